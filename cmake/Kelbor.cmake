@@ -1,0 +1,89 @@
+# Shared build settings and the helpers every folder uses.
+
+set(KELBOR_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+
+if(KELBOR_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+find_package(ZLIB REQUIRED)
+find_package(PNG REQUIRED)
+find_package(Threads REQUIRED)
+
+# kelbor_library(<name> [DEPS <targets...>])
+# One static library per folder, from every source under it.
+function(kelbor_library name)
+  cmake_parse_arguments(K "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  if(NOT srcs)
+    return()
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${KELBOR_WARNINGS})
+  if(K_DEPS)
+    target_link_libraries(${name} PUBLIC ${K_DEPS})
+  endif()
+endfunction()
+
+# kelbor_tests(<folder> [DEPS <targets...>])
+# One GoogleTest program per folder of tests/, registered with CTest.
+function(kelbor_tests folder)
+  cmake_parse_arguments(K "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  set(exe ${folder}_tests)
+  add_executable(${exe} ${srcs})
+  target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_options(${exe} PRIVATE ${KELBOR_WARNINGS})
+  target_link_libraries(${exe} PRIVATE ${K_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  add_test(NAME ${folder} COMMAND ${exe})
+  set_tests_properties(${folder} PROPERTIES
+    ENVIRONMENT "KELBOR_HOME=${CMAKE_BINARY_DIR}/test-home/${folder};KELBOR_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# kelbor_fuzz(<name> [DEPS <targets...>])
+# <name>.cpp defines LLVMFuzzerTestOneInput. The tests replay corpus/<name>/ through the
+# same entry function; the fuzz build links it with libFuzzer instead.
+function(kelbor_fuzz name)
+  cmake_parse_arguments(K "" "" "DEPS" ${ARGN})
+  set(src ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
+  if(KELBOR_TESTS)
+    add_executable(${name}_replay ${src} ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+    target_include_directories(${name}_replay PRIVATE ${PROJECT_SOURCE_DIR})
+    target_compile_options(${name}_replay PRIVATE ${KELBOR_WARNINGS})
+    target_link_libraries(${name}_replay PRIVATE ${K_DEPS})
+    add_test(NAME fuzz_${name}
+      COMMAND ${name}_replay ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
+  endif()
+  if(KELBOR_FUZZ)
+    add_executable(${name}_fuzz ${src})
+    target_include_directories(${name}_fuzz PRIVATE ${PROJECT_SOURCE_DIR})
+    target_compile_options(${name}_fuzz PRIVATE -fsanitize=fuzzer,address,undefined ${KELBOR_WARNINGS})
+    target_link_options(${name}_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(${name}_fuzz PRIVATE ${K_DEPS})
+  endif()
+endfunction()
+
+# kelbor_bench(<name> [DEPS <targets...>]): one Google Benchmark program from <name>.cpp.
+function(kelbor_bench name)
+  cmake_parse_arguments(K "" "" "DEPS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(bench_${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
+  target_include_directories(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(bench_${name} PRIVATE ${KELBOR_WARNINGS})
+  target_link_libraries(bench_${name} PRIVATE ${K_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# Adds every immediate subfolder of the current folder that has a CMakeLists.txt, in layer order.
+macro(kelbor_add_layer_folders)
+  foreach(layer IN LISTS KELBOR_LAYERS ITEMS apps tools)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${layer}/CMakeLists.txt)
+      add_subdirectory(${layer})
+    endif()
+  endforeach()
+endmacro()

@@ -1,0 +1,6 @@
+// The Win32 subset the programs use, in one include, as they expect of <windows.h>.
+#pragma once
+#include "win32/types.h"
+#include "win32/kernel.h"
+#include "win32/gdi.h"
+#include "win32/user.h"
