@@ -52,8 +52,8 @@ void Walk(ChunkStream& s, int depth)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // The inflated form of a larger input only costs time, not coverage.
-    if (size > 65536)
+    // A larger input only buys a bigger inflated body (a slower run), not new paths.
+    if (size > 4096)
         return 0;
     ChunkStream s(1);
     if (size > 0)

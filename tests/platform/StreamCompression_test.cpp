@@ -111,6 +111,55 @@ TEST(StreamCompressionTest, RoundTripsCheckedByZlib)
     }
 }
 
+// zlib driven by hand: the input fed in the given pieces, each but the last with a partial
+// flush, the last with finish.
+Bytes DeflateInPieces(const Bytes& body, const std::vector<size_t>& pieces)
+{
+    z_stream z;
+    std::memset(&z, 0, sizeof z);
+    EXPECT_EQ(deflateInit(&z, 6), Z_OK);
+    Bytes out(compressBound(uLong(body.size())) + 64 * pieces.size());
+    z.next_out = out.data();
+    z.avail_out = uInt(out.size());
+    size_t offset = 0;
+    for (size_t i = 0; i < pieces.size(); i++) {
+        z.next_in = const_cast<uint8_t*>(body.data()) + offset;
+        z.avail_in = uInt(pieces[i]);
+        offset += pieces[i];
+        int r = deflate(&z, i + 1 == pieces.size() ? Z_FINISH : Z_PARTIAL_FLUSH);
+        EXPECT_EQ(r, i + 1 == pieces.size() ? Z_STREAM_END : Z_OK);
+    }
+    out.resize(out.size() - z.avail_out);
+    deflateEnd(&z);
+    return out;
+}
+
+TEST(StreamCompressionTest, PassesFollowTheBufferSize)
+{
+    struct Case {
+        size_t size;
+        std::vector<size_t> pieces;
+    };
+    const Case cases[] = {
+        {40000, {16000, 16000, 8000}},
+        {32000, {16000, 16000}},
+        {16001, {16000, 1}},
+        {16000, {16000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        Bytes body = Sample(c.size, false);
+        ChunkStream* source = WritingStreamOf(body);
+        ChunkStream out(1);
+        ASSERT_EQ(DeflateStream(source, &out), 0);
+        source->Destroy();
+        EXPECT_EQ(Contents(out), DeflateInPieces(body, c.pieces));
+        if (c.pieces.size() > 1) {
+            EXPECT_NE(Contents(out), DeflateInPieces(body, {c.size}));
+        }
+    }
+}
+
 TEST(StreamCompressionTest, EmptySourceGivesACompleteZlibStream)
 {
     ChunkStream source(1);
