@@ -49,7 +49,8 @@ struct Direct {
   static void PutPixel(uint8_t* rowStart, int column, uint32_t colour) {
     if (Bits == 16) {
       static const uint32_t kPixelMask[2] = {0x0000FFFF, 0xFFFF0000};
-      MaskedStore(rowStart + (column >> 1) * 4, colour, ~kPixelMask[column & 1]);
+      MaskedStore(rowStart + (column >> 1) * 4, (colour & 0xFFFF) * 0x10001u,
+                  ~kPixelMask[column & 1]);
     } else if (Bits == 24) {
       uint8_t* p = rowStart + column * 3;
       p[0] = static_cast<uint8_t>(colour);
