@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
-#include <vector>
+#include <utility>
 
 #include "platform/PortCache.h"
 #include "raster/PainterDepth.h"
@@ -301,13 +301,6 @@ void StrokeClipped(const ClipVertex* cv, const uint8_t* flags, int m, Line line)
     const int p = i == 0 ? m - 1 : i - 1;
     if (flags[p]) line(cv[i], cv[p]);
   }
-}
-
-// Reusable buffers for clamped copies of clipped values; painters are not re-entrant.
-inline Fixed* LevelScratch(int n) {
-  static std::vector<Fixed> buffer;
-  if (static_cast<int>(buffer.size()) < n) buffer.resize(n);
-  return buffer.data();
 }
 
 }  // namespace painter
