@@ -225,6 +225,26 @@ TEST_P(PainterTest, OutlineOnlyDrawsTheSidesWithTheClosingSideFirstToLast) {
   EXPECT_TRUE(s.SentinelsIntact());
 }
 
+TEST_P(PainterTest, PortOriginsShiftRowsAndColumnsAndTheCheckerboardUsesOffscreenColumns) {
+  const PainterSet& set = GetParam();
+  for (bool checker : {false, true}) {
+    Surface s = Make();
+    CurrentPortCache.xOrigin = 3;
+    CurrentPortCache.yOrigin = 2;
+    ScriptedClip clip;
+    const PainterVertex square[4] = {{0, 0, 0}, {5, 0, 0}, {5, 4, 0}, {0, 4, 0}};
+    EXPECT_EQ(set.plain(nullptr, square, 4, &fill_, &frame_, &clip, kPaintFill, checker), 1);
+    const uint32_t want = FillPixel(set.bits, fill_);
+    for (int oy = 0; oy < s.Height(); ++oy)
+      for (int ox = 0; ox < s.Width(); ++ox) {
+        const int x = ox - 3, y = oy - 2;  // polygon coordinates
+        const bool in = x >= 0 && x < 5 && y >= 0 && y < 4 && (!checker || ((ox ^ y) & 1) == 0);
+        ASSERT_EQ(s.Get(ox, oy), in ? want : s.BackgroundPixel()) << ox << "," << oy;
+      }
+    EXPECT_TRUE(s.SentinelsIntact());
+  }
+}
+
 TEST_P(PainterTest, NonMonotonePolygonFollowsItsTwoChains) {
   const PainterSet& set = GetParam();
   Surface s = Make();

@@ -111,6 +111,21 @@ TEST(ClipPolygonTest, SquareCutByAVerticalEdgeKeepsFlagsOfItsOwnEdges) {
   EXPECT_EQ(onEdge, 2);
 }
 
+TEST(ClipPolygonTest, XYVariantClipsIntegerPointsWithFlags) {
+  SoftClipPolygon clip = Rect(0, 0, 5, 100);
+  const DevicePoint in[4] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  FixedPoint2* pts;
+  uint8_t* flags;
+  int n;
+  ASSERT_EQ(clip.ClipPolygonXY(in, 4, &pts, &flags, &n, 0), 0);
+  ASSERT_EQ(n, 4);
+  int cut = 0;
+  for (int i = 0; i < n; ++i) cut += pts[i].x == F(5);
+  EXPECT_EQ(cut, 2);
+  const DevicePoint outside[3] = {{20, 0}, {30, 0}, {30, 10}};
+  EXPECT_EQ(clip.ClipPolygonXY(outside, 3, &pts, &flags, &n, 0), -1);
+}
+
 TEST(ClipPolygonTest, SliverOfTwoPointsIsRejected) {
   SoftClipPolygon clip = Rect(0, 0, 10, 10);
   EXPECT_EQ(ClipRun(clip, {{-5, 2, 0}, {0, 2, 0}, {-5, 8, 0}}).result, -1);
