@@ -51,7 +51,34 @@ using painter::Direct;
   void CheckerSpan##B(SpanTarget t, int row, int width, const uint32_t words[2]) {                \
     if (width > 0) Direct<B>::Checker(t, row, width, words);                                      \
   }                                                                                               \
-  SpanTarget SpanTarget##B(int xs, int y) { return Direct<B>::Target(xs, y); }
+  SpanTarget SpanTarget##B(int xs, int y) { return Direct<B>::Target(xs, y); }                  \
+  void ShadedSpan##B(SpanTarget t, int row, int width, Fixed sL, Fixed sR,                        \
+                     const ShadeRamp* ramp) {                                                     \
+    if (width > 0) Direct<B>::ShadedRow(t, row, width, sL, sR, ramp, false);                      \
+  }                                                                                               \
+  void ShadedCheckerSpan##B(SpanTarget t, int row, int width, Fixed sL, Fixed sR,                 \
+                            const ShadeRamp* ramp) {                                              \
+    if (width > 0) Direct<B>::ShadedRow(t, row, width, sL, sR, ramp, true);                       \
+  }                                                                                               \
+  void SolidSpanZ##B(SpanTarget t, int row, int width, Fixed z, Fixed zStep,                      \
+                     const uint32_t words[2]) {                                                   \
+    if (width > 0) Direct<B>::PlainRowZ(t, row, width, z, zStep, words, false);                   \
+  }                                                                                               \
+  void CheckerSpanZ##B(SpanTarget t, int row, int width, Fixed z, Fixed zStep,                    \
+                       const uint32_t words[2]) {                                                 \
+    if (width > 0) Direct<B>::PlainRowZ(t, row, width, z, zStep, words, true);                    \
+  }                                                                                               \
+  void ShadedSpanZ##B(SpanTarget t, int row, int width, Fixed z, Fixed zStep, Fixed sL, Fixed sR, \
+                      const ShadeRamp* ramp) {                                                    \
+    if (width > 0) Direct<B>::ShadedRowZ(t, row, width, z, zStep, sL, sR, ramp, false);           \
+  }                                                                                               \
+  void ShadedCheckerSpanZ##B(SpanTarget t, int row, int width, Fixed z, Fixed zStep, Fixed sL,    \
+                             Fixed sR, const ShadeRamp* ramp) {                                   \
+    if (width > 0) Direct<B>::ShadedRowZ(t, row, width, z, zStep, sL, sR, ramp, true);            \
+  }                                                                                               \
+  int BuildShadeRamp##B(int colourIndex, ShadeRamp* ramp) {                                       \
+    return Direct<B>::BuildRamps(colourIndex & 0xFF, ramp) ? 1 : 0;                               \
+  }
 
 KELBOR_DIRECT_PAINTERS(16)
 KELBOR_DIRECT_PAINTERS(24)

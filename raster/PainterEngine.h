@@ -148,17 +148,6 @@ int Walk(const ClipVertex* cv, int m, Get get, Row row) {
   return 1;
 }
 
-// A ramp of 34 pixel values: entry -1 repeats level 0, entry 32 repeats level 31.
-struct ShadeRamp {
-  uint32_t pixel[34];
-  uint32_t At(Fixed v) const {
-    int i = v >> 16;
-    if (i < -1) i = -1;  // out-of-range levels only come from a broken caller
-    if (i > 32) i = 32;
-    return pixel[i + 1];
-  }
-};
-
 inline uint8_t* RowStart(int rowIndex) { return CurrentPortCache.rowTable[rowIndex]; }
 
 // Offset of a row from the start of the pixel memory, in bytes.

@@ -59,6 +59,18 @@ struct SpanTarget {
   DepthRows depth;
 };
 
+// The pixel values of one palette colour over the 32 shade levels, built once per polygon:
+// entry -1 repeats level 0 and entry 32 level 31, for levels the threshold carries just past.
+struct ShadeRamp {
+  uint32_t pixel[34];
+  uint32_t At(Fixed v) const {
+    int i = v >> 16;
+    if (i < -1) i = -1;  // only a broken caller gets here
+    if (i > 32) i = 32;
+    return pixel[i + 1];
+  }
+};
+
 // The two painter signatures. Vertices are read, shade levels are clamped in place.
 typedef int (*PlainPainter)(Port* port, const PainterVertex* vertices, int count,
                             const RGB16* fillColour, const RGB16* frameColour, PainterClip* clip,

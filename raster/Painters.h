@@ -78,6 +78,45 @@ void CheckerSpan32(SpanTarget t, int row, int width, const uint32_t words[2]);
 void FillSpan8(SpanTarget t, int rowParity, int width, const uint32_t words[2]);
 void FillCheckerSpan8(SpanTarget t, int rowParity, int width, const uint32_t words[2]);
 
+// Shaded and depth-tested spans. The depth-tested ones take the target's DepthRows, filled by
+// SetupDepthRows for the span's first pixel.
+void ShadedSpan16(SpanTarget t, int row, int width, Fixed sL, Fixed sR, const ShadeRamp* ramp);
+void ShadedCheckerSpan16(SpanTarget t, int row, int width, Fixed sL, Fixed sR,
+                         const ShadeRamp* ramp);
+void SolidSpanZ16(SpanTarget t, int row, int width, Fixed z, Fixed zStep, const uint32_t words[2]);
+void CheckerSpanZ16(SpanTarget t, int row, int width, Fixed z, Fixed zStep,
+                    const uint32_t words[2]);
+void ShadedSpanZ16(SpanTarget t, int row, int width, Fixed z, Fixed zStep, Fixed sL, Fixed sR,
+                   const ShadeRamp* ramp);
+void ShadedCheckerSpanZ16(SpanTarget t, int row, int width, Fixed z, Fixed zStep, Fixed sL,
+                          Fixed sR, const ShadeRamp* ramp);
+// The ramp of a palette colour from the shade tables; 0 while there are none.
+int BuildShadeRamp16(int colourIndex, ShadeRamp* ramp);
+void ShadedSpan24(SpanTarget t, int row, int width, Fixed sL, Fixed sR, const ShadeRamp* ramp);
+void ShadedCheckerSpan24(SpanTarget t, int row, int width, Fixed sL, Fixed sR,
+                         const ShadeRamp* ramp);
+void SolidSpanZ24(SpanTarget t, int row, int width, Fixed z, Fixed zStep, const uint32_t words[2]);
+void CheckerSpanZ24(SpanTarget t, int row, int width, Fixed z, Fixed zStep,
+                    const uint32_t words[2]);
+void ShadedSpanZ24(SpanTarget t, int row, int width, Fixed z, Fixed zStep, Fixed sL, Fixed sR,
+                   const ShadeRamp* ramp);
+void ShadedCheckerSpanZ24(SpanTarget t, int row, int width, Fixed z, Fixed zStep, Fixed sL,
+                          Fixed sR, const ShadeRamp* ramp);
+// The ramp of a palette colour from the shade tables; 0 while there are none.
+int BuildShadeRamp24(int colourIndex, ShadeRamp* ramp);
+void ShadedSpan32(SpanTarget t, int row, int width, Fixed sL, Fixed sR, const ShadeRamp* ramp);
+void ShadedCheckerSpan32(SpanTarget t, int row, int width, Fixed sL, Fixed sR,
+                         const ShadeRamp* ramp);
+void SolidSpanZ32(SpanTarget t, int row, int width, Fixed z, Fixed zStep, const uint32_t words[2]);
+void CheckerSpanZ32(SpanTarget t, int row, int width, Fixed z, Fixed zStep,
+                    const uint32_t words[2]);
+void ShadedSpanZ32(SpanTarget t, int row, int width, Fixed z, Fixed zStep, Fixed sL, Fixed sR,
+                   const ShadeRamp* ramp);
+void ShadedCheckerSpanZ32(SpanTarget t, int row, int width, Fixed z, Fixed zStep, Fixed sL,
+                          Fixed sR, const ShadeRamp* ramp);
+// The ramp of a palette colour from the shade tables; 0 while there are none.
+int BuildShadeRamp32(int colourIndex, ShadeRamp* ramp);
+
 // Where a span of the current port starts: column xs of polygon row y.
 SpanTarget SpanTarget16(int xs, int y);
 SpanTarget SpanTarget24(int xs, int y);

@@ -591,3 +591,39 @@ TEST(DitherTablesTest, RowsAsSpecified) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SpanTest, ShadedCheckerSpanSkipsAFirstPixelOfTheOtherParity) {
+  InitDitherTables();
+  SyntheticShadeTables shades;
+  for (int bits : {16, 24, 32}) {
+    Surface s(bits, 8, 2);
+    ShadeRamp ramp;
+    auto build = bits == 16 ? BuildShadeRamp16 : bits == 24 ? BuildShadeRamp24 : BuildShadeRamp32;
+    ASSERT_EQ(build(4, &ramp), 1);
+    auto span = bits == 16 ? ShadedCheckerSpan16
+                : bits == 24 ? ShadedCheckerSpan24 : ShadedCheckerSpan32;
+    auto target = bits == 16 ? SpanTarget16 : bits == 24 ? SpanTarget24 : SpanTarget32;
+    span(target(1, 0), 0, 5, 0, 0, &ramp);  // columns 1..5 of even row 0
+    for (int x = 0; x < 8; ++x)
+      EXPECT_EQ(s.Get(x, 0) != s.BackgroundPixel(), x == 2 || x == 4) << bits << " " << x;
+    EXPECT_EQ(s.Get(2, 0), shades.Pixel(bits, 0, 4));
+  }
+}
+
+TEST(SpanTest, DepthTestedSpanAdvancesBothRowsPerColumn) {
+  Surface s(32, 6, 1);
+  uint32_t test[6] = {0, 9, 0, 9, 0, 0}, write[6] = {};
+  SpanTarget t = SpanTarget32(0, 0);
+  t.depth = {test, write, 0, 0};
+  const uint32_t words[2] = {0x00112233, 0x00112233};
+  SolidSpanZ32(t, 0, 5, 5, 0, words);
+  for (int x = 0; x < 6; ++x) {
+    const bool pass = x < 5 && test[x] <= 5;
+    EXPECT_EQ(s.Get(x, 0), pass ? 0x00112233u : s.BackgroundPixel()) << x;
+    EXPECT_EQ(write[x], pass ? 5u : 0u) << x;
+  }
+}
+
+}  // namespace
