@@ -92,17 +92,15 @@ struct Layout8 {
 
   // Every pixel, or (checker) every other one; the threshold comes from the pixel's byte
   // address, one threshold per pair of addresses, and odd addresses take the odd map.
-  static void ShadedRow(const SpanTarget& t, int row, int w, Fixed sL, Fixed sR,
-                        const ShadeRamp* ramps, bool checker) {
-    const ShadeRamp& oddMap = checker || (row & 1) ? ramps[0] : ramps[2];
-    const ShadeRamp& evenMap = checker || (row & 1) ? ramps[1] : ramps[3];
-    const uint16_t* thresholds = DitherThresholdRows[(row >> 1) & 7];
+  static void ShadedSpan(const SpanTarget& t, int rowParity, int w, Fixed sL, Fixed sR,
+                         const ShadeRamp& oddMap, const ShadeRamp& evenMap,
+                         const uint16_t* thresholds, bool checker) {
     const Fixed step = SpanStep(sL, sR, w);
     Fixed s = sL;
     uint8_t* a = t.pointer + t.index;
     int stride = 1;
     if (checker) {
-      if ((reinterpret_cast<uintptr_t>(a) & 1) != static_cast<uintptr_t>(row & 1)) {
+      if ((reinterpret_cast<uintptr_t>(a) & 1) != static_cast<uintptr_t>(rowParity & 1)) {
         ++a, --w;
         s += step;
       }
@@ -114,6 +112,15 @@ struct Layout8 {
       const Fixed v = s + static_cast<Fixed>(thresholds[address & 15]);
       PutByte(a, ((address & 1) ? oddMap : evenMap).At(v));
     }
+  }
+
+  // Slots 12 (odd addresses) and 13 (even) on odd rows and for the checkerboard, 14 and 15
+  // on even rows.
+  static void ShadedRow(const SpanTarget& t, int row, int w, Fixed sL, Fixed sR,
+                        const ShadeRamp* ramps, bool checker) {
+    const bool oddSlots = checker || (row & 1);
+    ShadedSpan(t, row & 1, w, sL, sR, ramps[oddSlots ? 0 : 2], ramps[oddSlots ? 1 : 3],
+               DitherThresholdRows[(row >> 1) & 7], checker);
   }
 
   // No depth-buffered twins in this module.
@@ -157,3 +164,21 @@ void FillCheckerSpan8(SpanTarget t, int rowParity, int width, const uint32_t wor
 }
 
 SpanTarget SpanTarget8(int xs, int y) { return Layout8::Target(xs, y); }
+
+// The step row is not needed here: carrying the sum by threshold differences gives the same
+// pixels as reading each threshold.
+void FillShadedSpan8(SpanTarget t, int width, Fixed sL, Fixed sR, const ShadeRamp* oddMap,
+                     const ShadeRamp* evenMap, const uint16_t* thresholdRow, const int32_t*) {
+  if (width > 0) Layout8::ShadedSpan(t, 0, width, sL, sR, *oddMap, *evenMap, thresholdRow, false);
+}
+
+void FillShadedCheckerSpan8(SpanTarget t, int row, int width, Fixed sL, Fixed sR,
+                            const ShadeRamp* oddMap, const ShadeRamp* evenMap,
+                            const uint16_t* thresholdRow) {
+  if (width > 0)
+    Layout8::ShadedSpan(t, row & 1, width, sL, sR, *oddMap, *evenMap, thresholdRow, true);
+}
+
+int BuildShadeRamps8(int colourIndex, ShadeRamp ramps[4]) {
+  return Layout8::BuildRamps(colourIndex & 0xFF, ramps) ? 1 : 0;
+}

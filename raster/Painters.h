@@ -116,6 +116,14 @@ void ShadedCheckerSpanZ32(SpanTarget t, int row, int width, Fixed z, Fixed zStep
                           Fixed sR, const ShadeRamp* ramp);
 // The ramp of a palette colour from the shade tables; 0 while there are none.
 int BuildShadeRamp32(int colourIndex, ShadeRamp* ramp);
+void FillShadedSpan8(SpanTarget t, int width, Fixed sL, Fixed sR, const ShadeRamp* oddMap,
+                     const ShadeRamp* evenMap, const uint16_t* thresholdRow,
+                     const int32_t* stepRow);
+void FillShadedCheckerSpan8(SpanTarget t, int row, int width, Fixed sL, Fixed sR,
+                            const ShadeRamp* oddMap, const ShadeRamp* evenMap,
+                            const uint16_t* thresholdRow);
+// The four ramps of shade table slots 12, 13, 14 and 15; 0 while there are no tables.
+int BuildShadeRamps8(int colourIndex, ShadeRamp ramps[4]);
 
 // Where a span of the current port starts: column xs of polygon row y.
 SpanTarget SpanTarget16(int xs, int y);

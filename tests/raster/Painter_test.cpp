@@ -627,3 +627,23 @@ TEST(SpanTest, DepthTestedSpanAdvancesBothRowsPerColumn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SpanTest, EightBitShadedSpanOfOneWholeLevelDrawsThatLevel) {
+  InitDitherTables();
+  SyntheticShadeTables shades;
+  Surface s(8, 12, 1);
+  ShadeRamp ramps[4];
+  ASSERT_EQ(BuildShadeRamps8(6, ramps), 1);
+  FillShadedSpan8(SpanTarget8(1, 0), 9, F(10), F(10), &ramps[0], &ramps[1],
+                  DitherThresholdRows[0], DitherStepRows[0]);
+  for (int x = 0; x < 12; ++x) {
+    const uintptr_t a = reinterpret_cast<uintptr_t>(s.Row(0) + x);
+    const uint32_t want = x >= 1 && x < 10 ? shades.Pixel(8, 10, 6, (a & 1) ? 0 : 1) : kBackground;
+    EXPECT_EQ(s.Get(x, 0), want) << x;
+  }
+  EXPECT_TRUE(s.SentinelsIntact());
+}
+
+}  // namespace
