@@ -169,10 +169,11 @@ void StretchCore(DcObj* dc, int x, int y, int w, int h, const Target& src, const
     if (useSrc && (sw == 0 || sh == 0 || !src.bits)) return;
     // mirrored rectangles flip the mapping
     bool flipX = (w < 0) != (sw < 0), flipY = (h < 0) != (sh < 0);
-    if (w < 0) { x += w; w = -w; }
-    if (h < 0) { y += h; h = -h; }
-    if (sw < 0) { sx += sw; sw = -sw; }
-    if (sh < 0) { sy += sh; sh = -sh; }
+    // a negative extent runs leftwards (upwards) from its coordinate, which stays covered
+    if (w < 0) { x += w + 1; w = -w; }
+    if (h < 0) { y += h + 1; h = -h; }
+    if (sw < 0) { sx += sw + 1; sw = -sw; }
+    if (sh < 0) { sy += sh + 1; sh = -sh; }
     POINT o = dc->ToTarget(x, y);
     Region r = Intersect(dc->EffectiveClip(), RECT{o.x, o.y, o.x + w, o.y + h});
     if (r.Empty()) return;
