@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <sys/stat.h>
@@ -49,16 +50,17 @@ struct PrivateFace {
 
 struct FontState {
     FT_Library lib = nullptr;
-    bool fcReady = false;
+    FcConfig* fc = nullptr;
     std::map<FaceFile, FT_Face> faces;
     std::map<std::string, FaceFile> matches;  // fontconfig answers by request
     std::map<std::string, Realized*> realized; // by LOGFONT key
     std::vector<PrivateFace> privateFaces;
 };
 
+// Lives for the whole process: faces and glyphs stay cached until exit.
 FontState& Fonts() {
-    static FontState s;
-    return s;
+    static FontState* s = new FontState;
+    return *s;
 }
 
 std::string Lower(const char* s) {
@@ -111,9 +113,14 @@ bool MatchSystemFont(Family fam, bool bold, bool italic, FaceFile* out) {
         *out = it->second;
         return true;
     }
-    if (!f.fcReady) {
-        if (!FcInit()) return false;
-        f.fcReady = true;
+    if (!f.fc) {
+        f.fc = FcInitLoadConfigAndFonts();
+        if (!f.fc) return false;
+        // fontconfig keeps internal state that only FcFini gives back
+        std::atexit([] {
+            FcConfigDestroy(Fonts().fc);
+            FcFini();
+        });
     }
     static const char* sans[] = {"Liberation Sans", "DejaVu Sans", "sans-serif"};
     static const char* mono[] = {"Liberation Mono", "DejaVu Sans Mono", "monospace"};
@@ -124,10 +131,10 @@ bool MatchSystemFont(Family fam, bool bold, bool italic, FaceFile* out) {
     FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcConfigSubstitute(f.fc, pat, FcMatchPattern);
     FcDefaultSubstitute(pat);
     FcResult res;
-    FcPattern* m = FcFontMatch(nullptr, pat, &res);
+    FcPattern* m = FcFontMatch(f.fc, pat, &res);
     FcPatternDestroy(pat);
     if (!m) return false;
     FcChar8* file = nullptr;
