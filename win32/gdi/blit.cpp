@@ -219,6 +219,23 @@ void StretchCore(DcObj* dc, int x, int y, int w, int h, const Target& src, const
                     }
                     continue;
                 }
+                if (t.bpp == 32 && !t.quantize && (!useSrc || (src.bpp == 32 && conv.mode == PixelConv::Same)) &&
+                    (!pat || bp.solid)) {
+                    // 32-bit rows straight through the operation
+                    uint32_t* drow = reinterpret_cast<uint32_t*>(t.Row(ty));
+                    const uint32_t* srow32 = useSrc ? reinterpret_cast<const uint32_t*>(src.Row(srow)) : nullptr;
+                    uint32_t p = pat ? bp.value : 0;
+                    for (int tx = s.x1; tx < s.x2; ++tx) {
+                        uint32_t sv = 0;
+                        if (useSrc) {
+                            int scol = colMap[tx - o.x];
+                            if (scol < 0 || scol >= src.width) continue;
+                            sv = srow32[scol];
+                        }
+                        drow[tx] = Rop3(rop, p, sv, drow[tx]) & 0xFFFFFF;
+                    }
+                    continue;
+                }
                 for (int tx = s.x1; tx < s.x2; ++tx) {
                     uint32_t sv = 0;
                     if (useSrc) {
