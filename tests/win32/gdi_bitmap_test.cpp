@@ -175,6 +175,23 @@ TEST(GdiDib, SetDIBitsFromIndexedBottomUpRows) {
     DeleteDC(dc);
 }
 
+TEST(GdiDib, CreateDIBitmapFillsADeviceBitmap) {
+    TestSurface screen(1, 1);
+    HDC sdc = screen.Dc();
+    uint32_t px[2] = {0x112233, 0x445566}; // one bottom-up row
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), 2, 1, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    HBITMAP bm = CreateDIBitmap(sdc, &bi.bmiHeader, CBM_INIT, px, &bi, DIB_RGB_COLORS);
+    ASSERT_NE(nullptr, bm);
+    HDC mem = CreateCompatibleDC(sdc);
+    HGDIOBJ old = SelectObject(mem, bm);
+    EXPECT_EQ(RGB(0x44, 0x55, 0x66), GetPixel(mem, 1, 0));
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    DeleteObject(bm);
+    GdiDeleteSurfaceDC(sdc);
+}
+
 TEST(GdiDib, SixteenBitRoundTrip) {
     Dib d(2, 2, 16);
     uint16_t* p = static_cast<uint16_t*>(d.bits);

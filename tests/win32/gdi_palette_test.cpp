@@ -54,6 +54,40 @@ TEST(GdiPalette, RealizedColoursEnterTheSystemPalette) {
     GdiDeleteSurfaceDC(dc);
 }
 
+// Probing where each palette entry landed: PALETTEINDEX pixels in a device bitmap hold the
+// system palette index the entry was realised to, and stay right when the palette is realised anew.
+TEST(GdiPalette, PaletteIndexPixelsHoldSystemIndices) {
+    EightBitDisplay eight;
+    TestSurface s(1, 1);
+    HDC screen = s.Dc();
+    HPALETTE pal = MakePalette({{200, 10, 10, 0}, {10, 200, 10, 0}, {10, 10, 200, 0}});
+    SelectPalette(screen, pal, TRUE);
+    RealizePalette(screen);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP probe = CreateCompatibleBitmap(screen, 4, 1);
+    HGDIOBJ old = SelectObject(mem, probe);
+    SelectPalette(mem, pal, TRUE);
+    BITMAP bm;
+    GetObject(probe, sizeof bm, &bm);
+    EXPECT_EQ(8, bm.bmBitsPixel);
+    for (int i = 0; i < 3; ++i) {
+        SetPixelV(mem, i, 0, PALETTEINDEX(i));
+        EXPECT_EQ(RGB(200 * (i == 0) + 10 * (i != 0), 200 * (i == 1) + 10 * (i != 1), 200 * (i == 2) + 10 * (i != 2)),
+                  GetPixel(mem, i, 0));
+    }
+    uint8_t px[4];
+    EXPECT_EQ(4, GetBitmapBits(probe, 4, px));
+    EXPECT_EQ(10, px[0]);
+    EXPECT_EQ(11, px[1]);
+    EXPECT_EQ(12, px[2]);
+    SelectObject(mem, old);
+    DeleteObject(probe);
+    DeleteDC(mem);
+    SelectPalette(screen, (HPALETTE)GetStockObject(DEFAULT_PALETTE), TRUE);
+    DeleteObject(pal);
+    GdiDeleteSurfaceDC(screen);
+}
+
 TEST(GdiPalette, EntriesAndTrueColourDisplay) {
     HPALETTE pal = MakePalette({{1, 2, 3, 0}, {4, 5, 6, 0}});
     PALETTEENTRY got[2];

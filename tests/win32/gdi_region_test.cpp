@@ -147,6 +147,24 @@ TEST(GdiRegion, SquarePolygonEqualsRectRegion) {
     DeleteObject(r);
 }
 
+TEST(GdiRegion, RegionDataListsBandedRectangles) {
+    HRGN a = CreateRectRgn(0, 0, 10, 10);
+    HRGN b = CreateRectRgn(3, 3, 6, 6);
+    CombineRgn(a, a, b, RGN_DIFF);
+    DWORD need = GetRegionData(a, 0, nullptr);
+    ASSERT_EQ(sizeof(RGNDATAHEADER) + 4 * sizeof(RECT), need);
+    std::vector<char> buf(need);
+    auto* data = reinterpret_cast<RGNDATA*>(buf.data());
+    EXPECT_EQ(0u, GetRegionData(a, need - 1, data));
+    ASSERT_EQ(need, GetRegionData(a, need, data));
+    const RECT* r = reinterpret_cast<const RECT*>(data->Buffer);
+    const RECT want[4] = {{0, 0, 10, 3}, {0, 3, 3, 6}, {6, 3, 10, 6}, {0, 6, 10, 10}};
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(EqualRect(&r[i], &want[i])) << i;
+    EXPECT_EQ(10, data->rdh.rcBound.right);
+    DeleteObject(a);
+    DeleteObject(b);
+}
+
 TEST(GdiRect, Helpers) {
     RECT a, b, c;
     SetRect(&a, 0, 0, 10, 10);

@@ -62,7 +62,7 @@ Target TargetOf(const BitmapObj* b) {
     t.stride = b->stride;
     t.bpp = b->bpp;
     t.topDown = b->topDown;
-    t.colors = &b->colors;
+    t.colors = b->systemColors ? &SystemPalette() : &b->colors;
     t.deviceMono = b->deviceMono;
     return t;
 }
@@ -154,6 +154,7 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bpp, const void* b
     b->planes = (int)planes;
     b->deviceMono = depth == 1;
     b->colors = DisplayTable(depth == 8 ? 8 : depth);
+    b->systemColors = depth == 8;
     if (bits) {
         // device bitmap rows are WORD-aligned; planar rows hold each plane in turn
         const uint8_t* in = static_cast<const uint8_t*>(bits);
@@ -228,6 +229,7 @@ HBITMAP CreateCompatibleBitmap(HDC h, int width, int height) {
             b->planes = sel->planes;
             b->deviceMono = sel->deviceMono;
             b->colors = sel->colors;
+            b->systemColors = sel->systemColors;
         }
     } else {
         int d = DisplayDepth();
@@ -236,6 +238,7 @@ HBITMAP CreateCompatibleBitmap(HDC h, int width, int height) {
             b->planes = d == 4 ? 4 : 1;
             b->deviceMono = d == 1;
             b->colors = DisplayTable(d);
+            b->systemColors = d == 8;
         }
     }
     if (!b) return nullptr;
@@ -316,7 +319,7 @@ int GetDIBits(HDC h, HBITMAP hbm, UINT start, UINT lines, void* bits, BITMAPINFO
     // the colour table the pixels will index
     std::vector<RGBQUAD> table;
     if (bpp <= 8) {
-        if (b->bpp == bpp) table = b->colors;
+        if (b->bpp == bpp) table = b->systemColors ? SystemPalette() : b->colors;
         else if (bpp == 1) table = DisplayTable(1);
         else if (bpp == 4) table = DisplayTable(4);
         else table = SystemPalette();
@@ -429,3 +432,19 @@ COLORREF SetPixel(HDC h, int x, int y, COLORREF color) {
 }
 
 BOOL SetPixelV(HDC h, int x, int y, COLORREF color) { return SetPixel(h, x, y, color) != CLR_INVALID; }
+
+HBITMAP CreateDIBitmap(HDC h, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
+                       const BITMAPINFO* info, UINT usage) {
+    if (!header || header->biWidth <= 0 || header->biHeight == 0) return nullptr;
+    int height = header->biHeight < 0 ? -header->biHeight : header->biHeight;
+    HBITMAP bm = CreateCompatibleBitmap(h, header->biWidth, height);
+    if (!bm) return nullptr;
+    if ((init & CBM_INIT) && bits && info &&
+        SetDIBits(h, bm, 0, (UINT)height, bits, info, usage) == 0) {
+        DeleteObject(bm);
+        return nullptr;
+    }
+    return bm;
+}
+
+BOOL GdiFlush() { return TRUE; } // drawing is never batched

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 namespace gdi {
 
@@ -112,17 +113,19 @@ struct PixelConv {
     std::vector<uint32_t> table;
     const Target* src = nullptr;
     const Target* dst = nullptr;
-    std::vector<int32_t> cache; // direct to indexed: by 5-5-5 colour
+    std::unordered_map<COLORREF, uint32_t> cache; // direct colours to a palette
 
     uint32_t operator()(uint32_t v) {
         if (mode == Same) return v;
         if (mode == Table) return v < table.size() ? table[v] : 0;
         COLORREF c = src->ToRGB(v);
-        if (dst->bpp > 8) return dst->FromRGB(c);
-        if (cache.empty()) cache.assign(32768, -1);
-        int k = ((GetRValue(c) >> 3) << 10) | ((GetGValue(c) >> 3) << 5) | (GetBValue(c) >> 3);
-        if (cache[k] < 0) cache[k] = (int32_t)dst->FromRGB(c);
-        return (uint32_t)cache[k];
+        if (dst->bpp > 8 && !dst->quantize) return dst->FromRGB(c);
+        // nearest-colour searches are dear: remember each colour's answer
+        auto it = cache.find(c);
+        if (it != cache.end()) return it->second;
+        uint32_t out = dst->FromRGB(c);
+        if (cache.size() < 65536) cache.emplace(c, out);
+        return out;
     }
 };
 

@@ -178,7 +178,7 @@ Target DcObj::target() const {
         t.stride = b->stride;
         t.bpp = b->bpp;
         t.topDown = b->topDown;
-        t.colors = &b->colors;
+        t.colors = b->systemColors ? &SystemPalette() : &b->colors;
         t.deviceMono = b->deviceMono;
     }
     if (!t.bits) t.width = t.height = 0;

@@ -87,6 +87,7 @@ struct BitmapObj : Object {
     bool topDown = true;
     bool dib = false;   // a DIB section
     bool deviceMono = false; // a device monochrome bitmap: text/background colours on blits
+    bool systemColors = false; // 8-bit device bitmap: indices into the live system palette
     uint8_t* bits = nullptr;
     std::vector<RGBQUAD> colors; // for bpp <= 8
     BITMAPINFOHEADER header{};   // for DIB sections

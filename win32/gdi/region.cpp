@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace gdi {
 
@@ -440,4 +441,21 @@ BOOL PtInRect(const RECT* rc, POINT pt) {
 BOOL EqualRect(const RECT* a, const RECT* b) {
     return a && b && a->left == b->left && a->top == b->top && a->right == b->right &&
            a->bottom == b->bottom;
+}
+
+DWORD GetRegionData(HRGN rgn, DWORD size, RGNDATA* data) {
+    std::lock_guard<std::recursive_mutex> g(Lock());
+    RegionObj* r = Rgn(rgn);
+    if (!r) return 0;
+    std::vector<RECT> rects = r->rgn.Rects();
+    DWORD need = (DWORD)(sizeof(RGNDATAHEADER) + rects.size() * sizeof(RECT));
+    if (!data) return need;
+    if (size < need) return 0;
+    data->rdh.dwSize = sizeof(RGNDATAHEADER);
+    data->rdh.iType = RDH_RECTANGLES;
+    data->rdh.nCount = (DWORD)rects.size();
+    data->rdh.nRgnSize = (DWORD)(rects.size() * sizeof(RECT));
+    data->rdh.rcBound = r->rgn.Box();
+    std::memcpy(data->Buffer, rects.data(), rects.size() * sizeof(RECT));
+    return need;
 }

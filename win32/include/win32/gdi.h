@@ -116,6 +116,11 @@ BOOL FillRgn(HDC dc, HRGN rgn, HBRUSH brush);
 BOOL FrameRgn(HDC dc, HRGN rgn, HBRUSH brush, int width, int height);
 BOOL InvertRgn(HDC dc, HRGN rgn);
 BOOL PaintRgn(HDC dc, HRGN rgn);
+struct RGNDATAHEADER { DWORD dwSize; DWORD iType; DWORD nCount; DWORD nRgnSize; RECT rcBound; };
+struct RGNDATA { RGNDATAHEADER rdh; char Buffer[1]; };
+#define RDH_RECTANGLES 1
+// The region as y-x sorted, non-overlapping rectangles (banded, as Win32 gives them).
+DWORD GetRegionData(HRGN rgn, DWORD size, RGNDATA* data);
 
 // ---- Device contexts ----
 HDC CreateCompatibleDC(HDC dc);
@@ -250,6 +255,10 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, i
                   int srcWidth, int srcHeight, const void* bits, const BITMAPINFO* info,
                   UINT usage, DWORD rop);
 LONG GetBitmapBits(HBITMAP bitmap, LONG count, void* bits);
+#define CBM_INIT 0x04
+HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
+                       const BITMAPINFO* info, UINT usage);
+BOOL GdiFlush();
 COLORREF GetPixel(HDC dc, int x, int y);
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
 BOOL SetPixelV(HDC dc, int x, int y, COLORREF color);
