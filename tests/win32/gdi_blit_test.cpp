@@ -74,6 +74,25 @@ TEST(GdiBlit, StretchWithEachOperationUsesNearestSourcePixels) {
     }
 }
 
+// Scrolling: a copy within one surface reads the source as it was before the copy.
+TEST(GdiBlit, OverlappingCopyWithinOneSurface) {
+    for (POINT d : {POINT{0, 3}, POINT{0, -3}, POINT{2, 1}, POINT{-2, -1}}) {
+        TestSurface s(12, 12);
+        for (int i = 0; i < 144; ++i) s.pixels[i] = (uint32_t)i * 977;
+        std::vector<uint32_t> before = s.pixels;
+        HDC dc = s.Dc();
+        ASSERT_TRUE(BitBlt(dc, 3 + d.x, 3 + d.y, 6, 6, dc, 3, 3, SRCCOPY));
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 12; ++x) {
+                int sx = x - d.x, sy = y - d.y;
+                bool in = x >= 3 + d.x && x < 9 + d.x && y >= 3 + d.y && y < 9 + d.y;
+                uint32_t want = in ? before[sy * 12 + sx] & 0xFFFFFF : before[y * 12 + x];
+                ASSERT_EQ(want, s.At(x, y)) << d.x << "," << d.y << " at " << x << "," << y;
+            }
+        GdiDeleteSurfaceDC(dc);
+    }
+}
+
 TEST(GdiBlit, NegativeExtentsMirror) {
     Dib src(4, 1, 32), dst(4, 1, 32);
     uint32_t* s = static_cast<uint32_t*>(src.bits);

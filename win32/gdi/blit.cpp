@@ -183,7 +183,22 @@ void StretchCore(DcObj* dc, int x, int y, int w, int h, const Target& src, const
     BrushPainter bp(dc, dc->st.brush);
     bool pat = UsesPattern(rop);
     if (pat && bp.null) return;
-    PixelConv conv = MakeConv(src, t, sc);
+    // a copy within one surface (scrolling) reads from a snapshot of the source rows
+    Target srcView = src;
+    std::vector<uint8_t> snapshot;
+    if (useSrc && src.bits == t.bits) {
+        int r0 = std::max(0, sy), r1 = std::min(src.height, sy + sh);
+        if (r1 <= r0) return;
+        snapshot.resize((size_t)(r1 - r0) * src.stride);
+        for (int y = r0; y < r1; ++y)
+            std::memcpy(&snapshot[(size_t)(y - r0) * src.stride], src.Row(y), src.stride);
+        srcView.bits = snapshot.data();
+        srcView.height = r1 - r0;
+        srcView.topDown = true;
+        sy -= r0;
+    }
+    const Target& srcT = srcView;
+    PixelConv conv = MakeConv(srcT, t, sc);
     bool dstMono = t.bpp == 1 && t.deviceMono;
     bool monoFromDirect = dstMono && conv.mode == PixelConv::Direct;
     uint32_t mask = t.Mask();
@@ -198,41 +213,41 @@ void StretchCore(DcObj* dc, int x, int y, int w, int h, const Target& src, const
             int i = ty - o.y;
             int k = (int)(((int64_t)(2 * i + 1) * sh) / (2 * (int64_t)h));
             int srow = sy + (flipY ? sh - 1 - k : k);
-            bool rowOk = !useSrc || (srow >= 0 && srow < src.height);
+            bool rowOk = !useSrc || (srow >= 0 && srow < srcT.height);
             if (!rowOk) continue;
             for (const Span& s : b.spans) {
                 // fast path: 32-bit copies
-                if (useSrc && rop == SRCCOPY && t.bpp == 32 && src.bpp == 32 && sw == w && !flipX &&
+                if (useSrc && rop == SRCCOPY && t.bpp == 32 && srcT.bpp == 32 && sw == w && !flipX &&
                     !t.quantize) {
                     int a = s.x1, e = s.x2;
                     int ca = colMap[a - o.x], ce = colMap[e - 1 - o.x];
-                    if (ca >= 0 && ce < src.width) {
+                    if (ca >= 0 && ce < srcT.width) {
                         std::memmove(reinterpret_cast<uint32_t*>(t.Row(ty)) + a,
-                                     reinterpret_cast<const uint32_t*>(src.Row(srow)) + ca,
+                                     reinterpret_cast<const uint32_t*>(srcT.Row(srow)) + ca,
                                      (size_t)(e - a) * 4);
                         continue;
                     }
                 }
-                if (useSrc && rop == SRCCOPY && t.bpp == 32 && src.bpp == 32 && !t.quantize) {
+                if (useSrc && rop == SRCCOPY && t.bpp == 32 && srcT.bpp == 32 && !t.quantize) {
                     uint32_t* drow = reinterpret_cast<uint32_t*>(t.Row(ty));
-                    const uint32_t* srow32 = reinterpret_cast<const uint32_t*>(src.Row(srow));
+                    const uint32_t* srow32 = reinterpret_cast<const uint32_t*>(srcT.Row(srow));
                     for (int tx = s.x1; tx < s.x2; ++tx) {
                         int scol = colMap[tx - o.x];
-                        if (scol >= 0 && scol < src.width) drow[tx] = srow32[scol] & 0xFFFFFF;
+                        if (scol >= 0 && scol < srcT.width) drow[tx] = srow32[scol] & 0xFFFFFF;
                     }
                     continue;
                 }
-                if (t.bpp == 32 && !t.quantize && (!useSrc || (src.bpp == 32 && conv.mode == PixelConv::Same)) &&
+                if (t.bpp == 32 && !t.quantize && (!useSrc || (srcT.bpp == 32 && conv.mode == PixelConv::Same)) &&
                     (!pat || bp.solid)) {
                     // 32-bit rows straight through the operation
                     uint32_t* drow = reinterpret_cast<uint32_t*>(t.Row(ty));
-                    const uint32_t* srow32 = useSrc ? reinterpret_cast<const uint32_t*>(src.Row(srow)) : nullptr;
+                    const uint32_t* srow32 = useSrc ? reinterpret_cast<const uint32_t*>(srcT.Row(srow)) : nullptr;
                     uint32_t p = pat ? bp.value : 0;
                     for (int tx = s.x1; tx < s.x2; ++tx) {
                         uint32_t sv = 0;
                         if (useSrc) {
                             int scol = colMap[tx - o.x];
-                            if (scol < 0 || scol >= src.width) continue;
+                            if (scol < 0 || scol >= srcT.width) continue;
                             sv = srow32[scol];
                         }
                         drow[tx] = Rop3(rop, p, sv, drow[tx]) & 0xFFFFFF;
@@ -243,8 +258,8 @@ void StretchCore(DcObj* dc, int x, int y, int w, int h, const Target& src, const
                     uint32_t sv = 0;
                     if (useSrc) {
                         int scol = colMap[tx - o.x];
-                        if (scol < 0 || scol >= src.width) continue;
-                        uint32_t raw = src.Get(scol, srow);
+                        if (scol < 0 || scol >= srcT.width) continue;
+                        uint32_t raw = srcT.Get(scol, srow);
                         sv = monoFromDirect ? (raw == sc.srcBk ? 1u : 0u) : conv(raw);
                     }
                     uint32_t p = pat ? bp.At(tx, ty) : 0;
