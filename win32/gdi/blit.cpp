@@ -1,5 +1,6 @@
 // Raster operations, brush fills and bit-block transfers.
 #include "win32/gdi/gdi_internal.h"
+#include "win32/internal/gdi_hooks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -320,11 +321,34 @@ static Region TargetRect(DcObj* dc, const RECT* rc) {
     return Region::FromRect(a.x, a.y, b.x, b.y);
 }
 
+static GdiSysColorProvider g_sysColors = nullptr;
+
+void GdiSetSysColorProvider(GdiSysColorProvider provider) { g_sysColors = provider; }
+
+// The Windows 95 standard scheme, by COLOR_ index.
+static COLORREF ClassicSysColor(int index) {
+    static const COLORREF table[] = {
+        RGB(192, 192, 192), RGB(0, 128, 128), RGB(0, 0, 128), RGB(128, 128, 128), RGB(192, 192, 192),
+        RGB(255, 255, 255), RGB(0, 0, 0), RGB(0, 0, 0), RGB(0, 0, 0), RGB(255, 255, 255),
+        RGB(192, 192, 192), RGB(192, 192, 192), RGB(128, 128, 128), RGB(0, 0, 128), RGB(255, 255, 255),
+        RGB(192, 192, 192), RGB(128, 128, 128), RGB(128, 128, 128), RGB(0, 0, 0), RGB(192, 192, 192),
+        RGB(255, 255, 255), RGB(0, 0, 0), RGB(223, 223, 223), RGB(0, 0, 0), RGB(255, 255, 225)};
+    return index >= 0 && index < (int)(sizeof table / sizeof table[0]) ? table[index] : RGB(0, 0, 0);
+}
+
 int FillRect(HDC h, const RECT* rc, HBRUSH hbr) {
     std::lock_guard<std::recursive_mutex> g(Lock());
     DcObj* dc = GetDc(h);
+    if (!dc || !rc) return 0;
+    BrushObj sys;
     auto* br = static_cast<BrushObj*>(Lookup(hbr, Kind::Brush));
-    if (!dc || !rc || !br) return 0;
+    uintptr_t v = reinterpret_cast<uintptr_t>(hbr);
+    if (!br && v >= 1 && v <= 31) {
+        // a system colour index plus one stands for that colour's brush
+        sys.color = g_sysColors ? g_sysColors((int)v - 1) : ClassicSysColor((int)v - 1);
+        br = &sys;
+    }
+    if (!br) return 0;
     FillRegionBrush(dc, TargetRect(dc, rc), br, R2_COPYPEN);
     return 1;
 }
