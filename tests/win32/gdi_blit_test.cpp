@@ -93,6 +93,27 @@ TEST(GdiBlit, OverlappingCopyWithinOneSurface) {
     }
 }
 
+// Shrinking a mask: the default mode keeps a lone black pixel, deletion may lose it.
+TEST(GdiBlit, ShrinkModesKeepBlackOrWhite) {
+    const uint8_t rows[4][2] = {{0xF0, 0}, {0xB0, 0}, {0xF0, 0}, {0xF0, 0}}; // 4x4, black at (1,1)
+    HBITMAP mono = CreateBitmap(4, 4, 1, 1, rows);
+    HDC src = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(src, mono);
+    struct Case { int mode; uint32_t want; };
+    for (Case c : {Case{BLACKONWHITE, 0x000000u}, Case{WHITEONBLACK, 0xFFFFFFu}, Case{COLORONCOLOR, 0xFFFFFFu}}) {
+        Dib dst(1, 1, 32);
+        SetTextColor(dst.dc, RGB(0, 0, 0));
+        SetBkColor(dst.dc, RGB(255, 255, 255));
+        EXPECT_EQ(BLACKONWHITE, GetStretchBltMode(dst.dc));
+        SetStretchBltMode(dst.dc, c.mode);
+        StretchBlt(dst.dc, 0, 0, 1, 1, src, 0, 0, 4, 4, SRCCOPY);
+        EXPECT_EQ(c.want, *static_cast<uint32_t*>(dst.bits) & 0xFFFFFF) << c.mode;
+    }
+    SelectObject(src, old);
+    DeleteObject(mono);
+    DeleteDC(src);
+}
+
 TEST(GdiBlit, NegativeExtentsMirror) {
     Dib src(4, 1, 32), dst(4, 1, 32);
     uint32_t* s = static_cast<uint32_t*>(src.bits);

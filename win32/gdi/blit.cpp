@@ -209,6 +209,39 @@ void StretchCore(DcObj* dc, int x, int y, int w, int h, const Target& src, const
         int k = (int)(((int64_t)(2 * i + 1) * sw) / (2 * (int64_t)w));
         colMap[i] = sx + (flipX ? sw - 1 - k : k);
     }
+    int mode = dc->st.stretchMode;
+    if (useSrc && (mode == BLACKONWHITE || mode == WHITEONBLACK) && (sw > w || sh > h)) {
+        // shrinking keeps black (AND) or white (OR) pixels that deletion would drop
+        bool andMode = mode == BLACKONWHITE;
+        for (const Band& b : r.bands)
+            for (int ty = b.y1; ty < b.y2; ++ty) {
+                int i = ty - o.y;
+                int r0 = (int)((int64_t)i * sh / h), r1 = std::max(r0 + 1, (int)((int64_t)(i + 1) * sh / h));
+                for (const Span& s : b.spans)
+                    for (int tx = s.x1; tx < s.x2; ++tx) {
+                        int j = tx - o.x;
+                        int c0 = (int)((int64_t)j * sw / w), c1 = std::max(c0 + 1, (int)((int64_t)(j + 1) * sw / w));
+                        uint32_t acc = andMode ? ~0u : 0u;
+                        bool any = false;
+                        for (int rr = r0; rr < r1; ++rr) {
+                            int srow = sy + (flipY ? sh - 1 - rr : rr);
+                            if (srow < 0 || srow >= srcT.height) continue;
+                            for (int cc = c0; cc < c1; ++cc) {
+                                int scol = sx + (flipX ? sw - 1 - cc : cc);
+                                if (scol < 0 || scol >= srcT.width) continue;
+                                uint32_t raw = srcT.Get(scol, srow);
+                                uint32_t v = monoFromDirect ? (raw == sc.srcBk ? 1u : 0u) : conv(raw);
+                                acc = andMode ? acc & v : acc | v;
+                                any = true;
+                            }
+                        }
+                        if (!any) continue;
+                        uint32_t p = pat ? bp.At(tx, ty) : 0;
+                        t.Put(tx, ty, Rop3(rop, p, acc & mask, t.Get(tx, ty)) & mask);
+                    }
+            }
+        return;
+    }
     for (const Band& b : r.bands)
         for (int ty = b.y1; ty < b.y2; ++ty) {
             int i = ty - o.y;
