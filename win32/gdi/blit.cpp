@@ -3,6 +3,7 @@
 #include "win32/internal/gdi_hooks.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <unordered_map>
 
@@ -165,6 +166,23 @@ static PixelConv MakeConv(const Target& src, const Target& dst, const SourceColo
     return c;
 }
 
+template <class F> static void Rows32(uint32_t* d, const uint32_t* s, int n, F f) {
+    for (int i = 0; i < n; ++i) d[i] = f(s[i], d[i]) & 0xFFFFFF;
+}
+
+// The common source operations on 32-bit rows, with the operation chosen once per row.
+static bool FastRop32(DWORD rop, uint32_t* d, const uint32_t* s, int n) {
+    switch (rop) {
+    case SRCAND: Rows32(d, s, n, [](uint32_t a, uint32_t b) { return a & b; }); return true;
+    case SRCPAINT: Rows32(d, s, n, [](uint32_t a, uint32_t b) { return a | b; }); return true;
+    case SRCINVERT: Rows32(d, s, n, [](uint32_t a, uint32_t b) { return a ^ b; }); return true;
+    case NOTSRCCOPY: Rows32(d, s, n, [](uint32_t a, uint32_t) { return ~a; }); return true;
+    case SRCERASE: Rows32(d, s, n, [](uint32_t a, uint32_t b) { return a & ~b; }); return true;
+    case 0x00220326: Rows32(d, s, n, [](uint32_t a, uint32_t b) { return b & ~a; }); return true;
+    default: return false;
+    }
+}
+
 void StretchCore(DcObj* dc, int x, int y, int w, int h, const Target& src, const SourceColors& sc,
                  int sx, int sy, int sw, int sh, DWORD rop) {
     Target t = dc->target();
@@ -242,6 +260,7 @@ void StretchCore(DcObj* dc, int x, int y, int w, int h, const Target& src, const
             }
         return;
     }
+    int prevTy = INT_MIN, prevSrow = 0, prevX1 = 0, prevX2 = 0;
     for (const Band& b : r.bands)
         for (int ty = b.y1; ty < b.y2; ++ty) {
             int i = ty - o.y;
@@ -264,6 +283,17 @@ void StretchCore(DcObj* dc, int x, int y, int w, int h, const Target& src, const
                 }
                 if (useSrc && rop == SRCCOPY && t.bpp == 32 && srcT.bpp == 32 && !t.quantize) {
                     uint32_t* drow = reinterpret_cast<uint32_t*>(t.Row(ty));
+                    if (prevTy == ty - 1 && prevSrow == srow && prevX1 == s.x1 && prevX2 == s.x2) {
+                        // an enlarged row repeats the one above it
+                        std::memcpy(drow + s.x1, reinterpret_cast<uint32_t*>(t.Row(prevTy)) + s.x1,
+                                    (size_t)(s.x2 - s.x1) * 4);
+                        prevTy = ty;
+                        continue;
+                    }
+                    prevTy = ty;
+                    prevSrow = srow;
+                    prevX1 = s.x1;
+                    prevX2 = s.x2;
                     const uint32_t* srow32 = reinterpret_cast<const uint32_t*>(srcT.Row(srow));
                     for (int tx = s.x1; tx < s.x2; ++tx) {
                         int scol = colMap[tx - o.x];
@@ -277,6 +307,10 @@ void StretchCore(DcObj* dc, int x, int y, int w, int h, const Target& src, const
                     uint32_t* drow = reinterpret_cast<uint32_t*>(t.Row(ty));
                     const uint32_t* srow32 = useSrc ? reinterpret_cast<const uint32_t*>(srcT.Row(srow)) : nullptr;
                     uint32_t p = pat ? bp.value : 0;
+                    if (useSrc && !pat && sw == w && !flipX && colMap[s.x1 - o.x] >= 0 &&
+                        colMap[s.x2 - 1 - o.x] < srcT.width &&
+                        FastRop32(rop, drow + s.x1, srow32 + colMap[s.x1 - o.x], s.x2 - s.x1))
+                        continue;
                     for (int tx = s.x1; tx < s.x2; ++tx) {
                         uint32_t sv = 0;
                         if (useSrc) {
