@@ -1,0 +1,362 @@
+#include "platform/ChunkStream.h"
+
+#include <cstring>
+#include <new>
+
+#include "platform/DynArray.h"
+
+void (*StreamBusyHook)(int kind) = nullptr;
+
+namespace {
+
+constexpr int32_t kBufferStep = 4096;
+
+struct ChunkFrame {
+    int32_t length;
+    int32_t start;
+};
+
+int32_t ClampPosition(int64_t p)
+{
+    return p > INT32_MAX ? INT32_MAX : (p < INT32_MIN ? INT32_MIN : int32_t(p));
+}
+
+} // namespace
+
+ChunkStream::ChunkStream(int32_t mode) : mode_(mode) {}
+
+ChunkStream::~ChunkStream()
+{
+    if (buffer_ != nullptr)
+        buffer_->Destroy();
+    if (chunkStack_ != nullptr)
+        chunkStack_->Destroy();
+}
+
+void ChunkStream::Destroy()
+{
+    delete this;
+}
+
+int ChunkStream::EnsureBuffer()
+{
+    if (buffer_ == nullptr)
+        buffer_ = DynArray::Create(0, 1, kBufferStep);
+    return buffer_ != nullptr ? 0 : -4;
+}
+
+int ChunkStream::TransferStream(ChunkStream* other)
+{
+    if (int r = EnsureBuffer(); r != 0)
+        return r;
+    void* bytes = buffer_->Lock();
+    int result = other->TransferBytes(bytes, buffer_->GetCount());
+    buffer_->Unlock();
+    return result;
+}
+
+int ChunkStream::TransferBytes(void* address, int32_t n)
+{
+    if (StreamBusyHook != nullptr)
+        StreamBusyHook(128);
+    if (int r = EnsureBuffer(); r != 0)
+        return r;
+    if (mode_ != 0 && mode_ != 1)
+        return 0;
+    // A position or count from a damaged file must never reach outside the buffer.
+    if (n < 0 || position_ < 0)
+        return -1;
+    if (mode_ == 1) {
+        int64_t end = int64_t(position_) + n;
+        if (end > INT32_MAX)
+            return -4;
+        if (buffer_->GetCount() < end)
+            if (int r = buffer_->SetCount(int32_t(end)); r != 0)
+                return r;
+        if (n > 0)
+            std::memcpy(buffer_->ItemPtr(position_), address, size_t(n));
+        position_ = int32_t(end);
+        return 0;
+    }
+    int64_t limit = buffer_->GetCount();
+    if (chunkLength_ >= 0 && int64_t(chunkStart_) + chunkLength_ < limit)
+        limit = int64_t(chunkStart_) + chunkLength_;
+    int result = 0;
+    int64_t count = n;
+    if (position_ + count > limit) {
+        count = limit - position_;
+        if (count < 0)
+            return -1;
+        result = 1;
+    }
+    if (count > 0) {
+        std::memcpy(address, buffer_->ItemPtr(position_), size_t(count));
+        position_ += int32_t(count);
+    }
+    return result;
+}
+
+int ChunkStream::TransferAt(void* address, int32_t n, int32_t position)
+{
+    if (int r = Seek(position); r != 0)
+        return r;
+    return TransferBytes(address, n);
+}
+
+int ChunkStream::Seek(int32_t position)
+{
+    position_ = position;
+    return 0;
+}
+
+int ChunkStream::SetMode(int32_t mode)
+{
+    mode_ = mode;
+    return 0;
+}
+
+int ChunkStream::InsertBytes(int32_t position, int32_t n)
+{
+    if (int r = EnsureBuffer(); r != 0)
+        return r;
+    if (position < 0 || n < 0)
+        return -1;
+    int32_t size = buffer_->GetCount();
+    if (int64_t(size) + n > INT32_MAX)
+        return -4;
+    if (int r = SetSize(size + n); r != 0)
+        return r;
+    if (position < size) {
+        uint8_t* bytes = static_cast<uint8_t*>(buffer_->ItemPtr(0));
+        std::memmove(bytes + position + n, bytes + position, size_t(size - position));
+    }
+    return 0;
+}
+
+int ChunkStream::DeleteBytes(int32_t position, int32_t n)
+{
+    if (int r = EnsureBuffer(); r != 0)
+        return r;
+    if (position < 0 || n < 0)
+        return -1;
+    int32_t size = buffer_->GetCount();
+    if (position >= size || n == 0)
+        return 0;
+    if (n > size - position)
+        n = size - position;
+    if (buffer_->GetLockCount() > 0)
+        return -1;
+    uint8_t* bytes = static_cast<uint8_t*>(buffer_->ItemPtr(0));
+    std::memmove(bytes + position, bytes + position + n, size_t(size - position - n));
+    return SetSize(size - n);
+}
+
+int ChunkStream::GetSize(int32_t* size)
+{
+    *size = buffer_ != nullptr ? buffer_->GetCount() : 0;
+    return 0;
+}
+
+int ChunkStream::SetSize(int32_t n)
+{
+    if (int r = EnsureBuffer(); r != 0)
+        return r;
+    return buffer_->SetCount(n);
+}
+
+int ChunkStream::Query()
+{
+    return 0;
+}
+
+int ChunkStream::GetKind()
+{
+    return 1;
+}
+
+int ChunkStream::TransferValue(void* address, int type)
+{
+    uint8_t* value = static_cast<uint8_t*>(address);
+    int width = 0;
+    switch (type) {
+    case kValueByte:
+        return TransferBytes(address, 1);
+    case kValueRaw2:
+        return TransferBytes(address, 2);
+    case kValueRaw4:
+        return TransferBytes(address, 4);
+    case kValueRaw8:
+        return TransferBytes(address, 8);
+    case kValuePString: {
+        // The length byte is unsigned: 0 to 255 bytes follow it.
+        int r = TransferBytes(address, 1);
+        if (r != 0)
+            return r;
+        return TransferBytes(value + 1, value[0]);
+    }
+    case kValueInt16:
+        width = 2;
+        break;
+    case kValueInt32:
+        width = 4;
+        break;
+    case kValueDouble:
+        width = 8;
+        break;
+    default:
+        return kStreamBadType;
+    }
+    uint8_t swapped[8] = {};
+    if (mode_ == 1) {
+        for (int i = 0; i < width; i++)
+            swapped[i] = value[width - 1 - i];
+        return TransferBytes(swapped, width);
+    }
+    int r = TransferBytes(swapped, width);
+    // A value cut short by the chunk end leaves the destination as it was.
+    if (r == 0 && mode_ == 0)
+        for (int i = 0; i < width; i++)
+            value[i] = swapped[width - 1 - i];
+    return r;
+}
+
+int ChunkStream::TransferValueAt(void* address, int type, int32_t position)
+{
+    if (int r = Seek(position); r != 0)
+        return r;
+    return TransferValue(address, type);
+}
+
+int ChunkStream::PushChunk()
+{
+    if (chunkStack_ == nullptr)
+        chunkStack_ = DynArray::Create(0, sizeof(ChunkFrame), 4);
+    if (chunkStack_ == nullptr)
+        return -4;
+    ChunkFrame frame{chunkLength_, chunkStart_};
+    int r = chunkStack_->Append(&frame);
+    return r < 0 ? r : 0;
+}
+
+void ChunkStream::PopChunk()
+{
+    int32_t count = chunkStack_ != nullptr ? chunkStack_->GetCount() : 0;
+    if (count == 0) {
+        chunkLength_ = -1;
+        return;
+    }
+    ChunkFrame frame{};
+    chunkStack_->GetItem(count - 1, &frame);
+    chunkStack_->RemoveAt(count - 1);
+    chunkLength_ = frame.length;
+    chunkStart_ = frame.start;
+}
+
+int32_t ChunkStream::NextChunk()
+{
+    int32_t size = 0;
+    GetSize(&size);
+    int64_t enclosingEnd = size;
+    if (chunkLength_ >= 0 && int64_t(chunkStart_) + chunkLength_ < enclosingEnd)
+        enclosingEnd = int64_t(chunkStart_) + chunkLength_;
+    int32_t header = position_;
+    bool pushed = false;
+    if (chunkLength_ >= 0) {
+        // Without room for the enclosing chunk the nesting would be lost; refuse the chunk.
+        if (PushChunk() != 0)
+            return 0;
+        pushed = true;
+    }
+    int32_t tag = 0;
+    int32_t length = 0;
+    int r = TransferValue(&tag, kValueInt32);
+    if (r == 0)
+        r = TransferValue(&length, kValueInt32);
+    chunkLength_ = length;
+    chunkStart_ = position_;
+    if (r == 0 && (length < 0 || int64_t(chunkStart_) + length > enclosingEnd)) {
+        // A length past the stream or the enclosing chunk: the data is damaged.
+        chunkError_ = kStreamBadChunk;
+        Seek(header);
+        r = kStreamBadChunk;
+    }
+    if (r != 0) {
+        if (pushed)
+            PopChunk();
+        else
+            chunkLength_ = -1;
+        return 0;
+    }
+    return tag;
+}
+
+int ChunkStream::BeginChunk(int32_t tag)
+{
+    if (chunkLength_ >= 0)
+        if (int r = PushChunk(); r != 0)
+            return r;
+    chunkLength_ = 0;
+    int r = TransferValue(&tag, kValueInt32);
+    if (r == 0) {
+        int32_t placeholder = 0;
+        TransferValue(&placeholder, kValueInt32);
+    }
+    chunkStart_ = position_;
+    if (r != 0)
+        PopChunk();
+    return r;
+}
+
+void ChunkStream::EndChunk()
+{
+    if (mode_ == 1) {
+        int32_t end = position_;
+        int32_t length = end - chunkStart_;
+        TransferValueAt(&length, kValueInt32, chunkStart_ - 4);
+        Seek(end);
+        if (length & 1) {
+            uint8_t pad = 0;
+            TransferBytes(&pad, 1);
+        }
+    } else {
+        int64_t end = int64_t(chunkStart_) + ((int64_t(chunkLength_) + 1) & ~int64_t(1));
+        Seek(ClampPosition(end));
+    }
+    PopChunk();
+}
+
+namespace {
+
+int TransferVersionWord(ChunkStream* stream, int32_t word)
+{
+    if (stream->IsWriting() == 1) {
+        stream->SetVersion(word);
+        return stream->TransferValue(&word, kValueInt32);
+    }
+    int32_t stored = 0;
+    int r = stream->TransferValue(&stored, kValueInt32);
+    if (r == 0)
+        stream->SetVersion(stored);
+    return r;
+}
+
+} // namespace
+
+int TransferVersion1(ChunkStream* stream)
+{
+    return TransferVersionWord(stream, 0x01000000);
+}
+
+int TransferVersion2(ChunkStream* stream)
+{
+    return TransferVersionWord(stream, 0x02000000);
+}
+
+int TransferCheckWord(ChunkStream* stream, int32_t value)
+{
+    if (stream->IsWriting() == 1)
+        return stream->TransferValue(&value, kValueInt32);
+    int32_t stored = 0;
+    int r = stream->TransferValue(&stored, kValueInt32);
+    return r == 0 && stored == value ? 1 : 0;
+}

@@ -1,0 +1,118 @@
+// The editor's byte stream: a direction, IFF-style chunk framing and big-endian typed values.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/Persistent.h"
+
+class DynArray;
+
+// A four-character code, first character in the most significant byte ("GWX" gives a zero low
+// byte).
+template <size_t N>
+constexpr int32_t MakeTag(const char (&text)[N])
+{
+    static_assert(N == 4 || N == 5, "a tag has three or four characters");
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; i++)
+        v = (v << 8) | uint8_t(i < N - 1 ? text[i] : 0);
+    return int32_t(v);
+}
+
+// Types of ChunkStream::TransferValue.
+enum : int {
+    kValueByte = 1,      // one byte
+    kValueInt16 = 2,     // big-endian
+    kValueInt32 = 4,     // big-endian (also tags and 16.16 numbers)
+    kValueDouble = 8,    // IEEE 754, big-endian
+    kValuePString = 16,  // length byte (unsigned) then that many bytes
+    kValueRaw2 = 32,     // bytes in memory order, for little-endian formats
+    kValueRaw4 = 64,
+    kValueRaw8 = 128,
+};
+
+constexpr int kStreamBadType = -1111;
+// Reported by ChunkStream::GetChunkError after a chunk header with an impossible length.
+constexpr int kStreamBadChunk = -3;
+
+// Called with the busy cursor kind (128) on every transfer; the window layer installs the
+// cursor routine at start-up. Null means no cursor.
+extern void (*StreamBusyHook)(int kind);
+
+class ChunkStream : public Persistent {
+public:
+    explicit ChunkStream(int32_t mode);
+    ~ChunkStream() override;
+
+    // Ends a heap stream (the file object's Destroy ends by calling it).
+    void Destroy();
+
+    // The stream as a whole is another stream's payload.
+    int Transfer(ChunkStream* other) override { return TransferStream(other); }
+
+    virtual int TransferStream(ChunkStream* other);
+    // 0 done; 1 reading stopped at the end of the chunk or stream; -1 reading began past it;
+    // a growth failure (-4, or -1 for a locked buffer) in writing.
+    virtual int TransferBytes(void* address, int32_t n);
+    virtual int TransferAt(void* address, int32_t n, int32_t position);
+    virtual int Seek(int32_t position);
+    virtual int SetMode(int32_t mode);
+    virtual int InsertBytes(int32_t position, int32_t n);
+    virtual int DeleteBytes(int32_t position, int32_t n);
+    virtual int GetSize(int32_t* size);
+    virtual int SetSize(int32_t n);
+    virtual int Query();
+    // 1 memory stream, 2 file.
+    virtual int GetKind();
+
+    int EnsureBuffer();
+    int32_t IsWriting() const { return mode_; }
+    int32_t GetPosition() const { return position_; }
+    int TransferValue(void* address, int type);
+    int TransferValueAt(void* address, int type, int32_t position);
+
+    // Reading: opens the next chunk and answers its tag, or 0 when there is none.
+    int32_t NextChunk();
+    // Writing: opens a chunk; answers the result of writing the tag.
+    int BeginChunk(int32_t tag);
+    void EndChunk();
+    int PushChunk();
+    void PopChunk();
+    int32_t ChunkBytesLeft() const { return chunkLength_ - (position_ - chunkStart_); }
+    int32_t GetChunkLength() const { return chunkLength_; }
+    int32_t GetChunkStart() const { return chunkStart_; }
+    // kStreamBadChunk once NextChunk refused a header whose length does not fit; else 0.
+    int GetChunkError() const { return chunkError_; }
+    void ClearChunkError() { chunkError_ = 0; }
+
+    int32_t GetVersion() const { return version_; }
+    void SetVersion(int32_t version) { version_ = version; }
+    int32_t GetCompression() const { return compression_; }
+    void SetCompression(int32_t kind) { compression_ = kind; }
+    int16_t GetFilterIndex() const { return filterIndex_; }
+    void SetFilterIndex(int16_t index) { filterIndex_ = index; }
+
+    // The memory stream's bytes (null until first use); lock it to reach them.
+    DynArray* GetBuffer() const { return buffer_; }
+
+protected:
+    int32_t mode_ = 0;
+    int32_t position_ = 0;
+    DynArray* buffer_ = nullptr;
+    int32_t chunkLength_ = -1;
+    int32_t chunkStart_ = 0;
+    DynArray* chunkStack_ = nullptr;
+    int32_t version_ = 0;
+    int16_t filterIndex_ = 0;
+    int32_t compression_ = 1;
+    int chunkError_ = 0;
+};
+
+// The payload of a 'VERS' chunk: writing stores 0x01000000 (or 0x02000000) as the version word
+// and writes it; reading reads it into the version word.
+int TransferVersion1(ChunkStream* stream);
+int TransferVersion2(ChunkStream* stream);
+
+// Writing: writes the value. Reading: 1 when the stored word equals the value, else 0.
+int TransferCheckWord(ChunkStream* stream, int32_t value);

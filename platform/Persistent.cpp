@@ -1,0 +1,6 @@
+#include "platform/Persistent.h"
+
+int Persistent::Transfer(ChunkStream*)
+{
+    return 0;
+}

@@ -1,0 +1,417 @@
+#include "platform/ChunkStream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/DynArray.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Contents(ChunkStream& s)
+{
+    int32_t size = 0;
+    s.GetSize(&size);
+    Bytes out(size_t(size), 0);
+    if (size > 0) {
+        const uint8_t* p = static_cast<const uint8_t*>(s.GetBuffer()->Lock());
+        std::memcpy(out.data(), p, out.size());
+        s.GetBuffer()->Unlock();
+    }
+    return out;
+}
+
+// A reading stream over the given bytes.
+void Load(ChunkStream& s, const Bytes& bytes)
+{
+    s.SetMode(1);
+    if (!bytes.empty())
+        s.TransferBytes(const_cast<uint8_t*>(bytes.data()), int32_t(bytes.size()));
+    s.SetMode(0);
+    s.Seek(0);
+}
+
+Bytes Header(const char* tag, uint32_t length)
+{
+    return {uint8_t(tag[0]), uint8_t(tag[1]), uint8_t(tag[2]), uint8_t(tag[3]), uint8_t(length >> 24),
+        uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)};
+}
+
+Bytes Cat(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const Bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+TEST(ChunkStreamTest, MakeTagIsBigEndianWithZeroForThreeLetters)
+{
+    EXPECT_EQ(MakeTag("FORM"), 0x464F524D);
+    EXPECT_EQ(MakeTag("GWX"), 0x47575800);
+}
+
+TEST(ChunkStreamTest, ChunkFramingAndPadding)
+{
+    struct Case {
+        const char* name;
+        int32_t dataLength;
+        Bytes expected;
+    };
+    const Case cases[] = {
+        {"three data bytes get one pad byte", 3, Cat({Header("NAME", 3), {1, 2, 3, 0}})},
+        {"empty chunk has no pad", 0, Header("NAME", 0)},
+        {"even length has no pad", 2, Cat({Header("NAME", 2), {1, 2}})},
+        {"one byte", 1, Cat({Header("NAME", 1), {1, 0}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChunkStream s(1);
+        ASSERT_EQ(s.BeginChunk(MakeTag("NAME")), 0);
+        for (int32_t i = 0; i < c.dataLength; i++) {
+            uint8_t b = uint8_t(i + 1);
+            ASSERT_EQ(s.TransferValue(&b, kValueByte), 0);
+        }
+        s.EndChunk();
+        EXPECT_EQ(Contents(s), c.expected);
+        EXPECT_EQ(s.GetPosition(), int32_t(c.expected.size()));
+        EXPECT_EQ(s.GetChunkLength(), -1);
+    }
+}
+
+TEST(ChunkStreamTest, NestedChunksWriteLengthsIncludingInnerPads)
+{
+    ChunkStream s(1);
+    int32_t type = MakeTag("KPRF");
+    ASSERT_EQ(s.BeginChunk(MakeTag("FORM")), 0);
+    s.TransferValue(&type, kValueInt32);
+    s.BeginChunk(MakeTag("AAAA"));
+    uint8_t b = 7;
+    s.TransferValue(&b, kValueByte);
+    s.EndChunk();
+    s.BeginChunk(MakeTag("BBBB"));
+    s.EndChunk();
+    s.EndChunk();
+    Bytes expected = Cat({Header("FORM", 4 + 10 + 8), {'K', 'P', 'R', 'F'}, Header("AAAA", 1), {7, 0},
+        Header("BBBB", 0)});
+    EXPECT_EQ(Contents(s), expected);
+}
+
+// Reads every chunk of the current level, recursing into FORMs; records tags in order.
+void Walk(ChunkStream& s, std::vector<int32_t>& seen, int depth)
+{
+    while (int32_t tag = s.NextChunk()) {
+        seen.push_back(tag);
+        if (tag == MakeTag("FORM") && depth < 8) {
+            int32_t type = 0;
+            s.TransferValue(&type, kValueInt32);
+            Walk(s, seen, depth + 1);
+        }
+        s.EndChunk();
+    }
+}
+
+TEST(ChunkStreamTest, ReadingNestedChunksSkipsUnreadData)
+{
+    Bytes file = Cat({Header("FORM", 4 + 10 + 8), {'K', 'P', 'R', 'F'}, Header("AAAA", 1), {7, 0},
+        Header("BBBB", 0), Header("LAST", 2), {9, 9}});
+    ChunkStream s(1);
+    Load(s, file);
+    std::vector<int32_t> seen;
+    Walk(s, seen, 0);
+    std::vector<int32_t> expected = {MakeTag("FORM"), MakeTag("AAAA"), MakeTag("BBBB"), MakeTag("LAST")};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(s.GetPosition(), int32_t(file.size()));
+    EXPECT_EQ(s.GetChunkLength(), -1);
+    EXPECT_EQ(s.GetChunkError(), 0);
+}
+
+TEST(ChunkStreamTest, PartialReadThenEndChunkReachesNextHeader)
+{
+    ChunkStream s(1);
+    Load(s, Cat({Header("AAAA", 5), {1, 2, 3, 4, 5, 0}, Header("BBBB", 0)}));
+    ASSERT_EQ(s.NextChunk(), MakeTag("AAAA"));
+    uint8_t b = 0;
+    s.TransferValue(&b, kValueByte);
+    EXPECT_EQ(s.ChunkBytesLeft(), 4);
+    s.EndChunk();
+    EXPECT_EQ(s.GetPosition(), 14);
+    EXPECT_EQ(s.NextChunk(), MakeTag("BBBB"));
+}
+
+TEST(ChunkStreamTest, NextChunkAtEndOfEnclosingChunkLeavesItCurrent)
+{
+    ChunkStream s(1);
+    Load(s, Cat({Header("OUTR", 10), Header("INNR", 2), {1, 2}, Header("NEXT", 0)}));
+    ASSERT_EQ(s.NextChunk(), MakeTag("OUTR"));
+    ASSERT_EQ(s.NextChunk(), MakeTag("INNR"));
+    s.EndChunk();
+    EXPECT_EQ(s.NextChunk(), 0);
+    EXPECT_EQ(s.GetChunkLength(), 10);
+    EXPECT_EQ(s.GetChunkStart(), 8);
+    s.EndChunk();
+    EXPECT_EQ(s.NextChunk(), MakeTag("NEXT"));
+}
+
+TEST(ChunkStreamTest, NextChunkOnEmptyStreamAnswersZero)
+{
+    ChunkStream s(0);
+    EXPECT_EQ(s.NextChunk(), 0);
+    EXPECT_EQ(s.GetChunkLength(), -1);
+}
+
+TEST(ChunkStreamTest, ReadsStopAtChunkEnd)
+{
+    ChunkStream s(1);
+    Load(s, Cat({Header("DATA", 2), {0xAA, 0xBB}, Header("MORE", 0)}));
+    ASSERT_EQ(s.NextChunk(), MakeTag("DATA"));
+    uint8_t buf[4] = {0, 0, 0, 0};
+    EXPECT_EQ(s.TransferBytes(buf, 4), 1);
+    EXPECT_EQ(buf[0], 0xAA);
+    EXPECT_EQ(buf[1], 0xBB);
+    EXPECT_EQ(buf[2], 0);
+    EXPECT_EQ(s.GetPosition(), 10);
+    EXPECT_EQ(s.TransferBytes(buf, 4), 1);
+    EXPECT_EQ(s.GetPosition(), 10);
+    // Beyond the end the read answers -1.
+    s.Seek(12);
+    EXPECT_EQ(s.TransferBytes(buf, 1), -1);
+    // A typed value cut short leaves its destination alone.
+    s.Seek(9);
+    int32_t v = 77;
+    EXPECT_EQ(s.TransferValue(&v, kValueInt32), 1);
+    EXPECT_EQ(v, 77);
+}
+
+TEST(ChunkStreamTest, EndChunkWithNoChunkOpenSeeksToRecordedStart)
+{
+    ChunkStream s(1);
+    Load(s, Cat({Header("AAAA", 2), {1, 2}}));
+    ASSERT_EQ(s.NextChunk(), MakeTag("AAAA"));
+    s.EndChunk();
+    s.Seek(3);
+    s.EndChunk();
+    EXPECT_EQ(s.GetPosition(), 8);
+    EXPECT_EQ(s.GetChunkLength(), -1);
+}
+
+TEST(ChunkStreamTest, ChunkLengthsThatDoNotFitAreRefused)
+{
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool nested;
+    };
+    const Case cases[] = {
+        {"negative length", Cat({Header("BAD!", 0xFFFFFFF0u), {1, 2}}), false},
+        {"past the end of the stream", Cat({Header("BAD!", 100), {1, 2}}), false},
+        {"huge length", Cat({Header("BAD!", 0x7FFFFFFFu), {1, 2}}), false},
+        {"past the enclosing chunk", Cat({Header("OUTR", 12), Header("BAD!", 6), {1, 2, 3, 4}, {5, 6}}), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChunkStream s(1);
+        Load(s, c.bytes);
+        if (c.nested) {
+            ASSERT_EQ(s.NextChunk(), MakeTag("OUTR"));
+        }
+        int32_t before = s.GetPosition();
+        int32_t outerLength = s.GetChunkLength();
+        EXPECT_EQ(s.NextChunk(), 0);
+        EXPECT_EQ(s.GetChunkError(), kStreamBadChunk);
+        EXPECT_EQ(s.GetPosition(), before);
+        EXPECT_EQ(s.GetChunkLength(), outerLength);
+        uint8_t buf[16];
+        // The refused chunk opened nothing: reading stays within what really exists.
+        EXPECT_NE(s.TransferBytes(buf, 16), 0);
+    }
+}
+
+TEST(ChunkStreamTest, TypedValuesBytes)
+{
+    struct Case {
+        const char* name;
+        int type;
+        Bytes memory;  // the value as it lies in memory (little-endian machine)
+        Bytes stream;
+    };
+    const Case cases[] = {
+        {"byte", kValueByte, {0xA5}, {0xA5}},
+        {"int16", kValueInt16, {0x34, 0x12}, {0x12, 0x34}},
+        {"int32", kValueInt32, {0x78, 0x56, 0x34, 0x12}, {0x12, 0x34, 0x56, 0x78}},
+        {"double 1.0", kValueDouble, {0, 0, 0, 0, 0, 0, 0xF0, 0x3F}, {0x3F, 0xF0, 0, 0, 0, 0, 0, 0}},
+        {"pstring", kValuePString, {3, 'a', 'b', 'c'}, {3, 'a', 'b', 'c'}},
+        {"pstring of 200 bytes (unsigned length)", kValuePString, {}, {}},
+        {"raw 2", kValueRaw2, {0x34, 0x12}, {0x34, 0x12}},
+        {"raw 4", kValueRaw4, {1, 2, 3, 4}, {1, 2, 3, 4}},
+        {"raw 8", kValueRaw8, {1, 2, 3, 4, 5, 6, 7, 8}, {1, 2, 3, 4, 5, 6, 7, 8}},
+    };
+    for (Case c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.memory.empty()) {
+            c.memory.push_back(200);
+            for (int i = 0; i < 200; i++)
+                c.memory.push_back(uint8_t('A' + i % 26));
+            c.stream = c.memory;
+        }
+        ChunkStream w(1);
+        Bytes value = c.memory;
+        ASSERT_EQ(w.TransferValue(value.data(), c.type), 0);
+        EXPECT_EQ(value, c.memory);
+        EXPECT_EQ(Contents(w), c.stream);
+
+        ChunkStream r(1);
+        Load(r, c.stream);
+        Bytes back(c.memory.size(), 0xEE);
+        ASSERT_EQ(r.TransferValue(back.data(), c.type), 0);
+        EXPECT_EQ(back, c.memory);
+        EXPECT_EQ(r.GetPosition(), int32_t(c.stream.size()));
+    }
+}
+
+TEST(ChunkStreamTest, DoubleOneIsIeeeBigEndian)
+{
+    ChunkStream s(1);
+    double one = 1.0;
+    ASSERT_EQ(s.TransferValue(&one, kValueDouble), 0);
+    EXPECT_EQ(Contents(s), (Bytes{0x3F, 0xF0, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST(ChunkStreamTest, UnknownTypeMovesNothing)
+{
+    for (int mode : {0, 1}) {
+        ChunkStream s(mode);
+        int32_t v = 5;
+        EXPECT_EQ(s.TransferValue(&v, 3), kStreamBadType);
+        EXPECT_EQ(s.GetPosition(), 0);
+        EXPECT_EQ(v, 5);
+    }
+}
+
+TEST(ChunkStreamTest, VersionWordsAndCheckWord)
+{
+    ChunkStream s(1);
+    ASSERT_EQ(TransferVersion1(&s), 0);
+    EXPECT_EQ(s.GetVersion(), 0x01000000);
+    ASSERT_EQ(TransferVersion2(&s), 0);
+    EXPECT_EQ(s.GetVersion(), 0x02000000);
+    ASSERT_EQ(TransferCheckWord(&s, 0x12345678), 0);
+    EXPECT_EQ(Contents(s), (Bytes{1, 0, 0, 0, 2, 0, 0, 0, 0x12, 0x34, 0x56, 0x78}));
+
+    s.SetMode(0);
+    s.Seek(0);
+    s.SetVersion(0);
+    // Reading stores whatever the stream holds, whichever routine reads it.
+    ASSERT_EQ(TransferVersion2(&s), 0);
+    EXPECT_EQ(s.GetVersion(), 0x01000000);
+    ASSERT_EQ(TransferVersion1(&s), 0);
+    EXPECT_EQ(s.GetVersion(), 0x02000000);
+    EXPECT_EQ(TransferCheckWord(&s, 0x12345678), 1);
+    s.Seek(8);
+    EXPECT_EQ(TransferCheckWord(&s, 0x12345679), 0);
+    // Nothing left to read: a failed read is not a match, and the version word is kept.
+    EXPECT_EQ(TransferCheckWord(&s, 0), 0);
+    EXPECT_EQ(TransferVersion1(&s), 1);
+    EXPECT_EQ(s.GetVersion(), 0x02000000);
+}
+
+TEST(ChunkStreamTest, InsertAndDeleteBytes)
+{
+    ChunkStream s(1);
+    Bytes data = {1, 2, 3, 4, 5};
+    s.TransferBytes(data.data(), 5);
+    ASSERT_EQ(s.InsertBytes(1, 2), 0);
+    // The gap keeps its old bytes.
+    EXPECT_EQ(Contents(s), (Bytes{1, 2, 3, 2, 3, 4, 5}));
+    EXPECT_EQ(s.GetPosition(), 5);
+    ASSERT_EQ(s.DeleteBytes(1, 2), 0);
+    EXPECT_EQ(Contents(s), data);
+    ASSERT_EQ(s.InsertBytes(5, 1), 0);
+    EXPECT_EQ(Contents(s).size(), 6u);
+    ASSERT_EQ(s.DeleteBytes(3, 100), 0);
+    EXPECT_EQ(Contents(s), (Bytes{1, 2, 3}));
+    EXPECT_EQ(s.InsertBytes(-1, 1), -1);
+    EXPECT_EQ(s.DeleteBytes(-1, 1), -1);
+    EXPECT_EQ(Contents(s), (Bytes{1, 2, 3}));
+}
+
+TEST(ChunkStreamTest, BackPatchingAChunkBeforeExistingData)
+{
+    // Write a chunk, then a second one, then put a chunk in front by inserting room for it.
+    ChunkStream s(1);
+    s.BeginChunk(MakeTag("SCND"));
+    s.EndChunk();
+    ASSERT_EQ(s.InsertBytes(0, 10), 0);
+    s.Seek(0);
+    s.BeginChunk(MakeTag("FRST"));
+    int16_t v = 0x0102;
+    s.TransferValue(&v, kValueInt16);
+    s.EndChunk();
+    EXPECT_EQ(Contents(s), Cat({Header("FRST", 2), {1, 2}, Header("SCND", 0)}));
+}
+
+TEST(ChunkStreamTest, NegativePositionsNeverReachOutsideTheBuffer)
+{
+    ChunkStream s(1);
+    uint8_t b = 1;
+    s.Seek(-4);
+    EXPECT_EQ(s.TransferBytes(&b, 1), -1);
+    s.SetMode(0);
+    EXPECT_EQ(s.TransferBytes(&b, 1), -1);
+    int32_t size = -1;
+    s.GetSize(&size);
+    EXPECT_EQ(size, 0);
+}
+
+TEST(ChunkStreamTest, LockedBufferRefusesGrowthButNotOverwrite)
+{
+    ChunkStream s(1);
+    uint8_t data[4] = {1, 2, 3, 4};
+    s.TransferBytes(data, 4);
+    s.GetBuffer()->SetCount(4096);
+    s.GetBuffer()->SetCount(4);
+    s.GetBuffer()->Lock();
+    s.Seek(0);
+    EXPECT_EQ(s.TransferBytes(data, 2), 0);
+    s.Seek(4);
+    EXPECT_EQ(s.TransferBytes(data, 2), -1);
+    EXPECT_EQ(s.GetPosition(), 4);
+    EXPECT_EQ(s.SetSize(2), -1);
+    s.GetBuffer()->Unlock();
+}
+
+TEST(ChunkStreamTest, TransferStreamCopiesWholeBuffer)
+{
+    ChunkStream a(1);
+    Bytes data = {9, 8, 7};
+    a.TransferBytes(data.data(), 3);
+    ChunkStream b(1);
+    uint8_t lead = 1;
+    b.TransferBytes(&lead, 1);
+    ASSERT_EQ(a.Transfer(&b), 0);
+    EXPECT_EQ(Contents(b), (Bytes{1, 9, 8, 7}));
+    EXPECT_EQ(a.GetBuffer()->GetLockCount(), 0);
+    EXPECT_EQ(a.GetKind(), 1);
+}
+
+TEST(ChunkStreamTest, BusyHookIsCalledWithTheBusyKind)
+{
+    static int calls = 0;
+    static int lastKind = 0;
+    calls = 0;
+    StreamBusyHook = [](int kind) {
+        calls++;
+        lastKind = kind;
+    };
+    ChunkStream s(1);
+    int32_t v = 1;
+    s.TransferValue(&v, kValueInt32);
+    StreamBusyHook = nullptr;
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(lastKind, 128);
+}
+
+} // namespace
