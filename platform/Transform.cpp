@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "platform/ChunkStream.h"
 #include "platform/FixedMatrix3.h"
+#include "platform/Stream.h"
 
 namespace {
 
@@ -63,6 +65,45 @@ void Transform::SetScale(const FixedPoint3& s) {
   reciprocal.x = FixDivHook(kFixedOne, s.x);
   reciprocal.y = FixDivHook(kFixedOne, s.y);
   reciprocal.z = FixDivHook(kFixedOne, s.z);
+}
+
+int Transform::Transfer(ChunkStream* stream) {
+  bool writing = stream->IsWriting() != 0;
+  FixedPoint3 t = writing ? translation : kOrigin;
+  FixedPoint3 r = writing ? rotation : kOrigin;
+  FixedPoint3 h = writing ? shear : kOrigin;
+  FixedPoint3 s = writing ? scale : FixedPoint3{kFixedOne, kFixedOne, kFixedOne};
+  // Each record is attempted whatever the one before answered; the answers are not reported.
+  Stream::TransferByCode(stream, &t, kRecordFixedPoint3);
+  Stream::TransferByCode(stream, &r, kRecordRotation);
+  Stream::TransferByCode(stream, &h, kRecordShearScale);
+  Stream::TransferByCode(stream, &s, kRecordFixedPoint3);
+  if (!writing) {
+    SetTranslation(t);
+    SetRotation(r);
+    SetShear(h);
+    SetScale(s);
+  }
+  return 0;
+}
+
+int Transform::Transfer2D(ChunkStream* stream) {
+  bool writing = stream->IsWriting() != 0;
+  FixedPoint2 t = writing ? GetTranslation2D() : FixedPoint2{0, 0};
+  Fixed r = writing ? rotation.z : 0;
+  Fixed h = writing ? shear.x : 0;
+  FixedPoint2 s = writing ? GetScale2D() : FixedPoint2{kFixedOne, kFixedOne};
+  Stream::TransferByCode(stream, &t, kRecordFixedPoint2);
+  Stream::TransferByCode(stream, &r, kRecordFixed);
+  Stream::TransferByCode(stream, &h, kRecordFixed);
+  Stream::TransferByCode(stream, &s, kRecordFixedPoint2);
+  if (!writing) {
+    SetTranslation2D(t.x, t.y);
+    SetRotation2D(r);
+    SetShear2D(h);
+    SetScale2D(s.x, s.y);
+  }
+  return 0;
 }
 
 void Transform::CopyTo(Transform& other) const {

@@ -2,12 +2,20 @@
 // the sines, cosines and scale reciprocals cached so mapping points never runs trigonometry.
 #pragma once
 #include "platform/Fixed.h"
+#include "platform/Persistent.h"
 
+class ChunkStream;
 class FixedMatrix3;
 
-class Transform {
+class Transform : public Persistent {
  public:
   Transform();
+
+  // Reads or writes translation, rotation, shear and scale as typed records, by the stream's
+  // direction; values the stream cannot supply read as the identity's. Answers 0.
+  int Transfer(ChunkStream* stream) override;
+  // Translation x, y; r3; shear x; scale x, y.
+  int Transfer2D(ChunkStream* stream);
 
   void SetIdentity();
   void SetTranslation(const FixedPoint3& t) { translation = t; }

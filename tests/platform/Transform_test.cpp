@@ -4,7 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
+#include <vector>
+
+#include "platform/ChunkStream.h"
+#include "platform/DynArray.h"
 
 namespace {
 
@@ -324,6 +329,126 @@ TEST(Transform, TwoDimensionalView) {
     FixedPoint3 full = v.Apply({p.x, p.y, 0});
     EXPECT_EQ(v.Apply2D(p), (FixedPoint2{full.x, full.y}));
   }
+}
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Contents(ChunkStream& s) {
+  int32_t size = 0;
+  s.GetSize(&size);
+  Bytes out(static_cast<size_t>(size));
+  if (size > 0) std::memcpy(out.data(), s.GetBuffer()->ItemPtr(0), out.size());
+  return out;
+}
+
+void Rewind(ChunkStream& s, int32_t mode) {
+  s.SetMode(mode);
+  s.Seek(0);
+}
+
+TEST(TransformStream, WritesFourTriplesInOrder) {
+  Transform t;
+  t.SetTranslation({kOne, -1, 0x7FFFFFFF});
+  t.SetRotation({0x8000, 0, 0});
+  t.SetShear({0, 0x20000, 0});
+  t.SetScale({0x18000, kOne, kOne});
+  ChunkStream s(1);
+  EXPECT_EQ(t.Transfer(&s), 0);
+  const Bytes want = {
+      0x00, 0x01, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF,  // translation
+      0x00, 0x00, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // rotation
+      0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // shear
+      0x00, 0x01, 0x80, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00,  // scale
+  };
+  EXPECT_EQ(Contents(s), want);
+
+  ChunkStream two(1);
+  EXPECT_EQ(t.Transfer2D(&two), 0);
+  const Bytes want2 = {
+      0x00, 0x01, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF,  // translation x, y
+      0x00, 0x00, 0x00, 0x00,                          // r3
+      0x00, 0x00, 0x00, 0x00,                          // shear x
+      0x00, 0x01, 0x80, 0x00, 0x00, 0x01, 0x00, 0x00,  // scale x, y
+  };
+  EXPECT_EQ(Contents(two), want2);
+}
+
+// Random placements written inside chunks and read back: every value and cache returns.
+TEST(TransformStream, RoundTripsThroughChunks) {
+  Placements g(77);
+  std::vector<Transform> written(20);
+  ChunkStream s(1);
+  for (Transform& t : written) {
+    g.Fill(t);
+    ASSERT_EQ(s.BeginChunk(MakeTag("XFRM")), 0);
+    t.Transfer(&s);
+    s.EndChunk();
+  }
+  Rewind(s, 0);
+  size_t n = 0;
+  while (int32_t tag = s.NextChunk()) {
+    ASSERT_EQ(tag, MakeTag("XFRM"));
+    ASSERT_LT(n, written.size());
+    Transform r;
+    r.SetTranslation({5, 5, 5});  // reading replaces everything
+    EXPECT_EQ(r.Transfer(&s), 0);
+    const Transform& w = written[n++];
+    EXPECT_EQ(r.GetTranslation(), w.GetTranslation());
+    EXPECT_EQ(r.GetRotation(), w.GetRotation());
+    EXPECT_EQ(r.GetShear(), w.GetShear());
+    EXPECT_EQ(r.GetScale(), w.GetScale());
+    EXPECT_EQ(r.GetSine(), w.GetSine());
+    EXPECT_EQ(r.GetCosine(), w.GetCosine());
+    EXPECT_EQ(r.GetReciprocal(), w.GetReciprocal());
+    FixedPoint3 p = g.Point();
+    EXPECT_EQ(r.Apply(p), w.Apply(p));
+    s.PopChunk();
+  }
+  EXPECT_EQ(n, written.size());
+}
+
+TEST(TransformStream, TwoDimensionalRoundTrip) {
+  Transform t;
+  t.SetTranslation2D(0x123456, -0x654321);
+  t.SetRotation2D(0x9000);
+  t.SetShear2D(-0x4000);
+  t.SetScale2D(0x30000, 0x8000);
+  ChunkStream s(1);
+  t.Transfer2D(&s);
+  Rewind(s, 0);
+  Transform r;
+  r.SetTranslation({1, 2, 3});
+  r.SetRotation({4, 5, 6});
+  r.SetShear({7, 8, 9});
+  EXPECT_EQ(r.Transfer2D(&s), 0);
+  EXPECT_EQ(r.GetTranslation(), (FixedPoint3{0x123456, -0x654321, 0}));
+  EXPECT_EQ(r.GetRotation(), (FixedPoint3{0, 0, 0x9000}));
+  EXPECT_EQ(r.GetShear(), (FixedPoint3{-0x4000, 0, 0}));
+  EXPECT_EQ(r.GetScale(), (FixedPoint3{0x30000, 0x8000, kOne}));
+  EXPECT_EQ(r.GetSine(), t.GetSine());
+  EXPECT_EQ(r.GetReciprocal(), t.GetReciprocal());
+}
+
+// A chunk that ends after the translation and one rotation value: the values it cannot
+// supply read as the identity's, and the answer is still 0.
+TEST(TransformStream, ShortChunkReadsDefaults) {
+  ChunkStream s(1);
+  s.BeginChunk(MakeTag("XFRM"));
+  FixedPoint3 t{kOne, 2 * kOne, 3 * kOne};
+  Fixed r1 = 0x8000;
+  for (Fixed v : {t.x, t.y, t.z, r1}) s.TransferValue(&v, kValueInt32);
+  s.EndChunk();
+  Rewind(s, 0);
+  ASSERT_EQ(s.NextChunk(), MakeTag("XFRM"));
+  Transform r;
+  r.SetShear({1, 1, 1});
+  r.SetScale({2 * kOne, 2 * kOne, 2 * kOne});
+  EXPECT_EQ(r.Transfer(&s), 0);
+  EXPECT_EQ(r.GetTranslation(), t);
+  EXPECT_EQ(r.GetRotation(), (FixedPoint3{0x8000, 0, 0}));
+  EXPECT_EQ(r.GetShear(), (FixedPoint3{0, 0, 0}));
+  EXPECT_EQ(r.GetScale(), (FixedPoint3{kOne, kOne, kOne}));
+  EXPECT_EQ(r.GetReciprocal(), (FixedPoint3{kOne, kOne, kOne}));
 }
 
 }  // namespace
