@@ -34,6 +34,58 @@ void SubtractScaled(FixedPoint3& v, const FixedPoint3& w, Fixed s) {
   v.z = FixSub(v.z, FixMulHook(w.z, s));
 }
 
+// A row of length 0 (a zero scale factor) is left as zero instead of being divided by zero.
+Fixed Normalise(FixedPoint3& v) {
+  Fixed len = FixedVec3Length(v);
+  if (len != 0)
+    FixedVec3Divide(v, len);
+  else
+    v = {0, 0, 0};
+  return len;
+}
+
+Fixed DivideBy(Fixed v, Fixed len) { return len != 0 ? FixDivHook(v, len) : 0; }
+
+FixedPoint3 Cross(const FixedPoint3& a, const FixedPoint3& b) {
+  return {FixSub(FixMulHook(a.y, b.z), FixMulHook(a.z, b.y)), FixSub(FixMulHook(a.z, b.x), FixMulHook(a.x, b.z)),
+          FixSub(FixMulHook(a.x, b.y), FixMulHook(a.y, b.x))};
+}
+
+// A singular matrix leaves zero rows; they are replaced by unit rows that complete an
+// orthonormal, right-handed basis, so the turns of the other rows still come out and the
+// zero scale factor keeps the axis flat.
+void CompleteBasis(FixedPoint3 r[3], const Fixed len[3]) {
+  int zeros = (len[0] == 0) + (len[1] == 0) + (len[2] == 0);
+  if (zeros == 0) return;
+  if (zeros == 3) {
+    r[0] = {kFixedOne, 0, 0};
+    r[1] = {0, kFixedOne, 0};
+    r[2] = {0, 0, kFixedOne};
+    return;
+  }
+  if (zeros == 2) {
+    // Fill the first zero row from the coordinate axis least aligned with the row there is.
+    int kept = len[0] != 0 ? 0 : (len[1] != 0 ? 1 : 2);
+    int fill = kept == 0 ? 1 : 0;
+    const FixedPoint3& k = r[kept];
+    FixedPoint3 axis{0, 0, 0};
+    Fixed ax = k.x < 0 ? -k.x : k.x, ay = k.y < 0 ? -k.y : k.y, az = k.z < 0 ? -k.z : k.z;
+    if (ax <= ay && ax <= az)
+      axis.x = kFixedOne;
+    else if (ay <= az)
+      axis.y = kFixedOne;
+    else
+      axis.z = kFixedOne;
+    SubtractScaled(axis, k, FixedVec3Dot(axis, k));
+    Normalise(axis);
+    r[fill] = axis;
+  }
+  // Exactly one row is zero now: the cross product of the other two, in cyclic order.
+  for (int i = 0; i < 3; ++i) {
+    if (r[i].x == 0 && r[i].y == 0 && r[i].z == 0) r[i] = Cross(r[(i + 1) % 3], r[(i + 2) % 3]);
+  }
+}
+
 }  // namespace
 
 FixedMatrix3::FixedMatrix3()
@@ -114,29 +166,27 @@ void FixedMatrix3::RotateAngle(Fixed angle, int axis) {
 void FixedMatrix3::Decompose() {
   if (scaleShearChanged) {
     // Gram-Schmidt on the rows: what is taken off each row is the scale and shear.
-    FixedPoint3 r0 = Row(*this, 0), r1 = Row(*this, 1), r2 = Row(*this, 2);
-    scale.x = FixedVec3Length(r0);
-    FixedVec3Divide(r0, scale.x);
+    FixedPoint3 r[3] = {Row(*this, 0), Row(*this, 1), Row(*this, 2)};
+    Fixed len[3];
+    len[0] = Normalise(r[0]);
 
-    Fixed xy = FixedVec3Dot(r0, r1);
-    SubtractScaled(r1, r0, xy);
-    scale.y = FixedVec3Length(r1);
-    FixedVec3Divide(r1, scale.y);
-    xy = FixDivHook(xy, scale.y);
+    Fixed xy = FixedVec3Dot(r[0], r[1]);
+    SubtractScaled(r[1], r[0], xy);
+    len[1] = Normalise(r[1]);
+    xy = DivideBy(xy, len[1]);
 
-    Fixed xz = FixedVec3Dot(r0, r2);
-    SubtractScaled(r2, r0, xz);
-    Fixed yz = FixedVec3Dot(r1, r2);
-    SubtractScaled(r2, r1, yz);
-    scale.z = FixedVec3Length(r2);
-    FixedVec3Divide(r2, scale.z);
-    xz = FixDivHook(xz, scale.z);
-    yz = FixDivHook(yz, scale.z);
+    Fixed xz = FixedVec3Dot(r[0], r[2]);
+    SubtractScaled(r[2], r[0], xz);
+    Fixed yz = FixedVec3Dot(r[1], r[2]);
+    SubtractScaled(r[2], r[1], yz);
+    len[2] = Normalise(r[2]);
+    xz = DivideBy(xz, len[2]);
+    yz = DivideBy(yz, len[2]);
+    scale = {len[0], len[1], len[2]};
     shear = {xy, xz, yz};
+    CompleteBasis(r, len);
 
-    SetRow(*this, 0, r0);
-    SetRow(*this, 1, r1);
-    SetRow(*this, 2, r2);
+    for (int i = 0; i < 3; ++i) SetRow(*this, i, r[i]);
     if (Determinant() < 0) {
       for (auto& row : m)
         for (Fixed& v : row) v = FixNegate(v);

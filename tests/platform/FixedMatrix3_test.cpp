@@ -120,11 +120,40 @@ TEST(FixedMatrix3, DecomposeInvertsComposition) {
   }
 }
 
-TEST(FixedMatrix3, ZeroScaleDividesByZeroWithoutCrashing) {
-  FixedMatrix3 mx;
-  mx.Scale(0, kFixedOne, kFixedOne);
-  mx.Decompose();
-  EXPECT_EQ(mx.scale.x, 0);
+// A zero scale factor leaves a zero row; the turns of the other rows still come out.
+TEST(FixedMatrix3, SingularMatrixKeepsTurnsAndZeroScale) {
+  const Fixed turn[3] = {DoubleToFixed(0.4), DoubleToFixed(-0.3), DoubleToFixed(1.2)};
+  const FixedPoint3 flats[] = {{0, kFixedOne, kFixedOne}, {kFixedOne, 0, kFixedOne}, {kFixedOne, kFixedOne, 0},
+                               {0, 0, kFixedOne},         {0, kFixedOne, 0}};
+  for (const FixedPoint3& s : flats) {
+    FixedMatrix3 mx;
+    mx.Scale(s.x, s.y, s.z);
+    mx.RotateAngle(turn[2], kAxisZ);
+    mx.RotateAngle(turn[1], kAxisX);
+    mx.RotateAngle(turn[0], kAxisY);
+    mx.Decompose();
+    // Lengths of rows built from truncated sines come out a unit or two short.
+    EXPECT_NEAR(mx.scale.x, s.x, 4);
+    EXPECT_NEAR(mx.scale.y, s.y, 4);
+    EXPECT_NEAR(mx.scale.z, s.z, 4);
+    EXPECT_TRUE(s.x != 0 || mx.scale.x == 0);
+    EXPECT_TRUE(s.y != 0 || mx.scale.y == 0);
+    EXPECT_TRUE(s.z != 0 || mx.scale.z == 0);
+    EXPECT_NEAR(mx.shear.x, 0, 4);
+    EXPECT_NEAR(mx.shear.y, 0, 4);
+    EXPECT_NEAR(mx.shear.z, 0, 4);
+    EXPECT_NEAR(FixedToDouble(mx.Determinant()), 1.0, 0.001);
+    if (s.x + s.y + s.z == 2 * kFixedOne) {  // one flat axis: the turns are fully determined
+      EXPECT_NEAR(FixedToDouble(mx.rotation.x), FixedToDouble(turn[0]), 0.002);
+      EXPECT_NEAR(FixedToDouble(mx.rotation.y), FixedToDouble(turn[1]), 0.002);
+      EXPECT_NEAR(FixedToDouble(mx.rotation.z), FixedToDouble(turn[2]), 0.002);
+    }
+  }
+  FixedMatrix3 zero;
+  zero.Scale(0, 0, 0);
+  zero.Decompose();
+  EXPECT_EQ(zero.scale, (FixedPoint3{0, 0, 0}));
+  EXPECT_EQ(zero.rotation, (FixedPoint3{0, 0, 0}));
 }
 
 TEST(FixedVector, Helpers) {
