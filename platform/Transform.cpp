@@ -10,7 +10,7 @@ namespace {
 
 constexpr FixedPoint3 kOrigin{0, 0, 0};
 
-Fixed Mul(Fixed a, Fixed b) { return FixMulHook(a, b); }
+Fixed Mul(Fixed a, Fixed b) { return FixMulCall(a, b); }
 
 void CacheSinCos(Fixed angle, Fixed& s, Fixed& c) {
   if (angle == 0) {
