@@ -29,7 +29,8 @@ FixedPoint3 PointAt(const DynArray* list, int32_t i)
     return p;
 }
 
-// Newell's sum: the polygon's normal by the right-hand rule, of twice its area.
+// Polygons run clockwise seen from outside (the order the builders make): the outward normal is
+// Newell's sum taken against the right-hand rule, of twice the polygon's area.
 Vec NewellNormal(const DynArray* vertices, const std::vector<uint16_t>& indices)
 {
     Vec n = {0, 0, 0};
@@ -40,7 +41,7 @@ Vec NewellNormal(const DynArray* vertices, const std::vector<uint16_t>& indices)
         n.y += (a.z - b.z) * (a.x + b.x);
         n.z += (a.x - b.x) * (a.y + b.y);
     }
-    return n;
+    return {-n.x, -n.y, -n.z};
 }
 
 void SetNormal(SurfaceRender* record, const DynArray* vertices)
@@ -149,7 +150,7 @@ void RenderNode::CutBySlice(const SlicePlane& plane, int32_t capFace)
     onPlane.erase(std::unique(onPlane.begin(), onPlane.end()), onPlane.end());
     if (onPlane.size() < 3)
         return;
-    // The cap goes round the cut counter-clockwise about its outward normal (-a, -b, -c).
+    // The cap goes round the cut clockwise about its outward normal (-a, -b, -c).
     Vec n = ToVec(plane.GetNormal());
     double nl = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
     if (nl <= 0.0)
@@ -172,7 +173,7 @@ void RenderNode::CutBySlice(const SlicePlane& plane, int32_t capFace)
         Vec d = {p.x - centre.x, p.y - centre.y, p.z - centre.z};
         around.push_back({std::atan2(d.x * v.x + d.y * v.y + d.z * v.z, d.x * u.x + d.y * u.y + d.z * u.z), i});
     }
-    std::sort(around.begin(), around.end());
+    std::sort(around.begin(), around.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
     std::vector<uint16_t> cap;
     for (auto& [angle, i] : around)
         cap.push_back(i);
