@@ -266,7 +266,8 @@ void ModelObject::BuildGeometry()
         AddRenderNode(new RenderNode(this));
         break;
     case kKindExtrusion: {
-        if (OutlineCount() < 3 || CountRings() < 1) {
+        // Vertex indexes are 16-bit: a shape that would need more corners is not built.
+        if (OutlineCount() < 3 || CountRings() < 1 || int64_t(OutlineCount()) * (CountRings() + 1) + 2 > 0xFFFF) {
             localVertices->SetCount(0);
             break;
         }
@@ -603,11 +604,11 @@ void ModelObject::SetSweepStyle(int style, int segments)
 {
     if (kind != kKindExtrusion || style < 1 || style > 5)
         return;
-    if (style <= 3)
+    if (style <= 3 || segments < 1)
         segments = 1;
-    // A segment count beyond what the 16-bit vertex indexes can reach is held at 1.
-    if (segments < 1 || int64_t(segments) * 2 * OutlineCount() + 2 > 0xFFFF)
-        segments = 1;
+    // A segment count beyond what the 16-bit vertex indexes can reach is refused.
+    if (int64_t(segments) * 2 * OutlineCount() + 2 > 0xFFFF)
+        return;
     const bool both = style == 3 || style == 5;
     for (int guard = 0; guard < 8; guard++) {
         const bool prism = sweepStyle == 1;

@@ -178,6 +178,13 @@ void ModelObject::MakePolyhedron(DynArray* vertices, DynArray* faces)
     opacity = 0xFFFF;
     if (meshVertices != vertices)
         DestroyList(meshVertices);
+    if (meshFaces != nullptr && meshFaces != faces) {
+        for (int32_t i = 0; i < meshFaces->GetCount(); i++) {
+            DynArray* face = PtrAt<DynArray>(meshFaces, i);
+            DestroyList(face);
+        }
+        DestroyList(meshFaces);
+    }
     meshVertices = vertices;
     meshFaces = faces;
     Rebuild();

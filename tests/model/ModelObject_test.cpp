@@ -224,6 +224,15 @@ TEST(ModelObjectTest, MembershipEntersTheOwnersNodes)
     EXPECT_EQ(rootNode->CountContainedObjects(), 0);
     g->Destroy();
 
+    // The nodes keep no intersection records yet (the contact planes come with the walk view's
+    // side of the node): detaching and intersecting change nothing but the walks run.
+    ModelObject* e = Box(w, 0, 0, 0);
+    w.Root()->AddChild(e);
+    int32_t contained = rootNode->CountContainedObjects();
+    w.Root()->DetachRenderNodes(e);
+    w.Root()->IntersectMembers(e);
+    EXPECT_EQ(rootNode->CountContainedObjects(), contained);
+
     // A batch leaving together keeps the links among its objects.
     ModelObject* c = Box(w, 0, 0, 0);
     ModelObject* d = Box(w, 16, 0, 0);
@@ -236,7 +245,7 @@ TEST(ModelObjectTest, MembershipEntersTheOwnersNodes)
     w.Root()->RemoveMembers(batch);
     EXPECT_TRUE(c->HasSurfaceLinks(d, -1));
     w.Root()->AddMembers(batch);
-    EXPECT_EQ(w.Root()->CountMembers(), 2);
+    EXPECT_EQ(w.Root()->CountMembers(), 3);
     batch->Destroy();
 }
 

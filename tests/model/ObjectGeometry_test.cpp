@@ -202,6 +202,33 @@ TEST(ObjectGeometryTest, PolyhedronFacesAreItsLists)
     o->Destroy();
 }
 
+TEST(ObjectGeometryTest, BadShapeDataIsNotBuiltIntoOverruns)
+{
+    TestWorld w;
+    // A face naming a vertex that does not exist loses that corner, not the program.
+    DynArray* vertices = DynArray::Create(0, int32_t(sizeof(FixedPoint3)), 8);
+    for (FixedPoint3 p : {FixedPoint3{0, 0, 0}, FixedPoint3{F(64), 0, 0}, FixedPoint3{0, F(64), 0}})
+        vertices->Append(&p);
+    DynArray* faces = DynArray::Create(0, int32_t(sizeof(DynArray*)), 4);
+    DynArray* face = DynArray::Create(0, 2, 4);
+    for (uint16_t i : {0, 1, 2, 900})
+        face->Append(&i);
+    faces->Append(&face);
+    ModelObject* o = w.NewObject();
+    o->MakePolyhedron(vertices, faces);
+    EXPECT_EQ(o->GetRenderNode(0)->GetPolygon(0)->indices, (std::vector<uint16_t>{0, 1, 2}));
+    o->Destroy();
+
+    // Segment counts whose corners the 16-bit indexes cannot reach are refused.
+    ModelObject* dome = MakeExtrusion(w, RegularOutline(16, 32), 3, 1, 0, 64);
+    dome->SetSweepStyle(5, 4000);
+    EXPECT_EQ(dome->sweepStyle, 1);
+    EXPECT_EQ(dome->CountSurfaces(), 18);
+    dome->SetSweepStyle(4, 0);  // no segments counts as one
+    EXPECT_EQ(dome->sweepStyle, 2);
+    dome->Destroy();
+}
+
 // Which surfaces survive where: the set of (slot, surface) pairs.
 std::vector<Surface*> Slots(const ModelObject* o)
 {
