@@ -2,74 +2,96 @@
 // texel is darkened on the packed pixel by a sum of shifted, masked copies of itself.
 #include "raster/SpanFillKernels.h"
 
+#include <utility>
+
 using namespace span_detail;
 
 namespace {
 
-// Terms of each shade: +1 adds, -1 subtracts. Columns: the texel (or its widened form), then
-// the texel halved, quartered, divided by 8, by 16 and (widened forms only) by 32.
-constexpr int8_t ShadeTerms[16][6] = {
-    {1, 0, 0, 0, 0, 1},   {1, 0, 0, 0, -1, 0},  {1, 0, 0, -1, 0, 0}, {1, 0, -1, 0, 1, 0},
-    {1, 0, -1, 0, 0, 0},  {0, 1, 1, 0, -1, 0},  {0, 1, 0, 1, 0, 0},  {0, 1, 0, 0, 1, 0},
-    {0, 1, 0, 0, 0, 0},   {0, 1, 0, 0, -1, 0},  {0, 0, 1, 1, 0, 0},  {0, 0, 1, 0, 1, 0},
-    {0, 0, 1, 0, 0, 0},   {0, 0, 0, 1, 1, 0},   {0, 0, 0, 1, 0, 0},  {0, 0, 0, 0, 1, 0},
-};
-
-// The shade of one call as add and subtract masks over the six terms, so the pixel step carries
-// no branch on the level.
-struct Shade {
-    uint32_t add[6];
-    uint32_t sub[6];
-    explicit Shade(int32_t level) {
-        int32_t k = level >> 1;
-        if (k < 0) k = 0;
-        if (k > 15) k = 15;
-        for (int j = 0; j < 6; ++j) {
-            add[j] = ShadeTerms[k][j] > 0 ? 0xFFFFFFFFu : 0;
-            sub[j] = ShadeTerms[k][j] < 0 ? 0xFFFFFFFFu : 0;
-        }
+// Each pair of levels keeps about (16 - k)/16 of every channel, as a sum of the pixel shifted
+// right by 1 to 5 places (t: the pixel itself). The masks keep the channels apart, so the packed
+// sum equals the same sum per channel.
+inline uint32_t Shade555(uint32_t t, int32_t k) {
+    const uint32_t h1 = (t >> 1) & 0x3DEF, h2 = (t >> 2) & 0x1CE7, h3 = (t >> 3) & 0x0C63,
+                   h4 = (t >> 4) & 0x0421;
+    switch (k) {
+    case 0: return t;
+    case 1: return t - h4;
+    case 2: return t - h3;
+    case 3: return t - h2 + h4;
+    case 4: return t - h2;
+    case 5: return h1 + h2 - h4;
+    case 6: return h1 + h3;
+    case 7: return h1 + h4;
+    case 8: return h1;
+    case 9: return h1 - h4;
+    case 10: return h2 + h3;
+    case 11: return h2 + h4;
+    case 12: return h2;
+    case 13: return h3 + h4;
+    case 14: return h3;
+    default: return h4;
     }
-    uint32_t Apply(const uint32_t (&term)[6]) const {
-        uint32_t r = 0;
-        for (int j = 0; j < 6; ++j) r += (term[j] & add[j]) - (term[j] & sub[j]);
-        return r;
-    }
-};
+}
 
+// The same on the pixel widened to 8-bit channels (0x00RRGGBB, low three bits of each 0); the
+// brightest pair repeats each channel's top bits into the low ones.
+inline uint32_t Shade888(uint32_t e, int32_t k) {
+    const uint32_t e1 = e >> 1, e2 = e >> 2, e3 = e >> 3, e4 = (e >> 4) & 0x0F0F0F;
+    switch (k) {
+    case 0: return e + ((e >> 5) & 0x070707);
+    case 1: return e - e4;
+    case 2: return e - e3;
+    case 3: return e - e2 + e4;
+    case 4: return e - e2;
+    case 5: return e1 + e2 - e4;
+    case 6: return e1 + e3;
+    case 7: return e1 + e4;
+    case 8: return e1;
+    case 9: return e1 - e4;
+    case 10: return e2 + e3;
+    case 11: return e2 + e4;
+    case 12: return e2;
+    case 13: return e3 + e4;
+    case 14: return e3;
+    default: return e4;
+    }
+}
+
+inline int32_t ShadePair(int32_t level) {
+    const int32_t k = level >> 1;
+    return k < 0 ? 0 : k > 15 ? 15 : k;
+}
+
+// The policies take the shade pair as a template argument: each member dispatches once per call
+// to the loop of its level, so the pixel step carries neither a branch nor a table for it.
+template <int32_t K>
 struct WordTexel {
     uint32_t key;
-    Shade shade;
-    explicit WordTexel(const SpanRecord* span)
-        : key(span->keyColor & 0xFFFF), shade(span->shadeLevel) {}
+    explicit WordTexel(const SpanRecord* span) : key(span->keyColor & 0xFFFF) {}
     static uint32_t Fetch(const uint8_t* const* rows, int32_t col, int32_t row) {
         return Load<uint16_t>(rows[row] + 2 * col);
     }
     bool IsKey(uint32_t t) const { return t == key; }
-    // Five-bit channels widened to eight bits in 0x00RRGGBB, then shaded.
-    uint32_t Widened(uint32_t t) const {
-        const uint32_t e = ((t & 0x7C00) << 9) | ((t & 0x03E0) << 6) | ((t & 0x001F) << 3);
-        const uint32_t term[6] = {e, e >> 1, e >> 2, e >> 3, (e >> 4) & 0x0F0F0F,
-                                  (e >> 5) & 0x070707};
-        return shade.Apply(term);
+    static uint32_t Widened(uint32_t t) {
+        return Shade888(((t & 0x7C00) << 9) | ((t & 0x03E0) << 6) | ((t & 0x001F) << 3), K);
     }
 };
 
-struct Dest16From16 : WordTexel {
+template <int32_t K>
+struct Dest16From16 : WordTexel<K> {
     uint8_t* dest;
-    explicit Dest16From16(const SpanRecord* span) : WordTexel(span), dest(span->dest) {}
-    void Put(uint32_t t) {
-        const uint32_t term[6] = {t, (t >> 1) & 0x3DEF, (t >> 2) & 0x1CE7, (t >> 3) & 0x0C63,
-                                  (t >> 4) & 0x0421, 0};
-        Store<uint16_t>(dest, uint16_t(shade.Apply(term)));
-    }
+    explicit Dest16From16(const SpanRecord* span) : WordTexel<K>(span), dest(span->dest) {}
+    void Put(uint32_t t) { Store<uint16_t>(dest, uint16_t(Shade555(t, K))); }
     void Next() { dest += 2; }
 };
 
-struct Dest24From16 : WordTexel {
+template <int32_t K>
+struct Dest24From16 : WordTexel<K> {
     uint8_t* dest;
-    explicit Dest24From16(const SpanRecord* span) : WordTexel(span), dest(span->dest) {}
+    explicit Dest24From16(const SpanRecord* span) : WordTexel<K>(span), dest(span->dest) {}
     void Put(uint32_t t) {
-        const uint32_t p = Widened(t);
+        const uint32_t p = WordTexel<K>::Widened(t);
         dest[0] = uint8_t(p);
         dest[1] = uint8_t(p >> 8);
         dest[2] = uint8_t(p >> 16);
@@ -77,17 +99,29 @@ struct Dest24From16 : WordTexel {
     void Next() { dest += 3; }
 };
 
-struct Dest32From16 : WordTexel {
+template <int32_t K>
+struct Dest32From16 : WordTexel<K> {
     uint8_t* dest;
-    explicit Dest32From16(const SpanRecord* span) : WordTexel(span), dest(span->dest) {}
-    void Put(uint32_t t) { Store<uint32_t>(dest, Widened(t)); }
+    explicit Dest32From16(const SpanRecord* span) : WordTexel<K>(span), dest(span->dest) {}
+    void Put(uint32_t t) { Store<uint32_t>(dest, WordTexel<K>::Widened(t)); }
     void Next() { dest += 4; }
 };
 
-template <class Px, unsigned Flags>
+template <template <int32_t> class Px, unsigned Flags, int32_t K>
+void RunLevel(const SpanRecord* span) {
+    Px<K> px(span);
+    PixelLoop<Px<K>, Flags>(span, px);
+}
+
+template <template <int32_t> class Px, unsigned Flags, int32_t... K>
+void RunShaded(const SpanRecord* span, std::integer_sequence<int32_t, K...>) {
+    const int32_t k = ShadePair(span->shadeLevel);
+    ((k == K ? RunLevel<Px, Flags, K>(span) : void()), ...);
+}
+
+template <template <int32_t> class Px, unsigned Flags>
 void Run(const SpanRecord* span) {
-    Px px(span);
-    PixelLoop<Px, Flags>(span, px);
+    RunShaded<Px, Flags>(span, std::make_integer_sequence<int32_t, 16>{});
 }
 
 template <unsigned Flags>
