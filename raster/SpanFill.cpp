@@ -5,8 +5,6 @@
 
 #include "raster/SpanFillKernels.h"
 
-bool SpanDeviceContextFillAvailable();
-
 namespace {
 
 template <std::size_t... I>
@@ -35,7 +33,7 @@ int SpanFillCanDraw(int entry) {
     case SpanFormat8From16:
         return SpanInverseColorTable != nullptr;
     case SpanFormatDeviceContext:
-        return SpanDeviceContextFillAvailable() && DeviceContextSource != nullptr &&
+        return DeviceContextSource != nullptr &&
                DeviceContextSource->ofPort != nullptr && DeviceContextSource->ofTexture != nullptr;
     default:
         return 1;

@@ -4,10 +4,7 @@
 #include <array>
 #include <cstdint>
 
-// The same opaque handle as the stand-in's own declaration (win32/types.h), repeated so that this
-// header does not depend on the stand-in's include path.
-struct HDC__;
-typedef struct HDC__* HDC;
+#include "win32/types.h"
 
 class Port;
 class K_Offscreen;
@@ -96,7 +93,7 @@ extern const uint32_t* SpanInverseColorTable;
 
 // How the device-context fallback (format 11) reaches the device contexts of the destination
 // port and of the texture. The graphics-port layer installs it; while it is missing, or a device
-// context cannot be had, format 11 draws nothing.
+// context cannot be had, format 11 draws nothing. Texels that GetPixel cannot read are skipped.
 struct SpanDeviceContexts {
     HDC (*ofPort)(Port* port);
     HDC (*ofTexture)(K_Offscreen* texture);

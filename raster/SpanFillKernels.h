@@ -36,6 +36,9 @@ SPAN_DECLARE_COLUMN(11)
 SPAN_DECLARE_COLUMN(12)
 SPAN_DECLARE_COLUMN(13)
 
+// The device-context source installed for format 11, or null.
+const SpanDeviceContexts* GetSpanDeviceContexts();
+
 // Defines the sixteen entries of one format from a kernel template Kernel<Flags>.
 #define SPAN_DEFINE_ENTRY(F, G, K) \
     template <> void SpanFillEntry<F, G>(const SpanRecord* span) { K<G>(span); }
