@@ -10,14 +10,16 @@
 #include <vector>
 
 #include "raster/SpanFill.h"
+#include "win32/windows.h"
 
 namespace {
 
 constexpr int TexSize = 64;
 constexpr int MaxSpan = 512;
 
+// Format 11 is measured drawing a 32-bit texture into a 16-bit destination.
 int DestBytes(int format) {
-    static const int bpp[14] = {0, 1, 2, 3, 4, 1, 2, 3, 4, 3, 4, 4, 0, 0};
+    static const int bpp[14] = {0, 1, 2, 3, 4, 1, 2, 3, 4, 3, 4, 2, 0, 0};
     return bpp[format];
 }
 int TexelBytes(int format) {
@@ -39,6 +41,30 @@ const Variant Variants[] = {
     {"pow2_key_wrapping", SpanPowerOfTwo | SpanKeyColor, true},
 };
 
+// A top-down DIB section in its own memory device context, for the device-context fallback.
+struct DibDc {
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+    DibDc(int w, int h, int bpp) {
+        BITMAPINFO bi{};
+        bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, WORD(bpp), BI_RGB, 0, 0, 0, 0, 0};
+        dc = CreateCompatibleDC(nullptr);
+        void* bits = nullptr;
+        bitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        old = SelectObject(dc, bitmap);
+    }
+    ~DibDc() {
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(bitmap);
+    }
+};
+
+HDC DcOfPort(Port* port) { return reinterpret_cast<HDC>(port); }
+HDC DcOfTexture(K_Offscreen* texture) { return reinterpret_cast<HDC>(texture); }
+const SpanDeviceContexts BenchDeviceContexts{DcOfPort, DcOfTexture};
+
 struct Scene {
     std::vector<uint8_t> texture;
     std::vector<const uint8_t*> rows;
@@ -48,6 +74,8 @@ struct Scene {
     std::vector<uint32_t> destWords;
     std::vector<uint32_t> depthTest, depthWrite;
     std::vector<uint8_t> copySource;
+    DibDc textureDc{TexSize, TexSize, 32};
+    DibDc destDc{MaxSpan, 1, 16};
     SpanRecord rec{};
 
     Scene(int format, const Variant& variant, int length) {
@@ -103,6 +131,14 @@ struct Scene {
         rec.dz = 3;
         rec.depthTest = depthTest.data();
         rec.depthWrite = depthWrite.data();
+        if (format == SpanFormatDeviceContext) {
+            for (int y = 0; y < TexSize; ++y)
+                for (int x = 0; x < TexSize; ++x)
+                    SetPixel(textureDc.dc, x, y, (x + y) % 10 ? COLORREF(rng() & 0xFFFFFF) : RGB(255, 255, 255));
+            rec.texture = reinterpret_cast<K_Offscreen*>(textureDc.dc);
+            rec.destPort = reinterpret_cast<Port*>(destDc.dc);
+            SetSpanDeviceContexts(&BenchDeviceContexts);
+        }
     }
 };
 
