@@ -1,6 +1,7 @@
 // Textured span fillers: pixels per second and nanoseconds per span, for the formats people meet,
 // at short, medium and long spans, each also as a fraction of a plain copy loop over the same
-// destination bytes measured in the same run (vs_copy = 1 means as fast as copying).
+// destination bytes measured in the same run (vs_copy = 1 means as fast as copying), and of a
+// bare point-sampling loop (vs_point_sample).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -147,21 +148,50 @@ __attribute__((noinline)) void PlainCopy(uint8_t* dst, const uint8_t* src, size_
     for (size_t i = 0; i < n; ++i) dst[i] = src[i];
 }
 
-double CopyNanosecondsPerSpan(Scene& scene, size_t bytes) {
+// A second, closer reference: the least a textured span can do, point sampling a 64 x 64 table
+// of 32-bit texels with power-of-two masks, with no depth, key, shade or conversion.
+template <class Pixel>
+__attribute__((noinline)) void PointSample(uint8_t* dst, const uint32_t* texels, uint32_t u,
+                                           uint32_t du, uint32_t v, uint32_t dv, int n) {
+    for (int i = 0; i < n; ++i) {
+        const Pixel p = Pixel(texels[((v >> 16) & 63) * 64 + ((u >> 16) & 63)]);
+        std::memcpy(dst + i * sizeof(Pixel), &p, sizeof p);
+        u += du;
+        v += dv;
+    }
+}
+
+template <class Body>
+double NanosecondsPerCall(Body body) {
     using Clock = std::chrono::steady_clock;
-    uint8_t* dst = scene.rec.dest;
     long reps = 0;
     const auto start = Clock::now();
     auto now = start;
     do {
         for (int i = 0; i < 1000; ++i) {
-            PlainCopy(dst, scene.copySource.data(), bytes);
+            body();
             benchmark::ClobberMemory();
         }
         reps += 1000;
         now = Clock::now();
     } while (now - start < std::chrono::milliseconds(20));
     return std::chrono::duration<double, std::nano>(now - start).count() / double(reps);
+}
+
+double CopyNanosecondsPerSpan(Scene& scene, size_t bytes) {
+    return NanosecondsPerCall([&] { PlainCopy(scene.rec.dest, scene.copySource.data(), bytes); });
+}
+
+double PointSampleNanosecondsPerSpan(Scene& scene, int format, int length) {
+    static std::vector<uint32_t> texels(64 * 64, 0x00123456);
+    const SpanRecord& r = scene.rec;
+    return NanosecondsPerCall([&] {
+        switch (DestBytes(format)) {
+        case 1: PointSample<uint8_t>(r.dest, texels.data(), r.u, r.du, r.v, r.dv, length); break;
+        case 2: PointSample<uint16_t>(r.dest, texels.data(), r.u, r.du, r.v, r.dv, length); break;
+        default: PointSample<uint32_t>(r.dest, texels.data(), r.u, r.du, r.v, r.dv, length); break;
+        }
+    });
 }
 
 void BM_SpanFill(benchmark::State& state, int format, Variant variant) {
@@ -173,6 +203,7 @@ void BM_SpanFill(benchmark::State& state, int format, Variant variant) {
         return;
     }
     const double copyNs = CopyNanosecondsPerSpan(scene, size_t(length) * DestBytes(format));
+    const double sampleNs = PointSampleNanosecondsPerSpan(scene, format, length);
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     for (auto _ : state) {
@@ -186,6 +217,7 @@ void BM_SpanFill(benchmark::State& state, int format, Variant variant) {
     state.counters["ns/span"] = fillNs;
     state.counters["copy_ns/span"] = copyNs;
     state.counters["vs_copy"] = copyNs / fillNs;
+    state.counters["vs_point_sample"] = sampleNs / fillNs;
 }
 
 int RegisterAll() {
