@@ -1,12 +1,12 @@
-// Span fillers for 5-5-5 textures on 16-, 24- and 32-bit destinations (formats 6 to 8). The
-// texel is darkened on the packed pixel by a sum of shifted, masked copies of itself.
-#include "raster/SpanFillKernels.h"
-
+// Shared parts of the span fillers for 5-5-5 textures on 16-, 24- and 32-bit destinations
+// (formats 6 to 8): the texel is darkened on the packed pixel by a sum of shifted, masked copies
+// of itself, with the shade pair fixed per loop.
+#pragma once
 #include <utility>
 
-using namespace span_detail;
+#include "raster/SpanFillKernels.h"
 
-namespace {
+namespace span_detail {
 
 // Each pair of levels keeps about (16 - k)/16 of every channel, as a sum of the pixel shifted
 // right by 1 to 5 places (t: the pixel itself). The masks keep the channels apart, so the packed
@@ -78,35 +78,6 @@ struct WordTexel {
     }
 };
 
-template <int32_t K>
-struct Dest16From16 : WordTexel<K> {
-    uint8_t* dest;
-    explicit Dest16From16(const SpanRecord* span) : WordTexel<K>(span), dest(span->dest) {}
-    void Put(uint32_t t) { Store<uint16_t>(dest, uint16_t(Shade555(t, K))); }
-    void Next() { dest += 2; }
-};
-
-template <int32_t K>
-struct Dest24From16 : WordTexel<K> {
-    uint8_t* dest;
-    explicit Dest24From16(const SpanRecord* span) : WordTexel<K>(span), dest(span->dest) {}
-    void Put(uint32_t t) {
-        const uint32_t p = WordTexel<K>::Widened(t);
-        dest[0] = uint8_t(p);
-        dest[1] = uint8_t(p >> 8);
-        dest[2] = uint8_t(p >> 16);
-    }
-    void Next() { dest += 3; }
-};
-
-template <int32_t K>
-struct Dest32From16 : WordTexel<K> {
-    uint8_t* dest;
-    explicit Dest32From16(const SpanRecord* span) : WordTexel<K>(span), dest(span->dest) {}
-    void Put(uint32_t t) { Store<uint32_t>(dest, WordTexel<K>::Widened(t)); }
-    void Next() { dest += 4; }
-};
-
 template <template <int32_t> class Px, unsigned Flags, int32_t K>
 void RunLevel(const SpanRecord* span) {
     Px<K> px(span);
@@ -124,15 +95,4 @@ void Run(const SpanRecord* span) {
     RunShaded<Px, Flags>(span, std::make_integer_sequence<int32_t, 16>{});
 }
 
-template <unsigned Flags>
-void Fill16From16(const SpanRecord* span) { Run<Dest16From16, Flags>(span); }
-template <unsigned Flags>
-void Fill24From16(const SpanRecord* span) { Run<Dest24From16, Flags>(span); }
-template <unsigned Flags>
-void Fill32From16(const SpanRecord* span) { Run<Dest32From16, Flags>(span); }
-
-} // namespace
-
-SPAN_DEFINE_COLUMN(6, Fill16From16)
-SPAN_DEFINE_COLUMN(7, Fill24From16)
-SPAN_DEFINE_COLUMN(8, Fill32From16)
+} // namespace span_detail
