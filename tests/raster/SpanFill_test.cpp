@@ -300,3 +300,66 @@ TEST(SpanFillTable, FormatFiveWithoutInverseTableDrawsNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// Which destination bits a span may touch: bits 2 and 1 of one byte for two pixels from
+// position 5; positions 6 and 7 of one group and all of the next for ten pixels from position 6;
+// three bytes for four packed pixels from x = 3, keeping the outer nibbles.
+struct TouchCase {
+    int format;
+    int startBit;
+    int count;
+    std::vector<uint8_t> changeable; // per destination byte (each plane for planar formats)
+};
+
+TEST(SpanFillGroups, TouchOnlyTheBitsOfTheSpan) {
+    const TouchCase cases[] = {
+        {12, 5, 2, {0x06, 0x00}},
+        {13, 5, 2, {0x06, 0x00}},
+        {12, 6, 10, {0x03, 0xFF, 0x00}},
+        {13, 6, 10, {0x03, 0xFF, 0x00}},
+        {0, 1, 4, {0x0F, 0xFF, 0xF0, 0x00}},
+    };
+    for (const TouchCase& c : cases) {
+        SCOPED_TRACE("format " + std::to_string(c.format) + " from " + std::to_string(c.startBit));
+        const int planes = c.format == 0 ? 1 : 4;
+        const int stride = 8;
+        for (uint8_t fill : {uint8_t(0x00), uint8_t(0xFF)}) {
+            // A texture whose every texel draws the opposite of the fill, so every drawn bit flips.
+            std::vector<uint8_t> tex(64, fill ? 0x00 : 0xFF);
+            const uint8_t* rows[1] = {tex.data()};
+            uint8_t map[256];
+            std::memset(map, fill ? 0x00 : 0xFF, sizeof map);
+            std::vector<uint8_t> dest(size_t(planes) * stride, fill);
+            std::vector<uint32_t> depth(size_t(c.count), 0);
+            SpanRecord r{};
+            r.count = c.count;
+            r.du = 65536;
+            r.uMask = 7;
+            r.width = 8;
+            r.height = 1;
+            r.keyColor = 0x12345678;
+            r.rows = rows;
+            r.colorMapA = map;
+            r.colorMapB = map;
+            r.dest = dest.data();
+            r.planeDest = dest.data();
+            r.destStride = stride;
+            r.textureStride = 8;
+            r.z = 1;
+            r.depthTest = depth.data();
+            r.depthWrite = depth.data();
+            SpanStartBit = c.startBit;
+            SpanFillTable[SpanFillIndex(0, c.format)](&r);
+            for (int k = 0; k < planes; ++k)
+                for (int b = 0; b < stride; ++b) {
+                    const uint8_t may = b < int(c.changeable.size()) ? c.changeable[size_t(b)] : 0;
+                    EXPECT_EQ(uint8_t(fill ^ may), dest[size_t(k * stride + b)])
+                        << "plane " << k << " byte " << b;
+                }
+        }
+    }
+}
+
+} // namespace
