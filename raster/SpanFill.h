@@ -51,7 +51,11 @@ enum : uint32_t {
     SpanPowerOfTwo = 8,
 };
 
-// Formats: the table column (destination pixels / texture texels).
+// Formats: the table column (destination pixels / texture texels). Colour maps: formats 0 and 12
+// take colorMapA (even columns) and colorMapB (odd columns) as 256-byte maps to a 4-bit colour in
+// each nibble, the shade slots 8 and 9 on even scan lines and 10 and 11 on odd ones; formats 1
+// and 5 alternate the two 256-byte index maps pixel by pixel; formats 2 to 4 read colorMapB as
+// 256 pixel values; the others read no map.
 enum : int32_t {
     SpanFormatPacked4From8 = 0,
     SpanFormat8From8 = 1,
