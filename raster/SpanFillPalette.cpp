@@ -64,6 +64,24 @@ struct Dest32From8 : ByteTexel {
     void Next() { dest += 4; }
 };
 
+// A 5-bit channel spread to 8 bits (c << 3) and rounded to 4 bits, already placed at its position
+// in the inverse-table index (red x 256, green x 16, blue).
+constexpr uint32_t ReduceChannel(uint32_t c5) {
+    const uint32_t c = c5 << 3;
+    return ((c - (c >> 4) + 8) & 0xF0) >> 4;
+}
+struct InverseIndexParts {
+    uint32_t at[96]; // red, then green, then blue
+    constexpr InverseIndexParts() : at{} {
+        for (uint32_t c = 0; c < 32; ++c) {
+            at[c] = ReduceChannel(c) * 256;
+            at[32 + c] = ReduceChannel(c) * 16;
+            at[64 + c] = ReduceChannel(c);
+        }
+    }
+};
+constexpr InverseIndexParts InverseIndex;
+
 // Format 5: a 5-5-5 texel goes through the inverse colour table to one of the four indexes of
 // its dither cell (chosen by scan line and by bit 1 of the destination address), then through
 // the alternating shade maps as in format 1.
@@ -82,12 +100,10 @@ struct Dest8From16 {
         return Load<uint16_t>(rows[row] + 2 * col);
     }
     bool IsKey(uint32_t t) const { return t == key; }
-    static uint32_t Reduce(uint32_t c) { return ((c - (c >> 4) + 8) & 0xF0) >> 4; }
     void Put(uint32_t t) {
-        const uint32_t r = Reduce((t >> 7) & 0xF8);
-        const uint32_t g = Reduce((t >> 2) & 0xF8);
-        const uint32_t b = Reduce((t << 3) & 0xF8);
-        const uint32_t e = inverse[r * 256 + g * 16 + b];
+        const uint32_t* part = InverseIndex.at;
+        const uint32_t e =
+            inverse[part[(t >> 10) & 31] + part[32 + ((t >> 5) & 31)] + part[64 + (t & 31)]];
         const uint32_t s = (reinterpret_cast<uintptr_t>(dest) & 2) ? shift ^ 8 : shift;
         *dest = cur[(e >> s) & 0xFF];
     }
