@@ -148,6 +148,21 @@ TEST(Resources, DialogTemplateParsesBackToTheScript)
     }
 }
 
+TEST(Resources, DialogExComesOutInTheClassicLayout)
+{
+    HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCE(103), RT_DIALOG);
+    ASSERT_NE(found, nullptr);
+    Dialog d;
+    ASSERT_TRUE(Parse(static_cast<const BYTE*>(LockResource(LoadResource(nullptr, found))), SizeofResource(nullptr, found), &d));
+    EXPECT_EQ(d.caption, "About Kilnset");
+    EXPECT_EQ(d.face, "MS Sans Serif");
+    ASSERT_EQ(d.items.size(), 2u);
+    EXPECT_EQ(d.items[0].style, kWsChild | kWsVisible | kWsTabStop | kWsGroup | 0x1);
+    EXPECT_EQ(d.items[0].id, 1);
+    EXPECT_EQ(d.items[1].cls, "msctls_trackbar32");
+    EXPECT_EQ(d.items[1].style, kWsChild | kWsVisible | kWsTabStop | 0x1);
+}
+
 TEST(Resources, StringsLoadTruncateAndFail)
 {
     char buffer[128];

@@ -97,6 +97,8 @@ public:
         if (!ReadFile(path, &text))
             Fail(path, "cannot read the file");
         dependencies.insert(path);
+        if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            text.erase(0, 3);
         text = StripComments(text, path);
         std::vector<bool> active{true};
         std::vector<bool> taken{true};

@@ -62,7 +62,11 @@ bool IniFile::Load(const std::string& path)
     if (!in)
         return false;
     std::string text;
+    bool first = true;
     while (std::getline(in, text)) {
+        if (first && text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            text.erase(0, 3); // a byte-order mark some editors write
+        first = false;
         if (!text.empty() && text.back() == '\r') {
             text.pop_back();
             crlf = true;
