@@ -227,7 +227,7 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
                 names.push_back(l.name);
         return CopyList(names, buffer, size);
     }
-    int header = ini.FindSection(section);
+    int header = ini.FindSection(Trim(section));
     if (!key) {
         std::vector<std::string> keys;
         if (header >= 0)
@@ -288,7 +288,7 @@ DWORD GetPrivateProfileSectionA(LPCSTR section, LPSTR buffer, DWORD size, LPCSTR
         ini.Load(ProfilePath(fileName));
     }
     std::vector<std::string> entries;
-    int header = ini.FindSection(section);
+    int header = ini.FindSection(Trim(section));
     if (header >= 0)
         for (int i = header + 1; i < ini.SectionEnd(header); ++i)
             if (ini.lines[size_t(i)].kind == IniFile::Line::Key)
@@ -312,7 +312,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     std::lock_guard<std::mutex> guard(gProfileLock);
     IniFile ini;
     bool existed = ini.Load(path);
-    int header = ini.FindSection(section);
+    int header = ini.FindSection(Trim(section));
     if (!key) {
         if (header < 0)
             return TRUE;

@@ -9,6 +9,7 @@
 // Key and value names compare without regard to case. The file is read for every call and
 // rewritten through a temporary file, so a person may edit it between runs.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cctype>
@@ -46,6 +47,27 @@ struct KeyObject : Object {
 };
 
 std::mutex gRegistryLock;
+
+// Threads of this process and other processes of the suite change the store one at a time.
+class StoreLock {
+public:
+    StoreLock() : guard_(gRegistryLock)
+    {
+        std::string path = kelbor::HomeDirectory() + "/registry.lock";
+        fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ >= 0)
+            flock(fd_, LOCK_EX);
+    }
+    ~StoreLock()
+    {
+        if (fd_ >= 0)
+            close(fd_); // releases the lock
+    }
+
+private:
+    std::lock_guard<std::mutex> guard_;
+    int fd_ = -1;
+};
 
 const char* RootName(HKEY key)
 {
@@ -303,7 +325,7 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, HKEY* 
     std::string path;
     if (!FullPath(key, subKey, &path))
         return ERROR_INVALID_HANDLE;
-    std::lock_guard<std::mutex> guard(gRegistryLock);
+    StoreLock lock;
     if (!KeyExists(Load(), path))
         return ERROR_FILE_NOT_FOUND;
     *result = NewHandle(path);
@@ -319,7 +341,7 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DW
     std::string path;
     if (!FullPath(key, subKey, &path))
         return ERROR_INVALID_HANDLE;
-    std::lock_guard<std::mutex> guard(gRegistryLock);
+    StoreLock lock;
     Store store = Load();
     bool existed = KeyExists(store, path);
     if (!existed) {
@@ -340,7 +362,7 @@ LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type
     std::string path;
     if (!FullPath(key, nullptr, &path))
         return ERROR_INVALID_HANDLE;
-    std::lock_guard<std::mutex> guard(gRegistryLock);
+    StoreLock lock;
     Store store = Load();
     if (!KeyExists(store, path))
         return ERROR_KEY_DELETED;
@@ -374,9 +396,7 @@ LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, cons
     std::string path;
     if (!FullPath(key, nullptr, &path))
         return ERROR_INVALID_HANDLE;
-    if (path.find('\\') == std::string::npos)
-        return ERROR_ACCESS_DENIED; // roots hold no values here
-    std::lock_guard<std::mutex> guard(gRegistryLock);
+    StoreLock lock;
     Store store = Load();
     if (!KeyExists(store, path))
         return ERROR_KEY_DELETED;
@@ -399,7 +419,7 @@ LONG RegDeleteValueA(HKEY key, LPCSTR valueName)
     std::string path;
     if (!FullPath(key, nullptr, &path))
         return ERROR_INVALID_HANDLE;
-    std::lock_guard<std::mutex> guard(gRegistryLock);
+    StoreLock lock;
     Store store = Load();
     auto it = store.keys.find(ToUpper(path));
     if (it == store.keys.end())
@@ -421,7 +441,7 @@ LONG RegDeleteKeyA(HKEY key, LPCSTR subKey)
     std::string path;
     if (!FullPath(key, subKey, &path))
         return ERROR_INVALID_HANDLE;
-    std::lock_guard<std::mutex> guard(gRegistryLock);
+    StoreLock lock;
     Store store = Load();
     std::string id = ToUpper(path);
     if (!KeyExists(store, path))
@@ -445,7 +465,7 @@ LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD 
     std::string path;
     if (!FullPath(key, nullptr, &path))
         return ERROR_INVALID_HANDLE;
-    std::lock_guard<std::mutex> guard(gRegistryLock);
+    StoreLock lock;
     Store store = Load();
     std::string prefix = ToUpper(path) + "\\";
     std::vector<std::string> children;
@@ -483,7 +503,7 @@ LONG RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD 
     std::string path;
     if (!FullPath(key, nullptr, &path))
         return ERROR_INVALID_HANDLE;
-    std::lock_guard<std::mutex> guard(gRegistryLock);
+    StoreLock lock;
     Store store = Load();
     auto it = store.keys.find(ToUpper(path));
     if (it == store.keys.end() || index >= it->second.values.size())
