@@ -57,6 +57,19 @@ TEST_F(ProfileTest, ListsSectionsAndKeysWithDoubleTerminator)
     EXPECT_EQ(buffer[5], 0);
 }
 
+TEST_F(ProfileTest, SectionsReadWhole)
+{
+    WriteText("s.ini", "\xEF\xBB\xBF[BaseDirs]\n0=/q/id1\n1=/q/hipnotic\n[x]\n");
+    std::string f = Path("s.ini");
+    char buffer[64];
+    DWORD n = GetPrivateProfileSectionA("basedirs", buffer, sizeof buffer, f.c_str());
+    EXPECT_EQ(n, 23u);
+    EXPECT_EQ(std::memcmp(buffer, "0=/q/id1\0" "1=/q/hipnotic\0\0", 24), 0);
+    n = GetPrivateProfileSectionNamesA(buffer, sizeof buffer, f.c_str());
+    EXPECT_EQ(n, 11u);
+    EXPECT_EQ(std::memcmp(buffer, "BaseDirs\0x\0\0", 12), 0);
+}
+
 TEST_F(ProfileTest, IntegersReadLikeWin32)
 {
     WriteText("i.ini", "[s]\na=12abc\nb= -7\nc=\nd=x\ne=0x1F\n");

@@ -6,12 +6,32 @@
 
 namespace {
 
+// Deletes a key with everything below it (RegDeleteKey takes only leaves).
+void DeleteTree(HKEY root, const std::string& path)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+        return;
+    std::vector<std::string> children;
+    char name[256];
+    for (DWORD i = 0;; ++i) {
+        DWORD size = sizeof name;
+        if (RegEnumKeyExA(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        children.push_back(name);
+    }
+    RegCloseKey(key);
+    for (const std::string& child : children)
+        DeleteTree(root, path + "\\" + child);
+    RegDeleteKeyA(root, path.c_str());
+}
+
 class RegistryTest : public KernelFolder {
 protected:
     void SetUp() override
     {
         KernelFolder::SetUp();
-        RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Kelbor\\Roomcrft");
+        DeleteTree(HKEY_CURRENT_USER, "Software\\Kelbor\\Roomcrft");
     }
 };
 
@@ -97,6 +117,37 @@ TEST_F(RegistryTest, StoreIsAReadableFileUnderTheHome)
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_NE(text.str().find("[HKEY_CURRENT_USER\\Software\\Kelbor\\Roomcrft]\n\"Flash\"=\"0\"\n"), std::string::npos) << text.str();
+}
+
+TEST_F(RegistryTest, EnumeratesSubkeysAndValues)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Kelbor\\Roomcrft\\A", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
+    RegCloseKey(key);
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Kelbor\\Roomcrft\\B\\Deep", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
+    RegCloseKey(key);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Kelbor\\Roomcrft", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>("default"), 8), ERROR_SUCCESS);
+    std::vector<std::string> names;
+    char name[64];
+    for (DWORD i = 0;; ++i) {
+        DWORD size = sizeof name;
+        LONG r = RegEnumKeyExA(key, i, name, &size, nullptr, nullptr, nullptr, nullptr);
+        if (r == ERROR_NO_MORE_ITEMS)
+            break;
+        ASSERT_EQ(r, ERROR_SUCCESS);
+        names.push_back(name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "B"}));
+    DWORD size = sizeof name, type = 0;
+    BYTE data[16];
+    DWORD dataSize = sizeof data;
+    ASSERT_EQ(RegEnumValueA(key, 0, name, &size, nullptr, &type, data, &dataSize), ERROR_SUCCESS);
+    EXPECT_STREQ(name, "");
+    EXPECT_EQ(dataSize, 8u);
+    size = sizeof name;
+    EXPECT_EQ(RegEnumValueA(key, 1, name, &size, nullptr, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
+    RegCloseKey(key);
 }
 
 TEST_F(RegistryTest, BadHandlesAndArguments)
