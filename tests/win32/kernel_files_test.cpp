@@ -257,6 +257,35 @@ TEST(Threads, ThreadsEventsAndCriticalSections)
     CloseHandle(exiting);
 }
 
+TEST(Threads, MutexesAndSemaphores)
+{
+    HANDLE mutex = CreateMutexA(nullptr, TRUE, nullptr);
+    ASSERT_NE(mutex, nullptr);
+    EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0); // the owner may enter again
+    auto tryTake = [](LPVOID p) -> DWORD { return WaitForSingleObject(static_cast<HANDLE>(p), 0); };
+    HANDLE other = CreateThread(nullptr, 0, tryTake, mutex, 0, nullptr);
+    WaitForSingleObject(other, INFINITE);
+    DWORD code = 0;
+    GetExitCodeThread(other, &code);
+    EXPECT_EQ(code, DWORD(WAIT_TIMEOUT));
+    CloseHandle(other);
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    EXPECT_FALSE(ReleaseMutex(mutex)); // no longer owned
+    CloseHandle(mutex);
+
+    HANDLE semaphore = CreateSemaphoreA(nullptr, 1, 2, nullptr);
+    EXPECT_EQ(WaitForSingleObject(semaphore, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(semaphore, 0), DWORD(WAIT_TIMEOUT));
+    LONG previous = -1;
+    EXPECT_TRUE(ReleaseSemaphore(semaphore, 2, &previous));
+    EXPECT_EQ(previous, 0);
+    EXPECT_FALSE(ReleaseSemaphore(semaphore, 1, nullptr)); // above the maximum
+    CloseHandle(semaphore);
+    EXPECT_EQ(WaitForSingleObject(semaphore, 0), WAIT_FAILED);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+}
+
 TEST(Clock, TestsDriveTheTickCount)
 {
     kelbor::FreezeTickCount(1000);
