@@ -1,4 +1,6 @@
 #include "kernel_fixture.h"
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstring>
 
 namespace {
@@ -118,6 +120,19 @@ TEST_F(ProfileTest, RefusesLineBreaksThatWouldForgeEntries)
     EXPECT_FALSE(WritePrivateProfileStringA("s", "a=b", "v", f.c_str()));
     EXPECT_FALSE(WritePrivateProfileStringA("s]x", "k", "v", f.c_str()));
     EXPECT_EQ(ReadText("r.ini"), "[s]\nk=v\n");
+}
+
+TEST_F(ProfileTest, AnUnreadableFileIsNeverReplaced)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    WriteText("u.ini", "[s]\nkeep=1\n");
+    std::string f = Path("u.ini");
+    chmod(f.c_str(), 0200);
+    EXPECT_FALSE(WritePrivateProfileStringA("s", "k", "v", f.c_str()));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+    chmod(f.c_str(), 0644);
+    EXPECT_EQ(ReadText("u.ini"), "[s]\nkeep=1\n");
 }
 
 TEST_F(ProfileTest, BareFileNamesAndWinIniLiveInTheWindowsDirectory)

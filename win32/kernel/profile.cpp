@@ -312,6 +312,11 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     std::lock_guard<std::mutex> guard(gProfileLock);
     IniFile ini;
     bool existed = ini.Load(path);
+    if (!existed && access(path.c_str(), F_OK) == 0) {
+        // There but unreadable: never replace what cannot be kept.
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
     int header = ini.FindSection(Trim(section));
     if (!key) {
         if (header < 0)

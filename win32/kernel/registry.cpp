@@ -183,10 +183,12 @@ void ParseValueLine(const std::string& line, Key& key)
     key.values.push_back(std::move(v));
 }
 
-Store Load()
+Store Load(bool* readable = nullptr)
 {
     Store store;
     std::ifstream in(StorePath(), std::ios::binary);
+    if (readable)
+        *readable = in.good() || access(StorePath().c_str(), F_OK) != 0;
     std::string line;
     Key* current = nullptr;
     while (std::getline(in, line)) {
@@ -342,7 +344,11 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DW
     if (!FullPath(key, subKey, &path))
         return ERROR_INVALID_HANDLE;
     StoreLock lock;
-    Store store = Load();
+    bool readable = true;
+    Store store = Load(&readable);
+    if (!readable)
+        return ERROR_CANTREAD; // never rewrite a store that could not be read
+
     bool existed = KeyExists(store, path);
     if (!existed) {
         store.keys.emplace(ToUpper(path), Key{path, {}});
@@ -397,7 +403,11 @@ LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, cons
     if (!FullPath(key, nullptr, &path))
         return ERROR_INVALID_HANDLE;
     StoreLock lock;
-    Store store = Load();
+    bool readable = true;
+    Store store = Load(&readable);
+    if (!readable)
+        return ERROR_CANTREAD; // never rewrite a store that could not be read
+
     if (!KeyExists(store, path))
         return ERROR_KEY_DELETED;
     std::string id = ToUpper(path);
@@ -420,7 +430,11 @@ LONG RegDeleteValueA(HKEY key, LPCSTR valueName)
     if (!FullPath(key, nullptr, &path))
         return ERROR_INVALID_HANDLE;
     StoreLock lock;
-    Store store = Load();
+    bool readable = true;
+    Store store = Load(&readable);
+    if (!readable)
+        return ERROR_CANTREAD; // never rewrite a store that could not be read
+
     auto it = store.keys.find(ToUpper(path));
     if (it == store.keys.end())
         return ERROR_FILE_NOT_FOUND;
@@ -442,7 +456,11 @@ LONG RegDeleteKeyA(HKEY key, LPCSTR subKey)
     if (!FullPath(key, subKey, &path))
         return ERROR_INVALID_HANDLE;
     StoreLock lock;
-    Store store = Load();
+    bool readable = true;
+    Store store = Load(&readable);
+    if (!readable)
+        return ERROR_CANTREAD; // never rewrite a store that could not be read
+
     std::string id = ToUpper(path);
     if (!KeyExists(store, path))
         return ERROR_FILE_NOT_FOUND;
