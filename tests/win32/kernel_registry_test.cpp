@@ -150,6 +150,42 @@ TEST_F(RegistryTest, EnumeratesSubkeysAndValues)
     RegCloseKey(key);
 }
 
+TEST_F(RegistryTest, AHandEditedStoreIsReadLeniently)
+{
+    std::string store = kelbor::HomeDirectory() + "/registry.ini";
+    std::string saved;
+    {
+        std::ifstream in(store);
+        std::stringstream s;
+        s << in.rdbuf();
+        saved = s.str();
+    }
+    {
+        std::ofstream out(store);
+        out << "garbage before any key\n[HKEY_LOCAL_MACHINE\\Software\\Test]\n"
+               "\"Path\"=\"C:\\Hexen\"\n"        // a single backslash stays itself
+               "\"Broken\"=hex(3):0g,zz\n"          // bad bytes: the value is dropped
+               "\"Unclosed\"=\"abc\n"              // no closing quote: dropped
+               "\"Num\"=dword:2a\n"
+               "noise line\n[unclosed section\n";
+    }
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "software\\test", 0, KEY_READ, &key), ERROR_SUCCESS);
+    char buffer[32];
+    DWORD size = sizeof buffer;
+    ASSERT_EQ(RegQueryValueExA(key, "Path", nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size), ERROR_SUCCESS);
+    EXPECT_STREQ(buffer, "C:\\Hexen");
+    size = sizeof buffer;
+    EXPECT_EQ(RegQueryValueExA(key, "Broken", nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegQueryValueExA(key, "Unclosed", nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size), ERROR_FILE_NOT_FOUND);
+    DWORD number = 0;
+    size = 4;
+    ASSERT_EQ(RegQueryValueExA(key, "Num", nullptr, nullptr, reinterpret_cast<BYTE*>(&number), &size), ERROR_SUCCESS);
+    EXPECT_EQ(number, 42u);
+    RegCloseKey(key);
+    std::ofstream(store) << saved;
+}
+
 TEST_F(RegistryTest, BadHandlesAndArguments)
 {
     HKEY key = nullptr;
