@@ -100,8 +100,18 @@ TEST_F(FilesTest, CopyMoveDeleteAndFolders)
     EXPECT_EQ(GetLastError(), DWORD(ERROR_DIR_NOT_EMPTY));
     EXPECT_FALSE(DeleteFileA(Path("sub").c_str()));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+    ASSERT_TRUE(SetFileAttributesA(Path("sub/f").c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(GetFileAttributesA(Path("sub/f").c_str()), DWORD(FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY));
+    EXPECT_FALSE(DeleteFileA(Path("sub/f").c_str()));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+    ASSERT_TRUE(SetFileAttributesA(Path("sub/f").c_str(), FILE_ATTRIBUTE_NORMAL));
     ASSERT_TRUE(DeleteFileA(Path("sub/f").c_str()));
     ASSERT_TRUE(RemoveDirectoryA(Path("sub").c_str()));
+    HANDLE reading = CreateFileA(Path("b.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    DWORD n = 0;
+    EXPECT_FALSE(WriteFile(reading, "x", 1, &n, nullptr));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+    CloseHandle(reading);
 }
 
 TEST_F(FilesTest, FindListsWithAttributesInOrder)
