@@ -296,6 +296,39 @@ TEST(Threads, MutexesAndSemaphores)
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
 }
 
+TEST(Clock, FileTimesConvert)
+{
+    SYSTEMTIME st {};
+    st.wYear = 1997;
+    st.wMonth = 3;
+    st.wDay = 14;
+    st.wHour = 21;
+    st.wMinute = 5;
+    st.wSecond = 7;
+    st.wMilliseconds = 250;
+    FILETIME ft {};
+    ASSERT_TRUE(SystemTimeToFileTime(&st, &ft));
+    // 100 ns units since 1601: 1997-03-14 21:05:07.25 UTC.
+    unsigned long long v = ((unsigned long long)ft.dwHighDateTime << 32) | ft.dwLowDateTime;
+    EXPECT_EQ(v, (858373507ULL + 11644473600ULL) * 10000000ULL + 2500000ULL);
+    SYSTEMTIME back {};
+    ASSERT_TRUE(FileTimeToSystemTime(&ft, &back));
+    EXPECT_EQ(back.wYear, 1997);
+    EXPECT_EQ(back.wMonth, 3);
+    EXPECT_EQ(back.wDay, 14);
+    EXPECT_EQ(back.wDayOfWeek, 5); // a Friday
+    EXPECT_EQ(back.wHour, 21);
+    EXPECT_EQ(back.wMinute, 5);
+    EXPECT_EQ(back.wSecond, 7);
+    EXPECT_EQ(back.wMilliseconds, 250);
+    FILETIME local {}, utc {};
+    ASSERT_TRUE(FileTimeToLocalFileTime(&ft, &local));
+    ASSERT_TRUE(LocalFileTimeToFileTime(&local, &utc));
+    EXPECT_EQ(CompareFileTime(&utc, &ft), 0);
+    st.wMonth = 13;
+    EXPECT_FALSE(SystemTimeToFileTime(&st, &ft));
+}
+
 TEST(Clock, TestsDriveTheTickCount)
 {
     kelbor::FreezeTickCount(1000);
