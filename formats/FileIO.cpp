@@ -1,0 +1,103 @@
+#include "formats/FileIO.h"
+
+#include "mfc/CFile.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+std::string ToLower(std::string text)
+{
+    for (char& c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string LowerExtension(const std::string& path)
+{
+    size_t dot = path.rfind('.');
+    if (dot == std::string::npos)
+        return {};
+    return ToLower(path.substr(dot + 1));
+}
+
+int ReadWholeFile(const std::string& path, Bytes& out, uint64_t maxSize)
+{
+    CFile file;
+    if (!file.Open(path.c_str(), CFile::modeRead))
+        return kFileCannotOpen;
+    try {
+        uint64_t length = file.GetLength();
+        if (length > maxSize)
+            return kFileTooLarge;
+        Bytes data(static_cast<size_t>(length));
+        if (length && file.Read(data.data(), UINT(length)) != length)
+            return kFileReadError;
+        out = std::move(data);
+        return kFileOk;
+    } catch (const CFileException&) {
+        return kFileReadError;
+    }
+}
+
+int64_t ReadFileHead(const std::string& path, uint8_t* buffer, size_t count)
+{
+    CFile file;
+    if (!file.Open(path.c_str(), CFile::modeRead))
+        return kFileCannotOpen;
+    try {
+        return int64_t(file.Read(buffer, UINT(count)));
+    } catch (const CFileException&) {
+        return kFileReadError;
+    }
+}
+
+int64_t FileLength(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return kFileCannotOpen;
+    return int64_t(st.st_size);
+}
+
+int WriteFileReplacing(const std::string& path, const void* data, size_t size)
+{
+    if (path.empty())
+        return kFileCannotCreate;
+    std::string temp = path + ".tmpXXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return kFileCannotCreate;
+    // Keep the old file's permission bits where there is one.
+    struct stat st;
+    mode_t mode = 0644;
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        mode = st.st_mode & 07777;
+    ::fchmod(fd, mode);
+    auto* p = static_cast<const char*>(data);
+    size_t done = 0;
+    bool ok = true;
+    while (done < size) {
+        ssize_t n = ::write(fd, p + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        done += size_t(n);
+    }
+    if (ok && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
+        ok = false;
+    if (::close(fd) != 0)
+        ok = false;
+    if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return ok ? kFileCannotCreate : kFileWriteError;
+    }
+    return kFileOk;
+}
