@@ -1,11 +1,13 @@
 // Little-endian fields of the game formats, read from and written to byte blocks.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
 using Bytes = std::vector<uint8_t>;
+using std::ptrdiff_t;
 
 inline uint32_t GetU32(const uint8_t* p)
 {

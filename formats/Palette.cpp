@@ -10,7 +10,11 @@
 int FindNearestColor(int red, int green, int blue, int first, int last, const uint8_t* palette)
 {
     int best = 0;
-    int64_t r = red, g = green, b = blue;
+    // Beyond a billion a channel no longer changes which entry is nearest in practice, and the
+    // sums of squares stay inside 64 bits.
+    constexpr int64_t kLimit = 1000000000;
+    int64_t r = std::clamp<int64_t>(red, -kLimit, kLimit), g = std::clamp<int64_t>(green, -kLimit, kLimit),
+            b = std::clamp<int64_t>(blue, -kLimit, kLimit);
     int64_t limit = 2 * (r * r + g * g + b * b);
     first = std::max(first, 0);
     last = std::min(last, 255);
