@@ -42,15 +42,15 @@ inline void SetF32(uint8_t* p, float f)
 }
 inline void PutU32(Bytes& out, uint32_t v)
 {
-    uint8_t b[4];
-    SetU32(b, v);
-    out.insert(out.end(), b, b + 4);
+    size_t at = out.size();
+    out.resize(at + 4);
+    SetU32(out.data() + at, v);
 }
 inline void PutF32(Bytes& out, float f)
 {
-    uint8_t b[4];
-    SetF32(b, f);
-    out.insert(out.end(), b, b + 4);
+    size_t at = out.size();
+    out.resize(at + 4);
+    SetF32(out.data() + at, f);
 }
 inline void PutBytes(Bytes& out, const void* data, size_t n)
 {

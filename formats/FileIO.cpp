@@ -64,7 +64,7 @@ int64_t FileLength(const std::string& path)
     return int64_t(st.st_size);
 }
 
-int WriteFileReplacing(const std::string& path, const void* data, size_t size)
+int WriteFileReplacing(const std::string& path, const void* data, size_t size, bool sync)
 {
     if (path.empty())
         return kFileCannotCreate;
@@ -91,7 +91,7 @@ int WriteFileReplacing(const std::string& path, const void* data, size_t size)
         }
         done += size_t(n);
     }
-    if (ok && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
+    if (ok && sync && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
         ok = false;
     if (::close(fd) != 0)
         ok = false;

@@ -42,9 +42,10 @@ int64_t FileLength(const std::string& path);
 
 // Writes the block to a temporary file in the target's folder, syncs it and renames it over
 // the target. The target is untouched on any failure. A target that is a symbolic link is
-// replaced by a regular file rather than written through.
-int WriteFileReplacing(const std::string& path, const void* data, size_t size);
-inline int WriteFileReplacing(const std::string& path, const Bytes& data)
+// replaced by a regular file rather than written through. `sync` makes the contents durable
+// before the rename (every rewrite of an existing file); extracting many new files skips it.
+int WriteFileReplacing(const std::string& path, const void* data, size_t size, bool sync = true);
+inline int WriteFileReplacing(const std::string& path, const Bytes& data, bool sync = true)
 {
-    return WriteFileReplacing(path, data.data(), data.size());
+    return WriteFileReplacing(path, data.data(), data.size(), sync);
 }

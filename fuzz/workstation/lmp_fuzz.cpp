@@ -10,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int w, h;
     Bytes px;
     bool valid = IsValidLump(path);
-    if (LoadLump(path, &w, &h, px) != int(valid))
+    // The loader may refuse more (sizes beyond 31 bits) but never accepts what the check refuses.
+    if (LoadLump(path, &w, &h, px) && !valid)
         __builtin_trap();
     if (valid)
         ConvertLumpToPcx(path, folder.Path("a.pcx"), FallbackGamePalette().data());

@@ -14,10 +14,12 @@ bool IsValidLump(const std::string& path)
 
 Bytes MakeLump(const uint8_t* pixels, uint32_t width, uint32_t height)
 {
-    Bytes out;
-    PutU32(out, width);
-    PutU32(out, height);
-    out.insert(out.end(), pixels, pixels + size_t(width) * height);
+    size_t count = size_t(width) * height;
+    Bytes out(8 + count);
+    SetU32(out.data(), width);
+    SetU32(out.data() + 4, height);
+    if (count)
+        std::memcpy(out.data() + 8, pixels, count);
     return out;
 }
 

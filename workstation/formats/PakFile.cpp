@@ -78,7 +78,7 @@ bool ExtractOne(const PakDirectory& dir, const std::string& pak, size_t index, c
         ++stats.writeFailures;   // never write through a link or over a folder
         return false;
     }
-    if (WriteFileReplacing(out, data) != kFileOk) {
+    if (WriteFileReplacing(out, data, false) != kFileOk) {
         ++stats.writeFailures;
         return false;
     }

@@ -21,7 +21,7 @@ namespace {
 // Collects records and data into a new archive image, refusing one beyond 32-bit offsets.
 class WadImage {
 public:
-    WadImage() : m_image(kWadHeaderSize, 0) {}
+    explicit WadImage(size_t expected = 0) : m_image(kWadHeaderSize, 0) { m_image.reserve(expected); }
     bool Add(WadLumpInfo lump, const uint8_t* data, size_t size)
     {
         if (m_image.size() + size + (m_count + 1) * kWadLumpSize > UINT32_MAX)
@@ -55,10 +55,11 @@ bool IsConchars(const std::string& name)
 
 Bytes QpicData(uint32_t width, uint32_t height, const Bytes& pixels)
 {
-    Bytes data;
-    PutU32(data, width);
-    PutU32(data, height);
-    data.insert(data.end(), pixels.begin(), pixels.end());
+    Bytes data(8 + pixels.size());
+    SetU32(data.data(), width);
+    SetU32(data.data() + 4, height);
+    if (!pixels.empty())
+        std::memcpy(data.data() + 8, pixels.data(), pixels.size());
     return data;
 }
 
@@ -67,9 +68,14 @@ Bytes QpicData(uint32_t width, uint32_t height, const Bytes& pixels)
 Bytes BuildWad(const std::vector<WadLumpInfo>& lumps, const std::vector<Bytes>& datas)
 {
     WadImage image;
-    for (size_t i = 0; i < lumps.size(); ++i)
-        if (!image.Add(lumps[i], datas[i].data(), datas[i].size()))
+    for (size_t i = 0; i < lumps.size() && i < datas.size(); ++i) {
+        WadLumpInfo l = lumps[i];
+        if (datas[i].size() > UINT32_MAX)
             return {};
+        l.disksize = l.size = uint32_t(datas[i].size());
+        if (!image.Add(l, datas[i].data(), datas[i].size()))
+            return {};
+    }
     return image.Finish();
 }
 
@@ -121,7 +127,8 @@ int WadArchive::RebuildWad(const Rule& rule, const char* failText, FileMessage* 
     Wad2File wad;
     if (!Open(wad, msg))
         return 0;
-    WadImage image;
+    // Most rebuilds keep most of the archive: room for all of it saves regrowing the image.
+    WadImage image(wad.Data().size() + 1024);
     for (size_t i = 0; i < wad.Lumps().size(); ++i) {
         WadLumpInfo lump = wad.Lumps()[i];
         Action a = rule(i, lump, wad);

@@ -68,5 +68,6 @@ private:
     std::string m_path;
 };
 
-// Lays out a new archive: header, each lump's data in order, directory.
+// Lays out a new archive: header, each lump's data in order (its record's sizes set to the
+// data's length), directory.
 Bytes BuildWad(const std::vector<WadLumpInfo>& lumps, const std::vector<Bytes>& datas);
