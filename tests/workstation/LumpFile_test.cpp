@@ -98,3 +98,17 @@ TEST(Colormap, RowsAndFullbrights)
     Bytes huge = BuildColormap(pal.data(), 2000000000, 0);
     EXPECT_EQ(huge[100], 254);
 }
+
+TEST(Colormap, FileWrittenFromThePaletteFile)
+{
+    TempDir dir;
+    auto pal = GreyPalette();
+    TempDir::Write(dir / "palette.lmp", Bytes(pal.begin(), pal.end()));
+    ASSERT_EQ(WriteColormap(dir / "palette.lmp", dir / "colormap.lmp", 2, 32), 1);
+    EXPECT_EQ(TempDir::Read(dir / "colormap.lmp"), BuildColormap(pal.data(), 2, 32));
+    FileMessage msg;
+    TempDir::Write(dir / "short.lmp", Bytes(700, 1));
+    EXPECT_EQ(WriteColormap(dir / "short.lmp", dir / "c2.lmp", 2, 32, &msg), 0);
+    EXPECT_EQ(msg.text, "Couldn't open palette file!");
+    EXPECT_FALSE(std::filesystem::exists(dir / "c2.lmp"));
+}

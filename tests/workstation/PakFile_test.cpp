@@ -200,3 +200,18 @@ TEST(PakFile, MalformedPacksAreRefusedAndNothingIsWritten)
     EXPECT_TRUE(fs::is_empty(out));
     EXPECT_FALSE(IsValidPak(dir / "missing.pak"));
 }
+
+TEST(PakFile, CreationDoesNotFollowLinks)
+{
+    TempDir src, outside;
+    TempDir::Write(outside / "secret.txt", Bytes{'s'});
+    TempDir::Write(src / "real.txt", Bytes{'r'});
+    fs::create_directory_symlink(outside.path(), src.path() / "linkdir");
+    fs::create_symlink(outside.path() / "secret.txt", src.path() / "link.txt");
+    std::string pack = CreatePak(src.path().string(), true);
+    PakDirectory d;
+    ASSERT_EQ(d.Load(pack), kPakOk);
+    ASSERT_EQ(d.Entries().size(), 1u);
+    EXPECT_EQ(d.Entries()[0].name, "real.txt");
+    EXPECT_EQ(CreatePak((src / "missing"), true), "");
+}

@@ -289,3 +289,16 @@ TEST(WadArchive, MalformedArchivesChangeNothing)
     ASSERT_EQ(WadArchive(path).Delete({"a"}), 1);
     EXPECT_EQ(TempDir::Read(path), MakeWad({{"b", 0, Bytes(10, 2)}}));
 }
+
+TEST(WadArchive, BuildWadLaysOutLikeTheRebuild)
+{
+    std::vector<L> lumps = {{"a", TYP_PALETTE, Bytes(768, 1)}, {"b", TYP_QPIC, Qpic(2, 3, 4)}};
+    std::vector<WadLumpInfo> infos(2);
+    std::vector<Bytes> datas;
+    for (size_t i = 0; i < lumps.size(); ++i) {
+        infos[i].SetName(lumps[i].name);
+        infos[i].type = lumps[i].type;
+        datas.push_back(lumps[i].data);
+    }
+    EXPECT_EQ(BuildWad(infos, datas), MakeWad(lumps));
+}
