@@ -59,7 +59,7 @@ int64_t ReadFileHead(const std::string& path, uint8_t* buffer, size_t count)
 int64_t FileLength(const std::string& path)
 {
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::stat(CFile::ResolvePath(path.c_str()), &st) != 0 || !S_ISREG(st.st_mode))
         return kFileCannotOpen;
     return int64_t(st.st_size);
 }
@@ -68,14 +68,15 @@ int WriteFileReplacing(const std::string& path, const void* data, size_t size, b
 {
     if (path.empty())
         return kFileCannotCreate;
-    std::string temp = path + ".tmpXXXXXX";
+    const std::string target = CFile::ResolvePath(path.c_str()).str();
+    std::string temp = target + ".tmpXXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0)
         return kFileCannotCreate;
     // Keep the old file's permission bits where there is one.
     struct stat st;
     mode_t mode = 0644;
-    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
         mode = st.st_mode & 07777;
     ::fchmod(fd, mode);
     auto* p = static_cast<const char*>(data);
@@ -95,7 +96,7 @@ int WriteFileReplacing(const std::string& path, const void* data, size_t size, b
         ok = false;
     if (::close(fd) != 0)
         ok = false;
-    if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
+    if (!ok || ::rename(temp.c_str(), target.c_str()) != 0) {
         ::unlink(temp.c_str());
         return ok ? kFileCannotCreate : kFileWriteError;
     }

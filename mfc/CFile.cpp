@@ -1,8 +1,13 @@
 #include "mfc/CFile.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
+#include <string>
+#include <strings.h>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,7 +43,8 @@ BOOL CFile::Open(const char* path, UINT openFlags, CFileException* error)
         if (!(openFlags & modeNoTruncate))
             flags |= O_TRUNC;
     }
-    int fd = ::open(path, flags, 0666);
+    CString native = ResolvePath(path);
+    int fd = ::open(native, flags, 0666);
     if (fd < 0) {
         if (error)
             *error = CFileException(CFileException::OsErrorToException(errno), errno, path);
@@ -53,7 +59,7 @@ BOOL CFile::Open(const char* path, UINT openFlags, CFileException* error)
         return FALSE;
     }
     m_hFile = fd;
-    m_path = path;
+    m_path = native;
     if (error)
         *error = CFileException();
     return TRUE;
@@ -169,12 +175,56 @@ CString CFile::GetFileName() const
 
 void CFile::Rename(const char* oldName, const char* newName)
 {
-    if (::rename(oldName, newName) != 0)
+    if (::rename(ResolvePath(oldName), ResolvePath(newName)) != 0)
         CFileException::ThrowOsError(errno, oldName);
 }
 
 void CFile::Remove(const char* name)
 {
-    if (::unlink(name) != 0)
+    if (::unlink(ResolvePath(name)) != 0)
         CFileException::ThrowOsError(errno, name);
+}
+
+CString CFile::ResolvePath(const char* path)
+{
+    if (!path)
+        return CString();
+    std::string p = path;
+    for (char& c : p)
+        if (c == '\\')
+            c = '/';
+    if (p.size() >= 2 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':')
+        p.erase(0, 2);
+    struct stat st;
+    if (p.empty() || ::lstat(p.c_str(), &st) == 0)
+        return CString(p);
+    // Walk the components, taking the first case-insensitive match where the spelling is off.
+    std::string out = p[0] == '/' ? "/" : "";
+    size_t start = p[0] == '/' ? 1 : 0;
+    bool matching = true;
+    while (start <= p.size()) {
+        size_t slash = p.find('/', start);
+        std::string part = p.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (!part.empty()) {
+            std::string candidate = out + part;
+            if (matching && ::lstat(candidate.c_str(), &st) != 0) {
+                matching = false;
+                if (DIR* dir = ::opendir(out.empty() ? "." : out.c_str())) {
+                    while (dirent* e = ::readdir(dir))
+                        if (strcasecmp(e->d_name, part.c_str()) == 0) {
+                            candidate = out + e->d_name;
+                            matching = true;
+                            break;
+                        }
+                    ::closedir(dir);
+                }
+            }
+            out = candidate;
+        }
+        if (slash == std::string::npos)
+            break;
+        out += '/';
+        start = slash + 1;
+    }
+    return CString(out);
 }

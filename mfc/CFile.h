@@ -53,6 +53,11 @@ public:
     static void Rename(const char* oldName, const char* newName);
     static void Remove(const char* name);
 
+    // The native path for a path as the programs spell it: "\" separates like "/", a drive
+    // prefix ("C:") is dropped, and a component that does not exist as spelled is matched
+    // ignoring letter case (game data is often upper-case).
+    static CString ResolvePath(const char* path);
+
     int m_hFile = hFileNull;
 
 protected:

@@ -109,3 +109,21 @@ TEST(CMemFile, FixedAttachedBlockRefusesToGrow)
     EXPECT_THROW(m.Write("x", 1), CFileException);
     EXPECT_THROW(m.Seek(-1, CFile::begin), CFileException);
 }
+
+TEST(CFile, BackslashesDrivesAndLetterCase)
+{
+    TempDir dir;
+    TempDir::Write(dir / "ID1/GFX/PALETTE.LMP", {1, 2, 3});
+    std::string spelled = "C:" + dir.path().string() + "\\id1\\gfx\\palette.lmp";
+    CFile f;
+    ASSERT_TRUE(f.Open(spelled.c_str(), CFile::modeRead));
+    EXPECT_EQ(f.GetLength(), 3u);
+    EXPECT_EQ(f.GetFilePath(), dir / "ID1/GFX/PALETTE.LMP");
+    f.Close();
+    // A new file goes into the existing folder of another case.
+    std::string created = dir.path().string() + "\\id1\\gfx\\new.lmp";
+    ASSERT_TRUE(f.Open(created.c_str(), CFile::modeCreate | CFile::modeWrite));
+    f.Close();
+    EXPECT_TRUE(std::filesystem::exists(dir / "ID1/GFX/new.lmp"));
+    EXPECT_EQ(CFile::ResolvePath((dir / "missing/x").c_str()), dir / "missing/x");
+}
