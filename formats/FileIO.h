@@ -45,6 +45,35 @@ int64_t FileLength(const std::string& path);
 // replaced by a regular file rather than written through. `sync` makes the contents durable
 // before the rename (every rewrite of an existing file); extracting many new files skips it.
 int WriteFileReplacing(const std::string& path, const void* data, size_t size, bool sync = true);
+
+// The same for a file written piece by piece: the pieces go to a temporary file beside the
+// target, and Commit renames it over the target. Destroying an uncommitted writer removes the
+// temporary file, so the target stays as it was.
+class ReplacingFileWriter {
+public:
+    ReplacingFileWriter() = default;
+    ~ReplacingFileWriter();
+    ReplacingFileWriter(const ReplacingFileWriter&) = delete;
+    ReplacingFileWriter& operator=(const ReplacingFileWriter&) = delete;
+
+    int Open(const std::string& path);
+    int Write(const void* data, size_t size);
+    // Writes over bytes already written (a header filled in at the end).
+    int WriteAt(uint64_t offset, const void* data, size_t size);
+    uint64_t Position() const { return m_position; }
+    int Commit(bool sync = true);
+    void Abort();
+
+private:
+    int Flush();
+
+    int m_fd = -1;
+    bool m_failed = false;
+    uint64_t m_position = 0;
+    std::string m_target;
+    std::string m_temp;
+    Bytes m_buffer;
+};
 inline int WriteFileReplacing(const std::string& path, const Bytes& data, bool sync = true)
 {
     return WriteFileReplacing(path, data.data(), data.size(), sync);

@@ -127,40 +127,59 @@ int WadArchive::RebuildWad(const Rule& rule, const char* failText, FileMessage* 
     Wad2File wad;
     if (!Open(wad, msg))
         return 0;
-    // Most rebuilds keep most of the archive: room for all of it saves regrowing the image.
-    WadImage image(wad.Data().size() + 1024);
+    // The records and where their data comes from are settled first, so a record that cannot
+    // be carried over stops the rebuild before anything is written.
+    struct Piece {
+        WadLumpInfo lump;
+        const uint8_t* data;
+        Bytes owned;
+    };
+    std::vector<Piece> pieces;
+    uint64_t length = kWadHeaderSize;
     for (size_t i = 0; i < wad.Lumps().size(); ++i) {
         WadLumpInfo lump = wad.Lumps()[i];
         Action a = rule(i, lump, wad);
         if (a.kind == Action::Drop)
             continue;
-        bool ok;
+        Piece piece{lump, nullptr, {}};
         if (a.kind == Action::Copy) {
-            // A record whose data lies outside the file cannot be carried over.
-            const uint8_t* data = wad.LumpData(i);
-            ok = data && image.Add(lump, data, lump.disksize);
-        } else {
-            if (a.data.size() > UINT32_MAX)
-                ok = false;
-            else {
-                lump.disksize = lump.size = uint32_t(a.data.size());
-                if (a.type)
-                    lump.type = *a.type;
-                ok = image.Add(lump, a.data.data(), a.data.size());
-            }
+            piece.data = wad.LumpData(i);   // null when the data lies outside the file
+        } else if (a.data.size() <= UINT32_MAX) {
+            piece.lump.disksize = piece.lump.size = uint32_t(a.data.size());
+            if (a.type)
+                piece.lump.type = *a.type;
+            piece.owned = std::move(a.data);
+            piece.data = piece.owned.data();
         }
-        if (!ok) {
+        piece.lump.filepos = uint32_t(length);
+        length += uint64_t(piece.lump.disksize) + kWadLumpSize;
+        if (!piece.data || length > UINT32_MAX) {
             Report(msg, "Couldn't open the wad file!", m_path);
             return 0;
         }
+        length -= kWadLumpSize;
+        pieces.push_back(std::move(piece));
     }
-    Bytes out = image.Finish();
-    if (WriteFileReplacing(m_path, out) != kFileOk) {
+    uint32_t infotableofs = uint32_t(length);
+    Bytes header(kWadHeaderSize);
+    std::memcpy(header.data(), "WAD2", 4);
+    SetU32(&header[4], uint32_t(pieces.size()));
+    SetU32(&header[8], infotableofs);
+    Bytes directory;
+    directory.reserve(pieces.size() * kWadLumpSize);
+    for (const Piece& p : pieces)
+        p.lump.Put(directory);
+    ReplacingFileWriter out;
+    bool ok = out.Open(m_path) == kFileOk && out.Write(header.data(), header.size()) == kFileOk;
+    for (size_t i = 0; ok && i < pieces.size(); ++i)
+        ok = out.Write(pieces[i].data, pieces[i].lump.disksize) == kFileOk;
+    ok = ok && out.Write(directory.data(), directory.size()) == kFileOk && out.Commit() == kFileOk;
+    if (!ok) {
         Report(msg, failText, m_path);
         return 0;
     }
     if (newLength)
-        *newLength = out.size();
+        *newLength = uint64_t(infotableofs) + directory.size();
     return 1;
 }
 
