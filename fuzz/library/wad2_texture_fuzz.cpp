@@ -1,5 +1,5 @@
 // The editor's WAD2 texture listing and row reading.
-#include "fuzz/FuzzFile.h"
+#include "fuzz/formats/FuzzFile.h"
 #include "library/textures/Wad2Textures.h"
 
 #include <vector>

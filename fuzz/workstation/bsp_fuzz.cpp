@@ -1,6 +1,6 @@
 // BSP map reading and the rewrites that keep the other lumps.
 #include "formats/Palette.h"
-#include "fuzz/FuzzFile.h"
+#include "fuzz/formats/FuzzFile.h"
 #include "workstation/formats/BspFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -1,6 +1,6 @@
 // Graphic lumps and their conversion to PCX.
 #include "formats/Palette.h"
-#include "fuzz/FuzzFile.h"
+#include "fuzz/formats/FuzzFile.h"
 #include "workstation/formats/LumpFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

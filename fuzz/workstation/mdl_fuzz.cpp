@@ -1,6 +1,6 @@
 // Model header and skin editing.
 #include "formats/Palette.h"
-#include "fuzz/FuzzFile.h"
+#include "fuzz/formats/FuzzFile.h"
 #include "workstation/formats/ModelFile.h"
 #include "workstation/formats/Pcx.h"
 

@@ -1,5 +1,5 @@
 // Sprite reading and rebuilding.
-#include "fuzz/FuzzFile.h"
+#include "fuzz/formats/FuzzFile.h"
 #include "workstation/formats/SpriteFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

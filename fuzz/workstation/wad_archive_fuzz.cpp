@@ -1,6 +1,6 @@
 // The WAD2 archive's rewrites on damaged archives.
 #include "formats/Palette.h"
-#include "fuzz/FuzzFile.h"
+#include "fuzz/formats/FuzzFile.h"
 #include "workstation/formats/WadArchive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -1,5 +1,5 @@
 #include "formats/FileIO.h"
-#include "TempDir.h"
+#include "formats/TempDir.h"
 
 #include <gtest/gtest.h>
 

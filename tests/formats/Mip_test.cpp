@@ -1,7 +1,7 @@
 #include "formats/FileIO.h"
 #include "formats/Mip.h"
 #include "formats/Wad2.h"
-#include "TempDir.h"
+#include "formats/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "formats/FileIO.h"
 #include "formats/Pak.h"
 #include "formats/Palette.h"
-#include "TempDir.h"
+#include "formats/TempDir.h"
 
 #include <gtest/gtest.h>
 

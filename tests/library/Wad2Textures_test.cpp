@@ -1,5 +1,5 @@
 #include "library/textures/Wad2Textures.h"
-#include "TempDir.h"
+#include "formats/TempDir.h"
 
 #include <gtest/gtest.h>
 

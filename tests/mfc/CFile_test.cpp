@@ -1,6 +1,6 @@
 #include "mfc/CFile.h"
 #include "mfc/CMemFile.h"
-#include "TempDir.h"
+#include "formats/TempDir.h"
 
 #include <gtest/gtest.h>
 

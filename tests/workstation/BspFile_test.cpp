@@ -1,7 +1,7 @@
 #include "formats/Wad2.h"
 #include "workstation/formats/BspFile.h"
 #include "workstation/formats/Pcx.h"
-#include "TempDir.h"
+#include "formats/TempDir.h"
 #include "TestPalettes.h"
 
 #include <gtest/gtest.h>

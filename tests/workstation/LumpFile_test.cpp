@@ -2,7 +2,7 @@
 #include "workstation/formats/Colormap.h"
 #include "workstation/formats/LumpFile.h"
 #include "workstation/formats/Pcx.h"
-#include "TempDir.h"
+#include "formats/TempDir.h"
 #include "TestPalettes.h"
 
 #include <gtest/gtest.h>

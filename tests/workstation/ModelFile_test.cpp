@@ -1,6 +1,6 @@
 #include "workstation/formats/ModelFile.h"
 #include "workstation/formats/Pcx.h"
-#include "TempDir.h"
+#include "formats/TempDir.h"
 #include "TestPalettes.h"
 
 #include <gtest/gtest.h>

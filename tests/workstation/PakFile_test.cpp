@@ -1,5 +1,5 @@
 #include "workstation/formats/PakFile.h"
-#include "TempDir.h"
+#include "formats/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "workstation/formats/Pcx.h"
-#include "TempDir.h"
+#include "formats/TempDir.h"
 #include "TestPalettes.h"
 
 #include <gtest/gtest.h>

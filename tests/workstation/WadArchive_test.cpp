@@ -1,6 +1,6 @@
 #include "workstation/formats/Pcx.h"
 #include "workstation/formats/WadArchive.h"
-#include "TempDir.h"
+#include "formats/TempDir.h"
 #include "TestPalettes.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the small seed corpora of the game-format fuzz targets (run from the repository root)."""
+"""Writes the small seed corpora of the game-format fuzz targets (run from the repository root: python3 fuzz/formats/seed_corpus.py)."""
 import os
 import struct
 
