@@ -112,3 +112,15 @@ TEST(Colormap, FileWrittenFromThePaletteFile)
     EXPECT_EQ(msg.text, "Couldn't open palette file!");
     EXPECT_FALSE(std::filesystem::exists(dir / "c2.lmp"));
 }
+
+TEST(Colormap, GammaOffsets)
+{
+    struct Case { double gamma; int offset; };
+    for (Case c : {Case{0.5, 0}, Case{0.0, -255}, Case{1.0, 255}, Case{0.6, 50} /* 0.1 * 510 is just below 51 in doubles */, Case{0.45, -25}, Case{7.0, 255}}) {
+        EXPECT_EQ(GammaOffset(c.gamma), c.offset) << c.gamma;
+    }
+    EXPECT_EQ(GammaOffset(std::nan("")), 0);
+    EXPECT_EQ(ApplyGammaOffset(10, GammaOffset(0.0)), 0);
+    EXPECT_EQ(ApplyGammaOffset(10, GammaOffset(1.0)), 255);
+    EXPECT_EQ(ApplyGammaOffset(100, 51), 151);
+}

@@ -41,3 +41,10 @@ int WriteColormap(const std::string& palettePath, const std::string& outputPath,
     }
     return 1;
 }
+
+int GammaOffset(double gamma)
+{
+    if (!std::isfinite(gamma))
+        return 0;
+    return int(std::clamp(std::trunc((gamma - 0.5) * 510.0), -255.0, 255.0));
+}
