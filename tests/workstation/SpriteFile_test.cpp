@@ -144,3 +144,19 @@ TEST(SpriteFile, DamagedSpritesAreRefusedUntouched)
     EXPECT_EQ(px.size(), 16u);
     EXPECT_EQ(px[15], 0);
 }
+
+TEST(SpriteFile, AnImpossibleCutShortFrameIsNotPadded)
+{
+    TempDir dir;
+    std::string path = dir / "huge.spr";
+    Bytes s = Frames({{2, 2}});
+    SetU32(&s[36 + 12], 0x10000);   // the only frame claims 65536 x 65536 pixels
+    SetU32(&s[36 + 16], 0x10000);
+    TempDir::Write(path, s);
+    SpriteFrame f;
+    Bytes px;
+    FileMessage msg;
+    EXPECT_EQ(SpriteFile(path).LoadFrame(1, f, px, &msg), 0);
+    EXPECT_EQ(msg.text, "Couldn't open the sprite file!");
+    EXPECT_TRUE(px.empty());
+}

@@ -34,6 +34,8 @@ void SpriteHeader::Write(uint8_t* p) const
 
 namespace {
 
+constexpr uint64_t kMaxPaddedFrame = 4096 * 4096;
+
 bool IsSpriteHeader(const uint8_t* p, size_t n)
 {
     return n >= kSpriteHeaderSize && std::memcmp(p, "IDSP", 4) == 0 && GetS32(p + 4) == 1;
@@ -140,8 +142,11 @@ int SpriteFile::LoadFrame(int frame, SpriteFrame& info, Bytes& pixels, FileMessa
     uint64_t size = uint64_t(info.width) * info.height;
     uint64_t from = info.at + kSpriteFrameSize;
     uint64_t have = std::min<uint64_t>(size, s.data.size() - from);
-    if (size > kMaxGameFileSize)
+    // A cut-short frame is shown padded, but a size no sprite has is not believed.
+    if (have < size && size > kMaxPaddedFrame) {
+        Report(msg, "Couldn't open the sprite file!", m_path);
         return 0;
+    }
     pixels.assign(size_t(size), 0);
     std::copy_n(s.data.data() + from, size_t(have), pixels.begin());
     if (have < size)
