@@ -25,7 +25,7 @@ private:
 // Kind 1: by name.
 class TextureByName : public TextureReference {
 public:
-    explicit TextureByName(std::string name) : TextureReference(1), m_name(std::move(name)) {}
+    explicit TextureByName(std::string name) : TextureReference(1), m_name(name.substr(0, 255)) {}
     std::unique_ptr<TextureReference> Clone() const override { return std::make_unique<TextureByName>(*this); }
     const std::string& Name() const { return m_name; }
 
