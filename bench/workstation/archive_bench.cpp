@@ -1,5 +1,6 @@
 // Pack extraction and creation and WAD2 rebuild rates, each also reported as a ratio to
-// copying the same bytes file to file with the C library, measured in the same run.
+// copying the same bytes file to file with the C library, measured in the same run. Creation
+// and rebuild also sync the new archive to disk before renaming it; the copy does not.
 #include "workstation/formats/PakFile.h"
 #include "workstation/formats/WadArchive.h"
 
@@ -88,10 +89,12 @@ void Report(benchmark::State& state, double bytesPerIteration)
 
 void BM_CopyReference(benchmark::State& state)
 {
+    fs::path src = SourceTree(), dst = Root() / "copyref";
+    std::vector<char> buffer(kFileSize);
     for (auto _ : state) {
-        fs::path src = SourceTree(), dst = Root() / "copyref";
+        state.PauseTiming();
         fs::remove_all(dst);
-        std::vector<char> buffer(kFileSize);
+        state.ResumeTiming();
         for (const auto& e : fs::recursive_directory_iterator(src)) {
             if (!e.is_regular_file())
                 continue;
