@@ -293,7 +293,8 @@ void DynArray::QuickSort(int32_t lo, int32_t hi)
 
 void DynArray::InsertAll(const DynArray* source, int32_t index)
 {
-    int32_t size = source->elementSize_;
+    // InsertAt reads one of this array's elements from the buffer, which may be the wider one.
+    int32_t size = source->elementSize_ > elementSize_ ? source->elementSize_ : elementSize_;
     uint8_t* buffer = static_cast<uint8_t*>(BlockAlloc(size_t(size)));
     if (buffer == nullptr)
         return;

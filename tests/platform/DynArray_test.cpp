@@ -192,6 +192,20 @@ TEST(DynArrayTest, InsertAllKeepsSourceOrderAndRemoveRange)
     EXPECT_EQ(Items(target), (std::vector<int32_t>{'x'}));
 }
 
+TEST(DynArrayTest, InsertAllFromNarrowerElementsReadsNoFurtherThanItsBuffer)
+{
+    DynArray target;
+    DynArray bytes;
+    ASSERT_EQ(target.Init(0, 4, 4), 0);
+    ASSERT_EQ(bytes.Init(0, 1, 4), 0);
+    uint8_t b = 0x7F;
+    bytes.Append(&b);
+    target.InsertAll(&bytes, 0);
+    ASSERT_EQ(target.GetCount(), 1);
+    // The element's bytes beyond the source's element size are zero.
+    EXPECT_EQ(Items(target), (std::vector<int32_t>{0x7F}));
+}
+
 TEST(DynArrayTest, CopyToRedescribesTheTarget)
 {
     DynArray source;
