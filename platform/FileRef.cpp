@@ -218,7 +218,9 @@ int FindSortedInsertPos(DynArray* list, File** file, int32_t lo)
                 else
                     lo = mid + 1;
             }
-            place = hi;
+            // The case-sensitive test above may let through a name that sorts after the last
+            // one without regard to case; it then goes behind it.
+            place = after(hi) ? hi : hi + 1;
             for (int32_t i = lo; i < hi; i++)
                 if (after(i)) {
                     place = i;
@@ -227,7 +229,7 @@ int FindSortedInsertPos(DynArray* list, File** file, int32_t lo)
         }
     }
     list->Unlock();
-    if (place < 0) {
+    if (place < 0 || place >= list->GetCount()) {
         int r = list->Append(file);
         return r < 0 ? r : list->GetCount() - 1;
     }
