@@ -4,9 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-namespace user {
-void EraseBackground(HWND hwnd, HDC dc);
-} // namespace user
 void SendMoveSize(HWND hwnd, const WINDOWPOS* pos);
 
 using namespace user;
@@ -170,9 +167,17 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NCPAINT:
         PaintFrame(hwnd);
         return 0;
-    case WM_NCACTIVATE:
-        RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
+    case WM_NCACTIVATE: {
+        {
+            std::lock_guard<std::mutex> g(S().lock);
+            Window* w = Find(hwnd);
+            if (!w)
+                return FALSE;
+            w->ncActive = wParam != 0;
+        }
+        PaintFrame(hwnd);
         return TRUE;
+    }
     case WM_PAINT: {
         PAINTSTRUCT ps;
         BeginPaint(hwnd, &ps);
@@ -180,8 +185,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_ERASEBKGND:
-        EraseBackground(hwnd, (HDC)wParam);
-        return 1;
+        return EraseBackground(hwnd, (HDC)wParam) ? 1 : 0;
     case WM_SETTEXT: {
         {
             std::lock_guard<std::mutex> g(S().lock);
@@ -190,7 +194,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                 return FALSE;
             w->text = lParam ? (const char*)lParam : "";
         }
-        RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
+        PaintFrame(hwnd);
         return TRUE;
     }
     case WM_GETTEXT: {

@@ -18,36 +18,63 @@ RECT ClientBox(const Window* w) {
     return RECT{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
 }
 
-// Adds a client-coordinate rectangle to the update area.
-void UpdateAdd(Window* w, const RECT& r, bool erase) {
-    RECT box = ClientBox(w), clipped;
-    if (!IntersectRect(&clipped, &r, &box))
+// Adds a client-coordinate region (or the rectangle) to the update region, cut to the client.
+void UpdateAddRgn(Window* w, HRGN rgn, bool erase) {
+    RECT box = ClientBox(w);
+    HRGN add = CreateRectRgnIndirect(&box);
+    if (rgn)
+        CombineRgn(add, add, rgn, RGN_AND);
+    RECT bounds;
+    if (GetRgnBox(add, &bounds) == NULLREGION) {
+        DeleteObject(add);
         return;
-    if (w->invalid)
-        UnionRect(&w->update, &w->update, &clipped);
-    else
-        w->update = clipped;
-    w->invalid = true;
+    }
+    if (w->update) {
+        CombineRgn(w->update, w->update, add, RGN_OR);
+        DeleteObject(add);
+    } else {
+        w->update = add;
+    }
     if (erase)
         w->erase = true;
 }
 
-// Removes a rectangle; the area is kept as one bounding rectangle, so only a cover validates.
-void UpdateSubtract(Window* w, const RECT* r) {
-    if (!w->invalid)
-        return;
-    if (r) {
-        RECT both;
-        UnionRect(&both, &w->update, r);
-        if (!EqualRect(&both, r))
-            return;
-    }
-    w->invalid = false;
-    w->erase = false;
-    SetRectEmpty(&w->update);
+void UpdateAdd(Window* w, const RECT& r, bool erase) {
+    HRGN rgn = CreateRectRgnIndirect(&r);
+    UpdateAddRgn(w, rgn, erase);
+    DeleteObject(rgn);
 }
 
-bool NeedsPaint(const Window* w) { return w->invalid || w->ncPaint || w->internalPaint; }
+void UpdateClear(Window* w) {
+    if (w->update)
+        DeleteObject(w->update);
+    w->update = nullptr;
+    w->erase = false;
+}
+
+// Removes a region (null: everything) from the update region.
+void UpdateSubtractRgn(Window* w, HRGN rgn) {
+    if (!w->update)
+        return;
+    if (!rgn) {
+        UpdateClear(w);
+        return;
+    }
+    if (CombineRgn(w->update, w->update, rgn, RGN_DIFF) == NULLREGION)
+        UpdateClear(w);
+}
+
+void UpdateSubtract(Window* w, const RECT* r) {
+    if (!r) {
+        UpdateSubtractRgn(w, nullptr);
+        return;
+    }
+    HRGN rgn = CreateRectRgnIndirect(r);
+    UpdateSubtractRgn(w, rgn);
+    DeleteObject(rgn);
+}
+
+bool NeedsPaint(const Window* w) { return w->update || w->ncPaint || w->internalPaint; }
 
 void Walk(Window* w, const std::function<bool(Window*)>& f) {
     if (!f(w))
@@ -124,7 +151,11 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
     return RedrawWindow(hwnd, rect, nullptr, RDW_INVALIDATE | (erase ? RDW_ERASE : 0));
 }
 
-BOOL InvalidateRgn(HWND hwnd, HRGN, BOOL erase) { return InvalidateRect(hwnd, nullptr, erase); }
+BOOL InvalidateRgn(HWND hwnd, HRGN rgn, BOOL erase) {
+    if (!rgn)
+        return InvalidateRect(hwnd, nullptr, erase);
+    return RedrawWindow(hwnd, nullptr, rgn, RDW_INVALIDATE | (erase ? RDW_ERASE : 0));
+}
 
 BOOL ValidateRect(HWND hwnd, const RECT* rect) {
     if (!hwnd)
@@ -132,9 +163,13 @@ BOOL ValidateRect(HWND hwnd, const RECT* rect) {
     return RedrawWindow(hwnd, rect, nullptr, RDW_VALIDATE);
 }
 
-BOOL ValidateRgn(HWND hwnd, HRGN) { return ValidateRect(hwnd, nullptr); }
+BOOL ValidateRgn(HWND hwnd, HRGN rgn) {
+    if (!rgn)
+        return ValidateRect(hwnd, nullptr);
+    return RedrawWindow(hwnd, nullptr, rgn, RDW_VALIDATE);
+}
 
-BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN, UINT flags) {
+BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN rgn, UINT flags) {
     {
         std::lock_guard<std::mutex> g(S().lock);
         EnsureDesktop();
@@ -145,14 +180,20 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN, UINT flags) {
             if (x != S().desktop) {
                 RECT r = rect && top ? *rect : ClientBox(x);
                 if (flags & RDW_INVALIDATE) {
-                    UpdateAdd(x, r, (flags & RDW_ERASE) != 0);
+                    if (rgn && top)
+                        UpdateAddRgn(x, rgn, (flags & RDW_ERASE) != 0);
+                    else
+                        UpdateAdd(x, r, (flags & RDW_ERASE) != 0);
                     if ((flags & RDW_FRAME) && (top || (flags & RDW_ALLCHILDREN)))
                         x->ncPaint = true;
                 }
                 if (flags & RDW_INTERNALPAINT)
                     x->internalPaint = true;
                 if (flags & RDW_VALIDATE) {
-                    UpdateSubtract(x, rect && top ? rect : nullptr);
+                    if (rgn && top)
+                        UpdateSubtractRgn(x, rgn);
+                    else
+                        UpdateSubtract(x, rect && top ? rect : nullptr);
                     if (flags & RDW_NOFRAME)
                         x->ncPaint = false;
                 }
@@ -206,6 +247,32 @@ BOOL UpdateWindow(HWND hwnd) {
     return TRUE;
 }
 
+int GetUpdateRgn(HWND hwnd, HRGN rgn, BOOL erase) {
+    bool needErase;
+    int kind;
+    {
+        std::lock_guard<std::mutex> g(S().lock);
+        Window* w = FindOrFail(hwnd);
+        if (!w || !rgn)
+            return ERROR;
+        if (w->update) {
+            kind = CombineRgn(rgn, w->update, nullptr, RGN_COPY);
+        } else {
+            SetRectRgn(rgn, 0, 0, 0, 0);
+            kind = NULLREGION;
+        }
+        needErase = erase && w->update && w->erase;
+        if (needErase)
+            w->erase = false;
+    }
+    if (needErase) {
+        HDC dc = GetDC(hwnd);
+        SendMessageA(hwnd, WM_ERASEBKGND, (WPARAM)dc, 0);
+        ReleaseDC(hwnd, dc);
+    }
+    return kind;
+}
+
 BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase) {
     bool needErase;
     BOOL result;
@@ -214,10 +281,13 @@ BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase) {
         Window* w = FindOrFail(hwnd);
         if (!w)
             return FALSE;
+        RECT box{0, 0, 0, 0};
+        if (w->update)
+            GetRgnBox(w->update, &box);
         if (rect)
-            *rect = w->invalid ? w->update : RECT{0, 0, 0, 0};
-        result = w->invalid;
-        needErase = erase && w->invalid && w->erase;
+            *rect = box;
+        result = w->update != nullptr;
+        needErase = erase && w->update && w->erase;
         if (needErase)
             w->erase = false;
     }
@@ -254,12 +324,13 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
             FreeWindowDC(dc);
             return nullptr;
         }
-        ps->rcPaint = w->invalid ? w->update : RECT{0, 0, 0, 0};
+        RECT box{0, 0, 0, 0};
+        if (w->update)
+            GetRgnBox(w->update, &box);
+        ps->rcPaint = box;
         erase = w->erase;
-        w->invalid = false;
-        w->erase = false;
+        UpdateClear(w);
         w->internalPaint = false;
-        SetRectEmpty(&w->update);
     }
     ps->hdc = dc;
     ps->fErase = erase ? !SendMessageA(hwnd, WM_ERASEBKGND, (WPARAM)dc, 0) : FALSE;

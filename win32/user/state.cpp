@@ -174,6 +174,7 @@ void EnsureDesktop() {
     s.surface = Win32Surface{s.pixels.data(), w, h, w};
     s.screenWidth = w;
     s.screenHeight = h;
+    GdiSetDisplaySize(w, h);
     s.cursor = POINT{w / 2, h / 2};
 }
 
@@ -193,6 +194,7 @@ void ResizeDesktop(int width, int height) {
         s.surface = Win32Surface{s.pixels.data(), width, height, width};
         s.screenWidth = width;
         s.screenHeight = height;
+        GdiSetDisplaySize(width, height);
         SetRect(&s.desktop->window, 0, 0, width, height);
         s.desktop->client = s.desktop->window;
     }

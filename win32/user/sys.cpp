@@ -1,7 +1,6 @@
 // The classic look: system metrics, 3-D colours, standard cursors, rectangle helpers.
 #include "win32/user/user_internal.h"
 
-#include <algorithm>
 
 using namespace user;
 
@@ -121,79 +120,3 @@ int ShowCursor(BOOL show) {
 
 BOOL DestroyCursor(HCURSOR cursor) { return cursor != nullptr; }
 
-BOOL SetRect(LPRECT r, int left, int top, int right, int bottom) {
-    if (!r)
-        return FALSE;
-    *r = RECT{left, top, right, bottom};
-    return TRUE;
-}
-
-BOOL SetRectEmpty(LPRECT r) { return SetRect(r, 0, 0, 0, 0); }
-
-BOOL CopyRect(LPRECT dst, const RECT* src) {
-    if (!dst || !src)
-        return FALSE;
-    *dst = *src;
-    return TRUE;
-}
-
-BOOL IsRectEmpty(const RECT* r) { return !r || r->left >= r->right || r->top >= r->bottom; }
-
-BOOL PtInRect(const RECT* r, POINT pt) {
-    return r && pt.x >= r->left && pt.x < r->right && pt.y >= r->top && pt.y < r->bottom;
-}
-
-BOOL OffsetRect(LPRECT r, int dx, int dy) {
-    if (!r)
-        return FALSE;
-    r->left += dx;
-    r->right += dx;
-    r->top += dy;
-    r->bottom += dy;
-    return TRUE;
-}
-
-BOOL InflateRect(LPRECT r, int dx, int dy) {
-    if (!r)
-        return FALSE;
-    r->left -= dx;
-    r->right += dx;
-    r->top -= dy;
-    r->bottom += dy;
-    return TRUE;
-}
-
-BOOL IntersectRect(LPRECT dst, const RECT* a, const RECT* b) {
-    if (!dst || !a || !b)
-        return FALSE;
-    RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
-           std::min(a->bottom, b->bottom)};
-    if (IsRectEmpty(&r)) {
-        SetRectEmpty(dst);
-        return FALSE;
-    }
-    *dst = r;
-    return TRUE;
-}
-
-BOOL UnionRect(LPRECT dst, const RECT* a, const RECT* b) {
-    if (!dst || !a || !b)
-        return FALSE;
-    if (IsRectEmpty(a)) {
-        if (IsRectEmpty(b))
-            return SetRectEmpty(dst), FALSE;
-        *dst = *b;
-        return TRUE;
-    }
-    if (IsRectEmpty(b)) {
-        *dst = *a;
-        return TRUE;
-    }
-    *dst = RECT{std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right),
-                std::max(a->bottom, b->bottom)};
-    return TRUE;
-}
-
-BOOL EqualRect(const RECT* a, const RECT* b) {
-    return a && b && a->left == b->left && a->top == b->top && a->right == b->right && a->bottom == b->bottom;
-}

@@ -2,6 +2,7 @@
 // window procedures always run with it released, so other threads can send to us meanwhile.
 #pragma once
 #include "win32/user.h"
+#include "win32/gdi.h"
 #include "win32/internal/surface.h"
 #include "win32/testing.h"
 
@@ -55,10 +56,10 @@ struct Window {
     bool destroying = false;
     bool dead = false;
     bool sizeSent = false;
-    // Update state, in client coordinates: a rectangle union kept until GDI regions replace it.
-    bool invalid = false;
-    RECT update{};
+    // Update region in client coordinates (a GDI region; null when nothing is invalid).
+    HRGN update = nullptr;
     bool erase = false;
+    bool ncActive = false;
     bool ncPaint = false;
     bool internalPaint = false;
     bool minimized = false;
@@ -163,8 +164,13 @@ void InputChar(int ch);
 void FrameSize(DWORD style, DWORD exStyle, int* cx, int* cy);
 int CaptionHeight(DWORD style, DWORD exStyle);
 LRESULT HitTest(HWND hwnd, POINT screen);
+RECT CaptionButtonRect(Window* w, int hit); // screen coordinates; empty when absent
 void PaintFrame(HWND hwnd);
 void DrawDesktop(const RECT& screenArea);
+bool EraseBackground(HWND hwnd, HDC dc);
+HBRUSH SysBrush(int index);
+// The part of the screen a window (or its client area) shows, in screen coordinates.
+HRGN VisibleRegion(Window* w, bool client);
 bool ScriptedMessageBox(const char* text, const char* caption, UINT type, int* answer);
 
 // Activation with the full message sequence; call without the lock.

@@ -290,6 +290,9 @@ BOOL DestroyWindow(HWND hwnd) {
         for (Window* c : w->children)
             c->parent = nullptr;
         w->dead = true;
+        if (w->update)
+            DeleteObject(w->update);
+        w->update = nullptr;
         w->cls->windows--;
         S().windows.erase(h);
         ForgetWindowInQueues(h);
