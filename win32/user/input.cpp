@@ -31,7 +31,8 @@ struct Click {
 };
 Click lastClick;
 
-bool Down(int vk) { return (S().keys[vk & 0xFF] & 0x80) != 0; }
+// Input is routed with the physical (asynchronous) state; programs see the queue-synchronous one.
+bool Down(int vk) { return (S().asyncKeys[vk & 0xFF] & 0x80) != 0; }
 
 WPARAM MouseKeys() {
     WPARAM k = 0;
@@ -328,13 +329,10 @@ void InputMouseButton(int button, bool down, int x, int y) {
         EnsureDesktop();
         auto& s = S();
         s.cursor = pt;
-        if (down) {
-            s.keys[vks[button]] |= 0x80;
+        if (down)
             s.asyncKeys[vks[button]] |= 0x81;
-        } else {
-            s.keys[vks[button]] &= ~0x80;
+        else
             s.asyncKeys[vks[button]] &= ~0x80;
-        }
     }
     UINT base = WM_LBUTTONDOWN + 3 * button;
     UINT message = down ? base : base + 1;
@@ -410,17 +408,12 @@ void InputKey(int vk, bool down, bool repeat) {
     std::lock_guard<std::mutex> g(S().lock);
     EnsureDesktop();
     auto& s = S();
-    bool wasDown = (s.keys[vk] & 0x80) != 0;
+    bool wasDown = (s.asyncKeys[vk] & 0x80) != 0;
     auto set = [&](int k) {
-        if (down) {
-            if (!(s.keys[k] & 0x80))
-                s.keys[k] ^= 0x01;
-            s.keys[k] |= 0x80;
+        if (down)
             s.asyncKeys[k] |= 0x81;
-        } else {
-            s.keys[k] &= ~0x80;
+        else
             s.asyncKeys[k] &= ~0x80;
-        }
     };
     set(vk);
     if (vk == VK_LSHIFT || vk == VK_RSHIFT) set(VK_SHIFT);
@@ -437,8 +430,8 @@ void InputKey(int vk, bool down, bool repeat) {
     Window* w = Find(target);
     if (!IsEnabledChain(w))
         return;
-    bool alt = (s.keys[VK_MENU] & 0x80) != 0;
-    if (alt && !(s.keys[VK_CONTROL] & 0x80))
+    bool alt = (s.asyncKeys[VK_MENU] & 0x80) != 0;
+    if (alt && !(s.asyncKeys[VK_CONTROL] & 0x80))
         sys = true;
     if (vk == VK_F1 + 9) // F10 is the menu key
         sys = true;
@@ -462,6 +455,37 @@ void InputChar(int ch) {
     if (!target)
         return;
     PostInput(target, WM_CHAR, (WPARAM)(unsigned char)ch, 1, QS_KEY);
+}
+
+// The state programs read with GetKeyState follows the input they have taken from the queue.
+void ApplyKeyState(const MSG& m) {
+    auto& keys = S().keys;
+    auto set = [&](int k, bool down) {
+        k &= 0xFF;
+        if (down) {
+            if (!(keys[k] & 0x80))
+                keys[k] ^= 0x01;
+            keys[k] |= 0x80;
+        } else {
+            keys[k] &= ~0x80;
+        }
+    };
+    auto both = [&](int vk, bool down) {
+        set(vk, down);
+        if (vk == VK_LSHIFT || vk == VK_RSHIFT) set(VK_SHIFT, down);
+        if (vk == VK_LCONTROL || vk == VK_RCONTROL) set(VK_CONTROL, down);
+        if (vk == VK_LMENU || vk == VK_RMENU) set(VK_MENU, down);
+    };
+    switch (m.message) {
+    case WM_KEYDOWN: case WM_SYSKEYDOWN: both((int)m.wParam, true); break;
+    case WM_KEYUP: case WM_SYSKEYUP: both((int)m.wParam, false); break;
+    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_NCLBUTTONDOWN: case WM_NCLBUTTONDBLCLK: set(VK_LBUTTON, true); break;
+    case WM_LBUTTONUP: case WM_NCLBUTTONUP: set(VK_LBUTTON, false); break;
+    case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: case WM_NCRBUTTONDOWN: set(VK_RBUTTON, true); break;
+    case WM_RBUTTONUP: case WM_NCRBUTTONUP: set(VK_RBUTTON, false); break;
+    case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK: set(VK_MBUTTON, true); break;
+    case WM_MBUTTONUP: set(VK_MBUTTON, false); break;
+    }
 }
 
 } // namespace user

@@ -7,6 +7,7 @@
 namespace user {
 HWND FindPaintWindow(Queue& q, HWND filter);
 bool WindowMatches(HWND hwnd, HWND filter);
+void ApplyKeyState(const MSG& m);
 } // namespace user
 
 using namespace user;
@@ -56,8 +57,13 @@ bool Fetch(Queue& q, MSG* out, HWND filter, UINT first, UINT last, bool remove) 
         }
         return false;
     };
-    if (take(q.posted) || take(q.input))
+    if (take(q.posted))
         return true;
+    if (take(q.input)) {
+        if (remove)
+            ApplyKeyState(*out);
+        return true;
+    }
     if (InRange(WM_TIMER, first, last)) {
         DWORD now = Now();
         Timer* best = nullptr;
