@@ -22,6 +22,13 @@ struct Tracking {
     bool pressed = false;
 };
 Tracking tracking;
+// A caption button pressed whose release had not come through tracking (the press was handled late).
+HWND pressedWindow = nullptr;
+int pressedHit = 0;
+
+WPARAM ButtonCommand(HWND hwnd, int hit) {
+    return hit == HTCLOSE ? SC_CLOSE : hit == HTMINBUTTON ? SC_MINIMIZE : IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE;
+}
 
 struct Click {
     HWND hwnd = nullptr;
@@ -184,6 +191,8 @@ void ReleaseInputState(HWND hwnd) {
             s.focus = nullptr;
         if (tracking.hwnd && InSubtree(hwnd, tracking.hwnd))
             tracking = Tracking{};
+        if (pressedWindow && InSubtree(hwnd, pressedWindow))
+            pressedWindow = nullptr;
         if (lastClick.hwnd && InSubtree(hwnd, lastClick.hwnd))
             lastClick = Click{};
     }
@@ -194,7 +203,11 @@ void ReleaseInputState(HWND hwnd) {
 void BeginTracking(HWND hwnd, int hit, POINT screen) {
     std::lock_guard<std::mutex> g(S().lock);
     Window* w = Find(hwnd);
-    if (!w)
+    bool button = hit == HTCLOSE || hit == HTMINBUTTON || hit == HTMAXBUTTON;
+    pressedWindow = button ? hwnd : nullptr;
+    pressedHit = hit;
+    // The press was taken from the queue late and the button is up again: nothing to follow.
+    if (!w || !(S().asyncKeys[VK_LBUTTON] & 0x80))
         return;
     tracking.hwnd = hwnd;
     tracking.hit = hit;
@@ -248,17 +261,28 @@ bool TrackingInput(UINT message, POINT pt) {
                         return true;
                     box = CaptionButtonRect(w, t.hit);
                 }
-                if (PtInRect(&box, pt)) {
-                    WPARAM cmd = t.hit == HTCLOSE ? SC_CLOSE : t.hit == HTMINBUTTON ? SC_MINIMIZE
-                                 : IsZoomed(t.hwnd)     ? SC_RESTORE
-                                                        : SC_MAXIMIZE;
-                    PostMessageA(t.hwnd, WM_SYSCOMMAND, cmd, MAKELPARAM(pt.x, pt.y));
+                {
+                    std::lock_guard<std::mutex> g(S().lock);
+                    pressedWindow = nullptr;
                 }
+                if (PtInRect(&box, pt))
+                    PostMessageA(t.hwnd, WM_SYSCOMMAND, ButtonCommand(t.hwnd, t.hit), MAKELPARAM(pt.x, pt.y));
             }
         }
         return true;
     }
     return true; // other buttons during a drag go nowhere
+}
+
+void CaptionButtonReleased(HWND hwnd, int hit, POINT pt) {
+    {
+        std::lock_guard<std::mutex> g(S().lock);
+        bool match = pressedWindow == hwnd && pressedHit == hit;
+        pressedWindow = nullptr;
+        if (!match)
+            return;
+    }
+    PostMessageA(hwnd, WM_SYSCOMMAND, ButtonCommand(hwnd, hit), MAKELPARAM(pt.x, pt.y));
 }
 
 void InputMouseMove(int x, int y) {

@@ -180,6 +180,7 @@ void ActivateNextAfter(HWND gone);
 // Drag tracking of a caption or border that DefWindowProc started.
 void BeginTracking(HWND hwnd, int hit, POINT screen);
 bool TrackingInput(UINT message, POINT screen);
+void CaptionButtonReleased(HWND hwnd, int hit, POINT screen);
 
 // Backend hook used while a queue waits (the backend polls and presents on its own thread).
 struct Backend {
