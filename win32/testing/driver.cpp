@@ -1,6 +1,6 @@
 // The test driver: input, bounded pumping, scripts, the clock and pixel capture.
 #include "win32/testing.h"
-#include "win32/internal/clock.h"
+#include "win32/kernel_hooks.h"
 #include "win32/desktop.h"
 #include "win32/user/user_internal.h"
 
@@ -12,30 +12,17 @@
 
 using namespace user;
 
-static std::atomic<bool> clockSet{false};
-static std::atomic<DWORD> clockTicks{0};
-
-BOOL Win32ClockOverride(DWORD* ticks) {
-    if (!clockSet.load())
-        return FALSE;
-    *ticks = clockTicks.load();
-    return TRUE;
-}
-
-void TestSetTickCount(DWORD ticks) {
-    clockTicks = ticks;
-    clockSet = true;
-}
+// The clock is the kernel's: GetTickCount and the timers read the same frozen value.
+void TestSetTickCount(DWORD ticks) { kelbor::FreezeTickCount(ticks); }
 
 void TestAdvanceClock(DWORD ms) {
-    if (!clockSet.load()) {
-        clockTicks = user::Now();
-        clockSet = true;
-    }
-    clockTicks += ms;
+    static std::mutex lock;
+    std::lock_guard<std::mutex> g(lock);
+    DWORD now = GetTickCount();
+    kelbor::FreezeTickCount(now + ms);
 }
 
-void TestReleaseClock(void) { clockSet = false; }
+void TestReleaseClock(void) { kelbor::ReleaseTickCount(); }
 
 static BOOL CALLBACK CollectWindow(HWND hwnd, LPARAM lParam) {
     ((std::vector<HWND>*)lParam)->push_back(hwnd);

@@ -1,13 +1,11 @@
 // Shared window-manager state, handles, classes and coordinate helpers.
 #include "win32/user/user_internal.h"
-#include "win32/internal/clock.h"
+#include "win32/kernel.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace user {
@@ -17,15 +15,9 @@ State& S() {
     return *state;
 }
 
-DWORD ThisThread() { return (DWORD)syscall(SYS_gettid); }
+DWORD ThisThread() { return GetCurrentThreadId(); }
 
-DWORD Now() {
-    DWORD ticks;
-    if (Win32ClockOverride(&ticks))
-        return ticks;
-    using namespace std::chrono;
-    return (DWORD)duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
+DWORD Now() { return GetTickCount(); }
 
 Window* Find(HWND hwnd) {
     auto& s = S();

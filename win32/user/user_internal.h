@@ -208,4 +208,5 @@ Scripts& Script();
 
 } // namespace user
 
-void UserSetLastError(DWORD code);
+#include "win32/kernel.h"
+inline void UserSetLastError(DWORD code) { SetLastError(code); }

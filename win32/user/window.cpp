@@ -515,7 +515,7 @@ DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId) {
     if (!w)
         return 0;
     if (processId)
-        *processId = (DWORD)getpid();
+        *processId = GetCurrentProcessId();
     return w->thread;
 }
 

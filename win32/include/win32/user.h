@@ -2,6 +2,8 @@
 // capture, activation, painting, non-client frames, cursors, metrics and message boxes.
 #pragma once
 #include "win32/types.h"
+#include "win32/kernel.h"
+#include "win32/resources.h"
 
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef void(CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
@@ -521,9 +523,6 @@ typedef PAINTSTRUCT* LPPAINTSTRUCT;
 #define SPI_GETWORKAREA 0x0030
 
 // Standard cursors (resource ids as integer "names").
-#define MAKEINTRESOURCEA(i) ((LPSTR)((ULONG_PTR)((WORD)(i))))
-#define MAKEINTRESOURCE MAKEINTRESOURCEA
-#define IS_INTRESOURCE(p) ((((ULONG_PTR)(p)) >> 16) == 0)
 #define IDC_ARROW MAKEINTRESOURCE(32512)
 #define IDC_IBEAM MAKEINTRESOURCE(32513)
 #define IDC_WAIT MAKEINTRESOURCE(32514)
@@ -568,7 +567,6 @@ typedef PAINTSTRUCT* LPPAINTSTRUCT;
 #define IDNO 7
 
 // Errors that user calls set (the numbers Win32 uses).
-#ifndef ERROR_INVALID_WINDOW_HANDLE
 #define ERROR_INVALID_WINDOW_HANDLE 1400
 #define ERROR_INVALID_MENU_HANDLE 1401
 #define ERROR_INVALID_CURSOR_HANDLE 1402
@@ -578,21 +576,12 @@ typedef PAINTSTRUCT* LPPAINTSTRUCT;
 #define ERROR_CLASS_HAS_WINDOWS 1412
 #define ERROR_INVALID_INDEX 1413
 #define ERROR_TLW_WITH_WSCHILD 1406
-#define ERROR_INVALID_PARAMETER 87
-#define ERROR_NOT_ENOUGH_MEMORY 8
-#define ERROR_INVALID_HANDLE 6
 #define ERROR_CANNOT_FIND_WND_CLASS 1407
-#define ERROR_RESOURCE_NAME_NOT_FOUND 1814
-#endif
 
 #define MAKELPARAM(l, h) ((LPARAM)(DWORD)MAKELONG(l, h))
 #define MAKEWPARAM(l, h) ((WPARAM)(DWORD)MAKELONG(l, h))
 #define GET_X_LPARAM(lp) ((int)(short)LOWORD(lp))
 #define GET_Y_LPARAM(lp) ((int)(short)HIWORD(lp))
-
-// The thread's last error (the kernel's; declared here too so user callers need only this).
-void SetLastError(DWORD code);
-DWORD GetLastError(void);
 
 // Classes.
 ATOM RegisterClassA(const WNDCLASSA* wc);
