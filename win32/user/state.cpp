@@ -143,6 +143,12 @@ static int DesktopDimension(const char* env, int index, int fallback) {
     return index == 0 ? w : h;
 }
 
+// A fresh desktop shows its own colour (BGRX) before anything is painted.
+static uint32_t DesktopPixel() {
+    COLORREF c = GetSysColor(COLOR_DESKTOP);
+    return (uint32_t)GetRValue(c) << 16 | (uint32_t)GetGValue(c) << 8 | GetBValue(c);
+}
+
 void EnsureDesktop() {
     auto& s = S();
     if (s.desktop)
@@ -162,7 +168,7 @@ void EnsureDesktop() {
     d->client = d->window;
     s.windows[d->hwnd] = d;
     s.desktop = d;
-    s.pixels.assign((size_t)w * h, 0);
+    s.pixels.assign((size_t)w * h, DesktopPixel());
     s.surface = Win32Surface{s.pixels.data(), w, h, w};
     s.screenWidth = w;
     s.screenHeight = h;
@@ -182,7 +188,7 @@ void ResizeDesktop(int width, int height) {
             return;
         if (width == s.surface.width && height == s.surface.height)
             return;
-        s.pixels.assign((size_t)width * height, 0);
+        s.pixels.assign((size_t)width * height, DesktopPixel());
         s.surface = Win32Surface{s.pixels.data(), width, height, width};
         s.screenWidth = width;
         s.screenHeight = height;
