@@ -1,5 +1,6 @@
 // Message boxes and common dialogs answer from the script and are logged.
 #include "user_recorder.h"
+#include "win32/desktop.h"
 
 #include <cstring>
 
@@ -72,4 +73,15 @@ TEST_F(UserTest, ColourDialogTakesTheScriptedColour) {
     EXPECT_EQ(cc.rgbResult, RGB(255, 0, 0));
     EXPECT_FALSE(ChooseColorA(&cc));
     EXPECT_EQ(cc.rgbResult, RGB(255, 0, 0)); // a cancel leaves the colour
+}
+
+TEST_F(UserTest, HeadlessDesktopKeepsClipboardTextAndRefusesUnknownBackends) {
+    EXPECT_STREQ(KelborBackendName(), "headless");
+    EXPECT_EQ(KelborStartDesktop("teletype"), -1);
+    EXPECT_EQ(KelborStartDesktop("headless"), 0);
+    EXPECT_EQ(KelborSetClipboardText("brush 12"), 0);
+    char buf[5];
+    EXPECT_EQ(KelborGetClipboardText(buf, sizeof buf), 8); // the full length; the copy is cut
+    EXPECT_STREQ(buf, "brus");
+    EXPECT_EQ(KelborSetClipboardText(nullptr), -1);
 }

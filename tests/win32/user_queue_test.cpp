@@ -310,3 +310,27 @@ TEST_F(UserTest, QueueStatusReportsNewKindsOnce) {
     TestKeyUp('B');
     (void)h;
 }
+
+TEST_F(UserTest, WindowsOfAnEndedThreadGoAway) {
+    std::atomic<HWND> w{nullptr};
+    std::thread t([&] {
+        w = CreateWindowExA(0, "Recorder", "W", WS_POPUP | WS_VISIBLE, 10, 10, 50, 50, nullptr, nullptr, nullptr,
+                            nullptr);
+        HWND child = CreateWindowExA(0, "Recorder", "", WS_CHILD | WS_VISIBLE, 0, 0, 5, 5, w, nullptr, nullptr,
+                                     nullptr);
+        (void)child;
+    });
+    t.join();
+    ASSERT_NE(w.load(), nullptr);
+    EXPECT_FALSE(IsWindow(w));
+    SetLastError(0);
+    EXPECT_FALSE(PostMessageA(w, WM_USER, 0, 0));
+    EXPECT_EQ(SendMessageA(w, WM_USER, 0, 0), 0);
+    EXPECT_EQ(WindowFromPoint(POINT{20, 20}), GetDesktopWindow());
+    EXPECT_FALSE(PostThreadMessageA(0x7FFFFFF, WM_USER, 0, 0));
+    EXPECT_TRUE(PostThreadMessageA(GetCurrentThreadId(), WM_USER + 3, 4, 5));
+    MSG m;
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.hwnd, nullptr);
+    EXPECT_EQ(m.message, (UINT)WM_USER + 3);
+}

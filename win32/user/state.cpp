@@ -34,14 +34,26 @@ Window* FindOrFail(HWND hwnd) {
     return w;
 }
 
+void DropThreadWindows(Queue* q, std::vector<RECT>& exposed);
+void ExposeScreen(const RECT& area, HWND except);
+
 namespace {
-// Marks the thread's queue dead when the thread ends, so senders stop waiting for it.
+// When a thread ends its queue dies, so senders stop waiting, and its windows go with it.
 struct QueueHolder {
     std::shared_ptr<Queue> q;
     ~QueueHolder() {
         if (!q)
             return;
-        std::lock_guard<std::mutex> g(S().lock);
+        std::vector<RECT> exposed;
+        {
+            std::lock_guard<std::mutex> g(S().lock);
+            Drop(exposed);
+        }
+        for (auto& r : exposed)
+            ExposeScreen(r, nullptr);
+    }
+    void Drop(std::vector<RECT>& exposed) {
+        DropThreadWindows(q.get(), exposed);
         q->alive = false;
         for (auto& m : q->incoming) {
             m->done = true;

@@ -59,6 +59,48 @@ void CollectSubtree(Window* w, std::vector<HWND>& out) {
 
 } // namespace
 
+namespace user {
+
+// Removes a dead thread's windows without messages: nobody is left to answer them.
+void DropThreadWindows(Queue* q, std::vector<RECT>& exposed) {
+    auto& s = S();
+    if (!s.desktop)
+        return;
+    std::vector<Window*> roots;
+    std::function<void(Window*)> scan = [&](Window* w) {
+        for (Window* c : w->children) {
+            if (c->queue.get() == q)
+                roots.push_back(c);
+            else
+                scan(c);
+        }
+    };
+    scan(s.desktop);
+    std::function<void(Window*)> drop = [&](Window* w) {
+        for (Window* c : std::vector<Window*>(w->children))
+            drop(c);
+        for (HWND* h : {&s.active, &s.focus, &s.capture})
+            if (*h == w->hwnd)
+                *h = nullptr;
+        for (auto& [hh, x] : s.windows)
+            if (x->owner == w)
+                x->owner = nullptr;
+        Unlink(w);
+        if (w->update)
+            DeleteObject(w->update);
+        w->cls->windows--;
+        s.windows.erase(w->hwnd);
+        delete w;
+    };
+    for (Window* w : roots) {
+        if (w->style & WS_VISIBLE)
+            exposed.push_back(ScreenRect(w));
+        drop(w);
+    }
+}
+
+} // namespace user
+
 MINMAXINFO QueryMinMax(HWND hwnd, DWORD style) {
     MINMAXINFO mm{};
     {
