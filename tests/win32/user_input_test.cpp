@@ -45,6 +45,15 @@ TEST_F(UserTest, FirstActivationTellsTheApplication) {
         {a, WM_ACTIVATEAPP}, {a, WM_NCACTIVATE}, {a, WM_ACTIVATE}, {a, WM_SETFOCUS}};
     EXPECT_EQ(seq, want);
     EXPECT_EQ(Recorder::Get().Of(WM_ACTIVATEAPP)[0].wParam, (WPARAM)TRUE);
+    // Losing the activation to nothing (the OS window lost focus) tells the application too.
+    Recorder::Get().Clear();
+    SetActiveWindow(nullptr);
+    auto off = Recorder::Get().Only({WM_ACTIVATEAPP, WM_NCACTIVATE, WM_ACTIVATE, WM_KILLFOCUS});
+    std::vector<std::pair<HWND, UINT>> wantOff{
+        {a, WM_NCACTIVATE}, {a, WM_ACTIVATE}, {a, WM_ACTIVATEAPP}, {a, WM_KILLFOCUS}};
+    EXPECT_EQ(off, wantOff);
+    EXPECT_EQ(Recorder::Get().Of(WM_ACTIVATEAPP)[0].wParam, (WPARAM)FALSE);
+    EXPECT_EQ(GetFocus(), nullptr);
 }
 
 TEST_F(UserTest, MouseActivateCanEatTheClick) {

@@ -197,8 +197,18 @@ private:
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 ResizeDesktop(e.window.data1 / scale_, e.window.data2 / scale_);
-            if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED)
                 dirty_ = true;
+            // The desktop's active window follows the OS window's focus, as applications do.
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                lastActive_ = GetActiveWindow();
+                if (lastActive_)
+                    Activate(nullptr, WA_INACTIVE);
+            }
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && lastActive_ && !GetActiveWindow()) {
+                if (IsWindow(lastActive_))
+                    Activate(lastActive_, WA_ACTIVE);
+                lastActive_ = nullptr;
             }
             break;
         case SDL_MOUSEMOTION:
@@ -228,6 +238,7 @@ private:
     int texW_ = 0, texH_ = 0;
     int scale_ = 1;
     DWORD thread_ = 0;
+    HWND lastActive_ = nullptr;
     bool dirty_ = true;
     HCURSOR shownCursor_ = (HCURSOR)(uintptr_t)1;
     SDL_Cursor* cursors_[SDL_NUM_SYSTEM_CURSORS] = {};
