@@ -133,6 +133,35 @@ TEST(GdiDib, GetDIBitsConvertsInBothRowOrders) {
     DeleteDC(dc);
 }
 
+// Colours every format holds exactly go out through GetDIBits at each depth and back in through
+// SetDIBits unchanged, in both row orders and in two halves by scan line.
+TEST(GdiDib, RoundTripThroughEveryDepthAndRowOrder) {
+    const COLORREF colors[] = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(255, 0, 0), RGB(0, 255, 0),
+                               RGB(0, 0, 255), RGB(255, 255, 0), RGB(0, 255, 255)};
+    const int w = 7, h = 5;
+    Dib src(w, h, 32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) SetPixelV(src.dc, x, y, colors[(x + 2 * y) % 7]);
+    HDC dc = CreateCompatibleDC(nullptr);
+    for (int bpp : {4, 8, 16, 24, 32})
+        for (bool topDown : {false, true}) {
+            std::vector<uint8_t> info(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
+            auto* bi = reinterpret_cast<BITMAPINFO*>(info.data());
+            bi->bmiHeader = {sizeof(BITMAPINFOHEADER), w, topDown ? -h : h, 1, (WORD)bpp, BI_RGB, 0, 0, 0, 0, 0};
+            int stride = ((w * bpp + 31) / 32) * 4;
+            std::vector<uint8_t> rows((size_t)stride * h);
+            // scan lines 0-1 then 2-4, each into its place in the buffer
+            ASSERT_EQ(2, GetDIBits(dc, src.bmp, 0, 2, rows.data(), bi, DIB_RGB_COLORS));
+            ASSERT_EQ(3, GetDIBits(dc, src.bmp, 2, 3, rows.data() + 2 * stride, bi, DIB_RGB_COLORS));
+            Dib back(w, h, 32);
+            SelectObject(back.dc, GetStockObject(BLACK_BRUSH));
+            ASSERT_EQ(3, SetDIBits(dc, back.bmp, 2, 3, rows.data() + 2 * stride, bi, DIB_RGB_COLORS));
+            ASSERT_EQ(2, SetDIBits(dc, back.bmp, 0, 2, rows.data(), bi, DIB_RGB_COLORS));
+            EXPECT_EQ(0, std::memcmp(src.bits, back.bits, (size_t)w * h * 4)) << bpp << " topDown " << topDown;
+        }
+    DeleteDC(dc);
+}
+
 TEST(GdiDib, SetDIBitsFromIndexedBottomUpRows) {
     const int w = 5, h = 3;
     HDC dc = CreateCompatibleDC(nullptr);

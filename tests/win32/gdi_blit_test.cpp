@@ -74,6 +74,46 @@ TEST(GdiBlit, StretchWithEachOperationUsesNearestSourcePixels) {
     }
 }
 
+// Scrolling: a copy within one surface reads the source as it was before the copy.
+TEST(GdiBlit, OverlappingCopyWithinOneSurface) {
+    for (POINT d : {POINT{0, 3}, POINT{0, -3}, POINT{2, 1}, POINT{-2, -1}}) {
+        TestSurface s(12, 12);
+        for (int i = 0; i < 144; ++i) s.pixels[i] = (uint32_t)i * 977;
+        std::vector<uint32_t> before = s.pixels;
+        HDC dc = s.Dc();
+        ASSERT_TRUE(BitBlt(dc, 3 + d.x, 3 + d.y, 6, 6, dc, 3, 3, SRCCOPY));
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 12; ++x) {
+                int sx = x - d.x, sy = y - d.y;
+                bool in = x >= 3 + d.x && x < 9 + d.x && y >= 3 + d.y && y < 9 + d.y;
+                uint32_t want = in ? before[sy * 12 + sx] & 0xFFFFFF : before[y * 12 + x];
+                ASSERT_EQ(want, s.At(x, y)) << d.x << "," << d.y << " at " << x << "," << y;
+            }
+        GdiDeleteSurfaceDC(dc);
+    }
+}
+
+// Shrinking a mask: the default mode keeps a lone black pixel, deletion may lose it.
+TEST(GdiBlit, ShrinkModesKeepBlackOrWhite) {
+    const uint8_t rows[4][2] = {{0xF0, 0}, {0xB0, 0}, {0xF0, 0}, {0xF0, 0}}; // 4x4, black at (1,1)
+    HBITMAP mono = CreateBitmap(4, 4, 1, 1, rows);
+    HDC src = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(src, mono);
+    struct Case { int mode; uint32_t want; };
+    for (Case c : {Case{BLACKONWHITE, 0x000000u}, Case{WHITEONBLACK, 0xFFFFFFu}, Case{COLORONCOLOR, 0xFFFFFFu}}) {
+        Dib dst(1, 1, 32);
+        SetTextColor(dst.dc, RGB(0, 0, 0));
+        SetBkColor(dst.dc, RGB(255, 255, 255));
+        EXPECT_EQ(BLACKONWHITE, GetStretchBltMode(dst.dc));
+        SetStretchBltMode(dst.dc, c.mode);
+        StretchBlt(dst.dc, 0, 0, 1, 1, src, 0, 0, 4, 4, SRCCOPY);
+        EXPECT_EQ(c.want, *static_cast<uint32_t*>(dst.bits) & 0xFFFFFF) << c.mode;
+    }
+    SelectObject(src, old);
+    DeleteObject(mono);
+    DeleteDC(src);
+}
+
 TEST(GdiBlit, NegativeExtentsMirror) {
     Dib src(4, 1, 32), dst(4, 1, 32);
     uint32_t* s = static_cast<uint32_t*>(src.bits);

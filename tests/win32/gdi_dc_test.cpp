@@ -1,5 +1,6 @@
 // Surface DCs, brushes, stock objects, clipping and saved states.
 #include "gdi_test_util.h"
+#include "win32/internal/gdi_hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,22 @@ TEST(GdiSurface, FillRectIsExclusiveAndOffsetByOrigin) {
         }
     EXPECT_TRUE(GdiDeleteSurfaceDC(dc));
     DeleteObject(red);
+}
+
+COLORREF Purple(int) { return RGB(128, 0, 128); }
+
+TEST(GdiSurface, FillRectTakesSystemColourIndices) {
+    TestSurface s(4, 4);
+    HDC dc = s.Dc();
+    RECT rc{0, 0, 2, 2};
+    EXPECT_TRUE(FillRect(dc, &rc, (HBRUSH)(uintptr_t)(5 + 1))); // the window colour
+    EXPECT_EQ(0xFFFFFFu, s.At(1, 1));
+    GdiSetSysColorProvider(Purple);
+    EXPECT_TRUE(FillRect(dc, &rc, (HBRUSH)(uintptr_t)(15 + 1)));
+    EXPECT_EQ(0x800080u, s.At(1, 1));
+    GdiSetSysColorProvider(nullptr);
+    EXPECT_FALSE(FillRect(dc, &rc, (HBRUSH)(uintptr_t)40));
+    GdiDeleteSurfaceDC(dc);
 }
 
 TEST(GdiSurface, SystemClipRegionLimitsDrawing) {

@@ -1,7 +1,9 @@
 // Raster operations, brush fills and bit-block transfers.
 #include "win32/gdi/gdi_internal.h"
+#include "win32/internal/gdi_hooks.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <unordered_map>
 
@@ -164,6 +166,23 @@ static PixelConv MakeConv(const Target& src, const Target& dst, const SourceColo
     return c;
 }
 
+template <class F> static void Rows32(uint32_t* d, const uint32_t* s, int n, F f) {
+    for (int i = 0; i < n; ++i) d[i] = f(s[i], d[i]) & 0xFFFFFF;
+}
+
+// The common source operations on 32-bit rows, with the operation chosen once per row.
+static bool FastRop32(DWORD rop, uint32_t* d, const uint32_t* s, int n) {
+    switch (rop) {
+    case SRCAND: Rows32(d, s, n, [](uint32_t a, uint32_t b) { return a & b; }); return true;
+    case SRCPAINT: Rows32(d, s, n, [](uint32_t a, uint32_t b) { return a | b; }); return true;
+    case SRCINVERT: Rows32(d, s, n, [](uint32_t a, uint32_t b) { return a ^ b; }); return true;
+    case NOTSRCCOPY: Rows32(d, s, n, [](uint32_t a, uint32_t) { return ~a; }); return true;
+    case SRCERASE: Rows32(d, s, n, [](uint32_t a, uint32_t b) { return a & ~b; }); return true;
+    case 0x00220326: Rows32(d, s, n, [](uint32_t a, uint32_t b) { return b & ~a; }); return true;
+    default: return false;
+    }
+}
+
 void StretchCore(DcObj* dc, int x, int y, int w, int h, const Target& src, const SourceColors& sc,
                  int sx, int sy, int sw, int sh, DWORD rop) {
     Target t = dc->target();
@@ -183,7 +202,22 @@ void StretchCore(DcObj* dc, int x, int y, int w, int h, const Target& src, const
     BrushPainter bp(dc, dc->st.brush);
     bool pat = UsesPattern(rop);
     if (pat && bp.null) return;
-    PixelConv conv = MakeConv(src, t, sc);
+    // a copy within one surface (scrolling) reads from a snapshot of the source rows
+    Target srcView = src;
+    std::vector<uint8_t> snapshot;
+    if (useSrc && src.bits == t.bits) {
+        int r0 = std::max(0, sy), r1 = std::min(src.height, sy + sh);
+        if (r1 <= r0) return;
+        snapshot.resize((size_t)(r1 - r0) * src.stride);
+        for (int y = r0; y < r1; ++y)
+            std::memcpy(&snapshot[(size_t)(y - r0) * src.stride], src.Row(y), src.stride);
+        srcView.bits = snapshot.data();
+        srcView.height = r1 - r0;
+        srcView.topDown = true;
+        sy -= r0;
+    }
+    const Target& srcT = srcView;
+    PixelConv conv = MakeConv(srcT, t, sc);
     bool dstMono = t.bpp == 1 && t.deviceMono;
     bool monoFromDirect = dstMono && conv.mode == PixelConv::Direct;
     uint32_t mask = t.Mask();
@@ -193,46 +227,95 @@ void StretchCore(DcObj* dc, int x, int y, int w, int h, const Target& src, const
         int k = (int)(((int64_t)(2 * i + 1) * sw) / (2 * (int64_t)w));
         colMap[i] = sx + (flipX ? sw - 1 - k : k);
     }
+    int mode = dc->st.stretchMode;
+    if (useSrc && (mode == BLACKONWHITE || mode == WHITEONBLACK) && (sw > w || sh > h)) {
+        // shrinking keeps black (AND) or white (OR) pixels that deletion would drop
+        bool andMode = mode == BLACKONWHITE;
+        for (const Band& b : r.bands)
+            for (int ty = b.y1; ty < b.y2; ++ty) {
+                int i = ty - o.y;
+                int r0 = (int)((int64_t)i * sh / h), r1 = std::max(r0 + 1, (int)((int64_t)(i + 1) * sh / h));
+                for (const Span& s : b.spans)
+                    for (int tx = s.x1; tx < s.x2; ++tx) {
+                        int j = tx - o.x;
+                        int c0 = (int)((int64_t)j * sw / w), c1 = std::max(c0 + 1, (int)((int64_t)(j + 1) * sw / w));
+                        uint32_t acc = andMode ? ~0u : 0u;
+                        bool any = false;
+                        for (int rr = r0; rr < r1; ++rr) {
+                            int srow = sy + (flipY ? sh - 1 - rr : rr);
+                            if (srow < 0 || srow >= srcT.height) continue;
+                            for (int cc = c0; cc < c1; ++cc) {
+                                int scol = sx + (flipX ? sw - 1 - cc : cc);
+                                if (scol < 0 || scol >= srcT.width) continue;
+                                uint32_t raw = srcT.Get(scol, srow);
+                                uint32_t v = monoFromDirect ? (raw == sc.srcBk ? 1u : 0u) : conv(raw);
+                                acc = andMode ? acc & v : acc | v;
+                                any = true;
+                            }
+                        }
+                        if (!any) continue;
+                        uint32_t p = pat ? bp.At(tx, ty) : 0;
+                        t.Put(tx, ty, Rop3(rop, p, acc & mask, t.Get(tx, ty)) & mask);
+                    }
+            }
+        return;
+    }
+    int prevTy = INT_MIN, prevSrow = 0, prevX1 = 0, prevX2 = 0;
     for (const Band& b : r.bands)
         for (int ty = b.y1; ty < b.y2; ++ty) {
             int i = ty - o.y;
             int k = (int)(((int64_t)(2 * i + 1) * sh) / (2 * (int64_t)h));
             int srow = sy + (flipY ? sh - 1 - k : k);
-            bool rowOk = !useSrc || (srow >= 0 && srow < src.height);
+            bool rowOk = !useSrc || (srow >= 0 && srow < srcT.height);
             if (!rowOk) continue;
             for (const Span& s : b.spans) {
                 // fast path: 32-bit copies
-                if (useSrc && rop == SRCCOPY && t.bpp == 32 && src.bpp == 32 && sw == w && !flipX &&
+                if (useSrc && rop == SRCCOPY && t.bpp == 32 && srcT.bpp == 32 && sw == w && !flipX &&
                     !t.quantize) {
                     int a = s.x1, e = s.x2;
                     int ca = colMap[a - o.x], ce = colMap[e - 1 - o.x];
-                    if (ca >= 0 && ce < src.width) {
+                    if (ca >= 0 && ce < srcT.width) {
                         std::memmove(reinterpret_cast<uint32_t*>(t.Row(ty)) + a,
-                                     reinterpret_cast<const uint32_t*>(src.Row(srow)) + ca,
+                                     reinterpret_cast<const uint32_t*>(srcT.Row(srow)) + ca,
                                      (size_t)(e - a) * 4);
                         continue;
                     }
                 }
-                if (useSrc && rop == SRCCOPY && t.bpp == 32 && src.bpp == 32 && !t.quantize) {
+                if (useSrc && rop == SRCCOPY && t.bpp == 32 && srcT.bpp == 32 && !t.quantize) {
                     uint32_t* drow = reinterpret_cast<uint32_t*>(t.Row(ty));
-                    const uint32_t* srow32 = reinterpret_cast<const uint32_t*>(src.Row(srow));
+                    if (prevTy == ty - 1 && prevSrow == srow && prevX1 == s.x1 && prevX2 == s.x2) {
+                        // an enlarged row repeats the one above it
+                        std::memcpy(drow + s.x1, reinterpret_cast<uint32_t*>(t.Row(prevTy)) + s.x1,
+                                    (size_t)(s.x2 - s.x1) * 4);
+                        prevTy = ty;
+                        continue;
+                    }
+                    prevTy = ty;
+                    prevSrow = srow;
+                    prevX1 = s.x1;
+                    prevX2 = s.x2;
+                    const uint32_t* srow32 = reinterpret_cast<const uint32_t*>(srcT.Row(srow));
                     for (int tx = s.x1; tx < s.x2; ++tx) {
                         int scol = colMap[tx - o.x];
-                        if (scol >= 0 && scol < src.width) drow[tx] = srow32[scol] & 0xFFFFFF;
+                        if (scol >= 0 && scol < srcT.width) drow[tx] = srow32[scol] & 0xFFFFFF;
                     }
                     continue;
                 }
-                if (t.bpp == 32 && !t.quantize && (!useSrc || (src.bpp == 32 && conv.mode == PixelConv::Same)) &&
+                if (t.bpp == 32 && !t.quantize && (!useSrc || (srcT.bpp == 32 && conv.mode == PixelConv::Same)) &&
                     (!pat || bp.solid)) {
                     // 32-bit rows straight through the operation
                     uint32_t* drow = reinterpret_cast<uint32_t*>(t.Row(ty));
-                    const uint32_t* srow32 = useSrc ? reinterpret_cast<const uint32_t*>(src.Row(srow)) : nullptr;
+                    const uint32_t* srow32 = useSrc ? reinterpret_cast<const uint32_t*>(srcT.Row(srow)) : nullptr;
                     uint32_t p = pat ? bp.value : 0;
+                    if (useSrc && !pat && sw == w && !flipX && colMap[s.x1 - o.x] >= 0 &&
+                        colMap[s.x2 - 1 - o.x] < srcT.width &&
+                        FastRop32(rop, drow + s.x1, srow32 + colMap[s.x1 - o.x], s.x2 - s.x1))
+                        continue;
                     for (int tx = s.x1; tx < s.x2; ++tx) {
                         uint32_t sv = 0;
                         if (useSrc) {
                             int scol = colMap[tx - o.x];
-                            if (scol < 0 || scol >= src.width) continue;
+                            if (scol < 0 || scol >= srcT.width) continue;
                             sv = srow32[scol];
                         }
                         drow[tx] = Rop3(rop, p, sv, drow[tx]) & 0xFFFFFF;
@@ -243,8 +326,8 @@ void StretchCore(DcObj* dc, int x, int y, int w, int h, const Target& src, const
                     uint32_t sv = 0;
                     if (useSrc) {
                         int scol = colMap[tx - o.x];
-                        if (scol < 0 || scol >= src.width) continue;
-                        uint32_t raw = src.Get(scol, srow);
+                        if (scol < 0 || scol >= srcT.width) continue;
+                        uint32_t raw = srcT.Get(scol, srow);
                         sv = monoFromDirect ? (raw == sc.srcBk ? 1u : 0u) : conv(raw);
                     }
                     uint32_t p = pat ? bp.At(tx, ty) : 0;
@@ -305,11 +388,34 @@ static Region TargetRect(DcObj* dc, const RECT* rc) {
     return Region::FromRect(a.x, a.y, b.x, b.y);
 }
 
+static GdiSysColorProvider g_sysColors = nullptr;
+
+void GdiSetSysColorProvider(GdiSysColorProvider provider) { g_sysColors = provider; }
+
+// The Windows 95 standard scheme, by COLOR_ index.
+static COLORREF ClassicSysColor(int index) {
+    static const COLORREF table[] = {
+        RGB(192, 192, 192), RGB(0, 128, 128), RGB(0, 0, 128), RGB(128, 128, 128), RGB(192, 192, 192),
+        RGB(255, 255, 255), RGB(0, 0, 0), RGB(0, 0, 0), RGB(0, 0, 0), RGB(255, 255, 255),
+        RGB(192, 192, 192), RGB(192, 192, 192), RGB(128, 128, 128), RGB(0, 0, 128), RGB(255, 255, 255),
+        RGB(192, 192, 192), RGB(128, 128, 128), RGB(128, 128, 128), RGB(0, 0, 0), RGB(192, 192, 192),
+        RGB(255, 255, 255), RGB(0, 0, 0), RGB(223, 223, 223), RGB(0, 0, 0), RGB(255, 255, 225)};
+    return index >= 0 && index < (int)(sizeof table / sizeof table[0]) ? table[index] : RGB(0, 0, 0);
+}
+
 int FillRect(HDC h, const RECT* rc, HBRUSH hbr) {
     std::lock_guard<std::recursive_mutex> g(Lock());
     DcObj* dc = GetDc(h);
+    if (!dc || !rc) return 0;
+    BrushObj sys;
     auto* br = static_cast<BrushObj*>(Lookup(hbr, Kind::Brush));
-    if (!dc || !rc || !br) return 0;
+    uintptr_t v = reinterpret_cast<uintptr_t>(hbr);
+    if (!br && v >= 1 && v <= 31) {
+        // a system colour index plus one stands for that colour's brush
+        sys.color = g_sysColors ? g_sysColors((int)v - 1) : ClassicSysColor((int)v - 1);
+        br = &sys;
+    }
+    if (!br) return 0;
     FillRegionBrush(dc, TargetRect(dc, rc), br, R2_COPYPEN);
     return 1;
 }
