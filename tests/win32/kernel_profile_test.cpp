@@ -52,11 +52,15 @@ TEST_F(ProfileTest, ListsSectionsAndKeysWithDoubleTerminator)
     n = GetPrivateProfileStringA("one", nullptr, "", buffer, sizeof buffer, f.c_str());
     EXPECT_EQ(n, 4u);
     EXPECT_EQ(std::memcmp(buffer, "a\0b\0\0", 5), 0);
-    // A list that does not fit answers size - 2.
-    n = GetPrivateProfileStringA(nullptr, nullptr, "", buffer, 6, f.c_str());
-    EXPECT_EQ(n, 4u);
-    EXPECT_EQ(buffer[4], 0);
-    EXPECT_EQ(buffer[5], 0);
+    // A list that does not fit answers size - 2, for every size.
+    for (DWORD size = 2; size < 9; ++size) {
+        std::memset(buffer, 'X', sizeof buffer);
+        n = GetPrivateProfileStringA(nullptr, nullptr, "", buffer, size, f.c_str());
+        EXPECT_EQ(n, size - 2) << size;
+        EXPECT_EQ(buffer[size - 2], 0) << size;
+        EXPECT_EQ(buffer[size - 1], 0) << size;
+        EXPECT_EQ(buffer[size], 'X') << size;
+    }
 }
 
 TEST_F(ProfileTest, SectionsReadWhole)

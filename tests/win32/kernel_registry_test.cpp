@@ -194,6 +194,22 @@ TEST_F(RegistryTest, BadHandlesAndArguments)
     DWORD size = 4;
     EXPECT_EQ(RegQueryValueExA(reinterpret_cast<HKEY>(0x1234), "x", nullptr, nullptr, nullptr, &size), ERROR_INVALID_HANDLE);
     EXPECT_EQ(RegCloseKey(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);
+    // Line breaks in names would forge entries of the store.
+    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\x]\n[HKEY_LOCAL_MACHINE\\Evil", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_INVALID_PARAMETER);
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Kelbor\\Roomcrft", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExA(key, "a\n\"b\"=\"c", 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2), ERROR_INVALID_PARAMETER);
+    // Values with line breaks and quotes are stored safely and read back whole.
+    const char tricky[] = "line\n[HKEY_LOCAL_MACHINE\\Evil]\n\"q\"";
+    ASSERT_EQ(RegSetValueExA(key, "Tricky \"name\"", 0, REG_SZ, reinterpret_cast<const BYTE*>(tricky), sizeof tricky), ERROR_SUCCESS);
+    RegCloseKey(key);
+    HKEY evil = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Evil", 0, KEY_READ, &evil), ERROR_FILE_NOT_FOUND);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Kelbor\\Roomcrft", 0, KEY_READ, &key), ERROR_SUCCESS);
+    char back[64];
+    DWORD size2 = sizeof back;
+    ASSERT_EQ(RegQueryValueExA(key, "tricky \"NAME\"", nullptr, nullptr, reinterpret_cast<BYTE*>(back), &size2), ERROR_SUCCESS);
+    EXPECT_STREQ(back, tricky);
+    RegCloseKey(key);
 }
 
 } // namespace

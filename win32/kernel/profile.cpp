@@ -58,14 +58,17 @@ bool IniFile::Load(const std::string& path)
 {
     lines.clear();
     crlf = false;
+    bom = false;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
     std::string text;
     bool first = true;
     while (std::getline(in, text)) {
-        if (first && text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        if (first && text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
             text.erase(0, 3); // a byte-order mark some editors write
+            bom = true;
+        }
         first = false;
         if (!text.empty() && text.back() == '\r') {
             text.pop_back();
@@ -78,7 +81,7 @@ bool IniFile::Load(const std::string& path)
 
 bool IniFile::Save(const std::string& path) const
 {
-    std::string content;
+    std::string content = bom ? "\xEF\xBB\xBF" : "";
     for (const Line& l : lines)
         content += l.text + (crlf ? "\r\n" : "\n");
     std::string temp = path + ".kelbor-XXXXXX";
@@ -180,7 +183,7 @@ DWORD CopyList(const std::vector<std::string>& items, LPSTR buffer, DWORD size)
     for (const std::string& item : items) {
         if (at + item.size() + 2 > size) {
             // What fits of this item, then the double terminator.
-            size_t room = size - 2 - at;
+            size_t room = at + 2 <= size ? size - 2 - at : 0;
             std::memcpy(buffer + at, item.data(), room);
             buffer[size - 2] = 0;
             buffer[size - 1] = 0;

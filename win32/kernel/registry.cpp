@@ -264,8 +264,8 @@ LONG Save(const Store& store)
     return ERROR_SUCCESS;
 }
 
-// Joins a key path and a subkey, dropping empty components; false for a bad key.
-bool FullPath(HKEY key, LPCSTR subKey, std::string* path)
+// Joins a key path and a subkey, dropping empty components.
+LONG FullPath(HKEY key, LPCSTR subKey, std::string* path)
 {
     std::string base;
     if (const char* root = RootName(key)) {
@@ -273,10 +273,12 @@ bool FullPath(HKEY key, LPCSTR subKey, std::string* path)
     } else {
         auto k = GetHandleAs<KeyObject>(reinterpret_cast<HANDLE>(key), ObjectKind::RegistryKey);
         if (!k)
-            return false;
+            return ERROR_INVALID_HANDLE;
         base = k->path;
     }
     std::string sub = subKey ? subKey : "";
+    if (sub.find_first_of("\r\n") != std::string::npos)
+        return ERROR_INVALID_PARAMETER; // a line break would forge entries of the store
     size_t i = 0;
     while (i <= sub.size()) {
         size_t j = sub.find('\\', i);
@@ -287,7 +289,7 @@ bool FullPath(HKEY key, LPCSTR subKey, std::string* path)
         i = j + 1;
     }
     *path = base;
-    return true;
+    return ERROR_SUCCESS;
 }
 
 bool KeyExists(const Store& store, const std::string& path)
@@ -325,8 +327,8 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, HKEY* 
         return ERROR_INVALID_PARAMETER;
     *result = nullptr;
     std::string path;
-    if (!FullPath(key, subKey, &path))
-        return ERROR_INVALID_HANDLE;
+    if (LONG r = FullPath(key, subKey, &path))
+        return r;
     StoreLock lock;
     if (!KeyExists(Load(), path))
         return ERROR_FILE_NOT_FOUND;
@@ -341,8 +343,8 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DW
         return ERROR_INVALID_PARAMETER;
     *result = nullptr;
     std::string path;
-    if (!FullPath(key, subKey, &path))
-        return ERROR_INVALID_HANDLE;
+    if (LONG r = FullPath(key, subKey, &path))
+        return r;
     StoreLock lock;
     bool readable = true;
     Store store = Load(&readable);
@@ -366,8 +368,8 @@ LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type
     if (data && !dataSize)
         return ERROR_INVALID_PARAMETER;
     std::string path;
-    if (!FullPath(key, nullptr, &path))
-        return ERROR_INVALID_HANDLE;
+    if (LONG r = FullPath(key, nullptr, &path))
+        return r;
     StoreLock lock;
     Store store = Load();
     if (!KeyExists(store, path))
@@ -397,11 +399,11 @@ LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type
 
 LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD dataSize)
 {
-    if (!data && dataSize)
+    if ((!data && dataSize) || (valueName && std::strpbrk(valueName, "\r\n")))
         return ERROR_INVALID_PARAMETER;
     std::string path;
-    if (!FullPath(key, nullptr, &path))
-        return ERROR_INVALID_HANDLE;
+    if (LONG r = FullPath(key, nullptr, &path))
+        return r;
     StoreLock lock;
     bool readable = true;
     Store store = Load(&readable);
@@ -427,8 +429,8 @@ LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, cons
 LONG RegDeleteValueA(HKEY key, LPCSTR valueName)
 {
     std::string path;
-    if (!FullPath(key, nullptr, &path))
-        return ERROR_INVALID_HANDLE;
+    if (LONG r = FullPath(key, nullptr, &path))
+        return r;
     StoreLock lock;
     bool readable = true;
     Store store = Load(&readable);
@@ -453,8 +455,8 @@ LONG RegDeleteKeyA(HKEY key, LPCSTR subKey)
     if (!subKey || !*subKey)
         return ERROR_INVALID_PARAMETER;
     std::string path;
-    if (!FullPath(key, subKey, &path))
-        return ERROR_INVALID_HANDLE;
+    if (LONG r = FullPath(key, subKey, &path))
+        return r;
     StoreLock lock;
     bool readable = true;
     Store store = Load(&readable);
@@ -481,8 +483,8 @@ LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD 
     if (!name || !nameSize)
         return ERROR_INVALID_PARAMETER;
     std::string path;
-    if (!FullPath(key, nullptr, &path))
-        return ERROR_INVALID_HANDLE;
+    if (LONG r = FullPath(key, nullptr, &path))
+        return r;
     StoreLock lock;
     Store store = Load();
     std::string prefix = ToUpper(path) + "\\";
@@ -519,8 +521,8 @@ LONG RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD 
     if (!name || !nameSize)
         return ERROR_INVALID_PARAMETER;
     std::string path;
-    if (!FullPath(key, nullptr, &path))
-        return ERROR_INVALID_HANDLE;
+    if (LONG r = FullPath(key, nullptr, &path))
+        return r;
     StoreLock lock;
     Store store = Load();
     auto it = store.keys.find(ToUpper(path));
