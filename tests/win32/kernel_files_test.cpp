@@ -100,8 +100,18 @@ TEST_F(FilesTest, CopyMoveDeleteAndFolders)
     EXPECT_EQ(GetLastError(), DWORD(ERROR_DIR_NOT_EMPTY));
     EXPECT_FALSE(DeleteFileA(Path("sub").c_str()));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+    ASSERT_TRUE(SetFileAttributesA(Path("sub/f").c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(GetFileAttributesA(Path("sub/f").c_str()), DWORD(FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY));
+    EXPECT_FALSE(DeleteFileA(Path("sub/f").c_str()));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+    ASSERT_TRUE(SetFileAttributesA(Path("sub/f").c_str(), FILE_ATTRIBUTE_NORMAL));
     ASSERT_TRUE(DeleteFileA(Path("sub/f").c_str()));
     ASSERT_TRUE(RemoveDirectoryA(Path("sub").c_str()));
+    HANDLE reading = CreateFileA(Path("b.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    DWORD n = 0;
+    EXPECT_FALSE(WriteFile(reading, "x", 1, &n, nullptr));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+    CloseHandle(reading);
 }
 
 TEST_F(FilesTest, FindListsWithAttributesInOrder)
@@ -255,6 +265,68 @@ TEST(Threads, ThreadsEventsAndCriticalSections)
     ASSERT_TRUE(GetExitCodeThread(exiting, &code));
     EXPECT_EQ(code, 7u);
     CloseHandle(exiting);
+}
+
+TEST(Threads, MutexesAndSemaphores)
+{
+    HANDLE mutex = CreateMutexA(nullptr, TRUE, nullptr);
+    ASSERT_NE(mutex, nullptr);
+    EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0); // the owner may enter again
+    auto tryTake = [](LPVOID p) -> DWORD { return WaitForSingleObject(static_cast<HANDLE>(p), 0); };
+    HANDLE other = CreateThread(nullptr, 0, tryTake, mutex, 0, nullptr);
+    WaitForSingleObject(other, INFINITE);
+    DWORD code = 0;
+    GetExitCodeThread(other, &code);
+    EXPECT_EQ(code, DWORD(WAIT_TIMEOUT));
+    CloseHandle(other);
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    EXPECT_FALSE(ReleaseMutex(mutex)); // no longer owned
+    CloseHandle(mutex);
+
+    HANDLE semaphore = CreateSemaphoreA(nullptr, 1, 2, nullptr);
+    EXPECT_EQ(WaitForSingleObject(semaphore, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(semaphore, 0), DWORD(WAIT_TIMEOUT));
+    LONG previous = -1;
+    EXPECT_TRUE(ReleaseSemaphore(semaphore, 2, &previous));
+    EXPECT_EQ(previous, 0);
+    EXPECT_FALSE(ReleaseSemaphore(semaphore, 1, nullptr)); // above the maximum
+    CloseHandle(semaphore);
+    EXPECT_EQ(WaitForSingleObject(semaphore, 0), WAIT_FAILED);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+}
+
+TEST(Clock, FileTimesConvert)
+{
+    SYSTEMTIME st {};
+    st.wYear = 1997;
+    st.wMonth = 3;
+    st.wDay = 14;
+    st.wHour = 21;
+    st.wMinute = 5;
+    st.wSecond = 7;
+    st.wMilliseconds = 250;
+    FILETIME ft {};
+    ASSERT_TRUE(SystemTimeToFileTime(&st, &ft));
+    // 100 ns units since 1601: 1997-03-14 21:05:07.25 UTC.
+    unsigned long long v = ((unsigned long long)ft.dwHighDateTime << 32) | ft.dwLowDateTime;
+    EXPECT_EQ(v, (858373507ULL + 11644473600ULL) * 10000000ULL + 2500000ULL);
+    SYSTEMTIME back {};
+    ASSERT_TRUE(FileTimeToSystemTime(&ft, &back));
+    EXPECT_EQ(back.wYear, 1997);
+    EXPECT_EQ(back.wMonth, 3);
+    EXPECT_EQ(back.wDay, 14);
+    EXPECT_EQ(back.wDayOfWeek, 5); // a Friday
+    EXPECT_EQ(back.wHour, 21);
+    EXPECT_EQ(back.wMinute, 5);
+    EXPECT_EQ(back.wSecond, 7);
+    EXPECT_EQ(back.wMilliseconds, 250);
+    FILETIME local {}, utc {};
+    ASSERT_TRUE(FileTimeToLocalFileTime(&ft, &local));
+    ASSERT_TRUE(LocalFileTimeToFileTime(&local, &utc));
+    EXPECT_EQ(CompareFileTime(&utc, &ft), 0);
+    st.wMonth = 13;
+    EXPECT_FALSE(SystemTimeToFileTime(&st, &ft));
 }
 
 TEST(Clock, TestsDriveTheTickCount)

@@ -111,6 +111,31 @@ TEST_F(ProcessTest, TerminateProcessEndsAWaitingChild)
     CloseHandle(info.hProcess);
 }
 
+TEST_F(ProcessTest, ListFormStartsAndExecReportsAFailedStart)
+{
+    EXPECT_EQ(_spawnl(_P_WAIT, KELBOR_EXIT_HELPER, "helper", "9", "extra", nullptr), 9);
+    SetLastError(0);
+    EXPECT_EQ(_execl(Path("missing.exe").c_str(), "missing", nullptr), -1); // and we are still here
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(ProcessTest, ExecReplacesTheProgram)
+{
+    // The exec helper becomes the exit helper, which ends with 33; 100 would mean exec failed.
+    EXPECT_EQ(_spawnl(_P_WAIT, KELBOR_EXEC_HELPER, "exec", KELBOR_EXIT_HELPER, "33", nullptr), 33);
+    WriteText("hx2.bat", "exit $(($1 + 1))\n");
+    std::string batch = Path("hx2.bat");
+    EXPECT_EQ(_spawnl(_P_WAIT, KELBOR_EXEC_HELPER, "exec", batch.c_str(), "41", nullptr), 42);
+    EXPECT_EQ(_spawnl(_P_WAIT, KELBOR_EXEC_HELPER, "exec", Path("none.bat").c_str(), nullptr), 100);
+}
+
+TEST(CommandLine, OwnCommandLineSplitsBackToArguments)
+{
+    std::vector<std::string> words = kelbor::SplitCommandLine(GetCommandLineA());
+    ASSERT_FALSE(words.empty());
+    EXPECT_NE(words[0].find("win32_tests"), std::string::npos);
+}
+
 TEST(CommandLine, SplitsByTheWindowsRules)
 {
     struct { const char* line; std::vector<std::string> words; } cases[] = {

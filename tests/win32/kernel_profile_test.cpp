@@ -1,4 +1,6 @@
 #include "kernel_fixture.h"
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstring>
 
 namespace {
@@ -50,11 +52,28 @@ TEST_F(ProfileTest, ListsSectionsAndKeysWithDoubleTerminator)
     n = GetPrivateProfileStringA("one", nullptr, "", buffer, sizeof buffer, f.c_str());
     EXPECT_EQ(n, 4u);
     EXPECT_EQ(std::memcmp(buffer, "a\0b\0\0", 5), 0);
-    // A list that does not fit answers size - 2.
-    n = GetPrivateProfileStringA(nullptr, nullptr, "", buffer, 6, f.c_str());
-    EXPECT_EQ(n, 4u);
-    EXPECT_EQ(buffer[4], 0);
-    EXPECT_EQ(buffer[5], 0);
+    // A list that does not fit answers size - 2, for every size.
+    for (DWORD size = 2; size < 9; ++size) {
+        std::memset(buffer, 'X', sizeof buffer);
+        n = GetPrivateProfileStringA(nullptr, nullptr, "", buffer, size, f.c_str());
+        EXPECT_EQ(n, size - 2) << size;
+        EXPECT_EQ(buffer[size - 2], 0) << size;
+        EXPECT_EQ(buffer[size - 1], 0) << size;
+        EXPECT_EQ(buffer[size], 'X') << size;
+    }
+}
+
+TEST_F(ProfileTest, SectionsReadWhole)
+{
+    WriteText("s.ini", "\xEF\xBB\xBF[BaseDirs]\n0=/q/id1\n1=/q/hipnotic\n[x]\n");
+    std::string f = Path("s.ini");
+    char buffer[64];
+    DWORD n = GetPrivateProfileSectionA("basedirs", buffer, sizeof buffer, f.c_str());
+    EXPECT_EQ(n, 23u);
+    EXPECT_EQ(std::memcmp(buffer, "0=/q/id1\0" "1=/q/hipnotic\0\0", 24), 0);
+    n = GetPrivateProfileSectionNamesA(buffer, sizeof buffer, f.c_str());
+    EXPECT_EQ(n, 11u);
+    EXPECT_EQ(std::memcmp(buffer, "BaseDirs\0x\0\0", 12), 0);
 }
 
 TEST_F(ProfileTest, IntegersReadLikeWin32)
@@ -105,6 +124,19 @@ TEST_F(ProfileTest, RefusesLineBreaksThatWouldForgeEntries)
     EXPECT_FALSE(WritePrivateProfileStringA("s", "a=b", "v", f.c_str()));
     EXPECT_FALSE(WritePrivateProfileStringA("s]x", "k", "v", f.c_str()));
     EXPECT_EQ(ReadText("r.ini"), "[s]\nk=v\n");
+}
+
+TEST_F(ProfileTest, AnUnreadableFileIsNeverReplaced)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    WriteText("u.ini", "[s]\nkeep=1\n");
+    std::string f = Path("u.ini");
+    chmod(f.c_str(), 0200);
+    EXPECT_FALSE(WritePrivateProfileStringA("s", "k", "v", f.c_str()));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+    chmod(f.c_str(), 0644);
+    EXPECT_EQ(ReadText("u.ini"), "[s]\nkeep=1\n");
 }
 
 TEST_F(ProfileTest, BareFileNamesAndWinIniLiveInTheWindowsDirectory)

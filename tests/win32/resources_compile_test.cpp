@@ -285,3 +285,28 @@ TEST(Resources, MenuAcceleratorsToolbarAndData)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Resources, IconImagesComeFromTheGroupsOwnTable)
+{
+    // A second table whose icon image id 1 is also used by the compiled script.
+    alignas(4) static const BYTE image[48] = {40, 0, 0, 0, 8, 0, 0, 0, 16, 0, 0, 0, 1, 0, 1, 0};
+    alignas(4) static const BYTE group[20] = {0, 0, 1, 0, 1, 0, 8, 8, 0, 0, 1, 0, 1, 0, 48, 0, 0, 0, 1, 0};
+    static const KelborResourceEntry entries[] = {
+        {3, nullptr, 1, nullptr, image, sizeof image},
+        {14, nullptr, 151, nullptr, group, sizeof group},
+    };
+    static const KelborResourceTable table = {entries, 2};
+    KelborRegisterResources(nullptr, &table);
+    KelborIconImage icon {};
+    ASSERT_TRUE(KelborFindIconResource(nullptr, MAKEINTRESOURCE(151), 0, 0, &icon));
+    EXPECT_EQ(icon.width, 8);
+    EXPECT_EQ(icon.height, 8);
+    ASSERT_TRUE(KelborFindIconResource(nullptr, MAKEINTRESOURCE(150), 16, 16, &icon));
+    EXPECT_EQ(icon.width, 16);
+    KelborUnregisterResources(nullptr, &table);
+    EXPECT_FALSE(KelborFindIconResource(nullptr, MAKEINTRESOURCE(151), 0, 0, &icon));
+}
+
+} // namespace

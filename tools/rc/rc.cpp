@@ -263,7 +263,7 @@ private:
     static bool IsBuiltIn(const std::string& name)
     {
         long v;
-        return rc::LookupSymbol(name, &v) || name == "RC_INVOKED" || name == "APSTUDIO_INVOKED";
+        return rc::LookupSymbol(name, &v) || name == "RC_INVOKED";
     }
 };
 

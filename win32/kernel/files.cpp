@@ -271,7 +271,7 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD written, OVERLA
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            SetErrorFromErrno(errno);
+            SetLastError(errno == EBADF ? ERROR_ACCESS_DENIED : ErrorFromErrno(errno)); // opened for reading
             if (written)
                 *written = done;
             return FALSE;
@@ -403,7 +403,8 @@ BOOL DeleteFileA(LPCSTR name)
     }
     std::string path = kelbor::ResolvePath(name);
     struct stat st {};
-    if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    // A directory, or a file with the read-only attribute, is not deleted (as in Win32).
+    if (lstat(path.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)))) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
@@ -504,9 +505,13 @@ BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL failIfExists)
         e = errno;
     }
     if (ok && failIfExists) {
-        // Never replace a file that appeared meanwhile.
+        // Never replace a file that appeared meanwhile; where the file system has no hard
+        // links, a last check before the rename has to do.
         if (link(name.data(), target.c_str()) != 0) {
             e = errno;
+            struct stat now {};
+            if (e != EEXIST && stat(target.c_str(), &now) != 0 && rename(name.data(), target.c_str()) == 0)
+                return TRUE;
             ok = false;
         }
         unlink(name.data());
@@ -562,6 +567,10 @@ BOOL RemoveDirectoryA(LPCSTR name)
             return FALSE;
         }
         return TRUE;
+    }
+    if (S_ISDIR(st.st_mode) && !(st.st_mode & S_IWUSR)) {
+        SetLastError(ERROR_ACCESS_DENIED); // the read-only attribute protects it
+        return FALSE;
     }
     if (rmdir(path.c_str()) != 0) {
         if (errno == ENOTDIR) {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -210,6 +211,76 @@ intptr_t Spawn(int mode, const char* path, const char* const* argv, bool searchP
 intptr_t _spawnv(int mode, const char* path, const char* const* argv) { return Spawn(mode, path, argv, false); }
 intptr_t _spawnvp(int mode, const char* path, const char* const* argv) { return Spawn(mode, path, argv, true); }
 intptr_t _execv(const char* path, const char* const* argv) { return Spawn(_P_OVERLAY, path, argv, false); }
+
+namespace {
+std::vector<const char*> ArgumentList(const char* arg0, va_list list)
+{
+    std::vector<const char*> argv;
+    for (const char* a = arg0; a; a = va_arg(list, const char*))
+        argv.push_back(a);
+    argv.push_back(nullptr);
+    return argv;
+}
+} // namespace
+
+intptr_t _spawnl(int mode, const char* path, const char* arg0, ...)
+{
+    va_list list;
+    va_start(list, arg0);
+    std::vector<const char*> argv = ArgumentList(arg0, list);
+    va_end(list);
+    return Spawn(mode, path, argv.data(), false);
+}
+
+intptr_t _execl(const char* path, const char* arg0, ...)
+{
+    va_list list;
+    va_start(list, arg0);
+    std::vector<const char*> argv = ArgumentList(arg0, list);
+    va_end(list);
+    return Spawn(_P_OVERLAY, path, argv.data(), false);
+}
+
+LPSTR GetCommandLineA(void)
+{
+    // The program's own arguments, quoted by the Windows rules so SplitCommandLine gives them back.
+    static std::string line = [] {
+        std::string text, result;
+        if (FILE* f = std::fopen("/proc/self/cmdline", "rb")) {
+            char buffer[4096];
+            size_t n;
+            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+                text.append(buffer, n);
+            std::fclose(f);
+        }
+        size_t i = 0;
+        while (i < text.size()) {
+            std::string word = text.c_str() + i;
+            i += word.size() + 1;
+            if (!result.empty())
+                result += ' ';
+            if (!word.empty() && word.find_first_of(" \t\"") == std::string::npos) {
+                result += word;
+                continue;
+            }
+            result += '"';
+            size_t slashes = 0;
+            for (char c : word) {
+                if (c == '\\') {
+                    ++slashes;
+                    continue;
+                }
+                result.append(c == '"' ? slashes * 2 + 1 : slashes, '\\');
+                slashes = 0;
+                result += c;
+            }
+            result.append(slashes * 2, '\\');
+            result += '"';
+        }
+        return result;
+    }();
+    return line.data();
+}
 
 BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIBUTES processAttributes,
     LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD creationFlags, LPVOID environment,

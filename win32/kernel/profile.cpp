@@ -58,14 +58,17 @@ bool IniFile::Load(const std::string& path)
 {
     lines.clear();
     crlf = false;
+    bom = false;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
     std::string text;
     bool first = true;
     while (std::getline(in, text)) {
-        if (first && text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        if (first && text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
             text.erase(0, 3); // a byte-order mark some editors write
+            bom = true;
+        }
         first = false;
         if (!text.empty() && text.back() == '\r') {
             text.pop_back();
@@ -78,7 +81,7 @@ bool IniFile::Load(const std::string& path)
 
 bool IniFile::Save(const std::string& path) const
 {
-    std::string content;
+    std::string content = bom ? "\xEF\xBB\xBF" : "";
     for (const Line& l : lines)
         content += l.text + (crlf ? "\r\n" : "\n");
     std::string temp = path + ".kelbor-XXXXXX";
@@ -180,7 +183,7 @@ DWORD CopyList(const std::vector<std::string>& items, LPSTR buffer, DWORD size)
     for (const std::string& item : items) {
         if (at + item.size() + 2 > size) {
             // What fits of this item, then the double terminator.
-            size_t room = size - 2 - at;
+            size_t room = at + 2 <= size ? size - 2 - at : 0;
             std::memcpy(buffer + at, item.data(), room);
             buffer[size - 2] = 0;
             buffer[size - 1] = 0;
@@ -227,7 +230,7 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
                 names.push_back(l.name);
         return CopyList(names, buffer, size);
     }
-    int header = ini.FindSection(section);
+    int header = ini.FindSection(Trim(section));
     if (!key) {
         std::vector<std::string> keys;
         if (header >= 0)
@@ -288,7 +291,7 @@ DWORD GetPrivateProfileSectionA(LPCSTR section, LPSTR buffer, DWORD size, LPCSTR
         ini.Load(ProfilePath(fileName));
     }
     std::vector<std::string> entries;
-    int header = ini.FindSection(section);
+    int header = ini.FindSection(Trim(section));
     if (header >= 0)
         for (int i = header + 1; i < ini.SectionEnd(header); ++i)
             if (ini.lines[size_t(i)].kind == IniFile::Line::Key)
@@ -312,7 +315,12 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     std::lock_guard<std::mutex> guard(gProfileLock);
     IniFile ini;
     bool existed = ini.Load(path);
-    int header = ini.FindSection(section);
+    if (!existed && access(path.c_str(), F_OK) == 0) {
+        // There but unreadable: never replace what cannot be kept.
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    int header = ini.FindSection(Trim(section));
     if (!key) {
         if (header < 0)
             return TRUE;

@@ -14,6 +14,7 @@ struct IniFile {
     };
     std::vector<Line> lines;
     bool crlf = false; // the file's line ends, kept when it is rewritten
+    bool bom = false;  // a UTF-8 byte-order mark, likewise kept
 
     static Line Classify(const std::string& text);
     bool Load(const std::string& path);       // false when the file cannot be read

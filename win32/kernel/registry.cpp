@@ -9,6 +9,7 @@
 // Key and value names compare without regard to case. The file is read for every call and
 // rewritten through a temporary file, so a person may edit it between runs.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cctype>
@@ -46,6 +47,27 @@ struct KeyObject : Object {
 };
 
 std::mutex gRegistryLock;
+
+// Threads of this process and other processes of the suite change the store one at a time.
+class StoreLock {
+public:
+    StoreLock() : guard_(gRegistryLock)
+    {
+        std::string path = kelbor::HomeDirectory() + "/registry.lock";
+        fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ >= 0)
+            flock(fd_, LOCK_EX);
+    }
+    ~StoreLock()
+    {
+        if (fd_ >= 0)
+            close(fd_); // releases the lock
+    }
+
+private:
+    std::lock_guard<std::mutex> guard_;
+    int fd_ = -1;
+};
 
 const char* RootName(HKEY key)
 {
@@ -161,10 +183,12 @@ void ParseValueLine(const std::string& line, Key& key)
     key.values.push_back(std::move(v));
 }
 
-Store Load()
+Store Load(bool* readable = nullptr)
 {
     Store store;
     std::ifstream in(StorePath(), std::ios::binary);
+    if (readable)
+        *readable = in.good() || access(StorePath().c_str(), F_OK) != 0;
     std::string line;
     Key* current = nullptr;
     while (std::getline(in, line)) {
@@ -240,8 +264,8 @@ LONG Save(const Store& store)
     return ERROR_SUCCESS;
 }
 
-// Joins a key path and a subkey, dropping empty components; false for a bad key.
-bool FullPath(HKEY key, LPCSTR subKey, std::string* path)
+// Joins a key path and a subkey, dropping empty components.
+LONG FullPath(HKEY key, LPCSTR subKey, std::string* path)
 {
     std::string base;
     if (const char* root = RootName(key)) {
@@ -249,10 +273,12 @@ bool FullPath(HKEY key, LPCSTR subKey, std::string* path)
     } else {
         auto k = GetHandleAs<KeyObject>(reinterpret_cast<HANDLE>(key), ObjectKind::RegistryKey);
         if (!k)
-            return false;
+            return ERROR_INVALID_HANDLE;
         base = k->path;
     }
     std::string sub = subKey ? subKey : "";
+    if (sub.find_first_of("\r\n") != std::string::npos)
+        return ERROR_INVALID_PARAMETER; // a line break would forge entries of the store
     size_t i = 0;
     while (i <= sub.size()) {
         size_t j = sub.find('\\', i);
@@ -263,7 +289,7 @@ bool FullPath(HKEY key, LPCSTR subKey, std::string* path)
         i = j + 1;
     }
     *path = base;
-    return true;
+    return ERROR_SUCCESS;
 }
 
 bool KeyExists(const Store& store, const std::string& path)
@@ -301,9 +327,9 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, HKEY* 
         return ERROR_INVALID_PARAMETER;
     *result = nullptr;
     std::string path;
-    if (!FullPath(key, subKey, &path))
-        return ERROR_INVALID_HANDLE;
-    std::lock_guard<std::mutex> guard(gRegistryLock);
+    if (LONG r = FullPath(key, subKey, &path))
+        return r;
+    StoreLock lock;
     if (!KeyExists(Load(), path))
         return ERROR_FILE_NOT_FOUND;
     *result = NewHandle(path);
@@ -317,10 +343,14 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DW
         return ERROR_INVALID_PARAMETER;
     *result = nullptr;
     std::string path;
-    if (!FullPath(key, subKey, &path))
-        return ERROR_INVALID_HANDLE;
-    std::lock_guard<std::mutex> guard(gRegistryLock);
-    Store store = Load();
+    if (LONG r = FullPath(key, subKey, &path))
+        return r;
+    StoreLock lock;
+    bool readable = true;
+    Store store = Load(&readable);
+    if (!readable)
+        return ERROR_CANTREAD; // never rewrite a store that could not be read
+
     bool existed = KeyExists(store, path);
     if (!existed) {
         store.keys.emplace(ToUpper(path), Key{path, {}});
@@ -338,9 +368,9 @@ LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type
     if (data && !dataSize)
         return ERROR_INVALID_PARAMETER;
     std::string path;
-    if (!FullPath(key, nullptr, &path))
-        return ERROR_INVALID_HANDLE;
-    std::lock_guard<std::mutex> guard(gRegistryLock);
+    if (LONG r = FullPath(key, nullptr, &path))
+        return r;
+    StoreLock lock;
     Store store = Load();
     if (!KeyExists(store, path))
         return ERROR_KEY_DELETED;
@@ -369,15 +399,17 @@ LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type
 
 LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD dataSize)
 {
-    if (!data && dataSize)
+    if ((!data && dataSize) || (valueName && std::strpbrk(valueName, "\r\n")))
         return ERROR_INVALID_PARAMETER;
     std::string path;
-    if (!FullPath(key, nullptr, &path))
-        return ERROR_INVALID_HANDLE;
-    if (path.find('\\') == std::string::npos)
-        return ERROR_ACCESS_DENIED; // roots hold no values here
-    std::lock_guard<std::mutex> guard(gRegistryLock);
-    Store store = Load();
+    if (LONG r = FullPath(key, nullptr, &path))
+        return r;
+    StoreLock lock;
+    bool readable = true;
+    Store store = Load(&readable);
+    if (!readable)
+        return ERROR_CANTREAD; // never rewrite a store that could not be read
+
     if (!KeyExists(store, path))
         return ERROR_KEY_DELETED;
     std::string id = ToUpper(path);
@@ -397,10 +429,14 @@ LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, cons
 LONG RegDeleteValueA(HKEY key, LPCSTR valueName)
 {
     std::string path;
-    if (!FullPath(key, nullptr, &path))
-        return ERROR_INVALID_HANDLE;
-    std::lock_guard<std::mutex> guard(gRegistryLock);
-    Store store = Load();
+    if (LONG r = FullPath(key, nullptr, &path))
+        return r;
+    StoreLock lock;
+    bool readable = true;
+    Store store = Load(&readable);
+    if (!readable)
+        return ERROR_CANTREAD; // never rewrite a store that could not be read
+
     auto it = store.keys.find(ToUpper(path));
     if (it == store.keys.end())
         return ERROR_FILE_NOT_FOUND;
@@ -419,10 +455,14 @@ LONG RegDeleteKeyA(HKEY key, LPCSTR subKey)
     if (!subKey || !*subKey)
         return ERROR_INVALID_PARAMETER;
     std::string path;
-    if (!FullPath(key, subKey, &path))
-        return ERROR_INVALID_HANDLE;
-    std::lock_guard<std::mutex> guard(gRegistryLock);
-    Store store = Load();
+    if (LONG r = FullPath(key, subKey, &path))
+        return r;
+    StoreLock lock;
+    bool readable = true;
+    Store store = Load(&readable);
+    if (!readable)
+        return ERROR_CANTREAD; // never rewrite a store that could not be read
+
     std::string id = ToUpper(path);
     if (!KeyExists(store, path))
         return ERROR_FILE_NOT_FOUND;
@@ -443,9 +483,9 @@ LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD 
     if (!name || !nameSize)
         return ERROR_INVALID_PARAMETER;
     std::string path;
-    if (!FullPath(key, nullptr, &path))
-        return ERROR_INVALID_HANDLE;
-    std::lock_guard<std::mutex> guard(gRegistryLock);
+    if (LONG r = FullPath(key, nullptr, &path))
+        return r;
+    StoreLock lock;
     Store store = Load();
     std::string prefix = ToUpper(path) + "\\";
     std::vector<std::string> children;
@@ -481,9 +521,9 @@ LONG RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD 
     if (!name || !nameSize)
         return ERROR_INVALID_PARAMETER;
     std::string path;
-    if (!FullPath(key, nullptr, &path))
-        return ERROR_INVALID_HANDLE;
-    std::lock_guard<std::mutex> guard(gRegistryLock);
+    if (LONG r = FullPath(key, nullptr, &path))
+        return r;
+    StoreLock lock;
     Store store = Load();
     auto it = store.keys.find(ToUpper(path));
     if (it == store.keys.end() || index >= it->second.values.size())

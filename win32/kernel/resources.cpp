@@ -65,7 +65,10 @@ bool Matches(WORD id, const char* name, const Key& k)
     return name && k.name == name;
 }
 
-const KelborResourceEntry* Find(HMODULE module, LPCSTR name, LPCSTR type)
+// Searches the module's tables in order; with `only`, that table alone. `table` receives the
+// table of the entry found.
+const KelborResourceEntry* Find(HMODULE module, LPCSTR name, LPCSTR type,
+    const KelborResourceTable* only = nullptr, const KelborResourceTable** table = nullptr)
 {
     if (!name || !type) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -80,15 +83,18 @@ const KelborResourceEntry* Find(HMODULE module, LPCSTR name, LPCSTR type)
     bool typeSeen = false;
     std::lock_guard<std::mutex> guard(Lock());
     for (const Registered& r : Tables()) {
-        if (r.module != m)
+        if (r.module != m || (only && r.table != only))
             continue;
         for (DWORD i = 0; i < r.table->count; ++i) {
             const KelborResourceEntry& e = r.table->entries[i];
             if (!Matches(e.typeId, e.typeName, t))
                 continue;
             typeSeen = true;
-            if (Matches(e.nameId, e.name, n))
+            if (Matches(e.nameId, e.name, n)) {
+                if (table)
+                    *table = r.table;
                 return &e;
+            }
         }
     }
     SetLastError(typeSeen ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
@@ -104,7 +110,9 @@ BOOL FindGroupImage(HMODULE module, LPCSTR name, bool cursor, int wishWidth, int
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    const KelborResourceEntry* group = Find(module, name, cursor ? RT_GROUP_CURSOR : RT_GROUP_ICON);
+    // Image ids are only unique within one compiled script: look in the group's own table.
+    const KelborResourceTable* table = nullptr;
+    const KelborResourceEntry* group = Find(module, name, cursor ? RT_GROUP_CURSOR : RT_GROUP_ICON, nullptr, &table);
     if (!group)
         return FALSE;
     // GRPICONDIR: reserved, type, count, then 14-byte entries ending in the image id.
@@ -128,7 +136,7 @@ BOOL FindGroupImage(HMODULE module, LPCSTR name, bool cursor, int wishWidth, int
     }
     const BYTE* e = group->data + 6 + 14 * best;
     WORD id = Word(e + 12);
-    const KelborResourceEntry* img = Find(module, MAKEINTRESOURCE(id), cursor ? RT_CURSOR : RT_ICON);
+    const KelborResourceEntry* img = Find(module, MAKEINTRESOURCE(id), cursor ? RT_CURSOR : RT_ICON, table);
     if (!img)
         return FALSE;
     const BYTE* dib = img->data;

@@ -17,8 +17,11 @@
 // and GetLastError set (ERROR_FILE_NOT_FOUND for a missing file).
 intptr_t _spawnv(int mode, const char* path, const char* const* argv);
 intptr_t _spawnvp(int mode, const char* path, const char* const* argv);
+// The same with the arguments listed, ending with a NULL.
+intptr_t _spawnl(int mode, const char* path, const char* arg0, ...);
 // Replaces the running program; answers -1 only when it could not start.
 intptr_t _execv(const char* path, const char* const* argv);
+intptr_t _execl(const char* path, const char* arg0, ...);
 
 int _chdir(const char* path);
 char* _getcwd(char* buffer, int size);

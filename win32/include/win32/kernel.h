@@ -464,6 +464,8 @@ inline BOOL CreateProcess(LPCSTR a, LPSTR c, LPSECURITY_ATTRIBUTES pa, LPSECURIT
     DWORD f, LPVOID e, LPCSTR d, LPSTARTUPINFOA s, LPPROCESS_INFORMATION p)
 { return CreateProcessA(a, c, pa, ta, i, f, e, d, s, p); }
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
+LPSTR GetCommandLineA(void); // the program's arguments, quoted by the same rules
+inline LPSTR GetCommandLine(void) { return GetCommandLineA(); }
 BOOL TerminateProcess(HANDLE process, UINT exitCode);
 [[noreturn]] void ExitProcess(UINT exitCode);
 
