@@ -7,6 +7,7 @@
 
 #include "platform/DynArray.h"
 #include "platform/Services.h"
+#include "win32/commdlg.h"
 #include "win32/windows.h"
 
 namespace {
@@ -49,6 +50,29 @@ int32_t MaxName()
 {
     int32_t m = gFileSystem.maxNameLength;
     return m < 1 ? 1 : (m > 255 ? 255 : m);
+}
+
+// The hook when one is installed, else the system's common dialog.
+int RunFileDialog(FileDialogRequest* request)
+{
+    if (FileDialogHook != nullptr)
+        return FileDialogHook(request);
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.lpstrFilter = request->filter;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = request->fileName;
+    ofn.nMaxFile = kPathCapacity;
+    ofn.lpstrInitialDir = request->initialDir;
+    ofn.lpstrTitle = request->title;
+    ofn.lpstrDefExt = request->defaultExtension;
+    ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | (request->shortNames ? 0 : OFN_EXPLORER);
+    if (request->save) {
+        ofn.Flags |= OFN_OVERWRITEPROMPT;
+        return GetSaveFileNameA(&ofn) ? kDialogOk : kDialogCancel;
+    }
+    ofn.Flags |= OFN_FILEMUSTEXIST;
+    return GetOpenFileNameA(&ofn) ? kDialogOk : kDialogCancel;
 }
 
 } // namespace
@@ -570,7 +594,7 @@ int File::SaveDialog()
     request.defaultExtension = typeExtension_;
     request.title = title_;
     request.shortNames = shortNames;
-    int answer = FileDialogHook != nullptr ? FileDialogHook(&request) : kDialogCancel;
+    int answer = RunFileDialog(&request);
     if (answer != kDialogOk)
         return 1;
     fileName[kPathCapacity - 1] = 0;
@@ -631,7 +655,7 @@ int File::OpenDialog()
     request.defaultExtension = typeExtension_;
     request.title = title_;
     request.offerNew = option_ != 0;
-    int answer = FileDialogHook != nullptr ? FileDialogHook(&request) : kDialogCancel;
+    int answer = RunFileDialog(&request);
     if (option_ != 0 && answer == kDialogNew)
         return 1;
     option_ = 0;

@@ -17,6 +17,8 @@ void AlertBox(const char* text)
 {
     if (AlertBoxHook != nullptr)
         AlertBoxHook(text);
+    else
+        MessageBoxA(nullptr, text, "Gridwork", MB_OK);
 }
 
 void SetCursorKind(int kind)
@@ -162,6 +164,8 @@ void SysBeep(int kind)
         return;
     if (SysBeepHook != nullptr)
         SysBeepHook();
+    else
+        MessageBeep(0xFFFFFFFF);
 }
 
 void ShowErrorNumber(int number)

@@ -7,11 +7,11 @@
 
 #include "platform/Persistent.h"
 
-// Shows an alert with the text; null (before start-up) shows nothing.
+// Shows an alert with the text; null (before start-up) shows a plain message box.
 extern void (*AlertBoxHook)(const char* text);
 void AlertBox(const char* text);
 
-// The standard system beep; null sounds nothing.
+// Replaces the standard system beep (MessageBeep) when set.
 extern void (*SysBeepHook)();
 // The cursor routine (kind 0 arrow, 128 busy); null does nothing.
 extern void (*SetCursorKindHook)(int kind);
@@ -31,7 +31,8 @@ struct FileDialogRequest {
     int shortNames = 0;      // old style, 8.3 names only
 };
 enum : int { kDialogCancel = 0, kDialogOk = 1, kDialogNew = 2 };
-// Runs the dialog; null answers kDialogCancel, as a dialog that cannot be shown does.
+// Replaces the system's dialogs (GetOpenFileName, GetSaveFileName) when set; those offer no
+// New button.
 extern int (*FileDialogHook)(FileDialogRequest* request);
 
 // Loads a text of the program's string table; answers its length, 0 (after an alert with the

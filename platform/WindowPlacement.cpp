@@ -6,6 +6,7 @@
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
 #include "platform/Stream.h"
+#include "win32/windows.h"
 
 void (*WindowEnvironmentHook)(WindowEnvironment* environment) = nullptr;
 
@@ -39,7 +40,22 @@ int TransferRect(ChunkStream* s, RECT* r)
 
 WindowEnvironment CurrentWindowEnvironment()
 {
+    // The display and the system's frame sizes; the window layer adds its frame through the hook.
     WindowEnvironment e;
+    e.screenCount = 1;
+    e.screens[0] = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &e.workArea, 0))
+        e.workArea = e.screens[0];
+    if (HDC dc = GetDC(nullptr)) {
+        e.depth = GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES);
+        ReleaseDC(nullptr, dc);
+    }
+    e.frameWidth = GetSystemMetrics(SM_CXFRAME);
+    e.frameHeight = GetSystemMetrics(SM_CYFRAME);
+    e.captionHeight = GetSystemMetrics(SM_CYCAPTION);
+    e.dialogFrameWidth = GetSystemMetrics(SM_CXDLGFRAME);
+    e.dialogFrameHeight = GetSystemMetrics(SM_CYDLGFRAME);
+    e.smallCaptionHeight = GetSystemMetrics(SM_CYSMCAPTION);
     if (WindowEnvironmentHook != nullptr)
         WindowEnvironmentHook(&e);
     e.screenCount = std::clamp(e.screenCount, 0, WindowEnvironment::kMaxScreens);

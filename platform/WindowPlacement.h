@@ -11,8 +11,9 @@
 class ChunkStream;
 class DynArray;
 
-// What the window layer knows about the display and the current frame. The framework installs
-// WindowEnvironmentHook; without it there are no screens and no frame (nothing is fitted).
+// What the window layer knows about the display and the current frame. The display and the
+// system's frame sizes come from the system; the framework's WindowEnvironmentHook adds the
+// current frame (without it there is none) and may replace the rest.
 struct WindowEnvironment {
     static constexpr int kMaxScreens = 8;
     int32_t screenCount = 0;
@@ -31,7 +32,7 @@ struct WindowEnvironment {
     int32_t toolStripFloats = 0;    // the front window's tool palette floats
 };
 extern void (*WindowEnvironmentHook)(WindowEnvironment* environment);
-// The environment as the hook reports it (all zero without one).
+// The system's display, then the hook's additions.
 WindowEnvironment CurrentWindowEnvironment();
 // The screen of largest area, the first on ties; -1 when there is none.
 int LargestScreen(const WindowEnvironment& environment);

@@ -8,6 +8,7 @@
 
 #include "platform/ChunkStream.h"
 #include "FileTestFolder.h"
+#include "win32/testing.h"
 
 namespace {
 
@@ -148,6 +149,27 @@ TEST_F(FileTest, SaveAskesForANameOnlyUntilTheFileWasClosed)
     Dialog() = [](FileDialogRequest*) { return int(kDialogCancel); };
     File g(kFileSave, MakeTag("GWX"), 0, "Doc (*.gwx)|*.gwx|", "Save:");
     EXPECT_EQ(g.ChooseFile(), 1);
+}
+
+TEST_F(FileTest, WithoutAHookTheSystemDialogsAnswer)
+{
+    FileDialogHook = nullptr;
+    TestClearScripts();
+    WriteBytes("Level.gwx", "x");
+    TestScriptFileName(Path("Level.gwx").c_str());
+    File f(kFileOpenDialog, MakeTag("GWX"), 0, "Doc (*.gwx)|*.gwx|", "Open:");
+    EXPECT_EQ(f.ChooseFile(), 0);
+    char path[kPathCapacity];
+    f.GetFullPath(path);
+    EXPECT_EQ(std::string(path), Path("Level.gwx"));
+    TestScriptFileName(nullptr);
+    File g(kFileSaveDialog, MakeTag("GWX"), 0, "Doc (*.gwx)|*.gwx|", "Save:");
+    EXPECT_EQ(g.ChooseFile(), 1) << "cancelled";
+    TestScriptFileName(Path("Other.gwx").c_str());
+    EXPECT_EQ(g.ChooseFile(), 0);
+    g.GetFullPath(path);
+    EXPECT_EQ(std::string(path), Path("Other.gwx"));
+    EXPECT_EQ(TestScriptsLeft(), 0);
 }
 
 TEST_F(FileTest, MapSaveProposesAShortName)

@@ -6,6 +6,7 @@
 
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
+#include "win32/windows.h"
 
 namespace {
 
@@ -73,8 +74,18 @@ TEST_F(WindowPlacementTest, WithoutAFrameTheContentIsEmpty)
     ASSERT_EQ(g.GetCount(), 4);
     EXPECT_EQ(Text(g.GetPlacement(0)->rect), "-68,15,-14,189");
     EXPECT_EQ(Text(g.GetPlacement(1)->rect), "0,0,0,0");
-    EXPECT_EQ(g.ApplyPlacements(), 1) << "no screen, nothing fitted";
-    EXPECT_EQ(Text(g.GetPlacement(0)->rect), "-68,15,-14,189");
+    // The system's one screen and frame sizes.
+    WindowEnvironment e = CurrentWindowEnvironment();
+    ASSERT_EQ(e.screenCount, 1);
+    EXPECT_EQ(e.screens[0].right, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(e.screens[0].bottom, GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_EQ(e.captionHeight, GetSystemMetrics(SM_CYCAPTION));
+    EXPECT_EQ(e.hasFrame, 0);
+    WindowPlacement expected = *g.GetPlacement(0);
+    FitPlacement(&expected, e.screens[0], e);
+    EXPECT_EQ(g.ApplyPlacements(), 1);
+    EXPECT_EQ(Text(g.GetPlacement(0)->rect), Text(expected.rect));
+    EXPECT_EQ(g.GetPlacement(0)->rect.left, 28 - 72) << "widened to 72, 28 inside the screen";
 }
 
 TEST_F(WindowPlacementTest, FittingToSeveralScreenSizes)
