@@ -42,28 +42,7 @@ Product PartialProducts(uint32_t a, uint32_t b) {
 
 }  // namespace
 
-Fixed FixMul(Fixed a, Fixed b) {
-  FixStatus = kFixOk;
-  FixHighWord = 0;
-  if (a == 0 || b == 0) return 0;
-  if (a == kFixedOne || b == kFixedOne) {
-    Fixed r = a == kFixedOne ? b : a;
-    FixHighWord = r / kFixedOne;  // truncated toward zero
-    return r;
-  }
-  bool negative = (a < 0) != (b < 0);
-  Product p = PartialProducts(Magnitude(a), Magnitude(b));
-  uint32_t result = (p.hh << 16) + p.mid;
-  uint32_t high = p.hh + (p.mid >> 16);
-  // Judged on the magnitude, so exactly -32768.0 also counts as overflow.
-  FixStatus = high > 32767 ? kFixOverflow : kFixOk;
-  if (negative) {
-    FixHighWord = WrapNeg(high);
-    return WrapNeg(result);
-  }
-  FixHighWord = Wrap(high);
-  return Wrap(result);
-}
+Fixed FixMul(Fixed a, Fixed b) { return FixMulInline(a, b); }
 
 int32_t FixMulToInt(Fixed a, Fixed b) {
   FixStatus = kFixOk;
@@ -85,20 +64,6 @@ int32_t FixMulShift(Fixed a, int16_t b, int16_t n) {
   uint32_t lo = (ma & 0xFFFF) * mb;
   uint32_t r = ShiftLeft(hi, 16 - n) + (n > 0 ? ShiftRight(lo, n) : ShiftLeft(lo, -n));
   return negative ? WrapNeg(r) : Wrap(r);
-}
-
-Fixed FixAdd(Fixed a, Fixed b) {
-  int64_t exact = static_cast<int64_t>(a) + b;
-  FixStatus = (exact > INT32_MAX || exact < INT32_MIN) ? kFixOverflow : kFixOk;
-  FixHighWord = (a >> 16) + (b >> 16);
-  return Wrap(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-
-Fixed FixSub(Fixed a, Fixed b) {
-  int64_t exact = static_cast<int64_t>(a) - b;
-  FixStatus = (exact > INT32_MAX || exact < INT32_MIN) ? kFixOverflow : kFixOk;
-  FixHighWord = (a >> 16) - (b >> 16);
-  return Wrap(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
 
 Fixed FixShift(Fixed a, int32_t n) {
