@@ -8,6 +8,8 @@
 
 #include "platform/ChunkStream.h"
 #include "platform/File.h"
+#include "platform/Light.h"
+#include "platform/LightList.h"
 #include "platform/Stream.h"
 #include "platform/StreamCompression.h"
 #include "platform/WindowPlacement.h"
@@ -50,13 +52,6 @@ int TransferInt32(ChunkStream* s, int32_t* v)
 Fixed FromInt(int32_t v)
 {
     return Fixed(uint32_t(v) << 16);
-}
-
-// A value stored as 16.16 back to 8.8: shifted right by 8, halves rounded upwards.
-int16_t EightEight(Fixed f)
-{
-    int64_t v = (int64_t(f) + 128) >> 8;
-    return int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
 }
 
 // A double from a file: finite and positive, or the read fails and the old value stays.
@@ -420,48 +415,22 @@ int UnitPreferences::Transfer(ChunkStream* s)
 // ---------------------------------------------------------------------------------------------
 // Group 7
 
-int LightData::Transfer(ChunkStream* s)
-{
-    uint16_t version = direction[0] == 0 && direction[1] == 0 && direction[2] == 0 ? 1 : 2;
-    int r = s->TransferValue(&version, kValueInt16);
-    FixedPoint3 d{Fixed(direction[0]) * 256, Fixed(direction[1]) * 256, Fixed(direction[2]) * 256};
-    if (r == 0)
-        r = Stream::TransferByCode(s, &d, kRecordFixedPoint3);
-    if (r == 0)
-        r = Stream::TransferByCode(s, colour, kRecordColour24);
-    Fixed v = Fixed(value) * 256;
-    if (r == 0)
-        r = Stream::TransferByCode(s, &v, kRecordFixed);
-    if (r == 0 && s->IsWriting() != 1) {
-        direction[0] = EightEight(d.x);
-        direction[1] = EightEight(d.y);
-        direction[2] = EightEight(d.z);
-        value = EightEight(v);
-    }
-    return r;
-}
-
 ModelPreferences::~ModelPreferences()
 {
-    ClearLights();
+    if (lights != nullptr)
+        lights->DeleteAll();
 }
 
 void ModelPreferences::ClearLights()
 {
-    delete[] lights;
-    lights = nullptr;
-    lightCount = 0;
+    if (lights != nullptr)
+        lights->DeleteAll();
+    lights = LightList::Create();
 }
 
-int ModelPreferences::AddLight(const LightData& light)
+int32_t ModelPreferences::LightCount() const
 {
-    LightData* grown = new LightData[size_t(lightCount) + 1];
-    std::copy(lights, lights + lightCount, grown);
-    grown[lightCount] = light;
-    delete[] lights;
-    lights = grown;
-    lightCount++;
-    return 0;
+    return lights != nullptr ? lights->GetCount() : 0;
 }
 
 void ModelPreferences::Reset()
@@ -472,12 +441,11 @@ void ModelPreferences::Reset()
         {0, 0, 0, 0x6000}, {-34, -57, 247, 0x8000}, {209, 105, 104, 0x7000}, {-5, -226, -119, 0x8000},
     };
     for (const Default& d : table) {
-        LightData light;
-        light.direction[0] = d.x;
-        light.direction[1] = d.y;
-        light.direction[2] = d.z;
-        light.colour[0] = light.colour[1] = light.colour[2] = d.c;
-        AddLight(light);
+        Light* light = new Light();
+        light->SetDirection(d.x, d.y, d.z);
+        light->SetGray(d.c);
+        if (lights == nullptr || lights->Append(light) < 0)
+            delete light;
     }
     position = FixedPoint3{0, 0, 0};
     angles = FixedPoint3{0, 0, 0};
@@ -487,26 +455,34 @@ void ModelPreferences::Reset()
 int ModelPreferences::TransferLights(ChunkStream* s)
 {
     if (s->IsWriting() == 1) {
-        int16_t count = int16_t(std::min<int32_t>(lightCount, INT16_MAX));
-        int r = TransferInt16(s, &count);
-        for (int i = 0; i < count && r == 0; i++)
-            r = lights[i].Transfer(s);
+        if (lights == nullptr) {
+            int16_t none = 0;
+            return TransferInt16(s, &none);
+        }
+        return lights->Transfer(s);
+    }
+    // The count must fit the data before any light is made.
+    int32_t at = s->GetPosition();
+    uint16_t count = 0;
+    int r = s->TransferValue(&count, kValueInt16);
+    if (r != 0)
+        return r;
+    if (int64_t(count) * kLightBytes > StreamBytesLeft(s))
+        return -1;
+    if ((r = s->Seek(at)) != 0)
+        return r;
+    LightList* read = LightList::Create();
+    if (read == nullptr)
+        return -4;
+    r = read->Transfer(s);
+    if (r != 0) {
+        read->DeleteAll();
         return r;
     }
-    int16_t count = 0;
-    int r = TransferInt16(s, &count);
-    if (r == 0 && (count < 0 || int64_t(count) * kLightBytes > StreamBytesLeft(s)))
-        r = -1;
-    std::vector<LightData> read(r == 0 ? size_t(count) : 0);
-    for (LightData& l : read)
-        if (r == 0)
-            r = l.Transfer(s);
-    if (r == 0) {
-        ClearLights();
-        for (const LightData& l : read)
-            AddLight(l);
-    }
-    return r;
+    if (lights != nullptr)
+        lights->DeleteAll();
+    lights = read;
+    return 0;
 }
 
 int ModelPreferences::Transfer(ChunkStream* s)

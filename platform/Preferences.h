@@ -11,6 +11,7 @@
 #include "win32/types.h"
 
 class ChunkStream;
+class LightList;
 
 // Bytes a reader may still take: the rest of the open chunk, else of the stream.
 int32_t StreamBytesLeft(ChunkStream* stream);
@@ -126,29 +127,20 @@ public:
     int16_t promotable = 0;
 };
 
-// A light of the lighting model as preference group 7 keeps its defaults.
-struct LightData {
-    int16_t direction[3] = {0, 0, 256}; // 8.8; (0, 0, 0) is ambient
-    uint16_t colour[3] = {0x8000, 0x8000, 0x8000};
-    int16_t value = 256;                // 8.8
-    int16_t enabled = 1;
-
-    int Transfer(ChunkStream* stream);
-};
-
 // Group 7: model lighting and view defaults.
 class ModelPreferences : public PreferenceGroup {
 public:
     ~ModelPreferences() override;
     int Transfer(ChunkStream* stream) override;
     void Reset() override;
+    // Frees every light; the list stays.
     void ClearLights();
-    int AddLight(const LightData& light);
-    // The light list as the lighting model stores it: a count and the lights.
+    int32_t LightCount() const;
+    // The light list as the lighting model stores it; reading replaces the list when the whole
+    // list was read.
     int TransferLights(ChunkStream* stream);
 
-    LightData* lights = nullptr;
-    int32_t lightCount = 0;
+    LightList* lights = nullptr;
     FixedPoint3 position{}, angles{};
     RGB16 colour{};
 };

@@ -11,6 +11,8 @@
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
 #include "platform/File.h"
+#include "platform/Light.h"
+#include "platform/LightList.h"
 #include "platform/WindowPlacement.h"
 #include "FileTestFolder.h"
 
@@ -199,7 +201,7 @@ TEST_F(PreferencesTest, FileFormHasNoConfigAndReplacesTheOldFile)
     EXPECT_EQ(q.Defaults()->markers[0].colour.red, 0xFF00);
     EXPECT_STREQ(q.Units()->customName, "Cubit");
     EXPECT_EQ(q.Units()->sizeFixed, Fixed(2.5 * 65536));
-    EXPECT_EQ(q.Model()->lightCount, 0);
+    EXPECT_EQ(q.Model()->LightCount(), 0);
 }
 
 TEST_F(PreferencesTest, LoadWithoutAFileKeepsTheDefaults)
@@ -300,7 +302,7 @@ TEST_F(PreferencesTest, DamagedValuesAreRefused)
         EXPECT_EQ(p.Units()->metresPerUnit, 0.0254) << c.what;
         EXPECT_EQ(p.Units()->size, 1.0) << c.what;
         EXPECT_STREQ(p.Defaults()->names[0], "Unnamed") << c.what;
-        EXPECT_EQ(p.Model()->lightCount, 4) << c.what;
+        EXPECT_EQ(p.Model()->LightCount(), 4) << c.what;
         EXPECT_EQ(p.Navigation()->flags, 3) << c.what;
     }
     // Not a preferences form: nothing read, no failure.
@@ -384,23 +386,30 @@ TEST_F(PreferencesTest, LightsRoundTripThroughTheStoredForm)
 {
     ModelPreferences g;
     g.Reset();
-    g.lights[1].value = 0x80;
-    g.lights[1].colour[0] = 0xFFFF;
+    g.lights->GetLight(1)->value = 0x80;
+    g.lights->GetLight(1)->color[0] = 0xFFFF;
     ChunkStream s(1);
     ASSERT_EQ(g.Transfer(&s), 0);
     ModelPreferences h;
     h.Reset();
     h.ClearLights();
-    LightData extra;
-    h.AddLight(extra);
-    LoadInto(s, Bytes(s));
-    ASSERT_EQ(h.Transfer(&s), 0);
-    ASSERT_EQ(h.lightCount, 4) << "reading replaces the list";
-    EXPECT_EQ(h.lights[1].direction[0], -34);
-    EXPECT_EQ(h.lights[3].direction[1], -226);
-    EXPECT_EQ(h.lights[1].value, 0x80);
-    EXPECT_EQ(h.lights[1].colour[0], 0xFF00);
-    EXPECT_EQ(h.lights[0].direction[2], 0);
+    h.lights->Append(new Light());
+    ChunkStream in(1);
+    LoadInto(in, Bytes(s));
+    ASSERT_EQ(h.Transfer(&in), 0);
+    ASSERT_EQ(h.LightCount(), 4) << "reading replaces the list";
+    EXPECT_EQ(h.lights->GetLight(1)->direction[0], -34);
+    EXPECT_EQ(h.lights->GetLight(3)->direction[1], -226);
+    EXPECT_EQ(h.lights->GetLight(1)->value, 0x80);
+    EXPECT_EQ(h.lights->GetLight(1)->color[0], 0xFF00);
+    EXPECT_TRUE(h.lights->GetLight(0)->IsAmbient());
+
+    // A list cut short keeps the lights there were.
+    std::string bytes = Bytes(s);
+    ChunkStream cut(1);
+    LoadInto(cut, bytes.substr(0, bytes.size() - 10));
+    EXPECT_NE(h.Transfer(&cut), 0);
+    EXPECT_EQ(h.LightCount(), 4);
 }
 
 TEST_F(PreferencesTest, DefaultsFollowTheUnit)
