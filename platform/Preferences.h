@@ -200,6 +200,29 @@ public:
     int32_t fit = 0;
 };
 
+// The observer's stored placement and recorded path, as the document keeps it in its 'KPRF'
+// body chunk: orientations are held in 1/256 of a turn and stored in radians.
+struct ObserverPathPoint {
+    FixedPoint3 position{};
+    FixedPoint3 orientation{}; // roll, pitch, heading
+};
+struct ObserverRecord {
+    int16_t version = 1;
+    FixedPoint3 position{};
+    FixedPoint3 orientation{};
+    int16_t lens = 0;
+    int16_t film = 0;
+    ObserverPathPoint* points = nullptr;
+    int32_t pointCount = 0;
+
+    ObserverRecord() = default;
+    ObserverRecord(const ObserverRecord&) = delete;
+    ObserverRecord& operator=(const ObserverRecord&) = delete;
+    ~ObserverRecord() { delete[] points; }
+    // Reading replaces the path only when all of it was read.
+    int Transfer(ChunkStream* stream);
+};
+
 class WindowPreferences;
 
 // Hands the flash-graphics switch to the graphics layer; answers the old value. Null answers 0.

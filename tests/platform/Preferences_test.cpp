@@ -448,3 +448,46 @@ TEST_F(PreferencesTest, UnitAndOutputTables)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ObserverRecordTest, StoredInRadiansAndReadBack)
+{
+    ObserverRecord o;
+    o.position = FixedPoint3{10 * kFixedOne, -20 * kFixedOne, 5 * kFixedOne};
+    o.orientation = FixedPoint3{0, 64 * kFixedOne, 128 * kFixedOne}; // a quarter and a half turn
+    o.lens = 15;
+    o.film = 35;
+    o.points = new ObserverPathPoint[1];
+    o.points[0].position = FixedPoint3{kFixedOne, 2 * kFixedOne, 3 * kFixedOne};
+    o.points[0].orientation = FixedPoint3{0, 0, 192 * kFixedOne};
+    o.pointCount = 1;
+    ChunkStream s(1);
+    ASSERT_EQ(o.Transfer(&s), 0);
+    std::string bytes = Bytes(s);
+    ASSERT_EQ(bytes.size(), 2u + 12 + 12 + 2 + 2 + 2 + 24);
+    EXPECT_EQ(bytes.substr(0, 14), W16(1) + Triple(10, -20, 5));
+    // Half a turn is pi radians (0x0003243F), a quarter pi / 2, divided with truncation.
+    EXPECT_EQ(bytes.substr(14, 12), W32(0) + W32(0x0001921F) + W32(0x0003243F));
+    EXPECT_EQ(bytes.substr(26, 6), W16(15) + W16(35) + W16(1));
+
+    ObserverRecord back;
+    ChunkStream in(1);
+    LoadInto(in, bytes);
+    ASSERT_EQ(back.Transfer(&in), 0);
+    EXPECT_EQ(back.position.y, -20 * kFixedOne);
+    EXPECT_NEAR(back.orientation.z, 128 * kFixedOne, 32);
+    EXPECT_NEAR(back.orientation.y, 64 * kFixedOne, 32) << "the fixed-point round trip keeps about 1/2000 turn";
+    ASSERT_EQ(back.pointCount, 1);
+    EXPECT_NEAR(back.points[0].orientation.z, 192 * kFixedOne, 32);
+    EXPECT_EQ(back.lens, 15);
+
+    // A count the data cannot hold leaves the record as it was.
+    ChunkStream bad(1);
+    LoadInto(bad, bytes.substr(0, 30) + W16(500) + std::string(24, '\0'));
+    EXPECT_EQ(back.Transfer(&bad), -1);
+    EXPECT_EQ(back.pointCount, 1);
+    EXPECT_EQ(back.position.y, -20 * kFixedOne);
+}
+
+} // namespace
