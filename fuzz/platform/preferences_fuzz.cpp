@@ -1,5 +1,5 @@
 // Reads arbitrary bytes as a preferences form (as from the preferences file or a document),
-// as the per-document settings and as a file reference, then writes what was read again.
+// as the per-document settings, as the observer record and as a file reference, then writes what was read again.
 #include <cstdint>
 #include <cstring>
 
@@ -40,7 +40,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         File reference(kFileNamed, 0, 0, nullptr, nullptr);
         reference.Transfer(&s);
     }
+    ObserverRecord observer;
+    {
+        ChunkStream s(1);
+        Load(s, data, size);
+        observer.Transfer(&s);
+    }
     ChunkStream out(1);
+    observer.Transfer(&out);
     prefs.TransferForm(&out);
     prefs.TransferDocumentSettings(&out);
     // What was written reads back.
