@@ -107,10 +107,14 @@ TEST_F(UserTest, TimersFireAfterTheirTimeOnceAndStopWhenKilled) {
     TestAdvanceClock(10);
     Drain();
     EXPECT_EQ(calls, 1);
+    // A posted WM_TIMER whose lParam names no timer is an ordinary message.
+    PostMessageA(h, WM_TIMER, 77, (LPARAM)0x1234);
+    Drain();
+    EXPECT_EQ(Recorder::Get().Of(WM_TIMER).back().wParam, 77u);
     EXPECT_TRUE(KillTimer(nullptr, id));
     TestAdvanceClock(100);
     EXPECT_EQ(Drain(), std::vector<UINT>{});
-    EXPECT_EQ(Recorder::Get().Of(WM_TIMER).size(), 2u);
+    EXPECT_EQ(Recorder::Get().Of(WM_TIMER).size(), 3u);
 }
 
 TEST_F(UserTest, NestedLoopsEndOneAtATime) {
