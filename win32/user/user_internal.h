@@ -169,6 +169,7 @@ void PaintFrame(HWND hwnd);
 void DrawDesktop(const RECT& screenArea);
 bool EraseBackground(HWND hwnd, HDC dc);
 HBRUSH SysBrush(int index);
+HFONT DialogFont(); // "MS Sans Serif" 8 point, for the stand-in's own boxes
 // The part of the screen a window (or its client area) shows, in screen coordinates.
 HRGN VisibleRegion(Window* w, bool client);
 bool ScriptedMessageBox(const char* text, const char* caption, UINT type, int* answer);
