@@ -131,6 +131,7 @@ BOOL FileTimeToLocalFileTime(const FILETIME* utc, LPFILETIME local);
 BOOL LocalFileTimeToFileTime(const FILETIME* local, LPFILETIME utc);
 LONG CompareFileTime(const FILETIME* a, const FILETIME* b);
 union LARGE_INTEGER {
+    struct { DWORD LowPart; LONG HighPart; };
     struct { DWORD LowPart; LONG HighPart; } u;
     LONGLONG QuadPart;
 };
