@@ -272,6 +272,9 @@ TEST_F(UserTest, CursorsAndMetrics) {
     EXPECT_EQ(GetSysColor(COLOR_BTNSHADOW), RGB(128, 128, 128));
     EXPECT_EQ(GetSysColor(COLOR_ACTIVECAPTION), RGB(0, 0, 128));
     EXPECT_EQ(GetSysColor(COLOR_BACKGROUND), RGB(0, 128, 128));
+    EXPECT_NE(GetSysColorBrush(COLOR_3DFACE), nullptr);
+    EXPECT_EQ(GetSysColorBrush(COLOR_3DFACE), GetSysColorBrush(COLOR_3DFACE));
+    EXPECT_EQ(GetSysColorBrush(99), nullptr);
     // Moving over a window lets it set its cursor.
     WNDCLASSA wc{};
     wc.lpfnWndProc = DefWindowProcA;

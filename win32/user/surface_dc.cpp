@@ -312,3 +312,10 @@ void PaintFrame(HWND hwnd) {
 }
 
 } // namespace user
+
+// System colour brushes are shared and never deleted by their users, as in Win32.
+HBRUSH GetSysColorBrush(int index) {
+    if (index < 0 || index > COLOR_INFOBK)
+        return nullptr;
+    return user::SysBrush(index);
+}
