@@ -184,6 +184,19 @@ bool TrackingInput(UINT message, POINT screen);
 void CaptionButtonReleased(HWND hwnd, int hit, POINT screen);
 
 // Backend hook used while a queue waits (the backend polls and presents on its own thread).
+// A cursor loaded from the program's resources, as 32-bit ARGB pixels (alpha 0: transparent).
+struct CursorImage {
+    int width = 0;
+    int height = 0;
+    int hotspotX = 0;
+    int hotspotY = 0;
+    std::vector<uint32_t> argb;
+};
+// The image of a resource cursor (false for the standard ones and unknown handles).
+bool GetCursorImage(HCURSOR cursor, CursorImage* out);
+// The id of a standard cursor (IDC_*), or 0.
+int StandardCursorId(HCURSOR cursor);
+
 struct Backend {
     virtual ~Backend() = default;
     virtual bool Owns(DWORD thread) = 0;
