@@ -120,7 +120,7 @@ public:
             SDL_DestroyRenderer(renderer_);
         if (window_)
             SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit(); // everything SDL started, its D-Bus connection included
     }
 
     bool Owns(DWORD thread) override { return thread == thread_; }
