@@ -14,8 +14,11 @@ static LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
 }
 
 int main(int, char**) {
-    if (KelborStartDesktop(nullptr) != 0)
-        fprintf(stderr, "gridwork: no display; running headless\n");
+    // SDL when a display is there (and KELBOR_BACKEND is not "headless"), else headless.
+    if (KelborStartDesktop(nullptr) != 0) {
+        fprintf(stderr, "gridwork: the display could not be opened\n");
+        return 1;
+    }
     WNDCLASSA wc{};
     wc.style = CS_DBLCLKS;
     wc.lpfnWndProc = FrameProc;

@@ -2,7 +2,10 @@
 #include "user_recorder.h"
 #include "win32/desktop.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 TEST_F(UserTest, MessageBoxesAnswerFromTheScriptAndAreLogged) {
     TestScriptMessageBox(IDYES);
@@ -84,4 +87,41 @@ TEST_F(UserTest, HeadlessDesktopKeepsClipboardTextAndRefusesUnknownBackends) {
     EXPECT_EQ(KelborGetClipboardText(buf, sizeof buf), 8); // the full length; the copy is cut
     EXPECT_STREQ(buf, "brus");
     EXPECT_EQ(KelborSetClipboardText(nullptr), -1);
+}
+
+TEST_F(UserTest, InteractiveMessageBoxIsModalAndAnswersKeys) {
+    HWND owner = Top("Owner", 0, 0, 300, 200);
+    TestPump(50);
+    TestInteractiveMessageBoxes(TRUE);
+    std::atomic<bool> ownerWasDisabled{false};
+    std::atomic<bool> sawBox{false};
+    TestImage shot;
+    std::thread person([&] {
+        HWND box = nullptr;
+        for (int i = 0; i < 2000 && !box; i++) {
+            box = FindWindowA("KelborMessageBox", "Question");
+            if (!box)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (!box)
+            return;
+        sawBox = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ownerWasDisabled = !IsWindowEnabled(owner);
+        TestCaptureWindow(box, &shot);
+        TestKeyPress('N'); // the underlined letter of "No"
+    });
+    int answer = MessageBoxA(owner, "Save the changes to Untitled?", "Question", MB_YESNOCANCEL);
+    person.join();
+    ASSERT_TRUE(sawBox);
+    EXPECT_EQ(answer, IDNO);
+    EXPECT_TRUE(ownerWasDisabled);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    EXPECT_EQ(FindWindowA("KelborMessageBox", nullptr), nullptr);
+    EXPECT_EQ(GetActiveWindow(), owner);
+    ASSERT_GT(shot.width, 0);
+    EXPECT_EQ(shot.At(shot.width / 2, 10), 0x000080u); // its caption is the active one
+    auto log = TestMessageBoxLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].answer, IDNO);
 }

@@ -1,5 +1,6 @@
 // Mouse and keyboard routing: activation order, focus, capture, disabled windows, the frame.
 #include "user_recorder.h"
+#include "win32/user/user_internal.h"
 
 namespace {
 void Settle() { TestPump(200); }
@@ -260,6 +261,28 @@ TEST_F(UserTest, CursorsAndMetrics) {
     SetLastError(0);
     EXPECT_EQ(LoadCursorA(nullptr, MAKEINTRESOURCE(12345)), nullptr);
     EXPECT_NE(GetLastError(), 0u);
+    // Program cursors come from the resource table (the test program carries cursor 10000).
+    HCURSOR tool = LoadCursorA(nullptr, MAKEINTRESOURCE(10000));
+    ASSERT_NE(tool, nullptr);
+    SetCursor(tool);
+    EXPECT_EQ(GetCursor(), tool);
+    user::CursorImage image;
+    ASSERT_TRUE(user::GetCursorImage(tool, &image));
+    EXPECT_EQ(image.width, 32);
+    EXPECT_EQ(image.height, 32);
+    EXPECT_EQ(image.hotspotX, 5);
+    EXPECT_EQ(image.hotspotY, 7);
+    // The fixture is an opaque black and white checkerboard.
+    int white = 0, opaque = 0;
+    for (uint32_t p : image.argb) {
+        opaque += (p >> 24) == 0xFF;
+        white += (p & 0xFFFFFF) == 0xFFFFFF;
+    }
+    EXPECT_EQ(opaque, 32 * 32);
+    EXPECT_EQ(white, 32 * 32 / 2);
+    EXPECT_NE(image.argb[0], image.argb[1]);
+    EXPECT_TRUE(DestroyCursor(tool));
+    EXPECT_FALSE(DestroyCursor(tool));
     HCURSOR cross = LoadCursorA(nullptr, IDC_CROSS);
     SetCursor(cross);
     EXPECT_EQ(GetCursor(), cross);
@@ -272,6 +295,9 @@ TEST_F(UserTest, CursorsAndMetrics) {
     EXPECT_EQ(GetSysColor(COLOR_BTNSHADOW), RGB(128, 128, 128));
     EXPECT_EQ(GetSysColor(COLOR_ACTIVECAPTION), RGB(0, 0, 128));
     EXPECT_EQ(GetSysColor(COLOR_BACKGROUND), RGB(0, 128, 128));
+    EXPECT_NE(GetSysColorBrush(COLOR_3DFACE), nullptr);
+    EXPECT_EQ(GetSysColorBrush(COLOR_3DFACE), GetSysColorBrush(COLOR_3DFACE));
+    EXPECT_EQ(GetSysColorBrush(99), nullptr);
     // Moving over a window lets it set its cursor.
     WNDCLASSA wc{};
     wc.lpfnWndProc = DefWindowProcA;

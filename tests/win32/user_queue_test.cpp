@@ -107,10 +107,14 @@ TEST_F(UserTest, TimersFireAfterTheirTimeOnceAndStopWhenKilled) {
     TestAdvanceClock(10);
     Drain();
     EXPECT_EQ(calls, 1);
+    // A posted WM_TIMER whose lParam names no timer is an ordinary message.
+    PostMessageA(h, WM_TIMER, 77, (LPARAM)0x1234);
+    Drain();
+    EXPECT_EQ(Recorder::Get().Of(WM_TIMER).back().wParam, 77u);
     EXPECT_TRUE(KillTimer(nullptr, id));
     TestAdvanceClock(100);
     EXPECT_EQ(Drain(), std::vector<UINT>{});
-    EXPECT_EQ(Recorder::Get().Of(WM_TIMER).size(), 2u);
+    EXPECT_EQ(Recorder::Get().Of(WM_TIMER).size(), 3u);
 }
 
 TEST_F(UserTest, NestedLoopsEndOneAtATime) {
@@ -333,4 +337,34 @@ TEST_F(UserTest, WindowsOfAnEndedThreadGoAway) {
     ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(m.hwnd, nullptr);
     EXPECT_EQ(m.message, (UINT)WM_USER + 3);
+}
+
+TEST_F(UserTest, ManyThreadsSendingAtOnceAllGetAnswers) {
+    HWND main = Top("Main", 0, 0, 100, 100);
+    Drain();
+    std::atomic<int> handled{0};
+    Recorder::Get().On(WM_USER + 1, [&](HWND, WPARAM wp, LPARAM, bool*) {
+        handled++;
+        return (LRESULT)(wp + 1);
+    });
+    constexpr int kThreads = 4, kEach = 50;
+    std::atomic<int> wrong{0}, finished{0};
+    std::vector<std::thread> senders;
+    for (int t = 0; t < kThreads; t++)
+        senders.emplace_back([&, t] {
+            for (int i = 0; i < kEach; i++)
+                if (SendMessageA(main, WM_USER + 1, (WPARAM)(t * 1000 + i), 0) != t * 1000 + i + 1)
+                    wrong++;
+            finished++;
+            PostMessageA(main, WM_USER + 2, 0, 0);
+        });
+    MSG m;
+    int done = 0;
+    while (done < kThreads && GetMessageA(&m, nullptr, 0, 0) > 0)
+        if (m.message == WM_USER + 2)
+            done++;
+    for (auto& s : senders)
+        s.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(handled, kThreads * kEach);
 }

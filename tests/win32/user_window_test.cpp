@@ -255,3 +255,41 @@ TEST_F(UserTest, ShowAndHide) {
     GetWindowRect(h, &r);
     EXPECT_EQ(r.right, 200);
 }
+
+TEST_F(UserTest, PositionChangingCanHoldTheWindowInPlace) {
+    HWND h = Top("Hold", 10, 10, 200, 150);
+    RECT before;
+    GetWindowRect(h, &before);
+    // As a frozen palette does: the changing message takes the move and size out.
+    Recorder::Get().On(WM_WINDOWPOSCHANGING, [](HWND, WPARAM, LPARAM lp, bool*) {
+        ((WINDOWPOS*)lp)->flags |= SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER;
+        return (LRESULT)0;
+    });
+    Recorder::Get().Clear();
+    Recorder::Get().On(WM_WINDOWPOSCHANGING, [](HWND, WPARAM, LPARAM lp, bool*) {
+        ((WINDOWPOS*)lp)->flags |= SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER;
+        return (LRESULT)0;
+    });
+    SetWindowPos(h, nullptr, 300, 300, 50, 50, SWP_NOZORDER);
+    RECT after;
+    GetWindowRect(h, &after);
+    EXPECT_TRUE(EqualRect(&before, &after));
+    EXPECT_TRUE(Recorder::Get().Of(WM_MOVE).empty());
+    EXPECT_TRUE(Recorder::Get().Of(WM_SIZE).empty());
+}
+
+TEST_F(UserTest, DestroyingTheActiveWindowActivatesTheNext) {
+    HWND a = Top("A", 0, 0, 200, 200);
+    HWND b = Top("B", 50, 50, 200, 200);
+    HWND popup = CreateWindowExA(0, "Recorder", "P", WS_POPUP | WS_CAPTION | WS_VISIBLE, 10, 10, 100, 100, a,
+                                 nullptr, nullptr, nullptr);
+    EXPECT_EQ(GetActiveWindow(), popup);
+    DestroyWindow(popup);
+    EXPECT_EQ(GetActiveWindow(), a); // its owner comes back
+    DestroyWindow(a);
+    EXPECT_EQ(GetActiveWindow(), b);
+    EXPECT_EQ(GetFocus(), b);
+    DestroyWindow(b);
+    EXPECT_EQ(GetActiveWindow(), nullptr);
+    EXPECT_EQ(GetFocus(), nullptr);
+}

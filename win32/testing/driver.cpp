@@ -54,6 +54,7 @@ void TestResetDesktop(int width, int height) {
         s.currentCursor = nullptr;
     }
     TestReleaseClock();
+    TestInteractiveMessageBoxes(FALSE);
     TestClearScripts();
     TestClearMessageBoxLog();
 }

@@ -4,11 +4,20 @@
 #include "win32/commdlg.h"
 #include "win32/testing.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 
 using namespace user;
+
+namespace user {
+int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type);
+}
+
+static std::atomic<bool> interactive{false};
+static bool InteractiveBoxes() { return interactive.load(); }
+void TestInteractiveMessageBoxes(BOOL on) { interactive = on != FALSE; }
 
 Scripts& user::Script() {
     static Scripts* s = new Scripts();
@@ -35,16 +44,25 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
         return 0;
     }
     auto& s = Script();
-    std::lock_guard<std::mutex> g(s.lock);
-    int answer;
-    if (!s.boxes.empty()) {
-        answer = s.boxes.front();
-        s.boxes.pop_front();
-    } else {
-        answer = DefaultAnswer(type);
-        if (CurrentBackend())
-            fprintf(stderr, "%s: %s\n", caption ? caption : "Error", text ? text : "");
+    int answer = 0;
+    bool scripted = false;
+    {
+        std::lock_guard<std::mutex> g(s.lock);
+        if (!s.boxes.empty()) {
+            answer = s.boxes.front();
+            s.boxes.pop_front();
+            scripted = true;
+        }
     }
+    // Without a script a person answers on the SDL desktop; the headless desktop cancels.
+    if (!scripted) {
+        Backend* b = CurrentBackend();
+        if ((b && b->Owns(ThisThread())) || InteractiveBoxes())
+            answer = ShowMessageBox(owner, text, caption, type);
+        if (!answer)
+            answer = DefaultAnswer(type);
+    }
+    std::lock_guard<std::mutex> g(s.lock);
     s.log.push_back(TestMessageBoxEntry{text ? text : "", caption ? caption : "Error", type, answer});
     return answer;
 }

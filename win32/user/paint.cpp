@@ -212,7 +212,7 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN rgn, UINT flags) {
         };
         apply(w, true);
     }
-    if (!hwnd && (flags & RDW_INVALIDATE)) {
+    if ((!hwnd || hwnd == GetDesktopWindow()) && (flags & RDW_INVALIDATE)) {
         RECT all;
         {
             std::lock_guard<std::mutex> g(S().lock);

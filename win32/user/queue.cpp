@@ -401,9 +401,21 @@ LRESULT DispatchMessageA(const MSG* msg) {
         return 0;
     }
     if (msg->message == WM_TIMER && msg->lParam) {
-        auto proc = (TIMERPROC)msg->lParam;
-        proc(msg->hwnd, WM_TIMER, msg->wParam, Now());
-        return 0;
+        // Only a procedure that a live timer of this thread names is called: a posted WM_TIMER
+        // with any other lParam must not jump anywhere.
+        TIMERPROC proc = nullptr;
+        {
+            std::lock_guard<std::mutex> g(S().lock);
+            for (auto& t : ThisQueue()->timers)
+                if (t.hwnd == msg->hwnd && t.id == msg->wParam && (LPARAM)t.proc == msg->lParam)
+                    proc = t.proc;
+        }
+        if (proc) {
+            proc(msg->hwnd, WM_TIMER, msg->wParam, Now());
+            return 0;
+        }
+        if (!msg->hwnd)
+            return 0;
     }
     if (!msg->hwnd)
         return 0;

@@ -14,12 +14,15 @@ struct Cache {
     std::mutex lock;
     std::map<int, HBRUSH> brushes;
     HFONT caption = nullptr;
+    HFONT dialog = nullptr;
     Cache() { DeleteObject(CreateSolidBrush(0)); }
     ~Cache() {
         for (auto& [i, b] : brushes)
             DeleteObject(b);
         if (caption)
             DeleteObject(caption);
+        if (dialog)
+            DeleteObject(dialog);
     }
 };
 Cache& TheCache() {
@@ -27,6 +30,15 @@ Cache& TheCache() {
     return c;
 }
 } // namespace
+
+HFONT DialogFont() {
+    Cache& c = TheCache();
+    std::lock_guard<std::mutex> g(c.lock);
+    if (!c.dialog)
+        c.dialog = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                              DEFAULT_QUALITY, 0, "MS Sans Serif");
+    return c.dialog;
+}
 
 HBRUSH SysBrush(int index) {
     Cache& c = TheCache();
@@ -300,3 +312,10 @@ void PaintFrame(HWND hwnd) {
 }
 
 } // namespace user
+
+// System colour brushes are shared and never deleted by their users, as in Win32.
+HBRUSH GetSysColorBrush(int index) {
+    if (index < 0 || index > COLOR_INFOBK)
+        return nullptr;
+    return user::SysBrush(index);
+}

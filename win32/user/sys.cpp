@@ -82,25 +82,6 @@ DWORD GetSysColor(int index) {
 
 BOOL MessageBeep(UINT) { return TRUE; }
 
-// Standard cursors are distinct handles that remember their id; the backend shows the shape.
-static HCURSOR StandardCursor(int id) {
-    static const int ids[] = {32512, 32513, 32514, 32515, 32516, 32642, 32643, 32644, 32645, 32646, 32648, 32650};
-    for (int i : ids)
-        if (i == id)
-            return (HCURSOR)(uintptr_t)(0x20000 + id);
-    return nullptr;
-}
-
-HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
-    if (!instance && IS_INTRESOURCE(name)) {
-        if (HCURSOR c = StandardCursor((int)(uintptr_t)name))
-            return c;
-    }
-    // Program cursors come from resources, which this layer does not read.
-    UserSetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-    return nullptr;
-}
-
 HCURSOR SetCursor(HCURSOR cursor) {
     std::lock_guard<std::mutex> g(S().lock);
     HCURSOR old = S().currentCursor;
@@ -118,5 +99,4 @@ int ShowCursor(BOOL show) {
     return show ? ++S().cursorCount : --S().cursorCount;
 }
 
-BOOL DestroyCursor(HCURSOR cursor) { return cursor != nullptr; }
 

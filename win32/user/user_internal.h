@@ -169,6 +169,7 @@ void PaintFrame(HWND hwnd);
 void DrawDesktop(const RECT& screenArea);
 bool EraseBackground(HWND hwnd, HDC dc);
 HBRUSH SysBrush(int index);
+HFONT DialogFont(); // "MS Sans Serif" 8 point, for the stand-in's own boxes
 // The part of the screen a window (or its client area) shows, in screen coordinates.
 HRGN VisibleRegion(Window* w, bool client);
 bool ScriptedMessageBox(const char* text, const char* caption, UINT type, int* answer);
@@ -183,6 +184,19 @@ bool TrackingInput(UINT message, POINT screen);
 void CaptionButtonReleased(HWND hwnd, int hit, POINT screen);
 
 // Backend hook used while a queue waits (the backend polls and presents on its own thread).
+// A cursor loaded from the program's resources, as 32-bit ARGB pixels (alpha 0: transparent).
+struct CursorImage {
+    int width = 0;
+    int height = 0;
+    int hotspotX = 0;
+    int hotspotY = 0;
+    std::vector<uint32_t> argb;
+};
+// The image of a resource cursor (false for the standard ones and unknown handles).
+bool GetCursorImage(HCURSOR cursor, CursorImage* out);
+// The id of a standard cursor (IDC_*), or 0.
+int StandardCursorId(HCURSOR cursor);
+
 struct Backend {
     virtual ~Backend() = default;
     virtual bool Owns(DWORD thread) = 0;

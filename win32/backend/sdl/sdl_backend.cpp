@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <cstdlib>
+#include <map>
 
 namespace user {
 
@@ -110,13 +111,16 @@ public:
         for (auto* c : cursors_)
             if (c)
                 SDL_FreeCursor(c);
+        for (auto& [h, c] : programCursors_)
+            if (c)
+                SDL_FreeCursor(c);
         if (texture_)
             SDL_DestroyTexture(texture_);
         if (renderer_)
             SDL_DestroyRenderer(renderer_);
         if (window_)
             SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit(); // everything SDL started, its D-Bus connection included
     }
 
     bool Owns(DWORD thread) override { return thread == thread_; }
@@ -143,11 +147,38 @@ public:
             }
         }
         if (cursor != shownCursor_) {
-            SDL_SystemCursor shape = CursorShape(cursor);
-            if (!cursors_[shape])
-                cursors_[shape] = SDL_CreateSystemCursor(shape);
-            if (cursors_[shape])
-                SDL_SetCursor(cursors_[shape]);
+            SDL_Cursor* shown = nullptr;
+            CursorImage image;
+            if (GetCursorImage(cursor, &image)) {
+                auto& own = programCursors_[cursor];
+                if (!own) {
+                    SDL_Surface* sf = SDL_CreateRGBSurfaceWithFormatFrom(
+                        image.argb.data(), image.width, image.height, 32, image.width * 4, SDL_PIXELFORMAT_ARGB8888);
+                    if (sf) {
+                        SDL_Surface* big = sf;
+                        if (scale_ > 1) {
+                            big = SDL_CreateRGBSurfaceWithFormat(0, image.width * scale_, image.height * scale_, 32,
+                                                                 SDL_PIXELFORMAT_ARGB8888);
+                            if (big)
+                                SDL_BlitScaled(sf, nullptr, big, nullptr);
+                        }
+                        if (big)
+                            own = SDL_CreateColorCursor(big, image.hotspotX * scale_, image.hotspotY * scale_);
+                        if (big && big != sf)
+                            SDL_FreeSurface(big);
+                        SDL_FreeSurface(sf);
+                    }
+                }
+                shown = own;
+            }
+            if (!shown) {
+                SDL_SystemCursor shape = CursorShape(cursor);
+                if (!cursors_[shape])
+                    cursors_[shape] = SDL_CreateSystemCursor(shape);
+                shown = cursors_[shape];
+            }
+            if (shown)
+                SDL_SetCursor(shown);
             shownCursor_ = cursor;
         }
         if (!dirty_ || !texture_)
@@ -242,6 +273,7 @@ private:
     bool dirty_ = true;
     HCURSOR shownCursor_ = (HCURSOR)(uintptr_t)1;
     SDL_Cursor* cursors_[SDL_NUM_SYSTEM_CURSORS] = {};
+    std::map<HCURSOR, SDL_Cursor*> programCursors_;
 };
 
 } // namespace

@@ -36,6 +36,9 @@ void TestScriptFileName(const char* path);
 // The next ChooseColor: chosen (with the colour) or cancelled.
 void TestScriptColor(BOOL ok, COLORREF color);
 void TestClearScripts(void);
+// With this on, an unscripted MessageBox shows its modal box on the headless desktop too, so a
+// test can answer it with input from another thread (off by default: unscripted boxes cancel).
+void TestInteractiveMessageBoxes(BOOL on);
 int TestScriptsLeft(void);
 
 // Every message box shown, in order (scripted or not).
