@@ -316,3 +316,16 @@ TEST_F(UserTest, ChangingTheStyleAndTheFrameMovesTheClientArea) {
     EXPECT_EQ(adjust.right, 104);
     EXPECT_EQ(adjust.bottom, 54);
 }
+
+TEST_F(UserTest, DefaultPlacesAndSizesForTopLevelWindows) {
+    HWND h = CreateWindowExA(0, "Recorder", "D", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, nullptr,
+                             nullptr, nullptr, nullptr);
+    RECT r;
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r.right - r.left, 600);
+    EXPECT_EQ(r.bottom - r.top, 450);
+    HWND c = CreateWindowExA(0, "Recorder", "", WS_CHILD, 5, 5, -20, -1, h, nullptr, nullptr, nullptr);
+    GetClientRect(c, &r);
+    EXPECT_EQ(r.right, 0);
+    EXPECT_EQ(r.bottom, 0);
+}
