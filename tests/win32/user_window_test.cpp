@@ -293,3 +293,39 @@ TEST_F(UserTest, DestroyingTheActiveWindowActivatesTheNext) {
     EXPECT_EQ(GetActiveWindow(), nullptr);
     EXPECT_EQ(GetFocus(), nullptr);
 }
+
+TEST_F(UserTest, ChangingTheStyleAndTheFrameMovesTheClientArea) {
+    HWND h = Top("Style", 0, 0, 200, 150, WS_POPUP | WS_VISIBLE);
+    RECT c;
+    GetClientRect(h, &c);
+    EXPECT_EQ(c.right, 200);
+    Recorder::Get().Clear();
+    LONG_PTR old = SetWindowLongA(h, GWL_STYLE, WS_POPUP | WS_CAPTION | WS_SYSMENU);
+    EXPECT_EQ(old & WS_CAPTION, 0);
+    EXPECT_TRUE(GetWindowLongA(h, GWL_STYLE) & WS_VISIBLE); // visibility stays ShowWindow's
+    EXPECT_EQ(Recorder::Get().Of(0x007C).size(), 1u);     // WM_STYLECHANGING
+    EXPECT_EQ(Recorder::Get().Of(0x007D).size(), 1u);     // WM_STYLECHANGED
+    SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    GetClientRect(h, &c);
+    EXPECT_EQ(c.right, 200 - 2 * 3);
+    EXPECT_EQ(c.bottom, 150 - 2 * 3 - 19);
+    RECT adjust{0, 0, 100, 50};
+    AdjustWindowRectEx(&adjust, WS_OVERLAPPEDWINDOW, FALSE, 0);
+    EXPECT_EQ(adjust.left, -4);
+    EXPECT_EQ(adjust.top, -4 - 19);
+    EXPECT_EQ(adjust.right, 104);
+    EXPECT_EQ(adjust.bottom, 54);
+}
+
+TEST_F(UserTest, DefaultPlacesAndSizesForTopLevelWindows) {
+    HWND h = CreateWindowExA(0, "Recorder", "D", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, nullptr,
+                             nullptr, nullptr, nullptr);
+    RECT r;
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r.right - r.left, 600);
+    EXPECT_EQ(r.bottom - r.top, 450);
+    HWND c = CreateWindowExA(0, "Recorder", "", WS_CHILD, 5, 5, -20, -1, h, nullptr, nullptr, nullptr);
+    GetClientRect(c, &r);
+    EXPECT_EQ(r.right, 0);
+    EXPECT_EQ(r.bottom, 0);
+}

@@ -142,10 +142,6 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
                 owner = TopLevel(parent);
             parent = s.desktop;
         }
-        if (width < 0)
-            width = 0;
-        if (height < 0)
-            height = 0;
         if (!(style & WS_CHILD)) {
             if (x == CW_USEDEFAULT) {
                 static int cascade = 0;
@@ -162,6 +158,10 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
             if ((unsigned)width == (unsigned)CW_USEDEFAULT)
                 width = height = 0;
         }
+        if (width < 0)
+            width = 0;
+        if (height < 0)
+            height = 0;
         auto* w = new Window();
         w->hwnd = hwnd = NewHandle();
         w->cls = cls;
