@@ -73,8 +73,9 @@ int ChunkStream::TransferBytes(void* address, int32_t n)
         if (buffer_->GetCount() < end)
             if (int r = buffer_->SetCount(int32_t(end)); r != 0)
                 return r;
+        // memmove: a stream may be handed its own bytes (TransferStream to itself).
         if (n > 0)
-            std::memcpy(buffer_->ItemPtr(position_), address, size_t(n));
+            std::memmove(buffer_->ItemPtr(position_), address, size_t(n));
         position_ = int32_t(end);
         return 0;
     }
@@ -90,7 +91,7 @@ int ChunkStream::TransferBytes(void* address, int32_t n)
         result = 1;
     }
     if (count > 0) {
-        std::memcpy(address, buffer_->ItemPtr(position_), size_t(count));
+        std::memmove(address, buffer_->ItemPtr(position_), size_t(count));
         position_ += int32_t(count);
     }
     return result;

@@ -81,7 +81,7 @@ int DynArray::Append(const void* element)
     if (count_ >= capacity_ || block_ == nullptr) {
         if (lockCount_ > 0)
             return kArrayLocked;
-        if (int r = GrowTo(int64_t(capacity_) + growthStep_); r != 0)
+        if (int r = GrowTo(int64_t(capacity_) + Step()); r != 0)
             return r;
     }
     std::memmove(At(count_), element, size_t(elementSize_));
@@ -96,7 +96,7 @@ int DynArray::InsertAt(int32_t index, const void* element)
     if (count_ >= capacity_ || block_ == nullptr) {
         if (lockCount_ > 0)
             return kArrayLocked;
-        if (int r = GrowTo(int64_t(capacity_) + growthStep_); r != 0)
+        if (int r = GrowTo(int64_t(capacity_) + Step()); r != 0)
             return r;
     }
     std::memmove(At(index + 1), At(index), size_t(count_ - index) * size_t(elementSize_));
@@ -146,7 +146,7 @@ int DynArray::SetCount(int32_t newCount)
     if (newCount < 0)
         return kArrayBadIndex;
     if (newCount > capacity_ || block_ == nullptr) {
-        int64_t step = growthStep_ > 0 ? growthStep_ : 1;
+        int64_t step = Step();
         int64_t capacity = (int64_t(newCount) + step - 1) / step * step;
         if (capacity < step)
             capacity = step;

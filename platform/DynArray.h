@@ -54,6 +54,8 @@ public:
 
 private:
     int GrowTo(int64_t newCapacity);
+    // An array that was never set up still grows one element at a time.
+    int32_t Step() const { return growthStep_ > 0 ? growthStep_ : 1; }
     void QuickSort(int32_t lo, int32_t hi);
     uint8_t* At(int32_t index) const { return block_ + int64_t(index) * elementSize_; }
 

@@ -395,6 +395,14 @@ TEST(ChunkStreamTest, TransferStreamCopiesWholeBuffer)
     EXPECT_EQ(Contents(b), (Bytes{1, 9, 8, 7}));
     EXPECT_EQ(a.GetBuffer()->GetLockCount(), 0);
     EXPECT_EQ(a.GetKind(), 1);
+
+    // Into itself: over its own bytes it succeeds; growing its locked buffer is refused.
+    a.Seek(0);
+    EXPECT_EQ(a.Transfer(&a), 0);
+    EXPECT_EQ(Contents(a), (Bytes{9, 8, 7}));
+    a.Seek(2);
+    EXPECT_EQ(a.Transfer(&a), -1);
+    EXPECT_EQ(Contents(a), (Bytes{9, 8, 7}));
 }
 
 TEST(ChunkStreamTest, BusyHookIsCalledWithTheBusyKind)

@@ -1,0 +1,18 @@
+// Rounding and edge set-up shared by every painter, line drawer and the textured scan converter.
+#pragma once
+#include "platform/Fixed.h"
+
+// Halves round towards plus infinity.
+inline int FixRound(Fixed a) { return (a >> 16) + ((a >> 15) & 1); }
+
+// Moves each value to the centre of the first row an edge covers and turns each whole change
+// into a change per row. count = FixRound(y1) - FixRound(y0), from the caller.
+void SetupEdge1(int count, Fixed y0, Fixed y1, Fixed& x, Fixed& dx);
+void SetupEdge2(int count, Fixed y0, Fixed y1, Fixed& x, Fixed& dx, Fixed& u, Fixed& du);
+void SetupEdge3(int count, Fixed y0, Fixed y1, Fixed& x, Fixed& dx, Fixed& u, Fixed& du,
+                Fixed& v, Fixed& dv);
+void SetupEdge4(int count, Fixed y0, Fixed y1, Fixed& x, Fixed& dx, Fixed& u, Fixed& du,
+                Fixed& v, Fixed& dv, Fixed& w, Fixed& dw);
+
+// The same for n value/step pairs held in arrays.
+void SetupEdgeN(int count, Fixed y0, Fixed y1, Fixed* values, Fixed* steps, int n);

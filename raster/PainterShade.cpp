@@ -1,0 +1,3 @@
+#include "raster/PainterShade.h"
+
+ShadeSlotRow* ShadeDeviceRows = nullptr;
