@@ -1,0 +1,238 @@
+// Textured span fillers: pixels per second and nanoseconds per span, for the formats people meet,
+// at short, medium and long spans, each also as a fraction of a plain copy loop over the same
+// destination bytes measured in the same run (vs_copy = 1 means as fast as copying), and of a
+// bare point-sampling loop (vs_point_sample).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "raster/SpanFill.h"
+#include "win32/windows.h"
+
+namespace {
+
+constexpr int TexSize = 64;
+constexpr int MaxSpan = 512;
+
+// Format 11 is measured drawing a 32-bit texture into a 16-bit destination.
+int DestBytes(int format) {
+    static const int bpp[14] = {0, 1, 2, 3, 4, 1, 2, 3, 4, 3, 4, 2, 0, 0};
+    return bpp[format];
+}
+int TexelBytes(int format) {
+    static const int bytes[14] = {1, 1, 1, 1, 1, 2, 2, 2, 2, 3, 4, 4, 1, 0};
+    return bytes[format];
+}
+
+struct Variant {
+    const char* name;
+    unsigned flags;
+    bool crossing; // coordinates run over several periods of the texture
+};
+
+const Variant Variants[] = {
+    {"repeat_inside", 0, false},
+    {"repeat_wrapping", 0, true},
+    {"mirror_key_wrapping", SpanMirrorRows | SpanMirrorColumns | SpanKeyColor, true},
+    {"pow2_wrapping", SpanPowerOfTwo, true},
+    {"pow2_key_wrapping", SpanPowerOfTwo | SpanKeyColor, true},
+};
+
+// A top-down DIB section in its own memory device context, for the device-context fallback.
+struct DibDc {
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+    DibDc(int w, int h, int bpp) {
+        BITMAPINFO bi{};
+        bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, WORD(bpp), BI_RGB, 0, 0, 0, 0, 0};
+        dc = CreateCompatibleDC(nullptr);
+        void* bits = nullptr;
+        bitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        old = SelectObject(dc, bitmap);
+    }
+    ~DibDc() {
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(bitmap);
+    }
+};
+
+HDC DcOfPort(Port* port) { return reinterpret_cast<HDC>(port); }
+HDC DcOfTexture(K_Offscreen* texture) { return reinterpret_cast<HDC>(texture); }
+const SpanDeviceContexts BenchDeviceContexts{DcOfPort, DcOfTexture};
+
+struct Scene {
+    std::vector<uint8_t> texture;
+    std::vector<const uint8_t*> rows;
+    std::vector<uint8_t> mapA, mapB;
+    std::vector<uint32_t> map32;
+    std::vector<uint32_t> inverse;
+    std::vector<uint32_t> destWords;
+    std::vector<uint32_t> depthTest, depthWrite;
+    std::vector<uint8_t> copySource;
+    DibDc textureDc{TexSize, TexSize, 32};
+    DibDc destDc{MaxSpan, 1, 16};
+    SpanRecord rec{};
+
+    Scene(int format, const Variant& variant, int length) {
+        std::mt19937 rng(42);
+        const int tb = TexelBytes(format);
+        texture.resize(size_t(TexSize) * TexSize * tb);
+        for (auto& b : texture) b = uint8_t(rng());
+        // About one texel in ten is the key.
+        for (int i = 0; i < TexSize * TexSize; i += 10) {
+            uint8_t* t = texture.data() + size_t(i) * tb;
+            if (tb == 1) t[0] = 0xFF;
+            else if (tb == 2) { t[0] = 0xFF; t[1] = 0x7F; }
+            else { t[0] = t[1] = t[2] = 0xFF; if (tb == 4) t[3] = 0; }
+        }
+        for (int r = 0; r < TexSize; ++r) rows.push_back(texture.data() + size_t(r) * TexSize * tb);
+        mapA.resize(256);
+        mapB.resize(256);
+        map32.resize(256);
+        for (int i = 0; i < 256; ++i) {
+            mapA[i] = uint8_t(rng());
+            mapB[i] = uint8_t(rng());
+            map32[i] = rng() & 0x00FFFFFF;
+        }
+        inverse.resize(4096);
+        for (auto& e : inverse) e = rng();
+        SpanInverseColorTable = inverse.data();
+        destWords.assign(MaxSpan + 16, 0);
+        depthTest.assign(MaxSpan + 16, 0);
+        depthWrite.assign(MaxSpan + 16, 0);
+        copySource.assign(size_t(MaxSpan) * 4 + 64, 0x5A);
+
+        rec.count = length;
+        rec.shadeLevel = 9;
+        rec.u = 3 * 65536 + 0x4000;
+        rec.v = 17 * 65536 + 0x8000;
+        if (variant.crossing) {
+            rec.du = 0x15F00; // about 1.37 texels a pixel: a 512-pixel span crosses 11 periods
+            rec.dv = 0x06A00;
+        } else {
+            rec.du = (TexSize - 4) * 65536 / length;
+            rec.dv = (TexSize - 20) * 65536 / length / 4;
+        }
+        rec.colorMapA = format == 2 || format == 4 ? static_cast<const void*>(map32.data()) : mapA.data();
+        rec.colorMapB = format == 2 || format == 4 ? static_cast<const void*>(map32.data()) : mapB.data();
+        rec.dest = reinterpret_cast<uint8_t*>(destWords.data());
+        rec.uMask = TexSize - 1;
+        rec.width = TexSize;
+        rec.vMask = TexSize - 1;
+        rec.height = TexSize;
+        rec.keyColor = tb == 2 ? 0x7FFF7FFF : tb >= 3 ? 0x00FFFFFF : 0xFFFFFFFF;
+        rec.rows = rows.data();
+        rec.z = 1000;
+        rec.dz = 3;
+        rec.depthTest = depthTest.data();
+        rec.depthWrite = depthWrite.data();
+        if (format == SpanFormatDeviceContext) {
+            for (int y = 0; y < TexSize; ++y)
+                for (int x = 0; x < TexSize; ++x)
+                    SetPixel(textureDc.dc, x, y, (x + y) % 10 ? COLORREF(rng() & 0xFFFFFF) : RGB(255, 255, 255));
+            rec.texture = reinterpret_cast<K_Offscreen*>(textureDc.dc);
+            rec.destPort = reinterpret_cast<Port*>(destDc.dc);
+            SetSpanDeviceContexts(&BenchDeviceContexts);
+        }
+    }
+};
+
+// The reference: a plain loop copying the destination bytes the span covers.
+__attribute__((noinline)) void PlainCopy(uint8_t* dst, const uint8_t* src, size_t n) {
+    for (size_t i = 0; i < n; ++i) dst[i] = src[i];
+}
+
+// A second, closer reference: the least a textured span can do, point sampling a 64 x 64 table
+// of 32-bit texels with power-of-two masks, with no depth, key, shade or conversion.
+template <class Pixel>
+__attribute__((noinline)) void PointSample(uint8_t* dst, const uint32_t* texels, uint32_t u,
+                                           uint32_t du, uint32_t v, uint32_t dv, int n) {
+    for (int i = 0; i < n; ++i) {
+        const Pixel p = Pixel(texels[((v >> 16) & 63) * 64 + ((u >> 16) & 63)]);
+        std::memcpy(dst + i * sizeof(Pixel), &p, sizeof p);
+        u += du;
+        v += dv;
+    }
+}
+
+template <class Body>
+double NanosecondsPerCall(Body body) {
+    using Clock = std::chrono::steady_clock;
+    long reps = 0;
+    const auto start = Clock::now();
+    auto now = start;
+    do {
+        for (int i = 0; i < 1000; ++i) {
+            body();
+            benchmark::ClobberMemory();
+        }
+        reps += 1000;
+        now = Clock::now();
+    } while (now - start < std::chrono::milliseconds(20));
+    return std::chrono::duration<double, std::nano>(now - start).count() / double(reps);
+}
+
+double CopyNanosecondsPerSpan(Scene& scene, size_t bytes) {
+    return NanosecondsPerCall([&] { PlainCopy(scene.rec.dest, scene.copySource.data(), bytes); });
+}
+
+double PointSampleNanosecondsPerSpan(Scene& scene, int format, int length) {
+    static std::vector<uint32_t> texels(64 * 64, 0x00123456);
+    const SpanRecord& r = scene.rec;
+    return NanosecondsPerCall([&] {
+        switch (DestBytes(format)) {
+        case 1: PointSample<uint8_t>(r.dest, texels.data(), r.u, r.du, r.v, r.dv, length); break;
+        case 2: PointSample<uint16_t>(r.dest, texels.data(), r.u, r.du, r.v, r.dv, length); break;
+        default: PointSample<uint32_t>(r.dest, texels.data(), r.u, r.du, r.v, r.dv, length); break;
+        }
+    });
+}
+
+void BM_SpanFill(benchmark::State& state, int format, Variant variant) {
+    const int length = int(state.range(0));
+    Scene scene(format, variant, length);
+    const SpanFill fill = SpanFillTable[SpanFillIndex(variant.flags, format)];
+    if (!SpanFillCanDraw(SpanFillIndex(variant.flags, format))) {
+        state.SkipWithError("this entry cannot draw here");
+        return;
+    }
+    const double copyNs = CopyNanosecondsPerSpan(scene, size_t(length) * DestBytes(format));
+    const double sampleNs = PointSampleNanosecondsPerSpan(scene, format, length);
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    for (auto _ : state) {
+        fill(&scene.rec);
+        benchmark::ClobberMemory();
+    }
+    const double fillNs =
+        std::chrono::duration<double, std::nano>(Clock::now() - start).count() / double(state.iterations());
+    state.counters["px/s"] = benchmark::Counter(double(state.iterations()) * length,
+                                                benchmark::Counter::kIsRate);
+    state.counters["ns/span"] = fillNs;
+    state.counters["copy_ns/span"] = copyNs;
+    state.counters["vs_copy"] = copyNs / fillNs;
+    state.counters["vs_point_sample"] = sampleNs / fillNs;
+}
+
+int RegisterAll() {
+    const int formats[] = {1, 2, 4, 5, 6, 8, 10, 11};
+    for (int format : formats)
+        for (const Variant& v : Variants) {
+            const std::string name = "SpanFill/format" + std::to_string(format) + "/" + v.name;
+            benchmark::RegisterBenchmark(name.c_str(), BM_SpanFill, format, v)
+                ->Arg(8)
+                ->Arg(64)
+                ->Arg(512);
+        }
+    return 0;
+}
+
+const int Registered = RegisterAll();
+
+} // namespace

@@ -1,0 +1,1017 @@
+#include "model/ModelObject.h"
+
+#include <cstring>
+#include <initializer_list>
+#include <new>
+#include <utility>
+
+#include "model/AttributeList.h"
+#include "model/RenderNode.h"
+#include "model/SlicePlane.h"
+#include "model/Surface.h"
+#include "model/TextureEntry.h"
+#include "model/World.h"
+#include "platform/ChunkStream.h"
+#include "platform/DynArray.h"
+#include "platform/LightList.h"
+#include "platform/Transform.h"
+
+DynArray* (*ComputeSurfaceTextureCoordsHook)(const SurfaceRender* record, int side, TextureEntry* texture,
+    double unitScale, bool withPlacement) = nullptr;
+
+namespace {
+
+template <typename T>
+T* PtrAt(const DynArray* list, int32_t i)
+{
+    T* p = nullptr;
+    if (list != nullptr && i >= 0 && i < list->GetCount())
+        list->GetItem(i, &p);
+    return p;
+}
+
+DynArray* NewList(int32_t elementSize, int32_t growth)
+{
+    return DynArray::Create(0, elementSize, growth);
+}
+
+void DestroyList(DynArray*& list)
+{
+    if (list != nullptr)
+        list->Destroy();
+    list = nullptr;
+}
+
+void SetBytes(DynArray*& list, const void* bytes, int32_t length, int32_t growth)
+{
+    if (length < 0)
+        return;
+    if (list == nullptr && (list = NewList(1, growth)) == nullptr)
+        return;
+    if (list->SetCount(length) != 0)
+        return;
+    if (length > 0 && bytes != nullptr)
+        std::memcpy(list->ItemPtr(0), bytes, size_t(length));
+}
+
+} // namespace
+
+// ---- Lifetime ----
+
+void ModelObject::Init(World* newWorld)
+{
+    kind = kKindEmpty;
+    world = newWorld;
+    parent = nullptr;
+    members = nullptr;
+    lights = nullptr;
+    name = data = nullptr;
+    hidden = 0;
+    extrusionType = 0;
+    extrusionAxis = sweepStyle = 0;
+    segmentCount = 0;
+    bottomHeight = topHeight = 0;
+    for (Fixed& o : endOffsets)
+        o = 0;
+    outline = NewList(int32_t(sizeof(FixedPoint2)), 4);
+    meshVertices = meshFaces = slices = nullptr;
+    insideColor = outsideColor = ModelColor();
+    opacity = 0;
+    surfaces = nullptr;
+    insideShading = outsideShading = 0;
+    insideTexture = outsideTexture = nullptr;
+    attributes = new (std::nothrow) AttributeList("");
+    localTransform = new (std::nothrow) Transform();
+    worldTransform = new (std::nothrow) Transform();
+    for (int i = 0; i < 6; i++)
+        localBounds[i] = worldBounds[i] = 0;
+    localVertices = NewList(int32_t(sizeof(FixedPoint3)), 8);
+    worldVertices = NewList(int32_t(sizeof(FixedPoint3)), 8);
+    screenVertices = NewList(14, 8);
+    cameraVertices = NewList(int32_t(sizeof(FixedPoint3)), 8);
+    renderNodes = nullptr;
+    renderNode = nullptr;
+    anchorCache = nullptr;
+}
+
+void ModelObject::Destroy()
+{
+    for (int32_t i = 0; i < CountMembers(); i++) {
+        ModelObject* m = GetMember(i);
+        if (m != nullptr)
+            m->Destroy();
+    }
+    DestroyList(members);
+    if (lights != nullptr)
+        lights->DeleteAll();
+    lights = nullptr;
+    DestroyList(name);
+    DestroyList(data);
+    delete attributes;
+    attributes = nullptr;
+    if (insideTexture != nullptr)
+        insideTexture->RemoveObjectUser(this);
+    if (outsideTexture != nullptr)
+        outsideTexture->RemoveObjectUser(this);
+    insideTexture = outsideTexture = nullptr;
+    DestroyList(outline);
+    DestroyList(meshVertices);
+    if (meshFaces != nullptr) {
+        for (int32_t i = 0; i < meshFaces->GetCount(); i++) {
+            DynArray* face = PtrAt<DynArray>(meshFaces, i);
+            DestroyList(face);
+        }
+    }
+    DestroyList(meshFaces);
+    for (int32_t i = 0; i < CountSlices(); i++)
+        delete GetSlice(i);
+    DestroyList(slices);
+    // Nodes go before the surfaces they point to.
+    DestroyRenderNodes();
+    if (surfaces != nullptr) {
+        for (int32_t i = 0; i < surfaces->GetCount(); i++) {
+            Surface* s = PtrAt<Surface>(surfaces, i);
+            if (s != nullptr)
+                s->Destroy();
+        }
+    }
+    DestroyList(surfaces);
+    delete localTransform;
+    delete worldTransform;
+    localTransform = worldTransform = nullptr;
+    DestroyList(localVertices);
+    DestroyList(worldVertices);
+    DestroyList(screenVertices);
+    DestroyList(cameraVertices);
+    DestroyList(anchorCache);
+    delete this;
+}
+
+SlicePlane* ModelObject::NewSlice()
+{
+    return new (std::nothrow) SlicePlane();
+}
+
+Surface* ModelObject::NewSurface()
+{
+    return new (std::nothrow) Surface();
+}
+
+// ---- Kind changes ----
+
+void ModelObject::MakeRoot()
+{
+    kind = kKindRoot;
+    Rebuild();
+}
+
+void ModelObject::MakeGroup()
+{
+    kind = kKindGroup;
+    Rebuild();
+}
+
+void ModelObject::MakePolyhedron(DynArray* vertices, DynArray* faces)
+{
+    kind = kKindPolyhedron;
+    insideColor = outsideColor = ModelColor();
+    opacity = 0xFFFF;
+    if (meshVertices != vertices)
+        DestroyList(meshVertices);
+    if (meshFaces != nullptr && meshFaces != faces) {
+        for (int32_t i = 0; i < meshFaces->GetCount(); i++) {
+            DynArray* face = PtrAt<DynArray>(meshFaces, i);
+            DestroyList(face);
+        }
+        DestroyList(meshFaces);
+    }
+    meshVertices = vertices;
+    meshFaces = faces;
+    Rebuild();
+}
+
+void ModelObject::MakeExtrusion(int axis, int style, const DynArray* outlinePoints, Fixed bottom, Fixed top)
+{
+    kind = kKindExtrusion;
+    extrusionType = 1;
+    extrusionAxis = uint8_t(axis);
+    sweepStyle = uint8_t(style);
+    segmentCount = 1;
+    bottomHeight = bottom;
+    topHeight = top;
+    insideColor = outsideColor = ModelColor();
+    opacity = 0xFFFF;
+    for (Fixed& o : endOffsets)
+        o = 0;
+    if (outline == nullptr)
+        outline = NewList(int32_t(sizeof(FixedPoint2)), 4);
+    if (outline != nullptr && outlinePoints != nullptr)
+        outlinePoints->CopyTo(outline);
+    Rebuild();
+}
+
+// ---- Tree ----
+
+int32_t ModelObject::CountMembers() const
+{
+    return members != nullptr ? members->GetCount() : 0;
+}
+
+ModelObject* ModelObject::GetMember(int32_t index) const
+{
+    return PtrAt<ModelObject>(members, index);
+}
+
+void ModelObject::AddChild(ModelObject* child)
+{
+    if (child == nullptr || kind == kKindEmpty || child->kind == kKindEmpty)
+        return;
+    child->parent = this;
+    child->localTransform->Unconcat(*worldTransform);
+    if (members == nullptr)
+        members = NewList(int32_t(sizeof(ModelObject*)), 4);
+    if (members != nullptr)
+        members->Append(&child);
+    child->UpdateFacing();
+    if (ModelObject* o = child->GetOwner()) {
+        o->LinkRenderNodes(child);
+        o->IntersectMembers(child);
+    }
+    child->PropagateColor();
+    if (IsGroup())
+        UpdateGroupBounds();
+}
+
+void ModelObject::RemoveChild(ModelObject* child)
+{
+    if (child == nullptr || kind == kKindEmpty)
+        return;
+    if (ModelObject* o = child->GetOwner()) {
+        o->DetachRenderNodes(child);
+        o->UnlinkRenderNodes(child);
+    }
+    child->UnlinkSurfaces(-1, nullptr, -1, 0);
+    child->UnlinkSurfaces(-1, nullptr, -1, 1);
+    if (members != nullptr) {
+        int index = members->Find(&child);
+        if (index >= 0)
+            members->RemoveAt(index);
+    }
+    child->localTransform->Concat(*worldTransform);
+    child->parent = nullptr;
+    child->PropagateColor();
+    if (IsGroup())
+        UpdateGroupBounds();
+}
+
+void ModelObject::AddMembers(const DynArray* list)
+{
+    if (list == nullptr || kind == kKindEmpty)
+        return;
+    for (int32_t i = 0; i < list->GetCount(); i++) {
+        ModelObject* child = PtrAt<ModelObject>(list, i);
+        if (child == nullptr)
+            continue;
+        child->parent = this;
+        child->localTransform->Unconcat(*worldTransform);
+        if (members == nullptr)
+            members = NewList(int32_t(sizeof(ModelObject*)), 4);
+        if (members != nullptr)
+            members->Append(&child);
+        child->UpdateFacing();
+        if (ModelObject* o = child->GetOwner()) {
+            o->LinkRenderNodes(child);
+            o->IntersectMembers(child);
+        }
+        child->PropagateColor();
+    }
+    if (IsGroup())
+        UpdateGroupBounds();
+}
+
+void ModelObject::RemoveMembers(const DynArray* list)
+{
+    if (list == nullptr || kind == kKindEmpty)
+        return;
+    for (int32_t i = 0; i < list->GetCount(); i++) {
+        ModelObject* child = PtrAt<ModelObject>(list, i);
+        if (child == nullptr)
+            continue;
+        if (ModelObject* o = child->GetOwner()) {
+            o->DetachRenderNodes(child);
+            o->UnlinkRenderNodes(child);
+        }
+        // Links among the objects that move together stay.
+        child->UnlinkSurfacesExcept(-1, list, 0);
+        child->UnlinkSurfaces(-1, nullptr, -1, 1);
+        if (members != nullptr) {
+            int index = members->Find(&child);
+            if (index >= 0)
+                members->RemoveAt(index);
+        }
+        child->localTransform->Concat(*worldTransform);
+        child->parent = nullptr;
+        child->PropagateColor();
+    }
+    if (IsGroup())
+        UpdateGroupBounds();
+}
+
+ModelObject* ModelObject::GetOwner() const
+{
+    for (ModelObject* p = parent; p != nullptr; p = p->parent)
+        if (p->kind != kKindGroup)
+            return p;
+    return nullptr;
+}
+
+ModelObject* ModelObject::GetTopGroup()
+{
+    ModelObject* o = this;
+    while (o->parent != nullptr && o->parent->IsGroup())
+        o = o->parent;
+    return o;
+}
+
+int32_t ModelObject::CountObjects(int withGroups) const
+{
+    int32_t n = 0;
+    for (int32_t i = 0; i < CountMembers(); i++)
+        if (const ModelObject* m = GetMember(i))
+            n += m->CountObjects(withGroups);
+    if (withGroups != 0 || (kind != kKindRoot && kind != kKindGroup))
+        n += 1;
+    return n;
+}
+
+RenderNode* ModelObject::FindSpaceAt(const int16_t point[3], DynArray* list)
+{
+    for (int32_t i = 0; i < CountMembers(); i++) {
+        ModelObject* m = GetMember(i);
+        if (m == nullptr)
+            continue;
+        if (m->IsGroup()) {
+            if (RenderNode* found = m->FindSpaceAt(point, list))
+                return found;
+            continue;
+        }
+        for (int32_t k = 0; k < m->CountRenderNodes(); k++) {
+            RenderNode* node = m->GetRenderNode(k);
+            int c = node->ClassifyPoint(point[0], point[1], point[2]);
+            if (c == kPointNearFace && list != nullptr)
+                list->Append(&node);
+            else if (c == kPointInside)
+                return node;
+        }
+    }
+    return nullptr;
+}
+
+int ModelObject::ClassifyPoint(const int16_t point[3]) const
+{
+    if (kind == kKindEmpty)
+        return kPointOutside;
+    if (kind == kKindRoot)
+        return kPointInside;
+    int answer = kPointOutside;
+    for (int32_t k = 0; k < CountRenderNodes(); k++) {
+        answer = GetRenderNode(k)->ClassifyPoint(point[0], point[1], point[2]);
+        if (answer == kPointInside)
+            break;
+    }
+    return answer;
+}
+
+void ModelObject::ScaleBy(Fixed factor)
+{
+    if (kind == kKindExtrusion) {
+        bottomHeight = FixMul(bottomHeight, factor);
+        topHeight = FixMul(topHeight, factor);
+        for (Fixed& o : endOffsets)
+            o = FixMul(o, factor);
+        for (int32_t i = 0; i < OutlineCount(); i++) {
+            FixedPoint2* p = static_cast<FixedPoint2*>(outline->ItemPtr(i));
+            p->x = FixMul(p->x, factor);
+            p->y = FixMul(p->y, factor);
+        }
+    } else if (kind == kKindPolyhedron && meshVertices != nullptr) {
+        for (int32_t i = 0; i < meshVertices->GetCount(); i++) {
+            FixedPoint3* p = static_cast<FixedPoint3*>(meshVertices->ItemPtr(i));
+            p->x = FixMul(p->x, factor);
+            p->y = FixMul(p->y, factor);
+            p->z = FixMul(p->z, factor);
+        }
+    }
+    if (kind == kKindExtrusion || kind == kKindPolyhedron) {
+        for (int32_t i = 0; i < CountSlices(); i++)
+            GetSlice(i)->SlicePlane::Scale(factor);
+        for (int32_t i = 0; surfaces != nullptr && i < surfaces->GetCount(); i++)
+            if (Surface* s = PtrAt<Surface>(surfaces, i))
+                s->Scale(factor);
+    }
+    if (kind == kKindExtrusion || kind == kKindPolyhedron || kind == kKindGroup) {
+        FixedPoint3 t = localTransform->GetTranslation();
+        localTransform->SetTranslation({FixMul(t.x, factor), FixMul(t.y, factor), FixMul(t.z, factor)});
+    }
+    Rebuild();
+    for (int32_t i = 0; i < CountMembers(); i++)
+        if (ModelObject* m = GetMember(i))
+            m->ScaleBy(factor);
+}
+
+// ---- Colours, opacity, shading, visibility ----
+
+void ModelObject::SetColor(const ModelColor& color, uint16_t opacityWord, int side)
+{
+    if (kind == kKindEmpty)
+        return;
+    if (side == 1 || opacityWord < 0xF000) {
+        insideColor = outsideColor = color;
+    } else if (side == 0) {
+        insideColor = color;
+    } else if (side == 2) {
+        outsideColor = color;
+    }
+    opacity = opacityWord;
+    PropagateColor();
+}
+
+ModelColor ModelObject::GetColor(int side) const
+{
+    if (IsSpecial())
+        return ModelColor();
+    return side != 0 ? outsideColor : insideColor;
+}
+
+uint16_t ModelObject::GetOpacity() const
+{
+    return IsSpecial() ? 0 : opacity;
+}
+
+void ModelObject::SetShading(uint8_t value, int side)
+{
+    if (side == 1)
+        insideShading = outsideShading = value;
+    else if (side == 0)
+        insideShading = value;
+    else
+        outsideShading = value;
+}
+
+uint8_t ModelObject::GetShading(int side) const
+{
+    return side != 0 ? outsideShading : insideShading;
+}
+
+void ModelObject::PropagateColor()
+{
+    if (kind == kKindEmpty)
+        return;
+    for (int32_t i = 0; surfaces != nullptr && i < surfaces->GetCount(); i++)
+        if (Surface* s = PtrAt<Surface>(surfaces, i))
+            s->SyncColors();
+    for (int32_t i = 0; i < CountMembers(); i++)
+        if (ModelObject* m = GetMember(i))
+            m->PropagateColor();
+}
+
+void ModelObject::SetHidden(int16_t value)
+{
+    hidden = value;
+    if (IsGroup())
+        for (int32_t i = 0; i < CountMembers(); i++)
+            if (ModelObject* m = GetMember(i))
+                m->SetHidden(value);
+}
+
+// ---- Placement ----
+
+void ModelObject::MapCentreToParent(FixedPoint3& centre) const
+{
+    if (parent != nullptr)
+        centre = parent->worldTransform->ApplyInverse(centre);
+}
+
+void ModelObject::Translate(Fixed dx, Fixed dy, Fixed dz)
+{
+    if (IsSpecial())
+        return;
+    localTransform->Translate({dx, dy, dz});
+    Update();
+}
+
+void ModelObject::SetTranslation(Fixed x, Fixed y, Fixed z)
+{
+    if (IsSpecial())
+        return;
+    localTransform->SetTranslation3D({x, y, z});
+    Update();
+}
+
+void ModelObject::RotateAbout(Fixed ax, Fixed ay, Fixed az, Fixed cx, Fixed cy, Fixed cz)
+{
+    if (IsSpecial())
+        return;
+    FixedPoint3 centre = {cx, cy, cz};
+    MapCentreToParent(centre);
+    localTransform->RotateAbout({ax, ay, az}, centre);
+    Update();
+}
+
+void ModelObject::SetRotation(Fixed ax, Fixed ay, Fixed az)
+{
+    if (IsSpecial())
+        return;
+    localTransform->SetRotation3D({ax, ay, az});
+    Update();
+}
+
+void ModelObject::ScaleAbout(Fixed sx, Fixed sy, Fixed sz, Fixed cx, Fixed cy, Fixed cz)
+{
+    if (IsSpecial())
+        return;
+    FixedPoint3 centre = {cx, cy, cz};
+    MapCentreToParent(centre);
+    localTransform->ScaleAbout({sx, sy, sz}, centre);
+    Update();
+}
+
+void ModelObject::SetScale(Fixed sx, Fixed sy, Fixed sz)
+{
+    if (IsSpecial())
+        return;
+    localTransform->SetScale3D({sx, sy, sz});
+    Update();
+}
+
+bool ModelObject::IsScaled() const
+{
+    FixedPoint3 s = localTransform->GetScale();
+    return s.x != kFixedOne || s.y != kFixedOne || s.z != kFixedOne;
+}
+
+bool ModelObject::IsRotated() const
+{
+    FixedPoint3 r = localTransform->GetRotation();
+    return r.x != 0 || r.y != 0 || r.z != 0;
+}
+
+// ---- Lights ----
+
+void ModelObject::SetLights(LightList* list)
+{
+    if (lights != nullptr && lights != list)
+        lights->DeleteAll();
+    lights = list;
+}
+
+LightList* ModelObject::FindLights() const
+{
+    for (const ModelObject* o = this; o != nullptr; o = o->parent)
+        if (o->lights != nullptr)
+            return o->lights;
+    return nullptr;
+}
+
+LightList* ModelObject::GetOrCreateLights()
+{
+    if (LightList* found = FindLights())
+        return found;
+    lights = LightList::Create();
+    return lights;
+}
+
+// ---- Name, data, anchor, attributes ----
+
+void ModelObject::SetName(const void* bytes, int32_t length)
+{
+    SetBytes(name, bytes, length, 16);
+}
+
+void ModelObject::SetData(const void* bytes, int32_t length)
+{
+    SetBytes(data, bytes, length, 16);
+}
+
+bool ModelObject::HasAttributes() const
+{
+    int32_t count = 0;
+    return attributes != nullptr && attributes->Count(&count) == 1 && count > 0;
+}
+
+void ModelObject::SetAnchorUrl(const char* text)
+{
+    DestroyList(anchorCache);
+    if (attributes == nullptr)
+        return;
+    Attribute* record = nullptr;
+    attributes->FindByType(kAttributeUrl, &record);
+    size_t length = text != nullptr ? std::strlen(text) : 0;
+    if (length == 0) {
+        if (record != nullptr)
+            attributes->Remove(&record);
+        return;
+    }
+    SetBytes(anchorCache, text, int32_t(length), 4);
+    if (record != nullptr)
+        attributes->SetData(record, text, uint32_t(length + 1));
+    else
+        attributes->Add(kAttributeUrl, nullptr, 0, text, uint32_t(length + 1));
+}
+
+bool ModelObject::HasAnchor() const
+{
+    Attribute* record = nullptr;
+    return HasAttributes() && attributes->FindByType(kAttributeUrl, &record) == 1;
+}
+
+DynArray* ModelObject::GetAnchor()
+{
+    DestroyList(anchorCache);
+    Attribute* record = nullptr;
+    const char* url = nullptr;
+    if (!HasAttributes() || attributes->FindByType(kAttributeUrl, &record) == 0 || record->GetUrl(&url) == 0)
+        return nullptr;
+    SetBytes(anchorCache, url, int32_t(std::strlen(url)), 4);
+    return anchorCache;
+}
+
+// ---- Surfaces and links ----
+
+void ModelObject::EnsureSurfaceSlots(int32_t count)
+{
+    if (surfaces == nullptr && (surfaces = NewList(int32_t(sizeof(Surface*)), 4)) == nullptr)
+        return;
+    if (surfaces->GetCount() < count)
+        surfaces->SetCount(count);
+}
+
+Surface* ModelObject::FindSurface(int32_t face) const
+{
+    if (IsSpecial() || face < 0 || face >= CountSurfaces())
+        return nullptr;
+    return PtrAt<Surface>(surfaces, face);
+}
+
+Surface* ModelObject::GetSurface(int32_t face)
+{
+    if (IsSpecial() || face < 0 || face >= CountSurfaces())
+        return nullptr;
+    EnsureSurfaceSlots(CountSurfaces());
+    if (surfaces == nullptr || face >= surfaces->GetCount())
+        return nullptr;
+    if (Surface* existing = PtrAt<Surface>(surfaces, face))
+        return existing;
+    Surface* s = NewSurface();
+    if (s == nullptr)
+        return nullptr;
+    s->Init(this);
+    if (SurfaceRender* record = GetSurfacePolygon(face))
+        s->PlaceOn(record, localVertices);
+    surfaces->SetItem(face, &s);
+    return s;
+}
+
+SurfaceRender* ModelObject::GetSurfacePolygon(int32_t face) const
+{
+    if (face < 0 || face >= CountSurfaces())
+        return nullptr;
+    for (int32_t k = 0; k < CountRenderNodes(); k++)
+        if (SurfaceRender* r = GetRenderNode(k)->FindSurfaceRender(face))
+            return r;
+    return nullptr;
+}
+
+void ModelObject::ConnectSurfaces(int32_t face, ModelObject* other, int32_t otherFace)
+{
+    if (other == nullptr || IsSpecial() || other->IsSpecial())
+        return;
+    Surface* first = GetSurface(face);
+    Surface* second = other->GetSurface(otherFace);
+    if (first != nullptr && second != nullptr && !first->IsLinked(other, second, -1))
+        first->Link(other, second);
+}
+
+void ModelObject::UnlinkSurfaces(int32_t face, ModelObject* other, int32_t otherFace, int relation)
+{
+    if (IsSpecial() || surfaces == nullptr)
+        return;
+    Surface* otherSurface = other != nullptr && otherFace >= 0 ? other->FindSurface(otherFace) : nullptr;
+    if (face >= 0) {
+        if (Surface* s = FindSurface(face))
+            s->Unlink(other, otherSurface, relation);
+        return;
+    }
+    for (int32_t i = 0; i < surfaces->GetCount(); i++)
+        if (Surface* s = PtrAt<Surface>(surfaces, i))
+            s->Unlink(other, otherSurface, relation);
+}
+
+void ModelObject::UnlinkSurfacesExcept(int32_t face, const DynArray* objects, int relation)
+{
+    if (IsSpecial() || surfaces == nullptr)
+        return;
+    for (int32_t i = 0; i < surfaces->GetCount(); i++) {
+        if (face >= 0 && i != face)
+            continue;
+        if (Surface* s = PtrAt<Surface>(surfaces, i))
+            s->UnlinkAllExcept(objects, relation);
+    }
+}
+
+bool ModelObject::HasSurfaceLinks(const ModelObject* object, int relation) const
+{
+    for (int32_t i = 0; surfaces != nullptr && i < surfaces->GetCount(); i++)
+        if (Surface* s = PtrAt<Surface>(surfaces, i))
+            if (s->IsLinked(object, nullptr, relation))
+                return true;
+    return false;
+}
+
+void ModelObject::UpdateFacing()
+{
+    if (IsGroup()) {
+        for (int32_t i = 0; i < CountMembers(); i++)
+            if (ModelObject* m = GetMember(i))
+                m->UpdateFacing();
+        return;
+    }
+    for (int32_t i = 0; surfaces != nullptr && i < surfaces->GetCount(); i++) {
+        if (Surface* s = PtrAt<Surface>(surfaces, i)) {
+            s->UpdateFacing();
+            s->UpdateMemberFacing();
+        }
+    }
+}
+
+// ---- Render nodes ----
+
+void ModelObject::AddRenderNode(RenderNode* node)
+{
+    if (node == nullptr)
+        return;
+    if (renderNode == nullptr && renderNodes == nullptr) {
+        renderNode = node;
+        return;
+    }
+    if (renderNodes == nullptr) {
+        renderNodes = NewList(int32_t(sizeof(RenderNode*)), 4);
+        if (renderNodes == nullptr)
+            return;
+        renderNodes->Append(&renderNode);
+        renderNode = nullptr;
+    }
+    renderNodes->Append(&node);
+}
+
+void ModelObject::DestroyRenderNodes()
+{
+    for (int32_t i = 0; renderNodes != nullptr && i < renderNodes->GetCount(); i++)
+        delete PtrAt<RenderNode>(renderNodes, i);
+    DestroyList(renderNodes);
+    delete renderNode;
+    renderNode = nullptr;
+}
+
+int32_t ModelObject::CountRenderNodes() const
+{
+    if (renderNodes != nullptr)
+        return renderNodes->GetCount();
+    return renderNode != nullptr ? 1 : 0;
+}
+
+RenderNode* ModelObject::GetRenderNode(int32_t index) const
+{
+    if (renderNodes != nullptr)
+        return PtrAt<RenderNode>(renderNodes, index);
+    return index == 0 ? renderNode : nullptr;
+}
+
+void ModelObject::LinkRenderNodes(ModelObject* object)
+{
+    if (object == nullptr)
+        return;
+    if (object->IsGroup()) {
+        for (int32_t i = 0; i < object->CountMembers(); i++)
+            LinkRenderNodes(object->GetMember(i));
+        return;
+    }
+    for (int32_t k = 0; k < CountRenderNodes(); k++)
+        GetRenderNode(k)->LinkObject(object);
+}
+
+void ModelObject::UnlinkRenderNodes(ModelObject* object)
+{
+    if (object == nullptr)
+        return;
+    if (object->IsGroup()) {
+        for (int32_t i = 0; i < object->CountMembers(); i++)
+            UnlinkRenderNodes(object->GetMember(i));
+        return;
+    }
+    for (int32_t k = 0; k < CountRenderNodes(); k++)
+        GetRenderNode(k)->UnlinkObject(object);
+}
+
+// Nodes keep no intersection records yet: the contact planes between neighbouring spaces come
+// with the walk view's side of the render node. The walks are in place for them.
+void ModelObject::DetachRenderNodes(ModelObject* object)
+{
+    if (object != nullptr && object->IsGroup())
+        for (int32_t i = 0; i < object->CountMembers(); i++)
+            DetachRenderNodes(object->GetMember(i));
+}
+
+void ModelObject::IntersectMembers(ModelObject* object)
+{
+    if (object == nullptr)
+        return;
+    if (object->IsGroup()) {
+        for (int32_t i = 0; i < object->CountMembers(); i++)
+            IntersectMembers(object->GetMember(i));
+        return;
+    }
+    for (int32_t i = 0; i < CountMembers(); i++) {
+        ModelObject* m = GetMember(i);
+        if (m == nullptr)
+            continue;
+        if (m->IsGroup())
+            m->IntersectMembers(object);
+        else if (m != object)
+            IntersectObjects(object, m);
+    }
+}
+
+void ModelObject::IntersectObjects(ModelObject*, ModelObject*) {}
+
+// ---- Rebuild and update ----
+
+void ModelObject::Rebuild()
+{
+    ModelObject* o = GetOwner();
+    if (o != nullptr) {
+        o->DetachRenderNodes(this);
+        o->UnlinkRenderNodes(this);
+    }
+    BuildGeometry();
+    for (int32_t k = 0; k < CountRenderNodes(); k++) {
+        RenderNode* node = GetRenderNode(k);
+        for (int32_t i = 0; i < CountSlices(); i++)
+            node->CutBySlice(*GetSlice(i), SliceSurfaceIndex(i));
+        node->DropEmptyPolygons();
+    }
+    UpdateWorldGeometry();
+    RefitSurfaces();
+    if (o != nullptr) {
+        o->LinkRenderNodes(this);
+        o->IntersectMembers(this);
+    }
+    for (int32_t i = 0; i < CountMembers(); i++)
+        LinkRenderNodes(GetMember(i));
+    if (IsGroup())
+        UpdateGroupBounds();
+    if (parent != nullptr && parent->IsGroup())
+        parent->UpdateGroupBounds();
+}
+
+void ModelObject::Update()
+{
+    ModelObject* o = GetOwner();
+    if (o != nullptr)
+        o->DetachRenderNodes(this);
+    UpdateWorldGeometry();
+    RefitSurfaces();
+    if (o != nullptr)
+        o->IntersectMembers(this);
+    for (int32_t i = 0; i < CountMembers(); i++)
+        if (ModelObject* m = GetMember(i))
+            m->Update();
+    if (IsGroup())
+        UpdateGroupBounds();
+    if (parent != nullptr && parent->IsGroup())
+        parent->UpdateGroupBounds();
+}
+
+void ModelObject::UpdateGroupBounds()
+{
+    int16_t b[6] = {32767, 32767, 32767, -32768, -32768, -32768};
+    for (int32_t i = 0; i < CountMembers(); i++) {
+        const ModelObject* m = GetMember(i);
+        if (m == nullptr)
+            continue;
+        for (int a = 0; a < 3; a++) {
+            if (m->worldBounds[a] < b[a])
+                b[a] = m->worldBounds[a];
+            if (m->worldBounds[a + 3] > b[a + 3])
+                b[a + 3] = m->worldBounds[a + 3];
+        }
+    }
+    for (int a = 0; a < 6; a++)
+        worldBounds[a] = b[a];
+}
+
+// ---- Object textures ----
+
+TextureEntry* ModelObject::GetTexture(int side) const
+{
+    if (IsSpecial())
+        return nullptr;
+    return side != 0 ? outsideTexture : insideTexture;
+}
+
+void ModelObject::AssignTexture(TextureEntry* texture, int side)
+{
+    if (kind == kKindEmpty)
+        return;
+    auto assign = [this, texture](TextureEntry*& slot) {
+        if (slot == texture)
+            return;
+        if (slot != nullptr)
+            slot->RemoveObjectUser(this);
+        if (texture != nullptr)
+            texture->AddObjectUser(this);
+        slot = texture;
+    };
+    if (side == 0 || side == 1)
+        assign(insideTexture);
+    if (side == 2 || side == 1)
+        assign(outsideTexture);
+}
+
+void ModelObject::SetTexture(TextureEntry* texture, int side)
+{
+    if (kind == kKindEmpty)
+        return;
+    AssignTexture(texture, side);
+    ReprojectObjectTextures();
+}
+
+void ModelObject::ReprojectObjectTextures()
+{
+    if (renderNode == nullptr || renderNode->CountPolygons() == 0)
+        return;
+    for (int32_t i = 0; i < renderNode->CountPolygons(); i++) {
+        SurfaceRender* record = renderNode->GetPolygon(i);
+        for (int side : {0, 2}) {
+            TextureEntry* texture = record->GetSideTexture(side);
+            if (texture == nullptr || !texture->HasImage())
+                continue;
+            // Units come with the length-unit service; until then every object is in inches.
+            const double unitScale = 0.0254;
+            Surface* surface = GetSurface(record->face);
+            if (surface != nullptr)
+                surface->PlaceOn(record, localVertices);
+            bool withPlacement = surface != nullptr && texture->mappingMode != 0;
+            if (ComputeSurfaceTextureCoordsHook == nullptr)
+                continue;
+            DynArray* coords = ComputeSurfaceTextureCoordsHook(record, side, texture, unitScale, withPlacement);
+            // The record's mapping lists come with the walk view's side of the record.
+            if (coords != nullptr)
+                coords->Destroy();
+        }
+    }
+}
+
+int ModelObject::TransferTextures(ChunkStream* stream)
+{
+    if (stream == nullptr)
+        return -1;
+    const int32_t tagInside = MakeTag("TXID"), tagOutside = MakeTag("TXOD"), tagEnd = MakeTag("TATR");
+    if (stream->IsWriting() == 1) {
+        int r = 0;
+        for (auto [tag, texture] : {std::pair{tagInside, insideTexture}, std::pair{tagOutside, outsideTexture}}) {
+            if (texture == nullptr || r != 0)
+                continue;
+            if (TextureIndexForEntryHook == nullptr)
+                return -1;
+            int32_t index = TextureIndexForEntryHook(texture);
+            r = stream->BeginChunk(tag);
+            if (r == 0)
+                r = stream->TransferValue(&index, kValueInt32);
+            stream->EndChunk();
+        }
+        if (r == 0) {
+            r = stream->BeginChunk(tagEnd);
+            stream->EndChunk();
+        }
+        return r;
+    }
+    int r = 0;
+    while (r == 0) {
+        int32_t tag = stream->NextChunk();
+        if (tag == 0)
+            break;
+        if (tag == tagInside || tag == tagOutside) {
+            int32_t index = 0;
+            r = stream->TransferValue(&index, kValueInt32);
+            if (r == 0) {
+                TextureEntry* entry = TextureEntryForIndexHook != nullptr ? TextureEntryForIndexHook(index) : nullptr;
+                AssignTexture(entry, tag == tagInside ? 0 : 2);
+            } else if (r > 0) {
+                r = -1;
+            }
+        }
+        stream->EndChunk();
+    }
+    return r;
+}

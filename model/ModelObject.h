@@ -1,0 +1,267 @@
+// A node of the level model: the model root, a group, an extruded outline or a polyhedron, with
+// its local geometry, placements, side colours and textures, per-face surfaces, render nodes,
+// name, data, lights and attributes.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Fixed.h"
+#include "platform/Persistent.h"
+
+class AttributeList;
+class DynArray;
+class LightList;
+class RenderNode;
+class SlicePlane;
+class Surface;
+class SurfaceRender;
+class TextureEntry;
+class Transform;
+class World;
+
+enum : uint16_t {
+    kKindExtrusion = 0x100,
+    kKindGroup = 0x200,
+    kKindPolyhedron = 0x300,
+    kKindEmpty = 0xFF01,
+    kKindRoot = 0xFF02,
+};
+
+// Three 16-bit channels.
+struct ModelColor {
+    uint16_t red = 0;
+    uint16_t green = 0;
+    uint16_t blue = 0;
+};
+inline bool operator==(const ModelColor& a, const ModelColor& b)
+{
+    return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+// Handed from the vertex builders of an extruded outline to its face builder.
+struct ExtrusionShape {
+    int32_t ringPoints = 0;
+    int32_t bands = 0;
+    uint8_t firstCap = 0;
+    uint8_t lastCap = 0;
+};
+
+class ModelObject : public Persistent {
+public:
+    ModelObject() = default;
+    ~ModelObject() override = default;
+
+    // Virtual operations after Transfer.
+    virtual void Init(World* world);
+    virtual void Destroy();
+    virtual void Rebuild();
+    virtual void Update();
+    virtual SlicePlane* NewSlice();
+    virtual Surface* NewSurface();
+    virtual int ReadUnknownChunk(ChunkStream*, int32_t) { return 0; }
+    virtual int BeforeSave(ChunkStream*) { return 0; }
+    virtual int AfterSave(ChunkStream*) { return 0; }
+
+    // Kind changes; each rebuilds. The polyhedron takes both lists; the extrusion copies the
+    // outline (FixedPoint2 elements).
+    void MakeRoot();
+    void MakeGroup();
+    void MakePolyhedron(DynArray* vertices, DynArray* faces);
+    void MakeExtrusion(int axis, int style, const DynArray* outlinePoints, Fixed bottom, Fixed top);
+
+    // The tree.
+    void AddChild(ModelObject* child);
+    void RemoveChild(ModelObject* child);
+    void AddMembers(const DynArray* list);
+    void RemoveMembers(const DynArray* list);
+    ModelObject* GetOwner() const;
+    ModelObject* GetTopGroup();
+    bool IsGroup() const { return kind == kKindGroup; }
+    bool IsSpecial() const { return kind >= 0xFF00; }
+    int32_t CountMembers() const;
+    ModelObject* GetMember(int32_t index) const;
+    int32_t CountObjects(int withGroups) const;
+    RenderNode* FindSpaceAt(const int16_t point[3], DynArray* list);
+    int ClassifyPoint(const int16_t point[3]) const;
+
+    // Scaling of the subtree about the model origin.
+    void ScaleBy(Fixed factor);
+
+    // Colours, opacity, shading, visibility.
+    void SetColor(const ModelColor& color, uint16_t opacityWord, int side);
+    ModelColor GetColor(int side) const;
+    uint16_t GetOpacity() const;
+    void SetShading(uint8_t value, int side);
+    uint8_t GetShading(int side) const;
+    void PropagateColor();
+    void SetHidden(int16_t value);
+
+    // Placement: nothing for the special kinds.
+    void Translate(Fixed dx, Fixed dy, Fixed dz);
+    void SetTranslation(Fixed x, Fixed y, Fixed z);
+    void RotateAbout(Fixed ax, Fixed ay, Fixed az, Fixed cx, Fixed cy, Fixed cz);
+    void SetRotation(Fixed ax, Fixed ay, Fixed az);
+    void ScaleAbout(Fixed sx, Fixed sy, Fixed sz, Fixed cx, Fixed cy, Fixed cz);
+    void SetScale(Fixed sx, Fixed sy, Fixed sz);
+    bool IsScaled() const;
+    bool IsRotated() const;
+
+    // Lights.
+    void SetLights(LightList* list);
+    LightList* FindLights() const;
+    LightList* GetOrCreateLights();
+
+    // Name, data, anchor and attributes.
+    void SetName(const void* bytes, int32_t length);
+    void SetData(const void* bytes, int32_t length);
+    DynArray* GetName() const { return name; }
+    DynArray* GetData() const { return data; }
+    AttributeList* GetAttributes() const { return attributes; }
+    bool HasAttributes() const;
+    void SetAnchorUrl(const char* text);
+    bool HasAnchor() const;
+    DynArray* GetAnchor();
+
+    // Surfaces and links.
+    Surface* FindSurface(int32_t face) const;
+    Surface* GetSurface(int32_t face);
+    SurfaceRender* GetSurfacePolygon(int32_t face) const;
+    void ConnectSurfaces(int32_t face, ModelObject* other, int32_t otherFace);
+    void UnlinkSurfaces(int32_t face, ModelObject* other, int32_t otherFace, int relation);
+    void UnlinkSurfacesExcept(int32_t face, const DynArray* objects, int relation);
+    bool HasSurfaceLinks(const ModelObject* object, int relation) const;
+    void UpdateFacing();
+    void EnsureSurfaceSlots(int32_t count);
+
+    // Render nodes.
+    void AddRenderNode(RenderNode* node);
+    void DestroyRenderNodes();
+    int32_t CountRenderNodes() const;
+    RenderNode* GetRenderNode(int32_t index) const;
+    void LinkRenderNodes(ModelObject* object);
+    void UnlinkRenderNodes(ModelObject* object);
+    void DetachRenderNodes(ModelObject* object);
+    void IntersectMembers(ModelObject* object);
+
+    // Extrusion and shape queries.
+    uint16_t GetExtrusionType() const { return extrusionType; }
+    void SetExtrusionType(uint16_t value) { extrusionType = value; }
+    int GetExtrusionAxis() const { return extrusionAxis; }
+    bool IsExtrusionType3() const;
+    bool IsPrismStyle() const;
+    bool IsSweepStyle2or3() const;
+    bool IsSweepStyle4or5() const;
+    bool HasStyle4or5() const { return IsSweepStyle4or5(); }
+    int SweepEndCount() const;
+    bool HasExtrusionOffsets() const;
+    bool IsValid() const;
+
+    // Geometry: counts and face numbers.
+    int32_t CountSurfaces() const;
+    int32_t CountBaseSurfaces() const;
+    int32_t CountSliceSurfaces() const;
+    int32_t CountEndCaps() const;
+    int32_t CountSideSurfaces() const;
+    int32_t CountRings() const;
+    int32_t EndCapSurfaceIndex(int end) const;
+    int32_t SideSurfaceIndex(int32_t point, int32_t ring) const;
+    int32_t SliceSurfaceIndex(int32_t k) const;
+    FixedPoint3 MapToExtrusionAxis(Fixed u, Fixed v, Fixed h) const;
+    FixedPoint2 MapFromExtrusionAxis(const FixedPoint3& p) const;
+    FixedPoint3 SurfaceNormal(int32_t face) const;
+
+    // Geometry: building.
+    void BuildGeometry();
+    void BuildPrismVertices(ExtrusionShape* shape);
+    void BuildSweepVertices(ExtrusionShape* shape);
+    void BuildRingVertices(int32_t first, Fixed offsetX, Fixed offsetY, Fixed height, Fixed scale);
+    void BuildExtrusionNode(const ExtrusionShape& shape);
+    void UpdateWorldGeometry();
+    void RefitSurfaces();
+    void RecomputeBounds();
+    void UpdateGroupBounds();
+
+    // Extrusion edits that keep every surface on its face.
+    void SetSweepStyle(int style, int segments);
+    void UpdateSweepEnds(int segments);
+    void OffsetHeights(Fixed db, Fixed dt);
+    void OffsetEnds(Fixed dbx, Fixed dby, Fixed dtx, Fixed dty);
+    void FlipExtrusion();
+    void InsertOutlinePoint(int32_t index, const FixedPoint2& point);
+    void DeleteOutlinePoint(int32_t index);
+    void AppendOutlinePoints(int32_t count);
+    void TrimOutlinePoints(int32_t count);
+    void MoveOutlinePoint(int32_t index, Fixed dx, Fixed dy);
+    void MoveOutlineEdge(int32_t index, Fixed dx, Fixed dy);
+
+    // Slices.
+    void EnsureSliceList();
+    void ApplySlice(SlicePlane* slice);
+    void RemoveSlice(SlicePlane* slice);
+    int32_t CountSlices() const;
+    SlicePlane* GetSlice(int32_t index) const;
+
+    // Object textures.
+    TextureEntry* GetTexture(int side) const;
+    void AssignTexture(TextureEntry* texture, int side);
+    void SetTexture(TextureEntry* texture, int side);
+    void ReprojectObjectTextures();
+    int TransferTextures(ChunkStream* stream);
+
+    // The record, in the order of its fields.
+    uint16_t kind = 0;
+    World* world = nullptr;
+    ModelObject* parent = nullptr;
+    DynArray* members = nullptr;
+    LightList* lights = nullptr;
+    DynArray* name = nullptr;
+    DynArray* data = nullptr;
+    int16_t hidden = 0;
+    uint16_t extrusionType = 0;
+    uint8_t extrusionAxis = 0;
+    uint8_t sweepStyle = 0;
+    int16_t segmentCount = 0;
+    Fixed bottomHeight = 0;
+    Fixed topHeight = 0;
+    Fixed endOffsets[4] = {0, 0, 0, 0};
+    DynArray* outline = nullptr;
+    DynArray* meshVertices = nullptr;
+    DynArray* meshFaces = nullptr;
+    DynArray* slices = nullptr;
+    ModelColor insideColor;
+    ModelColor outsideColor;
+    uint16_t opacity = 0;
+    DynArray* surfaces = nullptr;
+    uint8_t insideShading = 0;
+    uint8_t outsideShading = 0;
+    TextureEntry* insideTexture = nullptr;
+    TextureEntry* outsideTexture = nullptr;
+    DynArray* cameraVertices = nullptr;
+    Transform* localTransform = nullptr;
+    Transform* worldTransform = nullptr;
+    int16_t localBounds[6] = {0, 0, 0, 0, 0, 0};
+    int16_t worldBounds[6] = {0, 0, 0, 0, 0, 0};
+    DynArray* localVertices = nullptr;
+    DynArray* worldVertices = nullptr;
+    DynArray* renderNodes = nullptr;
+    RenderNode* renderNode = nullptr;
+    DynArray* screenVertices = nullptr;
+    AttributeList* attributes = nullptr;
+    DynArray* anchorCache = nullptr;
+
+private:
+    int32_t OutlineCount() const;
+    FixedPoint2 OutlinePoint(int32_t i) const;
+    void InsertSurfaceSlots(int32_t at, int32_t count);
+    void RemoveSurfaceSlots(int32_t at, int32_t count);
+    void SetPrismEnds(int on);
+    void SetBothEndsSwept(int on);
+    void SetSegments(int segments);
+    void IntersectObjects(ModelObject* a, ModelObject* b);
+    void MapCentreToParent(FixedPoint3& centre) const;
+};
+
+// Texture-coordinate service of the walk view: a new list of texture coordinates for a polygon
+// side, or null. Installed by the walk view; while it is null no coordinates are made.
+extern DynArray* (*ComputeSurfaceTextureCoordsHook)(const SurfaceRender* record, int side, TextureEntry* texture,
+    double unitScale, bool withPlacement);

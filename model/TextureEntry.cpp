@@ -1,0 +1,18 @@
+#include "model/TextureEntry.h"
+
+#include <algorithm>
+
+void TextureEntry::RemoveObjectUser(ModelObject* object)
+{
+    auto it = std::find(objectUsers_.begin(), objectUsers_.end(), object);
+    if (it != objectUsers_.end())
+        objectUsers_.erase(it);
+}
+
+int32_t TextureEntry::CountUsesBy(const ModelObject* object) const
+{
+    return int32_t(std::count(objectUsers_.begin(), objectUsers_.end(), object));
+}
+
+int32_t (*TextureIndexForEntryHook)(TextureEntry* entry) = nullptr;
+TextureEntry* (*TextureEntryForIndexHook)(int32_t index) = nullptr;

@@ -1,0 +1,37 @@
+#include "model/World.h"
+
+#include <new>
+
+#include "model/ModelObject.h"
+
+ModelObject* World::NewObject()
+{
+    return new (std::nothrow) ModelObject();
+}
+
+int World::Attach(void* newOwner)
+{
+    owner = newOwner;
+    changeStamp = 1;
+    root = NewObject();
+    if (root == nullptr)
+        return -4;
+    root->Init(this);
+    root->MakeRoot();
+    return 0;
+}
+
+void World::Release()
+{
+    if (root != nullptr)
+        root->Destroy();
+    root = nullptr;
+    delete this;
+}
+
+void World::BumpChangeStamp()
+{
+    changeStamp = uint16_t(changeStamp + 1);
+    if (changeStamp == 0)
+        changeStamp = 1;
+}

@@ -1,0 +1,29 @@
+// The holder of one model: it makes the model root and every object, owns the root and carries
+// the change stamp by which the 3-D views know that their results are stale.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Persistent.h"
+
+class ModelObject;
+
+class World : public Persistent {
+public:
+    // A world is not stored itself; its root is.
+    int Transfer(ChunkStream*) override { return 0; }
+    // A new zero-filled object whose Init has not run; null when out of memory.
+    virtual ModelObject* NewObject();
+
+    // Stamp 1 and a new root (kind 0xFF02, one empty render node). -4, and no root, when the
+    // root cannot be had.
+    int Attach(void* owner);
+    // Destroys the model and the world.
+    void Release();
+    // Raises the stamp, passing over 0.
+    void BumpChangeStamp();
+
+    void* owner = nullptr;
+    uint16_t changeStamp = 0;
+    ModelObject* root = nullptr;
+};

@@ -1,0 +1,223 @@
+// Building blocks of the span fillers: the axis wrap of every flag combination, the per-pixel
+// loop of the formats that write whole pixels, and the byte-group walk of the 4-bit formats.
+// Each format supplies a small policy; the loops are instantiated once per (flags, format).
+#pragma once
+#include <cstdint>
+#include <cstring>
+
+#include "raster/SpanFill.h"
+
+// Every table entry is an explicit specialisation of this template, defined in the source file
+// of its format and declared here so that the table can take its address.
+template <int Format, unsigned Flags>
+void SpanFillEntry(const SpanRecord* span);
+
+#define SPAN_DECLARE_ENTRY(F, G) template <> void SpanFillEntry<F, G>(const SpanRecord* span);
+#define SPAN_DECLARE_COLUMN(F)                                                                   \
+    SPAN_DECLARE_ENTRY(F, 0) SPAN_DECLARE_ENTRY(F, 1) SPAN_DECLARE_ENTRY(F, 2)                   \
+    SPAN_DECLARE_ENTRY(F, 3) SPAN_DECLARE_ENTRY(F, 4) SPAN_DECLARE_ENTRY(F, 5)                   \
+    SPAN_DECLARE_ENTRY(F, 6) SPAN_DECLARE_ENTRY(F, 7) SPAN_DECLARE_ENTRY(F, 8)                   \
+    SPAN_DECLARE_ENTRY(F, 9) SPAN_DECLARE_ENTRY(F, 10) SPAN_DECLARE_ENTRY(F, 11)                 \
+    SPAN_DECLARE_ENTRY(F, 12) SPAN_DECLARE_ENTRY(F, 13) SPAN_DECLARE_ENTRY(F, 14)                \
+    SPAN_DECLARE_ENTRY(F, 15)
+
+SPAN_DECLARE_COLUMN(0)
+SPAN_DECLARE_COLUMN(1)
+SPAN_DECLARE_COLUMN(2)
+SPAN_DECLARE_COLUMN(3)
+SPAN_DECLARE_COLUMN(4)
+SPAN_DECLARE_COLUMN(5)
+SPAN_DECLARE_COLUMN(6)
+SPAN_DECLARE_COLUMN(7)
+SPAN_DECLARE_COLUMN(8)
+SPAN_DECLARE_COLUMN(9)
+SPAN_DECLARE_COLUMN(10)
+SPAN_DECLARE_COLUMN(11)
+SPAN_DECLARE_COLUMN(12)
+SPAN_DECLARE_COLUMN(13)
+
+// The device-context source installed for format 11, or null.
+const SpanDeviceContexts* GetSpanDeviceContexts();
+
+// Defines the sixteen entries of one format from a kernel template Kernel<Flags>.
+#define SPAN_DEFINE_ENTRY(F, G, K) \
+    template <> void SpanFillEntry<F, G>(const SpanRecord* span) { K<G>(span); }
+#define SPAN_DEFINE_COLUMN(F, K)                                                                 \
+    SPAN_DEFINE_ENTRY(F, 0, K) SPAN_DEFINE_ENTRY(F, 1, K) SPAN_DEFINE_ENTRY(F, 2, K)             \
+    SPAN_DEFINE_ENTRY(F, 3, K) SPAN_DEFINE_ENTRY(F, 4, K) SPAN_DEFINE_ENTRY(F, 5, K)             \
+    SPAN_DEFINE_ENTRY(F, 6, K) SPAN_DEFINE_ENTRY(F, 7, K) SPAN_DEFINE_ENTRY(F, 8, K)             \
+    SPAN_DEFINE_ENTRY(F, 9, K) SPAN_DEFINE_ENTRY(F, 10, K) SPAN_DEFINE_ENTRY(F, 11, K)           \
+    SPAN_DEFINE_ENTRY(F, 12, K) SPAN_DEFINE_ENTRY(F, 13, K) SPAN_DEFINE_ENTRY(F, 14, K)          \
+    SPAN_DEFINE_ENTRY(F, 15, K)
+
+namespace span_detail {
+
+// Unaligned-safe loads and stores; they compile to plain moves.
+template <class T>
+inline T Load(const uint8_t* p) {
+    T t;
+    std::memcpy(&t, p, sizeof t);
+    return t;
+}
+template <class T>
+inline void Store(uint8_t* p, T t) {
+    std::memcpy(p, &t, sizeof t);
+}
+
+inline int32_t IntegerPart(uint32_t c) { return int16_t(uint16_t(c >> 16)); }
+
+// One texture axis of the whole-pixel formats. Repeat members keep the running coordinate inside
+// one period (2 x size when mirrored); power-of-two members leave it alone and mask.
+template <bool Mirror, bool PowerOfTwo>
+struct Axis {
+    uint32_t c;
+    uint32_t step;
+    int32_t size;
+    int32_t period; // repeat: the wrap period; power of two: the mask
+    Axis(int32_t coord, int32_t delta, int32_t sz, int32_t recordMask)
+        : c(uint32_t(coord)), step(uint32_t(delta)), size(sz) {
+        if constexpr (PowerOfTwo)
+            period = Mirror ? 2 * sz - 1 : recordMask;
+        else
+            period = Mirror ? 2 * sz : sz;
+    }
+    int32_t Index() {
+        int32_t i = IntegerPart(c);
+        if constexpr (PowerOfTwo) {
+            i &= period;
+        } else {
+            if (i < 0) {
+                do i += period; while (i < 0);
+                c = (uint32_t(i) << 16) | (c & 0xFFFF);
+            } else if (i >= period) {
+                do i -= period; while (i >= period);
+                c = (uint32_t(i) << 16) | (c & 0xFFFF);
+            }
+        }
+        if constexpr (Mirror) {
+            if (i >= size) i = 2 * size - 1 - i;
+        }
+        return i;
+    }
+    void Advance() { c += step; }
+};
+
+// The per-pixel loop shared by the formats that write whole pixels (1 to 11). The policy Px
+// holds the destination cursor and the conversion: Fetch(row, col, rowIndex) gives the texel,
+// IsKey(t) compares it with the key at the format's width, Put(t) writes the pixel, Next() moves
+// to the next pixel.
+template <class Px, unsigned Flags>
+inline void PixelLoop(const SpanRecord* span, Px& px) {
+    Axis<(Flags & SpanMirrorColumns) != 0, (Flags & SpanPowerOfTwo) != 0> u(
+        span->u, span->du, span->width, span->uMask);
+    Axis<(Flags & SpanMirrorRows) != 0, (Flags & SpanPowerOfTwo) != 0> v(
+        span->v, span->dv, span->height, span->vMask);
+    uint32_t z = span->z;
+    const uint32_t dz = uint32_t(span->dz);
+    const uint32_t* test = span->depthTest;
+    uint32_t* write = span->depthWrite;
+    const uint8_t* const* rows = span->rows;
+    for (int32_t n = span->count; n > 0; --n) {
+        const int32_t col = u.Index();
+        const int32_t row = v.Index();
+        if (z >= *test) {
+            const auto t = px.Fetch(rows, col, row);
+            if (!(Flags & SpanKeyColor) || !px.IsKey(t)) {
+                px.Put(t);
+                *write = z;
+            }
+        }
+        z += dz;
+        v.Advance();
+        u.Advance();
+        ++test;
+        ++write;
+        px.Next();
+    }
+}
+
+// One texture axis of the byte-group formats (0, 12, 13): the period is always the size, and a
+// mirrored axis counts its wraps and runs backwards while the count is odd.
+template <bool Mirror, bool PowerOfTwo>
+struct GroupAxis {
+    uint32_t c;
+    uint32_t step;
+    int32_t size;
+    int32_t mask;
+    uint32_t wraps = 0;
+    GroupAxis(int32_t coord, int32_t delta, int32_t sz, int32_t recordMask)
+        : c(uint32_t(coord)), step(uint32_t(delta)), size(sz), mask(recordMask) {}
+    int32_t Index() {
+        int32_t i = IntegerPart(c);
+        if constexpr (PowerOfTwo) {
+            const bool odd = Mirror && (i & size) != 0;
+            i &= mask;
+            if (odd) i = mask - i;
+            return i;
+        } else {
+            if (i < 0) {
+                do {
+                    i += size;
+                    ++wraps;
+                } while (i < 0);
+                c = (uint32_t(i) << 16) | (c & 0xFFFF);
+            } else if (i >= size) {
+                do {
+                    i -= size;
+                    ++wraps;
+                } while (i >= size);
+                c = (uint32_t(i) << 16) | (c & 0xFFFF);
+            }
+            if constexpr (Mirror) {
+                if (wraps & 1) i = mask - i;
+            }
+            return i;
+        }
+    }
+    void Advance() { c += step; }
+};
+
+// The byte-group walk of the 4-bit formats. P pixels share a destination group; the policy Gp
+// reads a group (Load), merges one pixel at position i (Fetch, IsKey, Merge) and stores the group
+// back (Save), after which its pointers move to the next group.
+template <class Gp, unsigned Flags>
+inline void GroupLoop(const SpanRecord* span, Gp& gp) {
+    constexpr int32_t P = Gp::PixelsPerGroup;
+    if (span->count <= 0) return;
+    GroupAxis<(Flags & SpanMirrorColumns) != 0, (Flags & SpanPowerOfTwo) != 0> u(
+        span->u, span->du, span->width, span->uMask);
+    GroupAxis<(Flags & SpanMirrorRows) != 0, (Flags & SpanPowerOfTwo) != 0> v(
+        span->v, span->dv, span->height, span->vMask);
+    uint32_t z = span->z;
+    const uint32_t dz = uint32_t(span->dz);
+    const uint32_t* test = span->depthTest;
+    uint32_t* write = span->depthWrite;
+    const uint8_t* const* rows = span->rows;
+    int32_t i = SpanStartBit;
+    int32_t n = span->count + SpanStartBit;
+    while (n > 0) {
+        const int32_t end = n >= P ? P : n;
+        gp.Load();
+        for (; i < end; ++i) {
+            u.Advance();
+            v.Advance();
+            const int32_t col = u.Index();
+            const int32_t row = v.Index();
+            if (z >= *test) {
+                const auto t = gp.Fetch(rows, col, row);
+                if (!(Flags & SpanKeyColor) || !gp.IsKey(t, col)) {
+                    gp.Merge(t, col, i);
+                    *write = z;
+                }
+            }
+            z += dz;
+            ++test;
+            ++write;
+        }
+        gp.Save();
+        i = 0;
+        n -= P;
+    }
+}
+
+} // namespace span_detail

@@ -1,0 +1,144 @@
+// Span fillers for 8-bit textures (formats 1 to 4) and for 16-bit textures on 8-bit
+// destinations (format 5). The shade level reaches them only through the colour tables.
+#include "raster/SpanFillKernels.h"
+
+using namespace span_detail;
+
+namespace {
+
+struct ByteTexel {
+    uint32_t key;
+    explicit ByteTexel(const SpanRecord* span) : key(span->keyColor & 0xFF) {}
+    static uint32_t Fetch(const uint8_t* const* rows, int32_t col, int32_t row) {
+        return rows[row][col];
+    }
+    bool IsKey(uint32_t t) const { return t == key; }
+};
+
+// Format 1: the two shade maps alternate pixel by pixel from the span's first pixel on.
+struct Dest8From8 : ByteTexel {
+    uint8_t* dest;
+    const uint8_t* cur;
+    const uint8_t* other;
+    explicit Dest8From8(const SpanRecord* span)
+        : ByteTexel(span), dest(span->dest), cur(static_cast<const uint8_t*>(span->colorMapA)),
+          other(static_cast<const uint8_t*>(span->colorMapB)) {}
+    void Put(uint32_t t) { *dest = cur[t]; }
+    void Next() {
+        ++dest;
+        const uint8_t* s = cur;
+        cur = other;
+        other = s;
+    }
+};
+
+struct Dest16From8 : ByteTexel {
+    uint8_t* dest;
+    const uint16_t* map;
+    explicit Dest16From8(const SpanRecord* span)
+        : ByteTexel(span), dest(span->dest), map(static_cast<const uint16_t*>(span->colorMapB)) {}
+    void Put(uint32_t t) { Store<uint16_t>(dest, map[t]); }
+    void Next() { dest += 2; }
+};
+
+struct Dest24From8 : ByteTexel {
+    uint8_t* dest;
+    const uint32_t* map;
+    explicit Dest24From8(const SpanRecord* span)
+        : ByteTexel(span), dest(span->dest), map(static_cast<const uint32_t*>(span->colorMapB)) {}
+    void Put(uint32_t t) {
+        const uint32_t p = map[t];
+        dest[0] = uint8_t(p);
+        dest[1] = uint8_t(p >> 8);
+        dest[2] = uint8_t(p >> 16);
+    }
+    void Next() { dest += 3; }
+};
+
+struct Dest32From8 : ByteTexel {
+    uint8_t* dest;
+    const uint32_t* map;
+    explicit Dest32From8(const SpanRecord* span)
+        : ByteTexel(span), dest(span->dest), map(static_cast<const uint32_t*>(span->colorMapB)) {}
+    void Put(uint32_t t) { Store<uint32_t>(dest, map[t]); }
+    void Next() { dest += 4; }
+};
+
+// A 5-bit channel spread to 8 bits (c << 3) and rounded to 4 bits, already placed at its position
+// in the inverse-table index (red x 256, green x 16, blue).
+constexpr uint32_t ReduceChannel(uint32_t c5) {
+    const uint32_t c = c5 << 3;
+    return ((c - (c >> 4) + 8) & 0xF0) >> 4;
+}
+struct InverseIndexParts {
+    uint32_t at[96]; // red, then green, then blue
+    constexpr InverseIndexParts() : at{} {
+        for (uint32_t c = 0; c < 32; ++c) {
+            at[c] = ReduceChannel(c) * 256;
+            at[32 + c] = ReduceChannel(c) * 16;
+            at[64 + c] = ReduceChannel(c);
+        }
+    }
+};
+constexpr InverseIndexParts InverseIndex;
+
+// Format 5: a 5-5-5 texel goes through the inverse colour table to one of the four indexes of
+// its dither cell (chosen by scan line and by bit 1 of the destination address), then through
+// the alternating shade maps as in format 1.
+struct Dest8From16 {
+    uint8_t* dest;
+    const uint8_t* cur;
+    const uint8_t* other;
+    const uint32_t* inverse;
+    uint32_t shift;
+    uint32_t key;
+    explicit Dest8From16(const SpanRecord* span)
+        : dest(span->dest), cur(static_cast<const uint8_t*>(span->colorMapA)),
+          other(static_cast<const uint8_t*>(span->colorMapB)), inverse(SpanInverseColorTable),
+          shift(span->ditherShift), key(span->keyColor & 0xFFFF) {}
+    static uint32_t Fetch(const uint8_t* const* rows, int32_t col, int32_t row) {
+        return Load<uint16_t>(rows[row] + 2 * col);
+    }
+    bool IsKey(uint32_t t) const { return t == key; }
+    void Put(uint32_t t) {
+        const uint32_t* part = InverseIndex.at;
+        const uint32_t e =
+            inverse[part[(t >> 10) & 31] + part[32 + ((t >> 5) & 31)] + part[64 + (t & 31)]];
+        const uint32_t s = (reinterpret_cast<uintptr_t>(dest) & 2) ? shift ^ 8 : shift;
+        *dest = cur[(e >> s) & 0xFF];
+    }
+    void Next() {
+        ++dest;
+        const uint8_t* s = cur;
+        cur = other;
+        other = s;
+    }
+};
+
+template <class Px, unsigned Flags>
+void Run(const SpanRecord* span) {
+    Px px(span);
+    PixelLoop<Px, Flags>(span, px);
+}
+
+template <unsigned Flags>
+void Fill8From8(const SpanRecord* span) { Run<Dest8From8, Flags>(span); }
+template <unsigned Flags>
+void Fill16From8(const SpanRecord* span) { Run<Dest16From8, Flags>(span); }
+template <unsigned Flags>
+void Fill24From8(const SpanRecord* span) { Run<Dest24From8, Flags>(span); }
+template <unsigned Flags>
+void Fill32From8(const SpanRecord* span) { Run<Dest32From8, Flags>(span); }
+template <unsigned Flags>
+void Fill8From16(const SpanRecord* span) {
+    if (!SpanInverseColorTable) return;
+    Run<Dest8From16, Flags>(span);
+}
+
+} // namespace
+
+SPAN_DEFINE_COLUMN(1, Fill8From8)
+SPAN_DEFINE_COLUMN(2, Fill16From8)
+SPAN_DEFINE_COLUMN(3, Fill24From8)
+SPAN_DEFINE_COLUMN(4, Fill32From8)
+SPAN_DEFINE_COLUMN(5, Fill8From16)

@@ -1,0 +1,162 @@
+#include "model/World.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ModelTestSupport.h"
+#include "model/RenderNode.h"
+#include "model/TextureEntry.h"
+#include "platform/ChunkStream.h"
+
+namespace {
+
+TEST(WorldTest, AttachMakesTheRoot)
+{
+    TestWorld w;
+    EXPECT_EQ(w.world->changeStamp, 1);
+    ASSERT_NE(w.Root(), nullptr);
+    EXPECT_EQ(w.Root()->kind, kKindRoot);
+    EXPECT_EQ(w.Root()->world, w.world);
+    ASSERT_EQ(w.Root()->CountRenderNodes(), 1);
+    EXPECT_EQ(w.Root()->GetRenderNode(0)->CountPolygons(), 0);
+    // A node's stamp starts at 0, which the world never has.
+    EXPECT_EQ(w.Root()->GetRenderNode(0)->changeStamp, 0);
+}
+
+TEST(WorldTest, ChangeStampWrapsPastZero)
+{
+    TestWorld w;
+    for (int i = 0; i < 65534; i++)
+        w.world->BumpChangeStamp();
+    EXPECT_EQ(w.world->changeStamp, 65535);
+    w.world->BumpChangeStamp();
+    EXPECT_EQ(w.world->changeStamp, 1);
+    // Every stamp a world ever shows is non-zero.
+    for (int i = 0; i < 70000; i++) {
+        w.world->BumpChangeStamp();
+        ASSERT_NE(w.world->changeStamp, 0);
+    }
+}
+
+// A world whose objects are of a subclass, as the design document's world makes them.
+struct CountingObject : ModelObject {
+    static int made;
+    CountingObject() { made++; }
+};
+int CountingObject::made = 0;
+
+struct CountingWorld : World {
+    ModelObject* NewObject() override { return new CountingObject(); }
+};
+
+struct NoMemoryWorld : World {
+    ModelObject* NewObject() override { return nullptr; }
+};
+
+TEST(WorldTest, ObjectsComeFromTheWorld)
+{
+    CountingObject::made = 0;
+    CountingWorld* w = new CountingWorld();
+    ASSERT_EQ(w->Attach(nullptr), 0);
+    EXPECT_EQ(CountingObject::made, 1);
+    EXPECT_NE(dynamic_cast<CountingObject*>(w->root), nullptr);
+    w->Release();
+
+    NoMemoryWorld* none = new NoMemoryWorld();
+    EXPECT_EQ(none->Attach(nullptr), -4);
+    EXPECT_EQ(none->root, nullptr);
+    none->Release();
+}
+
+struct ImageTexture : TextureEntry {
+    bool HasImage() const override { return true; }
+};
+
+TEST(WorldTest, ObjectTextures)
+{
+    TestWorld w;
+    ModelObject* o = MakeExtrusion(w, Outline({{0, 0}, {0, 64}, {64, 64}, {64, 0}}), 3, 1, 0, 64);
+    TextureEntry t, u;
+    o->AssignTexture(&t, 0);
+    o->AssignTexture(&t, 1);  // only the outside slot changes
+    EXPECT_EQ(o->GetTexture(0), &t);
+    EXPECT_EQ(o->GetTexture(2), &t);
+    EXPECT_EQ(t.CountUsesBy(o), 2);
+    o->AssignTexture(&u, 3);
+    EXPECT_EQ(u.CountObjectUsers(), 0);
+    o->AssignTexture(&u, 2);
+    EXPECT_EQ(t.CountUsesBy(o), 1);
+    EXPECT_EQ(u.CountUsesBy(o), 1);
+    w.Root()->AssignTexture(&t, 1);
+    EXPECT_EQ(w.Root()->GetTexture(0), nullptr);  // the root answers none whatever it holds
+    w.Root()->AssignTexture(nullptr, 1);
+    o->Destroy();
+    EXPECT_EQ(t.CountObjectUsers(), 0);
+    EXPECT_EQ(u.CountObjectUsers(), 0);
+}
+
+std::vector<int> coordinateCalls;
+DynArray* CountCoordinates(const SurfaceRender*, int side, TextureEntry*, double unitScale, bool)
+{
+    coordinateCalls.push_back(side);
+    EXPECT_DOUBLE_EQ(unitScale, 0.0254);
+    return DynArray::Create(0, 8, 4);
+}
+
+TEST(WorldTest, ReprojectionAsksTheWalkViewPerTexturedSide)
+{
+    TestWorld w;
+    ModelObject* o = MakeExtrusion(w, Outline({{0, 0}, {0, 64}, {64, 64}, {64, 0}}), 3, 1, 0, 64);
+    ImageTexture t;
+    // Without the walk view's service no coordinates are made (the record's mapping lists come
+    // with it); the surfaces are still made and bound.
+    o->SetTexture(&t, 2);
+    EXPECT_NE(o->FindSurface(0), nullptr);
+    coordinateCalls.clear();
+    ComputeSurfaceTextureCoordsHook = CountCoordinates;
+    o->SetTexture(&t, 1);
+    ComputeSurfaceTextureCoordsHook = nullptr;
+    EXPECT_EQ(coordinateCalls.size(), 12u);
+    o->AssignTexture(nullptr, 1);
+    o->Destroy();
+}
+
+TextureEntry* known[2];
+int32_t IndexOf(TextureEntry* e) { return e == known[0] ? 0 : 1; }
+TextureEntry* EntryAt(int32_t i) { return i >= 0 && i < 2 ? known[i] : nullptr; }
+
+TEST(WorldTest, TextureChunk)
+{
+    TestWorld w;
+    ModelObject* o = MakeExtrusion(w, Outline({{0, 0}, {0, 64}, {64, 64}, {64, 0}}), 3, 1, 0, 64);
+    TextureEntry a, b;
+    known[0] = &a;
+    known[1] = &b;
+    o->AssignTexture(&b, 2);
+    ChunkStream s(1);
+    EXPECT_EQ(o->TransferTextures(&s), -1);  // no texture table to name it by
+    ChunkStream t(1);
+    TextureIndexForEntryHook = IndexOf;
+    ASSERT_EQ(o->TransferTextures(&t), 0);
+    TextureIndexForEntryHook = nullptr;
+    int32_t size = 0;
+    t.GetSize(&size);
+    std::vector<uint8_t> bytes(static_cast<uint8_t*>(t.GetBuffer()->ItemPtr(0)),
+        static_cast<uint8_t*>(t.GetBuffer()->ItemPtr(0)) + size);
+    const std::vector<uint8_t> expected = {'T', 'X', 'O', 'D', 0, 0, 0, 4, 0, 0, 0, 1, 'T', 'A', 'T', 'R', 0, 0, 0, 0};
+    EXPECT_EQ(bytes, expected);
+
+    t.SetMode(0);
+    t.Seek(0);
+    ModelObject* back = MakeExtrusion(w, Outline({{0, 0}, {0, 64}, {64, 64}, {64, 0}}), 3, 1, 0, 64);
+    TextureEntryForIndexHook = EntryAt;
+    EXPECT_EQ(back->TransferTextures(&t), 0);
+    TextureEntryForIndexHook = nullptr;
+    EXPECT_EQ(back->GetTexture(2), &b);
+    EXPECT_EQ(back->GetTexture(0), nullptr);
+    back->Destroy();
+    o->Destroy();
+}
+
+} // namespace
