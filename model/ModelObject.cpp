@@ -985,15 +985,15 @@ int ModelObject::TransferTextures(ChunkStream* stream)
             if (TextureIndexForEntryHook == nullptr)
                 return -1;
             int32_t index = TextureIndexForEntryHook(texture);
+            // A chunk that could not begin is not open: closing it would close the caller's.
             r = stream->BeginChunk(tag);
-            if (r == 0)
+            if (r == 0) {
                 r = stream->TransferValue(&index, kValueInt32);
-            stream->EndChunk();
+                stream->EndChunk();
+            }
         }
-        if (r == 0) {
-            r = stream->BeginChunk(tagEnd);
+        if (r == 0 && (r = stream->BeginChunk(tagEnd)) == 0)
             stream->EndChunk();
-        }
         return r;
     }
     int r = 0;

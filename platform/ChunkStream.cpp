@@ -275,6 +275,11 @@ int32_t ChunkStream::NextChunk()
         r = TransferValue(&length, kValueInt32);
     chunkLength_ = length;
     chunkStart_ = position_;
+    // Answering 0 tells the caller that no chunk was opened, so a zero tag opens none.
+    if (r == 0 && tag == 0) {
+        Seek(header);
+        r = 1;
+    }
     if (r == 0 && (length < 0 || int64_t(chunkStart_) + length > enclosingEnd)) {
         // A length past the stream or the enclosing chunk: the data is damaged.
         chunkError_ = kStreamBadChunk;

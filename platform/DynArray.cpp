@@ -196,6 +196,9 @@ int DynArray::CopyTo(DynArray* target) const
         return 0;
     if (target->lockCount_ > 0)
         return kArrayLocked;
+    // A target that cannot grow is put back as it was, so its count never outruns its block.
+    const int32_t oldCount = target->count_, oldSize = target->elementSize_, oldCapacity = target->capacity_,
+                  oldBytes = target->byteSize_, oldStep = target->growthStep_;
     if (target->elementSize_ != elementSize_ || target->growthStep_ != growthStep_) {
         // Count the target's existing block in whole steps of the new element size.
         int64_t unit = int64_t(elementSize_) * growthStep_;
@@ -210,8 +213,14 @@ int DynArray::CopyTo(DynArray* target) const
         target->byteSize_ = int32_t(kept);
     }
     // A target that cannot grow gets nothing copied into it.
-    if (int r = target->SetCount(count_); r != 0)
+    if (int r = target->SetCount(count_); r != 0) {
+        target->count_ = oldCount;
+        target->elementSize_ = oldSize;
+        target->capacity_ = oldCapacity;
+        target->byteSize_ = oldBytes;
+        target->growthStep_ = oldStep;
         return r;
+    }
     if (byteSize_ > 0)
         std::memcpy(target->block_, block_, size_t(byteSize_));
     return 0;
@@ -284,7 +293,8 @@ void DynArray::QuickSort(int32_t lo, int32_t hi)
 
 void DynArray::InsertAll(const DynArray* source, int32_t index)
 {
-    int32_t size = source->elementSize_;
+    // InsertAt reads one of this array's elements from the buffer, which may be the wider one.
+    int32_t size = source->elementSize_ > elementSize_ ? source->elementSize_ : elementSize_;
     uint8_t* buffer = static_cast<uint8_t*>(BlockAlloc(size_t(size)));
     if (buffer == nullptr)
         return;

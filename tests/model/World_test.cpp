@@ -159,4 +159,33 @@ TEST(WorldTest, TextureChunk)
     o->Destroy();
 }
 
+TEST(WorldTest, TextureChunkThatCannotBeginLeavesTheEnclosingChunkOpen)
+{
+    TestWorld w;
+    ModelObject* o = MakeExtrusion(w, Outline({{0, 0}, {0, 64}, {64, 64}, {64, 0}}), 3, 1, 0, 64);
+    TextureEntry a, b;
+    known[0] = &a;
+    known[1] = &b;
+    o->AssignTexture(&b, 2);
+    ChunkStream t(1);
+    ASSERT_EQ(t.BeginChunk(MakeTag("PLTX")), 0);
+    // Fill the buffer to its first step and lock it: the next chunk header cannot be written.
+    std::vector<uint8_t> filler(4096 - 8, 0x55);
+    ASSERT_EQ(t.TransferBytes(filler.data(), int32_t(filler.size())), 0);
+    ASSERT_EQ(t.GetBuffer()->GetCapacity(), 4096);
+    t.GetBuffer()->Lock();
+    TextureIndexForEntryHook = IndexOf;
+    EXPECT_NE(o->TransferTextures(&t), 0);
+    TextureIndexForEntryHook = nullptr;
+    t.GetBuffer()->Unlock();
+    // The caller's chunk is still the open one, for the caller to close.
+    EXPECT_EQ(t.GetChunkStart(), 8);
+    EXPECT_EQ(t.GetChunkLength(), 0);
+    int32_t size = 0;
+    t.GetSize(&size);
+    EXPECT_EQ(size, 4096);
+    o->AssignTexture(nullptr, 1);
+    o->Destroy();
+}
+
 } // namespace

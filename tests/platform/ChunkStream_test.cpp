@@ -156,6 +156,28 @@ TEST(ChunkStreamTest, NextChunkAtEndOfEnclosingChunkLeavesItCurrent)
     EXPECT_EQ(s.NextChunk(), MakeTag("NEXT"));
 }
 
+TEST(ChunkStreamTest, AZeroTagEndsTheListWithoutOpeningAChunk)
+{
+    // Answering 0 tells the caller to close nothing, so a header whose tag is 0 must not stay
+    // open: the caller's EndChunk would close it instead of the caller's own chunk.
+    ChunkStream s(1);
+    Load(s, Cat({Header("OUTR", 10), Header("\0\0\0\0", 2), {1, 2}, Header("NEXT", 0)}));
+    ASSERT_EQ(s.NextChunk(), MakeTag("OUTR"));
+    EXPECT_EQ(s.NextChunk(), 0);
+    EXPECT_EQ(s.GetChunkLength(), 10);
+    EXPECT_EQ(s.GetChunkStart(), 8);
+    s.EndChunk();
+    EXPECT_EQ(s.GetChunkLength(), -1);
+    EXPECT_EQ(s.NextChunk(), MakeTag("NEXT"));
+    s.EndChunk();
+
+    ChunkStream top(1);
+    Load(top, Bytes(8, 0));
+    EXPECT_EQ(top.NextChunk(), 0);
+    EXPECT_EQ(top.GetChunkLength(), -1);
+    EXPECT_EQ(top.GetPosition(), 0);
+}
+
 TEST(ChunkStreamTest, NextChunkOnEmptyStreamAnswersZero)
 {
     ChunkStream s(0);

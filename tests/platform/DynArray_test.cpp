@@ -192,6 +192,20 @@ TEST(DynArrayTest, InsertAllKeepsSourceOrderAndRemoveRange)
     EXPECT_EQ(Items(target), (std::vector<int32_t>{'x'}));
 }
 
+TEST(DynArrayTest, InsertAllFromNarrowerElementsReadsNoFurtherThanItsBuffer)
+{
+    DynArray target;
+    DynArray bytes;
+    ASSERT_EQ(target.Init(0, 4, 4), 0);
+    ASSERT_EQ(bytes.Init(0, 1, 4), 0);
+    uint8_t b = 0x7F;
+    bytes.Append(&b);
+    target.InsertAll(&bytes, 0);
+    ASSERT_EQ(target.GetCount(), 1);
+    // The element's bytes beyond the source's element size are zero.
+    EXPECT_EQ(Items(target), (std::vector<int32_t>{0x7F}));
+}
+
 TEST(DynArrayTest, CopyToRedescribesTheTarget)
 {
     DynArray source;
@@ -233,6 +247,26 @@ TEST(DynArrayTest, CopyToReportsAFailedGrowthAndCopiesNothing)
     EXPECT_EQ(r, kArrayNoMemory);
     EXPECT_EQ(target.GetCount(), 0);
     EXPECT_EQ(target.GetCapacity(), 64);
+}
+
+TEST(DynArrayTest, CopyToThatCannotGrowARedescribedTargetLeavesItAsItWas)
+{
+    // Eight one-byte elements count as no whole step of four-byte elements; growth then fails.
+    DynArray target;
+    ASSERT_EQ(target.Init(8, 1, 8), 0);
+    DynArray source;
+    ASSERT_EQ(source.Init(8, 4, 4), 0);
+    BlockAllocFailHook = [](size_t) { return true; };
+    int r = source.CopyTo(&target);
+    BlockAllocFailHook = nullptr;
+    EXPECT_EQ(r, kArrayNoMemory);
+    EXPECT_EQ(target.GetCount(), 8);
+    EXPECT_EQ(target.GetElementSize(), 1);
+    EXPECT_EQ(target.GetCapacity(), 8);
+    EXPECT_EQ(target.GetByteSize(), 8);
+    EXPECT_EQ(target.GetGrowthStep(), 8);
+    // Every element the target still admits lies inside its block.
+    EXPECT_EQ(target.ItemPtr(7), static_cast<uint8_t*>(target.ItemPtr(0)) + 7);
 }
 
 TEST(DynArrayTest, FailedGrowthLeavesArrayUnchanged)

@@ -168,3 +168,25 @@ TEST(GdiDc, DeviceCapsFollowTheDisplayModel) {
 }
 
 } // namespace
+
+namespace {
+
+// Callers report GDI failures through GetLastError, as on Win32.
+TEST(GdiErrors, ForeignOrDeletedHandlesFailWithInvalidHandle) {
+    HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+    ASSERT_TRUE(DeleteObject(brush));
+    int local = 0;
+    SetLastError(0);
+    EXPECT_FALSE(DeleteObject(brush)) << "deleted brush";
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+    SetLastError(0);
+    EXPECT_EQ(SelectObject(reinterpret_cast<HDC>(&local), GetStockObject(BLACK_BRUSH)), nullptr) << "foreign DC";
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+    SetLastError(0);
+    HDC dc = CreateCompatibleDC(nullptr);
+    EXPECT_EQ(SelectObject(dc, reinterpret_cast<HGDIOBJ>(&local)), nullptr) << "foreign object";
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+    DeleteDC(dc);
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 // Objects behind the gdi handles. Private to win32/gdi.
 #pragma once
 #include "win32/gdi.h"
+#include "win32/kernel.h"
 #include "win32/internal/surface.h"
 
 #include <memory>

@@ -27,15 +27,21 @@ void Register(Object* o) {
 }
 
 Object* LookupAny(const void* h) {
-    if (!h) return nullptr;
     std::lock_guard<std::recursive_mutex> g(Lock());
-    if (!Live().count(h)) return nullptr;
+    if (!h || !Live().count(h)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
     return static_cast<Object*>(const_cast<void*>(h));
 }
 
 Object* Lookup(const void* h, Kind k) {
     Object* o = LookupAny(h);
-    return o && o->kind == k ? o : nullptr;
+    if (o && o->kind != k) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return o;
 }
 
 DcObj* GetDc(HDC h) { return static_cast<DcObj*>(Lookup(h, Kind::Dc)); }

@@ -1,0 +1,80 @@
+// Whole-file reads and safe whole-file writes. Outside files are read whole after a size check;
+// every rewrite goes to a temporary file beside the target and is renamed over it, so a failure
+// leaves the old file as it was.
+#pragma once
+#include "formats/ByteIO.h"
+
+#include <string>
+
+// Largest file the workstation loads whole (game files are far smaller).
+constexpr uint64_t kMaxGameFileSize = uint64_t(1) << 31;
+
+enum FileResult {
+    kFileOk = 0,
+    kFileCannotOpen = -1,
+    kFileTooLarge = -2,
+    kFileReadError = -3,
+    kFileCannotCreate = -4,
+    kFileWriteError = -5,
+};
+
+// A message the caller shows: the text and the caption (empty for the program's title).
+struct FileMessage {
+    std::string text;
+    std::string caption;
+    void Set(std::string t, std::string c = {})
+    {
+        text = std::move(t);
+        caption = std::move(c);
+    }
+};
+
+inline void Report(FileMessage* msg, std::string text, std::string caption = {})
+{
+    if (msg)
+        msg->Set(std::move(text), std::move(caption));
+}
+
+int ReadWholeFile(const std::string& path, Bytes& out, uint64_t maxSize = kMaxGameFileSize);
+// Reads up to `count` bytes from the start of the file; answers the count read or a FileResult.
+int64_t ReadFileHead(const std::string& path, uint8_t* buffer, size_t count);
+int64_t FileLength(const std::string& path);
+
+// Writes the block to a temporary file in the target's folder, syncs it and renames it over
+// the target. The target is untouched on any failure. A target that is a symbolic link is
+// replaced by a regular file rather than written through. `sync` makes the contents durable
+// before the rename (every rewrite of an existing file); extracting many new files skips it.
+int WriteFileReplacing(const std::string& path, const void* data, size_t size, bool sync = true);
+
+// The same for a file written piece by piece: the pieces go to a temporary file beside the
+// target, and Commit renames it over the target. Destroying an uncommitted writer removes the
+// temporary file, so the target stays as it was.
+class ReplacingFileWriter {
+public:
+    ReplacingFileWriter() = default;
+    ~ReplacingFileWriter();
+    ReplacingFileWriter(const ReplacingFileWriter&) = delete;
+    ReplacingFileWriter& operator=(const ReplacingFileWriter&) = delete;
+
+    int Open(const std::string& path);
+    int Write(const void* data, size_t size);
+    // Writes over bytes already written (a header filled in at the end).
+    int WriteAt(uint64_t offset, const void* data, size_t size);
+    uint64_t Position() const { return m_position; }
+    int Commit(bool sync = true);
+    void Abort();
+
+private:
+    int Flush();
+
+    int m_fd = -1;
+    bool m_failed = false;
+    uint64_t m_position = 0;
+    std::string m_target;
+    std::string m_temp;
+    Bytes m_buffer;
+};
+inline int WriteFileReplacing(const std::string& path, const Bytes& data, bool sync = true)
+{
+    return WriteFileReplacing(path, data.data(), data.size(), sync);
+}

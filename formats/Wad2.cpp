@@ -1,0 +1,154 @@
+#include "formats/Wad2.h"
+
+#include "formats/FileIO.h"
+
+#include <strings.h>
+
+WadLumpInfo WadLumpInfo::Parse(const uint8_t* p)
+{
+    WadLumpInfo l;
+    l.filepos = GetU32(p);
+    l.disksize = GetU32(p + 4);
+    l.size = GetU32(p + 8);
+    l.type = p[12];
+    l.compression = p[13];
+    l.pad1 = p[14];
+    l.pad2 = p[15];
+    std::memcpy(l.name, p + 16, kWadNameSize);
+    return l;
+}
+
+void WadLumpInfo::Write(uint8_t* p) const
+{
+    SetU32(p, filepos);
+    SetU32(p + 4, disksize);
+    SetU32(p + 8, size);
+    p[12] = type;
+    p[13] = compression;
+    p[14] = pad1;
+    p[15] = pad2;
+    std::memcpy(p + 16, name, kWadNameSize);
+}
+
+void WadLumpInfo::Put(Bytes& out) const
+{
+    uint8_t rec[kWadLumpSize];
+    Write(rec);
+    PutBytes(out, rec, sizeof rec);
+}
+
+bool IsWad2Magic(const uint8_t* p, size_t n)
+{
+    return n >= 4 && p[0] == 'W' && p[1] == 'A' && p[2] == 'D' && p[3] == '2';
+}
+
+int Wad2File::Load(const std::string& path)
+{
+    Bytes data;
+    if (ReadWholeFile(path, data) != kFileOk)
+        return kWadCannotOpen;
+    return Parse(std::move(data));
+}
+
+int Wad2File::Parse(Bytes data)
+{
+    m_lumps.clear();
+    m_data = std::move(data);
+    m_truncated = false;
+    if (m_data.size() < kWadHeaderSize || !IsWad2Magic(m_data.data(), m_data.size()))
+        return kWadNotAWad;
+    m_numlumps = GetU32(m_data.data() + 4);
+    m_infotableofs = GetU32(m_data.data() + 8);
+    if (m_infotableofs > m_data.size())
+        return kWadBadDirectory;
+    uint64_t fit = (m_data.size() - m_infotableofs) / kWadLumpSize;
+    uint64_t count = m_numlumps;
+    if (count > fit) {
+        count = fit;
+        m_truncated = true;
+    }
+    m_lumps.reserve(size_t(count));
+    for (uint64_t i = 0; i < count; ++i)
+        m_lumps.push_back(WadLumpInfo::Parse(m_data.data() + m_infotableofs + i * kWadLumpSize));
+    return kWadOk;
+}
+
+bool Wad2File::LumpInside(size_t index) const
+{
+    return index < m_lumps.size() && RangeInside(m_lumps[index].filepos, m_lumps[index].disksize, m_data.size());
+}
+
+const uint8_t* Wad2File::LumpData(size_t index) const
+{
+    return LumpInside(index) ? m_data.data() + m_lumps[index].filepos : nullptr;
+}
+
+int Wad2File::FindExact(const std::string& name) const
+{
+    for (size_t i = 0; i < m_lumps.size(); ++i)
+        if (m_lumps[i].Name() == name)
+            return int(i);
+    return -1;
+}
+
+std::vector<bool> Wad2File::Duplicates() const
+{
+    std::vector<bool> dup(m_lumps.size(), false);
+    std::vector<std::string> seen;
+    for (size_t i = 0; i < m_lumps.size(); ++i) {
+        std::string lower = ToLower(m_lumps[i].Name());
+        for (const std::string& s : seen)
+            if (s == lower) {
+                dup[i] = true;
+                break;
+            }
+        if (!dup[i])
+            seen.push_back(lower);
+    }
+    return dup;
+}
+
+WadEntryInfo RecognizeWadEntry(const WadLumpInfo& lump, const uint8_t* fileData, uint64_t fileSize)
+{
+    WadEntryInfo info;
+    if (!RangeInside(lump.filepos, lump.disksize, fileSize))
+        return info;
+    const uint8_t* data = fileData + lump.filepos;
+    uint64_t n = lump.disksize;
+    switch (lump.type) {
+    case TYP_PALETTE:
+        if (n == 768)
+            info.kind = "Palette";
+        break;
+    case TYP_QPIC: {
+        if (n < 8)
+            break;
+        int32_t w = GetS32(data), h = GetS32(data + 4);
+        if (w < 0 || h < 0 || uint64_t(w) * uint64_t(h) + 8 != n)
+            break;
+        info.kind = "Graphical Lump";
+        info.width = w;
+        info.height = h;
+        info.pixels.assign(data + 8, data + n);
+        break;
+    }
+    case TYP_MIPTEX:
+        if (n >= kMipHeaderSize && MipRuleHolds(data)) {
+            MipTexHeader h = MipTexHeader::Parse(data);
+            if (h.width > INT32_MAX || h.height > INT32_MAX || !RangeInside(h.offsets[0], h.LevelSize(0), n))
+                break;
+            info.kind = "MIP Texture";
+            info.width = int(h.width);
+            info.height = int(h.height);
+            info.pixels.assign(data + h.offsets[0], data + h.offsets[0] + h.LevelSize(0));
+        } else if (n == 16384) {
+            info.kind = "Console Characters";
+            info.width = info.height = 128;
+            info.pixels.assign(data, data + n);
+        }
+        break;
+    default:
+        break;
+    }
+    return info;
+}

@@ -1,0 +1,55 @@
+#include "formats/FileIO.h"
+#include "formats/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+TEST(FileIO, ReplacingWritesKeepTheOldFileUntilCommit)
+{
+    TempDir dir;
+    std::string path = dir / "a.bin";
+    TempDir::Write(path, {1, 2, 3});
+    {
+        ReplacingFileWriter w;
+        ASSERT_EQ(w.Open(path), kFileOk);
+        ASSERT_EQ(w.Write("abcd", 4), kFileOk);
+        EXPECT_EQ(TempDir::Read(path), (Bytes{1, 2, 3}));
+        // Destroyed without Commit: nothing changes, nothing is left behind.
+    }
+    EXPECT_EQ(TempDir::Read(path), (Bytes{1, 2, 3}));
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path()))
+        ++files;
+    EXPECT_EQ(files, 1u);
+
+    ReplacingFileWriter w;
+    ASSERT_EQ(w.Open(path), kFileOk);
+    Bytes big(3 << 20, 7);
+    ASSERT_EQ(w.Write("HDR!", 4), kFileOk);
+    ASSERT_EQ(w.Write(big.data(), big.size()), kFileOk);
+    ASSERT_EQ(w.WriteAt(0, "head", 4), kFileOk);
+    EXPECT_EQ(w.Position(), 4 + big.size());
+    ASSERT_EQ(w.Commit(), kFileOk);
+    Bytes got = TempDir::Read(path);
+    ASSERT_EQ(got.size(), 4 + big.size());
+    EXPECT_EQ(std::string(got.begin(), got.begin() + 4), "head");
+    EXPECT_EQ(got.back(), 7);
+
+    EXPECT_EQ(WriteFileReplacing(dir / "no/such/folder/x", Bytes{1}), kFileCannotCreate);
+    EXPECT_EQ(ReplacingFileWriter().Open(dir / "no/such/folder/x"), kFileCannotCreate);
+}
+
+TEST(FileIO, WholeReadsAreBounded)
+{
+    TempDir dir;
+    TempDir::Write(dir / "a", Bytes(100, 1));
+    Bytes out;
+    EXPECT_EQ(ReadWholeFile(dir / "a", out, 99), kFileTooLarge);
+    EXPECT_EQ(ReadWholeFile(dir / "a", out), kFileOk);
+    EXPECT_EQ(out.size(), 100u);
+    EXPECT_EQ(ReadWholeFile(dir / "missing", out), kFileCannotOpen);
+    EXPECT_EQ(FileLength(dir / "a"), 100);
+    EXPECT_EQ(LowerExtension("x/Y.PCX"), "pcx");
+    EXPECT_EQ(LowerExtension("noext"), "");
+}

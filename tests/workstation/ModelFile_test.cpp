@@ -1,0 +1,118 @@
+#include "workstation/formats/ModelFile.h"
+#include "workstation/formats/Pcx.h"
+#include "formats/TempDir.h"
+#include "TestPalettes.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const Bytes kRest = {'g', 'e', 'o', 'm', 'e', 't', 'r', 'y'};
+
+Bytes MakeModel(int w, int h, const std::vector<uint8_t>& skinValues, uint32_t version = 6)
+{
+    Bytes m(kModelHeaderSize, 0);
+    std::memcpy(m.data(), "IDPO", 4);
+    SetU32(&m[4], version);
+    SetU32(&m[48], uint32_t(skinValues.size()));
+    SetU32(&m[52], uint32_t(w));
+    SetU32(&m[56], uint32_t(h));
+    SetU32(&m[76], 8);
+    for (uint8_t v : skinValues) {
+        PutU32(m, 0);
+        m.insert(m.end(), size_t(w) * h, v);
+    }
+    m.insert(m.end(), kRest.begin(), kRest.end());
+    return m;
+}
+
+}  // namespace
+
+TEST(ModelFile, CheckOffsetsAndFlags)
+{
+    TempDir dir;
+    TempDir::Write(dir / "a.mdl", MakeModel(2, 2, {1}, 5));
+    EXPECT_FALSE(IsValidModel(dir / "a.mdl"));
+    TempDir::Write(dir / "a.mdl", MakeModel(2, 2, {1}, 6));
+    EXPECT_TRUE(IsValidModel(dir / "a.mdl"));
+    TempDir::Write(dir / "a.mdl", MakeModel(2, 2, {1}, 0x80000000u));
+    EXPECT_TRUE(IsValidModel(dir / "a.mdl"));
+    EXPECT_EQ(ModelSkinOffset(3, 64, 48), 6240u);
+
+    EXPECT_EQ(ModelTrailIndex(8), 7);
+    EXPECT_EQ(ModelFlagsFromChoice(8, 4, true), 72u);          // fire trail and rotate
+    EXPECT_EQ(ModelTrailIndex(2 | 64), 4);                      // the highest trail bit wins
+    EXPECT_EQ(ModelFlagsFromChoice(2 | 64, 4, false), 64u);
+    EXPECT_EQ(ModelFlagsFromChoice(0x1000 | 2, 7, false), 0x1000u);   // other bits kept
+}
+
+TEST(ModelFile, SkinEdits)
+{
+    TempDir dir;
+    auto pal = GreyPalette();
+    std::string path = dir / "m.mdl";
+    TempDir::Write(path, MakeModel(4, 2, {1, 2, 3}));
+    ModelFile mdl(path);
+    Bytes px;
+    ASSERT_EQ(mdl.LoadSkin(3, px), 1);
+    EXPECT_EQ(px, Bytes(8, 3));
+    Bytes nine(8, 9);
+    TempDir::Write(dir / "s.pcx", WritePcx(nine.data(), 4, 2, pal.data()));
+    // Add after skin 1 of 3: old 1, new, old 2, old 3, then the rest.
+    ASSERT_EQ(mdl.AddSkin(1, dir / "s.pcx", pal.data()), 1);
+    Bytes expected = MakeModel(4, 2, {1, 9, 2, 3});
+    EXPECT_EQ(TempDir::Read(path), expected);
+    // Replace in place: only the pixels change.
+    Bytes five(8, 5);
+    TempDir::Write(dir / "r.pcx", WritePcx(five.data(), 4, 2, pal.data()));
+    ASSERT_EQ(mdl.ImportSkin(2, dir / "r.pcx", pal.data()), 1);
+    EXPECT_EQ(TempDir::Read(path), MakeModel(4, 2, {1, 5, 2, 3}));
+    // A picture of another size is refused.
+    Bytes other(9, 1);
+    TempDir::Write(dir / "o.pcx", WritePcx(other.data(), 3, 3, pal.data()));
+    FileMessage msg;
+    EXPECT_EQ(mdl.ImportSkin(1, dir / "o.pcx", pal.data(), &msg), 0);
+    EXPECT_EQ(msg.text, "Pcx file is not of same dimensions as model skin!");
+    // Delete keeps the rest and writes the skin types as 0.
+    ASSERT_EQ(mdl.DeleteSkin(1), 1);
+    EXPECT_EQ(TempDir::Read(path), MakeModel(4, 2, {5, 2, 3}));
+    // A model without skins gets the new one as its only skin.
+    TempDir::Write(path, MakeModel(4, 2, {}));
+    ASSERT_EQ(mdl.AddSkin(0, dir / "s.pcx", pal.data()), 1);
+    EXPECT_EQ(TempDir::Read(path), MakeModel(4, 2, {9}));
+
+    ModelHeader h;
+    ASSERT_EQ(mdl.ReadHeader(h), 1);
+    h.flags = 72;
+    h.radius = 3.5f;
+    ASSERT_EQ(mdl.WriteHeader(h, false), 1);
+    ASSERT_EQ(mdl.ReadHeader(h), 1);
+    EXPECT_EQ(h.flags, 72u);
+    EXPECT_EQ(h.synctype, 1);
+    EXPECT_FLOAT_EQ(h.radius, 3.5f);
+}
+
+TEST(ModelFile, SkinGroupsAndDamageAreRefused)
+{
+    TempDir dir;
+    auto pal = GreyPalette();
+    std::string path = dir / "m.mdl";
+    Bytes grouped = MakeModel(2, 2, {1, 2});
+    SetU32(&grouped[84], 1);   // a skin group
+    TempDir::Write(path, grouped);
+    Bytes px(4, 3);
+    TempDir::Write(dir / "s.pcx", WritePcx(px.data(), 2, 2, pal.data()));
+    FileMessage msg;
+    EXPECT_EQ(ModelFile(path).AddSkin(1, dir / "s.pcx", pal.data(), &msg), 0);
+    EXPECT_EQ(msg.text, "This model holds skin groups, which cannot be edited.");
+    EXPECT_EQ(ModelFile(path).DeleteSkin(1), 0);
+    EXPECT_EQ(TempDir::Read(path), grouped);
+
+    Bytes huge = MakeModel(2, 2, {1});
+    SetU32(&huge[52], 0x10000);
+    SetU32(&huge[56], 0x10000);
+    TempDir::Write(path, huge);
+    EXPECT_EQ(ModelFile(path).DeleteSkin(1, &msg), 0);
+    EXPECT_EQ(msg.text, "Couldn't open the model file!");
+    EXPECT_EQ(TempDir::Read(path), huge);
+}

@@ -1,0 +1,217 @@
+#include "workstation/formats/PakFile.h"
+#include "formats/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A pack built by hand: entries (name, contents) in order, directory behind the data.
+Bytes MakePak(const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    Bytes pak = {'P', 'A', 'C', 'K', 0, 0, 0, 0, 0, 0, 0, 0};
+    Bytes dir;
+    for (const auto& [name, data] : entries) {
+        PutPakEntry(dir, name, uint32_t(pak.size()), uint32_t(data.size()));
+        PutBytes(pak, data.data(), data.size());
+    }
+    SetU32(pak.data() + 4, uint32_t(pak.size()));
+    SetU32(pak.data() + 8, uint32_t(dir.size()));
+    pak.insert(pak.end(), dir.begin(), dir.end());
+    return pak;
+}
+
+std::string Text(const std::string& path)
+{
+    Bytes b = TempDir::Read(path);
+    return std::string(b.begin(), b.end());
+}
+
+struct RecordingSink : PakExtractSink {
+    std::vector<std::string> dirs, files;
+    void CheckForDirectory(const std::string& p) override { dirs.push_back(p); }
+    void CheckForFile(const std::string& p) override { files.push_back(p); }
+};
+
+}  // namespace
+
+TEST(PakFile, EmptyDirectoryMakesTwelveBytePack)
+{
+    TempDir dir;
+    std::string pack = CreatePak(dir.path().string() + "/", true);
+    EXPECT_EQ(pack, dir / "Pak0.pak");
+    EXPECT_EQ(TempDir::Read(pack), (Bytes{'P', 'A', 'C', 'K', 12, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(IsValidPak(pack));
+}
+
+TEST(PakFile, CreateThenExtractRoundTrip)
+{
+    TempDir src, dst;
+    TempDir::Write(src / "Maps/Start.bsp", Bytes{'b', 's', 'p'});
+    TempDir::Write(src / "progs.dat", Bytes(5000, 0x5a));
+    TempDir::Write(src / "gfx/sub/empty.lmp", Bytes{});
+    TempDir::Write(src / "Pak0.pak", MakePak({{"old.txt", "old"}}));
+    TempDir::Write(src / "Pak1.pak", MakePak({}));
+    std::string pack = CreatePak(src.path().string(), true);
+    ASSERT_EQ(pack, src / "Pak2.pak");
+
+    PakDirectory d;
+    ASSERT_EQ(d.Load(pack), kPakOk);
+    std::set<std::string> names;
+    uint32_t expected = kPakHeaderSize;
+    for (const PakDirEntry& e : d.Entries()) {
+        names.insert(e.name);
+        EXPECT_EQ(e.filepos, expected) << "data packed without gaps, in directory order";
+        expected += e.filelen;
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"maps/start.bsp", "progs.dat", "gfx/sub/empty.lmp", "pak0.pak", "pak1.pak"}));
+    Bytes raw = TempDir::Read(pack);
+    EXPECT_EQ(GetU32(raw.data() + 4), expected);
+    EXPECT_EQ(GetU32(raw.data() + 8), 5u * 64);
+    EXPECT_EQ(raw.size(), expected + 5u * 64);
+
+    RecordingSink sink;
+    PakExtractStats stats;
+    ASSERT_EQ(PakUnpack(pack, dst.path().string() + "/", &sink, nullptr, &stats), 1);
+    EXPECT_EQ(stats.written, 5);
+    EXPECT_EQ(Text(dst / "maps/start.bsp"), "bsp");
+    EXPECT_EQ(TempDir::Read(dst / "progs.dat"), Bytes(5000, 0x5a));
+    EXPECT_TRUE(fs::is_regular_file(dst / "gfx/sub/empty.lmp"));
+    EXPECT_EQ(TempDir::Read(dst / "pak0.pak"), MakePak({{"old.txt", "old"}}));
+    EXPECT_EQ(sink.files.size(), 5u);
+    EXPECT_NE(std::find(sink.dirs.begin(), sink.dirs.end(), dst / "maps"), sink.dirs.end());
+}
+
+TEST(PakFile, CaseKeptWithoutLowerCaseFlag)
+{
+    TempDir src;
+    TempDir::Write(src / "Maps/Start.BSP", Bytes{1});
+    std::string pack = CreatePak(src.path().string(), false);
+    PakDirectory d;
+    ASSERT_EQ(d.Load(pack), kPakOk);
+    ASSERT_EQ(d.Entries().size(), 1u);
+    EXPECT_EQ(d.Entries()[0].name, "Maps/Start.BSP");
+}
+
+TEST(PakFile, LongNamesFillTheFieldWithoutTerminator)
+{
+    TempDir src;
+    std::string rel = std::string(30, 'a') + "/" + std::string(29, 'b');   // 60 characters
+    TempDir::Write(src / rel, Bytes{1});
+    std::string pack = CreatePak(src.path().string(), true);
+    Bytes raw = TempDir::Read(pack);
+    const uint8_t* rec = raw.data() + GetU32(raw.data() + 4);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(rec), 56), rel.substr(0, 56));
+    PakDirectory d;
+    ASSERT_EQ(d.Load(pack), kPakOk);
+    EXPECT_EQ(d.Entries()[0].name, rel.substr(0, 56));
+}
+
+TEST(PakFile, DirectoryLengthRoundsDownToWholeRecords)
+{
+    Bytes pak = MakePak({{"a", "1"}, {"b", "2"}});
+    SetU32(pak.data() + 8, 130);
+    pak.resize(pak.size() + 2);
+    PakDirectory d;
+    ASSERT_EQ(d.Parse(pak.data(), pak.size()), kPakOk);
+    EXPECT_EQ(d.Entries().size(), 2u);
+}
+
+TEST(PakFile, ExtractFolderAndFile)
+{
+    TempDir dir;
+    std::string pack = dir / "x.pak";
+    TempDir::Write(pack, MakePak({{"maps/a.bsp", "A"}, {"maps/b/c.bsp", "C"}, {"mapsx/d.bsp", "D"}, {"top.cfg", "T"}, {"top.cfg", "T2"}}));
+    std::string out = dir / "out";
+    fs::create_directory(out);
+    ASSERT_EQ(PakExtractFolder(pack, "maps/", out), 1);
+    EXPECT_EQ(Text(out + "/maps/a.bsp"), "A");
+    EXPECT_EQ(Text(out + "/maps/b/c.bsp"), "C");
+    EXPECT_FALSE(fs::exists(out + "/mapsx"));
+    ASSERT_EQ(PakExtractFile(pack, "top.cfg", out), 1);
+    EXPECT_EQ(Text(out + "/top.cfg"), "T");   // first match only
+    ASSERT_EQ(PakUnpack(pack, out), 1);
+    EXPECT_EQ(Text(out + "/top.cfg"), "T2");  // all entries: the last one wins
+}
+
+TEST(PakFile, TraversalNamesAndLinksAreNeverWrittenOutside)
+{
+    TempDir dir;
+    std::string out = dir / "out";
+    std::string outside = dir / "outside";
+    fs::create_directories(out);
+    fs::create_directories(outside);
+    fs::create_directory_symlink(outside, out + "/linked");
+    std::string pack = dir / "evil.pak";
+    TempDir::Write(pack, MakePak({
+        {"../x.cfg", "1"}, {"maps\\..\\..\\x.cfg", "2"}, {"/abs.cfg", "3"}, {"C:x.cfg", "4"},
+        {"a//b.cfg", "5"}, {"linked/y.cfg", "6"}, {"", "7"}, {"ok.cfg", "8"},
+    }));
+    PakExtractStats stats;
+    ASSERT_EQ(PakUnpack(pack, out, nullptr, nullptr, &stats), 1);
+    EXPECT_EQ(stats.written, 1);
+    EXPECT_EQ(stats.unsafeNames, 6);
+    EXPECT_EQ(stats.writeFailures, 1);
+    EXPECT_EQ(Text(out + "/ok.cfg"), "8");
+    EXPECT_TRUE(fs::is_empty(outside));
+    EXPECT_FALSE(fs::exists(dir / "x.cfg"));
+    EXPECT_FALSE(fs::exists("/abs.cfg"));
+}
+
+TEST(PakFile, MalformedPacksAreRefusedAndNothingIsWritten)
+{
+    TempDir dir;
+    std::string out = dir / "out";
+    fs::create_directory(out);
+    Bytes good = MakePak({{"a.txt", "hello"}});
+    struct Case { const char* what; Bytes bytes; };
+    std::vector<Case> cases;
+    cases.push_back({"short", Bytes{'P', 'A', 'C'}});
+    cases.push_back({"not a pack", Bytes(20, 0)});
+    Bytes bigDir = good;
+    SetU32(bigDir.data() + 8, 0xFFFFFFC0u);
+    cases.push_back({"huge directory", bigDir});
+    Bytes farDir = good;
+    SetU32(farDir.data() + 4, 0xFFFFFFF0u);
+    cases.push_back({"directory past the end", farDir});
+    Bytes truncated(good.begin(), good.end() - 10);
+    cases.push_back({"truncated", truncated});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string pack = dir / "bad.pak";
+        TempDir::Write(pack, c.bytes);
+        FileMessage msg;
+        EXPECT_EQ(PakUnpack(pack, out, nullptr, &msg), 0);
+        EXPECT_EQ(msg.text, "Couldn't open pak file.");
+        EXPECT_EQ(msg.caption, pack);
+    }
+    // An entry whose data lies outside the pack is passed over.
+    Bytes outside = good;
+    SetU32(outside.data() + GetU32(outside.data() + 4) + 60, 0x7FFFFFFF);
+    TempDir::Write(dir / "bad.pak", outside);
+    PakExtractStats stats;
+    EXPECT_EQ(PakUnpack(dir / "bad.pak", out, nullptr, nullptr, &stats), 1);
+    EXPECT_EQ(stats.badEntries, 1);
+    EXPECT_TRUE(fs::is_empty(out));
+    EXPECT_FALSE(IsValidPak(dir / "missing.pak"));
+}
+
+TEST(PakFile, CreationDoesNotFollowLinks)
+{
+    TempDir src, outside;
+    TempDir::Write(outside / "secret.txt", Bytes{'s'});
+    TempDir::Write(src / "real.txt", Bytes{'r'});
+    fs::create_directory_symlink(outside.path(), src.path() / "linkdir");
+    fs::create_symlink(outside.path() / "secret.txt", src.path() / "link.txt");
+    std::string pack = CreatePak(src.path().string(), true);
+    PakDirectory d;
+    ASSERT_EQ(d.Load(pack), kPakOk);
+    ASSERT_EQ(d.Entries().size(), 1u);
+    EXPECT_EQ(d.Entries()[0].name, "real.txt");
+    EXPECT_EQ(CreatePak((src / "missing"), true), "");
+}

@@ -1,0 +1,162 @@
+#include "workstation/formats/Pcx.h"
+#include "workstation/formats/SpriteFile.h"
+#include "formats/TempDir.h"
+#include "TestPalettes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+Bytes Frames(const std::vector<std::pair<int, int>>& sizes)
+{
+    Bytes pixels(size_t(sizes[0].first) * sizes[0].second, 1);
+    Bytes s = MakeSprite(pixels.data(), sizes[0].first, sizes[0].second);
+    SpriteHeader h = SpriteHeader::Parse(s.data());
+    for (size_t i = 1; i < sizes.size(); ++i) {
+        auto [w, hh] = sizes[i];
+        PutU32(s, 0);
+        PutU32(s, uint32_t(-(w / 2)));
+        PutU32(s, uint32_t(hh / 2));
+        PutU32(s, uint32_t(w));
+        PutU32(s, uint32_t(hh));
+        s.insert(s.end(), size_t(w) * hh, uint8_t(i + 1));
+    }
+    h.numframes = int32_t(sizes.size());
+    h.Write(s.data());
+    return s;
+}
+
+}  // namespace
+
+TEST(SpriteFile, MakeSpriteLayout)
+{
+    Bytes px(32 * 32, 5);
+    Bytes s = MakeSprite(px.data(), 32, 32);
+    ASSERT_EQ(s.size(), 1080u);
+    SpriteHeader h = SpriteHeader::Parse(s.data());
+    EXPECT_EQ(std::string(s.begin(), s.begin() + 4), "IDSP");
+    EXPECT_EQ(h.version, 1);
+    EXPECT_EQ(h.type, 2);
+    EXPECT_FLOAT_EQ(h.radius, float(std::sqrt(512.0)));
+    EXPECT_EQ(h.numframes, 1);
+    EXPECT_EQ(h.synctype, 0);
+    EXPECT_EQ(GetS32(&s[40]), -16);
+    EXPECT_EQ(GetS32(&s[44]), 16);
+    Bytes odd(33 * 17, 5);
+    Bytes o = MakeSprite(odd.data(), 33, 17);
+    EXPECT_EQ(GetS32(&o[40]), -16);
+    EXPECT_EQ(GetS32(&o[44]), 8);
+    EXPECT_FLOAT_EQ(SpriteHeader::Parse(o.data()).radius, float(std::sqrt(320.0)));
+}
+
+TEST(SpriteFile, FramesAddReplaceDelete)
+{
+    TempDir dir;
+    auto pal = GreyPalette();
+    std::string path = dir / "torch.spr";
+    TempDir::Write(path, Frames({{8, 8}, {4, 4}, {6, 6}}));
+    EXPECT_TRUE(IsValidSprite(path));
+    SpriteFile spr(path);
+    SpriteFrame f;
+    Bytes px;
+    ASSERT_EQ(spr.LoadFrame(3, f, px), 1);
+    EXPECT_EQ(f.width, 6u);
+    EXPECT_EQ(px, Bytes(36, 3));
+
+    // Add after frame 2 of 3: the new frame is frame 3 of 4; the header grows to the largest.
+    Bytes big(10 * 2, 9);
+    TempDir::Write(dir / "f.pcx", WritePcx(big.data(), 10, 2, pal.data()));
+    ASSERT_EQ(spr.AddFrameFromPcx(2, dir / "f.pcx", pal.data()), 1);
+    SpriteHeader h;
+    ASSERT_EQ(spr.ReadHeader(h), 1);
+    EXPECT_EQ(h.numframes, 4);
+    EXPECT_EQ(h.width, 10);
+    EXPECT_EQ(h.height, 8);
+    ASSERT_EQ(spr.LoadFrame(3, f, px), 1);
+    EXPECT_EQ(px, big);
+    EXPECT_EQ(f.originX, -5);
+    EXPECT_EQ(f.originY, 1);
+
+    // Replacing re-centres the origins even for the same picture.
+    ASSERT_EQ(spr.WriteFrameInfo(1, 7, 7), 1);
+    ASSERT_EQ(spr.LoadFrame(1, f, px), 1);
+    EXPECT_EQ(f.originX, 7);
+    Bytes same(64, 1);
+    ASSERT_EQ(spr.ReplaceFrame(1, same, 8, 8), 1);
+    ASSERT_EQ(spr.LoadFrame(1, f, px), 1);
+    EXPECT_EQ(f.originX, -4);
+    EXPECT_EQ(f.originY, 4);
+
+    // Deleting every frame leaves a valid 36-byte sprite.
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(spr.DeleteFrame(1), 1);
+    EXPECT_EQ(TempDir::Read(path).size(), 36u);
+    ASSERT_EQ(spr.ReadHeader(h), 1);
+    EXPECT_EQ(h.numframes, 0);
+    // Adding to an empty sprite keeps the stored size.
+    Bytes tiny(4, 2);
+    ASSERT_EQ(spr.AddFrame(0, tiny, 2, 2), 1);
+    ASSERT_EQ(spr.ReadHeader(h), 1);
+    EXPECT_EQ(h.numframes, 1);
+    EXPECT_EQ(h.width, 10);
+
+    ASSERT_EQ(spr.WriteHeader(9, 1.5f, 2.5f, false), 1);
+    ASSERT_EQ(spr.ReadHeader(h), 1);
+    EXPECT_EQ(h.type, 2);     // out of range: the stored type stays
+    EXPECT_EQ(h.synctype, 1);
+    EXPECT_FLOAT_EQ(h.beamlength, 2.5f);
+}
+
+TEST(SpriteFile, DamagedSpritesAreRefusedUntouched)
+{
+    TempDir dir;
+    std::string path = dir / "bad.spr";
+    Bytes good = Frames({{8, 8}, {4, 4}});
+    std::vector<std::pair<const char*, Bytes>> cases;
+    Bytes b = good;
+    SetU32(&b[24], 100000);
+    cases.push_back({"frame count past the end", b});
+    b = good;
+    SetU32(&b[36 + 12], 0x10000);
+    cases.push_back({"first frame larger than the file", b});
+    b = good;
+    SetU32(&b[36], 1);
+    cases.push_back({"frame group", b});
+    cases.push_back({"cut short", Bytes(good.begin(), good.end() - 3)});
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        TempDir::Write(path, bytes);
+        FileMessage msg;
+        Bytes one(1, 1);
+        EXPECT_EQ(SpriteFile(path).AddFrame(1, one, 1, 1, &msg), 0);
+        EXPECT_FALSE(msg.text.empty());
+        EXPECT_EQ(TempDir::Read(path), bytes);
+    }
+    // The cut-short last frame still shows, padded, with its message.
+    TempDir::Write(path, Bytes(good.begin(), good.end() - 3));
+    SpriteFrame f;
+    Bytes px;
+    FileMessage msg;
+    ASSERT_EQ(SpriteFile(path).LoadFrame(2, f, px, &msg), 1);
+    EXPECT_EQ(msg.text, "Didn't read in proper size for sprite.");
+    EXPECT_EQ(px.size(), 16u);
+    EXPECT_EQ(px[15], 0);
+}
+
+TEST(SpriteFile, AnImpossibleCutShortFrameIsNotPadded)
+{
+    TempDir dir;
+    std::string path = dir / "huge.spr";
+    Bytes s = Frames({{2, 2}});
+    SetU32(&s[36 + 12], 0x10000);   // the only frame claims 65536 x 65536 pixels
+    SetU32(&s[36 + 16], 0x10000);
+    TempDir::Write(path, s);
+    SpriteFrame f;
+    Bytes px;
+    FileMessage msg;
+    EXPECT_EQ(SpriteFile(path).LoadFrame(1, f, px, &msg), 0);
+    EXPECT_EQ(msg.text, "Couldn't open the sprite file!");
+    EXPECT_TRUE(px.empty());
+}

@@ -1,0 +1,304 @@
+#include "workstation/formats/Pcx.h"
+#include "workstation/formats/WadArchive.h"
+#include "formats/TempDir.h"
+#include "TestPalettes.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct L {
+    std::string name;
+    uint8_t type;
+    Bytes data;
+};
+
+// An archive laid out the way the rebuild lays it out, optionally with a gap before lump `gapAt`.
+Bytes MakeWad(const std::vector<L>& lumps, size_t gapAt = SIZE_MAX, size_t gap = 0)
+{
+    Bytes out(12, 0);
+    Bytes dir;
+    for (size_t i = 0; i < lumps.size(); ++i) {
+        if (i == gapAt)
+            out.insert(out.end(), gap, 0xEE);
+        WadLumpInfo l;
+        l.filepos = uint32_t(out.size());
+        l.disksize = l.size = uint32_t(lumps[i].data.size());
+        l.type = lumps[i].type;
+        l.SetName(lumps[i].name);
+        l.Put(dir);
+        out.insert(out.end(), lumps[i].data.begin(), lumps[i].data.end());
+    }
+    std::memcpy(out.data(), "WAD2", 4);
+    SetU32(&out[4], uint32_t(lumps.size()));
+    SetU32(&out[8], uint32_t(out.size()));
+    out.insert(out.end(), dir.begin(), dir.end());
+    return out;
+}
+
+Bytes Qpic(uint32_t w, uint32_t h, uint8_t v)
+{
+    Bytes b;
+    PutU32(b, w);
+    PutU32(b, h);
+    b.insert(b.end(), size_t(w) * h, v);
+    return b;
+}
+
+Bytes MipOf(uint32_t w, uint32_t h, uint8_t v, const std::string& name)
+{
+    auto pal = GreyPalette();
+    Bytes px(size_t(w) * h, v);
+    return MakeMipTexture(px.data(), w, h, pal.data(), name);
+}
+
+std::vector<std::string> Names(const std::string& path)
+{
+    std::vector<std::string> names;
+    WadArchive(path).LoadDirectory(names);
+    return names;
+}
+
+}  // namespace
+
+TEST(WadArchive, EmptyArchive)
+{
+    TempDir dir;
+    std::string path = dir / "new.wad";
+    ASSERT_EQ(CreateEmptyWad(path), 1);
+    EXPECT_EQ(TempDir::Read(path), (Bytes{'W', 'A', 'D', '2', 0, 0, 0, 0, 12, 0, 0, 0}));
+    EXPECT_TRUE(IsValidWad(path));
+    EXPECT_TRUE(Names(path).empty());
+    EXPECT_EQ(WadArchive(path).GetWastedSpace(), 0);
+}
+
+TEST(WadArchive, DuplicatesWasteAndClean)
+{
+    TempDir dir;
+    std::string path = dir / "a.wad";
+    Bytes con1(16384, 1), con2(16384, 2);
+    TempDir::Write(path, MakeWad({{"CONCHARS", TYP_MIPTEX, con1}, {"conchars", TYP_MIPTEX, con2}, {"pal", TYP_PALETTE, Bytes(768, 5)}}));
+    WadArchive wad(path);
+    EXPECT_EQ(wad.GetWastedSpace(), 16384 + 32);
+    int64_t saved = 0;
+    int dups = 0;
+    ASSERT_EQ(wad.Clean(&saved, &dups), 1);
+    EXPECT_EQ(dups, 1);
+    EXPECT_EQ(saved, 16384 + 32);
+    EXPECT_EQ(TempDir::Read(path), MakeWad({{"CONCHARS", TYP_MIPTEX, con1}, {"pal", TYP_PALETTE, Bytes(768, 5)}}));
+}
+
+TEST(WadArchive, DeleteIsExactAndTakesEveryRecordOfTheName)
+{
+    TempDir dir;
+    std::string path = dir / "a.wad";
+    std::vector<L> lumps = {{"CONCHARS", TYP_MIPTEX, Bytes(10, 1)}, {"conchars", TYP_MIPTEX, Bytes(11, 2)},
+                            {"x", 0, Bytes(3, 3)}, {"conchars", TYP_MIPTEX, Bytes(12, 4)}};
+    TempDir::Write(path, MakeWad(lumps, 2, 100));
+    EXPECT_EQ(WadArchive(path).GetWastedSpace(), 100 + 11 + 32 + 12 + 32);
+    ASSERT_EQ(WadArchive(path).Delete({"conchars"}), 1);
+    // The gap is gone too: the result is byte for byte the packed archive of what is left.
+    EXPECT_EQ(TempDir::Read(path), MakeWad({lumps[0], lumps[2]}));
+}
+
+TEST(WadArchive, RenameInPlace)
+{
+    TempDir dir;
+    std::string path = dir / "a.wad";
+    Bytes mip = MipOf(16, 16, 4, "old");
+    TempDir::Write(path, MakeWad({{"old", TYP_MIPTEX, mip}, {"pic", TYP_QPIC, Qpic(2, 2, 1)}}));
+    ASSERT_EQ(WadArchive(path).Rename("old", "sixteen_chars_xx"), 1);
+    ASSERT_EQ(WadArchive(path).Rename("pic", "pic2"), 1);
+    Bytes renamed = mip;
+    SetFixedName(renamed.data(), 16, "sixteen_chars_xx");
+    EXPECT_EQ(TempDir::Read(path), MakeWad({{"sixteen_chars_xx", TYP_MIPTEX, renamed}, {"pic2", TYP_QPIC, Qpic(2, 2, 1)}}));
+    EXPECT_EQ(WadArchive(path).Rename("nothere", "x"), 0);
+}
+
+TEST(WadArchive, ExportModesAndFiles)
+{
+    TempDir dir;
+    auto pal = GreyPalette();
+    std::string path = dir / "a.wad";
+    Bytes lava = Qpic(64, 64, 7);
+    Bytes mip = MipOf(16, 16, 4, "m");
+    TempDir::Write(path, MakeWad({{"*lava1", TYP_QPIC, lava}, {"m", TYP_MIPTEX, mip}, {"conchars", TYP_MIPTEX, Bytes(16384, 9)}, {"pal", TYP_PALETTE, Bytes(768, 1)}}));
+    WadArchive wad(path);
+    struct Case { const char* name; int mode; const char* file; };
+    const Case cases[] = {{"*lava1", 1, "lava1.pcx"}, {"m", 2, "m.mip"}, {"conchars", 3, "conchars.pcx"}, {"pal", 0, "pal.lmp"}};
+    for (const Case& c : cases) {
+        WadExportChoice choice;
+        ASSERT_EQ(wad.ExportChoice(c.name, choice), 1);
+        EXPECT_EQ(choice.mode, c.mode) << c.name;
+        EXPECT_EQ(choice.fileName, c.file);
+    }
+    ASSERT_EQ(wad.ExportEntry("*lava1", dir / "lava1.pcx", 1, pal.data()), 1);
+    int w, h;
+    Bytes px;
+    ASSERT_EQ(ReadPcx(dir / "lava1.pcx", &w, &h, pal.data(), px), kPcxOk);
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(px, Bytes(4096, 7));
+    ASSERT_EQ(wad.ExportEntry("*lava1", dir / "lava1.lmp", 1, pal.data()), 1);
+    EXPECT_EQ(TempDir::Read(dir / "lava1.lmp"), lava);
+    ASSERT_EQ(wad.ExportEntry("m", dir / "m.pcx", 2, pal.data()), 1);
+    EXPECT_EQ(TempDir::Read(dir / "m.pcx"), mip);
+    ASSERT_EQ(wad.ExportEntry("conchars", dir / "c.pcx", 3, pal.data()), 1);
+    ASSERT_EQ(ReadPcx(dir / "c.pcx", &w, &h, pal.data(), px), kPcxOk);
+    EXPECT_EQ(w, 128);
+    FileMessage msg;
+    EXPECT_EQ(wad.ExportEntry("m", dir / "no/such/dir/m.mip", 2, pal.data(), &msg), 0);
+    EXPECT_EQ(msg.text, "Couldn't create new file!");
+}
+
+TEST(WadArchive, ImportKindsAndTheSourceStaysUnchanged)
+{
+    TempDir dir;
+    auto pal = GreyPalette();
+    std::string path = dir / "a.wad";
+    Bytes pic = Qpic(4, 4, 2);
+    TempDir::Write(path, MakeWad({{"first", TYP_QPIC, pic}}));
+    Bytes px128(128 * 128, 3), px64(64 * 64, 4);
+    TempDir::Write(dir / "c.pcx", WritePcx(px128.data(), 128, 128, pal.data()));
+    TempDir::Write(dir / "p.pcx", WritePcx(px64.data(), 64, 64, pal.data()));
+    Bytes palLump(768, 200);
+    TempDir::Write(dir / "palette.lmp", palLump);
+    Bytes mip = MipOf(16, 16, 5, "inside");
+    TempDir::Write(dir / "t.mip", mip);
+    WadArchive wad(path);
+    ASSERT_EQ(wad.Import(dir / "c.pcx", "conchars", pal.data()), 1);
+    ASSERT_EQ(wad.Import(dir / "p.pcx", "pic64", pal.data()), 1);
+    ASSERT_EQ(wad.Import(dir / "palette.lmp", "pal", pal.data()), 1);
+    ASSERT_EQ(wad.Import(dir / "t.mip", "newname", pal.data()), 1);
+    EXPECT_EQ(TempDir::Read(dir / "t.mip"), mip);   // the source is not renamed on disk
+    Bytes named = mip;
+    SetFixedName(named.data(), 16, "newname");
+    EXPECT_EQ(TempDir::Read(path), MakeWad({{"first", TYP_QPIC, pic}, {"CONCHARS", TYP_MIPTEX, px128},
+                                            {"pic64", TYP_QPIC, Qpic(64, 64, 4)}, {"pal", TYP_PALETTE, palLump},
+                                            {"newname", TYP_MIPTEX, named}}));
+    WadEntryInfo info;
+    ASSERT_EQ(wad.Recognize("CONCHARS", info), 1);
+    EXPECT_EQ(info.kind, "Console Characters");
+    ASSERT_EQ(wad.Recognize("pal", info), 1);
+    EXPECT_EQ(info.kind, "Palette");
+
+    FileMessage msg;
+    Bytes before = TempDir::Read(path);
+    TempDir::Write(dir / "bad.pcx", Bytes(200, 0));
+    EXPECT_EQ(wad.Import(dir / "bad.pcx", "bad", pal.data(), &msg), 0);
+    EXPECT_EQ(msg.text, "Not a valid pcx file!");
+    EXPECT_EQ(TempDir::Read(path), before);
+}
+
+TEST(WadArchive, ReplaceAndConvert)
+{
+    TempDir dir;
+    auto pal = GreyPalette();
+    std::string path = dir / "a.wad";
+    Bytes other = Qpic(2, 2, 1);
+    TempDir::Write(path, MakeWad({{"m", TYP_MIPTEX, MipOf(64, 64, 4, "m")}, {"o", TYP_QPIC, other},
+                                  {"conchars", TYP_MIPTEX, Bytes(16384, 6)}, {"big", TYP_QPIC, Qpic(128, 128, 8)}}));
+    WadArchive wad(path);
+    Bytes px32(32 * 32, 9), px64(64 * 64, 10);
+    TempDir::Write(dir / "p32.pcx", WritePcx(px32.data(), 32, 32, pal.data()));
+    TempDir::Write(dir / "p64.pcx", WritePcx(px64.data(), 64, 64, pal.data()));
+    ASSERT_EQ(wad.ReplaceEntryData("m", dir / "p32.pcx", pal.data()), 1);
+    ASSERT_EQ(wad.ReplaceEntryData("conchars", dir / "p64.pcx", pal.data()), 1);
+    Wad2File f;
+    ASSERT_EQ(f.Load(path), kWadOk);
+    EXPECT_EQ(f.Lumps()[0].disksize, MipRecordSize(32, 32));
+    EXPECT_EQ(f.Lumps()[0].size, f.Lumps()[0].disksize);
+    EXPECT_EQ(MipTexHeader::Parse(f.LumpData(0)).name, "m");
+    EXPECT_EQ(f.Lumps()[2].type, TYP_QPIC);
+    EXPECT_EQ(f.Lumps()[2].disksize, 4104u);
+    EXPECT_EQ(Bytes(f.LumpData(1), f.LumpData(1) + 12), other);
+
+    // Make Conchars from a 128 x 128 lump: 16384 bytes of type 'D' in the lump's place.
+    ASSERT_EQ(wad.ConvertEntry("big", 2, pal.data()), 1);
+    ASSERT_EQ(f.Load(path), kWadOk);
+    EXPECT_EQ(f.Lumps()[3].Name(), "big");
+    EXPECT_EQ(f.Lumps()[3].type, TYP_MIPTEX);
+    EXPECT_EQ(Bytes(f.LumpData(3), f.LumpData(3) + f.Lumps()[3].disksize), Bytes(16384, 8));
+    // And back to a lump; a mip texture becomes a lump of its level 0.
+    ASSERT_EQ(wad.ConvertEntry("big", 0, pal.data()), 1);
+    ASSERT_EQ(wad.ConvertEntry("m", 0, pal.data()), 1);
+    ASSERT_EQ(f.Load(path), kWadOk);
+    EXPECT_EQ(Bytes(f.LumpData(0), f.LumpData(0) + f.Lumps()[0].disksize), Qpic(32, 32, 9));
+    EXPECT_EQ(Bytes(f.LumpData(3), f.LumpData(3) + f.Lumps()[3].disksize), Qpic(128, 128, 8));
+    // Not allowed: a 2 x 2 lump to a mip texture. Nothing changes.
+    Bytes before = TempDir::Read(path);
+    EXPECT_EQ(wad.ConvertEntry("o", 1, pal.data()), 0);
+    EXPECT_EQ(TempDir::Read(path), before);
+}
+
+TEST(WadArchive, CopyAndMerge)
+{
+    TempDir dir;
+    std::string path = dir / "src.wad";
+    L a{"a", TYP_PALETTE, Bytes(768, 1)}, b{"b", TYP_QPIC, Qpic(1, 1, 2)};
+    TempDir::Write(path, MakeWad({b, {"z", 0, Bytes(5, 3)}, a}));
+    WadArchive wad(path);
+    ASSERT_EQ(wad.CopySelectedToNewWad({"a", "b"}, dir / "copy.wad"), 1);
+    EXPECT_EQ(TempDir::Read(dir / "copy.wad"), MakeWad({a, b}));
+    L B{"B", 0, Bytes(4, 4)}, c{"c", 0, Bytes(6, 6)}, oldA{"a", 0, Bytes(2, 2)};
+    TempDir::Write(dir / "into.wad", MakeWad({B, c, oldA}));
+    ASSERT_EQ(wad.MergeSelectedIntoWad({"a", "b"}, dir / "into.wad"), 1);
+    EXPECT_EQ(TempDir::Read(dir / "into.wad"), MakeWad({a, b, c}));
+    FileMessage msg;
+    EXPECT_EQ(wad.MergeSelectedIntoWad({"a"}, dir / "missing.wad", &msg), 0);
+    EXPECT_EQ(msg.text, "Couldn't open this wad file!");
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing.wad"));
+}
+
+TEST(WadArchive, MalformedArchivesChangeNothing)
+{
+    TempDir dir;
+    std::string path = dir / "bad.wad";
+    Bytes good = MakeWad({{"a", 0, Bytes(10, 1)}, {"b", 0, Bytes(10, 2)}});
+    std::vector<std::pair<const char*, Bytes>> cases;
+    Bytes b = good;
+    SetU32(&b[8], 0x7FFFFFFF);
+    cases.push_back({"directory past the end", b});
+    b = good;
+    SetU32(&b[good.size() - 64 + 4], 0xFFFFFF00u);   // first record's disksize
+    cases.push_back({"lump larger than the file", b});
+    b = good;
+    SetU32(&b[good.size() - 64], 0xFFFFFFF0u);      // first record's filepos
+    cases.push_back({"lump past the end", b});
+    cases.push_back({"truncated header", Bytes(good.begin(), good.begin() + 8)});
+    cases.push_back({"not a wad", Bytes(40, 'x')});
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        TempDir::Write(path, bytes);
+        FileMessage msg;
+        int64_t saved;
+        int dups;
+        EXPECT_EQ(WadArchive(path).Clean(&saved, &dups, &msg), 0);
+        EXPECT_EQ(msg.text, "Couldn't open the wad file!");
+        EXPECT_EQ(msg.caption, path);
+        EXPECT_EQ(TempDir::Read(path), bytes);
+    }
+    // A lump count beyond the file reads the records that are there.
+    b = good;
+    SetU32(&b[4], 0x10000000);
+    TempDir::Write(path, b);
+    EXPECT_EQ(Names(path), (std::vector<std::string>{"a", "b"}));
+    // Deleting the damaged record repairs the archive.
+    b = good;
+    SetU32(&b[good.size() - 64], 0xFFFFFFF0u);
+    TempDir::Write(path, b);
+    ASSERT_EQ(WadArchive(path).Delete({"a"}), 1);
+    EXPECT_EQ(TempDir::Read(path), MakeWad({{"b", 0, Bytes(10, 2)}}));
+}
+
+TEST(WadArchive, BuildWadLaysOutLikeTheRebuild)
+{
+    std::vector<L> lumps = {{"a", TYP_PALETTE, Bytes(768, 1)}, {"b", TYP_QPIC, Qpic(2, 3, 4)}};
+    std::vector<WadLumpInfo> infos(2);
+    std::vector<Bytes> datas;
+    for (size_t i = 0; i < lumps.size(); ++i) {
+        infos[i].SetName(lumps[i].name);
+        infos[i].type = lumps[i].type;
+        datas.push_back(lumps[i].data);
+    }
+    EXPECT_EQ(BuildWad(infos, datas), MakeWad(lumps));
+}

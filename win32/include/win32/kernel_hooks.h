@@ -1,0 +1,29 @@
+// Stand-in services beyond Win32: the clock that tests drive, and the path rules other parts of
+// the stand-in share with the kernel calls.
+#pragma once
+#include <string>
+#include <vector>
+#include "win32/types.h"
+
+namespace kelbor {
+
+// GetTickCount answers the frozen value until ReleaseTickCount; AdvanceTickCount moves it.
+void FreezeTickCount(DWORD value);
+void AdvanceTickCount(DWORD milliseconds);
+void ReleaseTickCount();
+
+// A path as the kernel calls see it: '\' and '/' separate, a drive prefix ("C:") is dropped, and
+// every component that does not exist as spelled is matched case-insensitively against its
+// folder. Components that match nothing stay as spelled.
+std::string ResolvePath(const char* path);
+// Only separators and drive prefix, no look-up.
+std::string NativePath(const char* path);
+
+// The folder for the Windows directory, registry store and temporary files, without a trailing
+// '/': $KELBOR_HOME, else $XDG_CONFIG_HOME/kelbor, else ~/.config/kelbor. Created on demand.
+std::string HomeDirectory();
+
+// Splits a command line by the Windows rules into its words.
+std::vector<std::string> SplitCommandLine(const char* commandLine);
+
+} // namespace kelbor

@@ -1,0 +1,276 @@
+#include "workstation/formats/ModelFile.h"
+
+#include "workstation/formats/Pcx.h"
+
+ModelHeader ModelHeader::Parse(const uint8_t* p)
+{
+    ModelHeader h;
+    h.version = GetU32(p + 4);
+    for (int i = 0; i < 3; ++i) {
+        h.scale[i] = GetF32(p + 8 + 4 * i);
+        h.origin[i] = GetF32(p + 20 + 4 * i);
+        h.eye[i] = GetF32(p + 36 + 4 * i);
+    }
+    h.radius = GetF32(p + 32);
+    h.numskins = GetS32(p + 48);
+    h.skinwidth = GetS32(p + 52);
+    h.skinheight = GetS32(p + 56);
+    h.synctype = GetS32(p + 72);
+    h.flags = GetU32(p + 76);
+    return h;
+}
+
+namespace {
+
+bool IsModelHeader(const uint8_t* p, size_t n)
+{
+    return n >= kModelHeaderSize && std::memcmp(p, "IDPO", 4) == 0 && GetU32(p + 4) >= 6;
+}
+
+const uint32_t kTrailBits[7] = {2, 4, 32, 1, 64, 16, 128};   // buttons 1060..1066
+
+}  // namespace
+
+bool IsValidModel(const std::string& path)
+{
+    uint8_t h[kModelHeaderSize];
+    return ReadFileHead(path, h, sizeof h) == int64_t(sizeof h) && IsModelHeader(h, sizeof h);
+}
+
+uint64_t ModelSkinOffset(int skin, uint32_t width, uint32_t height)
+{
+    return kModelHeaderSize + 4 * uint64_t(skin) + uint64_t(skin - 1) * width * height;
+}
+
+int ModelTrailIndex(uint32_t flags)
+{
+    int index = 7;
+    // Tested in the order 1, 2, 4, 16, 32, 64, 128: the highest set trail bit wins.
+    for (uint32_t bit : {1u, 2u, 4u, 16u, 32u, 64u, 128u})
+        if (flags & bit)
+            for (int i = 0; i < 7; ++i)
+                if (kTrailBits[i] == bit)
+                    index = i;
+    return index;
+}
+
+uint32_t ModelFlagsFromChoice(uint32_t flags, int trailIndex, bool rotates)
+{
+    flags &= ~0xFFu;
+    if (trailIndex >= 0 && trailIndex < 7)
+        flags |= kTrailBits[trailIndex];
+    if (rotates)
+        flags |= 8;
+    return flags;
+}
+
+struct ModelFile::Model {
+    Bytes data;
+    ModelHeader header;
+    uint64_t skinSize = 0;
+    uint64_t skinsEnd = 0;    // where the skins end and the carried-over rest begins
+    bool groups = false;      // a skin group: the skins cannot be located or edited
+};
+
+int ModelFile::Load(Model& m, FileMessage* msg, const char* text) const
+{
+    if (ReadWholeFile(m_path, m.data) != kFileOk || !IsModelHeader(m.data.data(), m.data.size())) {
+        Report(msg, text, m_path);
+        return 0;
+    }
+    m.header = ModelHeader::Parse(m.data.data());
+    if (m.header.numskins < 0 || m.header.skinwidth < 0 || m.header.skinheight < 0) {
+        Report(msg, text, m_path);
+        return 0;
+    }
+    m.skinSize = uint64_t(m.header.skinwidth) * uint64_t(m.header.skinheight);
+    uint64_t at = kModelHeaderSize;
+    for (int32_t i = 0; i < m.header.numskins; ++i) {
+        if (!RangeInside(at, 4, m.data.size())) {
+            Report(msg, text, m_path);
+            return 0;
+        }
+        if (GetS32(m.data.data() + at) != 0) {
+            m.groups = true;
+            break;
+        }
+        if (!RangeInside(at + 4, m.skinSize, m.data.size())) {
+            Report(msg, text, m_path);
+            return 0;
+        }
+        at += 4 + m.skinSize;
+    }
+    m.skinsEnd = at;
+    return 1;
+}
+
+int ModelFile::ReadHeader(ModelHeader& header, FileMessage* msg) const
+{
+    uint8_t h[kModelHeaderSize];
+    if (ReadFileHead(m_path, h, sizeof h) != int64_t(sizeof h) || !IsModelHeader(h, sizeof h)) {
+        Report(msg, "Couldn't open the model file!", m_path);
+        return 0;
+    }
+    header = ModelHeader::Parse(h);
+    return 1;
+}
+
+int ModelFile::LoadSkin(int skin, Bytes& pixels, FileMessage* msg) const
+{
+    Model m;
+    if (!Load(m, msg, "Couldn't open the model file!"))
+        return 0;
+    if (skin < 1 || skin > m.header.numskins)
+        return 0;
+    uint64_t at = ModelSkinOffset(skin, uint32_t(m.header.skinwidth), uint32_t(m.header.skinheight));
+    if (!RangeInside(at, m.skinSize, m.skinsEnd) || (m.groups && at + m.skinSize > m.skinsEnd))
+        return 0;
+    pixels.assign(m.data.begin() + ptrdiff_t(at), m.data.begin() + ptrdiff_t(at + m.skinSize));
+    return 1;
+}
+
+int ModelFile::WriteHeader(const ModelHeader& edited, bool synchronize, FileMessage* msg) const
+{
+    Bytes data;
+    if (ReadWholeFile(m_path, data) != kFileOk || !IsModelHeader(data.data(), data.size())) {
+        Report(msg, "Couldn't open the model file!", m_path);
+        return 0;
+    }
+    uint8_t* p = data.data();
+    for (int i = 0; i < 3; ++i) {
+        SetF32(p + 8 + 4 * i, edited.scale[i]);
+        SetF32(p + 20 + 4 * i, edited.origin[i]);
+        SetF32(p + 36 + 4 * i, edited.eye[i]);
+    }
+    SetF32(p + 32, edited.radius);
+    SetU32(p + 72, synchronize ? 0 : 1);
+    SetU32(p + 76, edited.flags);
+    if (WriteFileReplacing(m_path, data) != kFileOk) {
+        Report(msg, "Couldn't open the model file!", m_path);
+        return 0;
+    }
+    return 1;
+}
+
+int ModelFile::ExportSkin(int skin, const std::string& pcxPath, const uint8_t* palette, FileMessage* msg) const
+{
+    ModelHeader h;
+    Bytes pixels;
+    if (!ReadHeader(h, msg) || !LoadSkin(skin, pixels, msg))
+        return 0;
+    Bytes pcx = WritePcx(pixels.data(), h.skinwidth, h.skinheight, palette);
+    if (pcx.empty()) {
+        Report(msg, "Operation failed! Data size zero.");
+        return 0;
+    }
+    if (WriteFileReplacing(pcxPath, pcx) != kFileOk) {
+        Report(msg, "Couldn't create the pcx file!", pcxPath);
+        return 0;
+    }
+    return 1;
+}
+
+int ModelFile::ReadSkinPicture(const Model& m, const std::string& pcxPath, const uint8_t* palette, Bytes& pixels,
+                               FileMessage* msg) const
+{
+    int w = 0, h = 0;
+    if (!IsValidPcx(pcxPath)) {
+        Report(msg, "Not a valid pcx file!");
+        return 0;
+    }
+    if (GetPcxSize(pcxPath, &w, &h) != kPcxOk || w != m.header.skinwidth || h != m.header.skinheight) {
+        Report(msg, "Pcx file is not of same dimensions as model skin!");
+        return 0;
+    }
+    if (ReadPcx(pcxPath, &w, &h, palette, pixels) != kPcxOk) {
+        Report(msg, "Not a valid pcx file!");
+        return 0;
+    }
+    return 1;
+}
+
+int ModelFile::ImportSkin(int skin, const std::string& pcxPath, const uint8_t* palette, FileMessage* msg) const
+{
+    Model m;
+    if (!Load(m, msg, "Couldn't open the file!"))
+        return 0;
+    if (m.groups) {
+        Report(msg, "This model holds skin groups, which cannot be edited.");
+        return 0;
+    }
+    if (skin < 1 || skin > m.header.numskins)
+        return 0;
+    Bytes pixels;
+    if (!ReadSkinPicture(m, pcxPath, palette, pixels, msg))
+        return 0;
+    uint64_t at = ModelSkinOffset(skin, uint32_t(m.header.skinwidth), uint32_t(m.header.skinheight));
+    std::copy(pixels.begin(), pixels.end(), m.data.begin() + ptrdiff_t(at));
+    if (WriteFileReplacing(m_path, m.data) != kFileOk) {
+        Report(msg, "Couldn't open the file!", m_path);
+        return 0;
+    }
+    return 1;
+}
+
+int ModelFile::AddSkin(int after, const std::string& pcxPath, const uint8_t* palette, FileMessage* msg) const
+{
+    Model m;
+    if (!Load(m, msg, "Couldn't open the model file!"))
+        return 0;
+    if (m.groups) {
+        Report(msg, "This model holds skin groups, which cannot be edited.");
+        return 0;
+    }
+    if (after < 0 || after > m.header.numskins || (after == 0 && m.header.numskins > 0) || m.header.numskins == INT32_MAX)
+        return 0;
+    Bytes pixels;
+    if (!ReadSkinPicture(m, pcxPath, palette, pixels, msg))
+        return 0;
+    Bytes out(m.data.begin(), m.data.begin() + kModelHeaderSize);
+    SetU32(out.data() + 48, uint32_t(m.header.numskins + 1));
+    auto putSkin = [&](const uint8_t* px) {
+        PutU32(out, 0);
+        out.insert(out.end(), px, px + m.skinSize);
+    };
+    if (m.header.numskins == 0)
+        putSkin(pixels.data());
+    for (int i = 0; i < m.header.numskins; ++i) {
+        putSkin(m.data.data() + kModelHeaderSize + 4 + uint64_t(i) * (m.skinSize + 4));
+        if (i + 1 == after)
+            putSkin(pixels.data());
+    }
+    out.insert(out.end(), m.data.begin() + ptrdiff_t(m.skinsEnd), m.data.end());
+    if (WriteFileReplacing(m_path, out) != kFileOk) {
+        Report(msg, "Couldn't recreate the model file!", m_path);
+        return 0;
+    }
+    return 1;
+}
+
+int ModelFile::DeleteSkin(int skin, FileMessage* msg) const
+{
+    Model m;
+    if (!Load(m, msg, "Couldn't open the model file!"))
+        return 0;
+    if (m.groups) {
+        Report(msg, "This model holds skin groups, which cannot be edited.");
+        return 0;
+    }
+    if (skin < 1 || skin > m.header.numskins)
+        return 0;
+    Bytes out(m.data.begin(), m.data.begin() + kModelHeaderSize);
+    SetU32(out.data() + 48, uint32_t(m.header.numskins - 1));
+    for (int i = 0; i < m.header.numskins; ++i) {
+        if (i + 1 == skin)
+            continue;
+        PutU32(out, 0);
+        const uint8_t* px = m.data.data() + kModelHeaderSize + 4 + uint64_t(i) * (m.skinSize + 4);
+        out.insert(out.end(), px, px + m.skinSize);
+    }
+    out.insert(out.end(), m.data.begin() + ptrdiff_t(m.skinsEnd), m.data.end());
+    if (WriteFileReplacing(m_path, out) != kFileOk) {
+        Report(msg, "Couldn't recreate model file!", m_path);
+        return 0;
+    }
+    return 1;
+}

@@ -1,0 +1,39 @@
+// Pack archives: the check, extraction below a folder and creation from a folder tree.
+#pragma once
+#include "formats/FileIO.h"
+#include "formats/Pak.h"
+
+#include <string>
+
+// What extraction tells the file list (its CheckForDirectory / CheckForFile services).
+class PakExtractSink {
+public:
+    virtual ~PakExtractSink() = default;
+    virtual void CheckForDirectory(const std::string& path) {}
+    virtual void CheckForFile(const std::string& path) {}
+};
+
+struct PakExtractStats {
+    int written = 0;
+    int unsafeNames = 0;      // passed over: absolute, drive, "..", empty or odd components
+    int badEntries = 0;       // passed over: data outside the pack
+    int writeFailures = 0;    // a folder or file could not be made (or a link was in the way)
+};
+
+bool IsValidPak(const std::string& path);
+
+// Every entry, below `destDir` (the folder the file list shows). Answers 1, or 0 when the pack
+// cannot be opened or is no pack ("Couldn't open pak file.", caption the pack's path).
+int PakUnpack(const std::string& pak, const std::string& destDir, PakExtractSink* sink = nullptr,
+              FileMessage* msg = nullptr, PakExtractStats* stats = nullptr);
+// The first entry whose name equals `entryPath` exactly.
+int PakExtractFile(const std::string& pak, const std::string& entryPath, const std::string& destDir,
+                   PakExtractSink* sink = nullptr, FileMessage* msg = nullptr, PakExtractStats* stats = nullptr);
+// Every entry whose name begins with `folderPath` (which ends with "/"), case-sensitive.
+int PakExtractFolder(const std::string& pak, const std::string& folderPath, const std::string& destDir,
+                     PakExtractSink* sink = nullptr, FileMessage* msg = nullptr, PakExtractStats* stats = nullptr);
+
+// A new pack "Pak<n>.pak" (first free n) in `directory` holding every file below it, names
+// relative with "/"; lower-cased when `lowerCase`. Answers the new pack's path, or "" when it
+// cannot be made. Symbolic links are not followed; files that cannot be read are left out.
+std::string CreatePak(const std::string& directory, bool lowerCase);

@@ -1,0 +1,533 @@
+#include "workstation/formats/WadArchive.h"
+
+#include "workstation/formats/Pcx.h"
+
+#include <algorithm>
+
+bool IsValidWad(const std::string& path)
+{
+    uint8_t head[4];
+    return ReadFileHead(path, head, 4) == 4 && IsWad2Magic(head, 4);
+}
+
+int CreateEmptyWad(const std::string& path)
+{
+    Bytes header = {'W', 'A', 'D', '2', 0, 0, 0, 0, 12, 0, 0, 0};
+    return WriteFileReplacing(path, header) == kFileOk ? 1 : 0;
+}
+
+namespace {
+
+// Collects records and data into a new archive image, refusing one beyond 32-bit offsets.
+class WadImage {
+public:
+    explicit WadImage(size_t expected = 0) : m_image(kWadHeaderSize, 0) { m_image.reserve(expected); }
+    bool Add(WadLumpInfo lump, const uint8_t* data, size_t size)
+    {
+        if (m_image.size() + size + (m_count + 1) * kWadLumpSize > UINT32_MAX)
+            return false;
+        lump.filepos = uint32_t(m_image.size());
+        m_image.insert(m_image.end(), data, data + size);
+        lump.Put(m_directory);
+        ++m_count;
+        return true;
+    }
+    Bytes Finish()
+    {
+        uint32_t infotableofs = uint32_t(m_image.size());
+        m_image.insert(m_image.end(), m_directory.begin(), m_directory.end());
+        std::memcpy(m_image.data(), "WAD2", 4);
+        SetU32(m_image.data() + 4, m_count);
+        SetU32(m_image.data() + 8, infotableofs);
+        return std::move(m_image);
+    }
+
+private:
+    Bytes m_image;
+    Bytes m_directory;
+    uint32_t m_count = 0;
+};
+
+bool IsConchars(const std::string& name)
+{
+    return ToLower(name) == "conchars";
+}
+
+Bytes QpicData(uint32_t width, uint32_t height, const Bytes& pixels)
+{
+    Bytes data(8 + pixels.size());
+    SetU32(data.data(), width);
+    SetU32(data.data() + 4, height);
+    if (!pixels.empty())
+        std::memcpy(data.data() + 8, pixels.data(), pixels.size());
+    return data;
+}
+
+}  // namespace
+
+Bytes BuildWad(const std::vector<WadLumpInfo>& lumps, const std::vector<Bytes>& datas)
+{
+    WadImage image;
+    for (size_t i = 0; i < lumps.size() && i < datas.size(); ++i) {
+        WadLumpInfo l = lumps[i];
+        if (datas[i].size() > UINT32_MAX)
+            return {};
+        l.disksize = l.size = uint32_t(datas[i].size());
+        if (!image.Add(l, datas[i].data(), datas[i].size()))
+            return {};
+    }
+    return image.Finish();
+}
+
+int WadArchive::Open(Wad2File& wad, FileMessage* msg, const char* text) const
+{
+    if (wad.Load(m_path) != kWadOk) {
+        Report(msg, text, m_path);
+        return 0;
+    }
+    return 1;
+}
+
+int WadArchive::LoadDirectory(std::vector<std::string>& names, FileMessage* msg) const
+{
+    Wad2File wad;
+    if (!Open(wad, msg))
+        return 0;
+    names.clear();
+    for (const WadLumpInfo& l : wad.Lumps())
+        names.push_back(l.Name());
+    return 1;
+}
+
+int WadArchive::Recognize(const std::string& name, WadEntryInfo& info, FileMessage* msg) const
+{
+    Wad2File wad;
+    if (!Open(wad, msg))
+        return 0;
+    int i = wad.FindExact(name);
+    info = i < 0 ? WadEntryInfo{} : RecognizeWadEntry(wad.Lumps()[size_t(i)], wad.Data().data(), wad.Data().size());
+    return 1;
+}
+
+int64_t WadArchive::GetWastedSpace(FileMessage* msg) const
+{
+    Wad2File wad;
+    if (!Open(wad, msg))
+        return -1;
+    std::vector<bool> dup = wad.Duplicates();
+    int64_t used = kWadHeaderSize;
+    for (size_t i = 0; i < wad.Lumps().size(); ++i)
+        if (!dup[i])
+            used += int64_t(wad.Lumps()[i].disksize) + int64_t(kWadLumpSize);
+    return int64_t(wad.Data().size()) - used;
+}
+
+int WadArchive::RebuildWad(const Rule& rule, const char* failText, FileMessage* msg, uint64_t* newLength) const
+{
+    Wad2File wad;
+    if (!Open(wad, msg))
+        return 0;
+    // The records and where their data comes from are settled first, so a record that cannot
+    // be carried over stops the rebuild before anything is written.
+    struct Piece {
+        WadLumpInfo lump;
+        const uint8_t* data;
+        Bytes owned;
+    };
+    std::vector<Piece> pieces;
+    uint64_t length = kWadHeaderSize;
+    for (size_t i = 0; i < wad.Lumps().size(); ++i) {
+        WadLumpInfo lump = wad.Lumps()[i];
+        Action a = rule(i, lump, wad);
+        if (a.kind == Action::Drop)
+            continue;
+        Piece piece{lump, nullptr, {}};
+        if (a.kind == Action::Copy) {
+            piece.data = wad.LumpData(i);   // null when the data lies outside the file
+        } else if (a.data.size() <= UINT32_MAX) {
+            piece.lump.disksize = piece.lump.size = uint32_t(a.data.size());
+            if (a.type)
+                piece.lump.type = *a.type;
+            piece.owned = std::move(a.data);
+            piece.data = piece.owned.data();
+        }
+        piece.lump.filepos = uint32_t(length);
+        length += uint64_t(piece.lump.disksize) + kWadLumpSize;
+        if (!piece.data || length > UINT32_MAX) {
+            Report(msg, "Couldn't open the wad file!", m_path);
+            return 0;
+        }
+        length -= kWadLumpSize;
+        pieces.push_back(std::move(piece));
+    }
+    uint32_t infotableofs = uint32_t(length);
+    Bytes header(kWadHeaderSize);
+    std::memcpy(header.data(), "WAD2", 4);
+    SetU32(&header[4], uint32_t(pieces.size()));
+    SetU32(&header[8], infotableofs);
+    Bytes directory;
+    directory.reserve(pieces.size() * kWadLumpSize);
+    for (const Piece& p : pieces)
+        p.lump.Put(directory);
+    ReplacingFileWriter out;
+    bool ok = out.Open(m_path) == kFileOk && out.Write(header.data(), header.size()) == kFileOk;
+    for (size_t i = 0; ok && i < pieces.size(); ++i)
+        ok = out.Write(pieces[i].data, pieces[i].lump.disksize) == kFileOk;
+    ok = ok && out.Write(directory.data(), directory.size()) == kFileOk && out.Commit() == kFileOk;
+    if (!ok) {
+        Report(msg, failText, m_path);
+        return 0;
+    }
+    if (newLength)
+        *newLength = uint64_t(infotableofs) + directory.size();
+    return 1;
+}
+
+int WadArchive::Delete(const std::vector<std::string>& names, FileMessage* msg) const
+{
+    return RebuildWad(
+        [&](size_t, const WadLumpInfo& l, const Wad2File&) {
+            Action a;
+            if (std::find(names.begin(), names.end(), l.Name()) != names.end())
+                a.kind = Action::Drop;
+            return a;
+        },
+        "Couldn't recreate the wad file!", msg);
+}
+
+int WadArchive::Clean(int64_t* bytesSaved, int* duplicates, FileMessage* msg) const
+{
+    int64_t oldLength = FileLength(m_path);
+    std::vector<bool> dup;
+    int count = 0;
+    uint64_t newLength = 0;
+    int ok = RebuildWad(
+        [&](size_t i, const WadLumpInfo&, const Wad2File& wad) {
+            if (dup.empty())
+                dup = wad.Duplicates();
+            Action a;
+            if (dup[i]) {
+                a.kind = Action::Drop;
+                ++count;
+            }
+            return a;
+        },
+        "Couldn't recreate the wad file!", msg, &newLength);
+    if (ok) {
+        if (bytesSaved)
+            *bytesSaved = oldLength - int64_t(newLength);
+        if (duplicates)
+            *duplicates = count;
+    }
+    return ok;
+}
+
+int WadArchive::Rename(const std::string& oldName, const std::string& newName, FileMessage* msg) const
+{
+    Wad2File wad;
+    if (!Open(wad, msg))
+        return 0;
+    int i = wad.FindExact(oldName);
+    if (i < 0)
+        return 0;
+    Bytes data = wad.Data();
+    size_t rec = wad.InfoTableOfs() + size_t(i) * kWadLumpSize;
+    SetFixedName(data.data() + rec + 16, kWadNameSize, newName);
+    const WadLumpInfo& l = wad.Lumps()[size_t(i)];
+    if (l.type == TYP_MIPTEX && RangeInside(l.filepos, kMipHeaderSize, data.size()) &&
+        MipRuleHolds(data.data() + l.filepos))
+        SetFixedName(data.data() + l.filepos, kMipNameSize, newName);
+    if (WriteFileReplacing(m_path, data) != kFileOk) {
+        Report(msg, "Couldn't open the wad file!", m_path);
+        return 0;
+    }
+    return 1;
+}
+
+int WadArchive::ExportChoice(const std::string& name, WadExportChoice& choice, FileMessage* msg) const
+{
+    Wad2File wad;
+    if (!Open(wad, msg))
+        return 0;
+    int i = wad.FindExact(name);
+    if (i < 0)
+        return 0;
+    const WadLumpInfo& l = wad.Lumps()[size_t(i)];
+    const uint8_t* data = wad.LumpData(size_t(i));
+    if (l.type == TYP_QPIC) {
+        choice.mode = 1;
+        choice.extension = "pcx";
+    } else if (l.type == TYP_MIPTEX) {
+        bool mip = data && l.disksize >= kMipHeaderSize && MipRuleHolds(data);
+        choice.mode = mip ? 2 : 3;
+        choice.extension = mip ? "mip" : "pcx";
+    } else {
+        choice.mode = 0;
+        choice.extension = "lmp";
+    }
+    std::string base = name;
+    if (!base.empty() && base[0] == '*')
+        base.erase(0, 1);
+    choice.fileName = base + "." + choice.extension;
+    return 1;
+}
+
+int WadArchive::ExportEntry(const std::string& name, const std::string& path, int mode, const uint8_t* palette,
+                            FileMessage* msg) const
+{
+    Wad2File wad;
+    if (!Open(wad, msg))
+        return 0;
+    int i = wad.FindExact(name);
+    const uint8_t* data = i < 0 ? nullptr : wad.LumpData(size_t(i));
+    if (!data)
+        return 0;
+    const WadLumpInfo& l = wad.Lumps()[size_t(i)];
+    Bytes out(data, data + l.disksize);
+    if (LowerExtension(path) == "pcx" && (mode == 1 || mode == 3) && palette) {
+        WadEntryInfo info = RecognizeWadEntry(l, wad.Data().data(), wad.Data().size());
+        if (info.kind == "Graphical Lump" || info.kind == "Console Characters")
+            out = WritePcx(info.pixels.data(), info.width, info.height, palette);
+    }
+    if (WriteFileReplacing(path, out) != kFileOk) {
+        Report(msg, "Couldn't create new file!", path);
+        return 0;
+    }
+    return 1;
+}
+
+int WadArchive::ReplaceEntryData(const std::string& name, const std::string& path, const uint8_t* palette,
+                                 int fullbrights, FileMessage* msg) const
+{
+    Wad2File wad;
+    if (!Open(wad, msg))
+        return 0;
+    bool pcx = LowerExtension(path) == "pcx";
+    int width = 0, height = 0;
+    Bytes content;
+    if (pcx) {
+        if (!IsValidPcx(path) || ReadPcx(path, &width, &height, palette, content) != kPcxOk) {
+            Report(msg, "Not a valid pcx file!");
+            return 0;
+        }
+    } else if (ReadWholeFile(path, content) != kFileOk) {
+        Report(msg, "Couldn't open the file!", path);
+        return 0;
+    }
+    int found = wad.FindExact(name);
+    if (found >= 0 && pcx && wad.Lumps()[size_t(found)].type == TYP_MIPTEX && !IsConchars(name) &&
+        (width % 8 || height % 8)) {
+        Report(msg, "Ack! Pcx height or width is not a multiple of 8!");
+        return 0;
+    }
+    return RebuildWad(
+        [&](size_t, const WadLumpInfo& l, const Wad2File&) {
+            Action a;
+            if (l.Name() != name)
+                return a;
+            a.kind = Action::NewData;
+            if (!pcx) {
+                a.data = content;
+            } else if (l.type != TYP_MIPTEX) {
+                a.data = QpicData(uint32_t(width), uint32_t(height), content);
+            } else if (IsConchars(l.Name())) {
+                if (uint64_t(width) * uint64_t(height) == 16384) {
+                    a.data = content;
+                } else {
+                    a.data = QpicData(uint32_t(width), uint32_t(height), content);
+                    a.type = TYP_QPIC;
+                }
+            } else {
+                Bytes pixels = content;
+                a.data = MakeMipTexture(pixels.data(), uint32_t(width), uint32_t(height), palette, l.Name(), fullbrights);
+            }
+            return a;
+        },
+        "Couldn't open the wad file for recreation!", msg);
+}
+
+int WadArchive::Import(const std::string& source, const std::string& entryName, const uint8_t* palette,
+                       FileMessage* msg) const
+{
+    if (entryName.empty())
+        return 0;
+    Wad2File wad;
+    if (!Open(wad, msg))
+        return 0;
+    std::string ext = LowerExtension(source);
+    WadLumpInfo lump;
+    lump.SetName(entryName);
+    Bytes data;
+    if (ext == "pcx") {
+        int w = 0, h = 0;
+        Bytes pixels;
+        if (!IsValidPcx(source) || ReadPcx(source, &w, &h, palette, pixels) != kPcxOk) {
+            Report(msg, "Not a valid pcx file!");
+            return 0;
+        }
+        if (IsConchars(entryName)) {
+            lump.type = TYP_MIPTEX;
+            data = std::move(pixels);
+            lump.SetName("CONCHARS");
+        } else {
+            lump.type = TYP_QPIC;
+            data = QpicData(uint32_t(w), uint32_t(h), pixels);
+        }
+    } else {
+        if (ReadWholeFile(source, data) != kFileOk) {
+            Report(msg, "Couldn't open the file!", source);
+            return 0;
+        }
+        if (ext == "mip") {
+            lump.type = TYP_MIPTEX;
+            // The entry carries its name inside the record too; the source file stays as it is.
+            if (data.size() >= kMipHeaderSize)
+                SetFixedName(data.data(), kMipNameSize, entryName);
+        } else if (ext == "lmp" && IsConchars(entryName)) {
+            lump.type = TYP_MIPTEX;
+        } else if (ext == "lmp") {
+            uint64_t wh = data.size() >= 8 ? uint64_t(GetU32(data.data())) * GetU32(data.data() + 4) : UINT64_MAX;
+            if (wh != UINT64_MAX && data.size() >= wh && data.size() - wh == 8)
+                lump.type = TYP_QPIC;
+            else if (data.size() == 768)
+                lump.type = TYP_PALETTE;
+            else if (data.size() == 16384)
+                lump.type = TYP_MIPTEX;
+            else
+                lump.type = 0;
+        } else {
+            lump.type = 0;
+        }
+    }
+    uint64_t oldDir = wad.InfoTableOfs();
+    uint64_t dirBytes = uint64_t(wad.Lumps().size()) * kWadLumpSize;
+    uint64_t newDir = oldDir + data.size();
+    if (newDir + dirBytes + kWadLumpSize > UINT32_MAX) {
+        Report(msg, "Couldn't open the wad file!", m_path);
+        return 0;
+    }
+    lump.filepos = uint32_t(oldDir);
+    lump.disksize = lump.size = uint32_t(data.size());
+    // The file as the old in-place append leaves it: data over the old directory, the directory
+    // behind it, and any older bytes beyond that kept at the end.
+    const Bytes& old = wad.Data();
+    Bytes out(old.begin(), old.begin() + ptrdiff_t(oldDir));
+    out.insert(out.end(), data.begin(), data.end());
+    out.insert(out.end(), old.begin() + ptrdiff_t(oldDir), old.begin() + ptrdiff_t(oldDir + dirBytes));
+    lump.Put(out);
+    if (out.size() < old.size())
+        out.insert(out.end(), old.begin() + ptrdiff_t(out.size()), old.end());
+    SetU32(out.data() + 4, uint32_t(wad.Lumps().size() + 1));
+    SetU32(out.data() + 8, uint32_t(newDir));
+    if (WriteFileReplacing(m_path, out) != kFileOk) {
+        Report(msg, "Couldn't open the wad file!", m_path);
+        return 0;
+    }
+    return 1;
+}
+
+int WadArchive::ConvertEntry(const std::string& name, int target, const uint8_t* palette, int fullbrights,
+                             FileMessage* msg) const
+{
+    Wad2File wad;
+    if (!Open(wad, msg))
+        return 0;
+    int i = wad.FindExact(name);
+    if (i < 0)
+        return 0;
+    WadEntryInfo info = RecognizeWadEntry(wad.Lumps()[size_t(i)], wad.Data().data(), wad.Data().size());
+    bool qpic = info.kind == "Graphical Lump", mip = info.kind == "MIP Texture", con = info.kind == "Console Characters";
+    bool square128 = info.width == 128 && info.height == 128;
+    bool allowed = (target == 1 && ((qpic && info.width % 16 == 0 && info.height % 16 == 0 && info.width > 0 &&
+                                     info.height > 0) || con)) ||
+                   (target == 0 && (mip || con)) || (target == 2 && (qpic || mip) && square128);
+    if (!allowed) {
+        Report(msg, "This entry cannot be converted to that kind.");
+        return 0;
+    }
+    Bytes data;
+    uint8_t type = TYP_MIPTEX;
+    if (target == 1) {
+        Bytes pixels = info.pixels;
+        data = MakeMipTexture(pixels.data(), uint32_t(info.width), uint32_t(info.height), palette, name, fullbrights);
+    } else if (target == 0) {
+        data = QpicData(uint32_t(info.width), uint32_t(info.height), info.pixels);
+        type = TYP_QPIC;
+    } else {
+        data = info.pixels;
+    }
+    return RebuildWad(
+        [&](size_t, const WadLumpInfo& l, const Wad2File&) {
+            Action a;
+            if (l.Name() == name) {
+                a.kind = Action::NewData;
+                a.data = data;
+                a.type = type;
+            }
+            return a;
+        },
+        "Couldn't open the wad file for recreation!", msg);
+}
+
+int WadArchive::CopySelectedToNewWad(const std::vector<std::string>& names, const std::string& target,
+                                     FileMessage* msg) const
+{
+    Wad2File wad;
+    if (!Open(wad, msg, "Couldn't open this wad file!"))
+        return 0;
+    WadImage image;
+    for (const std::string& n : names) {
+        int i = wad.FindExact(n);
+        const uint8_t* data = i < 0 ? nullptr : wad.LumpData(size_t(i));
+        if (data && !image.Add(wad.Lumps()[size_t(i)], data, wad.Lumps()[size_t(i)].disksize)) {
+            Report(msg, "Couldn't create the wad file!", target);
+            return 0;
+        }
+    }
+    if (WriteFileReplacing(target, image.Finish()) != kFileOk) {
+        Report(msg, "Couldn't create the wad file!", target);
+        return 0;
+    }
+    return 1;
+}
+
+int WadArchive::MergeSelectedIntoWad(const std::vector<std::string>& names, const std::string& target,
+                                     FileMessage* msg) const
+{
+    Wad2File wad;
+    if (!Open(wad, msg, "Couldn't open this wad file!"))
+        return 0;
+    WadImage image;
+    std::vector<std::string> lowered;
+    for (const std::string& n : names) {
+        int i = wad.FindExact(n);
+        const uint8_t* data = i < 0 ? nullptr : wad.LumpData(size_t(i));
+        if (!data)
+            continue;
+        if (!image.Add(wad.Lumps()[size_t(i)], data, wad.Lumps()[size_t(i)].disksize)) {
+            Report(msg, "Couldn't open the wad file for recreation!", m_path);
+            return 0;
+        }
+        lowered.push_back(ToLower(n));
+    }
+    Wad2File into;
+    if (into.Load(target) != kWadOk) {
+        Report(msg, "Couldn't open this wad file!", target);
+        return 0;
+    }
+    for (size_t i = 0; i < into.Lumps().size(); ++i) {
+        const WadLumpInfo& l = into.Lumps()[i];
+        if (std::find(lowered.begin(), lowered.end(), ToLower(l.Name())) != lowered.end())
+            continue;
+        const uint8_t* data = into.LumpData(i);
+        if (!data || !image.Add(l, data, l.disksize)) {
+            Report(msg, "Couldn't open this wad file!", target);
+            return 0;
+        }
+    }
+    if (WriteFileReplacing(target, image.Finish()) != kFileOk) {
+        Report(msg, "Couldn't open the wad file for recreation!", m_path);
+        return 0;
+    }
+    return 1;
+}
