@@ -1,0 +1,71 @@
+// Small services the whole editor calls: alerts, the string table, INI settings with a warning,
+// string helpers, the model's length unit, memory figures and the beep. The window layer installs
+// the alert, beep and file-dialog routines at start-up; tests install their own.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Persistent.h"
+
+// Shows an alert with the text; null (before start-up) shows a plain message box.
+extern void (*AlertBoxHook)(const char* text);
+void AlertBox(const char* text);
+
+// Replaces the standard system beep (MessageBeep) when set.
+extern void (*SysBeepHook)();
+// The cursor routine (kind 0 arrow, 128 busy); null does nothing.
+extern void (*SetCursorKindHook)(int kind);
+void SetCursorKind(int kind);
+
+// One run of the system's open or save dialog. The filter is pairs of zero-terminated strings
+// ended by an empty string; fileName holds the proposed name on entry and the chosen full path
+// on OK (capacity MAX_PATH).
+struct FileDialogRequest {
+    int save = 0;            // 1 save dialog, 0 open dialog
+    const char* filter = nullptr;
+    const char* initialDir = nullptr;
+    char* fileName = nullptr;
+    const char* defaultExtension = nullptr;
+    const char* title = nullptr;
+    int offerNew = 0;        // an open dialog with a New button
+    int shortNames = 0;      // old style, 8.3 names only
+};
+enum : int { kDialogCancel = 0, kDialogOk = 1, kDialogNew = 2 };
+// Replaces the system's dialogs (GetOpenFileName, GetSaveFileName) when set; those offer no
+// New button.
+extern int (*FileDialogHook)(FileDialogRequest* request);
+
+// Loads a text of the program's string table; answers its length, 0 (after an alert with the
+// system's text for the error) when the id is missing.
+int LoadResString(int id, char* buffer, int size);
+// INI settings; a value that reads as nothing gives a warning and the default.
+void ReadIniString(const char* section, const char* key, const char* defaultValue,
+    const char* fileName, char* buffer, int size);
+int ReadIniInt(const char* section, const char* key, const char* defaultText, const char* fileName);
+
+char* ReplaceChar(char* text, char a, char b, int n);
+void TruncateString(char* text, int n);
+char CharAt(const char* text, int index);
+
+// Available and total physical memory plus paging file, in bytes, saturated at 0xFFFFFFFF.
+uint32_t GetFreeMemory();
+uint32_t GetTotalMemory();
+
+// Kinds 0 and 2 are silent; every other kind beeps.
+void SysBeep(int kind);
+void ShowErrorNumber(int number);
+
+// The size of the model's length unit.
+class ModelUnit : public Persistent {
+public:
+    ModelUnit() = default;
+    int Transfer(ChunkStream* stream) override;
+    void CopyTo(ModelUnit* other) const { other->scale_ = scale_; }
+    void SetScale(double scale) { scale_ = scale; }
+    double GetScale() const { return scale_; }
+    double RatioTo(const ModelUnit* other) const { return scale_ / other->scale_; }
+    double RatioFrom(const ModelUnit* other) const { return other->scale_ / scale_; }
+
+private:
+    double scale_ = 1.0;
+};

@@ -1,0 +1,127 @@
+// Message boxes and common dialogs answer from the script and are logged.
+#include "user_recorder.h"
+#include "win32/desktop.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+TEST_F(UserTest, MessageBoxesAnswerFromTheScriptAndAreLogged) {
+    TestScriptMessageBox(IDYES);
+    TestScriptMessageBox(IDCANCEL);
+    EXPECT_EQ(MessageBoxA(nullptr, "Save changes?", "Gridwork", MB_YESNOCANCEL), IDYES);
+    EXPECT_EQ(MessageBoxA(nullptr, "Really?", nullptr, MB_OKCANCEL), IDCANCEL);
+    // Unscripted boxes take their cancelling answer.
+    EXPECT_EQ(MessageBoxA(nullptr, "Done.", "Info", MB_OK), IDOK);
+    EXPECT_EQ(MessageBoxA(nullptr, "Go on?", "Q", MB_YESNO), IDNO);
+    EXPECT_EQ(MessageBoxA(nullptr, "Retry?", "Q", MB_RETRYCANCEL), IDCANCEL);
+    auto log = TestMessageBoxLog();
+    ASSERT_EQ(log.size(), 5u);
+    EXPECT_EQ(log[0].text, "Save changes?");
+    EXPECT_EQ(log[0].caption, "Gridwork");
+    EXPECT_EQ(log[0].answer, IDYES);
+    EXPECT_EQ(log[1].caption, "Error"); // no caption given
+    EXPECT_EQ(log[3].type, (UINT)MB_YESNO);
+    EXPECT_EQ(TestScriptsLeft(), 0);
+    SetLastError(0);
+    EXPECT_EQ(MessageBoxA((HWND)(uintptr_t)0x7654321, "x", "y", MB_OK), 0);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_WINDOW_HANDLE);
+    TestClearMessageBoxLog();
+    EXPECT_TRUE(TestMessageBoxLog().empty());
+}
+
+TEST_F(UserTest, FileDialogsTakeTheScriptedPath) {
+    char file[MAX_PATH] = "";
+    char title[64] = "";
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.lpstrFilter = "Gridwork (*.GWX)\0*.GWX\0";
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrFileTitle = title;
+    ofn.nMaxFileTitle = sizeof title;
+    TestScriptFileName("/levels/castle.gwx");
+    TestScriptFileName(nullptr);
+    ASSERT_TRUE(GetOpenFileNameA(&ofn));
+    EXPECT_STREQ(file, "/levels/castle.gwx");
+    EXPECT_STREQ(title, "castle.gwx");
+    EXPECT_EQ(ofn.nFileOffset, 8);
+    EXPECT_STREQ(file + ofn.nFileExtension, "gwx");
+    EXPECT_FALSE(GetSaveFileNameA(&ofn)); // scripted Cancel
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+    EXPECT_FALSE(GetSaveFileNameA(&ofn)); // nothing scripted: Cancel
+    // A buffer too small fails with the error Win32 gives.
+    char tiny[8];
+    ofn.lpstrFile = tiny;
+    ofn.nMaxFile = sizeof tiny;
+    TestScriptFileName("/a/much/longer/path.map");
+    EXPECT_FALSE(GetSaveFileNameA(&ofn));
+    EXPECT_EQ(CommDlgExtendedError(), (DWORD)FNERR_BUFFERTOOSMALL);
+    ofn.lStructSize = 3;
+    EXPECT_FALSE(GetOpenFileNameA(&ofn));
+    EXPECT_EQ(CommDlgExtendedError(), (DWORD)CDERR_STRUCTSIZE);
+}
+
+TEST_F(UserTest, ColourDialogTakesTheScriptedColour) {
+    COLORREF custom[16] = {};
+    CHOOSECOLORA cc{};
+    cc.lStructSize = sizeof cc;
+    cc.rgbResult = RGB(1, 2, 3);
+    cc.lpCustColors = custom;
+    cc.Flags = CC_RGBINIT | CC_FULLOPEN;
+    TestScriptColor(TRUE, RGB(255, 0, 0));
+    TestScriptColor(FALSE, 0);
+    ASSERT_TRUE(ChooseColorA(&cc));
+    EXPECT_EQ(cc.rgbResult, RGB(255, 0, 0));
+    EXPECT_FALSE(ChooseColorA(&cc));
+    EXPECT_EQ(cc.rgbResult, RGB(255, 0, 0)); // a cancel leaves the colour
+}
+
+TEST_F(UserTest, HeadlessDesktopKeepsClipboardTextAndRefusesUnknownBackends) {
+    EXPECT_STREQ(KelborBackendName(), "headless");
+    EXPECT_EQ(KelborStartDesktop("teletype"), -1);
+    EXPECT_EQ(KelborStartDesktop("headless"), 0);
+    EXPECT_EQ(KelborSetClipboardText("brush 12"), 0);
+    char buf[5];
+    EXPECT_EQ(KelborGetClipboardText(buf, sizeof buf), 8); // the full length; the copy is cut
+    EXPECT_STREQ(buf, "brus");
+    EXPECT_EQ(KelborSetClipboardText(nullptr), -1);
+}
+
+TEST_F(UserTest, InteractiveMessageBoxIsModalAndAnswersKeys) {
+    HWND owner = Top("Owner", 0, 0, 300, 200);
+    TestPump(50);
+    TestInteractiveMessageBoxes(TRUE);
+    std::atomic<bool> ownerWasDisabled{false};
+    std::atomic<bool> sawBox{false};
+    TestImage shot;
+    std::thread person([&] {
+        HWND box = nullptr;
+        for (int i = 0; i < 2000 && !box; i++) {
+            box = FindWindowA("KelborMessageBox", "Question");
+            if (!box)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (!box)
+            return;
+        sawBox = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ownerWasDisabled = !IsWindowEnabled(owner);
+        TestCaptureWindow(box, &shot);
+        TestKeyPress('N'); // the underlined letter of "No"
+    });
+    int answer = MessageBoxA(owner, "Save the changes to Untitled?", "Question", MB_YESNOCANCEL);
+    person.join();
+    ASSERT_TRUE(sawBox);
+    EXPECT_EQ(answer, IDNO);
+    EXPECT_TRUE(ownerWasDisabled);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    EXPECT_EQ(FindWindowA("KelborMessageBox", nullptr), nullptr);
+    EXPECT_EQ(GetActiveWindow(), owner);
+    ASSERT_GT(shot.width, 0);
+    EXPECT_EQ(shot.At(shot.width / 2, 10), 0x000080u); // its caption is the active one
+    auto log = TestMessageBoxLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].answer, IDNO);
+}

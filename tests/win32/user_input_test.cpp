@@ -1,0 +1,313 @@
+// Mouse and keyboard routing: activation order, focus, capture, disabled windows, the frame.
+#include "user_recorder.h"
+#include "win32/user/user_internal.h"
+
+namespace {
+void Settle() { TestPump(200); }
+} // namespace
+
+TEST_F(UserTest, ClickActivatesInThisOrder) {
+    HWND a = Top("A", 0, 0, 200, 200);
+    HWND b = Top("B", 300, 0, 200, 200);
+    SetActiveWindow(a);
+    Settle();
+    ASSERT_EQ(GetActiveWindow(), a);
+    ASSERT_EQ(GetFocus(), a);
+    Recorder::Get().Clear();
+    TestClick(400, 100);
+    Settle();
+    auto seq = Recorder::Get().Only({WM_MOUSEACTIVATE, WM_NCACTIVATE, WM_ACTIVATE, WM_KILLFOCUS, WM_SETFOCUS,
+                                     WM_LBUTTONDOWN, WM_LBUTTONUP, WM_ACTIVATEAPP});
+    std::vector<std::pair<HWND, UINT>> want{{b, WM_MOUSEACTIVATE}, {a, WM_NCACTIVATE}, {a, WM_ACTIVATE},
+                                            {b, WM_NCACTIVATE},    {b, WM_ACTIVATE},   {a, WM_KILLFOCUS},
+                                            {b, WM_SETFOCUS},      {b, WM_LBUTTONDOWN}, {b, WM_LBUTTONUP}};
+    EXPECT_EQ(seq, want);
+    auto act = Recorder::Get().Of(WM_ACTIVATE);
+    ASSERT_EQ(act.size(), 2u);
+    EXPECT_EQ(LOWORD(act[0].wParam), WA_INACTIVE);
+    EXPECT_EQ((HWND)act[0].lParam, b);
+    EXPECT_EQ(LOWORD(act[1].wParam), WA_CLICKACTIVE);
+    EXPECT_EQ((HWND)act[1].lParam, a);
+    EXPECT_EQ(GetTopWindow(nullptr), b);
+    auto down = Recorder::Get().Of(WM_LBUTTONDOWN);
+    POINT p{400, 100};
+    ScreenToClient(b, &p);
+    EXPECT_EQ(GET_X_LPARAM(down[0].lParam), p.x);
+    EXPECT_EQ(GET_Y_LPARAM(down[0].lParam), p.y);
+    EXPECT_EQ(down[0].wParam & MK_LBUTTON, (WPARAM)MK_LBUTTON);
+}
+
+TEST_F(UserTest, FirstActivationTellsTheApplication) {
+    HWND a = Top("A", 0, 0, 200, 200, WS_OVERLAPPEDWINDOW);
+    Recorder::Get().Clear();
+    ShowWindow(a, SW_SHOW);
+    auto seq = Recorder::Get().Only({WM_ACTIVATEAPP, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS});
+    std::vector<std::pair<HWND, UINT>> want{
+        {a, WM_ACTIVATEAPP}, {a, WM_NCACTIVATE}, {a, WM_ACTIVATE}, {a, WM_SETFOCUS}};
+    EXPECT_EQ(seq, want);
+    EXPECT_EQ(Recorder::Get().Of(WM_ACTIVATEAPP)[0].wParam, (WPARAM)TRUE);
+    // Losing the activation to nothing (the OS window lost focus) tells the application too.
+    Recorder::Get().Clear();
+    SetActiveWindow(nullptr);
+    auto off = Recorder::Get().Only({WM_ACTIVATEAPP, WM_NCACTIVATE, WM_ACTIVATE, WM_KILLFOCUS});
+    std::vector<std::pair<HWND, UINT>> wantOff{
+        {a, WM_NCACTIVATE}, {a, WM_ACTIVATE}, {a, WM_ACTIVATEAPP}, {a, WM_KILLFOCUS}};
+    EXPECT_EQ(off, wantOff);
+    EXPECT_EQ(Recorder::Get().Of(WM_ACTIVATEAPP)[0].wParam, (WPARAM)FALSE);
+    EXPECT_EQ(GetFocus(), nullptr);
+}
+
+TEST_F(UserTest, MouseActivateCanEatTheClick) {
+    HWND a = Top("A", 0, 0, 200, 200);
+    HWND b = Top("B", 300, 0, 200, 200);
+    SetActiveWindow(a);
+    Settle();
+    Recorder::Get().On(WM_MOUSEACTIVATE, [](HWND, WPARAM, LPARAM, bool*) { return (LRESULT)MA_ACTIVATEANDEAT; });
+    Recorder::Get().Clear();
+    Recorder::Get().On(WM_MOUSEACTIVATE, [](HWND, WPARAM, LPARAM, bool*) { return (LRESULT)MA_ACTIVATEANDEAT; });
+    TestClick(400, 100);
+    Settle();
+    EXPECT_EQ(GetActiveWindow(), b);
+    EXPECT_TRUE(Recorder::Get().Of(WM_LBUTTONDOWN).empty());
+    EXPECT_EQ(Recorder::Get().Of(WM_LBUTTONUP).size(), 1u);
+}
+
+TEST_F(UserTest, CapturedMouseMessagesCarryPointsOutsideTheClient) {
+    HWND a = Top("A", 100, 100, 200, 200, WS_POPUP | WS_VISIBLE);
+    HWND other = Top("O", 400, 100, 200, 200, WS_POPUP | WS_VISIBLE);
+    Settle();
+    TestMouseDown(150, 150);
+    Settle();
+    SetCapture(a);
+    Recorder::Get().Clear();
+    TestMouseMove(450, 120); // over the other window
+    Settle();
+    TestMouseMove(40, 30); // over the desktop
+    Settle();
+    TestMouseUp(40, 30);
+    Settle();
+    auto moves = Recorder::Get().Of(WM_MOUSEMOVE);
+    ASSERT_EQ(moves.size(), 3u); // the release moves to its point first
+    for (auto& m : moves)
+        EXPECT_EQ(m.hwnd, a);
+    EXPECT_EQ(GET_X_LPARAM(moves[0].lParam), 350);
+    EXPECT_EQ(GET_X_LPARAM(moves[1].lParam), -60);
+    EXPECT_EQ(GET_Y_LPARAM(moves[1].lParam), -70);
+    auto up = Recorder::Get().Of(WM_LBUTTONUP);
+    ASSERT_EQ(up.size(), 1u);
+    EXPECT_EQ(up[0].hwnd, a);
+    EXPECT_EQ(GET_X_LPARAM(up[0].lParam), -60);
+    EXPECT_TRUE(Recorder::Get().Of(WM_NCHITTEST).empty());
+    (void)other;
+    ReleaseCapture();
+    auto changed = Recorder::Get().Of(WM_CAPTURECHANGED);
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0].hwnd, a);
+    Recorder::Get().Clear();
+    TestMouseMove(450, 120);
+    Settle();
+    auto after = Recorder::Get().Of(WM_MOUSEMOVE);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].hwnd, other);
+}
+
+TEST_F(UserTest, ConsecutiveMovesMerge) {
+    HWND a = Top("A", 0, 0, 300, 300, WS_POPUP | WS_VISIBLE);
+    Settle();
+    Recorder::Get().Clear();
+    TestMouseMove(10, 10);
+    TestMouseMove(20, 20);
+    TestMouseMove(30, 40);
+    Settle();
+    auto moves = Recorder::Get().Of(WM_MOUSEMOVE);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].lParam, MAKELPARAM(30, 40));
+    (void)a;
+}
+
+TEST_F(UserTest, DisabledWindowsGetNoInput) {
+    HWND a = Top("A", 0, 0, 200, 200);
+    HWND b = Top("B", 300, 0, 200, 200);
+    HWND child = Child(b, 3, 10, 10, 50, 50);
+    SetActiveWindow(b);
+    SetFocus(child);
+    Settle();
+    EXPECT_EQ(GetFocus(), child);
+    EXPECT_EQ(EnableWindow(child, FALSE), FALSE);
+    EXPECT_EQ(GetFocus(), nullptr); // a disabled window loses the focus
+    EXPECT_FALSE(IsWindowEnabled(child));
+    EXPECT_EQ(SetFocus(child), nullptr);
+    EXPECT_EQ(GetFocus(), nullptr);
+    Recorder::Get().Clear();
+    POINT p{20, 20};
+    ClientToScreen(child, &p);
+    TestClick(p.x, p.y);
+    Settle();
+    for (auto& r : Recorder::Get().Log())
+        EXPECT_NE(r.hwnd, child) << "message " << r.msg;
+    EXPECT_TRUE(Recorder::Get().Of(WM_LBUTTONDOWN).empty());
+    // A disabled top-level window takes neither clicks nor activation nor keys.
+    EnableWindow(a, FALSE);
+    Recorder::Get().Clear();
+    TestClick(100, 100);
+    Settle();
+    EXPECT_EQ(GetActiveWindow(), b);
+    for (auto& r : Recorder::Get().Log())
+        EXPECT_NE(r.hwnd, a) << "message " << r.msg;
+    SetActiveWindow(a);
+    EXPECT_EQ(GetActiveWindow(), b);
+    EnableWindow(a, TRUE);
+    EXPECT_EQ(Recorder::Get().Of(WM_ENABLE).size(), 1u);
+    TestClick(100, 100);
+    Settle();
+    EXPECT_EQ(GetActiveWindow(), a);
+}
+
+TEST_F(UserTest, KeysGoToTheFocusOrAsSystemKeysToTheActiveWindow) {
+    HWND a = Top("A", 0, 0, 200, 200);
+    HWND c = Child(a, 1, 0, 0, 50, 50);
+    Settle();
+    SetFocus(c);
+    Recorder::Get().Clear();
+    TestKeyPress('X');
+    Settle();
+    ASSERT_EQ(Recorder::Get().Of(WM_KEYDOWN).size(), 1u);
+    EXPECT_EQ(Recorder::Get().Of(WM_KEYDOWN)[0].hwnd, c);
+    SetFocus(nullptr);
+    Recorder::Get().Clear();
+    TestKeyPress('X');
+    Settle();
+    EXPECT_TRUE(Recorder::Get().Of(WM_KEYDOWN).empty());
+    ASSERT_EQ(Recorder::Get().Of(WM_SYSKEYDOWN).size(), 1u);
+    EXPECT_EQ(Recorder::Get().Of(WM_SYSKEYDOWN)[0].hwnd, a);
+}
+
+TEST_F(UserTest, DoubleClickNeedsTheClassStyleAndTime) {
+    TestSetTickCount(100);
+    HWND a = Top("A", 0, 0, 200, 200, WS_POPUP | WS_VISIBLE);
+    Settle();
+    Recorder::Get().Clear();
+    TestClick(50, 50);
+    TestAdvanceClock(100);
+    TestClick(51, 50);
+    TestAdvanceClock(1000);
+    TestClick(51, 50);
+    Settle();
+    EXPECT_EQ(Recorder::Get().Of(WM_LBUTTONDOWN).size(), 2u);
+    EXPECT_EQ(Recorder::Get().Of(WM_LBUTTONDBLCLK).size(), 1u);
+    (void)a;
+}
+
+TEST_F(UserTest, CaptionDragMovesAndCloseBoxCloses) {
+    HWND a = Top("Frame", 100, 100, 300, 200);
+    Settle();
+    RECT r;
+    GetWindowRect(a, &r);
+    // Drag the caption 50 right and 30 down.
+    TestMouseDown(r.left + 60, r.top + 10);
+    Settle();
+    TestMouseMove(r.left + 110, r.top + 40);
+    TestMouseUp(r.left + 110, r.top + 40);
+    Settle();
+    RECT moved;
+    GetWindowRect(a, &moved);
+    EXPECT_EQ(moved.left, r.left + 50);
+    EXPECT_EQ(moved.top, r.top + 30);
+    EXPECT_EQ(moved.right - moved.left, 300);
+    EXPECT_FALSE(Recorder::Get().Of(WM_MOVE).empty());
+    // Hit testing of the frame parts.
+    EXPECT_EQ(SendMessageA(a, WM_NCHITTEST, 0, MAKELPARAM(moved.left + 1, moved.top + 50)), HTLEFT);
+    EXPECT_EQ(SendMessageA(a, WM_NCHITTEST, 0, MAKELPARAM(moved.right - 1, moved.bottom - 1)), HTBOTTOMRIGHT);
+    EXPECT_EQ(SendMessageA(a, WM_NCHITTEST, 0, MAKELPARAM(moved.left + 60, moved.top + 10)), HTCAPTION);
+    EXPECT_EQ(SendMessageA(a, WM_NCHITTEST, 0, MAKELPARAM(moved.left + 60, moved.top + 60)), HTCLIENT);
+    EXPECT_EQ(SendMessageA(a, WM_NCHITTEST, 0, MAKELPARAM(moved.right - 14, moved.top + 12)), HTCLOSE);
+    EXPECT_EQ(SendMessageA(a, WM_NCHITTEST, 0, MAKELPARAM(moved.right - 30, moved.top + 12)), HTMAXBUTTON);
+    // Dragging the right border sizes.
+    TestMouseDown(moved.right - 1, moved.top + 80);
+    Settle();
+    TestMouseMove(moved.right + 39, moved.top + 80);
+    TestMouseUp(moved.right + 39, moved.top + 80);
+    Settle();
+    GetWindowRect(a, &r);
+    EXPECT_EQ(r.right - r.left, 340);
+    // The close box: WM_SYSCOMMAND, WM_CLOSE, then the window goes.
+    Recorder::Get().Clear();
+    TestClick(r.right - 14, r.top + 12);
+    Settle();
+    auto seq = Recorder::Get().Only({WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY});
+    std::vector<std::pair<HWND, UINT>> want{{a, WM_SYSCOMMAND}, {a, WM_CLOSE}, {a, WM_DESTROY}};
+    EXPECT_EQ(seq, want);
+    EXPECT_FALSE(IsWindow(a));
+}
+
+TEST_F(UserTest, ReleasingTheCloseBoxElsewhereDoesNothing) {
+    HWND a = Top("Frame", 100, 100, 300, 200);
+    Settle();
+    RECT r;
+    GetWindowRect(a, &r);
+    TestMouseDown(r.right - 14, r.top + 12);
+    Settle();
+    TestMouseUp(r.right - 100, r.top + 100);
+    Settle();
+    EXPECT_TRUE(IsWindow(a));
+    RECT same;
+    GetWindowRect(a, &same);
+    EXPECT_TRUE(EqualRect(&r, &same));
+}
+
+TEST_F(UserTest, CursorsAndMetrics) {
+    EXPECT_NE(LoadCursorA(nullptr, IDC_ARROW), nullptr);
+    EXPECT_NE(LoadCursorA(nullptr, IDC_IBEAM), LoadCursorA(nullptr, IDC_ARROW));
+    SetLastError(0);
+    EXPECT_EQ(LoadCursorA(nullptr, MAKEINTRESOURCE(12345)), nullptr);
+    EXPECT_NE(GetLastError(), 0u);
+    // Program cursors come from the resource table (the test program carries cursor 10000).
+    HCURSOR tool = LoadCursorA(nullptr, MAKEINTRESOURCE(10000));
+    ASSERT_NE(tool, nullptr);
+    SetCursor(tool);
+    EXPECT_EQ(GetCursor(), tool);
+    user::CursorImage image;
+    ASSERT_TRUE(user::GetCursorImage(tool, &image));
+    EXPECT_EQ(image.width, 32);
+    EXPECT_EQ(image.height, 32);
+    EXPECT_EQ(image.hotspotX, 5);
+    EXPECT_EQ(image.hotspotY, 7);
+    // The fixture is an opaque black and white checkerboard.
+    int white = 0, opaque = 0;
+    for (uint32_t p : image.argb) {
+        opaque += (p >> 24) == 0xFF;
+        white += (p & 0xFFFFFF) == 0xFFFFFF;
+    }
+    EXPECT_EQ(opaque, 32 * 32);
+    EXPECT_EQ(white, 32 * 32 / 2);
+    EXPECT_NE(image.argb[0], image.argb[1]);
+    EXPECT_TRUE(DestroyCursor(tool));
+    EXPECT_FALSE(DestroyCursor(tool));
+    HCURSOR cross = LoadCursorA(nullptr, IDC_CROSS);
+    SetCursor(cross);
+    EXPECT_EQ(GetCursor(), cross);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 800);
+    EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), 19);
+    EXPECT_EQ(GetSystemMetrics(SM_CXFRAME), 4);
+    EXPECT_EQ(GetSystemMetrics(SM_CXDLGFRAME), 3);
+    EXPECT_EQ(GetSystemMetrics(SM_CYVTHUMB), 16);
+    EXPECT_EQ(GetSysColor(COLOR_BTNFACE), RGB(192, 192, 192));
+    EXPECT_EQ(GetSysColor(COLOR_BTNSHADOW), RGB(128, 128, 128));
+    EXPECT_EQ(GetSysColor(COLOR_ACTIVECAPTION), RGB(0, 0, 128));
+    EXPECT_EQ(GetSysColor(COLOR_BACKGROUND), RGB(0, 128, 128));
+    EXPECT_NE(GetSysColorBrush(COLOR_3DFACE), nullptr);
+    EXPECT_EQ(GetSysColorBrush(COLOR_3DFACE), GetSysColorBrush(COLOR_3DFACE));
+    EXPECT_EQ(GetSysColorBrush(99), nullptr);
+    // Moving over a window lets it set its cursor.
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hCursor = LoadCursorA(nullptr, IDC_IBEAM);
+    wc.lpszClassName = "IBeamWindow";
+    RegisterClassA(&wc);
+    HWND h = CreateWindowExA(0, "IBeamWindow", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr,
+                             nullptr, nullptr);
+    TestMouseMove(50, 50);
+    EXPECT_EQ(GetCursor(), wc.hCursor);
+    DestroyWindow(h);
+    UnregisterClassA("IBeamWindow", nullptr);
+}

@@ -1,0 +1,184 @@
+// Pixels on the desktop: frames, backgrounds, clipping of overlapped windows, captures, PNG.
+#include "user_recorder.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+const uint32_t kTeal = 0x008080, kNavy = 0x000080, kGrey = 0x808080, kWhite = 0xFFFFFF, kRed = 0xFF0000,
+               kFace = 0xC0C0C0;
+
+void EnsureWhiteClass() {
+    static bool done = false;
+    if (done)
+        return;
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = Recorder::Proc;
+    wc.hbrBackground = (HBRUSH)(uintptr_t)(COLOR_WINDOW + 1);
+    wc.lpszClassName = "RecorderWhite";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    done = true;
+}
+
+HWND White(const char* title, int x, int y, int w, int h, DWORD style) {
+    return CreateWindowExA(0, "RecorderWhite", title, style, x, y, w, h, nullptr, nullptr, nullptr, nullptr);
+}
+
+uint32_t Pixel(int x, int y) {
+    TestImage img;
+    EXPECT_TRUE(TestCaptureDesktop(&img));
+    return img.At(x, y);
+}
+
+std::string HomeFile(const char* name) {
+    const char* home = getenv("KELBOR_HOME");
+    std::string dir = home ? home : ".";
+    std::filesystem::create_directories(dir);
+    return dir + "/" + name;
+}
+
+} // namespace
+
+TEST_F(UserTest, FramesBackgroundsAndTheDesktopArePainted) {
+    EnsureWhiteClass();
+    HWND a = White("A", 50, 50, 300, 200, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    TestPump(100);
+    EXPECT_EQ(Pixel(10, 10), kTeal);
+    EXPECT_EQ(Pixel(200, 50 + 4 + 3), kNavy);   // active caption
+    EXPECT_EQ(Pixel(200, 50 + 4 + 18), kFace);  // the line under the caption
+    EXPECT_EQ(Pixel(200, 150), kWhite);         // client background
+    EXPECT_EQ(Pixel(50 + 1, 150), kWhite);      // inner frame highlight
+    EXPECT_EQ(Pixel(50 + 299, 150), 0u);        // outer dark shadow
+    EXPECT_EQ(Pixel(50 + 2, 150), kFace);       // sizing border
+    // Another window takes the activation: the caption turns grey.
+    HWND b = White("B", 500, 300, 200, 150, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    TestPump(100);
+    EXPECT_EQ(Pixel(200, 50 + 4 + 3), kGrey);
+    EXPECT_EQ(Pixel(600, 300 + 4 + 3), kNavy);
+    (void)a;
+    (void)b;
+}
+
+TEST_F(UserTest, PaintingIsClippedToWhatTheWindowShows) {
+    EnsureWhiteClass();
+    HWND a = White("A", 50, 50, 300, 200, WS_POPUP | WS_VISIBLE);
+    HWND b = White("B", 100, 100, 100, 100, WS_POPUP | WS_VISIBLE);
+    TestPump(100);
+    Recorder::Get().On(WM_PAINT, [&](HWND w, WPARAM, LPARAM, bool* handled) {
+        if (w != a) {
+            *handled = false;
+            return (LRESULT)0;
+        }
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(w, &ps);
+        RECT all;
+        GetClientRect(w, &all);
+        HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+        FillRect(dc, &all, red); // the whole client, though only the update area shows it
+        DeleteObject(red);
+        EndPaint(w, &ps);
+        return (LRESULT)0;
+    });
+    RECT left{0, 0, 40, 200};
+    InvalidateRect(a, &left, FALSE);
+    TestPump(100);
+    EXPECT_EQ(Pixel(60, 100), kRed);    // inside the update area
+    EXPECT_EQ(Pixel(300, 100), kWhite); // outside it
+    InvalidateRect(a, nullptr, FALSE);
+    TestPump(100);
+    EXPECT_EQ(Pixel(300, 100), kRed);
+    EXPECT_EQ(Pixel(150, 150), kWhite); // b lies above a
+    // Moving b away uncovers a, which paints the uncovered part.
+    SetWindowPos(b, nullptr, 500, 400, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    TestPump(100);
+    EXPECT_EQ(Pixel(150, 150), kRed);
+    EXPECT_EQ(Pixel(550, 450), kWhite);
+    EXPECT_EQ(Pixel(120, 300), kTeal); // the desktop where a does not reach
+    // Destroying a shows the desktop again.
+    DestroyWindow(a);
+    TestPump(100);
+    EXPECT_EQ(Pixel(150, 150), kTeal);
+}
+
+TEST_F(UserTest, UpdateRegionsAreRegions) {
+    HWND a = Top("A", 0, 0, 300, 300, WS_POPUP | WS_VISIBLE);
+    TestPump(100);
+    RECT r1{0, 0, 10, 10}, r2{100, 100, 110, 110};
+    InvalidateRect(a, &r1, FALSE);
+    InvalidateRect(a, &r2, FALSE);
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(GetUpdateRgn(a, rgn, FALSE), COMPLEXREGION);
+    EXPECT_TRUE(PtInRegion(rgn, 5, 5));
+    EXPECT_FALSE(PtInRegion(rgn, 50, 50)); // not a bounding box
+    HRGN part = CreateRectRgn(0, 0, 10, 10);
+    ValidateRgn(a, part);
+    EXPECT_EQ(GetUpdateRgn(a, rgn, FALSE), SIMPLEREGION);
+    RECT box;
+    GetUpdateRect(a, &box, FALSE);
+    EXPECT_TRUE(EqualRect(&box, &r2));
+    DeleteObject(part);
+    DeleteObject(rgn);
+}
+
+TEST_F(UserTest, CaptureAndPngOfTheProgramFrame) {
+    // The same frame the gridwork program opens: its headless capture is what an SDL screenshot
+    // of the program shows (scripts/gridwork-xvfb-check compares the two).
+    WNDCLASSA wc{};
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hbrBackground = (HBRUSH)(uintptr_t)(COLOR_BTNFACE + 1);
+    wc.lpszClassName = "CaptureFrame";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND frame = CreateWindowExA(0, "CaptureFrame", "Gridwork", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 100, 75,
+                                 600, 450, nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(frame, SW_SHOWNORMAL);
+    UpdateWindow(frame);
+    TestPump(100);
+    TestImage desk, win;
+    ASSERT_TRUE(TestCaptureDesktop(&desk));
+    EXPECT_EQ(desk.width, 800);
+    EXPECT_EQ(desk.height, 600);
+    ASSERT_TRUE(TestCaptureWindow(frame, &win));
+    EXPECT_EQ(win.width, 600);
+    EXPECT_EQ(win.height, 450);
+    EXPECT_EQ(win.At(300, 200), kFace);
+    // The title is drawn: caption text pixels lie in the caption's left part.
+    int white = 0;
+    for (int y = 4; y < 22; y++)
+        for (int x = 4; x < 80; x++)
+            white += win.At(x, y) == kWhite;
+    EXPECT_GT(white, 20);
+    std::string path = HomeFile("gridwork_headless.png");
+    ASSERT_TRUE(TestWritePng(desk, path.c_str()));
+    FILE* f = fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    unsigned char sig[8] = {};
+    EXPECT_EQ(fread(sig, 1, 8, f), 8u);
+    fclose(f);
+    EXPECT_EQ(sig[1], 'P');
+    EXPECT_EQ(sig[2], 'N');
+    EXPECT_EQ(sig[3], 'G');
+    EXPECT_FALSE(TestWritePng(desk, "/nonexistent-folder/x.png"));
+    TestImage empty;
+    EXPECT_FALSE(TestWritePng(empty, path.c_str()));
+    DestroyWindow(frame);
+    UnregisterClassA("CaptureFrame", nullptr);
+}
+
+TEST_F(UserTest, ResizingTheDesktopRepaintsIt) {
+    HWND a = Top("A", 10, 10, 200, 100);
+    TestPump(100);
+    TestResetDesktop(640, 480);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 640);
+    RECT work;
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_EQ(work.bottom, 480);
+    TestImage img;
+    TestCaptureDesktop(&img);
+    EXPECT_EQ(img.width, 640);
+    EXPECT_EQ(img.At(600, 400), kTeal);
+    (void)a;
+}

@@ -1,0 +1,19 @@
+// Choosing and running the virtual desktop's backend (not a Win32 call).
+#pragma once
+#include "win32/types.h"
+
+// Starts the desktop on a backend: "headless", "sdl", or NULL to choose: SDL when a display is
+// available (DISPLAY or WAYLAND_DISPLAY) and KELBOR_BACKEND is not "headless". The desktop size
+// comes from KELBOR_DESKTOP ("800x600" by default), the SDL window's integer scale from
+// KELBOR_SCALE (1 to 8). Answers 0, or -1 when the backend cannot start (the desktop stays headless).
+int KelborStartDesktop(const char* backend);
+// Ends the backend; windows stay, the desktop becomes headless.
+void KelborStopDesktop(void);
+// "headless" or "sdl".
+const char* KelborBackendName(void);
+// Resizes the virtual desktop (the SDL window does this when it is resized).
+void KelborResizeDesktop(int width, int height);
+// Clipboard text of the desktop (the system clipboard on SDL). Answers 0 or -1.
+int KelborSetClipboardText(const char* text);
+// Copies the clipboard text into buffer (terminated); answers its length, or -1 when none.
+int KelborGetClipboardText(char* buffer, int size);

@@ -1,0 +1,664 @@
+// Activation, focus, capture, keyboard state, and the routing of raw input to windows.
+#include "win32/user/user_internal.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace user {
+void PostInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD bits);
+RECT CaptionButtonRect(Window* w, int hit);
+bool InSubtreeLocked(HWND root, HWND h);
+} // namespace user
+
+using namespace user;
+
+namespace {
+
+struct Tracking {
+    HWND hwnd = nullptr;
+    int hit = 0;
+    POINT start{};
+    RECT startRect{};
+    bool pressed = false;
+};
+Tracking tracking;
+// A caption button pressed whose release had not come through tracking (the press was handled late).
+HWND pressedWindow = nullptr;
+int pressedHit = 0;
+
+WPARAM ButtonCommand(HWND hwnd, int hit) {
+    return hit == HTCLOSE ? SC_CLOSE : hit == HTMINBUTTON ? SC_MINIMIZE : IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE;
+}
+
+struct Click {
+    HWND hwnd = nullptr;
+    UINT message = 0;
+    DWORD time = 0;
+    POINT pt{};
+};
+Click lastClick;
+
+// Input is routed with the physical (asynchronous) state; programs see the queue-synchronous one.
+bool Down(int vk) { return (S().asyncKeys[vk & 0xFF] & 0x80) != 0; }
+
+WPARAM MouseKeys() {
+    WPARAM k = 0;
+    if (Down(VK_LBUTTON)) k |= MK_LBUTTON;
+    if (Down(VK_RBUTTON)) k |= MK_RBUTTON;
+    if (Down(VK_MBUTTON)) k |= MK_MBUTTON;
+    if (Down(VK_SHIFT)) k |= MK_SHIFT;
+    if (Down(VK_CONTROL)) k |= MK_CONTROL;
+    return k;
+}
+
+Window* Deepest(Window* w, POINT screen) {
+    for (Window* c : w->children) {
+        if (!(c->style & WS_VISIBLE))
+            continue;
+        RECT r = ScreenRect(c);
+        if (!PtInRect(&r, screen))
+            continue;
+        RECT cr = ScreenClientRect(c);
+        if (!PtInRect(&cr, screen))
+            return c;
+        return Deepest(c, screen);
+    }
+    return w;
+}
+
+bool InSubtree(HWND root, HWND h) {
+    Window* r = Find(root);
+    for (Window* w = Find(h); w; w = w->parent)
+        if (w == r)
+            return true;
+    return false;
+}
+
+} // namespace
+
+namespace user {
+
+void Activate(HWND hwnd, int how) {
+    HWND old;
+    DWORD oldThread = 0, newThread = 0;
+    bool oldMin = false, newMin = false;
+    {
+        std::lock_guard<std::mutex> g(S().lock);
+        EnsureDesktop();
+        auto& s = S();
+        if (hwnd) {
+            Window* w = Find(hwnd);
+            if (!w || w->destroying)
+                return;
+            w = TopLevel(w);
+            if (w == s.desktop || (w->style & WS_DISABLED))
+                return;
+            hwnd = w->hwnd;
+            newThread = w->thread;
+            newMin = (w->style & WS_MINIMIZE) != 0;
+        }
+        old = s.active;
+        if (old == hwnd)
+            return;
+        if (Window* o = Find(old)) {
+            oldThread = o->thread;
+            oldMin = (o->style & WS_MINIMIZE) != 0;
+        } else {
+            old = nullptr;
+        }
+    }
+    if (hwnd)
+        SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (old) {
+        Send(old, WM_NCACTIVATE, FALSE, 0);
+        Send(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, oldMin), (LPARAM)hwnd);
+    }
+    {
+        std::lock_guard<std::mutex> g(S().lock);
+        S().active = hwnd;
+        S().activeThread = newThread;
+    }
+    if (oldThread != newThread) {
+        auto tops = [](DWORD thread) {
+            std::vector<HWND> v;
+            std::lock_guard<std::mutex> g(S().lock);
+            for (Window* c : S().desktop->children)
+                if (c->thread == thread)
+                    v.push_back(c->hwnd);
+            return v;
+        };
+        if (oldThread)
+            for (HWND h : tops(oldThread))
+                Send(h, WM_ACTIVATEAPP, FALSE, (LPARAM)newThread);
+        if (newThread)
+            for (HWND h : tops(newThread))
+                Send(h, WM_ACTIVATEAPP, TRUE, (LPARAM)oldThread);
+    }
+    if (!hwnd) {
+        HWND f = GetFocus();
+        if (f)
+            SetFocus(nullptr);
+        return;
+    }
+    if (GetActiveWindow() != hwnd)
+        return;
+    Send(hwnd, WM_NCACTIVATE, TRUE, 0);
+    Send(hwnd, WM_ACTIVATE, MAKEWPARAM(how, newMin), (LPARAM)old);
+    // Focus left in the old window goes away even when the new one takes none.
+    HWND f = GetFocus();
+    if (f && !InSubtreeLocked(hwnd, f))
+        SetFocus(nullptr);
+}
+
+bool InSubtreeLocked(HWND root, HWND h) {
+    std::lock_guard<std::mutex> g(S().lock);
+    return InSubtree(root, h);
+}
+
+void ActivateNextAfter(HWND gone) {
+    HWND next = nullptr;
+    {
+        std::lock_guard<std::mutex> g(S().lock);
+        EnsureDesktop();
+        Window* w = Find(gone);
+        Window* owner = w ? w->owner : nullptr;
+        auto ok = [&](Window* c) {
+            return c && c->hwnd != gone && !c->destroying && (c->style & WS_VISIBLE) &&
+                   !(c->style & WS_DISABLED) && !(c->exStyle & WS_EX_TOOLWINDOW);
+        };
+        if (ok(owner))
+            next = owner->hwnd;
+        else
+            for (Window* c : S().desktop->children)
+                if (ok(c)) {
+                    next = c->hwnd;
+                    break;
+                }
+    }
+    Activate(next, WA_ACTIVE);
+}
+
+void ReleaseInputState(HWND hwnd) {
+    HWND cap = nullptr;
+    {
+        std::lock_guard<std::mutex> g(S().lock);
+        auto& s = S();
+        if (s.capture && InSubtree(hwnd, s.capture)) {
+            cap = s.capture;
+            s.capture = nullptr;
+        }
+        if (s.focus && InSubtree(hwnd, s.focus))
+            s.focus = nullptr;
+        if (tracking.hwnd && InSubtree(hwnd, tracking.hwnd))
+            tracking = Tracking{};
+        if (pressedWindow && InSubtree(hwnd, pressedWindow))
+            pressedWindow = nullptr;
+        if (lastClick.hwnd && InSubtree(hwnd, lastClick.hwnd))
+            lastClick = Click{};
+    }
+    if (cap && IsWindow(cap))
+        Send(cap, WM_CAPTURECHANGED, 0, 0);
+}
+
+void BeginTracking(HWND hwnd, int hit, POINT screen) {
+    std::lock_guard<std::mutex> g(S().lock);
+    Window* w = Find(hwnd);
+    bool button = hit == HTCLOSE || hit == HTMINBUTTON || hit == HTMAXBUTTON;
+    pressedWindow = button ? hwnd : nullptr;
+    pressedHit = hit;
+    // The press was taken from the queue late and the button is up again: nothing to follow.
+    if (!w || !(S().asyncKeys[VK_LBUTTON] & 0x80))
+        return;
+    tracking.hwnd = hwnd;
+    tracking.hit = hit;
+    tracking.start = screen;
+    tracking.startRect = w->window;
+    tracking.pressed = true;
+}
+
+bool TrackingInput(UINT message, POINT pt) {
+    Tracking t;
+    {
+        std::lock_guard<std::mutex> g(S().lock);
+        t = tracking;
+        if (!t.hwnd)
+            return false;
+        if (!Find(t.hwnd)) {
+            tracking = Tracking{};
+            return false;
+        }
+    }
+    int dx = pt.x - t.start.x, dy = pt.y - t.start.y;
+    if (message == WM_MOUSEMOVE || message == WM_LBUTTONUP) {
+        RECT r = t.startRect;
+        switch (t.hit) {
+        case HTCAPTION: OffsetRect(&r, dx, dy); break;
+        case HTLEFT: r.left += dx; break;
+        case HTRIGHT: r.right += dx; break;
+        case HTTOP: r.top += dy; break;
+        case HTBOTTOM: r.bottom += dy; break;
+        case HTTOPLEFT: r.left += dx; r.top += dy; break;
+        case HTTOPRIGHT: r.right += dx; r.top += dy; break;
+        case HTBOTTOMLEFT: r.left += dx; r.bottom += dy; break;
+        case HTBOTTOMRIGHT: r.right += dx; r.bottom += dy; break;
+        default: break;
+        }
+        bool button = t.hit == HTCLOSE || t.hit == HTMINBUTTON || t.hit == HTMAXBUTTON;
+        if (!button && !EqualRect(&r, &t.startRect))
+            SetWindowPos(t.hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE | (t.hit == HTCAPTION ? SWP_NOSIZE : 0));
+        if (message == WM_LBUTTONUP) {
+            {
+                std::lock_guard<std::mutex> g(S().lock);
+                tracking = Tracking{};
+            }
+            if (button) {
+                RECT box;
+                {
+                    std::lock_guard<std::mutex> g(S().lock);
+                    Window* w = Find(t.hwnd);
+                    if (!w)
+                        return true;
+                    box = CaptionButtonRect(w, t.hit);
+                }
+                {
+                    std::lock_guard<std::mutex> g(S().lock);
+                    pressedWindow = nullptr;
+                }
+                if (PtInRect(&box, pt))
+                    PostMessageA(t.hwnd, WM_SYSCOMMAND, ButtonCommand(t.hwnd, t.hit), MAKELPARAM(pt.x, pt.y));
+            }
+        }
+        return true;
+    }
+    return true; // other buttons during a drag go nowhere
+}
+
+void CaptionButtonReleased(HWND hwnd, int hit, POINT pt) {
+    {
+        std::lock_guard<std::mutex> g(S().lock);
+        bool match = pressedWindow == hwnd && pressedHit == hit;
+        pressedWindow = nullptr;
+        if (!match)
+            return;
+    }
+    PostMessageA(hwnd, WM_SYSCOMMAND, ButtonCommand(hwnd, hit), MAKELPARAM(pt.x, pt.y));
+}
+
+void InputMouseMove(int x, int y) {
+    POINT pt{x, y};
+    {
+        std::lock_guard<std::mutex> g(S().lock);
+        EnsureDesktop();
+        S().cursor = pt;
+    }
+    if (TrackingInput(WM_MOUSEMOVE, pt))
+        return;
+    HWND target;
+    bool captured;
+    {
+        std::lock_guard<std::mutex> g(S().lock);
+        auto& s = S();
+        captured = s.capture && Find(s.capture);
+        if (captured) {
+            target = s.capture;
+        } else {
+            Window* w = Deepest(s.desktop, pt);
+            if (w == s.desktop || !IsEnabledChain(w))
+                return;
+            target = w->hwnd;
+        }
+    }
+    LRESULT hit = HTCLIENT;
+    if (!captured) {
+        hit = Send(target, WM_NCHITTEST, 0, MAKELPARAM(x, y));
+        Send(target, WM_SETCURSOR, (WPARAM)target, MAKELPARAM(hit, WM_MOUSEMOVE));
+    }
+    std::lock_guard<std::mutex> g(S().lock);
+    Window* w = Find(target);
+    if (!w)
+        return;
+    UINT msg;
+    WPARAM wp;
+    LPARAM lp;
+    if (hit == HTCLIENT) {
+        POINT o = ClientOrigin(w);
+        msg = WM_MOUSEMOVE;
+        wp = MouseKeys();
+        lp = MAKELPARAM(x - o.x, y - o.y);
+    } else {
+        msg = WM_NCMOUSEMOVE;
+        wp = (WPARAM)hit;
+        lp = MAKELPARAM(x, y);
+    }
+    // Consecutive moves to one window collapse into the latest.
+    auto& in = w->queue->input;
+    if (!in.empty() && in.back().hwnd == target && in.back().message == msg) {
+        in.back().wParam = wp;
+        in.back().lParam = lp;
+        in.back().pt = pt;
+        in.back().time = Now();
+        return;
+    }
+    PostInput(target, msg, wp, lp, QS_MOUSEMOVE);
+}
+
+void InputMouseButton(int button, bool down, int x, int y) {
+    if (button < 0 || button > 2)
+        return;
+    static const int vks[3] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
+    POINT pt{x, y};
+    {
+        std::lock_guard<std::mutex> g(S().lock);
+        EnsureDesktop();
+        auto& s = S();
+        s.cursor = pt;
+        if (down)
+            s.asyncKeys[vks[button]] |= 0x81;
+        else
+            s.asyncKeys[vks[button]] &= ~0x80;
+    }
+    UINT base = WM_LBUTTONDOWN + 3 * button;
+    UINT message = down ? base : base + 1;
+    if (TrackingInput(message, pt))
+        return;
+    HWND target;
+    bool captured;
+    {
+        std::lock_guard<std::mutex> g(S().lock);
+        auto& s = S();
+        captured = s.capture && Find(s.capture);
+        if (captured) {
+            target = s.capture;
+        } else {
+            Window* w = Deepest(s.desktop, pt);
+            if (w == s.desktop || !IsEnabledChain(w))
+                return; // a disabled window gets no input
+            target = w->hwnd;
+        }
+    }
+    LRESULT hit = HTCLIENT;
+    if (!captured)
+        hit = Send(target, WM_NCHITTEST, 0, MAKELPARAM(x, y));
+    if (hit == HTNOWHERE || hit == HTERROR || hit == HTTRANSPARENT)
+        return;
+    if (down && !captured) {
+        HWND top;
+        {
+            std::lock_guard<std::mutex> g(S().lock);
+            Window* w = Find(target);
+            if (!w)
+                return;
+            top = TopLevel(w)->hwnd;
+        }
+        if (top != GetActiveWindow()) {
+            LRESULT r = Send(target, WM_MOUSEACTIVATE, (WPARAM)top, MAKELPARAM(hit, message));
+            if (r == MA_ACTIVATE || r == MA_ACTIVATEANDEAT || r == 0)
+                Activate(top, WA_CLICKACTIVE);
+            if (r == MA_ACTIVATEANDEAT || r == MA_NOACTIVATEANDEAT)
+                return;
+        }
+        Send(target, WM_SETCURSOR, (WPARAM)target, MAKELPARAM(hit, message));
+    }
+    std::lock_guard<std::mutex> g(S().lock);
+    Window* w = Find(target);
+    if (!w)
+        return;
+    if (down && (w->cls->style & CS_DBLCLKS)) {
+        DWORD now = Now();
+        int cx = GetSystemMetrics(SM_CXDOUBLECLK) / 2, cy = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+        bool dbl = lastClick.hwnd == target && lastClick.message == message &&
+                   now - lastClick.time <= GetDoubleClickTime() && std::abs(lastClick.pt.x - x) <= cx &&
+                   std::abs(lastClick.pt.y - y) <= cy;
+        if (dbl) {
+            message = base + 2;
+            lastClick = Click{};
+        } else {
+            lastClick = Click{target, message, now, pt};
+        }
+    } else if (down) {
+        lastClick = Click{};
+    }
+    if (hit == HTCLIENT) {
+        POINT o = ClientOrigin(w);
+        PostInput(target, message, MouseKeys(), MAKELPARAM(x - o.x, y - o.y), QS_MOUSEBUTTON);
+    } else {
+        PostInput(target, message - WM_MOUSEMOVE + WM_NCMOUSEMOVE, (WPARAM)hit, MAKELPARAM(x, y), QS_MOUSEBUTTON);
+    }
+}
+
+void InputKey(int vk, bool down, bool repeat) {
+    vk &= 0xFF;
+    std::lock_guard<std::mutex> g(S().lock);
+    EnsureDesktop();
+    auto& s = S();
+    bool wasDown = (s.asyncKeys[vk] & 0x80) != 0;
+    auto set = [&](int k) {
+        if (down)
+            s.asyncKeys[k] |= 0x81;
+        else
+            s.asyncKeys[k] &= ~0x80;
+    };
+    set(vk);
+    if (vk == VK_LSHIFT || vk == VK_RSHIFT) set(VK_SHIFT);
+    if (vk == VK_LCONTROL || vk == VK_RCONTROL) set(VK_CONTROL);
+    if (vk == VK_LMENU || vk == VK_RMENU) set(VK_MENU);
+    HWND target = s.focus && Find(s.focus) ? s.focus : nullptr;
+    bool sys = false;
+    if (!target) {
+        target = s.active && Find(s.active) ? s.active : nullptr;
+        sys = true;
+    }
+    if (!target)
+        return;
+    Window* w = Find(target);
+    if (!IsEnabledChain(w))
+        return;
+    bool alt = (s.asyncKeys[VK_MENU] & 0x80) != 0;
+    if (alt && !(s.asyncKeys[VK_CONTROL] & 0x80))
+        sys = true;
+    if (vk == VK_F1 + 9) // F10 is the menu key
+        sys = true;
+    UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+    LPARAM lp = 1;
+    lp |= (LPARAM)((vk & 0xFF) << 16);
+    if (alt)
+        lp |= 1 << 29;
+    if (!down || repeat || wasDown)
+        lp |= 1 << 30; // the key was down before: repeats say so
+    if (!down)
+        lp |= (LPARAM)(1u << 31);
+    lp = (LPARAM)(DWORD)lp;
+    PostInput(target, msg, (WPARAM)vk, lp, QS_KEY);
+}
+
+void InputChar(int ch) {
+    std::lock_guard<std::mutex> g(S().lock);
+    auto& s = S();
+    HWND target = s.focus && Find(s.focus) ? s.focus : nullptr;
+    if (!target)
+        return;
+    PostInput(target, WM_CHAR, (WPARAM)(unsigned char)ch, 1, QS_KEY);
+}
+
+// The state programs read with GetKeyState follows the input they have taken from the queue.
+void ApplyKeyState(const MSG& m) {
+    auto& keys = S().keys;
+    auto set = [&](int k, bool down) {
+        k &= 0xFF;
+        if (down) {
+            if (!(keys[k] & 0x80))
+                keys[k] ^= 0x01;
+            keys[k] |= 0x80;
+        } else {
+            keys[k] &= ~0x80;
+        }
+    };
+    auto both = [&](int vk, bool down) {
+        set(vk, down);
+        if (vk == VK_LSHIFT || vk == VK_RSHIFT) set(VK_SHIFT, down);
+        if (vk == VK_LCONTROL || vk == VK_RCONTROL) set(VK_CONTROL, down);
+        if (vk == VK_LMENU || vk == VK_RMENU) set(VK_MENU, down);
+    };
+    switch (m.message) {
+    case WM_KEYDOWN: case WM_SYSKEYDOWN: both((int)m.wParam, true); break;
+    case WM_KEYUP: case WM_SYSKEYUP: both((int)m.wParam, false); break;
+    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_NCLBUTTONDOWN: case WM_NCLBUTTONDBLCLK: set(VK_LBUTTON, true); break;
+    case WM_LBUTTONUP: case WM_NCLBUTTONUP: set(VK_LBUTTON, false); break;
+    case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: case WM_NCRBUTTONDOWN: set(VK_RBUTTON, true); break;
+    case WM_RBUTTONUP: case WM_NCRBUTTONUP: set(VK_RBUTTON, false); break;
+    case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK: set(VK_MBUTTON, true); break;
+    case WM_MBUTTONUP: set(VK_MBUTTON, false); break;
+    }
+}
+
+} // namespace user
+
+HWND SetActiveWindow(HWND hwnd) {
+    HWND old = GetActiveWindow();
+    if (hwnd && !IsWindow(hwnd)) {
+        UserSetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    Activate(hwnd, WA_ACTIVE);
+    return old;
+}
+
+HWND GetActiveWindow(void) {
+    std::lock_guard<std::mutex> g(S().lock);
+    return Find(S().active) ? S().active : nullptr;
+}
+
+HWND GetForegroundWindow(void) { return GetActiveWindow(); }
+
+BOOL SetForegroundWindow(HWND hwnd) {
+    if (!IsWindow(hwnd)) {
+        UserSetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    Activate(hwnd, WA_ACTIVE);
+    return GetActiveWindow() != nullptr;
+}
+
+HWND SetFocus(HWND hwnd) {
+    HWND old, top = nullptr;
+    {
+        std::lock_guard<std::mutex> g(S().lock);
+        EnsureDesktop();
+        auto& s = S();
+        old = Find(s.focus) ? s.focus : nullptr;
+        if (hwnd) {
+            Window* w = FindOrFail(hwnd);
+            if (!w)
+                return nullptr;
+            if (w == s.desktop || !IsEnabledChain(w))
+                return nullptr;
+            top = TopLevel(w)->hwnd;
+        }
+    }
+    if (hwnd == old)
+        return old;
+    if (top && GetActiveWindow() != top) {
+        Activate(top, WA_ACTIVE);
+        if (GetActiveWindow() != top)
+            return nullptr;
+        std::lock_guard<std::mutex> g(S().lock);
+        old = Find(S().focus) ? S().focus : nullptr;
+        if (old == hwnd)
+            return old;
+    }
+    if (old)
+        Send(old, WM_KILLFOCUS, (WPARAM)hwnd, 0);
+    {
+        std::lock_guard<std::mutex> g(S().lock);
+        S().focus = hwnd && Find(hwnd) ? hwnd : nullptr;
+    }
+    if (hwnd && IsWindow(hwnd))
+        Send(hwnd, WM_SETFOCUS, (WPARAM)old, 0);
+    return old;
+}
+
+HWND GetFocus(void) {
+    std::lock_guard<std::mutex> g(S().lock);
+    return Find(S().focus) ? S().focus : nullptr;
+}
+
+HWND SetCapture(HWND hwnd) {
+    HWND old;
+    {
+        std::lock_guard<std::mutex> g(S().lock);
+        EnsureDesktop();
+        if (hwnd && !FindOrFail(hwnd))
+            return nullptr;
+        old = Find(S().capture) ? S().capture : nullptr;
+        S().capture = hwnd;
+    }
+    if (old && old != hwnd)
+        Send(old, WM_CAPTURECHANGED, 0, (LPARAM)hwnd);
+    return old;
+}
+
+HWND GetCapture(void) {
+    std::lock_guard<std::mutex> g(S().lock);
+    return Find(S().capture) ? S().capture : nullptr;
+}
+
+BOOL ReleaseCapture(void) {
+    HWND old;
+    {
+        std::lock_guard<std::mutex> g(S().lock);
+        old = Find(S().capture) ? S().capture : nullptr;
+        S().capture = nullptr;
+    }
+    if (old)
+        Send(old, WM_CAPTURECHANGED, 0, 0);
+    return TRUE;
+}
+
+SHORT GetKeyState(int key) {
+    std::lock_guard<std::mutex> g(S().lock);
+    BYTE k = S().keys[key & 0xFF];
+    return (SHORT)(((k & 0x80) ? 0xFF80 : 0) | (k & 0x01));
+}
+
+SHORT GetAsyncKeyState(int key) {
+    std::lock_guard<std::mutex> g(S().lock);
+    BYTE& k = S().asyncKeys[key & 0xFF];
+    SHORT r = (SHORT)(((k & 0x80) ? 0x8000 : 0) | (k & 0x01));
+    k &= ~0x01; // "pressed since the last call" is read once
+    return r;
+}
+
+BOOL GetKeyboardState(BYTE* state) {
+    if (!state) {
+        UserSetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::lock_guard<std::mutex> g(S().lock);
+    std::copy(S().keys, S().keys + 256, state);
+    return TRUE;
+}
+
+BOOL GetCursorPos(LPPOINT pt) {
+    if (!pt) {
+        UserSetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::lock_guard<std::mutex> g(S().lock);
+    EnsureDesktop();
+    *pt = S().cursor;
+    return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y) {
+    {
+        std::lock_guard<std::mutex> g(S().lock);
+        EnsureDesktop();
+        x = std::clamp(x, 0, S().surface.width - 1);
+        y = std::clamp(y, 0, S().surface.height - 1);
+    }
+    InputMouseMove(x, y);
+    return TRUE;
+}
+
+UINT GetDoubleClickTime(void) { return 500; }

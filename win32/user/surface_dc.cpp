@@ -1,0 +1,321 @@
+// Window device contexts on the desktop surface, the desktop's own paint, and the classic
+// Windows 95 non-client frame (borders, caption with title, caption buttons).
+#include "win32/user/user_internal.h"
+
+#include <cstring>
+#include <map>
+
+namespace user {
+
+namespace {
+// Brushes and the caption font live for the program; they go before GDI's own state does,
+// which the constructor makes sure exists first.
+struct Cache {
+    std::mutex lock;
+    std::map<int, HBRUSH> brushes;
+    HFONT caption = nullptr;
+    HFONT dialog = nullptr;
+    Cache() { DeleteObject(CreateSolidBrush(0)); }
+    ~Cache() {
+        for (auto& [i, b] : brushes)
+            DeleteObject(b);
+        if (caption)
+            DeleteObject(caption);
+        if (dialog)
+            DeleteObject(dialog);
+    }
+};
+Cache& TheCache() {
+    static Cache c;
+    return c;
+}
+} // namespace
+
+HFONT DialogFont() {
+    Cache& c = TheCache();
+    std::lock_guard<std::mutex> g(c.lock);
+    if (!c.dialog)
+        c.dialog = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                              DEFAULT_QUALITY, 0, "MS Sans Serif");
+    return c.dialog;
+}
+
+HBRUSH SysBrush(int index) {
+    Cache& c = TheCache();
+    std::lock_guard<std::mutex> g(c.lock);
+    auto& b = c.brushes[index];
+    if (!b)
+        b = CreateSolidBrush(GetSysColor(index));
+    return b;
+}
+
+namespace {
+
+void Subtract(HRGN rgn, const RECT& r) {
+    HRGN t = CreateRectRgnIndirect(&r);
+    CombineRgn(rgn, rgn, t, RGN_DIFF);
+    DeleteObject(t);
+}
+
+void Fill(HDC dc, int l, int t, int r, int b, int sysColor) {
+    RECT rc{l, t, r, b};
+    if (r > l && b > t)
+        FillRect(dc, &rc, SysBrush(sysColor));
+}
+
+// Two-pixel 3-D edge: outer top-left, outer bottom-right, inner top-left, inner bottom-right.
+void Edge(HDC dc, RECT r, int outerTL, int outerBR, int innerTL, int innerBR) {
+    Fill(dc, r.left, r.top, r.right - 1, r.top + 1, outerTL);
+    Fill(dc, r.left, r.top, r.left + 1, r.bottom - 1, outerTL);
+    Fill(dc, r.left, r.bottom - 1, r.right, r.bottom, outerBR);
+    Fill(dc, r.right - 1, r.top, r.right, r.bottom, outerBR);
+    InflateRect(&r, -1, -1);
+    Fill(dc, r.left, r.top, r.right - 1, r.top + 1, innerTL);
+    Fill(dc, r.left, r.top, r.left + 1, r.bottom - 1, innerTL);
+    Fill(dc, r.left, r.bottom - 1, r.right, r.bottom, innerBR);
+    Fill(dc, r.right - 1, r.top, r.right, r.bottom, innerBR);
+}
+
+void CaptionButton(HDC dc, RECT r, int hit, bool zoomed) {
+    Fill(dc, r.left, r.top, r.right, r.bottom, COLOR_3DFACE);
+    Edge(dc, r, COLOR_3DHILIGHT, COLOR_3DDKSHADOW, COLOR_3DLIGHT, COLOR_3DSHADOW);
+    int w = r.right - r.left, h = r.bottom - r.top;
+    int cx = r.left + w / 2, cy = r.top + h / 2;
+    int k = COLOR_BTNTEXT;
+    switch (hit) {
+    case HTCLOSE: // an X of two-pixel strokes
+        for (int i = 0; i < 7; i++) {
+            Fill(dc, cx - 4 + i, cy - 4 + i, cx - 2 + i, cy - 3 + i, k);
+            Fill(dc, cx + 3 - i, cy - 4 + i, cx + 5 - i, cy - 3 + i, k);
+        }
+        break;
+    case HTMINBUTTON:
+        Fill(dc, cx - 4, cy + 2, cx + 2, cy + 4, k);
+        break;
+    case HTMAXBUTTON:
+        if (zoomed) {
+            Fill(dc, cx - 2, cy - 5, cx + 4, cy - 3, k);
+            Fill(dc, cx + 3, cy - 5, cx + 4, cy + 1, k);
+            Fill(dc, cx - 2, cy - 5, cx - 1, cy - 2, k);
+            Fill(dc, cx - 5, cy - 2, cx + 1, cy, k);
+            Fill(dc, cx - 5, cy - 2, cx - 4, cy + 4, k);
+            Fill(dc, cx, cy - 2, cx + 1, cy + 4, k);
+            Fill(dc, cx - 5, cy + 3, cx + 1, cy + 4, k);
+            Fill(dc, cx + 1, cy, cx + 4, cy + 1, k);
+        } else {
+            Fill(dc, cx - 5, cy - 5, cx + 4, cy - 3, k);
+            Fill(dc, cx - 5, cy - 5, cx - 4, cy + 4, k);
+            Fill(dc, cx + 3, cy - 5, cx + 4, cy + 4, k);
+            Fill(dc, cx - 5, cy + 3, cx + 4, cy + 4, k);
+        }
+        break;
+    }
+}
+
+HFONT CaptionFont() {
+    Cache& c = TheCache();
+    std::lock_guard<std::mutex> g(c.lock);
+    if (!c.caption)
+        c.caption = CreateFont(-11, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                               DEFAULT_QUALITY, 0, "MS Sans Serif");
+    return c.caption;
+}
+
+} // namespace
+
+HRGN VisibleRegion(Window* w, bool client) {
+    RECT r = client ? ScreenClientRect(w) : ScreenRect(w);
+    HRGN rgn = CreateRectRgnIndirect(&r);
+    if (!IsVisibleChain(w)) {
+        SetRectRgn(rgn, 0, 0, 0, 0);
+        return rgn;
+    }
+    for (Window* p = w->parent; p; p = p->parent) {
+        RECT pc = p->parent ? ScreenClientRect(p) : p->window;
+        HRGN t = CreateRectRgnIndirect(&pc);
+        CombineRgn(rgn, rgn, t, RGN_AND);
+        DeleteObject(t);
+    }
+    // Siblings above this window and above each of its ancestors cover it.
+    for (Window* x = w; x->parent; x = x->parent)
+        for (Window* sib : x->parent->children) {
+            if (sib == x)
+                break;
+            if (sib->style & WS_VISIBLE)
+                Subtract(rgn, ScreenRect(sib));
+        }
+    if (client && (w->style & WS_CLIPCHILDREN))
+        for (Window* c : w->children)
+            if (c->style & WS_VISIBLE)
+                Subtract(rgn, ScreenRect(c));
+    return rgn;
+}
+
+HDC MakeWindowDC(HWND hwnd, bool client, bool update) {
+    std::lock_guard<std::mutex> g(S().lock);
+    EnsureDesktop();
+    Window* w = Find(hwnd);
+    if (!w)
+        return nullptr;
+    if (w == S().desktop) // the screen DC draws over everything
+        return GdiCreateSurfaceDC(&S().surface, 0, 0, nullptr);
+    HRGN rgn = VisibleRegion(w, client);
+    POINT o = client ? ClientOrigin(w) : WindowOrigin(w);
+    if (update && w->update) {
+        HRGN u = CreateRectRgn(0, 0, 0, 0);
+        CombineRgn(u, w->update, nullptr, RGN_COPY);
+        POINT c = ClientOrigin(w);
+        OffsetRgn(u, c.x, c.y);
+        CombineRgn(rgn, rgn, u, RGN_AND);
+        DeleteObject(u);
+    }
+    HDC dc = GdiCreateSurfaceDC(&S().surface, o.x, o.y, rgn);
+    DeleteObject(rgn);
+    return dc;
+}
+
+void FreeWindowDC(HDC dc) {
+    if (dc)
+        GdiDeleteSurfaceDC(dc);
+}
+
+void DrawDesktop(const RECT& area) {
+    HDC dc;
+    {
+        std::lock_guard<std::mutex> g(S().lock);
+        EnsureDesktop();
+        HRGN rgn = CreateRectRgnIndirect(&area);
+        for (Window* c : S().desktop->children)
+            if (c->style & WS_VISIBLE)
+                Subtract(rgn, ScreenRect(c));
+        dc = GdiCreateSurfaceDC(&S().surface, 0, 0, rgn);
+        DeleteObject(rgn);
+        MarkDirty();
+    }
+    if (!dc)
+        return;
+    FillRect(dc, &area, SysBrush(COLOR_DESKTOP));
+    GdiDeleteSurfaceDC(dc);
+}
+
+bool EraseBackground(HWND hwnd, HDC dc) {
+    HBRUSH brush;
+    RECT box;
+    {
+        std::lock_guard<std::mutex> g(S().lock);
+        Window* w = Find(hwnd);
+        if (!w || !dc)
+            return false;
+        brush = w->cls->background;
+        box = RECT{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
+    }
+    if (!brush)
+        return false;
+    // A class brush may be a system colour index plus one.
+    if ((uintptr_t)brush <= COLOR_INFOBK + 1)
+        brush = SysBrush((int)(uintptr_t)brush - 1);
+    return FillRect(dc, &box, brush) != 0;
+}
+
+void PaintFrame(HWND hwnd) {
+    DWORD style, ex;
+    RECT win, client, buttons[3];
+    bool active, zoomed;
+    std::string title;
+    HDC dc;
+    {
+        std::lock_guard<std::mutex> g(S().lock);
+        Window* w = Find(hwnd);
+        if (!w || w == S().desktop)
+            return;
+        style = w->style;
+        ex = w->exStyle;
+        win = ScreenRect(w);
+        client = ScreenClientRect(w);
+        if (EqualRect(&win, &client))
+            return;
+        active = w->ncActive;
+        zoomed = (style & WS_MAXIMIZE) != 0;
+        title = w->text;
+        const int hits[3] = {HTCLOSE, HTMAXBUTTON, HTMINBUTTON};
+        for (int i = 0; i < 3; i++) {
+            buttons[i] = CaptionButtonRect(w, hits[i]);
+            OffsetRect(&buttons[i], -win.left, -win.top);
+        }
+        HRGN rgn = VisibleRegion(w, false);
+        Subtract(rgn, client);
+        dc = GdiCreateSurfaceDC(&S().surface, win.left, win.top, rgn);
+        DeleteObject(rgn);
+        MarkDirty();
+    }
+    if (!dc)
+        return;
+    int W = win.right - win.left, H = win.bottom - win.top;
+    int f, fy;
+    FrameSize(style, ex, &f, &fy);
+    RECT r{0, 0, W, H};
+    if (f >= 3) {
+        Edge(dc, r, COLOR_3DLIGHT, COLOR_3DDKSHADOW, COLOR_3DHILIGHT, COLOR_3DSHADOW);
+        int band = active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER;
+        if (!(style & WS_THICKFRAME))
+            band = COLOR_3DFACE;
+        for (int i = 2; i < f; i++) {
+            Fill(dc, i, i, W - i, i + 1, band);
+            Fill(dc, i, H - i - 1, W - i, H - i, band);
+            Fill(dc, i, i, i + 1, H - i, band);
+            Fill(dc, W - i - 1, i, W - i, H - i, band);
+        }
+    } else if (f == 1) {
+        Fill(dc, 0, 0, W, 1, COLOR_WINDOWFRAME);
+        Fill(dc, 0, H - 1, W, H, COLOR_WINDOWFRAME);
+        Fill(dc, 0, 0, 1, H, COLOR_WINDOWFRAME);
+        Fill(dc, W - 1, 0, W, H, COLOR_WINDOWFRAME);
+    }
+    int cap = CaptionHeight(style, ex);
+    if (cap) {
+        RECT bar{f, fy, W - f, fy + cap - 1};
+        FillRect(dc, &bar, SysBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+        Fill(dc, f, fy + cap - 1, W - f, fy + cap, COLOR_3DFACE);
+        RECT text = bar;
+        text.left += 3;
+        for (auto& b : buttons)
+            if (!IsRectEmpty(&b) && b.left - 2 < text.right)
+                text.right = b.left - 2;
+        if (!title.empty() && text.right > text.left) {
+            HGDIOBJ oldFont = SelectObject(dc, CaptionFont());
+            SetBkMode(dc, TRANSPARENT);
+            SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+            DrawText(dc, title.c_str(), (int)title.size(), &text,
+                     DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX | DT_END_ELLIPSIS);
+            SelectObject(dc, oldFont);
+        }
+        const int hits[3] = {HTCLOSE, HTMAXBUTTON, HTMINBUTTON};
+        for (int i = 0; i < 3; i++)
+            if (!IsRectEmpty(&buttons[i]))
+                CaptionButton(dc, buttons[i], hits[i], zoomed);
+    }
+    // Areas kept for scroll bars and a client edge.
+    RECT c = client;
+    OffsetRect(&c, -win.left, -win.top);
+    if (style & WS_VSCROLL)
+        Fill(dc, c.right, c.top, c.right + GetSystemMetrics(SM_CXVSCROLL), c.bottom, COLOR_SCROLLBAR);
+    if (style & WS_HSCROLL)
+        Fill(dc, c.left, c.bottom, c.right + ((style & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0),
+             c.bottom + GetSystemMetrics(SM_CYHSCROLL), COLOR_SCROLLBAR);
+    if (ex & WS_EX_CLIENTEDGE) {
+        RECT e = c;
+        int ce = GetSystemMetrics(SM_CXEDGE);
+        InflateRect(&e, ce, ce);
+        Edge(dc, e, COLOR_3DSHADOW, COLOR_3DHILIGHT, COLOR_3DDKSHADOW, COLOR_3DLIGHT);
+    }
+    GdiDeleteSurfaceDC(dc);
+}
+
+} // namespace user
+
+// System colour brushes are shared and never deleted by their users, as in Win32.
+HBRUSH GetSysColorBrush(int index) {
+    if (index < 0 || index > COLOR_INFOBK)
+        return nullptr;
+    return user::SysBrush(index);
+}

@@ -1,0 +1,226 @@
+// Window manager state shared by the user sources. One lock guards every window and queue;
+// window procedures always run with it released, so other threads can send to us meanwhile.
+#pragma once
+#include "win32/user.h"
+#include "win32/gdi.h"
+#include "win32/internal/surface.h"
+#include "win32/testing.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace user {
+
+struct WindowClass {
+    std::string name; // as registered
+    UINT style = 0;
+    WNDPROC proc = nullptr;
+    int clsExtra = 0;
+    int wndExtra = 0;
+    HINSTANCE instance = nullptr;
+    HICON icon = nullptr;
+    HCURSOR cursor = nullptr;
+    HBRUSH background = nullptr;
+    std::string menuName;
+    ATOM atom = 0;
+    int windows = 0;
+};
+
+struct Queue;
+
+struct Window {
+    HWND hwnd = nullptr;
+    std::shared_ptr<WindowClass> cls;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    Window* parent = nullptr; // the desktop for top-level windows
+    Window* owner = nullptr;
+    std::vector<Window*> children; // z-order, topmost first
+    std::string text;
+    RECT window{}; // in the parent's client coordinates
+    RECT client{}; // in the parent's client coordinates
+    WNDPROC proc = nullptr;
+    LONG_PTR userData = 0;
+    LONG_PTR id = 0;
+    HINSTANCE instance = nullptr;
+    std::map<int, LONG_PTR> extra;
+    std::shared_ptr<Queue> queue;
+    DWORD thread = 0;
+    bool destroying = false;
+    bool dead = false;
+    bool sizeSent = false;
+    // Update region in client coordinates (a GDI region; null when nothing is invalid).
+    HRGN update = nullptr;
+    bool erase = false;
+    bool ncActive = false;
+    bool ncPaint = false;
+    bool internalPaint = false;
+    bool minimized = false;
+    bool maximized = false;
+    RECT restore{};
+};
+
+struct SentMessage {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    LRESULT result = 0;
+    bool done = false;
+    std::shared_ptr<Queue> sender;
+};
+
+struct Timer {
+    HWND hwnd;
+    UINT_PTR id;
+    UINT elapse;
+    DWORD due;
+    TIMERPROC proc;
+    bool system = false;
+};
+
+struct Queue {
+    DWORD thread = 0;
+    bool alive = true;
+    std::deque<MSG> posted;
+    std::deque<MSG> input;
+    std::deque<std::shared_ptr<SentMessage>> incoming;
+    std::vector<Timer> timers;
+    bool quit = false;
+    int quitCode = 0;
+    DWORD changed = 0; // QS_ bits since the last GetQueueStatus
+    std::condition_variable cv;
+    int sendDepth = 0;
+    MSG last{};
+};
+
+struct State {
+    std::mutex lock;
+    std::map<std::string, std::shared_ptr<WindowClass>> classes; // key: upper-case name
+    std::map<HWND, Window*> windows;
+    std::map<DWORD, std::shared_ptr<Queue>> queues;
+    uintptr_t nextHandle = 0x10010;
+    ATOM nextAtom = 0xC000;
+    Window* desktop = nullptr;
+    HWND active = nullptr;
+    HWND focus = nullptr;
+    HWND capture = nullptr;
+    DWORD activeThread = 0;
+    POINT cursor{};
+    HCURSOR currentCursor = nullptr;
+    int cursorCount = 0;
+    BYTE keys[256] = {};
+    BYTE asyncKeys[256] = {};
+    std::vector<uint32_t> pixels;
+    Win32Surface surface{};
+    std::atomic<int> screenWidth{0};
+    std::atomic<int> screenHeight{0};
+    bool surfaceDirty = false;
+};
+
+State& S();
+
+// Thread id as the rest of the stand-in reports it.
+DWORD ThisThread();
+// Current time in milliseconds (the test clock when one is set).
+DWORD Now();
+
+// All of these expect the lock held.
+Window* Find(HWND hwnd);
+Window* FindOrFail(HWND hwnd); // sets ERROR_INVALID_WINDOW_HANDLE when missing
+std::shared_ptr<Queue> QueueFor(DWORD thread);
+std::shared_ptr<Queue> ThisQueue();
+void Wake(Queue& q, DWORD bits);
+POINT ClientOrigin(const Window* w); // screen position of the client's top-left corner
+POINT WindowOrigin(const Window* w); // screen position of the window's top-left corner
+RECT ScreenRect(const Window* w);
+RECT ScreenClientRect(const Window* w);
+bool IsVisibleChain(const Window* w);
+bool IsEnabledChain(const Window* w);
+Window* TopLevel(Window* w);
+bool IsTopLevel(const Window* w);
+void EnsureDesktop();
+void MarkDirty();
+
+// Calls a window procedure; takes and releases the lock itself (call without it).
+LRESULT CallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Send with the lock not held; works across threads.
+LRESULT Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Input from the backends and the test driver (call without the lock).
+void InputMouseMove(int x, int y);
+void InputMouseButton(int button, bool down, int x, int y); // 0 left, 1 right, 2 middle
+void InputKey(int vk, bool down, bool repeat);
+void InputChar(int ch);
+
+// Non-client frame: sizes of the frame for a style.
+void FrameSize(DWORD style, DWORD exStyle, int* cx, int* cy);
+int CaptionHeight(DWORD style, DWORD exStyle);
+LRESULT HitTest(HWND hwnd, POINT screen);
+RECT CaptionButtonRect(Window* w, int hit); // screen coordinates; empty when absent
+void PaintFrame(HWND hwnd);
+void DrawDesktop(const RECT& screenArea);
+bool EraseBackground(HWND hwnd, HDC dc);
+HBRUSH SysBrush(int index);
+HFONT DialogFont(); // "MS Sans Serif" 8 point, for the stand-in's own boxes
+// The part of the screen a window (or its client area) shows, in screen coordinates.
+HRGN VisibleRegion(Window* w, bool client);
+bool ScriptedMessageBox(const char* text, const char* caption, UINT type, int* answer);
+
+// Activation with the full message sequence; call without the lock.
+void Activate(HWND hwnd, int how);
+void ActivateNextAfter(HWND gone);
+
+// Drag tracking of a caption or border that DefWindowProc started.
+void BeginTracking(HWND hwnd, int hit, POINT screen);
+bool TrackingInput(UINT message, POINT screen);
+void CaptionButtonReleased(HWND hwnd, int hit, POINT screen);
+
+// Backend hook used while a queue waits (the backend polls and presents on its own thread).
+// A cursor loaded from the program's resources, as 32-bit ARGB pixels (alpha 0: transparent).
+struct CursorImage {
+    int width = 0;
+    int height = 0;
+    int hotspotX = 0;
+    int hotspotY = 0;
+    std::vector<uint32_t> argb;
+};
+// The image of a resource cursor (false for the standard ones and unknown handles).
+bool GetCursorImage(HCURSOR cursor, CursorImage* out);
+// The id of a standard cursor (IDC_*), or 0.
+int StandardCursorId(HCURSOR cursor);
+
+struct Backend {
+    virtual ~Backend() = default;
+    virtual bool Owns(DWORD thread) = 0;
+    virtual void Present() = 0;
+    // Waits up to ms milliseconds for outside input and delivers it.
+    virtual void Poll(int ms) = 0;
+    virtual bool SetClipboardText(const char* text) = 0;
+    virtual std::string GetClipboardText() = 0;
+};
+Backend* CurrentBackend();
+void SetBackend(Backend* backend);
+void ResizeDesktop(int width, int height);
+
+// Scripted answers of boxes and dialogs, and the log of message boxes.
+struct Scripts {
+    std::mutex lock;
+    std::deque<int> boxes;
+    std::deque<std::pair<bool, std::string>> files;
+    std::deque<std::pair<bool, COLORREF>> colors;
+    std::vector<TestMessageBoxEntry> log;
+};
+Scripts& Script();
+
+} // namespace user
+
+#include "win32/kernel.h"
+inline void UserSetLastError(DWORD code) { SetLastError(code); }
