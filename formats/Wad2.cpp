@@ -4,6 +4,9 @@
 
 #include <strings.h>
 
+#include <cstring>
+#include <utility>
+
 WadLumpInfo WadLumpInfo::Parse(const uint8_t* p)
 {
     WadLumpInfo l;
@@ -35,6 +38,27 @@ void WadLumpInfo::Put(Bytes& out) const
     uint8_t rec[kWadLumpSize];
     Write(rec);
     PutBytes(out, rec, sizeof rec);
+}
+
+bool WadImage::Add(WadLumpInfo lump, const uint8_t* data, size_t size)
+{
+    if (m_image.size() + size + (m_count + 1) * kWadLumpSize > UINT32_MAX)
+        return false;
+    lump.filepos = uint32_t(m_image.size());
+    m_image.insert(m_image.end(), data, data + size);
+    lump.Put(m_directory);
+    ++m_count;
+    return true;
+}
+
+Bytes WadImage::Finish()
+{
+    uint32_t infotableofs = uint32_t(m_image.size());
+    m_image.insert(m_image.end(), m_directory.begin(), m_directory.end());
+    std::memcpy(m_image.data(), "WAD2", 4);
+    SetU32(m_image.data() + 4, m_count);
+    SetU32(m_image.data() + 8, infotableofs);
+    return std::move(m_image);
 }
 
 bool IsWad2Magic(const uint8_t* p, size_t n)

@@ -45,6 +45,21 @@ enum WadResult {
     kWadBadDirectory = -3,
 };
 
+// Collects records and data into a new archive image, refusing one beyond 32-bit offsets.
+class WadImage {
+public:
+    explicit WadImage(size_t expected = 0) : m_image(kWadHeaderSize, 0) { m_image.reserve(expected); }
+    // Appends the data and its record (at the data's position); false when it would not fit.
+    bool Add(WadLumpInfo lump, const uint8_t* data, size_t size);
+    // The whole file: header, data, directory. The image is left empty.
+    Bytes Finish();
+
+private:
+    Bytes m_image;
+    Bytes m_directory;
+    uint32_t m_count = 0;
+};
+
 // A WAD2 file held whole in memory with its directory, checked against the real size: the
 // directory offset lies inside the file; a lump count beyond the file is cut to the records
 // that are there (Truncated() tells); a record's data is used only when it lies inside.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "model/ListItem.h"
 #include "model/ModelObject.h"
 #include "model/RenderNode.h"
 #include "model/SlicePlane.h"
@@ -12,19 +13,6 @@
 #include "platform/DynArray.h"
 #include "platform/Geometry.h"
 #include "platform/Transform.h"
-
-namespace {
-
-template <typename T>
-T* PtrAt(const DynArray* list, int32_t i)
-{
-    T* p = nullptr;
-    if (list != nullptr && i >= 0 && i < list->GetCount())
-        list->GetItem(i, &p);
-    return p;
-}
-
-} // namespace
 
 // ---- Counts and face numbers ----
 

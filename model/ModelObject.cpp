@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "model/AttributeList.h"
+#include "model/ListItem.h"
 #include "model/RenderNode.h"
 #include "model/SlicePlane.h"
 #include "model/Surface.h"
@@ -20,15 +21,6 @@ DynArray* (*ComputeSurfaceTextureCoordsHook)(const SurfaceRender* record, int si
     double unitScale, bool withPlacement) = nullptr;
 
 namespace {
-
-template <typename T>
-T* PtrAt(const DynArray* list, int32_t i)
-{
-    T* p = nullptr;
-    if (list != nullptr && i >= 0 && i < list->GetCount())
-        list->GetItem(i, &p);
-    return p;
-}
 
 DynArray* NewList(int32_t elementSize, int32_t growth)
 {

@@ -6,23 +6,14 @@
 #include <vector>
 
 #include "platform/ChunkStream.h"
-#include "platform/DynArray.h"
+#include "support/StreamBytes.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using streambytes::Bytes;
+using streambytes::Contents;
 
 constexpr Fixed F(double v) { return Fixed(v * 65536.0); }
-
-Bytes Contents(ChunkStream& s)
-{
-    int32_t size = 0;
-    s.GetSize(&size);
-    Bytes out(static_cast<size_t>(size));
-    if (size > 0)
-        std::memcpy(out.data(), s.GetBuffer()->ItemPtr(0), out.size());
-    return out;
-}
 
 TEST(SliceTest, ScaleKeepsThePlaneWithinRange)
 {

@@ -5,34 +5,13 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/DynArray.h"
+#include "support/StreamBytes.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes Contents(ChunkStream& s)
-{
-    int32_t size = 0;
-    s.GetSize(&size);
-    Bytes out(size_t(size), 0);
-    if (size > 0) {
-        const uint8_t* p = static_cast<const uint8_t*>(s.GetBuffer()->Lock());
-        std::memcpy(out.data(), p, out.size());
-        s.GetBuffer()->Unlock();
-    }
-    return out;
-}
-
-// A reading stream over the given bytes.
-void Load(ChunkStream& s, const Bytes& bytes)
-{
-    s.SetMode(1);
-    if (!bytes.empty())
-        s.TransferBytes(const_cast<uint8_t*>(bytes.data()), int32_t(bytes.size()));
-    s.SetMode(0);
-    s.Seek(0);
-}
+using streambytes::Bytes;
+using streambytes::Contents;
+using streambytes::Load;
 
 Bytes Header(const char* tag, uint32_t length)
 {

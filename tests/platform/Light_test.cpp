@@ -6,22 +6,13 @@
 #include <vector>
 
 #include "platform/ChunkStream.h"
-#include "platform/DynArray.h"
 #include "platform/LightList.h"
+#include "support/StreamBytes.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes Contents(ChunkStream& s)
-{
-    int32_t size = 0;
-    s.GetSize(&size);
-    Bytes out(static_cast<size_t>(size));
-    if (size > 0)
-        std::memcpy(out.data(), s.GetBuffer()->ItemPtr(0), out.size());
-    return out;
-}
+using streambytes::Bytes;
+using streambytes::Contents;
 
 struct ListHolder {
     LightList* list = LightList::Create();

@@ -7,31 +7,13 @@
 #include <vector>
 
 #include "platform/ChunkStream.h"
-#include "platform/DynArray.h"
+#include "support/StreamBytes.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes Contents(ChunkStream& s)
-{
-    int32_t size = 0;
-    s.GetSize(&size);
-    Bytes out(static_cast<size_t>(size));
-    if (size > 0)
-        std::memcpy(out.data(), s.GetBuffer()->ItemPtr(0), out.size());
-    return out;
-}
-
-void Load(ChunkStream& s, const Bytes& bytes)
-{
-    s.SetMode(1);
-    s.Seek(0);
-    if (!bytes.empty())
-        s.TransferBytes(const_cast<uint8_t*>(bytes.data()), int32_t(bytes.size()));
-    s.SetMode(0);
-    s.Seek(0);
-}
+using streambytes::Bytes;
+using streambytes::Contents;
+using streambytes::Load;
 
 // A record image: the bytes of the record as it lies in memory.
 template <typename T>

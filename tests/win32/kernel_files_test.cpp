@@ -61,7 +61,7 @@ TEST_F(FilesTest, PathsFromOutsideResolve)
 {
     ASSERT_TRUE(CreateDirectoryA(Path("DATA1").c_str(), nullptr));
     ASSERT_TRUE(CreateDirectoryA(Path("DATA1/Maps").c_str(), nullptr));
-    WriteText("DATA1/Maps/CASTLE.BSP", "bsp");
+    WriteBytes("DATA1/Maps/CASTLE.BSP", "bsp");
     std::string windowsStyle = "D:" + folder + "\\data1\\maps\\castle.bsp";
     char shortPath[MAX_PATH];
     ASSERT_GT(GetShortPathNameA(windowsStyle.c_str(), shortPath, sizeof shortPath), 0u);
@@ -70,32 +70,32 @@ TEST_F(FilesTest, PathsFromOutsideResolve)
     EXPECT_EQ(GetShortPathNameA(windowsStyle.c_str(), shortPath, 4), DWORD(Path("DATA1/Maps/CASTLE.BSP").size() + 1));
     // A new file lands in the existing folders; the name stays as spelled.
     ASSERT_TRUE(CopyFileA(windowsStyle.c_str(), (folder + "\\data1\\MAPS\\castle.pts").c_str(), FALSE));
-    EXPECT_EQ(ReadText("DATA1/Maps/castle.pts"), "bsp");
+    EXPECT_EQ(ReadBytes("DATA1/Maps/castle.pts"), "bsp");
     EXPECT_EQ(kelbor::NativePath("C:\\Hexen\\data1"), "/Hexen/data1");
 }
 
 TEST_F(FilesTest, CopyMoveDeleteAndFolders)
 {
-    WriteText("a.txt", "one");
-    WriteText("b.txt", "two");
+    WriteBytes("a.txt", "one");
+    WriteBytes("b.txt", "two");
     EXPECT_FALSE(CopyFileA(Path("a.txt").c_str(), Path("b.txt").c_str(), TRUE));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_EXISTS));
-    EXPECT_EQ(ReadText("b.txt"), "two");
+    EXPECT_EQ(ReadBytes("b.txt"), "two");
     ASSERT_TRUE(CopyFileA(Path("a.txt").c_str(), Path("b.txt").c_str(), FALSE));
-    EXPECT_EQ(ReadText("b.txt"), "one");
+    EXPECT_EQ(ReadBytes("b.txt"), "one");
     EXPECT_FALSE(CopyFileA(Path("none.txt").c_str(), Path("c.txt").c_str(), FALSE));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
     EXPECT_FALSE(MoveFileA(Path("a.txt").c_str(), Path("b.txt").c_str()));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_ALREADY_EXISTS));
     ASSERT_TRUE(MoveFileA(Path("a.txt").c_str(), Path("c.txt").c_str()));
-    EXPECT_EQ(ReadText("c.txt"), "one");
+    EXPECT_EQ(ReadBytes("c.txt"), "one");
     ASSERT_TRUE(MoveFileExA(Path("c.txt").c_str(), Path("b.txt").c_str(), MOVEFILE_REPLACE_EXISTING));
     ASSERT_TRUE(CreateDirectoryA(Path("sub").c_str(), nullptr));
     EXPECT_FALSE(CreateDirectoryA(Path("sub").c_str(), nullptr));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_ALREADY_EXISTS));
     EXPECT_FALSE(CreateDirectoryA(Path("x/y").c_str(), nullptr));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));
-    WriteText("sub/f", "");
+    WriteBytes("sub/f", "");
     EXPECT_FALSE(RemoveDirectoryA(Path("sub").c_str()));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_DIR_NOT_EMPTY));
     EXPECT_FALSE(DeleteFileA(Path("sub").c_str()));
@@ -116,10 +116,10 @@ TEST_F(FilesTest, CopyMoveDeleteAndFolders)
 
 TEST_F(FilesTest, FindListsWithAttributesInOrder)
 {
-    WriteText("b.MAP", "12345");
-    WriteText("A.map", "");
-    WriteText("c.txt", "");
-    WriteText(".hidden.map", "");
+    WriteBytes("b.MAP", "12345");
+    WriteBytes("A.map", "");
+    WriteBytes("c.txt", "");
+    WriteBytes(".hidden.map", "");
     ASSERT_TRUE(CreateDirectoryA(Path("Maps").c_str(), nullptr));
     ASSERT_TRUE(CreateDirectoryA(Path("locked").c_str(), nullptr));
     chmod(Path("locked").c_str(), 0555);

@@ -26,7 +26,7 @@ TEST_F(LibraryTest, FailuresGiveWin32Codes)
     EXPECT_EQ(LoadLibraryA("MAPI32.DLL"), nullptr);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_MOD_NOT_FOUND));
 
-    WriteText("Lampcast.dll", "not a library");
+    WriteBytes("Lampcast.dll", "not a library");
     EXPECT_EQ(LoadLibraryA(Path("Lampcast.dll").c_str()), nullptr);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_BAD_EXE_FORMAT));
 

@@ -53,10 +53,10 @@ TEST_F(ProcessTest, MissingProgramGivesMinusOneAndFileNotFound)
 TEST_F(ProcessTest, BatchFileRunsWithShNeverAShellString)
 {
     // The arguments reach the script as words, whatever characters they hold.
-    WriteText("hx2.bat", "printf '%s|' \"$@\" > \"$(dirname \"$0\")/out.txt\"\nexit 3\n");
+    WriteBytes("hx2.bat", "printf '%s|' \"$@\" > \"$(dirname \"$0\")/out.txt\"\nexit 3\n");
     const char* argv[] = {"hx2.bat", "a b", "$(touch pwned)", "x;y", nullptr};
     EXPECT_EQ(_spawnv(_P_WAIT, Path("HX2.BAT").c_str(), argv), 3);
-    EXPECT_EQ(ReadText("out.txt"), "a b|$(touch pwned)|x;y|");
+    EXPECT_EQ(ReadBytes("out.txt"), "a b|$(touch pwned)|x;y|");
     struct stat st {};
     EXPECT_NE(stat(Path("pwned").c_str(), &st), 0);
 }
@@ -123,7 +123,7 @@ TEST_F(ProcessTest, ExecReplacesTheProgram)
 {
     // The exec helper becomes the exit helper, which ends with 33; 100 would mean exec failed.
     EXPECT_EQ(_spawnl(_P_WAIT, KELBOR_EXEC_HELPER, "exec", KELBOR_EXIT_HELPER, "33", nullptr), 33);
-    WriteText("hx2.bat", "exit $(($1 + 1))\n");
+    WriteBytes("hx2.bat", "exit $(($1 + 1))\n");
     std::string batch = Path("hx2.bat");
     EXPECT_EQ(_spawnl(_P_WAIT, KELBOR_EXEC_HELPER, "exec", batch.c_str(), "41", nullptr), 42);
     EXPECT_EQ(_spawnl(_P_WAIT, KELBOR_EXEC_HELPER, "exec", Path("none.bat").c_str(), nullptr), 100);

@@ -9,7 +9,7 @@ class ProfileTest : public KernelFolder {};
 
 TEST_F(ProfileTest, ReadsCaseInsensitivelyTrimsAndUnquotes)
 {
-    WriteText("a.ini", "; comment\r\n[Hexen2Info]\r\n  Hexen2Path =  /games/hexen2  \r\nExeName=\"h2 x.exe\"\r\nEmpty=\r\n[Other]\r\nx=1\r\n");
+    WriteBytes("a.ini", "; comment\r\n[Hexen2Info]\r\n  Hexen2Path =  /games/hexen2  \r\nExeName=\"h2 x.exe\"\r\nEmpty=\r\n[Other]\r\nx=1\r\n");
     std::string f = Path("a.ini");
     char buffer[64];
     EXPECT_EQ(GetPrivateProfileStringA("hexen2info", "HEXEN2PATH", "d", buffer, sizeof buffer, f.c_str()), 13u);
@@ -29,7 +29,7 @@ TEST_F(ProfileTest, ReadsCaseInsensitivelyTrimsAndUnquotes)
 
 TEST_F(ProfileTest, TruncatesToTheBuffer)
 {
-    WriteText("t.ini", "[s]\nk=abcdefghij\n");
+    WriteBytes("t.ini", "[s]\nk=abcdefghij\n");
     std::string f = Path("t.ini");
     char buffer[8];
     std::memset(buffer, 'X', sizeof buffer);
@@ -43,7 +43,7 @@ TEST_F(ProfileTest, TruncatesToTheBuffer)
 
 TEST_F(ProfileTest, ListsSectionsAndKeysWithDoubleTerminator)
 {
-    WriteText("l.ini", "[One]\na=1\nb=2\n[Two]\nc=3\n");
+    WriteBytes("l.ini", "[One]\na=1\nb=2\n[Two]\nc=3\n");
     std::string f = Path("l.ini");
     char buffer[64];
     DWORD n = GetPrivateProfileStringA(nullptr, nullptr, "", buffer, sizeof buffer, f.c_str());
@@ -65,7 +65,7 @@ TEST_F(ProfileTest, ListsSectionsAndKeysWithDoubleTerminator)
 
 TEST_F(ProfileTest, SectionsReadWhole)
 {
-    WriteText("s.ini", "\xEF\xBB\xBF[BaseDirs]\n0=/q/id1\n1=/q/hipnotic\n[x]\n");
+    WriteBytes("s.ini", "\xEF\xBB\xBF[BaseDirs]\n0=/q/id1\n1=/q/hipnotic\n[x]\n");
     std::string f = Path("s.ini");
     char buffer[64];
     DWORD n = GetPrivateProfileSectionA("basedirs", buffer, sizeof buffer, f.c_str());
@@ -78,7 +78,7 @@ TEST_F(ProfileTest, SectionsReadWhole)
 
 TEST_F(ProfileTest, IntegersReadLikeWin32)
 {
-    WriteText("i.ini", "[s]\na=12abc\nb= -7\nc=\nd=x\ne=0x1F\n");
+    WriteBytes("i.ini", "[s]\na=12abc\nb= -7\nc=\nd=x\ne=0x1F\n");
     std::string f = Path("i.ini");
     struct { const char* key; INT def; INT expected; } cases[] = {
         {"a", 5, 12}, {"b", 5, -7}, {"c", 5, 0}, {"d", 5, 0}, {"e", 5, 31}, {"missing", 5, 5}, {"missing", -3, -3},
@@ -93,25 +93,25 @@ TEST_F(ProfileTest, WriteCreatesReplacesInPlaceAndDeletes)
     ASSERT_TRUE(WritePrivateProfileStringA("DialogInfo", "BSP", "TRUE", f.c_str()));
     ASSERT_TRUE(WritePrivateProfileStringA("DialogInfo", "LIGHT", "FALSE", f.c_str()));
     ASSERT_TRUE(WritePrivateProfileStringA("BspSettings", "HullNum", "0", f.c_str()));
-    EXPECT_EQ(ReadText("w.ini"), "[DialogInfo]\nBSP=TRUE\nLIGHT=FALSE\n\n[BspSettings]\nHullNum=0\n");
+    EXPECT_EQ(ReadBytes("w.ini"), "[DialogInfo]\nBSP=TRUE\nLIGHT=FALSE\n\n[BspSettings]\nHullNum=0\n");
     // Replace in place, the key keeps its stored spelling; a new key goes to its own section.
     ASSERT_TRUE(WritePrivateProfileStringA("dialoginfo", "bsp", "FALSE", f.c_str()));
     ASSERT_TRUE(WritePrivateProfileStringA("DIALOGINFO", "VIS", "TRUE", f.c_str()));
-    EXPECT_EQ(ReadText("w.ini"), "[DialogInfo]\nBSP=FALSE\nLIGHT=FALSE\nVIS=TRUE\n\n[BspSettings]\nHullNum=0\n");
+    EXPECT_EQ(ReadBytes("w.ini"), "[DialogInfo]\nBSP=FALSE\nLIGHT=FALSE\nVIS=TRUE\n\n[BspSettings]\nHullNum=0\n");
     // NULL value deletes the key, NULL key the section.
     ASSERT_TRUE(WritePrivateProfileStringA("DialogInfo", "LIGHT", nullptr, f.c_str()));
     ASSERT_TRUE(WritePrivateProfileStringA("BspSettings", nullptr, nullptr, f.c_str()));
-    EXPECT_EQ(ReadText("w.ini"), "[DialogInfo]\nBSP=FALSE\nVIS=TRUE\n\n");
+    EXPECT_EQ(ReadBytes("w.ini"), "[DialogInfo]\nBSP=FALSE\nVIS=TRUE\n\n");
     char buffer[16];
     EXPECT_EQ(GetPrivateProfileStringA("BspSettings", "HullNum", "gone", buffer, sizeof buffer, f.c_str()), 4u);
 }
 
 TEST_F(ProfileTest, KeepsOtherLinesAndCrLf)
 {
-    WriteText("k.ini", "; settings\r\n[a]\r\nx=1\r\n\r\n[b]\r\ny=2\r\n");
+    WriteBytes("k.ini", "; settings\r\n[a]\r\nx=1\r\n\r\n[b]\r\ny=2\r\n");
     std::string f = Path("k.ini");
     ASSERT_TRUE(WritePrivateProfileStringA("a", "z", "3", f.c_str()));
-    EXPECT_EQ(ReadText("k.ini"), "; settings\r\n[a]\r\nx=1\r\nz=3\r\n\r\n[b]\r\ny=2\r\n");
+    EXPECT_EQ(ReadBytes("k.ini"), "; settings\r\n[a]\r\nx=1\r\nz=3\r\n\r\n[b]\r\ny=2\r\n");
 }
 
 TEST_F(ProfileTest, RefusesLineBreaksThatWouldForgeEntries)
@@ -123,20 +123,20 @@ TEST_F(ProfileTest, RefusesLineBreaksThatWouldForgeEntries)
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
     EXPECT_FALSE(WritePrivateProfileStringA("s", "a=b", "v", f.c_str()));
     EXPECT_FALSE(WritePrivateProfileStringA("s]x", "k", "v", f.c_str()));
-    EXPECT_EQ(ReadText("r.ini"), "[s]\nk=v\n");
+    EXPECT_EQ(ReadBytes("r.ini"), "[s]\nk=v\n");
 }
 
 TEST_F(ProfileTest, AnUnreadableFileIsNeverReplaced)
 {
     if (geteuid() == 0)
         GTEST_SKIP() << "root reads every file";
-    WriteText("u.ini", "[s]\nkeep=1\n");
+    WriteBytes("u.ini", "[s]\nkeep=1\n");
     std::string f = Path("u.ini");
     chmod(f.c_str(), 0200);
     EXPECT_FALSE(WritePrivateProfileStringA("s", "k", "v", f.c_str()));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
     chmod(f.c_str(), 0644);
-    EXPECT_EQ(ReadText("u.ini"), "[s]\nkeep=1\n");
+    EXPECT_EQ(ReadBytes("u.ini"), "[s]\nkeep=1\n");
 }
 
 TEST_F(ProfileTest, BareFileNamesAndWinIniLiveInTheWindowsDirectory)
@@ -156,14 +156,14 @@ TEST_F(ProfileTest, BareFileNamesAndWinIniLiveInTheWindowsDirectory)
 
 TEST_F(ProfileTest, FindsTheFileCaseInsensitivelyWithBackslashes)
 {
-    WriteText("GUI.INI", "[VisSettings]\nTestLevel=3\n");
+    WriteBytes("GUI.INI", "[VisSettings]\nTestLevel=3\n");
     std::string spelled = "C:" + folder + "\\gui.ini";
     for (char& c : spelled)
         if (c == '/')
             c = '\\';
     EXPECT_EQ(GetPrivateProfileIntA("VisSettings", "TestLevel", 2, spelled.c_str()), 3u);
     ASSERT_TRUE(WritePrivateProfileStringA("VisSettings", "Fast", "TRUE", spelled.c_str()));
-    EXPECT_EQ(ReadText("GUI.INI"), "[VisSettings]\nTestLevel=3\nFast=TRUE\n");
+    EXPECT_EQ(ReadBytes("GUI.INI"), "[VisSettings]\nTestLevel=3\nFast=TRUE\n");
 }
 
 } // namespace

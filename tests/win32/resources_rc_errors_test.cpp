@@ -7,7 +7,7 @@ class RcErrors : public KernelFolder {};
 
 TEST_F(RcErrors, FaultyScriptsFailWithoutOutput)
 {
-    WriteText("ok.bmp", "BM");
+    WriteBytes("ok.bmp", "BM");
     const char* scripts[] = {
         "1 DIALOG 0, 0, 10, 10\nBEGIN\n    FANCYBOX \"x\", 1, 0, 0, 1, 1\nEND\n",         // unknown control
         "#include \"missing.h\"\n",                                                        // missing include
@@ -21,7 +21,7 @@ TEST_F(RcErrors, FaultyScriptsFailWithoutOutput)
         "#if 1\n1 RCDATA { 1 }\n",                                                         // #if without #endif
     };
     for (const char* script : scripts) {
-        WriteText("bad.rc", script);
+        WriteBytes("bad.rc", script);
         const std::string out = Path("bad.cpp");
         const char* argv[] = {"kelbor_rc", "-o", out.c_str(), nullptr, nullptr};
         std::string in = Path("bad.rc");
@@ -29,11 +29,11 @@ TEST_F(RcErrors, FaultyScriptsFailWithoutOutput)
         EXPECT_EQ(_spawnv(_P_WAIT, KELBOR_RC, argv), 1) << script;
         EXPECT_EQ(GetFileAttributesA(out.c_str()), INVALID_FILE_ATTRIBUTES) << script;
     }
-    WriteText("good.rc", "#define A 5\n#if A == 5\nA RCDATA { 1 }\n#else\n#error wrong branch\n#endif\n");
+    WriteBytes("good.rc", "#define A 5\n#if A == 5\nA RCDATA { 1 }\n#else\n#error wrong branch\n#endif\n");
     const std::string out = Path("good.cpp"), in = Path("good.rc");
     const char* argv[] = {"kelbor_rc", "-o", out.c_str(), in.c_str(), nullptr};
     EXPECT_EQ(_spawnv(_P_WAIT, KELBOR_RC, argv), 0);
-    EXPECT_NE(ReadText("good.cpp").find("{10, nullptr, 5, nullptr, kData0, 2}"), std::string::npos) << ReadText("good.cpp");
+    EXPECT_NE(ReadBytes("good.cpp").find("{10, nullptr, 5, nullptr, kData0, 2}"), std::string::npos) << ReadBytes("good.cpp");
 }
 
 } // namespace

@@ -171,15 +171,7 @@ Target DcObj::target() const {
             t.quantize = &q;
         }
     } else if (st.bitmap) {
-        BitmapObj* b = st.bitmap;
-        t.bits = b->bits;
-        t.width = b->width;
-        t.height = b->height;
-        t.stride = b->stride;
-        t.bpp = b->bpp;
-        t.topDown = b->topDown;
-        t.colors = b->systemColors ? &SystemPalette() : &b->colors;
-        t.deviceMono = b->deviceMono;
+        t = TargetOf(st.bitmap);
     }
     if (!t.bits) t.width = t.height = 0;
     return t;

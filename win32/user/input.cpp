@@ -51,21 +51,6 @@ WPARAM MouseKeys() {
     return k;
 }
 
-Window* Deepest(Window* w, POINT screen) {
-    for (Window* c : w->children) {
-        if (!(c->style & WS_VISIBLE))
-            continue;
-        RECT r = ScreenRect(c);
-        if (!PtInRect(&r, screen))
-            continue;
-        RECT cr = ScreenClientRect(c);
-        if (!PtInRect(&cr, screen))
-            return c;
-        return Deepest(c, screen);
-    }
-    return w;
-}
-
 bool InSubtree(HWND root, HWND h) {
     Window* r = Find(root);
     for (Window* w = Find(h); w; w = w->parent)
@@ -303,7 +288,7 @@ void InputMouseMove(int x, int y) {
         if (captured) {
             target = s.capture;
         } else {
-            Window* w = Deepest(s.desktop, pt);
+            Window* w = DeepestAt(s.desktop, pt, false);
             if (w == s.desktop || !IsEnabledChain(w))
                 return;
             target = w->hwnd;
@@ -371,7 +356,7 @@ void InputMouseButton(int button, bool down, int x, int y) {
         if (captured) {
             target = s.capture;
         } else {
-            Window* w = Deepest(s.desktop, pt);
+            Window* w = DeepestAt(s.desktop, pt, false);
             if (w == s.desktop || !IsEnabledChain(w))
                 return; // a disabled window gets no input
             target = w->hwnd;

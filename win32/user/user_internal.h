@@ -142,6 +142,9 @@ POINT ClientOrigin(const Window* w); // screen position of the client's top-left
 POINT WindowOrigin(const Window* w); // screen position of the window's top-left corner
 RECT ScreenRect(const Window* w);
 RECT ScreenClientRect(const Window* w);
+// The deepest visible window under the screen point, starting below `w`: a child whose client
+// area misses the point is itself the answer. `skipDisabled` stops at a disabled child window.
+Window* DeepestAt(Window* w, POINT screen, bool skipDisabled);
 bool IsVisibleChain(const Window* w);
 bool IsEnabledChain(const Window* w);
 Window* TopLevel(Window* w);

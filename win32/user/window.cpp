@@ -494,7 +494,7 @@ HWND FindWindowA(LPCSTR className, LPCSTR title) {
     return nullptr;
 }
 
-static Window* DeepestAt(Window* w, POINT screen, bool skipDisabled) {
+Window* user::DeepestAt(Window* w, POINT screen, bool skipDisabled) {
     for (Window* c : w->children) {
         if (!(c->style & WS_VISIBLE))
             continue;

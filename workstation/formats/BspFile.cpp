@@ -228,38 +228,9 @@ int BspFile::RenameMip(const std::string& oldName, const std::string& newName, F
 
 namespace {
 
-struct WadOut {
-    Bytes image = Bytes(kWadHeaderSize, 0);
-    Bytes directory;
-    uint32_t count = 0;
-    bool Add(WadLumpInfo l, const uint8_t* data, size_t size)
-    {
-        if (image.size() + size + (count + 1) * kWadLumpSize > UINT32_MAX)
-            return false;
-        l.filepos = uint32_t(image.size());
-        image.insert(image.end(), data, data + size);
-        l.Put(directory);
-        ++count;
-        return true;
-    }
-    Bytes Finish()
-    {
-        uint32_t ofs = uint32_t(image.size());
-        image.insert(image.end(), directory.begin(), directory.end());
-        std::memcpy(image.data(), "WAD2", 4);
-        SetU32(&image[4], count);
-        SetU32(&image[8], ofs);
-        return std::move(image);
-    }
-};
-
-}  // namespace
-
-namespace {
-
 // The selected textures as whole records (header included), each taken as stored.
 bool AddTextures(const Bytes& data, const std::vector<std::pair<std::string, std::pair<uint64_t, uint64_t>>>& found,
-                 WadOut& out)
+                 WadImage& out)
 {
     for (const auto& [name, range] : found) {
         WadLumpInfo l;
@@ -287,7 +258,7 @@ int BspFile::CreateWadWithMip(const std::vector<std::string>& names, const std::
         if (t && size <= UINT32_MAX && RangeInside(t->at, size, lumpEnd))
             found.push_back({n, {t->at, size}});
     }
-    WadOut out;
+    WadImage out;
     if (!AddTextures(map.data, found, out) || WriteFileReplacing(wadPath, out.Finish()) != kFileOk) {
         Report(msg, "Couldn't create the wad file!", wadPath);
         return 0;
@@ -316,7 +287,7 @@ int BspFile::AppendMipToWad(const std::vector<std::string>& names, const std::st
             lowered.push_back(ToLower(n));
         }
     }
-    WadOut out;
+    WadImage out;
     bool ok = AddTextures(map.data, found, out);
     for (size_t i = 0; ok && i < old.Lumps().size(); ++i) {
         const WadLumpInfo& l = old.Lumps()[i];

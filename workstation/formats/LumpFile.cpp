@@ -47,26 +47,15 @@ int ConvertLumpToPcx(const std::string& lumpPath, const std::string& pcxPath, co
     Bytes pixels;
     if (!LoadLump(lumpPath, &w, &h, pixels, msg))
         return 0;
-    Bytes pcx = WritePcx(pixels.data(), w, h, palette);
-    if (pcx.empty()) {
-        Report(msg, "Operation failed! Data size zero.");
-        return 0;
-    }
-    if (WriteFileReplacing(pcxPath, pcx) != kFileOk) {
-        Report(msg, "Couldn't create the new pcx!", pcxPath);
-        return 0;
-    }
-    return 1;
+    return SavePcxFile(pcxPath, pixels.data(), w, h, palette, msg, "Couldn't create the new pcx!");
 }
 
 int ReplaceLumpFromPcx(const std::string& lumpPath, const std::string& pcxPath, const uint8_t* palette, FileMessage* msg)
 {
     int w, h;
     Bytes pixels;
-    if (!IsValidPcx(pcxPath) || ReadPcx(pcxPath, &w, &h, palette, pixels) != kPcxOk) {
-        Report(msg, "Not a valid pcx file!");
+    if (!LoadPcxFile(pcxPath, palette, pixels, &w, &h, msg))
         return 0;
-    }
     if (WriteFileReplacing(lumpPath, MakeLump(pixels.data(), uint32_t(w), uint32_t(h))) != kFileOk) {
         Report(msg, "Couldn't open the lump file!", lumpPath);
         return 0;
@@ -105,16 +94,7 @@ int ReadMipLevel(const std::string& mipPath, int level, int* width, int* height,
 int ExportMipLevel(const uint8_t* pixels, int width, int height, const uint8_t* palette, const std::string& pcxPath,
                    FileMessage* msg)
 {
-    Bytes pcx = WritePcx(pixels, width, height, palette);
-    if (pcx.empty()) {
-        Report(msg, "Operation failed! Data size zero.");
-        return 0;
-    }
-    if (WriteFileReplacing(pcxPath, pcx) != kFileOk) {
-        Report(msg, "Couldn't create pcx file!", pcxPath);
-        return 0;
-    }
-    return 1;
+    return SavePcxFile(pcxPath, pixels, width, height, palette, msg, "Couldn't create pcx file!");
 }
 
 int ImportMipLevel(const std::string& mipPath, int level, const std::string& pcxPath, const uint8_t* palette,

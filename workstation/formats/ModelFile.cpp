@@ -158,13 +158,15 @@ int ModelFile::ExportSkin(int skin, const std::string& pcxPath, const uint8_t* p
     Bytes pixels;
     if (!ReadHeader(h, msg) || !LoadSkin(skin, pixels, msg))
         return 0;
-    Bytes pcx = WritePcx(pixels.data(), h.skinwidth, h.skinheight, palette);
-    if (pcx.empty()) {
-        Report(msg, "Operation failed! Data size zero.");
+    return SavePcxFile(pcxPath, pixels.data(), h.skinwidth, h.skinheight, palette, msg);
+}
+
+int ModelFile::LoadEditable(Model& m, FileMessage* msg, const char* text) const
+{
+    if (!Load(m, msg, text))
         return 0;
-    }
-    if (WriteFileReplacing(pcxPath, pcx) != kFileOk) {
-        Report(msg, "Couldn't create the pcx file!", pcxPath);
+    if (m.groups) {
+        Report(msg, "This model holds skin groups, which cannot be edited.");
         return 0;
     }
     return 1;
@@ -192,12 +194,8 @@ int ModelFile::ReadSkinPicture(const Model& m, const std::string& pcxPath, const
 int ModelFile::ImportSkin(int skin, const std::string& pcxPath, const uint8_t* palette, FileMessage* msg) const
 {
     Model m;
-    if (!Load(m, msg, "Couldn't open the file!"))
+    if (!LoadEditable(m, msg, "Couldn't open the file!"))
         return 0;
-    if (m.groups) {
-        Report(msg, "This model holds skin groups, which cannot be edited.");
-        return 0;
-    }
     if (skin < 1 || skin > m.header.numskins)
         return 0;
     Bytes pixels;
@@ -215,12 +213,8 @@ int ModelFile::ImportSkin(int skin, const std::string& pcxPath, const uint8_t* p
 int ModelFile::AddSkin(int after, const std::string& pcxPath, const uint8_t* palette, FileMessage* msg) const
 {
     Model m;
-    if (!Load(m, msg, "Couldn't open the model file!"))
+    if (!LoadEditable(m, msg, "Couldn't open the model file!"))
         return 0;
-    if (m.groups) {
-        Report(msg, "This model holds skin groups, which cannot be edited.");
-        return 0;
-    }
     if (after < 0 || after > m.header.numskins || (after == 0 && m.header.numskins > 0) || m.header.numskins == INT32_MAX)
         return 0;
     Bytes pixels;
@@ -250,12 +244,8 @@ int ModelFile::AddSkin(int after, const std::string& pcxPath, const uint8_t* pal
 int ModelFile::DeleteSkin(int skin, FileMessage* msg) const
 {
     Model m;
-    if (!Load(m, msg, "Couldn't open the model file!"))
+    if (!LoadEditable(m, msg, "Couldn't open the model file!"))
         return 0;
-    if (m.groups) {
-        Report(msg, "This model holds skin groups, which cannot be edited.");
-        return 0;
-    }
     if (skin < 1 || skin > m.header.numskins)
         return 0;
     Bytes out(m.data.begin(), m.data.begin() + kModelHeaderSize);

@@ -49,6 +49,8 @@ public:
 private:
     struct Model;
     int Load(Model& m, FileMessage* msg, const char* text) const;
+    // Load, refusing a model whose skins cannot be edited.
+    int LoadEditable(Model& m, FileMessage* msg, const char* text) const;
     int ReadSkinPicture(const Model& m, const std::string& pcxPath, const uint8_t* palette, Bytes& pixels,
                         FileMessage* msg) const;
 

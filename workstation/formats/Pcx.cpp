@@ -172,3 +172,28 @@ Bytes WritePcx(const uint8_t* pixels, int width, int height, const uint8_t* pale
     out.insert(out.end(), palette, palette + kPaletteBytes);
     return out;
 }
+
+int SavePcxFile(const std::string& pcxPath, const uint8_t* pixels, int width, int height, const uint8_t* palette,
+                FileMessage* msg, const char* writeFailure)
+{
+    Bytes pcx = WritePcx(pixels, width, height, palette);
+    if (pcx.empty()) {
+        Report(msg, "Operation failed! Data size zero.");
+        return 0;
+    }
+    if (WriteFileReplacing(pcxPath, pcx) != kFileOk) {
+        Report(msg, writeFailure, pcxPath);
+        return 0;
+    }
+    return 1;
+}
+
+int LoadPcxFile(const std::string& pcxPath, const uint8_t* refPalette, Bytes& pixels, int* width, int* height,
+                FileMessage* msg)
+{
+    if (!IsValidPcx(pcxPath) || ReadPcx(pcxPath, width, height, refPalette, pixels) != kPcxOk) {
+        Report(msg, "Not a valid pcx file!");
+        return 0;
+    }
+    return 1;
+}

@@ -273,41 +273,19 @@ int SpriteFile::ExportFrame(int frame, const std::string& pcxPath, const uint8_t
     Bytes pixels;
     if (!LoadFrame(frame, f, pixels, msg))
         return 0;
-    Bytes pcx = WritePcx(pixels.data(), int(f.width), int(f.height), palette);
-    if (pcx.empty()) {
-        Report(msg, "Operation failed! Data size zero.");
-        return 0;
-    }
-    if (WriteFileReplacing(pcxPath, pcx) != kFileOk) {
-        Report(msg, "Couldn't create the pcx file!", pcxPath);
-        return 0;
-    }
-    return 1;
+    return SavePcxFile(pcxPath, pixels.data(), int(f.width), int(f.height), palette, msg);
 }
-
-namespace {
-
-bool ReadPicture(const std::string& pcxPath, const uint8_t* palette, Bytes& pixels, int& w, int& h, FileMessage* msg)
-{
-    if (!IsValidPcx(pcxPath) || ReadPcx(pcxPath, &w, &h, palette, pixels) != kPcxOk) {
-        Report(msg, "Not a valid pcx file!");
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 int SpriteFile::ImportFrame(int frame, const std::string& pcxPath, const uint8_t* palette, FileMessage* msg) const
 {
     Bytes pixels;
     int w, h;
-    return ReadPicture(pcxPath, palette, pixels, w, h, msg) ? ReplaceFrame(frame, pixels, w, h, msg) : 0;
+    return LoadPcxFile(pcxPath, palette, pixels, &w, &h, msg) ? ReplaceFrame(frame, pixels, w, h, msg) : 0;
 }
 
 int SpriteFile::AddFrameFromPcx(int after, const std::string& pcxPath, const uint8_t* palette, FileMessage* msg) const
 {
     Bytes pixels;
     int w, h;
-    return ReadPicture(pcxPath, palette, pixels, w, h, msg) ? AddFrame(after, pixels, w, h, msg) : 0;
+    return LoadPcxFile(pcxPath, palette, pixels, &w, &h, msg) ? AddFrame(after, pixels, w, h, msg) : 0;
 }

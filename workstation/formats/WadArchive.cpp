@@ -18,36 +18,6 @@ int CreateEmptyWad(const std::string& path)
 
 namespace {
 
-// Collects records and data into a new archive image, refusing one beyond 32-bit offsets.
-class WadImage {
-public:
-    explicit WadImage(size_t expected = 0) : m_image(kWadHeaderSize, 0) { m_image.reserve(expected); }
-    bool Add(WadLumpInfo lump, const uint8_t* data, size_t size)
-    {
-        if (m_image.size() + size + (m_count + 1) * kWadLumpSize > UINT32_MAX)
-            return false;
-        lump.filepos = uint32_t(m_image.size());
-        m_image.insert(m_image.end(), data, data + size);
-        lump.Put(m_directory);
-        ++m_count;
-        return true;
-    }
-    Bytes Finish()
-    {
-        uint32_t infotableofs = uint32_t(m_image.size());
-        m_image.insert(m_image.end(), m_directory.begin(), m_directory.end());
-        std::memcpy(m_image.data(), "WAD2", 4);
-        SetU32(m_image.data() + 4, m_count);
-        SetU32(m_image.data() + 8, infotableofs);
-        return std::move(m_image);
-    }
-
-private:
-    Bytes m_image;
-    Bytes m_directory;
-    uint32_t m_count = 0;
-};
-
 bool IsConchars(const std::string& name)
 {
     return ToLower(name) == "conchars";
@@ -306,10 +276,8 @@ int WadArchive::ReplaceEntryData(const std::string& name, const std::string& pat
     int width = 0, height = 0;
     Bytes content;
     if (pcx) {
-        if (!IsValidPcx(path) || ReadPcx(path, &width, &height, palette, content) != kPcxOk) {
-            Report(msg, "Not a valid pcx file!");
+        if (!LoadPcxFile(path, palette, content, &width, &height, msg))
             return 0;
-        }
     } else if (ReadWholeFile(path, content) != kFileOk) {
         Report(msg, "Couldn't open the file!", path);
         return 0;
@@ -361,10 +329,8 @@ int WadArchive::Import(const std::string& source, const std::string& entryName, 
     if (ext == "pcx") {
         int w = 0, h = 0;
         Bytes pixels;
-        if (!IsValidPcx(source) || ReadPcx(source, &w, &h, palette, pixels) != kPcxOk) {
-            Report(msg, "Not a valid pcx file!");
+        if (!LoadPcxFile(source, palette, pixels, &w, &h, msg))
             return 0;
-        }
         if (IsConchars(entryName)) {
             lump.type = TYP_MIPTEX;
             data = std::move(pixels);
