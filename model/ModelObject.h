@@ -1,6 +1,6 @@
 // A node of the level model: the model root, a group, an extruded outline or a polyhedron, with
 // its local geometry, placements, side colours and textures, per-face surfaces, render nodes,
-// name, data, lights and attributes.
+// name, data, lights, length unit and attributes.
 #pragma once
 
 #include <cstdint>
