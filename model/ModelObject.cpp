@@ -1,5 +1,6 @@
 #include "model/ModelObject.h"
 
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <new>
@@ -15,6 +16,7 @@
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
 #include "platform/LightList.h"
+#include "platform/Services.h"
 #include "platform/Transform.h"
 
 DynArray* (*ComputeSurfaceTextureCoordsHook)(const SurfaceRender* record, int side, TextureEntry* texture,
@@ -57,6 +59,7 @@ void ModelObject::Init(World* newWorld)
     parent = nullptr;
     members = nullptr;
     lights = nullptr;
+    unit = nullptr;
     name = data = nullptr;
     hidden = 0;
     extrusionType = 0;
@@ -97,6 +100,7 @@ void ModelObject::Destroy()
     if (lights != nullptr)
         lights->DeleteAll();
     lights = nullptr;
+    ClearUnit();
     DestroyList(name);
     DestroyList(data);
     delete attributes;
@@ -218,6 +222,9 @@ void ModelObject::AddChild(ModelObject* child)
 {
     if (child == nullptr || kind == kKindEmpty || child->kind == kKindEmpty)
         return;
+    if (const ModelUnit* u = GetUnit())
+        child->RescaleToUnit(u);
+    child->ClearUnit();
     child->parent = this;
     child->localTransform->Unconcat(*worldTransform);
     if (members == nullptr)
@@ -251,6 +258,9 @@ void ModelObject::RemoveChild(ModelObject* child)
     }
     child->localTransform->Concat(*worldTransform);
     child->parent = nullptr;
+    // Detached, it is in no one's unit: it takes this object's unit as its own.
+    if (const ModelUnit* u = GetUnit())
+        child->RescaleToUnit(u);
     child->PropagateColor();
     if (IsGroup())
         UpdateGroupBounds();
@@ -260,10 +270,14 @@ void ModelObject::AddMembers(const DynArray* list)
 {
     if (list == nullptr || kind == kKindEmpty)
         return;
+    const ModelUnit* u = GetUnit();
     for (int32_t i = 0; i < list->GetCount(); i++) {
         ModelObject* child = PtrAt<ModelObject>(list, i);
         if (child == nullptr)
             continue;
+        if (u != nullptr)
+            child->RescaleToUnit(u);
+        child->ClearUnit();
         child->parent = this;
         child->localTransform->Unconcat(*worldTransform);
         if (members == nullptr)
@@ -285,6 +299,7 @@ void ModelObject::RemoveMembers(const DynArray* list)
 {
     if (list == nullptr || kind == kKindEmpty)
         return;
+    const ModelUnit* u = GetUnit();
     for (int32_t i = 0; i < list->GetCount(); i++) {
         ModelObject* child = PtrAt<ModelObject>(list, i);
         if (child == nullptr)
@@ -303,6 +318,8 @@ void ModelObject::RemoveMembers(const DynArray* list)
         }
         child->localTransform->Concat(*worldTransform);
         child->parent = nullptr;
+        if (u != nullptr)
+            child->RescaleToUnit(u);
         child->PropagateColor();
     }
     if (IsGroup())
@@ -372,6 +389,38 @@ int ModelObject::ClassifyPoint(const int16_t point[3]) const
             break;
     }
     return answer;
+}
+
+// ---- Length units ----
+
+ModelUnit* ModelObject::GetUnit() const
+{
+    for (const ModelObject* o = this; o != nullptr; o = o->parent)
+        if (o->unit != nullptr)
+            return o->unit;
+    return nullptr;
+}
+
+void ModelObject::ClearUnit()
+{
+    delete unit;
+    unit = nullptr;
+}
+
+void ModelObject::RescaleToUnit(const ModelUnit* newUnit)
+{
+    if (newUnit == nullptr)
+        return;
+    if (const ModelUnit* cur = GetUnit()) {
+        double r = newUnit->RatioFrom(cur);
+        // A unit of size zero (or worse) gives no ratio to scale by; the geometry stays as it is
+        // rather than collapsing or saturating.
+        if (std::isfinite(r) && r > 0 && (r < 0.9999 || r > 1.0001))
+            ScaleBy(DoubleToFixed(r));
+    }
+    if (unit == nullptr && (unit = new (std::nothrow) ModelUnit()) == nullptr)
+        return;
+    newUnit->CopyTo(unit);
 }
 
 void ModelObject::ScaleBy(Fixed factor)
@@ -942,14 +991,15 @@ void ModelObject::ReprojectObjectTextures()
 {
     if (renderNode == nullptr || renderNode->CountPolygons() == 0)
         return;
+    // Without a unit anywhere above, the model is in inches.
+    const ModelUnit* u = GetUnit();
+    const double unitScale = u != nullptr ? u->GetScale() : 0.0254;
     for (int32_t i = 0; i < renderNode->CountPolygons(); i++) {
         SurfaceRender* record = renderNode->GetPolygon(i);
         for (int side : {0, 2}) {
             TextureEntry* texture = record->GetSideTexture(side);
             if (texture == nullptr || !texture->HasImage())
                 continue;
-            // Units come with the length-unit service; until then every object is in inches.
-            const double unitScale = 0.0254;
             Surface* surface = GetSurface(record->face);
             if (surface != nullptr)
                 surface->PlaceOn(record, localVertices);

@@ -1,6 +1,6 @@
 // A node of the level model: the model root, a group, an extruded outline or a polyhedron, with
 // its local geometry, placements, side colours and textures, per-face surfaces, render nodes,
-// name, data, lights and attributes.
+// name, data, lights, length unit and attributes.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 class AttributeList;
 class DynArray;
 class LightList;
+class ModelUnit;
 class RenderNode;
 class SlicePlane;
 class Surface;
@@ -84,6 +85,10 @@ public:
     RenderNode* FindSpaceAt(const int16_t point[3], DynArray* list);
     int ClassifyPoint(const int16_t point[3]) const;
 
+    // Length units. A member keeps no unit of its own: it is in its nearest ancestor's.
+    ModelUnit* GetUnit() const;
+    void ClearUnit();
+    void RescaleToUnit(const ModelUnit* newUnit);
     // Scaling of the subtree about the model origin.
     void ScaleBy(Fixed factor);
 
@@ -214,6 +219,7 @@ public:
     ModelObject* parent = nullptr;
     DynArray* members = nullptr;
     LightList* lights = nullptr;
+    ModelUnit* unit = nullptr;
     DynArray* name = nullptr;
     DynArray* data = nullptr;
     int16_t hidden = 0;
