@@ -190,3 +190,44 @@ TEST(GdiErrors, ForeignOrDeletedHandlesFailWithInvalidHandle) {
 }
 
 }  // namespace
+
+namespace {
+
+// A device bitmap on the 8-bit display holds system palette indexes, so a pattern made from it
+// must read the palette as realised now, not as it was when the bitmap was made.
+TEST(GdiPattern, DeviceBitmapPatternReadsTheLiveSystemPalette) {
+    ASSERT_TRUE(GdiSetDisplayDepth(8));
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bm = CreateCompatibleBitmap(screen, 8, 8);
+    ASSERT_NE(bm, nullptr);
+    const COLORREF green = RGB(10, 200, 30);
+    struct { LOGPALETTE head; } lp{};
+    lp.head.palVersion = 0x300;
+    lp.head.palNumEntries = 1;
+    lp.head.palPalEntry[0] = {10, 200, 30, 0};
+    HPALETTE pal = CreatePalette(&lp.head);
+    SelectPalette(screen, pal, FALSE);
+    ASSERT_NE(RealizePalette(screen), UINT(0xFFFFFFFF));
+    HGDIOBJ old = SelectObject(mem, bm);
+    RECT all{0, 0, 8, 8};
+    HBRUSH solid = CreateSolidBrush(green);
+    FillRect(mem, &all, solid);
+    SelectObject(mem, old);
+    HBRUSH pattern = CreatePatternBrush(bm);
+    ASSERT_NE(pattern, nullptr);
+    ASSERT_TRUE(GdiSetDisplayDepth(32));
+    TestSurface s(8, 8);
+    HDC dc = s.Dc();
+    FillRect(dc, &all, pattern);
+    EXPECT_EQ(s.At(3, 3), Px(green));
+    GdiDeleteSurfaceDC(dc);
+    DeleteObject(pattern);
+    DeleteObject(solid);
+    DeleteDC(mem);
+    DeleteObject(bm);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(pal);
+}
+
+}  // namespace

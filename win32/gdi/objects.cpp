@@ -252,14 +252,7 @@ HBRUSH CreatePatternBrush(HBITMAP hbm) {
     b->style = BS_PATTERN;
     b->pw = bm->width;
     b->ph = bm->height;
-    Target t;
-    t.bits = bm->bits;
-    t.width = bm->width;
-    t.height = bm->height;
-    t.stride = bm->stride;
-    t.bpp = bm->bpp;
-    t.topDown = bm->topDown;
-    t.colors = &bm->colors;
+    Target t = TargetOf(bm);
     b->patMono = bm->bpp == 1 && !bm->dib;
     for (int y = 0; y < bm->height; ++y)
         for (int x = 0; x < bm->width; ++x) {
