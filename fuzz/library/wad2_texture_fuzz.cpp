@@ -14,7 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (reader.Open(path) != 0)
         return 0;
     std::vector<uint8_t> row;
-    for (const TextureLumpInfo& t : list) {
+    list.Sort();
+    for (int32_t i = 0; i < list.GetCount(); ++i) {
+        TextureLumpInfo t = list.Lump(i);
         if (reader.FindTexture(t) != 0 || reader.FindTexture(TextureByName(t.EntryName())) != 0)
             continue;
         row.resize(reader.Width());

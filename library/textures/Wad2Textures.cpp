@@ -1,15 +1,16 @@
 #include "library/textures/Wad2Textures.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <strings.h>
 
 namespace {
 
-const char* SortKey(const std::string& name)
+const char* SortKey(const char* p)
 {
-    const char* p = name.c_str();
     if (*p == '*') {
         ++p;
     } else if (*p == '+') {
@@ -46,20 +47,69 @@ std::mutex g_paletteLock;
 
 }  // namespace
 
-int WadLumpList::Compare(const TextureLumpInfo& a, const TextureLumpInfo& b)
+TextureLumpRecord TextureLumpInfo::ToRecord() const
 {
-    int c = strcasecmp(SortKey(a.EntryName()), SortKey(b.EntryName()));
+    TextureLumpRecord r;
+    std::memset(&r, 0, sizeof r);
+    r.kind = Kind();
+    entry.Write(r.entry);
+    SetFixedName(reinterpret_cast<uint8_t*>(r.headerName), kMipNameSize, header.name);
+    r.width = int32_t(header.width);
+    r.height = int32_t(header.height);
+    std::memcpy(r.offsets, header.offsets, sizeof r.offsets);
+    return r;
+}
+
+TextureLumpInfo TextureLumpInfo::FromRecord(const TextureLumpRecord& r)
+{
+    TextureLumpInfo info;
+    info.entry = WadLumpInfo::Parse(r.entry);
+    info.header.name = GetFixedName(reinterpret_cast<const uint8_t*>(r.headerName), kMipNameSize);
+    info.header.width = uint32_t(r.width);
+    info.header.height = uint32_t(r.height);
+    std::memcpy(info.header.offsets, r.offsets, sizeof r.offsets);
+    return info;
+}
+
+// The name field of the entry bytes: at offset 16, its 16 bytes followed by the record's two zero
+// bytes, so it is always terminated.
+int WadLumpList::Compare(const void* a, const void* b)
+{
+    const auto* ra = static_cast<const TextureLumpRecord*>(a);
+    const auto* rb = static_cast<const TextureLumpRecord*>(b);
+    const char* na = reinterpret_cast<const char*>(ra->entry + kWadLumpSize - kWadNameSize);
+    const char* nb = reinterpret_cast<const char*>(rb->entry + kWadLumpSize - kWadNameSize);
+    int c = strcasecmp(SortKey(na), SortKey(nb));
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
-void WadLumpList::Sort()
+int WadLumpList::AppendLump(const TextureLumpInfo& info)
 {
-    std::stable_sort(begin(), end(), [](const TextureLumpInfo& a, const TextureLumpInfo& b) { return Compare(a, b) < 0; });
+    TextureLumpRecord r = info.ToRecord();
+    return Append(&r);
+}
+
+TextureLumpInfo WadLumpList::Lump(int32_t index) const
+{
+    const void* p = ItemPtr(index);
+    if (!p)
+        return TextureLumpInfo();
+    TextureLumpRecord r;
+    std::memcpy(&r, p, sizeof r);
+    return TextureLumpInfo::FromRecord(r);
+}
+
+std::string WadLumpList::EntryName(int32_t index) const
+{
+    const auto* p = static_cast<const uint8_t*>(ItemPtr(index));
+    if (!p)
+        return std::string();
+    return GetFixedName(p + offsetof(TextureLumpRecord, entry) + kWadLumpSize - kWadNameSize, kWadNameSize);
 }
 
 int LoadWadTextureList(const std::string& path, WadLumpList& out, std::string* alert)
 {
-    out.clear();
+    out.SetCount(0);
     CFile file;
     uint8_t header[kWadHeaderSize];
     if (!file.Open(path.c_str(), CFile::modeRead)) {
@@ -76,7 +126,10 @@ int LoadWadTextureList(const std::string& path, WadLumpList& out, std::string* a
         return kNotAWad2File;
     }
     uint32_t numlumps = GetU32(header + 4), infotableofs = GetU32(header + 8);
-    std::vector<std::string> taken;
+    // Names already listed, as zero-filled 17-byte buffers compared byte for byte.
+    DynArray taken;
+    if (taken.Init(0, kWadNameSize + 1, 1) != 0)
+        return -1;
     for (uint64_t i = 0; i < numlumps; ++i) {
         uint8_t rec[kWadLumpSize];
         // Records beyond the end of the file end the list.
@@ -84,19 +137,20 @@ int LoadWadTextureList(const std::string& path, WadLumpList& out, std::string* a
             break;
         TextureLumpInfo info;
         info.entry = WadLumpInfo::Parse(rec);
-        std::string name = info.entry.Name();
+        char name[kWadNameSize + 1] = {};
+        std::memcpy(name, info.entry.name, kWadNameSize);
         uint8_t mip[kMipHeaderSize];
         // A lump whose header lies outside the file is not listed.
         if (!ReadExact(file, size, info.entry.filepos, mip, sizeof mip))
             continue;
         info.header = MipTexHeader::Parse(mip);
-        if (info.entry.type != TYP_MIPTEX || name.empty() || int32_t(info.header.width) <= 0 ||
+        if (info.entry.type != TYP_MIPTEX || name[0] == 0 || int32_t(info.header.width) <= 0 ||
             int32_t(info.header.height) <= 0)
             continue;
-        if (std::find(taken.begin(), taken.end(), name) != taken.end())
+        if (taken.Find(name) >= 0)
             continue;
-        taken.push_back(name);
-        out.push_back(info);
+        if (taken.Append(name) < 0 || out.AppendLump(info) < 0)
+            return -1;
     }
     return 0;
 }
@@ -122,15 +176,21 @@ const std::vector<GameColor>& GamePaletteColors()
 
 int BuildGamePalette(Wad2Reader& reader)
 {
-    if (!reader.m_palette)
-        reader.m_palette = &GamePaletteColors();
+    DynArray& palette = reader.m_palette;
+    if (palette.GetCount() == 256)
+        return 0;
+    if (palette.Init(0, int32_t(sizeof(GameColor)), 1) != 0 || palette.SetCount(256) != 0)
+        return -1;
+    const std::vector<GameColor>& colors = GamePaletteColors();
+    for (int32_t i = 0; i < 256; ++i)
+        palette.SetItem(i, &colors[size_t(i)]);
     return 0;
 }
 
 int Wad2Reader::Open(const std::string& path, std::string* alert)
 {
     m_haveDirectory = false;
-    m_entries.clear();
+    m_entries.SetCount(0);
     if (!m_file.Open(path.c_str(), CFile::modeRead))
         return -1;
     uint8_t header[kWadHeaderSize];
@@ -179,16 +239,15 @@ int Wad2Reader::ReadDirectory(std::string* alert)
 {
     if (m_haveDirectory)
         return 0;
-    m_entries.clear();
+    m_entries.SetCount(0);
     for (uint64_t i = 0; i < m_numlumps; ++i) {
-        uint8_t rec[kWadLumpSize];
-        if (!ReadExact(m_file, m_fileSize, m_infotableofs + i * kWadLumpSize, rec, sizeof rec))
+        uint8_t rec[kWadLumpSize + 2] = {};
+        if (!ReadExact(m_file, m_fileSize, m_infotableofs + i * kWadLumpSize, rec, kWadLumpSize))
             break;
-        WadLumpInfo e = WadLumpInfo::Parse(rec);
-        if (e.type == TYP_MIPTEX)
-            m_entries.push_back(e);
+        if (WadLumpInfo::Parse(rec).type == TYP_MIPTEX && m_entries.Append(rec) < 0)
+            return -1;
     }
-    if (m_entries.empty()) {
+    if (m_entries.GetCount() == 0) {
         SetAlert(alert, "This wadfile contains no textures.");
         return -1;
     }
@@ -204,16 +263,18 @@ int Wad2Reader::FindTexture(const TextureReference& ref, std::string* alert)
         const auto& byName = static_cast<const TextureByName&>(ref);
         if (ReadDirectory(alert) != 0)
             return -1;
-        auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const WadLumpInfo& e) {
-            return strcasecmp(e.Name().c_str(), byName.Name().c_str()) == 0;
-        });
-        if (it == m_entries.end()) {
+        int32_t found = -1;
+        for (int32_t i = 0; i < m_entries.GetCount() && found < 0; ++i)
+            if (strcasecmp(WadLumpInfo::Parse(static_cast<const uint8_t*>(m_entries.ItemPtr(i))).Name().c_str(),
+                           byName.Name().c_str()) == 0)
+                found = i;
+        if (found < 0) {
             char text[400];
             std::snprintf(text, sizeof text, "This WAD2 file does not contain the texture \"%s\".", byName.Name().c_str());
             SetAlert(alert, text);
             return -1;
         }
-        entry = *it;
+        entry = WadLumpInfo::Parse(static_cast<const uint8_t*>(m_entries.ItemPtr(found)));
         uint8_t mip[kMipHeaderSize];
         if (!ReadExact(m_file, m_fileSize, entry.filepos, mip, sizeof mip))
             return -1;

@@ -4,10 +4,13 @@
 #include "formats/Palette.h"
 #include "formats/Wad2.h"
 #include "mfc/CFile.h"
+#include "platform/ColorEnvironment.h"
+#include "platform/DynArray.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 // What a WAD2 image source remembers of its texture.
@@ -33,6 +36,19 @@ private:
     std::string m_name;   // at most 255 characters are kept
 };
 
+// Kind 2 as a list element: plain bytes, so lists copy it with memmove. The directory entry and
+// both names are followed by two zero bytes, so a name is always terminated.
+struct TextureLumpRecord {
+    int16_t kind;
+    uint8_t entry[kWadLumpSize + 2];         // the 32-byte directory entry as read
+    char headerName[kMipNameSize + 2];
+    uint8_t pad[2];
+    int32_t width;
+    int32_t height;
+    uint32_t offsets[4];                     // from the lump's file position
+};
+static_assert(sizeof(TextureLumpRecord) == 80 && std::is_trivially_copyable_v<TextureLumpRecord>);
+
 // Kind 2: the directory entry and the mip-texture header as read.
 class TextureLumpInfo : public TextureReference {
 public:
@@ -42,14 +58,24 @@ public:
     WadLumpInfo entry;
     MipTexHeader header;
     std::string EntryName() const { return entry.Name(); }
+
+    TextureLumpRecord ToRecord() const;
+    static TextureLumpInfo FromRecord(const TextureLumpRecord& record);
 };
 
-// The chooser's list; Compare orders names ignoring case after a leading "*", or a leading "+",
-// the character after it and then one "_", are skipped.
-class WadLumpList : public std::vector<TextureLumpInfo> {
+// The chooser's list of TextureLumpRecord elements (growth step 1). Compare orders entry names
+// ignoring case (letters folded to lower case) after skipping a leading "*", or a leading "+"
+// with the character after it and then one "_" when one follows. Sort is the array's own.
+class WadLumpList : public DynArray {
 public:
-    static int Compare(const TextureLumpInfo& a, const TextureLumpInfo& b);
-    void Sort();
+    WadLumpList() { Init(0, int32_t(sizeof(TextureLumpRecord)), 1); }
+    int Compare(const void* a, const void* b) override;
+
+    // Answers the new index, or a negative array code.
+    int AppendLump(const TextureLumpInfo& info);
+    // An index outside the list answers an empty record.
+    TextureLumpInfo Lump(int32_t index) const;
+    std::string EntryName(int32_t index) const;
 };
 
 constexpr int kNotAWad2File = 666;
@@ -62,14 +88,13 @@ int LoadWadTextureList(const std::string& path, WadLumpList& out, std::string* a
 // pak files), else the built-in palette. Setting it drops the cached palette.
 void SetGamePaletteFolder(const std::string& gameDir);
 // 256 entries of red, green, blue as 16-bit channels (the 8-bit value times 256).
-struct GameColor {
-    uint16_t red, green, blue;
-};
+using GameColor = RGB16;
 const std::vector<GameColor>& GamePaletteColors();
 
 // Reads one texture's level 0 row by row.
 class Wad2Reader {
 public:
+    Wad2Reader() { m_entries.Init(0, int32_t(kWadLumpSize + 2), 1); }
     int Open(const std::string& path, std::string* alert = nullptr);
     int ReadDirectory(std::string* alert = nullptr);
     int ReadEntry(WadLumpInfo& entry);
@@ -80,24 +105,24 @@ public:
     uint32_t Width() const { return m_width; }
     uint32_t Height() const { return m_height; }
     uint32_t RowsRead() const { return m_rowsRead; }
-    const std::vector<GameColor>& Palette() const { return *m_palette; }
+    // The reader's own copy of the game palette: 256 GameColor elements once Open has run.
+    const DynArray& Palette() const { return m_palette; }
 
 private:
-    friend // Gives the reader the game palette when it has none yet; answers 0.
-int BuildGamePalette(Wad2Reader& reader);
+    friend int BuildGamePalette(Wad2Reader& reader);
 
     CFile m_file;
     uint64_t m_fileSize = 0;
     uint32_t m_numlumps = 0;
     uint32_t m_infotableofs = 0;
     bool m_haveDirectory = false;
-    std::vector<WadLumpInfo> m_entries;
+    DynArray m_entries;   // mip-texture directory entries: 32 bytes and 2 zero bytes each
     std::vector<uint8_t> m_row;
-    const std::vector<GameColor>* m_palette = nullptr;
+    DynArray m_palette;
     uint32_t m_width = 0;
     uint32_t m_height = 0;
     uint32_t m_rowsRead = 0;
 };
 
-// Gives the reader the game palette when it has none yet; answers 0.
+// Gives the reader the game palette when it has none yet; answers 0, or -1 when it cannot be had.
 int BuildGamePalette(Wad2Reader& reader);

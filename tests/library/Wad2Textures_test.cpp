@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 struct Entry {
@@ -43,6 +45,33 @@ Bytes MakeWad(const std::vector<Entry>& entries)
     return out;
 }
 
+std::vector<std::string> Names(const WadLumpList& list)
+{
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < list.GetCount(); ++i)
+        names.push_back(list.EntryName(i));
+    return names;
+}
+
+// A list of bare entries with the given names, in that order.
+void Fill(WadLumpList& list, const std::vector<std::string>& names)
+{
+    list.SetCount(0);
+    for (const std::string& n : names) {
+        TextureLumpInfo info;
+        info.entry.type = TYP_MIPTEX;
+        info.entry.SetName(n);
+        ASSERT_GE(list.AppendLump(info), 0);
+    }
+}
+
+int CompareNames(const std::string& a, const std::string& b)
+{
+    WadLumpList list;
+    Fill(list, {a, b});
+    return list.Compare(list.ItemPtr(0), list.ItemPtr(1));
+}
+
 }  // namespace
 
 TEST(Wad2Textures, ListingKeepsUsableFirstOfEachName)
@@ -54,16 +83,88 @@ TEST(Wad2Textures, ListingKeepsUsableFirstOfEachName)
                                   {"*water", TYP_MIPTEX, 8, 8, 7}, {"+0_button", TYP_MIPTEX, 8, 8, 8}, {"brick", TYP_MIPTEX, 8, 8, 9}}));
     WadLumpList list;
     ASSERT_EQ(LoadWadTextureList(path, list), 0);
-    std::vector<std::string> names;
-    for (const auto& t : list)
-        names.push_back(t.EntryName());
-    EXPECT_EQ(names, (std::vector<std::string>{"wall", "WALL", "*water", "+0_button", "brick"}));
-    EXPECT_EQ(list[0].header.width, 16u);
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"wall", "WALL", "*water", "+0_button", "brick"}));
+    // Each record keeps the entry and the header as read.
+    TextureLumpInfo first = list.Lump(0);
+    EXPECT_EQ(first.header.width, 16u);
+    EXPECT_EQ(first.header.name, "wall");
+    EXPECT_EQ(first.entry.filepos, 12u);
+    EXPECT_EQ(first.entry.type, TYP_MIPTEX);
+    EXPECT_EQ(list.Lump(4).header.offsets[0], 40u);
+    EXPECT_EQ(list.GetElementSize(), int32_t(sizeof(TextureLumpRecord)));
+    EXPECT_EQ(list.GetGrowthStep(), 1);
     list.Sort();
-    names.clear();
-    for (const auto& t : list)
-        names.push_back(t.EntryName());
-    EXPECT_EQ(names, (std::vector<std::string>{"brick", "+0_button", "wall", "WALL", "*water"}));
+    std::vector<std::string> sorted = Names(list);
+    ASSERT_EQ(sorted.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(sorted.begin(), sorted.begin() + 2), (std::vector<std::string>{"brick", "+0_button"}));
+    EXPECT_EQ(sorted[4], "*water");
+    // "wall" and "WALL" tie; both stay, next to each other.
+    EXPECT_TRUE((sorted[2] == "wall" && sorted[3] == "WALL") || (sorted[2] == "WALL" && sorted[3] == "wall"));
+    // Sorting moved whole records: each name still has its own header.
+    for (int32_t i = 0; i < list.GetCount(); ++i)
+        EXPECT_EQ(list.Lump(i).header.name, list.EntryName(i));
+    EXPECT_EQ(list.GetLockCount(), 0);
+}
+
+TEST(Wad2Textures, CompareSkipsLiquidAndAnimationPrefixesAndIgnoresCase)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        int expected;
+    };
+    const Case cases[] = {
+        {"wall", "WALL", 0},            // case is ignored
+        {"Brick", "brick", 0},
+        {"*water", "water", 0},         // a leading "*" is skipped
+        {"**lava", "+0*lava", 0},       // only one: both leave "*lava"
+        {"+0_button", "button", 0},     // "+", the next character and one "_"
+        {"+1button", "button", 0},      // the "_" only when there is one
+        {"+a__x", "_x", 0},             // a second "_" stays
+        {"+0", "", 0},
+        {"+", "", 0},
+        {"x*water", "water", 1},        // only a leading mark counts
+        {"*_a", "_a", 0},               // the "_" after a "*" stays
+        {"a_b", "aab", -1},             // letters fold to lower case: "_" (0x5F) before "a"
+        {"A_B", "aab", -1},
+        {"[", "a", -1},                 // "[" (0x5B) before "a", after "A" upper-cased
+        {"abc", "abcd", -1},            // a prefix comes first
+        {"*sky", "+0_sky", 0},
+        {"zz", "*aa", 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CompareNames(c.a, c.b), c.expected) << c.a << " vs " << c.b;
+        EXPECT_EQ(CompareNames(c.b, c.a), -c.expected) << c.b << " vs " << c.a;
+    }
+}
+
+TEST(Wad2Textures, SortIsTheArraysQuicksortWithTheListsCompare)
+{
+    WadLumpList list;
+    Fill(list, {"+1_door", "Wall", "*lava", "brick", "+0_door", "wall", "*WATER", "a_b", "aab", "door", "+a_sky"});
+    list.Sort();
+    std::vector<std::string> names = Names(list);
+    ASSERT_EQ(names.size(), 11u);
+    // Non-decreasing under the list's own rule, and every record kept.
+    for (int32_t i = 1; i < list.GetCount(); ++i)
+        EXPECT_LE(list.Compare(list.ItemPtr(i - 1), list.ItemPtr(i)), 0) << names[size_t(i - 1)] << " before " << names[size_t(i)];
+    std::vector<std::string> expectedSet = {"+1_door", "Wall", "*lava", "brick", "+0_door", "wall", "*WATER", "a_b", "aab", "door", "+a_sky"};
+    std::vector<std::string> got = names;
+    std::sort(got.begin(), got.end());
+    std::sort(expectedSet.begin(), expectedSet.end());
+    EXPECT_EQ(got, expectedSet);
+    // The keys in order: a_b, aab, brick, door x3, lava, sky, wall x2, water.
+    EXPECT_EQ(names[0], "a_b");
+    EXPECT_EQ(names[1], "aab");
+    EXPECT_EQ(names[2], "brick");
+    EXPECT_EQ(names[6], "*lava");
+    EXPECT_EQ(names[7], "+a_sky");
+    EXPECT_EQ(names[10], "*WATER");
+    // The sort is the array's own pivot-at-low quicksort, not a stable one: with the ties below
+    // it answers exactly this order, which a stable sort would not.
+    Fill(list, {"b", "a", "A", "B"});
+    list.Sort();
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"A", "a", "b", "B"}));
 }
 
 TEST(Wad2Textures, NotAWad2FileAndDamagedDirectories)
@@ -85,11 +186,11 @@ TEST(Wad2Textures, NotAWad2FileAndDamagedDirectories)
     SetU32(&wad[4], 0xFFFFFFFFu);
     TempDir::Write(path, wad);
     ASSERT_EQ(LoadWadTextureList(path, list), 0);
-    EXPECT_EQ(list.size(), 1u);
+    EXPECT_EQ(list.GetCount(), 1);
     SetU32(&wad[8], 0xFFFFFFF0u);
     TempDir::Write(path, wad);
     ASSERT_EQ(LoadWadTextureList(path, list), 0);
-    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(list.GetCount(), 0);
 }
 
 TEST(Wad2Textures, ReadingRowsByNameAndByLumpInfo)
@@ -116,12 +217,14 @@ TEST(Wad2Textures, ReadingRowsByNameAndByLumpInfo)
 
     WadLumpList list;
     ASSERT_EQ(LoadWadTextureList(path, list), 0);
-    std::unique_ptr<TextureReference> copy = list[1].Clone();
+    std::unique_ptr<TextureReference> copy = list.Lump(1).Clone();
     ASSERT_EQ(reader.FindTexture(*copy), 0);
     EXPECT_EQ(reader.Width(), 8u);
+    ASSERT_EQ(reader.ReadRow(row, 8), 0);
+    EXPECT_EQ(row[0], 0);
 
     // A lump info pointing beyond the file is refused.
-    TextureLumpInfo bad = list[0];
+    TextureLumpInfo bad = list.Lump(0);
     bad.header.offsets[0] = 0x7FFFFFF0;
     EXPECT_EQ(reader.FindTexture(bad, &alert), -1);
 
@@ -141,9 +244,22 @@ TEST(Wad2Textures, GamePaletteHasSixteenBitChannels)
     EXPECT_EQ(colors[143].red, 252 * 256);
     EXPECT_EQ(colors[250].green, 168 * 256);
     EXPECT_EQ(colors[255].blue, 252 * 256);
+    // A reader gets its own 256-entry copy, built once.
     Wad2Reader reader;
+    EXPECT_EQ(reader.Palette().GetCount(), 0);
     EXPECT_EQ(BuildGamePalette(reader), 0);
-    EXPECT_EQ(&reader.Palette(), &colors);
+    ASSERT_EQ(reader.Palette().GetCount(), 256);
+    ASSERT_EQ(reader.Palette().GetElementSize(), int32_t(sizeof(GameColor)));
+    const void* block = reader.Palette().ItemPtr(0);
+    for (int32_t i = 0; i < 256; ++i) {
+        GameColor c;
+        ASSERT_EQ(reader.Palette().GetItem(i, &c), 0);
+        EXPECT_EQ(c.red, colors[size_t(i)].red);
+        EXPECT_EQ(c.green, colors[size_t(i)].green);
+        EXPECT_EQ(c.blue, colors[size_t(i)].blue);
+    }
+    EXPECT_EQ(BuildGamePalette(reader), 0);
+    EXPECT_EQ(reader.Palette().ItemPtr(0), block);
     // A game folder with a palette lump supplies the real one.
     TempDir dir;
     TempDir::Write(dir / "gfx/palette.lmp", Bytes(768, 17));
