@@ -99,6 +99,34 @@ struct Axis {
         }
         return i;
     }
+    // Right after Index(): how many pixels from this one on (at most limit) keep a repeat member's
+    // integer part inside the period, so that they need no wrap. Worked out only when a step
+    // crosses less than an eighth of the period; otherwise one pixel at a time costs less than the
+    // division. Power-of-two members never wrap.
+    uint32_t Stretch(uint32_t limit) const {
+        if constexpr (PowerOfTwo) {
+            return limit;
+        } else {
+            const uint32_t end = uint32_t(period) << 16;
+            const uint32_t magnitude = int32_t(step) < 0 ? 0u - step : step;
+            if (uint64_t(magnitude) * 8 > end) return 1;
+            if (magnitude == 0) return limit;
+            const uint32_t k = int32_t(step) > 0 ? (end - 1 - c) / step + 1 : c / magnitude + 1;
+            return k < limit ? k : limit;
+        }
+    }
+    // The index of a pixel inside a stretch.
+    uint32_t Inside() const {
+        uint32_t i;
+        if constexpr (PowerOfTwo)
+            i = uint32_t(IntegerPart(c) & period);
+        else
+            i = c >> 16;
+        if constexpr (Mirror) {
+            if (i >= uint32_t(size)) i = uint32_t(2 * size - 1) - i;
+        }
+        return i;
+    }
     void Advance() { c += step; }
 };
 
@@ -117,22 +145,32 @@ inline void PixelLoop(const SpanRecord* span, Px& px) {
     const uint32_t* test = span->depthTest;
     uint32_t* write = span->depthWrite;
     const uint8_t* const* rows = span->rows;
-    for (int32_t n = span->count; n > 0; --n) {
-        const int32_t col = u.Index();
-        const int32_t row = v.Index();
-        if (z >= *test) {
-            const auto t = px.Fetch(rows, col, row);
-            if (!(Flags & SpanKeyColor) || !px.IsKey(t)) {
-                px.Put(t);
-                *write = z;
+    // The span runs as stretches over which neither axis wraps, so the pixel step only shifts
+    // (and masks) the coordinates.
+    uint32_t left = span->count > 0 ? uint32_t(span->count) : 0;
+    while (left > 0) {
+        u.Index();
+        v.Index();
+        const uint32_t run = v.Stretch(u.Stretch(left));
+        left -= run;
+#pragma GCC unroll 4
+        for (uint32_t n = run; n > 0; --n) {
+            const uint32_t col = u.Inside();
+            const uint32_t row = v.Inside();
+            if (z >= *test) {
+                const auto t = px.Fetch(rows, col, row);
+                if (!(Flags & SpanKeyColor) || !px.IsKey(t)) {
+                    px.Put(t);
+                    *write = z;
+                }
             }
+            z += dz;
+            v.Advance();
+            u.Advance();
+            ++test;
+            ++write;
+            px.Next();
         }
-        z += dz;
-        v.Advance();
-        u.Advance();
-        ++test;
-        ++write;
-        px.Next();
     }
 }
 
