@@ -135,7 +135,7 @@ struct Axis {
 // IsKey(t) compares it with the key at the format's width, Put(t) writes the pixel, Next() moves
 // to the next pixel.
 template <class Px, unsigned Flags>
-inline void PixelLoop(const SpanRecord* span, Px& px) {
+[[gnu::flatten]] inline void PixelLoop(const SpanRecord* span, Px& px) {
     Axis<(Flags & SpanMirrorColumns) != 0, (Flags & SpanPowerOfTwo) != 0> u(
         span->u, span->du, span->width, span->uMask);
     Axis<(Flags & SpanMirrorRows) != 0, (Flags & SpanPowerOfTwo) != 0> v(
@@ -153,8 +153,7 @@ inline void PixelLoop(const SpanRecord* span, Px& px) {
         v.Index();
         const uint32_t run = v.Stretch(u.Stretch(left));
         left -= run;
-#pragma GCC unroll 4
-        for (uint32_t n = run; n > 0; --n) {
+        auto pixel = [&] {
             const uint32_t col = u.Inside();
             const uint32_t row = v.Inside();
             if (z >= *test) {
@@ -170,7 +169,15 @@ inline void PixelLoop(const SpanRecord* span, Px& px) {
             ++test;
             ++write;
             px.Next();
+        };
+        uint32_t n = run;
+        for (; n >= 4; n -= 4) {
+            pixel();
+            pixel();
+            pixel();
+            pixel();
         }
+        for (; n > 0; --n) pixel();
     }
 }
 
