@@ -146,13 +146,23 @@ template <class Px, unsigned Flags>
     uint32_t* write = span->depthWrite;
     const uint8_t* const* rows = span->rows;
     // The span runs as stretches over which neither axis wraps, so the pixel step only shifts
-    // (and masks) the coordinates.
+    // (and masks) the coordinates. An axis is wrapped, and its stretch worked out, only when its
+    // last stretch has ended; in between, wrapping would change nothing.
     uint32_t left = span->count > 0 ? uint32_t(span->count) : 0;
+    uint32_t uLeft = 0, vLeft = 0;
     while (left > 0) {
-        u.Index();
-        v.Index();
-        const uint32_t run = v.Stretch(u.Stretch(left));
+        if (uLeft == 0) {
+            u.Index();
+            uLeft = u.Stretch(left);
+        }
+        if (vLeft == 0) {
+            v.Index();
+            vLeft = v.Stretch(left);
+        }
+        const uint32_t run = uLeft < vLeft ? uLeft : vLeft;
         left -= run;
+        uLeft -= run;
+        vLeft -= run;
         auto pixel = [&] {
             const uint32_t col = u.Inside();
             const uint32_t row = v.Inside();
