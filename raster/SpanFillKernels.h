@@ -100,19 +100,21 @@ struct Axis {
         return i;
     }
     // Right after Index(): how many pixels from this one on (at most limit) keep a repeat member's
-    // integer part inside the period, so that they need no wrap. Worked out only when a step
-    // crosses less than an eighth of the period; otherwise one pixel at a time costs less than the
-    // division. Power-of-two members never wrap.
+    // integer part inside the period, so that they need no wrap. When the rest of the span does
+    // not fit, the stretch is worked out only for longer spans whose step crosses less than an
+    // eighth of the period; otherwise one pixel at a time costs less than the division.
+    // Power-of-two members never wrap.
     uint32_t Stretch(uint32_t limit) const {
         if constexpr (PowerOfTwo) {
             return limit;
         } else {
             const uint32_t end = uint32_t(period) << 16;
+            const int64_t last = int64_t(c) + int64_t(limit - 1) * int32_t(step);
+            if (last >= 0 && last < int64_t(end)) return limit;
             const uint32_t magnitude = int32_t(step) < 0 ? 0u - step : step;
-            if (uint64_t(magnitude) * 8 > end) return 1;
-            if (magnitude == 0) return limit;
-            const uint32_t k = int32_t(step) > 0 ? (end - 1 - c) / step + 1 : c / magnitude + 1;
-            return k < limit ? k : limit;
+            if (limit < 8 || uint64_t(magnitude) * 8 > end) return 1;
+            // The rest does not fit, so the step is not 0 and the stretch ends before limit.
+            return int32_t(step) > 0 ? (end - 1 - c) / step + 1 : c / magnitude + 1;
         }
     }
     // The index of a pixel inside a stretch.
