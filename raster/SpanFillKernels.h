@@ -147,10 +147,33 @@ template <class Px, unsigned Flags>
     const uint32_t* test = span->depthTest;
     uint32_t* write = span->depthWrite;
     const uint8_t* const* rows = span->rows;
-    // The span runs as stretches over which neither axis wraps, so the pixel step only shifts
+    auto pixel = [&](int32_t col, int32_t row) {
+        if (z >= *test) {
+            const auto t = px.Fetch(rows, uint32_t(col), uint32_t(row));
+            if (!(Flags & SpanKeyColor) || !px.IsKey(t)) {
+                px.Put(t);
+                *write = z;
+            }
+        }
+        z += dz;
+        v.Advance();
+        u.Advance();
+        ++test;
+        ++write;
+        px.Next();
+    };
+    // Short spans go pixel by pixel: setting up stretches would cost them more than it saves.
+    if (span->count < 16) {
+        for (int32_t n = span->count; n > 0; --n) {
+            const int32_t col = u.Index();
+            pixel(col, v.Index());
+        }
+        return;
+    }
+    // Longer spans run as stretches over which neither axis wraps, so the pixel step only shifts
     // (and masks) the coordinates. An axis is wrapped, and its stretch worked out, only when its
     // last stretch has ended; in between, wrapping would change nothing.
-    uint32_t left = span->count > 0 ? uint32_t(span->count) : 0;
+    uint32_t left = uint32_t(span->count);
     uint32_t uLeft = 0, vLeft = 0;
     while (left > 0) {
         if (uLeft == 0) {
@@ -165,31 +188,14 @@ template <class Px, unsigned Flags>
         left -= run;
         uLeft -= run;
         vLeft -= run;
-        auto pixel = [&] {
-            const uint32_t col = u.Inside();
-            const uint32_t row = v.Inside();
-            if (z >= *test) {
-                const auto t = px.Fetch(rows, col, row);
-                if (!(Flags & SpanKeyColor) || !px.IsKey(t)) {
-                    px.Put(t);
-                    *write = z;
-                }
-            }
-            z += dz;
-            v.Advance();
-            u.Advance();
-            ++test;
-            ++write;
-            px.Next();
-        };
         uint32_t n = run;
         for (; n >= 4; n -= 4) {
-            pixel();
-            pixel();
-            pixel();
-            pixel();
+            pixel(u.Inside(), v.Inside());
+            pixel(u.Inside(), v.Inside());
+            pixel(u.Inside(), v.Inside());
+            pixel(u.Inside(), v.Inside());
         }
-        for (; n > 0; --n) pixel();
+        for (; n > 0; --n) pixel(u.Inside(), v.Inside());
     }
 }
 
