@@ -69,8 +69,8 @@ template <int32_t K>
 struct WordTexel {
     uint32_t key;
     explicit WordTexel(const SpanRecord* span) : key(span->keyColor & 0xFFFF) {}
-    static uint32_t Fetch(const uint8_t* const* rows, int32_t col, int32_t row) {
-        return Load<uint16_t>(rows[row] + 2 * col);
+    static uint32_t Fetch(const uint8_t* const* rows, uint32_t col, uint32_t row) {
+        return Load<uint16_t>(rows[row] + 2 * size_t(col));
     }
     bool IsKey(uint32_t t) const { return t == key; }
     static uint32_t Widened(uint32_t t) {

@@ -99,6 +99,36 @@ struct Axis {
         }
         return i;
     }
+    // Right after Index(): how many pixels from this one on (at most limit) keep a repeat member's
+    // integer part inside the period, so that they need no wrap. When the rest of the span does
+    // not fit, the stretch is worked out only for longer spans whose step crosses less than an
+    // eighth of the period; otherwise one pixel at a time costs less than the division.
+    // Power-of-two members never wrap.
+    uint32_t Stretch(uint32_t limit) const {
+        if constexpr (PowerOfTwo) {
+            return limit;
+        } else {
+            const uint32_t end = uint32_t(period) << 16;
+            const int64_t last = int64_t(c) + int64_t(limit - 1) * int32_t(step);
+            if (last >= 0 && last < int64_t(end)) return limit;
+            const uint32_t magnitude = int32_t(step) < 0 ? 0u - step : step;
+            if (limit < 8 || uint64_t(magnitude) * 8 > end) return 1;
+            // The rest does not fit, so the step is not 0 and the stretch ends before limit.
+            return int32_t(step) > 0 ? (end - 1 - c) / step + 1 : c / magnitude + 1;
+        }
+    }
+    // The index of a pixel inside a stretch.
+    uint32_t Inside() const {
+        uint32_t i;
+        if constexpr (PowerOfTwo)
+            i = uint32_t(IntegerPart(c) & period);
+        else
+            i = c >> 16;
+        if constexpr (Mirror) {
+            if (i >= uint32_t(size)) i = uint32_t(2 * size - 1) - i;
+        }
+        return i;
+    }
     void Advance() { c += step; }
 };
 
@@ -107,7 +137,7 @@ struct Axis {
 // IsKey(t) compares it with the key at the format's width, Put(t) writes the pixel, Next() moves
 // to the next pixel.
 template <class Px, unsigned Flags>
-inline void PixelLoop(const SpanRecord* span, Px& px) {
+[[gnu::flatten]] inline void PixelLoop(const SpanRecord* span, Px& px) {
     Axis<(Flags & SpanMirrorColumns) != 0, (Flags & SpanPowerOfTwo) != 0> u(
         span->u, span->du, span->width, span->uMask);
     Axis<(Flags & SpanMirrorRows) != 0, (Flags & SpanPowerOfTwo) != 0> v(
@@ -117,11 +147,9 @@ inline void PixelLoop(const SpanRecord* span, Px& px) {
     const uint32_t* test = span->depthTest;
     uint32_t* write = span->depthWrite;
     const uint8_t* const* rows = span->rows;
-    for (int32_t n = span->count; n > 0; --n) {
-        const int32_t col = u.Index();
-        const int32_t row = v.Index();
+    auto pixel = [&](int32_t col, int32_t row) {
         if (z >= *test) {
-            const auto t = px.Fetch(rows, col, row);
+            const auto t = px.Fetch(rows, uint32_t(col), uint32_t(row));
             if (!(Flags & SpanKeyColor) || !px.IsKey(t)) {
                 px.Put(t);
                 *write = z;
@@ -133,6 +161,41 @@ inline void PixelLoop(const SpanRecord* span, Px& px) {
         ++test;
         ++write;
         px.Next();
+    };
+    // Short spans go pixel by pixel: setting up stretches would cost them more than it saves.
+    if (span->count < 16) {
+        for (int32_t n = span->count; n > 0; --n) {
+            const int32_t col = u.Index();
+            pixel(col, v.Index());
+        }
+        return;
+    }
+    // Longer spans run as stretches over which neither axis wraps, so the pixel step only shifts
+    // (and masks) the coordinates. An axis is wrapped, and its stretch worked out, only when its
+    // last stretch has ended; in between, wrapping would change nothing.
+    uint32_t left = uint32_t(span->count);
+    uint32_t uLeft = 0, vLeft = 0;
+    while (left > 0) {
+        if (uLeft == 0) {
+            u.Index();
+            uLeft = u.Stretch(left);
+        }
+        if (vLeft == 0) {
+            v.Index();
+            vLeft = v.Stretch(left);
+        }
+        const uint32_t run = uLeft < vLeft ? uLeft : vLeft;
+        left -= run;
+        uLeft -= run;
+        vLeft -= run;
+        uint32_t n = run;
+        for (; n >= 4; n -= 4) {
+            pixel(u.Inside(), v.Inside());
+            pixel(u.Inside(), v.Inside());
+            pixel(u.Inside(), v.Inside());
+            pixel(u.Inside(), v.Inside());
+        }
+        for (; n > 0; --n) pixel(u.Inside(), v.Inside());
     }
 }
 

@@ -9,7 +9,7 @@ namespace {
 struct ByteTexel {
     uint32_t key;
     explicit ByteTexel(const SpanRecord* span) : key(span->keyColor & 0xFF) {}
-    static uint32_t Fetch(const uint8_t* const* rows, int32_t col, int32_t row) {
+    static uint32_t Fetch(const uint8_t* const* rows, uint32_t col, uint32_t row) {
         return rows[row][col];
     }
     bool IsKey(uint32_t t) const { return t == key; }
@@ -96,8 +96,8 @@ struct Dest8From16 {
         : dest(span->dest), cur(static_cast<const uint8_t*>(span->colorMapA)),
           other(static_cast<const uint8_t*>(span->colorMapB)), inverse(SpanInverseColorTable),
           shift(span->ditherShift), key(span->keyColor & 0xFFFF) {}
-    static uint32_t Fetch(const uint8_t* const* rows, int32_t col, int32_t row) {
-        return Load<uint16_t>(rows[row] + 2 * col);
+    static uint32_t Fetch(const uint8_t* const* rows, uint32_t col, uint32_t row) {
+        return Load<uint16_t>(rows[row] + 2 * size_t(col));
     }
     bool IsKey(uint32_t t) const { return t == key; }
     void Put(uint32_t t) {

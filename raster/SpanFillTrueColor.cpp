@@ -10,8 +10,8 @@ struct Dest24From24 {
     uint8_t* dest;
     uint32_t key;
     explicit Dest24From24(const SpanRecord* span) : dest(span->dest), key(span->keyColor) {}
-    static uint32_t Fetch(const uint8_t* const* rows, int32_t col, int32_t row) {
-        const uint8_t* p = rows[row] + 3 * col;
+    static uint32_t Fetch(const uint8_t* const* rows, uint32_t col, uint32_t row) {
+        const uint8_t* p = rows[row] + 3 * size_t(col);
         return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
     }
     bool IsKey(uint32_t t) const { return t == key; }
@@ -27,8 +27,8 @@ struct Dest32From32 {
     uint8_t* dest;
     uint32_t key;
     explicit Dest32From32(const SpanRecord* span) : dest(span->dest), key(span->keyColor) {}
-    static uint32_t Fetch(const uint8_t* const* rows, int32_t col, int32_t row) {
-        return Load<uint32_t>(rows[row] + 4 * col);
+    static uint32_t Fetch(const uint8_t* const* rows, uint32_t col, uint32_t row) {
+        return Load<uint32_t>(rows[row] + 4 * size_t(col));
     }
     bool IsKey(uint32_t t) const { return t == key; }
     void Put(uint32_t t) { Store<uint32_t>(dest, t); }

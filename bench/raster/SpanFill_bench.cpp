@@ -1,7 +1,9 @@
 // Textured span fillers: pixels per second and nanoseconds per span, for the formats people meet,
-// at short, medium and long spans, each also as a fraction of a plain copy loop over the same
-// destination bytes measured in the same run (vs_copy = 1 means as fast as copying), and of a
-// bare point-sampling loop (vs_point_sample).
+// at short, medium and long spans, each also as a fraction of references measured in the same
+// run: a plain per-pixel copy loop over the same destination bytes (vs_copy = 1 means as fast as
+// copying pixel by pixel), memcpy of those bytes (vs_memcpy), and a bare point-sampling loop
+// (vs_point_sample). Every ratio compares best-of-several timings, so that a busy machine skews
+// both sides alike.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -143,9 +145,21 @@ struct Scene {
     }
 };
 
-// The reference: a plain loop copying the destination bytes the span covers.
-__attribute__((noinline)) void PlainCopy(uint8_t* dst, const uint8_t* src, size_t n) {
-    for (size_t i = 0; i < n; ++i) dst[i] = src[i];
+// The reference: one load and one store per destination pixel, from a source row into the bytes
+// the span covers. Vectorising and memcpy recognition are off so it runs as written, pixel by pixel.
+template <class Pixel>
+__attribute__((noinline, optimize("no-tree-vectorize", "no-tree-loop-distribute-patterns"))) void
+PlainPixelCopy(uint8_t* dst, const uint8_t* src, int n) {
+    for (int i = 0; i < n; ++i) {
+        Pixel p;
+        std::memcpy(&p, src + i * sizeof(Pixel), sizeof p);
+        std::memcpy(dst + i * sizeof(Pixel), &p, sizeof p);
+    }
+}
+
+// What the library copy reaches on the same bytes, for scale.
+__attribute__((noinline)) void MemoryCopy(uint8_t* dst, const uint8_t* src, size_t n) {
+    std::memcpy(dst, src, n);
 }
 
 // A second, closer reference: the least a textured span can do, point sampling a 64 x 64 table
@@ -161,25 +175,43 @@ __attribute__((noinline)) void PointSample(uint8_t* dst, const uint32_t* texels,
     }
 }
 
+// The best of several short windows: other work on the machine only ever makes a window slower.
 template <class Body>
 double NanosecondsPerCall(Body body) {
     using Clock = std::chrono::steady_clock;
-    long reps = 0;
-    const auto start = Clock::now();
-    auto now = start;
-    do {
-        for (int i = 0; i < 1000; ++i) {
-            body();
-            benchmark::ClobberMemory();
-        }
-        reps += 1000;
-        now = Clock::now();
-    } while (now - start < std::chrono::milliseconds(20));
-    return std::chrono::duration<double, std::nano>(now - start).count() / double(reps);
+    double best = 0;
+    for (int window = 0; window < 8; ++window) {
+        long reps = 0;
+        const auto start = Clock::now();
+        auto now = start;
+        do {
+            for (int i = 0; i < 200; ++i) {
+                body();
+                benchmark::ClobberMemory();
+            }
+            reps += 200;
+            now = Clock::now();
+        } while (now - start < std::chrono::milliseconds(3));
+        const double ns = std::chrono::duration<double, std::nano>(now - start).count() / double(reps);
+        if (window == 0 || ns < best) best = ns;
+    }
+    return best;
 }
 
-double CopyNanosecondsPerSpan(Scene& scene, size_t bytes) {
-    return NanosecondsPerCall([&] { PlainCopy(scene.rec.dest, scene.copySource.data(), bytes); });
+double CopyNanosecondsPerSpan(Scene& scene, int format, int length) {
+    uint8_t* dst = scene.rec.dest;
+    const uint8_t* src = scene.copySource.data();
+    return NanosecondsPerCall([&] {
+        switch (DestBytes(format)) {
+        case 1: PlainPixelCopy<uint8_t>(dst, src, length); break;
+        case 2: PlainPixelCopy<uint16_t>(dst, src, length); break;
+        default: PlainPixelCopy<uint32_t>(dst, src, length); break;
+        }
+    });
+}
+
+double MemcpyNanosecondsPerSpan(Scene& scene, size_t bytes) {
+    return NanosecondsPerCall([&] { MemoryCopy(scene.rec.dest, scene.copySource.data(), bytes); });
 }
 
 double PointSampleNanosecondsPerSpan(Scene& scene, int format, int length) {
@@ -202,21 +234,21 @@ void BM_SpanFill(benchmark::State& state, int format, Variant variant) {
         state.SkipWithError("this entry cannot draw here");
         return;
     }
-    const double copyNs = CopyNanosecondsPerSpan(scene, size_t(length) * DestBytes(format));
+    const double copyNs = CopyNanosecondsPerSpan(scene, format, length);
+    const double memcpyNs = MemcpyNanosecondsPerSpan(scene, size_t(length) * DestBytes(format));
     const double sampleNs = PointSampleNanosecondsPerSpan(scene, format, length);
-    using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
+    const double fillNs = NanosecondsPerCall([&] { fill(&scene.rec); });
     for (auto _ : state) {
         fill(&scene.rec);
         benchmark::ClobberMemory();
     }
-    const double fillNs =
-        std::chrono::duration<double, std::nano>(Clock::now() - start).count() / double(state.iterations());
     state.counters["px/s"] = benchmark::Counter(double(state.iterations()) * length,
                                                 benchmark::Counter::kIsRate);
+    state.counters["best_px/s"] = double(length) * 1e9 / fillNs;
     state.counters["ns/span"] = fillNs;
     state.counters["copy_ns/span"] = copyNs;
     state.counters["vs_copy"] = copyNs / fillNs;
+    state.counters["vs_memcpy"] = memcpyNs / fillNs;
     state.counters["vs_point_sample"] = sampleNs / fillNs;
 }
 

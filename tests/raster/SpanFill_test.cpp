@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <random>
 #include <set>
 
@@ -59,7 +60,9 @@ uint32_t RandomTexel(int format, std::mt19937& rng) {
     return 0;
 }
 
-SpanScene MakeScene(int format, unsigned flags, std::mt19937& rng) {
+// Long spans walk in stretches between wraps; even steps and whole coordinates make a stretch end
+// exactly on a period's edge.
+SpanScene MakeScene(int format, unsigned flags, std::mt19937& rng, bool longSpans = false) {
     SpanScene s;
     s.format = format;
     s.flags = flags;
@@ -121,11 +124,11 @@ SpanScene MakeScene(int format, unsigned flags, std::mt19937& rng) {
     // Coordinates: negative and many periods away, steps up to three periods, some exact.
     int32_t count = int32_t(Pick(rng, 0, 70));
     if (Pick(rng, 0, 9) == 0) count = int32_t(Pick(rng, 0, 1));
-    auto coordinate = [&](int size) {
+    std::function<int32_t(int)> coordinate = [&](int size) {
         const int32_t span = 20 * 2 * size;
         return PickSigned(rng, -span, span) * 65536 + int32_t(Pick(rng, 0, 0xFFFF));
     };
-    auto delta = [&](int size) -> int32_t {
+    std::function<int32_t(int)> delta = [&](int size) -> int32_t {
         switch (Pick(rng, 0, 4)) {
         case 0: return 0;
         case 1: return PickSigned(rng, -3, 3) * 65536;
@@ -133,6 +136,18 @@ SpanScene MakeScene(int format, unsigned flags, std::mt19937& rng) {
         default: return PickSigned(rng, -3 * 2 * size * 65536, 3 * 2 * size * 65536);
         }
     };
+    if (longSpans) {
+        count = int32_t(Pick(rng, 100, 600));
+        coordinate = [&](int size) {
+            const int32_t whole = PickSigned(rng, -2 * size, 4 * size);
+            return whole * 65536 + (Pick(rng, 0, 1) ? 0 : int32_t(Pick(rng, 0, 0xFFFF)));
+        };
+        delta = [&](int) -> int32_t {
+            const int32_t magnitude =
+                Pick(rng, 0, 1) ? 65536 >> Pick(rng, 0, 5) : int32_t(Pick(rng, 1, 0x10000));
+            return Pick(rng, 0, 1) ? magnitude : -magnitude;
+        };
+    }
     SpanRecord& r = s.rec;
     r.count = count;
     r.shadeLevel = int32_t(Pick(rng, 0, 31));
@@ -259,6 +274,19 @@ TEST_P(SpanFillEntryTest, MatchesNaiveModelOnRandomSpans) {
     for (int n = 0; n < 300; ++n) {
         SpanScene s = MakeScene(format, flags, rng);
         CheckScene(s, "entry " + std::to_string(entry) + " span " + std::to_string(n));
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST_P(SpanFillEntryTest, MatchesNaiveModelOnLongSpans) {
+    const int entry = GetParam();
+    const int format = entry % SpanFormatCount;
+    const unsigned flags = unsigned(entry / SpanFormatCount);
+    SpanInverseColorTable = InverseTable().data();
+    std::mt19937 rng(0x10260000u + uint32_t(entry));
+    for (int n = 0; n < 40; ++n) {
+        SpanScene s = MakeScene(format, flags, rng, true);
+        CheckScene(s, "entry " + std::to_string(entry) + " long span " + std::to_string(n));
         if (HasFatalFailure()) return;
     }
 }
