@@ -235,6 +235,23 @@ TEST(WadArchive, ImportKeepsDataStoredBehindTheDirectory)
     EXPECT_EQ(wad.Lumps()[1].Name(), "pal");
 }
 
+TEST(WadArchive, ImportNeverWritesOverTheHeader)
+{
+    // A directory offset inside the header: the new entry must not land on the magic.
+    TempDir dir;
+    std::string path = dir / "a.wad";
+    TempDir::Write(path, Bytes{'W', 'A', 'D', '2', 0, 0, 0, 0, 0, 0, 0, 0});
+    Bytes palLump(768, 9);
+    TempDir::Write(dir / "p.lmp", palLump);
+    auto pal = GreyPalette();
+    ASSERT_EQ(WadArchive(path).Import(dir / "p.lmp", "pal", pal.data()), 1);
+    EXPECT_TRUE(IsValidWad(path));
+    EXPECT_EQ(Names(path), std::vector<std::string>{"pal"});
+    WadEntryInfo info;
+    ASSERT_EQ(WadArchive(path).Recognize("pal", info), 1);
+    EXPECT_EQ(info.kind, "Palette");
+}
+
 TEST(WadArchive, ReplaceAndConvert)
 {
     TempDir dir;

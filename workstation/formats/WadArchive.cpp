@@ -371,7 +371,7 @@ int WadArchive::Import(const std::string& source, const std::string& entryName, 
     uint64_t dirBytes = uint64_t(wad.Lumps().size()) * kWadLumpSize;
     // Other writers may keep lump data behind the directory; the new entry then goes behind
     // everything, so that no entry is overwritten.
-    uint64_t dataAt = oldDir;
+    uint64_t dataAt = oldDir < kWadHeaderSize ? old.size() : oldDir;   // never over the header
     for (size_t i = 0; i < wad.Lumps().size(); ++i)
         if (wad.LumpInside(i) && wad.Lumps()[i].disksize &&
             uint64_t(wad.Lumps()[i].filepos) + wad.Lumps()[i].disksize > oldDir)
