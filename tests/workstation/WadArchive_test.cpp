@@ -70,6 +70,10 @@ TEST(WadArchive, EmptyArchive)
     EXPECT_TRUE(IsValidWad(path));
     EXPECT_TRUE(Names(path).empty());
     EXPECT_EQ(WadArchive(path).GetWastedSpace(), 0);
+    // An archive that cannot be opened is reported and wastes nothing.
+    FileMessage msg;
+    EXPECT_EQ(WadArchive(dir / "missing.wad").GetWastedSpace(&msg), 0);
+    EXPECT_EQ(msg.text, "Couldn't open the wad file!");
 }
 
 TEST(WadArchive, DuplicatesWasteAndClean)

@@ -83,7 +83,7 @@ int64_t WadArchive::GetWastedSpace(FileMessage* msg) const
 {
     Wad2File wad;
     if (!Open(wad, msg))
-        return -1;
+        return 0;
     std::vector<bool> dup = wad.Duplicates();
     int64_t used = kWadHeaderSize;
     for (size_t i = 0; i < wad.Lumps().size(); ++i)
