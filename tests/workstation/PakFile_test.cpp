@@ -47,6 +47,8 @@ TEST(PakFile, EmptyDirectoryMakesTwelveBytePack)
     EXPECT_EQ(pack, dir / "Pak0.pak");
     EXPECT_EQ(TempDir::Read(pack), (Bytes{'P', 'A', 'C', 'K', 12, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_TRUE(IsValidPak(pack));
+    EXPECT_EQ(fs::status(pack).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
 }
 
 TEST(PakFile, CreateThenExtractRoundTrip)

@@ -145,6 +145,28 @@ TEST(SpriteFile, DamagedSpritesAreRefusedUntouched)
     EXPECT_EQ(px[15], 0);
 }
 
+TEST(SpriteFile, FrameCountAlwaysMatchesTheFramesWritten)
+{
+    TempDir dir;
+    std::string path = dir / "s.spr";
+    Bytes one(1, 7);
+    // Adding "after frame 0" of a sprite that has frames names no frame: refused, nothing written.
+    Bytes good = Frames({{8, 8}});
+    TempDir::Write(path, good);
+    EXPECT_EQ(SpriteFile(path).AddFrame(0, one, 1, 1), 0);
+    EXPECT_EQ(TempDir::Read(path), good);
+    // A negative stored count reads as no frames; the rebuilt header counts the frame it holds.
+    Bytes empty = Frames({{8, 8}});
+    empty.resize(kSpriteHeaderSize);
+    SetU32(&empty[24], uint32_t(-1));
+    TempDir::Write(path, empty);
+    ASSERT_EQ(SpriteFile(path).AddFrame(0, one, 1, 1), 1);
+    SpriteHeader h;
+    ASSERT_EQ(SpriteFile(path).ReadHeader(h), 1);
+    EXPECT_EQ(h.numframes, 1);
+    EXPECT_EQ(TempDir::Read(path).size(), kSpriteHeaderSize + kSpriteFrameSize + 1);
+}
+
 TEST(SpriteFile, AnImpossibleCutShortFrameIsNotPadded)
 {
     TempDir dir;

@@ -70,6 +70,10 @@ TEST(WadArchive, EmptyArchive)
     EXPECT_TRUE(IsValidWad(path));
     EXPECT_TRUE(Names(path).empty());
     EXPECT_EQ(WadArchive(path).GetWastedSpace(), 0);
+    // An archive that cannot be opened is reported and wastes nothing.
+    FileMessage msg;
+    EXPECT_EQ(WadArchive(dir / "missing.wad").GetWastedSpace(&msg), 0);
+    EXPECT_EQ(msg.text, "Couldn't open the wad file!");
 }
 
 TEST(WadArchive, DuplicatesWasteAndClean)
@@ -113,6 +117,18 @@ TEST(WadArchive, RenameInPlace)
     SetFixedName(renamed.data(), 16, "sixteen_chars_xx");
     EXPECT_EQ(TempDir::Read(path), MakeWad({{"sixteen_chars_xx", TYP_MIPTEX, renamed}, {"pic2", TYP_QPIC, Qpic(2, 2, 1)}}));
     EXPECT_EQ(WadArchive(path).Rename("nothere", "x"), 0);
+}
+
+TEST(WadArchive, RenameOfAShortMipLumpLeavesTheNextLumpAlone)
+{
+    // Zero bytes pass the MIP texture rule; here they belong to the palette behind the short lump.
+    TempDir dir;
+    std::string path = dir / "a.wad";
+    std::vector<L> lumps = {{"short", TYP_MIPTEX, Bytes(8, 0)}, {"pal", TYP_PALETTE, Bytes(768, 0)}};
+    TempDir::Write(path, MakeWad(lumps));
+    ASSERT_EQ(WadArchive(path).Rename("short", "renamed"), 1);
+    lumps[0].name = "renamed";
+    EXPECT_EQ(TempDir::Read(path), MakeWad(lumps));
 }
 
 TEST(WadArchive, ExportModesAndFiles)
@@ -187,6 +203,57 @@ TEST(WadArchive, ImportKindsAndTheSourceStaysUnchanged)
     EXPECT_EQ(wad.Import(dir / "bad.pcx", "bad", pal.data(), &msg), 0);
     EXPECT_EQ(msg.text, "Not a valid pcx file!");
     EXPECT_EQ(TempDir::Read(path), before);
+}
+
+TEST(WadArchive, ImportKeepsDataStoredBehindTheDirectory)
+{
+    // Another writer's layout: header, directory, then the lump data.
+    TempDir dir;
+    std::string path = dir / "a.wad";
+    Bytes pic = Qpic(4, 4, 7);
+    Bytes file(12, 0);
+    std::memcpy(file.data(), "WAD2", 4);
+    SetU32(&file[4], 1);
+    SetU32(&file[8], 12);
+    WadLumpInfo l;
+    l.filepos = 12 + 32;
+    l.disksize = l.size = uint32_t(pic.size());
+    l.type = TYP_QPIC;
+    l.SetName("behind");
+    l.Put(file);
+    file.insert(file.end(), pic.begin(), pic.end());
+    TempDir::Write(path, file);
+    Bytes palLump(768, 9);
+    TempDir::Write(dir / "p.lmp", palLump);
+    auto pal = GreyPalette();
+    ASSERT_EQ(WadArchive(path).Import(dir / "p.lmp", "pal", pal.data()), 1);
+    Wad2File wad;
+    ASSERT_EQ(wad.Load(path), kWadOk);
+    ASSERT_EQ(wad.Lumps().size(), 2u);
+    const uint8_t* kept = wad.LumpData(0);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(Bytes(kept, kept + wad.Lumps()[0].disksize), pic);
+    const uint8_t* added = wad.LumpData(1);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(Bytes(added, added + wad.Lumps()[1].disksize), palLump);
+    EXPECT_EQ(wad.Lumps()[1].Name(), "pal");
+}
+
+TEST(WadArchive, ImportNeverWritesOverTheHeader)
+{
+    // A directory offset inside the header: the new entry must not land on the magic.
+    TempDir dir;
+    std::string path = dir / "a.wad";
+    TempDir::Write(path, Bytes{'W', 'A', 'D', '2', 0, 0, 0, 0, 0, 0, 0, 0});
+    Bytes palLump(768, 9);
+    TempDir::Write(dir / "p.lmp", palLump);
+    auto pal = GreyPalette();
+    ASSERT_EQ(WadArchive(path).Import(dir / "p.lmp", "pal", pal.data()), 1);
+    EXPECT_TRUE(IsValidWad(path));
+    EXPECT_EQ(Names(path), std::vector<std::string>{"pal"});
+    WadEntryInfo info;
+    ASSERT_EQ(WadArchive(path).Recognize("pal", info), 1);
+    EXPECT_EQ(info.kind, "Palette");
 }
 
 TEST(WadArchive, ReplaceAndConvert)

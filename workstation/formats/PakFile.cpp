@@ -186,6 +186,8 @@ std::string CreatePak(const std::string& directory, bool lowerCase)
     int fd = ::mkstemp(temp.data());
     if (fd < 0)
         return {};
+    // A pack is an ordinary file: readable like the files it was made of, not private.
+    ::fchmod(fd, 0644);
     ::close(fd);
     bool ok = false;
     {

@@ -205,7 +205,9 @@ int SpriteFile::Rebuild(Op op, int frame, const Bytes* pixels, int width, int he
         return 0;
     }
     int count = int(s.frames.size());
-    if ((op != Op::Add && (frame < 1 || frame > count)) || (op == Op::Add && (frame < 0 || frame > count)) ||
+    // Add goes after an existing frame, or is the only frame of an empty sprite.
+    int firstAdd = count > 0 ? 1 : 0;
+    if ((op != Op::Add && (frame < 1 || frame > count)) || (op == Op::Add && (frame < firstAdd || frame > count)) ||
         (pixels && (width < 0 || height < 0 || pixels->size() != size_t(width) * size_t(height))))
         return 0;
     SpriteHeader h = s.header;
@@ -238,10 +240,8 @@ int SpriteFile::Rebuild(Op op, int frame, const Bytes* pixels, int width, int he
     }
     if (op == Op::Add && count == 0)
         PutFrame(out, 0, -(width / 2), height / 2, uint32_t(width), uint32_t(height), pixels->data());
-    if (op == Op::Add)
-        ++h.numframes;
-    else if (op == Op::Delete)
-        --h.numframes;
+    // Counted from the frames written, whatever count the damaged header gave.
+    h.numframes = count + (op == Op::Add ? 1 : op == Op::Delete ? -1 : 0);
     h.width = maxW;
     h.height = maxH;
     h.Write(out.data());

@@ -83,7 +83,7 @@ int64_t WadArchive::GetWastedSpace(FileMessage* msg) const
 {
     Wad2File wad;
     if (!Open(wad, msg))
-        return -1;
+        return 0;
     std::vector<bool> dup = wad.Duplicates();
     int64_t used = kWadHeaderSize;
     for (size_t i = 0; i < wad.Lumps().size(); ++i)
@@ -204,7 +204,8 @@ int WadArchive::Rename(const std::string& oldName, const std::string& newName, F
     size_t rec = wad.InfoTableOfs() + size_t(i) * kWadLumpSize;
     SetFixedName(data.data() + rec + 16, kWadNameSize, newName);
     const WadLumpInfo& l = wad.Lumps()[size_t(i)];
-    if (l.type == TYP_MIPTEX && RangeInside(l.filepos, kMipHeaderSize, data.size()) &&
+    // Only a header inside the lump's own data: the bytes behind a short lump belong to others.
+    if (l.type == TYP_MIPTEX && l.disksize >= kMipHeaderSize && RangeInside(l.filepos, kMipHeaderSize, data.size()) &&
         MipRuleHolds(data.data() + l.filepos))
         SetFixedName(data.data() + l.filepos, kMipNameSize, newName);
     if (WriteFileReplacing(m_path, data) != kFileOk) {
@@ -365,19 +366,26 @@ int WadArchive::Import(const std::string& source, const std::string& entryName, 
             lump.type = 0;
         }
     }
+    const Bytes& old = wad.Data();
     uint64_t oldDir = wad.InfoTableOfs();
     uint64_t dirBytes = uint64_t(wad.Lumps().size()) * kWadLumpSize;
-    uint64_t newDir = oldDir + data.size();
+    // Other writers may keep lump data behind the directory; the new entry then goes behind
+    // everything, so that no entry is overwritten.
+    uint64_t dataAt = oldDir < kWadHeaderSize ? old.size() : oldDir;   // never over the header
+    for (size_t i = 0; i < wad.Lumps().size(); ++i)
+        if (wad.LumpInside(i) && wad.Lumps()[i].disksize &&
+            uint64_t(wad.Lumps()[i].filepos) + wad.Lumps()[i].disksize > oldDir)
+            dataAt = old.size();
+    uint64_t newDir = dataAt + data.size();
     if (newDir + dirBytes + kWadLumpSize > UINT32_MAX) {
         Report(msg, "Couldn't open the wad file!", m_path);
         return 0;
     }
-    lump.filepos = uint32_t(oldDir);
+    lump.filepos = uint32_t(dataAt);
     lump.disksize = lump.size = uint32_t(data.size());
     // The file as the old in-place append leaves it: data over the old directory, the directory
     // behind it, and any older bytes beyond that kept at the end.
-    const Bytes& old = wad.Data();
-    Bytes out(old.begin(), old.begin() + ptrdiff_t(oldDir));
+    Bytes out(old.begin(), old.begin() + ptrdiff_t(dataAt));
     out.insert(out.end(), data.begin(), data.end());
     out.insert(out.end(), old.begin() + ptrdiff_t(oldDir), old.begin() + ptrdiff_t(oldDir + dirBytes));
     lump.Put(out);
