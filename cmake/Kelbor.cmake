@@ -1,6 +1,10 @@
 # Shared build settings and the helpers every folder uses.
 
 set(KELBOR_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # GCC 12 misreports std::string copies as overlapping memcpy at -O2 and above.
+  list(APPEND KELBOR_WARNINGS -Wno-restrict)
+endif()
 
 if(KELBOR_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

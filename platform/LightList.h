@@ -11,6 +11,8 @@ class Light;
 // A DynArray of pointers to objects it owns.
 class PtrList : public DynArray {
 public:
+    using DynArray::Append;
+    using DynArray::Init;
     // Empty, one pointer per element, growth step 4.
     int Init();
     // Frees every item (first item first), then the list itself.

@@ -37,7 +37,6 @@ static BitmapObj* NewBitmap(int width, int height, int bpp) {
 static RGBQUAD Quad(BYTE r, BYTE g, BYTE b) { return RGBQUAD{b, g, r, 0}; }
 
 static std::vector<RGBQUAD> DisplayTable(int depth) {
-    Target t;
     switch (depth) {
     case 1: return {Quad(0, 0, 0), Quad(255, 255, 255)};
     case 8: return SystemPalette();
