@@ -526,8 +526,11 @@ int File::Open()
 int File::Close()
 {
     int r = 0;
-    if (handle_ != nullptr)
-        r = std::fclose(handle_) == 0 ? 0 : -1;
+    if (handle_ != nullptr) {
+        // A write that failed while the buffer was flushed earlier leaves only the error flag.
+        bool failed = std::ferror(handle_) != 0;
+        r = std::fclose(handle_) == 0 && !failed ? 0 : -1;
+    }
     handle_ = nullptr;
     nameChosen_ = 1;
     open_ = 0;

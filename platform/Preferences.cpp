@@ -861,9 +861,10 @@ int Preferences::TransferFile(int32_t kind)
             file->SetName("GridWork");
             char target[kPathCapacity];
             file->GetFullPath(target);
-            File* temporary = new File(kFileWrite, MakeTag("DAT"), MakeTag("ZLM "), nullptr, nullptr);
+            // SetName keeps the type's extension, so the temporary differs by its type.
+            File* temporary = new File(kFileWrite, MakeTag("TMP"), MakeTag("ZLM "), nullptr, nullptr);
             temporary->SetDirectory(file->GetDirectory());
-            temporary->SetName("GridWork.new");
+            temporary->SetName("GridWork");
             temporary->SetMode(kFileWrite, nullptr);
             char path[kPathCapacity];
             temporary->GetFullPath(path);

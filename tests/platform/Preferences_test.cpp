@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <sys/resource.h>
+#include <csignal>
 
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
@@ -183,7 +185,7 @@ TEST_F(PreferencesTest, FileFormHasNoConfigAndReplacesTheOldFile)
         stored.append(buffer, n);
     std::fclose(f);
     EXPECT_EQ(stored, FreshForm(false));
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(PreferencesFile()).parent_path() / "GridWork.new.DAT"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(PreferencesFile()).parent_path() / "GridWork.TMP"));
 
     // Changed, saved again over the old file, loaded into a fresh object.
     p.Navigation()->count = 9;
@@ -202,6 +204,34 @@ TEST_F(PreferencesTest, FileFormHasNoConfigAndReplacesTheOldFile)
     EXPECT_STREQ(q.Units()->customName, "Cubit");
     EXPECT_EQ(q.Units()->sizeFixed, Fixed(2.5 * 65536));
     EXPECT_EQ(q.Model()->LightCount(), 0);
+}
+
+TEST_F(PreferencesTest, FailedSaveKeepsTheOldFile)
+{
+    std::filesystem::remove_all(std::filesystem::path(PreferencesFile()).parent_path());
+    Preferences p;
+    ASSERT_EQ(p.TransferFile(kFileSave), 0);
+    std::uintmax_t size = std::filesystem::file_size(PreferencesFile());
+    ASSERT_GT(size, 64u);
+
+    // Writes past 64 bytes fail, as on a full disk.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    p.Navigation()->count = 9;
+    int r = p.TransferFile(kFileSave);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_NE(r, 0) << "the failure is reported";
+    ASSERT_TRUE(std::filesystem::exists(PreferencesFile()));
+    EXPECT_EQ(std::filesystem::file_size(PreferencesFile()), size) << "the old file is untouched";
+    Preferences q;
+    EXPECT_EQ(q.TransferFile(kFileOpen), 0);
+    EXPECT_EQ(q.Navigation()->count, 6);
 }
 
 TEST_F(PreferencesTest, LoadWithoutAFileKeepsTheDefaults)
