@@ -531,6 +531,9 @@ int ObserverRecord::Transfer(ChunkStream* s)
     bool writing = s->IsWriting() == 1;
     int16_t v = writing ? int16_t(1) : version;
     int r = TransferInt16(s, &v);
+    // A later version's form is not ours to read: the observer keeps its placement and path.
+    if (r == 0 && !writing && v > 1)
+        return 0;
     FixedPoint3 p = position, o = orientation;
     int16_t l = lens, f = film;
     if (r == 0)

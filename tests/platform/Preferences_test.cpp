@@ -518,6 +518,14 @@ TEST(ObserverRecordTest, StoredInRadiansAndReadBack)
     EXPECT_EQ(back.Transfer(&bad), -1);
     EXPECT_EQ(back.pointCount, 1);
     EXPECT_EQ(back.position.y, -20 * kFixedOne);
+
+    // A later version is skipped: placement and path stay.
+    ChunkStream later(1);
+    LoadInto(later, W16(2) + Triple(1, 1, 1) + std::string(12, '\0') + W16(1) + W16(1) + W16(0));
+    EXPECT_EQ(back.Transfer(&later), 0);
+    EXPECT_EQ(back.position.y, -20 * kFixedOne);
+    EXPECT_EQ(back.pointCount, 1);
+    EXPECT_EQ(back.lens, 15);
 }
 
 } // namespace
