@@ -579,7 +579,7 @@ int File::SaveDialog()
     bool shortNames = std::strcmp(typeExtension_, "MAP") == 0;
     if (shortNames) {
         int n = 0;
-        const char* source = (nameFlags_ & 2) ? displayName_ : "";
+        const char* source = (nameFlags_ & 2) ? displayName_ : "*";
         for (int i = 0; source[i] != 0 && source[i] != '.' && n < 8; i++)
             if (source[i] != ' ')
                 fileName[n++] = source[i];

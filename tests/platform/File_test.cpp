@@ -187,6 +187,11 @@ TEST_F(FileTest, MapSaveProposesAShortName)
     EXPECT_EQ(f.ChooseFile(), 1);
     EXPECT_EQ(proposed, "MyGreatL.MAP");
     EXPECT_EQ(shortNames, 1);
+
+    // Without a name the proposal is the type's pattern, in its short form.
+    File unnamed(kFileSaveDialog, MakeTag("MAP"), 0, "Map|*.map|", "Export:");
+    EXPECT_EQ(unnamed.ChooseFile(), 1);
+    EXPECT_EQ(proposed, "*.MAP");
 }
 
 TEST_F(FileTest, OpenDialogOffersAllSupportedTypesFirst)
