@@ -745,10 +745,24 @@ int File::CopyContentTo(File* source)
     int32_t sourceMode = source->IsWriting();
     SetMode(1);
     source->SetMode(0);
+    // The copy goes to a temporary file beside this one and replaces it only when complete, so
+    // a failed copy keeps the old file.
+    char target[kPathCapacity] = {};
+    int r = GetFullPath(target) != 0 ? 1 : 0;
+    File temporary(kFileWrite, 0, 0, nullptr, nullptr);
+    temporary.SetMode(kFileWrite, nullptr);
+    CopyText(temporary.directory_, directory_, sizeof temporary.directory_);
+    std::string name = NameOf(baseName_, extension_) + ".copying";
+    CopyText(temporary.baseName_, name.c_str(), sizeof temporary.baseName_);
+    temporary.nameFlags_ = 2;
+    char path[kPathCapacity] = {};
+    if (r == 0 && (temporary.GetFullPath(path) != 0 || std::strcmp(path, target) == 0))
+        r = 1;
     DynArray* buffer = DynArray::Create(kCopyBlock, 1, 1);
-    int r = buffer == nullptr ? -1 : 0;
+    if (r == 0 && buffer == nullptr)
+        r = -1;
     if (r == 0)
-        r = Open() != 0 ? 1 : 0;
+        r = temporary.Open() != 0 ? 1 : 0;
     if (r == 0)
         r = source->Open() != 0 ? 1 : 0;
     int32_t size = 0;
@@ -760,20 +774,20 @@ int File::CopyContentTo(File* source)
             int32_t n = size - done < kCopyBlock ? size - done : kCopyBlock;
             r = source->TransferBytes(bytes, n);
             if (r == 0)
-                r = TransferBytes(bytes, n);
+                r = temporary.TransferBytes(bytes, n);
             done += n;
         }
         buffer->Unlock();
     }
-    int closeThis = Close();
+    int closeThis = temporary.Close();
     int closeSource = source->Close();
     if (r == 0)
         r = closeThis != 0 ? closeThis : closeSource;
-    if (r != 0) {
-        char path[kPathCapacity];
-        if (GetFullPath(path) == 0)
-            DeleteFileA(path);
-    }
+    if (r == 0 && !MoveFileExA(path, target, MOVEFILE_REPLACE_EXISTING))
+        r = -1;
+    if (r != 0 && path[0] != 0)
+        DeleteFileA(path);
+    nameChosen_ = 1;
     source->SetMode(sourceMode);
     if (buffer != nullptr)
         buffer->Destroy();

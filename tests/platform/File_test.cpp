@@ -376,6 +376,10 @@ TEST_F(FileTest, CopyContentCopiesOrLeavesNothing)
     File* target2 = Named("dst2.bin", kFileNamed);
     EXPECT_NE(target2->CopyContentTo(missing), 0);
     EXPECT_FALSE(Present("dst2.bin")) << "a failed copy leaves no partial file";
+    // A failed copy over an existing file keeps that file as it was.
+    EXPECT_NE(target->CopyContentTo(missing), 0);
+    EXPECT_TRUE(ReadBytes("dst.bin") == big);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2) << "no temporary left";
     for (File* f : {source, target, missing, target2})
         f->Destroy();
 }
