@@ -29,9 +29,16 @@ RGB16 Colour(uint16_t r, uint16_t g, uint16_t b)
     return RGB16{r, g, b};
 }
 
+// A colour that could not be read whole keeps its value.
 int TransferColour(ChunkStream* s, RGB16* c)
 {
-    return Stream::TransferByCode(s, c, kRecordColour24);
+    if (s->IsWriting() == 1)
+        return Stream::TransferByCode(s, c, kRecordColour24);
+    RGB16 read = *c;
+    int r = Stream::TransferByCode(s, &read, kRecordColour24);
+    if (r == 0)
+        *c = read;
+    return r;
 }
 
 int TransferTriple(ChunkStream* s, FixedPoint3* p)

@@ -343,6 +343,19 @@ TEST_F(PreferencesTest, DamagedValuesAreRefused)
     EXPECT_EQ(p.Navigation()->flags, 3);
 }
 
+TEST_F(PreferencesTest, ShortColourKeepsItsValue)
+{
+    // The body ends inside the fifth colour (origin): the colours read stay, the rest keep theirs.
+    Preferences p;
+    std::string body = W32(0x21) + W32(1) + Col(0x1200, 0x3400, 0x5600) + Col(0, 0, 0)
+        + Col(0, 0, 0) + Col(0, 0, 0) + W16(0x7F7F);
+    EXPECT_NE(ReadForm(p, OneChunk("PEDT", body)), 0);
+    EXPECT_EQ(p.Editor()->background.red, 0x1200);
+    EXPECT_EQ(p.Editor()->origin.red, 0x6E14);
+    EXPECT_EQ(p.Editor()->origin.blue, 0xFFFF);
+    EXPECT_EQ(p.Editor()->guide.red, 0xB5C3);
+}
+
 TEST_F(PreferencesTest, RecentColourCountsAboveThirtyAreClamped)
 {
     std::string colours;
