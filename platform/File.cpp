@@ -526,8 +526,11 @@ int File::Open()
 int File::Close()
 {
     int r = 0;
-    if (handle_ != nullptr)
-        r = std::fclose(handle_) == 0 ? 0 : -1;
+    if (handle_ != nullptr) {
+        // A write that failed while the buffer was flushed earlier leaves only the error flag.
+        bool failed = std::ferror(handle_) != 0;
+        r = std::fclose(handle_) == 0 && !failed ? 0 : -1;
+    }
     handle_ = nullptr;
     nameChosen_ = 1;
     open_ = 0;
@@ -576,7 +579,7 @@ int File::SaveDialog()
     bool shortNames = std::strcmp(typeExtension_, "MAP") == 0;
     if (shortNames) {
         int n = 0;
-        const char* source = (nameFlags_ & 2) ? displayName_ : "";
+        const char* source = (nameFlags_ & 2) ? displayName_ : "*";
         for (int i = 0; source[i] != 0 && source[i] != '.' && n < 8; i++)
             if (source[i] != ' ')
                 fileName[n++] = source[i];
@@ -742,10 +745,24 @@ int File::CopyContentTo(File* source)
     int32_t sourceMode = source->IsWriting();
     SetMode(1);
     source->SetMode(0);
+    // The copy goes to a temporary file beside this one and replaces it only when complete, so
+    // a failed copy keeps the old file.
+    char target[kPathCapacity] = {};
+    int r = GetFullPath(target) != 0 ? 1 : 0;
+    File temporary(kFileWrite, 0, 0, nullptr, nullptr);
+    temporary.SetMode(kFileWrite, nullptr);
+    CopyText(temporary.directory_, directory_, sizeof temporary.directory_);
+    std::string name = NameOf(baseName_, extension_) + ".copying";
+    CopyText(temporary.baseName_, name.c_str(), sizeof temporary.baseName_);
+    temporary.nameFlags_ = 2;
+    char path[kPathCapacity] = {};
+    if (r == 0 && (temporary.GetFullPath(path) != 0 || std::strcmp(path, target) == 0))
+        r = 1;
     DynArray* buffer = DynArray::Create(kCopyBlock, 1, 1);
-    int r = buffer == nullptr ? -1 : 0;
+    if (r == 0 && buffer == nullptr)
+        r = -1;
     if (r == 0)
-        r = Open() != 0 ? 1 : 0;
+        r = temporary.Open() != 0 ? 1 : 0;
     if (r == 0)
         r = source->Open() != 0 ? 1 : 0;
     int32_t size = 0;
@@ -757,20 +774,20 @@ int File::CopyContentTo(File* source)
             int32_t n = size - done < kCopyBlock ? size - done : kCopyBlock;
             r = source->TransferBytes(bytes, n);
             if (r == 0)
-                r = TransferBytes(bytes, n);
+                r = temporary.TransferBytes(bytes, n);
             done += n;
         }
         buffer->Unlock();
     }
-    int closeThis = Close();
+    int closeThis = temporary.Close();
     int closeSource = source->Close();
     if (r == 0)
         r = closeThis != 0 ? closeThis : closeSource;
-    if (r != 0) {
-        char path[kPathCapacity];
-        if (GetFullPath(path) == 0)
-            DeleteFileA(path);
-    }
+    if (r == 0 && !MoveFileExA(path, target, MOVEFILE_REPLACE_EXISTING))
+        r = -1;
+    if (r != 0 && path[0] != 0)
+        DeleteFileA(path);
+    nameChosen_ = 1;
     source->SetMode(sourceMode);
     if (buffer != nullptr)
         buffer->Destroy();

@@ -29,9 +29,16 @@ RGB16 Colour(uint16_t r, uint16_t g, uint16_t b)
     return RGB16{r, g, b};
 }
 
+// A colour that could not be read whole keeps its value.
 int TransferColour(ChunkStream* s, RGB16* c)
 {
-    return Stream::TransferByCode(s, c, kRecordColour24);
+    if (s->IsWriting() == 1)
+        return Stream::TransferByCode(s, c, kRecordColour24);
+    RGB16 read = *c;
+    int r = Stream::TransferByCode(s, &read, kRecordColour24);
+    if (r == 0)
+        *c = read;
+    return r;
 }
 
 int TransferTriple(ChunkStream* s, FixedPoint3* p)
@@ -531,6 +538,9 @@ int ObserverRecord::Transfer(ChunkStream* s)
     bool writing = s->IsWriting() == 1;
     int16_t v = writing ? int16_t(1) : version;
     int r = TransferInt16(s, &v);
+    // A later version's form is not ours to read: the observer keeps its placement and path.
+    if (r == 0 && !writing && v > 1)
+        return 0;
     FixedPoint3 p = position, o = orientation;
     int16_t l = lens, f = film;
     if (r == 0)
@@ -861,9 +871,10 @@ int Preferences::TransferFile(int32_t kind)
             file->SetName("GridWork");
             char target[kPathCapacity];
             file->GetFullPath(target);
-            File* temporary = new File(kFileWrite, MakeTag("DAT"), MakeTag("ZLM "), nullptr, nullptr);
+            // SetName keeps the type's extension, so the temporary differs by its type.
+            File* temporary = new File(kFileWrite, MakeTag("TMP"), MakeTag("ZLM "), nullptr, nullptr);
             temporary->SetDirectory(file->GetDirectory());
-            temporary->SetName("GridWork.new");
+            temporary->SetName("GridWork");
             temporary->SetMode(kFileWrite, nullptr);
             char path[kPathCapacity];
             temporary->GetFullPath(path);

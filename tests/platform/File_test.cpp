@@ -187,6 +187,11 @@ TEST_F(FileTest, MapSaveProposesAShortName)
     EXPECT_EQ(f.ChooseFile(), 1);
     EXPECT_EQ(proposed, "MyGreatL.MAP");
     EXPECT_EQ(shortNames, 1);
+
+    // Without a name the proposal is the type's pattern, in its short form.
+    File unnamed(kFileSaveDialog, MakeTag("MAP"), 0, "Map|*.map|", "Export:");
+    EXPECT_EQ(unnamed.ChooseFile(), 1);
+    EXPECT_EQ(proposed, "*.MAP");
 }
 
 TEST_F(FileTest, OpenDialogOffersAllSupportedTypesFirst)
@@ -371,6 +376,10 @@ TEST_F(FileTest, CopyContentCopiesOrLeavesNothing)
     File* target2 = Named("dst2.bin", kFileNamed);
     EXPECT_NE(target2->CopyContentTo(missing), 0);
     EXPECT_FALSE(Present("dst2.bin")) << "a failed copy leaves no partial file";
+    // A failed copy over an existing file keeps that file as it was.
+    EXPECT_NE(target->CopyContentTo(missing), 0);
+    EXPECT_TRUE(ReadBytes("dst.bin") == big);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2) << "no temporary left";
     for (File* f : {source, target, missing, target2})
         f->Destroy();
 }

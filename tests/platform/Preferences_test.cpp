@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <sys/resource.h>
+#include <csignal>
 
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
@@ -183,7 +185,7 @@ TEST_F(PreferencesTest, FileFormHasNoConfigAndReplacesTheOldFile)
         stored.append(buffer, n);
     std::fclose(f);
     EXPECT_EQ(stored, FreshForm(false));
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(PreferencesFile()).parent_path() / "GridWork.new.DAT"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(PreferencesFile()).parent_path() / "GridWork.TMP"));
 
     // Changed, saved again over the old file, loaded into a fresh object.
     p.Navigation()->count = 9;
@@ -202,6 +204,34 @@ TEST_F(PreferencesTest, FileFormHasNoConfigAndReplacesTheOldFile)
     EXPECT_STREQ(q.Units()->customName, "Cubit");
     EXPECT_EQ(q.Units()->sizeFixed, Fixed(2.5 * 65536));
     EXPECT_EQ(q.Model()->LightCount(), 0);
+}
+
+TEST_F(PreferencesTest, FailedSaveKeepsTheOldFile)
+{
+    std::filesystem::remove_all(std::filesystem::path(PreferencesFile()).parent_path());
+    Preferences p;
+    ASSERT_EQ(p.TransferFile(kFileSave), 0);
+    std::uintmax_t size = std::filesystem::file_size(PreferencesFile());
+    ASSERT_GT(size, 64u);
+
+    // Writes past 64 bytes fail, as on a full disk.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    p.Navigation()->count = 9;
+    int r = p.TransferFile(kFileSave);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_NE(r, 0) << "the failure is reported";
+    ASSERT_TRUE(std::filesystem::exists(PreferencesFile()));
+    EXPECT_EQ(std::filesystem::file_size(PreferencesFile()), size) << "the old file is untouched";
+    Preferences q;
+    EXPECT_EQ(q.TransferFile(kFileOpen), 0);
+    EXPECT_EQ(q.Navigation()->count, 6);
 }
 
 TEST_F(PreferencesTest, LoadWithoutAFileKeepsTheDefaults)
@@ -311,6 +341,19 @@ TEST_F(PreferencesTest, DamagedValuesAreRefused)
     EXPECT_EQ(ReadForm(p, Chunk("CAT ", "abcd")), 0);
     EXPECT_EQ(ReadForm(p, ""), 0);
     EXPECT_EQ(p.Navigation()->flags, 3);
+}
+
+TEST_F(PreferencesTest, ShortColourKeepsItsValue)
+{
+    // The body ends inside the fifth colour (origin): the colours read stay, the rest keep theirs.
+    Preferences p;
+    std::string body = W32(0x21) + W32(1) + Col(0x1200, 0x3400, 0x5600) + Col(0, 0, 0)
+        + Col(0, 0, 0) + Col(0, 0, 0) + W16(0x7F7F);
+    EXPECT_NE(ReadForm(p, OneChunk("PEDT", body)), 0);
+    EXPECT_EQ(p.Editor()->background.red, 0x1200);
+    EXPECT_EQ(p.Editor()->origin.red, 0x6E14);
+    EXPECT_EQ(p.Editor()->origin.blue, 0xFFFF);
+    EXPECT_EQ(p.Editor()->guide.red, 0xB5C3);
 }
 
 TEST_F(PreferencesTest, RecentColourCountsAboveThirtyAreClamped)
@@ -488,6 +531,14 @@ TEST(ObserverRecordTest, StoredInRadiansAndReadBack)
     EXPECT_EQ(back.Transfer(&bad), -1);
     EXPECT_EQ(back.pointCount, 1);
     EXPECT_EQ(back.position.y, -20 * kFixedOne);
+
+    // A later version is skipped: placement and path stay.
+    ChunkStream later(1);
+    LoadInto(later, W16(2) + Triple(1, 1, 1) + std::string(12, '\0') + W16(1) + W16(1) + W16(0));
+    EXPECT_EQ(back.Transfer(&later), 0);
+    EXPECT_EQ(back.position.y, -20 * kFixedOne);
+    EXPECT_EQ(back.pointCount, 1);
+    EXPECT_EQ(back.lens, 15);
 }
 
 } // namespace
