@@ -4,6 +4,8 @@
 #include "win32/windows.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 static LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_DESTROY) {
@@ -17,6 +19,13 @@ int main(int, char**) {
     // SDL when a display is there (and KELBOR_BACKEND is not "headless"), else headless.
     if (KelborStartDesktop(nullptr) != 0) {
         fprintf(stderr, "gridwork: the display could not be opened\n");
+        return 1;
+    }
+    // Without a display nobody could close the window; only an explicit request runs headless.
+    const char* asked = std::getenv("KELBOR_BACKEND");
+    if (std::strcmp(KelborBackendName(), "headless") == 0 && !(asked && std::strcmp(asked, "headless") == 0)) {
+        fprintf(stderr, "gridwork: no display found (set DISPLAY, or KELBOR_BACKEND=headless to run without one)\n");
+        KelborStopDesktop();
         return 1;
     }
     WNDCLASSA wc{};
