@@ -542,53 +542,41 @@ COLORREF GetBkColor(HDC h) {
     return dc ? dc->st.bkColor : CLR_INVALID;
 }
 
-int SetBkMode(HDC h, int mode) {
+namespace {
+
+// The DC's drawing modes share one rule: an unknown mode or DC changes nothing and answers 0.
+int SetDcMode(HDC h, int DcState::*field, int mode, bool known) {
     DcObj* dc = GetDc(h);
-    if (!dc || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
-    int old = dc->st.bkMode;
-    dc->st.bkMode = mode;
+    if (!dc || !known) return 0;
+    int old = dc->st.*field;
+    dc->st.*field = mode;
     return old;
-}
-int GetBkMode(HDC h) {
-    DcObj* dc = GetDc(h);
-    return dc ? dc->st.bkMode : 0;
 }
 
-int SetROP2(HDC h, int mode) {
+int GetDcMode(HDC h, int DcState::*field) {
     DcObj* dc = GetDc(h);
-    if (!dc || mode < R2_BLACK || mode > R2_WHITE) return 0;
-    int old = dc->st.rop2;
-    dc->st.rop2 = mode;
-    return old;
+    return dc ? dc->st.*field : 0;
 }
-int GetROP2(HDC h) {
-    DcObj* dc = GetDc(h);
-    return dc ? dc->st.rop2 : 0;
+
+} // namespace
+
+int SetBkMode(HDC h, int mode) {
+    return SetDcMode(h, &DcState::bkMode, mode, mode == TRANSPARENT || mode == OPAQUE);
 }
+int GetBkMode(HDC h) { return GetDcMode(h, &DcState::bkMode); }
+
+int SetROP2(HDC h, int mode) { return SetDcMode(h, &DcState::rop2, mode, mode >= R2_BLACK && mode <= R2_WHITE); }
+int GetROP2(HDC h) { return GetDcMode(h, &DcState::rop2); }
 
 int SetPolyFillMode(HDC h, int mode) {
-    DcObj* dc = GetDc(h);
-    if (!dc || (mode != ALTERNATE && mode != WINDING)) return 0;
-    int old = dc->st.fillMode;
-    dc->st.fillMode = mode;
-    return old;
+    return SetDcMode(h, &DcState::fillMode, mode, mode == ALTERNATE || mode == WINDING);
 }
-int GetPolyFillMode(HDC h) {
-    DcObj* dc = GetDc(h);
-    return dc ? dc->st.fillMode : 0;
-}
+int GetPolyFillMode(HDC h) { return GetDcMode(h, &DcState::fillMode); }
 
 int SetStretchBltMode(HDC h, int mode) {
-    DcObj* dc = GetDc(h);
-    if (!dc || mode < BLACKONWHITE || mode > HALFTONE) return 0;
-    int old = dc->st.stretchMode;
-    dc->st.stretchMode = mode;
-    return old;
+    return SetDcMode(h, &DcState::stretchMode, mode, mode >= BLACKONWHITE && mode <= HALFTONE);
 }
-int GetStretchBltMode(HDC h) {
-    DcObj* dc = GetDc(h);
-    return dc ? dc->st.stretchMode : 0;
-}
+int GetStretchBltMode(HDC h) { return GetDcMode(h, &DcState::stretchMode); }
 
 UINT SetTextAlign(HDC h, UINT align) {
     DcObj* dc = GetDc(h);
