@@ -187,11 +187,14 @@ inline uint32_t QuadRun(uint32_t n, Px& px, U& u, V& v, uint32_t& z, uint32_t dz
         const __m128i hidden =
             _mm_cmpgt_epi32(_mm_xor_si128(depth, sign), _mm_xor_si128(zv, sign));
         if (_mm_movemask_epi8(hidden) != 0xFFFF) {
-            alignas(16) uint32_t col[4], row[4], t[4];
+            alignas(16) uint32_t col[4], row[4];
+            uint32_t t[4];
             _mm_store_si128(reinterpret_cast<__m128i*>(col), u.Inside4(uv));
             _mm_store_si128(reinterpret_cast<__m128i*>(row), v.Inside4(vv));
             for (int k = 0; k < 4; ++k) t[k] = px.Fetch(rows, col[k], row[k]);
-            const __m128i tv = _mm_load_si128(reinterpret_cast<const __m128i*>(t));
+            // Assembled from registers: a wide load of the narrow stores would stall forwarding.
+            const __m128i tv = _mm_setr_epi32(int32_t(t[0]), int32_t(t[1]), int32_t(t[2]),
+                                              int32_t(t[3]));
             __m128i skip = hidden;
             if constexpr ((Flags & SpanKeyColor) != 0)
                 skip = _mm_or_si128(skip, _mm_cmpeq_epi32(tv, key));
