@@ -169,7 +169,8 @@ concept QuadPixels = requires(const Px& p, const uint32_t* t, __m128i tv) {
 };
 
 // Four pixels of a stretch at a time: the depth test, the key test and the writes run on all
-// four lanes; only the texel loads stay scalar. Pixels hidden or keyed keep their bytes, which
+// four lanes; only the texel loads stay scalar. It pays only where the conversion is real work
+// (5-5-5 widening and shading): plain copies and table look-ups ran no faster this way. Pixels hidden or keyed keep their bytes, which
 // are rewritten unchanged when only some of the four are drawn.
 template <unsigned Flags, class Px, class U, class V>
 inline uint32_t QuadRun(uint32_t n, Px& px, U& u, V& v, uint32_t& z, uint32_t dz,

@@ -61,12 +61,6 @@ struct Dest32From8 : ByteTexel {
     explicit Dest32From8(const SpanRecord* span)
         : ByteTexel(span), dest(span->dest), map(static_cast<const uint32_t*>(span->colorMapB)) {}
     void Put(uint32_t t) { Store<uint32_t>(dest, map[t]); }
-#if defined(__SSE2__)
-    __m128i Pixels4(const uint32_t* t, __m128i) const {
-        return _mm_setr_epi32(int32_t(map[t[0]]), int32_t(map[t[1]]), int32_t(map[t[2]]),
-                              int32_t(map[t[3]]));
-    }
-#endif
     void Next() { dest += 4; }
 };
 

@@ -32,9 +32,6 @@ struct Dest32From32 {
     }
     bool IsKey(uint32_t t) const { return t == key; }
     void Put(uint32_t t) { Store<uint32_t>(dest, t); }
-#if defined(__SSE2__)
-    __m128i Pixels4(const uint32_t*, __m128i tv) const { return tv; }
-#endif
     void Next() { dest += 4; }
 };
 
