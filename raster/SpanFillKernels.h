@@ -4,6 +4,9 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "raster/SpanFill.h"
 
@@ -130,7 +133,94 @@ struct Axis {
         return i;
     }
     void Advance() { c += step; }
+#if defined(__SSE2__)
+    // Inside() for the four coordinates in the lanes of cv.
+    __m128i Inside4(__m128i cv) const {
+        __m128i i;
+        if constexpr (PowerOfTwo)
+            i = _mm_and_si128(_mm_srai_epi32(cv, 16), _mm_set1_epi32(period));
+        else
+            i = _mm_srli_epi32(cv, 16);
+        if constexpr (Mirror) {
+            // Unsigned i < size, as a signed compare with the sign bits flipped.
+            const __m128i sign = _mm_set1_epi32(int32_t(0x80000000u));
+            const __m128i below = _mm_cmpgt_epi32(
+                _mm_set1_epi32(int32_t(uint32_t(size) ^ 0x80000000u)), _mm_xor_si128(i, sign));
+            const __m128i back = _mm_sub_epi32(_mm_set1_epi32(2 * size - 1), i);
+            i = _mm_or_si128(_mm_and_si128(below, i), _mm_andnot_si128(below, back));
+        }
+        return i;
+    }
+    // The coordinates of this pixel and the next three.
+    __m128i Lanes() const {
+        const uint32_t s = step;
+        return _mm_add_epi32(_mm_set1_epi32(int32_t(c)),
+                             _mm_setr_epi32(0, int32_t(s), int32_t(2 * s), int32_t(3 * s)));
+    }
+#endif
 };
+
+#if defined(__SSE2__)
+// A 32-bit destination policy that can convert four texels at once: Pixels4(t, tv) gives the
+// pixels of the texels t (also held in the lanes of tv). Such policies expose dest and key.
+template <class Px>
+concept QuadPixels = requires(const Px& p, const uint32_t* t, __m128i tv) {
+    p.Pixels4(t, tv);
+};
+
+// Four pixels of a stretch at a time: the depth test, the key test and the writes run on all
+// four lanes; only the texel loads stay scalar. It pays only where the conversion is real work
+// (5-5-5 widening and shading): plain copies and table look-ups ran no faster this way. Pixels hidden or keyed keep their bytes, which
+// are rewritten unchanged when only some of the four are drawn.
+template <unsigned Flags, class Px, class U, class V>
+inline uint32_t QuadRun(uint32_t n, Px& px, U& u, V& v, uint32_t& z, uint32_t dz,
+                        const uint32_t*& test, uint32_t*& write, const uint8_t* const* rows) {
+    const __m128i sign = _mm_set1_epi32(int32_t(0x80000000u));
+    const __m128i step = _mm_set1_epi32(int32_t(4 * dz));
+    const __m128i key = _mm_set1_epi32(int32_t(px.key));
+    const __m128i uStep = _mm_set1_epi32(int32_t(4 * u.step));
+    const __m128i vStep = _mm_set1_epi32(int32_t(4 * v.step));
+    __m128i uv = u.Lanes(), vv = v.Lanes();
+    __m128i zv = _mm_add_epi32(_mm_set1_epi32(int32_t(z)),
+                               _mm_setr_epi32(0, int32_t(dz), int32_t(2 * dz), int32_t(3 * dz)));
+    for (; n >= 4; n -= 4) {
+        const __m128i depth = _mm_loadu_si128(reinterpret_cast<const __m128i*>(test));
+        const __m128i hidden =
+            _mm_cmpgt_epi32(_mm_xor_si128(depth, sign), _mm_xor_si128(zv, sign));
+        if (_mm_movemask_epi8(hidden) != 0xFFFF) {
+            alignas(16) uint32_t col[4], row[4];
+            uint32_t t[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(col), u.Inside4(uv));
+            _mm_store_si128(reinterpret_cast<__m128i*>(row), v.Inside4(vv));
+            for (int k = 0; k < 4; ++k) t[k] = px.Fetch(rows, col[k], row[k]);
+            // Assembled from registers: a wide load of the narrow stores would stall forwarding.
+            const __m128i tv = _mm_setr_epi32(int32_t(t[0]), int32_t(t[1]), int32_t(t[2]),
+                                              int32_t(t[3]));
+            __m128i skip = hidden;
+            if constexpr ((Flags & SpanKeyColor) != 0)
+                skip = _mm_or_si128(skip, _mm_cmpeq_epi32(tv, key));
+            const __m128i pixels = px.Pixels4(t, tv);
+            __m128i* d = reinterpret_cast<__m128i*>(px.dest);
+            __m128i* w = reinterpret_cast<__m128i*>(write);
+            // Blending every time costs less than mispredicting which lanes were drawn.
+            _mm_storeu_si128(d, _mm_or_si128(_mm_andnot_si128(skip, pixels),
+                                             _mm_and_si128(skip, _mm_loadu_si128(d))));
+            _mm_storeu_si128(w, _mm_or_si128(_mm_andnot_si128(skip, zv),
+                                             _mm_and_si128(skip, _mm_loadu_si128(w))));
+        }
+        uv = _mm_add_epi32(uv, uStep);
+        vv = _mm_add_epi32(vv, vStep);
+        zv = _mm_add_epi32(zv, step);
+        test += 4;
+        write += 4;
+        px.dest += 16;
+    }
+    z = uint32_t(_mm_cvtsi128_si32(zv));
+    u.c = uint32_t(_mm_cvtsi128_si32(uv));
+    v.c = uint32_t(_mm_cvtsi128_si32(vv));
+    return n;
+}
+#endif
 
 // The per-pixel loop shared by the formats that write whole pixels (1 to 11). The policy Px
 // holds the destination cursor and the conversion: Fetch(row, col, rowIndex) gives the texel,
@@ -189,6 +279,9 @@ template <class Px, unsigned Flags>
         uLeft -= run;
         vLeft -= run;
         uint32_t n = run;
+#if defined(__SSE2__)
+        if constexpr (QuadPixels<Px>) n = QuadRun<Flags>(n, px, u, v, z, dz, test, write, rows);
+#endif
         for (; n >= 4; n -= 4) {
             pixel(u.Inside(), v.Inside());
             pixel(u.Inside(), v.Inside());
