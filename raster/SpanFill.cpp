@@ -1,6 +1,8 @@
 // The span filler table and the module state the fillers share with the scan converter.
 #include "raster/SpanFill.h"
 
+#include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "raster/SpanFillKernels.h"
@@ -13,6 +15,46 @@ constexpr std::array<SpanFill, SpanFillCount> MakeSpanFillTable(std::index_seque
 }
 
 const SpanDeviceContexts* DeviceContextSource = nullptr;
+
+bool ProcessorHasAvx2() {
+#if SPAN_WIDE
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+std::atomic<bool> WideInUse{ProcessorHasAvx2()};
+
+int32_t FloorDiv(int32_t a, int32_t b) {
+    const int32_t q = a / b;
+    return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
+#if SPAN_WIDE
+// Whether rows a to b start at start + (r - a) x stride, four rows per step; stride fits 32 bits.
+SPAN_AVX2 bool RowsStepEvenly(const uint8_t* const* rows, int64_t a, int64_t b, intptr_t start,
+                              intptr_t stride) {
+    static_assert(sizeof(intptr_t) == 8);
+    const int64_t* at = reinterpret_cast<const int64_t*>(rows);
+    __m256i expect = _mm256_add_epi64(_mm256_set1_epi64x(start),
+                                      _mm256_mul_epi32(_mm256_setr_epi64x(0, 1, 2, 3),
+                                                       _mm256_set1_epi64x(stride)));
+    const __m256i step = _mm256_set1_epi64x(4 * stride);
+    __m256i differ = _mm256_setzero_si256();
+    int64_t r = a;
+    for (; r + 3 <= b; r += 4) {
+        const __m256i got = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + r));
+        differ = _mm256_or_si256(differ, _mm256_xor_si256(got, expect));
+        expect = _mm256_add_epi64(expect, step);
+    }
+    if (!_mm256_testz_si256(differ, differ)) return false;
+    for (; r <= b; ++r)
+        if (reinterpret_cast<intptr_t>(rows[r]) != start + (r - a) * stride) return false;
+    return true;
+}
+#endif
 
 } // namespace
 
@@ -38,4 +80,78 @@ int SpanFillCanDraw(int entry) {
     default:
         return 1;
     }
+}
+
+bool span_detail::FindTexelWindow(const SpanRecord* span, unsigned flags, int texelBytes,
+                                  TexelWindow& window) {
+#if SPAN_WIDE
+    if (!WideInUse.load(std::memory_order_relaxed)) return false;
+    const bool mirrorRows = (flags & SpanMirrorRows) != 0;
+    if ((flags & SpanPowerOfTwo) == 0) {
+        // Wrapping a lane by whole periods equals wrapping pixel by pixel only while a coordinate
+        // plus a step still reads back as itself in 16 bits.
+        const auto fits = [](int32_t size, bool mirror, int32_t step) {
+            const int64_t period = int64_t(mirror ? 2 * size : size) << 16;
+            return period + (step < 0 ? -int64_t(step) : int64_t(step)) < (int64_t(1) << 31);
+        };
+        if (!fits(span->width, (flags & SpanMirrorColumns) != 0, span->du) ||
+            !fits(span->height, mirrorRows, span->dv))
+            return false;
+    }
+    const int64_t count = span->count;
+    const int64_t h = span->height;
+    if (count < 16 || h < 1 || int64_t(span->width) * texelBytes < 4) return false;
+    // The rows the span reaches: its integer v values run from first to last; within one stretch
+    // of height rows that does not cross a multiple of the height they map to one block of rows
+    // (read backwards in the odd stretches of a mirrored axis), else to every row.
+    const int64_t first = int64_t(span->v) >> 16;
+    const int64_t last = (int64_t(span->v) + (count - 1) * int64_t(span->dv)) >> 16;
+    const int64_t lo = first < last ? first : last, hi = first < last ? last : first;
+    int64_t a = 0, b = h - 1;
+    if (hi - lo < h) {
+        // lo is a 16-bit integer part, so the division fits 32 bits.
+        const int32_t stretch = FloorDiv(int32_t(lo), int32_t(h));
+        if (hi < (int64_t(stretch) + 1) * h) {
+            a = lo - int64_t(stretch) * h;
+            b = hi - int64_t(stretch) * h;
+            if (mirrorRows && (stretch & 1) != 0) {
+                const int64_t top = a;
+                a = h - 1 - b;
+                b = h - 1 - top;
+            }
+        }
+    }
+    // Checking costs about a quarter of a pixel per row; beyond that the span is cheaper without.
+    if (b - a + 1 > 4 * count) return false;
+    const intptr_t start = reinterpret_cast<intptr_t>(span->rows[a]);
+    const intptr_t stride = b > a ? reinterpret_cast<intptr_t>(span->rows[a + 1]) - start : 0;
+    if (stride != int32_t(stride) || !RowsStepEvenly(span->rows, a, b, start, stride)) return false;
+    // Every offset, row x stride + column bytes, must fit 32 bits.
+    const auto magnitude = [](int64_t x) { return x < 0 ? -x : x; };
+    const int64_t reach = std::max(magnitude(a * stride), magnitude(b * stride));
+    if (reach + int64_t(span->width) * texelBytes >= (int64_t(1) << 31)) return false;
+    window.base = start - intptr_t(a * stride);
+    window.stride = int32_t(stride);
+    return true;
+#else
+    (void)span;
+    (void)flags;
+    (void)texelBytes;
+    (void)window;
+    return false;
+#endif
+}
+
+bool SetSpanFillWide(bool on) {
+    const bool use = on && ProcessorHasAvx2();
+    WideInUse.store(use, std::memory_order_relaxed);
+    return use;
+}
+
+int SpanFillDrawsWide(int entry, const SpanRecord* span) {
+    using namespace span_detail;
+    if (entry < 0 || entry >= SpanFillCount) return 0;
+    const int bytes = SpanWideTexelBytes(entry % SpanFormatCount);
+    TexelWindow window;
+    return bytes != 0 && FindTexelWindow(span, unsigned(entry / SpanFormatCount), bytes, window);
 }

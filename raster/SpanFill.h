@@ -107,3 +107,10 @@ void SetSpanDeviceContexts(const SpanDeviceContexts* source);
 // 1 when the entry can draw with what is installed now, 0 when it would draw nothing (format 11
 // without device-context support, format 5 without an inverse colour table, a bad index).
 int SpanFillCanDraw(int entry);
+
+// Long spans of formats 4, 8 and 10 draw eight pixels at a time with AVX2 gathers when the
+// processor has them and the texture's rows lie evenly apart. SetSpanFillWide switches that path
+// (on by default where available) and answers whether it is now in use; SpanFillDrawsWide answers
+// 1 when the entry would draw this span on it.
+bool SetSpanFillWide(bool on);
+int SpanFillDrawsWide(int entry, const SpanRecord* span);

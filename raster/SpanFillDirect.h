@@ -35,27 +35,35 @@ inline uint32_t Shade555(uint32_t t, int32_t k) {
 }
 
 // The same on the pixel widened to 8-bit channels (0x00RRGGBB, low three bits of each 0); the
-// brightest pair repeats each channel's top bits into the low ones.
-inline uint32_t Shade888(uint32_t e, int32_t k) {
-    const uint32_t e1 = e >> 1, e2 = e >> 2, e3 = e >> 3, e4 = (e >> 4) & 0x0F0F0F;
-    switch (k) {
-    case 0: return e + ((e >> 5) & 0x070707);
-    case 1: return e - e4;
-    case 2: return e - e3;
-    case 3: return e - e2 + e4;
-    case 4: return e - e2;
-    case 5: return e1 + e2 - e4;
-    case 6: return e1 + e3;
-    case 7: return e1 + e4;
-    case 8: return e1;
-    case 9: return e1 - e4;
-    case 10: return e2 + e3;
-    case 11: return e2 + e4;
-    case 12: return e2;
-    case 13: return e3 + e4;
-    case 14: return e3;
-    default: return e4;
-    }
+// brightest pair repeats each channel's top bits into the low ones. V is a 32-bit pixel or a
+// vector of them, so that the vector paths shade exactly as the pixel path; it is changed in
+// place, which keeps wide vectors out of the argument registers of code built without AVX.
+template <int32_t K, class V>
+[[gnu::always_inline]] inline void Shade888(V& e) {
+    const V e1 = e >> 1, e2 = e >> 2, e3 = e >> 3, e4 = (e >> 4) & 0x0F0F0F;
+    if constexpr (K == 0) e = e + ((e >> 5) & 0x070707);
+    else if constexpr (K == 1) e = e - e4;
+    else if constexpr (K == 2) e = e - e3;
+    else if constexpr (K == 3) e = e - e2 + e4;
+    else if constexpr (K == 4) e = e - e2;
+    else if constexpr (K == 5) e = e1 + e2 - e4;
+    else if constexpr (K == 6) e = e1 + e3;
+    else if constexpr (K == 7) e = e1 + e4;
+    else if constexpr (K == 8) e = e1;
+    else if constexpr (K == 9) e = e1 - e4;
+    else if constexpr (K == 10) e = e2 + e3;
+    else if constexpr (K == 11) e = e2 + e4;
+    else if constexpr (K == 12) e = e2;
+    else if constexpr (K == 13) e = e3 + e4;
+    else if constexpr (K == 14) e = e3;
+    else e = e4;
+}
+
+// A 5-5-5 texel widened to 8-bit channels and shaded, in place.
+template <int32_t K, class V>
+[[gnu::always_inline]] inline void Widen555(V& t) {
+    t = ((t & 0x7C00) << 9) | ((t & 0x03E0) << 6) | ((t & 0x001F) << 3);
+    Shade888<K>(t);
 }
 
 inline int32_t ShadePair(int32_t level) {
@@ -74,7 +82,8 @@ struct WordTexel {
     }
     bool IsKey(uint32_t t) const { return t == key; }
     static uint32_t Widened(uint32_t t) {
-        return Shade888(((t & 0x7C00) << 9) | ((t & 0x03E0) << 6) | ((t & 0x001F) << 3), K);
+        Widen555<K>(t);
+        return t;
     }
 };
 

@@ -5,31 +5,9 @@ using namespace span_detail;
 
 namespace {
 
-#if defined(__SSE2__)
-// Shade888 on four widened pixels, lane by lane.
-template <int32_t K>
-__m128i Shade888x4(__m128i e) {
-    const __m128i e1 = _mm_srli_epi32(e, 1), e2 = _mm_srli_epi32(e, 2), e3 = _mm_srli_epi32(e, 3),
-                  e4 = _mm_and_si128(_mm_srli_epi32(e, 4), _mm_set1_epi32(0x0F0F0F));
-    if constexpr (K == 0)
-        return _mm_add_epi32(e, _mm_and_si128(_mm_srli_epi32(e, 5), _mm_set1_epi32(0x070707)));
-    else if constexpr (K == 1) return _mm_sub_epi32(e, e4);
-    else if constexpr (K == 2) return _mm_sub_epi32(e, e3);
-    else if constexpr (K == 3) return _mm_add_epi32(_mm_sub_epi32(e, e2), e4);
-    else if constexpr (K == 4) return _mm_sub_epi32(e, e2);
-    else if constexpr (K == 5) return _mm_sub_epi32(_mm_add_epi32(e1, e2), e4);
-    else if constexpr (K == 6) return _mm_add_epi32(e1, e3);
-    else if constexpr (K == 7) return _mm_add_epi32(e1, e4);
-    else if constexpr (K == 8) return e1;
-    else if constexpr (K == 9) return _mm_sub_epi32(e1, e4);
-    else if constexpr (K == 10) return _mm_add_epi32(e2, e3);
-    else if constexpr (K == 11) return _mm_add_epi32(e2, e4);
-    else if constexpr (K == 12) return e2;
-    else if constexpr (K == 13) return _mm_add_epi32(e3, e4);
-    else if constexpr (K == 14) return e3;
-    else return e4;
-}
-#endif
+// Four and eight 32-bit lanes in the vector extension's terms, so that Widen555 runs on them.
+typedef uint32_t Lanes4 __attribute__((vector_size(16)));
+typedef uint32_t Lanes8 __attribute__((vector_size(32)));
 
 template <int32_t K>
 struct Dest32From16 : WordTexel<K> {
@@ -38,11 +16,19 @@ struct Dest32From16 : WordTexel<K> {
     void Put(uint32_t t) { Store<uint32_t>(dest, WordTexel<K>::Widened(t)); }
 #if defined(__SSE2__)
     __m128i Pixels4(const uint32_t*, __m128i t) const {
-        const __m128i e = _mm_or_si128(
-            _mm_or_si128(_mm_slli_epi32(_mm_and_si128(t, _mm_set1_epi32(0x7C00)), 9),
-                         _mm_slli_epi32(_mm_and_si128(t, _mm_set1_epi32(0x03E0)), 6)),
-            _mm_slli_epi32(_mm_and_si128(t, _mm_set1_epi32(0x001F)), 3));
-        return Shade888x4<K>(e);
+        Lanes4 e = Lanes4(t);
+        Widen555<K>(e);
+        return __m128i(e);
+    }
+#endif
+#if SPAN_WIDE
+    static constexpr int TexelBytes = 2;
+    static_assert(SpanWideTexelBytes(SpanFormat32From16) == TexelBytes);
+    template <bool Key>
+    SPAN_AVX2 __m256i Pixels8(const TexelWindow& w, __m256i col, __m256i row, __m256i& keyed) const {
+        Lanes8 e = Lanes8(GatherKeyed<2, Key>(w, col, row, this->key, keyed));
+        Widen555<K>(e);
+        return __m256i(e);
     }
 #endif
     void Next() { dest += 4; }

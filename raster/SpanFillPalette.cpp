@@ -62,7 +62,34 @@ struct Dest32From8 : ByteTexel {
         : ByteTexel(span), dest(span->dest), map(static_cast<const uint32_t*>(span->colorMapB)) {}
     void Put(uint32_t t) { Store<uint32_t>(dest, map[t]); }
     void Next() { dest += 4; }
+#if SPAN_WIDE
+    static constexpr int TexelBytes = 1;
+    // A gather here would wait on the texel gather before it; eight plain loads of each kind
+    // cost less.
+    template <bool Key>
+    SPAN_AVX2 __m256i Pixels8(const TexelWindow& w, __m256i col, __m256i row, __m256i& keyed) const {
+        alignas(32) int32_t at[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at),
+                           _mm256_add_epi32(_mm256_mullo_epi32(row, _mm256_set1_epi32(w.stride)), col));
+        uint32_t pixel[8];
+        uint64_t texels = 0;
+        for (int k = 0; k < 8; ++k) {
+            const uint32_t t = *reinterpret_cast<const uint8_t*>(w.base + at[k]);
+            pixel[k] = map[t];
+            if constexpr (Key) texels |= uint64_t(t) << (8 * k);
+        }
+        if constexpr (Key)
+            keyed = _mm256_cmpeq_epi32(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(int64_t(texels))),
+                                       _mm256_set1_epi32(int32_t(key)));
+        return _mm256_setr_epi32(int32_t(pixel[0]), int32_t(pixel[1]), int32_t(pixel[2]),
+                                 int32_t(pixel[3]), int32_t(pixel[4]), int32_t(pixel[5]),
+                                 int32_t(pixel[6]), int32_t(pixel[7]));
+    }
+#endif
 };
+#if SPAN_WIDE
+static_assert(OctPixels<Dest32From8> && SpanWideTexelBytes(SpanFormat32From8) == 1);
+#endif
 
 // A 5-bit channel spread to 8 bits (c << 3) and rounded to 4 bits, already placed at its position
 // in the inverse-table index (red x 256, green x 16, blue).

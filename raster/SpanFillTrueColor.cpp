@@ -33,7 +33,17 @@ struct Dest32From32 {
     bool IsKey(uint32_t t) const { return t == key; }
     void Put(uint32_t t) { Store<uint32_t>(dest, t); }
     void Next() { dest += 4; }
+#if SPAN_WIDE
+    static constexpr int TexelBytes = 4;
+    template <bool Key>
+    SPAN_AVX2 __m256i Pixels8(const TexelWindow& w, __m256i col, __m256i row, __m256i& keyed) const {
+        return GatherKeyed<4, Key>(w, col, row, key, keyed);
+    }
+#endif
 };
+#if SPAN_WIDE
+static_assert(OctPixels<Dest32From32> && SpanWideTexelBytes(SpanFormat32From32) == 4);
+#endif
 
 template <unsigned Flags>
 void Fill24From24(const SpanRecord* span) {

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -175,55 +176,50 @@ __attribute__((noinline)) void PointSample(uint8_t* dst, const uint32_t* texels,
     }
 }
 
-// The best of several short windows: other work on the machine only ever makes a window slower.
-template <class Body>
-double NanosecondsPerCall(Body body) {
+// Short timing windows taken in turns for all the bodies, keeping each body's best: other work
+// on the machine only ever makes a window slower, and taking turns exposes every body to the
+// same drifts of clock speed, so that their ratios hold steady from run to run.
+std::vector<double> BestNanosecondsPerCall(const std::vector<std::function<void()>>& bodies) {
     using Clock = std::chrono::steady_clock;
-    double best = 0;
-    for (int window = 0; window < 8; ++window) {
-        long reps = 0;
-        const auto start = Clock::now();
-        auto now = start;
-        do {
-            for (int i = 0; i < 200; ++i) {
-                body();
-                benchmark::ClobberMemory();
-            }
-            reps += 200;
-            now = Clock::now();
-        } while (now - start < std::chrono::milliseconds(3));
-        const double ns = std::chrono::duration<double, std::nano>(now - start).count() / double(reps);
-        if (window == 0 || ns < best) best = ns;
-    }
+    std::vector<double> best(bodies.size(), 0);
+    for (int round = 0; round < 16; ++round)
+        for (size_t b = 0; b < bodies.size(); ++b) {
+            long reps = 0;
+            const auto start = Clock::now();
+            auto now = start;
+            do {
+                for (int i = 0; i < 100; ++i) {
+                    bodies[b]();
+                    benchmark::ClobberMemory();
+                }
+                reps += 100;
+                now = Clock::now();
+            } while (now - start < std::chrono::microseconds(1500));
+            const double ns =
+                std::chrono::duration<double, std::nano>(now - start).count() / double(reps);
+            if (round == 0 || ns < best[b]) best[b] = ns;
+        }
     return best;
 }
 
-double CopyNanosecondsPerSpan(Scene& scene, int format, int length) {
+std::function<void()> PlainCopyOf(Scene& scene, int format, int length) {
     uint8_t* dst = scene.rec.dest;
     const uint8_t* src = scene.copySource.data();
-    return NanosecondsPerCall([&] {
-        switch (DestBytes(format)) {
-        case 1: PlainPixelCopy<uint8_t>(dst, src, length); break;
-        case 2: PlainPixelCopy<uint16_t>(dst, src, length); break;
-        default: PlainPixelCopy<uint32_t>(dst, src, length); break;
-        }
-    });
+    switch (DestBytes(format)) {
+    case 1: return [=] { PlainPixelCopy<uint8_t>(dst, src, length); };
+    case 2: return [=] { PlainPixelCopy<uint16_t>(dst, src, length); };
+    default: return [=] { PlainPixelCopy<uint32_t>(dst, src, length); };
+    }
 }
 
-double MemcpyNanosecondsPerSpan(Scene& scene, size_t bytes) {
-    return NanosecondsPerCall([&] { MemoryCopy(scene.rec.dest, scene.copySource.data(), bytes); });
-}
-
-double PointSampleNanosecondsPerSpan(Scene& scene, int format, int length) {
+std::function<void()> PointSampleOf(Scene& scene, int format, int length) {
     static std::vector<uint32_t> texels(64 * 64, 0x00123456);
     const SpanRecord& r = scene.rec;
-    return NanosecondsPerCall([&] {
-        switch (DestBytes(format)) {
-        case 1: PointSample<uint8_t>(r.dest, texels.data(), r.u, r.du, r.v, r.dv, length); break;
-        case 2: PointSample<uint16_t>(r.dest, texels.data(), r.u, r.du, r.v, r.dv, length); break;
-        default: PointSample<uint32_t>(r.dest, texels.data(), r.u, r.du, r.v, r.dv, length); break;
-        }
-    });
+    switch (DestBytes(format)) {
+    case 1: return [&r, length] { PointSample<uint8_t>(r.dest, texels.data(), r.u, r.du, r.v, r.dv, length); };
+    case 2: return [&r, length] { PointSample<uint16_t>(r.dest, texels.data(), r.u, r.du, r.v, r.dv, length); };
+    default: return [&r, length] { PointSample<uint32_t>(r.dest, texels.data(), r.u, r.du, r.v, r.dv, length); };
+    }
 }
 
 void BM_SpanFill(benchmark::State& state, int format, Variant variant) {
@@ -234,10 +230,14 @@ void BM_SpanFill(benchmark::State& state, int format, Variant variant) {
         state.SkipWithError("this entry cannot draw here");
         return;
     }
-    const double copyNs = CopyNanosecondsPerSpan(scene, format, length);
-    const double memcpyNs = MemcpyNanosecondsPerSpan(scene, size_t(length) * DestBytes(format));
-    const double sampleNs = PointSampleNanosecondsPerSpan(scene, format, length);
-    const double fillNs = NanosecondsPerCall([&] { fill(&scene.rec); });
+    const size_t bytes = size_t(length) * DestBytes(format);
+    const std::vector<double> ns = BestNanosecondsPerCall({
+        PlainCopyOf(scene, format, length),
+        [&] { MemoryCopy(scene.rec.dest, scene.copySource.data(), bytes); },
+        PointSampleOf(scene, format, length),
+        [&] { fill(&scene.rec); },
+    });
+    const double copyNs = ns[0], memcpyNs = ns[1], sampleNs = ns[2], fillNs = ns[3];
     for (auto _ : state) {
         fill(&scene.rec);
         benchmark::ClobberMemory();

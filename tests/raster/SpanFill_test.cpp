@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -233,23 +234,35 @@ SpanScene MakeScene(int format, unsigned flags, std::mt19937& rng, bool longSpan
     return s;
 }
 
-// Runs the entry on the scene and compares every byte and cell, bands included.
+// Runs the entry on the scene and compares every byte and cell, bands included; then again from
+// the same start with the eight-lane path switched off, so that both paths meet the model.
 void CheckScene(SpanScene& s, const std::string& what) {
     SCOPED_TRACE(what);
     std::vector<uint8_t> expectDest = s.dest;
     std::vector<uint32_t> expectDepth = s.depthWrite;
     RunOracle(s, expectDest, expectDepth);
-    const std::vector<uint32_t> testBefore = s.depthTest;
-    s.rec.depthTest = (s.sharedDepth ? s.depthWrite.data() : s.depthTest.data()) + Band;
-    s.rec.depthWrite = s.depthWrite.data() + Band;
-    SpanStartBit = s.startBit;
-    const SpanRecord before = s.rec;
-    SpanFillTable[SpanFillIndex(s.flags, s.format)](&s.rec);
-    EXPECT_EQ(0, std::memcmp(&before, &s.rec, sizeof before)) << "the record changed";
-    ASSERT_EQ(expectDest, s.dest);
-    ASSERT_EQ(expectDepth, s.depthWrite);
-    if (!s.sharedDepth) {
-        ASSERT_EQ(testBefore, s.depthTest) << "the test row was written";
+    const std::vector<uint8_t> destBefore = s.dest;
+    const std::vector<uint32_t> testBefore = s.depthTest, writeBefore = s.depthWrite;
+    for (bool wide : {true, false}) {
+        SCOPED_TRACE(wide ? "eight-lane path allowed" : "eight-lane path off");
+        SetSpanFillWide(wide);
+        s.dest = destBefore;
+        s.depthTest = testBefore;
+        s.depthWrite = writeBefore;
+        s.rec.dest = s.dest.data() + s.destStart;
+        s.rec.planeDest = s.rec.dest;
+        s.rec.depthTest = (s.sharedDepth ? s.depthWrite.data() : s.depthTest.data()) + Band;
+        s.rec.depthWrite = s.depthWrite.data() + Band;
+        SpanStartBit = s.startBit;
+        const SpanRecord before = s.rec;
+        SpanFillTable[SpanFillIndex(s.flags, s.format)](&s.rec);
+        SetSpanFillWide(true);
+        EXPECT_EQ(0, std::memcmp(&before, &s.rec, sizeof before)) << "the record changed";
+        ASSERT_EQ(expectDest, s.dest);
+        ASSERT_EQ(expectDepth, s.depthWrite);
+        if (!s.sharedDepth) {
+            ASSERT_EQ(testBefore, s.depthTest) << "the test row was written";
+        }
     }
 }
 
@@ -278,16 +291,35 @@ TEST_P(SpanFillEntryTest, MatchesNaiveModelOnRandomSpans) {
     }
 }
 
+// Long spans, also through shuffled row tables, whose rows lie evenly apart at most over part of
+// the table: the eight-lane path may take such a span only where every row it reaches does.
+// Where the processor has that path, the formats that own one must have drawn some of the even
+// spans with it.
 TEST_P(SpanFillEntryTest, MatchesNaiveModelOnLongSpans) {
     const int entry = GetParam();
     const int format = entry % SpanFormatCount;
     const unsigned flags = unsigned(entry / SpanFormatCount);
     SpanInverseColorTable = InverseTable().data();
     std::mt19937 rng(0x10260000u + uint32_t(entry));
-    for (int n = 0; n < 40; ++n) {
+    int wideEven = 0;
+    for (int n = 0; n < 60; ++n) {
         SpanScene s = MakeScene(format, flags, rng, true);
-        CheckScene(s, "entry " + std::to_string(entry) + " long span " + std::to_string(n));
+        const bool shuffled = n % 3 == 2 && s.height > 2;
+        if (shuffled) {
+            std::shuffle(s.rows.begin(), s.rows.end(), rng);
+            s.rec.rows = s.rows.data();
+        } else {
+            wideEven += SpanFillDrawsWide(entry, &s.rec);
+        }
+        CheckScene(s, "entry " + std::to_string(entry) + " long span " + std::to_string(n) +
+                          (shuffled ? " (shuffled rows)" : ""));
         if (HasFatalFailure()) return;
+    }
+    const bool owns = format == 4 || format == 8 || format == 10;
+    if (owns && SetSpanFillWide(true)) {
+        EXPECT_GT(wideEven, 0);
+    } else {
+        EXPECT_EQ(0, wideEven);
     }
 }
 

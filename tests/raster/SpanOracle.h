@@ -72,8 +72,9 @@ struct SpanScene {
     int startBit = 0;
     SpanRecord rec{};
 
+    // Read through the row table when there is one, as the fillers must.
     uint32_t Texel(int col, int row) const {
-        const uint8_t* r = texture.data() + size_t(row) * pitch;
+        const uint8_t* r = rows.empty() ? texture.data() + size_t(row) * pitch : rows[size_t(row)];
         switch (TextureKindOf(format)) {
         case TexKind::Byte: return r[col];
         case TexKind::Word: return r[2 * col] | r[2 * col + 1] << 8;
