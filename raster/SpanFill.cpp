@@ -16,16 +16,16 @@ constexpr std::array<SpanFill, SpanFillCount> MakeSpanFillTable(std::index_seque
 
 const SpanDeviceContexts* DeviceContextSource = nullptr;
 
-bool ProcessorHasAvx2() {
+bool ProcessorHasWideVectors() {
 #if SPAN_WIDE
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
+    return __builtin_cpu_supports("avx512f");
 #else
     return false;
 #endif
 }
 
-std::atomic<bool> WideInUse{ProcessorHasAvx2()};
+std::atomic<bool> WideInUse{ProcessorHasWideVectors()};
 
 int32_t FloorDiv(int32_t a, int32_t b) {
     const int32_t q = a / b;
@@ -34,7 +34,7 @@ int32_t FloorDiv(int32_t a, int32_t b) {
 
 #if SPAN_WIDE
 // Whether rows a to b start at start + (r - a) x stride, four rows per step; stride fits 32 bits.
-SPAN_AVX2 bool RowsStepEvenly(const uint8_t* const* rows, int64_t a, int64_t b, intptr_t start,
+SPAN_WIDE_TARGET bool RowsStepEvenly(const uint8_t* const* rows, int64_t a, int64_t b, intptr_t start,
                               intptr_t stride) {
     static_assert(sizeof(intptr_t) == 8);
     const int64_t* at = reinterpret_cast<const int64_t*>(rows);
@@ -143,7 +143,7 @@ bool span_detail::FindTexelWindow(const SpanRecord* span, unsigned flags, int te
 }
 
 bool SetSpanFillWide(bool on) {
-    const bool use = on && ProcessorHasAvx2();
+    const bool use = on && ProcessorHasWideVectors();
     WideInUse.store(use, std::memory_order_relaxed);
     return use;
 }

@@ -108,8 +108,8 @@ void SetSpanDeviceContexts(const SpanDeviceContexts* source);
 // without device-context support, format 5 without an inverse colour table, a bad index).
 int SpanFillCanDraw(int entry);
 
-// Long spans of formats 4, 8 and 10 draw eight pixels at a time with AVX2 gathers when the
-// processor has them and the texture's rows lie evenly apart. SetSpanFillWide switches that path
+// Long spans of formats 4, 8 and 10 draw sixteen pixels at a time with AVX-512 when the
+// processor has it and the texture's rows lie evenly apart. SetSpanFillWide switches that path
 // (on by default where available) and answers whether it is now in use; SpanFillDrawsWide answers
 // 1 when the entry would draw this span on it.
 bool SetSpanFillWide(bool on);

@@ -5,9 +5,9 @@ using namespace span_detail;
 
 namespace {
 
-// Four and eight 32-bit lanes in the vector extension's terms, so that Widen555 runs on them.
+// Four and sixteen 32-bit lanes in the vector extension's terms, so that Widen555 runs on them.
 typedef uint32_t Lanes4 __attribute__((vector_size(16)));
-typedef uint32_t Lanes8 __attribute__((vector_size(32)));
+typedef uint32_t Lanes16 __attribute__((vector_size(64)));
 
 template <int32_t K>
 struct Dest32From16 : WordTexel<K> {
@@ -24,12 +24,17 @@ struct Dest32From16 : WordTexel<K> {
 #if SPAN_WIDE
     static constexpr int TexelBytes = 2;
     static_assert(SpanWideTexelBytes(SpanFormat32From16) == TexelBytes);
-    template <bool Key>
-    SPAN_AVX2 __m256i Pixels8(const TexelWindow& w, __m256i col, __m256i row, __m256i& keyed) const {
-        Lanes8 e = Lanes8(GatherKeyed<2, Key>(w, col, row, this->key, keyed));
-        Widen555<K>(e);
-        return __m256i(e);
-    }
+    struct Drawer {
+        uint32_t key;
+        template <bool Key>
+        SPAN_WIDE_TARGET __m512i Pixels16(const TexelWindow& w, __m512i col, __m512i row,
+                                          __mmask16& keyed) const {
+            Lanes16 e = Lanes16(GatherKeyed<2, Key>(w, col, row, key, keyed));
+            Widen555<K>(e);
+            return __m512i(e);
+        }
+    };
+    Drawer Wide() const { return {this->key}; }
 #endif
     void Next() { dest += 4; }
 };

@@ -8,11 +8,20 @@
 #include <emmintrin.h>
 #endif
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// GCC 12's AVX-512 intrinsics start some results from a deliberately undefined register, which
+// its own uninitialised-use warning then reports inside the header.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
-// The eight-lane path is compiled for AVX2 function by function and chosen at run time, so the
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+// The wide path is compiled for AVX-512 function by function and chosen at run time, so the
 // library still runs on processors without it.
 #define SPAN_WIDE 1
-#define SPAN_AVX2 __attribute__((target("avx2")))
+#define SPAN_WIDE_TARGET __attribute__((target("avx512f")))
 #else
 #define SPAN_WIDE 0
 #endif
@@ -232,76 +241,81 @@ inline uint32_t QuadRun(uint32_t n, Px& px, U& u, V& v, uint32_t& z, uint32_t dz
 #endif
 
 // Where the texels of a span lie when its row table steps evenly over every row the span can
-// reach: row r starts at base + r x stride (base need not itself be a row). The eight-lane path
-// then finds a texel from its row and column alone, without a row table load per pixel.
+// reach: row r starts at base + r x stride (base need not itself be a row). The wide path then
+// finds a texel from its row and column alone, without a row table load per pixel.
 struct TexelWindow {
     intptr_t base;
     int32_t stride;
 };
 
-// True, with the window filled, when the eight-lane path may draw this span: the processor has
-// AVX2 and it is switched on, the span is long enough to pay for the check, a texel's 32-bit
-// read fits in a row (width x texelBytes >= 4), a repeating axis steps less than a period per
-// pixel (so that wrapping by whole periods is exact), and the rows the span can reach step evenly.
+// True, with the window filled, when the wide path may draw this span: the processor has
+// AVX-512 and the path is switched on, the span is long enough to pay for the check, a texel's
+// 32-bit read fits in a row (width x texelBytes >= 4), a repeating axis steps less than a period
+// per pixel (so that wrapping by whole periods is exact), and the rows the span can reach step
+// evenly.
 bool FindTexelWindow(const SpanRecord* span, unsigned flags, int texelBytes, TexelWindow& window);
 
-// The texel width of the formats that have an eight-lane path, 0 for the others.
+// The texel width of the formats that have a wide path, 0 for the others.
 constexpr int SpanWideTexelBytes(int32_t format) {
     return format == SpanFormat32From8 ? 1 : format == SpanFormat32From16 ? 2
            : format == SpanFormat32From32 ? 4 : 0;
 }
 
 #if SPAN_WIDE
-// A 32-bit destination policy for the eight-lane path. TexelBytes gives the texel width (1, 2 or
-// 4); Pixels8<Key>(w, col, row, keyed) gives the pixels of the eight texels at those columns and
-// rows and, when Key, sets the lanes of keyed whose texel is the key. Such policies expose dest.
+// A 32-bit destination policy for the wide path. TexelBytes gives the texel width (1, 2 or 4);
+// Wide() gives, once per span, a drawer whose Pixels16<Key>(w, col, row, keyed) gives the pixels
+// of the sixteen texels at those columns and rows and, when Key, sets the bits of keyed whose
+// texel is the key. Such policies expose dest.
 template <class Px>
-concept OctPixels = requires(const Px& p, const TexelWindow& w, __m256i c, __m256i& k) {
+concept WidePixels = requires(const Px& p, const TexelWindow& w, __m512i c, __mmask16& k) {
     Px::TexelBytes;
-    p.template Pixels8<true>(w, c, c, k);
+    p.Wide().template Pixels16<true>(w, c, c, k);
 };
 
-// Eight texels at the given columns and rows. A narrower texel is read as the 32-bit word that
-// ends with it, or, near the start of a row, the row's first word, so that no read leaves its row.
-template <int Bytes>
-SPAN_AVX2 inline __m256i GatherTexels(const TexelWindow& w, __m256i col, __m256i row) {
-    const __m256i bytes = Bytes == 1 ? col : _mm256_slli_epi32(col, Bytes == 2 ? 1 : 2);
-    const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(row, _mm256_set1_epi32(w.stride)), bytes);
-    const int* base = reinterpret_cast<const int*>(w.base);
+// Sixteen texels at the given columns and rows. A narrower texel is read as the 32-bit word that
+// ends with it, or, near the start of a row, the row's first word, so that no read leaves its row;
+// Clean clears the bits above it, which a caller reading only the texel's own bits can skip.
+template <int Bytes, bool Clean = true>
+SPAN_WIDE_TARGET inline __m512i GatherTexels(const TexelWindow& w, __m512i col, __m512i row) {
+    const __m512i bytes = Bytes == 1 ? col : _mm512_slli_epi32(col, Bytes == 2 ? 1 : 2);
+    const __m512i at = _mm512_add_epi32(_mm512_mullo_epi32(row, _mm512_set1_epi32(w.stride)), bytes);
+    const void* base = reinterpret_cast<const void*>(w.base);
     if constexpr (Bytes == 4) {
-        return _mm256_i32gather_epi32(base, at, 1);
+        return _mm512_i32gather_epi32(at, base, 1);
     } else {
-        const __m256i back = _mm256_min_epu32(bytes, _mm256_set1_epi32(4 - Bytes));
-        const __m256i word = _mm256_i32gather_epi32(base, _mm256_sub_epi32(at, back), 1);
-        return _mm256_and_si256(_mm256_srlv_epi32(word, _mm256_slli_epi32(back, 3)),
-                                _mm256_set1_epi32(Bytes == 1 ? 0xFF : 0xFFFF));
+        const __m512i back = _mm512_min_epu32(bytes, _mm512_set1_epi32(4 - Bytes));
+        const __m512i word = _mm512_i32gather_epi32(_mm512_sub_epi32(at, back), base, 1);
+        const __m512i t = _mm512_srlv_epi32(word, _mm512_slli_epi32(back, 3));
+        if constexpr (!Clean) return t;
+        return _mm512_and_si512(t, _mm512_set1_epi32(Bytes == 1 ? 0xFF : 0xFFFF));
     }
 }
 
 // GatherTexels, and with Key the lanes whose texel equals key (already cut to the texel width).
-template <int Bytes, bool Key>
-SPAN_AVX2 inline __m256i GatherKeyed(const TexelWindow& w, __m256i col, __m256i row,
-                                     uint32_t key, __m256i& keyed) {
-    const __m256i t = GatherTexels<Bytes>(w, col, row);
-    if constexpr (Key) keyed = _mm256_cmpeq_epi32(t, _mm256_set1_epi32(int32_t(key)));
+template <int Bytes, bool Key, bool Clean = true>
+SPAN_WIDE_TARGET inline __m512i GatherKeyed(const TexelWindow& w, __m512i col, __m512i row,
+                                            uint32_t key, __mmask16& keyed) {
+    const __m512i t = GatherTexels<Bytes, Key || Clean>(w, col, row);
+    if constexpr (Key) keyed = _mm512_cmpeq_epi32_mask(t, _mm512_set1_epi32(int32_t(key)));
     return t;
 }
 
-// One texture axis on eight lanes, lane k holding the coordinate of the k-th pixel from here. A
+// One texture axis on sixteen lanes, lane k holding the coordinate of the k-th pixel from here. A
 // repeating axis keeps every lane inside its period P (period << 16) and steps by the whole step
 // taken modulo P, so one conditional subtraction wraps it; power-of-two axes wrap by the mask.
 template <bool Mirror, bool PowerOfTwo>
 struct WideAxis {
-    __m256i c, inc, top, mask, size, last;
+    __m512i c, inc, incLessTop, mask, last;
     template <class A>
-    SPAN_AVX2 explicit WideAxis(A& a) {
-        uint32_t lane[9];
+    SPAN_WIDE_TARGET explicit WideAxis(A& a) {
+        uint32_t lane[17];
+        uint32_t p = 0;
         if constexpr (PowerOfTwo) {
-            for (uint32_t k = 0; k < 9; ++k) lane[k] = a.c + k * a.step;
-            mask = _mm256_set1_epi32(a.period);
+            for (uint32_t k = 0; k < 17; ++k) lane[k] = a.c + k * a.step;
+            mask = _mm512_set1_epi32(a.period);
         } else {
             a.Index(); // brings the running coordinate inside the period
-            const uint32_t p = uint32_t(a.period) << 16;
+            p = uint32_t(a.period) << 16;
             // The step taken modulo P, in [0, P).
             int64_t forward = int32_t(a.step);
             if (forward < 0 || forward >= int64_t(p)) {
@@ -309,94 +323,84 @@ struct WideAxis {
                 if (forward < 0) forward += p;
             }
             lane[0] = a.c;
-            for (int k = 1; k < 9; ++k) {
+            for (int k = 1; k < 17; ++k) {
                 const uint32_t next = lane[k - 1] + uint32_t(forward); // below 2P < 2^32
                 lane[k] = next >= p ? next - p : next;
             }
-            top = _mm256_set1_epi32(int32_t(p));
         }
-        // Lane 8 is where lane 0 goes next: the eight-pixel step, wrapped into [0, P).
-        uint32_t eight = lane[8] - lane[0];
-        if constexpr (!PowerOfTwo) {
-            if (lane[8] < lane[0]) eight += uint32_t(a.period) << 16;
-        }
-        inc = _mm256_set1_epi32(int32_t(eight));
-        c = _mm256_setr_epi32(int32_t(lane[0]), int32_t(lane[1]), int32_t(lane[2]), int32_t(lane[3]),
-                              int32_t(lane[4]), int32_t(lane[5]), int32_t(lane[6]), int32_t(lane[7]));
-        size = _mm256_set1_epi32(a.size);
-        last = _mm256_set1_epi32(2 * a.size - 1);
+        // Lane 16 is where lane 0 goes next: the sixteen-pixel step, wrapped into [0, P).
+        uint32_t sixteen = lane[16] - lane[0];
+        if (!PowerOfTwo && lane[16] < lane[0]) sixteen += p;
+        inc = _mm512_set1_epi32(int32_t(sixteen));
+        incLessTop = _mm512_set1_epi32(int32_t(sixteen - p));
+        c = _mm512_loadu_si512(lane);
+        last = _mm512_set1_epi32(2 * a.size - 1);
     }
-    SPAN_AVX2 __m256i Index() const {
-        __m256i i;
+    SPAN_WIDE_TARGET __m512i Index() const {
+        __m512i i;
         if constexpr (PowerOfTwo)
-            i = _mm256_and_si256(_mm256_srai_epi32(c, 16), mask);
+            i = _mm512_and_si512(_mm512_srai_epi32(c, 16), mask);
         else
-            i = _mm256_srli_epi32(c, 16);
-        if constexpr (Mirror) {
-            // i is never negative here, so a signed compare does.
-            i = _mm256_blendv_epi8(_mm256_sub_epi32(last, i), i, _mm256_cmpgt_epi32(size, i));
-        }
+            i = _mm512_srli_epi32(c, 16);
+        // Mirrored, an index at or past the size becomes 2 x size - 1 - index, the smaller of the two.
+        if constexpr (Mirror) i = _mm512_min_epi32(i, _mm512_sub_epi32(last, i));
         return i;
     }
-    SPAN_AVX2 void Advance() {
-        c = _mm256_add_epi32(c, inc);
-        if constexpr (!PowerOfTwo) {
-            // Lanes lie below 2P < 2^32 after the step; those at P or above drop by P.
-            const __m256i down = _mm256_sub_epi32(c, top);
-            c = _mm256_blendv_epi8(down, c, down);
+    SPAN_WIDE_TARGET void Advance() {
+        if constexpr (PowerOfTwo) {
+            c = _mm512_add_epi32(c, inc);
+        } else {
+            // A lane at P or above after the step drops by P; below P, the lane minus P wraps
+            // above it, so the smaller of the two is the wrapped lane.
+            c = _mm512_min_epu32(_mm512_add_epi32(c, inc), _mm512_add_epi32(c, incLessTop));
         }
     }
     // The coordinate of the first lane, for the pixel loop to go on from.
-    SPAN_AVX2 uint32_t First() const { return uint32_t(_mm256_cvtsi256_si32(c)); }
+    SPAN_WIDE_TARGET uint32_t First() const { return uint32_t(_mm_cvtsi128_si32(_mm512_castsi512_si128(c))); }
 };
 
-// All but the last count % 8 pixels of a span, eight at a time, every step on vectors. Pixels
-// hidden or keyed keep their bytes and depth cells, which are rewritten unchanged.
-template <unsigned Flags, class Px, class U, class V>
-[[gnu::noinline]] SPAN_AVX2 uint32_t WideRun(uint32_t n, Px& px, U& u, V& v, uint32_t& z,
-                                             uint32_t dz, const uint32_t*& testCell,
-                                             uint32_t*& writeCell, const TexelWindow& window) {
+// The whole span, sixteen pixels at a time, the last group masked to the pixels left; hidden and
+// keyed pixels are not written.
+template <unsigned Flags, class Px>
+[[gnu::noinline]] SPAN_WIDE_TARGET void WideSpan(const SpanRecord* span, Px& px,
+                                                 const TexelWindow& window) {
+    Axis<(Flags & SpanMirrorColumns) != 0, (Flags & SpanPowerOfTwo) != 0> u(
+        span->u, span->du, span->width, span->uMask);
+    Axis<(Flags & SpanMirrorRows) != 0, (Flags & SpanPowerOfTwo) != 0> v(
+        span->v, span->dv, span->height, span->vMask);
     WideAxis<(Flags & SpanMirrorColumns) != 0, (Flags & SpanPowerOfTwo) != 0> wu(u);
     WideAxis<(Flags & SpanMirrorRows) != 0, (Flags & SpanPowerOfTwo) != 0> wv(v);
-    const __m256i sign = _mm256_set1_epi32(int32_t(0x80000000u));
-    const __m256i zStep = _mm256_set1_epi32(int32_t(8 * dz));
-    __m256i zv = _mm256_add_epi32(_mm256_set1_epi32(int32_t(z)),
-                                  _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
-                                                     _mm256_set1_epi32(int32_t(dz))));
+    const uint32_t dz = uint32_t(span->dz);
+    const __m512i zStep = _mm512_set1_epi32(int32_t(16 * dz));
+    __m512i zv = _mm512_add_epi32(
+        _mm512_set1_epi32(int32_t(span->z)),
+        _mm512_mullo_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                           _mm512_set1_epi32(int32_t(dz))));
     // Local copies, so that the stores cannot be taken to change them.
     const TexelWindow w = window;
-    const uint32_t* test = testCell;
-    uint32_t* write = writeCell;
+    const uint32_t* test = span->depthTest;
+    uint32_t* write = span->depthWrite;
     uint8_t* dest = px.dest;
-    for (; n >= 8; n -= 8) {
-        const __m256i depth = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(test));
-        const __m256i hidden =
-            _mm256_cmpgt_epi32(_mm256_xor_si256(depth, sign), _mm256_xor_si256(zv, sign));
-        if (_mm256_movemask_epi8(hidden) != -1) {
-            __m256i keyed;
-            const __m256i pixels =
-                px.template Pixels8<(Flags & SpanKeyColor) != 0>(w, wu.Index(), wv.Index(), keyed);
-            __m256i skip = hidden;
-            if constexpr ((Flags & SpanKeyColor) != 0) skip = _mm256_or_si256(skip, keyed);
-            __m256i* d = reinterpret_cast<__m256i*>(dest);
-            __m256i* c = reinterpret_cast<__m256i*>(write);
-            _mm256_storeu_si256(d, _mm256_blendv_epi8(pixels, _mm256_loadu_si256(d), skip));
-            _mm256_storeu_si256(c, _mm256_blendv_epi8(zv, _mm256_loadu_si256(c), skip));
+    const auto drawer = px.Wide();
+    for (uint32_t n = uint32_t(span->count);; n -= 16) {
+        const __mmask16 lanes = n >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << n) - 1);
+        __mmask16 draw = _mm512_mask_cmpge_epu32_mask(lanes, zv, _mm512_maskz_loadu_epi32(lanes, test));
+        if (draw != 0) {
+            __mmask16 keyed = 0;
+            const __m512i pixels =
+                drawer.template Pixels16<(Flags & SpanKeyColor) != 0>(w, wu.Index(), wv.Index(), keyed);
+            if constexpr ((Flags & SpanKeyColor) != 0) draw = __mmask16(draw & ~keyed);
+            _mm512_mask_storeu_epi32(dest, draw, pixels);
+            _mm512_mask_storeu_epi32(write, draw, zv);
         }
+        if (n <= 16) break;
         wu.Advance();
         wv.Advance();
-        zv = _mm256_add_epi32(zv, zStep);
-        test += 8;
-        write += 8;
-        dest += 32;
+        zv = _mm512_add_epi32(zv, zStep);
+        test += 16;
+        write += 16;
+        dest += 64;
     }
-    z = uint32_t(_mm256_cvtsi256_si32(zv));
-    u.c = wu.First();
-    v.c = wv.First();
-    testCell = test;
-    writeCell = write;
-    px.dest = dest;
-    return n;
 }
 #endif
 
@@ -439,14 +443,10 @@ template <class Px, unsigned Flags>
         return;
     }
 #if SPAN_WIDE
-    if constexpr (OctPixels<Px>) {
+    if constexpr (WidePixels<Px>) {
         TexelWindow window;
         if (FindTexelWindow(span, Flags, Px::TexelBytes, window)) {
-            uint32_t n = WideRun<Flags>(uint32_t(span->count), px, u, v, z, dz, test, write, window);
-            for (; n > 0; --n) {
-                const int32_t col = u.Index();
-                pixel(col, v.Index());
-            }
+            WideSpan<Flags>(span, px, window);
             return;
         }
     }

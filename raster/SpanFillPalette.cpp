@@ -64,31 +64,37 @@ struct Dest32From8 : ByteTexel {
     void Next() { dest += 4; }
 #if SPAN_WIDE
     static constexpr int TexelBytes = 1;
-    // A gather here would wait on the texel gather before it; eight plain loads of each kind
-    // cost less.
-    template <bool Key>
-    SPAN_AVX2 __m256i Pixels8(const TexelWindow& w, __m256i col, __m256i row, __m256i& keyed) const {
-        alignas(32) int32_t at[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(at),
-                           _mm256_add_epi32(_mm256_mullo_epi32(row, _mm256_set1_epi32(w.stride)), col));
-        uint32_t pixel[8];
-        uint64_t texels = 0;
-        for (int k = 0; k < 8; ++k) {
-            const uint32_t t = *reinterpret_cast<const uint8_t*>(w.base + at[k]);
-            pixel[k] = map[t];
-            if constexpr (Key) texels |= uint64_t(t) << (8 * k);
+    // The 256 colours stay in sixteen registers for the span, and each texel's colour is picked
+    // from them by permutes: a second gather, or sixteen plain loads, cost more.
+    struct Drawer {
+        __m512i table[16];
+        uint32_t key;
+        SPAN_WIDE_TARGET explicit Drawer(const Dest32From8& px) : key(px.key) {
+            for (int j = 0; j < 16; ++j) table[j] = _mm512_loadu_si512(px.map + 16 * j);
         }
-        if constexpr (Key)
-            keyed = _mm256_cmpeq_epi32(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(int64_t(texels))),
-                                       _mm256_set1_epi32(int32_t(key)));
-        return _mm256_setr_epi32(int32_t(pixel[0]), int32_t(pixel[1]), int32_t(pixel[2]),
-                                 int32_t(pixel[3]), int32_t(pixel[4]), int32_t(pixel[5]),
-                                 int32_t(pixel[6]), int32_t(pixel[7]));
-    }
+        template <bool Key>
+        SPAN_WIDE_TARGET __m512i Pixels16(const TexelWindow& w, __m512i col, __m512i row,
+                                          __mmask16& keyed) const {
+            // Bits 0-4 of the texel pick within a pair of registers, bits 5-7 the pair; the
+            // bits above are not read.
+            const __m512i t = GatherKeyed<1, Key, false>(w, col, row, key, keyed);
+            const __mmask16 b5 = _mm512_test_epi32_mask(t, _mm512_set1_epi32(32));
+            const __mmask16 b6 = _mm512_test_epi32_mask(t, _mm512_set1_epi32(64));
+            const __mmask16 b7 = _mm512_test_epi32_mask(t, _mm512_set1_epi32(128));
+            __m512i quarter[4];
+            for (int j = 0; j < 4; ++j)
+                quarter[j] = _mm512_mask_blend_epi32(
+                    b5, _mm512_permutex2var_epi32(table[4 * j], t, table[4 * j + 1]),
+                    _mm512_permutex2var_epi32(table[4 * j + 2], t, table[4 * j + 3]));
+            return _mm512_mask_blend_epi32(b7, _mm512_mask_blend_epi32(b6, quarter[0], quarter[1]),
+                                           _mm512_mask_blend_epi32(b6, quarter[2], quarter[3]));
+        }
+    };
+    SPAN_WIDE_TARGET Drawer Wide() const { return Drawer(*this); }
 #endif
 };
 #if SPAN_WIDE
-static_assert(OctPixels<Dest32From8> && SpanWideTexelBytes(SpanFormat32From8) == 1);
+static_assert(WidePixels<Dest32From8> && SpanWideTexelBytes(SpanFormat32From8) == 1);
 #endif
 
 // A 5-bit channel spread to 8 bits (c << 3) and rounded to 4 bits, already placed at its position

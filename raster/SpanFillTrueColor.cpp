@@ -35,14 +35,19 @@ struct Dest32From32 {
     void Next() { dest += 4; }
 #if SPAN_WIDE
     static constexpr int TexelBytes = 4;
-    template <bool Key>
-    SPAN_AVX2 __m256i Pixels8(const TexelWindow& w, __m256i col, __m256i row, __m256i& keyed) const {
-        return GatherKeyed<4, Key>(w, col, row, key, keyed);
-    }
+    struct Drawer {
+        uint32_t key;
+        template <bool Key>
+        SPAN_WIDE_TARGET __m512i Pixels16(const TexelWindow& w, __m512i col, __m512i row,
+                                          __mmask16& keyed) const {
+            return GatherKeyed<4, Key>(w, col, row, key, keyed);
+        }
+    };
+    Drawer Wide() const { return {key}; }
 #endif
 };
 #if SPAN_WIDE
-static_assert(OctPixels<Dest32From32> && SpanWideTexelBytes(SpanFormat32From32) == 4);
+static_assert(WidePixels<Dest32From32> && SpanWideTexelBytes(SpanFormat32From32) == 4);
 #endif
 
 template <unsigned Flags>

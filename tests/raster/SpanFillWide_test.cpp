@@ -1,4 +1,4 @@
-// The eight-lane path of formats 4, 8 and 10: which rows it relies on, and that its texel reads
+// The wide path of formats 4, 8 and 10: which rows it relies on, and that its texel reads
 // stay inside the rows.
 #include "raster/SpanFill.h"
 
@@ -196,7 +196,7 @@ TEST(SpanFillWide, DeclinesWhatItCannotDrawSafely) {
     s.rec.count = 15;
     EXPECT_EQ(0, SpanFillDrawsWide(10, &s.rec)) << "a 15-pixel span";
     s.rec.count = 64;
-    EXPECT_EQ(0, SpanFillDrawsWide(1, &s.rec)) << "format 1 has no eight-lane path";
+    EXPECT_EQ(0, SpanFillDrawsWide(1, &s.rec)) << "format 1 has no wide path";
     EXPECT_EQ(0, SpanFillDrawsWide(-1, &s.rec));
     EXPECT_EQ(0, SpanFillDrawsWide(SpanFillCount, &s.rec));
     // A repeating axis that steps a whole period or more per pixel.

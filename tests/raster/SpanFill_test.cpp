@@ -235,7 +235,7 @@ SpanScene MakeScene(int format, unsigned flags, std::mt19937& rng, bool longSpan
 }
 
 // Runs the entry on the scene and compares every byte and cell, bands included; then again from
-// the same start with the eight-lane path switched off, so that both paths meet the model.
+// the same start with the wide path switched off, so that both paths meet the model.
 void CheckScene(SpanScene& s, const std::string& what) {
     SCOPED_TRACE(what);
     std::vector<uint8_t> expectDest = s.dest;
@@ -244,7 +244,7 @@ void CheckScene(SpanScene& s, const std::string& what) {
     const std::vector<uint8_t> destBefore = s.dest;
     const std::vector<uint32_t> testBefore = s.depthTest, writeBefore = s.depthWrite;
     for (bool wide : {true, false}) {
-        SCOPED_TRACE(wide ? "eight-lane path allowed" : "eight-lane path off");
+        SCOPED_TRACE(wide ? "wide path allowed" : "wide path off");
         SetSpanFillWide(wide);
         s.dest = destBefore;
         s.depthTest = testBefore;
@@ -292,7 +292,7 @@ TEST_P(SpanFillEntryTest, MatchesNaiveModelOnRandomSpans) {
 }
 
 // Long spans, also through shuffled row tables, whose rows lie evenly apart at most over part of
-// the table: the eight-lane path may take such a span only where every row it reaches does.
+// the table: the wide path may take such a span only where every row it reaches does.
 // Where the processor has that path, the formats that own one must have drawn some of the even
 // spans with it.
 TEST_P(SpanFillEntryTest, MatchesNaiveModelOnLongSpans) {
