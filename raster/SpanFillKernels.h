@@ -13,6 +13,7 @@
 #if !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 #include <immintrin.h>
 #if !defined(__clang__)
@@ -308,33 +309,35 @@ struct WideAxis {
     __m512i c, inc, incLessTop, mask, last;
     template <class A>
     SPAN_WIDE_TARGET explicit WideAxis(A& a) {
-        uint32_t lane[17];
-        uint32_t p = 0;
+        const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        last = _mm512_set1_epi32(2 * a.size - 1);
         if constexpr (PowerOfTwo) {
-            for (uint32_t k = 0; k < 17; ++k) lane[k] = a.c + k * a.step;
+            c = _mm512_add_epi32(_mm512_set1_epi32(int32_t(a.c)),
+                                 _mm512_mullo_epi32(lane, _mm512_set1_epi32(int32_t(a.step))));
+            inc = _mm512_set1_epi32(int32_t(16 * a.step));
             mask = _mm512_set1_epi32(a.period);
         } else {
             a.Index(); // brings the running coordinate inside the period
-            p = uint32_t(a.period) << 16;
-            // The step taken modulo P, in [0, P).
+            const uint32_t p = uint32_t(a.period) << 16;
+            // The step taken modulo P, in [0, P), and its doublings: lane k adds those of the bits
+            // of k, wrapping after each.
             int64_t forward = int32_t(a.step);
             if (forward < 0 || forward >= int64_t(p)) {
                 forward %= int64_t(p);
                 if (forward < 0) forward += p;
             }
-            lane[0] = a.c;
-            for (int k = 1; k < 17; ++k) {
-                const uint32_t next = lane[k - 1] + uint32_t(forward); // below 2P < 2^32
-                lane[k] = next >= p ? next - p : next;
+            uint32_t step = uint32_t(forward);
+            const __m512i down = _mm512_set1_epi32(int32_t(p));
+            c = _mm512_set1_epi32(int32_t(a.c));
+            for (const __mmask16 bit : {__mmask16(0xAAAA), __mmask16(0xCCCC), __mmask16(0xF0F0),
+                                        __mmask16(0xFF00)}) {
+                c = _mm512_mask_add_epi32(c, bit, c, _mm512_set1_epi32(int32_t(step)));
+                c = _mm512_min_epu32(c, _mm512_sub_epi32(c, down));
+                step = 2 * step >= p ? 2 * step - p : 2 * step; // below 2P < 2^32
             }
+            inc = _mm512_set1_epi32(int32_t(step));
+            incLessTop = _mm512_set1_epi32(int32_t(step - p));
         }
-        // Lane 16 is where lane 0 goes next: the sixteen-pixel step, wrapped into [0, P).
-        uint32_t sixteen = lane[16] - lane[0];
-        if (!PowerOfTwo && lane[16] < lane[0]) sixteen += p;
-        inc = _mm512_set1_epi32(int32_t(sixteen));
-        incLessTop = _mm512_set1_epi32(int32_t(sixteen - p));
-        c = _mm512_loadu_si512(lane);
-        last = _mm512_set1_epi32(2 * a.size - 1);
     }
     SPAN_WIDE_TARGET __m512i Index() const {
         __m512i i;

@@ -3,7 +3,8 @@
 // run: a plain per-pixel copy loop over the same destination bytes (vs_copy = 1 means as fast as
 // copying pixel by pixel), memcpy of those bytes (vs_memcpy), and a bare point-sampling loop
 // (vs_point_sample). Every ratio compares best-of-several timings, so that a busy machine skews
-// both sides alike.
+// both sides alike. Formats 4, 8 and 10 are also measured with their wide (AVX-512) path switched
+// off, as processors without it draw them ("/narrow"); wide=1 says the wide path drew the span.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -222,8 +223,15 @@ std::function<void()> PointSampleOf(Scene& scene, int format, int length) {
     }
 }
 
-void BM_SpanFill(benchmark::State& state, int format, Variant variant) {
+// Switches the wide path for one benchmark and back on after it.
+struct WidePath {
+    explicit WidePath(bool on) { SetSpanFillWide(on); }
+    ~WidePath() { SetSpanFillWide(true); }
+};
+
+void BM_SpanFill(benchmark::State& state, int format, Variant variant, bool narrow) {
     const int length = int(state.range(0));
+    const WidePath path(!narrow);
     Scene scene(format, variant, length);
     const SpanFill fill = SpanFillTable[SpanFillIndex(variant.flags, format)];
     if (!SpanFillCanDraw(SpanFillIndex(variant.flags, format))) {
@@ -250,17 +258,22 @@ void BM_SpanFill(benchmark::State& state, int format, Variant variant) {
     state.counters["vs_copy"] = copyNs / fillNs;
     state.counters["vs_memcpy"] = memcpyNs / fillNs;
     state.counters["vs_point_sample"] = sampleNs / fillNs;
+    state.counters["wide"] = SpanFillDrawsWide(SpanFillIndex(variant.flags, format), &scene.rec);
 }
 
 int RegisterAll() {
     const int formats[] = {1, 2, 4, 5, 6, 8, 10, 11};
     for (int format : formats)
-        for (const Variant& v : Variants) {
-            const std::string name = "SpanFill/format" + std::to_string(format) + "/" + v.name;
-            benchmark::RegisterBenchmark(name.c_str(), BM_SpanFill, format, v)
-                ->Arg(8)
-                ->Arg(64)
-                ->Arg(512);
+        for (bool narrow : {false, true}) {
+            if (narrow && format != 4 && format != 8 && format != 10) continue;
+            for (const Variant& v : Variants) {
+                const std::string name = "SpanFill/format" + std::to_string(format) + "/" + v.name +
+                                         (narrow ? "/narrow" : "");
+                benchmark::RegisterBenchmark(name.c_str(), BM_SpanFill, format, v, narrow)
+                    ->Arg(8)
+                    ->Arg(64)
+                    ->Arg(512);
+            }
         }
     return 0;
 }
