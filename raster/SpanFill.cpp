@@ -34,8 +34,8 @@ int32_t FloorDiv(int32_t a, int32_t b) {
 
 #if SPAN_WIDE
 // Whether rows a to b start at start + (r - a) x stride, four rows per step; stride fits 32 bits.
-SPAN_WIDE_TARGET bool RowsStepEvenly(const uint8_t* const* rows, int64_t a, int64_t b, intptr_t start,
-                              intptr_t stride) {
+SPAN_WIDE_TARGET bool RowsStepEvenly(const uint8_t* const* rows, int64_t a, int64_t b,
+                                     intptr_t start, intptr_t stride) {
     static_assert(sizeof(intptr_t) == 8);
     const int64_t* at = reinterpret_cast<const int64_t*>(rows);
     __m256i expect = _mm256_add_epi64(_mm256_set1_epi64x(start),

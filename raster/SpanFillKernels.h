@@ -358,8 +358,6 @@ struct WideAxis {
             c = _mm512_min_epu32(_mm512_add_epi32(c, inc), _mm512_add_epi32(c, incLessTop));
         }
     }
-    // The coordinate of the first lane, for the pixel loop to go on from.
-    SPAN_WIDE_TARGET uint32_t First() const { return uint32_t(_mm_cvtsi128_si32(_mm512_castsi512_si128(c))); }
 };
 
 // The whole span, sixteen pixels at a time, the last group masked to the pixels left; hidden and
