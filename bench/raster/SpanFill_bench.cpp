@@ -76,9 +76,12 @@ struct Scene {
     std::vector<uint8_t> mapA, mapB;
     std::vector<uint32_t> map32;
     std::vector<uint32_t> inverse;
+    // The destination and, 6 KiB on, the copy references' source: one block, so that the two
+    // never sit a multiple of 4 KiB apart, where the copy's loads would wait on its stores. The
+    // destination starts one pixel past a 64-byte line, as a span from an odd column does.
     std::vector<uint32_t> destWords;
     std::vector<uint32_t> depthTest, depthWrite;
-    std::vector<uint8_t> copySource;
+    const uint8_t* copySource = nullptr;
     DibDc textureDc{TexSize, TexSize, 32};
     DibDc destDc{MaxSpan, 1, 16};
     SpanRecord rec{};
@@ -107,10 +110,12 @@ struct Scene {
         inverse.resize(4096);
         for (auto& e : inverse) e = rng();
         SpanInverseColorTable = inverse.data();
-        destWords.assign(MaxSpan + 16, 0);
+        destWords.assign(6144 / 4 + MaxSpan + 64, 0x5A5A5A5Au);
+        const uintptr_t line = (reinterpret_cast<uintptr_t>(destWords.data()) + 63) & ~uintptr_t(63);
+        uint8_t* const dest = reinterpret_cast<uint8_t*>(line + 4);
+        copySource = dest + 6144;
         depthTest.assign(MaxSpan + 16, 0);
         depthWrite.assign(MaxSpan + 16, 0);
-        copySource.assign(size_t(MaxSpan) * 4 + 64, 0x5A);
 
         rec.count = length;
         rec.shadeLevel = 9;
@@ -125,7 +130,7 @@ struct Scene {
         }
         rec.colorMapA = format == 2 || format == 4 ? static_cast<const void*>(map32.data()) : mapA.data();
         rec.colorMapB = format == 2 || format == 4 ? static_cast<const void*>(map32.data()) : mapB.data();
-        rec.dest = reinterpret_cast<uint8_t*>(destWords.data());
+        rec.dest = dest;
         rec.uMask = TexSize - 1;
         rec.width = TexSize;
         rec.vMask = TexSize - 1;
@@ -205,7 +210,7 @@ std::vector<double> BestNanosecondsPerCall(const std::vector<std::function<void(
 
 std::function<void()> PlainCopyOf(Scene& scene, int format, int length) {
     uint8_t* dst = scene.rec.dest;
-    const uint8_t* src = scene.copySource.data();
+    const uint8_t* src = scene.copySource;
     switch (DestBytes(format)) {
     case 1: return [=] { PlainPixelCopy<uint8_t>(dst, src, length); };
     case 2: return [=] { PlainPixelCopy<uint16_t>(dst, src, length); };
@@ -241,7 +246,7 @@ void BM_SpanFill(benchmark::State& state, int format, Variant variant, bool narr
     const size_t bytes = size_t(length) * DestBytes(format);
     const std::vector<double> ns = BestNanosecondsPerCall({
         PlainCopyOf(scene, format, length),
-        [&] { MemoryCopy(scene.rec.dest, scene.copySource.data(), bytes); },
+        [&] { MemoryCopy(scene.rec.dest, scene.copySource, bytes); },
         PointSampleOf(scene, format, length),
         [&] { fill(&scene.rec); },
     });
