@@ -67,10 +67,16 @@ struct Dest32From8 : ByteTexel {
     // The 256 colours stay in sixteen registers for the span, and each texel's colour is picked
     // from them by permutes: a second gather, or sixteen plain loads, cost more.
     struct Drawer {
-        __m512i table[16];
+        // Named one by one rather than as an array, so that they can live in registers.
+        __m512i c0, c1, c2, c3, c4, c5, c6, c7, c8, c9, c10, c11, c12, c13, c14, c15;
         uint32_t key;
-        SPAN_WIDE_TARGET explicit Drawer(const Dest32From8& px) : key(px.key) {
-            for (int j = 0; j < 16; ++j) table[j] = _mm512_loadu_si512(px.map + 16 * j);
+        SPAN_WIDE_TARGET explicit Drawer(const Dest32From8& px)
+            : c0(Row(px, 0)), c1(Row(px, 1)), c2(Row(px, 2)), c3(Row(px, 3)), c4(Row(px, 4)),
+              c5(Row(px, 5)), c6(Row(px, 6)), c7(Row(px, 7)), c8(Row(px, 8)), c9(Row(px, 9)),
+              c10(Row(px, 10)), c11(Row(px, 11)), c12(Row(px, 12)), c13(Row(px, 13)),
+              c14(Row(px, 14)), c15(Row(px, 15)), key(px.key) {}
+        SPAN_WIDE_TARGET static __m512i Row(const Dest32From8& px, int j) {
+            return _mm512_loadu_si512(px.map + 16 * j);
         }
         template <bool Key>
         SPAN_WIDE_TARGET __m512i Pixels16(const TexelWindow& w, __m512i col, __m512i row,
@@ -81,13 +87,13 @@ struct Dest32From8 : ByteTexel {
             const __mmask16 b5 = _mm512_test_epi32_mask(t, _mm512_set1_epi32(32));
             const __mmask16 b6 = _mm512_test_epi32_mask(t, _mm512_set1_epi32(64));
             const __mmask16 b7 = _mm512_test_epi32_mask(t, _mm512_set1_epi32(128));
-            __m512i quarter[4];
-            for (int j = 0; j < 4; ++j)
-                quarter[j] = _mm512_mask_blend_epi32(
-                    b5, _mm512_permutex2var_epi32(table[4 * j], t, table[4 * j + 1]),
-                    _mm512_permutex2var_epi32(table[4 * j + 2], t, table[4 * j + 3]));
-            return _mm512_mask_blend_epi32(b7, _mm512_mask_blend_epi32(b6, quarter[0], quarter[1]),
-                                           _mm512_mask_blend_epi32(b6, quarter[2], quarter[3]));
+            const auto pick = [&](__m512i a, __m512i b, __m512i c, __m512i d) SPAN_WIDE_TARGET {
+                return _mm512_mask_blend_epi32(b5, _mm512_permutex2var_epi32(a, t, b),
+                                               _mm512_permutex2var_epi32(c, t, d));
+            };
+            return _mm512_mask_blend_epi32(
+                b7, _mm512_mask_blend_epi32(b6, pick(c0, c1, c2, c3), pick(c4, c5, c6, c7)),
+                _mm512_mask_blend_epi32(b6, pick(c8, c9, c10, c11), pick(c12, c13, c14, c15)));
         }
     };
     SPAN_WIDE_TARGET Drawer Wide() const { return Drawer(*this); }
