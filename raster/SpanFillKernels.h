@@ -360,15 +360,11 @@ struct WideAxis {
     }
 };
 
-// The whole span, sixteen pixels at a time, the last group masked to the pixels left; hidden and
-// keyed pixels are not written.
-template <unsigned Flags, class Px>
-[[gnu::noinline]] SPAN_WIDE_TARGET void WideSpan(const SpanRecord* span, Px& px,
+// The whole span, sixteen pixels at a time from the pixel loop's axes u and v, the last group
+// masked to the pixels left; hidden and keyed pixels are not written.
+template <unsigned Flags, class Px, class U, class V>
+[[gnu::noinline]] SPAN_WIDE_TARGET void WideSpan(const SpanRecord* span, Px& px, U& u, V& v,
                                                  const TexelWindow& window) {
-    Axis<(Flags & SpanMirrorColumns) != 0, (Flags & SpanPowerOfTwo) != 0> u(
-        span->u, span->du, span->width, span->uMask);
-    Axis<(Flags & SpanMirrorRows) != 0, (Flags & SpanPowerOfTwo) != 0> v(
-        span->v, span->dv, span->height, span->vMask);
     WideAxis<(Flags & SpanMirrorColumns) != 0, (Flags & SpanPowerOfTwo) != 0> wu(u);
     WideAxis<(Flags & SpanMirrorRows) != 0, (Flags & SpanPowerOfTwo) != 0> wv(v);
     const uint32_t dz = uint32_t(span->dz);
@@ -447,7 +443,7 @@ template <class Px, unsigned Flags>
     if constexpr (WidePixels<Px>) {
         TexelWindow window;
         if (FindTexelWindow(span, Flags, Px::TexelBytes, window)) {
-            WideSpan<Flags>(span, px, window);
+            WideSpan<Flags>(span, px, u, v, window);
             return;
         }
     }
