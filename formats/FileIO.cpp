@@ -103,10 +103,7 @@ int WriteFileReplacing(const std::string& path, const void* data, size_t size, b
     return kFileOk;
 }
 
-ReplacingFileWriter::~ReplacingFileWriter()
-{
-    Abort();
-}
+ReplacingFileWriter::~ReplacingFileWriter() { Abort(); }
 
 int ReplacingFileWriter::Open(const std::string& path)
 {
@@ -146,7 +143,7 @@ bool WriteAll(int fd, const uint8_t* p, size_t size)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int ReplacingFileWriter::Flush()
 {

@@ -49,7 +49,8 @@ uint64_t MipRecordSize(uint32_t width, uint32_t height)
 bool IsValidMip(const std::string& path)
 {
     uint8_t header[kMipHeaderSize];
-    return ReadFileHead(path, header, sizeof header) == int64_t(sizeof header) && MipRuleHolds(header);
+    return ReadFileHead(path, header, sizeof header) == int64_t(sizeof header)
+        && MipRuleHolds(header);
 }
 
 int AverageBlockColor(const uint8_t* indices, int count, const uint8_t* palette, int fullbrights)
@@ -94,9 +95,10 @@ int AverageBlockColor(const uint8_t* indices, int count, const uint8_t* palette,
 }
 
 Bytes MakeMipTexture(uint8_t* pixels, uint32_t width, uint32_t height, const uint8_t* palette,
-                     const std::string& name, int fullbrights)
+    const std::string& name, int fullbrights)
 {
-    if (width == 0 || height == 0 || width % 8 || height % 8 || uint64_t(width) * height > (uint64_t(1) << 30))
+    if (width == 0 || height == 0 || width % 8 || height % 8
+        || uint64_t(width) * height > (uint64_t(1) << 30))
         return {};
     Bytes out(kMipHeaderSize);
     out.reserve(size_t(MipRecordSize(width, height)));

@@ -39,4 +39,4 @@ int AverageBlockColor(const uint8_t* indices, int count, const uint8_t* palette,
 // A complete record built from level 0 (width x height indices). Every 255 in `pixels` is set to
 // 0 first. Width and height must be positive multiples of 8, else the result is empty.
 Bytes MakeMipTexture(uint8_t* pixels, uint32_t width, uint32_t height, const uint8_t* palette,
-                     const std::string& name, int fullbrights = 32);
+    const std::string& name, int fullbrights = 32);

@@ -19,7 +19,8 @@ void PutPakEntry(Bytes& out, const std::string& name, uint32_t filepos, uint32_t
     PutBytes(out, rec, sizeof rec);
 }
 
-int PakDirectory::ParseDirectory(const uint8_t* header, const uint8_t* dir, uint64_t dirBytes, uint64_t fileSize)
+int PakDirectory::ParseDirectory(
+    const uint8_t* header, const uint8_t* dir, uint64_t dirBytes, uint64_t fileSize)
 {
     m_entries.clear();
     m_inside.clear();
@@ -119,7 +120,7 @@ bool IsSafeComponent(const std::string& c)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool IsSafeRelativeName(const std::string& name)
 {
@@ -138,6 +139,6 @@ bool IsSafeRelativeName(const std::string& name)
 
 bool IsPlainFileName(const std::string& name)
 {
-    return name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
-           IsSafeRelativeName(name);
+    return name.find('/') == std::string::npos && name.find('\\') == std::string::npos
+        && IsSafeRelativeName(name);
 }

@@ -16,7 +16,7 @@ struct PakHeader {
 };
 
 struct PakDirEntry {
-    std::string name;   // up to the first zero byte, at most 56 characters
+    std::string name; // up to the first zero byte, at most 56 characters
     uint32_t filepos = 0;
     uint32_t filelen = 0;
 };
@@ -34,7 +34,7 @@ enum PakResult {
 class PakDirectory {
 public:
     int Load(const std::string& path);
-    int Parse(const uint8_t* data, uint64_t size);   // a whole pack in memory
+    int Parse(const uint8_t* data, uint64_t size); // a whole pack in memory
 
     const std::vector<PakDirEntry>& Entries() const { return m_entries; }
     bool EntryInside(size_t index) const { return index < m_inside.size() && m_inside[index]; }
@@ -45,7 +45,8 @@ public:
     int FindNoCase(const std::string& name) const;
 
 private:
-    int ParseDirectory(const uint8_t* header, const uint8_t* dir, uint64_t dirBytes, uint64_t fileSize);
+    int ParseDirectory(
+        const uint8_t* header, const uint8_t* dir, uint64_t dirBytes, uint64_t fileSize);
 
     std::vector<PakDirEntry> m_entries;
     std::vector<bool> m_inside;

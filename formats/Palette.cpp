@@ -13,7 +13,8 @@ int FindNearestColor(int red, int green, int blue, int first, int last, const ui
     // Beyond a billion a channel no longer changes which entry is nearest in practice, and the
     // sums of squares stay inside 64 bits.
     constexpr int64_t kLimit = 1000000000;
-    int64_t r = std::clamp<int64_t>(red, -kLimit, kLimit), g = std::clamp<int64_t>(green, -kLimit, kLimit),
+    int64_t r = std::clamp<int64_t>(red, -kLimit, kLimit),
+            g = std::clamp<int64_t>(green, -kLimit, kLimit),
             b = std::clamp<int64_t>(blue, -kLimit, kLimit);
     int64_t limit = 2 * (r * r + g * g + b * b);
     first = std::max(first, 0);
@@ -67,15 +68,23 @@ PaletteBytes MakeFallback()
     // 32..223: twelve ramps of sixteen, each from a dark to a bright colour; the known anchors
     // are the ends of the first, second and seventh ramps.
     static const Rgb ramps[12][2] = {
-        {{8, 8, 12}, {188, 196, 220}},   {{32, 24, 20}, {216, 184, 140}}, {{20, 20, 8}, {204, 200, 120}},
-        {{8, 20, 8}, {140, 220, 140}},   {{24, 16, 8}, {236, 168, 96}},   {{16, 8, 20}, {200, 140, 212}},
-        {{24, 4, 4}, {252, 0, 0}},       {{4, 12, 24}, {120, 176, 244}},  {{28, 20, 4}, {252, 232, 64}},
-        {{12, 8, 4}, {168, 132, 100}},   {{8, 16, 20}, {124, 200, 212}},  {{20, 12, 12}, {220, 160, 152}},
+        {{8, 8, 12}, {188, 196, 220}},
+        {{32, 24, 20}, {216, 184, 140}},
+        {{20, 20, 8}, {204, 200, 120}},
+        {{8, 20, 8}, {140, 220, 140}},
+        {{24, 16, 8}, {236, 168, 96}},
+        {{16, 8, 20}, {200, 140, 212}},
+        {{24, 4, 4}, {252, 0, 0}},
+        {{4, 12, 24}, {120, 176, 244}},
+        {{28, 20, 4}, {252, 232, 64}},
+        {{12, 8, 4}, {168, 132, 100}},
+        {{8, 16, 20}, {124, 200, 212}},
+        {{20, 12, 12}, {220, 160, 152}},
     };
     for (int r = 0; r < 12; ++r)
         Ramp(p, 32 + 16 * r, 16, ramps[r][0], ramps[r][1]);
     // 224..255: further ramps and single colours through the known anchors.
-    Ramp(p, 224, 16, {36, 8, 44}, {100, 38, 116});   // ends at entry 239... then 240 below
+    Ramp(p, 224, 16, {36, 8, 44}, {100, 38, 116}); // ends at entry 239... then 240 below
     Ramp(p, 240, 10, {100, 38, 116}, {84, 160, 228});
     Set(p, 250, {88, 168, 232});
     Set(p, 251, {252, 252, 84});
@@ -95,7 +104,7 @@ std::filesystem::path FindNoCase(const std::filesystem::path& dir, const std::st
     return {};
 }
 
-}  // namespace
+} // namespace
 
 const PaletteBytes& FallbackGamePalette()
 {
@@ -137,8 +146,8 @@ int FindGamePalette(const std::string& gameDir, PaletteBytes& palette)
             continue;
         int index = dir.FindNoCase("gfx/palette.lmp");
         Bytes data;
-        if (index >= 0 && dir.ReadEntry(pak.string(), size_t(index), data) == kPakOk &&
-            data.size() >= kPaletteBytes) {
+        if (index >= 0 && dir.ReadEntry(pak.string(), size_t(index), data) == kPakOk
+            && data.size() >= kPaletteBytes) {
             std::copy(data.begin(), data.begin() + kPaletteBytes, palette.begin());
             return kFileOk;
         }

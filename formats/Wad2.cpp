@@ -99,7 +99,8 @@ int Wad2File::Parse(Bytes data)
 
 bool Wad2File::LumpInside(size_t index) const
 {
-    return index < m_lumps.size() && RangeInside(m_lumps[index].filepos, m_lumps[index].disksize, m_data.size());
+    return index < m_lumps.size()
+        && RangeInside(m_lumps[index].filepos, m_lumps[index].disksize, m_data.size());
 }
 
 const uint8_t* Wad2File::LumpData(size_t index) const
@@ -159,7 +160,8 @@ WadEntryInfo RecognizeWadEntry(const WadLumpInfo& lump, const uint8_t* fileData,
     case TYP_MIPTEX:
         if (n >= kMipHeaderSize && MipRuleHolds(data)) {
             MipTexHeader h = MipTexHeader::Parse(data);
-            if (h.width > INT32_MAX || h.height > INT32_MAX || !RangeInside(h.offsets[0], h.LevelSize(0), n))
+            if (h.width > INT32_MAX || h.height > INT32_MAX
+                || !RangeInside(h.offsets[0], h.LevelSize(0), n))
                 break;
             info.kind = "MIP Texture";
             info.width = int(h.width);

@@ -48,7 +48,10 @@ enum WadResult {
 // Collects records and data into a new archive image, refusing one beyond 32-bit offsets.
 class WadImage {
 public:
-    explicit WadImage(size_t expected = 0) : m_image(kWadHeaderSize, 0) { m_image.reserve(expected); }
+    explicit WadImage(size_t expected = 0) : m_image(kWadHeaderSize, 0)
+    {
+        m_image.reserve(expected);
+    }
     // Appends the data and its record (at the data's position); false when it would not fit.
     bool Add(WadLumpInfo lump, const uint8_t* data, size_t size);
     // The whole file: header, data, directory. The image is left empty.
@@ -74,7 +77,7 @@ public:
     bool Truncated() const { return m_truncated; }
     const std::vector<WadLumpInfo>& Lumps() const { return m_lumps; }
     bool LumpInside(size_t index) const;
-    const uint8_t* LumpData(size_t index) const;   // null when outside the file
+    const uint8_t* LumpData(size_t index) const; // null when outside the file
     // First record whose name equals `name` exactly, or -1.
     int FindExact(const std::string& name) const;
     // Whether record `index` repeats the lower-cased name of an earlier record.

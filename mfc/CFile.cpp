@@ -18,10 +18,7 @@ CFile::CFile(const char* path, UINT openFlags)
         throw error;
 }
 
-CFile::~CFile()
-{
-    Abort();
-}
+CFile::~CFile() { Abort(); }
 
 BOOL CFile::Open(const char* path, UINT openFlags, CFileException* error)
 {
@@ -34,9 +31,15 @@ BOOL CFile::Open(const char* path, UINT openFlags, CFileException* error)
     }
     int flags = O_CLOEXEC;
     switch (openFlags & 3) {
-    case modeWrite: flags |= O_WRONLY; break;
-    case modeReadWrite: flags |= O_RDWR; break;
-    default: flags |= O_RDONLY; break;
+    case modeWrite:
+        flags |= O_WRONLY;
+        break;
+    case modeReadWrite:
+        flags |= O_RDWR;
+        break;
+    default:
+        flags |= O_RDONLY;
+        break;
     }
     if (openFlags & modeCreate) {
         flags |= O_CREAT;
@@ -204,7 +207,8 @@ CString CFile::ResolvePath(const char* path)
     bool matching = true;
     while (start <= p.size()) {
         size_t slash = p.find('/', start);
-        std::string part = p.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        std::string part
+            = p.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         if (!part.empty()) {
             std::string candidate = out + part;
             if (matching && ::lstat(candidate.c_str(), &st) != 0) {

@@ -5,15 +5,9 @@
 #include <cstring>
 #include <limits>
 
-CMemFile::CMemFile(BYTE* buffer, UINT size, UINT growBytes)
-{
-    Attach(buffer, size, growBytes);
-}
+CMemFile::CMemFile(BYTE* buffer, UINT size, UINT growBytes) { Attach(buffer, size, growBytes); }
 
-CMemFile::~CMemFile()
-{
-    Close();
-}
+CMemFile::~CMemFile() { Close(); }
 
 BOOL CMemFile::Open(const char*, UINT, CFileException* error)
 {

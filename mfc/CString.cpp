@@ -37,10 +37,7 @@ CString CString::Right(int count) const
     return CString(m_text.substr(m_text.size() - size_t(count)));
 }
 
-CString CString::Mid(int first) const
-{
-    return Mid(first, GetLength());
-}
+CString CString::Mid(int first) const { return Mid(first, GetLength()); }
 
 CString CString::Mid(int first, int count) const
 {
@@ -90,7 +87,8 @@ int CString::Replace(const char* old, const char* with)
     std::string repl = with ? with : "";
     size_t oldLen = std::strlen(old);
     int count = 0;
-    for (size_t at = m_text.find(old); at != std::string::npos; at = m_text.find(old, at + repl.size())) {
+    for (size_t at = m_text.find(old); at != std::string::npos;
+         at = m_text.find(old, at + repl.size())) {
         m_text.replace(at, oldLen, repl);
         ++count;
     }

@@ -37,7 +37,8 @@ bool Terminated(const uint8_t* bytes, uint32_t from, uint32_t length)
 
 } // namespace
 
-Attribute::Attribute(int32_t type, const void* name, uint32_t nameLength, const void* data, uint32_t dataLength)
+Attribute::Attribute(
+    int32_t type, const void* name, uint32_t nameLength, const void* data, uint32_t dataLength)
 {
     const bool hasName = name != nullptr && nameLength > 0;
     const bool hasData = data != nullptr && dataLength > 0;
@@ -122,8 +123,8 @@ int Attribute::GetUrl(const char** url) const
 int Attribute::GetSound(const uint8_t** payload) const
 {
     *payload = nullptr;
-    if (!IsValid() || (type_ != kAttributeWave && type_ != kAttributeSound) ||
-        !Terminated(data_, kSoundPathOffset, dataLength_))
+    if (!IsValid() || (type_ != kAttributeWave && type_ != kAttributeSound)
+        || !Terminated(data_, kSoundPathOffset, dataLength_))
         return 0;
     *payload = data_;
     return 1;

@@ -21,7 +21,8 @@ class Attribute {
 public:
     // An invalid (empty) record when the type is 0, neither name nor data is given, or the
     // buffers cannot be had.
-    Attribute(int32_t type, const void* name, uint32_t nameLength, const void* data, uint32_t dataLength);
+    Attribute(
+        int32_t type, const void* name, uint32_t nameLength, const void* data, uint32_t dataLength);
     virtual ~Attribute();
     Attribute(const Attribute&) = delete;
     Attribute& operator=(const Attribute&) = delete;

@@ -39,10 +39,7 @@ int64_t BytesLeft(ChunkStream* stream)
 }
 
 // A read that stopped at the end of the data is a cut-off body.
-int Checked(int r)
-{
-    return r > 0 ? -1 : r;
-}
+int Checked(int r) { return r > 0 ? -1 : r; }
 
 } // namespace
 
@@ -73,8 +70,8 @@ AttributeList::AttributeList(const AttributeList& source)
         const uint8_t* n = nullptr;
         const uint8_t* d = nullptr;
         uint32_t nl = 0, dl = 0;
-        if (source.Item(i, &record) == 0 || record->GetType(&type) == 0 || record->GetName(&n, &nl) == 0 ||
-            record->GetData(&d, &dl) == 0)
+        if (source.Item(i, &record) == 0 || record->GetType(&type) == 0
+            || record->GetName(&n, &nl) == 0 || record->GetData(&d, &dl) == 0)
             continue;
         if (Add(type, n, nl, d, dl) == 0) {
             for (int32_t k = 0; k < records_->GetCount(); k++) {
@@ -102,10 +99,7 @@ AttributeList::~AttributeList()
     delete[] name_;
 }
 
-int AttributeList::IsValid() const
-{
-    return name_ != nullptr && records_ != nullptr ? 1 : 0;
-}
+int AttributeList::IsValid() const { return name_ != nullptr && records_ != nullptr ? 1 : 0; }
 
 int AttributeList::Count(int32_t* count) const
 {
@@ -154,7 +148,8 @@ int AttributeList::IndexOf(const Attribute* record) const
     return -1;
 }
 
-int AttributeList::Add(int32_t type, const void* name, uint32_t nameLength, const void* data, uint32_t dataLength)
+int AttributeList::Add(
+    int32_t type, const void* name, uint32_t nameLength, const void* data, uint32_t dataLength)
 {
     const bool hasName = name != nullptr && nameLength > 0;
     const bool hasData = data != nullptr && dataLength > 0;
@@ -251,8 +246,8 @@ int AttributeList::Read(ChunkStream* stream)
     for (uint32_t i = 0; i < count; i++) {
         int32_t type = 0;
         uint32_t recordNameLength = 0, dataLength = 0;
-        if ((r = Checked(stream->TransferValue(&type, kValueInt32))) < 0 ||
-            (r = Checked(stream->TransferValue(&recordNameLength, kValueInt32))) < 0)
+        if ((r = Checked(stream->TransferValue(&type, kValueInt32))) < 0
+            || (r = Checked(stream->TransferValue(&recordNameLength, kValueInt32))) < 0)
             return r;
         // Lengths come from the file: nothing is allocated beyond what the body still holds.
         if (recordNameLength > BytesLeft(stream))
@@ -279,7 +274,8 @@ int AttributeList::Read(ChunkStream* stream)
             delete[] data;
             return r;
         }
-        Attribute* record = new (std::nothrow) Attribute(type, recordName, recordNameLength, data, dataLength);
+        Attribute* record
+            = new (std::nothrow) Attribute(type, recordName, recordNameLength, data, dataLength);
         delete[] recordName;
         delete[] data;
         if (record == nullptr)
@@ -306,8 +302,8 @@ int AttributeList::GetTextLabel(char* buffer, uint32_t capacity) const
     Attribute* record = nullptr;
     const uint8_t* name = nullptr;
     uint32_t length = 0;
-    if (buffer == nullptr || capacity == 0 || FindByType(kAttributeText, &record) == 0 ||
-        record->GetName(&name, &length) == 0 || length == 0)
+    if (buffer == nullptr || capacity == 0 || FindByType(kAttributeText, &record) == 0
+        || record->GetName(&name, &length) == 0 || length == 0)
         return 0;
     uint32_t n = length < capacity - 1 ? length : capacity - 1;
     std::memcpy(buffer, name, n);

@@ -26,7 +26,8 @@ public:
     int FindByType(int32_t type, Attribute** record) const;
     const char* GetListName() const { return name_; }
 
-    int Add(int32_t type, const void* name, uint32_t nameLength, const void* data, uint32_t dataLength);
+    int Add(
+        int32_t type, const void* name, uint32_t nameLength, const void* data, uint32_t dataLength);
     int SetName(Attribute* record, const void* bytes, uint32_t length);
     int SetData(Attribute* record, const void* bytes, uint32_t length);
     int Remove(Attribute** record);

@@ -95,8 +95,9 @@ void EntityRecord::Copy(EntityRecord* destination, const EntityRecord& source)
     *destination = source;
     // A stored text may come without its terminator; every reader of a copy gets one.
     for (char* text : {destination->imported_classname, destination->map, destination->message,
-             destination->netname, destination->target, destination->targetname, destination->killtarget,
-             destination->midi, destination->wad, destination->strings_file})
+             destination->netname, destination->target, destination->targetname,
+             destination->killtarget, destination->midi, destination->wad,
+             destination->strings_file})
         text[kTextSize - 1] = 0;
 }
 

@@ -16,10 +16,7 @@
 
 // ---- Counts and face numbers ----
 
-int32_t ModelObject::OutlineCount() const
-{
-    return outline != nullptr ? outline->GetCount() : 0;
-}
+int32_t ModelObject::OutlineCount() const { return outline != nullptr ? outline->GetCount() : 0; }
 
 FixedPoint2 ModelObject::OutlinePoint(int32_t i) const
 {
@@ -29,15 +26,9 @@ FixedPoint2 ModelObject::OutlinePoint(int32_t i) const
     return p;
 }
 
-int32_t ModelObject::CountSlices() const
-{
-    return slices != nullptr ? slices->GetCount() : 0;
-}
+int32_t ModelObject::CountSlices() const { return slices != nullptr ? slices->GetCount() : 0; }
 
-SlicePlane* ModelObject::GetSlice(int32_t index) const
-{
-    return PtrAt<SlicePlane>(slices, index);
-}
+SlicePlane* ModelObject::GetSlice(int32_t index) const { return PtrAt<SlicePlane>(slices, index); }
 
 int32_t ModelObject::CountSurfaces() const
 {
@@ -105,10 +96,7 @@ int32_t ModelObject::CountRings() const
     }
 }
 
-int32_t ModelObject::CountSideSurfaces() const
-{
-    return OutlineCount() * CountRings();
-}
+int32_t ModelObject::CountSideSurfaces() const { return OutlineCount() * CountRings(); }
 
 int32_t ModelObject::EndCapSurfaceIndex(int end) const
 {
@@ -190,15 +178,9 @@ FixedPoint3 ModelObject::SurfaceNormal(int32_t face) const
 
 // ---- Shape queries ----
 
-bool ModelObject::IsExtrusionType3() const
-{
-    return kind == kKindExtrusion && extrusionType == 3;
-}
+bool ModelObject::IsExtrusionType3() const { return kind == kKindExtrusion && extrusionType == 3; }
 
-bool ModelObject::IsPrismStyle() const
-{
-    return kind == kKindExtrusion && sweepStyle == 1;
-}
+bool ModelObject::IsPrismStyle() const { return kind == kKindExtrusion && sweepStyle == 1; }
 
 bool ModelObject::IsSweepStyle2or3() const
 {
@@ -233,7 +215,8 @@ bool ModelObject::IsValid() const
     case kKindPolyhedron:
         return meshVertices != nullptr && meshFaces != nullptr;
     case kKindExtrusion:
-        return extrusionAxis >= 1 && extrusionAxis <= 3 && sweepStyle >= 1 && sweepStyle <= 5 && OutlineCount() > 2;
+        return extrusionAxis >= 1 && extrusionAxis <= 3 && sweepStyle >= 1 && sweepStyle <= 5
+            && OutlineCount() > 2;
     default:
         return false;
     }
@@ -255,7 +238,8 @@ void ModelObject::BuildGeometry()
         break;
     case kKindExtrusion: {
         // Vertex indexes are 16-bit: a shape that would need more corners is not built.
-        if (OutlineCount() < 3 || CountRings() < 1 || int64_t(OutlineCount()) * (CountRings() + 1) + 2 > 0xFFFF) {
+        if (OutlineCount() < 3 || CountRings() < 1
+            || int64_t(OutlineCount()) * (CountRings() + 1) + 2 > 0xFFFF) {
             localVertices->SetCount(0);
             break;
         }
@@ -305,8 +289,10 @@ void ModelObject::BuildPrismVertices(ExtrusionShape* shape)
     int32_t bottomStart = bottomFirst ? 0 : n, topStart = bottomFirst ? n : 0;
     for (int32_t i = 0; i < n; i++) {
         FixedPoint2 p = OutlinePoint(i);
-        FixedPoint3 b = MapToExtrusionAxis(FixAdd(p.x, endOffsets[0]), FixAdd(p.y, endOffsets[1]), bottomHeight);
-        FixedPoint3 t = MapToExtrusionAxis(FixAdd(p.x, endOffsets[2]), FixAdd(p.y, endOffsets[3]), topHeight);
+        FixedPoint3 b = MapToExtrusionAxis(
+            FixAdd(p.x, endOffsets[0]), FixAdd(p.y, endOffsets[1]), bottomHeight);
+        FixedPoint3 t
+            = MapToExtrusionAxis(FixAdd(p.x, endOffsets[2]), FixAdd(p.y, endOffsets[3]), topHeight);
         localVertices->SetItem(bottomStart + i, &b);
         localVertices->SetItem(topStart + i, &t);
     }
@@ -322,8 +308,10 @@ void ModelObject::BuildSweepVertices(ExtrusionShape* shape)
     const bool finishSwept = both || !up;
     const Fixed H1 = up ? bottomHeight : topHeight;
     const Fixed H2 = up ? topHeight : bottomHeight;
-    const FixedPoint2 O1 = up ? FixedPoint2{endOffsets[0], endOffsets[1]} : FixedPoint2{endOffsets[2], endOffsets[3]};
-    const FixedPoint2 O2 = up ? FixedPoint2{endOffsets[2], endOffsets[3]} : FixedPoint2{endOffsets[0], endOffsets[1]};
+    const FixedPoint2 O1 = up ? FixedPoint2{endOffsets[0], endOffsets[1]}
+                              : FixedPoint2{endOffsets[2], endOffsets[3]};
+    const FixedPoint2 O2 = up ? FixedPoint2{endOffsets[2], endOffsets[3]}
+                              : FixedPoint2{endOffsets[0], endOffsets[1]};
 
     shape->ringPoints = n;
     shape->bands = both ? 2 * S - 2 : S - 1;
@@ -380,11 +368,13 @@ void ModelObject::BuildSweepVertices(ExtrusionShape* shape)
     }
 }
 
-void ModelObject::BuildRingVertices(int32_t first, Fixed offsetX, Fixed offsetY, Fixed height, Fixed scale)
+void ModelObject::BuildRingVertices(
+    int32_t first, Fixed offsetX, Fixed offsetY, Fixed height, Fixed scale)
 {
     for (int32_t i = 0; i < OutlineCount(); i++) {
         FixedPoint2 p = OutlinePoint(i);
-        FixedPoint3 v = MapToExtrusionAxis(FixAdd(FixMul(p.x, scale), offsetX), FixAdd(FixMul(p.y, scale), offsetY), height);
+        FixedPoint3 v = MapToExtrusionAxis(
+            FixAdd(FixMul(p.x, scale), offsetX), FixAdd(FixMul(p.y, scale), offsetY), height);
         localVertices->SetItem(first + i, &v);
     }
 }

@@ -19,8 +19,9 @@
 #include "platform/Services.h"
 #include "platform/Transform.h"
 
-DynArray* (*ComputeSurfaceTextureCoordsHook)(const SurfaceRender* record, int side, TextureEntry* texture,
-    double unitScale, bool withPlacement) = nullptr;
+DynArray* (*ComputeSurfaceTextureCoordsHook)(const SurfaceRender* record, int side,
+    TextureEntry* texture, double unitScale, bool withPlacement)
+    = nullptr;
 
 namespace {
 
@@ -143,15 +144,9 @@ void ModelObject::Destroy()
     delete this;
 }
 
-SlicePlane* ModelObject::NewSlice()
-{
-    return new (std::nothrow) SlicePlane();
-}
+SlicePlane* ModelObject::NewSlice() { return new (std::nothrow) SlicePlane(); }
 
-Surface* ModelObject::NewSurface()
-{
-    return new (std::nothrow) Surface();
-}
+Surface* ModelObject::NewSurface() { return new (std::nothrow) Surface(); }
 
 // ---- Kind changes ----
 
@@ -186,7 +181,8 @@ void ModelObject::MakePolyhedron(DynArray* vertices, DynArray* faces)
     Rebuild();
 }
 
-void ModelObject::MakeExtrusion(int axis, int style, const DynArray* outlinePoints, Fixed bottom, Fixed top)
+void ModelObject::MakeExtrusion(
+    int axis, int style, const DynArray* outlinePoints, Fixed bottom, Fixed top)
 {
     kind = kKindExtrusion;
     extrusionType = 1;
@@ -208,10 +204,7 @@ void ModelObject::MakeExtrusion(int axis, int style, const DynArray* outlinePoin
 
 // ---- Tree ----
 
-int32_t ModelObject::CountMembers() const
-{
-    return members != nullptr ? members->GetCount() : 0;
-}
+int32_t ModelObject::CountMembers() const { return members != nullptr ? members->GetCount() : 0; }
 
 ModelObject* ModelObject::GetMember(int32_t index) const
 {
@@ -452,7 +445,8 @@ void ModelObject::ScaleBy(Fixed factor)
     }
     if (kind == kKindExtrusion || kind == kKindPolyhedron || kind == kKindGroup) {
         FixedPoint3 t = localTransform->GetTranslation();
-        localTransform->SetTranslation({FixMul(t.x, factor), FixMul(t.y, factor), FixMul(t.z, factor)});
+        localTransform->SetTranslation(
+            {FixMul(t.x, factor), FixMul(t.y, factor), FixMul(t.z, factor)});
     }
     Rebuild();
     for (int32_t i = 0; i < CountMembers(); i++)
@@ -484,10 +478,7 @@ ModelColor ModelObject::GetColor(int side) const
     return side != 0 ? outsideColor : insideColor;
 }
 
-uint16_t ModelObject::GetOpacity() const
-{
-    return IsSpecial() ? 0 : opacity;
-}
+uint16_t ModelObject::GetOpacity() const { return IsSpecial() ? 0 : opacity; }
 
 void ModelObject::SetShading(uint8_t value, int side)
 {
@@ -624,15 +615,9 @@ LightList* ModelObject::GetOrCreateLights()
 
 // ---- Name, data, anchor, attributes ----
 
-void ModelObject::SetName(const void* bytes, int32_t length)
-{
-    SetBytes(name, bytes, length, 16);
-}
+void ModelObject::SetName(const void* bytes, int32_t length) { SetBytes(name, bytes, length, 16); }
 
-void ModelObject::SetData(const void* bytes, int32_t length)
-{
-    SetBytes(data, bytes, length, 16);
-}
+void ModelObject::SetData(const void* bytes, int32_t length) { SetBytes(data, bytes, length, 16); }
 
 bool ModelObject::HasAttributes() const
 {
@@ -671,7 +656,8 @@ DynArray* ModelObject::GetAnchor()
     DestroyList(anchorCache);
     Attribute* record = nullptr;
     const char* url = nullptr;
-    if (!HasAttributes() || attributes->FindByType(kAttributeUrl, &record) == 0 || record->GetUrl(&url) == 0)
+    if (!HasAttributes() || attributes->FindByType(kAttributeUrl, &record) == 0
+        || record->GetUrl(&url) == 0)
         return nullptr;
     SetBytes(anchorCache, url, int32_t(std::strlen(url)), 4);
     return anchorCache;
@@ -737,7 +723,8 @@ void ModelObject::UnlinkSurfaces(int32_t face, ModelObject* other, int32_t other
 {
     if (IsSpecial() || surfaces == nullptr)
         return;
-    Surface* otherSurface = other != nullptr && otherFace >= 0 ? other->FindSurface(otherFace) : nullptr;
+    Surface* otherSurface
+        = other != nullptr && otherFace >= 0 ? other->FindSurface(otherFace) : nullptr;
     if (face >= 0) {
         if (Surface* s = FindSurface(face))
             s->Unlink(other, otherSurface, relation);
@@ -1006,7 +993,8 @@ void ModelObject::ReprojectObjectTextures()
             bool withPlacement = surface != nullptr && texture->mappingMode != 0;
             if (ComputeSurfaceTextureCoordsHook == nullptr)
                 continue;
-            DynArray* coords = ComputeSurfaceTextureCoordsHook(record, side, texture, unitScale, withPlacement);
+            DynArray* coords
+                = ComputeSurfaceTextureCoordsHook(record, side, texture, unitScale, withPlacement);
             // The record's mapping lists come with the walk view's side of the record.
             if (coords != nullptr)
                 coords->Destroy();
@@ -1018,10 +1006,12 @@ int ModelObject::TransferTextures(ChunkStream* stream)
 {
     if (stream == nullptr)
         return -1;
-    const int32_t tagInside = MakeTag("TXID"), tagOutside = MakeTag("TXOD"), tagEnd = MakeTag("TATR");
+    const int32_t tagInside = MakeTag("TXID"), tagOutside = MakeTag("TXOD"),
+                  tagEnd = MakeTag("TATR");
     if (stream->IsWriting() == 1) {
         int r = 0;
-        for (auto [tag, texture] : {std::pair{tagInside, insideTexture}, std::pair{tagOutside, outsideTexture}}) {
+        for (auto [tag, texture] :
+            {std::pair{tagInside, insideTexture}, std::pair{tagOutside, outsideTexture}}) {
             if (texture == nullptr || r != 0)
                 continue;
             if (TextureIndexForEntryHook == nullptr)
@@ -1047,7 +1037,9 @@ int ModelObject::TransferTextures(ChunkStream* stream)
             int32_t index = 0;
             r = stream->TransferValue(&index, kValueInt32);
             if (r == 0) {
-                TextureEntry* entry = TextureEntryForIndexHook != nullptr ? TextureEntryForIndexHook(index) : nullptr;
+                TextureEntry* entry = TextureEntryForIndexHook != nullptr
+                    ? TextureEntryForIndexHook(index)
+                    : nullptr;
                 AssignTexture(entry, tag == tagInside ? 0 : 2);
             } else if (r > 0) {
                 r = -1;

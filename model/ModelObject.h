@@ -269,5 +269,5 @@ private:
 
 // Texture-coordinate service of the walk view: a new list of texture coordinates for a polygon
 // side, or null. Installed by the walk view; while it is null no coordinates are made.
-extern DynArray* (*ComputeSurfaceTextureCoordsHook)(const SurfaceRender* record, int side, TextureEntry* texture,
-    double unitScale, bool withPlacement);
+extern DynArray* (*ComputeSurfaceTextureCoordsHook)(const SurfaceRender* record, int side,
+    TextureEntry* texture, double unitScale, bool withPlacement);

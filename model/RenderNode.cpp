@@ -16,10 +16,7 @@ struct Vec {
     double x, y, z;
 };
 
-Vec ToVec(const FixedPoint3& p)
-{
-    return {p.x / 65536.0, p.y / 65536.0, p.z / 65536.0};
-}
+Vec ToVec(const FixedPoint3& p) { return {p.x / 65536.0, p.y / 65536.0, p.z / 65536.0}; }
 
 FixedPoint3 PointAt(const DynArray* list, int32_t i)
 {
@@ -57,10 +54,7 @@ void SetNormal(SurfaceRender* record, const DynArray* vertices)
     record->normal[2] = int16_t(std::lround(n.z / length * 256.0));
 }
 
-int16_t WholeUnits(int64_t v)
-{
-    return int16_t(std::clamp<int64_t>(v, -32768, 32767));
-}
+int16_t WholeUnits(int64_t v) { return int16_t(std::clamp<int64_t>(v, -32768, 32767)); }
 
 } // namespace
 
@@ -73,7 +67,8 @@ RenderNode::~RenderNode()
     }
 }
 
-SurfaceRender* RenderNode::AddPolygon(const uint16_t* indices, int32_t count, int32_t face, Surface* surface)
+SurfaceRender* RenderNode::AddPolygon(
+    const uint16_t* indices, int32_t count, int32_t face, Surface* surface)
 {
     SurfaceRender* record = new SurfaceRender();
     record->indices.assign(indices, indices + count);
@@ -119,7 +114,8 @@ void RenderNode::CutBySlice(const SlicePlane& plane, int32_t capFace)
         double va = double(value(a)), vb = double(value(b));
         double t = va / (va - vb);
         FixedPoint3 p = {Fixed(std::llround(pa.x + t * (double(pb.x) - pa.x))),
-            Fixed(std::llround(pa.y + t * (double(pb.y) - pa.y))), Fixed(std::llround(pa.z + t * (double(pb.z) - pa.z)))};
+            Fixed(std::llround(pa.y + t * (double(pb.y) - pa.y))),
+            Fixed(std::llround(pa.z + t * (double(pb.z) - pa.z)))};
         int32_t index = vertices->Append(&p);
         if (index < 0)
             return -1;
@@ -156,10 +152,10 @@ void RenderNode::CutBySlice(const SlicePlane& plane, int32_t capFace)
     if (nl <= 0.0)
         return;
     n = {n.x / nl, n.y / nl, n.z / nl};
-    Vec u = std::fabs(n.x) < 0.9 ? Vec{0, -n.z, n.y} : Vec{-n.z, 0, n.x};  // u = axis × n
+    Vec u = std::fabs(n.x) < 0.9 ? Vec{0, -n.z, n.y} : Vec{-n.z, 0, n.x}; // u = axis × n
     double ul = std::sqrt(u.x * u.x + u.y * u.y + u.z * u.z);
     u = {u.x / ul, u.y / ul, u.z / ul};
-    Vec v = {n.y * u.z - n.z * u.y, n.z * u.x - n.x * u.z, n.x * u.y - n.y * u.x};  // n × u
+    Vec v = {n.y * u.z - n.z * u.y, n.z * u.x - n.x * u.z, n.x * u.y - n.y * u.x}; // n × u
     Vec centre = {0, 0, 0};
     for (uint16_t i : onPlane) {
         Vec p = ToVec(PointAt(vertices, i));
@@ -171,13 +167,16 @@ void RenderNode::CutBySlice(const SlicePlane& plane, int32_t capFace)
     for (uint16_t i : onPlane) {
         Vec p = ToVec(PointAt(vertices, i));
         Vec d = {p.x - centre.x, p.y - centre.y, p.z - centre.z};
-        around.push_back({std::atan2(d.x * v.x + d.y * v.y + d.z * v.z, d.x * u.x + d.y * u.y + d.z * u.z), i});
+        around.push_back(
+            {std::atan2(d.x * v.x + d.y * v.y + d.z * v.z, d.x * u.x + d.y * u.y + d.z * u.z), i});
     }
-    std::sort(around.begin(), around.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+    std::sort(around.begin(), around.end(),
+        [](const auto& x, const auto& y) { return x.first > y.first; });
     std::vector<uint16_t> cap;
     for (auto& [angle, i] : around)
         cap.push_back(i);
-    AddPolygon(cap.data(), int32_t(cap.size()), capFace, owner_ != nullptr ? owner_->FindSurface(capFace) : nullptr);
+    AddPolygon(cap.data(), int32_t(cap.size()), capFace,
+        owner_ != nullptr ? owner_->FindSurface(capFace) : nullptr);
 }
 
 void RenderNode::DropEmptyPolygons()
@@ -198,7 +197,9 @@ void RenderNode::DropEmptyPolygons()
 void RenderNode::ComputeBounds(int mode)
 {
     int16_t b[6] = {32767, 32767, 32767, -32768, -32768, -32768};
-    const DynArray* list = owner_ == nullptr ? nullptr : mode == kBoundsWorld ? owner_->worldVertices : owner_->localVertices;
+    const DynArray* list = owner_ == nullptr ? nullptr
+        : mode == kBoundsWorld               ? owner_->worldVertices
+                                             : owner_->localVertices;
     if (list != nullptr) {
         for (const SurfaceRender* p : polygons_) {
             for (uint16_t i : p->indices) {
@@ -207,8 +208,8 @@ void RenderNode::ComputeBounds(int mode)
                 FixedPoint3 v = PointAt(list, i);
                 const Fixed c[3] = {v.x, v.y, v.z};
                 for (int a = 0; a < 3; a++) {
-                    int16_t low = WholeUnits(c[a] >> 16);                          // floor
-                    int16_t high = WholeUnits((int64_t(c[a]) + 0xFFFF) >> 16);     // ceiling
+                    int16_t low = WholeUnits(c[a] >> 16); // floor
+                    int16_t high = WholeUnits((int64_t(c[a]) + 0xFFFF) >> 16); // ceiling
                     b[a] = std::min(b[a], low);
                     b[a + 3] = std::max(b[a + 3], high);
                 }

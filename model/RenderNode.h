@@ -36,7 +36,8 @@ public:
 
     // A polygon of the owner's local vertices, clockwise seen from outside, as the given face;
     // its outward normal is taken from them.
-    SurfaceRender* AddPolygon(const uint16_t* indices, int32_t count, int32_t face, Surface* surface);
+    SurfaceRender* AddPolygon(
+        const uint16_t* indices, int32_t count, int32_t face, Surface* surface);
     int32_t CountPolygons() const { return int32_t(polygons_.size()); }
     SurfaceRender* GetPolygon(int32_t index) const;
     SurfaceRender* FindSurfaceRender(int32_t face) const;

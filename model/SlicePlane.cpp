@@ -30,10 +30,7 @@ void SlicePlane::GetPlane(Fixed* oa, Fixed* ob, Fixed* oc, Fixed* od) const
     *od = d;
 }
 
-FixedPoint3 SlicePlane::GetNormal() const
-{
-    return {FixNegate(a), FixNegate(b), FixNegate(c)};
-}
+FixedPoint3 SlicePlane::GetNormal() const { return {FixNegate(a), FixNegate(b), FixNegate(c)}; }
 
 void SlicePlane::Scale(Fixed s)
 {

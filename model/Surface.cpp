@@ -42,7 +42,8 @@ void Surface::Link(ModelObject* other, Surface* otherSurface)
 
 void Surface::DropLinkTo(const Surface* other)
 {
-    links_.erase(std::remove_if(links_.begin(), links_.end(), [other](const Link_& l) { return l.surface == other; }),
+    links_.erase(std::remove_if(links_.begin(), links_.end(),
+                     [other](const Link_& l) { return l.surface == other; }),
         links_.end());
 }
 
@@ -50,8 +51,9 @@ void Surface::Unlink(const ModelObject* other, const Surface* otherSurface, int 
 {
     std::vector<Link_> kept;
     for (const Link_& l : links_) {
-        bool match = (other == nullptr || l.object == other) && (otherSurface == nullptr || l.surface == otherSurface) &&
-                     (relation < 0 || RelationTo(l.object) == relation);
+        bool match = (other == nullptr || l.object == other)
+            && (otherSurface == nullptr || l.surface == otherSurface)
+            && (relation < 0 || RelationTo(l.object) == relation);
         if (match)
             l.surface->DropLinkTo(this);
         else
@@ -76,8 +78,9 @@ void Surface::UnlinkAllExcept(const DynArray* objects, int relation)
 bool Surface::IsLinked(const ModelObject* other, const Surface* otherSurface, int relation) const
 {
     for (const Link_& l : links_)
-        if ((other == nullptr || l.object == other) && (otherSurface == nullptr || l.surface == otherSurface) &&
-            (relation < 0 || RelationTo(l.object) == relation))
+        if ((other == nullptr || l.object == other)
+            && (otherSurface == nullptr || l.surface == otherSurface)
+            && (relation < 0 || RelationTo(l.object) == relation))
             return true;
     return false;
 }

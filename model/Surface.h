@@ -26,7 +26,10 @@ public:
     // with the surface placement; the binding is all there is now.
     void PlaceOn(SurfaceRender* record, const DynArray* localVertices);
 
-    TextureEntry* GetTexture(int side) const { return side != 0 ? outsideTexture_ : insideTexture_; }
+    TextureEntry* GetTexture(int side) const
+    {
+        return side != 0 ? outsideTexture_ : insideTexture_;
+    }
 
     // Links between coplanar faces of two objects; relation 0 siblings, 1 the owner's parent,
     // 2 members, -1 any. A null object or surface matches anything.

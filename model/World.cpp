@@ -4,10 +4,7 @@
 
 #include "model/ModelObject.h"
 
-ModelObject* World::NewObject()
-{
-    return new (std::nothrow) ModelObject();
-}
+ModelObject* World::NewObject() { return new (std::nothrow) ModelObject(); }
 
 int World::Attach(void* newOwner)
 {

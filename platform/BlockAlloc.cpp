@@ -36,7 +36,4 @@ void* BlockRealloc(void* block, size_t keepBytes, size_t newBytes)
     return grown;
 }
 
-void BlockFree(void* block)
-{
-    std::free(block);
-}
+void BlockFree(void* block) { std::free(block); }

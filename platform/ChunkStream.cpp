@@ -33,10 +33,7 @@ ChunkStream::~ChunkStream()
         chunkStack_->Destroy();
 }
 
-void ChunkStream::Destroy()
-{
-    delete this;
-}
+void ChunkStream::Destroy() { delete this; }
 
 int ChunkStream::EnsureBuffer()
 {
@@ -165,15 +162,9 @@ int ChunkStream::SetSize(int32_t n)
     return buffer_->SetCount(n);
 }
 
-int ChunkStream::Query()
-{
-    return 0;
-}
+int ChunkStream::Query() { return 0; }
 
-int ChunkStream::GetKind()
-{
-    return 1;
-}
+int ChunkStream::GetKind() { return 1; }
 
 int ChunkStream::TransferValue(void* address, int type)
 {
@@ -348,15 +339,9 @@ int TransferVersionWord(ChunkStream* stream, int32_t word)
 
 } // namespace
 
-int TransferVersion1(ChunkStream* stream)
-{
-    return TransferVersionWord(stream, 0x01000000);
-}
+int TransferVersion1(ChunkStream* stream) { return TransferVersionWord(stream, 0x01000000); }
 
-int TransferVersion2(ChunkStream* stream)
-{
-    return TransferVersionWord(stream, 0x02000000);
-}
+int TransferVersion2(ChunkStream* stream) { return TransferVersionWord(stream, 0x02000000); }
 
 int TransferCheckWord(ChunkStream* stream, int32_t value)
 {

@@ -22,12 +22,12 @@ constexpr int32_t MakeTag(const char (&text)[N])
 
 // Types of ChunkStream::TransferValue.
 enum : int {
-    kValueByte = 1,      // one byte
-    kValueInt16 = 2,     // big-endian
-    kValueInt32 = 4,     // big-endian (also tags and 16.16 numbers)
-    kValueDouble = 8,    // IEEE 754, big-endian
-    kValuePString = 16,  // length byte (unsigned) then that many bytes
-    kValueRaw2 = 32,     // bytes in memory order, for little-endian formats
+    kValueByte = 1, // one byte
+    kValueInt16 = 2, // big-endian
+    kValueInt32 = 4, // big-endian (also tags and 16.16 numbers)
+    kValueDouble = 8, // IEEE 754, big-endian
+    kValuePString = 16, // length byte (unsigned) then that many bytes
+    kValueRaw2 = 32, // bytes in memory order, for little-endian formats
     kValueRaw4 = 64,
     kValueRaw8 = 128,
 };

@@ -7,10 +7,7 @@
 #include "platform/BlockAlloc.h"
 #include "platform/ChunkStream.h"
 
-DynArray::~DynArray()
-{
-    BlockFree(block_);
-}
+DynArray::~DynArray() { BlockFree(block_); }
 
 DynArray* DynArray::Create(int32_t count, int32_t elementSize, int32_t growthStep)
 {
@@ -35,7 +32,8 @@ int DynArray::Init(int32_t count, int32_t elementSize, int32_t growthStep)
     growthStep_ = growthStep;
     elementSize_ = elementSize;
     lockCount_ = 0;
-    int64_t capacity = count > 0 ? (int64_t(count) + growthStep - 1) / growthStep * growthStep : growthStep;
+    int64_t capacity
+        = count > 0 ? (int64_t(count) + growthStep - 1) / growthStep * growthStep : growthStep;
     int64_t bytes = capacity * elementSize;
     if (capacity <= INT32_MAX && bytes <= INT32_MAX)
         block_ = static_cast<uint8_t*>(BlockAlloc(size_t(bytes)));
@@ -49,10 +47,7 @@ int DynArray::Init(int32_t count, int32_t elementSize, int32_t growthStep)
     return 0;
 }
 
-void DynArray::Destroy()
-{
-    delete this;
-}
+void DynArray::Destroy() { delete this; }
 
 int DynArray::Transfer(ChunkStream* stream)
 {
@@ -175,10 +170,7 @@ void DynArray::Reverse()
         Swap(i, count_ - 1 - i);
 }
 
-int DynArray::Compare(const void*, const void*)
-{
-    return 0;
-}
+int DynArray::Compare(const void*, const void*) { return 0; }
 
 int DynArray::Find(const void* key) const
 {
@@ -197,8 +189,9 @@ int DynArray::CopyTo(DynArray* target) const
     if (target->lockCount_ > 0)
         return kArrayLocked;
     // A target that cannot grow is put back as it was, so its count never outruns its block.
-    const int32_t oldCount = target->count_, oldSize = target->elementSize_, oldCapacity = target->capacity_,
-                  oldBytes = target->byteSize_, oldStep = target->growthStep_;
+    const int32_t oldCount = target->count_, oldSize = target->elementSize_,
+                  oldCapacity = target->capacity_, oldBytes = target->byteSize_,
+                  oldStep = target->growthStep_;
     if (target->elementSize_ != elementSize_ || target->growthStep_ != growthStep_) {
         // Count the target's existing block in whole steps of the new element size.
         int64_t unit = int64_t(elementSize_) * growthStep_;
@@ -232,10 +225,7 @@ void* DynArray::Lock()
     return block_;
 }
 
-void DynArray::Unlock()
-{
-    lockCount_--;
-}
+void DynArray::Unlock() { lockCount_--; }
 
 void DynArray::Sort()
 {

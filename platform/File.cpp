@@ -102,10 +102,7 @@ File::~File()
         filters_->Destroy();
 }
 
-void File::Destroy()
-{
-    delete this;
-}
+void File::Destroy() { delete this; }
 
 void File::InitFromPath(const char* path)
 {
@@ -147,7 +144,10 @@ void File::SetMode(int32_t kind, const char* title)
     kind_ = kind;
     CopyText(title_, title, sizeof title_);
     switch (kind) {
-    case kFileSave: case kFileSaveDialog: case kFileSaveCopyDialog: case kFileWriteTemporary:
+    case kFileSave:
+    case kFileSaveDialog:
+    case kFileSaveCopyDialog:
+    case kFileWriteTemporary:
     case kFileWrite:
         SetMode(1);
         break;
@@ -246,10 +246,7 @@ void File::GetName(char* buffer) const
         Join(buffer, 256, {baseName_});
 }
 
-void File::GetBaseName(char* buffer) const
-{
-    std::snprintf(buffer, 256, "%s", baseName_);
-}
+void File::GetBaseName(char* buffer) const { std::snprintf(buffer, 256, "%s", baseName_); }
 
 int File::GetFullPath(char* buffer) const
 {
@@ -852,7 +849,8 @@ int File::CreateFolder()
             const uint8_t* drive = static_cast<const uint8_t*>(components->ItemPtr(first));
             if (driveForm) {
                 char letter = char(drive[1] & ~0x20);
-                if (drive[0] != 1 || letter < 'A' || letter > 'Z' || _chdrive(letter - 'A' + 1) != 0)
+                if (drive[0] != 1 || letter < 'A' || letter > 'Z'
+                    || _chdrive(letter - 'A' + 1) != 0)
                     r = -1;
             } else if (drive[0] != 0) {
                 r = -1;
@@ -867,7 +865,8 @@ int File::CreateFolder()
             std::string name(reinterpret_cast<const char*>(c + 1), c[0]);
             if (name.empty())
                 continue;
-            if (_chdir(name.c_str()) != 0 && (_mkdir(name.c_str()) != 0 || _chdir(name.c_str()) != 0))
+            if (_chdir(name.c_str()) != 0
+                && (_mkdir(name.c_str()) != 0 || _chdir(name.c_str()) != 0))
                 r = -1;
         }
         if (components != nullptr)

@@ -10,15 +10,15 @@
 
 // What a file is opened for.
 enum : int32_t {
-    kFileSave = 1,          // under the chosen name
+    kFileSave = 1, // under the chosen name
     kFileSaveDialog = 2,
     kFileSaveCopyDialog = 3,
     kFileWriteTemporary = 4,
-    kFileOpen = 5,          // the chosen file
+    kFileOpen = 5, // the chosen file
     kFileOpenDialog = 6,
     kFileFromPath = 9,
     kFileRead = 10,
-    kFileNamed = 11,        // checks, copies, deletes, library items
+    kFileNamed = 11, // checks, copies, deletes, library items
     kFileWrite = 12,
 };
 constexpr int32_t kFileOptionNew = 0x10;
@@ -99,7 +99,7 @@ private:
 
     FILE* handle_ = nullptr;
     char directory_[kPathCapacity] = {};
-    int32_t nameFlags_ = 0;       // 1 extension set, 2 base name set
+    int32_t nameFlags_ = 0; // 1 extension set, 2 base name set
     char extension_[5] = {};
     char typeExtension_[5] = {};
     DynArray* filters_ = nullptr;

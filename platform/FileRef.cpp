@@ -59,10 +59,7 @@ int ReadComponents(ChunkStream* s, DynArray* list, int16_t* count)
     return 0;
 }
 
-DynArray* NewList()
-{
-    return DynArray::Create(0, kPathCapacity, 4);
-}
+DynArray* NewList() { return DynArray::Create(0, kPathCapacity, 4); }
 
 void Free(DynArray* list)
 {
@@ -152,7 +149,8 @@ int File::TransferReference(ChunkStream* s)
             DynArray* relative = NewList();
             DynArray* base = SplitPathComponents(baseFile_->GetDirectory());
             int16_t up = 0, m = 0;
-            int rr = relative == nullptr || base == nullptr ? -4 : s->TransferValue(&up, kValueInt16);
+            int rr
+                = relative == nullptr || base == nullptr ? -4 : s->TransferValue(&up, kValueInt16);
             if (rr == 0)
                 rr = ReadComponents(s, relative, &m);
             if (rr == 0 && up >= 0 && up <= base->GetCount())

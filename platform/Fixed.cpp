@@ -10,134 +10,154 @@ FixDivProc FixDivHook = FixDiv;
 
 namespace {
 
-uint32_t Magnitude(int32_t v) { return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v); }
+uint32_t Magnitude(int32_t v)
+{
+    return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+}
 
 int32_t Wrap(uint32_t v) { return static_cast<int32_t>(v); }
 
 int32_t WrapNeg(uint32_t v) { return static_cast<int32_t>(0u - v); }
 
 // Shifts that stay defined for any count: bits shifted past the word are gone.
-uint32_t ShiftLeft(uint32_t v, int n) {
-  if (n < 0) return n <= -32 ? 0 : v >> -n;
-  return n >= 32 ? 0 : v << n;
+uint32_t ShiftLeft(uint32_t v, int n)
+{
+    if (n < 0)
+        return n <= -32 ? 0 : v >> -n;
+    return n >= 32 ? 0 : v << n;
 }
 
 uint32_t ShiftRight(uint32_t v, int n) { return ShiftLeft(v, -n); }
 
 // The 16x16 partial products of two magnitudes; mid carries the rounding bit at 2^-16.
 struct Product {
-  uint32_t hh;
-  uint32_t mid;
+    uint32_t hh;
+    uint32_t mid;
 };
 
-Product PartialProducts(uint32_t a, uint32_t b) {
-  uint32_t ha = a >> 16, la = a & 0xFFFF;
-  uint32_t hb = b >> 16, lb = b & 0xFFFF;
-  uint32_t ll = la * lb;
-  Product p;
-  p.hh = ha * hb;
-  p.mid = ha * lb + la * hb + (ll >> 16) + ((ll >> 15) & 1);
-  return p;
+Product PartialProducts(uint32_t a, uint32_t b)
+{
+    uint32_t ha = a >> 16, la = a & 0xFFFF;
+    uint32_t hb = b >> 16, lb = b & 0xFFFF;
+    uint32_t ll = la * lb;
+    Product p;
+    p.hh = ha * hb;
+    p.mid = ha * lb + la * hb + (ll >> 16) + ((ll >> 15) & 1);
+    return p;
 }
 
-}  // namespace
+} // namespace
 
 Fixed FixMul(Fixed a, Fixed b) { return FixMulInline(a, b); }
 
-int32_t FixMulToInt(Fixed a, Fixed b) {
-  FixStatus = kFixOk;
-  bool negative = (a < 0) != (b < 0);
-  Product p = PartialProducts(Magnitude(a), Magnitude(b));
-  uint32_t whole = p.hh + (p.mid >> 16) + ((p.mid >> 15) & 1);
-  FixStatus = whole > 0xFFFF ? kFixOverflow : kFixOk;
-  int32_t r = negative ? WrapNeg(whole) : Wrap(whole);
-  FixHighWord = r;
-  return r;
+int32_t FixMulToInt(Fixed a, Fixed b)
+{
+    FixStatus = kFixOk;
+    bool negative = (a < 0) != (b < 0);
+    Product p = PartialProducts(Magnitude(a), Magnitude(b));
+    uint32_t whole = p.hh + (p.mid >> 16) + ((p.mid >> 15) & 1);
+    FixStatus = whole > 0xFFFF ? kFixOverflow : kFixOk;
+    int32_t r = negative ? WrapNeg(whole) : Wrap(whole);
+    FixHighWord = r;
+    return r;
 }
 
-int32_t FixMulShift(Fixed a, int16_t b, int16_t n) {
-  FixStatus = kFixOk;
-  bool negative = (a < 0) != (b < 0);
-  uint32_t ma = Magnitude(a);
-  uint32_t mb = Magnitude(b);
-  uint32_t hi = (ma >> 16) * mb;
-  uint32_t lo = (ma & 0xFFFF) * mb;
-  uint32_t r = ShiftLeft(hi, 16 - n) + (n > 0 ? ShiftRight(lo, n) : ShiftLeft(lo, -n));
-  return negative ? WrapNeg(r) : Wrap(r);
+int32_t FixMulShift(Fixed a, int16_t b, int16_t n)
+{
+    FixStatus = kFixOk;
+    bool negative = (a < 0) != (b < 0);
+    uint32_t ma = Magnitude(a);
+    uint32_t mb = Magnitude(b);
+    uint32_t hi = (ma >> 16) * mb;
+    uint32_t lo = (ma & 0xFFFF) * mb;
+    uint32_t r = ShiftLeft(hi, 16 - n) + (n > 0 ? ShiftRight(lo, n) : ShiftLeft(lo, -n));
+    return negative ? WrapNeg(r) : Wrap(r);
 }
 
-Fixed FixShift(Fixed a, int32_t n) {
-  FixStatus = kFixOk;
-  if (n < 0) {
-    return n <= -31 ? (a < 0 ? -1 : 0) : a >> -n;
-  }
-  int64_t whole = static_cast<int64_t>(a >> 16) * (static_cast<int64_t>(1) << (n > 47 ? 47 : n));
-  FixStatus = (whole > 32767 || whole < -32767) ? kFixOverflow : kFixOk;
-  FixHighWord = Wrap(static_cast<uint32_t>(static_cast<uint64_t>(whole)));
-  return Wrap(ShiftLeft(static_cast<uint32_t>(a), n));
+Fixed FixShift(Fixed a, int32_t n)
+{
+    FixStatus = kFixOk;
+    if (n < 0) {
+        return n <= -31 ? (a < 0 ? -1 : 0) : a >> -n;
+    }
+    int64_t whole = static_cast<int64_t>(a >> 16) * (static_cast<int64_t>(1) << (n > 47 ? 47 : n));
+    FixStatus = (whole > 32767 || whole < -32767) ? kFixOverflow : kFixOk;
+    FixHighWord = Wrap(static_cast<uint32_t>(static_cast<uint64_t>(whole)));
+    return Wrap(ShiftLeft(static_cast<uint32_t>(a), n));
 }
 
 Fixed FixNegate(Fixed a) { return WrapNeg(static_cast<uint32_t>(a)); }
 
-Fixed FixDiv(Fixed a, Fixed b) {
-  FixStatus = kFixOk;
-  if (a == 0) return 0;
-  if (b == kFixedOne) return a;
-  bool negative = (a < 0) != (b < 0);
-  uint32_t ma = Magnitude(a);
-  uint32_t mb = Magnitude(b);
-  if (mb == 0) {
-    FixStatus = kFixDivideByZero;
-    return kFixedDivByZero;
-  }
-  uint32_t q = ma / mb;
-  uint32_t r = ma - q * mb;
-  uint32_t f;
-  if (r <= 0xFFFF) {
-    f = (r << 16) / mb;
-  } else {
-    // Keep to 32-bit division: bring r to the top of the word and round the divisor up,
-    // which may leave the fraction up to two units short but never above.
-    int k = BitLength(r);
-    uint32_t top = ShiftLeft(r, 32 - k);
-    int down = k - 16;
-    uint32_t divisor = static_cast<uint32_t>((static_cast<uint64_t>(mb) + (1u << down) - 1) >> down);
-    f = top / divisor;
-  }
-  uint32_t whole = ((q & 0xFFFF) + ((f >> 16) & 1)) << 16;
-  Fixed result = Wrap(whole + (f & 0xFFFF));
-  return negative ? FixNegate(result) : result;
+Fixed FixDiv(Fixed a, Fixed b)
+{
+    FixStatus = kFixOk;
+    if (a == 0)
+        return 0;
+    if (b == kFixedOne)
+        return a;
+    bool negative = (a < 0) != (b < 0);
+    uint32_t ma = Magnitude(a);
+    uint32_t mb = Magnitude(b);
+    if (mb == 0) {
+        FixStatus = kFixDivideByZero;
+        return kFixedDivByZero;
+    }
+    uint32_t q = ma / mb;
+    uint32_t r = ma - q * mb;
+    uint32_t f;
+    if (r <= 0xFFFF) {
+        f = (r << 16) / mb;
+    } else {
+        // Keep to 32-bit division: bring r to the top of the word and round the divisor up,
+        // which may leave the fraction up to two units short but never above.
+        int k = BitLength(r);
+        uint32_t top = ShiftLeft(r, 32 - k);
+        int down = k - 16;
+        uint32_t divisor
+            = static_cast<uint32_t>((static_cast<uint64_t>(mb) + (1u << down) - 1) >> down);
+        f = top / divisor;
+    }
+    uint32_t whole = ((q & 0xFFFF) + ((f >> 16) & 1)) << 16;
+    Fixed result = Wrap(whole + (f & 0xFFFF));
+    return negative ? FixNegate(result) : result;
 }
 
-Fixed DoubleToFixed(double x) {
-  double scaled = x * 65536.0;
-  // Outside the range the value is unspecified; keep the conversion itself defined.
-  if (!(scaled == scaled)) return 0;
-  if (scaled >= 2147483647.0) return INT32_MAX;
-  if (scaled <= -2147483648.0) return INT32_MIN;
-  return static_cast<Fixed>(scaled);
+Fixed DoubleToFixed(double x)
+{
+    double scaled = x * 65536.0;
+    // Outside the range the value is unspecified; keep the conversion itself defined.
+    if (!(scaled == scaled))
+        return 0;
+    if (scaled >= 2147483647.0)
+        return INT32_MAX;
+    if (scaled <= -2147483648.0)
+        return INT32_MIN;
+    return static_cast<Fixed>(scaled);
 }
 
 double FixedToDouble(Fixed a) { return a / 65536.0; }
 
 int32_t CompareLong(int32_t a, int32_t b) { return a > b ? 1 : (a < b ? -1 : 0); }
 
-int32_t IntSqrt(int32_t a) {
-  if (a <= 1) return a;
-  uint32_t v = static_cast<uint32_t>(a);
-  uint32_t root = 0;
-  uint32_t bit = 1u << 30;
-  while (bit > v) bit >>= 2;
-  while (bit != 0) {
-    if (v >= root + bit) {
-      v -= root + bit;
-      root = (root >> 1) + bit;
-    } else {
-      root >>= 1;
+int32_t IntSqrt(int32_t a)
+{
+    if (a <= 1)
+        return a;
+    uint32_t v = static_cast<uint32_t>(a);
+    uint32_t root = 0;
+    uint32_t bit = 1u << 30;
+    while (bit > v)
+        bit >>= 2;
+    while (bit != 0) {
+        if (v >= root + bit) {
+            v -= root + bit;
+            root = (root >> 1) + bit;
+        } else {
+            root >>= 1;
+        }
+        bit >>= 2;
     }
-    bit >>= 2;
-  }
-  return static_cast<int32_t>(root);
+    return static_cast<int32_t>(root);
 }
 
 int32_t BitLength(uint32_t u) { return u == 0 ? 0 : 32 - __builtin_clz(u); }

@@ -5,19 +5,23 @@
 typedef int32_t Fixed;
 
 struct FixedPoint2 {
-  Fixed x;
-  Fixed y;
+    Fixed x;
+    Fixed y;
 };
 
 struct FixedPoint3 {
-  Fixed x;
-  Fixed y;
-  Fixed z;
+    Fixed x;
+    Fixed y;
+    Fixed z;
 };
 
-inline bool operator==(const FixedPoint2& a, const FixedPoint2& b) { return a.x == b.x && a.y == b.y; }
-inline bool operator==(const FixedPoint3& a, const FixedPoint3& b) {
-  return a.x == b.x && a.y == b.y && a.z == b.z;
+inline bool operator==(const FixedPoint2& a, const FixedPoint2& b)
+{
+    return a.x == b.x && a.y == b.y;
+}
+inline bool operator==(const FixedPoint3& a, const FixedPoint3& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
 constexpr Fixed kFixedZero = 0;
@@ -59,49 +63,56 @@ double SafeSqrt(double x);
 
 // The multiply itself, for callers on hot paths; FixMulCall is what they call: it takes the
 // inline body while FixMulHook is still FixMul (nothing changes it) and the hook otherwise.
-inline Fixed FixMulInline(Fixed a, Fixed b) {
-  FixStatus = kFixOk;
-  FixHighWord = 0;
-  if (a == 0 || b == 0) return 0;
-  if (a == kFixedOne || b == kFixedOne) {
-    Fixed r = a == kFixedOne ? b : a;
-    FixHighWord = r / kFixedOne;  // truncated toward zero
-    return r;
-  }
-  bool negative = (a < 0) != (b < 0);
-  uint32_t ma = a < 0 ? 0u - static_cast<uint32_t>(a) : static_cast<uint32_t>(a);
-  uint32_t mb = b < 0 ? 0u - static_cast<uint32_t>(b) : static_cast<uint32_t>(b);
-  // Four 16x16 partial products; bit 15 of the low one rounds half up at 2^-16.
-  uint32_t ha = ma >> 16, la = ma & 0xFFFF, hb = mb >> 16, lb = mb & 0xFFFF;
-  uint32_t ll = la * lb;
-  uint32_t hh = ha * hb;
-  uint32_t mid = ha * lb + la * hb + (ll >> 16) + ((ll >> 15) & 1);
-  uint32_t result = (hh << 16) + mid;
-  uint32_t high = hh + (mid >> 16);
-  // Judged on the magnitude, so exactly -32768.0 also counts as overflow.
-  FixStatus = high > 32767 ? kFixOverflow : kFixOk;
-  if (negative) {
-    high = 0u - high;
-    result = 0u - result;
-  }
-  FixHighWord = static_cast<int32_t>(high);
-  return static_cast<int32_t>(result);
+inline Fixed FixMulInline(Fixed a, Fixed b)
+{
+    FixStatus = kFixOk;
+    FixHighWord = 0;
+    if (a == 0 || b == 0)
+        return 0;
+    if (a == kFixedOne || b == kFixedOne) {
+        Fixed r = a == kFixedOne ? b : a;
+        FixHighWord = r / kFixedOne; // truncated toward zero
+        return r;
+    }
+    bool negative = (a < 0) != (b < 0);
+    uint32_t ma = a < 0 ? 0u - static_cast<uint32_t>(a) : static_cast<uint32_t>(a);
+    uint32_t mb = b < 0 ? 0u - static_cast<uint32_t>(b) : static_cast<uint32_t>(b);
+    // Four 16x16 partial products; bit 15 of the low one rounds half up at 2^-16.
+    uint32_t ha = ma >> 16, la = ma & 0xFFFF, hb = mb >> 16, lb = mb & 0xFFFF;
+    uint32_t ll = la * lb;
+    uint32_t hh = ha * hb;
+    uint32_t mid = ha * lb + la * hb + (ll >> 16) + ((ll >> 15) & 1);
+    uint32_t result = (hh << 16) + mid;
+    uint32_t high = hh + (mid >> 16);
+    // Judged on the magnitude, so exactly -32768.0 also counts as overflow.
+    FixStatus = high > 32767 ? kFixOverflow : kFixOk;
+    if (negative) {
+        high = 0u - high;
+        result = 0u - result;
+    }
+    FixHighWord = static_cast<int32_t>(high);
+    return static_cast<int32_t>(result);
 }
 
-inline Fixed FixMulCall(Fixed a, Fixed b) { return FixMulHook == &FixMul ? FixMulInline(a, b) : FixMulHook(a, b); }
+inline Fixed FixMulCall(Fixed a, Fixed b)
+{
+    return FixMulHook == &FixMul ? FixMulInline(a, b) : FixMulHook(a, b);
+}
 
 // Add and subtract wrap modulo 2^32; FixStatus reports a sum outside the Fixed range and
 // FixHighWord is the sum of the integer parts, without the carry out of the fractions.
-inline Fixed FixAdd(Fixed a, Fixed b) {
-  int64_t exact = static_cast<int64_t>(a) + b;
-  FixStatus = (exact > INT32_MAX || exact < INT32_MIN) ? kFixOverflow : kFixOk;
-  FixHighWord = (a >> 16) + (b >> 16);
-  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+inline Fixed FixAdd(Fixed a, Fixed b)
+{
+    int64_t exact = static_cast<int64_t>(a) + b;
+    FixStatus = (exact > INT32_MAX || exact < INT32_MIN) ? kFixOverflow : kFixOk;
+    FixHighWord = (a >> 16) + (b >> 16);
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
-inline Fixed FixSub(Fixed a, Fixed b) {
-  int64_t exact = static_cast<int64_t>(a) - b;
-  FixStatus = (exact > INT32_MAX || exact < INT32_MIN) ? kFixOverflow : kFixOk;
-  FixHighWord = (a >> 16) - (b >> 16);
-  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+inline Fixed FixSub(Fixed a, Fixed b)
+{
+    int64_t exact = static_cast<int64_t>(a) - b;
+    FixStatus = (exact > INT32_MAX || exact < INT32_MIN) ? kFixOverflow : kFixOk;
+    FixHighWord = (a >> 16) - (b >> 16);
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }

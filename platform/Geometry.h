@@ -10,28 +10,29 @@ class DynArray;
 
 // Same layout as the Win32 POINT and RECT (int32 fields).
 struct IntPoint {
-  int32_t x;
-  int32_t y;
+    int32_t x;
+    int32_t y;
 };
 
 struct IntRect {
-  int32_t left;
-  int32_t top;
-  int32_t right;
-  int32_t bottom;
+    int32_t left;
+    int32_t top;
+    int32_t right;
+    int32_t bottom;
 };
 
 inline bool operator==(const IntPoint& a, const IntPoint& b) { return a.x == b.x && a.y == b.y; }
-inline bool operator==(const IntRect& a, const IntRect& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+inline bool operator==(const IntRect& a, const IntRect& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 // Answers of the side tests.
 enum : int {
-  kSideRight = 0,      // A < B
-  kSideLeft = 1,       // A > B
-  kSideOnLine = 2,     // collinear (for segments: behind the start)
-  kSideDegenerate = 3  // no line, the point on the start, or (segments) collinear ahead
+    kSideRight = 0, // A < B
+    kSideLeft = 1, // A > B
+    kSideOnLine = 2, // collinear (for segments: behind the start)
+    kSideDegenerate = 3 // no line, the point on the start, or (segments) collinear ahead
 };
 
 int PointSideOfLine(int32_t px, int32_t py, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
@@ -45,28 +46,30 @@ int PointNearSegment(int32_t px, int32_t py, int32_t x1, int32_t y1, int32_t x2,
 
 IntPoint PerpendicularFoot(int32_t px, int32_t py, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 FixedPoint2 PerpendicularOffsetFixed(Fixed px, Fixed py, Fixed x1, Fixed y1, Fixed x2, Fixed y2);
-void PlaneFromPoints(const FixedPoint3& p1, const FixedPoint3& p0, const FixedPoint3& p2, Fixed* a, Fixed* b, Fixed* c,
-                     Fixed* d);
-void PlaneFromPointsDouble(const FixedPoint3& p1, const FixedPoint3& p0, const FixedPoint3& p2, double* a, double* b,
-                           double* c, double* d);
+void PlaneFromPoints(const FixedPoint3& p1, const FixedPoint3& p0, const FixedPoint3& p2, Fixed* a,
+    Fixed* b, Fixed* c, Fixed* d);
+void PlaneFromPointsDouble(const FixedPoint3& p1, const FixedPoint3& p0, const FixedPoint3& p2,
+    double* a, double* b, double* c, double* d);
 Fixed PointPlaneDistance(Fixed px, Fixed py, Fixed pz, Fixed a, Fixed b, Fixed c, Fixed d);
 FixedPoint3 RotationBetweenVectors(const FixedPoint3& u, const FixedPoint3& v, int axisCode);
 // Projects the points named by an int16 index list (into a DynArray of FixedPoint3) across the
 // dominant axis of the normal, appending FixedPoint2 to out. An axis code of 0 is chosen and
 // written back. Indices outside the point array are passed over and answer -2.
-int ProjectPolygonToPlane(const int16_t normal[3], const DynArray* indices, const DynArray* points, DynArray* out,
-                          int32_t* axisCode);
+int ProjectPolygonToPlane(const int16_t normal[3], const DynArray* indices, const DynArray* points,
+    DynArray* out, int32_t* axisCode);
 
 // 128 x sin(d degrees), d = 0..369, truncated and limited to -127..127.
 extern const std::array<int8_t, 370> DegreeSineTable;
 void SinCosDegrees(int32_t deg, int32_t* sine, int32_t* cosine);
 int32_t VectorAngleDegrees(int32_t a, int32_t b);
 // A new DynArray of count IntPoints (owned by the caller); null when count < 1 or no memory.
-DynArray* MakeCirclePoints(int32_t count, int32_t cx, int32_t cy, int32_t radius, int32_t startDegrees);
+DynArray* MakeCirclePoints(
+    int32_t count, int32_t cx, int32_t cy, int32_t radius, int32_t startDegrees);
 // Empties the list (of FixedPoint2) and appends n vertices; answers the first angle.
 Fixed MakeRegularPolygon(DynArray* list, Fixed cx, Fixed cy, Fixed vx, Fixed vy, int32_t n);
 // Corners of a rectangle dragged from anchor a to p in a view turned by u, offset by e.
-void MakeRotatedShapePoints(IntPoint out[4], IntPoint p, IntPoint a, IntPoint e, Fixed u, int32_t mode);
+void MakeRotatedShapePoints(
+    IntPoint out[4], IntPoint p, IntPoint a, IntPoint e, Fixed u, int32_t mode);
 
 void ClipRectAroundPoint(IntRect* rect, int32_t x, int32_t y);
 void NormalizeRect(IntRect* rect, int32_t x1, int32_t y1, int32_t x2, int32_t y2);

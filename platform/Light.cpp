@@ -28,7 +28,8 @@ int Light::Transfer(ChunkStream* stream)
     const bool writing = stream->IsWriting() == 1;
     int16_t version = IsAmbient() ? 1 : 2;
     int r = stream->TransferValue(&version, kValueInt16);
-    Fixed dir[3] = {Fixed(direction[0]) * 256, Fixed(direction[1]) * 256, Fixed(direction[2]) * 256};
+    Fixed dir[3]
+        = {Fixed(direction[0]) * 256, Fixed(direction[1]) * 256, Fixed(direction[2]) * 256};
     if (r == 0)
         r = Stream::TransferByCode(stream, dir, kRecordFixedPoint3);
     uint16_t channels[3] = {color[0], color[1], color[2]};
@@ -73,7 +74,4 @@ void Light::SetColor(uint32_t redGreen, uint16_t blue)
     color[2] = blue;
 }
 
-void Light::SetGray(uint16_t level)
-{
-    color[0] = color[1] = color[2] = level;
-}
+void Light::SetGray(uint16_t level) { color[0] = color[1] = color[2] = level; }

@@ -5,10 +5,7 @@
 #include "platform/ChunkStream.h"
 #include "platform/Light.h"
 
-int PtrList::Init()
-{
-    return DynArray::Init(0, int32_t(sizeof(void*)), 4);
-}
+int PtrList::Init() { return DynArray::Init(0, int32_t(sizeof(void*)), 4); }
 
 void PtrList::DeleteAll()
 {
@@ -46,10 +43,7 @@ LightList* LightList::Create()
     return list;
 }
 
-void LightList::DeleteItem(void* item)
-{
-    delete static_cast<Light*>(item);
-}
+void LightList::DeleteItem(void* item) { delete static_cast<Light*>(item); }
 
 int LightList::Transfer(ChunkStream* stream)
 {
@@ -121,8 +115,8 @@ void LightList::Illuminate(uint16_t out[3], const uint16_t base[3], const int16_
             continue;
         int64_t e = 0x10000;
         if (!light->IsAmbient())
-            e = int64_t(light->direction[0]) * normal[0] + int64_t(light->direction[1]) * normal[1] +
-                int64_t(light->direction[2]) * normal[2];
+            e = int64_t(light->direction[0]) * normal[0] + int64_t(light->direction[1]) * normal[1]
+                + int64_t(light->direction[2]) * normal[2];
         if (e < 0)
             e = 0;
         for (int c = 0; c < 3; c++) {

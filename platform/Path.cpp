@@ -37,15 +37,9 @@ void PathRecord::Set(const char* path)
     fileNameLength = int16_t(nameLength + extensionLength);
 }
 
-void PathRecord::Clear()
-{
-    std::memset(this, 0, sizeof *this);
-}
+void PathRecord::Clear() { std::memset(this, 0, sizeof *this); }
 
-void ClearPathRecord(PathRecord* record)
-{
-    record->Clear();
-}
+void ClearPathRecord(PathRecord* record) { record->Clear(); }
 
 void PathRecord::Copy(PathRecord* destination, const PathRecord* source)
 {
@@ -77,10 +71,7 @@ void PathRecord::GetDirectory(char* buffer) const
     buffer[n] = 0;
 }
 
-int PathRecord::Equals(const char* other) const
-{
-    return std::strcmp(text, other) == 0 ? 1 : 0;
-}
+int PathRecord::Equals(const char* other) const { return std::strcmp(text, other) == 0 ? 1 : 0; }
 
 int PathExtensionOffset(const char* path)
 {
@@ -200,7 +191,8 @@ int BuildPathFromComponents(DynArray* components, const char* fileName, PathReco
     return PathExists(record->text) ? 0 : -1;
 }
 
-int AppendComponentsAndBuild(DynArray* a, DynArray* b, int32_t k, const char* fileName, PathRecord* record)
+int AppendComponentsAndBuild(
+    DynArray* a, DynArray* b, int32_t k, const char* fileName, PathRecord* record)
 {
     for (int32_t i = k < 0 ? 0 : k; i < a->GetCount(); i++)
         if (b->Append(a->ItemPtr(i)) < 0)

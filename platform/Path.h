@@ -12,10 +12,10 @@ inline bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
 
 struct PathRecord {
     char text[kPathCapacity];
-    int16_t directoryLength;  // with the trailing separator
-    int16_t stemEnd;          // index of the extension's dot
+    int16_t directoryLength; // with the trailing separator
+    int16_t stemEnd; // index of the extension's dot
     int16_t nameLength;
-    int16_t extensionLength;  // with the dot; 0 when none
+    int16_t extensionLength; // with the dot; 0 when none
     int16_t fileNameLength;
 
     // Fills the text and computes every length.
@@ -46,7 +46,8 @@ int IsRelatedDocumentType(const PathRecord* record);
 // first, the drive last (empty for the root of a POSIX path).
 DynArray* SplitPathComponents(const char* folder);
 int BuildPathFromComponents(DynArray* components, const char* fileName, PathRecord* record);
-int AppendComponentsAndBuild(DynArray* a, DynArray* b, int32_t k, const char* fileName, PathRecord* record);
+int AppendComponentsAndBuild(
+    DynArray* a, DynArray* b, int32_t k, const char* fileName, PathRecord* record);
 
 // The program file's folder with its trailing separator.
 void ProgramDirectory(char* buffer);

@@ -1,6 +1,3 @@
 #include "platform/Persistent.h"
 
-int Persistent::Transfer(ChunkStream*)
-{
-    return 0;
-}
+int Persistent::Transfer(ChunkStream*) { return 0; }

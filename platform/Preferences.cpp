@@ -24,10 +24,7 @@ constexpr int32_t kMarkerBytes = 10;
 constexpr int32_t kColourBytes = 4;
 constexpr char kFlashKey[] = "Software\\Kelbor\\Roomcrft";
 
-RGB16 Colour(uint16_t r, uint16_t g, uint16_t b)
-{
-    return RGB16{r, g, b};
-}
+RGB16 Colour(uint16_t r, uint16_t g, uint16_t b) { return RGB16{r, g, b}; }
 
 // A colour that could not be read whole keeps its value.
 int TransferColour(ChunkStream* s, RGB16* c)
@@ -46,20 +43,11 @@ int TransferTriple(ChunkStream* s, FixedPoint3* p)
     return Stream::TransferByCode(s, p, kRecordFixedPoint3);
 }
 
-int TransferInt16(ChunkStream* s, int16_t* v)
-{
-    return s->TransferValue(v, kValueInt16);
-}
+int TransferInt16(ChunkStream* s, int16_t* v) { return s->TransferValue(v, kValueInt16); }
 
-int TransferInt32(ChunkStream* s, int32_t* v)
-{
-    return s->TransferValue(v, kValueInt32);
-}
+int TransferInt32(ChunkStream* s, int32_t* v) { return s->TransferValue(v, kValueInt32); }
 
-Fixed FromInt(int32_t v)
-{
-    return Fixed(uint32_t(v) << 16);
-}
+Fixed FromInt(int32_t v) { return Fixed(uint32_t(v) << 16); }
 
 // A double from a file: finite and positive, or the read fails and the old value stays.
 int CheckedDouble(ChunkStream* s, double* field)
@@ -86,10 +74,7 @@ RECT LimitedWorkRect(const WindowEnvironment& e)
     return r;
 }
 
-int32_t SignExtend16(int32_t v)
-{
-    return int32_t(int16_t(uint16_t(uint32_t(v) & 0xFFFF)));
-}
+int32_t SignExtend16(int32_t v) { return int32_t(int16_t(uint16_t(uint32_t(v) & 0xFFFF))); }
 
 } // namespace
 
@@ -263,10 +248,7 @@ int RecentColours::TransferEntries(ChunkStream* s)
     return r;
 }
 
-DefaultPreferences::~DefaultPreferences()
-{
-    ClearMarkers();
-}
+DefaultPreferences::~DefaultPreferences() { ClearMarkers(); }
 
 void DefaultPreferences::ClearMarkers()
 {
@@ -290,11 +272,26 @@ void DefaultPreferences::SetForKind(int32_t unit)
 {
     int32_t z = 5, a = 10;
     switch (unit) {
-    case 1: z = 39; a = 120; break;
-    case 2: case 3: case 4: z = 5; a = 10; break;
-    case 5: z = 1000; a = 250; break;
-    case 6: z = 100; a = 250; break;
-    default: break;
+    case 1:
+        z = 39;
+        a = 120;
+        break;
+    case 2:
+    case 3:
+    case 4:
+        z = 5;
+        a = 10;
+        break;
+    case 5:
+        z = 1000;
+        a = 250;
+        break;
+    case 6:
+        z = 100;
+        a = 250;
+        break;
+    default:
+        break;
     }
     depth = FixedPoint3{0, 0, FromInt(z)};
     from = FixedPoint3{0, 0, 0};
@@ -435,17 +432,20 @@ void ModelPreferences::ClearLights()
     lights = LightList::Create();
 }
 
-int32_t ModelPreferences::LightCount() const
-{
-    return lights != nullptr ? lights->GetCount() : 0;
-}
+int32_t ModelPreferences::LightCount() const { return lights != nullptr ? lights->GetCount() : 0; }
 
 void ModelPreferences::Reset()
 {
     PreferenceGroup::Reset();
     ClearLights();
-    struct Default { int16_t x, y, z; uint16_t c; } table[] = {
-        {0, 0, 0, 0x6000}, {-34, -57, 247, 0x8000}, {209, 105, 104, 0x7000}, {-5, -226, -119, 0x8000},
+    struct Default {
+        int16_t x, y, z;
+        uint16_t c;
+    } table[] = {
+        {0, 0, 0, 0x6000},
+        {-34, -57, 247, 0x8000},
+        {209, 105, 104, 0x7000},
+        {-5, -226, -119, 0x8000},
     };
     for (const Default& d : table) {
         Light* light = new Light();
@@ -527,7 +527,8 @@ int TransferOrientation(ChunkStream* s, FixedPoint3* turn)
     FixedPoint3 radians{TurnToRadians(turn->x), TurnToRadians(turn->y), TurnToRadians(turn->z)};
     int r = Stream::TransferByCode(s, &radians, kRecordRotation);
     if (r == 0 && s->IsWriting() != 1)
-        *turn = FixedPoint3{RadiansToTurn(radians.x), RadiansToTurn(radians.y), RadiansToTurn(radians.z)};
+        *turn = FixedPoint3{
+            RadiansToTurn(radians.x), RadiansToTurn(radians.y), RadiansToTurn(radians.z)};
     return r;
 }
 
@@ -632,7 +633,8 @@ int ExportPreferences::Transfer(ChunkStream* s)
         int32_t v[4] = {value11.left, value11.top, value11.right, value11.bottom};
         r = Stream::TransferByCode(s, v, kRecordRect16);
         if (r == 0 && reading)
-            value11 = RECT{SignExtend16(v[0]), SignExtend16(v[1]), SignExtend16(v[2]), SignExtend16(v[3])};
+            value11 = RECT{
+                SignExtend16(v[0]), SignExtend16(v[1]), SignExtend16(v[2]), SignExtend16(v[3])};
     }
     if (r == 0)
         r = TransferInt16(s, &value12);
@@ -682,10 +684,7 @@ void ConfigPreferences::Reset()
     flash = 1;
 }
 
-int ConfigPreferences::Transfer(ChunkStream* s)
-{
-    return s->TransferValue(&flash, kValueByte);
-}
+int ConfigPreferences::Transfer(ChunkStream* s) { return s->TransferValue(&flash, kValueByte); }
 
 int ConfigPreferences::ReadFromRegistry()
 {
@@ -756,16 +755,40 @@ PreferenceGroup* Preferences::GetGroup(int number) const
     return n >= 1 && n <= 11 ? groups_[n - 1] : nullptr;
 }
 
-EditorPreferences* Preferences::Editor() const { return static_cast<EditorPreferences*>(groups_[0]); }
-NavigationPreferences* Preferences::Navigation() const { return static_cast<NavigationPreferences*>(groups_[1]); }
-RenderingPreferences* Preferences::Rendering() const { return static_cast<RenderingPreferences*>(groups_[2]); }
-DefaultPreferences* Preferences::Defaults() const { return static_cast<DefaultPreferences*>(groups_[3]); }
+EditorPreferences* Preferences::Editor() const
+{
+    return static_cast<EditorPreferences*>(groups_[0]);
+}
+NavigationPreferences* Preferences::Navigation() const
+{
+    return static_cast<NavigationPreferences*>(groups_[1]);
+}
+RenderingPreferences* Preferences::Rendering() const
+{
+    return static_cast<RenderingPreferences*>(groups_[2]);
+}
+DefaultPreferences* Preferences::Defaults() const
+{
+    return static_cast<DefaultPreferences*>(groups_[3]);
+}
 UnitPreferences* Preferences::Units() const { return static_cast<UnitPreferences*>(groups_[4]); }
-WindowPreferences* Preferences::Windows() const { return static_cast<WindowPreferences*>(groups_[5]); }
+WindowPreferences* Preferences::Windows() const
+{
+    return static_cast<WindowPreferences*>(groups_[5]);
+}
 ModelPreferences* Preferences::Model() const { return static_cast<ModelPreferences*>(groups_[6]); }
-ExportPreferences* Preferences::Export() const { return static_cast<ExportPreferences*>(groups_[7]); }
-ConfigPreferences* Preferences::Config() const { return static_cast<ConfigPreferences*>(groups_[9]); }
-PreferenceGroup11* Preferences::PageLayout() const { return static_cast<PreferenceGroup11*>(groups_[10]); }
+ExportPreferences* Preferences::Export() const
+{
+    return static_cast<ExportPreferences*>(groups_[7]);
+}
+ConfigPreferences* Preferences::Config() const
+{
+    return static_cast<ConfigPreferences*>(groups_[9]);
+}
+PreferenceGroup11* Preferences::PageLayout() const
+{
+    return static_cast<PreferenceGroup11*>(groups_[10]);
+}
 
 namespace {
 
@@ -775,9 +798,16 @@ struct FormChunk {
 };
 
 constexpr FormChunk kFormOrder[] = {
-    {MakeTag("VERS"), 0}, {MakeTag("PRND"), 3}, {MakeTag("PNAV"), 2}, {MakeTag("PDEF"), 4},
-    {MakeTag("PEDT"), 1}, {MakeTag("PUNT"), 5}, {MakeTag("TRNS"), 8}, {MakeTag("PMOD"), 7},
-    {MakeTag("PWIN"), 6}, {MakeTag("CNFG"), 10},
+    {MakeTag("VERS"), 0},
+    {MakeTag("PRND"), 3},
+    {MakeTag("PNAV"), 2},
+    {MakeTag("PDEF"), 4},
+    {MakeTag("PEDT"), 1},
+    {MakeTag("PUNT"), 5},
+    {MakeTag("TRNS"), 8},
+    {MakeTag("PMOD"), 7},
+    {MakeTag("PWIN"), 6},
+    {MakeTag("CNFG"), 10},
 };
 
 } // namespace
@@ -872,7 +902,8 @@ int Preferences::TransferFile(int32_t kind)
             char target[kPathCapacity];
             file->GetFullPath(target);
             // SetName keeps the type's extension, so the temporary differs by its type.
-            File* temporary = new File(kFileWrite, MakeTag("TMP"), MakeTag("ZLM "), nullptr, nullptr);
+            File* temporary
+                = new File(kFileWrite, MakeTag("TMP"), MakeTag("ZLM "), nullptr, nullptr);
             temporary->SetDirectory(file->GetDirectory());
             temporary->SetName("GridWork");
             temporary->SetMode(kFileWrite, nullptr);
@@ -917,9 +948,9 @@ int Preferences::TransferDocumentSettings(ChunkStream* s)
     ExportPreferences* g8 = Export();
     if (s->IsWriting() == 1) {
         int16_t version = 2;
-        int16_t flags = int16_t(((g1->flags & kSnapToGrid) ? 1 : 0) | ((g1->flags & kShowGrid) ? 2 : 0)
-            | ((g1->flags & kShowRuler) ? 4 : 0) | ((g1->flags & kShowDepth) ? 8 : 0)
-            | (g1->mode == 1 ? 0x20 : 0));
+        int16_t flags = int16_t(((g1->flags & kSnapToGrid) ? 1 : 0)
+            | ((g1->flags & kShowGrid) ? 2 : 0) | ((g1->flags & kShowRuler) ? 4 : 0)
+            | ((g1->flags & kShowDepth) ? 8 : 0) | (g1->mode == 1 ? 0x20 : 0));
         int16_t second = int16_t((g8->value3 != 0 ? 1 : 0) | (g8->value4 != 0 ? 2 : 0));
         int r = TransferInt16(s, &version);
         if (r == 0)
@@ -981,15 +1012,9 @@ int Preferences::TransferDocumentSettings(ChunkStream* s)
     return r;
 }
 
-int Preferences::ReadConfigFromRegistry()
-{
-    return Config()->ReadFromRegistry();
-}
+int Preferences::ReadConfigFromRegistry() { return Config()->ReadFromRegistry(); }
 
-int Preferences::WriteConfigToRegistry()
-{
-    return Config()->WriteToRegistry();
-}
+int Preferences::WriteConfigToRegistry() { return Config()->WriteToRegistry(); }
 
 int Preferences::CompressStream(ChunkStream* inner, ChunkStream* outer)
 {
@@ -1001,16 +1026,23 @@ int Preferences::SetCompressionDeflate(ChunkStream* stream)
     return ::SetCompressionDeflate(stream);
 }
 
-int Preferences::SetCompressionGzip(ChunkStream* stream)
-{
-    return ::SetCompressionGzip(stream);
-}
+int Preferences::SetCompressionGzip(ChunkStream* stream) { return ::SetCompressionGzip(stream); }
 
 double UnitToMetres(int32_t unit)
 {
     static const double kMetres[] = {
-        0.0254, 0.3048, 0.9144, 1609.344, 0.001, 0.01, 1.0, 1000.0, 0.002116667, 0.000352778,
-        1e-10, 3.084e16,
+        0.0254,
+        0.3048,
+        0.9144,
+        1609.344,
+        0.001,
+        0.01,
+        1.0,
+        1000.0,
+        0.002116667,
+        0.000352778,
+        1e-10,
+        3.084e16,
     };
     return unit >= 1 && unit <= 12 ? kMetres[unit - 1] : 1.0;
 }
@@ -1018,9 +1050,19 @@ double UnitToMetres(int32_t unit)
 int OutputSizePreset(int32_t code, int32_t* size, const RECT* paneRect)
 {
     switch (code) {
-    case 1: size[0] = 512; size[1] = 342; break;
-    case 2: size[0] = 512; size[1] = 384; break;
-    case 3: case 7: size[0] = 640; size[1] = 480; break;
+    case 1:
+        size[0] = 512;
+        size[1] = 342;
+        break;
+    case 2:
+        size[0] = 512;
+        size[1] = 384;
+        break;
+    case 3:
+    case 7:
+        size[0] = 640;
+        size[1] = 480;
+        break;
     case 4: {
         WindowEnvironment e = CurrentWindowEnvironment();
         int i = LargestScreen(e);
@@ -1036,10 +1078,20 @@ int OutputSizePreset(int32_t code, int32_t* size, const RECT* paneRect)
             size[1] = paneRect->bottom - paneRect->top;
         }
         break;
-    case 6: size[0] = 320; size[1] = 200; break;
-    case 8: size[0] = 800; size[1] = 600; break;
-    case 9: size[0] = 1024; size[1] = 768; break;
-    default: break;
+    case 6:
+        size[0] = 320;
+        size[1] = 200;
+        break;
+    case 8:
+        size[0] = 800;
+        size[1] = 600;
+        break;
+    case 9:
+        size[0] = 1024;
+        size[1] = 768;
+        break;
+    default:
+        break;
     }
     return 0;
 }

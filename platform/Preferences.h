@@ -32,8 +32,13 @@ public:
 
 // Group 1: design-view aids and colours.
 enum : int32_t {
-    kShowRuler = 1, kShowGrid = 2, kShowDepth = 4, kShowOrigin = 8, kShowGuides = 0x10,
-    kSnapToGrid = 0x20, kObjectClass = 0x40,
+    kShowRuler = 1,
+    kShowGrid = 2,
+    kShowDepth = 4,
+    kShowOrigin = 8,
+    kShowGuides = 0x10,
+    kSnapToGrid = 0x20,
+    kObjectClass = 0x40,
 };
 class EditorPreferences : public PreferenceGroup {
 public:
@@ -72,8 +77,8 @@ struct RulerMarkerData {
     Fixed position = 0;
     Fixed secondPosition = 0;
     RGB16 colour{};
-    int32_t kind = 1;   // 1 guide, 2 origin, 3 range
-    uint8_t axis = 0;   // 1 x, 2 y, 3 z
+    int32_t kind = 1; // 1 guide, 2 origin, 3 range
+    uint8_t axis = 0; // 1 x, 2 y, 3 z
 
     int Transfer(ChunkStream* stream);
 };
@@ -120,7 +125,7 @@ public:
     int16_t rulerUnit = 0;
     double metresPerUnit = 0;
     double size = 0;
-    Fixed sizeFixed = 0;    // size x 65536, the dialog's World value
+    Fixed sizeFixed = 0; // size x 65536, the dialog's World value
     double customSize = 0;
     char customName[256] = {};
     char customSymbol[256] = {};
@@ -196,7 +201,7 @@ class PreferenceGroup11 : public PreferenceGroup {
 public:
     void Reset() override;
     float margins[4] = {}; // right, left, top, bottom
-    int32_t unit = 0;      // 2 millimetres, else inches
+    int32_t unit = 0; // 2 millimetres, else inches
     int32_t fit = 0;
 };
 

@@ -37,7 +37,8 @@ int LoadResString(int id, char* buffer, int size)
     char text[512] = {};
     DWORD code = GetLastError();
     if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, code,
-            MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), text, sizeof text, nullptr) == 0)
+            MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), text, sizeof text, nullptr)
+        == 0)
         std::snprintf(text, sizeof text, "Error %lu", (unsigned long)code);
     AlertBox(text);
     return 0;
@@ -45,7 +46,8 @@ int LoadResString(int id, char* buffer, int size)
 
 namespace {
 
-void WarnMissing(const char* section, const char* key, const char* defaultValue, const char* fileName)
+void WarnMissing(
+    const char* section, const char* key, const char* defaultValue, const char* fileName)
 {
     char text[1400];
     std::snprintf(text, sizeof text,
@@ -125,10 +127,7 @@ void TruncateString(char* text, int n)
         text[n] = 0;
 }
 
-char CharAt(const char* text, int index)
-{
-    return text[index];
-}
+char CharAt(const char* text, int index) { return text[index]; }
 
 namespace {
 

@@ -21,16 +21,20 @@ void SetCursorKind(int kind);
 // ended by an empty string; fileName holds the proposed name on entry and the chosen full path
 // on OK (capacity MAX_PATH).
 struct FileDialogRequest {
-    int save = 0;            // 1 save dialog, 0 open dialog
+    int save = 0; // 1 save dialog, 0 open dialog
     const char* filter = nullptr;
     const char* initialDir = nullptr;
     char* fileName = nullptr;
     const char* defaultExtension = nullptr;
     const char* title = nullptr;
-    int offerNew = 0;        // an open dialog with a New button
-    int shortNames = 0;      // old style, 8.3 names only
+    int offerNew = 0; // an open dialog with a New button
+    int shortNames = 0; // old style, 8.3 names only
 };
-enum : int { kDialogCancel = 0, kDialogOk = 1, kDialogNew = 2 };
+enum : int {
+    kDialogCancel = 0,
+    kDialogOk = 1,
+    kDialogNew = 2
+};
 // Replaces the system's dialogs (GetOpenFileName, GetSaveFileName) when set; those offer no
 // New button.
 extern int (*FileDialogHook)(FileDialogRequest* request);

@@ -6,10 +6,7 @@
 
 namespace {
 
-int TransferInt16(ChunkStream* s, int16_t* v)
-{
-    return s->TransferValue(v, kValueInt16);
-}
+int TransferInt16(ChunkStream* s, int16_t* v) { return s->TransferValue(v, kValueInt16); }
 
 // Stored as its high half, then its low half: the bytes of the big-endian int32.
 int TransferFixed(ChunkStream* s, int32_t* v)
@@ -59,7 +56,8 @@ int TransferPackedColour(ChunkStream* s, uint16_t* channels, bool four)
 {
     uint32_t value = 0;
     if (s->IsWriting() == 1) {
-        value = uint32_t(channels[0] & 0xFF00) << 8 | (channels[1] & 0xFF00) | (channels[2] & 0xFF00) >> 8;
+        value = uint32_t(channels[0] & 0xFF00) << 8 | (channels[1] & 0xFF00)
+            | (channels[2] & 0xFF00) >> 8;
         if (four)
             value |= uint32_t(channels[3] & 0xFF00) << 16;
         return s->TransferValue(&value, kValueInt32);

@@ -8,19 +8,19 @@ class ChunkStream;
 
 // Record kinds of Stream::TransferByCode.
 enum : int {
-    kRecordFixed = 101,       // one 32-bit value as two 16-bit halves
-    kRecordPoint16 = 102,     // two int32, low 16 bits stored
-    kRecordRect16 = 103,      // four int32, low 16 bits stored
-    kRecordInt16x3 = 104,     // three int16
-    kRecordColour = 105,      // three 16-bit channels
+    kRecordFixed = 101, // one 32-bit value as two 16-bit halves
+    kRecordPoint16 = 102, // two int32, low 16 bits stored
+    kRecordRect16 = 103, // four int32, low 16 bits stored
+    kRecordInt16x3 = 104, // three int16
+    kRecordColour = 105, // three 16-bit channels
     kRecordFixedPoint2 = 106,
     kRecordFixedPoint3 = 107,
     kRecordRotation = 108,
     kRecordShearScale = 109,
-    kRecordColour24 = 110,    // three channels as 0x00RRGGBB
-    kRecordColour32 = 111,    // four channels as 0xQQRRGGBB
-    kRecordCString = 112,     // zero-terminated text, buffer of 256 bytes
-    kRecordPString = 113,     // length byte then text, buffer of 256 bytes
+    kRecordColour24 = 110, // three channels as 0x00RRGGBB
+    kRecordColour32 = 111, // four channels as 0xQQRRGGBB
+    kRecordCString = 112, // zero-terminated text, buffer of 256 bytes
+    kRecordPString = 113, // length byte then text, buffer of 256 bytes
 };
 
 // Answered for a kind outside 101..113.

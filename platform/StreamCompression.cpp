@@ -16,10 +16,7 @@ constexpr int32_t kDeflateBufferSizes[] = {16000, 8000, 256};
 constexpr int32_t kInflateOutput = 16384;
 constexpr int32_t kInflateInput = 5000;
 
-int32_t Min(int64_t a, int64_t b)
-{
-    return int32_t(a < b ? a : b);
-}
+int32_t Min(int64_t a, int64_t b) { return int32_t(a < b ? a : b); }
 
 } // namespace
 
@@ -155,7 +152,7 @@ int InflateStream(ChunkStream* destination, ChunkStream* source)
             }
         } else if (zr == Z_OK || zr == Z_BUF_ERROR) {
             if (consumed == 0 && produced == 0 && z.avail_in == 0 && remaining == 0)
-                result = Z_DATA_ERROR;  // the chunk ended before the compressed stream did
+                result = Z_DATA_ERROR; // the chunk ended before the compressed stream did
             else if (consumed == 0 && produced == 0 && z.avail_in != 0)
                 result = Z_DATA_ERROR;
         } else {

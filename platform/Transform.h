@@ -8,85 +8,88 @@ class ChunkStream;
 class FixedMatrix3;
 
 class Transform : public Persistent {
- public:
-  Transform();
+public:
+    Transform();
 
-  // Reads or writes translation, rotation, shear and scale as typed records, by the stream's
-  // direction; values the stream cannot supply read as the identity's. Answers 0.
-  int Transfer(ChunkStream* stream) override;
-  // Translation x, y; r3; shear x; scale x, y.
-  int Transfer2D(ChunkStream* stream);
+    // Reads or writes translation, rotation, shear and scale as typed records, by the stream's
+    // direction; values the stream cannot supply read as the identity's. Answers 0.
+    int Transfer(ChunkStream* stream) override;
+    // Translation x, y; r3; shear x; scale x, y.
+    int Transfer2D(ChunkStream* stream);
 
-  void SetIdentity();
-  void SetTranslation(const FixedPoint3& t) { translation = t; }
-  void SetRotation(const FixedPoint3& r);  // r1 about y, r2 about x, r3 about z (radians)
-  void SetShear(const FixedPoint3& h) { shear = h; }
-  void SetScale(const FixedPoint3& s);
-  FixedPoint3 GetTranslation() const { return translation; }
-  FixedPoint3 GetRotation() const { return rotation; }
-  FixedPoint3 GetShear() const { return shear; }
-  FixedPoint3 GetScale() const { return scale; }
+    void SetIdentity();
+    void SetTranslation(const FixedPoint3& t) { translation = t; }
+    void SetRotation(const FixedPoint3& r); // r1 about y, r2 about x, r3 about z (radians)
+    void SetShear(const FixedPoint3& h) { shear = h; }
+    void SetScale(const FixedPoint3& s);
+    FixedPoint3 GetTranslation() const { return translation; }
+    FixedPoint3 GetRotation() const { return rotation; }
+    FixedPoint3 GetShear() const { return shear; }
+    FixedPoint3 GetScale() const { return scale; }
 
-  // The names the rest of the system calls.
-  void SetTranslation3D(const FixedPoint3& t) { SetTranslation(t); }
-  void SetRotation3D(const FixedPoint3& r) { SetRotation(r); }
-  void SetShear3D(const FixedPoint3& h) { SetShear(h); }
-  void SetScale3D(const FixedPoint3& s) { SetScale(s); }
-  FixedPoint3 GetTranslation3D() const { return translation; }
-  FixedPoint3 GetRotation3D() const { return rotation; }
-  FixedPoint3 GetShear3D() const { return shear; }
-  FixedPoint3 GetScale3D() const { return scale; }
+    // The names the rest of the system calls.
+    void SetTranslation3D(const FixedPoint3& t) { SetTranslation(t); }
+    void SetRotation3D(const FixedPoint3& r) { SetRotation(r); }
+    void SetShear3D(const FixedPoint3& h) { SetShear(h); }
+    void SetScale3D(const FixedPoint3& s) { SetScale(s); }
+    FixedPoint3 GetTranslation3D() const { return translation; }
+    FixedPoint3 GetRotation3D() const { return rotation; }
+    FixedPoint3 GetShear3D() const { return shear; }
+    FixedPoint3 GetScale3D() const { return scale; }
 
-  // Cached values belonging to the current angles and factors.
-  FixedPoint3 GetSine() const { return sine; }
-  FixedPoint3 GetCosine() const { return cosine; }
-  FixedPoint3 GetReciprocal() const { return reciprocal; }
+    // Cached values belonging to the current angles and factors.
+    FixedPoint3 GetSine() const { return sine; }
+    FixedPoint3 GetCosine() const { return cosine; }
+    FixedPoint3 GetReciprocal() const { return reciprocal; }
 
-  void CopyTo(Transform& other) const;
+    void CopyTo(Transform& other) const;
 
-  FixedPoint3 Apply(const FixedPoint3& p) const;
-  FixedPoint3 ApplyInverse(const FixedPoint3& p) const;
+    FixedPoint3 Apply(const FixedPoint3& p) const;
+    FixedPoint3 ApplyInverse(const FixedPoint3& p) const;
 
-  void Translate(const FixedPoint3& d);
-  void Untranslate(const FixedPoint3& d);
-  void RotateAbout(const FixedPoint3& angles, const FixedPoint3& centre);
-  void ShearAbout(const FixedPoint3& h, const FixedPoint3& centre);
-  void ScaleAbout(const FixedPoint3& s, const FixedPoint3& centre);
-  void UnrotateAbout(const FixedPoint3& angles);
-  void UnshearAbout(const FixedPoint3& h);
-  void UnscaleAbout(const FixedPoint3& s);
-  // Afterwards this maps a point as before, followed by other.
-  void Concat(const Transform& other);
-  void Unconcat(const Transform& other);
+    void Translate(const FixedPoint3& d);
+    void Untranslate(const FixedPoint3& d);
+    void RotateAbout(const FixedPoint3& angles, const FixedPoint3& centre);
+    void ShearAbout(const FixedPoint3& h, const FixedPoint3& centre);
+    void ScaleAbout(const FixedPoint3& s, const FixedPoint3& centre);
+    void UnrotateAbout(const FixedPoint3& angles);
+    void UnshearAbout(const FixedPoint3& h);
+    void UnscaleAbout(const FixedPoint3& s);
+    // Afterwards this maps a point as before, followed by other.
+    void Concat(const Transform& other);
+    void Unconcat(const Transform& other);
 
-  // Two-dimensional view: x and y only.
-  void SetTranslation2D(Fixed x, Fixed y) { translation = {x, y, 0}; }
-  void SetRotation2D(Fixed a) { SetRotation({0, 0, a}); }
-  void SetShear2D(Fixed h) { shear = {h, 0, 0}; }
-  void SetScale2D(Fixed x, Fixed y) { SetScale({x, y, kFixedOne}); }
-  FixedPoint2 GetTranslation2D() const { return {translation.x, translation.y}; }
-  Fixed GetRotation2D() const { return rotation.z; }
-  Fixed GetShear2D() const { return shear.x; }
-  FixedPoint2 GetScale2D() const { return {scale.x, scale.y}; }
-  void Translate2D(Fixed dx, Fixed dy);
-  void Untranslate2D(Fixed dx, Fixed dy);
-  void Rotate2DAbout(Fixed a, Fixed cx, Fixed cy);
-  void Scale2DAbout(Fixed sx, Fixed sy, Fixed cx, Fixed cy);
-  FixedPoint2 Apply2D(const FixedPoint2& p) const;
-  FixedPoint2 ApplyInverse2D(const FixedPoint2& p) const;
+    // Two-dimensional view: x and y only.
+    void SetTranslation2D(Fixed x, Fixed y) { translation = {x, y, 0}; }
+    void SetRotation2D(Fixed a) { SetRotation({0, 0, a}); }
+    void SetShear2D(Fixed h) { shear = {h, 0, 0}; }
+    void SetScale2D(Fixed x, Fixed y) { SetScale({x, y, kFixedOne}); }
+    FixedPoint2 GetTranslation2D() const { return {translation.x, translation.y}; }
+    Fixed GetRotation2D() const { return rotation.z; }
+    Fixed GetShear2D() const { return shear.x; }
+    FixedPoint2 GetScale2D() const { return {scale.x, scale.y}; }
+    void Translate2D(Fixed dx, Fixed dy);
+    void Untranslate2D(Fixed dx, Fixed dy);
+    void Rotate2DAbout(Fixed a, Fixed cx, Fixed cy);
+    void Scale2DAbout(Fixed sx, Fixed sy, Fixed cx, Fixed cy);
+    FixedPoint2 Apply2D(const FixedPoint2& p) const;
+    FixedPoint2 ApplyInverse2D(const FixedPoint2& p) const;
 
- private:
-  void RotationMatrix(FixedMatrix3& m) const;
-  void LinearMatrix(FixedMatrix3& m) const;
-  void SetLinearFrom(const FixedMatrix3& m);
-  bool ScaleIsOne() const { return scale.x == kFixedOne && scale.y == kFixedOne && scale.z == kFixedOne; }
-  bool ShearIsZero() const { return shear.x == 0 && shear.y == 0 && shear.z == 0; }
+private:
+    void RotationMatrix(FixedMatrix3& m) const;
+    void LinearMatrix(FixedMatrix3& m) const;
+    void SetLinearFrom(const FixedMatrix3& m);
+    bool ScaleIsOne() const
+    {
+        return scale.x == kFixedOne && scale.y == kFixedOne && scale.z == kFixedOne;
+    }
+    bool ShearIsZero() const { return shear.x == 0 && shear.y == 0 && shear.z == 0; }
 
-  FixedPoint3 translation;
-  FixedPoint3 rotation;
-  FixedPoint3 shear;
-  FixedPoint3 scale;
-  FixedPoint3 sine;
-  FixedPoint3 cosine;
-  FixedPoint3 reciprocal;
+    FixedPoint3 translation;
+    FixedPoint3 rotation;
+    FixedPoint3 shear;
+    FixedPoint3 scale;
+    FixedPoint3 sine;
+    FixedPoint3 cosine;
+    FixedPoint3 reciprocal;
 };

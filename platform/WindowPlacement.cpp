@@ -18,10 +18,7 @@ constexpr int16_t kKindWindoid = 8;
 constexpr int16_t kKindContent = 12;
 
 // Stored rectangles keep 16 bits; a window left of the screen has negative coordinates.
-int32_t SignExtend16(int32_t v)
-{
-    return int32_t(int16_t(uint16_t(uint32_t(v) & 0xFFFF)));
-}
+int32_t SignExtend16(int32_t v) { return int32_t(int16_t(uint16_t(uint32_t(v) & 0xFFFF))); }
 
 int TransferRect(ChunkStream* s, RECT* r)
 {
@@ -133,10 +130,7 @@ WindowPreferences::~WindowPreferences()
         list_->Destroy();
 }
 
-int32_t WindowPreferences::GetCount() const
-{
-    return list_ != nullptr ? list_->GetCount() : 0;
-}
+int32_t WindowPreferences::GetCount() const { return list_ != nullptr ? list_->GetCount() : 0; }
 
 WindowPlacement* WindowPreferences::GetPlacement(int32_t index) const
 {
@@ -186,8 +180,9 @@ void WindowPreferences::MakeDefaultLayout()
     AddPlacement(c, kFixedOne, kKindContent);
     int32_t bottom = c.bottom - (e.hasFrame ? e.infoLineHeight : 0);
     int32_t left = c.left + (e.toolStripFloats ? 204 : 258);
-    int32_t middle = int32_t(c.top + ((int64_t(bottom) - c.top) >= 0
-        ? (int64_t(bottom) - c.top) / 2 : -((c.top - int64_t(bottom) + 1) / 2)));
+    int32_t middle = int32_t(c.top
+        + ((int64_t(bottom) - c.top) >= 0 ? (int64_t(bottom) - c.top) / 2
+                                          : -((c.top - int64_t(bottom) + 1) / 2)));
     auto inset = [&](int32_t top, int32_t bot) {
         return RECT{left + e.frameWidth, top + e.frameHeight + e.captionHeight,
             c.right - e.frameWidth, bot - e.frameHeight};
@@ -247,7 +242,8 @@ int WindowPreferences::Transfer(ChunkStream* s)
     for (int32_t i = 0; i < n && r == 0; i++) {
         WindowPlacement* p = new WindowPlacement;
         r = p->Transfer(s);
-        if (r == 0 && list_ == nullptr && (list_ = DynArray::Create(0, sizeof(WindowPlacement*), 4)) == nullptr)
+        if (r == 0 && list_ == nullptr
+            && (list_ = DynArray::Create(0, sizeof(WindowPlacement*), 4)) == nullptr)
             r = -4;
         if (r == 0 && list_->Append(&p) < 0)
             r = -4;

@@ -18,18 +18,18 @@ struct WindowEnvironment {
     static constexpr int kMaxScreens = 8;
     int32_t screenCount = 0;
     RECT screens[kMaxScreens] = {};
-    RECT workArea = {};             // the screen work area (task bar excluded)
-    int32_t depth = 0;              // display bits per pixel
-    int32_t frameWidth = 0;         // sizing frame
+    RECT workArea = {}; // the screen work area (task bar excluded)
+    int32_t depth = 0; // display bits per pixel
+    int32_t frameWidth = 0; // sizing frame
     int32_t frameHeight = 0;
     int32_t captionHeight = 0;
     int32_t dialogFrameWidth = 0;
     int32_t dialogFrameHeight = 0;
     int32_t smallCaptionHeight = 0;
-    int32_t hasFrame = 0;           // a current frame window exists
-    RECT content = {};              // its content rectangle
-    int32_t infoLineHeight = 0;     // height of its info line
-    int32_t toolStripFloats = 0;    // the front window's tool palette floats
+    int32_t hasFrame = 0; // a current frame window exists
+    RECT content = {}; // its content rectangle
+    int32_t infoLineHeight = 0; // height of its info line
+    int32_t toolStripFloats = 0; // the front window's tool palette floats
 };
 extern void (*WindowEnvironmentHook)(WindowEnvironment* environment);
 // The system's display, then the hook's additions.
@@ -49,7 +49,8 @@ struct WindowPlacement {
 };
 
 // Moves and shrinks a placement so that it fits the screen (bounds sl, st, sr, sb).
-void FitPlacement(WindowPlacement* placement, const RECT& screen, const WindowEnvironment& environment);
+void FitPlacement(
+    WindowPlacement* placement, const RECT& screen, const WindowEnvironment& environment);
 
 class WindowPreferences : public PreferenceGroup {
 public:

@@ -7,110 +7,130 @@
 namespace painter {
 
 template <class L, bool Z>
-void DrawLineWord(ClipVertex a, ClipVertex b, uint32_t word) {
-  DrawLineGeneric<Z>(a, b, [word](int col, int row, Fixed z, const DepthRows& depth) {
-    if constexpr (Z) {
-      if (static_cast<uint32_t>(z) < *depth.testRow) return;
-      *depth.writeRow = static_cast<uint32_t>(z);
-    }
-    L::Plot(col, row, word);
-  });
+void DrawLineWord(ClipVertex a, ClipVertex b, uint32_t word)
+{
+    DrawLineGeneric<Z>(a, b, [word](int col, int row, Fixed z, const DepthRows& depth) {
+        if constexpr (Z) {
+            if (static_cast<uint32_t>(z) < *depth.testRow)
+                return;
+            *depth.writeRow = static_cast<uint32_t>(z);
+        }
+        L::Plot(col, row, word);
+    });
 }
 
 template <class L, bool Z>
 void DrawClippedLineWord(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1,
-                         uint32_t word, PainterClip* clip) {
-  ClippedLine(x0, y0, z0, x1, y1, z1, clip,
-              [word](ClipVertex a, ClipVertex b) { DrawLineWord<L, Z>(a, b, word); });
+    uint32_t word, PainterClip* clip)
+{
+    ClippedLine(x0, y0, z0, x1, y1, z1, clip,
+        [word](ClipVertex a, ClipVertex b) { DrawLineWord<L, Z>(a, b, word); });
 }
 
 template <class L, bool Z>
-int OutlineOnly(const PainterVertex* v, int n, const RGB16* frame, PainterClip* clip) {
-  const uint32_t word = L::LineWord(frame);
-  StrokeOutline(v, n, [&](const PainterVertex& a, const PainterVertex& b) {
-    DrawClippedLineWord<L, Z>(a.x, a.y, static_cast<int32_t>(a.z), b.x, b.y,
-                              static_cast<int32_t>(b.z), word, clip);
-  });
-  return 1;
+int OutlineOnly(const PainterVertex* v, int n, const RGB16* frame, PainterClip* clip)
+{
+    const uint32_t word = L::LineWord(frame);
+    StrokeOutline(v, n, [&](const PainterVertex& a, const PainterVertex& b) {
+        DrawClippedLineWord<L, Z>(
+            a.x, a.y, static_cast<int32_t>(a.z), b.x, b.y, static_cast<int32_t>(b.z), word, clip);
+    });
+    return 1;
 }
 
 // z per pixel across a span of w pixels, the span starting at zL.
-inline Fixed SpanStep(Fixed left, Fixed right, int w) {
-  return FixDivHook(WrapSub(right, left), static_cast<Fixed>(static_cast<uint32_t>(w) << 16));
+inline Fixed SpanStep(Fixed left, Fixed right, int w)
+{
+    return FixDivHook(WrapSub(right, left), static_cast<Fixed>(static_cast<uint32_t>(w) << 16));
 }
 
 template <class L, bool Z>
 int PaintPlain(const PainterVertex* v, int n, const RGB16* fill, const RGB16* frame,
-               PainterClip* clip, int flags, int checker) {
-  if (n < 3 || v == nullptr) return 1;
-  if (clip == nullptr || clip->IsEmpty()) return 1;
-  if (!(flags & kPaintFill)) {
-    if (!(flags & kPaintStroke)) return 0;
-    return OutlineOnly<L, Z>(v, n, frame, clip);
-  }
-  ClipVertex* cv = nullptr;
-  uint8_t* edgeFlags = nullptr;
-  int m = 0;
-  if (clip->ClipPolygon(v, n, &cv, &edgeFlags, &m, 0) != 0) return 1;
-  uint32_t words[2];
-  L::FillWords(fill, flags, checker, words);
-  const int32_t xo = CurrentPortCache.xOrigin, yo = CurrentPortCache.yOrigin;
-  auto get = [cv](int i, int) { return cv[i].z; };
-  const int drew = Walk<Z ? 1 : 0>(cv, m, get, [&](int y, const Chain& l, const Chain& r) {
-    const int xs = l.x >> 16, xe = r.x >> 16, w = xe - xs;
-    if (w <= 0) return;
-    SpanTarget t = L::Target(xs, y);
-    if constexpr (Z) {
-      SetupDepthRows(&t.depth, static_cast<uint32_t>(xs + xo), static_cast<uint32_t>(y + yo));
-      L::PlainRowZ(t, y, w, l.v[0], SpanStep(l.v[0], r.v[0], w), words, checker != 0);
-    } else {
-      L::PlainRow(t, y, w, words, checker != 0);
+    PainterClip* clip, int flags, int checker)
+{
+    if (n < 3 || v == nullptr)
+        return 1;
+    if (clip == nullptr || clip->IsEmpty())
+        return 1;
+    if (!(flags & kPaintFill)) {
+        if (!(flags & kPaintStroke))
+            return 0;
+        return OutlineOnly<L, Z>(v, n, frame, clip);
     }
-  });
-  if (!drew) return 0;
-  if (flags & kPaintStroke) {
-    const uint32_t word = L::LineWord(frame);
-    StrokeClipped(cv, edgeFlags, m,
-                  [word](ClipVertex a, ClipVertex b) { DrawLineWord<L, Z>(a, b, word); });
-  }
-  return 1;
+    ClipVertex* cv = nullptr;
+    uint8_t* edgeFlags = nullptr;
+    int m = 0;
+    if (clip->ClipPolygon(v, n, &cv, &edgeFlags, &m, 0) != 0)
+        return 1;
+    uint32_t words[2];
+    L::FillWords(fill, flags, checker, words);
+    const int32_t xo = CurrentPortCache.xOrigin, yo = CurrentPortCache.yOrigin;
+    auto get = [cv](int i, int) { return cv[i].z; };
+    const int drew = Walk < Z ? 1 : 0 > (cv, m, get, [&](int y, const Chain& l, const Chain& r) {
+        const int xs = l.x >> 16, xe = r.x >> 16, w = xe - xs;
+        if (w <= 0)
+            return;
+        SpanTarget t = L::Target(xs, y);
+        if constexpr (Z) {
+            SetupDepthRows(&t.depth, static_cast<uint32_t>(xs + xo), static_cast<uint32_t>(y + yo));
+            L::PlainRowZ(t, y, w, l.v[0], SpanStep(l.v[0], r.v[0], w), words, checker != 0);
+        } else {
+            L::PlainRow(t, y, w, words, checker != 0);
+        }
+    });
+    if (!drew)
+        return 0;
+    if (flags & kPaintStroke) {
+        const uint32_t word = L::LineWord(frame);
+        StrokeClipped(cv, edgeFlags, m,
+            [word](ClipVertex a, ClipVertex b) { DrawLineWord<L, Z>(a, b, word); });
+    }
+    return 1;
 }
 
 template <class L, bool Z>
-int PaintShaded(const PainterVertex* v, int n, Fixed* levels, int colourIndex,
-                const RGB16* frame, PainterClip* clip, int flags, int checker) {
-  if (n < 3 || v == nullptr) return 1;
-  if (clip == nullptr || clip->IsEmpty()) return 1;
-  if (!(flags & kPaintFill)) {
-    if (!(flags & kPaintStroke)) return 0;
-    return OutlineOnly<L, Z>(v, n, frame, clip);
-  }
-  if (levels == nullptr) return 1;
-  ClampLevels(levels, n);
-  ShadeRamp ramps[L::kRamps];
-  if (!L::BuildRamps(colourIndex & 0xFF, ramps)) return 1;  // no shade tables yet
-  ClipVertex* cv = nullptr;
-  int32_t* clipped = nullptr;
-  int m = 0;
-  if (clip->ClipPolygonWithValues(v, n, &cv, &m, levels, &clipped, 0) != 0) return 1;
-  ClampLevels(clipped, m);
-  const int32_t xo = CurrentPortCache.xOrigin, yo = CurrentPortCache.yOrigin;
-  // Carried values: z first (depth twins), then the level.
-  auto get = [cv, clipped](int i, int k) { return Z && k == 0 ? cv[i].z : clipped[i]; };
-  constexpr int kLevel = Z ? 1 : 0;
-  const int drew = Walk<Z ? 2 : 1>(cv, m, get, [&](int y, const Chain& l, const Chain& r) {
-    const int xs = l.x >> 16, xe = r.x >> 16, w = xe - xs;
-    if (w <= 0) return;
-    SpanTarget t = L::Target(xs, y);
-    if constexpr (Z) {
-      SetupDepthRows(&t.depth, static_cast<uint32_t>(xs + xo), static_cast<uint32_t>(y + yo));
-      L::ShadedRowZ(t, y, w, l.v[0], SpanStep(l.v[0], r.v[0], w), l.v[kLevel], r.v[kLevel],
-                    ramps, checker != 0);
-    } else {
-      L::ShadedRow(t, y, w, l.v[kLevel], r.v[kLevel], ramps, checker != 0);
+int PaintShaded(const PainterVertex* v, int n, Fixed* levels, int colourIndex, const RGB16* frame,
+    PainterClip* clip, int flags, int checker)
+{
+    if (n < 3 || v == nullptr)
+        return 1;
+    if (clip == nullptr || clip->IsEmpty())
+        return 1;
+    if (!(flags & kPaintFill)) {
+        if (!(flags & kPaintStroke))
+            return 0;
+        return OutlineOnly<L, Z>(v, n, frame, clip);
     }
-  });
-  return drew ? 1 : 0;
+    if (levels == nullptr)
+        return 1;
+    ClampLevels(levels, n);
+    ShadeRamp ramps[L::kRamps];
+    if (!L::BuildRamps(colourIndex & 0xFF, ramps))
+        return 1; // no shade tables yet
+    ClipVertex* cv = nullptr;
+    int32_t* clipped = nullptr;
+    int m = 0;
+    if (clip->ClipPolygonWithValues(v, n, &cv, &m, levels, &clipped, 0) != 0)
+        return 1;
+    ClampLevels(clipped, m);
+    const int32_t xo = CurrentPortCache.xOrigin, yo = CurrentPortCache.yOrigin;
+    // Carried values: z first (depth twins), then the level.
+    auto get = [cv, clipped](int i, int k) { return Z && k == 0 ? cv[i].z : clipped[i]; };
+    constexpr int kLevel = Z ? 1 : 0;
+    const int drew = Walk < Z ? 2 : 1 > (cv, m, get, [&](int y, const Chain& l, const Chain& r) {
+        const int xs = l.x >> 16, xe = r.x >> 16, w = xe - xs;
+        if (w <= 0)
+            return;
+        SpanTarget t = L::Target(xs, y);
+        if constexpr (Z) {
+            SetupDepthRows(&t.depth, static_cast<uint32_t>(xs + xo), static_cast<uint32_t>(y + yo));
+            L::ShadedRowZ(t, y, w, l.v[0], SpanStep(l.v[0], r.v[0], w), l.v[kLevel], r.v[kLevel],
+                ramps, checker != 0);
+        } else {
+            L::ShadedRow(t, y, w, l.v[kLevel], r.v[kLevel], ramps, checker != 0);
+        }
+    });
+    return drew ? 1 : 0;
 }
 
-}  // namespace painter
+} // namespace painter

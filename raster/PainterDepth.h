@@ -6,17 +6,17 @@
 #include "raster/PainterTypes.h"
 
 struct DepthBufferState {
-  int32_t exists = 0;      // the full buffer exists
-  int32_t capable = 0;     // never set in this system
-  int32_t requested = 0;
-  uint32_t** rowTable = nullptr;  // full buffer rows
-  uint32_t rowCount = 0;
-  uint32_t rowLength = 0;         // cells per row
-  uint32_t* clearedTestRow = nullptr;  // kept at 0: every pixel passes
-  uint32_t* scratchWriteRow = nullptr;
-  uint32_t scratchCells = 0;           // cells in each scratch row
-  int32_t testFullBuffer = 0;   // SetDepthTestFullBuffer
-  int32_t writeFullBuffer = 0;  // SetDepthWriteFullBuffer
+    int32_t exists = 0; // the full buffer exists
+    int32_t capable = 0; // never set in this system
+    int32_t requested = 0;
+    uint32_t** rowTable = nullptr; // full buffer rows
+    uint32_t rowCount = 0;
+    uint32_t rowLength = 0; // cells per row
+    uint32_t* clearedTestRow = nullptr; // kept at 0: every pixel passes
+    uint32_t* scratchWriteRow = nullptr;
+    uint32_t scratchCells = 0; // cells in each scratch row
+    int32_t testFullBuffer = 0; // SetDepthTestFullBuffer
+    int32_t writeFullBuffer = 0; // SetDepthWriteFullBuffer
 };
 
 extern DepthBufferState DepthBuffer;

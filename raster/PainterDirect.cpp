@@ -5,80 +5,104 @@
 
 using painter::Direct;
 
-#define KELBOR_DIRECT_PAINTERS(B)                                                                 \
-  int FillPolygon##B(Port*, const PainterVertex* v, int n, const RGB16* fill, const RGB16* frame, \
-                     PainterClip* clip, int flags, int checker) {                                 \
-    return painter::PaintPlain<Direct<B>, false>(v, n, fill, frame, clip, flags, checker);       \
-  }                                                                                               \
-  int FillPolygonZ##B(Port*, const PainterVertex* v, int n, const RGB16* fill,                    \
-                      const RGB16* frame, PainterClip* clip, int flags, int checker) {            \
-    return painter::PaintPlain<Direct<B>, true>(v, n, fill, frame, clip, flags, checker);        \
-  }                                                                                               \
-  int FillShadedPolygon##B(Port*, const PainterVertex* v, int n, Fixed* levels, int colourIndex,  \
-                           const RGB16* frame, PainterClip* clip, int flags, int checker) {       \
-    return painter::PaintShaded<Direct<B>, false>(v, n, levels, colourIndex, frame, clip, flags, \
-                                                  checker);                                       \
-  }                                                                                               \
-  int FillShadedPolygonZ##B(Port*, const PainterVertex* v, int n, Fixed* levels,                  \
-                            int colourIndex, const RGB16* frame, PainterClip* clip, int flags,    \
-                            int checker) {                                                        \
-    return painter::PaintShaded<Direct<B>, true>(v, n, levels, colourIndex, frame, clip, flags,  \
-                                                 checker);                                        \
-  }                                                                                               \
-  void DrawLine##B(Port*, Fixed x0, Fixed y0, int32_t z0, Fixed x1, Fixed y1, int32_t z1,         \
-                   const RGB16* colour) {                                                         \
-    painter::DrawLineWord<Direct<B>, false>({x0, y0, z0}, {x1, y1, z1},                          \
-                                            Direct<B>::LineWord(colour));                         \
-  }                                                                                               \
-  void DrawLineZ##B(Port*, Fixed x0, Fixed y0, int32_t z0, Fixed x1, Fixed y1, int32_t z1,        \
-                    const RGB16* colour) {                                                        \
-    painter::DrawLineWord<Direct<B>, true>({x0, y0, z0}, {x1, y1, z1},                           \
-                                           Direct<B>::LineWord(colour));                          \
-  }                                                                                               \
-  void DrawClippedLine##B(Port*, int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1,      \
-                          int32_t z1, const RGB16* colour, PainterClip* clip) {                   \
-    painter::DrawClippedLineWord<Direct<B>, false>(x0, y0, z0, x1, y1, z1,                       \
-                                                   Direct<B>::LineWord(colour), clip);            \
-  }                                                                                               \
-  void DrawClippedLineZ##B(Port*, int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1,     \
-                           int32_t z1, const RGB16* colour, PainterClip* clip) {                  \
-    painter::DrawClippedLineWord<Direct<B>, true>(x0, y0, z0, x1, y1, z1,                        \
-                                                  Direct<B>::LineWord(colour), clip);             \
-  }                                                                                               \
-  void SolidSpan##B(SpanTarget t, int row, int width, const uint32_t words[2]) {                  \
-    if (width > 0) Direct<B>::Solid(t, row, width, words);                                        \
-  }                                                                                               \
-  void CheckerSpan##B(SpanTarget t, int row, int width, const uint32_t words[2]) {                \
-    if (width > 0) Direct<B>::Checker(t, row, width, words);                                      \
-  }                                                                                               \
-  SpanTarget SpanTarget##B(int xs, int y) { return Direct<B>::Target(xs, y); }                  \
-  void ShadedSpan##B(SpanTarget t, int row, int width, Fixed sL, Fixed sR,                        \
-                     const ShadeRamp* ramp) {                                                     \
-    if (width > 0) Direct<B>::ShadedRow(t, row, width, sL, sR, ramp, false);                      \
-  }                                                                                               \
-  void ShadedCheckerSpan##B(SpanTarget t, int row, int width, Fixed sL, Fixed sR,                 \
-                            const ShadeRamp* ramp) {                                              \
-    if (width > 0) Direct<B>::ShadedRow(t, row, width, sL, sR, ramp, true);                       \
-  }                                                                                               \
-  void SolidSpanZ##B(SpanTarget t, int row, int width, Fixed z, Fixed zStep,                      \
-                     const uint32_t words[2]) {                                                   \
-    if (width > 0) Direct<B>::PlainRowZ(t, row, width, z, zStep, words, false);                   \
-  }                                                                                               \
-  void CheckerSpanZ##B(SpanTarget t, int row, int width, Fixed z, Fixed zStep,                    \
-                       const uint32_t words[2]) {                                                 \
-    if (width > 0) Direct<B>::PlainRowZ(t, row, width, z, zStep, words, true);                    \
-  }                                                                                               \
-  void ShadedSpanZ##B(SpanTarget t, int row, int width, Fixed z, Fixed zStep, Fixed sL, Fixed sR, \
-                      const ShadeRamp* ramp) {                                                    \
-    if (width > 0) Direct<B>::ShadedRowZ(t, row, width, z, zStep, sL, sR, ramp, false);           \
-  }                                                                                               \
-  void ShadedCheckerSpanZ##B(SpanTarget t, int row, int width, Fixed z, Fixed zStep, Fixed sL,    \
-                             Fixed sR, const ShadeRamp* ramp) {                                   \
-    if (width > 0) Direct<B>::ShadedRowZ(t, row, width, z, zStep, sL, sR, ramp, true);            \
-  }                                                                                               \
-  int BuildShadeRamp##B(int colourIndex, ShadeRamp* ramp) {                                       \
-    return Direct<B>::BuildRamps(colourIndex & 0xFF, ramp) ? 1 : 0;                               \
-  }
+#define KELBOR_DIRECT_PAINTERS(B)                                                                  \
+    int FillPolygon##B(Port*, const PainterVertex* v, int n, const RGB16* fill,                    \
+        const RGB16* frame, PainterClip* clip, int flags, int checker)                             \
+    {                                                                                              \
+        return painter::PaintPlain<Direct<B>, false>(v, n, fill, frame, clip, flags, checker);     \
+    }                                                                                              \
+    int FillPolygonZ##B(Port*, const PainterVertex* v, int n, const RGB16* fill,                   \
+        const RGB16* frame, PainterClip* clip, int flags, int checker)                             \
+    {                                                                                              \
+        return painter::PaintPlain<Direct<B>, true>(v, n, fill, frame, clip, flags, checker);      \
+    }                                                                                              \
+    int FillShadedPolygon##B(Port*, const PainterVertex* v, int n, Fixed* levels, int colourIndex, \
+        const RGB16* frame, PainterClip* clip, int flags, int checker)                             \
+    {                                                                                              \
+        return painter::PaintShaded<Direct<B>, false>(                                             \
+            v, n, levels, colourIndex, frame, clip, flags, checker);                               \
+    }                                                                                              \
+    int FillShadedPolygonZ##B(Port*, const PainterVertex* v, int n, Fixed* levels,                 \
+        int colourIndex, const RGB16* frame, PainterClip* clip, int flags, int checker)            \
+    {                                                                                              \
+        return painter::PaintShaded<Direct<B>, true>(                                              \
+            v, n, levels, colourIndex, frame, clip, flags, checker);                               \
+    }                                                                                              \
+    void DrawLine##B(Port*, Fixed x0, Fixed y0, int32_t z0, Fixed x1, Fixed y1, int32_t z1,        \
+        const RGB16* colour)                                                                       \
+    {                                                                                              \
+        painter::DrawLineWord<Direct<B>, false>(                                                   \
+            {x0, y0, z0}, {x1, y1, z1}, Direct<B>::LineWord(colour));                              \
+    }                                                                                              \
+    void DrawLineZ##B(Port*, Fixed x0, Fixed y0, int32_t z0, Fixed x1, Fixed y1, int32_t z1,       \
+        const RGB16* colour)                                                                       \
+    {                                                                                              \
+        painter::DrawLineWord<Direct<B>, true>(                                                    \
+            {x0, y0, z0}, {x1, y1, z1}, Direct<B>::LineWord(colour));                              \
+    }                                                                                              \
+    void DrawClippedLine##B(Port*, int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1,     \
+        int32_t z1, const RGB16* colour, PainterClip* clip)                                        \
+    {                                                                                              \
+        painter::DrawClippedLineWord<Direct<B>, false>(                                            \
+            x0, y0, z0, x1, y1, z1, Direct<B>::LineWord(colour), clip);                            \
+    }                                                                                              \
+    void DrawClippedLineZ##B(Port*, int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1,    \
+        int32_t z1, const RGB16* colour, PainterClip* clip)                                        \
+    {                                                                                              \
+        painter::DrawClippedLineWord<Direct<B>, true>(                                             \
+            x0, y0, z0, x1, y1, z1, Direct<B>::LineWord(colour), clip);                            \
+    }                                                                                              \
+    void SolidSpan##B(SpanTarget t, int row, int width, const uint32_t words[2])                   \
+    {                                                                                              \
+        if (width > 0)                                                                             \
+            Direct<B>::Solid(t, row, width, words);                                                \
+    }                                                                                              \
+    void CheckerSpan##B(SpanTarget t, int row, int width, const uint32_t words[2])                 \
+    {                                                                                              \
+        if (width > 0)                                                                             \
+            Direct<B>::Checker(t, row, width, words);                                              \
+    }                                                                                              \
+    SpanTarget SpanTarget##B(int xs, int y) { return Direct<B>::Target(xs, y); }                   \
+    void ShadedSpan##B(                                                                            \
+        SpanTarget t, int row, int width, Fixed sL, Fixed sR, const ShadeRamp* ramp)               \
+    {                                                                                              \
+        if (width > 0)                                                                             \
+            Direct<B>::ShadedRow(t, row, width, sL, sR, ramp, false);                              \
+    }                                                                                              \
+    void ShadedCheckerSpan##B(                                                                     \
+        SpanTarget t, int row, int width, Fixed sL, Fixed sR, const ShadeRamp* ramp)               \
+    {                                                                                              \
+        if (width > 0)                                                                             \
+            Direct<B>::ShadedRow(t, row, width, sL, sR, ramp, true);                               \
+    }                                                                                              \
+    void SolidSpanZ##B(                                                                            \
+        SpanTarget t, int row, int width, Fixed z, Fixed zStep, const uint32_t words[2])           \
+    {                                                                                              \
+        if (width > 0)                                                                             \
+            Direct<B>::PlainRowZ(t, row, width, z, zStep, words, false);                           \
+    }                                                                                              \
+    void CheckerSpanZ##B(                                                                          \
+        SpanTarget t, int row, int width, Fixed z, Fixed zStep, const uint32_t words[2])           \
+    {                                                                                              \
+        if (width > 0)                                                                             \
+            Direct<B>::PlainRowZ(t, row, width, z, zStep, words, true);                            \
+    }                                                                                              \
+    void ShadedSpanZ##B(SpanTarget t, int row, int width, Fixed z, Fixed zStep, Fixed sL,          \
+        Fixed sR, const ShadeRamp* ramp)                                                           \
+    {                                                                                              \
+        if (width > 0)                                                                             \
+            Direct<B>::ShadedRowZ(t, row, width, z, zStep, sL, sR, ramp, false);                   \
+    }                                                                                              \
+    void ShadedCheckerSpanZ##B(SpanTarget t, int row, int width, Fixed z, Fixed zStep, Fixed sL,   \
+        Fixed sR, const ShadeRamp* ramp)                                                           \
+    {                                                                                              \
+        if (width > 0)                                                                             \
+            Direct<B>::ShadedRowZ(t, row, width, z, zStep, sL, sR, ramp, true);                    \
+    }                                                                                              \
+    int BuildShadeRamp##B(int colourIndex, ShadeRamp* ramp)                                        \
+    {                                                                                              \
+        return Direct<B>::BuildRamps(colourIndex & 0xFF, ramp) ? 1 : 0;                            \
+    }
 
 KELBOR_DIRECT_PAINTERS(16)
 KELBOR_DIRECT_PAINTERS(24)

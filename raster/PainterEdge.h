@@ -9,10 +9,10 @@ inline int FixRound(Fixed a) { return (a >> 16) + ((a >> 15) & 1); }
 // into a change per row. count = FixRound(y1) - FixRound(y0), from the caller.
 void SetupEdge1(int count, Fixed y0, Fixed y1, Fixed& x, Fixed& dx);
 void SetupEdge2(int count, Fixed y0, Fixed y1, Fixed& x, Fixed& dx, Fixed& u, Fixed& du);
-void SetupEdge3(int count, Fixed y0, Fixed y1, Fixed& x, Fixed& dx, Fixed& u, Fixed& du,
-                Fixed& v, Fixed& dv);
-void SetupEdge4(int count, Fixed y0, Fixed y1, Fixed& x, Fixed& dx, Fixed& u, Fixed& du,
-                Fixed& v, Fixed& dv, Fixed& w, Fixed& dw);
+void SetupEdge3(
+    int count, Fixed y0, Fixed y1, Fixed& x, Fixed& dx, Fixed& u, Fixed& du, Fixed& v, Fixed& dv);
+void SetupEdge4(int count, Fixed y0, Fixed y1, Fixed& x, Fixed& dx, Fixed& u, Fixed& du, Fixed& v,
+    Fixed& dv, Fixed& w, Fixed& dw);
 
 // The same for n value/step pairs held in arrays.
 void SetupEdgeN(int count, Fixed y0, Fixed y1, Fixed* values, Fixed* steps, int n);

@@ -12,284 +12,317 @@
 
 namespace painter {
 
-inline uint32_t Load32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
+inline uint32_t Load32(const uint8_t* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
 }
 inline void Store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 // Kept bits from the old word, the others from the colour word.
-inline void MaskedStore(uint8_t* p, uint32_t colour, uint32_t keep) {
-  Store32(p, ((Load32(p) ^ colour) & keep) ^ colour);
+inline void MaskedStore(uint8_t* p, uint32_t colour, uint32_t keep)
+{
+    Store32(p, ((Load32(p) ^ colour) & keep) ^ colour);
 }
-inline Fixed WrapAdd(Fixed a, Fixed b) {
-  return static_cast<Fixed>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+inline Fixed WrapAdd(Fixed a, Fixed b)
+{
+    return static_cast<Fixed>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
-inline Fixed WrapSub(Fixed a, Fixed b) {
-  return static_cast<Fixed>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+inline Fixed WrapSub(Fixed a, Fixed b)
+{
+    return static_cast<Fixed>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
 // The 16.16 value of an integer device coordinate whose low 16 bits count.
-inline Fixed DeviceToFixed(int32_t v) {
-  return static_cast<Fixed>(static_cast<uint32_t>(static_cast<uint16_t>(v)) << 16);
+inline Fixed DeviceToFixed(int32_t v)
+{
+    return static_cast<Fixed>(static_cast<uint32_t>(static_cast<uint16_t>(v)) << 16);
 }
 
 // Levels below 0 become 0; 32.0 and above become 31.0.
-inline void ClampLevels(Fixed* levels, int n) {
-  for (int i = 0; i < n; ++i) {
-    if (levels[i] < 0)
-      levels[i] = 0;
-    else if (levels[i] >= 0x200000)
-      levels[i] = 0x1F0000;
-  }
+inline void ClampLevels(Fixed* levels, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        if (levels[i] < 0)
+            levels[i] = 0;
+        else if (levels[i] >= 0x200000)
+            levels[i] = 0x1F0000;
+    }
 }
 
 // One chain of the walk: the current edge and up to two carried values (z, level).
 struct Chain {
-  int end = 0;
-  int rows = 0;
-  Fixed x = 0, dx = 0;
-  Fixed v[2] = {0, 0};
-  Fixed dv[2] = {0, 0};
+    int end = 0;
+    int rows = 0;
+    Fixed x = 0, dx = 0;
+    Fixed v[2] = {0, 0};
+    Fixed dv[2] = {0, 0};
 };
 
 // Runs the walk over the clipped vertices; get(i, k) gives carried value k of vertex i and
 // row(y, left, right) draws one row. Answers 0 when every vertex rounds to one row, else 1.
 template <int N, class Get, class Row>
-int Walk(const ClipVertex* cv, int m, Get get, Row row) {
-  auto prev = [m](int i) { return i == 0 ? m - 1 : i - 1; };
-  auto next = [m](int i) { return i == m - 1 ? 0 : i + 1; };
-  int top = 0;
-  for (int i = 1; i < m; ++i)
-    if (cv[i].y < cv[top].y) top = i;
-  int l = top, steps = 0;
-  while (FixRound(cv[prev(l)].y) == FixRound(cv[l].y)) {
-    l = prev(l);
-    if (++steps >= m) return 0;
-  }
-  int r = top;
-  steps = 0;
-  while (FixRound(cv[next(r)].y) == FixRound(cv[r].y)) {
-    r = next(r);
-    if (++steps >= m) return 0;
-  }
-  auto arm = [&](Chain& c, int start, int end) {
-    c.end = end;
-    c.rows = FixRound(cv[end].y) - FixRound(cv[start].y);
-    Fixed values[3], stepsv[3];
-    values[0] = cv[start].x;
-    stepsv[0] = cv[end].x - cv[start].x;
-    for (int k = 0; k < N; ++k) {
-      values[k + 1] = get(start, k);
-      stepsv[k + 1] = WrapSub(get(end, k), get(start, k));
+int Walk(const ClipVertex* cv, int m, Get get, Row row)
+{
+    auto prev = [m](int i) { return i == 0 ? m - 1 : i - 1; };
+    auto next = [m](int i) { return i == m - 1 ? 0 : i + 1; };
+    int top = 0;
+    for (int i = 1; i < m; ++i)
+        if (cv[i].y < cv[top].y)
+            top = i;
+    int l = top, steps = 0;
+    while (FixRound(cv[prev(l)].y) == FixRound(cv[l].y)) {
+        l = prev(l);
+        if (++steps >= m)
+            return 0;
     }
-    SetupEdgeN(c.rows, cv[start].y, cv[end].y, values, stepsv, N + 1);
-    c.x = values[0] + 0x8000;
-    c.dx = stepsv[0];
-    for (int k = 0; k < N; ++k) {
-      c.v[k] = values[k + 1];
-      c.dv[k] = stepsv[k + 1];
+    int r = top;
+    steps = 0;
+    while (FixRound(cv[next(r)].y) == FixRound(cv[r].y)) {
+        r = next(r);
+        if (++steps >= m)
+            return 0;
     }
-  };
-  Chain left, right;
-  arm(left, l, prev(l));
-  arm(right, r, next(r));
-  int y = FixRound(cv[l].y);
-  // Each pass that is not the last moves a chain end towards the other, so m + 2 passes
-  // always suffice; the bound only guards against a broken vertex ring.
-  for (int pass = 0; pass < m + 2; ++pass) {
-    const bool last = left.end == right.end;
-    int n;
-    bool leftEnded = false, rightEnded = false;
-    if (left.rows < right.rows) {
-      n = left.rows;
-      leftEnded = true;
-      right.rows -= n;
-      left.rows = 0;
-    } else if (right.rows < left.rows) {
-      n = right.rows;
-      rightEnded = true;
-      left.rows -= n;
-      right.rows = 0;
-    } else {
-      n = left.rows;
-      leftEnded = rightEnded = true;
-      left.rows = right.rows = 0;
+    auto arm = [&](Chain& c, int start, int end) {
+        c.end = end;
+        c.rows = FixRound(cv[end].y) - FixRound(cv[start].y);
+        Fixed values[3], stepsv[3];
+        values[0] = cv[start].x;
+        stepsv[0] = cv[end].x - cv[start].x;
+        for (int k = 0; k < N; ++k) {
+            values[k + 1] = get(start, k);
+            stepsv[k + 1] = WrapSub(get(end, k), get(start, k));
+        }
+        SetupEdgeN(c.rows, cv[start].y, cv[end].y, values, stepsv, N + 1);
+        c.x = values[0] + 0x8000;
+        c.dx = stepsv[0];
+        for (int k = 0; k < N; ++k) {
+            c.v[k] = values[k + 1];
+            c.dv[k] = stepsv[k + 1];
+        }
+    };
+    Chain left, right;
+    arm(left, l, prev(l));
+    arm(right, r, next(r));
+    int y = FixRound(cv[l].y);
+    // Each pass that is not the last moves a chain end towards the other, so m + 2 passes
+    // always suffice; the bound only guards against a broken vertex ring.
+    for (int pass = 0; pass < m + 2; ++pass) {
+        const bool last = left.end == right.end;
+        int n;
+        bool leftEnded = false, rightEnded = false;
+        if (left.rows < right.rows) {
+            n = left.rows;
+            leftEnded = true;
+            right.rows -= n;
+            left.rows = 0;
+        } else if (right.rows < left.rows) {
+            n = right.rows;
+            rightEnded = true;
+            left.rows -= n;
+            right.rows = 0;
+        } else {
+            n = left.rows;
+            leftEnded = rightEnded = true;
+            left.rows = right.rows = 0;
+        }
+        for (int i = 0; i < n; ++i) {
+            row(y, left, right);
+            ++y;
+            left.x += left.dx;
+            right.x += right.dx;
+            for (int k = 0; k < N; ++k) {
+                left.v[k] = WrapAdd(left.v[k], left.dv[k]);
+                right.v[k] = WrapAdd(right.v[k], right.dv[k]);
+            }
+        }
+        if (last)
+            break;
+        if (leftEnded) {
+            const int start = left.end;
+            int end = start, rows;
+            do {
+                end = prev(end);
+                rows = FixRound(cv[end].y) - FixRound(cv[start].y);
+            } while (rows < 0 && end != right.end);
+            arm(left, start, end);
+        }
+        if (rightEnded && left.end != right.end) {
+            const int start = right.end;
+            int end = start, rows;
+            do {
+                end = next(end);
+                rows = FixRound(cv[end].y) - FixRound(cv[start].y);
+            } while (rows < 0 && end != left.end);
+            arm(right, start, end);
+        }
     }
-    for (int i = 0; i < n; ++i) {
-      row(y, left, right);
-      ++y;
-      left.x += left.dx;
-      right.x += right.dx;
-      for (int k = 0; k < N; ++k) {
-        left.v[k] = WrapAdd(left.v[k], left.dv[k]);
-        right.v[k] = WrapAdd(right.v[k], right.dv[k]);
-      }
-    }
-    if (last) break;
-    if (leftEnded) {
-      const int start = left.end;
-      int end = start, rows;
-      do {
-        end = prev(end);
-        rows = FixRound(cv[end].y) - FixRound(cv[start].y);
-      } while (rows < 0 && end != right.end);
-      arm(left, start, end);
-    }
-    if (rightEnded && left.end != right.end) {
-      const int start = right.end;
-      int end = start, rows;
-      do {
-        end = next(end);
-        rows = FixRound(cv[end].y) - FixRound(cv[start].y);
-      } while (rows < 0 && end != left.end);
-      arm(right, start, end);
-    }
-  }
-  return 1;
+    return 1;
 }
 
 inline uint8_t* RowStart(int rowIndex) { return CurrentPortCache.rowTable[rowIndex]; }
 
 // Offset of a row from the start of the pixel memory, in bytes.
-inline intptr_t RowOffset(int rowIndex) {
-  if (CurrentPortCache.baseAddress)
-    return RowStart(rowIndex) - CurrentPortCache.baseAddress;
-  return static_cast<intptr_t>(rowIndex) * CurrentPortCache.rowBytes;
+inline intptr_t RowOffset(int rowIndex)
+{
+    if (CurrentPortCache.baseAddress)
+        return RowStart(rowIndex) - CurrentPortCache.baseAddress;
+    return static_cast<intptr_t>(rowIndex) * CurrentPortCache.rowBytes;
 }
 
 // Line drawing shared by every layout. Plot(col, row, z, depthRows) writes one pixel
 // (the z and depth arguments only matter to the depth-tested drawers).
 template <bool Depth, class Plot>
-void DrawLineGeneric(ClipVertex a, ClipVertex b, Plot plot) {
-  if (b.y < a.y) std::swap(a, b);
-  const Fixed x0 = a.x, y0 = a.y, x1 = b.x, y1 = b.y;
-  const Fixed dx = x1 - x0, dy = y1 - y0;
-  const Fixed adx = dx < 0 ? -dx : dx;
-  const int32_t xo = CurrentPortCache.xOrigin, yo = CurrentPortCache.yOrigin;
-  DepthRows depth{};
-  Fixed z = a.z, dz = WrapSub(b.z, a.z);
-  auto moveColumn = [&](int dir) {
-    if (Depth) {
-      depth.testRow += dir;
-      depth.writeRow += dir;
+void DrawLineGeneric(ClipVertex a, ClipVertex b, Plot plot)
+{
+    if (b.y < a.y)
+        std::swap(a, b);
+    const Fixed x0 = a.x, y0 = a.y, x1 = b.x, y1 = b.y;
+    const Fixed dx = x1 - x0, dy = y1 - y0;
+    const Fixed adx = dx < 0 ? -dx : dx;
+    const int32_t xo = CurrentPortCache.xOrigin, yo = CurrentPortCache.yOrigin;
+    DepthRows depth{};
+    Fixed z = a.z, dz = WrapSub(b.z, a.z);
+    auto moveColumn = [&](int dir) {
+        if (Depth) {
+            depth.testRow += dir;
+            depth.writeRow += dir;
+        }
+    };
+    auto moveRow = [&]() {
+        if (Depth) {
+            depth.testRow += depth.testStride;
+            depth.writeRow += depth.writeStride;
+        }
+    };
+    if (adx < dy) {
+        const int rows = FixRound(y1) - FixRound(y0);
+        if (rows <= 0)
+            return;
+        Fixed v[2] = {x0, z}, s[2] = {dx, dz};
+        SetupEdgeN(rows, y0, y1, v, s, Depth ? 2 : 1);
+        Fixed x = v[0];
+        z = v[1];
+        int col = x >> 16, row = FixRound(y0);
+        if (Depth)
+            SetupDepthRows(&depth, col + xo, row + yo);
+        const int dir = dx >= 0 ? 1 : -1;
+        for (int i = 0; i < rows; ++i) {
+            plot(col, row, z, depth);
+            const int before = x >> 16;
+            x += s[0];
+            if (Depth)
+                z = WrapAdd(z, s[1]);
+            if ((x >> 16) != before) {
+                col += dir;
+                moveColumn(dir);
+            }
+            ++row;
+            moveRow();
+        }
+        return;
     }
-  };
-  auto moveRow = [&]() {
-    if (Depth) {
-      depth.testRow += depth.testStride;
-      depth.writeRow += depth.writeStride;
+    if (dx == 0 && dy == 0)
+        return;
+    if (dx >= 0) {
+        const int columns = FixRound(x1) - FixRound(x0);
+        if (columns <= 0)
+            return;
+        Fixed v[2] = {y0, z}, s[2] = {dy, dz};
+        SetupEdgeN(columns, x0, x1, v, s, Depth ? 2 : 1);
+        Fixed y = v[0];
+        z = v[1];
+        int col = FixRound(x0), row = y >> 16;
+        if (Depth)
+            SetupDepthRows(&depth, col + xo, row + yo);
+        for (int i = 0; i < columns; ++i) {
+            plot(col, row, z, depth);
+            ++col;
+            moveColumn(1);
+            const int before = y >> 16;
+            y += s[0];
+            if (Depth)
+                z = WrapAdd(z, s[1]);
+            if ((y >> 16) != before) {
+                ++row;
+                moveRow();
+            }
+        }
+        return;
     }
-  };
-  if (adx < dy) {
-    const int rows = FixRound(y1) - FixRound(y0);
-    if (rows <= 0) return;
-    Fixed v[2] = {x0, z}, s[2] = {dx, dz};
-    SetupEdgeN(rows, y0, y1, v, s, Depth ? 2 : 1);
-    Fixed x = v[0];
-    z = v[1];
-    int col = x >> 16, row = FixRound(y0);
-    if (Depth) SetupDepthRows(&depth, col + xo, row + yo);
-    const int dir = dx >= 0 ? 1 : -1;
-    for (int i = 0; i < rows; ++i) {
-      plot(col, row, z, depth);
-      const int before = x >> 16;
-      x += s[0];
-      if (Depth) z = WrapAdd(z, s[1]);
-      if ((x >> 16) != before) {
-        col += dir;
-        moveColumn(dir);
-      }
-      ++row;
-      moveRow();
+    // Leftwards: sample from the centre of column FixRound(x0) - 1.
+    const int columns = FixRound(x0) - FixRound(x1);
+    if (columns <= 0)
+        return;
+    const Fixed centre = static_cast<Fixed>(static_cast<uint32_t>(FixRound(x0)) << 16) - 0x8000;
+    const Fixed toCentre = centre - x0;
+    const Fixed run = x1 - x0;
+    Fixed y = y0, step = 0, zstep = 0;
+    if (columns >= 2) {
+        step = FixDivHook(dy, run);
+        y += FixMulHook(step, toCentre);
+        if (Depth) {
+            zstep = FixDivHook(dz, run);
+            z = WrapAdd(z, FixMulHook(zstep, toCentre));
+        }
+    } else {
+        const Fixed f = FixDivHook(toCentre, run);
+        y += FixMulHook(dy, f);
+        if (Depth)
+            z = WrapAdd(z, FixMulHook(dz, f));
     }
-    return;
-  }
-  if (dx == 0 && dy == 0) return;
-  if (dx >= 0) {
-    const int columns = FixRound(x1) - FixRound(x0);
-    if (columns <= 0) return;
-    Fixed v[2] = {y0, z}, s[2] = {dy, dz};
-    SetupEdgeN(columns, x0, x1, v, s, Depth ? 2 : 1);
-    Fixed y = v[0];
-    z = v[1];
-    int col = FixRound(x0), row = y >> 16;
-    if (Depth) SetupDepthRows(&depth, col + xo, row + yo);
+    int col = FixRound(x0) - 1, row = y >> 16;
+    if (Depth)
+        SetupDepthRows(&depth, col + xo, row + yo);
     for (int i = 0; i < columns; ++i) {
-      plot(col, row, z, depth);
-      ++col;
-      moveColumn(1);
-      const int before = y >> 16;
-      y += s[0];
-      if (Depth) z = WrapAdd(z, s[1]);
-      if ((y >> 16) != before) {
-        ++row;
-        moveRow();
-      }
+        plot(col, row, z, depth);
+        --col;
+        moveColumn(-1);
+        const int before = y >> 16;
+        y -= step;
+        if (Depth)
+            z = WrapSub(z, zstep);
+        if ((y >> 16) != before) {
+            ++row;
+            moveRow();
+        }
     }
-    return;
-  }
-  // Leftwards: sample from the centre of column FixRound(x0) - 1.
-  const int columns = FixRound(x0) - FixRound(x1);
-  if (columns <= 0) return;
-  const Fixed centre = static_cast<Fixed>(static_cast<uint32_t>(FixRound(x0)) << 16) - 0x8000;
-  const Fixed toCentre = centre - x0;
-  const Fixed run = x1 - x0;
-  Fixed y = y0, step = 0, zstep = 0;
-  if (columns >= 2) {
-    step = FixDivHook(dy, run);
-    y += FixMulHook(step, toCentre);
-    if (Depth) {
-      zstep = FixDivHook(dz, run);
-      z = WrapAdd(z, FixMulHook(zstep, toCentre));
-    }
-  } else {
-    const Fixed f = FixDivHook(toCentre, run);
-    y += FixMulHook(dy, f);
-    if (Depth) z = WrapAdd(z, FixMulHook(dz, f));
-  }
-  int col = FixRound(x0) - 1, row = y >> 16;
-  if (Depth) SetupDepthRows(&depth, col + xo, row + yo);
-  for (int i = 0; i < columns; ++i) {
-    plot(col, row, z, depth);
-    --col;
-    moveColumn(-1);
-    const int before = y >> 16;
-    y -= step;
-    if (Depth) z = WrapSub(z, zstep);
-    if ((y >> 16) != before) {
-      ++row;
-      moveRow();
-    }
-  }
 }
 
 // Integer end points (low 16 bits significant) clipped by the clip polygon, then drawn.
 template <class Draw>
 void ClippedLine(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1,
-                 PainterClip* clip, Draw draw) {
-  if (clip == nullptr || clip->IsEmpty()) return;
-  ClipVertex a{DeviceToFixed(x0), DeviceToFixed(y0), z0};
-  ClipVertex b{DeviceToFixed(x1), DeviceToFixed(y1), z1};
-  if (clip->ClipSegment(&a, &b) != 0) return;
-  draw(a, b);
+    PainterClip* clip, Draw draw)
+{
+    if (clip == nullptr || clip->IsEmpty())
+        return;
+    ClipVertex a{DeviceToFixed(x0), DeviceToFixed(y0), z0};
+    ClipVertex b{DeviceToFixed(x1), DeviceToFixed(y1), z1};
+    if (clip->ClipSegment(&a, &b) != 0)
+        return;
+    draw(a, b);
 }
 
 // The prologue's outline-only mode: sides i to i + 1, then the closing side from the first
 // vertex to the last.
 template <class Segment>
-void StrokeOutline(const PainterVertex* v, int n, Segment segment) {
-  for (int i = 0; i + 1 < n; ++i) segment(v[i], v[i + 1]);
-  segment(v[0], v[n - 1]);
+void StrokeOutline(const PainterVertex* v, int n, Segment segment)
+{
+    for (int i = 0; i + 1 < n; ++i)
+        segment(v[i], v[i + 1]);
+    segment(v[0], v[n - 1]);
 }
 
 // After a fill: the clipped polygon's own edges, never the ones the clip made.
 template <class Line>
-void StrokeClipped(const ClipVertex* cv, const uint8_t* flags, int m, Line line) {
-  if (m <= 2 || flags == nullptr) return;
-  for (int i = 0; i < m; ++i) {
-    const int p = i == 0 ? m - 1 : i - 1;
-    if (flags[p]) line(cv[i], cv[p]);
-  }
+void StrokeClipped(const ClipVertex* cv, const uint8_t* flags, int m, Line line)
+{
+    if (m <= 2 || flags == nullptr)
+        return;
+    for (int i = 0; i < m; ++i) {
+        const int p = i == 0 ? m - 1 : i - 1;
+        if (flags[p])
+            line(cv[i], cv[p]);
+    }
 }
 
-}  // namespace painter
+} // namespace painter

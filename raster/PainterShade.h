@@ -7,4 +7,4 @@ constexpr int kShadeLevels = 32;
 constexpr int kShadeSlots = 21;
 
 typedef void* ShadeSlotRow[kShadeSlots];
-extern ShadeSlotRow* ShadeDeviceRows;  // kShadeLevels rows, or null before the tables exist
+extern ShadeSlotRow* ShadeDeviceRows; // kShadeLevels rows, or null before the tables exist

@@ -6,67 +6,64 @@
 
 // Plain and shaded painters with their depth-buffered twins.
 int FillPolygon16(Port* port, const PainterVertex* v, int n, const RGB16* fill, const RGB16* frame,
-                  PainterClip* clip, int flags, int checker);
+    PainterClip* clip, int flags, int checker);
 int FillShadedPolygon16(Port* port, const PainterVertex* v, int n, Fixed* levels, int colourIndex,
-                        const RGB16* frame, PainterClip* clip, int flags, int checker);
-int FillPolygonZ16(Port* port, const PainterVertex* v, int n, const RGB16* fill,
-                   const RGB16* frame, PainterClip* clip, int flags, int checker);
-int FillShadedPolygonZ16(Port* port, const PainterVertex* v, int n, Fixed* levels,
-                         int colourIndex, const RGB16* frame, PainterClip* clip, int flags,
-                         int checker);
+    const RGB16* frame, PainterClip* clip, int flags, int checker);
+int FillPolygonZ16(Port* port, const PainterVertex* v, int n, const RGB16* fill, const RGB16* frame,
+    PainterClip* clip, int flags, int checker);
+int FillShadedPolygonZ16(Port* port, const PainterVertex* v, int n, Fixed* levels, int colourIndex,
+    const RGB16* frame, PainterClip* clip, int flags, int checker);
 int FillPolygon24(Port* port, const PainterVertex* v, int n, const RGB16* fill, const RGB16* frame,
-                  PainterClip* clip, int flags, int checker);
+    PainterClip* clip, int flags, int checker);
 int FillShadedPolygon24(Port* port, const PainterVertex* v, int n, Fixed* levels, int colourIndex,
-                        const RGB16* frame, PainterClip* clip, int flags, int checker);
-int FillPolygonZ24(Port* port, const PainterVertex* v, int n, const RGB16* fill,
-                   const RGB16* frame, PainterClip* clip, int flags, int checker);
-int FillShadedPolygonZ24(Port* port, const PainterVertex* v, int n, Fixed* levels,
-                         int colourIndex, const RGB16* frame, PainterClip* clip, int flags,
-                         int checker);
+    const RGB16* frame, PainterClip* clip, int flags, int checker);
+int FillPolygonZ24(Port* port, const PainterVertex* v, int n, const RGB16* fill, const RGB16* frame,
+    PainterClip* clip, int flags, int checker);
+int FillShadedPolygonZ24(Port* port, const PainterVertex* v, int n, Fixed* levels, int colourIndex,
+    const RGB16* frame, PainterClip* clip, int flags, int checker);
 int FillPolygon32(Port* port, const PainterVertex* v, int n, const RGB16* fill, const RGB16* frame,
-                  PainterClip* clip, int flags, int checker);
+    PainterClip* clip, int flags, int checker);
 int FillShadedPolygon32(Port* port, const PainterVertex* v, int n, Fixed* levels, int colourIndex,
-                        const RGB16* frame, PainterClip* clip, int flags, int checker);
-int FillPolygonZ32(Port* port, const PainterVertex* v, int n, const RGB16* fill,
-                   const RGB16* frame, PainterClip* clip, int flags, int checker);
-int FillShadedPolygonZ32(Port* port, const PainterVertex* v, int n, Fixed* levels,
-                         int colourIndex, const RGB16* frame, PainterClip* clip, int flags,
-                         int checker);
+    const RGB16* frame, PainterClip* clip, int flags, int checker);
+int FillPolygonZ32(Port* port, const PainterVertex* v, int n, const RGB16* fill, const RGB16* frame,
+    PainterClip* clip, int flags, int checker);
+int FillShadedPolygonZ32(Port* port, const PainterVertex* v, int n, Fixed* levels, int colourIndex,
+    const RGB16* frame, PainterClip* clip, int flags, int checker);
 int FillPolygon8(Port* port, const PainterVertex* v, int n, const RGB16* fill, const RGB16* frame,
-                 PainterClip* clip, int flags, int checker);
+    PainterClip* clip, int flags, int checker);
 int FillShadedPolygon8(Port* port, const PainterVertex* v, int n, Fixed* levels, int colourIndex,
-                       const RGB16* frame, PainterClip* clip, int flags, int checker);
+    const RGB16* frame, PainterClip* clip, int flags, int checker);
 
 // Line drawers: end points in 16.16, already clipped; the far end is never drawn.
 void DrawLine16(Port* port, Fixed x0, Fixed y0, int32_t z0, Fixed x1, Fixed y1, int32_t z1,
-                const RGB16* colour);
+    const RGB16* colour);
 void DrawLineZ16(Port* port, Fixed x0, Fixed y0, int32_t z0, Fixed x1, Fixed y1, int32_t z1,
-                 const RGB16* colour);
+    const RGB16* colour);
 void DrawLine24(Port* port, Fixed x0, Fixed y0, int32_t z0, Fixed x1, Fixed y1, int32_t z1,
-                const RGB16* colour);
+    const RGB16* colour);
 void DrawLineZ24(Port* port, Fixed x0, Fixed y0, int32_t z0, Fixed x1, Fixed y1, int32_t z1,
-                 const RGB16* colour);
+    const RGB16* colour);
 void DrawLine32(Port* port, Fixed x0, Fixed y0, int32_t z0, Fixed x1, Fixed y1, int32_t z1,
-                const RGB16* colour);
+    const RGB16* colour);
 void DrawLineZ32(Port* port, Fixed x0, Fixed y0, int32_t z0, Fixed x1, Fixed y1, int32_t z1,
-                 const RGB16* colour);
+    const RGB16* colour);
 void PlotLine8(Port* port, Fixed x0, Fixed y0, Fixed x1, Fixed y1, const RGB16* colour);
 
 // Line set-up: integer device end points (low 16 bits count), clipped, then drawn.
 void DrawClippedLine16(Port* port, int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1,
-                       int32_t z1, const RGB16* colour, PainterClip* clip);
+    int32_t z1, const RGB16* colour, PainterClip* clip);
 void DrawClippedLineZ16(Port* port, int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1,
-                        int32_t z1, const RGB16* colour, PainterClip* clip);
+    int32_t z1, const RGB16* colour, PainterClip* clip);
 void DrawClippedLine24(Port* port, int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1,
-                       int32_t z1, const RGB16* colour, PainterClip* clip);
+    int32_t z1, const RGB16* colour, PainterClip* clip);
 void DrawClippedLineZ24(Port* port, int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1,
-                        int32_t z1, const RGB16* colour, PainterClip* clip);
+    int32_t z1, const RGB16* colour, PainterClip* clip);
 void DrawClippedLine32(Port* port, int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1,
-                       int32_t z1, const RGB16* colour, PainterClip* clip);
+    int32_t z1, const RGB16* colour, PainterClip* clip);
 void DrawClippedLineZ32(Port* port, int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1,
-                        int32_t z1, const RGB16* colour, PainterClip* clip);
+    int32_t z1, const RGB16* colour, PainterClip* clip);
 void DrawSegmentInClip8(Port* port, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                        const RGB16* colour, PainterClip* clip);
+    const RGB16* colour, PainterClip* clip);
 
 // Span routines. words: colour word of even rows, then of odd rows.
 void SolidSpan16(SpanTarget t, int row, int width, const uint32_t words[2]);
@@ -81,47 +78,45 @@ void FillCheckerSpan8(SpanTarget t, int rowParity, int width, const uint32_t wor
 // Shaded and depth-tested spans. The depth-tested ones take the target's DepthRows, filled by
 // SetupDepthRows for the span's first pixel.
 void ShadedSpan16(SpanTarget t, int row, int width, Fixed sL, Fixed sR, const ShadeRamp* ramp);
-void ShadedCheckerSpan16(SpanTarget t, int row, int width, Fixed sL, Fixed sR,
-                         const ShadeRamp* ramp);
+void ShadedCheckerSpan16(
+    SpanTarget t, int row, int width, Fixed sL, Fixed sR, const ShadeRamp* ramp);
 void SolidSpanZ16(SpanTarget t, int row, int width, Fixed z, Fixed zStep, const uint32_t words[2]);
-void CheckerSpanZ16(SpanTarget t, int row, int width, Fixed z, Fixed zStep,
-                    const uint32_t words[2]);
+void CheckerSpanZ16(
+    SpanTarget t, int row, int width, Fixed z, Fixed zStep, const uint32_t words[2]);
 void ShadedSpanZ16(SpanTarget t, int row, int width, Fixed z, Fixed zStep, Fixed sL, Fixed sR,
-                   const ShadeRamp* ramp);
+    const ShadeRamp* ramp);
 void ShadedCheckerSpanZ16(SpanTarget t, int row, int width, Fixed z, Fixed zStep, Fixed sL,
-                          Fixed sR, const ShadeRamp* ramp);
+    Fixed sR, const ShadeRamp* ramp);
 // The ramp of a palette colour from the shade tables; 0 while there are none.
 int BuildShadeRamp16(int colourIndex, ShadeRamp* ramp);
 void ShadedSpan24(SpanTarget t, int row, int width, Fixed sL, Fixed sR, const ShadeRamp* ramp);
-void ShadedCheckerSpan24(SpanTarget t, int row, int width, Fixed sL, Fixed sR,
-                         const ShadeRamp* ramp);
+void ShadedCheckerSpan24(
+    SpanTarget t, int row, int width, Fixed sL, Fixed sR, const ShadeRamp* ramp);
 void SolidSpanZ24(SpanTarget t, int row, int width, Fixed z, Fixed zStep, const uint32_t words[2]);
-void CheckerSpanZ24(SpanTarget t, int row, int width, Fixed z, Fixed zStep,
-                    const uint32_t words[2]);
+void CheckerSpanZ24(
+    SpanTarget t, int row, int width, Fixed z, Fixed zStep, const uint32_t words[2]);
 void ShadedSpanZ24(SpanTarget t, int row, int width, Fixed z, Fixed zStep, Fixed sL, Fixed sR,
-                   const ShadeRamp* ramp);
+    const ShadeRamp* ramp);
 void ShadedCheckerSpanZ24(SpanTarget t, int row, int width, Fixed z, Fixed zStep, Fixed sL,
-                          Fixed sR, const ShadeRamp* ramp);
+    Fixed sR, const ShadeRamp* ramp);
 // The ramp of a palette colour from the shade tables; 0 while there are none.
 int BuildShadeRamp24(int colourIndex, ShadeRamp* ramp);
 void ShadedSpan32(SpanTarget t, int row, int width, Fixed sL, Fixed sR, const ShadeRamp* ramp);
-void ShadedCheckerSpan32(SpanTarget t, int row, int width, Fixed sL, Fixed sR,
-                         const ShadeRamp* ramp);
+void ShadedCheckerSpan32(
+    SpanTarget t, int row, int width, Fixed sL, Fixed sR, const ShadeRamp* ramp);
 void SolidSpanZ32(SpanTarget t, int row, int width, Fixed z, Fixed zStep, const uint32_t words[2]);
-void CheckerSpanZ32(SpanTarget t, int row, int width, Fixed z, Fixed zStep,
-                    const uint32_t words[2]);
+void CheckerSpanZ32(
+    SpanTarget t, int row, int width, Fixed z, Fixed zStep, const uint32_t words[2]);
 void ShadedSpanZ32(SpanTarget t, int row, int width, Fixed z, Fixed zStep, Fixed sL, Fixed sR,
-                   const ShadeRamp* ramp);
+    const ShadeRamp* ramp);
 void ShadedCheckerSpanZ32(SpanTarget t, int row, int width, Fixed z, Fixed zStep, Fixed sL,
-                          Fixed sR, const ShadeRamp* ramp);
+    Fixed sR, const ShadeRamp* ramp);
 // The ramp of a palette colour from the shade tables; 0 while there are none.
 int BuildShadeRamp32(int colourIndex, ShadeRamp* ramp);
 void FillShadedSpan8(SpanTarget t, int width, Fixed sL, Fixed sR, const ShadeRamp* oddMap,
-                     const ShadeRamp* evenMap, const uint16_t* thresholdRow,
-                     const int32_t* stepRow);
+    const ShadeRamp* evenMap, const uint16_t* thresholdRow, const int32_t* stepRow);
 void FillShadedCheckerSpan8(SpanTarget t, int row, int width, Fixed sL, Fixed sR,
-                            const ShadeRamp* oddMap, const ShadeRamp* evenMap,
-                            const uint16_t* thresholdRow);
+    const ShadeRamp* oddMap, const ShadeRamp* evenMap, const uint16_t* thresholdRow);
 // The four ramps of shade table slots 12, 13, 14 and 15; 0 while there are no tables.
 int BuildShadeRamps8(int colourIndex, ShadeRamp ramps[4]);
 

@@ -10,13 +10,15 @@
 namespace {
 
 template <std::size_t... I>
-constexpr std::array<SpanFill, SpanFillCount> MakeSpanFillTable(std::index_sequence<I...>) {
+constexpr std::array<SpanFill, SpanFillCount> MakeSpanFillTable(std::index_sequence<I...>)
+{
     return {{&SpanFillEntry<int(I % SpanFormatCount), unsigned(I / SpanFormatCount)>...}};
 }
 
 const SpanDeviceContexts* DeviceContextSource = nullptr;
 
-bool ProcessorHasWideVectors() {
+bool ProcessorHasWideVectors()
+{
 #if SPAN_WIDE
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx512f");
@@ -27,20 +29,21 @@ bool ProcessorHasWideVectors() {
 
 std::atomic<bool> WideInUse{ProcessorHasWideVectors()};
 
-int32_t FloorDiv(int32_t a, int32_t b) {
+int32_t FloorDiv(int32_t a, int32_t b)
+{
     const int32_t q = a / b;
     return (a % b != 0 && a < 0) ? q - 1 : q;
 }
 
 #if SPAN_WIDE
 // Whether rows a to b start at start + (r - a) x stride, four rows per step; stride fits 32 bits.
-SPAN_WIDE_TARGET bool RowsStepEvenly(const uint8_t* const* rows, int64_t a, int64_t b,
-                                     intptr_t start, intptr_t stride) {
+SPAN_WIDE_TARGET bool RowsStepEvenly(
+    const uint8_t* const* rows, int64_t a, int64_t b, intptr_t start, intptr_t stride)
+{
     static_assert(sizeof(intptr_t) == 8);
     const int64_t* at = reinterpret_cast<const int64_t*>(rows);
     __m256i expect = _mm256_add_epi64(_mm256_set1_epi64x(start),
-                                      _mm256_mul_epi32(_mm256_setr_epi64x(0, 1, 2, 3),
-                                                       _mm256_set1_epi64x(stride)));
+        _mm256_mul_epi32(_mm256_setr_epi64x(0, 1, 2, 3), _mm256_set1_epi64x(stride)));
     const __m256i step = _mm256_set1_epi64x(4 * stride);
     __m256i differ = _mm256_setzero_si256();
     int64_t r = a;
@@ -49,17 +52,19 @@ SPAN_WIDE_TARGET bool RowsStepEvenly(const uint8_t* const* rows, int64_t a, int6
         differ = _mm256_or_si256(differ, _mm256_xor_si256(got, expect));
         expect = _mm256_add_epi64(expect, step);
     }
-    if (!_mm256_testz_si256(differ, differ)) return false;
+    if (!_mm256_testz_si256(differ, differ))
+        return false;
     for (; r <= b; ++r)
-        if (reinterpret_cast<intptr_t>(rows[r]) != start + (r - a) * stride) return false;
+        if (reinterpret_cast<intptr_t>(rows[r]) != start + (r - a) * stride)
+            return false;
     return true;
 }
 #endif
 
 } // namespace
 
-constinit const std::array<SpanFill, SpanFillCount> SpanFillTable =
-    MakeSpanFillTable(std::make_index_sequence<SpanFillCount>{});
+constinit const std::array<SpanFill, SpanFillCount> SpanFillTable
+    = MakeSpanFillTable(std::make_index_sequence<SpanFillCount>{});
 
 int32_t SpanStartBit = 0;
 int32_t SpanDestKind = 0;
@@ -69,23 +74,27 @@ void SetSpanDeviceContexts(const SpanDeviceContexts* source) { DeviceContextSour
 
 const SpanDeviceContexts* GetSpanDeviceContexts() { return DeviceContextSource; }
 
-int SpanFillCanDraw(int entry) {
-    if (entry < 0 || entry >= SpanFillCount) return 0;
+int SpanFillCanDraw(int entry)
+{
+    if (entry < 0 || entry >= SpanFillCount)
+        return 0;
     switch (entry % SpanFormatCount) {
     case SpanFormat8From16:
         return SpanInverseColorTable != nullptr;
     case SpanFormatDeviceContext:
-        return DeviceContextSource != nullptr &&
-               DeviceContextSource->ofPort != nullptr && DeviceContextSource->ofTexture != nullptr;
+        return DeviceContextSource != nullptr && DeviceContextSource->ofPort != nullptr
+            && DeviceContextSource->ofTexture != nullptr;
     default:
         return 1;
     }
 }
 
-bool span_detail::FindTexelWindow(const SpanRecord* span, unsigned flags, int texelBytes,
-                                  TexelWindow& window) {
+bool span_detail::FindTexelWindow(
+    const SpanRecord* span, unsigned flags, int texelBytes, TexelWindow& window)
+{
 #if SPAN_WIDE
-    if (!WideInUse.load(std::memory_order_relaxed)) return false;
+    if (!WideInUse.load(std::memory_order_relaxed))
+        return false;
     const bool mirrorRows = (flags & SpanMirrorRows) != 0;
     if ((flags & SpanPowerOfTwo) == 0) {
         // Wrapping a lane by whole periods equals wrapping pixel by pixel only while a coordinate
@@ -94,13 +103,14 @@ bool span_detail::FindTexelWindow(const SpanRecord* span, unsigned flags, int te
             const int64_t period = int64_t(mirror ? 2 * size : size) << 16;
             return period + (step < 0 ? -int64_t(step) : int64_t(step)) < (int64_t(1) << 31);
         };
-        if (!fits(span->width, (flags & SpanMirrorColumns) != 0, span->du) ||
-            !fits(span->height, mirrorRows, span->dv))
+        if (!fits(span->width, (flags & SpanMirrorColumns) != 0, span->du)
+            || !fits(span->height, mirrorRows, span->dv))
             return false;
     }
     const int64_t count = span->count;
     const int64_t h = span->height;
-    if (count < 16 || h < 1 || int64_t(span->width) * texelBytes < 4) return false;
+    if (count < 16 || h < 1 || int64_t(span->width) * texelBytes < 4)
+        return false;
     // The rows the span reaches: its integer v values run from first to last; within one stretch
     // of height rows that does not cross a multiple of the height they map to one block of rows
     // (read backwards in the odd stretches of a mirrored axis), else to every row.
@@ -122,14 +132,17 @@ bool span_detail::FindTexelWindow(const SpanRecord* span, unsigned flags, int te
         }
     }
     // Checking costs about a quarter of a pixel per row; beyond that the span is cheaper without.
-    if (b - a + 1 > 4 * count) return false;
+    if (b - a + 1 > 4 * count)
+        return false;
     const intptr_t start = reinterpret_cast<intptr_t>(span->rows[a]);
     const intptr_t stride = b > a ? reinterpret_cast<intptr_t>(span->rows[a + 1]) - start : 0;
-    if (stride != int32_t(stride) || !RowsStepEvenly(span->rows, a, b, start, stride)) return false;
+    if (stride != int32_t(stride) || !RowsStepEvenly(span->rows, a, b, start, stride))
+        return false;
     // Every offset, row x stride + column bytes, must fit 32 bits.
     const auto magnitude = [](int64_t x) { return x < 0 ? -x : x; };
     const int64_t reach = std::max(magnitude(a * stride), magnitude(b * stride));
-    if (reach + int64_t(span->width) * texelBytes >= (int64_t(1) << 31)) return false;
+    if (reach + int64_t(span->width) * texelBytes >= (int64_t(1) << 31))
+        return false;
     window.base = start - intptr_t(a * stride);
     window.stride = int32_t(stride);
     return true;
@@ -142,15 +155,18 @@ bool span_detail::FindTexelWindow(const SpanRecord* span, unsigned flags, int te
 #endif
 }
 
-bool SetSpanFillWide(bool on) {
+bool SetSpanFillWide(bool on)
+{
     const bool use = on && ProcessorHasWideVectors();
     WideInUse.store(use, std::memory_order_relaxed);
     return use;
 }
 
-int SpanFillDrawsWide(int entry, const SpanRecord* span) {
+int SpanFillDrawsWide(int entry, const SpanRecord* span)
+{
     using namespace span_detail;
-    if (entry < 0 || entry >= SpanFillCount) return 0;
+    if (entry < 0 || entry >= SpanFillCount)
+        return 0;
     const int bytes = SpanWideTexelBytes(entry % SpanFormatCount);
     TexelWindow window;
     return bytes != 0 && FindTexelWindow(span, unsigned(entry / SpanFormatCount), bytes, window);

@@ -77,7 +77,8 @@ constexpr int SpanFormatCount = 14;
 constexpr int SpanFlagCount = 16;
 constexpr int SpanFillCount = SpanFormatCount * SpanFlagCount;
 
-constexpr int SpanFillIndex(uint32_t flags, int32_t format) {
+constexpr int SpanFillIndex(uint32_t flags, int32_t format)
+{
     return int(flags) * SpanFormatCount + format;
 }
 

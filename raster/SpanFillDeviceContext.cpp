@@ -15,7 +15,8 @@ struct DeviceContextPixels {
     int x;
     int y;
     uint32_t key;
-    uint32_t Fetch(const uint8_t* const*, int32_t col, int32_t row) const {
+    uint32_t Fetch(const uint8_t* const*, int32_t col, int32_t row) const
+    {
         return GetPixel(texture, col, row);
     }
     // A texel that cannot be read (CLR_INVALID) is treated like a keyed one: nothing is written.
@@ -25,12 +26,15 @@ struct DeviceContextPixels {
 };
 
 template <unsigned Flags>
-void FillDeviceContext(const SpanRecord* span) {
+void FillDeviceContext(const SpanRecord* span)
+{
     const SpanDeviceContexts* source = GetSpanDeviceContexts();
-    if (!source || !source->ofPort || !source->ofTexture) return;
+    if (!source || !source->ofPort || !source->ofTexture)
+        return;
     const HDC texture = source->ofTexture(span->texture);
     const HDC dest = source->ofPort(span->destPort);
-    if (!texture || !dest) return;
+    if (!texture || !dest)
+        return;
     using Pixels = DeviceContextPixels<(Flags & SpanKeyColor) != 0>;
     Pixels px{texture, dest, span->x, span->y, span->keyColor};
     // The skip test runs in every member, for the unreadable texels; only the key members also

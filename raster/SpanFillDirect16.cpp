@@ -14,7 +14,10 @@ struct Dest16From16 : WordTexel<K> {
 };
 
 template <unsigned Flags>
-void Fill16From16(const SpanRecord* span) { Run<Dest16From16, Flags>(span); }
+void Fill16From16(const SpanRecord* span)
+{
+    Run<Dest16From16, Flags>(span);
+}
 
 } // namespace
 

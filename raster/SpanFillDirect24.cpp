@@ -9,7 +9,8 @@ template <int32_t K>
 struct Dest24From16 : WordTexel<K> {
     uint8_t* dest;
     explicit Dest24From16(const SpanRecord* span) : WordTexel<K>(span), dest(span->dest) {}
-    void Put(uint32_t t) {
+    void Put(uint32_t t)
+    {
         const uint32_t p = WordTexel<K>::Widened(t);
         dest[0] = uint8_t(p);
         dest[1] = uint8_t(p >> 8);
@@ -19,7 +20,10 @@ struct Dest24From16 : WordTexel<K> {
 };
 
 template <unsigned Flags>
-void Fill24From16(const SpanRecord* span) { Run<Dest24From16, Flags>(span); }
+void Fill24From16(const SpanRecord* span)
+{
+    Run<Dest24From16, Flags>(span);
+}
 
 } // namespace
 

@@ -15,7 +15,8 @@ struct Dest32From16 : WordTexel<K> {
     explicit Dest32From16(const SpanRecord* span) : WordTexel<K>(span), dest(span->dest) {}
     void Put(uint32_t t) { Store<uint32_t>(dest, WordTexel<K>::Widened(t)); }
 #if defined(__SSE2__)
-    __m128i Pixels4(const uint32_t*, __m128i t) const {
+    __m128i Pixels4(const uint32_t*, __m128i t) const
+    {
         Lanes4 e = Lanes4(t);
         Widen555<K>(e);
         return __m128i(e);
@@ -27,8 +28,9 @@ struct Dest32From16 : WordTexel<K> {
     struct Drawer {
         uint32_t key;
         template <bool Key>
-        SPAN_WIDE_TARGET __m512i Pixels16(const TexelWindow& w, __m512i col, __m512i row,
-                                          __mmask16& keyed) const {
+        SPAN_WIDE_TARGET __m512i Pixels16(
+            const TexelWindow& w, __m512i col, __m512i row, __mmask16& keyed) const
+        {
             Lanes16 e = Lanes16(GatherKeyed<2, Key>(w, col, row, key, keyed));
             Widen555<K>(e);
             return __m512i(e);
@@ -40,7 +42,10 @@ struct Dest32From16 : WordTexel<K> {
 };
 
 template <unsigned Flags>
-void Fill32From16(const SpanRecord* span) { Run<Dest32From16, Flags>(span); }
+void Fill32From16(const SpanRecord* span)
+{
+    Run<Dest32From16, Flags>(span);
+}
 
 } // namespace
 

@@ -34,14 +34,16 @@
 template <int Format, unsigned Flags>
 void SpanFillEntry(const SpanRecord* span);
 
-#define SPAN_DECLARE_ENTRY(F, G) template <> void SpanFillEntry<F, G>(const SpanRecord* span);
-#define SPAN_DECLARE_COLUMN(F)                                                                   \
-    SPAN_DECLARE_ENTRY(F, 0) SPAN_DECLARE_ENTRY(F, 1) SPAN_DECLARE_ENTRY(F, 2)                   \
-    SPAN_DECLARE_ENTRY(F, 3) SPAN_DECLARE_ENTRY(F, 4) SPAN_DECLARE_ENTRY(F, 5)                   \
-    SPAN_DECLARE_ENTRY(F, 6) SPAN_DECLARE_ENTRY(F, 7) SPAN_DECLARE_ENTRY(F, 8)                   \
-    SPAN_DECLARE_ENTRY(F, 9) SPAN_DECLARE_ENTRY(F, 10) SPAN_DECLARE_ENTRY(F, 11)                 \
-    SPAN_DECLARE_ENTRY(F, 12) SPAN_DECLARE_ENTRY(F, 13) SPAN_DECLARE_ENTRY(F, 14)                \
-    SPAN_DECLARE_ENTRY(F, 15)
+#define SPAN_DECLARE_ENTRY(F, G)                                                                   \
+    template <>                                                                                    \
+    void SpanFillEntry<F, G>(const SpanRecord* span);
+#define SPAN_DECLARE_COLUMN(F)                                                                     \
+    SPAN_DECLARE_ENTRY(F, 0)                                                                       \
+    SPAN_DECLARE_ENTRY(F, 1) SPAN_DECLARE_ENTRY(F, 2) SPAN_DECLARE_ENTRY(F, 3)                     \
+        SPAN_DECLARE_ENTRY(F, 4) SPAN_DECLARE_ENTRY(F, 5) SPAN_DECLARE_ENTRY(F, 6)                 \
+            SPAN_DECLARE_ENTRY(F, 7) SPAN_DECLARE_ENTRY(F, 8) SPAN_DECLARE_ENTRY(F, 9)             \
+                SPAN_DECLARE_ENTRY(F, 10) SPAN_DECLARE_ENTRY(F, 11) SPAN_DECLARE_ENTRY(F, 12)      \
+                    SPAN_DECLARE_ENTRY(F, 13) SPAN_DECLARE_ENTRY(F, 14) SPAN_DECLARE_ENTRY(F, 15)
 
 SPAN_DECLARE_COLUMN(0)
 SPAN_DECLARE_COLUMN(1)
@@ -62,27 +64,34 @@ SPAN_DECLARE_COLUMN(13)
 const SpanDeviceContexts* GetSpanDeviceContexts();
 
 // Defines the sixteen entries of one format from a kernel template Kernel<Flags>.
-#define SPAN_DEFINE_ENTRY(F, G, K) \
-    template <> void SpanFillEntry<F, G>(const SpanRecord* span) { K<G>(span); }
-#define SPAN_DEFINE_COLUMN(F, K)                                                                 \
-    SPAN_DEFINE_ENTRY(F, 0, K) SPAN_DEFINE_ENTRY(F, 1, K) SPAN_DEFINE_ENTRY(F, 2, K)             \
-    SPAN_DEFINE_ENTRY(F, 3, K) SPAN_DEFINE_ENTRY(F, 4, K) SPAN_DEFINE_ENTRY(F, 5, K)             \
-    SPAN_DEFINE_ENTRY(F, 6, K) SPAN_DEFINE_ENTRY(F, 7, K) SPAN_DEFINE_ENTRY(F, 8, K)             \
-    SPAN_DEFINE_ENTRY(F, 9, K) SPAN_DEFINE_ENTRY(F, 10, K) SPAN_DEFINE_ENTRY(F, 11, K)           \
-    SPAN_DEFINE_ENTRY(F, 12, K) SPAN_DEFINE_ENTRY(F, 13, K) SPAN_DEFINE_ENTRY(F, 14, K)          \
-    SPAN_DEFINE_ENTRY(F, 15, K)
+#define SPAN_DEFINE_ENTRY(F, G, K)                                                                 \
+    template <>                                                                                    \
+    void SpanFillEntry<F, G>(const SpanRecord* span)                                               \
+    {                                                                                              \
+        K<G>(span);                                                                                \
+    }
+#define SPAN_DEFINE_COLUMN(F, K)                                                                   \
+    SPAN_DEFINE_ENTRY(F, 0, K)                                                                     \
+    SPAN_DEFINE_ENTRY(F, 1, K) SPAN_DEFINE_ENTRY(F, 2, K) SPAN_DEFINE_ENTRY(F, 3, K)               \
+        SPAN_DEFINE_ENTRY(F, 4, K) SPAN_DEFINE_ENTRY(F, 5, K) SPAN_DEFINE_ENTRY(F, 6, K)           \
+            SPAN_DEFINE_ENTRY(F, 7, K) SPAN_DEFINE_ENTRY(F, 8, K) SPAN_DEFINE_ENTRY(F, 9, K)       \
+                SPAN_DEFINE_ENTRY(F, 10, K) SPAN_DEFINE_ENTRY(F, 11, K)                            \
+                    SPAN_DEFINE_ENTRY(F, 12, K) SPAN_DEFINE_ENTRY(F, 13, K)                        \
+                        SPAN_DEFINE_ENTRY(F, 14, K) SPAN_DEFINE_ENTRY(F, 15, K)
 
 namespace span_detail {
 
 // Unaligned-safe loads and stores; they compile to plain moves.
 template <class T>
-inline T Load(const uint8_t* p) {
+inline T Load(const uint8_t* p)
+{
     T t;
     std::memcpy(&t, p, sizeof t);
     return t;
 }
 template <class T>
-inline void Store(uint8_t* p, T t) {
+inline void Store(uint8_t* p, T t)
+{
     std::memcpy(p, &t, sizeof t);
 }
 
@@ -97,27 +106,34 @@ struct Axis {
     int32_t size;
     int32_t period; // repeat: the wrap period; power of two: the mask
     Axis(int32_t coord, int32_t delta, int32_t sz, int32_t recordMask)
-        : c(uint32_t(coord)), step(uint32_t(delta)), size(sz) {
+        : c(uint32_t(coord)), step(uint32_t(delta)), size(sz)
+    {
         if constexpr (PowerOfTwo)
             period = Mirror ? 2 * sz - 1 : recordMask;
         else
             period = Mirror ? 2 * sz : sz;
     }
-    int32_t Index() {
+    int32_t Index()
+    {
         int32_t i = IntegerPart(c);
         if constexpr (PowerOfTwo) {
             i &= period;
         } else {
             if (i < 0) {
-                do i += period; while (i < 0);
+                do
+                    i += period;
+                while (i < 0);
                 c = (uint32_t(i) << 16) | (c & 0xFFFF);
             } else if (i >= period) {
-                do i -= period; while (i >= period);
+                do
+                    i -= period;
+                while (i >= period);
                 c = (uint32_t(i) << 16) | (c & 0xFFFF);
             }
         }
         if constexpr (Mirror) {
-            if (i >= size) i = 2 * size - 1 - i;
+            if (i >= size)
+                i = 2 * size - 1 - i;
         }
         return i;
     }
@@ -126,35 +142,41 @@ struct Axis {
     // not fit, the stretch is worked out only for longer spans whose step crosses less than an
     // eighth of the period; otherwise one pixel at a time costs less than the division.
     // Power-of-two members never wrap.
-    uint32_t Stretch(uint32_t limit) const {
+    uint32_t Stretch(uint32_t limit) const
+    {
         if constexpr (PowerOfTwo) {
             return limit;
         } else {
             const uint32_t end = uint32_t(period) << 16;
             const int64_t last = int64_t(c) + int64_t(limit - 1) * int32_t(step);
-            if (last >= 0 && last < int64_t(end)) return limit;
+            if (last >= 0 && last < int64_t(end))
+                return limit;
             const uint32_t magnitude = int32_t(step) < 0 ? 0u - step : step;
-            if (limit < 8 || uint64_t(magnitude) * 8 > end) return 1;
+            if (limit < 8 || uint64_t(magnitude) * 8 > end)
+                return 1;
             // The rest does not fit, so the step is not 0 and the stretch ends before limit.
             return int32_t(step) > 0 ? (end - 1 - c) / step + 1 : c / magnitude + 1;
         }
     }
     // The index of a pixel inside a stretch.
-    uint32_t Inside() const {
+    uint32_t Inside() const
+    {
         uint32_t i;
         if constexpr (PowerOfTwo)
             i = uint32_t(IntegerPart(c) & period);
         else
             i = c >> 16;
         if constexpr (Mirror) {
-            if (i >= uint32_t(size)) i = uint32_t(2 * size - 1) - i;
+            if (i >= uint32_t(size))
+                i = uint32_t(2 * size - 1) - i;
         }
         return i;
     }
     void Advance() { c += step; }
 #if defined(__SSE2__)
     // Inside() for the four coordinates in the lanes of cv.
-    __m128i Inside4(__m128i cv) const {
+    __m128i Inside4(__m128i cv) const
+    {
         __m128i i;
         if constexpr (PowerOfTwo)
             i = _mm_and_si128(_mm_srai_epi32(cv, 16), _mm_set1_epi32(period));
@@ -171,10 +193,11 @@ struct Axis {
         return i;
     }
     // The coordinates of this pixel and the next three.
-    __m128i Lanes() const {
+    __m128i Lanes() const
+    {
         const uint32_t s = step;
         return _mm_add_epi32(_mm_set1_epi32(int32_t(c)),
-                             _mm_setr_epi32(0, int32_t(s), int32_t(2 * s), int32_t(3 * s)));
+            _mm_setr_epi32(0, int32_t(s), int32_t(2 * s), int32_t(3 * s)));
     }
 #endif
 };
@@ -183,7 +206,8 @@ struct Axis {
 // A 32-bit destination policy that can convert four texels at once: Pixels4(t, tv) gives the
 // pixels of the texels t (also held in the lanes of tv). Such policies expose dest and key.
 template <class Px>
-concept QuadPixels = requires(const Px& p, const uint32_t* t, __m128i tv) {
+concept QuadPixels = requires(const Px& p, const uint32_t* t, __m128i tv)
+{
     p.Pixels4(t, tv);
 };
 
@@ -193,7 +217,8 @@ concept QuadPixels = requires(const Px& p, const uint32_t* t, __m128i tv) {
 // are rewritten unchanged when only some of the four are drawn.
 template <unsigned Flags, class Px, class U, class V>
 inline uint32_t QuadRun(uint32_t n, Px& px, U& u, V& v, uint32_t& z, uint32_t dz,
-                        const uint32_t*& test, uint32_t*& write, const uint8_t* const* rows) {
+    const uint32_t*& test, uint32_t*& write, const uint8_t* const* rows)
+{
     const __m128i sign = _mm_set1_epi32(int32_t(0x80000000u));
     const __m128i step = _mm_set1_epi32(int32_t(4 * dz));
     const __m128i key = _mm_set1_epi32(int32_t(px.key));
@@ -201,20 +226,20 @@ inline uint32_t QuadRun(uint32_t n, Px& px, U& u, V& v, uint32_t& z, uint32_t dz
     const __m128i vStep = _mm_set1_epi32(int32_t(4 * v.step));
     __m128i uv = u.Lanes(), vv = v.Lanes();
     __m128i zv = _mm_add_epi32(_mm_set1_epi32(int32_t(z)),
-                               _mm_setr_epi32(0, int32_t(dz), int32_t(2 * dz), int32_t(3 * dz)));
+        _mm_setr_epi32(0, int32_t(dz), int32_t(2 * dz), int32_t(3 * dz)));
     for (; n >= 4; n -= 4) {
         const __m128i depth = _mm_loadu_si128(reinterpret_cast<const __m128i*>(test));
-        const __m128i hidden =
-            _mm_cmpgt_epi32(_mm_xor_si128(depth, sign), _mm_xor_si128(zv, sign));
+        const __m128i hidden = _mm_cmpgt_epi32(_mm_xor_si128(depth, sign), _mm_xor_si128(zv, sign));
         if (_mm_movemask_epi8(hidden) != 0xFFFF) {
             alignas(16) uint32_t col[4], row[4];
             uint32_t t[4];
             _mm_store_si128(reinterpret_cast<__m128i*>(col), u.Inside4(uv));
             _mm_store_si128(reinterpret_cast<__m128i*>(row), v.Inside4(vv));
-            for (int k = 0; k < 4; ++k) t[k] = px.Fetch(rows, col[k], row[k]);
+            for (int k = 0; k < 4; ++k)
+                t[k] = px.Fetch(rows, col[k], row[k]);
             // Assembled from registers: a wide load of the narrow stores would stall forwarding.
-            const __m128i tv = _mm_setr_epi32(int32_t(t[0]), int32_t(t[1]), int32_t(t[2]),
-                                              int32_t(t[3]));
+            const __m128i tv
+                = _mm_setr_epi32(int32_t(t[0]), int32_t(t[1]), int32_t(t[2]), int32_t(t[3]));
             __m128i skip = hidden;
             if constexpr ((Flags & SpanKeyColor) != 0)
                 skip = _mm_or_si128(skip, _mm_cmpeq_epi32(tv, key));
@@ -222,10 +247,11 @@ inline uint32_t QuadRun(uint32_t n, Px& px, U& u, V& v, uint32_t& z, uint32_t dz
             __m128i* d = reinterpret_cast<__m128i*>(px.dest);
             __m128i* w = reinterpret_cast<__m128i*>(write);
             // Blending every time costs less than mispredicting which lanes were drawn.
-            _mm_storeu_si128(d, _mm_or_si128(_mm_andnot_si128(skip, pixels),
-                                             _mm_and_si128(skip, _mm_loadu_si128(d))));
-            _mm_storeu_si128(w, _mm_or_si128(_mm_andnot_si128(skip, zv),
-                                             _mm_and_si128(skip, _mm_loadu_si128(w))));
+            _mm_storeu_si128(d,
+                _mm_or_si128(
+                    _mm_andnot_si128(skip, pixels), _mm_and_si128(skip, _mm_loadu_si128(d))));
+            _mm_storeu_si128(w,
+                _mm_or_si128(_mm_andnot_si128(skip, zv), _mm_and_si128(skip, _mm_loadu_si128(w))));
         }
         uv = _mm_add_epi32(uv, uStep);
         vv = _mm_add_epi32(vv, vStep);
@@ -257,9 +283,12 @@ struct TexelWindow {
 bool FindTexelWindow(const SpanRecord* span, unsigned flags, int texelBytes, TexelWindow& window);
 
 // The texel width of the formats that have a wide path, 0 for the others.
-constexpr int SpanWideTexelBytes(int32_t format) {
-    return format == SpanFormat32From8 ? 1 : format == SpanFormat32From16 ? 2
-           : format == SpanFormat32From32 ? 4 : 0;
+constexpr int SpanWideTexelBytes(int32_t format)
+{
+    return format == SpanFormat32From8 ? 1
+        : format == SpanFormat32From16 ? 2
+        : format == SpanFormat32From32 ? 4
+                                       : 0;
 }
 
 #if SPAN_WIDE
@@ -268,7 +297,8 @@ constexpr int SpanWideTexelBytes(int32_t format) {
 // of the sixteen texels at those columns and rows and, when Key, sets the bits of keyed whose
 // texel is the key. Such policies expose dest.
 template <class Px>
-concept WidePixels = requires(const Px& p, const TexelWindow& w, __m512i c, __mmask16& k) {
+concept WidePixels = requires(const Px& p, const TexelWindow& w, __m512i c, __mmask16& k)
+{
     Px::TexelBytes;
     p.Wide().template Pixels16<true>(w, c, c, k);
 };
@@ -277,9 +307,11 @@ concept WidePixels = requires(const Px& p, const TexelWindow& w, __m512i c, __mm
 // ends with it, or, near the start of a row, the row's first word, so that no read leaves its row;
 // Clean clears the bits above it, which a caller reading only the texel's own bits can skip.
 template <int Bytes, bool Clean = true>
-SPAN_WIDE_TARGET inline __m512i GatherTexels(const TexelWindow& w, __m512i col, __m512i row) {
+SPAN_WIDE_TARGET inline __m512i GatherTexels(const TexelWindow& w, __m512i col, __m512i row)
+{
     const __m512i bytes = Bytes == 1 ? col : _mm512_slli_epi32(col, Bytes == 2 ? 1 : 2);
-    const __m512i at = _mm512_add_epi32(_mm512_mullo_epi32(row, _mm512_set1_epi32(w.stride)), bytes);
+    const __m512i at
+        = _mm512_add_epi32(_mm512_mullo_epi32(row, _mm512_set1_epi32(w.stride)), bytes);
     const void* base = reinterpret_cast<const void*>(w.base);
     if constexpr (Bytes == 4) {
         return _mm512_i32gather_epi32(at, base, 1);
@@ -287,17 +319,20 @@ SPAN_WIDE_TARGET inline __m512i GatherTexels(const TexelWindow& w, __m512i col, 
         const __m512i back = _mm512_min_epu32(bytes, _mm512_set1_epi32(4 - Bytes));
         const __m512i word = _mm512_i32gather_epi32(_mm512_sub_epi32(at, back), base, 1);
         const __m512i t = _mm512_srlv_epi32(word, _mm512_slli_epi32(back, 3));
-        if constexpr (!Clean) return t;
+        if constexpr (!Clean)
+            return t;
         return _mm512_and_si512(t, _mm512_set1_epi32(Bytes == 1 ? 0xFF : 0xFFFF));
     }
 }
 
 // GatherTexels, and with Key the lanes whose texel equals key (already cut to the texel width).
 template <int Bytes, bool Key, bool Clean = true>
-SPAN_WIDE_TARGET inline __m512i GatherKeyed(const TexelWindow& w, __m512i col, __m512i row,
-                                            uint32_t key, __mmask16& keyed) {
-    const __m512i t = GatherTexels<Bytes, Key || Clean>(w, col, row);
-    if constexpr (Key) keyed = _mm512_cmpeq_epi32_mask(t, _mm512_set1_epi32(int32_t(key)));
+SPAN_WIDE_TARGET inline __m512i GatherKeyed(
+    const TexelWindow& w, __m512i col, __m512i row, uint32_t key, __mmask16& keyed)
+{
+    const __m512i t = GatherTexels < Bytes, Key || Clean > (w, col, row);
+    if constexpr (Key)
+        keyed = _mm512_cmpeq_epi32_mask(t, _mm512_set1_epi32(int32_t(key)));
     return t;
 }
 
@@ -308,12 +343,14 @@ template <bool Mirror, bool PowerOfTwo>
 struct WideAxis {
     __m512i c, inc, incLessTop, mask, last;
     template <class A>
-    SPAN_WIDE_TARGET explicit WideAxis(A& a) {
-        const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    SPAN_WIDE_TARGET explicit WideAxis(A& a)
+    {
+        const __m512i lane
+            = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
         last = _mm512_set1_epi32(2 * a.size - 1);
         if constexpr (PowerOfTwo) {
             c = _mm512_add_epi32(_mm512_set1_epi32(int32_t(a.c)),
-                                 _mm512_mullo_epi32(lane, _mm512_set1_epi32(int32_t(a.step))));
+                _mm512_mullo_epi32(lane, _mm512_set1_epi32(int32_t(a.step))));
             inc = _mm512_set1_epi32(int32_t(16 * a.step));
             mask = _mm512_set1_epi32(a.period);
         } else {
@@ -324,13 +361,14 @@ struct WideAxis {
             int64_t forward = int32_t(a.step);
             if (forward < 0 || forward >= int64_t(p)) {
                 forward %= int64_t(p);
-                if (forward < 0) forward += p;
+                if (forward < 0)
+                    forward += p;
             }
             uint32_t step = uint32_t(forward);
             const __m512i down = _mm512_set1_epi32(int32_t(p));
             c = _mm512_set1_epi32(int32_t(a.c));
-            for (const __mmask16 bit : {__mmask16(0xAAAA), __mmask16(0xCCCC), __mmask16(0xF0F0),
-                                        __mmask16(0xFF00)}) {
+            for (const __mmask16 bit :
+                {__mmask16(0xAAAA), __mmask16(0xCCCC), __mmask16(0xF0F0), __mmask16(0xFF00)}) {
                 c = _mm512_mask_add_epi32(c, bit, c, _mm512_set1_epi32(int32_t(step)));
                 c = _mm512_min_epu32(c, _mm512_sub_epi32(c, down));
                 step = 2 * step >= p ? 2 * step - p : 2 * step; // below 2P < 2^32
@@ -339,17 +377,20 @@ struct WideAxis {
             incLessTop = _mm512_set1_epi32(int32_t(step - p));
         }
     }
-    SPAN_WIDE_TARGET __m512i Index() const {
+    SPAN_WIDE_TARGET __m512i Index() const
+    {
         __m512i i;
         if constexpr (PowerOfTwo)
             i = _mm512_and_si512(_mm512_srai_epi32(c, 16), mask);
         else
             i = _mm512_srli_epi32(c, 16);
         // Mirrored, an index at or past the size becomes 2 x size - 1 - index, the smaller of the two.
-        if constexpr (Mirror) i = _mm512_min_epi32(i, _mm512_sub_epi32(last, i));
+        if constexpr (Mirror)
+            i = _mm512_min_epi32(i, _mm512_sub_epi32(last, i));
         return i;
     }
-    SPAN_WIDE_TARGET void Advance() {
+    SPAN_WIDE_TARGET void Advance()
+    {
         if constexpr (PowerOfTwo) {
             c = _mm512_add_epi32(c, inc);
         } else {
@@ -363,16 +404,16 @@ struct WideAxis {
 // The whole span, sixteen pixels at a time from the pixel loop's axes u and v, the last group
 // masked to the pixels left; hidden and keyed pixels are not written.
 template <unsigned Flags, class Px, class U, class V>
-[[gnu::noinline]] SPAN_WIDE_TARGET void WideSpan(const SpanRecord* span, Px& px, U& u, V& v,
-                                                 const TexelWindow& window) {
+[[gnu::noinline]] SPAN_WIDE_TARGET void WideSpan(
+    const SpanRecord* span, Px& px, U& u, V& v, const TexelWindow& window)
+{
     WideAxis<(Flags & SpanMirrorColumns) != 0, (Flags & SpanPowerOfTwo) != 0> wu(u);
     WideAxis<(Flags & SpanMirrorRows) != 0, (Flags & SpanPowerOfTwo) != 0> wv(v);
     const uint32_t dz = uint32_t(span->dz);
     const __m512i zStep = _mm512_set1_epi32(int32_t(16 * dz));
-    __m512i zv = _mm512_add_epi32(
-        _mm512_set1_epi32(int32_t(span->z)),
+    __m512i zv = _mm512_add_epi32(_mm512_set1_epi32(int32_t(span->z)),
         _mm512_mullo_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
-                           _mm512_set1_epi32(int32_t(dz))));
+            _mm512_set1_epi32(int32_t(dz))));
     // Local copies, so that the stores cannot be taken to change them.
     const TexelWindow w = window;
     const uint32_t* test = span->depthTest;
@@ -381,16 +422,19 @@ template <unsigned Flags, class Px, class U, class V>
     const auto drawer = px.Wide();
     for (uint32_t n = uint32_t(span->count);; n -= 16) {
         const __mmask16 lanes = n >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << n) - 1);
-        __mmask16 draw = _mm512_mask_cmpge_epu32_mask(lanes, zv, _mm512_maskz_loadu_epi32(lanes, test));
+        __mmask16 draw
+            = _mm512_mask_cmpge_epu32_mask(lanes, zv, _mm512_maskz_loadu_epi32(lanes, test));
         if (draw != 0) {
             __mmask16 keyed = 0;
-            const __m512i pixels =
-                drawer.template Pixels16<(Flags & SpanKeyColor) != 0>(w, wu.Index(), wv.Index(), keyed);
-            if constexpr ((Flags & SpanKeyColor) != 0) draw = __mmask16(draw & ~keyed);
+            const __m512i pixels = drawer.template Pixels16<(Flags & SpanKeyColor) != 0>(
+                w, wu.Index(), wv.Index(), keyed);
+            if constexpr ((Flags & SpanKeyColor) != 0)
+                draw = __mmask16(draw & ~keyed);
             _mm512_mask_storeu_epi32(dest, draw, pixels);
             _mm512_mask_storeu_epi32(write, draw, zv);
         }
-        if (n <= 16) break;
+        if (n <= 16)
+            break;
         wu.Advance();
         wv.Advance();
         zv = _mm512_add_epi32(zv, zStep);
@@ -406,7 +450,8 @@ template <unsigned Flags, class Px, class U, class V>
 // IsKey(t) compares it with the key at the format's width, Put(t) writes the pixel, Next() moves
 // to the next pixel.
 template <class Px, unsigned Flags>
-[[gnu::flatten]] inline void PixelLoop(const SpanRecord* span, Px& px) {
+[[gnu::flatten]] inline void PixelLoop(const SpanRecord* span, Px& px)
+{
     Axis<(Flags & SpanMirrorColumns) != 0, (Flags & SpanPowerOfTwo) != 0> u(
         span->u, span->du, span->width, span->uMask);
     Axis<(Flags & SpanMirrorRows) != 0, (Flags & SpanPowerOfTwo) != 0> v(
@@ -468,7 +513,8 @@ template <class Px, unsigned Flags>
         vLeft -= run;
         uint32_t n = run;
 #if defined(__SSE2__)
-        if constexpr (QuadPixels<Px>) n = QuadRun<Flags>(n, px, u, v, z, dz, test, write, rows);
+        if constexpr (QuadPixels<Px>)
+            n = QuadRun<Flags>(n, px, u, v, z, dz, test, write, rows);
 #endif
         for (; n >= 4; n -= 4) {
             pixel(u.Inside(), v.Inside());
@@ -476,7 +522,8 @@ template <class Px, unsigned Flags>
             pixel(u.Inside(), v.Inside());
             pixel(u.Inside(), v.Inside());
         }
-        for (; n > 0; --n) pixel(u.Inside(), v.Inside());
+        for (; n > 0; --n)
+            pixel(u.Inside(), v.Inside());
     }
 }
 
@@ -490,13 +537,16 @@ struct GroupAxis {
     int32_t mask;
     uint32_t wraps = 0;
     GroupAxis(int32_t coord, int32_t delta, int32_t sz, int32_t recordMask)
-        : c(uint32_t(coord)), step(uint32_t(delta)), size(sz), mask(recordMask) {}
-    int32_t Index() {
+        : c(uint32_t(coord)), step(uint32_t(delta)), size(sz), mask(recordMask)
+    {}
+    int32_t Index()
+    {
         int32_t i = IntegerPart(c);
         if constexpr (PowerOfTwo) {
             const bool odd = Mirror && (i & size) != 0;
             i &= mask;
-            if (odd) i = mask - i;
+            if (odd)
+                i = mask - i;
             return i;
         } else {
             if (i < 0) {
@@ -513,7 +563,8 @@ struct GroupAxis {
                 c = (uint32_t(i) << 16) | (c & 0xFFFF);
             }
             if constexpr (Mirror) {
-                if (wraps & 1) i = mask - i;
+                if (wraps & 1)
+                    i = mask - i;
             }
             return i;
         }
@@ -525,9 +576,11 @@ struct GroupAxis {
 // reads a group (Load), merges one pixel at position i (Fetch, IsKey, Merge) and stores the group
 // back (Save), after which its pointers move to the next group.
 template <class Gp, unsigned Flags>
-inline void GroupLoop(const SpanRecord* span, Gp& gp) {
+inline void GroupLoop(const SpanRecord* span, Gp& gp)
+{
     constexpr int32_t P = Gp::PixelsPerGroup;
-    if (span->count <= 0) return;
+    if (span->count <= 0)
+        return;
     GroupAxis<(Flags & SpanMirrorColumns) != 0, (Flags & SpanPowerOfTwo) != 0> u(
         span->u, span->du, span->width, span->uMask);
     GroupAxis<(Flags & SpanMirrorRows) != 0, (Flags & SpanPowerOfTwo) != 0> v(

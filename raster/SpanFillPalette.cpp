@@ -9,7 +9,8 @@ namespace {
 struct ByteTexel {
     uint32_t key;
     explicit ByteTexel(const SpanRecord* span) : key(span->keyColor & 0xFF) {}
-    static uint32_t Fetch(const uint8_t* const* rows, uint32_t col, uint32_t row) {
+    static uint32_t Fetch(const uint8_t* const* rows, uint32_t col, uint32_t row)
+    {
         return rows[row][col];
     }
     bool IsKey(uint32_t t) const { return t == key; }
@@ -22,9 +23,11 @@ struct Dest8From8 : ByteTexel {
     const uint8_t* other;
     explicit Dest8From8(const SpanRecord* span)
         : ByteTexel(span), dest(span->dest), cur(static_cast<const uint8_t*>(span->colorMapA)),
-          other(static_cast<const uint8_t*>(span->colorMapB)) {}
+          other(static_cast<const uint8_t*>(span->colorMapB))
+    {}
     void Put(uint32_t t) { *dest = cur[t]; }
-    void Next() {
+    void Next()
+    {
         ++dest;
         const uint8_t* s = cur;
         cur = other;
@@ -36,7 +39,8 @@ struct Dest16From8 : ByteTexel {
     uint8_t* dest;
     const uint16_t* map;
     explicit Dest16From8(const SpanRecord* span)
-        : ByteTexel(span), dest(span->dest), map(static_cast<const uint16_t*>(span->colorMapB)) {}
+        : ByteTexel(span), dest(span->dest), map(static_cast<const uint16_t*>(span->colorMapB))
+    {}
     void Put(uint32_t t) { Store<uint16_t>(dest, map[t]); }
     void Next() { dest += 2; }
 };
@@ -45,8 +49,10 @@ struct Dest24From8 : ByteTexel {
     uint8_t* dest;
     const uint32_t* map;
     explicit Dest24From8(const SpanRecord* span)
-        : ByteTexel(span), dest(span->dest), map(static_cast<const uint32_t*>(span->colorMapB)) {}
-    void Put(uint32_t t) {
+        : ByteTexel(span), dest(span->dest), map(static_cast<const uint32_t*>(span->colorMapB))
+    {}
+    void Put(uint32_t t)
+    {
         const uint32_t p = map[t];
         dest[0] = uint8_t(p);
         dest[1] = uint8_t(p >> 8);
@@ -59,7 +65,8 @@ struct Dest32From8 : ByteTexel {
     uint8_t* dest;
     const uint32_t* map;
     explicit Dest32From8(const SpanRecord* span)
-        : ByteTexel(span), dest(span->dest), map(static_cast<const uint32_t*>(span->colorMapB)) {}
+        : ByteTexel(span), dest(span->dest), map(static_cast<const uint32_t*>(span->colorMapB))
+    {}
     void Put(uint32_t t) { Store<uint32_t>(dest, map[t]); }
     void Next() { dest += 4; }
 #if SPAN_WIDE
@@ -74,13 +81,16 @@ struct Dest32From8 : ByteTexel {
             : c0(Row(px, 0)), c1(Row(px, 1)), c2(Row(px, 2)), c3(Row(px, 3)), c4(Row(px, 4)),
               c5(Row(px, 5)), c6(Row(px, 6)), c7(Row(px, 7)), c8(Row(px, 8)), c9(Row(px, 9)),
               c10(Row(px, 10)), c11(Row(px, 11)), c12(Row(px, 12)), c13(Row(px, 13)),
-              c14(Row(px, 14)), c15(Row(px, 15)), key(px.key) {}
-        SPAN_WIDE_TARGET static __m512i Row(const Dest32From8& px, int j) {
+              c14(Row(px, 14)), c15(Row(px, 15)), key(px.key)
+        {}
+        SPAN_WIDE_TARGET static __m512i Row(const Dest32From8& px, int j)
+        {
             return _mm512_loadu_si512(px.map + 16 * j);
         }
         template <bool Key>
-        SPAN_WIDE_TARGET __m512i Pixels16(const TexelWindow& w, __m512i col, __m512i row,
-                                          __mmask16& keyed) const {
+        SPAN_WIDE_TARGET __m512i Pixels16(
+            const TexelWindow& w, __m512i col, __m512i row, __mmask16& keyed) const
+        {
             // Bits 0-4 of the texel pick within a pair of registers, bits 5-7 the pair; the
             // bits above are not read.
             const __m512i t = GatherKeyed<1, Key, false>(w, col, row, key, keyed);
@@ -88,11 +98,11 @@ struct Dest32From8 : ByteTexel {
             const __mmask16 b6 = _mm512_test_epi32_mask(t, _mm512_set1_epi32(64));
             const __mmask16 b7 = _mm512_test_epi32_mask(t, _mm512_set1_epi32(128));
             const auto pick = [&](__m512i a, __m512i b, __m512i c, __m512i d) SPAN_WIDE_TARGET {
-                return _mm512_mask_blend_epi32(b5, _mm512_permutex2var_epi32(a, t, b),
-                                               _mm512_permutex2var_epi32(c, t, d));
+                return _mm512_mask_blend_epi32(
+                    b5, _mm512_permutex2var_epi32(a, t, b), _mm512_permutex2var_epi32(c, t, d));
             };
-            return _mm512_mask_blend_epi32(
-                b7, _mm512_mask_blend_epi32(b6, pick(c0, c1, c2, c3), pick(c4, c5, c6, c7)),
+            return _mm512_mask_blend_epi32(b7,
+                _mm512_mask_blend_epi32(b6, pick(c0, c1, c2, c3), pick(c4, c5, c6, c7)),
                 _mm512_mask_blend_epi32(b6, pick(c8, c9, c10, c11), pick(c12, c13, c14, c15)));
         }
     };
@@ -105,13 +115,15 @@ static_assert(WidePixels<Dest32From8> && SpanWideTexelBytes(SpanFormat32From8) =
 
 // A 5-bit channel spread to 8 bits (c << 3) and rounded to 4 bits, already placed at its position
 // in the inverse-table index (red x 256, green x 16, blue).
-constexpr uint32_t ReduceChannel(uint32_t c5) {
+constexpr uint32_t ReduceChannel(uint32_t c5)
+{
     const uint32_t c = c5 << 3;
     return ((c - (c >> 4) + 8) & 0xF0) >> 4;
 }
 struct InverseIndexParts {
     uint32_t at[96]; // red, then green, then blue
-    constexpr InverseIndexParts() : at{} {
+    constexpr InverseIndexParts() : at{}
+    {
         for (uint32_t c = 0; c < 32; ++c) {
             at[c] = ReduceChannel(c) * 256;
             at[32 + c] = ReduceChannel(c) * 16;
@@ -134,19 +146,23 @@ struct Dest8From16 {
     explicit Dest8From16(const SpanRecord* span)
         : dest(span->dest), cur(static_cast<const uint8_t*>(span->colorMapA)),
           other(static_cast<const uint8_t*>(span->colorMapB)), inverse(SpanInverseColorTable),
-          shift(span->ditherShift), key(span->keyColor & 0xFFFF) {}
-    static uint32_t Fetch(const uint8_t* const* rows, uint32_t col, uint32_t row) {
+          shift(span->ditherShift), key(span->keyColor & 0xFFFF)
+    {}
+    static uint32_t Fetch(const uint8_t* const* rows, uint32_t col, uint32_t row)
+    {
         return Load<uint16_t>(rows[row] + 2 * size_t(col));
     }
     bool IsKey(uint32_t t) const { return t == key; }
-    void Put(uint32_t t) {
+    void Put(uint32_t t)
+    {
         const uint32_t* part = InverseIndex.at;
-        const uint32_t e =
-            inverse[part[(t >> 10) & 31] + part[32 + ((t >> 5) & 31)] + part[64 + (t & 31)]];
+        const uint32_t e
+            = inverse[part[(t >> 10) & 31] + part[32 + ((t >> 5) & 31)] + part[64 + (t & 31)]];
         const uint32_t s = (reinterpret_cast<uintptr_t>(dest) & 2) ? shift ^ 8 : shift;
         *dest = cur[(e >> s) & 0xFF];
     }
-    void Next() {
+    void Next()
+    {
         ++dest;
         const uint8_t* s = cur;
         cur = other;
@@ -155,22 +171,37 @@ struct Dest8From16 {
 };
 
 template <class Px, unsigned Flags>
-void Run(const SpanRecord* span) {
+void Run(const SpanRecord* span)
+{
     Px px(span);
     PixelLoop<Px, Flags>(span, px);
 }
 
 template <unsigned Flags>
-void Fill8From8(const SpanRecord* span) { Run<Dest8From8, Flags>(span); }
+void Fill8From8(const SpanRecord* span)
+{
+    Run<Dest8From8, Flags>(span);
+}
 template <unsigned Flags>
-void Fill16From8(const SpanRecord* span) { Run<Dest16From8, Flags>(span); }
+void Fill16From8(const SpanRecord* span)
+{
+    Run<Dest16From8, Flags>(span);
+}
 template <unsigned Flags>
-void Fill24From8(const SpanRecord* span) { Run<Dest24From8, Flags>(span); }
+void Fill24From8(const SpanRecord* span)
+{
+    Run<Dest24From8, Flags>(span);
+}
 template <unsigned Flags>
-void Fill32From8(const SpanRecord* span) { Run<Dest32From8, Flags>(span); }
+void Fill32From8(const SpanRecord* span)
+{
+    Run<Dest32From8, Flags>(span);
+}
 template <unsigned Flags>
-void Fill8From16(const SpanRecord* span) {
-    if (!SpanInverseColorTable) return;
+void Fill8From16(const SpanRecord* span)
+{
+    if (!SpanInverseColorTable)
+        return;
     Run<Dest8From16, Flags>(span);
 }
 

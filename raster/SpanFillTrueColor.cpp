@@ -10,12 +10,14 @@ struct Dest24From24 {
     uint8_t* dest;
     uint32_t key;
     explicit Dest24From24(const SpanRecord* span) : dest(span->dest), key(span->keyColor) {}
-    static uint32_t Fetch(const uint8_t* const* rows, uint32_t col, uint32_t row) {
+    static uint32_t Fetch(const uint8_t* const* rows, uint32_t col, uint32_t row)
+    {
         const uint8_t* p = rows[row] + 3 * size_t(col);
         return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
     }
     bool IsKey(uint32_t t) const { return t == key; }
-    void Put(uint32_t t) {
+    void Put(uint32_t t)
+    {
         dest[0] = uint8_t(t);
         dest[1] = uint8_t(t >> 8);
         dest[2] = uint8_t(t >> 16);
@@ -27,7 +29,8 @@ struct Dest32From32 {
     uint8_t* dest;
     uint32_t key;
     explicit Dest32From32(const SpanRecord* span) : dest(span->dest), key(span->keyColor) {}
-    static uint32_t Fetch(const uint8_t* const* rows, uint32_t col, uint32_t row) {
+    static uint32_t Fetch(const uint8_t* const* rows, uint32_t col, uint32_t row)
+    {
         return Load<uint32_t>(rows[row] + 4 * size_t(col));
     }
     bool IsKey(uint32_t t) const { return t == key; }
@@ -38,8 +41,9 @@ struct Dest32From32 {
     struct Drawer {
         uint32_t key;
         template <bool Key>
-        SPAN_WIDE_TARGET __m512i Pixels16(const TexelWindow& w, __m512i col, __m512i row,
-                                          __mmask16& keyed) const {
+        SPAN_WIDE_TARGET __m512i Pixels16(
+            const TexelWindow& w, __m512i col, __m512i row, __mmask16& keyed) const
+        {
             return GatherKeyed<4, Key>(w, col, row, key, keyed);
         }
     };
@@ -51,12 +55,14 @@ static_assert(WidePixels<Dest32From32> && SpanWideTexelBytes(SpanFormat32From32)
 #endif
 
 template <unsigned Flags>
-void Fill24From24(const SpanRecord* span) {
+void Fill24From24(const SpanRecord* span)
+{
     Dest24From24 px(span);
     PixelLoop<Dest24From24, Flags>(span, px);
 }
 template <unsigned Flags>
-void Fill32From32(const SpanRecord* span) {
+void Fill32From32(const SpanRecord* span)
+{
     Dest32From32 px(span);
     PixelLoop<Dest32From32, Flags>(span, px);
 }

@@ -7,7 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-static LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+static LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     if (msg == WM_DESTROY) {
         PostQuitMessage(0);
         return 0;
@@ -15,7 +16,8 @@ static LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
-int main(int, char**) {
+int main(int, char**)
+{
     // SDL when a display is there (and KELBOR_BACKEND is not "headless"), else headless.
     if (KelborStartDesktop(nullptr) != 0) {
         fprintf(stderr, "gridwork: the display could not be opened\n");
@@ -23,8 +25,11 @@ int main(int, char**) {
     }
     // Without a display nobody could close the window; only an explicit request runs headless.
     const char* asked = std::getenv("KELBOR_BACKEND");
-    if (std::strcmp(KelborBackendName(), "headless") == 0 && !(asked && std::strcmp(asked, "headless") == 0)) {
-        fprintf(stderr, "gridwork: no display found (set DISPLAY, or KELBOR_BACKEND=headless to run without one)\n");
+    if (std::strcmp(KelborBackendName(), "headless") == 0
+        && !(asked && std::strcmp(asked, "headless") == 0)) {
+        fprintf(stderr,
+            "gridwork: no display found (set DISPLAY, or KELBOR_BACKEND=headless to run without "
+            "one)\n");
         KelborStopDesktop();
         return 1;
     }
@@ -39,9 +44,9 @@ int main(int, char**) {
     RECT work;
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
     int w = work.right - work.left, h = work.bottom - work.top;
-    HWND frame = CreateWindowExA(0, "Kelbor:DocProc", "Gridwork", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                                 work.left + w / 8, work.top + h / 8, w * 3 / 4, h * 3 / 4, nullptr, nullptr,
-                                 nullptr, nullptr);
+    HWND frame = CreateWindowExA(0, "Kelbor:DocProc", "Gridwork",
+        WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, work.left + w / 8, work.top + h / 8, w * 3 / 4,
+        h * 3 / 4, nullptr, nullptr, nullptr, nullptr);
     if (!frame)
         return 1;
     ShowWindow(frame, SW_SHOWNORMAL);

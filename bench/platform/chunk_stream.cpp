@@ -16,7 +16,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kSmallValues = 1 << 16;  // int32, int16 and byte values per pass
+constexpr int kSmallValues = 1 << 16; // int32, int16 and byte values per pass
 constexpr int kSmallBytes = kSmallValues * 7;
 constexpr int kBlockSize = 64 * 1024;
 constexpr int kBlocks = 64;

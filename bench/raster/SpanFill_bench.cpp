@@ -23,11 +23,13 @@ constexpr int TexSize = 64;
 constexpr int MaxSpan = 512;
 
 // Format 11 is measured drawing a 32-bit texture into a 16-bit destination.
-int DestBytes(int format) {
+int DestBytes(int format)
+{
     static const int bpp[14] = {0, 1, 2, 3, 4, 1, 2, 3, 4, 3, 4, 2, 0, 0};
     return bpp[format];
 }
-int TexelBytes(int format) {
+int TexelBytes(int format)
+{
     static const int bytes[14] = {1, 1, 1, 1, 1, 2, 2, 2, 2, 3, 4, 4, 1, 0};
     return bytes[format];
 }
@@ -51,7 +53,8 @@ struct DibDc {
     HDC dc = nullptr;
     HBITMAP bitmap = nullptr;
     HGDIOBJ old = nullptr;
-    DibDc(int w, int h, int bpp) {
+    DibDc(int w, int h, int bpp)
+    {
         BITMAPINFO bi{};
         bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, WORD(bpp), BI_RGB, 0, 0, 0, 0, 0};
         dc = CreateCompatibleDC(nullptr);
@@ -59,7 +62,8 @@ struct DibDc {
         bitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
         old = SelectObject(dc, bitmap);
     }
-    ~DibDc() {
+    ~DibDc()
+    {
         SelectObject(dc, old);
         DeleteDC(dc);
         DeleteObject(bitmap);
@@ -86,19 +90,29 @@ struct Scene {
     DibDc destDc{MaxSpan, 1, 16};
     SpanRecord rec{};
 
-    Scene(int format, const Variant& variant, int length) {
+    Scene(int format, const Variant& variant, int length)
+    {
         std::mt19937 rng(42);
         const int tb = TexelBytes(format);
         texture.resize(size_t(TexSize) * TexSize * tb);
-        for (auto& b : texture) b = uint8_t(rng());
+        for (auto& b : texture)
+            b = uint8_t(rng());
         // About one texel in ten is the key.
         for (int i = 0; i < TexSize * TexSize; i += 10) {
             uint8_t* t = texture.data() + size_t(i) * tb;
-            if (tb == 1) t[0] = 0xFF;
-            else if (tb == 2) { t[0] = 0xFF; t[1] = 0x7F; }
-            else { t[0] = t[1] = t[2] = 0xFF; if (tb == 4) t[3] = 0; }
+            if (tb == 1)
+                t[0] = 0xFF;
+            else if (tb == 2) {
+                t[0] = 0xFF;
+                t[1] = 0x7F;
+            } else {
+                t[0] = t[1] = t[2] = 0xFF;
+                if (tb == 4)
+                    t[3] = 0;
+            }
         }
-        for (int r = 0; r < TexSize; ++r) rows.push_back(texture.data() + size_t(r) * TexSize * tb);
+        for (int r = 0; r < TexSize; ++r)
+            rows.push_back(texture.data() + size_t(r) * TexSize * tb);
         mapA.resize(256);
         mapB.resize(256);
         map32.resize(256);
@@ -108,10 +122,12 @@ struct Scene {
             map32[i] = rng() & 0x00FFFFFF;
         }
         inverse.resize(4096);
-        for (auto& e : inverse) e = rng();
+        for (auto& e : inverse)
+            e = rng();
         SpanInverseColorTable = inverse.data();
         destWords.assign(6144 / 4 + MaxSpan + 64, 0x5A5A5A5Au);
-        const uintptr_t line = (reinterpret_cast<uintptr_t>(destWords.data()) + 63) & ~uintptr_t(63);
+        const uintptr_t line
+            = (reinterpret_cast<uintptr_t>(destWords.data()) + 63) & ~uintptr_t(63);
         uint8_t* const dest = reinterpret_cast<uint8_t*>(line + 4);
         copySource = dest + 6144;
         depthTest.assign(MaxSpan + 16, 0);
@@ -128,8 +144,10 @@ struct Scene {
             rec.du = (TexSize - 4) * 65536 / length;
             rec.dv = (TexSize - 20) * 65536 / length / 4;
         }
-        rec.colorMapA = format == 2 || format == 4 ? static_cast<const void*>(map32.data()) : mapA.data();
-        rec.colorMapB = format == 2 || format == 4 ? static_cast<const void*>(map32.data()) : mapB.data();
+        rec.colorMapA
+            = format == 2 || format == 4 ? static_cast<const void*>(map32.data()) : mapA.data();
+        rec.colorMapB
+            = format == 2 || format == 4 ? static_cast<const void*>(map32.data()) : mapB.data();
         rec.dest = dest;
         rec.uMask = TexSize - 1;
         rec.width = TexSize;
@@ -144,7 +162,8 @@ struct Scene {
         if (format == SpanFormatDeviceContext) {
             for (int y = 0; y < TexSize; ++y)
                 for (int x = 0; x < TexSize; ++x)
-                    SetPixel(textureDc.dc, x, y, (x + y) % 10 ? COLORREF(rng() & 0xFFFFFF) : RGB(255, 255, 255));
+                    SetPixel(textureDc.dc, x, y,
+                        (x + y) % 10 ? COLORREF(rng() & 0xFFFFFF) : RGB(255, 255, 255));
             rec.texture = reinterpret_cast<K_Offscreen*>(textureDc.dc);
             rec.destPort = reinterpret_cast<Port*>(destDc.dc);
             SetSpanDeviceContexts(&BenchDeviceContexts);
@@ -156,7 +175,8 @@ struct Scene {
 // the span covers. Vectorising and memcpy recognition are off so it runs as written, pixel by pixel.
 template <class Pixel>
 __attribute__((noinline, optimize("no-tree-vectorize", "no-tree-loop-distribute-patterns"))) void
-PlainPixelCopy(uint8_t* dst, const uint8_t* src, int n) {
+PlainPixelCopy(uint8_t* dst, const uint8_t* src, int n)
+{
     for (int i = 0; i < n; ++i) {
         Pixel p;
         std::memcpy(&p, src + i * sizeof(Pixel), sizeof p);
@@ -165,15 +185,17 @@ PlainPixelCopy(uint8_t* dst, const uint8_t* src, int n) {
 }
 
 // What the library copy reaches on the same bytes, for scale.
-__attribute__((noinline)) void MemoryCopy(uint8_t* dst, const uint8_t* src, size_t n) {
+__attribute__((noinline)) void MemoryCopy(uint8_t* dst, const uint8_t* src, size_t n)
+{
     std::memcpy(dst, src, n);
 }
 
 // A second, closer reference: the least a textured span can do, point sampling a 64 x 64 table
 // of 32-bit texels with power-of-two masks, with no depth, key, shade or conversion.
 template <class Pixel>
-__attribute__((noinline)) void PointSample(uint8_t* dst, const uint32_t* texels, uint32_t u,
-                                           uint32_t du, uint32_t v, uint32_t dv, int n) {
+__attribute__((noinline)) void PointSample(
+    uint8_t* dst, const uint32_t* texels, uint32_t u, uint32_t du, uint32_t v, uint32_t dv, int n)
+{
     for (int i = 0; i < n; ++i) {
         const Pixel p = Pixel(texels[((v >> 16) & 63) * 64 + ((u >> 16) & 63)]);
         std::memcpy(dst + i * sizeof(Pixel), &p, sizeof p);
@@ -185,7 +207,8 @@ __attribute__((noinline)) void PointSample(uint8_t* dst, const uint32_t* texels,
 // Short timing windows taken in turns for all the bodies, keeping each body's best: other work
 // on the machine only ever makes a window slower, and taking turns exposes every body to the
 // same drifts of clock speed, so that their ratios hold steady from run to run.
-std::vector<double> BestNanosecondsPerCall(const std::vector<std::function<void()>>& bodies) {
+std::vector<double> BestNanosecondsPerCall(const std::vector<std::function<void()>>& bodies)
+{
     using Clock = std::chrono::steady_clock;
     std::vector<double> best(bodies.size(), 0);
     for (int round = 0; round < 16; ++round)
@@ -201,30 +224,45 @@ std::vector<double> BestNanosecondsPerCall(const std::vector<std::function<void(
                 reps += 100;
                 now = Clock::now();
             } while (now - start < std::chrono::microseconds(1500));
-            const double ns =
-                std::chrono::duration<double, std::nano>(now - start).count() / double(reps);
-            if (round == 0 || ns < best[b]) best[b] = ns;
+            const double ns
+                = std::chrono::duration<double, std::nano>(now - start).count() / double(reps);
+            if (round == 0 || ns < best[b])
+                best[b] = ns;
         }
     return best;
 }
 
-std::function<void()> PlainCopyOf(Scene& scene, int format, int length) {
+std::function<void()> PlainCopyOf(Scene& scene, int format, int length)
+{
     uint8_t* dst = scene.rec.dest;
     const uint8_t* src = scene.copySource;
     switch (DestBytes(format)) {
-    case 1: return [=] { PlainPixelCopy<uint8_t>(dst, src, length); };
-    case 2: return [=] { PlainPixelCopy<uint16_t>(dst, src, length); };
-    default: return [=] { PlainPixelCopy<uint32_t>(dst, src, length); };
+    case 1:
+        return [=] { PlainPixelCopy<uint8_t>(dst, src, length); };
+    case 2:
+        return [=] { PlainPixelCopy<uint16_t>(dst, src, length); };
+    default:
+        return [=] { PlainPixelCopy<uint32_t>(dst, src, length); };
     }
 }
 
-std::function<void()> PointSampleOf(Scene& scene, int format, int length) {
+std::function<void()> PointSampleOf(Scene& scene, int format, int length)
+{
     static std::vector<uint32_t> texels(64 * 64, 0x00123456);
     const SpanRecord& r = scene.rec;
     switch (DestBytes(format)) {
-    case 1: return [&r, length] { PointSample<uint8_t>(r.dest, texels.data(), r.u, r.du, r.v, r.dv, length); };
-    case 2: return [&r, length] { PointSample<uint16_t>(r.dest, texels.data(), r.u, r.du, r.v, r.dv, length); };
-    default: return [&r, length] { PointSample<uint32_t>(r.dest, texels.data(), r.u, r.du, r.v, r.dv, length); };
+    case 1:
+        return [&r, length] {
+            PointSample<uint8_t>(r.dest, texels.data(), r.u, r.du, r.v, r.dv, length);
+        };
+    case 2:
+        return [&r, length] {
+            PointSample<uint16_t>(r.dest, texels.data(), r.u, r.du, r.v, r.dv, length);
+        };
+    default:
+        return [&r, length] {
+            PointSample<uint32_t>(r.dest, texels.data(), r.u, r.du, r.v, r.dv, length);
+        };
     }
 }
 
@@ -234,7 +272,8 @@ struct WidePath {
     ~WidePath() { SetSpanFillWide(true); }
 };
 
-void BM_SpanFill(benchmark::State& state, int format, Variant variant, bool narrow) {
+void BM_SpanFill(benchmark::State& state, int format, Variant variant, bool narrow)
+{
     const int length = int(state.range(0));
     const WidePath path(!narrow);
     Scene scene(format, variant, length);
@@ -255,8 +294,8 @@ void BM_SpanFill(benchmark::State& state, int format, Variant variant, bool narr
         fill(&scene.rec);
         benchmark::ClobberMemory();
     }
-    state.counters["px/s"] = benchmark::Counter(double(state.iterations()) * length,
-                                                benchmark::Counter::kIsRate);
+    state.counters["px/s"]
+        = benchmark::Counter(double(state.iterations()) * length, benchmark::Counter::kIsRate);
     state.counters["best_px/s"] = double(length) * 1e9 / fillNs;
     state.counters["ns/span"] = fillNs;
     state.counters["copy_ns/span"] = copyNs;
@@ -266,14 +305,16 @@ void BM_SpanFill(benchmark::State& state, int format, Variant variant, bool narr
     state.counters["wide"] = SpanFillDrawsWide(SpanFillIndex(variant.flags, format), &scene.rec);
 }
 
-int RegisterAll() {
+int RegisterAll()
+{
     const int formats[] = {1, 2, 4, 5, 6, 8, 10, 11};
     for (int format : formats)
         for (bool narrow : {false, true}) {
-            if (narrow && format != 4 && format != 8 && format != 10) continue;
+            if (narrow && format != 4 && format != 8 && format != 10)
+                continue;
             for (const Variant& v : Variants) {
-                const std::string name = "SpanFill/format" + std::to_string(format) + "/" + v.name +
-                                         (narrow ? "/narrow" : "");
+                const std::string name = "SpanFill/format" + std::to_string(format) + "/" + v.name
+                    + (narrow ? "/narrow" : "");
                 benchmark::RegisterBenchmark(name.c_str(), BM_SpanFill, format, v, narrow)
                     ->Arg(8)
                     ->Arg(64)

@@ -16,102 +16,112 @@
 namespace {
 
 class Environment : public ColorEnvironment {
- public:
-  uint32_t ColorToFillWord(const RGB16& c) const override { return (c.red >> 8) * 0x01010101u; }
-  uint32_t ColorToPatternWord(const RGB16& c) const override { return c.red >> 8; }
+public:
+    uint32_t ColorToFillWord(const RGB16& c) const override { return (c.red >> 8) * 0x01010101u; }
+    uint32_t ColorToPatternWord(const RGB16& c) const override { return c.red >> 8; }
 };
 
 struct Target {
-  std::vector<uint32_t> pixels;
-  std::vector<uint8_t*> rows;
-  SoftClipPolygon clip;
-  Environment env;
-  std::vector<uint32_t> shade32;
-  std::vector<uint8_t> map8;
-  std::vector<ShadeSlotRow> shadeRows;
+    std::vector<uint32_t> pixels;
+    std::vector<uint8_t*> rows;
+    SoftClipPolygon clip;
+    Environment env;
+    std::vector<uint32_t> shade32;
+    std::vector<uint8_t> map8;
+    std::vector<ShadeSlotRow> shadeRows;
 
-  Target(int bits, int size) : shade32(256), map8(256), shadeRows(kShadeLevels) {
-    const int rowBytes = ((size * bits + 31) / 32) * 4;
-    pixels.assign(static_cast<size_t>(rowBytes) * size / 4 + 1, 0);
-    uint8_t* base = reinterpret_cast<uint8_t*>(pixels.data());
-    for (int y = 0; y < size; ++y) rows.push_back(base + static_cast<size_t>(y) * rowBytes);
-    CurrentPortCache = PortCache{};
-    CurrentPortCache.width = CurrentPortCache.height = static_cast<uint16_t>(size);
-    CurrentPortCache.rowBytes = static_cast<uint16_t>(rowBytes);
-    CurrentPortCache.baseAddress = base;
-    CurrentPortCache.bitsPerPixel = static_cast<uint16_t>(bits);
-    CurrentPortCache.rowTable = rows.data();
-    CurrentPortCache.colorEnvironment = &env;
-    const FixedPoint2 corners[4] = {
-        {0, 0}, {size << 16, 0}, {size << 16, size << 16}, {0, size << 16}};
-    clip.SetOutline(corners, 4);
-    for (int i = 0; i < 256; ++i) shade32[i] = i * 0x010101u, map8[i] = static_cast<uint8_t>(i);
-    for (auto& row : shadeRows)
-      for (int s = 0; s < kShadeSlots; ++s)
-        row[s] = s == 18 || s == 20 ? static_cast<void*>(shade32.data())
-                 : s >= 12 && s <= 15 ? static_cast<void*>(map8.data())
-                                      : nullptr;
-    ShadeDeviceRows = shadeRows.data();
-    InitDitherTables();
-  }
+    Target(int bits, int size) : shade32(256), map8(256), shadeRows(kShadeLevels)
+    {
+        const int rowBytes = ((size * bits + 31) / 32) * 4;
+        pixels.assign(static_cast<size_t>(rowBytes) * size / 4 + 1, 0);
+        uint8_t* base = reinterpret_cast<uint8_t*>(pixels.data());
+        for (int y = 0; y < size; ++y)
+            rows.push_back(base + static_cast<size_t>(y) * rowBytes);
+        CurrentPortCache = PortCache{};
+        CurrentPortCache.width = CurrentPortCache.height = static_cast<uint16_t>(size);
+        CurrentPortCache.rowBytes = static_cast<uint16_t>(rowBytes);
+        CurrentPortCache.baseAddress = base;
+        CurrentPortCache.bitsPerPixel = static_cast<uint16_t>(bits);
+        CurrentPortCache.rowTable = rows.data();
+        CurrentPortCache.colorEnvironment = &env;
+        const FixedPoint2 corners[4]
+            = {{0, 0}, {size << 16, 0}, {size << 16, size << 16}, {0, size << 16}};
+        clip.SetOutline(corners, 4);
+        for (int i = 0; i < 256; ++i)
+            shade32[i] = i * 0x010101u, map8[i] = static_cast<uint8_t>(i);
+        for (auto& row : shadeRows)
+            for (int s = 0; s < kShadeSlots; ++s)
+                row[s] = s == 18 || s == 20 ? static_cast<void*>(shade32.data())
+                    : s >= 12 && s <= 15    ? static_cast<void*>(map8.data())
+                                            : nullptr;
+        ShadeDeviceRows = shadeRows.data();
+        InitDitherTables();
+    }
 };
 
-enum Kind { kPlain, kShaded, kDepth };
+enum Kind {
+    kPlain,
+    kShaded,
+    kDepth
+};
 
-void Fill(benchmark::State& state, int bits, Kind kind) {
-  const int size = static_cast<int>(state.range(0));
-  Target target(bits, size);
-  const PainterVertex square[4] = {{0, 0, 100}, {size, 0, 200}, {size, size, 300}, {0, size, 200}};
-  Fixed levels[4] = {0, 10 << 16, 20 << 16, 31 << 16};
-  const RGB16 colour{0x8080, 0x4040, 0x2020};
-  const auto fillBegin = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    int r = 0;
-    switch (kind) {
-      case kPlain:
-        r = bits == 8 ? FillPolygon8(nullptr, square, 4, &colour, &colour, &target.clip, kPaintFill, 0)
-                      : FillPolygon32(nullptr, square, 4, &colour, &colour, &target.clip, kPaintFill, 0);
-        break;
-      case kShaded:
-        r = bits == 8 ? FillShadedPolygon8(nullptr, square, 4, levels, 7, &colour, &target.clip,
-                                           kPaintFill, 0)
-                      : FillShadedPolygon32(nullptr, square, 4, levels, 7, &colour, &target.clip,
-                                            kPaintFill, 0);
-        break;
-      case kDepth:
-        r = FillPolygonZ32(nullptr, square, 4, &colour, &colour, &target.clip, kPaintFill, 0);
-        break;
+void Fill(benchmark::State& state, int bits, Kind kind)
+{
+    const int size = static_cast<int>(state.range(0));
+    Target target(bits, size);
+    const PainterVertex square[4]
+        = {{0, 0, 100}, {size, 0, 200}, {size, size, 300}, {0, size, 200}};
+    Fixed levels[4] = {0, 10 << 16, 20 << 16, 31 << 16};
+    const RGB16 colour{0x8080, 0x4040, 0x2020};
+    const auto fillBegin = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        int r = 0;
+        switch (kind) {
+        case kPlain:
+            r = bits == 8
+                ? FillPolygon8(nullptr, square, 4, &colour, &colour, &target.clip, kPaintFill, 0)
+                : FillPolygon32(nullptr, square, 4, &colour, &colour, &target.clip, kPaintFill, 0);
+            break;
+        case kShaded:
+            r = bits == 8 ? FillShadedPolygon8(
+                    nullptr, square, 4, levels, 7, &colour, &target.clip, kPaintFill, 0)
+                          : FillShadedPolygon32(
+                              nullptr, square, 4, levels, 7, &colour, &target.clip, kPaintFill, 0);
+            break;
+        case kDepth:
+            r = FillPolygonZ32(nullptr, square, 4, &colour, &colour, &target.clip, kPaintFill, 0);
+            break;
+        }
+        benchmark::DoNotOptimize(r);
+        benchmark::ClobberMemory();
     }
-    benchmark::DoNotOptimize(r);
-    benchmark::ClobberMemory();
-  }
-  const double fillSeconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - fillBegin).count();
-  const double pixels = double(size) * size;
-  state.counters["pixels/s"] =
-      benchmark::Counter(pixels * state.iterations(), benchmark::Counter::kIsRate);
-  // The same bytes by memset, timed here for the ratio.
-  const size_t bytes = static_cast<size_t>(size) * size * bits / 8;
-  std::vector<uint8_t> buffer(bytes);
-  const auto begin = std::chrono::steady_clock::now();
-  const int64_t reps = std::max<int64_t>(state.iterations(), 1);
-  for (int64_t i = 0; i < reps; ++i) {
-    std::memset(buffer.data(), static_cast<int>(i), bytes);
-    benchmark::ClobberMemory();
-  }
-  const double memsetSeconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-  state.counters["memset_pixels/s"] = pixels * reps / std::max(memsetSeconds, 1e-12);
-  // Time of the fill over time of memset of the same bytes: 1 is memset speed.
-  state.counters["ratio_to_memset"] = fillSeconds / std::max(memsetSeconds, 1e-12);
-  ShadeDeviceRows = nullptr;
+    const double fillSeconds
+        = std::chrono::duration<double>(std::chrono::steady_clock::now() - fillBegin).count();
+    const double pixels = double(size) * size;
+    state.counters["pixels/s"]
+        = benchmark::Counter(pixels * state.iterations(), benchmark::Counter::kIsRate);
+    // The same bytes by memset, timed here for the ratio.
+    const size_t bytes = static_cast<size_t>(size) * size * bits / 8;
+    std::vector<uint8_t> buffer(bytes);
+    const auto begin = std::chrono::steady_clock::now();
+    const int64_t reps = std::max<int64_t>(state.iterations(), 1);
+    for (int64_t i = 0; i < reps; ++i) {
+        std::memset(buffer.data(), static_cast<int>(i), bytes);
+        benchmark::ClobberMemory();
+    }
+    const double memsetSeconds
+        = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    state.counters["memset_pixels/s"] = pixels * reps / std::max(memsetSeconds, 1e-12);
+    // Time of the fill over time of memset of the same bytes: 1 is memset speed.
+    state.counters["ratio_to_memset"] = fillSeconds / std::max(memsetSeconds, 1e-12);
+    ShadeDeviceRows = nullptr;
 }
 
-}  // namespace
+} // namespace
 
-#define FILL_BENCH(name, bits, kind)                                             \
-  void name(benchmark::State& s) { Fill(s, bits, kind); }                        \
-  BENCHMARK(name)->Arg(4)->Arg(16)->Arg(64)->Arg(256)->Arg(1024)->UseRealTime();
+#define FILL_BENCH(name, bits, kind)                                                               \
+    void name(benchmark::State& s) { Fill(s, bits, kind); }                                        \
+    BENCHMARK(name)->Arg(4)->Arg(16)->Arg(64)->Arg(256)->Arg(1024)->UseRealTime();
 
 FILL_BENCH(Plain8, 8, kPlain)
 FILL_BENCH(Plain32, 32, kPlain)

@@ -13,7 +13,8 @@ namespace {
 
 const int kW = 640, kH = 480;
 
-double MemcpyNanos(size_t bytes) {
+double MemcpyNanos(size_t bytes)
+{
     std::vector<uint8_t> a(bytes, 1), b(bytes, 2);
     const int reps = 50;
     auto t0 = std::chrono::steady_clock::now();
@@ -33,7 +34,8 @@ struct Setup {
     HDC src;
     HBITMAP bmp;
     HGDIOBJ old;
-    explicit Setup(int sw, int sh) : pixels((size_t)kW * kH) {
+    explicit Setup(int sw, int sh) : pixels((size_t)kW * kH)
+    {
         surface = {pixels.data(), kW, kH, kW};
         dc = GdiCreateSurfaceDC(&surface, 0, 0, nullptr);
         BITMAPINFO bi{};
@@ -44,7 +46,8 @@ struct Setup {
         std::memset(bits, 0x5A, (size_t)sw * sh * 4);
         old = SelectObject(src, bmp);
     }
-    ~Setup() {
+    ~Setup()
+    {
         SelectObject(src, old);
         DeleteObject(bmp);
         DeleteDC(src);
@@ -53,7 +56,8 @@ struct Setup {
 };
 
 template <class Op>
-void Run(benchmark::State& state, Op op) {
+void Run(benchmark::State& state, Op op)
+{
     size_t bytes = (size_t)kW * kH * 4;
     auto t0 = std::chrono::steady_clock::now();
     int64_t n = 0;
@@ -68,23 +72,27 @@ void Run(benchmark::State& state, Op op) {
     state.counters["vs_memcpy"] = MemcpyNanos(bytes) / opNs;
 }
 
-void BM_BitBltSrcCopy(benchmark::State& state) {
+void BM_BitBltSrcCopy(benchmark::State& state)
+{
     Setup s(kW, kH);
     Run(state, [&] { BitBlt(s.dc, 0, 0, kW, kH, s.src, 0, 0, SRCCOPY); });
 }
 
-void BM_BitBltSrcInvert(benchmark::State& state) {
+void BM_BitBltSrcInvert(benchmark::State& state)
+{
     Setup s(kW, kH);
     Run(state, [&] { BitBlt(s.dc, 0, 0, kW, kH, s.src, 0, 0, SRCINVERT); });
 }
 
-void BM_StretchBltDouble(benchmark::State& state) {
+void BM_StretchBltDouble(benchmark::State& state)
+{
     Setup s(kW / 2, kH / 2);
     SetStretchBltMode(s.dc, COLORONCOLOR);
     Run(state, [&] { StretchBlt(s.dc, 0, 0, kW, kH, s.src, 0, 0, kW / 2, kH / 2, SRCCOPY); });
 }
 
-void BM_FillRect(benchmark::State& state) {
+void BM_FillRect(benchmark::State& state)
+{
     Setup s(1, 1);
     HBRUSH b = CreateSolidBrush(RGB(12, 34, 56));
     RECT rc{0, 0, kW, kH};

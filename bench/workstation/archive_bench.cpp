@@ -24,7 +24,8 @@ constexpr double kTotal = double(kFiles) * double(kFileSize);
 fs::path Root()
 {
     const char* home = std::getenv("KELBOR_HOME");
-    static fs::path root = (home && *home ? fs::path(home) : fs::temp_directory_path()) / "kelbor-bench-archive";
+    static fs::path root
+        = (home && *home ? fs::path(home) : fs::temp_directory_path()) / "kelbor-bench-archive";
     return root;
 }
 
@@ -42,7 +43,8 @@ fs::path SourceTree()
     fs::path src = Root() / "src";
     if (!fs::exists(src)) {
         for (int i = 0; i < kFiles; ++i) {
-            fs::path p = src / ("dir" + std::to_string(i % 4)) / ("file" + std::to_string(i) + ".dat");
+            fs::path p
+                = src / ("dir" + std::to_string(i % 4)) / ("file" + std::to_string(i) + ".dat");
             fs::create_directories(p.parent_path());
             WriteFile(p, kFileSize, i);
         }
@@ -83,7 +85,8 @@ double CopyRate()
 void Report(benchmark::State& state, double bytesPerIteration)
 {
     state.SetBytesProcessed(int64_t(bytesPerIteration * double(state.iterations())));
-    state.counters["rate_MBps"] = benchmark::Counter(bytesPerIteration / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["rate_MBps"] = benchmark::Counter(
+        bytesPerIteration / 1e6, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["copy_MBps"] = CopyRate() / 1e6;
 }
 
@@ -167,7 +170,8 @@ void BM_WadRebuild(benchmark::State& state)
             datas[size_t(i)].assign(kFileSize, uint8_t(i));
         }
         Bytes wad = BuildWad(lumps, datas);
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(wad.data()), std::streamsize(wad.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(wad.data()), std::streamsize(wad.size()));
     }
     WadArchive wad(path.string());
     double seconds = 0;
@@ -182,7 +186,7 @@ void BM_WadRebuild(benchmark::State& state)
     state.counters["ratio_to_copy"] = (kTotal * double(state.iterations()) / seconds) / CopyRate();
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_CopyReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PakCreate)->Unit(benchmark::kMillisecond)->UseRealTime();

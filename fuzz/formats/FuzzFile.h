@@ -12,7 +12,8 @@ class FuzzFolder {
 public:
     FuzzFolder()
     {
-        m_dir = std::filesystem::temp_directory_path() / ("kelbor-fuzz-" + std::to_string(::getpid()));
+        m_dir = std::filesystem::temp_directory_path()
+            / ("kelbor-fuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(m_dir);
     }
     ~FuzzFolder()

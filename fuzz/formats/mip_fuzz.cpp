@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Bytes px(size_t(w) * h);
         for (size_t i = 0; size > 2 && i < px.size(); ++i)
             px[i] = data[2 + i % (size - 2)];
-        Bytes rec = MakeMipTexture(px.data(), w, h, FallbackGamePalette().data(), "fuzz", data[0] % 40);
+        Bytes rec
+            = MakeMipTexture(px.data(), w, h, FallbackGamePalette().data(), "fuzz", data[0] % 40);
         if (!rec.empty() && rec.size() != MipRecordSize(w, h))
             __builtin_trap();
     }

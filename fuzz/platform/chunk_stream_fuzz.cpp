@@ -21,8 +21,8 @@ void ReadPayload(ChunkStream& s, int32_t tag)
         int kind = 101 + (selector + i) % 13;
         r = Stream::TransferByCode(&s, record, kind);
         if (r == 0) {
-            static const int types[] = {kValueByte, kValueInt16, kValueInt32, kValueDouble, kValuePString,
-                kValueRaw2, kValueRaw4, kValueRaw8};
+            static const int types[] = {kValueByte, kValueInt16, kValueInt32, kValueDouble,
+                kValuePString, kValueRaw2, kValueRaw4, kValueRaw8};
             r = s.TransferValue(record, types[(selector + i) % 8]);
         }
     }
@@ -37,7 +37,8 @@ void Walk(ChunkStream& s, int depth)
             ChunkStream inner(1);
             if (InflateStream(&inner, &s) == 0)
                 Walk(inner, depth + 1);
-        } else if ((tag == MakeTag("FORM") || tag == MakeTag("CAT ") || (tag & 0xFF) == 'N') && depth < 16) {
+        } else if ((tag == MakeTag("FORM") || tag == MakeTag("CAT ") || (tag & 0xFF) == 'N')
+            && depth < 16) {
             int32_t type = 0;
             s.TransferValue(&type, kValueInt32);
             Walk(s, depth + 1);

@@ -74,17 +74,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         BYTE value[64];
         for (DWORD i = 0; i < 8; ++i) {
             DWORD nameSize = sizeof name, valueSize = sizeof value, type = 0;
-            if (RegEnumValueA(key, i, name, &nameSize, nullptr, &type, value, &valueSize) != ERROR_SUCCESS)
+            if (RegEnumValueA(key, i, name, &nameSize, nullptr, &type, value, &valueSize)
+                != ERROR_SUCCESS)
                 break;
         }
         RegCloseKey(key);
     }
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Fuzz", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) == ERROR_SUCCESS) {
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Fuzz", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+            &key, nullptr)
+        == ERROR_SUCCESS) {
         const BYTE text[] = "a\\b\"c";
         RegSetValueExA(key, "V", 0, REG_SZ, text, sizeof text);
         BYTE back[16];
         DWORD size2 = sizeof back;
-        if (RegQueryValueExA(key, "v", nullptr, nullptr, back, &size2) != ERROR_SUCCESS || size2 != sizeof text)
+        if (RegQueryValueExA(key, "v", nullptr, nullptr, back, &size2) != ERROR_SUCCESS
+            || size2 != sizeof text)
             std::abort();
         RegCloseKey(key);
     }

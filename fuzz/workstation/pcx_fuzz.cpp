@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Bytes file = WritePcx(px.data(), w, h, pal);
     int w2 = 0, h2 = 0;
     Bytes back;
-    if (!file.empty() && (DecodePcx(file.data(), file.size(), &w2, &h2, pal, back) != kPcxOk || back != px))
+    if (!file.empty()
+        && (DecodePcx(file.data(), file.size(), &w2, &h2, pal, back) != kPcxOk || back != px))
         __builtin_trap();
     return 0;
 }

@@ -45,7 +45,7 @@ std::string g_paletteFolder;
 std::vector<GameColor> g_palette;
 std::mutex g_paletteLock;
 
-}  // namespace
+} // namespace
 
 TextureLumpRecord TextureLumpInfo::ToRecord() const
 {
@@ -104,7 +104,8 @@ std::string WadLumpList::EntryName(int32_t index) const
     const auto* p = static_cast<const uint8_t*>(ItemPtr(index));
     if (!p)
         return std::string();
-    return GetFixedName(p + offsetof(TextureLumpRecord, entry) + kWadLumpSize - kWadNameSize, kWadNameSize);
+    return GetFixedName(
+        p + offsetof(TextureLumpRecord, entry) + kWadLumpSize - kWadNameSize, kWadNameSize);
 }
 
 int LoadWadTextureList(const std::string& path, WadLumpList& out, std::string* alert)
@@ -119,8 +120,7 @@ int LoadWadTextureList(const std::string& path, WadLumpList& out, std::string* a
     uint64_t size = 0;
     try {
         size = file.GetLength();
-    } catch (const CFileException&) {
-    }
+    } catch (const CFileException&) {}
     if (!ReadExact(file, size, 0, header, sizeof header) || !IsWad2Magic(header, 4)) {
         SetAlert(alert, "This file is not a WAD2 file.");
         return kNotAWad2File;
@@ -144,8 +144,8 @@ int LoadWadTextureList(const std::string& path, WadLumpList& out, std::string* a
         if (!ReadExact(file, size, info.entry.filepos, mip, sizeof mip))
             continue;
         info.header = MipTexHeader::Parse(mip);
-        if (info.entry.type != TYP_MIPTEX || name[0] == 0 || int32_t(info.header.width) <= 0 ||
-            int32_t(info.header.height) <= 0)
+        if (info.entry.type != TYP_MIPTEX || name[0] == 0 || int32_t(info.header.width) <= 0
+            || int32_t(info.header.height) <= 0)
             continue;
         if (taken.Find(name) >= 0)
             continue;
@@ -169,7 +169,8 @@ const std::vector<GameColor>& GamePaletteColors()
         PaletteBytes bytes = GamePalette(g_paletteFolder);
         g_palette.resize(256);
         for (size_t i = 0; i < 256; ++i)
-            g_palette[i] = {uint16_t(bytes[3 * i] * 256), uint16_t(bytes[3 * i + 1] * 256), uint16_t(bytes[3 * i + 2] * 256)};
+            g_palette[i] = {uint16_t(bytes[3 * i] * 256), uint16_t(bytes[3 * i + 1] * 256),
+                uint16_t(bytes[3 * i + 2] * 256)};
     }
     return g_palette;
 }
@@ -265,12 +266,16 @@ int Wad2Reader::FindTexture(const TextureReference& ref, std::string* alert)
             return -1;
         int32_t found = -1;
         for (int32_t i = 0; i < m_entries.GetCount() && found < 0; ++i)
-            if (strcasecmp(WadLumpInfo::Parse(static_cast<const uint8_t*>(m_entries.ItemPtr(i))).Name().c_str(),
-                           byName.Name().c_str()) == 0)
+            if (strcasecmp(WadLumpInfo::Parse(static_cast<const uint8_t*>(m_entries.ItemPtr(i)))
+                               .Name()
+                               .c_str(),
+                    byName.Name().c_str())
+                == 0)
                 found = i;
         if (found < 0) {
             char text[400];
-            std::snprintf(text, sizeof text, "This WAD2 file does not contain the texture \"%s\".", byName.Name().c_str());
+            std::snprintf(text, sizeof text, "This WAD2 file does not contain the texture \"%s\".",
+                byName.Name().c_str());
             SetAlert(alert, text);
             return -1;
         }
@@ -288,10 +293,11 @@ int Wad2Reader::FindTexture(const TextureReference& ref, std::string* alert)
     }
     // Level 0 must lie inside the file: a damaged texture is refused, never read past the end.
     uint64_t level0 = uint64_t(entry.filepos) + header.offsets[0];
-    if (int32_t(header.width) <= 0 || int32_t(header.height) <= 0 ||
-        !RangeInside(level0, header.LevelSize(0), m_fileSize)) {
+    if (int32_t(header.width) <= 0 || int32_t(header.height) <= 0
+        || !RangeInside(level0, header.LevelSize(0), m_fileSize)) {
         char text[400];
-        std::snprintf(text, sizeof text, "The texture \"%s\" is damaged in this WAD2 file.", entry.Name().c_str());
+        std::snprintf(text, sizeof text, "The texture \"%s\" is damaged in this WAD2 file.",
+            entry.Name().c_str());
         SetAlert(alert, text);
         return -1;
     }

@@ -29,23 +29,26 @@ private:
 class TextureByName : public TextureReference {
 public:
     explicit TextureByName(std::string name) : TextureReference(1), m_name(name.substr(0, 255)) {}
-    std::unique_ptr<TextureReference> Clone() const override { return std::make_unique<TextureByName>(*this); }
+    std::unique_ptr<TextureReference> Clone() const override
+    {
+        return std::make_unique<TextureByName>(*this);
+    }
     const std::string& Name() const { return m_name; }
 
 private:
-    std::string m_name;   // at most 255 characters are kept
+    std::string m_name; // at most 255 characters are kept
 };
 
 // Kind 2 as a list element: plain bytes, so lists copy it with memmove. The directory entry and
 // both names are followed by two zero bytes, so a name is always terminated.
 struct TextureLumpRecord {
     int16_t kind;
-    uint8_t entry[kWadLumpSize + 2];         // the 32-byte directory entry as read
+    uint8_t entry[kWadLumpSize + 2]; // the 32-byte directory entry as read
     char headerName[kMipNameSize + 2];
     uint8_t pad[2];
     int32_t width;
     int32_t height;
-    uint32_t offsets[4];                     // from the lump's file position
+    uint32_t offsets[4]; // from the lump's file position
 };
 static_assert(sizeof(TextureLumpRecord) == 80 && std::is_trivially_copyable_v<TextureLumpRecord>);
 
@@ -53,7 +56,10 @@ static_assert(sizeof(TextureLumpRecord) == 80 && std::is_trivially_copyable_v<Te
 class TextureLumpInfo : public TextureReference {
 public:
     TextureLumpInfo() : TextureReference(2) {}
-    std::unique_ptr<TextureReference> Clone() const override { return std::make_unique<TextureLumpInfo>(*this); }
+    std::unique_ptr<TextureReference> Clone() const override
+    {
+        return std::make_unique<TextureLumpInfo>(*this);
+    }
 
     WadLumpInfo entry;
     MipTexHeader header;
@@ -116,7 +122,7 @@ private:
     uint32_t m_numlumps = 0;
     uint32_t m_infotableofs = 0;
     bool m_haveDirectory = false;
-    DynArray m_entries;   // mip-texture directory entries: 32 bytes and 2 zero bytes each
+    DynArray m_entries; // mip-texture directory entries: 32 bytes and 2 zero bytes each
     std::vector<uint8_t> m_row;
     DynArray m_palette;
     uint32_t m_width = 0;

@@ -16,7 +16,7 @@ std::array<uint8_t, 768> Grey()
     return p;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Mip, Layout64x64)
 {
@@ -27,7 +27,7 @@ TEST(Mip, Layout64x64)
     ASSERT_EQ(rec.size(), 5480u);
     EXPECT_EQ(MipRecordSize(64, 64), 5480u);
     MipTexHeader h = MipTexHeader::Parse(rec.data());
-    EXPECT_EQ(h.name, "brick_wall_long_");   // 16 characters, no terminator
+    EXPECT_EQ(h.name, "brick_wall_long_"); // 16 characters, no terminator
     EXPECT_EQ(h.width, 64u);
     EXPECT_EQ(h.height, 64u);
     EXPECT_EQ(h.offsets[0], 40u);
@@ -57,17 +57,22 @@ TEST(Mip, LevelsAreComputedFromLevelZero)
         pixels[size_t(i)] = uint8_t(i % 8 < 4 ? 40 : 80);
     Bytes rec = MakeMipTexture(pixels.data(), 8, 8, pal.data(), "t", 0);
     ASSERT_EQ(rec.size(), 40u + 64 + 16 + 4 + 1);
-    EXPECT_EQ(rec[104], 40);   // level 1, block (0,0)
+    EXPECT_EQ(rec[104], 40); // level 1, block (0,0)
     EXPECT_EQ(rec[107], 80);
-    EXPECT_EQ(rec[120], 40);   // level 2
+    EXPECT_EQ(rec[120], 40); // level 2
     EXPECT_EQ(rec[121], 80);
-    EXPECT_EQ(rec[124], 60);   // level 3: average of 40 and 80
+    EXPECT_EQ(rec[124], 60); // level 3: average of 40 and 80
 }
 
 TEST(Mip, AverageBlockColorCases)
 {
     auto pal = Grey();
-    struct Case { const char* what; std::vector<uint8_t> block; int fullbrights; int expected; };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> block;
+        int fullbrights;
+        int expected;
+    };
     std::vector<Case> cases = {
         {"fullbright pixel alone colours the block", {224, 10, 10, 10}, 32, 224},
         {"pixels before and after a fullbright ignored", {10, 224, 224, 10}, 32, 224},
@@ -77,7 +82,8 @@ TEST(Mip, AverageBlockColorCases)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(AverageBlockColor(c.block.data(), int(c.block.size()), pal.data(), c.fullbrights), c.expected);
+        EXPECT_EQ(AverageBlockColor(c.block.data(), int(c.block.size()), pal.data(), c.fullbrights),
+            c.expected);
     }
     // A fullbright colour that is black answers 0; 255 is never a fullbright answer.
     auto dark = pal;
@@ -128,7 +134,7 @@ WadLumpInfo Lump(uint8_t type, uint32_t pos, uint32_t size, const std::string& n
     return l;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Wad2, RecognitionTable)
 {
@@ -142,9 +148,13 @@ TEST(Wad2, RecognitionTable)
     Bytes px(16 * 16, 3);
     Bytes mip = MakeMipTexture(px.data(), 16, 16, pal.data(), "m");
     std::copy(mip.begin(), mip.end(), file.begin() + 5000);
-    std::fill(file.begin() + 6000, file.end(), uint8_t(0x11));   // console characters at 6000
-    std::fill(file.begin() + 3000, file.begin() + 3040, uint8_t(0x11));   // and at 3000
-    struct Case { WadLumpInfo lump; const char* kind; int w, h; };
+    std::fill(file.begin() + 6000, file.end(), uint8_t(0x11)); // console characters at 6000
+    std::fill(file.begin() + 3000, file.begin() + 3040, uint8_t(0x11)); // and at 3000
+    struct Case {
+        WadLumpInfo lump;
+        const char* kind;
+        int w, h;
+    };
     const Case cases[] = {
         {Lump(TYP_QPIC, 0, 4104, "pic"), "Graphical Lump", 64, 64},
         {Lump(TYP_QPIC, 0, 4100, "pic"), "Unknown", 0, 0},
@@ -173,7 +183,7 @@ TEST(Wad2, RecognitionTable)
 TEST(Wad2, DirectoryChecksAgainstTheFile)
 {
     Bytes wad = {'W', 'A', 'D', '2'};
-    PutU32(wad, 1000000);   // far more records than the file holds
+    PutU32(wad, 1000000); // far more records than the file holds
     PutU32(wad, 12);
     Lump(TYP_PALETTE, 0, 12, "A").Put(wad);
     Lump(TYP_PALETTE, 0, 12, "a").Put(wad);

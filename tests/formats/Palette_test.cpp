@@ -15,7 +15,7 @@ PaletteBytes GreyPalette()
     return p;
 }
 
-}  // namespace
+} // namespace
 
 TEST(FindNearestColor, TiesBlackAndFarColours)
 {
@@ -28,7 +28,7 @@ TEST(FindNearestColor, TiesBlackAndFarColours)
     EXPECT_EQ(FindNearestColor(0, 0, 0, 5, 254, p.data()), 0);
     EXPECT_EQ(FindNearestColor(400, 400, 400, 0, 255, p.data()), 255);
     EXPECT_EQ(FindNearestColor(400, 400, 400, 0, 254, p.data()), 254);
-    EXPECT_EQ(FindNearestColor(50, 50, 50, 20, 10, p.data()), 0);   // last below first
+    EXPECT_EQ(FindNearestColor(50, 50, 50, 20, 10, p.data()), 0); // last below first
     EXPECT_EQ(FindNearestColor(51, 52, 53, 0, 255, p.data()), 52);
     // Far outside the 32-bit domain of the sums: still the nearest entry, no overflow.
     EXPECT_EQ(FindNearestColor(40000, 40000, 40000, 0, 255, p.data()), 255);
@@ -37,11 +37,22 @@ TEST(FindNearestColor, TiesBlackAndFarColours)
 TEST(GamePalette, FallbackHoldsTheAnchors)
 {
     const PaletteBytes& p = FallbackGamePalette();
-    struct Anchor { int index, r, g, b; };
+    struct Anchor {
+        int index, r, g, b;
+    };
     const Anchor anchors[] = {
-        {0, 0, 0, 0}, {1, 0, 0, 0}, {31, 252, 252, 252}, {32, 8, 8, 12}, {47, 188, 196, 220},
-        {48, 32, 24, 20}, {128, 24, 4, 4}, {143, 252, 0, 0}, {240, 100, 38, 116},
-        {250, 88, 168, 232}, {254, 252, 172, 24}, {255, 252, 252, 252},
+        {0, 0, 0, 0},
+        {1, 0, 0, 0},
+        {31, 252, 252, 252},
+        {32, 8, 8, 12},
+        {47, 188, 196, 220},
+        {48, 32, 24, 20},
+        {128, 24, 4, 4},
+        {143, 252, 0, 0},
+        {240, 100, 38, 116},
+        {250, 88, 168, 232},
+        {254, 252, 172, 24},
+        {255, 252, 252, 252},
     };
     for (const Anchor& a : anchors) {
         SCOPED_TRACE(a.index);

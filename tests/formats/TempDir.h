@@ -41,7 +41,8 @@ public:
     static std::vector<uint8_t> Read(const std::string& path)
     {
         std::ifstream in(path, std::ios::binary);
-        return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return std::vector<uint8_t>(
+            (std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
 
 private:

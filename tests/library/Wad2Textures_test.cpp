@@ -72,18 +72,22 @@ int CompareNames(const std::string& a, const std::string& b)
     return list.Compare(list.ItemPtr(0), list.ItemPtr(1));
 }
 
-}  // namespace
+} // namespace
 
 TEST(Wad2Textures, ListingKeepsUsableFirstOfEachName)
 {
     TempDir dir;
     std::string path = dir / "t.wad";
-    TempDir::Write(path, MakeWad({{"wall", TYP_MIPTEX, 16, 16, 1}, {"wall", TYP_MIPTEX, 8, 8, 2}, {"WALL", TYP_MIPTEX, 8, 8, 3},
-                                  {"flat", TYP_MIPTEX, 0, 16, 4}, {"palette", TYP_PALETTE, 8, 8, 5}, {"", TYP_MIPTEX, 8, 8, 6},
-                                  {"*water", TYP_MIPTEX, 8, 8, 7}, {"+0_button", TYP_MIPTEX, 8, 8, 8}, {"brick", TYP_MIPTEX, 8, 8, 9}}));
+    TempDir::Write(path,
+        MakeWad({{"wall", TYP_MIPTEX, 16, 16, 1}, {"wall", TYP_MIPTEX, 8, 8, 2},
+            {"WALL", TYP_MIPTEX, 8, 8, 3}, {"flat", TYP_MIPTEX, 0, 16, 4},
+            {"palette", TYP_PALETTE, 8, 8, 5}, {"", TYP_MIPTEX, 8, 8, 6},
+            {"*water", TYP_MIPTEX, 8, 8, 7}, {"+0_button", TYP_MIPTEX, 8, 8, 8},
+            {"brick", TYP_MIPTEX, 8, 8, 9}}));
     WadLumpList list;
     ASSERT_EQ(LoadWadTextureList(path, list), 0);
-    EXPECT_EQ(Names(list), (std::vector<std::string>{"wall", "WALL", "*water", "+0_button", "brick"}));
+    EXPECT_EQ(
+        Names(list), (std::vector<std::string>{"wall", "WALL", "*water", "+0_button", "brick"}));
     // Each record keeps the entry and the header as read.
     TextureLumpInfo first = list.Lump(0);
     EXPECT_EQ(first.header.width, 16u);
@@ -96,10 +100,12 @@ TEST(Wad2Textures, ListingKeepsUsableFirstOfEachName)
     list.Sort();
     std::vector<std::string> sorted = Names(list);
     ASSERT_EQ(sorted.size(), 5u);
-    EXPECT_EQ(std::vector<std::string>(sorted.begin(), sorted.begin() + 2), (std::vector<std::string>{"brick", "+0_button"}));
+    EXPECT_EQ(std::vector<std::string>(sorted.begin(), sorted.begin() + 2),
+        (std::vector<std::string>{"brick", "+0_button"}));
     EXPECT_EQ(sorted[4], "*water");
     // "wall" and "WALL" tie; both stay, next to each other.
-    EXPECT_TRUE((sorted[2] == "wall" && sorted[3] == "WALL") || (sorted[2] == "WALL" && sorted[3] == "wall"));
+    EXPECT_TRUE((sorted[2] == "wall" && sorted[3] == "WALL")
+        || (sorted[2] == "WALL" && sorted[3] == "wall"));
     // Sorting moved whole records: each name still has its own header.
     for (int32_t i = 0; i < list.GetCount(); ++i)
         EXPECT_EQ(list.Lump(i).header.name, list.EntryName(i));
@@ -114,21 +120,21 @@ TEST(Wad2Textures, CompareSkipsLiquidAndAnimationPrefixesAndIgnoresCase)
         int expected;
     };
     const Case cases[] = {
-        {"wall", "WALL", 0},            // case is ignored
+        {"wall", "WALL", 0}, // case is ignored
         {"Brick", "brick", 0},
-        {"*water", "water", 0},         // a leading "*" is skipped
-        {"**lava", "+0*lava", 0},       // only one: both leave "*lava"
-        {"+0_button", "button", 0},     // "+", the next character and one "_"
-        {"+1button", "button", 0},      // the "_" only when there is one
-        {"+a__x", "_x", 0},             // a second "_" stays
+        {"*water", "water", 0}, // a leading "*" is skipped
+        {"**lava", "+0*lava", 0}, // only one: both leave "*lava"
+        {"+0_button", "button", 0}, // "+", the next character and one "_"
+        {"+1button", "button", 0}, // the "_" only when there is one
+        {"+a__x", "_x", 0}, // a second "_" stays
         {"+0", "", 0},
         {"+", "", 0},
-        {"x*water", "water", 1},        // only a leading mark counts
-        {"*_a", "_a", 0},               // the "_" after a "*" stays
-        {"a_b", "aab", -1},             // letters fold to lower case: "_" (0x5F) before "a"
+        {"x*water", "water", 1}, // only a leading mark counts
+        {"*_a", "_a", 0}, // the "_" after a "*" stays
+        {"a_b", "aab", -1}, // letters fold to lower case: "_" (0x5F) before "a"
         {"A_B", "aab", -1},
-        {"[", "a", -1},                 // "[" (0x5B) before "a", after "A" upper-cased
-        {"abc", "abcd", -1},            // a prefix comes first
+        {"[", "a", -1}, // "[" (0x5B) before "a", after "A" upper-cased
+        {"abc", "abcd", -1}, // a prefix comes first
         {"*sky", "+0_sky", 0},
         {"zz", "*aa", 1},
     };
@@ -141,14 +147,18 @@ TEST(Wad2Textures, CompareSkipsLiquidAndAnimationPrefixesAndIgnoresCase)
 TEST(Wad2Textures, SortIsTheArraysQuicksortWithTheListsCompare)
 {
     WadLumpList list;
-    Fill(list, {"+1_door", "Wall", "*lava", "brick", "+0_door", "wall", "*WATER", "a_b", "aab", "door", "+a_sky"});
+    Fill(list,
+        {"+1_door", "Wall", "*lava", "brick", "+0_door", "wall", "*WATER", "a_b", "aab", "door",
+            "+a_sky"});
     list.Sort();
     std::vector<std::string> names = Names(list);
     ASSERT_EQ(names.size(), 11u);
     // Non-decreasing under the list's own rule, and every record kept.
     for (int32_t i = 1; i < list.GetCount(); ++i)
-        EXPECT_LE(list.Compare(list.ItemPtr(i - 1), list.ItemPtr(i)), 0) << names[size_t(i - 1)] << " before " << names[size_t(i)];
-    std::vector<std::string> expectedSet = {"+1_door", "Wall", "*lava", "brick", "+0_door", "wall", "*WATER", "a_b", "aab", "door", "+a_sky"};
+        EXPECT_LE(list.Compare(list.ItemPtr(i - 1), list.ItemPtr(i)), 0)
+            << names[size_t(i - 1)] << " before " << names[size_t(i)];
+    std::vector<std::string> expectedSet = {"+1_door", "Wall", "*lava", "brick", "+0_door", "wall",
+        "*WATER", "a_b", "aab", "door", "+a_sky"};
     std::vector<std::string> got = names;
     std::sort(got.begin(), got.end());
     std::sort(expectedSet.begin(), expectedSet.end());
@@ -197,7 +207,8 @@ TEST(Wad2Textures, ReadingRowsByNameAndByLumpInfo)
 {
     TempDir dir;
     std::string path = dir / "t.wad";
-    TempDir::Write(path, MakeWad({{"Sky4", TYP_MIPTEX, 64, 32, 10}, {"other", TYP_MIPTEX, 8, 8, 0}}));
+    TempDir::Write(
+        path, MakeWad({{"Sky4", TYP_MIPTEX, 64, 32, 10}, {"other", TYP_MIPTEX, 8, 8, 0}}));
     Wad2Reader reader;
     ASSERT_EQ(reader.Open(path), 0);
     ASSERT_EQ(reader.FindTexture(TextureByName("SKY4")), 0);

@@ -60,7 +60,7 @@ TEST(CFile, ThrowingContractOfReadsAndTheConstructor)
     std::string path = dir / "r.bin";
     TempDir::Write(path, {1});
     CFile f(path.c_str(), CFile::modeRead);
-    EXPECT_THROW(f.Write("x", 1), CFileException);   // opened read-only
+    EXPECT_THROW(f.Write("x", 1), CFileException); // opened read-only
     EXPECT_THROW(f.Seek(-5, CFile::begin), CFileException);
 }
 
@@ -83,7 +83,7 @@ TEST(CMemFile, GrowsReadsSeeksAndDetaches)
         m.Write(&b, 1);
     }
     EXPECT_EQ(m.GetLength(), 3000u);
-    m.Seek(10, CFile::end);     // past the end: the gap reads back as zeros once written over
+    m.Seek(10, CFile::end); // past the end: the gap reads back as zeros once written over
     m.Write("\x05", 1);
     EXPECT_EQ(m.GetLength(), 3011u);
     m.Seek(2999, CFile::begin);

@@ -57,7 +57,8 @@ TEST(AttributeTest, AddAcceptsNameOrDataOnly)
     };
     for (const Case& c : cases) {
         AttributeList list;
-        EXPECT_EQ(list.Add(c.type, c.name, c.nameLength, c.data, c.dataLength), c.expected) << c.name;
+        EXPECT_EQ(list.Add(c.type, c.name, c.nameLength, c.data, c.dataLength), c.expected)
+            << c.name;
         EXPECT_EQ(CountOf(list), c.expected);
     }
 }
@@ -77,7 +78,7 @@ TEST(AttributeTest, EmptyDataIsAnEmptyBufferAndNoTextData)
     char label[16];
     ASSERT_EQ(list.GetTextLabel(label, sizeof label), 1);
     EXPECT_STREQ(label, "label");
-    ASSERT_EQ(list.GetTextLabel(label, 3), 1);  // cut to the caller's buffer
+    ASSERT_EQ(list.GetTextLabel(label, 3), 1); // cut to the caller's buffer
     EXPECT_STREQ(label, "la");
     ASSERT_EQ(list.Add(kAttributeWave, "bell", 4, "x", 1), 1);
     EXPECT_EQ(list.HasTextData(), 1);
@@ -87,7 +88,7 @@ TEST(AttributeTest, TypedGettersNeedTheirTypeAndATerminator)
 {
     AttributeList list;
     list.Add(kAttributeText, "L", 1, "body\0\0", 6);
-    list.Add(kAttributeUrl, nullptr, 0, "http://x", 8);  // no terminator inside the data
+    list.Add(kAttributeUrl, nullptr, 0, "http://x", 8); // no terminator inside the data
     Attribute* text = nullptr;
     Attribute* url = nullptr;
     list.Item(0, &text);
@@ -151,9 +152,9 @@ TEST(AttributeListTest, BodyBytesAndRoundTrip)
     list.Add(kAttributeUrl, nullptr, 0, payload, sizeof payload);
     ChunkStream s(1);
     ASSERT_GE(list.Transfer(&s), 0);
-    const Bytes expected = {0, 1, 'L', 0, 0, 0, 2,
-        '!', 't', 'x', 't', 0, 0, 0, 2, 'a', 'b', 0, 0, 0, 3, 't', 0, 0,
-        '!', 'u', 'r', 'l', 0, 0, 0, 0, 0, 0, 0, 8, 1, 0, 0, 0, 0x34, 0x12, 0, 0xFF};
+    const Bytes expected
+        = {0, 1, 'L', 0, 0, 0, 2, '!', 't', 'x', 't', 0, 0, 0, 2, 'a', 'b', 0, 0, 0, 3, 't', 0, 0,
+            '!', 'u', 'r', 'l', 0, 0, 0, 0, 0, 0, 0, 8, 1, 0, 0, 0, 0x34, 0x12, 0, 0xFF};
     EXPECT_EQ(Contents(s), expected);
 
     s.SetMode(0);
@@ -233,7 +234,8 @@ TEST(AttributeListTest, BadBodiesAreRefused)
     } cases[] = {
         {"type 0", {0, 0, 0, 0, 0, 0, 0, 1, 'b', 0, 0, 0, 0}, 1},
         {"name longer than the body", {'!', 't', 'x', 't', 0x7F, 0xFF, 0xFF, 0xFF, 'b'}, 1},
-        {"data longer than the body", {'!', 't', 'x', 't', 0, 0, 0, 1, 'b', 0xFF, 0xFF, 0xFF, 0xF0, 1}, 1},
+        {"data longer than the body",
+            {'!', 't', 'x', 't', 0, 0, 0, 1, 'b', 0xFF, 0xFF, 0xFF, 0xF0, 1}, 1},
         {"cut inside a length", {'!', 't', 'x', 't', 0, 0}, 1},
         {"hexen record of 4 bytes", {'!', 'h', 'x', '2', 0, 0, 0, 0, 0, 0, 0, 4, 1, 2, 3, 4}, 1},
     };

@@ -31,9 +31,10 @@ TEST(EntityRecordTest, DefaultsByteForByte)
     for (size_t o : {4, 8, 12, 16})
         Put32(expected, o, 1);
     Put32(expected, 24, 0x400);
-    Put32(expected, 284, 0x42C80000);  // 100.0f
-    const std::pair<size_t, uint32_t> ints[] = {{328, 2}, {352, 1}, {372, 1}, {376, 200}, {380, 200}, {384, 8},
-        {1212, 1}, {1244, 100}, {1784, 3}, {2076, 1}, {2080, 1}, {2088, 1}, {2100, 300}, {2896, 1}};
+    Put32(expected, 284, 0x42C80000); // 100.0f
+    const std::pair<size_t, uint32_t> ints[]
+        = {{328, 2}, {352, 1}, {372, 1}, {376, 200}, {380, 200}, {384, 8}, {1212, 1}, {1244, 100},
+            {1784, 3}, {2076, 1}, {2080, 1}, {2088, 1}, {2100, 300}, {2896, 1}};
     for (auto [o, v] : ints)
         Put32(expected, o, v);
     EntityRecord r;
@@ -49,8 +50,9 @@ TEST(EntityRecordTest, FieldOffsetsAndRoundTrip)
         bytes[i] = uint8_t(i * 7 + 3);
     EntityRecord r;
     ASSERT_EQ(r.FromBytes(bytes.data(), bytes.size()), 0);
-    EXPECT_EQ(Stored(r), bytes);  // reserved bytes included
-    EXPECT_EQ(uint32_t(r.cnt), uint32_t(bytes[320] | bytes[321] << 8 | bytes[322] << 16 | uint32_t(bytes[323]) << 24));
+    EXPECT_EQ(Stored(r), bytes); // reserved bytes included
+    EXPECT_EQ(uint32_t(r.cnt),
+        uint32_t(bytes[320] | bytes[321] << 8 | bytes[322] << 16 | uint32_t(bytes[323]) << 24));
     EXPECT_EQ(uint8_t(r.box_mode), bytes[3125]);
     EXPECT_EQ(r.greenmana, bytes[2894]);
     EXPECT_EQ(uint8_t(r.message_line), bytes[3382]);
@@ -70,7 +72,7 @@ TEST(EntityRecordTest, OtherSizesAreRefused)
 
     AttributeList list;
     EXPECT_EQ(list.Add(kAttributeHexen, "Hexen", 5, bytes.data(), 3385), 0);
-    EXPECT_EQ(list.Add(kAttributeHexen, "Hexen", 5, nullptr, 0), 0);  // a name alone is no record
+    EXPECT_EQ(list.Add(kAttributeHexen, "Hexen", 5, nullptr, 0), 0); // a name alone is no record
     ASSERT_EQ(list.Add(kAttributeHexen, "Hexen", 5, bytes.data(), 3386), 1);
     Attribute* a = nullptr;
     ASSERT_EQ(list.FindByType(kAttributeHexen, &a), 1);

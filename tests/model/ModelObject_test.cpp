@@ -30,10 +30,7 @@ ModelObject* Group(const TestWorld& w)
     return g;
 }
 
-FixedPoint3 WorldVertex(const ModelObject* o, int i)
-{
-    return VertexAt(o->worldVertices, i);
-}
+FixedPoint3 WorldVertex(const ModelObject* o, int i) { return VertexAt(o->worldVertices, i); }
 
 void ExpectNear(FixedPoint3 p, double x, double y, double z)
 {
@@ -86,7 +83,8 @@ TEST(ModelObjectTest, NestedGroupsKeepPlacesAndCompose)
     EXPECT_EQ(WorldVertex(box, 0), before);
 
     g->Translate(0, F(20), 0);
-    ExpectNear(WorldVertex(box, 0), before.x / 65536.0, before.y / 65536.0 + 20, before.z / 65536.0);
+    ExpectNear(
+        WorldVertex(box, 0), before.x / 65536.0, before.y / 65536.0 + 20, before.z / 65536.0);
     // A quarter turn of the outer group about its own origin swings the box round it.
     g->RotateAbout(0, 0, F(M_PI / 2), F(10), F(20), 0);
     FixedPoint3 p = WorldVertex(box, 0);
@@ -103,7 +101,7 @@ TEST(ModelObjectTest, NestedGroupsKeepPlacesAndCompose)
     box->Update();
     ExpectNear(WorldVertex(box, 0), p.x / 65536.0, p.y / 65536.0, p.z / 65536.0);
     EXPECT_TRUE(box->IsRotated());
-    EXPECT_EQ(inner->worldBounds[0], 32767);  // no members left
+    EXPECT_EQ(inner->worldBounds[0], 32767); // no members left
     EXPECT_EQ(inner->worldBounds[3], -32768);
     box->Destroy();
 }
@@ -126,7 +124,8 @@ TEST(ModelObjectTest, CountsAndScaling)
     FixedPoint3 cLocal = c->localTransform->GetTranslation();
     g->ScaleBy(F(2));
     ExpectNear(g->localTransform->GetTranslation(), 0, 20, 0);
-    ExpectNear(c->localTransform->GetTranslation(), cLocal.x * 2 / 65536.0, cLocal.y * 2 / 65536.0, 0);
+    ExpectNear(
+        c->localTransform->GetTranslation(), cLocal.x * 2 / 65536.0, cLocal.y * 2 / 65536.0, 0);
     EXPECT_EQ(c->topHeight, F(32));
     FixedPoint2 corner;
     c->outline->GetItem(0, &corner);
@@ -195,7 +194,7 @@ TEST(ModelObjectTest, SurfacesAreMadeOnDemandAndLinked)
     a->ConnectSurfaces(3, b, 1);
     Surface* t = b->FindSurface(1);
     ASSERT_NE(t, nullptr);
-    EXPECT_TRUE(s->IsLinked(b, t, 0));  // siblings
+    EXPECT_TRUE(s->IsLinked(b, t, 0)); // siblings
     EXPECT_TRUE(t->IsLinked(a, s, -1));
     EXPECT_TRUE(a->HasSurfaceLinks(b, 0));
     // Leaving its parent drops the links to its siblings on both sides.
@@ -218,7 +217,7 @@ TEST(ModelObjectTest, MembershipEntersTheOwnersNodes)
     EXPECT_FALSE(rootNode->ContainsObject(g));
     EXPECT_TRUE(rootNode->ContainsObject(a));
     EXPECT_TRUE(rootNode->ContainsObject(b));
-    a->Rebuild();  // new nodes, still listed
+    a->Rebuild(); // new nodes, still listed
     EXPECT_TRUE(rootNode->ContainsObject(a));
     w.Root()->RemoveChild(g);
     EXPECT_EQ(rootNode->CountContainedObjects(), 0);
@@ -259,7 +258,7 @@ TEST(ModelObjectTest, Lights)
     g->SetLights(list);
     EXPECT_EQ(o->GetOrCreateLights(), list);
     EXPECT_EQ(o->lights, nullptr);
-    g->SetLights(nullptr);  // deletes the old list
+    g->SetLights(nullptr); // deletes the old list
     LightList* own = o->GetOrCreateLights();
     EXPECT_NE(own, nullptr);
     EXPECT_EQ(o->lights, own);
@@ -291,10 +290,11 @@ TEST(ModelObjectTest, NameDataAnchor)
     const uint8_t* bytes = nullptr;
     uint32_t length = 0;
     url->GetData(&bytes, &length);
-    EXPECT_EQ(length, 10u);  // with its terminator
+    EXPECT_EQ(length, 10u); // with its terminator
     DynArray* anchor = o->GetAnchor();
     ASSERT_NE(anchor, nullptr);
-    EXPECT_EQ(std::string(static_cast<char*>(anchor->ItemPtr(0)), size_t(anchor->GetCount())), "http://c/");
+    EXPECT_EQ(std::string(static_cast<char*>(anchor->ItemPtr(0)), size_t(anchor->GetCount())),
+        "http://c/");
     o->SetAnchorUrl("");
     EXPECT_FALSE(o->HasAnchor());
     EXPECT_EQ(o->GetAnchor(), nullptr);

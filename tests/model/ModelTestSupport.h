@@ -48,8 +48,8 @@ inline DynArray* RegularOutline(int n, double r)
     return list;
 }
 
-inline ModelObject* MakeExtrusion(const TestWorld& w, DynArray* outline, int axis, int style, double bottom,
-    double top, int segments = 1)
+inline ModelObject* MakeExtrusion(const TestWorld& w, DynArray* outline, int axis, int style,
+    double bottom, double top, int segments = 1)
 {
     ModelObject* o = w.NewObject();
     o->MakeExtrusion(axis, style, outline, F(bottom), F(top));

@@ -40,10 +40,11 @@ void ExpectOutwardNormals(const ModelObject* o, const char* what)
     for (int32_t k = 0; k < node->CountPolygons(); k++) {
         const SurfaceRender* p = node->GetPolygon(k);
         Centre f = Mean(o->localVertices, p->indices);
-        double dot = (f.x - c.x) * p->normal[0] + (f.y - c.y) * p->normal[1] + (f.z - c.z) * p->normal[2];
+        double dot
+            = (f.x - c.x) * p->normal[0] + (f.y - c.y) * p->normal[1] + (f.z - c.z) * p->normal[2];
         EXPECT_GT(dot, 0.0) << what << " face " << p->face;
-        double length = std::sqrt(double(p->normal[0]) * p->normal[0] + double(p->normal[1]) * p->normal[1] +
-                                  double(p->normal[2]) * p->normal[2]);
+        double length = std::sqrt(double(p->normal[0]) * p->normal[0]
+            + double(p->normal[1]) * p->normal[1] + double(p->normal[2]) * p->normal[2]);
         EXPECT_NEAR(length, 256.0, 1.0) << what << " face " << p->face;
     }
 }
@@ -70,7 +71,8 @@ TEST(ObjectGeometryTest, ShapeTable)
     };
     for (const Case& c : cases) {
         TestWorld w;
-        ModelObject* o = MakeExtrusion(w, RegularOutline(c.points, 32), c.axis, c.style, c.bottom, c.top, c.segments);
+        ModelObject* o = MakeExtrusion(
+            w, RegularOutline(c.points, 32), c.axis, c.style, c.bottom, c.top, c.segments);
         EXPECT_EQ(o->localVertices->GetCount(), c.vertices) << c.what;
         EXPECT_EQ(o->CountSurfaces(), c.faces) << c.what;
         ASSERT_EQ(o->CountRenderNodes(), 1) << c.what;
@@ -86,7 +88,8 @@ TEST(ObjectGeometryTest, ShapeTable)
 TEST(ObjectGeometryTest, PrismOrderAndFaceNumbers)
 {
     TestWorld w;
-    ModelObject* o = MakeExtrusion(w, Outline({{-32, -32}, {32, -32}, {32, 32}, {-32, 32}}), 3, 1, 0, 64);
+    ModelObject* o
+        = MakeExtrusion(w, Outline({{-32, -32}, {32, -32}, {32, 32}, {-32, 32}}), 3, 1, 0, 64);
     // Top ring first.
     for (int i = 0; i < 4; i++) {
         EXPECT_EQ(VertexAt(o->localVertices, i).z, F(64));
@@ -116,7 +119,7 @@ TEST(ObjectGeometryTest, PointAndDomeRings)
     TestWorld w;
     ModelObject* point = MakeExtrusion(w, RegularOutline(4, 32), 3, 2, 0, 64);
     EXPECT_EQ(VertexAt(point->localVertices, 0).z, F(64));
-    EXPECT_EQ(VertexAt(point->localVertices, 4), (FixedPoint3{0, 0, 0}));  // the point, last
+    EXPECT_EQ(VertexAt(point->localVertices, 4), (FixedPoint3{0, 0, 0})); // the point, last
     point->Destroy();
 
     ModelObject* dome = MakeExtrusion(w, RegularOutline(4, 32), 3, 4, 0, 60, 3);
@@ -127,7 +130,7 @@ TEST(ObjectGeometryTest, PointAndDomeRings)
     EXPECT_EQ(first.z, F(60));
     EXPECT_EQ(first.x, outline0.x);
     EXPECT_EQ(first.y, outline0.y);
-    EXPECT_EQ(std::abs(outline0.x) + std::abs(outline0.y), F(32));  // a corner of the diamond
+    EXPECT_EQ(std::abs(outline0.x) + std::abs(outline0.y), F(32)); // a corner of the diamond
     const double scales[2] = {std::sqrt(1 - 1.0 / 9), std::sqrt(1 - 4.0 / 9)};
     for (int d = 0; d < 2; d++) {
         FixedPoint3 v = VertexAt(dome->localVertices, 4 + 4 * d);
@@ -147,7 +150,8 @@ TEST(ObjectGeometryTest, PointAndDomeRings)
     FixedPoint2 both0;
     both->outline->GetItem(0, &both0);
     EXPECT_EQ(VertexAt(both->localVertices, 5).x, both0.x);
-    EXPECT_NEAR(VertexAt(both->localVertices, 1).x / 65536.0, both0.x / 65536.0 * std::sqrt(0.75), 0.001);
+    EXPECT_NEAR(
+        VertexAt(both->localVertices, 1).x / 65536.0, both0.x / 65536.0 * std::sqrt(0.75), 0.001);
     EXPECT_EQ(VertexAt(both->localVertices, 9).z, F(16));
     EXPECT_EQ(VertexAt(both->localVertices, 13).z, 0);
     both->Destroy();
@@ -224,7 +228,7 @@ TEST(ObjectGeometryTest, BadShapeDataIsNotBuiltIntoOverruns)
     dome->SetSweepStyle(5, 4000);
     EXPECT_EQ(dome->sweepStyle, 1);
     EXPECT_EQ(dome->CountSurfaces(), 18);
-    dome->SetSweepStyle(4, 0);  // no segments counts as one
+    dome->SetSweepStyle(4, 0); // no segments counts as one
     EXPECT_EQ(dome->sweepStyle, 2);
     dome->Destroy();
 }
@@ -241,10 +245,7 @@ std::vector<Surface*> Slots(const ModelObject* o)
     return out;
 }
 
-double Angle(FixedPoint3 p)
-{
-    return std::atan2(double(p.y), double(p.x));
-}
+double Angle(FixedPoint3 p) { return std::atan2(double(p.y), double(p.x)); }
 
 TEST(ObjectGeometryTest, StyleChangeKeepsSideSurfacesOnTheirEdges)
 {
@@ -262,7 +263,7 @@ TEST(ObjectGeometryTest, StyleChangeKeepsSideSurfacesOnTheirEdges)
     int kept = 0;
     for (Surface* s : Slots(o))
         kept += s != nullptr;
-    EXPECT_EQ(kept, 4);  // the cap surfaces are gone
+    EXPECT_EQ(kept, 4); // the cap surfaces are gone
     for (int i = 0; i < 4; i++) {
         int32_t face = o->SideSurfaceIndex(i, o->CountRings() - 1);
         ASSERT_EQ(o->FindSurface(face), sides[i]) << i;
@@ -273,8 +274,10 @@ TEST(ObjectGeometryTest, StyleChangeKeepsSideSurfacesOnTheirEdges)
         FixedPoint2 a, b;
         o->outline->GetItem(i, &a);
         o->outline->GetItem(i == 0 ? 3 : i - 1, &b);
-        EXPECT_NEAR(Angle(VertexAt(o->localVertices, record->indices[0])), std::atan2(double(a.y), double(a.x)), 1e-3);
-        EXPECT_NEAR(Angle(VertexAt(o->localVertices, record->indices[1])), std::atan2(double(b.y), double(b.x)), 1e-3);
+        EXPECT_NEAR(Angle(VertexAt(o->localVertices, record->indices[0])),
+            std::atan2(double(a.y), double(a.x)), 1e-3);
+        EXPECT_NEAR(Angle(VertexAt(o->localVertices, record->indices[1])),
+            std::atan2(double(b.y), double(b.x)), 1e-3);
     }
     // And back: the sides return to the prism's side faces.
     o->SetSweepStyle(1, 1);
@@ -344,7 +347,7 @@ TEST(ObjectGeometryTest, OutlineEditsMoveSurfacesWithTheirEdges)
     FixedPoint2 before0, before1, p0, p1;
     triangle->outline->GetItem(0, &before0);
     triangle->outline->GetItem(1, &before1);
-    triangle->MoveOutlineEdge(2, F(1), F(2));  // points 2 and 0
+    triangle->MoveOutlineEdge(2, F(1), F(2)); // points 2 and 0
     triangle->outline->GetItem(0, &p0);
     triangle->outline->GetItem(1, &p1);
     EXPECT_EQ(p0.y, before0.y + F(2));
@@ -367,7 +370,8 @@ TEST(ObjectGeometryTest, SlicePlanesCut)
     };
     for (const Case& c : cases) {
         TestWorld w;
-        ModelObject* o = MakeExtrusion(w, Outline({{-32, -32}, {32, -32}, {32, 32}, {-32, 32}}), 3, 1, 0, 64);
+        ModelObject* o
+            = MakeExtrusion(w, Outline({{-32, -32}, {32, -32}, {32, 32}, {-32, 32}}), 3, 1, 0, 64);
         SlicePlane* s = o->NewSlice();
         s->Init(F(c.a), F(c.b), F(c.c), F(c.d));
         o->ApplySlice(s);
@@ -377,7 +381,8 @@ TEST(ObjectGeometryTest, SlicePlanesCut)
         EXPECT_EQ(node->CountPolygons(), c.polygons) << c.what;
         for (int32_t k = 0; k < node->CountPolygons(); k++)
             for (uint16_t i : node->GetPolygon(k)->indices)
-                EXPECT_GE(s->Evaluate(VertexAt(o->localVertices, i)), -(int64_t(1) << 33)) << c.what;
+                EXPECT_GE(s->Evaluate(VertexAt(o->localVertices, i)), -(int64_t(1) << 33))
+                    << c.what;
         SurfaceRender* cap = o->GetSurfacePolygon(6);
         if (c.capCorners == 0) {
             EXPECT_EQ(cap, nullptr) << c.what;
@@ -405,11 +410,12 @@ TEST(ObjectGeometryTest, SlicePlanesCut)
 TEST(ObjectGeometryTest, SliceBoundsAndScaling)
 {
     TestWorld w;
-    ModelObject* o = MakeExtrusion(w, Outline({{-32, -32}, {32, -32}, {32, 32}, {-32, 32}}), 3, 1, 0, 64);
+    ModelObject* o
+        = MakeExtrusion(w, Outline({{-32, -32}, {32, -32}, {32, 32}, {-32, 32}}), 3, 1, 0, 64);
     SlicePlane* s = o->NewSlice();
     s->Init(0, 0, F(1), F(-32));
     o->ApplySlice(s);
-    EXPECT_EQ(o->localBounds[2], 0);  // local bounds come from the uncut build
+    EXPECT_EQ(o->localBounds[2], 0); // local bounds come from the uncut build
     EXPECT_EQ(o->worldBounds[2], 32);
     EXPECT_EQ(o->worldBounds[5], 64);
     o->ScaleBy(F(2));
@@ -444,7 +450,8 @@ TEST(ObjectGeometryTest, CountsForOtherKinds)
 TEST(ObjectGeometryTest, PointsAgainstTheSpace)
 {
     TestWorld w;
-    ModelObject* o = MakeExtrusion(w, Outline({{-32, -32}, {32, -32}, {32, 32}, {-32, 32}}), 3, 1, 0, 64);
+    ModelObject* o
+        = MakeExtrusion(w, Outline({{-32, -32}, {32, -32}, {32, 32}, {-32, 32}}), 3, 1, 0, 64);
     w.Root()->AddChild(o);
     const int16_t inside[3] = {0, 0, 32}, near[3] = {31, 0, 32}, outside[3] = {40, 0, 32};
     EXPECT_EQ(o->ClassifyPoint(inside), kPointInside);

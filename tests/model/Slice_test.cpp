@@ -22,8 +22,8 @@ TEST(SliceTest, ScaleKeepsThePlaneWithinRange)
         Fixed factor;
         Fixed expected[4];
     } cases[] = {
-        {{0, 0, F(1), F(-3000)}, F(4), {0, 0, F(1), F(-12000)}},            // no shift
-        {{0, 0, F(1), F(-30000)}, F(8), {0, 0, F(0.0625), F(-15000)}},      // n = 4
+        {{0, 0, F(1), F(-3000)}, F(4), {0, 0, F(1), F(-12000)}}, // no shift
+        {{0, 0, F(1), F(-30000)}, F(8), {0, 0, F(0.0625), F(-15000)}}, // n = 4
         {{F(0.5), F(-0.5), 0, F(10)}, F(0.5), {F(0.5), F(-0.5), 0, F(5)}},
     };
     for (const Case& c : cases) {
@@ -55,7 +55,7 @@ TEST(SliceTest, FullSliceScalesCornersNotThePoint)
 TEST(SliceTest, PlaneSidesAndNormal)
 {
     SlicePlane p;
-    p.Init(0, 0, F(1), F(-32));  // keeps z >= 32
+    p.Init(0, 0, F(1), F(-32)); // keeps z >= 32
     EXPECT_TRUE(p.Removes({0, 0, F(31.5)}));
     EXPECT_FALSE(p.Removes({0, 0, F(32)}));
     EXPECT_FALSE(p.Removes({F(1000), F(-1000), F(40)}));
@@ -74,7 +74,7 @@ TEST(SliceTest, RecordsAndReadBack)
     Bytes bytes = Contents(w);
     ASSERT_EQ(bytes.size(), 56u);
     EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 8), (Bytes{0, 1, 0, 0, 0xFF, 0xFE, 0, 0}));
-    EXPECT_EQ(Bytes(bytes.begin() + 16, bytes.begin() + 28), Bytes(12, 0));  // the dropped triple
+    EXPECT_EQ(Bytes(bytes.begin() + 16, bytes.begin() + 28), Bytes(12, 0)); // the dropped triple
     EXPECT_EQ(Bytes(bytes.begin() + 28, bytes.begin() + 32), (Bytes{0, 3, 0, 0}));
 
     // A stored first triple is read and dropped.

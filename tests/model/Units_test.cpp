@@ -62,7 +62,7 @@ TEST(UnitsTest, AddChildRescalesIntoTheParentsUnit)
         const char* what;
         double parentUnit;
         double childUnit;
-        bool unitOnRoot;  // the parent's unit sits on the root above it
+        bool unitOnRoot; // the parent's unit sits on the root above it
         double factor;
     } cases[] = {
         {"feet into inches", 0.0254, 0.3048, false, 12},
@@ -94,7 +94,8 @@ TEST(UnitsTest, AddChildRescalesIntoTheParentsUnit)
         box->Update();
         ExpectBoxScaled(box, 10, c.factor, c.what);
         // At the edges of the tolerance the heights tell exactly whether it was scaled.
-        const Fixed top = c.factor == 1 ? F(16) : FixMul(F(16), DoubleToFixed(c.childUnit / c.parentUnit));
+        const Fixed top
+            = c.factor == 1 ? F(16) : FixMul(F(16), DoubleToFixed(c.childUnit / c.parentUnit));
         EXPECT_EQ(box->topHeight, top) << c.what;
     }
 }
@@ -103,7 +104,7 @@ TEST(UnitsTest, RescalingNestedGroups)
 {
     struct Case {
         const char* what;
-        double from;  // 0: no unit anywhere
+        double from; // 0: no unit anywhere
         double to;
         bool unitOnRoot;
         double factor;
@@ -137,13 +138,13 @@ TEST(UnitsTest, RescalingNestedGroups)
         box->Update();
 
         ASSERT_NE(outer->unit, nullptr) << c.what;
-        EXPECT_NE(outer->unit, &to) << c.what;  // a copy, owned by the object
+        EXPECT_NE(outer->unit, &to) << c.what; // a copy, owned by the object
         EXPECT_EQ(outer->unit->GetScale(), c.to) << c.what;
         EXPECT_EQ(inner->unit, nullptr) << c.what;
         EXPECT_EQ(box->unit, nullptr) << c.what;
         EXPECT_EQ(box->GetUnit(), outer->unit) << c.what;
         if (c.unitOnRoot) {
-            EXPECT_EQ(w.Root()->unit->GetScale(), c.from) << c.what;  // the root is not touched
+            EXPECT_EQ(w.Root()->unit->GetScale(), c.from) << c.what; // the root is not touched
         }
 
         // A uniform scaling of the subtree about the model origin.
@@ -192,7 +193,7 @@ TEST(UnitsTest, RemovedChildTakesTheUnitAlong)
     // Back into a group of another unit: scaled by the ratio, own units dropped.
     ModelObject* feet = Group(w);
     feet->unit = Unit(0.3048);
-    list->Append(&a);  // b, c, a
+    list->Append(&a); // b, c, a
     feet->AddMembers(list);
     for (ModelObject* o : {a, b, c}) {
         EXPECT_EQ(o->unit, nullptr);
@@ -210,7 +211,7 @@ TEST(UnitsTest, ClearUnit)
     TestWorld w;
     w.Root()->unit = Unit(1.0);
     ModelObject* box = Box(w, 0);
-    box->ClearUnit();  // nothing to clear
+    box->ClearUnit(); // nothing to clear
     EXPECT_EQ(box->GetUnit(), nullptr);
     box->unit = Unit(0.01);
     EXPECT_EQ(box->GetUnit()->GetScale(), 0.01);
@@ -244,8 +245,8 @@ TEST(UnitsTest, ReprojectionUsesTheObjectsUnit)
 {
     struct Case {
         const char* what;
-        double own;   // 0: none
-        double root;  // 0: none
+        double own; // 0: none
+        double root; // 0: none
         double expected;
     } cases[] = {
         {"no unit anywhere: inches", 0, 0, 0.0254},
@@ -266,7 +267,7 @@ TEST(UnitsTest, ReprojectionUsesTheObjectsUnit)
         ComputeSurfaceTextureCoordsHook = RecordScale;
         box->SetTexture(&t, 2);
         ComputeSurfaceTextureCoordsHook = nullptr;
-        ASSERT_EQ(scalesSeen.size(), 6u) << c.what;  // one per face, outside only
+        ASSERT_EQ(scalesSeen.size(), 6u) << c.what; // one per face, outside only
         for (double s : scalesSeen)
             EXPECT_EQ(s, c.expected) << c.what;
         box->AssignTexture(nullptr, 1);

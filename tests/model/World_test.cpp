@@ -79,7 +79,7 @@ TEST(WorldTest, ObjectTextures)
     ModelObject* o = MakeExtrusion(w, Outline({{0, 0}, {0, 64}, {64, 64}, {64, 0}}), 3, 1, 0, 64);
     TextureEntry t, u;
     o->AssignTexture(&t, 0);
-    o->AssignTexture(&t, 1);  // only the outside slot changes
+    o->AssignTexture(&t, 1); // only the outside slot changes
     EXPECT_EQ(o->GetTexture(0), &t);
     EXPECT_EQ(o->GetTexture(2), &t);
     EXPECT_EQ(t.CountUsesBy(o), 2);
@@ -89,7 +89,7 @@ TEST(WorldTest, ObjectTextures)
     EXPECT_EQ(t.CountUsesBy(o), 1);
     EXPECT_EQ(u.CountUsesBy(o), 1);
     w.Root()->AssignTexture(&t, 1);
-    EXPECT_EQ(w.Root()->GetTexture(0), nullptr);  // the root answers none whatever it holds
+    EXPECT_EQ(w.Root()->GetTexture(0), nullptr); // the root answers none whatever it holds
     w.Root()->AssignTexture(nullptr, 1);
     o->Destroy();
     EXPECT_EQ(t.CountObjectUsers(), 0);
@@ -135,7 +135,7 @@ TEST(WorldTest, TextureChunk)
     known[1] = &b;
     o->AssignTexture(&b, 2);
     ChunkStream s(1);
-    EXPECT_EQ(o->TransferTextures(&s), -1);  // no texture table to name it by
+    EXPECT_EQ(o->TransferTextures(&s), -1); // no texture table to name it by
     ChunkStream t(1);
     TextureIndexForEntryHook = IndexOf;
     ASSERT_EQ(o->TransferTextures(&t), 0);
@@ -144,12 +144,14 @@ TEST(WorldTest, TextureChunk)
     t.GetSize(&size);
     std::vector<uint8_t> bytes(static_cast<uint8_t*>(t.GetBuffer()->ItemPtr(0)),
         static_cast<uint8_t*>(t.GetBuffer()->ItemPtr(0)) + size);
-    const std::vector<uint8_t> expected = {'T', 'X', 'O', 'D', 0, 0, 0, 4, 0, 0, 0, 1, 'T', 'A', 'T', 'R', 0, 0, 0, 0};
+    const std::vector<uint8_t> expected
+        = {'T', 'X', 'O', 'D', 0, 0, 0, 4, 0, 0, 0, 1, 'T', 'A', 'T', 'R', 0, 0, 0, 0};
     EXPECT_EQ(bytes, expected);
 
     t.SetMode(0);
     t.Seek(0);
-    ModelObject* back = MakeExtrusion(w, Outline({{0, 0}, {0, 64}, {64, 64}, {64, 0}}), 3, 1, 0, 64);
+    ModelObject* back
+        = MakeExtrusion(w, Outline({{0, 0}, {0, 64}, {64, 64}, {64, 0}}), 3, 1, 0, 64);
     TextureEntryForIndexHook = EntryAt;
     EXPECT_EQ(back->TransferTextures(&t), 0);
     TextureEntryForIndexHook = nullptr;

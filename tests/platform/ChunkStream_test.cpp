@@ -15,8 +15,8 @@ using streambytes::Load;
 
 Bytes Header(const char* tag, uint32_t length)
 {
-    return {uint8_t(tag[0]), uint8_t(tag[1]), uint8_t(tag[2]), uint8_t(tag[3]), uint8_t(length >> 24),
-        uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)};
+    return {uint8_t(tag[0]), uint8_t(tag[1]), uint8_t(tag[2]), uint8_t(tag[3]),
+        uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)};
 }
 
 Bytes Cat(std::initializer_list<Bytes> parts)
@@ -74,8 +74,8 @@ TEST(ChunkStreamTest, NestedChunksWriteLengthsIncludingInnerPads)
     s.BeginChunk(MakeTag("BBBB"));
     s.EndChunk();
     s.EndChunk();
-    Bytes expected = Cat({Header("FORM", 4 + 10 + 8), {'K', 'P', 'R', 'F'}, Header("AAAA", 1), {7, 0},
-        Header("BBBB", 0)});
+    Bytes expected = Cat({Header("FORM", 4 + 10 + 8), {'K', 'P', 'R', 'F'}, Header("AAAA", 1),
+        {7, 0}, Header("BBBB", 0)});
     EXPECT_EQ(Contents(s), expected);
 }
 
@@ -101,7 +101,8 @@ TEST(ChunkStreamTest, ReadingNestedChunksSkipsUnreadData)
     Load(s, file);
     std::vector<int32_t> seen;
     Walk(s, seen, 0);
-    std::vector<int32_t> expected = {MakeTag("FORM"), MakeTag("AAAA"), MakeTag("BBBB"), MakeTag("LAST")};
+    std::vector<int32_t> expected
+        = {MakeTag("FORM"), MakeTag("AAAA"), MakeTag("BBBB"), MakeTag("LAST")};
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(s.GetPosition(), int32_t(file.size()));
     EXPECT_EQ(s.GetChunkLength(), -1);
@@ -210,7 +211,8 @@ TEST(ChunkStreamTest, ChunkLengthsThatDoNotFitAreRefused)
         {"negative length", Cat({Header("BAD!", 0xFFFFFFF0u), {1, 2}}), false},
         {"past the end of the stream", Cat({Header("BAD!", 100), {1, 2}}), false},
         {"huge length", Cat({Header("BAD!", 0x7FFFFFFFu), {1, 2}}), false},
-        {"past the enclosing chunk", Cat({Header("OUTR", 12), Header("BAD!", 6), {1, 2, 3, 4}, {5, 6}}), true},
+        {"past the enclosing chunk",
+            Cat({Header("OUTR", 12), Header("BAD!", 6), {1, 2, 3, 4}, {5, 6}}), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -236,14 +238,15 @@ TEST(ChunkStreamTest, TypedValuesBytes)
     struct Case {
         const char* name;
         int type;
-        Bytes memory;  // the value as it lies in memory (little-endian machine)
+        Bytes memory; // the value as it lies in memory (little-endian machine)
         Bytes stream;
     };
     const Case cases[] = {
         {"byte", kValueByte, {0xA5}, {0xA5}},
         {"int16", kValueInt16, {0x34, 0x12}, {0x12, 0x34}},
         {"int32", kValueInt32, {0x78, 0x56, 0x34, 0x12}, {0x12, 0x34, 0x56, 0x78}},
-        {"double 1.0", kValueDouble, {0, 0, 0, 0, 0, 0, 0xF0, 0x3F}, {0x3F, 0xF0, 0, 0, 0, 0, 0, 0}},
+        {"double 1.0", kValueDouble, {0, 0, 0, 0, 0, 0, 0xF0, 0x3F},
+            {0x3F, 0xF0, 0, 0, 0, 0, 0, 0}},
         {"pstring", kValuePString, {3, 'a', 'b', 'c'}, {3, 'a', 'b', 'c'}},
         {"pstring of 200 bytes (unsigned length)", kValuePString, {}, {}},
         {"raw 2", kValueRaw2, {0x34, 0x12}, {0x34, 0x12}},

@@ -85,14 +85,14 @@ TEST(DynArrayTest, LockedArrayRefusesOnlyGrowth)
     ASSERT_EQ(a.Init(0, 4, 2), 0);
     int32_t v = 1;
     a.Lock();
-    EXPECT_EQ(a.Append(&v), 0);  // room in the block
+    EXPECT_EQ(a.Append(&v), 0); // room in the block
     EXPECT_EQ(a.Append(&v), 1);
     EXPECT_EQ(a.Append(&v), kArrayLocked);
     EXPECT_EQ(a.InsertAt(0, &v), kArrayLocked);
     EXPECT_EQ(a.GetCount(), 2);
     EXPECT_EQ(a.GetCapacity(), 2);
-    EXPECT_EQ(a.SetCount(1), kArrayLocked);  // even when shrinking
-    EXPECT_EQ(a.RemoveAt(0), 0);             // removal does not consult the lock
+    EXPECT_EQ(a.SetCount(1), kArrayLocked); // even when shrinking
+    EXPECT_EQ(a.RemoveAt(0), 0); // removal does not consult the lock
     a.Unlock();
     EXPECT_EQ(a.Append(&v), 1);
     EXPECT_EQ(a.Append(&v), 2);
@@ -103,7 +103,7 @@ TEST(DynArrayTest, InsertAndRemoveIndices)
 {
     struct Case {
         const char* name;
-        int op;  // 0 insert 9, 1 remove
+        int op; // 0 insert 9, 1 remove
         int32_t index;
         int result;
         std::vector<int32_t> after;
@@ -122,7 +122,7 @@ TEST(DynArrayTest, InsertAndRemoveIndices)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DynArray a;
-        ASSERT_EQ(a.Init(0, 4, 3), 0);  // full at 3 elements, so an insert grows
+        ASSERT_EQ(a.Init(0, 4, 3), 0); // full at 3 elements, so an insert grows
         Fill(a, {1, 2, 3});
         int32_t nine = 9;
         int r = c.op == 0 ? a.InsertAt(c.index, &nine) : a.RemoveAt(c.index);
@@ -325,7 +325,7 @@ TEST(DynArrayTest, SortIsThePivotAtLowQuicksort)
     struct Case {
         const char* name;
         std::vector<int32_t> keys;
-        std::vector<int32_t> tagsAfter;  // original positions, in sorted order
+        std::vector<int32_t> tagsAfter; // original positions, in sorted order
     };
     // Orders worked through the partition by hand; equal keys are not kept in order.
     const Case cases[] = {
@@ -409,7 +409,7 @@ TEST(DynArrayTest, TransferWritesRawBytesAndReadsIntoPresetCount)
     EXPECT_EQ(*static_cast<int16_t*>(b.ItemPtr(0)), 0x0102);
     EXPECT_EQ(*static_cast<int16_t*>(b.ItemPtr(1)), 0x0304);
     const uint8_t* raw = static_cast<const uint8_t*>(s.GetBuffer()->ItemPtr(0));
-    EXPECT_EQ(raw[0], 0x02);  // memory order, not swapped
+    EXPECT_EQ(raw[0], 0x02); // memory order, not swapped
 }
 
 TEST(DynArrayTest, CreateAndDestroyOnTheHeap)

@@ -20,15 +20,9 @@ std::string Bytes(ChunkStream& s)
     return size > 0 ? std::string(static_cast<char*>(s.GetBuffer()->ItemPtr(0)), size_t(size)) : "";
 }
 
-std::string P(const std::string& text)
-{
-    return std::string(1, char(text.size())) + text;
-}
+std::string P(const std::string& text) { return std::string(1, char(text.size())) + text; }
 
-std::string W(int v)
-{
-    return std::string{char((v >> 8) & 0xFF), char(v & 0xFF)};
-}
+std::string W(int v) { return std::string{char((v >> 8) & 0xFF), char(v & 0xFF)}; }
 
 std::string Chunk(const std::string& tag, const std::string& body)
 {
@@ -86,8 +80,8 @@ TEST_F(FileRefTest, WindowsExampleWritesAbsoluteAndRelativeParts)
     File* texture = At("C:\\Maps\\Textures\\wall.wad");
     File* document = At("C:\\Maps\\level.gwx");
     texture->SetBaseFile(document);
-    std::string expected = Chunk("FPTH", P("wall.wad") + W(3) + P("Textures") + P("Maps") + P("C")
-        + W(0) + W(1) + P("Textures"));
+    std::string expected = Chunk("FPTH",
+        P("wall.wad") + W(3) + P("Textures") + P("Maps") + P("C") + W(0) + W(1) + P("Textures"));
     EXPECT_EQ(Written(texture), expected);
     texture->SetBaseFile(nullptr);
     EXPECT_EQ(Written(texture),
@@ -166,8 +160,8 @@ TEST_F(FileRefTest, ResolutionOrder)
 
 TEST_F(FileRefTest, StoredWindowsReferenceResolvesByItsRelativePart)
 {
-    std::string bytes = Chunk("FPTH", P("WALL.WAD") + W(3) + P("Textures") + P("Work") + P("D")
-        + W(0) + W(1) + P("Textures"));
+    std::string bytes = Chunk("FPTH",
+        P("WALL.WAD") + W(3) + P("Textures") + P("Work") + P("D") + W(0) + W(1) + P("Textures"));
     WriteBytes("Work/TEXTURES/wall.wad", "w");
     File* document = At(Path("Work/level.gwx"));
     std::string found = Resolve(bytes, document);
@@ -225,7 +219,8 @@ TEST_F(FileRefTest, DamagedReferencesNameNothing)
 
 TEST_F(FileRefTest, ListingPutsTheFirstNameFirstAndSortsTheRest)
 {
-    for (const char* n : {"delta.wad", "Bravo.WAD", "alpha.wad", "first.wad", "charlie.wad", "x.txt", "echo.wad"})
+    for (const char* n :
+        {"delta.wad", "Bravo.WAD", "alpha.wad", "first.wad", "charlie.wad", "x.txt", "echo.wad"})
         WriteBytes(std::string("list/") + n, "w");
     PathRecord folderRecord;
     folderRecord.Set(Path("list").c_str());

@@ -40,7 +40,8 @@ protected:
         Alerts().clear();
         Dialog() = nullptr;
         AlertBoxHook = [](const char* text) { Alerts().push_back(text); };
-        FileDialogHook = [](FileDialogRequest* r) { return Dialog() ? Dialog()(r) : kDialogCancel; };
+        FileDialogHook
+            = [](FileDialogRequest* r) { return Dialog() ? Dialog()(r) : kDialogCancel; };
         savedFs = gFileSystem;
         ASSERT_NE(_getcwd(savedCwd, sizeof savedCwd), nullptr);
     }

@@ -49,9 +49,15 @@ TEST_F(FileTest, TypeCodeGivesTheExtension)
 
 TEST_F(FileTest, SetNameSplitsOnlyShortExtensions)
 {
-    struct Case { const char* name; const char* base; } cases[] = {
-        {"Level.GWX", "Level"}, {"Level.data", "Level.data"}, {"Level.", "Level."},
-        {"Level", "Level"}, {"a.b.c", "a.b"},
+    struct Case {
+        const char* name;
+        const char* base;
+    } cases[] = {
+        {"Level.GWX", "Level"},
+        {"Level.data", "Level.data"},
+        {"Level.", "Level."},
+        {"Level", "Level"},
+        {"a.b.c", "a.b"},
     };
     gFileSystem.maxNameLength = 255;
     for (const Case& c : cases) {
@@ -73,9 +79,17 @@ TEST_F(FileTest, AppendToNameOverwritesTheEndAtTheLimit)
 {
     gFileSystem.maxNameLength = 8;
     gFileSystem.maxAppendLength = 3;
-    struct Case { const char* base; const char* text; const char* result; } cases[] = {
-        {"Untitled", "12", "Untitl12"}, {"Map", "12", "Map12"}, {"Map", "1234", "Map"},
-        {"Mapping", "1", "Mapping1"}, {"Mapping", "12", "Mappin12"}, {"Map", "", "Map"},
+    struct Case {
+        const char* base;
+        const char* text;
+        const char* result;
+    } cases[] = {
+        {"Untitled", "12", "Untitl12"},
+        {"Map", "12", "Map12"},
+        {"Map", "1234", "Map"},
+        {"Mapping", "1", "Mapping1"},
+        {"Mapping", "12", "Mappin12"},
+        {"Map", "", "Map"},
     };
     for (const Case& c : cases) {
         File f(kFileNamed, 0, 0, nullptr, nullptr);
@@ -210,10 +224,12 @@ TEST_F(FileTest, OpenDialogOffersAllSupportedTypesFirst)
         std::strcpy(r->fileName, Path("a.map").c_str());
         return int(kDialogOk);
     };
-    File f(kFileOpenDialog, 0, 0, "Maps (*.map)|*.map|Text (*.txt)|*.txt|All Files (*.*)|*.*|", "Open:");
+    File f(kFileOpenDialog, 0, 0, "Maps (*.map)|*.map|Text (*.txt)|*.txt|All Files (*.*)|*.*|",
+        "Open:");
     EXPECT_EQ(f.ChooseFile(), 0);
-    EXPECT_EQ(filter, "All Supported File Types|*.map;*.txt|Maps (*.map)|*.map|Text (*.txt)|*.txt|"
-                      "All Files (*.*)|*.*|");
+    EXPECT_EQ(filter,
+        "All Supported File Types|*.map;*.txt|Maps (*.map)|*.map|Text (*.txt)|*.txt|"
+        "All Files (*.*)|*.*|");
     EXPECT_EQ(proposed, "*.map;*.txt");
     EXPECT_EQ(f.GetType(), MakeTag("MAP")) << "the type follows the chosen extension";
 
@@ -296,7 +312,11 @@ TEST_F(FileTest, InsertAndDeleteMoveTheTail)
     std::string hundred;
     for (int i = 0; i < 100; i++)
         hundred += char('A' + i % 26);
-    struct Case { bool insert; int32_t at, n; std::string expected; } cases[] = {
+    struct Case {
+        bool insert;
+        int32_t at, n;
+        std::string expected;
+    } cases[] = {
         {false, 90, 10, hundred.substr(0, 90)},
         {false, 10, 30, hundred.substr(0, 10) + hundred.substr(40)},
         {false, 95, 50, hundred.substr(0, 95)},
@@ -379,7 +399,8 @@ TEST_F(FileTest, CopyContentCopiesOrLeavesNothing)
     // A failed copy over an existing file keeps that file as it was.
     EXPECT_NE(target->CopyContentTo(missing), 0);
     EXPECT_TRUE(ReadBytes("dst.bin") == big);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2) << "no temporary left";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2)
+        << "no temporary left";
     for (File* f : {source, target, missing, target2})
         f->Destroy();
 }

@@ -7,33 +7,51 @@
 
 namespace {
 
-enum class Op { Mul, MulToInt, MulShift, Add, Sub, Shift, Negate, Div };
-
-constexpr int32_t kUnchanged = 0x5A5A5A5A;  // sentinel: the operation must not touch the word
-
-struct Case {
-  const char* name;
-  Op op;
-  int32_t a;
-  int32_t b;
-  int32_t n;
-  int32_t result;
-  int32_t status;  // kUnchanged when the operation leaves FixStatus alone
-  int32_t high;    // kUnchanged when the operation leaves FixHighWord alone
+enum class Op {
+    Mul,
+    MulToInt,
+    MulShift,
+    Add,
+    Sub,
+    Shift,
+    Negate,
+    Div
 };
 
-int32_t RunCase(const Case& c) {
-  switch (c.op) {
-    case Op::Mul: return FixMul(c.a, c.b);
-    case Op::MulToInt: return FixMulToInt(c.a, c.b);
-    case Op::MulShift: return FixMulShift(c.a, static_cast<int16_t>(c.b), static_cast<int16_t>(c.n));
-    case Op::Add: return FixAdd(c.a, c.b);
-    case Op::Sub: return FixSub(c.a, c.b);
-    case Op::Shift: return FixShift(c.a, c.n);
-    case Op::Negate: return FixNegate(c.a);
-    case Op::Div: return FixDiv(c.a, c.b);
-  }
-  return 0;
+constexpr int32_t kUnchanged = 0x5A5A5A5A; // sentinel: the operation must not touch the word
+
+struct Case {
+    const char* name;
+    Op op;
+    int32_t a;
+    int32_t b;
+    int32_t n;
+    int32_t result;
+    int32_t status; // kUnchanged when the operation leaves FixStatus alone
+    int32_t high; // kUnchanged when the operation leaves FixHighWord alone
+};
+
+int32_t RunCase(const Case& c)
+{
+    switch (c.op) {
+    case Op::Mul:
+        return FixMul(c.a, c.b);
+    case Op::MulToInt:
+        return FixMulToInt(c.a, c.b);
+    case Op::MulShift:
+        return FixMulShift(c.a, static_cast<int16_t>(c.b), static_cast<int16_t>(c.n));
+    case Op::Add:
+        return FixAdd(c.a, c.b);
+    case Op::Sub:
+        return FixSub(c.a, c.b);
+    case Op::Shift:
+        return FixShift(c.a, c.n);
+    case Op::Negate:
+        return FixNegate(c.a);
+    case Op::Div:
+        return FixDiv(c.a, c.b);
+    }
+    return 0;
 }
 
 const Case kCases[] = {
@@ -91,86 +109,96 @@ const Case kCases[] = {
     {"div minus one has no shortcut", Op::Div, 0x12345, -0x10000, 0, -0x12345, 0, kUnchanged},
 };
 
-TEST(Fixed, OperationTable) {
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    FixStatus = 77;  // a stale value that must be cleared or left as the table says
-    FixHighWord = kUnchanged;
-    int32_t r = RunCase(c);
-    EXPECT_EQ(r, c.result);
-    EXPECT_EQ(FixStatus, c.status == kUnchanged ? 77 : c.status);
-    EXPECT_EQ(FixHighWord, c.high);
-  }
+TEST(Fixed, OperationTable)
+{
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        FixStatus = 77; // a stale value that must be cleared or left as the table says
+        FixHighWord = kUnchanged;
+        int32_t r = RunCase(c);
+        EXPECT_EQ(r, c.result);
+        EXPECT_EQ(FixStatus, c.status == kUnchanged ? 77 : c.status);
+        EXPECT_EQ(FixHighWord, c.high);
+    }
 }
 
-TEST(Fixed, HooksStartAtTheOperations) {
-  EXPECT_EQ(FixMulHook, &FixMul);
-  EXPECT_EQ(FixDivHook, &FixDiv);
-  EXPECT_EQ(FixMulHook(0x18000, 0x20000), 0x30000);
-  EXPECT_EQ(FixDivHook(0x30000, 0x20000), 0x18000);
+TEST(Fixed, HooksStartAtTheOperations)
+{
+    EXPECT_EQ(FixMulHook, &FixMul);
+    EXPECT_EQ(FixDivHook, &FixDiv);
+    EXPECT_EQ(FixMulHook(0x18000, 0x20000), 0x30000);
+    EXPECT_EQ(FixDivHook(0x30000, 0x20000), 0x18000);
 }
 
 // Random operands against a 64-bit reference: the multiply is exact up to rounding half away
 // from zero; the divide is never above the truncated quotient and at most two units below it.
-TEST(Fixed, AgreesWithWideReference) {
-  std::mt19937 rng(12345);
-  std::uniform_int_distribution<int32_t> any(-0x7FFFFFFF, 0x7FFFFFFF);
-  for (int i = 0; i < 200000; ++i) {
-    int32_t a = any(rng) >> (rng() % 24);
-    int32_t b = any(rng) >> (rng() % 24);
-    int64_t p = static_cast<int64_t>(a) * b;
-    int64_t mag = (p < 0 ? -p : p);
-    int64_t rounded = (mag + 0x8000) >> 16;
-    int64_t expect = p < 0 ? -rounded : rounded;
-    Fixed m = FixMul(a, b);
-    if (rounded <= INT32_MAX && (rounded >> 16) <= 32767) {
-      ASSERT_EQ(m, expect) << a << " * " << b;
-      ASSERT_EQ(FixStatus, 0);
-      ASSERT_EQ(FixHighWord, static_cast<int32_t>(expect / 65536));
-    } else {
-      ASSERT_EQ(FixStatus, 1) << a << " * " << b;
+TEST(Fixed, AgreesWithWideReference)
+{
+    std::mt19937 rng(12345);
+    std::uniform_int_distribution<int32_t> any(-0x7FFFFFFF, 0x7FFFFFFF);
+    for (int i = 0; i < 200000; ++i) {
+        int32_t a = any(rng) >> (rng() % 24);
+        int32_t b = any(rng) >> (rng() % 24);
+        int64_t p = static_cast<int64_t>(a) * b;
+        int64_t mag = (p < 0 ? -p : p);
+        int64_t rounded = (mag + 0x8000) >> 16;
+        int64_t expect = p < 0 ? -rounded : rounded;
+        Fixed m = FixMul(a, b);
+        if (rounded <= INT32_MAX && (rounded >> 16) <= 32767) {
+            ASSERT_EQ(m, expect) << a << " * " << b;
+            ASSERT_EQ(FixStatus, 0);
+            ASSERT_EQ(FixHighWord, static_cast<int32_t>(expect / 65536));
+        } else {
+            ASSERT_EQ(FixStatus, 1) << a << " * " << b;
+        }
+        if (b == 0)
+            continue;
+        int64_t q = (static_cast<int64_t>(a) * 65536) / b; // truncated toward zero
+        if (q > INT32_MAX || q < -INT32_MAX)
+            continue;
+        Fixed d = FixDiv(a, b);
+        int64_t qmag = q < 0 ? -q : q;
+        int64_t dmag = d < 0 ? -static_cast<int64_t>(d) : d;
+        ASSERT_LE(dmag, qmag) << a << " / " << b;
+        ASSERT_GE(dmag, qmag - 2) << a << " / " << b;
+        if (d != 0 && q != 0) {
+            ASSERT_EQ(d < 0, q < 0);
+        }
+        ASSERT_EQ(FixStatus, 0);
     }
-    if (b == 0) continue;
-    int64_t q = (static_cast<int64_t>(a) * 65536) / b;  // truncated toward zero
-    if (q > INT32_MAX || q < -INT32_MAX) continue;
-    Fixed d = FixDiv(a, b);
-    int64_t qmag = q < 0 ? -q : q;
-    int64_t dmag = d < 0 ? -static_cast<int64_t>(d) : d;
-    ASSERT_LE(dmag, qmag) << a << " / " << b;
-    ASSERT_GE(dmag, qmag - 2) << a << " / " << b;
-    if (d != 0 && q != 0) {
-      ASSERT_EQ(d < 0, q < 0);
-    }
-    ASSERT_EQ(FixStatus, 0);
-  }
 }
 
-TEST(Fixed, Conversions) {
-  EXPECT_EQ(DoubleToFixed(1.99999), 0x1FFFF);
-  EXPECT_EQ(DoubleToFixed(-0.00001), 0);
-  EXPECT_EQ(DoubleToFixed(-1.5), -0x18000);
-  EXPECT_EQ(DoubleToFixed(32767.99998), 0x7FFFFFFE);
-  EXPECT_DOUBLE_EQ(FixedToDouble(0x18000), 1.5);
-  EXPECT_DOUBLE_EQ(FixedToDouble(-1), -1.0 / 65536.0);
-  EXPECT_DOUBLE_EQ(FixedToDouble(INT32_MIN), -32768.0);
-  // Outside the range the value is unspecified but the conversion stays defined.
-  EXPECT_EQ(DoubleToFixed(1e12), INT32_MAX);
-  EXPECT_EQ(DoubleToFixed(-1e12), INT32_MIN);
+TEST(Fixed, Conversions)
+{
+    EXPECT_EQ(DoubleToFixed(1.99999), 0x1FFFF);
+    EXPECT_EQ(DoubleToFixed(-0.00001), 0);
+    EXPECT_EQ(DoubleToFixed(-1.5), -0x18000);
+    EXPECT_EQ(DoubleToFixed(32767.99998), 0x7FFFFFFE);
+    EXPECT_DOUBLE_EQ(FixedToDouble(0x18000), 1.5);
+    EXPECT_DOUBLE_EQ(FixedToDouble(-1), -1.0 / 65536.0);
+    EXPECT_DOUBLE_EQ(FixedToDouble(INT32_MIN), -32768.0);
+    // Outside the range the value is unspecified but the conversion stays defined.
+    EXPECT_EQ(DoubleToFixed(1e12), INT32_MAX);
+    EXPECT_EQ(DoubleToFixed(-1e12), INT32_MIN);
 }
 
-TEST(Fixed, Helpers) {
-  struct { int32_t in, out; } roots[] = {
-      {0, 0}, {1, 1}, {4, 2}, {8, 2}, {9, 3}, {32767 * 32767, 32767}, {2147483647, 46340}, {-7, -7}};
-  for (auto r : roots) EXPECT_EQ(IntSqrt(r.in), r.out) << r.in;
-  EXPECT_EQ(BitLength(0), 0);
-  EXPECT_EQ(BitLength(1), 1);
-  EXPECT_EQ(BitLength(0x10000), 17);
-  EXPECT_EQ(BitLength(0x80000000u), 32);
-  EXPECT_DOUBLE_EQ(SafeSqrt(-4.0), 1.0);
-  EXPECT_DOUBLE_EQ(SafeSqrt(6.25), 2.5);
-  EXPECT_EQ(CompareLong(3, -5), 1);
-  EXPECT_EQ(CompareLong(-5, 3), -1);
-  EXPECT_EQ(CompareLong(INT32_MIN, INT32_MIN), 0);
+TEST(Fixed, Helpers)
+{
+    struct {
+        int32_t in, out;
+    } roots[] = {{0, 0}, {1, 1}, {4, 2}, {8, 2}, {9, 3}, {32767 * 32767, 32767},
+        {2147483647, 46340}, {-7, -7}};
+    for (auto r : roots)
+        EXPECT_EQ(IntSqrt(r.in), r.out) << r.in;
+    EXPECT_EQ(BitLength(0), 0);
+    EXPECT_EQ(BitLength(1), 1);
+    EXPECT_EQ(BitLength(0x10000), 17);
+    EXPECT_EQ(BitLength(0x80000000u), 32);
+    EXPECT_DOUBLE_EQ(SafeSqrt(-4.0), 1.0);
+    EXPECT_DOUBLE_EQ(SafeSqrt(6.25), 2.5);
+    EXPECT_EQ(CompareLong(3, -5), 1);
+    EXPECT_EQ(CompareLong(-5, 3), -1);
+    EXPECT_EQ(CompareLong(INT32_MIN, INT32_MIN), 0);
 }
 
-}  // namespace
+} // namespace

@@ -64,13 +64,13 @@ TEST(LightListTest, IlluminationTable)
         uint16_t base;
         uint16_t expected;
     } cases[] = {
-        {{0, 0, 0}, 0x8000, {0, 0, 256}, 0xFFFF, 0x7FFF},     // ambient, any normal
+        {{0, 0, 0}, 0x8000, {0, 0, 256}, 0xFFFF, 0x7FFF}, // ambient, any normal
         {{0, 0, 0}, 0x8000, {256, 0, 0}, 0xFFFF, 0x7FFF},
-        {{0, 0, 256}, 0xFFFF, {0, 0, 256}, 0xFFFF, 0xFFFE},   // facing
-        {{0, 0, 256}, 0xFFFF, {0, 0, -256}, 0xFFFF, 0},       // from behind
+        {{0, 0, 256}, 0xFFFF, {0, 0, 256}, 0xFFFF, 0xFFFE}, // facing
+        {{0, 0, 256}, 0xFFFF, {0, 0, -256}, 0xFFFF, 0}, // from behind
         {{0, 0, 256}, 0xFFFF, {0, 181, 181}, 0xFFFF, Expected(0xFFFF, 0xFFFF, 181 * 256)},
         {{0, 0, 256}, 0x4000, {0, 0, 256}, 0x8000, Expected(0x8000, 0x4000, 0x10000)},
-        {{256, 0, 0}, 0xFFFF, {0, 256, 0}, 0xFFFF, 0},        // grazing
+        {{256, 0, 0}, 0xFFFF, {0, 256, 0}, 0xFFFF, 0}, // grazing
     };
     for (const Case& c : cases) {
         ListHolder h;
@@ -122,7 +122,7 @@ TEST(LightListTest, ShadeIndexFollowsGreyWeights)
 {
     ListHolder h;
     Light* l = h.Add(0, 0, 256, 0);
-    l->SetColor(0xFFFF0000u, 0);  // red only
+    l->SetColor(0xFFFF0000u, 0); // red only
     const int16_t up[3] = {0, 0, 256};
     Fixed shade = 0;
     h.list->ShadeIndex(&shade, 32, up);
@@ -142,15 +142,15 @@ TEST(LightListTest, RecordBytesAndReadBack)
     h.Add(0, 0, 0, 0xFFFF);
     ChunkStream s(1);
     ASSERT_EQ(h.list->Transfer(&s), 0);
-    Bytes expected = {0, 2,                                   // count
-        0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0x12, 0x56, 0x9A, 0, 0, 0x80, 0,  // directional
-        0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 1, 0, 0};     // ambient
+    Bytes expected = {0, 2, // count
+        0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0x12, 0x56, 0x9A, 0, 0, 0x80, 0, // directional
+        0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 1, 0, 0}; // ambient
     EXPECT_EQ(Contents(s), expected);
 
     s.SetMode(0);
     s.Seek(0);
     ListHolder back;
-    back.Add(1, 1, 1, 1);  // lights already there stay first
+    back.Add(1, 1, 1, 1); // lights already there stay first
     ASSERT_EQ(back.list->Transfer(&s), 0);
     ASSERT_EQ(back.list->GetCount(), 3);
     const Light* r = back.list->GetLight(1);
@@ -166,7 +166,8 @@ TEST(LightListTest, RecordBytesAndReadBack)
 TEST(LightListTest, ReadRoundsHalvesUpAndStopsOnTruncation)
 {
     // Directions 0x80 (half of 1/256) and -0x81 in 16.16 read as 1 and -1.
-    Bytes bytes = {0, 1, 0, 2, 0, 0, 0, 0x80, 0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    Bytes bytes
+        = {0, 1, 0, 2, 0, 0, 0, 0x80, 0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     ChunkStream s(1);
     s.TransferBytes(bytes.data(), int32_t(bytes.size()));
     s.SetMode(0);
@@ -207,7 +208,7 @@ TEST(LightListTest, EnabledFlagsAndCopy)
     ASSERT_EQ(two.list->TransferEnabled(&s), 0);
     EXPECT_EQ(two.list->GetLight(0)->enabled, 1);
     EXPECT_EQ(two.list->GetLight(1)->enabled, 0);
-    EXPECT_EQ(s.GetPosition(), 6);  // the third flag is left unread
+    EXPECT_EQ(s.GetPosition(), 6); // the third flag is left unread
 
     ListHolder copy;
     three.list->CopyTo(copy.list);

@@ -22,9 +22,19 @@ std::vector<std::string> Components(DynArray* list)
 
 TEST(PathTest, ExtensionOffset)
 {
-    struct Case { const char* path; int offset; } cases[] = {
-        {"C:\\a.b\\file", 11}, {"file.tiff", 9}, {"file.bmp", 5}, {"Level.", 0},
-        {"a.b", 2}, {"/x.y/name", 9}, {"noext", 5}, {"", 0}, {"dir/.ab", 5},
+    struct Case {
+        const char* path;
+        int offset;
+    } cases[] = {
+        {"C:\\a.b\\file", 11},
+        {"file.tiff", 9},
+        {"file.bmp", 5},
+        {"Level.", 0},
+        {"a.b", 2},
+        {"/x.y/name", 9},
+        {"noext", 5},
+        {"", 0},
+        {"dir/.ab", 5},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PathExtensionOffset(c.path), c.offset) << c.path;
@@ -75,8 +85,16 @@ TEST(PathTest, RecordLengths)
 
 TEST(PathTest, RelatedDocumentTypes)
 {
-    struct Case { const char* path; int related; } cases[] = {
-        {"a.kvr", 1}, {"a.AMK", 1}, {"a.rcb", 1}, {"a.amq", 1}, {"a.gwx", 0}, {"a", 0},
+    struct Case {
+        const char* path;
+        int related;
+    } cases[] = {
+        {"a.kvr", 1},
+        {"a.AMK", 1},
+        {"a.rcb", 1},
+        {"a.amq", 1},
+        {"a.gwx", 0},
+        {"a", 0},
     };
     for (const Case& c : cases) {
         PathRecord r;

@@ -37,7 +37,10 @@ std::string Dbl(double d)
     std::memcpy(&u, &d, 8);
     return W32(int64_t(u >> 32)) + W32(int64_t(u & 0xFFFFFFFF));
 }
-std::string Text(const std::string& t) { return B(uint8_t(t.size())) + t + (t.size() % 2 == 0 ? B(0) : ""); }
+std::string Text(const std::string& t)
+{
+    return B(uint8_t(t.size())) + t + (t.size() % 2 == 0 ? B(0) : "");
+}
 std::string Chunk(const std::string& tag, const std::string& body)
 {
     return tag + W32(int64_t(body.size())) + body + (body.size() % 2 ? B(0) : "");
@@ -69,26 +72,28 @@ std::string FreshForm(bool withConfig)
     std::string pdef = W16(16) + W16(5) + Triple(0, 0, 39) + Triple(0, 0, 0) + Triple(0, 0, 0)
         + Triple(120, 120, 120) + Col(0xFFFF, 0xFFFF, 0xFFFF) + Text("Unnamed") + Text("")
         + Text("Unnamed") + W16(0) + W16(0);
-    std::string pedt = W32(0x67) + W32(2) + Col(0xFFFF, 0xFFFF, 0xFFFF) + Col(0x544F, 0xC69C, 0xFFFF)
-        + Col(0, 0, 0) + Col(0xC000, 0xC000, 0xC000) + Col(0x6E14, 0x5484, 0xFFFF)
-        + Col(0xB5C3, 0, 0xFFFF);
-    std::string punt = W16(1) + W16(1) + Dbl(0.0254) + Dbl(1.0) + Dbl(1.0) + Text("Custom Name") + Text("cu");
-    std::string trns = W16(15) + Triple(0, 0, 1) + W16(1) + W16(1) + W16(2) + W16(2) + W16(2) + W16(1)
-        + W16(24) + W16(5) + W16(0) + W16(0) + W16(800) + W16(600) + W16(32) + B(1) + B(1) + W16(0)
-        + W16(1) + W16(2) + W16(0) + W16(10) + W16(0) + W16(1) + W16(1) + W32(655) + Text(".jpg") + W16(0);
+    std::string pedt = W32(0x67) + W32(2) + Col(0xFFFF, 0xFFFF, 0xFFFF)
+        + Col(0x544F, 0xC69C, 0xFFFF) + Col(0, 0, 0) + Col(0xC000, 0xC000, 0xC000)
+        + Col(0x6E14, 0x5484, 0xFFFF) + Col(0xB5C3, 0, 0xFFFF);
+    std::string punt
+        = W16(1) + W16(1) + Dbl(0.0254) + Dbl(1.0) + Dbl(1.0) + Text("Custom Name") + Text("cu");
+    std::string trns = W16(15) + Triple(0, 0, 1) + W16(1) + W16(1) + W16(2) + W16(2) + W16(2)
+        + W16(1) + W16(24) + W16(5) + W16(0) + W16(0) + W16(800) + W16(600) + W16(32) + B(1) + B(1)
+        + W16(0) + W16(1) + W16(2) + W16(0) + W16(10) + W16(0) + W16(1) + W16(1) + W32(655)
+        + Text(".jpg") + W16(0);
     auto light = [](int version, int x, int y, int z, int c) {
         return W16(version) + Triple(x / 256.0, y / 256.0, z / 256.0) + Col(c, c, c) + Fix(1.0);
     };
     std::string pmod = Triple(0, 0, 0) + Triple(0, 0, 0) + Col(0x4D5F, 0xD83B, 0xFFF6) + W16(4)
-        + light(1, 0, 0, 0, 0x6000) + light(2, -34, -57, 247, 0x8000) + light(2, 209, 105, 104, 0x7000)
-        + light(2, -5, -226, -119, 0x8000);
+        + light(1, 0, 0, 0, 0x6000) + light(2, -34, -57, 247, 0x8000)
+        + light(2, 209, 105, 104, 0x7000) + light(2, -5, -226, -119, 0x8000);
     // Content (0, 40, 1024, 700), info line 20: bottom 680, left 258, middle 360.
     auto placement = [](int l, int t, int r, int b, double scale, int kind) {
         return W16(l) + W16(t) + W16(r) + W16(b) + W16(0) + W16(0) + Fix(scale) + W16(kind);
     };
-    std::string pwin = W16(4) + placement(-68, 55, -14, 229, 1, 8) + placement(0, 40, 1024, 700, 1, 12)
-        + placement(262, 62, 1020, 356, 0.5, 1) + placement(262, 382, 1020, 676, 1, 7)
-        + W16(1) + W16(0) + W16(0) + W16(1024) + W16(768);
+    std::string pwin = W16(4) + placement(-68, 55, -14, 229, 1, 8)
+        + placement(0, 40, 1024, 700, 1, 12) + placement(262, 62, 1020, 356, 0.5, 1)
+        + placement(262, 382, 1020, 676, 1, 7) + W16(1) + W16(0) + W16(0) + W16(1024) + W16(768);
     std::string body = std::string("KPRF") + Chunk("VERS", W32(0x01000000)) + Chunk("PRND", prnd)
         + Chunk("PNAV", pnav) + Chunk("PDEF", pdef) + Chunk("PEDT", pedt) + Chunk("PUNT", punt)
         + Chunk("TRNS", trns) + Chunk("PMOD", pmod) + Chunk("PWIN", pwin);
@@ -185,7 +190,8 @@ TEST_F(PreferencesTest, FileFormHasNoConfigAndReplacesTheOldFile)
         stored.append(buffer, n);
     std::fclose(f);
     EXPECT_EQ(stored, FreshForm(false));
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(PreferencesFile()).parent_path() / "GridWork.TMP"));
+    EXPECT_FALSE(std::filesystem::exists(
+        std::filesystem::path(PreferencesFile()).parent_path() / "GridWork.TMP"));
 
     // Changed, saved again over the old file, loaded into a fresh object.
     p.Navigation()->count = 9;
@@ -247,17 +253,22 @@ TEST_F(PreferencesTest, FlashSwitchGoesThroughTheRegistry)
 {
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Kelbor\\Roomcrft", 0, nullptr, 0,
-                  KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
+                  KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
     RegDeleteValueA(key, "Flash");
     static int handed = -1;
-    SetFlashGraphicsHook = [](int on) { handed = on; return 0; };
+    SetFlashGraphicsHook = [](int on) {
+        handed = on;
+        return 0;
+    };
     Preferences p;
     p.Config()->flash = 0;
     EXPECT_EQ(p.WriteConfigToRegistry(), 0);
     EXPECT_EQ(handed, 0);
     char text[4] = {};
     DWORD size = sizeof text, type = 0;
-    ASSERT_EQ(RegQueryValueExA(key, "Flash", nullptr, &type, reinterpret_cast<BYTE*>(text), &size), ERROR_SUCCESS);
+    ASSERT_EQ(RegQueryValueExA(key, "Flash", nullptr, &type, reinterpret_cast<BYTE*>(text), &size),
+        ERROR_SUCCESS);
     EXPECT_EQ(type, DWORD(REG_SZ));
     EXPECT_EQ(size, 2u);
     EXPECT_STREQ(text, "0");
@@ -283,11 +294,12 @@ TEST_F(PreferencesTest, ReadClamps)
 {
     std::string pnav = W32(3) + W16(0) + W16(11) + W16(1) + W16(2) + W16(20) + W16(30);
     std::string punt = W16(13) + W16(1) + Dbl(0.3048) + Dbl(2.0) + Dbl(1.0) + Text("N") + Text("s");
-    std::string trns = W16(15) + Triple(0, 0, 1) + W16(1) + W16(1) + W16(2) + W16(2) + W16(2) + W16(1)
-        + W16(30) + W16(10) + W16(0) + W16(0) + W16(100) + W16(100) + W16(8) + B(1) + B(1) + W16(0)
-        + W16(1) + W16(3) + W16(3) + W16(10) + W16(0) + W16(1) + W16(1) + W32(655) + Text(".png") + W16(0);
+    std::string trns = W16(15) + Triple(0, 0, 1) + W16(1) + W16(1) + W16(2) + W16(2) + W16(2)
+        + W16(1) + W16(30) + W16(10) + W16(0) + W16(0) + W16(100) + W16(100) + W16(8) + B(1) + B(1)
+        + W16(0) + W16(1) + W16(3) + W16(3) + W16(10) + W16(0) + W16(1) + W16(1) + W32(655)
+        + Text(".png") + W16(0);
     Preferences p;
-    ASSERT_EQ(ReadForm(p, OneChunk("PNAV", pnav) ), 0);
+    ASSERT_EQ(ReadForm(p, OneChunk("PNAV", pnav)), 0);
     EXPECT_EQ(p.Navigation()->count, 0);
     EXPECT_EQ(p.Navigation()->lens[0], 20);
     ASSERT_EQ(ReadForm(p, OneChunk("PUNT", punt)), 0);
@@ -312,18 +324,31 @@ TEST_F(PreferencesTest, DamagedValuesAreRefused)
 {
     double nan = std::numeric_limits<double>::quiet_NaN();
     double inf = std::numeric_limits<double>::infinity();
-    struct Case { const char* what; std::string form; } cases[] = {
-        {"NaN metres", OneChunk("PUNT", W16(1) + W16(1) + Dbl(nan) + Dbl(1) + Dbl(1) + Text("a") + Text("b"))},
-        {"infinite size", OneChunk("PUNT", W16(1) + W16(1) + Dbl(1) + Dbl(inf) + Dbl(1) + Text("a") + Text("b"))},
-        {"zero custom size", OneChunk("PUNT", W16(1) + W16(1) + Dbl(1) + Dbl(1) + Dbl(0) + Text("a") + Text("b"))},
-        {"marker count", OneChunk("PDEF", W16(16) + W16(5) + std::string(52, '\0') + Text("x") + Text("y")
-            + Text("z") + W16(30000))},
-        {"negative markers", OneChunk("PDEF", W16(16) + W16(5) + std::string(52, '\0') + Text("x") + Text("y")
-            + Text("z") + W16(-2))},
+    struct Case {
+        const char* what;
+        std::string form;
+    } cases[] = {
+        {"NaN metres",
+            OneChunk("PUNT", W16(1) + W16(1) + Dbl(nan) + Dbl(1) + Dbl(1) + Text("a") + Text("b"))},
+        {"infinite size",
+            OneChunk("PUNT", W16(1) + W16(1) + Dbl(1) + Dbl(inf) + Dbl(1) + Text("a") + Text("b"))},
+        {"zero custom size",
+            OneChunk("PUNT", W16(1) + W16(1) + Dbl(1) + Dbl(1) + Dbl(0) + Text("a") + Text("b"))},
+        {"marker count",
+            OneChunk("PDEF",
+                W16(16) + W16(5) + std::string(52, '\0') + Text("x") + Text("y") + Text("z")
+                    + W16(30000))},
+        {"negative markers",
+            OneChunk("PDEF",
+                W16(16) + W16(5) + std::string(52, '\0') + Text("x") + Text("y") + Text("z")
+                    + W16(-2))},
         {"light count", OneChunk("PMOD", std::string(28, '\0') + W16(5000))},
-        {"negative palette", OneChunk("PDEF", W16(16) + W16(5) + std::string(52, '\0') + Text("x") + Text("y")
-            + Text("z") + W16(0) + W16(-1))},
-        {"version too new", Chunk("FORM", "KPRF" + Chunk("VERS", W32(0x02000000)) + Chunk("PNAV", W32(0)))},
+        {"negative palette",
+            OneChunk("PDEF",
+                W16(16) + W16(5) + std::string(52, '\0') + Text("x") + Text("y") + Text("z")
+                    + W16(0) + W16(-1))},
+        {"version too new",
+            Chunk("FORM", "KPRF" + Chunk("VERS", W32(0x02000000)) + Chunk("PNAV", W32(0)))},
         {"version too old", Chunk("FORM", "KPRF" + Chunk("VERS", W32(0x00FFFFFF)))},
     };
     for (const Case& c : cases) {
@@ -387,15 +412,18 @@ TEST_F(PreferencesTest, DocumentSettings)
     ChunkStream s(1);
     ASSERT_EQ(p.TransferDocumentSettings(&s), 0);
     // Flags 0x67: ruler, grid, depth, guides, snap, class; mode 2.
-    EXPECT_EQ(Bytes(s), W16(2) + Triple(120, 120, 120) + Triple(0, 0, 0) + Col(0xFFFF, 0xFFFF, 0xFFFF)
-        + Col(0, 0, 0) + Col(0x544F, 0xC69C, 0xFFFF) + W16(16) + W16(5) + W16(1 | 2 | 4 | 8) + W16(2) + W16(0));
+    EXPECT_EQ(Bytes(s),
+        W16(2) + Triple(120, 120, 120) + Triple(0, 0, 0) + Col(0xFFFF, 0xFFFF, 0xFFFF)
+            + Col(0, 0, 0) + Col(0x544F, 0xC69C, 0xFFFF) + W16(16) + W16(5) + W16(1 | 2 | 4 | 8)
+            + W16(2) + W16(0));
 
     // Flags 0x21: snap on, grid, ruler and depth off, the rest kept, mode 1.
     Preferences q;
     q.Editor()->flags = kShowGrid | kShowOrigin | kShowGuides | kObjectClass | kShowRuler;
     ChunkStream r(1);
-    LoadInto(r, W16(2) + Triple(1, 2, 3) + Triple(4, 5, 6) + Col(0x1200, 0x3400, 0x5600) + Col(0, 0, 0)
-        + Col(0, 0, 0) + W16(7) + W16(8) + W16(0x21) + W16(3) + W16(1) + W32(0x00ABCDEF));
+    LoadInto(r,
+        W16(2) + Triple(1, 2, 3) + Triple(4, 5, 6) + Col(0x1200, 0x3400, 0x5600) + Col(0, 0, 0)
+            + Col(0, 0, 0) + W16(7) + W16(8) + W16(0x21) + W16(3) + W16(1) + W32(0x00ABCDEF));
     ASSERT_EQ(q.TransferDocumentSettings(&r), 0);
     EXPECT_EQ(q.Editor()->flags, kSnapToGrid | kShowOrigin | kShowGuides | kObjectClass);
     EXPECT_EQ(q.Editor()->mode, 1);
@@ -457,8 +485,19 @@ TEST_F(PreferencesTest, LightsRoundTripThroughTheStoredForm)
 
 TEST_F(PreferencesTest, DefaultsFollowTheUnit)
 {
-    struct Case { int unit; int z; int a; } cases[] = {
-        {1, 39, 120}, {2, 5, 10}, {3, 5, 10}, {4, 5, 10}, {5, 1000, 250}, {6, 100, 250}, {7, 5, 10}, {0, 5, 10},
+    struct Case {
+        int unit;
+        int z;
+        int a;
+    } cases[] = {
+        {1, 39, 120},
+        {2, 5, 10},
+        {3, 5, 10},
+        {4, 5, 10},
+        {5, 1000, 250},
+        {6, 100, 250},
+        {7, 5, 10},
+        {0, 5, 10},
     };
     DefaultPreferences g;
     for (const Case& c : cases) {
@@ -471,16 +510,43 @@ TEST_F(PreferencesTest, DefaultsFollowTheUnit)
 
 TEST_F(PreferencesTest, UnitAndOutputTables)
 {
-    struct Case { int unit; double metres; } cases[] = {
-        {0, 1.0}, {1, 0.0254}, {2, 0.3048}, {3, 0.9144}, {4, 1609.344}, {5, 0.001}, {6, 0.01},
-        {7, 1.0}, {8, 1000.0}, {9, 0.002116667}, {10, 0.000352778}, {11, 1e-10}, {12, 3.084e16}, {13, 1.0},
+    struct Case {
+        int unit;
+        double metres;
+    } cases[] = {
+        {0, 1.0},
+        {1, 0.0254},
+        {2, 0.3048},
+        {3, 0.9144},
+        {4, 1609.344},
+        {5, 0.001},
+        {6, 0.01},
+        {7, 1.0},
+        {8, 1000.0},
+        {9, 0.002116667},
+        {10, 0.000352778},
+        {11, 1e-10},
+        {12, 3.084e16},
+        {13, 1.0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(UnitToMetres(c.unit), c.metres) << c.unit;
     RECT pane{10, 20, 310, 220};
-    struct Size { int code; int w, h; } sizes[] = {
-        {0, 1, 2}, {10, 1, 2}, {1, 512, 342}, {2, 512, 384}, {3, 640, 480}, {7, 640, 480},
-        {4, 1024, 768}, {5, 300, 200}, {6, 320, 200}, {8, 800, 600}, {9, 1024, 768},
+    struct Size {
+        int code;
+        int w, h;
+    } sizes[] = {
+        {0, 1, 2},
+        {10, 1, 2},
+        {1, 512, 342},
+        {2, 512, 384},
+        {3, 640, 480},
+        {7, 640, 480},
+        {4, 1024, 768},
+        {5, 300, 200},
+        {6, 320, 200},
+        {8, 800, 600},
+        {9, 1024, 768},
     };
     for (const Size& s : sizes) {
         int32_t pair[2] = {1, 2};
@@ -520,7 +586,8 @@ TEST(ObserverRecordTest, StoredInRadiansAndReadBack)
     ASSERT_EQ(back.Transfer(&in), 0);
     EXPECT_EQ(back.position.y, -20 * kFixedOne);
     EXPECT_NEAR(back.orientation.z, 128 * kFixedOne, 32);
-    EXPECT_NEAR(back.orientation.y, 64 * kFixedOne, 32) << "the fixed-point round trip keeps about 1/2000 turn";
+    EXPECT_NEAR(back.orientation.y, 64 * kFixedOne, 32)
+        << "the fixed-point round trip keeps about 1/2000 turn";
     ASSERT_EQ(back.pointCount, 1);
     EXPECT_NEAR(back.points[0].orientation.z, 192 * kFixedOne, 32);
     EXPECT_EQ(back.lens, 15);

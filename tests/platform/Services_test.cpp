@@ -18,21 +18,30 @@ class ServicesTest : public FileTestFolder {
 protected:
     std::string Ini()
     {
-        WriteBytes("game.ini", "[Hexen2Info]\nHexen2Path=/games/hexen\nSkill=12abc\nEmpty=\n"
-                               "Negative=  -7x\n[Other]\nKey=1\n");
+        WriteBytes("game.ini",
+            "[Hexen2Info]\nHexen2Path=/games/hexen\nSkill=12abc\nEmpty=\n"
+            "Negative=  -7x\n[Other]\nKey=1\n");
         return Path("game.ini");
     }
-    static std::string Warning(const char* key, const char* section, const std::string& file, const char* def)
+    static std::string Warning(
+        const char* key, const char* section, const std::string& file, const char* def)
     {
-        return std::string("Failed to find keyword: ") + key + " in section: " + section + " in file: " + file
-            + ".\nReturning default value: " + def + ".\nYou may have problems.";
+        return std::string("Failed to find keyword: ") + key + " in section: " + section
+            + " in file: " + file + ".\nReturning default value: " + def
+            + ".\nYou may have problems.";
     }
 };
 
 TEST_F(ServicesTest, IniStringReadsOrWarns)
 {
     std::string ini = Ini();
-    struct Case { const char* section; const char* key; const char* def; const char* value; bool warns; } cases[] = {
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* def;
+        const char* value;
+        bool warns;
+    } cases[] = {
         {"Hexen2Info", "Hexen2Path", "C:\\Hexen", "/games/hexen", false},
         {"hexen2info", "HEXEN2PATH", "x", "/games/hexen", false},
         {"Hexen2Info", "Missing", "C:\\Hexen", "C:\\Hexen", false},
@@ -62,9 +71,18 @@ TEST_F(ServicesTest, IniStringReadsOrWarns)
 TEST_F(ServicesTest, IniIntReadsLikeACConversion)
 {
     std::string ini = Ini();
-    struct Case { const char* key; const char* def; int value; bool warns; } cases[] = {
-        {"Skill", "0", 12, false}, {"Negative", "0", -7, false}, {"Missing", "5", 5, false},
-        {"Missing", "", 0, true}, {"Empty", "33", 33, true}, {"Hexen2Path", "1", 0, false},
+    struct Case {
+        const char* key;
+        const char* def;
+        int value;
+        bool warns;
+    } cases[] = {
+        {"Skill", "0", 12, false},
+        {"Negative", "0", -7, false},
+        {"Missing", "5", 5, false},
+        {"Missing", "", 0, true},
+        {"Empty", "33", 33, true},
+        {"Hexen2Path", "1", 0, false},
     };
     for (const Case& c : cases) {
         Alerts().clear();
@@ -72,7 +90,8 @@ TEST_F(ServicesTest, IniIntReadsLikeACConversion)
         EXPECT_EQ(Alerts().size(), c.warns ? 1u : 0u) << c.key;
     }
     WriteBytes("big.ini", "[S]\nHuge=99999999999999999999\n");
-    EXPECT_EQ(ReadIniInt("S", "Huge", "0", Path("big.ini").c_str()), std::numeric_limits<int>::max());
+    EXPECT_EQ(
+        ReadIniInt("S", "Huge", "0", Path("big.ini").c_str()), std::numeric_limits<int>::max());
 }
 
 TEST_F(ServicesTest, StringHelpers)
@@ -108,9 +127,16 @@ TEST_F(ServicesTest, ModelUnit)
     ASSERT_EQ(s.GetBuffer()->GetCount(), 8);
     EXPECT_EQ(std::memcmp(s.GetBuffer()->ItemPtr(0), "\x3F\xF0\0\0\0\0\0\0", 8), 0);
 
-    struct Case { double stored; int result; double scale; } cases[] = {
-        {0.0254, 0, 0.0254}, {std::numeric_limits<double>::quiet_NaN(), -1, 3.0},
-        {std::numeric_limits<double>::infinity(), -1, 3.0}, {0.0, -1, 3.0}, {-1.0, -1, 3.0},
+    struct Case {
+        double stored;
+        int result;
+        double scale;
+    } cases[] = {
+        {0.0254, 0, 0.0254},
+        {std::numeric_limits<double>::quiet_NaN(), -1, 3.0},
+        {std::numeric_limits<double>::infinity(), -1, 3.0},
+        {0.0, -1, 3.0},
+        {-1.0, -1, 3.0},
     };
     for (const Case& c : cases) {
         ChunkStream w(1);

@@ -93,8 +93,14 @@ TEST(StreamCompressionTest, RoundTripsCheckedByZlib)
         bool noise;
     };
     const Case cases[] = {
-        {0, false}, {1, false}, {15999, false}, {16000, true}, {16001, false},
-        {40000, false}, {40000, true}, {200000, false},
+        {0, false},
+        {1, false},
+        {15999, false},
+        {16000, true},
+        {16001, false},
+        {40000, false},
+        {40000, true},
+        {200000, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.size << (c.noise ? " noise" : " text"));

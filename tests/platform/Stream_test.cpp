@@ -29,42 +29,51 @@ TEST(StreamTest, RecordKindsBytesAndReadBack)
     struct Case {
         const char* name;
         int kind;
-        Bytes record;    // written from this
-        Bytes stream;    // gives these bytes
-        Bytes readInto;  // reading them into this record image
-        Bytes readBack;  // gives this
+        Bytes record; // written from this
+        Bytes stream; // gives these bytes
+        Bytes readInto; // reading them into this record image
+        Bytes readBack; // gives this
     };
     const Case cases[] = {
         {"101 fixed 1.5", kRecordFixed, Image<int32_t>({0x00018000}), {0x00, 0x01, 0x80, 0x00},
             Image<int32_t>({0}), Image<int32_t>({0x00018000})},
-        {"101 negative", kRecordFixed, Image<int32_t>({-2}), {0xFF, 0xFF, 0xFF, 0xFE}, Image<int32_t>({7}),
-            Image<int32_t>({-2})},
-        {"102 point keeps high halves", kRecordPoint16, Image<int32_t>({-1, 2}), {0xFF, 0xFF, 0x00, 0x02},
-            Image<int32_t>({0, 0}), Image<int32_t>({65535, 2})},
-        {"102 into a record with high bits", kRecordPoint16, Image<int32_t>({0x12340005, 3}), {0, 5, 0, 3},
-            Image<int32_t>({0x7FFF0000, -1}), Image<int32_t>({0x7FFF0005, int32_t(0xFFFF0003)})},
-        {"103 rectangle", kRecordRect16, Image<int32_t>({1, -2, 300, 0x10004}), {0, 1, 0xFF, 0xFE, 1, 0x2C, 0, 4},
-            Image<int32_t>({0, 0, 0, 0}), Image<int32_t>({1, 0xFFFE, 300, 4})},
-        {"104 three int16", kRecordInt16x3, Image<int16_t>({1, -1, 0x1234}), {0, 1, 0xFF, 0xFF, 0x12, 0x34},
-            Image<int16_t>({0, 0, 0}), Image<int16_t>({1, -1, 0x1234})},
-        {"105 colour", kRecordColour, Image<uint16_t>({0xFFFF, 0x8080, 0}), {0xFF, 0xFF, 0x80, 0x80, 0, 0},
-            Image<uint16_t>({1, 1, 1}), Image<uint16_t>({0xFFFF, 0x8080, 0})},
+        {"101 negative", kRecordFixed, Image<int32_t>({-2}), {0xFF, 0xFF, 0xFF, 0xFE},
+            Image<int32_t>({7}), Image<int32_t>({-2})},
+        {"102 point keeps high halves", kRecordPoint16, Image<int32_t>({-1, 2}),
+            {0xFF, 0xFF, 0x00, 0x02}, Image<int32_t>({0, 0}), Image<int32_t>({65535, 2})},
+        {"102 into a record with high bits", kRecordPoint16, Image<int32_t>({0x12340005, 3}),
+            {0, 5, 0, 3}, Image<int32_t>({0x7FFF0000, -1}),
+            Image<int32_t>({0x7FFF0005, int32_t(0xFFFF0003)})},
+        {"103 rectangle", kRecordRect16, Image<int32_t>({1, -2, 300, 0x10004}),
+            {0, 1, 0xFF, 0xFE, 1, 0x2C, 0, 4}, Image<int32_t>({0, 0, 0, 0}),
+            Image<int32_t>({1, 0xFFFE, 300, 4})},
+        {"104 three int16", kRecordInt16x3, Image<int16_t>({1, -1, 0x1234}),
+            {0, 1, 0xFF, 0xFF, 0x12, 0x34}, Image<int16_t>({0, 0, 0}),
+            Image<int16_t>({1, -1, 0x1234})},
+        {"105 colour", kRecordColour, Image<uint16_t>({0xFFFF, 0x8080, 0}),
+            {0xFF, 0xFF, 0x80, 0x80, 0, 0}, Image<uint16_t>({1, 1, 1}),
+            Image<uint16_t>({0xFFFF, 0x8080, 0})},
         {"106 fixed point 2", kRecordFixedPoint2, Image<int32_t>({0x10000, -0x8000}),
-            {0, 1, 0, 0, 0xFF, 0xFF, 0x80, 0}, Image<int32_t>({0, 0}), Image<int32_t>({0x10000, -0x8000})},
-        {"107 fixed point 3", kRecordFixedPoint3, Image<int32_t>({1, 2, 3}), {0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3},
-            Image<int32_t>({0, 0, 0}), Image<int32_t>({1, 2, 3})},
+            {0, 1, 0, 0, 0xFF, 0xFF, 0x80, 0}, Image<int32_t>({0, 0}),
+            Image<int32_t>({0x10000, -0x8000})},
+        {"107 fixed point 3", kRecordFixedPoint3, Image<int32_t>({1, 2, 3}),
+            {0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3}, Image<int32_t>({0, 0, 0}),
+            Image<int32_t>({1, 2, 3})},
         {"108 rotation", kRecordRotation, Image<int32_t>({0x3243F, 0, -1}),
             {0, 3, 0x24, 0x3F, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}, Image<int32_t>({0, 0, 0}),
             Image<int32_t>({0x3243F, 0, -1})},
         {"109 shear scale", kRecordShearScale, Image<int32_t>({0x10000, 0x10000, 0x20000}),
             {0, 1, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0}, Image<int32_t>({0, 0, 0}),
             Image<int32_t>({0x10000, 0x10000, 0x20000})},
-        {"110 packed colour", kRecordColour24, Image<uint16_t>({0xFFFF, 0x8080, 0x0000}), {0x00, 0xFF, 0x80, 0x00},
-            Image<uint16_t>({1, 1, 1}), Image<uint16_t>({0xFF00, 0x8000, 0x0000})},
-        {"110 low bytes dropped", kRecordColour24, Image<uint16_t>({0xABCD, 0x12FF, 0x3401}), {0, 0xAB, 0x12, 0x34},
-            Image<uint16_t>({0, 0, 0}), Image<uint16_t>({0xAB00, 0x1200, 0x3400})},
-        {"111 packed with fourth", kRecordColour32, Image<uint16_t>({0x1111, 0x2222, 0x3333, 0xF0FF}),
-            {0xF0, 0x11, 0x22, 0x33}, Image<uint16_t>({0, 0, 0, 0}), Image<uint16_t>({0x1100, 0x2200, 0x3300, 0xF000})},
+        {"110 packed colour", kRecordColour24, Image<uint16_t>({0xFFFF, 0x8080, 0x0000}),
+            {0x00, 0xFF, 0x80, 0x00}, Image<uint16_t>({1, 1, 1}),
+            Image<uint16_t>({0xFF00, 0x8000, 0x0000})},
+        {"110 low bytes dropped", kRecordColour24, Image<uint16_t>({0xABCD, 0x12FF, 0x3401}),
+            {0, 0xAB, 0x12, 0x34}, Image<uint16_t>({0, 0, 0}),
+            Image<uint16_t>({0xAB00, 0x1200, 0x3400})},
+        {"111 packed with fourth", kRecordColour32,
+            Image<uint16_t>({0x1111, 0x2222, 0x3333, 0xF0FF}), {0xF0, 0x11, 0x22, 0x33},
+            Image<uint16_t>({0, 0, 0, 0}), Image<uint16_t>({0x1100, 0x2200, 0x3300, 0xF000})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -89,8 +98,8 @@ TEST(StreamTest, TextRecords)
     struct Case {
         const char* name;
         std::string text;
-        Bytes head;       // the first bytes written
-        size_t size;      // total bytes written
+        Bytes head; // the first bytes written
+        size_t size; // total bytes written
         std::string back; // read back
     };
     const Case cases[] = {

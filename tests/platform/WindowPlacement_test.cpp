@@ -49,7 +49,11 @@ TEST_F(WindowPlacementTest, DefaultLayoutFollowsTheFrame)
     g.Reset();
     EXPECT_EQ(g.change, -1);
     ASSERT_EQ(g.GetCount(), 4);
-    struct Expect { int16_t kind; Fixed scale; const char* rect; } expected[] = {
+    struct Expect {
+        int16_t kind;
+        Fixed scale;
+        const char* rect;
+    } expected[] = {
         {8, kFixedOne, "-58,55,-4,229"},
         {12, kFixedOne, "10,40,1010,740"},
         {1, kFixedOne / 2, "272,62,1006,376"},
@@ -90,14 +94,20 @@ TEST_F(WindowPlacementTest, WithoutAFrameTheContentIsEmpty)
 
 TEST_F(WindowPlacementTest, FittingToSeveralScreenSizes)
 {
-    struct Case { RECT screen; RECT rect; int16_t kind; const char* fitted; } cases[] = {
-        {{0, 0, 640, 480}, {100, 100, 110, 150}, 1, "100,100,172,172"},      // widened to 72
-        {{0, 0, 1024, 768}, {2000, 50, 2400, 300}, 1, "996,50,1396,300"},    // 28 inside the right
-        {{0, 0, 800, 600}, {0, 0, 1600, 1200}, 1, "0,22,792,596"},            // shrunk, below the top
-        {{0, 0, 1280, 1024}, {-300, -50, -200, 150}, 8, "-72,18,28,198"},     // windoid at the left
-        {{0, 0, 640, 480}, {100, 900, 300, 1000}, 1, "100,474,300,574"},      // pulled up
-        {{1024, 0, 2048, 768}, {0, 100, 300, 400}, 12, "752,100,1052,400"},   // 28 inside the left edge
-        {{0, 0, 320, 200}, {10, 10, 600, 400}, 8, "10,18,324,177"},           // windoid, tiny screen
+    struct Case {
+        RECT screen;
+        RECT rect;
+        int16_t kind;
+        const char* fitted;
+    } cases[] = {
+        {{0, 0, 640, 480}, {100, 100, 110, 150}, 1, "100,100,172,172"}, // widened to 72
+        {{0, 0, 1024, 768}, {2000, 50, 2400, 300}, 1, "996,50,1396,300"}, // 28 inside the right
+        {{0, 0, 800, 600}, {0, 0, 1600, 1200}, 1, "0,22,792,596"}, // shrunk, below the top
+        {{0, 0, 1280, 1024}, {-300, -50, -200, 150}, 8, "-72,18,28,198"}, // windoid at the left
+        {{0, 0, 640, 480}, {100, 900, 300, 1000}, 1, "100,474,300,574"}, // pulled up
+        {{1024, 0, 2048, 768}, {0, 100, 300, 400}, 12,
+            "752,100,1052,400"}, // 28 inside the left edge
+        {{0, 0, 320, 200}, {10, 10, 600, 400}, 8, "10,18,324,177"}, // windoid, tiny screen
     };
     for (const Case& c : cases) {
         WindowPlacement p;
@@ -146,9 +156,15 @@ TEST_F(WindowPlacementTest, BodyLayoutAndRoundTrip)
     g.GetPlacement(0)->view[0] = -5;
     g.GetPlacement(0)->view[1] = 7;
     std::string bytes = Body(g);
-    EXPECT_EQ(bytes, std::string("\x00\x01"
-        "\xFF\xEC\x00\x1E\x05\xDC\x01\x90" "\xFF\xFB\x00\x07" "\x00\x00\x80\x00" "\x00\x08"
-        "\x00\x01" "\x00\x00\x00\x00\x04\x00\x03\x00", 30));
+    EXPECT_EQ(bytes,
+        std::string("\x00\x01"
+                    "\xFF\xEC\x00\x1E\x05\xDC\x01\x90"
+                    "\xFF\xFB\x00\x07"
+                    "\x00\x00\x80\x00"
+                    "\x00\x08"
+                    "\x00\x01"
+                    "\x00\x00\x00\x00\x04\x00\x03\x00",
+            30));
 
     // The same screens: read back as written, negative coordinates included.
     WindowPreferences same;

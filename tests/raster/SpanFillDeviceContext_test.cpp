@@ -22,7 +22,8 @@ struct DibDc {
     uint8_t* bits = nullptr;
     int stride = 0;
     int height = 0;
-    DibDc(int w, int h, int bpp) : height(h) {
+    DibDc(int w, int h, int bpp) : height(h)
+    {
         BITMAPINFO bi{};
         bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, WORD(bpp), BI_RGB, 0, 0, 0, 0, 0};
         dc = CreateCompatibleDC(nullptr);
@@ -32,7 +33,8 @@ struct DibDc {
         bits = static_cast<uint8_t*>(p);
         stride = ((w * bpp + 31) / 32) * 4;
     }
-    ~DibDc() {
+    ~DibDc()
+    {
         SelectObject(dc, old);
         DeleteDC(dc);
         DeleteObject(bitmap);
@@ -47,7 +49,8 @@ HDC DcOfTexture(K_Offscreen* texture) { return reinterpret_cast<HDC>(texture); }
 HDC NoDc(Port*) { return nullptr; }
 const SpanDeviceContexts Installed{DcOfPort, DcOfTexture};
 
-uint32_t Pick(std::mt19937& rng, uint32_t lo, uint32_t hi) {
+uint32_t Pick(std::mt19937& rng, uint32_t lo, uint32_t hi)
+{
     return std::uniform_int_distribution<uint32_t>(lo, hi)(rng);
 }
 
@@ -56,7 +59,8 @@ protected:
     void TearDown() override { SetSpanDeviceContexts(nullptr); }
 };
 
-TEST_P(DeviceContextFill, MatchesNaiveModelOnRandomSpans) {
+TEST_P(DeviceContextFill, MatchesNaiveModelOnRandomSpans)
+{
     const unsigned flags = GetParam();
     const int entry = SpanFillIndex(flags, SpanFormatDeviceContext);
     SetSpanDeviceContexts(&Installed);
@@ -73,14 +77,16 @@ TEST_P(DeviceContextFill, MatchesNaiveModelOnRandomSpans) {
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 const uint32_t roll = Pick(rng, 0, 9);
-                const COLORREF c = roll < 2 ? RGB(255, 255, 255) : roll < 3 ? RGB(0, 0, 0)
-                                                                           : COLORREF(rng() & 0xFFFFFF);
+                const COLORREF c = roll < 2 ? RGB(255, 255, 255)
+                    : roll < 3              ? RGB(0, 0, 0)
+                                            : COLORREF(rng() & 0xFFFFFF);
                 SetPixel(texture.dc, x, y, c);
             }
         const int count = int(Pick(rng, 0, 40));
         DibDc dest(64, 4, pair[1]), model(64, 4, pair[1]);
         std::vector<uint8_t> start(size_t(dest.stride) * 4);
-        for (auto& b : start) b = uint8_t(rng());
+        for (auto& b : start)
+            b = uint8_t(rng());
         dest.Fill(start);
         model.Fill(start);
 
@@ -89,7 +95,8 @@ TEST_P(DeviceContextFill, MatchesNaiveModelOnRandomSpans) {
         r.shadeLevel = 31;
         r.y = int32_t(Pick(rng, 0, 3));
         r.x = int32_t(Pick(rng, 0, uint32_t(64 - count)));
-        r.u = int32_t(Pick(rng, 0, 80 * w)) * 65536 - 40 * w * 65536 + int32_t(Pick(rng, 0, 0xFFFF));
+        r.u = int32_t(Pick(rng, 0, 80 * w)) * 65536 - 40 * w * 65536
+            + int32_t(Pick(rng, 0, 0xFFFF));
         r.du = int32_t(Pick(rng, 0, 6 * w * 65536)) - 3 * w * 65536;
         r.v = int32_t(Pick(rng, 0, 80 * h)) * 65536 - 40 * h * 65536;
         r.dv = int32_t(Pick(rng, 0, 4 * 65536)) - 2 * 65536;
@@ -110,12 +117,15 @@ TEST_P(DeviceContextFill, MatchesNaiveModelOnRandomSpans) {
         }
         std::vector<uint32_t> expectWrite = write;
         for (int i = 0; i < count; ++i) {
-            const int col = AxisIndex(int64_t(r.u) + int64_t(i) * r.du, w, flags & SpanMirrorColumns);
+            const int col
+                = AxisIndex(int64_t(r.u) + int64_t(i) * r.du, w, flags & SpanMirrorColumns);
             const int row = AxisIndex(int64_t(r.v) + int64_t(i) * r.dv, h, flags & SpanMirrorRows);
             const uint32_t z = r.z + uint32_t(i) * uint32_t(r.dz);
-            if (z < test[Band + i]) continue;
+            if (z < test[Band + i])
+                continue;
             const COLORREF c = GetPixel(texture.dc, col, row);
-            if ((flags & SpanKeyColor) && c == 0x00FFFFFF) continue;
+            if ((flags & SpanKeyColor) && c == 0x00FFFFFF)
+                continue;
             SetPixel(model.dc, r.x + i, r.y, c);
             expectWrite[Band + i] = z;
         }
@@ -129,13 +139,15 @@ TEST_P(DeviceContextFill, MatchesNaiveModelOnRandomSpans) {
 
 INSTANTIATE_TEST_SUITE_P(AllFlags, DeviceContextFill, ::testing::Range(0u, 16u));
 
-TEST(DeviceContextFillExamples, WhiteIsSkippedOnlyWithTheKeyAndBlackIsDrawn) {
+TEST(DeviceContextFillExamples, WhiteIsSkippedOnlyWithTheKeyAndBlackIsDrawn)
+{
     SetSpanDeviceContexts(&Installed);
     DibDc texture(2, 1, 32), dest(4, 1, 32);
     SetPixel(texture.dc, 0, 0, RGB(255, 255, 255));
     SetPixel(texture.dc, 1, 0, RGB(0, 0, 0));
     for (unsigned flags : {0u, unsigned(SpanKeyColor)}) {
-        for (int x = 0; x < 4; ++x) SetPixel(dest.dc, x, 0, RGB(9, 9, 9));
+        for (int x = 0; x < 4; ++x)
+            SetPixel(dest.dc, x, 0, RGB(9, 9, 9));
         uint32_t depth[2] = {0, 0};
         SpanRecord r{};
         r.count = 2;
@@ -163,11 +175,13 @@ TEST(DeviceContextFillExamples, WhiteIsSkippedOnlyWithTheKeyAndBlackIsDrawn) {
 
 // A texel GetPixel cannot read (outside the texture's bitmap) is skipped, not drawn as
 // CLR_INVALID, in the members without the key as well.
-TEST(DeviceContextFillExamples, UnreadableTexelsAreSkipped) {
+TEST(DeviceContextFillExamples, UnreadableTexelsAreSkipped)
+{
     SetSpanDeviceContexts(&Installed);
     DibDc texture(1, 1, 32), dest(3, 1, 32);
     SetPixel(texture.dc, 0, 0, RGB(10, 20, 30));
-    for (int x = 0; x < 3; ++x) SetPixel(dest.dc, x, 0, RGB(1, 2, 3));
+    for (int x = 0; x < 3; ++x)
+        SetPixel(dest.dc, x, 0, RGB(1, 2, 3));
     uint32_t depth[3] = {0, 0, 0};
     SpanRecord r{};
     r.count = 3;
@@ -191,7 +205,8 @@ TEST(DeviceContextFillExamples, UnreadableTexelsAreSkipped) {
 
 // Without a way to reach device contexts the fallback cannot draw: it says so and leaves the
 // destination and the depth row alone.
-TEST(DeviceContextFillExamples, WithoutDeviceContextsNothingIsDrawn) {
+TEST(DeviceContextFillExamples, WithoutDeviceContextsNothingIsDrawn)
+{
     DibDc texture(1, 1, 32), dest(2, 1, 32);
     SetPixel(dest.dc, 0, 0, RGB(1, 2, 3));
     uint32_t depth[1] = {0};
@@ -205,7 +220,8 @@ TEST(DeviceContextFillExamples, WithoutDeviceContextsNothingIsDrawn) {
     r.depthTest = depth;
     r.depthWrite = depth;
     const SpanDeviceContexts noPort{NoDc, DcOfTexture};
-    for (const SpanDeviceContexts* source : {static_cast<const SpanDeviceContexts*>(nullptr), &noPort}) {
+    for (const SpanDeviceContexts* source :
+        {static_cast<const SpanDeviceContexts*>(nullptr), &noPort}) {
         SetSpanDeviceContexts(source);
         if (!source) {
             EXPECT_EQ(0, SpanFillCanDraw(SpanFormatDeviceContext));

@@ -21,7 +21,8 @@ const int WideFormats[] = {SpanFormat32From8, SpanFormat32From16, SpanFormat32Fr
 int TexelBytes(int format) { return format == 4 ? 1 : format == 8 ? 2 : 4; }
 
 // A scene of one of the wide formats on the given texture rows; the texels are set through rows.
-SpanScene WideScene(int format, unsigned flags, int width, int height, std::mt19937& rng) {
+SpanScene WideScene(int format, unsigned flags, int width, int height, std::mt19937& rng)
+{
     SpanScene s;
     s.format = format;
     s.flags = flags;
@@ -30,7 +31,8 @@ SpanScene WideScene(int format, unsigned flags, int width, int height, std::mt19
     s.mapA.assign(256, 0);
     s.mapB.assign(256, 0);
     s.map32.resize(256);
-    for (auto& m : s.map32) m = rng();
+    for (auto& m : s.map32)
+        m = rng();
     s.otherMap32 = s.map32;
     SpanRecord& r = s.rec;
     r.shadeLevel = 7;
@@ -47,21 +49,26 @@ SpanScene WideScene(int format, unsigned flags, int width, int height, std::mt19
 }
 
 // Fills the destination and depth rows for count pixels, every third cell nearer than the span.
-void PrepareTargets(SpanScene& s, int count, std::mt19937& rng) {
+void PrepareTargets(SpanScene& s, int count, std::mt19937& rng)
+{
     s.rec.count = count;
     s.destStart = Band;
     s.dest.resize(Band + size_t(count) * 4 + Band);
-    for (auto& b : s.dest) b = uint8_t(rng());
+    for (auto& b : s.dest)
+        b = uint8_t(rng());
     s.rec.dest = s.dest.data() + Band;
     s.depthTest.assign(size_t(count) + 2 * Band, 0);
-    for (int i = 0; i < count; i += 3) s.depthTest[Band + size_t(i)] = 0xFFFFFFF0u;
+    for (int i = 0; i < count; i += 3)
+        s.depthTest[Band + size_t(i)] = 0xFFFFFFF0u;
     s.depthWrite.resize(s.depthTest.size());
-    for (auto& c : s.depthWrite) c = rng();
+    for (auto& c : s.depthWrite)
+        c = rng();
     s.rec.depthTest = s.depthTest.data() + Band;
     s.rec.depthWrite = s.depthWrite.data() + Band;
 }
 
-void ExpectMatchesModel(SpanScene& s) {
+void ExpectMatchesModel(SpanScene& s)
+{
     std::vector<uint8_t> dest = s.dest;
     std::vector<uint32_t> depth = s.depthWrite;
     RunOracle(s, dest, depth);
@@ -74,7 +81,8 @@ void ExpectMatchesModel(SpanScene& s) {
 // other texels. Spans that reach only the even rows (in plain and mirrored periods, forwards and
 // backwards, near and far from 0) go wide; one more row and they may not. Either way they draw
 // what the model draws through the table, so a row the path wrongly took for even would show.
-TEST(SpanFillWide, ReliesOnlyOnTheRowsTheSpanReaches) {
+TEST(SpanFillWide, ReliesOnlyOnTheRowsTheSpanReaches)
+{
     const bool available = SetSpanFillWide(true);
     std::mt19937 rng(2026);
     const int width = 16, height = 64;
@@ -86,11 +94,13 @@ TEST(SpanFillWide, ReliesOnlyOnTheRowsTheSpanReaches) {
             s.pitch = pitch;
             s.texture.resize(size_t(pitch) * height);
             std::vector<uint8_t> decoy(s.texture.size());
-            for (auto& b : s.texture) b = uint8_t(rng());
-            for (auto& b : decoy) b = uint8_t(rng());
+            for (auto& b : s.texture)
+                b = uint8_t(rng());
+            for (auto& b : decoy)
+                b = uint8_t(rng());
             for (int r = 0; r < height; ++r)
-                s.rows.push_back((r >= 20 && r <= 40 ? s.texture.data() : decoy.data()) +
-                                 size_t(r) * pitch);
+                s.rows.push_back(
+                    (r >= 20 && r <= 40 ? s.texture.data() : decoy.data()) + size_t(r) * pitch);
             s.rec.rows = s.rows.data();
             const bool mirror = (flags & SpanMirrorRows) != 0;
             for (int period : {-3, -2, 0, 1, 5})
@@ -98,9 +108,12 @@ TEST(SpanFillWide, ReliesOnlyOnTheRowsTheSpanReaches) {
                     for (int reach : {38, 41}) {
                         // Integer v values whose rows are 22 to reach in this period.
                         const bool flipped = mirror && (period & 1) != 0;
-                        int64_t first = int64_t(period) * height + (flipped ? height - 1 - reach : 22);
-                        int64_t last = int64_t(period) * height + (flipped ? height - 1 - 22 : reach);
-                        if (backwards) std::swap(first, last);
+                        int64_t first
+                            = int64_t(period) * height + (flipped ? height - 1 - reach : 22);
+                        int64_t last
+                            = int64_t(period) * height + (flipped ? height - 1 - 22 : reach);
+                        if (backwards)
+                            std::swap(first, last);
                         const int count = 48;
                         s.rec.v = int32_t(first * 65536 + 0x8000);
                         s.rec.dv = int32_t((last - first) * 65536 / (count - 1));
@@ -110,15 +123,16 @@ TEST(SpanFillWide, ReliesOnlyOnTheRowsTheSpanReaches) {
                         // The test's own premise: exactly rows 22 to reach are drawn from.
                         int low = height, high = -1;
                         for (int i = 0; i < count; ++i) {
-                            const int row = AxisIndex(int64_t(s.rec.v) + int64_t(i) * s.rec.dv,
-                                                      height, mirror);
+                            const int row = AxisIndex(
+                                int64_t(s.rec.v) + int64_t(i) * s.rec.dv, height, mirror);
                             low = std::min(low, row);
                             high = std::max(high, row);
                         }
                         ASSERT_EQ(22, low);
                         ASSERT_EQ(reach, high);
                         const int entry = SpanFillIndex(flags, format);
-                        EXPECT_EQ(available && reach <= 40 ? 1 : 0, SpanFillDrawsWide(entry, &s.rec))
+                        EXPECT_EQ(
+                            available && reach <= 40 ? 1 : 0, SpanFillDrawsWide(entry, &s.rec))
                             << "period " << period << (backwards ? " backwards" : "") << " to row "
                             << reach;
                         ExpectMatchesModel(s);
@@ -133,39 +147,48 @@ struct GuardedTexture {
     uint8_t* region = nullptr;
     size_t regionBytes = 0;
     uint8_t* texels = nullptr;
-    GuardedTexture(size_t bytes, bool flushEnd) {
+    GuardedTexture(size_t bytes, bool flushEnd)
+    {
         const size_t page = size_t(sysconf(_SC_PAGESIZE));
         const size_t inner = (bytes + page - 1) / page * page;
         regionBytes = inner + 2 * page;
         void* p = mmap(nullptr, regionBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED) return;
+        if (p == MAP_FAILED)
+            return;
         region = static_cast<uint8_t*>(p);
-        if (mprotect(region + page, inner, PROT_READ | PROT_WRITE) != 0) return;
+        if (mprotect(region + page, inner, PROT_READ | PROT_WRITE) != 0)
+            return;
         texels = flushEnd ? region + page + inner - bytes : region + page;
     }
-    ~GuardedTexture() {
-        if (region) munmap(region, regionBytes);
+    ~GuardedTexture()
+    {
+        if (region)
+            munmap(region, regionBytes);
     }
 };
 
-TEST(SpanFillWide, ReadsStayInsideTheRows) {
+TEST(SpanFillWide, ReadsStayInsideTheRows)
+{
     const bool available = SetSpanFillWide(true);
     std::mt19937 rng(7);
     for (int format : WideFormats)
         for (int width : {4 / TexelBytes(format), 4 / TexelBytes(format) + 1})
             for (bool flushEnd : {false, true})
-                for (unsigned flags : {0u, unsigned(SpanPowerOfTwo) * (width == 4 / TexelBytes(format)),
-                                       unsigned(SpanMirrorColumns | SpanKeyColor)}) {
-                    SCOPED_TRACE("format " + std::to_string(format) + " width " +
-                                 std::to_string(width) + (flushEnd ? " at the end" : " at the start") +
-                                 " flags " + std::to_string(flags));
+                for (unsigned flags :
+                    {0u, unsigned(SpanPowerOfTwo) * (width == 4 / TexelBytes(format)),
+                        unsigned(SpanMirrorColumns | SpanKeyColor)}) {
+                    SCOPED_TRACE("format " + std::to_string(format) + " width "
+                        + std::to_string(width) + (flushEnd ? " at the end" : " at the start")
+                        + " flags " + std::to_string(flags));
                     const int height = 4;
                     const int pitch = width * TexelBytes(format);
                     GuardedTexture guarded(size_t(pitch) * height, flushEnd);
                     ASSERT_NE(nullptr, guarded.texels);
                     SpanScene s = WideScene(format, flags, width, height, rng);
-                    for (int i = 0; i < pitch * height; ++i) guarded.texels[i] = uint8_t(rng());
-                    for (int r = 0; r < height; ++r) s.rows.push_back(guarded.texels + r * pitch);
+                    for (int i = 0; i < pitch * height; ++i)
+                        guarded.texels[i] = uint8_t(rng());
+                    for (int r = 0; r < height; ++r)
+                        s.rows.push_back(guarded.texels + r * pitch);
                     s.rec.rows = s.rows.data();
                     for (int row : {0, height - 1}) {
                         s.rec.u = 0;
@@ -174,20 +197,22 @@ TEST(SpanFillWide, ReadsStayInsideTheRows) {
                         s.rec.dv = 0;
                         PrepareTargets(s, 64, rng);
                         EXPECT_EQ(available ? 1 : 0,
-                                  SpanFillDrawsWide(SpanFillIndex(flags, format), &s.rec));
+                            SpanFillDrawsWide(SpanFillIndex(flags, format), &s.rec));
                         ExpectMatchesModel(s);
                     }
                 }
 }
 
 // Narrower rows than one 32-bit read, short spans and uneven tables take the other paths.
-TEST(SpanFillWide, DeclinesWhatItCannotDrawSafely) {
+TEST(SpanFillWide, DeclinesWhatItCannotDrawSafely)
+{
     SetSpanFillWide(true);
     std::mt19937 rng(3);
     SpanScene s = WideScene(SpanFormat32From8, 0, 3, 8, rng);
     s.pitch = 3;
     s.texture.resize(64);
-    for (int r = 0; r < 8; ++r) s.rows.push_back(s.texture.data() + r * 3);
+    for (int r = 0; r < 8; ++r)
+        s.rows.push_back(s.texture.data() + r * 3);
     s.rec.rows = s.rows.data();
     s.rec.du = 0x4000;
     s.rec.dv = 0x2000;
@@ -204,7 +229,8 @@ TEST(SpanFillWide, DeclinesWhatItCannotDrawSafely) {
     s.rec.uMask = s.rec.vMask = 39;
     s.rows.resize(40);
     s.texture.resize(40 * 40);
-    for (int r = 0; r < 40; ++r) s.rows[size_t(r)] = s.texture.data() + r * 40;
+    for (int r = 0; r < 40; ++r)
+        s.rows[size_t(r)] = s.texture.data() + r * 40;
     s.rec.rows = s.rows.data();
     s.rec.du = 0x7FF00000;
     EXPECT_EQ(0, SpanFillDrawsWide(10, &s.rec));

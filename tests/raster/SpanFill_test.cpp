@@ -15,55 +15,76 @@ using namespace span_test;
 
 namespace {
 
-uint32_t Pick(std::mt19937& rng, uint32_t lo, uint32_t hi) {
+uint32_t Pick(std::mt19937& rng, uint32_t lo, uint32_t hi)
+{
     return std::uniform_int_distribution<uint32_t>(lo, hi)(rng);
 }
-int32_t PickSigned(std::mt19937& rng, int32_t lo, int32_t hi) {
+int32_t PickSigned(std::mt19937& rng, int32_t lo, int32_t hi)
+{
     return std::uniform_int_distribution<int32_t>(lo, hi)(rng);
 }
 
-std::vector<uint32_t>& InverseTable() {
+std::vector<uint32_t>& InverseTable()
+{
     static std::vector<uint32_t> table = [] {
         std::mt19937 rng(77);
         std::vector<uint32_t> t(4096);
-        for (auto& e : t) e = rng();
+        for (auto& e : t)
+            e = rng();
         return t;
     }();
     return table;
 }
 
 // The value the key is compared against, and the texel kinds the random textures favour.
-uint32_t KeyTexel(int format, uint32_t key) {
+uint32_t KeyTexel(int format, uint32_t key)
+{
     switch (TextureKindOf(format)) {
-    case TexKind::Byte: return key & 0xFF;
-    case TexKind::Word: return key & 0xFFFF;
-    case TexKind::Planar: return key & 0xF;
-    default: return key;
+    case TexKind::Byte:
+        return key & 0xFF;
+    case TexKind::Word:
+        return key & 0xFFFF;
+    case TexKind::Planar:
+        return key & 0xF;
+    default:
+        return key;
     }
 }
 
-uint32_t DefaultKey(int format) {
+uint32_t DefaultKey(int format)
+{
     switch (TextureKindOf(format)) {
-    case TexKind::Word: return 0x7FFF7FFF;
-    case TexKind::Triple: case TexKind::Quad: return 0x00FFFFFF;
-    default: return 0xFFFFFFFF;
+    case TexKind::Word:
+        return 0x7FFF7FFF;
+    case TexKind::Triple:
+    case TexKind::Quad:
+        return 0x00FFFFFF;
+    default:
+        return 0xFFFFFFFF;
     }
 }
 
-uint32_t RandomTexel(int format, std::mt19937& rng) {
+uint32_t RandomTexel(int format, std::mt19937& rng)
+{
     switch (TextureKindOf(format)) {
-    case TexKind::Byte: return Pick(rng, 0, 255);
-    case TexKind::Word: return Pick(rng, 0, 0xFFFF);
-    case TexKind::Triple: return Pick(rng, 0, 0xFFFFFF);
-    case TexKind::Quad: return rng();
-    case TexKind::Planar: return Pick(rng, 0, 15);
+    case TexKind::Byte:
+        return Pick(rng, 0, 255);
+    case TexKind::Word:
+        return Pick(rng, 0, 0xFFFF);
+    case TexKind::Triple:
+        return Pick(rng, 0, 0xFFFFFF);
+    case TexKind::Quad:
+        return rng();
+    case TexKind::Planar:
+        return Pick(rng, 0, 15);
     }
     return 0;
 }
 
 // Long spans walk in stretches between wraps; even steps and whole coordinates make a stretch end
 // exactly on a period's edge.
-SpanScene MakeScene(int format, unsigned flags, std::mt19937& rng, bool longSpans = false) {
+SpanScene MakeScene(int format, unsigned flags, std::mt19937& rng, bool longSpans = false)
+{
     SpanScene s;
     s.format = format;
     s.flags = flags;
@@ -75,25 +96,42 @@ SpanScene MakeScene(int format, unsigned flags, std::mt19937& rng, bool longSpan
         s.height = int(Pick(rng, 1, 40));
     }
     switch (TextureKindOf(format)) {
-    case TexKind::Byte: s.pitch = s.width + int(Pick(rng, 0, 5)); break;
-    case TexKind::Word: s.pitch = 2 * s.width + 2 * int(Pick(rng, 0, 3)); break;
-    case TexKind::Triple: s.pitch = 3 * s.width + int(Pick(rng, 0, 5)); break;
-    case TexKind::Quad: s.pitch = 4 * s.width + 4 * int(Pick(rng, 0, 3)); break;
+    case TexKind::Byte:
+        s.pitch = s.width + int(Pick(rng, 0, 5));
+        break;
+    case TexKind::Word:
+        s.pitch = 2 * s.width + 2 * int(Pick(rng, 0, 3));
+        break;
+    case TexKind::Triple:
+        s.pitch = 3 * s.width + int(Pick(rng, 0, 5));
+        break;
+    case TexKind::Quad:
+        s.pitch = 4 * s.width + 4 * int(Pick(rng, 0, 3));
+        break;
     case TexKind::Planar:
         s.texStride = (s.width + 7) / 8 + int(Pick(rng, 0, 3));
         s.pitch = 4 * s.texStride;
         break;
     }
     s.texture.resize(size_t(s.pitch) * s.height + Band);
-    for (auto& b : s.texture) b = uint8_t(rng());
+    for (auto& b : s.texture)
+        b = uint8_t(rng());
 
     uint32_t key = DefaultKey(format);
     if (Pick(rng, 0, 3) == 0) {
         switch (TextureKindOf(format)) {
-        case TexKind::Byte: key = 0xFFFFFF00u | Pick(rng, 0, 255); break;
-        case TexKind::Word: key = 0x7FFF0000u | Pick(rng, 0, 0xFFFF); break;
-        case TexKind::Planar: key = 0xFFFFFFF0u | Pick(rng, 0, 15); break;
-        default: key = Pick(rng, 0, 0xFFFFFF); break;
+        case TexKind::Byte:
+            key = 0xFFFFFF00u | Pick(rng, 0, 255);
+            break;
+        case TexKind::Word:
+            key = 0x7FFF0000u | Pick(rng, 0, 0xFFFF);
+            break;
+        case TexKind::Planar:
+            key = 0xFFFFFFF0u | Pick(rng, 0, 15);
+            break;
+        default:
+            key = Pick(rng, 0, 0xFFFFFF);
+            break;
         }
     }
     const uint32_t keyTexel = KeyTexel(format, key);
@@ -101,13 +139,18 @@ SpanScene MakeScene(int format, unsigned flags, std::mt19937& rng, bool longSpan
         for (int col = 0; col < s.width; ++col) {
             const uint32_t roll = Pick(rng, 0, 99);
             uint32_t t = RandomTexel(format, rng);
-            if (roll < 20) t = keyTexel;
-            else if (roll < 28 && TextureKindOf(format) == TexKind::Word) t = keyTexel ^ 0x8000;
-            else if (roll < 28 && TextureKindOf(format) == TexKind::Quad) t = keyTexel | 0xFF000000u;
-            else if (roll < 28 && TextureKindOf(format) == TexKind::Triple) t = keyTexel ^ 1;
+            if (roll < 20)
+                t = keyTexel;
+            else if (roll < 28 && TextureKindOf(format) == TexKind::Word)
+                t = keyTexel ^ 0x8000;
+            else if (roll < 28 && TextureKindOf(format) == TexKind::Quad)
+                t = keyTexel | 0xFF000000u;
+            else if (roll < 28 && TextureKindOf(format) == TexKind::Triple)
+                t = keyTexel ^ 1;
             s.SetTexel(col, row, t);
         }
-    for (int row = 0; row < s.height; ++row) s.rows.push_back(s.texture.data() + size_t(row) * s.pitch);
+    for (int row = 0; row < s.height; ++row)
+        s.rows.push_back(s.texture.data() + size_t(row) * s.pitch);
 
     s.mapA.resize(256);
     s.mapB.resize(256);
@@ -124,17 +167,22 @@ SpanScene MakeScene(int format, unsigned flags, std::mt19937& rng, bool longSpan
 
     // Coordinates: negative and many periods away, steps up to three periods, some exact.
     int32_t count = int32_t(Pick(rng, 0, 70));
-    if (Pick(rng, 0, 9) == 0) count = int32_t(Pick(rng, 0, 1));
+    if (Pick(rng, 0, 9) == 0)
+        count = int32_t(Pick(rng, 0, 1));
     std::function<int32_t(int)> coordinate = [&](int size) {
         const int32_t span = 20 * 2 * size;
         return PickSigned(rng, -span, span) * 65536 + int32_t(Pick(rng, 0, 0xFFFF));
     };
     std::function<int32_t(int)> delta = [&](int size) -> int32_t {
         switch (Pick(rng, 0, 4)) {
-        case 0: return 0;
-        case 1: return PickSigned(rng, -3, 3) * 65536;
-        case 2: return PickSigned(rng, -2 * 65536, 2 * 65536);
-        default: return PickSigned(rng, -3 * 2 * size * 65536, 3 * 2 * size * 65536);
+        case 0:
+            return 0;
+        case 1:
+            return PickSigned(rng, -3, 3) * 65536;
+        case 2:
+            return PickSigned(rng, -2 * 65536, 2 * 65536);
+        default:
+            return PickSigned(rng, -3 * 2 * size * 65536, 3 * 2 * size * 65536);
         }
     };
     if (longSpans) {
@@ -144,8 +192,8 @@ SpanScene MakeScene(int format, unsigned flags, std::mt19937& rng, bool longSpan
             return whole * 65536 + (Pick(rng, 0, 1) ? 0 : int32_t(Pick(rng, 0, 0xFFFF)));
         };
         delta = [&](int) -> int32_t {
-            const int32_t magnitude =
-                Pick(rng, 0, 1) ? 65536 >> Pick(rng, 0, 5) : int32_t(Pick(rng, 1, 0x10000));
+            const int32_t magnitude
+                = Pick(rng, 0, 1) ? 65536 >> Pick(rng, 0, 5) : int32_t(Pick(rng, 1, 0x10000));
             return Pick(rng, 0, 1) ? magnitude : -magnitude;
         };
     }
@@ -183,7 +231,8 @@ SpanScene MakeScene(int format, unsigned flags, std::mt19937& rng, bool longSpan
         s.destStart = Band + Pick(rng, 0, 3) * bpp;
         s.dest.resize(s.destStart + size_t(count) * bpp + Band);
     }
-    for (auto& b : s.dest) b = uint8_t(rng());
+    for (auto& b : s.dest)
+        b = uint8_t(rng());
     r.dest = s.dest.data() + s.destStart;
     r.planeDest = r.dest;
     r.destStride = s.destStride;
@@ -193,7 +242,8 @@ SpanScene MakeScene(int format, unsigned flags, std::mt19937& rng, bool longSpan
         r.colorMapA = s.otherMap32.data();
         r.colorMapB = s.map16.data();
         break;
-    case 3: case 4:
+    case 3:
+    case 4:
         r.colorMapA = s.otherMap32.data();
         r.colorMapB = s.map32.data();
         break;
@@ -206,22 +256,41 @@ SpanScene MakeScene(int format, unsigned flags, std::mt19937& rng, bool longSpan
     // Depth: cells equal to, just above and below the running depth, zero, and the sign edge.
     r.z = rng();
     switch (Pick(rng, 0, 3)) {
-    case 0: r.dz = 0; break;
-    case 1: r.dz = int32_t(rng()); break;
-    default: r.dz = PickSigned(rng, -(1 << 20), 1 << 20); break;
+    case 0:
+        r.dz = 0;
+        break;
+    case 1:
+        r.dz = int32_t(rng());
+        break;
+    default:
+        r.dz = PickSigned(rng, -(1 << 20), 1 << 20);
+        break;
     }
     s.depthTest.resize(size_t(count) + 2 * Band);
-    for (auto& c : s.depthTest) c = rng();
+    for (auto& c : s.depthTest)
+        c = rng();
     for (int i = 0; i < count; ++i) {
         const uint32_t z = r.z + uint32_t(i) * uint32_t(r.dz);
         uint32_t& cell = s.depthTest[Band + i];
         switch (Pick(rng, 0, 6)) {
-        case 0: cell = z; break;
-        case 1: cell = z + Pick(rng, 1, 1000); break;
-        case 2: cell = z - Pick(rng, 1, 1000); break;
-        case 3: cell = 0; break;
-        case 4: cell = rng(); break;
-        default: cell = (z & 0x80000000u) ? 0x7FFFFFFFu : 0x80000000u; break;
+        case 0:
+            cell = z;
+            break;
+        case 1:
+            cell = z + Pick(rng, 1, 1000);
+            break;
+        case 2:
+            cell = z - Pick(rng, 1, 1000);
+            break;
+        case 3:
+            cell = 0;
+            break;
+        case 4:
+            cell = rng();
+            break;
+        default:
+            cell = (z & 0x80000000u) ? 0x7FFFFFFFu : 0x80000000u;
+            break;
         }
     }
     s.sharedDepth = Pick(rng, 0, 2) == 0;
@@ -229,14 +298,16 @@ SpanScene MakeScene(int format, unsigned flags, std::mt19937& rng, bool longSpan
         s.depthWrite = s.depthTest;
     } else {
         s.depthWrite.resize(s.depthTest.size());
-        for (auto& c : s.depthWrite) c = rng();
+        for (auto& c : s.depthWrite)
+            c = rng();
     }
     return s;
 }
 
 // Runs the entry on the scene and compares every byte and cell, bands included; then again from
 // the same start with the wide path switched off, so that both paths meet the model.
-void CheckScene(SpanScene& s, const std::string& what) {
+void CheckScene(SpanScene& s, const std::string& what)
+{
     SCOPED_TRACE(what);
     std::vector<uint8_t> expectDest = s.dest;
     std::vector<uint32_t> expectDepth = s.depthWrite;
@@ -266,19 +337,22 @@ void CheckScene(SpanScene& s, const std::string& what) {
     }
 }
 
-TEST(SpanFillTable, HoldsTwoHundredTwentyFourDistinctRoutines) {
+TEST(SpanFillTable, HoldsTwoHundredTwentyFourDistinctRoutines)
+{
     std::set<SpanFill> seen;
     for (SpanFill f : SpanFillTable) {
         ASSERT_NE(nullptr, f);
         seen.insert(f);
     }
     EXPECT_EQ(size_t(SpanFillCount), seen.size());
-    EXPECT_EQ(213, SpanFillIndex(SpanMirrorRows | SpanMirrorColumns | SpanKeyColor | SpanPowerOfTwo, 3));
+    EXPECT_EQ(
+        213, SpanFillIndex(SpanMirrorRows | SpanMirrorColumns | SpanKeyColor | SpanPowerOfTwo, 3));
 }
 
 class SpanFillEntryTest : public ::testing::TestWithParam<int> {};
 
-TEST_P(SpanFillEntryTest, MatchesNaiveModelOnRandomSpans) {
+TEST_P(SpanFillEntryTest, MatchesNaiveModelOnRandomSpans)
+{
     const int entry = GetParam();
     const int format = entry % SpanFormatCount;
     const unsigned flags = unsigned(entry / SpanFormatCount);
@@ -287,7 +361,8 @@ TEST_P(SpanFillEntryTest, MatchesNaiveModelOnRandomSpans) {
     for (int n = 0; n < 300; ++n) {
         SpanScene s = MakeScene(format, flags, rng);
         CheckScene(s, "entry " + std::to_string(entry) + " span " + std::to_string(n));
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure())
+            return;
     }
 }
 
@@ -295,7 +370,8 @@ TEST_P(SpanFillEntryTest, MatchesNaiveModelOnRandomSpans) {
 // the table: the wide path may take such a span only where every row it reaches does.
 // Where the processor has that path, the formats that own one must have drawn some of the even
 // spans with it.
-TEST_P(SpanFillEntryTest, MatchesNaiveModelOnLongSpans) {
+TEST_P(SpanFillEntryTest, MatchesNaiveModelOnLongSpans)
+{
     const int entry = GetParam();
     const int format = entry % SpanFormatCount;
     const unsigned flags = unsigned(entry / SpanFormatCount);
@@ -311,9 +387,11 @@ TEST_P(SpanFillEntryTest, MatchesNaiveModelOnLongSpans) {
         } else {
             wideEven += SpanFillDrawsWide(entry, &s.rec);
         }
-        CheckScene(s, "entry " + std::to_string(entry) + " long span " + std::to_string(n) +
-                          (shuffled ? " (shuffled rows)" : ""));
-        if (HasFatalFailure()) return;
+        CheckScene(s,
+            "entry " + std::to_string(entry) + " long span " + std::to_string(n)
+                + (shuffled ? " (shuffled rows)" : ""));
+        if (HasFatalFailure())
+            return;
     }
     const bool owns = format == 4 || format == 8 || format == 10;
     if (owns && SetSpanFillWide(true)) {
@@ -323,27 +401,32 @@ TEST_P(SpanFillEntryTest, MatchesNaiveModelOnLongSpans) {
     }
 }
 
-std::vector<int> DrawingEntries() {
+std::vector<int> DrawingEntries()
+{
     std::vector<int> entries;
     for (int e = 0; e < SpanFillCount; ++e)
-        if (e % SpanFormatCount != SpanFormatDeviceContext) entries.push_back(e);
+        if (e % SpanFormatCount != SpanFormatDeviceContext)
+            entries.push_back(e);
     return entries;
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFormats, SpanFillEntryTest, ::testing::ValuesIn(DrawingEntries()),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return "entry" + std::to_string(info.param) + "_format" +
-                                    std::to_string(info.param % SpanFormatCount) + "_flags" +
-                                    std::to_string(info.param / SpanFormatCount);
-                         });
+    [](const ::testing::TestParamInfo<int>& info) {
+        return "entry" + std::to_string(info.param) + "_format"
+            + std::to_string(info.param % SpanFormatCount) + "_flags"
+            + std::to_string(info.param / SpanFormatCount);
+    });
 
 // Format 5 without an inverse colour table has nothing to draw with: it says so and draws
 // nothing rather than reading through a null table.
-TEST(SpanFillTable, FormatFiveWithoutInverseTableDrawsNothing) {
+TEST(SpanFillTable, FormatFiveWithoutInverseTableDrawsNothing)
+{
     std::mt19937 rng(5);
     SpanScene s = MakeScene(5, 0, rng);
-    while (s.rec.count < 4) s = MakeScene(5, 0, rng);
-    for (size_t i = 0; i < s.depthTest.size(); ++i) s.depthTest[i] = 0;
+    while (s.rec.count < 4)
+        s = MakeScene(5, 0, rng);
+    for (size_t i = 0; i < s.depthTest.size(); ++i)
+        s.depthTest[i] = 0;
     SpanInverseColorTable = nullptr;
     EXPECT_EQ(0, SpanFillCanDraw(5));
     const std::vector<uint8_t> dest = s.dest;
@@ -373,7 +456,8 @@ struct TouchCase {
     std::vector<uint8_t> changeable; // per destination byte (each plane for planar formats)
 };
 
-TEST(SpanFillGroups, TouchOnlyTheBitsOfTheSpan) {
+TEST(SpanFillGroups, TouchOnlyTheBitsOfTheSpan)
+{
     const TouchCase cases[] = {
         {12, 5, 2, {0x06, 0x00}},
         {13, 5, 2, {0x06, 0x00}},

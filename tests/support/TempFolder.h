@@ -40,7 +40,8 @@ protected:
     void WriteBytes(const std::string& name, const std::string& bytes) const
     {
         std::error_code ignored;
-        std::filesystem::create_directories(std::filesystem::path(Path(name)).parent_path(), ignored);
+        std::filesystem::create_directories(
+            std::filesystem::path(Path(name)).parent_path(), ignored);
         FILE* f = std::fopen(Path(name).c_str(), "wb");
         ASSERT_NE(f, nullptr);
         std::fwrite(bytes.data(), 1, bytes.size(), f);

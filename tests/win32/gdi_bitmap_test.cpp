@@ -7,31 +7,44 @@
 
 namespace {
 
-std::vector<RGBQUAD> Table(int n) {
+std::vector<RGBQUAD> Table(int n)
+{
     std::vector<RGBQUAD> t;
-    for (int i = 0; i < n; ++i) t.push_back(RGBQUAD{(BYTE)(i * 17), (BYTE)(255 - i * 13), (BYTE)(i * 7 + 3), 0});
+    for (int i = 0; i < n; ++i)
+        t.push_back(RGBQUAD{(BYTE)(i * 17), (BYTE)(255 - i * 13), (BYTE)(i * 7 + 3), 0});
     return t;
 }
 
 // The oracle: where a pixel lives in a DIB and how its value is packed.
-uint32_t ReadPacked(const uint8_t* bits, int w, int h, int bpp, bool topDown, int x, int y) {
+uint32_t ReadPacked(const uint8_t* bits, int w, int h, int bpp, bool topDown, int x, int y)
+{
     int stride = ((w * bpp + 31) / 32) * 4;
     const uint8_t* row = bits + (size_t)(topDown ? y : h - 1 - y) * stride;
     switch (bpp) {
-    case 1: return (row[x / 8] >> (7 - x % 8)) & 1;
-    case 4: return x % 2 ? row[x / 2] & 15 : row[x / 2] >> 4;
-    case 8: return row[x];
-    case 16: return row[2 * x] | row[2 * x + 1] << 8;
-    case 24: return row[3 * x] | row[3 * x + 1] << 8 | row[3 * x + 2] << 16;
-    default: return row[4 * x] | row[4 * x + 1] << 8 | row[4 * x + 2] << 16;
+    case 1:
+        return (row[x / 8] >> (7 - x % 8)) & 1;
+    case 4:
+        return x % 2 ? row[x / 2] & 15 : row[x / 2] >> 4;
+    case 8:
+        return row[x];
+    case 16:
+        return row[2 * x] | row[2 * x + 1] << 8;
+    case 24:
+        return row[3 * x] | row[3 * x + 1] << 8 | row[3 * x + 2] << 16;
+    default:
+        return row[4 * x] | row[4 * x + 1] << 8 | row[4 * x + 2] << 16;
     }
 }
 
-struct DepthCase { int bpp; bool topDown; };
+struct DepthCase {
+    int bpp;
+    bool topDown;
+};
 
 class DibLayoutTest : public ::testing::TestWithParam<DepthCase> {};
 
-TEST_P(DibLayoutTest, PixelsLandWhereTheFormatSays) {
+TEST_P(DibLayoutTest, PixelsLandWhereTheFormatSays)
+{
     const int w = 13, h = 5;
     DepthCase c = GetParam();
     std::vector<RGBQUAD> table = c.bpp <= 8 ? Table(1 << c.bpp) : std::vector<RGBQUAD>{};
@@ -53,9 +66,11 @@ TEST_P(DibLayoutTest, PixelsLandWhereTheFormatSays) {
             } else {
                 col = RGB(k, 255 - k, (k * 3) & 255);
                 if (c.bpp == 16) {
-                    want = (GetRValue(col) >> 3) << 10 | (GetGValue(col) >> 3) << 5 | GetBValue(col) >> 3;
+                    want = (GetRValue(col) >> 3) << 10 | (GetGValue(col) >> 3) << 5
+                        | GetBValue(col) >> 3;
                 } else {
-                    want = (uint32_t)GetRValue(col) << 16 | (uint32_t)GetGValue(col) << 8 | GetBValue(col);
+                    want = (uint32_t)GetRValue(col) << 16 | (uint32_t)GetGValue(col) << 8
+                        | GetBValue(col);
                 }
             }
             SetPixelV(d.dc, x, y, col);
@@ -68,12 +83,13 @@ TEST_P(DibLayoutTest, PixelsLandWhereTheFormatSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllDepths, DibLayoutTest,
-                         ::testing::Values(DepthCase{1, true}, DepthCase{1, false}, DepthCase{4, true},
-                                           DepthCase{4, false}, DepthCase{8, true}, DepthCase{8, false},
-                                           DepthCase{16, true}, DepthCase{16, false}, DepthCase{24, true},
-                                           DepthCase{24, false}, DepthCase{32, true}, DepthCase{32, false}));
+    ::testing::Values(DepthCase{1, true}, DepthCase{1, false}, DepthCase{4, true},
+        DepthCase{4, false}, DepthCase{8, true}, DepthCase{8, false}, DepthCase{16, true},
+        DepthCase{16, false}, DepthCase{24, true}, DepthCase{24, false}, DepthCase{32, true},
+        DepthCase{32, false}));
 
-TEST(GdiDib, ColorTableCanBeChanged) {
+TEST(GdiDib, ColorTableCanBeChanged)
+{
     Dib d(4, 1, 8, Table(256));
     RGBQUAD q{1, 2, 3, 0};
     EXPECT_EQ(1u, SetDIBColorTable(d.dc, 5, 1, &q));
@@ -85,7 +101,8 @@ TEST(GdiDib, ColorTableCanBeChanged) {
     EXPECT_EQ(RGB(3, 2, 1), GetPixel(d.dc, 0, 0));
 }
 
-TEST(GdiDib, BadHeadersAreRefused) {
+TEST(GdiDib, BadHeadersAreRefused)
+{
     HDC dc = CreateCompatibleDC(nullptr);
     BITMAPINFO bi{};
     bi.bmiHeader = {sizeof(BITMAPINFOHEADER), 4, 4, 1, 7, BI_RGB, 0, 0, 0, 0, 0};
@@ -102,15 +119,18 @@ TEST(GdiDib, BadHeadersAreRefused) {
 }
 
 // A 32-bit source read back as 24-bit rows: bottom-up buffers start at the bottom row.
-TEST(GdiDib, GetDIBitsConvertsInBothRowOrders) {
+TEST(GdiDib, GetDIBitsConvertsInBothRowOrders)
+{
     const int w = 3, h = 4;
     Dib src(w, h, 32);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) SetPixelV(src.dc, x, y, RGB(10 * x, 20 * y, 7));
+        for (int x = 0; x < w; ++x)
+            SetPixelV(src.dc, x, y, RGB(10 * x, 20 * y, 7));
     HDC dc = CreateCompatibleDC(nullptr);
     for (bool topDown : {false, true}) {
         BITMAPINFO bi{};
-        bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, topDown ? -h : h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+        bi.bmiHeader
+            = {sizeof(BITMAPINFOHEADER), w, topDown ? -h : h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
         std::vector<uint8_t> buf(12 * 2, 0xEE); // stride of 3 pixels at 24 bits is 12
         // scan lines 1 and 2
         EXPECT_EQ(2, GetDIBits(dc, src.bmp, 1, 2, buf.data(), &bi, DIB_RGB_COLORS));
@@ -135,34 +155,41 @@ TEST(GdiDib, GetDIBitsConvertsInBothRowOrders) {
 
 // Colours every format holds exactly go out through GetDIBits at each depth and back in through
 // SetDIBits unchanged, in both row orders and in two halves by scan line.
-TEST(GdiDib, RoundTripThroughEveryDepthAndRowOrder) {
+TEST(GdiDib, RoundTripThroughEveryDepthAndRowOrder)
+{
     const COLORREF colors[] = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(255, 0, 0), RGB(0, 255, 0),
-                               RGB(0, 0, 255), RGB(255, 255, 0), RGB(0, 255, 255)};
+        RGB(0, 0, 255), RGB(255, 255, 0), RGB(0, 255, 255)};
     const int w = 7, h = 5;
     Dib src(w, h, 32);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) SetPixelV(src.dc, x, y, colors[(x + 2 * y) % 7]);
+        for (int x = 0; x < w; ++x)
+            SetPixelV(src.dc, x, y, colors[(x + 2 * y) % 7]);
     HDC dc = CreateCompatibleDC(nullptr);
     for (int bpp : {4, 8, 16, 24, 32})
         for (bool topDown : {false, true}) {
             std::vector<uint8_t> info(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
             auto* bi = reinterpret_cast<BITMAPINFO*>(info.data());
-            bi->bmiHeader = {sizeof(BITMAPINFOHEADER), w, topDown ? -h : h, 1, (WORD)bpp, BI_RGB, 0, 0, 0, 0, 0};
+            bi->bmiHeader = {
+                sizeof(BITMAPINFOHEADER), w, topDown ? -h : h, 1, (WORD)bpp, BI_RGB, 0, 0, 0, 0, 0};
             int stride = ((w * bpp + 31) / 32) * 4;
             std::vector<uint8_t> rows((size_t)stride * h);
             // scan lines 0-1 then 2-4, each into its place in the buffer
             ASSERT_EQ(2, GetDIBits(dc, src.bmp, 0, 2, rows.data(), bi, DIB_RGB_COLORS));
-            ASSERT_EQ(3, GetDIBits(dc, src.bmp, 2, 3, rows.data() + 2 * stride, bi, DIB_RGB_COLORS));
+            ASSERT_EQ(
+                3, GetDIBits(dc, src.bmp, 2, 3, rows.data() + 2 * stride, bi, DIB_RGB_COLORS));
             Dib back(w, h, 32);
             SelectObject(back.dc, GetStockObject(BLACK_BRUSH));
-            ASSERT_EQ(3, SetDIBits(dc, back.bmp, 2, 3, rows.data() + 2 * stride, bi, DIB_RGB_COLORS));
+            ASSERT_EQ(
+                3, SetDIBits(dc, back.bmp, 2, 3, rows.data() + 2 * stride, bi, DIB_RGB_COLORS));
             ASSERT_EQ(2, SetDIBits(dc, back.bmp, 0, 2, rows.data(), bi, DIB_RGB_COLORS));
-            EXPECT_EQ(0, std::memcmp(src.bits, back.bits, (size_t)w * h * 4)) << bpp << " topDown " << topDown;
+            EXPECT_EQ(0, std::memcmp(src.bits, back.bits, (size_t)w * h * 4))
+                << bpp << " topDown " << topDown;
         }
     DeleteDC(dc);
 }
 
-TEST(GdiDib, SetDIBitsFromIndexedBottomUpRows) {
+TEST(GdiDib, SetDIBitsFromIndexedBottomUpRows)
+{
     const int w = 5, h = 3;
     HDC dc = CreateCompatibleDC(nullptr);
     TestSurface screen(1, 1);
@@ -181,7 +208,8 @@ TEST(GdiDib, SetDIBitsFromIndexedBottomUpRows) {
         for (int x = 0; x < w; ++x) {
             const uint8_t* r = rows[h - 1 - y];
             int idx = x % 2 ? r[x / 2] & 15 : r[x / 2] >> 4;
-            EXPECT_EQ(RGB(t[idx].rgbRed, t[idx].rgbGreen, t[idx].rgbBlue), GetPixel(dc, x, y)) << x << "," << y;
+            EXPECT_EQ(RGB(t[idx].rgbRed, t[idx].rgbGreen, t[idx].rgbBlue), GetPixel(dc, x, y))
+                << x << "," << y;
         }
     // the same pixels back as a 1-bit top-down DIB: black and white by nearness
     BITMAPINFO mono[3] = {};
@@ -193,9 +221,11 @@ TEST(GdiDib, SetDIBitsFromIndexedBottomUpRows) {
         for (int x = 0; x < w; ++x) {
             const uint8_t* r = rows[h - 1 - y];
             int idx = x % 2 ? r[x / 2] & 15 : r[x / 2] >> 4;
-            int lum = t[idx].rgbRed * t[idx].rgbRed + t[idx].rgbGreen * t[idx].rgbGreen + t[idx].rgbBlue * t[idx].rgbBlue;
-            int dw = (255 - t[idx].rgbRed) * (255 - t[idx].rgbRed) + (255 - t[idx].rgbGreen) * (255 - t[idx].rgbGreen) +
-                     (255 - t[idx].rgbBlue) * (255 - t[idx].rgbBlue);
+            int lum = t[idx].rgbRed * t[idx].rgbRed + t[idx].rgbGreen * t[idx].rgbGreen
+                + t[idx].rgbBlue * t[idx].rgbBlue;
+            int dw = (255 - t[idx].rgbRed) * (255 - t[idx].rgbRed)
+                + (255 - t[idx].rgbGreen) * (255 - t[idx].rgbGreen)
+                + (255 - t[idx].rgbBlue) * (255 - t[idx].rgbBlue);
             int bit = (out[y][x / 8] >> (7 - x % 8)) & 1;
             EXPECT_EQ(dw < lum ? 1 : 0, bit) << x << "," << y;
         }
@@ -204,7 +234,8 @@ TEST(GdiDib, SetDIBitsFromIndexedBottomUpRows) {
     DeleteDC(dc);
 }
 
-TEST(GdiDib, CreateDIBitmapFillsADeviceBitmap) {
+TEST(GdiDib, CreateDIBitmapFillsADeviceBitmap)
+{
     TestSurface screen(1, 1);
     HDC sdc = screen.Dc();
     uint32_t px[2] = {0x112233, 0x445566}; // one bottom-up row
@@ -221,7 +252,8 @@ TEST(GdiDib, CreateDIBitmapFillsADeviceBitmap) {
     GdiDeleteSurfaceDC(sdc);
 }
 
-TEST(GdiDib, SixteenBitRoundTrip) {
+TEST(GdiDib, SixteenBitRoundTrip)
+{
     Dib d(2, 2, 16);
     uint16_t* p = static_cast<uint16_t*>(d.bits);
     p[0] = (31 << 10); // pure red
@@ -230,7 +262,8 @@ TEST(GdiDib, SixteenBitRoundTrip) {
     EXPECT_EQ(RGB(0, 8, 0), GetPixel(d.dc, 1, 0));
 }
 
-TEST(GdiBitmap, MonochromeAndPlanarDeviceBitmaps) {
+TEST(GdiBitmap, MonochromeAndPlanarDeviceBitmaps)
+{
     // WORD-aligned rows: 9 pixels take 2 bytes
     const uint8_t bits[] = {0x80, 0x80, 0x55, 0x00};
     HBITMAP mono = CreateBitmap(9, 2, 1, 1, bits);

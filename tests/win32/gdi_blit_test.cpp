@@ -8,7 +8,8 @@
 namespace {
 
 // Oracle: a ternary raster operation evaluated bit by bit from its truth table.
-uint32_t RopOracle(DWORD rop, uint32_t p, uint32_t s, uint32_t d) {
+uint32_t RopOracle(DWORD rop, uint32_t p, uint32_t s, uint32_t d)
+{
     uint32_t out = 0;
     for (int bit = 0; bit < 24; ++bit) {
         int idx = (((p >> bit) & 1) << 2) | (((s >> bit) & 1) << 1) | ((d >> bit) & 1);
@@ -17,17 +18,20 @@ uint32_t RopOracle(DWORD rop, uint32_t p, uint32_t s, uint32_t d) {
     return out;
 }
 
-void FillRandom(Dib& d, int w, int h, uint32_t seed) {
+void FillRandom(Dib& d, int w, int h, uint32_t seed)
+{
     std::mt19937 rng(seed);
     uint32_t* p = static_cast<uint32_t*>(d.bits);
-    for (int i = 0; i < w * h; ++i) p[i] = rng() & 0xFFFFFF;
+    for (int i = 0; i < w * h; ++i)
+        p[i] = rng() & 0xFFFFFF;
 }
 
-const DWORD kRops[] = {SRCCOPY, SRCAND, SRCPAINT, SRCINVERT, NOTSRCCOPY, PATCOPY, PATINVERT,
-                       DSTINVERT, BLACKNESS, WHITENESS, SRCERASE, MERGECOPY, MERGEPAINT, PATPAINT,
-                       NOTSRCERASE, 0x00220326 /* DSna */};
+const DWORD kRops[]
+    = {SRCCOPY, SRCAND, SRCPAINT, SRCINVERT, NOTSRCCOPY, PATCOPY, PATINVERT, DSTINVERT, BLACKNESS,
+        WHITENESS, SRCERASE, MERGECOPY, MERGEPAINT, PATPAINT, NOTSRCERASE, 0x00220326 /* DSna */};
 
-TEST(GdiBlit, EveryRasterOperationMatchesTheOracle) {
+TEST(GdiBlit, EveryRasterOperationMatchesTheOracle)
+{
     const int w = 9, h = 7;
     COLORREF brush = RGB(0x3C, 0xA5, 0x0F);
     uint32_t p = Px(brush);
@@ -35,7 +39,8 @@ TEST(GdiBlit, EveryRasterOperationMatchesTheOracle) {
         Dib src(w, h, 32), dst(w, h, 32);
         FillRandom(src, w, h, 1);
         FillRandom(dst, w, h, 2);
-        std::vector<uint32_t> before(static_cast<uint32_t*>(dst.bits), static_cast<uint32_t*>(dst.bits) + w * h);
+        std::vector<uint32_t> before(
+            static_cast<uint32_t*>(dst.bits), static_cast<uint32_t*>(dst.bits) + w * h);
         HBRUSH b = CreateSolidBrush(brush);
         HGDIOBJ ob = SelectObject(dst.dc, b);
         // a 5x4 block from source (2,1) to destination (3,2)
@@ -45,21 +50,25 @@ TEST(GdiBlit, EveryRasterOperationMatchesTheOracle) {
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 bool in = x >= 3 && x < 8 && y >= 2 && y < 6;
-                uint32_t want = in ? RopOracle(rop, p, s[(y - 1) * w + x - 1], before[y * w + x]) : before[y * w + x];
-                ASSERT_EQ(want, d[y * w + x] & 0xFFFFFF) << std::hex << "rop " << rop << " at " << std::dec << x << "," << y;
+                uint32_t want = in ? RopOracle(rop, p, s[(y - 1) * w + x - 1], before[y * w + x])
+                                   : before[y * w + x];
+                ASSERT_EQ(want, d[y * w + x] & 0xFFFFFF)
+                    << std::hex << "rop " << rop << " at " << std::dec << x << "," << y;
             }
         SelectObject(dst.dc, ob);
         DeleteObject(b);
     }
 }
 
-TEST(GdiBlit, StretchWithEachOperationUsesNearestSourcePixels) {
+TEST(GdiBlit, StretchWithEachOperationUsesNearestSourcePixels)
+{
     const int sw = 3, sh = 2, dw = 7, dh = 5;
     for (DWORD rop : {SRCCOPY, SRCAND, SRCPAINT, SRCINVERT, NOTSRCCOPY}) {
         Dib src(sw, sh, 32), dst(dw, dh, 32);
         FillRandom(src, sw, sh, 3);
         FillRandom(dst, dw, dh, 4);
-        std::vector<uint32_t> before(static_cast<uint32_t*>(dst.bits), static_cast<uint32_t*>(dst.bits) + dw * dh);
+        std::vector<uint32_t> before(
+            static_cast<uint32_t*>(dst.bits), static_cast<uint32_t*>(dst.bits) + dw * dh);
         SetStretchBltMode(dst.dc, COLORONCOLOR);
         ASSERT_TRUE(StretchBlt(dst.dc, 0, 0, dw, dh, src.dc, 0, 0, sw, sh, rop));
         const uint32_t* s = static_cast<uint32_t*>(src.bits);
@@ -75,10 +84,12 @@ TEST(GdiBlit, StretchWithEachOperationUsesNearestSourcePixels) {
 }
 
 // Scrolling: a copy within one surface reads the source as it was before the copy.
-TEST(GdiBlit, OverlappingCopyWithinOneSurface) {
+TEST(GdiBlit, OverlappingCopyWithinOneSurface)
+{
     for (POINT d : {POINT{0, 3}, POINT{0, -3}, POINT{2, 1}, POINT{-2, -1}}) {
         TestSurface s(12, 12);
-        for (int i = 0; i < 144; ++i) s.pixels[i] = (uint32_t)i * 977;
+        for (int i = 0; i < 144; ++i)
+            s.pixels[i] = (uint32_t)i * 977;
         std::vector<uint32_t> before = s.pixels;
         HDC dc = s.Dc();
         ASSERT_TRUE(BitBlt(dc, 3 + d.x, 3 + d.y, 6, 6, dc, 3, 3, SRCCOPY));
@@ -94,13 +105,18 @@ TEST(GdiBlit, OverlappingCopyWithinOneSurface) {
 }
 
 // Shrinking a mask: the default mode keeps a lone black pixel, deletion may lose it.
-TEST(GdiBlit, ShrinkModesKeepBlackOrWhite) {
+TEST(GdiBlit, ShrinkModesKeepBlackOrWhite)
+{
     const uint8_t rows[4][2] = {{0xF0, 0}, {0xB0, 0}, {0xF0, 0}, {0xF0, 0}}; // 4x4, black at (1,1)
     HBITMAP mono = CreateBitmap(4, 4, 1, 1, rows);
     HDC src = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(src, mono);
-    struct Case { int mode; uint32_t want; };
-    for (Case c : {Case{BLACKONWHITE, 0x000000u}, Case{WHITEONBLACK, 0xFFFFFFu}, Case{COLORONCOLOR, 0xFFFFFFu}}) {
+    struct Case {
+        int mode;
+        uint32_t want;
+    };
+    for (Case c : {Case{BLACKONWHITE, 0x000000u}, Case{WHITEONBLACK, 0xFFFFFFu},
+             Case{COLORONCOLOR, 0xFFFFFFu}}) {
         Dib dst(1, 1, 32);
         SetTextColor(dst.dc, RGB(0, 0, 0));
         SetBkColor(dst.dc, RGB(255, 255, 255));
@@ -114,17 +130,20 @@ TEST(GdiBlit, ShrinkModesKeepBlackOrWhite) {
     DeleteDC(src);
 }
 
-TEST(GdiBlit, NegativeExtentsMirror) {
+TEST(GdiBlit, NegativeExtentsMirror)
+{
     Dib src(4, 1, 32), dst(4, 1, 32);
     uint32_t* s = static_cast<uint32_t*>(src.bits);
-    for (int i = 0; i < 4; ++i) s[i] = (uint32_t)i + 1;
+    for (int i = 0; i < 4; ++i)
+        s[i] = (uint32_t)i + 1;
     StretchBlt(dst.dc, 3, 0, -4, 1, src.dc, 0, 0, 4, 1, SRCCOPY);
     const uint32_t* d = static_cast<uint32_t*>(dst.bits);
     EXPECT_EQ(4u, d[0]);
     EXPECT_EQ(1u, d[3]);
 }
 
-TEST(GdiBlit, ClippedAndOutOfBoundsSourceLeaveDestination) {
+TEST(GdiBlit, ClippedAndOutOfBoundsSourceLeaveDestination)
+{
     TestSurface s(8, 8, 0x123456);
     HDC dc = s.Dc();
     IntersectClipRect(dc, 0, 0, 4, 8);
@@ -140,7 +159,8 @@ TEST(GdiBlit, ClippedAndOutOfBoundsSourceLeaveDestination) {
 
 // Mono to colour: 0 takes the text colour and 1 the background colour; colour to mono: the
 // source's background colour becomes 1.
-TEST(GdiBlit, MonochromeConversions) {
+TEST(GdiBlit, MonochromeConversions)
+{
     const uint8_t bits[] = {0xA0, 0x00};
     HBITMAP mono = CreateBitmap(3, 1, 1, 1, bits);
     HDC mdc = CreateCompatibleDC(nullptr);
@@ -165,10 +185,12 @@ TEST(GdiBlit, MonochromeConversions) {
 
 // 8x8 pattern from a monochrome bitmap: 1 bits paint the background colour, 0 bits the text
 // colour, tiled from the brush origin.
-TEST(GdiBlit, PatternBrushTilesFromBrushOrigin) {
+TEST(GdiBlit, PatternBrushTilesFromBrushOrigin)
+{
     uint16_t rows[8];
     const uint8_t pat[8] = {0x81, 0x42, 0x24, 0x18, 0xF0, 0x0F, 0xFF, 0x00};
-    for (int i = 0; i < 8; ++i) rows[i] = pat[i]; // the byte then a zero byte
+    for (int i = 0; i < 8; ++i)
+        rows[i] = pat[i]; // the byte then a zero byte
     HBITMAP bm = CreateBitmap(8, 8, 1, 1, rows);
     HBRUSH br = CreatePatternBrush(bm);
     DeleteObject(bm); // the brush keeps its own copy
@@ -194,10 +216,12 @@ TEST(GdiBlit, PatternBrushTilesFromBrushOrigin) {
     DeleteObject(br);
 }
 
-TEST(GdiBlit, PatBltWithPatternAndInvert) {
+TEST(GdiBlit, PatBltWithPatternAndInvert)
+{
     Dib d(8, 2, 32);
     uint32_t* p = static_cast<uint32_t*>(d.bits);
-    for (int i = 0; i < 16; ++i) p[i] = 0x00FF00;
+    for (int i = 0; i < 16; ++i)
+        p[i] = 0x00FF00;
     const uint16_t rows[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
     HBITMAP bm = CreateBitmap(8, 8, 1, 1, rows);
     HBRUSH br = CreatePatternBrush(bm);
@@ -216,11 +240,13 @@ TEST(GdiBlit, PatBltWithPatternAndInvert) {
     DeleteObject(bm);
 }
 
-TEST(GdiBlit, IndexedSourceToTrueColourAndBack) {
+TEST(GdiBlit, IndexedSourceToTrueColourAndBack)
+{
     std::vector<RGBQUAD> t = {{0, 0, 0, 0}, {0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}};
     Dib src(4, 1, 8, t), dst(4, 1, 32), back(4, 1, 8, t);
     uint8_t* s = static_cast<uint8_t*>(src.bits);
-    for (int i = 0; i < 4; ++i) s[i] = (uint8_t)(3 - i);
+    for (int i = 0; i < 4; ++i)
+        s[i] = (uint8_t)(3 - i);
     BitBlt(dst.dc, 0, 0, 4, 1, src.dc, 0, 0, SRCCOPY);
     const uint32_t* d = static_cast<uint32_t*>(dst.bits);
     EXPECT_EQ(0x0000FFu, d[0]);
@@ -229,10 +255,12 @@ TEST(GdiBlit, IndexedSourceToTrueColourAndBack) {
     EXPECT_EQ(0u, d[3]);
     BitBlt(back.dc, 0, 0, 4, 1, dst.dc, 0, 0, SRCCOPY);
     const uint8_t* b = static_cast<uint8_t*>(back.bits);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(3 - i, b[i]);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(3 - i, b[i]);
 }
 
-TEST(GdiBlit, StretchDIBitsAndSetDIBitsToDeviceCountBottomUp) {
+TEST(GdiBlit, StretchDIBitsAndSetDIBitsToDeviceCountBottomUp)
+{
     // 2x3 bottom-up 32-bit DIB: memory row 0 is the bottom line
     uint32_t px[6] = {1, 2, 3, 4, 5, 6};
     BITMAPINFO bi{};

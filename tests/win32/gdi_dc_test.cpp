@@ -6,7 +6,8 @@
 
 namespace {
 
-TEST(GdiSurface, FillRectIsExclusiveAndOffsetByOrigin) {
+TEST(GdiSurface, FillRectIsExclusiveAndOffsetByOrigin)
+{
     TestSurface s(20, 20);
     HDC dc = s.Dc(3, 4);
     HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
@@ -23,7 +24,8 @@ TEST(GdiSurface, FillRectIsExclusiveAndOffsetByOrigin) {
 
 COLORREF Purple(int) { return RGB(128, 0, 128); }
 
-TEST(GdiSurface, FillRectTakesSystemColourIndices) {
+TEST(GdiSurface, FillRectTakesSystemColourIndices)
+{
     TestSurface s(4, 4);
     HDC dc = s.Dc();
     RECT rc{0, 0, 2, 2};
@@ -37,7 +39,8 @@ TEST(GdiSurface, FillRectTakesSystemColourIndices) {
     GdiDeleteSurfaceDC(dc);
 }
 
-TEST(GdiSurface, SystemClipRegionLimitsDrawing) {
+TEST(GdiSurface, SystemClipRegionLimitsDrawing)
+{
     TestSurface s(16, 16);
     HRGN clip = CreateRectRgn(0, 0, 8, 16);
     HRGN hole = CreateRectRgn(2, 2, 4, 4);
@@ -58,7 +61,8 @@ TEST(GdiSurface, SystemClipRegionLimitsDrawing) {
     DeleteObject(hole);
 }
 
-TEST(GdiSurface, FrameRectAndInvertRect) {
+TEST(GdiSurface, FrameRectAndInvertRect)
+{
     TestSurface s(10, 10);
     HDC dc = s.Dc();
     RECT rc{1, 1, 6, 5};
@@ -76,7 +80,8 @@ TEST(GdiSurface, FrameRectAndInvertRect) {
     GdiDeleteSurfaceDC(dc);
 }
 
-TEST(GdiDc, ClipRectsAndSaveRestore) {
+TEST(GdiDc, ClipRectsAndSaveRestore)
+{
     TestSurface s(12, 12);
     HDC dc = s.Dc(2, 2);
     int saved = SaveDC(dc);
@@ -87,9 +92,9 @@ TEST(GdiDc, ClipRectsAndSaveRestore) {
     HBRUSH b = CreateSolidBrush(RGB(0, 0, 255));
     RECT all{-10, -10, 20, 20};
     FillRect(dc, &all, b);
-    EXPECT_EQ(0u, s.At(2, 2));           // excluded
-    EXPECT_EQ(0xFFu, s.At(4, 2));        // inside
-    EXPECT_EQ(0u, s.At(8, 8));           // outside the intersected rect
+    EXPECT_EQ(0u, s.At(2, 2)); // excluded
+    EXPECT_EQ(0xFFu, s.At(4, 2)); // inside
+    EXPECT_EQ(0u, s.At(8, 8)); // outside the intersected rect
     EXPECT_TRUE(RestoreDC(dc, -1));
     EXPECT_EQ(RGB(0, 0, 0), GetTextColor(dc));
     FillRect(dc, &all, b);
@@ -100,7 +105,8 @@ TEST(GdiDc, ClipRectsAndSaveRestore) {
     DeleteObject(b);
 }
 
-TEST(GdiDc, SelectClipRgnAndViewportOrigin) {
+TEST(GdiDc, SelectClipRgnAndViewportOrigin)
+{
     TestSurface s(12, 12);
     HDC dc = s.Dc();
     HRGN r = CreateRectRgn(4, 4, 8, 8);
@@ -121,7 +127,8 @@ TEST(GdiDc, SelectClipRgnAndViewportOrigin) {
     DeleteObject(r);
 }
 
-TEST(GdiDc, StockObjectsAndSelection) {
+TEST(GdiDc, StockObjectsAndSelection)
+{
     TestSurface s(4, 4);
     HDC dc = s.Dc();
     HGDIOBJ white = GetStockObject(WHITE_BRUSH);
@@ -144,7 +151,8 @@ TEST(GdiDc, StockObjectsAndSelection) {
     GdiDeleteSurfaceDC(dc);
 }
 
-TEST(GdiDc, DeviceCapsFollowTheDisplayModel) {
+TEST(GdiDc, DeviceCapsFollowTheDisplayModel)
+{
     HDC dc = CreateCompatibleDC(nullptr);
     EXPECT_EQ(32, GetDeviceCaps(dc, BITSPIXEL));
     EXPECT_EQ(0, GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE);
@@ -172,7 +180,8 @@ TEST(GdiDc, DeviceCapsFollowTheDisplayModel) {
 namespace {
 
 // Callers report GDI failures through GetLastError, as on Win32.
-TEST(GdiErrors, ForeignOrDeletedHandlesFailWithInvalidHandle) {
+TEST(GdiErrors, ForeignOrDeletedHandlesFailWithInvalidHandle)
+{
     HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
     ASSERT_TRUE(DeleteObject(brush));
     int local = 0;
@@ -180,7 +189,8 @@ TEST(GdiErrors, ForeignOrDeletedHandlesFailWithInvalidHandle) {
     EXPECT_FALSE(DeleteObject(brush)) << "deleted brush";
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
     SetLastError(0);
-    EXPECT_EQ(SelectObject(reinterpret_cast<HDC>(&local), GetStockObject(BLACK_BRUSH)), nullptr) << "foreign DC";
+    EXPECT_EQ(SelectObject(reinterpret_cast<HDC>(&local), GetStockObject(BLACK_BRUSH)), nullptr)
+        << "foreign DC";
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
     SetLastError(0);
     HDC dc = CreateCompatibleDC(nullptr);
@@ -189,20 +199,23 @@ TEST(GdiErrors, ForeignOrDeletedHandlesFailWithInvalidHandle) {
     DeleteDC(dc);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
 // A device bitmap on the 8-bit display holds system palette indexes, so a pattern made from it
 // must read the palette as realised now, not as it was when the bitmap was made.
-TEST(GdiPattern, DeviceBitmapPatternReadsTheLiveSystemPalette) {
+TEST(GdiPattern, DeviceBitmapPatternReadsTheLiveSystemPalette)
+{
     ASSERT_TRUE(GdiSetDisplayDepth(8));
     HDC screen = GetDC(nullptr);
     HDC mem = CreateCompatibleDC(screen);
     HBITMAP bm = CreateCompatibleBitmap(screen, 8, 8);
     ASSERT_NE(bm, nullptr);
     const COLORREF green = RGB(10, 200, 30);
-    struct { LOGPALETTE head; } lp{};
+    struct {
+        LOGPALETTE head;
+    } lp{};
     lp.head.palVersion = 0x300;
     lp.head.palNumEntries = 1;
     lp.head.palPalEntry[0] = {10, 200, 30, 0};
@@ -230,4 +243,4 @@ TEST(GdiPattern, DeviceBitmapPatternReadsTheLiveSystemPalette) {
     DeleteObject(pal);
 }
 
-}  // namespace
+} // namespace

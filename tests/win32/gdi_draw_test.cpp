@@ -6,7 +6,8 @@
 namespace {
 
 // Oracle: binary raster operation from its four-entry truth table (mode - 1).
-uint32_t Rop2Oracle(int mode, uint32_t p, uint32_t d) {
+uint32_t Rop2Oracle(int mode, uint32_t p, uint32_t d)
+{
     uint32_t out = 0;
     for (int bit = 0; bit < 24; ++bit) {
         int idx = (((p >> bit) & 1) << 1) | ((d >> bit) & 1);
@@ -15,7 +16,8 @@ uint32_t Rop2Oracle(int mode, uint32_t p, uint32_t d) {
     return out;
 }
 
-TEST(GdiDraw, EveryRop2ModeOnALine) {
+TEST(GdiDraw, EveryRop2ModeOnALine)
+{
     const COLORREF pen = RGB(0xC3, 0x5A, 0x0F);
     const uint32_t dst = 0x96E1F0;
     for (int mode = R2_BLACK; mode <= R2_WHITE; ++mode) {
@@ -40,7 +42,8 @@ TEST(GdiDraw, EveryRop2ModeOnALine) {
     }
 }
 
-TEST(GdiDraw, XorTwiceRestoresAndPolylineSharesVertices) {
+TEST(GdiDraw, XorTwiceRestoresAndPolylineSharesVertices)
+{
     TestSurface s(10, 10, 0x404040);
     HDC dc = s.Dc();
     SelectObject(dc, GetStockObject(WHITE_PEN));
@@ -52,11 +55,13 @@ TEST(GdiDraw, XorTwiceRestoresAndPolylineSharesVertices) {
     EXPECT_EQ(0xBFBFBFu, s.At(1, 1));
     EXPECT_EQ(0xBFBFBFu, s.At(5, 5));
     Polyline(dc, pts, 4);
-    for (uint32_t v : s.pixels) ASSERT_EQ(0x404040u, v);
+    for (uint32_t v : s.pixels)
+        ASSERT_EQ(0x404040u, v);
     GdiDeleteSurfaceDC(dc);
 }
 
-TEST(GdiDraw, DottedPenAlternatesAndFillsGapsWhenOpaque) {
+TEST(GdiDraw, DottedPenAlternatesAndFillsGapsWhenOpaque)
+{
     for (int mode : {TRANSPARENT, OPAQUE}) {
         TestSurface s(12, 1, 0x111111);
         HDC dc = s.Dc();
@@ -77,31 +82,36 @@ TEST(GdiDraw, DottedPenAlternatesAndFillsGapsWhenOpaque) {
     }
 }
 
-TEST(GdiDraw, DiagonalLineLeavesOutItsEnd) {
+TEST(GdiDraw, DiagonalLineLeavesOutItsEnd)
+{
     TestSurface s(6, 6);
     HDC dc = s.Dc();
     SelectObject(dc, GetStockObject(WHITE_PEN));
     MoveToEx(dc, 0, 0, nullptr);
     LineTo(dc, 4, 4);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(i < 4 ? 0xFFFFFFu : 0u, s.At(i, i)) << i;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(i < 4 ? 0xFFFFFFu : 0u, s.At(i, i)) << i;
     GdiDeleteSurfaceDC(dc);
 }
 
-TEST(GdiDraw, WidePenCoversItsWidth) {
+TEST(GdiDraw, WidePenCoversItsWidth)
+{
     TestSurface s(12, 12);
     HDC dc = s.Dc();
     HPEN p = CreatePen(PS_SOLID, 3, RGB(255, 255, 255));
     SelectObject(dc, p);
     MoveToEx(dc, 2, 5, nullptr);
     LineTo(dc, 9, 5);
-    for (int y = 3; y < 8; ++y) EXPECT_EQ(y >= 4 && y <= 6 ? 0xFFFFFFu : 0u, s.At(5, y)) << y;
+    for (int y = 3; y < 8; ++y)
+        EXPECT_EQ(y >= 4 && y <= 6 ? 0xFFFFFFu : 0u, s.At(5, y)) << y;
     SelectObject(dc, GetStockObject(BLACK_PEN));
     DeleteObject(p);
     GdiDeleteSurfaceDC(dc);
 }
 
 // The self-crossing star: the centre pentagon is covered twice.
-TEST(GdiDraw, PolygonWindingAgainstAlternate) {
+TEST(GdiDraw, PolygonWindingAgainstAlternate)
+{
     POINT star[5] = {{20, 0}, {32, 38}, {0, 14}, {40, 14}, {8, 38}};
     for (int mode : {WINDING, ALTERNATE}) {
         TestSurface s(41, 40);
@@ -113,14 +123,16 @@ TEST(GdiDraw, PolygonWindingAgainstAlternate) {
         HRGN oracle = CreatePolygonRgn(star, 5, mode);
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 41; ++x)
-                ASSERT_EQ(PtInRegion(oracle, x, y) ? 0xFFFFFFu : 0u, s.At(x, y)) << mode << " " << x << "," << y;
+                ASSERT_EQ(PtInRegion(oracle, x, y) ? 0xFFFFFFu : 0u, s.At(x, y))
+                    << mode << " " << x << "," << y;
         EXPECT_EQ(mode == WINDING ? 0xFFFFFFu : 0u, s.At(20, 20));
         DeleteObject(oracle);
         GdiDeleteSurfaceDC(dc);
     }
 }
 
-TEST(GdiDraw, RectangleOutlineAndFillAreExclusive) {
+TEST(GdiDraw, RectangleOutlineAndFillAreExclusive)
+{
     TestSurface s(10, 10);
     HDC dc = s.Dc();
     HBRUSH b = CreateSolidBrush(RGB(0, 0, 255));
@@ -149,7 +161,8 @@ TEST(GdiDraw, RectangleOutlineAndFillAreExclusive) {
     GdiDeleteSurfaceDC(dc2);
 }
 
-TEST(GdiDraw, EllipseStaysInsideItsBox) {
+TEST(GdiDraw, EllipseStaysInsideItsBox)
+{
     TestSurface s(20, 20);
     HDC dc = s.Dc();
     SelectObject(dc, GetStockObject(WHITE_BRUSH));
@@ -164,7 +177,8 @@ TEST(GdiDraw, EllipseStaysInsideItsBox) {
     GdiDeleteSurfaceDC(dc);
 }
 
-TEST(GdiDraw, FillRgnAndFrameRgn) {
+TEST(GdiDraw, FillRgnAndFrameRgn)
+{
     TestSurface s(12, 12);
     HDC dc = s.Dc(1, 1);
     HRGN r = CreateRectRgn(2, 2, 8, 8);

@@ -10,20 +10,24 @@ struct EightBitDisplay {
     ~EightBitDisplay() { GdiSetDisplayDepth(32); }
 };
 
-HPALETTE MakePalette(const std::vector<PALETTEENTRY>& e) {
+HPALETTE MakePalette(const std::vector<PALETTEENTRY>& e)
+{
     std::vector<uint8_t> buf(sizeof(LOGPALETTE) + e.size() * sizeof(PALETTEENTRY));
     auto* lp = reinterpret_cast<LOGPALETTE*>(buf.data());
     lp->palVersion = 0x300;
     lp->palNumEntries = (WORD)e.size();
-    for (size_t i = 0; i < e.size(); ++i) lp->palPalEntry[i] = e[i];
+    for (size_t i = 0; i < e.size(); ++i)
+        lp->palPalEntry[i] = e[i];
     return CreatePalette(lp);
 }
 
-TEST(GdiPalette, RealizedColoursEnterTheSystemPalette) {
+TEST(GdiPalette, RealizedColoursEnterTheSystemPalette)
+{
     EightBitDisplay eight;
     TestSurface s(4, 4);
     HDC dc = s.Dc();
-    std::vector<PALETTEENTRY> e = {{13, 57, 101, 0}, {0, 0, 0, 0} /* a static colour */, {250, 3, 77, 0}};
+    std::vector<PALETTEENTRY> e
+        = {{13, 57, 101, 0}, {0, 0, 0, 0} /* a static colour */, {250, 3, 77, 0}};
     HPALETTE pal = MakePalette(e);
     ASSERT_NE(nullptr, pal);
     HPALETTE old = SelectPalette(dc, pal, FALSE);
@@ -56,7 +60,8 @@ TEST(GdiPalette, RealizedColoursEnterTheSystemPalette) {
 
 // Probing where each palette entry landed: PALETTEINDEX pixels in a device bitmap hold the
 // system palette index the entry was realised to, and stay right when the palette is realised anew.
-TEST(GdiPalette, PaletteIndexPixelsHoldSystemIndices) {
+TEST(GdiPalette, PaletteIndexPixelsHoldSystemIndices)
+{
     EightBitDisplay eight;
     TestSurface s(1, 1);
     HDC screen = s.Dc();
@@ -72,8 +77,9 @@ TEST(GdiPalette, PaletteIndexPixelsHoldSystemIndices) {
     EXPECT_EQ(8, bm.bmBitsPixel);
     for (int i = 0; i < 3; ++i) {
         SetPixelV(mem, i, 0, PALETTEINDEX(i));
-        EXPECT_EQ(RGB(200 * (i == 0) + 10 * (i != 0), 200 * (i == 1) + 10 * (i != 1), 200 * (i == 2) + 10 * (i != 2)),
-                  GetPixel(mem, i, 0));
+        EXPECT_EQ(RGB(200 * (i == 0) + 10 * (i != 0), 200 * (i == 1) + 10 * (i != 1),
+                      200 * (i == 2) + 10 * (i != 2)),
+            GetPixel(mem, i, 0));
     }
     uint8_t px[4];
     EXPECT_EQ(4, GetBitmapBits(probe, 4, px));
@@ -88,7 +94,8 @@ TEST(GdiPalette, PaletteIndexPixelsHoldSystemIndices) {
     GdiDeleteSurfaceDC(screen);
 }
 
-TEST(GdiPalette, EntriesAndTrueColourDisplay) {
+TEST(GdiPalette, EntriesAndTrueColourDisplay)
+{
     HPALETTE pal = MakePalette({{1, 2, 3, 0}, {4, 5, 6, 0}});
     PALETTEENTRY got[2];
     EXPECT_EQ(2u, GetPaletteEntries(pal, 0, 0, nullptr));
@@ -110,7 +117,8 @@ TEST(GdiPalette, EntriesAndTrueColourDisplay) {
     EXPECT_EQ(nullptr, CreatePalette(&bad));
 }
 
-TEST(GdiPalette, SixteenBitDisplayRoundsToFiveBits) {
+TEST(GdiPalette, SixteenBitDisplayRoundsToFiveBits)
+{
     GdiSetDisplayDepth(16);
     TestSurface s(1, 1);
     HDC dc = s.Dc();
@@ -121,7 +129,8 @@ TEST(GdiPalette, SixteenBitDisplayRoundsToFiveBits) {
     GdiSetDisplayDepth(32);
 }
 
-TEST(GdiPalette, DibPalColorsIndexTheSelectedPalette) {
+TEST(GdiPalette, DibPalColorsIndexTheSelectedPalette)
+{
     HPALETTE pal = MakePalette({{255, 0, 0, 0}, {0, 255, 0, 0}});
     HDC dc = CreateCompatibleDC(nullptr);
     SelectPalette(dc, pal, FALSE);

@@ -12,14 +12,17 @@ const int kGrid = 24;
 
 using Grid = std::vector<bool>;
 
-Grid FromRegion(HRGN r) {
+Grid FromRegion(HRGN r)
+{
     Grid g(kGrid * kGrid);
     for (int y = 0; y < kGrid; ++y)
-        for (int x = 0; x < kGrid; ++x) g[y * kGrid + x] = PtInRegion(r, x, y);
+        for (int x = 0; x < kGrid; ++x)
+            g[y * kGrid + x] = PtInRegion(r, x, y);
     return g;
 }
 
-Grid FromRect(const RECT& rc) {
+Grid FromRect(const RECT& rc)
+{
     Grid g(kGrid * kGrid);
     for (int y = 0; y < kGrid; ++y)
         for (int x = 0; x < kGrid; ++x)
@@ -27,17 +30,24 @@ Grid FromRect(const RECT& rc) {
     return g;
 }
 
-bool Op(int mode, bool a, bool b) {
+bool Op(int mode, bool a, bool b)
+{
     switch (mode) {
-    case RGN_AND: return a && b;
-    case RGN_OR: return a || b;
-    case RGN_XOR: return a != b;
-    case RGN_DIFF: return a && !b;
-    default: return a;
+    case RGN_AND:
+        return a && b;
+    case RGN_OR:
+        return a || b;
+    case RGN_XOR:
+        return a != b;
+    case RGN_DIFF:
+        return a && !b;
+    default:
+        return a;
     }
 }
 
-TEST(GdiRegion, RectRegionIsExclusiveOfRightAndBottom) {
+TEST(GdiRegion, RectRegionIsExclusiveOfRightAndBottom)
+{
     HRGN r = CreateRectRgn(2, 3, 5, 7);
     EXPECT_TRUE(PtInRegion(r, 2, 3));
     EXPECT_TRUE(PtInRegion(r, 4, 6));
@@ -54,7 +64,8 @@ TEST(GdiRegion, RectRegionIsExclusiveOfRightAndBottom) {
 }
 
 // Random combinations of rectangle unions checked pixel by pixel against the grid oracle.
-TEST(GdiRegion, CombineMatchesGridOracle) {
+TEST(GdiRegion, CombineMatchesGridOracle)
+{
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> coord(0, kGrid);
     for (int round = 0; round < 40; ++round) {
@@ -63,13 +74,16 @@ TEST(GdiRegion, CombineMatchesGridOracle) {
         for (int k = 0; k < 4; ++k) {
             for (auto [rgn, grid] : {std::pair<HRGN, Grid*>{a, &ga}, {b, &gb}}) {
                 RECT rc{coord(rng), coord(rng), coord(rng), coord(rng)};
-                if (rc.left > rc.right) std::swap(rc.left, rc.right);
-                if (rc.top > rc.bottom) std::swap(rc.top, rc.bottom);
+                if (rc.left > rc.right)
+                    std::swap(rc.left, rc.right);
+                if (rc.top > rc.bottom)
+                    std::swap(rc.top, rc.bottom);
                 HRGN piece = CreateRectRgnIndirect(&rc);
                 CombineRgn(rgn, rgn, piece, RGN_OR);
                 DeleteObject(piece);
                 Grid g = FromRect(rc);
-                for (size_t i = 0; i < g.size(); ++i) (*grid)[i] = (*grid)[i] || g[i];
+                for (size_t i = 0; i < g.size(); ++i)
+                    (*grid)[i] = (*grid)[i] || g[i];
             }
         }
         ASSERT_EQ(ga, FromRegion(a));
@@ -78,7 +92,8 @@ TEST(GdiRegion, CombineMatchesGridOracle) {
             int type = CombineRgn(d, a, b, mode);
             Grid want(kGrid * kGrid);
             bool any = false;
-            for (size_t i = 0; i < want.size(); ++i) any |= (want[i] = Op(mode, ga[i], gb[i]));
+            for (size_t i = 0; i < want.size(); ++i)
+                any |= (want[i] = Op(mode, ga[i], gb[i]));
             EXPECT_EQ(want, FromRegion(d)) << "mode " << mode << " round " << round;
             EXPECT_EQ(any, type != NULLREGION);
             DeleteObject(d);
@@ -88,7 +103,8 @@ TEST(GdiRegion, CombineMatchesGridOracle) {
     }
 }
 
-TEST(GdiRegion, EqualRgnComparesShapeNotHistory) {
+TEST(GdiRegion, EqualRgnComparesShapeNotHistory)
+{
     // an L shape built two ways
     HRGN a = CreateRectRgn(0, 0, 10, 10);
     HRGN cut = CreateRectRgn(5, 5, 10, 10);
@@ -104,10 +120,12 @@ TEST(GdiRegion, EqualRgnComparesShapeNotHistory) {
     EXPECT_TRUE(EqualRgn(a, b));
     SetRectRgn(b, 0, 0, 10, 10);
     EXPECT_FALSE(EqualRgn(a, b));
-    for (HRGN r : {a, b, cut, top}) DeleteObject(r);
+    for (HRGN r : {a, b, cut, top})
+        DeleteObject(r);
 }
 
-TEST(GdiRegion, BadHandlesAndModesFail) {
+TEST(GdiRegion, BadHandlesAndModesFail)
+{
     HRGN a = CreateRectRgn(0, 0, 4, 4);
     EXPECT_EQ(ERROR, CombineRgn(a, a, a, 99));
     EXPECT_EQ(ERROR, CombineRgn(a, a, nullptr, RGN_AND));
@@ -118,7 +136,8 @@ TEST(GdiRegion, BadHandlesAndModesFail) {
 }
 
 // A pentagram crosses itself: its centre is covered twice, so WINDING fills it and ALTERNATE not.
-TEST(GdiRegion, PolygonWindingAgainstAlternate) {
+TEST(GdiRegion, PolygonWindingAgainstAlternate)
+{
     POINT star[5] = {{20, 0}, {32, 38}, {0, 14}, {40, 14}, {8, 38}};
     HRGN w = CreatePolygonRgn(star, 5, WINDING);
     HRGN a = CreatePolygonRgn(star, 5, ALTERNATE);
@@ -134,11 +153,13 @@ TEST(GdiRegion, PolygonWindingAgainstAlternate) {
     GetRgnBox(d, &box);
     EXPECT_GT(box.left, 8);
     EXPECT_LT(box.right, 32);
-    for (HRGN r : {w, a, d}) DeleteObject(r);
+    for (HRGN r : {w, a, d})
+        DeleteObject(r);
 }
 
 // Pixel centres decide: a square polygon covers exactly the pixels of the rectangle.
-TEST(GdiRegion, SquarePolygonEqualsRectRegion) {
+TEST(GdiRegion, SquarePolygonEqualsRectRegion)
+{
     POINT sq[4] = {{3, 2}, {9, 2}, {9, 7}, {3, 7}};
     HRGN p = CreatePolygonRgn(sq, 4, ALTERNATE);
     HRGN r = CreateRectRgn(3, 2, 9, 7);
@@ -147,7 +168,8 @@ TEST(GdiRegion, SquarePolygonEqualsRectRegion) {
     DeleteObject(r);
 }
 
-TEST(GdiRegion, RegionDataListsBandedRectangles) {
+TEST(GdiRegion, RegionDataListsBandedRectangles)
+{
     HRGN a = CreateRectRgn(0, 0, 10, 10);
     HRGN b = CreateRectRgn(3, 3, 6, 6);
     CombineRgn(a, a, b, RGN_DIFF);
@@ -159,13 +181,15 @@ TEST(GdiRegion, RegionDataListsBandedRectangles) {
     ASSERT_EQ(need, GetRegionData(a, need, data));
     const RECT* r = reinterpret_cast<const RECT*>(data->Buffer);
     const RECT want[4] = {{0, 0, 10, 3}, {0, 3, 3, 6}, {6, 3, 10, 6}, {0, 6, 10, 10}};
-    for (int i = 0; i < 4; ++i) EXPECT_TRUE(EqualRect(&r[i], &want[i])) << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(EqualRect(&r[i], &want[i])) << i;
     EXPECT_EQ(10, data->rdh.rcBound.right);
     DeleteObject(a);
     DeleteObject(b);
 }
 
-TEST(GdiRect, Helpers) {
+TEST(GdiRect, Helpers)
+{
     RECT a, b, c;
     SetRect(&a, 0, 0, 10, 10);
     SetRect(&b, 5, 5, 15, 15);

@@ -12,7 +12,8 @@ class FilesTest : public KernelFolder {};
 TEST_F(FilesTest, CreateWriteSeekReadRoundTrip)
 {
     std::string p = Path("data.bin");
-    HANDLE f = CreateFileA(p.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE f = CreateFileA(p.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(f, INVALID_HANDLE_VALUE);
     DWORD n = 0;
     ASSERT_TRUE(WriteFile(f, "hello world", 11, &n, nullptr));
@@ -23,7 +24,8 @@ TEST_F(FilesTest, CreateWriteSeekReadRoundTrip)
     ASSERT_TRUE(ReadFile(f, buffer, sizeof buffer, &n, nullptr));
     EXPECT_EQ(n, 5u);
     EXPECT_STREQ(buffer, "world");
-    ASSERT_TRUE(ReadFile(f, buffer, sizeof buffer, &n, nullptr)); // end of file: success, nothing read
+    ASSERT_TRUE(
+        ReadFile(f, buffer, sizeof buffer, &n, nullptr)); // end of file: success, nothing read
     EXPECT_EQ(n, 0u);
     EXPECT_EQ(SetFilePointer(f, -20, nullptr, FILE_CURRENT), INVALID_SET_FILE_POINTER);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_NEGATIVE_SEEK));
@@ -33,7 +35,8 @@ TEST_F(FilesTest, CreateWriteSeekReadRoundTrip)
     ASSERT_TRUE(CloseHandle(f));
     EXPECT_FALSE(CloseHandle(f));
 
-    EXPECT_EQ(CreateFileA(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(CreateFileA(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr),
+        INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_EXISTS));
     f = CreateFileA(p.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
     ASSERT_NE(f, INVALID_HANDLE_VALUE);
@@ -43,9 +46,13 @@ TEST_F(FilesTest, CreateWriteSeekReadRoundTrip)
 
 TEST_F(FilesTest, MissingFilesAndFoldersFailLikeWin32)
 {
-    EXPECT_EQ(CreateFileA(Path("none.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(
+        CreateFileA(Path("none.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+        INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
-    EXPECT_EQ(CreateFileA(Path("nodir/none.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(CreateFileA(Path("nodir/none.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                  0, nullptr),
+        INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));
     EXPECT_FALSE(DeleteFileA(Path("none.txt").c_str()));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
@@ -67,9 +74,11 @@ TEST_F(FilesTest, PathsFromOutsideResolve)
     ASSERT_GT(GetShortPathNameA(windowsStyle.c_str(), shortPath, sizeof shortPath), 0u);
     EXPECT_EQ(std::string(shortPath), Path("DATA1/Maps/CASTLE.BSP"));
     // Too small a buffer answers the size needed.
-    EXPECT_EQ(GetShortPathNameA(windowsStyle.c_str(), shortPath, 4), DWORD(Path("DATA1/Maps/CASTLE.BSP").size() + 1));
+    EXPECT_EQ(GetShortPathNameA(windowsStyle.c_str(), shortPath, 4),
+        DWORD(Path("DATA1/Maps/CASTLE.BSP").size() + 1));
     // A new file lands in the existing folders; the name stays as spelled.
-    ASSERT_TRUE(CopyFileA(windowsStyle.c_str(), (folder + "\\data1\\MAPS\\castle.pts").c_str(), FALSE));
+    ASSERT_TRUE(
+        CopyFileA(windowsStyle.c_str(), (folder + "\\data1\\MAPS\\castle.pts").c_str(), FALSE));
     EXPECT_EQ(ReadBytes("DATA1/Maps/castle.pts"), "bsp");
     EXPECT_EQ(kelbor::NativePath("C:\\Hexen\\data1"), "/Hexen/data1");
 }
@@ -89,7 +98,8 @@ TEST_F(FilesTest, CopyMoveDeleteAndFolders)
     EXPECT_EQ(GetLastError(), DWORD(ERROR_ALREADY_EXISTS));
     ASSERT_TRUE(MoveFileA(Path("a.txt").c_str(), Path("c.txt").c_str()));
     EXPECT_EQ(ReadBytes("c.txt"), "one");
-    ASSERT_TRUE(MoveFileExA(Path("c.txt").c_str(), Path("b.txt").c_str(), MOVEFILE_REPLACE_EXISTING));
+    ASSERT_TRUE(
+        MoveFileExA(Path("c.txt").c_str(), Path("b.txt").c_str(), MOVEFILE_REPLACE_EXISTING));
     ASSERT_TRUE(CreateDirectoryA(Path("sub").c_str(), nullptr));
     EXPECT_FALSE(CreateDirectoryA(Path("sub").c_str(), nullptr));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_ALREADY_EXISTS));
@@ -101,13 +111,15 @@ TEST_F(FilesTest, CopyMoveDeleteAndFolders)
     EXPECT_FALSE(DeleteFileA(Path("sub").c_str()));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
     ASSERT_TRUE(SetFileAttributesA(Path("sub/f").c_str(), FILE_ATTRIBUTE_READONLY));
-    EXPECT_EQ(GetFileAttributesA(Path("sub/f").c_str()), DWORD(FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(GetFileAttributesA(Path("sub/f").c_str()),
+        DWORD(FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY));
     EXPECT_FALSE(DeleteFileA(Path("sub/f").c_str()));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
     ASSERT_TRUE(SetFileAttributesA(Path("sub/f").c_str(), FILE_ATTRIBUTE_NORMAL));
     ASSERT_TRUE(DeleteFileA(Path("sub/f").c_str()));
     ASSERT_TRUE(RemoveDirectoryA(Path("sub").c_str()));
-    HANDLE reading = CreateFileA(Path("b.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE reading
+        = CreateFileA(Path("b.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     DWORD n = 0;
     EXPECT_FALSE(WriteFile(reading, "x", 1, &n, nullptr));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
@@ -260,7 +272,8 @@ TEST(Threads, ThreadsEventsAndCriticalSections)
     EXPECT_EQ(WaitForSingleObject(automatic, 0), WAIT_OBJECT_0);
     EXPECT_EQ(WaitForSingleObject(automatic, 0), DWORD(WAIT_TIMEOUT)); // reset by the first wait
     CloseHandle(automatic);
-    HANDLE exiting = CreateThread(nullptr, 0, [](LPVOID) -> DWORD { ExitThread(7); }, nullptr, 0, nullptr);
+    HANDLE exiting = CreateThread(
+        nullptr, 0, [](LPVOID) -> DWORD { ExitThread(7); }, nullptr, 0, nullptr);
     EXPECT_EQ(WaitForSingleObject(exiting, INFINITE), WAIT_OBJECT_0);
     ASSERT_TRUE(GetExitCodeThread(exiting, &code));
     EXPECT_EQ(code, 7u);
@@ -298,7 +311,7 @@ TEST(Threads, MutexesAndSemaphores)
 
 TEST(Clock, FileTimesConvert)
 {
-    SYSTEMTIME st {};
+    SYSTEMTIME st{};
     st.wYear = 1997;
     st.wMonth = 3;
     st.wDay = 14;
@@ -306,12 +319,12 @@ TEST(Clock, FileTimesConvert)
     st.wMinute = 5;
     st.wSecond = 7;
     st.wMilliseconds = 250;
-    FILETIME ft {};
+    FILETIME ft{};
     ASSERT_TRUE(SystemTimeToFileTime(&st, &ft));
     // 100 ns units since 1601: 1997-03-14 21:05:07.25 UTC.
     unsigned long long v = ((unsigned long long)ft.dwHighDateTime << 32) | ft.dwLowDateTime;
     EXPECT_EQ(v, (858373507ULL + 11644473600ULL) * 10000000ULL + 2500000ULL);
-    SYSTEMTIME back {};
+    SYSTEMTIME back{};
     ASSERT_TRUE(FileTimeToSystemTime(&ft, &back));
     EXPECT_EQ(back.wYear, 1997);
     EXPECT_EQ(back.wMonth, 3);
@@ -321,7 +334,7 @@ TEST(Clock, FileTimesConvert)
     EXPECT_EQ(back.wMinute, 5);
     EXPECT_EQ(back.wSecond, 7);
     EXPECT_EQ(back.wMilliseconds, 250);
-    FILETIME local {}, utc {};
+    FILETIME local{}, utc{};
     ASSERT_TRUE(FileTimeToLocalFileTime(&ft, &local));
     ASSERT_TRUE(LocalFileTimeToFileTime(&local, &utc));
     EXPECT_EQ(CompareFileTime(&utc, &ft), 0);
@@ -353,7 +366,7 @@ TEST(Memory, GlobalBlocksAndStatus)
     EXPECT_EQ(GlobalFree(block), nullptr);
     EXPECT_EQ(GlobalFree(block), block); // a freed block is refused, not freed twice
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
-    MEMORYSTATUS status {};
+    MEMORYSTATUS status{};
     GlobalMemoryStatus(&status);
     EXPECT_GT(status.dwTotalPhys, 0u);
     EXPECT_GE(status.dwTotalPageFile, status.dwTotalPhys);

@@ -8,7 +8,8 @@ TEST_F(LibraryTest, LoadsCallsAndFrees)
 {
     HMODULE library = LoadLibraryA(KELBOR_TEST_LIBRARY);
     ASSERT_NE(library, nullptr);
-    auto entry = reinterpret_cast<int (*)(int)>(reinterpret_cast<void*>(GetProcAddress(library, "KelborTestEntry")));
+    auto entry = reinterpret_cast<int (*)(int)>(
+        reinterpret_cast<void*>(GetProcAddress(library, "KelborTestEntry")));
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry(20), 41);
     char path[MAX_PATH];
@@ -38,12 +39,16 @@ TEST_F(LibraryTest, FailuresGiveWin32Codes)
     FreeLibrary(library);
 
     char* text = nullptr;
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, ERROR_PROC_NOT_FOUND, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<LPSTR>(&text), 0, nullptr);
+    DWORD n = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, ERROR_PROC_NOT_FOUND, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
+        reinterpret_cast<LPSTR>(&text), 0, nullptr);
     ASSERT_GT(n, 0u);
     EXPECT_STREQ(text, "The specified procedure could not be found.\r\n");
     EXPECT_EQ(LocalFree(text), nullptr);
-    EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 999999, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr), 0u);
+    EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 999999, 0,
+                  reinterpret_cast<LPSTR>(&text), 0, nullptr),
+        0u);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_MR_MID_NOT_FOUND));
 }
 

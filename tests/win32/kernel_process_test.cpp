@@ -10,7 +10,10 @@ class ProcessTest : public KernelFolder {};
 
 TEST_F(ProcessTest, SpawnWaitGivesTheLowByteOfTheExitCode)
 {
-    struct { const char* code; intptr_t expected; } cases[] = {{"0", 0}, {"7", 7}, {"255", 255}, {"666", 666 & 0xFF}, {"256", 0}};
+    struct {
+        const char* code;
+        intptr_t expected;
+    } cases[] = {{"0", 0}, {"7", 7}, {"255", 255}, {"666", 666 & 0xFF}, {"256", 0}};
     for (auto& c : cases) {
         const char* argv[] = {"helper", c.code, nullptr};
         EXPECT_EQ(_spawnv(_P_WAIT, KELBOR_EXIT_HELPER, argv), c.expected) << c.code;
@@ -39,14 +42,17 @@ TEST_F(ProcessTest, MissingProgramGivesMinusOneAndFileNotFound)
     EXPECT_EQ(_spawnv(_P_WAIT, Path("KILNSET.DLL").c_str(), argv), -1);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
     char text[256];
-    ASSERT_GT(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, GetLastError(),
-                  MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), text, sizeof text, nullptr), 0u);
+    ASSERT_GT(
+        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+            GetLastError(), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), text, sizeof text, nullptr),
+        0u);
     EXPECT_STREQ(text, "The system cannot find the file specified.\r\n");
-    PROCESS_INFORMATION info {};
-    STARTUPINFOA start {};
+    PROCESS_INFORMATION info{};
+    STARTUPINFOA start{};
     start.cb = sizeof start;
     char command[] = "/no/such/program arg";
-    EXPECT_FALSE(CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &info));
+    EXPECT_FALSE(CreateProcessA(
+        nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &info));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
 }
 
@@ -65,16 +71,17 @@ TEST_F(ProcessTest, CreateProcessSplitsTheCommandLineAndCapturesOutput)
 {
     HANDLE readEnd = nullptr, writeEnd = nullptr;
     ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, nullptr, 0));
-    STARTUPINFOA start {};
+    STARTUPINFOA start{};
     start.cb = sizeof start;
     start.dwFlags = STARTF_USESTDHANDLES;
     start.hStdOutput = writeEnd;
     start.hStdError = writeEnd;
-    PROCESS_INFORMATION info {};
+    PROCESS_INFORMATION info{};
     std::string command = std::string("\"") + KELBOR_EXIT_HELPER + "\" 5 \"two words\" a\\\"b";
     std::vector<char> line(command.begin(), command.end());
     line.push_back(0);
-    ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(), &start, &info));
+    ASSERT_TRUE(CreateProcessA(
+        nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(), &start, &info));
     CloseHandle(writeEnd);
     std::string output;
     char buffer[256];
@@ -94,11 +101,12 @@ TEST_F(ProcessTest, CreateProcessSplitsTheCommandLineAndCapturesOutput)
 
 TEST_F(ProcessTest, TerminateProcessEndsAWaitingChild)
 {
-    PROCESS_INFORMATION info {};
-    STARTUPINFOA start {};
+    PROCESS_INFORMATION info{};
+    STARTUPINFOA start{};
     start.cb = sizeof start;
     char command[] = "sleep 30";
-    ASSERT_TRUE(CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &info));
+    ASSERT_TRUE(CreateProcessA(
+        nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &info));
     EXPECT_EQ(WaitForSingleObject(info.hProcess, 10), DWORD(WAIT_TIMEOUT));
     DWORD code = 0;
     ASSERT_TRUE(GetExitCodeProcess(info.hProcess, &code));
@@ -138,9 +146,13 @@ TEST(CommandLine, OwnCommandLineSplitsBackToArguments)
 
 TEST(CommandLine, SplitsByTheWindowsRules)
 {
-    struct { const char* line; std::vector<std::string> words; } cases[] = {
+    struct {
+        const char* line;
+        std::vector<std::string> words;
+    } cases[] = {
         {"a b  c", {"a", "b", "c"}},
-        {"\"C:\\Program Files\\x.exe\" -edit %file", {"C:\\Program Files\\x.exe", "-edit", "%file"}},
+        {"\"C:\\Program Files\\x.exe\" -edit %file",
+            {"C:\\Program Files\\x.exe", "-edit", "%file"}},
         {"a\\\\\"b c\"", {"a\\b c"}},
         {"a\\b \"\"", {"a\\b", ""}},
         {"  ", {}},

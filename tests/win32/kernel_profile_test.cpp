@@ -9,22 +9,35 @@ class ProfileTest : public KernelFolder {};
 
 TEST_F(ProfileTest, ReadsCaseInsensitivelyTrimsAndUnquotes)
 {
-    WriteBytes("a.ini", "; comment\r\n[Hexen2Info]\r\n  Hexen2Path =  /games/hexen2  \r\nExeName=\"h2 x.exe\"\r\nEmpty=\r\n[Other]\r\nx=1\r\n");
+    WriteBytes("a.ini",
+        "; comment\r\n[Hexen2Info]\r\n  Hexen2Path =  /games/hexen2  \r\nExeName=\"h2 "
+        "x.exe\"\r\nEmpty=\r\n[Other]\r\nx=1\r\n");
     std::string f = Path("a.ini");
     char buffer[64];
-    EXPECT_EQ(GetPrivateProfileStringA("hexen2info", "HEXEN2PATH", "d", buffer, sizeof buffer, f.c_str()), 13u);
+    EXPECT_EQ(
+        GetPrivateProfileStringA("hexen2info", "HEXEN2PATH", "d", buffer, sizeof buffer, f.c_str()),
+        13u);
     EXPECT_STREQ(buffer, "/games/hexen2");
-    EXPECT_EQ(GetPrivateProfileStringA("Hexen2Info", "ExeName", "d", buffer, sizeof buffer, f.c_str()), 8u);
+    EXPECT_EQ(
+        GetPrivateProfileStringA("Hexen2Info", "ExeName", "d", buffer, sizeof buffer, f.c_str()),
+        8u);
     EXPECT_STREQ(buffer, "h2 x.exe");
     // An empty value is a value: no default.
-    EXPECT_EQ(GetPrivateProfileStringA("Hexen2Info", "Empty", "dflt", buffer, sizeof buffer, f.c_str()), 0u);
+    EXPECT_EQ(
+        GetPrivateProfileStringA("Hexen2Info", "Empty", "dflt", buffer, sizeof buffer, f.c_str()),
+        0u);
     EXPECT_STREQ(buffer, "");
     // A key of another section is not found; the default loses its trailing blanks.
-    EXPECT_EQ(GetPrivateProfileStringA("Hexen2Info", "x", "dflt  ", buffer, sizeof buffer, f.c_str()), 4u);
+    EXPECT_EQ(
+        GetPrivateProfileStringA("Hexen2Info", "x", "dflt  ", buffer, sizeof buffer, f.c_str()),
+        4u);
     EXPECT_STREQ(buffer, "dflt");
-    EXPECT_EQ(GetPrivateProfileStringA("Nowhere", "x", nullptr, buffer, sizeof buffer, f.c_str()), 0u);
+    EXPECT_EQ(
+        GetPrivateProfileStringA("Nowhere", "x", nullptr, buffer, sizeof buffer, f.c_str()), 0u);
     EXPECT_STREQ(buffer, "");
-    EXPECT_EQ(GetPrivateProfileStringA("S", "k", "missing file", buffer, sizeof buffer, Path("none.ini").c_str()), 12u);
+    EXPECT_EQ(GetPrivateProfileStringA(
+                  "S", "k", "missing file", buffer, sizeof buffer, Path("none.ini").c_str()),
+        12u);
 }
 
 TEST_F(ProfileTest, TruncatesToTheBuffer)
@@ -70,7 +83,11 @@ TEST_F(ProfileTest, SectionsReadWhole)
     char buffer[64];
     DWORD n = GetPrivateProfileSectionA("basedirs", buffer, sizeof buffer, f.c_str());
     EXPECT_EQ(n, 23u);
-    EXPECT_EQ(std::memcmp(buffer, "0=/q/id1\0" "1=/q/hipnotic\0\0", 24), 0);
+    EXPECT_EQ(std::memcmp(buffer,
+                  "0=/q/id1\0"
+                  "1=/q/hipnotic\0\0",
+                  24),
+        0);
     n = GetPrivateProfileSectionNamesA(buffer, sizeof buffer, f.c_str());
     EXPECT_EQ(n, 11u);
     EXPECT_EQ(std::memcmp(buffer, "BaseDirs\0x\0\0", 12), 0);
@@ -80,8 +97,18 @@ TEST_F(ProfileTest, IntegersReadLikeWin32)
 {
     WriteBytes("i.ini", "[s]\na=12abc\nb= -7\nc=\nd=x\ne=0x1F\n");
     std::string f = Path("i.ini");
-    struct { const char* key; INT def; INT expected; } cases[] = {
-        {"a", 5, 12}, {"b", 5, -7}, {"c", 5, 0}, {"d", 5, 0}, {"e", 5, 31}, {"missing", 5, 5}, {"missing", -3, -3},
+    struct {
+        const char* key;
+        INT def;
+        INT expected;
+    } cases[] = {
+        {"a", 5, 12},
+        {"b", 5, -7},
+        {"c", 5, 0},
+        {"d", 5, 0},
+        {"e", 5, 31},
+        {"missing", 5, 5},
+        {"missing", -3, -3},
     };
     for (auto& c : cases)
         EXPECT_EQ(INT(GetPrivateProfileIntA("s", c.key, c.def, f.c_str())), c.expected) << c.key;
@@ -93,17 +120,21 @@ TEST_F(ProfileTest, WriteCreatesReplacesInPlaceAndDeletes)
     ASSERT_TRUE(WritePrivateProfileStringA("DialogInfo", "BSP", "TRUE", f.c_str()));
     ASSERT_TRUE(WritePrivateProfileStringA("DialogInfo", "LIGHT", "FALSE", f.c_str()));
     ASSERT_TRUE(WritePrivateProfileStringA("BspSettings", "HullNum", "0", f.c_str()));
-    EXPECT_EQ(ReadBytes("w.ini"), "[DialogInfo]\nBSP=TRUE\nLIGHT=FALSE\n\n[BspSettings]\nHullNum=0\n");
+    EXPECT_EQ(
+        ReadBytes("w.ini"), "[DialogInfo]\nBSP=TRUE\nLIGHT=FALSE\n\n[BspSettings]\nHullNum=0\n");
     // Replace in place, the key keeps its stored spelling; a new key goes to its own section.
     ASSERT_TRUE(WritePrivateProfileStringA("dialoginfo", "bsp", "FALSE", f.c_str()));
     ASSERT_TRUE(WritePrivateProfileStringA("DIALOGINFO", "VIS", "TRUE", f.c_str()));
-    EXPECT_EQ(ReadBytes("w.ini"), "[DialogInfo]\nBSP=FALSE\nLIGHT=FALSE\nVIS=TRUE\n\n[BspSettings]\nHullNum=0\n");
+    EXPECT_EQ(ReadBytes("w.ini"),
+        "[DialogInfo]\nBSP=FALSE\nLIGHT=FALSE\nVIS=TRUE\n\n[BspSettings]\nHullNum=0\n");
     // NULL value deletes the key, NULL key the section.
     ASSERT_TRUE(WritePrivateProfileStringA("DialogInfo", "LIGHT", nullptr, f.c_str()));
     ASSERT_TRUE(WritePrivateProfileStringA("BspSettings", nullptr, nullptr, f.c_str()));
     EXPECT_EQ(ReadBytes("w.ini"), "[DialogInfo]\nBSP=FALSE\nVIS=TRUE\n\n");
     char buffer[16];
-    EXPECT_EQ(GetPrivateProfileStringA("BspSettings", "HullNum", "gone", buffer, sizeof buffer, f.c_str()), 4u);
+    EXPECT_EQ(GetPrivateProfileStringA(
+                  "BspSettings", "HullNum", "gone", buffer, sizeof buffer, f.c_str()),
+        4u);
 }
 
 TEST_F(ProfileTest, KeepsOtherLinesAndCrLf)
@@ -146,7 +177,8 @@ TEST_F(ProfileTest, BareFileNamesAndWinIniLiveInTheWindowsDirectory)
     ASSERT_TRUE(WritePrivateProfileStringA("WinPosition", "WinX", "20", "KernelTest.INI"));
     char buffer[16];
     EXPECT_EQ(GetPrivateProfileStringA("WinPosition", "WinX", "", buffer, sizeof buffer,
-                  (std::string(windows) + "/KernelTest.INI").c_str()), 2u);
+                  (std::string(windows) + "/KernelTest.INI").c_str()),
+        2u);
     ASSERT_TRUE(WriteProfileStringA("Mail", "MAPI", "1"));
     EXPECT_EQ(GetProfileIntA("mail", "mapi", 0), 1u);
     EXPECT_EQ(GetProfileStringA("windows", "device", "", buffer, sizeof buffer), 0u);

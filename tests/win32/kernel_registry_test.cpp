@@ -38,19 +38,28 @@ protected:
 TEST_F(RegistryTest, FlashValueRoundTrip)
 {
     HKEY key = nullptr;
-    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Kelbor\\Roomcrft", 0, KEY_ALL_ACCESS, &key), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(
+        RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Kelbor\\Roomcrft", 0, KEY_ALL_ACCESS, &key),
+        ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(key, nullptr);
     DWORD disposition = 0;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Kelbor\\Roomcrft", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition), ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Kelbor\\Roomcrft", 0, nullptr, 0,
+                  KEY_ALL_ACCESS, nullptr, &key, &disposition),
+        ERROR_SUCCESS);
     EXPECT_EQ(disposition, DWORD(REG_CREATED_NEW_KEY));
-    ASSERT_EQ(RegSetValueExA(key, "Flash", 0, REG_SZ, reinterpret_cast<const BYTE*>("1"), 2), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(key, "Flash", 0, REG_SZ, reinterpret_cast<const BYTE*>("1"), 2),
+        ERROR_SUCCESS);
     ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
 
     // Another spelling of the same key, and of the value name.
-    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\kelbor\\roomcrft", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\kelbor\\roomcrft", 0, KEY_ALL_ACCESS, &key),
+        ERROR_SUCCESS);
     char buffer[2] = {0, 0};
     DWORD size = sizeof buffer, type = 0;
-    ASSERT_EQ(RegQueryValueExA(key, "flash", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size), ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegQueryValueExA(key, "flash", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size),
+        ERROR_SUCCESS);
     EXPECT_EQ(type, DWORD(REG_SZ));
     EXPECT_EQ(size, 2u);
     EXPECT_STREQ(buffer, "1");
@@ -58,9 +67,12 @@ TEST_F(RegistryTest, FlashValueRoundTrip)
     EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
 
     // Intermediate keys exist once a deeper one does.
-    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Kelbor", 0, KEY_READ, &key), ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Kelbor", 0, KEY_READ, &key), ERROR_SUCCESS);
     RegCloseKey(key);
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Kelbor\\Roomcrft", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition), ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Kelbor\\Roomcrft", 0, nullptr, 0,
+                  KEY_ALL_ACCESS, nullptr, &key, &disposition),
+        ERROR_SUCCESS);
     EXPECT_EQ(disposition, DWORD(REG_OPENED_EXISTING_KEY));
     RegCloseKey(key);
 }
@@ -68,11 +80,17 @@ TEST_F(RegistryTest, FlashValueRoundTrip)
 TEST_F(RegistryTest, QuerySizesAndMissingValues)
 {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Hexen2_exe", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE,
+                  "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Hexen2_exe", 0, nullptr,
+                  0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
     const char path[] = "C:\\Games\\Hexen \"II\"";
-    ASSERT_EQ(RegSetValueExA(key, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(path), sizeof path), ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegSetValueExA(key, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(path), sizeof path),
+        ERROR_SUCCESS);
     DWORD number = 0x12345678;
-    ASSERT_EQ(RegSetValueExA(key, "Count", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(key, "Count", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4),
+        ERROR_SUCCESS);
     const BYTE blob[] = {0, 1, 0xFF, '\n'};
     ASSERT_EQ(RegSetValueExA(key, "Blob", 0, REG_BINARY, blob, sizeof blob), ERROR_SUCCESS);
 
@@ -81,15 +99,20 @@ TEST_F(RegistryTest, QuerySizesAndMissingValues)
     EXPECT_EQ(size, DWORD(sizeof path));
     char small[4];
     size = sizeof small;
-    EXPECT_EQ(RegQueryValueExA(key, "Path", nullptr, nullptr, reinterpret_cast<BYTE*>(small), &size), ERROR_MORE_DATA);
+    EXPECT_EQ(
+        RegQueryValueExA(key, "Path", nullptr, nullptr, reinterpret_cast<BYTE*>(small), &size),
+        ERROR_MORE_DATA);
     EXPECT_EQ(size, DWORD(sizeof path));
     char big[130];
     size = sizeof big;
-    ASSERT_EQ(RegQueryValueExA(key, "Path", nullptr, nullptr, reinterpret_cast<BYTE*>(big), &size), ERROR_SUCCESS);
+    ASSERT_EQ(RegQueryValueExA(key, "Path", nullptr, nullptr, reinterpret_cast<BYTE*>(big), &size),
+        ERROR_SUCCESS);
     EXPECT_STREQ(big, path);
     DWORD readNumber = 0, type = 0;
     size = 4;
-    ASSERT_EQ(RegQueryValueExA(key, "Count", nullptr, &type, reinterpret_cast<BYTE*>(&readNumber), &size), ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegQueryValueExA(key, "Count", nullptr, &type, reinterpret_cast<BYTE*>(&readNumber), &size),
+        ERROR_SUCCESS);
     EXPECT_EQ(type, DWORD(REG_DWORD));
     EXPECT_EQ(readNumber, number);
     BYTE readBlob[8];
@@ -97,37 +120,57 @@ TEST_F(RegistryTest, QuerySizesAndMissingValues)
     ASSERT_EQ(RegQueryValueExA(key, "Blob", nullptr, &type, readBlob, &size), ERROR_SUCCESS);
     EXPECT_EQ(size, DWORD(sizeof blob));
     EXPECT_EQ(std::memcmp(readBlob, blob, sizeof blob), 0);
-    EXPECT_EQ(RegQueryValueExA(key, "Nothing", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(
+        RegQueryValueExA(key, "Nothing", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
 
     EXPECT_EQ(RegDeleteValueA(key, "count"), ERROR_SUCCESS);
-    EXPECT_EQ(RegQueryValueExA(key, "Count", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(
+        RegQueryValueExA(key, "Count", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
     RegCloseKey(key);
-    EXPECT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Microsoft"), ERROR_ACCESS_DENIED); // has subkeys
-    EXPECT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Hexen2_exe"), ERROR_SUCCESS);
-    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Hexen2_exe", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Microsoft"),
+        ERROR_ACCESS_DENIED); // has subkeys
+    EXPECT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE,
+                  "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Hexen2_exe"),
+        ERROR_SUCCESS);
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE,
+                  "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Hexen2_exe", 0,
+                  KEY_READ, &key),
+        ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(RegistryTest, StoreIsAReadableFileUnderTheHome)
 {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Kelbor\\Roomcrft", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExA(key, "Flash", 0, REG_SZ, reinterpret_cast<const BYTE*>("0"), 2), ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Kelbor\\Roomcrft", 0, nullptr, 0,
+                  KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(key, "Flash", 0, REG_SZ, reinterpret_cast<const BYTE*>("0"), 2),
+        ERROR_SUCCESS);
     RegCloseKey(key);
     std::ifstream in(kelbor::HomeDirectory() + "/registry.ini");
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_NE(text.str().find("[HKEY_CURRENT_USER\\Software\\Kelbor\\Roomcrft]\n\"Flash\"=\"0\"\n"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("[HKEY_CURRENT_USER\\Software\\Kelbor\\Roomcrft]\n\"Flash\"=\"0\"\n"),
+        std::string::npos)
+        << text.str();
 }
 
 TEST_F(RegistryTest, EnumeratesSubkeysAndValues)
 {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Kelbor\\Roomcrft\\A", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Kelbor\\Roomcrft\\A", 0, nullptr, 0,
+                  KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
     RegCloseKey(key);
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Kelbor\\Roomcrft\\B\\Deep", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Kelbor\\Roomcrft\\B\\Deep", 0, nullptr,
+                  0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
     RegCloseKey(key);
-    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Kelbor\\Roomcrft", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>("default"), 8), ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Kelbor\\Roomcrft", 0, KEY_ALL_ACCESS, &key),
+        ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>("default"), 8),
+        ERROR_SUCCESS);
     std::vector<std::string> names;
     char name[64];
     for (DWORD i = 0;; ++i) {
@@ -146,7 +189,8 @@ TEST_F(RegistryTest, EnumeratesSubkeysAndValues)
     EXPECT_STREQ(name, "");
     EXPECT_EQ(dataSize, 8u);
     size = sizeof name;
-    EXPECT_EQ(RegEnumValueA(key, 1, name, &size, nullptr, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
+    EXPECT_EQ(RegEnumValueA(key, 1, name, &size, nullptr, nullptr, nullptr, nullptr),
+        ERROR_NO_MORE_ITEMS);
     RegCloseKey(key);
 }
 
@@ -163,24 +207,33 @@ TEST_F(RegistryTest, AHandEditedStoreIsReadLeniently)
     {
         std::ofstream out(store);
         out << "garbage before any key\n[HKEY_LOCAL_MACHINE\\Software\\Test]\n"
-               "\"Path\"=\"C:\\Hexen\"\n"        // a single backslash stays itself
-               "\"Broken\"=hex(3):0g,zz\n"          // bad bytes: the value is dropped
-               "\"Unclosed\"=\"abc\n"              // no closing quote: dropped
+               "\"Path\"=\"C:\\Hexen\"\n" // a single backslash stays itself
+               "\"Broken\"=hex(3):0g,zz\n" // bad bytes: the value is dropped
+               "\"Unclosed\"=\"abc\n" // no closing quote: dropped
                "\"Num\"=dword:2a\n"
                "noise line\n[unclosed section\n";
     }
     HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "software\\test", 0, KEY_READ, &key), ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, "software\\test", 0, KEY_READ, &key), ERROR_SUCCESS);
     char buffer[32];
     DWORD size = sizeof buffer;
-    ASSERT_EQ(RegQueryValueExA(key, "Path", nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size), ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegQueryValueExA(key, "Path", nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size),
+        ERROR_SUCCESS);
     EXPECT_STREQ(buffer, "C:\\Hexen");
     size = sizeof buffer;
-    EXPECT_EQ(RegQueryValueExA(key, "Broken", nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(RegQueryValueExA(key, "Unclosed", nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(
+        RegQueryValueExA(key, "Broken", nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size),
+        ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(
+        RegQueryValueExA(key, "Unclosed", nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size),
+        ERROR_FILE_NOT_FOUND);
     DWORD number = 0;
     size = 4;
-    ASSERT_EQ(RegQueryValueExA(key, "Num", nullptr, nullptr, reinterpret_cast<BYTE*>(&number), &size), ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegQueryValueExA(key, "Num", nullptr, nullptr, reinterpret_cast<BYTE*>(&number), &size),
+        ERROR_SUCCESS);
     EXPECT_EQ(number, 42u);
     RegCloseKey(key);
     std::ofstream(store) << saved;
@@ -189,25 +242,38 @@ TEST_F(RegistryTest, AHandEditedStoreIsReadLeniently)
 TEST_F(RegistryTest, BadHandlesAndArguments)
 {
     HKEY key = nullptr;
-    EXPECT_EQ(RegOpenKeyExA(reinterpret_cast<HKEY>(0x1234), "x", 0, KEY_READ, &key), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegOpenKeyExA(reinterpret_cast<HKEY>(0x1234), "x", 0, KEY_READ, &key),
+        ERROR_INVALID_HANDLE);
     EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "x", 0, KEY_READ, nullptr), ERROR_INVALID_PARAMETER);
     DWORD size = 4;
-    EXPECT_EQ(RegQueryValueExA(reinterpret_cast<HKEY>(0x1234), "x", nullptr, nullptr, nullptr, &size), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(
+        RegQueryValueExA(reinterpret_cast<HKEY>(0x1234), "x", nullptr, nullptr, nullptr, &size),
+        ERROR_INVALID_HANDLE);
     EXPECT_EQ(RegCloseKey(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);
     // Line breaks in names would forge entries of the store.
-    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\x]\n[HKEY_LOCAL_MACHINE\\Evil", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_INVALID_PARAMETER);
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Kelbor\\Roomcrft", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
-    EXPECT_EQ(RegSetValueExA(key, "a\n\"b\"=\"c", 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\x]\n[HKEY_LOCAL_MACHINE\\Evil", 0,
+                  nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        ERROR_INVALID_PARAMETER);
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Kelbor\\Roomcrft", 0, nullptr, 0,
+                  KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExA(key, "a\n\"b\"=\"c", 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2),
+        ERROR_INVALID_PARAMETER);
     // Values with line breaks and quotes are stored safely and read back whole.
     const char tricky[] = "line\n[HKEY_LOCAL_MACHINE\\Evil]\n\"q\"";
-    ASSERT_EQ(RegSetValueExA(key, "Tricky \"name\"", 0, REG_SZ, reinterpret_cast<const BYTE*>(tricky), sizeof tricky), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(key, "Tricky \"name\"", 0, REG_SZ,
+                  reinterpret_cast<const BYTE*>(tricky), sizeof tricky),
+        ERROR_SUCCESS);
     RegCloseKey(key);
     HKEY evil = nullptr;
     EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Evil", 0, KEY_READ, &evil), ERROR_FILE_NOT_FOUND);
-    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Kelbor\\Roomcrft", 0, KEY_READ, &key), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Kelbor\\Roomcrft", 0, KEY_READ, &key),
+        ERROR_SUCCESS);
     char back[64];
     DWORD size2 = sizeof back;
-    ASSERT_EQ(RegQueryValueExA(key, "tricky \"NAME\"", nullptr, nullptr, reinterpret_cast<BYTE*>(back), &size2), ERROR_SUCCESS);
+    ASSERT_EQ(RegQueryValueExA(
+                  key, "tricky \"NAME\"", nullptr, nullptr, reinterpret_cast<BYTE*>(back), &size2),
+        ERROR_SUCCESS);
     EXPECT_STREQ(back, tricky);
     RegCloseKey(key);
 }

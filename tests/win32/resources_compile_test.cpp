@@ -98,8 +98,9 @@ bool Parse(const BYTE* data, size_t size, Dialog* d)
     return r.ok && r.at <= size;
 }
 
-const DWORD kDsSetFont = 0x40, kWsChild = 0x40000000, kWsVisible = 0x10000000, kWsTabStop = 0x00010000, kWsGroup = 0x00020000,
-    kWsBorder = 0x00800000, kWsVScroll = 0x00200000, kWsHScroll = 0x00100000, kWsCaption = 0x00C00000;
+const DWORD kDsSetFont = 0x40, kWsChild = 0x40000000, kWsVisible = 0x10000000,
+            kWsTabStop = 0x00010000, kWsGroup = 0x00020000, kWsBorder = 0x00800000,
+            kWsVScroll = 0x00200000, kWsHScroll = 0x00100000, kWsCaption = 0x00C00000;
 
 TEST(Resources, DialogTemplateParsesBackToTheScript)
 {
@@ -112,7 +113,8 @@ TEST(Resources, DialogTemplateParsesBackToTheScript)
     ASSERT_EQ(reinterpret_cast<uintptr_t>(bytes) % 4, 0u);
     Dialog d;
     ASSERT_TRUE(Parse(bytes, SizeofResource(program, found), &d));
-    EXPECT_EQ(d.style, DWORD(0x80 | 0x80000000 | 0x10000000 | kWsCaption | 0x00080000 | kDsSetFont));
+    EXPECT_EQ(
+        d.style, DWORD(0x80 | 0x80000000 | 0x10000000 | kWsCaption | 0x00080000 | kDsSetFont));
     EXPECT_EQ(d.x, 0);
     EXPECT_EQ(d.cx, 352);
     EXPECT_EQ(d.cy, 255);
@@ -123,10 +125,18 @@ TEST(Resources, DialogTemplateParsesBackToTheScript)
     EXPECT_EQ(d.face, "MS Sans Serif");
     ASSERT_EQ(d.items.size(), 8u);
 
-    struct Expected { DWORD style; short x, y, cx, cy; WORD id; const char* cls; const char* title; };
+    struct Expected {
+        DWORD style;
+        short x, y, cx, cy;
+        WORD id;
+        const char* cls;
+        const char* title;
+    };
     const Expected expected[] = {
         {kWsChild | kWsVisible | 0x3 | kWsTabStop, 7, 7, 30, 10, 1037, "#128", "Bsp"},
-        {kWsChild | kWsVisible | 0x1 | kWsBorder | 0x100 | 0x800 | kWsVScroll | kWsHScroll | kWsTabStop, 7, 120, 250, 80, 1004, "#131", ""},
+        {kWsChild | kWsVisible | 0x1 | kWsBorder | 0x100 | 0x800 | kWsVScroll | kWsHScroll
+                | kWsTabStop,
+            7, 120, 250, 80, 1004, "#131", ""},
         {kWsChild | kWsVisible | kWsBorder | kWsTabStop | 0x80, 7, 205, 200, 14, 1014, "#129", ""},
         {kWsChild | kWsVisible, 7, 20, 250, 95, 1000, "SysTabControl32", ""},
         {kWsChild | kWsVisible | 0x1 | kWsTabStop, 270, 7, 75, 14, 1006, "#128", "Start Compiling"},
@@ -153,7 +163,8 @@ TEST(Resources, DialogExComesOutInTheClassicLayout)
     HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCE(103), RT_DIALOG);
     ASSERT_NE(found, nullptr);
     Dialog d;
-    ASSERT_TRUE(Parse(static_cast<const BYTE*>(LockResource(LoadResource(nullptr, found))), SizeofResource(nullptr, found), &d));
+    ASSERT_TRUE(Parse(static_cast<const BYTE*>(LockResource(LoadResource(nullptr, found))),
+        SizeofResource(nullptr, found), &d));
     EXPECT_EQ(d.caption, "About Kilnset");
     EXPECT_EQ(d.face, "MS Sans Serif");
     ASSERT_EQ(d.items.size(), 2u);
@@ -171,12 +182,15 @@ TEST(Resources, StringsLoadTruncateAndFail)
     EXPECT_EQ(LoadStringA(GetModuleHandleA(nullptr), 117, buffer, sizeof buffer), 46);
     EXPECT_STREQ(buffer, "Elapsed Time: %d hours, %d minutes, %d seconds");
     LoadStringA(nullptr, 135, buffer, sizeof buffer);
-    EXPECT_STREQ(buffer, "OLE initialization failed.  Make sure that the OLE libraries are the correct version.");
+    EXPECT_STREQ(buffer,
+        "OLE initialization failed.  Make sure that the OLE libraries are the correct version.");
     LoadStringA(nullptr, 6407, buffer, sizeof buffer);
     EXPECT_STREQ(buffer, "data1\\strings.txt");
     EXPECT_EQ(LoadStringA(nullptr, 57344, buffer, sizeof buffer), 8);
     EXPECT_EQ(LoadStringA(nullptr, 201, buffer, sizeof buffer), 7);
-    EXPECT_STREQ(buffer, "Gr\xc3\xb6\xc3\x9f" "e");
+    EXPECT_STREQ(buffer,
+        "Gr\xc3\xb6\xc3\x9f"
+        "e");
     EXPECT_EQ(LoadStringA(nullptr, 200, buffer, sizeof buffer), 6); // \x escapes are Latin-1 bytes
     EXPECT_STREQ(buffer, "Gr\xc3\xbc\xc3\x9f");
     // Truncation keeps the terminator inside the buffer and never splits a character.
@@ -203,10 +217,10 @@ TEST(Resources, BitmapCursorAndIconLookups)
     ASSERT_TRUE(KelborFindBitmapResource(nullptr, MAKEINTRESOURCE(300), &dib, &size));
     EXPECT_EQ(size, 40u + 16u);
     EXPECT_EQ(dib[0], 40); // BITMAPINFOHEADER, the file header gone
-    EXPECT_EQ(dib[4], 2);  // width
+    EXPECT_EQ(dib[4], 2); // width
     EXPECT_EQ(dib[14], 24); // bit count
 
-    KelborIconImage cursor {};
+    KelborIconImage cursor{};
     ASSERT_TRUE(KelborFindCursorResource(nullptr, MAKEINTRESOURCE(10000), 0, 0, &cursor));
     EXPECT_EQ(cursor.width, 32);
     EXPECT_EQ(cursor.height, 32);
@@ -215,7 +229,7 @@ TEST(Resources, BitmapCursorAndIconLookups)
     EXPECT_EQ(cursor.hotspotY, 7);
     EXPECT_EQ(cursor.size, 40u + 8u + 128u + 128u);
 
-    KelborIconImage icon {};
+    KelborIconImage icon{};
     ASSERT_TRUE(KelborFindIconResource(nullptr, MAKEINTRESOURCE(150), 32, 32, &icon));
     EXPECT_EQ(icon.width, 32);
     ASSERT_TRUE(KelborFindIconResource(nullptr, "#150", 16, 16, &icon));
@@ -237,7 +251,8 @@ TEST(Resources, MenuAcceleratorsToolbarAndData)
 {
     HRSRC menu = FindResourceA(nullptr, MAKEINTRESOURCE(128), RT_MENU);
     ASSERT_NE(menu, nullptr);
-    Reader r{static_cast<const BYTE*>(LockResource(LoadResource(nullptr, menu))), SizeofResource(nullptr, menu)};
+    Reader r{static_cast<const BYTE*>(LockResource(LoadResource(nullptr, menu))),
+        SizeofResource(nullptr, menu)};
     EXPECT_EQ(r.Word(), 0);
     EXPECT_EQ(r.Word(), 0);
     EXPECT_EQ(r.Word(), 0x10); // POPUP, not last
@@ -267,7 +282,8 @@ TEST(Resources, MenuAcceleratorsToolbarAndData)
 
     HRSRC toolbar = FindResourceA(nullptr, MAKEINTRESOURCE(128), RT_TOOLBAR);
     ASSERT_NE(toolbar, nullptr);
-    Reader t{static_cast<const BYTE*>(LockResource(LoadResource(nullptr, toolbar))), SizeofResource(nullptr, toolbar)};
+    Reader t{static_cast<const BYTE*>(LockResource(LoadResource(nullptr, toolbar))),
+        SizeofResource(nullptr, toolbar)};
     const WORD bar[] = {1, 16, 15, 3, 32776, 0, 57664};
     for (WORD e : bar)
         EXPECT_EQ(t.Word(), e);
@@ -292,14 +308,15 @@ TEST(Resources, IconImagesComeFromTheGroupsOwnTable)
 {
     // A second table whose icon image id 1 is also used by the compiled script.
     alignas(4) static const BYTE image[48] = {40, 0, 0, 0, 8, 0, 0, 0, 16, 0, 0, 0, 1, 0, 1, 0};
-    alignas(4) static const BYTE group[20] = {0, 0, 1, 0, 1, 0, 8, 8, 0, 0, 1, 0, 1, 0, 48, 0, 0, 0, 1, 0};
+    alignas(4) static const BYTE group[20]
+        = {0, 0, 1, 0, 1, 0, 8, 8, 0, 0, 1, 0, 1, 0, 48, 0, 0, 0, 1, 0};
     static const KelborResourceEntry entries[] = {
         {3, nullptr, 1, nullptr, image, sizeof image},
         {14, nullptr, 151, nullptr, group, sizeof group},
     };
     static const KelborResourceTable table = {entries, 2};
     KelborRegisterResources(nullptr, &table);
-    KelborIconImage icon {};
+    KelborIconImage icon{};
     ASSERT_TRUE(KelborFindIconResource(nullptr, MAKEINTRESOURCE(151), 0, 0, &icon));
     EXPECT_EQ(icon.width, 8);
     EXPECT_EQ(icon.height, 8);

@@ -10,7 +10,8 @@ namespace {
 
 const uint32_t kPaper = 0x00FF00;
 
-RECT InkBox(const TestSurface& s, uint32_t background) {
+RECT InkBox(const TestSurface& s, uint32_t background)
+{
     RECT r{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
     for (int y = 0; y < s.surface.height; ++y)
         for (int x = 0; x < s.surface.width; ++x)
@@ -29,13 +30,15 @@ struct FontDc {
     HFONT font;
     HGDIOBJ old;
     FontDc(const char* face, int height, int weight = FW_NORMAL, int w = 200, int h = 60)
-        : s(w, h, kPaper) {
+        : s(w, h, kPaper)
+    {
         dc = s.Dc();
         font = CreateFont(height, 0, 0, 0, weight, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, face);
+            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, face);
         old = SelectObject(dc, font);
     }
-    ~FontDc() {
+    ~FontDc()
+    {
         SelectObject(dc, old);
         DeleteObject(font);
         GdiDeleteSurfaceDC(dc);
@@ -44,7 +47,8 @@ struct FontDc {
 
 const char* kFaces[] = {"MS Sans Serif", "System", "Courier", "Arial", "Times New Roman"};
 
-TEST(TextFont, MetricsAgreeWithExtentsAndWidths) {
+TEST(TextFont, MetricsAgreeWithExtentsAndWidths)
+{
     for (const char* face : kFaces) {
         FontDc f(face, -13);
         TEXTMETRIC tm;
@@ -67,7 +71,8 @@ TEST(TextFont, MetricsAgreeWithExtentsAndWidths) {
 }
 
 // Opaque text paints exactly its measured box; transparent text keeps its ink inside it.
-TEST(TextFont, DrawnBoxEqualsMeasuredBox) {
+TEST(TextFont, DrawnBoxEqualsMeasuredBox)
+{
     for (const char* face : kFaces) {
         for (int mode : {OPAQUE, TRANSPARENT}) {
             FontDc f(face, -16);
@@ -91,13 +96,15 @@ TEST(TextFont, DrawnBoxEqualsMeasuredBox) {
                 EXPECT_LE(ink.bottom, 5 + sz.cy) << face;
                 EXPECT_GT(ink.right - ink.left, sz.cx / 2) << face;
                 // ink is the text colour only: monochrome rendering
-                for (uint32_t v : f.s.pixels) ASSERT_TRUE(v == kPaper || v == 0u);
+                for (uint32_t v : f.s.pixels)
+                    ASSERT_TRUE(v == kPaper || v == 0u);
             }
         }
     }
 }
 
-TEST(TextFont, AlignmentMovesTheBox) {
+TEST(TextFont, AlignmentMovesTheBox)
+{
     FontDc f("Arial", -12);
     SetBkColor(f.dc, RGB(255, 255, 255));
     TEXTMETRIC tm;
@@ -112,7 +119,8 @@ TEST(TextFont, AlignmentMovesTheBox) {
     EXPECT_EQ(30 - tm.tmAscent, ink.top);
 }
 
-TEST(TextFont, ExtTextOutClipsAndFillsItsRectangle) {
+TEST(TextFont, ExtTextOutClipsAndFillsItsRectangle)
+{
     FontDc f("MS Sans Serif", -14);
     SetBkMode(f.dc, TRANSPARENT);
     SetTextColor(f.dc, RGB(0, 0, 0));
@@ -125,7 +133,8 @@ TEST(TextFont, ExtTextOutClipsAndFillsItsRectangle) {
     EXPECT_EQ(30, ink.right);
     EXPECT_EQ(18, ink.bottom);
     bool black = false;
-    for (uint32_t v : f.s.pixels) black |= v == 0;
+    for (uint32_t v : f.s.pixels)
+        black |= v == 0;
     EXPECT_TRUE(black);
     // clipped without opaque: ink only inside the rectangle
     FontDc g("MS Sans Serif", -14);
@@ -138,7 +147,8 @@ TEST(TextFont, ExtTextOutClipsAndFillsItsRectangle) {
     EXPECT_LE(gi.bottom, 18);
 }
 
-TEST(TextFont, FacesMapToFittingMachineFonts) {
+TEST(TextFont, FacesMapToFittingMachineFonts)
+{
     FontDc mono("Courier", -13);
     INT wi, ww;
     GetCharWidth(mono.dc, 'i', 'i', &wi);
@@ -162,7 +172,8 @@ TEST(TextFont, FacesMapToFittingMachineFonts) {
     EXPECT_NEAR(20, tm.tmHeight, 1);
 }
 
-TEST(TextFont, DrawTextLayout) {
+TEST(TextFont, DrawTextLayout)
+{
     FontDc f("MS Sans Serif", -13, FW_NORMAL, 200, 120);
     TEXTMETRIC tm;
     GetTextMetrics(f.dc, &tm);
@@ -183,7 +194,8 @@ TEST(TextFont, DrawTextLayout) {
     EXPECT_EQ(ink.left + sz.cx, ink.right);
 }
 
-TEST(TextFont, DrawTextWordBreakAndEllipsis) {
+TEST(TextFont, DrawTextWordBreakAndEllipsis)
+{
     FontDc f("MS Sans Serif", -13, FW_NORMAL, 200, 120);
     TEXTMETRIC tm;
     GetTextMetrics(f.dc, &tm);
@@ -212,7 +224,8 @@ TEST(TextFont, DrawTextWordBreakAndEllipsis) {
     EXPECT_GT(p3.right, p2.right);
 }
 
-TEST(TextFont, StockFontAndBadArguments) {
+TEST(TextFont, StockFontAndBadArguments)
+{
     TestSurface s(50, 30, kPaper);
     HDC dc = s.Dc();
     TEXTMETRIC tm;
@@ -226,7 +239,8 @@ TEST(TextFont, StockFontAndBadArguments) {
     GdiDeleteSurfaceDC(dc);
 }
 
-TEST(TextFont, MissingFontFileIsDetected) {
+TEST(TextFont, MissingFontFileIsDetected)
+{
     EXPECT_EQ(0, AddFontResource("/nonexistent/ZLM.FON"));
     EXPECT_FALSE(RemoveFontResource("/nonexistent/ZLM.FON"));
     // a file that is no font at all

@@ -26,15 +26,17 @@ struct Drawn {
     HDC dc;
     HFONT font;
     HGDIOBJ old;
-    Drawn(const char* face, int size) {
+    Drawn(const char* face, int size)
+    {
         dc = s.Dc();
         font = CreateFont(-size, 0, 0, 0, FW_DONTCARE, 0, 0, 0, OEM_CHARSET, OUT_DEFAULT_PRECIS,
-                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, face);
+            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, face);
         old = SelectObject(dc, font);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, RGB(0, 0, 0));
     }
-    ~Drawn() {
+    ~Drawn()
+    {
         SelectObject(dc, old);
         DeleteObject(font);
         GdiDeleteSurfaceDC(dc);
@@ -42,10 +44,16 @@ struct Drawn {
     bool Ink(int x, int y) const { return s.At(x, y) == 0; }
 };
 
-TEST_F(PrivateFont, FacesHaveTheirCellsAndPitch) {
-    struct Case { const char* face; int size; int height; bool fixed; };
-    const Case cases[] = {{"KMonaco", 9, 9, true}, {"KTimes", 9, 9, false}, {"BtnFnt", 16, 16, true},
-                          {"VertFnt", 6, 6, true}};
+TEST_F(PrivateFont, FacesHaveTheirCellsAndPitch)
+{
+    struct Case {
+        const char* face;
+        int size;
+        int height;
+        bool fixed;
+    };
+    const Case cases[] = {{"KMonaco", 9, 9, true}, {"KTimes", 9, 9, false},
+        {"BtnFnt", 16, 16, true}, {"VertFnt", 6, 6, true}};
     for (const Case& c : cases) {
         Drawn d(c.face, c.size);
         TEXTMETRIC tm;
@@ -59,7 +67,8 @@ TEST_F(PrivateFont, FacesHaveTheirCellsAndPitch) {
     }
 }
 
-TEST_F(PrivateFont, MonacoDrawsItsDesignedShape) {
+TEST_F(PrivateFont, MonacoDrawsItsDesignedShape)
+{
     Drawn d("KMonaco", 9);
     TextOut(d.dc, 3, 2, "X", 1);
     for (int y = 0; y < 9; ++y)
@@ -70,7 +79,8 @@ TEST_F(PrivateFont, MonacoDrawsItsDesignedShape) {
 }
 
 // Vertical ruler labels: the character turned a quarter to the left reads upwards.
-TEST_F(PrivateFont, VerticalFaceReadsUpwards) {
+TEST_F(PrivateFont, VerticalFaceReadsUpwards)
+{
     Drawn d("VertFnt", 6);
     TextOut(d.dc, 2, 3, "1", 1);
     for (int r = 0; r < 7; ++r)
@@ -80,20 +90,24 @@ TEST_F(PrivateFont, VerticalFaceReadsUpwards) {
         }
 }
 
-TEST_F(PrivateFont, ButtonFaceHasAnIconForEveryCode) {
+TEST_F(PrivateFont, ButtonFaceHasAnIconForEveryCode)
+{
     Drawn d("BtnFnt", 16);
     INT w[256];
     ASSERT_TRUE(GetCharWidth(d.dc, 0, 255, w));
-    for (int i = 0; i < 256; ++i) ASSERT_EQ(16, w[i]) << i;
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(16, w[i]) << i;
     char code = (char)200;
     TextOut(d.dc, 0, 0, &code, 1);
     int ink = 0;
     for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) ink += d.Ink(x, y);
+        for (int x = 0; x < 16; ++x)
+            ink += d.Ink(x, y);
     EXPECT_GT(ink, 40);
 }
 
-TEST(PrivateFontFile, RemovedFacesFallBackToMachineFonts) {
+TEST(PrivateFontFile, RemovedFacesFallBackToMachineFonts)
+{
     ASSERT_EQ(4, AddFontResource(KELBOR_PRIVATE_FONT));
     ASSERT_TRUE(RemoveFontResource(KELBOR_PRIVATE_FONT));
     Drawn d("KMonaco", 9);
@@ -102,7 +116,8 @@ TEST(PrivateFontFile, RemovedFacesFallBackToMachineFonts) {
     EXPECT_NE(0, tm.tmPitchAndFamily & TMPF_VECTOR);
 }
 
-TEST(PrivateFontFile, DamagedFileIsRefused) {
+TEST(PrivateFontFile, DamagedFileIsRefused)
+{
     std::ifstream in(KELBOR_PRIVATE_FONT, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GT(bytes.size(), 400u);

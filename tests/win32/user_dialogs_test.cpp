@@ -7,7 +7,8 @@
 #include <cstring>
 #include <thread>
 
-TEST_F(UserTest, MessageBoxesAnswerFromTheScriptAndAreLogged) {
+TEST_F(UserTest, MessageBoxesAnswerFromTheScriptAndAreLogged)
+{
     TestScriptMessageBox(IDYES);
     TestScriptMessageBox(IDCANCEL);
     EXPECT_EQ(MessageBoxA(nullptr, "Save changes?", "Gridwork", MB_YESNOCANCEL), IDYES);
@@ -31,7 +32,8 @@ TEST_F(UserTest, MessageBoxesAnswerFromTheScriptAndAreLogged) {
     EXPECT_TRUE(TestMessageBoxLog().empty());
 }
 
-TEST_F(UserTest, FileDialogsTakeTheScriptedPath) {
+TEST_F(UserTest, FileDialogsTakeTheScriptedPath)
+{
     char file[MAX_PATH] = "";
     char title[64] = "";
     OPENFILENAMEA ofn{};
@@ -63,7 +65,8 @@ TEST_F(UserTest, FileDialogsTakeTheScriptedPath) {
     EXPECT_EQ(CommDlgExtendedError(), (DWORD)CDERR_STRUCTSIZE);
 }
 
-TEST_F(UserTest, ColourDialogTakesTheScriptedColour) {
+TEST_F(UserTest, ColourDialogTakesTheScriptedColour)
+{
     COLORREF custom[16] = {};
     CHOOSECOLORA cc{};
     cc.lStructSize = sizeof cc;
@@ -78,7 +81,8 @@ TEST_F(UserTest, ColourDialogTakesTheScriptedColour) {
     EXPECT_EQ(cc.rgbResult, RGB(255, 0, 0)); // a cancel leaves the colour
 }
 
-TEST_F(UserTest, HeadlessDesktopKeepsClipboardTextAndRefusesUnknownBackends) {
+TEST_F(UserTest, HeadlessDesktopKeepsClipboardTextAndRefusesUnknownBackends)
+{
     EXPECT_STREQ(KelborBackendName(), "headless");
     EXPECT_EQ(KelborStartDesktop("teletype"), -1);
     EXPECT_EQ(KelborStartDesktop("headless"), 0);
@@ -89,7 +93,8 @@ TEST_F(UserTest, HeadlessDesktopKeepsClipboardTextAndRefusesUnknownBackends) {
     EXPECT_EQ(KelborSetClipboardText(nullptr), -1);
 }
 
-TEST_F(UserTest, InteractiveMessageBoxIsModalAndAnswersKeys) {
+TEST_F(UserTest, InteractiveMessageBoxIsModalAndAnswersKeys)
+{
     HWND owner = Top("Owner", 0, 0, 300, 200);
     TestPump(50);
     TestInteractiveMessageBoxes(TRUE);

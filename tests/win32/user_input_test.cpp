@@ -6,7 +6,8 @@ namespace {
 void Settle() { TestPump(200); }
 } // namespace
 
-TEST_F(UserTest, ClickActivatesInThisOrder) {
+TEST_F(UserTest, ClickActivatesInThisOrder)
+{
     HWND a = Top("A", 0, 0, 200, 200);
     HWND b = Top("B", 300, 0, 200, 200);
     SetActiveWindow(a);
@@ -16,11 +17,11 @@ TEST_F(UserTest, ClickActivatesInThisOrder) {
     Recorder::Get().Clear();
     TestClick(400, 100);
     Settle();
-    auto seq = Recorder::Get().Only({WM_MOUSEACTIVATE, WM_NCACTIVATE, WM_ACTIVATE, WM_KILLFOCUS, WM_SETFOCUS,
-                                     WM_LBUTTONDOWN, WM_LBUTTONUP, WM_ACTIVATEAPP});
-    std::vector<std::pair<HWND, UINT>> want{{b, WM_MOUSEACTIVATE}, {a, WM_NCACTIVATE}, {a, WM_ACTIVATE},
-                                            {b, WM_NCACTIVATE},    {b, WM_ACTIVATE},   {a, WM_KILLFOCUS},
-                                            {b, WM_SETFOCUS},      {b, WM_LBUTTONDOWN}, {b, WM_LBUTTONUP}};
+    auto seq = Recorder::Get().Only({WM_MOUSEACTIVATE, WM_NCACTIVATE, WM_ACTIVATE, WM_KILLFOCUS,
+        WM_SETFOCUS, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_ACTIVATEAPP});
+    std::vector<std::pair<HWND, UINT>> want{{b, WM_MOUSEACTIVATE}, {a, WM_NCACTIVATE},
+        {a, WM_ACTIVATE}, {b, WM_NCACTIVATE}, {b, WM_ACTIVATE}, {a, WM_KILLFOCUS}, {b, WM_SETFOCUS},
+        {b, WM_LBUTTONDOWN}, {b, WM_LBUTTONUP}};
     EXPECT_EQ(seq, want);
     auto act = Recorder::Get().Of(WM_ACTIVATE);
     ASSERT_EQ(act.size(), 2u);
@@ -37,7 +38,8 @@ TEST_F(UserTest, ClickActivatesInThisOrder) {
     EXPECT_EQ(down[0].wParam & MK_LBUTTON, (WPARAM)MK_LBUTTON);
 }
 
-TEST_F(UserTest, FirstActivationTellsTheApplication) {
+TEST_F(UserTest, FirstActivationTellsTheApplication)
+{
     HWND a = Top("A", 0, 0, 200, 200, WS_OVERLAPPEDWINDOW);
     Recorder::Get().Clear();
     ShowWindow(a, SW_SHOW);
@@ -57,14 +59,17 @@ TEST_F(UserTest, FirstActivationTellsTheApplication) {
     EXPECT_EQ(GetFocus(), nullptr);
 }
 
-TEST_F(UserTest, MouseActivateCanEatTheClick) {
+TEST_F(UserTest, MouseActivateCanEatTheClick)
+{
     HWND a = Top("A", 0, 0, 200, 200);
     HWND b = Top("B", 300, 0, 200, 200);
     SetActiveWindow(a);
     Settle();
-    Recorder::Get().On(WM_MOUSEACTIVATE, [](HWND, WPARAM, LPARAM, bool*) { return (LRESULT)MA_ACTIVATEANDEAT; });
+    Recorder::Get().On(
+        WM_MOUSEACTIVATE, [](HWND, WPARAM, LPARAM, bool*) { return (LRESULT)MA_ACTIVATEANDEAT; });
     Recorder::Get().Clear();
-    Recorder::Get().On(WM_MOUSEACTIVATE, [](HWND, WPARAM, LPARAM, bool*) { return (LRESULT)MA_ACTIVATEANDEAT; });
+    Recorder::Get().On(
+        WM_MOUSEACTIVATE, [](HWND, WPARAM, LPARAM, bool*) { return (LRESULT)MA_ACTIVATEANDEAT; });
     TestClick(400, 100);
     Settle();
     EXPECT_EQ(GetActiveWindow(), b);
@@ -72,7 +77,8 @@ TEST_F(UserTest, MouseActivateCanEatTheClick) {
     EXPECT_EQ(Recorder::Get().Of(WM_LBUTTONUP).size(), 1u);
 }
 
-TEST_F(UserTest, CapturedMouseMessagesCarryPointsOutsideTheClient) {
+TEST_F(UserTest, CapturedMouseMessagesCarryPointsOutsideTheClient)
+{
     HWND a = Top("A", 100, 100, 200, 200, WS_POPUP | WS_VISIBLE);
     HWND other = Top("O", 400, 100, 200, 200, WS_POPUP | WS_VISIBLE);
     Settle();
@@ -111,7 +117,8 @@ TEST_F(UserTest, CapturedMouseMessagesCarryPointsOutsideTheClient) {
     EXPECT_EQ(after[0].hwnd, other);
 }
 
-TEST_F(UserTest, ConsecutiveMovesMerge) {
+TEST_F(UserTest, ConsecutiveMovesMerge)
+{
     HWND a = Top("A", 0, 0, 300, 300, WS_POPUP | WS_VISIBLE);
     Settle();
     Recorder::Get().Clear();
@@ -125,7 +132,8 @@ TEST_F(UserTest, ConsecutiveMovesMerge) {
     (void)a;
 }
 
-TEST_F(UserTest, DisabledWindowsGetNoInput) {
+TEST_F(UserTest, DisabledWindowsGetNoInput)
+{
     HWND a = Top("A", 0, 0, 200, 200);
     HWND b = Top("B", 300, 0, 200, 200);
     HWND child = Child(b, 3, 10, 10, 50, 50);
@@ -163,7 +171,8 @@ TEST_F(UserTest, DisabledWindowsGetNoInput) {
     EXPECT_EQ(GetActiveWindow(), a);
 }
 
-TEST_F(UserTest, KeysGoToTheFocusOrAsSystemKeysToTheActiveWindow) {
+TEST_F(UserTest, KeysGoToTheFocusOrAsSystemKeysToTheActiveWindow)
+{
     HWND a = Top("A", 0, 0, 200, 200);
     HWND c = Child(a, 1, 0, 0, 50, 50);
     Settle();
@@ -182,7 +191,8 @@ TEST_F(UserTest, KeysGoToTheFocusOrAsSystemKeysToTheActiveWindow) {
     EXPECT_EQ(Recorder::Get().Of(WM_SYSKEYDOWN)[0].hwnd, a);
 }
 
-TEST_F(UserTest, DoubleClickNeedsTheClassStyleAndTime) {
+TEST_F(UserTest, DoubleClickNeedsTheClassStyleAndTime)
+{
     TestSetTickCount(100);
     HWND a = Top("A", 0, 0, 200, 200, WS_POPUP | WS_VISIBLE);
     Settle();
@@ -198,7 +208,8 @@ TEST_F(UserTest, DoubleClickNeedsTheClassStyleAndTime) {
     (void)a;
 }
 
-TEST_F(UserTest, CaptionDragMovesAndCloseBoxCloses) {
+TEST_F(UserTest, CaptionDragMovesAndCloseBoxCloses)
+{
     HWND a = Top("Frame", 100, 100, 300, 200);
     Settle();
     RECT r;
@@ -217,11 +228,16 @@ TEST_F(UserTest, CaptionDragMovesAndCloseBoxCloses) {
     EXPECT_FALSE(Recorder::Get().Of(WM_MOVE).empty());
     // Hit testing of the frame parts.
     EXPECT_EQ(SendMessageA(a, WM_NCHITTEST, 0, MAKELPARAM(moved.left + 1, moved.top + 50)), HTLEFT);
-    EXPECT_EQ(SendMessageA(a, WM_NCHITTEST, 0, MAKELPARAM(moved.right - 1, moved.bottom - 1)), HTBOTTOMRIGHT);
-    EXPECT_EQ(SendMessageA(a, WM_NCHITTEST, 0, MAKELPARAM(moved.left + 60, moved.top + 10)), HTCAPTION);
-    EXPECT_EQ(SendMessageA(a, WM_NCHITTEST, 0, MAKELPARAM(moved.left + 60, moved.top + 60)), HTCLIENT);
-    EXPECT_EQ(SendMessageA(a, WM_NCHITTEST, 0, MAKELPARAM(moved.right - 14, moved.top + 12)), HTCLOSE);
-    EXPECT_EQ(SendMessageA(a, WM_NCHITTEST, 0, MAKELPARAM(moved.right - 30, moved.top + 12)), HTMAXBUTTON);
+    EXPECT_EQ(SendMessageA(a, WM_NCHITTEST, 0, MAKELPARAM(moved.right - 1, moved.bottom - 1)),
+        HTBOTTOMRIGHT);
+    EXPECT_EQ(
+        SendMessageA(a, WM_NCHITTEST, 0, MAKELPARAM(moved.left + 60, moved.top + 10)), HTCAPTION);
+    EXPECT_EQ(
+        SendMessageA(a, WM_NCHITTEST, 0, MAKELPARAM(moved.left + 60, moved.top + 60)), HTCLIENT);
+    EXPECT_EQ(
+        SendMessageA(a, WM_NCHITTEST, 0, MAKELPARAM(moved.right - 14, moved.top + 12)), HTCLOSE);
+    EXPECT_EQ(SendMessageA(a, WM_NCHITTEST, 0, MAKELPARAM(moved.right - 30, moved.top + 12)),
+        HTMAXBUTTON);
     // Dragging the right border sizes.
     TestMouseDown(moved.right - 1, moved.top + 80);
     Settle();
@@ -240,7 +256,8 @@ TEST_F(UserTest, CaptionDragMovesAndCloseBoxCloses) {
     EXPECT_FALSE(IsWindow(a));
 }
 
-TEST_F(UserTest, ReleasingTheCloseBoxElsewhereDoesNothing) {
+TEST_F(UserTest, ReleasingTheCloseBoxElsewhereDoesNothing)
+{
     HWND a = Top("Frame", 100, 100, 300, 200);
     Settle();
     RECT r;
@@ -255,7 +272,8 @@ TEST_F(UserTest, ReleasingTheCloseBoxElsewhereDoesNothing) {
     EXPECT_TRUE(EqualRect(&r, &same));
 }
 
-TEST_F(UserTest, CursorsAndMetrics) {
+TEST_F(UserTest, CursorsAndMetrics)
+{
     EXPECT_NE(LoadCursorA(nullptr, IDC_ARROW), nullptr);
     EXPECT_NE(LoadCursorA(nullptr, IDC_IBEAM), LoadCursorA(nullptr, IDC_ARROW));
     SetLastError(0);
@@ -304,8 +322,8 @@ TEST_F(UserTest, CursorsAndMetrics) {
     wc.hCursor = LoadCursorA(nullptr, IDC_IBEAM);
     wc.lpszClassName = "IBeamWindow";
     RegisterClassA(&wc);
-    HWND h = CreateWindowExA(0, "IBeamWindow", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr,
-                             nullptr, nullptr);
+    HWND h = CreateWindowExA(0, "IBeamWindow", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr,
+        nullptr, nullptr, nullptr);
     TestMouseMove(50, 50);
     EXPECT_EQ(GetCursor(), wc.hCursor);
     DestroyWindow(h);

@@ -8,10 +8,11 @@
 
 namespace {
 
-const uint32_t kTeal = 0x008080, kNavy = 0x000080, kGrey = 0x808080, kWhite = 0xFFFFFF, kRed = 0xFF0000,
-               kFace = 0xC0C0C0;
+const uint32_t kTeal = 0x008080, kNavy = 0x000080, kGrey = 0x808080, kWhite = 0xFFFFFF,
+               kRed = 0xFF0000, kFace = 0xC0C0C0;
 
-void EnsureWhiteClass() {
+void EnsureWhiteClass()
+{
     static bool done = false;
     if (done)
         return;
@@ -23,17 +24,21 @@ void EnsureWhiteClass() {
     done = true;
 }
 
-HWND White(const char* title, int x, int y, int w, int h, DWORD style) {
-    return CreateWindowExA(0, "RecorderWhite", title, style, x, y, w, h, nullptr, nullptr, nullptr, nullptr);
+HWND White(const char* title, int x, int y, int w, int h, DWORD style)
+{
+    return CreateWindowExA(
+        0, "RecorderWhite", title, style, x, y, w, h, nullptr, nullptr, nullptr, nullptr);
 }
 
-uint32_t Pixel(int x, int y) {
+uint32_t Pixel(int x, int y)
+{
     TestImage img;
     EXPECT_TRUE(TestCaptureDesktop(&img));
     return img.At(x, y);
 }
 
-std::string HomeFile(const char* name) {
+std::string HomeFile(const char* name)
+{
     const char* home = getenv("KELBOR_HOME");
     std::string dir = home ? home : ".";
     std::filesystem::create_directories(dir);
@@ -42,17 +47,18 @@ std::string HomeFile(const char* name) {
 
 } // namespace
 
-TEST_F(UserTest, FramesBackgroundsAndTheDesktopArePainted) {
+TEST_F(UserTest, FramesBackgroundsAndTheDesktopArePainted)
+{
     EnsureWhiteClass();
     HWND a = White("A", 50, 50, 300, 200, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
     TestPump(100);
     EXPECT_EQ(Pixel(10, 10), kTeal);
-    EXPECT_EQ(Pixel(200, 50 + 4 + 3), kNavy);   // active caption
-    EXPECT_EQ(Pixel(200, 50 + 4 + 18), kFace);  // the line under the caption
-    EXPECT_EQ(Pixel(200, 150), kWhite);         // client background
-    EXPECT_EQ(Pixel(50 + 1, 150), kWhite);      // inner frame highlight
-    EXPECT_EQ(Pixel(50 + 299, 150), 0u);        // outer dark shadow
-    EXPECT_EQ(Pixel(50 + 2, 150), kFace);       // sizing border
+    EXPECT_EQ(Pixel(200, 50 + 4 + 3), kNavy); // active caption
+    EXPECT_EQ(Pixel(200, 50 + 4 + 18), kFace); // the line under the caption
+    EXPECT_EQ(Pixel(200, 150), kWhite); // client background
+    EXPECT_EQ(Pixel(50 + 1, 150), kWhite); // inner frame highlight
+    EXPECT_EQ(Pixel(50 + 299, 150), 0u); // outer dark shadow
+    EXPECT_EQ(Pixel(50 + 2, 150), kFace); // sizing border
     // Another window takes the activation: the caption turns grey.
     HWND b = White("B", 500, 300, 200, 150, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
     TestPump(100);
@@ -62,7 +68,8 @@ TEST_F(UserTest, FramesBackgroundsAndTheDesktopArePainted) {
     (void)b;
 }
 
-TEST_F(UserTest, PaintingIsClippedToWhatTheWindowShows) {
+TEST_F(UserTest, PaintingIsClippedToWhatTheWindowShows)
+{
     EnsureWhiteClass();
     HWND a = White("A", 50, 50, 300, 200, WS_POPUP | WS_VISIBLE);
     HWND b = White("B", 100, 100, 100, 100, WS_POPUP | WS_VISIBLE);
@@ -85,7 +92,7 @@ TEST_F(UserTest, PaintingIsClippedToWhatTheWindowShows) {
     RECT left{0, 0, 40, 200};
     InvalidateRect(a, &left, FALSE);
     TestPump(100);
-    EXPECT_EQ(Pixel(60, 100), kRed);    // inside the update area
+    EXPECT_EQ(Pixel(60, 100), kRed); // inside the update area
     EXPECT_EQ(Pixel(300, 100), kWhite); // outside it
     InvalidateRect(a, nullptr, FALSE);
     TestPump(100);
@@ -103,7 +110,8 @@ TEST_F(UserTest, PaintingIsClippedToWhatTheWindowShows) {
     EXPECT_EQ(Pixel(150, 150), kTeal);
 }
 
-TEST_F(UserTest, UpdateRegionsAreRegions) {
+TEST_F(UserTest, UpdateRegionsAreRegions)
+{
     HWND a = Top("A", 0, 0, 300, 300, WS_POPUP | WS_VISIBLE);
     TestPump(100);
     RECT r1{0, 0, 10, 10}, r2{100, 100, 110, 110};
@@ -123,7 +131,8 @@ TEST_F(UserTest, UpdateRegionsAreRegions) {
     DeleteObject(rgn);
 }
 
-TEST_F(UserTest, CaptureAndPngOfTheProgramFrame) {
+TEST_F(UserTest, CaptureAndPngOfTheProgramFrame)
+{
     // The same frame the gridwork program opens: its headless capture is what an SDL screenshot
     // of the program shows (scripts/gridwork-xvfb-check compares the two).
     WNDCLASSA wc{};
@@ -132,8 +141,9 @@ TEST_F(UserTest, CaptureAndPngOfTheProgramFrame) {
     wc.hbrBackground = (HBRUSH)(uintptr_t)(COLOR_BTNFACE + 1);
     wc.lpszClassName = "CaptureFrame";
     ASSERT_NE(RegisterClassA(&wc), 0);
-    HWND frame = CreateWindowExA(0, "CaptureFrame", "Gridwork", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 100, 75,
-                                 600, 450, nullptr, nullptr, nullptr, nullptr);
+    HWND frame
+        = CreateWindowExA(0, "CaptureFrame", "Gridwork", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 100,
+            75, 600, 450, nullptr, nullptr, nullptr, nullptr);
     ShowWindow(frame, SW_SHOWNORMAL);
     UpdateWindow(frame);
     TestPump(100);
@@ -168,7 +178,8 @@ TEST_F(UserTest, CaptureAndPngOfTheProgramFrame) {
     UnregisterClassA("CaptureFrame", nullptr);
 }
 
-TEST_F(UserTest, ResizingTheDesktopRepaintsIt) {
+TEST_F(UserTest, ResizingTheDesktopRepaintsIt)
+{
     HWND a = Top("A", 10, 10, 200, 100);
     TestPump(100);
     TestResetDesktop(640, 480);

@@ -6,7 +6,8 @@
 
 namespace {
 
-std::vector<UINT> Drain(HWND filter = nullptr) {
+std::vector<UINT> Drain(HWND filter = nullptr)
+{
     std::vector<UINT> got;
     MSG m;
     while (PeekMessageA(&m, filter, 0, 0, PM_REMOVE)) {
@@ -20,7 +21,8 @@ std::vector<UINT> Drain(HWND filter = nullptr) {
 
 } // namespace
 
-TEST_F(UserTest, PostedFifoThenTimerThenPaintThenQuit) {
+TEST_F(UserTest, PostedFifoThenTimerThenPaintThenQuit)
+{
     TestSetTickCount(1000);
     HWND h = Top("Q", 0, 0, 200, 200);
     Drain();
@@ -44,7 +46,8 @@ TEST_F(UserTest, PostedFifoThenTimerThenPaintThenQuit) {
     EXPECT_EQ(got, want);
 }
 
-TEST_F(UserTest, PaintIsCoalescedAndGoesAwayWhenValidated) {
+TEST_F(UserTest, PaintIsCoalescedAndGoesAwayWhenValidated)
+{
     HWND h = Top("P", 0, 0, 300, 200, WS_POPUP | WS_VISIBLE);
     Drain();
     Recorder::Get().Clear();
@@ -82,7 +85,8 @@ TEST_F(UserTest, PaintIsCoalescedAndGoesAwayWhenValidated) {
     EXPECT_FALSE(PeekMessageA(&m, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE));
 }
 
-TEST_F(UserTest, TimersFireAfterTheirTimeOnceAndStopWhenKilled) {
+TEST_F(UserTest, TimersFireAfterTheirTimeOnceAndStopWhenKilled)
+{
     TestSetTickCount(5000);
     HWND h = Top("T", 0, 0, 200, 200);
     Drain();
@@ -117,7 +121,8 @@ TEST_F(UserTest, TimersFireAfterTheirTimeOnceAndStopWhenKilled) {
     EXPECT_EQ(Recorder::Get().Of(WM_TIMER).size(), 3u);
 }
 
-TEST_F(UserTest, NestedLoopsEndOneAtATime) {
+TEST_F(UserTest, NestedLoopsEndOneAtATime)
+{
     HWND h = Top("N", 0, 0, 200, 200);
     Drain();
     std::vector<std::string> trace;
@@ -127,7 +132,8 @@ TEST_F(UserTest, NestedLoopsEndOneAtATime) {
         MSG m;
         while (GetMessageA(&m, nullptr, 0, 0)) {
             if (m.message >= WM_USER)
-                trace.push_back("in " + std::to_string(depth) + ": " + std::to_string(m.message - WM_USER));
+                trace.push_back(
+                    "in " + std::to_string(depth) + ": " + std::to_string(m.message - WM_USER));
             DispatchMessageA(&m);
         }
         trace.push_back("leave " + std::to_string(depth) + " code " + std::to_string(m.wParam));
@@ -144,19 +150,20 @@ TEST_F(UserTest, NestedLoopsEndOneAtATime) {
         PostQuitMessage((int)code);
         return (LRESULT)0;
     });
-    PostMessageA(h, WM_USER, 1, 0);     // outer modal loop
-    PostMessageA(h, WM_USER, 2, 0);     // inner modal loop, opened from the outer one
+    PostMessageA(h, WM_USER, 1, 0); // outer modal loop
+    PostMessageA(h, WM_USER, 2, 0); // inner modal loop, opened from the outer one
     PostMessageA(h, WM_USER + 9, 20, 0); // ends the inner loop only
     int quit = -1;
     TestPump(20, &quit);
-    std::vector<std::string> want{"enter 1", "in 1: 0", "enter 2", "in 2: 9", "leave 2 code 20", "in 1: 5",
-                                  "in 1: 9", "leave 1 code 10"};
+    std::vector<std::string> want{"enter 1", "in 1: 0", "enter 2", "in 2: 9", "leave 2 code 20",
+        "in 1: 5", "in 1: 9", "leave 1 code 10"};
     EXPECT_EQ(trace, want);
     EXPECT_EQ(quit, -1); // no quit left over for the outer pump
     EXPECT_EQ(Recorder::Get().Of(WM_USER + 6).size(), 1u);
 }
 
-TEST_F(UserTest, PeekFiltersByWindowAndRangeAndCanLeaveMessages) {
+TEST_F(UserTest, PeekFiltersByWindowAndRangeAndCanLeaveMessages)
+{
     HWND a = Top("A", 0, 0, 100, 100);
     HWND b = Top("B", 0, 0, 100, 100);
     HWND a1 = Child(a, 1, 0, 0, 10, 10);
@@ -182,7 +189,8 @@ TEST_F(UserTest, PeekFiltersByWindowAndRangeAndCanLeaveMessages) {
     EXPECT_EQ(rest, want);
 }
 
-TEST_F(UserTest, SendAcrossThreadsBlocksUntilTheOwnerHandlesIt) {
+TEST_F(UserTest, SendAcrossThreadsBlocksUntilTheOwnerHandlesIt)
+{
     HWND main = Top("Main", 0, 0, 100, 100);
     Drain();
     DWORD mainThread = GetWindowThreadProcessId(main, nullptr);
@@ -207,7 +215,8 @@ TEST_F(UserTest, SendAcrossThreadsBlocksUntilTheOwnerHandlesIt) {
     EXPECT_EQ(handledOn, mainThread);
 }
 
-TEST_F(UserTest, OwnerHandlesIncomingSendsWhileItsOwnSendWaits) {
+TEST_F(UserTest, OwnerHandlesIncomingSendsWhileItsOwnSendWaits)
+{
     HWND main = Top("Main", 0, 0, 100, 100);
     Drain();
     std::atomic<HWND> workerWindow{nullptr};
@@ -218,7 +227,8 @@ TEST_F(UserTest, OwnerHandlesIncomingSendsWhileItsOwnSendWaits) {
     });
     Recorder::Get().On(WM_USER + 2, [&](HWND, WPARAM, LPARAM, bool*) { return (LRESULT)100; });
     std::thread worker([&] {
-        HWND w = CreateWindowExA(0, "Recorder", "W", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        HWND w = CreateWindowExA(
+            0, "Recorder", "W", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
         workerWindow = w;
         MSG m;
         while (!stop && GetMessageA(&m, nullptr, 0, 0) > 0)
@@ -235,11 +245,13 @@ TEST_F(UserTest, OwnerHandlesIncomingSendsWhileItsOwnSendWaits) {
     // A window of another thread cannot be destroyed from here.
 }
 
-TEST_F(UserTest, DestroyFromAnotherThreadFails) {
+TEST_F(UserTest, DestroyFromAnotherThreadFails)
+{
     std::atomic<HWND> w{nullptr};
     std::atomic<bool> stop{false};
     std::thread t([&] {
-        w = CreateWindowExA(0, "Recorder", "W", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        w = CreateWindowExA(
+            0, "Recorder", "W", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
         while (!stop)
             std::this_thread::yield();
         DestroyWindow(w);
@@ -255,7 +267,8 @@ TEST_F(UserTest, DestroyFromAnotherThreadFails) {
     EXPECT_FALSE(IsWindow(w));
 }
 
-TEST_F(UserTest, TranslateMakesCharactersAndRepeatsAreMarked) {
+TEST_F(UserTest, TranslateMakesCharactersAndRepeatsAreMarked)
+{
     HWND h = Top("K", 0, 0, 100, 100);
     Drain();
     EXPECT_EQ(GetFocus(), h);
@@ -298,7 +311,8 @@ TEST_F(UserTest, TranslateMakesCharactersAndRepeatsAreMarked) {
     EXPECT_GE(GetKeyState(VK_CONTROL), 0);
 }
 
-TEST_F(UserTest, QueueStatusReportsNewKindsOnce) {
+TEST_F(UserTest, QueueStatusReportsNewKindsOnce)
+{
     HWND h = Top("S", 0, 0, 100, 100);
     Drain();
     GetQueueStatus(QS_ALLINPUT);
@@ -315,13 +329,14 @@ TEST_F(UserTest, QueueStatusReportsNewKindsOnce) {
     (void)h;
 }
 
-TEST_F(UserTest, WindowsOfAnEndedThreadGoAway) {
+TEST_F(UserTest, WindowsOfAnEndedThreadGoAway)
+{
     std::atomic<HWND> w{nullptr};
     std::thread t([&] {
-        w = CreateWindowExA(0, "Recorder", "W", WS_POPUP | WS_VISIBLE, 10, 10, 50, 50, nullptr, nullptr, nullptr,
-                            nullptr);
-        HWND child = CreateWindowExA(0, "Recorder", "", WS_CHILD | WS_VISIBLE, 0, 0, 5, 5, w, nullptr, nullptr,
-                                     nullptr);
+        w = CreateWindowExA(0, "Recorder", "W", WS_POPUP | WS_VISIBLE, 10, 10, 50, 50, nullptr,
+            nullptr, nullptr, nullptr);
+        HWND child = CreateWindowExA(
+            0, "Recorder", "", WS_CHILD | WS_VISIBLE, 0, 0, 5, 5, w, nullptr, nullptr, nullptr);
         (void)child;
     });
     t.join();
@@ -339,7 +354,8 @@ TEST_F(UserTest, WindowsOfAnEndedThreadGoAway) {
     EXPECT_EQ(m.message, (UINT)WM_USER + 3);
 }
 
-TEST_F(UserTest, ManyThreadsSendingAtOnceAllGetAnswers) {
+TEST_F(UserTest, ManyThreadsSendingAtOnceAllGetAnswers)
+{
     HWND main = Top("Main", 0, 0, 100, 100);
     Drain();
     std::atomic<int> handled{0};

@@ -20,21 +20,25 @@ struct Rec {
 // Every message each recording window receives, in order, across threads.
 class Recorder {
 public:
-    static Recorder& Get() {
+    static Recorder& Get()
+    {
         static Recorder r;
         return r;
     }
-    void Clear() {
+    void Clear()
+    {
         std::lock_guard<std::mutex> g(lock);
         log.clear();
         hooks.clear();
     }
-    std::vector<Rec> Log() {
+    std::vector<Rec> Log()
+    {
         std::lock_guard<std::mutex> g(lock);
         return log;
     }
     // Only the messages in `which`, as (window, message) pairs.
-    std::vector<std::pair<HWND, UINT>> Only(std::initializer_list<UINT> which) {
+    std::vector<std::pair<HWND, UINT>> Only(std::initializer_list<UINT> which)
+    {
         std::vector<std::pair<HWND, UINT>> out;
         for (auto& r : Log())
             for (UINT m : which)
@@ -42,7 +46,8 @@ public:
                     out.emplace_back(r.hwnd, r.msg);
         return out;
     }
-    std::vector<Rec> Of(UINT msg) {
+    std::vector<Rec> Of(UINT msg)
+    {
         std::vector<Rec> out;
         for (auto& r : Log())
             if (r.msg == msg)
@@ -51,11 +56,13 @@ public:
     }
     // A handler that replaces the default for one message on any recording window.
     using Hook = std::function<LRESULT(HWND, WPARAM, LPARAM, bool* handled)>;
-    void On(UINT msg, Hook hook) {
+    void On(UINT msg, Hook hook)
+    {
         std::lock_guard<std::mutex> g(lock);
         hooks[msg] = std::move(hook);
     }
-    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+    {
         Recorder& r = Get();
         Hook hook;
         {
@@ -82,7 +89,8 @@ private:
 
 class UserTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         TestResetDesktop(800, 600);
         static bool registered = false;
         if (!registered) {
@@ -96,14 +104,20 @@ protected:
         }
         Recorder::Get().Clear();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         TestResetDesktop(800, 600);
         Recorder::Get().Clear();
     }
-    HWND Top(const char* title, int x, int y, int w, int h, DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE) {
-        return CreateWindowExA(0, "Recorder", title, style, x, y, w, h, nullptr, nullptr, nullptr, nullptr);
+    HWND Top(const char* title, int x, int y, int w, int h,
+        DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE)
+    {
+        return CreateWindowExA(
+            0, "Recorder", title, style, x, y, w, h, nullptr, nullptr, nullptr, nullptr);
     }
-    HWND Child(HWND parent, int id, int x, int y, int w, int h, DWORD style = WS_CHILD | WS_VISIBLE) {
-        return CreateWindowExA(0, "Recorder", "", style, x, y, w, h, parent, (HMENU)(uintptr_t)id, nullptr, nullptr);
+    HWND Child(HWND parent, int id, int x, int y, int w, int h, DWORD style = WS_CHILD | WS_VISIBLE)
+    {
+        return CreateWindowExA(
+            0, "Recorder", "", style, x, y, w, h, parent, (HMENU)(uintptr_t)id, nullptr, nullptr);
     }
 };

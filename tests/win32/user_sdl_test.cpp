@@ -5,7 +5,8 @@
 
 #include <cstdlib>
 
-TEST_F(UserTest, SdlBackendStartsPresentsAndStops) {
+TEST_F(UserTest, SdlBackendStartsPresentsAndStops)
+{
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     if (KelborStartDesktop("sdl") != 0)
         GTEST_SKIP() << "SDL is not built in or cannot start here";

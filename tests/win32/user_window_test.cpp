@@ -1,14 +1,17 @@
 // Window classes, creation and destruction order, window data, text and geometry.
 #include "user_recorder.h"
 
-TEST_F(UserTest, UnknownClassFailsWithError) {
+TEST_F(UserTest, UnknownClassFailsWithError)
+{
     SetLastError(0);
-    EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "x", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
-              nullptr);
+    EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "x", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                  nullptr, nullptr),
+        nullptr);
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_CANNOT_FIND_WND_CLASS);
 }
 
-TEST_F(UserTest, RegisterTwiceFailsAndClassNamesIgnoreCase) {
+TEST_F(UserTest, RegisterTwiceFailsAndClassNamesIgnoreCase)
+{
     WNDCLASSA wc{};
     wc.lpfnWndProc = Recorder::Proc;
     wc.lpszClassName = "recorder";
@@ -19,7 +22,8 @@ TEST_F(UserTest, RegisterTwiceFailsAndClassNamesIgnoreCase) {
     ex.lpfnWndProc = Recorder::Proc;
     ex.lpszClassName = "Recorder.Ex";
     EXPECT_NE(RegisterClassExA(&ex), 0);
-    HWND h = CreateWindowExA(0, "RECORDER.EX", "t", WS_OVERLAPPED, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    HWND h = CreateWindowExA(
+        0, "RECORDER.EX", "t", WS_OVERLAPPED, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(h, nullptr);
     char name[32];
     EXPECT_EQ(GetClassNameA(h, name, sizeof name), 11);
@@ -29,13 +33,15 @@ TEST_F(UserTest, RegisterTwiceFailsAndClassNamesIgnoreCase) {
     EXPECT_TRUE(UnregisterClassA("Recorder.Ex", nullptr));
 }
 
-TEST_F(UserTest, CreationSendsItsMessagesInOrder) {
+TEST_F(UserTest, CreationSendsItsMessagesInOrder)
+{
     HWND h = Top("Order", 10, 20, 300, 200, WS_OVERLAPPEDWINDOW);
     ASSERT_NE(h, nullptr);
     std::vector<UINT> seen;
     for (auto& r : Recorder::Get().Log())
         seen.push_back(r.msg);
-    std::vector<UINT> want{WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE};
+    std::vector<UINT> want{
+        WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE};
     EXPECT_EQ(seen, want);
     // The client area lies inside the Windows 95 frame and caption.
     RECT c, w;
@@ -49,7 +55,8 @@ TEST_F(UserTest, CreationSendsItsMessagesInOrder) {
     EXPECT_EQ(p.y, 20 + 4 + 19);
 }
 
-TEST_F(UserTest, CreateFailsWhenCreateAnswersMinusOne) {
+TEST_F(UserTest, CreateFailsWhenCreateAnswersMinusOne)
+{
     Recorder::Get().On(WM_CREATE, [](HWND, WPARAM, LPARAM, bool*) { return (LRESULT)-1; });
     HWND h = Top("No", 0, 0, 100, 100);
     EXPECT_EQ(h, nullptr);
@@ -60,7 +67,8 @@ TEST_F(UserTest, CreateFailsWhenCreateAnswersMinusOne) {
     EXPECT_FALSE(IsWindow(seq[0].first));
 }
 
-TEST_F(UserTest, DestroySendsDestroyDownTheTreeThenNcDestroyFromTheLeaves) {
+TEST_F(UserTest, DestroySendsDestroyDownTheTreeThenNcDestroyFromTheLeaves)
+{
     HWND p = Top("P", 0, 0, 300, 300);
     HWND a = Child(p, 1, 0, 0, 50, 50);
     HWND b = Child(p, 2, 60, 0, 50, 50);
@@ -69,18 +77,19 @@ TEST_F(UserTest, DestroySendsDestroyDownTheTreeThenNcDestroyFromTheLeaves) {
     EXPECT_TRUE(DestroyWindow(p));
     auto seq = Recorder::Get().Only({WM_DESTROY, WM_NCDESTROY});
     // Children are kept topmost first: b was created after a.
-    std::vector<std::pair<HWND, UINT>> want{{p, WM_DESTROY},    {b, WM_DESTROY},    {a, WM_DESTROY},
-                                            {a1, WM_DESTROY},   {b, WM_NCDESTROY},  {a1, WM_NCDESTROY},
-                                            {a, WM_NCDESTROY},  {p, WM_NCDESTROY}};
+    std::vector<std::pair<HWND, UINT>> want{{p, WM_DESTROY}, {b, WM_DESTROY}, {a, WM_DESTROY},
+        {a1, WM_DESTROY}, {b, WM_NCDESTROY}, {a1, WM_NCDESTROY}, {a, WM_NCDESTROY},
+        {p, WM_NCDESTROY}};
     EXPECT_EQ(seq, want);
     for (HWND h : {p, a, b, a1})
         EXPECT_FALSE(IsWindow(h));
 }
 
-TEST_F(UserTest, OwnedWindowsGoBeforeTheirOwner) {
+TEST_F(UserTest, OwnedWindowsGoBeforeTheirOwner)
+{
     HWND owner = Top("Owner", 0, 0, 300, 300);
-    HWND popup = CreateWindowExA(0, "Recorder", "Popup", WS_POPUP | WS_VISIBLE, 10, 10, 50, 50, owner, nullptr,
-                                 nullptr, nullptr);
+    HWND popup = CreateWindowExA(0, "Recorder", "Popup", WS_POPUP | WS_VISIBLE, 10, 10, 50, 50,
+        owner, nullptr, nullptr, nullptr);
     EXPECT_EQ(GetWindow(popup, GW_OWNER), owner);
     EXPECT_EQ(GetParent(popup), owner);
     Recorder::Get().Clear();
@@ -91,7 +100,8 @@ TEST_F(UserTest, OwnedWindowsGoBeforeTheirOwner) {
     EXPECT_EQ(seq[1].first, owner);
 }
 
-TEST_F(UserTest, BadHandlesFailWithoutCrashing) {
+TEST_F(UserTest, BadHandlesFailWithoutCrashing)
+{
     HWND h = Top("Gone", 0, 0, 100, 100);
     DestroyWindow(h);
     HWND bogus = (HWND)(uintptr_t)0x7777777;
@@ -120,11 +130,16 @@ TEST_F(UserTest, BadHandlesFailWithoutCrashing) {
         EXPECT_EQ(GetWindowTextA(bad, text, sizeof text), 0);
         EXPECT_FALSE(IsWindowVisible(bad));
     }
-    EXPECT_EQ(CreateWindowExA(0, "Recorder", "", WS_CHILD, 0, 0, 1, 1, bogus, nullptr, nullptr, nullptr), nullptr);
-    EXPECT_EQ(CreateWindowExA(0, "Recorder", "", WS_CHILD, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(
+        CreateWindowExA(0, "Recorder", "", WS_CHILD, 0, 0, 1, 1, bogus, nullptr, nullptr, nullptr),
+        nullptr);
+    EXPECT_EQ(CreateWindowExA(
+                  0, "Recorder", "", WS_CHILD, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr),
+        nullptr);
 }
 
-TEST_F(UserTest, WindowLongsAndText) {
+TEST_F(UserTest, WindowLongsAndText)
+{
     HWND h = Top("Title", 0, 0, 100, 100);
     int object = 5;
     EXPECT_EQ(SetWindowLongA(h, GWL_USERDATA, (LONG_PTR)&object), 0);
@@ -140,11 +155,12 @@ TEST_F(UserTest, WindowLongsAndText) {
     static WNDPROC old;
     static int seen;
     seen = 0;
-    old = (WNDPROC)SetWindowLongA(h, GWL_WNDPROC, (LONG_PTR)+[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
-        if (m == WM_USER + 7)
-            seen++;
-        return CallWindowProcA(old, w, m, wp, lp);
-    });
+    old = (WNDPROC)SetWindowLongA(
+        h, GWL_WNDPROC, (LONG_PTR) + [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+            if (m == WM_USER + 7)
+                seen++;
+            return CallWindowProcA(old, w, m, wp, lp);
+        });
     EXPECT_EQ(old, (WNDPROC)Recorder::Proc);
     SendMessageA(h, WM_USER + 7, 0, 0);
     EXPECT_EQ(seen, 1);
@@ -158,7 +174,8 @@ TEST_F(UserTest, WindowLongsAndText) {
     EXPECT_STREQ(buf, "A lo");
 }
 
-TEST_F(UserTest, MapWindowPointsBetweenChildren) {
+TEST_F(UserTest, MapWindowPointsBetweenChildren)
+{
     HWND p = Top("P", 100, 50, 400, 300, WS_POPUP | WS_VISIBLE);
     HWND a = Child(p, 1, 10, 20, 50, 50);
     HWND b = Child(p, 2, 100, 120, 50, 50);
@@ -184,7 +201,8 @@ TEST_F(UserTest, MapWindowPointsBetweenChildren) {
     EXPECT_EQ(work.bottom, 600);
 }
 
-TEST_F(UserTest, MoveAndSizeSendPositionMessagesAndKeepMinMax) {
+TEST_F(UserTest, MoveAndSizeSendPositionMessagesAndKeepMinMax)
+{
     HWND h = Top("Size", 0, 0, 300, 200);
     Recorder::Get().On(WM_GETMINMAXINFO, [](HWND, WPARAM, LPARAM lp, bool*) {
         auto* mm = (MINMAXINFO*)lp;
@@ -197,12 +215,13 @@ TEST_F(UserTest, MoveAndSizeSendPositionMessagesAndKeepMinMax) {
         return (LRESULT)0;
     });
     EXPECT_TRUE(MoveWindow(h, 40, 30, 50, 400, TRUE));
-    auto seq = Recorder::Get().Only({WM_GETMINMAXINFO, WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED,
-                                     WM_MOVE, WM_SIZE});
+    auto seq = Recorder::Get().Only({WM_GETMINMAXINFO, WM_WINDOWPOSCHANGING, WM_NCCALCSIZE,
+        WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE});
     std::vector<UINT> msgs;
     for (auto& s : seq)
         msgs.push_back(s.second);
-    std::vector<UINT> want{WM_GETMINMAXINFO, WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE};
+    std::vector<UINT> want{WM_GETMINMAXINFO, WM_WINDOWPOSCHANGING, WM_NCCALCSIZE,
+        WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE};
     EXPECT_EQ(msgs, want);
     RECT r;
     GetWindowRect(h, &r);
@@ -214,7 +233,8 @@ TEST_F(UserTest, MoveAndSizeSendPositionMessagesAndKeepMinMax) {
     EXPECT_EQ(LOWORD(size[0].lParam), 150 - 8);
 }
 
-TEST_F(UserTest, ZOrderFollowsActivationAndSetWindowPos) {
+TEST_F(UserTest, ZOrderFollowsActivationAndSetWindowPos)
+{
     HWND a = Top("A", 0, 0, 100, 100);
     HWND b = Top("B", 50, 50, 100, 100);
     EXPECT_EQ(GetTopWindow(nullptr), b);
@@ -228,7 +248,8 @@ TEST_F(UserTest, ZOrderFollowsActivationAndSetWindowPos) {
     EXPECT_EQ(WindowFromPoint(POINT{75, 75}), b);
 }
 
-TEST_F(UserTest, ShowAndHide) {
+TEST_F(UserTest, ShowAndHide)
+{
     HWND h = Top("S", 0, 0, 200, 100, WS_OVERLAPPEDWINDOW);
     EXPECT_FALSE(IsWindowVisible(h));
     Recorder::Get().Clear();
@@ -256,7 +277,8 @@ TEST_F(UserTest, ShowAndHide) {
     EXPECT_EQ(r.right, 200);
 }
 
-TEST_F(UserTest, PositionChangingCanHoldTheWindowInPlace) {
+TEST_F(UserTest, PositionChangingCanHoldTheWindowInPlace)
+{
     HWND h = Top("Hold", 10, 10, 200, 150);
     RECT before;
     GetWindowRect(h, &before);
@@ -278,11 +300,12 @@ TEST_F(UserTest, PositionChangingCanHoldTheWindowInPlace) {
     EXPECT_TRUE(Recorder::Get().Of(WM_SIZE).empty());
 }
 
-TEST_F(UserTest, DestroyingTheActiveWindowActivatesTheNext) {
+TEST_F(UserTest, DestroyingTheActiveWindowActivatesTheNext)
+{
     HWND a = Top("A", 0, 0, 200, 200);
     HWND b = Top("B", 50, 50, 200, 200);
-    HWND popup = CreateWindowExA(0, "Recorder", "P", WS_POPUP | WS_CAPTION | WS_VISIBLE, 10, 10, 100, 100, a,
-                                 nullptr, nullptr, nullptr);
+    HWND popup = CreateWindowExA(0, "Recorder", "P", WS_POPUP | WS_CAPTION | WS_VISIBLE, 10, 10,
+        100, 100, a, nullptr, nullptr, nullptr);
     EXPECT_EQ(GetActiveWindow(), popup);
     DestroyWindow(popup);
     EXPECT_EQ(GetActiveWindow(), a); // its owner comes back
@@ -294,7 +317,8 @@ TEST_F(UserTest, DestroyingTheActiveWindowActivatesTheNext) {
     EXPECT_EQ(GetFocus(), nullptr);
 }
 
-TEST_F(UserTest, ChangingTheStyleAndTheFrameMovesTheClientArea) {
+TEST_F(UserTest, ChangingTheStyleAndTheFrameMovesTheClientArea)
+{
     HWND h = Top("Style", 0, 0, 200, 150, WS_POPUP | WS_VISIBLE);
     RECT c;
     GetClientRect(h, &c);
@@ -303,8 +327,8 @@ TEST_F(UserTest, ChangingTheStyleAndTheFrameMovesTheClientArea) {
     LONG_PTR old = SetWindowLongA(h, GWL_STYLE, WS_POPUP | WS_CAPTION | WS_SYSMENU);
     EXPECT_EQ(old & WS_CAPTION, 0);
     EXPECT_TRUE(GetWindowLongA(h, GWL_STYLE) & WS_VISIBLE); // visibility stays ShowWindow's
-    EXPECT_EQ(Recorder::Get().Of(0x007C).size(), 1u);     // WM_STYLECHANGING
-    EXPECT_EQ(Recorder::Get().Of(0x007D).size(), 1u);     // WM_STYLECHANGED
+    EXPECT_EQ(Recorder::Get().Of(0x007C).size(), 1u); // WM_STYLECHANGING
+    EXPECT_EQ(Recorder::Get().Of(0x007D).size(), 1u); // WM_STYLECHANGED
     SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
     GetClientRect(h, &c);
     EXPECT_EQ(c.right, 200 - 2 * 3);
@@ -317,14 +341,16 @@ TEST_F(UserTest, ChangingTheStyleAndTheFrameMovesTheClientArea) {
     EXPECT_EQ(adjust.bottom, 54);
 }
 
-TEST_F(UserTest, DefaultPlacesAndSizesForTopLevelWindows) {
-    HWND h = CreateWindowExA(0, "Recorder", "D", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, nullptr,
-                             nullptr, nullptr, nullptr);
+TEST_F(UserTest, DefaultPlacesAndSizesForTopLevelWindows)
+{
+    HWND h = CreateWindowExA(0, "Recorder", "D", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, 0,
+        CW_USEDEFAULT, 0, nullptr, nullptr, nullptr, nullptr);
     RECT r;
     GetWindowRect(h, &r);
     EXPECT_EQ(r.right - r.left, 600);
     EXPECT_EQ(r.bottom - r.top, 450);
-    HWND c = CreateWindowExA(0, "Recorder", "", WS_CHILD, 5, 5, -20, -1, h, nullptr, nullptr, nullptr);
+    HWND c
+        = CreateWindowExA(0, "Recorder", "", WS_CHILD, 5, 5, -20, -1, h, nullptr, nullptr, nullptr);
     GetClientRect(c, &r);
     EXPECT_EQ(r.right, 0);
     EXPECT_EQ(r.bottom, 0);

@@ -17,7 +17,8 @@ Bytes Mip(uint32_t w, uint32_t h, uint8_t v, const std::string& name)
 
 // A map of version 29: lump 0 the entities, lump 2 the textures, the others small blocks of
 // distinct bytes; lumps aligned to 4 bytes as compilers write them.
-Bytes MakeBsp(const std::string& entities, const std::vector<Bytes>& textures, uint32_t version = 29)
+Bytes MakeBsp(
+    const std::string& entities, const std::vector<Bytes>& textures, uint32_t version = 29)
 {
     Bytes out(kBspHeaderSize, 0);
     BspHeader h;
@@ -51,17 +52,23 @@ Bytes MakeBsp(const std::string& entities, const std::vector<Bytes>& textures, u
 Bytes LumpOf(const Bytes& bsp, int i)
 {
     BspHeader h = BspHeader::Parse(bsp.data());
-    return Bytes(bsp.begin() + h.lumps[i].offset, bsp.begin() + h.lumps[i].offset + h.lumps[i].length);
+    return Bytes(
+        bsp.begin() + h.lumps[i].offset, bsp.begin() + h.lumps[i].offset + h.lumps[i].length);
 }
 
-}  // namespace
+} // namespace
 
 TEST(BspFile, ValidityCheck)
 {
     TempDir dir;
     std::string path = dir / "m.bsp";
-    struct Case { uint32_t version; bool mipOk; bool expected; };
-    const Case cases[] = {{29, true, true}, {27, true, false}, {0x80000000u, true, true}, {29, false, false}};
+    struct Case {
+        uint32_t version;
+        bool mipOk;
+        bool expected;
+    };
+    const Case cases[]
+        = {{29, true, true}, {27, true, false}, {0x80000000u, true, true}, {29, false, false}};
     for (const Case& c : cases) {
         Bytes mip = Mip(16, 16, 1, "a");
         if (!c.mipOk)
@@ -102,8 +109,9 @@ TEST(BspFile, ListPreviewExtractAndRename)
             ++diff;
             first = std::min(first, i);
         }
-    EXPECT_EQ(diff, 5u);   // "sky" -> "lava1": the 11 zero bytes behind it stay zero
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(&after[first]), 16), std::string("lava1") + std::string(11, '\0'));
+    EXPECT_EQ(diff, 5u); // "sky" -> "lava1": the 11 zero bytes behind it stay zero
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(&after[first]), 16),
+        std::string("lava1") + std::string(11, '\0'));
     FileMessage msg;
     EXPECT_EQ(bsp.RenameMip("nothere", "x", &msg), 0);
     EXPECT_EQ(msg.text, "Hmmm...couldn't find that entry in the bsp file.");
@@ -172,7 +180,7 @@ TEST(BspFile, EntitiesOutAndIn)
     EXPECT_EQ(h.lumps[0].offset, 124u);
     uint32_t expect = 124 + h.lumps[0].length;
     for (int i = 1; i < kBspLumpCount; ++i) {
-        EXPECT_EQ(h.lumps[i].offset, expect) << i;   // packed, no alignment gap
+        EXPECT_EQ(h.lumps[i].offset, expect) << i; // packed, no alignment gap
         EXPECT_EQ(LumpOf(after, i), LumpOf(original, i)) << i;
         expect += h.lumps[i].length;
     }
@@ -258,7 +266,7 @@ TEST(BspFile, DamagedMapsAreRefusedUntouched)
     ASSERT_EQ(BspFile(path).LoadMipList(names), 1);
     EXPECT_TRUE(names.empty());
     b = good;
-    SetU32(&b[h.lumps[kBspTextures].offset + 8 + 16], 4096);   // width 4096
+    SetU32(&b[h.lumps[kBspTextures].offset + 8 + 16], 4096); // width 4096
     TempDir::Write(path, b);
     ASSERT_EQ(BspFile(path).LoadMipList(names), 1);
     EXPECT_EQ(names, std::vector<std::string>{"a"});

@@ -13,7 +13,10 @@ TEST(LumpFile, RecognitionBySize)
     Bytes px(320 * 24, 1);
     Bytes lump = MakeLump(px.data(), 320, 24);
     ASSERT_EQ(lump.size(), 7688u);
-    struct Case { size_t size; bool expected; };
+    struct Case {
+        size_t size;
+        bool expected;
+    };
     for (Case c : {Case{7688, true}, Case{7687, false}, Case{7689, false}}) {
         Bytes b = lump;
         b.resize(c.size);
@@ -83,17 +86,17 @@ TEST(Colormap, RowsAndFullbrights)
     ASSERT_EQ(map.size(), kColormapBytes);
     EXPECT_EQ(map.back(), 32);
     for (int i = 0; i < 224; ++i)
-        EXPECT_EQ(map[size_t(i)], i);            // range 1: row 0 is the identity
+        EXPECT_EQ(map[size_t(i)], i); // range 1: row 0 is the identity
     for (int r = 0; r < 64; ++r)
         for (int i = 224; i < 256; ++i)
             ASSERT_EQ(map[size_t(r * 256 + i)], i);
     for (int i = 0; i < 224; ++i)
-        EXPECT_EQ(map[size_t(63 * 256 + i)], 0);   // row 63 is black
+        EXPECT_EQ(map[size_t(63 * 256 + i)], 0); // row 63 is black
     Bytes none = BuildColormap(pal.data(), 2, 0);
     EXPECT_EQ(none.back(), 0);
     for (size_t i = 0; i + 1 < none.size(); ++i)
         ASSERT_NE(none[i], 255);
-    EXPECT_EQ(none[100], 200);                 // row 0 doubles
+    EXPECT_EQ(none[100], 200); // row 0 doubles
     // A huge range stays defined: every colour saturates at the brightest entry below 255.
     Bytes huge = BuildColormap(pal.data(), 2000000000, 0);
     EXPECT_EQ(huge[100], 254);
@@ -115,8 +118,13 @@ TEST(Colormap, FileWrittenFromThePaletteFile)
 
 TEST(Colormap, GammaOffsets)
 {
-    struct Case { double gamma; int offset; };
-    for (Case c : {Case{0.5, 0}, Case{0.0, -255}, Case{1.0, 255}, Case{0.6, 50} /* 0.1 * 510 is just below 51 in doubles */, Case{0.45, -25}, Case{7.0, 255}}) {
+    struct Case {
+        double gamma;
+        int offset;
+    };
+    for (Case c : {Case{0.5, 0}, Case{0.0, -255}, Case{1.0, 255},
+             Case{0.6, 50} /* 0.1 * 510 is just below 51 in doubles */, Case{0.45, -25},
+             Case{7.0, 255}}) {
         EXPECT_EQ(GammaOffset(c.gamma), c.offset) << c.gamma;
     }
     EXPECT_EQ(GammaOffset(std::nan("")), 0);

@@ -26,7 +26,7 @@ Bytes MakeModel(int w, int h, const std::vector<uint8_t>& skinValues, uint32_t v
     return m;
 }
 
-}  // namespace
+} // namespace
 
 TEST(ModelFile, CheckOffsetsAndFlags)
 {
@@ -40,10 +40,10 @@ TEST(ModelFile, CheckOffsetsAndFlags)
     EXPECT_EQ(ModelSkinOffset(3, 64, 48), 6240u);
 
     EXPECT_EQ(ModelTrailIndex(8), 7);
-    EXPECT_EQ(ModelFlagsFromChoice(8, 4, true), 72u);          // fire trail and rotate
-    EXPECT_EQ(ModelTrailIndex(2 | 64), 4);                      // the highest trail bit wins
+    EXPECT_EQ(ModelFlagsFromChoice(8, 4, true), 72u); // fire trail and rotate
+    EXPECT_EQ(ModelTrailIndex(2 | 64), 4); // the highest trail bit wins
     EXPECT_EQ(ModelFlagsFromChoice(2 | 64, 4, false), 64u);
-    EXPECT_EQ(ModelFlagsFromChoice(0x1000 | 2, 7, false), 0x1000u);   // other bits kept
+    EXPECT_EQ(ModelFlagsFromChoice(0x1000 | 2, 7, false), 0x1000u); // other bits kept
 }
 
 TEST(ModelFile, SkinEdits)
@@ -98,7 +98,7 @@ TEST(ModelFile, SkinGroupsAndDamageAreRefused)
     auto pal = GreyPalette();
     std::string path = dir / "m.mdl";
     Bytes grouped = MakeModel(2, 2, {1, 2});
-    SetU32(&grouped[84], 1);   // a skin group
+    SetU32(&grouped[84], 1); // a skin group
     TempDir::Write(path, grouped);
     Bytes px(4, 3);
     TempDir::Write(dir / "s.pcx", WritePcx(px.data(), 2, 2, pal.data()));

@@ -38,7 +38,7 @@ struct RecordingSink : PakExtractSink {
     void CheckForFile(const std::string& p) override { files.push_back(p); }
 };
 
-}  // namespace
+} // namespace
 
 TEST(PakFile, EmptyDirectoryMakesTwelveBytePack)
 {
@@ -48,7 +48,8 @@ TEST(PakFile, EmptyDirectoryMakesTwelveBytePack)
     EXPECT_EQ(TempDir::Read(pack), (Bytes{'P', 'A', 'C', 'K', 12, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_TRUE(IsValidPak(pack));
     EXPECT_EQ(fs::status(pack).permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
+            | fs::perms::others_read);
 }
 
 TEST(PakFile, CreateThenExtractRoundTrip)
@@ -71,7 +72,9 @@ TEST(PakFile, CreateThenExtractRoundTrip)
         EXPECT_EQ(e.filepos, expected) << "data packed without gaps, in directory order";
         expected += e.filelen;
     }
-    EXPECT_EQ(names, (std::set<std::string>{"maps/start.bsp", "progs.dat", "gfx/sub/empty.lmp", "pak0.pak", "pak1.pak"}));
+    EXPECT_EQ(names,
+        (std::set<std::string>{
+            "maps/start.bsp", "progs.dat", "gfx/sub/empty.lmp", "pak0.pak", "pak1.pak"}));
     Bytes raw = TempDir::Read(pack);
     EXPECT_EQ(GetU32(raw.data() + 4), expected);
     EXPECT_EQ(GetU32(raw.data() + 8), 5u * 64);
@@ -103,7 +106,7 @@ TEST(PakFile, CaseKeptWithoutLowerCaseFlag)
 TEST(PakFile, LongNamesFillTheFieldWithoutTerminator)
 {
     TempDir src;
-    std::string rel = std::string(30, 'a') + "/" + std::string(29, 'b');   // 60 characters
+    std::string rel = std::string(30, 'a') + "/" + std::string(29, 'b'); // 60 characters
     TempDir::Write(src / rel, Bytes{1});
     std::string pack = CreatePak(src.path().string(), true);
     Bytes raw = TempDir::Read(pack);
@@ -128,7 +131,9 @@ TEST(PakFile, ExtractFolderAndFile)
 {
     TempDir dir;
     std::string pack = dir / "x.pak";
-    TempDir::Write(pack, MakePak({{"maps/a.bsp", "A"}, {"maps/b/c.bsp", "C"}, {"mapsx/d.bsp", "D"}, {"top.cfg", "T"}, {"top.cfg", "T2"}}));
+    TempDir::Write(pack,
+        MakePak({{"maps/a.bsp", "A"}, {"maps/b/c.bsp", "C"}, {"mapsx/d.bsp", "D"}, {"top.cfg", "T"},
+            {"top.cfg", "T2"}}));
     std::string out = dir / "out";
     fs::create_directory(out);
     ASSERT_EQ(PakExtractFolder(pack, "maps/", out), 1);
@@ -136,9 +141,9 @@ TEST(PakFile, ExtractFolderAndFile)
     EXPECT_EQ(Text(out + "/maps/b/c.bsp"), "C");
     EXPECT_FALSE(fs::exists(out + "/mapsx"));
     ASSERT_EQ(PakExtractFile(pack, "top.cfg", out), 1);
-    EXPECT_EQ(Text(out + "/top.cfg"), "T");   // first match only
+    EXPECT_EQ(Text(out + "/top.cfg"), "T"); // first match only
     ASSERT_EQ(PakUnpack(pack, out), 1);
-    EXPECT_EQ(Text(out + "/top.cfg"), "T2");  // all entries: the last one wins
+    EXPECT_EQ(Text(out + "/top.cfg"), "T2"); // all entries: the last one wins
 }
 
 TEST(PakFile, TraversalNamesAndLinksAreNeverWrittenOutside)
@@ -150,10 +155,17 @@ TEST(PakFile, TraversalNamesAndLinksAreNeverWrittenOutside)
     fs::create_directories(outside);
     fs::create_directory_symlink(outside, out + "/linked");
     std::string pack = dir / "evil.pak";
-    TempDir::Write(pack, MakePak({
-        {"../x.cfg", "1"}, {"maps\\..\\..\\x.cfg", "2"}, {"/abs.cfg", "3"}, {"C:x.cfg", "4"},
-        {"a//b.cfg", "5"}, {"linked/y.cfg", "6"}, {"", "7"}, {"ok.cfg", "8"},
-    }));
+    TempDir::Write(pack,
+        MakePak({
+            {"../x.cfg", "1"},
+            {"maps\\..\\..\\x.cfg", "2"},
+            {"/abs.cfg", "3"},
+            {"C:x.cfg", "4"},
+            {"a//b.cfg", "5"},
+            {"linked/y.cfg", "6"},
+            {"", "7"},
+            {"ok.cfg", "8"},
+        }));
     PakExtractStats stats;
     ASSERT_EQ(PakUnpack(pack, out, nullptr, nullptr, &stats), 1);
     EXPECT_EQ(stats.written, 1);
@@ -171,7 +183,10 @@ TEST(PakFile, MalformedPacksAreRefusedAndNothingIsWritten)
     std::string out = dir / "out";
     fs::create_directory(out);
     Bytes good = MakePak({{"a.txt", "hello"}});
-    struct Case { const char* what; Bytes bytes; };
+    struct Case {
+        const char* what;
+        Bytes bytes;
+    };
     std::vector<Case> cases;
     cases.push_back({"short", Bytes{'P', 'A', 'C'}});
     cases.push_back({"not a pack", Bytes(20, 0)});

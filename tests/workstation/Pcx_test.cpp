@@ -7,17 +7,18 @@
 namespace {
 
 // The encoded scan lines of a picture: the bytes between the header and the palette marker.
-Bytes Lines(const Bytes& file)
-{
-    return Bytes(file.begin() + 128, file.end() - 769);
-}
+Bytes Lines(const Bytes& file) { return Bytes(file.begin() + 128, file.end() - 769); }
 
-}  // namespace
+} // namespace
 
 TEST(Pcx, RunLengthGoldens)
 {
     auto pal = GreyPalette();
-    struct Case { const char* what; Bytes row; Bytes expected; };
+    struct Case {
+        const char* what;
+        Bytes row;
+        Bytes expected;
+    };
     const Case cases[] = {
         {"64 equal low pixels", Bytes(64, 0x10), {0xFF, 0x10, 0x10}},
         {"64 equal high pixels", Bytes(64, 0xD0), {0xFF, 0xD0, 0xC1, 0xD0}},
@@ -77,7 +78,8 @@ TEST(Pcx, RoundTripAndRemapping)
     // every pixel maps to 255 - i.
     PaletteBytes reversed;
     for (int i = 0; i < 256; ++i)
-        reversed[size_t(3 * i)] = reversed[size_t(3 * i + 1)] = reversed[size_t(3 * i + 2)] = uint8_t(255 - i);
+        reversed[size_t(3 * i)] = reversed[size_t(3 * i + 1)] = reversed[size_t(3 * i + 2)]
+            = uint8_t(255 - i);
     TempDir::Write(path, WritePcx(px.data(), 37, 11, reversed.data()));
     ASSERT_EQ(ReadPcx(path, &w, &h, pal.data(), got), kPcxOk);
     for (size_t i = 0; i < px.size(); ++i)
@@ -90,7 +92,7 @@ TEST(Pcx, OffsetOriginAndRunsPastTheLine)
     Bytes file(128, 0);
     file[2] = 1;
     file[3] = 8;
-    SetU16(&file[4], 10);   // x 10..12, y 5..6: 3 x 2
+    SetU16(&file[4], 10); // x 10..12, y 5..6: 3 x 2
     SetU16(&file[6], 5);
     SetU16(&file[8], 12);
     SetU16(&file[10], 6);
@@ -113,7 +115,11 @@ TEST(Pcx, MalformedFilesAreRefused)
     auto pal = GreyPalette();
     Bytes px(8 * 8, 3);
     Bytes good = WritePcx(px.data(), 8, 8, pal.data());
-    struct Case { const char* what; Bytes bytes; int expected; };
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        int expected;
+    };
     std::vector<Case> cases;
     Bytes b = good;
     SetU16(&b[66], 0);
@@ -127,7 +133,8 @@ TEST(Pcx, MalformedFilesAreRefused)
     b = good;
     b[3] = 4;
     cases.push_back({"4 bits", b, kPcxNotSupported});
-    cases.push_back({"too short for a palette", Bytes(good.begin(), good.begin() + 600), kPcxTruncated});
+    cases.push_back(
+        {"too short for a palette", Bytes(good.begin(), good.begin() + 600), kPcxTruncated});
     b = Bytes(good.begin(), good.begin() + 130);
     b.insert(b.end(), pal.begin(), pal.end());
     cases.push_back({"pixels missing", b, kPcxTruncated});

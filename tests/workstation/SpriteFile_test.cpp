@@ -28,7 +28,7 @@ Bytes Frames(const std::vector<std::pair<int, int>>& sizes)
     return s;
 }
 
-}  // namespace
+} // namespace
 
 TEST(SpriteFile, MakeSpriteLayout)
 {
@@ -104,7 +104,7 @@ TEST(SpriteFile, FramesAddReplaceDelete)
 
     ASSERT_EQ(spr.WriteHeader(9, 1.5f, 2.5f, false), 1);
     ASSERT_EQ(spr.ReadHeader(h), 1);
-    EXPECT_EQ(h.type, 2);     // out of range: the stored type stays
+    EXPECT_EQ(h.type, 2); // out of range: the stored type stays
     EXPECT_EQ(h.synctype, 1);
     EXPECT_FLOAT_EQ(h.beamlength, 2.5f);
 }
@@ -172,7 +172,7 @@ TEST(SpriteFile, AnImpossibleCutShortFrameIsNotPadded)
     TempDir dir;
     std::string path = dir / "huge.spr";
     Bytes s = Frames({{2, 2}});
-    SetU32(&s[36 + 12], 0x10000);   // the only frame claims 65536 x 65536 pixels
+    SetU32(&s[36 + 12], 0x10000); // the only frame claims 65536 x 65536 pixels
     SetU32(&s[36 + 16], 0x10000);
     TempDir::Write(path, s);
     SpriteFrame f;

@@ -59,7 +59,7 @@ std::vector<std::string> Names(const std::string& path)
     return names;
 }
 
-}  // namespace
+} // namespace
 
 TEST(WadArchive, EmptyArchive)
 {
@@ -81,7 +81,9 @@ TEST(WadArchive, DuplicatesWasteAndClean)
     TempDir dir;
     std::string path = dir / "a.wad";
     Bytes con1(16384, 1), con2(16384, 2);
-    TempDir::Write(path, MakeWad({{"CONCHARS", TYP_MIPTEX, con1}, {"conchars", TYP_MIPTEX, con2}, {"pal", TYP_PALETTE, Bytes(768, 5)}}));
+    TempDir::Write(path,
+        MakeWad({{"CONCHARS", TYP_MIPTEX, con1}, {"conchars", TYP_MIPTEX, con2},
+            {"pal", TYP_PALETTE, Bytes(768, 5)}}));
     WadArchive wad(path);
     EXPECT_EQ(wad.GetWastedSpace(), 16384 + 32);
     int64_t saved = 0;
@@ -89,15 +91,17 @@ TEST(WadArchive, DuplicatesWasteAndClean)
     ASSERT_EQ(wad.Clean(&saved, &dups), 1);
     EXPECT_EQ(dups, 1);
     EXPECT_EQ(saved, 16384 + 32);
-    EXPECT_EQ(TempDir::Read(path), MakeWad({{"CONCHARS", TYP_MIPTEX, con1}, {"pal", TYP_PALETTE, Bytes(768, 5)}}));
+    EXPECT_EQ(TempDir::Read(path),
+        MakeWad({{"CONCHARS", TYP_MIPTEX, con1}, {"pal", TYP_PALETTE, Bytes(768, 5)}}));
 }
 
 TEST(WadArchive, DeleteIsExactAndTakesEveryRecordOfTheName)
 {
     TempDir dir;
     std::string path = dir / "a.wad";
-    std::vector<L> lumps = {{"CONCHARS", TYP_MIPTEX, Bytes(10, 1)}, {"conchars", TYP_MIPTEX, Bytes(11, 2)},
-                            {"x", 0, Bytes(3, 3)}, {"conchars", TYP_MIPTEX, Bytes(12, 4)}};
+    std::vector<L> lumps
+        = {{"CONCHARS", TYP_MIPTEX, Bytes(10, 1)}, {"conchars", TYP_MIPTEX, Bytes(11, 2)},
+            {"x", 0, Bytes(3, 3)}, {"conchars", TYP_MIPTEX, Bytes(12, 4)}};
     TempDir::Write(path, MakeWad(lumps, 2, 100));
     EXPECT_EQ(WadArchive(path).GetWastedSpace(), 100 + 11 + 32 + 12 + 32);
     ASSERT_EQ(WadArchive(path).Delete({"conchars"}), 1);
@@ -115,7 +119,8 @@ TEST(WadArchive, RenameInPlace)
     ASSERT_EQ(WadArchive(path).Rename("pic", "pic2"), 1);
     Bytes renamed = mip;
     SetFixedName(renamed.data(), 16, "sixteen_chars_xx");
-    EXPECT_EQ(TempDir::Read(path), MakeWad({{"sixteen_chars_xx", TYP_MIPTEX, renamed}, {"pic2", TYP_QPIC, Qpic(2, 2, 1)}}));
+    EXPECT_EQ(TempDir::Read(path),
+        MakeWad({{"sixteen_chars_xx", TYP_MIPTEX, renamed}, {"pic2", TYP_QPIC, Qpic(2, 2, 1)}}));
     EXPECT_EQ(WadArchive(path).Rename("nothere", "x"), 0);
 }
 
@@ -124,7 +129,8 @@ TEST(WadArchive, RenameOfAShortMipLumpLeavesTheNextLumpAlone)
     // Zero bytes pass the MIP texture rule; here they belong to the palette behind the short lump.
     TempDir dir;
     std::string path = dir / "a.wad";
-    std::vector<L> lumps = {{"short", TYP_MIPTEX, Bytes(8, 0)}, {"pal", TYP_PALETTE, Bytes(768, 0)}};
+    std::vector<L> lumps
+        = {{"short", TYP_MIPTEX, Bytes(8, 0)}, {"pal", TYP_PALETTE, Bytes(768, 0)}};
     TempDir::Write(path, MakeWad(lumps));
     ASSERT_EQ(WadArchive(path).Rename("short", "renamed"), 1);
     lumps[0].name = "renamed";
@@ -138,10 +144,17 @@ TEST(WadArchive, ExportModesAndFiles)
     std::string path = dir / "a.wad";
     Bytes lava = Qpic(64, 64, 7);
     Bytes mip = MipOf(16, 16, 4, "m");
-    TempDir::Write(path, MakeWad({{"*lava1", TYP_QPIC, lava}, {"m", TYP_MIPTEX, mip}, {"conchars", TYP_MIPTEX, Bytes(16384, 9)}, {"pal", TYP_PALETTE, Bytes(768, 1)}}));
+    TempDir::Write(path,
+        MakeWad({{"*lava1", TYP_QPIC, lava}, {"m", TYP_MIPTEX, mip},
+            {"conchars", TYP_MIPTEX, Bytes(16384, 9)}, {"pal", TYP_PALETTE, Bytes(768, 1)}}));
     WadArchive wad(path);
-    struct Case { const char* name; int mode; const char* file; };
-    const Case cases[] = {{"*lava1", 1, "lava1.pcx"}, {"m", 2, "m.mip"}, {"conchars", 3, "conchars.pcx"}, {"pal", 0, "pal.lmp"}};
+    struct Case {
+        const char* name;
+        int mode;
+        const char* file;
+    };
+    const Case cases[] = {{"*lava1", 1, "lava1.pcx"}, {"m", 2, "m.mip"},
+        {"conchars", 3, "conchars.pcx"}, {"pal", 0, "pal.lmp"}};
     for (const Case& c : cases) {
         WadExportChoice choice;
         ASSERT_EQ(wad.ExportChoice(c.name, choice), 1);
@@ -185,12 +198,13 @@ TEST(WadArchive, ImportKindsAndTheSourceStaysUnchanged)
     ASSERT_EQ(wad.Import(dir / "p.pcx", "pic64", pal.data()), 1);
     ASSERT_EQ(wad.Import(dir / "palette.lmp", "pal", pal.data()), 1);
     ASSERT_EQ(wad.Import(dir / "t.mip", "newname", pal.data()), 1);
-    EXPECT_EQ(TempDir::Read(dir / "t.mip"), mip);   // the source is not renamed on disk
+    EXPECT_EQ(TempDir::Read(dir / "t.mip"), mip); // the source is not renamed on disk
     Bytes named = mip;
     SetFixedName(named.data(), 16, "newname");
-    EXPECT_EQ(TempDir::Read(path), MakeWad({{"first", TYP_QPIC, pic}, {"CONCHARS", TYP_MIPTEX, px128},
-                                            {"pic64", TYP_QPIC, Qpic(64, 64, 4)}, {"pal", TYP_PALETTE, palLump},
-                                            {"newname", TYP_MIPTEX, named}}));
+    EXPECT_EQ(TempDir::Read(path),
+        MakeWad({{"first", TYP_QPIC, pic}, {"CONCHARS", TYP_MIPTEX, px128},
+            {"pic64", TYP_QPIC, Qpic(64, 64, 4)}, {"pal", TYP_PALETTE, palLump},
+            {"newname", TYP_MIPTEX, named}}));
     WadEntryInfo info;
     ASSERT_EQ(wad.Recognize("CONCHARS", info), 1);
     EXPECT_EQ(info.kind, "Console Characters");
@@ -262,8 +276,9 @@ TEST(WadArchive, ReplaceAndConvert)
     auto pal = GreyPalette();
     std::string path = dir / "a.wad";
     Bytes other = Qpic(2, 2, 1);
-    TempDir::Write(path, MakeWad({{"m", TYP_MIPTEX, MipOf(64, 64, 4, "m")}, {"o", TYP_QPIC, other},
-                                  {"conchars", TYP_MIPTEX, Bytes(16384, 6)}, {"big", TYP_QPIC, Qpic(128, 128, 8)}}));
+    TempDir::Write(path,
+        MakeWad({{"m", TYP_MIPTEX, MipOf(64, 64, 4, "m")}, {"o", TYP_QPIC, other},
+            {"conchars", TYP_MIPTEX, Bytes(16384, 6)}, {"big", TYP_QPIC, Qpic(128, 128, 8)}}));
     WadArchive wad(path);
     Bytes px32(32 * 32, 9), px64(64 * 64, 10);
     TempDir::Write(dir / "p32.pcx", WritePcx(px32.data(), 32, 32, pal.data()));
@@ -326,10 +341,10 @@ TEST(WadArchive, MalformedArchivesChangeNothing)
     SetU32(&b[8], 0x7FFFFFFF);
     cases.push_back({"directory past the end", b});
     b = good;
-    SetU32(&b[good.size() - 64 + 4], 0xFFFFFF00u);   // first record's disksize
+    SetU32(&b[good.size() - 64 + 4], 0xFFFFFF00u); // first record's disksize
     cases.push_back({"lump larger than the file", b});
     b = good;
-    SetU32(&b[good.size() - 64], 0xFFFFFFF0u);      // first record's filepos
+    SetU32(&b[good.size() - 64], 0xFFFFFFF0u); // first record's filepos
     cases.push_back({"lump past the end", b});
     cases.push_back({"truncated header", Bytes(good.begin(), good.begin() + 8)});
     cases.push_back({"not a wad", Bytes(40, 'x')});

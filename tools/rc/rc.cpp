@@ -62,8 +62,14 @@ std::string DirOf(const std::string& path)
 // Tokens
 
 struct Token {
-    enum Kind { End, Name, Number, String, Punct } kind = End;
-    std::string text;  // name, punctuation or the string's bytes (UTF-8)
+    enum Kind {
+        End,
+        Name,
+        Number,
+        String,
+        Punct
+    } kind = End;
+    std::string text; // name, punctuation or the string's bytes (UTF-8)
     long value = 0;
     bool wide = false; // L"..."
     bool isLong = false; // 12L
@@ -282,7 +288,10 @@ public:
         tokens_.push_back(end);
     }
 
-    const Token& Peek(size_t ahead = 0) const { return tokens_[std::min(pos_ + ahead, tokens_.size() - 1)]; }
+    const Token& Peek(size_t ahead = 0) const
+    {
+        return tokens_[std::min(pos_ + ahead, tokens_.size() - 1)];
+    }
     Token Next()
     {
         Token t = Peek();
@@ -313,7 +322,10 @@ public:
         if (!Accept(p))
             Fail(Peek().where, std::string("expected '") + p + "'");
     }
-    bool AtLineStart(size_t ahead = 0) const { return lineStart_.count(std::min(pos_ + ahead, tokens_.size() - 1)) > 0; }
+    bool AtLineStart(size_t ahead = 0) const
+    {
+        return lineStart_.count(std::min(pos_ + ahead, tokens_.size() - 1)) > 0;
+    }
 
 private:
     void Scan(const std::string& s, const std::string& where, int depth)
@@ -353,18 +365,36 @@ private:
                     if (d == '\\' && i < s.size()) {
                         char e = s[i++];
                         switch (e) {
-                        case 'n': t.text += '\n'; break;
-                        case 'r': t.text += '\r'; break;
-                        case 't': t.text += '\t'; break;
-                        case 'a': t.text += '\b'; break; // RC's \a is the right-align tab mark
-                        case '0': t.text += '\0'; break;
-                        case '\\': t.text += '\\'; break;
-                        case '"': t.text += '"'; break;
-                        case 'x': case 'X': {
+                        case 'n':
+                            t.text += '\n';
+                            break;
+                        case 'r':
+                            t.text += '\r';
+                            break;
+                        case 't':
+                            t.text += '\t';
+                            break;
+                        case 'a':
+                            t.text += '\b';
+                            break; // RC's \a is the right-align tab mark
+                        case '0':
+                            t.text += '\0';
+                            break;
+                        case '\\':
+                            t.text += '\\';
+                            break;
+                        case '"':
+                            t.text += '"';
+                            break;
+                        case 'x':
+                        case 'X': {
                             int v = 0, n = 0;
                             while (n < 2 && i < s.size() && std::isxdigit((unsigned char)s[i])) {
                                 char h = s[i++];
-                                v = v * 16 + (std::isdigit((unsigned char)h) ? h - '0' : (std::tolower((unsigned char)h) - 'a' + 10));
+                                v = v * 16
+                                    + (std::isdigit((unsigned char)h)
+                                            ? h - '0'
+                                            : (std::tolower((unsigned char)h) - 'a' + 10));
                                 ++n;
                             }
                             if (n == 0)
@@ -372,7 +402,10 @@ private:
                             t.text += char(v);
                             break;
                         }
-                        default: t.text += '\\'; t.text += e; break;
+                        default:
+                            t.text += '\\';
+                            t.text += e;
+                            break;
                         }
                         continue;
                     }
@@ -439,7 +472,8 @@ long Preprocessor::Evaluate(const std::string& expression, const std::string& wh
     // defined(X) / defined X first, then a plain integer expression.
     std::string e;
     for (size_t i = 0; i < expression.size();) {
-        if (expression.compare(i, 7, "defined") == 0 && (i + 7 >= expression.size() || !IsNameChar(expression[i + 7]))) {
+        if (expression.compare(i, 7, "defined") == 0
+            && (i + 7 >= expression.size() || !IsNameChar(expression[i + 7]))) {
             size_t j = i + 7;
             while (j < expression.size() && (expression[j] == ' ' || expression[j] == '('))
                 ++j;
@@ -620,11 +654,12 @@ struct Resource {
 };
 
 constexpr uint16_t kCursor = 1, kBitmap = 2, kIcon = 3, kMenu = 4, kDialog = 5, kString = 6,
-    kAccelerator = 9, kRcData = 10, kGroupCursor = 12, kGroupIcon = 14, kToolbar = 241;
+                   kAccelerator = 9, kRcData = 10, kGroupCursor = 12, kGroupIcon = 14,
+                   kToolbar = 241;
 
 const uint32_t WS_POPUP = 0x80000000, WS_CHILD = 0x40000000, WS_VISIBLE = 0x10000000,
-    WS_CAPTION = 0x00C00000, WS_BORDER = 0x00800000, WS_SYSMENU = 0x00080000, WS_GROUP = 0x00020000,
-    WS_TABSTOP = 0x00010000, DS_SETFONT = 0x40;
+               WS_CAPTION = 0x00C00000, WS_BORDER = 0x00800000, WS_SYSMENU = 0x00080000,
+               WS_GROUP = 0x00020000, WS_TABSTOP = 0x00010000, DS_SETFONT = 0x40;
 
 class Compiler {
 public:
@@ -643,7 +678,8 @@ public:
             r.name.id = uint16_t(block.first + 1);
             for (int i = 0; i < 16; ++i) {
                 auto it = block.second.find(i);
-                std::vector<uint16_t> text = it == block.second.end() ? std::vector<uint16_t>() : Utf16(it->second);
+                std::vector<uint16_t> text
+                    = it == block.second.end() ? std::vector<uint16_t>() : Utf16(it->second);
                 PutWord(r.data, uint32_t(text.size()));
                 for (uint16_t c : text)
                     PutWord(r.data, c);
@@ -661,8 +697,11 @@ private:
     void Add(Resource r)
     {
         for (const Resource& e : resources)
-            if (e.type.id == r.type.id && e.type.name == r.type.name && e.name.id == r.name.id && e.name.name == r.name.name)
-                Fail(l_.Peek().where, "resource defined twice: " + (r.name.id ? std::to_string(r.name.id) : r.name.name));
+            if (e.type.id == r.type.id && e.type.name == r.type.name && e.name.id == r.name.id
+                && e.name.name == r.name.name)
+                Fail(l_.Peek().where,
+                    "resource defined twice: "
+                        + (r.name.id ? std::to_string(r.name.id) : r.name.name));
         resources.push_back(std::move(r));
     }
 
@@ -892,8 +931,8 @@ private:
             Bitmap(name);
         else if (t == "ICON" || t == "CURSOR")
             IconGroup(name, t == "CURSOR");
-        else if (t == "VERSIONINFO" || t == "DLGINIT" || t == "TEXTINCLUDE" || t == "DESIGNINFO" ||
-            t == "GUIDELINES" || t == "AFX_DIALOG_LAYOUT")
+        else if (t == "VERSIONINFO" || t == "DLGINIT" || t == "TEXTINCLUDE" || t == "DESIGNINFO"
+            || t == "GUIDELINES" || t == "AFX_DIALOG_LAYOUT")
             SkipBlock();
         else
             Data(name, type, t);
@@ -997,18 +1036,31 @@ private:
         std::string k = Upper(kind.text);
         Control c;
         const uint32_t base = WS_CHILD | WS_VISIBLE;
-        struct Text { const char* name; uint16_t atom; uint32_t style; };
+        struct Text {
+            const char* name;
+            uint16_t atom;
+            uint32_t style;
+        };
         static const Text withText[] = {
-            {"LTEXT", 0x82, 0x0 | WS_GROUP}, {"RTEXT", 0x82, 0x2 | WS_GROUP}, {"CTEXT", 0x82, 0x1 | WS_GROUP},
-            {"PUSHBUTTON", 0x80, 0x0 | WS_TABSTOP}, {"DEFPUSHBUTTON", 0x80, 0x1 | WS_TABSTOP},
-            {"PUSHBOX", 0x80, 0xA | WS_TABSTOP}, {"CHECKBOX", 0x80, 0x2 | WS_TABSTOP},
-            {"AUTOCHECKBOX", 0x80, 0x3 | WS_TABSTOP}, {"RADIOBUTTON", 0x80, 0x4 | WS_TABSTOP},
-            {"AUTORADIOBUTTON", 0x80, 0x9 | WS_TABSTOP}, {"STATE3", 0x80, 0x5 | WS_TABSTOP},
-            {"AUTO3STATE", 0x80, 0x6 | WS_TABSTOP}, {"GROUPBOX", 0x80, 0x7},
+            {"LTEXT", 0x82, 0x0 | WS_GROUP},
+            {"RTEXT", 0x82, 0x2 | WS_GROUP},
+            {"CTEXT", 0x82, 0x1 | WS_GROUP},
+            {"PUSHBUTTON", 0x80, 0x0 | WS_TABSTOP},
+            {"DEFPUSHBUTTON", 0x80, 0x1 | WS_TABSTOP},
+            {"PUSHBOX", 0x80, 0xA | WS_TABSTOP},
+            {"CHECKBOX", 0x80, 0x2 | WS_TABSTOP},
+            {"AUTOCHECKBOX", 0x80, 0x3 | WS_TABSTOP},
+            {"RADIOBUTTON", 0x80, 0x4 | WS_TABSTOP},
+            {"AUTORADIOBUTTON", 0x80, 0x9 | WS_TABSTOP},
+            {"STATE3", 0x80, 0x5 | WS_TABSTOP},
+            {"AUTO3STATE", 0x80, 0x6 | WS_TABSTOP},
+            {"GROUPBOX", 0x80, 0x7},
         };
         static const Text noText[] = {
-            {"EDITTEXT", 0x81, 0x0 | WS_BORDER | WS_TABSTOP}, {"LISTBOX", 0x83, 0x1 | WS_BORDER},
-            {"COMBOBOX", 0x85, 0x1 | WS_TABSTOP}, {"SCROLLBAR", 0x84, 0x0},
+            {"EDITTEXT", 0x81, 0x0 | WS_BORDER | WS_TABSTOP},
+            {"LISTBOX", 0x83, 0x1 | WS_BORDER},
+            {"COMBOBOX", 0x85, 0x1 | WS_TABSTOP},
+            {"SCROLLBAR", 0x84, 0x0},
         };
         for (const Text& t : withText)
             if (k == t.name) {
@@ -1126,7 +1178,8 @@ private:
                 pointSize = uint16_t(size);
                 face = s.text;
                 haveFont = true;
-                while (l_.Accept(",")) // weight, italic, charset of DIALOGEX: not in the classic layout
+                while (l_.Accept(
+                    ",")) // weight, italic, charset of DIALOGEX: not in the classic layout
                     Expression();
             } else if (k == "MENU") {
                 menu = ResourceName();
@@ -1395,7 +1448,10 @@ private:
         Add(std::move(r));
     }
 
-    static uint32_t Le32(const Bytes& b, size_t at) { return uint32_t(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24)); }
+    static uint32_t Le32(const Bytes& b, size_t at)
+    {
+        return uint32_t(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24));
+    }
     static uint16_t Le16(const Bytes& b, size_t at) { return uint16_t(b[at] | (b[at + 1] << 8)); }
 
     void Bitmap(const NameOrId& name)
@@ -1554,14 +1610,19 @@ std::string Emit(const std::vector<Resource>& resources, const std::string& scri
     out += "\nconst KelborResourceEntry kEntries[] = {\n";
     for (size_t i = 0; i < resources.size(); ++i) {
         const Resource& r = resources[i];
-        out += "    {" + std::to_string(r.type.id) + ", " + (r.type.name.empty() ? "nullptr" : CString(r.type.name)) + ", " +
-            std::to_string(r.name.id) + ", " + (r.name.name.empty() ? "nullptr" : CString(r.name.name)) + ", " +
-            (r.data.empty() ? "nullptr" : "kData" + std::to_string(i)) + ", " + std::to_string(r.data.size()) + "},\n";
+        out += "    {" + std::to_string(r.type.id) + ", "
+            + (r.type.name.empty() ? "nullptr" : CString(r.type.name)) + ", "
+            + std::to_string(r.name.id) + ", "
+            + (r.name.name.empty() ? "nullptr" : CString(r.name.name)) + ", "
+            + (r.data.empty() ? "nullptr" : "kData" + std::to_string(i)) + ", "
+            + std::to_string(r.data.size()) + "},\n";
     }
     if (resources.empty())
         out += "    {0, nullptr, 0, nullptr, nullptr, 0},\n";
-    out += "};\n\nconst KelborResourceTable kTable = {kEntries, " + std::to_string(resources.size()) + "};\n\n";
-    out += "struct Registrar {\n    Registrar() { KelborRegisterResources(nullptr, &kTable); }\n} registrar;\n\n";
+    out += "};\n\nconst KelborResourceTable kTable = {kEntries, " + std::to_string(resources.size())
+        + "};\n\n";
+    out += "struct Registrar {\n    Registrar() { KelborRegisterResources(nullptr, &kTable); }\n} "
+           "registrar;\n\n";
     out += "} // namespace\n";
     return out;
 }
@@ -1600,12 +1661,14 @@ int main(int argc, char** argv)
         else if (!a.empty() && a[0] != '-' && script.empty())
             script = a;
         else {
-            std::fprintf(stderr, "usage: kelbor_rc [-I dir]... [--depfile file] -o out.cpp script.rc\n");
+            std::fprintf(
+                stderr, "usage: kelbor_rc [-I dir]... [--depfile file] -o out.cpp script.rc\n");
             return 2;
         }
     }
     if (output.empty() || script.empty()) {
-        std::fprintf(stderr, "usage: kelbor_rc [-I dir]... [--depfile file] -o out.cpp script.rc\n");
+        std::fprintf(
+            stderr, "usage: kelbor_rc [-I dir]... [--depfile file] -o out.cpp script.rc\n");
         return 2;
     }
     Preprocessor pre;

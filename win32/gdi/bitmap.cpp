@@ -11,16 +11,20 @@ BitmapObj::~BitmapObj() { std::free(bits); }
 
 static int DibStride(int width, int bpp) { return ((width * bpp + 31) / 32) * 4; }
 
-static bool ValidDepth(int bpp) {
+static bool ValidDepth(int bpp)
+{
     return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32;
 }
 
 static const size_t kMaxBitmapBytes = (size_t)1 << 30;
 
-static BitmapObj* NewBitmap(int width, int height, int bpp) {
-    if (width <= 0 || height <= 0 || width > 65535 || height > 65535 || !ValidDepth(bpp)) return nullptr;
+static BitmapObj* NewBitmap(int width, int height, int bpp)
+{
+    if (width <= 0 || height <= 0 || width > 65535 || height > 65535 || !ValidDepth(bpp))
+        return nullptr;
     size_t stride = (size_t)DibStride(width, bpp);
-    if (stride * (size_t)height > kMaxBitmapBytes) return nullptr;
+    if (stride * (size_t)height > kMaxBitmapBytes)
+        return nullptr;
     auto* b = new BitmapObj;
     b->width = width;
     b->height = height;
@@ -36,24 +40,30 @@ static BitmapObj* NewBitmap(int width, int height, int bpp) {
 
 static RGBQUAD Quad(BYTE r, BYTE g, BYTE b) { return RGBQUAD{b, g, r, 0}; }
 
-static std::vector<RGBQUAD> DisplayTable(int depth) {
+static std::vector<RGBQUAD> DisplayTable(int depth)
+{
     switch (depth) {
-    case 1: return {Quad(0, 0, 0), Quad(255, 255, 255)};
-    case 8: return SystemPalette();
+    case 1:
+        return {Quad(0, 0, 0), Quad(255, 255, 255)};
+    case 8:
+        return SystemPalette();
     case 4: {
-        static const BYTE v[16][3] = {
-            {0, 0, 0}, {128, 0, 0}, {0, 128, 0}, {128, 128, 0}, {0, 0, 128}, {128, 0, 128},
-            {0, 128, 128}, {192, 192, 192}, {128, 128, 128}, {255, 0, 0}, {0, 255, 0},
-            {255, 255, 0}, {0, 0, 255}, {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+        static const BYTE v[16][3]
+            = {{0, 0, 0}, {128, 0, 0}, {0, 128, 0}, {128, 128, 0}, {0, 0, 128}, {128, 0, 128},
+                {0, 128, 128}, {192, 192, 192}, {128, 128, 128}, {255, 0, 0}, {0, 255, 0},
+                {255, 255, 0}, {0, 0, 255}, {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
         std::vector<RGBQUAD> out;
-        for (auto& c : v) out.push_back(Quad(c[0], c[1], c[2]));
+        for (auto& c : v)
+            out.push_back(Quad(c[0], c[1], c[2]));
         return out;
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 
-Target TargetOf(const BitmapObj* b) {
+Target TargetOf(const BitmapObj* b)
+{
     Target t;
     t.bits = b->bits;
     t.width = b->width;
@@ -67,13 +77,17 @@ Target TargetOf(const BitmapObj* b) {
 }
 
 // A DIB described by a header and a colour table, as a target over caller memory.
-bool DibLayout::Parse(const BITMAPINFO* info, UINT usage, DcObj* dc, bool needColors) {
-    if (!info) return false;
-    const BITMAPINFOHEADER& h = info->bmiHeader;
-    if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biWidth <= 0 || h.biHeight == 0 ||
-        !ValidDepth(h.biBitCount) || h.biWidth > 65535 || h.biHeight > 65535 || h.biHeight < -65535)
+bool DibLayout::Parse(const BITMAPINFO* info, UINT usage, DcObj* dc, bool needColors)
+{
+    if (!info)
         return false;
-    if (h.biCompression != BI_RGB) return false;
+    const BITMAPINFOHEADER& h = info->bmiHeader;
+    if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biWidth <= 0 || h.biHeight == 0
+        || !ValidDepth(h.biBitCount) || h.biWidth > 65535 || h.biHeight > 65535
+        || h.biHeight < -65535)
+        return false;
+    if (h.biCompression != BI_RGB)
+        return false;
     width = h.biWidth;
     height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
     topDown = h.biHeight < 0;
@@ -91,14 +105,16 @@ bool DibLayout::Parse(const BITMAPINFO* info, UINT usage, DcObj* dc, bool needCo
             }
         } else {
             const RGBQUAD* q = reinterpret_cast<const RGBQUAD*>(table);
-            for (int i = 0; i < n; ++i) colors.push_back({q[i].rgbBlue, q[i].rgbGreen, q[i].rgbRed, 0});
+            for (int i = 0; i < n; ++i)
+                colors.push_back({q[i].rgbBlue, q[i].rgbGreen, q[i].rgbRed, 0});
         }
         colors.resize((size_t)1 << bpp, Quad(0, 0, 0));
     }
     return true;
 }
 
-Target DibLayout::Over(const void* bits, int rows) const {
+Target DibLayout::Over(const void* bits, int rows) const
+{
     Target t;
     t.bits = static_cast<uint8_t*>(const_cast<void*>(bits));
     t.width = width;
@@ -111,20 +127,24 @@ Target DibLayout::Over(const void* bits, int rows) const {
 }
 
 // Converts one row between any two targets.
-void ConvertRow(const Target& src, int sy, const Target& dst, int dy, int width) {
+void ConvertRow(const Target& src, int sy, const Target& dst, int dy, int width)
+{
     if (src.bpp == dst.bpp && src.bpp >= 16) {
         std::memcpy(dst.Row(dy), src.Row(sy), (size_t)width * (src.bpp / 8));
         return;
     }
     bool sameTable = src.bpp == dst.bpp && src.colors && dst.colors && *src.colors == *dst.colors;
     if (sameTable || (src.bpp == 1 && dst.bpp == 1)) {
-        for (int x = 0; x < width; ++x) dst.Put(x, dy, src.Get(x, sy));
+        for (int x = 0; x < width; ++x)
+            dst.Put(x, dy, src.Get(x, sy));
         return;
     }
     if (src.bpp <= 8) {
         uint32_t map[256];
-        for (uint32_t i = 0; i < (1u << src.bpp); ++i) map[i] = dst.FromRGB(src.ToRGB(i));
-        for (int x = 0; x < width; ++x) dst.Put(x, dy, map[src.Get(x, sy)]);
+        for (uint32_t i = 0; i < (1u << src.bpp); ++i)
+            map[i] = dst.FromRGB(src.ToRGB(i));
+        for (int x = 0; x < width; ++x)
+            dst.Put(x, dy, map[src.Get(x, sy)]);
         return;
     }
     uint32_t lastIn = 0xFFFFFFFF, lastOut = 0;
@@ -138,18 +158,20 @@ void ConvertRow(const Target& src, int sy, const Target& dst, int dy, int width)
     }
 }
 
-
 } // namespace gdi
 
 using namespace gdi;
 
 static BitmapObj* Bmp(HBITMAP h) { return static_cast<BitmapObj*>(Lookup(h, Kind::Bitmap)); }
 
-HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bpp, const void* bits) {
+HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bpp, const void* bits)
+{
     int depth = (int)(planes * bpp);
-    if (planes != 1 && !(planes == 4 && bpp == 1)) return nullptr;
+    if (planes != 1 && !(planes == 4 && bpp == 1))
+        return nullptr;
     BitmapObj* b = NewBitmap(width, height, depth);
-    if (!b) return nullptr;
+    if (!b)
+        return nullptr;
     b->planes = (int)planes;
     b->deviceMono = depth == 1;
     b->colors = DisplayTable(depth == 8 ? 8 : depth);
@@ -172,17 +194,20 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bpp, const void* b
         } else {
             int rowBytes = ((width * depth + 15) / 16) * 2;
             int copy = std::min(rowBytes, b->stride);
-            for (int y = 0; y < height; ++y) std::memcpy(b->Row(y), in + (size_t)y * rowBytes, copy);
+            for (int y = 0; y < height; ++y)
+                std::memcpy(b->Row(y), in + (size_t)y * rowBytes, copy);
         }
     }
     Register(b);
     return reinterpret_cast<HBITMAP>(b);
 }
 
-LONG GetBitmapBits(HBITMAP h, LONG count, void* out) {
+LONG GetBitmapBits(HBITMAP h, LONG count, void* out)
+{
     std::lock_guard<std::recursive_mutex> g(Lock());
     BitmapObj* b = Bmp(h);
-    if (!b || !out || count <= 0) return 0;
+    if (!b || !out || count <= 0)
+        return 0;
     uint8_t* o = static_cast<uint8_t*>(out);
     Target t = TargetOf(b);
     LONG written = 0;
@@ -194,12 +219,14 @@ LONG GetBitmapBits(HBITMAP h, LONG count, void* out) {
             for (int x = 0; x < b->width; ++x) {
                 uint32_t v = t.Get(x, y);
                 for (int p = 0; p < 4; ++p)
-                    if (v & (1u << p)) row[(size_t)p * planeRow + (x >> 3)] |= (uint8_t)(0x80 >> (x & 7));
+                    if (v & (1u << p))
+                        row[(size_t)p * planeRow + (x >> 3)] |= (uint8_t)(0x80 >> (x & 7));
             }
             LONG n = std::min<LONG>(count - written, (LONG)row.size());
             std::memcpy(o + written, row.data(), n);
             written += n;
-            if (written >= count) break;
+            if (written >= count)
+                break;
         }
         return written;
     }
@@ -212,16 +239,20 @@ LONG GetBitmapBits(HBITMAP h, LONG count, void* out) {
     return written;
 }
 
-HBITMAP CreateCompatibleBitmap(HDC h, int width, int height) {
+HBITMAP CreateCompatibleBitmap(HDC h, int width, int height)
+{
     std::lock_guard<std::recursive_mutex> g(Lock());
     DcObj* dc = GetDc(h);
-    if (!dc) return nullptr;
-    if (width == 0 || height == 0) width = height = 1;
+    if (!dc)
+        return nullptr;
+    if (width == 0 || height == 0)
+        width = height = 1;
     BitmapObj* sel = dc->memory ? dc->st.bitmap : nullptr;
     BitmapObj* b;
     if (sel && sel->dib) {
         b = NewBitmap(width, height, sel->bpp);
-        if (b) b->colors = sel->colors;
+        if (b)
+            b->colors = sel->colors;
     } else if (sel) {
         b = NewBitmap(width, height, sel->bpp);
         if (b) {
@@ -240,64 +271,82 @@ HBITMAP CreateCompatibleBitmap(HDC h, int width, int height) {
             b->systemColors = d == 8;
         }
     }
-    if (!b) return nullptr;
+    if (!b)
+        return nullptr;
     Register(b);
     return reinterpret_cast<HBITMAP>(b);
 }
 
-HBITMAP CreateDIBSection(HDC h, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
-                         DWORD offset) {
+HBITMAP CreateDIBSection(
+    HDC h, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset)
+{
     std::lock_guard<std::recursive_mutex> g(Lock());
-    if (bits) *bits = nullptr;
-    if (section) return nullptr; // file mappings are not supported
+    if (bits)
+        *bits = nullptr;
+    if (section)
+        return nullptr; // file mappings are not supported
     DibLayout lay;
     DcObj* dc = GetDc(h);
-    if (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS) return nullptr;
-    if (usage == DIB_PAL_COLORS && !dc) return nullptr;
-    if (!lay.Parse(info, usage, dc, true)) return nullptr;
+    if (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS)
+        return nullptr;
+    if (usage == DIB_PAL_COLORS && !dc)
+        return nullptr;
+    if (!lay.Parse(info, usage, dc, true))
+        return nullptr;
     BitmapObj* b = NewBitmap(lay.width, lay.height, lay.bpp);
-    if (!b) return nullptr;
+    if (!b)
+        return nullptr;
     b->dib = true;
     b->topDown = lay.topDown;
     b->colors = lay.colors;
     b->header = info->bmiHeader;
     b->header.biSize = sizeof(BITMAPINFOHEADER);
     b->header.biSizeImage = (DWORD)((size_t)b->stride * b->height);
-    if (bits) *bits = b->bits;
+    if (bits)
+        *bits = b->bits;
     Register(b);
     return reinterpret_cast<HBITMAP>(b);
 }
 
-static BitmapObj* SelectedDib(HDC h) {
+static BitmapObj* SelectedDib(HDC h)
+{
     DcObj* dc = GetDc(h);
-    if (!dc || !dc->memory || !dc->st.bitmap || !dc->st.bitmap->dib) return nullptr;
+    if (!dc || !dc->memory || !dc->st.bitmap || !dc->st.bitmap->dib)
+        return nullptr;
     return dc->st.bitmap;
 }
 
-UINT SetDIBColorTable(HDC h, UINT start, UINT count, const RGBQUAD* colors) {
+UINT SetDIBColorTable(HDC h, UINT start, UINT count, const RGBQUAD* colors)
+{
     std::lock_guard<std::recursive_mutex> g(Lock());
     BitmapObj* b = SelectedDib(h);
-    if (!b || !colors || b->bpp > 8 || start >= b->colors.size()) return 0;
+    if (!b || !colors || b->bpp > 8 || start >= b->colors.size())
+        return 0;
     UINT n = std::min<UINT>(count, (UINT)b->colors.size() - start);
     for (UINT i = 0; i < n; ++i)
         b->colors[start + i] = {colors[i].rgbBlue, colors[i].rgbGreen, colors[i].rgbRed, 0};
     return n;
 }
 
-UINT GetDIBColorTable(HDC h, UINT start, UINT count, RGBQUAD* colors) {
+UINT GetDIBColorTable(HDC h, UINT start, UINT count, RGBQUAD* colors)
+{
     std::lock_guard<std::recursive_mutex> g(Lock());
     BitmapObj* b = SelectedDib(h);
-    if (!b || !colors || b->bpp > 8 || start >= b->colors.size()) return 0;
+    if (!b || !colors || b->bpp > 8 || start >= b->colors.size())
+        return 0;
     UINT n = std::min<UINT>(count, (UINT)b->colors.size() - start);
-    for (UINT i = 0; i < n; ++i) colors[i] = b->colors[start + i];
+    for (UINT i = 0; i < n; ++i)
+        colors[i] = b->colors[start + i];
     return n;
 }
 
-int GetDIBits(HDC h, HBITMAP hbm, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT usage) {
+int GetDIBits(HDC h, HBITMAP hbm, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT usage)
+{
     std::lock_guard<std::recursive_mutex> g(Lock());
     DcObj* dc = GetDc(h);
     BitmapObj* b = Bmp(hbm);
-    if (!dc || !b || !info || info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER)) return 0;
+    if (!dc || !b || !info || info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER))
+        return 0;
     BITMAPINFOHEADER& hd = info->bmiHeader;
     if (hd.biBitCount == 0) {
         // report the bitmap's own format
@@ -310,30 +359,40 @@ int GetDIBits(HDC h, HBITMAP hbm, UINT start, UINT lines, void* bits, BITMAPINFO
         hd.biClrUsed = 0;
         return b->height;
     }
-    if (hd.biCompression != BI_RGB || !ValidDepth(hd.biBitCount)) return 0;
+    if (hd.biCompression != BI_RGB || !ValidDepth(hd.biBitCount))
+        return 0;
     int outW = hd.biWidth > 0 ? hd.biWidth : b->width;
-    if (outW > 65535) return 0;
+    if (outW > 65535)
+        return 0;
     int bpp = hd.biBitCount;
     bool topDown = hd.biHeight < 0;
     // the colour table the pixels will index
     std::vector<RGBQUAD> table;
     if (bpp <= 8) {
-        if (b->bpp == bpp) table = b->systemColors ? SystemPalette() : b->colors;
-        else if (bpp == 1) table = DisplayTable(1);
-        else if (bpp == 4) table = DisplayTable(4);
-        else table = SystemPalette();
+        if (b->bpp == bpp)
+            table = b->systemColors ? SystemPalette() : b->colors;
+        else if (bpp == 1)
+            table = DisplayTable(1);
+        else if (bpp == 4)
+            table = DisplayTable(4);
+        else
+            table = SystemPalette();
         table.resize((size_t)1 << bpp, Quad(0, 0, 0));
         uint8_t* t = reinterpret_cast<uint8_t*>(info) + hd.biSize;
         if (usage == DIB_PAL_COLORS) {
             WORD* w = reinterpret_cast<WORD*>(t);
-            for (size_t i = 0; i < table.size(); ++i) w[i] = (WORD)i;
+            for (size_t i = 0; i < table.size(); ++i)
+                w[i] = (WORD)i;
         } else {
             std::memcpy(t, table.data(), table.size() * sizeof(RGBQUAD));
         }
     }
-    hd.biSizeImage = (DWORD)((size_t)DibStride(outW, bpp) * (hd.biHeight < 0 ? -hd.biHeight : hd.biHeight));
-    if (!bits) return (int)std::min<UINT>(lines, (UINT)b->height);
-    if (start >= (UINT)b->height) return 0;
+    hd.biSizeImage
+        = (DWORD)((size_t)DibStride(outW, bpp) * (hd.biHeight < 0 ? -hd.biHeight : hd.biHeight));
+    if (!bits)
+        return (int)std::min<UINT>(lines, (UINT)b->height);
+    if (start >= (UINT)b->height)
+        return 0;
     UINT n = std::min<UINT>(lines, (UINT)b->height - start);
     Target src = TargetOf(b);
     Target dst;
@@ -355,14 +414,18 @@ int GetDIBits(HDC h, HBITMAP hbm, UINT start, UINT lines, void* bits, BITMAPINFO
 }
 
 int SetDIBits(HDC h, HBITMAP hbm, UINT start, UINT lines, const void* bits, const BITMAPINFO* info,
-              UINT usage) {
+    UINT usage)
+{
     std::lock_guard<std::recursive_mutex> g(Lock());
     DcObj* dc = GetDc(h);
     BitmapObj* b = Bmp(hbm);
-    if (!b || !bits || (usage == DIB_PAL_COLORS && !dc)) return 0;
+    if (!b || !bits || (usage == DIB_PAL_COLORS && !dc))
+        return 0;
     DibLayout lay;
-    if (!lay.Parse(info, usage, dc, true)) return 0;
-    if (start >= (UINT)b->height) return 0;
+    if (!lay.Parse(info, usage, dc, true))
+        return 0;
+    if (start >= (UINT)b->height)
+        return 0;
     UINT n = std::min<UINT>(lines, (UINT)b->height - start);
     Target src = lay.Over(bits, (int)n);
     src.topDown = true; // buffer rows in scan-line order
@@ -377,13 +440,15 @@ int SetDIBits(HDC h, HBITMAP hbm, UINT start, UINT lines, const void* bits, cons
 }
 
 int SetDIBitsToDevice(HDC h, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc,
-                      UINT startScan, UINT lines, const void* bits, const BITMAPINFO* info,
-                      UINT usage) {
+    UINT startScan, UINT lines, const void* bits, const BITMAPINFO* info, UINT usage)
+{
     std::lock_guard<std::recursive_mutex> g(Lock());
     DcObj* dc = GetDc(h);
     DibLayout lay;
-    if (!dc || !bits || !lay.Parse(info, usage, dc, true)) return 0;
-    if (width > 65535 || height > 65535 || lines == 0) return 0;
+    if (!dc || !bits || !lay.Parse(info, usage, dc, true))
+        return 0;
+    if (width > 65535 || height > 65535 || lines == 0)
+        return 0;
     lines = std::min<UINT>(lines, (UINT)lay.height);
     Target src = lay.Over(bits, (int)lines);
     int w = (int)width, ht = (int)height;
@@ -395,51 +460,64 @@ int SetDIBitsToDevice(HDC h, int xDest, int yDest, DWORD width, DWORD height, in
 }
 
 int StretchDIBits(HDC h, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
-                  int srcWidth, int srcHeight, const void* bits, const BITMAPINFO* info,
-                  UINT usage, DWORD rop) {
+    int srcWidth, int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop)
+{
     std::lock_guard<std::recursive_mutex> g(Lock());
     DcObj* dc = GetDc(h);
     DibLayout lay;
-    if (!dc || !bits || !lay.Parse(info, usage, dc, true)) return 0;
+    if (!dc || !bits || !lay.Parse(info, usage, dc, true))
+        return 0;
     Target src = lay.Over(bits, lay.height);
     int top = lay.topDown ? ySrc : lay.height - ySrc - srcHeight;
-    StretchCore(dc, xDest, yDest, destWidth, destHeight, src, SourceColorsFor(dc, nullptr), xSrc, top,
-                srcWidth, srcHeight, rop);
+    StretchCore(dc, xDest, yDest, destWidth, destHeight, src, SourceColorsFor(dc, nullptr), xSrc,
+        top, srcWidth, srcHeight, rop);
     return lay.height;
 }
 
-COLORREF GetPixel(HDC h, int x, int y) {
+COLORREF GetPixel(HDC h, int x, int y)
+{
     std::lock_guard<std::recursive_mutex> g(Lock());
     DcObj* dc = GetDc(h);
-    if (!dc) return CLR_INVALID;
+    if (!dc)
+        return CLR_INVALID;
     POINT p = dc->ToTarget(x, y);
-    if (!dc->EffectiveClip().Contains(p.x, p.y)) return CLR_INVALID;
+    if (!dc->EffectiveClip().Contains(p.x, p.y))
+        return CLR_INVALID;
     Target t = dc->target();
     return t.ToRGB(t.Get(p.x, p.y));
 }
 
-COLORREF SetPixel(HDC h, int x, int y, COLORREF color) {
+COLORREF SetPixel(HDC h, int x, int y, COLORREF color)
+{
     std::lock_guard<std::recursive_mutex> g(Lock());
     DcObj* dc = GetDc(h);
-    if (!dc) return CLR_INVALID;
+    if (!dc)
+        return CLR_INVALID;
     POINT p = dc->ToTarget(x, y);
-    if (!dc->EffectiveClip().Contains(p.x, p.y)) return CLR_INVALID;
+    if (!dc->EffectiveClip().Contains(p.x, p.y))
+        return CLR_INVALID;
     Target t = dc->target();
     uint32_t v = dc->PixelFor(color);
     t.Put(p.x, p.y, v);
     return t.ToRGB(v);
 }
 
-BOOL SetPixelV(HDC h, int x, int y, COLORREF color) { return SetPixel(h, x, y, color) != CLR_INVALID; }
+BOOL SetPixelV(HDC h, int x, int y, COLORREF color)
+{
+    return SetPixel(h, x, y, color) != CLR_INVALID;
+}
 
 HBITMAP CreateDIBitmap(HDC h, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
-                       const BITMAPINFO* info, UINT usage) {
-    if (!header || header->biWidth <= 0 || header->biHeight == 0) return nullptr;
+    const BITMAPINFO* info, UINT usage)
+{
+    if (!header || header->biWidth <= 0 || header->biHeight == 0)
+        return nullptr;
     int height = header->biHeight < 0 ? -header->biHeight : header->biHeight;
     HBITMAP bm = CreateCompatibleBitmap(h, header->biWidth, height);
-    if (!bm) return nullptr;
-    if ((init & CBM_INIT) && bits && info &&
-        SetDIBits(h, bm, 0, (UINT)height, bits, info, usage) == 0) {
+    if (!bm)
+        return nullptr;
+    if ((init & CBM_INIT) && bits && info
+        && SetDIBits(h, bm, 0, (UINT)height, bits, info, usage) == 0) {
         DeleteObject(bm);
         return nullptr;
     }

@@ -12,50 +12,56 @@ namespace gdi {
 static int g_displayDepth = 32;
 static int g_displayWidth = 1024, g_displayHeight = 768;
 
-static const BYTE kStatic20[20][3] = {
-    {0, 0, 0}, {128, 0, 0}, {0, 128, 0}, {128, 128, 0}, {0, 0, 128}, {128, 0, 128},
-    {0, 128, 128}, {192, 192, 192}, {192, 220, 192}, {166, 202, 240},
-    {255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0}, {0, 255, 0},
-    {255, 255, 0}, {0, 0, 255}, {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+static const BYTE kStatic20[20][3] = {{0, 0, 0}, {128, 0, 0}, {0, 128, 0}, {128, 128, 0},
+    {0, 0, 128}, {128, 0, 128}, {0, 128, 128}, {192, 192, 192}, {192, 220, 192}, {166, 202, 240},
+    {255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0}, {0, 255, 0}, {255, 255, 0},
+    {0, 0, 255}, {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
 
-static const BYTE kVga16[16][3] = {
-    {0, 0, 0}, {128, 0, 0}, {0, 128, 0}, {128, 128, 0}, {0, 0, 128}, {128, 0, 128},
-    {0, 128, 128}, {192, 192, 192}, {128, 128, 128}, {255, 0, 0}, {0, 255, 0},
+static const BYTE kVga16[16][3] = {{0, 0, 0}, {128, 0, 0}, {0, 128, 0}, {128, 128, 0}, {0, 0, 128},
+    {128, 0, 128}, {0, 128, 128}, {192, 192, 192}, {128, 128, 128}, {255, 0, 0}, {0, 255, 0},
     {255, 255, 0}, {0, 0, 255}, {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
 
 static RGBQUAD Quad(BYTE r, BYTE g, BYTE b) { return RGBQUAD{b, g, r, 0}; }
 
-static std::vector<RGBQUAD> DefaultSystemPalette() {
+static std::vector<RGBQUAD> DefaultSystemPalette()
+{
     std::vector<RGBQUAD> p(256);
-    for (int i = 0; i < 10; ++i) p[i] = Quad(kStatic20[i][0], kStatic20[i][1], kStatic20[i][2]);
+    for (int i = 0; i < 10; ++i)
+        p[i] = Quad(kStatic20[i][0], kStatic20[i][1], kStatic20[i][2]);
     for (int i = 10; i < 20; ++i)
         p[236 + i] = Quad(kStatic20[i][0], kStatic20[i][1], kStatic20[i][2]);
     // the free entries start as a colour cube and a grey ramp until a palette is realised
     int k = 10;
     for (int r = 0; r < 6; ++r)
         for (int g = 0; g < 6; ++g)
-            for (int b = 0; b < 6; ++b) p[k++] = Quad(r * 51, g * 51, b * 51);
-    for (int i = 0; k < 246; ++i, ++k) p[k] = Quad(8 + i * 12, 8 + i * 12, 8 + i * 12);
+            for (int b = 0; b < 6; ++b)
+                p[k++] = Quad(r * 51, g * 51, b * 51);
+    for (int i = 0; k < 246; ++i, ++k)
+        p[k] = Quad(8 + i * 12, 8 + i * 12, 8 + i * 12);
     return p;
 }
 
-std::vector<RGBQUAD>& MutableSystemPalette() {
+std::vector<RGBQUAD>& MutableSystemPalette()
+{
     static std::vector<RGBQUAD> p = DefaultSystemPalette();
     return p;
 }
 
 const std::vector<RGBQUAD>& SystemPalette() { return MutableSystemPalette(); }
 
-static const std::vector<RGBQUAD>& Vga16() {
+static const std::vector<RGBQUAD>& Vga16()
+{
     static std::vector<RGBQUAD> p = [] {
         std::vector<RGBQUAD> v;
-        for (auto& c : kVga16) v.push_back(Quad(c[0], c[1], c[2]));
+        for (auto& c : kVga16)
+            v.push_back(Quad(c[0], c[1], c[2]));
         return v;
     }();
     return p;
 }
 
-static const std::vector<RGBQUAD>& Mono2() {
+static const std::vector<RGBQUAD>& Mono2()
+{
     static std::vector<RGBQUAD> p = {Quad(0, 0, 0), Quad(255, 255, 255)};
     return p;
 }
@@ -64,7 +70,8 @@ int DisplayDepth() { return g_displayDepth; }
 
 // ---- Pixel formats ----
 
-int NearestIndex(const RGBQUAD* table, int count, COLORREF rgb) {
+int NearestIndex(const RGBQUAD* table, int count, COLORREF rgb)
+{
     int r = GetRValue(rgb), g = GetGValue(rgb), b = GetBValue(rgb);
     int best = 0, bestD = INT_MAX;
     for (int i = 0; i < count; ++i) {
@@ -73,25 +80,34 @@ int NearestIndex(const RGBQUAD* table, int count, COLORREF rgb) {
         if (d < bestD) {
             bestD = d;
             best = i;
-            if (d == 0) break;
+            if (d == 0)
+                break;
         }
     }
     return best;
 }
 
-uint32_t Target::Get(int x, int y) const {
+uint32_t Target::Get(int x, int y) const
+{
     const uint8_t* row = Row(y);
     switch (bpp) {
-    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
-    case 4: return (x & 1) ? row[x >> 1] & 15 : row[x >> 1] >> 4;
-    case 8: return row[x];
-    case 16: return row[x * 2] | (row[x * 2 + 1] << 8);
-    case 24: return row[x * 3] | (row[x * 3 + 1] << 8) | (row[x * 3 + 2] << 16);
-    default: return reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF;
+    case 1:
+        return (row[x >> 3] >> (7 - (x & 7))) & 1;
+    case 4:
+        return (x & 1) ? row[x >> 1] & 15 : row[x >> 1] >> 4;
+    case 8:
+        return row[x];
+    case 16:
+        return row[x * 2] | (row[x * 2 + 1] << 8);
+    case 24:
+        return row[x * 3] | (row[x * 3 + 1] << 8) | (row[x * 3 + 2] << 16);
+    default:
+        return reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF;
     }
 }
 
-void Target::Put(int x, int y, uint32_t v) const {
+void Target::Put(int x, int y, uint32_t v) const
+{
     uint8_t* row = Row(y);
     switch (bpp) {
     case 1: {
@@ -100,10 +116,14 @@ void Target::Put(int x, int y, uint32_t v) const {
         break;
     }
     case 4:
-        if (x & 1) row[x >> 1] = (uint8_t)((row[x >> 1] & 0xF0) | (v & 15));
-        else row[x >> 1] = (uint8_t)((row[x >> 1] & 0x0F) | ((v & 15) << 4));
+        if (x & 1)
+            row[x >> 1] = (uint8_t)((row[x >> 1] & 0xF0) | (v & 15));
+        else
+            row[x >> 1] = (uint8_t)((row[x >> 1] & 0x0F) | ((v & 15) << 4));
         break;
-    case 8: row[x] = (uint8_t)v; break;
+    case 8:
+        row[x] = (uint8_t)v;
+        break;
     case 16:
         row[x * 2] = (uint8_t)v;
         row[x * 2 + 1] = (uint8_t)((v >> 8) & 0x7F);
@@ -113,17 +133,23 @@ void Target::Put(int x, int y, uint32_t v) const {
         row[x * 3 + 1] = (uint8_t)(v >> 8);
         row[x * 3 + 2] = (uint8_t)(v >> 16);
         break;
-    default: reinterpret_cast<uint32_t*>(row)[x] = v & 0xFFFFFF; break;
+    default:
+        reinterpret_cast<uint32_t*>(row)[x] = v & 0xFFFFFF;
+        break;
     }
 }
 
-uint32_t Target::FromRGB(COLORREF c) const {
+uint32_t Target::FromRGB(COLORREF c) const
+{
     c &= 0xFFFFFF;
-    if (quantize) c = quantize->ToRGB(quantize->FromRGB(c));
+    if (quantize)
+        c = quantize->ToRGB(quantize->FromRGB(c));
     switch (bpp) {
-    case 16: return ((GetRValue(c) >> 3) << 10) | ((GetGValue(c) >> 3) << 5) | (GetBValue(c) >> 3);
+    case 16:
+        return ((GetRValue(c) >> 3) << 10) | ((GetGValue(c) >> 3) << 5) | (GetBValue(c) >> 3);
     case 24:
-    case 32: return ((uint32_t)GetRValue(c) << 16) | ((uint32_t)GetGValue(c) << 8) | GetBValue(c);
+    case 32:
+        return ((uint32_t)GetRValue(c) << 16) | ((uint32_t)GetGValue(c) << 8) | GetBValue(c);
     default:
         if (colors && !colors->empty())
             return (uint32_t)NearestIndex(colors->data(), (int)colors->size(), c);
@@ -131,14 +157,16 @@ uint32_t Target::FromRGB(COLORREF c) const {
     }
 }
 
-COLORREF Target::ToRGB(uint32_t v) const {
+COLORREF Target::ToRGB(uint32_t v) const
+{
     switch (bpp) {
     case 16: {
         int r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
         return RGB((r << 3) | (r >> 2), (g << 3) | (g >> 2), (b << 3) | (b >> 2));
     }
     case 24:
-    case 32: return RGB((v >> 16) & 255, (v >> 8) & 255, v & 255);
+    case 32:
+        return RGB((v >> 16) & 255, (v >> 8) & 255, v & 255);
     default:
         if (colors && v < colors->size()) {
             const RGBQUAD& q = (*colors)[v];
@@ -148,16 +176,21 @@ COLORREF Target::ToRGB(uint32_t v) const {
     }
 }
 
-static Target DisplayTarget(int depth) {
+static Target DisplayTarget(int depth)
+{
     Target t;
     t.bpp = depth == 4 ? 4 : depth;
-    t.colors = depth == 1 ? &Mono2() : depth == 4 ? &Vga16() : depth == 8 ? &SystemPalette() : nullptr;
+    t.colors = depth == 1 ? &Mono2()
+        : depth == 4      ? &Vga16()
+        : depth == 8      ? &SystemPalette()
+                          : nullptr;
     return t;
 }
 
 // ---- DCs ----
 
-Target DcObj::target() const {
+Target DcObj::target() const
+{
     Target t;
     if (surface) {
         t.bits = reinterpret_cast<uint8_t*>(surface->bits);
@@ -173,14 +206,17 @@ Target DcObj::target() const {
     } else if (st.bitmap) {
         t = TargetOf(st.bitmap);
     }
-    if (!t.bits) t.width = t.height = 0;
+    if (!t.bits)
+        t.width = t.height = 0;
     return t;
 }
 
-Region DcObj::EffectiveClip() const {
+Region DcObj::EffectiveClip() const
+{
     Target t = target();
     Region r = Region::FromRect(0, 0, t.width, t.height);
-    if (hasSystemClip) r = Combine(r, systemClip, RGN_AND);
+    if (hasSystemClip)
+        r = Combine(r, systemClip, RGN_AND);
     if (st.hasClip) {
         Region c = st.clip;
         c.Offset(originX, originY);
@@ -189,7 +225,8 @@ Region DcObj::EffectiveClip() const {
     return r;
 }
 
-COLORREF DcObj::Resolve(COLORREF c) const {
+COLORREF DcObj::Resolve(COLORREF c) const
+{
     BYTE kind = (BYTE)(c >> 24);
     const PaletteObj* pal = st.palette;
     if (kind == 1) {
@@ -200,14 +237,16 @@ COLORREF DcObj::Resolve(COLORREF c) const {
     }
     if (kind == 2 && pal && !pal->entries.empty() && (g_displayDepth == 8)) {
         std::vector<RGBQUAD> q;
-        for (const auto& e : pal->entries) q.push_back(Quad(e.peRed, e.peGreen, e.peBlue));
+        for (const auto& e : pal->entries)
+            q.push_back(Quad(e.peRed, e.peGreen, e.peBlue));
         int i = NearestIndex(q.data(), (int)q.size(), c & 0xFFFFFF);
         return RGB(q[i].rgbRed, q[i].rgbGreen, q[i].rgbBlue);
     }
     return c & 0xFFFFFF;
 }
 
-static void RefState(const DcState& s) {
+static void RefState(const DcState& s)
+{
     Ref(s.pen);
     Ref(s.brush);
     Ref(s.font);
@@ -215,7 +254,8 @@ static void RefState(const DcState& s) {
     Ref(s.palette);
 }
 
-static void UnrefState(const DcState& s) {
+static void UnrefState(const DcState& s)
+{
     Unref(s.pen);
     Unref(s.brush);
     Unref(s.font);
@@ -223,7 +263,8 @@ static void UnrefState(const DcState& s) {
     Unref(s.palette);
 }
 
-static DcObj* NewDc() {
+static DcObj* NewDc()
+{
     InitStock();
     auto* dc = new DcObj;
     dc->st.pen = static_cast<PenObj*>(GetStockObject(BLACK_PEN));
@@ -237,8 +278,10 @@ static DcObj* NewDc() {
 
 using namespace gdi;
 
-BOOL GdiSetDisplayDepth(int bits) {
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return FALSE;
+BOOL GdiSetDisplayDepth(int bits)
+{
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return FALSE;
     std::lock_guard<std::recursive_mutex> g(Lock());
     g_displayDepth = bits;
     MutableSystemPalette() = DefaultSystemPalette();
@@ -247,13 +290,16 @@ BOOL GdiSetDisplayDepth(int bits) {
 
 int GdiGetDisplayDepth() { return g_displayDepth; }
 
-void GdiSetDisplaySize(int width, int height) {
+void GdiSetDisplaySize(int width, int height)
+{
     g_displayWidth = width;
     g_displayHeight = height;
 }
 
-HDC GdiCreateSurfaceDC(Win32Surface* surface, int originX, int originY, HRGN clip) {
-    if (!surface) return nullptr;
+HDC GdiCreateSurfaceDC(Win32Surface* surface, int originX, int originY, HRGN clip)
+{
+    if (!surface)
+        return nullptr;
     std::lock_guard<std::recursive_mutex> g(Lock());
     DcObj* dc = NewDc();
     dc->surface = surface;
@@ -271,23 +317,29 @@ HDC GdiCreateSurfaceDC(Win32Surface* surface, int originX, int originY, HRGN cli
     return reinterpret_cast<HDC>(dc);
 }
 
-BOOL DeleteDC(HDC h) {
+BOOL DeleteDC(HDC h)
+{
     std::lock_guard<std::recursive_mutex> g(Lock());
     DcObj* dc = GetDc(h);
-    if (!dc) return FALSE;
+    if (!dc)
+        return FALSE;
     UnrefState(dc->st);
-    for (const DcState& s : dc->saved) UnrefState(s);
+    for (const DcState& s : dc->saved)
+        UnrefState(s);
     BitmapObj* def = dc->defaultBitmap;
     Destroy(dc);
-    if (def) Destroy(def);
+    if (def)
+        Destroy(def);
     return TRUE;
 }
 
 BOOL GdiDeleteSurfaceDC(HDC h) { return DeleteDC(h); }
 
-HDC CreateCompatibleDC(HDC h) {
+HDC CreateCompatibleDC(HDC h)
+{
     std::lock_guard<std::recursive_mutex> g(Lock());
-    if (h && !GetDc(h)) return nullptr;
+    if (h && !GetDc(h))
+        return nullptr;
     DcObj* dc = NewDc();
     dc->memory = true;
     HBITMAP def = CreateBitmap(1, 1, 1, 1, nullptr);
@@ -298,103 +350,141 @@ HDC CreateCompatibleDC(HDC h) {
     return reinterpret_cast<HDC>(dc);
 }
 
-int SaveDC(HDC h) {
+int SaveDC(HDC h)
+{
     std::lock_guard<std::recursive_mutex> g(Lock());
     DcObj* dc = GetDc(h);
-    if (!dc) return 0;
+    if (!dc)
+        return 0;
     dc->saved.push_back(dc->st);
     RefState(dc->st);
     return (int)dc->saved.size();
 }
 
-BOOL RestoreDC(HDC h, int n) {
+BOOL RestoreDC(HDC h, int n)
+{
     std::lock_guard<std::recursive_mutex> g(Lock());
     DcObj* dc = GetDc(h);
-    if (!dc) return FALSE;
+    if (!dc)
+        return FALSE;
     int size = (int)dc->saved.size();
-    if (n < 0) n = size + 1 + n;
-    if (n <= 0 || n > size) return FALSE;
+    if (n < 0)
+        n = size + 1 + n;
+    if (n <= 0 || n > size)
+        return FALSE;
     UnrefState(dc->st);
     dc->st = dc->saved[n - 1];
-    for (int i = n; i < size; ++i) UnrefState(dc->saved[i]);
+    for (int i = n; i < size; ++i)
+        UnrefState(dc->saved[i]);
     dc->saved.resize(n - 1);
     return TRUE;
 }
 
-int GetDeviceCaps(HDC h, int index) {
+int GetDeviceCaps(HDC h, int index)
+{
     DcObj* dc = GetDc(h);
-    if (!dc) return 0;
+    if (!dc)
+        return 0;
     int d = g_displayDepth;
     int w = dc->surface ? dc->surface->width : g_displayWidth;
     int ht = dc->surface ? dc->surface->height : g_displayHeight;
     switch (index) {
-    case TECHNOLOGY: return DT_RASDISPLAY;
-    case HORZRES: return w;
-    case VERTRES: return ht;
-    case BITSPIXEL: return d == 4 ? 1 : d;
-    case PLANES: return d == 4 ? 4 : 1;
-    case NUMCOLORS: return d == 1 ? 2 : d == 4 ? 16 : d == 8 ? 20 : -1;
+    case TECHNOLOGY:
+        return DT_RASDISPLAY;
+    case HORZRES:
+        return w;
+    case VERTRES:
+        return ht;
+    case BITSPIXEL:
+        return d == 4 ? 1 : d;
+    case PLANES:
+        return d == 4 ? 4 : 1;
+    case NUMCOLORS:
+        return d == 1 ? 2 : d == 4 ? 16 : d == 8 ? 20 : -1;
     case NUMBRUSHES:
-    case NUMPENS: return -1;
-    case NUMFONTS: return 0;
+    case NUMPENS:
+        return -1;
+    case NUMFONTS:
+        return 0;
     case ASPECTX:
-    case ASPECTY: return 36;
-    case ASPECTXY: return 51;
+    case ASPECTY:
+        return 36;
+    case ASPECTXY:
+        return 51;
     case LOGPIXELSX:
-    case LOGPIXELSY: return 96;
+    case LOGPIXELSY:
+        return 96;
     case RASTERCAPS:
-        return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT |
-               RC_STRETCHDIB | (d == 8 ? RC_PALETTE : 0);
-    case SIZEPALETTE: return d == 8 ? 256 : 0;
-    case NUMRESERVED: return d == 8 ? 20 : 0;
-    case COLORRES: return d == 8 ? 18 : d == 16 ? 15 : 24;
-    default: return 0;
+        return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB
+            | (d == 8 ? RC_PALETTE : 0);
+    case SIZEPALETTE:
+        return d == 8 ? 256 : 0;
+    case NUMRESERVED:
+        return d == 8 ? 20 : 0;
+    case COLORRES:
+        return d == 8 ? 18 : d == 16 ? 15 : 24;
+    default:
+        return 0;
     }
 }
 
 // ---- Coordinates ----
 
-BOOL SetViewportOrgEx(HDC h, int x, int y, POINT* old) {
+BOOL SetViewportOrgEx(HDC h, int x, int y, POINT* old)
+{
     std::lock_guard<std::recursive_mutex> g(Lock());
     DcObj* dc = GetDc(h);
-    if (!dc) return FALSE;
-    if (old) *old = dc->st.viewportOrg;
+    if (!dc)
+        return FALSE;
+    if (old)
+        *old = dc->st.viewportOrg;
     dc->st.viewportOrg = {x, y};
     return TRUE;
 }
 
-BOOL GetViewportOrgEx(HDC h, POINT* out) {
+BOOL GetViewportOrgEx(HDC h, POINT* out)
+{
     DcObj* dc = GetDc(h);
-    if (!dc || !out) return FALSE;
+    if (!dc || !out)
+        return FALSE;
     *out = dc->st.viewportOrg;
     return TRUE;
 }
 
-BOOL OffsetViewportOrgEx(HDC h, int dx, int dy, POINT* old) {
+BOOL OffsetViewportOrgEx(HDC h, int dx, int dy, POINT* old)
+{
     DcObj* dc = GetDc(h);
-    if (!dc) return FALSE;
+    if (!dc)
+        return FALSE;
     return SetViewportOrgEx(h, dc->st.viewportOrg.x + dx, dc->st.viewportOrg.y + dy, old);
 }
 
-BOOL SetWindowOrgEx(HDC h, int x, int y, POINT* old) {
+BOOL SetWindowOrgEx(HDC h, int x, int y, POINT* old)
+{
     std::lock_guard<std::recursive_mutex> g(Lock());
     DcObj* dc = GetDc(h);
-    if (!dc) return FALSE;
-    if (old) *old = dc->st.windowOrg;
+    if (!dc)
+        return FALSE;
+    if (old)
+        *old = dc->st.windowOrg;
     dc->st.windowOrg = {x, y};
     return TRUE;
 }
 
-BOOL GetWindowOrgEx(HDC h, POINT* out) {
+BOOL GetWindowOrgEx(HDC h, POINT* out)
+{
     DcObj* dc = GetDc(h);
-    if (!dc || !out) return FALSE;
+    if (!dc || !out)
+        return FALSE;
     *out = dc->st.windowOrg;
     return TRUE;
 }
 
-BOOL LPtoDP(HDC h, POINT* pts, int count) {
+BOOL LPtoDP(HDC h, POINT* pts, int count)
+{
     DcObj* dc = GetDc(h);
-    if (!dc || !pts) return FALSE;
+    if (!dc || !pts)
+        return FALSE;
     for (int i = 0; i < count; ++i) {
         pts[i].x += dc->st.viewportOrg.x - dc->st.windowOrg.x;
         pts[i].y += dc->st.viewportOrg.y - dc->st.windowOrg.y;
@@ -402,9 +492,11 @@ BOOL LPtoDP(HDC h, POINT* pts, int count) {
     return TRUE;
 }
 
-BOOL DPtoLP(HDC h, POINT* pts, int count) {
+BOOL DPtoLP(HDC h, POINT* pts, int count)
+{
     DcObj* dc = GetDc(h);
-    if (!dc || !pts) return FALSE;
+    if (!dc || !pts)
+        return FALSE;
     for (int i = 0; i < count; ++i) {
         pts[i].x -= dc->st.viewportOrg.x - dc->st.windowOrg.x;
         pts[i].y -= dc->st.viewportOrg.y - dc->st.windowOrg.y;
@@ -417,21 +509,25 @@ BOOL DPtoLP(HDC h, POINT* pts, int count) {
 static int DeviceClipType(DcObj* dc) { return dc->EffectiveClip().Complexity(); }
 
 // The whole drawing surface in device coordinates: where clipping starts without a clip region.
-static Region DeviceBounds(DcObj* dc) {
+static Region DeviceBounds(DcObj* dc)
+{
     Target t = dc->target();
-    return Region::FromRect(-dc->originX, -dc->originY, t.width - dc->originX,
-                            t.height - dc->originY);
+    return Region::FromRect(
+        -dc->originX, -dc->originY, t.width - dc->originX, t.height - dc->originY);
 }
 
 int SelectClipRgn(HDC h, HRGN rgn) { return ExtSelectClipRgn(h, rgn, RGN_COPY); }
 
-int ExtSelectClipRgn(HDC h, HRGN rgn, int mode) {
+int ExtSelectClipRgn(HDC h, HRGN rgn, int mode)
+{
     std::lock_guard<std::recursive_mutex> g(Lock());
     DcObj* dc = GetDc(h);
-    if (!dc) return ERROR;
+    if (!dc)
+        return ERROR;
     auto* r = static_cast<RegionObj*>(Lookup(rgn, Kind::Region));
     if (!r) {
-        if (mode != RGN_COPY) return ERROR;
+        if (mode != RGN_COPY)
+            return ERROR;
         dc->st.hasClip = false;
         dc->st.clip = Region();
         return DeviceClipType(dc);
@@ -446,19 +542,25 @@ int ExtSelectClipRgn(HDC h, HRGN rgn, int mode) {
     return DeviceClipType(dc);
 }
 
-static RECT DeviceRect(DcObj* dc, int l, int t, int r, int b) {
+static RECT DeviceRect(DcObj* dc, int l, int t, int r, int b)
+{
     POINT a = {l, t}, c = {r, b};
-    int dx = dc->st.viewportOrg.x - dc->st.windowOrg.x, dy = dc->st.viewportOrg.y - dc->st.windowOrg.y;
+    int dx = dc->st.viewportOrg.x - dc->st.windowOrg.x,
+        dy = dc->st.viewportOrg.y - dc->st.windowOrg.y;
     RECT out{a.x + dx, a.y + dy, c.x + dx, c.y + dy};
-    if (out.left > out.right) std::swap(out.left, out.right);
-    if (out.top > out.bottom) std::swap(out.top, out.bottom);
+    if (out.left > out.right)
+        std::swap(out.left, out.right);
+    if (out.top > out.bottom)
+        std::swap(out.top, out.bottom);
     return out;
 }
 
-int IntersectClipRect(HDC h, int l, int t, int r, int b) {
+int IntersectClipRect(HDC h, int l, int t, int r, int b)
+{
     std::lock_guard<std::recursive_mutex> g(Lock());
     DcObj* dc = GetDc(h);
-    if (!dc) return ERROR;
+    if (!dc)
+        return ERROR;
     RECT rc = DeviceRect(dc, l, t, r, b);
     Region cur = dc->st.hasClip ? dc->st.clip : DeviceBounds(dc);
     dc->st.clip = Intersect(cur, rc);
@@ -466,10 +568,12 @@ int IntersectClipRect(HDC h, int l, int t, int r, int b) {
     return DeviceClipType(dc);
 }
 
-int ExcludeClipRect(HDC h, int l, int t, int r, int b) {
+int ExcludeClipRect(HDC h, int l, int t, int r, int b)
+{
     std::lock_guard<std::recursive_mutex> g(Lock());
     DcObj* dc = GetDc(h);
-    if (!dc) return ERROR;
+    if (!dc)
+        return ERROR;
     RECT rc = DeviceRect(dc, l, t, r, b);
     Region cur = dc->st.hasClip ? dc->st.clip : DeviceBounds(dc);
     dc->st.clip = Combine(cur, Region::FromRect(rc.left, rc.top, rc.right, rc.bottom), RGN_DIFF);
@@ -477,41 +581,51 @@ int ExcludeClipRect(HDC h, int l, int t, int r, int b) {
     return DeviceClipType(dc);
 }
 
-int GetClipBox(HDC h, RECT* rc) {
+int GetClipBox(HDC h, RECT* rc)
+{
     std::lock_guard<std::recursive_mutex> g(Lock());
     DcObj* dc = GetDc(h);
-    if (!dc || !rc) return ERROR;
+    if (!dc || !rc)
+        return ERROR;
     Region eff = dc->EffectiveClip();
     RECT b = eff.Box();
     int dx = dc->originX + dc->st.viewportOrg.x - dc->st.windowOrg.x;
     int dy = dc->originY + dc->st.viewportOrg.y - dc->st.windowOrg.y;
-    if (!eff.Empty()) OffsetRect(&b, -dx, -dy);
+    if (!eff.Empty())
+        OffsetRect(&b, -dx, -dy);
     *rc = b;
     return eff.Complexity();
 }
 
-int GetClipRgn(HDC h, HRGN rgn) {
+int GetClipRgn(HDC h, HRGN rgn)
+{
     std::lock_guard<std::recursive_mutex> g(Lock());
     DcObj* dc = GetDc(h);
     auto* r = static_cast<RegionObj*>(Lookup(rgn, Kind::Region));
-    if (!dc || !r) return -1;
-    if (!dc->st.hasClip) return 0;
+    if (!dc || !r)
+        return -1;
+    if (!dc->st.hasClip)
+        return 0;
     r->rgn = dc->st.clip;
     return 1;
 }
 
-BOOL PtVisible(HDC h, int x, int y) {
+BOOL PtVisible(HDC h, int x, int y)
+{
     std::lock_guard<std::recursive_mutex> g(Lock());
     DcObj* dc = GetDc(h);
-    if (!dc) return FALSE;
+    if (!dc)
+        return FALSE;
     POINT p = dc->ToTarget(x, y);
     return dc->EffectiveClip().Contains(p.x, p.y);
 }
 
-BOOL RectVisible(HDC h, const RECT* rc) {
+BOOL RectVisible(HDC h, const RECT* rc)
+{
     std::lock_guard<std::recursive_mutex> g(Lock());
     DcObj* dc = GetDc(h);
-    if (!dc || !rc) return FALSE;
+    if (!dc || !rc)
+        return FALSE;
     POINT a = dc->ToTarget(rc->left, rc->top), b = dc->ToTarget(rc->right, rc->bottom);
     RECT r{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
     return dc->EffectiveClip().Intersects(r);
@@ -519,25 +633,31 @@ BOOL RectVisible(HDC h, const RECT* rc) {
 
 // ---- Modes and colours ----
 
-COLORREF SetTextColor(HDC h, COLORREF c) {
+COLORREF SetTextColor(HDC h, COLORREF c)
+{
     DcObj* dc = GetDc(h);
-    if (!dc) return CLR_INVALID;
+    if (!dc)
+        return CLR_INVALID;
     COLORREF old = dc->st.textColor;
     dc->st.textColor = c;
     return old;
 }
-COLORREF GetTextColor(HDC h) {
+COLORREF GetTextColor(HDC h)
+{
     DcObj* dc = GetDc(h);
     return dc ? dc->st.textColor : CLR_INVALID;
 }
-COLORREF SetBkColor(HDC h, COLORREF c) {
+COLORREF SetBkColor(HDC h, COLORREF c)
+{
     DcObj* dc = GetDc(h);
-    if (!dc) return CLR_INVALID;
+    if (!dc)
+        return CLR_INVALID;
     COLORREF old = dc->st.bkColor;
     dc->st.bkColor = c;
     return old;
 }
-COLORREF GetBkColor(HDC h) {
+COLORREF GetBkColor(HDC h)
+{
     DcObj* dc = GetDc(h);
     return dc ? dc->st.bkColor : CLR_INVALID;
 }
@@ -545,55 +665,70 @@ COLORREF GetBkColor(HDC h) {
 namespace {
 
 // The DC's drawing modes share one rule: an unknown mode or DC changes nothing and answers 0.
-int SetDcMode(HDC h, int DcState::*field, int mode, bool known) {
+int SetDcMode(HDC h, int DcState::*field, int mode, bool known)
+{
     DcObj* dc = GetDc(h);
-    if (!dc || !known) return 0;
+    if (!dc || !known)
+        return 0;
     int old = dc->st.*field;
     dc->st.*field = mode;
     return old;
 }
 
-int GetDcMode(HDC h, int DcState::*field) {
+int GetDcMode(HDC h, int DcState::*field)
+{
     DcObj* dc = GetDc(h);
     return dc ? dc->st.*field : 0;
 }
 
 } // namespace
 
-int SetBkMode(HDC h, int mode) {
+int SetBkMode(HDC h, int mode)
+{
     return SetDcMode(h, &DcState::bkMode, mode, mode == TRANSPARENT || mode == OPAQUE);
 }
 int GetBkMode(HDC h) { return GetDcMode(h, &DcState::bkMode); }
 
-int SetROP2(HDC h, int mode) { return SetDcMode(h, &DcState::rop2, mode, mode >= R2_BLACK && mode <= R2_WHITE); }
+int SetROP2(HDC h, int mode)
+{
+    return SetDcMode(h, &DcState::rop2, mode, mode >= R2_BLACK && mode <= R2_WHITE);
+}
 int GetROP2(HDC h) { return GetDcMode(h, &DcState::rop2); }
 
-int SetPolyFillMode(HDC h, int mode) {
+int SetPolyFillMode(HDC h, int mode)
+{
     return SetDcMode(h, &DcState::fillMode, mode, mode == ALTERNATE || mode == WINDING);
 }
 int GetPolyFillMode(HDC h) { return GetDcMode(h, &DcState::fillMode); }
 
-int SetStretchBltMode(HDC h, int mode) {
+int SetStretchBltMode(HDC h, int mode)
+{
     return SetDcMode(h, &DcState::stretchMode, mode, mode >= BLACKONWHITE && mode <= HALFTONE);
 }
 int GetStretchBltMode(HDC h) { return GetDcMode(h, &DcState::stretchMode); }
 
-UINT SetTextAlign(HDC h, UINT align) {
+UINT SetTextAlign(HDC h, UINT align)
+{
     DcObj* dc = GetDc(h);
-    if (!dc) return 0xFFFFFFFF;
+    if (!dc)
+        return 0xFFFFFFFF;
     UINT old = dc->st.textAlign;
     dc->st.textAlign = align;
     return old;
 }
-UINT GetTextAlign(HDC h) {
+UINT GetTextAlign(HDC h)
+{
     DcObj* dc = GetDc(h);
     return dc ? dc->st.textAlign : 0xFFFFFFFF;
 }
 
-BOOL SetBrushOrgEx(HDC h, int x, int y, POINT* old) {
+BOOL SetBrushOrgEx(HDC h, int x, int y, POINT* old)
+{
     DcObj* dc = GetDc(h);
-    if (!dc) return FALSE;
-    if (old) *old = dc->st.brushOrg;
+    if (!dc)
+        return FALSE;
+    if (old)
+        *old = dc->st.brushOrg;
     dc->st.brushOrg = {x, y};
     return TRUE;
 }

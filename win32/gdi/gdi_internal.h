@@ -9,15 +9,21 @@
 #include <string>
 #include <vector>
 
-inline bool operator==(const RGBQUAD& a, const RGBQUAD& b) {
+inline bool operator==(const RGBQUAD& a, const RGBQUAD& b)
+{
     return a.rgbRed == b.rgbRed && a.rgbGreen == b.rgbGreen && a.rgbBlue == b.rgbBlue;
 }
 
 namespace gdi {
 
 // ---- Regions: y-bands of sorted, disjoint x-spans, all half-open ----
-struct Span { int x1, x2; };
-struct Band { int y1, y2; std::vector<Span> spans; };
+struct Span {
+    int x1, x2;
+};
+struct Band {
+    int y1, y2;
+    std::vector<Span> spans;
+};
 
 struct Region {
     std::vector<Band> bands; // sorted by y, disjoint, no empty bands, adjacent equal bands merged
@@ -36,12 +42,19 @@ struct Region {
 Region Combine(const Region& a, const Region& b, int mode);
 Region Intersect(const Region& a, const RECT& rc);
 // Rows of spans inside a polygon, pixel centres tested; rows start at *top.
-std::vector<std::vector<Span>> PolygonRows(const POINT* pts, const int* counts, int polys, int mode,
-                                           int* top);
+std::vector<std::vector<Span>> PolygonRows(
+    const POINT* pts, const int* counts, int polys, int mode, int* top);
 
 // ---- Objects ----
-enum class Kind { Pen = OBJ_PEN, Brush = OBJ_BRUSH, Pal = OBJ_PAL, Font = OBJ_FONT,
-                  Bitmap = OBJ_BITMAP, Region = OBJ_REGION, Dc = OBJ_DC };
+enum class Kind {
+    Pen = OBJ_PEN,
+    Brush = OBJ_BRUSH,
+    Pal = OBJ_PAL,
+    Font = OBJ_FONT,
+    Bitmap = OBJ_BITMAP,
+    Region = OBJ_REGION,
+    Dc = OBJ_DC
+};
 
 struct Object {
     explicit Object(Kind k) : kind(k) {}
@@ -70,7 +83,7 @@ struct BrushObj : Object {
     int pw = 0, ph = 0;
     bool patMono = false;
     std::vector<COLORREF> patColors; // colour patterns
-    std::vector<uint8_t> patBits;    // mono patterns: 1 = background colour
+    std::vector<uint8_t> patBits; // mono patterns: 1 = background colour
 };
 
 struct PaletteObj : Object {
@@ -82,16 +95,16 @@ struct BitmapObj : Object {
     BitmapObj() : Object(Kind::Bitmap) {}
     ~BitmapObj() override;
     int width = 0, height = 0;
-    int bpp = 1;        // storage depth: 1, 4, 8, 16, 24 or 32
-    int planes = 1;     // 4 for the planar device bitmaps (stored packed at 4 bits)
-    int stride = 0;     // bytes per row
+    int bpp = 1; // storage depth: 1, 4, 8, 16, 24 or 32
+    int planes = 1; // 4 for the planar device bitmaps (stored packed at 4 bits)
+    int stride = 0; // bytes per row
     bool topDown = true;
-    bool dib = false;   // a DIB section
+    bool dib = false; // a DIB section
     bool deviceMono = false; // a device monochrome bitmap: text/background colours on blits
     bool systemColors = false; // 8-bit device bitmap: indices into the live system palette
     uint8_t* bits = nullptr;
     std::vector<RGBQUAD> colors; // for bpp <= 8
-    BITMAPINFOHEADER header{};   // for DIB sections
+    BITMAPINFOHEADER header{}; // for DIB sections
 
     uint8_t* Row(int y) const { return bits + (size_t)(topDown ? y : height - 1 - y) * stride; }
 };
@@ -106,7 +119,7 @@ struct FontObj : Object {
 struct Target {
     uint8_t* bits = nullptr;
     int width = 0, height = 0;
-    int stride = 0;     // bytes
+    int stride = 0; // bytes
     int bpp = 32;
     bool topDown = true;
     const std::vector<RGBQUAD>* colors = nullptr; // indexed formats
@@ -149,18 +162,19 @@ struct DcObj : Object {
     bool memory = false;
     bool screen = false;
     Win32Surface* surface = nullptr; // surface DCs
-    int originX = 0, originY = 0;    // device (0,0) on the target
+    int originX = 0, originY = 0; // device (0,0) on the target
     bool hasSystemClip = false;
-    Region systemClip;               // target coordinates
+    Region systemClip; // target coordinates
     DcState st;
     std::vector<DcState> saved;
     BitmapObj* defaultBitmap = nullptr; // memory DCs start with a 1x1 mono bitmap
 
     Target target() const;
     Region EffectiveClip() const; // target coordinates
-    POINT ToTarget(int x, int y) const {
+    POINT ToTarget(int x, int y) const
+    {
         return {x - st.windowOrg.x + st.viewportOrg.x + originX,
-                y - st.windowOrg.y + st.viewportOrg.y + originY};
+            y - st.windowOrg.y + st.viewportOrg.y + originY};
     }
     // Resolves a COLORREF (plain, PALETTEINDEX, PALETTERGB) to an RGB through the selected palette.
     COLORREF Resolve(COLORREF c) const;
@@ -197,8 +211,10 @@ struct BrushPainter {
     uint32_t value = 0;
     int w = 0, h = 0, ox = 0, oy = 0;
     std::vector<uint32_t> pattern;
-    uint32_t At(int x, int y) const {
-        if (solid) return value;
+    uint32_t At(int x, int y) const
+    {
+        if (solid)
+            return value;
         int px = ((x - ox) % w + w) % w, py = ((y - oy) % h + h) % h;
         return pattern[(size_t)py * w + px];
     }
@@ -207,12 +223,12 @@ struct BrushPainter {
 // Colours a blit needs besides the two pixel formats.
 struct SourceColors {
     uint32_t monoZero = 0, monoOne = 0; // destination pixels for a mono source's 0 and 1
-    uint32_t srcBk = 0;                 // source background pixel (colour to mono)
+    uint32_t srcBk = 0; // source background pixel (colour to mono)
 };
 SourceColors SourceColorsFor(DcObj* dst, DcObj* src);
 // Copies (stretching) a source rectangle in target pixels to a logical destination rectangle.
 void StretchCore(DcObj* dc, int x, int y, int w, int h, const Target& src, const SourceColors& sc,
-                 int sx, int sy, int sw, int sh, DWORD rop);
+    int sx, int sy, int sw, int sh, DWORD rop);
 
 // A DIB in caller memory, described by a BITMAPINFO.
 struct DibLayout {

@@ -6,27 +6,32 @@
 
 namespace gdi {
 
-std::recursive_mutex& Lock() {
+std::recursive_mutex& Lock()
+{
     static std::recursive_mutex m;
     return m;
 }
 
-static std::unordered_set<const void*>& Live() {
+static std::unordered_set<const void*>& Live()
+{
     static std::unordered_set<const void*> s;
     return s;
 }
 
-static std::vector<Object*>& Doomed() {
+static std::vector<Object*>& Doomed()
+{
     static std::vector<Object*> v;
     return v;
 }
 
-void Register(Object* o) {
+void Register(Object* o)
+{
     std::lock_guard<std::recursive_mutex> g(Lock());
     Live().insert(o);
 }
 
-Object* LookupAny(const void* h) {
+Object* LookupAny(const void* h)
+{
     std::lock_guard<std::recursive_mutex> g(Lock());
     if (!h || !Live().count(h)) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -35,7 +40,8 @@ Object* LookupAny(const void* h) {
     return static_cast<Object*>(const_cast<void*>(h));
 }
 
-Object* Lookup(const void* h, Kind k) {
+Object* Lookup(const void* h, Kind k)
+{
     Object* o = LookupAny(h);
     if (o && o->kind != k) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -47,7 +53,8 @@ Object* Lookup(const void* h, Kind k) {
 DcObj* GetDc(HDC h) { return static_cast<DcObj*>(Lookup(h, Kind::Dc)); }
 
 // Objects deleted while still selected live on until the last DC lets go of them.
-void Destroy(Object* o) {
+void Destroy(Object* o)
+{
     Live().erase(o);
     if (o->selectedIn > 0) {
         Doomed().push_back(o);
@@ -56,8 +63,10 @@ void Destroy(Object* o) {
     delete o;
 }
 
-void Unref(Object* o) {
-    if (!o) return;
+void Unref(Object* o)
+{
+    if (!o)
+        return;
     --o->selectedIn;
     if (o->selectedIn <= 0 && !Live().count(o)) {
         auto& d = Doomed();
@@ -70,26 +79,31 @@ void Unref(Object* o) {
     }
 }
 
-void Ref(Object* o) {
-    if (o) ++o->selectedIn;
+void Ref(Object* o)
+{
+    if (o)
+        ++o->selectedIn;
 }
 
 static Object* g_stock[DEFAULT_GUI_FONT + 1];
 
-static BrushObj* StockBrush(COLORREF c, int style) {
+static BrushObj* StockBrush(COLORREF c, int style)
+{
     auto* b = new BrushObj;
     b->color = c;
     b->style = style;
     return b;
 }
 
-static PenObj* StockPen(COLORREF c, int style) {
+static PenObj* StockPen(COLORREF c, int style)
+{
     auto* p = new PenObj;
     p->lp = {(UINT)style, {1, 0}, c};
     return p;
 }
 
-static FontObj* StockFont(const char* face, int height, bool fixed) {
+static FontObj* StockFont(const char* face, int height, bool fixed)
+{
     auto* f = new FontObj;
     f->lf.lfHeight = height;
     f->lf.lfWeight = FW_NORMAL;
@@ -98,9 +112,11 @@ static FontObj* StockFont(const char* face, int height, bool fixed) {
     return f;
 }
 
-void InitStock() {
+void InitStock()
+{
     std::lock_guard<std::recursive_mutex> g(Lock());
-    if (g_stock[WHITE_BRUSH]) return;
+    if (g_stock[WHITE_BRUSH])
+        return;
     g_stock[WHITE_BRUSH] = StockBrush(RGB(255, 255, 255), BS_SOLID);
     g_stock[LTGRAY_BRUSH] = StockBrush(RGB(192, 192, 192), BS_SOLID);
     g_stock[GRAY_BRUSH] = StockBrush(RGB(128, 128, 128), BS_SOLID);
@@ -137,59 +153,76 @@ void InitStock() {
 
 using namespace gdi;
 
-HGDIOBJ GetStockObject(int index) {
+HGDIOBJ GetStockObject(int index)
+{
     InitStock();
-    if (index < 0 || index > DEFAULT_GUI_FONT) return nullptr;
+    if (index < 0 || index > DEFAULT_GUI_FONT)
+        return nullptr;
     return g_stock[index];
 }
 
-BOOL DeleteObject(HGDIOBJ h) {
+BOOL DeleteObject(HGDIOBJ h)
+{
     std::lock_guard<std::recursive_mutex> g(Lock());
     Object* o = LookupAny(h);
-    if (!o || o->kind == Kind::Dc) return FALSE;
-    if (o->stock) return TRUE;
-    if (o->kind == Kind::Bitmap && o->selectedIn > 0) return FALSE; // still in a DC
+    if (!o || o->kind == Kind::Dc)
+        return FALSE;
+    if (o->stock)
+        return TRUE;
+    if (o->kind == Kind::Bitmap && o->selectedIn > 0)
+        return FALSE; // still in a DC
     Destroy(o);
     return TRUE;
 }
 
-DWORD GetObjectType(HGDIOBJ h) {
+DWORD GetObjectType(HGDIOBJ h)
+{
     Object* o = LookupAny(h);
-    if (!o) return 0;
-    if (o->kind == Kind::Dc) return static_cast<DcObj*>(o)->memory ? OBJ_MEMDC : OBJ_DC;
+    if (!o)
+        return 0;
+    if (o->kind == Kind::Dc)
+        return static_cast<DcObj*>(o)->memory ? OBJ_MEMDC : OBJ_DC;
     return (DWORD)o->kind;
 }
 
-int GetObject(HGDIOBJ h, int size, void* out) {
+int GetObject(HGDIOBJ h, int size, void* out)
+{
     std::lock_guard<std::recursive_mutex> g(Lock());
     Object* o = LookupAny(h);
-    if (!o) return 0;
+    if (!o)
+        return 0;
     switch (o->kind) {
     case Kind::Pen: {
         auto* p = static_cast<PenObj*>(o);
-        if (!out) return sizeof(LOGPEN);
-        if (size < (int)sizeof(LOGPEN)) return 0;
+        if (!out)
+            return sizeof(LOGPEN);
+        if (size < (int)sizeof(LOGPEN))
+            return 0;
         std::memcpy(out, &p->lp, sizeof(LOGPEN));
         return sizeof(LOGPEN);
     }
     case Kind::Brush: {
         auto* b = static_cast<BrushObj*>(o);
-        if (!out) return sizeof(LOGBRUSH);
-        if (size < (int)sizeof(LOGBRUSH)) return 0;
+        if (!out)
+            return sizeof(LOGBRUSH);
+        if (size < (int)sizeof(LOGBRUSH))
+            return 0;
         LOGBRUSH lb{(UINT)b->style, b->color, 0};
         std::memcpy(out, &lb, sizeof lb);
         return sizeof lb;
     }
     case Kind::Font: {
         auto* f = static_cast<FontObj*>(o);
-        if (!out) return sizeof(LOGFONT);
+        if (!out)
+            return sizeof(LOGFONT);
         int n = size < (int)sizeof(LOGFONT) ? size : (int)sizeof(LOGFONT);
         std::memcpy(out, &f->lf, n);
         return n;
     }
     case Kind::Pal: {
-        if (!out || size < 2) return 2;
-        WORD n = (WORD)static_cast<PaletteObj*>(o)->entries.size();
+        if (!out || size < 2)
+            return 2;
+        WORD n = (WORD) static_cast<PaletteObj*>(o)->entries.size();
         std::memcpy(out, &n, 2);
         return 2;
     }
@@ -207,7 +240,8 @@ int GetObject(HGDIOBJ h, int size, void* out) {
             // device bitmaps report WORD-aligned rows of one plane
             bm.bmWidthBytes = ((b->width * bm.bmBitsPixel + 15) / 16) * 2;
         }
-        if (!out) return b->dib ? (int)sizeof(DIBSECTION) : (int)sizeof(BITMAP);
+        if (!out)
+            return b->dib ? (int)sizeof(DIBSECTION) : (int)sizeof(BITMAP);
         if (b->dib && size >= (int)sizeof(DIBSECTION)) {
             DIBSECTION ds{};
             ds.dsBm = bm;
@@ -215,7 +249,8 @@ int GetObject(HGDIOBJ h, int size, void* out) {
             std::memcpy(out, &ds, sizeof ds);
             return sizeof ds;
         }
-        if (size < (int)sizeof(BITMAP)) return 0;
+        if (size < (int)sizeof(BITMAP))
+            return 0;
         std::memcpy(out, &bm, sizeof bm);
         return sizeof bm;
     }
@@ -224,30 +259,37 @@ int GetObject(HGDIOBJ h, int size, void* out) {
     }
 }
 
-HPEN CreatePen(int style, int width, COLORREF color) {
-    if ((style & PS_STYLE_MASK) > PS_INSIDEFRAME) return nullptr;
+HPEN CreatePen(int style, int width, COLORREF color)
+{
+    if ((style & PS_STYLE_MASK) > PS_INSIDEFRAME)
+        return nullptr;
     auto* p = new PenObj;
     p->lp = {(UINT)style, {width < 0 ? 0 : width, 0}, color};
     Register(p);
     return reinterpret_cast<HPEN>(p);
 }
 
-HPEN CreatePenIndirect(const LOGPEN* lp) {
-    if (!lp) return nullptr;
+HPEN CreatePenIndirect(const LOGPEN* lp)
+{
+    if (!lp)
+        return nullptr;
     return CreatePen((int)lp->lopnStyle, lp->lopnWidth.x, lp->lopnColor);
 }
 
-HBRUSH CreateSolidBrush(COLORREF color) {
+HBRUSH CreateSolidBrush(COLORREF color)
+{
     auto* b = new BrushObj;
     b->color = color;
     Register(b);
     return reinterpret_cast<HBRUSH>(b);
 }
 
-HBRUSH CreatePatternBrush(HBITMAP hbm) {
+HBRUSH CreatePatternBrush(HBITMAP hbm)
+{
     std::lock_guard<std::recursive_mutex> g(Lock());
     auto* bm = static_cast<BitmapObj*>(Lookup(hbm, Kind::Bitmap));
-    if (!bm || bm->width <= 0 || bm->height <= 0) return nullptr;
+    if (!bm || bm->width <= 0 || bm->height <= 0)
+        return nullptr;
     auto* b = new BrushObj;
     b->style = BS_PATTERN;
     b->pw = bm->width;
@@ -257,40 +299,57 @@ HBRUSH CreatePatternBrush(HBITMAP hbm) {
     for (int y = 0; y < bm->height; ++y)
         for (int x = 0; x < bm->width; ++x) {
             uint32_t v = t.Get(x, y);
-            if (b->patMono) b->patBits.push_back((uint8_t)v);
-            else b->patColors.push_back(t.ToRGB(v));
+            if (b->patMono)
+                b->patBits.push_back((uint8_t)v);
+            else
+                b->patColors.push_back(t.ToRGB(v));
         }
     Register(b);
     return reinterpret_cast<HBRUSH>(b);
 }
 
-HBRUSH CreateBrushIndirect(const LOGBRUSH* lb) {
-    if (!lb) return nullptr;
-    if (lb->lbStyle == BS_SOLID) return CreateSolidBrush(lb->lbColor);
-    if (lb->lbStyle == BS_PATTERN) return CreatePatternBrush(reinterpret_cast<HBITMAP>(lb->lbHatch));
-    if (lb->lbStyle == BS_NULL) return (HBRUSH)GetStockObject(NULL_BRUSH);
+HBRUSH CreateBrushIndirect(const LOGBRUSH* lb)
+{
+    if (!lb)
+        return nullptr;
+    if (lb->lbStyle == BS_SOLID)
+        return CreateSolidBrush(lb->lbColor);
+    if (lb->lbStyle == BS_PATTERN)
+        return CreatePatternBrush(reinterpret_cast<HBITMAP>(lb->lbHatch));
+    if (lb->lbStyle == BS_NULL)
+        return (HBRUSH)GetStockObject(NULL_BRUSH);
     return nullptr;
 }
 
-HGDIOBJ GetCurrentObject(HDC h, UINT type) {
+HGDIOBJ GetCurrentObject(HDC h, UINT type)
+{
     std::lock_guard<std::recursive_mutex> g(Lock());
     DcObj* dc = GetDc(h);
-    if (!dc) return nullptr;
+    if (!dc)
+        return nullptr;
     switch (type) {
-    case OBJ_PEN: return dc->st.pen;
-    case OBJ_BRUSH: return dc->st.brush;
-    case OBJ_FONT: return dc->st.font;
-    case OBJ_BITMAP: return dc->st.bitmap;
-    case OBJ_PAL: return dc->st.palette;
-    default: return nullptr;
+    case OBJ_PEN:
+        return dc->st.pen;
+    case OBJ_BRUSH:
+        return dc->st.brush;
+    case OBJ_FONT:
+        return dc->st.font;
+    case OBJ_BITMAP:
+        return dc->st.bitmap;
+    case OBJ_PAL:
+        return dc->st.palette;
+    default:
+        return nullptr;
     }
 }
 
-HGDIOBJ SelectObject(HDC h, HGDIOBJ obj) {
+HGDIOBJ SelectObject(HDC h, HGDIOBJ obj)
+{
     std::lock_guard<std::recursive_mutex> g(Lock());
     DcObj* dc = GetDc(h);
     Object* o = LookupAny(obj);
-    if (!dc || !o) return nullptr;
+    if (!dc || !o)
+        return nullptr;
     Object* old = nullptr;
     switch (o->kind) {
     case Kind::Pen:
@@ -307,9 +366,12 @@ HGDIOBJ SelectObject(HDC h, HGDIOBJ obj) {
         break;
     case Kind::Bitmap: {
         auto* bm = static_cast<BitmapObj*>(o);
-        if (!dc->memory) return nullptr;
-        if (bm == dc->st.bitmap) return bm;
-        if (bm->selectedIn > 0) return nullptr; // a bitmap lives in one DC at a time
+        if (!dc->memory)
+            return nullptr;
+        if (bm == dc->st.bitmap)
+            return bm;
+        if (bm->selectedIn > 0)
+            return nullptr; // a bitmap lives in one DC at a time
         old = dc->st.bitmap;
         dc->st.bitmap = bm;
         break;
@@ -321,6 +383,7 @@ HGDIOBJ SelectObject(HDC h, HGDIOBJ obj) {
     }
     Ref(o);
     // a bitmap leaving the DC stays alive for its owner; others may be doomed
-    if (old) Unref(old);
+    if (old)
+        Unref(old);
     return old;
 }

@@ -69,7 +69,8 @@ DWORD CopyOutPath(const std::string& text, LPSTR buffer, DWORD size)
 
 FILETIME FileTimeFromUnix(long long seconds, long nanoseconds)
 {
-    unsigned long long t = (unsigned long long)(seconds + 11644473600LL) * 10000000ULL + nanoseconds / 100;
+    unsigned long long t
+        = (unsigned long long)(seconds + 11644473600LL) * 10000000ULL + nanoseconds / 100;
     FILETIME ft;
     ft.dwLowDateTime = DWORD(t);
     ft.dwHighDateTime = DWORD(t >> 32);
@@ -104,7 +105,10 @@ void SetLastError(DWORD code) { tLastError = code; }
 // System texts
 
 namespace {
-struct MessageText { DWORD code; const char* text; };
+struct MessageText {
+    DWORD code;
+    const char* text;
+};
 const MessageText kMessages[] = {
     {0, "The operation completed successfully."},
     {1, "Incorrect function."},
@@ -195,14 +199,18 @@ DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languag
 // handle fails instead of corrupting the heap.
 
 namespace {
-struct Block { SIZE_T size; int locks; };
+struct Block {
+    SIZE_T size;
+    int locks;
+};
 std::mutex gMemoryLock;
 std::unordered_map<void*, Block> gBlocks;
 } // namespace
 
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes)
 {
-    void* p = (flags & GMEM_ZEROINIT) ? std::calloc(1, bytes ? bytes : 1) : std::malloc(bytes ? bytes : 1);
+    void* p = (flags & GMEM_ZEROINIT) ? std::calloc(1, bytes ? bytes : 1)
+                                      : std::malloc(bytes ? bytes : 1);
     if (!p) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
@@ -335,14 +343,15 @@ DWORD GetTickCount(void)
 {
     if (gTickFrozen)
         return gFrozenTick;
-    timespec ts {};
+    timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return DWORD((unsigned long long)ts.tv_sec * 1000ULL + (unsigned long long)ts.tv_nsec / 1000000ULL);
+    return DWORD(
+        (unsigned long long)ts.tv_sec * 1000ULL + (unsigned long long)ts.tv_nsec / 1000000ULL);
 }
 
 BOOL QueryPerformanceCounter(LARGE_INTEGER* count)
 {
-    timespec ts {};
+    timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     count->QuadPart = (LONGLONG)ts.tv_sec * 1000000000LL + ts.tv_nsec;
     return TRUE;
@@ -355,7 +364,10 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency)
 }
 
 namespace {
-unsigned long long FileTimeValue(const FILETIME* t) { return ((unsigned long long)t->dwHighDateTime << 32) | t->dwLowDateTime; }
+unsigned long long FileTimeValue(const FILETIME* t)
+{
+    return ((unsigned long long)t->dwHighDateTime << 32) | t->dwLowDateTime;
+}
 void SetFileTimeValue(LPFILETIME t, unsigned long long v)
 {
     t->dwLowDateTime = DWORD(v);
@@ -376,7 +388,7 @@ void TmToSystemTime(const struct tm& tm, long ms, LPSYSTEMTIME st)
 
 void GetSystemTime(LPSYSTEMTIME time)
 {
-    timespec ts {};
+    timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
     struct tm tm {};
     gmtime_r(&ts.tv_sec, &tm);
@@ -385,7 +397,7 @@ void GetSystemTime(LPSYSTEMTIME time)
 
 void GetLocalTime(LPSYSTEMTIME time)
 {
-    timespec ts {};
+    timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
     struct tm tm {};
     localtime_r(&ts.tv_sec, &tm);
@@ -412,7 +424,8 @@ BOOL FileTimeToSystemTime(const FILETIME* file, LPSYSTEMTIME system)
 
 BOOL SystemTimeToFileTime(const SYSTEMTIME* system, LPFILETIME file)
 {
-    if (!system || !file || system->wMonth < 1 || system->wMonth > 12 || system->wDay < 1 || system->wDay > 31) {
+    if (!system || !file || system->wMonth < 1 || system->wMonth > 12 || system->wDay < 1
+        || system->wDay > 31) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -424,7 +437,9 @@ BOOL SystemTimeToFileTime(const SYSTEMTIME* system, LPFILETIME file)
     tm.tm_min = system->wMinute;
     tm.tm_sec = system->wSecond;
     long long seconds = (long long)timegm(&tm);
-    SetFileTimeValue(file, (unsigned long long)(seconds + 11644473600LL) * 10000000ULL + system->wMilliseconds * 10000ULL);
+    SetFileTimeValue(file,
+        (unsigned long long)(seconds + 11644473600LL) * 10000000ULL
+            + system->wMilliseconds * 10000ULL);
     return TRUE;
 }
 
@@ -523,7 +538,8 @@ int MulDiv(int number, int numerator, int denominator)
     long long p = (long long)number * numerator;
     long long d = denominator;
     bool negative = (p < 0) != (d < 0);
-    unsigned long long ap = (unsigned long long)(p < 0 ? -p : p), ad = (unsigned long long)(d < 0 ? -d : d);
+    unsigned long long ap = (unsigned long long)(p < 0 ? -p : p),
+                       ad = (unsigned long long)(d < 0 ? -d : d);
     unsigned long long q = (ap + ad / 2) / ad;
     if (q > 0x7FFFFFFFULL)
         return -1;

@@ -93,7 +93,8 @@ bool WildcardMatch(const char* pattern, const char* name)
         if (*pattern == '*') {
             star = pattern++;
             resume = name;
-        } else if (*pattern == '?' || std::tolower((unsigned char)*pattern) == std::tolower((unsigned char)*name)) {
+        } else if (*pattern == '?'
+            || std::tolower((unsigned char)*pattern) == std::tolower((unsigned char)*name)) {
             ++pattern;
             ++name;
         } else if (star) {
@@ -115,7 +116,8 @@ bool WindowsMatch(const std::string& pattern, const std::string& name)
     if (WildcardMatch(pattern.c_str(), name.c_str()))
         return true;
     // "name.*" also matches "name" and "*." matches names without an extension.
-    if (pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0 && name.find('.') == std::string::npos)
+    if (pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0
+        && name.find('.') == std::string::npos)
         return WildcardMatch(pattern.substr(0, pattern.size() - 2).c_str(), name.c_str());
     if (!pattern.empty() && pattern.back() == '.' && name.find('.') == std::string::npos)
         return WildcardMatch(pattern.substr(0, pattern.size() - 1).c_str(), name.c_str());
@@ -191,11 +193,20 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD shareMode, LPSECURITY_ATTRIB
     bool read = access & GENERIC_READ, write = access & GENERIC_WRITE;
     o |= (read && write) ? O_RDWR : write ? O_WRONLY : O_RDONLY;
     switch (disposition) {
-    case CREATE_NEW: o |= O_CREAT | O_EXCL; break;
-    case CREATE_ALWAYS: o |= O_CREAT | O_TRUNC; break;
-    case OPEN_EXISTING: break;
-    case OPEN_ALWAYS: o |= O_CREAT; break;
-    case TRUNCATE_EXISTING: o |= O_TRUNC; break;
+    case CREATE_NEW:
+        o |= O_CREAT | O_EXCL;
+        break;
+    case CREATE_ALWAYS:
+        o |= O_CREAT | O_TRUNC;
+        break;
+    case OPEN_EXISTING:
+        break;
+    case OPEN_ALWAYS:
+        o |= O_CREAT;
+        break;
+    case TRUNCATE_EXISTING:
+        o |= O_TRUNC;
+        break;
     }
     if (exists && S_ISDIR(st.st_mode))
         o = O_RDONLY | O_CLOEXEC | O_DIRECTORY;
@@ -213,7 +224,9 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD shareMode, LPSECURITY_ATTRIB
     file->fd = fd;
     file->path = path;
     HANDLE h = AddHandle(file);
-    SetLastError((exists && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS)) ? ERROR_ALREADY_EXISTS : NO_ERROR);
+    SetLastError((exists && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS))
+            ? ERROR_ALREADY_EXISTS
+            : NO_ERROR);
     return h;
 }
 
@@ -271,7 +284,8 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD written, OVERLA
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            SetLastError(errno == EBADF ? ERROR_ACCESS_DENIED : ErrorFromErrno(errno)); // opened for reading
+            SetLastError(
+                errno == EBADF ? ERROR_ACCESS_DENIED : ErrorFromErrno(errno)); // opened for reading
             if (written)
                 *written = done;
             return FALSE;
@@ -288,8 +302,13 @@ DWORD SetFilePointer(HANDLE file, LONG distance, LPLONG distanceHigh, DWORD meth
     auto f = FileFor(file);
     if (!f)
         return INVALID_SET_FILE_POINTER;
-    long long offset = distanceHigh ? (((long long)*distanceHigh) << 32) | (unsigned long long)(DWORD)distance : (long long)distance;
-    int whence = method == FILE_BEGIN ? SEEK_SET : method == FILE_CURRENT ? SEEK_CUR : method == FILE_END ? SEEK_END : -1;
+    long long offset = distanceHigh
+        ? (((long long)*distanceHigh) << 32) | (unsigned long long)(DWORD)distance
+        : (long long)distance;
+    int whence = method == FILE_BEGIN ? SEEK_SET
+        : method == FILE_CURRENT      ? SEEK_CUR
+        : method == FILE_END          ? SEEK_END
+                                      : -1;
     if (whence < 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_SET_FILE_POINTER;
@@ -371,13 +390,14 @@ BOOL GetFileTime(HANDLE file, LPFILETIME creation, LPFILETIME access, LPFILETIME
     return TRUE;
 }
 
-BOOL SetFileTime(HANDLE file, const FILETIME* creation, const FILETIME* access, const FILETIME* write)
+BOOL SetFileTime(
+    HANDLE file, const FILETIME* creation, const FILETIME* access, const FILETIME* write)
 {
     auto f = FileFor(file);
     if (!f)
         return FALSE;
     auto toSpec = [](const FILETIME* t) {
-        timespec ts {};
+        timespec ts{};
         if (!t) {
             ts.tv_nsec = UTIME_OMIT;
             return ts;
@@ -404,7 +424,8 @@ BOOL DeleteFileA(LPCSTR name)
     std::string path = kelbor::ResolvePath(name);
     struct stat st {};
     // A directory, or a file with the read-only attribute, is not deleted (as in Win32).
-    if (lstat(path.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)))) {
+    if (lstat(path.c_str(), &st) == 0
+        && (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)))) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
@@ -428,7 +449,8 @@ BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags)
         return FALSE;
     }
     struct stat tt {};
-    bool sameFile = lstat(target.c_str(), &tt) == 0 && tt.st_ino == st.st_ino && tt.st_dev == st.st_dev;
+    bool sameFile
+        = lstat(target.c_str(), &tt) == 0 && tt.st_ino == st.st_ino && tt.st_dev == st.st_dev;
     if (!sameFile && lstat(target.c_str(), &tt) == 0) {
         if (!(flags & MOVEFILE_REPLACE_EXISTING) || S_ISDIR(tt.st_mode)) {
             SetLastError(ERROR_ALREADY_EXISTS);
@@ -510,7 +532,8 @@ BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL failIfExists)
         if (link(name.data(), target.c_str()) != 0) {
             e = errno;
             struct stat now {};
-            if (e != EEXIST && stat(target.c_str(), &now) != 0 && rename(name.data(), target.c_str()) == 0)
+            if (e != EEXIST && stat(target.c_str(), &now) != 0
+                && rename(name.data(), target.c_str()) == 0)
                 return TRUE;
             ok = false;
         }
@@ -639,7 +662,8 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data)
     std::string dir = folder.empty() ? std::string(".") : kelbor::ResolvePath(folder.c_str());
     if (dir.size() > 1 && dir.back() == '/')
         dir.pop_back();
-    std::string prefix = folder.empty() ? std::string() : (dir == "/" ? std::string("/") : dir + "/");
+    std::string prefix
+        = folder.empty() ? std::string() : (dir == "/" ? std::string("/") : dir + "/");
     DIR* d = opendir(dir.c_str());
     if (!d) {
         SetLastError(errno == ENOTDIR ? ERROR_DIRECTORY : ERROR_PATH_NOT_FOUND);
@@ -729,7 +753,8 @@ BOOL CreatePipe(HANDLE* readPipe, HANDLE* writePipe, LPSECURITY_ATTRIBUTES attri
     return TRUE;
 }
 
-BOOL PeekNamedPipe(HANDLE pipe, LPVOID buffer, DWORD size, LPDWORD read, LPDWORD available, LPDWORD left)
+BOOL PeekNamedPipe(
+    HANDLE pipe, LPVOID buffer, DWORD size, LPDWORD read, LPDWORD available, LPDWORD left)
 {
     auto f = FileFor(pipe);
     if (!f)

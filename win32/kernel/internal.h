@@ -8,7 +8,17 @@
 
 namespace kelbor::kernel {
 
-enum class ObjectKind { File, Find, Pipe, Thread, Process, Event, Mutex, Semaphore, RegistryKey };
+enum class ObjectKind {
+    File,
+    Find,
+    Pipe,
+    Thread,
+    Process,
+    Event,
+    Mutex,
+    Semaphore,
+    RegistryKey
+};
 
 struct Object {
     explicit Object(ObjectKind k) : kind(k) {}
@@ -37,7 +47,8 @@ std::condition_variable& WaitSignal();
 
 HANDLE AddHandle(std::shared_ptr<Object> object);
 std::shared_ptr<Object> GetHandle(HANDLE handle);
-template <class T> std::shared_ptr<T> GetHandleAs(HANDLE handle, ObjectKind kind)
+template <class T>
+std::shared_ptr<T> GetHandleAs(HANDLE handle, ObjectKind kind)
 {
     auto o = GetHandle(handle);
     if (!o || o->kind != kind)

@@ -191,29 +191,53 @@ namespace kelbor::kernel {
 DWORD ErrorFromErrno(int err, const std::string& path)
 {
     switch (err) {
-    case 0: return NO_ERROR;
+    case 0:
+        return NO_ERROR;
     case ENOENT:
         if (!path.empty() && !IsDirectory(ParentOf(path)))
             return ERROR_PATH_NOT_FOUND;
         return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-    case EACCES: case EPERM: case EROFS: case EISDIR: return ERROR_ACCESS_DENIED;
-    case EEXIST: return ERROR_ALREADY_EXISTS;
-    case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
-    case ENOSPC: case EDQUOT: return ERROR_DISK_FULL;
-    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-    case EMFILE: case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
-    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
-    case EBADF: return ERROR_INVALID_HANDLE;
-    case EINVAL: return ERROR_INVALID_PARAMETER;
-    case EPIPE: return ERROR_BROKEN_PIPE;
-    case ENOEXEC: return ERROR_BAD_EXE_FORMAT;
-    case EBUSY: case ETXTBSY: return ERROR_SHARING_VIOLATION;
-    default: return ERROR_INVALID_FUNCTION;
+    case ENOTDIR:
+        return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+        return ERROR_ACCESS_DENIED;
+    case EEXIST:
+        return ERROR_ALREADY_EXISTS;
+    case ENOTEMPTY:
+        return ERROR_DIR_NOT_EMPTY;
+    case ENOSPC:
+    case EDQUOT:
+        return ERROR_DISK_FULL;
+    case ENOMEM:
+        return ERROR_NOT_ENOUGH_MEMORY;
+    case EMFILE:
+    case ENFILE:
+        return ERROR_TOO_MANY_OPEN_FILES;
+    case ENAMETOOLONG:
+        return ERROR_FILENAME_EXCED_RANGE;
+    case EBADF:
+        return ERROR_INVALID_HANDLE;
+    case EINVAL:
+        return ERROR_INVALID_PARAMETER;
+    case EPIPE:
+        return ERROR_BROKEN_PIPE;
+    case ENOEXEC:
+        return ERROR_BAD_EXE_FORMAT;
+    case EBUSY:
+    case ETXTBSY:
+        return ERROR_SHARING_VIOLATION;
+    default:
+        return ERROR_INVALID_FUNCTION;
     }
 }
 
-void SetErrorFromErrno(int err, const std::string& path) { SetLastError(ErrorFromErrno(err, path)); }
+void SetErrorFromErrno(int err, const std::string& path)
+{
+    SetLastError(ErrorFromErrno(err, path));
+}
 
 std::string ProgramPath()
 {
@@ -427,7 +451,8 @@ BOOL SetEnvironmentVariableA(LPCSTR name, LPCSTR value)
 }
 
 BOOL GetVolumeInformationA(LPCSTR root, LPSTR volumeName, DWORD volumeNameSize, LPDWORD serial,
-    LPDWORD maxComponentLength, LPDWORD fileSystemFlags, LPSTR fileSystemName, DWORD fileSystemNameSize)
+    LPDWORD maxComponentLength, LPDWORD fileSystemFlags, LPSTR fileSystemName,
+    DWORD fileSystemNameSize)
 {
     std::string r = root ? kelbor::ResolvePath(root) : std::string("/");
     if (r.empty())

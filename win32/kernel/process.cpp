@@ -79,8 +79,8 @@ std::string FindProgram(const std::string& name, bool searchPath)
 }
 
 struct Launch {
-    std::string program;            // file to execute
-    std::vector<std::string> args;  // argv as the child sees it
+    std::string program; // file to execute
+    std::vector<std::string> args; // argv as the child sees it
 };
 
 // A batch file runs with /bin/sh, its words as the positional parameters.
@@ -152,7 +152,8 @@ int Start(Launch launch, const std::string& folder, char** env, const StdHandles
     std::vector<char*> argv = Pointers(launch.args);
     std::fflush(nullptr);
     pid_t pid = 0;
-    int r = posix_spawn(&pid, launch.program.c_str(), &actions, nullptr, argv.data(), env ? env : environ);
+    int r = posix_spawn(
+        &pid, launch.program.c_str(), &actions, nullptr, argv.data(), env ? env : environ);
     posix_spawn_file_actions_destroy(&actions);
     if (r != 0)
         return r;
@@ -208,9 +209,18 @@ intptr_t Spawn(int mode, const char* path, const char* const* argv, bool searchP
 
 } // namespace
 
-intptr_t _spawnv(int mode, const char* path, const char* const* argv) { return Spawn(mode, path, argv, false); }
-intptr_t _spawnvp(int mode, const char* path, const char* const* argv) { return Spawn(mode, path, argv, true); }
-intptr_t _execv(const char* path, const char* const* argv) { return Spawn(_P_OVERLAY, path, argv, false); }
+intptr_t _spawnv(int mode, const char* path, const char* const* argv)
+{
+    return Spawn(mode, path, argv, false);
+}
+intptr_t _spawnvp(int mode, const char* path, const char* const* argv)
+{
+    return Spawn(mode, path, argv, true);
+}
+intptr_t _execv(const char* path, const char* const* argv)
+{
+    return Spawn(_P_OVERLAY, path, argv, false);
+}
 
 namespace {
 std::vector<const char*> ArgumentList(const char* arg0, va_list list)
@@ -282,9 +292,10 @@ LPSTR GetCommandLineA(void)
     return line.data();
 }
 
-BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIBUTES processAttributes,
-    LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD creationFlags, LPVOID environment,
-    LPCSTR currentDirectory, LPSTARTUPINFOA startupInfo, LPPROCESS_INFORMATION processInformation)
+BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine,
+    LPSECURITY_ATTRIBUTES processAttributes, LPSECURITY_ATTRIBUTES threadAttributes,
+    BOOL inheritHandles, DWORD creationFlags, LPVOID environment, LPCSTR currentDirectory,
+    LPSTARTUPINFOA startupInfo, LPPROCESS_INFORMATION processInformation)
 {
     if ((!applicationName && !commandLine) || !processInformation) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -306,7 +317,8 @@ BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIB
         std::string raw = commandLine;
         size_t start = raw.find_first_not_of(" \t");
         if (program.empty() && start != std::string::npos && raw[start] != '"') {
-            for (size_t i = raw.find_first_of(" \t", start); i != std::string::npos; i = raw.find_first_of(" \t", i + 1)) {
+            for (size_t i = raw.find_first_of(" \t", start); i != std::string::npos;
+                 i = raw.find_first_of(" \t", i + 1)) {
                 std::string candidate = FindProgram(raw.substr(start, i - start), true);
                 if (!candidate.empty()) {
                     program = candidate;
@@ -353,7 +365,8 @@ BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIB
         std.err = FileDescriptor(startupInfo->hStdError);
     }
     std::shared_ptr<ProcessObject> process;
-    if (int err = Start(Prepare(program, words), folder, environment ? envp.data() : nullptr, std, &process)) {
+    if (int err = Start(
+            Prepare(program, words), folder, environment ? envp.data() : nullptr, std, &process)) {
         FailStart(err, program);
         return FALSE;
     }

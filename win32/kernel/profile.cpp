@@ -212,8 +212,8 @@ bool HasLineBreak(const char* s) { return s && std::strpbrk(s, "\r\n"); }
 
 } // namespace
 
-DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
-    DWORD size, LPCSTR fileName)
+DWORD GetPrivateProfileStringA(
+    LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size, LPCSTR fileName)
 {
     if (!fileName)
         fileName = "win.ini";
@@ -271,7 +271,11 @@ UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR 
     unsigned long long n = 0;
     if (s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
         for (s += 2; std::isxdigit((unsigned char)*s); ++s)
-            n = (n * 16 + unsigned(std::isdigit((unsigned char)*s) ? *s - '0' : (std::tolower((unsigned char)*s) - 'a' + 10))) & 0xFFFFFFFFULL;
+            n = (n * 16
+                    + unsigned(std::isdigit((unsigned char)*s)
+                            ? *s - '0'
+                            : (std::tolower((unsigned char)*s) - 'a' + 10)))
+                & 0xFFFFFFFFULL;
     } else {
         for (; std::isdigit((unsigned char)*s); ++s)
             n = (n * 10 + unsigned(*s - '0')) & 0xFFFFFFFFULL;
@@ -301,13 +305,17 @@ DWORD GetPrivateProfileSectionA(LPCSTR section, LPSTR buffer, DWORD size, LPCSTR
 
 DWORD GetPrivateProfileSectionNamesA(LPSTR buffer, DWORD size, LPCSTR fileName)
 {
-    return GetPrivateProfileStringA(nullptr, nullptr, nullptr, buffer, size, fileName ? fileName : "win.ini");
+    return GetPrivateProfileStringA(
+        nullptr, nullptr, nullptr, buffer, size, fileName ? fileName : "win.ini");
 }
 
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName)
 {
-    if (!section || !fileName || HasLineBreak(section) || std::strchr(section, ']') || HasLineBreak(key) ||
-        HasLineBreak(value) || (key && (std::strchr(key, '=') || !*Trim(key).c_str() || Trim(key)[0] == '[' || Trim(key)[0] == ';'))) {
+    if (!section || !fileName || HasLineBreak(section) || std::strchr(section, ']')
+        || HasLineBreak(key) || HasLineBreak(value)
+        || (key
+            && (std::strchr(key, '=') || !*Trim(key).c_str() || Trim(key)[0] == '['
+                || Trim(key)[0] == ';'))) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -341,8 +349,8 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
         } else if (header >= 0) {
             // After the section's last non-empty line.
             int at = ini.SectionEnd(header);
-            while (at > header + 1 && ini.lines[size_t(at - 1)].kind == IniFile::Line::Other &&
-                Trim(ini.lines[size_t(at - 1)].text).empty())
+            while (at > header + 1 && ini.lines[size_t(at - 1)].kind == IniFile::Line::Other
+                && Trim(ini.lines[size_t(at - 1)].text).empty())
                 --at;
             ini.lines.insert(ini.lines.begin() + at, entry);
         } else {

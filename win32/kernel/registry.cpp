@@ -72,11 +72,16 @@ private:
 const char* RootName(HKEY key)
 {
     switch (reinterpret_cast<ULONG_PTR>(key)) {
-    case 0x80000000: return "HKEY_CLASSES_ROOT";
-    case 0x80000001: return "HKEY_CURRENT_USER";
-    case 0x80000002: return "HKEY_LOCAL_MACHINE";
-    case 0x80000003: return "HKEY_USERS";
-    default: return nullptr;
+    case 0x80000000:
+        return "HKEY_CLASSES_ROOT";
+    case 0x80000001:
+        return "HKEY_CURRENT_USER";
+    case 0x80000002:
+        return "HKEY_LOCAL_MACHINE";
+    case 0x80000003:
+        return "HKEY_USERS";
+    default:
+        return nullptr;
     }
 }
 
@@ -128,7 +133,8 @@ bool ParseHexBytes(const std::string& s, std::vector<BYTE>& out)
             ++i;
         if (i >= s.size())
             break;
-        if (i + 1 >= s.size() || !std::isxdigit((unsigned char)s[i]) || !std::isxdigit((unsigned char)s[i + 1]))
+        if (i + 1 >= s.size() || !std::isxdigit((unsigned char)s[i])
+            || !std::isxdigit((unsigned char)s[i + 1]))
             return false;
         out.push_back(BYTE(std::stoi(s.substr(i, 2), nullptr, 16)));
         i += 2;
@@ -197,7 +203,8 @@ Store Load(bool* readable = nullptr)
             continue;
         if (line[0] == '[') {
             size_t close = line.rfind(']');
-            std::string path = Trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+            std::string path
+                = Trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1));
             std::string id = ToUpper(path);
             auto it = store.keys.find(id);
             if (it == store.keys.end())
@@ -233,7 +240,8 @@ LONG Save(const Store& store)
             } else if (v.type == REG_DWORD && v.data.size() == 4) {
                 char hex[16];
                 std::snprintf(hex, sizeof hex, "dword:%08x",
-                    unsigned(v.data[0] | (v.data[1] << 8) | (v.data[2] << 16) | (unsigned(v.data[3]) << 24)));
+                    unsigned(v.data[0] | (v.data[1] << 8) | (v.data[2] << 16)
+                        | (unsigned(v.data[3]) << 24)));
                 text += hex;
             } else {
                 char head[32];
@@ -297,7 +305,8 @@ bool KeyExists(const Store& store, const std::string& path)
     std::string id = ToUpper(path);
     if (id.find('\\') == std::string::npos)
         return true; // a root
-    for (auto it = store.keys.lower_bound(id); it != store.keys.end() && it->first.compare(0, id.size(), id) == 0; ++it)
+    for (auto it = store.keys.lower_bound(id);
+         it != store.keys.end() && it->first.compare(0, id.size(), id) == 0; ++it)
         if (it->first.size() == id.size() || it->first[id.size()] == '\\')
             return true;
     return false;
@@ -363,7 +372,8 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DW
     return ERROR_SUCCESS;
 }
 
-LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD dataSize)
+LONG RegQueryValueExA(
+    HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD dataSize)
 {
     if (data && !dataSize)
         return ERROR_INVALID_PARAMETER;
@@ -397,7 +407,8 @@ LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type
     return ERROR_SUCCESS;
 }
 
-LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD dataSize)
+LONG RegSetValueExA(
+    HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD dataSize)
 {
     if ((!data && dataSize) || (valueName && std::strpbrk(valueName, "\r\n")))
         return ERROR_INVALID_PARAMETER;

@@ -102,9 +102,13 @@ const KelborResourceEntry* Find(HMODULE module, LPCSTR name, LPCSTR type,
 }
 
 WORD Word(const BYTE* p) { return WORD(p[0] | (p[1] << 8)); }
-DWORD Dword(const BYTE* p) { return DWORD(p[0] | (p[1] << 8) | (p[2] << 16) | (DWORD(p[3]) << 24)); }
+DWORD Dword(const BYTE* p)
+{
+    return DWORD(p[0] | (p[1] << 8) | (p[2] << 16) | (DWORD(p[3]) << 24));
+}
 
-BOOL FindGroupImage(HMODULE module, LPCSTR name, bool cursor, int wishWidth, int wishHeight, KelborIconImage* image)
+BOOL FindGroupImage(
+    HMODULE module, LPCSTR name, bool cursor, int wishWidth, int wishHeight, KelborIconImage* image)
 {
     if (!image) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -112,11 +116,13 @@ BOOL FindGroupImage(HMODULE module, LPCSTR name, bool cursor, int wishWidth, int
     }
     // Image ids are only unique within one compiled script: look in the group's own table.
     const KelborResourceTable* table = nullptr;
-    const KelborResourceEntry* group = Find(module, name, cursor ? RT_GROUP_CURSOR : RT_GROUP_ICON, nullptr, &table);
+    const KelborResourceEntry* group
+        = Find(module, name, cursor ? RT_GROUP_CURSOR : RT_GROUP_ICON, nullptr, &table);
     if (!group)
         return FALSE;
     // GRPICONDIR: reserved, type, count, then 14-byte entries ending in the image id.
-    if (group->size < 6 || Word(group->data + 4) == 0 || group->size < 6 + 14u * Word(group->data + 4)) {
+    if (group->size < 6 || Word(group->data + 4) == 0
+        || group->size < 6 + 14u * Word(group->data + 4)) {
         SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
         return FALSE;
     }
@@ -128,7 +134,9 @@ BOOL FindGroupImage(HMODULE module, LPCSTR name, bool cursor, int wishWidth, int
         int w = cursor ? Word(e) : (e[0] ? e[0] : 256);
         int h = cursor ? Word(e + 2) / 2 : (e[1] ? e[1] : 256);
         int bits = Word(e + 6);
-        long score = (wishWidth || wishHeight) ? (std::abs(w - wishWidth) + std::abs(h - wishHeight)) * 64L - bits : -bits;
+        long score = (wishWidth || wishHeight)
+            ? (std::abs(w - wishWidth) + std::abs(h - wishHeight)) * 64L - bits
+            : -bits;
         if (best < 0 || (wishWidth || wishHeight ? score < bestScore : false)) {
             best = i;
             bestScore = score;
@@ -136,7 +144,8 @@ BOOL FindGroupImage(HMODULE module, LPCSTR name, bool cursor, int wishWidth, int
     }
     const BYTE* e = group->data + 6 + 14 * best;
     WORD id = Word(e + 12);
-    const KelborResourceEntry* img = Find(module, MAKEINTRESOURCE(id), cursor ? RT_CURSOR : RT_ICON, table);
+    const KelborResourceEntry* img
+        = Find(module, MAKEINTRESOURCE(id), cursor ? RT_CURSOR : RT_ICON, table);
     if (!img)
         return FALSE;
     const BYTE* dib = img->data;
@@ -229,7 +238,8 @@ int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int size)
             break;
         at += 2 + 2u * Word(block->data + at);
     }
-    if (at + 2 > block->size || Word(block->data + at) == 0 || at + 2 + 2u * Word(block->data + at) > block->size) {
+    if (at + 2 > block->size || Word(block->data + at) == 0
+        || at + 2 + 2u * Word(block->data + at) > block->size) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return 0;
     }
@@ -287,12 +297,14 @@ BOOL KelborFindBitmapResource(HMODULE module, LPCSTR name, const BYTE** dib, DWO
     return TRUE;
 }
 
-BOOL KelborFindIconResource(HMODULE module, LPCSTR name, int wishWidth, int wishHeight, KelborIconImage* image)
+BOOL KelborFindIconResource(
+    HMODULE module, LPCSTR name, int wishWidth, int wishHeight, KelborIconImage* image)
 {
     return FindGroupImage(module, name, false, wishWidth, wishHeight, image);
 }
 
-BOOL KelborFindCursorResource(HMODULE module, LPCSTR name, int wishWidth, int wishHeight, KelborIconImage* image)
+BOOL KelborFindCursorResource(
+    HMODULE module, LPCSTR name, int wishWidth, int wishHeight, KelborIconImage* image)
 {
     return FindGroupImage(module, name, true, wishWidth, wishHeight, image);
 }

@@ -100,8 +100,11 @@ std::shared_ptr<Waitable> WaitableFor(HANDLE h)
     if (!o)
         return nullptr;
     switch (o->kind) {
-    case ObjectKind::Thread: case ObjectKind::Process: case ObjectKind::Event:
-    case ObjectKind::Mutex: case ObjectKind::Semaphore:
+    case ObjectKind::Thread:
+    case ObjectKind::Process:
+    case ObjectKind::Event:
+    case ObjectKind::Mutex:
+    case ObjectKind::Semaphore:
         return std::static_pointer_cast<Waitable>(o);
     default:
         return nullptr;
@@ -129,7 +132,8 @@ std::shared_ptr<Waitable> FindNamed(const char* name, ObjectKind kind, bool* wro
     return nullptr;
 }
 
-template <class T> HANDLE CreateNamed(const char* name, ObjectKind kind, std::shared_ptr<T> fresh)
+template <class T>
+HANDLE CreateNamed(const char* name, ObjectKind kind, std::shared_ptr<T> fresh)
 {
     std::lock_guard<std::mutex> guard(gNameLock);
     bool wrongKind = false;
@@ -221,8 +225,8 @@ void Sleep(DWORD milliseconds)
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize, LPTHREAD_START_ROUTINE start,
-    LPVOID parameter, DWORD flags, LPDWORD threadId)
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize,
+    LPTHREAD_START_ROUTINE start, LPVOID parameter, DWORD flags, LPDWORD threadId)
 {
     if (!start) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -244,13 +248,16 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize, LPTHREAD
         return nullptr;
     }
     pthread_t thread;
-    int r = pthread_create(&thread, &attr, [](void* p) -> void* {
-        auto* holder = static_cast<std::shared_ptr<ThreadObject>*>(p);
-        std::shared_ptr<ThreadObject> self = std::move(*holder);
-        delete holder;
-        RunThread(std::move(self));
-        return nullptr;
-    }, carried);
+    int r = pthread_create(
+        &thread, &attr,
+        [](void* p) -> void* {
+            auto* holder = static_cast<std::shared_ptr<ThreadObject>*>(p);
+            std::shared_ptr<ThreadObject> self = std::move(*holder);
+            delete holder;
+            RunThread(std::move(self));
+            return nullptr;
+        },
+        carried);
     pthread_attr_destroy(&attr);
     if (r != 0) {
         delete carried;
@@ -278,7 +285,8 @@ DWORD ResumeThread(HANDLE thread)
 
 BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode)
 {
-    auto t = thread == kCurrentThread ? tSelf : GetHandleAs<ThreadObject>(thread, ObjectKind::Thread);
+    auto t
+        = thread == kCurrentThread ? tSelf : GetHandleAs<ThreadObject>(thread, ObjectKind::Thread);
     if (!t || !exitCode) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
@@ -302,7 +310,8 @@ void ExitThread(DWORD exitCode)
 
 BOOL SetThreadPriority(HANDLE thread, int priority)
 {
-    auto t = thread == kCurrentThread ? tSelf : GetHandleAs<ThreadObject>(thread, ObjectKind::Thread);
+    auto t
+        = thread == kCurrentThread ? tSelf : GetHandleAs<ThreadObject>(thread, ObjectKind::Thread);
     if (thread != kCurrentThread && !t) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
@@ -314,7 +323,8 @@ BOOL SetThreadPriority(HANDLE thread, int priority)
 
 int GetThreadPriority(HANDLE thread)
 {
-    auto t = thread == kCurrentThread ? tSelf : GetHandleAs<ThreadObject>(thread, ObjectKind::Thread);
+    auto t
+        = thread == kCurrentThread ? tSelf : GetHandleAs<ThreadObject>(thread, ObjectKind::Thread);
     return t ? t->priority : THREAD_PRIORITY_NORMAL;
 }
 
@@ -335,16 +345,29 @@ DWORD GetCurrentProcessId(void) { return DWORD(getpid()); }
 static_assert(sizeof(std::recursive_mutex) <= sizeof(CRITICAL_SECTION::opaque));
 
 namespace {
-std::recursive_mutex* SectionMutex(LPCRITICAL_SECTION s) { return std::launder(reinterpret_cast<std::recursive_mutex*>(s->opaque)); }
+std::recursive_mutex* SectionMutex(LPCRITICAL_SECTION s)
+{
+    return std::launder(reinterpret_cast<std::recursive_mutex*>(s->opaque));
 }
+} // namespace
 
-void InitializeCriticalSection(LPCRITICAL_SECTION section) { new (section->opaque) std::recursive_mutex(); }
-void DeleteCriticalSection(LPCRITICAL_SECTION section) { SectionMutex(section)->~recursive_mutex(); }
+void InitializeCriticalSection(LPCRITICAL_SECTION section)
+{
+    new (section->opaque) std::recursive_mutex();
+}
+void DeleteCriticalSection(LPCRITICAL_SECTION section)
+{
+    SectionMutex(section)->~recursive_mutex();
+}
 void EnterCriticalSection(LPCRITICAL_SECTION section) { SectionMutex(section)->lock(); }
-BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section) { return SectionMutex(section)->try_lock(); }
+BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section)
+{
+    return SectionMutex(section)->try_lock();
+}
 void LeaveCriticalSection(LPCRITICAL_SECTION section) { SectionMutex(section)->unlock(); }
 
-HANDLE CreateEventA(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState, LPCSTR name)
+HANDLE CreateEventA(
+    LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState, LPCSTR name)
 {
     auto e = std::make_shared<EventObject>();
     e->manual = manualReset;
@@ -353,7 +376,8 @@ HANDLE CreateEventA(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL ini
 }
 
 namespace {
-template <class F> BOOL OnEvent(HANDLE h, F change)
+template <class F>
+BOOL OnEvent(HANDLE h, F change)
 {
     auto e = GetHandleAs<EventObject>(h, ObjectKind::Event);
     if (!e) {
@@ -367,8 +391,14 @@ template <class F> BOOL OnEvent(HANDLE h, F change)
 }
 } // namespace
 
-BOOL SetEvent(HANDLE event) { return OnEvent(event, [](EventObject& e) { e.set = true; }); }
-BOOL ResetEvent(HANDLE event) { return OnEvent(event, [](EventObject& e) { e.set = false; }); }
+BOOL SetEvent(HANDLE event)
+{
+    return OnEvent(event, [](EventObject& e) { e.set = true; });
+}
+BOOL ResetEvent(HANDLE event)
+{
+    return OnEvent(event, [](EventObject& e) { e.set = false; });
+}
 
 BOOL PulseEvent(HANDLE event)
 {
@@ -405,7 +435,8 @@ BOOL ReleaseMutex(HANDLE mutex)
     return TRUE;
 }
 
-HANDLE CreateSemaphoreA(LPSECURITY_ATTRIBUTES attributes, LONG initialCount, LONG maximumCount, LPCSTR name)
+HANDLE CreateSemaphoreA(
+    LPSECURITY_ATTRIBUTES attributes, LONG initialCount, LONG maximumCount, LPCSTR name)
 {
     if (maximumCount <= 0 || initialCount < 0 || initialCount > maximumCount) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -436,13 +467,23 @@ BOOL ReleaseSemaphore(HANDLE semaphore, LONG releaseCount, LPLONG previousCount)
     return TRUE;
 }
 
-LONG InterlockedIncrement(LONG volatile* value) { return __atomic_add_fetch(value, 1, __ATOMIC_SEQ_CST); }
-LONG InterlockedDecrement(LONG volatile* value) { return __atomic_sub_fetch(value, 1, __ATOMIC_SEQ_CST); }
-LONG InterlockedExchange(LONG volatile* target, LONG value) { return __atomic_exchange_n(target, value, __ATOMIC_SEQ_CST); }
+LONG InterlockedIncrement(LONG volatile* value)
+{
+    return __atomic_add_fetch(value, 1, __ATOMIC_SEQ_CST);
+}
+LONG InterlockedDecrement(LONG volatile* value)
+{
+    return __atomic_sub_fetch(value, 1, __ATOMIC_SEQ_CST);
+}
+LONG InterlockedExchange(LONG volatile* target, LONG value)
+{
+    return __atomic_exchange_n(target, value, __ATOMIC_SEQ_CST);
+}
 
 LONG InterlockedCompareExchange(LONG volatile* target, LONG exchange, LONG comparand)
 {
     LONG expected = comparand;
-    __atomic_compare_exchange_n(target, &expected, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+    __atomic_compare_exchange_n(
+        target, &expected, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
     return expected;
 }

@@ -9,13 +9,13 @@
 #include <png.h>
 #include <string>
 
-
 using namespace user;
 
 // The clock is the kernel's: GetTickCount and the timers read the same frozen value.
 void TestSetTickCount(DWORD ticks) { kelbor::FreezeTickCount(ticks); }
 
-void TestAdvanceClock(DWORD ms) {
+void TestAdvanceClock(DWORD ms)
+{
     static std::mutex lock;
     std::lock_guard<std::mutex> g(lock);
     DWORD now = GetTickCount();
@@ -24,12 +24,14 @@ void TestAdvanceClock(DWORD ms) {
 
 void TestReleaseClock(void) { kelbor::ReleaseTickCount(); }
 
-static BOOL CALLBACK CollectWindow(HWND hwnd, LPARAM lParam) {
+static BOOL CALLBACK CollectWindow(HWND hwnd, LPARAM lParam)
+{
     ((std::vector<HWND>*)lParam)->push_back(hwnd);
     return TRUE;
 }
 
-void TestResetDesktop(int width, int height) {
+void TestResetDesktop(int width, int height)
+{
     std::vector<HWND> mine;
     EnumThreadWindows(ThisThread(), CollectWindow, (LPARAM)&mine);
     for (HWND h : mine)
@@ -59,7 +61,8 @@ void TestResetDesktop(int width, int height) {
     TestClearMessageBoxLog();
 }
 
-int TestPump(int limit, int* quitCode) {
+int TestPump(int limit, int* quitCode)
+{
     int n = 0;
     MSG m;
     while (n < limit && PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
@@ -76,51 +79,88 @@ int TestPump(int limit, int* quitCode) {
 }
 
 void TestMouseMove(int x, int y) { InputMouseMove(x, y); }
-void TestMouseDown(int x, int y, int button) {
+void TestMouseDown(int x, int y, int button)
+{
     InputMouseMove(x, y);
     InputMouseButton(button, true, x, y);
 }
-void TestMouseUp(int x, int y, int button) {
+void TestMouseUp(int x, int y, int button)
+{
     InputMouseMove(x, y);
     InputMouseButton(button, false, x, y);
 }
-void TestClick(int x, int y, int button) {
+void TestClick(int x, int y, int button)
+{
     TestMouseDown(x, y, button);
     InputMouseButton(button, false, x, y);
 }
 void TestKeyDown(int vk, bool repeat) { InputKey(vk, true, repeat); }
 void TestKeyUp(int vk) { InputKey(vk, false, false); }
-void TestKeyPress(int vk) {
+void TestKeyPress(int vk)
+{
     InputKey(vk, true, false);
     InputKey(vk, false, false);
 }
 
 // The key and Shift state that types a character on a US keyboard.
-static bool CharToKey(char c, int* vk, bool* shift) {
+static bool CharToKey(char c, int* vk, bool* shift)
+{
     static const char shifted[] = ")!@#$%^&*(";
-    static const struct { char plain, upper; int vk; } oem[] = {
-        {';', ':', VK_OEM_1}, {'=', '+', VK_OEM_PLUS}, {',', '<', VK_OEM_COMMA}, {'-', '_', VK_OEM_MINUS},
-        {'.', '>', VK_OEM_PERIOD}, {'/', '?', VK_OEM_2}, {'`', '~', VK_OEM_3}, {'[', '{', VK_OEM_4},
-        {'\\', '|', VK_OEM_5}, {']', '}', VK_OEM_6}, {'\'', '"', VK_OEM_7}};
+    static const struct {
+        char plain, upper;
+        int vk;
+    } oem[] = {{';', ':', VK_OEM_1}, {'=', '+', VK_OEM_PLUS}, {',', '<', VK_OEM_COMMA},
+        {'-', '_', VK_OEM_MINUS}, {'.', '>', VK_OEM_PERIOD}, {'/', '?', VK_OEM_2},
+        {'`', '~', VK_OEM_3}, {'[', '{', VK_OEM_4}, {'\\', '|', VK_OEM_5}, {']', '}', VK_OEM_6},
+        {'\'', '"', VK_OEM_7}};
     *shift = false;
-    if (c >= 'a' && c <= 'z') { *vk = c - 32; return true; }
-    if (c >= 'A' && c <= 'Z') { *vk = c; *shift = true; return true; }
-    if (c >= '0' && c <= '9') { *vk = c; return true; }
+    if (c >= 'a' && c <= 'z') {
+        *vk = c - 32;
+        return true;
+    }
+    if (c >= 'A' && c <= 'Z') {
+        *vk = c;
+        *shift = true;
+        return true;
+    }
+    if (c >= '0' && c <= '9') {
+        *vk = c;
+        return true;
+    }
     for (int i = 0; i < 10; i++)
-        if (shifted[i] == c) { *vk = '0' + i; *shift = true; return true; }
+        if (shifted[i] == c) {
+            *vk = '0' + i;
+            *shift = true;
+            return true;
+        }
     for (auto& o : oem) {
-        if (o.plain == c) { *vk = o.vk; return true; }
-        if (o.upper == c) { *vk = o.vk; *shift = true; return true; }
+        if (o.plain == c) {
+            *vk = o.vk;
+            return true;
+        }
+        if (o.upper == c) {
+            *vk = o.vk;
+            *shift = true;
+            return true;
+        }
     }
     switch (c) {
-    case ' ': *vk = VK_SPACE; return true;
-    case '\n': case '\r': *vk = VK_RETURN; return true;
-    case '\t': *vk = VK_TAB; return true;
+    case ' ':
+        *vk = VK_SPACE;
+        return true;
+    case '\n':
+    case '\r':
+        *vk = VK_RETURN;
+        return true;
+    case '\t':
+        *vk = VK_TAB;
+        return true;
     }
     return false;
 }
 
-void TestTypeText(const char* text) {
+void TestTypeText(const char* text)
+{
     for (const char* p = text; p && *p; p++) {
         int vk;
         bool shift;
@@ -134,46 +174,57 @@ void TestTypeText(const char* text) {
     }
 }
 
-BOOL TestPostCommand(HWND hwnd, WORD id) { return PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
+BOOL TestPostCommand(HWND hwnd, WORD id)
+{
+    return PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+}
 
-void TestScriptMessageBox(int answer) {
+void TestScriptMessageBox(int answer)
+{
     std::lock_guard<std::mutex> g(Script().lock);
     Script().boxes.push_back(answer);
 }
 
-void TestScriptFileName(const char* path) {
+void TestScriptFileName(const char* path)
+{
     std::lock_guard<std::mutex> g(Script().lock);
     Script().files.emplace_back(path != nullptr, path ? path : "");
 }
 
-void TestScriptColor(BOOL ok, COLORREF color) {
+void TestScriptColor(BOOL ok, COLORREF color)
+{
     std::lock_guard<std::mutex> g(Script().lock);
     Script().colors.emplace_back(ok != FALSE, color);
 }
 
-void TestClearScripts(void) {
+void TestClearScripts(void)
+{
     std::lock_guard<std::mutex> g(Script().lock);
     Script().boxes.clear();
     Script().files.clear();
     Script().colors.clear();
 }
 
-int TestScriptsLeft(void) {
+int TestScriptsLeft(void)
+{
     std::lock_guard<std::mutex> g(Script().lock);
     return (int)(Script().boxes.size() + Script().files.size() + Script().colors.size());
 }
 
-std::vector<TestMessageBoxEntry> TestMessageBoxLog(void) {
+std::vector<TestMessageBoxEntry> TestMessageBoxLog(void)
+{
     std::lock_guard<std::mutex> g(Script().lock);
     return Script().log;
 }
 
-void TestClearMessageBoxLog(void) {
+void TestClearMessageBoxLog(void)
+{
     std::lock_guard<std::mutex> g(Script().lock);
     Script().log.clear();
 }
 
-static BOOL CaptureRect(RECT r, TestImage* out) {
+static BOOL CaptureRect(RECT r, TestImage* out)
+{
     std::lock_guard<std::mutex> g(S().lock);
     EnsureDesktop();
     auto& s = S().surface;
@@ -185,27 +236,31 @@ static BOOL CaptureRect(RECT r, TestImage* out) {
     out->pixels.resize((size_t)out->width * out->height);
     for (int y = 0; y < out->height; y++)
         for (int x = 0; x < out->width; x++)
-            out->pixels[(size_t)y * out->width + x] = s.bits[(size_t)(y + r.top) * s.stride + x + r.left] & 0xFFFFFF;
+            out->pixels[(size_t)y * out->width + x]
+                = s.bits[(size_t)(y + r.top) * s.stride + x + r.left] & 0xFFFFFF;
     return TRUE;
 }
 
-BOOL TestCaptureDesktop(TestImage* out) {
+BOOL TestCaptureDesktop(TestImage* out)
+{
     if (!out)
         return FALSE;
     RECT r{0, 0, 1 << 20, 1 << 20};
     return CaptureRect(r, out);
 }
 
-BOOL TestCaptureWindow(HWND hwnd, TestImage* out) {
+BOOL TestCaptureWindow(HWND hwnd, TestImage* out)
+{
     RECT r;
     if (!out || !GetWindowRect(hwnd, &r))
         return FALSE;
     return CaptureRect(r, out);
 }
 
-BOOL TestWritePng(const TestImage& image, const char* path) {
-    if (!path || image.width <= 0 || image.height <= 0 ||
-        image.pixels.size() != (size_t)image.width * image.height)
+BOOL TestWritePng(const TestImage& image, const char* path)
+{
+    if (!path || image.width <= 0 || image.height <= 0
+        || image.pixels.size() != (size_t)image.width * image.height)
         return FALSE;
     std::string temp = std::string(path) + ".tmp";
     FILE* f = fopen(temp.c_str(), "wb");
@@ -219,8 +274,8 @@ BOOL TestWritePng(const TestImage& image, const char* path) {
         ok = false;
     else if (ok) {
         png_init_io(png, f);
-        png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB,
+            PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_write_info(png, info);
         for (int y = 0; y < image.height; y++) {
             for (int x = 0; x < image.width; x++) {

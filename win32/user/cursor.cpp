@@ -13,18 +13,21 @@ struct Cursors {
     uintptr_t next = 0x30000;
 };
 
-Cursors& All() {
+Cursors& All()
+{
     static Cursors* c = new Cursors();
     return *c;
 }
 
-const int kStandard[] = {32512, 32513, 32514, 32515, 32516, 32642, 32643, 32644, 32645, 32646, 32648, 32650};
+const int kStandard[]
+    = {32512, 32513, 32514, 32515, 32516, 32642, 32643, 32644, 32645, 32646, 32648, 32650};
 
 uint32_t Le32(const BYTE* p) { return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24; }
 
 // Decodes a .cur image (BITMAPINFOHEADER with doubled height, colours, XOR rows, AND mask rows,
 // all bottom-up) after checking every size against the data.
-bool Decode(const KelborIconImage& img, CursorImage* out) {
+bool Decode(const KelborIconImage& img, CursorImage* out)
+{
     const BYTE* d = img.dib;
     if (!d || img.size < 40 || Le32(d) < 40 || Le32(d) > img.size)
         return false;
@@ -80,7 +83,8 @@ bool Decode(const KelborIconImage& img, CursorImage* out) {
 
 } // namespace
 
-int StandardCursorId(HCURSOR cursor) {
+int StandardCursorId(HCURSOR cursor)
+{
     uintptr_t v = (uintptr_t)cursor;
     for (int id : kStandard)
         if (v == (uintptr_t)(0x20000 + id))
@@ -88,7 +92,8 @@ int StandardCursorId(HCURSOR cursor) {
     return 0;
 }
 
-bool GetCursorImage(HCURSOR cursor, CursorImage* out) {
+bool GetCursorImage(HCURSOR cursor, CursorImage* out)
+{
     auto& c = All();
     std::lock_guard<std::mutex> g(c.lock);
     auto it = c.images.find(cursor);
@@ -102,7 +107,8 @@ bool GetCursorImage(HCURSOR cursor, CursorImage* out) {
 
 using namespace user;
 
-HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
+HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name)
+{
     if (!instance && IS_INTRESOURCE(name))
         for (int id : kStandard)
             if (id == (int)(uintptr_t)name)
@@ -123,7 +129,8 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
     return h;
 }
 
-BOOL DestroyCursor(HCURSOR cursor) {
+BOOL DestroyCursor(HCURSOR cursor)
+{
     if (StandardCursorId(cursor))
         return TRUE; // shared cursors stay
     auto& c = All();

@@ -10,7 +10,8 @@ using namespace user;
 
 namespace user {
 
-void FrameSize(DWORD style, DWORD exStyle, int* cx, int* cy) {
+void FrameSize(DWORD style, DWORD exStyle, int* cx, int* cy)
+{
     int f = 0;
     if (style & WS_THICKFRAME)
         f = GetSystemMetrics(SM_CXFRAME);
@@ -21,14 +22,17 @@ void FrameSize(DWORD style, DWORD exStyle, int* cx, int* cy) {
     *cx = *cy = f;
 }
 
-int CaptionHeight(DWORD style, DWORD exStyle) {
+int CaptionHeight(DWORD style, DWORD exStyle)
+{
     if ((style & WS_CAPTION) != WS_CAPTION)
         return 0;
-    return (exStyle & WS_EX_TOOLWINDOW) ? GetSystemMetrics(SM_CYSMCAPTION) : GetSystemMetrics(SM_CYCAPTION);
+    return (exStyle & WS_EX_TOOLWINDOW) ? GetSystemMetrics(SM_CYSMCAPTION)
+                                        : GetSystemMetrics(SM_CYCAPTION);
 }
 
 // Caption buttons in screen coordinates: close at the right, then maximise and minimise.
-RECT CaptionButtonRect(Window* w, int hit) {
+RECT CaptionButtonRect(Window* w, int hit)
+{
     RECT r = ScreenRect(w), none{0, 0, 0, 0};
     int f, fy;
     FrameSize(w->style, w->exStyle, &f, &fy);
@@ -39,18 +43,23 @@ RECT CaptionButtonRect(Window* w, int hit) {
     int top = r.top + fy + 2;
     RECT close{r.right - f - 2 - bw, top, r.right - f - 2, top + bh};
     bool sys = (w->style & WS_SYSMENU) != 0;
-    bool boxes = sys && (w->style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) && !(w->exStyle & WS_EX_TOOLWINDOW);
+    bool boxes
+        = sys && (w->style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) && !(w->exStyle & WS_EX_TOOLWINDOW);
     RECT max{close.left - 2 - bw, top, close.left - 2, top + bh};
     RECT min{max.left - bw, top, max.left, top + bh};
     switch (hit) {
-    case HTCLOSE: return sys ? close : none;
-    case HTMAXBUTTON: return boxes ? max : none;
-    case HTMINBUTTON: return boxes ? min : none;
+    case HTCLOSE:
+        return sys ? close : none;
+    case HTMAXBUTTON:
+        return boxes ? max : none;
+    case HTMINBUTTON:
+        return boxes ? min : none;
     }
     return none;
 }
 
-LRESULT HitTest(HWND hwnd, POINT pt) {
+LRESULT HitTest(HWND hwnd, POINT pt)
+{
     std::lock_guard<std::mutex> g(S().lock);
     Window* w = Find(hwnd);
     if (!w)
@@ -72,13 +81,20 @@ LRESULT HitTest(HWND hwnd, POINT pt) {
         if (left || right || top || bottom) {
             bool nearLeft = pt.x < r.left + corner, nearRight = pt.x >= r.right - corner;
             bool nearTop = pt.y < r.top + corner, nearBottom = pt.y >= r.bottom - corner;
-            if ((top && nearLeft) || (left && nearTop)) return HTTOPLEFT;
-            if ((top && nearRight) || (right && nearTop)) return HTTOPRIGHT;
-            if ((bottom && nearLeft) || (left && nearBottom)) return HTBOTTOMLEFT;
-            if ((bottom && nearRight) || (right && nearBottom)) return HTBOTTOMRIGHT;
-            if (left) return HTLEFT;
-            if (right) return HTRIGHT;
-            if (top) return HTTOP;
+            if ((top && nearLeft) || (left && nearTop))
+                return HTTOPLEFT;
+            if ((top && nearRight) || (right && nearTop))
+                return HTTOPRIGHT;
+            if ((bottom && nearLeft) || (left && nearBottom))
+                return HTBOTTOMLEFT;
+            if ((bottom && nearRight) || (right && nearBottom))
+                return HTBOTTOMRIGHT;
+            if (left)
+                return HTLEFT;
+            if (right)
+                return HTRIGHT;
+            if (top)
+                return HTTOP;
             return HTBOTTOM;
         }
     }
@@ -106,7 +122,8 @@ LRESULT HitTest(HWND hwnd, POINT pt) {
 
 } // namespace user
 
-static void CalcClient(HWND hwnd, RECT* r) {
+static void CalcClient(HWND hwnd, RECT* r)
+{
     DWORD style, ex;
     {
         std::lock_guard<std::mutex> g(S().lock);
@@ -137,17 +154,27 @@ static void CalcClient(HWND hwnd, RECT* r) {
         r->bottom = r->top;
 }
 
-static LPCSTR SizeCursor(int hit) {
+static LPCSTR SizeCursor(int hit)
+{
     switch (hit) {
-    case HTLEFT: case HTRIGHT: return IDC_SIZEWE;
-    case HTTOP: case HTBOTTOM: return IDC_SIZENS;
-    case HTTOPLEFT: case HTBOTTOMRIGHT: return IDC_SIZENWSE;
-    case HTTOPRIGHT: case HTBOTTOMLEFT: return IDC_SIZENESW;
+    case HTLEFT:
+    case HTRIGHT:
+        return IDC_SIZEWE;
+    case HTTOP:
+    case HTBOTTOM:
+        return IDC_SIZENS;
+    case HTTOPLEFT:
+    case HTBOTTOMRIGHT:
+        return IDC_SIZENWSE;
+    case HTTOPRIGHT:
+    case HTBOTTOMLEFT:
+        return IDC_SIZENESW;
     }
     return IDC_ARROW;
 }
 
-LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
     switch (message) {
     case WM_NCCREATE: {
         auto* cs = (CREATESTRUCTA*)lParam;
@@ -218,23 +245,32 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {
-        case SC_CLOSE: SendMessageA(hwnd, WM_CLOSE, 0, 0); break;
-        case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
-        case SC_MAXIMIZE: ShowWindow(hwnd, SW_MAXIMIZE); break;
-        case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
+        case SC_CLOSE:
+            SendMessageA(hwnd, WM_CLOSE, 0, 0);
+            break;
+        case SC_MINIMIZE:
+            ShowWindow(hwnd, SW_MINIMIZE);
+            break;
+        case SC_MAXIMIZE:
+            ShowWindow(hwnd, SW_MAXIMIZE);
+            break;
+        case SC_RESTORE:
+            ShowWindow(hwnd, SW_RESTORE);
+            break;
         }
         return 0;
     case WM_NCLBUTTONDOWN: {
         int hit = (int)wParam;
         bool maximized = IsZoomed(hwnd);
-        if (hit == HTCLOSE || hit == HTMINBUTTON || hit == HTMAXBUTTON ||
-            (!maximized && (hit == HTCAPTION || (hit >= HTLEFT && hit <= HTBOTTOMRIGHT))))
+        if (hit == HTCLOSE || hit == HTMINBUTTON || hit == HTMAXBUTTON
+            || (!maximized && (hit == HTCAPTION || (hit >= HTLEFT && hit <= HTBOTTOMRIGHT))))
             BeginTracking(hwnd, hit, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         return 0;
     }
     case WM_NCLBUTTONUP:
         if (wParam == HTCLOSE || wParam == HTMINBUTTON || wParam == HTMAXBUTTON)
-            CaptionButtonReleased(hwnd, (int)wParam, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            CaptionButtonReleased(
+                hwnd, (int)wParam, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         return 0;
     case WM_NCLBUTTONDBLCLK:
         if (wParam == HTCAPTION && (GetWindowLongA(hwnd, GWL_STYLE) & WS_MAXIMIZEBOX))

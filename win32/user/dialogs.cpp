@@ -19,7 +19,8 @@ static std::atomic<bool> interactive{false};
 static bool InteractiveBoxes() { return interactive.load(); }
 void TestInteractiveMessageBoxes(BOOL on) { interactive = on != FALSE; }
 
-Scripts& user::Script() {
+Scripts& user::Script()
+{
     static Scripts* s = new Scripts();
     return *s;
 }
@@ -29,16 +30,22 @@ static thread_local DWORD commDlgError = 0;
 DWORD CommDlgExtendedError(void) { return commDlgError; }
 
 // The answer a box gives when nobody chose: its cancelling button.
-static int DefaultAnswer(UINT type) {
+static int DefaultAnswer(UINT type)
+{
     switch (type & 0xF) {
-    case MB_OK: return IDOK;
-    case MB_YESNO: return IDNO;
-    case MB_ABORTRETRYIGNORE: return IDABORT;
-    default: return IDCANCEL;
+    case MB_OK:
+        return IDOK;
+    case MB_YESNO:
+        return IDNO;
+    case MB_ABORTRETRYIGNORE:
+        return IDABORT;
+    default:
+        return IDCANCEL;
     }
 }
 
-int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
+{
     if (owner && !IsWindow(owner)) {
         UserSetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
@@ -63,11 +70,13 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
             answer = DefaultAnswer(type);
     }
     std::lock_guard<std::mutex> g(s.lock);
-    s.log.push_back(TestMessageBoxEntry{text ? text : "", caption ? caption : "Error", type, answer});
+    s.log.push_back(
+        TestMessageBoxEntry{text ? text : "", caption ? caption : "Error", type, answer});
     return answer;
 }
 
-static BOOL FileDialog(LPOPENFILENAMEA ofn) {
+static BOOL FileDialog(LPOPENFILENAMEA ofn)
+{
     commDlgError = 0;
     if (!ofn || ofn->lStructSize != sizeof(OPENFILENAMEA)) {
         commDlgError = CDERR_STRUCTSIZE;
@@ -106,7 +115,8 @@ static BOOL FileDialog(LPOPENFILENAMEA ofn) {
 BOOL GetOpenFileNameA(LPOPENFILENAMEA ofn) { return FileDialog(ofn); }
 BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn) { return FileDialog(ofn); }
 
-BOOL ChooseColorA(LPCHOOSECOLOR cc) {
+BOOL ChooseColorA(LPCHOOSECOLOR cc)
+{
     commDlgError = 0;
     if (!cc || cc->lStructSize != sizeof(CHOOSECOLORA)) {
         commDlgError = CDERR_STRUCTSIZE;

@@ -26,8 +26,12 @@ Tracking tracking;
 HWND pressedWindow = nullptr;
 int pressedHit = 0;
 
-WPARAM ButtonCommand(HWND hwnd, int hit) {
-    return hit == HTCLOSE ? SC_CLOSE : hit == HTMINBUTTON ? SC_MINIMIZE : IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE;
+WPARAM ButtonCommand(HWND hwnd, int hit)
+{
+    return hit == HTCLOSE    ? SC_CLOSE
+        : hit == HTMINBUTTON ? SC_MINIMIZE
+        : IsZoomed(hwnd)     ? SC_RESTORE
+                             : SC_MAXIMIZE;
 }
 
 struct Click {
@@ -41,17 +45,24 @@ Click lastClick;
 // Input is routed with the physical (asynchronous) state; programs see the queue-synchronous one.
 bool Down(int vk) { return (S().asyncKeys[vk & 0xFF] & 0x80) != 0; }
 
-WPARAM MouseKeys() {
+WPARAM MouseKeys()
+{
     WPARAM k = 0;
-    if (Down(VK_LBUTTON)) k |= MK_LBUTTON;
-    if (Down(VK_RBUTTON)) k |= MK_RBUTTON;
-    if (Down(VK_MBUTTON)) k |= MK_MBUTTON;
-    if (Down(VK_SHIFT)) k |= MK_SHIFT;
-    if (Down(VK_CONTROL)) k |= MK_CONTROL;
+    if (Down(VK_LBUTTON))
+        k |= MK_LBUTTON;
+    if (Down(VK_RBUTTON))
+        k |= MK_RBUTTON;
+    if (Down(VK_MBUTTON))
+        k |= MK_MBUTTON;
+    if (Down(VK_SHIFT))
+        k |= MK_SHIFT;
+    if (Down(VK_CONTROL))
+        k |= MK_CONTROL;
     return k;
 }
 
-bool InSubtree(HWND root, HWND h) {
+bool InSubtree(HWND root, HWND h)
+{
     Window* r = Find(root);
     for (Window* w = Find(h); w; w = w->parent)
         if (w == r)
@@ -63,7 +74,8 @@ bool InSubtree(HWND root, HWND h) {
 
 namespace user {
 
-void Activate(HWND hwnd, int how) {
+void Activate(HWND hwnd, int how)
+{
     HWND old;
     DWORD oldThread = 0, newThread = 0;
     bool oldMin = false, newMin = false;
@@ -135,12 +147,14 @@ void Activate(HWND hwnd, int how) {
         SetFocus(nullptr);
 }
 
-bool InSubtreeLocked(HWND root, HWND h) {
+bool InSubtreeLocked(HWND root, HWND h)
+{
     std::lock_guard<std::mutex> g(S().lock);
     return InSubtree(root, h);
 }
 
-void ActivateNextAfter(HWND gone) {
+void ActivateNextAfter(HWND gone)
+{
     HWND next = nullptr;
     {
         std::lock_guard<std::mutex> g(S().lock);
@@ -148,8 +162,8 @@ void ActivateNextAfter(HWND gone) {
         Window* w = Find(gone);
         Window* owner = w ? w->owner : nullptr;
         auto ok = [&](Window* c) {
-            return c && c->hwnd != gone && !c->destroying && (c->style & WS_VISIBLE) &&
-                   !(c->style & WS_DISABLED) && !(c->exStyle & WS_EX_TOOLWINDOW);
+            return c && c->hwnd != gone && !c->destroying && (c->style & WS_VISIBLE)
+                && !(c->style & WS_DISABLED) && !(c->exStyle & WS_EX_TOOLWINDOW);
         };
         if (ok(owner))
             next = owner->hwnd;
@@ -163,7 +177,8 @@ void ActivateNextAfter(HWND gone) {
     Activate(next, WA_ACTIVE);
 }
 
-void ReleaseInputState(HWND hwnd) {
+void ReleaseInputState(HWND hwnd)
+{
     HWND cap = nullptr;
     {
         std::lock_guard<std::mutex> g(S().lock);
@@ -185,7 +200,8 @@ void ReleaseInputState(HWND hwnd) {
         Send(cap, WM_CAPTURECHANGED, 0, 0);
 }
 
-void BeginTracking(HWND hwnd, int hit, POINT screen) {
+void BeginTracking(HWND hwnd, int hit, POINT screen)
+{
     std::lock_guard<std::mutex> g(S().lock);
     Window* w = Find(hwnd);
     bool button = hit == HTCLOSE || hit == HTMINBUTTON || hit == HTMAXBUTTON;
@@ -201,7 +217,8 @@ void BeginTracking(HWND hwnd, int hit, POINT screen) {
     tracking.pressed = true;
 }
 
-bool TrackingInput(UINT message, POINT pt) {
+bool TrackingInput(UINT message, POINT pt)
+{
     Tracking t;
     {
         std::lock_guard<std::mutex> g(S().lock);
@@ -217,21 +234,44 @@ bool TrackingInput(UINT message, POINT pt) {
     if (message == WM_MOUSEMOVE || message == WM_LBUTTONUP) {
         RECT r = t.startRect;
         switch (t.hit) {
-        case HTCAPTION: OffsetRect(&r, dx, dy); break;
-        case HTLEFT: r.left += dx; break;
-        case HTRIGHT: r.right += dx; break;
-        case HTTOP: r.top += dy; break;
-        case HTBOTTOM: r.bottom += dy; break;
-        case HTTOPLEFT: r.left += dx; r.top += dy; break;
-        case HTTOPRIGHT: r.right += dx; r.top += dy; break;
-        case HTBOTTOMLEFT: r.left += dx; r.bottom += dy; break;
-        case HTBOTTOMRIGHT: r.right += dx; r.bottom += dy; break;
-        default: break;
+        case HTCAPTION:
+            OffsetRect(&r, dx, dy);
+            break;
+        case HTLEFT:
+            r.left += dx;
+            break;
+        case HTRIGHT:
+            r.right += dx;
+            break;
+        case HTTOP:
+            r.top += dy;
+            break;
+        case HTBOTTOM:
+            r.bottom += dy;
+            break;
+        case HTTOPLEFT:
+            r.left += dx;
+            r.top += dy;
+            break;
+        case HTTOPRIGHT:
+            r.right += dx;
+            r.top += dy;
+            break;
+        case HTBOTTOMLEFT:
+            r.left += dx;
+            r.bottom += dy;
+            break;
+        case HTBOTTOMRIGHT:
+            r.right += dx;
+            r.bottom += dy;
+            break;
+        default:
+            break;
         }
         bool button = t.hit == HTCLOSE || t.hit == HTMINBUTTON || t.hit == HTMAXBUTTON;
         if (!button && !EqualRect(&r, &t.startRect))
             SetWindowPos(t.hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                         SWP_NOZORDER | SWP_NOACTIVATE | (t.hit == HTCAPTION ? SWP_NOSIZE : 0));
+                SWP_NOZORDER | SWP_NOACTIVATE | (t.hit == HTCAPTION ? SWP_NOSIZE : 0));
         if (message == WM_LBUTTONUP) {
             {
                 std::lock_guard<std::mutex> g(S().lock);
@@ -251,7 +291,8 @@ bool TrackingInput(UINT message, POINT pt) {
                     pressedWindow = nullptr;
                 }
                 if (PtInRect(&box, pt))
-                    PostMessageA(t.hwnd, WM_SYSCOMMAND, ButtonCommand(t.hwnd, t.hit), MAKELPARAM(pt.x, pt.y));
+                    PostMessageA(t.hwnd, WM_SYSCOMMAND, ButtonCommand(t.hwnd, t.hit),
+                        MAKELPARAM(pt.x, pt.y));
             }
         }
         return true;
@@ -259,7 +300,8 @@ bool TrackingInput(UINT message, POINT pt) {
     return true; // other buttons during a drag go nowhere
 }
 
-void CaptionButtonReleased(HWND hwnd, int hit, POINT pt) {
+void CaptionButtonReleased(HWND hwnd, int hit, POINT pt)
+{
     {
         std::lock_guard<std::mutex> g(S().lock);
         bool match = pressedWindow == hwnd && pressedHit == hit;
@@ -270,7 +312,8 @@ void CaptionButtonReleased(HWND hwnd, int hit, POINT pt) {
     PostMessageA(hwnd, WM_SYSCOMMAND, ButtonCommand(hwnd, hit), MAKELPARAM(pt.x, pt.y));
 }
 
-void InputMouseMove(int x, int y) {
+void InputMouseMove(int x, int y)
+{
     POINT pt{x, y};
     {
         std::lock_guard<std::mutex> g(S().lock);
@@ -328,7 +371,8 @@ void InputMouseMove(int x, int y) {
     PostInput(target, msg, wp, lp, QS_MOUSEMOVE);
 }
 
-void InputMouseButton(int button, bool down, int x, int y) {
+void InputMouseButton(int button, bool down, int x, int y)
+{
     if (button < 0 || button > 2)
         return;
     static const int vks[3] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
@@ -392,9 +436,9 @@ void InputMouseButton(int button, bool down, int x, int y) {
     if (down && (w->cls->style & CS_DBLCLKS)) {
         DWORD now = Now();
         int cx = GetSystemMetrics(SM_CXDOUBLECLK) / 2, cy = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
-        bool dbl = lastClick.hwnd == target && lastClick.message == message &&
-                   now - lastClick.time <= GetDoubleClickTime() && std::abs(lastClick.pt.x - x) <= cx &&
-                   std::abs(lastClick.pt.y - y) <= cy;
+        bool dbl = lastClick.hwnd == target && lastClick.message == message
+            && now - lastClick.time <= GetDoubleClickTime() && std::abs(lastClick.pt.x - x) <= cx
+            && std::abs(lastClick.pt.y - y) <= cy;
         if (dbl) {
             message = base + 2;
             lastClick = Click{};
@@ -408,11 +452,13 @@ void InputMouseButton(int button, bool down, int x, int y) {
         POINT o = ClientOrigin(w);
         PostInput(target, message, MouseKeys(), MAKELPARAM(x - o.x, y - o.y), QS_MOUSEBUTTON);
     } else {
-        PostInput(target, message - WM_MOUSEMOVE + WM_NCMOUSEMOVE, (WPARAM)hit, MAKELPARAM(x, y), QS_MOUSEBUTTON);
+        PostInput(target, message - WM_MOUSEMOVE + WM_NCMOUSEMOVE, (WPARAM)hit, MAKELPARAM(x, y),
+            QS_MOUSEBUTTON);
     }
 }
 
-void InputKey(int vk, bool down, bool repeat) {
+void InputKey(int vk, bool down, bool repeat)
+{
     vk &= 0xFF;
     std::lock_guard<std::mutex> g(S().lock);
     EnsureDesktop();
@@ -425,9 +471,12 @@ void InputKey(int vk, bool down, bool repeat) {
             s.asyncKeys[k] &= ~0x80;
     };
     set(vk);
-    if (vk == VK_LSHIFT || vk == VK_RSHIFT) set(VK_SHIFT);
-    if (vk == VK_LCONTROL || vk == VK_RCONTROL) set(VK_CONTROL);
-    if (vk == VK_LMENU || vk == VK_RMENU) set(VK_MENU);
+    if (vk == VK_LSHIFT || vk == VK_RSHIFT)
+        set(VK_SHIFT);
+    if (vk == VK_LCONTROL || vk == VK_RCONTROL)
+        set(VK_CONTROL);
+    if (vk == VK_LMENU || vk == VK_RMENU)
+        set(VK_MENU);
     HWND target = s.focus && Find(s.focus) ? s.focus : nullptr;
     bool sys = false;
     if (!target) {
@@ -457,7 +506,8 @@ void InputKey(int vk, bool down, bool repeat) {
     PostInput(target, msg, (WPARAM)vk, lp, QS_KEY);
 }
 
-void InputChar(int ch) {
+void InputChar(int ch)
+{
     std::lock_guard<std::mutex> g(S().lock);
     auto& s = S();
     HWND target = s.focus && Find(s.focus) ? s.focus : nullptr;
@@ -467,7 +517,8 @@ void InputChar(int ch) {
 }
 
 // The state programs read with GetKeyState follows the input they have taken from the queue.
-void ApplyKeyState(const MSG& m) {
+void ApplyKeyState(const MSG& m)
+{
     auto& keys = S().keys;
     auto set = [&](int k, bool down) {
         k &= 0xFF;
@@ -481,25 +532,55 @@ void ApplyKeyState(const MSG& m) {
     };
     auto both = [&](int vk, bool down) {
         set(vk, down);
-        if (vk == VK_LSHIFT || vk == VK_RSHIFT) set(VK_SHIFT, down);
-        if (vk == VK_LCONTROL || vk == VK_RCONTROL) set(VK_CONTROL, down);
-        if (vk == VK_LMENU || vk == VK_RMENU) set(VK_MENU, down);
+        if (vk == VK_LSHIFT || vk == VK_RSHIFT)
+            set(VK_SHIFT, down);
+        if (vk == VK_LCONTROL || vk == VK_RCONTROL)
+            set(VK_CONTROL, down);
+        if (vk == VK_LMENU || vk == VK_RMENU)
+            set(VK_MENU, down);
     };
     switch (m.message) {
-    case WM_KEYDOWN: case WM_SYSKEYDOWN: both((int)m.wParam, true); break;
-    case WM_KEYUP: case WM_SYSKEYUP: both((int)m.wParam, false); break;
-    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_NCLBUTTONDOWN: case WM_NCLBUTTONDBLCLK: set(VK_LBUTTON, true); break;
-    case WM_LBUTTONUP: case WM_NCLBUTTONUP: set(VK_LBUTTON, false); break;
-    case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: case WM_NCRBUTTONDOWN: set(VK_RBUTTON, true); break;
-    case WM_RBUTTONUP: case WM_NCRBUTTONUP: set(VK_RBUTTON, false); break;
-    case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK: set(VK_MBUTTON, true); break;
-    case WM_MBUTTONUP: set(VK_MBUTTON, false); break;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        both((int)m.wParam, true);
+        break;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        both((int)m.wParam, false);
+        break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+        set(VK_LBUTTON, true);
+        break;
+    case WM_LBUTTONUP:
+    case WM_NCLBUTTONUP:
+        set(VK_LBUTTON, false);
+        break;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_NCRBUTTONDOWN:
+        set(VK_RBUTTON, true);
+        break;
+    case WM_RBUTTONUP:
+    case WM_NCRBUTTONUP:
+        set(VK_RBUTTON, false);
+        break;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+        set(VK_MBUTTON, true);
+        break;
+    case WM_MBUTTONUP:
+        set(VK_MBUTTON, false);
+        break;
     }
 }
 
 } // namespace user
 
-HWND SetActiveWindow(HWND hwnd) {
+HWND SetActiveWindow(HWND hwnd)
+{
     HWND old = GetActiveWindow();
     if (hwnd && !IsWindow(hwnd)) {
         UserSetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -509,14 +590,16 @@ HWND SetActiveWindow(HWND hwnd) {
     return old;
 }
 
-HWND GetActiveWindow(void) {
+HWND GetActiveWindow(void)
+{
     std::lock_guard<std::mutex> g(S().lock);
     return Find(S().active) ? S().active : nullptr;
 }
 
 HWND GetForegroundWindow(void) { return GetActiveWindow(); }
 
-BOOL SetForegroundWindow(HWND hwnd) {
+BOOL SetForegroundWindow(HWND hwnd)
+{
     if (!IsWindow(hwnd)) {
         UserSetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
@@ -525,7 +608,8 @@ BOOL SetForegroundWindow(HWND hwnd) {
     return GetActiveWindow() != nullptr;
 }
 
-HWND SetFocus(HWND hwnd) {
+HWND SetFocus(HWND hwnd)
+{
     HWND old, top = nullptr;
     {
         std::lock_guard<std::mutex> g(S().lock);
@@ -563,12 +647,14 @@ HWND SetFocus(HWND hwnd) {
     return old;
 }
 
-HWND GetFocus(void) {
+HWND GetFocus(void)
+{
     std::lock_guard<std::mutex> g(S().lock);
     return Find(S().focus) ? S().focus : nullptr;
 }
 
-HWND SetCapture(HWND hwnd) {
+HWND SetCapture(HWND hwnd)
+{
     HWND old;
     {
         std::lock_guard<std::mutex> g(S().lock);
@@ -583,12 +669,14 @@ HWND SetCapture(HWND hwnd) {
     return old;
 }
 
-HWND GetCapture(void) {
+HWND GetCapture(void)
+{
     std::lock_guard<std::mutex> g(S().lock);
     return Find(S().capture) ? S().capture : nullptr;
 }
 
-BOOL ReleaseCapture(void) {
+BOOL ReleaseCapture(void)
+{
     HWND old;
     {
         std::lock_guard<std::mutex> g(S().lock);
@@ -600,13 +688,15 @@ BOOL ReleaseCapture(void) {
     return TRUE;
 }
 
-SHORT GetKeyState(int key) {
+SHORT GetKeyState(int key)
+{
     std::lock_guard<std::mutex> g(S().lock);
     BYTE k = S().keys[key & 0xFF];
     return (SHORT)(((k & 0x80) ? 0xFF80 : 0) | (k & 0x01));
 }
 
-SHORT GetAsyncKeyState(int key) {
+SHORT GetAsyncKeyState(int key)
+{
     std::lock_guard<std::mutex> g(S().lock);
     BYTE& k = S().asyncKeys[key & 0xFF];
     SHORT r = (SHORT)(((k & 0x80) ? 0x8000 : 0) | (k & 0x01));
@@ -614,7 +704,8 @@ SHORT GetAsyncKeyState(int key) {
     return r;
 }
 
-BOOL GetKeyboardState(BYTE* state) {
+BOOL GetKeyboardState(BYTE* state)
+{
     if (!state) {
         UserSetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -624,7 +715,8 @@ BOOL GetKeyboardState(BYTE* state) {
     return TRUE;
 }
 
-BOOL GetCursorPos(LPPOINT pt) {
+BOOL GetCursorPos(LPPOINT pt)
+{
     if (!pt) {
         UserSetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -635,7 +727,8 @@ BOOL GetCursorPos(LPPOINT pt) {
     return TRUE;
 }
 
-BOOL SetCursorPos(int x, int y) {
+BOOL SetCursorPos(int x, int y)
+{
     {
         std::lock_guard<std::mutex> g(S().lock);
         EnsureDesktop();

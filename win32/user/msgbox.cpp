@@ -26,29 +26,40 @@ struct BoxState {
 
 const char kBoxClass[] = "KelborMessageBox";
 
-std::vector<BoxButton> ButtonsFor(UINT type, int* cancel) {
+std::vector<BoxButton> ButtonsFor(UINT type, int* cancel)
+{
     switch (type & 0xF) {
-    case MB_OKCANCEL: *cancel = IDCANCEL; return {{IDOK, "OK", {}}, {IDCANCEL, "Cancel", {}}};
+    case MB_OKCANCEL:
+        *cancel = IDCANCEL;
+        return {{IDOK, "OK", {}}, {IDCANCEL, "Cancel", {}}};
     case MB_ABORTRETRYIGNORE:
         *cancel = 0;
         return {{IDABORT, "&Abort", {}}, {IDRETRY, "&Retry", {}}, {IDIGNORE, "&Ignore", {}}};
     case MB_YESNOCANCEL:
         *cancel = IDCANCEL;
         return {{IDYES, "&Yes", {}}, {IDNO, "&No", {}}, {IDCANCEL, "Cancel", {}}};
-    case MB_YESNO: *cancel = 0; return {{IDYES, "&Yes", {}}, {IDNO, "&No", {}}};
-    case MB_RETRYCANCEL: *cancel = IDCANCEL; return {{IDRETRY, "&Retry", {}}, {IDCANCEL, "Cancel", {}}};
-    default: *cancel = IDOK; return {{IDOK, "OK", {}}};
+    case MB_YESNO:
+        *cancel = 0;
+        return {{IDYES, "&Yes", {}}, {IDNO, "&No", {}}};
+    case MB_RETRYCANCEL:
+        *cancel = IDCANCEL;
+        return {{IDRETRY, "&Retry", {}}, {IDCANCEL, "Cancel", {}}};
+    default:
+        *cancel = IDOK;
+        return {{IDOK, "OK", {}}};
     }
 }
 
 HFONT BoxFont() { return DialogFont(); }
 
-void Line(HDC dc, int l, int t, int r, int b, int color) {
+void Line(HDC dc, int l, int t, int r, int b, int color)
+{
     RECT rc{l, t, r, b};
     FillRect(dc, &rc, SysBrush(color));
 }
 
-void PaintBox(HWND hwnd, BoxState* st) {
+void PaintBox(HWND hwnd, BoxState* st)
+{
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
     if (!dc) {
@@ -61,7 +72,8 @@ void PaintBox(HWND hwnd, BoxState* st) {
     RECT client;
     GetClientRect(hwnd, &client);
     RECT text{16, 14, client.right - 16, client.bottom - 50};
-    DrawText(dc, st->text.c_str(), (int)st->text.size(), &text, DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+    DrawText(dc, st->text.c_str(), (int)st->text.size(), &text,
+        DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
     for (size_t i = 0; i < st->buttons.size(); i++) {
         RECT r = st->buttons[i].rect;
         bool down = (int)i == st->pressed;
@@ -73,7 +85,8 @@ void PaintBox(HWND hwnd, BoxState* st) {
             InflateRect(&r, -1, -1);
         }
         Line(dc, r.left, r.top, r.right, r.bottom, COLOR_3DFACE);
-        int tl = down ? COLOR_3DDKSHADOW : COLOR_3DHILIGHT, br = down ? COLOR_3DHILIGHT : COLOR_3DDKSHADOW;
+        int tl = down ? COLOR_3DDKSHADOW : COLOR_3DHILIGHT,
+            br = down ? COLOR_3DHILIGHT : COLOR_3DDKSHADOW;
         Line(dc, r.left, r.top, r.right - 1, r.top + 1, tl);
         Line(dc, r.left, r.top, r.left + 1, r.bottom - 1, tl);
         Line(dc, r.left, r.bottom - 1, r.right, r.bottom, br);
@@ -88,13 +101,15 @@ void PaintBox(HWND hwnd, BoxState* st) {
         for (const char* p = st->buttons[i].label; *p; p++)
             if (*p != '&')
                 label += *p;
-        DrawText(dc, label.c_str(), (int)label.size(), &r, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
+        DrawText(dc, label.c_str(), (int)label.size(), &r,
+            DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
     }
     SelectObject(dc, old);
     EndPaint(hwnd, &ps);
 }
 
-int ButtonAt(BoxState* st, LPARAM lParam) {
+int ButtonAt(BoxState* st, LPARAM lParam)
+{
     POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     for (size_t i = 0; i < st->buttons.size(); i++)
         if (PtInRect(&st->buttons[i].rect, p))
@@ -102,12 +117,15 @@ int ButtonAt(BoxState* st, LPARAM lParam) {
     return -1;
 }
 
-LRESULT CALLBACK BoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK BoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     auto* st = (BoxState*)GetWindowLongA(hwnd, GWL_USERDATA);
     if (!st)
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     switch (msg) {
-    case WM_PAINT: PaintBox(hwnd, st); return 0;
+    case WM_PAINT:
+        PaintBox(hwnd, st);
+        return 0;
     case WM_LBUTTONDOWN:
         st->pressed = ButtonAt(st, lParam);
         if (st->pressed >= 0) {
@@ -150,7 +168,8 @@ LRESULT CALLBACK BoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 } // namespace
 
 // Runs the box modally; answers 0 when it could not be shown.
-int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) {
+int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type)
+{
     WNDCLASSA probe;
     if (!GetClassInfoA(nullptr, kBoxClass, &probe)) {
         WNDCLASSA wc{};
@@ -168,7 +187,8 @@ int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type)
     RECT measure{0, 0, 400, 0};
     if (HDC dc = GetDC(nullptr)) {
         HGDIOBJ old = SelectObject(dc, BoxFont());
-        DrawText(dc, st.text.c_str(), (int)st.text.size(), &measure, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+        DrawText(dc, st.text.c_str(), (int)st.text.size(), &measure,
+            DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
         SelectObject(dc, old);
         ReleaseDC(nullptr, dc);
     }
@@ -186,8 +206,8 @@ int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type)
     AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
     int w = frame.right - frame.left, h = frame.bottom - frame.top;
     int x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
-    HWND box = CreateWindowExA(WS_EX_DLGMODALFRAME, kBoxClass, caption ? caption : "Error", style, x, y, w, h,
-                               owner, nullptr, nullptr, nullptr);
+    HWND box = CreateWindowExA(WS_EX_DLGMODALFRAME, kBoxClass, caption ? caption : "Error", style,
+        x, y, w, h, owner, nullptr, nullptr, nullptr);
     if (!box)
         return 0;
     SetWindowLongA(box, GWL_USERDATA, (LONG_PTR)&st);

@@ -14,12 +14,14 @@ using namespace user;
 
 namespace {
 
-RECT ClientBox(const Window* w) {
+RECT ClientBox(const Window* w)
+{
     return RECT{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
 }
 
 // Adds a client-coordinate region (or the rectangle) to the update region, cut to the client.
-void UpdateAddRgn(Window* w, HRGN rgn, bool erase) {
+void UpdateAddRgn(Window* w, HRGN rgn, bool erase)
+{
     RECT box = ClientBox(w);
     HRGN add = CreateRectRgnIndirect(&box);
     if (rgn)
@@ -39,13 +41,15 @@ void UpdateAddRgn(Window* w, HRGN rgn, bool erase) {
         w->erase = true;
 }
 
-void UpdateAdd(Window* w, const RECT& r, bool erase) {
+void UpdateAdd(Window* w, const RECT& r, bool erase)
+{
     HRGN rgn = CreateRectRgnIndirect(&r);
     UpdateAddRgn(w, rgn, erase);
     DeleteObject(rgn);
 }
 
-void UpdateClear(Window* w) {
+void UpdateClear(Window* w)
+{
     if (w->update)
         DeleteObject(w->update);
     w->update = nullptr;
@@ -53,7 +57,8 @@ void UpdateClear(Window* w) {
 }
 
 // Removes a region (null: everything) from the update region.
-void UpdateSubtractRgn(Window* w, HRGN rgn) {
+void UpdateSubtractRgn(Window* w, HRGN rgn)
+{
     if (!w->update)
         return;
     if (!rgn) {
@@ -64,7 +69,8 @@ void UpdateSubtractRgn(Window* w, HRGN rgn) {
         UpdateClear(w);
 }
 
-void UpdateSubtract(Window* w, const RECT* r) {
+void UpdateSubtract(Window* w, const RECT* r)
+{
     if (!r) {
         UpdateSubtractRgn(w, nullptr);
         return;
@@ -76,7 +82,8 @@ void UpdateSubtract(Window* w, const RECT* r) {
 
 bool NeedsPaint(const Window* w) { return w->update || w->ncPaint || w->internalPaint; }
 
-void Walk(Window* w, const std::function<bool(Window*)>& f) {
+void Walk(Window* w, const std::function<bool(Window*)>& f)
+{
     if (!f(w))
         return;
     for (Window* c : w->children)
@@ -87,7 +94,8 @@ void Walk(Window* w, const std::function<bool(Window*)>& f) {
 
 namespace user {
 
-void InvalidateWhole(Window* w, bool erase, bool frame) {
+void InvalidateWhole(Window* w, bool erase, bool frame)
+{
     UpdateAdd(w, ClientBox(w), erase);
     if (frame)
         w->ncPaint = true;
@@ -95,7 +103,8 @@ void InvalidateWhole(Window* w, bool erase, bool frame) {
         Wake(*w->queue, QS_PAINT);
 }
 
-HWND FindPaintWindow(Queue& q, HWND filter) {
+HWND FindPaintWindow(Queue& q, HWND filter)
+{
     HWND found = nullptr;
     Walk(S().desktop, [&](Window* w) {
         if (found)
@@ -112,7 +121,8 @@ HWND FindPaintWindow(Queue& q, HWND filter) {
 }
 
 // Everything under a screen area must draw itself again (there is no backing store).
-void ExposeScreen(const RECT& area, HWND except) {
+void ExposeScreen(const RECT& area, HWND except)
+{
     bool desktop = false;
     {
         std::lock_guard<std::mutex> g(S().lock);
@@ -145,31 +155,37 @@ void ExposeScreen(const RECT& area, HWND except) {
 
 } // namespace user
 
-BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase)
+{
     if (!hwnd)
-        return RedrawWindow(nullptr, rect, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME | (erase ? RDW_ERASE : 0));
+        return RedrawWindow(nullptr, rect, nullptr,
+            RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME | (erase ? RDW_ERASE : 0));
     return RedrawWindow(hwnd, rect, nullptr, RDW_INVALIDATE | (erase ? RDW_ERASE : 0));
 }
 
-BOOL InvalidateRgn(HWND hwnd, HRGN rgn, BOOL erase) {
+BOOL InvalidateRgn(HWND hwnd, HRGN rgn, BOOL erase)
+{
     if (!rgn)
         return InvalidateRect(hwnd, nullptr, erase);
     return RedrawWindow(hwnd, nullptr, rgn, RDW_INVALIDATE | (erase ? RDW_ERASE : 0));
 }
 
-BOOL ValidateRect(HWND hwnd, const RECT* rect) {
+BOOL ValidateRect(HWND hwnd, const RECT* rect)
+{
     if (!hwnd)
         return RedrawWindow(nullptr, rect, nullptr, RDW_VALIDATE | RDW_ALLCHILDREN);
     return RedrawWindow(hwnd, rect, nullptr, RDW_VALIDATE);
 }
 
-BOOL ValidateRgn(HWND hwnd, HRGN rgn) {
+BOOL ValidateRgn(HWND hwnd, HRGN rgn)
+{
     if (!rgn)
         return ValidateRect(hwnd, nullptr);
     return RedrawWindow(hwnd, nullptr, rgn, RDW_VALIDATE);
 }
 
-BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN rgn, UINT flags) {
+BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN rgn, UINT flags)
+{
     {
         std::lock_guard<std::mutex> g(S().lock);
         EnsureDesktop();
@@ -202,11 +218,13 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN rgn, UINT flags) {
                 if (x->queue)
                     Wake(*x->queue, QS_PAINT);
             }
-            bool kids = (flags & RDW_ALLCHILDREN) ||
-                        (!(flags & RDW_NOCHILDREN) && x != S().desktop && !(x->style & WS_CLIPCHILDREN) &&
-                         (flags & RDW_INVALIDATE)) ||
-                        x == S().desktop;
-            if (kids && !(flags & RDW_NOCHILDREN || (x == S().desktop && !(flags & RDW_ALLCHILDREN) && hwnd)))
+            bool kids = (flags & RDW_ALLCHILDREN)
+                || (!(flags & RDW_NOCHILDREN) && x != S().desktop && !(x->style & WS_CLIPCHILDREN)
+                    && (flags & RDW_INVALIDATE))
+                || x == S().desktop;
+            if (kids
+                && !(flags & RDW_NOCHILDREN
+                    || (x == S().desktop && !(flags & RDW_ALLCHILDREN) && hwnd)))
                 for (Window* c : x->children)
                     apply(c, false);
         };
@@ -225,7 +243,8 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN rgn, UINT flags) {
     return TRUE;
 }
 
-BOOL UpdateWindow(HWND hwnd) {
+BOOL UpdateWindow(HWND hwnd)
+{
     std::vector<HWND> todo;
     {
         std::lock_guard<std::mutex> g(S().lock);
@@ -247,7 +266,8 @@ BOOL UpdateWindow(HWND hwnd) {
     return TRUE;
 }
 
-int GetUpdateRgn(HWND hwnd, HRGN rgn, BOOL erase) {
+int GetUpdateRgn(HWND hwnd, HRGN rgn, BOOL erase)
+{
     bool needErase;
     int kind;
     {
@@ -273,7 +293,8 @@ int GetUpdateRgn(HWND hwnd, HRGN rgn, BOOL erase) {
     return kind;
 }
 
-BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase) {
+BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase)
+{
     bool needErase;
     BOOL result;
     {
@@ -299,7 +320,8 @@ BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase) {
     return result;
 }
 
-HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
+HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps)
+{
     if (!ps) {
         UserSetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -337,7 +359,8 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
     return dc;
 }
 
-BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps)
+{
     if (!ps)
         return FALSE;
     FreeWindowDC(ps->hdc);
@@ -346,7 +369,8 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
     return Find(hwnd) != nullptr;
 }
 
-HDC GetDC(HWND hwnd) {
+HDC GetDC(HWND hwnd)
+{
     if (hwnd && !IsWindow(hwnd)) {
         UserSetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
@@ -354,7 +378,8 @@ HDC GetDC(HWND hwnd) {
     return MakeWindowDC(hwnd ? hwnd : GetDesktopWindow(), true, false);
 }
 
-HDC GetWindowDC(HWND hwnd) {
+HDC GetWindowDC(HWND hwnd)
+{
     if (hwnd && !IsWindow(hwnd)) {
         UserSetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
@@ -362,7 +387,8 @@ HDC GetWindowDC(HWND hwnd) {
     return MakeWindowDC(hwnd ? hwnd : GetDesktopWindow(), false, false);
 }
 
-int ReleaseDC(HWND, HDC dc) {
+int ReleaseDC(HWND, HDC dc)
+{
     if (!dc)
         return 0;
     FreeWindowDC(dc);

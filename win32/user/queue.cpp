@@ -16,10 +16,14 @@ namespace {
 
 thread_local SentMessage* currentSend = nullptr;
 
-bool InRange(UINT m, UINT first, UINT last) { return (first == 0 && last == 0) || (m >= first && m <= last); }
+bool InRange(UINT m, UINT first, UINT last)
+{
+    return (first == 0 && last == 0) || (m >= first && m <= last);
+}
 
 // Handles one message another thread sent us. Expects the lock held through `g`.
-bool HandleIncoming(Queue& q, std::unique_lock<std::mutex>& g) {
+bool HandleIncoming(Queue& q, std::unique_lock<std::mutex>& g)
+{
     if (q.incoming.empty())
         return false;
     auto m = q.incoming.front();
@@ -39,13 +43,15 @@ bool HandleIncoming(Queue& q, std::unique_lock<std::mutex>& g) {
     return true;
 }
 
-MSG Stamp(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+MSG Stamp(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
     MSG m{hwnd, message, wParam, lParam, Now(), S().cursor};
     return m;
 }
 
 // Finds the next message by the retrieval order; removes it when asked.
-bool Fetch(Queue& q, MSG* out, HWND filter, UINT first, UINT last, bool remove) {
+bool Fetch(Queue& q, MSG* out, HWND filter, UINT first, UINT last, bool remove)
+{
     auto take = [&](std::deque<MSG>& list) {
         for (auto it = list.begin(); it != list.end(); ++it) {
             if (!InRange(it->message, first, last) || !WindowMatches(it->hwnd, filter))
@@ -96,7 +102,8 @@ bool Fetch(Queue& q, MSG* out, HWND filter, UINT first, UINT last, bool remove) 
 }
 
 // Milliseconds until the next timer is due, or -1 when none.
-int NextTimerWait(Queue& q) {
+int NextTimerWait(Queue& q)
+{
     if (q.timers.empty())
         return -1;
     DWORD now = Now();
@@ -106,7 +113,8 @@ int NextTimerWait(Queue& q) {
     return best;
 }
 
-bool FilterValid(HWND filter) {
+bool FilterValid(HWND filter)
+{
     if (!filter || filter == (HWND)-1)
         return true;
     return Find(filter) != nullptr;
@@ -116,7 +124,8 @@ bool FilterValid(HWND filter) {
 
 namespace user {
 
-bool WindowMatches(HWND hwnd, HWND filter) {
+bool WindowMatches(HWND hwnd, HWND filter)
+{
     if (!filter)
         return true;
     if (filter == (HWND)-1)
@@ -130,7 +139,8 @@ bool WindowMatches(HWND hwnd, HWND filter) {
     return false;
 }
 
-LRESULT CallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
     WNDPROC proc;
     {
         std::lock_guard<std::mutex> g(S().lock);
@@ -144,7 +154,8 @@ LRESULT CallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return proc ? proc(hwnd, message, wParam, lParam) : 0;
 }
 
-LRESULT Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
     std::unique_lock<std::mutex> g(S().lock);
     EnsureDesktop();
     Window* w = Find(hwnd);
@@ -181,7 +192,8 @@ LRESULT Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 } // namespace user
 
-LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
     if (hwnd == HWND_BROADCAST) {
         std::vector<HWND> tops;
         {
@@ -199,7 +211,8 @@ LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 BOOL InSendMessage(void) { return currentSend != nullptr; }
 
-BOOL ReplyMessage(LRESULT result) {
+BOOL ReplyMessage(LRESULT result)
+{
     std::lock_guard<std::mutex> g(S().lock);
     if (!currentSend || currentSend->done)
         return FALSE;
@@ -210,13 +223,15 @@ BOOL ReplyMessage(LRESULT result) {
     return TRUE;
 }
 
-LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
     if (!proc)
         return 0;
     return proc(hwnd, message, wParam, lParam);
 }
 
-BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
     if (!hwnd)
         return PostThreadMessageA(user::ThisThread(), message, wParam, lParam);
     std::lock_guard<std::mutex> g(S().lock);
@@ -241,7 +256,8 @@ BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return TRUE;
 }
 
-BOOL PostThreadMessageA(DWORD thread, UINT message, WPARAM wParam, LPARAM lParam) {
+BOOL PostThreadMessageA(DWORD thread, UINT message, WPARAM wParam, LPARAM lParam)
+{
     std::lock_guard<std::mutex> g(S().lock);
     auto q = thread == ThisThread() ? ThisQueue() : QueueFor(thread);
     if (!q || !q->alive) {
@@ -253,7 +269,8 @@ BOOL PostThreadMessageA(DWORD thread, UINT message, WPARAM wParam, LPARAM lParam
     return TRUE;
 }
 
-void PostQuitMessage(int exitCode) {
+void PostQuitMessage(int exitCode)
+{
     std::lock_guard<std::mutex> g(S().lock);
     auto q = ThisQueue();
     q->quit = true;
@@ -261,7 +278,8 @@ void PostQuitMessage(int exitCode) {
     Wake(*q, QS_POSTMESSAGE);
 }
 
-BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last) {
+BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last)
+{
     if (!msg) {
         UserSetLastError(ERROR_INVALID_PARAMETER);
         return -1;
@@ -274,8 +292,7 @@ BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last) {
     }
     auto q = ThisQueue();
     for (;;) {
-        while (HandleIncoming(*q, g)) {
-        }
+        while (HandleIncoming(*q, g)) {}
         if (Fetch(*q, msg, hwnd, first, last, true)) {
             q->last = *msg;
             return msg->message != WM_QUIT;
@@ -296,7 +313,8 @@ BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last) {
     }
 }
 
-BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove) {
+BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove)
+{
     if (!msg) {
         UserSetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -308,8 +326,7 @@ BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove) {
         return FALSE;
     }
     auto q = ThisQueue();
-    while (HandleIncoming(*q, g)) {
-    }
+    while (HandleIncoming(*q, g)) {}
     if (Fetch(*q, msg, hwnd, first, last, (remove & PM_REMOVE) != 0)) {
         if (remove & PM_REMOVE)
             q->last = *msg;
@@ -321,8 +338,7 @@ BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove) {
         b->Present();
         b->Poll(0);
         g.lock();
-        while (HandleIncoming(*q, g)) {
-        }
+        while (HandleIncoming(*q, g)) {}
         if (Fetch(*q, msg, hwnd, first, last, (remove & PM_REMOVE) != 0)) {
             if (remove & PM_REMOVE)
                 q->last = *msg;
@@ -332,13 +348,13 @@ BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove) {
     return FALSE;
 }
 
-BOOL WaitMessage(void) {
+BOOL WaitMessage(void)
+{
     std::unique_lock<std::mutex> g(S().lock);
     auto q = ThisQueue();
     MSG m;
     for (;;) {
-        while (HandleIncoming(*q, g)) {
-        }
+        while (HandleIncoming(*q, g)) {}
         if (Fetch(*q, &m, nullptr, 0, 0, false))
             return TRUE;
         Backend* b = CurrentBackend();
@@ -357,7 +373,8 @@ BOOL WaitMessage(void) {
     }
 }
 
-DWORD GetQueueStatus(UINT flags) {
+DWORD GetQueueStatus(UINT flags)
+{
     std::lock_guard<std::mutex> g(S().lock);
     EnsureDesktop();
     auto q = ThisQueue();
@@ -384,18 +401,21 @@ DWORD GetQueueStatus(UINT flags) {
     return MAKELONG(changed, now & flags);
 }
 
-DWORD GetMessageTime(void) {
+DWORD GetMessageTime(void)
+{
     std::lock_guard<std::mutex> g(S().lock);
     return ThisQueue()->last.time;
 }
 
-DWORD GetMessagePos(void) {
+DWORD GetMessagePos(void)
+{
     std::lock_guard<std::mutex> g(S().lock);
     auto& p = ThisQueue()->last.pt;
     return MAKELONG(p.x, p.y);
 }
 
-LRESULT DispatchMessageA(const MSG* msg) {
+LRESULT DispatchMessageA(const MSG* msg)
+{
     if (!msg) {
         UserSetLastError(ERROR_INVALID_PARAMETER);
         return 0;
@@ -434,18 +454,24 @@ LRESULT DispatchMessageA(const MSG* msg) {
 }
 
 // The character a key makes on a US keyboard with the given shift states.
-static int KeyToChar(int vk, bool shift, bool caps, bool ctrl) {
+static int KeyToChar(int vk, bool shift, bool caps, bool ctrl)
+{
     if (vk >= 'A' && vk <= 'Z') {
         if (ctrl)
             return vk - 'A' + 1;
         return (shift != caps) ? vk : vk + 32;
     }
     if (ctrl) {
-        if (vk == VK_OEM_4) return 27;
-        if (vk == VK_OEM_6) return 29;
-        if (vk == VK_OEM_5) return 28;
-        if (vk == VK_RETURN) return 10;
-        if (vk == VK_BACK) return 127;
+        if (vk == VK_OEM_4)
+            return 27;
+        if (vk == VK_OEM_6)
+            return 29;
+        if (vk == VK_OEM_5)
+            return 28;
+        if (vk == VK_RETURN)
+            return 10;
+        if (vk == VK_BACK)
+            return 127;
         return 0;
     }
     if (vk >= '0' && vk <= '9')
@@ -453,32 +479,54 @@ static int KeyToChar(int vk, bool shift, bool caps, bool ctrl) {
     if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9)
         return '0' + vk - VK_NUMPAD0;
     switch (vk) {
-    case VK_SPACE: return ' ';
-    case VK_RETURN: return '\r';
-    case VK_BACK: return 8;
-    case VK_TAB: return 9;
-    case VK_ESCAPE: return 27;
-    case VK_MULTIPLY: return '*';
-    case VK_ADD: return '+';
-    case VK_SUBTRACT: return '-';
-    case VK_DECIMAL: return '.';
-    case VK_DIVIDE: return '/';
-    case VK_OEM_1: return shift ? ':' : ';';
-    case VK_OEM_PLUS: return shift ? '+' : '=';
-    case VK_OEM_COMMA: return shift ? '<' : ',';
-    case VK_OEM_MINUS: return shift ? '_' : '-';
-    case VK_OEM_PERIOD: return shift ? '>' : '.';
-    case VK_OEM_2: return shift ? '?' : '/';
-    case VK_OEM_3: return shift ? '~' : '`';
-    case VK_OEM_4: return shift ? '{' : '[';
-    case VK_OEM_5: return shift ? '|' : '\\';
-    case VK_OEM_6: return shift ? '}' : ']';
-    case VK_OEM_7: return shift ? '"' : '\'';
+    case VK_SPACE:
+        return ' ';
+    case VK_RETURN:
+        return '\r';
+    case VK_BACK:
+        return 8;
+    case VK_TAB:
+        return 9;
+    case VK_ESCAPE:
+        return 27;
+    case VK_MULTIPLY:
+        return '*';
+    case VK_ADD:
+        return '+';
+    case VK_SUBTRACT:
+        return '-';
+    case VK_DECIMAL:
+        return '.';
+    case VK_DIVIDE:
+        return '/';
+    case VK_OEM_1:
+        return shift ? ':' : ';';
+    case VK_OEM_PLUS:
+        return shift ? '+' : '=';
+    case VK_OEM_COMMA:
+        return shift ? '<' : ',';
+    case VK_OEM_MINUS:
+        return shift ? '_' : '-';
+    case VK_OEM_PERIOD:
+        return shift ? '>' : '.';
+    case VK_OEM_2:
+        return shift ? '?' : '/';
+    case VK_OEM_3:
+        return shift ? '~' : '`';
+    case VK_OEM_4:
+        return shift ? '{' : '[';
+    case VK_OEM_5:
+        return shift ? '|' : '\\';
+    case VK_OEM_6:
+        return shift ? '}' : ']';
+    case VK_OEM_7:
+        return shift ? '"' : '\'';
     }
     return 0;
 }
 
-BOOL TranslateMessage(const MSG* msg) {
+BOOL TranslateMessage(const MSG* msg)
+{
     if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN))
         return FALSE;
     bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
@@ -497,7 +545,8 @@ BOOL TranslateMessage(const MSG* msg) {
     return TRUE;
 }
 
-UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc)
+{
     std::lock_guard<std::mutex> g(S().lock);
     EnsureDesktop();
     auto q = ThisQueue();
@@ -532,13 +581,16 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
     return id ? id : 1;
 }
 
-BOOL KillTimer(HWND hwnd, UINT_PTR id) {
+BOOL KillTimer(HWND hwnd, UINT_PTR id)
+{
     std::lock_guard<std::mutex> g(S().lock);
     auto q = ThisQueue();
     auto& t = q->timers;
-    auto it = std::find_if(t.begin(), t.end(), [&](const Timer& x) { return x.hwnd == hwnd && x.id == id; });
+    auto it = std::find_if(
+        t.begin(), t.end(), [&](const Timer& x) { return x.hwnd == hwnd && x.id == id; });
     if (it == t.end()) {
-        UserSetLastError(hwnd && !Find(hwnd) ? ERROR_INVALID_WINDOW_HANDLE : 1402 /* no such timer */);
+        UserSetLastError(
+            hwnd && !Find(hwnd) ? ERROR_INVALID_WINDOW_HANDLE : 1402 /* no such timer */);
         return FALSE;
     }
     t.erase(it);
@@ -547,21 +599,25 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id) {
 
 namespace user {
 
-void ForgetWindowInQueues(HWND hwnd) {
+void ForgetWindowInQueues(HWND hwnd)
+{
     for (auto& [id, q] : S().queues) {
         auto drop = [&](std::deque<MSG>& l) {
-            l.erase(std::remove_if(l.begin(), l.end(), [&](const MSG& m) { return m.hwnd == hwnd; }), l.end());
+            l.erase(
+                std::remove_if(l.begin(), l.end(), [&](const MSG& m) { return m.hwnd == hwnd; }),
+                l.end());
         };
         drop(q->posted);
         drop(q->input);
         q->timers.erase(std::remove_if(q->timers.begin(), q->timers.end(),
-                                       [&](const Timer& t) { return t.hwnd == hwnd; }),
-                        q->timers.end());
+                            [&](const Timer& t) { return t.hwnd == hwnd; }),
+            q->timers.end());
     }
 }
 
 // Input goes to the queue of the window's thread, stamped with the cursor position.
-void PostInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD bits) {
+void PostInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD bits)
+{
     Window* w = Find(hwnd);
     if (!w || !w->queue || !w->queue->alive)
         return;

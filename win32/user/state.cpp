@@ -10,7 +10,8 @@
 
 namespace user {
 
-State& S() {
+State& S()
+{
     static State* state = new State(); // never destroyed: threads may still call at exit
     return *state;
 }
@@ -19,7 +20,8 @@ DWORD ThisThread() { return GetCurrentThreadId(); }
 
 DWORD Now() { return GetTickCount(); }
 
-Window* Find(HWND hwnd) {
+Window* Find(HWND hwnd)
+{
     auto& s = S();
     auto it = s.windows.find(hwnd);
     if (it == s.windows.end() || it->second->dead)
@@ -27,7 +29,8 @@ Window* Find(HWND hwnd) {
     return it->second;
 }
 
-Window* FindOrFail(HWND hwnd) {
+Window* FindOrFail(HWND hwnd)
+{
     Window* w = Find(hwnd);
     if (!w)
         UserSetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -41,7 +44,8 @@ namespace {
 // When a thread ends its queue dies, so senders stop waiting, and its windows go with it.
 struct QueueHolder {
     std::shared_ptr<Queue> q;
-    ~QueueHolder() {
+    ~QueueHolder()
+    {
         if (!q)
             return;
         std::vector<RECT> exposed;
@@ -52,7 +56,8 @@ struct QueueHolder {
         for (auto& r : exposed)
             ExposeScreen(r, nullptr);
     }
-    void Drop(std::vector<RECT>& exposed) {
+    void Drop(std::vector<RECT>& exposed)
+    {
         DropThreadWindows(q.get(), exposed);
         q->alive = false;
         for (auto& m : q->incoming) {
@@ -67,13 +72,15 @@ struct QueueHolder {
 thread_local QueueHolder holder;
 } // namespace
 
-std::shared_ptr<Queue> QueueFor(DWORD thread) {
+std::shared_ptr<Queue> QueueFor(DWORD thread)
+{
     auto& s = S();
     auto it = s.queues.find(thread);
     return it == s.queues.end() ? nullptr : it->second;
 }
 
-std::shared_ptr<Queue> ThisQueue() {
+std::shared_ptr<Queue> ThisQueue()
+{
     if (!holder.q) {
         holder.q = std::make_shared<Queue>();
         holder.q->thread = ThisThread();
@@ -82,12 +89,14 @@ std::shared_ptr<Queue> ThisQueue() {
     return holder.q;
 }
 
-void Wake(Queue& q, DWORD bits) {
+void Wake(Queue& q, DWORD bits)
+{
     q.changed |= bits;
     q.cv.notify_all();
 }
 
-POINT ClientOrigin(const Window* w) {
+POINT ClientOrigin(const Window* w)
+{
     POINT p{0, 0};
     for (const Window* x = w; x && x->parent; x = x->parent) {
         p.x += x->client.left;
@@ -96,7 +105,8 @@ POINT ClientOrigin(const Window* w) {
     return p;
 }
 
-POINT WindowOrigin(const Window* w) {
+POINT WindowOrigin(const Window* w)
+{
     POINT p{0, 0};
     if (w->parent) {
         p = ClientOrigin(w->parent);
@@ -106,28 +116,32 @@ POINT WindowOrigin(const Window* w) {
     return p;
 }
 
-RECT ScreenRect(const Window* w) {
+RECT ScreenRect(const Window* w)
+{
     POINT o = w->parent ? ClientOrigin(w->parent) : POINT{0, 0};
     RECT r = w->window;
     OffsetRect(&r, o.x, o.y);
     return r;
 }
 
-RECT ScreenClientRect(const Window* w) {
+RECT ScreenClientRect(const Window* w)
+{
     POINT o = w->parent ? ClientOrigin(w->parent) : POINT{0, 0};
     RECT r = w->client;
     OffsetRect(&r, o.x, o.y);
     return r;
 }
 
-bool IsVisibleChain(const Window* w) {
+bool IsVisibleChain(const Window* w)
+{
     for (; w && w->parent; w = w->parent)
         if (!(w->style & WS_VISIBLE))
             return false;
     return w != nullptr;
 }
 
-bool IsEnabledChain(const Window* w) {
+bool IsEnabledChain(const Window* w)
+{
     for (; w && w->parent; w = w->parent) {
         if (w->style & WS_DISABLED)
             return false;
@@ -139,13 +153,15 @@ bool IsEnabledChain(const Window* w) {
 
 bool IsTopLevel(const Window* w) { return w && w->parent && !w->parent->parent; }
 
-Window* TopLevel(Window* w) {
+Window* TopLevel(Window* w)
+{
     while (w && w->parent && w->parent->parent && (w->style & WS_CHILD))
         w = w->parent;
     return w;
 }
 
-static int DesktopDimension(const char* env, int index, int fallback) {
+static int DesktopDimension(const char* env, int index, int fallback)
+{
     const char* v = getenv(env);
     if (!v)
         return fallback;
@@ -156,12 +172,14 @@ static int DesktopDimension(const char* env, int index, int fallback) {
 }
 
 // A fresh desktop shows its own colour (BGRX) before anything is painted.
-static uint32_t DesktopPixel() {
+static uint32_t DesktopPixel()
+{
     COLORREF c = GetSysColor(COLOR_DESKTOP);
     return (uint32_t)GetRValue(c) << 16 | (uint32_t)GetGValue(c) << 8 | GetBValue(c);
 }
 
-void EnsureDesktop() {
+void EnsureDesktop()
+{
     auto& s = S();
     if (s.desktop)
         return;
@@ -175,7 +193,8 @@ void EnsureDesktop() {
     d->style = WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
     d->proc = DefWindowProcA;
     d->text = "";
-    int w = DesktopDimension("KELBOR_DESKTOP", 0, 800), h = DesktopDimension("KELBOR_DESKTOP", 1, 600);
+    int w = DesktopDimension("KELBOR_DESKTOP", 0, 800),
+        h = DesktopDimension("KELBOR_DESKTOP", 1, 600);
     SetRect(&d->window, 0, 0, w, h);
     d->client = d->window;
     s.windows[d->hwnd] = d;
@@ -190,7 +209,8 @@ void EnsureDesktop() {
 
 void MarkDirty() { S().surfaceDirty = true; }
 
-void ResizeDesktop(int width, int height) {
+void ResizeDesktop(int width, int height)
+{
     std::vector<std::pair<HWND, int>> notify;
     {
         std::lock_guard<std::mutex> g(S().lock);
@@ -208,7 +228,8 @@ void ResizeDesktop(int width, int height) {
         SetRect(&s.desktop->window, 0, 0, width, height);
         s.desktop->client = s.desktop->window;
     }
-    RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    RedrawWindow(
+        nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     std::vector<HWND> tops;
     {
         std::lock_guard<std::mutex> g(S().lock);
@@ -223,7 +244,8 @@ static Backend* backend = nullptr;
 Backend* CurrentBackend() { return backend; }
 void SetBackend(Backend* b) { backend = b; }
 
-static std::string Upper(LPCSTR name) {
+static std::string Upper(LPCSTR name)
+{
     std::string s(name);
     for (auto& c : s)
         c = (char)toupper((unsigned char)c);
@@ -231,7 +253,8 @@ static std::string Upper(LPCSTR name) {
 }
 
 // Class lookup by name or by atom (MAKEINTATOM).
-static std::shared_ptr<WindowClass> FindClass(LPCSTR name) {
+static std::shared_ptr<WindowClass> FindClass(LPCSTR name)
+{
     auto& s = S();
     if (!name)
         return nullptr;
@@ -251,10 +274,11 @@ std::shared_ptr<WindowClass> LookupClass(LPCSTR name) { return FindClass(name); 
 
 using namespace user;
 
-static ATOM Register(const WNDCLASSEXA& wc) {
+static ATOM Register(const WNDCLASSEXA& wc)
+{
     std::lock_guard<std::mutex> g(S().lock);
-    if (!wc.lpszClassName || IS_INTRESOURCE(wc.lpszClassName) || !*wc.lpszClassName ||
-        !wc.lpfnWndProc || wc.cbClsExtra < 0 || wc.cbWndExtra < 0 || wc.cbWndExtra > 40000) {
+    if (!wc.lpszClassName || IS_INTRESOURCE(wc.lpszClassName) || !*wc.lpszClassName
+        || !wc.lpfnWndProc || wc.cbClsExtra < 0 || wc.cbWndExtra < 0 || wc.cbWndExtra > 40000) {
         UserSetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
@@ -279,7 +303,8 @@ static ATOM Register(const WNDCLASSEXA& wc) {
     return c->atom;
 }
 
-ATOM RegisterClassA(const WNDCLASSA* wc) {
+ATOM RegisterClassA(const WNDCLASSA* wc)
+{
     if (!wc) {
         UserSetLastError(ERROR_INVALID_PARAMETER);
         return 0;
@@ -299,7 +324,8 @@ ATOM RegisterClassA(const WNDCLASSA* wc) {
     return Register(ex);
 }
 
-ATOM RegisterClassExA(const WNDCLASSEXA* wc) {
+ATOM RegisterClassExA(const WNDCLASSEXA* wc)
+{
     if (!wc || wc->cbSize != sizeof(WNDCLASSEXA)) {
         UserSetLastError(ERROR_INVALID_PARAMETER);
         return 0;
@@ -307,7 +333,8 @@ ATOM RegisterClassExA(const WNDCLASSEXA* wc) {
     return Register(*wc);
 }
 
-BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {
+BOOL UnregisterClassA(LPCSTR className, HINSTANCE)
+{
     std::lock_guard<std::mutex> g(S().lock);
     auto c = FindClass(className);
     if (!c) {
@@ -322,7 +349,8 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {
     return TRUE;
 }
 
-BOOL GetClassInfoA(HINSTANCE, LPCSTR className, WNDCLASSA* out) {
+BOOL GetClassInfoA(HINSTANCE, LPCSTR className, WNDCLASSA* out)
+{
     std::lock_guard<std::mutex> g(S().lock);
     auto c = FindClass(className);
     if (!c || !out) {
@@ -342,7 +370,8 @@ BOOL GetClassInfoA(HINSTANCE, LPCSTR className, WNDCLASSA* out) {
     return TRUE;
 }
 
-int GetClassNameA(HWND hwnd, LPSTR buffer, int size) {
+int GetClassNameA(HWND hwnd, LPSTR buffer, int size)
+{
     std::lock_guard<std::mutex> g(S().lock);
     EnsureDesktop();
     Window* w = FindOrFail(hwnd);
@@ -354,32 +383,50 @@ int GetClassNameA(HWND hwnd, LPSTR buffer, int size) {
     return n;
 }
 
-ULONG_PTR GetClassLongA(HWND hwnd, int index) {
+ULONG_PTR GetClassLongA(HWND hwnd, int index)
+{
     std::lock_guard<std::mutex> g(S().lock);
     Window* w = FindOrFail(hwnd);
     if (!w)
         return 0;
     switch (index) {
-    case GCL_HBRBACKGROUND: return (ULONG_PTR)w->cls->background;
-    case GCL_HCURSOR: return (ULONG_PTR)w->cls->cursor;
-    case GCL_WNDPROC: return (ULONG_PTR)w->cls->proc;
-    case GCL_STYLE: return w->cls->style;
+    case GCL_HBRBACKGROUND:
+        return (ULONG_PTR)w->cls->background;
+    case GCL_HCURSOR:
+        return (ULONG_PTR)w->cls->cursor;
+    case GCL_WNDPROC:
+        return (ULONG_PTR)w->cls->proc;
+    case GCL_STYLE:
+        return w->cls->style;
     }
     UserSetLastError(ERROR_INVALID_INDEX);
     return 0;
 }
 
-ULONG_PTR SetClassLongA(HWND hwnd, int index, LONG_PTR value) {
+ULONG_PTR SetClassLongA(HWND hwnd, int index, LONG_PTR value)
+{
     std::lock_guard<std::mutex> g(S().lock);
     Window* w = FindOrFail(hwnd);
     if (!w)
         return 0;
     ULONG_PTR old = 0;
     switch (index) {
-    case GCL_HBRBACKGROUND: old = (ULONG_PTR)w->cls->background; w->cls->background = (HBRUSH)value; return old;
-    case GCL_HCURSOR: old = (ULONG_PTR)w->cls->cursor; w->cls->cursor = (HCURSOR)value; return old;
-    case GCL_WNDPROC: old = (ULONG_PTR)w->cls->proc; w->cls->proc = (WNDPROC)value; return old;
-    case GCL_STYLE: old = w->cls->style; w->cls->style = (UINT)value; return old;
+    case GCL_HBRBACKGROUND:
+        old = (ULONG_PTR)w->cls->background;
+        w->cls->background = (HBRUSH)value;
+        return old;
+    case GCL_HCURSOR:
+        old = (ULONG_PTR)w->cls->cursor;
+        w->cls->cursor = (HCURSOR)value;
+        return old;
+    case GCL_WNDPROC:
+        old = (ULONG_PTR)w->cls->proc;
+        w->cls->proc = (WNDPROC)value;
+        return old;
+    case GCL_STYLE:
+        old = w->cls->style;
+        w->cls->style = (UINT)value;
+        return old;
     }
     UserSetLastError(ERROR_INVALID_INDEX);
     return 0;

@@ -16,7 +16,8 @@ struct Cache {
     HFONT caption = nullptr;
     HFONT dialog = nullptr;
     Cache() { DeleteObject(CreateSolidBrush(0)); }
-    ~Cache() {
+    ~Cache()
+    {
         for (auto& [i, b] : brushes)
             DeleteObject(b);
         if (caption)
@@ -25,22 +26,25 @@ struct Cache {
             DeleteObject(dialog);
     }
 };
-Cache& TheCache() {
+Cache& TheCache()
+{
     static Cache c;
     return c;
 }
 } // namespace
 
-HFONT DialogFont() {
+HFONT DialogFont()
+{
     Cache& c = TheCache();
     std::lock_guard<std::mutex> g(c.lock);
     if (!c.dialog)
-        c.dialog = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                              DEFAULT_QUALITY, 0, "MS Sans Serif");
+        c.dialog = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, "MS Sans Serif");
     return c.dialog;
 }
 
-HBRUSH SysBrush(int index) {
+HBRUSH SysBrush(int index)
+{
     Cache& c = TheCache();
     std::lock_guard<std::mutex> g(c.lock);
     auto& b = c.brushes[index];
@@ -51,20 +55,23 @@ HBRUSH SysBrush(int index) {
 
 namespace {
 
-void Subtract(HRGN rgn, const RECT& r) {
+void Subtract(HRGN rgn, const RECT& r)
+{
     HRGN t = CreateRectRgnIndirect(&r);
     CombineRgn(rgn, rgn, t, RGN_DIFF);
     DeleteObject(t);
 }
 
-void Fill(HDC dc, int l, int t, int r, int b, int sysColor) {
+void Fill(HDC dc, int l, int t, int r, int b, int sysColor)
+{
     RECT rc{l, t, r, b};
     if (r > l && b > t)
         FillRect(dc, &rc, SysBrush(sysColor));
 }
 
 // Two-pixel 3-D edge: outer top-left, outer bottom-right, inner top-left, inner bottom-right.
-void Edge(HDC dc, RECT r, int outerTL, int outerBR, int innerTL, int innerBR) {
+void Edge(HDC dc, RECT r, int outerTL, int outerBR, int innerTL, int innerBR)
+{
     Fill(dc, r.left, r.top, r.right - 1, r.top + 1, outerTL);
     Fill(dc, r.left, r.top, r.left + 1, r.bottom - 1, outerTL);
     Fill(dc, r.left, r.bottom - 1, r.right, r.bottom, outerBR);
@@ -76,7 +83,8 @@ void Edge(HDC dc, RECT r, int outerTL, int outerBR, int innerTL, int innerBR) {
     Fill(dc, r.right - 1, r.top, r.right, r.bottom, innerBR);
 }
 
-void CaptionButton(HDC dc, RECT r, int hit, bool zoomed) {
+void CaptionButton(HDC dc, RECT r, int hit, bool zoomed)
+{
     Fill(dc, r.left, r.top, r.right, r.bottom, COLOR_3DFACE);
     Edge(dc, r, COLOR_3DHILIGHT, COLOR_3DDKSHADOW, COLOR_3DLIGHT, COLOR_3DSHADOW);
     int w = r.right - r.left, h = r.bottom - r.top;
@@ -112,18 +120,20 @@ void CaptionButton(HDC dc, RECT r, int hit, bool zoomed) {
     }
 }
 
-HFONT CaptionFont() {
+HFONT CaptionFont()
+{
     Cache& c = TheCache();
     std::lock_guard<std::mutex> g(c.lock);
     if (!c.caption)
-        c.caption = CreateFont(-11, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                               DEFAULT_QUALITY, 0, "MS Sans Serif");
+        c.caption = CreateFont(-11, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, "MS Sans Serif");
     return c.caption;
 }
 
 } // namespace
 
-HRGN VisibleRegion(Window* w, bool client) {
+HRGN VisibleRegion(Window* w, bool client)
+{
     RECT r = client ? ScreenClientRect(w) : ScreenRect(w);
     HRGN rgn = CreateRectRgnIndirect(&r);
     if (!IsVisibleChain(w)) {
@@ -151,7 +161,8 @@ HRGN VisibleRegion(Window* w, bool client) {
     return rgn;
 }
 
-HDC MakeWindowDC(HWND hwnd, bool client, bool update) {
+HDC MakeWindowDC(HWND hwnd, bool client, bool update)
+{
     std::lock_guard<std::mutex> g(S().lock);
     EnsureDesktop();
     Window* w = Find(hwnd);
@@ -174,12 +185,14 @@ HDC MakeWindowDC(HWND hwnd, bool client, bool update) {
     return dc;
 }
 
-void FreeWindowDC(HDC dc) {
+void FreeWindowDC(HDC dc)
+{
     if (dc)
         GdiDeleteSurfaceDC(dc);
 }
 
-void DrawDesktop(const RECT& area) {
+void DrawDesktop(const RECT& area)
+{
     HDC dc;
     {
         std::lock_guard<std::mutex> g(S().lock);
@@ -198,7 +211,8 @@ void DrawDesktop(const RECT& area) {
     GdiDeleteSurfaceDC(dc);
 }
 
-bool EraseBackground(HWND hwnd, HDC dc) {
+bool EraseBackground(HWND hwnd, HDC dc)
+{
     HBRUSH brush;
     RECT box;
     {
@@ -217,7 +231,8 @@ bool EraseBackground(HWND hwnd, HDC dc) {
     return FillRect(dc, &box, brush) != 0;
 }
 
-void PaintFrame(HWND hwnd) {
+void PaintFrame(HWND hwnd)
+{
     DWORD style, ex;
     RECT win, client, buttons[3];
     bool active, zoomed;
@@ -286,7 +301,7 @@ void PaintFrame(HWND hwnd) {
             SetBkMode(dc, TRANSPARENT);
             SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
             DrawText(dc, title.c_str(), (int)title.size(), &text,
-                     DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX | DT_END_ELLIPSIS);
+                DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX | DT_END_ELLIPSIS);
             SelectObject(dc, oldFont);
         }
         const int hits[3] = {HTCLOSE, HTMAXBUTTON, HTMINBUTTON};
@@ -298,10 +313,12 @@ void PaintFrame(HWND hwnd) {
     RECT c = client;
     OffsetRect(&c, -win.left, -win.top);
     if (style & WS_VSCROLL)
-        Fill(dc, c.right, c.top, c.right + GetSystemMetrics(SM_CXVSCROLL), c.bottom, COLOR_SCROLLBAR);
+        Fill(dc, c.right, c.top, c.right + GetSystemMetrics(SM_CXVSCROLL), c.bottom,
+            COLOR_SCROLLBAR);
     if (style & WS_HSCROLL)
-        Fill(dc, c.left, c.bottom, c.right + ((style & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0),
-             c.bottom + GetSystemMetrics(SM_CYHSCROLL), COLOR_SCROLLBAR);
+        Fill(dc, c.left, c.bottom,
+            c.right + ((style & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0),
+            c.bottom + GetSystemMetrics(SM_CYHSCROLL), COLOR_SCROLLBAR);
     if (ex & WS_EX_CLIENTEDGE) {
         RECT e = c;
         int ce = GetSystemMetrics(SM_CXEDGE);
@@ -314,7 +331,8 @@ void PaintFrame(HWND hwnd) {
 } // namespace user
 
 // System colour brushes are shared and never deleted by their users, as in Win32.
-HBRUSH GetSysColorBrush(int index) {
+HBRUSH GetSysColorBrush(int index)
+{
     if (index < 0 || index > COLOR_INFOBK)
         return nullptr;
     return user::SysBrush(index);

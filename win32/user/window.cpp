@@ -17,7 +17,8 @@ using namespace user;
 
 namespace {
 
-HWND NewHandle() {
+HWND NewHandle()
+{
     auto& s = S();
     HWND h = (HWND)(uintptr_t)s.nextHandle;
     s.nextHandle += 4;
@@ -25,9 +26,13 @@ HWND NewHandle() {
 }
 
 // Whether Windows sends WM_GETMINMAXINFO for this style.
-bool WantsMinMax(DWORD style) { return (style & WS_THICKFRAME) || !(style & (WS_POPUP | WS_CHILD)); }
+bool WantsMinMax(DWORD style)
+{
+    return (style & WS_THICKFRAME) || !(style & (WS_POPUP | WS_CHILD));
+}
 
-void DefaultMinMax(MINMAXINFO* mm, DWORD style) {
+void DefaultMinMax(MINMAXINFO* mm, DWORD style)
+{
     auto& s = S();
     int cx = 0, cy = 0;
     FrameSize(style, 0, &cx, &cy);
@@ -37,21 +42,24 @@ void DefaultMinMax(MINMAXINFO* mm, DWORD style) {
     mm->ptMaxTrackSize = POINT{GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
 }
 
-void Unlink(Window* w) {
+void Unlink(Window* w)
+{
     if (!w->parent)
         return;
     auto& c = w->parent->children;
     c.erase(std::remove(c.begin(), c.end(), w), c.end());
 }
 
-bool InSubtree(const Window* root, const Window* w) {
+bool InSubtree(const Window* root, const Window* w)
+{
     for (; w; w = w->parent)
         if (w == root)
             return true;
     return false;
 }
 
-void CollectSubtree(Window* w, std::vector<HWND>& out) {
+void CollectSubtree(Window* w, std::vector<HWND>& out)
+{
     out.push_back(w->hwnd);
     for (Window* c : w->children)
         CollectSubtree(c, out);
@@ -62,7 +70,8 @@ void CollectSubtree(Window* w, std::vector<HWND>& out) {
 namespace user {
 
 // Removes a dead thread's windows without messages: nobody is left to answer them.
-void DropThreadWindows(Queue* q, std::vector<RECT>& exposed) {
+void DropThreadWindows(Queue* q, std::vector<RECT>& exposed)
+{
     auto& s = S();
     if (!s.desktop)
         return;
@@ -101,7 +110,8 @@ void DropThreadWindows(Queue* q, std::vector<RECT>& exposed) {
 
 } // namespace user
 
-MINMAXINFO QueryMinMax(HWND hwnd, DWORD style) {
+MINMAXINFO QueryMinMax(HWND hwnd, DWORD style)
+{
     MINMAXINFO mm{};
     {
         std::lock_guard<std::mutex> g(S().lock);
@@ -112,8 +122,8 @@ MINMAXINFO QueryMinMax(HWND hwnd, DWORD style) {
 }
 
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y,
-                     int width, int height, HWND parentHwnd, HMENU menu, HINSTANCE instance,
-                     LPVOID param) {
+    int width, int height, HWND parentHwnd, HMENU menu, HINSTANCE instance, LPVOID param)
+{
     HWND hwnd;
     CREATESTRUCTA cs{};
     {
@@ -170,7 +180,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
         if (!(style & WS_CHILD) && (style & WS_CAPTION) == WS_CAPTION)
             w->style |= WS_CLIPSIBLINGS;
         w->exStyle = exStyle;
-        if ((style & WS_CAPTION) == WS_CAPTION || (style & WS_THICKFRAME) || (exStyle & WS_EX_DLGMODALFRAME))
+        if ((style & WS_CAPTION) == WS_CAPTION || (style & WS_THICKFRAME)
+            || (exStyle & WS_EX_DLGMODALFRAME))
             w->exStyle |= WS_EX_WINDOWEDGE;
         w->parent = parent;
         w->owner = owner;
@@ -251,10 +262,12 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
         if ((w->style & WS_CHILD) && !(w->exStyle & WS_EX_NOPARENTNOTIFY))
             parentNotify = w->parent->hwnd;
     }
-    Send(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right - client.left, client.bottom - client.top));
+    Send(hwnd, WM_SIZE, SIZE_RESTORED,
+        MAKELPARAM(client.right - client.left, client.bottom - client.top));
     Send(hwnd, WM_MOVE, 0, MAKELPARAM(client.left, client.top));
     if (parentNotify)
-        Send(parentNotify, WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, (WORD)(uintptr_t)cs.hMenu), (LPARAM)hwnd);
+        Send(parentNotify, WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, (WORD)(uintptr_t)cs.hMenu),
+            (LPARAM)hwnd);
     if (!IsWindow(hwnd))
         return nullptr;
     if (style & WS_MAXIMIZE)
@@ -266,7 +279,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
     return IsWindow(hwnd) ? hwnd : nullptr;
 }
 
-BOOL DestroyWindow(HWND hwnd) {
+BOOL DestroyWindow(HWND hwnd)
+{
     std::vector<HWND> owned;
     bool visible, wasActive;
     {
@@ -291,7 +305,7 @@ BOOL DestroyWindow(HWND hwnd) {
         DestroyWindow(o);
     if (visible)
         SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
-                     SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     std::vector<HWND> tree;
     {
         std::lock_guard<std::mutex> g(S().lock);
@@ -347,37 +361,43 @@ BOOL DestroyWindow(HWND hwnd) {
     return TRUE;
 }
 
-BOOL IsWindow(HWND hwnd) {
+BOOL IsWindow(HWND hwnd)
+{
     std::lock_guard<std::mutex> g(S().lock);
     EnsureDesktop();
     return Find(hwnd) != nullptr;
 }
 
-BOOL IsWindowVisible(HWND hwnd) {
+BOOL IsWindowVisible(HWND hwnd)
+{
     std::lock_guard<std::mutex> g(S().lock);
     Window* w = Find(hwnd);
     return w && IsVisibleChain(w);
 }
 
-BOOL IsWindowEnabled(HWND hwnd) {
+BOOL IsWindowEnabled(HWND hwnd)
+{
     std::lock_guard<std::mutex> g(S().lock);
     Window* w = Find(hwnd);
     return w && !(w->style & WS_DISABLED);
 }
 
-BOOL IsIconic(HWND hwnd) {
+BOOL IsIconic(HWND hwnd)
+{
     std::lock_guard<std::mutex> g(S().lock);
     Window* w = Find(hwnd);
     return w && (w->style & WS_MINIMIZE);
 }
 
-BOOL IsZoomed(HWND hwnd) {
+BOOL IsZoomed(HWND hwnd)
+{
     std::lock_guard<std::mutex> g(S().lock);
     Window* w = Find(hwnd);
     return w && (w->style & WS_MAXIMIZE);
 }
 
-BOOL IsChild(HWND parentHwnd, HWND hwnd) {
+BOOL IsChild(HWND parentHwnd, HWND hwnd)
+{
     std::lock_guard<std::mutex> g(S().lock);
     Window* p = Find(parentHwnd);
     Window* w = Find(hwnd);
@@ -389,7 +409,8 @@ BOOL IsChild(HWND parentHwnd, HWND hwnd) {
     return FALSE;
 }
 
-BOOL EnableWindow(HWND hwnd, BOOL enable) {
+BOOL EnableWindow(HWND hwnd, BOOL enable)
+{
     bool wasDisabled;
     {
         std::lock_guard<std::mutex> g(S().lock);
@@ -414,7 +435,8 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
     return wasDisabled;
 }
 
-HWND GetParent(HWND hwnd) {
+HWND GetParent(HWND hwnd)
+{
     std::lock_guard<std::mutex> g(S().lock);
     Window* w = FindOrFail(hwnd);
     if (!w)
@@ -424,7 +446,8 @@ HWND GetParent(HWND hwnd) {
     return w->owner ? w->owner->hwnd : nullptr;
 }
 
-HWND SetParent(HWND hwnd, HWND parentHwnd) {
+HWND SetParent(HWND hwnd, HWND parentHwnd)
+{
     HWND old;
     {
         std::lock_guard<std::mutex> g(S().lock);
@@ -444,13 +467,15 @@ HWND SetParent(HWND hwnd, HWND parentHwnd) {
     return old;
 }
 
-HWND GetDesktopWindow(void) {
+HWND GetDesktopWindow(void)
+{
     std::lock_guard<std::mutex> g(S().lock);
     EnsureDesktop();
     return S().desktop->hwnd;
 }
 
-HWND GetWindow(HWND hwnd, UINT relation) {
+HWND GetWindow(HWND hwnd, UINT relation)
+{
     std::lock_guard<std::mutex> g(S().lock);
     EnsureDesktop();
     Window* w = FindOrFail(hwnd);
@@ -465,21 +490,27 @@ HWND GetWindow(HWND hwnd, UINT relation) {
     auto& sib = w->parent->children;
     auto it = std::find(sib.begin(), sib.end(), w);
     switch (relation) {
-    case GW_HWNDFIRST: return sib.front()->hwnd;
-    case GW_HWNDLAST: return sib.back()->hwnd;
-    case GW_HWNDNEXT: return (it + 1) != sib.end() ? (*(it + 1))->hwnd : nullptr;
-    case GW_HWNDPREV: return it != sib.begin() ? (*(it - 1))->hwnd : nullptr;
+    case GW_HWNDFIRST:
+        return sib.front()->hwnd;
+    case GW_HWNDLAST:
+        return sib.back()->hwnd;
+    case GW_HWNDNEXT:
+        return (it + 1) != sib.end() ? (*(it + 1))->hwnd : nullptr;
+    case GW_HWNDPREV:
+        return it != sib.begin() ? (*(it - 1))->hwnd : nullptr;
     }
     UserSetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
 }
 
-HWND GetTopWindow(HWND hwnd) {
+HWND GetTopWindow(HWND hwnd)
+{
     HWND h = hwnd ? hwnd : GetDesktopWindow();
     return GetWindow(h, GW_CHILD);
 }
 
-HWND FindWindowA(LPCSTR className, LPCSTR title) {
+HWND FindWindowA(LPCSTR className, LPCSTR title)
+{
     std::lock_guard<std::mutex> g(S().lock);
     EnsureDesktop();
     std::shared_ptr<WindowClass> cls;
@@ -494,7 +525,8 @@ HWND FindWindowA(LPCSTR className, LPCSTR title) {
     return nullptr;
 }
 
-Window* user::DeepestAt(Window* w, POINT screen, bool skipDisabled) {
+Window* user::DeepestAt(Window* w, POINT screen, bool skipDisabled)
+{
     for (Window* c : w->children) {
         if (!(c->style & WS_VISIBLE))
             continue;
@@ -511,14 +543,16 @@ Window* user::DeepestAt(Window* w, POINT screen, bool skipDisabled) {
     return w;
 }
 
-HWND WindowFromPoint(POINT pt) {
+HWND WindowFromPoint(POINT pt)
+{
     std::lock_guard<std::mutex> g(S().lock);
     EnsureDesktop();
     Window* w = DeepestAt(S().desktop, pt, true);
     return w->hwnd;
 }
 
-HWND ChildWindowFromPoint(HWND parentHwnd, POINT pt) {
+HWND ChildWindowFromPoint(HWND parentHwnd, POINT pt)
+{
     std::lock_guard<std::mutex> g(S().lock);
     Window* p = FindOrFail(parentHwnd);
     if (!p)
@@ -532,7 +566,8 @@ HWND ChildWindowFromPoint(HWND parentHwnd, POINT pt) {
     return p->hwnd;
 }
 
-HWND GetDlgItem(HWND dialog, int id) {
+HWND GetDlgItem(HWND dialog, int id)
+{
     std::lock_guard<std::mutex> g(S().lock);
     Window* p = FindOrFail(dialog);
     if (!p)
@@ -544,13 +579,15 @@ HWND GetDlgItem(HWND dialog, int id) {
     return nullptr;
 }
 
-int GetDlgCtrlID(HWND hwnd) {
+int GetDlgCtrlID(HWND hwnd)
+{
     std::lock_guard<std::mutex> g(S().lock);
     Window* w = FindOrFail(hwnd);
     return w ? (int)w->id : 0;
 }
 
-DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId) {
+DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId)
+{
     std::lock_guard<std::mutex> g(S().lock);
     EnsureDesktop();
     Window* w = FindOrFail(hwnd);
@@ -561,7 +598,8 @@ DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId) {
     return w->thread;
 }
 
-static BOOL Enumerate(std::vector<HWND> list, WNDENUMPROC proc, LPARAM lParam) {
+static BOOL Enumerate(std::vector<HWND> list, WNDENUMPROC proc, LPARAM lParam)
+{
     if (!proc)
         return FALSE;
     for (HWND h : list)
@@ -570,7 +608,8 @@ static BOOL Enumerate(std::vector<HWND> list, WNDENUMPROC proc, LPARAM lParam) {
     return TRUE;
 }
 
-BOOL EnumChildWindows(HWND parentHwnd, WNDENUMPROC proc, LPARAM lParam) {
+BOOL EnumChildWindows(HWND parentHwnd, WNDENUMPROC proc, LPARAM lParam)
+{
     std::vector<HWND> list;
     {
         std::lock_guard<std::mutex> g(S().lock);
@@ -584,7 +623,8 @@ BOOL EnumChildWindows(HWND parentHwnd, WNDENUMPROC proc, LPARAM lParam) {
     return Enumerate(list, proc, lParam);
 }
 
-BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam) {
+BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam)
+{
     std::vector<HWND> list;
     {
         std::lock_guard<std::mutex> g(S().lock);
@@ -595,7 +635,8 @@ BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam) {
     return Enumerate(list, proc, lParam);
 }
 
-BOOL EnumThreadWindows(DWORD thread, WNDENUMPROC proc, LPARAM lParam) {
+BOOL EnumThreadWindows(DWORD thread, WNDENUMPROC proc, LPARAM lParam)
+{
     std::vector<HWND> list;
     {
         std::lock_guard<std::mutex> g(S().lock);
@@ -607,21 +648,28 @@ BOOL EnumThreadWindows(DWORD thread, WNDENUMPROC proc, LPARAM lParam) {
     return Enumerate(list, proc, lParam);
 }
 
-LONG_PTR GetWindowLongA(HWND hwnd, int index) {
+LONG_PTR GetWindowLongA(HWND hwnd, int index)
+{
     std::lock_guard<std::mutex> g(S().lock);
     Window* w = FindOrFail(hwnd);
     if (!w)
         return 0;
     switch (index) {
-    case GWL_WNDPROC: return (LONG_PTR)w->proc;
-    case GWL_HINSTANCE: return (LONG_PTR)w->instance;
+    case GWL_WNDPROC:
+        return (LONG_PTR)w->proc;
+    case GWL_HINSTANCE:
+        return (LONG_PTR)w->instance;
     case GWL_HWNDPARENT:
         return (LONG_PTR)((w->style & WS_CHILD) ? (w->parent ? w->parent->hwnd : nullptr)
-                                                  : (w->owner ? w->owner->hwnd : nullptr));
-    case GWL_STYLE: return (LONG_PTR)(LONG)w->style;
-    case GWL_EXSTYLE: return (LONG_PTR)(LONG)w->exStyle;
-    case GWL_USERDATA: return w->userData;
-    case GWL_ID: return w->id;
+                                                : (w->owner ? w->owner->hwnd : nullptr));
+    case GWL_STYLE:
+        return (LONG_PTR)(LONG)w->style;
+    case GWL_EXSTYLE:
+        return (LONG_PTR)(LONG)w->exStyle;
+    case GWL_USERDATA:
+        return w->userData;
+    case GWL_ID:
+        return w->id;
     }
     // Window data words: 4-byte slots that hold a pointer-sized value each.
     if (index >= 0 && index + 4 <= w->cls->wndExtra) {
@@ -632,7 +680,8 @@ LONG_PTR GetWindowLongA(HWND hwnd, int index) {
     return 0;
 }
 
-LONG_PTR SetWindowLongA(HWND hwnd, int index, LONG_PTR value) {
+LONG_PTR SetWindowLongA(HWND hwnd, int index, LONG_PTR value)
+{
     DWORD oldStyle = 0, newStyle = 0;
     bool styleChange = false;
     LONG_PTR old = 0;
@@ -656,9 +705,18 @@ LONG_PTR SetWindowLongA(HWND hwnd, int index, LONG_PTR value) {
             old = (LONG_PTR)w->proc;
             w->proc = (WNDPROC)value;
             return old;
-        case GWL_HINSTANCE: old = (LONG_PTR)w->instance; w->instance = (HINSTANCE)value; return old;
-        case GWL_USERDATA: old = w->userData; w->userData = value; return old;
-        case GWL_ID: old = w->id; w->id = value; return old;
+        case GWL_HINSTANCE:
+            old = (LONG_PTR)w->instance;
+            w->instance = (HINSTANCE)value;
+            return old;
+        case GWL_USERDATA:
+            old = w->userData;
+            w->userData = value;
+            return old;
+        case GWL_ID:
+            old = w->id;
+            w->id = value;
+            return old;
         case GWL_HWNDPARENT: {
             old = (LONG_PTR)(w->owner ? w->owner->hwnd : nullptr);
             Window* o = value ? Find((HWND)value) : nullptr;
@@ -685,7 +743,9 @@ LONG_PTR SetWindowLongA(HWND hwnd, int index, LONG_PTR value) {
         }
     }
     if (styleChange) {
-        struct STYLESTRUCT { DWORD styleOld, styleNew; } ss{oldStyle, newStyle};
+        struct STYLESTRUCT {
+            DWORD styleOld, styleNew;
+        } ss{oldStyle, newStyle};
         Send(hwnd, 0x007C /* WM_STYLECHANGING */, (WPARAM)index, (LPARAM)&ss);
         {
             std::lock_guard<std::mutex> g(S().lock);
@@ -705,7 +765,8 @@ LONG_PTR SetWindowLongA(HWND hwnd, int index, LONG_PTR value) {
 
 WORD GetWindowWord(HWND hwnd, int index) { return (WORD)GetWindowLongA(hwnd, index); }
 
-BOOL SetWindowTextA(HWND hwnd, LPCSTR text) {
+BOOL SetWindowTextA(HWND hwnd, LPCSTR text)
+{
     if (!IsWindow(hwnd)) {
         UserSetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
@@ -713,7 +774,8 @@ BOOL SetWindowTextA(HWND hwnd, LPCSTR text) {
     return (BOOL)Send(hwnd, WM_SETTEXT, 0, (LPARAM)(text ? text : ""));
 }
 
-int GetWindowTextA(HWND hwnd, LPSTR buffer, int size) {
+int GetWindowTextA(HWND hwnd, LPSTR buffer, int size)
+{
     if (!buffer || size <= 0)
         return 0;
     buffer[0] = 0;
@@ -724,7 +786,8 @@ int GetWindowTextA(HWND hwnd, LPSTR buffer, int size) {
     return (int)Send(hwnd, WM_GETTEXT, (WPARAM)size, (LPARAM)buffer);
 }
 
-int GetWindowTextLengthA(HWND hwnd) {
+int GetWindowTextLengthA(HWND hwnd)
+{
     if (!IsWindow(hwnd)) {
         UserSetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
@@ -732,7 +795,8 @@ int GetWindowTextLengthA(HWND hwnd) {
     return (int)Send(hwnd, WM_GETTEXTLENGTH, 0, 0);
 }
 
-BOOL GetClientRect(HWND hwnd, LPRECT rect) {
+BOOL GetClientRect(HWND hwnd, LPRECT rect)
+{
     std::lock_guard<std::mutex> g(S().lock);
     EnsureDesktop();
     Window* w = FindOrFail(hwnd);
@@ -742,7 +806,8 @@ BOOL GetClientRect(HWND hwnd, LPRECT rect) {
     return TRUE;
 }
 
-BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
+BOOL GetWindowRect(HWND hwnd, LPRECT rect)
+{
     std::lock_guard<std::mutex> g(S().lock);
     EnsureDesktop();
     Window* w = FindOrFail(hwnd);
@@ -752,7 +817,8 @@ BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
     return TRUE;
 }
 
-BOOL ClientToScreen(HWND hwnd, LPPOINT pt) {
+BOOL ClientToScreen(HWND hwnd, LPPOINT pt)
+{
     std::lock_guard<std::mutex> g(S().lock);
     EnsureDesktop();
     Window* w = FindOrFail(hwnd);
@@ -764,7 +830,8 @@ BOOL ClientToScreen(HWND hwnd, LPPOINT pt) {
     return TRUE;
 }
 
-BOOL ScreenToClient(HWND hwnd, LPPOINT pt) {
+BOOL ScreenToClient(HWND hwnd, LPPOINT pt)
+{
     std::lock_guard<std::mutex> g(S().lock);
     EnsureDesktop();
     Window* w = FindOrFail(hwnd);
@@ -776,7 +843,8 @@ BOOL ScreenToClient(HWND hwnd, LPPOINT pt) {
     return TRUE;
 }
 
-int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
+int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count)
+{
     std::lock_guard<std::mutex> g(S().lock);
     EnsureDesktop();
     POINT a{0, 0}, b{0, 0};
@@ -801,7 +869,8 @@ int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
     return MAKELONG(dx, dy);
 }
 
-BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle) {
+BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle)
+{
     if (!rect) {
         UserSetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -815,10 +884,14 @@ BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle) {
     return TRUE;
 }
 
-BOOL AdjustWindowRect(LPRECT rect, DWORD style, BOOL menu) { return AdjustWindowRectEx(rect, style, menu, 0); }
+BOOL AdjustWindowRect(LPRECT rect, DWORD style, BOOL menu)
+{
+    return AdjustWindowRectEx(rect, style, menu, 0);
+}
 
 // Positions, sizes, z-order and visibility all pass through here.
-BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags)
+{
     WINDOWPOS pos{hwnd, insertAfter, x, y, cx, cy, flags};
     DWORD style;
     RECT oldWindow, oldClient, oldScreen;
@@ -853,8 +926,9 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         if (pos.cy < 0)
             pos.cy = 0;
     }
-    bool sizing = !(flags & SWP_NOSIZE) &&
-                  (pos.cx != oldWindow.right - oldWindow.left || pos.cy != oldWindow.bottom - oldWindow.top);
+    bool sizing = !(flags & SWP_NOSIZE)
+        && (pos.cx != oldWindow.right - oldWindow.left
+            || pos.cy != oldWindow.bottom - oldWindow.top);
     if (sizing && WantsMinMax(style) && !(style & WS_MINIMIZE)) {
         MINMAXINFO mm = QueryMinMax(hwnd, style);
         pos.cx = std::max<int>(std::min<int>(pos.cx, mm.ptMaxTrackSize.x), mm.ptMinTrackSize.x);
@@ -863,10 +937,11 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     if (!(pos.flags & SWP_NOSENDCHANGING))
         Send(hwnd, WM_WINDOWPOSCHANGING, 0, (LPARAM)&pos);
     RECT newWindow{pos.x, pos.y, pos.x + std::max(0, pos.cx), pos.y + std::max(0, pos.cy)};
-    bool moved = !(pos.flags & SWP_NOMOVE) && (newWindow.left != oldWindow.left || newWindow.top != oldWindow.top);
-    bool sized = !(pos.flags & SWP_NOSIZE) &&
-                 (newWindow.right - newWindow.left != oldWindow.right - oldWindow.left ||
-                  newWindow.bottom - newWindow.top != oldWindow.bottom - oldWindow.top);
+    bool moved = !(pos.flags & SWP_NOMOVE)
+        && (newWindow.left != oldWindow.left || newWindow.top != oldWindow.top);
+    bool sized = !(pos.flags & SWP_NOSIZE)
+        && (newWindow.right - newWindow.left != oldWindow.right - oldWindow.left
+            || newWindow.bottom - newWindow.top != oldWindow.bottom - oldWindow.top);
     if (pos.flags & SWP_NOMOVE)
         OffsetRect(&newWindow, oldWindow.left - newWindow.left, oldWindow.top - newWindow.top);
     if (pos.flags & SWP_NOSIZE) {
@@ -907,8 +982,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
             bool top = true;
             if (pos.hwndInsertAfter == HWND_BOTTOM)
                 top = false;
-            else if (pos.hwndInsertAfter != HWND_TOP && pos.hwndInsertAfter != HWND_TOPMOST &&
-                     pos.hwndInsertAfter != HWND_NOTOPMOST) {
+            else if (pos.hwndInsertAfter != HWND_TOP && pos.hwndInsertAfter != HWND_TOPMOST
+                && pos.hwndInsertAfter != HWND_NOTOPMOST) {
                 after = Find(pos.hwndInsertAfter);
                 if (after && after->parent != w->parent)
                     after = nullptr;
@@ -938,7 +1013,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         newScreen = ScreenRect(w);
     }
     bool visChange = (pos.flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) != 0;
-    if (!(pos.flags & SWP_NOREDRAW) && (moved || sized || visChange || zchange || (pos.flags & SWP_FRAMECHANGED))) {
+    if (!(pos.flags & SWP_NOREDRAW)
+        && (moved || sized || visChange || zchange || (pos.flags & SWP_FRAMECHANGED))) {
         ExposeScreen(oldScreen, (pos.flags & SWP_HIDEWINDOW) ? nullptr : hwnd);
         if (!(pos.flags & SWP_HIDEWINDOW)) {
             ExposeScreen(newScreen, hwnd);
@@ -968,16 +1044,19 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     return TRUE;
 }
 
-BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint)
+{
     return SetWindowPos(hwnd, nullptr, x, y, width, height,
-                        SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
+        SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
-BOOL BringWindowToTop(HWND hwnd) {
+BOOL BringWindowToTop(HWND hwnd)
+{
     return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
-BOOL ShowWindow(HWND hwnd, int command) {
+BOOL ShowWindow(HWND hwnd, int command)
+{
     bool wasVisible, top;
     DWORD style;
     RECT restoreRect, window;
@@ -997,14 +1076,17 @@ BOOL ShowWindow(HWND hwnd, int command) {
     if (show != wasVisible)
         Send(hwnd, WM_SHOWWINDOW, show, 0);
     UINT flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER;
-    bool activate = top && (command == SW_SHOW || command == SW_SHOWNORMAL || command == SW_SHOWMAXIMIZED ||
-                            command == SW_RESTORE || command == SW_SHOWDEFAULT);
+    bool activate = top
+        && (command == SW_SHOW || command == SW_SHOWNORMAL || command == SW_SHOWMAXIMIZED
+            || command == SW_RESTORE || command == SW_SHOWDEFAULT);
     if (!activate)
         flags |= SWP_NOACTIVATE;
     int x = 0, y = 0, cx = 0, cy = 0;
     int sizeKind = -1;
     switch (command) {
-    case SW_HIDE: flags |= SWP_HIDEWINDOW; break;
+    case SW_HIDE:
+        flags |= SWP_HIDEWINDOW;
+        break;
     case SW_SHOWMAXIMIZED: {
         if (!(style & WS_MAXIMIZE)) {
             RECT work;
@@ -1020,7 +1102,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
             FrameSize(style, w->exStyle, &fx, &fy);
             if (style & WS_CHILD)
                 SetRect(&work, 0, 0, w->parent->client.right - w->parent->client.left,
-                        w->parent->client.bottom - w->parent->client.top);
+                    w->parent->client.bottom - w->parent->client.top);
             x = work.left - fx;
             y = work.top - fy;
             cx = work.right - work.left + 2 * fx;
@@ -1070,7 +1152,9 @@ BOOL ShowWindow(HWND hwnd, int command) {
         }
         flags |= SWP_SHOWWINDOW;
         break;
-    default: flags |= SWP_SHOWWINDOW; break;
+    default:
+        flags |= SWP_SHOWWINDOW;
+        break;
     }
     if (sizeKind >= 0)
         flags &= ~SWP_NOZORDER;
@@ -1079,7 +1163,8 @@ BOOL ShowWindow(HWND hwnd, int command) {
 }
 
 // The window's own reaction to a change of position (DefWindowProc's WM_WINDOWPOSCHANGED).
-void SendMoveSize(HWND hwnd, const WINDOWPOS* pos) {
+void SendMoveSize(HWND hwnd, const WINDOWPOS* pos)
+{
     RECT client;
     DWORD style;
     {
@@ -1093,12 +1178,16 @@ void SendMoveSize(HWND hwnd, const WINDOWPOS* pos) {
     if (!(pos->flags & SWP_NOMOVE) || (pos->flags & SWP_FRAMECHANGED))
         Send(hwnd, WM_MOVE, 0, MAKELPARAM(client.left, client.top));
     if (!(pos->flags & SWP_NOSIZE) || (pos->flags & SWP_FRAMECHANGED)) {
-        WPARAM kind = (style & WS_MINIMIZE) ? SIZE_MINIMIZED : (style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED;
-        Send(hwnd, WM_SIZE, kind, MAKELPARAM(client.right - client.left, client.bottom - client.top));
+        WPARAM kind = (style & WS_MINIMIZE) ? SIZE_MINIMIZED
+            : (style & WS_MAXIMIZE)         ? SIZE_MAXIMIZED
+                                            : SIZE_RESTORED;
+        Send(hwnd, WM_SIZE, kind,
+            MAKELPARAM(client.right - client.left, client.bottom - client.top));
     }
 }
 
-BOOL SystemParametersInfoA(UINT action, UINT, LPVOID out, UINT) {
+BOOL SystemParametersInfoA(UINT action, UINT, LPVOID out, UINT)
+{
     if (action == SPI_GETWORKAREA) {
         if (!out) {
             UserSetLastError(ERROR_INVALID_PARAMETER);

@@ -46,9 +46,9 @@ struct BspFile::Map {
     Bytes data;
     BspHeader header;
     struct Texture {
-        uint64_t at;             // the record's position in the file
+        uint64_t at; // the record's position in the file
         MipTexHeader header;
-        bool levelsInside;       // every level inside the texture lump
+        bool levelsInside; // every level inside the texture lump
     };
     std::vector<Texture> textures;
 
@@ -110,7 +110,8 @@ int BspFile::LoadMipList(std::vector<std::string>& names, FileMessage* msg) cons
     return 1;
 }
 
-int BspFile::ReadPreview(const std::string& name, int* width, int* height, Bytes& pixels, FileMessage* msg) const
+int BspFile::ReadPreview(
+    const std::string& name, int* width, int* height, Bytes& pixels, FileMessage* msg) const
 {
     Map map;
     if (!Load(map, msg, "Couldn't open the bsp file!"))
@@ -141,7 +142,7 @@ Bytes CopyRecord(const uint8_t* base, const MipTexHeader& source)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 int BspFile::SaveMip(const std::string& name, const std::string& mipPath, FileMessage* msg) const
 {
@@ -158,8 +159,8 @@ int BspFile::SaveMip(const std::string& name, const std::string& mipPath, FileMe
     return 1;
 }
 
-int BspFile::ReplaceMipData(const std::string& name, const std::string& path, const uint8_t* palette,
-                            int fullbrights, FileMessage* msg) const
+int BspFile::ReplaceMipData(const std::string& name, const std::string& path,
+    const uint8_t* palette, int fullbrights, FileMessage* msg) const
 {
     Bytes record;
     if (LowerExtension(path) == "pcx") {
@@ -177,13 +178,15 @@ int BspFile::ReplaceMipData(const std::string& name, const std::string& path, co
             Report(msg, "Not a valid pcx file!");
             return 0;
         }
-        record = MakeMipTexture(pixels.data(), uint32_t(w), uint32_t(h), palette, name, fullbrights);
+        record
+            = MakeMipTexture(pixels.data(), uint32_t(w), uint32_t(h), palette, name, fullbrights);
     } else if (ReadWholeFile(path, record) != kFileOk) {
         Report(msg, "Couldn't open the mip file!", path);
         return 0;
     }
     // The new record's levels must all be there before anything is copied from them.
-    if (record.size() < kMipHeaderSize || !MipTexHeader::Parse(record.data()).LevelsInside(record.size())) {
+    if (record.size() < kMipHeaderSize
+        || !MipTexHeader::Parse(record.data()).LevelsInside(record.size())) {
         Report(msg, "Couldn't open the mip file!", path);
         return 0;
     }
@@ -199,7 +202,8 @@ int BspFile::ReplaceMipData(const std::string& name, const std::string& path, co
         return 0;
     }
     for (int k = 0; k < 4; ++k)
-        std::copy_n(record.data() + fresh.offsets[k], fresh.LevelSize(k), map.data.data() + t->at + t->header.offsets[k]);
+        std::copy_n(record.data() + fresh.offsets[k], fresh.LevelSize(k),
+            map.data.data() + t->at + t->header.offsets[k]);
     if (WriteFileReplacing(m_path, map.data) != kFileOk) {
         Report(msg, "Couldn't open the bsp file!", m_path);
         return 0;
@@ -207,7 +211,8 @@ int BspFile::ReplaceMipData(const std::string& name, const std::string& path, co
     return 1;
 }
 
-int BspFile::RenameMip(const std::string& oldName, const std::string& newName, FileMessage* msg) const
+int BspFile::RenameMip(
+    const std::string& oldName, const std::string& newName, FileMessage* msg) const
 {
     Map map;
     if (!Load(map, msg, "Couldn't open the bsp file!"))
@@ -229,8 +234,8 @@ int BspFile::RenameMip(const std::string& oldName, const std::string& newName, F
 namespace {
 
 // The selected textures as whole records (header included), each taken as stored.
-bool AddTextures(const Bytes& data, const std::vector<std::pair<std::string, std::pair<uint64_t, uint64_t>>>& found,
-                 WadImage& out)
+bool AddTextures(const Bytes& data,
+    const std::vector<std::pair<std::string, std::pair<uint64_t, uint64_t>>>& found, WadImage& out)
 {
     for (const auto& [name, range] : found) {
         WadLumpInfo l;
@@ -243,15 +248,17 @@ bool AddTextures(const Bytes& data, const std::vector<std::pair<std::string, std
     return true;
 }
 
-}  // namespace
+} // namespace
 
-int BspFile::CreateWadWithMip(const std::vector<std::string>& names, const std::string& wadPath, FileMessage* msg) const
+int BspFile::CreateWadWithMip(
+    const std::vector<std::string>& names, const std::string& wadPath, FileMessage* msg) const
 {
     Map map;
     if (!Load(map, msg, "Couldn't open the bsp file!"))
         return 0;
     std::vector<std::pair<std::string, std::pair<uint64_t, uint64_t>>> found;
-    uint64_t lumpEnd = uint64_t(map.header.lumps[kBspTextures].offset) + map.header.lumps[kBspTextures].length;
+    uint64_t lumpEnd
+        = uint64_t(map.header.lumps[kBspTextures].offset) + map.header.lumps[kBspTextures].length;
     for (const std::string& n : names) {
         const Map::Texture* t = map.Find(n);
         uint64_t size = t ? MipRecordSize(t->header.width, t->header.height) : 0;
@@ -259,14 +266,16 @@ int BspFile::CreateWadWithMip(const std::vector<std::string>& names, const std::
             found.push_back({n, {t->at, size}});
     }
     WadImage out;
-    if (!AddTextures(map.data, found, out) || WriteFileReplacing(wadPath, out.Finish()) != kFileOk) {
+    if (!AddTextures(map.data, found, out)
+        || WriteFileReplacing(wadPath, out.Finish()) != kFileOk) {
         Report(msg, "Couldn't create the wad file!", wadPath);
         return 0;
     }
     return 1;
 }
 
-int BspFile::AppendMipToWad(const std::vector<std::string>& names, const std::string& wadPath, FileMessage* msg) const
+int BspFile::AppendMipToWad(
+    const std::vector<std::string>& names, const std::string& wadPath, FileMessage* msg) const
 {
     Map map;
     if (!Load(map, msg, "Couldn't open the bsp file!"))
@@ -278,7 +287,8 @@ int BspFile::AppendMipToWad(const std::vector<std::string>& names, const std::st
     }
     std::vector<std::pair<std::string, std::pair<uint64_t, uint64_t>>> found;
     std::vector<std::string> lowered;
-    uint64_t lumpEnd = uint64_t(map.header.lumps[kBspTextures].offset) + map.header.lumps[kBspTextures].length;
+    uint64_t lumpEnd
+        = uint64_t(map.header.lumps[kBspTextures].offset) + map.header.lumps[kBspTextures].length;
     for (const std::string& n : names) {
         const Map::Texture* t = map.Find(n);
         uint64_t size = t ? MipRecordSize(t->header.width, t->header.height) : 0;

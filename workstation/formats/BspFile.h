@@ -34,13 +34,18 @@ public:
 
     // The non-empty texture names in map order; the dialog sorts and counts them.
     int LoadMipList(std::vector<std::string>& names, FileMessage* msg = nullptr) const;
-    int ReadPreview(const std::string& name, int* width, int* height, Bytes& pixels, FileMessage* msg = nullptr) const;
-    int SaveMip(const std::string& name, const std::string& mipPath, FileMessage* msg = nullptr) const;
+    int ReadPreview(const std::string& name, int* width, int* height, Bytes& pixels,
+        FileMessage* msg = nullptr) const;
+    int SaveMip(
+        const std::string& name, const std::string& mipPath, FileMessage* msg = nullptr) const;
     int ReplaceMipData(const std::string& name, const std::string& path, const uint8_t* palette,
-                       int fullbrights = 32, FileMessage* msg = nullptr) const;
-    int RenameMip(const std::string& oldName, const std::string& newName, FileMessage* msg = nullptr) const;
-    int CreateWadWithMip(const std::vector<std::string>& names, const std::string& wadPath, FileMessage* msg = nullptr) const;
-    int AppendMipToWad(const std::vector<std::string>& names, const std::string& wadPath, FileMessage* msg = nullptr) const;
+        int fullbrights = 32, FileMessage* msg = nullptr) const;
+    int RenameMip(
+        const std::string& oldName, const std::string& newName, FileMessage* msg = nullptr) const;
+    int CreateWadWithMip(const std::vector<std::string>& names, const std::string& wadPath,
+        FileMessage* msg = nullptr) const;
+    int AppendMipToWad(const std::vector<std::string>& names, const std::string& wadPath,
+        FileMessage* msg = nullptr) const;
     int SaveEntities(const std::string& textPath, FileMessage* msg = nullptr) const;
     int ReplaceEntityLump(const std::string& textPath, FileMessage* msg = nullptr) const;
 

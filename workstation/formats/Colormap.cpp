@@ -27,15 +27,16 @@ Bytes BuildColormap(const uint8_t* palette, int range, int fullbrights)
     return out;
 }
 
-int WriteColormap(const std::string& palettePath, const std::string& outputPath, int range, int fullbrights,
-                  FileMessage* msg)
+int WriteColormap(const std::string& palettePath, const std::string& outputPath, int range,
+    int fullbrights, FileMessage* msg)
 {
     PaletteBytes palette;
     if (LoadPaletteFile(palettePath, palette.data()) != kFileOk) {
         Report(msg, "Couldn't open palette file!", palettePath);
         return 0;
     }
-    if (WriteFileReplacing(outputPath, BuildColormap(palette.data(), range, fullbrights)) != kFileOk) {
+    if (WriteFileReplacing(outputPath, BuildColormap(palette.data(), range, fullbrights))
+        != kFileOk) {
         Report(msg, "Couldn't create the colormap file!", outputPath);
         return 0;
     }

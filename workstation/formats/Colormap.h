@@ -9,8 +9,8 @@ constexpr size_t kColormapBytes = 64 * 256 + 1;
 Bytes BuildColormap(const uint8_t* palette, int range, int fullbrights);
 
 // Reads the palette file and writes the colormap. Messages as the colormap maker shows them.
-int WriteColormap(const std::string& palettePath, const std::string& outputPath, int range, int fullbrights,
-                  FileMessage* msg = nullptr);
+int WriteColormap(const std::string& palettePath, const std::string& outputPath, int range,
+    int fullbrights, FileMessage* msg = nullptr);
 
 // The preview brightness of a gamma setting (0.5 neutral): (gamma - 0.5) * 510, truncated,
 // added to each channel and clamped to 0..255. A gamma that is not a number counts as neutral.

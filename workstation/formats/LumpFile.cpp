@@ -41,7 +41,8 @@ int LoadLump(const std::string& path, int* width, int* height, Bytes& pixels, Fi
     return 1;
 }
 
-int ConvertLumpToPcx(const std::string& lumpPath, const std::string& pcxPath, const uint8_t* palette, FileMessage* msg)
+int ConvertLumpToPcx(const std::string& lumpPath, const std::string& pcxPath,
+    const uint8_t* palette, FileMessage* msg)
 {
     int w, h;
     Bytes pixels;
@@ -50,13 +51,15 @@ int ConvertLumpToPcx(const std::string& lumpPath, const std::string& pcxPath, co
     return SavePcxFile(pcxPath, pixels.data(), w, h, palette, msg, "Couldn't create the new pcx!");
 }
 
-int ReplaceLumpFromPcx(const std::string& lumpPath, const std::string& pcxPath, const uint8_t* palette, FileMessage* msg)
+int ReplaceLumpFromPcx(const std::string& lumpPath, const std::string& pcxPath,
+    const uint8_t* palette, FileMessage* msg)
 {
     int w, h;
     Bytes pixels;
     if (!LoadPcxFile(pcxPath, palette, pixels, &w, &h, msg))
         return 0;
-    if (WriteFileReplacing(lumpPath, MakeLump(pixels.data(), uint32_t(w), uint32_t(h))) != kFileOk) {
+    if (WriteFileReplacing(lumpPath, MakeLump(pixels.data(), uint32_t(w), uint32_t(h)))
+        != kFileOk) {
         Report(msg, "Couldn't open the lump file!", lumpPath);
         return 0;
     }
@@ -73,14 +76,15 @@ bool LoadMipRecord(const std::string& mipPath, Bytes& data, MipTexHeader& header
     return header.LevelsInside(data.size());
 }
 
-}  // namespace
+} // namespace
 
-int ReadMipLevel(const std::string& mipPath, int level, int* width, int* height, Bytes& pixels, FileMessage* msg)
+int ReadMipLevel(
+    const std::string& mipPath, int level, int* width, int* height, Bytes& pixels, FileMessage* msg)
 {
     Bytes data;
     MipTexHeader h;
-    if (level < 0 || level > 3 || !LoadMipRecord(mipPath, data, h) || (h.width >> level) > INT32_MAX ||
-        (h.height >> level) > INT32_MAX) {
+    if (level < 0 || level > 3 || !LoadMipRecord(mipPath, data, h) || (h.width >> level) > INT32_MAX
+        || (h.height >> level) > INT32_MAX) {
         Report(msg, "Couldn't open the mip texture!", mipPath);
         return 0;
     }
@@ -91,14 +95,14 @@ int ReadMipLevel(const std::string& mipPath, int level, int* width, int* height,
     return 1;
 }
 
-int ExportMipLevel(const uint8_t* pixels, int width, int height, const uint8_t* palette, const std::string& pcxPath,
-                   FileMessage* msg)
+int ExportMipLevel(const uint8_t* pixels, int width, int height, const uint8_t* palette,
+    const std::string& pcxPath, FileMessage* msg)
 {
     return SavePcxFile(pcxPath, pixels, width, height, palette, msg, "Couldn't create pcx file!");
 }
 
-int ImportMipLevel(const std::string& mipPath, int level, const std::string& pcxPath, const uint8_t* palette,
-                   FileMessage* msg)
+int ImportMipLevel(const std::string& mipPath, int level, const std::string& pcxPath,
+    const uint8_t* palette, FileMessage* msg)
 {
     if (!IsValidPcx(pcxPath)) {
         Report(msg, "Not a valid pcx file!");
@@ -111,7 +115,8 @@ int ImportMipLevel(const std::string& mipPath, int level, const std::string& pcx
         return 0;
     }
     int w = 0, hh = 0;
-    if (GetPcxSize(pcxPath, &w, &hh) != kPcxOk || uint32_t(w) != (h.width >> level) || uint32_t(hh) != (h.height >> level)) {
+    if (GetPcxSize(pcxPath, &w, &hh) != kPcxOk || uint32_t(w) != (h.width >> level)
+        || uint32_t(hh) != (h.height >> level)) {
         Report(msg, "Pcx file is not of same dimensions as mip entry!");
         return 0;
     }

@@ -27,9 +27,9 @@ bool IsModelHeader(const uint8_t* p, size_t n)
     return n >= kModelHeaderSize && std::memcmp(p, "IDPO", 4) == 0 && GetU32(p + 4) >= 6;
 }
 
-const uint32_t kTrailBits[7] = {2, 4, 32, 1, 64, 16, 128};   // buttons 1060..1066
+const uint32_t kTrailBits[7] = {2, 4, 32, 1, 64, 16, 128}; // buttons 1060..1066
 
-}  // namespace
+} // namespace
 
 bool IsValidModel(const std::string& path)
 {
@@ -68,8 +68,8 @@ struct ModelFile::Model {
     Bytes data;
     ModelHeader header;
     uint64_t skinSize = 0;
-    uint64_t skinsEnd = 0;    // where the skins end and the carried-over rest begins
-    bool groups = false;      // a skin group: the skins cannot be located or edited
+    uint64_t skinsEnd = 0; // where the skins end and the carried-over rest begins
+    bool groups = false; // a skin group: the skins cannot be located or edited
 };
 
 int ModelFile::Load(Model& m, FileMessage* msg, const char* text) const
@@ -122,7 +122,8 @@ int ModelFile::LoadSkin(int skin, Bytes& pixels, FileMessage* msg) const
         return 0;
     if (skin < 1 || skin > m.header.numskins)
         return 0;
-    uint64_t at = ModelSkinOffset(skin, uint32_t(m.header.skinwidth), uint32_t(m.header.skinheight));
+    uint64_t at
+        = ModelSkinOffset(skin, uint32_t(m.header.skinwidth), uint32_t(m.header.skinheight));
     if (!RangeInside(at, m.skinSize, m.skinsEnd) || (m.groups && at + m.skinSize > m.skinsEnd))
         return 0;
     pixels.assign(m.data.begin() + ptrdiff_t(at), m.data.begin() + ptrdiff_t(at + m.skinSize));
@@ -152,7 +153,8 @@ int ModelFile::WriteHeader(const ModelHeader& edited, bool synchronize, FileMess
     return 1;
 }
 
-int ModelFile::ExportSkin(int skin, const std::string& pcxPath, const uint8_t* palette, FileMessage* msg) const
+int ModelFile::ExportSkin(
+    int skin, const std::string& pcxPath, const uint8_t* palette, FileMessage* msg) const
 {
     ModelHeader h;
     Bytes pixels;
@@ -172,15 +174,16 @@ int ModelFile::LoadEditable(Model& m, FileMessage* msg, const char* text) const
     return 1;
 }
 
-int ModelFile::ReadSkinPicture(const Model& m, const std::string& pcxPath, const uint8_t* palette, Bytes& pixels,
-                               FileMessage* msg) const
+int ModelFile::ReadSkinPicture(const Model& m, const std::string& pcxPath, const uint8_t* palette,
+    Bytes& pixels, FileMessage* msg) const
 {
     int w = 0, h = 0;
     if (!IsValidPcx(pcxPath)) {
         Report(msg, "Not a valid pcx file!");
         return 0;
     }
-    if (GetPcxSize(pcxPath, &w, &h) != kPcxOk || w != m.header.skinwidth || h != m.header.skinheight) {
+    if (GetPcxSize(pcxPath, &w, &h) != kPcxOk || w != m.header.skinwidth
+        || h != m.header.skinheight) {
         Report(msg, "Pcx file is not of same dimensions as model skin!");
         return 0;
     }
@@ -191,7 +194,8 @@ int ModelFile::ReadSkinPicture(const Model& m, const std::string& pcxPath, const
     return 1;
 }
 
-int ModelFile::ImportSkin(int skin, const std::string& pcxPath, const uint8_t* palette, FileMessage* msg) const
+int ModelFile::ImportSkin(
+    int skin, const std::string& pcxPath, const uint8_t* palette, FileMessage* msg) const
 {
     Model m;
     if (!LoadEditable(m, msg, "Couldn't open the file!"))
@@ -201,7 +205,8 @@ int ModelFile::ImportSkin(int skin, const std::string& pcxPath, const uint8_t* p
     Bytes pixels;
     if (!ReadSkinPicture(m, pcxPath, palette, pixels, msg))
         return 0;
-    uint64_t at = ModelSkinOffset(skin, uint32_t(m.header.skinwidth), uint32_t(m.header.skinheight));
+    uint64_t at
+        = ModelSkinOffset(skin, uint32_t(m.header.skinwidth), uint32_t(m.header.skinheight));
     std::copy(pixels.begin(), pixels.end(), m.data.begin() + ptrdiff_t(at));
     if (WriteFileReplacing(m_path, m.data) != kFileOk) {
         Report(msg, "Couldn't open the file!", m_path);
@@ -210,12 +215,14 @@ int ModelFile::ImportSkin(int skin, const std::string& pcxPath, const uint8_t* p
     return 1;
 }
 
-int ModelFile::AddSkin(int after, const std::string& pcxPath, const uint8_t* palette, FileMessage* msg) const
+int ModelFile::AddSkin(
+    int after, const std::string& pcxPath, const uint8_t* palette, FileMessage* msg) const
 {
     Model m;
     if (!LoadEditable(m, msg, "Couldn't open the model file!"))
         return 0;
-    if (after < 0 || after > m.header.numskins || (after == 0 && m.header.numskins > 0) || m.header.numskins == INT32_MAX)
+    if (after < 0 || after > m.header.numskins || (after == 0 && m.header.numskins > 0)
+        || m.header.numskins == INT32_MAX)
         return 0;
     Bytes pixels;
     if (!ReadSkinPicture(m, pcxPath, palette, pixels, msg))

@@ -39,11 +39,14 @@ public:
     int LoadSkin(int skin, Bytes& pixels, FileMessage* msg = nullptr) const;
     // Exit: sync type (0 when synchronised), radius, flags, origin, scale and eye position.
     int WriteHeader(const ModelHeader& edited, bool synchronize, FileMessage* msg = nullptr) const;
-    int ExportSkin(int skin, const std::string& pcxPath, const uint8_t* palette, FileMessage* msg = nullptr) const;
+    int ExportSkin(int skin, const std::string& pcxPath, const uint8_t* palette,
+        FileMessage* msg = nullptr) const;
     // Replaces the skin's pixels in place; the picture must have the skin size.
-    int ImportSkin(int skin, const std::string& pcxPath, const uint8_t* palette, FileMessage* msg = nullptr) const;
+    int ImportSkin(int skin, const std::string& pcxPath, const uint8_t* palette,
+        FileMessage* msg = nullptr) const;
     // Inserts after skin `after` (0 for a model without skins).
-    int AddSkin(int after, const std::string& pcxPath, const uint8_t* palette, FileMessage* msg = nullptr) const;
+    int AddSkin(int after, const std::string& pcxPath, const uint8_t* palette,
+        FileMessage* msg = nullptr) const;
     int DeleteSkin(int skin, FileMessage* msg = nullptr) const;
 
 private:
@@ -51,8 +54,8 @@ private:
     int Load(Model& m, FileMessage* msg, const char* text) const;
     // Load, refusing a model whose skins cannot be edited.
     int LoadEditable(Model& m, FileMessage* msg, const char* text) const;
-    int ReadSkinPicture(const Model& m, const std::string& pcxPath, const uint8_t* palette, Bytes& pixels,
-                        FileMessage* msg) const;
+    int ReadSkinPicture(const Model& m, const std::string& pcxPath, const uint8_t* palette,
+        Bytes& pixels, FileMessage* msg) const;
 
     std::string m_path;
 };

@@ -35,7 +35,7 @@ bool EnterFolder(std::string& base, const std::string& component, PakExtractSink
     struct stat st;
     if (::lstat(next.c_str(), &st) == 0) {
         if (!S_ISDIR(st.st_mode))
-            return false;   // a link or a file is in the way
+            return false; // a link or a file is in the way
         base = next;
         return true;
     }
@@ -47,8 +47,8 @@ bool EnterFolder(std::string& base, const std::string& component, PakExtractSink
     return true;
 }
 
-bool ExtractOne(const PakDirectory& dir, const std::string& pak, size_t index, const std::string& destDir,
-                PakExtractSink* sink, PakExtractStats& stats)
+bool ExtractOne(const PakDirectory& dir, const std::string& pak, size_t index,
+    const std::string& destDir, PakExtractSink* sink, PakExtractStats& stats)
 {
     const PakDirEntry& e = dir.Entries()[index];
     if (!IsSafeRelativeName(e.name)) {
@@ -75,7 +75,7 @@ bool ExtractOne(const PakDirectory& dir, const std::string& pak, size_t index, c
     std::string out = base + "/" + rest;
     struct stat st;
     if (::lstat(out.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        ++stats.writeFailures;   // never write through a link or over a folder
+        ++stats.writeFailures; // never write through a link or over a folder
         return false;
     }
     if (WriteFileReplacing(out, data, false) != kFileOk) {
@@ -89,8 +89,8 @@ bool ExtractOne(const PakDirectory& dir, const std::string& pak, size_t index, c
 }
 
 template <class Rule>
-int Extract(const std::string& pak, const std::string& destDir, PakExtractSink* sink, FileMessage* msg,
-            PakExtractStats* statsOut, bool firstOnly, Rule rule)
+int Extract(const std::string& pak, const std::string& destDir, PakExtractSink* sink,
+    FileMessage* msg, PakExtractStats* statsOut, bool firstOnly, Rule rule)
 {
     PakDirectory dir;
     if (dir.Load(pak) != kPakOk) {
@@ -110,23 +110,23 @@ int Extract(const std::string& pak, const std::string& destDir, PakExtractSink* 
     return 1;
 }
 
-}  // namespace
+} // namespace
 
-int PakUnpack(const std::string& pak, const std::string& destDir, PakExtractSink* sink, FileMessage* msg,
-              PakExtractStats* stats)
+int PakUnpack(const std::string& pak, const std::string& destDir, PakExtractSink* sink,
+    FileMessage* msg, PakExtractStats* stats)
 {
     return Extract(pak, destDir, sink, msg, stats, false, [](const std::string&) { return true; });
 }
 
 int PakExtractFile(const std::string& pak, const std::string& entryPath, const std::string& destDir,
-                   PakExtractSink* sink, FileMessage* msg, PakExtractStats* stats)
+    PakExtractSink* sink, FileMessage* msg, PakExtractStats* stats)
 {
     return Extract(pak, destDir, sink, msg, stats, true,
-                   [&](const std::string& name) { return name == entryPath; });
+        [&](const std::string& name) { return name == entryPath; });
 }
 
-int PakExtractFolder(const std::string& pak, const std::string& folderPath, const std::string& destDir,
-                     PakExtractSink* sink, FileMessage* msg, PakExtractStats* stats)
+int PakExtractFolder(const std::string& pak, const std::string& folderPath,
+    const std::string& destDir, PakExtractSink* sink, FileMessage* msg, PakExtractStats* stats)
 {
     return Extract(pak, destDir, sink, msg, stats, false, [&](const std::string& name) {
         return name.compare(0, folderPath.size(), folderPath) == 0;
@@ -140,7 +140,8 @@ struct PakSource {
     std::string entry;
 };
 
-void Walk(const fs::path& dir, const std::string& prefix, bool lowerCase, std::vector<PakSource>& out)
+void Walk(
+    const fs::path& dir, const std::string& prefix, bool lowerCase, std::vector<PakSource>& out)
 {
     std::error_code ec;
     std::vector<fs::directory_entry> entries;
@@ -148,7 +149,9 @@ void Walk(const fs::path& dir, const std::string& prefix, bool lowerCase, std::v
         entries.push_back(*it);
     // A stable order, so the same tree always makes the same pack.
     std::sort(entries.begin(), entries.end(),
-              [](const fs::directory_entry& a, const fs::directory_entry& b) { return a.path().filename() < b.path().filename(); });
+        [](const fs::directory_entry& a, const fs::directory_entry& b) {
+            return a.path().filename() < b.path().filename();
+        });
     for (const auto& e : entries) {
         std::string name = e.path().filename().string();
         if (e.is_symlink(ec))
@@ -162,7 +165,7 @@ void Walk(const fs::path& dir, const std::string& prefix, bool lowerCase, std::v
     }
 }
 
-}  // namespace
+} // namespace
 
 std::string CreatePak(const std::string& directory, bool lowerCase)
 {
@@ -201,7 +204,7 @@ std::string CreatePak(const std::string& directory, bool lowerCase)
                 for (const PakSource& s : sources) {
                     Bytes data;
                     if (ReadWholeFile(s.path.string(), data) != kFileOk)
-                        continue;   // unreadable files are left out
+                        continue; // unreadable files are left out
                     if (position + data.size() > UINT32_MAX)
                         throw CFileException(CFileException::diskFull);
                     PutPakEntry(directoryBytes, s.entry, uint32_t(position), uint32_t(data.size()));

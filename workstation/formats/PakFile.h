@@ -15,9 +15,9 @@ public:
 
 struct PakExtractStats {
     int written = 0;
-    int unsafeNames = 0;      // passed over: absolute, drive, "..", empty or odd components
-    int badEntries = 0;       // passed over: data outside the pack
-    int writeFailures = 0;    // a folder or file could not be made (or a link was in the way)
+    int unsafeNames = 0; // passed over: absolute, drive, "..", empty or odd components
+    int badEntries = 0; // passed over: data outside the pack
+    int writeFailures = 0; // a folder or file could not be made (or a link was in the way)
 };
 
 bool IsValidPak(const std::string& path);
@@ -25,13 +25,14 @@ bool IsValidPak(const std::string& path);
 // Every entry, below `destDir` (the folder the file list shows). Answers 1, or 0 when the pack
 // cannot be opened or is no pack ("Couldn't open pak file.", caption the pack's path).
 int PakUnpack(const std::string& pak, const std::string& destDir, PakExtractSink* sink = nullptr,
-              FileMessage* msg = nullptr, PakExtractStats* stats = nullptr);
+    FileMessage* msg = nullptr, PakExtractStats* stats = nullptr);
 // The first entry whose name equals `entryPath` exactly.
 int PakExtractFile(const std::string& pak, const std::string& entryPath, const std::string& destDir,
-                   PakExtractSink* sink = nullptr, FileMessage* msg = nullptr, PakExtractStats* stats = nullptr);
+    PakExtractSink* sink = nullptr, FileMessage* msg = nullptr, PakExtractStats* stats = nullptr);
 // Every entry whose name begins with `folderPath` (which ends with "/"), case-sensitive.
-int PakExtractFolder(const std::string& pak, const std::string& folderPath, const std::string& destDir,
-                     PakExtractSink* sink = nullptr, FileMessage* msg = nullptr, PakExtractStats* stats = nullptr);
+int PakExtractFolder(const std::string& pak, const std::string& folderPath,
+    const std::string& destDir, PakExtractSink* sink = nullptr, FileMessage* msg = nullptr,
+    PakExtractStats* stats = nullptr);
 
 // A new pack "Pak<n>.pak" (first free n) in `directory` holding every file below it, names
 // relative with "/"; lower-cased when `lowerCase`. Answers the new pack's path, or "" when it

@@ -7,10 +7,7 @@
 
 namespace {
 
-bool HeaderSupported(const uint8_t* h)
-{
-    return h[2] == 1 && h[3] == 8;
-}
+bool HeaderSupported(const uint8_t* h) { return h[2] == 1 && h[3] == 8; }
 
 void HeaderSize(const uint8_t* h, int* width, int* height)
 {
@@ -18,7 +15,7 @@ void HeaderSize(const uint8_t* h, int* width, int* height)
     *height = int(GetU16(h + 10)) - int(GetU16(h + 6)) + 1;
 }
 
-}  // namespace
+} // namespace
 
 bool IsValidPcx(const std::string& path)
 {
@@ -38,7 +35,8 @@ int GetPcxSize(const std::string& path, int* width, int* height)
     return kPcxOk;
 }
 
-void RemapToPalette(uint8_t* pixels, size_t count, const uint8_t* sourcePalette, const uint8_t* targetPalette)
+void RemapToPalette(
+    uint8_t* pixels, size_t count, const uint8_t* sourcePalette, const uint8_t* targetPalette)
 {
     bool done[256] = {};
     uint8_t result[256];
@@ -53,7 +51,8 @@ void RemapToPalette(uint8_t* pixels, size_t count, const uint8_t* sourcePalette,
     }
 }
 
-int DecodePcx(const uint8_t* data, size_t size, int* width, int* height, const uint8_t* refPalette, Bytes& pixels)
+int DecodePcx(const uint8_t* data, size_t size, int* width, int* height, const uint8_t* refPalette,
+    Bytes& pixels)
 {
     if (size < kPcxHeaderSize)
         return kPcxTruncated;
@@ -104,7 +103,8 @@ int DecodePcx(const uint8_t* data, size_t size, int* width, int* height, const u
     return kPcxOk;
 }
 
-int ReadPcx(const std::string& path, int* width, int* height, const uint8_t* refPalette, Bytes& pixels)
+int ReadPcx(
+    const std::string& path, int* width, int* height, const uint8_t* refPalette, Bytes& pixels)
 {
     Bytes file;
     int r = ReadWholeFile(path, file);
@@ -173,8 +173,8 @@ Bytes WritePcx(const uint8_t* pixels, int width, int height, const uint8_t* pale
     return out;
 }
 
-int SavePcxFile(const std::string& pcxPath, const uint8_t* pixels, int width, int height, const uint8_t* palette,
-                FileMessage* msg, const char* writeFailure)
+int SavePcxFile(const std::string& pcxPath, const uint8_t* pixels, int width, int height,
+    const uint8_t* palette, FileMessage* msg, const char* writeFailure)
 {
     Bytes pcx = WritePcx(pixels, width, height, palette);
     if (pcx.empty()) {
@@ -188,8 +188,8 @@ int SavePcxFile(const std::string& pcxPath, const uint8_t* pixels, int width, in
     return 1;
 }
 
-int LoadPcxFile(const std::string& pcxPath, const uint8_t* refPalette, Bytes& pixels, int* width, int* height,
-                FileMessage* msg)
+int LoadPcxFile(const std::string& pcxPath, const uint8_t* refPalette, Bytes& pixels, int* width,
+    int* height, FileMessage* msg)
 {
     if (!IsValidPcx(pcxPath) || ReadPcx(pcxPath, width, height, refPalette, pixels) != kPcxOk) {
         Report(msg, "Not a valid pcx file!");

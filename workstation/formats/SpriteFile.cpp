@@ -41,7 +41,8 @@ bool IsSpriteHeader(const uint8_t* p, size_t n)
     return n >= kSpriteHeaderSize && std::memcmp(p, "IDSP", 4) == 0 && GetS32(p + 4) == 1;
 }
 
-void PutFrame(Bytes& out, int32_t type, int32_t ox, int32_t oy, uint32_t w, uint32_t h, const uint8_t* pixels)
+void PutFrame(
+    Bytes& out, int32_t type, int32_t ox, int32_t oy, uint32_t w, uint32_t h, const uint8_t* pixels)
 {
     PutU32(out, uint32_t(type));
     PutU32(out, uint32_t(ox));
@@ -51,7 +52,7 @@ void PutFrame(Bytes& out, int32_t type, int32_t ox, int32_t oy, uint32_t w, uint
     out.insert(out.end(), pixels, pixels + size_t(w) * h);
 }
 
-}  // namespace
+} // namespace
 
 bool IsValidSprite(const std::string& path)
 {
@@ -81,7 +82,7 @@ struct SpriteFile::Sprite {
     Bytes data;
     SpriteHeader header;
     std::vector<SpriteFrame> frames;
-    bool truncated = false;   // the last frame's pixels run past the end of the file
+    bool truncated = false; // the last frame's pixels run past the end of the file
 };
 
 int SpriteFile::Load(Sprite& s, FileMessage* msg) const
@@ -171,7 +172,8 @@ int SpriteFile::WriteFrameInfo(int frame, int32_t originX, int32_t originY, File
     return 1;
 }
 
-int SpriteFile::WriteHeader(int32_t type, float radius, float beamlength, bool synchronize, FileMessage* msg) const
+int SpriteFile::WriteHeader(
+    int32_t type, float radius, float beamlength, bool synchronize, FileMessage* msg) const
 {
     Bytes data;
     if (ReadWholeFile(m_path, data) != kFileOk || !IsSpriteHeader(data.data(), data.size())) {
@@ -193,22 +195,28 @@ int SpriteFile::WriteHeader(int32_t type, float radius, float beamlength, bool s
     return 1;
 }
 
-int SpriteFile::Rebuild(Op op, int frame, const Bytes* pixels, int width, int height, FileMessage* msg) const
+int SpriteFile::Rebuild(
+    Op op, int frame, const Bytes* pixels, int width, int height, FileMessage* msg) const
 {
     Sprite s;
     if (!Load(s, msg))
         return 0;
     // Frame groups and a cut-short last frame cannot be carried over safely.
-    bool groups = std::any_of(s.frames.begin(), s.frames.end(), [](const SpriteFrame& f) { return f.type != 0; });
+    bool groups = std::any_of(
+        s.frames.begin(), s.frames.end(), [](const SpriteFrame& f) { return f.type != 0; });
     if (s.truncated || groups) {
-        Report(msg, groups ? "This sprite holds frame groups, which cannot be edited." : "Didn't read in proper size for sprite.");
+        Report(msg,
+            groups ? "This sprite holds frame groups, which cannot be edited."
+                   : "Didn't read in proper size for sprite.");
         return 0;
     }
     int count = int(s.frames.size());
     // Add goes after an existing frame, or is the only frame of an empty sprite.
     int firstAdd = count > 0 ? 1 : 0;
-    if ((op != Op::Add && (frame < 1 || frame > count)) || (op == Op::Add && (frame < firstAdd || frame > count)) ||
-        (pixels && (width < 0 || height < 0 || pixels->size() != size_t(width) * size_t(height))))
+    if ((op != Op::Add && (frame < 1 || frame > count))
+        || (op == Op::Add && (frame < firstAdd || frame > count))
+        || (pixels
+            && (width < 0 || height < 0 || pixels->size() != size_t(width) * size_t(height))))
         return 0;
     SpriteHeader h = s.header;
     int32_t maxW = h.width, maxH = h.height;
@@ -225,7 +233,8 @@ int SpriteFile::Rebuild(Op op, int frame, const Bytes* pixels, int width, int he
         const SpriteFrame& f = s.frames[size_t(i - 1)];
         const uint8_t* px = s.data.data() + f.at + kSpriteFrameSize;
         if (op == Op::Replace && i == frame) {
-            PutFrame(out, f.type, -(width / 2), height / 2, uint32_t(width), uint32_t(height), pixels->data());
+            PutFrame(out, f.type, -(width / 2), height / 2, uint32_t(width), uint32_t(height),
+                pixels->data());
             grow(uint32_t(width), uint32_t(height));
             continue;
         }
@@ -234,12 +243,14 @@ int SpriteFile::Rebuild(Op op, int frame, const Bytes* pixels, int width, int he
             continue;
         PutFrame(out, f.type, f.originX, f.originY, f.width, f.height, px);
         if (op == Op::Add && i == frame) {
-            PutFrame(out, 0, -(width / 2), height / 2, uint32_t(width), uint32_t(height), pixels->data());
+            PutFrame(out, 0, -(width / 2), height / 2, uint32_t(width), uint32_t(height),
+                pixels->data());
             grow(uint32_t(width), uint32_t(height));
         }
     }
     if (op == Op::Add && count == 0)
-        PutFrame(out, 0, -(width / 2), height / 2, uint32_t(width), uint32_t(height), pixels->data());
+        PutFrame(
+            out, 0, -(width / 2), height / 2, uint32_t(width), uint32_t(height), pixels->data());
     // Counted from the frames written, whatever count the damaged header gave.
     h.numframes = count + (op == Op::Add ? 1 : op == Op::Delete ? -1 : 0);
     h.width = maxW;
@@ -252,12 +263,14 @@ int SpriteFile::Rebuild(Op op, int frame, const Bytes* pixels, int width, int he
     return 1;
 }
 
-int SpriteFile::ReplaceFrame(int frame, const Bytes& pixels, int width, int height, FileMessage* msg) const
+int SpriteFile::ReplaceFrame(
+    int frame, const Bytes& pixels, int width, int height, FileMessage* msg) const
 {
     return Rebuild(Op::Replace, frame, &pixels, width, height, msg);
 }
 
-int SpriteFile::AddFrame(int after, const Bytes& pixels, int width, int height, FileMessage* msg) const
+int SpriteFile::AddFrame(
+    int after, const Bytes& pixels, int width, int height, FileMessage* msg) const
 {
     return Rebuild(Op::Add, after, &pixels, width, height, msg);
 }
@@ -267,7 +280,8 @@ int SpriteFile::DeleteFrame(int frame, FileMessage* msg) const
     return Rebuild(Op::Delete, frame, nullptr, 0, 0, msg);
 }
 
-int SpriteFile::ExportFrame(int frame, const std::string& pcxPath, const uint8_t* palette, FileMessage* msg) const
+int SpriteFile::ExportFrame(
+    int frame, const std::string& pcxPath, const uint8_t* palette, FileMessage* msg) const
 {
     SpriteFrame f;
     Bytes pixels;
@@ -276,16 +290,21 @@ int SpriteFile::ExportFrame(int frame, const std::string& pcxPath, const uint8_t
     return SavePcxFile(pcxPath, pixels.data(), int(f.width), int(f.height), palette, msg);
 }
 
-int SpriteFile::ImportFrame(int frame, const std::string& pcxPath, const uint8_t* palette, FileMessage* msg) const
+int SpriteFile::ImportFrame(
+    int frame, const std::string& pcxPath, const uint8_t* palette, FileMessage* msg) const
 {
     Bytes pixels;
     int w, h;
-    return LoadPcxFile(pcxPath, palette, pixels, &w, &h, msg) ? ReplaceFrame(frame, pixels, w, h, msg) : 0;
+    return LoadPcxFile(pcxPath, palette, pixels, &w, &h, msg)
+        ? ReplaceFrame(frame, pixels, w, h, msg)
+        : 0;
 }
 
-int SpriteFile::AddFrameFromPcx(int after, const std::string& pcxPath, const uint8_t* palette, FileMessage* msg) const
+int SpriteFile::AddFrameFromPcx(
+    int after, const std::string& pcxPath, const uint8_t* palette, FileMessage* msg) const
 {
     Bytes pixels;
     int w, h;
-    return LoadPcxFile(pcxPath, palette, pixels, &w, &h, msg) ? AddFrame(after, pixels, w, h, msg) : 0;
+    return LoadPcxFile(pcxPath, palette, pixels, &w, &h, msg) ? AddFrame(after, pixels, w, h, msg)
+                                                              : 0;
 }

@@ -28,7 +28,7 @@ struct SpriteFrame {
     int32_t originY = 0;
     uint32_t width = 0;
     uint32_t height = 0;
-    uint64_t at = 0;          // the record's position in the file
+    uint64_t at = 0; // the record's position in the file
 };
 
 bool IsValidSprite(const std::string& path);
@@ -43,24 +43,36 @@ public:
     // Frame `frame` (1-based). A frame cut short by the end of the file comes back padded with
     // zeros and the message "Didn't read in proper size for sprite." (answer 1).
     int LoadFrame(int frame, SpriteFrame& info, Bytes& pixels, FileMessage* msg = nullptr) const;
-    int WriteFrameInfo(int frame, int32_t originX, int32_t originY, FileMessage* msg = nullptr) const;
+    int WriteFrameInfo(
+        int frame, int32_t originX, int32_t originY, FileMessage* msg = nullptr) const;
     // Exit: type, radius, beam length and sync type (0 when synchronised, else 1).
-    int WriteHeader(int32_t type, float radius, float beamlength, bool synchronize, FileMessage* msg = nullptr) const;
+    int WriteHeader(int32_t type, float radius, float beamlength, bool synchronize,
+        FileMessage* msg = nullptr) const;
 
-    int ReplaceFrame(int frame, const Bytes& pixels, int width, int height, FileMessage* msg = nullptr) const;
+    int ReplaceFrame(
+        int frame, const Bytes& pixels, int width, int height, FileMessage* msg = nullptr) const;
     // Inserts after frame `after` (0 for an empty sprite).
-    int AddFrame(int after, const Bytes& pixels, int width, int height, FileMessage* msg = nullptr) const;
+    int AddFrame(
+        int after, const Bytes& pixels, int width, int height, FileMessage* msg = nullptr) const;
     int DeleteFrame(int frame, FileMessage* msg = nullptr) const;
 
-    int ExportFrame(int frame, const std::string& pcxPath, const uint8_t* palette, FileMessage* msg = nullptr) const;
-    int ImportFrame(int frame, const std::string& pcxPath, const uint8_t* palette, FileMessage* msg = nullptr) const;
-    int AddFrameFromPcx(int after, const std::string& pcxPath, const uint8_t* palette, FileMessage* msg = nullptr) const;
+    int ExportFrame(int frame, const std::string& pcxPath, const uint8_t* palette,
+        FileMessage* msg = nullptr) const;
+    int ImportFrame(int frame, const std::string& pcxPath, const uint8_t* palette,
+        FileMessage* msg = nullptr) const;
+    int AddFrameFromPcx(int after, const std::string& pcxPath, const uint8_t* palette,
+        FileMessage* msg = nullptr) const;
 
 private:
     struct Sprite;
     int Load(Sprite& s, FileMessage* msg) const;
-    enum class Op { Replace, Add, Delete };
-    int Rebuild(Op op, int frame, const Bytes* pixels, int width, int height, FileMessage* msg) const;
+    enum class Op {
+        Replace,
+        Add,
+        Delete
+    };
+    int Rebuild(
+        Op op, int frame, const Bytes* pixels, int width, int height, FileMessage* msg) const;
 
     std::string m_path;
 };

@@ -18,10 +18,7 @@ int CreateEmptyWad(const std::string& path)
 
 namespace {
 
-bool IsConchars(const std::string& name)
-{
-    return ToLower(name) == "conchars";
-}
+bool IsConchars(const std::string& name) { return ToLower(name) == "conchars"; }
 
 Bytes QpicData(uint32_t width, uint32_t height, const Bytes& pixels)
 {
@@ -33,7 +30,7 @@ Bytes QpicData(uint32_t width, uint32_t height, const Bytes& pixels)
     return data;
 }
 
-}  // namespace
+} // namespace
 
 Bytes BuildWad(const std::vector<WadLumpInfo>& lumps, const std::vector<Bytes>& datas)
 {
@@ -75,7 +72,8 @@ int WadArchive::Recognize(const std::string& name, WadEntryInfo& info, FileMessa
     if (!Open(wad, msg))
         return 0;
     int i = wad.FindExact(name);
-    info = i < 0 ? WadEntryInfo{} : RecognizeWadEntry(wad.Lumps()[size_t(i)], wad.Data().data(), wad.Data().size());
+    info = i < 0 ? WadEntryInfo{}
+                 : RecognizeWadEntry(wad.Lumps()[size_t(i)], wad.Data().data(), wad.Data().size());
     return 1;
 }
 
@@ -92,7 +90,8 @@ int64_t WadArchive::GetWastedSpace(FileMessage* msg) const
     return int64_t(wad.Data().size()) - used;
 }
 
-int WadArchive::RebuildWad(const Rule& rule, const char* failText, FileMessage* msg, uint64_t* newLength) const
+int WadArchive::RebuildWad(
+    const Rule& rule, const char* failText, FileMessage* msg, uint64_t* newLength) const
 {
     Wad2File wad;
     if (!Open(wad, msg))
@@ -113,7 +112,7 @@ int WadArchive::RebuildWad(const Rule& rule, const char* failText, FileMessage* 
             continue;
         Piece piece{lump, nullptr, {}};
         if (a.kind == Action::Copy) {
-            piece.data = wad.LumpData(i);   // null when the data lies outside the file
+            piece.data = wad.LumpData(i); // null when the data lies outside the file
         } else if (a.data.size() <= UINT32_MAX) {
             piece.lump.disksize = piece.lump.size = uint32_t(a.data.size());
             if (a.type)
@@ -192,7 +191,8 @@ int WadArchive::Clean(int64_t* bytesSaved, int* duplicates, FileMessage* msg) co
     return ok;
 }
 
-int WadArchive::Rename(const std::string& oldName, const std::string& newName, FileMessage* msg) const
+int WadArchive::Rename(
+    const std::string& oldName, const std::string& newName, FileMessage* msg) const
 {
     Wad2File wad;
     if (!Open(wad, msg))
@@ -205,8 +205,9 @@ int WadArchive::Rename(const std::string& oldName, const std::string& newName, F
     SetFixedName(data.data() + rec + 16, kWadNameSize, newName);
     const WadLumpInfo& l = wad.Lumps()[size_t(i)];
     // Only a header inside the lump's own data: the bytes behind a short lump belong to others.
-    if (l.type == TYP_MIPTEX && l.disksize >= kMipHeaderSize && RangeInside(l.filepos, kMipHeaderSize, data.size()) &&
-        MipRuleHolds(data.data() + l.filepos))
+    if (l.type == TYP_MIPTEX && l.disksize >= kMipHeaderSize
+        && RangeInside(l.filepos, kMipHeaderSize, data.size())
+        && MipRuleHolds(data.data() + l.filepos))
         SetFixedName(data.data() + l.filepos, kMipNameSize, newName);
     if (WriteFileReplacing(m_path, data) != kFileOk) {
         Report(msg, "Couldn't open the wad file!", m_path);
@@ -215,7 +216,8 @@ int WadArchive::Rename(const std::string& oldName, const std::string& newName, F
     return 1;
 }
 
-int WadArchive::ExportChoice(const std::string& name, WadExportChoice& choice, FileMessage* msg) const
+int WadArchive::ExportChoice(
+    const std::string& name, WadExportChoice& choice, FileMessage* msg) const
 {
     Wad2File wad;
     if (!Open(wad, msg))
@@ -243,8 +245,8 @@ int WadArchive::ExportChoice(const std::string& name, WadExportChoice& choice, F
     return 1;
 }
 
-int WadArchive::ExportEntry(const std::string& name, const std::string& path, int mode, const uint8_t* palette,
-                            FileMessage* msg) const
+int WadArchive::ExportEntry(const std::string& name, const std::string& path, int mode,
+    const uint8_t* palette, FileMessage* msg) const
 {
     Wad2File wad;
     if (!Open(wad, msg))
@@ -267,8 +269,8 @@ int WadArchive::ExportEntry(const std::string& name, const std::string& path, in
     return 1;
 }
 
-int WadArchive::ReplaceEntryData(const std::string& name, const std::string& path, const uint8_t* palette,
-                                 int fullbrights, FileMessage* msg) const
+int WadArchive::ReplaceEntryData(const std::string& name, const std::string& path,
+    const uint8_t* palette, int fullbrights, FileMessage* msg) const
 {
     Wad2File wad;
     if (!Open(wad, msg))
@@ -284,8 +286,8 @@ int WadArchive::ReplaceEntryData(const std::string& name, const std::string& pat
         return 0;
     }
     int found = wad.FindExact(name);
-    if (found >= 0 && pcx && wad.Lumps()[size_t(found)].type == TYP_MIPTEX && !IsConchars(name) &&
-        (width % 8 || height % 8)) {
+    if (found >= 0 && pcx && wad.Lumps()[size_t(found)].type == TYP_MIPTEX && !IsConchars(name)
+        && (width % 8 || height % 8)) {
         Report(msg, "Ack! Pcx height or width is not a multiple of 8!");
         return 0;
     }
@@ -308,15 +310,16 @@ int WadArchive::ReplaceEntryData(const std::string& name, const std::string& pat
                 }
             } else {
                 Bytes pixels = content;
-                a.data = MakeMipTexture(pixels.data(), uint32_t(width), uint32_t(height), palette, l.Name(), fullbrights);
+                a.data = MakeMipTexture(pixels.data(), uint32_t(width), uint32_t(height), palette,
+                    l.Name(), fullbrights);
             }
             return a;
         },
         "Couldn't open the wad file for recreation!", msg);
 }
 
-int WadArchive::Import(const std::string& source, const std::string& entryName, const uint8_t* palette,
-                       FileMessage* msg) const
+int WadArchive::Import(const std::string& source, const std::string& entryName,
+    const uint8_t* palette, FileMessage* msg) const
 {
     if (entryName.empty())
         return 0;
@@ -353,7 +356,8 @@ int WadArchive::Import(const std::string& source, const std::string& entryName, 
         } else if (ext == "lmp" && IsConchars(entryName)) {
             lump.type = TYP_MIPTEX;
         } else if (ext == "lmp") {
-            uint64_t wh = data.size() >= 8 ? uint64_t(GetU32(data.data())) * GetU32(data.data() + 4) : UINT64_MAX;
+            uint64_t wh = data.size() >= 8 ? uint64_t(GetU32(data.data())) * GetU32(data.data() + 4)
+                                           : UINT64_MAX;
             if (wh != UINT64_MAX && data.size() >= wh && data.size() - wh == 8)
                 lump.type = TYP_QPIC;
             else if (data.size() == 768)
@@ -371,10 +375,10 @@ int WadArchive::Import(const std::string& source, const std::string& entryName, 
     uint64_t dirBytes = uint64_t(wad.Lumps().size()) * kWadLumpSize;
     // Other writers may keep lump data behind the directory; the new entry then goes behind
     // everything, so that no entry is overwritten.
-    uint64_t dataAt = oldDir < kWadHeaderSize ? old.size() : oldDir;   // never over the header
+    uint64_t dataAt = oldDir < kWadHeaderSize ? old.size() : oldDir; // never over the header
     for (size_t i = 0; i < wad.Lumps().size(); ++i)
-        if (wad.LumpInside(i) && wad.Lumps()[i].disksize &&
-            uint64_t(wad.Lumps()[i].filepos) + wad.Lumps()[i].disksize > oldDir)
+        if (wad.LumpInside(i) && wad.Lumps()[i].disksize
+            && uint64_t(wad.Lumps()[i].filepos) + wad.Lumps()[i].disksize > oldDir)
             dataAt = old.size();
     uint64_t newDir = dataAt + data.size();
     if (newDir + dirBytes + kWadLumpSize > UINT32_MAX) {
@@ -387,7 +391,8 @@ int WadArchive::Import(const std::string& source, const std::string& entryName, 
     // behind it, and any older bytes beyond that kept at the end.
     Bytes out(old.begin(), old.begin() + ptrdiff_t(dataAt));
     out.insert(out.end(), data.begin(), data.end());
-    out.insert(out.end(), old.begin() + ptrdiff_t(oldDir), old.begin() + ptrdiff_t(oldDir + dirBytes));
+    out.insert(
+        out.end(), old.begin() + ptrdiff_t(oldDir), old.begin() + ptrdiff_t(oldDir + dirBytes));
     lump.Put(out);
     if (out.size() < old.size())
         out.insert(out.end(), old.begin() + ptrdiff_t(out.size()), old.end());
@@ -400,8 +405,8 @@ int WadArchive::Import(const std::string& source, const std::string& entryName, 
     return 1;
 }
 
-int WadArchive::ConvertEntry(const std::string& name, int target, const uint8_t* palette, int fullbrights,
-                             FileMessage* msg) const
+int WadArchive::ConvertEntry(const std::string& name, int target, const uint8_t* palette,
+    int fullbrights, FileMessage* msg) const
 {
     Wad2File wad;
     if (!Open(wad, msg))
@@ -409,12 +414,16 @@ int WadArchive::ConvertEntry(const std::string& name, int target, const uint8_t*
     int i = wad.FindExact(name);
     if (i < 0)
         return 0;
-    WadEntryInfo info = RecognizeWadEntry(wad.Lumps()[size_t(i)], wad.Data().data(), wad.Data().size());
-    bool qpic = info.kind == "Graphical Lump", mip = info.kind == "MIP Texture", con = info.kind == "Console Characters";
+    WadEntryInfo info
+        = RecognizeWadEntry(wad.Lumps()[size_t(i)], wad.Data().data(), wad.Data().size());
+    bool qpic = info.kind == "Graphical Lump", mip = info.kind == "MIP Texture",
+         con = info.kind == "Console Characters";
     bool square128 = info.width == 128 && info.height == 128;
-    bool allowed = (target == 1 && ((qpic && info.width % 16 == 0 && info.height % 16 == 0 && info.width > 0 &&
-                                     info.height > 0) || con)) ||
-                   (target == 0 && (mip || con)) || (target == 2 && (qpic || mip) && square128);
+    bool allowed = (target == 1
+                       && ((qpic && info.width % 16 == 0 && info.height % 16 == 0 && info.width > 0
+                               && info.height > 0)
+                           || con))
+        || (target == 0 && (mip || con)) || (target == 2 && (qpic || mip) && square128);
     if (!allowed) {
         Report(msg, "This entry cannot be converted to that kind.");
         return 0;
@@ -423,7 +432,8 @@ int WadArchive::ConvertEntry(const std::string& name, int target, const uint8_t*
     uint8_t type = TYP_MIPTEX;
     if (target == 1) {
         Bytes pixels = info.pixels;
-        data = MakeMipTexture(pixels.data(), uint32_t(info.width), uint32_t(info.height), palette, name, fullbrights);
+        data = MakeMipTexture(
+            pixels.data(), uint32_t(info.width), uint32_t(info.height), palette, name, fullbrights);
     } else if (target == 0) {
         data = QpicData(uint32_t(info.width), uint32_t(info.height), info.pixels);
         type = TYP_QPIC;
@@ -443,8 +453,8 @@ int WadArchive::ConvertEntry(const std::string& name, int target, const uint8_t*
         "Couldn't open the wad file for recreation!", msg);
 }
 
-int WadArchive::CopySelectedToNewWad(const std::vector<std::string>& names, const std::string& target,
-                                     FileMessage* msg) const
+int WadArchive::CopySelectedToNewWad(
+    const std::vector<std::string>& names, const std::string& target, FileMessage* msg) const
 {
     Wad2File wad;
     if (!Open(wad, msg, "Couldn't open this wad file!"))
@@ -465,8 +475,8 @@ int WadArchive::CopySelectedToNewWad(const std::vector<std::string>& names, cons
     return 1;
 }
 
-int WadArchive::MergeSelectedIntoWad(const std::vector<std::string>& names, const std::string& target,
-                                     FileMessage* msg) const
+int WadArchive::MergeSelectedIntoWad(
+    const std::vector<std::string>& names, const std::string& target, FileMessage* msg) const
 {
     Wad2File wad;
     if (!Open(wad, msg, "Couldn't open this wad file!"))

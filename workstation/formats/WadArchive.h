@@ -17,9 +17,9 @@ int CreateEmptyWad(const std::string& path);
 
 // How an entry is exported, chosen from its record.
 struct WadExportChoice {
-    int mode = 0;               // 0 raw, 1 graphical lump, 2 mip texture, 3 other 'D' lump
-    std::string extension;      // "lmp", "pcx" or "mip"
-    std::string fileName;       // entry name without a leading "*", a point and the extension
+    int mode = 0; // 0 raw, 1 graphical lump, 2 mip texture, 3 other 'D' lump
+    std::string extension; // "lmp", "pcx" or "mip"
+    std::string fileName; // entry name without a leading "*", a point and the extension
 };
 
 class WadArchive {
@@ -29,9 +29,13 @@ public:
 
     // What a rebuild does with one record.
     struct Action {
-        enum Kind { Drop, Copy, NewData } kind = Copy;
-        Bytes data;                      // NewData only
-        std::optional<uint8_t> type;     // NewData: a new type code
+        enum Kind {
+            Drop,
+            Copy,
+            NewData
+        } kind = Copy;
+        Bytes data; // NewData only
+        std::optional<uint8_t> type; // NewData: a new type code
     };
     using Rule = std::function<Action(size_t index, const WadLumpInfo& lump, const Wad2File& wad)>;
 
@@ -40,30 +44,34 @@ public:
     // File length less the header, and the data and record of every record that is not a
     // duplicate; 0 when the archive cannot be opened (so Clean stays off).
     int64_t GetWastedSpace(FileMessage* msg = nullptr) const;
-    int RebuildWad(const Rule& rule, const char* failText, FileMessage* msg = nullptr, uint64_t* newLength = nullptr) const;
+    int RebuildWad(const Rule& rule, const char* failText, FileMessage* msg = nullptr,
+        uint64_t* newLength = nullptr) const;
 
     int Delete(const std::vector<std::string>& names, FileMessage* msg = nullptr) const;
     int Clean(int64_t* bytesSaved, int* duplicates, FileMessage* msg = nullptr) const;
-    int Rename(const std::string& oldName, const std::string& newName, FileMessage* msg = nullptr) const;
+    int Rename(
+        const std::string& oldName, const std::string& newName, FileMessage* msg = nullptr) const;
 
-    int ExportChoice(const std::string& name, WadExportChoice& choice, FileMessage* msg = nullptr) const;
-    int ExportEntry(const std::string& name, const std::string& path, int mode, const uint8_t* palette,
-                    FileMessage* msg = nullptr) const;
+    int ExportChoice(
+        const std::string& name, WadExportChoice& choice, FileMessage* msg = nullptr) const;
+    int ExportEntry(const std::string& name, const std::string& path, int mode,
+        const uint8_t* palette, FileMessage* msg = nullptr) const;
     int ReplaceEntryData(const std::string& name, const std::string& path, const uint8_t* palette,
-                         int fullbrights = 32, FileMessage* msg = nullptr) const;
+        int fullbrights = 32, FileMessage* msg = nullptr) const;
     // Appends the file as a new last entry; the source file is read, never changed.
     int Import(const std::string& source, const std::string& entryName, const uint8_t* palette,
-               FileMessage* msg = nullptr) const;
+        FileMessage* msg = nullptr) const;
     // target: 0 graphical lump, 1 mip texture, 2 console characters.
-    int ConvertEntry(const std::string& name, int target, const uint8_t* palette, int fullbrights = 32,
-                     FileMessage* msg = nullptr) const;
+    int ConvertEntry(const std::string& name, int target, const uint8_t* palette,
+        int fullbrights = 32, FileMessage* msg = nullptr) const;
     int CopySelectedToNewWad(const std::vector<std::string>& names, const std::string& target,
-                             FileMessage* msg = nullptr) const;
+        FileMessage* msg = nullptr) const;
     int MergeSelectedIntoWad(const std::vector<std::string>& names, const std::string& target,
-                             FileMessage* msg = nullptr) const;
+        FileMessage* msg = nullptr) const;
 
 private:
-    int Open(Wad2File& wad, FileMessage* msg, const char* text = "Couldn't open the wad file!") const;
+    int Open(
+        Wad2File& wad, FileMessage* msg, const char* text = "Couldn't open the wad file!") const;
 
     std::string m_path;
 };

@@ -17,14 +17,16 @@ using namespace user;
 static std::string clipboard;
 static bool haveClipboard = false;
 
-int KelborStartDesktop(const char* backend) {
+int KelborStartDesktop(const char* backend)
+{
     {
         std::lock_guard<std::mutex> g(S().lock);
         EnsureDesktop();
     }
     const char* env = getenv("KELBOR_BACKEND");
     bool display = getenv("DISPLAY") || getenv("WAYLAND_DISPLAY");
-    bool wantSdl = backend ? strcmp(backend, "sdl") == 0 : (display && !(env && strcmp(env, "headless") == 0));
+    bool wantSdl = backend ? strcmp(backend, "sdl") == 0
+                           : (display && !(env && strcmp(env, "headless") == 0));
     if (backend && strcmp(backend, "sdl") != 0 && strcmp(backend, "headless") != 0)
         return -1;
     if (!wantSdl) {
@@ -38,14 +40,16 @@ int KelborStartDesktop(const char* backend) {
     if (!b)
         return -1;
     SetBackend(b);
-    RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    RedrawWindow(
+        nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     return 0;
 #else
     return -1;
 #endif
 }
 
-void KelborStopDesktop(void) {
+void KelborStopDesktop(void)
+{
     Backend* b = CurrentBackend();
     SetBackend(nullptr);
     delete b;
@@ -55,7 +59,8 @@ const char* KelborBackendName(void) { return CurrentBackend() ? "sdl" : "headles
 
 void KelborResizeDesktop(int width, int height) { ResizeDesktop(width, height); }
 
-int KelborSetClipboardText(const char* text) {
+int KelborSetClipboardText(const char* text)
+{
     if (!text)
         return -1;
     if (Backend* b = CurrentBackend())
@@ -66,7 +71,8 @@ int KelborSetClipboardText(const char* text) {
     return 0;
 }
 
-int KelborGetClipboardText(char* buffer, int size) {
+int KelborGetClipboardText(char* buffer, int size)
+{
     std::string text;
     if (Backend* b = CurrentBackend()) {
         text = b->GetClipboardText();

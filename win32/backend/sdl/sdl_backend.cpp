@@ -10,7 +10,8 @@ namespace user {
 
 namespace {
 
-int KeyToVk(SDL_Keycode k) {
+int KeyToVk(SDL_Keycode k)
+{
     if (k >= SDLK_a && k <= SDLK_z)
         return 'A' + (k - SDLK_a);
     if (k >= SDLK_0 && k <= SDLK_9)
@@ -20,66 +21,119 @@ int KeyToVk(SDL_Keycode k) {
     if (k >= SDLK_KP_1 && k <= SDLK_KP_9)
         return VK_NUMPAD0 + 1 + (k - SDLK_KP_1);
     switch (k) {
-    case SDLK_KP_0: return VK_NUMPAD0;
-    case SDLK_RETURN: case SDLK_KP_ENTER: return VK_RETURN;
-    case SDLK_ESCAPE: return VK_ESCAPE;
-    case SDLK_BACKSPACE: return VK_BACK;
-    case SDLK_TAB: return VK_TAB;
-    case SDLK_SPACE: return VK_SPACE;
-    case SDLK_LEFT: return VK_LEFT;
-    case SDLK_RIGHT: return VK_RIGHT;
-    case SDLK_UP: return VK_UP;
-    case SDLK_DOWN: return VK_DOWN;
-    case SDLK_HOME: return VK_HOME;
-    case SDLK_END: return VK_END;
-    case SDLK_PAGEUP: return VK_PRIOR;
-    case SDLK_PAGEDOWN: return VK_NEXT;
-    case SDLK_INSERT: return VK_INSERT;
-    case SDLK_DELETE: return VK_DELETE;
-    case SDLK_LSHIFT: case SDLK_RSHIFT: return VK_SHIFT;
-    case SDLK_LCTRL: case SDLK_RCTRL: return VK_CONTROL;
-    case SDLK_LALT: case SDLK_RALT: return VK_MENU;
-    case SDLK_CAPSLOCK: return VK_CAPITAL;
-    case SDLK_SEMICOLON: return VK_OEM_1;
-    case SDLK_EQUALS: return VK_OEM_PLUS;
-    case SDLK_COMMA: return VK_OEM_COMMA;
-    case SDLK_MINUS: return VK_OEM_MINUS;
-    case SDLK_PERIOD: return VK_OEM_PERIOD;
-    case SDLK_SLASH: return VK_OEM_2;
-    case SDLK_BACKQUOTE: return VK_OEM_3;
-    case SDLK_LEFTBRACKET: return VK_OEM_4;
-    case SDLK_BACKSLASH: return VK_OEM_5;
-    case SDLK_RIGHTBRACKET: return VK_OEM_6;
-    case SDLK_QUOTE: return VK_OEM_7;
-    case SDLK_KP_MULTIPLY: return VK_MULTIPLY;
-    case SDLK_KP_PLUS: return VK_ADD;
-    case SDLK_KP_MINUS: return VK_SUBTRACT;
-    case SDLK_KP_PERIOD: return VK_DECIMAL;
-    case SDLK_KP_DIVIDE: return VK_DIVIDE;
-    case SDLK_PAUSE: return VK_PAUSE;
+    case SDLK_KP_0:
+        return VK_NUMPAD0;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return VK_RETURN;
+    case SDLK_ESCAPE:
+        return VK_ESCAPE;
+    case SDLK_BACKSPACE:
+        return VK_BACK;
+    case SDLK_TAB:
+        return VK_TAB;
+    case SDLK_SPACE:
+        return VK_SPACE;
+    case SDLK_LEFT:
+        return VK_LEFT;
+    case SDLK_RIGHT:
+        return VK_RIGHT;
+    case SDLK_UP:
+        return VK_UP;
+    case SDLK_DOWN:
+        return VK_DOWN;
+    case SDLK_HOME:
+        return VK_HOME;
+    case SDLK_END:
+        return VK_END;
+    case SDLK_PAGEUP:
+        return VK_PRIOR;
+    case SDLK_PAGEDOWN:
+        return VK_NEXT;
+    case SDLK_INSERT:
+        return VK_INSERT;
+    case SDLK_DELETE:
+        return VK_DELETE;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+        return VK_SHIFT;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+        return VK_CONTROL;
+    case SDLK_LALT:
+    case SDLK_RALT:
+        return VK_MENU;
+    case SDLK_CAPSLOCK:
+        return VK_CAPITAL;
+    case SDLK_SEMICOLON:
+        return VK_OEM_1;
+    case SDLK_EQUALS:
+        return VK_OEM_PLUS;
+    case SDLK_COMMA:
+        return VK_OEM_COMMA;
+    case SDLK_MINUS:
+        return VK_OEM_MINUS;
+    case SDLK_PERIOD:
+        return VK_OEM_PERIOD;
+    case SDLK_SLASH:
+        return VK_OEM_2;
+    case SDLK_BACKQUOTE:
+        return VK_OEM_3;
+    case SDLK_LEFTBRACKET:
+        return VK_OEM_4;
+    case SDLK_BACKSLASH:
+        return VK_OEM_5;
+    case SDLK_RIGHTBRACKET:
+        return VK_OEM_6;
+    case SDLK_QUOTE:
+        return VK_OEM_7;
+    case SDLK_KP_MULTIPLY:
+        return VK_MULTIPLY;
+    case SDLK_KP_PLUS:
+        return VK_ADD;
+    case SDLK_KP_MINUS:
+        return VK_SUBTRACT;
+    case SDLK_KP_PERIOD:
+        return VK_DECIMAL;
+    case SDLK_KP_DIVIDE:
+        return VK_DIVIDE;
+    case SDLK_PAUSE:
+        return VK_PAUSE;
     }
     return 0;
 }
 
-SDL_SystemCursor CursorShape(HCURSOR c) {
+SDL_SystemCursor CursorShape(HCURSOR c)
+{
     switch ((uintptr_t)c - 0x20000) {
-    case 32513: return SDL_SYSTEM_CURSOR_IBEAM;
-    case 32514: return SDL_SYSTEM_CURSOR_WAIT;
-    case 32515: return SDL_SYSTEM_CURSOR_CROSSHAIR;
-    case 32642: return SDL_SYSTEM_CURSOR_SIZENWSE;
-    case 32643: return SDL_SYSTEM_CURSOR_SIZENESW;
-    case 32644: return SDL_SYSTEM_CURSOR_SIZEWE;
-    case 32645: return SDL_SYSTEM_CURSOR_SIZENS;
-    case 32646: return SDL_SYSTEM_CURSOR_SIZEALL;
-    case 32648: return SDL_SYSTEM_CURSOR_NO;
-    case 32650: return SDL_SYSTEM_CURSOR_WAITARROW;
+    case 32513:
+        return SDL_SYSTEM_CURSOR_IBEAM;
+    case 32514:
+        return SDL_SYSTEM_CURSOR_WAIT;
+    case 32515:
+        return SDL_SYSTEM_CURSOR_CROSSHAIR;
+    case 32642:
+        return SDL_SYSTEM_CURSOR_SIZENWSE;
+    case 32643:
+        return SDL_SYSTEM_CURSOR_SIZENESW;
+    case 32644:
+        return SDL_SYSTEM_CURSOR_SIZEWE;
+    case 32645:
+        return SDL_SYSTEM_CURSOR_SIZENS;
+    case 32646:
+        return SDL_SYSTEM_CURSOR_SIZEALL;
+    case 32648:
+        return SDL_SYSTEM_CURSOR_NO;
+    case 32650:
+        return SDL_SYSTEM_CURSOR_WAITARROW;
     }
     return SDL_SYSTEM_CURSOR_ARROW;
 }
 
 class SdlBackend : public Backend {
 public:
-    bool Start() {
+    bool Start()
+    {
         if (SDL_Init(SDL_INIT_VIDEO) != 0)
             return false;
         const char* s = getenv("KELBOR_SCALE");
@@ -92,8 +146,8 @@ public:
             w = S().surface.width;
             h = S().surface.height;
         }
-        window_ = SDL_CreateWindow("Kelbor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w * scale_,
-                                   h * scale_, SDL_WINDOW_RESIZABLE);
+        window_ = SDL_CreateWindow("Kelbor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+            w * scale_, h * scale_, SDL_WINDOW_RESIZABLE);
         if (!window_)
             return false;
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
@@ -107,7 +161,8 @@ public:
         return true;
     }
 
-    ~SdlBackend() override {
+    ~SdlBackend() override
+    {
         for (auto* c : cursors_)
             if (c)
                 SDL_FreeCursor(c);
@@ -125,7 +180,8 @@ public:
 
     bool Owns(DWORD thread) override { return thread == thread_; }
 
-    void Present() override {
+    void Present() override
+    {
         HCURSOR cursor;
         {
             std::lock_guard<std::mutex> g(S().lock);
@@ -137,8 +193,8 @@ public:
                         SDL_DestroyTexture(texture_);
                     texW_ = s.surface.width;
                     texH_ = s.surface.height;
-                    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                                 texW_, texH_);
+                    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
+                        SDL_TEXTUREACCESS_STREAMING, texW_, texH_);
                 }
                 if (texture_)
                     SDL_UpdateTexture(texture_, nullptr, s.surface.bits, s.surface.stride * 4);
@@ -152,18 +208,19 @@ public:
             if (GetCursorImage(cursor, &image)) {
                 auto& own = programCursors_[cursor];
                 if (!own) {
-                    SDL_Surface* sf = SDL_CreateRGBSurfaceWithFormatFrom(
-                        image.argb.data(), image.width, image.height, 32, image.width * 4, SDL_PIXELFORMAT_ARGB8888);
+                    SDL_Surface* sf = SDL_CreateRGBSurfaceWithFormatFrom(image.argb.data(),
+                        image.width, image.height, 32, image.width * 4, SDL_PIXELFORMAT_ARGB8888);
                     if (sf) {
                         SDL_Surface* big = sf;
                         if (scale_ > 1) {
-                            big = SDL_CreateRGBSurfaceWithFormat(0, image.width * scale_, image.height * scale_, 32,
-                                                                 SDL_PIXELFORMAT_ARGB8888);
+                            big = SDL_CreateRGBSurfaceWithFormat(0, image.width * scale_,
+                                image.height * scale_, 32, SDL_PIXELFORMAT_ARGB8888);
                             if (big)
                                 SDL_BlitScaled(sf, nullptr, big, nullptr);
                         }
                         if (big)
-                            own = SDL_CreateColorCursor(big, image.hotspotX * scale_, image.hotspotY * scale_);
+                            own = SDL_CreateColorCursor(
+                                big, image.hotspotX * scale_, image.hotspotY * scale_);
                         if (big && big != sf)
                             SDL_FreeSurface(big);
                         SDL_FreeSurface(sf);
@@ -191,7 +248,8 @@ public:
         dirty_ = false;
     }
 
-    void Poll(int ms) override {
+    void Poll(int ms) override
+    {
         SDL_Event e;
         if (!SDL_WaitEventTimeout(&e, ms))
             return;
@@ -202,7 +260,8 @@ public:
 
     bool SetClipboardText(const char* text) override { return SDL_SetClipboardText(text) == 0; }
 
-    std::string GetClipboardText() override {
+    std::string GetClipboardText() override
+    {
         char* t = SDL_GetClipboardText();
         std::string r = t ? t : "";
         SDL_free(t);
@@ -210,7 +269,8 @@ public:
     }
 
 private:
-    void Handle(const SDL_Event& e) {
+    void Handle(const SDL_Event& e)
+    {
         switch (e.type) {
         case SDL_QUIT: {
             // Closing the desktop asks every top-level window to close.
@@ -236,7 +296,8 @@ private:
                 if (lastActive_)
                     Activate(nullptr, WA_INACTIVE);
             }
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && lastActive_ && !GetActiveWindow()) {
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && lastActive_
+                && !GetActiveWindow()) {
                 if (IsWindow(lastActive_))
                     Activate(lastActive_, WA_ACTIVE);
                 lastActive_ = nullptr;
@@ -247,10 +308,13 @@ private:
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
-            int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1
-                    : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
+            int b = e.button.button == SDL_BUTTON_LEFT ? 0
+                : e.button.button == SDL_BUTTON_RIGHT  ? 1
+                : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                       : -1;
             if (b >= 0)
-                InputMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN, e.button.x / scale_, e.button.y / scale_);
+                InputMouseButton(
+                    b, e.type == SDL_MOUSEBUTTONDOWN, e.button.x / scale_, e.button.y / scale_);
             break;
         }
         case SDL_KEYDOWN:
@@ -278,7 +342,8 @@ private:
 
 } // namespace
 
-Backend* StartSdlBackend() {
+Backend* StartSdlBackend()
+{
     auto* b = new SdlBackend();
     if (!b->Start()) {
         delete b;

@@ -73,7 +73,9 @@ void SetLastError(DWORD code);
 DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPSTR buffer,
     DWORD size, void* arguments);
 inline DWORD FormatMessage(DWORD f, LPCVOID s, DWORD id, DWORD l, LPSTR b, DWORD n, void* a)
-{ return FormatMessageA(f, s, id, l, b, n, a); }
+{
+    return FormatMessageA(f, s, id, l, b, n, a);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Global and local memory
@@ -116,7 +118,10 @@ void GlobalMemoryStatus(LPMEMORYSTATUS status);
 
 // ---------------------------------------------------------------------------------------------
 // Time
-struct FILETIME { DWORD dwLowDateTime; DWORD dwHighDateTime; }; // 100 ns since 1601, UTC
+struct FILETIME {
+    DWORD dwLowDateTime;
+    DWORD dwHighDateTime;
+}; // 100 ns since 1601, UTC
 typedef FILETIME* LPFILETIME;
 struct SYSTEMTIME {
     WORD wYear, wMonth, wDayOfWeek, wDay, wHour, wMinute, wSecond, wMilliseconds;
@@ -131,8 +136,14 @@ BOOL FileTimeToLocalFileTime(const FILETIME* utc, LPFILETIME local);
 BOOL LocalFileTimeToFileTime(const FILETIME* local, LPFILETIME utc);
 LONG CompareFileTime(const FILETIME* a, const FILETIME* b);
 union LARGE_INTEGER {
-    struct { DWORD LowPart; LONG HighPart; };
-    struct { DWORD LowPart; LONG HighPart; } u;
+    struct {
+        DWORD LowPart;
+        LONG HighPart;
+    };
+    struct {
+        DWORD LowPart;
+        LONG HighPart;
+    } u;
     LONGLONG QuadPart;
 };
 BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
@@ -148,7 +159,11 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 #define STILL_ACTIVE 0x00000103L
 #define MAXIMUM_WAIT_OBJECTS 64
 
-struct SECURITY_ATTRIBUTES { DWORD nLength; LPVOID lpSecurityDescriptor; BOOL bInheritHandle; };
+struct SECURITY_ATTRIBUTES {
+    DWORD nLength;
+    LPVOID lpSecurityDescriptor;
+    BOOL bInheritHandle;
+};
 typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
 
 BOOL CloseHandle(HANDLE handle);
@@ -172,12 +187,14 @@ BOOL TerminateThread(HANDLE thread, DWORD exitCode);
 [[noreturn]] void ExitThread(DWORD exitCode);
 BOOL SetThreadPriority(HANDLE thread, int priority); // accepted, scheduling is the system's
 int GetThreadPriority(HANDLE thread);
-HANDLE GetCurrentThread(void);  // pseudo-handle
+HANDLE GetCurrentThread(void); // pseudo-handle
 DWORD GetCurrentThreadId(void);
 HANDLE GetCurrentProcess(void); // pseudo-handle
 DWORD GetCurrentProcessId(void);
 
-struct CRITICAL_SECTION { alignas(16) unsigned char opaque[64]; };
+struct CRITICAL_SECTION {
+    alignas(16) unsigned char opaque[64];
+};
 typedef CRITICAL_SECTION* LPCRITICAL_SECTION;
 void InitializeCriticalSection(LPCRITICAL_SECTION section);
 void DeleteCriticalSection(LPCRITICAL_SECTION section);
@@ -185,16 +202,27 @@ void EnterCriticalSection(LPCRITICAL_SECTION section);
 BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section);
 void LeaveCriticalSection(LPCRITICAL_SECTION section);
 
-HANDLE CreateEventA(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState, LPCSTR name);
-inline HANDLE CreateEvent(LPSECURITY_ATTRIBUTES a, BOOL m, BOOL i, LPCSTR n) { return CreateEventA(a, m, i, n); }
+HANDLE CreateEventA(
+    LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState, LPCSTR name);
+inline HANDLE CreateEvent(LPSECURITY_ATTRIBUTES a, BOOL m, BOOL i, LPCSTR n)
+{
+    return CreateEventA(a, m, i, n);
+}
 BOOL SetEvent(HANDLE event);
 BOOL ResetEvent(HANDLE event);
 BOOL PulseEvent(HANDLE event);
 HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES attributes, BOOL initialOwner, LPCSTR name);
-inline HANDLE CreateMutex(LPSECURITY_ATTRIBUTES a, BOOL o, LPCSTR n) { return CreateMutexA(a, o, n); }
+inline HANDLE CreateMutex(LPSECURITY_ATTRIBUTES a, BOOL o, LPCSTR n)
+{
+    return CreateMutexA(a, o, n);
+}
 BOOL ReleaseMutex(HANDLE mutex);
-HANDLE CreateSemaphoreA(LPSECURITY_ATTRIBUTES attributes, LONG initialCount, LONG maximumCount, LPCSTR name);
-inline HANDLE CreateSemaphore(LPSECURITY_ATTRIBUTES a, LONG i, LONG m, LPCSTR n) { return CreateSemaphoreA(a, i, m, n); }
+HANDLE CreateSemaphoreA(
+    LPSECURITY_ATTRIBUTES attributes, LONG initialCount, LONG maximumCount, LPCSTR name);
+inline HANDLE CreateSemaphore(LPSECURITY_ATTRIBUTES a, LONG i, LONG m, LPCSTR n)
+{
+    return CreateSemaphoreA(a, i, m, n);
+}
 BOOL ReleaseSemaphore(HANDLE semaphore, LONG releaseCount, LPLONG previousCount);
 
 LONG InterlockedIncrement(LONG volatile* value);
@@ -236,8 +264,11 @@ LONG InterlockedCompareExchange(LONG volatile* target, LONG exchange, LONG compa
 struct OVERLAPPED;
 HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES attributes,
     DWORD disposition, DWORD flags, HANDLE templateFile);
-inline HANDLE CreateFile(LPCSTR n, DWORD a, DWORD s, LPSECURITY_ATTRIBUTES sa, DWORD d, DWORD f, HANDLE t)
-{ return CreateFileA(n, a, s, sa, d, f, t); }
+inline HANDLE CreateFile(
+    LPCSTR n, DWORD a, DWORD s, LPSECURITY_ATTRIBUTES sa, DWORD d, DWORD f, HANDLE t)
+{
+    return CreateFileA(n, a, s, sa, d, f, t);
+}
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD read, OVERLAPPED* overlapped);
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD written, OVERLAPPED* overlapped);
 DWORD SetFilePointer(HANDLE file, LONG distance, LPLONG distanceHigh, DWORD method);
@@ -245,7 +276,8 @@ DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh);
 BOOL SetEndOfFile(HANDLE file);
 BOOL FlushFileBuffers(HANDLE file);
 BOOL GetFileTime(HANDLE file, LPFILETIME creation, LPFILETIME access, LPFILETIME write);
-BOOL SetFileTime(HANDLE file, const FILETIME* creation, const FILETIME* access, const FILETIME* write);
+BOOL SetFileTime(
+    HANDLE file, const FILETIME* creation, const FILETIME* access, const FILETIME* write);
 
 BOOL DeleteFileA(LPCSTR name);
 inline BOOL DeleteFile(LPCSTR n) { return DeleteFileA(n); }
@@ -292,7 +324,8 @@ BOOL FindClose(HANDLE find);
 
 // Pipes (for reading a child's output)
 BOOL CreatePipe(HANDLE* readPipe, HANDLE* writePipe, LPSECURITY_ATTRIBUTES attributes, DWORD size);
-BOOL PeekNamedPipe(HANDLE pipe, LPVOID buffer, DWORD size, LPDWORD read, LPDWORD available, LPDWORD left);
+BOOL PeekNamedPipe(
+    HANDLE pipe, LPVOID buffer, DWORD size, LPDWORD read, LPDWORD available, LPDWORD left);
 
 // ---------------------------------------------------------------------------------------------
 // Paths and folders
@@ -311,7 +344,10 @@ inline DWORD GetShortPathName(LPCSTR l, LPSTR s, DWORD n) { return GetShortPathN
 DWORD GetLongPathNameA(LPCSTR shortPath, LPSTR longPath, DWORD size);
 inline DWORD GetLongPathName(LPCSTR s, LPSTR l, DWORD n) { return GetLongPathNameA(s, l, n); }
 DWORD GetFullPathNameA(LPCSTR name, DWORD size, LPSTR buffer, LPSTR* filePart);
-inline DWORD GetFullPathName(LPCSTR n, DWORD s, LPSTR b, LPSTR* f) { return GetFullPathNameA(n, s, b, f); }
+inline DWORD GetFullPathName(LPCSTR n, DWORD s, LPSTR b, LPSTR* f)
+{
+    return GetFullPathNameA(n, s, b, f);
+}
 // $KELBOR_HOME/windows (else $XDG_CONFIG_HOME/kelbor/windows, else ~/.config/kelbor/windows).
 UINT GetWindowsDirectoryA(LPSTR buffer, UINT size);
 inline UINT GetWindowsDirectory(LPSTR b, UINT s) { return GetWindowsDirectoryA(b, s); }
@@ -321,18 +357,28 @@ inline UINT GetSystemDirectory(LPSTR b, UINT s) { return GetSystemDirectoryA(b, 
 DWORD GetTempPathA(DWORD size, LPSTR buffer);
 inline DWORD GetTempPath(DWORD s, LPSTR b) { return GetTempPathA(s, b); }
 UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR tempFileName);
-inline UINT GetTempFileName(LPCSTR p, LPCSTR x, UINT u, LPSTR t) { return GetTempFileNameA(p, x, u, t); }
+inline UINT GetTempFileName(LPCSTR p, LPCSTR x, UINT u, LPSTR t)
+{
+    return GetTempFileNameA(p, x, u, t);
+}
 DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size);
-inline DWORD GetEnvironmentVariable(LPCSTR n, LPSTR b, DWORD s) { return GetEnvironmentVariableA(n, b, s); }
+inline DWORD GetEnvironmentVariable(LPCSTR n, LPSTR b, DWORD s)
+{
+    return GetEnvironmentVariableA(n, b, s);
+}
 BOOL SetEnvironmentVariableA(LPCSTR name, LPCSTR value);
 inline BOOL SetEnvironmentVariable(LPCSTR n, LPCSTR v) { return SetEnvironmentVariableA(n, v); }
 
 #define FS_CASE_SENSITIVE 0x00000001
 #define FS_CASE_IS_PRESERVED 0x00000002
 BOOL GetVolumeInformationA(LPCSTR root, LPSTR volumeName, DWORD volumeNameSize, LPDWORD serial,
-    LPDWORD maxComponentLength, LPDWORD fileSystemFlags, LPSTR fileSystemName, DWORD fileSystemNameSize);
-inline BOOL GetVolumeInformation(LPCSTR r, LPSTR v, DWORD vs, LPDWORD s, LPDWORD m, LPDWORD f, LPSTR n, DWORD ns)
-{ return GetVolumeInformationA(r, v, vs, s, m, f, n, ns); }
+    LPDWORD maxComponentLength, LPDWORD fileSystemFlags, LPSTR fileSystemName,
+    DWORD fileSystemNameSize);
+inline BOOL GetVolumeInformation(
+    LPCSTR r, LPSTR v, DWORD vs, LPDWORD s, LPDWORD m, LPDWORD f, LPSTR n, DWORD ns)
+{
+    return GetVolumeInformationA(r, v, vs, s, m, f, n, ns);
+}
 
 #define VER_PLATFORM_WIN32s 0
 #define VER_PLATFORM_WIN32_WINDOWS 1
@@ -355,28 +401,47 @@ inline BOOL GetVersionEx(LPOSVERSIONINFOA i) { return GetVersionExA(i); }
 // ---------------------------------------------------------------------------------------------
 // INI profiles. A file name without a folder lives in the Windows directory. Sections and keys
 // compare without regard to case; values are trimmed and lose one pair of enclosing quotes.
-DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
-    DWORD size, LPCSTR fileName);
+DWORD GetPrivateProfileStringA(
+    LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size, LPCSTR fileName);
 inline DWORD GetPrivateProfileString(LPCSTR s, LPCSTR k, LPCSTR d, LPSTR b, DWORD n, LPCSTR f)
-{ return GetPrivateProfileStringA(s, k, d, b, n, f); }
+{
+    return GetPrivateProfileStringA(s, k, d, b, n, f);
+}
 UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName);
-inline UINT GetPrivateProfileInt(LPCSTR s, LPCSTR k, INT d, LPCSTR f) { return GetPrivateProfileIntA(s, k, d, f); }
+inline UINT GetPrivateProfileInt(LPCSTR s, LPCSTR k, INT d, LPCSTR f)
+{
+    return GetPrivateProfileIntA(s, k, d, f);
+}
 DWORD GetPrivateProfileSectionA(LPCSTR section, LPSTR buffer, DWORD size, LPCSTR fileName);
-inline DWORD GetPrivateProfileSection(LPCSTR s, LPSTR b, DWORD n, LPCSTR f) { return GetPrivateProfileSectionA(s, b, n, f); }
+inline DWORD GetPrivateProfileSection(LPCSTR s, LPSTR b, DWORD n, LPCSTR f)
+{
+    return GetPrivateProfileSectionA(s, b, n, f);
+}
 DWORD GetPrivateProfileSectionNamesA(LPSTR buffer, DWORD size, LPCSTR fileName);
-inline DWORD GetPrivateProfileSectionNames(LPSTR b, DWORD n, LPCSTR f) { return GetPrivateProfileSectionNamesA(b, n, f); }
+inline DWORD GetPrivateProfileSectionNames(LPSTR b, DWORD n, LPCSTR f)
+{
+    return GetPrivateProfileSectionNamesA(b, n, f);
+}
 // NULL key deletes the section, NULL value deletes the key. A section, key or value holding a
 // line break (or a key holding '=') is refused with ERROR_INVALID_PARAMETER.
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
 inline BOOL WritePrivateProfileString(LPCSTR s, LPCSTR k, LPCSTR v, LPCSTR f)
-{ return WritePrivateProfileStringA(s, k, v, f); }
+{
+    return WritePrivateProfileStringA(s, k, v, f);
+}
 // The same on WIN.INI in the Windows directory.
 DWORD GetProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size);
-inline DWORD GetProfileString(LPCSTR s, LPCSTR k, LPCSTR d, LPSTR b, DWORD n) { return GetProfileStringA(s, k, d, b, n); }
+inline DWORD GetProfileString(LPCSTR s, LPCSTR k, LPCSTR d, LPSTR b, DWORD n)
+{
+    return GetProfileStringA(s, k, d, b, n);
+}
 UINT GetProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue);
 inline UINT GetProfileInt(LPCSTR s, LPCSTR k, INT d) { return GetProfileIntA(s, k, d); }
 BOOL WriteProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value);
-inline BOOL WriteProfileString(LPCSTR s, LPCSTR k, LPCSTR v) { return WriteProfileStringA(s, k, v); }
+inline BOOL WriteProfileString(LPCSTR s, LPCSTR k, LPCSTR v)
+{
+    return WriteProfileStringA(s, k, v);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Registry, kept in $KELBOR_HOME/registry.ini. Results are error codes (ERROR_SUCCESS = 0).
@@ -404,27 +469,47 @@ typedef DWORD REGSAM;
 typedef LONG LSTATUS;
 
 LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, HKEY* result);
-inline LONG RegOpenKeyEx(HKEY k, LPCSTR s, DWORD o, REGSAM a, HKEY* r) { return RegOpenKeyExA(k, s, o, a, r); }
+inline LONG RegOpenKeyEx(HKEY k, LPCSTR s, DWORD o, REGSAM a, HKEY* r)
+{
+    return RegOpenKeyExA(k, s, o, a, r);
+}
 LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DWORD options,
     REGSAM access, LPSECURITY_ATTRIBUTES attributes, HKEY* result, LPDWORD disposition);
-inline LONG RegCreateKeyEx(HKEY k, LPCSTR s, DWORD r, LPSTR c, DWORD o, REGSAM a, LPSECURITY_ATTRIBUTES sa, HKEY* res, LPDWORD d)
-{ return RegCreateKeyExA(k, s, r, c, o, a, sa, res, d); }
-LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD dataSize);
-inline LONG RegQueryValueEx(HKEY k, LPCSTR n, LPDWORD r, LPDWORD t, LPBYTE d, LPDWORD s) { return RegQueryValueExA(k, n, r, t, d, s); }
-LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD dataSize);
-inline LONG RegSetValueEx(HKEY k, LPCSTR n, DWORD r, DWORD t, const BYTE* d, DWORD s) { return RegSetValueExA(k, n, r, t, d, s); }
+inline LONG RegCreateKeyEx(HKEY k, LPCSTR s, DWORD r, LPSTR c, DWORD o, REGSAM a,
+    LPSECURITY_ATTRIBUTES sa, HKEY* res, LPDWORD d)
+{
+    return RegCreateKeyExA(k, s, r, c, o, a, sa, res, d);
+}
+LONG RegQueryValueExA(
+    HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD dataSize);
+inline LONG RegQueryValueEx(HKEY k, LPCSTR n, LPDWORD r, LPDWORD t, LPBYTE d, LPDWORD s)
+{
+    return RegQueryValueExA(k, n, r, t, d, s);
+}
+LONG RegSetValueExA(
+    HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD dataSize);
+inline LONG RegSetValueEx(HKEY k, LPCSTR n, DWORD r, DWORD t, const BYTE* d, DWORD s)
+{
+    return RegSetValueExA(k, n, r, t, d, s);
+}
 LONG RegDeleteValueA(HKEY key, LPCSTR valueName);
 inline LONG RegDeleteValue(HKEY k, LPCSTR n) { return RegDeleteValueA(k, n); }
 LONG RegDeleteKeyA(HKEY key, LPCSTR subKey); // only a key without subkeys
 inline LONG RegDeleteKey(HKEY k, LPCSTR s) { return RegDeleteKeyA(k, s); }
 LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD reserved,
     LPSTR keyClass, LPDWORD classSize, LPFILETIME lastWrite);
-inline LONG RegEnumKeyEx(HKEY k, DWORD i, LPSTR n, LPDWORD ns, LPDWORD r, LPSTR c, LPDWORD cs, LPFILETIME t)
-{ return RegEnumKeyExA(k, i, n, ns, r, c, cs, t); }
+inline LONG RegEnumKeyEx(
+    HKEY k, DWORD i, LPSTR n, LPDWORD ns, LPDWORD r, LPSTR c, LPDWORD cs, LPFILETIME t)
+{
+    return RegEnumKeyExA(k, i, n, ns, r, c, cs, t);
+}
 LONG RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD reserved,
     LPDWORD type, LPBYTE data, LPDWORD dataSize);
-inline LONG RegEnumValue(HKEY k, DWORD i, LPSTR n, LPDWORD ns, LPDWORD r, LPDWORD t, LPBYTE d, LPDWORD ds)
-{ return RegEnumValueA(k, i, n, ns, r, t, d, ds); }
+inline LONG RegEnumValue(
+    HKEY k, DWORD i, LPSTR n, LPDWORD ns, LPDWORD r, LPDWORD t, LPBYTE d, LPDWORD ds)
+{
+    return RegEnumValueA(k, i, n, ns, r, t, d, ds);
+}
 LONG RegCloseKey(HKEY key);
 
 // ---------------------------------------------------------------------------------------------
@@ -448,7 +533,12 @@ typedef STARTUPINFOA* LPSTARTUPINFOA;
 typedef STARTUPINFOA* LPSTARTUPINFO;
 #define STARTF_USESHOWWINDOW 0x00000001
 #define STARTF_USESTDHANDLES 0x00000100
-struct PROCESS_INFORMATION { HANDLE hProcess; HANDLE hThread; DWORD dwProcessId; DWORD dwThreadId; };
+struct PROCESS_INFORMATION {
+    HANDLE hProcess;
+    HANDLE hThread;
+    DWORD dwProcessId;
+    DWORD dwThreadId;
+};
 typedef PROCESS_INFORMATION* LPPROCESS_INFORMATION;
 #define CREATE_NEW_CONSOLE 0x00000010
 #define CREATE_NO_WINDOW 0x08000000
@@ -458,12 +548,15 @@ typedef PROCESS_INFORMATION* LPPROCESS_INFORMATION;
 // quotes); the first word is the program unless an application name is given. A program name
 // without a folder is looked for in the current directory, then on PATH; a missing "x.exe" that
 // exists as "x" runs that.
-BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIBUTES processAttributes,
-    LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD creationFlags, LPVOID environment,
-    LPCSTR currentDirectory, LPSTARTUPINFOA startupInfo, LPPROCESS_INFORMATION processInformation);
-inline BOOL CreateProcess(LPCSTR a, LPSTR c, LPSECURITY_ATTRIBUTES pa, LPSECURITY_ATTRIBUTES ta, BOOL i,
-    DWORD f, LPVOID e, LPCSTR d, LPSTARTUPINFOA s, LPPROCESS_INFORMATION p)
-{ return CreateProcessA(a, c, pa, ta, i, f, e, d, s, p); }
+BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine,
+    LPSECURITY_ATTRIBUTES processAttributes, LPSECURITY_ATTRIBUTES threadAttributes,
+    BOOL inheritHandles, DWORD creationFlags, LPVOID environment, LPCSTR currentDirectory,
+    LPSTARTUPINFOA startupInfo, LPPROCESS_INFORMATION processInformation);
+inline BOOL CreateProcess(LPCSTR a, LPSTR c, LPSECURITY_ATTRIBUTES pa, LPSECURITY_ATTRIBUTES ta,
+    BOOL i, DWORD f, LPVOID e, LPCSTR d, LPSTARTUPINFOA s, LPPROCESS_INFORMATION p)
+{
+    return CreateProcessA(a, c, pa, ta, i, f, e, d, s, p);
+}
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
 LPSTR GetCommandLineA(void); // the program's arguments, quoted by the same rules
 inline LPSTR GetCommandLine(void) { return GetCommandLineA(); }

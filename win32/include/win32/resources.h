@@ -40,10 +40,10 @@ inline int LoadString(HINSTANCE i, UINT id, LPSTR b, int n) { return LoadStringA
 // with RT_GROUP_ICON/RT_GROUP_CURSOR directories, RT_ACCELERATOR 8-byte entries, RT_TOOLBAR the
 // class library's toolbar layout, other types the file bytes.
 struct KelborResourceEntry {
-    WORD typeId;          // 0 when the type is a name
+    WORD typeId; // 0 when the type is a name
     const char* typeName; // upper case, or NULL
-    WORD nameId;          // 0 when the name is a text
-    const char* name;     // upper case, or NULL
+    WORD nameId; // 0 when the name is a text
+    const char* name; // upper case, or NULL
     const BYTE* data;
     DWORD size;
 };
@@ -76,5 +76,7 @@ struct KelborIconImage {
 };
 // Picks from the group the image closest to the wished size (0: the first image), the deepest
 // colour among equals.
-BOOL KelborFindIconResource(HMODULE module, LPCSTR name, int wishWidth, int wishHeight, KelborIconImage* image);
-BOOL KelborFindCursorResource(HMODULE module, LPCSTR name, int wishWidth, int wishHeight, KelborIconImage* image);
+BOOL KelborFindIconResource(
+    HMODULE module, LPCSTR name, int wishWidth, int wishHeight, KelborIconImage* image);
+BOOL KelborFindCursorResource(
+    HMODULE module, LPCSTR name, int wishWidth, int wishHeight, KelborIconImage* image);

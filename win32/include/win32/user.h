@@ -209,7 +209,7 @@ typedef PAINTSTRUCT* LPPAINTSTRUCT;
 #define WS_MAXIMIZEBOX 0x00010000L
 #define WS_CHILDWINDOW WS_CHILD
 #define WS_SIZEBOX WS_THICKFRAME
-#define WS_OVERLAPPEDWINDOW \
+#define WS_OVERLAPPEDWINDOW                                                                        \
     (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
 #define WS_POPUPWINDOW (WS_POPUP | WS_BORDER | WS_SYSMENU)
 
@@ -603,10 +603,10 @@ ULONG_PTR SetClassLongA(HWND hwnd, int index, LONG_PTR value);
 
 // Windows.
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y,
-                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
-                     LPVOID param);
+    int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 #define CreateWindowEx CreateWindowExA
-#define CreateWindowA(c, t, s, x, y, w, h, p, m, i, l) CreateWindowExA(0, c, t, s, x, y, w, h, p, m, i, l)
+#define CreateWindowA(c, t, s, x, y, w, h, p, m, i, l)                                             \
+    CreateWindowExA(0, c, t, s, x, y, w, h, p, m, i, l)
 #define CreateWindow CreateWindowA
 BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
