@@ -1,39 +1,46 @@
 // The plain and shaded painter bodies and the line drawers, generic over a destination
 // layout L. A layout provides: Target, PlainRow, PlainRowZ, ShadedRow, ShadedRowZ,
-// FillWords, LineWord, BuildRamps, kRamps and Plot.
+// FillWords (up to eight words), Pen, MakePen, Plot, kToggleOnFail, BuildRamps and kRamps.
 #pragma once
 #include "raster/PainterEngine.h"
 
 namespace painter {
 
+// Lines of the pattern layouts alternate two colours: the toggle flips at every pixel written
+// and, where the layout says so, also at a pixel the depth test turns away.
 template <class L, bool Z>
-void DrawLineWord(ClipVertex a, ClipVertex b, uint32_t word)
+void DrawLineWord(ClipVertex a, ClipVertex b, const typename L::Pen& pen)
 {
-    DrawLineGeneric<Z>(a, b, [word](int col, int row, Fixed z, const DepthRows& depth) {
+    int toggle = 0;
+    DrawLineGeneric<Z>(a, b, [&pen, &toggle](int col, int row, Fixed z, const DepthRows& depth) {
         if constexpr (Z) {
-            if (static_cast<uint32_t>(z) < *depth.testRow)
+            if (static_cast<uint32_t>(z) < *depth.testRow) {
+                if (L::kToggleOnFail)
+                    toggle ^= 1;
                 return;
+            }
             *depth.writeRow = static_cast<uint32_t>(z);
         }
-        L::Plot(col, row, word);
+        L::Plot(col, row, pen, toggle);
+        toggle ^= 1;
     });
 }
 
 template <class L, bool Z>
 void DrawClippedLineWord(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1,
-    uint32_t word, PainterClip* clip)
+    const typename L::Pen& pen, PainterClip* clip)
 {
     ClippedLine(x0, y0, z0, x1, y1, z1, clip,
-        [word](ClipVertex a, ClipVertex b) { DrawLineWord<L, Z>(a, b, word); });
+        [&pen](ClipVertex a, ClipVertex b) { DrawLineWord<L, Z>(a, b, pen); });
 }
 
 template <class L, bool Z>
 int OutlineOnly(const PainterVertex* v, int n, const RGB16* frame, PainterClip* clip)
 {
-    const uint32_t word = L::LineWord(frame);
+    const typename L::Pen pen = L::MakePen(frame);
     StrokeOutline(v, n, [&](const PainterVertex& a, const PainterVertex& b) {
         DrawClippedLineWord<L, Z>(
-            a.x, a.y, static_cast<int32_t>(a.z), b.x, b.y, static_cast<int32_t>(b.z), word, clip);
+            a.x, a.y, static_cast<int32_t>(a.z), b.x, b.y, static_cast<int32_t>(b.z), pen, clip);
     });
     return 1;
 }
@@ -62,7 +69,7 @@ int PaintPlain(const PainterVertex* v, int n, const RGB16* fill, const RGB16* fr
     int m = 0;
     if (clip->ClipPolygon(v, n, &cv, &edgeFlags, &m, 0) != 0)
         return 1;
-    uint32_t words[2];
+    uint32_t words[8];
     L::FillWords(fill, flags, checker, words);
     const int32_t xo = CurrentPortCache.xOrigin, yo = CurrentPortCache.yOrigin;
     auto get = [cv](int i, int) { return cv[i].z; };
@@ -81,9 +88,9 @@ int PaintPlain(const PainterVertex* v, int n, const RGB16* fill, const RGB16* fr
     if (!drew)
         return 0;
     if (flags & kPaintStroke) {
-        const uint32_t word = L::LineWord(frame);
+        const typename L::Pen pen = L::MakePen(frame);
         StrokeClipped(cv, edgeFlags, m,
-            [word](ClipVertex a, ClipVertex b) { DrawLineWord<L, Z>(a, b, word); });
+            [&pen](ClipVertex a, ClipVertex b) { DrawLineWord<L, Z>(a, b, pen); });
     }
     return 1;
 }

@@ -68,7 +68,10 @@ struct Direct {
         }
     }
 
-    static void Plot(int col, int row, uint32_t word)
+    using Pen = uint32_t;
+    static constexpr bool kToggleOnFail = false;
+    static Pen MakePen(const RGB16* colour) { return LineWord(colour); }
+    static void Plot(int col, int row, Pen word, int)
     {
         PutPixel(RowStart(row + CurrentPortCache.yOrigin), col + CurrentPortCache.xOrigin, word);
     }

@@ -24,14 +24,6 @@ inline void MaskedStore(uint8_t* p, uint32_t colour, uint32_t keep)
 {
     Store32(p, ((Load32(p) ^ colour) & keep) ^ colour);
 }
-inline Fixed WrapAdd(Fixed a, Fixed b)
-{
-    return static_cast<Fixed>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-inline Fixed WrapSub(Fixed a, Fixed b)
-{
-    return static_cast<Fixed>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
 // The 16.16 value of an integer device coordinate whose low 16 bits count.
 inline Fixed DeviceToFixed(int32_t v)
 {
