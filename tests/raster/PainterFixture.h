@@ -6,6 +6,7 @@
 
 #include "platform/ColorEnvironment.h"
 #include "platform/PortCache.h"
+#include "raster/PainterDepth.h"
 #include "raster/PainterShade.h"
 #include "raster/PainterTypes.h"
 
@@ -169,6 +170,17 @@ public:
 private:
     int bits_;
 };
+
+// Puts back the depth routing a test changed; the scratch rows stay as they are now, since the
+// painters may have grown them meanwhile.
+inline void RestoreDepthRouting(const DepthBufferState& saved)
+{
+    const DepthBufferState now = DepthBuffer;
+    DepthBuffer = saved;
+    DepthBuffer.clearedTestRow = now.clearedTestRow;
+    DepthBuffer.scratchWriteRow = now.scratchWriteRow;
+    DepthBuffer.scratchCells = now.scratchCells;
+}
 
 inline RGB16 Colour(int r, int g, int b)
 {

@@ -512,7 +512,7 @@ TEST_P(PainterTest, DepthTestAgainstAFullBuffer)
     EXPECT_EQ(dr.testRow, cells.data() + 3);
     EXPECT_EQ(dr.testStride, 16);
     EXPECT_TRUE(s.SentinelsIntact());
-    DepthBuffer = saved;
+    RestoreDepthRouting(saved);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, PainterTest, ::testing::ValuesIn(kSets),
