@@ -45,15 +45,9 @@ int OutlineOnly(const PainterVertex* v, int n, const RGB16* frame, PainterClip* 
     return 1;
 }
 
-// z per pixel across a span of w pixels, the span starting at zL.
-inline Fixed SpanStep(Fixed left, Fixed right, int w)
-{
-    return FixDivHook(WrapSub(right, left), static_cast<Fixed>(static_cast<uint32_t>(w) << 16));
-}
-
+// What both painters do before they clip: the result when the call ends here, else -1.
 template <class L, bool Z>
-int PaintPlain(const PainterVertex* v, int n, const RGB16* fill, const RGB16* frame,
-    PainterClip* clip, int flags, int checker)
+int Prologue(const PainterVertex* v, int n, const RGB16* frame, PainterClip* clip, int flags)
 {
     if (n < 3 || v == nullptr)
         return 1;
@@ -64,6 +58,38 @@ int PaintPlain(const PainterVertex* v, int n, const RGB16* fill, const RGB16* fr
             return 0;
         return OutlineOnly<L, Z>(v, n, frame, clip);
     }
+    return -1;
+}
+
+// z per pixel across a span of w pixels, the span starting at zL.
+inline Fixed SpanStep(Fixed left, Fixed right, int w)
+{
+    return FixDivHook(WrapSub(right, left), static_cast<Fixed>(static_cast<uint32_t>(w) << 16));
+}
+
+// The walk's row callback: the row's span [xs, xe), when not empty, with its target and (depth
+// twins) the depth rows of its first pixel, goes to span(target, y, width, left, right).
+template <class L, bool Z, class Span>
+auto RowSpans(Span& span)
+{
+    const int32_t xo = CurrentPortCache.xOrigin, yo = CurrentPortCache.yOrigin;
+    return [&span, xo, yo](int y, const Chain& l, const Chain& r) {
+        const int xs = l.x >> 16, w = (r.x >> 16) - xs;
+        if (w <= 0)
+            return;
+        SpanTarget t = L::Target(xs, y);
+        if constexpr (Z)
+            SetupDepthRows(&t.depth, static_cast<uint32_t>(xs + xo), static_cast<uint32_t>(y + yo));
+        span(t, y, w, l, r);
+    };
+}
+
+template <class L, bool Z>
+int PaintPlain(const PainterVertex* v, int n, const RGB16* fill, const RGB16* frame,
+    PainterClip* clip, int flags, int checker)
+{
+    if (const int early = Prologue<L, Z>(v, n, frame, clip, flags); early >= 0)
+        return early;
     ClipVertex* cv = nullptr;
     uint8_t* edgeFlags = nullptr;
     int m = 0;
@@ -71,20 +97,14 @@ int PaintPlain(const PainterVertex* v, int n, const RGB16* fill, const RGB16* fr
         return 1;
     uint32_t words[8];
     L::FillWords(fill, flags, checker, words);
-    const int32_t xo = CurrentPortCache.xOrigin, yo = CurrentPortCache.yOrigin;
     auto get = [cv](int i, int) { return cv[i].z; };
-    const int drew = Walk < Z ? 1 : 0 > (cv, m, get, [&](int y, const Chain& l, const Chain& r) {
-        const int xs = l.x >> 16, xe = r.x >> 16, w = xe - xs;
-        if (w <= 0)
-            return;
-        SpanTarget t = L::Target(xs, y);
-        if constexpr (Z) {
-            SetupDepthRows(&t.depth, static_cast<uint32_t>(xs + xo), static_cast<uint32_t>(y + yo));
+    auto span = [&](SpanTarget& t, int y, int w, const Chain& l, const Chain& r) {
+        if constexpr (Z)
             L::PlainRowZ(t, y, w, l.v[0], SpanStep(l.v[0], r.v[0], w), words, checker != 0);
-        } else {
+        else
             L::PlainRow(t, y, w, words, checker != 0);
-        }
-    });
+    };
+    const int drew = Walk < Z ? 1 : 0 > (cv, m, get, RowSpans<L, Z>(span));
     if (!drew)
         return 0;
     if (flags & kPaintStroke) {
@@ -99,15 +119,8 @@ template <class L, bool Z>
 int PaintShaded(const PainterVertex* v, int n, Fixed* levels, int colourIndex, const RGB16* frame,
     PainterClip* clip, int flags, int checker)
 {
-    if (n < 3 || v == nullptr)
-        return 1;
-    if (clip == nullptr || clip->IsEmpty())
-        return 1;
-    if (!(flags & kPaintFill)) {
-        if (!(flags & kPaintStroke))
-            return 0;
-        return OutlineOnly<L, Z>(v, n, frame, clip);
-    }
+    if (const int early = Prologue<L, Z>(v, n, frame, clip, flags); early >= 0)
+        return early;
     if (levels == nullptr)
         return 1;
     ClampLevels(levels, n);
@@ -120,23 +133,17 @@ int PaintShaded(const PainterVertex* v, int n, Fixed* levels, int colourIndex, c
     if (clip->ClipPolygonWithValues(v, n, &cv, &m, levels, &clipped, 0) != 0)
         return 1;
     ClampLevels(clipped, m);
-    const int32_t xo = CurrentPortCache.xOrigin, yo = CurrentPortCache.yOrigin;
     // Carried values: z first (depth twins), then the level.
     auto get = [cv, clipped](int i, int k) { return Z && k == 0 ? cv[i].z : clipped[i]; };
     constexpr int kLevel = Z ? 1 : 0;
-    const int drew = Walk < Z ? 2 : 1 > (cv, m, get, [&](int y, const Chain& l, const Chain& r) {
-        const int xs = l.x >> 16, xe = r.x >> 16, w = xe - xs;
-        if (w <= 0)
-            return;
-        SpanTarget t = L::Target(xs, y);
-        if constexpr (Z) {
-            SetupDepthRows(&t.depth, static_cast<uint32_t>(xs + xo), static_cast<uint32_t>(y + yo));
+    auto span = [&](SpanTarget& t, int y, int w, const Chain& l, const Chain& r) {
+        if constexpr (Z)
             L::ShadedRowZ(t, y, w, l.v[0], SpanStep(l.v[0], r.v[0], w), l.v[kLevel], r.v[kLevel],
                 ramps, checker != 0);
-        } else {
+        else
             L::ShadedRow(t, y, w, l.v[kLevel], r.v[kLevel], ramps, checker != 0);
-        }
-    });
+    };
+    const int drew = Walk < Z ? 2 : 1 > (cv, m, get, RowSpans<L, Z>(span));
     return drew ? 1 : 0;
 }
 

@@ -137,17 +137,7 @@ struct Packed {
     using Pen = PackedPen;
     static constexpr bool kToggleOnFail = F::kToggleOnFail;
 
-    static SpanTarget Target(int xs, int y)
-    {
-        SpanTarget t{};
-        const int xp = xs + CurrentPortCache.xOrigin;
-        t.rowIndex = y + CurrentPortCache.yOrigin;
-        t.rowStart = RowStart(t.rowIndex);
-        t.rowBytes = CurrentPortCache.rowBytes;
-        t.pointer = t.rowStart + (xp >> F::kShift) * 4;
-        t.index = xp & ((1 << F::kShift) - 1);
-        return t;
-    }
+    static SpanTarget Target(int xs, int y) { return WordTarget(xs, y, F::kShift); }
 
     // words: 2k + row parity for plane k (one plane: the even-row and the odd-row word).
     static void Span(const SpanTarget& t, int rowParity, int w, const uint32_t* words, bool checker)
@@ -400,4 +390,91 @@ struct Planes {
     {                                                                                              \
         return painter::PaintShaded<L, true>(                                                      \
             v, n, levels, colourIndex, frame, clip, flags, checker);                               \
+    }
+
+// The span routines of a packed layout L over format F, named by the caller: solid and
+// checkerboard spans and their depth-tested twins, shaded spans and theirs (the step row is
+// not needed: carrying the sum by threshold differences gives the same pixels as reading each
+// threshold), the span target and the four ramps.
+#define KELBOR_PACKED_SPANS(L, F, Solid, Checker, SolidZ, CheckerZ, Shaded, ShadedChecker,         \
+    ShadedZ, ShadedCheckerZ, MakeTarget, Ramps)                                                    \
+    void Solid(SpanTarget t, int rowParity, int width, const uint32_t* words)                      \
+    {                                                                                              \
+        if (width > 0)                                                                             \
+            L::Span(t, rowParity, width, words, false);                                            \
+    }                                                                                              \
+    void Checker(SpanTarget t, int rowParity, int width, const uint32_t* words)                    \
+    {                                                                                              \
+        if (width > 0)                                                                             \
+            L::Span(t, rowParity, width, words, true);                                             \
+    }                                                                                              \
+    void SolidZ(                                                                                   \
+        SpanTarget t, int rowParity, int width, Fixed z, Fixed zStep, const uint32_t* words)       \
+    {                                                                                              \
+        if (width > 0)                                                                             \
+            L::SpanZ(t, rowParity, width, z, zStep, words, false);                                 \
+    }                                                                                              \
+    void CheckerZ(                                                                                 \
+        SpanTarget t, int rowParity, int width, Fixed z, Fixed zStep, const uint32_t* words)       \
+    {                                                                                              \
+        if (width > 0)                                                                             \
+            L::SpanZ(t, rowParity, width, z, zStep, words, true);                                  \
+    }                                                                                              \
+    void Shaded(SpanTarget t, int width, Fixed sL, Fixed sR, const ShadeRamp* oddMap,              \
+        const ShadeRamp* evenMap, const uint16_t* thresholdRow, const int32_t*)                    \
+    {                                                                                              \
+        if (width > 0)                                                                             \
+            painter::IndexedShadedSpan<F, false>(                                                  \
+                t, 0, width, 0, 0, sL, sR, *oddMap, *evenMap, thresholdRow, false);                \
+    }                                                                                              \
+    void ShadedChecker(SpanTarget t, int row, int width, Fixed sL, Fixed sR,                       \
+        const ShadeRamp* oddMap, const ShadeRamp* evenMap, const uint16_t* thresholdRow)           \
+    {                                                                                              \
+        if (width > 0)                                                                             \
+            painter::IndexedShadedSpan<F, false>(                                                  \
+                t, row & 1, width, 0, 0, sL, sR, *oddMap, *evenMap, thresholdRow, true);           \
+    }                                                                                              \
+    void ShadedZ(SpanTarget t, int width, Fixed z, Fixed zStep, Fixed sL, Fixed sR,                \
+        const ShadeRamp* oddMap, const ShadeRamp* evenMap, const uint16_t* thresholdRow,           \
+        const int32_t*)                                                                            \
+    {                                                                                              \
+        if (width > 0)                                                                             \
+            painter::IndexedShadedSpan<F, true>(                                                   \
+                t, 0, width, z, zStep, sL, sR, *oddMap, *evenMap, thresholdRow, false);            \
+    }                                                                                              \
+    void ShadedCheckerZ(SpanTarget t, int row, int width, Fixed z, Fixed zStep, Fixed sL,          \
+        Fixed sR, const ShadeRamp* oddMap, const ShadeRamp* evenMap, const uint16_t* thresholdRow) \
+    {                                                                                              \
+        if (width > 0)                                                                             \
+            painter::IndexedShadedSpan<F, true>(                                                   \
+                t, row & 1, width, z, zStep, sL, sR, *oddMap, *evenMap, thresholdRow, true);       \
+    }                                                                                              \
+    SpanTarget MakeTarget(int xs, int y) { return L::Target(xs, y); }                              \
+    int Ramps(int colourIndex, ShadeRamp ramps[4])                                                 \
+    {                                                                                              \
+        return L::BuildRamps(colourIndex & 0xFF, ramps) ? 1 : 0;                                   \
+    }
+
+// Line drawers of the 4-bit layouts, z carried: plain and depth-tested, each with its set-up
+// from integer end points through the clip.
+#define KELBOR_PACKED_LINES(L, Line, LineZ, Clipped, ClippedZ)                                     \
+    void Line(Port*, Fixed x0, Fixed y0, int32_t z0, Fixed x1, Fixed y1, int32_t z1,               \
+        const RGB16* colour)                                                                       \
+    {                                                                                              \
+        painter::DrawLineWord<L, false>({x0, y0, z0}, {x1, y1, z1}, L::MakePen(colour));           \
+    }                                                                                              \
+    void LineZ(Port*, Fixed x0, Fixed y0, int32_t z0, Fixed x1, Fixed y1, int32_t z1,              \
+        const RGB16* colour)                                                                       \
+    {                                                                                              \
+        painter::DrawLineWord<L, true>({x0, y0, z0}, {x1, y1, z1}, L::MakePen(colour));            \
+    }                                                                                              \
+    void Clipped(Port*, int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1,    \
+        const RGB16* colour, PainterClip* clip)                                                    \
+    {                                                                                              \
+        painter::DrawClippedLineWord<L, false>(x0, y0, z0, x1, y1, z1, L::MakePen(colour), clip);  \
+    }                                                                                              \
+    void ClippedZ(Port*, int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1,   \
+        const RGB16* colour, PainterClip* clip)                                                    \
+    {                                                                                              \
+        painter::DrawClippedLineWord<L, true>(x0, y0, z0, x1, y1, z1, L::MakePen(colour), clip);   \
     }
