@@ -365,7 +365,10 @@ TEST_P(PainterTest, ShadedLevelsAreClampedInPlaceAndDitheredByBayer)
     struct Level {
         double level;
         bool checker;
-    } runs[] = {{0, false}, {31.5, false}, {10.5, false}, {10.5, true}, {10.0, false}};
+    } runs[] = {{0, false}, {31.5, false}, {10.5, false}, {10.5, true}, {10.0, false},
+        // 31/64: up only where the threshold is 33/64 or more, which tells neighbouring
+        // dither columns apart where 1/2 cannot.
+        {10.484375, false}, {10.484375, true}};
     for (const Level& run : runs) {
         SCOPED_TRACE(run.level);
         Surface s = Make();
