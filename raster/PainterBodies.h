@@ -72,14 +72,14 @@ inline Fixed SpanStep(Fixed left, Fixed right, int w)
 template <class L, bool Z, class Span>
 auto RowSpans(Span& span)
 {
-    const int32_t xo = CurrentPortCache.xOrigin, yo = CurrentPortCache.yOrigin;
-    return [&span, xo, yo](int y, const Chain& l, const Chain& r) {
+    return [&span](int y, const Chain& l, const Chain& r) {
         const int xs = l.x >> 16, w = (r.x >> 16) - xs;
         if (w <= 0)
             return;
         SpanTarget t = L::Target(xs, y);
         if constexpr (Z)
-            SetupDepthRows(&t.depth, static_cast<uint32_t>(xs + xo), static_cast<uint32_t>(y + yo));
+            SetupDepthRows(&t.depth, static_cast<uint32_t>(xs + CurrentPortCache.xOrigin),
+                static_cast<uint32_t>(y + CurrentPortCache.yOrigin));
         span(t, y, w, l, r);
     };
 }
