@@ -423,34 +423,44 @@ TEST_P(PainterTest, DepthTwinsWithDepthInactiveDrawWhatThePlainPaintersDraw)
 {
     const PainterSet& set = GetParam();
     SyntheticShadeTables shades;
+    // Fill and frame, patterned fill and frame, outline only.
+    const int plainFlags[3]
+        = {kPaintFill | kPaintStroke, kPaintFill | kPaintStroke | kPaintPattern, kPaintStroke};
     for (const Case& c : kCases) {
         for (bool checker : {false, true}) {
             SCOPED_TRACE(c.name);
             Surface a = Make(), b = Make();
             ScriptedClip clip;
             clip.script = ToClip(c);
-            for (auto& v : clip.script)
+            std::vector<PainterVertex> vertices; // the outline's own, whole pixels
+            for (auto& v : clip.script) {
                 v.z = 1000 + v.x / 4096;
+                vertices.push_back({v.x >> 16, v.y >> 16, static_cast<uint32_t>(v.z)});
+            }
             clip.values.assign(clip.script.size(), F(12.25));
             for (size_t i = 0; i < clip.values.size(); ++i)
                 clip.values[i] = F(3 + 5 * i);
-            Fixed levels[3] = {0, 0, 0};
-            a.MakeCurrent();
-            set.plain(
-                nullptr, kDummy, 3, &fill_, &frame_, &clip, kPaintFill | kPaintStroke, checker);
-            b.MakeCurrent();
-            set.plainZ(
-                nullptr, kDummy, 3, &fill_, &frame_, &clip, kPaintFill | kPaintStroke, checker);
-            for (int y = 0; y < a.Height(); ++y)
-                for (int x = 0; x < a.Width(); ++x)
-                    ASSERT_EQ(a.Get(x, y), b.Get(x, y)) << x << "," << y;
-            a.MakeCurrent();
-            set.shaded(nullptr, kDummy, 3, levels, 5, &frame_, &clip, kPaintFill, checker);
-            b.MakeCurrent();
-            set.shadedZ(nullptr, kDummy, 3, levels, 5, &frame_, &clip, kPaintFill, checker);
-            for (int y = 0; y < a.Height(); ++y)
-                for (int x = 0; x < a.Width(); ++x)
-                    ASSERT_EQ(a.Get(x, y), b.Get(x, y)) << x << "," << y;
+            Fixed levels[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+            const int n = static_cast<int>(vertices.size());
+            for (int flags : plainFlags) {
+                a.MakeCurrent();
+                set.plain(nullptr, vertices.data(), n, &fill_, &frame_, &clip, flags, checker);
+                b.MakeCurrent();
+                set.plainZ(nullptr, vertices.data(), n, &fill_, &frame_, &clip, flags, checker);
+                for (int y = 0; y < a.Height(); ++y)
+                    for (int x = 0; x < a.Width(); ++x)
+                        ASSERT_EQ(a.Get(x, y), b.Get(x, y)) << x << "," << y << " flags " << flags;
+            }
+            for (int flags : {kPaintFill, kPaintStroke}) {
+                a.MakeCurrent();
+                set.shaded(nullptr, vertices.data(), n, levels, 5, &frame_, &clip, flags, checker);
+                b.MakeCurrent();
+                set.shadedZ(nullptr, vertices.data(), n, levels, 5, &frame_, &clip, flags, checker);
+                for (int y = 0; y < a.Height(); ++y)
+                    for (int x = 0; x < a.Width(); ++x)
+                        ASSERT_EQ(a.Get(x, y), b.Get(x, y)) << x << "," << y << " flags " << flags;
+            }
+            EXPECT_TRUE(a.SentinelsIntact() && b.SentinelsIntact());
         }
     }
 }
