@@ -76,12 +76,19 @@ void DepthMaskedSpan(
         const int stop = std::min(end, limit);
         const int words = ((stop - 1) >> F::kShift) + 1;
         std::fill(masks, masks + words, 0u);
-        for (; pos < stop; pos += stride, test += stride, write += stride) {
-            if (static_cast<uint32_t>(z) >= *test) {
-                *write = static_cast<uint32_t>(z);
-                masks[pos >> F::kShift] |= F::kPixel[pos & kLast];
+        while (pos < stop) {
+            // One word's mask in a register.
+            const int word = pos >> F::kShift;
+            const int wordEnd = std::min(stop, (word + 1) << F::kShift);
+            uint32_t mask = 0;
+            for (; pos < wordEnd; pos += stride, test += stride, write += stride) {
+                if (static_cast<uint32_t>(z) >= *test) {
+                    *write = static_cast<uint32_t>(z);
+                    mask |= F::kPixel[pos & kLast];
+                }
+                z = WrapAdd(z, zStep);
             }
-            z = WrapAdd(z, zStep);
+            masks[word] = mask;
         }
         colour(word, masks, words);
         word += 4 * words;
