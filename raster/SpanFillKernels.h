@@ -407,8 +407,8 @@ struct WideAxis {
 };
 
 // The whole span, sixteen pixels at a time from the pixel loop's axes u and v, the last group
-// masked to the pixels left; only the pixels drawn read texels, and hidden and keyed pixels are
-// not written.
+// masked to the pixels left: its lanes past the span read no texels and write nothing, and hidden
+// and keyed pixels are not written.
 template <unsigned Flags, class Px, class U, class V>
 [[gnu::noinline]] SPAN_WIDE_TARGET void WideSpan(
     const SpanRecord* span, Px& px, U& u, V& v, const TexelWindow& window)
@@ -433,7 +433,7 @@ template <unsigned Flags, class Px, class U, class V>
         if (draw != 0) {
             __mmask16 keyed = 0;
             const __m512i pixels = drawer.template Pixels16<(Flags & SpanKeyColor) != 0>(
-                w, wu.Index(), wv.Index(), draw, keyed);
+                w, wu.Index(), wv.Index(), lanes, keyed);
             if constexpr ((Flags & SpanKeyColor) != 0)
                 draw = __mmask16(draw & ~keyed);
             _mm512_mask_storeu_epi32(dest, draw, pixels);
