@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "model/ListItem.h"
+#include "model/PtrAt.h"
 #include "model/ModelObject.h"
 #include "model/RenderNode.h"
 #include "model/SlicePlane.h"

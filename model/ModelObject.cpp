@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "model/AttributeList.h"
-#include "model/ListItem.h"
+#include "model/PtrAt.h"
 #include "model/RenderNode.h"
 #include "model/SlicePlane.h"
 #include "model/Surface.h"

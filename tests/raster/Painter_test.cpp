@@ -695,11 +695,22 @@ TEST(DitherTablesTest, RowsAsSpecified)
             sum += DitherStepRows[r][i];
         EXPECT_EQ(sum, 0);
     }
-    uint16_t before[8][16];
+    // A second call changes nothing: cells altered since the first call stay as they are.
+    DitherThresholdRows[3][3] ^= 0xFFFF;
+    DitherCompactRows[5][2] ^= 0xFFFF;
+    DitherStepRows[6][9] ^= 1;
+    uint16_t before[8][16], compactBefore[8][8];
+    int32_t stepBefore[8][16];
     std::memcpy(before, DitherThresholdRows, sizeof before);
-    DitherThresholdRows[3][3] ^= 0; // a second call leaves everything as it is
+    std::memcpy(compactBefore, DitherCompactRows, sizeof compactBefore);
+    std::memcpy(stepBefore, DitherStepRows, sizeof stepBefore);
     InitDitherTables();
     EXPECT_EQ(std::memcmp(before, DitherThresholdRows, sizeof before), 0);
+    EXPECT_EQ(std::memcmp(compactBefore, DitherCompactRows, sizeof compactBefore), 0);
+    EXPECT_EQ(std::memcmp(stepBefore, DitherStepRows, sizeof stepBefore), 0);
+    DitherThresholdRows[3][3] ^= 0xFFFF;
+    DitherCompactRows[5][2] ^= 0xFFFF;
+    DitherStepRows[6][9] ^= 1;
     // A value of n + 32/64 rounds up at the 32 cells whose threshold is at least 1/2.
     int up = 0;
     for (int r = 0; r < 8; ++r)
