@@ -216,7 +216,7 @@ bool ModelObject::IsValid() const
         return meshVertices != nullptr && meshFaces != nullptr;
     case kKindExtrusion:
         return extrusionAxis >= 1 && extrusionAxis <= 3 && sweepStyle >= 1 && sweepStyle <= 5
-            && OutlineCount() > 2;
+            && OutlineCount() > 2 && (sweepStyle < 4 || segmentCount >= 1);
     default:
         return false;
     }

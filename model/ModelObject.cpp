@@ -11,6 +11,7 @@
 #include "model/RenderNode.h"
 #include "model/SlicePlane.h"
 #include "model/Surface.h"
+#include "model/SurfaceRender.h"
 #include "model/TextureEntry.h"
 #include "model/World.h"
 #include "platform/ChunkStream.h"
@@ -19,9 +20,11 @@
 #include "platform/Services.h"
 #include "platform/Transform.h"
 
-DynArray* (*ComputeSurfaceTextureCoordsHook)(const SurfaceRender* record, int side,
-    TextureEntry* texture, double unitScale, bool withPlacement)
+DynArray* (*ComputeSurfaceTextureCoordsHook)(const DynArray* points, int dimensions,
+    const IntRect rects[2], TextureEntry* texture, double unitScale,
+    const TexturePlacement* placement)
     = nullptr;
+int (*ModelProgressHook)(int32_t position, int mode) = nullptr;
 
 namespace {
 
@@ -990,14 +993,31 @@ void ModelObject::ReprojectObjectTextures()
             Surface* surface = GetSurface(record->face);
             if (surface != nullptr)
                 surface->PlaceOn(record, localVertices);
-            bool withPlacement = surface != nullptr && texture->mappingMode != 0;
             if (ComputeSurfaceTextureCoordsHook == nullptr)
                 continue;
-            DynArray* coords
-                = ComputeSurfaceTextureCoordsHook(record, side, texture, unitScale, withPlacement);
-            // The record's mapping lists come with the walk view's side of the record.
-            if (coords != nullptr)
-                coords->Destroy();
+            DynArray* coords = nullptr;
+            if (surface != nullptr && texture->mappingMode != 0) {
+                DynArray* points = Surface::RecordPoints(record, localVertices);
+                if (points == nullptr)
+                    continue;
+                TexturePlacement placement;
+                surface->FillPlacement(&placement, record);
+                coords = ComputeSurfaceTextureCoordsHook(
+                    points, 3, texture->imageRects, texture, unitScale, &placement);
+                points->Destroy();
+            } else if (surface != nullptr && surface->outline != nullptr) {
+                // The face in its plane: the outline is the record's polygon through the
+                // inverse of the surface frame.
+                coords = ComputeSurfaceTextureCoordsHook(
+                    surface->outline, 2, texture->imageRects, texture, unitScale, nullptr);
+            }
+            if (coords == nullptr)
+                continue;
+            if (DynArray* mapping = record->GetTextureMapping(side)) {
+                mapping->SetCount(0);
+                coords->CopyTo(mapping);
+            }
+            coords->Destroy();
         }
     }
 }

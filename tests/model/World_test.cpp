@@ -6,6 +6,8 @@
 
 #include "ModelTestSupport.h"
 #include "model/RenderNode.h"
+#include "model/Surface.h"
+#include "model/SurfaceRender.h"
 #include "model/TextureEntry.h"
 #include "platform/ChunkStream.h"
 
@@ -97,11 +99,19 @@ TEST(WorldTest, ObjectTextures)
 }
 
 std::vector<int> coordinateCalls;
-DynArray* CountCoordinates(const SurfaceRender*, int side, TextureEntry*, double unitScale, bool)
+DynArray* CountCoordinates(const DynArray* points, int dimensions, const IntRect*, TextureEntry*,
+    double unitScale, const TexturePlacement* placement)
 {
-    coordinateCalls.push_back(side);
+    coordinateCalls.push_back(dimensions);
     EXPECT_DOUBLE_EQ(unitScale, 0.0254);
-    return DynArray::Create(0, 8, 4);
+    EXPECT_EQ(placement == nullptr, dimensions == 2);
+    // One coordinate pair per corner, numbered so the copy into the record can be checked.
+    DynArray* out = DynArray::Create(0, 8, 4);
+    for (int32_t i = 0; i < points->GetCount(); i++) {
+        int32_t pair[2] = {i, int32_t(coordinateCalls.size())};
+        out->Append(pair);
+    }
+    return out;
 }
 
 TEST(WorldTest, ReprojectionAsksTheWalkViewPerTexturedSide)
@@ -118,6 +128,22 @@ TEST(WorldTest, ReprojectionAsksTheWalkViewPerTexturedSide)
     o->SetTexture(&t, 1);
     ComputeSurfaceTextureCoordsHook = nullptr;
     EXPECT_EQ(coordinateCalls.size(), 12u);
+    // The coordinates land in each record's mapping list of that side, one pair per corner.
+    for (int32_t k = 0; k < o->renderNode->CountPolygons(); k++) {
+        SurfaceRender* record = o->renderNode->GetPolygon(k);
+        for (int side : {0, 2}) {
+            DynArray* mapping = record->FindTextureMapping(side);
+            ASSERT_NE(mapping, nullptr);
+            EXPECT_EQ(mapping->GetCount(), int32_t(record->indices.size()));
+        }
+    }
+    // A texture placed by its mapping mode gets the record's corners in object space.
+    coordinateCalls.clear();
+    t.mappingMode = 1;
+    ComputeSurfaceTextureCoordsHook = CountCoordinates;
+    o->ReprojectObjectTextures();
+    ComputeSurfaceTextureCoordsHook = nullptr;
+    EXPECT_EQ(coordinateCalls, std::vector<int>(12, 3));
     o->AssignTexture(nullptr, 1);
     o->Destroy();
 }
