@@ -485,8 +485,9 @@ int32_t SurfaceFeature::EditInsertPoint(Fixed vx, Fixed vy, int32_t index)
     if (shape == kShapeRectangle)
         shape = kShapeFree;
     outline->InsertAt(index + 1, &p);
+    // A regular polygon is made again from the corner that stood at the index.
     if (shape == kShapeRegular)
-        index = ApplyShapeRule(0, 0, index + 1);
+        index = ApplyShapeRule(0, 0, std::max(index, 0));
     Update();
     return index;
 }
