@@ -16,3 +16,13 @@ inline int32_t NextBodyChunk(ChunkStream* stream, bool* damaged)
         *damaged = true;
     return tag;
 }
+
+// What the innermost open chunk still holds, or the rest of the stream outside any chunk.
+inline int64_t BodyBytesLeft(const ChunkStream* stream)
+{
+    if (stream->GetChunkLength() >= 0)
+        return stream->ChunkBytesLeft();
+    int32_t size = 0;
+    const_cast<ChunkStream*>(stream)->GetSize(&size);
+    return int64_t(size) - stream->GetPosition();
+}

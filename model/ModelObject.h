@@ -95,6 +95,9 @@ public:
     int32_t CountObjects(int withGroups) const;
     RenderNode* FindSpaceAt(const int16_t point[3], DynArray* list);
     int ClassifyPoint(const int16_t point[3]) const;
+    // 1 apart along the axis (1 x, 2 y, 3 z of the world bounds; touching is apart) or the same
+    // object, 3 when this extent holds the other's, 2 otherwise.
+    int CompareExtentOnAxis(const ModelObject* other, int axis) const;
 
     // Length units. A member keeps no unit of its own: it is in its nearest ancestor's.
     ModelUnit* GetUnit() const;
@@ -266,7 +269,7 @@ public:
     AttributeList* attributes = nullptr;
     DynArray* anchorCache = nullptr;
 
-private:
+protected:
     enum class Body {
         Object,
         Group,

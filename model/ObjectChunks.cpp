@@ -269,7 +269,7 @@ int ModelObject::TransferOutline(ChunkStream* s)
         endOffsets[1] = bottom.y;
         endOffsets[2] = top.x;
         endOffsets[3] = top.y;
-        if (int64_t(count) * 8 > s->ChunkBytesLeft())
+        if (int64_t(count) * 8 > BodyBytesLeft(s))
             return kDamaged;
         if (outline == nullptr
             && (outline = DynArray::Create(0, int32_t(sizeof(FixedPoint2)), 4)) == nullptr)
@@ -304,7 +304,7 @@ int ModelObject::TransferMesh(ChunkStream* s)
     kind = kKindPolyhedron;
     uint16_t v = 0, f = 0;
     int r = Damaged(s->TransferValue(&v, kValueInt16));
-    if (r == 0 && int64_t(v) * 12 > s->ChunkBytesLeft())
+    if (r == 0 && int64_t(v) * 12 > BodyBytesLeft(s))
         r = kDamaged;
     DynArray* vertices = r == 0 ? DynArray::Create(v, int32_t(sizeof(FixedPoint3)), 4) : nullptr;
     if (r == 0 && vertices == nullptr)
@@ -313,7 +313,7 @@ int ModelObject::TransferMesh(ChunkStream* s)
         r = Damaged(Stream::TransferByCode(s, vertices->ItemPtr(i), kRecordFixedPoint3));
     if (r == 0)
         r = Damaged(s->TransferValue(&f, kValueInt16));
-    if (r == 0 && int64_t(f) * 2 > s->ChunkBytesLeft())
+    if (r == 0 && int64_t(f) * 2 > BodyBytesLeft(s))
         r = kDamaged;
     DynArray* faces = r == 0 ? DynArray::Create(0, int32_t(sizeof(DynArray*)), 4) : nullptr;
     if (r == 0 && faces == nullptr)
@@ -321,7 +321,7 @@ int ModelObject::TransferMesh(ChunkStream* s)
     for (int32_t k = 0; r == 0 && k < f; k++) {
         uint16_t n = 0;
         r = Damaged(s->TransferValue(&n, kValueInt16));
-        if (r == 0 && int64_t(n) * 2 > s->ChunkBytesLeft())
+        if (r == 0 && int64_t(n) * 2 > BodyBytesLeft(s))
             r = kDamaged;
         DynArray* face = r == 0 ? DynArray::Create(n, 2, 4) : nullptr;
         if (r == 0 && (face == nullptr || faces->Append(&face) < 0)) {
@@ -360,7 +360,7 @@ int ModelObject::TransferSlices(ChunkStream* s)
         return -4;
     uint16_t count = 0;
     int r = Damaged(s->TransferValue(&count, kValueInt16));
-    if (r == 0 && int64_t(count) * kSliceBytes > s->ChunkBytesLeft())
+    if (r == 0 && int64_t(count) * kSliceBytes > BodyBytesLeft(s))
         r = kDamaged;
     for (int32_t i = 0; r == 0 && i < count; i++) {
         SlicePlane* slice = NewSlice();
@@ -473,7 +473,7 @@ int ModelObject::TransferConnections(ChunkStream* s, const DynArray* dropped)
     int r = Damaged(s->TransferValue(&count, kValueInt16));
     if (r != 0)
         return r;
-    if (int64_t(count) * 8 > s->ChunkBytesLeft())
+    if (int64_t(count) * 8 > BodyBytesLeft(s))
         return kDamaged;
     const int32_t m = CountMembers();
     auto below = [dropped](int32_t v) {
@@ -655,7 +655,7 @@ int ModelObject::ReadChunk(ChunkStream* s, Body body, int32_t tag, DynArray** dr
     if (tag == kTagSurface && object)
         return ReadSurface(s);
     if (tag == kTagPosition && (group || object)) {
-        if (s->ChunkBytesLeft() < kPositionBytes)
+        if (BodyBytesLeft(s) < kPositionBytes)
             return kDamaged;
         worldTransform->Transfer(s);
         worldTransform->CopyTo(*localTransform);

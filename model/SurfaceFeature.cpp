@@ -693,7 +693,7 @@ int SurfaceFeature::Transfer(ChunkStream* stream)
             uint16_t newShape = 0, count = 0;
             value(&newShape, kValueInt16);
             value(&count, kValueInt16);
-            if (r == 0 && int64_t(count) * 8 > stream->ChunkBytesLeft())
+            if (r == 0 && int64_t(count) * 8 > BodyBytesLeft(stream))
                 r = -1;
             if (r == 0 && outline != nullptr && outline->SetCount(count) != 0)
                 r = -3;
@@ -706,7 +706,7 @@ int SurfaceFeature::Transfer(ChunkStream* stream)
                 shape = newShape;
             }
         } else if (tag == MakeTag("POSN")) {
-            if (stream->ChunkBytesLeft() < kFrameBytes)
+            if (BodyBytesLeft(stream) < kFrameBytes)
                 r = -1;
             else if (frame != nullptr)
                 frame->Transfer2D(stream);
