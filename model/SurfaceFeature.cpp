@@ -190,8 +190,12 @@ bool SurfaceFeature::HasAnchor() const
 
 void SurfaceFeature::Update()
 {
-    if (outline != nullptr && PolygonWinding(outline) == 0)
+    // As for object outlines: a turn that cannot be told either way is left alone.
+    if (outline != nullptr && PolygonWinding(outline) == 0) {
         outline->Reverse();
+        if (PolygonWinding(outline) != 1)
+            outline->Reverse();
+    }
     UpdateObjectPoints();
     UpdateWorldPoints();
     ReprojectTexture();
