@@ -52,6 +52,15 @@ void SetBytes(DynArray*& list, const void* bytes, int32_t length, int32_t growth
         std::memcpy(list->ItemPtr(0), bytes, size_t(length));
 }
 
+// Whole-unit bounds that overlap or touch on every axis.
+bool BoundsTouch(const int16_t* a, const int16_t* b)
+{
+    for (int i = 0; i < 3; i++)
+        if (a[i + 3] < b[i] || b[i + 3] < a[i])
+            return false;
+    return true;
+}
+
 } // namespace
 
 // ---- Lifetime ----
@@ -864,7 +873,8 @@ void ModelObject::IntersectMembers(ModelObject* object)
     }
     for (int32_t i = 0; i < CountMembers(); i++) {
         ModelObject* m = GetMember(i);
-        if (m == nullptr)
+        // Only touching neighbours meet; a group's bounds hold all of its members.
+        if (m == nullptr || !BoundsTouch(m->worldBounds, object->worldBounds))
             continue;
         if (m->IsGroup())
             m->IntersectMembers(object);
