@@ -4,6 +4,7 @@
 #include <new>
 
 #include "model/ChunkRead.h"
+#include "model/DesignSurface.h"
 #include "model/ListItem.h"
 #include "model/Slice.h"
 #include "model/Surface.h"
@@ -74,7 +75,7 @@ void DesignObject::Update()
 
 SlicePlane* DesignObject::NewSlice() { return new (std::nothrow) Slice(); }
 
-Surface* DesignObject::NewSurface() { return new (std::nothrow) Surface(); }
+Surface* DesignObject::NewSurface() { return new (std::nothrow) DesignSurface(); }
 
 LayerTable* DesignObject::Layers() const
 {

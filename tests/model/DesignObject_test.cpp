@@ -9,6 +9,7 @@
 
 #include "ModelTestSupport.h"
 #include "model/AttributeList.h"
+#include "model/DesignSurface.h"
 #include "model/EntityRecord.h"
 #include "model/ListItem.h"
 #include "model/RenderNode.h"
@@ -565,6 +566,52 @@ TEST(DesignObjectTest, RecenterFitsTheFeatures)
     o->GetExtent(&lo, &hi);
     EXPECT_NEAR(FixedToDouble(hi.x - lo.x), 6.0, 1e-3);
     EXPECT_NEAR(FixedToDouble(hi.y - lo.y), 4.0, 1e-3);
+}
+
+TEST(DesignObjectTest, SurfaceEditorShowsTheFaceWithTheObjectsScale)
+{
+    DesignTestWorld w;
+    DesignObject* o = w.Box(0, 0, 0, 16, 8);
+    w.Root()->AddChild(o);
+    int32_t up = -1;
+    for (int32_t f = 0; f < o->CountSurfaces(); f++)
+        if (o->GetSurfacePolygon(f)->normal[2] == 256)
+            up = f;
+    auto* s = dynamic_cast<DesignSurface*>(o->GetSurface(up));
+    ASSERT_NE(s, nullptr);
+    // Without features the bounds are the outline's, the top being the largest y.
+    IntRect r = s->GetEditorBounds();
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.right, 16);
+    EXPECT_EQ(r.top, 16);
+    EXPECT_EQ(r.bottom, 0);
+    // Stretched to twice its width, the editor shows the face and its features stretched.
+    o->SetScale(2 * kFixedOne, kFixedOne, kFixedOne);
+    auto* f = dynamic_cast<DesignFeature*>(s->NewFeature());
+    ASSERT_NE(f, nullptr);
+    f->Init();
+    DynArray* square = Outline({{0, 0}, {0, 2}, {2, 2}, {2, 0}});
+    f->MakePolygon(square, F(3), F(3));
+    square->Destroy();
+    s->AddFeature(f, 2);
+    EXPECT_EQ(f->editorPoints, nullptr);
+    s->OpenInEditor();
+    ASSERT_NE(f->editorPoints, nullptr);
+    FixedPoint2 lo, hi;
+    f->GetEditorPointBounds(&lo, &hi);
+    // Width along the object's x doubles; the plane's axes may be turned by the frame.
+    double w1 = FixedToDouble(hi.x - lo.x), h1 = FixedToDouble(hi.y - lo.y);
+    EXPECT_NEAR(std::max(w1, h1), 4.0, 2e-3);
+    EXPECT_NEAR(std::min(w1, h1), 2.0, 2e-3);
+    r = s->GetEditorBounds();
+    EXPECT_EQ(std::max(r.right - r.left, r.top - r.bottom), 32);
+    // Editing the feature keeps the editor's copy current.
+    f->Translate(F(1), 0);
+    FixedPoint2 lo2, hi2;
+    f->GetEditorPointBounds(&lo2, &hi2);
+    EXPECT_NE(lo2.x == lo.x && lo2.y == lo.y, true);
+    s->CloseInEditor();
+    EXPECT_EQ(f->editorPoints, nullptr);
 }
 
 } // namespace
