@@ -8,6 +8,7 @@
 
 #include "model/AttributeList.h"
 #include "model/ChunkRead.h"
+#include "model/Coverage.h"
 #include "model/ListItem.h"
 #include "model/ModelObject.h"
 #include "model/SurfaceFeature.h"
@@ -622,6 +623,7 @@ void Surface::StackInsert(int stack, const Pair& key, const Pair& entry, int oth
         AddCount(contentCounts[2 - s][stack], e->ContentCount(2 - t, otherStack));
     }
     Spread(stack, key, entry, otherStack, true);
+    CoverAfterStackChange(stack);
 }
 
 void Surface::StackRemove(int stack, const Pair& entry, int otherStack)
@@ -653,6 +655,7 @@ void Surface::StackRemove(int stack, const Pair& entry, int otherStack)
         AddCount(contentCounts[2 - s][stack], -e->ContentCount(2 - t, otherStack));
     }
     Spread(stack, {nullptr, nullptr}, entry, otherStack, false);
+    CoverAfterStackChange(stack);
 }
 
 // What shows behind a face shows behind the faces linked to it from the other side too: the
@@ -773,6 +776,33 @@ void Surface::UpdateFacing()
     while (space != nullptr && space->kind == kKindGroup)
         space = space->parent;
     facingSpace = space;
+}
+
+void Surface::CoverAfterStackChange(int stack)
+{
+    for (int32_t i = 0; i < CountFeatures(1); i++)
+        GetFeature(1, i)->UpdateCoverage();
+    UpdateCoverage(stack);
+}
+
+void Surface::UpdateCoverage(int stack)
+{
+    const std::vector<Pair>& list = stacks[stack];
+    SurfaceRender* own = GetRenderRecord();
+    if (opacity >= kOpaque || list.empty() || own == nullptr) {
+        stackOpen[stack] = 1;
+        return;
+    }
+    const int axis = DominantAxisOf(own->normal);
+    CoverRegion region(ProjectFace(owner_, own, axis));
+    for (size_t j = list.size(); j-- > 0 && !region.IsEmpty();) {
+        if (stack == kStackOuter && int(j) >= outerSplit)
+            continue;
+        const Pair& e = list[j];
+        if (e.surface != nullptr)
+            region.Subtract(ProjectFace(e.object, e.surface->GetRenderRecord(), axis));
+    }
+    stackOpen[stack] = region.IsEmpty() ? 0 : 1;
 }
 
 void Surface::UpdateMemberFacing()

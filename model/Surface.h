@@ -136,6 +136,8 @@ public:
     const std::vector<Pair>& GetStack(int stack) const { return stacks[stack]; }
     void UpdateFacing();
     void UpdateMemberFacing();
+    // Whether the faces of the stack leave part of this face uncovered (stackOpen).
+    void UpdateCoverage(int stack);
     // The CONN records of this surface of member `member` (see the object's CONN chunk).
     int WriteLinks(ChunkStream* stream, int16_t member, int16_t face, const DynArray* members,
         int32_t* count) const;
@@ -195,6 +197,7 @@ private:
     void StackRemove(int stack, const Pair& entry, int otherStack);
     void Spread(int stack, const Pair& key, const Pair& entry, int otherStack, bool insert);
     void DropLink(int relation, size_t index);
+    void CoverAfterStackChange(int stack);
     static void StacksFor(int relation, int* stack, int* otherStack);
     void ReleaseTextures();
 

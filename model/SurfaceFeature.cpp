@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/AttributeList.h"
+#include "model/Coverage.h"
 #include "model/ChunkRead.h"
 #include "model/RenderNode.h"
 #include "model/Surface.h"
@@ -112,7 +113,39 @@ void SurfaceFeature::SetColor(const ModelColor& value, uint16_t opacityWord)
 {
     color = value;
     opacity = opacityWord;
+    UpdateCoverage();
     Relight();
+}
+
+void SurfaceFeature::UpdateCoverage()
+{
+    if (owner == nullptr)
+        return;
+    SurfaceRender* record = owner->GetRenderRecord();
+    const bool stacked
+        = !owner->GetStack(kStackOuter).empty() || !owner->GetStack(kStackInner).empty();
+    if (opacity >= 0xF000 || !stacked || record == nullptr) {
+        stackOpen[0] = stackOpen[1] = 1;
+        coverLists[0].clear();
+        coverLists[1].clear();
+        return;
+    }
+    const int axis = DominantAxisOf(record->normal);
+    for (int stack = 0; stack < 2; stack++) {
+        coverLists[stack].clear();
+        const std::vector<Surface::Pair>& list = owner->GetStack(stack);
+        CoverRegion region(ProjectPoints(worldPoints, axis));
+        for (size_t j = 0; j < list.size(); j++) {
+            if (stack == kStackOuter && int(j) >= owner->outerSplit)
+                continue;
+            const Surface::Pair& e = list[j];
+            if (e.surface == nullptr)
+                continue;
+            if (region.Subtract(ProjectFace(e.object, e.surface->GetRenderRecord(), axis)))
+                coverLists[stack].push_back(int32_t(j));
+        }
+        stackOpen[stack] = region.IsEmpty() ? 0 : 1;
+    }
 }
 
 void SurfaceFeature::SetTexture(TextureEntry* value)
@@ -199,6 +232,7 @@ void SurfaceFeature::Update()
     UpdateObjectPoints();
     UpdateWorldPoints();
     ReprojectTexture();
+    UpdateCoverage();
 }
 
 void SurfaceFeature::UpdateObjectPoints()
@@ -643,6 +677,7 @@ int SurfaceFeature::Transfer(ChunkStream* stream)
             if (r == 0) {
                 color = {v[0], v[1], v[2]};
                 opacity = v[3];
+                UpdateCoverage();
             } else if (r > 0) {
                 r = -1;
             }

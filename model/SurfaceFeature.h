@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "model/ModelObject.h"
 #include "platform/Fixed.h"
@@ -55,6 +56,10 @@ public:
     TextureEntry* GetTexture() const { return texture; }
     void ReprojectTexture();
     void Relight();
+    // Which entries of the surface's stacks show through the feature, and whether they leave
+    // part of it open.
+    void UpdateCoverage();
+    const std::vector<int32_t>& GetCoverList(int stack) const { return coverLists[stack]; }
 
     void SetAnchorUrl(const char* text);
     bool HasAnchor() const;
@@ -113,6 +118,7 @@ public:
     DynArray* objectPoints = nullptr;
     DynArray* worldPoints = nullptr;
     int32_t stackOpen[2] = {0, 0};
+    std::vector<int32_t> coverLists[2];
     AttributeList* attributes = nullptr;
     int32_t textureOffsetX = 0;
     int32_t textureOffsetY = 0;

@@ -357,4 +357,70 @@ TEST(SurfaceTest, MemberLinksSpreadToTheEnclosingStacks)
     EXPECT_TRUE(floor->GetStack(kStackInner).empty());
 }
 
+TEST(SurfaceTest, LinkedFacesCoverWhatLiesBehind)
+{
+    struct Case {
+        const char* what;
+        double neighbourHeight;
+        uint16_t opacity;
+        double featureY; // the opening's height on the face (plane y runs along the face)
+        int32_t open;
+        int32_t featureOpen;
+    } cases[] = {
+        {"whole neighbour", 8, 0x8000, 2, 0, 0},
+        {"lower neighbour", 4, 0x8000, 1, 1, 0},
+        {"opening above the lower neighbour", 4, 0x8000, 5, 1, 1},
+        {"opaque face", 8, 0xFFFF, 2, 1, 0},
+    };
+    for (const Case& c : cases) {
+        TestWorld w;
+        ModelObject* a = Box(w, 0);
+        ModelObject* b = Box(w, 16, 16, c.neighbourHeight);
+        w.Root()->AddChild(a);
+        w.Root()->AddChild(b);
+        // a's face at x = 16 and b's face at the same place, looking back.
+        int32_t east = -1, west = -1;
+        for (int32_t f = 0; f < a->CountSurfaces(); f++)
+            if (a->GetSurfacePolygon(f)->normal[0] == 256)
+                east = f;
+        for (int32_t f = 0; f < b->CountSurfaces(); f++)
+            if (b->GetSurfacePolygon(f)->normal[0] == -256)
+                west = f;
+        ASSERT_GE(east, 0);
+        ASSERT_GE(west, 0);
+        Surface* s = a->GetSurface(east);
+        s->SetColor({0x1000, 0x1000, 0x1000}, c.opacity, 1);
+        // An opening through the face, two units square.
+        SurfaceRender* record = s->GetRenderRecord();
+        ASSERT_NE(record, nullptr);
+        DynArray* square = Outline({{0, 0}, {0, 2}, {2, 2}, {2, 0}});
+        SurfaceFeature* hole = s->NewFeature();
+        hole->Init();
+        hole->MakePolygon(square, 0, 0);
+        square->Destroy();
+        hole->SetColor({0, 0, 0}, 0);
+        s->AddFeature(hole, 1);
+        // Placed by world height: find the plane point whose object point has z = featureY.
+        for (double u = 0; u <= 14; u += 1)
+            for (double v = 0; v <= 14; v += 1) {
+                FixedPoint3 p = s->frame->Apply({F(u), F(v), 0});
+                if (std::fabs(FixedToDouble(p.z) - c.featureY) < 1e-3
+                    && std::fabs(FixedToDouble(p.y) - 6) < 3) {
+                    hole->Translate(F(u), F(v));
+                    u = v = 99;
+                }
+            }
+        a->ConnectSurfaces(east, b, west);
+        EXPECT_EQ(s->stackOpen[kStackOuter], c.open) << c.what;
+        if (c.opacity < 0xF000) {
+            EXPECT_EQ(hole->stackOpen[kStackOuter], c.featureOpen) << c.what;
+            EXPECT_EQ(hole->GetCoverList(kStackOuter).size(), c.featureOpen ? 0u : 1u) << c.what;
+        }
+        // Unlinked, nothing covers the face.
+        a->UnlinkSurfaces(east, b, west, -1);
+        EXPECT_EQ(s->stackOpen[kStackOuter], 1) << c.what;
+        EXPECT_TRUE(hole->GetCoverList(kStackOuter).empty()) << c.what;
+    }
+}
+
 } // namespace
