@@ -174,22 +174,17 @@ int DesignObject::MayTouch(const ModelObject* other) const
             apart = false;
     if (apart)
         return 0;
-    // Bounding spheres of the bounds, in whole units.
-    auto sphere = [](const int16_t* bb, int32_t c[3]) {
-        double d = 0;
-        for (int i = 0; i < 3; i++) {
-            c[i] = (int32_t(bb[i]) + bb[i + 3]) / 2;
-            double h = (double(bb[i + 3]) - bb[i]) / 2;
-            d += h * h;
-        }
-        return int64_t(std::ceil(std::sqrt(d)));
-    };
-    int32_t ca[3], cb[3];
-    int64_t ra = sphere(a, ca), rb = sphere(b, cb);
+    // The bounding spheres of the render nodes.
+    const RenderNode* na = GetRenderNode(0);
+    const RenderNode* nb = other->GetRenderNode(0);
+    if (na == nullptr || nb == nullptr)
+        return 0;
     int64_t dist = 0;
     for (int i = 0; i < 3; i++)
-        dist += int64_t(ca[i] - cb[i]) * (ca[i] - cb[i]);
-    return dist < (ra + rb) * (ra + rb) ? 1 : 0;
+        dist += int64_t(na->GetCentre()[i] - nb->GetCentre()[i])
+            * (na->GetCentre()[i] - nb->GetCentre()[i]);
+    const int64_t r = int64_t(na->GetRadius()) + nb->GetRadius();
+    return dist < r * r ? 1 : 0;
 }
 
 int DesignObject::Encloses(ModelObject* other)

@@ -853,13 +853,19 @@ void ModelObject::UnlinkRenderNodes(ModelObject* object)
         GetRenderNode(k)->UnlinkObject(object);
 }
 
-// Nodes keep no intersection records yet: the contact planes between neighbouring spaces come
-// with the walk view's side of the render node. The walks are in place for them.
+// An object that moves or leaves drops its contacts; they are made again when it is intersected
+// with its neighbours.
 void ModelObject::DetachRenderNodes(ModelObject* object)
 {
-    if (object != nullptr && object->IsGroup())
+    if (object == nullptr)
+        return;
+    if (object->IsGroup()) {
         for (int32_t i = 0; i < object->CountMembers(); i++)
             DetachRenderNodes(object->GetMember(i));
+        return;
+    }
+    for (int32_t k = 0; k < object->CountRenderNodes(); k++)
+        object->GetRenderNode(k)->DropContacts();
 }
 
 void ModelObject::IntersectMembers(ModelObject* object)
@@ -883,7 +889,16 @@ void ModelObject::IntersectMembers(ModelObject* object)
     }
 }
 
-void ModelObject::IntersectObjects(ModelObject*, ModelObject*) {}
+void ModelObject::IntersectObjects(ModelObject* a, ModelObject* b)
+{
+    for (int32_t i = 0; i < a->CountRenderNodes(); i++)
+        for (int32_t k = 0; k < b->CountRenderNodes(); k++) {
+            RenderNode* na = a->GetRenderNode(i);
+            RenderNode* nb = b->GetRenderNode(k);
+            if (na->FindContact(nb) == nullptr)
+                na->Intersect(nb);
+        }
+}
 
 // ---- Rebuild and update ----
 

@@ -217,3 +217,54 @@ TEST(WorldTest, TextureChunkThatCannotBeginLeavesTheEnclosingChunkOpen)
 }
 
 } // namespace
+
+namespace {
+
+TEST(WorldTest, NeighboursInASpaceGetContactPlanes)
+{
+    TestWorld w;
+    auto box = [&](double x, double z) {
+        ModelObject* o
+            = MakeExtrusion(w, Outline({{0, 0}, {0, 16}, {16, 16}, {16, 0}}), 3, 1, 0, 8);
+        o->SetTranslation(F(x), 0, F(z));
+        return o;
+    };
+    ModelObject* a = box(0, 0);
+    ModelObject* b = box(16, 0); // touching along a's face x = 16
+    ModelObject* far = box(100, 0);
+    w.Root()->AddChild(a);
+    w.Root()->AddChild(b);
+    w.Root()->AddChild(far);
+    RenderNode* na = a->GetRenderNode(0);
+    RenderNode* nb = b->GetRenderNode(0);
+    EXPECT_EQ(na->GetCentre()[0], 8);
+    EXPECT_EQ(na->GetRadius(), 12); // sqrt(8² + 8² + 4²) = 12
+    const RenderNode::Contact* c = na->FindContact(nb);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->point[0], 16);
+    EXPECT_EQ(c->normal[0], 256);
+    EXPECT_EQ(c->normal[1], 0);
+    const RenderNode::Contact* back = nb->FindContact(na);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->normal[0], -256);
+    EXPECT_EQ(na->FindContact(far->GetRenderNode(0)), nullptr);
+    // Two solids in the same place share no face: the contact sits at the centres and has no
+    // direction.
+    ModelObject* twin = box(0, 0);
+    w.Root()->AddChild(twin);
+    c = na->FindContact(twin->GetRenderNode(0));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->normal[0], 0);
+    EXPECT_EQ(c->normal[2], 0);
+    EXPECT_EQ(c->point[0], 8);
+    // Moving away drops the contact on both sides; leaving drops them all.
+    b->Translate(F(50), 0, 0);
+    EXPECT_EQ(na->FindContact(b->GetRenderNode(0)), nullptr);
+    EXPECT_EQ(b->GetRenderNode(0)->FindContact(na), nullptr);
+    w.Root()->RemoveChild(twin);
+    EXPECT_EQ(na->FindContact(twin->GetRenderNode(0)), nullptr);
+    EXPECT_EQ(twin->GetRenderNode(0)->CountContacts(), 0);
+    twin->Destroy();
+}
+
+} // namespace
