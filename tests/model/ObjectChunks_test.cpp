@@ -412,6 +412,24 @@ TEST(ObjectChunksTest, ReaderRules)
         ASSERT_NE(o, nullptr);
         o->Destroy();
     }
+    // A record (-1, 3, 0, 5) links face 3 of the holder with face 5 of its first member; a
+    // surface chunk after the members is not taken.
+    {
+        std::string inner = poly + box
+            + C("SURF",
+                "00 02 "
+                    + C("ZLMD",
+                        "00 00 00 00 00 00 3F F0 00 00 00 00 00 00 3F F0 00 00 00 00 00 00"))
+            + C("CONN", "00 01 FF FF 00 03 00 00 00 05");
+        ModelObject* o = Read(w, Spell(Prsm(inner)));
+        ASSERT_NE(o, nullptr);
+        ASSERT_EQ(o->CountMembers(), 1);
+        Surface* s = o->FindSurface(3);
+        ASSERT_NE(s, nullptr);
+        EXPECT_TRUE(s->IsLinked(o->GetMember(0), o->GetMember(0)->FindSurface(5), kRelationMember));
+        EXPECT_EQ(o->FindSurface(2), nullptr);
+        o->Destroy();
+    }
     // A group holding an invalid member (two outline points) and two linked valid ones.
     {
         // Point count 2: drop the last two points (16 bytes) and fix the lengths.
