@@ -5,7 +5,7 @@
 
 #include "model/ChunkRead.h"
 #include "model/DesignSurface.h"
-#include "model/ListItem.h"
+#include "model/PtrAt.h"
 #include "model/Slice.h"
 #include "model/Surface.h"
 #include "platform/ChunkStream.h"

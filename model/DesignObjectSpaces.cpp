@@ -7,7 +7,7 @@
 #include "model/AttributeList.h"
 #include "model/DesignObject.h"
 #include "model/EntityRecord.h"
-#include "model/ListItem.h"
+#include "model/PtrAt.h"
 #include "model/RenderNode.h"
 #include "model/Surface.h"
 #include "model/SurfaceFeature.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "model/ListItem.h"
+#include "model/PtrAt.h"
 #include "model/ModelObject.h"
 #include "platform/DynArray.h"
 #include "platform/Transform.h"

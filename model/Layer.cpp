@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "model/ListItem.h"
+#include "model/PtrAt.h"
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
 #include "platform/Stream.h"

@@ -9,7 +9,7 @@
 #include "model/AttributeList.h"
 #include "model/ChunkRead.h"
 #include "model/Coverage.h"
-#include "model/ListItem.h"
+#include "model/PtrAt.h"
 #include "model/ModelObject.h"
 #include "model/SurfaceFeature.h"
 #include "model/SurfaceRender.h"

@@ -11,7 +11,7 @@
 #include "model/AttributeList.h"
 #include "model/DesignSurface.h"
 #include "model/EntityRecord.h"
-#include "model/ListItem.h"
+#include "model/PtrAt.h"
 #include "model/RenderNode.h"
 #include "model/Slice.h"
 #include "model/Surface.h"

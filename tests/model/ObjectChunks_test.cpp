@@ -9,7 +9,7 @@
 #include "ModelTestSupport.h"
 #include "model/AttributeList.h"
 #include "model/Layer.h"
-#include "model/ListItem.h"
+#include "model/PtrAt.h"
 #include "model/RenderNode.h"
 #include "model/SlicePlane.h"
 #include "model/Surface.h"
