@@ -20,6 +20,15 @@ namespace {
 
 bool IsConchars(const std::string& name) { return ToLower(name) == "conchars"; }
 
+// A record whose data does not lie inside the file: the archive is damaged, and an operation
+// that needs the data says so rather than that the file could not be opened.
+std::string DamagedEntryText(const std::string& name)
+{
+    return "The wad file is damaged: the data of entry \"" + name + "\" lies outside the file.";
+}
+
+constexpr const char* kTooLargeText = "The wad file would grow beyond 4 GB; nothing was changed.";
+
 Bytes QpicData(uint32_t width, uint32_t height, const Bytes& pixels)
 {
     Bytes data(8 + pixels.size());
@@ -84,10 +93,16 @@ int64_t WadArchive::GetWastedSpace(FileMessage* msg) const
         return 0;
     std::vector<bool> dup = wad.Duplicates();
     int64_t used = kWadHeaderSize;
-    for (size_t i = 0; i < wad.Lumps().size(); ++i)
-        if (!dup[i])
-            used += int64_t(wad.Lumps()[i].disksize) + int64_t(kWadLumpSize);
-    return int64_t(wad.Data().size()) - used;
+    for (size_t i = 0; i < wad.Lumps().size(); ++i) {
+        if (dup[i])
+            continue;
+        used += int64_t(kWadLumpSize);
+        // Data that is not in the file takes no room in it.
+        if (wad.LumpInside(i))
+            used += int64_t(wad.Lumps()[i].disksize);
+    }
+    // Records sharing their data can count more than the file holds: nothing is wasted then.
+    return std::max<int64_t>(0, int64_t(wad.Data().size()) - used);
 }
 
 int WadArchive::RebuildWad(
@@ -122,8 +137,12 @@ int WadArchive::RebuildWad(
         }
         piece.lump.filepos = uint32_t(length);
         length += uint64_t(piece.lump.disksize) + kWadLumpSize;
+        if (a.kind == Action::Copy && !piece.data) {
+            Report(msg, DamagedEntryText(lump.Name()), m_path);
+            return 0;
+        }
         if (!piece.data || length > UINT32_MAX) {
-            Report(msg, "Couldn't open the wad file!", m_path);
+            Report(msg, kTooLargeText, m_path);
             return 0;
         }
         length -= kWadLumpSize;
@@ -252,15 +271,26 @@ int WadArchive::ExportEntry(const std::string& name, const std::string& path, in
     if (!Open(wad, msg))
         return 0;
     int i = wad.FindExact(name);
-    const uint8_t* data = i < 0 ? nullptr : wad.LumpData(size_t(i));
-    if (!data)
+    if (i < 0) {
+        Report(msg, "There is no entry \"" + name + "\" in the wad file.", m_path);
         return 0;
+    }
+    const uint8_t* data = wad.LumpData(size_t(i));
+    if (!data) {
+        Report(msg, DamagedEntryText(name), m_path);
+        return 0;
+    }
     const WadLumpInfo& l = wad.Lumps()[size_t(i)];
     Bytes out(data, data + l.disksize);
     if (LowerExtension(path) == "pcx" && (mode == 1 || mode == 3) && palette) {
         WadEntryInfo info = RecognizeWadEntry(l, wad.Data().data(), wad.Data().size());
-        if (info.kind == "Graphical Lump" || info.kind == "Console Characters")
+        if (info.kind == "Graphical Lump" || info.kind == "Console Characters") {
             out = WritePcx(info.pixels.data(), info.width, info.height, palette);
+            if (out.empty()) {
+                Report(msg, "Operation failed! Data size zero.");
+                return 0;
+            }
+        }
     }
     if (WriteFileReplacing(path, out) != kFileOk) {
         Report(msg, "Couldn't create new file!", path);

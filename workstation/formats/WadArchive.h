@@ -42,7 +42,8 @@ public:
     int LoadDirectory(std::vector<std::string>& names, FileMessage* msg = nullptr) const;
     int Recognize(const std::string& name, WadEntryInfo& info, FileMessage* msg = nullptr) const;
     // File length less the header, and the data and record of every record that is not a
-    // duplicate; 0 when the archive cannot be opened (so Clean stays off).
+    // duplicate (data outside the file counts as none); never below 0, and 0 when the archive
+    // cannot be opened (so Clean stays off).
     int64_t GetWastedSpace(FileMessage* msg = nullptr) const;
     int RebuildWad(const Rule& rule, const char* failText, FileMessage* msg = nullptr,
         uint64_t* newLength = nullptr) const;
