@@ -2,6 +2,7 @@
 
 #include "mfc/CFile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -64,11 +65,10 @@ int64_t FileLength(const std::string& path)
     return int64_t(st.st_size);
 }
 
-int WriteFileReplacing(const std::string& path, const void* data, size_t size, bool sync)
+namespace {
+
+int WriteReplacingTarget(const std::string& target, const void* data, size_t size, bool sync)
 {
-    if (path.empty())
-        return kFileCannotCreate;
-    const std::string target = CFile::ResolvePath(path.c_str()).str();
     std::string temp = target + ".tmpXXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0)
@@ -103,14 +103,30 @@ int WriteFileReplacing(const std::string& path, const void* data, size_t size, b
     return kFileOk;
 }
 
+} // namespace
+
+int WriteFileReplacing(const std::string& path, const void* data, size_t size, bool sync)
+{
+    if (path.empty())
+        return kFileCannotCreate;
+    return WriteReplacingTarget(CFile::ResolvePath(path.c_str()).str(), data, size, sync);
+}
+
+int WriteFileExactName(const std::string& path, const void* data, size_t size, bool sync)
+{
+    if (path.empty())
+        return kFileCannotCreate;
+    return WriteReplacingTarget(path, data, size, sync);
+}
+
 ReplacingFileWriter::~ReplacingFileWriter() { Abort(); }
 
-int ReplacingFileWriter::Open(const std::string& path)
+int ReplacingFileWriter::Open(const std::string& path, bool exactName)
 {
     Abort();
     if (path.empty())
         return kFileCannotCreate;
-    m_target = CFile::ResolvePath(path.c_str()).str();
+    m_target = exactName ? path : CFile::ResolvePath(path.c_str()).str();
     m_temp = m_target + ".tmpXXXXXX";
     m_fd = ::mkstemp(m_temp.data());
     if (m_fd < 0)
@@ -171,6 +187,56 @@ int ReplacingFileWriter::Write(const void* data, size_t size)
     m_buffer.insert(m_buffer.end(), p, p + size);
     m_position += size;
     return kFileOk;
+}
+
+int64_t ReplacingFileWriter::CopyFrom(int fd, uint64_t count)
+{
+    if (m_fd < 0 || Flush() != kFileOk)
+        return kFileWriteError;
+    uint64_t done = 0;
+    bool kernelCopy = true;
+    Bytes buffer;
+    while (done < count) {
+        size_t chunk = size_t(std::min<uint64_t>(count - done, uint64_t(1) << 30));
+        ssize_t n;
+        if (kernelCopy) {
+            n = ::copy_file_range(fd, nullptr, m_fd, nullptr, chunk, 0);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && errno != ENOSPC && errno != EDQUOT && errno != EFBIG) {
+                // Not possible between these files (or failed): the plain way tells a read
+                // error from a write error.
+                kernelCopy = false;
+                continue;
+            }
+            if (n < 0) {
+                m_failed = true;
+                return kFileWriteError;
+            }
+        } else {
+            if (buffer.empty())
+                buffer.resize(1 << 20);
+            n = ::read(fd, buffer.data(), std::min(chunk, buffer.size()));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                // Take back what was appended of this source, so the caller may leave it out.
+                if (::ftruncate(m_fd, off_t(m_position)) != 0
+                    || ::lseek(m_fd, off_t(m_position), SEEK_SET) < 0)
+                    m_failed = true;
+                return m_failed ? kFileWriteError : kFileReadError;
+            }
+            if (n > 0 && !WriteAll(m_fd, buffer.data(), size_t(n))) {
+                m_failed = true;
+                return kFileWriteError;
+            }
+        }
+        if (n == 0)
+            break; // the source is shorter than it was
+        done += uint64_t(n);
+    }
+    m_position += done;
+    return int64_t(done);
 }
 
 int ReplacingFileWriter::WriteAt(uint64_t offset, const void* data, size_t size)

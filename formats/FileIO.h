@@ -45,6 +45,9 @@ int64_t FileLength(const std::string& path);
 // replaced by a regular file rather than written through. `sync` makes the contents durable
 // before the rename (every rewrite of an existing file); extracting many new files skips it.
 int WriteFileReplacing(const std::string& path, const void* data, size_t size, bool sync = true);
+// The same for a path taken exactly as given: a file whose name differs only in letter case is
+// another file, never the target.
+int WriteFileExactName(const std::string& path, const void* data, size_t size, bool sync = true);
 
 // The same for a file written piece by piece: the pieces go to a temporary file beside the
 // target, and Commit renames it over the target. Destroying an uncommitted writer removes the
@@ -56,8 +59,13 @@ public:
     ReplacingFileWriter(const ReplacingFileWriter&) = delete;
     ReplacingFileWriter& operator=(const ReplacingFileWriter&) = delete;
 
-    int Open(const std::string& path);
+    // `exactName`: the path as given, letter case and all (see WriteFileExactName).
+    int Open(const std::string& path, bool exactName = false);
     int Write(const void* data, size_t size);
+    // Appends up to `count` bytes read from the open file `fd` at its position, copied by the
+    // system where it can. Answers the bytes copied (fewer when the source ended early), or
+    // kFileReadError with nothing appended when the source cannot be read, or kFileWriteError.
+    int64_t CopyFrom(int fd, uint64_t count);
     // Writes over bytes already written (a header filled in at the end).
     int WriteAt(uint64_t offset, const void* data, size_t size);
     uint64_t Position() const { return m_position; }
