@@ -216,7 +216,8 @@ std::string CreatePak(const std::string& directory, bool lowerCase, FileMessage*
     directoryBytes.reserve(sources.size() * kPakEntrySize);
     for (size_t i = 0; ok && i < sources.size(); ++i) {
         const PakSource& s = sources[i];
-        int fd = ::open(s.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        // Never through a link, and never waiting on a pipe that took a file's place.
+        int fd = ::open(s.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         struct stat st;
         if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             if (fd >= 0)
