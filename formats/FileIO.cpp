@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -138,8 +139,9 @@ int ReplacingFileWriter::Open(const std::string& path, bool exactName)
     ::fchmod(m_fd, mode);
     m_failed = false;
     m_position = 0;
-    m_buffer.clear();
-    m_buffer.reserve(1 << 20);
+    m_buffered = 0;
+    if (!m_buffer)
+        m_buffer.reset(new uint8_t[kBufferSize]);
     return kFileOk;
 }
 
@@ -163,9 +165,9 @@ bool WriteAll(int fd, const uint8_t* p, size_t size)
 
 int ReplacingFileWriter::Flush()
 {
-    if (!m_buffer.empty() && !m_failed && !WriteAll(m_fd, m_buffer.data(), m_buffer.size()))
+    if (m_buffered && !m_failed && !WriteAll(m_fd, m_buffer.get(), m_buffered))
         m_failed = true;
-    m_buffer.clear();
+    m_buffered = 0;
     return m_failed ? kFileWriteError : kFileOk;
 }
 
@@ -174,68 +176,56 @@ int ReplacingFileWriter::Write(const void* data, size_t size)
     if (m_fd < 0 || m_failed)
         return kFileWriteError;
     auto* p = static_cast<const uint8_t*>(data);
-    if (m_buffer.size() + size > m_buffer.capacity()) {
+    if (m_buffered + size > kBufferSize) {
         Flush();
         // Large pieces go straight to the file.
-        if (size >= m_buffer.capacity()) {
+        if (size >= kBufferSize) {
             if (!m_failed && !WriteAll(m_fd, p, size))
                 m_failed = true;
             m_position += size;
             return m_failed ? kFileWriteError : kFileOk;
         }
     }
-    m_buffer.insert(m_buffer.end(), p, p + size);
+    if (size)
+        std::memcpy(m_buffer.get() + m_buffered, p, size);
+    m_buffered += size;
     m_position += size;
     return kFileOk;
 }
 
 int64_t ReplacingFileWriter::CopyFrom(int fd, uint64_t count)
 {
-    if (m_fd < 0 || Flush() != kFileOk)
+    if (m_fd < 0 || m_failed)
         return kFileWriteError;
+    const uint64_t start = m_position;
     uint64_t done = 0;
-    bool kernelCopy = true;
-    Bytes buffer;
     while (done < count) {
-        size_t chunk = size_t(std::min<uint64_t>(count - done, uint64_t(1) << 30));
-        ssize_t n;
-        if (kernelCopy) {
-            n = ::copy_file_range(fd, nullptr, m_fd, nullptr, chunk, 0);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0 && errno != ENOSPC && errno != EDQUOT && errno != EFBIG) {
-                // Not possible between these files (or failed): the plain way tells a read
-                // error from a write error.
-                kernelCopy = false;
-                continue;
-            }
-            if (n < 0) {
-                m_failed = true;
-                return kFileWriteError;
-            }
-        } else {
-            if (buffer.empty())
-                buffer.resize(1 << 20);
-            n = ::read(fd, buffer.data(), std::min(chunk, buffer.size()));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                // Take back what was appended of this source, so the caller may leave it out.
-                if (::ftruncate(m_fd, off_t(m_position)) != 0
-                    || ::lseek(m_fd, off_t(m_position), SEEK_SET) < 0)
+        if (m_buffered == kBufferSize && Flush() != kFileOk)
+            return kFileWriteError;
+        size_t room = size_t(std::min<uint64_t>(kBufferSize - m_buffered, count - done));
+        ssize_t n = ::read(fd, m_buffer.get() + m_buffered, room);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            // Take back what was appended of this source, so the caller may leave it out.
+            uint64_t inFile = m_position - m_buffered;
+            if (start >= inFile) {
+                m_buffered = size_t(start - inFile);
+            } else {
+                m_buffered = 0;
+                if (::ftruncate(m_fd, off_t(start)) != 0
+                    || ::lseek(m_fd, off_t(start), SEEK_SET) < 0)
                     m_failed = true;
-                return m_failed ? kFileWriteError : kFileReadError;
             }
-            if (n > 0 && !WriteAll(m_fd, buffer.data(), size_t(n))) {
-                m_failed = true;
-                return kFileWriteError;
-            }
+            m_position = start;
+            return m_failed ? kFileWriteError : kFileReadError;
         }
         if (n == 0)
             break; // the source is shorter than it was
+        m_buffered += size_t(n);
+        m_position += uint64_t(n);
         done += uint64_t(n);
     }
-    m_position += done;
     return int64_t(done);
 }
 

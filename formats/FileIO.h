@@ -4,6 +4,7 @@
 #pragma once
 #include "formats/ByteIO.h"
 
+#include <memory>
 #include <string>
 
 // Largest file the workstation loads whole (game files are far smaller).
@@ -62,8 +63,8 @@ public:
     // `exactName`: the path as given, letter case and all (see WriteFileExactName).
     int Open(const std::string& path, bool exactName = false);
     int Write(const void* data, size_t size);
-    // Appends up to `count` bytes read from the open file `fd` at its position, copied by the
-    // system where it can. Answers the bytes copied (fewer when the source ended early), or
+    // Appends up to `count` bytes read from the open file `fd` at its position, read straight
+    // into the writer's buffer. Answers the bytes copied (fewer when the source ended early), or
     // kFileReadError with nothing appended when the source cannot be read, or kFileWriteError.
     int64_t CopyFrom(int fd, uint64_t count);
     // Writes over bytes already written (a header filled in at the end).
@@ -75,12 +76,17 @@ public:
 private:
     int Flush();
 
+    static constexpr size_t kBufferSize = size_t(1) << 20;
+
     int m_fd = -1;
     bool m_failed = false;
-    uint64_t m_position = 0;
+    uint64_t m_position = 0; // bytes written so far, the buffered ones included
     std::string m_target;
     std::string m_temp;
-    Bytes m_buffer;
+    // Allocated once and never cleared: small pieces gather here and reach the file in large
+    // writes.
+    std::unique_ptr<uint8_t[]> m_buffer;
+    size_t m_buffered = 0;
 };
 inline int WriteFileReplacing(const std::string& path, const Bytes& data, bool sync = true)
 {
