@@ -193,7 +193,7 @@ int ReplacingFileWriter::Write(const void* data, size_t size)
     return kFileOk;
 }
 
-int64_t ReplacingFileWriter::CopyFrom(int fd, uint64_t count)
+int64_t ReplacingFileWriter::CopyFrom(int fd, uint64_t count, int64_t offset)
 {
     if (m_fd < 0 || m_failed)
         return kFileWriteError;
@@ -203,7 +203,9 @@ int64_t ReplacingFileWriter::CopyFrom(int fd, uint64_t count)
         if (m_buffered == kBufferSize && Flush() != kFileOk)
             return kFileWriteError;
         size_t room = size_t(std::min<uint64_t>(kBufferSize - m_buffered, count - done));
-        ssize_t n = ::read(fd, m_buffer.get() + m_buffered, room);
+        ssize_t n = offset < 0
+            ? ::read(fd, m_buffer.get() + m_buffered, room)
+            : ::pread(fd, m_buffer.get() + m_buffered, room, off_t(uint64_t(offset) + done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {

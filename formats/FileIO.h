@@ -66,7 +66,8 @@ public:
     // Appends up to `count` bytes read from the open file `fd` at its position, read straight
     // into the writer's buffer. Answers the bytes copied (fewer when the source ended early), or
     // kFileReadError with nothing appended when the source cannot be read, or kFileWriteError.
-    int64_t CopyFrom(int fd, uint64_t count);
+    // With `offset` 0 or more the source is read from there (its own position stays).
+    int64_t CopyFrom(int fd, uint64_t count, int64_t offset = -1);
     // Writes over bytes already written (a header filled in at the end).
     int WriteAt(uint64_t offset, const void* data, size_t size);
     uint64_t Position() const { return m_position; }
