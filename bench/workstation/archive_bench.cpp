@@ -1,10 +1,11 @@
 // Pack extraction and creation and WAD2 rebuild rates, each also reported as a ratio to a plain
-// copy of the same bytes with the C library, measured in the same run. Extraction writes new
-// files without syncing them, and is compared with copying the files one by one, unsynced.
-// Creation and rebuild sync the new archive to disk once before renaming it into place, so they
-// are compared with copying the same bytes into one new file that is synced once before it is
-// closed (the synced copy), taken beside each iteration: like with like. The rebuild's synced
-// copy also replaces the previous copy by renaming over it, as the rebuild replaces the archive.
+// copy of the same bytes with the C library, taken back to back with every iteration.
+// Extraction writes new files without syncing them, and is compared with copying the files one
+// by one, unsynced (ratio_to_copy). Creation and rebuild sync the new archive to disk once
+// before renaming it into place, so they are compared with copying the same bytes into one new
+// file that is synced once before it is closed (ratio_to_synced_copy): like with like. The
+// rebuild's synced copy also replaces the previous copy by renaming over it, as the rebuild
+// replaces the archive, so freeing the old file's blocks is timed in both.
 #include "workstation/formats/PakFile.h"
 #include "workstation/formats/WadArchive.h"
 
@@ -16,6 +17,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include <unistd.h>
@@ -59,40 +62,40 @@ fs::path SourceTree()
     return src;
 }
 
-// Bytes per second of copying every file of the tree with fread and fwrite.
-double CopyRate()
+double Since(std::chrono::steady_clock::time_point t0)
 {
-    static double rate = [] {
-        fs::path src = SourceTree(), dst = Root() / "copy";
-        std::vector<char> buffer(kFileSize);
-        double best = 0;
-        for (int round = 0; round < 3; ++round) {
-            fs::remove_all(dst);
-            auto t0 = std::chrono::steady_clock::now();
-            for (const auto& e : fs::recursive_directory_iterator(src)) {
-                if (!e.is_regular_file())
-                    continue;
-                fs::path out = dst / fs::relative(e.path(), src);
-                fs::create_directories(out.parent_path());
-                FILE* in = std::fopen(e.path().c_str(), "rb");
-                FILE* o = std::fopen(out.c_str(), "wb");
-                size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
-                std::fwrite(buffer.data(), 1, n, o);
-                std::fclose(in);
-                std::fclose(o);
-            }
-            double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-            best = std::max(best, kTotal / s);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Seconds to copy every file of the tree, file by file, with fread and fwrite. The previous
+// copy is removed before the timing starts.
+double CopyTreeOnce(const fs::path& src, const fs::path& dst, std::vector<char>& buffer)
+{
+    fs::remove_all(dst);
+    auto t0 = std::chrono::steady_clock::now();
+    fs::create_directories(dst);
+    for (const auto& e : fs::recursive_directory_iterator(src)) {
+        // Folders come before what they hold.
+        fs::path out = dst / e.path().lexically_relative(src);
+        if (e.is_directory()) {
+            fs::create_directory(out);
+            continue;
         }
-        return best;
-    }();
-    return rate;
+        if (!e.is_regular_file())
+            continue;
+        FILE* in = std::fopen(e.path().c_str(), "rb");
+        FILE* o = std::fopen(out.c_str(), "wb");
+        size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
+        std::fwrite(buffer.data(), 1, n, o);
+        std::fclose(in);
+        std::fclose(o);
+    }
+    return Since(t0);
 }
 
 // Seconds to copy every file of the tree into one new file with fread and fwrite, synced to
 // disk once before it is closed. With `replace` the copy is written beside the previous one and
-// renamed over it, as a rebuild replaces its archive (freeing the old file's blocks is then
-// timed in both); otherwise the previous copy is removed before the timing starts, as the new
+// renamed over it; otherwise the previous copy is removed before the timing starts, as the new
 // pack is between iterations.
 double SyncedCopyOnce(
     const fs::path& src, const fs::path& out, bool replace, std::vector<char>& buffer)
@@ -116,97 +119,94 @@ double SyncedCopyOnce(
     std::fclose(o);
     if (replace)
         std::rename(temp.c_str(), out.c_str());
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return Since(t0);
 }
 
-// A synced copy after every timed iteration, outside its timing. Disk flushes on a shared
-// machine vary a lot over a run: the ratio is the median over iterations of the synced copy's
-// time to the iteration's, each pair taken back to back, so a stall in either counts once.
-struct SyncedReference {
-    bool replace = false;
-    fs::path src = SourceTree(), out = Root() / "synced-copy.bin";
-    std::vector<char> buffer = std::vector<char>(kFileSize);
-    double seconds = 0;
-    std::vector<double> ratios;
+// The reference run back to back with each timed iteration, outside its timing. Disks shared
+// with other work vary a lot over a run: the ratio is the median over iterations of the
+// reference's time to the iteration's, so a stall in either counts once.
+class Reference {
+public:
+    Reference(std::string name, std::function<double()> once)
+        : m_name(std::move(name)), m_once(std::move(once))
+    {}
     void Run(benchmark::State& state, double measuredSeconds)
     {
         state.PauseTiming();
-        double s = SyncedCopyOnce(src, out, replace, buffer);
-        seconds += s;
-        ratios.push_back(s / measuredSeconds);
+        double s = m_once();
+        m_seconds += s;
+        m_ratios.push_back(s / measuredSeconds);
         state.ResumeTiming();
     }
     void Report(benchmark::State& state)
     {
-        state.counters["synced_copy_MBps"] = kTotal * double(ratios.size()) / seconds / 1e6;
-        std::sort(ratios.begin(), ratios.end());
-        size_t n = ratios.size();
-        double median = n == 0 ? 0
-            : n % 2            ? ratios[n / 2]
-                               : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
-        state.counters["ratio_to_synced_copy"] = median;
+        state.SetBytesProcessed(int64_t(kTotal * double(state.iterations())));
+        state.counters["rate_MBps"]
+            = benchmark::Counter(kTotal / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+        if (m_ratios.empty())
+            return;
+        state.counters[m_name + "_MBps"] = kTotal * double(m_ratios.size()) / m_seconds / 1e6;
+        std::sort(m_ratios.begin(), m_ratios.end());
+        size_t n = m_ratios.size();
+        state.counters["ratio_to_" + m_name]
+            = n % 2 ? m_ratios[n / 2] : (m_ratios[n / 2 - 1] + m_ratios[n / 2]) / 2;
     }
+
+private:
+    std::string m_name;
+    std::function<double()> m_once;
+    double m_seconds = 0;
+    std::vector<double> m_ratios;
 };
 
-void Report(benchmark::State& state, double bytesPerIteration)
+Reference PlainCopy()
 {
-    state.SetBytesProcessed(int64_t(bytesPerIteration * double(state.iterations())));
-    state.counters["rate_MBps"] = benchmark::Counter(
-        bytesPerIteration / 1e6, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["copy_MBps"] = CopyRate() / 1e6;
+    auto buffer = std::make_shared<std::vector<char>>(kFileSize);
+    return Reference(
+        "copy", [buffer] { return CopyTreeOnce(SourceTree(), Root() / "copy", *buffer); });
+}
+
+Reference SyncedCopy(bool replace)
+{
+    auto buffer = std::make_shared<std::vector<char>>(kFileSize);
+    return Reference("synced_copy", [buffer, replace] {
+        return SyncedCopyOnce(SourceTree(), Root() / "synced-copy.bin", replace, *buffer);
+    });
 }
 
 void BM_CopyReference(benchmark::State& state)
 {
-    fs::path src = SourceTree(), dst = Root() / "copyref";
     std::vector<char> buffer(kFileSize);
-    for (auto _ : state) {
-        state.PauseTiming();
-        fs::remove_all(dst);
-        state.ResumeTiming();
-        for (const auto& e : fs::recursive_directory_iterator(src)) {
-            if (!e.is_regular_file())
-                continue;
-            fs::path out = dst / fs::relative(e.path(), src);
-            fs::create_directories(out.parent_path());
-            FILE* in = std::fopen(e.path().c_str(), "rb");
-            FILE* o = std::fopen(out.c_str(), "wb");
-            size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
-            std::fwrite(buffer.data(), 1, n, o);
-            std::fclose(in);
-            std::fclose(o);
-        }
-    }
-    Report(state, kTotal);
+    for (auto _ : state)
+        state.SetIterationTime(CopyTreeOnce(SourceTree(), Root() / "copyref", buffer));
+    Reference("copy", {}).Report(state);
 }
 
 void BM_SyncedCopyReference(benchmark::State& state)
 {
-    fs::path src = SourceTree(), out = Root() / "synced-copyref.bin";
     std::vector<char> buffer(kFileSize);
     for (auto _ : state) {
-        double seconds = SyncedCopyOnce(src, out, false, buffer);
-        state.SetIterationTime(seconds);
+        state.SetIterationTime(
+            SyncedCopyOnce(SourceTree(), Root() / "synced-copyref.bin", false, buffer));
     }
-    Report(state, kTotal);
+    Reference("synced_copy", {}).Report(state);
 }
 
 void BM_PakCreate(benchmark::State& state)
 {
     fs::path src = SourceTree();
-    SyncedReference reference;
+    Reference reference = SyncedCopy(false);
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         std::string pack = CreatePak(src.string(), true);
         if (pack.empty())
             state.SkipWithError("creation failed");
-        double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        double t = Since(t0);
         state.PauseTiming();
         fs::remove(pack);
         state.ResumeTiming();
         reference.Run(state, t);
     }
-    Report(state, kTotal);
     reference.Report(state);
 }
 
@@ -220,7 +220,7 @@ void BM_PakExtract(benchmark::State& state)
         fs::rename(made, pack);
     }
     fs::path out = Root() / "extract";
-    double seconds = 0;
+    Reference reference = PlainCopy();
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove_all(out);
@@ -230,10 +230,9 @@ void BM_PakExtract(benchmark::State& state)
         PakExtractStats stats;
         if (!PakUnpack(pack, out.string(), nullptr, nullptr, &stats) || stats.written != kFiles)
             state.SkipWithError("extraction failed");
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        reference.Run(state, Since(t0));
     }
-    Report(state, kTotal);
-    state.counters["ratio_to_copy"] = (kTotal * double(state.iterations()) / seconds) / CopyRate();
+    reference.Report(state);
 }
 
 void BM_WadRebuild(benchmark::State& state)
@@ -252,23 +251,20 @@ void BM_WadRebuild(benchmark::State& state)
             .write(reinterpret_cast<const char*>(wad.data()), std::streamsize(wad.size()));
     }
     WadArchive wad(path.string());
-    SyncedReference reference;
-    reference.replace = true;
+    Reference reference = SyncedCopy(true);
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         // Deleting a name no record has rewrites the whole archive.
         if (!wad.Delete({"no such lump"}))
             state.SkipWithError("rebuild failed");
-        reference.Run(
-            state, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        reference.Run(state, Since(t0));
     }
-    Report(state, kTotal);
     reference.Report(state);
 }
 
 } // namespace
 
-BENCHMARK(BM_CopyReference)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CopyReference)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_SyncedCopyReference)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_PakCreate)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PakExtract)->Unit(benchmark::kMillisecond)->UseRealTime();
