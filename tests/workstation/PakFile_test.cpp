@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <unistd.h>
@@ -239,6 +240,15 @@ TEST(PakFile, NamesDifferingInCaseAreExtractedEachUnderItsOwnName)
     EXPECT_EQ(Text(out + "/readme.txt"), "old");
     EXPECT_EQ(Text(out + "/Maps/a.bsp"), "A");
     EXPECT_EQ(Text(out + "/maps/a.bsp"), "a");
+    // The listed folder spelled with backslashes and another letter case is still that folder.
+    std::string spelled = (dir / "OUT") + "\\";
+    std::replace(spelled.begin(), spelled.end(), '/', '\\');
+    fs::remove_all(out);
+    fs::create_directory(out);
+    ASSERT_EQ(PakUnpack(pack, spelled, nullptr, nullptr, &stats), 1);
+    EXPECT_EQ(stats.written, 4);
+    EXPECT_EQ(Text(out + "/README.TXT"), "upper");
+    EXPECT_EQ(Text(out + "/Maps/a.bsp"), "A");
 }
 
 TEST(PakFile, TraversalNamesAndLinksAreNeverWrittenOutside)

@@ -1,5 +1,7 @@
 #include "workstation/formats/PakFile.h"
 
+#include "mfc/CFile.h"
+
 #include <algorithm>
 #include <set>
 #include <cerrno>
@@ -60,7 +62,9 @@ bool ExtractOne(const PakDirectory& dir, const std::string& pak, size_t index,
         ++stats.badEntries;
         return false;
     }
-    std::string base = StripTrailingSlash(destDir);
+    // The listed folder may be spelled the programs' way ("\", any letter case); the entry's
+    // own name is then used exactly as stored.
+    std::string base = StripTrailingSlash(CFile::ResolvePath(destDir.c_str()).str());
     std::string rest = e.name;
     for (;;) {
         size_t sep = rest.find_first_of("/\\");
