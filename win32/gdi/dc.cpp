@@ -267,10 +267,10 @@ static DcObj* NewDc()
 {
     InitStock();
     auto* dc = new DcObj;
-    dc->st.pen = static_cast<PenObj*>(GetStockObject(BLACK_PEN));
-    dc->st.brush = static_cast<BrushObj*>(GetStockObject(WHITE_BRUSH));
-    dc->st.font = static_cast<FontObj*>(GetStockObject(SYSTEM_FONT));
-    dc->st.palette = static_cast<PaletteObj*>(GetStockObject(DEFAULT_PALETTE));
+    dc->st.pen = static_cast<PenObj*>(Stock(BLACK_PEN));
+    dc->st.brush = static_cast<BrushObj*>(Stock(WHITE_BRUSH));
+    dc->st.font = static_cast<FontObj*>(Stock(SYSTEM_FONT));
+    dc->st.palette = static_cast<PaletteObj*>(Stock(DEFAULT_PALETTE));
     return dc;
 }
 
@@ -314,7 +314,7 @@ HDC GdiCreateSurfaceDC(Win32Surface* surface, int originX, int originY, HRGN cli
     }
     RefState(dc->st);
     Register(dc);
-    return reinterpret_cast<HDC>(dc);
+    return HandleAs<HDC>(dc);
 }
 
 BOOL DeleteDC(HDC h)
@@ -347,7 +347,7 @@ HDC CreateCompatibleDC(HDC h)
     dc->st.bitmap = dc->defaultBitmap;
     RefState(dc->st);
     Register(dc);
-    return reinterpret_cast<HDC>(dc);
+    return HandleAs<HDC>(dc);
 }
 
 int SaveDC(HDC h)

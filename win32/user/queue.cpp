@@ -70,6 +70,19 @@ bool Fetch(Queue& q, MSG* out, HWND filter, UINT first, UINT last, bool remove)
             ApplyKeyState(*out);
         return true;
     }
+    // Quitting waits for posted messages and input, but not for painting or timers.
+    if (q.quit && (InRange(WM_QUIT, first, last) || filter == nullptr)) {
+        *out = Stamp(nullptr, WM_QUIT, (WPARAM)q.quitCode, 0);
+        if (remove)
+            q.quit = false;
+        return true;
+    }
+    if (InRange(WM_PAINT, first, last)) {
+        if (HWND h = FindPaintWindow(q, filter)) {
+            *out = Stamp(h, WM_PAINT, 0, 0);
+            return true;
+        }
+    }
     if (InRange(WM_TIMER, first, last)) {
         DWORD now = Now();
         Timer* best = nullptr;
@@ -85,18 +98,6 @@ bool Fetch(Queue& q, MSG* out, HWND filter, UINT first, UINT last, bool remove)
                 best->due = now + best->elapse;
             return true;
         }
-    }
-    if (InRange(WM_PAINT, first, last)) {
-        if (HWND h = FindPaintWindow(q, filter)) {
-            *out = Stamp(h, WM_PAINT, 0, 0);
-            return true;
-        }
-    }
-    if (q.quit && (InRange(WM_QUIT, first, last) || filter == nullptr)) {
-        *out = Stamp(nullptr, WM_QUIT, (WPARAM)q.quitCode, 0);
-        if (remove)
-            q.quit = false;
-        return true;
     }
     return false;
 }
