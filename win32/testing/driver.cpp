@@ -94,6 +94,8 @@ void TestClick(int x, int y, int button)
     TestMouseDown(x, y, button);
     InputMouseButton(button, false, x, y);
 }
+void TestInputText(const char* utf8) { InputText(utf8); }
+void TestMouseWheel(int x, int y, int clicks) { InputMouseWheel(clicks * WHEEL_DELTA, x, y); }
 void TestKeyDown(int vk, bool repeat) { InputKey(vk, true, repeat); }
 void TestKeyUp(int vk) { InputKey(vk, false, false); }
 void TestKeyPress(int vk)
