@@ -592,6 +592,7 @@ DWORD GetRegionData(HRGN rgn, DWORD size, RGNDATA* data)
     data->rdh.nCount = (DWORD)rects.size();
     data->rdh.nRgnSize = (DWORD)(rects.size() * sizeof(RECT));
     data->rdh.rcBound = r->rgn.Box();
-    std::memcpy(data->Buffer, rects.data(), rects.size() * sizeof(RECT));
+    if (!rects.empty())
+        std::memcpy(data->Buffer, rects.data(), rects.size() * sizeof(RECT));
     return need;
 }
