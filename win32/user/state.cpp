@@ -93,6 +93,10 @@ void Wake(Queue& q, DWORD bits)
 {
     q.changed |= bits;
     q.cv.notify_all();
+    // The backend's thread may be asleep in the backend's own event wait, not on the queue.
+    Backend* b = CurrentBackend();
+    if (b && b->Owns(q.thread) && q.thread != ThisThread())
+        b->Wake();
 }
 
 POINT ClientOrigin(const Window* w)
@@ -295,9 +299,15 @@ void ResizeDesktop(int width, int height)
         SendMessageA(h, WM_SETTINGCHANGE, SPI_GETWORKAREA, 0);
 }
 
-static Backend* backend = nullptr;
+// Changed under the lock, so a thread waking the backend with the lock held never meets one
+// that is being deleted.
+static std::atomic<Backend*> backend{nullptr};
 Backend* CurrentBackend() { return backend; }
-void SetBackend(Backend* b) { backend = b; }
+void SetBackend(Backend* b)
+{
+    std::lock_guard<std::mutex> g(S().lock);
+    backend = b;
+}
 
 static std::string Upper(LPCSTR name)
 {

@@ -243,6 +243,10 @@ struct Backend {
     virtual void Poll(int ms) = 0;
     virtual bool SetClipboardText(const char* text) = 0;
     virtual std::string GetClipboardText() = 0;
+    // Ends the backend thread's wait in Poll at once (any thread; called with the lock held).
+    virtual void Wake() {}
+    // How many screen pixels show one desktop pixel.
+    virtual int Scale() { return 1; }
 };
 Backend* CurrentBackend();
 void SetBackend(Backend* backend);
