@@ -133,18 +133,21 @@ TEST_F(UserTest, ResizingTheDesktopWhileAnotherThreadDrawsIsSafe)
     std::atomic<bool> stop{false};
     std::atomic<int> fills{0};
     std::thread painter([&] {
+        // One screen DC held throughout, as a program keeps one: only the surface lock stands
+        // between its drawing and a resize.
+        HDC dc = GetDC(nullptr);
         while (!stop) {
-            HDC dc = GetDC(nullptr);
-            RECT rc{0, 0, 1000, 800};
+            RECT rc{0, 0, 2000, 2000};
             HBRUSH b = CreateSolidBrush(RGB(fills & 255, 0, 0));
             FillRect(dc, &rc, b);
             DeleteObject(b);
-            ReleaseDC(nullptr, dc);
             ++fills;
         }
+        ReleaseDC(nullptr, dc);
     });
-    for (int i = 0; i < 60; i++) {
-        KelborResizeDesktop(i % 2 ? 640 : 1000, i % 2 ? 480 : 800);
+    // Every size is new and larger, so each resize moves the pixels to fresh memory.
+    for (int i = 0; i < 30; i++) {
+        KelborResizeDesktop(640 + 8 * i, 480 + 6 * i);
         TestImage img;
         EXPECT_TRUE(TestCaptureDesktop(&img));
         GdiLockSurfaces();
@@ -155,7 +158,7 @@ TEST_F(UserTest, ResizingTheDesktopWhileAnotherThreadDrawsIsSafe)
     }
     stop = true;
     painter.join();
-    EXPECT_GE(fills.load(), 60);
+    EXPECT_GE(fills.load(), 30);
 }
 
 TEST_F(UserTest, ShrinkingTheDesktopKeepsWindowsReachable)
