@@ -124,12 +124,24 @@ TEST_F(UserTest, SdlTextAndWheelBecomeMessages)
     w.wheel.y = 1;
     w.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
     SDL_PushEvent(&w);
+    // A key of a non-US layout (e acute on a French keyboard): named by its place, and its
+    // character comes only from the text event.
+    SDL_Event k{};
+    k.type = SDL_KEYDOWN;
+    k.key.keysym.sym = 0xE9;
+    k.key.keysym.scancode = SDL_SCANCODE_APOSTROPHE;
+    SDL_PushEvent(&k);
+    k.type = SDL_KEYUP;
+    SDL_PushEvent(&k);
     for (int i = 0; i < 5; i++)
         TestPump(100);
     std::vector<WPARAM> chars;
     for (auto& r : Recorder::Get().Of(WM_CHAR))
         chars.push_back(r.wParam);
     EXPECT_EQ(chars, (std::vector<WPARAM>{'a', 0xE9, 0x80, '?'}));
+    auto downs = Recorder::Get().Of(WM_KEYDOWN);
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0].wParam, (WPARAM)VK_OEM_7);
     auto wheels = Recorder::Get().Of(WM_MOUSEWHEEL);
     ASSERT_EQ(wheels.size(), 1u);
     EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheels[0].wParam), WHEEL_DELTA);

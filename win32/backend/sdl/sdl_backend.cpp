@@ -107,6 +107,44 @@ int KeyToVk(SDL_Keycode k)
     return 0;
 }
 
+// Keys whose character depends on the layout (an accented letter, a dead key) have no keycode
+// we know: they are named by their position on the keyboard, as Windows' OEM keys are.
+int ScancodeToVk(SDL_Scancode s)
+{
+    switch (s) {
+    case SDL_SCANCODE_SEMICOLON:
+        return VK_OEM_1;
+    case SDL_SCANCODE_EQUALS:
+        return VK_OEM_PLUS;
+    case SDL_SCANCODE_COMMA:
+        return VK_OEM_COMMA;
+    case SDL_SCANCODE_MINUS:
+        return VK_OEM_MINUS;
+    case SDL_SCANCODE_PERIOD:
+        return VK_OEM_PERIOD;
+    case SDL_SCANCODE_SLASH:
+        return VK_OEM_2;
+    case SDL_SCANCODE_GRAVE:
+        return VK_OEM_3;
+    case SDL_SCANCODE_LEFTBRACKET:
+        return VK_OEM_4;
+    case SDL_SCANCODE_BACKSLASH:
+        return VK_OEM_5;
+    case SDL_SCANCODE_RIGHTBRACKET:
+        return VK_OEM_6;
+    case SDL_SCANCODE_APOSTROPHE:
+        return VK_OEM_7;
+    case SDL_SCANCODE_NONUSBACKSLASH:
+        return VK_OEM_102;
+    case SDL_SCANCODE_NUMLOCKCLEAR:
+        return VK_NUMLOCK;
+    case SDL_SCANCODE_SCROLLLOCK:
+        return VK_SCROLL;
+    default:
+        return 0;
+    }
+}
+
 SDL_SystemCursor CursorShape(HCURSOR c)
 {
     switch ((uintptr_t)c - 0x20000) {
@@ -388,6 +426,8 @@ private:
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             int vk = KeyToVk(e.key.keysym.sym);
+            if (!vk)
+                vk = ScancodeToVk(e.key.keysym.scancode);
             if (vk)
                 InputKey(vk, e.type == SDL_KEYDOWN, e.key.repeat != 0);
             break;

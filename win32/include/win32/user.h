@@ -442,6 +442,7 @@ typedef PAINTSTRUCT* LPPAINTSTRUCT;
 #define VK_OEM_5 0xDC
 #define VK_OEM_6 0xDD
 #define VK_OEM_7 0xDE
+#define VK_OEM_102 0xE2
 
 // System metrics.
 #define SM_CXSCREEN 0
