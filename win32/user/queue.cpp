@@ -70,7 +70,7 @@ enum FetchResult {
 // is taken out into *pending for the caller to route without the lock (Unrouted); without
 // `pending` its presence alone counts as Found.
 FetchResult Fetch(Queue& q, MSG* out, HWND filter, UINT first, UINT last, bool remove,
-    InputEvent* pending = nullptr)
+    InputEvent* pending = nullptr, size_t* pendingAt = nullptr)
 {
     auto take = [&](std::deque<MSG>& list) {
         for (auto it = list.begin(); it != list.end(); ++it) {
@@ -92,6 +92,8 @@ FetchResult Fetch(Queue& q, MSG* out, HWND filter, UINT first, UINT last, bool r
             if (!pending)
                 return Found;
             *pending = *it;
+            if (pendingAt)
+                *pendingAt = (size_t)(it - q.input.begin());
             q.input.erase(it);
             return Unrouted;
         }
@@ -143,15 +145,16 @@ bool FetchRouted(std::shared_ptr<Queue>& q, std::unique_lock<std::mutex>& g, MSG
     for (;;) {
         while (HandleIncoming(*q, g)) {}
         InputEvent ev;
-        FetchResult r = Fetch(*q, out, filter, first, last, remove, &ev);
+        size_t at = 0;
+        FetchResult r = Fetch(*q, out, filter, first, last, remove, &ev, &at);
         if (r != Unrouted)
             return r == Found;
         g.unlock();
         bool keep = RouteInput(ev);
         g.lock();
-        // Routed input keeps its place at the head and its window from now on.
+        // Routed input goes back to its place and keeps its window from now on.
         if (keep)
-            q->input.push_front(ev);
+            q->input.insert(q->input.begin() + (long)std::min(at, q->input.size()), ev);
     }
 }
 
