@@ -32,7 +32,7 @@ LRESULT CALLBACK Painter(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return Recorder::Proc(hwnd, msg, wParam, lParam);
 }
 
-HWND PainterWindow(int x, int y, int w, int h)
+void RegisterPainter()
 {
     static bool registered = false;
     if (!registered) {
@@ -42,6 +42,11 @@ HWND PainterWindow(int x, int y, int w, int h)
         RegisterClassA(&wc);
         registered = true;
     }
+}
+
+HWND PainterWindow(int x, int y, int w, int h)
+{
+    RegisterPainter();
     return CreateWindowExA(0, "Painter", "Painter", WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y, w, h,
         nullptr, nullptr, nullptr, nullptr);
 }
@@ -198,4 +203,25 @@ TEST_F(UserTest, ShrinkingTheDesktopKeepsWindowsReachable)
     EXPECT_EQ(r.top, 0);
     EXPECT_LE(r.right, 320);
     EXPECT_LE(r.bottom, 240);
+}
+
+TEST_F(UserTest, AMovedChildIsCarriedOnlyWhereItsParentSparesIt)
+{
+    for (DWORD clip : {0ul, (unsigned long)WS_CLIPCHILDREN}) {
+        HWND parent = Top("Parent", 20, 20, 500, 400, WS_OVERLAPPEDWINDOW | WS_VISIBLE | clip);
+        RegisterPainter();
+        HWND child = CreateWindowExA(0, "Painter", "", WS_CHILD | WS_VISIBLE, 10, 10, 120, 80,
+            parent, nullptr, nullptr, nullptr);
+        Settle();
+        TestImage before, after;
+        ASSERT_TRUE(TestCaptureWindow(child, &before));
+        Recorder::Get().Clear();
+        SetWindowPos(child, nullptr, 60, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        Settle();
+        // Without WS_CLIPCHILDREN the parent paints the old place over the child: it paints too.
+        EXPECT_EQ(PaintsOf(child) > 0, clip == 0) << "clip children " << clip;
+        ASSERT_TRUE(TestCaptureWindow(child, &after));
+        EXPECT_EQ(after.pixels, before.pixels);
+        TestResetDesktop(800, 600);
+    }
 }

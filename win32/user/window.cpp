@@ -1091,7 +1091,9 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         newScreen = ScreenRect(w);
         bool onlyMoved = moved && !sized && !zchange
             && !(pos.flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW | SWP_FRAMECHANGED | SWP_NOREDRAW));
-        if (onlyMoved && oldVisible)
+        // A parent that paints over its children would cover the carried pixels again.
+        bool parentSpares = w->parent == S().desktop || (w->parent->style & WS_CLIPCHILDREN);
+        if (onlyMoved && oldVisible && parentSpares)
             carried = CarryPixels(
                 oldVisible, w, newScreen.left - oldScreen.left, newScreen.top - oldScreen.top);
     }
