@@ -148,4 +148,39 @@ TEST_F(UserTest, SdlTextAndWheelBecomeMessages)
     DestroyWindow(h);
     StopDummySdl();
 }
+
+// End to end: after windows move and repaint, what the SDL window shows is the desktop's pixels,
+// though only the drawn areas were uploaded frame by frame.
+TEST_F(UserTest, SdlShowsWhatTheDesktopHolds)
+{
+    if (!StartDummySdl(nullptr))
+        GTEST_SKIP() << "SDL is not built in or cannot start here";
+    HWND a = Top("Shown", 20, 20, 300, 200);
+    HWND b = Top("Other", 400, 300, 200, 150);
+    TestPump(100);
+    for (int i = 1; i <= 6; i++) {
+        SetWindowPos(a, nullptr, 20 + 50 * i, 20 + 30 * i, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        if (i == 3)
+            InvalidateRect(b, nullptr, TRUE);
+        TestPump(100); // presents at its end
+    }
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; id < 10000 && !window; id++)
+        window = SDL_GetWindowFromID(id);
+    ASSERT_NE(window, nullptr);
+    SDL_Renderer* renderer = SDL_GetRenderer(window);
+    ASSERT_NE(renderer, nullptr);
+    TestImage desk;
+    ASSERT_TRUE(TestCaptureDesktop(&desk));
+    std::vector<uint32_t> shown((size_t)desk.width * desk.height);
+    ASSERT_EQ(SDL_RenderReadPixels(
+                  renderer, nullptr, SDL_PIXELFORMAT_RGB888, shown.data(), desk.width * 4),
+        0)
+        << SDL_GetError();
+    size_t differ = 0;
+    for (size_t i = 0; i < shown.size(); i++)
+        differ += (shown[i] & 0xFFFFFF) != desk.pixels[i];
+    EXPECT_EQ(differ, 0u);
+    StopDummySdl();
+}
 #endif
