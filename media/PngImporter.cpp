@@ -62,6 +62,9 @@ int PngImporter::Import(int depth)
     else
         codec_->Close();
     FreeRowBuffer(buffer);
+    // A failed import leaves no half-filled picture behind.
+    if (result != 0)
+        FreeOffscreen();
     return result;
 }
 

@@ -97,7 +97,9 @@ uint32_t ReadPixelRGB(const PixelFormat& f, const uint8_t* row, int x)
     if (f.planes == 4 || f.bitsPerPixel <= 8)
         return f.colours && int(v) < f.colourCount ? f.colours[v] & 0xFFFFFF : 0;
     if (f.bitsPerPixel == 16) {
-        const uint32_t r = (v >> 10 & 31) << 3, g = (v >> 5 & 31) << 3, b = (v & 31) << 3;
+        // Five bits widen as the display widens them: the top bits repeat below.
+        auto widen = [](uint32_t c) { return c << 3 | c >> 2; };
+        const uint32_t r = widen(v >> 10 & 31), g = widen(v >> 5 & 31), b = widen(v & 31);
         return r << 16 | g << 8 | b;
     }
     return v & 0xFFFFFF;
