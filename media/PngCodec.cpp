@@ -22,7 +22,7 @@ const char* const PngCodec::kWriteError = "Error writing PNG data.";
 namespace {
 
 // Pictures larger than this in either direction are not read.
-constexpr png_uint_32 kMaxSide = 16384;
+constexpr png_uint_32 kMaxSide = 8192;
 
 } // namespace
 

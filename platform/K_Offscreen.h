@@ -89,8 +89,10 @@ public:
     virtual int StreamColorMap(ChunkStream* stream, DynArray** colours, int depth);
     virtual int StreamPixels(ChunkStream* stream, DynArray* colours, int32_t total,
         int32_t rowBytes, int firstRow, int rows, int compression, int depth);
+    // resizeWidth: re-create the offscreen at that width, rows and depth once the PNG header
+    // agrees with them (0: read into the offscreen as it is).
     int StreamPackedPixels(ChunkStream* stream, DynArray* colours, int32_t rowBytes, int firstRow,
-        int rows, int depth);
+        int rows, int depth, int resizeWidth);
 
     // What SetCurrentPort fills in.
     int32_t cachedWords_[2] = {0, 0};

@@ -75,6 +75,10 @@ struct DecodeTarget {
     int width;
     std::vector<uint32_t> palette;
     int depth;
+    // The record's size and depth when the offscreen is to be re-created for it, else 0.
+    int resizeWidth;
+    int resizeDepth;
+    bool locked;
 };
 
 int DecodeBegin(void* context, int width, int height, int depth, const uint32_t* palette, int count)
@@ -82,6 +86,16 @@ int DecodeBegin(void* context, int width, int height, int depth, const uint32_t*
     auto* t = static_cast<DecodeTarget*>(context);
     if (depth != 8 && depth != 24)
         return -1;
+    if (t->resizeWidth) {
+        // The picture must be the one the record announced; only then is memory taken for it.
+        if (width != t->resizeWidth || height != t->rows)
+            return -1;
+        const RECT b = {0, 0, width, height};
+        if (t->offscreen->Reinit(&b, t->resizeDepth, 0) != 0)
+            return -1;
+    }
+    t->offscreen->LockPixels();
+    t->locked = true;
     t->depth = depth;
     t->width = width;
     t->palette.assign(256, 0);
@@ -231,14 +245,23 @@ int K_Offscreen::StreamImageBody(
             if (list) {
                 result = 0;
                 if (resize) {
-                    const RECT b = {0, 0, width, count};
-                    result = Reinit(&b, depth, 0);
                     rows = count;
                     firstRow = 0;
                 }
-                if (result == 0)
-                    result
-                        = StreamPixels(stream, list, total, rowBytes, firstRow, rows, comp, depth);
+                if (comp == kImagePng) {
+                    result = StreamPackedPixels(
+                        stream, list, rowBytes, firstRow, rows, depth, resize ? width : 0);
+                } else if (stream->ChunkBytesLeft() < total) {
+                    result = -1; // fewer rows stored than announced: nothing is allocated
+                } else {
+                    if (resize) {
+                        const RECT b = {0, 0, width, count};
+                        result = Reinit(&b, depth, 0);
+                    }
+                    if (result == 0)
+                        result = StreamPixels(
+                            stream, list, total, rowBytes, firstRow, rows, comp, depth);
+                }
             }
         }
         stream->EndChunk();
@@ -291,7 +314,7 @@ int K_Offscreen::StreamPixels(ChunkStream* stream, DynArray* colours, int32_t to
     int32_t rowBytes, int firstRow, int rows, int compression, int depth)
 {
     if (compression == kImagePng)
-        return StreamPackedPixels(stream, colours, rowBytes, firstRow, rows, depth);
+        return StreamPackedPixels(stream, colours, rowBytes, firstRow, rows, depth, 0);
     if (compression != kImagePlain)
         return -1;
     if (stream->IsWriting() != 1)
@@ -361,10 +384,10 @@ int K_Offscreen::ReadPlainRows(ChunkStream* stream, const DynArray* colours, int
     return r == 0 ? 0 : (r > 0 ? -1 : r);
 }
 
-int K_Offscreen::StreamPackedPixels(
-    ChunkStream* stream, DynArray* colours, int32_t rowBytes, int firstRow, int rows, int depth)
+int K_Offscreen::StreamPackedPixels(ChunkStream* stream, DynArray* colours, int32_t rowBytes,
+    int firstRow, int rows, int depth, int resizeWidth)
 {
-    if (!PackedImageCodecHook || !map_.hasPixels)
+    if (!PackedImageCodecHook || (!map_.hasPixels && !resizeWidth))
         return -1;
     if (stream->IsWriting() == 1) {
         int codecDepth;
@@ -384,10 +407,10 @@ int K_Offscreen::StreamPackedPixels(
         UnlockPixels();
         return r;
     }
-    DecodeTarget target{this, firstRow, rows, 0, {}, 0};
+    DecodeTarget target{this, firstRow, rows, 0, {}, 0, resizeWidth, depth, false};
     PackedImageCodec::Sink sink{&target, DecodeBegin, DecodeTake};
-    LockPixels();
     const int r = PackedImageCodecHook->Decode(stream, sink);
-    UnlockPixels();
+    if (target.locked)
+        UnlockPixels();
     return r;
 }

@@ -477,3 +477,23 @@ TEST_F(PngTest, SpanFormatsFollowDestinationAndTexture)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PngTest, PngBodyOfAnotherSizeThanTheRecordIsRefused)
+{
+    K_Offscreen* a = NewOffscreen(5, 4, -1);
+    ChunkStream w(1);
+    ASSERT_EQ(a->StreamImage(&w, nullptr, kImagePng), 0);
+    Bytes record = streambytes::Contents(w);
+    record[1] = 9; // the record now claims 9 columns; its PNG still has 5
+    K_Offscreen* back = NewOffscreen(2, 2, -1);
+    ChunkStream r(0);
+    streambytes::Load(r, record);
+    EXPECT_EQ(back->StreamImage(&r, nullptr, 0), -1);
+    EXPECT_EQ(back->GetWidth(), 2);
+    a->Dispose();
+    back->Dispose();
+}
+
+} // namespace

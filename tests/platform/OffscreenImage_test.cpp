@@ -249,3 +249,29 @@ TEST_F(ImageRecordTest, TruncatedAndCorruptRecordsFailCleanly)
 }
 
 } // namespace
+
+namespace {
+
+// A record that announces more rows than it holds takes no memory for them.
+TEST_F(ImageRecordTest, AnnouncedSizeWithoutTheRowsIsRefusedBeforeAllocating)
+{
+    Bytes b = {0x75, 0x30, 0x75, 0x30, 0, 32, 0, 0};
+    const uint32_t rowBytes = 30000 * 4;
+    for (uint32_t v : {rowBytes, uint32_t(uint64_t(rowBytes) * 30000 & 0xFFFFFFFF)})
+        for (int s = 24; s >= 0; s -= 8)
+            b.push_back(uint8_t(v >> s));
+    K_Offscreen* o = NewOffscreen(3, 3, -1);
+    EXPECT_EQ(Read(o, b), -1); // the total does not even match in 32 bits
+    Bytes honest = {0x0B, 0xB8, 0x00, 0x02, 0, 32, 0, 0}; // 3000 x 2, rows of 12000 bytes
+    for (uint32_t v : {12000u, 24000u})
+        for (int s = 24; s >= 0; s -= 8)
+            honest.push_back(uint8_t(v >> s));
+    for (uint8_t c : Bytes{'C', 'M', 'A', 'P', 0, 0, 0, 0, 'D', 'A', 'T', 'A', 0, 0, 0, 8})
+        honest.push_back(c);
+    honest.resize(honest.size() + 8, 0);
+    EXPECT_EQ(Read(o, honest), -1);
+    EXPECT_EQ(o->GetWidth(), 3);
+    o->Dispose();
+}
+
+} // namespace
