@@ -59,12 +59,12 @@ int ImageCodec::ReadRows(uint8_t* buffer, int count, int firstRow, int rowBytes)
         uint8_t* out = buffer + size_t(i) * size_t(rowBytes);
         if (buffer_) {
             if (bufferIndex_ >= bufferRows_ && FillReadBuffer() != 0)
-                return 0;
+                return i; // the rows delivered before the failure
             std::memcpy(out, buffer_ + size_t(bufferIndex_) * size_t(bufferStride_),
                 size_t(std::min(bufferStride_, rowBytes)));
             ++bufferIndex_;
         } else if (ReadRow(out, rowBytes) != 0) {
-            return 0;
+            return i;
         }
         Progress();
     }
@@ -99,9 +99,9 @@ int ImageCodec::WriteRows(const uint8_t* buffer, int count, int firstRow, int ro
             std::memset(slot, 0, size_t(bufferStride_));
             std::memcpy(slot, in, size_t(std::min(bufferStride_, rowBytes)));
             if (++bufferRows_ == bufferCapacity_ && FlushWriteBuffer() != 0)
-                return 0;
+                return 0; // the band is lost with the failed row
         } else if (WriteRow(in, rowBytes) != 0) {
-            return 0;
+            return i;
         }
         Progress();
     }

@@ -12,9 +12,9 @@ class ImageCodec {
 public:
     virtual ~ImageCodec();
 
-    // Rows as many as asked and left; 0 when a row could not be read or none are left.
+    // The rows delivered: as many as asked and left, fewer when a row could not be read.
     virtual int ReadRows(uint8_t* buffer, int count, int firstRow, int rowBytes);
-    // 0 when a row could not be written or the picture is full.
+    // The rows taken: fewer than asked when a row could not be written or the picture is full.
     virtual int WriteRows(const uint8_t* buffer, int count, int firstRow, int rowBytes);
     virtual int Open(ChunkStream* stream) = 0;
     virtual int Create(ChunkStream* stream, int left, int top, int right, int bottom, int depth,

@@ -284,6 +284,8 @@ int PngCodec::WriteRow(const uint8_t* buffer, int length)
 
 void PngCodec::Close()
 {
+    if (mode_ == 1 && png_ && !failed_ && buffer_ && bufferRows_ > 0)
+        FlushWriteBuffer();
     if (mode_ == 1 && png_ && !failed_ && rowsWritten_ == rows_) {
         if (setjmp(png_jmpbuf(png_)) == 0)
             png_write_end(png_, info_);

@@ -7,6 +7,7 @@
 #include "platform/Picture.h"
 #include "platform/PortCache.h"
 #include "platform/PortDrawing.h"
+#include "platform/RowTransfer.h"
 #include "platform/Services.h"
 
 const char* const kOffscreenLockedText = "K_Offscreen is locked in Resize().";
@@ -396,4 +397,17 @@ int K_Offscreen::LoadBitmapResource(int number, int depth, HINSTANCE module)
     SetCursorKind(128);
     picture->Dispose();
     return r;
+}
+
+RowTransfer* K_Offscreen::NewRowTransfer(
+    int direction, const RECT* rect, int depth, const DynArray* colours, int flags)
+{
+    auto* t = new RowTransfer;
+    const int r = direction == 0 ? t->OpenForRead(this, rect, depth, flags)
+                                 : t->OpenForWrite(this, rect, depth, colours, flags);
+    if (r != 0) {
+        delete t;
+        return nullptr;
+    }
+    return t;
 }

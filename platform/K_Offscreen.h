@@ -78,6 +78,11 @@ public:
     // Colours of the indices (0x00RRGGBB) for indexed layouts, null for direct ones.
     virtual const uint32_t* GetColourTable(int* count) const;
 
+    // A transfer that reads rows of this offscreen (direction 0) or writes them (1); null when
+    // it cannot be opened.
+    RowTransfer* NewRowTransfer(
+        int direction, const RECT* rect, int depth, const DynArray* colours, int flags);
+
     int InitScreenPort(HDC screenDC);
     int LoadBitmapResource(int number, int depth, HINSTANCE module);
     int ReadDibLayout(HBITMAP bitmap);

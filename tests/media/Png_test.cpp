@@ -497,3 +497,66 @@ TEST_F(PngTest, PngBodyOfAnotherSizeThanTheRecordIsRefused)
 }
 
 } // namespace
+
+namespace {
+
+// Rows move in bands of any size with the same result as one band, reading and writing.
+TEST_F(PngTest, CodecRowsMoveInBands)
+{
+    for (bool interlaced : {false, true}) {
+        SCOPED_TRACE(interlaced);
+        pngtest::Spec spec;
+        spec.width = 5;
+        spec.height = 10;
+        spec.interlaced = interlaced;
+        for (int y = 0; y < 10; ++y) {
+            Bytes row;
+            for (int x = 0; x < 5; ++x)
+                for (int k : {16, 8, 0})
+                    row.push_back(uint8_t(Colour(x, y) >> k));
+            spec.rows.push_back(row);
+        }
+        const Bytes file = pngtest::Make(spec);
+        ChunkStream s(0);
+        streambytes::Load(s, file);
+        PngCodec codec;
+        ASSERT_EQ(codec.Decode(&s), 0);
+        ASSERT_EQ(codec.GetDepth(), 24);
+        const int rowBytes = codec.GetRowBytes();
+        Bytes all(size_t(rowBytes) * 10);
+        int first = 0;
+        while (first < 10) {
+            const int got
+                = codec.ReadRows(all.data() + size_t(first) * rowBytes, 3, first, rowBytes);
+            ASSERT_EQ(got, std::min(3, 10 - first));
+            first += got;
+        }
+        EXPECT_EQ(codec.ReadRows(all.data(), 1, 10, rowBytes), 0);
+        codec.Close();
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 5; ++x) {
+                const uint8_t* p = all.data() + size_t(y) * rowBytes + 3 * x;
+                ASSERT_EQ(uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0], Colour(x, y));
+            }
+
+        // Written through a band of four rows, fed three at a time.
+        ChunkStream w(1);
+        PngCodec writer;
+        ASSERT_EQ(writer.Encode(&w, 0, 0, 5, 10, 24, nullptr), 0);
+        ASSERT_EQ(writer.SetBuffer(4), 0);
+        for (int y = 0; y < 10; y += 3) {
+            const int n = std::min(3, 10 - y);
+            ASSERT_EQ(writer.WriteRows(all.data() + size_t(y) * rowBytes, n, y, rowBytes), n);
+        }
+        EXPECT_EQ(writer.WriteRows(all.data(), 1, 10, rowBytes), 0); // the picture is full
+        writer.Close();
+        EXPECT_FALSE(writer.Failed());
+        const pngtest::Decoded d = pngtest::Read(streambytes::Contents(w));
+        ASSERT_EQ(d.height, 10);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 5; ++x)
+                ASSERT_EQ(d.pixels[size_t(y * 5 + x)], Colour(x, y));
+    }
+}
+
+} // namespace

@@ -4,6 +4,12 @@
 
 #include "platform/ChunkStream.h"
 #include "platform/Picture.h"
+#include "platform/RowTransfer.h"
+#include "platform/DynArray.h"
+#include "win32/resources.h"
+
+#include <cstring>
+#include <vector>
 #include "PortFixture.h"
 #include "support/StreamBytes.h"
 
@@ -156,6 +162,112 @@ TEST_F(MemoryOffscreenTest, PictureRecordingSuspendsFlashGraphicsUntilClosed)
     EXPECT_EQ(Packed(WindowOffscreen->GetPixel(11, 8)), 0xFFFFFFu);
     EXPECT_EQ(buffered.Close(), 0);
     WindowOffscreen->Dispose();
+}
+
+} // namespace
+
+namespace {
+
+// A 4 x 2 24-bit bitmap resource, bottom row first as DIBs store it.
+struct BitmapResource {
+    std::vector<BYTE> dib;
+    KelborResourceEntry entry{};
+    KelborResourceTable table{};
+    static uint32_t Colour(int x, int y)
+    {
+        return uint32_t(0x30 * x) << 16 | uint32_t(0x70 * y) << 8 | 0x0F;
+    }
+    BitmapResource()
+    {
+        BITMAPINFOHEADER h{};
+        h.biSize = sizeof h;
+        h.biWidth = 4;
+        h.biHeight = 2;
+        h.biPlanes = 1;
+        h.biBitCount = 24;
+        dib.resize(sizeof h);
+        std::memcpy(dib.data(), &h, sizeof h);
+        for (int y = 1; y >= 0; --y)
+            for (int x = 0; x < 4; ++x)
+                for (int k : {0, 8, 16})
+                    dib.push_back(BYTE(Colour(x, y) >> k));
+        entry = {2, nullptr, 700, nullptr, dib.data(), DWORD(dib.size())};
+        table = {&entry, 1};
+        KelborRegisterResources(nullptr, &table);
+    }
+    ~BitmapResource() { KelborUnregisterResources(nullptr, &table); }
+};
+
+TEST_F(MemoryOffscreenTest, BitmapResourceLoadsIntoAnOffscreen)
+{
+    BitmapResource resource;
+    Picture* p = new Picture;
+    p->Init(0);
+    ASSERT_EQ(p->LoadBitmap(-700, nullptr), 0);
+    RECT b;
+    p->GetBounds(&b);
+    EXPECT_EQ(b.right, 4);
+    EXPECT_EQ(b.bottom, 2);
+    // Drawn into a larger rectangle the bitmap stretches.
+    K_Offscreen* big = NewOffscreen(8, 4, -1);
+    big->BeginDraw();
+    const RECT all = {0, 0, 8, 4};
+    p->DrawBitmap(&all);
+    big->EndDraw();
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            ASSERT_EQ(Packed(big->GetPixel(x, y)), BitmapResource::Colour(x / 2, y / 2))
+                << x << "," << y;
+    big->Dispose();
+    p->Dispose();
+
+    auto* o = new K_Offscreen;
+    ASSERT_EQ(o->LoadBitmapResource(700, 0, nullptr), 0);
+    EXPECT_EQ(o->GetWidth(), 4);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(Packed(o->GetPixel(x, y)), BitmapResource::Colour(x, y));
+    EXPECT_EQ(o->LoadBitmapResource(701, 0, nullptr), -1);
+    o->Dispose();
+}
+
+} // namespace
+
+namespace {
+
+// Rows leave and enter offscreens as codec rows, top row first or bottom row first.
+TEST_F(MemoryOffscreenTest, RowTransfersMoveCodecRows)
+{
+    DirectOffscreen d;
+    const RECT b = {0, 0, 3, 2};
+    ASSERT_EQ(d.Init(&b, 16, nullptr, 0), 0);
+    d.SetPixel(0, 0, RGB16{0xF800, 0, 0});
+    d.SetPixel(2, 1, RGB16{0, 0, 0xF800});
+    RowTransfer* read = d.NewRowTransfer(0, nullptr, 24, nullptr, 0); // bottom row first
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetRowBytes(), 9);
+    uint8_t rows[18] = {};
+    EXPECT_EQ(read->ReadRows(rows, 5, 0, 9), 2); // answers the rows it delivered
+    EXPECT_EQ(rows[6], 0xFF); // blue of (2, 1), first row out
+    EXPECT_EQ(rows[9 + 2], 0xFF); // red of (0, 0)
+    delete read;
+    EXPECT_EQ(d.NewRowTransfer(0, nullptr, 16, nullptr, 0), nullptr);
+
+    IndexedOffscreen i;
+    ASSERT_EQ(i.Init(&b, 8, nullptr, 0), 0);
+    DynArray* palette = DynArray::Create(0, sizeof(RGB16), 4);
+    const RGB16 colours[2] = {Index2Color(9), Index2Color(250)};
+    palette->Append(&colours[0]);
+    palette->Append(&colours[1]);
+    RowTransfer* write = i.NewRowTransfer(1, nullptr, 8, palette, kTransferTopFirst);
+    ASSERT_NE(write, nullptr);
+    const uint8_t in[6] = {0, 1, 0, 1, 1, 1};
+    EXPECT_EQ(write->WriteRows(in, 2, 0, 3), 2);
+    EXPECT_EQ(Packed(i.GetPixel(1, 0)), Packed(colours[1]));
+    EXPECT_EQ(Packed(i.GetPixel(0, 1)), Packed(colours[1]));
+    EXPECT_EQ(Packed(i.GetPixel(2, 0)), Packed(colours[0]));
+    delete write;
+    palette->Destroy();
 }
 
 } // namespace

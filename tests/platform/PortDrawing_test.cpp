@@ -345,3 +345,35 @@ TEST_F(PortDrawingTest, PascalStringsConvertInPlace)
 }
 
 } // namespace
+
+namespace {
+
+// Key and button kinds count only when both halves of the press are queued.
+TEST_F(PortDrawingTest, InputPollingWantsWholePresses)
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "PortPoll";
+    RegisterClassA(&wc);
+    HWND w = CreateWindowA("PortPoll", "poll", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 200,
+        nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    SetFocus(w);
+    TestPump(50);
+    GetQueueStatus(QS_ALLEVENTS); // forget what came before
+    EXPECT_EQ(PollInputQueue(QS_KEY), 0);
+    TestKeyDown('A');
+    EXPECT_EQ(PollInputQueue(QS_KEY) & QS_KEY, 0);
+    TestKeyUp('A');
+    EXPECT_NE(PollInputQueue(QS_KEY) & QS_KEY, 0);
+    TestMouseDown(50, 50);
+    TestMouseUp(50, 50);
+    EXPECT_NE(PollInputQueue(QS_MOUSEBUTTON) & QS_MOUSEBUTTON, 0);
+    // Flushing removes key and mouse messages in pairs.
+    FlushInputEvents();
+    MSG m;
+    EXPECT_FALSE(PeekMessage(&m, nullptr, WM_KEYDOWN, WM_KEYUP, PM_NOREMOVE));
+    DestroyWindow(w);
+}
+
+} // namespace
