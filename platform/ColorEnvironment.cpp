@@ -1,7 +1,6 @@
 #include "platform/ColorEnvironment.h"
 
 #include <array>
-#include <memory>
 
 #include "win32/windows.h"
 
@@ -14,9 +13,11 @@ namespace {
 // Palette depths: nearest entry by squared distance, an exact entry always winning.
 class PaletteEnvironment : public ColorEnvironment {
 public:
-    PaletteEnvironment(int depth, const uint32_t* colours, int count) : depth_(depth), count_(count)
+    explicit PaletteEnvironment(int depth) : depth_(depth) {}
+    void Reset(const uint32_t* colours, int count)
     {
-        for (int i = 0; i < count && i < 256; ++i)
+        count_ = count < 256 ? count : 256;
+        for (int i = 0; i < count_; ++i)
             colours_[i] = colours[i] & 0xFFFFFF;
         for (auto& c : cache_)
             c = 0xFFFFFFFFu;
@@ -69,9 +70,9 @@ private:
     }
 
     int depth_;
-    int count_;
+    int count_ = 0;
     uint32_t colours_[256] = {};
-    mutable uint32_t cache_[4096];
+    mutable uint32_t cache_[4096] = {};
 };
 
 // Direct depths: the pixel value, repeated across the word when it is narrower.
@@ -94,11 +95,15 @@ private:
     int depth_;
 };
 
+// The environments live as long as the program: ports keep pointers to them, so a restart of
+// the colour state rebuilds them in place instead of freeing them.
 struct Environments {
     uint32_t table256[256] = {};
     uint32_t table16[16] = {};
-    std::unique_ptr<ColorEnvironment> env4, env8, env16, env24, env32;
+    PaletteEnvironment env4{4}, env8{8};
+    DirectEnvironment env16{16}, env24{24}, env32{32};
 };
+Environments g_store;
 Environments* g_env = nullptr;
 
 void BuildTable256(uint32_t* table)
@@ -133,24 +138,16 @@ void BuildTable256(uint32_t* table)
 
 int InitColorEnvironments()
 {
-    ShutdownColorEnvironments();
-    g_env = new Environments;
+    g_env = &g_store;
     BuildTable256(g_env->table256);
     for (int i = 0; i < 16; ++i)
         g_env->table16[i] = kStandardColors16[i];
-    g_env->env8 = std::make_unique<PaletteEnvironment>(8, g_env->table256, 256);
-    g_env->env4 = std::make_unique<PaletteEnvironment>(4, g_env->table16, 16);
-    g_env->env16 = std::make_unique<DirectEnvironment>(16);
-    g_env->env24 = std::make_unique<DirectEnvironment>(24);
-    g_env->env32 = std::make_unique<DirectEnvironment>(32);
+    g_env->env8.Reset(g_env->table256, 256);
+    g_env->env4.Reset(g_env->table16, 16);
     return 1;
 }
 
-void ShutdownColorEnvironments()
-{
-    delete g_env;
-    g_env = nullptr;
-}
+void ShutdownColorEnvironments() { g_env = nullptr; }
 
 const ColorEnvironment* GetColorEnvironment(int depth)
 {
@@ -159,15 +156,15 @@ const ColorEnvironment* GetColorEnvironment(int depth)
     switch (depth) {
     case 1:
     case 4:
-        return g_env->env4.get();
+        return &g_env->env4;
     case 8:
-        return g_env->env8.get();
+        return &g_env->env8;
     case 16:
-        return g_env->env16.get();
+        return &g_env->env16;
     case 24:
-        return g_env->env24.get();
+        return &g_env->env24;
     case 32:
-        return g_env->env32.get();
+        return &g_env->env32;
     default:
         return nullptr;
     }

@@ -476,17 +476,18 @@ void SoftwareCopyScaled(K_Offscreen* source, K_Offscreen* destination, const REC
             SetCursorKind(128);
         }
     } else {
-        const Fixed rx = FixDiv(Fixed(sw) << 16, Fixed(dw) << 16);
-        const Fixed ry = FixDiv(Fixed(sh) << 16, Fixed(dh) << 16);
+        // The ratios in 16.16; positions in 64 bits, so no size overflows a shift.
+        const Fixed rx = FixDiv(Fixed(sw), Fixed(dw));
+        const Fixed ry = FixDiv(Fixed(sh), Fixed(dh));
         for (int r = 0; r < dh; ++r) {
-            const int y0 = (FixMul(Fixed(r) << 16, ry) >> 16) + s->top;
-            int y1 = (FixMul(Fixed(r + 1) << 16, ry) >> 16) + s->top;
+            const int y0 = int((int64_t(r) * ry) >> 16) + s->top;
+            int y1 = int((int64_t(r + 1) * ry) >> 16) + s->top;
             if (y1 <= y0)
                 y1 = y0 + 1;
             int32_t error[3] = {0, 0, 0};
             for (int c = 0; c < dw; ++c) {
-                const int x0 = (FixMul(Fixed(c) << 16, rx) >> 16) + s->left;
-                int x1 = (FixMul(Fixed(c + 1) << 16, rx) >> 16) + s->left;
+                const int x0 = int((int64_t(c) * rx) >> 16) + s->left;
+                int x1 = int((int64_t(c + 1) * rx) >> 16) + s->left;
                 if (x1 <= x0)
                     x1 = x0 + 1;
                 int64_t sum[3] = {0, 0, 0};

@@ -136,12 +136,13 @@ int RowTransfer::ReadRows(uint8_t* buffer, int count, int firstRow, int rowBytes
             if (sx < 0 || sx >= m.width)
                 continue;
             if (depth_ == 8) {
-                out[x] = indexedSource_
-                    ? uint8_t(ReadPixelValue(f, in, sx))
-                    : uint8_t(
-                        Color2Index(RGB16{uint16_t((ReadPixelRGB(f, in, sx) >> 16 & 0xFF) << 8),
-                            uint16_t((ReadPixelRGB(f, in, sx) >> 8 & 0xFF) << 8),
-                            uint16_t((ReadPixelRGB(f, in, sx) & 0xFF) << 8)}));
+                if (indexedSource_) {
+                    out[x] = uint8_t(ReadPixelValue(f, in, sx));
+                } else {
+                    const uint32_t rgb = ReadPixelRGB(f, in, sx);
+                    out[x] = uint8_t(Color2Index(RGB16{uint16_t((rgb >> 16 & 0xFF) << 8),
+                        uint16_t((rgb >> 8 & 0xFF) << 8), uint16_t((rgb & 0xFF) << 8)}));
+                }
             } else {
                 const uint32_t rgb = ReadPixelRGB(f, in, sx);
                 out[3 * x] = uint8_t(rgb);

@@ -203,3 +203,27 @@ TEST_F(OffscreenTest, FlashGraphicsSwitchesAnswerTheOldValue)
 }
 
 } // namespace
+
+namespace {
+
+// Offscreens and the painters' cache keep environment pointers: a restart of the colour state
+// must not free what they point at.
+TEST_F(OffscreenTest, ColourEnvironmentsSurviveARestart)
+{
+    K_Offscreen* o = NewOffscreen(4, 4, -1);
+    const ColorEnvironment* env = o->GetColorEnvironment();
+    ASSERT_NE(env, nullptr);
+    ShutdownColorEnvironments();
+    EXPECT_EQ(GetColorEnvironment(32), nullptr);
+    InitColorEnvironments();
+    EXPECT_EQ(GetColorEnvironment(32), env);
+    EXPECT_EQ(env->ColorToFillWord(Rgb(1, 2, 3)), 0x010203u);
+    EXPECT_EQ(GetColorEnvironment(16)->ColorToFillWord(Rgb(0xFF, 0, 0)), 0x7C007C00u);
+    EXPECT_EQ(GetColorEnvironment(4)->ColorToFillWord(Rgb(0xFF, 0xFF, 0)), 0xBBBBBBBBu);
+    const uint32_t c = GetColorTable256()[33];
+    EXPECT_EQ(GetColorEnvironment(8)->ColorToFillWord(Rgb(c >> 16, c >> 8 & 0xFF, c & 0xFF)),
+        uint32_t(Color2Index(Rgb(c >> 16, c >> 8 & 0xFF, c & 0xFF))) * 0x01010101u);
+    o->Dispose();
+}
+
+} // namespace
