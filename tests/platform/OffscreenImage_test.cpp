@@ -275,3 +275,30 @@ TEST_F(ImageRecordTest, AnnouncedSizeWithoutTheRowsIsRefusedBeforeAllocating)
 }
 
 } // namespace
+
+namespace {
+
+// A record of another layout is converted pixel by pixel into the reader's own format.
+TEST_F(ImageRecordTest, DeeperRecordsBecomeTheReadersColours)
+{
+    K_Offscreen* a = NewOffscreen(9, 3, -1);
+    Paint(a);
+    const Bytes b = Write(a);
+    IndexedOffscreen indexed;
+    DirectOffscreen direct;
+    const RECT r = {0, 0, 1, 1};
+    ASSERT_EQ(indexed.Init(&r, 8, nullptr, 0), 0);
+    ASSERT_EQ(direct.Init(&r, 16, nullptr, 0), 0);
+    ASSERT_EQ(Read(&indexed, b), 0);
+    ASSERT_EQ(Read(&direct, b), 0);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 9; ++x) {
+            const RGB16 c = a->GetPixel(x, y);
+            ASSERT_EQ(Packed(indexed.GetPixel(x, y)), Packed(Index2Color(Color2Index(c))));
+            ASSERT_EQ(direct.GetPixel(x, y).red, (c.red >> 11) << 11);
+            ASSERT_EQ(direct.GetPixel(x, y).blue, (c.blue >> 11) << 11);
+        }
+    a->Dispose();
+}
+
+} // namespace

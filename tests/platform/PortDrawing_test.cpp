@@ -377,3 +377,36 @@ TEST_F(PortDrawingTest, InputPollingWantsWholePresses)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PortDrawingTest, EraseGreyAndClippedText)
+{
+    K_Offscreen* o = NewOffscreen(40, 20, -1);
+    o->BeginDraw();
+    PortSetForeColor(Rgb(0x10, 0x20, 0x30));
+    const RECT all = {0, 0, 40, 20};
+    PortPaintRect(&all);
+    const RECT left = {0, 0, 20, 20}, right = {20, 0, 40, 20};
+    PortEraseRect(&left);
+    PortFillGrayRect(&right);
+    EXPECT_EQ(Packed(o->GetPixel(5, 5)), 0xFFFFFFu);
+    EXPECT_EQ(Packed(o->GetPixel(25, 5)), 0xC0C0C0u);
+    PortSetForeColor(Rgb(0, 0, 0));
+    PortSetTextMode(5);
+    PortSetFont(3, 14, 0);
+    const RECT clip = {2, 2, 12, 18};
+    PortDrawTextClipped("WWWWWWWW", 0, 8, &clip);
+    o->EndDraw();
+    int inside = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            if (Packed(o->GetPixel(x, y)) == 0) {
+                ++inside;
+                ASSERT_TRUE(x >= 2 && x < 12 && y >= 2 && y < 18) << x << "," << y;
+            }
+    EXPECT_GT(inside, 4);
+    o->Dispose();
+}
+
+} // namespace
