@@ -238,7 +238,12 @@ int SelectFillRoutines(K_Offscreen* port)
     if (!screen || !screen->GetPixelMap().hasPixels)
         return 0;
     if (!port->GetColorEnvironment()) {
-        const ColorEnvironment* env = screen->GetColorEnvironment();
+        // The environment of the port's own layout first: a true-colour offscreen on a
+        // 16-bit display needs 24-bit words, not the screen's.
+        const PixelMap& own = port->GetPixelMap();
+        const ColorEnvironment* env = ::GetColorEnvironment(own.planes * own.bitsPerPixel);
+        if (!env)
+            env = screen->GetColorEnvironment();
         port->SetColorEnvironment(env ? env : GetDefaultColorEnvironment());
     }
     const int depthBuffered = DepthBufferActiveHook ? DepthBufferActiveHook() : 0;

@@ -227,3 +227,20 @@ TEST_F(OffscreenTest, ColourEnvironmentsSurviveARestart)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OffscreenTest, OffscreensTakeTheEnvironmentOfTheirOwnLayout)
+{
+    UseDisplay(16);
+    K_Offscreen* deep = NewOffscreen(4, 4, 24, 1);
+    K_Offscreen* same = NewOffscreen(4, 4, -1);
+    ASSERT_EQ(deep->GetPixelMap().bitsPerPixel, 24);
+    EXPECT_EQ(deep->GetColorEnvironment(), GetColorEnvironment(24));
+    EXPECT_EQ(same->GetColorEnvironment(), GetColorEnvironment(16));
+    EXPECT_EQ(deep->ColorToFillWord(Rgb(0x12, 0x34, 0x56)), 0x123456u);
+    deep->Dispose();
+    same->Dispose();
+}
+
+} // namespace
