@@ -10,7 +10,7 @@ namespace pngtest {
 
 using Bytes = std::vector<uint8_t>;
 
-struct Spec {
+struct Layout {
     int width = 4;
     int height = 3;
     int colorType = PNG_COLOR_TYPE_RGB;
@@ -27,7 +27,7 @@ inline void Append(png_structp png, png_bytep data, size_t n)
     out->insert(out->end(), data, data + n);
 }
 
-inline Bytes Make(const Spec& s)
+inline Bytes Make(const Layout& s)
 {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);

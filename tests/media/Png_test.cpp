@@ -72,7 +72,7 @@ protected:
     }
     static Bytes Gradient24(int w, int h)
     {
-        pngtest::Spec s;
+        pngtest::Layout s;
         s.width = w;
         s.height = h;
         for (int y = 0; y < h; ++y) {
@@ -119,12 +119,12 @@ TEST_F(PngTest, ImportedPicturesMatchTheirFiles)
 {
     struct Case {
         const char* name;
-        pngtest::Spec spec;
+        pngtest::Layout layout;
         std::function<uint32_t(int, int)> want;
     };
     std::vector<Case> cases;
     {
-        pngtest::Spec s; // grey, 4 bits: each value v is three channels of v * 17
+        pngtest::Layout s; // grey, 4 bits: each value v is three channels of v * 17
         s.colorType = PNG_COLOR_TYPE_GRAY;
         s.bitDepth = 4;
         for (int y = 0; y < 3; ++y)
@@ -135,7 +135,7 @@ TEST_F(PngTest, ImportedPicturesMatchTheirFiles)
                          }});
     }
     {
-        pngtest::Spec s; // palette with a transparency chunk, which is ignored
+        pngtest::Layout s; // palette with a transparency chunk, which is ignored
         s.colorType = PNG_COLOR_TYPE_PALETTE;
         s.palette = {{10, 20, 30}, {200, 100, 50}, {0, 255, 0}};
         s.transparency = {0, 128};
@@ -148,7 +148,7 @@ TEST_F(PngTest, ImportedPicturesMatchTheirFiles)
                          }});
     }
     {
-        pngtest::Spec s; // sixteen bits per channel: the high bytes
+        pngtest::Layout s; // sixteen bits per channel: the high bytes
         s.bitDepth = 16;
         for (int y = 0; y < 3; ++y) {
             Bytes row;
@@ -162,7 +162,7 @@ TEST_F(PngTest, ImportedPicturesMatchTheirFiles)
         cases.push_back({"rgb16", s, Colour});
     }
     {
-        pngtest::Spec s; // interlaced: read whole
+        pngtest::Layout s; // interlaced: read whole
         s.width = 9;
         s.height = 10;
         s.interlaced = true;
@@ -178,13 +178,13 @@ TEST_F(PngTest, ImportedPicturesMatchTheirFiles)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int r = -1;
-        K_Offscreen* o = Import(pngtest::Make(c.spec), &r);
+        K_Offscreen* o = Import(pngtest::Make(c.layout), &r);
         ASSERT_EQ(r, 0);
         ASSERT_NE(o, nullptr);
-        ASSERT_EQ(o->GetWidth(), c.spec.width);
-        ASSERT_EQ(o->GetHeight(), c.spec.height);
-        for (int y = 0; y < c.spec.height; ++y)
-            for (int x = 0; x < c.spec.width; ++x)
+        ASSERT_EQ(o->GetWidth(), c.layout.width);
+        ASSERT_EQ(o->GetHeight(), c.layout.height);
+        for (int y = 0; y < c.layout.height; ++y)
+            for (int x = 0; x < c.layout.width; ++x)
                 ASSERT_EQ(Packed(o->GetPixel(x, y)), c.want(x, y)) << x << "," << y;
         o->Dispose();
     }
@@ -193,12 +193,12 @@ TEST_F(PngTest, ImportedPicturesMatchTheirFiles)
 
 TEST_F(PngTest, TransparentAndForeignFilesAreRefused)
 {
-    pngtest::Spec rgba;
+    pngtest::Layout rgba;
     rgba.colorType = PNG_COLOR_TYPE_RGBA;
     rgba.width = 2;
     rgba.height = 1;
     rgba.rows = {Bytes(8, 0x40)};
-    pngtest::Spec greyAlpha = rgba;
+    pngtest::Layout greyAlpha = rgba;
     greyAlpha.colorType = PNG_COLOR_TYPE_GRAY_ALPHA;
     greyAlpha.rows = {Bytes(4, 0x40)};
     struct Case {
@@ -505,18 +505,18 @@ TEST_F(PngTest, CodecRowsMoveInBands)
 {
     for (bool interlaced : {false, true}) {
         SCOPED_TRACE(interlaced);
-        pngtest::Spec spec;
-        spec.width = 5;
-        spec.height = 10;
-        spec.interlaced = interlaced;
+        pngtest::Layout layout;
+        layout.width = 5;
+        layout.height = 10;
+        layout.interlaced = interlaced;
         for (int y = 0; y < 10; ++y) {
             Bytes row;
             for (int x = 0; x < 5; ++x)
                 for (int k : {16, 8, 0})
                     row.push_back(uint8_t(Colour(x, y) >> k));
-            spec.rows.push_back(row);
+            layout.rows.push_back(row);
         }
-        const Bytes file = pngtest::Make(spec);
+        const Bytes file = pngtest::Make(layout);
         ChunkStream s(0);
         streambytes::Load(s, file);
         PngCodec codec;
