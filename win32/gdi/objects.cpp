@@ -15,11 +15,12 @@ std::recursive_mutex& Lock()
 }
 
 // Live objects by handle. Handles come from the kernel's counter, so a deleted object's handle
-// never names a later object that happens to reuse its memory.
+// never names a later object that happens to reuse its memory. Never destroyed: objects still
+// alive at exit stay reachable, and late callers on other threads find a valid table.
 static std::unordered_map<uintptr_t, Object*>& Live()
 {
-    static std::unordered_map<uintptr_t, Object*> s;
-    return s;
+    static auto* s = new std::unordered_map<uintptr_t, Object*>;
+    return *s;
 }
 
 static std::vector<Object*>& Doomed()
