@@ -270,6 +270,36 @@ TEST_F(CaretTest, HidingNestsAndMovingRedrawsAtTheNewPlace)
     EXPECT_FALSE(ShowCaret(hwnd));
 }
 
+TEST_F(CaretTest, RepaintingKeepsTheCaretRightAndLeavesNoTrace)
+{
+    ASSERT_TRUE(CreateCaret(hwnd, nullptr, 2, 3));
+    SetCaretPos(11, 21);
+    ShowCaret(hwnd);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    TestPump(20);
+    EXPECT_EQ(Pixels(10, 20, 4, 5), kShown) << "shown again after the paint";
+    // Moved while its window paints: drawn once, at the new place, when the paint ends.
+    Recorder::Get().On(WM_PAINT, [&](HWND h, WPARAM, LPARAM, bool*) -> LRESULT {
+        PAINTSTRUCT ps;
+        BeginPaint(h, &ps);
+        SetCaretPos(31, 21);
+        RECT all{0, 0, 300, 200};
+        FillRect(ps.hdc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+        EndPaint(h, &ps);
+        return 0;
+    });
+    InvalidateRect(hwnd, nullptr, TRUE);
+    TestPump(20);
+    EXPECT_EQ(Pixels(10, 20, 4, 5), kGone);
+    EXPECT_EQ(Pixels(30, 20, 4, 5), kShown);
+    TestAdvanceClock(GetCaretBlinkTime());
+    TestPump(20);
+    EXPECT_EQ(Pixels(30, 20, 4, 5), kGone) << "blinks off without leaving a mark";
+    TestAdvanceClock(GetCaretBlinkTime());
+    TestPump(20);
+    EXPECT_EQ(Pixels(30, 20, 4, 5), kShown);
+}
+
 TEST_F(CaretTest, OnlyTheOwnerShowsItAndItGoesWithItsWindow)
 {
     HWND other = Top("Other", 400, 50, 200, 100);

@@ -1,5 +1,6 @@
 // The caret: drawn by inverting its rectangle in the owner's client area, so drawing it twice
 // takes it away again; a thread timer of the owner's thread makes it blink on the test clock.
+#include "win32/user/caret_internal.h"
 #include "win32/user.h"
 #include "win32/userext.h"
 
@@ -19,6 +20,7 @@ struct Caret {
     bool drawn = false; // whether the inverted rectangle is on the screen now
     UINT_PTR timer = 0;
     UINT blink = 530;
+    bool painting = false; // the owner is between BeginPaint and EndPaint
 };
 
 Caret& C()
@@ -77,7 +79,7 @@ void CALLBACK Blink(HWND, UINT, UINT_PTR, DWORD)
 {
     Caret& c = C();
     std::lock_guard<std::mutex> g(c.lock);
-    if (!Alive(c) || c.hidden > 0)
+    if (!Alive(c) || c.hidden > 0 || c.painting)
         return;
     Invert(c);
 }
@@ -87,7 +89,7 @@ void Restart(Caret& c)
 {
     if (c.thread == GetCurrentThreadId())
         c.timer = SetTimer(nullptr, c.timer, c.blink, Blink);
-    if (c.hidden == 0 && !c.drawn)
+    if (c.hidden == 0 && !c.drawn && !c.painting)
         Invert(c);
 }
 
@@ -222,3 +224,28 @@ BOOL SetCaretBlinkTime(UINT ms)
         c.timer = SetTimer(nullptr, c.timer, c.blink, Blink);
     return TRUE;
 }
+
+namespace user {
+
+void CaretPaintBegins(HWND hwnd)
+{
+    Caret& c = C();
+    std::lock_guard<std::mutex> g(c.lock);
+    if (c.owner == hwnd && Alive(c)) {
+        Erase(c);
+        c.painting = true;
+    }
+}
+
+void CaretPaintEnds(HWND hwnd)
+{
+    Caret& c = C();
+    std::lock_guard<std::mutex> g(c.lock);
+    if (c.owner == hwnd && c.painting) {
+        c.painting = false;
+        if (Alive(c) && c.hidden == 0 && !c.drawn)
+            Invert(c);
+    }
+}
+
+} // namespace user

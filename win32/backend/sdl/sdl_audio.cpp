@@ -17,6 +17,7 @@ struct Output {
     std::vector<uint8_t> pcm;
     size_t pos = 0; // guarded by the device lock while the device runs
     bool loop = false;
+    bool ending = false; // the last samples are in the device's buffer
     std::atomic<bool> done{true};
     int silence = 0;
 };
@@ -31,11 +32,17 @@ void Feed(void* user, Uint8* stream, int len)
 {
     Output& o = *static_cast<Output*>(user);
     size_t want = (size_t)len, at = 0;
+    if (o.ending) {
+        // The buffer that held the end has been taken: the sound has been heard.
+        SDL_memset(stream, o.silence, want);
+        o.done = true;
+        return;
+    }
     while (at < want) {
         if (o.pos >= o.pcm.size()) {
             if (!o.loop || o.pcm.empty()) {
                 SDL_memset(stream + at, o.silence, want - at);
-                o.done = true;
+                o.ending = true;
                 return;
             }
             o.pos = 0;
@@ -67,6 +74,7 @@ bool AudioPlay(const WaveSound& sound, bool loop)
     o.pcm.assign(sound.samples, sound.samples + sound.bytes);
     o.pos = 0;
     o.loop = loop;
+    o.ending = false;
     o.done = false;
     SDL_AudioSpec want{}, have{};
     want.freq = sound.rate;
