@@ -285,6 +285,16 @@ TEST_F(ExecuteTest, ProgramsGetTheirParametersAsWordsWithoutAShell)
         Path("work") + "\n[one]\n[two words]\n[$HOME;rm`x`]\n[C:\\Quake\\id1\"]\n");
 }
 
+TEST_F(ExecuteTest, AProgramNamedWithExeRunsWithoutIt)
+{
+    fs::copy_file(Path("record.sh"), Path("Tool"));
+    chmod(Path("Tool").c_str(), 0755);
+    HINSTANCE h
+        = ShellExecuteA(nullptr, "open", (folder + "\\TOOL.EXE").c_str(), "-x", nullptr, SW_SHOW);
+    EXPECT_GT(Code(h), 32);
+    EXPECT_NE(Output("Tool.out").find("\n[-x]\n"), std::string::npos);
+}
+
 TEST_F(ExecuteTest, BatchFilesRunWithTheSystemShell)
 {
     WriteBytes("Game.BAT", "echo ran > batch.out\n");

@@ -149,6 +149,16 @@ HINSTANCE ShellExecuteA(HWND, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCST
     if (path.front() != '/' && !folder.empty())
         path = kelbor::ResolvePath((folder + "/" + path).c_str());
     struct stat st {};
+    if (stat(path.c_str(), &st) != 0 && EndsWithNoCase(path, ".exe")) {
+        // A program named as on Windows may be here without the extension.
+        std::string stem = kelbor::ResolvePath(path.substr(0, path.size() - 4).c_str());
+        struct stat ss {};
+        if (stat(stem.c_str(), &ss) == 0 && S_ISREG(ss.st_mode)
+            && access(stem.c_str(), X_OK) == 0) {
+            path = stem;
+            st = ss;
+        }
+    }
     if (stat(path.c_str(), &st) != 0) {
         size_t slash = path.find_last_of('/');
         std::string parent = slash == std::string::npos ? "." : path.substr(0, slash + 1);
