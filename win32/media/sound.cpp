@@ -113,6 +113,7 @@ void StopLocked(Player& p)
     p.current.reset();
 }
 
+// Answers whether the caller should wait for the sound (after letting go of the lock).
 bool Start(Player& p, std::unique_ptr<Current> c, bool loop, bool wait)
 {
     StopLocked(p);
@@ -128,9 +129,7 @@ bool Start(Player& p, std::unique_ptr<Current> c, bool loop, bool wait)
     p.log.push_back(c->info);
     bool audible = c->audible;
     p.current = std::move(c);
-    if (wait && audible)
-        OutWait();
-    return true;
+    return wait && audible;
 }
 
 std::unique_ptr<Current> DefaultSound(const std::string& source)
@@ -207,15 +206,19 @@ BOOL PlaySoundA(LPCSTR sound, HMODULE module, DWORD flags)
     }
     bool wait = !(flags & SND_ASYNC);
     bool loop = (flags & SND_LOOP) != 0;
-    if (!alias && found
-        && ParseWave(c->bytes.data(), c->bytes.size(), &c->sound) == WaveError::None)
-        return Start(p, std::move(c), loop, wait);
-    if ((flags & SND_NODEFAULT) && !alias) {
+    bool playable = !alias && found
+        && ParseWave(c->bytes.data(), c->bytes.size(), &c->sound) == WaveError::None;
+    if (!playable && (flags & SND_NODEFAULT) && !alias) {
         SetLastError(found ? ERROR_BAD_FORMAT : ERROR_FILE_NOT_FOUND);
         return FALSE;
     }
-    std::string source = c->info.source;
-    return Start(p, DefaultSound(source), false, wait);
+    if (!playable)
+        c = DefaultSound(c->info.source);
+    if (Start(p, std::move(c), playable && loop, wait)) {
+        g.unlock();
+        OutWait();
+    }
+    return TRUE;
 }
 
 BOOL sndPlaySoundA(LPCSTR sound, UINT flags)
@@ -234,7 +237,8 @@ BOOL MessageBeep(UINT type)
         p.log.push_back(beep->info);
         return TRUE;
     }
-    return Start(p, DefaultSound(source), false, false);
+    Start(p, DefaultSound(source), false, false);
+    return TRUE;
 }
 
 BOOL TestCurrentSound(TestSoundInfo* out)

@@ -123,9 +123,12 @@ BOOL SHGetPathFromIDListA(LPCITEMIDLIST list, LPSTR path); // path: MAX_PATH cha
 #define SHGetPathFromIDList SHGetPathFromIDListA
 
 // The shell's allocator, as programs free item lists with it.
+#ifndef KELBOR_HRESULT_DEFINED
+#define KELBOR_HRESULT_DEFINED
 typedef LONG HRESULT;
 #define S_OK ((HRESULT)0)
 #define E_FAIL ((HRESULT)0x80004005L)
+#endif
 struct IMalloc {
     virtual ~IMalloc() = default;
     virtual void* Alloc(SIZE_T size) = 0;
