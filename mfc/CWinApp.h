@@ -26,6 +26,14 @@ public:
     BOOL WriteProfileInt(LPCSTR section, LPCSTR entry, int value);
     void SetRegistryKey(LPCSTR key);
 
+    // Icons and cursors of the program's resources, and the standard ones (IDI_*, IDC_*).
+    HICON LoadIcon(UINT id) const { return LoadIcon(MAKEINTRESOURCE(id)); }
+    HICON LoadIcon(LPCSTR name) const { return ::LoadIconA(m_hInstance, name); }
+    HICON LoadStandardIcon(LPCSTR name) const { return ::LoadIconA(nullptr, name); }
+    HCURSOR LoadCursor(UINT id) const { return LoadCursor(MAKEINTRESOURCE(id)); }
+    HCURSOR LoadCursor(LPCSTR name) const { return ::LoadCursorA(m_hInstance, name); }
+    HCURSOR LoadStandardCursor(LPCSTR name) const { return ::LoadCursorA(nullptr, name); }
+
     // The default settings file of a program file (what the constructor chooses).
     static std::string DefaultProfilePath(const std::string& programPath);
 

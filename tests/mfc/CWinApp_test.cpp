@@ -80,3 +80,13 @@ TEST_F(CWinAppTest, MessageBoxesCarryTheApplicationsName)
     EXPECT_EQ(log[0].caption, "Pakbench");
     EXPECT_EQ(log[0].type, (UINT)MB_YESNO);
 }
+
+TEST_F(CWinAppTest, IconsFromTheProgramAndTheSystem)
+{
+    CWinApp app("Pakbench");
+    HICON hand = app.LoadStandardIcon(IDI_HAND);
+    EXPECT_NE(hand, nullptr);
+    EXPECT_EQ(hand, LoadIconA(nullptr, IDI_HAND));
+    EXPECT_EQ(app.LoadIcon(4711), nullptr) << "the test program has no icon resources";
+    EXPECT_NE(app.LoadStandardCursor(IDC_ARROW), nullptr);
+}

@@ -489,6 +489,7 @@ int SHFileOperationA(LPSHFILEOPSTRUCTA info)
         return ERROR_INVALID_PARAMETER;
     }
     info->fAnyOperationsAborted = FALSE;
+    info->hNameMappings = nullptr; // no name mappings are kept
     Operation op;
     op.hwnd = info->hwnd && IsWindow(info->hwnd) ? info->hwnd : nullptr;
     op.func = info->wFunc;
