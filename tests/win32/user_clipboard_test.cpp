@@ -1,5 +1,6 @@
 // The clipboard (with the desktop's clipboard text behind CF_TEXT), the caret and icons.
 #include "user_recorder.h"
+#include "kernel_fixture.h"
 #include "gdi_test_util.h"
 #include "win32/desktop.h"
 
@@ -491,4 +492,111 @@ TEST(Icons, BitmapsLoadFromResources)
     DeleteDC(dc);
     DeleteObject(bm);
     EXPECT_EQ(LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCE(4711)), nullptr);
+}
+
+namespace {
+
+// An .ico file of square 24-bit images, each one colour, with the top-left pixel clear.
+std::string IcoFile(const std::vector<std::pair<int, uint32_t>>& images)
+{
+    auto put16 = [](std::string& s, int v) {
+        s += (char)v;
+        s += (char)(v >> 8);
+    };
+    auto put32 = [](std::string& s, uint32_t v) {
+        for (int i = 0; i < 4; i++)
+            s += (char)(v >> (8 * i));
+    };
+    std::string head, blobs;
+    put16(head, 0);
+    put16(head, 1);
+    put16(head, (int)images.size());
+    size_t offset = 6 + 16 * images.size();
+    for (auto [size, color] : images) {
+        std::string dib;
+        put32(dib, 40);
+        put32(dib, (uint32_t)size);
+        put32(dib, (uint32_t)size * 2);
+        put16(dib, 1);
+        put16(dib, 24);
+        dib += std::string(24, '\0');
+        int xorStride = (size * 3 + 3) / 4 * 4, andStride = (size + 31) / 32 * 4;
+        for (int y = 0; y < size; y++) {
+            std::string row;
+            for (int x = 0; x < size; x++) {
+                uint32_t c = (y == size - 1 && x == 0) ? 0 : color; // black under the clear bit
+                row += (char)(c & 0xFF);
+                row += (char)((c >> 8) & 0xFF);
+                row += (char)((c >> 16) & 0xFF);
+            }
+            row.resize((size_t)xorStride, '\0');
+            dib += row;
+        }
+        for (int y = 0; y < size; y++) {
+            std::string row((size_t)andStride, '\0');
+            if (y == size - 1) // bottom-up: the last row is the top one
+                row[0] = (char)0x80;
+            dib += row;
+        }
+        head += (char)size;
+        head += (char)size;
+        head += std::string("\0\0", 2);
+        put16(head, 1);
+        put16(head, 24);
+        put32(head, (uint32_t)dib.size());
+        put32(head, (uint32_t)(offset + blobs.size()));
+        blobs += dib;
+    }
+    return head + blobs;
+}
+
+class IconFileTest : public KernelFolder {};
+
+} // namespace
+
+TEST_F(IconFileTest, IconFilesLoadTheNearestImageAndRefuseBrokenOnes)
+{
+    WriteBytes("two.ico", IcoFile({{4, 0xFF0000}, {8, 0x00FF00}}));
+    std::string bytes = IcoFile({{4, 0x0000FF}});
+    WriteBytes("cut.ico", bytes.substr(0, bytes.size() - 10));
+    std::string badOffset = bytes;
+    badOffset[18] = (char)0xF0; // the image offset points past the end
+    WriteBytes("offset.ico", badOffset);
+    struct Case {
+        std::string file;
+        int cx;
+        int wantSize;
+        uint32_t color;
+    } cases[] = {
+        {"two.ico", 8, 8, 0x00FF00},
+        {"TWO.ICO", 3, 3, 0xFF0000}, // nearest is the 4 x 4, drawn at 3 x 3
+        {"two.ico", 0, 4, 0xFF0000}, // no size: the first
+        {"cut.ico", 0, 0, 0},
+        {"offset.ico", 0, 0, 0},
+        {"none.ico", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        HICON icon = (HICON)LoadImageA(
+            nullptr, Path(c.file).c_str(), IMAGE_ICON, c.cx, c.cx, LR_LOADFROMFILE);
+        if (!c.wantSize) {
+            EXPECT_EQ(icon, nullptr) << c.file;
+            continue;
+        }
+        ASSERT_NE(icon, nullptr) << c.file;
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(icon, &info));
+        BITMAP bm{};
+        GetObject(info.hbmColor, sizeof bm, &bm);
+        EXPECT_EQ(bm.bmWidth, c.wantSize) << c.file;
+        Dib dib(8, 8, 32);
+        auto px = static_cast<uint32_t*>(dib.bits);
+        for (int i = 0; i < 64; i++)
+            px[i] = 0x123456;
+        DrawIcon(dib.dc, 0, 0, icon);
+        EXPECT_EQ(px[0] & 0xFFFFFF, 0x123456u) << c.file << ": the clear corner";
+        EXPECT_EQ(px[1 * 8 + 1] & 0xFFFFFF, c.color) << c.file;
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        DestroyIcon(icon);
+    }
 }

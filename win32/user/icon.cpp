@@ -3,7 +3,12 @@
 #include "win32/user/icon_internal.h"
 #include "win32/user.h"
 
+#include "win32/kernel_hooks.h"
+
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -91,6 +96,8 @@ bool DecodeIcon(const BYTE* d, DWORD size, IconPixels* out)
 const char* const kQuestion[7] = {".###.", "#...#", "....#", "...#.", "..#..", ".....", "..#.."};
 const char* const kBang[7] = {"..#..", "..#..", "..#..", "..#..", "..#..", ".....", "..#.."};
 const char* const kInfo[7] = {"..#..", ".....", ".##..", "..#..", "..#..", "..#..", ".###."};
+
+const DWORD kNotAnIconFile = 11; // the file is not an icon file
 
 const uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF, kRed = 0xFF0000, kBlue = 0x0000FF,
                kNavy = 0x000080, kYellow = 0xFFFF00, kGrey = 0xC0C0C0;
@@ -269,6 +276,52 @@ HICON FromResource(HINSTANCE instance, LPCSTR name, int cx, int cy)
     return Register(std::move(obj));
 }
 
+// An .ico file: the directory entry nearest the wished size (the first for 0), decoded with
+// every offset checked against the file.
+HICON FromIcoFile(LPCSTR name, int cx, int cy)
+{
+    std::string path = kelbor::ResolvePath(name);
+    std::vector<BYTE> bytes;
+    if (FILE* f = fopen(path.c_str(), "rb")) {
+        BYTE chunk[4096];
+        size_t n;
+        while ((n = fread(chunk, 1, sizeof chunk, f)) > 0 && bytes.size() < (1u << 24))
+            bytes.insert(bytes.end(), chunk, chunk + n);
+        fclose(f);
+    } else {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return nullptr;
+    }
+    auto le16 = [&](size_t at) { return (int)(bytes[at] | bytes[at + 1] << 8); };
+    if (bytes.size() < 6 || le16(0) != 0 || le16(2) != 1 || le16(4) == 0
+        || bytes.size() < 6 + 16 * (size_t)le16(4)) {
+        SetLastError(kNotAnIconFile);
+        return nullptr;
+    }
+    int count = le16(4), best = -1;
+    long bestScore = 0;
+    for (int i = 0; i < count; i++) {
+        const BYTE* e = bytes.data() + 6 + 16 * i;
+        int w = e[0] ? e[0] : 256, h = e[1] ? e[1] : 256;
+        long score = cx > 0 ? labs(w - cx) + labs(h - (cy > 0 ? cy : cx)) : i;
+        if (best < 0 || score < bestScore) {
+            best = i;
+            bestScore = score;
+        }
+    }
+    const BYTE* e = bytes.data() + 6 + 16 * best;
+    uint32_t size = Le32(e + 8), offset = Le32(e + 12);
+    IconObj obj;
+    if (offset > bytes.size() || size > bytes.size() - offset
+        || !DecodeIcon(bytes.data() + offset, size, &obj.px)) {
+        SetLastError(kNotAnIconFile);
+        return nullptr;
+    }
+    if (cx > 0 && cy > 0 && (obj.px.width != cx || obj.px.height != cy))
+        obj.px = ResizePixels(obj.px, cx, cy);
+    return Register(std::move(obj));
+}
+
 } // namespace
 
 bool GetIconPixels(HICON icon, IconPixels* out)
@@ -388,7 +441,7 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name)
 
 HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags)
 {
-    if (!name || (flags & LR_LOADFROMFILE)) {
+    if (!name || ((flags & LR_LOADFROMFILE) && (type != IMAGE_ICON || IS_INTRESOURCE(name)))) {
         SetLastError(name ? ERROR_NOT_SUPPORTED : ERROR_INVALID_PARAMETER);
         return nullptr;
     }
@@ -404,6 +457,8 @@ HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UI
             if (!cy)
                 cy = GetSystemMetrics(SM_CYICON);
         }
+        if (flags & LR_LOADFROMFILE)
+            return FromIcoFile(name, cx, cy);
         if (!instance) {
             HICON std = IS_INTRESOURCE(name) ? StandardIcon((int)(uintptr_t)name) : nullptr;
             if (!std) {

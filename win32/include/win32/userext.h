@@ -93,7 +93,8 @@ typedef ICONINFO* PICONINFO;
 #define DI_DEFAULTSIZE 0x0008
 
 // Standard icons (NULL instance, IDI_*) are drawn by the stand-in and shared: DestroyIcon
-// leaves them. Program icons come from the resource table.
+// leaves them. Program icons come from the resource table; LoadImage with LR_LOADFROMFILE reads
+// icons (only) from .ico files.
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 #define LoadIcon LoadIconA
 HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags);
