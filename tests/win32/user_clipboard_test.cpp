@@ -149,6 +149,21 @@ TEST_F(ClipboardTest, RegisteredFormatsAndEnumerationInTheOrderSet)
     ASSERT_TRUE(CloseClipboard());
 }
 
+TEST_F(ClipboardTest, BitmapsAreGdiObjectsTheClipboardDeletes)
+{
+    HBITMAP first = CreateBitmap(2, 2, 1, 1, nullptr);
+    HBITMAP second = CreateBitmap(3, 3, 1, 1, nullptr);
+    ASSERT_TRUE(OpenClipboard(owner));
+    ASSERT_TRUE(EmptyClipboard());
+    EXPECT_EQ(SetClipboardData(CF_BITMAP, first), first);
+    EXPECT_EQ(SetClipboardData(CF_BITMAP, second), second);
+    EXPECT_EQ(GetObjectType(first), 0u) << "replaced: deleted";
+    EXPECT_EQ(GetClipboardData(CF_BITMAP), second);
+    ASSERT_TRUE(EmptyClipboard());
+    EXPECT_EQ(GetObjectType(second), 0u) << "emptied: deleted";
+    ASSERT_TRUE(CloseClipboard());
+}
+
 TEST_F(ClipboardTest, OwnersAreToldWhenTheyLoseItAndRenderOnRequest)
 {
     UINT late = RegisterClipboardFormatA("Kelbor Late");

@@ -31,9 +31,14 @@ Clipboard& Board()
 
 const UINT kFirstRegistered = 0xC000;
 
-void FreeData(HGLOBAL h)
+// Bitmaps and palettes are GDI objects; every other format is a global memory block.
+void FreeData(UINT format, HANDLE h)
 {
-    if (h)
+    if (!h)
+        return;
+    if (format == CF_BITMAP || format == CF_PALETTE)
+        DeleteObject(h);
+    else
         GlobalFree(h);
 }
 
@@ -110,7 +115,7 @@ void Sync(Clipboard& c)
         return;
     c.desktopText = now;
     for (auto& f : c.formats)
-        FreeData(f.second);
+        FreeData(f.first, f.second);
     c.formats.clear();
     c.owner = nullptr;
     if (!now.empty())
@@ -166,7 +171,7 @@ BOOL EmptyClipboard(void)
             return FALSE;
         previous = c.owner;
         for (auto& f : c.formats)
-            FreeData(f.second);
+            FreeData(f.first, f.second);
         c.formats.clear();
         c.owner = c.openWindow;
         KelborSetClipboardText("");
@@ -194,7 +199,7 @@ HANDLE SetClipboardData(UINT format, HANDLE data)
     auto it = FindFormat(c, format);
     if (it != c.formats.end()) {
         if (it->second != data)
-            FreeData(it->second);
+            FreeData(format, it->second);
         it->second = data;
     } else {
         c.formats.emplace_back(format, data);
