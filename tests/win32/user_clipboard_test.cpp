@@ -3,6 +3,7 @@
 #include "kernel_fixture.h"
 #include "gdi_test_util.h"
 #include "win32/desktop.h"
+#include "win32/testing_media.h"
 
 #include <cstring>
 #include <memory>
@@ -120,6 +121,21 @@ TEST_F(ClipboardTest, OneThreadHasItOpenAtATime)
         CloseClipboard();
     }).join();
     EXPECT_TRUE(other);
+}
+
+TEST_F(ClipboardTest, TheTestDriverTakesBackAClipboardLeftOpen)
+{
+    std::thread([&] {
+        OpenClipboard(nullptr);
+        SetClipboardData(CF_TEXT, Text("left behind"));
+    }).join();
+    EXPECT_FALSE(OpenClipboard(owner));
+    ASSERT_TRUE(CreateCaret(owner, nullptr, 1, 1));
+    TestResetShellAndMedia();
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
+    EXPECT_TRUE(OpenClipboard(owner));
+    EXPECT_TRUE(CloseClipboard());
+    EXPECT_FALSE(SetCaretPos(1, 1)) << "no caret any more";
 }
 
 TEST_F(ClipboardTest, RegisteredFormatsAndEnumerationInTheOrderSet)

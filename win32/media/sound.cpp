@@ -2,6 +2,7 @@
 // when there is one and kept as "playing" on the test clock otherwise.
 #include "win32/media/audio_out.h"
 #include "win32/media/wave.h"
+#include "win32/user/caret_internal.h"
 #include "win32/desktop.h"
 #include "win32/kernel_hooks.h"
 #include "win32/testing_media.h"
@@ -269,4 +270,13 @@ void TestClearSoundLog(void)
     std::lock_guard<std::mutex> g(p.lock);
     p.log.clear();
     StopLocked(p);
+}
+
+void TestResetShellAndMedia(void)
+{
+    TestClearSoundLog();
+    TestClearFolderScripts();
+    TestResetShellOpener();
+    user::ResetClipboard();
+    user::ResetCaret();
 }

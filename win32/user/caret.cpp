@@ -237,6 +237,15 @@ void CaretPaintBegins(HWND hwnd)
     }
 }
 
+void ResetCaret()
+{
+    Caret& c = C();
+    std::lock_guard<std::mutex> g(c.lock);
+    Destroy(c);
+    c.painting = false;
+    c.blink = 530;
+}
+
 void CaretPaintEnds(HWND hwnd)
 {
     Caret& c = C();

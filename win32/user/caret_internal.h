@@ -8,4 +8,8 @@ namespace user {
 void CaretPaintBegins(HWND hwnd);
 void CaretPaintEnds(HWND hwnd);
 
+// For the test driver: no caret, and a closed, empty clipboard.
+void ResetCaret();
+void ResetClipboard();
+
 } // namespace user

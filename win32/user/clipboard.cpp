@@ -3,6 +3,7 @@
 #include "win32/desktop.h"
 #include "win32/user.h"
 #include "win32/userext.h"
+#include "win32/user/caret_internal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -321,3 +322,22 @@ int GetClipboardFormatNameA(UINT format, LPSTR buffer, int size)
     buffer[len] = 0;
     return len;
 }
+
+namespace user {
+
+// Closes and empties the clipboard whoever holds it (for the test driver).
+void ResetClipboard()
+{
+    Clipboard& c = Board();
+    std::lock_guard<std::mutex> g(c.lock);
+    for (auto& f : c.formats)
+        FreeData(f.first, f.second);
+    c.formats.clear();
+    c.openThread = 0;
+    c.openWindow = nullptr;
+    c.owner = nullptr;
+    KelborSetClipboardText("");
+    c.desktopText = DesktopText();
+}
+
+} // namespace user

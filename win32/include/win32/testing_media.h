@@ -40,3 +40,7 @@ struct TestHelpWindow {
     std::string text;
 };
 std::vector<TestHelpWindow> TestHelpWindows(void);
+
+// Puts the clipboard, the caret, sounds, the folder script and the shell's opener back to their
+// start for the next test (help windows go with the desktop's windows).
+void TestResetShellAndMedia(void);
