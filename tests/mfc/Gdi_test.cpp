@@ -162,3 +162,52 @@ TEST(CImageList, WrapsAListAndDrawsIt)
     EXPECT_EQ(ImageList_GetImageCount(raw), 3);
     ImageList_Destroy(raw);
 }
+
+namespace {
+
+LRESULT CALLBACK RedPainter(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_PAINT) {
+        CPaintDC dc(hwnd);
+        CRect client;
+        GetClientRect(hwnd, &client);
+        dc.FillSolidRect(&client, RGB(255, 0, 0));
+        return 0;
+    }
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+} // namespace
+
+TEST(CDC, WindowDcsPaintTheClientAndTheFrame)
+{
+    TestResetDesktop(400, 300);
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = RedPainter;
+    wc.lpszClassName = "MfcRedPainter";
+    RegisterClassA(&wc);
+    HWND hwnd = CreateWindowExA(0, "MfcRedPainter", "Paint", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20,
+        20, 200, 150, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(hwnd, nullptr);
+    TestPump(50);
+    POINT origin{0, 0};
+    ClientToScreen(hwnd, &origin);
+    TestImage img;
+    ASSERT_TRUE(TestCaptureDesktop(&img));
+    EXPECT_EQ(img.At(origin.x + 50, origin.y + 50), 0xFF0000u) << "painted through CPaintDC";
+    {
+        CClientDC dc(hwnd);
+        dc.FillSolidRect(0, 0, 5, 5, RGB(0, 0, 255));
+    }
+    {
+        CWindowDC dc(hwnd);
+        dc.FillSolidRect(0, 0, 3, 3, RGB(0, 255, 0));
+    }
+    ASSERT_TRUE(TestCaptureDesktop(&img));
+    EXPECT_EQ(img.At(origin.x + 4, origin.y + 4), 0x0000FFu);
+    EXPECT_EQ(img.At(origin.x + 5, origin.y + 5), 0xFF0000u);
+    EXPECT_EQ(img.At(20, 20), 0x00FF00u) << "the window DC starts at the frame's corner";
+    EXPECT_FALSE(GetUpdateRect(hwnd, nullptr, FALSE)) << "CPaintDC ended the paint";
+    DestroyWindow(hwnd);
+    TestResetDesktop(800, 600);
+}
