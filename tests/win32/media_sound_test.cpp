@@ -221,6 +221,9 @@ TEST_F(SoundTest, ResourcesAndMemory)
     EXPECT_EQ(Now().frames, 800u);
     EXPECT_EQ(Now().source, "BEEPWAVE");
     EXPECT_FALSE(PlaySoundA("NOWAVE", self, SND_RESOURCE | SND_ASYNC | SND_NODEFAULT));
+    // A number is no file name.
+    EXPECT_FALSE(PlaySoundA(MAKEINTRESOURCE(7), nullptr, SND_FILENAME | SND_ASYNC | SND_NODEFAULT));
+    EXPECT_FALSE(PlaySoundA(MAKEINTRESOURCE(7), nullptr, SND_ALIAS | SND_ASYNC | SND_NODEFAULT));
     std::string bytes = Wave(22050, 2, 16, 11025);
     ASSERT_TRUE(PlaySoundA(bytes.data(), nullptr, SND_MEMORY | SND_ASYNC | SND_NODEFAULT));
     EXPECT_EQ(Now().frames, 11025u);

@@ -196,9 +196,15 @@ BOOL PlaySoundA(LPCSTR sound, HMODULE module, DWORD flags)
                 found = true;
             }
         }
+    } else if ((flags & SND_ALIAS_ID) == SND_ALIAS_ID) {
+        c->info.source = "alias";
+        alias = true;
+    } else if (IS_INTRESOURCE(sound)) {
+        // A number where a name belongs names nothing (and must not be read as text).
+        c->info.source = "#" + std::to_string((uintptr_t)sound);
     } else if ((flags & SND_ALIAS) && !(flags & SND_FILENAME)) {
-        c->info.source = (flags & SND_ALIAS_ID) == SND_ALIAS_ID ? "alias" : sound;
-        alias = (flags & SND_ALIAS_ID) == SND_ALIAS_ID || KnownAlias(sound);
+        c->info.source = sound;
+        alias = KnownAlias(sound);
     } else {
         c->info.source = sound;
         found = ReadFile(sound, &c->bytes);
