@@ -289,6 +289,29 @@ TEST_F(HelpTest, ShowsTheTextBesideTheHelpFileAndQuits)
         dark += p == 0;
     EXPECT_GT(dark, 20) << "the text is painted";
 
+    // The arrow keys scroll: a line down, the title line has gone from the top.
+    auto darkAtTop = [&] {
+        TestImage shot;
+        EXPECT_TRUE(TestCaptureWindow(open[0].hwnd, &shot));
+        POINT o{0, 0};
+        ClientToScreen(open[0].hwnd, &o);
+        RECT w{};
+        GetWindowRect(open[0].hwnd, &w);
+        int dark = 0;
+        for (int y = o.y - w.top; y < o.y - w.top + 16; y++)
+            for (int x = 0; x < shot.width; x++)
+                dark += shot.At(x, y) == 0;
+        return dark;
+    };
+    int before = darkAtTop();
+    SendMessageA(open[0].hwnd, WM_KEYDOWN, VK_DOWN, 0);
+    TestPump(50);
+    EXPECT_GT(before, 0);
+    EXPECT_LT(darkAtTop(), before / 2) << "the empty second line is at the top now";
+    SendMessageA(open[0].hwnd, WM_KEYDOWN, VK_HOME, 0);
+    TestPump(50);
+    EXPECT_EQ(darkAtTop(), before);
+
     // The finder request comes to the same window; quitting closes it.
     ASSERT_TRUE(WinHelpA(frame, hlp.c_str(), HELP_FINDER, 0));
     EXPECT_EQ(TestHelpWindows().size(), 1u);
