@@ -283,6 +283,8 @@ BOOL DestroyWindow(HWND hwnd)
 {
     std::vector<HWND> owned;
     bool visible, wasActive;
+    HWND parentNotify = nullptr;
+    LONG_PTR childId = 0;
     {
         std::lock_guard<std::mutex> g(S().lock);
         Window* w = FindOrFail(hwnd);
@@ -300,7 +302,14 @@ BOOL DestroyWindow(HWND hwnd)
                 owned.push_back(h);
         visible = (w->style & WS_VISIBLE) != 0;
         wasActive = S().active == hwnd;
+        if ((w->style & WS_CHILD) && !(w->exStyle & WS_EX_NOPARENTNOTIFY) && w->parent
+            && !w->parent->destroying)
+            parentNotify = w->parent->hwnd;
+        childId = w->id;
     }
+    // The parent hears of it before anything of the child goes.
+    if (parentNotify)
+        Send(parentNotify, WM_PARENTNOTIFY, MAKEWPARAM(WM_DESTROY, (WORD)childId), (LPARAM)hwnd);
     for (HWND o : owned)
         DestroyWindow(o);
     if (visible)
