@@ -1,5 +1,6 @@
 // The test driver: input, bounded pumping, scripts, the clock and pixel capture.
 #include "win32/testing.h"
+#include "win32/testing_media.h"
 #include "win32/kernel_hooks.h"
 #include "win32/desktop.h"
 #include "win32/user/user_internal.h"
@@ -58,6 +59,7 @@ void TestResetDesktop(int width, int height)
     TestReleaseClock();
     TestInteractiveMessageBoxes(FALSE);
     TestClearScripts();
+    TestResetShellAndMedia();
     TestClearMessageBoxLog();
 }
 
