@@ -131,14 +131,21 @@ int RunCompiler(const CompilerKind& kind, const std::vector<std::string>& switch
         output(why.c_str());
         return 2;
     }
+    // The compiler runs in the map's folder, so a relative map path is made whole first.
+    std::string mapPath = map ? map : "";
+    if (!mapPath.empty() && mapPath[0] != '/') {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd))
+            mapPath = std::string(cwd) + "/" + mapPath;
+    }
     std::vector<std::string> words{program};
     words.insert(words.end(), switches.begin(), switches.end());
-    words.push_back(map ? map : "");
+    words.push_back(mapPath);
     std::vector<char*> argv;
     for (std::string& w : words)
         argv.push_back(w.data());
     argv.push_back(nullptr);
-    std::string folder = map ? map : "";
+    std::string folder = mapPath;
     size_t slash = folder.rfind('/');
     folder = slash == std::string::npos ? std::string(".") : folder.substr(0, slash + 1);
 

@@ -262,3 +262,22 @@ TEST_F(KilnsetRun, StopEndsALongStageAndLeavesNoProcess)
     EXPECT_EQ(sink.finished, 1);
     EXPECT_EQ(Calls().size(), 1u);
 }
+
+TEST_F(KilnsetRun, RelativeMapPathReachesTheCompilerWhole)
+{
+    std::string bsp = MakeCompiler("qbsp.sh", {"bsp"});
+    WriteSettings("[Compilers]\nBsp=" + bsp + "\n");
+    WriteBytes("sub/hall.map", "{\n}\n");
+    char old[4096];
+    ASSERT_TRUE(getcwd(old, sizeof old));
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+    RecordingSink sink;
+    CompileRun run(program, dir, sink);
+    run.Start(LoadSettings(dir), "sub/hall.map");
+    bool done = PollUntilDone(run);
+    ASSERT_EQ(chdir(old), 0);
+    ASSERT_TRUE(done);
+    EXPECT_FALSE(run.LastRunFailed());
+    EXPECT_EQ(ReadBytes("sub/hall.bsp"), "qbsp.sh\n");
+    EXPECT_EQ(ReadBytes("game/data1/maps/hall.bsp"), "qbsp.sh\n");
+}
