@@ -69,10 +69,11 @@ namespace {
 
 struct Profile {
     std::string file;
-    std::string Get(const char* section, const char* key) const
+    std::string Get(const char* section, const char* key, DWORD size = 260) const
     {
-        char buffer[260] = "";
-        GetPrivateProfileStringA(section, key, "", buffer, sizeof buffer, file.c_str());
+        std::string buffer(size, '\0');
+        DWORD n = GetPrivateProfileStringA(section, key, "", buffer.data(), size, file.c_str());
+        buffer.resize(std::min<DWORD>(n, size));
         return buffer;
     }
     bool Check(const char* section, const char* key, bool defaultValue) const
@@ -134,9 +135,9 @@ CompileSettings LoadSettings(const std::string& folder)
     s.remove = p.Check("DialogInfo", "Remove", true);
     s.launch = false; // written on Close, never read
 
-    s.bspProgram = p.Get("Compilers", "Bsp");
-    s.lightProgram = p.Get("Compilers", "Light");
-    s.visProgram = p.Get("Compilers", "Vis");
+    s.bspProgram = p.Get("Compilers", "Bsp", 4096);
+    s.lightProgram = p.Get("Compilers", "Light", 4096);
+    s.visProgram = p.Get("Compilers", "Vis", 4096);
     return s;
 }
 

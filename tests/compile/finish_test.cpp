@@ -58,6 +58,22 @@ TEST_F(KilnsetTest, CopyStepsAndTheirFailures)
     EXPECT_EQ(sink.lines[1], text::kNoGameDirectory);
 }
 
+TEST_F(KilnsetTest, GameDirectoryWrittenTheWindowsWay)
+{
+    // An installer's value: drive, backslashes and another case than the folders on disk.
+    WriteBytes("Hexen2/DATA1/MAPS/.keep", "");
+    std::string game = "C:" + folder + "/hexen2\\";
+    for (char& c : game)
+        if (c == '/')
+            c = '\\';
+    SetGamePath(game);
+    WriteBytes("castle.bsp", "b");
+    RecordingSink sink;
+    EXPECT_TRUE(CopyFilesToGame(map, sink));
+    EXPECT_EQ(ReadBytes("Hexen2/DATA1/MAPS/castle.bsp"), "b");
+    EXPECT_EQ(ReadBytes("Hexen2/DATA1/MAPS/castle.map"), "{\n}\n");
+}
+
 TEST_F(KilnsetTest, RemoveTempFilesTakesOnlyTheCompilersFiles)
 {
     for (const char* ext : {"h1", "h2", "h3", "h4", "h5", "pts", "bsp", "lit"})
