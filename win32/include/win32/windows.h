@@ -5,3 +5,7 @@
 #include "win32/gdi.h"
 #include "win32/user.h"
 #include "win32/commdlg.h"
+#include "win32/userext.h"
+#include "win32/imagelist.h"
+#include "win32/mmsystem.h"
+#include "win32/shell.h"
