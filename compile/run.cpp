@@ -243,8 +243,12 @@ void CompileRun::Poll(DWORD timeoutMs)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (running_ && process_) {
-        if (ReadAvailable())
+        // A compiler that floods its output still hands the owner back its thread in time.
+        if (ReadAvailable()) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return;
             continue;
+        }
         if (WaitForSingleObject(process_, 0) == WAIT_OBJECT_0) {
             while (ReadAvailable()) {}
             EndStage();

@@ -281,3 +281,19 @@ TEST_F(KilnsetRun, RelativeMapPathReachesTheCompilerWhole)
     EXPECT_EQ(ReadBytes("sub/hall.bsp"), "qbsp.sh\n");
     EXPECT_EQ(ReadBytes("game/data1/maps/hall.bsp"), "qbsp.sh\n");
 }
+
+TEST_F(KilnsetRun, PollReturnsWhileACompilerFloodsItsOutput)
+{
+    std::string bsp = MakeCompiler("qbsp.sh", {}, 0, "exec yes flood\n");
+    WriteSettings("[Compilers]\nBsp=" + bsp + "\n");
+    RecordingSink sink;
+    CompileRun run(program, dir, sink);
+    run.Start(LoadSettings(dir), map);
+    // Each call comes back although the output never pauses; before, the first one never did.
+    for (int i = 0; i < 20 && run.Running(); ++i)
+        run.Poll(20);
+    EXPECT_TRUE(run.Running());
+    EXPECT_TRUE(sink.Has("flood"));
+    run.Stop();
+    EXPECT_EQ(sink.lines.back().rfind("Elapsed Time:", 0), 0u);
+}
