@@ -177,6 +177,13 @@ TEST(KilnsetExitCode, CodesAndTheirLowByte)
     EXPECT_EQ(kExitLaunch & 0xFF, 154); // what the launcher sees on POSIX
 }
 
+TEST(KilnsetElapsed, HoursMinutesSeconds)
+{
+    EXPECT_EQ(ElapsedText(25), "Elapsed Time: 0 hours, 0 minutes, 25 seconds");
+    EXPECT_EQ(ElapsedText(3725), "Elapsed Time: 1 hours, 2 minutes, 5 seconds");
+    EXPECT_EQ(ElapsedText(90061), "Elapsed Time: 25 hours, 1 minutes, 1 seconds");
+}
+
 TEST(KilnsetQuote, WordsSurviveTheCommandLineSplit)
 {
     for (std::string w : {"plain", "", "two words", "quote\"inside", "trail\\", "a\\\"b",

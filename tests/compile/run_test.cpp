@@ -238,6 +238,13 @@ TEST_F(KilnsetRun, StopEndsALongStageAndLeavesNoProcess)
     ASSERT_GT(stage, 0);
     EXPECT_TRUE(ProcessRuns(compiler));
 
+    // The bar fills in ten ticks and starts again; hours are not limited to a day.
+    kelbor::FreezeTickCount(0);
+    for (int i = 0; i < 12; ++i)
+        run.Tick();
+    std::vector<int> want = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 1};
+    EXPECT_EQ(sink.progress, want);
+
     run.Stop();
     EXPECT_FALSE(run.Running());
     EXPECT_EQ(run.StageProcessId(), 0u);
