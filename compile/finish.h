@@ -1,0 +1,49 @@
+// The end of a run: copying the results into the game, removing the compilers' temporary files,
+// the batch file that does the same from a shell, and the program's exit code.
+#pragma once
+#include <string>
+
+#include "compile/output.h"
+#include "compile/settings.h"
+#include "win32/types.h"
+
+namespace kilnset {
+
+inline constexpr const char* kGameKey
+    = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Hexen2_exe";
+inline constexpr const char* kBatchFile = "comph2.bat";
+
+struct MapFileNames {
+    std::string shortPath; // empty when the map file does not exist
+    std::string base; // the path up to and including the dot before the extension
+    std::string name; // base without its folder
+};
+MapFileNames MapFiles(const std::string& mapPath);
+
+// The system's text for an error number, without its line end; empty when there is none.
+std::string SystemErrorText(DWORD err);
+
+// The game directory from the registry; empty, with the system's text as an output line, when
+// it is not set.
+std::string GameDirectory(OutputSink& sink);
+
+// Copies the .pts (when there is one), .bsp and .map files into the game's data1/maps folder.
+bool CopyFilesToGame(const std::string& mapPath, OutputSink& sink);
+void RemoveTempFiles(const std::string& mapPath);
+
+// A word quoted for /bin/sh.
+std::string ShellQuote(const std::string& word);
+
+// Writes folder + comph2.bat with the command lines of the set stages and the copy into the
+// game. 0, or -1 with the reason as an output line (nothing is written then).
+int WriteBatchFile(const std::string& folder, const std::string& mapPath,
+    const CompileSettings& settings, OutputSink& sink);
+
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitLaunch = 666;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitStopped = 2;
+// The exit code when the dialog closes; POSIX hands the launcher its low byte.
+int ExitCode(bool launch, bool lastRunFailed, bool lastRunStopped);
+
+} // namespace kilnset

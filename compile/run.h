@@ -1,0 +1,83 @@
+// A compile run: the set stages in order, each in a stage process of its own that loads the
+// compiler library and sends its output back over a pipe. The run is driven from the owner's
+// thread: Poll takes in the output and moves from stage to stage, Tick is the one-second timer,
+// Stop ends the stage process and reaps it. The end of the run happens exactly once.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "compile/output.h"
+#include "compile/settings.h"
+#include "win32/types.h"
+
+namespace kilnset {
+
+inline constexpr const char* kBspLibrary = "Brushcut.dll";
+inline constexpr const char* kLightLibrary = "Lampcast.dll";
+inline constexpr const char* kVisLibrary = "Sightmap.dll";
+
+// "Elapsed Time: %d hours, %d minutes, %d seconds" for a number of seconds.
+std::string ElapsedText(DWORD seconds);
+// A command-line word quoted so that the Windows splitting rules give it back unchanged.
+std::string QuoteArgument(const std::string& word);
+
+class CompileRun {
+public:
+    // programFolder holds the libraries and the stage program; settingsFolder holds gui.INI.
+    // Both end with a separator.
+    CompileRun(std::string programFolder, std::string settingsFolder, OutputSink& sink);
+    ~CompileRun();
+    CompileRun(const CompileRun&) = delete;
+    CompileRun& operator=(const CompileRun&) = delete;
+
+    // Starts a run of the set stages; false when a run is going on already. A run that cannot
+    // even begin (no map file) ends before this returns.
+    bool Start(const CompileSettings& settings, const std::string& mapPath);
+    bool Running() const { return running_; }
+    // Takes in what the stage has written, waiting at most timeoutMs for it, and moves on to the
+    // next stage or the end of the run when the stage is over.
+    void Poll(DWORD timeoutMs);
+    // The one-second timer: progress bar and elapsed-time label.
+    void Tick();
+    // Ends the running stage at once; the run ends as failed.
+    void Stop();
+
+    bool LastRunFailed() const { return lastFailed_; }
+    bool LastRunStopped() const { return lastStopped_; }
+    // The running stage process, 0 when there is none.
+    DWORD StageProcessId() const { return stagePid_; }
+
+private:
+    enum class Stage {
+        Bsp,
+        Light,
+        Vis
+    };
+    void StartNextStage();
+    void StartStage(Stage stage);
+    bool ReadAvailable();
+    void HandleRecords();
+    void EndStage();
+    void CloseStage();
+    void Finish(bool failed);
+    std::string LibraryPath(Stage stage) const;
+
+    std::string programFolder_, settingsFolder_;
+    OutputSink& sink_;
+    CompileSettings settings_;
+    std::string mapPath_, shortMapPath_;
+    std::vector<Stage> pending_;
+    Stage current_ = Stage::Bsp;
+    bool running_ = false;
+    bool failed_ = false;
+    bool gotResult_ = false;
+    bool lastFailed_ = false, lastStopped_ = false;
+    DWORD startTicks_ = 0;
+    int tick_ = 0;
+    HANDLE process_ = nullptr;
+    HANDLE pipe_ = nullptr;
+    DWORD stagePid_ = 0;
+    std::string received_;
+};
+
+} // namespace kilnset

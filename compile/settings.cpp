@@ -1,0 +1,192 @@
+#include "compile/settings.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "win32/windows.h"
+
+namespace kilnset {
+
+float CompileSettings::DistanceScale() const { return 2.0f - float(distPos) * 2.0f / 200.0f; }
+
+float CompileSettings::Range() const { return float(rangePos) * 2.0f / 200.0f; }
+
+LightOptions CompileSettings::Light() const
+{
+    LightOptions o;
+    o.extra = extra;
+    o.dist = DistanceScale();
+    o.range = Range();
+    return o;
+}
+
+void CompileSettings::SetDefaults()
+{
+    CompileSettings d;
+    d.createBatch = createBatch;
+    d.bspProgram = bspProgram;
+    d.lightProgram = lightProgram;
+    d.visProgram = visProgram;
+    *this = d;
+}
+
+int ValueToSliderPos(int low, int high, float span, float value)
+{
+    // The value stays single precision; the product is taken wider, so 1.67 gives 166.99999.
+    double pos = (double(value) - low) * double(high - low) / double(span);
+    if (!(pos > -1e9 && pos < 1e9))
+        return low;
+    return int(pos);
+}
+
+bool CheckText(const char* text, bool defaultValue)
+{
+    if (!text || !*text)
+        return defaultValue;
+    return strcasecmp(text, "FALSE") != 0;
+}
+
+long LeadingInt(const char* text)
+{
+    if (!text)
+        return 0;
+    errno = 0;
+    long v = std::strtol(text, nullptr, 10);
+    return errno ? 0 : v;
+}
+
+float LeadingFloat(const char* text)
+{
+    if (!text)
+        return 0;
+    float v = std::strtof(text, nullptr);
+    return v == v ? v : 0.0f;
+}
+
+namespace {
+
+struct Profile {
+    std::string file;
+    std::string Get(const char* section, const char* key, DWORD size = 260) const
+    {
+        std::string buffer(size, '\0');
+        DWORD n = GetPrivateProfileStringA(section, key, "", buffer.data(), size, file.c_str());
+        buffer.resize(std::min<DWORD>(n, size));
+        return buffer;
+    }
+    bool Check(const char* section, const char* key, bool defaultValue) const
+    {
+        return CheckText(Get(section, key).c_str(), defaultValue);
+    }
+    std::string Text(const char* section, const char* key, const char* defaultValue) const
+    {
+        std::string v = Get(section, key);
+        return v.empty() ? defaultValue : v;
+    }
+    bool ok = true;
+    void Put(const char* section, const char* key, const std::string& value)
+    {
+        if (!WritePrivateProfileStringA(section, key, value.c_str(), file.c_str()))
+            ok = false;
+    }
+    void PutCheck(const char* section, const char* key, bool value)
+    {
+        Put(section, key, value ? "TRUE" : "FALSE");
+    }
+};
+
+int Clamp(long v, int low, int high) { return int(std::clamp<long>(v, low, high)); }
+
+} // namespace
+
+CompileSettings LoadSettings(const std::string& folder)
+{
+    Profile p{folder + kSettingsFile};
+    CompileSettings s;
+    s.bsp = p.Check("DialogInfo", "BSP", true);
+    BspOptions& b = s.bspOptions;
+    b.noTjunc = p.Check("BspSettings", "NoTjunc", false);
+    b.noFill = p.Check("BspSettings", "NoFill", false);
+    b.noClip = p.Check("BspSettings", "NoClip", false);
+    b.onlyEnts = p.Check("BspSettings", "OnlyEnts", false);
+    b.verbose = p.Check("BspSettings", "Verbose", false);
+    b.useHulls = p.Check("BspSettings", "UseHulls", false);
+    b.waterVis = p.Check("BspSettings", "WaterVis", false);
+    b.hullNum
+        = std::to_string(Clamp(LeadingInt(p.Text("BspSettings", "HullNum", "0").c_str()), 0, 5));
+
+    s.light = p.Check("DialogInfo", "LIGHT", false);
+    s.extra = p.Check("LightSettings", "Extra", false);
+    float dist = LeadingFloat(p.Text("LightSettings", "Dist", "1.0").c_str());
+    s.distPos = std::clamp(200 - ValueToSliderPos(0, 200, 2.0f, dist), 0, 200);
+    float range = LeadingFloat(p.Text("LightSettings", "Range", "0.5").c_str());
+    s.rangePos = std::clamp(ValueToSliderPos(0, 200, 2.0f, range), 0, 200);
+
+    s.vis = p.Check("DialogInfo", "VIS", false);
+    VisOptions& v = s.visOptions;
+    v.fast = p.Check("VisSettings", "Fast", false);
+    v.verbose = p.Check("VisSettings", "Verbose", false);
+    v.gilMode = p.Check("VisSettings", "GilMode", true);
+    v.testLevel
+        = std::to_string(Clamp(LeadingInt(p.Text("VisSettings", "TestLevel", "2").c_str()), 1, 4));
+
+    s.remove = p.Check("DialogInfo", "Remove", true);
+    s.launch = false; // written on Close, never read
+
+    s.bspProgram = p.Get("Compilers", "Bsp", 4096);
+    s.lightProgram = p.Get("Compilers", "Light", 4096);
+    s.visProgram = p.Get("Compilers", "Vis", 4096);
+    return s;
+}
+
+bool SaveSettings(const std::string& folder, const CompileSettings& s)
+{
+    Profile p{folder + kSettingsFile};
+    const BspOptions& b = s.bspOptions;
+    p.PutCheck("DialogInfo", "BSP", s.bsp);
+    p.PutCheck("BspSettings", "NoTjunc", b.noTjunc);
+    p.PutCheck("BspSettings", "NoFill", b.noFill);
+    p.PutCheck("BspSettings", "NoClip", b.noClip);
+    p.PutCheck("BspSettings", "OnlyEnts", b.onlyEnts);
+    p.PutCheck("BspSettings", "Verbose", b.verbose);
+    p.PutCheck("BspSettings", "UseHulls", b.useHulls);
+    p.PutCheck("BspSettings", "WaterVis", b.waterVis);
+    p.Put("BspSettings", "HullNum", std::to_string(Clamp(LeadingInt(b.hullNum.c_str()), 0, 5)));
+    p.PutCheck("DialogInfo", "LIGHT", s.light);
+    p.PutCheck("LightSettings", "Extra", s.extra);
+    p.Put("LightSettings", "Dist", FourDecimalText(s.DistanceScale()));
+    p.Put("LightSettings", "Range", FourDecimalText(s.Range()));
+    const VisOptions& v = s.visOptions;
+    p.PutCheck("DialogInfo", "VIS", s.vis);
+    p.PutCheck("VisSettings", "Fast", v.fast);
+    p.PutCheck("VisSettings", "Verbose", v.verbose);
+    p.PutCheck("VisSettings", "GilMode", v.gilMode);
+    p.Put("VisSettings", "TestLevel", std::to_string(Clamp(LeadingInt(v.testLevel.c_str()), 1, 4)));
+    p.PutCheck("DialogInfo", "Remove", s.remove);
+    p.PutCheck("DialogInfo", "Launch", s.launch);
+    // The programs are the user's to name; an empty one is left for the PATH default.
+    if (!s.bspProgram.empty())
+        p.Put("Compilers", "Bsp", s.bspProgram);
+    if (!s.lightProgram.empty())
+        p.Put("Compilers", "Light", s.lightProgram);
+    if (!s.visProgram.empty())
+        p.Put("Compilers", "Vis", s.visProgram);
+    return p.ok;
+}
+
+std::string InitialMapPath(const std::string& folder, const std::vector<std::string>& args)
+{
+    // The editor passes a marker word and then the map; a single argument is the map itself.
+    if (args.size() >= 2 && !args[1].empty())
+        return args[1];
+    if (args.size() == 1 && !args[0].empty())
+        return args[0];
+    char buffer[1024] = "";
+    GetPrivateProfileStringA("QuakeInfo", "MapName", "untitled.map", buffer, sizeof buffer,
+        (folder + kMapNameFile).c_str());
+    return *buffer ? buffer : "untitled.map";
+}
+
+} // namespace kilnset

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "compile/finish.h"
+#include "compile/run.h"
+#include "kilnset_fixture.h"
+
+using namespace kilnset;
+
+TEST_F(KilnsetTest, BaseNameStripsTheRealExtension)
+{
+    WriteBytes("my.level.bsp2", "");
+    WriteBytes("noext", "");
+    WriteBytes("dot.d/inner", "");
+    struct Case {
+        const char* file;
+        const char* base;
+        const char* name;
+    } cases[] = {{"castle.map", "castle.", "castle."}, {"my.level.bsp2", "my.level.", "my.level."},
+        {"noext", "noext.", "noext."}, {"dot.d/inner", "dot.d/inner.", "inner."}};
+    for (const Case& c : cases) {
+        MapFileNames f = MapFiles(Path(c.file));
+        EXPECT_EQ(f.shortPath, Path(c.file));
+        EXPECT_EQ(f.base, Path(c.base));
+        EXPECT_EQ(f.name, c.name);
+    }
+    EXPECT_TRUE(MapFiles(Path("missing.map")).shortPath.empty());
+}
+
+TEST_F(KilnsetTest, CopyStepsAndTheirFailures)
+{
+    RecordingSink sink;
+    // No .bsp: the copy stops at step 2 with its three lines.
+    EXPECT_FALSE(CopyFilesToGame(map, sink));
+    std::vector<std::string> want
+        = {"BSP copy Failed", Path("castle.bsp"), folder + "/game/data1/maps/castle.bsp"};
+    EXPECT_EQ(sink.lines, want);
+
+    // An empty .pts that fails to copy is passed over; one with content stops the copy.
+    WriteBytes("castle.bsp", "b");
+    WriteBytes("castle.pts", "");
+    std::filesystem::create_directory(Path("game/data1/maps/castle.pts")); // blocks the copy
+    sink.lines.clear();
+    EXPECT_TRUE(CopyFilesToGame(map, sink));
+    EXPECT_EQ(sink.lines.back(), "Files sucessfully copied to Hexen II directory.");
+    WriteBytes("castle.pts", "p");
+    sink.lines.clear();
+    EXPECT_FALSE(CopyFilesToGame(map, sink));
+    ASSERT_FALSE(sink.lines.empty());
+    EXPECT_EQ(sink.lines[0], "PTS copy Failed");
+
+    // No game directory in the registry: its system text, then no copy at all.
+    SetGamePath("");
+    sink.lines.clear();
+    EXPECT_FALSE(CopyFilesToGame(map, sink));
+    ASSERT_EQ(sink.lines.size(), 2u);
+    EXPECT_EQ(sink.lines[1], text::kNoGameDirectory);
+}
+
+TEST_F(KilnsetTest, GameDirectoryWrittenTheWindowsWay)
+{
+    // An installer's value: drive, backslashes and another case than the folders on disk.
+    WriteBytes("Hexen2/DATA1/MAPS/.keep", "");
+    std::string game = "C:" + folder + "/hexen2\\";
+    for (char& c : game)
+        if (c == '/')
+            c = '\\';
+    SetGamePath(game);
+    WriteBytes("castle.bsp", "b");
+    RecordingSink sink;
+    EXPECT_TRUE(CopyFilesToGame(map, sink));
+    EXPECT_EQ(ReadBytes("Hexen2/DATA1/MAPS/castle.bsp"), "b");
+    EXPECT_EQ(ReadBytes("Hexen2/DATA1/MAPS/castle.map"), "{\n}\n");
+}
+
+TEST_F(KilnsetTest, RemoveTempFilesTakesOnlyTheCompilersFiles)
+{
+    for (const char* ext : {"h1", "h2", "h3", "h4", "h5", "pts", "bsp", "lit"})
+        WriteBytes(std::string("castle.") + ext, "x");
+    RemoveTempFiles(map);
+    for (const char* ext : {"h1", "h2", "h3", "h4", "h5", "pts"})
+        EXPECT_FALSE(Exists(std::string("castle.") + ext)) << ext;
+    EXPECT_TRUE(Exists("castle.bsp"));
+    EXPECT_TRUE(Exists("castle.lit"));
+    EXPECT_TRUE(Exists("castle.map"));
+}
+
+TEST_F(KilnsetTest, BatchFileWithTheDefaults)
+{
+    RecordingSink sink;
+    CompileSettings s;
+    ASSERT_EQ(WriteBatchFile(dir, map, s, sink), 0);
+    std::string game = folder + "/game";
+    EXPECT_EQ(ReadBytes("comph2.bat"),
+        "'qbsp' " + ShellQuote(map) + "\ncp -- " + ShellQuote(Path("castle.bsp")) + " "
+            + ShellQuote(game + "/data1/maps/castle.bsp") + "\n");
+    ASSERT_EQ(sink.lines.size(), 1u);
+    EXPECT_EQ(sink.lines[0], "Created batch file: " + Path("comph2.bat"));
+    EXPECT_FALSE(Exists("comph2.bat.new"));
+}
+
+TEST_F(KilnsetTest, BatchFileRunsTheSameCompilersUnderSh)
+{
+    std::string bsp = MakeCompiler("q bsp.sh", {"bsp"});
+    std::string light = MakeCompiler("light.sh", {});
+    std::string vis = MakeCompiler("vis.sh", {});
+    WriteSettings("[Compilers]\nBsp=" + bsp + "\nLight=" + light + "\nVis=" + vis + "\n");
+    CompileSettings s = LoadSettings(dir);
+    s.light = s.vis = true;
+    s.bspOptions.hullNum = "0; touch pwned";
+    s.bspOptions.noClip = true;
+    s.distPos = 33;
+    s.visOptions.gilMode = false;
+    WriteBytes("odd $name.map", "{\n}\n");
+    std::string oddMap = Path("odd $name.map");
+    RecordingSink sink;
+    ASSERT_EQ(WriteBatchFile(dir, oddMap, s, sink), 0);
+
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    std::string command = "\"" + Path("comph2.bat") + "\"";
+    ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+        folder.c_str(), &startup, &info));
+    WaitForSingleObject(info.hProcess, INFINITE);
+    DWORD code = 99;
+    GetExitCodeProcess(info.hProcess, &code);
+    CloseHandle(info.hProcess);
+    if (info.hThread != info.hProcess)
+        CloseHandle(info.hThread);
+    EXPECT_EQ(code, 0u);
+
+    std::vector<std::string> want = {"q bsp.sh -noclip -hullnum 0; touch pwned " + oddMap,
+        "light.sh -dist 1.6700 -range .5000 " + oddMap, "vis.sh " + oddMap};
+    EXPECT_EQ(Calls(), want);
+    EXPECT_FALSE(Exists("pwned"));
+    EXPECT_EQ(ReadBytes("game/data1/maps/odd $name.bsp"), "q bsp.sh\n");
+}
+
+TEST_F(KilnsetTest, BatchFileRefusesQuotesAndLineBreaks)
+{
+    for (const char* name : {"it's.map", "say \"hi\".map", "two\nlines.map"}) {
+        RecordingSink sink;
+        EXPECT_EQ(WriteBatchFile(dir, Path(name), CompileSettings{}, sink), -1) << name;
+        EXPECT_FALSE(Exists("comph2.bat")) << name;
+        ASSERT_EQ(sink.lines.size(), 1u);
+        EXPECT_EQ(sink.lines[0].rfind("No batch file:", 0), 0u);
+    }
+    // An old batch file stays as it was.
+    WriteBytes("comph2.bat", "old\n");
+    RecordingSink sink;
+    CompileSettings s;
+    s.bspProgram = "q'bsp";
+    EXPECT_EQ(WriteBatchFile(dir, map, s, sink), -1);
+    EXPECT_EQ(ReadBytes("comph2.bat"), "old\n");
+}
+
+TEST_F(KilnsetTest, BatchFileWithoutGameDirectoryHasNoCopyLine)
+{
+    SetGamePath("");
+    RecordingSink sink;
+    ASSERT_EQ(WriteBatchFile(dir, map, CompileSettings{}, sink), 0);
+    EXPECT_EQ(ReadBytes("comph2.bat"), "'qbsp' " + ShellQuote(map) + "\n");
+    EXPECT_TRUE(sink.Has(text::kNoGameDirectory));
+}
+
+TEST(KilnsetExitCode, CodesAndTheirLowByte)
+{
+    struct Case {
+        bool launch, failed, stopped;
+        int code;
+    } cases[] = {{false, false, false, 0}, {true, false, false, 666}, {true, true, false, 1},
+        {false, true, false, 1}, {false, true, true, 2}, {true, true, true, 2}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ExitCode(c.launch, c.failed, c.stopped), c.code);
+    EXPECT_EQ(kExitLaunch & 0xFF, 154); // what the launcher sees on POSIX
+}
+
+TEST(KilnsetElapsed, HoursMinutesSeconds)
+{
+    EXPECT_EQ(ElapsedText(25), "Elapsed Time: 0 hours, 0 minutes, 25 seconds");
+    EXPECT_EQ(ElapsedText(3725), "Elapsed Time: 1 hours, 2 minutes, 5 seconds");
+    EXPECT_EQ(ElapsedText(90061), "Elapsed Time: 25 hours, 1 minutes, 1 seconds");
+}
+
+TEST(KilnsetQuote, WordsSurviveTheCommandLineSplit)
+{
+    for (std::string w : {"plain", "", "two words", "quote\"inside", "trail\\", "a\\\"b",
+             "tab\there", "back\\\\slash \"x\""}) {
+        std::string line = "prog " + QuoteArgument(w) + " end";
+        std::vector<std::string> words = kelbor::SplitCommandLine(line.c_str());
+        ASSERT_EQ(words.size(), 3u) << w;
+        EXPECT_EQ(words[1], w);
+    }
+}
+
+class KilnsetProgram : public KilnsetTest {
+protected:
+    // The program with its libraries copied into the test folder, so gui.INI beside it is ours.
+    void Install()
+    {
+        std::string from = KILNSET_PROGRAM_DIR;
+        for (const char* f :
+            {"kilnset", "kilnset-stage", "Brushcut.dll", "Lampcast.dll", "Sightmap.dll"})
+            std::filesystem::copy_file(from + f, Path(f));
+    }
+    DWORD Run(const std::string& args)
+    {
+        std::string command = "\"" + Path("kilnset") + "\" " + args;
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION info{};
+        HANDLE null
+            = CreateFileA("/dev/null", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = null;
+        startup.hStdError = null;
+        EXPECT_TRUE(CreateProcessA(
+            nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info));
+        CloseHandle(null);
+        WaitForSingleObject(info.hProcess, INFINITE);
+        DWORD code = 99;
+        GetExitCodeProcess(info.hProcess, &code);
+        CloseHandle(info.hProcess);
+        if (info.hThread != info.hProcess)
+            CloseHandle(info.hThread);
+        return code;
+    }
+};
+
+TEST_F(KilnsetProgram, ExitCodesTheLauncherReads)
+{
+    Install();
+    std::string good = MakeCompiler("good.sh", {"bsp"});
+    std::string bad = MakeCompiler("bad.sh", {}, 3);
+    WriteSettings("[Compilers]\nBsp=" + good + "\n");
+    EXPECT_EQ(Run("KILN! \"" + map + "\""), 0u);
+    EXPECT_EQ(ReadBytes("game/data1/maps/castle.bsp"), "good.sh\n");
+    WriteSettings("[Compilers]\nBsp=" + bad + "\n");
+    EXPECT_EQ(Run("KILN! \"" + map + "\""), 1u);
+    // Without a command line the map comes from ZLM.INI.
+    WriteSettings("[Compilers]\nBsp=" + good + "\n");
+    WriteBytes("ZLM.INI", "[QuakeInfo]\nMapName=" + Path("missing.map") + "\n");
+    EXPECT_EQ(Run(""), 1u);
+    WriteBytes("ZLM.INI", "[QuakeInfo]\nMapName=" + map + "\n");
+    EXPECT_EQ(Run(""), 0u);
+}

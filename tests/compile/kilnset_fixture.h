@@ -1,0 +1,108 @@
+// A temporary folder with a game tree, the game's registry path and shell stand-ins for the
+// compilers, plus a sink that records what a run shows.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "compile/output.h"
+#include "support/TempFolder.h"
+#include "win32/kernel_hooks.h"
+#include "win32/windows.h"
+
+struct RecordingSink : kilnset::OutputSink {
+    std::vector<std::string> lines, alerts, elapsed;
+    std::vector<int> progress;
+    int finished = 0;
+    bool failed = false;
+    void AddOutputLine(const std::string& line) override { lines.push_back(line); }
+    void ShowElapsed(const std::string& text) override { elapsed.push_back(text); }
+    void SetProgress(int position) override { progress.push_back(position); }
+    void Alert(const std::string& text) override { alerts.push_back(text); }
+    void RunFinished(bool f) override
+    {
+        ++finished;
+        failed = f;
+    }
+    bool Has(const std::string& line) const
+    {
+        for (const std::string& l : lines)
+            if (l == line)
+                return true;
+        return false;
+    }
+};
+
+class KilnsetTest : public TempFolderTest {
+protected:
+    KilnsetTest() : TempFolderTest("ks") {}
+
+    void SetUp() override
+    {
+        TempFolderTest::SetUp();
+        dir = folder + "/";
+        WriteBytes("game/data1/maps/.keep", "");
+        SetGamePath(folder + "/game");
+        WriteBytes("castle.map", "{\n}\n");
+        map = Path("castle.map");
+    }
+    void TearDown() override
+    {
+        kelbor::ReleaseTickCount();
+        TempFolderTest::TearDown();
+    }
+
+    static void SetGamePath(const std::string& path)
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE,
+                      "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Hexen2_exe", 0,
+                      nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+        if (path.empty())
+            RegDeleteValueA(key, "Path");
+        else
+            RegSetValueExA(key, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                DWORD(path.size() + 1));
+        RegCloseKey(key);
+    }
+
+    // A compiler stand-in: logs its arguments to calls.log, prints two lines, writes files with
+    // the given extensions beside the map and exits with the code. `extra` runs before the exit.
+    std::string MakeCompiler(const std::string& name, const std::vector<std::string>& outputs,
+        int exitCode = 0, const std::string& extra = "")
+    {
+        std::ostringstream s;
+        s << "#!/bin/sh\n"
+          << "echo \"" << name << " $*\" >> '" << Path("calls.log") << "'\n"
+          << "for a; do m=$a; done\n"
+          << "b=${m%.*}\n"
+          << "echo \"" << name << " starts\"\n";
+        for (const std::string& ext : outputs)
+            s << "echo " << name << " > \"$b." << ext << "\"\n";
+        s << extra << "echo \"" << name << " ends\"\n"
+          << "exit " << exitCode << "\n";
+        WriteBytes(name, s.str());
+        chmod(Path(name).c_str(), 0755);
+        return Path(name);
+    }
+    void WriteSettings(const std::string& text) { WriteBytes("gui.INI", text); }
+    bool Exists(const std::string& name) const
+    {
+        return GetFileAttributesA(Path(name).c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
+    std::vector<std::string> Calls() const
+    {
+        std::vector<std::string> calls;
+        std::istringstream in(ReadBytes("calls.log"));
+        for (std::string line; std::getline(in, line);)
+            calls.push_back(line);
+        return calls;
+    }
+
+    std::string dir, map;
+};
