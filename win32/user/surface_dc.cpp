@@ -1,6 +1,7 @@
 // Window device contexts on the desktop surface, the desktop's own paint, and the classic
 // Windows 95 non-client frame (borders, caption with title, caption buttons).
 #include "win32/user/user_internal.h"
+#include "win32/user/ui_hooks.h"
 
 #include <cstring>
 #include <map>
@@ -309,16 +310,11 @@ void PaintFrame(HWND hwnd)
             if (!IsRectEmpty(&buttons[i]))
                 CaptionButton(dc, buttons[i], hits[i], zoomed);
     }
-    // Areas kept for scroll bars and a client edge.
+    if (!(style & WS_CHILD))
+        PaintMenuBar(hwnd, dc, f, fy + cap, W - f);
     RECT c = client;
     OffsetRect(&c, -win.left, -win.top);
-    if (style & WS_VSCROLL)
-        Fill(dc, c.right, c.top, c.right + GetSystemMetrics(SM_CXVSCROLL), c.bottom,
-            COLOR_SCROLLBAR);
-    if (style & WS_HSCROLL)
-        Fill(dc, c.left, c.bottom,
-            c.right + ((style & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0),
-            c.bottom + GetSystemMetrics(SM_CYHSCROLL), COLOR_SCROLLBAR);
+    ctl::PaintWindowScrollBars(hwnd, dc, c, style);
     if (ex & WS_EX_CLIENTEDGE) {
         RECT e = c;
         int ce = GetSystemMetrics(SM_CXEDGE);

@@ -5,3 +5,5 @@
 #include "win32/gdi.h"
 #include "win32/user.h"
 #include "win32/commdlg.h"
+#include "win32/menu.h"
+#include "win32/controls.h"
