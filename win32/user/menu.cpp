@@ -985,6 +985,8 @@ void PaintMenuBar(HWND hwnd, HDC dc, int left, int top, int right)
     }
 }
 
+static HWND altAlone = nullptr;
+
 LRESULT DefUiProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool* handled)
 {
     *handled = true;
@@ -1073,13 +1075,23 @@ LRESULT DefUiProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool* h
             return 0;
         }
         break;
-    case WM_SYSKEYUP:
-        // Alt or F10 pressed and released alone enters the menu bar.
-        if (wParam == VK_MENU || wParam == (VK_F1 + 9)) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        altAlone = wParam == VK_MENU ? hwnd : nullptr;
+        *handled = false;
+        return 0;
+    case WM_KEYUP:
+    case WM_SYSKEYUP: {
+        // Alt pressed and released with no key between, or F10, enters the menu bar.
+        bool enter = (wParam == VK_MENU && altAlone == hwnd)
+            || (wParam == (VK_F1 + 9) && message == WM_SYSKEYUP);
+        altAlone = nullptr;
+        if (enter) {
             SendMessageA(hwnd, WM_SYSCOMMAND, SC_KEYMENU, 0);
             return 0;
         }
         break;
+    }
     case WM_NCDESTROY: {
         HMENU bar = nullptr, sys = nullptr;
         bool child = (GetWindowLongA(hwnd, GWL_STYLE) & WS_CHILD) != 0;
@@ -1332,7 +1344,7 @@ UINT GetMenuState(HMENU menu, UINT item, UINT flags)
         return (UINT)-1;
     UINT state = it->flags
         & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_SEPARATOR | MF_POPUP | MF_MENUBREAK
-            | MF_MENUBARBREAK | MF_BITMAP | MF_OWNERDRAW | MF_HELP);
+            | MF_MENUBARBREAK | MF_BITMAP | MF_OWNERDRAW | MF_HELP | MFT_RADIOCHECK);
     if (it->sub) {
         Menu* sub = M(it->sub);
         state = (state & 0xFF) | ((UINT)(sub ? sub->items.size() : 0) << 8);
