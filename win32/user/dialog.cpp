@@ -714,7 +714,7 @@ BOOL IsDialogMessageA(HWND dialog, LPMSG msg)
             return TRUE;
         }
         case VK_RETURN: {
-            if (code & DLGC_DEFPUSHBUTTON) {
+            if (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) {
                 Press(dialog, GetDlgCtrlID(focus), focus);
                 return TRUE;
             }
