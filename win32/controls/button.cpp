@@ -125,7 +125,8 @@ void PaintButton(HWND hwnd, Button* b, HDC dc)
         return;
     }
     HBRUSH back = ParentColor(hwnd, dc, WM_CTLCOLORSTATIC);
-    FillRect(dc, &rc, back);
+    if (kind != BS_GROUPBOX) // a group box leaves the controls inside it alone
+        FillRect(dc, &rc, back);
     if (kind == BS_GROUPBOX) {
         int th = TextHeight(font);
         RECT frame{rc.left, rc.top + th / 2, rc.right, rc.bottom};

@@ -196,8 +196,12 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     auto keep = Get<Combo>(hwnd);
     if (!keep) {
-        if (msg == WM_NCCREATE)
+        if (msg == WM_NCCREATE) {
             Attach(hwnd, std::make_shared<Combo>());
+            // The scroll bar styles are the list's, not the field's.
+            LONG style = (LONG)GetWindowLongA(hwnd, GWL_STYLE);
+            SetWindowLongA(hwnd, GWL_STYLE, style & ~(WS_VSCROLL | WS_HSCROLL));
+        }
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
     Combo* c = keep.get();

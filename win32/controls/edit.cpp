@@ -21,6 +21,7 @@ struct Edit : State {
     char password = 0;
     int firstLine = 0;
     int scrollX = 0;
+    bool scrolls = false; // a multi-line edit made with WS_VSCROLL keeps its bar's range
     std::string undoText;
     size_t undoAnchor = 0, undoCaret = 0;
     bool canUndo = false;
@@ -102,7 +103,19 @@ size_t PosAt(HWND hwnd, const Edit* e, POINT p)
     return ln.start + best;
 }
 
-void Redraw(HWND hwnd) { InvalidateRect(hwnd, nullptr, TRUE); }
+void Redraw(HWND hwnd)
+{
+    auto e = Get<Edit>(hwnd);
+    if (e && e->scrolls) {
+        RECT fr = FormatRect(hwnd);
+        int lh = std::max(TextHeight(FontOf(e.get())), 1);
+        SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL, 0,
+            (int)Lines(e->text).size() - 1, (UINT)std::max((int)(fr.bottom - fr.top) / lh, 1),
+            e->firstLine, 0};
+        SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
+    }
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
 
 // Moves the view so the caret shows.
 void ShowCaretPos(HWND hwnd, Edit* e)
@@ -431,8 +444,10 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
                 st->text = cs->lpszName;
             if (cs && (cs->style & ES_PASSWORD))
                 st->password = '*';
-            if (cs && (cs->style & ES_MULTILINE))
+            if (cs && (cs->style & ES_MULTILINE)) {
                 st->limit = 0x7FFFFFFE;
+                st->scrolls = (cs->style & WS_VSCROLL) != 0;
+            }
             Attach(hwnd, st);
         }
         return DefWindowProcA(hwnd, msg, wParam, lParam);
@@ -682,6 +697,15 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         Redraw(hwnd);
         return MAKELONG(ed->firstLine - before, 1);
     }
+    case WM_VSCROLL:
+        if (LOWORD(wParam) == SB_THUMBTRACK || LOWORD(wParam) == SB_THUMBPOSITION) {
+            int count = (int)Lines(ed->text).size();
+            ed->firstLine = std::clamp((int)(short)HIWORD(wParam), 0, std::max(count - 1, 0));
+            Redraw(hwnd);
+        } else if (LOWORD(wParam) <= SB_PAGEDOWN) {
+            EditProc(hwnd, EM_SCROLL, LOWORD(wParam), 0);
+        }
+        return 0;
     case EM_SCROLLCARET:
         ShowCaretPos(hwnd, ed);
         Redraw(hwnd);

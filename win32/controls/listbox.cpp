@@ -27,6 +27,7 @@ struct ListBox : State {
     bool tracking = false;
     bool changed = false; // selection changed by the mouse, told at the release
     HWND combo = nullptr;
+    bool scrolls = false; // made with WS_VSCROLL: the bar comes and goes with the need
 };
 
 DWORD StyleOf(HWND hwnd) { return (DWORD)GetWindowLongA(hwnd, GWL_STYLE); }
@@ -114,7 +115,7 @@ int ItemAt(HWND hwnd, const ListBox* lb, POINT p)
 
 void UpdateScroll(HWND hwnd, ListBox* lb)
 {
-    if (!(StyleOf(hwnd) & WS_VSCROLL))
+    if (!lb->scrolls)
         return;
     SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0,
         std::max((int)lb->items.size() - 1, 0), (UINT)Visible(hwnd, lb), lb->top, 0};
@@ -385,8 +386,12 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     auto sp = Get<ListBox>(hwnd);
     if (!sp) {
-        if (msg == WM_NCCREATE)
-            Attach(hwnd, std::make_shared<ListBox>());
+        if (msg == WM_NCCREATE) {
+            auto st = std::make_shared<ListBox>();
+            auto* cs = (CREATESTRUCTA*)lParam;
+            st->scrolls = cs && (cs->style & WS_VSCROLL);
+            Attach(hwnd, st);
+        }
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
     LRESULT common;

@@ -147,14 +147,18 @@ HRGN VisibleRegion(Window* w, bool client)
         CombineRgn(rgn, rgn, t, RGN_AND);
         DeleteObject(t);
     }
-    // Siblings above this window and above each of its ancestors cover it.
-    for (Window* x = w; x->parent; x = x->parent)
+    // Siblings above this window and above each of its ancestors cover it; a child window
+    // without WS_CLIPSIBLINGS draws over its siblings (a group box over the buttons inside it).
+    for (Window* x = w; x->parent; x = x->parent) {
+        if ((x->style & WS_CHILD) && !(x->style & WS_CLIPSIBLINGS))
+            continue;
         for (Window* sib : x->parent->children) {
             if (sib == x)
                 break;
             if (sib->style & WS_VISIBLE)
                 Subtract(rgn, ScreenRect(sib));
         }
+    }
     if (client && (w->style & WS_CLIPCHILDREN))
         for (Window* c : w->children)
             if (c->style & WS_VISIBLE)
