@@ -462,6 +462,63 @@ TEST_F(Controls, StaticTakesItsColourFromTheParent)
     DeleteObject(red);
 }
 
+TEST_F(Controls, OwnerDrawnButtonIsDrawnByItsParentPressedOrNot)
+{
+    std::vector<UINT> states;
+    Recorder::Get().On(WM_DRAWITEM, [&](HWND, WPARAM, LPARAM lp, bool*) -> LRESULT {
+        auto* di = (DRAWITEMSTRUCT*)lp;
+        if (di->CtlType == ODT_BUTTON)
+            states.push_back(di->itemState & (ODS_SELECTED | ODS_FOCUS));
+        return TRUE;
+    });
+    HWND b = Make("Button", "", BS_OWNERDRAW, 95, 10, 10, 60, 30);
+    states.clear();
+    POINT p = Middle(b);
+    TestMouseDown(p.x, p.y);
+    Pump();
+    TestMouseUp(p.x, p.y);
+    Pump();
+    ASSERT_GE(states.size(), 2u);
+    EXPECT_EQ(states.back(), (UINT)ODS_FOCUS);
+    EXPECT_NE(
+        std::find(states.begin(), states.end(), (UINT)(ODS_SELECTED | ODS_FOCUS)), states.end());
+    EXPECT_EQ(Codes(parent, b), (std::vector<int>{BN_CLICKED}));
+}
+
+TEST_F(Controls, ScrollWindowMovesPixelsAndInvalidatesWhatItUncovers)
+{
+    HWND w = Child(parent, 96, 10, 10, 100, 100);
+    Pump();
+    HDC dc = GetDC(w);
+    RECT all{0, 0, 100, 100}, band{0, 40, 100, 50};
+    FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    FillRect(dc, &band, (HBRUSH)GetStockObject(BLACK_BRUSH));
+    ReleaseDC(w, dc);
+    ValidateRect(w, nullptr);
+    RECT updated;
+    EXPECT_EQ(ScrollWindowEx(w, 0, -30, nullptr, nullptr, nullptr, &updated, SW_INVALIDATE),
+        SIMPLEREGION);
+    EXPECT_EQ(updated.top, 70);
+    EXPECT_EQ(updated.bottom, 100);
+    RECT pending;
+    ASSERT_TRUE(GetUpdateRect(w, &pending, FALSE));
+    EXPECT_EQ(pending.top, 70);
+    TestImage shot;
+    ASSERT_TRUE(TestCaptureDesktop(&shot));
+    POINT moved = At(w, 50, 15), old = At(w, 50, 45);
+    EXPECT_EQ(shot.At(moved.x, moved.y), 0x000000u); // the band is 30 pixels higher
+    EXPECT_EQ(shot.At(old.x, old.y), 0xFFFFFFu);
+    // Children move with the pixels when asked.
+    HWND kid = Child(w, 97, 10, 60, 20, 20);
+    ScrollWindowEx(w, 5, -10, nullptr, nullptr, nullptr, nullptr, SW_SCROLLCHILDREN);
+    RECT kr;
+    GetWindowRect(kid, &kr);
+    POINT kp{kr.left, kr.top};
+    ScreenToClient(w, &kp);
+    EXPECT_EQ(kp.x, 15);
+    EXPECT_EQ(kp.y, 50);
+}
+
 TEST_F(Controls, ControlsDestroyedByTheirOwnNotificationAreSafe)
 {
     HWND b = Make("Button", "Gone", BS_AUTOCHECKBOX, 90, 10, 10, 100, 20);

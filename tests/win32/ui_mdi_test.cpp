@@ -118,6 +118,23 @@ TEST_F(Mdi, CreatingChildrenActivatesEachAndListsThem)
     EXPECT_EQ((HWND)SendMessageA(client, WM_MDIGETACTIVE, 0, 0), b);
 }
 
+TEST_F(Mdi, ClickingAChildActivatesIt)
+{
+    HWND a = NewDoc("Alpha");
+    HWND b = NewDoc("Beta");
+    RECT ra, rb;
+    GetWindowRect(a, &ra);
+    GetWindowRect(b, &rb);
+    // A point of Alpha's client area that Beta does not cover.
+    POINT p{ra.left + 10, ra.bottom - 8};
+    ASSERT_FALSE(PtInRect(&rb, p));
+    TestClick(p.x, p.y);
+    Pump();
+    EXPECT_EQ((HWND)SendMessageA(client, WM_MDIGETACTIVE, 0, 0), a);
+    EXPECT_EQ(GetWindow(client, GW_CHILD), a);
+    EXPECT_EQ(GetFocus(), a);
+}
+
 TEST_F(Mdi, MaximisedChildMergesIntoTheFrameMenu)
 {
     HWND a = NewDoc("Alpha");

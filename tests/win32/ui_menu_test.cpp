@@ -215,6 +215,28 @@ TEST_F(Menus, TrackPopupMenuReturnsTheChosenCommand)
     DestroyMenu(pop);
 }
 
+TEST_F(Menus, NestedPopupsOpenToTheRightAndCloseToTheLeft)
+{
+    HMENU pop = CreatePopupMenu(), sub = CreatePopupMenu();
+    AppendMenuA(sub, MF_STRING, 611, "&Inner");
+    AppendMenuA(sub, MF_STRING, 612, "I&nner two");
+    AppendMenuA(pop, MF_POPUP, (UINT_PTR)sub, "&More");
+    AppendMenuA(pop, MF_STRING, 601, "&Last");
+    TestKeyPress(VK_DOWN);
+    TestKeyPress(VK_RIGHT); // opens More with its first item chosen
+    TestKeyPress(VK_DOWN);
+    TestKeyPress(VK_LEFT); // back to More
+    TestKeyPress(VK_RIGHT);
+    TestKeyPress(VK_DOWN);
+    TestKeyPress(VK_RETURN);
+    EXPECT_EQ(TrackPopupMenu(pop, TPM_RETURNCMD, 50, 50, 0, frame, nullptr), 612);
+    auto init = Recorder::Get().Of(WM_INITMENUPOPUP);
+    ASSERT_EQ(init.size(), 3u);
+    EXPECT_EQ((HMENU)init[1].wParam, sub);
+    EXPECT_EQ(LOWORD(init[1].lParam), 0); // its position in the parent
+    DestroyMenu(pop);
+}
+
 TEST_F(Menus, SystemMenuOpensWithAltSpaceAndSendsSystemCommands)
 {
     HMENU sys = GetSystemMenu(frame, FALSE);

@@ -480,6 +480,14 @@ LRESULT DefMDIChildProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             ActivateChild(client, hwnd);
         break;
     }
+    case WM_SETCURSOR:
+        // A press anywhere in the child (its views pass WM_SETCURSOR up) activates it.
+        if (HIWORD(lParam) == WM_LBUTTONDOWN || HIWORD(lParam) == WM_RBUTTONDOWN) {
+            auto c = ClientOf(client);
+            if (c && c->active != hwnd)
+                ActivateChild(client, hwnd);
+        }
+        break;
     case WM_CHILDACTIVATE:
     case WM_MOUSEACTIVATE:
     case WM_NCLBUTTONDOWN: {
