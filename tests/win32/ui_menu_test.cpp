@@ -237,6 +237,23 @@ TEST_F(Menus, NestedPopupsOpenToTheRightAndCloseToTheLeft)
     DestroyMenu(pop);
 }
 
+TEST_F(Menus, RightClickAsksTheParentForAContextMenu)
+{
+    HWND child = Child(frame, 5, 10, 10, 100, 60);
+    Pump();
+    Recorder::Get().Clear();
+    POINT p = At(child, 20, 30);
+    TestClick(p.x, p.y, 1);
+    Pump();
+    auto asks = Recorder::Get().Of(WM_CONTEXTMENU);
+    ASSERT_EQ(asks.size(), 2u); // the child, then its parent
+    EXPECT_EQ(asks[0].hwnd, child);
+    EXPECT_EQ(asks[1].hwnd, frame);
+    EXPECT_EQ((HWND)asks[1].wParam, child);
+    EXPECT_EQ(GET_X_LPARAM(asks[1].lParam), p.x);
+    EXPECT_EQ(GET_Y_LPARAM(asks[1].lParam), p.y);
+}
+
 TEST_F(Menus, SystemMenuOpensWithAltSpaceAndSendsSystemCommands)
 {
     HMENU sys = GetSystemMenu(frame, FALSE);
@@ -255,6 +272,20 @@ TEST_F(Menus, SystemMenuOpensWithAltSpaceAndSendsSystemCommands)
     auto init = Recorder::Get().Of(WM_INITMENUPOPUP);
     ASSERT_EQ(init.size(), 1u);
     EXPECT_EQ(HIWORD(init[0].lParam), 1); // the system menu says so
+    // A program's own item in the system menu comes back as WM_SYSCOMMAND with its id.
+    ShowWindow(frame, SW_RESTORE);
+    AppendMenuA(sys, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(sys, MF_STRING, 0x10, "&About...");
+    Pump();
+    Recorder::Get().Clear();
+    TestKeyDown(VK_MENU);
+    TestKeyPress(VK_SPACE);
+    TestKeyUp(VK_MENU);
+    TestKeyPress('A');
+    Pump();
+    sc = Recorder::Get().Of(WM_SYSCOMMAND);
+    ASSERT_FALSE(sc.empty());
+    EXPECT_EQ(sc.back().wParam, 0x10u);
 }
 
 TEST_F(Menus, AcceleratorsFromTheScriptSendCommands)

@@ -282,6 +282,12 @@ void PaintWindowScrollBars(HWND hwnd, HDC dc, const RECT& client, DWORD style)
             COLOR_3DFACE);
 }
 
+void ForgetScrollBars(HWND hwnd)
+{
+    std::lock_guard<std::mutex> g(barsLock);
+    Bars().erase(hwnd);
+}
+
 void TrackWindowScrollBar(HWND hwnd, int hit, POINT screen)
 {
     int bar = hit == HTVSCROLL ? SB_VERT : SB_HORZ;

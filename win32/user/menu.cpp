@@ -1092,7 +1092,22 @@ LRESULT DefUiProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool* h
         }
         break;
     }
+    case WM_RBUTTONUP: {
+        // A right click asks for a context menu, in screen coordinates.
+        POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ClientToScreen(hwnd, &p);
+        SendMessageA(hwnd, WM_CONTEXTMENU, (WPARAM)hwnd, MAKELPARAM(p.x, p.y));
+        return 0;
+    }
+    case WM_CONTEXTMENU: {
+        // Unanswered, it goes up to the parent.
+        HWND parent = (GetWindowLongA(hwnd, GWL_STYLE) & WS_CHILD) ? GetParent(hwnd) : nullptr;
+        if (parent)
+            SendMessageA(parent, WM_CONTEXTMENU, wParam, lParam);
+        return 0;
+    }
     case WM_NCDESTROY: {
+        ctl::ForgetScrollBars(hwnd);
         HMENU bar = nullptr, sys = nullptr;
         bool child = (GetWindowLongA(hwnd, GWL_STYLE) & WS_CHILD) != 0;
         {

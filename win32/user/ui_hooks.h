@@ -16,6 +16,7 @@ LRESULT DefUiProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool* h
 namespace ctl {
 void PaintWindowScrollBars(HWND hwnd, HDC dc, const RECT& client, DWORD style);
 void TrackWindowScrollBar(HWND hwnd, int hit, POINT screen);
+void ForgetScrollBars(HWND hwnd);
 } // namespace ctl
 
 namespace user {
