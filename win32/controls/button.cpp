@@ -23,14 +23,7 @@ bool IsCheck(UINT k)
     return k == BS_CHECKBOX || k == BS_AUTOCHECKBOX || k == BS_3STATE || k == BS_AUTO3STATE;
 }
 
-std::string Text(HWND hwnd)
-{
-    int n = GetWindowTextLengthA(hwnd);
-    std::string s((size_t)n + 1, '\0');
-    GetWindowTextA(hwnd, s.data(), n + 1);
-    s.resize((size_t)n);
-    return s;
-}
+std::string Text(HWND hwnd) { return WindowText(hwnd); }
 
 void Redraw(HWND hwnd) { InvalidateRect(hwnd, nullptr, FALSE); }
 

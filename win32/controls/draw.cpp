@@ -63,6 +63,17 @@ bool Common(State* st, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESUL
 
 HFONT FontOf(const State* st) { return st && st->font ? st->font : user::DialogFont(); }
 
+std::string WindowText(HWND hwnd)
+{
+    int n = GetWindowTextLengthA(hwnd);
+    if (n <= 0)
+        return "";
+    std::string s((size_t)n + 1, '\0');
+    int got = GetWindowTextA(hwnd, s.data(), n + 1);
+    s.resize((size_t)std::clamp(got, 0, n));
+    return s;
+}
+
 void Notify(HWND hwnd, int code)
 {
     HWND parent = GetParent(hwnd);

@@ -29,6 +29,9 @@ bool Common(State* st, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESUL
 // The font to draw with: the control's own, else the dialog font.
 HFONT FontOf(const State* st);
 
+// The window's whole text.
+std::string WindowText(HWND hwnd);
+
 // WM_COMMAND to the parent with the control's id and the code.
 void Notify(HWND hwnd, int code);
 // WM_CTLCOLOR* to the parent; the parent's brush or the class default (with the DC's colours

@@ -82,10 +82,7 @@ void PaintStatic(HWND hwnd, Static* st, HDC dc)
     }
     if (kind == SS_ICON)
         return; // icons are drawn by the icon code once it exists; the field stays clear
-    int n = GetWindowTextLengthA(hwnd);
-    std::string text((size_t)n + 1, '\0');
-    GetWindowTextA(hwnd, text.data(), n + 1);
-    text.resize((size_t)n);
+    std::string text = WindowText(hwnd);
     UINT format = DT_EXPANDTABS;
     if (kind == SS_CENTER)
         format |= DT_CENTER | DT_WORDBREAK;

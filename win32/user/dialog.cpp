@@ -313,8 +313,7 @@ bool Mnemonic(HWND dlg, int ch)
         HWND h = kids[(start + k) % kids.size()];
         if (!Usable(h))
             continue;
-        char text[256];
-        GetWindowTextA(h, text, sizeof text);
+        std::string text = ctl::WindowText(h);
         UINT code = Code(h);
         if ((code & DLGC_STATIC) && (GetWindowLongA(h, GWL_STYLE) & SS_NOPREFIX))
             continue;

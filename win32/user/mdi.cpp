@@ -34,12 +34,7 @@ HWND ClientFor(HWND child)
     return p && ClientOf(p) ? p : nullptr;
 }
 
-std::string TextOf(HWND h)
-{
-    char buf[256];
-    GetWindowTextA(h, buf, sizeof buf);
-    return buf;
-}
+std::string TextOf(HWND h) { return ctl::WindowText(h); }
 
 void RemoveList(Client* c)
 {
