@@ -382,6 +382,23 @@ TEST_F(Controls, MultiLineEditLinesAndHugeText)
     UpdateWindow(e);
 }
 
+TEST_F(Controls, MultiLineEditWrapsWordsUnlessItScrollsSideways)
+{
+    const char* text = "alpha beta gamma delta epsilon zeta";
+    HWND wraps = Make("Edit", text, ES_MULTILINE, 54, 10, 10, 70, 100);
+    HWND wide = Make("Edit", text, ES_MULTILINE | ES_AUTOHSCROLL, 55, 100, 10, 70, 100);
+    int count = (int)SendMessageA(wraps, EM_GETLINECOUNT, 0, 0);
+    EXPECT_GT(count, 2);
+    EXPECT_EQ(SendMessageA(wide, EM_GETLINECOUNT, 0, 0), 1);
+    for (int i = 1; i < count; i++) {
+        int at = (int)SendMessageA(wraps, EM_LINEINDEX, (WPARAM)i, 0);
+        ASSERT_GT(at, 0);
+        EXPECT_EQ(text[at - 1], ' ') << "line " << i << " starts inside a word";
+        EXPECT_NE(text[at], ' ');
+    }
+    EXPECT_EQ(Text(wraps), text); // soft breaks are not in the text
+}
+
 TEST_F(Controls, ScrollBarControlSendsItsParentScrollCodes)
 {
     HWND sb = Make("ScrollBar", "", SBS_VERT, 60, 400, 10, 16, 200);

@@ -22,6 +22,9 @@ struct Edit : State {
     int firstLine = 0;
     int scrollX = 0;
     bool scrolls = false; // a multi-line edit made with WS_VSCROLL keeps its bar's range
+    HFONT measured = nullptr;
+    int widths[256] = {};
+    int lineHeight = 13;
     std::string undoText;
     size_t undoAnchor = 0, undoCaret = 0;
     bool canUndo = false;
@@ -34,35 +37,6 @@ struct Line {
 DWORD StyleOf(HWND hwnd) { return (DWORD)GetWindowLongA(hwnd, GWL_STYLE); }
 bool Multi(HWND hwnd) { return (StyleOf(hwnd) & ES_MULTILINE) != 0; }
 
-std::vector<Line> Lines(const std::string& t)
-{
-    std::vector<Line> out;
-    size_t start = 0;
-    for (size_t i = 0; i < t.size(); i++) {
-        if (t[i] == '\n' || (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n')) {
-            out.push_back({start, i - start});
-            if (t[i] == '\r')
-                i++;
-            start = i + 1;
-        }
-    }
-    out.push_back({start, t.size() - start});
-    return out;
-}
-
-int LineOf(const std::vector<Line>& lines, size_t pos)
-{
-    for (size_t i = 0; i + 1 < lines.size(); i++)
-        if (pos < lines[i + 1].start)
-            return (int)i;
-    return (int)lines.size() - 1;
-}
-
-std::string Shown(const Edit* e, const std::string& s)
-{
-    return e->password ? std::string(s.size(), e->password) : s;
-}
-
 RECT FormatRect(HWND hwnd)
 {
     RECT rc;
@@ -73,34 +47,133 @@ RECT FormatRect(HWND hwnd)
     return rc;
 }
 
-int XOf(HWND hwnd, const Edit* e, const Line& line, size_t column)
+// Character widths and line height of the edit's font, measured once per font.
+void Measure(Edit* e)
 {
     HFONT font = FontOf(e);
-    std::string s = Shown(e, e->text.substr(line.start, std::min(column, line.length)));
-    return FormatRect(hwnd).left + TextWidth(font, s) - e->scrollX;
+    if (e->measured == font)
+        return;
+    e->measured = font;
+    e->lineHeight = std::max(TextHeight(font), 1);
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    INT w[256] = {};
+    if (!dc || !GetCharWidth(dc, 0, 255, w))
+        for (auto& x : w)
+            x = 6;
+    for (int i = 0; i < 256; i++)
+        e->widths[i] = std::max(w[i], 0);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
 }
 
-size_t PosAt(HWND hwnd, const Edit* e, POINT p)
+int CharWidth(const Edit* e, char c)
 {
-    auto lines = Lines(e->text);
+    return e->widths[(unsigned char)(e->password ? e->password : c)];
+}
+
+int SpanWidth(const Edit* e, size_t from, size_t to)
+{
+    int x = 0;
+    for (size_t i = from; i < to && i < e->text.size(); i++)
+        x += CharWidth(e, e->text[i]);
+    return x;
+}
+
+int LineHeight(Edit* e)
+{
+    Measure(e);
+    return e->lineHeight;
+}
+
+// The lines as shown: hard breaks at CR LF (or LF), and in a multi-line edit without
+// horizontal scrolling, soft breaks after the last space that fits the width.
+std::vector<Line> Lines(HWND hwnd, Edit* e)
+{
+    Measure(e);
+    const std::string& t = e->text;
+    DWORD style = StyleOf(hwnd);
+    bool wrap = (style & ES_MULTILINE) && !(style & (ES_AUTOHSCROLL | WS_HSCROLL));
     RECT fr = FormatRect(hwnd);
-    int lh = TextHeight(FontOf(e));
+    int width = std::max((int)(fr.right - fr.left), 1);
+    std::vector<Line> out;
+    auto hard = [&](size_t from, size_t to) {
+        if (!wrap) {
+            out.push_back({from, to - from});
+            return;
+        }
+        size_t i = from;
+        for (;;) {
+            int x = 0;
+            size_t k = i, breakAt = std::string::npos;
+            for (; k < to; k++) {
+                int w = CharWidth(e, t[k]);
+                if (x + w > width && k > i)
+                    break;
+                x += w;
+                if (t[k] == ' ')
+                    breakAt = k + 1;
+            }
+            if (k >= to) {
+                out.push_back({i, to - i});
+                return;
+            }
+            size_t cut = breakAt != std::string::npos && breakAt > i ? breakAt : k;
+            out.push_back({i, cut - i});
+            i = cut;
+        }
+    };
+    size_t start = 0;
+    for (size_t i = 0; i < t.size(); i++) {
+        if (t[i] == '\n' || (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n')) {
+            hard(start, i);
+            if (t[i] == '\r')
+                i++;
+            start = i + 1;
+        }
+    }
+    hard(start, t.size());
+    return out;
+}
+
+int LineOf(const std::vector<Line>& lines, size_t pos)
+{
+    auto it = std::upper_bound(
+        lines.begin() + 1, lines.end(), pos, [](size_t p, const Line& l) { return p < l.start; });
+    return (int)(it - lines.begin()) - 1;
+}
+
+std::string Shown(const Edit* e, const std::string& s)
+{
+    return e->password ? std::string(s.size(), e->password) : s;
+}
+
+int XOf(HWND hwnd, const Edit* e, const Line& line, size_t column)
+{
+    return FormatRect(hwnd).left
+        + SpanWidth(e, line.start, line.start + std::min(column, line.length)) - e->scrollX;
+}
+
+size_t PosAt(HWND hwnd, Edit* e, POINT p)
+{
+    auto lines = Lines(hwnd, e);
+    RECT fr = FormatRect(hwnd);
+    int lh = LineHeight(e);
     int index = Multi(hwnd) ? e->firstLine + (p.y - fr.top) / std::max(lh, 1) : 0;
     if (p.y < fr.top && Multi(hwnd))
         index = e->firstLine - 1;
     index = std::clamp(index, 0, (int)lines.size() - 1);
     const Line& ln = lines[(size_t)index];
-    size_t best = 0;
-    for (size_t c = 0; c <= ln.length; c++) {
-        int x = XOf(hwnd, e, ln, c);
-        if (c > 0) {
-            int prev = XOf(hwnd, e, ln, c - 1);
-            if (p.x < (prev + x) / 2)
-                break;
-        }
-        best = c;
+    // The character boundary nearest the point.
+    int x = XOf(hwnd, e, ln, 0);
+    size_t c = 0;
+    for (; c < ln.length; c++) {
+        int w = CharWidth(e, e->text[ln.start + c]);
+        if (p.x < x + w / 2)
+            break;
+        x += w;
     }
-    return ln.start + best;
+    return ln.start + c;
 }
 
 void Redraw(HWND hwnd)
@@ -108,9 +181,9 @@ void Redraw(HWND hwnd)
     auto e = Get<Edit>(hwnd);
     if (e && e->scrolls) {
         RECT fr = FormatRect(hwnd);
-        int lh = std::max(TextHeight(FontOf(e.get())), 1);
+        int lh = std::max(LineHeight(e.get()), 1);
         SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL, 0,
-            (int)Lines(e->text).size() - 1, (UINT)std::max((int)(fr.bottom - fr.top) / lh, 1),
+            (int)Lines(hwnd, e.get()).size() - 1, (UINT)std::max((int)(fr.bottom - fr.top) / lh, 1),
             e->firstLine, 0};
         SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
     }
@@ -120,9 +193,9 @@ void Redraw(HWND hwnd)
 // Moves the view so the caret shows.
 void ShowCaretPos(HWND hwnd, Edit* e)
 {
-    auto lines = Lines(e->text);
+    auto lines = Lines(hwnd, e);
     RECT fr = FormatRect(hwnd);
-    int lh = std::max(TextHeight(FontOf(e)), 1);
+    int lh = std::max(LineHeight(e), 1);
     int line = LineOf(lines, e->caret);
     if (Multi(hwnd)) {
         int visible = std::max((int)(fr.bottom - fr.top) / lh, 1);
@@ -258,7 +331,7 @@ void Key(HWND hwnd, Edit* e, int vk)
 {
     bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
     bool readOnly = (StyleOf(hwnd) & ES_READONLY) != 0;
-    auto lines = Lines(e->text);
+    auto lines = Lines(hwnd, e);
     int line = LineOf(lines, e->caret);
     size_t column = e->caret - lines[(size_t)line].start;
     auto lineMove = [&](int to) {
@@ -269,7 +342,7 @@ void Key(HWND hwnd, Edit* e, int vk)
     int page = 1;
     if (Multi(hwnd)) {
         RECT fr = FormatRect(hwnd);
-        page = std::max((int)(fr.bottom - fr.top) / std::max(TextHeight(FontOf(e)), 1), 1);
+        page = std::max((int)(fr.bottom - fr.top) / std::max(LineHeight(e), 1), 1);
     }
     switch (vk) {
     case VK_LEFT:
@@ -399,7 +472,7 @@ void PaintEdit(HWND hwnd, Edit* e, HDC dc)
     SelectClipRgn(dc, clip);
     DeleteObject(clip);
     int lh = std::max(TextHeight(font), 1);
-    auto lines = Lines(e->text);
+    auto lines = Lines(hwnd, e);
     size_t selA = std::min(e->anchor, e->caret), selB = std::max(e->anchor, e->caret);
     bool showSel = e->focused || (StyleOf(hwnd) & ES_NOHIDESEL);
     int y = fr.top;
@@ -635,23 +708,23 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case EM_GETPASSWORDCHAR:
         return (unsigned char)ed->password;
     case EM_GETLINECOUNT:
-        return (LRESULT)Lines(ed->text).size();
+        return (LRESULT)Lines(hwnd, ed).size();
     case EM_GETFIRSTVISIBLELINE:
         return Multi(hwnd) ? ed->firstLine : 0;
     case EM_LINEINDEX: {
-        auto lines = Lines(ed->text);
+        auto lines = Lines(hwnd, ed);
         int line = (int)wParam == -1 ? LineOf(lines, ed->caret) : (int)wParam;
         if (line < 0 || line >= (int)lines.size())
             return -1;
         return (LRESULT)lines[(size_t)line].start;
     }
     case EM_LINEFROMCHAR: {
-        auto lines = Lines(ed->text);
+        auto lines = Lines(hwnd, ed);
         size_t pos = (int)wParam == -1 ? ed->caret : std::min((size_t)wParam, ed->text.size());
         return LineOf(lines, pos);
     }
     case EM_LINELENGTH: {
-        auto lines = Lines(ed->text);
+        auto lines = Lines(hwnd, ed);
         if ((int)wParam == -1) {
             size_t a = std::min(ed->anchor, ed->caret), b = std::max(ed->anchor, ed->caret);
             int la = LineOf(lines, a), lb = LineOf(lines, b);
@@ -662,7 +735,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return (LRESULT)lines[(size_t)LineOf(lines, pos)].length;
     }
     case EM_GETLINE: {
-        auto lines = Lines(ed->text);
+        auto lines = Lines(hwnd, ed);
         char* buf = (char*)lParam;
         int line = Multi(hwnd) ? (int)wParam : 0;
         if (!buf || line < 0 || line >= (int)lines.size())
@@ -675,7 +748,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case EM_LINESCROLL:
         if (Multi(hwnd)) {
-            int count = (int)Lines(ed->text).size();
+            int count = (int)Lines(hwnd, ed).size();
             ed->firstLine = std::clamp(ed->firstLine + (int)lParam, 0, std::max(count - 1, 0));
             ed->scrollX = std::max(ed->scrollX + (int)wParam * TextWidth(FontOf(ed), "x"), 0);
             Redraw(hwnd);
@@ -685,9 +758,9 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case EM_SCROLL: {
         if (!Multi(hwnd))
             return FALSE;
-        int before = ed->firstLine, count = (int)Lines(ed->text).size();
+        int before = ed->firstLine, count = (int)Lines(hwnd, ed).size();
         RECT fr = FormatRect(hwnd);
-        int page = std::max((int)(fr.bottom - fr.top) / std::max(TextHeight(FontOf(ed)), 1), 1);
+        int page = std::max((int)(fr.bottom - fr.top) / std::max(LineHeight(ed), 1), 1);
         int step = wParam == SB_LINEUP ? -1
             : wParam == SB_LINEDOWN    ? 1
             : wParam == SB_PAGEUP      ? -page
@@ -699,7 +772,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_VSCROLL:
         if (LOWORD(wParam) == SB_THUMBTRACK || LOWORD(wParam) == SB_THUMBPOSITION) {
-            int count = (int)Lines(ed->text).size();
+            int count = (int)Lines(hwnd, ed).size();
             ed->firstLine = std::clamp((int)(short)HIWORD(wParam), 0, std::max(count - 1, 0));
             Redraw(hwnd);
         } else if (LOWORD(wParam) <= SB_PAGEDOWN) {
