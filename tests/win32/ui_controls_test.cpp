@@ -269,6 +269,18 @@ TEST_F(Controls, DropDownComboEditsAndSimpleComboSelects)
             CBN_SETFOCUS, CBN_EDITUPDATE, CBN_EDITCHANGE, CBN_EDITUPDATE, CBN_EDITCHANGE}));
     EXPECT_EQ(SendMessageA(dd, CB_SELECTSTRING, (WPARAM)-1, (LPARAM) "app"), 0);
     EXPECT_EQ(Text(dd), "apple");
+    // The arrows in the field walk the list; F4 opens it and Enter takes the item.
+    SendMessageA(dd, CB_ADDSTRING, 0, (LPARAM) "banana");
+    SendMessageA(dd, CB_ADDSTRING, 0, (LPARAM) "cherry");
+    Press(VK_DOWN);
+    EXPECT_EQ(Text(dd), "banana");
+    Press(VK_F1 + 3);
+    EXPECT_EQ(SendMessageA(dd, CB_GETDROPPEDSTATE, 0, 0), TRUE);
+    Press(VK_DOWN);
+    Press(VK_RETURN);
+    EXPECT_EQ(SendMessageA(dd, CB_GETDROPPEDSTATE, 0, 0), FALSE);
+    EXPECT_EQ(Text(dd), "cherry");
+    EXPECT_EQ(SendMessageA(dd, CB_GETCURSEL, 0, 0), 2);
     HWND simple = Make("ComboBox", "", CBS_SIMPLE, 42, 200, 10, 150, 120);
     for (const char* s : {"red", "green", "blue"})
         SendMessageA(simple, CB_ADDSTRING, 0, (LPARAM)s);

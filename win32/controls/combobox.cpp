@@ -187,6 +187,31 @@ void PaintCombo(HWND hwnd, Combo* c, HDC dc)
         FocusFrame(dc, t);
 }
 
+WNDPROC editProc = nullptr;
+
+// The combo's field hands the keys that move through the list to the combo box.
+LRESULT CALLBACK ComboEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) {
+        int vk = (int)wParam;
+        bool alt = msg == WM_SYSKEYDOWN;
+        bool dropped = SendMessageA(GetParent(hwnd), CB_GETDROPPEDSTATE, 0, 0) != 0;
+        if (vk == VK_UP || vk == VK_DOWN || vk == VK_F1 + 3
+            || (dropped && (vk == VK_RETURN || vk == VK_ESCAPE)))
+            return SendMessageA(
+                GetParent(hwnd), alt ? WM_SYSKEYDOWN : KELBOR_CB_LISTKEY, wParam, lParam);
+    }
+    if (msg == WM_GETDLGCODE) {
+        LRESULT code = CallWindowProcA(editProc, hwnd, msg, wParam, lParam);
+        auto* m = (MSG*)lParam;
+        if (m && m->message == WM_KEYDOWN && (m->wParam == VK_RETURN || m->wParam == VK_ESCAPE)
+            && SendMessageA(GetParent(hwnd), CB_GETDROPPEDSTATE, 0, 0))
+            code |= DLGC_WANTMESSAGE; // an open list takes Enter and Esc itself
+        return code;
+    }
+    return CallWindowProcA(editProc, hwnd, msg, wParam, lParam);
+}
+
 LRESULT ToList(Combo* c, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     return c->list ? SendMessageA(c->list, msg, wParam, lParam) : CB_ERR;
@@ -258,6 +283,7 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
                 0, 0, 0, hwnd, (HMENU)(uintptr_t)kEditId, nullptr, nullptr);
             if (!c->edit)
                 return -1;
+            editProc = (WNDPROC)SetWindowLongA(c->edit, GWL_WNDPROC, (LONG_PTR)ComboEditProc);
         }
         if (cs && kind != CBS_SIMPLE) {
             c->dropHeight = std::max(cs->cy - FieldHeight(c), 20);
