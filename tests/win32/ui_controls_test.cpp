@@ -274,6 +274,8 @@ TEST_F(Controls, DropDownComboEditsAndSimpleComboSelects)
     SendMessageA(dd, CB_ADDSTRING, 0, (LPARAM) "cherry");
     Press(VK_DOWN);
     EXPECT_EQ(Text(dd), "banana");
+    auto ddCodes = Codes(parent, dd);
+    EXPECT_EQ(ddCodes.back(), CBN_SELCHANGE); // no edit notices for a chosen item
     Press(VK_F1 + 3);
     EXPECT_EQ(SendMessageA(dd, CB_GETDROPPEDSTATE, 0, 0), TRUE);
     Press(VK_DOWN);
@@ -473,6 +475,11 @@ TEST_F(Controls, WindowScrollBarsFollowTheirRangeAndAnswerClicks)
     EXPECT_FALSE(GetWindowLongA(w, GWL_STYLE) & WS_VSCROLL);
     EXPECT_FALSE(GetScrollInfo(nullptr, SB_VERT, &si));
     EXPECT_FALSE(SetScrollRange((HWND)0x7777, SB_VERT, 0, 5, TRUE));
+    EXPECT_FALSE(SetScrollRange(w, SB_VERT, -2000000000, 2000000000, TRUE)); // too wide a range
+    EXPECT_TRUE(SetScrollRange(w, SB_VERT, -1000000000, 1000000000, TRUE));
+    EXPECT_EQ(SetScrollPos(w, SB_VERT, 999999999, TRUE), 0); // still in the new range
+    EXPECT_EQ(GetScrollPos(w, SB_VERT), 999999999);
+    UpdateWindow(w);
 }
 
 TEST_F(Controls, StaticTakesItsColourFromTheParent)

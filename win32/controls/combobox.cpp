@@ -17,6 +17,7 @@ struct Combo : State {
     bool dropped = false;
     bool focused = false;
     bool ignoreUp = false;
+    bool quiet = false; // the combo itself is setting the field's text
     int sel = -1;
     int dropHeight = 100;
     int fieldHeight = 0;
@@ -73,7 +74,9 @@ void ShowSelection(HWND hwnd, Combo* c)
 {
     if (c->edit) {
         std::string t = ItemText(c, c->sel);
+        c->quiet = true;
         SetWindowTextA(c->edit, t.c_str());
+        c->quiet = false;
         if (c->focused)
             SendMessageA(c->edit, EM_SETSEL, 0, -1);
     }
@@ -431,6 +434,8 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         HWND from = (HWND)lParam;
         int code = HIWORD(wParam);
         if (from == c->edit && c->edit) {
+            if (c->quiet && (code == EN_CHANGE || code == EN_UPDATE))
+                return 0;
             switch (code) {
             case EN_CHANGE:
                 Notify(hwnd, CBN_EDITCHANGE);
