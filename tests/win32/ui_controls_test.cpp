@@ -333,6 +333,30 @@ TEST_F(Controls, EditTypesSelectsCopiesAndUndoes)
     EXPECT_EQ(Text(e), "x");
 }
 
+TEST_F(Controls, EditSelectsByDraggingAndDoubleClicking)
+{
+    HWND e = Make("Edit", "one two three", 0, 56, 10, 10, 200, 24);
+    POINT a = At(e, 2, 10), b = At(e, 60, 10);
+    TestMouseDown(a.x, a.y);
+    Pump();
+    TestMouseMove(b.x, b.y);
+    Pump();
+    TestMouseUp(b.x, b.y);
+    Pump();
+    DWORD s = 99, t = 99;
+    SendMessageA(e, EM_GETSEL, (WPARAM)&s, (LPARAM)&t);
+    EXPECT_EQ(s, 0u);
+    EXPECT_GT(t, 4u);
+    TestClick(b.x, b.y);
+    TestClick(b.x, b.y);
+    Pump();
+    SendMessageA(e, EM_GETSEL, (WPARAM)&s, (LPARAM)&t);
+    char buf[16] = "";
+    GetWindowTextA(e, buf, sizeof buf);
+    std::string word(buf + s, buf + t);
+    EXPECT_TRUE(word == "two" || word == "three") << word;
+}
+
 TEST_F(Controls, EditLimitReadOnlyAndPassword)
 {
     HWND e = Make("Edit", "", 0, 51, 10, 10, 200, 24);

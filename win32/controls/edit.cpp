@@ -600,7 +600,22 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (!IsWindow(hwnd))
             return 0;
         POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        MoveCaret(hwnd, ed, PosAt(hwnd, ed, p), (wParam & MK_SHIFT) != 0);
+        size_t at = PosAt(hwnd, ed, p);
+        if (msg == WM_LBUTTONDBLCLK && !ed->password) { // a double click takes the word
+            auto word = [&](size_t i) {
+                unsigned char c = (unsigned char)ed->text[i];
+                return isalnum(c) || c == '_' || c >= 0x80;
+            };
+            size_t a = at, b = at;
+            while (a > 0 && word(a - 1))
+                a--;
+            while (b < ed->text.size() && word(b))
+                b++;
+            ed->anchor = a;
+            MoveCaret(hwnd, ed, b, true);
+            return 0;
+        }
+        MoveCaret(hwnd, ed, at, (wParam & MK_SHIFT) != 0);
         ed->tracking = true;
         SetCapture(hwnd);
         return 0;
