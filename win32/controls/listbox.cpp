@@ -168,6 +168,23 @@ bool IsSelected(HWND hwnd, const ListBox* lb, int i)
     return MultiSel(hwnd) ? lb->items[(size_t)i].selected : lb->cur == i;
 }
 
+// Without LBS_NOINTEGRALHEIGHT a list is cut to show whole items only.
+void FitWholeItems(HWND hwnd, ListBox* lb)
+{
+    DWORD style = StyleOf(hwnd);
+    if (lb->combo || (style & (LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWVARIABLE)))
+        return;
+    RECT rc, wr;
+    GetClientRect(hwnd, &rc);
+    int ih = std::max(DefaultHeight(lb), 1);
+    int extra = rc.bottom % ih;
+    if (extra == 0 || rc.bottom < ih)
+        return;
+    GetWindowRect(hwnd, &wr);
+    SetWindowPos(hwnd, nullptr, 0, 0, wr.right - wr.left, wr.bottom - wr.top - extra,
+        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void Measure(HWND hwnd, ListBox* lb, int index)
 {
     MEASUREITEMSTRUCT mi{};
@@ -395,8 +412,13 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
     LRESULT common;
-    if (Common(sp.get(), hwnd, msg, wParam, lParam, &common))
+    if (Common(sp.get(), hwnd, msg, wParam, lParam, &common)) {
+        if (msg == WM_SETFONT) {
+            FitWholeItems(hwnd, sp.get());
+            UpdateScroll(hwnd, sp.get());
+        }
         return common;
+    }
     ListBox* lb = sp.get();
     int n = (int)lb->items.size();
     auto valid = [&](int i) { return i >= 0 && i < n; };
@@ -404,6 +426,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_CREATE:
         if (StyleOf(hwnd) & LBS_OWNERDRAWFIXED)
             Measure(hwnd, lb, -1);
+        FitWholeItems(hwnd, lb);
         UpdateScroll(hwnd, lb);
         return 0;
     case KELBOR_LB_SETCOMBO:
