@@ -522,6 +522,36 @@ TEST_F(Controls, StaticTakesItsColourFromTheParent)
     DeleteObject(red);
 }
 
+TEST_F(Controls, StaticShowsItsBitmapAndFrames)
+{
+    HDC screen = GetDC(nullptr);
+    HBITMAP bm = CreateCompatibleBitmap(screen, 8, 6);
+    HDC mem = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(mem, bm);
+    RECT all{0, 0, 8, 6};
+    HBRUSH green = CreateSolidBrush(RGB(0, 200, 0));
+    FillRect(mem, &all, green);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    HWND s = Make("Static", "", SS_BITMAP, 81, 30, 30, 40, 40);
+    EXPECT_EQ(SendMessageA(s, STM_SETIMAGE, IMAGE_BITMAP, (LPARAM)bm), 0);
+    EXPECT_EQ((HBITMAP)SendMessageA(s, STM_GETIMAGE, IMAGE_BITMAP, 0), bm);
+    HWND f = Make("Static", "", SS_BLACKFRAME, 82, 100, 30, 20, 20);
+    UpdateWindow(s);
+    UpdateWindow(f);
+    TestImage shot;
+    ASSERT_TRUE(TestCaptureDesktop(&shot));
+    POINT in = At(s, 7, 5), out = At(s, 8, 6), edge = At(f, 0, 10), mid = At(f, 10, 10);
+    EXPECT_EQ(shot.At(in.x, in.y), 0x00C800u);
+    EXPECT_NE(shot.At(out.x, out.y), 0x00C800u);
+    EXPECT_EQ(shot.At(edge.x, edge.y), 0x000000u);
+    EXPECT_NE(shot.At(mid.x, mid.y), 0x000000u);
+    DestroyWindow(s);
+    DeleteObject(bm);
+    DeleteObject(green);
+}
+
 TEST_F(Controls, OwnerDrawnButtonIsDrawnByItsParentPressedOrNot)
 {
     std::vector<UINT> states;
