@@ -91,7 +91,7 @@ void PaintButton(HWND hwnd, Button* b, HDC dc)
         SendMessageA(GetParent(hwnd), WM_DRAWITEM, di.CtlID, (LPARAM)&di);
         return;
     }
-    UINT textFormat = DT_SINGLELINE | DT_VCENTER | ((style & SS_NOPREFIX) ? 0 : 0);
+    UINT textFormat = (style & BS_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE | DT_VCENTER;
     if (IsPush(kind)) {
         HBRUSH face = ParentColor(hwnd, dc, WM_CTLCOLORBTN);
         FillRect(dc, &rc, face);

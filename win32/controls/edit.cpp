@@ -463,7 +463,6 @@ void PaintEdit(HWND hwnd, Edit* e, HDC dc)
     HBRUSH back
         = ParentColor(hwnd, dc, (readOnly || !enabled) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
     COLORREF fg = enabled ? GetTextColor(dc) : GetSysColor(COLOR_GRAYTEXT);
-    COLORREF bk = GetBkColor(dc);
     FillRect(dc, &rc, back);
     HFONT font = FontOf(e);
     HGDIOBJ oldFont = SelectObject(dc, font);
@@ -501,7 +500,6 @@ void PaintEdit(HWND hwnd, Edit* e, HDC dc)
             FillSys(dc, RECT{xc, y, xc + 1, y + lh}, COLOR_WINDOWTEXT);
         }
     }
-    (void)bk;
     SelectClipRgn(dc, nullptr);
     SelectObject(dc, oldFont);
 }

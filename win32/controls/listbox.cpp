@@ -352,7 +352,7 @@ void Key(HWND hwnd, ListBox* lb, int vk)
     int n = (int)lb->items.size();
     if (n == 0)
         return;
-    bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
+    bool shift = GetKeyState(VK_SHIFT) < 0;
     int page = Visible(hwnd, lb);
     int at = std::max(lb->cur, 0), to = at;
     switch (vk) {
@@ -392,7 +392,7 @@ void Key(HWND hwnd, ListBox* lb, int vk)
         Redraw(hwnd, lb);
         return;
     }
-    bool changed = Choose(hwnd, lb, to, shift, ctrl && false, false);
+    bool changed = Choose(hwnd, lb, to, shift, false, false);
     if (changed || (StyleOf(hwnd) & LBS_EXTENDEDSEL))
         ListNotify(hwnd, lb, LBN_SELCHANGE);
 }
@@ -769,7 +769,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         Redraw(hwnd, lb);
         return 0;
     case LB_GETCARETINDEX:
-        return MultiSel(hwnd) ? (valid(lb->cur) ? lb->cur : 0) : (valid(lb->cur) ? lb->cur : 0);
+        return valid(lb->cur) ? lb->cur : 0;
     case LB_SETANCHORINDEX:
         if (!valid((int)wParam))
             return LB_ERR;

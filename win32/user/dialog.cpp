@@ -434,8 +434,7 @@ HWND Build(HINSTANCE instance, const BYTE* bytes, size_t size, HWND owner, DLGPR
         SetWindowPos(
             c, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
         SendMessageA(c, WM_SETFONT, (WPARAM)d->font, FALSE);
-        if ((it.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON && ctl::Get<ctl::State>(c)
-            && (Code(c) & DLGC_DEFPUSHBUTTON) && !d->defId)
+        if (!d->defId && (Code(c) & DLGC_DEFPUSHBUTTON))
             d->defId = (int)(WORD)it.id;
         if (!firstTab && (it.style & WS_TABSTOP) && !(it.style & WS_DISABLED))
             firstTab = c;
