@@ -3,7 +3,9 @@
 #include "ui_helpers.h"
 #include "win32/desktop.h"
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -467,6 +469,43 @@ TEST_F(Controls, ScrollBarControlSendsItsParentScrollCodes)
     EXPECT_EQ(
         codes, (std::vector<int>{SB_THUMBTRACK, SB_THUMBTRACK, SB_THUMBPOSITION, SB_ENDSCROLL}));
     EXPECT_EQ(GetScrollPos(sb, SB_CTL), 91); // max - page + 1
+}
+
+TEST_F(Controls, HeldArrowRepeatsItsStep)
+{
+    HWND sb = Make("ScrollBar", "", SBS_VERT, 61, 400, 10, 16, 200);
+    SCROLLINFO si{sizeof si, SIF_ALL, 0, 100, 10, 0, 0};
+    SetScrollInfo(sb, SB_CTL, &si, TRUE);
+    TestSetTickCount(10000);
+    std::vector<std::pair<int, DWORD>> seen; // code and clock
+    Recorder::Get().On(WM_VSCROLL, [&](HWND, WPARAM wp, LPARAM, bool*) -> LRESULT {
+        seen.emplace_back(LOWORD(wp), GetTickCount());
+        return 0;
+    });
+    POINT down = At(sb, 8, 195);
+    TestMouseDown(down.x, down.y);
+    std::thread person([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        TestAdvanceClock(300); // not yet: the first repeat waits 400 ms
+        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        TestAdvanceClock(100);
+        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        TestAdvanceClock(50);
+        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        TestMouseUp(down.x, down.y);
+    });
+    Pump();
+    person.join();
+    Pump();
+    TestReleaseClock();
+    // The press steps at once, the repeats only after the pause, the release ends it.
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen.front(), (std::pair<int, DWORD>{SB_LINEDOWN, 10000}));
+    EXPECT_EQ(seen.back().first, SB_ENDSCROLL);
+    for (size_t i = 1; i + 1 < seen.size(); i++) {
+        EXPECT_EQ(seen[i].first, SB_LINEDOWN);
+        EXPECT_GE(seen[i].second, 10400u);
+    }
 }
 
 TEST_F(Controls, WindowScrollBarsFollowTheirRangeAndAnswerClicks)

@@ -372,6 +372,38 @@ bool NextInput(MSG* m)
     }
 }
 
+namespace {
+// An arrow or trough held down repeats its step: first after a pause, then quickly, for as long
+// as the mouse stays over the part that was pressed.
+struct Repeat {
+    HWND target;
+    UINT message;
+    HWND control;
+    int code;
+    int part;
+    RECT bar;
+    bool vertical;
+    const std::function<Scroll*()>* model;
+    POINT pt;
+    bool first;
+};
+thread_local Repeat* repeating = nullptr;
+
+void CALLBACK RepeatTick(HWND, UINT, UINT_PTR id, DWORD)
+{
+    Repeat* r = repeating;
+    if (!r || !IsWindow(r->target))
+        return;
+    Scroll* s = (*r->model)();
+    if (s && PartAt(r->bar, r->vertical, *s, r->pt) == r->part)
+        SendMessageA(r->target, r->message, (WPARAM)r->code, (LPARAM)r->control);
+    if (r->first) {
+        r->first = false;
+        SetTimer(nullptr, id, 50, RepeatTick);
+    }
+}
+} // namespace
+
 void TrackScroll(HWND target, UINT message, HWND control, RECT bar, bool vertical, POINT start,
     const std::function<Scroll*()>& model, const std::function<void(int pressed)>& redraw)
 {
@@ -389,19 +421,27 @@ void TrackScroll(HWND target, UINT message, HWND control, RECT bar, bool vertica
         s->track = s->pos;
     }
     redraw(part);
-    if (part != PartThumb)
+    Repeat repeat{target, message, control, part < PartThumb ? codes[part] : 0, part, bar, vertical,
+        &model, start, true};
+    Repeat* outer = repeating;
+    UINT_PTR timer = 0;
+    if (part != PartThumb) {
         SendMessageA(target, message, codes[part], (LPARAM)control);
+        repeating = &repeat;
+        timer = SetTimer(nullptr, 0, 400, RepeatTick);
+    }
     HWND old = GetCapture();
     SetCapture(control ? control : target);
     MSG m;
     int lastTrack = s->pos;
     while (NextInput(&m)) {
         if (!IsWindow(target))
-            return;
+            break;
         s = model();
         if (!s)
             break;
         POINT p = m.pt;
+        repeat.pt = p;
         bool up = m.message == WM_LBUTTONUP || m.message == WM_NCLBUTTONUP;
         if (m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE)
             up = true;
@@ -426,6 +466,9 @@ void TrackScroll(HWND target, UINT message, HWND control, RECT bar, bool vertica
         if (up)
             break;
     }
+    if (timer)
+        KillTimer(nullptr, timer);
+    repeating = outer;
     if ((s = model()))
         s->tracking = false;
     if (GetCapture() == (control ? control : target))
