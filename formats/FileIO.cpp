@@ -2,10 +2,12 @@
 
 #include "mfc/CFile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,11 +66,10 @@ int64_t FileLength(const std::string& path)
     return int64_t(st.st_size);
 }
 
-int WriteFileReplacing(const std::string& path, const void* data, size_t size, bool sync)
+namespace {
+
+int WriteReplacingTarget(const std::string& target, const void* data, size_t size, bool sync)
 {
-    if (path.empty())
-        return kFileCannotCreate;
-    const std::string target = CFile::ResolvePath(path.c_str()).str();
     std::string temp = target + ".tmpXXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0)
@@ -103,14 +104,30 @@ int WriteFileReplacing(const std::string& path, const void* data, size_t size, b
     return kFileOk;
 }
 
+} // namespace
+
+int WriteFileReplacing(const std::string& path, const void* data, size_t size, bool sync)
+{
+    if (path.empty())
+        return kFileCannotCreate;
+    return WriteReplacingTarget(CFile::ResolvePath(path.c_str()).str(), data, size, sync);
+}
+
+int WriteFileExactName(const std::string& path, const void* data, size_t size, bool sync)
+{
+    if (path.empty())
+        return kFileCannotCreate;
+    return WriteReplacingTarget(path, data, size, sync);
+}
+
 ReplacingFileWriter::~ReplacingFileWriter() { Abort(); }
 
-int ReplacingFileWriter::Open(const std::string& path)
+int ReplacingFileWriter::Open(const std::string& path, bool exactName)
 {
     Abort();
     if (path.empty())
         return kFileCannotCreate;
-    m_target = CFile::ResolvePath(path.c_str()).str();
+    m_target = exactName ? path : CFile::ResolvePath(path.c_str()).str();
     m_temp = m_target + ".tmpXXXXXX";
     m_fd = ::mkstemp(m_temp.data());
     if (m_fd < 0)
@@ -122,8 +139,9 @@ int ReplacingFileWriter::Open(const std::string& path)
     ::fchmod(m_fd, mode);
     m_failed = false;
     m_position = 0;
-    m_buffer.clear();
-    m_buffer.reserve(1 << 20);
+    m_buffered = 0;
+    if (!m_buffer)
+        m_buffer.reset(new uint8_t[kBufferSize]);
     return kFileOk;
 }
 
@@ -147,9 +165,9 @@ bool WriteAll(int fd, const uint8_t* p, size_t size)
 
 int ReplacingFileWriter::Flush()
 {
-    if (!m_buffer.empty() && !m_failed && !WriteAll(m_fd, m_buffer.data(), m_buffer.size()))
+    if (m_buffered && !m_failed && !WriteAll(m_fd, m_buffer.get(), m_buffered))
         m_failed = true;
-    m_buffer.clear();
+    m_buffered = 0;
     return m_failed ? kFileWriteError : kFileOk;
 }
 
@@ -158,19 +176,59 @@ int ReplacingFileWriter::Write(const void* data, size_t size)
     if (m_fd < 0 || m_failed)
         return kFileWriteError;
     auto* p = static_cast<const uint8_t*>(data);
-    if (m_buffer.size() + size > m_buffer.capacity()) {
+    if (m_buffered + size > kBufferSize) {
         Flush();
         // Large pieces go straight to the file.
-        if (size >= m_buffer.capacity()) {
+        if (size >= kBufferSize) {
             if (!m_failed && !WriteAll(m_fd, p, size))
                 m_failed = true;
             m_position += size;
             return m_failed ? kFileWriteError : kFileOk;
         }
     }
-    m_buffer.insert(m_buffer.end(), p, p + size);
+    if (size)
+        std::memcpy(m_buffer.get() + m_buffered, p, size);
+    m_buffered += size;
     m_position += size;
     return kFileOk;
+}
+
+int64_t ReplacingFileWriter::CopyFrom(int fd, uint64_t count, int64_t offset)
+{
+    if (m_fd < 0 || m_failed)
+        return kFileWriteError;
+    const uint64_t start = m_position;
+    uint64_t done = 0;
+    while (done < count) {
+        if (m_buffered == kBufferSize && Flush() != kFileOk)
+            return kFileWriteError;
+        size_t room = size_t(std::min<uint64_t>(kBufferSize - m_buffered, count - done));
+        ssize_t n = offset < 0
+            ? ::read(fd, m_buffer.get() + m_buffered, room)
+            : ::pread(fd, m_buffer.get() + m_buffered, room, off_t(uint64_t(offset) + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            // Take back what was appended of this source, so the caller may leave it out.
+            uint64_t inFile = m_position - m_buffered;
+            if (start >= inFile) {
+                m_buffered = size_t(start - inFile);
+            } else {
+                m_buffered = 0;
+                if (::ftruncate(m_fd, off_t(start)) != 0
+                    || ::lseek(m_fd, off_t(start), SEEK_SET) < 0)
+                    m_failed = true;
+            }
+            m_position = start;
+            return m_failed ? kFileWriteError : kFileReadError;
+        }
+        if (n == 0)
+            break; // the source is shorter than it was
+        m_buffered += size_t(n);
+        m_position += uint64_t(n);
+        done += uint64_t(n);
+    }
+    return int64_t(done);
 }
 
 int ReplacingFileWriter::WriteAt(uint64_t offset, const void* data, size_t size)

@@ -4,6 +4,7 @@
 #pragma once
 #include "formats/ByteIO.h"
 
+#include <memory>
 #include <string>
 
 // Largest file the workstation loads whole (game files are far smaller).
@@ -45,6 +46,9 @@ int64_t FileLength(const std::string& path);
 // replaced by a regular file rather than written through. `sync` makes the contents durable
 // before the rename (every rewrite of an existing file); extracting many new files skips it.
 int WriteFileReplacing(const std::string& path, const void* data, size_t size, bool sync = true);
+// The same for a path taken exactly as given: a file whose name differs only in letter case is
+// another file, never the target.
+int WriteFileExactName(const std::string& path, const void* data, size_t size, bool sync = true);
 
 // The same for a file written piece by piece: the pieces go to a temporary file beside the
 // target, and Commit renames it over the target. Destroying an uncommitted writer removes the
@@ -56,8 +60,14 @@ public:
     ReplacingFileWriter(const ReplacingFileWriter&) = delete;
     ReplacingFileWriter& operator=(const ReplacingFileWriter&) = delete;
 
-    int Open(const std::string& path);
+    // `exactName`: the path as given, letter case and all (see WriteFileExactName).
+    int Open(const std::string& path, bool exactName = false);
     int Write(const void* data, size_t size);
+    // Appends up to `count` bytes read from the open file `fd` at its position, read straight
+    // into the writer's buffer. Answers the bytes copied (fewer when the source ended early), or
+    // kFileReadError with nothing appended when the source cannot be read, or kFileWriteError.
+    // With `offset` 0 or more the source is read from there (its own position stays).
+    int64_t CopyFrom(int fd, uint64_t count, int64_t offset = -1);
     // Writes over bytes already written (a header filled in at the end).
     int WriteAt(uint64_t offset, const void* data, size_t size);
     uint64_t Position() const { return m_position; }
@@ -67,12 +77,17 @@ public:
 private:
     int Flush();
 
+    static constexpr size_t kBufferSize = size_t(1) << 20;
+
     int m_fd = -1;
     bool m_failed = false;
-    uint64_t m_position = 0;
+    uint64_t m_position = 0; // bytes written so far, the buffered ones included
     std::string m_target;
     std::string m_temp;
-    Bytes m_buffer;
+    // Allocated once and never cleared: small pieces gather here and reach the file in large
+    // writes.
+    std::unique_ptr<uint8_t[]> m_buffer;
+    size_t m_buffered = 0;
 };
 inline int WriteFileReplacing(const std::string& path, const Bytes& data, bool sync = true)
 {

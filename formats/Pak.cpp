@@ -33,12 +33,30 @@ int PakDirectory::ParseDirectory(
         e.name = GetFixedName(rec, PakNameSize);
         e.filepos = GetU32(rec + 56);
         e.filelen = GetU32(rec + 60);
+        // Data inside the header means the records are not what they seem.
+        if (e.filelen && e.filepos < kPakHeaderSize) {
+            m_entries.clear();
+            m_inside.clear();
+            return kPakBadDirectory;
+        }
         m_inside.push_back(RangeInside(e.filepos, e.filelen, fileSize));
         m_entries.push_back(std::move(e));
     }
     (void)header;
     return kPakOk;
 }
+
+namespace {
+
+// A directory of whole 64-byte records behind the header, inside the file. Packs of other
+// games with longer records (72 bytes and more) fail here rather than being read as garbage.
+bool DirectoryPlausible(uint32_t dirofs, uint32_t dirlen, uint64_t fileSize)
+{
+    return dirlen % kPakEntrySize == 0 && (dirlen == 0 || dirofs >= kPakHeaderSize)
+        && RangeInside(dirofs, dirlen, fileSize);
+}
+
+} // namespace
 
 int PakDirectory::Parse(const uint8_t* data, uint64_t size)
 {
@@ -47,7 +65,7 @@ int PakDirectory::Parse(const uint8_t* data, uint64_t size)
     if (size < kPakHeaderSize || !IsPakMagic(data, size_t(size)))
         return kPakNotAPack;
     uint32_t dirofs = GetU32(data + 4), dirlen = GetU32(data + 8);
-    if (!RangeInside(dirofs, dirlen, size))
+    if (!DirectoryPlausible(dirofs, dirlen, size))
         return kPakBadDirectory;
     return ParseDirectory(data, data + dirofs, dirlen, size);
 }
@@ -65,7 +83,7 @@ int PakDirectory::Load(const std::string& path)
         if (file.Read(header, kPakHeaderSize) != kPakHeaderSize || !IsPakMagic(header, 4))
             return kPakNotAPack;
         uint32_t dirofs = GetU32(header + 4), dirlen = GetU32(header + 8);
-        if (!RangeInside(dirofs, dirlen, size))
+        if (!DirectoryPlausible(dirofs, dirlen, size))
             return kPakBadDirectory;
         Bytes dir(dirlen);
         file.Seek(dirofs, CFile::begin);

@@ -29,8 +29,10 @@ enum PakResult {
     kPakBadEntry = -4,
 };
 
-// A pack's directory, checked against the real file: the directory lies inside the file, and
-// each entry's data too (an entry that does not is kept but marked unreadable).
+// A pack's directory, checked against the real file: the directory is whole 64-byte records
+// behind the header and inside the file, no entry's data lies in the header (else the pack is
+// refused), and each entry's data lies inside the file (an entry that does not is kept but
+// marked unreadable).
 class PakDirectory {
 public:
     int Load(const std::string& path);

@@ -1,9 +1,11 @@
 #include "formats/Wad2.h"
 
 #include "formats/FileIO.h"
+#include "mfc/CFile.h"
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -78,14 +80,24 @@ int Wad2File::Parse(Bytes data)
 {
     m_lumps.clear();
     m_data = std::move(data);
+    m_fileSize = m_data.size();
     m_truncated = false;
     if (m_data.size() < kWadHeaderSize || !IsWad2Magic(m_data.data(), m_data.size()))
         return kWadNotAWad;
-    m_numlumps = GetU32(m_data.data() + 4);
-    m_infotableofs = GetU32(m_data.data() + 8);
-    if (m_infotableofs > m_data.size())
+    uint32_t infotableofs = GetU32(m_data.data() + 8);
+    if (infotableofs > m_fileSize)
+        return ParseDirectory(m_data.data(), nullptr, 0);
+    return ParseDirectory(m_data.data(), m_data.data() + infotableofs, m_fileSize - infotableofs);
+}
+
+// `records` holds what the file has from the directory offset on, `recordBytes` long.
+int Wad2File::ParseDirectory(const uint8_t* header, const uint8_t* records, uint64_t recordBytes)
+{
+    m_numlumps = GetU32(header + 4);
+    m_infotableofs = GetU32(header + 8);
+    if (m_infotableofs > m_fileSize)
         return kWadBadDirectory;
-    uint64_t fit = (m_data.size() - m_infotableofs) / kWadLumpSize;
+    uint64_t fit = recordBytes / kWadLumpSize;
     uint64_t count = m_numlumps;
     if (count > fit) {
         count = fit;
@@ -93,19 +105,50 @@ int Wad2File::Parse(Bytes data)
     }
     m_lumps.reserve(size_t(count));
     for (uint64_t i = 0; i < count; ++i)
-        m_lumps.push_back(WadLumpInfo::Parse(m_data.data() + m_infotableofs + i * kWadLumpSize));
+        m_lumps.push_back(WadLumpInfo::Parse(records + i * kWadLumpSize));
     return kWadOk;
+}
+
+int Wad2File::LoadDirectory(const std::string& path)
+{
+    m_lumps.clear();
+    m_data.clear();
+    m_fileSize = 0;
+    m_truncated = false;
+    CFile file;
+    if (!file.Open(path.c_str(), CFile::modeRead))
+        return kWadCannotOpen;
+    try {
+        m_fileSize = file.GetLength();
+        uint8_t header[kWadHeaderSize];
+        if (file.Read(header, kWadHeaderSize) != kWadHeaderSize || !IsWad2Magic(header, 4))
+            return kWadNotAWad;
+        uint64_t infotableofs = GetU32(header + 8);
+        if (infotableofs > m_fileSize)
+            return ParseDirectory(header, nullptr, 0);
+        // Only the records the file can hold are read, whatever the count claims.
+        uint64_t recordBytes = std::min<uint64_t>(
+            m_fileSize - infotableofs, uint64_t(GetU32(header + 4)) * kWadLumpSize);
+        Bytes records(static_cast<size_t>(recordBytes));
+        file.Seek(LONGLONG(infotableofs), CFile::begin);
+        if (recordBytes && file.Read(records.data(), UINT(recordBytes)) != recordBytes)
+            return kWadCannotOpen;
+        return ParseDirectory(header, records.data(), recordBytes);
+    } catch (const CFileException&) {
+        return kWadCannotOpen;
+    }
 }
 
 bool Wad2File::LumpInside(size_t index) const
 {
     return index < m_lumps.size()
-        && RangeInside(m_lumps[index].filepos, m_lumps[index].disksize, m_data.size());
+        && RangeInside(m_lumps[index].filepos, m_lumps[index].disksize, m_fileSize);
 }
 
 const uint8_t* Wad2File::LumpData(size_t index) const
 {
-    return LumpInside(index) ? m_data.data() + m_lumps[index].filepos : nullptr;
+    return LumpInside(index) && m_data.size() == m_fileSize ? m_data.data() + m_lumps[index].filepos
+                                                            : nullptr;
 }
 
 int Wad2File::FindExact(const std::string& name) const

@@ -70,8 +70,13 @@ class Wad2File {
 public:
     int Load(const std::string& path);
     int Parse(Bytes data);
+    // The header and directory only, the lumps left in the file (for copying them on without
+    // holding the whole archive): Data() stays empty and LumpData answers null, while
+    // LumpInside checks against the file's length.
+    int LoadDirectory(const std::string& path);
 
     const Bytes& Data() const { return m_data; }
+    uint64_t FileSize() const { return m_fileSize; }
     uint32_t NumLumps() const { return m_numlumps; }
     uint32_t InfoTableOfs() const { return m_infotableofs; }
     bool Truncated() const { return m_truncated; }
@@ -84,7 +89,10 @@ public:
     std::vector<bool> Duplicates() const;
 
 private:
+    int ParseDirectory(const uint8_t* header, const uint8_t* records, uint64_t recordBytes);
+
     Bytes m_data;
+    uint64_t m_fileSize = 0;
     uint32_t m_numlumps = 0;
     uint32_t m_infotableofs = 0;
     bool m_truncated = false;

@@ -28,16 +28,6 @@ DynArray* NewRecordArray()
     return array;
 }
 
-// Bytes that a read can still deliver: to the end of the open chunk, else of the stream.
-int64_t BytesLeft(ChunkStream* stream)
-{
-    if (stream->GetChunkLength() >= 0)
-        return stream->ChunkBytesLeft();
-    int32_t size = 0;
-    stream->GetSize(&size);
-    return int64_t(size) - stream->GetPosition();
-}
-
 // A read that stopped at the end of the data is a cut-off body.
 int Checked(int r) { return r > 0 ? -1 : r; }
 
@@ -230,7 +220,7 @@ int AttributeList::Read(ChunkStream* stream)
     int r = Checked(stream->TransferValue(&nameLength, kValueInt16));
     if (r < 0)
         return r;
-    if (nameLength > BytesLeft(stream))
+    if (int64_t(nameLength) > StreamBytesLeft(stream))
         return -1;
     char* name = new (std::nothrow) char[size_t(nameLength) + 2]();
     if (name == nullptr)
@@ -250,7 +240,7 @@ int AttributeList::Read(ChunkStream* stream)
             || (r = Checked(stream->TransferValue(&recordNameLength, kValueInt32))) < 0)
             return r;
         // Lengths come from the file: nothing is allocated beyond what the body still holds.
-        if (recordNameLength > BytesLeft(stream))
+        if (int64_t(recordNameLength) > StreamBytesLeft(stream))
             return -1;
         uint8_t* recordName = new (std::nothrow) uint8_t[size_t(recordNameLength) + 2]();
         if (recordName == nullptr)
@@ -259,7 +249,7 @@ int AttributeList::Read(ChunkStream* stream)
             r = Checked(stream->TransferBytes(recordName, int32_t(recordNameLength)));
         if (r >= 0)
             r = Checked(stream->TransferValue(&dataLength, kValueInt32));
-        if (r >= 0 && dataLength > BytesLeft(stream))
+        if (r >= 0 && int64_t(dataLength) > StreamBytesLeft(stream))
             r = -1;
         uint8_t* data = nullptr;
         if (r >= 0) {

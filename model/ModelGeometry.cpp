@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "model/ListItem.h"
+#include "model/PtrAt.h"
 #include "model/ModelObject.h"
 #include "model/RenderNode.h"
 #include "model/SlicePlane.h"
@@ -216,7 +216,7 @@ bool ModelObject::IsValid() const
         return meshVertices != nullptr && meshFaces != nullptr;
     case kKindExtrusion:
         return extrusionAxis >= 1 && extrusionAxis <= 3 && sweepStyle >= 1 && sweepStyle <= 5
-            && OutlineCount() > 2;
+            && OutlineCount() > 2 && (sweepStyle < 4 || segmentCount >= 1);
     default:
         return false;
     }
@@ -243,8 +243,13 @@ void ModelObject::BuildGeometry()
             localVertices->SetCount(0);
             break;
         }
-        if (PolygonWinding(outline) == 0)
+        // An outline whose turn cannot be told either way (degenerate, or beyond what the side
+        // tests can measure) is left as it is, so rebuilding never flips it back and forth.
+        if (PolygonWinding(outline) == 0) {
             outline->Reverse();
+            if (PolygonWinding(outline) != 1)
+                outline->Reverse();
+        }
         ExtrusionShape shape;
         if (sweepStyle == 1)
             BuildPrismVertices(&shape);

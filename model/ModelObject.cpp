@@ -7,10 +7,11 @@
 #include <utility>
 
 #include "model/AttributeList.h"
-#include "model/ListItem.h"
+#include "model/PtrAt.h"
 #include "model/RenderNode.h"
 #include "model/SlicePlane.h"
 #include "model/Surface.h"
+#include "model/SurfaceRender.h"
 #include "model/TextureEntry.h"
 #include "model/World.h"
 #include "platform/ChunkStream.h"
@@ -19,9 +20,11 @@
 #include "platform/Services.h"
 #include "platform/Transform.h"
 
-DynArray* (*ComputeSurfaceTextureCoordsHook)(const SurfaceRender* record, int side,
-    TextureEntry* texture, double unitScale, bool withPlacement)
+DynArray* (*ComputeSurfaceTextureCoordsHook)(const DynArray* points, int dimensions,
+    const IntRect rects[2], TextureEntry* texture, double unitScale,
+    const TexturePlacement* placement)
     = nullptr;
+int (*ModelProgressHook)(int32_t position, int mode) = nullptr;
 
 namespace {
 
@@ -47,6 +50,15 @@ void SetBytes(DynArray*& list, const void* bytes, int32_t length, int32_t growth
         return;
     if (length > 0 && bytes != nullptr)
         std::memcpy(list->ItemPtr(0), bytes, size_t(length));
+}
+
+// Whole-unit bounds that overlap or touch on every axis.
+bool BoundsTouch(const int16_t* a, const int16_t* b)
+{
+    for (int i = 0; i < 3; i++)
+        if (a[i + 3] < b[i] || b[i + 3] < a[i])
+            return false;
+    return true;
 }
 
 } // namespace
@@ -841,13 +853,19 @@ void ModelObject::UnlinkRenderNodes(ModelObject* object)
         GetRenderNode(k)->UnlinkObject(object);
 }
 
-// Nodes keep no intersection records yet: the contact planes between neighbouring spaces come
-// with the walk view's side of the render node. The walks are in place for them.
+// An object that moves or leaves drops its contacts; they are made again when it is intersected
+// with its neighbours.
 void ModelObject::DetachRenderNodes(ModelObject* object)
 {
-    if (object != nullptr && object->IsGroup())
+    if (object == nullptr)
+        return;
+    if (object->IsGroup()) {
         for (int32_t i = 0; i < object->CountMembers(); i++)
             DetachRenderNodes(object->GetMember(i));
+        return;
+    }
+    for (int32_t k = 0; k < object->CountRenderNodes(); k++)
+        object->GetRenderNode(k)->DropContacts();
 }
 
 void ModelObject::IntersectMembers(ModelObject* object)
@@ -861,7 +879,8 @@ void ModelObject::IntersectMembers(ModelObject* object)
     }
     for (int32_t i = 0; i < CountMembers(); i++) {
         ModelObject* m = GetMember(i);
-        if (m == nullptr)
+        // Only touching neighbours meet; a group's bounds hold all of its members.
+        if (m == nullptr || !BoundsTouch(m->worldBounds, object->worldBounds))
             continue;
         if (m->IsGroup())
             m->IntersectMembers(object);
@@ -870,7 +889,16 @@ void ModelObject::IntersectMembers(ModelObject* object)
     }
 }
 
-void ModelObject::IntersectObjects(ModelObject*, ModelObject*) {}
+void ModelObject::IntersectObjects(ModelObject* a, ModelObject* b)
+{
+    for (int32_t i = 0; i < a->CountRenderNodes(); i++)
+        for (int32_t k = 0; k < b->CountRenderNodes(); k++) {
+            RenderNode* na = a->GetRenderNode(i);
+            RenderNode* nb = b->GetRenderNode(k);
+            if (na->FindContact(nb) == nullptr)
+                na->Intersect(nb);
+        }
+}
 
 // ---- Rebuild and update ----
 
@@ -990,14 +1018,31 @@ void ModelObject::ReprojectObjectTextures()
             Surface* surface = GetSurface(record->face);
             if (surface != nullptr)
                 surface->PlaceOn(record, localVertices);
-            bool withPlacement = surface != nullptr && texture->mappingMode != 0;
             if (ComputeSurfaceTextureCoordsHook == nullptr)
                 continue;
-            DynArray* coords
-                = ComputeSurfaceTextureCoordsHook(record, side, texture, unitScale, withPlacement);
-            // The record's mapping lists come with the walk view's side of the record.
-            if (coords != nullptr)
-                coords->Destroy();
+            DynArray* coords = nullptr;
+            if (surface != nullptr && texture->mappingMode != 0) {
+                DynArray* points = Surface::RecordPoints(record, localVertices);
+                if (points == nullptr)
+                    continue;
+                TexturePlacement placement;
+                surface->FillPlacement(&placement, record);
+                coords = ComputeSurfaceTextureCoordsHook(
+                    points, 3, texture->imageRects, texture, unitScale, &placement);
+                points->Destroy();
+            } else if (surface != nullptr && surface->outline != nullptr) {
+                // The face in its plane: the outline is the record's polygon through the
+                // inverse of the surface frame.
+                coords = ComputeSurfaceTextureCoordsHook(
+                    surface->outline, 2, texture->imageRects, texture, unitScale, nullptr);
+            }
+            if (coords == nullptr)
+                continue;
+            if (DynArray* mapping = record->GetTextureMapping(side)) {
+                mapping->SetCount(0);
+                coords->CopyTo(mapping);
+            }
+            coords->Destroy();
         }
     }
 }

@@ -19,6 +19,8 @@ class SurfaceRender;
 class TextureEntry;
 class Transform;
 class World;
+struct IntRect;
+struct TexturePlacement;
 
 enum : uint16_t {
     kKindExtrusion = 0x100,
@@ -63,6 +65,15 @@ public:
     virtual int BeforeSave(ChunkStream*) { return 0; }
     virtual int AfterSave(ChunkStream*) { return 0; }
 
+    // Stored form: the bodies of 'PRSM' (Transfer), 'PGRP' and 'ROOT' at the stream's current
+    // chunk, by the stream's direction. The caller opens and closes the chunk.
+    int Transfer(ChunkStream* stream) override;
+    int TransferGroup(ChunkStream* stream);
+    int TransferRoot(ChunkStream* stream);
+    int TransferMembers(ChunkStream* stream);
+    int ReadMember(ChunkStream* stream, DynArray** dropped, bool isGroup);
+    int TransferConnections(ChunkStream* stream, const DynArray* dropped);
+
     // Kind changes; each rebuilds. The polyhedron takes both lists; the extrusion copies the
     // outline (FixedPoint2 elements).
     void MakeRoot();
@@ -84,6 +95,9 @@ public:
     int32_t CountObjects(int withGroups) const;
     RenderNode* FindSpaceAt(const int16_t point[3], DynArray* list);
     int ClassifyPoint(const int16_t point[3]) const;
+    // 1 apart along the axis (1 x, 2 y, 3 z of the world bounds; touching is apart) or the same
+    // object, 3 when this extent holds the other's, 2 otherwise.
+    int CompareExtentOnAxis(const ModelObject* other, int axis) const;
 
     // Length units. A member keeps no unit of its own: it is in its nearest ancestor's.
     ModelUnit* GetUnit() const;
@@ -255,7 +269,23 @@ public:
     AttributeList* attributes = nullptr;
     DynArray* anchorCache = nullptr;
 
-private:
+protected:
+    enum class Body {
+        Object,
+        Group,
+        Root
+    };
+    int TransferBody(ChunkStream* stream, Body body);
+    int WriteBody(ChunkStream* stream, Body body);
+    int ReadBody(ChunkStream* stream, Body body);
+    int ReadChunk(ChunkStream* stream, Body body, int32_t tag, DynArray** dropped);
+    bool AcceptChunk(int32_t tag, uint16_t* seen);
+    int TransferColors(ChunkStream* stream);
+    int TransferOutline(ChunkStream* stream);
+    int TransferMesh(ChunkStream* stream);
+    int TransferSlices(ChunkStream* stream);
+    int WriteSurfaces(ChunkStream* stream);
+    int ReadSurface(ChunkStream* stream);
     int32_t OutlineCount() const;
     FixedPoint2 OutlinePoint(int32_t i) const;
     void InsertSurfaceSlots(int32_t at, int32_t count);
@@ -267,7 +297,23 @@ private:
     void MapCentreToParent(FixedPoint3& centre) const;
 };
 
-// Texture-coordinate service of the walk view: a new list of texture coordinates for a polygon
-// side, or null. Installed by the walk view; while it is null no coordinates are made.
-extern DynArray* (*ComputeSurfaceTextureCoordsHook)(const SurfaceRender* record, int side,
-    TextureEntry* texture, double unitScale, bool withPlacement);
+// Texture-coordinate service of the walk view: a new list of texture coordinates (8 bytes each)
+// for the points (FixedPoint2 in the face's plane when `dimensions` is 2 and there is no
+// placement; FixedPoint3 in object space with the placement otherwise), mapped into the
+// texture's two image rectangles; or null. While it is null no coordinates are made.
+extern DynArray* (*ComputeSurfaceTextureCoordsHook)(const DynArray* points, int dimensions,
+    const IntRect rects[2], TextureEntry* texture, double unitScale,
+    const TexturePlacement* placement);
+
+// The progress window while a model is read (mode 0: the position is the stream position) or
+// written (mode 1: one more object). Answers non-zero when the user cancels; null shows none.
+extern int (*ModelProgressHook)(int32_t position, int mode);
+
+// Reads one 'PRSM' or 'PGRP' chunk (header included) into a new object of the world: 0 and the
+// object, or an error and no object at all. Damaged input is refused whole.
+int ReadObjectChunk(ChunkStream* stream, World* world, ModelObject** result);
+// Writes the object as a 'PRSM' or 'PGRP' chunk.
+int WriteObjectChunk(ChunkStream* stream, ModelObject* object);
+// Reads a 'ROOT' body into a new root and, when it reads whole, puts it in place of the world's
+// root; on failure the world keeps its model as it was.
+int ReadRootBody(ChunkStream* stream, World* world);

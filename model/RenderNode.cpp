@@ -60,6 +60,7 @@ int16_t WholeUnits(int64_t v) { return int16_t(std::clamp<int64_t>(v, -32768, 32
 
 RenderNode::~RenderNode()
 {
+    DropContacts();
     for (SurfaceRender* p : polygons_) {
         if (p->surface != nullptr)
             p->surface->ClearRenderRecords();
@@ -217,6 +218,172 @@ void RenderNode::ComputeBounds(int mode)
         }
     }
     std::copy(b, b + 6, bounds_);
+    int16_t* c = mode == kBoundsWorld ? centre_ : localCentre_;
+    const bool empty = b[0] > b[3];
+    for (int a = 0; a < 3; a++)
+        c[a] = empty ? 0 : int16_t((int32_t(b[a]) + b[a + 3]) >> 1);
+    if (mode == kBoundsWorld) {
+        int64_t d = 0;
+        for (int a = 0; a < 3 && !empty; a++)
+            d += int64_t(b[a + 3] - c[a]) * (b[a + 3] - c[a]);
+        radius_ = int16_t(std::min<int64_t>(int64_t(std::sqrt(double(d))), 32767));
+    }
+}
+
+namespace {
+
+int16_t Round16(Fixed v) { return WholeUnits((int64_t(v) + 0x8000) >> 16); }
+
+// Outward normal (length 256) of a polygon taken from the world vertices.
+void WorldNormal(const DynArray* vertices, const SurfaceRender* p, int32_t n[3])
+{
+    Vec v = NewellNormal(vertices, p->indices);
+    double length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    if (length <= 0) {
+        n[0] = n[1] = n[2] = 0;
+        return;
+    }
+    n[0] = int32_t(std::lround(v.x / length * 256));
+    n[1] = int32_t(std::lround(v.y / length * 256));
+    n[2] = int32_t(std::lround(v.z / length * 256));
+}
+
+} // namespace
+
+// A face of a whose plane has all of b on its outer side, the one with b farthest out; false
+// when there is none.
+static bool FindSeparatingFace(
+    const RenderNode* a, const RenderNode* b, int16_t point[3], int16_t normal[3])
+{
+    const ModelObject* ao = a->GetOwner();
+    const ModelObject* bo = b->GetOwner();
+    if (ao == nullptr || bo == nullptr)
+        return false;
+    bool found = false;
+    int64_t best = -1;
+    for (int32_t k = 0; k < a->CountPolygons(); k++) {
+        const SurfaceRender* p = a->GetPolygon(k);
+        if (p->indices.empty())
+            continue;
+        int32_t n[3];
+        WorldNormal(ao->worldVertices, p, n);
+        if (n[0] == 0 && n[1] == 0 && n[2] == 0)
+            continue;
+        FixedPoint3 f = PointAt(ao->worldVertices, p->indices[0]);
+        const int32_t v[3] = {Round16(f.x), Round16(f.y), Round16(f.z)};
+        const int16_t* c = b->GetCentre();
+        if (int64_t(c[0] - v[0]) * n[0] + int64_t(c[1] - v[1]) * n[1] + int64_t(c[2] - v[2]) * n[2]
+            < 0)
+            continue;
+        int64_t sum = 0;
+        bool outside = true;
+        for (int32_t j = 0; j < b->CountPolygons() && outside; j++)
+            for (uint16_t i : b->GetPolygon(j)->indices) {
+                FixedPoint3 w = PointAt(bo->worldVertices, i);
+                int32_t d[3] = {Round16(w.x) - v[0], Round16(w.y) - v[1], Round16(w.z) - v[2]};
+                for (int32_t& x : d)
+                    if (x >= -1 && x <= 1)
+                        x = 0;
+                int64_t dot = int64_t(d[0]) * n[0] + int64_t(d[1]) * n[1] + int64_t(d[2]) * n[2];
+                if (dot < 0) {
+                    outside = false;
+                    break;
+                }
+                sum += dot;
+            }
+        if (outside && sum > best) {
+            best = sum;
+            found = true;
+            for (int x = 0; x < 3; x++) {
+                point[x] = int16_t(v[x]);
+                normal[x] = int16_t(n[x]);
+            }
+        }
+    }
+    return found;
+}
+
+void RenderNode::Intersect(RenderNode* other)
+{
+    if (other == nullptr || other == this)
+        return;
+    const int16_t* a = bounds_;
+    const int16_t* b = other->bounds_;
+    bool apart = true;
+    for (int i = 0; i < 3; i++)
+        if (!(a[i + 3] <= b[i] || b[i + 3] <= a[i]))
+            apart = false;
+    int64_t d2 = 0;
+    for (int i = 0; i < 3; i++)
+        d2 += int64_t(centre_[i] - other->centre_[i]) * (centre_[i] - other->centre_[i]);
+    const int64_t rs = int64_t(radius_) + other->radius_;
+    if (apart || d2 >= rs * rs)
+        return;
+    int16_t point[3] = {0, 0, 0}, normal[3] = {0, 0, 0};
+    // The larger node offers its faces first; with equal radii the other does.
+    RenderNode* first = radius_ > other->radius_ ? this : other;
+    RenderNode* second = first == this ? other : this;
+    bool found = FindSeparatingFace(first, second, point, normal);
+    if (found && first == other)
+        for (int16_t& x : normal)
+            x = int16_t(-x);
+    if (!found) {
+        found = FindSeparatingFace(second, first, point, normal);
+        if (found && second == other)
+            for (int16_t& x : normal)
+                x = int16_t(-x);
+    }
+    if (!found) {
+        const int64_t r1 = int64_t(radius_) * radius_,
+                      r2 = int64_t(other->radius_) * other->radius_;
+        double dx = double(other->centre_[0]) - centre_[0],
+               dy = double(other->centre_[1]) - centre_[1],
+               dz = double(other->centre_[2]) - centre_[2];
+        for (int i = 0; i < 3; i++)
+            point[i] = r1 + r2 > 0 ? int16_t((centre_[i] * r2 + other->centre_[i] * r1) / (r1 + r2))
+                                   : centre_[i];
+        int32_t length = IntSqrt(int32_t(std::min(dx * dx + dy * dy + dz * dz, 2147483647.0)));
+        if (length > 0) {
+            normal[0] = int16_t(dx * 256 / length);
+            normal[1] = int16_t(dy * 256 / length);
+            normal[2] = int16_t(dz * 256 / length);
+        }
+    }
+    const int16_t back[3] = {int16_t(-normal[0]), int16_t(-normal[1]), int16_t(-normal[2])};
+    AddContact(other, point, normal);
+    other->AddContact(this, point, back);
+}
+
+void RenderNode::AddContact(RenderNode* other, const int16_t point[3], const int16_t normal[3])
+{
+    Contact c = {other, {point[0], point[1], point[2]}, {normal[0], normal[1], normal[2]}};
+    contacts_.push_back(c);
+}
+
+void RenderNode::RemoveContact(const RenderNode* other)
+{
+    for (auto it = contacts_.begin(); it != contacts_.end(); ++it)
+        if (it->other == other) {
+            contacts_.erase(it);
+            return;
+        }
+}
+
+void RenderNode::DropContacts()
+{
+    std::vector<Contact> old;
+    old.swap(contacts_);
+    for (const Contact& c : old)
+        if (c.other != nullptr)
+            c.other->RemoveContact(this);
+}
+
+const RenderNode::Contact* RenderNode::FindContact(const RenderNode* other) const
+{
+    for (const Contact& c : contacts_)
+        if (c.other == other)
+            return &c;
+    return nullptr;
 }
 
 int RenderNode::ClassifyPoint(int16_t x, int16_t y, int16_t z) const

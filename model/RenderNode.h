@@ -1,6 +1,6 @@
-// The 3-D face set of one object: its polygons, bounds and the objects contained in its space.
-// This holds what the model needs to build, cut and measure an object; drawing, visibility and
-// the contact planes to neighbours come with the walk view's side of the node.
+// The 3-D face set of one object: its polygons, bounds, centre and bounding sphere, the objects
+// contained in its space and the contact planes to the neighbouring nodes of the same space.
+// Drawing and visibility come with the walk view's side of the node.
 #pragma once
 
 #include <cstdint>
@@ -49,9 +49,29 @@ public:
     void DropEmptyPolygons();
 
     // Whole-unit bounds of the local or world vertices the polygons use: minimum x, y, z then
-    // maximum x, y, z; an empty node keeps 32767 and -32768.
+    // maximum x, y, z; an empty node keeps 32767 and -32768. The local mode also sets the local
+    // centre; the world mode the centre and the bounding-sphere radius (0 for an empty node).
     void ComputeBounds(int mode);
     const int16_t* GetBounds() const { return bounds_; }
+    const int16_t* GetCentre() const { return centre_; }
+    const int16_t* GetLocalCentre() const { return localCentre_; }
+    int16_t GetRadius() const { return radius_; }
+
+    // Contact planes between nodes of one space: the point and the normal (length 256) point
+    // from this node towards the other.
+    struct Contact {
+        RenderNode* other;
+        int16_t point[3];
+        int16_t normal[3];
+    };
+    // Records a contact with a node whose sphere meets this one's (both ways).
+    void Intersect(RenderNode* other);
+    void AddContact(RenderNode* other, const int16_t point[3], const int16_t normal[3]);
+    void RemoveContact(const RenderNode* other);
+    // Drops every contact, on both sides.
+    void DropContacts();
+    int32_t CountContacts() const { return int32_t(contacts_.size()); }
+    const Contact* FindContact(const RenderNode* other) const;
 
     // The point (whole units, local coordinates) against the node's faces, as a convex space.
     int ClassifyPoint(int16_t x, int16_t y, int16_t z) const;
@@ -70,5 +90,9 @@ private:
     ModelObject* owner_;
     std::vector<SurfaceRender*> polygons_;
     std::vector<ModelObject*> contained_;
+    std::vector<Contact> contacts_;
     int16_t bounds_[6] = {32767, 32767, 32767, -32768, -32768, -32768};
+    int16_t centre_[3] = {0, 0, 0};
+    int16_t localCentre_[3] = {0, 0, 0};
+    int16_t radius_ = 0;
 };

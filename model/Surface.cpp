@@ -1,86 +1,1180 @@
 #include "model/Surface.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <string>
 
+#include "model/AttributeList.h"
+#include "model/ChunkRead.h"
+#include "model/Coverage.h"
+#include "model/PtrAt.h"
 #include "model/ModelObject.h"
+#include "model/SurfaceFeature.h"
 #include "model/SurfaceRender.h"
+#include "model/TextureEntry.h"
+#include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
+#include "platform/Services.h"
+#include "platform/Stream.h"
+#include "platform/Transform.h"
+
+namespace {
+
+constexpr uint16_t kOpaque = 0xF000;
+
+void DestroyList(DynArray*& list)
+{
+    if (list != nullptr)
+        list->Destroy();
+    list = nullptr;
+}
+
+int SideIndex(int side) { return side < 0 ? 0 : (side > 2 ? 2 : side); }
+
+// Colour record 111: three channels and the opacity word, high bytes only.
+int TransferColor(ChunkStream* s, ModelColor* color, uint16_t* word)
+{
+    uint16_t v[4] = {color->red, color->green, color->blue, *word};
+    int r = Stream::TransferByCode(s, v, kRecordColour32);
+    if (s->IsWriting() != 1 && r == 0) {
+        *color = {v[0], v[1], v[2]};
+        *word = v[3];
+    }
+    return r;
+}
+
+int32_t TextureIndex(TextureEntry* texture)
+{
+    if (texture == nullptr || TextureIndexForEntryHook == nullptr)
+        return -2;
+    return TextureIndexForEntryHook(texture);
+}
+
+TextureEntry* TextureAt(int32_t index)
+{
+    if (index == -2 || TextureEntryForIndexHook == nullptr)
+        return nullptr;
+    return TextureEntryForIndexHook(index);
+}
+
+int32_t SurfaceIndexIn(const ModelObject* object, const Surface* surface)
+{
+    if (object == nullptr || object->surfaces == nullptr)
+        return -1;
+    return object->surfaces->Find(&surface);
+}
+
+// The anchor URL held in a list, or null.
+const char* UrlOf(const AttributeList* list)
+{
+    Attribute* record = nullptr;
+    const char* url = nullptr;
+    if (list == nullptr || list->FindByType(kAttributeUrl, &record) != 1
+        || record->GetUrl(&url) != 1)
+        return nullptr;
+    return url;
+}
+
+void SetUrlIn(AttributeList* list, const char* text)
+{
+    if (list == nullptr)
+        return;
+    Attribute* record = nullptr;
+    list->FindByType(kAttributeUrl, &record);
+    size_t length = text != nullptr ? std::strlen(text) : 0;
+    if (length == 0) {
+        if (record != nullptr)
+            list->Remove(&record);
+        return;
+    }
+    if (record != nullptr)
+        list->SetData(record, text, uint32_t(length + 1));
+    else
+        list->Add(kAttributeUrl, nullptr, 0, text, uint32_t(length + 1));
+}
+
+bool ListHasRecords(const AttributeList* list)
+{
+    int32_t count = 0;
+    return list != nullptr && list->Count(&count) == 1 && count > 0;
+}
+
+// The chunk's remaining bytes as text; answers the stream's result.
+int ReadChunkText(ChunkStream* s, std::string* out)
+{
+    int32_t left = s->ChunkBytesLeft();
+    if (left <= 0)
+        return 0;
+    out->assign(size_t(left), '\0');
+    int r = s->TransferBytes(out->data(), left);
+    return r > 0 ? -1 : r;
+}
+
+} // namespace
+
+// ---- Lifetime ----
+
+void Surface::Init(ModelObject* owner)
+{
+    owner_ = owner;
+    for (auto& l : links)
+        l.clear();
+    frame = new (std::nothrow) Transform();
+    flags = 0;
+    insideColor = outsideColor = ModelColor();
+    opacity = 0;
+    outline = nullptr;
+    attributes = new (std::nothrow) AttributeList("");
+    attributes2 = new (std::nothrow) AttributeList("");
+    insideTexture = outsideTexture = nullptr;
+    insideMapping = outsideMapping = nullptr;
+    insideShading = outsideShading = 0;
+    for (DynArray*& f : features)
+        f = nullptr;
+    outerSplit = 0;
+    facingSpace = facingObject = nullptr;
+    std::memset(contentCounts, 0, sizeof contentCounts);
+    stackOpen[0] = stackOpen[1] = 1;
+    textureOffsetX = textureOffsetY = textureRotation = 0;
+    textureScaleX = textureScaleY = 1.0;
+    SyncColors();
+}
 
 void Surface::Destroy()
 {
     Unlink(nullptr, nullptr, -1);
-    if (renderRecord_ != nullptr && renderRecord_->surface == this)
-        renderRecord_->surface = nullptr;
+    delete frame;
+    frame = nullptr;
+    DestroyList(outline);
+    delete attributes;
+    delete attributes2;
+    attributes = attributes2 = nullptr;
+    DestroyList(insideMapping);
+    DestroyList(outsideMapping);
+    ReleaseTextures();
+    for (DynArray*& list : features) {
+        for (int32_t i = 0; list != nullptr && i < list->GetCount(); i++)
+            if (SurfaceFeature* f = PtrAt<SurfaceFeature>(list, i))
+                f->Destroy();
+        DestroyList(list);
+    }
+    ClearRenderRecords();
     delete this;
 }
 
-void Surface::PlaceOn(SurfaceRender* record, const DynArray*)
+void Surface::ReleaseTextures()
 {
-    renderRecord_ = record;
-    if (record != nullptr)
-        record->surface = this;
+    if (insideTexture != nullptr)
+        insideTexture->RemoveSurfaceUser(this);
+    if (outsideTexture != nullptr)
+        outsideTexture->RemoveSurfaceUser(this);
+    insideTexture = outsideTexture = nullptr;
 }
 
-int Surface::RelationTo(const ModelObject* other) const
+SurfaceFeature* Surface::NewFeature() { return new (std::nothrow) SurfaceFeature(); }
+
+// ---- Colour and opacity ----
+
+ModelColor Surface::GetColor(int side) const
 {
-    if (other == nullptr || owner_ == nullptr)
-        return -1;
-    if (other == owner_->parent || other == owner_->GetOwner())
-        return 1;
-    if (other->parent == owner_ || other->GetOwner() == owner_)
-        return 2;
+    uint16_t bit = side != 0 ? kSurfaceOwnOutsideColor : kSurfaceOwnInsideColor;
+    if (flags & bit)
+        return side != 0 ? outsideColor : insideColor;
+    return owner_ != nullptr ? owner_->GetColor(side) : ModelColor();
+}
+
+uint16_t Surface::GetOpacity() const
+{
+    if (flags & kSurfaceOwnColors)
+        return opacity;
+    return owner_ != nullptr ? owner_->GetOpacity() : 0;
+}
+
+void Surface::SyncColors()
+{
+    if (owner_ == nullptr || owner_->GetOpacity() >= kOpaque)
+        return;
+    bool in = (flags & kSurfaceOwnInsideColor) != 0, out = (flags & kSurfaceOwnOutsideColor) != 0;
+    if (in && !out) {
+        outsideColor = insideColor;
+        flags |= kSurfaceOwnOutsideColor;
+    } else if (out && !in) {
+        insideColor = outsideColor;
+        flags |= kSurfaceOwnInsideColor;
+    }
+}
+
+void Surface::SetColor(const ModelColor& color, uint16_t opacityWord, int side)
+{
+    const uint16_t before = GetOpacity();
+    const bool becomesClear = before >= kOpaque && opacityWord < kOpaque;
+    const bool becomesSolid = before < kOpaque && opacityWord >= kOpaque;
+    if (becomesClear && !HasContent(1))
+        AdjustLinkedCounts(1, +1);
+    if (opacityWord < kOpaque || side == 1) {
+        insideColor = outsideColor = color;
+        flags |= kSurfaceOwnInsideColor | kSurfaceOwnOutsideColor;
+    } else if (side == 0) {
+        insideColor = color;
+        flags |= kSurfaceOwnInsideColor;
+    } else if (side == 2) {
+        outsideColor = color;
+        flags |= kSurfaceOwnOutsideColor;
+    }
+    opacity = opacityWord;
+    SyncColors();
+    if (becomesSolid && !HasContent(1))
+        AdjustLinkedCounts(1, -1);
+}
+
+// ---- Textures ----
+
+TextureEntry* Surface::GetTexture(int side) const
+{
+    if (flags & uint16_t(kSurfaceOwnInsideTexture << SideIndex(side)))
+        return side != 0 ? outsideTexture : insideTexture;
+    return owner_ != nullptr ? owner_->GetTexture(side) : nullptr;
+}
+
+void Surface::AssignTexture(TextureEntry* texture, int side)
+{
+    auto assign = [this, texture](TextureEntry*& slot) {
+        if (slot == texture)
+            return;
+        if (slot != nullptr)
+            slot->RemoveSurfaceUser(this);
+        if (texture != nullptr)
+            texture->AddSurfaceUser(this);
+        slot = texture;
+    };
+    if (side == 0 || side == 1)
+        assign(insideTexture);
+    if (side == 2 || side == 1)
+        assign(outsideTexture);
+    if (side < 0 || side > 2)
+        return;
+    // An own "no texture" is kept only where the object would show one.
+    TextureEntry* objects = owner_ != nullptr ? owner_->GetTexture(side) : nullptr;
+    uint16_t bits = uint16_t(kSurfaceOwnInsideTexture | kSurfaceOwnOutsideTexture);
+    if (side == 0)
+        bits = kSurfaceOwnInsideTexture;
+    else if (side == 2)
+        bits = kSurfaceOwnOutsideTexture;
+    if (texture != nullptr || objects != nullptr)
+        flags |= bits;
+    else
+        flags &= uint16_t(~bits);
+}
+
+void Surface::SetTexture(TextureEntry* texture, int side)
+{
+    TextureEntry* objIn = owner_ != nullptr ? owner_->GetTexture(0) : nullptr;
+    TextureEntry* objOut = owner_ != nullptr ? owner_->GetTexture(2) : nullptr;
+    bool inForce = false;
+    if (side == 1)
+        inForce = texture == insideTexture && texture == outsideTexture && texture == objIn
+            && texture == objOut;
+    else if (side == 0)
+        inForce = texture == insideTexture && texture == objIn;
+    else if (side == 2)
+        inForce = texture == outsideTexture && texture == objOut;
+    if (inForce)
+        return;
+    AssignTexture(texture, 1);
+    ReprojectTextures();
+}
+
+void Surface::ReprojectTextures()
+{
+    SurfaceRender* record = GetRenderRecord();
+    if (owner_ == nullptr || record == nullptr)
+        return;
+    const ModelUnit* u = owner_->GetUnit();
+    const double unitScale = u != nullptr ? u->GetScale() : 0.0254;
+    for (int side : {0, 2}) {
+        // A side showing its object's texture is mapped by the object, into the record.
+        if (!(flags & uint16_t(kSurfaceOwnInsideTexture << side)))
+            continue;
+        TextureEntry* texture = GetTexture(side);
+        if (texture == nullptr || ComputeSurfaceTextureCoordsHook == nullptr)
+            continue;
+        DynArray* coords = nullptr;
+        if (texture->mappingMode == 0) {
+            // The face in plane coordinates: the outline is the record's polygon through the
+            // inverse frame.
+            if (outline == nullptr)
+                continue;
+            coords = ComputeSurfaceTextureCoordsHook(
+                outline, 2, texture->imageRects, texture, unitScale, nullptr);
+        } else {
+            DynArray* points = RecordPoints(record, owner_->localVertices);
+            if (points == nullptr)
+                continue;
+            TexturePlacement placement;
+            FillPlacement(&placement, record);
+            coords = ComputeSurfaceTextureCoordsHook(
+                points, 3, texture->imageRects, texture, unitScale, &placement);
+            points->Destroy();
+        }
+        if (coords == nullptr)
+            continue;
+        DynArray*& mapping = side != 0 ? outsideMapping : insideMapping;
+        if (mapping == nullptr)
+            mapping = DynArray::Create(0, 8, 8);
+        if (mapping != nullptr) {
+            mapping->SetCount(0);
+            coords->CopyTo(mapping);
+        }
+        coords->Destroy();
+    }
+}
+
+void Surface::FillPlacement(TexturePlacement* placement, const SurfaceRender* record) const
+{
+    placement->surfaceFrame = frame;
+    placement->objectTransform = owner_ != nullptr ? owner_->worldTransform : nullptr;
+    for (int a = 0; a < 3; a++)
+        placement->normal[a] = record != nullptr ? record->normal[a] : 0;
+    placement->offsetX = textureOffsetX;
+    placement->offsetY = textureOffsetY;
+    placement->rotation = textureRotation;
+    placement->scaleX = textureScaleX;
+    placement->scaleY = textureScaleY;
+}
+
+DynArray* Surface::RecordPoints(const SurfaceRender* record, const DynArray* vertices)
+{
+    if (record == nullptr || vertices == nullptr)
+        return nullptr;
+    DynArray* points = DynArray::Create(0, int32_t(sizeof(FixedPoint3)), 8);
+    if (points == nullptr)
+        return nullptr;
+    for (uint16_t i : record->indices) {
+        FixedPoint3 p = {0, 0, 0};
+        if (i < vertices->GetCount())
+            vertices->GetItem(i, &p);
+        points->Append(&p);
+    }
+    return points;
+}
+
+// ---- Shading ----
+
+void Surface::SetShading(uint8_t value, int side)
+{
+    if (side < 0 || side > 2)
+        return;
+    if (side == 0 || side == 1)
+        insideShading = value;
+    if (side == 2 || side == 1)
+        outsideShading = value;
+    auto follow = [this, value](uint16_t bit, int objectSide) {
+        uint8_t objects = owner_ != nullptr ? owner_->GetShading(objectSide) : 0;
+        if (value != 0 || objects != 0)
+            flags |= bit;
+        else
+            flags &= uint16_t(~bit);
+    };
+    if (side == 0)
+        follow(kSurfaceOwnInsideShading, 0);
+    else if (side == 2)
+        follow(kSurfaceOwnOutsideShading, 2);
+    else
+        for (uint16_t bit :
+            {uint16_t(kSurfaceOwnInsideShading), uint16_t(kSurfaceOwnOutsideShading)})
+            follow(bit, 2);
+}
+
+// ---- Features ----
+
+int32_t Surface::CountFeatures(int side) const
+{
+    if (side < 0 || side > 2 || features[side] == nullptr)
+        return 0;
+    return features[side]->GetCount();
+}
+
+SurfaceFeature* Surface::GetFeature(int side, int32_t index) const
+{
+    if (side < 0 || side > 2)
+        return nullptr;
+    return PtrAt<SurfaceFeature>(features[side], index);
+}
+
+void Surface::AddFeature(SurfaceFeature* feature, int side)
+{
+    if (feature == nullptr || feature->kind == kFeatureNone || side < 0 || side > 2)
+        return;
+    if (features[side] == nullptr) {
+        if (!HasContent(side))
+            AdjustLinkedCounts(side, +1);
+        features[side] = DynArray::Create(0, int32_t(sizeof(SurfaceFeature*)), 4);
+        if (features[side] == nullptr)
+            return;
+        flags |= uint16_t(0x0008 << side);
+    }
+    features[side]->Append(&feature);
+    feature->owner = this;
+    feature->Update();
+    feature->Relight();
+}
+
+int Surface::RemoveFeature(SurfaceFeature* feature, int side)
+{
+    if (side < 0 || side > 2 || features[side] == nullptr)
+        return -3;
+    int index = features[side]->Find(&feature);
+    if (index < 0)
+        return -3;
+    features[side]->RemoveAt(index);
+    feature->owner = nullptr;
+    if (features[side]->GetCount() == 0) {
+        DestroyList(features[side]);
+        flags &= uint16_t(~(0x0008 << side));
+        if (!HasContent(side))
+            AdjustLinkedCounts(side, -1);
+    }
     return 0;
+}
+
+void Surface::MoveFeature(SurfaceFeature* feature, int32_t delta, int side)
+{
+    if (side < 0 || side > 2 || features[side] == nullptr)
+        return;
+    int index = features[side]->Find(&feature);
+    if (index < 0)
+        return;
+    int32_t to = std::clamp<int32_t>(index + delta, 0, features[side]->GetCount() - 1);
+    features[side]->RemoveAt(index);
+    features[side]->InsertAt(to, &feature);
+}
+
+int Surface::FindFeatureSide(const SurfaceFeature* feature) const
+{
+    for (int side = 0; side < 3; side++)
+        if (features[side] != nullptr && features[side]->Find(&feature) >= 0)
+            return side;
+    return -1;
+}
+
+void Surface::MoveFeatureToSide(SurfaceFeature* feature, int side)
+{
+    int from = FindFeatureSide(feature);
+    if (from < 0 || side < 0 || side > 2)
+        return;
+    RemoveFeature(feature, from);
+    AddFeature(feature, side);
+}
+
+void Surface::ShiftFeature(SurfaceFeature* feature, int32_t delta)
+{
+    int side = FindFeatureSide(feature);
+    if (side >= 0)
+        MoveFeature(feature, delta, side);
+}
+
+void Surface::ScaleFeatures(Fixed factor)
+{
+    for (int side = 0; side < 3; side++)
+        for (int32_t i = 0; i < CountFeatures(side); i++)
+            GetFeature(side, i)->Scale(factor);
+}
+
+void Surface::RelightFeatures()
+{
+    for (int side = 0; side < 3; side++)
+        for (int32_t i = 0; i < CountFeatures(side); i++)
+            GetFeature(side, i)->Relight();
+}
+
+// ---- Attributes and anchor ----
+
+void Surface::SetAnchorUrl(const char* text)
+{
+    SetUrlIn(attributes, text);
+    SetUrlIn(attributes2, text);
+}
+
+bool Surface::HasAnchor() const { return HasAttributes() && UrlOf(attributes) != nullptr; }
+
+bool Surface::HasAttributes() const { return ListHasRecords(attributes); }
+
+bool Surface::HasAttributes2() const { return ListHasRecords(attributes2); }
+
+// ---- Content counts ----
+
+bool Surface::HasContent(int side) const
+{
+    if (side < 0 || side > 2)
+        return false;
+    if (features[side] != nullptr)
+        return true;
+    if (flags & kSurfaceOwnColors)
+        return side == 1 && opacity < kOpaque;
+    return owner_ != nullptr && owner_->GetOpacity() < kOpaque;
+}
+
+int Surface::ContentCount(int side, int stack) const
+{
+    if (side < 0 || side > 2 || stack < 0 || stack > 1)
+        return 0;
+    return (HasContent(side) ? 1 : 0) + contentCounts[side][stack];
+}
+
+namespace {
+void AddCount(uint16_t& count, int delta)
+{
+    int v = int(count) + delta;
+    count = uint16_t(std::clamp(v, 0, 0xFFFF));
+}
+} // namespace
+
+void Surface::AdjustLinkedCounts(int side, int delta)
+{
+    for (int L = 0; L < 2; L++) {
+        const std::vector<Pair>& stack = stacks[L];
+        for (size_t j = 0; j < stack.size(); j++) {
+            int k = (L == kStackInner || int(j) < outerSplit) ? 0 : 1;
+            int s2 = k == L ? 2 - side : side;
+            if (Surface* s = stack[j].surface)
+                AddCount(s->contentCounts[s2][k], delta);
+        }
+    }
+}
+
+// ---- Links ----
+
+int Surface::Relation(const ModelObject* other) const
+{
+    if (other == nullptr || owner_ == nullptr || other == owner_)
+        return -1;
+    if (owner_->parent == other)
+        return kRelationParent;
+    if (other->parent == owner_)
+        return kRelationMember;
+    if (other->parent == owner_->parent)
+        return kRelationSibling;
+    return -1;
+}
+
+void Surface::StacksFor(int relation, int* stack, int* otherStack)
+{
+    switch (relation) {
+    case kRelationSibling:
+        *stack = kStackOuter;
+        *otherStack = kStackInner;
+        break;
+    case kRelationParent:
+        *stack = kStackOuter;
+        *otherStack = kStackOuter;
+        break;
+    default:
+        *stack = kStackInner;
+        *otherStack = kStackInner;
+        break;
+    }
 }
 
 void Surface::Link(ModelObject* other, Surface* otherSurface)
 {
-    if (otherSurface == nullptr || otherSurface == this || IsLinked(other, otherSurface, -1))
+    if (otherSurface == nullptr || otherSurface == this)
         return;
-    links_.push_back({other, otherSurface});
-    otherSurface->links_.push_back({owner_, this});
+    if (other == nullptr)
+        other = otherSurface->owner_;
+    int r = Relation(other);
+    if (r < 0 || IsLinked(other, otherSurface, r))
+        return;
+    links[r].push_back({other, otherSurface});
+    int stack = 0, otherStack = 0;
+    StacksFor(r, &stack, &otherStack);
+    StackInsert(stack, {owner_, this}, {other, otherSurface}, otherStack);
+    if (!otherSurface->IsLinked(owner_, this, -1))
+        otherSurface->Link(owner_, this);
 }
 
-void Surface::DropLinkTo(const Surface* other)
+void Surface::StackInsert(int stack, const Pair& key, const Pair& entry, int otherStack)
 {
-    links_.erase(std::remove_if(links_.begin(), links_.end(),
-                     [other](const Link_& l) { return l.surface == other; }),
-        links_.end());
+    std::vector<Pair>& list = stacks[stack];
+    size_t p = list.size();
+    for (size_t i = 0; i < list.size(); i++)
+        if (list[i].surface == key.surface && list[i].object == key.object) {
+            p = i;
+            break;
+        }
+    std::vector<Pair> inserted;
+    if (entry.surface != nullptr)
+        inserted = entry.surface->stacks[otherStack];
+    inserted.push_back(entry);
+    list.insert(list.begin() + ptrdiff_t(p), inserted.begin(), inserted.end());
+    const int behind = int(inserted.size()) - 1;
+    if (stack == kStackOuter) {
+        if (otherStack == kStackInner)
+            outerSplit = int16_t(outerSplit + 1 + behind);
+        else
+            outerSplit = int16_t((entry.surface != nullptr ? entry.surface->outerSplit : 0) + p);
+        UpdateFacing();
+    }
+    if (Surface* e = entry.surface) {
+        int s = stack == kStackOuter ? 0 : 2, t = otherStack == kStackOuter ? 0 : 2;
+        AddCount(contentCounts[s][stack], e->ContentCount(t, otherStack));
+        AddCount(contentCounts[1][stack], e->ContentCount(1, otherStack));
+        AddCount(contentCounts[2 - s][stack], e->ContentCount(2 - t, otherStack));
+    }
+    Spread(stack, key, entry, otherStack, true);
+    CoverAfterStackChange(stack);
+}
+
+void Surface::StackRemove(int stack, const Pair& entry, int otherStack)
+{
+    std::vector<Pair>& list = stacks[stack];
+    if (list.empty())
+        return;
+    ptrdiff_t q = ptrdiff_t(list.size()) - 1;
+    for (size_t i = 0; i < list.size(); i++)
+        if (list[i].surface == entry.surface && list[i].object == entry.object) {
+            q = ptrdiff_t(i);
+            break;
+        }
+    const int behind = entry.surface != nullptr ? int(entry.surface->stacks[otherStack].size()) : 0;
+    ptrdiff_t p = std::max<ptrdiff_t>(0, q - behind);
+    list.erase(list.begin() + p, list.begin() + q + 1);
+    if (stack == kStackOuter) {
+        if (otherStack == kStackInner)
+            outerSplit = int16_t(std::max(0, outerSplit - 1 - behind));
+        else
+            outerSplit = int16_t(p);
+        outerSplit = int16_t(std::min<size_t>(size_t(outerSplit), list.size()));
+        UpdateFacing();
+    }
+    if (Surface* e = entry.surface) {
+        int s = stack == kStackOuter ? 0 : 2, t = otherStack == kStackOuter ? 0 : 2;
+        AddCount(contentCounts[s][stack], -e->ContentCount(t, otherStack));
+        AddCount(contentCounts[1][stack], -e->ContentCount(1, otherStack));
+        AddCount(contentCounts[2 - s][stack], -e->ContentCount(2 - t, otherStack));
+    }
+    Spread(stack, {nullptr, nullptr}, entry, otherStack, false);
+    CoverAfterStackChange(stack);
+}
+
+// What shows behind a face shows behind the faces linked to it from the other side too: the
+// inner stack spreads to the enclosing faces (or the siblings'), the outer stack to the members'.
+void Surface::Spread(int stack, const Pair& key, const Pair& entry, int otherStack, bool insert)
+{
+    std::vector<std::pair<Surface*, int>> targets;
+    if (stack == kStackInner) {
+        if (!links[kRelationParent].empty()) {
+            for (const Pair& l : links[kRelationParent])
+                targets.push_back({l.surface, kStackInner});
+        } else {
+            for (const Pair& l : links[kRelationSibling])
+                targets.push_back({l.surface, kStackOuter});
+        }
+    } else {
+        for (const Pair& l : links[kRelationMember])
+            targets.push_back({l.surface, kStackOuter});
+    }
+    for (auto [s, onStack] : targets) {
+        if (s == nullptr || s == entry.surface)
+            continue;
+        if (insert)
+            s->StackInsert(onStack, key, entry, otherStack);
+        else
+            s->StackRemove(onStack, entry, otherStack);
+    }
+}
+
+void Surface::DropLink(int relation, size_t index)
+{
+    Pair l = links[relation][index];
+    links[relation].erase(links[relation].begin() + ptrdiff_t(index));
+    int stack = 0, otherStack = 0;
+    StacksFor(relation, &stack, &otherStack);
+    StackRemove(stack, l, otherStack);
+    if (l.surface != nullptr && l.surface->IsLinked(owner_, this, -1))
+        l.surface->Unlink(owner_, this, -1);
+    else if (l.surface != nullptr) {
+        // The other side may sit in another relation list by now (its parent changed): drop
+        // whatever still names this surface.
+        for (int r = 0; r < 3; r++)
+            for (size_t i = 0; i < l.surface->links[r].size(); i++)
+                if (l.surface->links[r][i].surface == this) {
+                    l.surface->DropLink(r, i);
+                    return;
+                }
+    }
 }
 
 void Surface::Unlink(const ModelObject* other, const Surface* otherSurface, int relation)
 {
-    std::vector<Link_> kept;
-    for (const Link_& l : links_) {
-        bool match = (other == nullptr || l.object == other)
-            && (otherSurface == nullptr || l.surface == otherSurface)
-            && (relation < 0 || RelationTo(l.object) == relation);
-        if (match)
-            l.surface->DropLinkTo(this);
-        else
-            kept.push_back(l);
+    if (other == nullptr && otherSurface != nullptr)
+        other = otherSurface->owner_;
+    for (int r = 0; r < 3; r++) {
+        if (relation >= 0 && r != relation)
+            continue;
+        for (size_t i = 0; i < links[r].size();) {
+            const Pair& l = links[r][i];
+            if ((other == nullptr || l.object == other)
+                && (otherSurface == nullptr || l.surface == otherSurface))
+                DropLink(r, i);
+            else
+                i++;
+        }
     }
-    links_.swap(kept);
 }
 
 void Surface::UnlinkAllExcept(const DynArray* objects, int relation)
 {
-    std::vector<Link_> kept;
-    for (const Link_& l : links_) {
-        bool listed = objects != nullptr && objects->Find(&l.object) >= 0;
-        if (!listed && (relation < 0 || RelationTo(l.object) == relation))
-            l.surface->DropLinkTo(this);
-        else
-            kept.push_back(l);
+    for (int r = 0; r < 3; r++) {
+        if (relation >= 0 && r != relation)
+            continue;
+        for (size_t i = 0; i < links[r].size();) {
+            ModelObject* o = links[r][i].object;
+            if (objects == nullptr || objects->Find(&o) < 0)
+                DropLink(r, i);
+            else
+                i++;
+        }
     }
-    links_.swap(kept);
 }
 
 bool Surface::IsLinked(const ModelObject* other, const Surface* otherSurface, int relation) const
 {
-    for (const Link_& l : links_)
-        if ((other == nullptr || l.object == other)
-            && (otherSurface == nullptr || l.surface == otherSurface)
-            && (relation < 0 || RelationTo(l.object) == relation))
-            return true;
+    if (other == nullptr && otherSurface != nullptr)
+        other = otherSurface->owner_;
+    if (other == nullptr) {
+        for (int r = 0; r < 3; r++)
+            if ((relation < 0 || r == relation) && !links[r].empty())
+                return true;
+        return false;
+    }
+    // Links are looked up by the pair: the relation they were made under stands even when
+    // the objects have moved since.
+    for (int r = 0; r < 3; r++) {
+        if (relation >= 0 && r != relation)
+            continue;
+        for (const Pair& l : links[r])
+            if (l.object == other && (otherSurface == nullptr || l.surface == otherSurface))
+                return true;
+    }
     return false;
+}
+
+int32_t Surface::CountLinks() const
+{
+    return int32_t(links[0].size() + links[1].size() + links[2].size());
+}
+
+void Surface::UpdateFacing()
+{
+    const std::vector<Pair>& outer = stacks[kStackOuter];
+    facingObject = outerSplit >= 0 && size_t(outerSplit) < outer.size()
+        ? outer[size_t(outerSplit)].object
+        : owner_;
+    ModelObject* space = facingObject != nullptr ? facingObject->parent : nullptr;
+    while (space != nullptr && space->kind == kKindGroup)
+        space = space->parent;
+    facingSpace = space;
+}
+
+void Surface::CoverAfterStackChange(int stack)
+{
+    for (int32_t i = 0; i < CountFeatures(1); i++)
+        GetFeature(1, i)->UpdateCoverage();
+    UpdateCoverage(stack);
+}
+
+void Surface::UpdateCoverage(int stack)
+{
+    const std::vector<Pair>& list = stacks[stack];
+    SurfaceRender* own = GetRenderRecord();
+    if (opacity >= kOpaque || list.empty() || own == nullptr) {
+        stackOpen[stack] = 1;
+        return;
+    }
+    const int axis = DominantAxisOf(own->normal);
+    CoverRegion region(ProjectFace(owner_, own, axis));
+    for (size_t j = list.size(); j-- > 0 && !region.IsEmpty();) {
+        if (stack == kStackOuter && int(j) >= outerSplit)
+            continue;
+        const Pair& e = list[j];
+        if (e.surface != nullptr)
+            region.Subtract(ProjectFace(e.object, e.surface->GetRenderRecord(), axis));
+    }
+    stackOpen[stack] = region.IsEmpty() ? 0 : 1;
+}
+
+void Surface::UpdateMemberFacing()
+{
+    for (const Pair& l : links[kRelationMember]) {
+        if (l.surface != nullptr)
+            l.surface->UpdateFacing();
+        if (l.object != nullptr)
+            l.object->UpdateFacing();
+    }
+}
+
+int Surface::WriteLinks(ChunkStream* stream, int16_t member, int16_t face, const DynArray* members,
+    int32_t* count) const
+{
+    int r = 0;
+    auto record = [&](int16_t a, int16_t fa, int16_t b, int16_t fb) {
+        int16_t v[4] = {a, fa, b, fb};
+        for (int16_t& x : v)
+            if (r == 0)
+                r = stream->TransferValue(&x, kValueInt16);
+        if (r == 0 && count != nullptr)
+            (*count)++;
+    };
+    for (const Pair& l : links[kRelationParent]) {
+        int32_t index = SurfaceIndexIn(l.object, l.surface);
+        if (index >= 0)
+            record(-1, int16_t(index), member, face);
+    }
+    for (const Pair& l : links[kRelationSibling]) {
+        ModelObject* o = l.object;
+        int32_t b = members != nullptr ? members->Find(&o) : -1;
+        int32_t index = SurfaceIndexIn(l.object, l.surface);
+        if (b > member && index >= 0)
+            record(member, face, int16_t(b), int16_t(index));
+    }
+    return r;
+}
+
+// ---- Render records ----
+
+void Surface::AddRenderRecord(SurfaceRender* record)
+{
+    if (record == nullptr)
+        return;
+    if (renderRecord_ == nullptr && renderRecords_.empty()) {
+        renderRecord_ = record;
+        return;
+    }
+    if (renderRecord_ != nullptr) {
+        renderRecords_.push_back(renderRecord_);
+        renderRecord_ = nullptr;
+    }
+    renderRecords_.push_back(record);
+}
+
+void Surface::ClearRenderRecords()
+{
+    if (renderRecord_ != nullptr && renderRecord_->surface == this)
+        renderRecord_->surface = nullptr;
+    for (SurfaceRender* r : renderRecords_)
+        if (r->surface == this)
+            r->surface = nullptr;
+    renderRecord_ = nullptr;
+    renderRecords_.clear();
+}
+
+SurfaceRender* Surface::GetRenderRecord() const
+{
+    return renderRecord_ != nullptr ? renderRecord_
+                                    : (renderRecords_.empty() ? nullptr : renderRecords_.front());
+}
+
+int32_t Surface::CountRenderRecords() const
+{
+    return renderRecord_ != nullptr ? 1 : int32_t(renderRecords_.size());
+}
+
+// ---- Transfer ----
+
+int Surface::Transfer(ChunkStream* stream)
+{
+    if (stream == nullptr)
+        return -1;
+    if (stream->IsWriting() == 1) {
+        auto chunk = [stream](const char(&tag)[5], auto body) {
+            if (stream->BeginChunk(MakeTag(tag)) == 0) {
+                body();
+                stream->EndChunk();
+            }
+        };
+        const bool in = flags & kSurfaceOwnInsideColor, out = flags & kSurfaceOwnOutsideColor;
+        if (in || out) {
+            chunk("COLR", [&] {
+                uint16_t selector = in && out ? 2 : (in ? 1 : 3);
+                stream->TransferValue(&selector, kValueInt16);
+                uint16_t zero = 0, word = opacity;
+                if (selector == 2) {
+                    TransferColor(stream, &insideColor, &zero);
+                    TransferColor(stream, &outsideColor, &word);
+                } else {
+                    TransferColor(stream, in ? &insideColor : &outsideColor, &word);
+                }
+            });
+        }
+        chunk("SUTX", [&] {
+            if (flags & kSurfaceOwnTextures) {
+                int32_t a = TextureIndex(insideTexture), b = TextureIndex(outsideTexture);
+                chunk("TXID", [&] { stream->TransferValue(&a, kValueInt32); });
+                chunk("TXOD", [&] { stream->TransferValue(&b, kValueInt32); });
+            }
+            chunk("TATR", [] {});
+        });
+        const bool sin = flags & kSurfaceOwnInsideShading, sout = flags & kSurfaceOwnOutsideShading;
+        if (sin || sout) {
+            chunk("SUGR", [&] {
+                uint16_t selector = sin && sout ? 2 : (sin ? 1 : 3);
+                stream->TransferValue(&selector, kValueInt16);
+                if (sin)
+                    stream->TransferValue(&insideShading, kValueByte);
+                if (sout)
+                    stream->TransferValue(&outsideShading, kValueByte);
+            });
+        }
+        if (HasAnchor()) {
+            chunk("VRAN", [&] {
+                const char* url = UrlOf(attributes);
+                stream->TransferBytes(const_cast<char*>(url), int32_t(std::strlen(url)));
+            });
+        }
+        if (HasAttributes() || HasAttributes2()) {
+            chunk("TDAT", [&] {
+                if (HasAttributes())
+                    attributes->Transfer(stream);
+                if (HasAttributes2())
+                    attributes2->Transfer(stream);
+            });
+        }
+        chunk("ZLMD", [&] {
+            int16_t v[3]
+                = {int16_t(textureOffsetX), int16_t(textureOffsetY), int16_t(textureRotation)};
+            for (int16_t& x : v)
+                stream->TransferValue(&x, kValueInt16);
+            stream->TransferValue(&textureScaleX, kValueDouble);
+            stream->TransferValue(&textureScaleY, kValueDouble);
+        });
+        for (int side = 0; side < 3; side++) {
+            for (int32_t i = 0; i < CountFeatures(side); i++) {
+                int r = stream->BeginChunk(MakeTag("FEAT"));
+                if (r != 0)
+                    return r;
+                uint16_t s = uint16_t(side);
+                r = stream->TransferValue(&s, kValueInt16);
+                if (r == 0)
+                    r = GetFeature(side, i)->Transfer(stream);
+                stream->EndChunk();
+                if (r != 0)
+                    return r;
+            }
+        }
+        return 0;
+    }
+    return Read(stream);
+}
+
+int Surface::Read(ChunkStream* stream)
+{
+    int r = 0;
+    auto value = [&](void* v, int type) {
+        if (r == 0) {
+            r = stream->TransferValue(v, type);
+            if (r > 0)
+                r = -1; // the chunk ended inside a value: damaged
+        }
+    };
+    bool damaged = false;
+    while (r == 0) {
+        int32_t tag = NextBodyChunk(stream, &damaged);
+        if (tag == 0)
+            break;
+        if (tag == MakeTag("COLR")) {
+            uint16_t selector = 0;
+            value(&selector, kValueInt16);
+            uint16_t word = 0, zero = 0;
+            if (r == 0 && selector == 2) {
+                ModelColor a, b;
+                r = TransferColor(stream, &a, &zero);
+                if (r == 0)
+                    r = TransferColor(stream, &b, &word);
+                if (r == 0) {
+                    insideColor = a;
+                    outsideColor = b;
+                    opacity = word;
+                    flags |= kSurfaceOwnInsideColor | kSurfaceOwnOutsideColor;
+                }
+            } else if (r == 0 && (selector == 1 || selector == 3)) {
+                ModelColor c;
+                r = TransferColor(stream, &c, &word);
+                if (r == 0) {
+                    (selector == 1 ? insideColor : outsideColor) = c;
+                    opacity = word;
+                    flags |= selector == 1 ? kSurfaceOwnInsideColor : kSurfaceOwnOutsideColor;
+                }
+            }
+            if (r > 0)
+                r = -1;
+        } else if (tag == MakeTag("SUTX")) {
+            while (r == 0) {
+                int32_t inner = NextBodyChunk(stream, &damaged);
+                if (inner == 0)
+                    break;
+                if (inner == MakeTag("TXID") || inner == MakeTag("TXOD")) {
+                    int32_t index = 0;
+                    value(&index, kValueInt32);
+                    if (r == 0)
+                        AssignTexture(TextureAt(index), inner == MakeTag("TXID") ? 0 : 2);
+                }
+                stream->EndChunk();
+            }
+            if (r == 0 && stream->GetChunkError() != 0)
+                r = kStreamBadChunk;
+        } else if (tag == MakeTag("SUGR")) {
+            uint16_t selector = 0;
+            value(&selector, kValueInt16);
+            if (selector == 1 || selector == 2) {
+                value(&insideShading, kValueByte);
+                if (r == 0)
+                    flags |= kSurfaceOwnInsideShading;
+            }
+            if (selector == 3 || selector == 2) {
+                value(&outsideShading, kValueByte);
+                if (r == 0)
+                    flags |= kSurfaceOwnOutsideShading;
+            }
+        } else if (tag == MakeTag("VRAN")) {
+            std::string text;
+            r = ReadChunkText(stream, &text);
+            if (r == 0)
+                SetAnchorUrl(text.c_str());
+        } else if (tag == MakeTag("TDAT")) {
+            AttributeList* first = new (std::nothrow) AttributeList("");
+            AttributeList* second = new (std::nothrow) AttributeList("");
+            if (first == nullptr || second == nullptr) {
+                delete first;
+                delete second;
+                r = -4;
+            } else {
+                // The chunk holds the first list, then the second when that was not empty.
+                r = first->Transfer(stream) < 0 ? -1 : 0;
+                if (r == 0 && stream->ChunkBytesLeft() > 0)
+                    r = second->Transfer(stream) < 0 ? -1 : 0;
+                else if (r == 0)
+                    SetUrlIn(second, UrlOf(first));
+                if (r == 0) {
+                    delete attributes;
+                    delete attributes2;
+                    attributes = first;
+                    attributes2 = second;
+                } else {
+                    delete first;
+                    delete second;
+                }
+            }
+        } else if (tag == MakeTag("ZLMD")) {
+            int16_t v[3] = {0, 0, 0};
+            for (int16_t& x : v)
+                value(&x, kValueInt16);
+            double sx = 1.0, sy = 1.0;
+            value(&sx, kValueDouble);
+            value(&sy, kValueDouble);
+            if (r == 0) {
+                textureOffsetX = v[0];
+                textureOffsetY = v[1];
+                textureRotation = v[2];
+                textureScaleX = sx;
+                textureScaleY = sy;
+            }
+        } else if (tag == MakeTag("FEAT")) {
+            uint16_t side = 0;
+            value(&side, kValueInt16);
+            SurfaceFeature* f = r == 0 ? NewFeature() : nullptr;
+            if (r == 0 && f == nullptr)
+                r = -4;
+            if (f != nullptr) {
+                f->Init();
+                r = f->Transfer(stream);
+                if (r != 0 || side > 2 || !f->IsPolygonShape())
+                    f->Destroy();
+                else
+                    AddFeature(f, side);
+            }
+        }
+        stream->EndChunk();
+    }
+    if (r == 0 && damaged)
+        r = kStreamBadChunk;
+    return r;
+}
+
+// ---- Placement ----
+
+void Surface::SetFrame(const FixedPoint3& point, const int16_t normal[3])
+{
+    if (frame == nullptr)
+        return;
+    frame->SetIdentity();
+    const FixedPoint3 origin = {0, 0, 0};
+    const double nx = normal[0], ny = normal[1], nz = normal[2];
+    if (normal[0] != 0 || normal[1] != 0) {
+        double r = std::sqrt(nx * nx + ny * ny);
+        double tilt = std::atan2(r, nz);
+        double heading = std::atan2(nx, -ny);
+        frame->RotateAbout({0, DoubleToFixed(tilt), 0}, origin);
+        frame->RotateAbout({0, 0, DoubleToFixed(heading)}, origin);
+    } else if (normal[2] < 0) {
+        frame->RotateAbout({0x3243F, 0, 0}, origin);
+    }
+    frame->Translate(point);
+}
+
+void Surface::BuildOutline(const std::vector<uint16_t>& indices, const DynArray* points)
+{
+    if (frame == nullptr)
+        return;
+    if (outline == nullptr
+        && (outline = DynArray::Create(0, int32_t(sizeof(FixedPoint2)), 4)) == nullptr)
+        return;
+    outline->SetCount(0);
+    if (indices.empty() || points == nullptr)
+        return;
+    Fixed minX = 0x7FFFFFFF, minY = 0x7FFFFFFF;
+    for (uint16_t i : indices) {
+        FixedPoint3 v = {0, 0, 0};
+        if (i < points->GetCount())
+            points->GetItem(i, &v);
+        FixedPoint3 q = frame->ApplyInverse(v);
+        FixedPoint2 p = {q.x, q.y};
+        outline->Append(&p);
+        minX = std::min(minX, q.x);
+        minY = std::min(minY, q.y);
+    }
+    for (int32_t i = 0; i < outline->GetCount(); i++) {
+        FixedPoint2* p = static_cast<FixedPoint2*>(outline->ItemPtr(i));
+        p->x -= minX;
+        p->y -= minY;
+    }
+    // The shift goes into the frame so every outline point still maps to its vertex.
+    frame->SetTranslation(frame->Apply({minX, minY, 0}));
+}
+
+void Surface::Place(
+    const int16_t normal[3], const std::vector<uint16_t>& indices, const DynArray* points)
+{
+    FixedPoint3 first = {0, 0, 0};
+    if (!indices.empty() && points != nullptr && indices[0] < points->GetCount())
+        points->GetItem(indices[0], &first);
+    SetFrame(first, normal);
+    BuildOutline(indices, points);
+    for (int side = 0; side < 3; side++)
+        for (int32_t i = 0; i < CountFeatures(side); i++)
+            GetFeature(side, i)->Update();
+    ReprojectTextures();
+}
+
+void Surface::PlaceOn(SurfaceRender* record, const DynArray* localVertices)
+{
+    if (record == nullptr)
+        return;
+    bool held = renderRecord_ == record
+        || std::find(renderRecords_.begin(), renderRecords_.end(), record) != renderRecords_.end();
+    if (!held)
+        AddRenderRecord(record);
+    record->surface = this;
+    Place(record->normal, record->indices, localVertices);
 }

@@ -9,6 +9,20 @@ void TextureEntry::RemoveObjectUser(ModelObject* object)
         objectUsers_.erase(it);
 }
 
+void TextureEntry::RemoveSurfaceUser(Surface* surface)
+{
+    auto it = std::find(surfaceUsers_.begin(), surfaceUsers_.end(), surface);
+    if (it != surfaceUsers_.end())
+        surfaceUsers_.erase(it);
+}
+
+void TextureEntry::RemoveFeatureUser(SurfaceFeature* feature)
+{
+    auto it = std::find(featureUsers_.begin(), featureUsers_.end(), feature);
+    if (it != featureUsers_.end())
+        featureUsers_.erase(it);
+}
+
 int32_t TextureEntry::CountUsesBy(const ModelObject* object) const
 {
     return int32_t(std::count(objectUsers_.begin(), objectUsers_.end(), object));

@@ -94,6 +94,16 @@ int ChunkStream::TransferBytes(void* address, int32_t n)
     return result;
 }
 
+int32_t StreamBytesLeft(ChunkStream* s)
+{
+    if (s->GetChunkLength() >= 0)
+        return s->ChunkBytesLeft() > 0 ? s->ChunkBytesLeft() : 0;
+    int32_t size = 0;
+    if (s->GetSize(&size) != 0)
+        return 0;
+    return size > s->GetPosition() ? size - s->GetPosition() : 0;
+}
+
 int ChunkStream::TransferAt(void* address, int32_t n, int32_t position)
 {
     if (int r = Seek(position); r != 0)

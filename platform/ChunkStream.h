@@ -109,6 +109,9 @@ protected:
     int chunkError_ = 0;
 };
 
+// Bytes a reader may still take: the rest of the open chunk, else of the stream; never negative.
+int32_t StreamBytesLeft(ChunkStream* stream);
+
 // The payload of a 'VERS' chunk: writing stores 0x01000000 (or 0x02000000) as the version word
 // and writes it; reading reads it into the version word.
 int TransferVersion1(ChunkStream* stream);

@@ -16,14 +16,6 @@ constexpr int32_t kStagingBytes = 260;
 constexpr int32_t kCopyBlock = 1024;
 constexpr char kAllFilesPair[] = "All Files (*.*)|*.*|";
 
-void CopyText(char* to, const char* from, size_t capacity)
-{
-    size_t n = strnlen(from ? from : "", capacity - 1);
-    if (from != nullptr)
-        std::memmove(to, from, n);
-    to[n] = 0;
-}
-
 // The type code's four bytes from the most significant, up to the first zero.
 void ExtensionFromType(int32_t type, char* extension)
 {
@@ -358,10 +350,10 @@ int File::TransferBytes(void* address, int32_t n)
             return -1;
         lastOp_ = op;
     }
-    int64_t done = 0;
     if (mode_ == 1) {
         if (int64_t(position_) + n > INT32_MAX)
             return -4;
+        int64_t done = 0;
         while (done < n) {
             int32_t block = int32_t(n - done < kStagingBytes ? n - done : kStagingBytes);
             std::memcpy(staging, bytes + done, size_t(block));
@@ -372,34 +364,43 @@ int File::TransferBytes(void* address, int32_t n)
                 break;
             }
         }
-    } else {
-        if (n == 0)
-            return 0;
-        if (chunkLength_ >= 0) {
-            int64_t left = int64_t(chunkStart_) + chunkLength_ - position_;
-            if (left < n)
-                n = int32_t(left);
-            if (n < 0)
-                return -1;
-            if (n == 0)
-                return 1;
+        if (done != n) {
+            // The handle moved by what was done; the next transfer seeks back to the position.
+            lastOp_ = 0;
+            return 1;
         }
-        while (done < n) {
-            int32_t block = int32_t(n - done < kStagingBytes ? n - done : kStagingBytes);
-            int32_t got = ReadRaw(staging, 1, block);
-            std::memcpy(bytes + done, staging, size_t(got));
-            done += got;
-            if (got < block)
-                break;
-        }
+        position_ += n;
+        return 0;
     }
-    if (done != n) {
-        // The handle moved by what was done; the next transfer seeks back to the position.
+    // Reading answers as the memory stream does: a read cut short by the chunk or the file end
+    // delivers the bytes there are, moves past them and answers 1; a position already past the
+    // end answers -1.
+    int result = 0;
+    int64_t count = n;
+    if (chunkLength_ >= 0 && int64_t(position_) + count > int64_t(chunkStart_) + chunkLength_) {
+        count = int64_t(chunkStart_) + chunkLength_ - position_;
+        if (count < 0)
+            return -1;
+        result = 1;
+    }
+    int64_t done = 0;
+    while (done < count) {
+        int32_t block = int32_t(count - done < kStagingBytes ? count - done : kStagingBytes);
+        int32_t got = ReadRaw(staging, 1, block);
+        std::memcpy(bytes + done, staging, size_t(got));
+        done += got;
+        if (got < block)
+            break;
+    }
+    if (done < count) {
         lastOp_ = 0;
-        return 1;
+        int32_t size = 0;
+        if (done == 0 && GetSize(&size) == 0 && position_ > size)
+            return -1;
+        result = 1;
     }
-    position_ += n;
-    return 0;
+    position_ += int32_t(done);
+    return result;
 }
 
 int File::Seek(int32_t position)
@@ -713,16 +714,18 @@ std::string NameOf(const char* base, const char* extension)
 
 } // namespace
 
+// Both act on the file's full path, never on a same-named file in the current directory.
 int File::DeleteFile()
 {
-    std::string name = NameOf(baseName_, extension_);
-    return DeleteFileA(name.c_str()) ? 0 : -1;
+    return DeleteFileA((directory_ + NameOf(baseName_, extension_)).c_str()) ? 0 : -1;
 }
 
 int File::MoveTo(const char* newPath)
 {
-    std::string name = NameOf(baseName_, extension_);
-    if (!MoveFileA(name.c_str(), newPath))
+    // A relative new name stays in the file's folder.
+    const bool rooted = IsPathSeparator(newPath[0]) || (newPath[0] != 0 && newPath[1] == ':');
+    std::string target = rooted ? std::string(newPath) : directory_ + std::string(newPath);
+    if (!MoveFileA((directory_ + NameOf(baseName_, extension_)).c_str(), target.c_str()))
         return -1;
     SetName(newPath);
     // The text after the last dot that has characters after it; the field holds four.

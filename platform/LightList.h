@@ -1,33 +1,12 @@
-// The owning pointer list and the list of lights built on it, with the illumination arithmetic.
+// The list of lights, owning its lights, with the illumination arithmetic.
 #pragma once
 
 #include <cstdint>
 
-#include "platform/DynArray.h"
 #include "platform/Fixed.h"
+#include "platform/PtrList.h"
 
 class Light;
-
-// A DynArray of pointers to objects it owns.
-class PtrList : public DynArray {
-public:
-    using DynArray::Append;
-    using DynArray::Init;
-    // Empty, one pointer per element, growth step 4.
-    int Init();
-    // Frees every item (first item first), then the list itself.
-    void DeleteAll();
-    // The new item's index, or a negative array code.
-    int Append(void* item) { return DynArray::Append(&item); }
-    // Removes the first element equal to the pointer; nothing when absent.
-    void Remove(void* item);
-    // Null when the index is out of range.
-    void* GetAt(int32_t index) const;
-
-protected:
-    // How one item is freed.
-    virtual void DeleteItem(void* item) = 0;
-};
 
 class LightList : public PtrList {
 public:

@@ -10,16 +10,14 @@
 
 FileSystemInfo gFileSystem;
 
-namespace {
-
 void CopyText(char* to, const char* from, size_t capacity)
 {
+    if (from == nullptr)
+        from = "";
     size_t n = strnlen(from, capacity - 1);
-    std::memcpy(to, from, n);
+    std::memmove(to, from, n);
     to[n] = 0;
 }
-
-} // namespace
 
 void PathRecord::Set(const char* path)
 {

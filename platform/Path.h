@@ -2,6 +2,7 @@
 // Paths are native; '\' and '/' both separate wherever a path is parsed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class DynArray;
@@ -9,6 +10,10 @@ class DynArray;
 constexpr int kPathCapacity = 260;
 
 inline bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Copies the text (null reads as empty) into a buffer of the given capacity (at least 1), cut
+// to capacity - 1 characters; the text may overlap the buffer.
+void CopyText(char* to, const char* from, size_t capacity);
 
 struct PathRecord {
     char text[kPathCapacity];

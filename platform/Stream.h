@@ -23,6 +23,10 @@ enum : int {
     kRecordPString = 113, // length byte then text, buffer of 256 bytes
 };
 
+// A coordinate read back from a 16-bit record (kinds 102 and 103), which stores only its low 16
+// bits: a window left of or above the screen has negative coordinates.
+inline int32_t SignExtend16(int32_t v) { return int32_t(int16_t(uint16_t(uint32_t(v) & 0xFFFF))); }
+
 // Answered for a kind outside 101..113.
 constexpr int kRecordBadKind = -1111;
 

@@ -17,9 +17,6 @@ constexpr int32_t kScreenBytes = 8;
 constexpr int16_t kKindWindoid = 8;
 constexpr int16_t kKindContent = 12;
 
-// Stored rectangles keep 16 bits; a window left of the screen has negative coordinates.
-int32_t SignExtend16(int32_t v) { return int32_t(int16_t(uint16_t(uint32_t(v) & 0xFFFF))); }
-
 int TransferRect(ChunkStream* s, RECT* r)
 {
     int32_t v[4] = {r->left, r->top, r->right, r->bottom};

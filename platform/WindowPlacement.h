@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/Fixed.h"
-#include "platform/Preferences.h"
+#include "platform/PreferenceGroups.h"
 #include "win32/types.h"
 
 class ChunkStream;

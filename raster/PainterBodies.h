@@ -1,41 +1,64 @@
 // The plain and shaded painter bodies and the line drawers, generic over a destination
 // layout L. A layout provides: Target, PlainRow, PlainRowZ, ShadedRow, ShadedRowZ,
-// FillWords, LineWord, BuildRamps, kRamps and Plot.
+// FillWords (up to eight words), Pen, MakePen, Plot, kToggleOnFail, BuildRamps and kRamps.
 #pragma once
 #include "raster/PainterEngine.h"
 
 namespace painter {
 
+// Lines of the pattern layouts alternate two colours: the toggle flips at every pixel written
+// and, where the layout says so, also at a pixel the depth test turns away.
 template <class L, bool Z>
-void DrawLineWord(ClipVertex a, ClipVertex b, uint32_t word)
+void DrawLineWord(ClipVertex a, ClipVertex b, const typename L::Pen& pen)
 {
-    DrawLineGeneric<Z>(a, b, [word](int col, int row, Fixed z, const DepthRows& depth) {
+    int toggle = 0;
+    DrawLineGeneric<Z>(a, b, [&pen, &toggle](int col, int row, Fixed z, const DepthRows& depth) {
         if constexpr (Z) {
-            if (static_cast<uint32_t>(z) < *depth.testRow)
+            if (static_cast<uint32_t>(z) < *depth.testRow) {
+                if (L::kToggleOnFail)
+                    toggle ^= 1;
                 return;
+            }
             *depth.writeRow = static_cast<uint32_t>(z);
         }
-        L::Plot(col, row, word);
+        L::Plot(col, row, pen, toggle);
+        toggle ^= 1;
     });
 }
 
 template <class L, bool Z>
 void DrawClippedLineWord(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1,
-    uint32_t word, PainterClip* clip)
+    const typename L::Pen& pen, PainterClip* clip)
 {
     ClippedLine(x0, y0, z0, x1, y1, z1, clip,
-        [word](ClipVertex a, ClipVertex b) { DrawLineWord<L, Z>(a, b, word); });
+        [&pen](ClipVertex a, ClipVertex b) { DrawLineWord<L, Z>(a, b, pen); });
 }
 
 template <class L, bool Z>
 int OutlineOnly(const PainterVertex* v, int n, const RGB16* frame, PainterClip* clip)
 {
-    const uint32_t word = L::LineWord(frame);
+    const typename L::Pen pen = L::MakePen(frame);
     StrokeOutline(v, n, [&](const PainterVertex& a, const PainterVertex& b) {
         DrawClippedLineWord<L, Z>(
-            a.x, a.y, static_cast<int32_t>(a.z), b.x, b.y, static_cast<int32_t>(b.z), word, clip);
+            a.x, a.y, static_cast<int32_t>(a.z), b.x, b.y, static_cast<int32_t>(b.z), pen, clip);
     });
     return 1;
+}
+
+// What both painters do before they clip: the result when the call ends here, else -1.
+template <class L, bool Z>
+int Prologue(const PainterVertex* v, int n, const RGB16* frame, PainterClip* clip, int flags)
+{
+    if (n < 3 || v == nullptr)
+        return 1;
+    if (clip == nullptr || clip->IsEmpty())
+        return 1;
+    if (!(flags & kPaintFill)) {
+        if (!(flags & kPaintStroke))
+            return 0;
+        return OutlineOnly<L, Z>(v, n, frame, clip);
+    }
+    return -1;
 }
 
 // z per pixel across a span of w pixels, the span starting at zL.
@@ -44,46 +67,50 @@ inline Fixed SpanStep(Fixed left, Fixed right, int w)
     return FixDivHook(WrapSub(right, left), static_cast<Fixed>(static_cast<uint32_t>(w) << 16));
 }
 
+// The walk's row callback: the row's span [xs, xe), when not empty, with its target and (depth
+// twins) the depth rows of its first pixel, goes to span(target, y, width, left, right).
+template <class L, bool Z, class Span>
+auto RowSpans(Span& span)
+{
+    return [&span](int y, const Chain& l, const Chain& r) {
+        const int xs = l.x >> 16, w = (r.x >> 16) - xs;
+        if (w <= 0)
+            return;
+        SpanTarget t = L::Target(xs, y);
+        if constexpr (Z)
+            SetupDepthRows(&t.depth, static_cast<uint32_t>(xs + CurrentPortCache.xOrigin),
+                static_cast<uint32_t>(y + CurrentPortCache.yOrigin));
+        span(t, y, w, l, r);
+    };
+}
+
 template <class L, bool Z>
 int PaintPlain(const PainterVertex* v, int n, const RGB16* fill, const RGB16* frame,
     PainterClip* clip, int flags, int checker)
 {
-    if (n < 3 || v == nullptr)
-        return 1;
-    if (clip == nullptr || clip->IsEmpty())
-        return 1;
-    if (!(flags & kPaintFill)) {
-        if (!(flags & kPaintStroke))
-            return 0;
-        return OutlineOnly<L, Z>(v, n, frame, clip);
-    }
+    if (const int early = Prologue<L, Z>(v, n, frame, clip, flags); early >= 0)
+        return early;
     ClipVertex* cv = nullptr;
     uint8_t* edgeFlags = nullptr;
     int m = 0;
     if (clip->ClipPolygon(v, n, &cv, &edgeFlags, &m, 0) != 0)
         return 1;
-    uint32_t words[2];
+    uint32_t words[8];
     L::FillWords(fill, flags, checker, words);
-    const int32_t xo = CurrentPortCache.xOrigin, yo = CurrentPortCache.yOrigin;
     auto get = [cv](int i, int) { return cv[i].z; };
-    const int drew = Walk < Z ? 1 : 0 > (cv, m, get, [&](int y, const Chain& l, const Chain& r) {
-        const int xs = l.x >> 16, xe = r.x >> 16, w = xe - xs;
-        if (w <= 0)
-            return;
-        SpanTarget t = L::Target(xs, y);
-        if constexpr (Z) {
-            SetupDepthRows(&t.depth, static_cast<uint32_t>(xs + xo), static_cast<uint32_t>(y + yo));
+    auto span = [&](SpanTarget& t, int y, int w, const Chain& l, const Chain& r) {
+        if constexpr (Z)
             L::PlainRowZ(t, y, w, l.v[0], SpanStep(l.v[0], r.v[0], w), words, checker != 0);
-        } else {
+        else
             L::PlainRow(t, y, w, words, checker != 0);
-        }
-    });
+    };
+    const int drew = Walk < Z ? 1 : 0 > (cv, m, get, RowSpans<L, Z>(span));
     if (!drew)
         return 0;
     if (flags & kPaintStroke) {
-        const uint32_t word = L::LineWord(frame);
+        const typename L::Pen pen = L::MakePen(frame);
         StrokeClipped(cv, edgeFlags, m,
-            [word](ClipVertex a, ClipVertex b) { DrawLineWord<L, Z>(a, b, word); });
+            [&pen](ClipVertex a, ClipVertex b) { DrawLineWord<L, Z>(a, b, pen); });
     }
     return 1;
 }
@@ -92,15 +119,8 @@ template <class L, bool Z>
 int PaintShaded(const PainterVertex* v, int n, Fixed* levels, int colourIndex, const RGB16* frame,
     PainterClip* clip, int flags, int checker)
 {
-    if (n < 3 || v == nullptr)
-        return 1;
-    if (clip == nullptr || clip->IsEmpty())
-        return 1;
-    if (!(flags & kPaintFill)) {
-        if (!(flags & kPaintStroke))
-            return 0;
-        return OutlineOnly<L, Z>(v, n, frame, clip);
-    }
+    if (const int early = Prologue<L, Z>(v, n, frame, clip, flags); early >= 0)
+        return early;
     if (levels == nullptr)
         return 1;
     ClampLevels(levels, n);
@@ -113,23 +133,17 @@ int PaintShaded(const PainterVertex* v, int n, Fixed* levels, int colourIndex, c
     if (clip->ClipPolygonWithValues(v, n, &cv, &m, levels, &clipped, 0) != 0)
         return 1;
     ClampLevels(clipped, m);
-    const int32_t xo = CurrentPortCache.xOrigin, yo = CurrentPortCache.yOrigin;
     // Carried values: z first (depth twins), then the level.
     auto get = [cv, clipped](int i, int k) { return Z && k == 0 ? cv[i].z : clipped[i]; };
     constexpr int kLevel = Z ? 1 : 0;
-    const int drew = Walk < Z ? 2 : 1 > (cv, m, get, [&](int y, const Chain& l, const Chain& r) {
-        const int xs = l.x >> 16, xe = r.x >> 16, w = xe - xs;
-        if (w <= 0)
-            return;
-        SpanTarget t = L::Target(xs, y);
-        if constexpr (Z) {
-            SetupDepthRows(&t.depth, static_cast<uint32_t>(xs + xo), static_cast<uint32_t>(y + yo));
+    auto span = [&](SpanTarget& t, int y, int w, const Chain& l, const Chain& r) {
+        if constexpr (Z)
             L::ShadedRowZ(t, y, w, l.v[0], SpanStep(l.v[0], r.v[0], w), l.v[kLevel], r.v[kLevel],
                 ramps, checker != 0);
-        } else {
+        else
             L::ShadedRow(t, y, w, l.v[kLevel], r.v[kLevel], ramps, checker != 0);
-        }
-    });
+    };
+    const int drew = Walk < Z ? 2 : 1 > (cv, m, get, RowSpans<L, Z>(span));
     return drew ? 1 : 0;
 }
 

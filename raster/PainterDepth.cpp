@@ -1,5 +1,6 @@
 #include "raster/PainterDepth.h"
 
+#include <cstddef>
 #include <vector>
 
 #include "platform/PortCache.h"
@@ -28,6 +29,20 @@ void EnsureScratchRows()
 }
 
 } // namespace
+
+uint32_t* DepthMaskRow(uint32_t* cells)
+{
+    static std::vector<uint32_t> own;
+    if (DepthBuffer.scratchMaskRow != nullptr && DepthBuffer.scratchMaskCells >= 64) {
+        *cells = DepthBuffer.scratchMaskCells;
+        return DepthBuffer.scratchMaskRow;
+    }
+    const size_t need = static_cast<size_t>(CurrentPortCache.width) + 64;
+    if (own.size() < need)
+        own.assign(need, 0);
+    *cells = static_cast<uint32_t>(own.size());
+    return own.data();
+}
 
 void SetupDepthRows(DepthRows* rows, uint32_t x, uint32_t y)
 {

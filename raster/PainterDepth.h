@@ -15,6 +15,8 @@ struct DepthBufferState {
     uint32_t* clearedTestRow = nullptr; // kept at 0: every pixel passes
     uint32_t* scratchWriteRow = nullptr;
     uint32_t scratchCells = 0; // cells in each scratch row
+    uint32_t* scratchMaskRow = nullptr; // pass masks of the packed plain depth spans
+    uint32_t scratchMaskCells = 0;
     int32_t testFullBuffer = 0; // SetDepthTestFullBuffer
     int32_t writeFullBuffer = 0; // SetDepthWriteFullBuffer
 };
@@ -25,3 +27,6 @@ inline bool DepthBufferActive() { return DepthBuffer.capable != 0 && DepthBuffer
 
 // x and y with the port's origins added.
 void SetupDepthRows(DepthRows* rows, uint32_t x, uint32_t y);
+
+// The mask row of the plain depth spans and its length in words (at least 64).
+uint32_t* DepthMaskRow(uint32_t* cells);

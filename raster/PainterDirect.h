@@ -16,19 +16,7 @@ struct Direct {
 
     static SpanTarget Target(int xs, int y)
     {
-        SpanTarget t{};
-        const int xp = xs + CurrentPortCache.xOrigin;
-        t.rowIndex = y + CurrentPortCache.yOrigin;
-        t.rowStart = RowStart(t.rowIndex);
-        t.rowBytes = CurrentPortCache.rowBytes;
-        if (Bits == 16) {
-            t.pointer = t.rowStart + (xp >> 1) * 4;
-            t.index = xp & 1;
-        } else {
-            t.pointer = t.rowStart + xp * kBytes;
-            t.index = 0;
-        }
-        return t;
+        return WordTarget(xs, y, Bits == 16 ? 1 : -1, kBytes);
     }
 
     // Column (with origin) of the span's first pixel.
@@ -68,7 +56,10 @@ struct Direct {
         }
     }
 
-    static void Plot(int col, int row, uint32_t word)
+    using Pen = uint32_t;
+    static constexpr bool kToggleOnFail = false;
+    static Pen MakePen(const RGB16* colour) { return LineWord(colour); }
+    static void Plot(int col, int row, Pen word, int)
     {
         PutPixel(RowStart(row + CurrentPortCache.yOrigin), col + CurrentPortCache.xOrigin, word);
     }

@@ -1,6 +1,18 @@
 // Rounding and edge set-up shared by every painter, line drawer and the textured scan converter.
 #pragma once
+#include <cstdint>
+
 #include "platform/Fixed.h"
+
+// Sums and differences modulo 2^32: depths and interpolated values may wrap.
+inline Fixed WrapAdd(Fixed a, Fixed b)
+{
+    return static_cast<Fixed>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+inline Fixed WrapSub(Fixed a, Fixed b)
+{
+    return static_cast<Fixed>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
 
 // Halves round towards plus infinity.
 inline int FixRound(Fixed a) { return (a >> 16) + ((a >> 15) & 1); }

@@ -24,14 +24,6 @@ inline void MaskedStore(uint8_t* p, uint32_t colour, uint32_t keep)
 {
     Store32(p, ((Load32(p) ^ colour) & keep) ^ colour);
 }
-inline Fixed WrapAdd(Fixed a, Fixed b)
-{
-    return static_cast<Fixed>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-inline Fixed WrapSub(Fixed a, Fixed b)
-{
-    return static_cast<Fixed>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
 // The 16.16 value of an integer device coordinate whose low 16 bits count.
 inline Fixed DeviceToFixed(int32_t v)
 {
@@ -137,29 +129,43 @@ int Walk(const ClipVertex* cv, int m, Get get, Row row)
         }
         if (last)
             break;
-        if (leftEnded) {
-            const int start = left.end;
+        // The next edge of a chain that ended, past edges that run upwards.
+        auto rearm = [&](Chain& c, const Chain& other, auto step) {
+            const int start = c.end;
             int end = start, rows;
             do {
-                end = prev(end);
+                end = step(end);
                 rows = FixRound(cv[end].y) - FixRound(cv[start].y);
-            } while (rows < 0 && end != right.end);
-            arm(left, start, end);
-        }
-        if (rightEnded && left.end != right.end) {
-            const int start = right.end;
-            int end = start, rows;
-            do {
-                end = next(end);
-                rows = FixRound(cv[end].y) - FixRound(cv[start].y);
-            } while (rows < 0 && end != left.end);
-            arm(right, start, end);
-        }
+            } while (rows < 0 && end != other.end);
+            arm(c, start, end);
+        };
+        if (leftEnded)
+            rearm(left, right, prev);
+        if (rightEnded && left.end != right.end)
+            rearm(right, left, next);
     }
     return 1;
 }
 
 inline uint8_t* RowStart(int rowIndex) { return CurrentPortCache.rowTable[rowIndex]; }
+
+// The target of column xs of polygon row y in words of 1 << shift pixels (shift -1: pixels
+// of bytes bytes each, addressed by themselves).
+inline SpanTarget WordTarget(int xs, int y, int shift, int bytes = 4)
+{
+    SpanTarget t{};
+    const int xp = xs + CurrentPortCache.xOrigin;
+    t.rowIndex = y + CurrentPortCache.yOrigin;
+    t.rowStart = RowStart(t.rowIndex);
+    t.rowBytes = CurrentPortCache.rowBytes;
+    if (shift < 0) {
+        t.pointer = t.rowStart + xp * bytes;
+    } else {
+        t.pointer = t.rowStart + (xp >> shift) * 4;
+        t.index = xp & ((1 << shift) - 1);
+    }
+    return t;
+}
 
 // Offset of a row from the start of the pixel memory, in bytes.
 inline intptr_t RowOffset(int rowIndex)

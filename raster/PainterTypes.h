@@ -50,8 +50,9 @@ struct DepthRows {
     int32_t writeStride;
 };
 
-// Where a span starts. pointer addresses the 32-bit word holding the first pixel (8 and
-// 16 bits, index = the pixel's place in it) or the first pixel itself (24 and 32 bits).
+// Where a span starts. pointer addresses the 32-bit word holding the first pixel (4, 8 and
+// 16 bits, and plane 0 of the four-plane layout; index = the pixel's place in it) or the first
+// pixel itself (24 and 32 bits). rowBytes is one plane row for four planes.
 struct SpanTarget {
     uint8_t* pointer;
     int32_t index;

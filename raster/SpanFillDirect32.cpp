@@ -28,10 +28,10 @@ struct Dest32From16 : WordTexel<K> {
     struct Drawer {
         uint32_t key;
         template <bool Key>
-        SPAN_WIDE_TARGET __m512i Pixels16(
-            const TexelWindow& w, __m512i col, __m512i row, __mmask16& keyed) const
+        SPAN_WIDE_TARGET __m512i Pixels16(const TexelWindow& w, __m512i col, __m512i row,
+            __mmask16 active, __mmask16& keyed) const
         {
-            Lanes16 e = Lanes16(GatherKeyed<2, Key>(w, col, row, key, keyed));
+            Lanes16 e = Lanes16(GatherKeyed<2, Key>(w, col, row, active, key, keyed));
             Widen555<K>(e);
             return __m512i(e);
         }

@@ -293,31 +293,36 @@ constexpr int SpanWideTexelBytes(int32_t format)
 
 #if SPAN_WIDE
 // A 32-bit destination policy for the wide path. TexelBytes gives the texel width (1, 2 or 4);
-// Wide() gives, once per span, a drawer whose Pixels16<Key>(w, col, row, keyed) gives the pixels
-// of the sixteen texels at those columns and rows and, when Key, sets the bits of keyed whose
-// texel is the key. Such policies expose dest.
+// Wide() gives, once per span, a drawer whose Pixels16<Key>(w, col, row, active, keyed) gives
+// the pixels of the texels at those columns and rows in the active lanes and, when Key, sets the
+// bits of keyed whose texel is the key. Such policies expose dest.
 template <class Px>
-concept WidePixels = requires(const Px& p, const TexelWindow& w, __m512i c, __mmask16& k)
+concept WidePixels
+    = requires(const Px& p, const TexelWindow& w, __m512i c, __mmask16 a, __mmask16& k)
 {
     Px::TexelBytes;
-    p.Wide().template Pixels16<true>(w, c, c, k);
+    p.Wide().template Pixels16<true>(w, c, c, a, k);
 };
 
-// Sixteen texels at the given columns and rows. A narrower texel is read as the 32-bit word that
-// ends with it, or, near the start of a row, the row's first word, so that no read leaves its row;
-// Clean clears the bits above it, which a caller reading only the texel's own bits can skip.
+// The texels at the given columns and rows, read only in the active lanes (the others answer 0):
+// a lane past the span's end holds a row the window was never checked for. A narrower texel is
+// read as the 32-bit word that ends with it, or, near the start of a row, the row's first word,
+// so that no read leaves its row; Clean clears the bits above it, which a caller reading only the
+// texel's own bits can skip.
 template <int Bytes, bool Clean = true>
-SPAN_WIDE_TARGET inline __m512i GatherTexels(const TexelWindow& w, __m512i col, __m512i row)
+SPAN_WIDE_TARGET inline __m512i GatherTexels(
+    const TexelWindow& w, __m512i col, __m512i row, __mmask16 active)
 {
     const __m512i bytes = Bytes == 1 ? col : _mm512_slli_epi32(col, Bytes == 2 ? 1 : 2);
     const __m512i at
         = _mm512_add_epi32(_mm512_mullo_epi32(row, _mm512_set1_epi32(w.stride)), bytes);
     const void* base = reinterpret_cast<const void*>(w.base);
     if constexpr (Bytes == 4) {
-        return _mm512_i32gather_epi32(at, base, 1);
+        return _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), active, at, base, 1);
     } else {
         const __m512i back = _mm512_min_epu32(bytes, _mm512_set1_epi32(4 - Bytes));
-        const __m512i word = _mm512_i32gather_epi32(_mm512_sub_epi32(at, back), base, 1);
+        const __m512i word = _mm512_mask_i32gather_epi32(
+            _mm512_setzero_si512(), active, _mm512_sub_epi32(at, back), base, 1);
         const __m512i t = _mm512_srlv_epi32(word, _mm512_slli_epi32(back, 3));
         if constexpr (!Clean)
             return t;
@@ -327,10 +332,10 @@ SPAN_WIDE_TARGET inline __m512i GatherTexels(const TexelWindow& w, __m512i col, 
 
 // GatherTexels, and with Key the lanes whose texel equals key (already cut to the texel width).
 template <int Bytes, bool Key, bool Clean = true>
-SPAN_WIDE_TARGET inline __m512i GatherKeyed(
-    const TexelWindow& w, __m512i col, __m512i row, uint32_t key, __mmask16& keyed)
+SPAN_WIDE_TARGET inline __m512i GatherKeyed(const TexelWindow& w, __m512i col, __m512i row,
+    __mmask16 active, uint32_t key, __mmask16& keyed)
 {
-    const __m512i t = GatherTexels < Bytes, Key || Clean > (w, col, row);
+    const __m512i t = GatherTexels < Bytes, Key || Clean > (w, col, row, active);
     if constexpr (Key)
         keyed = _mm512_cmpeq_epi32_mask(t, _mm512_set1_epi32(int32_t(key)));
     return t;
@@ -402,7 +407,8 @@ struct WideAxis {
 };
 
 // The whole span, sixteen pixels at a time from the pixel loop's axes u and v, the last group
-// masked to the pixels left; hidden and keyed pixels are not written.
+// masked to the pixels left: its lanes past the span read no texels and write nothing, and hidden
+// and keyed pixels are not written.
 template <unsigned Flags, class Px, class U, class V>
 [[gnu::noinline]] SPAN_WIDE_TARGET void WideSpan(
     const SpanRecord* span, Px& px, U& u, V& v, const TexelWindow& window)
@@ -427,7 +433,7 @@ template <unsigned Flags, class Px, class U, class V>
         if (draw != 0) {
             __mmask16 keyed = 0;
             const __m512i pixels = drawer.template Pixels16<(Flags & SpanKeyColor) != 0>(
-                w, wu.Index(), wv.Index(), keyed);
+                w, wu.Index(), wv.Index(), lanes, keyed);
             if constexpr ((Flags & SpanKeyColor) != 0)
                 draw = __mmask16(draw & ~keyed);
             _mm512_mask_storeu_epi32(dest, draw, pixels);

@@ -41,10 +41,10 @@ struct Dest32From32 {
     struct Drawer {
         uint32_t key;
         template <bool Key>
-        SPAN_WIDE_TARGET __m512i Pixels16(
-            const TexelWindow& w, __m512i col, __m512i row, __mmask16& keyed) const
+        SPAN_WIDE_TARGET __m512i Pixels16(const TexelWindow& w, __m512i col, __m512i row,
+            __mmask16 active, __mmask16& keyed) const
         {
-            return GatherKeyed<4, Key>(w, col, row, key, keyed);
+            return GatherKeyed<4, Key>(w, col, row, active, key, keyed);
         }
     };
     Drawer Wide() const { return {key}; }

@@ -4,16 +4,9 @@
 #include <cstdlib>
 #include <type_traits>
 
-namespace {
+#include "raster/PainterEdge.h"
 
-Fixed WrapAdd(Fixed a, Fixed b)
-{
-    return static_cast<Fixed>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-Fixed WrapSub(Fixed a, Fixed b)
-{
-    return static_cast<Fixed>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
+namespace {
 
 // Shifts right until zero, at least 1: 0 and 1 both count as 1.
 int ShiftLength(uint32_t v)

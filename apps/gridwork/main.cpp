@@ -1,5 +1,7 @@
 // Entry point; the program's start-up grows here as its subsystems land. For now it opens its
 // frame window on the desktop and runs the message loop until the window is closed.
+#include "media/MediaServices.h"
+#include "platform/PortDrawing.h"
 #include "win32/desktop.h"
 #include "win32/windows.h"
 
@@ -33,6 +35,10 @@ int main(int, char**)
         KelborStopDesktop();
         return 1;
     }
+    // The drawing layer: display facts, cursors, the private font, colour environments, and the
+    // painters and picture codecs that offscreens reach through it.
+    InitGraphics(GetModuleHandleA(nullptr));
+    InstallMediaServices();
     WNDCLASSA wc{};
     wc.style = CS_DBLCLKS;
     wc.lpfnWndProc = FrameProc;
@@ -56,6 +62,7 @@ int main(int, char**)
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
+    ShutdownGraphics();
     KelborStopDesktop();
     return (int)msg.wParam;
 }

@@ -1,5 +1,6 @@
-// Filled pixels per second of the polygon painters, plain, shaded and depth-buffered, at 8
-// and 32 bits, against memset of the same bytes measured in the same run.
+// Filled pixels per second of the polygon painters, plain, shaded and depth-buffered, at 32
+// and 8 bits, 4-bit packed and four planes, and of the depth-only fill, against memset of the
+// same pixel bytes measured in the same run.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -30,17 +31,19 @@ struct Target {
     std::vector<uint8_t> map8;
     std::vector<ShadeSlotRow> shadeRows;
 
-    Target(int bits, int size) : shade32(256), map8(256), shadeRows(kShadeLevels)
+    // bits: of one plane's pixel; planes 4 for the four-plane layout.
+    Target(int bits, int planes, int size) : shade32(256), map8(256), shadeRows(kShadeLevels)
     {
         const int rowBytes = ((size * bits + 31) / 32) * 4;
-        pixels.assign(static_cast<size_t>(rowBytes) * size / 4 + 1, 0);
+        pixels.assign(static_cast<size_t>(rowBytes) * planes * size / 4 + 1, 0);
         uint8_t* base = reinterpret_cast<uint8_t*>(pixels.data());
         for (int y = 0; y < size; ++y)
-            rows.push_back(base + static_cast<size_t>(y) * rowBytes);
+            rows.push_back(base + static_cast<size_t>(y) * rowBytes * planes);
         CurrentPortCache = PortCache{};
         CurrentPortCache.width = CurrentPortCache.height = static_cast<uint16_t>(size);
         CurrentPortCache.rowBytes = static_cast<uint16_t>(rowBytes);
         CurrentPortCache.baseAddress = base;
+        CurrentPortCache.planes = static_cast<uint16_t>(planes);
         CurrentPortCache.bitsPerPixel = static_cast<uint16_t>(bits);
         CurrentPortCache.rowTable = rows.data();
         CurrentPortCache.colorEnvironment = &env;
@@ -52,7 +55,7 @@ struct Target {
         for (auto& row : shadeRows)
             for (int s = 0; s < kShadeSlots; ++s)
                 row[s] = s == 18 || s == 20 ? static_cast<void*>(shade32.data())
-                    : s >= 12 && s <= 15    ? static_cast<void*>(map8.data())
+                    : s >= 8 && s <= 15     ? static_cast<void*>(map8.data())
                                             : nullptr;
         ShadeDeviceRows = shadeRows.data();
         InitDitherTables();
@@ -62,13 +65,28 @@ struct Target {
 enum Kind {
     kPlain,
     kShaded,
-    kDepth
+    kDepth,
+    kDepthOnly
 };
 
-void Fill(benchmark::State& state, int bits, Kind kind)
+struct Layout {
+    int bits; // bits of one pixel's value
+    int planes;
+    PlainPainter plain;
+    ShadedPainter shaded;
+    PlainPainter plainZ;
+};
+
+const Layout k32 = {32, 1, FillPolygon32, FillShadedPolygon32, FillPolygonZ32};
+const Layout k8 = {8, 1, FillPolygon8, FillShadedPolygon8, FillPolygonZ8};
+const Layout k4 = {4, 1, FillPolygon4, FillShadedPolygon4, FillPolygonZ4};
+const Layout kPlanes = {4, 4, FillPolygonPlanar, FillShadedPolygonPlanar, FillPolygonZPlanar};
+
+void Fill(benchmark::State& state, const Layout& layout, Kind kind)
 {
     const int size = static_cast<int>(state.range(0));
-    Target target(bits, size);
+    const int bits = layout.bits;
+    Target target(bits / layout.planes, layout.planes, size);
     const PainterVertex square[4]
         = {{0, 0, 100}, {size, 0, 200}, {size, size, 300}, {0, size, 200}};
     Fixed levels[4] = {0, 10 << 16, 20 << 16, 31 << 16};
@@ -78,18 +96,17 @@ void Fill(benchmark::State& state, int bits, Kind kind)
         int r = 0;
         switch (kind) {
         case kPlain:
-            r = bits == 8
-                ? FillPolygon8(nullptr, square, 4, &colour, &colour, &target.clip, kPaintFill, 0)
-                : FillPolygon32(nullptr, square, 4, &colour, &colour, &target.clip, kPaintFill, 0);
+            r = layout.plain(nullptr, square, 4, &colour, &colour, &target.clip, kPaintFill, 0);
             break;
         case kShaded:
-            r = bits == 8 ? FillShadedPolygon8(
-                    nullptr, square, 4, levels, 7, &colour, &target.clip, kPaintFill, 0)
-                          : FillShadedPolygon32(
-                              nullptr, square, 4, levels, 7, &colour, &target.clip, kPaintFill, 0);
+            r = layout.shaded(nullptr, square, 4, levels, 7, &colour, &target.clip, kPaintFill, 0);
             break;
         case kDepth:
-            r = FillPolygonZ32(nullptr, square, 4, &colour, &colour, &target.clip, kPaintFill, 0);
+            r = layout.plainZ(nullptr, square, 4, &colour, &colour, &target.clip, kPaintFill, 0);
+            break;
+        case kDepthOnly:
+            r = FillPolygonDepthOnly(
+                nullptr, square, 4, nullptr, nullptr, &target.clip, kPaintFill, 0);
             break;
         }
         benchmark::DoNotOptimize(r);
@@ -119,12 +136,21 @@ void Fill(benchmark::State& state, int bits, Kind kind)
 
 } // namespace
 
-#define FILL_BENCH(name, bits, kind)                                                               \
-    void name(benchmark::State& s) { Fill(s, bits, kind); }                                        \
+#define FILL_BENCH(name, layout, kind)                                                             \
+    void name(benchmark::State& s) { Fill(s, layout, kind); }                                      \
     BENCHMARK(name)->Arg(4)->Arg(16)->Arg(64)->Arg(256)->Arg(1024)->UseRealTime();
 
-FILL_BENCH(Plain8, 8, kPlain)
-FILL_BENCH(Plain32, 32, kPlain)
-FILL_BENCH(Shaded8, 8, kShaded)
-FILL_BENCH(Shaded32, 32, kShaded)
-FILL_BENCH(Depth32, 32, kDepth)
+FILL_BENCH(Plain8, k8, kPlain)
+FILL_BENCH(Plain32, k32, kPlain)
+FILL_BENCH(Plain4, k4, kPlain)
+FILL_BENCH(PlainPlanar, kPlanes, kPlain)
+FILL_BENCH(Shaded8, k8, kShaded)
+FILL_BENCH(Shaded32, k32, kShaded)
+FILL_BENCH(Shaded4, k4, kShaded)
+FILL_BENCH(ShadedPlanar, kPlanes, kShaded)
+FILL_BENCH(Depth32, k32, kDepth)
+FILL_BENCH(Depth8, k8, kDepth)
+FILL_BENCH(Depth4, k4, kDepth)
+FILL_BENCH(DepthPlanar, kPlanes, kDepth)
+// The depth-only fill writes no pixels: its ratio is taken to memset of 32-bit pixels.
+FILL_BENCH(DepthOnly, k32, kDepthOnly)

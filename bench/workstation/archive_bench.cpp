@@ -1,17 +1,27 @@
-// Pack extraction and creation and WAD2 rebuild rates, each also reported as a ratio to
-// copying the same bytes file to file with the C library, measured in the same run. Creation
-// and rebuild also sync the new archive to disk before renaming it; the copy does not.
+// Pack extraction and creation and WAD2 rebuild rates, each also reported as a ratio to a plain
+// copy of the same bytes with the C library, taken back to back with every iteration.
+// Extraction writes new files without syncing them, and is compared with copying the files one
+// by one, unsynced (ratio_to_copy). Creation and rebuild sync the new archive to disk once
+// before renaming it into place, so they are compared with copying the same bytes into one new
+// file that is synced once before it is closed (ratio_to_synced_copy): like with like. The
+// rebuild's synced copy also replaces the previous copy by renaming over it, as the rebuild
+// replaces the archive, so freeing the old file's blocks is timed in both.
 #include "workstation/formats/PakFile.h"
 #include "workstation/formats/WadArchive.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -52,84 +62,152 @@ fs::path SourceTree()
     return src;
 }
 
-// Bytes per second of copying every file of the tree with fread and fwrite.
-double CopyRate()
+double Since(std::chrono::steady_clock::time_point t0)
 {
-    static double rate = [] {
-        fs::path src = SourceTree(), dst = Root() / "copy";
-        std::vector<char> buffer(kFileSize);
-        double best = 0;
-        for (int round = 0; round < 3; ++round) {
-            fs::remove_all(dst);
-            auto t0 = std::chrono::steady_clock::now();
-            for (const auto& e : fs::recursive_directory_iterator(src)) {
-                if (!e.is_regular_file())
-                    continue;
-                fs::path out = dst / fs::relative(e.path(), src);
-                fs::create_directories(out.parent_path());
-                FILE* in = std::fopen(e.path().c_str(), "rb");
-                FILE* o = std::fopen(out.c_str(), "wb");
-                size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
-                std::fwrite(buffer.data(), 1, n, o);
-                std::fclose(in);
-                std::fclose(o);
-            }
-            double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-            best = std::max(best, kTotal / s);
-        }
-        return best;
-    }();
-    return rate;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-void Report(benchmark::State& state, double bytesPerIteration)
+// Seconds to copy every file of the tree, file by file, with fread and fwrite. The previous
+// copy is removed before the timing starts.
+double CopyTreeOnce(const fs::path& src, const fs::path& dst, std::vector<char>& buffer)
 {
-    state.SetBytesProcessed(int64_t(bytesPerIteration * double(state.iterations())));
-    state.counters["rate_MBps"] = benchmark::Counter(
-        bytesPerIteration / 1e6, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["copy_MBps"] = CopyRate() / 1e6;
+    fs::remove_all(dst);
+    auto t0 = std::chrono::steady_clock::now();
+    fs::create_directories(dst);
+    for (const auto& e : fs::recursive_directory_iterator(src)) {
+        // Folders come before what they hold.
+        fs::path out = dst / e.path().lexically_relative(src);
+        if (e.is_directory()) {
+            fs::create_directory(out);
+            continue;
+        }
+        if (!e.is_regular_file())
+            continue;
+        FILE* in = std::fopen(e.path().c_str(), "rb");
+        FILE* o = std::fopen(out.c_str(), "wb");
+        size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
+        std::fwrite(buffer.data(), 1, n, o);
+        std::fclose(in);
+        std::fclose(o);
+    }
+    return Since(t0);
+}
+
+// Seconds to copy every file of the tree into one new file with fread and fwrite, synced to
+// disk once before it is closed. With `replace` the copy is written beside the previous one and
+// renamed over it; otherwise the previous copy is removed before the timing starts, as the new
+// pack is between iterations.
+double SyncedCopyOnce(
+    const fs::path& src, const fs::path& out, bool replace, std::vector<char>& buffer)
+{
+    fs::path temp = out;
+    temp += ".new";
+    if (!replace)
+        fs::remove(out);
+    auto t0 = std::chrono::steady_clock::now();
+    FILE* o = std::fopen((replace ? temp : out).c_str(), "wb");
+    for (const auto& e : fs::recursive_directory_iterator(src)) {
+        if (!e.is_regular_file())
+            continue;
+        FILE* in = std::fopen(e.path().c_str(), "rb");
+        size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
+        std::fwrite(buffer.data(), 1, n, o);
+        std::fclose(in);
+    }
+    std::fflush(o);
+    ::fsync(fileno(o));
+    std::fclose(o);
+    if (replace)
+        std::rename(temp.c_str(), out.c_str());
+    return Since(t0);
+}
+
+// The reference run back to back with each timed iteration, outside its timing. Disks shared
+// with other work vary a lot over a run: the ratio is the median over iterations of the
+// reference's time to the iteration's, so a stall in either counts once.
+class Reference {
+public:
+    Reference(std::string name, std::function<double()> once)
+        : m_name(std::move(name)), m_once(std::move(once))
+    {}
+    void Run(benchmark::State& state, double measuredSeconds)
+    {
+        state.PauseTiming();
+        double s = m_once();
+        m_seconds += s;
+        m_ratios.push_back(s / measuredSeconds);
+        state.ResumeTiming();
+    }
+    void Report(benchmark::State& state)
+    {
+        state.SetBytesProcessed(int64_t(kTotal * double(state.iterations())));
+        state.counters["rate_MBps"]
+            = benchmark::Counter(kTotal / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+        if (m_ratios.empty())
+            return;
+        state.counters[m_name + "_MBps"] = kTotal * double(m_ratios.size()) / m_seconds / 1e6;
+        std::sort(m_ratios.begin(), m_ratios.end());
+        size_t n = m_ratios.size();
+        state.counters["ratio_to_" + m_name]
+            = n % 2 ? m_ratios[n / 2] : (m_ratios[n / 2 - 1] + m_ratios[n / 2]) / 2;
+    }
+
+private:
+    std::string m_name;
+    std::function<double()> m_once;
+    double m_seconds = 0;
+    std::vector<double> m_ratios;
+};
+
+Reference PlainCopy()
+{
+    auto buffer = std::make_shared<std::vector<char>>(kFileSize);
+    return Reference(
+        "copy", [buffer] { return CopyTreeOnce(SourceTree(), Root() / "copy", *buffer); });
+}
+
+Reference SyncedCopy(bool replace)
+{
+    auto buffer = std::make_shared<std::vector<char>>(kFileSize);
+    return Reference("synced_copy", [buffer, replace] {
+        return SyncedCopyOnce(SourceTree(), Root() / "synced-copy.bin", replace, *buffer);
+    });
 }
 
 void BM_CopyReference(benchmark::State& state)
 {
-    fs::path src = SourceTree(), dst = Root() / "copyref";
+    std::vector<char> buffer(kFileSize);
+    for (auto _ : state)
+        state.SetIterationTime(CopyTreeOnce(SourceTree(), Root() / "copyref", buffer));
+    Reference("copy", {}).Report(state);
+}
+
+void BM_SyncedCopyReference(benchmark::State& state)
+{
     std::vector<char> buffer(kFileSize);
     for (auto _ : state) {
-        state.PauseTiming();
-        fs::remove_all(dst);
-        state.ResumeTiming();
-        for (const auto& e : fs::recursive_directory_iterator(src)) {
-            if (!e.is_regular_file())
-                continue;
-            fs::path out = dst / fs::relative(e.path(), src);
-            fs::create_directories(out.parent_path());
-            FILE* in = std::fopen(e.path().c_str(), "rb");
-            FILE* o = std::fopen(out.c_str(), "wb");
-            size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
-            std::fwrite(buffer.data(), 1, n, o);
-            std::fclose(in);
-            std::fclose(o);
-        }
+        state.SetIterationTime(
+            SyncedCopyOnce(SourceTree(), Root() / "synced-copyref.bin", false, buffer));
     }
-    Report(state, kTotal);
+    Reference("synced_copy", {}).Report(state);
 }
 
 void BM_PakCreate(benchmark::State& state)
 {
     fs::path src = SourceTree();
-    double seconds = 0;
+    Reference reference = SyncedCopy(false);
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         std::string pack = CreatePak(src.string(), true);
         if (pack.empty())
             state.SkipWithError("creation failed");
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        double t = Since(t0);
         state.PauseTiming();
         fs::remove(pack);
         state.ResumeTiming();
+        reference.Run(state, t);
     }
-    Report(state, kTotal);
-    state.counters["ratio_to_copy"] = (kTotal * double(state.iterations()) / seconds) / CopyRate();
+    reference.Report(state);
 }
 
 void BM_PakExtract(benchmark::State& state)
@@ -142,7 +220,7 @@ void BM_PakExtract(benchmark::State& state)
         fs::rename(made, pack);
     }
     fs::path out = Root() / "extract";
-    double seconds = 0;
+    Reference reference = PlainCopy();
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove_all(out);
@@ -152,10 +230,9 @@ void BM_PakExtract(benchmark::State& state)
         PakExtractStats stats;
         if (!PakUnpack(pack, out.string(), nullptr, nullptr, &stats) || stats.written != kFiles)
             state.SkipWithError("extraction failed");
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        reference.Run(state, Since(t0));
     }
-    Report(state, kTotal);
-    state.counters["ratio_to_copy"] = (kTotal * double(state.iterations()) / seconds) / CopyRate();
+    reference.Report(state);
 }
 
 void BM_WadRebuild(benchmark::State& state)
@@ -174,21 +251,21 @@ void BM_WadRebuild(benchmark::State& state)
             .write(reinterpret_cast<const char*>(wad.data()), std::streamsize(wad.size()));
     }
     WadArchive wad(path.string());
-    double seconds = 0;
+    Reference reference = SyncedCopy(true);
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         // Deleting a name no record has rewrites the whole archive.
         if (!wad.Delete({"no such lump"}))
             state.SkipWithError("rebuild failed");
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        reference.Run(state, Since(t0));
     }
-    Report(state, kTotal);
-    state.counters["ratio_to_copy"] = (kTotal * double(state.iterations()) / seconds) / CopyRate();
+    reference.Report(state);
 }
 
 } // namespace
 
-BENCHMARK(BM_CopyReference)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CopyReference)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_SyncedCopyReference)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_PakCreate)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PakExtract)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WadRebuild)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -140,8 +140,10 @@ int LoadWadTextureList(const std::string& path, WadLumpList& out, std::string* a
         char name[kWadNameSize + 1] = {};
         std::memcpy(name, info.entry.name, kWadNameSize);
         uint8_t mip[kMipHeaderSize];
-        // A lump whose header lies outside the file is not listed.
-        if (!ReadExact(file, size, info.entry.filepos, mip, sizeof mip))
+        // A lump too short for its header, or whose header lies outside the file, is not
+        // listed: the bytes read would belong to the next lump or to nothing.
+        if (info.entry.disksize < kMipHeaderSize
+            || !ReadExact(file, size, info.entry.filepos, mip, sizeof mip))
             continue;
         info.header = MipTexHeader::Parse(mip);
         if (info.entry.type != TYP_MIPTEX || name[0] == 0 || int32_t(info.header.width) <= 0
@@ -281,8 +283,14 @@ int Wad2Reader::FindTexture(const TextureReference& ref, std::string* alert)
         }
         entry = WadLumpInfo::Parse(static_cast<const uint8_t*>(m_entries.ItemPtr(found)));
         uint8_t mip[kMipHeaderSize];
-        if (!ReadExact(m_file, m_fileSize, entry.filepos, mip, sizeof mip))
+        if (entry.disksize < kMipHeaderSize
+            || !ReadExact(m_file, m_fileSize, entry.filepos, mip, sizeof mip)) {
+            char text[400];
+            std::snprintf(text, sizeof text, "The texture \"%s\" is damaged in this WAD2 file.",
+                entry.Name().c_str());
+            SetAlert(alert, text);
             return -1;
+        }
         header = MipTexHeader::Parse(mip);
     } else if (ref.Kind() == 2) {
         const auto& info = static_cast<const TextureLumpInfo&>(ref);
@@ -293,7 +301,7 @@ int Wad2Reader::FindTexture(const TextureReference& ref, std::string* alert)
     }
     // Level 0 must lie inside the file: a damaged texture is refused, never read past the end.
     uint64_t level0 = uint64_t(entry.filepos) + header.offsets[0];
-    if (int32_t(header.width) <= 0 || int32_t(header.height) <= 0
+    if (entry.disksize < kMipHeaderSize || int32_t(header.width) <= 0 || int32_t(header.height) <= 0
         || !RangeInside(level0, header.LevelSize(0), m_fileSize)) {
         char text[400];
         std::snprintf(text, sizeof text, "The texture \"%s\" is damaged in this WAD2 file.",

@@ -86,7 +86,8 @@ public:
 
 constexpr int kNotAWad2File = 666;
 
-// Lists the usable mip textures: type 'D', a name, a positive size, the first of each name.
+// Lists the usable mip textures: type 'D', a name, a lump long enough for its 40-byte header, a
+// positive size, the first of each name.
 // Answers 0, or 666 with the alert "This file is not a WAD2 file.".
 int LoadWadTextureList(const std::string& path, WadLumpList& out, std::string* alert = nullptr);
 

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
+#include <unistd.h>
 
 TEST(FileIO, ReplacingWritesKeepTheOldFileUntilCommit)
 {
@@ -52,4 +54,48 @@ TEST(FileIO, WholeReadsAreBounded)
     EXPECT_EQ(FileLength(dir / "a"), 100);
     EXPECT_EQ(LowerExtension("x/Y.PCX"), "pcx");
     EXPECT_EQ(LowerExtension("noext"), "");
+}
+
+TEST(FileIO, CopiesFromAnOpenFileAndTakesBackAFailedOne)
+{
+    TempDir dir;
+    Bytes source(300000);
+    for (size_t i = 0; i < source.size(); ++i)
+        source[i] = uint8_t(i * 7);
+    TempDir::Write(dir / "src", source);
+    int fd = ::open((dir / "src").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    int folder = ::open(dir.path().c_str(), O_RDONLY | O_CLOEXEC); // reads fail on a folder
+    ASSERT_GE(folder, 0);
+    ReplacingFileWriter w;
+    ASSERT_EQ(w.Open(dir / "out"), kFileOk);
+    ASSERT_EQ(w.Write("ab", 2), kFileOk);
+    EXPECT_EQ(w.CopyFrom(folder, 10), kFileReadError);
+    EXPECT_EQ(w.Position(), 2u);
+    // Asking for more than the source holds copies what is there.
+    EXPECT_EQ(w.CopyFrom(fd, source.size() + 50), int64_t(source.size()));
+    EXPECT_EQ(w.Position(), 2 + source.size());
+    ASSERT_EQ(w.Write("z", 1), kFileOk);
+    ASSERT_EQ(w.Commit(), kFileOk);
+    ::close(fd);
+    ::close(folder);
+    Bytes expected = {'a', 'b'};
+    expected.insert(expected.end(), source.begin(), source.end());
+    expected.push_back('z');
+    EXPECT_EQ(TempDir::Read(dir / "out"), expected);
+}
+
+TEST(FileIO, ExactNamesKeepLetterCase)
+{
+    TempDir dir;
+    TempDir::Write(dir / "Readme.txt", Bytes{'o'});
+    // The ordinary write finds the file whatever the case; the exact one makes another file.
+    ASSERT_EQ(WriteFileExactName(dir / "README.TXT", "n", 1), kFileOk);
+    EXPECT_EQ(TempDir::Read(dir / "Readme.txt"), Bytes{'o'});
+    EXPECT_EQ(TempDir::Read(dir / "README.TXT"), Bytes{'n'});
+    ASSERT_EQ(WriteFileReplacing(dir / "readme.TXT", Bytes{'r'}), kFileOk);
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path()))
+        ++files;
+    EXPECT_EQ(files, 2u);
 }

@@ -201,3 +201,43 @@ TEST(Wad2, DirectoryChecksAgainstTheFile)
     EXPECT_EQ(f.Parse(Bytes{'W', 'A', 'D'}), kWadNotAWad);
     EXPECT_EQ(f.Parse(Bytes{'W', 'A', 'D', '3', 0, 0, 0, 0, 12, 0, 0, 0}), kWadNotAWad);
 }
+
+// Reading only the directory from the file sees what reading the whole file sees.
+TEST(Wad2, DirectoryAloneMatchesTheWholeFile)
+{
+    TempDir dir;
+    Bytes wad = {'W', 'A', 'D', '2'};
+    PutU32(wad, 3); // one record more than the file holds
+    PutU32(wad, 16);
+    PutU32(wad, 0x01020304); // lump data
+    Lump(TYP_PALETTE, 12, 4, "in").Put(wad);
+    Lump(TYP_QPIC, 14, 100, "out").Put(wad); // its data would run past the end
+    Bytes far = wad;
+    SetU32(&far[8], 0xFFFFFFF0u);
+    const std::pair<const char*, Bytes> cases[] = {
+        {"good", wad},
+        {"directory past the end", far},
+        {"not a wad", Bytes{'W', 'A', 'D', '3', 0, 0, 0, 0, 12, 0, 0, 0}},
+        {"short", Bytes{'W', 'A'}},
+    };
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        TempDir::Write(dir / "x.wad", bytes);
+        Wad2File whole, alone;
+        int r = whole.Load(dir / "x.wad");
+        ASSERT_EQ(alone.LoadDirectory(dir / "x.wad"), r);
+        if (r != kWadOk)
+            continue;
+        EXPECT_TRUE(alone.Data().empty());
+        EXPECT_EQ(alone.FileSize(), bytes.size());
+        EXPECT_EQ(alone.Truncated(), whole.Truncated());
+        ASSERT_EQ(alone.Lumps().size(), whole.Lumps().size());
+        for (size_t i = 0; i < whole.Lumps().size(); ++i) {
+            EXPECT_EQ(alone.Lumps()[i].Name(), whole.Lumps()[i].Name());
+            EXPECT_EQ(alone.LumpInside(i), whole.LumpInside(i));
+            EXPECT_EQ(alone.LumpData(i), nullptr);
+        }
+    }
+    Wad2File none;
+    EXPECT_EQ(none.LoadDirectory(dir / "missing.wad"), kWadCannotOpen);
+}

@@ -278,3 +278,27 @@ TEST(Wad2Textures, GamePaletteHasSixteenBitChannels)
     EXPECT_EQ(GamePaletteColors()[143].red, 17 * 256);
     SetGamePaletteFolder("");
 }
+
+TEST(Wad2Textures, ALumpTooShortForItsHeaderIsNotListedOrRead)
+{
+    TempDir dir;
+    std::string path = dir / "short.wad";
+    // "short" holds the 8 bytes right in front of the next lump, so a 40-byte header read at its
+    // position takes its width and height from the next lump's name ("ijkl", "mnop").
+    const std::string next = "abcdefghijklmnop";
+    Bytes wad = MakeWad({{"short", TYP_MIPTEX, 4, 4, 1}, {next, TYP_MIPTEX, 16, 16, 2}});
+    size_t dir0 = GetU32(&wad[8]);
+    SetU32(&wad[dir0], GetU32(&wad[dir0 + 32]) - 8);
+    SetU32(&wad[dir0 + 4], 8);
+    TempDir::Write(path, wad);
+    WadLumpList list;
+    ASSERT_EQ(LoadWadTextureList(path, list), 0);
+    EXPECT_EQ(Names(list), std::vector<std::string>{next});
+    Wad2Reader reader;
+    ASSERT_EQ(reader.Open(path), 0);
+    std::string alert;
+    EXPECT_EQ(reader.FindTexture(TextureByName("short"), &alert), -1);
+    EXPECT_EQ(alert, "The texture \"short\" is damaged in this WAD2 file.");
+    ASSERT_EQ(reader.FindTexture(TextureByName(next)), 0);
+    EXPECT_EQ(reader.Width(), 16u);
+}

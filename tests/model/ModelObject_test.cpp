@@ -223,8 +223,7 @@ TEST(ModelObjectTest, MembershipEntersTheOwnersNodes)
     EXPECT_EQ(rootNode->CountContainedObjects(), 0);
     g->Destroy();
 
-    // The nodes keep no intersection records yet (the contact planes come with the walk view's
-    // side of the node): detaching and intersecting change nothing but the walks run.
+    // Detaching and intersecting touch the contact planes, not the lists of contained objects.
     ModelObject* e = Box(w, 0, 0, 0);
     w.Root()->AddChild(e);
     int32_t contained = rootNode->CountContainedObjects();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ModelTestSupport.h"
+#include "model/Surface.h"
 #include "model/TextureEntry.h"
 #include "platform/Services.h"
 #include "platform/Transform.h"
@@ -235,7 +236,8 @@ struct ImageTexture : TextureEntry {
 };
 
 std::vector<double> scalesSeen;
-DynArray* RecordScale(const SurfaceRender*, int, TextureEntry*, double unitScale, bool)
+DynArray* RecordScale(
+    const DynArray*, int, const IntRect*, TextureEntry*, double unitScale, const TexturePlacement*)
 {
     scalesSeen.push_back(unitScale);
     return nullptr;

@@ -6,6 +6,8 @@
 
 #include "ModelTestSupport.h"
 #include "model/RenderNode.h"
+#include "model/Surface.h"
+#include "model/SurfaceRender.h"
 #include "model/TextureEntry.h"
 #include "platform/ChunkStream.h"
 
@@ -97,11 +99,19 @@ TEST(WorldTest, ObjectTextures)
 }
 
 std::vector<int> coordinateCalls;
-DynArray* CountCoordinates(const SurfaceRender*, int side, TextureEntry*, double unitScale, bool)
+DynArray* CountCoordinates(const DynArray* points, int dimensions, const IntRect*, TextureEntry*,
+    double unitScale, const TexturePlacement* placement)
 {
-    coordinateCalls.push_back(side);
+    coordinateCalls.push_back(dimensions);
     EXPECT_DOUBLE_EQ(unitScale, 0.0254);
-    return DynArray::Create(0, 8, 4);
+    EXPECT_EQ(placement == nullptr, dimensions == 2);
+    // One coordinate pair per corner, numbered so the copy into the record can be checked.
+    DynArray* out = DynArray::Create(0, 8, 4);
+    for (int32_t i = 0; i < points->GetCount(); i++) {
+        int32_t pair[2] = {i, int32_t(coordinateCalls.size())};
+        out->Append(pair);
+    }
+    return out;
 }
 
 TEST(WorldTest, ReprojectionAsksTheWalkViewPerTexturedSide)
@@ -118,6 +128,22 @@ TEST(WorldTest, ReprojectionAsksTheWalkViewPerTexturedSide)
     o->SetTexture(&t, 1);
     ComputeSurfaceTextureCoordsHook = nullptr;
     EXPECT_EQ(coordinateCalls.size(), 12u);
+    // The coordinates land in each record's mapping list of that side, one pair per corner.
+    for (int32_t k = 0; k < o->renderNode->CountPolygons(); k++) {
+        SurfaceRender* record = o->renderNode->GetPolygon(k);
+        for (int side : {0, 2}) {
+            DynArray* mapping = record->FindTextureMapping(side);
+            ASSERT_NE(mapping, nullptr);
+            EXPECT_EQ(mapping->GetCount(), int32_t(record->indices.size()));
+        }
+    }
+    // A texture placed by its mapping mode gets the record's corners in object space.
+    coordinateCalls.clear();
+    t.mappingMode = 1;
+    ComputeSurfaceTextureCoordsHook = CountCoordinates;
+    o->ReprojectObjectTextures();
+    ComputeSurfaceTextureCoordsHook = nullptr;
+    EXPECT_EQ(coordinateCalls, std::vector<int>(12, 3));
     o->AssignTexture(nullptr, 1);
     o->Destroy();
 }
@@ -188,6 +214,57 @@ TEST(WorldTest, TextureChunkThatCannotBeginLeavesTheEnclosingChunkOpen)
     EXPECT_EQ(size, 4096);
     o->AssignTexture(nullptr, 1);
     o->Destroy();
+}
+
+} // namespace
+
+namespace {
+
+TEST(WorldTest, NeighboursInASpaceGetContactPlanes)
+{
+    TestWorld w;
+    auto box = [&](double x, double z) {
+        ModelObject* o
+            = MakeExtrusion(w, Outline({{0, 0}, {0, 16}, {16, 16}, {16, 0}}), 3, 1, 0, 8);
+        o->SetTranslation(F(x), 0, F(z));
+        return o;
+    };
+    ModelObject* a = box(0, 0);
+    ModelObject* b = box(16, 0); // touching along a's face x = 16
+    ModelObject* far = box(100, 0);
+    w.Root()->AddChild(a);
+    w.Root()->AddChild(b);
+    w.Root()->AddChild(far);
+    RenderNode* na = a->GetRenderNode(0);
+    RenderNode* nb = b->GetRenderNode(0);
+    EXPECT_EQ(na->GetCentre()[0], 8);
+    EXPECT_EQ(na->GetRadius(), 12); // sqrt(8² + 8² + 4²) = 12
+    const RenderNode::Contact* c = na->FindContact(nb);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->point[0], 16);
+    EXPECT_EQ(c->normal[0], 256);
+    EXPECT_EQ(c->normal[1], 0);
+    const RenderNode::Contact* back = nb->FindContact(na);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->normal[0], -256);
+    EXPECT_EQ(na->FindContact(far->GetRenderNode(0)), nullptr);
+    // Two solids in the same place share no face: the contact sits at the centres and has no
+    // direction.
+    ModelObject* twin = box(0, 0);
+    w.Root()->AddChild(twin);
+    c = na->FindContact(twin->GetRenderNode(0));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->normal[0], 0);
+    EXPECT_EQ(c->normal[2], 0);
+    EXPECT_EQ(c->point[0], 8);
+    // Moving away drops the contact on both sides; leaving drops them all.
+    b->Translate(F(50), 0, 0);
+    EXPECT_EQ(na->FindContact(b->GetRenderNode(0)), nullptr);
+    EXPECT_EQ(b->GetRenderNode(0)->FindContact(na), nullptr);
+    w.Root()->RemoveChild(twin);
+    EXPECT_EQ(na->FindContact(twin->GetRenderNode(0)), nullptr);
+    EXPECT_EQ(twin->GetRenderNode(0)->CountContacts(), 0);
+    twin->Destroy();
 }
 
 } // namespace

@@ -268,4 +268,34 @@ TEST_F(FileRefTest, SortedInsertKeepsOrder)
     list->Destroy();
 }
 
+// A name that passes the case-sensitive test against the last name ("Zoo" sorts before "mango"
+// by character code) but sorts after it without regard to case goes behind it.
+TEST_F(FileRefTest, SortedInsertOrdersMixedCaseWithoutRegardToCase)
+{
+    DynArray* list = DynArray::Create(0, sizeof(File*), 4);
+    const struct {
+        const char* name;
+        int index;
+    } inserts[] = {{"mango", 1}, {"Zoo", 2}, {"Banana", 1}, {"Cherry", 2}, {"Apricot", 1}};
+    File* first = new File(kFileNamed, 0, 0, nullptr, nullptr);
+    first->SetName("apple");
+    list->Append(&first);
+    for (const auto& c : inserts) {
+        File* f = new File(kFileNamed, 0, 0, nullptr, nullptr);
+        f->SetName(c.name);
+        EXPECT_EQ(FindSortedInsertPos(list, &f, 0), c.index) << c.name;
+    }
+    std::string order;
+    for (int32_t i = 0; i < list->GetCount(); i++) {
+        File* f = nullptr;
+        list->GetItem(i, &f);
+        char base[256];
+        f->GetBaseName(base);
+        order += std::string(base) + " ";
+    }
+    EXPECT_EQ(order, "apple Apricot Banana Cherry mango Zoo ");
+    DestroyFileList(list);
+    list->Destroy();
+}
+
 } // namespace

@@ -120,7 +120,7 @@ TEST_F(FileTest, ChunksRoundTripAndReadsStopAtTheChunkEnd)
     ASSERT_EQ(r->Open(), 0);
     EXPECT_EQ(r->NextChunk(), MakeTag("ABCD"));
     char got[8] = {};
-    EXPECT_EQ(r->TransferBytes(got, 8), 0);
+    EXPECT_EQ(r->TransferBytes(got, 8), 1) << "cut short by the chunk end";
     EXPECT_STREQ(got, "sixby");
     EXPECT_EQ(r->TransferBytes(got, 2), 1);
     r->EndChunk();
@@ -131,6 +131,80 @@ TEST_F(FileTest, ChunksRoundTripAndReadsStopAtTheChunkEnd)
     EXPECT_EQ(r->TransferBytes(got, 0), 0) << "nothing asked, nothing failed";
     r->Close();
     r->Destroy();
+}
+
+// Reads cut short answer the same on a disk file and on a memory stream holding the same bytes:
+// a typed value stays as it was, raw bytes take what there is, and the position moves past it.
+TEST_F(FileTest, ShortReadsAnswerAsTheMemoryStreamDoes)
+{
+    // A 2-byte chunk, then two bytes outside any chunk.
+    const std::string bytes("DATA\0\0\0\x02\xAA\xBB\x01\x02", 12);
+    WriteBytes("short.dat", bytes);
+    struct Case {
+        const char* name;
+        bool inChunk; // else past the chunk, at offset 10
+        int32_t seek; // -1: none
+        int type;
+        int result;
+        const char* value; // the 8 bytes after the read; every case starts from 11 22 .. 88
+        int32_t position;
+    } cases[] = {
+        {"int32 from the 2-byte chunk", true, -1, kValueInt32, 1,
+            "\x11\x22\x33\x44\x55\x66\x77\x88", 10},
+        {"int16 fills the chunk", true, -1, kValueInt16, 0, "\xBB\xAA\x33\x44\x55\x66\x77\x88", 10},
+        {"double from the chunk", true, -1, kValueDouble, 1, "\x11\x22\x33\x44\x55\x66\x77\x88",
+            10},
+        {"raw 4 bytes from the chunk", true, -1, kValueRaw4, 1, "\xAA\xBB\x33\x44\x55\x66\x77\x88",
+            10},
+        {"a byte at the chunk end", true, 10, kValueByte, 1, "\x11\x22\x33\x44\x55\x66\x77\x88",
+            10},
+        {"past the chunk end", true, 11, kValueInt16, -1, "\x11\x22\x33\x44\x55\x66\x77\x88", 11},
+        {"int32 at the stream end", false, -1, kValueInt32, 1, "\x11\x22\x33\x44\x55\x66\x77\x88",
+            12},
+        {"raw 4 at the stream end", false, -1, kValueRaw4, 1, "\x01\x02\x33\x44\x55\x66\x77\x88",
+            12},
+        {"int16 fills the stream", false, -1, kValueInt16, 0, "\x02\x01\x33\x44\x55\x66\x77\x88",
+            12},
+    };
+    struct Outcome {
+        int result;
+        std::string value;
+        int32_t position;
+    };
+    auto run = [](ChunkStream& s, const Case& c) {
+        Outcome o{};
+        if (s.NextChunk() != MakeTag("DATA"))
+            return Outcome{99, "", -1};
+        if (!c.inChunk)
+            s.EndChunk();
+        if (c.seek >= 0)
+            s.Seek(c.seek);
+        char value[8];
+        std::memcpy(value, "\x11\x22\x33\x44\x55\x66\x77\x88", 8);
+        o.result = s.TransferValue(value, c.type);
+        o.value.assign(value, 8);
+        o.position = s.GetPosition();
+        return o;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChunkStream memory(1);
+        ASSERT_EQ(memory.TransferBytes(const_cast<char*>(bytes.data()), int32_t(bytes.size())), 0);
+        memory.SetMode(0);
+        memory.Seek(0);
+        File* file = Named("short.dat", kFileRead);
+        ASSERT_EQ(file->Open(), 0);
+        for (ChunkStream* s :
+            {static_cast<ChunkStream*>(&memory), static_cast<ChunkStream*>(file)}) {
+            SCOPED_TRACE(s == file ? "disk file" : "memory stream");
+            Outcome o = run(*s, c);
+            EXPECT_EQ(o.result, c.result);
+            EXPECT_EQ(o.value, std::string(c.value, 8));
+            EXPECT_EQ(o.position, c.position);
+        }
+        file->Close();
+        file->Destroy();
+    }
 }
 
 TEST_F(FileTest, SaveAskesForANameOnlyUntilTheFileWasClosed)
@@ -372,13 +446,51 @@ TEST_F(FileTest, MoveToBoundsTheExtension)
     EXPECT_EQ(g.MoveTo("else.dat"), -1);
     g.GetBaseName(base);
     EXPECT_STREQ(base, "absent");
-    // DeleteFile names the file relative to the current directory.
+    // A file without a folder lies in the current directory.
     File h(kFileNamed, MakeTag("DAT"), 0, nullptr, nullptr);
     WriteBytes("gone.dat", "g");
     h.SetName("gone");
     EXPECT_EQ(h.DeleteFile(), 0);
     EXPECT_FALSE(Present("gone.dat"));
     EXPECT_EQ(h.DeleteFile(), -1);
+}
+
+// Delete and move act on the file's own folder; a same-named file in the current directory
+// survives both.
+TEST_F(FileTest, DeleteAndMoveActInTheFilesOwnFolder)
+{
+    gFileSystem.maxNameLength = 255;
+    const std::string elsewhere = Dir() + "elsewhere";
+    ASSERT_TRUE(std::filesystem::create_directory(elsewhere));
+    ASSERT_EQ(_chdir(elsewhere.c_str()), 0);
+    auto writeHere = [](const char* name, const char* text) {
+        FILE* f = std::fopen(name, "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs(text, f);
+        std::fclose(f);
+    };
+    writeHere("victim.dat", "keep");
+    writeHere("mover.dat", "keep");
+    WriteBytes("victim.dat", "own");
+    WriteBytes("mover.dat", "own");
+
+    File* victim = Named("victim.dat");
+    EXPECT_EQ(victim->DeleteFile(), 0);
+    EXPECT_FALSE(Present("victim.dat"));
+    EXPECT_TRUE(std::filesystem::exists(elsewhere + "/victim.dat"));
+    EXPECT_EQ(victim->DeleteFile(), -1) << "already gone from its folder";
+    victim->Destroy();
+
+    File* mover = Named("mover.dat");
+    EXPECT_EQ(mover->MoveTo("moved.dat"), 0);
+    EXPECT_EQ(ReadBytes("moved.dat"), "own");
+    EXPECT_FALSE(Present("mover.dat"));
+    EXPECT_EQ(ReadBytes("elsewhere/mover.dat"), "keep");
+    EXPECT_FALSE(std::filesystem::exists(elsewhere + "/moved.dat"));
+    char path[kPathCapacity];
+    mover->GetFullPath(path);
+    EXPECT_EQ(std::string(path), Path("moved.dat"));
+    mover->Destroy();
 }
 
 TEST_F(FileTest, CopyContentCopiesOrLeavesNothing)

@@ -320,6 +320,27 @@ TEST_F(PreferencesTest, ReadClamps)
     EXPECT_EQ(p.Navigation()->count, 4);
 }
 
+// Sizes and rectangles are stored in 16 bits each; negative ones read back negative, not as
+// 65536 minus their magnitude.
+TEST_F(PreferencesTest, StoredCoordinatesKeepTheirSign)
+{
+    std::string pnav = W32(3) + W16(0) + W16(6) + W16(-5) + W16(-300) + W16(15) + W16(35);
+    std::string trns = W16(15) + Triple(0, 0, 1) + W16(1) + W16(1) + W16(2) + W16(2) + W16(2)
+        + W16(1) + W16(24) + W16(5) + W16(-20) + W16(-300) + W16(500) + W16(-1) + W16(8) + B(1)
+        + B(1) + W16(0) + W16(1) + W16(3) + W16(1) + W16(1) + W16(0) + W16(1) + W16(1) + W32(655)
+        + Text(".png") + W16(0);
+    Preferences p;
+    ASSERT_EQ(ReadForm(p, OneChunk("PNAV", pnav)), 0);
+    EXPECT_EQ(p.Navigation()->size[0], -5);
+    EXPECT_EQ(p.Navigation()->size[1], -300);
+    ASSERT_EQ(ReadForm(p, OneChunk("TRNS", trns)), 0);
+    const RECT& r = p.Export()->value11;
+    EXPECT_EQ(r.left, -20);
+    EXPECT_EQ(r.top, -300);
+    EXPECT_EQ(r.right, 500);
+    EXPECT_EQ(r.bottom, -1);
+}
+
 TEST_F(PreferencesTest, DamagedValuesAreRefused)
 {
     double nan = std::numeric_limits<double>::quiet_NaN();

@@ -185,11 +185,35 @@ TEST_F(ServicesTest, BeepAndErrorNumber)
 TEST_F(ServicesTest, StringTable)
 {
 #ifdef KELBOR_PLATFORM_STRINGS
-    char buffer[64];
-    EXPECT_EQ(LoadResString(6404, buffer, sizeof buffer), 7);
-    EXPECT_STREQ(buffer, "hx2.ini");
-    EXPECT_EQ(LoadResString(6418, buffer, sizeof buffer), 19);
-    EXPECT_STREQ(buffer, "Textures\\kelbor.wad");
+    // The editor's string table as its resource script holds it.
+    const struct {
+        int id;
+        const char* text;
+    } table[] = {
+        {6404, "hx2.ini"},
+        {6405, "hx2.bat"},
+        {6407, "data1\\strings.txt"},
+        {6409, "C:\\Hexen"},
+        {6410, "Hexen2Info"},
+        {6411, "Hexen2Path"},
+        {6412, "ExeName"},
+        {6413, "Skill"},
+        {6414, "PlayerClass"},
+        {6415, "C:\\hexen\\h2.exe"},
+        {6416, "1"},
+        {6417, "0"},
+        {6418, "Textures\\kelbor.wad"},
+        {6419, "KILNSET.DLL"},
+        {6420, "gui.dll"},
+        {6421, "gui.dll"},
+        {6422, "\\data1\\midi\\*.mid"},
+        {6424, "kelbor.wad"},
+    };
+    for (const auto& e : table) {
+        char buffer[64] = {};
+        EXPECT_EQ(LoadResString(e.id, buffer, sizeof buffer), int(std::strlen(e.text))) << e.id;
+        EXPECT_STREQ(buffer, e.text) << e.id;
+    }
     EXPECT_TRUE(Alerts().empty());
 #endif
     char missing[16] = "junk";

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -18,7 +19,9 @@ namespace {
 constexpr Fixed F(double v) { return static_cast<Fixed>(v * 65536.0); }
 
 struct PainterSet {
-    int bits;
+    const char* name;
+    int bits; // bits of a pixel value: 4 for the 4-bit packed and the four-plane layouts
+    int planes;
     PlainPainter plain;
     ShadedPainter shaded;
     PlainPainter plainZ;
@@ -26,10 +29,13 @@ struct PainterSet {
 };
 
 const PainterSet kSets[] = {
-    {32, FillPolygon32, FillShadedPolygon32, FillPolygonZ32, FillShadedPolygonZ32},
-    {24, FillPolygon24, FillShadedPolygon24, FillPolygonZ24, FillShadedPolygonZ24},
-    {16, FillPolygon16, FillShadedPolygon16, FillPolygonZ16, FillShadedPolygonZ16},
-    {8, FillPolygon8, FillShadedPolygon8, nullptr, nullptr},
+    {"32bit", 32, 1, FillPolygon32, FillShadedPolygon32, FillPolygonZ32, FillShadedPolygonZ32},
+    {"24bit", 24, 1, FillPolygon24, FillShadedPolygon24, FillPolygonZ24, FillShadedPolygonZ24},
+    {"16bit", 16, 1, FillPolygon16, FillShadedPolygon16, FillPolygonZ16, FillShadedPolygonZ16},
+    {"8bit", 8, 1, FillPolygon8, FillShadedPolygon8, FillPolygonZ8, FillShadedPolygonZ8},
+    {"4bit", 4, 1, FillPolygon4, FillShadedPolygon4, FillPolygonZ4, FillShadedPolygonZ4},
+    {"planar", 4, 4, FillPolygonPlanar, FillShadedPolygonPlanar, FillPolygonZPlanar,
+        FillShadedPolygonZPlanar},
 };
 
 // A polygon handed to the painter as the clip's answer, in 16.16.
@@ -106,20 +112,51 @@ const PainterVertex kDummy[3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
 
 uint32_t FillPixel(int bits, const RGB16& c)
 {
+    if (bits == 4)
+        return Cell(c, 3); // the fill word's one index
     SyntheticEnvironment env(bits);
     const uint32_t w = bits == 8 ? env.ColorToFillWord(c) : env.ColorToPatternWord(c);
     return bits == 16 ? (w & 0xFFFF) : bits == 8 ? (w & 0xFF) : (w & (bits == 24 ? 0xFFFFFF : ~0u));
+}
+
+// The pixel a plain fill gives column xp (origin added) of polygon row y.
+uint32_t ExpectedFill(int bits, const RGB16& c, int xp, int y, bool patterned)
+{
+    if (!patterned || bits > 8)
+        return FillPixel(bits, c);
+    if (bits == 4)
+        return Cell(c, 3 - (2 * (y & 1) + (xp & 1)));
+    const uint32_t w = SyntheticEnvironment(8).ColorToPatternWord(c);
+    const int byte = (y & 1) ? (xp & 1) : 2 + (xp & 1);
+    return (w >> (8 * byte)) & 0xFF;
+}
+
+// Line colour of the toggle: 4 bits alternate cells c2 and c3, 8 bits take pattern byte 2.
+uint32_t LinePixel(int bits, const RGB16& c, int toggle)
+{
+    if (bits == 4)
+        return Cell(c, 2 + (toggle & 1));
+    if (bits == 8)
+        return (SyntheticEnvironment(8).ColorToPatternWord(c) >> 16) & 0xFF;
+    return FillPixel(bits, c);
+}
+
+// The shade ramp a palette-layout pixel takes: 0..3 for slots 12..15 (8 bits) or 8..11.
+int ShadeSlot(int xp, int y, bool checker)
+{
+    const bool oddCells = checker || (y & 1);
+    return oddCells ? ((xp & 1) ? 0 : 1) : ((xp & 1) ? 2 : 3);
 }
 
 class PainterTest : public ::testing::TestWithParam<PainterSet> {
 protected:
     void SetUp() override { InitDitherTables(); }
     SyntheticEnvironment env_{GetParam().bits};
-    const RGB16 fill_ = Colour(200, 120, 40);
+    const RGB16 fill_ = Colour(0xC5, 0x79, 40); // 4-bit cells 5, C, 9, 7
     const RGB16 frame_ = Colour(16, 240, 96);
     Surface Make(int w = 20, int h = 20)
     {
-        Surface s(GetParam().bits, w, h);
+        Surface s(GetParam().bits, w, h, GetParam().planes);
         CurrentPortCache.colorEnvironment = &env_;
         return s;
     }
@@ -128,23 +165,27 @@ protected:
 TEST_P(PainterTest, CoverageMatchesOracleForTheTableOfPolygons)
 {
     const PainterSet& set = GetParam();
-    for (bool checker : {false, true}) {
+    // Solid, checkerboard, patterned, and patterned with the checkerboard (the pattern ignored).
+    for (int mode = 0; mode < 4; ++mode) {
+        const bool checker = mode & 1, patterned = mode & 2;
         for (const Case& c : kCases) {
-            SCOPED_TRACE(std::string(c.name) + (checker ? " checker" : ""));
-            Surface s = Make();
+            SCOPED_TRACE(std::string(c.name) + " mode " + std::to_string(mode));
+            Surface s = Make(21, 19);
             ScriptedClip clip;
             clip.script = ToClip(c);
             const auto expected = Coverage(clip.script);
+            const int flags = kPaintFill | (patterned ? kPaintPattern : 0);
             const int result
-                = set.plain(nullptr, kDummy, 3, &fill_, &frame_, &clip, kPaintFill, checker);
+                = set.plain(nullptr, kDummy, 3, &fill_, &frame_, &clip, flags, checker);
             bool oneRow = true;
             for (auto& v : clip.script)
                 oneRow = oneRow && FixRound(v.y) == FixRound(clip.script[0].y);
             EXPECT_EQ(result, oneRow ? 0 : 1);
-            const uint32_t want = FillPixel(set.bits, fill_);
             for (int y = 0; y < s.Height(); ++y)
                 for (int x = 0; x < s.Width(); ++x) {
                     const bool in = expected.count({x, y}) && (!checker || ((x ^ y) & 1) == 0);
+                    const uint32_t want
+                        = ExpectedFill(set.bits, fill_, x, y, patterned && !checker);
                     ASSERT_EQ(s.Get(x, y), in ? want : s.BackgroundPixel()) << x << "," << y;
                 }
             EXPECT_TRUE(s.SentinelsIntact());
@@ -179,7 +220,7 @@ TEST_P(PainterTest, ReversedWindingFillsNothingButStrokesItsOutline)
         }
     EXPECT_EQ(filled, 0);
     EXPECT_GT(stroked, 30);
-    if (set.bits != 8) {
+    if (set.bits > 8) {
         EXPECT_EQ(s.Get(0, 5), line);
     }
 }
@@ -234,21 +275,23 @@ TEST_P(PainterTest, OutlineOnlyDrawsTheSidesWithTheClosingSideFirstToLast)
     const PainterVertex square[4] = {{2, 2, 0}, {8, 2, 0}, {8, 8, 0}, {2, 8, 0}};
     EXPECT_EQ(set.plain(nullptr, square, 4, &fill_, &frame_, &clip, kPaintStroke, 0), 1);
     EXPECT_EQ(clip.calls, 0);
-    std::set<std::pair<int, int>> want;
+    // Pixel -> the line colour toggle it was drawn with; a later side overwrites.
+    std::map<std::pair<int, int>, int> want;
     for (int x = 2; x < 8; ++x)
-        want.insert({x, 2}); // (2,2) to (8,2)
+        want[{x, 2}] = x - 2; // (2,2) to (8,2)
     for (int y = 2; y < 8; ++y)
-        want.insert({8, y}); // (8,2) to (8,8)
-    for (int x = 3; x <= 8; ++x)
-        want.insert({x - 1, 8}); // (8,8) to (2,8): columns 7 .. 2
+        want[{8, y}] = y - 2; // (8,2) to (8,8)
+    for (int x = 7; x >= 2; --x)
+        want[{x, 8}] = 7 - x; // (8,8) to (2,8): columns 7 .. 2
     for (int y = 2; y < 8; ++y)
-        want.insert({2, y}); // closing (2,2) to (2,8)
-    const uint32_t line = set.bits == 8 ? (env_.ColorToPatternWord(frame_) >> 16) & 0xFF
-                                        : FillPixel(set.bits, frame_);
+        want[{2, y}] = y - 2; // closing (2,2) to (2,8)
     for (int y = 0; y < s.Height(); ++y)
-        for (int x = 0; x < s.Width(); ++x)
-            ASSERT_EQ(s.Get(x, y), want.count({x, y}) ? line : s.BackgroundPixel())
+        for (int x = 0; x < s.Width(); ++x) {
+            const auto it = want.find({x, y});
+            ASSERT_EQ(s.Get(x, y),
+                it != want.end() ? LinePixel(set.bits, frame_, it->second) : s.BackgroundPixel())
                 << x << "," << y;
+        }
     EXPECT_TRUE(s.SentinelsIntact());
 }
 
@@ -322,7 +365,10 @@ TEST_P(PainterTest, ShadedLevelsAreClampedInPlaceAndDitheredByBayer)
     struct Level {
         double level;
         bool checker;
-    } runs[] = {{0, false}, {31.5, false}, {10.5, false}, {10.5, true}, {10.0, false}};
+    } runs[] = {{0, false}, {31.5, false}, {10.5, false}, {10.5, true}, {10.0, false},
+        // 31/64: up only where the threshold is 33/64 or more, which tells neighbouring
+        // dither columns apart where 1/2 cannot.
+        {10.484375, false}, {10.484375, true}};
     for (const Level& run : runs) {
         SCOPED_TRACE(run.level);
         Surface s = Make();
@@ -348,6 +394,11 @@ TEST_P(PainterTest, ShadedLevelsAreClampedInPlaceAndDitheredByBayer)
                     const uintptr_t a = reinterpret_cast<uintptr_t>(s.Row(y) + x);
                     threshold = BayerIndex((y >> 1) & 7, (a & 15) >> 1);
                     slot = run.checker || (y & 1) ? ((a & 1) ? 0 : 1) : ((a & 1) ? 2 : 3);
+                } else if (set.bits == 4) {
+                    // Packed: the pixel's offset in pixels; planes: its column.
+                    const int k = set.planes == 4 ? x & 15 : (2 * offset + x) & 15;
+                    threshold = BayerIndex((y >> 1) & 7, k >> 1);
+                    slot = ShadeSlot(x, y, run.checker);
                 } else {
                     const int k = set.bits == 16 ? (offset / 2 + x) & 15
                         : set.bits == 24         ? (offset + 3 * x) & 15
@@ -371,37 +422,45 @@ TEST_P(PainterTest, ShadedLevelsAreClampedInPlaceAndDitheredByBayer)
 TEST_P(PainterTest, DepthTwinsWithDepthInactiveDrawWhatThePlainPaintersDraw)
 {
     const PainterSet& set = GetParam();
-    if (!set.plainZ)
-        GTEST_SKIP() << "no depth-buffered twins in this set";
     SyntheticShadeTables shades;
+    // Fill and frame, patterned fill and frame, outline only.
+    const int plainFlags[3]
+        = {kPaintFill | kPaintStroke, kPaintFill | kPaintStroke | kPaintPattern, kPaintStroke};
     for (const Case& c : kCases) {
         for (bool checker : {false, true}) {
             SCOPED_TRACE(c.name);
             Surface a = Make(), b = Make();
             ScriptedClip clip;
             clip.script = ToClip(c);
-            for (auto& v : clip.script)
+            std::vector<PainterVertex> vertices; // the outline's own, whole pixels
+            for (auto& v : clip.script) {
                 v.z = 1000 + v.x / 4096;
+                vertices.push_back({v.x >> 16, v.y >> 16, static_cast<uint32_t>(v.z)});
+            }
             clip.values.assign(clip.script.size(), F(12.25));
             for (size_t i = 0; i < clip.values.size(); ++i)
                 clip.values[i] = F(3 + 5 * i);
-            Fixed levels[3] = {0, 0, 0};
-            a.MakeCurrent();
-            set.plain(
-                nullptr, kDummy, 3, &fill_, &frame_, &clip, kPaintFill | kPaintStroke, checker);
-            b.MakeCurrent();
-            set.plainZ(
-                nullptr, kDummy, 3, &fill_, &frame_, &clip, kPaintFill | kPaintStroke, checker);
-            for (int y = 0; y < a.Height(); ++y)
-                for (int x = 0; x < a.Width(); ++x)
-                    ASSERT_EQ(a.Get(x, y), b.Get(x, y)) << x << "," << y;
-            a.MakeCurrent();
-            set.shaded(nullptr, kDummy, 3, levels, 5, &frame_, &clip, kPaintFill, checker);
-            b.MakeCurrent();
-            set.shadedZ(nullptr, kDummy, 3, levels, 5, &frame_, &clip, kPaintFill, checker);
-            for (int y = 0; y < a.Height(); ++y)
-                for (int x = 0; x < a.Width(); ++x)
-                    ASSERT_EQ(a.Get(x, y), b.Get(x, y)) << x << "," << y;
+            Fixed levels[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+            const int n = static_cast<int>(vertices.size());
+            for (int flags : plainFlags) {
+                a.MakeCurrent();
+                set.plain(nullptr, vertices.data(), n, &fill_, &frame_, &clip, flags, checker);
+                b.MakeCurrent();
+                set.plainZ(nullptr, vertices.data(), n, &fill_, &frame_, &clip, flags, checker);
+                for (int y = 0; y < a.Height(); ++y)
+                    for (int x = 0; x < a.Width(); ++x)
+                        ASSERT_EQ(a.Get(x, y), b.Get(x, y)) << x << "," << y << " flags " << flags;
+            }
+            for (int flags : {kPaintFill, kPaintStroke}) {
+                a.MakeCurrent();
+                set.shaded(nullptr, vertices.data(), n, levels, 5, &frame_, &clip, flags, checker);
+                b.MakeCurrent();
+                set.shadedZ(nullptr, vertices.data(), n, levels, 5, &frame_, &clip, flags, checker);
+                for (int y = 0; y < a.Height(); ++y)
+                    for (int x = 0; x < a.Width(); ++x)
+                        ASSERT_EQ(a.Get(x, y), b.Get(x, y)) << x << "," << y << " flags " << flags;
+            }
+            EXPECT_TRUE(a.SentinelsIntact() && b.SentinelsIntact());
         }
     }
 }
@@ -409,8 +468,6 @@ TEST_P(PainterTest, DepthTwinsWithDepthInactiveDrawWhatThePlainPaintersDraw)
 TEST_P(PainterTest, DepthTestAgainstAFullBuffer)
 {
     const PainterSet& set = GetParam();
-    if (!set.plainZ)
-        GTEST_SKIP() << "no depth-buffered twins in this set";
     SyntheticShadeTables shades;
     Surface s = Make(16, 8);
     std::vector<uint32_t> cells(16 * 8, 100);
@@ -448,7 +505,7 @@ TEST_P(PainterTest, DepthTestAgainstAFullBuffer)
         } else if (x < 8) {
             EXPECT_EQ(s.Get(x, 0), s.BackgroundPixel());
         } else {
-            EXPECT_EQ(s.Get(x, 1), shades.Pixel(set.bits, 0, 3));
+            EXPECT_EQ(s.Get(x, 1), shades.Pixel(set.bits, 0, 3, ShadeSlot(x, 1, false)));
         }
     }
     // A failing pixel between passing neighbours of the same word keeps colour and depth.
@@ -468,11 +525,11 @@ TEST_P(PainterTest, DepthTestAgainstAFullBuffer)
     EXPECT_EQ(dr.testRow, cells.data() + 3);
     EXPECT_EQ(dr.testStride, 16);
     EXPECT_TRUE(s.SentinelsIntact());
-    DepthBuffer = saved;
+    RestoreDepthRouting(saved);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, PainterTest, ::testing::ValuesIn(kSets),
-    [](const auto& info) { return std::to_string(info.param.bits) + "bit"; });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FixRoundTest, HalvesRoundUp)
 {
@@ -638,11 +695,22 @@ TEST(DitherTablesTest, RowsAsSpecified)
             sum += DitherStepRows[r][i];
         EXPECT_EQ(sum, 0);
     }
-    uint16_t before[8][16];
+    // A second call changes nothing: cells altered since the first call stay as they are.
+    DitherThresholdRows[3][3] ^= 0xFFFF;
+    DitherCompactRows[5][2] ^= 0xFFFF;
+    DitherStepRows[6][9] ^= 1;
+    uint16_t before[8][16], compactBefore[8][8];
+    int32_t stepBefore[8][16];
     std::memcpy(before, DitherThresholdRows, sizeof before);
-    DitherThresholdRows[3][3] ^= 0; // a second call leaves everything as it is
+    std::memcpy(compactBefore, DitherCompactRows, sizeof compactBefore);
+    std::memcpy(stepBefore, DitherStepRows, sizeof stepBefore);
     InitDitherTables();
     EXPECT_EQ(std::memcmp(before, DitherThresholdRows, sizeof before), 0);
+    EXPECT_EQ(std::memcmp(compactBefore, DitherCompactRows, sizeof compactBefore), 0);
+    EXPECT_EQ(std::memcmp(stepBefore, DitherStepRows, sizeof stepBefore), 0);
+    DitherThresholdRows[3][3] ^= 0xFFFF;
+    DitherCompactRows[5][2] ^= 0xFFFF;
+    DitherStepRows[6][9] ^= 1;
     // A value of n + 32/64 rounds up at the 32 cells whose threshold is at least 1/2.
     int up = 0;
     for (int r = 0; r < 8; ++r)

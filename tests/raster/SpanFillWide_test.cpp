@@ -203,6 +203,59 @@ TEST(SpanFillWide, ReadsStayInsideTheRows)
                 }
 }
 
+// Spans whose length is not a multiple of sixteen, over rows 22 to 38 of a texture whose memory
+// holds only those rows, flush against an unreadable page past row 38 (forwards) or before row 22
+// (backwards): the lanes of the last group that lie past the span's end would step into the
+// unreadable rows, and must not read.
+TEST(SpanFillWide, LanesPastTheSpanReadNothing)
+{
+    const bool available = SetSpanFillWide(true);
+    std::mt19937 rng(11);
+    const int width = 16, height = 64, top = 22, bottom = 38;
+    for (int format : WideFormats)
+        for (bool backwards : {false, true})
+            for (unsigned flags : {0u, unsigned(SpanPowerOfTwo), unsigned(SpanMirrorRows),
+                     unsigned(SpanMirrorColumns | SpanKeyColor)})
+                for (int count : {17, 20, 31, 33, 47}) {
+                    SCOPED_TRACE("format " + std::to_string(format) + " flags "
+                        + std::to_string(flags) + " count " + std::to_string(count)
+                        + (backwards ? " backwards" : " forwards"));
+                    const int pitch = width * TexelBytes(format);
+                    const int reached = bottom - top + 1;
+                    GuardedTexture guarded(size_t(pitch) * reached, !backwards);
+                    ASSERT_NE(nullptr, guarded.texels);
+                    for (int i = 0; i < pitch * reached; ++i)
+                        guarded.texels[i] = uint8_t(rng());
+                    SpanScene s = WideScene(format, flags, width, height, rng);
+                    // Rows the span never reaches lie elsewhere, so that only 22 to 38 step evenly.
+                    std::vector<uint8_t> decoy(size_t(pitch) * height);
+                    for (int r = 0; r < height; ++r)
+                        s.rows.push_back(r >= top && r <= bottom
+                                ? guarded.texels + size_t(r - top) * pitch
+                                : decoy.data() + size_t(r) * pitch);
+                    s.rec.rows = s.rows.data();
+                    const int64_t first = backwards ? bottom : top;
+                    const int64_t last = backwards ? top : bottom;
+                    s.rec.v = int32_t(first * 65536 + 0x8000);
+                    s.rec.dv = int32_t((last - first) * 65536 / (count - 1));
+                    s.rec.u = int32_t(rng() % 16) * 65536;
+                    s.rec.du = 0x14000;
+                    PrepareTargets(s, count, rng);
+                    int low = height, high = -1;
+                    for (int i = 0; i < count; ++i) {
+                        const int row = AxisIndex(int64_t(s.rec.v) + int64_t(i) * s.rec.dv, height,
+                            (flags & SpanMirrorRows) != 0);
+                        low = std::min(low, row);
+                        high = std::max(high, row);
+                    }
+                    ASSERT_EQ(top, low);
+                    ASSERT_EQ(bottom, high);
+                    EXPECT_EQ(
+                        available ? 1 : 0, SpanFillDrawsWide(SpanFillIndex(flags, format), &s.rec));
+                    ExpectMatchesModel(s);
+                }
+}
+
 // Narrower rows than one 32-bit read, short spans and uneven tables take the other paths.
 TEST(SpanFillWide, DeclinesWhatItCannotDrawSafely)
 {

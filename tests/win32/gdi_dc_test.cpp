@@ -39,6 +39,18 @@ TEST(GdiSurface, FillRectTakesSystemColourIndices)
     GdiDeleteSurfaceDC(dc);
 }
 
+TEST(GdiSurface, SystemColourBrushesUseTheWindowManagersColours)
+{
+    TestSurface s(1, 1);
+    HDC dc = s.Dc();
+    RECT rc{0, 0, 1, 1};
+    for (int i = 0; i <= COLOR_INFOBK; ++i) {
+        ASSERT_TRUE(FillRect(dc, &rc, (HBRUSH)(uintptr_t)(i + 1)));
+        EXPECT_EQ(Px(GetSysColor(i)), s.At(0, 0)) << "colour " << i;
+    }
+    GdiDeleteSurfaceDC(dc);
+}
+
 TEST(GdiSurface, SystemClipRegionLimitsDrawing)
 {
     TestSurface s(16, 16);

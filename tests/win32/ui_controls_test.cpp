@@ -466,8 +466,12 @@ TEST_F(Controls, ScrollBarControlSendsItsParentScrollCodes)
     std::vector<int> codes;
     for (auto& r : Recorder::Get().Of(WM_VSCROLL))
         codes.push_back(LOWORD(r.wParam));
-    EXPECT_EQ(
-        codes, (std::vector<int>{SB_THUMBTRACK, SB_THUMBTRACK, SB_THUMBPOSITION, SB_ENDSCROLL}));
+    // Moves waiting in the queue may merge into one, as Win32 merges them.
+    ASSERT_GE(codes.size(), 3u);
+    for (size_t i = 0; i + 2 < codes.size(); i++)
+        EXPECT_EQ(codes[i], SB_THUMBTRACK);
+    EXPECT_EQ(codes[codes.size() - 2], SB_THUMBPOSITION);
+    EXPECT_EQ(codes.back(), SB_ENDSCROLL);
     EXPECT_EQ(GetScrollPos(sb, SB_CTL), 91); // max - page + 1
 }
 

@@ -325,7 +325,135 @@ TEST_F(UserTest, CursorsAndMetrics)
     HWND h = CreateWindowExA(0, "IBeamWindow", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr,
         nullptr, nullptr, nullptr);
     TestMouseMove(50, 50);
+    TestPump(10); // the cursor is asked for as the move is taken
     EXPECT_EQ(GetCursor(), wc.hCursor);
     DestroyWindow(h);
     UnregisterClassA("IBeamWindow", nullptr);
+}
+
+TEST_F(UserTest, KeysGoWhereTheFocusIsWhenTheyAreTaken)
+{
+    HWND top = Top("T", 0, 0, 300, 200);
+    HWND a = Child(top, 1, 10, 10, 50, 20);
+    HWND b = Child(top, 2, 10, 40, 50, 20);
+    SetFocus(a);
+    Settle();
+    Recorder::Get().Clear();
+    Recorder::Get().On(WM_KEYDOWN, [&](HWND h, WPARAM vk, LPARAM, bool*) {
+        if (h == a && vk == VK_TAB)
+            SetFocus(b);
+        return (LRESULT)0;
+    });
+    // Both keys are typed before the program takes either.
+    TestKeyPress(VK_TAB);
+    TestKeyPress('X');
+    Settle();
+    auto downs = Recorder::Get().Of(WM_KEYDOWN);
+    ASSERT_EQ(downs.size(), 2u);
+    EXPECT_EQ(downs[0].hwnd, a);
+    EXPECT_EQ(downs[1].hwnd, b);
+    EXPECT_EQ(downs[1].wParam, (WPARAM)'X');
+    auto chars = Recorder::Get().Of(WM_CHAR);
+    ASSERT_EQ(chars.size(), 2u);
+    EXPECT_EQ(chars[1].hwnd, b);
+    EXPECT_EQ(chars[1].wParam, (WPARAM)'x');
+}
+
+TEST_F(UserTest, CaptureSetByAPressTakesTheMovesQueuedBehindIt)
+{
+    HWND a = Top("A", 0, 0, 200, 200, WS_POPUP | WS_VISIBLE);
+    HWND b = Top("B", 300, 0, 200, 200, WS_POPUP | WS_VISIBLE);
+    Settle();
+    Recorder::Get().Clear();
+    Recorder::Get().On(WM_LBUTTONDOWN, [&](HWND h, WPARAM, LPARAM, bool*) {
+        SetCapture(h);
+        return (LRESULT)0;
+    });
+    TestMouseDown(50, 50);
+    TestMouseMove(350, 60); // over B, before the press is taken
+    TestMouseUp(360, 70);
+    Settle();
+    auto moves = Recorder::Get().Of(WM_MOUSEMOVE);
+    ASSERT_FALSE(moves.empty());
+    for (auto& m : moves)
+        EXPECT_EQ(m.hwnd, a);
+    EXPECT_EQ(GET_X_LPARAM(moves.back().lParam), 360);
+    auto up = Recorder::Get().Of(WM_LBUTTONUP);
+    ASSERT_EQ(up.size(), 1u);
+    EXPECT_EQ(up[0].hwnd, a);
+    for (auto& r : Recorder::Get().Log()) {
+        bool mouse = (r.msg >= WM_MOUSEFIRST && r.msg <= WM_MOUSELAST) || r.msg == WM_NCHITTEST
+            || r.msg == WM_SETCURSOR;
+        EXPECT_FALSE(mouse && r.hwnd == b) << "mouse message " << r.msg << " went to B";
+    }
+    ReleaseCapture();
+}
+
+TEST_F(UserTest, WheelGoesToTheFocusAndUpToTheParent)
+{
+    HWND top = Top("T", 0, 0, 300, 200);
+    HWND child = Child(top, 1, 10, 10, 50, 20);
+    SetFocus(child);
+    Settle();
+    Recorder::Get().Clear();
+    TestKeyDown(VK_CONTROL);
+    TestMouseWheel(200, 150, -2);
+    TestKeyUp(VK_CONTROL);
+    Settle();
+    auto wheels = Recorder::Get().Of(WM_MOUSEWHEEL);
+    ASSERT_EQ(wheels.size(), 2u); // the child's default passes it on
+    EXPECT_EQ(wheels[0].hwnd, child);
+    EXPECT_EQ(wheels[1].hwnd, top);
+    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheels[0].wParam), -2 * WHEEL_DELTA);
+    EXPECT_EQ(GET_KEYSTATE_WPARAM(wheels[0].wParam) & MK_CONTROL, MK_CONTROL);
+    EXPECT_EQ(GET_X_LPARAM(wheels[0].lParam), 200); // screen coordinates
+    EXPECT_EQ(GET_Y_LPARAM(wheels[0].lParam), 150);
+}
+
+TEST_F(UserTest, TypedTextArrivesInTheAnsiCodePage)
+{
+    HWND top = Top("T", 0, 0, 300, 200);
+    SetFocus(top);
+    Settle();
+    struct Case {
+        const char* utf8;
+        std::vector<WPARAM> chars;
+    } cases[] = {
+        {"aZ!", {'a', 'Z', '!'}},
+        {"\xc3\xa9\xc3\x9f\xc2\xa3",
+            {0xE9, 0xDF, 0xA3}}, // e acute (a dead key's result), sharp s, pound
+        {"\xe2\x82\xac\xe2\x80\x94\xc5\x93", {0x80, 0x97, 0x9C}}, // euro, em dash, oe
+        {"\xd0\x96\xe4\xb8\xad\xf0\x9f\x98\x80", {'?', '?', '?'}}, // none in the code page
+        {"\x01\x7f", {}}, // control characters come from key presses, not text
+    };
+    for (auto& c : cases) {
+        Recorder::Get().Clear();
+        TestInputText(c.utf8);
+        Settle();
+        std::vector<WPARAM> got;
+        for (auto& r : Recorder::Get().Of(WM_CHAR)) {
+            EXPECT_EQ(r.hwnd, top);
+            got.push_back(r.wParam);
+        }
+        EXPECT_EQ(got, c.chars) << c.utf8;
+        EXPECT_TRUE(Recorder::Get().Of(WM_KEYDOWN).empty());
+    }
+    // With a text-delivering backend, key presses make only control characters.
+    {
+        std::lock_guard<std::mutex> g(user::S().lock);
+        user::S().textInput = true;
+    }
+    Recorder::Get().Clear();
+    TestKeyPress('Q');
+    TestKeyPress(VK_RETURN);
+    TestInputText("q");
+    Settle();
+    {
+        std::lock_guard<std::mutex> g(user::S().lock);
+        user::S().textInput = false;
+    }
+    std::vector<WPARAM> got;
+    for (auto& r : Recorder::Get().Of(WM_CHAR))
+        got.push_back(r.wParam);
+    EXPECT_EQ(got, (std::vector<WPARAM>{'\r', 'q'}));
 }

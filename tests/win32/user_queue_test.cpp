@@ -21,7 +21,7 @@ std::vector<UINT> Drain(HWND filter = nullptr)
 
 } // namespace
 
-TEST_F(UserTest, PostedFifoThenTimerThenPaintThenQuit)
+TEST_F(UserTest, PostedFifoThenQuitBeforePaintAndTimers)
 {
     TestSetTickCount(1000);
     HWND h = Top("Q", 0, 0, 200, 200);
@@ -36,14 +36,47 @@ TEST_F(UserTest, PostedFifoThenTimerThenPaintThenQuit)
     std::vector<UINT> got;
     while (GetMessageA(&m, nullptr, 0, 0)) {
         got.push_back(m.message);
-        if (m.message == WM_TIMER)
-            KillTimer(h, 7);
         DispatchMessageA(&m);
     }
     EXPECT_EQ(m.message, (UINT)WM_QUIT);
     EXPECT_EQ(m.wParam, 3u);
-    std::vector<UINT> want{WM_USER + 1, WM_USER + 2, WM_TIMER, WM_PAINT};
+    std::vector<UINT> want{WM_USER + 1, WM_USER + 2};
     EXPECT_EQ(got, want);
+    // Without a quit, painting comes before a due timer.
+    got = Drain();
+    ASSERT_GE(got.size(), 2u);
+    EXPECT_EQ(got[0], (UINT)WM_PAINT);
+    EXPECT_EQ(got[1], (UINT)WM_TIMER);
+}
+
+TEST_F(UserTest, ABusyTimerStarvesNeitherPaintingNorQuitting)
+{
+    TestSetTickCount(1000);
+    HWND h = Top("Busy", 0, 0, 200, 200);
+    Drain();
+    // The timer is always due: the clock moves past it on every tick it handles.
+    int ticks = 0;
+    Recorder::Get().On(WM_TIMER, [&](HWND, WPARAM, LPARAM, bool*) {
+        ++ticks;
+        TestAdvanceClock(10);
+        return (LRESULT)0;
+    });
+    SetTimer(h, 1, 1, nullptr);
+    TestAdvanceClock(5);
+    InvalidateRect(h, nullptr, TRUE);
+    MSG m;
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, (UINT)WM_PAINT);
+    DispatchMessageA(&m);
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, (UINT)WM_TIMER);
+    DispatchMessageA(&m);
+    PostQuitMessage(9);
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, (UINT)WM_QUIT);
+    EXPECT_EQ(m.wParam, 9u);
+    EXPECT_EQ(ticks, 1);
+    KillTimer(h, 1);
 }
 
 TEST_F(UserTest, PaintIsCoalescedAndGoesAwayWhenValidated)

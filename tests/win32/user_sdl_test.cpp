@@ -4,6 +4,9 @@
 #include "win32/desktop.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
 
 TEST_F(UserTest, SdlBackendStartsPresentsAndStops)
 {
@@ -26,3 +29,158 @@ TEST_F(UserTest, SdlBackendStartsPresentsAndStops)
     EXPECT_STREQ(KelborBackendName(), "headless");
     unsetenv("SDL_VIDEODRIVER");
 }
+
+namespace {
+
+// Starts SDL on its dummy video driver (a 1024x768 display, no real one needed).
+bool StartDummySdl(const char* scale)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    if (scale)
+        setenv("KELBOR_SCALE", scale, 1);
+    else
+        unsetenv("KELBOR_SCALE");
+    return KelborStartDesktop("sdl") == 0;
+}
+
+void StopDummySdl()
+{
+    KelborStopDesktop();
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("KELBOR_SCALE");
+}
+
+} // namespace
+
+TEST_F(UserTest, SdlWindowFitsTheDisplay)
+{
+    struct Case {
+        int width, height;
+        const char* scale;
+        int wantScale, wantWidth, wantHeight;
+    } cases[] = {
+        {400, 300, "2", 2, 400, 300}, // fits as asked
+        {400, 300, "3", 2, 400, 300}, // 1200 wide would not: the scale comes down
+        {800, 600, "2", 1, 800, 600},
+        {1600, 1200, "1", 1, 1024, 768}, // larger than the display: the desktop shrinks to it
+    };
+    for (auto& c : cases) {
+        KelborResizeDesktop(c.width, c.height);
+        if (!StartDummySdl(c.scale))
+            GTEST_SKIP() << "SDL is not built in or cannot start here";
+        EXPECT_EQ(KelborDesktopScale(), c.wantScale) << c.width << "x" << c.height;
+        EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), c.wantWidth);
+        EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), c.wantHeight);
+        StopDummySdl();
+    }
+}
+
+TEST_F(UserTest, SdlServesSendsAndPostsFromOtherThreadsWhileWaiting)
+{
+    if (!StartDummySdl(nullptr))
+        GTEST_SKIP() << "SDL is not built in or cannot start here";
+    HWND h = Top("Served", 10, 10, 200, 100);
+    TestPump(100);
+    Recorder::Get().On(WM_USER, [](HWND, WPARAM w, LPARAM, bool*) { return (LRESULT)w * 2; });
+    Recorder::Get().On(WM_USER + 1, [](HWND, WPARAM, LPARAM, bool*) {
+        PostQuitMessage(5);
+        return (LRESULT)0;
+    });
+    std::vector<LRESULT> answers;
+    std::thread worker([&] {
+        for (int i = 0; i < 50; i++)
+            answers.push_back(SendMessageA(h, WM_USER, (WPARAM)i, 0));
+        PostMessageA(h, WM_USER + 1, 0, 0);
+    });
+    MSG m;
+    while (GetMessageA(&m, nullptr, 0, 0) > 0)
+        DispatchMessageA(&m);
+    worker.join();
+    EXPECT_EQ(m.wParam, 5u);
+    ASSERT_EQ(answers.size(), 50u);
+    for (int i = 0; i < 50; i++)
+        EXPECT_EQ(answers[i], 2 * i);
+    DestroyWindow(h);
+    StopDummySdl();
+}
+
+#ifdef KELBOR_TEST_SDL
+#include <SDL.h>
+
+TEST_F(UserTest, SdlTextAndWheelBecomeMessages)
+{
+    if (!StartDummySdl(nullptr))
+        GTEST_SKIP() << "SDL is not built in or cannot start here";
+    HWND h = Top("Typed", 10, 10, 200, 100);
+    SetFocus(h);
+    TestPump(100);
+    Recorder::Get().Clear();
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::strcpy(e.text.text, "a\xc3\xa9\xe2\x82\xac\xe4\xb8\xad"); // a, e acute, euro, a CJK one
+    SDL_PushEvent(&e);
+    SDL_Event w{};
+    w.type = SDL_MOUSEWHEEL;
+    w.wheel.y = 1;
+    w.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    SDL_PushEvent(&w);
+    // A key of a non-US layout (e acute on a French keyboard): named by its place, and its
+    // character comes only from the text event.
+    SDL_Event k{};
+    k.type = SDL_KEYDOWN;
+    k.key.keysym.sym = 0xE9;
+    k.key.keysym.scancode = SDL_SCANCODE_APOSTROPHE;
+    SDL_PushEvent(&k);
+    k.type = SDL_KEYUP;
+    SDL_PushEvent(&k);
+    for (int i = 0; i < 5; i++)
+        TestPump(100);
+    std::vector<WPARAM> chars;
+    for (auto& r : Recorder::Get().Of(WM_CHAR))
+        chars.push_back(r.wParam);
+    EXPECT_EQ(chars, (std::vector<WPARAM>{'a', 0xE9, 0x80, '?'}));
+    auto downs = Recorder::Get().Of(WM_KEYDOWN);
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0].wParam, (WPARAM)VK_OEM_7);
+    auto wheels = Recorder::Get().Of(WM_MOUSEWHEEL);
+    ASSERT_EQ(wheels.size(), 1u);
+    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheels[0].wParam), WHEEL_DELTA);
+    DestroyWindow(h);
+    StopDummySdl();
+}
+
+// End to end: after windows move and repaint, what the SDL window shows is the desktop's pixels,
+// though only the drawn areas were uploaded frame by frame.
+TEST_F(UserTest, SdlShowsWhatTheDesktopHolds)
+{
+    if (!StartDummySdl(nullptr))
+        GTEST_SKIP() << "SDL is not built in or cannot start here";
+    HWND a = Top("Shown", 20, 20, 300, 200);
+    HWND b = Top("Other", 400, 300, 200, 150);
+    TestPump(100);
+    for (int i = 1; i <= 6; i++) {
+        SetWindowPos(a, nullptr, 20 + 50 * i, 20 + 30 * i, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        if (i == 3)
+            InvalidateRect(b, nullptr, TRUE);
+        TestPump(100); // presents at its end
+    }
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; id < 10000 && !window; id++)
+        window = SDL_GetWindowFromID(id);
+    ASSERT_NE(window, nullptr);
+    SDL_Renderer* renderer = SDL_GetRenderer(window);
+    ASSERT_NE(renderer, nullptr);
+    TestImage desk;
+    ASSERT_TRUE(TestCaptureDesktop(&desk));
+    std::vector<uint32_t> shown((size_t)desk.width * desk.height);
+    ASSERT_EQ(SDL_RenderReadPixels(
+                  renderer, nullptr, SDL_PIXELFORMAT_RGB888, shown.data(), desk.width * 4),
+        0)
+        << SDL_GetError();
+    size_t differ = 0;
+    for (size_t i = 0; i < shown.size(); i++)
+        differ += (shown[i] & 0xFFFFFF) != desk.pixels[i];
+    EXPECT_EQ(differ, 0u);
+    StopDummySdl();
+}
+#endif

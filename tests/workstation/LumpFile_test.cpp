@@ -116,6 +116,42 @@ TEST(Colormap, FileWrittenFromThePaletteFile)
     EXPECT_FALSE(std::filesystem::exists(dir / "c2.lmp"));
 }
 
+TEST(Colormap, WorkstationPaletteMessages)
+{
+    TempDir dir;
+    auto grey = GreyPalette();
+    TempDir::Write(dir / "long.lmp", [&] {
+        Bytes b(grey.begin(), grey.end());
+        b.insert(b.end(), 100, 0xAA); // only the first 768 bytes count
+        return b;
+    }());
+    TempDir::Write(dir / "short.lmp", Bytes(700, 1));
+    PaletteBytes palette = FallbackGamePalette();
+    FileMessage msg;
+    ASSERT_EQ(LoadWorkstationPalette(dir / "long.lmp", palette.data(), &msg), 1);
+    EXPECT_EQ(palette, grey);
+    EXPECT_TRUE(msg.text.empty());
+    struct Case {
+        std::string path;
+        std::string text, caption;
+    };
+    const Case cases[] = {
+        {"", kNoPaletteText, ""},
+        {dir / "missing.lmp", "Couldn't open the palette.", ""},
+        {dir.path().string(), "Couldn't open the palette.", ""}, // a folder
+        {dir / "short.lmp", "Didn't read proper amount of data!", "Load Palette"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        msg = {};
+        EXPECT_EQ(LoadWorkstationPalette(c.path, palette.data(), &msg), 0);
+        EXPECT_EQ(msg.text, c.text);
+        EXPECT_EQ(msg.caption, c.caption);
+        EXPECT_EQ(palette, grey); // the palette in use stays
+    }
+    EXPECT_NE(std::string(kNoPaletteText).find("id1\\gfx directory."), std::string::npos);
+}
+
 TEST(Colormap, GammaOffsets)
 {
     struct Case {

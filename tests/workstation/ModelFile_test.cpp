@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 const Bytes kRest = {'g', 'e', 'o', 'm', 'e', 't', 'r', 'y'};
@@ -107,6 +109,31 @@ TEST(ModelFile, SkinGroupsAndDamageAreRefused)
     EXPECT_EQ(msg.text, "This model holds skin groups, which cannot be edited.");
     EXPECT_EQ(ModelFile(path).DeleteSkin(1), 0);
     EXPECT_EQ(TempDir::Read(path), grouped);
+    // Export says why it cannot, and writes nothing.
+    struct Export {
+        int skin;
+        const char* text;
+    };
+    const Export exports[] = {
+        {1, "This skin lies in a skin group, which cannot be shown or exported."},
+        {3, "There is no skin 3 in this model."},
+        {0, "There is no skin 0 in this model."},
+    };
+    for (const Export& e : exports) {
+        SCOPED_TRACE(e.skin);
+        msg = {};
+        EXPECT_EQ(ModelFile(path).ExportSkin(e.skin, dir / "out.pcx", pal.data(), &msg), 0);
+        EXPECT_EQ(msg.text, e.text);
+        EXPECT_FALSE(std::filesystem::exists(dir / "out.pcx"));
+    }
+    // A skin in front of the first group still exports.
+    Bytes later = MakeModel(2, 2, {1, 2});
+    SetU32(&later[84 + 8], 1); // skin 2 is a group
+    TempDir::Write(path, later);
+    EXPECT_EQ(ModelFile(path).ExportSkin(1, dir / "one.pcx", pal.data()), 1);
+    msg = {};
+    EXPECT_EQ(ModelFile(path).ExportSkin(2, dir / "two.pcx", pal.data(), &msg), 0);
+    EXPECT_EQ(msg.text, "This skin lies in a skin group, which cannot be shown or exported.");
 
     Bytes huge = MakeModel(2, 2, {1});
     SetU32(&huge[52], 0x10000);

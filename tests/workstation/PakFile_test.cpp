@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <unistd.h>
@@ -103,28 +104,97 @@ TEST(PakFile, CaseKeptWithoutLowerCaseFlag)
     EXPECT_EQ(d.Entries()[0].name, "Maps/Start.BSP");
 }
 
-TEST(PakFile, LongNamesFillTheFieldWithoutTerminator)
+TEST(PakFile, NamesLongerThanTheFieldAreLeftOutAndNamed)
 {
     TempDir src;
-    std::string rel = std::string(30, 'a') + "/" + std::string(29, 'b'); // 60 characters
-    TempDir::Write(src / rel, Bytes{1});
-    std::string pack = CreatePak(src.path().string(), true);
-    Bytes raw = TempDir::Read(pack);
-    const uint8_t* rec = raw.data() + GetU32(raw.data() + 4);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(rec), 56), rel.substr(0, 56));
+    std::string fits = std::string(30, 'a') + "/" + std::string(25, 'b'); // 56: fills the field
+    std::string tooLong = std::string(30, 'a') + "/" + std::string(26, 'c'); // 57
+    TempDir::Write(src / fits, Bytes{1});
+    TempDir::Write(src / tooLong, Bytes{2});
+    TempDir::Write(src / "short.txt", Bytes{3});
+    FileMessage msg;
+    std::vector<std::string> leftOut;
+    std::string pack = CreatePak(src.path().string(), true, &msg, &leftOut);
+    ASSERT_FALSE(pack.empty());
+    EXPECT_EQ(leftOut, std::vector<std::string>{tooLong});
+    EXPECT_NE(msg.text.find(tooLong), std::string::npos) << msg.text;
+    EXPECT_EQ(msg.caption, pack);
     PakDirectory d;
     ASSERT_EQ(d.Load(pack), kPakOk);
-    EXPECT_EQ(d.Entries()[0].name, rel.substr(0, 56));
+    std::set<std::string> names;
+    for (const PakDirEntry& e : d.Entries())
+        names.insert(e.name);
+    // The 56-character name is stored whole, without a terminator; no cut name is stored.
+    EXPECT_EQ(names, (std::set<std::string>{fits, "short.txt"}));
+    Bytes raw = TempDir::Read(pack);
+    EXPECT_EQ(raw.size(), 12u + 2 + 2 * 64);
+    // Nothing left out: no message.
+    TempDir plain;
+    TempDir::Write(plain / "a.txt", Bytes{1});
+    msg = {};
+    EXPECT_FALSE(CreatePak(plain.path().string(), true, &msg).empty());
+    EXPECT_TRUE(msg.text.empty());
 }
 
-TEST(PakFile, DirectoryLengthRoundsDownToWholeRecords)
+TEST(PakFile, DirectoriesThatAreNotWholeRecordsBehindTheHeaderAreRefused)
 {
-    Bytes pak = MakePak({{"a", "1"}, {"b", "2"}});
-    SetU32(pak.data() + 8, 130);
-    pak.resize(pak.size() + 2);
+    TempDir dir;
+    Bytes good = MakePak({{"a", "1"}, {"b", "2"}});
+    uint32_t dirofs = GetU32(good.data() + 4);
+    struct Case {
+        const char* what;
+        Bytes bytes;
+    };
+    std::vector<Case> cases;
+    Bytes b = good;
+    SetU32(b.data() + 8, 130);
+    b.resize(b.size() + 2);
+    cases.push_back({"directory of 130 bytes", b});
+    // Another game's pack: 72-byte records (name, position, length, two more fields).
+    b = Bytes{'P', 'A', 'C', 'K', 0, 0, 0, 0, 0, 0, 0, 0, 'x'};
+    Bytes rec(72, 0);
+    std::memcpy(rec.data(), "x.txt", 5);
+    SetU32(rec.data() + 56, 12);
+    SetU32(rec.data() + 60, 1);
+    SetU32(b.data() + 4, uint32_t(b.size()));
+    SetU32(b.data() + 8, 72);
+    b.insert(b.end(), rec.begin(), rec.end());
+    cases.push_back({"72-byte records", b});
+    b = good;
+    SetU32(b.data() + 4, 0);
+    SetU32(b.data() + 8, 64);
+    cases.push_back({"directory at offset 0", b});
+    b = good;
+    SetU32(b.data() + 4, 4);
+    cases.push_back({"directory inside the header", b});
+    b = good;
+    SetU32(b.data() + dirofs + 64 + 56, 8); // entry b's data inside the header
+    cases.push_back({"entry inside the header", b});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string pack = dir / "x.pak";
+        TempDir::Write(pack, c.bytes);
+        PakDirectory d;
+        EXPECT_EQ(d.Parse(c.bytes.data(), c.bytes.size()), kPakBadDirectory);
+        EXPECT_EQ(d.Load(pack), kPakBadDirectory);
+        EXPECT_TRUE(d.Entries().empty());
+        EXPECT_FALSE(IsValidPak(pack));
+        std::string out = dir / "out";
+        fs::create_directories(out);
+        FileMessage msg;
+        EXPECT_EQ(PakUnpack(pack, out, nullptr, &msg), 0);
+        EXPECT_EQ(msg.text, "Not a valid pack archive file.");
+        EXPECT_EQ(msg.caption, pack);
+        EXPECT_TRUE(fs::is_empty(out));
+    }
+    // An empty entry at offset 0 overlaps nothing, and an empty directory may sit anywhere.
+    Bytes empty = MakePak({{"e", ""}});
+    SetU32(empty.data() + GetU32(empty.data() + 4) + 56, 0);
     PakDirectory d;
-    ASSERT_EQ(d.Parse(pak.data(), pak.size()), kPakOk);
-    EXPECT_EQ(d.Entries().size(), 2u);
+    EXPECT_EQ(d.Parse(empty.data(), empty.size()), kPakOk);
+    Bytes none = MakePak({});
+    SetU32(none.data() + 4, 0);
+    EXPECT_EQ(d.Parse(none.data(), none.size()), kPakOk);
 }
 
 TEST(PakFile, ExtractFolderAndFile)
@@ -142,8 +212,43 @@ TEST(PakFile, ExtractFolderAndFile)
     EXPECT_FALSE(fs::exists(out + "/mapsx"));
     ASSERT_EQ(PakExtractFile(pack, "top.cfg", out), 1);
     EXPECT_EQ(Text(out + "/top.cfg"), "T"); // first match only
-    ASSERT_EQ(PakUnpack(pack, out), 1);
-    EXPECT_EQ(Text(out + "/top.cfg"), "T2"); // all entries: the last one wins
+    // All entries: the second top.cfg is a clash, reported and not written over the first.
+    PakExtractStats stats;
+    ASSERT_EQ(PakUnpack(pack, out, nullptr, nullptr, &stats), 1);
+    EXPECT_EQ(Text(out + "/top.cfg"), "T");
+    EXPECT_EQ(stats.written, 4);
+    EXPECT_EQ(stats.clashes, 1);
+    EXPECT_EQ(stats.clashNames, std::vector<std::string>{"top.cfg"});
+}
+
+TEST(PakFile, NamesDifferingInCaseAreExtractedEachUnderItsOwnName)
+{
+    TempDir dir;
+    std::string pack = dir / "c.pak";
+    TempDir::Write(pack,
+        MakePak({{"Readme.txt", "mixed"}, {"README.TXT", "upper"}, {"Maps/a.bsp", "A"},
+            {"maps/a.bsp", "a"}}));
+    std::string out = dir / "out";
+    fs::create_directory(out);
+    TempDir::Write(out + "/readme.txt", Bytes{'o', 'l', 'd'}); // there before: another file
+    PakExtractStats stats;
+    ASSERT_EQ(PakUnpack(pack, out, nullptr, nullptr, &stats), 1);
+    EXPECT_EQ(stats.written, 4);
+    EXPECT_EQ(stats.clashes, 0);
+    EXPECT_EQ(Text(out + "/Readme.txt"), "mixed");
+    EXPECT_EQ(Text(out + "/README.TXT"), "upper");
+    EXPECT_EQ(Text(out + "/readme.txt"), "old");
+    EXPECT_EQ(Text(out + "/Maps/a.bsp"), "A");
+    EXPECT_EQ(Text(out + "/maps/a.bsp"), "a");
+    // The listed folder spelled with backslashes and another letter case is still that folder.
+    std::string spelled = (dir / "OUT") + "\\";
+    std::replace(spelled.begin(), spelled.end(), '/', '\\');
+    fs::remove_all(out);
+    fs::create_directory(out);
+    ASSERT_EQ(PakUnpack(pack, spelled, nullptr, nullptr, &stats), 1);
+    EXPECT_EQ(stats.written, 4);
+    EXPECT_EQ(Text(out + "/README.TXT"), "upper");
+    EXPECT_EQ(Text(out + "/Maps/a.bsp"), "A");
 }
 
 TEST(PakFile, TraversalNamesAndLinksAreNeverWrittenOutside)
@@ -204,9 +309,13 @@ TEST(PakFile, MalformedPacksAreRefusedAndNothingIsWritten)
         TempDir::Write(pack, c.bytes);
         FileMessage msg;
         EXPECT_EQ(PakUnpack(pack, out, nullptr, &msg), 0);
-        EXPECT_EQ(msg.text, "Couldn't open pak file.");
+        EXPECT_EQ(msg.text, "Not a valid pack archive file.");
         EXPECT_EQ(msg.caption, pack);
+        EXPECT_FALSE(IsValidPak(pack));
     }
+    FileMessage msg;
+    EXPECT_EQ(PakUnpack(dir / "missing.pak", out, nullptr, &msg), 0);
+    EXPECT_EQ(msg.text, "Couldn't open pak file.");
     // An entry whose data lies outside the pack is passed over.
     Bytes outside = good;
     SetU32(outside.data() + GetU32(outside.data() + 4) + 60, 0x7FFFFFFF);

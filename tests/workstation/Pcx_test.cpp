@@ -1,8 +1,15 @@
 #include "workstation/formats/Pcx.h"
 #include "formats/TempDir.h"
+#include "workstation/formats/LumpFile.h"
+#include "workstation/formats/ModelFile.h"
+#include "workstation/formats/SpriteFile.h"
+#include "workstation/formats/WadArchive.h"
 #include "TestPalettes.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -37,7 +44,7 @@ TEST(Pcx, RunLengthGoldens)
     }
 }
 
-TEST(Pcx, HeaderFieldsAndEmptyPicture)
+TEST(Pcx, HeaderFields)
 {
     auto pal = GreyPalette();
     Bytes px(24 * 3, 1);
@@ -52,8 +59,6 @@ TEST(Pcx, HeaderFieldsAndEmptyPicture)
     EXPECT_EQ(GetU16(&file[14]), 3);
     EXPECT_EQ(file[65], 1);
     EXPECT_EQ(GetU16(&file[68]), 1);
-    Bytes none = WritePcx(nullptr, 16, 0, pal.data());
-    EXPECT_EQ(none.size(), 897u);
 }
 
 TEST(Pcx, RoundTripAndRemapping)
@@ -150,4 +155,92 @@ TEST(Pcx, MalformedFilesAreRefused)
         EXPECT_EQ(DecodePcx(c.bytes.data(), c.bytes.size(), &w, &h, pal.data(), out), c.expected);
         EXPECT_EQ(out, Bytes{1});
     }
+}
+
+// A header cannot describe a picture without rows or columns (its size fields hold the last row
+// and column, so 0 - 1 would claim 65536): such pictures are refused, and no export writes one.
+TEST(Pcx, EmptyPicturesAreRefusedByEveryExport)
+{
+    auto pal = GreyPalette();
+    Bytes px(16, 1);
+    const std::pair<int, int> sizes[] = {{16, 0}, {0, 16}, {0, 0}, {-1, 4}, {4, -1}};
+    for (auto [w, h] : sizes) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        EXPECT_TRUE(WritePcx(px.data(), w, h, pal.data()).empty());
+    }
+
+    TempDir dir;
+    std::string lump = dir / "empty.lmp";
+    TempDir::Write(lump, Bytes{0, 0, 0, 0, 5, 0, 0, 0}); // 0 x 5: a valid, empty lump
+    std::string mip = dir / "small.mip";
+    Bytes small(40, 0); // 4 x 4: levels of 16, 4, 1 and 0 pixels
+    SetU32(&small[16], 4);
+    SetU32(&small[20], 4);
+    for (uint32_t k = 0, at = 40; k < 4; at += (4 >> k) * (4 >> k), ++k)
+        SetU32(&small[24 + 4 * k], at);
+    small.resize(40 + 21, 7);
+    TempDir::Write(mip, small);
+    std::string sprite = dir / "thin.spr";
+    TempDir::Write(sprite, MakeSprite(px.data(), 0, 3));
+    std::string model = dir / "flat.mdl";
+    Bytes mdl(kModelHeaderSize, 0);
+    std::memcpy(mdl.data(), "IDPO", 4);
+    SetU32(&mdl[4], 6);
+    SetU32(&mdl[48], 1); // one skin of 0 x 4
+    SetU32(&mdl[56], 4);
+    PutU32(mdl, 0);
+    TempDir::Write(model, mdl);
+    std::string wad = dir / "a.wad";
+    WadLumpInfo pic;
+    pic.SetName("pic");
+    pic.type = TYP_QPIC;
+    TempDir::Write(wad, BuildWad({pic}, {Bytes(8, 0)})); // a 0 x 0 graphical lump
+
+    struct Case {
+        const char* what;
+        std::function<int(const std::string& out, FileMessage* msg)> run;
+    };
+    const Case cases[] = {
+        {"picture",
+            [&](const std::string& out, FileMessage* msg) {
+                return SavePcxFile(out, px.data(), 16, 0, pal.data(), msg);
+            }},
+        {"lump to PCX",
+            [&](const std::string& out, FileMessage* msg) {
+                return ConvertLumpToPcx(lump, out, pal.data(), msg);
+            }},
+        {"mip level 3 of a 4 x 4 texture",
+            [&](const std::string& out, FileMessage* msg) {
+                int w = -1, h = -1;
+                Bytes level;
+                EXPECT_EQ(ReadMipLevel(mip, 3, &w, &h, level), 1);
+                EXPECT_EQ(w, 0);
+                return ExportMipLevel(level.data(), w, h, pal.data(), out, msg);
+            }},
+        {"sprite frame",
+            [&](const std::string& out, FileMessage* msg) {
+                return SpriteFile(sprite).ExportFrame(1, out, pal.data(), msg);
+            }},
+        {"model skin",
+            [&](const std::string& out, FileMessage* msg) {
+                return ModelFile(model).ExportSkin(1, out, pal.data(), msg);
+            }},
+        {"wad entry",
+            [&](const std::string& out, FileMessage* msg) {
+                return WadArchive(wad).ExportEntry("pic", out, 1, pal.data(), msg);
+            }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string out = dir / "out.pcx";
+        FileMessage msg;
+        EXPECT_EQ(c.run(out, &msg), 0);
+        EXPECT_EQ(msg.text, "Operation failed! Data size zero.");
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    // An existing picture of that name stays as it was.
+    Bytes old = WritePcx(px.data(), 4, 4, pal.data());
+    TempDir::Write(dir / "keep.pcx", old);
+    EXPECT_EQ(ConvertLumpToPcx(lump, dir / "keep.pcx", pal.data()), 0);
+    EXPECT_EQ(TempDir::Read(dir / "keep.pcx"), old);
 }

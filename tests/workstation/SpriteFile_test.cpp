@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 namespace {
 
@@ -181,4 +182,25 @@ TEST(SpriteFile, AnImpossibleCutShortFrameIsNotPadded)
     EXPECT_EQ(SpriteFile(path).LoadFrame(1, f, px, &msg), 0);
     EXPECT_EQ(msg.text, "Couldn't open the sprite file!");
     EXPECT_TRUE(px.empty());
+}
+
+TEST(SpriteFile, ANegativeFrameCountIsReported)
+{
+    TempDir dir;
+    auto pal = GreyPalette();
+    std::string path = dir / "neg.spr";
+    Bytes b = Frames({{4, 4}});
+    SetU32(&b[24], uint32_t(-1));
+    TempDir::Write(path, b);
+    FileMessage msg;
+    EXPECT_EQ(SpriteFile(path).ExportFrame(1, dir / "out.pcx", pal.data(), &msg), 0);
+    EXPECT_EQ(msg.text, "The sprite file is damaged: its frame count is negative.");
+    EXPECT_EQ(msg.caption, path);
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.pcx"));
+    // A frame the sprite does not have is named.
+    TempDir::Write(path, Frames({{4, 4}}));
+    msg = {};
+    EXPECT_EQ(SpriteFile(path).ExportFrame(2, dir / "out.pcx", pal.data(), &msg), 0);
+    EXPECT_EQ(msg.text, "There is no frame 2 in this sprite.");
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.pcx"));
 }

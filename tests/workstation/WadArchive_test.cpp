@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 struct L {
@@ -336,28 +338,43 @@ TEST(WadArchive, MalformedArchivesChangeNothing)
     TempDir dir;
     std::string path = dir / "bad.wad";
     Bytes good = MakeWad({{"a", 0, Bytes(10, 1)}, {"b", 0, Bytes(10, 2)}});
-    std::vector<std::pair<const char*, Bytes>> cases;
+    const std::string cannotOpen = "Couldn't open the wad file!";
+    const std::string damagedA
+        = "The wad file is damaged: the data of entry \"a\" lies outside the file.";
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        std::string text;
+    };
+    std::vector<Case> cases;
     Bytes b = good;
     SetU32(&b[8], 0x7FFFFFFF);
-    cases.push_back({"directory past the end", b});
+    cases.push_back({"directory past the end", b, cannotOpen});
     b = good;
     SetU32(&b[good.size() - 64 + 4], 0xFFFFFF00u); // first record's disksize
-    cases.push_back({"lump larger than the file", b});
+    cases.push_back({"lump larger than the file", b, damagedA});
     b = good;
     SetU32(&b[good.size() - 64], 0xFFFFFFF0u); // first record's filepos
-    cases.push_back({"lump past the end", b});
-    cases.push_back({"truncated header", Bytes(good.begin(), good.begin() + 8)});
-    cases.push_back({"not a wad", Bytes(40, 'x')});
-    for (const auto& [what, bytes] : cases) {
-        SCOPED_TRACE(what);
-        TempDir::Write(path, bytes);
+    cases.push_back({"lump past the end", b, damagedA});
+    cases.push_back({"truncated header", Bytes(good.begin(), good.begin() + 8), cannotOpen});
+    cases.push_back({"not a wad", Bytes(40, 'x'), cannotOpen});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir::Write(path, c.bytes);
         FileMessage msg;
         int64_t saved;
         int dups;
         EXPECT_EQ(WadArchive(path).Clean(&saved, &dups, &msg), 0);
-        EXPECT_EQ(msg.text, "Couldn't open the wad file!");
+        EXPECT_EQ(msg.text, c.text);
         EXPECT_EQ(msg.caption, path);
-        EXPECT_EQ(TempDir::Read(path), bytes);
+        msg = {};
+        EXPECT_EQ(WadArchive(path).Delete({"b"}, &msg), 0);
+        EXPECT_EQ(msg.text, c.text);
+        msg = {};
+        EXPECT_EQ(WadArchive(path).ExportEntry("a", dir / "a.lmp", 0, nullptr, &msg), 0);
+        EXPECT_EQ(msg.text, c.text);
+        EXPECT_FALSE(std::filesystem::exists(dir / "a.lmp"));
+        EXPECT_EQ(TempDir::Read(path), c.bytes);
     }
     // A lump count beyond the file reads the records that are there.
     b = good;
@@ -383,4 +400,27 @@ TEST(WadArchive, BuildWadLaysOutLikeTheRebuild)
         datas.push_back(lumps[i].data);
     }
     EXPECT_EQ(BuildWad(infos, datas), MakeWad(lumps));
+}
+
+TEST(WadArchive, WastedSpaceCountsOnlyDataInsideTheFile)
+{
+    TempDir dir;
+    std::string path = dir / "w.wad";
+    Bytes good = MakeWad({{"a", 0, Bytes(10, 1)}, {"b", 0, Bytes(10, 2)}}); // 96 bytes
+    // Record a moved to 86 with 20 bytes: its data would end at 106, past the end of the file.
+    // Its old 10 bytes at 12 are now used by nothing.
+    Bytes b = good;
+    SetU32(&b[good.size() - 64], 86);
+    SetU32(&b[good.size() - 64 + 4], 20);
+    TempDir::Write(path, b);
+    EXPECT_EQ(WadArchive(path).GetWastedSpace(), 10);
+    // Two records sharing their data never make the figure negative.
+    b = good;
+    SetU32(&b[good.size() - 32], 12); // b's data is a's
+    SetU32(&b[good.size() - 32 + 4], 20); // and runs over both
+    TempDir::Write(path, b);
+    EXPECT_EQ(WadArchive(path).GetWastedSpace(), 0);
+    FileMessage msg;
+    EXPECT_EQ(WadArchive(path).ExportEntry("missing", dir / "m.lmp", 0, nullptr, &msg), 0);
+    EXPECT_EQ(msg.text, "There is no entry \"missing\" in the wad file.");
 }

@@ -199,7 +199,7 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bpp, const void* b
         }
     }
     Register(b);
-    return reinterpret_cast<HBITMAP>(b);
+    return HandleAs<HBITMAP>(b);
 }
 
 LONG GetBitmapBits(HBITMAP h, LONG count, void* out)
@@ -274,7 +274,7 @@ HBITMAP CreateCompatibleBitmap(HDC h, int width, int height)
     if (!b)
         return nullptr;
     Register(b);
-    return reinterpret_cast<HBITMAP>(b);
+    return HandleAs<HBITMAP>(b);
 }
 
 HBITMAP CreateDIBSection(
@@ -305,7 +305,7 @@ HBITMAP CreateDIBSection(
     if (bits)
         *bits = b->bits;
     Register(b);
-    return reinterpret_cast<HBITMAP>(b);
+    return HandleAs<HBITMAP>(b);
 }
 
 static BitmapObj* SelectedDib(HDC h)

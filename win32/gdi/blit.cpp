@@ -1,6 +1,7 @@
 // Raster operations, brush fills and bit-block transfers.
 #include "win32/gdi/gdi_internal.h"
 #include "win32/internal/gdi_hooks.h"
+#include "win32/user.h"
 
 #include <algorithm>
 #include <climits>
@@ -496,19 +497,6 @@ static GdiSysColorProvider g_sysColors = nullptr;
 
 void GdiSetSysColorProvider(GdiSysColorProvider provider) { g_sysColors = provider; }
 
-// The Windows 95 standard scheme, by COLOR_ index.
-static COLORREF ClassicSysColor(int index)
-{
-    static const COLORREF table[] = {RGB(192, 192, 192), RGB(0, 128, 128), RGB(0, 0, 128),
-        RGB(128, 128, 128), RGB(192, 192, 192), RGB(255, 255, 255), RGB(0, 0, 0), RGB(0, 0, 0),
-        RGB(0, 0, 0), RGB(255, 255, 255), RGB(192, 192, 192), RGB(192, 192, 192),
-        RGB(128, 128, 128), RGB(0, 0, 128), RGB(255, 255, 255), RGB(192, 192, 192),
-        RGB(128, 128, 128), RGB(128, 128, 128), RGB(0, 0, 0), RGB(192, 192, 192),
-        RGB(255, 255, 255), RGB(0, 0, 0), RGB(223, 223, 223), RGB(0, 0, 0), RGB(255, 255, 225)};
-    return index >= 0 && index < (int)(sizeof table / sizeof table[0]) ? table[index]
-                                                                       : RGB(0, 0, 0);
-}
-
 int FillRect(HDC h, const RECT* rc, HBRUSH hbr)
 {
     std::lock_guard<std::recursive_mutex> g(Lock());
@@ -520,7 +508,7 @@ int FillRect(HDC h, const RECT* rc, HBRUSH hbr)
     uintptr_t v = reinterpret_cast<uintptr_t>(hbr);
     if (!br && v >= 1 && v <= 31) {
         // a system colour index plus one stands for that colour's brush
-        sys.color = g_sysColors ? g_sysColors((int)v - 1) : ClassicSysColor((int)v - 1);
+        sys.color = g_sysColors ? g_sysColors((int)v - 1) : GetSysColor((int)v - 1);
         br = &sys;
     }
     if (!br)

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <unordered_map>
 
 namespace gdi {
 
@@ -187,12 +188,60 @@ static Target DisplayTarget(int depth)
     return t;
 }
 
+// ---- Surfaces drawn since they were presented ----
+
+namespace {
+
+struct DirtyList {
+    std::vector<RECT> rects;
+};
+
+std::unordered_map<const Win32Surface*, DirtyList>& Tracked()
+{
+    static std::unordered_map<const Win32Surface*, DirtyList> m;
+    return m;
+}
+
+// Keeps a short list: a rectangle inside another adds nothing, and past a few the bounding box
+// stands for them all (presenting a little more is cheaper than a long list).
+void AddDirty(DirtyList& d, RECT r)
+{
+    if (r.right <= r.left || r.bottom <= r.top)
+        return;
+    for (auto& x : d.rects)
+        if (r.left >= x.left && r.top >= x.top && r.right <= x.right && r.bottom <= x.bottom)
+            return;
+    d.rects.erase(std::remove_if(d.rects.begin(), d.rects.end(),
+                      [&](const RECT& x) {
+                          return x.left >= r.left && x.top >= r.top && x.right <= r.right
+                              && x.bottom <= r.bottom;
+                      }),
+        d.rects.end());
+    d.rects.push_back(r);
+    if (d.rects.size() > 16) {
+        RECT box = d.rects[0];
+        for (auto& x : d.rects)
+            UnionRect(&box, &box, &x);
+        d.rects.assign(1, box);
+    }
+}
+
+} // namespace
+
 // ---- DCs ----
 
 Target DcObj::target() const
 {
     Target t;
     if (surface) {
+        // Whatever reaches for a surface's pixels may draw: its area is to be presented again.
+        std::lock_guard<std::recursive_mutex> g(Lock());
+        auto it = Tracked().find(surface);
+        if (it != Tracked().end()) {
+            RECT area
+                = hasSystemClip ? systemClip.Box() : RECT{0, 0, surface->width, surface->height};
+            AddDirty(it->second, area);
+        }
         t.bits = reinterpret_cast<uint8_t*>(surface->bits);
         t.width = surface->width;
         t.height = surface->height;
@@ -267,16 +316,62 @@ static DcObj* NewDc()
 {
     InitStock();
     auto* dc = new DcObj;
-    dc->st.pen = static_cast<PenObj*>(GetStockObject(BLACK_PEN));
-    dc->st.brush = static_cast<BrushObj*>(GetStockObject(WHITE_BRUSH));
-    dc->st.font = static_cast<FontObj*>(GetStockObject(SYSTEM_FONT));
-    dc->st.palette = static_cast<PaletteObj*>(GetStockObject(DEFAULT_PALETTE));
+    dc->st.pen = static_cast<PenObj*>(Stock(BLACK_PEN));
+    dc->st.brush = static_cast<BrushObj*>(Stock(WHITE_BRUSH));
+    dc->st.font = static_cast<FontObj*>(Stock(SYSTEM_FONT));
+    dc->st.palette = static_cast<PaletteObj*>(Stock(DEFAULT_PALETTE));
     return dc;
 }
 
 } // namespace gdi
 
 using namespace gdi;
+
+void GdiLockSurfaces(void) { Lock().lock(); }
+void GdiUnlockSurfaces(void) { Lock().unlock(); }
+
+void GdiTrackSurface(Win32Surface* surface)
+{
+    std::lock_guard<std::recursive_mutex> g(Lock());
+    gdi::Tracked()[surface];
+}
+
+void GdiSurfaceDirty(Win32Surface* surface, const RECT* area)
+{
+    std::lock_guard<std::recursive_mutex> g(Lock());
+    auto it = gdi::Tracked().find(surface);
+    if (it == gdi::Tracked().end())
+        return;
+    RECT all{0, 0, surface->width, surface->height};
+    RECT r = all;
+    if (area && !IntersectRect(&r, area, &all))
+        return;
+    gdi::AddDirty(it->second, r);
+}
+
+std::vector<RECT> GdiTakeSurfaceDirty(Win32Surface* surface)
+{
+    std::lock_guard<std::recursive_mutex> g(Lock());
+    auto it = gdi::Tracked().find(surface);
+    if (it == gdi::Tracked().end())
+        return {};
+    RECT all{0, 0, surface->width, surface->height};
+    // Cut to the surface, then made disjoint so no pixel is copied twice.
+    Region rgn;
+    for (auto& r : it->second.rects) {
+        RECT c;
+        if (IntersectRect(&c, &r, &all))
+            rgn = Combine(rgn, Region::FromRect(c.left, c.top, c.right, c.bottom), RGN_OR);
+    }
+    it->second.rects.clear();
+    std::vector<RECT> out = rgn.Rects();
+    // Many thin bands cost more to send one by one than their bounding box.
+    if (out.size() > 32) {
+        RECT box = rgn.Box();
+        out.assign(1, box);
+    }
+    return out;
+}
 
 BOOL GdiSetDisplayDepth(int bits)
 {
@@ -314,7 +409,7 @@ HDC GdiCreateSurfaceDC(Win32Surface* surface, int originX, int originY, HRGN cli
     }
     RefState(dc->st);
     Register(dc);
-    return reinterpret_cast<HDC>(dc);
+    return HandleAs<HDC>(dc);
 }
 
 BOOL DeleteDC(HDC h)
@@ -347,7 +442,7 @@ HDC CreateCompatibleDC(HDC h)
     dc->st.bitmap = dc->defaultBitmap;
     RefState(dc->st);
     Register(dc);
-    return reinterpret_cast<HDC>(dc);
+    return HandleAs<HDC>(dc);
 }
 
 int SaveDC(HDC h)

@@ -60,6 +60,8 @@ struct Object {
     explicit Object(Kind k) : kind(k) {}
     virtual ~Object() = default;
     Kind kind;
+    uintptr_t handle = 0; // the kernel's number for it, never handed out again
+    bool deleted = false; // DeleteObject'ed; kept only while a DC still holds it
     bool stock = false;
     int selectedIn = 0; // DCs holding it (bitmaps may be in only one)
 };
@@ -186,6 +188,14 @@ std::recursive_mutex& Lock();
 void Register(Object* o);
 Object* Lookup(const void* h, Kind k);
 Object* LookupAny(const void* h);
+// The handle programs see for an object (null for none).
+inline void* HandleOf(const Object* o) { return o ? reinterpret_cast<void*>(o->handle) : nullptr; }
+template <class H>
+H HandleAs(const Object* o)
+{
+    return reinterpret_cast<H>(HandleOf(o));
+}
+Object* Stock(int index);
 void Destroy(Object* o);
 void Ref(Object* o);
 void Unref(Object* o);

@@ -2,7 +2,9 @@
 #include "win32/gdi/gdi_internal.h"
 
 #include <cstring>
-#include <unordered_set>
+#include <unordered_map>
+
+#include "win32/kernel_hooks.h"
 
 namespace gdi {
 
@@ -12,10 +14,13 @@ std::recursive_mutex& Lock()
     return m;
 }
 
-static std::unordered_set<const void*>& Live()
+// Live objects by handle. Handles come from the kernel's counter, so a deleted object's handle
+// never names a later object that happens to reuse its memory. Never destroyed: objects still
+// alive at exit stay reachable, and late callers on other threads find a valid table.
+static std::unordered_map<uintptr_t, Object*>& Live()
 {
-    static std::unordered_set<const void*> s;
-    return s;
+    static auto* s = new std::unordered_map<uintptr_t, Object*>;
+    return *s;
 }
 
 static std::vector<Object*>& Doomed()
@@ -27,17 +32,19 @@ static std::vector<Object*>& Doomed()
 void Register(Object* o)
 {
     std::lock_guard<std::recursive_mutex> g(Lock());
-    Live().insert(o);
+    o->handle = kelbor::NewHandleValue();
+    Live()[o->handle] = o;
 }
 
 Object* LookupAny(const void* h)
 {
     std::lock_guard<std::recursive_mutex> g(Lock());
-    if (!h || !Live().count(h)) {
+    auto it = Live().find(reinterpret_cast<uintptr_t>(h));
+    if (!h || it == Live().end()) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    return static_cast<Object*>(const_cast<void*>(h));
+    return it->second;
 }
 
 Object* Lookup(const void* h, Kind k)
@@ -55,7 +62,8 @@ DcObj* GetDc(HDC h) { return static_cast<DcObj*>(Lookup(h, Kind::Dc)); }
 // Objects deleted while still selected live on until the last DC lets go of them.
 void Destroy(Object* o)
 {
-    Live().erase(o);
+    Live().erase(o->handle);
+    o->deleted = true;
     if (o->selectedIn > 0) {
         Doomed().push_back(o);
         return;
@@ -68,7 +76,7 @@ void Unref(Object* o)
     if (!o)
         return;
     --o->selectedIn;
-    if (o->selectedIn <= 0 && !Live().count(o)) {
+    if (o->selectedIn <= 0 && o->deleted) {
         auto& d = Doomed();
         for (size_t i = 0; i < d.size(); ++i)
             if (d[i] == o) {
@@ -145,21 +153,21 @@ void InitStock()
     for (Object* o : g_stock)
         if (o) {
             o->stock = true;
-            Live().insert(o);
+            Register(o);
         }
+}
+
+Object* Stock(int index)
+{
+    InitStock();
+    return index >= 0 && index <= DEFAULT_GUI_FONT ? g_stock[index] : nullptr;
 }
 
 } // namespace gdi
 
 using namespace gdi;
 
-HGDIOBJ GetStockObject(int index)
-{
-    InitStock();
-    if (index < 0 || index > DEFAULT_GUI_FONT)
-        return nullptr;
-    return g_stock[index];
-}
+HGDIOBJ GetStockObject(int index) { return HandleOf(Stock(index)); }
 
 BOOL DeleteObject(HGDIOBJ h)
 {
@@ -266,7 +274,7 @@ HPEN CreatePen(int style, int width, COLORREF color)
     auto* p = new PenObj;
     p->lp = {(UINT)style, {width < 0 ? 0 : width, 0}, color};
     Register(p);
-    return reinterpret_cast<HPEN>(p);
+    return HandleAs<HPEN>(p);
 }
 
 HPEN CreatePenIndirect(const LOGPEN* lp)
@@ -281,7 +289,7 @@ HBRUSH CreateSolidBrush(COLORREF color)
     auto* b = new BrushObj;
     b->color = color;
     Register(b);
-    return reinterpret_cast<HBRUSH>(b);
+    return HandleAs<HBRUSH>(b);
 }
 
 HBRUSH CreatePatternBrush(HBITMAP hbm)
@@ -305,7 +313,7 @@ HBRUSH CreatePatternBrush(HBITMAP hbm)
                 b->patColors.push_back(t.ToRGB(v));
         }
     Register(b);
-    return reinterpret_cast<HBRUSH>(b);
+    return HandleAs<HBRUSH>(b);
 }
 
 HBRUSH CreateBrushIndirect(const LOGBRUSH* lb)
@@ -329,15 +337,15 @@ HGDIOBJ GetCurrentObject(HDC h, UINT type)
         return nullptr;
     switch (type) {
     case OBJ_PEN:
-        return dc->st.pen;
+        return HandleOf(dc->st.pen);
     case OBJ_BRUSH:
-        return dc->st.brush;
+        return HandleOf(dc->st.brush);
     case OBJ_FONT:
-        return dc->st.font;
+        return HandleOf(dc->st.font);
     case OBJ_BITMAP:
-        return dc->st.bitmap;
+        return HandleOf(dc->st.bitmap);
     case OBJ_PAL:
-        return dc->st.palette;
+        return HandleOf(dc->st.palette);
     default:
         return nullptr;
     }
@@ -369,7 +377,7 @@ HGDIOBJ SelectObject(HDC h, HGDIOBJ obj)
         if (!dc->memory)
             return nullptr;
         if (bm == dc->st.bitmap)
-            return bm;
+            return obj;
         if (bm->selectedIn > 0)
             return nullptr; // a bitmap lives in one DC at a time
         old = dc->st.bitmap;
@@ -377,13 +385,14 @@ HGDIOBJ SelectObject(HDC h, HGDIOBJ obj)
         break;
     }
     case Kind::Region:
-        return (HGDIOBJ)(intptr_t)SelectClipRgn(h, reinterpret_cast<HRGN>(o));
+        return (HGDIOBJ)(intptr_t)SelectClipRgn(h, reinterpret_cast<HRGN>(obj));
     default:
         return nullptr;
     }
     Ref(o);
     // a bitmap leaving the DC stays alive for its owner; others may be doomed
+    HGDIOBJ oldHandle = HandleOf(old);
     if (old)
         Unref(old);
-    return old;
+    return oldHandle;
 }

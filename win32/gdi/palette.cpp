@@ -14,7 +14,7 @@ HPALETTE CreatePalette(const LOGPALETTE* lp)
     auto* p = new PaletteObj;
     p->entries.assign(lp->palPalEntry, lp->palPalEntry + lp->palNumEntries);
     Register(p);
-    return reinterpret_cast<HPALETTE>(p);
+    return HandleAs<HPALETTE>(p);
 }
 
 HPALETTE SelectPalette(HDC h, HPALETTE hp, BOOL forceBackground)
@@ -27,8 +27,9 @@ HPALETTE SelectPalette(HDC h, HPALETTE hp, BOOL forceBackground)
     PaletteObj* old = dc->st.palette;
     dc->st.palette = p;
     Ref(p);
+    HPALETTE oldHandle = HandleAs<HPALETTE>(old);
     Unref(old);
-    return reinterpret_cast<HPALETTE>(old);
+    return oldHandle;
 }
 
 // Places the logical palette's colours in the free entries of the system palette; colours equal

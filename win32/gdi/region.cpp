@@ -326,7 +326,7 @@ HRGN CreateRectRgn(int left, int top, int right, int bottom)
         std::swap(top, bottom);
     o->rgn = Region::FromRect(left, top, right, bottom);
     Register(o);
-    return reinterpret_cast<HRGN>(o);
+    return HandleAs<HRGN>(o);
 }
 
 HRGN CreateRectRgnIndirect(const RECT* rc)
@@ -345,7 +345,7 @@ HRGN CreatePolygonRgn(const POINT* pts, int count, int fillMode)
     auto rows = PolygonRows(pts, &count, 1, fillMode, &top);
     o->rgn = Region::FromRowSpans(top, rows);
     Register(o);
-    return reinterpret_cast<HRGN>(o);
+    return HandleAs<HRGN>(o);
 }
 
 HRGN CreateEllipticRgn(int left, int top, int right, int bottom)
@@ -372,7 +372,7 @@ HRGN CreateEllipticRgn(int left, int top, int right, int bottom)
     }
     o->rgn = Region::FromRowSpans(top, rows);
     Register(o);
-    return reinterpret_cast<HRGN>(o);
+    return HandleAs<HRGN>(o);
 }
 
 int CombineRgn(HRGN dst, HRGN a, HRGN b, int mode)
@@ -592,6 +592,7 @@ DWORD GetRegionData(HRGN rgn, DWORD size, RGNDATA* data)
     data->rdh.nCount = (DWORD)rects.size();
     data->rdh.nRgnSize = (DWORD)(rects.size() * sizeof(RECT));
     data->rdh.rcBound = r->rgn.Box();
-    std::memcpy(data->Buffer, rects.data(), rects.size() * sizeof(RECT));
+    if (!rects.empty())
+        std::memcpy(data->Buffer, rects.data(), rects.size() * sizeof(RECT));
     return need;
 }

@@ -341,7 +341,7 @@ Realized* DcFont(DcObj* dc)
 {
     FontObj* f = dc->st.font;
     if (!f)
-        f = static_cast<FontObj*>(GetStockObject(SYSTEM_FONT));
+        f = static_cast<FontObj*>(Stock(SYSTEM_FONT));
     return Realize(f->lf);
 }
 
@@ -426,7 +426,7 @@ HFONT CreateFontIndirect(const LOGFONT* lf)
     f->lf = *lf;
     f->lf.lfFaceName[LF_FACESIZE - 1] = 0;
     Register(f);
-    return reinterpret_cast<HFONT>(f);
+    return HandleAs<HFONT>(f);
 }
 
 HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic,

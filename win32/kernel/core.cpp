@@ -41,6 +41,18 @@ HANDLE AddHandle(std::shared_ptr<Object> object)
     return reinterpret_cast<HANDLE>(gNextHandle);
 }
 
+} // namespace kelbor::kernel
+
+uintptr_t kelbor::NewHandleValue()
+{
+    using namespace kelbor::kernel;
+    std::lock_guard<std::mutex> guard(gHandleLock);
+    gNextHandle += 4;
+    return gNextHandle;
+}
+
+namespace kelbor::kernel {
+
 std::shared_ptr<Object> GetHandle(HANDLE handle)
 {
     std::lock_guard<std::mutex> guard(gHandleLock);

@@ -94,6 +94,8 @@ void TestClick(int x, int y, int button)
     TestMouseDown(x, y, button);
     InputMouseButton(button, false, x, y);
 }
+void TestInputText(const char* utf8) { InputText(utf8); }
+void TestMouseWheel(int x, int y, int clicks) { InputMouseWheel(clicks * WHEEL_DELTA, x, y); }
 void TestKeyDown(int vk, bool repeat) { InputKey(vk, true, repeat); }
 void TestKeyUp(int vk) { InputKey(vk, false, false); }
 void TestKeyPress(int vk)
@@ -234,10 +236,12 @@ static BOOL CaptureRect(RECT r, TestImage* out)
     out->width = r.right - r.left;
     out->height = r.bottom - r.top;
     out->pixels.resize((size_t)out->width * out->height);
+    GdiLockSurfaces();
     for (int y = 0; y < out->height; y++)
         for (int x = 0; x < out->width; x++)
             out->pixels[(size_t)y * out->width + x]
                 = s.bits[(size_t)(y + r.top) * s.stride + x + r.left] & 0xFFFFFF;
+    GdiUnlockSurfaces();
     return TRUE;
 }
 

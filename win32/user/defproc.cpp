@@ -300,6 +300,17 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         }
         return MA_ACTIVATE;
     }
+    case WM_MOUSEWHEEL: {
+        // A child that does not scroll passes the wheel to its parent.
+        HWND parent = nullptr;
+        {
+            std::lock_guard<std::mutex> g(S().lock);
+            Window* w = Find(hwnd);
+            if (w && (w->style & WS_CHILD) && w->parent && w->parent != S().desktop)
+                parent = w->parent->hwnd;
+        }
+        return parent ? SendMessageA(parent, WM_MOUSEWHEEL, wParam, lParam) : 0;
+    }
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam))
             SetFocus(hwnd);

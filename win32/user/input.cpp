@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 namespace user {
-void PostInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD bits);
 RECT CaptionButtonRect(Window* w, int hit);
 bool InSubtreeLocked(HWND root, HWND h);
 } // namespace user
@@ -207,8 +206,8 @@ void BeginTracking(HWND hwnd, int hit, POINT screen)
     bool button = hit == HTCLOSE || hit == HTMINBUTTON || hit == HTMAXBUTTON;
     pressedWindow = button ? hwnd : nullptr;
     pressedHit = hit;
-    // The press was taken from the queue late and the button is up again: nothing to follow.
-    if (!w || !(S().asyncKeys[VK_LBUTTON] & 0x80))
+    // The program's view of the button: input still queued behind the press follows the drag.
+    if (!w || !(S().keys[VK_LBUTTON] & 0x80))
         return;
     tracking.hwnd = hwnd;
     tracking.hit = hit;
@@ -312,16 +311,82 @@ void CaptionButtonReleased(HWND hwnd, int hit, POINT pt)
     PostMessageA(hwnd, WM_SYSCOMMAND, ButtonCommand(hwnd, hit), MAKELPARAM(pt.x, pt.y));
 }
 
-void InputMouseMove(int x, int y)
+namespace {
+
+// The queue that raw input joins when it arrives: the thread of the window that would get it
+// now. Routing when the program takes it may still hand it to another thread.
+std::shared_ptr<Queue> QueueOfWindow(HWND hwnd)
 {
-    POINT pt{x, y};
-    {
-        std::lock_guard<std::mutex> g(S().lock);
-        EnsureDesktop();
-        S().cursor = pt;
-    }
-    if (TrackingInput(WM_MOUSEMOVE, pt))
+    Window* w = Find(hwnd);
+    if (!w || !w->queue || !w->queue->alive)
+        return nullptr;
+    return w->queue;
+}
+
+std::shared_ptr<Queue> MouseQueue(POINT pt)
+{
+    auto& s = S();
+    if (tracking.hwnd && Find(tracking.hwnd))
+        return QueueOfWindow(tracking.hwnd);
+    if (s.capture && Find(s.capture))
+        return QueueOfWindow(s.capture);
+    Window* w = DeepestAt(s.desktop, pt, false);
+    if (!w || w == s.desktop)
+        return nullptr;
+    return QueueOfWindow(w->hwnd);
+}
+
+std::shared_ptr<Queue> KeyQueue()
+{
+    auto& s = S();
+    if (s.focus && Find(s.focus))
+        return QueueOfWindow(s.focus);
+    if (s.active && Find(s.active))
+        return QueueOfWindow(s.active);
+    return nullptr;
+}
+
+void Enqueue(const std::shared_ptr<Queue>& q, InputEvent ev, DWORD bits)
+{
+    if (!q)
         return;
+    ev.time = Now();
+    q->input.push_back(ev);
+    Wake(*q, bits);
+}
+
+// Hands an event to the queue of the window's thread when that is not the caller's.
+bool ElsewhereQueued(HWND target, InputEvent& ev)
+{
+    std::lock_guard<std::mutex> g(S().lock);
+    Window* w = Find(target);
+    if (!w || !w->queue || !w->queue->alive)
+        return true;
+    if (w->thread == ThisThread())
+        return false;
+    w->queue->input.push_front(ev);
+    Wake(*w->queue,
+        ev.kind == InputEvent::Key || ev.kind == InputEvent::Char ? QS_KEY
+            : ev.kind == InputEvent::Move                         ? QS_MOUSEMOVE
+                                                                  : QS_MOUSEBUTTON);
+    return true;
+}
+
+bool Routed(InputEvent& ev, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    ev.msg = MSG{hwnd, message, wParam, lParam, ev.time, ev.pt};
+    ev.routed = true;
+    return true;
+}
+
+bool RouteMouse(InputEvent& ev)
+{
+    bool move = ev.kind == InputEvent::Move;
+    UINT base = WM_LBUTTONDOWN + 3 * ev.button;
+    UINT message = move ? WM_MOUSEMOVE : ev.down ? base : base + 1;
+    if (TrackingInput(message, ev.pt))
+        return false;
+    int x = ev.pt.x, y = ev.pt.y;
     HWND target;
     bool captured;
     {
@@ -331,44 +396,144 @@ void InputMouseMove(int x, int y)
         if (captured) {
             target = s.capture;
         } else {
-            Window* w = DeepestAt(s.desktop, pt, false);
-            if (w == s.desktop || !IsEnabledChain(w))
-                return;
+            Window* w = DeepestAt(s.desktop, ev.pt, false);
+            if (!w || w == s.desktop || !IsEnabledChain(w))
+                return false; // a disabled window gets no input
             target = w->hwnd;
         }
     }
+    if (ElsewhereQueued(target, ev))
+        return false;
     LRESULT hit = HTCLIENT;
-    if (!captured) {
+    if (!captured)
         hit = Send(target, WM_NCHITTEST, 0, MAKELPARAM(x, y));
-        Send(target, WM_SETCURSOR, (WPARAM)target, MAKELPARAM(hit, WM_MOUSEMOVE));
+    if (move) {
+        if (!captured)
+            Send(target, WM_SETCURSOR, (WPARAM)target, MAKELPARAM(hit, WM_MOUSEMOVE));
+        std::lock_guard<std::mutex> g(S().lock);
+        Window* w = Find(target);
+        if (!w)
+            return false;
+        if (hit == HTCLIENT) {
+            POINT o = ClientOrigin(w);
+            return Routed(ev, target, WM_MOUSEMOVE, ev.mouseKeys, MAKELPARAM(x - o.x, y - o.y));
+        }
+        return Routed(ev, target, WM_NCMOUSEMOVE, (WPARAM)hit, MAKELPARAM(x, y));
+    }
+    if (hit == HTNOWHERE || hit == HTERROR || hit == HTTRANSPARENT)
+        return false;
+    if (ev.down && !captured) {
+        HWND top;
+        {
+            std::lock_guard<std::mutex> g(S().lock);
+            Window* w = Find(target);
+            if (!w)
+                return false;
+            top = TopLevel(w)->hwnd;
+        }
+        if (top != GetActiveWindow()) {
+            LRESULT r = Send(target, WM_MOUSEACTIVATE, (WPARAM)top, MAKELPARAM(hit, message));
+            if (r == MA_ACTIVATE || r == MA_ACTIVATEANDEAT || r == 0)
+                Activate(top, WA_CLICKACTIVE);
+            if (r == MA_ACTIVATEANDEAT || r == MA_NOACTIVATEANDEAT)
+                return false;
+        }
+        Send(target, WM_SETCURSOR, (WPARAM)target, MAKELPARAM(hit, message));
     }
     std::lock_guard<std::mutex> g(S().lock);
     Window* w = Find(target);
     if (!w)
-        return;
-    UINT msg;
-    WPARAM wp;
-    LPARAM lp;
+        return false;
+    if (ev.down && (w->cls->style & CS_DBLCLKS)) {
+        int cx = GetSystemMetrics(SM_CXDOUBLECLK) / 2, cy = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+        bool dbl = lastClick.hwnd == target && lastClick.message == message
+            && ev.time - lastClick.time <= GetDoubleClickTime()
+            && std::abs(lastClick.pt.x - x) <= cx && std::abs(lastClick.pt.y - y) <= cy;
+        if (dbl) {
+            message = base + 2;
+            lastClick = Click{};
+        } else {
+            lastClick = Click{target, message, ev.time, ev.pt};
+        }
+    } else if (ev.down) {
+        lastClick = Click{};
+    }
     if (hit == HTCLIENT) {
         POINT o = ClientOrigin(w);
-        msg = WM_MOUSEMOVE;
-        wp = MouseKeys();
-        lp = MAKELPARAM(x - o.x, y - o.y);
-    } else {
-        msg = WM_NCMOUSEMOVE;
-        wp = (WPARAM)hit;
-        lp = MAKELPARAM(x, y);
+        return Routed(ev, target, message, ev.mouseKeys, MAKELPARAM(x - o.x, y - o.y));
     }
-    // Consecutive moves to one window collapse into the latest.
-    auto& in = w->queue->input;
-    if (!in.empty() && in.back().hwnd == target && in.back().message == msg) {
-        in.back().wParam = wp;
-        in.back().lParam = lp;
-        in.back().pt = pt;
-        in.back().time = Now();
+    return Routed(
+        ev, target, message - WM_MOUSEMOVE + WM_NCMOUSEMOVE, (WPARAM)hit, MAKELPARAM(x, y));
+}
+
+bool RouteKeyboard(InputEvent& ev)
+{
+    HWND target;
+    bool sys = false;
+    {
+        std::lock_guard<std::mutex> g(S().lock);
+        auto& s = S();
+        target = s.focus && Find(s.focus) ? s.focus : nullptr;
+        if (!target && ev.kind == InputEvent::Key) {
+            target = s.active && Find(s.active) ? s.active : nullptr;
+            sys = true;
+        }
+        if (!target && ev.kind == InputEvent::Wheel)
+            target = s.active && Find(s.active) ? s.active : nullptr;
+        if (!target || !IsEnabledChain(Find(target)))
+            return false;
+    }
+    if (ElsewhereQueued(target, ev))
+        return false;
+    switch (ev.kind) {
+    case InputEvent::Char:
+        return Routed(ev, target, WM_CHAR, (WPARAM)(unsigned char)ev.ch, 1);
+    case InputEvent::Wheel:
+        return Routed(ev, target, WM_MOUSEWHEEL, MAKEWPARAM(ev.mouseKeys, (WORD)(short)ev.delta),
+            MAKELPARAM(ev.pt.x, ev.pt.y));
+    default:
+        break;
+    }
+    if (ev.alt && !ev.ctrl)
+        sys = true;
+    if (ev.vk == VK_F1 + 9) // F10 is the menu key
+        sys = true;
+    UINT msg = ev.down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+    return Routed(ev, target, msg, (WPARAM)ev.vk, ev.keyData);
+}
+
+} // namespace
+
+bool RouteInput(InputEvent& ev)
+{
+    if (ev.routed)
+        return true;
+    if (ev.kind == InputEvent::Move || ev.kind == InputEvent::Button)
+        return RouteMouse(ev);
+    return RouteKeyboard(ev);
+}
+
+void InputMouseMove(int x, int y)
+{
+    POINT pt{x, y};
+    std::lock_guard<std::mutex> g(S().lock);
+    EnsureDesktop();
+    S().cursor = pt;
+    auto q = MouseQueue(pt);
+    if (!q)
+        return;
+    // Consecutive moves not yet taken collapse into the latest.
+    if (!q->input.empty() && q->input.back().kind == InputEvent::Move && !q->input.back().routed) {
+        q->input.back().pt = pt;
+        q->input.back().time = Now();
+        q->input.back().mouseKeys = MouseKeys();
         return;
     }
-    PostInput(target, msg, wp, lp, QS_MOUSEMOVE);
+    InputEvent ev;
+    ev.kind = InputEvent::Move;
+    ev.pt = pt;
+    ev.mouseKeys = MouseKeys();
+    Enqueue(q, ev, QS_MOUSEMOVE);
 }
 
 void InputMouseButton(int button, bool down, int x, int y)
@@ -377,84 +542,34 @@ void InputMouseButton(int button, bool down, int x, int y)
         return;
     static const int vks[3] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
     POINT pt{x, y};
-    {
-        std::lock_guard<std::mutex> g(S().lock);
-        EnsureDesktop();
-        auto& s = S();
-        s.cursor = pt;
-        if (down)
-            s.asyncKeys[vks[button]] |= 0x81;
-        else
-            s.asyncKeys[vks[button]] &= ~0x80;
-    }
-    UINT base = WM_LBUTTONDOWN + 3 * button;
-    UINT message = down ? base : base + 1;
-    if (TrackingInput(message, pt))
-        return;
-    HWND target;
-    bool captured;
-    {
-        std::lock_guard<std::mutex> g(S().lock);
-        auto& s = S();
-        captured = s.capture && Find(s.capture);
-        if (captured) {
-            target = s.capture;
-        } else {
-            Window* w = DeepestAt(s.desktop, pt, false);
-            if (w == s.desktop || !IsEnabledChain(w))
-                return; // a disabled window gets no input
-            target = w->hwnd;
-        }
-    }
-    LRESULT hit = HTCLIENT;
-    if (!captured)
-        hit = Send(target, WM_NCHITTEST, 0, MAKELPARAM(x, y));
-    if (hit == HTNOWHERE || hit == HTERROR || hit == HTTRANSPARENT)
-        return;
-    if (down && !captured) {
-        HWND top;
-        {
-            std::lock_guard<std::mutex> g(S().lock);
-            Window* w = Find(target);
-            if (!w)
-                return;
-            top = TopLevel(w)->hwnd;
-        }
-        if (top != GetActiveWindow()) {
-            LRESULT r = Send(target, WM_MOUSEACTIVATE, (WPARAM)top, MAKELPARAM(hit, message));
-            if (r == MA_ACTIVATE || r == MA_ACTIVATEANDEAT || r == 0)
-                Activate(top, WA_CLICKACTIVE);
-            if (r == MA_ACTIVATEANDEAT || r == MA_NOACTIVATEANDEAT)
-                return;
-        }
-        Send(target, WM_SETCURSOR, (WPARAM)target, MAKELPARAM(hit, message));
-    }
     std::lock_guard<std::mutex> g(S().lock);
-    Window* w = Find(target);
-    if (!w)
-        return;
-    if (down && (w->cls->style & CS_DBLCLKS)) {
-        DWORD now = Now();
-        int cx = GetSystemMetrics(SM_CXDOUBLECLK) / 2, cy = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
-        bool dbl = lastClick.hwnd == target && lastClick.message == message
-            && now - lastClick.time <= GetDoubleClickTime() && std::abs(lastClick.pt.x - x) <= cx
-            && std::abs(lastClick.pt.y - y) <= cy;
-        if (dbl) {
-            message = base + 2;
-            lastClick = Click{};
-        } else {
-            lastClick = Click{target, message, now, pt};
-        }
-    } else if (down) {
-        lastClick = Click{};
-    }
-    if (hit == HTCLIENT) {
-        POINT o = ClientOrigin(w);
-        PostInput(target, message, MouseKeys(), MAKELPARAM(x - o.x, y - o.y), QS_MOUSEBUTTON);
-    } else {
-        PostInput(target, message - WM_MOUSEMOVE + WM_NCMOUSEMOVE, (WPARAM)hit, MAKELPARAM(x, y),
-            QS_MOUSEBUTTON);
-    }
+    EnsureDesktop();
+    auto& s = S();
+    s.cursor = pt;
+    if (down)
+        s.asyncKeys[vks[button]] |= 0x81;
+    else
+        s.asyncKeys[vks[button]] &= ~0x80;
+    InputEvent ev;
+    ev.kind = InputEvent::Button;
+    ev.pt = pt;
+    ev.button = button;
+    ev.down = down;
+    ev.mouseKeys = MouseKeys();
+    Enqueue(MouseQueue(pt), ev, QS_MOUSEBUTTON);
+}
+
+void InputMouseWheel(int delta, int x, int y)
+{
+    std::lock_guard<std::mutex> g(S().lock);
+    EnsureDesktop();
+    S().cursor = POINT{x, y};
+    InputEvent ev;
+    ev.kind = InputEvent::Wheel;
+    ev.pt = POINT{x, y};
+    ev.delta = std::clamp(delta, -32768, 32767);
+    ev.mouseKeys = MouseKeys();
+    Enqueue(KeyQueue(), ev, QS_MOUSEBUTTON);
 }
 
 void InputKey(int vk, bool down, bool repeat)
@@ -477,43 +592,86 @@ void InputKey(int vk, bool down, bool repeat)
         set(VK_CONTROL);
     if (vk == VK_LMENU || vk == VK_RMENU)
         set(VK_MENU);
-    HWND target = s.focus && Find(s.focus) ? s.focus : nullptr;
-    bool sys = false;
-    if (!target) {
-        target = s.active && Find(s.active) ? s.active : nullptr;
-        sys = true;
-    }
-    if (!target)
-        return;
-    Window* w = Find(target);
-    if (!IsEnabledChain(w))
-        return;
-    bool alt = (s.asyncKeys[VK_MENU] & 0x80) != 0;
-    if (alt && !(s.asyncKeys[VK_CONTROL] & 0x80))
-        sys = true;
-    if (vk == VK_F1 + 9) // F10 is the menu key
-        sys = true;
-    UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+    InputEvent ev;
+    ev.kind = InputEvent::Key;
+    ev.vk = vk;
+    ev.down = down;
+    ev.alt = (s.asyncKeys[VK_MENU] & 0x80) != 0;
+    ev.ctrl = (s.asyncKeys[VK_CONTROL] & 0x80) != 0;
+    ev.pt = s.cursor;
     LPARAM lp = 1;
     lp |= (LPARAM)((vk & 0xFF) << 16);
-    if (alt)
+    if (ev.alt)
         lp |= 1 << 29;
     if (!down || repeat || wasDown)
         lp |= 1 << 30; // the key was down before: repeats say so
     if (!down)
         lp |= (LPARAM)(1u << 31);
-    lp = (LPARAM)(DWORD)lp;
-    PostInput(target, msg, (WPARAM)vk, lp, QS_KEY);
+    ev.keyData = (LPARAM)(DWORD)lp;
+    Enqueue(KeyQueue(), ev, QS_KEY);
 }
 
 void InputChar(int ch)
 {
     std::lock_guard<std::mutex> g(S().lock);
-    auto& s = S();
-    HWND target = s.focus && Find(s.focus) ? s.focus : nullptr;
-    if (!target)
-        return;
-    PostInput(target, WM_CHAR, (WPARAM)(unsigned char)ch, 1, QS_KEY);
+    EnsureDesktop();
+    InputEvent ev;
+    ev.kind = InputEvent::Char;
+    ev.ch = ch & 0xFF;
+    ev.pt = S().cursor;
+    Enqueue(KeyQueue(), ev, QS_KEY);
+}
+
+int AnsiFromCodePoint(uint32_t cp)
+{
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
+        return (int)cp;
+    // Windows-1252 puts typographic characters where Latin-1 has C1 controls.
+    static const uint16_t high[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D,
+        0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+    for (int i = 0; i < 32; i++)
+        if (high[i] && high[i] == cp)
+            return 0x80 + i;
+    return -1;
+}
+
+void InputText(const char* utf8)
+{
+    const unsigned char* p = (const unsigned char*)(utf8 ? utf8 : "");
+    while (*p) {
+        uint32_t cp;
+        int extra;
+        if (*p < 0x80) {
+            cp = *p;
+            extra = 0;
+        } else if ((*p & 0xE0) == 0xC0) {
+            cp = *p & 0x1F;
+            extra = 1;
+        } else if ((*p & 0xF0) == 0xE0) {
+            cp = *p & 0x0F;
+            extra = 2;
+        } else if ((*p & 0xF8) == 0xF0) {
+            cp = *p & 0x07;
+            extra = 3;
+        } else {
+            cp = 0xFFFD; // a stray continuation byte
+            extra = 0;
+        }
+        ++p;
+        for (int i = 0; i < extra; i++, ++p) {
+            if ((*p & 0xC0) != 0x80) {
+                cp = 0xFFFD;
+                break;
+            }
+            cp = cp << 6 | (*p & 0x3F);
+        }
+        if (cp < 0x20 || cp == 0x7F)
+            continue; // control keys come from their key presses
+        int ch = AnsiFromCodePoint(cp);
+        // What the code page cannot hold arrives as '?', as Windows gives ANSI programs.
+        InputChar(ch < 0 ? '?' : ch);
+    }
 }
 
 // The state programs read with GetKeyState follows the input they have taken from the queue.

@@ -1,4 +1,5 @@
 // Invalidation, update areas and the paint cycle.
+#include "win32/user/caret_internal.h"
 #include "win32/user/user_internal.h"
 
 #include <algorithm>
@@ -338,6 +339,7 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps)
     }
     if (nc)
         SendMessageA(hwnd, WM_NCPAINT, 1, 0);
+    CaretPaintBegins(hwnd);
     HDC dc = MakeWindowDC(hwnd, true, true);
     {
         std::lock_guard<std::mutex> g(S().lock);
@@ -364,6 +366,7 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps)
     if (!ps)
         return FALSE;
     FreeWindowDC(ps->hdc);
+    CaretPaintEnds(hwnd);
     std::lock_guard<std::mutex> g(S().lock);
     MarkDirty();
     return Find(hwnd) != nullptr;

@@ -49,8 +49,28 @@ MSG Stamp(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return m;
 }
 
-// Finds the next message by the retrieval order; removes it when asked.
-bool Fetch(Queue& q, MSG* out, HWND filter, UINT first, UINT last, bool remove)
+// Whether raw input of this kind can become a message in [first, last].
+bool InputInRange(const InputEvent& ev, UINT first, UINT last)
+{
+    if (first == 0 && last == 0)
+        return true;
+    auto overlaps = [&](UINT a, UINT b) { return first <= b && last >= a; };
+    if (ev.kind == InputEvent::Key || ev.kind == InputEvent::Char)
+        return overlaps(WM_KEYFIRST, WM_KEYLAST);
+    return overlaps(WM_MOUSEFIRST, WM_MOUSELAST) || overlaps(WM_NCMOUSEMOVE, WM_NCMBUTTONDBLCLK);
+}
+
+enum FetchResult {
+    None,
+    Found,
+    Unrouted
+};
+
+// Finds the next message by the retrieval order; removes it when asked. Raw input met on the way
+// is taken out into *pending for the caller to route without the lock (Unrouted); without
+// `pending` its presence alone counts as Found.
+FetchResult Fetch(Queue& q, MSG* out, HWND filter, UINT first, UINT last, bool remove,
+    InputEvent* pending = nullptr, size_t* pendingAt = nullptr)
 {
     auto take = [&](std::deque<MSG>& list) {
         for (auto it = list.begin(); it != list.end(); ++it) {
@@ -64,11 +84,40 @@ bool Fetch(Queue& q, MSG* out, HWND filter, UINT first, UINT last, bool remove)
         return false;
     };
     if (take(q.posted))
-        return true;
-    if (take(q.input)) {
-        if (remove)
+        return Found;
+    for (auto it = q.input.begin(); it != q.input.end(); ++it) {
+        if (!it->routed) {
+            if (!InputInRange(*it, first, last))
+                continue;
+            if (!pending)
+                return Found;
+            *pending = *it;
+            if (pendingAt)
+                *pendingAt = (size_t)(it - q.input.begin());
+            q.input.erase(it);
+            return Unrouted;
+        }
+        if (!InRange(it->msg.message, first, last) || !WindowMatches(it->msg.hwnd, filter))
+            continue;
+        *out = it->msg;
+        if (remove) {
+            q.input.erase(it);
             ApplyKeyState(*out);
-        return true;
+        }
+        return Found;
+    }
+    // Quitting waits for posted messages and input, but not for painting or timers.
+    if (q.quit && (InRange(WM_QUIT, first, last) || filter == nullptr)) {
+        *out = Stamp(nullptr, WM_QUIT, (WPARAM)q.quitCode, 0);
+        if (remove)
+            q.quit = false;
+        return Found;
+    }
+    if (InRange(WM_PAINT, first, last)) {
+        if (HWND h = FindPaintWindow(q, filter)) {
+            *out = Stamp(h, WM_PAINT, 0, 0);
+            return Found;
+        }
     }
     if (InRange(WM_TIMER, first, last)) {
         DWORD now = Now();
@@ -83,22 +132,30 @@ bool Fetch(Queue& q, MSG* out, HWND filter, UINT first, UINT last, bool remove)
             *out = Stamp(best->hwnd, WM_TIMER, best->id, (LPARAM)best->proc);
             if (remove)
                 best->due = now + best->elapse;
-            return true;
+            return Found;
         }
     }
-    if (InRange(WM_PAINT, first, last)) {
-        if (HWND h = FindPaintWindow(q, filter)) {
-            *out = Stamp(h, WM_PAINT, 0, 0);
-            return true;
-        }
+    return None;
+}
+
+// Fetches, routing raw input on the way. Expects the lock held through `g`.
+bool FetchRouted(std::shared_ptr<Queue>& q, std::unique_lock<std::mutex>& g, MSG* out, HWND filter,
+    UINT first, UINT last, bool remove)
+{
+    for (;;) {
+        while (HandleIncoming(*q, g)) {}
+        InputEvent ev;
+        size_t at = 0;
+        FetchResult r = Fetch(*q, out, filter, first, last, remove, &ev, &at);
+        if (r != Unrouted)
+            return r == Found;
+        g.unlock();
+        bool keep = RouteInput(ev);
+        g.lock();
+        // Routed input goes back to its place and keeps its window from now on.
+        if (keep)
+            q->input.insert(q->input.begin() + (long)std::min(at, q->input.size()), ev);
     }
-    if (q.quit && (InRange(WM_QUIT, first, last) || filter == nullptr)) {
-        *out = Stamp(nullptr, WM_QUIT, (WPARAM)q.quitCode, 0);
-        if (remove)
-            q.quit = false;
-        return true;
-    }
-    return false;
 }
 
 // Milliseconds until the next timer is due, or -1 when none.
@@ -292,8 +349,7 @@ BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last)
     }
     auto q = ThisQueue();
     for (;;) {
-        while (HandleIncoming(*q, g)) {}
-        if (Fetch(*q, msg, hwnd, first, last, true)) {
+        if (FetchRouted(q, g, msg, hwnd, first, last, true)) {
             q->last = *msg;
             return msg->message != WM_QUIT;
         }
@@ -326,8 +382,7 @@ BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove)
         return FALSE;
     }
     auto q = ThisQueue();
-    while (HandleIncoming(*q, g)) {}
-    if (Fetch(*q, msg, hwnd, first, last, (remove & PM_REMOVE) != 0)) {
+    if (FetchRouted(q, g, msg, hwnd, first, last, (remove & PM_REMOVE) != 0)) {
         if (remove & PM_REMOVE)
             q->last = *msg;
         return TRUE;
@@ -338,8 +393,7 @@ BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove)
         b->Present();
         b->Poll(0);
         g.lock();
-        while (HandleIncoming(*q, g)) {}
-        if (Fetch(*q, msg, hwnd, first, last, (remove & PM_REMOVE) != 0)) {
+        if (FetchRouted(q, g, msg, hwnd, first, last, (remove & PM_REMOVE) != 0)) {
             if (remove & PM_REMOVE)
                 q->last = *msg;
             return TRUE;
@@ -382,9 +436,9 @@ DWORD GetQueueStatus(UINT flags)
     if (!q->posted.empty() || q->quit)
         now |= QS_POSTMESSAGE;
     for (auto& m : q->input) {
-        if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST)
+        if (m.kind == InputEvent::Key || m.kind == InputEvent::Char)
             now |= QS_KEY;
-        else if (m.message == WM_MOUSEMOVE || m.message == WM_NCMOUSEMOVE)
+        else if (m.kind == InputEvent::Move)
             now |= QS_MOUSEMOVE;
         else
             now |= QS_MOUSEBUTTON;
@@ -536,6 +590,8 @@ BOOL TranslateMessage(const MSG* msg)
     if (!ch)
         return FALSE;
     std::lock_guard<std::mutex> g(S().lock);
+    if (S().textInput && !alt && !ctrl && ch >= 0x20)
+        return FALSE; // the text event brings this character, in the user's layout
     auto q = ThisQueue();
     MSG c = *msg;
     c.message = alt ? WM_SYSCHAR : WM_CHAR;
@@ -608,21 +664,13 @@ void ForgetWindowInQueues(HWND hwnd)
                 l.end());
         };
         drop(q->posted);
-        drop(q->input);
+        q->input.erase(std::remove_if(q->input.begin(), q->input.end(),
+                           [&](const InputEvent& e) { return e.routed && e.msg.hwnd == hwnd; }),
+            q->input.end());
         q->timers.erase(std::remove_if(q->timers.begin(), q->timers.end(),
                             [&](const Timer& t) { return t.hwnd == hwnd; }),
             q->timers.end());
     }
-}
-
-// Input goes to the queue of the window's thread, stamped with the cursor position.
-void PostInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD bits)
-{
-    Window* w = Find(hwnd);
-    if (!w || !w->queue || !w->queue->alive)
-        return;
-    w->queue->input.push_back(Stamp(hwnd, message, wParam, lParam));
-    Wake(*w->queue, bits);
 }
 
 } // namespace user

@@ -94,6 +94,10 @@ void Wake(Queue& q, DWORD bits)
 {
     q.changed |= bits;
     q.cv.notify_all();
+    // The backend's thread may be asleep in the backend's own event wait, not on the queue.
+    Backend* b = CurrentBackend();
+    if (b && b->Owns(q.thread) && q.thread != ThisThread())
+        b->Wake();
 }
 
 POINT ClientOrigin(const Window* w)
@@ -200,8 +204,12 @@ void EnsureDesktop()
     d->client = d->window;
     s.windows[d->hwnd] = d;
     s.desktop = d;
+    GdiLockSurfaces();
     s.pixels.assign((size_t)w * h, DesktopPixel());
     s.surface = Win32Surface{s.pixels.data(), w, h, w};
+    GdiTrackSurface(&s.surface);
+    GdiSurfaceDirty(&s.surface, nullptr);
+    GdiUnlockSurfaces();
     s.screenWidth = w;
     s.screenHeight = h;
     GdiSetDisplaySize(w, h);
@@ -209,6 +217,50 @@ void EnsureDesktop()
 }
 
 void MarkDirty() { S().surfaceDirty = true; }
+
+// After the desktop changed size, a top-level window stays where the mouse can reach its caption
+// and caption buttons: a maximized one fills the new desktop, a minimized one sits at its foot,
+// one that fits is moved inside, and a sizable one larger than the desktop shrinks to it.
+static void KeepReachable(HWND hwnd, int width, int height)
+{
+    RECT r;
+    DWORD style, ex;
+    {
+        std::lock_guard<std::mutex> g(S().lock);
+        Window* w = Find(hwnd);
+        if (!w || (w->style & WS_CHILD))
+            return;
+        r = w->window;
+        style = w->style;
+        ex = w->exStyle;
+    }
+    int cx = r.right - r.left, cy = r.bottom - r.top;
+    int x = r.left, y = r.top;
+    if (style & WS_MAXIMIZE) {
+        int fx = 0, fy = 0;
+        FrameSize(style, ex, &fx, &fy);
+        x = -fx;
+        y = -fy;
+        cx = width + 2 * fx;
+        cy = height + 2 * fy;
+    } else if (style & WS_MINIMIZE) {
+        y = height - cy;
+        x = std::clamp(x, 0, std::max(0, width - cx));
+    } else {
+        if (style & WS_THICKFRAME) {
+            cx = std::min(cx, width);
+            cy = std::min(cy, height);
+        }
+        if (x + cx > width)
+            x = width - cx;
+        if (y + cy > height)
+            y = height - cy;
+        x = std::max(x, 0);
+        y = std::max(y, 0);
+    }
+    if (x != r.left || y != r.top || cx != r.right - r.left || cy != r.bottom - r.top)
+        SetWindowPos(hwnd, nullptr, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 void ResizeDesktop(int width, int height)
 {
@@ -221,8 +273,13 @@ void ResizeDesktop(int width, int height)
             return;
         if (width == s.surface.width && height == s.surface.height)
             return;
+        // Another thread may be drawing on the desktop: its pixels change hands under the
+        // surface lock only.
+        GdiLockSurfaces();
         s.pixels.assign((size_t)width * height, DesktopPixel());
         s.surface = Win32Surface{s.pixels.data(), width, height, width};
+        GdiSurfaceDirty(&s.surface, nullptr);
+        GdiUnlockSurfaces();
         s.screenWidth = width;
         s.screenHeight = height;
         GdiSetDisplaySize(width, height);
@@ -238,12 +295,20 @@ void ResizeDesktop(int width, int height)
             tops.push_back(c->hwnd);
     }
     for (HWND h : tops)
+        KeepReachable(h, width, height);
+    for (HWND h : tops)
         SendMessageA(h, WM_SETTINGCHANGE, SPI_GETWORKAREA, 0);
 }
 
-static Backend* backend = nullptr;
+// Changed under the lock, so a thread waking the backend with the lock held never meets one
+// that is being deleted.
+static std::atomic<Backend*> backend{nullptr};
 Backend* CurrentBackend() { return backend; }
-void SetBackend(Backend* b) { backend = b; }
+void SetBackend(Backend* b)
+{
+    std::lock_guard<std::mutex> g(S().lock);
+    backend = b;
+}
 
 static std::string Upper(LPCSTR name)
 {

@@ -127,8 +127,6 @@ DWORD GetSysColor(int index)
     return colors[index];
 }
 
-BOOL MessageBeep(UINT) { return TRUE; }
-
 HCURSOR SetCursor(HCURSOR cursor)
 {
     std::lock_guard<std::mutex> g(S().lock);

@@ -86,11 +86,35 @@ struct Timer {
     bool system = false;
 };
 
+// Raw input waiting in a thread's queue. It is routed to a window (focus, capture, the window
+// under the point) only when the program takes it, so handlers of earlier input steer it.
+struct InputEvent {
+    enum Kind {
+        Move,
+        Button,
+        Key,
+        Char,
+        Wheel
+    } kind = Move;
+    POINT pt{}; // screen
+    DWORD time = 0;
+    WPARAM mouseKeys = 0; // MK_ state when it arrived
+    int button = 0; // Button: 0 left, 1 right, 2 middle
+    bool down = false; // Button, Key
+    int vk = 0; // Key
+    LPARAM keyData = 0; // Key: count, scan code, previous state and transition bits
+    bool alt = false, ctrl = false; // Key: modifiers when it arrived
+    int ch = 0; // Char
+    int delta = 0; // Wheel
+    bool routed = false; // once routed (taken without removal) it keeps its window
+    MSG msg{};
+};
+
 struct Queue {
     DWORD thread = 0;
     bool alive = true;
     std::deque<MSG> posted;
-    std::deque<MSG> input;
+    std::deque<InputEvent> input;
     std::deque<std::shared_ptr<SentMessage>> incoming;
     std::vector<Timer> timers;
     bool quit = false;
@@ -123,6 +147,9 @@ struct State {
     std::atomic<int> screenWidth{0};
     std::atomic<int> screenHeight{0};
     bool surfaceDirty = false;
+    // The backend delivers typed characters as text (any layout): key presses then make only
+    // the control characters.
+    bool textInput = false;
 };
 
 State& S();
@@ -161,7 +188,15 @@ LRESULT Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void InputMouseMove(int x, int y);
 void InputMouseButton(int button, bool down, int x, int y); // 0 left, 1 right, 2 middle
 void InputKey(int vk, bool down, bool repeat);
-void InputChar(int ch);
+void InputChar(int ch); // a character in the ANSI code page, as WM_CHAR to the focus
+// Typed text in UTF-8 (a text input event): WM_CHAR in the ANSI code page for each character.
+void InputText(const char* utf8);
+void InputMouseWheel(int delta, int x, int y); // delta in WHEEL_DELTA units, positive away
+// Routes raw input as its thread takes it (call without the lock). False when it is eaten or
+// was handed to another thread's queue; otherwise ev.msg is the message and ev.routed is set.
+bool RouteInput(InputEvent& ev);
+// Windows-1252 byte for a Unicode code point, or -1 when it has none.
+int AnsiFromCodePoint(uint32_t cp);
 
 // Non-client frame: sizes of the frame for a style.
 void FrameSize(DWORD style, DWORD exStyle, int* cx, int* cy);
@@ -208,6 +243,10 @@ struct Backend {
     virtual void Poll(int ms) = 0;
     virtual bool SetClipboardText(const char* text) = 0;
     virtual std::string GetClipboardText() = 0;
+    // Ends the backend thread's wait in Poll at once (any thread; called with the lock held).
+    virtual void Wake() {}
+    // How many screen pixels show one desktop pixel.
+    virtual int Scale() { return 1; }
 };
 Backend* CurrentBackend();
 void SetBackend(Backend* backend);

@@ -291,6 +291,8 @@ BOOL DestroyWindow(HWND hwnd)
 {
     std::vector<HWND> owned;
     bool visible, wasActive;
+    HWND parentNotify = nullptr;
+    LONG_PTR childId = 0;
     {
         std::lock_guard<std::mutex> g(S().lock);
         Window* w = FindOrFail(hwnd);
@@ -308,7 +310,14 @@ BOOL DestroyWindow(HWND hwnd)
                 owned.push_back(h);
         visible = (w->style & WS_VISIBLE) != 0;
         wasActive = S().active == hwnd;
+        if ((w->style & WS_CHILD) && !(w->exStyle & WS_EX_NOPARENTNOTIFY) && w->parent
+            && !w->parent->destroying)
+            parentNotify = w->parent->hwnd;
+        childId = w->id;
     }
+    // The parent hears of it before anything of the child goes.
+    if (parentNotify)
+        Send(parentNotify, WM_PARENTNOTIFY, MAKEWPARAM(WM_DESTROY, (WORD)childId), (LPARAM)hwnd);
     for (HWND o : owned)
         DestroyWindow(o);
     if (visible)
@@ -898,11 +907,77 @@ BOOL AdjustWindowRect(LPRECT rect, DWORD style, BOOL menu)
 }
 
 // Positions, sizes, z-order and visibility all pass through here.
+namespace {
+
+std::vector<RECT> RegionRects(HRGN rgn)
+{
+    DWORD size = GetRegionData(rgn, 0, nullptr);
+    std::vector<RECT> out;
+    if (!size)
+        return out;
+    std::vector<char> buf(size);
+    auto* data = reinterpret_cast<RGNDATA*>(buf.data());
+    if (!GetRegionData(rgn, size, data))
+        return out;
+    auto* r = reinterpret_cast<const RECT*>(data->Buffer);
+    out.assign(r, r + data->rdh.nCount);
+    return out;
+}
+
+// A window that only moved takes its pixels along: what it showed before and shows again is
+// copied on the desktop instead of painted anew. Answers false when some of what it shows now
+// was not on view before (that must be painted). Expects the lock held.
+bool CarryPixels(HRGN before, Window* w, int dx, int dy)
+{
+    HRGN now = VisibleRegion(w, false);
+    HRGN carried = CreateRectRgn(0, 0, 0, 0);
+    CombineRgn(carried, before, nullptr, RGN_COPY);
+    OffsetRgn(carried, dx, dy);
+    CombineRgn(carried, carried, now, RGN_AND);
+    HRGN missing = CreateRectRgn(0, 0, 0, 0);
+    bool whole = CombineRgn(missing, now, carried, RGN_DIFF) == NULLREGION;
+    std::vector<RECT> rects = RegionRects(carried);
+    RECT box;
+    GetRgnBox(carried, &box);
+    DeleteObject(now);
+    DeleteObject(carried);
+    DeleteObject(missing);
+    if (rects.empty())
+        return whole;
+    // Sources and destinations may overlap: the source box is taken aside first.
+    int bw = box.right - box.left, bh = box.bottom - box.top;
+    std::vector<uint32_t> saved((size_t)bw * bh);
+    GdiLockSurfaces();
+    Win32Surface& s = S().surface;
+    RECT all{0, 0, s.width, s.height}, from = box, in;
+    OffsetRect(&from, -dx, -dy);
+    IntersectRect(&in, &from, &all);
+    if (!EqualRect(&in, &from) || box.right > s.width || box.bottom > s.height) {
+        GdiUnlockSurfaces(); // the desktop changed size meanwhile: paint instead
+        return false;
+    }
+    for (int y = 0; y < bh; y++)
+        std::memcpy(&saved[(size_t)y * bw],
+            s.bits + (size_t)(box.top - dy + y) * s.stride + (box.left - dx), (size_t)bw * 4);
+    for (const RECT& r : rects)
+        for (int y = r.top; y < r.bottom; y++)
+            std::memcpy(s.bits + (size_t)y * s.stride + r.left,
+                &saved[(size_t)(y - box.top) * bw + (r.left - box.left)],
+                (size_t)(r.right - r.left) * 4);
+    for (const RECT& r : rects)
+        GdiSurfaceDirty(&s, &r);
+    GdiUnlockSurfaces();
+    return whole;
+}
+
+} // namespace
+
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags)
 {
     WINDOWPOS pos{hwnd, insertAfter, x, y, cx, cy, flags};
     DWORD style;
     RECT oldWindow, oldClient, oldScreen;
+    HRGN oldVisible = nullptr;
     {
         std::lock_guard<std::mutex> g(S().lock);
         EnsureDesktop();
@@ -933,7 +1008,18 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
             pos.cx = 0;
         if (pos.cy < 0)
             pos.cy = 0;
+        if ((style & WS_VISIBLE) && !(flags & (SWP_NOMOVE | SWP_NOREDRAW)))
+            oldVisible = VisibleRegion(w, false);
     }
+    // Whatever path returns, the region goes.
+    struct RegionGuard {
+        HRGN& r;
+        ~RegionGuard()
+        {
+            if (r)
+                DeleteObject(r);
+        }
+    } regionGuard{oldVisible};
     bool sizing = !(flags & SWP_NOSIZE)
         && (pos.cx != oldWindow.right - oldWindow.left
             || pos.cy != oldWindow.bottom - oldWindow.top);
@@ -972,6 +1058,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
             newClient.bottom = newClient.top;
     }
     bool zchange = false;
+    bool carried = false;
     RECT newScreen;
     {
         std::lock_guard<std::mutex> g(S().lock);
@@ -1019,12 +1106,19 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
             zchange = before != sib;
         }
         newScreen = ScreenRect(w);
+        bool onlyMoved = moved && !sized && !zchange
+            && !(pos.flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW | SWP_FRAMECHANGED | SWP_NOREDRAW));
+        // A parent that paints over its children would cover the carried pixels again.
+        bool parentSpares = w->parent == S().desktop || (w->parent->style & WS_CLIPCHILDREN);
+        if (onlyMoved && oldVisible && parentSpares)
+            carried = CarryPixels(
+                oldVisible, w, newScreen.left - oldScreen.left, newScreen.top - oldScreen.top);
     }
     bool visChange = (pos.flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) != 0;
     if (!(pos.flags & SWP_NOREDRAW)
         && (moved || sized || visChange || zchange || (pos.flags & SWP_FRAMECHANGED))) {
         ExposeScreen(oldScreen, (pos.flags & SWP_HIDEWINDOW) ? nullptr : hwnd);
-        if (!(pos.flags & SWP_HIDEWINDOW)) {
+        if (!(pos.flags & SWP_HIDEWINDOW) && !carried) {
             ExposeScreen(newScreen, hwnd);
             std::lock_guard<std::mutex> g(S().lock);
             if (Window* w = Find(hwnd))

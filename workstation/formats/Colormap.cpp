@@ -5,6 +5,30 @@
 #include <algorithm>
 #include <cmath>
 
+const char* const kNoPaletteText
+    = "You need to specify a default palette. If this is your first time running Pakbench and "
+      "this version of Pakbench did not include a palette.lmp, you can wait and extract one from "
+      "the pak0.pak file or, if your pak0.pak file is already unpacked, you can select the one in "
+      "your id1\\gfx directory.";
+
+int LoadWorkstationPalette(const std::string& path, uint8_t* palette, FileMessage* msg)
+{
+    if (path.empty()) {
+        Report(msg, kNoPaletteText);
+        return 0;
+    }
+    int r = LoadPaletteFile(path, palette);
+    if (r == kFileCannotOpen) {
+        Report(msg, "Couldn't open the palette.");
+        return 0;
+    }
+    if (r != kFileOk) {
+        Report(msg, "Didn't read proper amount of data!", "Load Palette");
+        return 0;
+    }
+    return 1;
+}
+
 Bytes BuildColormap(const uint8_t* palette, int range, int fullbrights)
 {
     fullbrights = std::clamp(fullbrights, 0, 255);

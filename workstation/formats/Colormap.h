@@ -8,6 +8,12 @@ constexpr size_t kColormapBytes = 64 * 256 + 1;
 // 0..254; the last `fullbrights` entries keep their own index in every row.
 Bytes BuildColormap(const uint8_t* palette, int range, int fullbrights);
 
+// The workstation palette from the palette file: its first 768 bytes (a longer file is fine).
+// Answers 1, or 0 with the message to show: an empty path (the caller then asks for a file),
+// a file that cannot be opened, or one shorter than 768 bytes. `palette` changes only on success.
+int LoadWorkstationPalette(const std::string& path, uint8_t* palette, FileMessage* msg = nullptr);
+extern const char* const kNoPaletteText;
+
 // Reads the palette file and writes the colormap. Messages as the colormap maker shows them.
 int WriteColormap(const std::string& palettePath, const std::string& outputPath, int range,
     int fullbrights, FileMessage* msg = nullptr);

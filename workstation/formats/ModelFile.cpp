@@ -120,12 +120,18 @@ int ModelFile::LoadSkin(int skin, Bytes& pixels, FileMessage* msg) const
     Model m;
     if (!Load(m, msg, "Couldn't open the model file!"))
         return 0;
-    if (skin < 1 || skin > m.header.numskins)
+    if (skin < 1 || skin > m.header.numskins) {
+        Report(msg, "There is no skin " + std::to_string(skin) + " in this model.", m_path);
         return 0;
+    }
     uint64_t at
         = ModelSkinOffset(skin, uint32_t(m.header.skinwidth), uint32_t(m.header.skinheight));
-    if (!RangeInside(at, m.skinSize, m.skinsEnd) || (m.groups && at + m.skinSize > m.skinsEnd))
+    // Skins from the first group on cannot be located: a group's pictures are laid out
+    // differently.
+    if (!RangeInside(at, m.skinSize, m.skinsEnd) || (m.groups && at + m.skinSize > m.skinsEnd)) {
+        Report(msg, "This skin lies in a skin group, which cannot be shown or exported.", m_path);
         return 0;
+    }
     pixels.assign(m.data.begin() + ptrdiff_t(at), m.data.begin() + ptrdiff_t(at + m.skinSize));
     return 1;
 }

@@ -3,6 +3,7 @@
 #include "mfc/CFile.h"
 
 #include <algorithm>
+#include <set>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -14,9 +15,9 @@ namespace fs = std::filesystem;
 
 bool IsValidPak(const std::string& path)
 {
-    uint8_t head[kPakHeaderSize];
-    int64_t n = ReadFileHead(path, head, sizeof head);
-    return n >= 4 && IsPakMagic(head, size_t(n));
+    // The magic alone would let other games' packs and damaged directories through.
+    PakDirectory dir;
+    return dir.Load(path) == kPakOk;
 }
 
 namespace {
@@ -48,7 +49,8 @@ bool EnterFolder(std::string& base, const std::string& component, PakExtractSink
 }
 
 bool ExtractOne(const PakDirectory& dir, const std::string& pak, size_t index,
-    const std::string& destDir, PakExtractSink* sink, PakExtractStats& stats)
+    const std::string& destDir, PakExtractSink* sink, PakExtractStats& stats,
+    std::set<std::string>& written)
 {
     const PakDirEntry& e = dir.Entries()[index];
     if (!IsSafeRelativeName(e.name)) {
@@ -60,7 +62,9 @@ bool ExtractOne(const PakDirectory& dir, const std::string& pak, size_t index,
         ++stats.badEntries;
         return false;
     }
-    std::string base = StripTrailingSlash(destDir);
+    // The listed folder may be spelled the programs' way ("\", any letter case); the entry's
+    // own name is then used exactly as stored.
+    std::string base = StripTrailingSlash(CFile::ResolvePath(destDir.c_str()).str());
     std::string rest = e.name;
     for (;;) {
         size_t sep = rest.find_first_of("/\\");
@@ -73,15 +77,23 @@ bool ExtractOne(const PakDirectory& dir, const std::string& pak, size_t index,
         rest = rest.substr(sep + 1);
     }
     std::string out = base + "/" + rest;
+    // Two entries of one name: the first stays, the second is reported rather than written
+    // over it. Names differing in letter case are different files here.
+    if (written.count(out)) {
+        ++stats.clashes;
+        stats.clashNames.push_back(e.name);
+        return false;
+    }
     struct stat st;
     if (::lstat(out.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         ++stats.writeFailures; // never write through a link or over a folder
         return false;
     }
-    if (WriteFileReplacing(out, data, false) != kFileOk) {
+    if (WriteFileExactName(out, data.data(), data.size(), false) != kFileOk) {
         ++stats.writeFailures;
         return false;
     }
+    written.insert(out);
     ++stats.written;
     if (sink)
         sink->CheckForFile(out);
@@ -93,15 +105,19 @@ int Extract(const std::string& pak, const std::string& destDir, PakExtractSink* 
     FileMessage* msg, PakExtractStats* statsOut, bool firstOnly, Rule rule)
 {
     PakDirectory dir;
-    if (dir.Load(pak) != kPakOk) {
-        Report(msg, "Couldn't open pak file.", pak);
+    int loaded = dir.Load(pak);
+    if (loaded != kPakOk) {
+        Report(msg,
+            loaded == kPakCannotOpen ? "Couldn't open pak file." : "Not a valid pack archive file.",
+            pak);
         return 0;
     }
     PakExtractStats stats;
+    std::set<std::string> written;
     for (size_t i = 0; i < dir.Entries().size(); ++i) {
         if (!rule(dir.Entries()[i].name))
             continue;
-        ExtractOne(dir, pak, i, destDir, sink, stats);
+        ExtractOne(dir, pak, i, destDir, sink, stats, written);
         if (firstOnly)
             break;
     }
@@ -167,7 +183,8 @@ void Walk(
 
 } // namespace
 
-std::string CreatePak(const std::string& directory, bool lowerCase)
+std::string CreatePak(const std::string& directory, bool lowerCase, FileMessage* msg,
+    std::vector<std::string>* leftOut)
 {
     std::string base = StripTrailingSlash(directory);
     std::error_code ec;
@@ -185,52 +202,63 @@ std::string CreatePak(const std::string& directory, bool lowerCase)
     std::vector<PakSource> sources;
     Walk(base, "", lowerCase, sources);
 
-    std::string temp = packPath + ".tmpXXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0)
+    // A longer name would have to be cut, and the pack would hold a file of another name.
+    std::vector<std::string> tooLong;
+    std::erase_if(sources, [&](const PakSource& s) {
+        if (s.entry.size() <= PakNameSize)
+            return false;
+        tooLong.push_back(s.entry);
+        return true;
+    });
+
+    ReplacingFileWriter pack;
+    if (pack.Open(packPath, true) != kFileOk)
         return {};
-    // A pack is an ordinary file: readable like the files it was made of, not private.
-    ::fchmod(fd, 0644);
-    ::close(fd);
-    bool ok = false;
-    {
-        CFile pack;
-        if (pack.Open(temp.c_str(), CFile::modeWrite)) {
-            try {
-                uint8_t header[kPakHeaderSize] = {'P', 'A', 'C', 'K'};
-                pack.Write(header, sizeof header);
-                Bytes directoryBytes;
-                uint64_t position = kPakHeaderSize;
-                for (const PakSource& s : sources) {
-                    Bytes data;
-                    if (ReadWholeFile(s.path.string(), data) != kFileOk)
-                        continue; // unreadable files are left out
-                    if (position + data.size() > UINT32_MAX)
-                        throw CFileException(CFileException::diskFull);
-                    PutPakEntry(directoryBytes, s.entry, uint32_t(position), uint32_t(data.size()));
-                    if (!data.empty())
-                        pack.Write(data.data(), UINT(data.size()));
-                    position += data.size();
-                }
-                if (position + directoryBytes.size() > UINT32_MAX)
-                    throw CFileException(CFileException::diskFull);
-                if (!directoryBytes.empty())
-                    pack.Write(directoryBytes.data(), UINT(directoryBytes.size()));
-                SetU32(header + 4, uint32_t(position));
-                SetU32(header + 8, uint32_t(directoryBytes.size()));
-                pack.Seek(0, CFile::begin);
-                pack.Write(header, sizeof header);
-                pack.Flush();
-                pack.Close();
-                ok = true;
-            } catch (const CFileException&) {
-                pack.Abort();
-            }
+    uint8_t header[kPakHeaderSize] = {'P', 'A', 'C', 'K'};
+    bool ok = pack.Write(header, sizeof header) == kFileOk;
+    Bytes directoryBytes;
+    directoryBytes.reserve(sources.size() * kPakEntrySize);
+    for (size_t i = 0; ok && i < sources.size(); ++i) {
+        const PakSource& s = sources[i];
+        // Never through a link, and never waiting on a pipe that took a file's place.
+        int fd = ::open(s.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        struct stat st;
+        if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            if (fd >= 0)
+                ::close(fd);
+            continue; // unreadable files are left out
         }
+        uint64_t position = pack.Position();
+        int64_t copied = position + uint64_t(st.st_size) > UINT32_MAX
+            ? int64_t(kFileTooLarge)
+            : pack.CopyFrom(fd, uint64_t(st.st_size));
+        ::close(fd);
+        if (copied == kFileReadError)
+            continue; // left out, nothing of it in the pack
+        if (copied < 0) {
+            ok = false;
+            break;
+        }
+        PutPakEntry(directoryBytes, s.entry, uint32_t(position), uint32_t(copied));
     }
-    if (!ok || ::rename(temp.c_str(), packPath.c_str()) != 0) {
-        ::unlink(temp.c_str());
+    uint64_t dirofs = pack.Position();
+    ok = ok && dirofs + directoryBytes.size() <= UINT32_MAX
+        && pack.Write(directoryBytes.data(), directoryBytes.size()) == kFileOk;
+    SetU32(header + 4, uint32_t(dirofs));
+    SetU32(header + 8, uint32_t(directoryBytes.size()));
+    ok = ok && pack.WriteAt(0, header, sizeof header) == kFileOk && pack.Commit() == kFileOk;
+    if (!ok) {
+        pack.Abort();
         return {};
     }
+    if (!tooLong.empty()) {
+        std::string text = "These files were left out of the pack: their names are longer than "
+                           "the 56 characters a pack entry can hold.";
+        for (const std::string& name : tooLong)
+            text += "\n" + name;
+        Report(msg, text, packPath);
+    }
+    if (leftOut)
+        *leftOut = std::move(tooLong);
     return packPath;
 }

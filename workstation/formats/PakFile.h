@@ -4,6 +4,7 @@
 #include "formats/Pak.h"
 
 #include <string>
+#include <vector>
 
 // What extraction tells the file list (its CheckForDirectory / CheckForFile services).
 class PakExtractSink {
@@ -18,12 +19,15 @@ struct PakExtractStats {
     int unsafeNames = 0; // passed over: absolute, drive, "..", empty or odd components
     int badEntries = 0; // passed over: data outside the pack
     int writeFailures = 0; // a folder or file could not be made (or a link was in the way)
+    int clashes = 0; // passed over: the same name as an entry this extraction already wrote
+    std::vector<std::string> clashNames;
 };
 
 bool IsValidPak(const std::string& path);
 
-// Every entry, below `destDir` (the folder the file list shows). Answers 1, or 0 when the pack
-// cannot be opened or is no pack ("Couldn't open pak file.", caption the pack's path).
+// Every entry, below `destDir` (the folder the file list shows), each under its own name, letter
+// case and all. Answers 1, or 0 when the pack cannot be opened ("Couldn't open pak file.") or
+// is no valid pack ("Not a valid pack archive file."), caption the pack's path.
 int PakUnpack(const std::string& pak, const std::string& destDir, PakExtractSink* sink = nullptr,
     FileMessage* msg = nullptr, PakExtractStats* stats = nullptr);
 // The first entry whose name equals `entryPath` exactly.
@@ -37,4 +41,7 @@ int PakExtractFolder(const std::string& pak, const std::string& folderPath,
 // A new pack "Pak<n>.pak" (first free n) in `directory` holding every file below it, names
 // relative with "/"; lower-cased when `lowerCase`. Answers the new pack's path, or "" when it
 // cannot be made. Symbolic links are not followed; files that cannot be read are left out.
-std::string CreatePak(const std::string& directory, bool lowerCase);
+// Files whose names do not fit the 56-byte name field are left out too, never stored under a
+// cut name: `leftOut` receives their names, and `msg` a message naming them (caption the pack).
+std::string CreatePak(const std::string& directory, bool lowerCase, FileMessage* msg = nullptr,
+    std::vector<std::string>* leftOut = nullptr);

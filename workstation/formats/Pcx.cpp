@@ -127,7 +127,9 @@ void PutPcxRun(int count, uint8_t value, Bytes& out)
 
 Bytes WritePcx(const uint8_t* pixels, int width, int height, const uint8_t* palette)
 {
-    if (width < 0 || height < 0 || width > 65536 || height > 65536 || (width == 0 && height > 0))
+    // A picture without rows or columns has no header that can describe it: the size fields
+    // hold the last row and column, and 0 - 1 would claim 65536 of them.
+    if (width <= 0 || height <= 0 || width > 65536 || height > 65536)
         return {};
     int bytesPerLine = width % 8 == 0 ? width : (width & ~7) + 8;
     if (bytesPerLine > 65535)

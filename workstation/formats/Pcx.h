@@ -25,10 +25,12 @@ int DecodePcx(const uint8_t* data, size_t size, int* width, int* height, const u
     Bytes& pixels);
 int ReadPcx(
     const std::string& path, int* width, int* height, const uint8_t* refPalette, Bytes& pixels);
-// The complete file for the picture; empty when the size cannot be stored in a PCX header.
+// The complete file for the picture; empty when the picture has no rows or no columns, or its
+// size cannot be stored in a PCX header.
 Bytes WritePcx(const uint8_t* pixels, int width, int height, const uint8_t* palette);
 // Writes the picture as a PCX file in place of any old one; on failure reports "Operation failed!
-// Data size zero." or `writeFailure` with the path, and returns 0.
+// Data size zero." (an empty picture: nothing is written) or `writeFailure` with the path, and
+// returns 0.
 int SavePcxFile(const std::string& pcxPath, const uint8_t* pixels, int width, int height,
     const uint8_t* palette, FileMessage* msg,
     const char* writeFailure = "Couldn't create the pcx file!");

@@ -137,8 +137,14 @@ int SpriteFile::LoadFrame(int frame, SpriteFrame& info, Bytes& pixels, FileMessa
     Sprite s;
     if (!Load(s, msg))
         return 0;
-    if (frame < 1 || size_t(frame) > s.frames.size())
+    if (s.header.numframes < 0) {
+        Report(msg, "The sprite file is damaged: its frame count is negative.", m_path);
         return 0;
+    }
+    if (frame < 1 || size_t(frame) > s.frames.size()) {
+        Report(msg, "There is no frame " + std::to_string(frame) + " in this sprite.", m_path);
+        return 0;
+    }
     info = s.frames[size_t(frame - 1)];
     uint64_t size = uint64_t(info.width) * info.height;
     uint64_t from = info.at + kSpriteFrameSize;

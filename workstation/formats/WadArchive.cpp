@@ -1,5 +1,6 @@
 #include "workstation/formats/WadArchive.h"
 
+#include "mfc/CFile.h"
 #include "workstation/formats/Pcx.h"
 
 #include <algorithm>
@@ -19,6 +20,15 @@ int CreateEmptyWad(const std::string& path)
 namespace {
 
 bool IsConchars(const std::string& name) { return ToLower(name) == "conchars"; }
+
+// A record whose data does not lie inside the file: the archive is damaged, and an operation
+// that needs the data says so rather than that the file could not be opened.
+std::string DamagedEntryText(const std::string& name)
+{
+    return "The wad file is damaged: the data of entry \"" + name + "\" lies outside the file.";
+}
+
+constexpr const char* kTooLargeText = "The wad file would grow beyond 4 GB; nothing was changed.";
 
 Bytes QpicData(uint32_t width, uint32_t height, const Bytes& pixels)
 {
@@ -84,23 +94,34 @@ int64_t WadArchive::GetWastedSpace(FileMessage* msg) const
         return 0;
     std::vector<bool> dup = wad.Duplicates();
     int64_t used = kWadHeaderSize;
-    for (size_t i = 0; i < wad.Lumps().size(); ++i)
-        if (!dup[i])
-            used += int64_t(wad.Lumps()[i].disksize) + int64_t(kWadLumpSize);
-    return int64_t(wad.Data().size()) - used;
+    for (size_t i = 0; i < wad.Lumps().size(); ++i) {
+        if (dup[i])
+            continue;
+        used += int64_t(kWadLumpSize);
+        // Data that is not in the file takes no room in it.
+        if (wad.LumpInside(i))
+            used += int64_t(wad.Lumps()[i].disksize);
+    }
+    // Records sharing their data can count more than the file holds: nothing is wasted then.
+    return std::max<int64_t>(0, int64_t(wad.Data().size()) - used);
 }
 
 int WadArchive::RebuildWad(
     const Rule& rule, const char* failText, FileMessage* msg, uint64_t* newLength) const
 {
+    // Only the directory is read: the lumps that stay are copied on from the file through the
+    // writer, so the archive is never held whole in memory.
     Wad2File wad;
-    if (!Open(wad, msg))
+    if (wad.LoadDirectory(m_path) != kWadOk) {
+        Report(msg, "Couldn't open the wad file!", m_path);
         return 0;
+    }
     // The records and where their data comes from are settled first, so a record that cannot
     // be carried over stops the rebuild before anything is written.
     struct Piece {
         WadLumpInfo lump;
-        const uint8_t* data;
+        uint32_t from = 0; // Copy: the data's position in the old file
+        bool copy = false;
         Bytes owned;
     };
     std::vector<Piece> pieces;
@@ -110,38 +131,49 @@ int WadArchive::RebuildWad(
         Action a = rule(i, lump, wad);
         if (a.kind == Action::Drop)
             continue;
-        Piece piece{lump, nullptr, {}};
-        if (a.kind == Action::Copy) {
-            piece.data = wad.LumpData(i); // null when the data lies outside the file
-        } else if (a.data.size() <= UINT32_MAX) {
+        Piece piece{lump, lump.filepos, a.kind == Action::Copy, {}};
+        if (piece.copy && !wad.LumpInside(i)) {
+            Report(msg, DamagedEntryText(lump.Name()), m_path);
+            return 0;
+        }
+        if (!piece.copy) {
+            if (a.data.size() > UINT32_MAX) {
+                Report(msg, kTooLargeText, m_path);
+                return 0;
+            }
             piece.lump.disksize = piece.lump.size = uint32_t(a.data.size());
             if (a.type)
                 piece.lump.type = *a.type;
             piece.owned = std::move(a.data);
-            piece.data = piece.owned.data();
         }
         piece.lump.filepos = uint32_t(length);
         length += uint64_t(piece.lump.disksize) + kWadLumpSize;
-        if (!piece.data || length > UINT32_MAX) {
-            Report(msg, "Couldn't open the wad file!", m_path);
+        if (length > UINT32_MAX) {
+            Report(msg, kTooLargeText, m_path);
             return 0;
         }
         length -= kWadLumpSize;
         pieces.push_back(std::move(piece));
     }
     uint32_t infotableofs = uint32_t(length);
-    Bytes header(kWadHeaderSize);
-    std::memcpy(header.data(), "WAD2", 4);
-    SetU32(&header[4], uint32_t(pieces.size()));
-    SetU32(&header[8], infotableofs);
+    uint8_t header[kWadHeaderSize] = {'W', 'A', 'D', '2'};
+    SetU32(header + 4, uint32_t(pieces.size()));
+    SetU32(header + 8, infotableofs);
     Bytes directory;
     directory.reserve(pieces.size() * kWadLumpSize);
     for (const Piece& p : pieces)
         p.lump.Put(directory);
+
+    CFile source;
     ReplacingFileWriter out;
-    bool ok = out.Open(m_path) == kFileOk && out.Write(header.data(), header.size()) == kFileOk;
-    for (size_t i = 0; ok && i < pieces.size(); ++i)
-        ok = out.Write(pieces[i].data, pieces[i].lump.disksize) == kFileOk;
+    bool ok = source.Open(m_path.c_str(), CFile::modeRead) && out.Open(m_path) == kFileOk
+        && out.Write(header, sizeof header) == kFileOk;
+    for (size_t i = 0; ok && i < pieces.size(); ++i) {
+        const Piece& p = pieces[i];
+        // A file cut short since its directory was read fails here, and nothing is replaced.
+        ok = p.copy ? out.CopyFrom(source.m_hFile, p.lump.disksize, p.from) == p.lump.disksize
+                    : out.Write(p.owned.data(), p.owned.size()) == kFileOk;
+    }
     ok = ok && out.Write(directory.data(), directory.size()) == kFileOk && out.Commit() == kFileOk;
     if (!ok) {
         Report(msg, failText, m_path);
@@ -252,15 +284,26 @@ int WadArchive::ExportEntry(const std::string& name, const std::string& path, in
     if (!Open(wad, msg))
         return 0;
     int i = wad.FindExact(name);
-    const uint8_t* data = i < 0 ? nullptr : wad.LumpData(size_t(i));
-    if (!data)
+    if (i < 0) {
+        Report(msg, "There is no entry \"" + name + "\" in the wad file.", m_path);
         return 0;
+    }
+    const uint8_t* data = wad.LumpData(size_t(i));
+    if (!data) {
+        Report(msg, DamagedEntryText(name), m_path);
+        return 0;
+    }
     const WadLumpInfo& l = wad.Lumps()[size_t(i)];
     Bytes out(data, data + l.disksize);
     if (LowerExtension(path) == "pcx" && (mode == 1 || mode == 3) && palette) {
         WadEntryInfo info = RecognizeWadEntry(l, wad.Data().data(), wad.Data().size());
-        if (info.kind == "Graphical Lump" || info.kind == "Console Characters")
+        if (info.kind == "Graphical Lump" || info.kind == "Console Characters") {
             out = WritePcx(info.pixels.data(), info.width, info.height, palette);
+            if (out.empty()) {
+                Report(msg, "Operation failed! Data size zero.");
+                return 0;
+            }
+        }
     }
     if (WriteFileReplacing(path, out) != kFileOk) {
         Report(msg, "Couldn't create new file!", path);

@@ -1,7 +1,7 @@
 // The file side of the Wad Archive dialog: reading, recognising and rewriting a WAD2 archive,
 // and moving entry data in and out of it. Each operation opens the archive, works and closes;
-// every rewrite builds the new file in memory and renames it over the old one, so a failure
-// leaves the archive as it was. Operations answer 1 on success and 0 on failure, with the
+// every rewrite builds the new file beside the old one and renames it over it, so a failure
+// leaves the archive as it was (a rebuild copies the lumps that stay straight from the file). Operations answer 1 on success and 0 on failure, with the
 // message to show (and its caption) in the optional FileMessage.
 #pragma once
 #include "formats/FileIO.h"
@@ -42,7 +42,8 @@ public:
     int LoadDirectory(std::vector<std::string>& names, FileMessage* msg = nullptr) const;
     int Recognize(const std::string& name, WadEntryInfo& info, FileMessage* msg = nullptr) const;
     // File length less the header, and the data and record of every record that is not a
-    // duplicate; 0 when the archive cannot be opened (so Clean stays off).
+    // duplicate (data outside the file counts as none); never below 0, and 0 when the archive
+    // cannot be opened (so Clean stays off).
     int64_t GetWastedSpace(FileMessage* msg = nullptr) const;
     int RebuildWad(const Rule& rule, const char* failText, FileMessage* msg = nullptr,
         uint64_t* newLength = nullptr) const;

@@ -57,6 +57,12 @@ void KelborStopDesktop(void)
 
 const char* KelborBackendName(void) { return CurrentBackend() ? "sdl" : "headless"; }
 
+int KelborDesktopScale(void)
+{
+    Backend* b = CurrentBackend();
+    return b ? b->Scale() : 1;
+}
+
 void KelborResizeDesktop(int width, int height) { ResizeDesktop(width, height); }
 
 int KelborSetClipboardText(const char* text)

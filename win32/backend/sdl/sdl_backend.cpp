@@ -3,8 +3,12 @@
 #include "win32/user/user_internal.h"
 
 #include <SDL.h>
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <map>
+#include <vector>
 
 namespace user {
 
@@ -103,6 +107,44 @@ int KeyToVk(SDL_Keycode k)
     return 0;
 }
 
+// Keys whose character depends on the layout (an accented letter, a dead key) have no keycode
+// we know: they are named by their position on the keyboard, as Windows' OEM keys are.
+int ScancodeToVk(SDL_Scancode s)
+{
+    switch (s) {
+    case SDL_SCANCODE_SEMICOLON:
+        return VK_OEM_1;
+    case SDL_SCANCODE_EQUALS:
+        return VK_OEM_PLUS;
+    case SDL_SCANCODE_COMMA:
+        return VK_OEM_COMMA;
+    case SDL_SCANCODE_MINUS:
+        return VK_OEM_MINUS;
+    case SDL_SCANCODE_PERIOD:
+        return VK_OEM_PERIOD;
+    case SDL_SCANCODE_SLASH:
+        return VK_OEM_2;
+    case SDL_SCANCODE_GRAVE:
+        return VK_OEM_3;
+    case SDL_SCANCODE_LEFTBRACKET:
+        return VK_OEM_4;
+    case SDL_SCANCODE_BACKSLASH:
+        return VK_OEM_5;
+    case SDL_SCANCODE_RIGHTBRACKET:
+        return VK_OEM_6;
+    case SDL_SCANCODE_APOSTROPHE:
+        return VK_OEM_7;
+    case SDL_SCANCODE_NONUSBACKSLASH:
+        return VK_OEM_102;
+    case SDL_SCANCODE_NUMLOCKCLEAR:
+        return VK_NUMLOCK;
+    case SDL_SCANCODE_SCROLLLOCK:
+        return VK_SCROLL;
+    default:
+        return 0;
+    }
+}
+
 SDL_SystemCursor CursorShape(HCURSOR c)
 {
     switch ((uintptr_t)c - 0x20000) {
@@ -136,6 +178,7 @@ public:
     {
         if (SDL_Init(SDL_INIT_VIDEO) != 0)
             return false;
+        wakeEvent_ = SDL_RegisterEvents(1);
         const char* s = getenv("KELBOR_SCALE");
         scale_ = s ? atoi(s) : 1;
         if (scale_ < 1 || scale_ > 8)
@@ -146,7 +189,18 @@ public:
             w = S().surface.width;
             h = S().surface.height;
         }
-        window_ = SDL_CreateWindow("Kelbor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+        // The window fits the display: the scale comes down first, then the desktop itself.
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w >= 64 && usable.h >= 64) {
+            while (scale_ > 1 && (w * scale_ > usable.w || h * scale_ > usable.h))
+                --scale_;
+            if (w > usable.w || h > usable.h) {
+                w = std::min(w, usable.w);
+                h = std::min(h, usable.h);
+                ResizeDesktop(w, h);
+            }
+        }
+        window_ = SDL_CreateWindow("Kelbor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
             w * scale_, h * scale_, SDL_WINDOW_RESIZABLE);
         if (!window_)
             return false;
@@ -156,13 +210,20 @@ public:
         if (!renderer_)
             return false;
         thread_ = ThisThread();
+        // Characters come from text input in the user's layout (dead keys and all).
+        SDL_StartTextInput();
         std::lock_guard<std::mutex> g(S().lock);
-        S().surfaceDirty = true;
+        S().textInput = true;
+        GdiSurfaceDirty(&S().surface, nullptr);
         return true;
     }
 
     ~SdlBackend() override
     {
+        {
+            std::lock_guard<std::mutex> g(S().lock);
+            S().textInput = false;
+        }
         for (auto* c : cursors_)
             if (c)
                 SDL_FreeCursor(c);
@@ -180,28 +241,61 @@ public:
 
     bool Owns(DWORD thread) override { return thread == thread_; }
 
+    int Scale() override { return scale_; }
+
+    void Wake() override
+    {
+        // One wake event at a time is enough: Poll drains them all.
+        if (wakeEvent_ == (Uint32)-1 || wakePending_.exchange(true))
+            return;
+        SDL_Event e{};
+        e.type = wakeEvent_;
+        SDL_PushEvent(&e);
+    }
+
     void Present() override
     {
         HCURSOR cursor;
         {
             std::lock_guard<std::mutex> g(S().lock);
-            auto& s = S();
-            cursor = s.currentCursor;
-            if (s.surfaceDirty) {
-                if (!texture_ || texW_ != s.surface.width || texH_ != s.surface.height) {
-                    if (texture_)
-                        SDL_DestroyTexture(texture_);
-                    texW_ = s.surface.width;
-                    texH_ = s.surface.height;
-                    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
-                        SDL_TEXTUREACCESS_STREAMING, texW_, texH_);
-                }
-                if (texture_)
-                    SDL_UpdateTexture(texture_, nullptr, s.surface.bits, s.surface.stride * 4);
-                s.surfaceDirty = false;
-                dirty_ = true;
-            }
+            cursor = S().currentCursor;
         }
+        // Only the areas drawn since the last frame are copied, under the surface lock alone;
+        // the upload to the texture runs with no lock held.
+        std::vector<RECT> areas;
+        GdiLockSurfaces();
+        {
+            Win32Surface& s = S().surface;
+            if (s.width != stageW_ || s.height != stageH_) {
+                stageW_ = s.width;
+                stageH_ = s.height;
+                stage_.assign((size_t)stageW_ * stageH_, 0);
+                GdiSurfaceDirty(&s, nullptr);
+            }
+            areas = GdiTakeSurfaceDirty(&s);
+            for (const RECT& r : areas)
+                for (int y = r.top; y < r.bottom; y++)
+                    std::memcpy(&stage_[(size_t)y * stageW_ + r.left],
+                        s.bits + (size_t)y * s.stride + r.left, (size_t)(r.right - r.left) * 4);
+        }
+        GdiUnlockSurfaces();
+        if (!texture_ || texW_ != stageW_ || texH_ != stageH_) {
+            if (texture_)
+                SDL_DestroyTexture(texture_);
+            texW_ = stageW_;
+            texH_ = stageH_;
+            texture_ = SDL_CreateTexture(
+                renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, texW_, texH_);
+            areas.assign(1, RECT{0, 0, texW_, texH_});
+        }
+        if (texture_)
+            for (const RECT& r : areas) {
+                SDL_Rect sr{r.left, r.top, r.right - r.left, r.bottom - r.top};
+                SDL_UpdateTexture(
+                    texture_, &sr, &stage_[(size_t)r.top * stageW_ + r.left], stageW_ * 4);
+            }
+        if (!areas.empty())
+            dirty_ = true;
         if (cursor != shownCursor_) {
             SDL_Cursor* shown = nullptr;
             CursorImage image;
@@ -271,6 +365,10 @@ public:
 private:
     void Handle(const SDL_Event& e)
     {
+        if (e.type == wakeEvent_) {
+            wakePending_ = false; // the queue is read next; a later wake pushes again
+            return;
+        }
         switch (e.type) {
         case SDL_QUIT: {
             // Closing the desktop asks every top-level window to close.
@@ -317,16 +415,39 @@ private:
                     b, e.type == SDL_MOUSEBUTTONDOWN, e.button.x / scale_, e.button.y / scale_);
             break;
         }
+        case SDL_MOUSEWHEEL: {
+            int turn = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            if (turn)
+                InputMouseWheel(turn * WHEEL_DELTA, x / scale_, y / scale_);
+            break;
+        }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             int vk = KeyToVk(e.key.keysym.sym);
+            if (!vk)
+                vk = ScancodeToVk(e.key.keysym.scancode);
             if (vk)
                 InputKey(vk, e.type == SDL_KEYDOWN, e.key.repeat != 0);
+            break;
+        }
+        case SDL_TEXTINPUT: {
+            // Ctrl or left-Alt combinations make their characters from the key (WM_CHAR controls,
+            // WM_SYSCHAR); Ctrl+Alt together is AltGr and types text.
+            SDL_Keymod mod = SDL_GetModState();
+            bool ctrl = mod & KMOD_CTRL, alt = mod & KMOD_ALT;
+            if (ctrl == alt || (mod & KMOD_RALT))
+                InputText(e.text.text);
             break;
         }
         }
     }
 
+    Uint32 wakeEvent_ = (Uint32)-1;
+    std::atomic<bool> wakePending_{false};
+    std::vector<uint32_t> stage_;
+    int stageW_ = 0, stageH_ = 0;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;

@@ -11,6 +11,8 @@ int KelborStartDesktop(const char* backend);
 void KelborStopDesktop(void);
 // "headless" or "sdl".
 const char* KelborBackendName(void);
+// Screen pixels per desktop pixel: KELBOR_SCALE, lowered until the window fits the display.
+int KelborDesktopScale(void);
 // Resizes the virtual desktop (the SDL window does this when it is resized).
 void KelborResizeDesktop(int width, int height);
 // Clipboard text of the desktop (the system clipboard on SDL). Answers 0 or -1.

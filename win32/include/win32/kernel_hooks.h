@@ -23,6 +23,10 @@ std::string NativePath(const char* path);
 // '/': $KELBOR_HOME, else $XDG_CONFIG_HOME/kelbor, else ~/.config/kelbor. Created on demand.
 std::string HomeDirectory();
 
+// A fresh handle value from the kernel's table: never handed out before nor again, so a handle
+// that was closed or deleted stays invalid. For objects kept outside the table (GDI's).
+uintptr_t NewHandleValue();
+
 // Splits a command line by the Windows rules into its words.
 std::vector<std::string> SplitCommandLine(const char* commandLine);
 

@@ -7,3 +7,7 @@
 #include "win32/commdlg.h"
 #include "win32/menu.h"
 #include "win32/controls.h"
+#include "win32/userext.h"
+#include "win32/imagelist.h"
+#include "win32/mmsystem.h"
+#include "win32/shell.h"

@@ -3,6 +3,8 @@
 #pragma once
 #include "win32/types.h"
 
+#include <vector>
+
 // The virtual desktop (or any other window-backed target): 32-bit BGRX, top-down.
 struct Win32Surface {
     uint32_t* bits;
@@ -16,3 +18,16 @@ struct Win32Surface {
 HDC GdiCreateSurfaceDC(Win32Surface* surface, int originX, int originY, HRGN clip);
 // Ends a surface DC (ReleaseDC and EndPaint come here).
 BOOL GdiDeleteSurfaceDC(HDC dc);
+
+// The pixels and size of every surface are guarded by one lock, GDI's: drawing holds it, and so
+// must whoever reallocates a surface or reads its pixels outside a DC. Where the window manager's
+// lock is needed as well, it is taken first.
+void GdiLockSurfaces(void);
+void GdiUnlockSurfaces(void);
+// Remembers the areas drawn on a surface until they are taken (the desktop, for presenting).
+void GdiTrackSurface(Win32Surface* surface);
+// Adds an area (surface coordinates; NULL for all of it) to what was drawn.
+void GdiSurfaceDirty(Win32Surface* surface, const RECT* area);
+// The areas drawn since the last call, cut to the surface and not overlapping; then forgets them.
+// Call with the surface lock held.
+std::vector<RECT> GdiTakeSurfaceDirty(Win32Surface* surface);

@@ -1,0 +1,149 @@
+#include "media/MediaServices.h"
+
+#include <vector>
+
+#include "media/PngCodec.h"
+#include "platform/DynArray.h"
+#include "platform/K_Offscreen.h"
+#include "raster/Painters.h"
+#include "raster/SpanFill.h"
+
+void (*ImageProgressStartHook)(int total) = nullptr;
+
+namespace {
+
+// The DATA body of compression 2.
+class PngImageBody : public PackedImageCodec {
+public:
+    int Encode(ChunkStream* stream, int width, int height, int depth, const uint32_t* palette,
+        int count, const uint8_t* (*rows)(void*, int), void* context) override
+    {
+        DynArray* list = nullptr;
+        if (depth == 8) {
+            list = DynArray::Create(0, sizeof(RGB16), 16);
+            if (!list)
+                return -1;
+            for (int i = 0; i < count; ++i) {
+                const RGB16 c{uint16_t((palette[i] >> 16 & 0xFF) << 8),
+                    uint16_t((palette[i] >> 8 & 0xFF) << 8), uint16_t((palette[i] & 0xFF) << 8)};
+                list->Append(&c);
+            }
+        }
+        PngCodec codec;
+        int r = codec.Encode(stream, 0, 0, width, height, depth, list);
+        if (list)
+            list->Destroy();
+        for (int y = 0; r == 0 && y < height; ++y)
+            r = codec.WriteRows(rows(context, y), 1, y, codec.GetRowBytes()) == 1 ? 0 : -1;
+        codec.Close();
+        return r == 0 && !codec.Failed() ? 0 : -1;
+    }
+
+    int Decode(ChunkStream* stream, const Sink& sink) override
+    {
+        PngCodec codec;
+        if (codec.Decode(stream) != 0)
+            return -1;
+        std::vector<uint32_t> palette;
+        if (const DynArray* list = codec.GetPalette())
+            for (int32_t i = 0; i < list->GetCount(); ++i) {
+                RGB16 c{};
+                list->GetItem(i, &c);
+                palette.push_back(
+                    uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8 | (c.blue >> 8));
+            }
+        const RECT rect = codec.GetRect();
+        int r = sink.begin(sink.context, rect.right, rect.bottom, codec.GetDepth(), palette.data(),
+            int(palette.size()));
+        std::vector<uint8_t> row(size_t(codec.GetRowBytes()), 0);
+        for (int y = 0; r == 0 && y < codec.GetRows(); ++y) {
+            if (codec.ReadRows(row.data(), 1, y, int(row.size())) != 1)
+                r = -1;
+            else
+                r = sink.take(sink.context, y, row.data());
+        }
+        codec.Abort();
+        return r;
+    }
+};
+
+PngImageBody g_pngBody;
+
+const PainterTable kPainters = {
+    {
+        {"none", nullptr, nullptr},
+        // The four-plane and 4-bit packed painters are not in the rasteriser yet: these layouts
+        // are chosen by name and draw through GDI until they arrive.
+        {"four 1-bit planes (painters pending)", nullptr, nullptr},
+        {"4-bit packed (painters pending)", nullptr, nullptr},
+        {"8-bit", FillPolygon8, FillShadedPolygon8},
+        {"16-bit", FillPolygon16, FillShadedPolygon16},
+        {"24-bit", FillPolygon24, FillShadedPolygon24},
+        {"32-bit", FillPolygon32, FillShadedPolygon32},
+    },
+    {
+        {"none", nullptr, nullptr},
+        {"four 1-bit planes, depth-buffered (painters pending)", nullptr, nullptr},
+        {"4-bit packed, depth-buffered (painters pending)", nullptr, nullptr},
+        {"8-bit, depth-buffered (painters pending)", nullptr, nullptr},
+        {"16-bit, depth-buffered", FillPolygonZ16, FillShadedPolygonZ16},
+        {"24-bit, depth-buffered", FillPolygonZ24, FillShadedPolygonZ24},
+        {"32-bit, depth-buffered", FillPolygonZ32, FillShadedPolygonZ32},
+    },
+};
+
+HDC DcOfPort(Port* port) { return port ? port->GetDC() : nullptr; }
+HDC DcOfTexture(K_Offscreen* texture) { return texture ? texture->GetDC() : nullptr; }
+const SpanDeviceContexts kSpanContexts = {DcOfPort, DcOfTexture};
+
+} // namespace
+
+void InstallMediaServices()
+{
+    PackedImageCodecHook = &g_pngBody;
+    SetPainterTable(&kPainters);
+    SetSpanDeviceContexts(&kSpanContexts);
+}
+
+void RemoveMediaServices()
+{
+    if (PackedImageCodecHook == &g_pngBody)
+        PackedImageCodecHook = nullptr;
+    SetPainterTable(nullptr);
+    SetSpanDeviceContexts(nullptr);
+}
+
+int SpanFormatFor(const K_Offscreen* destination, int textureDepth)
+{
+    if (!destination)
+        return SpanFormatDeviceContext;
+    const PixelMap& m = destination->GetPixelMap();
+    switch (PixelLayoutOf(m.planes, m.bitsPerPixel)) {
+    case kLayoutPlanar4:
+        return textureDepth == 8 ? SpanFormatPlanarFrom8
+            : textureDepth == 4  ? SpanFormatPlanarFromPlanar
+                                 : SpanFormatDeviceContext;
+    case kLayoutPacked4:
+        return textureDepth == 8 ? SpanFormatPacked4From8 : SpanFormatDeviceContext;
+    case kLayout8:
+        return textureDepth == 8 ? SpanFormat8From8
+            : textureDepth == 16 ? SpanFormat8From16
+                                 : SpanFormatDeviceContext;
+    case kLayout16:
+        return textureDepth == 8 ? SpanFormat16From8
+            : textureDepth == 16 ? SpanFormat16From16
+                                 : SpanFormatDeviceContext;
+    case kLayout24:
+        return textureDepth == 8 ? SpanFormat24From8
+            : textureDepth == 16 ? SpanFormat24From16
+            : textureDepth == 24 ? SpanFormat24From24
+                                 : SpanFormatDeviceContext;
+    case kLayout32:
+        return textureDepth == 8 ? SpanFormat32From8
+            : textureDepth == 16 ? SpanFormat32From16
+            : textureDepth == 32 ? SpanFormat32From32
+                                 : SpanFormatDeviceContext;
+    default:
+        return SpanFormatDeviceContext;
+    }
+}

@@ -1,0 +1,124 @@
+#include "media/PngImporter.h"
+
+#include <algorithm>
+
+#include "media/PngCodec.h"
+#include "platform/K_Offscreen.h"
+#include "platform/RowTransfer.h"
+#include "platform/Services.h"
+#include "media/MediaServices.h"
+
+PngImporter::~PngImporter()
+{
+    delete codec_;
+    delete transfer_;
+}
+
+int PngImporter::Import(int depth)
+{
+    delete codec_;
+    codec_ = new PngCodec;
+    if (codec_->Decode(stream_) != 0) {
+        delete codec_;
+        codec_ = nullptr;
+        return -1;
+    }
+    if (ImageProgressStartHook)
+        ImageProgressStartHook(codec_->GetRows());
+    const RECT rect = codec_->GetRect();
+    if (depth == -1)
+        depth = std::min(GetScreenDepth(), codec_->GetDepth());
+    if (MakeOffscreen(&rect, depth) != 0) {
+        AlertBox(kImageNoMemoryText);
+        FreeOffscreen();
+        codec_->Abort();
+        return -1;
+    }
+    delete transfer_;
+    transfer_ = new RowTransfer;
+    int result = transfer_->OpenForWrite(offscreen_, nullptr, codec_->GetDepth(),
+        codec_->GetPalette(), kTransferTopFirst | kTransferDiffuse);
+    int32_t rows = codec_->GetRows();
+    const int32_t rowBytes = codec_->GetRowBytes();
+    uint8_t* buffer = result == 0 ? AllocRowBuffer(rowBytes, &rows) : nullptr;
+    if (!buffer)
+        result = -1;
+    int remaining = codec_->GetRows();
+    while (result == 0 && remaining > 0) {
+        const int n = std::min(rows, remaining);
+        const int first = codec_->GetRows() - remaining;
+        const int got = codec_->ReadRows(buffer, n, first, rowBytes);
+        if (got == 0 || codec_->Failed()) {
+            result = -1;
+            break;
+        }
+        if (transfer_->WriteRows(buffer, got, first, rowBytes) != got)
+            result = -1;
+        remaining -= got;
+    }
+    transfer_->Close();
+    if (codec_->Failed())
+        codec_->Abort();
+    else
+        codec_->Close();
+    FreeRowBuffer(buffer);
+    // A failed import leaves no half-filled picture behind.
+    if (result != 0)
+        FreeOffscreen();
+    return result;
+}
+
+PngExporter::~PngExporter()
+{
+    delete codec_;
+    delete transfer_;
+}
+
+int PngExporter::Export(int depth, int, int)
+{
+    if (!offscreen_ || !stream_)
+        return -1;
+    if (depth == -1)
+        depth = offscreen_->GetActualDepth();
+    if (depth == 8 || depth == 16)
+        depth = 8;
+    else if (depth != 24)
+        return -1;
+    delete transfer_;
+    transfer_ = new RowTransfer;
+    if (transfer_->OpenForRead(offscreen_, nullptr, depth, kTransferTopFirst) != 0)
+        return -1;
+    delete codec_;
+    codec_ = new PngCodec;
+    const RECT r = transfer_->GetRect();
+    if (codec_->Encode(
+            stream_, 0, 0, r.right - r.left, r.bottom - r.top, depth, transfer_->GetPalette())
+        != 0) {
+        transfer_->Close();
+        return -1;
+    }
+    if (ImageProgressStartHook)
+        ImageProgressStartHook(transfer_->GetRows());
+    codec_->SetProgress(1);
+    int32_t rows = transfer_->GetRows();
+    const int32_t rowBytes = codec_->GetRowBytes();
+    uint8_t* buffer = AllocRowBuffer(rowBytes, &rows);
+    int result = buffer ? 0 : -1;
+    int remaining = transfer_->GetRows();
+    while (result == 0 && remaining > 0) {
+        const int first = transfer_->GetRows() - remaining;
+        const int n = transfer_->ReadRows(buffer, std::min(rows, remaining), first, rowBytes);
+        if (n == 0 || codec_->WriteRows(buffer, n, first, rowBytes) != n)
+            result = -1;
+        remaining -= n;
+    }
+    transfer_->Close();
+    if (codec_->Failed())
+        codec_->Abort();
+    else
+        codec_->Close();
+    if (codec_->Failed())
+        result = -1;
+    FreeRowBuffer(buffer);
+    return result;
+}

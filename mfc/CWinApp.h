@@ -1,0 +1,58 @@
+// The class library's application object, for now its names, its profile (settings) functions
+// and the message box that takes the application's name as caption. Windows come later.
+#pragma once
+#include "mfc/CString.h"
+#include <win32/windows.h>
+
+#include <string>
+
+class CWinApp {
+public:
+    explicit CWinApp(LPCSTR appName = nullptr);
+    virtual ~CWinApp();
+    CWinApp(const CWinApp&) = delete;
+    CWinApp& operator=(const CWinApp&) = delete;
+
+    virtual BOOL InitInstance() { return TRUE; }
+    virtual int ExitInstance() { return 0; }
+
+    // The settings file: "<program>.INI" beside the program, or in the Windows directory of
+    // the settings folder when the program's folder cannot be written. A program may point
+    // m_pszProfileName elsewhere; SetRegistryKey moves the settings into the registry store
+    // under HKEY_CURRENT_USER\Software\<key>\<application>\<section>.
+    CString GetProfileString(LPCSTR section, LPCSTR entry, LPCSTR defaultValue = nullptr);
+    UINT GetProfileInt(LPCSTR section, LPCSTR entry, int defaultValue);
+    BOOL WriteProfileString(LPCSTR section, LPCSTR entry, LPCSTR value);
+    BOOL WriteProfileInt(LPCSTR section, LPCSTR entry, int value);
+    void SetRegistryKey(LPCSTR key);
+
+    // Icons and cursors of the program's resources, and the standard ones (IDI_*, IDC_*).
+    HICON LoadIcon(UINT id) const { return LoadIcon(MAKEINTRESOURCE(id)); }
+    HICON LoadIcon(LPCSTR name) const { return ::LoadIconA(m_hInstance, name); }
+    HICON LoadStandardIcon(LPCSTR name) const { return ::LoadIconA(nullptr, name); }
+    HCURSOR LoadCursor(UINT id) const { return LoadCursor(MAKEINTRESOURCE(id)); }
+    HCURSOR LoadCursor(LPCSTR name) const { return ::LoadCursorA(m_hInstance, name); }
+    HCURSOR LoadStandardCursor(LPCSTR name) const { return ::LoadCursorA(nullptr, name); }
+
+    // The default settings file of a program file (what the constructor chooses).
+    static std::string DefaultProfilePath(const std::string& programPath);
+
+    LPCSTR m_pszAppName = nullptr;
+    LPCSTR m_pszExeName = nullptr;
+    LPCSTR m_pszProfileName = nullptr;
+    LPCSTR m_pszRegistryKey = nullptr;
+    HINSTANCE m_hInstance = nullptr;
+
+private:
+    HKEY SectionKey(LPCSTR section, bool create);
+    std::string m_appName, m_exeName, m_profileName, m_registryKey;
+};
+
+CWinApp* AfxGetApp();
+LPCSTR AfxGetAppName();
+HINSTANCE AfxGetInstanceHandle();
+HINSTANCE AfxGetResourceHandle();
+// A message box owned by the active window with the application's name as its caption.
+int AfxMessageBox(LPCSTR text, UINT type = MB_OK, UINT helpId = 0);
+// The text is the string resource `promptId`.
+int AfxMessageBox(UINT promptId, UINT type = MB_OK, UINT helpId = (UINT)-1);

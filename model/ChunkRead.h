@@ -1,0 +1,28 @@
+// Reading the chunks of a stored body strictly: the end of the enclosing chunk ends the list;
+// anything else that gives no chunk is damage.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/ChunkStream.h"
+
+// The next chunk's tag, or 0. Sets *damaged when bytes were left that do not make a whole
+// chunk (a header cut short, a length past the enclosing chunk, a zero tag).
+inline int32_t NextBodyChunk(ChunkStream* stream, bool* damaged)
+{
+    const int32_t left = stream->ChunkBytesLeft();
+    const int32_t tag = stream->NextChunk();
+    if (tag == 0 && (left > 0 || stream->GetChunkError() != 0))
+        *damaged = true;
+    return tag;
+}
+
+// What the innermost open chunk still holds, or the rest of the stream outside any chunk.
+inline int64_t BodyBytesLeft(const ChunkStream* stream)
+{
+    if (stream->GetChunkLength() >= 0)
+        return stream->ChunkBytesLeft();
+    int32_t size = 0;
+    const_cast<ChunkStream*>(stream)->GetSize(&size);
+    return int64_t(size) - stream->GetPosition();
+}

@@ -1,0 +1,142 @@
+// The editor's model object: a ModelObject with its drawing layer, lock, hide and rigid bits,
+// the edit mark of the handle or edge under edit, the design views' outlines, and what editing
+// needs of the model: the room that holds an object, the links between touching faces, extents,
+// grouping and the geometry edits that the views start and the undo replays.
+#pragma once
+
+#include <cstdint>
+
+#include "model/Layer.h"
+#include "model/ModelObject.h"
+#include "model/World.h"
+
+class DynArray;
+class Slice;
+
+enum : uint8_t {
+    kDesignLocked = 1,
+    kDesignHidden = 2,
+    kDesignRigid = 4,
+};
+
+// Edit marks.
+enum : int16_t {
+    kMarkNone = 0,
+    kMarkVertex = 1,
+    kMarkResize = 2,
+    kMarkEdge = 4,
+    kMarkSelected = 8,
+};
+
+// Answers of DesignObject::Encloses.
+enum : int {
+    kEnclosesOutside = 1,
+    kEnclosesPartly = 2,
+    kEnclosesInside = 3,
+};
+
+// One saved surface link: the linked object, its surface's index and this object's surface.
+struct SurfaceLinkRecord {
+    ModelObject* object;
+    int16_t linkedIndex;
+    int16_t ownIndex;
+};
+
+class DesignObject : public ModelObject {
+public:
+    void Init(World* world) override;
+    void Destroy() override;
+    void Rebuild() override;
+    void Update() override;
+    SlicePlane* NewSlice() override;
+    Surface* NewSurface() override;
+    int ReadUnknownChunk(ChunkStream* stream, int32_t tag) override;
+    int BeforeSave(ChunkStream* stream) override;
+    int AfterSave(ChunkStream* stream) override;
+
+    // State bits and marks.
+    int GetLockState() const;
+    void SetFlags(uint8_t value);
+    void ClearFlags(uint8_t bits, int reshow);
+    void SetMark(int16_t mark) { editMark = mark; }
+    int16_t GetMark() const { return editMark; }
+    int16_t GetEditIndex() const { return edgeIndex; }
+
+    // Layers.
+    void SetLayer(Layer* value, int recursive);
+    Layer* GetLayer() const { return layer; }
+    void ApplyLayerVisibility(const Layer* value);
+    void DeleteLayerObjects(const Layer* value);
+
+    // Deleting and moving.
+    void Delete();
+    int NotifyRemoval();
+    int Detach();
+    void MoveTo(ModelObject* newParent);
+    int TransferSlices(ChunkStream* stream);
+
+    // Rooms.
+    int MayTouch(const ModelObject* other) const;
+    int Encloses(ModelObject* other);
+    ModelObject* FindRoom();
+    void GatherContained();
+    void AssignToRoom();
+    DynArray* GetSpaceMembers() const;
+    void ReleaseMembers();
+
+    // Surface links.
+    int SaveSurfaceLinks(DynArray* lists[3]) const;
+    int RestoreSurfaceLinks(DynArray* lists[3]);
+    void RecheckSurfaceLinks();
+    int SurfacesTouch(ModelObject* other, int32_t otherSurface, int32_t ownSurface);
+
+    // Extents and fitting.
+    void GetExtent(FixedPoint3* minimum, FixedPoint3* maximum) const;
+    int EncloseChildren(FixedPoint3* minimum, FixedPoint3* maximum) const;
+    int GroupObjects(const DynArray* list);
+    void Recenter();
+
+    // Probing a surface.
+    FixedPoint3 GetSurfaceNormal(int32_t surface) const;
+    FixedPoint3 ProjectOntoSurface(const FixedPoint3& point, int32_t surface) const;
+
+    // Geometry edits.
+    int MoveBy(Fixed dx, Fixed dy, Fixed dz);
+    int MoveOrigin(Fixed dx, Fixed dy, Fixed dz);
+    int MoveEnds(const FixedPoint3& bottom, const FixedPoint3& top);
+    int SetEndHeights(FixedPoint3* bottom, FixedPoint3* top);
+    int32_t MoveVertex(Fixed dx, Fixed dy, Fixed dz, int32_t index);
+    int32_t MoveEdge(Fixed dx, Fixed dy, Fixed dz, int32_t index);
+    int32_t InsertVertex(Fixed x, Fixed y, Fixed z, int32_t index);
+    int32_t DeleteVertex(FixedPoint3* point, int32_t index);
+    int CanDragEnd(int which) const;
+    FixedPoint2 ToExtrusionPlane(const FixedPoint3& p, Fixed* depth) const;
+    int32_t ConformShape(Fixed dx, Fixed dy, int32_t index);
+
+    // The record beyond ModelObject's.
+    DynArray* outlines = nullptr;
+    Layer* layer = nullptr;
+    uint8_t flags = 0;
+    int16_t editMark = 0;
+    int16_t handleIndex = -1;
+    int16_t edgeIndex = -1;
+
+private:
+    FixedPoint3 LocalDirection(const FixedPoint3& v, const Transform* frame) const;
+    LayerTable* Layers() const;
+};
+
+// The world of a design document: it makes design objects and knows the document's layers.
+class DesignWorld : public World {
+public:
+    ModelObject* NewObject() override;
+    LayerTable layers;
+};
+
+// The vector from the point to its foot on the plane a·x + b·y + c·z + d = 0.
+FixedPoint3 PointToPlaneOffset(const FixedPoint3& point, Fixed a, Fixed b, Fixed c, Fixed d);
+
+// Services of the design views: rebuilding an object's outlines (argument as the views take it)
+// and learning that an object leaves the document. Null: no views.
+extern void (*RefreshOutlinesHook)(DesignObject* object, int rebuild);
+extern void (*ObjectRemovedHook)(DesignObject* object);

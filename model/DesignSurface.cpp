@@ -1,0 +1,196 @@
+#include "model/DesignSurface.h"
+
+#include <algorithm>
+#include <new>
+
+#include "model/PtrAt.h"
+#include "model/ModelObject.h"
+#include "platform/DynArray.h"
+#include "platform/Transform.h"
+
+void (*RefreshFeatureOutlinesHook)(DesignFeature* feature) = nullptr;
+
+namespace {
+
+constexpr Fixed kFar = 9600 * kFixedOne;
+
+void Widen(const FixedPoint2& p, FixedPoint2* low, FixedPoint2* high)
+{
+    low->x = std::min(low->x, p.x);
+    low->y = std::min(low->y, p.y);
+    high->x = std::max(high->x, p.x);
+    high->y = std::max(high->y, p.y);
+}
+
+void DestroyList(DynArray*& list)
+{
+    if (list != nullptr)
+        list->Destroy();
+    list = nullptr;
+}
+
+} // namespace
+
+// ---- Feature ----
+
+void DesignFeature::Init()
+{
+    viewOutlines = DynArray::Create(0, int32_t(sizeof(Persistent*)), 4);
+    editorPoints = nullptr;
+    editorDirty = viewDirty = 0;
+    editFlags = 0;
+    SurfaceFeature::Init();
+}
+
+void DesignFeature::Destroy()
+{
+    for (int32_t i = 0; viewOutlines != nullptr && i < viewOutlines->GetCount(); i++)
+        delete PtrAt<Persistent>(viewOutlines, i);
+    DestroyList(viewOutlines);
+    DestroyList(editorPoints);
+    SurfaceFeature::Destroy();
+}
+
+void DesignFeature::Update()
+{
+    SurfaceFeature::Update();
+    if (RefreshFeatureOutlinesHook != nullptr)
+        RefreshFeatureOutlinesHook(this);
+    if (editorPoints != nullptr)
+        PlaceInEditor(1);
+}
+
+void DesignFeature::PlaceInEditor(int16_t dirty)
+{
+    viewDirty = dirty;
+    auto* surface = dynamic_cast<DesignSurface*>(owner);
+    if (surface == nullptr || !surface->IsOpenInEditor() || frame == nullptr)
+        return;
+    if (editorPoints == nullptr
+        && (editorPoints = DynArray::Create(0, int32_t(sizeof(FixedPoint2)), 4)) == nullptr)
+        return;
+    editorPoints->SetCount(0);
+    for (int32_t i = 0; i < CountPoints(); i++) {
+        FixedPoint2 e = surface->ToEditorPlane(frame->Apply2D(GetPoint(i)));
+        editorPoints->Append(&e);
+    }
+    editorDirty = dirty;
+}
+
+void DesignFeature::GetEditorPointBounds(FixedPoint2* low, FixedPoint2* high) const
+{
+    *low = {kFar, kFar};
+    *high = {-kFar, -kFar};
+    for (int32_t i = 0; editorPoints != nullptr && i < editorPoints->GetCount(); i++) {
+        FixedPoint2 p;
+        editorPoints->GetItem(i, &p);
+        Widen(p, low, high);
+    }
+}
+
+// ---- Surface ----
+
+void DesignSurface::Destroy()
+{
+    DestroyList(editorPoints);
+    Surface::Destroy();
+}
+
+SurfaceFeature* DesignSurface::NewFeature() { return new (std::nothrow) DesignFeature(); }
+
+void DesignSurface::AddFeature(SurfaceFeature* feature, int side)
+{
+    Surface::AddFeature(feature, side);
+    if (openInEditor && feature != nullptr && feature->owner == this)
+        if (auto* f = dynamic_cast<DesignFeature*>(feature))
+            f->PlaceInEditor(1);
+}
+
+void DesignSurface::OpenInEditor()
+{
+    openInEditor = true;
+    PlaceFeatures(1);
+}
+
+void DesignSurface::CloseInEditor()
+{
+    openInEditor = false;
+    DestroyList(editorPoints);
+    for (int side = 0; side < 3; side++)
+        for (int32_t i = 0; i < CountFeatures(side); i++)
+            if (auto* f = dynamic_cast<DesignFeature*>(GetFeature(side, i)))
+                DestroyList(f->editorPoints);
+}
+
+FixedPoint2 DesignSurface::ToEditorPlane(const FixedPoint2& p) const
+{
+    ModelObject* object = GetOwner();
+    if (frame == nullptr || object == nullptr)
+        return p;
+    Transform t;
+    frame->CopyTo(t);
+    t.SetTranslation({0, 0, 0});
+    Transform s;
+    s.SetScale(object->worldTransform->GetScale());
+    s.SetShear(object->worldTransform->GetShear());
+    FixedPoint3 e = t.ApplyInverse(s.Apply(t.Apply({p.x, p.y, 0})));
+    return {e.x, e.y};
+}
+
+void DesignSurface::PlaceFeatures(int16_t dirty)
+{
+    if (openInEditor && outline != nullptr) {
+        if (editorPoints == nullptr)
+            editorPoints = DynArray::Create(0, int32_t(sizeof(FixedPoint2)), 4);
+        if (editorPoints != nullptr) {
+            editorPoints->SetCount(0);
+            for (int32_t i = 0; i < outline->GetCount(); i++) {
+                FixedPoint2 p;
+                outline->GetItem(i, &p);
+                FixedPoint2 e = ToEditorPlane(p);
+                editorPoints->Append(&e);
+            }
+        }
+        editorDirty = dirty;
+    }
+    for (int side = 0; side < 3; side++)
+        for (int32_t i = 0; i < CountFeatures(side); i++)
+            if (auto* f = dynamic_cast<DesignFeature*>(GetFeature(side, i)))
+                f->PlaceInEditor(dirty);
+}
+
+void DesignSurface::GetOutlineBounds(FixedPoint2* low, FixedPoint2* high) const
+{
+    *low = {kFar, kFar};
+    *high = {-kFar, -kFar};
+    ModelObject* object = GetOwner();
+    Transform t;
+    if (object != nullptr) {
+        FixedPoint3 s = object->worldTransform->GetScale();
+        t.SetScale2D(s.x, s.y);
+        t.SetShear2D(object->worldTransform->GetShear().x);
+    }
+    for (int32_t i = 0; outline != nullptr && i < outline->GetCount(); i++) {
+        FixedPoint2 p;
+        outline->GetItem(i, &p);
+        Widen(t.Apply2D(p), low, high);
+    }
+}
+
+IntRect DesignSurface::GetEditorBounds() const
+{
+    FixedPoint2 low, high;
+    GetOutlineBounds(&low, &high);
+    for (int side = 0; side < 3; side++)
+        for (int32_t i = 0; i < CountFeatures(side); i++)
+            if (auto* f = dynamic_cast<const DesignFeature*>(GetFeature(side, i))) {
+                FixedPoint2 l, h;
+                f->GetEditorPointBounds(&l, &h);
+                if (l.x <= h.x) {
+                    Widen(l, &low, &high);
+                    Widen(h, &low, &high);
+                }
+            }
+    // The editor's y axis points up: the top is the largest y.
+    return {low.x >> 16, high.y >> 16, high.x >> 16, low.y >> 16};
+}

@@ -1,0 +1,60 @@
+// The editor's surface and feature: the surface editor's copies of a face and its features,
+// drawn in the face's plane with the object's scale and shear applied, and the design views'
+// outlines of each feature.
+#pragma once
+
+#include <cstdint>
+
+#include "model/Surface.h"
+#include "model/SurfaceFeature.h"
+#include "platform/Geometry.h"
+
+class DesignFeature : public SurfaceFeature {
+public:
+    void Init() override;
+    void Destroy() override;
+    // The base's, then the views' outlines and the editor's points follow.
+    void Update() override;
+
+    // Recomputes the editor's points when the surface is open in the surface editor, and marks
+    // the outlines with the dirty word.
+    void PlaceInEditor(int16_t dirty);
+    void GetEditorPointBounds(FixedPoint2* low, FixedPoint2* high) const;
+
+    // Per design view: the feature's outline there (owned, made by the views), by view number.
+    DynArray* viewOutlines = nullptr;
+    DynArray* editorPoints = nullptr;
+    int16_t editorDirty = 0;
+    int16_t viewDirty = 0;
+    uint8_t editFlags = 0;
+};
+
+class DesignSurface : public Surface {
+public:
+    void Destroy() override;
+    // The base's, then a feature added while the surface editor shows the surface is placed
+    // there too.
+    void AddFeature(SurfaceFeature* feature, int side) override;
+    SurfaceFeature* NewFeature() override;
+
+    // Opening and closing the surface in the surface editor.
+    void OpenInEditor();
+    void CloseInEditor();
+    bool IsOpenInEditor() const { return openInEditor; }
+
+    void PlaceFeatures(int16_t dirty);
+    // The outline through the object's x and y scale and x shear.
+    void GetOutlineBounds(FixedPoint2* low, FixedPoint2* high) const;
+    // The outline's and every feature's editor bounds, in whole units, top the largest y.
+    IntRect GetEditorBounds() const;
+
+    // T⁻¹(S(T(p, 0))): T the frame without its translation, S the object's scale and shear.
+    FixedPoint2 ToEditorPlane(const FixedPoint2& p) const;
+
+    DynArray* editorPoints = nullptr;
+    int16_t editorDirty = 0;
+    bool openInEditor = false;
+};
+
+// Service of the design views: rebuilding a feature's view outlines from its world points.
+extern void (*RefreshFeatureOutlinesHook)(DesignFeature* feature);

@@ -1,0 +1,87 @@
+#include "model/Layer.h"
+
+#include <cstring>
+
+#include "model/PtrAt.h"
+#include "platform/ChunkStream.h"
+#include "platform/DynArray.h"
+#include "platform/Stream.h"
+
+void Layer::SetName(const char* text)
+{
+    owner = nullptr;
+    flags = kLayerNewFlags;
+    color = ModelColor();
+    std::strncpy(name, text != nullptr ? text : "", sizeof name - 1);
+    name[sizeof name - 1] = 0;
+}
+
+void Layer::SetFlag(uint16_t bits, int on)
+{
+    if (on != 0)
+        flags |= bits;
+    else
+        flags &= uint16_t(~bits);
+}
+
+uint16_t Layer::StoredFlags(uint16_t f)
+{
+    uint16_t s = 0;
+    if (!(f & kLayerColored))
+        s |= 0x01;
+    if (!(f & kLayerLocked))
+        s |= 0x02;
+    if (!(f & kLayerHidden))
+        s |= 0x04;
+    if (f & kLayerFeatures)
+        s |= 0x08;
+    if (!(f & kLayerRendered))
+        s |= 0x10;
+    return s;
+}
+
+uint16_t Layer::FlagsFromStored(uint16_t s)
+{
+    uint16_t f = 0;
+    if (!(s & 0x01))
+        f |= kLayerColored;
+    if (!(s & 0x02))
+        f |= kLayerLocked;
+    if (!(s & 0x04))
+        f |= kLayerHidden;
+    if (s & 0x08)
+        f |= kLayerFeatures;
+    if (!(s & 0x10))
+        f |= kLayerRendered;
+    return f;
+}
+
+int Layer::Transfer(ChunkStream* stream)
+{
+    if (stream == nullptr)
+        return 0;
+    Stream::TransferText(stream, name, int32_t(sizeof name));
+    uint16_t channels[3] = {color.red, color.green, color.blue};
+    if (Stream::TransferByCode(stream, channels, kRecordColour24) == 0 && stream->IsWriting() != 1)
+        color = {channels[0], channels[1], channels[2]};
+    uint16_t stored = StoredFlags(flags);
+    if (stream->TransferValue(&stored, kValueInt16) == 0 && stream->IsWriting() != 1)
+        flags = FlagsFromStored(stored);
+    return 0;
+}
+
+int32_t LayerTable::Count() const { return layers != nullptr ? layers->GetCount() : 0; }
+
+Layer* LayerTable::At(int32_t index) const { return PtrAt<Layer>(layers, index); }
+
+Layer* LayerTable::Current() const
+{
+    if (Layer* l = At(current))
+        return l;
+    return At(0);
+}
+
+int32_t LayerTable::IndexOf(const Layer* layer) const
+{
+    return layers != nullptr && layer != nullptr ? layers->Find(&layer) : -1;
+}

@@ -1,0 +1,518 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ModelTestSupport.h"
+#include "model/AttributeList.h"
+#include "model/Layer.h"
+#include "model/PtrAt.h"
+#include "model/RenderNode.h"
+#include "model/SlicePlane.h"
+#include "model/Surface.h"
+#include "model/SurfaceFeature.h"
+#include "platform/ChunkStream.h"
+#include "platform/Services.h"
+#include "platform/Transform.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Expected bytes spelled out: four-letter words in capitals are tags, "u32:N" a big-endian
+// length, everything else two-digit hex bytes.
+Bytes Spell(const std::string& text)
+{
+    Bytes out;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && std::isspace(uint8_t(text[i])))
+            i++;
+        size_t j = i;
+        while (j < text.size() && !std::isspace(uint8_t(text[j])))
+            j++;
+        std::string word = text.substr(i, j - i);
+        i = j;
+        if (word.empty())
+            break;
+        if (word.rfind("u32:", 0) == 0) {
+            uint32_t v = uint32_t(std::stoul(word.substr(4)));
+            for (int s = 24; s >= 0; s -= 8)
+                out.push_back(uint8_t(v >> s));
+        } else if (word.size() == 4 && std::isupper(uint8_t(word[0]))) {
+            out.insert(out.end(), word.begin(), word.end());
+        } else {
+            out.push_back(uint8_t(std::stoul(word, nullptr, 16)));
+        }
+    }
+    return out;
+}
+
+// A chunk around spelled contents, its length counted.
+std::string C(const char* tag, const std::string& inner)
+{
+    return std::string(tag) + " u32:" + std::to_string(Spell(inner).size()) + " " + inner + " ";
+}
+
+Bytes Contents(ChunkStream& s)
+{
+    int32_t size = 0;
+    s.GetSize(&size);
+    Bytes out(static_cast<size_t>(size));
+    DynArray* buffer = s.GetBuffer();
+    if (size > 0) {
+        uint8_t* p = static_cast<uint8_t*>(buffer->Lock());
+        std::memcpy(out.data(), p, size_t(size));
+        buffer->Unlock();
+    }
+    return out;
+}
+
+std::string Hex(const Bytes& b)
+{
+    std::string s;
+    char t[4];
+    for (uint8_t c : b) {
+        std::snprintf(t, sizeof t, "%02X ", c);
+        s += t;
+    }
+    return s;
+}
+
+Bytes Write(ModelObject* o)
+{
+    ChunkStream s(1);
+    EXPECT_EQ(WriteObjectChunk(&s, o), 0);
+    return Contents(s);
+}
+
+void Load(ChunkStream& s, const Bytes& b)
+{
+    if (!b.empty())
+        s.TransferBytes(const_cast<uint8_t*>(b.data()), int32_t(b.size()));
+    s.SetMode(0);
+    s.Seek(0);
+}
+
+ModelObject* Read(const TestWorld& w, const Bytes& b, int* result = nullptr)
+{
+    ChunkStream s(1);
+    Load(s, b);
+    ModelObject* o = nullptr;
+    int r = ReadObjectChunk(&s, w.world, &o);
+    if (result != nullptr)
+        *result = r;
+    return o;
+}
+
+ModelObject* Box(const TestWorld& w, double x, double size = 16, double height = 8)
+{
+    ModelObject* o
+        = MakeExtrusion(w, Outline({{0, 0}, {0, size}, {size, size}, {size, 0}}), 3, 1, 0, height);
+    o->SetTranslation(F(x), 0, 0);
+    return o;
+}
+
+// The chunks of a box at the origin: colours, shading, the outline, the placement.
+const char* kBoxBody = R"(
+    COLR u32:8  00 00 00 00  FF 00 00 00
+    PLGR u32:2  00 00
+    POLY u32:64 00 01 03 01 00 01  00 00 00 00  00 08 00 00
+                00 00 00 00 00 00 00 00  00 00 00 00 00 00 00 00  00 04
+                00 00 00 00 00 00 00 00  00 00 00 00 00 10 00 00
+                00 10 00 00 00 10 00 00  00 10 00 00 00 00 00 00
+    POSN u32:48 00 00 00 00 00 00 00 00 00 00 00 00
+                00 00 00 00 00 00 00 00 00 00 00 00
+                00 00 00 00 00 00 00 00 00 00 00 00
+                00 01 00 00 00 01 00 00 00 01 00 00)";
+
+// An empty attribute list: no name, no records.
+const char* kEmptyAttributes = "TDAT u32:6 00 00 00 00 00 00";
+
+TEST(ObjectChunksTest, BoxBytes)
+{
+    TestWorld w;
+    ModelObject* o = Box(w, 0);
+    Bytes expected = Spell(std::string("PRSM u32:154 ") + kBoxBody);
+    EXPECT_EQ(Hex(Write(o)), Hex(expected));
+    o->Destroy();
+}
+
+TEST(ObjectChunksTest, GroupOfTwoWithUnitBytes)
+{
+    TestWorld w;
+    ModelObject* g = w.NewObject();
+    g->MakeGroup();
+    ModelUnit half;
+    half.SetScale(0.5);
+    g->RescaleToUnit(&half);
+    ModelObject* a = Box(w, 0);
+    ModelObject* b = Box(w, 0);
+    g->AddChild(a);
+    g->AddChild(b);
+    std::string box = std::string("PRSM u32:154 ") + kBoxBody;
+    // The group: attributes, unit, placement, then both members.
+    Bytes expected = Spell(std::string("PGRP u32:") + std::to_string(14 + 16 + 56 + 2 * 162) + " "
+        + kEmptyAttributes + " UNIT u32:8 3F E0 00 00 00 00 00 00 " + R"(
+        POSN u32:48 00 00 00 00 00 00 00 00 00 00 00 00
+                    00 00 00 00 00 00 00 00 00 00 00 00
+                    00 00 00 00 00 00 00 00 00 00 00 00
+                    00 01 00 00 00 01 00 00 00 01 00 00 )"
+        + box + " " + box);
+    EXPECT_EQ(Hex(Write(g)), Hex(expected));
+
+    ModelObject* back = Read(w, expected);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->IsGroup());
+    EXPECT_EQ(back->CountMembers(), 2);
+    ASSERT_NE(back->unit, nullptr);
+    EXPECT_DOUBLE_EQ(back->unit->GetScale(), 0.5);
+    EXPECT_EQ(back->GetMember(1)->GetUnit(), back->unit);
+    EXPECT_EQ(back->GetMember(1)->CountSurfaces(), 6);
+    EXPECT_EQ(Hex(Write(back)), Hex(expected));
+    back->Destroy();
+    g->Destroy();
+}
+
+// A surface with its own outside colour, a decal on the outside and an opening through it.
+TEST(ObjectChunksTest, SurfaceWithDecalAndOpeningBytes)
+{
+    TestWorld w;
+    ModelObject* o = Box(w, 0);
+    Surface* s = o->GetSurface(0);
+    ASSERT_NE(s, nullptr);
+    s->SetColor({0x1200, 0x3400, 0x5600}, 0xFFFF, 2);
+    DynArray* square = Outline({{0, 0}, {0, 2}, {2, 2}, {2, 0}});
+    SurfaceFeature* decal = s->NewFeature();
+    decal->Init();
+    decal->MakePolygon(square, F(1), F(1));
+    decal->SetColor({0xAA00, 0, 0}, 0xFFFF);
+    s->AddFeature(decal, 2);
+    SurfaceFeature* opening = s->NewFeature();
+    opening->Init();
+    opening->MakePolygon(square, F(4), F(4));
+    opening->SetColor({0, 0, 0}, 0);
+    s->AddFeature(opening, 1);
+    square->Destroy();
+
+    auto feature = [](const char* side, const char* colour, const char* x) {
+        return C("FEAT",
+            std::string("00 ") + side + " " + C("COLR", colour)
+                + C("ZLMD", "00 00 00 00 00 00 3F F0 00 00 00 00 00 00 3F F0 00 00 00 00 00 00")
+                + C("POLY",
+                    "00 01 00 04 00 00 00 00 00 00 00 00  00 00 00 00 00 02 00 00 "
+                    "00 02 00 00 00 02 00 00  00 02 00 00 00 00 00 00")
+                + C("POSN",
+                    std::string(x) + " " + x
+                        + " 00 00 00 00 00 00 00 00  00 01 00 00 00 01 00 00"));
+    };
+    std::string surf = C("SURF",
+        "00 00 " + C("COLR", "00 03 FF 12 34 56") + C("SUTX", C("TATR", ""))
+            + C("ZLMD", "00 00 00 00 00 00 3F F0 00 00 00 00 00 00 3F F0 00 00 00 00 00 00")
+            + feature("01", "00 00 00 00", "00 04 00 00")
+            + feature("02", "FF AA 00 00", "00 01 00 00"));
+    std::string body = kBoxBody;
+    size_t posn = body.find("POSN");
+    std::string expected = C("PRSM", body.substr(0, posn) + surf + body.substr(posn));
+    Bytes bytes = Spell(expected);
+    EXPECT_EQ(Hex(Write(o)), Hex(bytes));
+
+    // Read back: the decal stays an opaque decal, the opening an opening.
+    ModelObject* back = Read(w, bytes);
+    ASSERT_NE(back, nullptr);
+    Surface* t = back->FindSurface(0);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->GetColor(2), (ModelColor{0x1200, 0x3400, 0x5600}));
+    EXPECT_EQ(t->GetOpacity(), 0xFF00);
+    ASSERT_EQ(t->CountFeatures(2), 1);
+    ASSERT_EQ(t->CountFeatures(1), 1);
+    EXPECT_EQ(t->GetFeature(2, 0)->GetOpacity(), 0xFF00);
+    EXPECT_FALSE(t->GetFeature(2, 0)->IsOpening());
+    EXPECT_EQ(t->GetFeature(2, 0)->GetColors(), (ModelColor{0xAA00, 0, 0}));
+    EXPECT_TRUE(t->GetFeature(1, 0)->IsOpening());
+    EXPECT_EQ(Hex(Write(back)), Hex(bytes));
+    back->Destroy();
+    o->Destroy();
+}
+
+TEST(ObjectChunksTest, LayerRecords)
+{
+    struct Case {
+        const char* name;
+        uint16_t flags;
+        ModelColor color;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {"Walls", kLayerNewFlags, {}, "05 57 61 6C 6C 73 00 00 00 00 00 0E"},
+        {"Ab", kLayerNewFlags | kLayerLocked, {0x1234, 0xFFFF, 0x0080},
+            "02 41 62 00 00 12 FF 00 00 0C"},
+        {"", uint16_t(kLayerTrace | kLayerHidden), {}, "00 00 00 00 00 00 00 13"},
+    };
+    for (const Case& c : cases) {
+        Layer layer;
+        layer.SetName(c.name);
+        layer.flags = c.flags;
+        layer.color = c.color;
+        ChunkStream s(1);
+        EXPECT_EQ(layer.Transfer(&s), 0);
+        Bytes bytes = Contents(s);
+        EXPECT_EQ(Hex(bytes), Hex(Spell(c.bytes))) << c.name;
+        ChunkStream in(1);
+        Load(in, bytes);
+        Layer back;
+        back.SetName("x");
+        back.Transfer(&in);
+        EXPECT_STREQ(back.name, c.name);
+        // The trace bit is not stored; colours keep their high bytes.
+        EXPECT_EQ(back.flags, c.flags & ~kLayerTrace) << c.name;
+        EXPECT_EQ(back.color.red, c.color.red & 0xFF00);
+    }
+    // A stored word of 0 reads back locked, hidden, rendered, in the layer colour.
+    EXPECT_EQ(Layer::FlagsFromStored(0), 0x1B);
+    // 255 characters survive, with no pad byte after an odd length.
+    Layer longName;
+    longName.SetName(std::string(255, 'x').c_str());
+    ChunkStream s(1);
+    longName.Transfer(&s);
+    EXPECT_EQ(Contents(s).size(), 1u + 255 + 4 + 2);
+}
+
+// ---- Generated models ----
+
+ModelObject* RandomObject(const TestWorld& w, std::mt19937& rng, int depth)
+{
+    std::uniform_int_distribution<int> pick(0, 9);
+    int what = pick(rng);
+    ModelObject* o = nullptr;
+    if (depth < 3 && what < 2) {
+        o = w.NewObject();
+        o->MakeGroup();
+        int n = 1 + pick(rng) % 3;
+        for (int i = 0; i < n; i++)
+            o->AddChild(RandomObject(w, rng, depth + 1));
+        o->SetName("group", 5);
+        return o;
+    }
+    if (what < 4) {
+        DynArray* v = DynArray::Create(0, int32_t(sizeof(FixedPoint3)), 4);
+        for (FixedPoint3 p : {FixedPoint3{0, 0, 0}, FixedPoint3{F(8), 0, 0},
+                 FixedPoint3{0, F(8), 0}, FixedPoint3{0, 0, F(8)}}) {
+            v->Append(&p);
+        }
+        DynArray* faces = DynArray::Create(0, int32_t(sizeof(DynArray*)), 4);
+        for (auto f : {std::vector<uint16_t>{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}}) {
+            DynArray* face = DynArray::Create(0, 2, 4);
+            for (uint16_t i : f)
+                face->Append(&i);
+            faces->Append(&face);
+        }
+        o = w.NewObject();
+        o->MakePolyhedron(v, faces);
+    } else {
+        int n = 3 + pick(rng) % 5;
+        o = MakeExtrusion(w, RegularOutline(n, 4 + pick(rng)), 1 + pick(rng) % 3, 1 + pick(rng) % 5,
+            0, 4 + pick(rng), 1 + pick(rng) % 3);
+    }
+    o->SetTranslation(F(pick(rng) * 3), F(pick(rng)), 0);
+    o->SetColor({uint16_t(pick(rng) << 12), 0x4400, 0}, pick(rng) < 5 ? 0xFF00 : 0x8000, 1);
+    if (pick(rng) < 4) {
+        Surface* s = o->GetSurface(0);
+        if (s != nullptr) {
+            s->SetColor({0x1100, 0x2200, 0x3300}, 0xFF00, 2);
+            s->SetShading(3, 0);
+            s->textureOffsetX = 5;
+            DynArray* tri = Outline({{0, 0}, {1, 2}, {2, 0}});
+            SurfaceFeature* f = s->NewFeature();
+            f->Init();
+            f->MakePolygon(tri, F(1), 0);
+            f->SetName("decal", 5);
+            s->AddFeature(f, pick(rng) % 3);
+            tri->Destroy();
+        }
+    }
+    if (pick(rng) < 2)
+        o->SetAnchorUrl("http://example.invalid/room");
+    if (pick(rng) < 2)
+        o->SetData("data!", 5);
+    return o;
+}
+
+TEST(ObjectChunksTest, GeneratedModelsRoundTrip)
+{
+    for (unsigned seed = 1; seed <= 12; seed++) {
+        std::mt19937 rng(seed);
+        TestWorld w;
+        for (int i = 0; i < 12; i++)
+            w.Root()->AddChild(RandomObject(w, rng, 0));
+        // Links between neighbouring siblings' first faces.
+        for (int32_t i = 0; i + 1 < w.Root()->CountMembers(); i += 2) {
+            ModelObject* a = w.Root()->GetMember(i);
+            ModelObject* b = w.Root()->GetMember(i + 1);
+            if (!a->IsGroup() && !b->IsGroup())
+                a->ConnectSurfaces(1, b, 2);
+        }
+        ChunkStream out(1);
+        ASSERT_EQ(w.Root()->TransferRoot(&out), 0);
+        Bytes first = Contents(out);
+
+        TestWorld w2;
+        ChunkStream in(1);
+        Load(in, first);
+        ASSERT_EQ(ReadRootBody(&in, w2.world), 0) << seed;
+        EXPECT_EQ(w2.Root()->CountObjects(1), w.Root()->CountObjects(1)) << seed;
+        ChunkStream again(1);
+        ASSERT_EQ(w2.Root()->TransferRoot(&again), 0);
+        EXPECT_EQ(Hex(Contents(again)), Hex(first)) << seed;
+        // The links came back.
+        for (int32_t i = 0; i + 1 < w.Root()->CountMembers(); i += 2) {
+            ModelObject* a = w.Root()->GetMember(i);
+            if (a->IsGroup() || w.Root()->GetMember(i + 1)->IsGroup())
+                continue;
+            bool linked = a->FindSurface(1) != nullptr && a->FindSurface(1)->CountLinks() > 0;
+            ModelObject* a2 = w2.Root()->GetMember(i);
+            bool linked2 = a2->FindSurface(1) != nullptr && a2->FindSurface(1)->CountLinks() > 0;
+            EXPECT_EQ(linked, linked2) << seed << " " << i;
+        }
+    }
+}
+
+// ---- Reader rules ----
+
+std::string Prsm(const std::string& inner) { return C("PRSM", inner); }
+
+TEST(ObjectChunksTest, ReaderRules)
+{
+    TestWorld w;
+    std::string poly = std::string(kBoxBody).substr(std::string(kBoxBody).find("POLY"));
+    poly = poly.substr(0, poly.find("POSN"));
+    std::string box = Prsm(poly);
+    // Members before the outline are refused and lost; the object itself is read.
+    {
+        ModelObject* o = Read(w, Spell(Prsm(box + poly)));
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(o->CountMembers(), 0);
+        EXPECT_EQ(o->kind, kKindExtrusion);
+        o->Destroy();
+    }
+    // Two names: the first is taken.
+    {
+        ModelObject* o = Read(w, Spell(Prsm("NAME u32:2 41 42 NAME u32:2 43 44 " + poly)));
+        ASSERT_NE(o, nullptr);
+        ASSERT_NE(o->GetName(), nullptr);
+        EXPECT_EQ(std::string(static_cast<char*>(o->GetName()->ItemPtr(0)), 2), "AB");
+        o->Destroy();
+    }
+    // An unknown tag of a later version is passed over.
+    {
+        ModelObject* o = Read(w, Spell(Prsm("ZNEW u32:4 01 02 03 04 " + poly)));
+        ASSERT_NE(o, nullptr);
+        o->Destroy();
+    }
+    // A record (-1, 3, 0, 5) links face 3 of the holder with face 5 of its first member; a
+    // surface chunk after the members is not taken.
+    {
+        std::string inner = poly + box
+            + C("SURF",
+                "00 02 "
+                    + C("ZLMD",
+                        "00 00 00 00 00 00 3F F0 00 00 00 00 00 00 3F F0 00 00 00 00 00 00"))
+            + C("CONN", "00 01 FF FF 00 03 00 00 00 05");
+        ModelObject* o = Read(w, Spell(Prsm(inner)));
+        ASSERT_NE(o, nullptr);
+        ASSERT_EQ(o->CountMembers(), 1);
+        Surface* s = o->FindSurface(3);
+        ASSERT_NE(s, nullptr);
+        EXPECT_TRUE(s->IsLinked(o->GetMember(0), o->GetMember(0)->FindSurface(5), kRelationMember));
+        EXPECT_EQ(o->FindSurface(2), nullptr);
+        o->Destroy();
+    }
+    // A group holding an invalid member (two outline points) and two linked valid ones.
+    {
+        // Point count 2: drop the last two points (16 bytes) and fix the lengths.
+        std::string two = "POLY u32:48 00 01 03 01 00 01 00 00 00 00 00 08 00 00 "
+                          "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 02 "
+                          "00 00 00 00 00 00 00 00 00 00 00 00 00 10 00 00";
+        std::string g
+            = C("PGRP", Prsm(two) + box + box + C("CONN", "00 01 00 01 00 02 00 02 00 03"));
+        ModelObject* o = Read(w, Spell(g));
+        ASSERT_NE(o, nullptr);
+        ASSERT_EQ(o->CountMembers(), 2);
+        Surface* s = o->GetMember(0)->FindSurface(2);
+        ASSERT_NE(s, nullptr);
+        EXPECT_TRUE(s->IsLinked(o->GetMember(1), o->GetMember(1)->FindSurface(3), 0));
+        o->Destroy();
+    }
+}
+
+TEST(ObjectChunksTest, DamagedInputIsRefusedWhole)
+{
+    TestWorld w;
+    std::mt19937 rng(7);
+    ModelObject* g = w.NewObject();
+    g->MakeGroup();
+    for (int i = 0; i < 4; i++)
+        g->AddChild(RandomObject(w, rng, 1));
+    Bytes good = Write(g);
+    g->Destroy();
+    int r = 0;
+    ModelObject* o = Read(w, good, &r);
+    ASSERT_EQ(r, 0);
+    o->Destroy();
+    // Every cut of the stream is refused with an error and builds nothing.
+    for (size_t cut = 0; cut < good.size(); cut += 3) {
+        Bytes b(good.begin(), good.begin() + ptrdiff_t(cut));
+        o = Read(w, b, &r);
+        EXPECT_EQ(o, nullptr) << cut;
+        EXPECT_LT(r, 0) << cut;
+    }
+    // Counts beyond the bytes left.
+    struct Case {
+        const char* what;
+        std::string body;
+    } cases[] = {
+        {"outline count",
+            "POLY u32:34 00 01 03 01 00 01 00 00 00 00 00 08 00 00 "
+            "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 FF FF"},
+        {"mesh vertices", "MESH u32:4 7F FF 00 00"},
+        {"mesh faces", "MESH u32:4 00 00 7F FF"},
+        {"slice count",
+            "POLY u32:34 00 01 03 01 00 01 00 00 00 00 00 08 00 00 "
+            "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 SLIC u32:2 00 09"},
+        {"short position", "POSN u32:4 00 00 00 00"},
+        {"chunk past its parent", "NAME u32:99 41"},
+    };
+    for (const Case& c : cases) {
+        o = Read(w, Spell(Prsm(c.body)), &r);
+        EXPECT_EQ(o, nullptr) << c.what;
+        EXPECT_LT(r, 0) << c.what;
+    }
+    // Nesting deeper than any level is refused.
+    Bytes nested = Spell(std::string(kBoxBody).substr(std::string(kBoxBody).find("POLY")));
+    nested.resize(8 + 64);
+    for (int i = 0; i < 80; i++) {
+        Bytes outer = Spell("PGRP u32:" + std::to_string(nested.size()));
+        outer.insert(outer.end(), nested.begin(), nested.end());
+        nested = outer;
+    }
+    o = Read(w, nested, &r);
+    EXPECT_EQ(o, nullptr);
+    EXPECT_LT(r, 0);
+}
+
+TEST(ObjectChunksTest, FailedRootReadKeepsTheModel)
+{
+    TestWorld w;
+    w.Root()->AddChild(Box(w, 0));
+    ModelObject* root = w.Root();
+    ChunkStream s(1);
+    Load(s, Spell("PRSM u32:4 MESH"));
+    EXPECT_LT(ReadRootBody(&s, w.world), 0);
+    EXPECT_EQ(w.Root(), root);
+    EXPECT_EQ(w.Root()->CountMembers(), 1);
+}
+
+} // namespace

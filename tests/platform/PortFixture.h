@@ -1,0 +1,63 @@
+// A display of a chosen depth with its colour environments and screen port, and alerts
+// collected instead of shown.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ColorEnvironment.h"
+#include "platform/K_Offscreen.h"
+#include "platform/Port.h"
+#include "platform/PortDrawing.h"
+#include "platform/Services.h"
+#include "win32/windows.h"
+
+inline std::vector<std::string>& PortAlerts()
+{
+    static std::vector<std::string> alerts;
+    return alerts;
+}
+
+class PortFixture : public ::testing::Test {
+protected:
+    void UseDisplay(int depth)
+    {
+        ShutdownScreenPorts();
+        ASSERT_TRUE(GdiSetDisplayDepth(depth));
+        MeasureDisplay();
+        InitColorEnvironments();
+        ASSERT_EQ(InitScreenPorts(), 0);
+    }
+    void SetUp() override
+    {
+        PortAlerts().clear();
+        AlertBoxHook = [](const char* text) { PortAlerts().push_back(text); };
+        UseDisplay(32);
+    }
+    void TearDown() override
+    {
+        SetCurrentDC(nullptr);
+        ShutdownScreenPorts();
+        ShutdownColorEnvironments();
+        GdiSetDisplayDepth(32);
+        MeasureDisplay();
+        AlertBoxHook = nullptr;
+    }
+    // An offscreen of the given size; depth -1 is the display's.
+    static K_Offscreen* NewOffscreen(int width, int height, int depth, int force = 0)
+    {
+        auto* o = new K_Offscreen;
+        const RECT b = {0, 0, width, height};
+        EXPECT_EQ(o->Init(&b, depth, nullptr, 0, force), 0);
+        return o;
+    }
+    static RGB16 Rgb(uint8_t r, uint8_t g, uint8_t b)
+    {
+        return RGB16{uint16_t(r * 257), uint16_t(g * 257), uint16_t(b * 257)};
+    }
+    static uint32_t Packed(const RGB16& c)
+    {
+        return uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8 | (c.blue >> 8);
+    }
+};

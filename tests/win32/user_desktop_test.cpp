@@ -1,0 +1,227 @@
+// The desktop's pixels: moved windows carry theirs, drawn areas are remembered for presenting,
+// resizing keeps windows reachable and never pulls the buffer from under a drawing thread.
+#include "user_recorder.h"
+#include "win32/desktop.h"
+#include "win32/internal/surface.h"
+#include "win32/user/user_internal.h"
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+void Settle() { TestPump(200); }
+
+// A window that paints a pattern of its own (so a copy can be told from the desktop).
+LRESULT CALLBACK Painter(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        RECT rc;
+        GetClientRect(hwnd, &rc);
+        for (int y = 0; y < rc.bottom; y += 8)
+            for (int x = 0; x < rc.right; x += 8) {
+                RECT cell{x, y, x + 8, y + 8};
+                HBRUSH b = CreateSolidBrush(RGB(x & 255, y & 255, (x + y) & 255));
+                FillRect(dc, &cell, b);
+                DeleteObject(b);
+            }
+        EndPaint(hwnd, &ps);
+    }
+    return Recorder::Proc(hwnd, msg, wParam, lParam);
+}
+
+void RegisterPainter()
+{
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = Painter;
+        wc.lpszClassName = "Painter";
+        RegisterClassA(&wc);
+        registered = true;
+    }
+}
+
+HWND PainterWindow(int x, int y, int w, int h)
+{
+    RegisterPainter();
+    return CreateWindowExA(0, "Painter", "Painter", WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y, w, h,
+        nullptr, nullptr, nullptr, nullptr);
+}
+
+size_t PaintsOf(HWND h)
+{
+    size_t n = 0;
+    for (auto& r : Recorder::Get().Log())
+        n += r.hwnd == h && (r.msg == WM_PAINT || r.msg == WM_NCPAINT || r.msg == WM_ERASEBKGND);
+    return n;
+}
+
+std::vector<RECT> TakeDirty()
+{
+    GdiLockSurfaces();
+    auto d = GdiTakeSurfaceDirty(&user::S().surface);
+    GdiUnlockSurfaces();
+    return d;
+}
+
+} // namespace
+
+TEST_F(UserTest, AMovedWindowCarriesItsPixels)
+{
+    HWND h = PainterWindow(50, 60, 240, 160);
+    Settle();
+    TestImage before, after;
+    ASSERT_TRUE(TestCaptureWindow(h, &before));
+    Recorder::Get().Clear();
+    ASSERT_TRUE(SetWindowPos(h, nullptr, 310, 250, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+    Settle();
+    EXPECT_EQ(PaintsOf(h), 0u) << "the window painted itself again";
+    ASSERT_TRUE(TestCaptureWindow(h, &after));
+    ASSERT_EQ(after.width, before.width);
+    EXPECT_EQ(after.pixels, before.pixels);
+    TestImage desk;
+    ASSERT_TRUE(TestCaptureDesktop(&desk));
+    EXPECT_EQ(desk.At(60, 70), 0x008080u) << "the old place shows the desktop";
+    // Moved partly off the desktop and back: what was hidden is painted, the rest still matches.
+    SetWindowPos(h, nullptr, 700, 250, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    Settle();
+    Recorder::Get().Clear();
+    SetWindowPos(h, nullptr, 310, 250, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    Settle();
+    EXPECT_GT(PaintsOf(h), 0u);
+    ASSERT_TRUE(TestCaptureWindow(h, &after));
+    EXPECT_EQ(after.pixels, before.pixels);
+}
+
+TEST_F(UserTest, OnlyDrawnAreasAreLeftToPresent)
+{
+    HWND h = PainterWindow(100, 100, 120, 90);
+    Settle();
+    TakeDirty();
+    InvalidateRect(h, nullptr, TRUE);
+    Settle();
+    RECT win;
+    GetWindowRect(h, &win);
+    auto dirty = TakeDirty();
+    ASSERT_FALSE(dirty.empty());
+    for (auto& r : dirty) {
+        RECT in;
+        IntersectRect(&in, &r, &win);
+        EXPECT_TRUE(EqualRect(&in, &r)) << r.left << "," << r.top << " " << r.right << ","
+                                        << r.bottom << " lies outside the window";
+    }
+    EXPECT_TRUE(TakeDirty().empty());
+    // A move leaves the old place and the new one to present, nothing else.
+    SetWindowPos(h, nullptr, 400, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    Settle();
+    RECT moved;
+    GetWindowRect(h, &moved);
+    RECT both;
+    UnionRect(&both, &win, &moved);
+    long area = 0;
+    for (auto& r : TakeDirty()) {
+        RECT a, b;
+        area += (long)(IntersectRect(&a, &r, &win) ? (a.right - a.left) * (a.bottom - a.top) : 0)
+            + (IntersectRect(&b, &r, &moved) ? (b.right - b.left) * (b.bottom - b.top) : 0);
+        RECT in;
+        IntersectRect(&in, &r, &both);
+        EXPECT_TRUE(EqualRect(&in, &r));
+    }
+    EXPECT_EQ(area, 2L * (win.right - win.left) * (win.bottom - win.top));
+}
+
+TEST_F(UserTest, ResizingTheDesktopWhileAnotherThreadDrawsIsSafe)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<int> fills{0};
+    std::thread painter([&] {
+        // One screen DC held throughout, as a program keeps one: only the surface lock stands
+        // between its drawing and a resize.
+        HDC dc = GetDC(nullptr);
+        while (!stop) {
+            RECT rc{0, 0, 2000, 2000};
+            HBRUSH b = CreateSolidBrush(RGB(fills & 255, 0, 0));
+            FillRect(dc, &rc, b);
+            DeleteObject(b);
+            ++fills;
+        }
+        ReleaseDC(nullptr, dc);
+    });
+    // Every size is new and larger, so each resize moves the pixels to fresh memory.
+    for (int i = 0; i < 30; i++) {
+        KelborResizeDesktop(640 + 8 * i, 480 + 6 * i);
+        TestImage img;
+        EXPECT_TRUE(TestCaptureDesktop(&img));
+        GdiLockSurfaces();
+        TakeDirty();
+        GdiUnlockSurfaces();
+        while (fills < i) // let the painter reach every size
+            std::this_thread::yield();
+    }
+    stop = true;
+    painter.join();
+    EXPECT_GE(fills.load(), 30);
+}
+
+TEST_F(UserTest, ShrinkingTheDesktopKeepsWindowsReachable)
+{
+    HWND wide = Top("Wide", 500, 100, 400, 300);
+    HWND low = Top("Low", 50, 520, 200, 150);
+    HWND fixed = Top("Fixed", 560, 40, 200, 120, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE);
+    HWND big = Top("Big", 0, 0, 780, 580);
+    ShowWindow(big, SW_MAXIMIZE);
+    Settle();
+    KelborResizeDesktop(640, 480);
+    Settle();
+    RECT desk{0, 0, 640, 480};
+    for (HWND h : {wide, low, fixed}) {
+        RECT r, in;
+        GetWindowRect(h, &r);
+        IntersectRect(&in, &r, &desk);
+        EXPECT_TRUE(EqualRect(&in, &r))
+            << "window at " << r.left << "," << r.top << " " << r.right << "," << r.bottom;
+        // Its caption and close box can be reached with the mouse.
+        POINT closeBox{r.right - 14, r.top + 12};
+        EXPECT_TRUE(PtInRect(&desk, closeBox));
+    }
+    RECT r;
+    GetWindowRect(wide, &r);
+    EXPECT_EQ(r.right - r.left, 400) << "a window that fits keeps its size";
+    GetWindowRect(big, &r);
+    EXPECT_LE(r.left, 0);
+    EXPECT_GE(r.right, 640);
+    EXPECT_GE(r.bottom, 480);
+    EXPECT_LT(r.right - r.left, 700) << "the maximized window follows the smaller desktop";
+    // A window larger than the desktop shrinks to it when it can be sized.
+    KelborResizeDesktop(320, 240);
+    Settle();
+    GetWindowRect(wide, &r);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_LE(r.right, 320);
+    EXPECT_LE(r.bottom, 240);
+}
+
+TEST_F(UserTest, AMovedChildIsCarriedOnlyWhereItsParentSparesIt)
+{
+    for (DWORD clip : {0ul, (unsigned long)WS_CLIPCHILDREN}) {
+        HWND parent = Top("Parent", 20, 20, 500, 400, WS_OVERLAPPEDWINDOW | WS_VISIBLE | clip);
+        RegisterPainter();
+        HWND child = CreateWindowExA(0, "Painter", "", WS_CHILD | WS_VISIBLE, 10, 10, 120, 80,
+            parent, nullptr, nullptr, nullptr);
+        Settle();
+        TestImage before, after;
+        ASSERT_TRUE(TestCaptureWindow(child, &before));
+        Recorder::Get().Clear();
+        SetWindowPos(child, nullptr, 60, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        Settle();
+        // Without WS_CLIPCHILDREN the parent paints the old place over the child: it paints too.
+        EXPECT_EQ(PaintsOf(child) > 0, clip == 0) << "clip children " << clip;
+        ASSERT_TRUE(TestCaptureWindow(child, &after));
+        EXPECT_EQ(after.pixels, before.pixels);
+        TestResetDesktop(800, 600);
+    }
+}
