@@ -76,9 +76,10 @@ TEST_F(UserTest, DestroySendsDestroyDownTheTreeThenNcDestroyFromTheLeaves)
     Recorder::Get().Clear();
     EXPECT_TRUE(DestroyWindow(p));
     auto seq = Recorder::Get().Only({WM_DESTROY, WM_NCDESTROY});
-    // Children are kept topmost first: b was created after a.
-    std::vector<std::pair<HWND, UINT>> want{{p, WM_DESTROY}, {b, WM_DESTROY}, {a, WM_DESTROY},
-        {a1, WM_DESTROY}, {b, WM_NCDESTROY}, {a1, WM_NCDESTROY}, {a, WM_NCDESTROY},
+    // Children are kept topmost first, and a new child goes below its elder siblings (the
+    // creation order is the tab order): a is above b.
+    std::vector<std::pair<HWND, UINT>> want{{p, WM_DESTROY}, {a, WM_DESTROY}, {a1, WM_DESTROY},
+        {b, WM_DESTROY}, {a1, WM_NCDESTROY}, {a, WM_NCDESTROY}, {b, WM_NCDESTROY},
         {p, WM_NCDESTROY}};
     EXPECT_EQ(seq, want);
     for (HWND h : {p, a, b, a1})

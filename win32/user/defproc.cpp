@@ -1,5 +1,6 @@
 // DefWindowProc: text, frames and hit testing, closing, system commands, cursors.
 #include "win32/user/user_internal.h"
+#include "win32/user/ui_hooks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -113,6 +114,8 @@ LRESULT HitTest(HWND hwnd, POINT pt)
             return HTSYSMENU;
         return HTCAPTION;
     }
+    if (!(w->style & WS_CHILD) && pt.y < c.top && HasMenuBar(hwnd))
+        return HTMENU;
     if ((w->style & WS_VSCROLL) && pt.x >= c.right && pt.y < c.bottom)
         return HTVSCROLL;
     if ((w->style & WS_HSCROLL) && pt.y >= c.bottom && pt.x < c.right)
@@ -142,6 +145,8 @@ static void CalcClient(HWND hwnd, RECT* r)
     FrameSize(style, ex, &f, &fy);
     InflateRect(r, -f, -fy);
     r->top += CaptionHeight(style, ex);
+    if (!(style & WS_CHILD))
+        r->top += MenuBarHeight(hwnd, r->right - r->left);
     if (ex & WS_EX_CLIENTEDGE)
         InflateRect(r, -GetSystemMetrics(SM_CXEDGE), -GetSystemMetrics(SM_CYEDGE));
     if (style & WS_VSCROLL)
@@ -175,6 +180,10 @@ static LPCSTR SizeCursor(int hit)
 
 LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    bool handled = false;
+    LRESULT ui = DefUiProc(hwnd, message, wParam, lParam, &handled);
+    if (handled)
+        return ui;
     switch (message) {
     case WM_NCCREATE: {
         auto* cs = (CREATESTRUCTA*)lParam;

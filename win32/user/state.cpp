@@ -1,5 +1,6 @@
 // Shared window-manager state, handles, classes and coordinate helpers.
 #include "win32/user/user_internal.h"
+#include "win32/user/ui_hooks.h"
 #include "win32/kernel.h"
 
 #include <algorithm>
@@ -416,6 +417,7 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE)
 
 BOOL GetClassInfoA(HINSTANCE, LPCSTR className, WNDCLASSA* out)
 {
+    EnsureSystemClasses();
     std::lock_guard<std::mutex> g(S().lock);
     auto c = FindClass(className);
     if (!c || !out) {

@@ -1,6 +1,7 @@
 // Window device contexts on the desktop surface, the desktop's own paint, and the classic
 // Windows 95 non-client frame (borders, caption with title, caption buttons).
 #include "win32/user/user_internal.h"
+#include "win32/user/ui_hooks.h"
 
 #include <cstring>
 #include <map>
@@ -146,14 +147,18 @@ HRGN VisibleRegion(Window* w, bool client)
         CombineRgn(rgn, rgn, t, RGN_AND);
         DeleteObject(t);
     }
-    // Siblings above this window and above each of its ancestors cover it.
-    for (Window* x = w; x->parent; x = x->parent)
+    // Siblings above this window and above each of its ancestors cover it; a child window
+    // without WS_CLIPSIBLINGS draws over its siblings (a group box over the buttons inside it).
+    for (Window* x = w; x->parent; x = x->parent) {
+        if ((x->style & WS_CHILD) && !(x->style & WS_CLIPSIBLINGS))
+            continue;
         for (Window* sib : x->parent->children) {
             if (sib == x)
                 break;
             if (sib->style & WS_VISIBLE)
                 Subtract(rgn, ScreenRect(sib));
         }
+    }
     if (client && (w->style & WS_CLIPCHILDREN))
         for (Window* c : w->children)
             if (c->style & WS_VISIBLE)
@@ -309,16 +314,11 @@ void PaintFrame(HWND hwnd)
             if (!IsRectEmpty(&buttons[i]))
                 CaptionButton(dc, buttons[i], hits[i], zoomed);
     }
-    // Areas kept for scroll bars and a client edge.
+    if (!(style & WS_CHILD))
+        PaintMenuBar(hwnd, dc, f, fy + cap, W - f);
     RECT c = client;
     OffsetRect(&c, -win.left, -win.top);
-    if (style & WS_VSCROLL)
-        Fill(dc, c.right, c.top, c.right + GetSystemMetrics(SM_CXVSCROLL), c.bottom,
-            COLOR_SCROLLBAR);
-    if (style & WS_HSCROLL)
-        Fill(dc, c.left, c.bottom,
-            c.right + ((style & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0),
-            c.bottom + GetSystemMetrics(SM_CYHSCROLL), COLOR_SCROLLBAR);
+    ctl::PaintWindowScrollBars(hwnd, dc, c, style);
     if (ex & WS_EX_CLIENTEDGE) {
         RECT e = c;
         int ce = GetSystemMetrics(SM_CXEDGE);

@@ -1,5 +1,6 @@
 // The window tree: creation, destruction, relations, window data, text, geometry, position.
 #include "win32/user/user_internal.h"
+#include "win32/user/ui_hooks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -126,6 +127,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
 {
     HWND hwnd;
     CREATESTRUCTA cs{};
+    EnsureSystemClasses();
     {
         std::lock_guard<std::mutex> g(S().lock);
         EnsureDesktop();
@@ -193,7 +195,11 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
         w->thread = w->queue->thread;
         SetRect(&w->window, x, y, x + width, y + height);
         w->client = w->window;
-        parent->children.insert(parent->children.begin(), w);
+        // Child windows line up in creation order (the tab order); top-level ones go on top.
+        if (style & WS_CHILD)
+            parent->children.push_back(w);
+        else
+            parent->children.insert(parent->children.begin(), w);
         s.windows[hwnd] = w;
         cs.lpCreateParams = param;
         cs.hInstance = instance;
@@ -232,6 +238,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
             return nullptr;
         r = w->window;
     }
+    if (menu && !(style & WS_CHILD))
+        AttachMenuOnCreate(hwnd, menu);
     Send(hwnd, WM_NCCALCSIZE, FALSE, (LPARAM)&r);
     {
         std::lock_guard<std::mutex> g(S().lock);

@@ -5,6 +5,8 @@
 #include "win32/gdi.h"
 #include "win32/user.h"
 #include "win32/commdlg.h"
+#include "win32/menu.h"
+#include "win32/controls.h"
 #include "win32/userext.h"
 #include "win32/imagelist.h"
 #include "win32/mmsystem.h"

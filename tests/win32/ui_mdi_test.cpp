@@ -1,0 +1,240 @@
+// MDI: the client creates, activates, maximises and arranges children; the frame's Window menu
+// lists them; a maximised child's controls join the frame's menu bar.
+#include "ui_helpers.h"
+
+namespace {
+
+HWND theClient = nullptr;
+
+LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return DefFrameProcA(hwnd, theClient, msg, wParam, lParam);
+}
+
+std::vector<std::pair<HWND, LPARAM>> activations;
+LRESULT CALLBACK WatchedChildProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_MDIACTIVATE)
+        activations.emplace_back(hwnd, lParam);
+    return DefMDIChildProcA(hwnd, msg, wParam, lParam);
+}
+
+class Mdi : public UserTest {
+protected:
+    void SetUp() override
+    {
+        UserTest::SetUp();
+        static bool registered = false;
+        if (!registered) {
+            WNDCLASSA wc{};
+            wc.lpfnWndProc = FrameProc;
+            wc.lpszClassName = "TestFrame";
+            RegisterClassA(&wc);
+            wc.lpfnWndProc = WatchedChildProc;
+            wc.hbrBackground = (HBRUSH)(uintptr_t)(COLOR_WINDOW + 1);
+            wc.lpszClassName = "TestDoc";
+            RegisterClassA(&wc);
+            registered = true;
+        }
+        activations.clear();
+        menu = CreateMenu();
+        file = CreatePopupMenu();
+        window = CreatePopupMenu();
+        AppendMenuA(file, MF_STRING, 1, "&New");
+        AppendMenuA(window, MF_STRING, 2, "&Cascade");
+        AppendMenuA(menu, MF_POPUP, (UINT_PTR)file, "&File");
+        AppendMenuA(menu, MF_POPUP, (UINT_PTR)window, "&Window");
+        frame = CreateWindowExA(0, "TestFrame", "Editor", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+            640, 480, nullptr, menu, nullptr, nullptr);
+        CLIENTCREATESTRUCT ccs{window, 100};
+        RECT rc;
+        GetClientRect(frame, &rc);
+        theClient = client = CreateWindowExA(WS_EX_CLIENTEDGE, "MDIClient", nullptr,
+            WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, rc.right, rc.bottom, frame, nullptr,
+            nullptr, &ccs);
+        Pump();
+    }
+    void TearDown() override
+    {
+        UserTest::TearDown();
+        theClient = nullptr;
+    }
+    HWND NewDoc(const char* title)
+    {
+        MDICREATESTRUCTA mcs{"TestDoc", title, nullptr, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+            CW_USEDEFAULT, 0, 0};
+        HWND h = (HWND)SendMessageA(client, WM_MDICREATE, 0, (LPARAM)&mcs);
+        Pump();
+        return h;
+    }
+    std::vector<std::string> WindowList()
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < GetMenuItemCount(window); i++) {
+            char buf[64] = "";
+            GetMenuStringA(window, (UINT)i, buf, sizeof buf, MF_BYPOSITION);
+            UINT st = GetMenuState(window, (UINT)i, MF_BYPOSITION);
+            out.push_back(
+                (st & MF_SEPARATOR) ? "-" : std::string(buf) + ((st & MF_CHECKED) ? "*" : ""));
+        }
+        return out;
+    }
+    HMENU menu, file, window;
+    HWND frame = nullptr, client = nullptr;
+};
+
+TEST_F(Mdi, CreatingChildrenActivatesEachAndListsThem)
+{
+    ASSERT_NE(client, nullptr);
+    HWND a = NewDoc("Alpha");
+    HWND b = NewDoc("Beta");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(GetWindowLongA(a, GWL_EXSTYLE) & WS_EX_MDICHILD, WS_EX_MDICHILD);
+    EXPECT_EQ(GetDlgCtrlID(a), 100);
+    EXPECT_EQ(GetDlgCtrlID(b), 101);
+    // Alpha is activated, then handed over to Beta: the one losing it hears first.
+    std::vector<std::pair<HWND, LPARAM>> want{{a, (LPARAM)a}, {a, (LPARAM)b}, {b, (LPARAM)b}};
+    EXPECT_EQ(activations, want);
+    BOOL maxed = TRUE;
+    EXPECT_EQ((HWND)SendMessageA(client, WM_MDIGETACTIVE, 0, (LPARAM)&maxed), b);
+    EXPECT_FALSE(maxed);
+    EXPECT_EQ(GetFocus(), b);
+    EXPECT_EQ(WindowList(), (std::vector<std::string>{"&Cascade", "-", "&1 Alpha", "&2 Beta*"}));
+    // Choosing a child from the Window menu activates it through DefFrameProc.
+    SendMessageA(frame, WM_COMMAND, 100, 0);
+    EXPECT_EQ((HWND)SendMessageA(client, WM_MDIGETACTIVE, 0, 0), a);
+    EXPECT_EQ(WindowList(), (std::vector<std::string>{"&Cascade", "-", "&1 Alpha*", "&2 Beta"}));
+    // Ctrl+F6 moves to the next child.
+    TestKeyDown(VK_CONTROL);
+    TestKeyPress(VK_F1 + 5);
+    TestKeyUp(VK_CONTROL);
+    MSG m;
+    for (int i = 0; i < 50 && PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE); i++)
+        if (!TranslateMDISysAccel(client, &m)) {
+            TranslateMessage(&m);
+            DispatchMessageA(&m);
+        }
+    EXPECT_EQ((HWND)SendMessageA(client, WM_MDIGETACTIVE, 0, 0), b);
+}
+
+TEST_F(Mdi, ClickingAChildActivatesIt)
+{
+    HWND a = NewDoc("Alpha");
+    HWND b = NewDoc("Beta");
+    RECT ra, rb;
+    GetWindowRect(a, &ra);
+    GetWindowRect(b, &rb);
+    // A point of Alpha's client area that Beta does not cover.
+    POINT p{ra.left + 10, ra.bottom - 8};
+    ASSERT_FALSE(PtInRect(&rb, p));
+    TestClick(p.x, p.y);
+    Pump();
+    EXPECT_EQ((HWND)SendMessageA(client, WM_MDIGETACTIVE, 0, 0), a);
+    EXPECT_EQ(GetWindow(client, GW_CHILD), a);
+    EXPECT_EQ(GetFocus(), a);
+}
+
+TEST_F(Mdi, MaximisedChildMergesIntoTheFrameMenu)
+{
+    HWND a = NewDoc("Alpha");
+    HWND b = NewDoc("Beta");
+    int before = GetMenuItemCount(menu);
+    SendMessageA(client, WM_MDIMAXIMIZE, (WPARAM)b, 0);
+    Pump();
+    BOOL maxed = FALSE;
+    SendMessageA(client, WM_MDIGETACTIVE, 0, (LPARAM)&maxed);
+    EXPECT_TRUE(maxed);
+    EXPECT_EQ(GetMenuItemCount(menu), before + 4);
+    EXPECT_EQ(GetSubMenu(menu, 0), GetSystemMenu(b, FALSE));
+    EXPECT_EQ(Text(frame), "Editor - [Beta]");
+    RECT cc, bc;
+    GetClientRect(client, &cc);
+    GetClientRect(b, &bc);
+    EXPECT_EQ(bc.right, cc.right);
+    EXPECT_EQ(bc.bottom, cc.bottom);
+    POINT o{0, 0}, co{0, 0};
+    ClientToScreen(b, &o);
+    ClientToScreen(client, &co);
+    EXPECT_EQ(o.x, co.x); // the caption sits out of sight above the client
+    EXPECT_EQ(o.y, co.y);
+    // Activating another child keeps the maximised state with it.
+    SendMessageA(client, WM_MDIACTIVATE, (WPARAM)a, 0);
+    EXPECT_TRUE(IsZoomed(a));
+    EXPECT_FALSE(IsZoomed(b));
+    EXPECT_EQ(GetMenuItemCount(menu), before + 4);
+    EXPECT_EQ(Text(frame), "Editor - [Alpha]");
+    // The restore glyph on the bar sends the child SC_RESTORE.
+    int restore = -1;
+    for (int i = 0; i < GetMenuItemCount(menu); i++)
+        if (GetMenuItemID(menu, i) == SC_RESTORE)
+            restore = i;
+    ASSERT_GE(restore, 0);
+    SendMessageA(a, WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_FALSE(IsZoomed(a));
+    EXPECT_EQ(GetMenuItemCount(menu), before);
+    EXPECT_EQ(Text(frame), "Editor");
+}
+
+TEST_F(Mdi, ClosingAChildActivatesAnotherAndTrimsTheList)
+{
+    HWND a = NewDoc("Alpha");
+    HWND b = NewDoc("Beta");
+    HWND c = NewDoc("Gamma");
+    SendMessageA(b, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_FALSE(IsWindow(b));
+    HWND now = (HWND)SendMessageA(client, WM_MDIGETACTIVE, 0, 0);
+    EXPECT_TRUE(now == a || now == c);
+    EXPECT_EQ(GetDlgCtrlID(c), 101); // ids follow the list
+    SetWindowTextA(c, "Renamed");
+    auto list = WindowList();
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list[3].substr(0, 10), "&2 Renamed");
+    SendMessageA(client, WM_MDIDESTROY, (WPARAM)a, 0);
+    SendMessageA(client, WM_MDIDESTROY, (WPARAM)c, 0);
+    EXPECT_EQ((HWND)SendMessageA(client, WM_MDIGETACTIVE, 0, 0), nullptr);
+    EXPECT_EQ(WindowList(), (std::vector<std::string>{"&Cascade"}));
+}
+
+TEST_F(Mdi, TileAndCascadeArrangeTheChildren)
+{
+    HWND a = NewDoc("Alpha");
+    HWND b = NewDoc("Beta");
+    RECT cc;
+    GetClientRect(client, &cc);
+    SendMessageA(client, WM_MDITILE, MDITILE_VERTICAL, 0);
+    RECT ra, rb;
+    GetWindowRect(a, &ra);
+    GetWindowRect(b, &rb);
+    EXPECT_EQ(ra.right - ra.left + rb.right - rb.left, cc.right);
+    EXPECT_EQ(ra.bottom - ra.top, cc.bottom);
+    EXPECT_NE(ra.left, rb.left);
+    SendMessageA(client, WM_MDITILE, MDITILE_HORIZONTAL, 0);
+    GetWindowRect(a, &ra);
+    GetWindowRect(b, &rb);
+    EXPECT_EQ(ra.right - ra.left, cc.right);
+    EXPECT_EQ(ra.bottom - ra.top + rb.bottom - rb.top, cc.bottom);
+    SendMessageA(client, WM_MDICASCADE, 0, 0);
+    GetWindowRect(a, &ra);
+    GetWindowRect(b, &rb);
+    int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
+    EXPECT_EQ(std::abs(rb.top - ra.top), step);
+    EXPECT_EQ((HWND)SendMessageA(client, WM_MDIGETACTIVE, 0, 0), b);
+    EXPECT_EQ(GetWindow(client, GW_CHILD), b); // the active child ends on top
+}
+
+TEST_F(Mdi, SetMenuMovesTheWindowList)
+{
+    NewDoc("Alpha");
+    HMENU other = CreateMenu(), otherWindow = CreatePopupMenu();
+    AppendMenuA(otherWindow, MF_STRING, 3, "&Tile");
+    AppendMenuA(other, MF_POPUP, (UINT_PTR)otherWindow, "&Window");
+    HMENU old = (HMENU)SendMessageA(client, WM_MDISETMENU, (WPARAM)other, (LPARAM)otherWindow);
+    EXPECT_EQ(old, menu);
+    EXPECT_EQ(GetMenu(frame), other);
+    EXPECT_EQ(WindowList(), (std::vector<std::string>{"&Cascade"}));
+    EXPECT_EQ(GetMenuItemCount(otherWindow), 3);
+    DestroyMenu(menu);
+}
+
+} // namespace

@@ -1,0 +1,796 @@
+// The LISTBOX class: single, multiple and extended selection, sorted lists, owner-drawn items
+// of fixed or variable height, and the list of a combo box.
+#include "win32/controls/controls_internal.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace ctl {
+
+namespace {
+
+struct Item {
+    std::string text;
+    ULONG_PTR data = 0;
+    bool selected = false;
+    int height = 0;
+};
+
+struct ListBox : State {
+    std::vector<Item> items;
+    int cur = -1; // the selection of a single-selection list; the caret otherwise
+    int anchor = -1;
+    int top = 0;
+    int itemHeight = 0;
+    bool focused = false;
+    bool tracking = false;
+    bool changed = false; // selection changed by the mouse, told at the release
+    HWND combo = nullptr;
+    bool scrolls = false; // made with WS_VSCROLL: the bar comes and goes with the need
+};
+
+DWORD StyleOf(HWND hwnd) { return (DWORD)GetWindowLongA(hwnd, GWL_STYLE); }
+bool MultiSel(HWND hwnd) { return (StyleOf(hwnd) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
+bool OwnerDraw(HWND hwnd)
+{
+    return (StyleOf(hwnd) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
+}
+bool HasStrings(HWND hwnd) { return !OwnerDraw(hwnd) || (StyleOf(hwnd) & LBS_HASSTRINGS); }
+
+// Where notifications and owner-draw requests go: the combo box's parent for a combo's list.
+HWND Owner(HWND hwnd, const ListBox* lb)
+{
+    return lb->combo ? GetParent(lb->combo) : GetParent(hwnd);
+}
+HWND Source(HWND hwnd, const ListBox* lb) { return lb->combo ? lb->combo : hwnd; }
+
+void ListNotify(HWND hwnd, ListBox* lb, int code)
+{
+    if (lb->combo) {
+        SendMessageA(lb->combo, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), code), (LPARAM)hwnd);
+        return;
+    }
+    if (StyleOf(hwnd) & LBS_NOTIFY)
+        Notify(hwnd, code);
+}
+
+int DefaultHeight(const ListBox* lb)
+{
+    return lb->itemHeight ? lb->itemHeight : TextHeight(FontOf(lb));
+}
+int HeightOf(HWND hwnd, const ListBox* lb, int i)
+{
+    if ((StyleOf(hwnd) & LBS_OWNERDRAWVARIABLE) && lb->items[(size_t)i].height)
+        return lb->items[(size_t)i].height;
+    return std::max(DefaultHeight(lb), 1);
+}
+
+int Visible(HWND hwnd, const ListBox* lb)
+{
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    int n = 0, y = 0;
+    for (int i = lb->top; i < (int)lb->items.size(); i++) {
+        y += HeightOf(hwnd, lb, i);
+        if (y > rc.bottom)
+            break;
+        n++;
+    }
+    if (lb->items.empty() || (int)lb->items.size() <= lb->top)
+        n = std::max((int)rc.bottom / std::max(DefaultHeight(lb), 1), 1);
+    return std::max(n, 1);
+}
+
+bool ItemRect(HWND hwnd, const ListBox* lb, int index, RECT* out)
+{
+    if (index < 0 || index >= (int)lb->items.size())
+        return false;
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    int y = 0;
+    if (index >= lb->top)
+        for (int i = lb->top; i < index; i++)
+            y += HeightOf(hwnd, lb, i);
+    else
+        for (int i = index; i < lb->top; i++)
+            y -= HeightOf(hwnd, lb, i);
+    *out = RECT{0, y, rc.right, y + HeightOf(hwnd, lb, index)};
+    return true;
+}
+
+int ItemAt(HWND hwnd, const ListBox* lb, POINT p)
+{
+    int y = 0;
+    if (p.y < 0)
+        return std::max(lb->top - 1, 0);
+    for (int i = lb->top; i < (int)lb->items.size(); i++) {
+        int h = HeightOf(hwnd, lb, i);
+        if (p.y < y + h)
+            return i;
+        y += h;
+    }
+    return (int)lb->items.size() - 1;
+}
+
+void UpdateScroll(HWND hwnd, ListBox* lb)
+{
+    if (!lb->scrolls)
+        return;
+    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0,
+        std::max((int)lb->items.size() - 1, 0), (UINT)Visible(hwnd, lb), lb->top, 0};
+    if (StyleOf(hwnd) & LBS_DISABLENOSCROLL)
+        si.fMask |= SIF_DISABLENOSCROLL;
+    SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
+}
+
+void Redraw(HWND hwnd, ListBox* lb)
+{
+    UpdateScroll(hwnd, lb);
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void SetTop(HWND hwnd, ListBox* lb, int top)
+{
+    int maxTop = std::max((int)lb->items.size() - 1, 0);
+    // Keep the last page full.
+    int fit = 0;
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    for (int i = (int)lb->items.size() - 1, y = 0; i >= 0; i--) {
+        y += HeightOf(hwnd, lb, i);
+        if (y > rc.bottom)
+            break;
+        fit++;
+    }
+    maxTop = std::max((int)lb->items.size() - std::max(fit, 1), 0);
+    top = std::clamp(top, 0, maxTop);
+    if (top != lb->top) {
+        lb->top = top;
+        Redraw(hwnd, lb);
+    }
+}
+
+void ShowItem(HWND hwnd, ListBox* lb, int i)
+{
+    if (i < 0)
+        return;
+    if (i < lb->top)
+        SetTop(hwnd, lb, i);
+    else if (i >= lb->top + Visible(hwnd, lb))
+        SetTop(hwnd, lb, i - Visible(hwnd, lb) + 1);
+}
+
+bool IsSelected(HWND hwnd, const ListBox* lb, int i)
+{
+    if (i < 0 || i >= (int)lb->items.size())
+        return false;
+    return MultiSel(hwnd) ? lb->items[(size_t)i].selected : lb->cur == i;
+}
+
+// Without LBS_NOINTEGRALHEIGHT a list is cut to show whole items only.
+void FitWholeItems(HWND hwnd, ListBox* lb)
+{
+    DWORD style = StyleOf(hwnd);
+    if (lb->combo || (style & (LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWVARIABLE)))
+        return;
+    RECT rc, wr;
+    GetClientRect(hwnd, &rc);
+    int ih = std::max(DefaultHeight(lb), 1);
+    int extra = rc.bottom % ih;
+    if (extra == 0 || rc.bottom < ih)
+        return;
+    GetWindowRect(hwnd, &wr);
+    SetWindowPos(hwnd, nullptr, 0, 0, wr.right - wr.left, wr.bottom - wr.top - extra,
+        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Measure(HWND hwnd, ListBox* lb, int index)
+{
+    MEASUREITEMSTRUCT mi{};
+    mi.CtlType = lb->combo ? ODT_COMBOBOX : ODT_LISTBOX;
+    mi.CtlID = (UINT)GetDlgCtrlID(Source(hwnd, lb));
+    mi.itemID = (UINT)std::max(index, 0);
+    mi.itemHeight = (UINT)TextHeight(FontOf(lb));
+    if (index >= 0)
+        mi.itemData = lb->items[(size_t)index].data;
+    SendMessageA(Owner(hwnd, lb), WM_MEASUREITEM, mi.CtlID, (LPARAM)&mi);
+    if (index >= 0 && index < (int)lb->items.size())
+        lb->items[(size_t)index].height = (int)std::max(mi.itemHeight, 1u);
+    else
+        lb->itemHeight = (int)std::max(mi.itemHeight, 1u);
+}
+
+int Compare(const std::string& a, const std::string& b)
+{
+    for (size_t i = 0;; i++) {
+        int ca = i < a.size() ? tolower((unsigned char)a[i]) : -1;
+        int cb = i < b.size() ? tolower((unsigned char)b[i]) : -1;
+        if (ca != cb || ca < 0)
+            return ca < cb ? -1 : ca > cb ? 1 : 0;
+    }
+}
+
+LRESULT Insert(HWND hwnd, ListBox* lb, int index, LPARAM value, bool sorted)
+{
+    Item it;
+    if (HasStrings(hwnd))
+        it.text = value ? (const char*)value : "";
+    else
+        it.data = (ULONG_PTR)value;
+    if (lb->items.size() >= 0x7FFFFFF)
+        return LB_ERRSPACE;
+    if (sorted && HasStrings(hwnd)) {
+        index = 0;
+        while (
+            index < (int)lb->items.size() && Compare(lb->items[(size_t)index].text, it.text) <= 0)
+            index++;
+    } else if (index == -1 || index == (int)lb->items.size()) {
+        index = (int)lb->items.size();
+    } else if (index < 0 || index > (int)lb->items.size()) {
+        return LB_ERR;
+    }
+    lb->items.insert(lb->items.begin() + index, it);
+    if (!MultiSel(hwnd) && lb->cur >= index)
+        lb->cur++;
+    else if (MultiSel(hwnd) && lb->cur >= index)
+        lb->cur++;
+    if (StyleOf(hwnd) & LBS_OWNERDRAWVARIABLE)
+        Measure(hwnd, lb, index);
+    Redraw(hwnd, lb);
+    return index;
+}
+
+int Find(HWND hwnd, const ListBox* lb, int after, const char* text, bool exact)
+{
+    int n = (int)lb->items.size();
+    if (n == 0 || !text)
+        return LB_ERR;
+    if (after < -1 || after >= n)
+        after = -1;
+    std::string want = text;
+    for (int k = 1; k <= n; k++) {
+        int i = (after + k) % n;
+        const Item& it = lb->items[(size_t)i];
+        if (!HasStrings(hwnd)) {
+            if (it.data == (ULONG_PTR)text)
+                return i;
+            continue;
+        }
+        std::string have = it.text.substr(0, exact ? std::string::npos : want.size());
+        if (Compare(have, want) == 0)
+            return i;
+    }
+    return LB_ERR;
+}
+
+// Mouse or key selection of one item, with Shift/Ctrl for extended lists.
+bool Choose(HWND hwnd, ListBox* lb, int i, bool shift, bool ctrl, bool toggle)
+{
+    if (i < 0 || i >= (int)lb->items.size())
+        return false;
+    DWORD style = StyleOf(hwnd);
+    bool changed = false;
+    if (style & LBS_NOSEL) {
+        lb->cur = i;
+    } else if (style & LBS_MULTIPLESEL) {
+        if (toggle) {
+            lb->items[(size_t)i].selected = !lb->items[(size_t)i].selected;
+            changed = true;
+        }
+        lb->cur = i;
+    } else if (style & LBS_EXTENDEDSEL) {
+        if (!shift || lb->anchor < 0)
+            lb->anchor = i;
+        int a = std::min(lb->anchor, i), b = std::max(lb->anchor, i);
+        for (int k = 0; k < (int)lb->items.size(); k++) {
+            bool want
+                = (k >= a && k <= b) || (ctrl && !shift && k != i && lb->items[(size_t)k].selected);
+            if (ctrl && !shift && k == i)
+                want = !lb->items[(size_t)k].selected;
+            if (lb->items[(size_t)k].selected != want) {
+                lb->items[(size_t)k].selected = want;
+                changed = true;
+            }
+        }
+        lb->cur = i;
+    } else {
+        changed = lb->cur != i;
+        lb->cur = i;
+    }
+    ShowItem(hwnd, lb, i);
+    Redraw(hwnd, lb);
+    return changed;
+}
+
+void Paint(HWND hwnd, ListBox* lb, HDC dc)
+{
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    bool enabled = IsWindowEnabled(Source(hwnd, lb)) != FALSE;
+    HBRUSH back = nullptr;
+    HWND owner = Owner(hwnd, lb);
+    if (owner)
+        back
+            = (HBRUSH)SendMessageA(owner, WM_CTLCOLORLISTBOX, (WPARAM)dc, (LPARAM)Source(hwnd, lb));
+    if (!back)
+        back = DefaultColor(dc, WM_CTLCOLORLISTBOX);
+    FillRect(dc, &rc, back);
+    bool owned = OwnerDraw(hwnd);
+    for (int i = lb->top; i < (int)lb->items.size(); i++) {
+        RECT r;
+        ItemRect(hwnd, lb, i, &r);
+        if (r.top >= rc.bottom)
+            break;
+        bool sel = IsSelected(hwnd, lb, i);
+        bool focus = lb->focused && i == lb->cur;
+        if (owned) {
+            DRAWITEMSTRUCT di{};
+            di.CtlType = lb->combo ? ODT_COMBOBOX : ODT_LISTBOX;
+            di.CtlID = (UINT)GetDlgCtrlID(Source(hwnd, lb));
+            di.itemID = (UINT)i;
+            di.itemAction = ODA_DRAWENTIRE;
+            di.itemState
+                = (sel ? ODS_SELECTED : 0) | (focus ? ODS_FOCUS : 0) | (enabled ? 0 : ODS_DISABLED);
+            di.hwndItem = hwnd;
+            di.hDC = dc;
+            di.rcItem = r;
+            di.itemData = lb->items[(size_t)i].data;
+            SendMessageA(owner, WM_DRAWITEM, di.CtlID, (LPARAM)&di);
+            continue;
+        }
+        ListRow(dc, FontOf(lb), r, lb->items[(size_t)i].text, sel, enabled);
+        if (focus)
+            FocusFrame(dc, r);
+    }
+    if (lb->focused && lb->items.empty())
+        FocusFrame(dc, RECT{0, 0, rc.right, DefaultHeight(lb)});
+}
+
+void Key(HWND hwnd, ListBox* lb, int vk)
+{
+    int n = (int)lb->items.size();
+    if (n == 0)
+        return;
+    bool shift = GetKeyState(VK_SHIFT) < 0;
+    int page = Visible(hwnd, lb);
+    int at = std::max(lb->cur, 0), to = at;
+    switch (vk) {
+    case VK_UP:
+    case VK_LEFT:
+        to = lb->cur < 0 ? 0 : at - 1;
+        break;
+    case VK_DOWN:
+    case VK_RIGHT:
+        to = lb->cur < 0 ? 0 : at + 1;
+        break;
+    case VK_PRIOR:
+        to = at - page + 1;
+        break;
+    case VK_NEXT:
+        to = at + page - 1;
+        break;
+    case VK_HOME:
+        to = 0;
+        break;
+    case VK_END:
+        to = n - 1;
+        break;
+    case VK_SPACE:
+        if (StyleOf(hwnd) & LBS_MULTIPLESEL) {
+            if (Choose(hwnd, lb, at, false, false, true))
+                ListNotify(hwnd, lb, LBN_SELCHANGE);
+        }
+        return;
+    default:
+        return;
+    }
+    to = std::clamp(to, 0, n - 1);
+    if (StyleOf(hwnd) & LBS_MULTIPLESEL) {
+        lb->cur = to;
+        ShowItem(hwnd, lb, to);
+        Redraw(hwnd, lb);
+        return;
+    }
+    bool changed = Choose(hwnd, lb, to, shift, false, false);
+    if (changed || (StyleOf(hwnd) & LBS_EXTENDEDSEL))
+        ListNotify(hwnd, lb, LBN_SELCHANGE);
+}
+
+} // namespace
+
+LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    auto sp = Get<ListBox>(hwnd);
+    if (!sp) {
+        if (msg == WM_NCCREATE) {
+            auto st = std::make_shared<ListBox>();
+            auto* cs = (CREATESTRUCTA*)lParam;
+            st->scrolls = cs && (cs->style & WS_VSCROLL);
+            Attach(hwnd, st);
+        }
+        return DefWindowProcA(hwnd, msg, wParam, lParam);
+    }
+    LRESULT common;
+    if (Common(sp.get(), hwnd, msg, wParam, lParam, &common)) {
+        if (msg == WM_SETFONT) {
+            FitWholeItems(hwnd, sp.get());
+            UpdateScroll(hwnd, sp.get());
+        }
+        return common;
+    }
+    ListBox* lb = sp.get();
+    int n = (int)lb->items.size();
+    auto valid = [&](int i) { return i >= 0 && i < n; };
+    switch (msg) {
+    case WM_CREATE:
+        if (StyleOf(hwnd) & LBS_OWNERDRAWFIXED)
+            Measure(hwnd, lb, -1);
+        FitWholeItems(hwnd, lb);
+        UpdateScroll(hwnd, lb);
+        return 0;
+    case KELBOR_LB_SETCOMBO:
+        lb->combo = (HWND)wParam;
+        if (StyleOf(hwnd) & LBS_OWNERDRAWFIXED)
+            Measure(hwnd, lb, -1);
+        return 0;
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        if (dc)
+            Paint(hwnd, lb, dc);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_SIZE:
+        SetTop(hwnd, lb, lb->top);
+        UpdateScroll(hwnd, lb);
+        return 0;
+    case WM_SETFOCUS:
+        lb->focused = true;
+        Redraw(hwnd, lb);
+        ListNotify(hwnd, lb, LBN_SETFOCUS);
+        return 0;
+    case WM_KILLFOCUS:
+        lb->focused = false;
+        Redraw(hwnd, lb);
+        ListNotify(hwnd, lb, LBN_KILLFOCUS);
+        return 0;
+    case WM_VSCROLL: {
+        int page = Visible(hwnd, lb), top = lb->top;
+        switch (LOWORD(wParam)) {
+        case SB_LINEUP:
+            top--;
+            break;
+        case SB_LINEDOWN:
+            top++;
+            break;
+        case SB_PAGEUP:
+            top -= page;
+            break;
+        case SB_PAGEDOWN:
+            top += page;
+            break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION:
+            top = (int)(short)HIWORD(wParam);
+            break;
+        case SB_TOP:
+            top = 0;
+            break;
+        case SB_BOTTOM:
+            top = n;
+            break;
+        }
+        SetTop(hwnd, lb, top);
+        return 0;
+    }
+    case WM_LBUTTONDOWN: {
+        if (!lb->combo && GetFocus() != hwnd)
+            SetFocus(hwnd);
+        if (!IsWindow(hwnd))
+            return 0;
+        POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        int i = ItemAt(hwnd, lb, p);
+        if (i >= 0) {
+            bool multi = (StyleOf(hwnd) & LBS_MULTIPLESEL) != 0;
+            lb->changed
+                |= Choose(hwnd, lb, i, (wParam & MK_SHIFT) != 0, (wParam & MK_CONTROL) != 0, multi);
+        }
+        if (!lb->combo) {
+            lb->tracking = true;
+            SetCapture(hwnd);
+        }
+        return 0;
+    }
+    case WM_MOUSEMOVE: {
+        POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        if (lb->combo && GetCapture() == hwnd) { // an open drop-down follows the mouse
+            RECT rc;
+            GetClientRect(hwnd, &rc);
+            if (PtInRect(&rc, p)) {
+                int i = ItemAt(hwnd, lb, p);
+                if (i != lb->cur && i >= 0) {
+                    lb->cur = i;
+                    Redraw(hwnd, lb);
+                }
+            }
+            return 0;
+        }
+        if (lb->tracking && !(StyleOf(hwnd) & LBS_MULTIPLESEL)) {
+            int i = ItemAt(hwnd, lb, p);
+            if (i >= 0 && i != lb->cur)
+                lb->changed
+                    |= Choose(hwnd, lb, i, (StyleOf(hwnd) & LBS_EXTENDEDSEL) != 0, false, false);
+        }
+        return 0;
+    }
+    case WM_LBUTTONUP: {
+        if (lb->combo) {
+            if (lb->changed) { // a simple combo's list
+                lb->changed = false;
+                ListNotify(hwnd, lb, LBN_SELCHANGE);
+                if (!IsWindow(hwnd))
+                    return 0;
+            }
+            RECT rc;
+            GetClientRect(hwnd, &rc);
+            POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            SendMessageA(lb->combo, KELBOR_CB_LISTUP, PtInRect(&rc, p) ? 1 : 0, 0);
+            return 0;
+        }
+        bool was = lb->tracking;
+        lb->tracking = false;
+        if (was)
+            ReleaseCapture();
+        if (lb->changed) {
+            lb->changed = false;
+            ListNotify(hwnd, lb, LBN_SELCHANGE);
+        }
+        return 0;
+    }
+    case WM_LBUTTONDBLCLK:
+        ListBoxProc(hwnd, WM_LBUTTONDOWN, wParam, lParam);
+        if (IsWindow(hwnd))
+            ListNotify(hwnd, lb, LBN_DBLCLK);
+        return 0;
+    case WM_CAPTURECHANGED:
+        lb->tracking = false;
+        return 0;
+    case WM_KEYDOWN:
+        if (lb->combo)
+            return SendMessageA(lb->combo, KELBOR_CB_LISTKEY, wParam, lParam);
+        Key(hwnd, lb, (int)wParam);
+        return 0;
+    case WM_CHAR: {
+        if (lb->combo || !HasStrings(hwnd) || wParam < 32)
+            return 0;
+        char s[2] = {(char)wParam, 0};
+        int i = Find(hwnd, lb, lb->cur, s, false);
+        if (i >= 0 && !(StyleOf(hwnd) & LBS_MULTIPLESEL)) {
+            Choose(hwnd, lb, i, false, false, false);
+            ListNotify(hwnd, lb, LBN_SELCHANGE);
+        }
+        return 0;
+    }
+    case LB_ADDSTRING:
+        return Insert(hwnd, lb, -1, lParam, (StyleOf(hwnd) & LBS_SORT) != 0);
+    case LB_INSERTSTRING:
+        return Insert(hwnd, lb, (int)wParam, lParam, false);
+    case LB_DELETESTRING: {
+        int i = (int)wParam;
+        if (!valid(i))
+            return LB_ERR;
+        Item gone = lb->items[(size_t)i];
+        lb->items.erase(lb->items.begin() + i);
+        if (lb->cur == i)
+            lb->cur = MultiSel(hwnd) ? std::min(i, (int)lb->items.size() - 1) : -1;
+        else if (lb->cur > i)
+            lb->cur--;
+        if (lb->anchor >= (int)lb->items.size())
+            lb->anchor = -1;
+        SetTop(hwnd, lb, lb->top);
+        Redraw(hwnd, lb);
+        if (OwnerDraw(hwnd) && !HasStrings(hwnd)) {
+            DELETEITEMSTRUCT di{};
+            di.CtlType = lb->combo ? ODT_COMBOBOX : ODT_LISTBOX;
+            di.CtlID = (UINT)GetDlgCtrlID(Source(hwnd, lb));
+            di.itemID = (UINT)i;
+            di.hwndItem = hwnd;
+            di.itemData = gone.data;
+            SendMessageA(Owner(hwnd, lb), WM_DELETEITEM, di.CtlID, (LPARAM)&di);
+        }
+        return (LRESULT)(Get<ListBox>(hwnd) ? lb->items.size() : 0);
+    }
+    case LB_RESETCONTENT:
+        lb->items.clear();
+        lb->cur = lb->anchor = -1;
+        lb->top = 0;
+        Redraw(hwnd, lb);
+        return 0;
+    case LB_GETCOUNT:
+        return n;
+    case LB_GETTEXT: {
+        int i = (int)wParam;
+        if (!valid(i) || !lParam)
+            return LB_ERR;
+        if (!HasStrings(hwnd)) {
+            memcpy((void*)lParam, &lb->items[(size_t)i].data, sizeof(ULONG_PTR));
+            return sizeof(ULONG_PTR);
+        }
+        const std::string& t = lb->items[(size_t)i].text;
+        memcpy((char*)lParam, t.c_str(), t.size() + 1);
+        return (LRESULT)t.size();
+    }
+    case LB_GETTEXTLEN:
+        if (!valid((int)wParam))
+            return LB_ERR;
+        return HasStrings(hwnd) ? (LRESULT)lb->items[wParam].text.size()
+                                : (LRESULT)sizeof(ULONG_PTR);
+    case LB_GETITEMDATA:
+        if (!valid((int)wParam))
+            return LB_ERR;
+        return (LRESULT)lb->items[wParam].data;
+    case LB_SETITEMDATA:
+        if (!valid((int)wParam))
+            return LB_ERR;
+        lb->items[wParam].data = (ULONG_PTR)lParam;
+        return 0;
+    case LB_SETCURSEL: {
+        if (MultiSel(hwnd))
+            return LB_ERR;
+        int i = (int)wParam;
+        if (!valid(i)) {
+            lb->cur = -1;
+            Redraw(hwnd, lb);
+            return LB_ERR;
+        }
+        lb->cur = i;
+        ShowItem(hwnd, lb, i);
+        Redraw(hwnd, lb);
+        return i;
+    }
+    case LB_GETCURSEL:
+        if (MultiSel(hwnd))
+            return valid(lb->cur) ? lb->cur : (n ? 0 : LB_ERR);
+        return valid(lb->cur) ? lb->cur : LB_ERR;
+    case LB_SETSEL: {
+        if (!MultiSel(hwnd))
+            return LB_ERR;
+        int i = (int)lParam;
+        if (i == -1) {
+            for (auto& it : lb->items)
+                it.selected = wParam != 0;
+        } else if (valid(i)) {
+            lb->items[(size_t)i].selected = wParam != 0;
+            lb->cur = i;
+        } else {
+            return LB_ERR;
+        }
+        Redraw(hwnd, lb);
+        return 0;
+    }
+    case LB_GETSEL:
+        if (!valid((int)wParam))
+            return LB_ERR;
+        return IsSelected(hwnd, lb, (int)wParam) ? 1 : 0;
+    case LB_GETSELCOUNT: {
+        if (!MultiSel(hwnd))
+            return LB_ERR;
+        return std::count_if(
+            lb->items.begin(), lb->items.end(), [](const Item& it) { return it.selected; });
+    }
+    case LB_GETSELITEMS: {
+        if (!MultiSel(hwnd) || !lParam)
+            return LB_ERR;
+        int* out = (int*)lParam;
+        int k = 0;
+        for (int i = 0; i < n && k < (int)wParam; i++)
+            if (lb->items[(size_t)i].selected)
+                out[k++] = i;
+        return k;
+    }
+    case LB_SELITEMRANGE:
+    case LB_SELITEMRANGEEX: {
+        if (!MultiSel(hwnd))
+            return LB_ERR;
+        int a = msg == LB_SELITEMRANGE ? LOWORD(lParam) : (int)wParam;
+        int b = msg == LB_SELITEMRANGE ? HIWORD(lParam) : (int)lParam;
+        bool on = msg == LB_SELITEMRANGE ? wParam != 0 : a <= b;
+        if (a > b)
+            std::swap(a, b);
+        for (int i = std::max(a, 0); i <= std::min(b, n - 1); i++)
+            lb->items[(size_t)i].selected = on;
+        Redraw(hwnd, lb);
+        return 0;
+    }
+    case LB_FINDSTRING:
+    case LB_FINDSTRINGEXACT:
+        return Find(hwnd, lb, (int)wParam, (const char*)lParam, msg == LB_FINDSTRINGEXACT);
+    case LB_SELECTSTRING: {
+        int i = Find(hwnd, lb, (int)wParam, (const char*)lParam, false);
+        if (i < 0)
+            return LB_ERR;
+        if (MultiSel(hwnd))
+            lb->items[(size_t)i].selected = true;
+        lb->cur = i;
+        ShowItem(hwnd, lb, i);
+        Redraw(hwnd, lb);
+        return i;
+    }
+    case LB_GETTOPINDEX:
+        return lb->top;
+    case LB_SETTOPINDEX:
+        if (!valid((int)wParam) && !(n == 0 && wParam == 0))
+            return LB_ERR;
+        SetTop(hwnd, lb, (int)wParam);
+        return 0;
+    case LB_GETITEMHEIGHT:
+        if ((StyleOf(hwnd) & LBS_OWNERDRAWVARIABLE) && valid((int)wParam))
+            return lb->items[wParam].height;
+        return DefaultHeight(lb);
+    case LB_SETITEMHEIGHT: {
+        int h = (int)LOWORD(lParam);
+        if (h <= 0 || h > 255)
+            return LB_ERR;
+        if (StyleOf(hwnd) & LBS_OWNERDRAWVARIABLE) {
+            if (!valid((int)wParam))
+                return LB_ERR;
+            lb->items[wParam].height = h;
+        } else {
+            lb->itemHeight = h;
+        }
+        Redraw(hwnd, lb);
+        return 0;
+    }
+    case LB_GETITEMRECT:
+        if (!lParam || !ItemRect(hwnd, lb, (int)wParam, (RECT*)lParam))
+            return LB_ERR;
+        return 1;
+    case LB_ITEMFROMPOINT: {
+        POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        RECT rc;
+        GetClientRect(hwnd, &rc);
+        if (n == 0)
+            return MAKELONG(0, 1);
+        int i = ItemAt(hwnd, lb, p);
+        return MAKELONG(i, PtInRect(&rc, p) ? 0 : 1);
+    }
+    case LB_SETCARETINDEX:
+        if (!valid((int)wParam))
+            return LB_ERR;
+        if (MultiSel(hwnd))
+            lb->cur = (int)wParam;
+        ShowItem(hwnd, lb, (int)wParam);
+        Redraw(hwnd, lb);
+        return 0;
+    case LB_GETCARETINDEX:
+        return valid(lb->cur) ? lb->cur : 0;
+    case LB_SETANCHORINDEX:
+        if (!valid((int)wParam))
+            return LB_ERR;
+        lb->anchor = (int)wParam;
+        return 0;
+    case LB_GETANCHORINDEX:
+        return lb->anchor;
+    case LB_SETHORIZONTALEXTENT:
+    case LB_GETHORIZONTALEXTENT:
+        return 0;
+    case WM_ENABLE:
+        Redraw(hwnd, lb);
+        return 0;
+    }
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+void RegisterListBox()
+{
+    RegisterControlClass("ListBox", ListBoxProc, CS_DBLCLKS, nullptr);
+    RegisterControlClass("ComboLBox", ListBoxProc, CS_DBLCLKS | CS_SAVEBITS, nullptr);
+}
+
+} // namespace ctl
