@@ -4,6 +4,7 @@
 #include "win32/desktop.h"
 
 #include <chrono>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -593,6 +594,24 @@ TEST_F(Controls, StaticShowsItsBitmapAndFrames)
     DestroyWindow(s);
     DeleteObject(bm);
     DeleteObject(green);
+    // An icon static draws the icon its text names; what it shows is what DrawIcon shows.
+    HWND icon = CreateWindowExA(0, "Static", "#150", WS_CHILD | WS_VISIBLE | SS_ICON, 150, 30, 32,
+        32, parent, (HMENU)83, GetModuleHandleA(nullptr), nullptr);
+    Pump();
+    HICON h = (HICON)SendMessageA(icon, STM_GETICON, 0, 0);
+    ASSERT_NE(h, nullptr);
+    UpdateWindow(icon);
+    TestImage drawn, expected;
+    ASSERT_TRUE(TestCaptureWindow(icon, &drawn));
+    HDC dc = GetDC(icon);
+    RECT box{0, 0, 32, 32};
+    FillRect(dc, &box, GetSysColorBrush(COLOR_3DFACE));
+    DrawIcon(dc, 0, 0, h);
+    ReleaseDC(icon, dc);
+    ASSERT_TRUE(TestCaptureWindow(icon, &expected));
+    EXPECT_EQ(drawn.pixels, expected.pixels);
+    std::set<uint32_t> colours(drawn.pixels.begin(), drawn.pixels.end());
+    EXPECT_GT(colours.size(), 1u); // not an empty field
 }
 
 TEST_F(Controls, OwnerDrawnButtonIsDrawnByItsParentPressedOrNot)

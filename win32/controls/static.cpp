@@ -80,8 +80,17 @@ void PaintStatic(HWND hwnd, Static* st, HDC dc)
         }
         return;
     }
-    if (kind == SS_ICON)
-        return; // icons are drawn by the icon code once it exists; the field stays clear
+    if (kind == SS_ICON) {
+        if (st->image) {
+            int x = rc.left, y = rc.top;
+            if (style & SS_CENTERIMAGE) {
+                x += (rc.right - rc.left - GetSystemMetrics(SM_CXICON)) / 2;
+                y += (rc.bottom - rc.top - GetSystemMetrics(SM_CYICON)) / 2;
+            }
+            DrawIcon(dc, x, y, (HICON)st->image);
+        }
+        return;
+    }
     std::string text = WindowText(hwnd);
     UINT format = DT_EXPANDTABS;
     if (kind == SS_CENTER)
@@ -101,8 +110,14 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     auto st = Get<Static>(hwnd);
     if (!st) {
-        if (msg == WM_NCCREATE)
-            Attach(hwnd, std::make_shared<Static>());
+        if (msg == WM_NCCREATE) {
+            auto made = std::make_shared<Static>();
+            auto* cs = (CREATESTRUCTA*)lParam;
+            // An icon static names its icon resource in its text.
+            if (cs && (cs->style & SS_TYPEMASK) == SS_ICON && cs->lpszName && *cs->lpszName)
+                made->image = LoadIconA(cs->hInstance, cs->lpszName);
+            Attach(hwnd, made);
+        }
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
     LRESULT common;
