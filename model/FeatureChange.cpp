@@ -1,0 +1,3 @@
+#include "model/ChangeGroup.h"
+
+ChangeRecord* MakeFeatureChangeRecord(int32_t) { return nullptr; }

@@ -1,0 +1,3 @@
+#include "model/ChangeGroup.h"
+
+ChangeRecord* MakeValueChangeRecord(int32_t) { return nullptr; }
