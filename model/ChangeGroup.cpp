@@ -103,10 +103,10 @@ DynArray* ChangeGroup::AddTarget(void* target, void* extra, int32_t targetKind)
         ChangeRecord* copy = PtrAt<ChangeRecord>(prototypes_, i)->Clone();
         if (copy == nullptr)
             continue;
-        if (list->Append(&copy) != 0)
+        if (list->Append(&copy) < 0)
             copy->Destroy();
     }
-    if (Append(&list) != 0) {
+    if (Append(&list) < 0) {
         DestroyRecords(list);
         return nullptr;
     }
