@@ -192,3 +192,56 @@ TEST(FeatureChangeTest, EveryCodeUndoesAndRedoes)
 }
 
 } // namespace
+
+namespace {
+
+ChangeRecord* FirstCopy(ChangeGroup* g) { return PtrAt<ChangeRecord>(g->GetList(0), 0); }
+
+TEST(FeatureChangeTest, RecordsKeepWhatUndoNeeds)
+{
+    Scene s;
+    // A colour change keeps the feature's opacity.
+    s.f[0]->SetColor({1, 2, 3}, 0x8000);
+    ChangeGroup* g = Undo_NewGroup(kChangeSurfaceEditor);
+    As<FeatureWordChange>(MakeChangeRecord(g, 3))->SetValues({0xFF00, 0, 0}, 2);
+    g->AddFeatureTarget(s.top, s.f[0]);
+    g->Apply();
+    EXPECT_EQ(s.f[0]->GetOpacity(), 0x8000);
+    EXPECT_EQ(s.f[0]->GetColors(), (ModelColor{0xFF00, 0, 0}));
+    EXPECT_EQ(As<FeatureWordChange>(FirstCopy(g))->side, 1);
+    Undo();
+    EXPECT_EQ(s.f[0]->GetColors(), (ModelColor{1, 2, 3}));
+
+    // To the back and undone: forward again by as many places.
+    g = Undo_NewGroup(kChangeSurfaceEditor);
+    As<FeatureChange>(MakeChangeRecord(g, 33))->SetOffset(-32000);
+    g->AddFeatureTarget(s.top, s.f[1]);
+    g->Apply();
+    EXPECT_EQ(s.top->GetFeature(2, 0), s.f[1]);
+    Undo();
+    EXPECT_EQ(s.top->GetFeature(2, 1), s.f[1]);
+
+    // Deleted and undone: back on its side, selected.
+    g = Undo_NewGroup(kChangeSurfaceEditor);
+    MakeChangeRecord(g, 5);
+    g->AddFeatureTarget(s.top, s.f[2]);
+    g->Apply();
+    EXPECT_EQ(s.top->CountFeatures(0), 0);
+    Undo();
+    ASSERT_EQ(s.top->CountFeatures(0), 1);
+    EXPECT_EQ(s.f[2]->editMark, 8);
+
+    // A texture edit reaches the feature.
+    g = Undo_NewGroup(kChangeSurfaceEditor);
+    As<FeatureFlagChange>(MakeChangeRecord(g, 49))->SetValues(&gTextures[1], 2);
+    g->AddFeatureTarget(s.top, s.f[0]);
+    g->Apply();
+    EXPECT_EQ(s.f[0]->GetTexture(), &gTextures[1]);
+    EXPECT_EQ(gTextures[1].CountFeatureUsers(), 1);
+    Undo();
+    EXPECT_EQ(s.f[0]->GetTexture(), nullptr);
+    EXPECT_EQ(gTextures[1].CountFeatureUsers(), 0);
+    Undo_Clear();
+}
+
+} // namespace

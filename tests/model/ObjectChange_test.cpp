@@ -6,6 +6,7 @@
 
 #include "UndoTestSupport.h"
 #include "model/Slice.h"
+#include "model/SurfaceRender.h"
 #include "platform/Transform.h"
 
 namespace {
@@ -17,6 +18,7 @@ struct Scene {
     DesignObject* b;
     DesignObject* group;
     DesignObject* c;
+    DesignObject* d;
     Scene()
     {
         a = w.Box(0, 0, 0, 4, 2);
@@ -27,6 +29,26 @@ struct Scene {
         w.Root()->AddChild(b);
         w.Root()->AddChild(group);
         group->AddChild(c);
+        // d stands on b: b's top face and d's bottom face touch.
+        d = w.Box(40, 0, 2, 4, 2);
+        w.Root()->AddChild(d);
+    }
+    static int32_t Face(DesignObject* o, int16_t nz)
+    {
+        for (int32_t f = 0; f < o->CountSurfaces(); f++)
+            if (o->GetSurfacePolygon(f)->normal[2] == nz)
+                return f;
+        return -1;
+    }
+    // A slice of a, cutting off x < 1.
+    Slice* CutA()
+    {
+        auto* slice = static_cast<Slice*>(a->NewSlice());
+        slice->Init(F(1), 0, 0, F(-1));
+        slice->SetPoint(F(1), F(2), F(1));
+        slice->SetCorners(0, 0, F(4), F(2));
+        a->ApplySlice(slice);
+        return slice;
     }
     Bytes Save() { return SaveModel(w.Root()); }
 };
@@ -76,6 +98,19 @@ const Case kCases[] = {
     {"colour both sides", 3, A,
         [](Scene&, ChangeRecord* r) {
             As<PairChange>(r)->SetValues({0xFF00, 0, 0}, 0xFFFF, 1);
+        }},
+    {"add", 4, [](Scene& s) { return s.w.Box(20, 20, 0, 2, 2); },
+        [](Scene& s, ChangeRecord* r) { As<AddDeleteChange>(r)->SetOldOwner(s.w.Root()); }},
+    {"add into a group", 4, [](Scene& s) { return s.w.Box(90, 0, 0, 2, 2); },
+        [](Scene& s, ChangeRecord* r) { As<AddDeleteChange>(r)->SetOldOwner(s.group); }},
+    {"connect", 12, [](Scene& s) { return s.b; },
+        [](Scene& s, ChangeRecord* r) {
+            // Linking makes the two faces' surface records; they stay after the undo, default
+            // as they are, so the comparison starts with them made.
+            s.b->GetSurface(Scene::Face(s.b, 256));
+            s.d->GetSurface(Scene::Face(s.d, -256));
+            r->SetSubIndex(int16_t(Scene::Face(s.b, 256)));
+            As<ConnectionChange>(r)->SetOther(s.d, Scene::Face(s.d, -256));
         }},
     {"delete", 5, A, [](Scene&, ChangeRecord*) {}},
     {"delete a member", 5, C, [](Scene&, ChangeRecord*) {}},
@@ -139,10 +174,33 @@ const Case kCases[] = {
             sc->SetPoint(P(1, 0, 0));
             sc->SetFirstRect({F(0), F(0)}, {F(4), F(2)});
         }},
+    {"change slice", 37, A,
+        [](Scene& s, ChangeRecord* r) {
+            auto* sc = As<SliceChange>(r);
+            sc->SetSlice(s.CutA());
+            sc->SetSecondRect(F(1), F(1), 0, F(-2));
+            sc->SetPoint(P(1, 1, 1));
+            sc->SetFirstRect({F(1), F(1)}, {F(3), F(3)});
+        }},
+    {"reverse slice", 38, A,
+        [](Scene& s, ChangeRecord* r) {
+            auto* sc = As<SliceChange>(r);
+            sc->SetSlice(s.CutA());
+            sc->SetSecondRect(F(1), 0, 0, F(-1));
+        }},
+    {"remove slice", 40, A,
+        [](Scene& s, ChangeRecord* r) { As<SliceChange>(r)->SetSlice(s.CutA()); }},
     {"lock", 41, A, [](Scene&, ChangeRecord*) {}},
     {"unlock", 42, A, [](Scene& s, ChangeRecord*) { s.a->SetFlags(kDesignLocked); }},
     {"hidden word", 45, A, [](Scene&, ChangeRecord*) {}},
     {"hidden word cleared", 46, A, [](Scene& s, ChangeRecord*) { s.a->SetHidden(1); }},
+    {"sides", 47, A,
+        [](Scene& s, ChangeRecord* r) {
+            DynArray* square = RegularOutline(4, 2);
+            s.a->MakeExtrusion(3, 1, square, 0, F(2));
+            square->Destroy();
+            As<CountChange>(r)->SetCount(6);
+        }},
     {"segments", 48, A,
         [](Scene& s, ChangeRecord* r) {
             s.a->SetSweepStyle(4, 2);
@@ -176,6 +234,105 @@ TEST(ObjectChangeTest, EveryCodeUndoesAndRedoes)
         EXPECT_SAME_MODEL(s.Save(), before, "second undo");
         Undo_Clear();
     }
+}
+
+} // namespace
+
+namespace {
+
+ChangeRecord* FirstCopy(ChangeGroup* g) { return PtrAt<ChangeRecord>(g->GetList(0), 0); }
+
+TEST(ObjectChangeTest, RecordsKeepWhatUndoNeeds)
+{
+    Scene s;
+    // An inserted point after index 3 is index 4; the inverse removes index 4.
+    DynArray* hexagon = RegularOutline(6, 2);
+    s.a->MakeExtrusion(3, 1, hexagon, 0, F(2));
+    hexagon->Destroy();
+    ChangeGroup* g = Undo_NewGroup(kChangeModel);
+    auto* insert = As<VectorChange>(MakeChangeRecord(g, 6));
+    insert->SetValues(P(0, 0, 0), P(-2, 0.5, 0));
+    insert->SetSubIndex(3);
+    g->AddTarget(s.a, nullptr, kChangeModel);
+    g->Apply();
+    EXPECT_EQ(s.a->outline->GetCount(), 7);
+    g->Invert();
+    EXPECT_EQ(FirstCopy(g)->GetCode(), 7);
+    EXPECT_EQ(FirstCopy(g)->GetSubIndex(), 4);
+    g->Apply();
+    EXPECT_EQ(s.a->outline->GetCount(), 6);
+
+    // A resize by 2 keeps 0.5 after applying.
+    g = Undo_NewGroup(kChangeModel);
+    As<ScaleChange>(MakeChangeRecord(g, 30))->SetSecondValues(P(2, 2, 2), P(0, 0, 0));
+    g->AddTarget(s.a, nullptr, kChangeModel);
+    g->Apply();
+    EXPECT_EQ(As<ScaleChange>(FirstCopy(g))->secondOld.x, F(0.5));
+    EXPECT_EQ(s.a->localTransform->GetScale().x, F(2));
+
+    // Unlock on an object that is not locked locks it (the bit is toggled) and selects it.
+    g = Undo_NewGroup(kChangeModel);
+    MakeChangeRecord(g, 42);
+    g->AddTarget(s.b, nullptr, kChangeModel);
+    g->Apply();
+    EXPECT_EQ(s.b->flags & kDesignLocked, kDesignLocked);
+    EXPECT_EQ(s.b->GetMark(), kMarkSelected);
+
+    // Deleted and undone: back in its owner, selected.
+    g = Undo_NewGroup(kChangeModel);
+    MakeChangeRecord(g, 5);
+    g->AddTarget(s.b, nullptr, kChangeModel);
+    g->Apply();
+    EXPECT_EQ(s.b->GetOwner(), nullptr);
+    EXPECT_EQ(s.b->GetMark(), kMarkNone);
+    g->Invert();
+    g->Apply();
+    EXPECT_EQ(s.b->GetOwner(), s.w.Root());
+    EXPECT_EQ(PtrAt<ModelObject>(s.w.Root()->members, 1), s.b);
+    EXPECT_EQ(s.b->GetMark(), kMarkSelected);
+    Undo_Clear();
+}
+
+// A group moved without its members leaves them where they are in the world.
+TEST(ObjectChangeTest, GroupMovedWithoutItsMembers)
+{
+    Scene s;
+    const FixedPoint3 before = s.c->worldTransform->GetTranslation();
+    const FixedPoint3 groupBefore = s.group->worldTransform->GetTranslation();
+    ChangeGroup* g = Undo_NewGroup(kChangeModel);
+    auto* move = As<VectorChange>(MakeChangeRecord(g, 1));
+    move->SetValues(P(0, 0, 0), P(5, 0, 0));
+    move->SetWithMembers(0);
+    g->AddTarget(s.group, nullptr, kChangeModel);
+    g->Apply();
+    EXPECT_EQ(s.c->worldTransform->GetTranslation().x, before.x);
+    EXPECT_EQ(s.group->worldTransform->GetTranslation().x, FixAdd(groupBefore.x, F(5)));
+    // With its members they go along.
+    g = Undo_NewGroup(kChangeModel);
+    As<VectorChange>(MakeChangeRecord(g, 1))->SetValues(P(0, 0, 0), P(5, 0, 0));
+    g->AddTarget(s.group, nullptr, kChangeModel);
+    g->Apply();
+    EXPECT_EQ(s.c->worldTransform->GetTranslation().x, FixAdd(before.x, F(5)));
+    Undo_Clear();
+}
+
+int gHookCalls = 0;
+ChangeGroup* gHookGroup = nullptr;
+
+TEST(ObjectChangeTest, TheEditorHearsOfEveryNewGroup)
+{
+    UndoChangedHook = [](ChangeGroup* g) {
+        gHookCalls++;
+        gHookGroup = g;
+    };
+    ChangeGroup* g = Undo_NewGroup(kChangeNone);
+    EXPECT_EQ(gHookCalls, 1);
+    EXPECT_EQ(gHookGroup, g);
+    EXPECT_EQ(gHookGroup->GetKind(), kChangeNone);
+    Undo_Clear();
+    EXPECT_EQ(gHookCalls, 2);
+    EXPECT_EQ(gHookGroup, nullptr);
+    UndoChangedHook = nullptr;
 }
 
 } // namespace
