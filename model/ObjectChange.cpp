@@ -132,7 +132,7 @@ int ObjectChange::Transfer(ChunkStream* stream)
     int16_t values[4] = {withMembers, code, subIndex, int16_t(kind)};
     int r = 0;
     for (int i = 0; i < 4 && r == 0; i++)
-        r = stream->TransferValue(&values[i], 2);
+        r = stream->TransferValue(&values[i], kValueInt16);
     if (r == 0 && stream->IsWriting() != 1) {
         withMembers = values[0];
         code = values[1];
@@ -308,7 +308,7 @@ int VectorChange::Transfer(ChunkStream* stream)
     Fixed* values[6]
         = {&oldValue.x, &oldValue.y, &oldValue.z, &newValue.x, &newValue.y, &newValue.z};
     for (int i = 0; i < 6 && r == 0; i++)
-        r = stream->TransferValue(values[i], 3);
+        r = stream->TransferValue(values[i], kValueInt32);
     return r;
 }
 

@@ -336,3 +336,43 @@ TEST(ObjectChangeTest, TheEditorHearsOfEveryNewGroup)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ObjectChangeTest, VectorRecordStreamsItsValues)
+{
+    ChangeGroup* g = Undo_NewGroup(kChangeModel);
+    auto* r = As<VectorChange>(MakeChangeRecord(g, 9));
+    r->SetValues(P(1, 2, 3), P(-4, 5.5, 0));
+    r->SetSubIndex(7);
+    r->SetWithMembers(0);
+    ChunkStream out(1);
+    ASSERT_EQ(r->Transfer(&out), 0);
+    int32_t size = 0;
+    out.GetSize(&size);
+    EXPECT_EQ(size, 4 * 2 + 6 * 4);
+    auto* back = As<VectorChange>(r->Clone());
+    back->SetValues(P(0, 0, 0), P(0, 0, 0));
+    back->SetSubIndex(0);
+    back->SetWithMembers(1);
+    out.SetMode(0);
+    out.Seek(0);
+    ASSERT_EQ(back->Transfer(&out), 0);
+    EXPECT_EQ(back->GetCode(), 9);
+    EXPECT_EQ(back->GetSubIndex(), 7);
+    EXPECT_EQ(back->withMembers, 0);
+    EXPECT_EQ(back->GetKind(), kChangeModel);
+    EXPECT_EQ(back->oldValue.y, F(2));
+    EXPECT_EQ(back->newValue.x, F(-4));
+    // Cut short, the read answers an error.
+    ChunkStream shortStream(1);
+    int16_t word = 1;
+    shortStream.TransferValue(&word, 2);
+    shortStream.SetMode(0);
+    shortStream.Seek(0);
+    EXPECT_NE(back->Transfer(&shortStream), 0);
+    back->Destroy();
+    Undo_Clear();
+}
+
+} // namespace
