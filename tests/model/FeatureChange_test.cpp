@@ -29,7 +29,7 @@ struct Scene {
     UndoWorld w;
     DesignObject* box;
     DesignSurface* top = nullptr;
-    DesignFeature* f[3] = {nullptr, nullptr, nullptr};
+    DesignFeature* f[4] = {nullptr, nullptr, nullptr, nullptr};
     Scene()
     {
         box = w.Box(0, 0, 0, 16, 8);
@@ -48,15 +48,25 @@ struct Scene {
             f[i]->SetColor({0x4000, 0x4000, 0x4000}, 0xFFFF);
             top->AddFeature(f[i], i == 2 ? 0 : 2);
         }
+        // Made but not yet on the surface: the one that code 4 adds.
+        f[3] = dynamic_cast<DesignFeature*>(top->NewFeature());
+        f[3]->Init();
+        DynArray* triangle = Outline({{0, 0}, {0, 2}, {2, 0}});
+        f[3]->MakePolygon(triangle, F(5), F(8));
+        triangle->Destroy();
         TextureIndexForEntryHook = IndexFor;
         TextureEntryForIndexHook = EntryFor;
     }
     ~Scene()
     {
+        if (!handedOver)
+            f[3]->Destroy();
         TextureIndexForEntryHook = nullptr;
         TextureEntryForIndexHook = nullptr;
     }
     Bytes Save() { return SaveModel(w.Root()); }
+    // Set once a change group owns the new feature.
+    bool handedOver = false;
 };
 
 void Undo()
@@ -78,7 +88,7 @@ T* As(ChangeRecord* r)
 struct Case {
     const char* what;
     int code;
-    int feature; // -1: the surface itself
+    int feature; // -1: the surface itself, 3: a new feature
     std::function<void(Scene&, ChangeRecord*)> fill;
 };
 
@@ -100,6 +110,8 @@ const Case kCases[] = {
         [](Scene&, ChangeRecord* r) {
             As<FeatureWordChange>(r)->SetValues({0, 0xFF00, 0}, 2);
         }},
+    {"add", 4, 3, [](Scene&, ChangeRecord* r) { As<FeatureChange>(r)->SetOffset(2); }},
+    {"add inside", 4, 3, [](Scene&, ChangeRecord* r) { As<FeatureChange>(r)->SetOffset(0); }},
     {"delete", 5, 0, [](Scene&, ChangeRecord*) {}},
     {"delete the inside one", 5, 2, [](Scene&, ChangeRecord*) {}},
     {"insert point", 6, 1,
@@ -177,6 +189,7 @@ TEST(FeatureChangeTest, EveryCodeUndoesAndRedoes)
         c.fill(s, r);
         const Bytes before = s.Save();
         SurfaceFeature* target = c.feature >= 0 ? s.f[c.feature] : nullptr;
+        s.handedOver = c.feature == 3;
         ASSERT_NE(g->AddFeatureTarget(s.top, target), nullptr);
         EXPECT_EQ(g->Apply(), 0);
         const Bytes after = s.Save();
@@ -241,6 +254,33 @@ TEST(FeatureChangeTest, RecordsKeepWhatUndoNeeds)
     Undo();
     EXPECT_EQ(s.f[0]->GetTexture(), nullptr);
     EXPECT_EQ(gTextures[1].CountFeatureUsers(), 0);
+    Undo_Clear();
+}
+
+} // namespace
+
+namespace {
+
+// On an unstretched face the editor's turn is the feature's own turn about the point.
+TEST(FeatureChangeTest, TurnOnAPlainFaceIsTheFeaturesTurn)
+{
+    Scene s;
+    s.box->SetScale(kFixedOne, kFixedOne, kFixedOne);
+    Transform twin;
+    s.f[1]->frame->CopyTo(twin);
+    ChangeGroup* g = Undo_NewGroup(kChangeSurfaceEditor);
+    auto* turn = As<FeatureQuadChange>(MakeChangeRecord(g, 2));
+    turn->SetValues(F(7), F(4), 0, 0);
+    turn->SetExtra(0, F(0.75));
+    g->AddFeatureTarget(s.top, s.f[1]);
+    g->Apply();
+    twin.Rotate2DAbout(F(0.75), F(7), F(4));
+    for (FixedPoint2 p : {FixedPoint2{0, 0}, FixedPoint2{F(2), F(2)}, FixedPoint2{F(2), 0}}) {
+        const FixedPoint2 want = twin.Apply2D(p);
+        const FixedPoint2 got = s.f[1]->frame->Apply2D(p);
+        EXPECT_NEAR(got.x, want.x, 4);
+        EXPECT_NEAR(got.y, want.y, 4);
+    }
     Undo_Clear();
 }
 

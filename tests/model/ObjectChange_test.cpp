@@ -133,6 +133,11 @@ const Case kCases[] = {
     {"move bottom", 11, A,
         [](Scene&, ChangeRecord* r) { As<VectorChange>(r)->SetValues(P(0, 0, 0), P(0, 0, -1)); }},
     {"sweep", 13, A, [](Scene&, ChangeRecord* r) { As<SweepChange>(r)->SetValues(4, 3, -1); }},
+    {"sweep style and pairing given", 13, A,
+        [](Scene& s, ChangeRecord* r) {
+            s.a->SetSweepStyle(4, 2);
+            As<SweepChange>(r)->SetValues(2, 1, 3);
+        }},
     {"hide", 15, A, [](Scene&, ChangeRecord*) {}},
     {"move origin", 17, A,
         [](Scene&, ChangeRecord* r) { As<VectorChange>(r)->SetValues(P(0, 0, 0), P(1, 1, 0)); }},
