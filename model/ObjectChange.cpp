@@ -537,9 +537,18 @@ int WordPairChange::Apply()
 {
     if (target == nullptr)
         return -1;
-    TextureEntry* present = target->GetTexture(side == 1 ? 2 : side);
-    target->SetTexture(texture, side);
+    const int own = side == 0 ? 0 : 2;
+    TextureEntry* present = target->GetTexture(own);
+    TextureEntry* other = target->GetTexture(2 - own);
+    if (keptBoth) {
+        target->SetTexture(otherTexture, 2 - own);
+        target->SetTexture(texture, own);
+    } else {
+        target->SetTexture(texture, side);
+    }
     texture = present;
+    otherTexture = other;
+    keptBoth = true;
     return 0;
 }
 
@@ -565,9 +574,18 @@ int ShortChange::Apply()
 {
     if (target == nullptr)
         return -1;
-    const uint8_t present = target->GetShading(side == 1 ? 2 : side);
-    target->SetShading(shading, side);
+    const int own = side == 0 ? 0 : 2;
+    const uint8_t present = target->GetShading(own);
+    const uint8_t other = target->GetShading(2 - own);
+    if (keptBoth) {
+        target->SetShading(otherShading, 2 - own);
+        target->SetShading(shading, own);
+    } else {
+        target->SetShading(shading, side);
+    }
     shading = present;
+    otherShading = other;
+    keptBoth = true;
     target->Rebuild();
     return 0;
 }

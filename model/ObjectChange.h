@@ -125,6 +125,10 @@ public:
 
     TextureEntry* texture = nullptr;
     int16_t side = 0;
+    // A change of both sides can replace two different textures: after an apply the record
+    // keeps both.
+    bool keptBoth = false;
+    TextureEntry* otherTexture = nullptr;
 };
 
 class ShortChange : public ObjectChange {
@@ -135,6 +139,8 @@ public:
 
     uint8_t shading = 0;
     int16_t side = 0;
+    bool keptBoth = false;
+    uint8_t otherShading = 0;
 };
 
 class ExtrusionTypeChange : public ObjectChange {

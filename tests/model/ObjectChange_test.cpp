@@ -7,9 +7,22 @@
 #include "UndoTestSupport.h"
 #include "model/Slice.h"
 #include "model/SurfaceRender.h"
+#include "model/TextureEntry.h"
 #include "platform/Transform.h"
 
 namespace {
+
+TextureEntry gTextures[2];
+
+int32_t IndexFor(TextureEntry* e)
+{
+    for (int32_t i = 0; i < 2; i++)
+        if (e == &gTextures[i])
+            return i;
+    return -1;
+}
+
+TextureEntry* EntryFor(int32_t i) { return i >= 0 && i < 2 ? &gTextures[i] : nullptr; }
 
 // Box a at the origin, box b far off, and a group holding box c; nothing touches.
 struct Scene {
@@ -32,6 +45,13 @@ struct Scene {
         // d stands on b: b's top face and d's bottom face touch.
         d = w.Box(40, 0, 2, 4, 2);
         w.Root()->AddChild(d);
+        TextureIndexForEntryHook = IndexFor;
+        TextureEntryForIndexHook = EntryFor;
+    }
+    ~Scene()
+    {
+        TextureIndexForEntryHook = nullptr;
+        TextureEntryForIndexHook = nullptr;
     }
     static int32_t Face(DesignObject* o, int16_t nz)
     {
@@ -210,6 +230,19 @@ const Case kCases[] = {
         [](Scene& s, ChangeRecord* r) {
             s.a->SetSweepStyle(4, 2);
             As<CountChange>(r)->SetCount(5);
+        }},
+    {"texture", 49, A,
+        [](Scene&, ChangeRecord* r) { As<WordPairChange>(r)->SetValues(&gTextures[0], 2); }},
+    {"texture replaced on both sides", 49, A,
+        [](Scene& s, ChangeRecord* r) {
+            s.a->SetTexture(&gTextures[0], 0);
+            As<WordPairChange>(r)->SetValues(&gTextures[1], 1);
+        }},
+    {"shading of both sides", 50, A,
+        [](Scene& s, ChangeRecord* r) {
+            // Smooth inside, flat outside; both made smooth.
+            s.a->SetShading(1, 0);
+            As<ShortChange>(r)->SetValues(1, 1);
         }},
     {"shading", 50, A, [](Scene&, ChangeRecord* r) { As<ShortChange>(r)->SetValues(1, 2); }},
 };
