@@ -39,6 +39,7 @@ void DesignFeature::Init()
     editorPoints = nullptr;
     editorDirty = viewDirty = 0;
     editFlags = 0;
+    editMark = 0;
     SurfaceFeature::Init();
 }
 

@@ -27,6 +27,8 @@ public:
     int16_t editorDirty = 0;
     int16_t viewDirty = 0;
     uint8_t editFlags = 0;
+    // The surface editor's selection mark of the feature (8 selected), set by its edits.
+    int16_t editMark = 0;
 };
 
 class DesignSurface : public Surface {

@@ -1,0 +1,102 @@
+// The editor's single undoable step: a change group holds, per edited target, the change records
+// that perform the edit. The edit is carried out by applying the group; undo inverts the group in
+// place and applies it again, so a second undo redoes the edit.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/DynArray.h"
+
+class ChangeGroup;
+
+// Group kinds: what the undo belongs to.
+enum : int32_t {
+    kChangeNone = 0,
+    kChangeModel = 1,
+    kChangeSurfaceEditor = 2,
+    kChangeRuler = 4,
+};
+
+// One change of one target. Subclasses keep the values they need to perform and reverse it.
+class ChangeRecord {
+public:
+    ChangeRecord() = default;
+    virtual ~ChangeRecord() = default;
+    ChangeRecord(const ChangeRecord&) = delete;
+    ChangeRecord& operator=(const ChangeRecord&) = delete;
+
+    virtual void Init();
+    // Releases what the record owns, then the record.
+    virtual void Destroy();
+    // 0 done; non-zero stops the group's apply.
+    virtual int Apply() { return -1; }
+    // Run once per item list on its first record after the list was applied; 0 goes on.
+    virtual int AfterApply() { return 0; }
+    // Turns the record into its inverse; 0 done.
+    virtual int Invert() { return 0; }
+    // A new record of the same class with the same values and no target; null when none.
+    virtual ChangeRecord* Clone() const;
+    // The group sets the target of each copy; extra is the feature of a surface-editor target.
+    virtual void SetTargetFor(void* target, void* extra);
+    // The target that the undo's selection follows (object, feature or marker).
+    virtual void* SelectionTarget() const { return nullptr; }
+
+    void SetCode(int16_t value) { code = value; }
+    int32_t GetCode() const { return code; }
+    void SetKind(uint16_t value) { kind = value; }
+    uint16_t GetKind() const { return kind; }
+    void SetSubIndex(int16_t value) { subIndex = value; }
+    int16_t GetSubIndex() const { return subIndex; }
+
+    uint16_t kind = 0;
+    int16_t code = -1;
+    int16_t subIndex = -1;
+
+protected:
+    // Copies kind, code and sub-index into a fresh clone.
+    void CopyBaseTo(ChangeRecord* other) const;
+};
+
+class ChangeGroup : public DynArray {
+public:
+    ChangeGroup() = default;
+    ~ChangeGroup() override = default;
+
+    // Element size of a pointer; makes the prototype list and sets kind 0.
+    int Init(int32_t count, int32_t elementSize, int32_t growthStep) override;
+    // Destroys every item list with its records, the prototypes, then the group.
+    void Destroy() override;
+    // Reversing a group inverts it.
+    void Reverse() override { Invert(); }
+
+    DynArray* AddTarget(void* target, void* extra, int32_t targetKind);
+    DynArray* AddFeatureTarget(void* surface, void* feature);
+    int Apply();
+    void Invert();
+    int32_t GetKind() const { return kind_; }
+    void SetKind(int32_t value) { kind_ = value; }
+    int32_t CollectTargets(int32_t mask, DynArray* list) const;
+    ChangeRecord* FindRecordByCode(int32_t code) const;
+
+    int32_t CountLists() const { return GetCount(); }
+    DynArray* GetList(int32_t index) const;
+    DynArray* GetPrototypes() const { return prototypes_; }
+    void AddPrototype(ChangeRecord* record);
+
+private:
+    DynArray* prototypes_ = nullptr;
+    int32_t kind_ = 0;
+};
+
+// The process-wide holder of the current group.
+ChangeGroup* Undo_NewGroup(int32_t kind);
+ChangeGroup* Undo_CurrentGroup();
+void Undo_Clear();
+
+// A new record of the class that the group's kind and the code select, initialised, with its
+// code and kind set, appended to the group's prototypes; null for codes without a record.
+ChangeRecord* MakeChangeRecord(ChangeGroup* group, int32_t code);
+
+// Told whenever the current group is replaced or cleared (the Edit menu's Undo item and the
+// document's modified state follow it). Null until the editor installs it.
+extern void (*UndoChangedHook)(ChangeGroup* current);

@@ -1,0 +1,834 @@
+#include "model/FeatureChange.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "model/DesignSurface.h"
+#include "model/Surface.h"
+#include "model/SurfaceFeature.h"
+#include "platform/DynArray.h"
+#include "platform/Geometry.h"
+#include "platform/Transform.h"
+
+namespace {
+
+template <typename T>
+T* NewRecord()
+{
+    return new (std::nothrow) T();
+}
+
+template <typename T>
+void Exchange(T& a, T& b)
+{
+    T t = a;
+    a = b;
+    b = t;
+}
+
+constexpr uint16_t kLookBits
+    = uint16_t(kSurfaceOwnColors & ~0x0002) | kSurfaceOwnTextures | kSurfaceOwnShading;
+
+void SetMark(SurfaceFeature* f, int16_t mark)
+{
+    if (auto* d = dynamic_cast<DesignFeature*>(f))
+        d->editMark = mark;
+}
+
+// The feature's place in its side's list, or -1.
+int32_t PlaceOf(const Surface* s, SurfaceFeature* f, int side)
+{
+    return side >= 0 && side < 3 && s->features[side] != nullptr ? s->features[side]->Find(&f) : -1;
+}
+
+// Moves a feature just appended to its side back to `place`.
+void PutBack(Surface* s, SurfaceFeature* f, int side, int32_t place)
+{
+    const int32_t at = PlaceOf(s, f, side);
+    if (at >= 0 && place >= 0)
+        s->MoveFeature(f, place - at, side);
+}
+
+bool CopyListBytes(const DynArray* list, uint8_t** out, int32_t* n)
+{
+    *out = nullptr;
+    *n = list != nullptr ? list->GetCount() * list->GetElementSize() : 0;
+    if (*n <= 0) {
+        *n = 0;
+        return true;
+    }
+    *out = static_cast<uint8_t*>(std::malloc(size_t(*n)));
+    if (*out == nullptr)
+        return false;
+    std::memcpy(*out, list->ItemPtr(0), size_t(*n));
+    return true;
+}
+
+} // namespace
+
+// ---- FeatureChange ----
+
+void FeatureChange::Init()
+{
+    ChangeRecord::Init();
+    surface = nullptr;
+    feature = nullptr;
+}
+
+void FeatureChange::SetTargetFor(void* target, void* extra)
+{
+    SetTarget(static_cast<Surface*>(target), static_cast<SurfaceFeature*>(extra));
+}
+
+void FeatureChange::SetTarget(Surface* s, SurfaceFeature* f)
+{
+    surface = s;
+    feature = f;
+}
+
+void FeatureChange::GetTarget(Surface** s, SurfaceFeature** f) const
+{
+    if (s != nullptr)
+        *s = surface;
+    if (f != nullptr)
+        *f = feature;
+}
+
+void FeatureChange::CopyFeatureBaseTo(FeatureChange* other) const { CopyBaseTo(other); }
+
+SurfaceLook FeatureChange::ReadLook(const Surface* s)
+{
+    SurfaceLook look;
+    look.kept = true;
+    look.flags = uint16_t(s->flags & kLookBits);
+    look.inside = s->insideColor;
+    look.outside = s->outsideColor;
+    look.opacity = s->opacity;
+    look.insideTexture = s->insideTexture;
+    look.outsideTexture = s->outsideTexture;
+    look.insideShading = s->insideShading;
+    look.outsideShading = s->outsideShading;
+    return look;
+}
+
+bool FeatureChange::ExchangeSurfaceLook(SurfaceLook* look) const
+{
+    const SurfaceLook present = ReadLook(surface);
+    if (!look->kept) {
+        *look = present;
+        return false;
+    }
+    // Through the setters first, so that linked counts and texture users follow; then the own
+    // bits and values exactly as they were.
+    surface->SetColor(look->outside, look->opacity, 2);
+    surface->AssignTexture(look->insideTexture, 0);
+    surface->AssignTexture(look->outsideTexture, 2);
+    surface->flags = uint16_t((surface->flags & ~kLookBits) | look->flags);
+    surface->insideColor = look->inside;
+    surface->outsideColor = look->outside;
+    surface->opacity = look->opacity;
+    surface->insideShading = look->insideShading;
+    surface->outsideShading = look->outsideShading;
+    surface->ReprojectTextures();
+    *look = present;
+    return true;
+}
+
+// ---- FeaturePairChange and its subclasses ----
+
+void FeaturePairChange::SetValues(Fixed ox, Fixed oy, Fixed nx, Fixed ny)
+{
+    oldPoint = {ox, oy};
+    newPoint = {nx, ny};
+}
+
+void FeaturePairChange::Destroy()
+{
+    delete keptFrame;
+    keptFrame = nullptr;
+    FeatureChange::Destroy();
+}
+
+void FeaturePairChange::CopyPairFieldsTo(FeaturePairChange* other) const
+{
+    CopyFeatureBaseTo(other);
+    other->oldPoint = oldPoint;
+    other->newPoint = newPoint;
+}
+
+ChangeRecord* FeaturePairChange::Clone() const
+{
+    auto* r = NewRecord<FeaturePairChange>();
+    if (r != nullptr) {
+        r->Init();
+        CopyPairFieldsTo(r);
+    }
+    return r;
+}
+
+int FeaturePairChange::Apply()
+{
+    if (feature == nullptr)
+        return -1;
+    if (KeepsFrame() && inverted && keptFrame != nullptr) {
+        keptFrame->CopyTo(*feature->frame);
+        feature->Update();
+        if (auto* r = dynamic_cast<FeatureRectChange*>(this); r != nullptr && code == 30) {
+            r->factorX = r->keptFactors[0];
+            r->factorY = r->keptFactors[1];
+        }
+        return 0;
+    }
+    if (KeepsFrame() && feature->frame != nullptr) {
+        if (keptFrame == nullptr)
+            keptFrame = new (std::nothrow) Transform();
+        if (keptFrame != nullptr)
+            feature->frame->CopyTo(*keptFrame);
+    }
+    return ApplyByCode();
+}
+
+int FeaturePairChange::ApplyByCode()
+{
+    const Fixed dx = FixSub(newPoint.x, oldPoint.x);
+    const Fixed dy = FixSub(newPoint.y, oldPoint.y);
+    switch (code) {
+    case 1:
+        feature->Translate(dx, dy);
+        return 0;
+    case 6:
+        feature->EditInsertPoint(newPoint.x, newPoint.y, subIndex);
+        return 0;
+    case 7:
+        feature->EditDeletePoint(subIndex, &newPoint);
+        return 0;
+    case 8:
+        subIndex = int16_t(feature->EditMoveEdge(dx, dy, subIndex));
+        return 0;
+    case 9:
+        subIndex = int16_t(feature->EditMovePoint(dx, dy, subIndex));
+        return 0;
+    default:
+        return -1;
+    }
+}
+
+int FeaturePairChange::Invert()
+{
+    inverted = !inverted;
+    switch (code) {
+    case 6:
+        code = 7;
+        subIndex = int16_t(subIndex + 1);
+        break;
+    case 7:
+        code = 6;
+        subIndex = int16_t(subIndex - 1);
+        break;
+    default:
+        Exchange(oldPoint, newPoint);
+        break;
+    }
+    return 0;
+}
+
+void FeatureQuadChange::SetExtra(Fixed first, Fixed second)
+{
+    firstAngle = first;
+    secondAngle = second;
+}
+
+ChangeRecord* FeatureQuadChange::Clone() const
+{
+    auto* r = NewRecord<FeatureQuadChange>();
+    if (r != nullptr) {
+        r->Init();
+        CopyPairFieldsTo(r);
+        r->firstAngle = firstAngle;
+        r->secondAngle = secondAngle;
+    }
+    return r;
+}
+
+int FeatureQuadChange::ApplyByCode()
+{
+    switch (code) {
+    case 2: {
+        if (surface == nullptr || surface->frame == nullptr || surface->GetOwner() == nullptr) {
+            feature->Rotate(secondAngle, oldPoint.x, oldPoint.y);
+            return 0;
+        }
+        // The turn in the scaled surface's own terms: the surface frame without its
+        // translation, with the object's scale and shear, taken back out of that frame.
+        Transform base;
+        surface->frame->CopyTo(base);
+        base.SetTranslation({0, 0, 0});
+        Transform stretch;
+        stretch.SetIdentity();
+        const Transform* world = surface->GetOwner()->worldTransform;
+        if (world != nullptr) {
+            stretch.SetScale(world->GetScale());
+            stretch.SetShear(world->GetShear());
+        }
+        Transform frame;
+        base.CopyTo(frame);
+        frame.Concat(stretch);
+        frame.Unconcat(base);
+        Transform turn;
+        frame.CopyTo(turn);
+        turn.Rotate2DAbout(secondAngle, 0, 0);
+        turn.Unconcat(frame);
+        feature->frame->Untranslate2D(oldPoint.x, oldPoint.y);
+        feature->frame->Concat(turn);
+        feature->frame->Translate2D(oldPoint.x, oldPoint.y);
+        feature->Update();
+        return 0;
+    }
+    case 20:
+        firstAngle = feature->frame->GetRotation2D();
+        feature->SetRotation(secondAngle);
+        return 0;
+    default:
+        return FeaturePairChange::ApplyByCode();
+    }
+}
+
+int FeatureQuadChange::Invert()
+{
+    switch (code) {
+    case 2:
+        inverted = !inverted;
+        firstAngle = FixNegate(firstAngle);
+        secondAngle = FixNegate(secondAngle);
+        return 0;
+    case 20:
+        Exchange(firstAngle, secondAngle);
+        return 0;
+    default:
+        return FeaturePairChange::Invert();
+    }
+}
+
+void FeatureRectChange::SetRect(Fixed fx, Fixed fy, Fixed cx, Fixed cy)
+{
+    factorX = fx;
+    factorY = fy;
+    centreX = cx;
+    centreY = cy;
+    keptShear = 0;
+}
+
+ChangeRecord* FeatureRectChange::Clone() const
+{
+    auto* r = NewRecord<FeatureRectChange>();
+    if (r != nullptr) {
+        r->Init();
+        CopyPairFieldsTo(r);
+        r->factorX = factorX;
+        r->factorY = factorY;
+        r->centreX = centreX;
+        r->centreY = centreY;
+        r->keptShear = keptShear;
+    }
+    return r;
+}
+
+int FeatureRectChange::ApplyByCode()
+{
+    switch (code) {
+    case 30:
+        keptFactors[0] = factorX;
+        keptFactors[1] = factorY;
+        feature->ScaleAbout(factorX, factorY, centreX, centreY);
+        factorX = FixDiv(kFixedOne, factorX);
+        factorY = FixDiv(kFixedOne, factorY);
+        return 0;
+    case 31: {
+        const Fixed wantX = factorX, wantY = factorY, wantShear = keptShear;
+        const FixedPoint2 present = feature->frame->GetScale2D();
+        factorX = present.x;
+        factorY = present.y;
+        keptShear = feature->frame->GetShear2D();
+        feature->frame->SetShear2D(wantShear);
+        feature->SetScale(wantX, wantY);
+        return 0;
+    }
+    default:
+        return FeaturePairChange::ApplyByCode();
+    }
+}
+
+// ---- Feature or surface ----
+
+void FeatureWordChange::SetValues(const ModelColor& c, int16_t s)
+{
+    color = c;
+    side = s;
+}
+
+ChangeRecord* FeatureWordChange::Clone() const
+{
+    auto* r = NewRecord<FeatureWordChange>();
+    if (r != nullptr) {
+        r->Init();
+        CopyFeatureBaseTo(r);
+        r->color = color;
+        r->side = side;
+    }
+    return r;
+}
+
+int FeatureWordChange::Apply()
+{
+    if (feature != nullptr) {
+        const ModelColor present = feature->GetColors();
+        feature->SetColor(color, feature->GetOpacity());
+        color = present;
+        side = 1;
+        return 0;
+    }
+    if (surface == nullptr)
+        return -1;
+    const ModelColor present = surface->GetColor(side);
+    if (!ExchangeSurfaceLook(&look))
+        surface->SetColor(color, surface->GetOpacity(), side);
+    color = present;
+    return 0;
+}
+
+void FeatureFlagChange::SetValues(TextureEntry* t, uint16_t s)
+{
+    texture = t;
+    side = s;
+}
+
+ChangeRecord* FeatureFlagChange::Clone() const
+{
+    auto* r = NewRecord<FeatureFlagChange>();
+    if (r != nullptr) {
+        r->Init();
+        CopyFeatureBaseTo(r);
+        r->texture = texture;
+        r->side = side;
+    }
+    return r;
+}
+
+int FeatureFlagChange::Apply()
+{
+    if (feature != nullptr) {
+        TextureEntry* present = feature->GetTexture();
+        feature->SetTexture(texture);
+        texture = present;
+        side = 1;
+        return 0;
+    }
+    if (surface == nullptr)
+        return -1;
+    TextureEntry* present = surface->GetTexture(side);
+    if (!ExchangeSurfaceLook(&look))
+        surface->SetTexture(texture, side);
+    texture = present;
+    return 0;
+}
+
+void FeatureShortChange::SetValues(uint16_t shade, uint16_t s)
+{
+    shading = shade;
+    side = s;
+}
+
+ChangeRecord* FeatureShortChange::Clone() const
+{
+    auto* r = NewRecord<FeatureShortChange>();
+    if (r != nullptr) {
+        r->Init();
+        CopyFeatureBaseTo(r);
+        r->shading = shading;
+        r->side = side;
+    }
+    return r;
+}
+
+int FeatureShortChange::Apply()
+{
+    if (feature != nullptr) {
+        shading = 0;
+        side = 0;
+        return 0;
+    }
+    if (surface == nullptr)
+        return -1;
+    const uint8_t present = surface->GetShading(side);
+    if (!ExchangeSurfaceLook(&look))
+        surface->SetShading(uint8_t(shading), side);
+    shading = present;
+    if (ModelObject* o = surface->GetOwner())
+        o->Rebuild();
+    return 0;
+}
+
+ChangeRecord* FeatureOpacityChange::Clone() const
+{
+    auto* r = NewRecord<FeatureOpacityChange>();
+    if (r != nullptr) {
+        r->Init();
+        CopyFeatureBaseTo(r);
+        r->opacity = opacity;
+    }
+    return r;
+}
+
+int FeatureOpacityChange::Apply()
+{
+    if (feature != nullptr) {
+        const uint16_t present = feature->GetOpacity();
+        feature->SetColor(feature->GetColors(), uint16_t(opacity));
+        opacity = present;
+        return 0;
+    }
+    if (surface == nullptr)
+        return -1;
+    const uint16_t present = surface->GetOpacity();
+    if (!ExchangeSurfaceLook(&look))
+        surface->SetColor(surface->GetColor(1), uint16_t(opacity), 1);
+    opacity = present;
+    return 0;
+}
+
+// ---- Feature only ----
+
+ChangeRecord* FeatureDepthChange::Clone() const
+{
+    auto* r = NewRecord<FeatureDepthChange>();
+    if (r != nullptr) {
+        r->Init();
+        CopyFeatureBaseTo(r);
+        r->step = step;
+    }
+    return r;
+}
+
+int FeatureDepthChange::Apply()
+{
+    if (feature == nullptr || surface == nullptr)
+        return -1;
+    const int side = surface->FindFeatureSide(feature);
+    const int32_t was = PlaceOf(surface, feature, side);
+    if (place >= 0 && was >= 0)
+        surface->MoveFeature(feature, place - was, side);
+    else
+        surface->ShiftFeature(feature, step);
+    place = was;
+    step = -step;
+    return 0;
+}
+
+ChangeRecord* FeatureOrderChange::Clone() const
+{
+    auto* r = NewRecord<FeatureOrderChange>();
+    if (r != nullptr) {
+        r->Init();
+        CopyFeatureBaseTo(r);
+        r->side = side;
+    }
+    return r;
+}
+
+int FeatureOrderChange::Apply()
+{
+    if (feature == nullptr || surface == nullptr)
+        return -1;
+    const int from = surface->FindFeatureSide(feature);
+    const int32_t was = PlaceOf(surface, feature, from);
+    surface->MoveFeatureToSide(feature, side);
+    PutBack(surface, feature, side, place);
+    place = was;
+    side = from;
+    return 0;
+}
+
+ChangeRecord* FeatureShapeChange::Clone() const
+{
+    auto* r = NewRecord<FeatureShapeChange>();
+    if (r != nullptr) {
+        r->Init();
+        CopyFeatureBaseTo(r);
+        r->shape = shape;
+    }
+    return r;
+}
+
+int FeatureShapeChange::Apply()
+{
+    if (feature == nullptr)
+        return -1;
+    const uint16_t present = feature->shape;
+    feature->SetShape(uint16_t(shape));
+    shape = int16_t(present);
+    return 0;
+}
+
+ChangeRecord* FeatureStateChange::Clone() const
+{
+    auto* r = NewRecord<FeatureStateChange>();
+    if (r != nullptr) {
+        r->Init();
+        CopyFeatureBaseTo(r);
+    }
+    return r;
+}
+
+int FeatureStateChange::Apply()
+{
+    auto* f = dynamic_cast<DesignFeature*>(feature);
+    if (feature == nullptr)
+        return -1;
+    if (code == 45 || code == 46) {
+        feature->hidden3D = code == 45 ? 1 : 0;
+        return 0;
+    }
+    if (f == nullptr)
+        return -1;
+    int s = f->editFlags;
+    int16_t mark = 0;
+    switch (code) {
+    case 15:
+        s |= 2;
+        break;
+    case 26:
+        s ^= 2;
+        mark = 8;
+        break;
+    case 41:
+        s |= 1;
+        break;
+    case 42:
+        s ^= 1;
+        mark = 8;
+        break;
+    default:
+        return -1;
+    }
+    f->editFlags = uint8_t(s);
+    SetMark(f, mark);
+    return 0;
+}
+
+int FeatureStateChange::Invert()
+{
+    static const int16_t pairs[][2] = {{15, 26}, {41, 42}, {45, 46}};
+    for (const auto& p : pairs) {
+        if (code == p[0]) {
+            code = p[1];
+            break;
+        }
+        if (code == p[1]) {
+            code = p[0];
+            break;
+        }
+    }
+    return 0;
+}
+
+void FeatureAddDeleteChange::Destroy()
+{
+    // A feature that is on no surface belongs to the record.
+    if (feature != nullptr && feature->owner == nullptr
+        && (surface == nullptr || surface->FindFeatureSide(feature) < 0))
+        feature->Destroy();
+    feature = nullptr;
+    FeatureChange::Destroy();
+}
+
+ChangeRecord* FeatureAddDeleteChange::Clone() const
+{
+    auto* r = NewRecord<FeatureAddDeleteChange>();
+    if (r != nullptr) {
+        r->Init();
+        CopyFeatureBaseTo(r);
+        r->side = side;
+    }
+    return r;
+}
+
+int FeatureAddDeleteChange::Apply()
+{
+    if (feature == nullptr || surface == nullptr)
+        return -1;
+    if (code == 4) {
+        surface->AddFeature(feature, side);
+        PutBack(surface, feature, side, place);
+        if (auto* d = dynamic_cast<DesignFeature*>(feature))
+            d->PlaceInEditor(1);
+        SetMark(feature, 8);
+        return 0;
+    }
+    if (code == 5) {
+        side = surface->FindFeatureSide(feature);
+        place = PlaceOf(surface, feature, side);
+        surface->RemoveFeature(feature, side);
+        SetMark(feature, 0);
+        return 0;
+    }
+    return -1;
+}
+
+int FeatureAddDeleteChange::Invert()
+{
+    if (code == 4)
+        code = 5;
+    else if (code == 5)
+        code = 4;
+    return 0;
+}
+
+void FeatureBytesChange::Init()
+{
+    FeatureChange::Init();
+    bytes = nullptr;
+    count = 0;
+    absent = false;
+}
+
+void FeatureBytesChange::Destroy()
+{
+    std::free(bytes);
+    bytes = nullptr;
+    FeatureChange::Destroy();
+}
+
+int FeatureBytesChange::SetBytes(const void* from, int32_t n)
+{
+    std::free(bytes);
+    bytes = nullptr;
+    count = 0;
+    if (from == nullptr || n <= 0)
+        return 0;
+    bytes = static_cast<uint8_t*>(std::malloc(size_t(n)));
+    if (bytes == nullptr)
+        return -1;
+    std::memcpy(bytes, from, size_t(n));
+    count = n;
+    return 0;
+}
+
+ChangeRecord* FeatureBytesChange::Clone() const
+{
+    auto* r = NewRecord<FeatureBytesChange>();
+    if (r != nullptr) {
+        r->Init();
+        CopyFeatureBaseTo(r);
+        if (r->SetBytes(bytes, count) != 0) {
+            r->Destroy();
+            return nullptr;
+        }
+    }
+    return r;
+}
+
+int FeatureBytesChange::Apply()
+{
+    if (feature == nullptr || (code != 35 && code != 36))
+        return -1;
+    DynArray*& list = code == 35 ? feature->name : feature->data;
+    const bool wasAbsent = list == nullptr;
+    uint8_t* present = nullptr;
+    int32_t n = 0;
+    if (!CopyListBytes(list, &present, &n))
+        return -1;
+    if (absent) {
+        if (list != nullptr)
+            list->Destroy();
+        list = nullptr;
+    } else if (code == 35) {
+        feature->SetName(bytes, count);
+    } else {
+        feature->SetData(bytes, count);
+    }
+    std::free(bytes);
+    bytes = present;
+    count = n;
+    absent = wasAbsent;
+    return 0;
+}
+
+ChangeRecord* FeatureSidesChange::Clone() const
+{
+    auto* r = NewRecord<FeatureSidesChange>();
+    if (r != nullptr) {
+        r->Init();
+        CopyFeatureBaseTo(r);
+        r->count = count;
+    }
+    return r;
+}
+
+int FeatureSidesChange::Apply()
+{
+    if (code != 47)
+        return 0;
+    if (feature == nullptr || feature->outline == nullptr)
+        return -1;
+    const int32_t present = feature->outline->GetCount();
+    if (present == count || count < 3 || present < 1)
+        return 0;
+    FixedPoint2 first = {0, 0};
+    feature->outline->GetItem(0, &first);
+    MakeRegularPolygon(feature->outline, 0, 0, first.x, first.y, count);
+    feature->Update();
+    count = present;
+    return 0;
+}
+
+ChangeRecord* MakeFeatureChangeRecord(int32_t code)
+{
+    switch (code) {
+    case 1:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 17:
+        return NewRecord<FeaturePairChange>();
+    case 2:
+    case 20:
+        return NewRecord<FeatureQuadChange>();
+    case 3:
+        return NewRecord<FeatureWordChange>();
+    case 4:
+    case 5:
+        return NewRecord<FeatureAddDeleteChange>();
+    case 15:
+    case 26:
+    case 41:
+    case 42:
+    case 45:
+    case 46:
+    case 51:
+        return NewRecord<FeatureStateChange>();
+    case 22:
+        return NewRecord<FeatureShapeChange>();
+    case 30:
+    case 31:
+        return NewRecord<FeatureRectChange>();
+    case 32:
+        return NewRecord<FeatureOpacityChange>();
+    case 33:
+        return NewRecord<FeatureDepthChange>();
+    case 34:
+        return NewRecord<FeatureOrderChange>();
+    case 35:
+    case 36:
+        return NewRecord<FeatureBytesChange>();
+    case 47:
+        return NewRecord<FeatureSidesChange>();
+    case 49:
+        return NewRecord<FeatureFlagChange>();
+    case 50:
+        return NewRecord<FeatureShortChange>();
+    default:
+        return nullptr;
+    }
+}

@@ -1,0 +1,214 @@
+// Change records of the surface editor: each changes one feature on a surface, or the surface
+// itself when no feature is given, and is inverted in place for undo.
+#pragma once
+
+#include <cstdint>
+
+#include "model/ChangeGroup.h"
+#include "model/ModelObject.h"
+#include "platform/Fixed.h"
+
+class Surface;
+class SurfaceFeature;
+class TextureEntry;
+class Transform;
+
+// What a surface shows of its own (colours, opacity, textures, shading), kept by the records
+// that change it so that undo gives back exactly what it had, inherited values included.
+struct SurfaceLook {
+    bool kept = false;
+    uint16_t flags = 0;
+    ModelColor inside;
+    ModelColor outside;
+    uint16_t opacity = 0;
+    TextureEntry* insideTexture = nullptr;
+    TextureEntry* outsideTexture = nullptr;
+    uint8_t insideShading = 0;
+    uint8_t outsideShading = 0;
+};
+
+class FeatureChange : public ChangeRecord {
+public:
+    void Init() override;
+    void SetTargetFor(void* target, void* extra) override;
+    void* SelectionTarget() const override { return feature; }
+
+    void SetTarget(Surface* s, SurfaceFeature* f);
+    void GetTarget(Surface** s, SurfaceFeature** f) const;
+    // The single value of the opacity, depth, order, add-delete and sides records.
+    virtual void SetOffset(int32_t) {}
+
+    Surface* surface = nullptr;
+    SurfaceFeature* feature = nullptr;
+
+protected:
+    void CopyFeatureBaseTo(FeatureChange* other) const;
+    // Exchanges the surface's look with the kept one; false when none was kept yet.
+    bool ExchangeSurfaceLook(SurfaceLook* look) const;
+    static SurfaceLook ReadLook(const Surface* s);
+};
+
+class FeaturePairChange : public FeatureChange {
+public:
+    void Destroy() override;
+    int Apply() override;
+    int Invert() override;
+    ChangeRecord* Clone() const override;
+    void SetValues(Fixed oldX, Fixed oldY, Fixed newX, Fixed newY);
+
+    FixedPoint2 oldPoint = {0, 0};
+    FixedPoint2 newPoint = {0, 0};
+    // Moves, turns and resizes keep the frame they replace; undo gives it back exactly.
+    Transform* keptFrame = nullptr;
+    bool inverted = false;
+
+protected:
+    void CopyPairFieldsTo(FeaturePairChange* other) const;
+    virtual int ApplyByCode();
+    bool KeepsFrame() const { return code == 1 || code == 2 || code == 30; }
+};
+
+class FeatureQuadChange : public FeaturePairChange {
+public:
+    int Invert() override;
+    ChangeRecord* Clone() const override;
+    void SetExtra(Fixed first, Fixed second);
+
+    Fixed firstAngle = 0;
+    Fixed secondAngle = 0;
+
+protected:
+    int ApplyByCode() override;
+};
+
+class FeatureRectChange : public FeaturePairChange {
+public:
+    ChangeRecord* Clone() const override;
+    void SetRect(Fixed factorX, Fixed factorY, Fixed centreX, Fixed centreY);
+
+    Fixed factorX = kFixedOne;
+    Fixed factorY = kFixedOne;
+    Fixed centreX = 0;
+    Fixed centreY = 0;
+    Fixed keptShear = 0;
+    Fixed keptFactors[2] = {kFixedOne, kFixedOne};
+
+protected:
+    int ApplyByCode() override;
+};
+
+class FeatureWordChange : public FeatureChange {
+public:
+    int Apply() override;
+    ChangeRecord* Clone() const override;
+    void SetValues(const ModelColor& c, int16_t s);
+
+    ModelColor color;
+    int16_t side = 0;
+    SurfaceLook look;
+};
+
+class FeatureFlagChange : public FeatureChange {
+public:
+    int Apply() override;
+    ChangeRecord* Clone() const override;
+    void SetValues(TextureEntry* t, uint16_t s);
+
+    TextureEntry* texture = nullptr;
+    uint16_t side = 0;
+    SurfaceLook look;
+};
+
+class FeatureShortChange : public FeatureChange {
+public:
+    int Apply() override;
+    ChangeRecord* Clone() const override;
+    void SetValues(uint16_t shade, uint16_t s);
+
+    uint16_t shading = 0;
+    uint16_t side = 0;
+    SurfaceLook look;
+};
+
+class FeatureOpacityChange : public FeatureChange {
+public:
+    int Apply() override;
+    ChangeRecord* Clone() const override;
+    void SetOffset(int32_t value) override { opacity = value; }
+
+    int32_t opacity = 0;
+    SurfaceLook look;
+};
+
+class FeatureDepthChange : public FeatureChange {
+public:
+    int Apply() override;
+    ChangeRecord* Clone() const override;
+    void SetOffset(int32_t value) override { step = value; }
+
+    int32_t step = 0;
+    // The place the feature had; undo puts it back there (a shift clamps at the list's ends).
+    int32_t place = -1;
+};
+
+class FeatureOrderChange : public FeatureChange {
+public:
+    int Apply() override;
+    ChangeRecord* Clone() const override;
+    void SetOffset(int32_t value) override { side = value; }
+
+    int32_t side = 0;
+    int32_t place = -1;
+};
+
+class FeatureShapeChange : public FeatureChange {
+public:
+    int Apply() override;
+    ChangeRecord* Clone() const override;
+    void SetShape(int16_t value) { shape = value; }
+
+    int16_t shape = 0;
+};
+
+class FeatureStateChange : public FeatureChange {
+public:
+    int Apply() override;
+    int Invert() override;
+    ChangeRecord* Clone() const override;
+};
+
+class FeatureAddDeleteChange : public FeatureChange {
+public:
+    void Destroy() override;
+    int Apply() override;
+    int Invert() override;
+    ChangeRecord* Clone() const override;
+    void SetOffset(int32_t value) override { side = value; }
+
+    int32_t side = 0;
+    int32_t place = -1;
+};
+
+class FeatureBytesChange : public FeatureChange {
+public:
+    void Init() override;
+    void Destroy() override;
+    int Apply() override;
+    ChangeRecord* Clone() const override;
+    int SetBytes(const void* bytes, int32_t count);
+
+    uint8_t* bytes = nullptr;
+    int32_t count = 0;
+    bool absent = false;
+};
+
+class FeatureSidesChange : public FeatureChange {
+public:
+    int Apply() override;
+    ChangeRecord* Clone() const override;
+    void SetOffset(int32_t value) override { count = value; }
+
+    int32_t count = 0;
+};
+
+ChangeRecord* MakeFeatureChangeRecord(int32_t code);

@@ -1,0 +1,1219 @@
+#include "model/ObjectChange.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "model/DesignObject.h"
+#include "model/PtrAt.h"
+#include "model/Slice.h"
+#include "platform/ChunkStream.h"
+#include "platform/Geometry.h"
+#include "platform/Transform.h"
+
+namespace {
+
+template <typename T>
+T* NewRecord()
+{
+    return new (std::nothrow) T();
+}
+
+FixedPoint3 Sub(const FixedPoint3& a, const FixedPoint3& b)
+{
+    return {FixSub(a.x, b.x), FixSub(a.y, b.y), FixSub(a.z, b.z)};
+}
+
+FixedPoint3 Negate(const FixedPoint3& a)
+{
+    return {FixNegate(a.x), FixNegate(a.y), FixNegate(a.z)};
+}
+
+template <typename T>
+void Exchange(T& a, T& b)
+{
+    T t = a;
+    a = b;
+    b = t;
+}
+
+void FreeLinkLists(DynArray* lists[3])
+{
+    for (int j = 0; j < 3; j++) {
+        if (lists[j] != nullptr)
+            lists[j]->Destroy();
+        lists[j] = nullptr;
+    }
+}
+
+// The three new link lists of the target, in the saved-link record layout.
+bool SaveLinks(DesignObject* object, DynArray* lists[3])
+{
+    for (int j = 0; j < 3; j++)
+        lists[j] = DynArray::Create(0, int32_t(sizeof(SurfaceLinkRecord)), 4);
+    if (lists[0] == nullptr || lists[1] == nullptr || lists[2] == nullptr) {
+        FreeLinkLists(lists);
+        return false;
+    }
+    object->SaveSurfaceLinks(lists);
+    return true;
+}
+
+// The member's place in its owner's list, or -1.
+int32_t PlaceIn(const ModelObject* owner, const ModelObject* member)
+{
+    return owner != nullptr && owner->members != nullptr ? owner->members->Find(&member) : -1;
+}
+
+// Moves the owner's last member to `place`, where it was before it left.
+void PutBack(ModelObject* owner, int32_t place)
+{
+    DynArray* list = owner != nullptr ? owner->members : nullptr;
+    if (list == nullptr || place < 0 || place >= list->GetCount() - 1)
+        return;
+    ModelObject* last = nullptr;
+    list->GetItem(list->GetCount() - 1, &last);
+    list->RemoveAt(list->GetCount() - 1);
+    list->InsertAt(place, &last);
+}
+
+} // namespace
+
+// ---- ObjectChange ----
+
+void ObjectChange::Init()
+{
+    ChangeRecord::Init();
+    target = nullptr;
+    owner = nullptr;
+    memberList = nullptr;
+    links[0] = links[1] = links[2] = nullptr;
+    withMembers = 1;
+}
+
+void ObjectChange::FreeLinks() { FreeLinkLists(links); }
+
+void ObjectChange::Destroy()
+{
+    FreeLinks();
+    if (memberList != nullptr)
+        memberList->Destroy();
+    memberList = nullptr;
+    ChangeRecord::Destroy();
+}
+
+int ObjectChange::AfterApply()
+{
+    if (target != nullptr) {
+        target->AssignToRoom();
+        target->RecheckSurfaceLinks();
+    }
+    return 0;
+}
+
+void ObjectChange::SetTargetFor(void* value, void*)
+{
+    SetTarget(static_cast<DesignObject*>(value));
+}
+
+void* ObjectChange::SelectionTarget() const { return target; }
+
+void ObjectChange::SetTarget(DesignObject* object)
+{
+    target = object;
+    if (owner != nullptr && owner == static_cast<ModelObject*>(object))
+        owner = nullptr;
+}
+
+int ObjectChange::Transfer(ChunkStream* stream)
+{
+    if (stream == nullptr)
+        return -1;
+    int16_t values[4] = {withMembers, code, subIndex, int16_t(kind)};
+    int r = 0;
+    for (int i = 0; i < 4 && r == 0; i++)
+        r = stream->TransferValue(&values[i], kValueInt16);
+    if (r == 0 && stream->IsWriting() != 1) {
+        withMembers = values[0];
+        code = values[1];
+        subIndex = values[2];
+        kind = uint16_t(values[3]);
+    }
+    return r;
+}
+
+void ObjectChange::CopyObjectFieldsTo(ObjectChange* other, bool withOwner) const
+{
+    CopyBaseTo(other);
+    other->withMembers = withMembers;
+    if (withOwner)
+        other->owner = owner;
+}
+
+void ObjectChange::RenewLinks()
+{
+    DynArray* fresh[3] = {nullptr, nullptr, nullptr};
+    if (target == nullptr || !SaveLinks(target, fresh))
+        return;
+    if (links[0] != nullptr || links[1] != nullptr || links[2] != nullptr)
+        target->RestoreSurfaceLinks(links);
+    FreeLinks();
+    for (int j = 0; j < 3; j++)
+        links[j] = fresh[j];
+}
+
+void ObjectChange::MoveIntoHeldOwner()
+{
+    if (owner == nullptr || target == nullptr)
+        return;
+    ModelObject* present = target->GetOwner();
+    if (present == owner)
+        return;
+    if (present != nullptr)
+        present->RemoveChild(target);
+    owner->AddChild(target);
+    owner = present;
+}
+
+// ---- VectorChange and its subclasses ----
+
+void VectorChange::SetValues(const FixedPoint3& o, const FixedPoint3& n)
+{
+    oldValue = o;
+    newValue = n;
+}
+
+void VectorChange::CopyVectorFieldsTo(VectorChange* other) const
+{
+    CopyObjectFieldsTo(other, true);
+    other->oldValue = oldValue;
+    other->newValue = newValue;
+}
+
+ChangeRecord* VectorChange::Clone() const
+{
+    auto* r = NewRecord<VectorChange>();
+    if (r != nullptr) {
+        r->Init();
+        CopyVectorFieldsTo(r);
+    }
+    return r;
+}
+
+int VectorChange::Apply()
+{
+    if (target == nullptr)
+        return -1;
+    if (withMembers == 0 && target->CountMembers() > 0) {
+        memberList = DynArray::Create(0, int32_t(sizeof(ModelObject*)), 4);
+        if (memberList != nullptr) {
+            target->members->CopyTo(memberList);
+            target->RemoveMembers(memberList);
+        }
+    }
+    int result = 0;
+    const bool placement = code == 1 || code == 2 || code == 30;
+    if (placement && inverted && keptPlacement != nullptr) {
+        keptPlacement->CopyTo(*target->localTransform);
+        target->Update();
+        RestoreAfterPlacement();
+    } else {
+        if (placement) {
+            if (keptPlacement == nullptr)
+                keptPlacement = new (std::nothrow) Transform();
+            if (keptPlacement != nullptr)
+                target->localTransform->CopyTo(*keptPlacement);
+        }
+        KeepBeforePlacement();
+        result = ApplyByCode();
+    }
+    MoveIntoHeldOwner();
+    if (memberList != nullptr) {
+        target->AddMembers(memberList);
+        memberList->Destroy();
+        memberList = nullptr;
+    }
+    return result;
+}
+
+int VectorChange::ApplyByCode()
+{
+    if (target == nullptr)
+        return -1;
+    const FixedPoint3 d = Sub(newValue, oldValue);
+    switch (code) {
+    case 1:
+        target->MoveBy(d.x, d.y, d.z);
+        return 0;
+    case 6:
+        target->InsertVertex(newValue.x, newValue.y, newValue.z, subIndex);
+        return 0;
+    case 7:
+        target->DeleteVertex(&newValue, subIndex);
+        return 0;
+    case 8:
+        subIndex = int16_t(target->MoveEdge(d.x, d.y, d.z, subIndex));
+        return 0;
+    case 9:
+        subIndex = int16_t(target->MoveVertex(d.x, d.y, d.z, subIndex));
+        return 0;
+    case 11:
+        target->MoveEnds(d, {0, 0, 0});
+        return 0;
+    case 17:
+        target->MoveOrigin(d.x, d.y, d.z);
+        return 0;
+    case 18:
+        target->MoveEnds({0, 0, 0}, d);
+        return 0;
+    case 25:
+        target->SetEndHeights(&oldValue, &newValue);
+        return 0;
+    default:
+        return -1;
+    }
+}
+
+void VectorChange::Destroy()
+{
+    delete keptPlacement;
+    keptPlacement = nullptr;
+    ObjectChange::Destroy();
+}
+
+int VectorChange::Invert()
+{
+    inverted = !inverted;
+    switch (code) {
+    case 6:
+        code = 7;
+        subIndex = int16_t(subIndex + 1);
+        break;
+    case 7:
+        code = 6;
+        subIndex = int16_t(subIndex - 1);
+        break;
+    case 25:
+        break;
+    default:
+        Exchange(oldValue, newValue);
+        break;
+    }
+    return 0;
+}
+
+int VectorChange::Transfer(ChunkStream* stream)
+{
+    int r = ObjectChange::Transfer(stream);
+    Fixed* values[6]
+        = {&oldValue.x, &oldValue.y, &oldValue.z, &newValue.x, &newValue.y, &newValue.z};
+    for (int i = 0; i < 6 && r == 0; i++)
+        r = stream->TransferValue(values[i], kValueInt32);
+    return r;
+}
+
+void TransformChange::SetSecondValues(const FixedPoint3& o, const FixedPoint3& n)
+{
+    secondOld = o;
+    secondNew = n;
+}
+
+ChangeRecord* TransformChange::Clone() const
+{
+    auto* r = NewRecord<TransformChange>();
+    if (r != nullptr) {
+        r->Init();
+        CopyVectorFieldsTo(r);
+        r->secondOld = secondOld;
+        r->secondNew = secondNew;
+    }
+    return r;
+}
+
+// The target's local transform made from its world transform changed by `edit`.
+template <typename Edit>
+static void EditInParentFrame(DesignObject* target, Edit edit)
+{
+    Transform t;
+    target->worldTransform->CopyTo(t);
+    edit(t);
+    t.Unconcat(*target->parent->worldTransform);
+    t.CopyTo(*target->localTransform);
+    target->Update();
+}
+
+int TransformChange::ApplyByCode()
+{
+    if (target == nullptr)
+        return -1;
+    switch (code) {
+    case 2:
+        if (target->parent != nullptr)
+            EditInParentFrame(target, [&](Transform& t) { t.RotateAbout(secondNew, oldValue); });
+        else
+            target->RotateAbout(
+                secondNew.x, secondNew.y, secondNew.z, oldValue.x, oldValue.y, oldValue.z);
+        return 0;
+    case 20:
+        // The rotation that SetRotation replaces is the local one: saving the world's would put
+        // the parent's turn into the object on undo.
+        secondOld = target->localTransform->GetRotation();
+        target->SetRotation(secondNew.x, secondNew.y, secondNew.z);
+        return 0;
+    default:
+        return VectorChange::ApplyByCode();
+    }
+}
+
+int TransformChange::Invert()
+{
+    switch (code) {
+    case 2:
+        inverted = !inverted;
+        secondOld = Negate(secondOld);
+        secondNew = Negate(secondNew);
+        return 0;
+    case 20:
+        Exchange(secondOld, secondNew);
+        return 0;
+    default:
+        return VectorChange::Invert();
+    }
+}
+
+void ScaleChange::KeepBeforePlacement()
+{
+    if (code == 30)
+        keptFactors = secondOld;
+}
+
+void ScaleChange::RestoreAfterPlacement()
+{
+    if (code == 30)
+        secondOld = keptFactors;
+}
+
+ChangeRecord* ScaleChange::Clone() const
+{
+    auto* r = NewRecord<ScaleChange>();
+    if (r != nullptr) {
+        r->Init();
+        CopyVectorFieldsTo(r);
+        r->secondOld = secondOld;
+        r->secondNew = secondNew;
+    }
+    return r;
+}
+
+int ScaleChange::ApplyByCode()
+{
+    if (target == nullptr)
+        return -1;
+    switch (code) {
+    case 30: {
+        if (target->parent != nullptr)
+            EditInParentFrame(target, [&](Transform& t) { t.ScaleAbout(secondOld, secondNew); });
+        else
+            target->ScaleAbout(
+                secondOld.x, secondOld.y, secondOld.z, secondNew.x, secondNew.y, secondNew.z);
+        secondOld = {FixDiv(kFixedOne, secondOld.x), FixDiv(kFixedOne, secondOld.y),
+            FixDiv(kFixedOne, secondOld.z)};
+        return 0;
+    }
+    case 31: {
+        // The local scale and shear are what this replaces; both are kept (the shear in the
+        // second new triple) so that applying the record again puts them back.
+        const FixedPoint3 wanted = secondOld;
+        const FixedPoint3 shear = secondNew;
+        secondOld = target->localTransform->GetScale();
+        secondNew = target->localTransform->GetShear();
+        target->localTransform->SetShear(shear);
+        target->SetScale(wanted.x, wanted.y, wanted.z);
+        return 0;
+    }
+    default:
+        return VectorChange::ApplyByCode();
+    }
+}
+
+void SkewChange::SetOffsets(Fixed bx, Fixed by, Fixed tx, Fixed ty)
+{
+    offsets[0] = bx;
+    offsets[1] = by;
+    offsets[2] = tx;
+    offsets[3] = ty;
+}
+
+ChangeRecord* SkewChange::Clone() const
+{
+    auto* r = NewRecord<SkewChange>();
+    if (r != nullptr) {
+        r->Init();
+        CopyVectorFieldsTo(r);
+        std::memcpy(r->offsets, offsets, sizeof offsets);
+    }
+    return r;
+}
+
+int SkewChange::ApplyByCode()
+{
+    if (target == nullptr)
+        return -1;
+    if (code != 29)
+        return VectorChange::ApplyByCode();
+    Fixed present[4];
+    std::memcpy(present, target->endOffsets, sizeof present);
+    target->OffsetEnds(FixSub(offsets[0], present[0]), FixSub(offsets[1], present[1]),
+        FixSub(offsets[2], present[2]), FixSub(offsets[3], present[3]));
+    std::memcpy(offsets, present, sizeof offsets);
+    return 0;
+}
+
+// ---- Exchanging records ----
+
+void PairChange::SetValues(const ModelColor& c, uint16_t o, int16_t s)
+{
+    color[0] = c.red;
+    color[1] = c.green;
+    color[2] = c.blue;
+    opacity = o;
+    side = s;
+}
+
+ChangeRecord* PairChange::Clone() const
+{
+    auto* r = NewRecord<PairChange>();
+    if (r != nullptr) {
+        r->Init();
+        CopyObjectFieldsTo(r, false);
+        std::memcpy(r->color, color, sizeof color);
+        r->opacity = opacity;
+        r->side = side;
+    }
+    return r;
+}
+
+int PairChange::Apply()
+{
+    if (target == nullptr)
+        return -1;
+    const int own = side == 0 ? 0 : 2;
+    const ModelColor present = target->GetColor(own);
+    const ModelColor other = target->GetColor(2 - own);
+    const uint16_t presentOpacity = target->GetOpacity();
+    if (keptBoth) {
+        target->SetColor({otherColor[0], otherColor[1], otherColor[2]}, opacity, 2 - own);
+        target->SetColor({color[0], color[1], color[2]}, opacity, own);
+    } else {
+        target->SetColor({color[0], color[1], color[2]}, opacity, side);
+    }
+    SetValues(present, presentOpacity, side);
+    otherColor[0] = other.red;
+    otherColor[1] = other.green;
+    otherColor[2] = other.blue;
+    keptBoth = true;
+    return 0;
+}
+
+void WordPairChange::SetValues(TextureEntry* t, int16_t s)
+{
+    texture = t;
+    side = s;
+}
+
+ChangeRecord* WordPairChange::Clone() const
+{
+    auto* r = NewRecord<WordPairChange>();
+    if (r != nullptr) {
+        r->Init();
+        CopyObjectFieldsTo(r, false);
+        r->texture = texture;
+        r->side = side;
+    }
+    return r;
+}
+
+int WordPairChange::Apply()
+{
+    if (target == nullptr)
+        return -1;
+    const int own = side == 0 ? 0 : 2;
+    TextureEntry* present = target->GetTexture(own);
+    TextureEntry* other = target->GetTexture(2 - own);
+    if (keptBoth) {
+        target->SetTexture(otherTexture, 2 - own);
+        target->SetTexture(texture, own);
+    } else {
+        target->SetTexture(texture, side);
+    }
+    texture = present;
+    otherTexture = other;
+    keptBoth = true;
+    return 0;
+}
+
+void ShortChange::SetValues(uint8_t value, int16_t s)
+{
+    shading = value;
+    side = s;
+}
+
+ChangeRecord* ShortChange::Clone() const
+{
+    auto* r = NewRecord<ShortChange>();
+    if (r != nullptr) {
+        r->Init();
+        CopyObjectFieldsTo(r, false);
+        r->shading = shading;
+        r->side = side;
+    }
+    return r;
+}
+
+int ShortChange::Apply()
+{
+    if (target == nullptr)
+        return -1;
+    const int own = side == 0 ? 0 : 2;
+    const uint8_t present = target->GetShading(own);
+    const uint8_t other = target->GetShading(2 - own);
+    if (keptBoth) {
+        target->SetShading(otherShading, 2 - own);
+        target->SetShading(shading, own);
+    } else {
+        target->SetShading(shading, side);
+    }
+    shading = present;
+    otherShading = other;
+    keptBoth = true;
+    target->Rebuild();
+    return 0;
+}
+
+ChangeRecord* ExtrusionTypeChange::Clone() const
+{
+    auto* r = NewRecord<ExtrusionTypeChange>();
+    if (r != nullptr) {
+        r->Init();
+        CopyObjectFieldsTo(r, false);
+        r->type = type;
+    }
+    return r;
+}
+
+int ExtrusionTypeChange::Apply()
+{
+    if (target == nullptr)
+        return -1;
+    const uint16_t present = target->GetExtrusionType();
+    target->SetExtrusionType(uint16_t(type));
+    type = int16_t(present);
+    return 0;
+}
+
+ChangeRecord* OwnerChange::Clone() const
+{
+    auto* r = NewRecord<OwnerChange>();
+    if (r != nullptr) {
+        r->Init();
+        CopyObjectFieldsTo(r, true);
+    }
+    return r;
+}
+
+int OwnerChange::Apply()
+{
+    if (target == nullptr)
+        return -1;
+    if (owner != nullptr) {
+        ModelObject* present = target->GetOwner();
+        const int32_t was = PlaceIn(present, target);
+        target->MoveTo(owner);
+        PutBack(owner, place);
+        owner = present;
+        place = was;
+    }
+    return 0;
+}
+
+// ---- Adding and deleting ----
+
+void AddDeleteChange::Destroy()
+{
+    // While it holds an owner its target is out of the model and belongs to the record.
+    if (owner != nullptr && target != nullptr && target->GetOwner() == nullptr)
+        target->Destroy();
+    target = nullptr;
+    ObjectChange::Destroy();
+}
+
+ChangeRecord* AddDeleteChange::Clone() const
+{
+    auto* r = NewRecord<AddDeleteChange>();
+    if (r != nullptr) {
+        r->Init();
+        CopyObjectFieldsTo(r, true);
+    }
+    return r;
+}
+
+int AddDeleteChange::Apply()
+{
+    if (target == nullptr)
+        return -1;
+    DynArray* fresh[3] = {nullptr, nullptr, nullptr};
+    SaveLinks(target, fresh);
+    if (withMembers == 0)
+        target->ReleaseMembers();
+    int result = 0;
+    if (code == 4) {
+        if (RefreshOutlinesHook != nullptr)
+            RefreshOutlinesHook(target, 1);
+        if (owner != nullptr) {
+            owner->AddChild(target);
+            PutBack(owner, place);
+        }
+        target->SetMark(kMarkSelected);
+        owner = nullptr;
+    } else if (code == 5) {
+        owner = target->GetOwner();
+        place = PlaceIn(owner, target);
+        target->Detach();
+        target->SetMark(kMarkNone);
+    } else {
+        result = -1;
+    }
+    if (result == 0) {
+        if (links[0] != nullptr || links[1] != nullptr || links[2] != nullptr)
+            target->RestoreSurfaceLinks(links);
+        FreeLinks();
+        for (int j = 0; j < 3; j++)
+            links[j] = fresh[j];
+    } else {
+        FreeLinkLists(fresh);
+    }
+    return result;
+}
+
+int AddDeleteChange::Invert()
+{
+    if (code == 4)
+        code = 5;
+    else if (code == 5)
+        code = 4;
+    return 0;
+}
+
+// ---- Connections ----
+
+void ConnectionChange::SetOther(DesignObject* object, int32_t surface)
+{
+    other = object;
+    otherSurface = surface;
+}
+
+ChangeRecord* ConnectionChange::Clone() const
+{
+    auto* r = NewRecord<ConnectionChange>();
+    if (r != nullptr) {
+        r->Init();
+        CopyObjectFieldsTo(r, false);
+        r->other = other;
+        r->otherSurface = otherSurface;
+    }
+    return r;
+}
+
+int ConnectionChange::Apply()
+{
+    if (target == nullptr)
+        return -1;
+    if (code == 12)
+        target->ConnectSurfaces(subIndex, other, otherSurface);
+    else if (code == 19)
+        target->UnlinkSurfaces(subIndex, other, otherSurface, -1);
+    else
+        return -1;
+    return 0;
+}
+
+int ConnectionChange::Invert()
+{
+    if (code == 12)
+        code = 19;
+    else if (code == 19)
+        code = 12;
+    return 0;
+}
+
+// ---- Sweep ----
+
+void SweepChange::SetValues(int8_t s, int16_t n, int16_t p)
+{
+    style = s;
+    segments = n;
+    pairing = p;
+}
+
+ChangeRecord* SweepChange::Clone() const
+{
+    auto* r = NewRecord<SweepChange>();
+    if (r != nullptr) {
+        r->Init();
+        CopyObjectFieldsTo(r, false);
+        r->style = style;
+        r->segments = segments;
+        r->pairing = pairing;
+    }
+    return r;
+}
+
+int SweepChange::Apply()
+{
+    if (target == nullptr)
+        return -1;
+    const int s = target->sweepStyle;
+    const int n = target->segmentCount;
+    const bool presentOdd = s == 3 || s == 5;
+    int newStyle = style;
+    int newPairing = pairing;
+    if (pairing == -1 || style == -1) {
+        if (pairing == 4) {
+            newStyle = s == 5 ? 4 : (s == 3 ? 2 : s);
+        } else if (pairing == 3) {
+            newStyle = s == 4 ? 5 : (s == 2 ? 3 : s);
+        } else {
+            newStyle = style;
+            if (presentOdd && newStyle == 2)
+                newStyle = 3;
+            else if (presentOdd && newStyle == 4)
+                newStyle = 5;
+        }
+        newPairing = pairing == -1 ? -1 : (presentOdd ? 3 : 4);
+    } else {
+        if (pairing == 3 && newStyle == 2)
+            newStyle = 3;
+        else if (pairing == 3 && newStyle == 4)
+            newStyle = 5;
+        // Both given: what the record keeps must bring the present pairing back.
+        newPairing = presentOdd ? 3 : 4;
+    }
+    if (newStyle != s || segments != n) {
+        target->SetSweepStyle(newStyle, segments);
+        style = int8_t(s);
+        segments = int16_t(n);
+        pairing = int16_t(newPairing);
+    }
+    return 0;
+}
+
+// ---- State ----
+
+ChangeRecord* ObjectStateChange::Clone() const
+{
+    auto* r = NewRecord<ObjectStateChange>();
+    if (r != nullptr) {
+        r->Init();
+        CopyObjectFieldsTo(r, false);
+    }
+    return r;
+}
+
+int ObjectStateChange::Apply()
+{
+    if (target == nullptr)
+        return -1;
+    int s = target->GetLockState();
+    int16_t mark = 0;
+    switch (code) {
+    case 15:
+        s |= 2;
+        break;
+    case 26:
+        s ^= 2;
+        mark = kMarkSelected;
+        break;
+    case 41:
+        s |= 1;
+        break;
+    case 42:
+        s ^= 1;
+        mark = kMarkSelected;
+        break;
+    case 51:
+        s |= 4;
+        break;
+    case 45:
+        target->SetHidden(1);
+        return 0;
+    case 46:
+        target->SetHidden(0);
+        return 0;
+    default:
+        return -1;
+    }
+    target->SetMark(mark);
+    target->SetFlags(uint8_t(s));
+    return 0;
+}
+
+int ObjectStateChange::Invert()
+{
+    static const int16_t pairs[][2] = {{15, 26}, {41, 42}, {45, 46}};
+    for (const auto& p : pairs) {
+        if (code == p[0]) {
+            code = p[1];
+            break;
+        }
+        if (code == p[1]) {
+            code = p[0];
+            break;
+        }
+    }
+    return 0;
+}
+
+ChangeRecord* ValueRecordChange::Clone() const
+{
+    auto* r = NewRecord<ValueRecordChange>();
+    if (r != nullptr) {
+        r->Init();
+        CopyObjectFieldsTo(r, false);
+        r->condition = condition;
+    }
+    return r;
+}
+
+int ValueRecordChange::Apply()
+{
+    if (target == nullptr)
+        return -1;
+    if (condition == -1 || target->CanDragEnd(condition) == 1)
+        target->FlipExtrusion();
+    return 0;
+}
+
+// ---- Bytes ----
+
+void BytesChange::Destroy()
+{
+    std::free(bytes);
+    bytes = nullptr;
+    ObjectChange::Destroy();
+}
+
+int BytesChange::SetBytes(const void* from, int32_t n)
+{
+    std::free(bytes);
+    bytes = nullptr;
+    count = 0;
+    if (from == nullptr || n <= 0)
+        return 0;
+    bytes = static_cast<uint8_t*>(std::malloc(size_t(n)));
+    if (bytes == nullptr)
+        return -1;
+    std::memcpy(bytes, from, size_t(n));
+    count = n;
+    return 0;
+}
+
+ChangeRecord* BytesChange::Clone() const
+{
+    auto* r = NewRecord<BytesChange>();
+    if (r != nullptr) {
+        r->Init();
+        CopyObjectFieldsTo(r, false);
+        if (r->SetBytes(bytes, count) != 0) {
+            r->Destroy();
+            return nullptr;
+        }
+    }
+    return r;
+}
+
+// Copies the list's bytes into a new block; false when it cannot be had.
+static bool CopyListBytes(const DynArray* list, uint8_t** out, int32_t* n)
+{
+    *out = nullptr;
+    *n = list != nullptr ? list->GetCount() * list->GetElementSize() : 0;
+    if (*n <= 0) {
+        *n = 0;
+        return true;
+    }
+    *out = static_cast<uint8_t*>(std::malloc(size_t(*n)));
+    if (*out == nullptr)
+        return false;
+    std::memcpy(*out, list->ItemPtr(0), size_t(*n));
+    return true;
+}
+
+int BytesChange::Apply()
+{
+    if (target == nullptr || (code != 35 && code != 36))
+        return -1;
+    uint8_t* present = nullptr;
+    int32_t n = 0;
+    DynArray*& list = code == 35 ? target->name : target->data;
+    const bool wasAbsent = list == nullptr;
+    if (!CopyListBytes(list, &present, &n))
+        return -1;
+    if (absent) {
+        if (list != nullptr)
+            list->Destroy();
+        list = nullptr;
+    } else if (code == 35) {
+        target->SetName(bytes, count);
+    } else {
+        target->SetData(bytes, count);
+    }
+    std::free(bytes);
+    bytes = present;
+    count = n;
+    absent = wasAbsent;
+    return 0;
+}
+
+// ---- Slices ----
+
+void SliceChange::Destroy() { ObjectChange::Destroy(); }
+
+void SliceChange::SetFirstRect(const FixedPoint2& first, const FixedPoint2& second)
+{
+    corners[0] = first;
+    corners[1] = second;
+}
+
+void SliceChange::SetSecondRect(Fixed a, Fixed b, Fixed c, Fixed d)
+{
+    plane[0] = a;
+    plane[1] = b;
+    plane[2] = c;
+    plane[3] = d;
+}
+
+ChangeRecord* SliceChange::Clone() const
+{
+    auto* r = NewRecord<SliceChange>();
+    if (r != nullptr) {
+        r->Init();
+        CopyObjectFieldsTo(r, true);
+        r->slice = slice;
+        r->point = point;
+        std::memcpy(r->corners, corners, sizeof corners);
+        std::memcpy(r->plane, plane, sizeof plane);
+    }
+    return r;
+}
+
+int SliceChange::Apply()
+{
+    if (target == nullptr)
+        return -1;
+    DynArray* fresh[3] = {nullptr, nullptr, nullptr};
+    SaveLinks(target, fresh);
+    int result = 0;
+    switch (code) {
+    case 37: {
+        if (slice == nullptr) {
+            result = -1;
+            break;
+        }
+        Fixed kept[4];
+        slice->GetPlane(&kept[0], &kept[1], &kept[2], &kept[3]);
+        const FixedPoint3 keptPoint = slice->GetPoint();
+        FixedPoint2 keptCorners[2];
+        slice->GetCorners(&keptCorners[0], &keptCorners[1]);
+        slice->SetPlane(plane[0], plane[1], plane[2], plane[3]);
+        slice->SetPoint(point.x, point.y, point.z);
+        slice->SetCorners(corners[0].x, corners[0].y, corners[1].x, corners[1].y);
+        std::memcpy(plane, kept, sizeof plane);
+        point = keptPoint;
+        SetFirstRect(keptCorners[0], keptCorners[1]);
+        target->Rebuild();
+        break;
+    }
+    case 38:
+        if (slice == nullptr) {
+            result = -1;
+            break;
+        }
+        slice->SetPlane(
+            FixNegate(plane[0]), FixNegate(plane[1]), FixNegate(plane[2]), FixNegate(plane[3]));
+        target->Rebuild();
+        break;
+    case 39: {
+        auto* made = dynamic_cast<Slice*>(target->NewSlice());
+        if (made == nullptr) {
+            result = -1;
+            break;
+        }
+        made->Init(plane[0], plane[1], plane[2], plane[3]);
+        made->SetPoint(point.x, point.y, point.z);
+        made->SetCorners(corners[0].x, corners[0].y, corners[1].x, corners[1].y);
+        slice = made;
+        target->ApplySlice(made);
+        break;
+    }
+    case 40:
+        if (slice == nullptr || target->slices == nullptr || target->slices->Find(&slice) < 0) {
+            result = -1;
+            break;
+        }
+        target->RemoveSlice(slice);
+        point = slice->GetPoint();
+        slice->GetCorners(&corners[0], &corners[1]);
+        slice->GetPlane(&plane[0], &plane[1], &plane[2], &plane[3]);
+        delete slice;
+        slice = nullptr;
+        // An object whose last slice went is stored as one that never had any.
+        if (target->slices != nullptr && target->slices->GetCount() == 0) {
+            target->slices->Destroy();
+            target->slices = nullptr;
+        }
+        break;
+    default:
+        result = -1;
+        break;
+    }
+    if (result == 0) {
+        if (links[0] != nullptr || links[1] != nullptr || links[2] != nullptr)
+            target->RestoreSurfaceLinks(links);
+        FreeLinks();
+        for (int j = 0; j < 3; j++)
+            links[j] = fresh[j];
+        MoveIntoHeldOwner();
+    } else {
+        FreeLinkLists(fresh);
+    }
+    return result;
+}
+
+int SliceChange::Invert()
+{
+    switch (code) {
+    case 38:
+        for (Fixed& v : plane)
+            v = FixNegate(v);
+        Exchange(corners[0], corners[1]);
+        break;
+    case 39:
+        code = 40;
+        break;
+    case 40:
+        code = 39;
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+// ---- Counts ----
+
+ChangeRecord* CountChange::Clone() const
+{
+    auto* r = NewRecord<CountChange>();
+    if (r != nullptr) {
+        r->Init();
+        CopyObjectFieldsTo(r, false);
+        r->count = count;
+    }
+    return r;
+}
+
+int CountChange::Apply()
+{
+    if (target == nullptr)
+        return -1;
+    if (code == 47) {
+        DynArray* outline = target->outline;
+        const int32_t present = outline != nullptr ? outline->GetCount() : 0;
+        if (outline == nullptr || count < 3 || present == count)
+            return 0;
+        if (present < count)
+            target->AppendOutlinePoints(count - present);
+        else
+            target->TrimOutlinePoints(present - count);
+        FixedPoint2 first = {0, 0};
+        outline->GetItem(0, &first);
+        MakeRegularPolygon(outline, 0, 0, first.x, first.y, count);
+        target->Rebuild();
+        count = present;
+        return 0;
+    }
+    if (code == 48) {
+        const int32_t present = target->segmentCount;
+        if (present != count) {
+            target->UpdateSweepEnds(count);
+            count = present;
+        }
+        return 0;
+    }
+    return -1;
+}
+
+// ---- Making records ----
+
+ChangeRecord* MakeObjectChangeRecord(int32_t code)
+{
+    switch (code) {
+    case 1:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 11:
+    case 17:
+    case 18:
+    case 25:
+        return NewRecord<VectorChange>();
+    case 2:
+    case 20:
+        return NewRecord<TransformChange>();
+    case 3:
+        return NewRecord<PairChange>();
+    case 4:
+    case 5:
+        return NewRecord<AddDeleteChange>();
+    case 12:
+        return NewRecord<ConnectionChange>();
+    case 13:
+        return NewRecord<SweepChange>();
+    case 15:
+    case 26:
+    case 41:
+    case 42:
+    case 45:
+    case 46:
+    case 51:
+        return NewRecord<ObjectStateChange>();
+    case 22:
+        return NewRecord<ExtrusionTypeChange>();
+    case 23:
+        return NewRecord<OwnerChange>();
+    case 27:
+        return NewRecord<ValueRecordChange>();
+    case 29:
+        return NewRecord<SkewChange>();
+    case 30:
+    case 31:
+        return NewRecord<ScaleChange>();
+    case 35:
+    case 36:
+        return NewRecord<BytesChange>();
+    case 37:
+    case 38:
+    case 39:
+    case 40:
+        return NewRecord<SliceChange>();
+    case 47:
+    case 48:
+        return NewRecord<CountChange>();
+    case 49:
+        return NewRecord<WordPairChange>();
+    case 50:
+        return NewRecord<ShortChange>();
+    default:
+        return nullptr;
+    }
+}

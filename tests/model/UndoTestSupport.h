@@ -1,0 +1,140 @@
+// A small design model for the undo tests, and its saved form: the object chunks of the whole
+// tree plus the editing state that files do not keep (flags and hidden words; selection marks are
+// not model state: undo selects what it brings back).
+#pragma once
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ModelTestSupport.h"
+#include "model/DesignObject.h"
+#include "model/DesignSurface.h"
+#include "model/PtrAt.h"
+#include "model/Surface.h"
+#include "model/SurfaceFeature.h"
+#include "platform/ChunkStream.h"
+
+using Bytes = std::vector<uint8_t>;
+
+struct UndoWorld {
+    DesignWorld* world = new DesignWorld();
+    Layer layers[2];
+    UndoWorld()
+    {
+        world->layers.layers = DynArray::Create(0, int32_t(sizeof(Layer*)), 4);
+        for (int i = 0; i < 2; i++) {
+            layers[i].SetName(i == 0 ? "Walls" : "Props");
+            layers[i].SetNumber(uint16_t(i));
+            Layer* p = &layers[i];
+            world->layers.layers->Append(&p);
+        }
+        world->layers.current = 0;
+        world->Attach(nullptr);
+    }
+    ~UndoWorld()
+    {
+        DynArray* list = world->layers.layers;
+        world->Release();
+        list->Destroy();
+    }
+    UndoWorld(const UndoWorld&) = delete;
+    UndoWorld& operator=(const UndoWorld&) = delete;
+
+    DesignObject* Root() const { return static_cast<DesignObject*>(world->root); }
+    DesignObject* New() const
+    {
+        auto* o = static_cast<DesignObject*>(world->NewObject());
+        o->Init(world);
+        o->SetLayer(const_cast<Layer*>(&layers[0]), 0);
+        return o;
+    }
+    DesignObject* Box(double x, double y, double z, double size, double height) const
+    {
+        DesignObject* o = New();
+        DynArray* outline = Outline({{0, 0}, {0, size}, {size, size}, {size, 0}});
+        o->MakeExtrusion(3, 1, outline, 0, F(height));
+        outline->Destroy();
+        o->SetTranslation(F(x), F(y), F(z));
+        return o;
+    }
+    DesignObject* Group() const
+    {
+        DesignObject* g = New();
+        g->MakeGroup();
+        return g;
+    }
+};
+
+inline void AppendWord(Bytes& out, int32_t v)
+{
+    for (int i = 0; i < 4; i++)
+        out.push_back(uint8_t(uint32_t(v) >> (24 - 8 * i)));
+}
+
+inline void AppendEditState(Bytes& out, const ModelObject* o)
+{
+    if (const auto* d = dynamic_cast<const DesignObject*>(o)) {
+        AppendWord(out, d->flags);
+    }
+    AppendWord(out, o->hidden);
+    for (int32_t f = 0; o->surfaces != nullptr && f < o->surfaces->GetCount(); f++) {
+        const Surface* s = PtrAt<Surface>(o->surfaces, f);
+        for (int side = 0; s != nullptr && side < 3; side++)
+            for (int32_t k = 0; k < s->CountFeatures(side); k++) {
+                const SurfaceFeature* sf = s->GetFeature(side, k);
+                AppendWord(out, sf->hidden3D);
+                if (const auto* df = dynamic_cast<const DesignFeature*>(sf))
+                    AppendWord(out, df->editFlags);
+            }
+    }
+    for (int32_t i = 0; i < o->CountMembers(); i++)
+        AppendEditState(out, o->GetMember(i));
+}
+
+// The whole model as the object chunk format writes it, then the editing state.
+inline Bytes SaveModel(ModelObject* root)
+{
+    ChunkStream s(1);
+    s.BeginChunk(int32_t(0x524F4F54)); // 'ROOT'
+    EXPECT_EQ(root->TransferRoot(&s), 0);
+    s.EndChunk();
+    int32_t size = 0;
+    s.GetSize(&size);
+    Bytes out(static_cast<size_t>(size));
+    if (size > 0) {
+        DynArray* buffer = s.GetBuffer();
+        std::memcpy(out.data(), buffer->Lock(), size_t(size));
+        buffer->Unlock();
+    }
+    AppendEditState(out, root);
+    return out;
+}
+
+// Where two saved models part, for failure messages.
+inline std::string FirstDifference(const Bytes& a, const Bytes& b)
+{
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i])
+        i++;
+    if (i == a.size() && i == b.size())
+        return "same";
+    char text[256];
+    size_t from = i >= 24 ? i - 24 : 0;
+    std::string near;
+    for (const Bytes* x : {&a, &b}) {
+        for (size_t k = from; k < i + 8 && k < x->size(); k++) {
+            char t[8];
+            std::snprintf(t, sizeof t, "%02X", (*x)[k]);
+            near += t;
+        }
+        near += " / ";
+    }
+    std::snprintf(
+        text, sizeof text, "sizes %zu/%zu, first difference at %zu: ", a.size(), b.size(), i);
+    return text + near;
+}
+
+#define EXPECT_SAME_MODEL(a, b, what)                                                              \
+    EXPECT_TRUE((a) == (b)) << (what) << ": " << FirstDifference(a, b)
