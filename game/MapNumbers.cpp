@@ -18,6 +18,21 @@ int FormatDecimal(char* out, size_t size, double v, int decimals)
         int n = std::snprintf(out, size, "%s", "0");
         return n;
     }
+    // Away from a tie the library's nearest rounding is the one wanted; only values whose
+    // scaled fraction is close to one half take the exact path below.
+    static const double kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    if (decimals >= 0 && decimals <= 6 && std::fabs(v) < 1e9) {
+        double scaled = std::fabs(v) * kScale[decimals];
+        double fraction = scaled - std::floor(scaled);
+        if (std::fabs(fraction - 0.5) > 1e-6) {
+            char text[64];
+            int n = std::snprintf(text, sizeof text, "%.*f", decimals, v);
+            bool zero = true;
+            for (int i = 0; i < n; i++)
+                zero = zero && (text[i] == '0' || text[i] == '.' || text[i] == '-');
+            return std::snprintf(out, size, "%s", zero && text[0] == '-' ? text + 1 : text);
+        }
+    }
     // The exact digits of |v| well past the place that decides; the library's own rounding
     // then only ever touches digits far below that place.
     char digits[512];

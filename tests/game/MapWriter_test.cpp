@@ -89,6 +89,34 @@ TEST(MapNumbers, HalvesAwayFromZeroAndNoNegativeZero)
     }
 }
 
+TEST(MapNumbers, EighthsAgainstIntegerRounding)
+{
+    // n / 8 is exact in binary and in thousandths, so the right text follows from integers.
+    for (int n = -4000; n <= 4000; n++) {
+        for (int d = 0; d <= 3; d++) {
+            long long thousandths = std::llabs(n * 125LL);
+            long long unit = d == 0 ? 1000 : d == 1 ? 100 : d == 2 ? 10 : 1;
+            long long r = (thousandths + unit / 2) / unit;
+            std::string expected = std::to_string(r
+                / (d == 0             ? 1
+                        : unit == 100 ? 10
+                        : unit == 10  ? 100
+                                      : 1000));
+            if (d > 0) {
+                long long div = d == 1 ? 10 : d == 2 ? 100 : 1000;
+                std::string frac = std::to_string(r % div);
+                expected = std::to_string(r / div) + "." + std::string(size_t(d) - frac.size(), '0')
+                    + frac;
+            }
+            if (n < 0 && r != 0)
+                expected = "-" + expected;
+            char text[64];
+            FormatDecimal(text, sizeof text, n / 8.0, d);
+            ASSERT_EQ(std::string(text), expected) << n << "/8 at " << d;
+        }
+    }
+}
+
 TEST(MapWriter, CubeOf120IsOneBrushOfSixFaceLines)
 {
     ExportRun run;
