@@ -176,6 +176,14 @@ int MapWriter::BeginEntityGroup(int32_t layer, int32_t, int32_t)
     int32_t classId = have ? record.class_id : 1;
     if (classId == 1)
         return 0;
+    if (!EntityClassFind(classId)) {
+        // No entity the game could spawn: the members go out as objects of their own.
+        std::string alert = "WARNING: A group of unknown entity class " + std::to_string(classId)
+            + " was not written as an entity.";
+        if (pass == 1)
+            AlertBox(alert.c_str());
+        return 0;
+    }
     if (entityDepth == 0) {
         delete openGroupRecord;
         openGroupRecord = new EntityRecord(record);
@@ -194,7 +202,7 @@ int MapWriter::EndEntityGroup()
 {
     EntityRecord record;
     bool have = currentObject && record.LoadFrom(currentObject->GetAttributes()) == 1;
-    if (!have || record.class_id == 1)
+    if (!have || record.class_id == 1 || !EntityClassFind(record.class_id))
         return 0;
     if (entityDepth > 0) {
         entityDepth--;

@@ -723,6 +723,44 @@ TEST(MapWriter, EntityGroupsWriteTheirMembersBrushesWithTheGroupRecord)
     group->Destroy();
 }
 
+TEST(MapWriter, GroupOfAnUnknownClassIsNoEntity)
+{
+    ExportRun run;
+    ModelObject* group = run.world->NewObject();
+    group->Init(run.world);
+    group->MakeGroup();
+    SetRecord(group, Defaults(999));
+    ModelObject* m1 = run.Add(Box(0, 0, 0, 12, 12, 12));
+    MapWriter w;
+    AlertCatcher alerts;
+    MapStringSink sink;
+    w.Init();
+    w.Begin(&sink, 1, 2.54);
+    w.WriteWorldSpawn(nullptr, run.setup);
+    for (int pass = 0; pass < 2; pass++) {
+        w.SetCurrentGroup(group);
+        w.BeginEntityGroup(0, 0, 0);
+        WalkSolid(w, m1, run.solids[0]);
+        w.SetCurrentGroup(group);
+        w.EndEntityGroup();
+        if (pass == 0) {
+            w.EndFirstPass();
+            w.pass = 1;
+        }
+    }
+    w.End();
+    // The member is plain geometry of the world; no empty entity block.
+    auto brushes = ParseBrushes(sink.text);
+    EXPECT_EQ(brushes.size(), 1u);
+    EXPECT_EQ(sink.text.find("{\r\n}\r\n"), std::string::npos);
+    EXPECT_EQ(w.entityDepth, 0);
+    bool warned = false;
+    for (const std::string& a : alerts.Texts())
+        warned = warned || a.find("unknown entity class 999") != std::string::npos;
+    EXPECT_TRUE(warned);
+    group->Destroy();
+}
+
 TEST(MapFileSink, RenamesOnlyWhenComplete)
 {
     std::string dir = testing::TempDir();
