@@ -279,6 +279,16 @@ TEST(CutOpening, SubFacesTileTheFaceMinusTheOpening)
                 r.children->GetItem(i, &c);
                 subs.push_back(g.Frame(c.ids));
                 EXPECT_LT(SignedArea(subs.back()), 0) << "sub-face not clockwise";
+                // Convex: no corner turns the other way (within the cleaning tolerance).
+                const auto& sp = subs.back();
+                for (size_t k = 0; k < sp.size(); k++) {
+                    const auto& a = sp[k];
+                    const auto& b = sp[(k + 1) % sp.size()];
+                    const auto& c2 = sp[(k + 2) % sp.size()];
+                    double cross = (b.first - a.first) * (c2.second - b.second)
+                        - (b.second - a.second) * (c2.first - b.first);
+                    EXPECT_LE(cross, 1e-6) << "reflex corner in a sub-face";
+                }
                 area += -SignedArea(subs.back());
             }
             EXPECT_NEAR(area, -SignedArea(face) + SignedArea(hole), 1e-6) << axis << " " << trial;

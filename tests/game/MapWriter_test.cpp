@@ -11,6 +11,8 @@
 #include <random>
 
 #include "MapTestSupport.h"
+#include "game/EntityClasses.h"
+#include "game/EntityKeys.h"
 #include "game/MapNumbers.h"
 #include "model/AttributeList.h"
 #include "model/EntityRecord.h"
@@ -506,6 +508,45 @@ TEST(MapEntities, KeysOfTheirClasses)
     light.style = 6;
     l = EntityLines(light);
     EXPECT_NE(std::find(l.begin(), l.end(), "\"style\" \"6\""), l.end());
+}
+
+TEST(MapEntities, EveryValueKeyIsWrittenForAClassThatHasIt)
+{
+    int checked = 0;
+    for (size_t i = 0; i < kEntityKeyCount; i++) {
+        const EntityKey& k = kEntityKeys[i];
+        if (k.kind != KeyKind::IntNotZero && k.kind != KeyKind::IntNotValue
+            && k.kind != KeyKind::IntPositive && k.kind != KeyKind::Count
+            && k.kind != KeyKind::Text)
+            continue;
+        int32_t classId = 0;
+        for (int32_t c = 3; c <= kEntityClassCount && !classId; c++) {
+            uint64_t m = k.mask == 1 ? EntityClassFind(c)->mask1 : EntityClassFind(c)->mask2;
+            if ((m >> k.bit) & 1)
+                classId = c;
+        }
+        if (!classId)
+            continue; // a bit no class uses
+        EntityRecord r = Defaults(classId);
+        std::string value;
+        if (k.kind == KeyKind::Count) {
+            r.*k.countField = 201;
+            value = "201";
+        } else if (k.kind == KeyKind::Text) {
+            std::strcpy(r.*k.textField, "some_name");
+            value = "some_name";
+        } else {
+            int32_t v = k.kind == KeyKind::IntNotValue && k.value == 7 ? 8 : 7;
+            r.*k.intField = v;
+            value = std::to_string(v);
+        }
+        auto lines = EntityLines(r);
+        std::string expected = std::string("\"") + k.key + "\" \"" + value + "\"";
+        EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end())
+            << k.key << " in class " << classId;
+        checked++;
+    }
+    EXPECT_GT(checked, 70);
 }
 
 TEST(MapEntities, DefaultsAndRulesOfTheTable)
