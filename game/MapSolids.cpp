@@ -39,6 +39,15 @@ void DivideRow(double m[3][3], double e[3][3], int row, double by)
     }
 }
 
+int32_t Saturate(double v)
+{
+    if (!(v > -2147483648.0))
+        return INT32_MIN;
+    if (!(v < 2147483647.0))
+        return INT32_MAX;
+    return int32_t(v);
+}
+
 bool Contains(const DynArray* list, const V3& p)
 {
     for (int32_t i = 0; i < list->GetCount(); i++) {
@@ -185,10 +194,12 @@ int MapReader::BuildFaces(DynArray* faces)
             set->Swap(pos, found);
             placed++;
         }
+        // Differences of far-apart corners saturate instead of wrapping; such a brush is
+        // refused later for leaving the model's range.
         auto diff = [&](int32_t i, int32_t j, int32_t out[3]) {
             V3 a = VertexAt(set, i), b = VertexAt(set, j);
             for (int k = 0; k < 3; k++)
-                out[k] = a.v[k] - b.v[k];
+                out[k] = Saturate(double(a.v[k]) - double(b.v[k]));
         };
         if (placed < 3) {
             double best = 1.0;
@@ -221,9 +232,9 @@ int MapReader::BuildFaces(DynArray* faces)
             int32_t a[3], c[3];
             diff(0, 1, a);
             diff(2, 1, c);
-            int32_t t[3] = {int32_t(double(a[1]) * c[2] - double(a[2]) * c[1]),
-                int32_t(double(a[2]) * c[0] - double(a[0]) * c[2]),
-                int32_t(double(a[0]) * c[1] - double(a[1]) * c[0])};
+            int32_t t[3] = {Saturate(std::trunc(double(a[1]) * c[2] - double(a[2]) * c[1])),
+                Saturate(std::trunc(double(a[2]) * c[0] - double(a[0]) * c[2])),
+                Saturate(std::trunc(double(a[0]) * c[1] - double(a[1]) * c[0]))};
             double ref[3] = {-f->normal[0], -f->normal[1], -f->normal[2]};
             double lt = std::sqrt(double(t[0]) * t[0] + double(t[1]) * t[1] + double(t[2]) * t[2]);
             double lr = std::sqrt(ref[0] * ref[0] + ref[1] * ref[1] + ref[2] * ref[2]);

@@ -269,6 +269,18 @@ TEST(MapReader, BrushValidity)
          "( 30000 0 0 ) ( 30000 30000 0 ) ( 30000 30000 30000 ) a 0 0 0 1 1\n",
             false},
     };
+    // Corners near the ends of the integer range: refused, with no arithmetic overflow.
+    {
+        ReadRun r;
+        const ImportCounts& n = r.Read(
+            "{\n( 2000000000 -2000000000 0 ) ( -2000000000 2000000000 0 ) "
+            "( 0 0 2000000000 ) a 0 0 0 1 1\n( -2000000000 -2000000000 5 ) "
+            "( 2000000000 -2000000000 -7 ) ( 3 2000000000 -2000000000 ) a 0 0 0 1 1\n"
+            "( 1 2 3 ) ( -2000000000 9 2000000000 ) ( 2000000000 2000000000 1 ) a 0 0 0 1 1\n"
+            "( 7 -2000000000 1 ) ( 1 1 1 ) ( 2000000000 5 -2000000000 ) a 0 0 0 1 1\n}\n");
+        EXPECT_EQ(n.geometric_objects, 0);
+        EXPECT_EQ(n.invalid_geometries, 1);
+    }
     std::string many;
     for (int i = 0; i < 11; i++)
         many += kBoxFaces;

@@ -248,9 +248,8 @@ TEST(MapWriter, ExpandOutWritesASlabPerFace)
     for (const auto& p : brushes[0].planes)
         for (const Point3d& q : p)
             zs.insert(q.z);
-    // Which way the slab goes follows the written points' normal; the far side is one unit off.
-    EXPECT_EQ(zs.size(), 2u);
-    EXPECT_EQ(*zs.rbegin() - *zs.begin(), 1.0);
+    // The face looks up: Expand Out puts the far points one unit above it.
+    EXPECT_EQ(zs, (std::set<double>{0, 1}));
     EXPECT_EQ(CheckClosedConvex(brushes[0], 1e-9), "");
 
     // Expand In goes the other way, also closed.
@@ -261,6 +260,11 @@ TEST(MapWriter, ExpandOutWritesASlabPerFace)
     MapWriter w2;
     auto brushes2 = ParseBrushes(run2.Run(w2));
     ASSERT_EQ(brushes2.size(), 1u);
+    std::set<double> zs2;
+    for (const auto& p : brushes2[0].planes)
+        for (const Point3d& q : p)
+            zs2.insert(q.z);
+    EXPECT_EQ(zs2, (std::set<double>{-1, 0}));
     EXPECT_EQ(CheckClosedConvex(brushes2[0], 1e-9), "");
 }
 
