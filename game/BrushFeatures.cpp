@@ -1,6 +1,7 @@
 // Feature outlines clipped to face polygons and cut into them, and the renumbering of a
 // surface's made points into the object's points.
 #include "game/BrushBuilder.h"
+#include "platform/Services.h"
 
 void BrushBuilder::AddFeatures(DynArray* faceList, const PolygonRecord& feature)
 {
@@ -11,6 +12,7 @@ void BrushBuilder::AddFeatures(DynArray* faceList, const PolygonRecord& feature)
         if (record.ids) {
             DynArray* clipped = BuildFeaturePolygon(record.ids, feature.ids);
             if (clipped) {
+                SetCursorKind(128); // one step of the busy cursor per cut
                 CutOpening(&record, clipped);
                 clipped->Destroy();
             }

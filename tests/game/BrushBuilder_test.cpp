@@ -389,3 +389,14 @@ TEST(FeatureOutlines, OutlinesAgainstAFaceList)
     destroy(list, o);
     BrushBuilder::DestroyRecord(&o2);
 }
+
+TEST(BrushBuilder, RunningOutOfPointIdsDropsTheSurface)
+{
+    GeometryBench g(3);
+    for (int32_t i = 0; i < kMaxAddedPoints; i++)
+        ASSERT_EQ(g.b.AddPoint({double(i), 0, 0}), int16_t(-(i + 1)));
+    EXPECT_FALSE(g.b.surfaceOverflow);
+    EXPECT_EQ(g.b.AddPoint({1, 2, 3}), 0);
+    EXPECT_TRUE(g.b.surfaceOverflow);
+    EXPECT_EQ(g.b.addedPoints->GetCount(), kMaxAddedPoints);
+}
