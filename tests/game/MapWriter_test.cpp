@@ -14,6 +14,7 @@
 #include "game/EntityClasses.h"
 #include "game/EntityKeys.h"
 #include "game/MapNumbers.h"
+#include "game/MapReader.h"
 #include "model/AttributeList.h"
 #include "model/EntityRecord.h"
 
@@ -830,4 +831,38 @@ TEST(MapFileSink, RenamesOnlyWhenComplete)
     MapFileSink bad;
     EXPECT_EQ(bad.Open(dir + "no/such/folder/x.map"), -1);
     EXPECT_EQ(bad.Commit(), -1);
+}
+
+TEST(MapWriter, SolidWithMembersBecomesExpandOutExceptTeleports)
+{
+    for (int32_t classId : {0, 195}) {
+        ExportRun run;
+        MapReader reader(run.world);
+        const int32_t origin[3] = {0, 0, 0};
+        ModelObject* parent = reader.MakePointEntityBox(origin, 1, 10, 10, 10);
+        ModelObject* child = reader.MakePointEntityBox(origin, 1, 4, 4, 4);
+        ASSERT_TRUE(parent && child);
+        run.world->root->RemoveChild(child);
+        parent->AddChild(child);
+        ASSERT_EQ(parent->CountMembers(), 1);
+        if (classId) // else no record: plain geometry
+            SetRecord(parent, Defaults(classId));
+        MapWriter w;
+        AlertCatcher alerts;
+        MapStringSink sink;
+        w.Init();
+        w.Begin(&sink, 1, 2.54);
+        w.WriteWorldSpawn(nullptr, run.setup);
+        TestSolid box = Box(0, 0, 0, 120, 120, 120);
+        WalkSolid(w, parent, box);
+        w.EndFirstPass();
+        w.pass = 1;
+        WalkSolid(w, parent, box);
+        w.End();
+        auto brushes = ParseBrushes(sink.text);
+        // Plain geometry with members: one slab per face; a teleport trigger stays one brush.
+        EXPECT_EQ(brushes.size(), classId ? 1u : 6u) << classId;
+        for (const auto& b : brushes)
+            EXPECT_EQ(CheckClosedConvex(b, 1e-9), "");
+    }
 }
