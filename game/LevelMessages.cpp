@@ -1,0 +1,138 @@
+// Level messages: the game shows a message by its line in the strings file, so each message
+// text gets its line there, remembered in a list file beside the document.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "game/MapWriter.h"
+#include "model/EntityRecord.h"
+#include "platform/Services.h"
+
+namespace {
+
+constexpr int kLineSize = 1024;
+
+std::string ListFilePath(const std::string& document)
+{
+    size_t slash = document.find_last_of("/\\");
+    size_t dot = document.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return document + ".txt";
+    return document.substr(0, dot) + ".txt";
+}
+
+} // namespace
+
+int MapWriter::ReadMessageLine(char* out, FILE* file)
+{
+    if (!std::fgets(out, kLineSize, file))
+        return 0;
+    size_t n = std::strlen(out);
+    if (n > 0 && out[n - 1] == '\n')
+        out[--n] = 0;
+    if (n > 0 && out[n - 1] == '\r')
+        out[--n] = 0;
+    return 1;
+}
+
+int MapWriter::ParseMessageLine(const char* line, int32_t* number, char* text)
+{
+    const char* q[4];
+    const char* p = line;
+    for (int i = 0; i < 4; i++) {
+        q[i] = std::strchr(p, '"');
+        if (!q[i])
+            return 0;
+        p = q[i] + 1;
+    }
+    *number = int32_t(std::atoi(q[0] + 1));
+    size_t n = size_t(q[3] - q[2] - 1);
+    if (n > kLineSize - 1)
+        n = kLineSize - 1;
+    std::memcpy(text, q[2] + 1, n);
+    text[n] = 0;
+    return 1;
+}
+
+int MapWriter::CopyUserMessage(EntityRecord* record)
+{
+    record->message_line = 0;
+    char message[EntityRecord::kTextSize];
+    std::memcpy(message, record->message, sizeof message);
+    message[sizeof message - 1] = 0;
+
+    FILE* strings = std::fopen(stringsPath.c_str(), "r+");
+    if (!strings) {
+        AlertBox("Error:  Could not locate strings.txt.  User messages not copied.");
+        return -1;
+    }
+    char line[kLineSize];
+    int32_t lineCount = 0;
+    while (ReadMessageLine(line, strings))
+        lineCount++;
+
+    if (!setup.haveDocument) {
+        AlertBox("Error:  Could not locate active document.  User messages not copied.");
+        std::fclose(strings);
+        return -1;
+    }
+    if (setup.documentPath.empty()) {
+        AlertBox("Error:  Could not locate active document file.  User messages not copied.");
+        std::fclose(strings);
+        return -1;
+    }
+    std::string listPath = ListFilePath(setup.documentPath);
+    FILE* list = std::fopen(listPath.c_str(), "r+");
+    if (list) {
+        int32_t number = 0;
+        char text[kLineSize];
+        while (ReadMessageLine(line, list)) {
+            if (!ParseMessageLine(line, &number, text)) {
+                std::fclose(list);
+                std::fclose(strings);
+                AlertBox("Error:  Could not parse user string file.  User messages not copied.");
+                return -1;
+            }
+            if (std::strcmp(text, message) == 0) {
+                record->message_line = number;
+                std::fclose(list);
+                std::fclose(strings);
+                return 0;
+            }
+        }
+    } else {
+        list = std::fopen(listPath.c_str(), "w");
+        if (!list) {
+            AlertBox("Error:  Could not create new user string file.  User messages not copied.");
+            std::fclose(strings);
+            return -1;
+        }
+    }
+
+    int32_t number = lineCount + 1;
+    bool found = false;
+    std::rewind(strings);
+    for (int32_t n = 1; ReadMessageLine(line, strings); n++)
+        if (std::strcmp(line, message) == 0) {
+            number = n;
+            found = true;
+            break;
+        }
+    std::fseek(list, 0, SEEK_END);
+    std::fprintf(list, "\"%d\" \"%s\"\n", number, message);
+    if (!found) {
+        // A last line without its line end would otherwise swallow the new message.
+        if (lineCount > 0 && std::fseek(strings, -1, SEEK_END) == 0
+            && std::fgetc(strings) != '\n') {
+            std::fseek(strings, 0, SEEK_END);
+            std::fputc('\n', strings);
+        }
+        std::fseek(strings, 0, SEEK_END);
+        std::fprintf(strings, "%s\n", message);
+    }
+    record->message_line = number;
+    std::fclose(list);
+    std::fclose(strings);
+    return 0;
+}

@@ -1,0 +1,348 @@
+// Brushes and face lines: one convex brush per solid object, or one thin slab per face for
+// hollow objects, plus the origin and spawnflags lines.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "game/EntityClasses.h"
+#include "game/MapNumbers.h"
+#include "game/MapWriter.h"
+#include "model/EntityRecord.h"
+#include "model/ModelObject.h"
+#include "platform/Services.h"
+
+namespace {
+
+constexpr int32_t kMaxFacePoints = 100;
+
+std::string Number(double v, int decimals)
+{
+    char text[128];
+    FormatDecimal(text, sizeof text, v, decimals);
+    return text;
+}
+
+// Integer normal of the first three points, each difference truncated toward zero.
+void TruncatedNormal(const Point3d* p, int64_t n[3])
+{
+    int64_t a[3] = {int64_t(p[0].x - p[1].x), int64_t(p[0].y - p[1].y), int64_t(p[0].z - p[1].z)};
+    int64_t b[3] = {int64_t(p[1].x - p[2].x), int64_t(p[1].y - p[2].y), int64_t(p[1].z - p[2].z)};
+    n[0] = a[1] * b[2] - a[2] * b[1];
+    n[1] = a[2] * b[0] - a[0] * b[2];
+    n[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+int32_t HeightOffsetOf(const EntityRecord* record)
+{
+    return record && record->class_id == 148 ? record->height : 0;
+}
+
+} // namespace
+
+std::string FacePointText(const Point3d& p)
+{
+    return " ( " + Number(p.x, 0) + " " + Number(p.y, 0) + " " + Number(p.z, 0) + " )";
+}
+
+std::string FaceLineTexturePart(const char* texture, const TexturePlacement& placement)
+{
+    return std::string(" ") + texture + " " + std::to_string(placement.xOffset) + " "
+        + std::to_string(placement.yOffset) + " " + Number(placement.rotation, 1) + " "
+        + Number(placement.xScale, 3) + " " + Number(placement.yScale, 3) + " -1\r\n";
+}
+
+int32_t MapWriter::MapPoints(const PolygonRecord& record, int32_t heightOffset, Point3d* out)
+{
+    int32_t n = record.ids ? record.ids->GetCount() : 0;
+    if (n > kMaxFacePoints) {
+        AlertBox("UNEXPECTED ERROR Face point array exceeded");
+        n = kMaxFacePoints;
+    }
+    for (int32_t i = 0; i < n; i++) {
+        int16_t id = 0;
+        record.ids->GetItem(i, &id);
+        Point3d p = PointById(id);
+        out[i] = {RoundHalfAway(p.x * scale), RoundHalfAway(p.y * scale),
+            RoundHalfAway(p.z * scale + heightOffset)};
+    }
+    return n;
+}
+
+int MapWriter::CheckFacePlane(const Point3d* points, int32_t count)
+{
+    if (count < 3)
+        return 0;
+    int64_t n[3];
+    TruncatedNormal(points, n);
+    return n[0] != 0 || n[1] != 0 || n[2] != 0;
+}
+
+int MapWriter::IsNewPoint(int32_t index, const DynArray* ids) const
+{
+    auto text = [&](int32_t i) {
+        int16_t id = 0;
+        ids->GetItem(i, &id);
+        Point3d p = PointById(id);
+        return " " + Number(p.x * scale, 2) + " " + Number(p.y * scale, 2) + " "
+            + Number(p.z * scale, 2);
+    };
+    std::string mine = text(index);
+    for (int32_t i = index - 1; i >= 0; i--)
+        if (text(i) == mine)
+            return 0;
+    return 1;
+}
+
+int MapWriter::WriteFaceLine(
+    const Point3d* points, int32_t count, const char* texture, const TexturePlacement& placement)
+{
+    if (count < 3)
+        return 1;
+    WriteLine(FacePointText(points[count - 1]) + FacePointText(points[count - 2])
+        + FacePointText(points[count - 3]) + FaceLineTexturePart(texture, placement));
+    return 1;
+}
+
+static void WriteSlab(MapWriter* w, const Point3d* p, int32_t k, const char* texture,
+    const TexturePlacement& placement, bool outwards)
+{
+    int64_t n[3];
+    TruncatedNormal(p, n);
+    double length = std::sqrt(double(n[0]) * n[0] + double(n[1]) * n[1] + double(n[2]) * n[2]);
+    if (length == 0)
+        return;
+    double d[3];
+    for (int i = 0; i < 3; i++) {
+        double c = double(n[i]) / length;
+        d[i] = c > 0 ? std::ceil(c) : std::floor(c);
+        if (!outwards)
+            d[i] = -d[i];
+    }
+    Point3d q[kMaxFacePoints];
+    for (int32_t i = 0; i < k; i++)
+        q[i] = {p[i].x + d[0] + 0.0, p[i].y + d[1] + 0.0, p[i].z + d[2] + 0.0};
+    std::string tail = FaceLineTexturePart(texture, placement);
+    auto face = [&](const Point3d& a, const Point3d& b, const Point3d& c) {
+        w->WriteLine(FacePointText(a) + FacePointText(b) + FacePointText(c) + tail);
+    };
+    w->WriteLine("{\r\n");
+    for (int32_t i = 0; i < k; i++) {
+        int32_t j = i + 1 < k ? i + 1 : 0;
+        if (outwards)
+            face(p[i], q[i], q[j]);
+        else
+            face(q[i], p[i], p[j]);
+    }
+    if (outwards) {
+        face(p[0], p[1], p[2]);
+        face(q[2], q[1], q[0]);
+    } else {
+        face(p[2], p[1], p[0]);
+        face(q[0], q[1], q[2]);
+    }
+    w->WriteLine("}\r\n");
+}
+
+int MapWriter::WriteHollowOutBrushes(
+    const Point3d* points, int32_t count, const char* texture, const TexturePlacement& placement)
+{
+    if (count >= 3)
+        WriteSlab(this, points, count, texture, placement, true);
+    return 1;
+}
+
+int MapWriter::WriteHollowInBrushes(
+    const Point3d* points, int32_t count, const char* texture, const TexturePlacement& placement)
+{
+    if (count >= 3)
+        WriteSlab(this, points, count, texture, placement, false);
+    return 1;
+}
+
+void MapWriter::ComputeTextureMapping(TexturePlacement* t)
+{
+    t->xOffset = t->yOffset = 0;
+    t->xScale = t->yScale = 1.0;
+    t->rotation = 0.0;
+    int32_t width = t->imageRight, height = t->imageBottom;
+    if (width < 1 || height < 1 || !t->ids || !t->groupPoints)
+        return;
+    int32_t n = t->pointCount;
+    if (n > kMaxFacePoints) {
+        AlertBox("UNEXPECTED ERROR Face point array exceeded");
+        n = kMaxFacePoints;
+    }
+    double mx = -30000, my = -30000, mz = -30000, nx = 30000, ny = 30000, nz = 30000;
+    Point3d p[kMaxFacePoints];
+    for (int32_t i = 0; i < n; i++) {
+        int16_t id = 0;
+        t->ids->GetItem(i, &id);
+        Point3d g;
+        if (id >= 1)
+            t->groupPoints->GetItem(id - 1, &g);
+        p[i] = {g.x * t->scale, g.y * t->scale, g.z * t->scale + t->heightOffset};
+        mx = std::fmax(mx, p[i].x);
+        my = std::fmax(my, p[i].y);
+        mz = std::fmax(mz, p[i].z);
+        nx = std::fmin(nx, p[i].x);
+        ny = std::fmin(ny, p[i].y);
+        nz = std::fmin(nz, p[i].z);
+    }
+    if (n < 3)
+        return;
+    int64_t normal[3];
+    TruncatedNormal(p, normal);
+    int64_t ax = std::llabs(normal[0]), ay = std::llabs(normal[1]), az = std::llabs(normal[2]);
+    double ex = mx - nx, ey = my - ny, ez = mz - nz;
+    double uExtent, uStart, vExtent, vStart;
+    bool flip;
+    if (az > ay && az > ax) {
+        uExtent = ex, uStart = -nx, vExtent = ey, vStart = ny, flip = false;
+    } else if (ay > az && ay > ax) {
+        uExtent = ex, uStart = -nx, vExtent = ez, vStart = nz, flip = normal[1] >= 0;
+    } else {
+        uExtent = ey, uStart = -ny, vExtent = ez, vStart = nz, flip = normal[0] < 0;
+    }
+    t->xScale = -(uExtent / width);
+    t->yScale = vExtent / height;
+    // A face without extent on an axis has no scale to divide by; its offset stays 0.
+    double xo = t->xScale != 0 ? RoundHalfAway(uStart / t->xScale) : 0.0;
+    double yo = t->yScale != 0 ? RoundHalfAway(vStart / t->yScale) : 0.0;
+    xo = std::fmod(xo, double(width));
+    if (xo < 0)
+        xo += width;
+    yo = std::fmod(yo, double(height));
+    if (yo < 0)
+        yo += height;
+    t->xOffset = int32_t(xo);
+    t->yOffset = int32_t(yo);
+    if (flip) {
+        t->xOffset = -t->xOffset;
+        t->xScale = -t->xScale;
+    }
+}
+
+void MapWriter::FaceTexture(
+    const PolygonRecord& record, std::string* name, TexturePlacement* placement)
+{
+    if (textures)
+        textures->TextureName(record, name);
+    MapTexture texture;
+    if (textures && textures->TextureMapping(record, &texture, placement) && !texture.tiled) {
+        placement->imageLeft = texture.bounds[0];
+        placement->imageTop = texture.bounds[1];
+        placement->imageRight = texture.bounds[2];
+        placement->imageBottom = texture.bounds[3];
+        ComputeTextureMapping(placement);
+    }
+}
+
+int MapWriter::WriteBrushes(const EntityRecord* record)
+{
+    if (!groupPolygons || groupPolygons->GetCount() == 0)
+        return 1;
+    uint32_t mode = record ? (record->object_flags & 0x700) : 0x400;
+    if (mode == 0)
+        mode = 0x400;
+    int32_t classId = record ? record->class_id : 1;
+    if (currentObject && currentObject->CountMembers() > 0 && (mode & 0x400) && classId != 137
+        && classId != 195 && classId != 196)
+        mode = (mode & ~0x400u) | 0x100;
+
+    int32_t n = groupPolygons->GetCount();
+    bool liquid = false;
+    Point3d points[kMaxFacePoints];
+    for (int32_t i = 0; i < n; i++) {
+        PolygonRecord r;
+        groupPolygons->GetItem(i, &r);
+        if (r.KindWord() == 0)
+            mode = 0x100;
+        std::string name;
+        if (textures)
+            textures->TextureName(r, &name);
+        if (!name.empty() && name[0] == '*')
+            liquid = true;
+        if (mode == 0x400) {
+            int32_t k = MapPoints(r, 0, points);
+            if (!CheckFacePlane(points, k))
+                return 1;
+        }
+    }
+    if (liquid)
+        mode = 0x400;
+    if (mode & 0x400)
+        WriteLine("{\r\n");
+    int32_t heightOffset = HeightOffsetOf(record);
+    for (int32_t i = 0; i < n; i++) {
+        PolygonRecord r;
+        groupPolygons->GetItem(i, &r);
+        if (r.KindWord() == 0)
+            continue;
+        int32_t k = MapPoints(r, heightOffset, points);
+        bool fresh = true;
+        for (int32_t j = 1; j < k && fresh; j++)
+            fresh = IsNewPoint(j, r.ids) != 0;
+        if (!fresh)
+            continue;
+        TexturePlacement placement;
+        placement.groupPoints = groupPoints;
+        placement.ids = r.ids;
+        placement.scale = scale;
+        placement.heightOffset = heightOffset;
+        placement.pointCount = r.ids ? r.ids->GetCount() : 0;
+        std::string name;
+        FaceTexture(r, &name, &placement);
+        if (name.empty()) {
+            name = "None";
+            flags |= 2;
+        }
+        if (mode == 0x200)
+            WriteHollowInBrushes(points, k, name.c_str(), placement);
+        else if (mode == 0x100)
+            WriteHollowOutBrushes(points, k, name.c_str(), placement);
+        else
+            WriteFaceLine(points, k, name.c_str(), placement);
+    }
+    if (mode & 0x400)
+        WriteLine("}\r\n");
+    return 1;
+}
+
+int MapWriter::WriteOrigin(const EntityRecord* record)
+{
+    const int16_t* b = currentObject ? currentObject->worldBounds : nullptr;
+    if (!b)
+        return 0;
+    int32_t c = record ? record->class_id : 0;
+    bool onFloor = (c >= 10 && c <= 11) || (c >= 69 && c <= 74) || (c >= 76 && c <= 80)
+        || (c >= 82 && c <= 129) || c == 215;
+    float x = float((b[0] + b[3]) * scale / 2);
+    float y = float((b[1] + b[4]) * scale / 2);
+    float z = onFloor ? float(b[2] * scale) : float((b[2] + b[5]) * scale / 2);
+    WriteLine(
+        " \"origin\" \"" + Number(x, 0) + " " + Number(y, 0) + " " + Number(z, 0) + " \"\r\n");
+    return 0;
+}
+
+int MapWriter::WriteSpawnFlags(const EntityRecord* record)
+{
+    if (!record)
+        return 0;
+    // All eight spawn flags the dialog and the reader hold.
+    uint32_t value = record->object_flags & 0xFF;
+    if (record->expert && !record->beginner && !record->intermediate && !record->advanced) {
+        value |= 0x700;
+    } else {
+        if (!record->beginner)
+            value |= 0x100;
+        if (!record->intermediate)
+            value |= 0x200;
+        if (!record->advanced)
+            value |= 0x400;
+        if (!record->expert)
+            value |= 0x800;
+    }
+    if (value != 0)
+        WriteLine("\"spawnflags\" \"" + std::to_string(value) + "\"\r\n");
+    return 0;
+}

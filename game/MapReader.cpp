@@ -1,0 +1,460 @@
+#include "game/MapReader.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "game/EntityClasses.h"
+#include "model/Attribute.h"
+#include "model/AttributeList.h"
+#include "model/ModelObject.h"
+#include "model/World.h"
+#include "platform/DynArray.h"
+
+namespace {
+
+constexpr size_t kReadSize = 199;
+constexpr size_t kLineKeep = 150;
+
+// Leading blanks, a sign and digits; no digits give 0. Values beyond int32 are clamped.
+int32_t ToInt(const char* text)
+{
+    errno = 0;
+    long long v = std::strtoll(text, nullptr, 10);
+    if (v > INT32_MAX)
+        return INT32_MAX;
+    if (v < INT32_MIN)
+        return INT32_MIN;
+    return int32_t(v);
+}
+
+double ToReal(const char* text)
+{
+    double v = std::strtod(text, nullptr);
+    return std::isfinite(v) ? v : 0.0;
+}
+
+// The next token of s after position *at, skipping and ended by any of the separators.
+bool Token(const char* s, size_t* at, const char* separators, std::string* out)
+{
+    size_t i = *at;
+    size_t n = std::strlen(s);
+    if (i > n)
+        return false;
+    while (i < n && std::strchr(separators, s[i]))
+        i++;
+    size_t start = i;
+    while (i < n && !std::strchr(separators, s[i]))
+        i++;
+    if (i == start)
+        return false;
+    *out = std::string(s + start, i - start);
+    *at = i < n ? i + 1 : i;
+    return true;
+}
+
+void Triple(const std::string& value, int32_t out[3])
+{
+    size_t at = 0;
+    std::string t;
+    for (int i = 0; i < 3; i++)
+        out[i] = Token(value.c_str(), &at, " ", &t) ? ToInt(t.c_str()) : 0;
+}
+
+struct IntKey {
+    const char* key;
+    int32_t EntityRecord::*field;
+};
+
+#define K(name)                                                                                    \
+    {                                                                                              \
+#name, &EntityRecord::name                                                                 \
+    }
+const IntKey kIntKeys[] = {K(aflag), K(anglespeed), K(angles_x), K(angles_y), K(avelocity_y),
+    K(cnt), K(cnt_blast), K(color), K(count), K(counter), K(deactivated), K(delay), K(distance),
+    K(dmg), K(experience_value), K(fadespeed), K(flag), K(flags), K(flags2), K(frags), K(friction),
+    K(health), K(height), K(items), K(level), K(lifespan), K(lifetime), K(light), K(lightvalue1),
+    K(lightvalue2), K(lip), K(mass), K(movedir), K(next_path_1), K(next_path_2), K(next_path_3),
+    K(next_path_4), K(nextthink), K(no_puzzle_msg), K(nodrop), K(noise), K(noise1), K(path_id),
+    K(pausetime), K(puzzle_id), K(puzzle_piece_1), K(puzzle_piece_2), K(puzzle_piece_3),
+    K(puzzle_piece_4), K(rt_chance), K(scale), K(skin), K(soundtype), K(speed), K(stationary),
+    K(strength), K(style), K(t_length), K(t_width), K(th_die), K(thingtype), K(v_angle_x),
+    K(v_angle_y), K(v_angle_z), K(wait)};
+#undef K
+
+struct TextKey {
+    const char* key;
+    char (EntityRecord::*field)[EntityRecord::kTextSize];
+};
+const TextKey kTextKeys[]
+    = {{"target", &EntityRecord::target}, {"targetname", &EntityRecord::targetname},
+        {"killtarget", &EntityRecord::killtarget}, {"message", &EntityRecord::message},
+        {"map", &EntityRecord::map}, {"netname", &EntityRecord::netname},
+        {"wad", &EntityRecord::wad}, {"midifilename", &EntityRecord::midi}};
+
+void CopyText(char (&field)[EntityRecord::kTextSize], const std::string& value)
+{
+    std::memset(field, 0, sizeof field);
+    std::memcpy(field, value.data(), std::min(value.size(), sizeof field - 1));
+}
+
+} // namespace
+
+void MapReader::SetReaderDefaults(EntityRecord* r)
+{
+    *r = EntityRecord();
+    r->beginner = r->intermediate = r->advanced = r->expert = 1;
+    r->speed = 120;
+    r->wait = 5;
+    r->lip = 3;
+    r->dmg = 10;
+    r->delay = 1;
+    r->height = 200;
+}
+
+bool MapReader::NextLine(std::string* line)
+{
+    if (pos_ >= size_)
+        return false;
+    std::string raw;
+    while (pos_ < size_ && raw.size() < kReadSize) {
+        char c = text_[pos_];
+        // Text mode: a carriage return before a newline is dropped.
+        if (c == '\r' && pos_ + 1 < size_ && text_[pos_ + 1] == '\n') {
+            pos_++;
+            continue;
+        }
+        raw.push_back(c);
+        pos_++;
+        if (c == '\n')
+            break;
+    }
+    size_t end = raw.size();
+    while (end > 0 && std::strchr(" \t\n\r", raw[end - 1]))
+        end--;
+    if (end > 0)
+        raw.resize(end);
+    size_t start = 0;
+    while (start < raw.size() && (raw[start] == ' ' || raw[start] == '\t'))
+        start++;
+    *line = raw.substr(start, kLineKeep);
+    // Embedded zero bytes end the line as the C string it was read into.
+    size_t zero = line->find('\0');
+    if (zero != std::string::npos)
+        line->resize(zero);
+    return true;
+}
+
+int MapReader::ReadMapFile(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return -1;
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    ReadMapText(text.data(), text.size());
+    return 0;
+}
+
+void MapReader::ReadMapText(const char* text, size_t size)
+{
+    counts_ = ImportCounts();
+    faceTextures_.clear();
+    text_ = text;
+    size_ = size;
+    pos_ = 0;
+    bool first = true;
+    std::string line;
+    while (NextLine(&line)) {
+        char c = line.empty() ? 0 : line[0];
+        if (c == 0 || c == '\n' || c == '/' || c == '\\')
+            continue;
+        if (c == '{') {
+            ParseEntity(1);
+            continue;
+        }
+        if (first)
+            first = false;
+        else
+            counts_.unknown_lines++;
+    }
+    text_ = nullptr;
+}
+
+// Past the nesting cap a block is skipped whole, braces counted, without recursion.
+void MapReader::SkipBlock()
+{
+    counts_.unknown_lines++;
+    int open = 1;
+    std::string line;
+    while (open > 0 && NextLine(&line)) {
+        if (!line.empty() && line[0] == '{')
+            open++;
+        else if (!line.empty() && line[0] == '}')
+            open--;
+    }
+}
+
+ModelObject* MapReader::ParseEntity(int depth)
+{
+    EntityRecord record;
+    SetReaderDefaults(&record);
+    int32_t origin[3] = {0, 0, 0};
+    DynArray* faces = DynArray::Create(0, int32_t(sizeof(MapFace)), 1);
+    std::vector<ModelObject*> children;
+    bool done = false;
+    ModelObject* result = nullptr;
+    MapFace face;
+    std::string line;
+    while (!done && NextLine(&line)) {
+        char c = line.empty() ? 0 : line[0];
+        if (c == 0 || c == '/' || c == '\\')
+            continue;
+        if (c == '\n') {
+            counts_.unknown_lines++;
+        } else if (c == '"') {
+            if (!SetKey(line.c_str(), &record, origin))
+                counts_.unknown_lines++;
+        } else if (c == '(') {
+            face = MapFace();
+            if (ParseFaceLine(line.c_str(), &face)) {
+                record.class_id = 1;
+                face.vertices = DynArray::Create(0, 12, 1);
+                if (faces && face.vertices && faces->Append(&face) >= 0)
+                    face.vertices = nullptr;
+                if (face.vertices)
+                    face.vertices->Destroy();
+            } else {
+                counts_.unknown_lines++;
+            }
+        } else if (c == '{') {
+            if (depth >= kMaxNesting) {
+                SkipBlock();
+            } else if (ModelObject* child = ParseEntity(depth + 1)) {
+                children.push_back(child);
+            }
+        } else if (c == '}') {
+            done = true;
+        } else {
+            counts_.unknown_lines++;
+        }
+    }
+
+    if (done && faces) {
+        if (record.class_id == 1) {
+            result = BuildBrush(faces);
+            if (result)
+                counts_.geometric_objects++;
+            else
+                counts_.invalid_geometries++;
+        } else if (record.class_id == -1) {
+            int32_t t = int32_t(record.object_flags);
+            record.object_flags = t == 1 ? 0x20000 : t == 2 ? 0x10000 : t == 3 ? 0x40000 : 0x8000;
+            if (world_ && world_->root)
+                AttachEntityRecord(world_->root, record);
+        } else if (record.class_id >= 2) {
+            ModelObject* object = nullptr;
+            if (!children.empty() && world_ && world_->root) {
+                object = world_->NewObject();
+                if (object) {
+                    object->Init(world_);
+                    object->MakeGroup();
+                    world_->root->AddChild(object);
+                    for (ModelObject* child : children) {
+                        if (child->parent)
+                            child->parent->RemoveChild(child);
+                        object->AddChild(child);
+                    }
+                    object->UpdateGroupBounds();
+                }
+            } else {
+                object = MakePointEntityBox(origin, record.box_mode, record.box_size_x,
+                    record.box_size_y, record.box_size_z);
+            }
+            if (object) {
+                AttachEntityRecord(object, record);
+                counts_.entities++;
+            }
+        }
+    }
+    for (int32_t i = 0; faces && i < faces->GetCount(); i++) {
+        MapFace f;
+        faces->GetItem(i, &f);
+        if (f.vertices)
+            f.vertices->Destroy();
+    }
+    if (faces)
+        faces->Destroy();
+    return record.class_id == 1 ? result : nullptr;
+}
+
+int MapReader::ParseFaceLine(const char* line, MapFace* face)
+{
+    size_t at = 0;
+    std::string t;
+    int32_t* points[3] = {face->point1, face->point2, face->point3};
+    for (int p = 0; p < 3; p++) {
+        if (!Token(line, &at, p == 0 ? " ,\t(" : " ,\t)(", &t))
+            return 0;
+        points[p][0] = ToInt(t.c_str());
+        for (int k = 1; k < 3; k++) {
+            if (!Token(line, &at, " ,\t", &t))
+                return 0;
+            points[p][k] = ToInt(t.c_str());
+        }
+    }
+    if (!Token(line, &at, " ,\t)", &t))
+        return 0;
+    std::memset(face->texture, 0, sizeof face->texture);
+    for (size_t i = 0; i < t.size() && i < sizeof face->texture - 1; i++)
+        face->texture[i] = char(std::tolower(static_cast<unsigned char>(t[i])));
+    std::string v[5];
+    for (std::string& s : v)
+        if (!Token(line, &at, " ,\t", &s))
+            return 0;
+    face->x_offset = ToInt(v[0].c_str());
+    face->y_offset = ToInt(v[1].c_str());
+    face->rotation = float(ToReal(v[2].c_str()));
+    face->x_scale = float(ToReal(v[3].c_str()));
+    face->y_scale = float(ToReal(v[4].c_str()));
+    return 1;
+}
+
+int MapReader::SetKey(const char* line, EntityRecord* r, int32_t origin[3])
+{
+    const char* q[4];
+    const char* p = line;
+    for (int i = 0; i < 4; i++) {
+        q[i] = std::strchr(p, '"');
+        if (!q[i])
+            return 0;
+        p = q[i] + 1;
+    }
+    std::string key(q[0] + 1, q[1]);
+    std::string value(q[2] + 1, q[3]);
+    for (const IntKey& k : kIntKeys)
+        if (key == k.key) {
+            r->*k.field = ToInt(value.c_str());
+            return 1;
+        }
+    for (const TextKey& k : kTextKeys)
+        if (key == k.key) {
+            CopyText(r->*k.field, value);
+            return 1;
+        }
+    int32_t t[3];
+    if (key == "classname") {
+        ClassIdFromName(value.c_str(), r);
+    } else if (key == "origin") {
+        Triple(value, origin);
+    } else if (key == "angle") {
+        int32_t v = ToInt(value.c_str());
+        if (v == -1) {
+            r->angle_form = 2;
+        } else if (v == -2) {
+            r->angle_form = 1;
+        } else {
+            r->angle_form = 0;
+            r->angle = v;
+        }
+    } else if (key == "mangle") {
+        Triple(value, t);
+        r->mangle_x = t[0], r->mangle_y = t[1], r->mangle_z = t[2];
+        r->angle_form = 3;
+    } else if (key == "manglex") {
+        r->mangle_x = ToInt(value.c_str());
+    } else if (key == "mangley") {
+        r->mangle_y = ToInt(value.c_str());
+    } else if (key == "manglez") {
+        r->mangle_z = ToInt(value.c_str());
+    } else if (key == "v_angle") {
+        Triple(value, t);
+        r->v_angle_x = t[0], r->v_angle_y = t[1], r->v_angle_z = t[2];
+        r->angle_form = 3;
+    } else if (key == "angles") {
+        Triple(value, t);
+        r->angles_x = t[0], r->angles_y = t[1];
+    } else if (key == "abslight") {
+        r->abslight = float(ToInt(value.c_str()));
+    } else if (key == "spawnflags") {
+        int32_t v = ToInt(value.c_str());
+        r->object_flags = uint32_t(v) & 0xFF;
+        r->beginner = (v & 0x100) ? 0 : 1;
+        r->intermediate = (v & 0x200) ? 0 : 1;
+        r->advanced = (v & 0x400) ? 0 : 1;
+        r->expert = (v & 0x800) ? 0 : 1;
+    } else if (key == "worldtype") {
+        r->object_flags = uint32_t(ToInt(value.c_str()));
+    } else {
+        return 0;
+    }
+    return 1;
+}
+
+void MapReader::ClassIdFromName(const char* classname, EntityRecord* r)
+{
+    r->class_id = 0;
+    if (std::strcmp(classname, "worldspawn") == 0) {
+        r->class_id = -1;
+        r->box_mode = r->box_size_x = r->box_size_y = r->box_size_z = 0;
+        return;
+    }
+    int32_t id = EntityClassFromClassname(classname);
+    if (id >= 3) {
+        r->class_id = id;
+        r->box_mode = 1;
+        r->box_size_x = r->box_size_y = r->box_size_z = 10;
+        return;
+    }
+    r->class_id = kEntityClassCustom;
+    std::memset(r->imported_classname, 0, sizeof r->imported_classname);
+    std::strncpy(r->imported_classname, classname, sizeof r->imported_classname - 1);
+    r->box_mode = 8;
+    r->box_size_x = 8;
+    r->box_size_y = 8;
+}
+
+int MapReader::AttachEntityRecord(ModelObject* object, const EntityRecord& record)
+{
+    AttributeList* list = object ? object->GetAttributes() : nullptr;
+    if (!list)
+        return 0;
+    uint8_t bytes[EntityRecord::kSize];
+    record.ToBytes(bytes);
+    Attribute* a = nullptr;
+    if (list->FindByType(kAttributeHexen, &a)) {
+        list->SetName(a, "HEXEN 2", 7);
+        return list->SetData(a, bytes, uint32_t(EntityRecord::kSize));
+    }
+    return list->Add(kAttributeHexen, "HEXEN 2", 7, bytes, uint32_t(EntityRecord::kSize));
+}
+
+std::vector<std::string> ImportReportLines(const ImportCounts& c)
+{
+    struct Line {
+        int16_t count;
+        const char* one;
+        const char* many;
+    } lines[] = {{c.geometric_objects, "Geometric Object", "Geometric Objects"},
+        {c.entities, "Hexen 2 Entitiy", "Hexen 2 Entities"},
+        {c.invalid_geometries, "Invalid Geometry", "Invalid Geometries"},
+        {c.unknown_lines, "Unknown Line", "Unknown Lines"}};
+    std::vector<std::string> out;
+    for (const Line& l : lines) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%i %s", int(l.count), l.count == 1 ? l.one : l.many);
+        out.push_back(text);
+    }
+    return out;
+}
+
+int32_t ImportReportWidth(const int32_t widths[5])
+{
+    int32_t widest = 0;
+    for (int i = 0; i < 5; i++)
+        widest = std::max(widest, widths[i]);
+    return widest + 36 < 180 ? 216 : widest + 36;
+}

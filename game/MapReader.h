@@ -1,0 +1,106 @@
+// Reads a Hexen II .map text into the model: brushes become polyhedron objects, brush entities
+// groups of them, point entities small boxes, and every entity gets its entity record.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/EntityRecord.h"
+
+class DynArray;
+class ModelObject;
+class World;
+
+struct ImportCounts {
+    int32_t kind = 22;
+    int16_t geometric_objects = 0;
+    int16_t entities = 0;
+    int16_t invalid_geometries = 0;
+    int16_t unknown_lines = 0;
+};
+
+// One face line of a brush and the solid builder's working data.
+struct MapFace {
+    int32_t point1[3] = {0, 0, 0};
+    int32_t point2[3] = {0, 0, 0};
+    int32_t point3[3] = {0, 0, 0};
+    double normal[3] = {0, 0, 0};
+    double distance = 0;
+    DynArray* vertices = nullptr; // int32[3] in tenths of a map unit
+    char texture[19] = {};
+    int32_t x_offset = 0;
+    int32_t y_offset = 0;
+    float rotation = 0;
+    float x_scale = 0;
+    float y_scale = 0;
+};
+
+// The texture a face of an imported object names, with its placement, until surfaces carry
+// textures of their own.
+struct ImportedFaceTexture {
+    ModelObject* object;
+    int32_t face;
+    std::string name;
+    int32_t xOffset;
+    int32_t yOffset;
+    int32_t rotation;
+    double xScale;
+    double yScale;
+};
+
+class MapReader {
+public:
+    static constexpr int kMaxNesting = 32;
+    static constexpr int kMaxFaces = 64;
+
+    explicit MapReader(World* world) : world_(world) {}
+
+    // The whole import from a file; -1 when it cannot be opened (nothing is read then).
+    int ReadMapFile(const char* path);
+    // The same from text in memory.
+    void ReadMapText(const char* text, size_t size);
+
+    const ImportCounts& Counts() const { return counts_; }
+    const std::vector<ImportedFaceTexture>& FaceTextures() const { return faceTextures_; }
+
+    // Line parsing.
+    static int ParseFaceLine(const char* line, MapFace* face);
+    static int SetKey(const char* line, EntityRecord* record, int32_t origin[3]);
+    static void ClassIdFromName(const char* classname, EntityRecord* record);
+    static void SetReaderDefaults(EntityRecord* record);
+    static int AttachEntityRecord(ModelObject* object, const EntityRecord& record);
+
+    // Brushes to solids.
+    ModelObject* BuildBrush(DynArray* faces);
+    static void PlaneFromPoints(DynArray* faces);
+    static void CollectVertices(DynArray* faces);
+    static void SolveThreePlanes(MapFace* a, MapFace* b, MapFace* c);
+    static void DropOutsideVertices(DynArray* faces);
+    static int BuildFaces(DynArray* faces);
+    static double CosAngle(const int32_t a[3], const int32_t b[3]);
+    // False when the coordinate does not fit the model's 16.16 range.
+    static bool MakeVertex(int32_t x, int32_t y, int32_t z, int32_t out[3]);
+    ModelObject* MakePointEntityBox(
+        const int32_t origin[3], int16_t mode, int32_t sx, int32_t sy, int32_t sz);
+
+private:
+    bool NextLine(std::string* line);
+    ModelObject* ParseEntity(int depth);
+    void SkipBlock();
+    ModelObject* NewPolyhedron(
+        DynArray* vertices, DynArray* faces, uint16_t r, uint16_t g, uint16_t b);
+
+    World* world_;
+    ImportCounts counts_;
+    std::vector<ImportedFaceTexture> faceTextures_;
+    const char* text_ = nullptr;
+    size_t size_ = 0;
+    size_t pos_ = 0;
+};
+
+// The four count lines of the import report ("%i %s", singular for a count of 1).
+std::vector<std::string> ImportReportLines(const ImportCounts& counts);
+// The report's width from the pixel widths of its title and four lines.
+int32_t ImportReportWidth(const int32_t widths[5]);

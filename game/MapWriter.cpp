@@ -1,0 +1,302 @@
+#include "game/MapWriter.h"
+
+#include <cstring>
+#include <fstream>
+#include <sys/stat.h>
+
+#include "game/EntityClasses.h"
+#include "game/MapNumbers.h"
+#include "model/Attribute.h"
+#include "model/AttributeList.h"
+#include "model/EntityRecord.h"
+#include "model/ModelObject.h"
+#include "platform/Services.h"
+
+namespace {
+
+constexpr int32_t kTextEntry = 256;
+
+bool FileExists(const std::string& path)
+{
+    struct stat st;
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// [section] key=value of a plain INI file; the default when the file or the key is missing.
+std::string ReadIniValue(const std::string& path, const char* section, const char* key,
+    const char* fallback, size_t limit)
+{
+    std::ifstream in(path);
+    std::string line, current;
+    while (in && std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line[0] == '[') {
+            size_t end = line.find(']');
+            current = line.substr(1, end == std::string::npos ? std::string::npos : end - 1);
+            continue;
+        }
+        size_t eq = line.find('=');
+        if (eq == std::string::npos || strcasecmp(current.c_str(), section) != 0)
+            continue;
+        std::string k = line.substr(0, eq);
+        while (!k.empty() && k.back() == ' ')
+            k.pop_back();
+        if (strcasecmp(k.c_str(), key) == 0) {
+            std::string v = line.substr(eq + 1);
+            while (!v.empty() && v.front() == ' ')
+                v.erase(v.begin());
+            return v.substr(0, limit);
+        }
+    }
+    return fallback;
+}
+
+} // namespace
+
+MapWriter::~MapWriter()
+{
+    delete openGroupRecord;
+    if (nameList)
+        nameList->Destroy();
+    if (targetList)
+        targetList->Destroy();
+}
+
+void MapWriter::WriteLine(const char* text)
+{
+    int32_t n = int32_t(std::strlen(text));
+    if (!stream || stream->Write(text, n) != 0)
+        failedWrites++;
+}
+
+int MapWriter::BeginFile(MapSink* s, int32_t kind, double unit)
+{
+    entityDepth = 0;
+    delete openGroupRecord;
+    openGroupRecord = nullptr;
+    if (pass == 0) {
+        static const char* const kHeader[] = {
+            "//KKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK//\r\n",
+            "// Hexen II map\r\n",
+            "// Written by Gridwork\r\n",
+            "// Coordinates in map units (5/6 of a model unit)\r\n",
+            "// Compile with Kilnset\r\n",
+            "// Do not edit the brushes by hand\r\n",
+            "//KKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK//\r\n",
+        };
+        for (const char* line : kHeader)
+            WriteLine(line);
+        scale = 5.0 / 6.0;
+        flags = 1;
+        if (nameList)
+            nameList->Destroy();
+        if (targetList)
+            targetList->Destroy();
+        nameList = DynArray::Create(0, kTextEntry, 8);
+        targetList = DynArray::Create(0, kTextEntry, 8);
+    }
+    return 0;
+}
+
+int MapWriter::WriteWorldSpawn(ModelObject* root, const MapExportSetup& exportSetup)
+{
+    setup = exportSetup;
+    std::string settings = setup.programDirectory + "hx2.ini";
+    std::string gameDirectory
+        = ReadIniValue(settings, "Hexen2Info", "Hexen2Path", "C:\\Hexen", 259);
+    stringsPath = gameDirectory + "/data1/strings.txt";
+    std::string wadPath = setup.programDirectory + "Textures/kelbor.wad";
+
+    EntityRecord record;
+    bool haveRecord = root && record.LoadFrom(root->GetAttributes()) == 1;
+    int32_t worldType = 0, cdTrack = 0, light = 0;
+    std::string midi, message;
+    if (haveRecord) {
+        uint32_t f = record.object_flags;
+        worldType = (f & kEntityWorldMedieval) ? 0
+            : (f & kEntityWorldEgyptian)       ? 1
+            : (f & kEntityWorldMesoAmerican)   ? 2
+            : (f & kEntityWorldGrecoRoman)     ? 3
+                                               : 0;
+        cdTrack = record.soundtype;
+        light = int32_t(record.abslight);
+        midi = record.midi;
+        message = record.message;
+        if (record.wad[0])
+            wadPath = record.wad;
+        if (record.strings_file[0])
+            stringsPath = record.strings_file;
+    }
+
+    WriteLine("{\r\n");
+    WriteLine(" \"classname\" \"worldspawn\" \r\n");
+    if (FileExists(wadPath) && wadPath.size() <= 255)
+        WriteTextKey(" \"wad\"", wadPath.c_str());
+    else
+        AlertBox("Could not find wad file.");
+    if (!message.empty()) {
+        CopyUserMessage(&record);
+        // The line number lands in the stored record.
+        Attribute* attribute = nullptr;
+        if (root->GetAttributes()->FindByType(kAttributeHexen, &attribute)) {
+            uint8_t bytes[EntityRecord::kSize];
+            record.ToBytes(bytes);
+            root->GetAttributes()->SetData(attribute, bytes, uint32_t(EntityRecord::kSize));
+        }
+        if (message.find_first_of("\r\n") == std::string::npos)
+            WriteLine("\"message\" \"" + std::to_string(record.message_line) + "\" //" + message
+                + "\r\n");
+        else
+            AlertBox("WARNING: A message with a line break was not written.");
+    }
+    WriteLine(" \"worldtype\" \"" + std::to_string(worldType) + "\"\r\n");
+    if (!midi.empty())
+        WriteTextKey(" \"midi\"", midi.c_str());
+    if (cdTrack > 0)
+        WriteLine(" \"cd\" \"" + std::to_string(cdTrack) + "\"\r\n");
+    if (light >= 1)
+        WriteLine(" \"light\" \"" + std::to_string(light) + "\"\r\n");
+    return 0;
+}
+
+int MapWriter::EndFirstPass()
+{
+    if (pass == 0) {
+        WriteLine("}\r\n");
+        entityDepth = 0;
+    }
+    return 0;
+}
+
+int MapWriter::BeginEntityGroup(int32_t layer, int32_t, int32_t)
+{
+    EntityRecord record;
+    bool have = currentObject && record.LoadFrom(currentObject->GetAttributes()) == 1;
+    int32_t classId = have ? record.class_id : 1;
+    if (classId == 1)
+        return 0;
+    if (!EntityClassFind(classId)) {
+        // No entity the game could spawn: the members go out as objects of their own.
+        std::string alert = "WARNING: A group of unknown entity class " + std::to_string(classId)
+            + " was not written as an entity.";
+        if (pass == 1)
+            AlertBox(alert.c_str());
+        return 0;
+    }
+    if (entityDepth == 0) {
+        delete openGroupRecord;
+        openGroupRecord = new EntityRecord(record);
+        openGroupClass = classId;
+        if (pass == 1)
+            WriteLine("{\r\n");
+        WriteObjectEntity();
+        entityDepth = 1;
+    } else {
+        entityDepth++;
+    }
+    return 0;
+}
+
+int MapWriter::EndEntityGroup()
+{
+    EntityRecord record;
+    bool have = currentObject && record.LoadFrom(currentObject->GetAttributes()) == 1;
+    if (!have || record.class_id == 1 || !EntityClassFind(record.class_id))
+        return 0;
+    if (entityDepth > 0) {
+        entityDepth--;
+        if (entityDepth == 0 && pass == 1)
+            WriteLine("}\r\n");
+    }
+    return 0;
+}
+
+int MapWriter::FinishFile()
+{
+    if (pass != 1)
+        return 0;
+    delete openGroupRecord;
+    openGroupRecord = nullptr;
+    if (flags & 1) {
+        AlertBox("WARNING: No player start position defined, placing one at the current view "
+                 "position in the walkview. If the observer is not inside a room he may fall into "
+                 "space when Hexen 2 is started.");
+        WritePlayerStart();
+    }
+    if (flags & 2)
+        AlertBox("WARNING: One or more geometric items without a texture were found.");
+    auto contains = [](DynArray* list, const char* text) {
+        for (int32_t i = 0; list && i < list->GetCount(); i++)
+            if (std::strcmp(static_cast<const char*>(list->ItemPtr(i)), text) == 0)
+                return true;
+        return false;
+    };
+    char alert[600];
+    for (int32_t i = 0; nameList && i < nameList->GetCount(); i++) {
+        const char* name = static_cast<const char*>(nameList->ItemPtr(i));
+        if (!contains(targetList, name)) {
+            std::snprintf(alert, sizeof alert,
+                "ERROR: An object was named '%s' but is not targeted. All objects with names must "
+                "be targeted.",
+                name);
+            AlertBox(alert);
+        }
+    }
+    for (int32_t i = 0; targetList && i < targetList->GetCount(); i++) {
+        const char* target = static_cast<const char*>(targetList->ItemPtr(i));
+        if (!contains(nameList, target)) {
+            std::snprintf(alert, sizeof alert,
+                "ERROR: A target '%s' was used that is not the name of any object. All targets "
+                "must be actual object names.",
+                target);
+            AlertBox(alert);
+        }
+    }
+    for (DynArray** list : {&nameList, &targetList})
+        if (*list) {
+            (*list)->Destroy();
+            *list = nullptr;
+        }
+    return 0;
+}
+
+int MapWriter::WritePlayerStart()
+{
+    char x[64], y[64], z[64], angle[64];
+    FormatDecimal(x, sizeof x, FixedToDouble(viewPosition[0]) * scale, 0);
+    FormatDecimal(y, sizeof y, FixedToDouble(viewPosition[1]) * scale, 0);
+    FormatDecimal(z, sizeof z, FixedToDouble(viewPosition[2]) * scale, 0);
+    FormatDecimal(angle, sizeof angle, FixedToDouble(viewOrientation[2]) * 57.29619266799721, 0);
+    WriteLine("{\r\n");
+    WriteLine(" \"classname\" \"info_player_start\" \r\n");
+    WriteLine(std::string(" \"origin\" \"") + x + " " + y + " " + z + "\"\r\n");
+    WriteLine(std::string(" \"angle\" \"") + angle + "\"\r\n");
+    WriteLine("}\r\n");
+    return 0;
+}
+
+void MapWriter::Remember(DynArray* list, const char* text)
+{
+    if (!list)
+        return;
+    for (int32_t i = 0; i < list->GetCount(); i++)
+        if (std::strncmp(static_cast<const char*>(list->ItemPtr(i)), text, kTextEntry) == 0)
+            return;
+    char entry[kTextEntry] = {};
+    std::strncpy(entry, text, kTextEntry - 1);
+    list->Append(entry);
+}
+
+// A key line with a text value; a value that would break the line or the quoting is left out.
+bool MapWriter::WriteTextKey(const char* key, const char* value)
+{
+    if (std::strpbrk(value, "\"\r\n")) {
+        std::string alert = std::string("WARNING: The value of ") + key
+            + " holds a quote or a line break and was not written.";
+        AlertBox(alert.c_str());
+        return false;
+    }
+    WriteLine(std::string(key) + " \"" + value + "\"\r\n");
+    return true;
+}

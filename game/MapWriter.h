@@ -1,0 +1,125 @@
+// The scene walker that writes a Hexen II .map file: header, worldspawn, the two passes of
+// brushes and entities, the player start and the closing warnings.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "game/BrushBuilder.h"
+
+class EntityRecord;
+class ModelObject;
+class TextureEntry;
+
+// Texture placement of one face line.
+struct TexturePlacement {
+    int32_t imageLeft = 0;
+    int32_t imageTop = 0;
+    int32_t imageRight = 0; // width for fitting
+    int32_t imageBottom = 0; // height for fitting
+    DynArray* groupPoints = nullptr;
+    DynArray* ids = nullptr;
+    double scale = 5.0 / 6.0;
+    int32_t heightOffset = 0;
+    int32_t pointCount = 0;
+    int32_t xOffset = 0;
+    int32_t yOffset = 0;
+    double xScale = 1.0;
+    double yScale = 1.0;
+    double rotation = 0.0;
+};
+
+// What the writer needs to know of a texture.
+struct MapTexture {
+    const char* name = nullptr;
+    bool tiled = true;
+    int32_t bounds[4] = {0, 0, 0, 0}; // left, top, right, bottom
+};
+
+// Where the writer finds the textures of a polygon: the feature's, the surface's, the object's.
+// Until surfaces and features carry texture names and placements, the model answers none; the
+// tests install their own.
+class MapTextureLookup {
+public:
+    virtual ~MapTextureLookup() = default;
+    // True and the name when a texture with an image belongs to the record.
+    virtual bool TextureName(const PolygonRecord& record, std::string* name) { return false; }
+    // True, the placement the texture carries and the texture itself.
+    virtual bool TextureMapping(
+        const PolygonRecord& record, MapTexture* texture, TexturePlacement* placement)
+    {
+        return false;
+    }
+};
+
+// The settings and places one export reads.
+struct MapExportSetup {
+    std::string programDirectory; // with its trailing separator
+    std::string documentPath; // the document's file; empty for a document without one
+    bool haveDocument = true;
+};
+
+class MapWriter : public BrushBuilder {
+public:
+    ~MapWriter() override;
+
+    int WantsEntities() override { return 1; }
+    int EndFirstPass() override;
+    int BeginEntityGroup(int32_t layer, int32_t, int32_t) override;
+    int EndEntityGroup() override;
+    int BeginFile(MapSink* stream, int32_t kind, double unit) override;
+    int FinishFile() override;
+    int WriteObjectEntity() override;
+    virtual int WritePlayerStart();
+
+    void ApplySettings(int32_t skipOpaqueFeatures) { skipOption = skipOpaqueFeatures; }
+    int WriteWorldSpawn(ModelObject* root, const MapExportSetup& setup);
+
+    // Brushes and face lines.
+    int WriteBrushes(const EntityRecord* record);
+    static int CheckFacePlane(const Point3d* points, int32_t count);
+    int IsNewPoint(int32_t index, const DynArray* ids) const;
+    int WriteFaceLine(const Point3d* points, int32_t count, const char* texture,
+        const TexturePlacement& placement);
+    int WriteHollowOutBrushes(const Point3d* points, int32_t count, const char* texture,
+        const TexturePlacement& placement);
+    int WriteHollowInBrushes(const Point3d* points, int32_t count, const char* texture,
+        const TexturePlacement& placement);
+    static void ComputeTextureMapping(TexturePlacement* placement);
+    int WriteOrigin(const EntityRecord* record);
+    int WriteSpawnFlags(const EntityRecord* record);
+
+    // Level messages.
+    int CopyUserMessage(EntityRecord* record);
+    static int ReadMessageLine(char* out, FILE* file);
+    static int ParseMessageLine(const char* line, int32_t* number, char* text);
+
+    // One line through the stream; a failed write is counted, and the export reports it.
+    void WriteLine(const char* text);
+    void WriteLine(const std::string& text) { WriteLine(text.c_str()); }
+
+    uint32_t flags = 0; // bit 0: player start needed; bit 1: untextured face written
+    int32_t entityDepth = 0;
+    int32_t openGroupClass = 0;
+    EntityRecord* openGroupRecord = nullptr;
+    double scale = 0.0;
+    std::string stringsPath;
+    DynArray* nameList = nullptr; // 256-byte texts
+    DynArray* targetList = nullptr;
+    MapTextureLookup* textures = nullptr;
+    MapExportSetup setup;
+    int32_t failedWrites = 0;
+
+private:
+    void FaceTexture(const PolygonRecord& record, std::string* name, TexturePlacement* placement);
+    int32_t MapPoints(const PolygonRecord& record, int32_t heightOffset, Point3d* out);
+    void WriteKeys(EntityRecord& record, int32_t classId, uint64_t mask1, uint64_t mask2);
+    bool WriteTextKey(const char* key, const char* value);
+    void Remember(DynArray* list, const char* text);
+};
+
+// The face line's texture part: " name x y rot xs ys -1\r\n".
+std::string FaceLineTexturePart(const char* texture, const TexturePlacement& placement);
+// " ( x y z )" of a map point.
+std::string FacePointText(const Point3d& p);

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "MapTestSupport.h"
+#include "model/EntityRecord.h"
+
+namespace {
+
+std::string Slurp(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+struct MessageBench {
+    std::string dir;
+    MapWriter w;
+    explicit MessageBench(const char* name)
+    {
+        dir = testing::TempDir() + "mapx_msg_" + name + "/";
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        w.stringsPath = dir + "strings.txt";
+        w.setup.documentPath = dir + "level.kel";
+    }
+    int32_t Copy(const char* text)
+    {
+        EntityRecord r;
+        r.SetDefaults();
+        std::strcpy(r.message, text);
+        r.message_line = 99;
+        w.CopyUserMessage(&r);
+        return r.message_line;
+    }
+};
+
+} // namespace
+
+TEST(LevelMessages, NewMessageGoesToTheEndOfTheStringsFile)
+{
+    MessageBench b("new");
+    std::ofstream(b.w.stringsPath).close();
+    AlertCatcher alerts;
+    EXPECT_EQ(b.Copy("Hello there"), 1);
+    EXPECT_EQ(Slurp(b.w.stringsPath), "Hello there\n");
+    EXPECT_EQ(Slurp(b.dir + "level.txt"), "\"1\" \"Hello there\"\n");
+    // The second time it comes from the list.
+    EXPECT_EQ(b.Copy("Hello there"), 1);
+    EXPECT_EQ(Slurp(b.w.stringsPath), "Hello there\n");
+    EXPECT_EQ(b.Copy("Second"), 2);
+    EXPECT_EQ(Slurp(b.dir + "level.txt"), "\"1\" \"Hello there\"\n\"2\" \"Second\"\n");
+    EXPECT_TRUE(alerts.Texts().empty());
+}
+
+TEST(LevelMessages, ExistingLinesAreFoundWhole)
+{
+    MessageBench b("existing");
+    std::ofstream(b.w.stringsPath) << "a\nb\nc\nd\ne\nf\nThe gate opens\nThe gate opens now\n";
+    EXPECT_EQ(b.Copy("The gate opens"), 7);
+    EXPECT_EQ(b.Copy("gate"), 9); // a line that only contains it does not match
+    EXPECT_EQ(
+        Slurp(b.w.stringsPath), "a\nb\nc\nd\ne\nf\nThe gate opens\nThe gate opens now\ngate\n");
+}
+
+TEST(LevelMessages, ListTakesPrecedenceOverTheStringsFile)
+{
+    MessageBench b("list");
+    std::ofstream(b.w.stringsPath) << "x\nHi\n";
+    std::ofstream(b.dir + "level.txt") << "\"5\" \"Hi\"\n";
+    EXPECT_EQ(b.Copy("Hi"), 5);
+}
+
+TEST(LevelMessages, LastLineWithoutLineEndIsNotJoined)
+{
+    MessageBench b("noeol");
+    std::ofstream(b.w.stringsPath) << "one\ntwo";
+    EXPECT_EQ(b.Copy("three"), 3);
+    EXPECT_EQ(Slurp(b.w.stringsPath), "one\ntwo\nthree\n");
+}
+
+TEST(LevelMessages, FailuresLeaveLineZero)
+{
+    struct Case {
+        const char* name;
+        bool strings;
+        const char* list;
+        bool haveDocument;
+        const char* document;
+        const char* alert;
+    } cases[] = {
+        {"nostrings", false, nullptr, true, "level.kel",
+            "Error:  Could not locate strings.txt.  User messages not copied."},
+        {"nodoc", true, nullptr, false, "level.kel",
+            "Error:  Could not locate active document.  User messages not copied."},
+        {"nofile", true, nullptr, true, "",
+            "Error:  Could not locate active document file.  User messages not copied."},
+        {"badlist", true, "no quotes here\n", true, "level.kel",
+            "Error:  Could not parse user string file.  User messages not copied."},
+        {"nolistdir", true, nullptr, true, "missing/level.kel",
+            "Error:  Could not create new user string file.  User messages not copied."},
+    };
+    for (const Case& c : cases) {
+        MessageBench b(c.name);
+        if (c.strings)
+            std::ofstream(b.w.stringsPath) << "x\n";
+        if (c.list)
+            std::ofstream(b.dir + "level.txt") << c.list;
+        b.w.setup.haveDocument = c.haveDocument;
+        b.w.setup.documentPath = *c.document ? b.dir + c.document : "";
+        AlertCatcher alerts;
+        EXPECT_EQ(b.Copy("msg"), 0) << c.name;
+        ASSERT_EQ(alerts.Texts().size(), 1u) << c.name;
+        EXPECT_EQ(alerts.Texts()[0], c.alert);
+    }
+}
+
+TEST(LevelMessages, ParseMessageLine)
+{
+    int32_t n = 0;
+    char text[1024];
+    EXPECT_EQ(MapWriter::ParseMessageLine("\"12\" \"Some text\"", &n, text), 1);
+    EXPECT_EQ(n, 12);
+    EXPECT_STREQ(text, "Some text");
+    EXPECT_EQ(MapWriter::ParseMessageLine("\"12\" \"open", &n, text), 0);
+    EXPECT_EQ(MapWriter::ParseMessageLine("\"x\" \"\"", &n, text), 1);
+    EXPECT_EQ(n, 0);
+    EXPECT_STREQ(text, "");
+}
+
+TEST(LevelMessages, EntityMessageLineCarriesTheNumberAndIsStored)
+{
+    MessageBench b("entity");
+    std::ofstream(b.w.stringsPath) << "first\n";
+    ExportRun run;
+    ModelObject* o = run.Add(Box(0, 0, 0, 12, 12, 12));
+    EntityRecord r;
+    r.SetDefaults();
+    r.class_id = 2;
+    std::strcpy(r.netname, "thing");
+    std::strcpy(r.message, "Welcome");
+    ASSERT_EQ(r.StoreIn(o->GetAttributes()), 1);
+    // The export reads the strings file path from the settings; point it at the bench's file.
+    EntityRecord root;
+    root.SetDefaults();
+    std::strcpy(root.strings_file, b.w.stringsPath.c_str());
+    ASSERT_EQ(root.StoreIn(run.world->root->GetAttributes()), 1);
+    run.setup.documentPath = b.w.setup.documentPath;
+    MapWriter w;
+    AlertCatcher alerts;
+    std::string text = run.Run(w, run.world->root);
+    EXPECT_NE(text.find("\r\n\"message\" \"2\" //Welcome\r\n"), std::string::npos);
+    EntityRecord stored;
+    ASSERT_EQ(stored.LoadFrom(o->GetAttributes()), 1);
+    EXPECT_EQ(stored.message_line, 2);
+}
