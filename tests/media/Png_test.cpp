@@ -253,9 +253,26 @@ TEST_F(PngTest, ImportAtTheSmallerOfScreenAndFileDepth)
     K_Offscreen* o = Import(file, &r);
     ASSERT_EQ(r, 0);
     EXPECT_EQ(o->GetPixelMap().bitsPerPixel, 8);
-    EXPECT_EQ(Packed(o->GetPixel(2, 2)),
-        Packed(Index2Color(Color2Index(
-            Rgb(uint8_t(Colour(2, 2) >> 16), uint8_t(Colour(2, 2) >> 8), uint8_t(Colour(2, 2)))))));
+    // The import diffuses errors from the top left; the first pixels carry none, so each is the
+    // HSV match of its colour in the offscreen's table (or the exact entry).
+    int n = 0;
+    const uint32_t* table = o->GetColourTable(&n);
+    DynArray* list = DynArray::Create(0, sizeof(RGB16), 16);
+    for (int i = 0; i < n; ++i) {
+        const RGB16 c = Rgb(uint8_t(table[i] >> 16), uint8_t(table[i] >> 8), uint8_t(table[i]));
+        list->Append(&c);
+    }
+    ColourMatcher matcher;
+    ASSERT_EQ(matcher.Init(list, 4, 4, 4), 0);
+    list->Destroy();
+    const uint32_t want = Colour(1, 0);
+    uint32_t expected
+        = table[matcher.Match(int(want >> 16), int(want >> 8 & 0xFF), int(want & 0xFF))];
+    for (int i = 0; i < n; ++i)
+        if (table[i] == want)
+            expected = want;
+    ASSERT_EQ(Packed(o->GetPixel(0, 0)), Colour(0, 0)); // black is exact: no error
+    EXPECT_EQ(Packed(o->GetPixel(1, 0)), expected & 0xFFFFFF);
     o->Dispose();
 }
 
