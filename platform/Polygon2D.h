@@ -1,0 +1,55 @@
+// Convex clip regions held as horizontal slices at every vertex height, in integer device
+// coordinates. A polygon that was never set is unbounded and contains everything.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/DynArray.h"
+#include "platform/Geometry.h"
+
+struct PolygonSlice {
+    int32_t leftX, leftY, rightX, rightY;
+    int32_t leftIsVertex, rightIsVertex;
+};
+
+class Polygon2D : public DynArray {
+public:
+    Polygon2D();
+
+    // A new, unbounded polygon; null without memory. Callers Destroy what they receive.
+    static Polygon2D* New();
+
+    // Builds the slices of a convex polygon whose forward walk from its highest vertex follows
+    // the side of smaller x (device rectangles listed left-top, right-top, right-bottom,
+    // left-bottom do). Fewer than 3 points leave it unbounded.
+    Polygon2D* SetFromPoints(const std::vector<IntPoint>& points);
+    // The rectangle cut from an unbounded polygon; null from a bounded one.
+    Polygon2D* IntersectRect(const IntRect& rect);
+    // This polygon and the other, or null when they do not overlap; `other` is consumed unless
+    // it is itself the answer (this polygon unbounded).
+    Polygon2D* Intersect(Polygon2D* other);
+    Polygon2D* IntersectPoints(const std::vector<IntPoint>& points);
+    // The vertices in drawing order, closed by a repeat of the first: the module's scratch list,
+    // valid until the next call.
+    const std::vector<IntPoint>& EmitOutline() const;
+
+    int IsBounded() const { return bounded_; }
+    int32_t GetLeft() const { return left_; }
+    int32_t GetTop() const { return top_; }
+    int32_t GetRight() const { return right_; }
+    int32_t GetBottom() const { return bottom_; }
+    PolygonSlice GetSlice(int32_t i) const;
+
+private:
+    void Reset();
+    void AddSlice(PolygonSlice s);
+
+    int32_t bounded_ = 0;
+    uint32_t mode_ = 0;
+    int32_t left_ = 32000, top_ = 32000, right_ = -32000, bottom_ = -32000;
+};
+
+IntPoint LineIntersection(
+    int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3, int32_t x4, int32_t y4);
+// 1 when the point is inside or on the edge of the convex polygon (n >= 3), else 0.
+int PointInConvexPolygon(int32_t x, int32_t y, const IntPoint* points, int n);
