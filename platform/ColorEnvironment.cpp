@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/DynArray.h"
+#include "platform/Port.h"
 #include "platform/Services.h"
 
 const uint32_t kStandardColors16[16]
@@ -396,6 +397,7 @@ int BuildAppPalette(HINSTANCE instance)
     if (palette) {
         s.appPalette = CreatePalette(reinterpret_cast<const LOGPALETTE*>(&description));
         s.recordedDepth = 8;
+        AppPalette = s.appPalette; // the screen DC and the drawing layer select it
     }
     int realised = 0;
     if (s.appPalette) {
@@ -429,8 +431,11 @@ void FreeAppPalettes()
 {
     if (!g_state)
         return;
-    if (g_state->appPalette)
+    if (g_state->appPalette) {
+        if (AppPalette == g_state->appPalette)
+            AppPalette = nullptr;
         DeleteObject(g_state->appPalette);
+    }
     if (g_state->blackPalette)
         DeleteObject(g_state->blackPalette);
     g_state->appPalette = g_state->blackPalette = nullptr;

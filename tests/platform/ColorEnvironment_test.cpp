@@ -41,6 +41,7 @@ TEST_F(ColorEnvironmentTest, PaletteDisplayGetsTheApplicationPalette)
     UseDisplay(8);
     HPALETTE pal = GetAppPalette();
     ASSERT_NE(pal, nullptr);
+    EXPECT_EQ(AppPalette, pal); // what the screen DC and the drawing layer select
     PALETTEENTRY e[256];
     ASSERT_EQ(GetPaletteEntries(pal, 0, 256, e), 256u);
     const DynArray* t = BuildAppColorTable();
@@ -72,6 +73,7 @@ TEST_F(ColorEnvironmentTest, PaletteDisplayGetsTheApplicationPalette)
 TEST_F(ColorEnvironmentTest, DirectDisplayTableHoldsStaticAndApplicationColours)
 {
     EXPECT_EQ(GetAppPalette(), nullptr);
+    EXPECT_EQ(AppPalette, nullptr);
     EXPECT_EQ(RealizeAppPalette(nullptr), 0);
     const uint32_t* t = GetColorTable256();
     for (int i = 0; i < 8; ++i)
