@@ -104,3 +104,10 @@ int IsPickMode();
 // Has target draw itself with pick mode on; out receives the last polygon drawn under (x, y).
 int PickByDrawing(
     int (*target)(void* context), void* context, int32_t x, int32_t y, PickRecord* out);
+
+// Sutherland-Hodgman clip of integer points to a rectangle, both taken relative to the drawing
+// origin (points also shifted by -dx, -dy); the result holds (x, -y), empty when nothing is left.
+const std::vector<IntPoint>& ClipPolygonToRect(
+    const std::vector<IntPoint>& points, const IntRect& rect, int32_t dx, int32_t dy);
+const std::vector<IntPoint>& ClipIndexedPolygonToRect(const std::vector<IntPoint>& array,
+    const std::vector<int16_t>& indices, const IntRect& rect, int32_t dx, int32_t dy);

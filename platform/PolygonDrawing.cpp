@@ -260,3 +260,67 @@ int Polygon2D::FillWinding(const std::vector<IntPoint>& points, int flags, int p
         SetPolyFillMode(dc, old);
     return r;
 }
+
+namespace {
+
+std::vector<IntPoint> g_rectClip;
+
+// One pass: keeps the points whose coordinate (x when onX) is on the kept side of e.
+void ClipPass(std::vector<IntPoint>& pts, int32_t e, bool onX, bool keepAbove)
+{
+    std::vector<IntPoint> out;
+    auto coord = [&](const IntPoint& p) { return onX ? p.x : p.y; };
+    auto inside = [&](const IntPoint& p) { return keepAbove ? coord(p) >= e : coord(p) <= e; };
+    auto cross = [&](const IntPoint& a, const IntPoint& b) {
+        if (onX)
+            return IntPoint{e, a.y + (e - a.x) * (b.y - a.y) / (b.x - a.x)};
+        return IntPoint{a.x + (e - a.y) * (b.x - a.x) / (b.y - a.y), e};
+    };
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const IntPoint& a = pts[i];
+        const IntPoint& b = pts[(i + 1) % pts.size()];
+        if (inside(a)) {
+            out.push_back(a);
+            if (!inside(b))
+                out.push_back(cross(a, b));
+        } else if (inside(b)) {
+            out.push_back(cross(a, b));
+        }
+    }
+    pts.swap(out);
+}
+
+} // namespace
+
+const std::vector<IntPoint>& ClipPolygonToRect(
+    const std::vector<IntPoint>& points, const IntRect& r, int32_t dx, int32_t dy)
+{
+    const POINT o = Origin();
+    const int32_t ox = o.x, oy = o.y;
+    const int32_t left = r.left - ox, top = r.top - oy, right = r.right - ox,
+                  bottom = r.bottom - oy;
+    std::vector<IntPoint> pts;
+    for (const IntPoint& p : points)
+        pts.push_back({p.x - ox - dx, p.y - oy - dy});
+    g_rectClip.clear();
+    ClipPass(pts, top, false, true);
+    if (!pts.empty())
+        ClipPass(pts, bottom, false, false);
+    if (!pts.empty())
+        ClipPass(pts, left, true, true);
+    if (!pts.empty())
+        ClipPass(pts, right, true, false);
+    for (const IntPoint& p : pts)
+        g_rectClip.push_back({p.x, -p.y});
+    return g_rectClip;
+}
+
+const std::vector<IntPoint>& ClipIndexedPolygonToRect(const std::vector<IntPoint>& array,
+    const std::vector<int16_t>& indices, const IntRect& rect, int32_t dx, int32_t dy)
+{
+    std::vector<IntPoint> pts;
+    for (int16_t i : indices)
+        if (i >= 0 && size_t(i) < array.size())
+            pts.push_back(array[size_t(i)]);
+    return ClipPolygonToRect(pts, rect, dx, dy);
+}

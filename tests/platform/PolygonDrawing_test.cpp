@@ -188,3 +188,31 @@ TEST_F(PolygonDrawingTest, PickingAnswersTheFrontMostPolygonUnderThePoint)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PolygonPointsTest, RectangleClipShiftsCutsAndNegates)
+{
+    PolygonOriginHook = [] { return POINT{10, 20}; };
+    const IntRect rect = {10, 20, 60, 70}; // (0, 0, 50, 50) after the origin
+    const std::vector<IntPoint> inside = {{15, 25}, {40, 25}, {30, 50}};
+    const std::vector<IntPoint> in = ClipPolygonToRect(inside, rect, 2, 3);
+    ASSERT_EQ(in.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(in[i].x, inside[i].x - 10 - 2);
+        EXPECT_EQ(in[i].y, -(inside[i].y - 20 - 3));
+    }
+    EXPECT_TRUE(ClipPolygonToRect({{100, 100}, {120, 100}, {110, 130}}, rect, 0, 0).empty());
+    // A square across the right edge is cut at x = 50.
+    const std::vector<IntPoint> cut = ClipIndexedPolygonToRect(
+        {{40, 30}, {80, 30}, {80, 50}, {40, 50}}, {0, 1, 2, 3}, rect, 0, 0);
+    const std::vector<IntPoint> want = {{30, -10}, {50, -10}, {50, -30}, {30, -30}};
+    ASSERT_EQ(cut.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(cut[i].x, want[i].x) << i;
+        EXPECT_EQ(cut[i].y, want[i].y) << i;
+    }
+    PolygonOriginHook = nullptr;
+}
+
+} // namespace
