@@ -72,10 +72,8 @@ PngImageBody g_pngBody;
 const PainterTable kPainters = {
     {
         {"none", nullptr, nullptr},
-        // The four-plane and 4-bit packed painters are not in the rasteriser yet: these layouts
-        // are chosen by name and draw through GDI until they arrive.
-        {"four 1-bit planes (painters pending)", nullptr, nullptr},
-        {"4-bit packed (painters pending)", nullptr, nullptr},
+        {"four 1-bit planes", FillPolygonPlanar, FillShadedPolygonPlanar},
+        {"4-bit packed", FillPolygon4, FillShadedPolygon4},
         {"8-bit", FillPolygon8, FillShadedPolygon8},
         {"16-bit", FillPolygon16, FillShadedPolygon16},
         {"24-bit", FillPolygon24, FillShadedPolygon24},
@@ -83,9 +81,9 @@ const PainterTable kPainters = {
     },
     {
         {"none", nullptr, nullptr},
-        {"four 1-bit planes, depth-buffered (painters pending)", nullptr, nullptr},
-        {"4-bit packed, depth-buffered (painters pending)", nullptr, nullptr},
-        {"8-bit, depth-buffered (painters pending)", nullptr, nullptr},
+        {"four 1-bit planes, depth-buffered", FillPolygonZPlanar, FillShadedPolygonZPlanar},
+        {"4-bit packed, depth-buffered", FillPolygonZ4, FillShadedPolygonZ4},
+        {"8-bit, depth-buffered", FillPolygonZ8, FillShadedPolygonZ8},
         {"16-bit, depth-buffered", FillPolygonZ16, FillShadedPolygonZ16},
         {"24-bit, depth-buffered", FillPolygonZ24, FillShadedPolygonZ24},
         {"32-bit, depth-buffered", FillPolygonZ32, FillShadedPolygonZ32},

@@ -1,9 +1,13 @@
 #include "platform/Geometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "platform/DynArray.h"
+#include "platform/PortDrawing.h"
 
 namespace {
 
@@ -466,8 +470,9 @@ Fixed MakeRegularPolygon(DynArray* list, Fixed cx, Fixed cy, Fixed vx, Fixed vy,
     return DoubleToFixed(first);
 }
 
-void MakeRotatedShapePoints(
-    IntPoint out[4], IntPoint p, IntPoint a, IntPoint e, Fixed u, int32_t mode)
+namespace {
+
+void RotatedCorners(IntPoint out[4], IntPoint p, IntPoint a, IntPoint e, Fixed u, int32_t mode)
 {
     bool dropX = (mode & 7) == 2, dropY = (mode & 7) == 4;
     if (u == 0) {
@@ -503,6 +508,133 @@ void MakeRotatedShapePoints(
     out[1] = {a.x - l, a.y + m};
     out[2] = mode == 1 ? IntPoint{p.x + e.x, p.y + e.y} : IntPoint{a.x - l - n, a.y + m - o};
     out[3] = {a.x - n, a.y - o};
+}
+
+} // namespace
+
+void MakeRotatedShapePoints(
+    IntPoint out[4], IntPoint p, IntPoint a, IntPoint e, Fixed u, int32_t mode, int32_t draw)
+{
+    RotatedCorners(out, p, a, e, u, mode);
+    if (!draw)
+        return;
+    PortMoveTo(out[0].x, out[0].y);
+    for (int i = 1; i <= 4; ++i)
+        PortLineTo(out[i & 3].x, out[i & 3].y);
+}
+
+void DrawRectOutline(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    const int32_t l = std::min(x1, x2), r = std::max(x1, x2), t = std::min(y1, y2),
+                  b = std::max(y1, y2);
+    PortMoveTo(l, t);
+    PortLineTo(r, t);
+    PortLineTo(r, b);
+    PortLineTo(l, b);
+    PortLineTo(l, t);
+}
+
+void DrawBevelFrame(const IntRect* rect)
+{
+    const RECT r = {rect->left, rect->top, rect->right, rect->bottom};
+    PortEraseRect(&r);
+    PortFrameRect(&r);
+    PortMoveTo(rect->left + 2, rect->bottom);
+    PortLineTo(rect->right, rect->bottom);
+    PortLineTo(rect->right, rect->top + 2);
+}
+
+void TruncateTextToWidth(char* text, int32_t width)
+{
+    HDC dc = GetCurrentDC();
+    if (!text || !dc)
+        return;
+    char buffer[256];
+    const size_t length = std::min<size_t>(std::strlen(text), 255);
+    std::memcpy(buffer, text, length);
+    buffer[length] = 0;
+    size_t n = std::min<size_t>(length, 252);
+    auto wide = [&] {
+        SIZE size{0, 0};
+        GetTextExtentPoint(dc, buffer, int(std::strlen(buffer)), &size);
+        return size.cx > width;
+    };
+    bool cut = false;
+    while (n > 0 && wide()) {
+        --n;
+        std::memcpy(buffer + n, "...", 4);
+        cut = true;
+    }
+    if (cut)
+        std::memcpy(text, buffer, std::strlen(buffer) + 1);
+}
+
+namespace {
+
+// Rounds half up to whole units.
+int32_t RoundFixed(Fixed v) { return (v >> 16) + ((v & 0xFFFF) >= 0x8000 ? 1 : 0); }
+
+HRGN RegionOf(const DynArray* points)
+{
+    if (!points || points->GetCount() < 1)
+        return nullptr;
+    std::vector<POINT> pts;
+    for (int32_t i = 0; i < points->GetCount(); ++i) {
+        FixedPoint2 p{};
+        points->GetItem(i, &p);
+        pts.push_back({RoundFixed(p.x), RoundFixed(p.y)});
+    }
+    return CreatePolygonRgn(pts.data(), int(pts.size()), WINDING);
+}
+
+} // namespace
+
+int PolyRegion::Create(const DynArray* points)
+{
+    whole = RegionOf(points);
+    uncovered = RegionOf(points);
+    return whole && uncovered ? 0 : -1;
+}
+
+int PolyRegion::Cover(const DynArray* points)
+{
+    HRGN polygon = RegionOf(points);
+    if (!polygon || !whole || !uncovered) {
+        if (polygon)
+            DeleteObject(polygon);
+        return 0;
+    }
+    HRGN inside = CreateRectRgn(0, 0, 0, 0);
+    int changed = 0;
+    if (CombineRgn(inside, polygon, whole, RGN_AND) != NULLREGION) {
+        HRGN rest = CreateRectRgn(0, 0, 0, 0);
+        CombineRgn(rest, uncovered, inside, RGN_DIFF);
+        changed = EqualRgn(rest, uncovered) ? 0 : 1;
+        DeleteObject(uncovered);
+        uncovered = rest;
+    }
+    DeleteObject(inside);
+    DeleteObject(polygon);
+    return changed;
+}
+
+int PolyRegion::AnyUncovered() const
+{
+    if (!uncovered)
+        return 0;
+    HRGN copy = CreateRectRgn(0, 0, 0, 0);
+    const int kind = CombineRgn(copy, uncovered, nullptr, RGN_COPY);
+    DeleteObject(copy);
+    return kind != NULLREGION && kind != ERROR ? 1 : 0;
+}
+
+void PolyRegion::Destroy()
+{
+    if (whole)
+        DeleteObject(whole);
+    if (uncovered)
+        DeleteObject(uncovered);
+    whole = uncovered = nullptr;
 }
 
 void ClipRectAroundPoint(IntRect* rect, int32_t x, int32_t y)

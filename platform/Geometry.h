@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "win32/windows.h"
+
 #include "platform/Fixed.h"
 
 class DynArray;
@@ -67,9 +69,32 @@ DynArray* MakeCirclePoints(
     int32_t count, int32_t cx, int32_t cy, int32_t radius, int32_t startDegrees);
 // Empties the list (of FixedPoint2) and appends n vertices; answers the first angle.
 Fixed MakeRegularPolygon(DynArray* list, Fixed cx, Fixed cy, Fixed vx, Fixed vy, int32_t n);
-// Corners of a rectangle dragged from anchor a to p in a view turned by u, offset by e.
+// Corners of a rectangle dragged from anchor a to p in a view turned by u, offset by e; with draw
+// set the closed outline is drawn in the current port.
 void MakeRotatedShapePoints(
-    IntPoint out[4], IntPoint p, IntPoint a, IntPoint e, Fixed u, int32_t mode);
+    IntPoint out[4], IntPoint p, IntPoint a, IntPoint e, Fixed u, int32_t mode, int32_t draw = 0);
+
+// Drawing in the current port.
+void DrawRectOutline(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// Erased and framed, with a shadow along the bottom and right.
+void DrawBevelFrame(const IntRect* rect);
+// Shortens text in place (ending in "...") until its width in the current DC is at most width.
+// The destination needs room for at least 256 characters.
+void TruncateTextToWidth(char* text, int32_t width);
+
+// A polygon's region and the part of it not yet covered by other polygons.
+struct PolyRegion {
+    HRGN whole = nullptr;
+    HRGN uncovered = nullptr;
+
+    // points: FixedPoint2, rounded half up. 0, or -1 when a region cannot be made.
+    int Create(const DynArray* points);
+    // 1 when the polygon covered some of what was uncovered.
+    int Cover(const DynArray* points);
+    int AnyUncovered() const;
+    // Deletes both regions; the record itself belongs to the caller.
+    void Destroy();
+};
 
 void ClipRectAroundPoint(IntRect* rect, int32_t x, int32_t y);
 void NormalizeRect(IntRect* rect, int32_t x1, int32_t y1, int32_t x2, int32_t y2);

@@ -111,7 +111,14 @@ uint32_t PixelValueOf(const PixelFormat& f, uint32_t rgb)
         if (f.environment) {
             const RGB16 c{uint16_t((rgb >> 16 & 0xFF) << 8), uint16_t((rgb >> 8 & 0xFF) << 8),
                 uint16_t((rgb & 0xFF) << 8)};
-            return uint32_t(f.environment->IndexOf(c));
+            // The environment's cells are coarse: a colour the table holds keeps its entry.
+            const int i = f.environment->IndexOf(c);
+            if (!f.colours || (i < f.colourCount && (f.colours[i] & 0xFFFFFF) == (rgb & 0xFFFFFF)))
+                return uint32_t(i);
+            for (int k = 0; k < f.colourCount; ++k)
+                if ((f.colours[k] & 0xFFFFFF) == (rgb & 0xFFFFFF))
+                    return uint32_t(k);
+            return uint32_t(i);
         }
         return f.colours ? uint32_t(NearestIn(f.colours, f.colourCount, rgb)) : 0;
     }

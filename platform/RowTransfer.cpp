@@ -1,11 +1,14 @@
 #include "platform/RowTransfer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/DynArray.h"
 #include "platform/K_Offscreen.h"
+#include "platform/MemoryOffscreen.h"
+#include "platform/PixelRows.h"
 
 namespace {
 // Row buffers never ask for more than this at once.
@@ -35,6 +38,74 @@ uint8_t* AllocRowBuffer(int32_t rowBytes, int32_t* rows)
 
 void FreeRowBuffer(uint8_t* buffer) { std::free(buffer); }
 
+void CodecRowToRgb(
+    const uint8_t* row, int depth, int pixels, const uint32_t* colours, int count, uint8_t* bgr)
+{
+    for (int x = 0; x < pixels; ++x) {
+        uint32_t rgb = 0;
+        switch (depth) {
+        case 4:
+        case 8: {
+            const int i = depth == 4 ? (x & 1 ? row[x / 2] & 0xF : row[x / 2] >> 4) : row[x];
+            rgb = i < count && colours ? colours[i] : 0;
+            break;
+        }
+        case 16: {
+            const uint32_t w = uint32_t(row[2 * x]) | uint32_t(row[2 * x + 1]) << 8;
+            rgb = (w >> 10 & 31) << 19 | (w >> 5 & 31) << 11 | (w & 31) << 3;
+            break;
+        }
+        case 24:
+            rgb = uint32_t(row[3 * x + 2]) << 16 | uint32_t(row[3 * x + 1]) << 8 | row[3 * x];
+            break;
+        case 32:
+            rgb = uint32_t(row[4 * x + 2]) << 16 | uint32_t(row[4 * x + 1]) << 8 | row[4 * x];
+            break;
+        default:
+            break;
+        }
+        bgr[3 * x] = uint8_t(rgb);
+        bgr[3 * x + 1] = uint8_t(rgb >> 8);
+        bgr[3 * x + 2] = uint8_t(rgb >> 16);
+    }
+}
+
+void RgbToCodecRow(const uint8_t* bgr, int depth, int pixels, const int* indices, uint8_t* row)
+{
+    if (depth == 4)
+        std::memset(row, 0, size_t(pixels + 1) / 2);
+    for (int x = 0; x < pixels; ++x) {
+        const uint8_t b = bgr[3 * x], g = bgr[3 * x + 1], r = bgr[3 * x + 2];
+        switch (depth) {
+        case 4:
+            row[x / 2] |= uint8_t(x & 1 ? indices[x] & 0xF : (indices[x] & 0xF) << 4);
+            break;
+        case 8:
+            row[x] = uint8_t(indices[x]);
+            break;
+        case 16: {
+            const uint32_t w = uint32_t(r >> 3) << 10 | uint32_t(g >> 3) << 5 | uint32_t(b >> 3);
+            row[2 * x] = uint8_t(w);
+            row[2 * x + 1] = uint8_t(w >> 8);
+            break;
+        }
+        case 24:
+            row[3 * x] = b;
+            row[3 * x + 1] = g;
+            row[3 * x + 2] = r;
+            break;
+        case 32:
+            row[4 * x] = b;
+            row[4 * x + 1] = g;
+            row[4 * x + 2] = r;
+            row[4 * x + 3] = 0;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 RowTransfer::~RowTransfer() { Close(); }
 
 void RowTransfer::Close()
@@ -43,42 +114,144 @@ void RowTransfer::Close()
         palette_->Destroy();
         palette_ = nullptr;
     }
+    matcher_.Destroy();
+    exact_.clear();
+    for (auto& e : error_)
+        e.clear();
     offscreen_ = nullptr;
+    matchList_ = nullptr;
+    matchCount_ = 0;
+    indexedSource_ = indexedPort_ = copyIndices_ = false;
 }
 
 int RowTransfer::Open(K_Offscreen* offscreen, const RECT* rect, int depth, int flags)
 {
     Close();
-    if (!offscreen || (depth != 8 && depth != 24) || !offscreen->GetPixelMap().hasPixels)
+    const bool memory = dynamic_cast<MemoryOffscreen*>(offscreen) != nullptr;
+    if (!offscreen || !offscreen->GetPixelMap().hasPixels
+        || !(depth == 4 || depth == 8 || depth == 24 || depth == 32 || (depth == 16 && memory)))
+        return -1;
+    if ((flags & kTransferRect) && !rect)
         return -1;
     offscreen_ = offscreen;
     depth_ = depth;
     flags_ = flags;
     RECT b;
     offscreen->GetBounds(&b);
-    rect_ = (flags & kTransferRect) && rect ? *rect : b;
+    rect_ = (flags & kTransferRect) ? *rect : b;
     // Rows are as wide as the picture's true pixel width.
-    rowBytes_ = (rect_.right - rect_.left) * depth / 8;
-    return rowBytes_ > 0 && rect_.bottom > rect_.top ? 0 : -1;
+    const int width = rect_.right - rect_.left;
+    rowBytes_ = (width * depth + 7) / 8;
+    if (rowBytes_ <= 0 || rect_.bottom <= rect_.top)
+        return -1;
+    rgb_.assign(size_t(width) * 3, 0);
+    indices_.assign(size_t(width), 0);
+    errorRow_ = 0;
+    if (flags & (kTransferDiffuse | kTransferDiffuse32))
+        for (auto& e : error_)
+            e.assign(size_t(width) * 3, 0);
+    return 0;
+}
+
+int RowTransfer::PrepareMatching(const uint32_t* list, int count)
+{
+    matchList_ = list;
+    matchCount_ = count;
+    exact_.clear();
+    for (int i = 0; i < count; ++i)
+        exact_.push_back(uint64_t(list[i] & 0xFFFFFF) << 8 | uint64_t(i));
+    std::sort(exact_.begin(), exact_.end());
+    DynArray* colours = DynArray::Create(0, sizeof(RGB16), 16);
+    if (!colours)
+        return -1;
+    for (int i = 0; i < count; ++i) {
+        const RGB16 c{uint16_t((list[i] >> 16 & 0xFF) << 8), uint16_t((list[i] >> 8 & 0xFF) << 8),
+            uint16_t((list[i] & 0xFF) << 8)};
+        colours->Append(&c);
+    }
+    const int r = matcher_.Init(colours, 4, 4, 4);
+    colours->Destroy();
+    return r;
+}
+
+int RowTransfer::MatchIndex(int red, int green, int blue)
+{
+    const uint64_t key = uint64_t(uint32_t(red << 16 | green << 8 | blue)) << 8;
+    auto it = std::lower_bound(exact_.begin(), exact_.end(), key);
+    if (it != exact_.end() && (*it >> 8) == (key >> 8))
+        return int(*it & 0xFF);
+    return matcher_.Match(red, green, blue);
+}
+
+void RowTransfer::MatchRow(const uint8_t* bgr, int width)
+{
+    for (int x = 0; x < width; ++x)
+        indices_[size_t(x)] = MatchIndex(bgr[3 * x + 2], bgr[3 * x + 1], bgr[3 * x]);
+}
+
+void RowTransfer::DitherRow(uint8_t* bgr, int width)
+{
+    int32_t* cur = error_[errorRow_].data();
+    int32_t* next = error_[1 - errorRow_].data();
+    const bool fine = (flags_ & kTransferDiffuse32) != 0;
+    for (int x = 0; x < width; ++x) {
+        int wanted[3];
+        for (int c = 0; c < 3; ++c)
+            wanted[c] = std::clamp(int(bgr[3 * x + c]) + cur[3 * x + c], 0, 255);
+        const int index = MatchIndex(wanted[2], wanted[1], wanted[0]);
+        indices_[size_t(x)] = index;
+        const uint32_t v = index < matchCount_ ? matchList_[index] : 0;
+        const int got[3] = {int(v & 0xFF), int(v >> 8 & 0xFF), int(v >> 16 & 0xFF)};
+        for (int c = 0; c < 3; ++c) {
+            bgr[3 * x + c] = uint8_t(got[c]);
+            const int e = wanted[c] - got[c];
+            const bool hasNext = x + 1 < width;
+            if (fine) {
+                if (hasNext) {
+                    cur[3 * (x + 1) + c] += (7 * e) >> 5;
+                    next[3 * (x + 1) + c] += (5 * e) >> 5;
+                }
+                next[3 * x + c] += (3 * e) >> 5;
+                if (x > 0)
+                    next[3 * (x - 1) + c] = e >> 5;
+            } else {
+                if (hasNext) {
+                    cur[3 * (x + 1) + c] += e >> 1;
+                    next[3 * (x + 1) + c] += e >> 2;
+                }
+                next[3 * x + c] += e >> 3;
+                if (x > 0)
+                    next[3 * (x - 1) + c] = e >> 3;
+            }
+        }
+    }
+    std::fill(cur, cur + 3 * width, 0);
+    errorRow_ = 1 - errorRow_;
 }
 
 int RowTransfer::OpenForRead(K_Offscreen* offscreen, const RECT* rect, int depth, int flags)
 {
     if (Open(offscreen, rect, depth, flags) != 0)
         return -1;
-    if (depth == 8) {
+    if (depth <= 8) {
         int n = 0;
         const uint32_t* table = offscreen->GetColourTable(&n);
         indexedSource_ = table != nullptr;
         if (!table) {
-            table = GetColorTable256();
-            n = 256;
+            table = depth == 4 ? GetColorTable16() : GetColorTable256();
+            n = depth == 4 ? 16 : 256;
+        }
+        if (n > (1 << depth)) {
+            Close();
+            return -1;
         }
         colourCount_ = std::min(n, 256);
         std::memcpy(colours_, table, size_t(colourCount_) * 4);
         palette_ = DynArray::Create(0, sizeof(RGB16), 16);
-        if (!palette_)
+        if (!palette_ || (!indexedSource_ && PrepareMatching(colours_, colourCount_) != 0)) {
+            Close();
             return -1;
+        }
         for (int i = 0; i < colourCount_; ++i) {
             const RGB16 c{uint16_t((colours_[i] >> 16 & 0xFF) << 8),
                 uint16_t((colours_[i] >> 8 & 0xFF) << 8), uint16_t((colours_[i] & 0xFF) << 8)};
@@ -94,9 +267,11 @@ int RowTransfer::OpenForWrite(
     if (Open(offscreen, rect, depth, flags) != 0)
         return -1;
     colourCount_ = 0;
-    if (depth == 8) {
-        if (!palette)
+    if (depth <= 8) {
+        if (!palette || palette->GetCount() > (1 << depth)) {
+            Close();
             return -1;
+        }
         colourCount_ = std::min<int32_t>(palette->GetCount(), 256);
         for (int i = 0; i < colourCount_; ++i) {
             RGB16 c{};
@@ -105,6 +280,22 @@ int RowTransfer::OpenForWrite(
         }
         for (int i = colourCount_; i < 256; ++i)
             colours_[i] = 0;
+    }
+    const PixelMap& m = offscreen->GetPixelMap();
+    int n = 0;
+    const uint32_t* table = offscreen->GetColourTable(&n);
+    indexedPort_ = table != nullptr && m.planes * m.bitsPerPixel <= 8;
+    if (indexedPort_) {
+        n = std::min(n, 256);
+        std::memcpy(portColours_, table, size_t(n) * 4);
+        // The same colour list on both sides: the indices need no matching.
+        copyIndices_ = depth <= 8 && n == colourCount_ && !(flags & kTransferGamma)
+            && std::equal(colours_, colours_ + n, portColours_,
+                [](uint32_t a, uint32_t b) { return (a & 0xFFFFFF) == (b & 0xFFFFFF); });
+        if (!copyIndices_ && PrepareMatching(portColours_, n) != 0) {
+            Close();
+            return -1;
+        }
     }
     return 0;
 }
@@ -123,7 +314,8 @@ int RowTransfer::ReadRows(uint8_t* buffer, int count, int firstRow, int rowBytes
     const PixelMap& m = offscreen_->GetPixelMap();
     const PixelFormat f = offscreen_->GetPixelFormat();
     const int n = std::min(count, GetRows() - firstRow);
-    const int width = std::min(rect_.right - rect_.left, rowBytes / (depth_ / 8));
+    const int width = std::min(rect_.right - rect_.left, rowBytes * 8 / depth_);
+    const bool dither = (flags_ & (kTransferDiffuse | kTransferDiffuse32)) && depth_ < 16;
     for (int i = 0; i < n; ++i) {
         uint8_t* out = buffer + size_t(i) * size_t(rowBytes);
         std::memset(out, 0, size_t(rowBytes));
@@ -133,23 +325,23 @@ int RowTransfer::ReadRows(uint8_t* buffer, int count, int firstRow, int rowBytes
         const uint8_t* in = m.rowTable[y];
         for (int x = 0; x < width; ++x) {
             const int sx = rect_.left + x;
-            if (sx < 0 || sx >= m.width)
-                continue;
-            if (depth_ == 8) {
-                if (indexedSource_) {
-                    out[x] = uint8_t(ReadPixelValue(f, in, sx));
-                } else {
-                    const uint32_t rgb = ReadPixelRGB(f, in, sx);
-                    out[x] = uint8_t(Color2Index(RGB16{uint16_t((rgb >> 16 & 0xFF) << 8),
-                        uint16_t((rgb >> 8 & 0xFF) << 8), uint16_t((rgb & 0xFF) << 8)}));
-                }
-            } else {
-                const uint32_t rgb = ReadPixelRGB(f, in, sx);
-                out[3 * x] = uint8_t(rgb);
-                out[3 * x + 1] = uint8_t(rgb >> 8);
-                out[3 * x + 2] = uint8_t(rgb >> 16);
-            }
+            const bool inside = sx >= 0 && sx < m.width;
+            uint32_t rgb = 0;
+            if (indexedSource_ && depth_ <= 8)
+                indices_[size_t(x)] = inside ? int(ReadPixelValue(f, in, sx)) : 0;
+            else if (inside)
+                rgb = ReadPixelRGB(f, in, sx);
+            rgb_[3 * size_t(x)] = uint8_t(rgb);
+            rgb_[3 * size_t(x) + 1] = uint8_t(rgb >> 8);
+            rgb_[3 * size_t(x) + 2] = uint8_t(rgb >> 16);
         }
+        if (depth_ <= 8 && !indexedSource_) {
+            if (dither)
+                DitherRow(rgb_.data(), width);
+            else
+                MatchRow(rgb_.data(), width);
+        }
+        RgbToCodecRow(rgb_.data(), depth_, width, indices_.data(), out);
     }
     return std::max(n, 0);
 }
@@ -161,21 +353,44 @@ int RowTransfer::WriteRows(const uint8_t* buffer, int count, int firstRow, int r
     const PixelMap& m = offscreen_->GetPixelMap();
     const PixelFormat f = offscreen_->GetPixelFormat();
     const int n = std::min(count, GetRows() - firstRow);
-    const int width = std::min(rect_.right - rect_.left, rowBytes / (depth_ / 8));
+    const int width = std::min(rect_.right - rect_.left, rowBytes * 8 / depth_);
+    const bool dither = (flags_ & (kTransferDiffuse | kTransferDiffuse32)) != 0;
+    uint8_t gammaTable[256];
+    if (flags_ & kTransferGamma)
+        for (int v = 0; v < 256; ++v)
+            gammaTable[v] = uint8_t(std::min(255, int(256 * std::pow(v / 256.0, 1 / gamma_))));
     for (int i = 0; i < n; ++i) {
         const uint8_t* in = buffer + size_t(i) * size_t(rowBytes);
         const int y = OffscreenRow(firstRow + i);
         if (y < 0 || y >= m.height)
             continue;
         uint8_t* out = m.rowTable[y];
+        if (copyIndices_) {
+            for (int x = 0; x < width; ++x)
+                indices_[size_t(x)]
+                    = depth_ == 4 ? (x & 1 ? in[x / 2] & 0xF : in[x / 2] >> 4) : in[x];
+        } else {
+            CodecRowToRgb(in, depth_, width, colours_, colourCount_, rgb_.data());
+            if (flags_ & kTransferGamma)
+                for (int k = 0; k < 3 * width; ++k)
+                    rgb_[size_t(k)] = gammaTable[rgb_[size_t(k)]];
+            if (indexedPort_) {
+                if (dither)
+                    DitherRow(rgb_.data(), width);
+                else
+                    MatchRow(rgb_.data(), width);
+            }
+        }
         for (int x = 0; x < width; ++x) {
             const int dx = rect_.left + x;
             if (dx < 0 || dx >= m.width)
                 continue;
-            const uint32_t rgb = depth_ == 8
-                ? colours_[in[x]]
-                : uint32_t(in[3 * x + 2]) << 16 | uint32_t(in[3 * x + 1]) << 8 | in[3 * x];
-            WritePixelRGB(f, out, dx, rgb);
+            if (indexedPort_)
+                WritePixelValue(f, out, dx, uint32_t(indices_[size_t(x)]));
+            else
+                WritePixelRGB(f, out, dx,
+                    uint32_t(rgb_[3 * size_t(x) + 2]) << 16 | uint32_t(rgb_[3 * size_t(x) + 1]) << 8
+                        | rgb_[3 * size_t(x)]);
         }
     }
     return std::max(n, 0);

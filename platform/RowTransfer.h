@@ -1,9 +1,12 @@
-// Moving rows between an offscreen and the rows of an image codec: 8-bit indices of a palette or
-// 24-bit blue-green-red pixels. This is the plain transfer: colours are matched to the nearest
-// entry, without error diffusion or gamma.
+// Moving rows between an offscreen and the rows of an image codec: 4 or 8-bit indices of a
+// palette, 16-bit 5-5-5 words, 24-bit blue-green-red or 32-bit blue-green-red-zero pixels. Every
+// converted row passes through a row of blue-green-red bytes; indexed sides are matched in HSV,
+// optionally with error diffusion, and writes may apply a gamma.
 #pragma once
 #include <cstdint>
+#include <vector>
 
+#include "platform/ColorEnvironment.h"
 #include "win32/windows.h"
 
 class DynArray;
@@ -11,7 +14,8 @@ class K_Offscreen;
 
 enum : int {
     kTransferTopFirst = 1,
-    kTransferDiffuse = 4,
+    kTransferDiffuse = 4, // error diffusion by halving
+    kTransferDiffuse32 = 8, // error diffusion in 32nds (takes precedence)
     kTransferRect = 16,
     kTransferGamma = 0x20,
 };
@@ -21,8 +25,8 @@ public:
     RowTransfer() = default;
     ~RowTransfer();
 
-    // rect (with kTransferRect) or the offscreen's bounds; depth 8 or 24; palette: RGB16 list
-    // (8 bits, writing), or null.
+    // rect (with kTransferRect) or the offscreen's bounds; depth 4, 8, 24 or 32 (16 too for
+    // memory offscreens); palette: RGB16 list (indexed depths, writing), or null.
     int OpenForRead(K_Offscreen* offscreen, const RECT* rect, int depth, int flags);
     int OpenForWrite(
         K_Offscreen* offscreen, const RECT* rect, int depth, const DynArray* palette, int flags);
@@ -30,6 +34,8 @@ public:
     int ReadRows(uint8_t* buffer, int count, int firstRow, int rowBytes);
     int WriteRows(const uint8_t* buffer, int count, int firstRow, int rowBytes);
     void Close();
+    // The exponent of kTransferGamma.
+    void SetGamma(double gamma) { gamma_ = gamma; }
 
     const RECT& GetRect() const { return rect_; }
     int GetRows() const { return rect_.bottom - rect_.top; }
@@ -41,6 +47,13 @@ public:
 private:
     int Open(K_Offscreen* offscreen, const RECT* rect, int depth, int flags);
     int OffscreenRow(int row) const;
+    // Matching into `list`: an exact entry first, else the HSV matcher.
+    int MatchIndex(int red, int green, int blue);
+    int PrepareMatching(const uint32_t* list, int count);
+    // Diffuses the error of matching each pixel of the row; leaves list colours in the row and
+    // their indices in indices_.
+    void DitherRow(uint8_t* bgr, int width);
+    void MatchRow(const uint8_t* bgr, int width);
 
     K_Offscreen* offscreen_ = nullptr;
     RECT rect_ = {0, 0, 0, 0};
@@ -51,7 +64,27 @@ private:
     uint32_t colours_[256] = {};
     int colourCount_ = 0;
     bool indexedSource_ = false;
+    bool indexedPort_ = false;
+    bool copyIndices_ = false;
+    double gamma_ = 1.0;
+    // Matching state.
+    const uint32_t* matchList_ = nullptr;
+    int matchCount_ = 0;
+    ColourMatcher matcher_;
+    std::vector<uint64_t> exact_; // rgb << 8 | index, sorted
+    std::vector<int32_t> error_[2];
+    int errorRow_ = 0;
+    std::vector<uint8_t> rgb_;
+    std::vector<int> indices_;
+    uint32_t portColours_[256] = {};
 };
+
+// Row conversions through blue-green-red bytes; `pixels` pixels each. Indexed rows look their
+// colours up in `colours` (0x00RRGGBB, `count` of them; missing entries are black).
+void CodecRowToRgb(
+    const uint8_t* row, int depth, int pixels, const uint32_t* colours, int count, uint8_t* bgr);
+// Indexed depths take their indices from `indices`.
+void RgbToCodecRow(const uint8_t* bgr, int depth, int pixels, const int* indices, uint8_t* row);
 
 // A buffer of `*rows` rows of rowBytes, halving the row count until it can be had; null (and
 // *rows 0) when not even one row can.

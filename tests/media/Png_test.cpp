@@ -253,9 +253,26 @@ TEST_F(PngTest, ImportAtTheSmallerOfScreenAndFileDepth)
     K_Offscreen* o = Import(file, &r);
     ASSERT_EQ(r, 0);
     EXPECT_EQ(o->GetPixelMap().bitsPerPixel, 8);
-    EXPECT_EQ(Packed(o->GetPixel(2, 2)),
-        Packed(Index2Color(Color2Index(
-            Rgb(uint8_t(Colour(2, 2) >> 16), uint8_t(Colour(2, 2) >> 8), uint8_t(Colour(2, 2)))))));
+    // The import diffuses errors from the top left; the first pixels carry none, so each is the
+    // HSV match of its colour in the offscreen's table (or the exact entry).
+    int n = 0;
+    const uint32_t* table = o->GetColourTable(&n);
+    DynArray* list = DynArray::Create(0, sizeof(RGB16), 16);
+    for (int i = 0; i < n; ++i) {
+        const RGB16 c = Rgb(uint8_t(table[i] >> 16), uint8_t(table[i] >> 8), uint8_t(table[i]));
+        list->Append(&c);
+    }
+    ColourMatcher matcher;
+    ASSERT_EQ(matcher.Init(list, 4, 4, 4), 0);
+    list->Destroy();
+    const uint32_t want = Colour(1, 0);
+    uint32_t expected
+        = table[matcher.Match(int(want >> 16), int(want >> 8 & 0xFF), int(want & 0xFF))];
+    for (int i = 0; i < n; ++i)
+        if (table[i] == want)
+            expected = want;
+    ASSERT_EQ(Packed(o->GetPixel(0, 0)), Colour(0, 0)); // black is exact: no error
+    EXPECT_EQ(Packed(o->GetPixel(1, 0)), expected & 0xFFFFFF);
     o->Dispose();
 }
 
@@ -372,13 +389,12 @@ TEST_F(PngTest, OffscreensSelectThePaintersOfTheirLayout)
         PortPlainPainter plain;
         PortShadedPainter shaded;
         PortPlainPainter depthPlain;
-        bool pending;
     } cases[] = {
-        {32, -1, FillPolygon32, FillShadedPolygon32, FillPolygonZ32, false},
-        {24, -1, FillPolygon24, FillShadedPolygon24, FillPolygonZ24, false},
-        {16, -1, FillPolygon16, FillShadedPolygon16, FillPolygonZ16, false},
-        {8, 8, FillPolygon8, FillShadedPolygon8, nullptr, false},
-        {8, 4, nullptr, nullptr, nullptr, true},
+        {32, -1, FillPolygon32, FillShadedPolygon32, FillPolygonZ32},
+        {24, -1, FillPolygon24, FillShadedPolygon24, FillPolygonZ24},
+        {16, -1, FillPolygon16, FillShadedPolygon16, FillPolygonZ16},
+        {8, 8, FillPolygon8, FillShadedPolygon8, FillPolygonZ8},
+        {8, 4, FillPolygon4, FillShadedPolygon4, FillPolygonZ4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.display * 100 + c.request);
@@ -386,13 +402,9 @@ TEST_F(PngTest, OffscreensSelectThePaintersOfTheirLayout)
         CurrentFillRoutine = nullptr;
         K_Offscreen* o = NewOffscreen(20, 20, c.request);
         ASSERT_NE(LastPainterPair(), nullptr);
-        EXPECT_EQ(o->GetFastFlag(), c.pending ? 0 : 1);
+        EXPECT_EQ(o->GetFastFlag(), 1);
         EXPECT_EQ(CurrentFillRoutine, c.plain);
-        if (c.pending) {
-            EXPECT_NE(std::string(LastPainterPair()->name).find("pending"), std::string::npos);
-        } else {
-            EXPECT_EQ(CurrentTexturedFillRoutine, c.shaded);
-        }
+        EXPECT_EQ(CurrentTexturedFillRoutine, c.shaded);
         // The depth-buffered pair only while the depth buffer is active.
         DepthBufferActiveHook = [] { return 1; };
         CurrentFillRoutine = nullptr;
@@ -405,7 +417,8 @@ TEST_F(PngTest, OffscreensSelectThePaintersOfTheirLayout)
     PlanarOffscreen planar;
     const RECT b = {0, 0, 8, 8};
     ASSERT_EQ(planar.Init(&b, 4, nullptr, 0), 0);
-    EXPECT_EQ(SelectFillRoutines(&planar), 0);
+    EXPECT_EQ(SelectFillRoutines(&planar), 1);
+    EXPECT_EQ(CurrentFillRoutine, FillPolygonPlanar);
     EXPECT_NE(std::string(LastPainterPair()->name).find("planes"), std::string::npos);
     UseDisplay(8);
     K_Offscreen* mono = NewOffscreen(8, 8, 1);
@@ -416,10 +429,11 @@ TEST_F(PngTest, OffscreensSelectThePaintersOfTheirLayout)
 
 TEST_F(PngTest, InstalledPainterFillsTheCurrentOffscreen)
 {
-    for (int display : {32, 16, 8}) {
-        SCOPED_TRACE(display);
+    const std::pair<int, int> layouts[] = {{32, -1}, {16, -1}, {8, 8}, {8, 4}};
+    for (const auto& [display, request] : layouts) {
+        SCOPED_TRACE(display * 100 + request);
         UseDisplay(display);
-        K_Offscreen* o = NewOffscreen(16, 12, display == 8 ? 8 : -1);
+        K_Offscreen* o = NewOffscreen(16, 12, request);
         o->BeginDraw();
         PortSetForeColor(Rgb(0xFF, 0xFF, 0xFF));
         const RECT all = {0, 0, 16, 12};
@@ -442,6 +456,41 @@ TEST_F(PngTest, InstalledPainterFillsTheCurrentOffscreen)
         EXPECT_EQ(Packed(o->GetPixel(7, 5)), 0xFF0000u);
         o->Dispose();
     }
+}
+
+// The four-plane layout: an index's bit k lives in plane k, the leftmost pixel in bit 7.
+TEST_F(PngTest, InstalledPainterFillsAPlanarOffscreen)
+{
+    UseDisplay(8);
+    PlanarOffscreen planar;
+    const RECT b = {0, 0, 40, 12};
+    ASSERT_EQ(planar.Init(&b, 4, nullptr, 0), 0);
+    planar.BeginDraw();
+    ASSERT_EQ(CurrentPort, &planar);
+    ASSERT_EQ(CurrentFillRoutine, FillPolygonPlanar);
+    const PixelMap& m = planar.GetPixelMap();
+    for (int y = 0; y < 12; ++y)
+        std::fill(m.rowTable[y], m.rowTable[y] + 4 * m.rowBytes, 0);
+    const PainterVertex square[4] = {{5, 2, 0}, {35, 2, 0}, {35, 9, 0}, {5, 9, 0}};
+    const RGB16 red = Rgb(0xFF, 0, 0);
+    const int want = GetColorEnvironment(4)->IndexOf(red);
+    ASSERT_NE(want, 0);
+    PassClip clip;
+    EXPECT_EQ(CurrentFillRoutine(&planar, square, 4, &red, nullptr, &clip, kPaintFill, 0), 1);
+    int painted = 0;
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 40; ++x) {
+            int index = 0;
+            for (int k = 0; k < 4; ++k)
+                index |= (m.rowTable[y][k * m.rowBytes + x / 8] >> (7 - (x & 7)) & 1) << k;
+            if (index == 0)
+                continue;
+            ++painted;
+            ASSERT_TRUE(x >= 5 && x <= 35 && y >= 2 && y <= 9) << x << "," << y;
+            ASSERT_EQ(index, want) << x << "," << y;
+        }
+    EXPECT_GE(painted, 30 * 7);
+    planar.EndDraw();
 }
 
 TEST_F(PngTest, SpanFormatsFollowDestinationAndTexture)

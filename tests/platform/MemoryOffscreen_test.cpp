@@ -251,7 +251,7 @@ TEST_F(MemoryOffscreenTest, RowTransfersMoveCodecRows)
     EXPECT_EQ(rows[6], 0xFF); // blue of (2, 1), first row out
     EXPECT_EQ(rows[9 + 2], 0xFF); // red of (0, 0)
     delete read;
-    EXPECT_EQ(d.NewRowTransfer(0, nullptr, 16, nullptr, 0), nullptr);
+    EXPECT_EQ(d.NewRowTransfer(0, nullptr, 12, nullptr, 0), nullptr);
 
     IndexedOffscreen i;
     ASSERT_EQ(i.Init(&b, 8, nullptr, 0), 0);

@@ -1,0 +1,256 @@
+#include "platform/Polygon2D.h"
+
+#include <algorithm>
+#include <new>
+
+namespace {
+
+std::vector<IntPoint> g_outline;
+
+int32_t Interpolate(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t y)
+{
+    return y1 == y0 ? x0 : x0 + (x1 - x0) * (y - y0) / (y1 - y0);
+}
+
+int64_t DoubledArea(const std::vector<IntPoint>& p)
+{
+    int64_t a = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        const IntPoint& u = p[i];
+        const IntPoint& v = p[(i + 1) % p.size()];
+        a += int64_t(u.x) * v.y - int64_t(v.x) * u.y;
+    }
+    return a;
+}
+
+// The outline without its closing repeat or an apex listed on both sides.
+std::vector<IntPoint> Vertices(const std::vector<IntPoint>& outline)
+{
+    std::vector<IntPoint> v;
+    for (const IntPoint& p : outline)
+        if (v.empty() || v.back().x != p.x || v.back().y != p.y)
+            v.push_back(p);
+    while (v.size() > 1 && v.front().x == v.back().x && v.front().y == v.back().y)
+        v.pop_back();
+    return v;
+}
+
+} // namespace
+
+Polygon2D::Polygon2D() { Init(0, sizeof(PolygonSlice), 8); }
+
+Polygon2D* Polygon2D::New() { return new (std::nothrow) Polygon2D; }
+
+void Polygon2D::Reset()
+{
+    SetCount(0);
+    bounded_ = 0;
+    left_ = 32000;
+    top_ = 32000;
+    right_ = -32000;
+    bottom_ = -32000;
+}
+
+PolygonSlice Polygon2D::GetSlice(int32_t i) const
+{
+    PolygonSlice s{};
+    GetItem(i, &s);
+    return s;
+}
+
+void Polygon2D::AddSlice(PolygonSlice s)
+{
+    if (s.leftX > s.rightX) {
+        std::swap(s.leftX, s.rightX);
+        std::swap(s.leftIsVertex, s.rightIsVertex);
+    }
+    Append(&s);
+    left_ = std::min(left_, s.leftX);
+    right_ = std::max(right_, s.rightX);
+}
+
+Polygon2D* Polygon2D::SetFromPoints(const std::vector<IntPoint>& p)
+{
+    Reset();
+    const int n = int(p.size());
+    if (n < 3) {
+        top_ = -32000;
+        bottom_ = 32000;
+        return this;
+    }
+    bounded_ = 1;
+    int t = 0;
+    for (int i = 1; i < n; ++i)
+        if (p[size_t(i)].y > p[size_t(t)].y)
+            t = i;
+    const int32_t yT = p[size_t(t)].y;
+    auto next = [n](int i) { return (i + 1) % n; };
+    auto prev = [n](int i) { return (i + n - 1) % n; };
+    int f0 = t;
+    while (p[size_t(next(f0))].y == yT) {
+        f0 = next(f0);
+        if (f0 == t)
+            return this; // every point at one height: no slices
+    }
+    int b0 = t;
+    while (p[size_t(prev(b0))].y == yT)
+        b0 = prev(b0);
+    int f = next(f0), b = prev(b0);
+    top_ = yT;
+    AddSlice({p[size_t(f0)].x, yT, p[size_t(b0)].x, yT, 1, 1});
+    for (;;) {
+        const bool last = f == b;
+        const PolygonSlice s = GetSlice(GetCount() - 1);
+        const IntPoint pf = p[size_t(f)], pb = p[size_t(b)];
+        if (last || pf.y == pb.y) {
+            AddSlice({pf.x, pf.y, pb.x, pb.y, 1, 1});
+            if (last) {
+                bottom_ = pf.y;
+                break;
+            }
+            f = next(f);
+            if (f == b) {
+                bottom_ = pb.y;
+                break;
+            }
+            b = prev(b);
+        } else if (pb.y < pf.y) {
+            AddSlice({pf.x, pf.y, Interpolate(s.rightX, s.rightY, pb.x, pb.y, pf.y), pf.y, 1, 0});
+            f = next(f);
+        } else {
+            AddSlice({Interpolate(s.leftX, s.leftY, pf.x, pf.y, pb.y), pb.y, pb.x, pb.y, 0, 1});
+            b = prev(b);
+        }
+    }
+    return this;
+}
+
+Polygon2D* Polygon2D::IntersectRect(const IntRect& r)
+{
+    if (bounded_)
+        return nullptr;
+    Polygon2D* c = New();
+    if (!c)
+        return nullptr;
+    c->SetFromPoints({{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}});
+    return c;
+}
+
+const std::vector<IntPoint>& Polygon2D::EmitOutline() const
+{
+    g_outline.clear();
+    const int32_t n = GetCount();
+    if (n == 0)
+        return g_outline;
+    const PolygonSlice first = GetSlice(0);
+    g_outline.push_back({first.leftX, first.leftY});
+    for (int32_t i = 1; i < n; ++i) {
+        const PolygonSlice s = GetSlice(i);
+        if (s.leftIsVertex)
+            g_outline.push_back({s.leftX, s.leftY});
+    }
+    for (int32_t i = n - 1; i >= 0; --i) {
+        const PolygonSlice s = GetSlice(i);
+        if (s.rightIsVertex)
+            g_outline.push_back({s.rightX, s.rightY});
+    }
+    g_outline.push_back({first.leftX, first.leftY});
+    return g_outline;
+}
+
+Polygon2D* Polygon2D::IntersectPoints(const std::vector<IntPoint>& points)
+{
+    if (points.size() <= 2)
+        return nullptr;
+    Polygon2D* other = New();
+    if (!other)
+        return nullptr;
+    other->SetFromPoints(points);
+    if (!bounded_)
+        return other;
+    return Intersect(other);
+}
+
+// Cuts the other polygon's outline by each edge of this one (both convex), crossings found with
+// LineIntersection, then slices the result again.
+Polygon2D* Polygon2D::Intersect(Polygon2D* other)
+{
+    if (!other)
+        return nullptr;
+    if (other->GetCount() < 2) {
+        other->Destroy();
+        return nullptr;
+    }
+    if (!bounded_)
+        return other;
+    if (!(other->right_ >= left_ && right_ >= other->left_ && bottom_ < other->top_
+            && other->bottom_ < top_)) {
+        other->Destroy();
+        return nullptr;
+    }
+    std::vector<IntPoint> clip = Vertices(EmitOutline());
+    std::vector<IntPoint> subject = Vertices(other->EmitOutline());
+    other->Destroy();
+    // Inside is to the left of each edge of a counter-clockwise (y up) outline.
+    if (DoubledArea(clip) < 0)
+        std::reverse(clip.begin(), clip.end());
+    if (DoubledArea(subject) < 0)
+        std::reverse(subject.begin(), subject.end());
+    for (size_t e = 0; e < clip.size() && subject.size() >= 3; ++e) {
+        const IntPoint a = clip[e], b = clip[(e + 1) % clip.size()];
+        auto side = [&](const IntPoint& q) {
+            return int64_t(b.x - a.x) * (q.y - a.y) - int64_t(b.y - a.y) * (q.x - a.x);
+        };
+        std::vector<IntPoint> out;
+        for (size_t i = 0; i < subject.size(); ++i) {
+            const IntPoint p = subject[i], q = subject[(i + 1) % subject.size()];
+            const bool pin = side(p) >= 0, qin = side(q) >= 0;
+            if (pin)
+                out.push_back(p);
+            if (pin != qin) {
+                const IntPoint x = LineIntersection(p.x, p.y, q.x, q.y, a.x, a.y, b.x, b.y);
+                if (out.empty() || out.back().x != x.x || out.back().y != x.y)
+                    out.push_back(x);
+            }
+        }
+        while (out.size() > 1 && out.front().x == out.back().x && out.front().y == out.back().y)
+            out.pop_back();
+        subject.swap(out);
+    }
+    if (subject.size() < 3 || DoubledArea(subject) <= 0)
+        return nullptr;
+    Polygon2D* c = New();
+    if (!c)
+        return nullptr;
+    c->SetFromPoints(subject);
+    if (c->GetCount() < 2) {
+        c->Destroy();
+        return nullptr;
+    }
+    return c;
+}
+
+IntPoint LineIntersection(
+    int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3, int32_t x4, int32_t y4)
+{
+    int32_t h = x1 - x2, l = y1 - y2;
+    if (h < 0) {
+        h = -h;
+        l = -l;
+    }
+    const int32_t m = h * (y4 - y3) - l * (x4 - x3);
+    if (m == 0)
+        return {x1, y1};
+    const int32_t r = (y4 - y3) * (x4 - x2) - (x4 - x3) * (y4 - y2);
+    return {x2 + r * h / m, y2 + r * l / m};
+}
+
+int PointInConvexPolygon(int32_t x, int32_t y, const IntPoint* p, int n)
+{
+    if (!p || n < 3)
+        return 0;
+    for (int i = 0; i + 1 < n; ++i)
+        if (PointSideOfLine(p[i].x, p[i].y, p[i + 1].x, p[i + 1].y, x, y) == 1)
+            return 0;
+    return PointSideOfLine(p[n - 1].x, p[n - 1].y, p[0].x, p[0].y, x, y) == 1 ? 0 : 1;
+}

@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+
+#include "PortFixture.h"
+#include "platform/Polygon2D.h"
+#include "platform/PortDrawing.h"
+#include "win32/testing.h"
+
+namespace {
+
+constexpr int kW = 40, kH = 30;
+
+void ExpectPoints(const std::vector<IntPoint>& got, const std::vector<IntPoint>& want)
+{
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(got[i].x, want[i].x) << i;
+        EXPECT_EQ(got[i].y, want[i].y) << i;
+    }
+}
+
+TEST(PolygonPointsTest, DeviceListsDropRepeatsInBothOrders)
+{
+    PolygonOriginHook = [] { return POINT{100, 200}; };
+    const std::vector<IntPoint> in = {{0, 0}, {0, 0}, {10, 0}, {10, 10}, {0, 0}};
+    ExpectPoints(PolygonToDevice(in, 1), {{100, 200}, {110, 200}, {110, 190}});
+    ExpectPoints(PolygonToDevice(in, 0), {{100, 200}, {110, 190}, {110, 200}});
+    const std::vector<IntPoint> array = {{5, 5}, {0, 0}, {10, 0}};
+    ExpectPoints(
+        IndexedPolygonToDevice(array, {1, 2, 2, 0}, 1), {{100, 200}, {110, 200}, {105, 195}});
+    ExpectPoints(CopyPolygonToScratch(in, 1), {{0, 0}, {10, 10}, {10, 0}, {0, 0}, {0, 0}});
+    PolygonOriginHook = nullptr;
+    ExpectPoints(PolygonToDevice({{3, 4}, {5, 6}, {7, 1}}, 1), {{3, -4}, {5, -6}, {7, -1}});
+    const std::vector<FixedPoint2> flipped = FlipPolygonY({{0, 0}, {1 << 16, 99 << 16}}, 100, 0);
+    EXPECT_EQ(flipped[0].y, 0x630000);
+    EXPECT_EQ(flipped[1].y, 0);
+    EXPECT_EQ(FlipPolygonY({{0, 0}, {1 << 16, 99 << 16}}, 100, 1)[0].x, 1 << 16);
+}
+
+// Draws on a white 32-bit bitmap through the current DC, view origin at the bottom left.
+class PolygonDrawingTest : public PortFixture {
+protected:
+    void SetUp() override
+    {
+        PortFixture::SetUp();
+        TestResetDesktop();
+        InitGraphics(nullptr);
+        HDC screen = GetDC(nullptr);
+        dc_ = CreateCompatibleDC(screen);
+        ReleaseDC(nullptr, screen);
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), kW, -kH, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        old_ = SelectObject(dc_, bitmap_);
+        PatBlt(dc_, 0, 0, kW, kH, WHITENESS);
+        SetCurrentDC(dc_);
+        PolygonOriginHook = [] { return POINT{0, kH - 1}; };
+    }
+    void TearDown() override
+    {
+        PolygonOriginHook = nullptr;
+        SetCurrentDC(nullptr);
+        SelectObject(dc_, old_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+        ShutdownGraphics();
+        PortFixture::TearDown();
+    }
+    uint32_t Pixel(int x, int y) const { return GetPixel(dc_, x, y) & 0xFFFFFF; }
+    std::set<std::pair<int, int>> NonWhite() const
+    {
+        std::set<std::pair<int, int>> s;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (Pixel(x, y) != 0xFFFFFF)
+                    s.insert({x, y});
+        return s;
+    }
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+};
+
+TEST_F(PolygonDrawingTest, UnboundedClipFillsAndFramesAsGdiDoes)
+{
+    Polygon2D unbounded;
+    const RGB16 red{0xFF00, 0, 0}, blue{0, 0, 0xFF00};
+    const std::vector<IntPoint> tri = {{5, 5}, {30, 5}, {15, 25}};
+    EXPECT_EQ(unbounded.DrawPolygon(tri, 12, 0, 0, &red, &blue, 1, nullptr), 1);
+    const auto drawn = NonWhite();
+    EXPECT_EQ(Pixel(5, kH - 6), uint32_t(RGB(0, 0, 0xFF))); // the frame is on top
+    EXPECT_EQ(Pixel(15, kH - 10), uint32_t(RGB(0xFF, 0, 0)));
+    // The same polygon and its closed frame of 4 points drawn by hand cover the same pixels.
+    PatBlt(dc_, 0, 0, kW, kH, WHITENESS);
+    const POINT pts[4] = {{5, kH - 6}, {30, kH - 6}, {15, kH - 26}, {5, kH - 6}};
+    Polygon(dc_, pts, 3);
+    Polyline(dc_, pts, 4);
+    EXPECT_EQ(NonWhite(), drawn);
+}
+
+TEST_F(PolygonDrawingTest, BoundedClipCutsAndOutsideDrawsNothing)
+{
+    Polygon2D unbounded;
+    Polygon2D* clip = unbounded.IntersectRect({10, 5, 30, 20}); // device rectangle
+    ASSERT_NE(clip, nullptr);
+    const RGB16 black{0, 0, 0};
+    const std::vector<IntPoint> big = {{0, 0}, {39, 0}, {39, 29}, {0, 29}};
+    EXPECT_EQ(clip->DrawPolygon(big, 8, 0, 0, &black, nullptr, 1, nullptr), 1);
+    for (const auto& [x, y] : NonWhite()) {
+        EXPECT_GE(x, 10);
+        EXPECT_LE(x, 30);
+        EXPECT_GE(y, 5);
+        EXPECT_LE(y, 20);
+    }
+    EXPECT_EQ(Pixel(20, 12), 0u);
+    PatBlt(dc_, 0, 0, kW, kH, WHITENESS);
+    const std::vector<IntPoint> away = {{32, 0}, {39, 0}, {39, 3}};
+    EXPECT_EQ(clip->DrawPolygon(away, 12, 0, 0, &black, &black, 1, nullptr), 0);
+    EXPECT_TRUE(NonWhite().empty());
+    clip->Destroy();
+}
+
+TEST_F(PolygonDrawingTest, GreyPatternFramesInMiddleGreyAndRestoreTheFillColour)
+{
+    Polygon2D unbounded;
+    const RGB16 red{0xFF00, 0, 0};
+    const std::vector<IntPoint> square = {{5, 5}, {20, 5}, {20, 20}, {5, 20}};
+    const int pattern = GetPatternNumber();
+    unbounded.DrawPolygon(square, 4, 0, 3, &red, nullptr, 1, nullptr);
+    EXPECT_EQ(Pixel(12, kH - 1 - 5), 0x808080u);
+    EXPECT_EQ(PortGetForeColor().red, 0xFF00);
+    EXPECT_EQ(GetPatternNumber(), pattern);
+    unbounded.DrawPolygon(square, 4, 0, 3, nullptr, nullptr, 1, nullptr);
+    EXPECT_EQ(PortGetForeColor().red, 0);
+}
+
+struct Scene {
+    Polygon2D* clip;
+    std::vector<std::vector<IntPoint>> polygons;
+    std::vector<PickRecord> records;
+    int drawn = 0;
+};
+
+int DrawScene(void* context)
+{
+    auto* s = static_cast<Scene*>(context);
+    const RGB16 black{0, 0, 0};
+    for (size_t i = 0; i < s->polygons.size(); ++i)
+        s->drawn
+            += s->clip->DrawPolygon(s->polygons[i], 8, 0, 0, &black, nullptr, 1, &s->records[i]);
+    return 77;
+}
+
+TEST_F(PolygonDrawingTest, PickingAnswersTheFrontMostPolygonUnderThePoint)
+{
+    Polygon2D unbounded;
+    int a = 1, b = 2, c = 3;
+    Scene scene{&unbounded,
+        {{{0, 0}, {20, 0}, {20, 20}, {0, 20}}, {{10, 0}, {30, 0}, {30, 20}, {10, 20}},
+            {{32, 0}, {39, 0}, {39, 8}}},
+        {{&a, nullptr, nullptr, 0, 0}, {&b, nullptr, nullptr, 1, 2}, {&c, nullptr, &c, -1, -1}}};
+    PickRecord out{};
+    // Device (15, 19) is view (15, 10): under both squares; the second was drawn last.
+    EXPECT_EQ(PickByDrawing(DrawScene, &scene, 15, kH - 1 - 10, &out), 77);
+    EXPECT_EQ(out.object, &b);
+    EXPECT_EQ(out.side, 2);
+    EXPECT_EQ(IsPickMode(), 0);
+    EXPECT_TRUE(NonWhite().empty()); // nothing drawn while picking
+    EXPECT_EQ(PickByDrawing(DrawScene, &scene, 5, kH - 1 - 10, &out), 77);
+    EXPECT_EQ(out.object, &a);
+    // Only a transparent polygon under the point: nothing is picked.
+    PickIsTransparentHook = [](const PickRecord& r) { return r.featureData ? 1 : 0; };
+    EXPECT_EQ(PickByDrawing(DrawScene, &scene, 37, kH - 1 - 2, &out), 77);
+    EXPECT_EQ(out.object, nullptr);
+    EXPECT_EQ(out.surface, -1);
+    PickIsTransparentHook = nullptr;
+    // A bounded clip: a polygon outside it cannot be picked.
+    Polygon2D* clip = unbounded.IntersectRect({0, 0, 12, kH - 1});
+    scene.clip = clip;
+    EXPECT_EQ(PickByDrawing(DrawScene, &scene, 15, kH - 1 - 10, &out), 77);
+    EXPECT_EQ(out.object, nullptr);
+    EXPECT_EQ(PickByDrawing(DrawScene, &scene, 11, kH - 1 - 10, &out), 77);
+    EXPECT_EQ(out.object, &b);
+    clip->Destroy();
+}
+
+} // namespace
+
+namespace {
+
+TEST(PolygonPointsTest, RectangleClipShiftsCutsAndNegates)
+{
+    PolygonOriginHook = [] { return POINT{10, 20}; };
+    const IntRect rect = {10, 20, 60, 70}; // (0, 0, 50, 50) after the origin
+    const std::vector<IntPoint> inside = {{15, 25}, {40, 25}, {30, 50}};
+    const std::vector<IntPoint> in = ClipPolygonToRect(inside, rect, 2, 3);
+    ASSERT_EQ(in.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(in[i].x, inside[i].x - 10 - 2);
+        EXPECT_EQ(in[i].y, -(inside[i].y - 20 - 3));
+    }
+    EXPECT_TRUE(ClipPolygonToRect({{100, 100}, {120, 100}, {110, 130}}, rect, 0, 0).empty());
+    // A square across the right edge is cut at x = 50.
+    const std::vector<IntPoint> cut = ClipIndexedPolygonToRect(
+        {{40, 30}, {80, 30}, {80, 50}, {40, 50}}, {0, 1, 2, 3}, rect, 0, 0);
+    const std::vector<IntPoint> want = {{30, -10}, {50, -10}, {50, -30}, {30, -30}};
+    ASSERT_EQ(cut.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(cut[i].x, want[i].x) << i;
+        EXPECT_EQ(cut[i].y, want[i].y) << i;
+    }
+    PolygonOriginHook = nullptr;
+}
+
+} // namespace
