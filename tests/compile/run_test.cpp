@@ -297,10 +297,13 @@ TEST_F(KilnsetRun, PollReturnsWhileACompilerFloodsItsOutput)
     CompileRun run(program, dir, sink);
     run.Start(LoadSettings(dir), map);
     // Each call comes back although the output never pauses; before, the first one never did.
-    for (int i = 0; i < 20 && run.Running(); ++i)
+    // The bound is generous: a loaded machine may take seconds to start the stage.
+    for (int i = 0; i < 1500 && run.Running() && !sink.Has("flood"); ++i)
+        run.Poll(20);
+    ASSERT_TRUE(sink.Has("flood"));
+    for (int i = 0; i < 5; ++i)
         run.Poll(20);
     EXPECT_TRUE(run.Running());
-    EXPECT_TRUE(sink.Has("flood"));
     run.Stop();
     EXPECT_EQ(sink.lines.back().rfind("Elapsed Time:", 0), 0u);
 }
