@@ -184,17 +184,20 @@ void* Next(int ring)
 
 void PublishSplitLists()
 {
-    for (int k = 0; k < 3; k++)
-        gSplitPairs[k] = splitLists[k] ? static_cast<int32_t*>(splitLists[k]->ItemPtr(0)) : nullptr;
-    gSplitTriples = splitLists[3] ? static_cast<int32_t*>(splitLists[3]->ItemPtr(0)) : nullptr;
+    for (int k = 0; k < 2; k++) {
+        DynArray* pairs = splitLists[2 * k];
+        DynArray* triples = splitLists[2 * k + 1];
+        gSplitPairs[k] = pairs ? static_cast<int32_t*>(pairs->ItemPtr(0)) : nullptr;
+        gSplitTriples[k] = triples ? static_cast<int32_t*>(triples->ItemPtr(0)) : nullptr;
+    }
 }
 
 Fixed sqrtTable[192];
 
 } // namespace
 
-int32_t* gSplitPairs[3] = {};
-int32_t* gSplitTriples = nullptr;
+int32_t* gSplitPairs[2] = {};
+int32_t* gSplitTriples[2] = {};
 
 void ScratchRing::Reserve(int32_t n)
 {
@@ -262,7 +265,7 @@ int InitRenderTables()
         }
     bigScratch = MakeLocked(12);
     for (int k = 0; k < 4; k++)
-        splitLists[k] = MakeLocked(k < 3 ? 8 : 12);
+        splitLists[k] = MakeLocked(k % 2 == 0 ? 8 : 12);
     ok = ok && bigScratch && splitLists[0] && splitLists[1] && splitLists[2] && splitLists[3];
     for (int& c : cursors)
         c = -1;
@@ -273,6 +276,8 @@ int InitRenderTables()
     PublishSplitLists();
     return 0;
 }
+
+bool RenderTablesReady() { return bigScratch != nullptr && rings[kPair1][0] != nullptr; }
 
 void FreeRenderTables()
 {

@@ -32,9 +32,10 @@ void* NextTriple2();
 
 void* GetBigScratch(int32_t n);
 void ReserveSplitLists(int32_t n);
-// The element blocks of the split lists, republished whenever they grow.
-extern int32_t* gSplitPairs[3];
-extern int32_t* gSplitTriples;
+// The element blocks of the split lists, republished whenever they grow: one pair list and one
+// triple list for each of the two levels of splitting.
+extern int32_t* gSplitPairs[2];
+extern int32_t* gSplitTriples[2];
 
 void BuildSqrtTable();
 Fixed FixSqrt(Fixed x);
@@ -42,3 +43,4 @@ Fixed FixSqrt(Fixed x);
 // -4 when a list cannot be had (what was made is freed again).
 int InitRenderTables();
 void FreeRenderTables();
+bool RenderTablesReady();

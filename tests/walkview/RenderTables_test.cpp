@@ -103,11 +103,11 @@ TEST(RenderTablesTest, ScratchRingsComeRoundAfterFive)
     ASSERT_NE(big, nullptr);
     big[3 * 49 + 2] = 1;
     ReserveSplitLists(30);
-    ASSERT_NE(gSplitPairs[2], nullptr);
-    gSplitPairs[2][2 * 59 + 1] = 1;
-    gSplitTriples[3 * 59 + 2] = 1;
+    ASSERT_NE(gSplitPairs[1], nullptr);
+    gSplitPairs[1][2 * 59 + 1] = 1;
+    gSplitTriples[1][3 * 59 + 2] = 1;
     FreeRenderTables();
-    EXPECT_EQ(gSplitTriples, nullptr);
+    EXPECT_EQ(gSplitTriples[1], nullptr);
 }
 
 TEST(RenderTablesTest, SquareRootsFromTheTable)
