@@ -141,6 +141,13 @@ TEST(TexturedScanTest, GrazingFloorStaysCloseToThePerspectiveMapping)
     int drawn = 0;
     const double split = WorstError(s, fl, &drawn);
     EXPECT_GT(drawn, 20000);
+    // Every row of the floor is drawn from edge to edge.
+    for (int y = int(fl.cy) + 6; y < s.h; y++) {
+        const double Y = fl.f * fl.hgt / (y + 0.5 - fl.cy);
+        const double left = fl.cx + fl.f * fl.x0 / Y, right = fl.cx + fl.f * fl.x1 / Y;
+        for (int x = std::max(0, int(left) + 2); x < std::min(s.w, int(right) - 1); x++)
+            ASSERT_TRUE(Scene::Drawn(s.At(x, y))) << x << "," << y;
+    }
     EXPECT_GT(gSplitFragments, 10);
     // The same polygon mapped linearly: the oracle must see the difference.
     s.Clear();
@@ -152,6 +159,45 @@ TEST(TexturedScanTest, GrazingFloorStaysCloseToThePerspectiveMapping)
     std::printf("grazing floor: worst texel error %.3f split, %.3f linear, %d fragments\n", split,
         flat, int(gSplitFragments));
     RecordProperty("split_error", std::to_string(split));
+}
+
+// Fragments share their crossing points: inside the polygon no pixel is left out. The wall's
+// lines of constant depth are vertical, so it is cut into columns; the floor into slabs.
+TEST(TexturedScanTest, FragmentsLeaveNoGaps)
+{
+    Scene s;
+    const double f = 160, cx = 160, cy = 120;
+    auto project
+        = [&](double X, double Y, double Z, double u, double v, ClipVertex* p, TexCoord* t) {
+              p->x = Fx(cx + f * X / Y);
+              p->y = Fx(cy - f * Z / Y);
+              p->z = int32_t(f * 65536.0 / Y);
+              t->u = Fx(u);
+              t->v = Fx(v);
+          };
+    ClipVertex p[4];
+    TexCoord t[4];
+    // A wall on the left at x = -30 from 5 to 400 ahead, 10 below to 60 above the eye.
+    project(-30, 5, 60, 0, 0, &p[0], &t[0]);
+    project(-30, 400, 60, 255, 0, &p[1], &t[1]);
+    project(-30, 400, -10, 255, 255, &p[2], &t[2]);
+    project(-30, 5, -10, 0, 255, &p[3], &t[3]);
+    EXPECT_EQ(ScanConvertTexturedPolygon(&s.dest, t, p, 4, &s.clip, &s.desc), 0);
+    EXPECT_GT(gSplitFragments, 3);
+    const double xFar = cx + f * -30 / 400; // 148
+    for (int y = 20; y < 220; y++) {
+        // Between the top edge (z = 60) and the bottom edge (z = -10), at column x.
+        for (int x = 0; x < int(xFar) - 1; x++) {
+            const double Y = f * -30 / (x + 0.5 - cx);
+            const double top = cy - f * 60 / Y, bottom = cy + f * 10 / Y;
+            if (y > top + 1 && y < bottom - 1) {
+                ASSERT_TRUE(Scene::Drawn(s.At(x, y))) << x << "," << y;
+            }
+            if (y < top - 1 || y > bottom + 1) {
+                ASSERT_FALSE(Scene::Drawn(s.At(x, y))) << x << "," << y;
+            }
+        }
+    }
 }
 
 TEST(TexturedScanTest, ScreenParallelSquareMapsExactly)
