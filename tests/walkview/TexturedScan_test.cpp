@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/MemoryOffscreen.h"
+#include "platform/ColorEnvironment.h"
 #include "walkview/DepthBuffer.h"
 #include "walkview/RenderTables.h"
 
@@ -216,6 +218,53 @@ TEST(TexturedScanTest, ScreenParallelSquareMapsExactly)
     EXPECT_FALSE(Scene::Drawn(s.At(74, 50)));
     EXPECT_FALSE(Scene::Drawn(s.At(30, 19)));
     EXPECT_FALSE(Scene::Drawn(s.At(30, 84)));
+}
+
+// 8-bit destination and texture: the shade tables' palette maps, alternating per pixel and
+// per row. Level 0 keeps every index; level 31 turns each into the palette's black.
+TEST(TexturedScanTest, PaletteDestinationsShadeThroughTheMaps)
+{
+    Scene s;
+    InitColorEnvironments();
+    ASSERT_EQ(ShadeTables::Build(), 1);
+    IndexedOffscreen dest, texture;
+    RECT db = {0, 0, 40, 30}, tb = {0, 0, 16, 16};
+    ASSERT_EQ(dest.Init(&db, 8, nullptr, 0), 0);
+    ASSERT_EQ(texture.Init(&tb, 8, nullptr, 0), 0);
+    for (int v = 0; v < 16; v++)
+        for (int u = 0; u < 16; u++)
+            texture.GetPixelMap().rowTable[v][u] = uint8_t(v * 16 + u);
+    TextureDesc d;
+    d.levels[0] = &texture;
+    SoftClipPolygon clip;
+    const FixedPoint2 corners[4] = {{0, 0}, {Fx(40), 0}, {Fx(40), Fx(30)}, {0, Fx(30)}};
+    clip.SetOutline(corners, 4);
+    ClipVertex p[4]
+        = {{Fx(4), Fx(4), 900}, {Fx(20), Fx(4), 900}, {Fx(20), Fx(20), 900}, {Fx(4), Fx(20), 900}};
+    TexCoord t[4] = {{0, 0}, {Fx(16), 0}, {Fx(16), Fx(16)}, {0, Fx(16)}};
+    for (int shade : {0, 255}) {
+        for (int y = 0; y < 30; y++)
+            std::memset(dest.GetPixelMap().rowTable[y], 0xEE, 40);
+        d.shade = shade;
+        EXPECT_EQ(ScanConvertTexturedPolygon(&dest, t, p, 4, &clip, &d), 0);
+        const int level = shade >> 3 > 31 ? 31 : shade >> 3;
+        for (int y = 4; y < 20; y++)
+            for (int x = 4; x < 20; x++) {
+                const uint8_t texel = uint8_t(((y - 3) & 15) * 16 + (x - 4));
+                // Maps 12 and 13 on rows of the first row's parity, 14 and 15 on the others;
+                // A on the 1st, 3rd ... pixel of the span.
+                const int slot = 12 + ((y - 4) & 1) * 2 + ((x - 4) & 1);
+                const auto* map = static_cast<const uint8_t*>(ShadeDeviceRows[level][slot]);
+                ASSERT_EQ(dest.GetPixelMap().rowTable[y][x], map[texel]) << x << "," << y;
+                if (shade == 0) {
+                    ASSERT_EQ(map[texel], texel);
+                }
+            }
+        EXPECT_EQ(dest.GetPixelMap().rowTable[3][10], 0xEE);
+        EXPECT_EQ(dest.GetPixelMap().rowTable[10][20], 0xEE);
+    }
+    ShadeTables::Free();
+    ShutdownColorEnvironments();
 }
 
 TEST(TexturedScanTest, DegenerateAndCounterClockwiseDrawNothing)
