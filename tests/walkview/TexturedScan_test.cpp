@@ -267,6 +267,35 @@ TEST(TexturedScanTest, PaletteDestinationsShadeThroughTheMaps)
     ShutdownColorEnvironments();
 }
 
+// With a full depth buffer in frame, spans write their depth and a farther polygon drawn later
+// stays behind; out of frame every test passes.
+TEST(TexturedScanTest, SpansTestAndWriteTheFullDepthBuffer)
+{
+    Scene s;
+    DepthBuffersReset();
+    SetDepthRenderPort(&s.dest);
+    SetDepthBufferCapability(1);
+    ASSERT_EQ(PrepareDepthBuffers(&s.dest), 0);
+    ClipVertex nearSq[4] = {{Fx(10), Fx(10), 5000}, {Fx(50), Fx(10), 5000}, {Fx(50), Fx(50), 5000},
+        {Fx(10), Fx(50), 5000}};
+    TexCoord t[4] = {{0, 0}, {Fx(40), 0}, {Fx(40), Fx(40)}, {0, Fx(40)}};
+    EXPECT_EQ(ScanConvertTexturedPolygon(&s.dest, t, nearSq, 4, &s.clip, &s.desc), 0);
+    EXPECT_EQ(DepthBuffer.rowTable[20][30], 5000u);
+    EXPECT_EQ(DepthBuffer.rowTable[5][30], 0u);
+    ClipVertex farSq[4] = {{Fx(30), Fx(30), 4000}, {Fx(70), Fx(30), 4000}, {Fx(70), Fx(70), 4000},
+        {Fx(30), Fx(70), 4000}};
+    TexCoord t2[4]
+        = {{Fx(100), Fx(100)}, {Fx(140), Fx(100)}, {Fx(140), Fx(140)}, {Fx(100), Fx(140)}};
+    EXPECT_EQ(ScanConvertTexturedPolygon(&s.dest, t2, farSq, 4, &s.clip, &s.desc), 0);
+    EXPECT_EQ(s.At(40, 40) & 0xFF, 30u) << "the nearer square stays in front";
+    EXPECT_EQ(s.At(60, 60) & 0xFF, 130u) << "the farther square shows where nothing is nearer";
+    EXPECT_EQ(DepthBuffer.rowTable[60][60], 4000u);
+    FinishDepthBuffers(&s.dest);
+    SetDepthBufferCapability(0);
+    SetDepthRenderPort(nullptr);
+    FreeDepthBuffers(kFreeFullDepthBuffer);
+}
+
 TEST(TexturedScanTest, DegenerateAndCounterClockwiseDrawNothing)
 {
     Scene s;
