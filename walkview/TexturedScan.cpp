@@ -390,3 +390,38 @@ int ScanConvertTexturedPolygon(K_Offscreen* dest, const TexCoord* coords, const 
     }
     return 0;
 }
+
+int DrawTexturedPolygon(const TextureDesc* desc, K_Offscreen* port, DynArray* coords,
+    DynArray* points, SoftClipPolygon* clip)
+{
+    if (desc == nullptr || port == nullptr || coords == nullptr || points == nullptr)
+        return 0;
+    SoftClipPolygon bounds;
+    if (clip == nullptr || clip->outline.empty()) {
+        RECT r{};
+        port->GetBounds(&r);
+        const FixedPoint2 corners[4] = {{Fixed(r.left) << 16, Fixed(r.top) << 16},
+            {Fixed(r.right) << 16, Fixed(r.top) << 16},
+            {Fixed(r.right) << 16, Fixed(r.bottom) << 16},
+            {Fixed(r.left) << 16, Fixed(r.bottom) << 16}};
+        bounds.SetOutline(corners, 4);
+        clip = &bounds;
+    }
+    const int32_t n = points->GetCount();
+    if (clip->IsEmpty() || n < 3 || coords->GetCount() < n
+        || points->GetElementSize() != int32_t(sizeof(DevicePoint))
+        || coords->GetElementSize() != int32_t(sizeof(TexCoord)))
+        return 0;
+    auto* scratch = static_cast<ClipVertex*>(GetBigScratch(n));
+    if (scratch == nullptr)
+        return 0;
+    // Both lists are locked together and both unlocked after, whatever the drawing answers.
+    const auto* pts = static_cast<const DevicePoint*>(points->Lock());
+    const auto* tcs = static_cast<const TexCoord*>(coords->Lock());
+    for (int32_t i = 0; i < n; i++)
+        scratch[i] = {Fixed(uint32_t(pts[i].x) << 16), Fixed(uint32_t(pts[i].y) << 16), 0x10000};
+    const int result = ScanConvertTexturedPolygon(port, tcs, scratch, n, clip, desc);
+    coords->Unlock();
+    points->Unlock();
+    return result;
+}

@@ -9,6 +9,7 @@
 #include "raster/SpanFill.h"
 #include "walkview/PolygonClip.h"
 
+class DynArray;
 class K_Offscreen;
 
 constexpr int MaxTextureLevels = 10;
@@ -53,6 +54,12 @@ int ChooseMipLevel(SpanRecord* span, const TextureDesc* desc, int32_t* levelCach
 // 1 clipped away.
 int ScanConvertTexturedPolygon(K_Offscreen* dest, const TexCoord* coords, const ClipVertex* points,
     int count, SoftClipPolygon* clip, const TextureDesc* desc);
+
+// A flat textured drawing: points (DevicePoint, whole pixels) and coordinates (TexCoord) as
+// lists; every vertex at one depth, so the mapping is affine. Without a clip polygon the port's
+// bounds clip. The result of ScanConvertTexturedPolygon, or 0 when it was not called.
+int DrawTexturedPolygon(const TextureDesc* desc, K_Offscreen* port, DynArray* coords,
+    DynArray* points, SoftClipPolygon* clip);
 
 // The splitting, reachable for tests.
 bool IsConstantDepth(const ClipVertex* points, int count);

@@ -296,6 +296,31 @@ TEST(TexturedScanTest, SpansTestAndWriteTheFullDepthBuffer)
     FreeDepthBuffers(kFreeFullDepthBuffer);
 }
 
+TEST(TexturedScanTest, FlatDrawingClipsToThePort)
+{
+    Scene s;
+    DynArray* pts = DynArray::Create(0, sizeof(DevicePoint), 4);
+    DynArray* tcs = DynArray::Create(0, sizeof(TexCoord), 4);
+    const DevicePoint corners[4] = {{300, 200}, {340, 200}, {340, 260}, {300, 260}};
+    const TexCoord coords[4] = {{0, 0}, {Fx(40), 0}, {Fx(40), Fx(60)}, {0, Fx(60)}};
+    for (int i = 0; i < 4; i++) {
+        pts->Append(&corners[i]);
+        tcs->Append(&coords[i]);
+    }
+    EXPECT_EQ(DrawTexturedPolygon(&s.desc, &s.dest, tcs, pts, nullptr), 0);
+    EXPECT_EQ(pts->GetLockCount(), 0);
+    EXPECT_EQ(tcs->GetLockCount(), 0);
+    EXPECT_EQ(s.CountDrawn(), 20 * 40) << "only the part inside the port";
+    EXPECT_EQ(s.At(319, 239) & 0xFF, 19u);
+    // A list of the wrong kind is refused without touching its lock.
+    DynArray* wrong = DynArray::Create(4, 12, 4);
+    EXPECT_EQ(DrawTexturedPolygon(&s.desc, &s.dest, tcs, wrong, nullptr), 0);
+    EXPECT_EQ(wrong->GetLockCount(), 0);
+    wrong->Destroy();
+    pts->Destroy();
+    tcs->Destroy();
+}
+
 TEST(TexturedScanTest, DegenerateAndCounterClockwiseDrawNothing)
 {
     Scene s;
