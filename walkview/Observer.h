@@ -10,6 +10,7 @@
 
 class World;
 class RenderNode;
+class SurfaceRender;
 
 // A camera-space point: X right, Y depth, Z up, 6 fraction bits; flags 0 for a transformed
 // point, negative when outside a view plane, else the plane bits (1 right, 2 top, 4 left,
@@ -67,6 +68,21 @@ public:
     virtual void SetAngles(int16_t r, int16_t p, int16_t h);
     virtual void Level();
     virtual void Move(int forward, int side, int up, int dHeading, int dPitch, int dRoll);
+    // Moves as Move, then pulls back towards the old position while the path left through a
+    // blocking wall or the new position touches an object.
+    virtual void MoveWithCollision(
+        int forward, int side, int up, int dHeading, int dPitch, int dRoll);
+
+    // The movement segment: origin, unit direction, length (model units).
+    struct Segment {
+        double origin[3];
+        double direction[3];
+        double length;
+    };
+    static void MakeSegment(const int16_t a[3], const int16_t b[3], Segment* out);
+    static int SegmentHitsSpace(RenderNode* space, const Segment& s, double* t);
+    static int SegmentHitsSurface(const SurfaceRender* polygon, const Segment& s, double* t);
+    static int SegmentHitsPlane(const SurfaceRender* polygon, const Segment& s, double* t);
 
     void SetRenderFlags(int word);
     int GetRenderFlags(int mask) const;
@@ -115,6 +131,8 @@ public:
     int16_t drawnMin[3] = {}, drawnMax[3] = {};
     DynArray* scratchIndices = nullptr;
     DynArray* scratchPoints = nullptr;
+    // The space whose wall or object the last collision-aware move ran into; null when none.
+    RenderNode* collision = nullptr;
 
 private:
     void Bump();
