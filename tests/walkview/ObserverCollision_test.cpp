@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/RenderNode.h"
+#include "model/SurfaceRender.h"
 #include "tests/model/ModelTestSupport.h"
 #include "walkview/Observer.h"
 
@@ -94,6 +95,14 @@ TEST(ObserverCollisionTest, SegmentsAndPlanes)
     const int16_t onWall[3] = {0, 100, 50};
     Observer::MakeSegment(a, onWall, &s);
     EXPECT_EQ(Observer::SegmentHitsPlane(wall, s, &t), 0);
+    // A polygon whose corners coincide spans no plane and blocks nothing.
+    SurfaceRender degenerate;
+    degenerate.object = r.room;
+    degenerate.indices = {wall->indices[0], wall->indices[0], wall->indices[0]};
+    Observer::MakeSegment(a, b, &s);
+    EXPECT_EQ(Observer::SegmentHitsPlane(&degenerate, s, &t), 0);
+    degenerate.indices.clear();
+    EXPECT_EQ(Observer::SegmentHitsPlane(&degenerate, s, &t), 0);
 }
 
 } // namespace
