@@ -1,0 +1,212 @@
+// Moves that stop at the walls of the spaces they pass.
+#include <cmath>
+#include <limits>
+
+#include "model/ModelObject.h"
+#include "model/RenderNode.h"
+#include "model/Surface.h"
+#include "model/SurfaceRender.h"
+#include "walkview/Observer.h"
+
+namespace {
+
+constexpr uint16_t kSeeThrough = 4096; // opacities below this let the observer pass
+
+int16_t Clamp16(int32_t v) { return int16_t(v < -32768 ? -32768 : (v > 32767 ? 32767 : v)); }
+
+bool GetPoint(const SurfaceRender* polygon, int i, double out[3])
+{
+    const ModelObject* o = polygon->object;
+    const DynArray* points = nullptr;
+    if (o != nullptr)
+        points = o->worldVertices != nullptr ? o->worldVertices : o->localVertices;
+    if (points == nullptr || i < 0 || i >= int(polygon->indices.size()))
+        return false;
+    FixedPoint3 p{};
+    if (points->GetItem(polygon->indices[size_t(i)], &p) != 0)
+        return false;
+    out[0] = p.x / 65536.0;
+    out[1] = p.y / 65536.0;
+    out[2] = p.z / 65536.0;
+    return true;
+}
+
+bool Same(const double a[3], const double b[3])
+{
+    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+}
+
+uint16_t OpacityOf(const SurfaceRender* polygon)
+{
+    if (polygon->surface != nullptr)
+        return polygon->surface->GetOpacity();
+    return polygon->object != nullptr ? polygon->object->GetOpacity() : 0xFFFF;
+}
+
+} // namespace
+
+void Observer::MakeSegment(const int16_t a[3], const int16_t b[3], Segment* out)
+{
+    double len2 = 0;
+    for (int k = 0; k < 3; k++) {
+        out->origin[k] = a[k];
+        out->direction[k] = double(b[k]) - double(a[k]);
+        len2 += out->direction[k] * out->direction[k];
+    }
+    out->length = std::sqrt(len2);
+    // A segment of no length keeps a zero direction: it crosses nothing.
+    if (out->length > 0)
+        for (double& d : out->direction)
+            d /= out->length;
+}
+
+int Observer::SegmentHitsPlane(const SurfaceRender* polygon, const Segment& s, double* t)
+{
+    const int n = int(polygon->indices.size());
+    if (n == 0 || s.length <= 0)
+        return 0;
+    double pa[3], pb[3], pc[3];
+    int ia = 0, ib = (n + 2) >> 2, ic = (n + 1) >> 1, k = 0;
+    if (!GetPoint(polygon, ia, pa))
+        return 0;
+    auto load = [&](int i, double* p) { return GetPoint(polygon, i % n, p); };
+    if (!load(ib, pb) || !load(ic, pc))
+        return 0;
+    while (k < n && Same(pa, pb) && load(ib = k, pb))
+        k++;
+    while (k < n && Same(pa, pc) && load(ic = k, pc))
+        k++;
+    while (k < n && Same(pb, pc) && load(ic = k, pc))
+        k++;
+    const double e1[3] = {pb[0] - pa[0], pb[1] - pa[1], pb[2] - pa[2]};
+    const double e2[3] = {pc[0] - pa[0], pc[1] - pa[1], pc[2] - pa[2]};
+    double N[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+        e1[0] * e2[1] - e1[1] * e2[0]};
+    const double len = std::sqrt(N[0] * N[0] + N[1] * N[1] + N[2] * N[2]);
+    // Three points on a line span no plane.
+    if (!(len > 1e-9))
+        return 0;
+    // Outward, as the polygon's own normal says.
+    const double agree
+        = N[0] * polygon->normal[0] + N[1] * polygon->normal[1] + N[2] * polygon->normal[2];
+    for (double& c : N)
+        c = (agree < 0 ? -c : c) / len;
+    const double D = -(N[0] * pa[0] + N[1] * pa[1] + N[2] * pa[2]);
+    const double den = s.direction[0] * N[0] + s.direction[1] * N[1] + s.direction[2] * N[2];
+    const double num = s.origin[0] * N[0] + s.origin[1] * N[1] + s.origin[2] * N[2] + D;
+    double tIn = -std::numeric_limits<double>::infinity(), tOut = s.length;
+    *t = std::numeric_limits<double>::infinity();
+    if (den == 0) {
+        if (num > 0)
+            return 0;
+    } else {
+        const double tc = -num / den;
+        if (den < 0) {
+            if (tc > s.length)
+                return 0;
+            tIn = std::max(tIn, tc);
+        } else {
+            if (tc < 0)
+                return 0;
+            if (tc < tOut)
+                tOut = tc;
+        }
+    }
+    if (tIn >= 0) {
+        *t = tIn;
+        return 1;
+    }
+    if (tOut < s.length) {
+        *t = tOut;
+        return 1;
+    }
+    return 0;
+}
+
+int Observer::SegmentHitsSurface(const SurfaceRender* polygon, const Segment& s, double* t)
+{
+    const int r = SegmentHitsPlane(polygon, s, t);
+    if (r != 1)
+        return r;
+    return OpacityOf(polygon) < kSeeThrough ? 0 : 1;
+}
+
+int Observer::SegmentHitsSpace(RenderNode* space, const Segment& s, double* t)
+{
+    if (space == nullptr)
+        return 0;
+    for (int32_t i = 0; i < space->CountPolygons(); i++)
+        if (SegmentHitsSurface(space->GetPolygon(i), s, t) == 1)
+            return 1;
+    return 0;
+}
+
+void Observer::MoveWithCollision(int forward, int side, int up, int dHeading, int dPitch, int dRoll)
+{
+    const int8_t* st = kObserverStep;
+    const int h = heading;
+    auto term = [](int amount, int step) { return int32_t(int16_t((amount * step + 64) >> 7)); };
+    int32_t dx = 0, dy = 0;
+    if (forward != 0) {
+        dx += term(forward, st[(h + 128) & 255]);
+        dy += term(forward, st[(h + 64) & 255]);
+    }
+    if (side != 0) {
+        dx += term(side, st[(h + 64) & 255]);
+        dy -= term(side, st[(h + 128) & 255]);
+    }
+    if (dx == 0 && dy == 0 && up == 0 && dHeading == 0 && dPitch == 0 && dRoll == 0)
+        return;
+    collision = nullptr;
+    const int16_t old[3] = {x, y, z};
+    RenderNode* oldSpace = space;
+    int16_t cur[3] = {Clamp16(x + dx), Clamp16(y + dy), Clamp16(z + up)};
+    x = cur[0];
+    y = cur[1];
+    z = cur[2];
+    FindSpaceFromHere();
+    if (space != oldSpace || touchingSpaces->GetCount() != 0) {
+        Segment seg;
+        MakeSegment(old, cur, &seg);
+        double t = 0;
+        bool leaveOrTouch = true;
+        if (SegmentHitsSpace(oldSpace, seg, &t))
+            collision = oldSpace;
+        else if (SegmentHitsSpace(space, seg, &t))
+            collision = space;
+        else {
+            leaveOrTouch = false;
+            if (touchingSpaces->GetCount() != 0)
+                collision = space;
+        }
+        auto blocked = [&] {
+            return leaveOrTouch ? (space != oldSpace || touchingSpaces->GetCount() != 0)
+                                : touchingSpaces->GetCount() != 0;
+        };
+        while (blocked()) {
+            const int16_t mid[3] = {int16_t((int32_t(old[0]) + cur[0]) >> 1),
+                int16_t((int32_t(old[1]) + cur[1]) >> 1), int16_t((int32_t(old[2]) + cur[2]) >> 1)};
+            x = mid[0];
+            y = mid[1];
+            z = mid[2];
+            FindSpaceFromHere();
+            const bool atOld = mid[0] == old[0] && mid[1] == old[1] && mid[2] == old[2];
+            const bool atCur = mid[0] == cur[0] && mid[1] == cur[1] && mid[2] == cur[2];
+            if (atOld || atCur) {
+                x = old[0];
+                y = old[1];
+                z = old[2];
+                FindSpaceFromHere();
+                break;
+            }
+            cur[0] = mid[0];
+            cur[1] = mid[1];
+            cur[2] = mid[2];
+        }
+    }
+    heading = int16_t((heading + dHeading) & 255);
+    pitch = int16_t((pitch + dPitch) & 255);
+    roll = int16_t((roll + dRoll) & 255);
+    UpdateTrig();
+    Bump();
+}
