@@ -786,11 +786,15 @@ int Settings(ChunkStream* s, TextureEntry* e)
 int WriteTable(ChunkStream* s)
 {
     TextureList* list = Io().list;
+    // In the order the model met them, so that a document read and saved again keeps its bytes.
+    std::vector<TextureEntry*> order;
+    for (int32_t i = 0; list && i < list->GetCount(); ++i)
+        if (list->Get(i)->fileIndex != -1 && list->Get(i)->image)
+            order.push_back(list->Get(i));
+    std::stable_sort(order.begin(), order.end(),
+        [](TextureEntry* a, TextureEntry* b) { return a->fileIndex < b->fileIndex; });
     int r = 0;
-    for (int32_t i = 0; list && i < list->GetCount(); ++i) {
-        TextureEntry* e = list->Get(i);
-        if (e->fileIndex == -1 || !e->image)
-            continue;
+    for (TextureEntry* e : order) {
         if ((r = s->BeginChunk(kTagEntry)) != 0)
             return r;
         if ((r = s->BeginChunk(kTagIndex)) == 0) {
@@ -859,7 +863,8 @@ int ReadReference(ChunkStream* s, TextureEntry* e)
     if (r != 0)
         return r > 0 ? -3 : r;
     char path[MAX_PATH] = "";
-    if (file.GetFullPath(path) != 0 || !file.Exists())
+    // Exists answers 0 for a file that is there.
+    if (file.GetFullPath(path) != 0 || file.Exists() != 0)
         return 1; // not found: the texture is dropped
     return e->LoadImage(path, nullptr) == 0 ? 0 : 1;
 }

@@ -129,10 +129,12 @@ TEST_F(TextureSourceTest, FramesAreHalvedPowersOfTwoWithAThumbnail)
             }
             const uint32_t c1 = Packed(f1->GetPixel(x, y));
             for (int ch = 0; ch < 3; ++ch) {
-                const int want = int((sum[ch] + top[ch] + 3) / 5), got = int(c1 >> (16 - 8 * ch) & 255);
+                const int want = int((sum[ch] + top[ch] + 3) / 5),
+                          got = int(c1 >> (16 - 8 * ch) & 255);
                 // 5-bit channels of 16-bit frames
                 if (std::abs(want - got) > 8 && ++wrong < 4)
-                    ADD_FAILURE() << x << "," << y << " channel " << ch << " " << want << " " << got;
+                    ADD_FAILURE() << x << "," << y << " channel " << ch << " " << want << " "
+                                  << got;
             }
         }
     EXPECT_EQ(wrong, 0);
@@ -263,7 +265,7 @@ TEST_F(TextureSourceTest, TableHoldsOnlyTexturesInUseInTheOrderMet)
     const Bytes file = streambytes::Contents(s);
     const Bytes table = FindChunk(file, "TXTB");
     ASSERT_FALSE(table.empty());
-    // Two entries in list order: texture 0 (index 2), then texture 2 (index 1).
+    // Two entries in the order met: texture 2 (index 1), then texture 0 (index 2).
     std::vector<Bytes> found;
     size_t i = 0;
     while (i + 8 <= table.size()) {
@@ -274,15 +276,15 @@ TEST_F(TextureSourceTest, TableHoldsOnlyTexturesInUseInTheOrderMet)
         i += 8 + n + (n & 1);
     }
     ASSERT_EQ(found.size(), 2u);
-    EXPECT_EQ(FindChunk(found[0], "TXID"), (Bytes{0, 0, 0, 2}));
-    EXPECT_EQ(FindChunk(found[1], "TXID"), (Bytes{0, 0, 0, 1}));
+    EXPECT_EQ(FindChunk(found[0], "TXID"), (Bytes{0, 0, 0, 1}));
+    EXPECT_EQ(FindChunk(found[1], "TXID"), (Bytes{0, 0, 0, 2}));
     Bytes name(64, 0);
     std::memcpy(name.data(), "tex2", 4);
-    EXPECT_EQ(FindChunk(found[1], "TXNM"), name);
-    EXPECT_EQ(FindChunk(found[1], "TXST"), ExpectedSettings());
+    EXPECT_EQ(FindChunk(found[0], "TXNM"), name);
+    EXPECT_EQ(FindChunk(found[0], "TXST"), ExpectedSettings());
     // A memory stream holds the pixels themselves.
-    EXPECT_FALSE(FindChunk(found[1], "TXPD").empty());
-    EXPECT_TRUE(FindChunk(found[1], "TXRF").empty());
+    EXPECT_FALSE(FindChunk(found[0], "TXPD").empty());
+    EXPECT_TRUE(FindChunk(found[0], "TXRF").empty());
     list.DeleteAll(1);
 }
 
