@@ -2,15 +2,36 @@
 
 #include "media/BmpFile.h"
 #include "media/PngImporter.h"
+#include "library/textures/WadTextureImporter.h"
+#include <cstring>
 #include "model/TextureStore.h"
 #include "platform/File.h"
 #include "platform/K_Offscreen.h"
 
 namespace {
 
-int ReadPicture(int32_t kind, const char* path, const uint8_t*, int32_t, K_Offscreen** out)
+int ReadWadTexture(const char* path, const uint8_t* lump, int32_t lumpSize, K_Offscreen** out)
+{
+    if (!lump || lumpSize != int32_t(sizeof(TextureLumpRecord)))
+        return -1;
+    TextureLumpRecord record;
+    std::memcpy(&record, lump, sizeof record);
+    WadTextureImporter importer;
+    importer.Init(path);
+    importer.SetTexture(TextureLumpInfo::FromRecord(record));
+    const int r = importer.Import(8);
+    if (r == 0)
+        *out = importer.TakeOffscreen();
+    importer.Close();
+    return r;
+}
+
+int ReadPicture(
+    int32_t kind, const char* path, const uint8_t* lump, int32_t lumpSize, K_Offscreen** out)
 {
     *out = nullptr;
+    if (kind == kImageWad)
+        return ReadWadTexture(path, lump, lumpSize, out);
     ImageImporter* importer = nullptr;
     int depth = 8;
     if (kind == kImageBmp)

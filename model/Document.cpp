@@ -41,6 +41,17 @@ constexpr int32_t kTagText = MakeTag("TEXT");
 constexpr int32_t kVersionPlain = 0x01000000;
 constexpr int32_t kVersionCompressed = 0x02000000;
 
+// A plain body built in memory for a disk file: it answers as the file would, so that what goes
+// into it is what would have gone straight to the file.
+class BodyStream : public ChunkStream {
+public:
+    explicit BodyStream(int32_t kind) : ChunkStream(1), kind_(kind) {}
+    int GetKind() override { return kind_; }
+
+private:
+    int32_t kind_;
+};
+
 int Chunk(ChunkStream* s, int32_t tag, int (*body)(ChunkStream*, void*), void* context)
 {
     int r = s->BeginChunk(tag);
@@ -152,10 +163,14 @@ int Document::TransferBody(ChunkStream* s)
         s->SetVersion(version);
         ChunkStream* memory = nullptr;
         ChunkStream* body = s;
-        if (r == 0 && kind != 0) {
-            memory = new ChunkStream(1);
+        // The body is built in memory either way: a disk file takes it in one block, which is
+        // far quicker than the many small writes and length patches of its chunks.
+        if (r == 0) {
+            memory = kind != 0 ? new ChunkStream(1) : new BodyStream(s->GetKind());
             body = memory;
             memory->SetCompression(kind);
+        }
+        if (r == 0 && kind != 0) {
             r = s->BeginChunk(kTagCompressed);
             if (r == 0 && (r = s->BeginChunk(kind == kCompressionGzip ? kTagGzip : kTagZlib)) == 0)
                 s->EndChunk();
@@ -196,10 +211,15 @@ int Document::TransferBody(ChunkStream* s)
                     world->root);
         }
         if (memory) {
-            if (r == 0) {
+            if (r == 0 && kind != 0) {
                 r = CompressStream(memory, s);
                 s->EndChunk(); // CMPD
                 s->EndChunk(); // CMPR
+            } else if (r == 0) {
+                int32_t size = 0;
+                memory->GetSize(&size);
+                if (size > 0)
+                    r = s->TransferBytes(memory->GetBuffer()->ItemPtr(0), size);
             }
             memory->Destroy();
         }
