@@ -7,6 +7,8 @@
 #include <string>
 
 #include "model/Document.h"
+#include "platform/ChunkStream.h"
+#include "platform/DynArray.h"
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "platform/Services.h"
@@ -183,11 +185,26 @@ int OpenDocumentFile(const char* path, DesignDocument** out)
         Alert("Could not open file \"%s\".", source);
         return -1;
     }
-    auto* document = new DesignDocument;
-    int r = document->Init();
-    if (r == 0) {
-        r = document->Transfer(file);
+    // The file is read whole and parsed from memory: many small reads of a disk file are slow.
+    int32_t size = 0;
+    auto* memory = new ChunkStream(1);
+    int r = file->GetSize(&size) == 0 && size >= 0 ? 0 : -3;
+    if (r == 0 && size > 0) {
+        r = memory->SetSize(size);
+        if (r == 0)
+            r = file->TransferBytes(memory->GetBuffer()->ItemPtr(0), size) == 0 ? 0 : -3;
     }
+    memory->SetMode(0);
+    memory->Seek(0);
+    auto* document = new DesignDocument;
+    if (r == 0)
+        r = document->Init();
+    if (r == 0) {
+        TextureIO::SetReferenceBase(file);
+        r = document->Transfer(memory);
+        TextureIO::SetReferenceBase(nullptr);
+    }
+    memory->Destroy();
     file->Close();
     file->Destroy();
     if (r != 0) {

@@ -40,6 +40,7 @@ struct IoState {
     TextureList* list = nullptr;
     int32_t nextIndex = 1;
     int16_t embed = 0;
+    File* referenceBase = nullptr;
     int32_t (*savedIndexHook)(TextureEntry*) = nullptr;
     TextureEntry* (*savedEntryHook)(int32_t) = nullptr;
 };
@@ -735,6 +736,8 @@ TextureEntry* FindTexture(const char* name)
     return Io().list ? Io().list->FindByName(name) : nullptr;
 }
 
+void SetReferenceBase(File* base) { Io().referenceBase = base; }
+
 int16_t GetEmbedFlag() { return Io().embed; }
 void SetEmbedFlag(int16_t value) { Io().embed = value; }
 
@@ -858,6 +861,8 @@ int ReadReference(ChunkStream* s, TextureEntry* e)
     File file(kFileNamed, 0, 0, nullptr, nullptr);
     if (s->GetKind() == 2)
         file.SetBaseFile(static_cast<File*>(s));
+    else if (Io().referenceBase)
+        file.SetBaseFile(Io().referenceBase);
     int r = file.TransferReference(s);
     file.SetBaseFile(nullptr);
     if (r != 0)
@@ -1023,21 +1028,104 @@ int32_t TextureTypeForPath(const char* path)
     return code;
 }
 
+int (*TextureConflictHook)(const char* message, int buttons) = nullptr;
+
+namespace {
+
+struct ConflictState {
+    bool six = false;
+    bool allNew = false;
+    bool allOld = false;
+    bool renameAll = false;
+};
+
+ConflictState& Conflicts()
+{
+    static ConflictState state;
+    return state;
+}
+
+// "name 2", "name 3", ...: the first that no entry of the list has.
+void UniqueName(const TextureList* list, const char* name, char* out)
+{
+    for (int n = 2;; ++n) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, " %d", n);
+        const size_t room = 63 - std::strlen(suffix);
+        std::snprintf(out, 64, "%.*s%s", int(room), name, suffix);
+        if (!list->FindByName(out))
+            return;
+    }
+}
+
+} // namespace
+
+void ResetTextureConflicts(bool six) { Conflicts() = ConflictState{six, false, false, false}; }
+
 int AddTexture(TextureList* list, const char* name, const char* path, TextureEntry** out)
 {
     *out = nullptr;
-    if (TextureEntry* existing = list->FindByName(name)) {
+    TextureEntry* existing = list->FindByName(name);
+    if (!existing) {
+        auto* entry = new TextureEntry(list);
+        entry->SetName(name);
+        if (int r = entry->LoadImage(path, nullptr); r != 0) {
+            entry->Destroy();
+            return r;
+        }
+        if (list->owner)
+            ++entry->referenceCount;
+        *out = entry;
+        return 0;
+    }
+    ConflictState& c = Conflicts();
+    int answer = 0;
+    if (c.allOld)
+        answer = kTextureUseOld;
+    else if (c.allNew)
+        answer = kTextureUseNew;
+    else if (c.renameAll)
+        answer = kTextureRenameNew;
+    else if (TextureConflictHook) {
+        char message[160];
+        std::snprintf(message, sizeof message,
+            "Texture \"%s\" already exists in this model. Use the old or new texture?", name);
+        answer = TextureConflictHook(message, c.six ? 6 : 3);
+    }
+    if (answer == kTextureUseAllNew) {
+        c.allNew = true;
+        answer = kTextureUseNew;
+    } else if (answer == kTextureUseAllOld) {
+        c.allOld = true;
+        answer = kTextureUseOld;
+    } else if (answer == kTextureRenameAllNew) {
+        c.renameAll = true;
+        answer = kTextureRenameNew;
+    }
+    if (answer == kTextureUseOld) {
         *out = existing;
         return 0;
     }
-    auto* entry = new TextureEntry(list);
-    entry->SetName(name);
-    if (int r = entry->LoadImage(path, nullptr); r != 0) {
-        entry->Destroy();
-        return r;
+    if (answer == kTextureUseNew) {
+        int r = existing->LoadImage(path, nullptr);
+        if (r == 0 && existing->IsInUse() && existing->loadedUsers == 0)
+            r = existing->LoadPixels();
+        if (r != 0)
+            return r;
+        *out = existing;
+        return 0;
     }
-    if (list->owner)
-        ++entry->referenceCount;
-    *out = entry;
+    if (answer == kTextureRenameNew) {
+        char unique[64];
+        UniqueName(list, name, unique);
+        auto* entry = new TextureEntry(list);
+        entry->SetName(unique);
+        if (int r = entry->LoadImage(path, nullptr); r != 0) {
+            entry->Destroy();
+            return r;
+        }
+        *out = entry;
+        return 0;
+    }
     return 0;
 }

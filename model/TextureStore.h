@@ -8,6 +8,7 @@
 #include "win32/windows.h"
 
 class ChunkStream;
+class File;
 class K_Offscreen;
 class TextureEntry;
 
@@ -135,11 +136,27 @@ int StreamTable(ChunkStream* stream);
 int16_t GetEmbedFlag();
 void SetEmbedFlag(int16_t value);
 bool TransferRunning();
+// The file that references are relative to when the table is read from a copy of it in memory.
+void SetReferenceBase(File* base);
 
 } // namespace TextureIO
 
-// Adds one texture of a picture file to the list. An entry of that name is kept and handed out
-// (the conflict choices come with the texture dialogs).
+// Answers to a texture whose name is taken.
+enum : int32_t {
+    kTextureUseNew = 1,
+    kTextureUseOld = 2,
+    kTextureRenameNew = 3,
+    kTextureUseAllNew = 4,
+    kTextureUseAllOld = 5,
+    kTextureRenameAllNew = 6,
+};
+// The choice box of the framework: the message and 3 or 6 buttons; answers the button (1 to 6)
+// or 0 when the box was closed. Null answers 0.
+extern int (*TextureConflictHook)(const char* message, int buttons);
+// Every add command starts with no sticky answer; six buttons when `six`.
+void ResetTextureConflicts(bool six);
+
+// Adds one texture of a picture file to the list, asking what to do when the name is taken.
 int AddTexture(TextureList* list, const char* name, const char* path, TextureEntry** out);
 // The file's type code from its extension: 'BMP\0', 'PNG\0', 'WAD\0' and the others; 0 when none.
 int32_t TextureTypeForPath(const char* path);

@@ -401,3 +401,70 @@ TEST_F(TextureSourceTest, OlderSettingsAndDroppedOrDamagedEntries)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::string>& Asked()
+{
+    static std::vector<std::string> asked;
+    return asked;
+}
+int nextAnswer = 0;
+
+TEST_F(TextureSourceTest, TakenNamesAskAndRenameNewGetsAUniqueName)
+{
+    const std::string a = WriteBmp("a.bmp", 8, 8);
+    const std::string b = WriteBmp("b.bmp", 16, 16);
+    TextureList list;
+    TextureEntry* first = nullptr;
+    ASSERT_EQ(AddTexture(&list, "wall", a.c_str(), &first), 0);
+    TextureConflictHook = [](const char* message, int buttons) {
+        Asked().push_back(std::string(message) + " /" + std::to_string(buttons));
+        return nextAnswer;
+    };
+    Asked().clear();
+    ResetTextureConflicts(false);
+    struct Case {
+        int answer;
+        int count; // entries afterwards
+        bool same; // the existing entry is handed out
+    } cases[] = {
+        {kTextureUseOld, 1, true},
+        {0, 1, false}, // the box closed: nothing
+        {kTextureRenameNew, 2, false},
+        {kTextureRenameNew, 3, false},
+        {kTextureUseNew, 3, true},
+    };
+    for (const Case& c : cases) {
+        nextAnswer = c.answer;
+        TextureEntry* e = nullptr;
+        EXPECT_EQ(AddTexture(&list, "wall", b.c_str(), &e), 0);
+        EXPECT_EQ(list.GetCount(), c.count) << c.answer;
+        if (c.same) {
+            EXPECT_EQ(e, first);
+        } else if (c.answer == 0) {
+            EXPECT_EQ(e, nullptr);
+        }
+    }
+    EXPECT_NE(list.FindByName("wall 2"), nullptr);
+    EXPECT_NE(list.FindByName("wall 3"), nullptr);
+    EXPECT_EQ(first->image->source->GetPath(), b) << "Use New loads the new picture";
+    ASSERT_EQ(Asked().size(), 5u);
+    EXPECT_EQ(Asked()[0],
+        "Texture \"wall\" already exists in this model. Use the old or new texture? /3");
+
+    // "Use All Old" answers the rest of the command without asking.
+    ResetTextureConflicts(true);
+    Asked().clear();
+    nextAnswer = kTextureUseAllOld;
+    TextureEntry* e = nullptr;
+    EXPECT_EQ(AddTexture(&list, "wall", a.c_str(), &e), 0);
+    EXPECT_EQ(AddTexture(&list, "wall 2", a.c_str(), &e), 0);
+    EXPECT_EQ(Asked().size(), 1u);
+    EXPECT_EQ(Asked()[0].back(), '6');
+    EXPECT_EQ(list.GetCount(), 3);
+    TextureConflictHook = nullptr;
+    list.DeleteAll(0);
+}
+
+} // namespace
