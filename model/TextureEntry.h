@@ -63,6 +63,8 @@ public:
     int32_t GetFrameCount() const;
     // Counts the users registered while a table was read, loading the pixels once.
     int ReloadAll();
+    // The image rectangles from the image, then every user's texture coordinates made again.
+    void ReloadUsers();
     // Every user of this entry takes `other` in its place.
     void ReplaceWith(TextureEntry* other);
     // Every user drops the texture.

@@ -315,6 +315,27 @@ void TextureEntry::ReplaceWith(TextureEntry* other)
 
 void TextureEntry::DetachUsers() { ReplaceWith(nullptr); }
 
+void TextureEntry::ReloadUsers()
+{
+    // The whole picture and the frame that is drawn.
+    if (image && image->source) {
+        const RECT r = image->source->GetFrameRect(0);
+        imageRects[0] = IntRect{r.left, r.top, r.right, r.bottom};
+        K_Offscreen* frame = image->source->GetFrame(0);
+        imageRects[1]
+            = frame ? IntRect{0, 0, frame->GetWidth(), frame->GetHeight()} : imageRects[0];
+    }
+    const std::vector<ModelObject*> objects = objectUsers_;
+    for (ModelObject* o : objects)
+        o->ReprojectObjectTextures();
+    const std::vector<Surface*> surfaces = surfaceUsers_;
+    for (Surface* s : surfaces)
+        s->ReprojectTextures();
+    const std::vector<SurfaceFeature*> features = featureUsers_;
+    for (SurfaceFeature* f : features)
+        f->ReprojectTexture();
+}
+
 void TextureEntry::CopyPropertiesFrom(const TextureEntry& o)
 {
     std::copy(o.flags, o.flags + 3, flags);
@@ -699,6 +720,20 @@ void EndTransfer(ChunkStream*)
         TextureEntry* e = io.list->Get(i);
         e->fileIndex = -1;
         e->counted = false;
+    }
+    // Users read before their texture's pixels were there are placed again.
+    if (io.list && io.list->owner && io.list->GetCount() > 0) {
+        const std::vector<TextureEntry*> entries = [&] {
+            std::vector<TextureEntry*> v;
+            for (int32_t i = 0; i < io.list->GetCount(); ++i)
+                v.push_back(io.list->Get(i));
+            return v;
+        }();
+        TextureList* list = io.list;
+        io.list = nullptr;
+        for (TextureEntry* e : entries)
+            e->ReloadUsers();
+        io.list = list;
     }
     io.list = nullptr;
     TextureIndexForEntryHook = io.savedIndexHook;
@@ -1112,6 +1147,7 @@ int AddTexture(TextureList* list, const char* name, const char* path, TextureEnt
             r = existing->LoadPixels();
         if (r != 0)
             return r;
+        existing->ReloadUsers();
         *out = existing;
         return 0;
     }

@@ -307,6 +307,7 @@ TEST_F(TextureSourceTest, TableReadsBackWithPlaceholdersAndMerges)
 
     // Into an empty list, with index 2 asked for before the table (a forward reference).
     TextureList list;
+    list.owner = &list; // as a document's list: its textures are placed after the read
     ChunkStream r(0);
     streambytes::Load(r, file);
     TextureIO::BeginTransfer(&r, &list);
@@ -332,6 +333,11 @@ TEST_F(TextureSourceTest, TableReadsBackWithPlaceholdersAndMerges)
     ASSERT_NE(alpha->GetFrame(0), nullptr);
     EXPECT_EQ(alpha->GetFrame(0)->GetWidth(), 128) << "embedded pixels round up";
     EXPECT_EQ(alpha->GetFrame(0)->GetHeight(), 64);
+    // The coordinates map into the picture's own rectangle and the frame drawn.
+    EXPECT_EQ(alpha->imageRects[0].right, 100);
+    EXPECT_EQ(alpha->imageRects[0].bottom, 60);
+    EXPECT_EQ(alpha->imageRects[1].right, 128);
+    EXPECT_EQ(alpha->imageRects[1].bottom, 64);
     for (int i = 0; i < list.GetCount(); ++i)
         EXPECT_EQ(list.Get(i)->fileIndex, -1);
 
