@@ -1,0 +1,202 @@
+// Saving and opening a generated document of 10,000 objects and 200 textures through the
+// document file, each against writing or reading the same number of bytes with plain file I/O
+// in the same run. ratio_to_plain_io is the document's time over the plain time (1.0 would be
+// as fast as moving the bytes).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "media/BmpFile.h"
+#include "media/MediaServices.h"
+#include "media/TextureReaders.h"
+#include "model/Document.h"
+#include "model/DocumentFile.h"
+#include "model/ModelObject.h"
+#include "model/World.h"
+#include "platform/ChunkStream.h"
+#include "platform/DynArray.h"
+#include "platform/K_Offscreen.h"
+#include "platform/MemoryOffscreen.h"
+#include "platform/Services.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kObjects = 10000;
+constexpr int kTextures = 200;
+
+Fixed F(double v) { return Fixed(v * 65536.0); }
+
+double Seconds(Clock::time_point since)
+{
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+std::string Folder()
+{
+    static std::string folder;
+    if (folder.empty()) {
+        folder = (std::filesystem::temp_directory_path() / "kelbor-document-bench").string();
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+    }
+    return folder;
+}
+
+void Setup()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    AlertBoxHook = [](const char*) {};
+    MeasureDisplay();
+    InitColorEnvironments();
+    InitScreenPorts();
+    InstallMediaServices();
+    InstallTextureReaders();
+    TextureIO::Init();
+}
+
+std::string WriteTexture(int i)
+{
+    K_Offscreen* o = new K_Offscreen;
+    const RECT r = {0, 0, 64, 64};
+    o->Init(&r, 24, nullptr, 0, 1);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            o->SetPixel(x, y,
+                RGB16{uint16_t((x * 4 + i) * 257 & 0xFFFF), uint16_t(y * 4 * 257),
+                    uint16_t(i * 1000)});
+    ChunkStream s(1);
+    auto* w = new BmpWriter;
+    w->Init(&s, o);
+    w->Export(8, 0, 0);
+    FreeImageFile(w);
+    o->Dispose();
+    int32_t size = 0;
+    s.GetSize(&size);
+    const std::string path = Folder() + "/t" + std::to_string(i) + ".bmp";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(s.GetBuffer()->ItemPtr(0), 1, size_t(size), f);
+    std::fclose(f);
+    return path;
+}
+
+DesignDocument* Generated()
+{
+    auto* d = new DesignDocument;
+    d->Init();
+    std::vector<TextureEntry*> textures;
+    for (int i = 0; i < kTextures; ++i) {
+        TextureEntry* e = nullptr;
+        AddTexture(&d->textures, ("tex" + std::to_string(i)).c_str(), WriteTexture(i).c_str(), &e);
+        textures.push_back(e);
+    }
+    for (int i = 0; i < kObjects; ++i) {
+        DynArray* outline = DynArray::Create(0, int32_t(sizeof(FixedPoint2)), 4);
+        const int sides = 3 + i % 5;
+        for (int k = 0; k < sides; ++k) {
+            const double a = 2.0 * M_PI * k / sides;
+            FixedPoint2 p = {F(4 * std::cos(a)), F(4 * std::sin(a))};
+            outline->Append(&p);
+        }
+        ModelObject* o = d->world->NewObject();
+        o->Init(d->world);
+        o->MakeExtrusion(1 + i % 3, 1 + i % 5, outline, 0, F(4));
+        outline->Destroy();
+        o->SetTranslation(F(i % 100 * 10), F(i / 100 * 10), 0);
+        if (textures[size_t(i % kTextures)])
+            o->SetTexture(textures[size_t(i % kTextures)], 2);
+        d->world->root->AddChild(o);
+    }
+    return d;
+}
+
+DesignDocument* Shared()
+{
+    static DesignDocument* d = nullptr;
+    if (!d) {
+        Setup();
+        d = Generated();
+    }
+    return d;
+}
+
+// Plain file I/O of n bytes: written in 64 KiB blocks and flushed, or read back the same way.
+double PlainWrite(const std::string& path, const std::vector<char>& bytes)
+{
+    const Clock::time_point start = Clock::now();
+    FILE* f = std::fopen(path.c_str(), "wb");
+    for (size_t at = 0; at < bytes.size(); at += 65536)
+        std::fwrite(bytes.data() + at, 1, std::min<size_t>(65536, bytes.size() - at), f);
+    std::fclose(f);
+    return Seconds(start);
+}
+
+double PlainRead(const std::string& path, std::vector<char>* bytes)
+{
+    const Clock::time_point start = Clock::now();
+    FILE* f = std::fopen(path.c_str(), "rb");
+    size_t at = 0, n;
+    while (
+        (n = std::fread(bytes->data() + at, 1, std::min<size_t>(65536, bytes->size() - at), f)) > 0)
+        at += n;
+    std::fclose(f);
+    benchmark::DoNotOptimize(bytes->data());
+    return Seconds(start);
+}
+
+void BM_SaveDocument(benchmark::State& state)
+{
+    DesignDocument* d = Shared();
+    const std::string path = Folder() + "/bench.GWX";
+    const std::string plain = Folder() + "/plain.bin";
+    const int compression = int(state.range(0));
+    double documentTime = 0, plainTime = 0;
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        if (SaveDocumentFile(d, path.c_str(), kSaveCopy, compression) != 0)
+            state.SkipWithError("save failed");
+        documentTime += Seconds(start);
+        bytes = int64_t(std::filesystem::file_size(path));
+        plainTime += PlainWrite(plain, std::vector<char>(size_t(bytes), 'x'));
+    }
+    state.counters["bytes"] = double(bytes);
+    state.counters["ratio_to_plain_io"] = documentTime / plainTime;
+}
+BENCHMARK(BM_SaveDocument)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_OpenDocument(benchmark::State& state)
+{
+    DesignDocument* d = Shared();
+    const std::string path = Folder() + "/open.GWX";
+    const std::string plain = Folder() + "/plain-open.bin";
+    SaveDocumentFile(d, path.c_str(), kSaveCopy, int(state.range(0)));
+    const size_t bytes = size_t(std::filesystem::file_size(path));
+    std::vector<char> buffer(bytes, 'y');
+    PlainWrite(plain, buffer);
+    double documentTime = 0, plainTime = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        DesignDocument* back = nullptr;
+        if (OpenDocumentFile(path.c_str(), &back) != 0)
+            state.SkipWithError("open failed");
+        documentTime += Seconds(start);
+        delete back;
+        plainTime += PlainRead(plain, &buffer);
+    }
+    state.counters["bytes"] = double(bytes);
+    state.counters["ratio_to_plain_io"] = documentTime / plainTime;
+}
+BENCHMARK(BM_OpenDocument)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace

@@ -1,0 +1,69 @@
+#include "media/TextureReaders.h"
+
+#include "media/BmpFile.h"
+#include "media/PngImporter.h"
+#include "library/textures/WadTextureImporter.h"
+#include <cstring>
+#include "model/TextureStore.h"
+#include "platform/File.h"
+#include "platform/K_Offscreen.h"
+
+namespace {
+
+int ReadWadTexture(const char* path, const uint8_t* lump, int32_t lumpSize, K_Offscreen** out)
+{
+    if (!lump || lumpSize != int32_t(sizeof(TextureLumpRecord)))
+        return -1;
+    TextureLumpRecord record;
+    std::memcpy(&record, lump, sizeof record);
+    WadTextureImporter importer;
+    importer.Init(path);
+    importer.SetTexture(TextureLumpInfo::FromRecord(record));
+    const int r = importer.Import(8);
+    if (r == 0)
+        *out = importer.TakeOffscreen();
+    importer.Close();
+    return r;
+}
+
+int ReadPicture(
+    int32_t kind, const char* path, const uint8_t* lump, int32_t lumpSize, K_Offscreen** out)
+{
+    *out = nullptr;
+    if (kind == kImageWad)
+        return ReadWadTexture(path, lump, lumpSize, out);
+    ImageImporter* importer = nullptr;
+    int depth = 8;
+    if (kind == kImageBmp)
+        importer = new BmpReader;
+    else if (kind == kImagePngFile) {
+        importer = new PngImporter;
+        depth = -1;
+    } else
+        return -1;
+    File* file = new File(kFileRead, 0, 0, nullptr, nullptr);
+    PathRecord record;
+    record.Set(path);
+    file->SetPathRecord(&record);
+    if (file->Open() != 0) {
+        FreeImageFile(importer);
+        file->Destroy();
+        return -1;
+    }
+    if (kind == kImageBmp)
+        static_cast<BmpReader*>(importer)->Init(file);
+    else
+        importer->Init(file);
+    const int r = importer->Import(depth);
+    if (r == 0)
+        *out = importer->TakeOffscreen();
+    FreeImageFile(importer);
+    file->Close();
+    file->Destroy();
+    return r;
+}
+
+} // namespace
+
+void InstallTextureReaders() { TexturePictureReaderHook = ReadPicture; }
+void RemoveTextureReaders() { TexturePictureReaderHook = nullptr; }

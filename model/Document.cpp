@@ -1,0 +1,489 @@
+#include "model/Document.h"
+
+#include <cstring>
+
+#include "model/ChunkRead.h"
+#include "model/DesignObject.h"
+#include "model/Layer.h"
+#include "model/ModelObject.h"
+#include "model/TextureEntry.h"
+#include "model/World.h"
+#include "platform/ChunkStream.h"
+#include "platform/DynArray.h"
+#include "platform/K_Offscreen.h"
+#include "platform/Preferences.h"
+#include "platform/Services.h"
+#include "platform/StreamCompression.h"
+
+int (*DocumentProgressHook)(int32_t position) = nullptr;
+
+namespace {
+
+constexpr int32_t kTagOuter = MakeTag("ZLM ");
+constexpr int32_t kTagMarker = MakeTag("KMDL");
+constexpr int32_t kTagVersion = MakeTag("VERS");
+constexpr int32_t kTagCompressed = MakeTag("CMPR");
+constexpr int32_t kTagZlib = MakeTag("ZLIB");
+constexpr int32_t kTagGzip = MakeTag("GZIP");
+constexpr int32_t kTagCompressedData = MakeTag("CMPD");
+constexpr int32_t kTagPreferences = MakeTag("PREF");
+constexpr int32_t kTagSettings = MakeTag("CPRF");
+constexpr int32_t kTagObserver = MakeTag("KPRF");
+constexpr int32_t kTagRoot = MakeTag("ROOT");
+constexpr int32_t kTagTable = MakeTag("TXTB");
+constexpr int32_t kTagLayers = MakeTag("LAYR");
+constexpr int32_t kTagTrace = MakeTag("TRAC");
+constexpr int32_t kTagViewpoints = MakeTag("VWPT");
+constexpr int32_t kTagCredits = MakeTag("CRED");
+constexpr int32_t kTagPicture = MakeTag("BMAP");
+constexpr int32_t kTagText = MakeTag("TEXT");
+
+constexpr int32_t kVersionPlain = 0x01000000;
+constexpr int32_t kVersionCompressed = 0x02000000;
+
+// A plain body built in memory for a disk file: it answers as the file would, so that what goes
+// into it is what would have gone straight to the file.
+class BodyStream : public ChunkStream {
+public:
+    explicit BodyStream(int32_t kind) : ChunkStream(1), kind_(kind) {}
+    int GetKind() override { return kind_; }
+
+private:
+    int32_t kind_;
+};
+
+int Chunk(ChunkStream* s, int32_t tag, int (*body)(ChunkStream*, void*), void* context)
+{
+    int r = s->BeginChunk(tag);
+    if (r != 0)
+        return r;
+    r = body(s, context);
+    s->EndChunk();
+    return r;
+}
+
+} // namespace
+
+// Documents.
+
+Document::~Document()
+{
+    if (world) {
+        world->Release(); // frees the world with its model
+        world = nullptr;
+    }
+    textures.DeleteAll(1);
+    textures.DeleteAll(0);
+    if (preferences)
+        preferences->Destroy();
+}
+
+World* Document::NewWorld() { return new World(); }
+
+int Document::Init()
+{
+    dirty = 0;
+    preferences = new Preferences();
+    world = NewWorld();
+    if (!world || world->Attach(this) != 0)
+        return -4;
+    textures.owner = this;
+    HandleEvent(1, kDocumentNew);
+    return 0;
+}
+
+void Document::HandleEvent(int32_t kind, int32_t event)
+{
+    if (kind == 1 && event == kDocumentNew) {
+        observer.position = FixedPoint3{};
+        observer.orientation = FixedPoint3{};
+        delete[] observer.points;
+        observer.points = nullptr;
+        observer.pointCount = 0;
+    }
+}
+
+bool Document::IsEmpty() const { return world && world->root && world->root->members == nullptr; }
+
+namespace {
+
+int32_t CountUnder(const ModelObject* o)
+{
+    int32_t n = 1;
+    if (o->members)
+        for (int32_t i = 0; i < o->members->GetCount(); ++i)
+            n += CountUnder(*static_cast<ModelObject**>(o->members->ItemPtr(i)));
+    return n;
+}
+
+} // namespace
+
+int32_t Document::CountObjects() const
+{
+    return world && world->root ? CountUnder(world->root) : 0;
+}
+
+int Document::Transfer(ChunkStream* s)
+{
+    if (s->IsWriting() == 1)
+        return Chunk(
+            s, kTagOuter,
+            [](ChunkStream* st, void* d) { return static_cast<Document*>(d)->TransferBody(st); },
+            this);
+    const int32_t tag = s->NextChunk();
+    notDocument = tag != kTagOuter;
+    if (tag != kTagOuter) {
+        if (tag != 0)
+            s->EndChunk();
+        AlertBox("This is not a Gridwork file.");
+        return -1;
+    }
+    HandleEvent(4, kDocumentRead);
+    int r = TransferBody(s);
+    HandleEvent(1, r == 0 ? kDocumentRead : kDocumentNew);
+    s->EndChunk();
+    return r;
+}
+
+int Document::TransferBody(ChunkStream* s)
+{
+    const int16_t saveType = preferences ? preferences->Export()->GetSaveFileType() : 0;
+    TextureIO::SetEmbedFlag(saveType);
+    TextureIO::BeginTransfer(s, &textures);
+    int r = 0;
+    if (s->IsWriting() == 1) {
+        int32_t marker = kTagMarker;
+        r = s->TransferValue(&marker, kValueInt32);
+        const int32_t kind = s->GetCompression();
+        int32_t version = kind != 0 ? kVersionCompressed : kVersionPlain;
+        if (r == 0 && (r = s->BeginChunk(kTagVersion)) == 0) {
+            r = s->TransferValue(&version, kValueInt32);
+            s->EndChunk();
+        }
+        s->SetVersion(version);
+        ChunkStream* memory = nullptr;
+        ChunkStream* body = s;
+        // The body is built in memory either way: a disk file takes it in one block, which is
+        // far quicker than the many small writes and length patches of its chunks.
+        if (r == 0) {
+            memory = kind != 0 ? new ChunkStream(1) : new BodyStream(s->GetKind());
+            body = memory;
+            memory->SetCompression(kind);
+        }
+        if (r == 0 && kind != 0) {
+            r = s->BeginChunk(kTagCompressed);
+            if (r == 0 && (r = s->BeginChunk(kind == kCompressionGzip ? kTagGzip : kTagZlib)) == 0)
+                s->EndChunk();
+            if (r == 0)
+                r = s->BeginChunk(kTagCompressedData);
+        }
+        if (r == 0) {
+            WriteLeadingChunks(body);
+            StoreWindowLayout(preferences);
+            r = Chunk(
+                body, kTagPreferences,
+                [](ChunkStream* st, void* d) {
+                    return static_cast<Preferences*>(d)->TransferForm(st);
+                },
+                preferences);
+            if (r == 0)
+                r = Chunk(
+                    body, kTagSettings,
+                    [](ChunkStream* st, void* d) {
+                        return static_cast<Preferences*>(d)->TransferDocumentSettings(st);
+                    },
+                    preferences);
+            if (r == 0)
+                r = Chunk(
+                    body, kTagObserver,
+                    [](ChunkStream* st, void* d) {
+                        return static_cast<ObserverRecord*>(d)->Transfer(st);
+                    },
+                    &observer);
+            if (r == 0)
+                WriteModelChunks(body);
+            if (r == 0)
+                r = Chunk(
+                    body, kTagRoot,
+                    [](ChunkStream* st, void* d) {
+                        return static_cast<ModelObject*>(d)->TransferRoot(st);
+                    },
+                    world->root);
+        }
+        if (memory) {
+            if (r == 0 && kind != 0) {
+                r = CompressStream(memory, s);
+                s->EndChunk(); // CMPD
+                s->EndChunk(); // CMPR
+            } else if (r == 0) {
+                int32_t size = 0;
+                memory->GetSize(&size);
+                if (size > 0)
+                    r = s->TransferBytes(memory->GetBuffer()->ItemPtr(0), size);
+            }
+            memory->Destroy();
+        }
+        if (r == 0)
+            r = TextureIO::TransferTableChunk(s);
+    } else {
+        int32_t marker = 0;
+        if (s->TransferValue(&marker, kValueInt32) == 0 && marker == kTagMarker) {
+            s->SetVersion(0);
+            r = ReadChunks(s, true);
+        }
+    }
+    TextureIO::EndTransfer(s);
+    TextureIO::SetEmbedFlag(saveType);
+    return r;
+}
+
+int Document::ReadChunks(ChunkStream* s, bool preferencesUnread)
+{
+    int r = 0;
+    bool damaged = false;
+    while (r == 0) {
+        const int32_t tag = NextBodyChunk(s, &damaged);
+        if (tag == 0)
+            break;
+        switch (tag) {
+        case kTagVersion: {
+            int32_t version = 0;
+            r = s->TransferValue(&version, kValueInt32);
+            if (r == 0) {
+                s->SetVersion(version);
+                if (version < kVersionPlain || version > kVersionCompressed)
+                    r = 1;
+            }
+            break;
+        }
+        case kTagCompressed: {
+            bool inner = false;
+            while (r == 0) {
+                const int32_t sub = NextBodyChunk(s, &inner);
+                if (sub == 0)
+                    break;
+                if (sub == kTagZlib)
+                    s->SetCompression(kCompressionZlib);
+                else if (sub == kTagGzip)
+                    s->SetCompression(kCompressionGzip);
+                else if (sub == kTagCompressedData) {
+                    auto* memory = new ChunkStream(1);
+                    r = CompressStream(memory, s);
+                    if (r == 0)
+                        r = ReadChunks(memory, preferencesUnread);
+                    memory->Destroy();
+                } else {
+                    s->EndChunk();
+                    break;
+                }
+                s->EndChunk();
+            }
+            if (r == 0 && inner)
+                r = -3;
+            break;
+        }
+        case kTagPreferences:
+            preferences->TransferForm(s);
+            preferencesUnread = false;
+            break;
+        case kTagSettings:
+            if (preferencesUnread)
+                preferences->TransferDocumentSettings(s);
+            break;
+        case kTagObserver:
+            observer.Transfer(s);
+            break;
+        case kTagRoot:
+            r = ReadRootBody(s, world);
+            break;
+        case kTagTable:
+            r = TextureIO::StreamTable(s);
+            break;
+        default:
+            r = ReadExtraChunk(s, tag);
+        }
+        s->EndChunk();
+    }
+    // Bytes that make no whole chunk are a cut or damaged file.
+    if (r == 0 && damaged)
+        r = -3;
+    return r;
+}
+
+// Design documents.
+
+DesignDocument::~DesignDocument()
+{
+    // The objects go before the layers they name.
+    if (world) {
+        world->Release(); // frees the world with its model
+        world = nullptr;
+    }
+    ClearLayers();
+    if (layers)
+        layers->Destroy();
+    if (creditsPicture)
+        creditsPicture->Dispose();
+}
+
+World* DesignDocument::NewWorld()
+{
+    auto* w = new DesignWorld();
+    if (!layers)
+        layers = DynArray::Create(0, int32_t(sizeof(Layer*)), 4);
+    w->layers.layers = layers;
+    return w;
+}
+
+int DesignDocument::Init()
+{
+    int r = Document::Init();
+    if (r == 0 && LayerCount() == 0 && !AddLayer("Layer 1"))
+        r = -4;
+    return r;
+}
+
+int32_t DesignDocument::LayerCount() const { return layers ? layers->GetCount() : 0; }
+
+Layer* DesignDocument::LayerAt(int32_t i) const
+{
+    return i >= 0 && i < LayerCount() ? *static_cast<Layer**>(layers->ItemPtr(i)) : nullptr;
+}
+
+Layer* DesignDocument::AddLayer(const char* name)
+{
+    if (!layers)
+        layers = DynArray::Create(0, int32_t(sizeof(Layer*)), 4);
+    if (!layers)
+        return nullptr;
+    auto* layer = new Layer();
+    layer->SetName(name);
+    layer->SetDocument(this);
+    layer->SetNumber(uint16_t(LayerCount()));
+    if (layers->Append(&layer) < 0) {
+        delete layer;
+        return nullptr;
+    }
+    return layer;
+}
+
+void DesignDocument::ClearLayers()
+{
+    for (int32_t i = 0; i < LayerCount(); ++i)
+        delete LayerAt(i);
+    if (layers)
+        layers->SetCount(0);
+    if (world)
+        static_cast<DesignWorld*>(world)->layers.current = 0;
+}
+
+int DesignDocument::ReadExtraChunk(ChunkStream* s, int32_t tag)
+{
+    if (tag == kTagLayers) {
+        int16_t count = 0;
+        if (s->TransferValue(&count, kValueInt16) != 0)
+            return 0;
+        ClearLayers();
+        for (int16_t i = 0; i < count; ++i) {
+            Layer* layer = AddLayer("");
+            if (!layer)
+                return -4;
+            layer->Transfer(s);
+            layer->SetNumber(uint16_t(i));
+        }
+        if (world)
+            static_cast<DesignWorld*>(world)->layers.current = 0;
+        return 0;
+    }
+    if (tag == kTagTrace) {
+        const int32_t n = s->ChunkBytesLeft();
+        std::vector<uint8_t> body(size_t(n > 0 ? n : 0));
+        if (n > 0 && s->TransferBytes(body.data(), n) != 0)
+            return 0;
+        traceBodies.push_back(std::move(body));
+        return 0;
+    }
+    if (tag == kTagViewpoints)
+        return 0; // no viewpoints are kept: the table is passed over
+    if (tag == kTagCredits) {
+        if (DocumentProgressHook && DocumentProgressHook(s->GetPosition()) != 0)
+            return -2;
+        bool damaged = false;
+        int r = 0;
+        while (r == 0) {
+            const int32_t sub = NextBodyChunk(s, &damaged);
+            if (sub == 0)
+                break;
+            if (sub == kTagPicture) {
+                if (creditsPicture)
+                    creditsPicture->Dispose();
+                creditsPicture = new K_Offscreen;
+                const RECT one = {0, 0, 1, 1};
+                if (creditsPicture->Init(&one, -1, nullptr, 0, 0) != 0
+                    || creditsPicture->StreamImage(s, nullptr, 0) != 0) {
+                    creditsPicture->Dispose();
+                    creditsPicture = nullptr;
+                }
+            } else if (sub == kTagText) {
+                const int32_t n = s->ChunkBytesLeft();
+                creditsText.assign(size_t(n > 0 ? n : 0), 0);
+                hasCreditsText = true;
+                if (n > 0)
+                    s->TransferBytes(creditsText.data(), n);
+            }
+            s->EndChunk();
+        }
+        if (DocumentProgressHook && DocumentProgressHook(s->GetPosition()) != 0)
+            return -2;
+        return 0;
+    }
+    return 0;
+}
+
+int DesignDocument::WriteLeadingChunks(ChunkStream* s)
+{
+    if (!creditsPicture && !hasCreditsText)
+        return 0;
+    int r = s->BeginChunk(kTagCredits);
+    if (r != 0)
+        return r;
+    if (creditsPicture && (r = s->BeginChunk(kTagPicture)) == 0) {
+        r = creditsPicture->StreamImage(s, nullptr, 0);
+        s->EndChunk();
+    }
+    if (r == 0 && hasCreditsText && (r = s->BeginChunk(kTagText)) == 0) {
+        if (!creditsText.empty())
+            r = s->TransferBytes(creditsText.data(), int32_t(creditsText.size()));
+        s->EndChunk();
+    }
+    s->EndChunk();
+    return r;
+}
+
+int DesignDocument::WriteModelChunks(ChunkStream* s)
+{
+    int r = s->BeginChunk(kTagLayers);
+    if (r != 0)
+        return r;
+    int16_t count = 0;
+    for (int32_t i = 0; i < LayerCount(); ++i)
+        if (!(LayerAt(i)->flags & kLayerTrace))
+            ++count;
+    r = s->TransferValue(&count, kValueInt16);
+    uint16_t number = 0;
+    for (int32_t i = 0; i < LayerCount() && r == 0; ++i) {
+        Layer* layer = LayerAt(i);
+        if (layer->flags & kLayerTrace)
+            continue;
+        layer->SetNumber(number++);
+        r = layer->Transfer(s);
+    }
+    s->EndChunk();
+    for (const auto& body : traceBodies)
+        if ((r = s->BeginChunk(kTagTrace)) == 0) {
+            if (!body.empty())
+                s->TransferBytes(const_cast<uint8_t*>(body.data()), int32_t(body.size()));
+            s->EndChunk();
+        }
+    return 0;
+}

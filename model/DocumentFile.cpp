@@ -1,0 +1,220 @@
+#include "model/DocumentFile.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "model/Document.h"
+#include "platform/ChunkStream.h"
+#include "platform/DynArray.h"
+#include "platform/File.h"
+#include "platform/Path.h"
+#include "platform/Services.h"
+
+int (*DocumentWriteFailHook)(int64_t written, int32_t bytes) = nullptr;
+
+namespace {
+
+// A file whose writes can be made to fail, for the failure paths of a save.
+class SaveFile : public File {
+public:
+    SaveFile() : File(kFileSave, 0, 0, nullptr, nullptr) {}
+    int32_t WriteRaw(const void* buffer, int32_t elementSize, int32_t count) override
+    {
+        const int32_t bytes = elementSize * count;
+        if (DocumentWriteFailHook && DocumentWriteFailHook(written_, bytes) != 0)
+            return 0;
+        const int32_t n = File::WriteRaw(buffer, elementSize, count);
+        written_ += int64_t(n) * elementSize;
+        return n;
+    }
+
+private:
+    int64_t written_ = 0;
+};
+
+// The file system's own name of a path as the files see it.
+std::string Native(const std::string& path)
+{
+    char native[1024];
+    ResolveNativePath(path.c_str(), native, sizeof native);
+    return native;
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return ::stat(Native(path).c_str(), &st) == 0;
+}
+
+int64_t SizeOf(const std::string& path)
+{
+    struct stat st;
+    return ::stat(Native(path).c_str(), &st) == 0 ? int64_t(st.st_size) : -1;
+}
+
+std::string NameOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void Alert(const char* pattern, const std::string& path)
+{
+    char text[1024];
+    std::snprintf(text, sizeof text, pattern, NameOf(path).c_str());
+    AlertBox(text);
+}
+
+bool CopyFileBytes(const std::string& from, const std::string& to)
+{
+    FILE* in = std::fopen(Native(from).c_str(), "rb");
+    if (!in)
+        return false;
+    FILE* out = std::fopen(Native(to).c_str(), "wb");
+    if (!out) {
+        std::fclose(in);
+        return false;
+    }
+    char block[65536];
+    bool ok = true;
+    size_t n;
+    while ((n = std::fread(block, 1, sizeof block, in)) > 0)
+        if (std::fwrite(block, 1, n, out) != n) {
+            ok = false;
+            break;
+        }
+    ok = ok && !std::ferror(in);
+    std::fclose(in);
+    ok = std::fclose(out) == 0 && ok;
+    if (!ok)
+        std::remove(Native(to).c_str());
+    return ok;
+}
+
+// The first free backup name beside the document: house.GWX.TMP, house.GWX1.TMP, ...
+std::string BackupName(const std::string& path)
+{
+    std::string candidate = path + ".TMP";
+    for (int n = 1; Exists(candidate); ++n)
+        candidate = path + std::to_string(n) + ".TMP";
+    return candidate;
+}
+
+// A free name beside the document with its extension: house~1.GWX, house~2.GWX, ...
+std::string TemporaryName(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    const bool hasExtension
+        = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const std::string stem = hasExtension ? path.substr(0, dot) : path;
+    const std::string extension = hasExtension ? path.substr(dot) : "";
+    std::string candidate;
+    for (int n = 1; candidate.empty() || Exists(candidate); ++n)
+        candidate = stem + "~" + std::to_string(n) + extension;
+    return candidate;
+}
+
+} // namespace
+
+int SaveDocumentFile(Document* document, const char* path, int32_t kind, int32_t compression)
+{
+    if (!document || !path || !*path)
+        return -1;
+    const std::string target = path;
+    const char* const kSaveError = "Error in saving file \"%s.\"";
+    // The old file is copied aside first, so that it survives whatever happens below; a file
+    // that is gone is saved without one.
+    std::string backup;
+    if (kind == kSaveDocument && Exists(target)) {
+        backup = BackupName(target);
+        if (!CopyFileBytes(target, backup)) {
+            Alert(kSaveError, target);
+            return -1;
+        }
+    }
+    const std::string temporary = TemporaryName(target);
+    auto* file = new SaveFile;
+    PathRecord record;
+    record.Set(temporary.c_str());
+    file->SetPathRecord(&record);
+    file->SetCompression(compression ? 1 : 0);
+    int r = file->Open() == 0 ? 0 : -1;
+    int32_t end = 0;
+    if (r == 0) {
+        r = document->Transfer(file);
+        end = file->GetPosition();
+        if (file->Close() != 0 && r == 0) {
+            AlertBox("Disk is full.  Save not completed");
+            r = -4;
+        }
+    }
+    file->Destroy();
+    if (r == 0 && (SizeOf(temporary) != end || end == 0)) {
+        AlertBox("Could not save file.  Not enough disk space.  Please free some disk space and "
+                 "try saving this file again.");
+        r = -4;
+    }
+    if (r == 0 && std::rename(Native(temporary).c_str(), Native(target).c_str()) != 0)
+        r = -1;
+    if (r != 0) {
+        std::remove(Native(temporary).c_str());
+        Alert(kSaveError, target);
+    }
+    // The document file is either the old one or the whole new one: the copy is not needed.
+    if (!backup.empty())
+        std::remove(Native(backup).c_str());
+    if (r == 0 && kind == kSaveDocument)
+        document->SetDirty(0);
+    return r;
+}
+
+int OpenDocumentFile(const char* path, DesignDocument** out)
+{
+    *out = nullptr;
+    const std::string source = path ? path : "";
+    auto* file = new File(kFileRead, 0, 0, nullptr, nullptr);
+    PathRecord record;
+    record.Set(source.c_str());
+    file->SetPathRecord(&record);
+    if (file->Open() != 0) {
+        file->Destroy();
+        Alert("Could not open file \"%s\".", source);
+        return -1;
+    }
+    // The file is read whole and parsed from memory: many small reads of a disk file are slow.
+    int32_t size = 0;
+    auto* memory = new ChunkStream(1);
+    int r = file->GetSize(&size) == 0 && size >= 0 ? 0 : -3;
+    if (r == 0 && size > 0) {
+        r = memory->SetSize(size);
+        if (r == 0)
+            r = file->TransferBytes(memory->GetBuffer()->ItemPtr(0), size) == 0 ? 0 : -3;
+    }
+    memory->SetMode(0);
+    memory->Seek(0);
+    auto* document = new DesignDocument;
+    if (r == 0)
+        r = document->Init();
+    if (r == 0) {
+        TextureIO::SetReferenceBase(file);
+        r = document->Transfer(memory);
+        TextureIO::SetReferenceBase(nullptr);
+    }
+    memory->Destroy();
+    file->Close();
+    file->Destroy();
+    if (r != 0) {
+        // Nothing of a document that did not read whole is kept.
+        const bool said = document->notDocument;
+        delete document;
+        if (!said)
+            Alert("Error in reading file \"%s.\"  The file is damaged or incomplete.", source);
+        return r < 0 ? r : -1;
+    }
+    *out = document;
+    return 0;
+}

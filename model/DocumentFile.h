@@ -1,0 +1,22 @@
+// Opening a document file into a new design document, and saving a document safely: written to
+// a temporary file beside the target and put in its place only when whole and of the right
+// size, with a numbered backup of the old file kept while the save runs.
+#pragma once
+#include <cstdint>
+
+class DesignDocument;
+class Document;
+
+enum : int32_t {
+    kSaveDocument = 1, // the document's own file, with a backup while saving
+    kSaveCopy = 12, // another file; the document stays as it is
+};
+
+// compression: 0 plain, 1 deflated. 0 on success; the document is clean after a kSaveDocument.
+int SaveDocumentFile(Document* document, const char* path, int32_t kind, int32_t compression);
+// A new design document read from the file, or an alert and no document at all.
+int OpenDocumentFile(const char* path, DesignDocument** out);
+
+// Tests: called before each block is written with the bytes written so far and the block's
+// size; a non-zero answer fails the write.
+extern int (*DocumentWriteFailHook)(int64_t written, int32_t bytes);

@@ -1,0 +1,1167 @@
+#include "model/TextureStore.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "model/ChunkRead.h"
+#include "model/ModelObject.h"
+#include "model/Surface.h"
+#include "model/SurfaceFeature.h"
+#include "model/TextureEntry.h"
+#include "platform/ChunkStream.h"
+#include "platform/File.h"
+#include "platform/K_Offscreen.h"
+#include "platform/MemoryOffscreen.h"
+#include "platform/Port.h"
+#include "platform/Services.h"
+
+int (*TexturePictureReaderHook)(
+    int32_t kind, const char* path, const uint8_t* lump, int32_t lumpSize, K_Offscreen** out)
+    = nullptr;
+
+namespace {
+
+constexpr int32_t kTagTable = MakeTag("TXTB");
+constexpr int32_t kTagEntry = MakeTag("TXTE");
+constexpr int32_t kTagIndex = MakeTag("TXID");
+constexpr int32_t kTagName = MakeTag("TXNM");
+constexpr int32_t kTagReference = MakeTag("TXRF");
+constexpr int32_t kTagPixels = MakeTag("TXPD");
+constexpr int32_t kTagSettings = MakeTag("TXST");
+constexpr int32_t kTagDrop = MakeTag("TXVD");
+constexpr int32_t kTagForm = MakeTag("FORM");
+constexpr int32_t kTagModelForm = MakeTag("KMDL");
+
+const RGB16 kWhite = {0xFFFF, 0xFFFF, 0xFFFF};
+
+struct IoState {
+    std::vector<TextureImage*> images;
+    TextureList* list = nullptr;
+    int32_t nextIndex = 1;
+    int16_t embed = 0;
+    File* referenceBase = nullptr;
+    int32_t (*savedIndexHook)(TextureEntry*) = nullptr;
+    TextureEntry* (*savedEntryHook)(int32_t) = nullptr;
+};
+
+IoState& Io()
+{
+    static IoState state;
+    return state;
+}
+
+// The largest power of two not above n (1 for n of 0 or 1), at most 1024.
+int PowerAtMost(int n)
+{
+    int p = 2;
+    while (p < n)
+        p *= 2;
+    if (p != n)
+        p /= 2;
+    return std::min(std::max(p, 1), 1024);
+}
+
+// The smallest power of two of at least 2 not below n, at most 1024.
+int PowerAtLeast(int n)
+{
+    int p = 2;
+    while (p < n && p < 1024)
+        p *= 2;
+    return p;
+}
+
+K_Offscreen* NewWhiteOffscreen(int width, int height, int depth)
+{
+    auto* o = new K_Offscreen;
+    const RECT r = {0, 0, width, height};
+    if (o->Init(&r, depth, &kWhite, 0, 0) != 0) {
+        o->Dispose();
+        return nullptr;
+    }
+    return o;
+}
+
+int32_t DepthOf(K_Offscreen* o) { return o->GetPixelMap().bitsPerPixel * o->GetPixelMap().planes; }
+
+void ReleaseImage(TextureImage* image, int32_t counted)
+{
+    if (!image)
+        return;
+    image->pixelUse = std::max(0, image->pixelUse - counted);
+    if (counted && image->pixelUse == 0 && image->source)
+        image->source->ReleaseFrames(1);
+    if (image->shareCount <= 1 && image->pixelUse == 0)
+        delete image;
+    else if (image->shareCount > 1)
+        --image->shareCount;
+}
+
+} // namespace
+
+// Texture lists.
+
+TextureEntry* TextureList::FindByName(const char* name) const
+{
+    for (TextureEntry* e : entries_)
+        if (std::strncmp(e->name, name, sizeof e->name) == 0)
+            return e;
+    return nullptr;
+}
+
+void TextureList::Remove(TextureEntry* entry)
+{
+    auto it = std::find(entries_.begin(), entries_.end(), entry);
+    if (it != entries_.end())
+        entries_.erase(it);
+}
+
+void TextureList::DeleteAll(int dropReference)
+{
+    const std::vector<TextureEntry*> copy = entries_;
+    for (TextureEntry* e : copy) {
+        if (dropReference == 1)
+            --e->referenceCount;
+        if (e->referenceCount < 1)
+            e->Destroy();
+    }
+}
+
+void TextureList::Sort()
+{
+    std::stable_sort(entries_.begin(), entries_.end(), [](TextureEntry* a, TextureEntry* b) {
+        return std::memcmp(a->name, b->name, sizeof a->name) < 0;
+    });
+}
+
+// Texture entries.
+
+TextureEntry::TextureEntry(TextureList* list) : owner(list)
+{
+    SetName("<UNINITIALIZED>");
+    mappingMode = 5;
+    if (owner)
+        owner->Append(this);
+}
+
+TextureEntry::~TextureEntry()
+{
+    if (owner)
+        owner->Remove(this);
+}
+
+void TextureEntry::Destroy()
+{
+    if (owner)
+        owner->Remove(this);
+    owner = nullptr;
+    if (image) {
+        ReleaseImage(image, loadedUsers);
+        image = nullptr;
+    }
+    delete this;
+}
+
+void TextureEntry::SetName(const char* text)
+{
+    std::memset(name, 0, sizeof name);
+    std::strncpy(name, text, sizeof name - 1);
+}
+
+void TextureEntry::CountUser()
+{
+    // Users met while a table is read are counted once the entry is complete.
+    if (fileIndex != -1 && !counted)
+        return;
+    if (!image)
+        return;
+    if (image->pixelUse == 0 && LoadPixels() != 0)
+        return;
+    ++loadedUsers;
+    ++image->pixelUse;
+}
+
+void TextureEntry::UncountUser()
+{
+    if ((fileIndex != -1 && !counted) || !image || loadedUsers <= 0)
+        return;
+    if (image->pixelUse == 1)
+        UnloadPixels();
+    --loadedUsers;
+    --image->pixelUse;
+}
+
+int TextureEntry::LoadImage(const char* path, const void* lump)
+{
+    const int32_t type = TextureTypeForPath(path);
+    int32_t kind;
+    switch (type) {
+    case MakeTag("BMP"):
+    case MakeTag("DIB"):
+        kind = kImageBmp;
+        break;
+    case MakeTag("PNG"):
+        kind = kImagePngFile;
+        break;
+    case MakeTag("WAD"):
+        kind = kImageWad;
+        break;
+    case MakeTag("PIC"):
+        kind = 0;
+        break;
+    case MakeTag("MOV"):
+        kind = 2;
+        break;
+    case MakeTag("JPG"):
+        kind = 6;
+        break;
+    default:
+        return -1;
+    }
+    TextureImage* next = kind != kImageWad ? TextureIO::FindImageByFile(path) : nullptr;
+    if (next == image && next)
+        return 0;
+    if (next) {
+        ++next->shareCount;
+    } else {
+        next = TextureIO::NewImage(kind);
+        if (!next)
+            return -4;
+        const int32_t lumpSize = lump ? 80 : 0;
+        if (int r = next->Load(path, lump, lumpSize); r != 0) {
+            delete next;
+            return r;
+        }
+    }
+    const int32_t counted = loadedUsers;
+    ReleaseImage(image, counted);
+    image = next;
+    if (counted > 0) {
+        if (image->pixelUse == 0 && image->LoadPixels() != 0) {
+            loadedUsers = 0;
+            return 0;
+        }
+        image->pixelUse += counted;
+    }
+    return 0;
+}
+
+int TextureEntry::LoadPixels() { return image ? image->LoadPixels() : -1; }
+
+void TextureEntry::UnloadPixels()
+{
+    if (image && image->source)
+        image->source->ReleaseFrames(1);
+}
+
+K_Offscreen* TextureEntry::GetFrame(int n) const
+{
+    return image && image->source ? image->source->GetFrame(n) : nullptr;
+}
+
+K_Offscreen* TextureEntry::GetThumbnail() const { return image ? image->thumbnail : nullptr; }
+
+int32_t TextureEntry::GetFrameCount() const
+{
+    return image && image->source ? image->source->GetFrameCount() : 0;
+}
+
+int TextureEntry::ReloadAll()
+{
+    counted = true;
+    const size_t users = objectUsers_.size() + surfaceUsers_.size() + featureUsers_.size();
+    for (size_t i = 0; i < users; ++i) {
+        if (!image)
+            return -1;
+        if (image->pixelUse == 0)
+            if (int r = LoadPixels(); r != 0)
+                return r;
+        ++loadedUsers;
+        ++image->pixelUse;
+    }
+    return 0;
+}
+
+void TextureEntry::ReplaceWith(TextureEntry* other)
+{
+    // Each user is visited once: one whose setter did not let go is taken off by hand.
+    while (!objectUsers_.empty()) {
+        ModelObject* o = objectUsers_.back();
+        const size_t before = objectUsers_.size();
+        for (int side : {0, 2})
+            if (o->GetTexture(side) == this)
+                o->SetTexture(other, side);
+        if (objectUsers_.size() >= before)
+            RemoveObjectUser(o);
+    }
+    while (!surfaceUsers_.empty()) {
+        Surface* s = surfaceUsers_.back();
+        const size_t before = surfaceUsers_.size();
+        for (int side : {0, 2})
+            if (s->GetOwnTexture(side) == this)
+                s->SetTexture(other, side);
+        if (surfaceUsers_.size() >= before)
+            RemoveSurfaceUser(s);
+    }
+    while (!featureUsers_.empty()) {
+        SurfaceFeature* f = featureUsers_.back();
+        const size_t before = featureUsers_.size();
+        if (f->GetTexture() == this)
+            f->SetTexture(other);
+        if (featureUsers_.size() >= before)
+            RemoveFeatureUser(f);
+    }
+}
+
+void TextureEntry::DetachUsers() { ReplaceWith(nullptr); }
+
+void TextureEntry::ReloadUsers()
+{
+    // The whole picture and the frame that is drawn.
+    if (image && image->source) {
+        const RECT r = image->source->GetFrameRect(0);
+        imageRects[0] = IntRect{r.left, r.top, r.right, r.bottom};
+        K_Offscreen* frame = image->source->GetFrame(0);
+        imageRects[1]
+            = frame ? IntRect{0, 0, frame->GetWidth(), frame->GetHeight()} : imageRects[0];
+    }
+    const std::vector<ModelObject*> objects = objectUsers_;
+    for (ModelObject* o : objects)
+        o->ReprojectObjectTextures();
+    const std::vector<Surface*> surfaces = surfaceUsers_;
+    for (Surface* s : surfaces)
+        s->ReprojectTextures();
+    const std::vector<SurfaceFeature*> features = featureUsers_;
+    for (SurfaceFeature* f : features)
+        f->ReprojectTexture();
+}
+
+void TextureEntry::CopyPropertiesFrom(const TextureEntry& o)
+{
+    std::copy(o.flags, o.flags + 3, flags);
+    std::copy(o.values, o.values + 3, values);
+    std::copy(o.options, o.options + 4, options);
+    optionE = o.optionE;
+    repeatX = o.repeatX;
+    repeatY = o.repeatY;
+    tileWidth = o.tileWidth;
+    tileHeight = o.tileHeight;
+    tileWidthUnit = o.tileWidthUnit;
+    tileHeightUnit = o.tileHeightUnit;
+    tileX = o.tileX;
+    tileY = o.tileY;
+    mappingMode = o.mappingMode;
+}
+
+// Image sources.
+
+ImageSource::ImageSource(int32_t kind) : kind_(kind) {}
+
+ImageSource::~ImageSource() { ReleaseFrames(0); }
+
+const char* ImageSource::GetTypeText() const
+{
+    switch (kind_) {
+    case kImageMemory:
+        return "Embed";
+    case kImageBmp:
+        return "BMP";
+    case kImagePngFile:
+        return "PNG";
+    case kImageWad:
+        return "WAD2";
+    default:
+        return "";
+    }
+}
+
+int ImageSource::SetPath(const char* path)
+{
+    if (!IsFileBased() || !path)
+        return -1;
+    std::snprintf(path_, sizeof path_, "%s", path);
+    return 0;
+}
+
+void ImageSource::SetLump(const void* lump, int32_t size)
+{
+    if (lump && size > 0)
+        lump_.assign(static_cast<const uint8_t*>(lump), static_cast<const uint8_t*>(lump) + size);
+}
+
+int ImageSource::LoadPicture(K_Offscreen** picture)
+{
+    *picture = nullptr;
+    if (frames_[0]) {
+        *picture = frames_[0];
+        return 0;
+    }
+    if (!IsFileBased())
+        return 0;
+    if (!TexturePictureReaderHook || !path_[0])
+        return -1;
+    return TexturePictureReaderHook(
+        kind_, path_, lump_.empty() ? nullptr : lump_.data(), int32_t(lump_.size()), picture);
+}
+
+void ImageSource::ReleaseFrames(int first)
+{
+    for (int i = std::max(first, 0); i < 10; ++i)
+        if (frames_[i]) {
+            frames_[i]->Dispose();
+            frames_[i] = nullptr;
+        }
+    if (first <= 1)
+        frameCount_ = 1;
+}
+
+int ImageSource::MakeThumbnailFrom(K_Offscreen* picture, K_Offscreen* thumbnail, RECT* rect)
+{
+    if (!picture || !thumbnail)
+        return -1;
+    const int w = picture->GetWidth(), h = picture->GetHeight();
+    if (w <= 0 || h <= 0)
+        return -1;
+    RECT r;
+    if (w > h) {
+        const double scaled = double(h) * 32.0 / double(w);
+        r = RECT{0, int((32.0 - scaled) / 2), 32, int(32.0 - (32.0 - scaled) / 2)};
+    } else {
+        const double scaled = double(w) * 32.0 / double(h);
+        r = RECT{int((32.0 - scaled) / 2), 0, int(32.0 - (32.0 - scaled) / 2), 32};
+    }
+    if (rect)
+        *rect = r;
+    std::snprintf(sizeText_, sizeof sizeText_, "%dh x %dv", w, h);
+    RECT source;
+    picture->GetBounds(&source);
+    picture->CopyBits(thumbnail, &source, &r);
+    return 0;
+}
+
+int ImageSource::MakeThumbnail(K_Offscreen* thumbnail, RECT* rect)
+{
+    K_Offscreen* picture = nullptr;
+    int r = LoadPicture(&picture);
+    if (r != 0 || !picture)
+        return r;
+    r = MakeThumbnailFrom(picture, thumbnail, rect);
+    ReleaseFrames(1);
+    if (picture != frames_[0])
+        picture->Dispose();
+    return r;
+}
+
+int ImageSource::SetPixelsFrom(K_Offscreen* picture)
+{
+    if (kind_ != kImageMemory || frames_[0])
+        return 0;
+    if (!picture)
+        return -1;
+    const int w = picture->GetWidth(), h = picture->GetHeight();
+    K_Offscreen* scaled = NewWhiteOffscreen(PowerAtLeast(w), PowerAtLeast(h), DepthOf(picture));
+    if (!scaled)
+        return -108;
+    RECT from, to;
+    picture->GetBounds(&from);
+    scaled->GetBounds(&to);
+    picture->CopyBits(scaled, &from, &to);
+    MemoryOffscreen* frame = NewMemoryOffscreen(&to, GetScreenDepth() < 16 ? 8 : 16, nullptr, 0);
+    int r = frame ? frame->CopyFrom(scaled) : -108;
+    scaled->Dispose();
+    if (r != 0) {
+        if (frame)
+            frame->Dispose();
+        return r;
+    }
+    frames_[0] = frame;
+    frameRects_[0] = from;
+    frameCount_ = 1;
+    std::snprintf(sizeText_, sizeof sizeText_, "%dh x %dv", w, h);
+    return 0;
+}
+
+int ImageSource::BuildFrames(int levels, K_Offscreen* picture)
+{
+    if (!picture)
+        return -1;
+    SetCursorKind(128);
+    const int depth = GetScreenDepth();
+    if (picture != frames_[0]) {
+        ReleaseFrames(0);
+        const int p = PowerAtMost(picture->GetWidth()), q = PowerAtMost(picture->GetHeight());
+        K_Offscreen* scaled = NewWhiteOffscreen(p, q, depth);
+        RECT from, to = {0, 0, p, q};
+        picture->GetBounds(&from);
+        MemoryOffscreen* frame = nullptr;
+        int r = scaled ? 0 : -1;
+        if (r == 0) {
+            picture->CopyBits(scaled, &from, &to);
+            frame = NewMemoryOffscreen(&to, depth, nullptr, 0);
+            r = frame ? frame->CopyFrom(scaled) : -1;
+            scaled->Dispose();
+        }
+        picture->Dispose();
+        if (r != 0) {
+            if (frame)
+                frame->Dispose();
+            return -1;
+        }
+        frames_[0] = frame;
+        frameRects_[0] = from;
+    } else
+        ReleaseFrames(1);
+    int count = 1;
+    int w = frames_[0]->GetWidth(), h = frames_[0]->GetHeight();
+    if (levels != 1)
+        while (w > 1 && h > 1) {
+            w /= 2;
+            h /= 2;
+            ++count;
+        }
+    count = std::min({count, std::max(levels, 1), 10});
+    frameCount_ = 1;
+    RgbBuffer above;
+    if (count > 1 && above.FromPort(frames_[0]) != 0)
+        return -108;
+    for (int level = 1; level < count; ++level) {
+        RgbBuffer next;
+        if (next.HalveFrom(above.pixels, &above.rect, above.width, above.height) != 0
+            || next.width <= 0 || next.height <= 0)
+            return -108;
+        const RECT r = {0, 0, next.width, next.height};
+        MemoryOffscreen* frame = NewMemoryOffscreen(&r, depth, nullptr, 0);
+        if (!frame)
+            return -108;
+        frame->BeginDraw();
+        const uint8_t* px = next.pixels;
+        for (int y = 0; y < next.height; ++y)
+            for (int x = 0; x < next.width; ++x, px += 4)
+                frame->SetPixel(x, y,
+                    RGB16{uint16_t(px[2] * 257), uint16_t(px[1] * 257), uint16_t(px[0] * 257)});
+        frame->EndDraw();
+        frames_[level] = frame;
+        const RECT& base = frameRects_[0];
+        frameRects_[level] = RECT{base.left, base.top, (base.right + base.left) >> level,
+            (base.bottom + base.top) >> level};
+        frameCount_ = level + 1;
+        std::swap(above.pixels, next.pixels);
+        std::swap(above.rect, next.rect);
+        std::swap(above.width, next.width);
+        std::swap(above.height, next.height);
+        std::swap(above.count, next.count);
+    }
+    return 0;
+}
+
+K_Offscreen* ImageSource::GetFrame(int n) const
+{
+    return n >= 0 && n < frameCount_ && n < 10 ? frames_[n] : nullptr;
+}
+
+RECT ImageSource::GetFrameRect(int n) const
+{
+    return n >= 0 && n < 10 ? frameRects_[n] : RECT{0, 0, 0, 0};
+}
+
+int ImageSource::WriteReference(ChunkStream* stream)
+{
+    if (!IsFileBased() || !path_[0])
+        return 0;
+    File file(kFileNamed, 0, 0, nullptr, nullptr);
+    file.InitFromPath(path_);
+    if (stream->GetKind() == 2)
+        file.SetBaseFile(static_cast<File*>(stream));
+    int r = stream->BeginChunk(kTagReference);
+    if (r == 0) {
+        r = file.TransferReference(stream);
+        stream->EndChunk();
+    }
+    file.SetBaseFile(nullptr);
+    return r;
+}
+
+int ImageSource::WritePixels(ChunkStream* stream)
+{
+    K_Offscreen* picture = nullptr;
+    int r = LoadPicture(&picture);
+    if (r != 0)
+        return r;
+    if (!picture)
+        return -1;
+    r = stream->BeginChunk(kTagPixels);
+    if (r == 0) {
+        r = picture->StreamImage(
+            stream, nullptr, stream->GetCompression() ? kImagePng : kImagePlain);
+        stream->EndChunk();
+    }
+    if (picture != frames_[0])
+        picture->Dispose();
+    return r;
+}
+
+// Texture images.
+
+TextureImage::TextureImage(int32_t k) : kind(k)
+{
+    thumbnail = NewWhiteOffscreen(32, 32, 8);
+    source = new ImageSource(k);
+}
+
+TextureImage::~TextureImage()
+{
+    delete source;
+    TextureIO::RemoveImage(this);
+    if (thumbnail)
+        thumbnail->Dispose();
+}
+
+int TextureImage::Load(const char* path, const void* lump, int32_t lumpSize)
+{
+    if (!source || !source->IsFileBased())
+        return -1;
+    if (lump)
+        source->SetLump(lump, lumpSize);
+    if (int r = source->SetPath(path); r != 0)
+        return r;
+    K_Offscreen* picture = nullptr;
+    int r = source->LoadPicture(&picture);
+    if (r != 0)
+        return r;
+    if (!picture)
+        return -1;
+    r = source->MakeThumbnailFrom(picture, thumbnail, &thumbnailRect);
+    picture->Dispose();
+    return r;
+}
+
+int TextureImage::LoadPixels()
+{
+    if (!source)
+        return -1;
+    K_Offscreen* picture = nullptr;
+    int r = source->LoadPicture(&picture);
+    if (r != 0)
+        return r;
+    return picture ? source->BuildFrames(10, picture) : -1;
+}
+
+int TextureImage::MakeThumbnailFrom(K_Offscreen* picture)
+{
+    if (!thumbnail || !picture)
+        return -1;
+    return source->MakeThumbnailFrom(picture, thumbnail, &thumbnailRect);
+}
+
+// The transfer context.
+
+namespace TextureIO {
+
+void Init()
+{
+    IoState& io = Io();
+    io.list = nullptr;
+    io.nextIndex = 1;
+}
+
+void Destroy()
+{
+    IoState& io = Io();
+    const std::vector<TextureImage*> images = io.images;
+    for (TextureImage* image : images)
+        delete image;
+    io.images.clear();
+    io.list = nullptr;
+}
+
+TextureImage* NewImage(int32_t kind)
+{
+    auto* image = new TextureImage(kind);
+    Io().images.push_back(image);
+    return image;
+}
+
+void RemoveImage(TextureImage* image)
+{
+    auto& v = Io().images;
+    v.erase(std::remove(v.begin(), v.end(), image), v.end());
+}
+
+TextureImage* FindImageByFile(const char* path)
+{
+    for (TextureImage* image : Io().images)
+        if (image->source && image->source->IsFileBased()
+            && std::strcmp(image->source->GetPath(), path) == 0)
+            return image;
+    return nullptr;
+}
+
+int32_t ImageCount() { return int32_t(Io().images.size()); }
+
+void BeginTransfer(ChunkStream*, TextureList* list)
+{
+    IoState& io = Io();
+    io.list = list;
+    io.nextIndex = 1;
+    for (int32_t i = 0; list && i < list->GetCount(); ++i) {
+        list->Get(i)->fileIndex = -1;
+        list->Get(i)->counted = false;
+    }
+    io.savedIndexHook = TextureIndexForEntryHook;
+    io.savedEntryHook = TextureEntryForIndexHook;
+    TextureIndexForEntryHook = IndexForEntry;
+    TextureEntryForIndexHook = EntryForIndex;
+}
+
+void EndTransfer(ChunkStream*)
+{
+    IoState& io = Io();
+    for (int32_t i = 0; io.list && i < io.list->GetCount(); ++i) {
+        TextureEntry* e = io.list->Get(i);
+        e->fileIndex = -1;
+        e->counted = false;
+    }
+    // Users read before their texture's pixels were there are placed again.
+    if (io.list && io.list->owner && io.list->GetCount() > 0) {
+        const std::vector<TextureEntry*> entries = [&] {
+            std::vector<TextureEntry*> v;
+            for (int32_t i = 0; i < io.list->GetCount(); ++i)
+                v.push_back(io.list->Get(i));
+            return v;
+        }();
+        TextureList* list = io.list;
+        io.list = nullptr;
+        for (TextureEntry* e : entries)
+            e->ReloadUsers();
+        io.list = list;
+    }
+    io.list = nullptr;
+    TextureIndexForEntryHook = io.savedIndexHook;
+    TextureEntryForIndexHook = io.savedEntryHook;
+}
+
+bool TransferRunning() { return Io().list != nullptr; }
+
+TextureList* BoundList() { return Io().list; }
+
+int32_t IndexForEntry(TextureEntry* entry)
+{
+    if (!entry)
+        return -2;
+    if (entry->fileIndex == -1)
+        entry->fileIndex = Io().nextIndex++;
+    return entry->fileIndex;
+}
+
+TextureEntry* EntryForIndex(int32_t index)
+{
+    TextureList* list = Io().list;
+    if (!list || index < 1)
+        return nullptr;
+    for (int32_t i = 0; i < list->GetCount(); ++i)
+        if (list->Get(i)->fileIndex == index)
+            return list->Get(i);
+    auto* placeholder = new TextureEntry(list);
+    placeholder->fileIndex = index;
+    return placeholder;
+}
+
+TextureEntry* FindTexture(const char* name)
+{
+    return Io().list ? Io().list->FindByName(name) : nullptr;
+}
+
+void SetReferenceBase(File* base) { Io().referenceBase = base; }
+
+int16_t GetEmbedFlag() { return Io().embed; }
+void SetEmbedFlag(int16_t value) { Io().embed = value; }
+
+namespace {
+
+int Settings(ChunkStream* s, TextureEntry* e)
+{
+    const bool writing = s->IsWriting() == 1;
+    int r = 0;
+    auto byte = [&](int32_t* v) {
+        int8_t b = int8_t(*v);
+        if (r == 0)
+            r = s->TransferValue(&b, kValueByte);
+        if (r == 0 && !writing)
+            *v = b;
+    };
+    auto word = [&](int32_t* v) {
+        int16_t w = int16_t(*v);
+        if (r == 0)
+            r = s->TransferValue(&w, kValueInt16);
+        if (r == 0 && !writing)
+            *v = w;
+    };
+    auto fixed = [&](Fixed* v) {
+        if (r == 0)
+            r = s->TransferValue(v, kValueInt32);
+    };
+    for (int32_t& f : e->flags)
+        byte(&f);
+    for (Fixed& v : e->values)
+        fixed(&v);
+    for (int32_t& o : e->options)
+        byte(&o);
+    fixed(&e->repeatX);
+    fixed(&e->repeatY);
+    fixed(&e->tileWidth);
+    fixed(&e->tileHeight);
+    word(&e->tileWidthUnit);
+    word(&e->tileHeightUnit);
+    byte(&e->tileX);
+    byte(&e->tileY);
+    word(&e->mappingMode);
+    // Older tables end before option E.
+    if (r == 0 && (writing || s->ChunkBytesLeft() > 0))
+        byte(&e->optionE);
+    return r > 0 ? -3 : r;
+}
+
+int WriteTable(ChunkStream* s)
+{
+    TextureList* list = Io().list;
+    // In the order the model met them, so that a document read and saved again keeps its bytes.
+    std::vector<TextureEntry*> order;
+    for (int32_t i = 0; list && i < list->GetCount(); ++i)
+        if (list->Get(i)->fileIndex != -1 && list->Get(i)->image)
+            order.push_back(list->Get(i));
+    std::stable_sort(order.begin(), order.end(),
+        [](TextureEntry* a, TextureEntry* b) { return a->fileIndex < b->fileIndex; });
+    int r = 0;
+    for (TextureEntry* e : order) {
+        if ((r = s->BeginChunk(kTagEntry)) != 0)
+            return r;
+        if ((r = s->BeginChunk(kTagIndex)) == 0) {
+            r = s->TransferValue(&e->fileIndex, kValueInt32);
+            s->EndChunk();
+        }
+        if (r == 0 && (r = s->BeginChunk(kTagName)) == 0) {
+            r = s->TransferBytes(e->name, sizeof e->name);
+            s->EndChunk();
+        }
+        ImageSource* source = e->image->source;
+        if (r == 0) {
+            if (Io().embed || s->GetKind() != 2 || source->Kind() == kImageMemory)
+                r = source->WritePixels(s);
+            else
+                r = source->WriteReference(s);
+        }
+        if (r == 0 && (r = s->BeginChunk(kTagSettings)) == 0) {
+            r = Settings(s, e);
+            s->EndChunk();
+        }
+        s->EndChunk();
+        if (r != 0)
+            return r;
+    }
+    return r;
+}
+
+// Gives the entry the pixels of a 'TXPD' chunk; -108 when no offscreen can be made, 1 when the
+// record cannot be read.
+int ReadPixels(ChunkStream* s, TextureEntry* e)
+{
+    auto* picture = new K_Offscreen;
+    const RECT one = {0, 0, 1, 1};
+    if (picture->Init(&one, -1, nullptr, 0, 0) != 0) {
+        picture->Dispose();
+        return -108;
+    }
+    if (picture->StreamImage(s, nullptr, 0) != 0 || picture->GetWidth() <= 0
+        || picture->GetHeight() <= 0) {
+        picture->Dispose();
+        return 1;
+    }
+    TextureImage* image = NewImage(kImageMemory);
+    int r = image->source->SetPixelsFrom(picture);
+    if (r == 0)
+        r = image->MakeThumbnailFrom(picture);
+    picture->Dispose();
+    if (r != 0) {
+        delete image;
+        return r == -108 ? -108 : 1;
+    }
+    ReleaseImage(e->image, e->loadedUsers);
+    e->loadedUsers = 0;
+    e->image = image;
+    return 0;
+}
+
+int ReadReference(ChunkStream* s, TextureEntry* e)
+{
+    File file(kFileNamed, 0, 0, nullptr, nullptr);
+    if (s->GetKind() == 2)
+        file.SetBaseFile(static_cast<File*>(s));
+    else if (Io().referenceBase)
+        file.SetBaseFile(Io().referenceBase);
+    int r = file.TransferReference(s);
+    file.SetBaseFile(nullptr);
+    if (r != 0)
+        return r > 0 ? -3 : r;
+    char path[MAX_PATH] = "";
+    // Exists answers 0 for a file that is there.
+    if (file.GetFullPath(path) != 0 || file.Exists() != 0)
+        return 1; // not found: the texture is dropped
+    return e->LoadImage(path, nullptr) == 0 ? 0 : 1;
+}
+
+int ReadEntry(ChunkStream* s)
+{
+    TextureEntry* current = nullptr;
+    TextureEntry* match = nullptr;
+    bool resolved = false, dropped = false, damaged = false;
+    int r = 0;
+    while (r == 0) {
+        const int32_t tag = NextBodyChunk(s, &damaged);
+        if (tag == 0)
+            break;
+        if (tag == kTagIndex) {
+            int32_t index = 0;
+            r = s->TransferValue(&index, kValueInt32);
+            if (r == 0) {
+                current = EntryForIndex(index);
+                if (!current)
+                    dropped = true;
+            }
+        } else if (!current && tag != kTagDrop) {
+            dropped = true; // nothing to give the chunk to
+        } else if (tag == kTagName) {
+            char text[64] = {};
+            const int32_t n = std::min<int32_t>(s->ChunkBytesLeft(), 63);
+            r = s->TransferBytes(text, n);
+            if (r == 0 && !resolved) {
+                match = FindTexture(text);
+                if (match == current)
+                    match = nullptr;
+                if (match)
+                    dropped = false;
+            }
+            if (r == 0)
+                current->SetName(text);
+        } else if (tag == kTagReference) {
+            const int got = ReadReference(s, current);
+            if (got < 0)
+                r = got;
+            else if (got > 0)
+                dropped = true;
+            else {
+                resolved = true;
+                match = nullptr;
+            }
+        } else if (tag == kTagPixels) {
+            const int got = ReadPixels(s, current);
+            if (got < 0)
+                r = got;
+            else if (got > 0)
+                dropped = true;
+        } else if (tag == kTagSettings) {
+            r = Settings(s, current);
+        } else if (tag == kTagDrop) {
+            dropped = true;
+        }
+        s->EndChunk();
+    }
+    if (r > 0 || (r == 0 && damaged))
+        r = -3;
+    if (!current)
+        return r;
+    if (r != 0 || (dropped && !match)) {
+        current->DetachUsers();
+        current->Destroy();
+        return r;
+    }
+    if (!match) {
+        r = current->ReloadAll();
+        if (r == 0)
+            ++current->referenceCount;
+        return r;
+    }
+    // The table's texture is one already loaded: its users take that one.
+    if (match->fileIndex == -1) {
+        match->fileIndex = current->fileIndex;
+        match->counted = true;
+    }
+    current->ReplaceWith(match);
+    current->Destroy();
+    return 0;
+}
+
+} // namespace
+
+int StreamTable(ChunkStream* s)
+{
+    if (s->IsWriting() == 1)
+        return WriteTable(s);
+    int r = 0;
+    bool damaged = false;
+    while (r == 0) {
+        const int32_t tag = NextBodyChunk(s, &damaged);
+        if (tag == 0)
+            break;
+        if (tag == kTagEntry)
+            r = ReadEntry(s);
+        s->EndChunk();
+    }
+    if (r == 0 && damaged)
+        r = -3;
+    return r;
+}
+
+int TransferTableChunk(ChunkStream* s)
+{
+    if (s->IsWriting() == 1) {
+        int r = s->BeginChunk(kTagTable);
+        if (r != 0)
+            return r;
+        r = StreamTable(s);
+        s->EndChunk();
+        return r;
+    }
+    int r = 0;
+    bool damaged = false;
+    while (r == 0) {
+        const int32_t tag = NextBodyChunk(s, &damaged);
+        if (tag == 0)
+            break;
+        if (tag == kTagTable)
+            r = StreamTable(s);
+        else if (tag == kTagForm) {
+            int32_t type = 0;
+            r = s->TransferValue(&type, kValueInt32);
+            if (r == 0 && type == kTagModelForm)
+                r = TransferTableChunk(s);
+        }
+        s->EndChunk();
+    }
+    if (r == 0 && damaged)
+        r = -3;
+    return r > 0 ? -3 : r;
+}
+
+} // namespace TextureIO
+
+int32_t TextureTypeForPath(const char* path)
+{
+    const char* dot = path ? std::strrchr(path, '.') : nullptr;
+    const char* slash = path ? std::strrchr(path, '/') : nullptr;
+    if (!dot || (slash && dot < slash) || std::strlen(dot + 1) > 3)
+        return 0;
+    int32_t code = 0;
+    int i = 0;
+    for (; i < 3 && dot[1 + i]; ++i) {
+        char c = dot[1 + i];
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+        code = code << 8 | uint8_t(c);
+    }
+    for (; i < 4; ++i)
+        code <<= 8;
+    return code;
+}
+
+int (*TextureConflictHook)(const char* message, int buttons) = nullptr;
+
+namespace {
+
+struct ConflictState {
+    bool six = false;
+    bool allNew = false;
+    bool allOld = false;
+    bool renameAll = false;
+};
+
+ConflictState& Conflicts()
+{
+    static ConflictState state;
+    return state;
+}
+
+// "name 2", "name 3", ...: the first that no entry of the list has.
+void UniqueName(const TextureList* list, const char* name, char* out)
+{
+    for (int n = 2;; ++n) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, " %d", n);
+        const size_t room = 63 - std::strlen(suffix);
+        std::snprintf(out, 64, "%.*s%s", int(room), name, suffix);
+        if (!list->FindByName(out))
+            return;
+    }
+}
+
+} // namespace
+
+void ResetTextureConflicts(bool six) { Conflicts() = ConflictState{six, false, false, false}; }
+
+int AddTexture(TextureList* list, const char* name, const char* path, TextureEntry** out)
+{
+    *out = nullptr;
+    TextureEntry* existing = list->FindByName(name);
+    if (!existing) {
+        auto* entry = new TextureEntry(list);
+        entry->SetName(name);
+        if (int r = entry->LoadImage(path, nullptr); r != 0) {
+            entry->Destroy();
+            return r;
+        }
+        if (list->owner)
+            ++entry->referenceCount;
+        *out = entry;
+        return 0;
+    }
+    ConflictState& c = Conflicts();
+    int answer = 0;
+    if (c.allOld)
+        answer = kTextureUseOld;
+    else if (c.allNew)
+        answer = kTextureUseNew;
+    else if (c.renameAll)
+        answer = kTextureRenameNew;
+    else if (TextureConflictHook) {
+        char message[160];
+        std::snprintf(message, sizeof message,
+            "Texture \"%s\" already exists in this model. Use the old or new texture?", name);
+        answer = TextureConflictHook(message, c.six ? 6 : 3);
+    }
+    if (answer == kTextureUseAllNew) {
+        c.allNew = true;
+        answer = kTextureUseNew;
+    } else if (answer == kTextureUseAllOld) {
+        c.allOld = true;
+        answer = kTextureUseOld;
+    } else if (answer == kTextureRenameAllNew) {
+        c.renameAll = true;
+        answer = kTextureRenameNew;
+    }
+    if (answer == kTextureUseOld) {
+        *out = existing;
+        return 0;
+    }
+    if (answer == kTextureUseNew) {
+        int r = existing->LoadImage(path, nullptr);
+        if (r == 0 && existing->IsInUse() && existing->loadedUsers == 0)
+            r = existing->LoadPixels();
+        if (r != 0)
+            return r;
+        existing->ReloadUsers();
+        *out = existing;
+        return 0;
+    }
+    if (answer == kTextureRenameNew) {
+        char unique[64];
+        UniqueName(list, name, unique);
+        auto* entry = new TextureEntry(list);
+        entry->SetName(unique);
+        if (int r = entry->LoadImage(path, nullptr); r != 0) {
+            entry->Destroy();
+            return r;
+        }
+        *out = entry;
+        return 0;
+    }
+    return 0;
+}

@@ -1,0 +1,162 @@
+// The textures of a document: the list that holds its entries, the images that give them pixels
+// (shared between entries of one file), and the global context that numbers textures while a
+// document's texture table is written or read.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "win32/windows.h"
+
+class ChunkStream;
+class File;
+class K_Offscreen;
+class TextureEntry;
+
+// Entries of one document, gallery or library; entries leave the list when destroyed.
+class TextureList {
+public:
+    TextureList() = default;
+    ~TextureList() = default;
+    TextureList(const TextureList&) = delete;
+    TextureList& operator=(const TextureList&) = delete;
+
+    int32_t GetCount() const { return int32_t(entries_.size()); }
+    TextureEntry* Get(int32_t i) const { return entries_[size_t(i)]; }
+    TextureEntry* FindByName(const char* name) const;
+    void Append(TextureEntry* entry) { entries_.push_back(entry); }
+    void Remove(TextureEntry* entry);
+    // dropReference: each entry gives up one holder first; entries no longer held are destroyed.
+    void DeleteAll(int dropReference);
+    // Orders the entries by name, byte-wise.
+    void Sort();
+
+    void* owner = nullptr;
+
+private:
+    std::vector<TextureEntry*> entries_;
+};
+
+constexpr int32_t kMaxTextures = 300;
+
+enum : int32_t {
+    kImageMemory = 1,
+    kImageBmp = 5,
+    kImagePngFile = 7,
+    kImageWad = 9,
+};
+
+// Where a texture's picture comes from, its frames (frame 0 at a power-of-two size, then up to
+// nine halved levels) and its size text.
+class ImageSource {
+public:
+    explicit ImageSource(int32_t kind);
+    virtual ~ImageSource();
+
+    int32_t Kind() const { return kind_; }
+    bool IsFileBased() const
+    {
+        return kind_ == kImageBmp || kind_ == kImagePngFile || kind_ == kImageWad;
+    }
+    // The picture read from the source (frame 0 when held); the caller disposes of a picture
+    // that is not frame 0.
+    int LoadPicture(K_Offscreen** picture);
+    void ReleaseFrames(int first);
+    // Fits the picture into the 32 x 32 thumbnail keeping its aspect; the rectangle it took.
+    int MakeThumbnailFrom(K_Offscreen* picture, K_Offscreen* thumbnail, RECT* rect);
+    int MakeThumbnail(K_Offscreen* thumbnail, RECT* rect);
+    // Memory source: frame 0 from the picture, rounded up to powers of two.
+    int SetPixelsFrom(K_Offscreen* picture);
+    // Frame 0 scaled down to powers of two and up to `levels` levels; the picture is disposed of.
+    int BuildFrames(int levels, K_Offscreen* picture);
+    K_Offscreen* GetFrame(int n) const;
+    RECT GetFrameRect(int n) const;
+    int32_t GetFrameCount() const { return frameCount_; }
+    const char* GetTypeText() const;
+    const char* GetSizeText() const { return sizeText_; }
+    const char* GetPath() const { return path_; }
+    int SetPath(const char* path);
+    void SetLump(const void* lump, int32_t size);
+    const std::vector<uint8_t>& GetLump() const { return lump_; }
+    // 'TXRF' with the file's reference; nothing for sources without a file.
+    int WriteReference(ChunkStream* stream);
+    // 'TXPD' with frame 0 as an image record.
+    int WritePixels(ChunkStream* stream);
+
+private:
+    int32_t kind_;
+    K_Offscreen* frames_[10] = {};
+    RECT frameRects_[10] = {};
+    int32_t frameCount_ = 1;
+    char sizeText_[64] = {};
+    char path_[MAX_PATH] = {};
+    std::vector<uint8_t> lump_;
+};
+
+class TextureImage {
+public:
+    explicit TextureImage(int32_t kind);
+    ~TextureImage();
+
+    int Load(const char* path, const void* lump, int32_t lumpSize);
+    int LoadPixels();
+    int MakeThumbnailFrom(K_Offscreen* picture);
+
+    int32_t kind;
+    ImageSource* source = nullptr;
+    K_Offscreen* thumbnail = nullptr;
+    RECT thumbnailRect = {0, 0, 32, 32};
+    int32_t shareCount = 1;
+    int32_t pixelUse = 0;
+};
+
+// Reads the picture of a file-based source (kind, path, lump bytes or null) into a new
+// offscreen; the media layer installs it. Without it file-based sources cannot load.
+extern int (*TexturePictureReaderHook)(
+    int32_t kind, const char* path, const uint8_t* lump, int32_t lumpSize, K_Offscreen** out);
+
+// The global texture transfer context.
+namespace TextureIO {
+
+void Init();
+void Destroy();
+TextureImage* NewImage(int32_t kind);
+void RemoveImage(TextureImage* image);
+TextureImage* FindImageByFile(const char* path);
+int32_t ImageCount();
+
+void BeginTransfer(ChunkStream* stream, TextureList* list);
+void EndTransfer(ChunkStream* stream);
+TextureList* BoundList();
+int32_t IndexForEntry(TextureEntry* entry);
+TextureEntry* EntryForIndex(int32_t index);
+TextureEntry* FindTexture(const char* name);
+// One 'TXTB' chunk written, or the 'TXTB' chunks of the current level read.
+int TransferTableChunk(ChunkStream* stream);
+int StreamTable(ChunkStream* stream);
+int16_t GetEmbedFlag();
+void SetEmbedFlag(int16_t value);
+bool TransferRunning();
+// The file that references are relative to when the table is read from a copy of it in memory.
+void SetReferenceBase(File* base);
+
+} // namespace TextureIO
+
+// Answers to a texture whose name is taken.
+enum : int32_t {
+    kTextureUseNew = 1,
+    kTextureUseOld = 2,
+    kTextureRenameNew = 3,
+    kTextureUseAllNew = 4,
+    kTextureUseAllOld = 5,
+    kTextureRenameAllNew = 6,
+};
+// The choice box of the framework: the message and 3 or 6 buttons; answers the button (1 to 6)
+// or 0 when the box was closed. Null answers 0.
+extern int (*TextureConflictHook)(const char* message, int buttons);
+// Every add command starts with no sticky answer; six buttons when `six`.
+void ResetTextureConflicts(bool six);
+
+// Adds one texture of a picture file to the list, asking what to do when the name is taken.
+int AddTexture(TextureList* list, const char* name, const char* path, TextureEntry** out);
+// The file's type code from its extension: 'BMP\0', 'PNG\0', 'WAD\0' and the others; 0 when none.
+int32_t TextureTypeForPath(const char* path);

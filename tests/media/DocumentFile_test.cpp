@@ -1,0 +1,486 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "media/BmpFile.h"
+#include "media/MediaServices.h"
+#include "media/TextureReaders.h"
+#include "model/DesignObject.h"
+#include "model/Document.h"
+#include "model/DocumentFile.h"
+#include "model/Layer.h"
+#include "model/ModelObject.h"
+#include "model/Surface.h"
+#include "model/SurfaceFeature.h"
+#include "model/TextureEntry.h"
+#include "model/World.h"
+#include "platform/ChunkStream.h"
+#include "platform/DynArray.h"
+#include "platform/K_Offscreen.h"
+#include "platform/PortFixture.h"
+#include "platform/Preferences.h"
+#include "support/StreamBytes.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+constexpr Fixed F(double v) { return Fixed(v * 65536.0); }
+
+Bytes ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const std::string& path, const Bytes& b)
+{
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+uint32_t Be32(const Bytes& b, size_t i)
+{
+    return uint32_t(b[i]) << 24 | uint32_t(b[i + 1]) << 16 | uint32_t(b[i + 2]) << 8 | b[i + 3];
+}
+
+// The chunks of one level: tag and body.
+std::vector<std::pair<std::string, Bytes>> Chunks(const Bytes& b, size_t from, size_t to)
+{
+    std::vector<std::pair<std::string, Bytes>> out;
+    size_t i = from;
+    while (i + 8 <= to) {
+        const uint32_t n = Be32(b, i + 4);
+        EXPECT_LE(i + 8 + n, to);
+        if (i + 8 + n > to)
+            break;
+        out.emplace_back(std::string(b.begin() + long(i), b.begin() + long(i) + 4),
+            Bytes(b.begin() + long(i) + 8, b.begin() + long(i + 8 + n)));
+        i += 8 + n + (n & 1);
+    }
+    EXPECT_EQ(i, to);
+    return out;
+}
+
+class DocumentFileTest : public PortFixture {
+protected:
+    void SetUp() override
+    {
+        PortFixture::SetUp();
+        InstallMediaServices();
+        InstallTextureReaders();
+        TextureIO::Init();
+        const char* home = std::getenv("KELBOR_HOME");
+        dir_ = std::string(home && *home ? home : "/tmp") + "/document-file";
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override
+    {
+        DocumentWriteFailHook = nullptr;
+        TextureIO::Destroy();
+        RemoveTextureReaders();
+        RemoveMediaServices();
+        std::filesystem::permissions(dir_, std::filesystem::perms::all);
+        std::filesystem::remove_all(dir_);
+        PortFixture::TearDown();
+    }
+    std::string WriteBmp(const std::string& name, int w, int h, uint32_t seed)
+    {
+        K_Offscreen* o = NewOffscreen(w, h, 24, 1);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                o->SetPixel(x, y, Rgb(uint8_t(x * 31 + seed), uint8_t(y * 17), uint8_t(seed * 7)));
+        ChunkStream s(1);
+        auto* writer = new BmpWriter;
+        writer->Init(&s, o);
+        EXPECT_EQ(writer->Export(24, 0, 0), 0);
+        FreeImageFile(writer);
+        o->Dispose();
+        const std::string path = dir_ + "/" + name;
+        WriteAll(path, streambytes::Contents(s));
+        return path;
+    }
+    static ModelObject* NewObject(Document* d)
+    {
+        ModelObject* o = d->world->NewObject();
+        o->Init(d->world);
+        return o;
+    }
+    static ModelObject* Extrusion(Document* d, int sides, double radius, int axis, int style)
+    {
+        DynArray* outline = DynArray::Create(0, int32_t(sizeof(FixedPoint2)), 4);
+        for (int i = 0; i < sides; ++i) {
+            const double a = 2.0 * M_PI * i / sides;
+            FixedPoint2 p = {F(radius * std::cos(a)), F(radius * std::sin(a))};
+            outline->Append(&p);
+        }
+        ModelObject* o = NewObject(d);
+        o->MakeExtrusion(axis, style, outline, 0, F(4));
+        outline->Destroy();
+        return o;
+    }
+    static ModelObject* Tetrahedron(Document* d)
+    {
+        DynArray* v = DynArray::Create(0, int32_t(sizeof(FixedPoint3)), 4);
+        for (FixedPoint3 p : {FixedPoint3{0, 0, 0}, FixedPoint3{F(8), 0, 0},
+                 FixedPoint3{0, F(8), 0}, FixedPoint3{0, 0, F(8)}})
+            v->Append(&p);
+        DynArray* faces = DynArray::Create(0, int32_t(sizeof(DynArray*)), 4);
+        for (auto f : {std::vector<uint16_t>{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}}) {
+            DynArray* face = DynArray::Create(0, 2, 4);
+            for (uint16_t i : f)
+                face->Append(&i);
+            faces->Append(&face);
+        }
+        ModelObject* o = NewObject(d);
+        o->MakePolyhedron(v, faces);
+        return o;
+    }
+    // A document with every kind of object, surface features, layers (one a trace layer),
+    // textures of files and of embedded pixels, changed preferences, an observer path and
+    // credits.
+    DesignDocument* Generated(uint32_t seed, int objects)
+    {
+        auto* d = new DesignDocument;
+        EXPECT_EQ(d->Init(), 0);
+        std::mt19937 rng(seed);
+        auto pick = [&](int n) { return int(rng() % uint32_t(n)); };
+        Layer* second = d->AddLayer("Walls");
+        second->SetFlag(kLayerLocked, 1);
+        second->color = ModelColor{0x1200, 0x3400, 0x5600};
+        Layer* trace = d->AddLayer("Trace");
+        trace->SetFlag(kLayerTrace, 1);
+        d->AddLayer("Floors")->SetFlag(kLayerHidden, 1);
+        std::vector<TextureEntry*> textures;
+        for (int i = 0; i < 3; ++i) {
+            TextureEntry* e = nullptr;
+            const std::string name = "tex" + std::to_string(i);
+            EXPECT_EQ(AddTexture(&d->textures, name.c_str(),
+                          WriteBmp(name + ".bmp", 8 + 8 * i, 8, seed + i).c_str(), &e),
+                0);
+            e->tileX = i & 1;
+            e->options[1] = i;
+            textures.push_back(e);
+        }
+        for (int i = 0; i < objects; ++i) {
+            ModelObject* o;
+            const int what = pick(10);
+            if (what < 2) {
+                o = NewObject(d);
+                o->MakeGroup();
+                o->AddChild(Extrusion(d, 3 + pick(4), 3 + pick(3), 1 + pick(3), 1 + pick(5)));
+                o->AddChild(Tetrahedron(d));
+                o->SetName("group", 5);
+            } else if (what < 4)
+                o = Tetrahedron(d);
+            else
+                o = Extrusion(d, 3 + pick(5), 4 + pick(4), 1 + pick(3), 1 + pick(5));
+            o->SetTranslation(F(pick(40) * 3), F(pick(20)), 0);
+            o->SetColor({uint16_t(pick(16) << 12), 0x4400, 0}, pick(2) ? 0xFF00 : 0x8000, 1);
+            if (pick(3) == 0)
+                o->SetTexture(textures[size_t(pick(3))], pick(2) * 2);
+            if (Surface* s = o->GetSurface(0); s && pick(2) == 0) {
+                s->SetColor({0x1100, 0x2200, 0x3300}, 0xFF00, 2);
+                s->textureOffsetX = 5;
+                if (pick(2))
+                    s->SetTexture(textures[size_t(pick(3))], 0);
+                DynArray* tri = DynArray::Create(0, int32_t(sizeof(FixedPoint2)), 4);
+                for (FixedPoint2 p :
+                    {FixedPoint2{0, 0}, FixedPoint2{F(1), F(2)}, FixedPoint2{F(2), 0}})
+                    tri->Append(&p);
+                SurfaceFeature* f = s->NewFeature();
+                f->Init();
+                f->MakePolygon(tri, F(1), 0);
+                f->SetName("decal", 5);
+                s->AddFeature(f, pick(3));
+                tri->Destroy();
+            }
+            if (pick(4) == 0)
+                o->SetAnchorUrl("http://example.invalid/room");
+            d->world->root->AddChild(o);
+            static_cast<DesignObject*>(o)->SetLayer(d->LayerAt(pick(2) ? 0 : 1), 1);
+        }
+        d->preferences->Export()->SetSaveFileType(0);
+        d->observer.position = FixedPoint3{F(10), F(20), F(30)};
+        // Angles pass through radians and lose a unit on each pass (a fault of the observer
+        // record, not of the document); level angles keep the comparison exact.
+        d->observer.orientation = FixedPoint3{0, 0, 0};
+        d->observer.lens = 35;
+        d->observer.pointCount = 2;
+        d->observer.points = new ObserverPathPoint[2];
+        d->observer.points[0] = {FixedPoint3{F(1), 0, 0}, FixedPoint3{0, 0, 0}};
+        d->observer.points[1] = {FixedPoint3{F(2), F(3), 0}, FixedPoint3{0, 0, 0}};
+        d->hasCreditsText = true;
+        const char text[] = "Built by the test";
+        d->creditsText.assign(text, text + sizeof text - 1);
+        return d;
+    }
+    static Bytes Save(Document* d, int compression)
+    {
+        ChunkStream s(1);
+        s.SetCompression(compression);
+        EXPECT_EQ(d->Transfer(&s), 0);
+        return streambytes::Contents(s);
+    }
+    static DesignDocument* Load(const Bytes& b, int* result)
+    {
+        auto* d = new DesignDocument;
+        EXPECT_EQ(d->Init(), 0);
+        ChunkStream s(0);
+        streambytes::Load(s, b);
+        *result = d->Transfer(&s);
+        return d;
+    }
+    std::string dir_;
+};
+
+TEST_F(DocumentFileTest, SmallDocumentBytes)
+{
+    auto* d = new DesignDocument;
+    ASSERT_EQ(d->Init(), 0);
+    d->observer.lens = 50;
+    const Bytes file = Save(d, 0);
+
+    // The pieces each chunk must hold, written by their own transfers.
+    auto piece = [](auto write) {
+        ChunkStream s(1);
+        write(&s);
+        return streambytes::Contents(s);
+    };
+    const Bytes prefs = piece([&](ChunkStream* s) { d->preferences->TransferForm(s); });
+    const Bytes settings
+        = piece([&](ChunkStream* s) { d->preferences->TransferDocumentSettings(s); });
+    const Bytes root = piece([&](ChunkStream* s) { d->world->root->TransferRoot(s); });
+    const Bytes layer = piece([&](ChunkStream* s) { d->LayerAt(0)->Transfer(s); });
+
+    ASSERT_GE(file.size(), 12u);
+    EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "ZLM ");
+    EXPECT_EQ(Be32(file, 4), file.size() - 8);
+    EXPECT_EQ(std::string(file.begin() + 8, file.begin() + 12), "KMDL");
+    const auto chunks = Chunks(file, 12, file.size());
+    std::vector<std::string> tags;
+    for (const auto& c : chunks)
+        tags.push_back(c.first);
+    EXPECT_EQ(
+        tags, (std::vector<std::string>{"VERS", "PREF", "CPRF", "KPRF", "LAYR", "ROOT", "TXTB"}));
+    if (tags.size() == 7) {
+        EXPECT_EQ(chunks[0].second, (Bytes{1, 0, 0, 0}));
+        EXPECT_EQ(chunks[1].second, prefs);
+        EXPECT_EQ(chunks[2].second, settings);
+        // Observer: version 1, position, angles in radians, lens pair 50 and 0, no path.
+        Bytes observer = {0, 1};
+        observer.resize(2 + 24, 0);
+        for (uint8_t b : {0, 50, 0, 0, 0, 0})
+            observer.push_back(b);
+        EXPECT_EQ(chunks[3].second, observer);
+        Bytes layers = {0, 1};
+        layers.insert(layers.end(), layer.begin(), layer.end());
+        EXPECT_EQ(chunks[4].second, layers);
+        EXPECT_EQ(chunks[5].second, root);
+        EXPECT_TRUE(chunks[6].second.empty());
+    }
+    delete d;
+}
+
+TEST_F(DocumentFileTest, SaveLoadSaveKeepsEveryByte)
+{
+    for (int compression : {0, 1}) {
+        SCOPED_TRACE(compression ? "compressed" : "plain");
+        DesignDocument* d = Generated(11 + uint32_t(compression), 40);
+        const int32_t objects = d->CountObjects();
+        const Bytes first = Save(d, compression);
+        delete d;
+        if (compression) {
+            const auto top = Chunks(first, 12, first.size());
+            ASSERT_EQ(top.size(), 3u);
+            EXPECT_EQ(top[0].first, "VERS");
+            EXPECT_EQ(top[0].second, (Bytes{2, 0, 0, 0}));
+            EXPECT_EQ(top[1].first, "CMPR");
+            const auto inner = Chunks(top[1].second, 0, top[1].second.size());
+            ASSERT_EQ(inner.size(), 2u);
+            EXPECT_EQ(inner[0].first, "ZLIB");
+            EXPECT_TRUE(inner[0].second.empty());
+            EXPECT_EQ(inner[1].first, "CMPD");
+            EXPECT_EQ(top[2].first, "TXTB");
+        }
+        int result = -9;
+        DesignDocument* back = Load(first, &result);
+        ASSERT_EQ(result, 0);
+        EXPECT_EQ(back->CountObjects(), objects);
+        EXPECT_EQ(back->LayerCount(), 3) << "the trace layer is not stored";
+        EXPECT_STREQ(back->LayerAt(1)->name, "Walls");
+        EXPECT_EQ(back->observer.pointCount, 2);
+        EXPECT_EQ(
+            std::string(back->creditsText.begin(), back->creditsText.end()), "Built by the test");
+        EXPECT_EQ(back->textures.GetCount(), 3);
+        for (int i = 0; i < back->textures.GetCount(); ++i)
+            EXPECT_NE(back->textures.Get(i)->image, nullptr);
+        const Bytes second = Save(back, compression);
+        EXPECT_TRUE(second == first) << "a document read and saved again keeps every byte";
+        delete back;
+    }
+}
+
+TEST_F(DocumentFileTest, DiskFilesRoundTripWithReferencesAndBackups)
+{
+    DesignDocument* d = Generated(5, 12);
+    const std::string path = dir_ + "/house.GWX";
+    ASSERT_EQ(SaveDocumentFile(d, path.c_str(), kSaveDocument, 1), 0);
+    EXPECT_FALSE(d->IsDirty());
+    // A backup name already taken by another file is left alone.
+    WriteAll(path + ".TMP", Bytes{'o', 'l', 'd'});
+    d->SetDirty(1);
+    ASSERT_EQ(SaveDocumentFile(d, path.c_str(), kSaveDocument, 1), 0);
+    EXPECT_EQ(ReadAll(path + ".TMP"), (Bytes{'o', 'l', 'd'}));
+    EXPECT_FALSE(std::filesystem::exists(path + "1.TMP"));
+    const Bytes saved = ReadAll(path);
+    // Save a Copy leaves the document as it is.
+    d->SetDirty(1);
+    const std::string copy = dir_ + "/copy.GWX";
+    ASSERT_EQ(SaveDocumentFile(d, copy.c_str(), kSaveCopy, 0), 0);
+    EXPECT_TRUE(d->IsDirty());
+    delete d;
+
+    for (const std::string& p : {path, copy}) {
+        DesignDocument* back = nullptr;
+        ASSERT_EQ(OpenDocumentFile(p.c_str(), &back), 0) << p;
+        ASSERT_NE(back, nullptr);
+        // Textures of a disk document are file references, read back from their files.
+        EXPECT_EQ(back->textures.GetCount(), 3);
+        for (int i = 0; i < back->textures.GetCount(); ++i) {
+            ASSERT_NE(back->textures.Get(i)->image, nullptr);
+            EXPECT_STREQ(back->textures.Get(i)->image->source->GetTypeText(), "BMP");
+        }
+        if (p == path) {
+            const std::string again = dir_ + "/again.GWX";
+            ASSERT_EQ(SaveDocumentFile(back, again.c_str(), kSaveDocument, 1), 0);
+            EXPECT_TRUE(ReadAll(again) == saved) << "saved again, the file keeps its bytes";
+        }
+        delete back;
+    }
+    EXPECT_TRUE(PortAlerts().empty());
+}
+
+TEST_F(DocumentFileTest, FailedSavesLeaveTheOldFileAndBackup)
+{
+    DesignDocument* d = Generated(3, 10);
+    const std::string path = dir_ + "/keep.GWX";
+    ASSERT_EQ(SaveDocumentFile(d, path.c_str(), kSaveDocument, 0), 0);
+    const Bytes old = ReadAll(path);
+    WriteAll(path + ".TMP", Bytes{'b', 'a', 'k'});
+    d->AddLayer("Extra");
+    d->SetDirty(1);
+
+    // A write that fails part way, at several places.
+    for (int64_t limit : {int64_t(0), int64_t(100), int64_t(old.size() / 2)}) {
+        static int64_t failAt;
+        failAt = limit;
+        DocumentWriteFailHook
+            = [](int64_t written, int32_t bytes) { return written + bytes > failAt ? 1 : 0; };
+        PortAlerts().clear();
+        EXPECT_NE(SaveDocumentFile(d, path.c_str(), kSaveDocument, 0), 0) << limit;
+        DocumentWriteFailHook = nullptr;
+        EXPECT_EQ(ReadAll(path), old);
+        EXPECT_EQ(ReadAll(path + ".TMP"), (Bytes{'b', 'a', 'k'}));
+        EXPECT_TRUE(d->IsDirty());
+        ASSERT_FALSE(PortAlerts().empty());
+        EXPECT_EQ(PortAlerts().back(), "Error in saving file \"keep.GWX.\"");
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir_))
+            if (e.path().extension() != ".bmp")
+                names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"keep.GWX", "keep.GWX.TMP"})) << "no leftovers";
+    }
+
+    // A folder that cannot take files. Root may write anywhere, so then the folder is a file.
+    std::string folder = dir_ + "/locked";
+    if (geteuid() == 0) {
+        WriteAll(folder, Bytes{1});
+    } else {
+        std::filesystem::create_directories(folder);
+        std::filesystem::permissions(
+            folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    }
+    EXPECT_NE(SaveDocumentFile(d, (folder + "/x.GWX").c_str(), kSaveDocument, 0), 0);
+    EXPECT_EQ(ReadAll(path), old);
+    delete d;
+}
+
+TEST_F(DocumentFileTest, DamagedDocumentsAreRefusedWhole)
+{
+    for (int compression : {0, 1}) {
+        DesignDocument* d = Generated(21, 15);
+        const Bytes good = Save(d, compression);
+        delete d;
+        std::vector<std::pair<std::string, Bytes>> cases;
+        for (size_t cut : {size_t(3), size_t(12), size_t(40), good.size() / 3, good.size() / 2,
+                 good.size() - 9, good.size() - 1}) {
+            Bytes b(good.begin(), good.begin() + long(cut));
+            // The outer length still claims the whole file.
+            cases.emplace_back("cut at " + std::to_string(cut), b);
+        }
+        Bytes version = good;
+        version[12 + 8] = 7; // VERS 0x07000000
+        cases.emplace_back("version", version);
+        if (compression) {
+            Bytes packed = good;
+            packed[packed.size() / 2] ^= 0x5A; // inside the deflated body
+            cases.emplace_back("deflated body", packed);
+        }
+        for (const auto& [name, bytes] : cases) {
+            SCOPED_TRACE(name + (compression ? " compressed" : " plain"));
+            const std::string path = dir_ + "/bad.GWX";
+            WriteAll(path, bytes);
+            PortAlerts().clear();
+            DesignDocument* out = reinterpret_cast<DesignDocument*>(1);
+            EXPECT_NE(OpenDocumentFile(path.c_str(), &out), 0);
+            EXPECT_EQ(out, nullptr);
+            ASSERT_EQ(PortAlerts().size(), 1u);
+            EXPECT_TRUE(PortAlerts()[0] == "This is not a Gridwork file."
+                || PortAlerts()[0].find("bad.GWX") != std::string::npos)
+                << PortAlerts()[0];
+        }
+    }
+    // Not a document at all.
+    const std::string path = dir_ + "/other.GWX";
+    WriteAll(path, Bytes{'F', 'O', 'R', 'M', 0, 0, 0, 0});
+    DesignDocument* out = nullptr;
+    PortAlerts().clear();
+    EXPECT_EQ(OpenDocumentFile(path.c_str(), &out), -1);
+    ASSERT_EQ(PortAlerts().size(), 1u);
+    EXPECT_EQ(PortAlerts()[0], "This is not a Gridwork file.");
+}
+
+TEST_F(DocumentFileTest, ViewpointsAndUnknownChunksArePassedOver)
+{
+    auto* d = new DesignDocument;
+    ASSERT_EQ(d->Init(), 0);
+    Bytes file = Save(d, 0);
+    delete d;
+    // A viewpoint table and an unknown chunk before the root.
+    const Bytes extra
+        = {'V', 'W', 'P', 'T', 0, 0, 0, 3, 0, 5, 9, 0, 'Q', 'Q', 'Q', 'Q', 0, 0, 0, 0};
+    const size_t at = 12 + 12; // after VERS
+    file.insert(file.begin() + long(at), extra.begin(), extra.end());
+    const uint32_t outer = uint32_t(file.size() - 8);
+    for (int k = 0; k < 4; ++k)
+        file[size_t(4 + k)] = uint8_t(outer >> (24 - 8 * k));
+    int result = -9;
+    DesignDocument* back = Load(file, &result);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(back->LayerCount(), 1);
+    delete back;
+}
+
+} // namespace
