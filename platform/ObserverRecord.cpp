@@ -19,9 +19,18 @@ Fixed TurnToRadians(Fixed angle)
     return FixDiv(FixMul(angle, DoubleToFixed(3.141592653589793)), FromInt(128));
 }
 
+// Many turn values share one stored radian value; take one that stores back to the same
+// radians, so an angle survives any number of saves and opens unchanged.
 Fixed RadiansToTurn(Fixed radians)
 {
-    return FixDiv(FixMul(radians, FromInt(128)), DoubleToFixed(3.141592653589793));
+    Fixed guess = FixDiv(FixMul(radians, FromInt(128)), DoubleToFixed(3.141592653589793));
+    for (Fixed step = 0; step <= 64; step++) {
+        if (TurnToRadians(guess + step) == radians)
+            return guess + step;
+        if (TurnToRadians(guess - step) == radians)
+            return guess - step;
+    }
+    return guess;
 }
 
 int TransferOrientation(ChunkStream* s, FixedPoint3* turn)

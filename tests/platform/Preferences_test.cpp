@@ -629,4 +629,27 @@ TEST(ObserverRecordTest, StoredInRadiansAndReadBack)
     EXPECT_EQ(back.lens, 15);
 }
 
+// Angles used to lose a unit on every open, so a document saved again drifted.
+TEST(ObserverRecordTest, AnglesSurviveRepeatedSavesAndOpens)
+{
+    for (Fixed angle : {Fixed(1), Fixed(-1), Fixed(12345), Fixed(-77777), 64 * kFixedOne + 3,
+             200 * kFixedOne + 0x8001, -(100 * kFixedOne) - 5}) {
+        ObserverRecord o;
+        o.orientation = FixedPoint3{angle, -angle, angle / 3};
+        ChunkStream first(1);
+        ASSERT_EQ(o.Transfer(&first), 0);
+        std::string bytes = Bytes(first);
+        for (int round = 0; round < 3; round++) {
+            ObserverRecord back;
+            ChunkStream in(1);
+            LoadInto(in, bytes);
+            ASSERT_EQ(back.Transfer(&in), 0);
+            EXPECT_NEAR(back.orientation.x, angle, 41) << angle;
+            ChunkStream again(1);
+            ASSERT_EQ(back.Transfer(&again), 0);
+            EXPECT_EQ(Bytes(again), bytes) << "angle " << angle << ", round " << round;
+        }
+    }
+}
+
 } // namespace
