@@ -317,14 +317,24 @@ void DesignObject::GatherContained()
     coming->Destroy();
 }
 
+// Groups are kept whole: a member is in its room when the group's space is that room, and a
+// member that has left the room takes its outermost group along rather than leaving it.
 void DesignObject::AssignToRoom()
 {
+    ModelObject* space = GetOwner();
+    auto* top = dynamic_cast<DesignObject*>(GetTopGroup());
+    const bool grouped = top != nullptr && top != this;
     if (IsSolid(this)) {
         if (parent == nullptr)
             return;
         ModelObject* r = FindRoom();
-        if (r != nullptr && r != parent)
+        if (r != nullptr && r != space) {
+            if (grouped) {
+                top->AssignToRoom();
+                return;
+            }
             MoveTo(r);
+        }
         GatherContained();
         return;
     }
@@ -335,10 +345,15 @@ void DesignObject::AssignToRoom()
     for (int32_t i = 0; i < CountMembers() && !found; i++)
         if (DesignObject* m = dynamic_cast<DesignObject*>(GetMember(i))) {
             last = m->FindRoom();
-            found = last == parent;
+            found = last == space;
         }
-    if (!found && last != nullptr)
+    if (!found && last != nullptr) {
+        if (grouped) {
+            top->AssignToRoom();
+            return;
+        }
         MoveTo(last);
+    }
     for (int32_t i = 0; i < CountMembers(); i++)
         if (DesignObject* m = dynamic_cast<DesignObject*>(GetMember(i)))
             m->GatherContained();

@@ -626,7 +626,8 @@ int OwnerChange::Apply()
     if (target == nullptr)
         return -1;
     if (owner != nullptr) {
-        ModelObject* present = target->GetOwner();
+        // The parent, not the room: a member of a group goes back into its group.
+        ModelObject* present = target->parent;
         const int32_t was = PlaceIn(present, target);
         target->MoveTo(owner);
         PutBack(owner, place);
@@ -676,7 +677,8 @@ int AddDeleteChange::Apply()
         target->SetMark(kMarkSelected);
         owner = nullptr;
     } else if (code == 5) {
-        owner = target->GetOwner();
+        // The parent, not the room, so that undo puts a group's member back into its group.
+        owner = target->parent;
         place = PlaceIn(owner, target);
         target->Detach();
         target->SetMark(kMarkNone);

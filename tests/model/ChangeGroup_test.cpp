@@ -226,15 +226,30 @@ void UndoCurrent()
     g->Apply();
 }
 
+void MixedEdit(bool grouped);
+
 // A real edit of two objects made of codes 22 and 9: apply, undo, redo, undo through the
-// saved model.
+// saved model; once at the root and once with both objects in a group, which they must stay in.
 TEST(ChangeGroupTest, MixedEditOfTwoObjects)
+{
+    for (bool grouped : {false, true}) {
+        SCOPED_TRACE(grouped ? "in a group" : "at the root");
+        MixedEdit(grouped);
+    }
+}
+
+void MixedEdit(bool grouped)
 {
     UndoWorld w;
     DesignObject* a = w.Box(0, 0, 0, 4, 2);
     DesignObject* b = w.Box(40, 0, 0, 4, 2);
-    w.Root()->AddChild(a);
-    w.Root()->AddChild(b);
+    ModelObject* home = w.Root();
+    if (grouped) {
+        home = w.Group();
+        w.Root()->AddChild(home);
+    }
+    home->AddChild(a);
+    home->AddChild(b);
     const Bytes before = SaveModel(w.Root());
     ChangeGroup* g = Undo_NewGroup(kChangeModel);
     dynamic_cast<ExtrusionTypeChange*>(MakeChangeRecord(g, 22))->SetValue(2);
@@ -247,6 +262,8 @@ TEST(ChangeGroupTest, MixedEditOfTwoObjects)
     EXPECT_EQ(g->Apply(), 0);
     const Bytes after = SaveModel(w.Root());
     EXPECT_NE(after, before);
+    EXPECT_EQ(a->parent, home);
+    EXPECT_EQ(b->parent, home);
     UndoCurrent();
     EXPECT_SAME_MODEL(SaveModel(w.Root()), before, "undo");
     UndoCurrent();

@@ -24,7 +24,8 @@ int32_t IndexFor(TextureEntry* e)
 
 TextureEntry* EntryFor(int32_t i) { return i >= 0 && i < 2 ? &gTextures[i] : nullptr; }
 
-// Box a at the origin, box b far off, and a group holding box c; nothing touches.
+// Box a at the origin, box b far off, and a group holding box c; nothing touches. With
+// `aGrouped`, a sits in a group of its own with a second box e beside it.
 struct Scene {
     UndoWorld w;
     DesignObject* a;
@@ -32,13 +33,20 @@ struct Scene {
     DesignObject* group;
     DesignObject* c;
     DesignObject* d;
-    Scene()
+    explicit Scene(bool aGrouped = false)
     {
         a = w.Box(0, 0, 0, 4, 2);
         b = w.Box(40, 0, 0, 4, 2);
         c = w.Box(80, 0, 0, 4, 2);
         group = w.Group();
-        w.Root()->AddChild(a);
+        if (aGrouped) {
+            DesignObject* around = w.Group();
+            w.Root()->AddChild(around);
+            around->AddChild(a);
+            around->AddChild(w.Box(0, 20, 0, 4, 2));
+        } else {
+            w.Root()->AddChild(a);
+        }
         w.Root()->AddChild(b);
         w.Root()->AddChild(group);
         group->AddChild(c);
@@ -247,30 +255,37 @@ const Case kCases[] = {
     {"shading", 50, A, [](Scene&, ChangeRecord* r) { As<ShortChange>(r)->SetValues(1, 2); }},
 };
 
-// Apply, undo, redo, undo: the saved model must match the state before or after each time.
+// Apply, undo, redo, undo: the saved model must match the state before or after each time. Every
+// case runs twice, the second time with box a inside a group, which the edit must leave it in.
 TEST(ObjectChangeTest, EveryCodeUndoesAndRedoes)
 {
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.what);
-        Scene s;
-        DesignObject* target = c.target(s);
-        ChangeGroup* g = Undo_NewGroup(kChangeModel);
-        ASSERT_NE(g, nullptr);
-        ChangeRecord* r = MakeChangeRecord(g, c.code);
-        ASSERT_NE(r, nullptr);
-        c.fill(s, r);
-        const Bytes before = s.Save();
-        ASSERT_NE(g->AddTarget(target, nullptr, kChangeModel), nullptr);
-        EXPECT_EQ(g->Apply(), 0);
-        const Bytes after = s.Save();
-        EXPECT_NE(after, before) << "the edit changed nothing";
-        Undo();
-        EXPECT_SAME_MODEL(s.Save(), before, "undo");
-        Undo();
-        EXPECT_SAME_MODEL(s.Save(), after, "redo");
-        Undo();
-        EXPECT_SAME_MODEL(s.Save(), before, "second undo");
-        Undo_Clear();
+    for (bool grouped : {false, true}) {
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(grouped ? "a in a group" : "a at the root");
+            Scene s(grouped);
+            DesignObject* target = c.target(s);
+            ChangeGroup* g = Undo_NewGroup(kChangeModel);
+            ASSERT_NE(g, nullptr);
+            ChangeRecord* r = MakeChangeRecord(g, c.code);
+            ASSERT_NE(r, nullptr);
+            c.fill(s, r);
+            const Bytes before = s.Save();
+            ASSERT_NE(g->AddTarget(target, nullptr, kChangeModel), nullptr);
+            EXPECT_EQ(g->Apply(), 0);
+            const Bytes after = s.Save();
+            EXPECT_NE(after, before) << "the edit changed nothing";
+            if (grouped && s.a->parent != nullptr) {
+                EXPECT_TRUE(s.a->parent->IsGroup()) << "a left its group";
+            }
+            Undo();
+            EXPECT_SAME_MODEL(s.Save(), before, "undo");
+            Undo();
+            EXPECT_SAME_MODEL(s.Save(), after, "redo");
+            Undo();
+            EXPECT_SAME_MODEL(s.Save(), before, "second undo");
+            Undo_Clear();
+        }
     }
 }
 
