@@ -231,6 +231,46 @@ TEST(DesignObjectTest, LockStateAndLayers)
 
 // ---- Rooms ----
 
+// A group is placed as a whole: its members never leave it for a room, and it changes room
+// only when none of its members is still in its present one.
+TEST(DesignObjectTest, GroupsStayWholeInTheirRooms)
+{
+    DesignTestWorld w;
+    DesignObject* hall = w.Box(0, 0, 0, 100, 40);
+    DesignObject* room = w.Box(10, 10, 0, 40, 20);
+    DesignObject* outer = w.Group();
+    DesignObject* inner = w.Group();
+    DesignObject* crate = w.Box(20, 20, 0, 4, 4);
+    DesignObject* lamp = w.Box(30, 20, 0, 4, 4);
+    w.Root()->AddChild(hall);
+    hall->AddChild(room);
+    room->AddChild(outer);
+    outer->AddChild(crate);
+    outer->AddChild(inner);
+    inner->AddChild(lamp);
+
+    crate->AssignToRoom();
+    lamp->AssignToRoom();
+    inner->AssignToRoom();
+    EXPECT_EQ(crate->parent, outer);
+    EXPECT_EQ(lamp->parent, inner);
+    EXPECT_EQ(inner->parent, outer);
+    EXPECT_EQ(outer->parent, room);
+
+    // The crate leaves the room; the lamp is still in it, so the group stays.
+    crate->MoveBy(F(45), 0, 0);
+    crate->AssignToRoom();
+    EXPECT_EQ(crate->parent, outer);
+    EXPECT_EQ(outer->parent, room);
+    // Once the lamp follows, the whole group moves to the hall.
+    lamp->MoveBy(F(45), 0, 0);
+    lamp->AssignToRoom();
+    EXPECT_EQ(lamp->parent, inner);
+    EXPECT_EQ(inner->parent, outer);
+    EXPECT_EQ(crate->parent, outer);
+    EXPECT_EQ(outer->parent, hall);
+}
+
 TEST(DesignObjectTest, RoomsHoldWhatTheyEnclose)
 {
     DesignTestWorld w;

@@ -369,6 +369,38 @@ TEST(ObjectChangeTest, GroupMovedWithoutItsMembers)
     Undo_Clear();
 }
 
+// A member moved out of its room carries its group into the new room; undo brings both back.
+TEST(ObjectChangeTest, GroupCarriedAcrossRoomsComesBack)
+{
+    UndoWorld w;
+    DesignObject* hall = w.Box(0, 0, 0, 100, 40);
+    DesignObject* room = w.Box(10, 10, 0, 40, 20);
+    DesignObject* chest = w.Group();
+    DesignObject* crate = w.Box(20, 20, 0, 4, 4);
+    w.Root()->AddChild(hall);
+    hall->AddChild(room);
+    hall->AddChild(w.Box(70, 5, 0, 4, 4));
+    room->AddChild(chest);
+    chest->AddChild(crate);
+    const Bytes before = SaveModel(w.Root());
+    ChangeGroup* g = Undo_NewGroup(kChangeModel);
+    As<VectorChange>(MakeChangeRecord(g, 1))->SetValues(P(0, 0, 0), P(45, 0, 0));
+    g->AddTarget(crate, nullptr, kChangeModel);
+    EXPECT_EQ(g->Apply(), 0);
+    EXPECT_EQ(crate->parent, chest);
+    EXPECT_EQ(chest->parent, hall);
+    const Bytes after = SaveModel(w.Root());
+    Undo();
+    EXPECT_EQ(crate->parent, chest);
+    EXPECT_EQ(chest->parent, room);
+    EXPECT_SAME_MODEL(SaveModel(w.Root()), before, "undo");
+    Undo();
+    EXPECT_SAME_MODEL(SaveModel(w.Root()), after, "redo");
+    Undo();
+    EXPECT_SAME_MODEL(SaveModel(w.Root()), before, "second undo");
+    Undo_Clear();
+}
+
 int gHookCalls = 0;
 ChangeGroup* gHookGroup = nullptr;
 
