@@ -1,5 +1,6 @@
 // The open and save dialogs in their interactive form, driven by input on the headless desktop
 // over a small folder tree made for each test.
+#include "dialog_person.h"
 #include "golden_util.h"
 #include "user_recorder.h"
 #include "win32/commdlg.h"
@@ -14,6 +15,8 @@
 #include <sys/stat.h>
 #include <thread>
 
+using namespace person;
+
 namespace {
 
 enum {
@@ -25,76 +28,6 @@ enum {
 };
 
 const char kFilter[] = "Maps (*.map)\0*.map\0Text (*.txt)\0*.txt\0All Files (*.*)\0*.*\0";
-
-bool WaitFor(const std::function<bool()>& done)
-{
-    for (int i = 0; i < 4000; i++) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-}
-
-std::string Text(HWND dlg, int id)
-{
-    char buf[512] = "";
-    GetWindowTextA(GetDlgItem(dlg, id), buf, sizeof buf);
-    return buf;
-}
-
-// True once the window and its children have painted everything invalidated.
-bool Painted(HWND dlg)
-{
-    if (GetUpdateRect(dlg, nullptr, FALSE))
-        return false;
-    for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-        if (GetUpdateRect(c, nullptr, FALSE))
-            return false;
-    return true;
-}
-
-int Count(HWND dlg, int id) { return (int)SendMessageA(GetDlgItem(dlg, id), LB_GETCOUNT, 0, 0); }
-
-// The person at the desktop: finds the dialog, then acts; failures are kept for the test thread.
-class Person {
-public:
-    Person(const char* title, std::function<void(HWND, Person&)> act)
-    {
-        thread_ = std::thread([this, title = std::string(title), act] {
-            HWND dlg = nullptr;
-            WaitFor([&] { return (dlg = FindWindowA("#32770", title.c_str())) != nullptr; });
-            if (!dlg) {
-                Fail("no dialog titled " + title);
-                return;
-            }
-            act(dlg, *this);
-        });
-    }
-    ~Person() { Join(); }
-    void Join()
-    {
-        if (thread_.joinable())
-            thread_.join();
-    }
-    void Fail(const std::string& what)
-    {
-        if (failure.empty())
-            failure = what;
-    }
-    // Types into the focused control, then Enter, and waits until `settled` holds.
-    void Enter(const char* text, const std::function<bool()>& settled, const char* what)
-    {
-        TestTypeText(text);
-        TestKeyPress(VK_RETURN);
-        if (!WaitFor(settled))
-            Fail(what);
-    }
-    std::string failure;
-
-private:
-    std::thread thread_;
-};
 
 class FileDialogs : public UserTest {
 protected:
@@ -203,21 +136,6 @@ TEST_F(FileDialogs, MissingFilesAndPathsAreRefusedUntilCancel)
             + "/missing.map\nFile not found.\nPlease verify the correct file "
               "name was given.");
     EXPECT_NE(log[1].text.find("Path does not exist."), std::string::npos);
-}
-
-// Clicks on list items by their rectangles, from the person's thread.
-void ClickItem(HWND dlg, int list, int item, bool shift = false)
-{
-    HWND lb = GetDlgItem(dlg, list);
-    RECT r{};
-    SendMessageA(lb, LB_GETITEMRECT, item, (LPARAM)&r);
-    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    ClientToScreen(lb, &p);
-    if (shift)
-        TestKeyDown(VK_SHIFT);
-    TestClick(p.x, p.y);
-    if (shift)
-        TestKeyUp(VK_SHIFT);
 }
 
 TEST_F(FileDialogs, SeveralFilesComeBackAsFolderAndNames)

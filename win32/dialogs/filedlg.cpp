@@ -321,8 +321,7 @@ bool Accept(HWND dlg, FileDialogState* st)
         }
         if (st->save && (flags & OFN_OVERWRITEPROMPT) && Exists(full)) {
             std::string text = full + " already exists.\nDo you want to replace it?";
-            if (MessageBoxA(dlg, text.c_str(), "Save As", MB_YESNO | MB_ICONEXCLAMATION) !=
-                IDYES) {
+            if (MessageBoxA(dlg, text.c_str(), "Save As", MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
                 SelectName(dlg);
                 return false;
             }
