@@ -56,6 +56,11 @@ public:
                 Fail("no dialog titled " + title);
                 return;
             }
+            // Found while it is still being built: wait until it shows, laid out and painted.
+            if (!WaitFor([&] { return IsWindowVisible(dlg) && Painted(dlg); })) {
+                Fail("the dialog never showed");
+                return;
+            }
             act(dlg, *this);
         });
     }
