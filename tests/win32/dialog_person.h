@@ -28,8 +28,7 @@ inline std::string Text(HWND dlg, int id)
     return buf;
 }
 
-// True once the window and its children have painted everything invalidated.
-inline bool Painted(HWND dlg)
+inline bool NothingToPaint(HWND dlg)
 {
     if (GetUpdateRect(dlg, nullptr, FALSE))
         return false;
@@ -37,6 +36,16 @@ inline bool Painted(HWND dlg)
         if (IsWindowVisible(c) && GetUpdateRect(c, nullptr, FALSE))
             return false;
     return true;
+}
+
+// True once the window and its children have painted everything invalidated. A paint validates
+// before it draws, so a message sent to the dialog's thread waits out one still running.
+inline bool Painted(HWND dlg)
+{
+    if (!NothingToPaint(dlg))
+        return false;
+    SendMessageA(dlg, WM_NULL, 0, 0);
+    return NothingToPaint(dlg);
 }
 
 inline int Count(HWND dlg, int id)

@@ -249,3 +249,53 @@ TEST_F(FileDialogs, OpenDialogLooksRight)
 }
 
 } // namespace
+
+namespace {
+
+const int kNewButton = 0x4321;
+bool hookSawButtons = false;
+
+UINT_PTR CALLBACK AddNewButton(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
+{
+    if (msg == WM_INITDIALOG) {
+        RECT ok, cancel;
+        hookSawButtons = GetDlgItem(dlg, IDOK) && GetDlgItem(dlg, IDCANCEL);
+        if (!hookSawButtons)
+            return 0;
+        GetWindowRect(GetDlgItem(dlg, IDOK), &ok);
+        GetWindowRect(GetDlgItem(dlg, IDCANCEL), &cancel);
+        POINT at{cancel.left, cancel.top + (cancel.top - ok.top)};
+        ScreenToClient(dlg, &at);
+        CreateWindowExA(0, "BUTTON", "New", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, at.x, at.y,
+            cancel.right - cancel.left, cancel.bottom - cancel.top, dlg, (HMENU)(INT_PTR)kNewButton,
+            nullptr, nullptr);
+        return 1;
+    }
+    if (msg == WM_COMMAND && LOWORD(wParam) == kNewButton) {
+        EndDialog(dlg, kNewButton);
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST_F(FileDialogs, AHookAddsAButtonThatEndsTheDialog)
+{
+    OPENFILENAMEA ofn = Ofn(OFN_ENABLEHOOK | OFN_FILEMUSTEXIST);
+    ofn.lpfnHook = AddNewButton;
+    hookSawButtons = false;
+    strcpy(file, "untouched");
+    Person person("Open", [&](HWND dlg, Person& p) {
+        if (!GetDlgItem(dlg, kNewButton))
+            p.Fail("no New button");
+        else
+            ClickControl(dlg, kNewButton);
+    });
+    EXPECT_FALSE(GetOpenFileNameA(&ofn));
+    person.Join();
+    EXPECT_EQ(person.failure, "");
+    EXPECT_TRUE(hookSawButtons);
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+    EXPECT_STREQ(file, "untouched");
+}
