@@ -1,4 +1,5 @@
-// Common dialogs of the stand-in: open/save file names and the colour chooser.
+// Common dialogs of the stand-in: open/save file names, the colour chooser, the print dialog,
+// and the printer device contexts it hands out (pages become PNG files).
 #pragma once
 #include "win32/types.h"
 #include "win32/user.h"
@@ -75,3 +76,92 @@ DWORD CommDlgExtendedError(void);
 #define GetOpenFileName GetOpenFileNameA
 #define GetSaveFileName GetSaveFileNameA
 #define ChooseColor ChooseColorA
+
+// Printing. The one printer writes each page as a PNG file into the folder named by
+// KELBOR_PRINT_FOLDER, else "Prints" in the program's home folder.
+struct DEVNAMES {
+    WORD wDriverOffset;
+    WORD wDeviceOffset;
+    WORD wOutputOffset;
+    WORD wDefault;
+};
+#define DN_DEFAULTPRN 0x0001
+
+// The printer settings the stand-in keeps: name, orientation, copies.
+struct DEVMODEA {
+    BYTE dmDeviceName[32];
+    WORD dmSize;
+    DWORD dmFields;
+    short dmOrientation;
+    short dmCopies;
+};
+#define DMORIENT_PORTRAIT 1
+#define DMORIENT_LANDSCAPE 2
+#define DM_ORIENTATION 0x00000001
+#define DM_COPIES 0x00000100
+
+typedef UINT_PTR(CALLBACK* LPPRINTHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
+typedef UINT_PTR(CALLBACK* LPSETUPHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
+
+struct PRINTDLGA {
+    DWORD lStructSize;
+    HWND hwndOwner;
+    HGLOBAL hDevMode;
+    HGLOBAL hDevNames;
+    HDC hDC;
+    DWORD Flags;
+    WORD nFromPage;
+    WORD nToPage;
+    WORD nMinPage;
+    WORD nMaxPage;
+    WORD nCopies;
+    HINSTANCE hInstance;
+    LPARAM lCustData;
+    LPPRINTHOOKPROC lpfnPrintHook;
+    LPSETUPHOOKPROC lpfnSetupHook;
+    LPCSTR lpPrintTemplateName;
+    LPCSTR lpSetupTemplateName;
+    HGLOBAL hPrintTemplate;
+    HGLOBAL hSetupTemplate;
+};
+typedef PRINTDLGA PRINTDLG;
+typedef PRINTDLGA* LPPRINTDLGA;
+typedef PRINTDLGA* LPPRINTDLG;
+
+#define PD_ALLPAGES 0x00000000
+#define PD_SELECTION 0x00000001
+#define PD_PAGENUMS 0x00000002
+#define PD_NOSELECTION 0x00000004
+#define PD_NOPAGENUMS 0x00000008
+#define PD_COLLATE 0x00000010
+#define PD_PRINTTOFILE 0x00000020
+#define PD_PRINTSETUP 0x00000040
+#define PD_NOWARNING 0x00000080
+#define PD_RETURNDC 0x00000100
+#define PD_RETURNIC 0x00000200
+#define PD_RETURNDEFAULT 0x00000400
+#define PD_USEDEVMODECOPIESANDCOLLATE 0x00040000
+
+#define SP_ERROR (-1)
+#define PDERR_RETDEFFAILURE 0x1009
+#define PDERR_CREATEICFAILURE 0x100A
+
+struct DOCINFOA {
+    int cbSize;
+    LPCSTR lpszDocName;
+    LPCSTR lpszOutput;
+    LPCSTR lpszDatatype;
+    DWORD fwType;
+};
+typedef DOCINFOA DOCINFO;
+
+BOOL PrintDlgA(LPPRINTDLGA pd);
+#define PrintDlg PrintDlgA
+// A device context of the printer named in DEVNAMES (any name gives the one printer).
+HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODEA* mode);
+int StartDocA(HDC dc, const DOCINFOA* info);
+#define StartDoc StartDocA
+int StartPage(HDC dc);
+int EndPage(HDC dc);
+int EndDoc(HDC dc);
+int AbortDoc(HDC dc);

@@ -44,6 +44,9 @@ void TestClearScripts(void);
 // With this on, an unscripted MessageBox shows its modal box on the headless desktop too, so a
 // test can answer it with input from another thread (off by default: unscripted boxes cancel).
 void TestInteractiveMessageBoxes(BOOL on);
+// With this on, an unscripted open, save or colour dialog (and the folder browser) shows its
+// interactive form on the headless desktop, for a test to drive with input from another thread.
+void TestInteractiveCommonDialogs(BOOL on);
 int TestScriptsLeft(void);
 
 // Every message box shown, in order (scripted or not).
