@@ -455,6 +455,7 @@ LRESULT CALLBACK FrameWindow::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
         return 0;
     }
     case WM_DESTROY:
+        WinHelpA(hwnd, "GRIDWORK.HLP", HELP_QUIT, 0);
         return 0;
     case WM_MOVE:
     case WM_SIZE:
@@ -535,6 +536,9 @@ int DocumentFrame::Open(int mode, File* file)
     document_->GetTitle(title, sizeof title);
     SetTitle(title);
     untitled_ = !named;
+    // A parked frame comes into view with its first window; the document makes none of its own
+    // yet, so the frame is brought into view here.
+    Unpark();
     return 1;
 }
 

@@ -459,9 +459,5 @@ int OpenDocumentFile(File* file, int mode)
         return 0;
     }
     frame->Arrange(0, mode == 6);
-    // A parked frame comes into view with its first window; until the document makes its own
-    // windows, the shell brings it into view itself.
-    if (frame->IsParked() && frame == FrontDocumentWindow())
-        frame->Unpark();
     return 1;
 }
