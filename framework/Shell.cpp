@@ -266,6 +266,17 @@ int ShellWinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine
 
 void ExitApplication()
 {
+    // Frames still open when the loop ended some other way than closing them go now.
+    std::vector<FrameWindow*> frames = FrameList();
+    for (FrameWindow* f : frames) {
+        f->Destroy();
+        delete f;
+    }
+    if (FrameWindow* startup = GetStartupFrame()) {
+        SetStartupFrame(nullptr);
+        startup->Destroy();
+        delete startup;
+    }
     K_Offscreen*& buffer = PaneBufferSlot();
     if (buffer) {
         buffer->Dispose();

@@ -25,6 +25,28 @@ TEST_F(ShellTest, SubsystemsStartAndStopInTheirOrder)
     EXPECT_EQ(g_steps, want);
 }
 
+TEST_F(ShellTest, WinMainStartsRunsTheLoopAndShutsDown)
+{
+    g_steps.clear();
+    SetSubsystemObserver(Record);
+    // The quit arrives once the loop has taken everything start-up queued.
+    PostQuitMessage(0);
+    EXPECT_EQ(ShellWinMain(GetModuleHandleA(nullptr), nullptr, "", SW_SHOWNORMAL), 0);
+    SetSubsystemObserver(nullptr);
+    EXPECT_TRUE(IsApplicationStarted());
+    EXPECT_EQ(GetShowCommand(), SW_SHOW);
+    ASSERT_EQ(g_steps.size(), 24u);
+    EXPECT_EQ(g_steps.front().first, "IconCache::Init");
+    EXPECT_EQ(g_steps[14].first, "SoundTable::Destroy");
+    EXPECT_EQ(g_steps.back().first, "ShutdownRenderTables");
+    EXPECT_EQ(services.opens.size(), 1u);
+    EXPECT_TRUE(FrameList().empty());
+    EXPECT_EQ(GetStartupFrame(), nullptr);
+    for (const char* c : {"Kelbor:DocProc", "Kelbor:WindowProc", "Kelbor:WindoidProc",
+             "Kelbor:PaneProc", "KelborCustomControl"})
+        UnregisterClassA(c, GetModuleHandleA(nullptr));
+}
+
 TEST_F(ShellTest, EmptyCommandLineOpensAnUntitledDocumentInTheFrameWindow)
 {
     ASSERT_EQ(Start(""), 0);
