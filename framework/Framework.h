@@ -160,8 +160,13 @@ public:
     int PopUpFlags() const { return popUpFlags_; }
     void SetWindoidKind(int kind) { windoidKind_ = kind; }
     int WindoidKind() const { return windoidKind_; }
-    // The shared double buffer that every pane draws through.
+    // The shared double buffer that every pane draws through: BeginDraw sizes it to the pane and
+    // makes it the drawing port, EndDraw ends that, CopyFromOffscreen puts a rectangle of it on
+    // the pane (only when this pane drew it last).
     static K_Offscreen* Buffer();
+    int BeginDraw();
+    void EndDraw();
+    void CopyFromOffscreen(const RECT* rect);
 
     static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 

@@ -13,6 +13,8 @@ Pane* g_hoverPane = nullptr;
 int g_buttonHeld = 0;
 int g_popUpActive = 0;
 K_Offscreen* g_buffer = nullptr;
+Pane* g_bufferOwner = nullptr;
+K_Offscreen* g_activeBuffer = nullptr;
 
 void ReleaseHeldCapture()
 {
@@ -25,6 +27,47 @@ void ReleaseHeldCapture()
 K_Offscreen*& PaneBufferSlot() { return g_buffer; }
 K_Offscreen* Pane::Buffer() { return g_buffer; }
 Pane* GetHoverPane() { return g_hoverPane; }
+
+int Pane::BeginDraw()
+{
+    RECT bounds{
+        0, 0, visibleRect_.right - visibleRect_.left, visibleRect_.bottom - visibleRect_.top};
+    if (g_buffer) {
+        if (g_buffer->GetWidth() != bounds.right || g_buffer->GetHeight() != bounds.bottom)
+            g_buffer->Resize(&bounds, 0);
+    } else {
+        g_buffer = new K_Offscreen();
+        if (g_buffer->Init(&bounds, -1, nullptr, 0, 0) != 0) {
+            delete g_buffer;
+            g_buffer = nullptr;
+        }
+    }
+    if (!g_buffer)
+        return -1;
+    g_bufferOwner = this;
+    g_buffer->BeginDraw();
+    g_activeBuffer = g_buffer;
+    g_buffer->SetVisibleRect(&visibleRect_);
+    return 0;
+}
+
+void Pane::EndDraw()
+{
+    if (g_activeBuffer)
+        g_activeBuffer->EndDraw();
+    g_activeBuffer = nullptr;
+}
+
+void Pane::CopyFromOffscreen(const RECT* rect)
+{
+    if (!g_buffer || g_bufferOwner != this || !hwnd_)
+        return;
+    HDC source = g_buffer->AcquireDC(nullptr);
+    HDC dc = GetDC(hwnd_);
+    BitBlt(dc, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, source,
+        rect->left, rect->top, SRCCOPY);
+    ReleaseDC(hwnd_, dc);
+}
 int IsButtonHeld() { return g_buttonHeld; }
 
 Pane::Pane(int flags)
@@ -39,6 +82,8 @@ Pane::~Pane()
         window_->RemovePane(this);
     if (g_hoverPane == this)
         g_hoverPane = nullptr;
+    if (g_bufferOwner == this)
+        g_bufferOwner = nullptr;
 }
 
 void Pane::Draw(int, int, int) {}

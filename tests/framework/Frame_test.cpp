@@ -1,5 +1,8 @@
 #include "ShellFixture.h"
 
+#include "platform/K_Offscreen.h"
+#include "platform/PortDrawing.h"
+
 namespace {
 
 // A pane with a tall content that records its input.
@@ -255,6 +258,73 @@ TEST_F(FrameTest, FindPaneAtNeedsAPointInsideTheWindow)
     EXPECT_EQ(w->FindPaneAt(10, 10), pane);
     EXPECT_EQ(w->FindPaneAt(-1, 10), nullptr);
     EXPECT_EQ(w->FindPaneAt(10, 5000), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Paints through the shared buffer: white, then a red square at (10, 10)-(30, 30).
+struct BufferedPane : Pane {
+    int size;
+    explicit BufferedPane(int s) : Pane(0), size(s) {}
+    void ComputeLayout(RECT* r, POINT*, int, int) override
+    {
+        r->right = r->left + size;
+        r->bottom = r->top + size;
+    }
+    void Draw(int, int, int) override
+    {
+        if (BeginDraw() != 0)
+            return;
+        RECT all = visibleRect_;
+        PortSetForeColor(RGB16{0xFFFF, 0xFFFF, 0xFFFF});
+        PortPaintRect(&all);
+        RECT box{10, 10, 30, 30};
+        PortSetForeColor(RGB16{0xFFFF, 0, 0});
+        PortPaintRect(&box);
+        EndDraw();
+        CopyFromOffscreen(&all);
+    }
+};
+
+TEST_F(FrameTest, PanesDrawThroughTheOneSharedBuffer)
+{
+    Window* w = MakeWindow(kWindowCaption | kWindowSizable, RECT{0, 0, 200, 200});
+    auto* small = new BufferedPane(40);
+    auto* large = new BufferedPane(120);
+    w->AddPane(large);
+    w->AddPane(small);
+    w->Show();
+    Pump();
+    small->Refresh(1);
+    ASSERT_TRUE(Pane::Buffer());
+    EXPECT_EQ(Pane::Buffer()->GetWidth(), 40);
+    large->Refresh(1);
+    EXPECT_EQ(Pane::Buffer()->GetWidth(), 120);
+    TestImage shot;
+    ASSERT_TRUE(TestCaptureDesktop(&shot));
+    POINT origin{0, 0};
+    ClientToScreen(large->GetHWND(), &origin);
+    // Inside the square red, outside white, exactly as painted.
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            bool inside = x >= 10 && x < 30 && y >= 10 && y < 30;
+            uint32_t got = shot.At(origin.x + x, origin.y + y);
+            ASSERT_EQ(got, inside ? 0xFF0000u : 0xFFFFFFu) << x << "," << y;
+        }
+    // The buffer now belongs to the large pane: a copy for the small one is skipped.
+    RECT r{0, 0, 40, 40};
+    HDC dc = GetDC(small->GetHWND());
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    FillRect(dc, &r, blue);
+    DeleteObject(blue);
+    ReleaseDC(small->GetHWND(), dc);
+    small->CopyFromOffscreen(&r);
+    ASSERT_TRUE(TestCaptureDesktop(&shot));
+    POINT s{15, 15};
+    ClientToScreen(small->GetHWND(), &s);
+    EXPECT_EQ(shot.At(s.x, s.y), 0x0000FFu);
 }
 
 } // namespace
