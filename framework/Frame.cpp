@@ -372,6 +372,13 @@ void FrameWindow::GetToolWindoidRect(RECT* out) const
         *out = RECT{c.left + bx, c.top + by, std::min(c.right, c.left + 54) - bx,
             c.bottom - kInfoLineHeight - by};
         break;
+    case 2: {
+        RECT panel;
+        GetTexturePanelRect(&panel);
+        *out = RECT{
+            panel.right + bx, c.top + by, panel.right + 54 - bx, c.bottom - kInfoLineHeight - by};
+        break;
+    }
     case 3:
         *out = RECT{c.left - 69, c.top + 15, c.left - 15, c.top + 189};
         break;
@@ -379,6 +386,21 @@ void FrameWindow::GetToolWindoidRect(RECT* out) const
         *out = RECT{};
         break;
     }
+}
+
+void FrameWindow::GetTexturePanelRect(RECT* out) const
+{
+    RECT c;
+    GetContentRect(&c);
+    int bx = GetSystemMetrics(SM_CXBORDER), by = GetSystemMetrics(SM_CYBORDER);
+    RECT r{c.left, c.top, std::min(c.right, c.left + 204), c.bottom - kInfoLineHeight};
+    if (toolStripMode_ == 1) {
+        RECT tool;
+        GetToolWindoidRect(&tool);
+        r.left = tool.right;
+        r.right = r.left + 204;
+    }
+    *out = RECT{r.left + bx, r.top + by, r.right - bx, r.bottom - by};
 }
 
 void FrameWindow::Park()

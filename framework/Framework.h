@@ -231,6 +231,10 @@ public:
     void AppActivated(int active);
     void SetTitle(const char* text);
     void OuterFromClient(RECT* rect) const;
+    void ClientFromOuter(RECT* rect) const;
+    void GetClientScreenRect(RECT* out) const;
+    void GetScreenRect(RECT* out) const;
+    void KeepOnScreen();
     void GetBounds(RECT* out) const;
     void SetBounds(const RECT* rect);
 
@@ -315,6 +319,9 @@ public:
     void SetContentRect(int l, int t, int r, int b);
     void GetInfoLineRect(RECT* out) const;
     void GetToolWindoidRect(RECT* out) const;
+    void GetTexturePanelRect(RECT* out) const;
+    Window* GetTexturePanel() const { return texturePanel_; }
+    void SetTexturePanel(Window* w) { texturePanel_ = w; }
     void Park();
     void Unpark();
     int IsParked() const { return parked_; }
@@ -350,6 +357,7 @@ protected:
     int untitled_ = 0;
     int destroying_ = 0;
     Window* toolWindoid_ = nullptr;
+    Window* texturePanel_ = nullptr;
     int toolStripMode_ = 3;
     HWND hwnd_ = nullptr;
     HWND mdiClient_ = nullptr;

@@ -53,6 +53,65 @@ void Window::OuterFromClient(RECT* r) const
                                                 : GetSystemMetrics(SM_CYCAPTION);
 }
 
+void Window::ClientFromOuter(RECT* r) const
+{
+    if (sizable_)
+        InflateRect(r, -GetSystemMetrics(SM_CXFRAME), -GetSystemMetrics(SM_CYFRAME));
+    else
+        InflateRect(r, -GetSystemMetrics(SM_CXBORDER), -GetSystemMetrics(SM_CYBORDER));
+    if (flags_ & kWindowCaption)
+        r->top += GetSystemMetrics(SM_CYCAPTION);
+    if (flags_ & kWindowDialogLike)
+        InflateRect(r, -3, -3);
+}
+
+void Window::GetScreenRect(RECT* out) const
+{
+    *out = RECT{};
+    if (hwnd_)
+        GetWindowRect(hwnd_, out);
+}
+
+void Window::GetClientScreenRect(RECT* out) const
+{
+    GetScreenRect(out);
+    if (hwnd_)
+        ClientFromOuter(out);
+}
+
+void Window::KeepOnScreen()
+{
+    if (!hwnd_)
+        return;
+    RECT work, r, c;
+    GetScreenWorkRect(&work);
+    GetWindowRect(hwnd_, &r);
+    GetClientRect(hwnd_, &c);
+    int w = c.right, h = c.bottom, nc = (r.bottom - r.top) - h;
+    RECT p{r.left, r.top + nc, r.left + w, r.top + nc + h};
+    bool moved = false;
+    if (r.left < work.left) {
+        p.left = work.left + 4;
+        moved = true;
+    } else if (r.right > work.right) {
+        p.left = work.right - 4 - w;
+        moved = true;
+    }
+    p.right = p.left + w;
+    if (r.top < work.top) {
+        p.top = work.top + nc + 2;
+        moved = true;
+    } else if (r.top + nc > work.bottom) {
+        p.top = work.bottom - nc;
+        moved = true;
+    }
+    p.bottom = p.top + h;
+    if (!moved)
+        return;
+    p.bottom -= nc + 2;
+    SetBounds(&p);
+}
+
 void Window::Create(const RECT* rect, const char* title, int minW, int minH, int maxW, int maxH,
     int layoutW, int layoutH, int flags, int closeMode)
 {

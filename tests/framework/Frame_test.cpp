@@ -328,3 +328,57 @@ TEST_F(FrameTest, PanesDrawThroughTheOneSharedBuffer)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FrameTest, InfoLineHelpAndToolRectangles)
+{
+    FrameWindow* frame = Front();
+    RECT c;
+    frame->GetContentRect(&c);
+    int width = c.right - c.left;
+    RECT line;
+    frame->GetInfoLineRect(&line);
+    EXPECT_EQ(line.bottom - line.top, 20);
+    SendMessageA(frame->GetHWND(), WM_MOUSEMOVE, 0, MAKELPARAM(width - 10, 5));
+    MEMORYSTATUS ms{};
+    GlobalMemoryStatus(&ms);
+    char want[100];
+    snprintf(want, sizeof want, "Free memory space is %ld Kbytes.", (long)(ms.dwAvailPhys / 1024));
+    EXPECT_STREQ(frame->InfoLineText(), want);
+    SendMessageA(frame->GetHWND(), WM_MOUSEMOVE, 0, MAKELPARAM(10, 5));
+    EXPECT_STREQ(frame->InfoLineText(),
+        "This displays information about an item or area pointed to by the cursor.");
+    // Strip mode 3: a floating box 69 to 15 pixels left of the content.
+    RECT tool;
+    frame->GetToolWindoidRect(&tool);
+    EXPECT_EQ(tool.left, c.left - 69);
+    EXPECT_EQ(tool.right, c.left - 15);
+    EXPECT_EQ(tool.top, c.top + 15);
+    EXPECT_EQ(tool.bottom, c.top + 189);
+    frame->SetToolStripMode(0);
+    frame->GetToolWindoidRect(&tool);
+    EXPECT_TRUE(IsRectEmpty(&tool));
+}
+
+TEST_F(FrameTest, WindoidsAreKeptOnTheScreen)
+{
+    RECT work;
+    GetScreenWorkRect(&work);
+    Window* w = MakeWindow(kWindowCaption | kWindowFloating, RECT{-50, 100, 50, 200});
+    w->Show();
+    w->KeepOnScreen();
+    POINT origin{0, 0};
+    ClientToScreen(w->GetHWND(), &origin);
+    EXPECT_EQ(origin.x, work.left + 4);
+    // A window already on the screen stays where it is.
+    Window* still = MakeWindow(kWindowCaption | kWindowFloating, RECT{300, 300, 400, 400});
+    still->Show();
+    RECT before, after;
+    still->GetScreenRect(&before);
+    still->KeepOnScreen();
+    still->GetScreenRect(&after);
+    EXPECT_TRUE(EqualRect(&before, &after));
+}
+
+} // namespace
