@@ -341,11 +341,14 @@ TEST_F(FrameTest, InfoLineHelpAndToolRectangles)
     frame->GetInfoLineRect(&line);
     EXPECT_EQ(line.bottom - line.top, 20);
     SendMessageA(frame->GetHWND(), WM_MOUSEMOVE, 0, MAKELPARAM(width - 10, 5));
+    // Whole kilobytes of the free memory, which moves a little between two readings.
     MEMORYSTATUS ms{};
     GlobalMemoryStatus(&ms);
-    char want[100];
-    snprintf(want, sizeof want, "Free memory space is %ld Kbytes.", (long)(ms.dwAvailPhys / 1024));
-    EXPECT_STREQ(frame->InfoLineText(), want);
+    long kb = -1;
+    char tail[32] = {};
+    ASSERT_EQ(sscanf(frame->InfoLineText(), "Free memory space is %ld %31s", &kb, tail), 2);
+    EXPECT_STREQ(tail, "Kbytes.");
+    EXPECT_NEAR((double)kb, (double)(ms.dwAvailPhys / 1024), 64.0 * 1024);
     SendMessageA(frame->GetHWND(), WM_MOUSEMOVE, 0, MAKELPARAM(10, 5));
     EXPECT_STREQ(frame->InfoLineText(),
         "This displays information about an item or area pointed to by the cursor.");
