@@ -413,6 +413,9 @@ void SetCurrentFrameWindows(FrameWindow* frame);
 HWND GetFrameHWND();
 HWND GetMDIClientHWND();
 
+// Runs right after the graphics layer starts: the program installs its media services here (the
+// painters and codecs live in layers above this one).
+extern void (*GraphicsStartedHook)();
 int RegisterWindowClasses(HINSTANCE instance);
 int InitApplication(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int show);
 int ShellWinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int show);

@@ -91,6 +91,8 @@ HWND CurrentWindowForPlatform() { return GetFrameHWND(); }
 
 } // namespace
 
+void (*GraphicsStartedHook)() = nullptr;
+
 HINSTANCE AppInstance() { return App().instance; }
 void SetAppInstance(HINSTANCE instance) { App().instance = instance; }
 int GetShowCommand() { return App().showCommand; }
@@ -186,6 +188,8 @@ int InitApplication(HINSTANCE instance, HINSTANCE previous, const char* commandL
     if (!previous && !RegisterWindowClasses(instance))
         return -1;
     InitGraphics(instance);
+    if (GraphicsStartedHook)
+        GraphicsStartedHook();
     CurrentWindowHook = CurrentWindowForPlatform;
     if (MakeSharedOffscreen(&App().pictureScratch) != 0
         || MakeSharedOffscreen(&PaneBufferSlot()) != 0) {

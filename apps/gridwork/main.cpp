@@ -49,8 +49,9 @@ int main(int argc, char** argv)
         KelborStopDesktop();
         return 1;
     }
-    // Painters and picture codecs that offscreens reach through the drawing layer.
-    InstallMediaServices();
+    // Painters and picture codecs that offscreens reach through the drawing layer, installed
+    // once the drawing layer has started.
+    GraphicsStartedHook = InstallMediaServices;
     std::string line = JoinArguments(argc, argv);
     int result = WinMain(GetModuleHandleA(nullptr), nullptr, line.data(), SW_SHOWNORMAL);
     KelborStopDesktop();

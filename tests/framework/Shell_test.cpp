@@ -11,10 +11,12 @@ TEST_F(ShellTest, SubsystemsStartAndStopInTheirOrder)
 {
     g_steps.clear();
     SetSubsystemObserver(Record);
+    GraphicsStartedHook = [] { g_steps.emplace_back("graphics", 1); };
     ASSERT_EQ(Start(""), 0);
+    GraphicsStartedHook = nullptr;
     Stop();
     SetSubsystemObserver(nullptr);
-    const std::vector<std::pair<std::string, int>> want = {{"IconCache::Init", 1},
+    const std::vector<std::pair<std::string, int>> want = {{"graphics", 1}, {"IconCache::Init", 1},
         {"TextureList::Init", 1}, {"TextureIO::Init", 1}, {"SoundTable", 1},
         {"InitRenderTables", 1}, {"InitDitherTables", 1}, {"CreateClipScratch", 1},
         {"InitObserverLists", 1}, {"ShowSplash", 1}, {"FileCreator", 1}, {"StartupFrame", 1},
