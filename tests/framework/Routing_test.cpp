@@ -271,3 +271,37 @@ TEST_F(RoutingTest, PostingWithoutAFrameWindowDoesNothing)
 }
 
 } // namespace
+
+namespace {
+
+struct KeyPane : Pane {
+    std::vector<int> keys;
+    KeyPane() : Pane(0) {}
+    int KeyDown(int key, int) override
+    {
+        keys.push_back(key);
+        return 1;
+    }
+};
+
+TEST_F(RoutingTest, BackspaceAndDeleteReachTheFocusAsKeyEight)
+{
+    auto* w = new Window();
+    RECT r{10, 10, 210, 160};
+    w->Create(&r, "K", 50, 50, 2000, 2000, 0, 0, kWindowCaption | kWindowSizable, 1);
+    frame->AddWindow(w);
+    auto* pane = new KeyPane();
+    w->AddPane(pane);
+    w->Show();
+    SetActiveWindow(frame->GetHWND());
+    Pump();
+    SetFocus(pane->GetHWND());
+    for (int vk : {VK_DELETE, VK_BACK, 0xDB}) {
+        TestKeyPress(vk);
+        Pump();
+    }
+    // Without Ctrl a bare [ is not searched and keeps its own virtual key.
+    EXPECT_EQ(pane->keys, (std::vector<int>{8, 8, 0xDB}));
+}
+
+} // namespace
