@@ -1,24 +1,38 @@
-// Entry point; the program's start-up grows here as its subsystems land. For now it opens its
-// frame window on the desktop and runs the message loop until the window is closed.
+// Entry point: starts the desktop, hands the command line to the application shell and runs it.
+#include "framework/Framework.h"
 #include "media/MediaServices.h"
-#include "platform/PortDrawing.h"
 #include "win32/desktop.h"
 #include "win32/windows.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
-static LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show)
 {
-    if (msg == WM_DESTROY) {
-        PostQuitMessage(0);
-        return 0;
-    }
-    return DefWindowProcA(hwnd, msg, wParam, lParam);
+    return ShellWinMain(instance, previous, commandLine, show);
 }
 
-int main(int, char**)
+// The arguments become one command line: one argument (a path with blanks included) stands as it
+// is, several are quoted where they hold blanks so that splitting keeps them whole.
+static std::string JoinArguments(int argc, char** argv)
+{
+    if (argc == 2)
+        return argv[1];
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            line += ' ';
+        if (std::strchr(argv[i], ' '))
+            line += std::string("\"") + argv[i] + "\"";
+        else
+            line += argv[i];
+    }
+    return line;
+}
+
+int main(int argc, char** argv)
 {
     // SDL when a display is there (and KELBOR_BACKEND is not "headless"), else headless.
     if (KelborStartDesktop(nullptr) != 0) {
@@ -35,34 +49,11 @@ int main(int, char**)
         KelborStopDesktop();
         return 1;
     }
-    // The drawing layer: display facts, cursors, the private font, colour environments, and the
-    // painters and picture codecs that offscreens reach through it.
-    InitGraphics(GetModuleHandleA(nullptr));
-    InstallMediaServices();
-    WNDCLASSA wc{};
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = FrameProc;
-    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    wc.hbrBackground = (HBRUSH)(uintptr_t)(COLOR_BTNFACE + 1);
-    wc.lpszClassName = "Kelbor:DocProc";
-    if (!RegisterClassA(&wc))
-        return 1;
-    RECT work;
-    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-    int w = work.right - work.left, h = work.bottom - work.top;
-    HWND frame = CreateWindowExA(0, "Kelbor:DocProc", "Gridwork",
-        WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, work.left + w / 8, work.top + h / 8, w * 3 / 4,
-        h * 3 / 4, nullptr, nullptr, nullptr, nullptr);
-    if (!frame)
-        return 1;
-    ShowWindow(frame, SW_SHOWNORMAL);
-    UpdateWindow(frame);
-    MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-    ShutdownGraphics();
+    // Painters and picture codecs that offscreens reach through the drawing layer, installed
+    // once the drawing layer has started.
+    GraphicsStartedHook = InstallMediaServices;
+    std::string line = JoinArguments(argc, argv);
+    int result = WinMain(GetModuleHandleA(nullptr), nullptr, line.data(), SW_SHOWNORMAL);
     KelborStopDesktop();
-    return (int)msg.wParam;
+    return result;
 }

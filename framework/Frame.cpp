@@ -1,0 +1,581 @@
+// Frame windows: one per open document plus the start-up frame, sharing one top-level window.
+#include "framework/DocumentServices.h"
+#include "framework/Framework.h"
+
+#include "platform/File.h"
+#include "platform/PortDrawing.h"
+#include "platform/Services.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+std::vector<FrameWindow*> g_frames;
+FrameWindow* g_startup = nullptr;
+FrameWindow* g_current = nullptr;
+constexpr int kInfoLineHeight = 20;
+} // namespace
+
+std::vector<FrameWindow*>& FrameList() { return g_frames; }
+FrameWindow* GetStartupFrame() { return g_startup; }
+void SetStartupFrame(FrameWindow* frame)
+{
+    g_startup = frame;
+    g_frames.erase(std::remove(g_frames.begin(), g_frames.end(), frame), g_frames.end());
+}
+void SetCurrentFrame(FrameWindow* frame) { g_current = frame; }
+FrameWindow* GetCurrentFrame() { return g_current; }
+
+FrameWindow* FrontDocumentWindow()
+{
+    if (g_frames.empty())
+        return g_startup;
+    return g_frames.front()->GetTarget();
+}
+
+int ShowCommandIsVisible(int show)
+{
+    switch (show) {
+    case 0:
+    case 2:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+        return 0;
+    default:
+        return 1;
+    }
+}
+
+void FramePlacement(const RECT& work, RECT* out)
+{
+    int w = work.right - work.left;
+    if (w < 800)
+        *out = RECT{work.left + 64, work.top + 3, work.right - 3, work.bottom - 3};
+    else if (w == 800)
+        *out = RECT{work.left + 64, work.top + 20, work.right - 20, work.bottom - 20};
+    else
+        *out = RECT{(w - 800) / 2, 20, (w - 800) / 2 + 800, 620};
+}
+
+int FrameWindow::Initialize(int mode, File* file, int create)
+{
+    link_ = nullptr;
+    linked_.clear();
+    destroying_ = 0;
+    toolStripMode_ = 3;
+    SetTitle("Untitled");
+    untitled_ = 1;
+    if (create == 2)
+        CreateFrameWindow(mode);
+    g_frames.push_back(this);
+    ShowInfoLine();
+    if (Open(mode, file) == 0) {
+        Destroy();
+        PostFrameCommand(-128);
+        return 0;
+    }
+    return 1;
+}
+
+void FrameWindow::CreateFrameWindow(int showMode)
+{
+    if (g_startup && g_startup != this && FrontDocumentWindow() == g_startup && g_startup->hwnd_) {
+        TakeOverWindow(g_startup, this);
+        return;
+    }
+    RECT work, r;
+    GetScreenWorkRect(&work);
+    FramePlacement(work, &r);
+    mdiClient_ = nullptr;
+    SetCurrentFrame(this);
+    char caption[600];
+    GetTitle(caption);
+    hwnd_ = CreateWindowExA(0, "Kelbor:DocProc", caption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+        r.left, r.top, r.right - r.left, r.bottom - r.top, nullptr, nullptr, AppInstance(), this);
+    SetCurrentFrameWindows(this);
+    if (showMode != -1) {
+        if (ShowCommandIsVisible(GetShowCommand()))
+            Park();
+        ShowWindow(hwnd_, GetShowCommand() ? GetShowCommand() : SW_SHOWNORMAL);
+        UpdateWindow(hwnd_);
+    }
+    HMENU bar = CreateMenu();
+    AppendMenuA(bar, MF_STRING, 0, "");
+    HMENU old = (HMENU)SendMessageA(mdiClient_, WM_MDISETMENU, (WPARAM)bar, 0);
+    DrawMenuBar(hwnd_);
+    if (old && old != bar)
+        DestroyMenu(old);
+}
+
+void FrameWindow::TakeOverWindow(FrameWindow* from, FrameWindow* to)
+{
+    to->hwnd_ = from->hwnd_;
+    to->mdiClient_ = from->mdiClient_;
+    to->parked_ = from->parked_;
+    to->savedRect_ = from->savedRect_;
+    if (to->hwnd_)
+        SetWindowLongPtrA(to->hwnd_, 0, (LONG_PTR)to);
+    from->hwnd_ = nullptr;
+    from->mdiClient_ = nullptr;
+    from->parked_ = 0;
+    SetCurrentFrame(to);
+    SetCurrentFrameWindows(to);
+    char title[256];
+    to->GetTitle(title);
+    to->SetTitle(title);
+}
+
+void FrameWindow::ShowInfoLine()
+{
+    if (!hwnd_)
+        return;
+    SetInfoLineText("GridWork");
+}
+
+void FrameWindow::SetInfoLineText(const char* text)
+{
+    snprintf(infoText_, sizeof infoText_, "%s", text);
+    DrawInfoLine();
+}
+
+void FrameWindow::DrawInfoLine()
+{
+    if (!hwnd_ || !IsWindowVisible(hwnd_))
+        return;
+    RECT client;
+    GetClientRect(hwnd_, &client);
+    RECT line = client;
+    line.top = std::max(client.top, client.bottom - kInfoLineHeight);
+    HDC dc = GetDC(hwnd_);
+    FillRect(dc, &line, GetSysColorBrush(COLOR_BTNFACE));
+    HPEN shadow = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
+    HGDIOBJ old = SelectObject(dc, shadow);
+    MoveToEx(dc, line.left, line.top, nullptr);
+    LineTo(dc, line.right, line.top);
+    SelectObject(dc, old);
+    DeleteObject(shadow);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    RECT text = line;
+    text.left += 6;
+    DrawTextA(dc, infoText_, -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    ReleaseDC(hwnd_, dc);
+}
+
+void FrameWindow::Destroy()
+{
+    destroying_ = 1;
+    WindowNotify(nullptr, 5);
+    while (!windows_.empty())
+        windows_.front()->Destroy();
+    ReleaseWindow();
+    g_frames.erase(std::remove(g_frames.begin(), g_frames.end(), this), g_frames.end());
+    menus_.clear();
+    PostFrameCommand(-128);
+    if (link_)
+        Unlink();
+    for (FrameWindow* f : linked_)
+        f->link_ = nullptr;
+    linked_.clear();
+    ReleaseDocument();
+    if (hwnd_) {
+        HMENU bar = GetMenu(hwnd_);
+        if (bar) {
+            while (GetMenuItemCount(bar) > 0)
+                RemoveMenu(bar, 0, MF_BYPOSITION);
+            SetMenu(hwnd_, nullptr);
+            DestroyMenu(bar);
+        }
+        mdiClient_ = nullptr;
+        HWND h = hwnd_;
+        hwnd_ = nullptr;
+        if (GetFrameHWND() == h)
+            SetCurrentFrameWindows(nullptr);
+        DestroyWindow(h);
+    }
+    if (g_current == this)
+        g_current = nullptr;
+}
+
+void FrameWindow::SetTitle(const char* text)
+{
+    snprintf(title_, sizeof title_, "%s", text);
+    if (hwnd_) {
+        char caption[600];
+        if (prefix_[0])
+            snprintf(caption, sizeof caption, "%s - %s", prefix_, title_);
+        else
+            snprintf(caption, sizeof caption, "%s", title_);
+        SetWindowTextA(hwnd_, caption);
+    }
+    untitled_ = 0;
+}
+
+void FrameWindow::GetTitle(char* buffer) const { strcpy(buffer, title_); }
+void FrameWindow::SetTitlePrefix(const char* text)
+{
+    snprintf(prefix_, sizeof prefix_, "%s", text);
+}
+
+void FrameWindow::AddWindow(Window* window)
+{
+    windows_.push_back(window);
+    window->SetOwner(this);
+}
+
+void FrameWindow::RemoveWindow(Window* window)
+{
+    windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
+    window->SetOwner(nullptr);
+}
+
+void FrameWindow::ActivateWindow(Window* window)
+{
+    if (window && window->Owner() && window->Owner()->GetTarget() != GetTarget()) {
+        window->Owner()->ActivateWindow(window);
+        return;
+    }
+    if (window) {
+        window->BringToFront();
+        return;
+    }
+    Window* active = GetActiveWindowObject(GetTarget());
+    if (!active)
+        return;
+    if (GetTarget()->hwnd_)
+        BringWindowToTop(GetTarget()->hwnd_);
+    active->BringToFront();
+}
+
+MenuList* FrameWindow::GetMenuList() { return &GetTarget()->menus_; }
+
+int FrameWindow::AskSaveChanges()
+{
+    if (!IsDirty())
+        return 2;
+    char text[400];
+    snprintf(text, sizeof text, "Save changes to \"%s\"?", title_);
+    int answer = MessageBoxA(hwnd_, text, "Gridwork", MB_YESNOCANCEL | MB_ICONQUESTION);
+    return answer == IDYES ? 1 : answer == IDNO ? 2 : 3;
+}
+
+int FrameWindow::ConfirmClose()
+{
+    switch (AskSaveChanges()) {
+    case 1:
+        return Save(untitled_ ? 2 : 1) == 0 ? 1 : 0;
+    case 2:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void FrameWindow::Close()
+{
+    if (ConfirmClose() == 1) {
+        Destroy();
+        delete this;
+    }
+}
+
+int FrameWindow::CloseAll(FrameWindow* frame)
+{
+    if (!frame->ConfirmClose())
+        return 0;
+    std::vector<FrameWindow*> others;
+    for (FrameWindow* f : g_frames)
+        if (f != frame)
+            others.push_back(f);
+    size_t refused = others.size();
+    for (size_t i = 0; i < others.size(); ++i) {
+        if (others[i]->hwnd_ && !others[i]->ConfirmClose()) {
+            refused = i;
+            break;
+        }
+    }
+    bool startup = frame == g_startup;
+    if (!startup)
+        frame->Destroy();
+    if (refused == others.size()) {
+        for (FrameWindow* f : others) {
+            f->Destroy();
+            delete f;
+        }
+        if (g_frames.empty())
+            PostQuitMessage(0);
+        if (g_startup) {
+            FrameWindow* s = g_startup;
+            g_startup = nullptr;
+            s->Destroy();
+            delete s;
+        }
+    } else {
+        for (size_t i = 0; i < refused; ++i) {
+            if (others[i]->hwnd_) {
+                others[i]->Destroy();
+                delete others[i];
+            }
+        }
+    }
+    if (!startup)
+        delete frame;
+    return refused == others.size();
+}
+
+void FrameWindow::GetContentRect(RECT* out) const
+{
+    *out = RECT{};
+    if (!hwnd_)
+        return;
+    RECT r;
+    if (parked_)
+        r = savedRect_;
+    else
+        GetWindowRect(hwnd_, &r);
+    int fx = GetSystemMetrics(SM_CXFRAME), fy = GetSystemMetrics(SM_CYFRAME);
+    *out = RECT{r.left + fx,
+        r.top + fy + GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYMENU), r.right - fx,
+        r.bottom - fy};
+}
+
+void FrameWindow::SetContentRect(int l, int t, int r, int b)
+{
+    if (!hwnd_)
+        return;
+    SetWindowLongA(hwnd_, GWL_STYLE, GetWindowLongA(hwnd_, GWL_STYLE) & ~WS_MAXIMIZE);
+    int fx = GetSystemMetrics(SM_CXFRAME), fy = GetSystemMetrics(SM_CYFRAME);
+    RECT w{l - fx, t - fy - GetSystemMetrics(SM_CYCAPTION) - GetSystemMetrics(SM_CYMENU), r + fx,
+        b + fy};
+    if (parked_)
+        savedRect_ = w;
+    else
+        MoveWindow(hwnd_, w.left, w.top, w.right - w.left, w.bottom - w.top, TRUE);
+}
+
+void FrameWindow::GetInfoLineRect(RECT* out) const
+{
+    GetContentRect(out);
+    out->top = std::max(out->top, out->bottom - kInfoLineHeight);
+}
+
+void FrameWindow::GetToolWindoidRect(RECT* out) const
+{
+    RECT c;
+    GetContentRect(&c);
+    int bx = GetSystemMetrics(SM_CXBORDER), by = GetSystemMetrics(SM_CYBORDER);
+    switch (toolStripMode_) {
+    case 1:
+        *out = RECT{c.left + bx, c.top + by, std::min(c.right, c.left + 54) - bx,
+            c.bottom - kInfoLineHeight - by};
+        break;
+    case 2: {
+        RECT panel;
+        GetTexturePanelRect(&panel);
+        *out = RECT{
+            panel.right + bx, c.top + by, panel.right + 54 - bx, c.bottom - kInfoLineHeight - by};
+        break;
+    }
+    case 3:
+        *out = RECT{c.left - 69, c.top + 15, c.left - 15, c.top + 189};
+        break;
+    default:
+        *out = RECT{};
+        break;
+    }
+}
+
+void FrameWindow::GetTexturePanelRect(RECT* out) const
+{
+    RECT c;
+    GetContentRect(&c);
+    int bx = GetSystemMetrics(SM_CXBORDER), by = GetSystemMetrics(SM_CYBORDER);
+    RECT r{c.left, c.top, std::min(c.right, c.left + 204), c.bottom - kInfoLineHeight};
+    if (toolStripMode_ == 1) {
+        RECT tool;
+        GetToolWindoidRect(&tool);
+        r.left = tool.right;
+        r.right = r.left + 204;
+    }
+    *out = RECT{r.left + bx, r.top + by, r.right - bx, r.bottom - by};
+}
+
+void FrameWindow::Park()
+{
+    if (!hwnd_ || parked_)
+        return;
+    GetWindowRect(hwnd_, &savedRect_);
+    MoveWindow(hwnd_, 0x4000, 0x4000, 100, 100, FALSE);
+    parked_ = 1;
+}
+
+void FrameWindow::Unpark()
+{
+    if (!hwnd_ || !parked_)
+        return;
+    parked_ = 0;
+    MoveWindow(hwnd_, savedRect_.left, savedRect_.top, savedRect_.right - savedRect_.left,
+        savedRect_.bottom - savedRect_.top, TRUE);
+}
+
+void FrameWindow::LinkTo(FrameWindow* other)
+{
+    link_ = other;
+    other->linked_.push_back(this);
+    other->ActivateWindow(nullptr);
+}
+
+void FrameWindow::Unlink()
+{
+    if (!link_)
+        return;
+    auto& l = link_->linked_;
+    l.erase(std::remove(l.begin(), l.end(), this), l.end());
+    link_ = nullptr;
+}
+
+void FrameWindow::Layout()
+{
+    if (!hwnd_)
+        return;
+    RECT client;
+    GetClientRect(hwnd_, &client);
+    if (mdiClient_)
+        MoveWindow(mdiClient_, 0, 0, client.right,
+            std::max(0L, (long)client.bottom - kInfoLineHeight), TRUE);
+    Arrange(0, 0);
+    if (toolStripMode_ != 3 && toolWindoid_) {
+        RECT t;
+        GetToolWindoidRect(&t);
+        toolWindoid_->SetBounds(&t);
+    }
+    DrawInfoLine();
+}
+
+LRESULT CALLBACK FrameWindow::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    auto* frame = (FrameWindow*)GetWindowLongPtrA(hwnd, 0);
+    switch (msg) {
+    case WM_CREATE: {
+        frame = g_current;
+        SetWindowLongPtrA(hwnd, 0, (LONG_PTR)frame);
+        if (!frame)
+            return 0;
+        frame->hwnd_ = hwnd;
+        CLIENTCREATESTRUCT ccs{};
+        ccs.hWindowMenu = nullptr;
+        ccs.idFirstChild = 0;
+        frame->mdiClient_ = CreateWindowExA(0, "MDICLIENT", nullptr,
+            WS_CHILD | WS_CLIPCHILDREN | WS_MAXIMIZE | WS_HSCROLL | WS_VSCROLL
+                | MDIS_ALLCHILDSTYLES,
+            0, 0, 0, 0, hwnd, nullptr, AppInstance(), &ccs);
+        SetCurrentFrameWindows(frame);
+        ShowWindow(frame->mdiClient_, SW_SHOW);
+        return 0;
+    }
+    case WM_DESTROY:
+        WinHelpA(hwnd, "GRIDWORK.HLP", HELP_QUIT, 0);
+        return 0;
+    case WM_MOVE:
+    case WM_SIZE:
+        if (frame)
+            frame->Layout();
+        return 0;
+    case WM_PAINT: {
+        LRESULT r = DefFrameProcA(hwnd, frame ? frame->mdiClient_ : nullptr, msg, wParam, lParam);
+        if (frame)
+            frame->DrawInfoLine();
+        return r;
+    }
+    case WM_ACTIVATE:
+        if (frame && LOWORD(wParam) != 0) {
+            SetCurrentFrameWindows(frame);
+            SetCurrentFrame(frame);
+            frame->RebuildMenuBar();
+        }
+        break;
+    case WM_CLOSE:
+        if (frame)
+            CloseAll(frame);
+        return 0;
+    case WM_QUERYENDSESSION:
+        return frame ? CloseAll(frame) : 1;
+    case WM_COMMAND:
+        if (frame && HIWORD(wParam) == 0) {
+            int id = LOWORD(wParam) - kFirstMenuCommand;
+            if (id > 0 && RouteMenuCommand(frame, id >> 6, id & 63, 0))
+                return 0;
+        }
+        break;
+    case WM_INITMENU:
+        if (frame)
+            frame->UpdateMenus();
+        return 0;
+    case WM_MOUSEMOVE:
+        if (frame) {
+            RECT c;
+            frame->GetContentRect(&c);
+            if (GET_X_LPARAM(lParam) > (c.right - c.left) - 30) {
+                char text[100];
+                MEMORYSTATUS ms{};
+                GlobalMemoryStatus(&ms);
+                snprintf(text, sizeof text, "Free memory space is %ld Kbytes.",
+                    (long)(ms.dwAvailPhys / 1024));
+                frame->SetInfoLineText(text);
+            } else {
+                frame->SetInfoLineText(
+                    "This displays information about an item or area pointed to by the cursor.");
+            }
+        }
+        return 0;
+    case kCommandMessage:
+        if (frame)
+            frame->DoCommand((int32_t)lParam, 0);
+        return 0;
+    default:
+        break;
+    }
+    return DefFrameProcA(hwnd, frame ? frame->mdiClient_ : nullptr, msg, wParam, lParam);
+}
+
+// ---- Document frames ---------------------------------------------------------------------
+
+int DocumentFrame::Open(int mode, File* file)
+{
+    document_ = services_->NewDocument();
+    if (!document_ || document_->Open(mode, file) == 0) {
+        delete document_;
+        document_ = nullptr;
+        delete file;
+        return 0;
+    }
+    bool named = file != nullptr;
+    delete file; // the document keeps what it needs of the file
+    char title[256];
+    document_->GetTitle(title, sizeof title);
+    SetTitle(title);
+    untitled_ = !named;
+    // A parked frame comes into view with its first window; the document makes none of its own
+    // yet, so the frame is brought into view here.
+    Unpark();
+    return 1;
+}
+
+int DocumentFrame::Save(int kind) { return document_ ? document_->Save(kind) : -1; }
+int DocumentFrame::IsDirty() { return document_ ? document_->IsDirty() : 0; }
+
+void DocumentFrame::ReleaseWindow()
+{
+    FrameWindow* startup = GetStartupFrame();
+    if (startup && hwnd_)
+        TakeOverWindow(this, startup);
+}
+
+void DocumentFrame::ReleaseDocument()
+{
+    delete document_;
+    document_ = nullptr;
+}

@@ -1,0 +1,449 @@
+// The editor's shell: application state, command routing, frames, windows, windoids, panes and
+// menus. Everything here lives on the one UI thread.
+#pragma once
+#include "win32/windows.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class File;
+class K_Offscreen;
+class FrameWindow;
+class Window;
+class Pane;
+class Menu;
+class DocumentServices;
+class Document;
+
+constexpr UINT kCommandMessage = WM_USER + 100; // 1124: lParam carries the command code
+constexpr UINT kHoverRepeatMessage = WM_USER + 42; // 1066: held-button repeat of a pane
+constexpr UINT kWindoidHandBack = WM_USER + 2001; // 3025: a palette hands activation back
+constexpr int kFirstMenuCommand = 5012;
+constexpr int32_t FourCC(char a, char b, char c, char d)
+{
+    return (int32_t)(((uint32_t)(uint8_t)a << 24) | ((uint32_t)(uint8_t)b << 16)
+        | ((uint32_t)(uint8_t)c << 8) | (uint32_t)(uint8_t)d);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Menus
+struct MenuItem {
+    Menu* submenu = nullptr;
+    char text[64] = {};
+    int flags = 1; // bit 0 enabled, bit 1 checked
+    int mnemonic = 0;
+    int letter = 0;
+    int accelerator = 0;
+    int separator = 0;
+};
+
+using MenuList = std::vector<Menu*>;
+
+class Menu {
+public:
+    static Menu* const kEmptyContinuation;
+    Menu(const char* title, FrameWindow* owner);
+    virtual ~Menu();
+
+    int AppendItem(const char* text);
+    int AppendSeparator();
+    int InsertItem(int position, const char* text);
+    void DeleteItem(int position);
+    void SetItemKey(int n, int word);
+    void SetItemMnemonic(int n, int index);
+    void SetItemText(int n, const char* text);
+    void GetItemText(int n, char* buffer) const;
+    void CheckItem(int n, int flag);
+    void EnableItem(int n, int flag);
+    void SetSubmenu(int n, Menu* submenu);
+    MenuItem* Item(int n) const;
+    int ItemCount() const { return (int)items_.size(); }
+
+    void SetSortOrder(int order) { sortOrder_ = order; }
+    int GetSortOrder() const { return sortOrder_; }
+    void SetUseMnemonics(int flag) { useMnemonics_ = flag; }
+    int UsesMnemonics() const { return useMnemonics_; }
+    void SetTitleMnemonic(int index) { titleMnemonic_ = index; }
+    int GetTitleMnemonic() const { return titleMnemonic_; }
+    const char* GetTitle() const { return title_; }
+    void SetContinuation(Menu* menu);
+    Menu* GetContinuation() const { return continuation_; }
+    int GetNumber() const { return number_; }
+    HMENU GetPopup() const { return popup_; }
+    int IsBuilt() const { return built_; }
+    FrameWindow* GetOwner() const { return owner_; }
+
+    void ItemText(char* buffer, int n) const;
+    int ItemPosition(int n) const;
+    int CommandId(int n) const { return kFirstMenuCommand + 64 * number_ + ItemPosition(n); }
+    HMENU BuildPopup();
+    void TearDown();
+    void UpdateAll();
+    int FindCommandForKey(int key, int modifiers);
+    int PopUpAt(Pane* pane, int x, int y);
+
+    virtual int DoCommand(int item, int modifiers);
+    virtual void UpdateItems() {}
+
+private:
+    std::vector<MenuItem*> items_;
+    int built_ = 0;
+    char title_[64] = {};
+    int titleMnemonic_ = 0;
+    int useMnemonics_ = 1;
+    HMENU popup_ = nullptr;
+    int number_ = 0;
+    int sortOrder_ = 0;
+    FrameWindow* owner_ = nullptr;
+    Menu* continuation_ = nullptr;
+    Menu* continuedFrom_ = nullptr;
+};
+
+// The installed menus, in bar order, and the frame they were last built for.
+std::vector<Menu*>& GetMenuBar();
+int MenuBarFindCommandForKey(int key, int modifiers);
+void ResetMenuNumbers();
+
+// ---------------------------------------------------------------------------------------------
+// Panes
+class Pane {
+public:
+    explicit Pane(int flags = 0);
+    virtual ~Pane();
+
+    virtual void Draw(int kind, int hScroll, int vScroll);
+    virtual void ComputeLayout(RECT* rect, POINT* scroll, int mode, int flag);
+    virtual void LayoutChanged() {}
+    virtual void MouseDown(int x, int y, int flags);
+    virtual void MouseUp(int x, int y, int flags);
+    virtual void MouseMoved(int x, int y, int flags);
+    virtual int KeyDown(int key, int modifiers);
+    virtual int KeyUp(int key, int modifiers);
+    virtual int DoCommand(int32_t code, int32_t arg);
+    virtual void TrackControls(int, int, int, int) {}
+    virtual void GetContentRect(RECT* out);
+    virtual int WantsRepeat() { return 0; }
+    virtual void Activate();
+    void Deactivate();
+
+    int ScrollBy(int dx, int dy);
+    void ScrollTo(int h, int v, int kind);
+    void ComputeScrollLimits();
+    void UpdateScrollBars(int redraw);
+    void Refresh(int kind);
+    void Invalidate();
+    void Relayout(int flag);
+    int MouseDownEvent(int x, int y, int flags);
+    void MouseUpEvent(int x, int y, int flags);
+    void HoverEvent(int x, int y, int flags);
+    void AttachToWindow(Window* window);
+    void DetachFromWindow();
+    void SaveScrollPositions();
+    void RestoreScrollPositions();
+
+    int GetVScrollValue() const;
+    int GetHScrollValue() const;
+    void SetVScrollValue(int v);
+    void SetHScrollValue(int v);
+    void GetVScrollRange(int* min, int* max) const;
+    void GetHScrollRange(int* min, int* max) const;
+
+    HWND GetHWND() const { return hwnd_; }
+    Window* GetWindow() const { return window_; }
+    MenuList* GetMenuList() { return &menus_; }
+    const RECT& FrameRect() const { return frameRect_; }
+    const RECT& VisibleRect() const { return visibleRect_; }
+    int IsAttached() const { return attached_; }
+    int IsActive() const { return active_; }
+    void SetPopUpFlags(int flags) { popUpFlags_ = flags; }
+    int PopUpFlags() const { return popUpFlags_; }
+    void SetWindoidKind(int kind) { windoidKind_ = kind; }
+    int WindoidKind() const { return windoidKind_; }
+    // The shared double buffer that every pane draws through: BeginDraw sizes it to the pane and
+    // makes it the drawing port, EndDraw ends that, CopyFromOffscreen puts a rectangle of it on
+    // the pane (only when this pane drew it last).
+    static K_Offscreen* Buffer();
+    int BeginDraw();
+    void EndDraw();
+    void CopyFromOffscreen(const RECT* rect);
+
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+protected:
+    Window* window_ = nullptr;
+    RECT frameRect_{}, visibleRect_{}, contentRect_{};
+    int hScrollMin_ = 0, vScrollMin_ = 0, hScrollMax_ = 0, vScrollMax_ = 0;
+    HWND hwnd_ = nullptr;
+    int lastDownX_ = 0, lastDownY_ = 0;
+    int active_ = 0;
+    int creationFlags_ = 0;
+    int popUpFlags_ = 0;
+    int savedH_ = 0, savedV_ = 0;
+    int attached_ = 0;
+    int windoidKind_ = 0;
+    MenuList menus_;
+};
+
+Pane* GetHoverPane();
+int IsButtonHeld();
+
+// ---------------------------------------------------------------------------------------------
+// Windows and windoids
+enum WindowFlags : int {
+    kWindowCaption = 0x1,
+    kWindowSizable = 0x2,
+    kWindowSysMenu = 0x4,
+    kWindowFloating = 0x8,
+    kWindowDialogLike = 0x10,
+    kWindowPopUp = 0x40,
+    kWindowStartsActive = 0x100,
+    kWindowModalPopUp = 0x200,
+    kWindowTopLevel = 0x400,
+    kWindowMaxBox = 0x800,
+    kWindowToolCaption = 0x1000,
+    kWindowNoFrame = 0x4000,
+};
+
+class Window {
+public:
+    Window() = default;
+    virtual ~Window() = default;
+
+    void Create(const RECT* rect, const char* title, int minW, int minH, int maxW, int maxH,
+        int layoutW, int layoutH, int flags, int closeMode);
+    void Destroy();
+    void Close();
+    virtual void Show();
+    virtual void Hide();
+
+    void AddPane(Pane* pane);
+    void RemovePane(Pane* pane);
+    Pane* FindPaneAt(int x, int y) const;
+    void RelayoutPanes(int tooSmall);
+    void Resized();
+    int KeyDown(int key, int modifiers);
+    int KeyUp(int key, int modifiers);
+    int DoCommand(int32_t code, int32_t arg);
+    void Activated();
+    void Deactivated();
+    void BringToFront();
+    void AppActivated(int active);
+    void SetTitle(const char* text);
+    void OuterFromClient(RECT* rect) const;
+    void ClientFromOuter(RECT* rect) const;
+    void GetClientScreenRect(RECT* out) const;
+    void GetScreenRect(RECT* out) const;
+    void KeepOnScreen();
+    void GetBounds(RECT* out) const;
+    void SetBounds(const RECT* rect);
+
+    HWND GetHWND() const { return hwnd_; }
+    int IsVisible() const { return hwnd_ && IsWindowVisible(hwnd_); }
+    int IsWindoid() const
+    {
+        return (flags_ & (kWindowFloating | kWindowDialogLike | kWindowPopUp | kWindowTopLevel))
+            != 0;
+    }
+    int IsMinimised() const { return minimised_; }
+    int Flags() const { return flags_; }
+    MenuList* GetMenuList() { return &menus_; }
+    FrameWindow* Owner() const { return owner_; }
+    void SetOwner(FrameWindow* frame) { owner_ = frame; }
+    const std::vector<Pane*>& Panes() const { return panes_; }
+
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK WindoidProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    static LRESULT Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+private:
+    FrameWindow* owner_ = nullptr;
+    MenuList menus_;
+    HWND hwnd_ = nullptr;
+    int wasVisible_ = 0;
+    int sizable_ = 0;
+    SIZE minSize_{}, maxSize_{}, layoutMin_{};
+    std::vector<Pane*> panes_;
+    int minimised_ = 0;
+    int flags_ = 0;
+    int closeMode_ = 0;
+    int active_ = 0;
+    char title_[256] = {};
+};
+
+// The Window of the frame's active MDI child (the current frame when null).
+Window* GetActiveWindowObject(FrameWindow* frame);
+
+// ---------------------------------------------------------------------------------------------
+// Frames
+class FrameWindow {
+public:
+    FrameWindow() = default;
+    virtual ~FrameWindow() = default;
+
+    int Initialize(int mode, File* file, int create);
+
+    virtual Window* GetPanelWindow() { return nullptr; }
+    virtual void Arrange(int, int) {}
+    virtual void ReleaseWindow() {}
+    virtual void CreateFrameWindow(int showMode);
+    virtual void ShowInfoLine();
+    virtual void Destroy();
+    virtual void SetTitle(const char* text);
+    virtual void GetTitle(char* buffer) const;
+    virtual void DoCommand(int32_t code, int32_t arg);
+    virtual int Save(int) { return 0; }
+    virtual int IsDirty() { return 0; }
+    virtual int Open(int, File*) { return 1; }
+    virtual void ReleaseDocument() {}
+    virtual void WindowNotify(Window*, int) {}
+    virtual int IsDocumentFrame() const { return 0; }
+
+    HWND GetHWND() const { return hwnd_; }
+    HWND GetMDIClient() const { return mdiClient_; }
+    void AddWindow(Window* window);
+    void RemoveWindow(Window* window);
+    void ActivateWindow(Window* window);
+    const std::vector<Window*>& Windows() const { return windows_; }
+    MenuList* GetMenuList();
+    MenuList* OwnMenus() { return &menus_; }
+
+    int AskSaveChanges();
+    int ConfirmClose();
+    void Close(); // frees the frame when it closed
+    static int CloseAll(FrameWindow* frame);
+
+    void SetTitlePrefix(const char* text);
+    int IsUntitled() const { return untitled_; }
+    void GetContentRect(RECT* out) const;
+    void SetContentRect(int l, int t, int r, int b);
+    void GetInfoLineRect(RECT* out) const;
+    void GetToolWindoidRect(RECT* out) const;
+    void GetTexturePanelRect(RECT* out) const;
+    Window* GetTexturePanel() const { return texturePanel_; }
+    void SetTexturePanel(Window* w) { texturePanel_ = w; }
+    void Park();
+    void Unpark();
+    int IsParked() const { return parked_; }
+    int IsDestroying() const { return destroying_; }
+    int GetToolStripMode() const { return toolStripMode_; }
+    void SetToolStripMode(int mode) { toolStripMode_ = mode; }
+    Window* GetToolWindoid() const { return toolWindoid_; }
+    void SetToolWindoid(Window* w) { toolWindoid_ = w; }
+
+    void LinkTo(FrameWindow* other);
+    void Unlink();
+    FrameWindow* GetTarget() { return link_ ? link_ : this; }
+    static void TakeOverWindow(FrameWindow* from, FrameWindow* to);
+
+    void RebuildMenuBar();
+    void UpdateMenus();
+    int DispatchMenuItem(Menu* menu, int item, int modifiers);
+    void SetInfoLineText(const char* text);
+    const char* InfoLineText() const { return infoText_; }
+
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+protected:
+    void Layout();
+    void DrawInfoLine();
+
+    MenuList menus_;
+    std::vector<Window*> windows_;
+    FrameWindow* link_ = nullptr;
+    std::vector<FrameWindow*> linked_;
+    char title_[256] = {};
+    char prefix_[256] = {};
+    int untitled_ = 0;
+    int destroying_ = 0;
+    Window* toolWindoid_ = nullptr;
+    Window* texturePanel_ = nullptr;
+    int toolStripMode_ = 3;
+    HWND hwnd_ = nullptr;
+    HWND mdiClient_ = nullptr;
+    int parked_ = 0;
+    RECT savedRect_{};
+    char infoText_[256] = {};
+};
+
+// The document-less frame: it holds the frame window while no document is open.
+class DocumentFrameBase : public FrameWindow {};
+
+// A frame that shows one document, reached through the document services.
+class DocumentFrame : public DocumentFrameBase {
+public:
+    explicit DocumentFrame(DocumentServices* services) : services_(services) {}
+    int Open(int mode, File* file) override;
+    int Save(int kind) override;
+    int IsDirty() override;
+    void ReleaseWindow() override;
+    void ReleaseDocument() override;
+    int IsDocumentFrame() const override { return 1; }
+    Document* GetDocument() const { return document_; }
+
+private:
+    DocumentServices* services_;
+    Document* document_ = nullptr;
+};
+
+std::vector<FrameWindow*>& FrameList();
+FrameWindow* FrontDocumentWindow();
+void SetStartupFrame(FrameWindow* frame);
+FrameWindow* GetStartupFrame();
+void SetCurrentFrame(FrameWindow* frame);
+FrameWindow* GetCurrentFrame();
+int ShowCommandIsVisible(int show);
+void FramePlacement(const RECT& work, RECT* out);
+
+// ---------------------------------------------------------------------------------------------
+// Command routing
+int PostFrameCommand(int32_t code);
+int RouteMenuCommand(FrameWindow* frame, int number, int item, int modifiers);
+int TranslateCommandKey(HWND frameWindow, MSG* msg);
+void RebuildActiveMenuBar();
+
+// ---------------------------------------------------------------------------------------------
+// Application shell
+HINSTANCE AppInstance();
+void SetAppInstance(HINSTANCE instance);
+int GetShowCommand();
+void SetShowCommand(int show);
+int IsApplicationStarted();
+void SetCurrentFrameWindows(FrameWindow* frame);
+HWND GetFrameHWND();
+HWND GetMDIClientHWND();
+
+// Runs right after the graphics layer starts: the program installs its media services here (the
+// painters and codecs live in layers above this one).
+extern void (*GraphicsStartedHook)();
+int RegisterWindowClasses(HINSTANCE instance);
+int InitApplication(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int show);
+int ShellWinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int show);
+void RunMessageLoop(int flags);
+// One message through the loop's key translation and dialog handling. Answers 1 when the loop
+// must end here (the end-of-dialog command under flag bit 0).
+int ProcessLoopMessage(MSG* msg, int flags);
+// Dispatches what is queued now through the loop's steps, never waiting (for tests and nested
+// work). Answers the number handled; stops on WM_QUIT (code to *quitCode).
+int PumpShellMessages(int limit, int* quitCode = nullptr);
+void InitSubsystems();
+void ShutdownSubsystems();
+void ExitApplication();
+int OpenDocumentFile(File* file, int mode);
+void SplitCommandLine(const char* text, std::vector<std::string>* list);
+void CanonicalFileName(std::string* path);
+int OpenCommandLineFiles(const std::vector<std::string>& list);
+int IsProgramName(const std::string& name);
+
+// Subsystem start-up and shut-down steps. Each entry is named; a subsystem that is not built yet
+// keeps a hook that does nothing. `SetSubsystemObserver` lets tests record the order.
+struct SubsystemStep {
+    const char* name;
+    void (*run)();
+};
+const std::vector<SubsystemStep>& StartupSteps();
+const std::vector<SubsystemStep>& ShutdownSteps();
+void SetSubsystemObserver(void (*observer)(const char* name, int starting));
+// The services documents are made through (the minimal untitled one unless replaced).
+void SetDocumentServices(DocumentServices* services);
+DocumentServices* GetDocumentServices();

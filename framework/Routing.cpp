@@ -1,0 +1,184 @@
+// Menu command numbers and command codes on their way to frames, windows and panes.
+#include "framework/Framework.h"
+
+#include "platform/File.h"
+#include "platform/Services.h"
+
+#include <cstring>
+
+int PostFrameCommand(int32_t code)
+{
+    HWND frame = GetFrameHWND();
+    if (!frame)
+        return 0;
+    return PostMessageA(frame, kCommandMessage, 0, (LPARAM)code);
+}
+
+int FrameWindow::DispatchMenuItem(Menu* menu, int item, int modifiers)
+{
+    Menu* current = menu;
+    while (item > current->ItemCount()) {
+        item -= current->ItemCount();
+        Menu* next = current->GetContinuation();
+        if (next == Menu::kEmptyContinuation)
+            return 1;
+        if (!next)
+            return 0;
+        current = next;
+    }
+    current->DoCommand(item, modifiers);
+    return 1;
+}
+
+int RouteMenuCommand(FrameWindow* frame, int number, int item, int modifiers)
+{
+    frame = frame->GetTarget();
+    if (number == 0 || item == 0)
+        return 0;
+    std::vector<Menu*> bar = GetMenuBar();
+    for (Menu* menu : bar) {
+        if (menu->GetNumber() == number)
+            return frame->DispatchMenuItem(menu, item, modifiers);
+        for (int i = 1; i <= menu->ItemCount(); ++i) {
+            Menu* sub = menu->Item(i)->submenu;
+            if (sub && sub->GetNumber() == number) {
+                if (int r = frame->DispatchMenuItem(sub, item, modifiers))
+                    return r;
+            }
+        }
+    }
+    return 0;
+}
+
+void FrameWindow::DoCommand(int32_t code, int32_t arg)
+{
+    if (link_) {
+        link_->DoCommand(code, arg);
+        return;
+    }
+    if (code == -128) {
+        RebuildActiveMenuBar();
+        return;
+    }
+    if (code == 13) {
+        PostQuitMessage(13);
+        return;
+    }
+    Window* active = GetActiveWindowObject(this);
+    if (active && active->DoCommand(code, arg))
+        return;
+    std::vector<Window*> list = windows_;
+    for (Window* w : list)
+        if (w != active && w->DoCommand(code, arg))
+            return;
+}
+
+int Window::DoCommand(int32_t code, int32_t arg)
+{
+    if (minimised_)
+        return 0;
+    for (Pane* pane : panes_)
+        if (int r = pane->DoCommand(code, arg))
+            return r;
+    return 0;
+}
+
+void RebuildActiveMenuBar()
+{
+    SetCursorKind(0);
+    Window* active = GetActiveWindowObject(nullptr);
+    if (active) {
+        FrameWindow* frame = active->Owner();
+        if (!frame && !FrameList().empty())
+            frame = FrameList().front();
+        if (frame)
+            frame->RebuildMenuBar();
+        return;
+    }
+    FrameWindow* front = FrontDocumentWindow();
+    if (!front)
+        return;
+    front->WindowNotify(nullptr, 1);
+    front->RebuildMenuBar();
+}
+
+static void OpenHelpFile(HWND frame)
+{
+    if (!frame)
+        return;
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, sizeof path);
+    char* cut = std::strrchr(path, '\\');
+    char* slash = std::strrchr(path, '/');
+    if (slash > cut)
+        cut = slash;
+    if (cut)
+        cut[1] = 0;
+    else
+        path[0] = 0;
+    strncat(path, "GRIDWORK.HLP", sizeof path - strlen(path) - 1);
+    WinHelpA(frame, path, HELP_CONTENTS, 0);
+}
+
+int TranslateCommandKey(HWND frameWindow, MSG* msg)
+{
+    if (msg->message != WM_KEYDOWN)
+        return 0;
+    int key = (int)msg->wParam;
+    bool ctrl = GetKeyState(VK_CONTROL) < 0;
+    if (!(key == VK_F1 || key == VK_BACK || key == VK_DELETE || (key > 32 && ctrl)))
+        return 0;
+    switch (key) {
+    case VK_BACK:
+    case VK_DELETE:
+        key = 8;
+        break;
+    case 0xBA:
+        key = ';';
+        break;
+    case 0xBB:
+        key = '=';
+        break;
+    case 0xBC:
+        key = ',';
+        break;
+    case 0xBD:
+        key = '-';
+        break;
+    case 0xBE:
+        key = '.';
+        break;
+    case 0xBF:
+        key = '/';
+        break;
+    case 0xDB:
+        key = '[';
+        break;
+    case 0xDD:
+        key = ']';
+        break;
+    case VK_F1:
+        OpenHelpFile(frameWindow);
+        break;
+    default:
+        break;
+    }
+    msg->wParam = (WPARAM)key;
+    int modifiers = 0;
+    if (ctrl)
+        modifiers |= 0x4000;
+    if (GetKeyState(VK_MENU) < 0)
+        modifiers |= 0x8000;
+    if (GetKeyState(VK_SHIFT) < 0)
+        modifiers |= 0x2000;
+    int id = MenuBarFindCommandForKey(key, modifiers);
+    if (!id)
+        return 0;
+    HMENU bar = frameWindow ? GetMenu(frameWindow) : nullptr;
+    if (bar)
+        HiliteMenuItem(frameWindow, bar, (UINT)id, MF_BYCOMMAND | MF_HILITE);
+    PostMessageA(frameWindow, WM_COMMAND, (WPARAM)(id & 0xFFFF), 0);
+    if (bar)
+        HiliteMenuItem(frameWindow, bar, (UINT)id, MF_BYCOMMAND | MF_UNHILITE);
+    return 1;
+}

@@ -1,0 +1,478 @@
+// The application object: start-up, the one message loop, shut-down, and opening documents.
+#include "framework/DocumentServices.h"
+#include "framework/Framework.h"
+
+#include "platform/ChunkStream.h"
+#include "platform/File.h"
+#include "platform/K_Offscreen.h"
+#include "platform/Path.h"
+#include "platform/Port.h"
+#include "platform/PortDrawing.h"
+#include "platform/Services.h"
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+struct AppState {
+    HINSTANCE instance = nullptr;
+    int showCommand = 0;
+    int started = 0;
+    HWND frameWindow = nullptr;
+    HWND mdiClient = nullptr;
+    K_Offscreen* pictureScratch = nullptr;
+    ChunkStream* clipboard = nullptr;
+    int32_t creator = 0;
+    void (*observer)(const char*, int) = nullptr;
+    DocumentServices* services = nullptr;
+};
+
+AppState& App()
+{
+    static AppState state;
+    return state;
+}
+
+UntitledDocumentServices& Untitled()
+{
+    static UntitledDocumentServices services;
+    return services;
+}
+
+void Noop() {}
+
+// Subsystems that are not built yet keep their place in the order with a hook that does nothing.
+void StartStartupFrame()
+{
+    FrameWindow* frame = new DocumentFrameBase();
+    frame->Initialize(7, nullptr, 1);
+    SetStartupFrame(frame);
+}
+void StartFileCreator() { App().creator = FourCC('Z', 'L', 'M', ' '); }
+void StartClipboard() { App().clipboard = new ChunkStream(1); }
+void StopClipboard()
+{
+    delete App().clipboard;
+    App().clipboard = nullptr;
+}
+
+const std::vector<SubsystemStep> kStartup = {
+    {"IconCache::Init", Noop},
+    {"TextureList::Init", Noop},
+    {"TextureIO::Init", Noop},
+    {"SoundTable", Noop},
+    {"InitRenderTables", Noop},
+    {"InitDitherTables", Noop},
+    {"CreateClipScratch", Noop},
+    {"InitObserverLists", Noop},
+    {"ShowSplash", Noop},
+    {"FileCreator", StartFileCreator},
+    {"StartupFrame", StartStartupFrame},
+    {"ClipboardStream", StartClipboard},
+    {"UndoList", Noop},
+    {"LoadGalleries", Noop},
+};
+
+const std::vector<SubsystemStep> kShutdown = {
+    {"SoundTable::Destroy", Noop},
+    {"ClipboardStream::Destroy", StopClipboard},
+    {"TextureIO::Destroy", Noop},
+    {"TextureList::Destroy", Noop},
+    {"FreeRenderTables", Noop},
+    {"FreeClipScratch", Noop},
+    {"FreeObserverLists", Noop},
+    {"UnloadGalleries", Noop},
+    {"IconCache::Destroy", Noop},
+    {"ShutdownRenderTables", Noop},
+};
+
+HWND CurrentWindowForPlatform() { return GetFrameHWND(); }
+
+} // namespace
+
+void (*GraphicsStartedHook)() = nullptr;
+
+HINSTANCE AppInstance() { return App().instance; }
+void SetAppInstance(HINSTANCE instance) { App().instance = instance; }
+int GetShowCommand() { return App().showCommand; }
+void SetShowCommand(int show) { App().showCommand = show; }
+int IsApplicationStarted() { return App().started; }
+void SetCurrentFrameWindows(FrameWindow* frame)
+{
+    App().frameWindow = frame ? frame->GetHWND() : nullptr;
+    App().mdiClient = frame ? frame->GetMDIClient() : nullptr;
+}
+HWND GetFrameHWND() { return App().frameWindow; }
+HWND GetMDIClientHWND() { return App().mdiClient; }
+
+const std::vector<SubsystemStep>& StartupSteps() { return kStartup; }
+const std::vector<SubsystemStep>& ShutdownSteps() { return kShutdown; }
+void SetSubsystemObserver(void (*observer)(const char*, int)) { App().observer = observer; }
+void SetDocumentServices(DocumentServices* services) { App().services = services; }
+DocumentServices* GetDocumentServices() { return App().services ? App().services : &Untitled(); }
+
+static LRESULT CALLBACK CustomControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+int RegisterWindowClasses(HINSTANCE instance)
+{
+    struct ClassDef {
+        const char* name;
+        UINT style;
+        WNDPROC proc;
+        int icon;
+        int background;
+        int extra;
+    };
+    const ClassDef defs[] = {
+        {"Kelbor:DocProc", CS_DBLCLKS, FrameWindow::Proc, 1, 1, sizeof(void*)},
+        {"Kelbor:WindowProc", CS_DBLCLKS | CS_BYTEALIGNCLIENT, Window::WindowProc, 5, 1,
+            sizeof(void*)},
+        {"Kelbor:WindoidProc", CS_DBLCLKS | CS_SAVEBITS, Window::WindoidProc, 5, 1, sizeof(void*)},
+        {"Kelbor:PaneProc", CS_DBLCLKS, Pane::Proc, 0, 1, sizeof(void*)},
+        {"KelborCustomControl", CS_GLOBALCLASS | CS_OWNDC | CS_DBLCLKS, CustomControlProc, 0, 0, 0},
+    };
+    for (const ClassDef& d : defs) {
+        WNDCLASSA wc{};
+        wc.style = d.style;
+        wc.lpfnWndProc = d.proc;
+        wc.cbWndExtra = d.extra;
+        wc.hInstance = instance;
+        wc.hIcon = d.icon ? LoadIconA(instance, MAKEINTRESOURCEA(d.icon)) : nullptr;
+        wc.hbrBackground = d.background ? (HBRUSH)(uintptr_t)(COLOR_BTNFACE + 1) : nullptr;
+        wc.lpszClassName = d.name;
+        if (!RegisterClassA(&wc))
+            return 0;
+    }
+    return 1;
+}
+
+void InitSubsystems()
+{
+    for (const SubsystemStep& step : kStartup) {
+        if (App().observer)
+            App().observer(step.name, 1);
+        step.run();
+    }
+}
+
+void ShutdownSubsystems()
+{
+    for (const SubsystemStep& step : kShutdown) {
+        if (App().observer)
+            App().observer(step.name, 0);
+        step.run();
+    }
+}
+
+static int MakeSharedOffscreen(K_Offscreen** slot)
+{
+    RECT r{0, 0, 32, 32};
+    auto* offscreen = new K_Offscreen();
+    if (offscreen->Init(&r, GetScreenDepth(), nullptr, 0, 0) != 0) {
+        delete offscreen;
+        return -1;
+    }
+    *slot = offscreen;
+    return 0;
+}
+
+K_Offscreen*& PaneBufferSlot(); // Pane.cpp
+
+int InitApplication(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int show)
+{
+    (void)show;
+    if (!previous && !RegisterWindowClasses(instance))
+        return -1;
+    InitGraphics(instance);
+    if (GraphicsStartedHook)
+        GraphicsStartedHook();
+    CurrentWindowHook = CurrentWindowForPlatform;
+    if (MakeSharedOffscreen(&App().pictureScratch) != 0
+        || MakeSharedOffscreen(&PaneBufferSlot()) != 0) {
+        AlertBox("Insufficient memory to continue!");
+        return -2;
+    }
+    InitScreenPorts();
+    InitFileSystemInfo();
+    FrameList().clear();
+    GetMenuBar().clear();
+    InitSubsystems();
+    if (!IsFontFileLoaded()) {
+        char text[200];
+        snprintf(text, sizeof text,
+            "Sorry, the font file, %s, was not found.\nIt should be in the same directory as the "
+            "executable.",
+            "ZLM.FON");
+        AlertBox(text);
+        return -3;
+    }
+    const char* line = commandLine ? commandLine : "";
+    while (*line == ' ')
+        ++line;
+    if (!*line) {
+        OpenDocumentFile(nullptr, 7);
+    } else {
+        std::string whole(line, strnlen(line, 259));
+        File probe(9, 0, 0, nullptr, nullptr);
+        probe.InitFromPath(whole.c_str());
+        if (probe.Exists() == 0 && probe.Open() == 0) {
+            probe.Close();
+            CanonicalFileName(&whole);
+            auto* file = new File(9, 0, 0, nullptr, nullptr);
+            file->InitFromPath(whole.c_str());
+            file->AddFilter(FourCC('G', 'W', 'X', 0), "Gridwork (*.GWX)|*.GWX|");
+            OpenDocumentFile(file, 9);
+        } else {
+            std::vector<std::string> names;
+            SplitCommandLine(line, &names);
+            OpenCommandLineFiles(names);
+        }
+        // A command line that opened nothing still leaves the user a document to work in.
+        bool haveDocument = false;
+        for (FrameWindow* f : FrameList())
+            haveDocument = haveDocument || f->IsDocumentFrame();
+        if (!haveDocument)
+            OpenDocumentFile(nullptr, 7);
+    }
+    FrameWindow* front = FrontDocumentWindow();
+    if (front && front->GetPanelWindow())
+        front->Arrange(-1, 0);
+    return 0;
+}
+
+int ShellWinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int show)
+{
+    App().started = 1;
+    SetAppInstance(instance);
+    SetShowCommand(show);
+    if (InitApplication(instance, previous, commandLine, show) != 0) {
+        ExitApplication();
+        return 0;
+    }
+    SetShowCommand(SW_SHOW);
+    FrameWindow* front = FrontDocumentWindow();
+    if (front && front->GetHWND()) {
+        RECT r;
+        front->GetContentRect(&r);
+        SendMessageA(front->GetHWND(), WM_MOVE, 0, MAKELPARAM(r.left, r.top));
+    }
+    SetFocus(GetFrameHWND());
+    SetCursorKind(0);
+    RunMessageLoop(0);
+    ShutdownSubsystems();
+    ExitApplication();
+    return 0;
+}
+
+void ExitApplication()
+{
+    // Frames still open when the loop ended some other way than closing them go now.
+    std::vector<FrameWindow*> frames = FrameList();
+    for (FrameWindow* f : frames) {
+        f->Destroy();
+        delete f;
+    }
+    if (FrameWindow* startup = GetStartupFrame()) {
+        SetStartupFrame(nullptr);
+        startup->Destroy();
+        delete startup;
+    }
+    K_Offscreen*& buffer = PaneBufferSlot();
+    if (buffer) {
+        buffer->Dispose();
+        buffer = nullptr;
+    }
+    if (App().pictureScratch) {
+        App().pictureScratch->Dispose();
+        App().pictureScratch = nullptr;
+    }
+    GetMenuBar().clear();
+    FrameList().clear();
+    CurrentWindowHook = nullptr;
+    ShutdownGraphics();
+}
+
+namespace {
+struct LoopMode {
+    int frameMode = 0;
+    HWND dialog = nullptr;
+};
+thread_local LoopMode* g_loop = nullptr;
+} // namespace
+
+static int HandleLoopMessage(MSG* msg, int flags, LoopMode* mode)
+{
+    if (msg->message == WM_TIMER)
+        PostFrameCommand(FourCC('O', 'R', 'B', 'T'));
+    HWND active = GetActiveWindow();
+    if (active) {
+        char cls[64] = {};
+        GetClassNameA(active, cls, sizeof cls);
+        if (std::strcmp(cls, "Kelbor:DocProc") == 0) {
+            mode->frameMode = 1;
+        } else if (!mode->dialog && std::strcmp(cls, "Kelbor:WindoidProc") == 0) {
+            auto* w = (Window*)GetWindowLongPtrA(active, 0);
+            if (w && (w->Flags() & kWindowDialogLike)) {
+                if (Pane* p = w->FindPaneAt(0, 0))
+                    mode->dialog = p->GetHWND();
+            }
+        }
+    }
+    if (mode->frameMode) {
+        if (TranslateCommandKey(GetFrameHWND(), msg))
+            return 0;
+        if (msg->wParam != 0 && GetMDIClientHWND() && TranslateMDISysAccel(GetMDIClientHWND(), msg))
+            return 0;
+    } else if (mode->dialog) {
+        if ((flags & 1) && msg->message == kCommandMessage && msg->lParam == 13)
+            return 1;
+        if (IsDialogMessageA(mode->dialog, msg))
+            return 0;
+    }
+    TranslateMessage(msg);
+    DispatchMessageA(msg);
+    return 0;
+}
+
+int ProcessLoopMessage(MSG* msg, int flags)
+{
+    static LoopMode outer;
+    return HandleLoopMessage(msg, flags, g_loop ? g_loop : &outer);
+}
+
+void RunMessageLoop(int flags)
+{
+    LoopMode mode;
+    LoopMode* saved = g_loop;
+    g_loop = &mode;
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        if (HandleLoopMessage(&msg, flags, &mode))
+            break;
+    }
+    g_loop = saved;
+}
+
+int PumpShellMessages(int limit, int* quitCode)
+{
+    int n = 0;
+    MSG msg;
+    while (n < limit && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            if (quitCode)
+                *quitCode = (int)msg.wParam;
+            break;
+        }
+        ProcessLoopMessage(&msg, 0);
+        ++n;
+    }
+    return n;
+}
+
+void SplitCommandLine(const char* text, std::vector<std::string>* list)
+{
+    const char* p = text;
+    while (*p == ' ')
+        ++p;
+    while (*p) {
+        char end = ' ';
+        if (*p == '"') {
+            end = '"';
+            ++p;
+        }
+        const char* start = p;
+        while (*p && *p != end)
+            ++p;
+        list->emplace_back(start, (size_t)(p - start));
+        if (*p)
+            ++p;
+        while (*p == ' ')
+            ++p;
+    }
+}
+
+void CanonicalFileName(std::string* path)
+{
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA(path->c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    FindClose(h);
+    size_t cut = path->find_last_of("\\/");
+    if (cut == std::string::npos)
+        *path = found.cFileName;
+    else
+        *path = path->substr(0, cut + 1) + found.cFileName;
+}
+
+int IsProgramName(const std::string& name)
+{
+    size_t n = name.size();
+    return n > 3 && (name[n - 3] | 0x20) == 'e' && (name[n - 2] | 0x20) == 'x'
+        && (name[n - 1] | 0x20) == 'e';
+}
+
+int OpenCommandLineFiles(const std::vector<std::string>& list)
+{
+    for (const std::string& name : list) {
+        if (IsProgramName(name))
+            continue;
+        std::string path = name;
+        CanonicalFileName(&path);
+        auto* file = new File(9, 0, 0, nullptr, nullptr);
+        file->InitFromPath(path.c_str());
+        OpenDocumentFile(file, 9);
+        return 1;
+    }
+    return 0;
+}
+
+static FrameWindow* FrontDocumentFrame()
+{
+    FrameWindow* front = FrontDocumentWindow();
+    return front && front->IsDocumentFrame() ? front : nullptr;
+}
+
+int OpenDocumentFile(File* file, int mode)
+{
+    DocumentServices* services = GetDocumentServices();
+    int32_t marker = file ? services->ReadMarker(file) : 0;
+    if (marker == FourCC('K', 'C', 'L', 'P')) {
+        // Object libraries open in their gallery, which is not built yet: nothing happens.
+        delete file;
+        return 0;
+    }
+    if (FrameWindow* current = FrontDocumentFrame()) {
+        int answer = current->AskSaveChanges();
+        bool close = answer == 2;
+        if (answer == 1)
+            close = current->Save(current->IsUntitled() ? 2 : 1) == 0;
+        if (close) {
+            current->Destroy();
+            delete current;
+        }
+    }
+    if (FrontDocumentFrame()) {
+        delete file;
+        return 0;
+    }
+    auto* frame = new DocumentFrame(services);
+    if (file && marker != FourCC('K', 'M', 'D', 'L')) {
+        frame->Initialize(8, nullptr, 2);
+        char path[1024] = {};
+        file->GetFullPath(path);
+        char text[1100];
+        snprintf(text, sizeof text, "Cannot load \"%s.\"", path);
+        AlertBox(text);
+        delete file;
+    } else if (frame->Initialize(mode, file, 2) == 0) {
+        delete frame;
+        return 0;
+    }
+    frame->Arrange(0, mode == 6);
+    return 1;
+}

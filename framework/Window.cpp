@@ -1,0 +1,519 @@
+// MDI windows and windoids: the windows of a frame and the panes they hold.
+#include "framework/Framework.h"
+
+#include "platform/PortDrawing.h"
+#include "platform/Services.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+Window* g_creating = nullptr;
+
+// Disables (or enables again) every top-level window of the thread except `keep`.
+struct EnableArgs {
+    HWND keep;
+    BOOL enable;
+};
+BOOL CALLBACK EnableOne(HWND hwnd, LPARAM lParam)
+{
+    auto* a = (EnableArgs*)lParam;
+    if (hwnd != a->keep)
+        EnableWindow(hwnd, a->enable);
+    return TRUE;
+}
+void EnableOthers(HWND keep, BOOL enable)
+{
+    EnableArgs a{keep, enable};
+    EnumThreadWindows(GetCurrentThreadId(), EnableOne, (LPARAM)&a);
+}
+} // namespace
+
+Window* GetActiveWindowObject(FrameWindow* frame)
+{
+    if (!frame)
+        frame = GetCurrentFrame();
+    if (!frame || !frame->GetMDIClient())
+        return nullptr;
+    HWND child = (HWND)SendMessageA(frame->GetMDIClient(), WM_MDIGETACTIVE, 0, 0);
+    if (!child || GetParent(child) != frame->GetMDIClient())
+        return nullptr;
+    return (Window*)GetWindowLongPtrA(child, 0);
+}
+
+void Window::OuterFromClient(RECT* r) const
+{
+    if (sizable_)
+        InflateRect(r, GetSystemMetrics(SM_CXFRAME), GetSystemMetrics(SM_CYFRAME));
+    else if (!(flags_ & kWindowNoFrame))
+        InflateRect(r, GetSystemMetrics(SM_CXDLGFRAME), GetSystemMetrics(SM_CYDLGFRAME));
+    if (flags_ & kWindowCaption)
+        r->top -= (flags_ & kWindowToolCaption) ? GetSystemMetrics(SM_CYSMCAPTION)
+                                                : GetSystemMetrics(SM_CYCAPTION);
+}
+
+void Window::ClientFromOuter(RECT* r) const
+{
+    if (sizable_)
+        InflateRect(r, -GetSystemMetrics(SM_CXFRAME), -GetSystemMetrics(SM_CYFRAME));
+    else
+        InflateRect(r, -GetSystemMetrics(SM_CXBORDER), -GetSystemMetrics(SM_CYBORDER));
+    if (flags_ & kWindowCaption)
+        r->top += GetSystemMetrics(SM_CYCAPTION);
+    if (flags_ & kWindowDialogLike)
+        InflateRect(r, -3, -3);
+}
+
+void Window::GetScreenRect(RECT* out) const
+{
+    *out = RECT{};
+    if (hwnd_)
+        GetWindowRect(hwnd_, out);
+}
+
+void Window::GetClientScreenRect(RECT* out) const
+{
+    GetScreenRect(out);
+    if (hwnd_)
+        ClientFromOuter(out);
+}
+
+void Window::KeepOnScreen()
+{
+    if (!hwnd_)
+        return;
+    RECT work, r, c;
+    GetScreenWorkRect(&work);
+    GetWindowRect(hwnd_, &r);
+    GetClientRect(hwnd_, &c);
+    int w = c.right, h = c.bottom, nc = (r.bottom - r.top) - h;
+    RECT p{r.left, r.top + nc, r.left + w, r.top + nc + h};
+    bool moved = false;
+    if (r.left < work.left) {
+        p.left = work.left + 4;
+        moved = true;
+    } else if (r.right > work.right) {
+        p.left = work.right - 4 - w;
+        moved = true;
+    }
+    p.right = p.left + w;
+    if (r.top < work.top) {
+        p.top = work.top + nc + 2;
+        moved = true;
+    } else if (r.top + nc > work.bottom) {
+        p.top = work.bottom - nc;
+        moved = true;
+    }
+    p.bottom = p.top + h;
+    if (!moved)
+        return;
+    p.bottom -= nc + 2;
+    SetBounds(&p);
+}
+
+void Window::Create(const RECT* rect, const char* title, int minW, int minH, int maxW, int maxH,
+    int layoutW, int layoutH, int flags, int closeMode)
+{
+    flags_ = flags;
+    closeMode_ = closeMode;
+    snprintf(title_, sizeof title_, "%s", title ? title : "");
+    sizable_ = (flags & kWindowSizable) != 0;
+    minimised_ = 0;
+    active_ = (flags & kWindowStartsActive) ? 1 : 0;
+    int ax = 0, ay = 0;
+    if (sizable_) {
+        ax = 2 * GetSystemMetrics(SM_CXFRAME);
+        ay = 2 * GetSystemMetrics(SM_CYFRAME);
+    } else if (!(flags & kWindowNoFrame)) {
+        ax = 2 * GetSystemMetrics(SM_CXDLGFRAME);
+        ay = 2 * GetSystemMetrics(SM_CYDLGFRAME);
+    }
+    if (flags & kWindowCaption)
+        ay += GetSystemMetrics(SM_CYCAPTION);
+    minSize_ = SIZE{minW + ax, minH + ay};
+    maxSize_ = SIZE{maxW + ax, maxH + ay};
+    layoutMin_ = SIZE{layoutW + ax, layoutH + ay};
+    RECT r = *rect;
+    OuterFromClient(&r);
+
+    DWORD style = WS_CLIPCHILDREN, ex = 0;
+    if (flags & (kWindowDialogLike | kWindowPopUp | kWindowTopLevel)) {
+        if ((flags & kWindowDialogLike) && (flags & kWindowCaption))
+            style |= WS_CAPTION | WS_SYSMENU, ex |= WS_EX_DLGMODALFRAME;
+        else if (flags & kWindowDialogLike)
+            style |= WS_POPUP | WS_DLGFRAME;
+        if (flags & kWindowPopUp)
+            style |= WS_POPUP;
+    } else {
+        if (flags & kWindowCaption)
+            style |= WS_CAPTION;
+        if (flags & kWindowSysMenu)
+            style |= WS_SYSMENU;
+        if (flags & kWindowToolCaption)
+            ex |= WS_EX_TOOLWINDOW;
+        if (sizable_) {
+            style |= WS_THICKFRAME;
+            if (!(flags & kWindowFloating))
+                style |= WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+        }
+    }
+    g_creating = this;
+    FrameWindow* frame = GetCurrentFrame();
+    if (frame)
+        frame->Unpark();
+    HWND owner = GetFrameHWND();
+    int w = r.right - r.left, h = r.bottom - r.top;
+    if (flags & kWindowModalPopUp) {
+        hwnd_ = CreateWindowExA(0, "Kelbor:WindoidProc", title_, WS_POPUP | WS_BORDER | WS_SYSMENU,
+            r.left, r.top, w, h, owner, nullptr, AppInstance(), nullptr);
+        EnableOthers(hwnd_, FALSE);
+    } else if (flags & (kWindowDialogLike | kWindowPopUp)) {
+        hwnd_ = CreateWindowExA(ex, "Kelbor:WindoidProc", title_, style, r.left, r.top, w, h, owner,
+            nullptr, AppInstance(), nullptr);
+        EnableOthers(hwnd_, FALSE);
+    } else if (flags & kWindowFloating) {
+        hwnd_ = CreateWindowExA(ex, "Kelbor:WindoidProc", title_, style, r.left, r.top, w, h, owner,
+            nullptr, AppInstance(), nullptr);
+    } else if (flags & kWindowTopLevel) {
+        hwnd_ = CreateWindowExA(0, "Kelbor:WindoidProc", title_, WS_POPUP, r.left, r.top, w, h,
+            owner, nullptr, AppInstance(), nullptr);
+    } else if (GetMDIClientHWND()) {
+        MDICREATESTRUCTA mcs{};
+        mcs.szClass = "Kelbor:WindowProc";
+        mcs.szTitle = title_;
+        mcs.hOwner = AppInstance();
+        mcs.x = r.left;
+        mcs.y = r.top;
+        mcs.cx = w;
+        mcs.cy = h;
+        mcs.style = style;
+        hwnd_ = (HWND)SendMessageA(GetMDIClientHWND(), WM_MDICREATE, 0, (LPARAM)&mcs);
+    }
+    if (g_creating == this)
+        g_creating = nullptr;
+}
+
+void Window::Destroy()
+{
+    if (flags_ & (kWindowDialogLike | kWindowPopUp | kWindowModalPopUp))
+        EnableOthers(hwnd_, TRUE);
+    if (owner_)
+        owner_->WindowNotify(this, 5);
+    while (!panes_.empty()) {
+        Pane* p = panes_.front();
+        RemovePane(p);
+        delete p;
+    }
+    menus_.clear();
+    HWND h = hwnd_;
+    hwnd_ = nullptr;
+    if (h) {
+        SetWindowLongPtrA(h, 0, 0);
+        if (owner_ && !IsWindoid() && owner_->GetMDIClient())
+            SendMessageA(owner_->GetMDIClient(), WM_MDIDESTROY, (WPARAM)h, 0);
+        else
+            DestroyWindow(h);
+    }
+    if (owner_)
+        owner_->RemoveWindow(this);
+    if (g_creating == this)
+        g_creating = nullptr;
+    delete this;
+}
+
+void Window::Close()
+{
+    PostFrameCommand(-128);
+    FrameWindow* owner = owner_;
+    if (closeMode_ == 0) {
+        if (owner)
+            owner->Close();
+        return;
+    }
+    // Whether this window is the frame's active one is settled before it goes away.
+    bool wasActive = owner && GetActiveWindowObject(owner) == this;
+    HWND client = owner ? owner->GetMDIClient() : nullptr;
+    HWND self = hwnd_;
+    if (wasActive && client && !IsWindoid())
+        SendMessageA(client, WM_MDINEXT, (WPARAM)self, 0);
+    if (closeMode_ == 1) {
+        Hide();
+    } else {
+        if (flags_ & (kWindowDialogLike | kWindowPopUp))
+            EnableOthers(hwnd_, TRUE);
+        Hide();
+        Destroy();
+    }
+    if (wasActive && owner) {
+        if (Window* now = GetActiveWindowObject(owner))
+            if (now->hwnd_ != self)
+                now->BringToFront();
+    }
+}
+
+void Window::Show()
+{
+    if (IsVisible())
+        return;
+    if (owner_)
+        owner_->WindowNotify(this, 3);
+    if (IsWindoid() && owner_ && owner_->GetHWND()
+        && (!IsWindowVisible(owner_->GetHWND()) || IsIconic(owner_->GetHWND()))) {
+        ShowWindow(hwnd_, SW_HIDE);
+        return;
+    }
+    ShowWindow(hwnd_, IsWindoid() ? SW_SHOWNA : SW_SHOW);
+    InvalidateRect(hwnd_, nullptr, FALSE);
+    if (!IsWindoid() && owner_ && owner_->GetMDIClient())
+        SendMessageA(owner_->GetMDIClient(), WM_MDIACTIVATE, (WPARAM)hwnd_, 0);
+    Activated();
+    if (owner_)
+        owner_->ActivateWindow(this);
+    active_ = 1;
+}
+
+void Window::Hide()
+{
+    if (owner_)
+        owner_->WindowNotify(this, 4);
+    if (hwnd_)
+        ShowWindow(hwnd_, SW_HIDE);
+}
+
+void Window::AddPane(Pane* pane)
+{
+    pane->AttachToWindow(this);
+    panes_.push_back(pane);
+    if (pane->GetHWND())
+        EnableWindow(pane->GetHWND(), hwnd_ ? IsWindowEnabled(hwnd_) : TRUE);
+    if (hwnd_)
+        InvalidateRect(hwnd_, nullptr, FALSE);
+    pane->RestoreScrollPositions();
+}
+
+void Window::RemovePane(Pane* pane)
+{
+    auto it = std::find(panes_.begin(), panes_.end(), pane);
+    if (it == panes_.end())
+        return;
+    pane->SaveScrollPositions();
+    pane->DetachFromWindow();
+    panes_.erase(it);
+    if (hwnd_)
+        InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void Window::GetBounds(RECT* out) const
+{
+    *out = RECT{};
+    if (hwnd_)
+        GetClientRect(hwnd_, out);
+}
+
+Pane* Window::FindPaneAt(int x, int y) const
+{
+    RECT b;
+    GetBounds(&b);
+    POINT p{x, y};
+    if (!PtInRect(&b, p))
+        return nullptr;
+    for (Pane* pane : panes_) {
+        const RECT& f = pane->FrameRect();
+        POINT local{x - f.left, y - f.top};
+        if (PtInRect(&f, p) && PtInRect(&pane->VisibleRect(), local))
+            return pane;
+    }
+    return nullptr;
+}
+
+void Window::RelayoutPanes(int tooSmall)
+{
+    for (Pane* p : panes_)
+        p->Relayout(tooSmall);
+    if (hwnd_)
+        UpdateWindow(hwnd_);
+}
+
+void Window::Resized()
+{
+    RECT c;
+    GetBounds(&c);
+    RelayoutPanes(c.bottom < layoutMin_.cy || c.right < layoutMin_.cx);
+}
+
+int Window::KeyDown(int key, int modifiers)
+{
+    if (minimised_)
+        return 0;
+    for (Pane* p : panes_)
+        if (p->KeyDown(key, modifiers))
+            return 1;
+    return 0;
+}
+
+int Window::KeyUp(int key, int modifiers)
+{
+    if (minimised_)
+        return 0;
+    for (Pane* p : panes_)
+        if (p->KeyUp(key, modifiers))
+            return 1;
+    return 0;
+}
+
+void Window::Activated()
+{
+    if (!IsVisible())
+        return;
+    active_ = 1;
+    if (!minimised_)
+        for (Pane* p : panes_)
+            p->Activate();
+    if (owner_ && !owner_->IsDestroying())
+        owner_->WindowNotify(this, 1);
+    PostFrameCommand(-128);
+}
+
+void Window::Deactivated()
+{
+    if (!IsVisible())
+        return;
+    if (!minimised_)
+        for (Pane* p : panes_)
+            p->Deactivate();
+    if (owner_)
+        owner_->WindowNotify(this, 2);
+    PostFrameCommand(-128);
+}
+
+void Window::BringToFront()
+{
+    if (!IsVisible()) {
+        Show();
+        return;
+    }
+    if (!IsWindoid() && owner_ && owner_->GetMDIClient())
+        SendMessageA(owner_->GetMDIClient(), WM_MDIACTIVATE, (WPARAM)hwnd_, 0);
+    BringWindowToTop(hwnd_);
+    PostFrameCommand(-128);
+    active_ = 1;
+}
+
+void Window::AppActivated(int active)
+{
+    if (!(flags_ & kWindowFloating))
+        return;
+    if (!active) {
+        wasVisible_ = IsVisible();
+        if (wasVisible_)
+            ShowWindow(hwnd_, SW_HIDE);
+    } else if (wasVisible_) {
+        ShowWindow(hwnd_, SW_SHOWNA);
+    }
+}
+
+void Window::SetTitle(const char* text)
+{
+    snprintf(title_, sizeof title_, "%s", text);
+    if (hwnd_)
+        SetWindowTextA(hwnd_, title_);
+    if (!(flags_ & (kWindowDialogLike | kWindowPopUp)) && IsVisible())
+        PostFrameCommand(-128);
+}
+
+void Window::SetBounds(const RECT* rect)
+{
+    RECT r = *rect;
+    OuterFromClient(&r);
+    int w = std::clamp(
+        (int)(r.right - r.left), (int)minSize_.cx, std::max((int)minSize_.cx, (int)maxSize_.cx));
+    int h = std::clamp(
+        (int)(r.bottom - r.top), (int)minSize_.cy, std::max((int)minSize_.cy, (int)maxSize_.cy));
+    if (HWND parent = GetParent(hwnd_)) {
+        if (GetWindowLongA(hwnd_, GWL_STYLE) & WS_CHILD) {
+            RECT pr;
+            GetWindowRect(parent, &pr);
+            OffsetRect(&r, -pr.left, -pr.top);
+        }
+    }
+    MoveWindow(hwnd_, r.left, r.top, w, h, TRUE);
+    active_ = 1;
+}
+
+LRESULT Window::Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    auto* w = (Window*)GetWindowLongPtrA(hwnd, 0);
+    if (!w)
+        w = g_creating;
+    if (!w)
+        return -1;
+    switch (msg) {
+    case WM_CREATE:
+        SetWindowLongPtrA(hwnd, 0, (LONG_PTR)w);
+        w->hwnd_ = hwnd;
+        if (w->flags_ & (kWindowFloating | kWindowTopLevel))
+            PostMessageA(hwnd, kWindoidHandBack, 0, 0);
+        return 0;
+    case WM_SIZE:
+        w->Resized();
+        return -1;
+    case WM_CLOSE:
+        w->Close();
+        return 0;
+    case WM_ERASEBKGND:
+        return 0;
+    case WM_ACTIVATEAPP:
+        w->AppActivated((int)wParam);
+        return -1;
+    case WM_GETMINMAXINFO:
+        if (!(w->flags_ & kWindowDialogLike)) {
+            auto* mm = (MINMAXINFO*)lParam;
+            mm->ptMinTrackSize = POINT{w->minSize_.cx, w->minSize_.cy};
+            mm->ptMaxTrackSize = POINT{w->maxSize_.cx, w->maxSize_.cy};
+        }
+        return -1;
+    case WM_KEYDOWN:
+        return w->KeyDown((int)(wParam & 0xFF), GetModifierKeys());
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        return w->KeyUp((int)(wParam & 0xFF), GetModifierKeys());
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_MINIMIZE)
+            w->minimised_ = 1;
+        else if ((wParam & 0xFFF0) == SC_MAXIMIZE || (wParam & 0xFFF0) == SC_RESTORE)
+            w->minimised_ = 0;
+        return -1;
+    case WM_MOUSEMOVE:
+        SetCursorKind(0);
+        return 0;
+    case WM_PARENTNOTIFY:
+        return 0;
+    case WM_MDIACTIVATE:
+        if ((HWND)lParam == hwnd)
+            w->Activated();
+        else
+            w->Deactivated();
+        return 0;
+    case kWindoidHandBack:
+        if (w->flags_ & (kWindowFloating | kWindowTopLevel)) {
+            if (GetActiveWindow() == hwnd && GetFrameHWND())
+                SetActiveWindow(GetFrameHWND());
+        }
+        return 0;
+    default:
+        return -1;
+    }
+}
+
+LRESULT CALLBACK Window::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT r = Dispatch(hwnd, msg, wParam, lParam);
+    return r == -1 ? DefMDIChildProcA(hwnd, msg, wParam, lParam) : r;
+}
+
+LRESULT CALLBACK Window::WindoidProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT r = Dispatch(hwnd, msg, wParam, lParam);
+    return r == -1 ? DefWindowProcA(hwnd, msg, wParam, lParam) : r;
+}

@@ -1,0 +1,387 @@
+#include "ShellFixture.h"
+
+#include "platform/K_Offscreen.h"
+#include "platform/PortDrawing.h"
+
+namespace {
+
+// A pane with a tall content that records its input.
+struct ScrollPane : Pane {
+    int downs = 0, ups = 0, hovers = 0, draws = 0;
+    std::vector<int> downFlags;
+    ScrollPane() : Pane(1) {}
+    void GetContentRect(RECT* out) override { *out = RECT{0, 0, 100, 1000}; }
+    void MouseDown(int, int, int flags) override
+    {
+        ++downs;
+        downFlags.push_back(flags);
+    }
+    void MouseUp(int, int, int) override { ++ups; }
+    void TrackControls(int, int, int flags, int) override { hovers += (flags & 1) ? 1 : 0; }
+    void Draw(int, int, int) override { ++draws; }
+};
+
+class FrameTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        ASSERT_EQ(Start(""), 0);
+    }
+    Window* MakeWindow(int flags, RECT r, int closeMode = 1)
+    {
+        auto* w = new Window();
+        w->Create(&r, "W", 40, 40, 4000, 4000, 0, 0, flags, closeMode);
+        Front()->AddWindow(w);
+        return w;
+    }
+};
+
+TEST_F(FrameTest, PlacementFollowsTheWorkAreaWidth)
+{
+    struct Case {
+        RECT work;
+        RECT want;
+    };
+    const Case cases[] = {
+        {{0, 0, 640, 480}, {64, 3, 637, 477}},
+        {{0, 0, 800, 600}, {64, 20, 780, 580}},
+        {{0, 0, 1024, 768}, {112, 20, 912, 620}},
+    };
+    for (const Case& c : cases) {
+        RECT got;
+        FramePlacement(c.work, &got);
+        EXPECT_TRUE(EqualRect(&got, &c.want))
+            << got.left << "," << got.top << "," << got.right << "," << got.bottom;
+    }
+    for (int show : {0, 2, 6, 7, 8, 9})
+        EXPECT_EQ(ShowCommandIsVisible(show), 0) << show;
+    for (int show : {1, 3, 4, 5, 10})
+        EXPECT_EQ(ShowCommandIsVisible(show), 1) << show;
+}
+
+TEST_F(FrameTest, FramesHandTheOneFrameWindowOn)
+{
+    FrameWindow* first = Front();
+    HWND hwnd = first->GetHWND();
+    ASSERT_TRUE(hwnd);
+    EXPECT_EQ((FrameWindow*)GetWindowLongPtrA(hwnd, 0), first);
+    // File > New with nothing changed: the new document's frame takes the same window.
+    ASSERT_EQ(OpenDocumentFile(nullptr, 8), 1);
+    FrameWindow* second = Front();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->GetHWND(), hwnd);
+    EXPECT_EQ((FrameWindow*)GetWindowLongPtrA(hwnd, 0), second);
+    EXPECT_EQ(FrameList().size(), 1u);
+    // Closing the document leaves the start-up frame holding the window with its title.
+    second->SetTitlePrefix("Map");
+    second->SetTitle("level1");
+    EXPECT_EQ(Caption(hwnd), "Map - level1");
+    second->Close();
+    EXPECT_TRUE(FrameList().empty());
+    EXPECT_EQ(GetStartupFrame()->GetHWND(), hwnd);
+    EXPECT_EQ(GetFrameHWND(), hwnd);
+    EXPECT_TRUE(IsWindow(hwnd));
+    EXPECT_EQ(Caption(hwnd), "Untitled");
+    // Closing that window ends the program.
+    PostMessageA(hwnd, WM_CLOSE, 0, 0);
+    int quit = -1;
+    Pump(400, &quit);
+    EXPECT_EQ(quit, 0);
+    EXPECT_FALSE(IsWindow(hwnd));
+}
+
+TEST_F(FrameTest, CancelOnTheSaveQuestionLeavesEverythingUntouched)
+{
+    FrameWindow* frame = Front();
+    HWND hwnd = frame->GetHWND();
+    services.last->dirty = 1;
+    // Quitting asks; Cancel keeps the frame, its window and its document.
+    TestScriptMessageBox(IDCANCEL);
+    PostMessageA(hwnd, WM_CLOSE, 0, 0);
+    int quit = -1;
+    Pump(400, &quit);
+    EXPECT_EQ(quit, -1);
+    auto log = TestMessageBoxLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].text, "Save changes to \"Untitled\"?");
+    EXPECT_EQ(Front(), frame);
+    EXPECT_EQ(frame->GetHWND(), hwnd);
+    EXPECT_TRUE(IsWindowVisible(hwnd));
+    EXPECT_EQ(services.last->dirty, 1);
+    EXPECT_TRUE(services.saves.empty());
+    // Opening another document and cancelling keeps the old one too.
+    TestScriptMessageBox(IDCANCEL);
+    size_t opened = services.opens.size();
+    EXPECT_EQ(OpenDocumentFile(nullptr, 8), 0);
+    EXPECT_EQ(Front(), frame);
+    EXPECT_EQ(services.opens.size(), opened);
+    // Yes with a failing save keeps it as well; an untitled document saves under a new name.
+    services.saveResult = -1;
+    TestScriptMessageBox(IDYES);
+    PostMessageA(hwnd, WM_CLOSE, 0, 0);
+    Pump(400, &quit);
+    EXPECT_EQ(quit, -1);
+    EXPECT_EQ(services.saves, std::vector<int>{2});
+    EXPECT_EQ(Front(), frame);
+    // No: the program ends.
+    TestScriptMessageBox(IDNO);
+    PostMessageA(hwnd, WM_CLOSE, 0, 0);
+    Pump(400, &quit);
+    EXPECT_EQ(quit, 0);
+    EXPECT_TRUE(FrameList().empty());
+}
+
+TEST_F(FrameTest, WindoidsFloatAboveTheirFrame)
+{
+    FrameWindow* frame = Front();
+    RECT fr;
+    GetWindowRect(frame->GetHWND(), &fr);
+    RECT r{fr.left + 100, fr.top + 100, fr.left + 220, fr.top + 200};
+    Window* windoid = MakeWindow(kWindowCaption | kWindowFloating | kWindowToolCaption, r);
+    windoid->AddPane(new ScrollPane());
+    windoid->Show();
+    Pump();
+    EXPECT_EQ(GetWindow(windoid->GetHWND(), GW_OWNER), frame->GetHWND());
+    // Clicking the frame activates it, and the windoid still lies over it.
+    POINT inFrame{fr.left + 400, fr.top + 300};
+    TestClick(inFrame.x, inFrame.y);
+    Pump();
+    POINT inWindoid{r.left + 30, r.top + 30};
+    HWND hit = WindowFromPoint(inWindoid);
+    EXPECT_TRUE(hit == windoid->GetHWND() || IsChild(windoid->GetHWND(), hit));
+    EXPECT_EQ(GetActiveWindow(), frame->GetHWND());
+    // Hidden while the application is inactive, back when it returns.
+    SendMessageA(windoid->GetHWND(), WM_ACTIVATEAPP, FALSE, 0);
+    EXPECT_FALSE(IsWindowVisible(windoid->GetHWND()));
+    SendMessageA(windoid->GetHWND(), WM_ACTIVATEAPP, TRUE, 0);
+    EXPECT_TRUE(IsWindowVisible(windoid->GetHWND()));
+    // A windoid hidden at deactivation stays hidden when the application comes back.
+    windoid->Hide();
+    SendMessageA(windoid->GetHWND(), WM_ACTIVATEAPP, FALSE, 0);
+    SendMessageA(windoid->GetHWND(), WM_ACTIVATEAPP, TRUE, 0);
+    EXPECT_FALSE(IsWindowVisible(windoid->GetHWND()));
+}
+
+TEST_F(FrameTest, ClosingTheActiveWindowActivatesTheNext)
+{
+    Window* a = MakeWindow(kWindowCaption | kWindowSizable, RECT{0, 0, 200, 150}, 2);
+    a->Show();
+    Window* b = MakeWindow(kWindowCaption | kWindowSizable, RECT{30, 30, 230, 180}, 2);
+    b->Show();
+    Pump();
+    ASSERT_EQ(GetActiveWindowObject(Front()), b);
+    b->Close();
+    Pump();
+    EXPECT_EQ(GetActiveWindowObject(Front()), a);
+    EXPECT_EQ(Front()->Windows().size(), 1u);
+    // Close mode 0 asks the frame to close: the save question comes up.
+    Window* c = MakeWindow(kWindowCaption | kWindowSizable, RECT{0, 0, 200, 150}, 0);
+    c->Show();
+    services.last->dirty = 1;
+    TestScriptMessageBox(IDCANCEL);
+    SendMessageA(c->GetHWND(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(TestMessageBoxLog().size(), 1u);
+    EXPECT_EQ(Front()->Windows().size(), 2u);
+}
+
+TEST_F(FrameTest, PanesScrollWithinTheirLimits)
+{
+    Window* w = MakeWindow(kWindowCaption | kWindowSizable, RECT{0, 0, 200, 200});
+    auto* pane = new ScrollPane();
+    w->AddPane(pane);
+    w->Show();
+    Pump();
+    int min, max;
+    pane->GetVScrollRange(&min, &max);
+    EXPECT_EQ(min, 0);
+    EXPECT_EQ(max, 1000 - (pane->VisibleRect().bottom));
+    EXPECT_EQ(pane->ScrollBy(0, 5), 1); // at the top already
+    EXPECT_EQ(pane->GetVScrollValue(), 0);
+    int draws = pane->draws;
+    EXPECT_EQ(pane->ScrollBy(0, -50), 0);
+    EXPECT_EQ(pane->GetVScrollValue(), 50);
+    EXPECT_GT(pane->draws, draws);
+    // Only the horizontal axis asked, and there is no horizontal bar: nothing moves.
+    EXPECT_EQ(pane->ScrollBy(5, -5), 2);
+    EXPECT_EQ(pane->GetVScrollValue(), 50);
+    // No horizontal bar: value 0, range 0..0, setters do nothing.
+    pane->SetHScrollValue(30);
+    EXPECT_EQ(pane->GetHScrollValue(), 0);
+    pane->GetHScrollRange(&min, &max);
+    EXPECT_EQ(max, 0);
+    pane->ScrollTo(0, 5000, 0);
+    EXPECT_EQ(pane->GetVScrollValue(), 1000 - pane->VisibleRect().bottom);
+}
+
+TEST_F(FrameTest, HeldButtonRepeatsWithoutMovement)
+{
+    TestSetTickCount(1000);
+    Window* w = MakeWindow(kWindowCaption | kWindowSizable, RECT{0, 0, 200, 200});
+    auto* pane = new ScrollPane();
+    w->AddPane(pane);
+    w->Show();
+    Pump();
+    POINT p{20, 20};
+    ClientToScreen(pane->GetHWND(), &p);
+    TestMouseDown(p.x, p.y);
+    Pump(60);
+    ASSERT_EQ(pane->downs, 1);
+    EXPECT_EQ(pane->downFlags[0] & 0x20000, 0x20000);
+    EXPECT_TRUE(IsButtonHeld());
+    // The clock stands still and the mouse does not move, yet hover events keep coming.
+    int first = pane->hovers;
+    Pump(60);
+    EXPECT_GT(pane->hovers, first + 20);
+    TestMouseUp(p.x, p.y);
+    Pump(60);
+    EXPECT_EQ(pane->ups, 1);
+    EXPECT_FALSE(IsButtonHeld());
+    // Released: the repeat dies out and the queue empties.
+    Pump(60);
+    EXPECT_EQ(Pump(60), 0);
+    // A double click reports 0x10000 without a button-down bit.
+    TestAdvanceClock(2000);
+    TestClick(p.x, p.y);
+    TestClick(p.x, p.y);
+    Pump(60);
+    ASSERT_GE(pane->downFlags.size(), 3u);
+    EXPECT_EQ(pane->downFlags.back() & 0xF0000, 0x10000);
+}
+
+TEST_F(FrameTest, FindPaneAtNeedsAPointInsideTheWindow)
+{
+    Window* w = MakeWindow(kWindowCaption | kWindowSizable, RECT{0, 0, 200, 200});
+    auto* pane = new ScrollPane();
+    w->AddPane(pane);
+    w->Show();
+    EXPECT_EQ(w->FindPaneAt(10, 10), pane);
+    EXPECT_EQ(w->FindPaneAt(-1, 10), nullptr);
+    EXPECT_EQ(w->FindPaneAt(10, 5000), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Paints through the shared buffer: white, then a red square at (10, 10)-(30, 30).
+struct BufferedPane : Pane {
+    int size;
+    explicit BufferedPane(int s) : Pane(0), size(s) {}
+    void ComputeLayout(RECT* r, POINT*, int, int) override
+    {
+        r->right = r->left + size;
+        r->bottom = r->top + size;
+    }
+    void Draw(int, int, int) override
+    {
+        if (BeginDraw() != 0)
+            return;
+        RECT all = visibleRect_;
+        PortSetForeColor(RGB16{0xFFFF, 0xFFFF, 0xFFFF});
+        PortPaintRect(&all);
+        RECT box{10, 10, 30, 30};
+        PortSetForeColor(RGB16{0xFFFF, 0, 0});
+        PortPaintRect(&box);
+        EndDraw();
+        CopyFromOffscreen(&all);
+    }
+};
+
+TEST_F(FrameTest, PanesDrawThroughTheOneSharedBuffer)
+{
+    Window* w = MakeWindow(kWindowCaption | kWindowSizable, RECT{0, 0, 200, 200});
+    auto* small = new BufferedPane(40);
+    auto* large = new BufferedPane(120);
+    w->AddPane(large);
+    w->AddPane(small);
+    w->Show();
+    Pump();
+    small->Refresh(1);
+    ASSERT_TRUE(Pane::Buffer());
+    EXPECT_EQ(Pane::Buffer()->GetWidth(), 40);
+    large->Refresh(1);
+    EXPECT_EQ(Pane::Buffer()->GetWidth(), 120);
+    TestImage shot;
+    ASSERT_TRUE(TestCaptureDesktop(&shot));
+    POINT origin{0, 0};
+    ClientToScreen(large->GetHWND(), &origin);
+    // Inside the square red, outside white, exactly as painted.
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            bool inside = x >= 10 && x < 30 && y >= 10 && y < 30;
+            uint32_t got = shot.At(origin.x + x, origin.y + y);
+            ASSERT_EQ(got, inside ? 0xFF0000u : 0xFFFFFFu) << x << "," << y;
+        }
+    // The buffer now belongs to the large pane: a copy for the small one is skipped.
+    RECT r{0, 0, 40, 40};
+    HDC dc = GetDC(small->GetHWND());
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    FillRect(dc, &r, blue);
+    DeleteObject(blue);
+    ReleaseDC(small->GetHWND(), dc);
+    small->CopyFromOffscreen(&r);
+    ASSERT_TRUE(TestCaptureDesktop(&shot));
+    POINT s{15, 15};
+    ClientToScreen(small->GetHWND(), &s);
+    EXPECT_EQ(shot.At(s.x, s.y), 0x0000FFu);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FrameTest, InfoLineHelpAndToolRectangles)
+{
+    FrameWindow* frame = Front();
+    RECT c;
+    frame->GetContentRect(&c);
+    int width = c.right - c.left;
+    RECT line;
+    frame->GetInfoLineRect(&line);
+    EXPECT_EQ(line.bottom - line.top, 20);
+    SendMessageA(frame->GetHWND(), WM_MOUSEMOVE, 0, MAKELPARAM(width - 10, 5));
+    // Whole kilobytes of the free memory, which moves a little between two readings.
+    MEMORYSTATUS ms{};
+    GlobalMemoryStatus(&ms);
+    long kb = -1;
+    char tail[32] = {};
+    ASSERT_EQ(sscanf(frame->InfoLineText(), "Free memory space is %ld %31s", &kb, tail), 2);
+    EXPECT_STREQ(tail, "Kbytes.");
+    EXPECT_NEAR((double)kb, (double)(ms.dwAvailPhys / 1024), 64.0 * 1024);
+    SendMessageA(frame->GetHWND(), WM_MOUSEMOVE, 0, MAKELPARAM(10, 5));
+    EXPECT_STREQ(frame->InfoLineText(),
+        "This displays information about an item or area pointed to by the cursor.");
+    // Strip mode 3: a floating box 69 to 15 pixels left of the content.
+    RECT tool;
+    frame->GetToolWindoidRect(&tool);
+    EXPECT_EQ(tool.left, c.left - 69);
+    EXPECT_EQ(tool.right, c.left - 15);
+    EXPECT_EQ(tool.top, c.top + 15);
+    EXPECT_EQ(tool.bottom, c.top + 189);
+    frame->SetToolStripMode(0);
+    frame->GetToolWindoidRect(&tool);
+    EXPECT_TRUE(IsRectEmpty(&tool));
+}
+
+TEST_F(FrameTest, WindoidsAreKeptOnTheScreen)
+{
+    RECT work;
+    GetScreenWorkRect(&work);
+    Window* w = MakeWindow(kWindowCaption | kWindowFloating, RECT{-50, 100, 50, 200});
+    w->Show();
+    w->KeepOnScreen();
+    POINT origin{0, 0};
+    ClientToScreen(w->GetHWND(), &origin);
+    EXPECT_EQ(origin.x, work.left + 4);
+    // A window already on the screen stays where it is.
+    Window* still = MakeWindow(kWindowCaption | kWindowFloating, RECT{300, 300, 400, 400});
+    still->Show();
+    RECT before, after;
+    still->GetScreenRect(&before);
+    still->KeepOnScreen();
+    still->GetScreenRect(&after);
+    EXPECT_TRUE(EqualRect(&before, &after));
+}
+
+} // namespace
