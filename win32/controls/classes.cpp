@@ -27,8 +27,13 @@ void user::EnsureSystemClasses()
         ctl::RegisterListBox();
         ctl::RegisterComboBox();
         ctl::RegisterScrollBar();
+        ctl::RegisterProgress();
+        ctl::RegisterTrackBar();
+        ctl::RegisterUpDown();
         RegisterDialogClass();
         RegisterMdiClass();
         RegisterMenuClass();
     });
 }
+
+void InitCommonControls(void) { user::EnsureSystemClasses(); }
