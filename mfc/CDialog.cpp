@@ -325,6 +325,19 @@ void DDX_CBStringExact(CDataExchange* dx, int id, CString& value)
     ComboString(dx, id, value, CB_FINDSTRINGEXACT);
 }
 
+void DDX_Slider(CDataExchange* dx, int id, int& value)
+{
+    if (dx->m_bFailed)
+        return;
+    HWND h = dx->PrepareCtrl(id);
+    if (!h)
+        return;
+    if (dx->m_bSaveAndValidate)
+        value = (int)::SendMessageA(h, TBM_GETPOS, 0, 0);
+    else
+        ::SendMessageA(h, TBM_SETPOS, TRUE, value);
+}
+
 void DDX_Control(CDataExchange* dx, int id, CWnd& control)
 {
     if (dx->m_bFailed || control.m_hWnd)

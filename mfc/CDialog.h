@@ -83,6 +83,8 @@ void DDX_CBIndex(CDataExchange* dx, int id, int& index);
 void DDX_LBString(CDataExchange* dx, int id, CString& value);
 void DDX_CBString(CDataExchange* dx, int id, CString& value);
 void DDX_CBStringExact(CDataExchange* dx, int id, CString& value);
+// A track bar's position.
+void DDX_Slider(CDataExchange* dx, int id, int& value);
 // Ties the control to a wrapper object (once).
 void DDX_Control(CDataExchange* dx, int id, CWnd& control);
 

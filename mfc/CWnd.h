@@ -192,7 +192,7 @@ protected:                                                                      
 #define AFX_SCROLL(msg, fn)                                                                        \
     AFX_ON_WM(msg,                                                                                 \
               AFX_THIS->fn(LOWORD(a_.wParam), HIWORD(a_.wParam),                                   \
-                  (CScrollBar*)CWnd::FromHandle((HWND)a_.lParam));)
+                  reinterpret_cast<CScrollBar*>(CWnd::FromHandle((HWND)a_.lParam)));)
 #define ON_WM_HSCROLL() AFX_SCROLL(WM_HSCROLL, OnHScroll)
 #define ON_WM_VSCROLL() AFX_SCROLL(WM_VSCROLL, OnVScroll)
 #define AFX_MOUSE(msg, fn)                                                                         \
