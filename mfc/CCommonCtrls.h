@@ -82,3 +82,49 @@ public:
     }
     CWnd* GetBuddy() const { return FromHandle((HWND)SendMessage(UDM_GETBUDDY)); }
 };
+
+class CTabCtrl : public CWnd {
+public:
+    BOOL Create(DWORD style, const RECT& r, CWnd* parent, UINT id)
+    {
+        return CWnd::Create(WC_TABCONTROL, "", style, r, parent, id);
+    }
+    int GetItemCount() const { return (int)SendMessage(TCM_GETITEMCOUNT); }
+    LONG InsertItem(int index, LPCSTR text)
+    {
+        TCITEMA item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = (LPSTR)text;
+        return InsertItem(index, &item);
+    }
+    LONG InsertItem(int index, TCITEMA* item)
+    {
+        return (LONG)SendMessage(TCM_INSERTITEMA, (WPARAM)index, (LPARAM)item);
+    }
+    BOOL GetItem(int index, TCITEMA* item) const
+    {
+        return (BOOL)SendMessage(TCM_GETITEMA, (WPARAM)index, (LPARAM)item);
+    }
+    BOOL SetItem(int index, TCITEMA* item)
+    {
+        return (BOOL)SendMessage(TCM_SETITEMA, (WPARAM)index, (LPARAM)item);
+    }
+    BOOL DeleteItem(int index) { return (BOOL)SendMessage(TCM_DELETEITEM, (WPARAM)index); }
+    BOOL DeleteAllItems() { return (BOOL)SendMessage(TCM_DELETEALLITEMS); }
+    BOOL GetItemRect(int index, LPRECT r) const
+    {
+        return (BOOL)SendMessage(TCM_GETITEMRECT, (WPARAM)index, (LPARAM)r);
+    }
+    int GetCurSel() const { return (int)SendMessage(TCM_GETCURSEL); }
+    int SetCurSel(int index) { return (int)SendMessage(TCM_SETCURSEL, (WPARAM)index); }
+    int HitTest(TCHITTESTINFO* info) const
+    {
+        return (int)SendMessage(TCM_HITTEST, 0, (LPARAM)info);
+    }
+    int GetRowCount() const { return (int)SendMessage(TCM_GETROWCOUNT); }
+    // The page's rectangle from the control's (larger FALSE), or the reverse.
+    void AdjustRect(BOOL larger, LPRECT r)
+    {
+        SendMessage(TCM_ADJUSTRECT, (WPARAM)larger, (LPARAM)r);
+    }
+};

@@ -191,3 +191,139 @@ TEST_F(CommonControls, AControlDestroyedByItsParentDuringANotificationDoesNoHarm
 }
 
 } // namespace
+
+namespace {
+
+class TabControls : public CommonControls {
+protected:
+    HWND MakeTabs(DWORD style, int width, std::initializer_list<const char*> names)
+    {
+        HWND t = Make(WC_TABCONTROL, style, 10, 10, width, 150, 9);
+        int i = 0;
+        for (const char* n : names) {
+            TCITEMA item{};
+            item.mask = TCIF_TEXT | TCIF_PARAM;
+            item.pszText = (LPSTR)n;
+            item.lParam = 100 + i;
+            EXPECT_EQ(SendMessageA(t, TCM_INSERTITEMA, (WPARAM)i, (LPARAM)&item), i);
+            i++;
+        }
+        return t;
+    }
+    RECT ItemRect(HWND t, int i)
+    {
+        RECT r{};
+        SendMessageA(t, TCM_GETITEMRECT, (WPARAM)i, (LPARAM)&r);
+        return r;
+    }
+};
+
+TEST_F(TabControls, ClicksAndArrowsSelectAfterAskingTheParent)
+{
+    HWND t = MakeTabs(0, 300, {"General", "Paths", "Output"});
+    EXPECT_EQ(SendMessageA(t, TCM_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(SendMessageA(t, TCM_GETROWCOUNT, 0, 0), 1);
+    std::vector<UINT> codes;
+    bool refuse = false;
+    Recorder::Get().On(WM_NOTIFY, [&](HWND, WPARAM, LPARAM l, bool*) -> LRESULT {
+        NMHDR* h = (NMHDR*)l;
+        codes.push_back(h->code);
+        return h->code == TCN_SELCHANGING && refuse;
+    });
+    RECT r = ItemRect(t, 2);
+    ClickAt(t, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    EXPECT_EQ(SendMessageA(t, TCM_GETCURSEL, 0, 0), 2);
+    EXPECT_EQ(codes, (std::vector<UINT>{TCN_SELCHANGING, TCN_SELCHANGE, NM_CLICK}));
+    codes.clear();
+    Press(VK_LEFT);
+    EXPECT_EQ(SendMessageA(t, TCM_GETCURSEL, 0, 0), 1);
+    refuse = true;
+    Press(VK_LEFT);
+    EXPECT_EQ(SendMessageA(t, TCM_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(codes, (std::vector<UINT>{TCN_SELCHANGING, TCN_SELCHANGE, TCN_SELCHANGING}));
+    // Set by the program: no notifications; out of range: refused.
+    codes.clear();
+    EXPECT_EQ(SendMessageA(t, TCM_SETCURSEL, 0, 0), 1);
+    EXPECT_EQ(SendMessageA(t, TCM_SETCURSEL, 7, 0), -1);
+    EXPECT_EQ(SendMessageA(t, TCM_SETCURSEL, (WPARAM)-1, 0), -1);
+    EXPECT_TRUE(codes.empty());
+    Recorder::Get().On(WM_NOTIFY, nullptr);
+}
+
+TEST_F(TabControls, ItemsKeepTheirDataAndBadIndexesFail)
+{
+    HWND t = MakeTabs(0, 300, {"A", "B", "C"});
+    char buf[4];
+    TCITEMA item{};
+    item.mask = TCIF_TEXT | TCIF_PARAM;
+    item.pszText = buf;
+    item.cchTextMax = sizeof buf;
+    ASSERT_TRUE(SendMessageA(t, TCM_GETITEMA, 1, (LPARAM)&item));
+    EXPECT_STREQ(buf, "B");
+    EXPECT_EQ(item.lParam, 101);
+    std::string huge(5000, 'x');
+    TCITEMA big{};
+    big.mask = TCIF_TEXT;
+    big.pszText = huge.data();
+    ASSERT_TRUE(SendMessageA(t, TCM_SETITEMA, 1, (LPARAM)&big));
+    ASSERT_TRUE(SendMessageA(t, TCM_GETITEMA, 1, (LPARAM)&item));
+    EXPECT_STREQ(buf, "xxx"); // cut to the buffer
+    for (WPARAM bad : {(WPARAM)3, (WPARAM)-1}) {
+        EXPECT_FALSE(SendMessageA(t, TCM_GETITEMA, bad, (LPARAM)&item));
+        EXPECT_FALSE(SendMessageA(t, TCM_SETITEMA, bad, (LPARAM)&big));
+        EXPECT_FALSE(SendMessageA(t, TCM_DELETEITEM, bad, 0));
+        RECT r;
+        EXPECT_FALSE(SendMessageA(t, TCM_GETITEMRECT, bad, (LPARAM)&r));
+    }
+    EXPECT_FALSE(SendMessageA(t, TCM_GETITEMA, 0, 0));
+    EXPECT_EQ(SendMessageA(t, TCM_INSERTITEMA, 0, 0), -1);
+    // Past the end appends; removing a tab before the selected one keeps the selection.
+    item.pszText = (LPSTR) "D";
+    EXPECT_EQ(SendMessageA(t, TCM_INSERTITEMA, 99, (LPARAM)&item), 3);
+    SendMessageA(t, TCM_SETCURSEL, 2, 0);
+    EXPECT_TRUE(SendMessageA(t, TCM_DELETEITEM, 0, 0));
+    EXPECT_EQ(SendMessageA(t, TCM_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(SendMessageA(t, TCM_GETITEMCOUNT, 0, 0), 3);
+    EXPECT_TRUE(SendMessageA(t, TCM_DELETEALLITEMS, 0, 0));
+    EXPECT_EQ(SendMessageA(t, TCM_GETCURSEL, 0, 0), -1);
+    UpdateWindow(t);
+}
+
+TEST_F(TabControls, SeveralRowsFillTheWidthAndTheSelectedRowMeetsThePage)
+{
+    HWND t = MakeTabs(
+        TCS_MULTILINE, 160, {"Compile", "Light", "Visibility", "Game", "Output", "Batch file"});
+    int rows = (int)SendMessageA(t, TCM_GETROWCOUNT, 0, 0);
+    ASSERT_GE(rows, 2);
+    RECT client;
+    GetClientRect(t, &client);
+    int bottomRow = 0;
+    for (int i = 0; i < 6; i++)
+        bottomRow = std::max(bottomRow, (int)ItemRect(t, i).bottom);
+    // The first tab is selected: its row is the one next to the page.
+    EXPECT_EQ(ItemRect(t, 0).bottom, bottomRow);
+    // Every row reaches the right edge.
+    for (int i = 0; i < 6; i++) {
+        RECT r = ItemRect(t, i);
+        bool last = true;
+        for (int j = 0; j < 6; j++)
+            if (j != i && ItemRect(t, j).top == r.top && ItemRect(t, j).left > r.left)
+                last = false;
+        if (last) {
+            EXPECT_EQ(r.right, client.right - 2) << i;
+        }
+    }
+    // Selecting a tab of another row brings that row down.
+    SendMessageA(t, TCM_SETCURSEL, 5, 0);
+    EXPECT_EQ(ItemRect(t, 5).bottom, bottomRow);
+    EXPECT_LT(ItemRect(t, 0).bottom, bottomRow);
+    // The page lies below every row.
+    RECT page = client;
+    SendMessageA(t, TCM_ADJUSTRECT, FALSE, (LPARAM)&page);
+    EXPECT_GT(page.top, bottomRow);
+    SendMessageA(t, TCM_ADJUSTRECT, TRUE, (LPARAM)&page);
+    EXPECT_EQ(page.top, client.top);
+    EXPECT_EQ(page.right, client.right);
+}
+
+} // namespace

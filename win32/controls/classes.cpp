@@ -30,6 +30,7 @@ void user::EnsureSystemClasses()
         ctl::RegisterProgress();
         ctl::RegisterTrackBar();
         ctl::RegisterUpDown();
+        ctl::RegisterTabControl();
         RegisterDialogClass();
         RegisterMdiClass();
         RegisterMenuClass();

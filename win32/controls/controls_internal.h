@@ -17,6 +17,7 @@ void RegisterScrollBar();
 void RegisterProgress();
 void RegisterTrackBar();
 void RegisterUpDown();
+void RegisterTabControl();
 
 // Shared list box behaviour the combo box drives directly.
 LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
