@@ -178,3 +178,56 @@ int AfxMessageBox(UINT promptId, UINT type, UINT helpId)
         text[0] = 0;
     return AfxMessageBox(text, type, helpId == (UINT)-1 ? promptId : helpId);
 }
+
+int CWinApp::Run()
+{
+    for (;;) {
+        LONG idle = 0;
+        MSG peek;
+        while (!PeekMessageA(&peek, nullptr, 0, 0, PM_NOREMOVE) && OnIdle(idle++)) {}
+        if (!PumpMessage())
+            break;
+    }
+    return ExitInstance();
+}
+
+BOOL CWinApp::PumpMessage()
+{
+    if (!GetMessageA(&m_msgCur, nullptr, 0, 0))
+        return FALSE;
+    if (!PreTranslateMessage(&m_msgCur)) {
+        TranslateMessage(&m_msgCur);
+        DispatchMessageA(&m_msgCur);
+    }
+    return TRUE;
+}
+
+BOOL CWinApp::OnIdle(LONG count)
+{
+    if (count == 0)
+        CWnd::DeleteTempMap();
+    return FALSE;
+}
+
+BOOL CWinApp::PreTranslateMessage(MSG* msg)
+{
+    HWND top = m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr;
+    return CWnd::WalkPreTranslateTree(top, msg);
+}
+
+int AfxWinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show)
+{
+    CWinApp* app = AfxGetApp();
+    if (!app)
+        return -1;
+    if (instance)
+        app->m_hInstance = instance;
+    app->m_lpCmdLine = commandLine;
+    app->m_nCmdShow = show;
+    if (!app->InitInstance()) {
+        if (app->m_pMainWnd && app->m_pMainWnd->m_hWnd)
+            app->m_pMainWnd->DestroyWindow();
+        return app->ExitInstance();
+    }
+    return app->Run();
+}

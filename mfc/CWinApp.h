@@ -1,20 +1,34 @@
-// The class library's application object, for now its names, its profile (settings) functions
-// and the message box that takes the application's name as caption. Windows come later.
+// The class library's application object: its names, its profile (settings) functions, the
+// message box that takes the application's name as caption, and the message loop.
 #pragma once
 #include "mfc/CString.h"
+#include "mfc/CWnd.h"
 #include <win32/windows.h>
 
 #include <string>
 
-class CWinApp {
+class CWinApp : public CCmdTarget {
 public:
     explicit CWinApp(LPCSTR appName = nullptr);
-    virtual ~CWinApp();
-    CWinApp(const CWinApp&) = delete;
-    CWinApp& operator=(const CWinApp&) = delete;
+    ~CWinApp() override;
 
     virtual BOOL InitInstance() { return TRUE; }
-    virtual int ExitInstance() { return 0; }
+    // Answers the program's exit code: the code of the WM_QUIT that ended Run.
+    virtual int ExitInstance() { return m_msgCur.message == WM_QUIT ? (int)m_msgCur.wParam : 0; }
+    // The message loop: idle work while the queue is empty, then one message at a time through
+    // PreTranslateMessage, until WM_QUIT; answers ExitInstance().
+    virtual int Run();
+    // Takes and dispatches one message (waiting for it); FALSE on WM_QUIT.
+    virtual BOOL PumpMessage();
+    // count counts the idle calls since the last message; TRUE asks for more idle time.
+    virtual BOOL OnIdle(LONG count);
+    // Offers the message to the windows from its own up to the main window.
+    virtual BOOL PreTranslateMessage(MSG* msg);
+
+    CWnd* m_pMainWnd = nullptr;
+    LPSTR m_lpCmdLine = nullptr;
+    int m_nCmdShow = SW_SHOWNORMAL;
+    MSG m_msgCur{};
 
     // The settings file: "<program>.INI" beside the program, or in the Windows directory of
     // the settings folder when the program's folder cannot be written. A program may point
@@ -56,3 +70,5 @@ HINSTANCE AfxGetResourceHandle();
 int AfxMessageBox(LPCSTR text, UINT type = MB_OK, UINT helpId = 0);
 // The text is the string resource `promptId`.
 int AfxMessageBox(UINT promptId, UINT type = MB_OK, UINT helpId = (UINT)-1);
+// Starts the application object: InitInstance, then Run (or ExitInstance when it fails).
+int AfxWinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show);

@@ -353,9 +353,14 @@ TEST_F(Dialogs, BadTemplatesFailCleanly)
     ASSERT_NE(d, nullptr);
     EXPECT_NE(GetDlgItem(d, IDOK), nullptr);
     EXPECT_EQ(GetDlgItem(d, 9), nullptr);
-    // The compiler's test dialog holds a tab control this stand-in does not have yet.
-    EXPECT_EQ(CreateDialogParamA(nullptr, MAKEINTRESOURCE(IDD_COMPILE), owner, RecordingDialog, 0),
-        nullptr);
+    // The compiler's test dialog holds a tab control: a common-control class dialogs can make.
+    HWND compile
+        = CreateDialogParamA(nullptr, MAKEINTRESOURCE(IDD_COMPILE), owner, RecordingDialog, 0);
+    ASSERT_NE(compile, nullptr);
+    char cls[64] = "";
+    GetClassNameA(GetDlgItem(compile, IDC_TAB), cls, sizeof cls);
+    EXPECT_STREQ(cls, WC_TABCONTROL);
+    DestroyWindow(compile);
     EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCE(4711), owner, RecordingDialog, 0), -1);
 }
 

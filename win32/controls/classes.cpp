@@ -27,8 +27,14 @@ void user::EnsureSystemClasses()
         ctl::RegisterListBox();
         ctl::RegisterComboBox();
         ctl::RegisterScrollBar();
+        ctl::RegisterProgress();
+        ctl::RegisterTrackBar();
+        ctl::RegisterUpDown();
+        ctl::RegisterTabControl();
         RegisterDialogClass();
         RegisterMdiClass();
         RegisterMenuClass();
     });
 }
+
+void InitCommonControls(void) { user::EnsureSystemClasses(); }

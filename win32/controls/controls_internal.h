@@ -14,6 +14,10 @@ void RegisterEdit();
 void RegisterListBox();
 void RegisterComboBox();
 void RegisterScrollBar();
+void RegisterProgress();
+void RegisterTrackBar();
+void RegisterUpDown();
+void RegisterTabControl();
 
 // Shared list box behaviour the combo box drives directly.
 LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -11,3 +11,4 @@
 #include "win32/imagelist.h"
 #include "win32/mmsystem.h"
 #include "win32/shell.h"
+#include "win32/commctrl.h"
