@@ -267,9 +267,20 @@ int Polygon2D::PaintSoftware(const std::vector<IntPoint>& points, int flags, int
     PainterClip* clip = bounded_ ? GetPainterClip() : nullptr;
     if (!clip)
         return 0;
-    const std::vector<PolygonVertex>& v = BuildPainterVertices(points, forward);
+    BuildPainterVertices(points, forward);
+    std::vector<PolygonVertex>& v = g_painterVertices;
     if (v.size() < 3)
         return 0;
+    // The painters' edge walk fills only outlines turning clockwise on the screen; GDI fills
+    // either sense, and both modes must cover the same pixels.
+    int64_t twiceArea = 0;
+    for (size_t i = 0; i < v.size(); ++i) {
+        const PolygonVertex& a = v[i];
+        const PolygonVertex& b = v[(i + 1) % v.size()];
+        twiceArea += int64_t(a.x) * b.y - int64_t(b.x) * a.y;
+    }
+    if (twiceArea < 0)
+        std::reverse(v.begin(), v.end());
     return CurrentFillRoutine(WindowOffscreen, reinterpret_cast<const PainterVertex*>(v.data()),
         int(v.size()), fill, frame, clip, flags, fillPattern);
 }

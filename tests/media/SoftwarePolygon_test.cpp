@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -209,6 +210,92 @@ TEST_F(SoftwarePolygonTest, PickModeAndSuspendedFlashGraphicsMakeGdiPolygons)
     Polygon2D* s = Polygon2D::New();
     EXPECT_NE(s->GetMode(), 0u);
     s->Destroy();
+}
+
+std::set<std::pair<int, int>> Covered(K_Offscreen* o)
+{
+    std::set<std::pair<int, int>> out;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            if (const RGB16 c = o->GetPixel(x, y); c.red != 0xFFFF || c.green != 0xFFFF)
+                out.insert({x, y});
+    return out;
+}
+
+std::string Picture(const std::set<std::pair<int, int>>& a, const std::set<std::pair<int, int>>& b)
+{
+    std::string s;
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            const bool ia = a.count({x, y}) != 0, ib = b.count({x, y}) != 0;
+            s += ia && ib ? '#' : ia ? 'g' : ib ? 's' : '.';
+        }
+        s += '\n';
+    }
+    return s;
+}
+
+// GDI fills with the pen's outline included; the painters fill by pixel centres. The fills must
+// agree except on pixels of that outline.
+TEST_F(SoftwarePolygonTest, GdiAndSoftwareModesCoverTheSamePixelsOffTheOutline)
+{
+    struct Case {
+        const char* name;
+        std::vector<IntPoint> points; // device points
+    };
+    const std::vector<Case> cases = {
+        {"rectangle", {{4, 4}, {20, 4}, {20, 15}, {4, 15}}},
+        {"triangle", {{10, 2}, {30, 12}, {6, 25}}},
+        // GDI mode cuts in integers: crossings on whole pixels keep both modes alike.
+        {"hexagon cut by the clip", {{16, -8}, {36, -8}, {56, 32}, {36, 72}, {16, 72}, {-4, 32}}},
+        {"thin sliver", {{3, 3}, {40, 10}, {40, 11}}},
+        {"touching the first", {{20, 4}, {30, 4}, {30, 15}, {20, 15}}},
+        {"zero width", {{10, 5}, {10, 20}, {10, 30}}},
+        {"other turning sense", {{4, 4}, {4, 15}, {20, 15}, {20, 4}}},
+    };
+    const RGB16 black{0, 0, 0};
+    const IntRect whole{0, 0, kW, kH};
+    auto clear = [] {
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                WindowOffscreen->SetPixel(x, y, Rgb(255, 255, 255));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetFlashGraphicsEnabled(0);
+        Polygon2D* open = Polygon2D::New();
+        Polygon2D* gdiClip = open->IntersectRect(whole);
+        ASSERT_NE(gdiClip, nullptr);
+        EXPECT_EQ(gdiClip->GetMode(), 0u);
+        SetCurrentDC(WindowOffscreen->GetDC());
+        clear();
+        gdiClip->FillOrFrame(c.points, &black, nullptr, 8, 0, 0, 0);
+        const auto gdi = Covered(WindowOffscreen);
+        clear();
+        gdiClip->FillOrFrame(c.points, nullptr, &black, 4, 0, 0, 0);
+        const auto outline = Covered(WindowOffscreen);
+        SetCurrentDC(nullptr);
+        gdiClip->Destroy();
+        open->Destroy();
+
+        clear();
+        SetFlashGraphicsEnabled(1);
+        Polygon2D* softClip = shared_->IntersectRect(whole);
+        ASSERT_NE(softClip, nullptr);
+        EXPECT_NE(softClip->GetMode(), 0u);
+        softClip->DrawPolygon(c.points, 8, 0, 0, &black, nullptr, 1, nullptr);
+        const auto soft = Covered(WindowOffscreen);
+        softClip->Destroy();
+
+        std::set<std::pair<int, int>> gdiOff, softOff;
+        for (const auto& p : gdi)
+            if (!outline.count(p))
+                gdiOff.insert(p);
+        for (const auto& p : soft)
+            if (!outline.count(p))
+                softOff.insert(p);
+        EXPECT_EQ(gdiOff, softOff) << Picture(gdi, soft);
+    }
 }
 
 } // namespace
