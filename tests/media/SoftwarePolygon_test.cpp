@@ -242,10 +242,12 @@ TEST_F(SoftwarePolygonTest, GdiAndSoftwareModesCoverTheSamePixelsOffTheOutline)
     struct Case {
         const char* name;
         std::vector<IntPoint> points; // device points
+        IntRect clip = {0, 0, kW, kH};
     };
     const std::vector<Case> cases = {
         {"rectangle", {{4, 4}, {20, 4}, {20, 15}, {4, 15}}},
         {"triangle", {{10, 2}, {30, 12}, {6, 25}}},
+        {"triangle in a small clip", {{8, 0}, {32, 12}, {8, 24}}, {10, 6, 24, 20}},
         // GDI mode cuts in integers: crossings on whole pixels keep both modes alike.
         {"hexagon cut by the clip", {{16, -8}, {36, -8}, {56, 32}, {36, 72}, {16, 72}, {-4, 32}}},
         {"thin sliver", {{3, 3}, {40, 10}, {40, 11}}},
@@ -254,7 +256,6 @@ TEST_F(SoftwarePolygonTest, GdiAndSoftwareModesCoverTheSamePixelsOffTheOutline)
         {"other turning sense", {{4, 4}, {4, 15}, {20, 15}, {20, 4}}},
     };
     const RGB16 black{0, 0, 0};
-    const IntRect whole{0, 0, kW, kH};
     auto clear = [] {
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x)
@@ -264,7 +265,7 @@ TEST_F(SoftwarePolygonTest, GdiAndSoftwareModesCoverTheSamePixelsOffTheOutline)
         SCOPED_TRACE(c.name);
         SetFlashGraphicsEnabled(0);
         Polygon2D* open = Polygon2D::New();
-        Polygon2D* gdiClip = open->IntersectRect(whole);
+        Polygon2D* gdiClip = open->IntersectRect(c.clip);
         ASSERT_NE(gdiClip, nullptr);
         EXPECT_EQ(gdiClip->GetMode(), 0u);
         SetCurrentDC(WindowOffscreen->GetDC());
@@ -280,13 +281,18 @@ TEST_F(SoftwarePolygonTest, GdiAndSoftwareModesCoverTheSamePixelsOffTheOutline)
 
         clear();
         SetFlashGraphicsEnabled(1);
-        Polygon2D* softClip = shared_->IntersectRect(whole);
+        Polygon2D* softClip = shared_->IntersectRect(c.clip);
         ASSERT_NE(softClip, nullptr);
         EXPECT_NE(softClip->GetMode(), 0u);
         softClip->DrawPolygon(c.points, 8, 0, 0, &black, nullptr, 1, nullptr);
         const auto soft = Covered(WindowOffscreen);
         softClip->Destroy();
 
+        EXPECT_EQ(soft.empty(), std::string(c.name) == "zero width");
+        for (const auto& p : soft)
+            EXPECT_TRUE(p.first >= c.clip.left && p.first < c.clip.right && p.second >= c.clip.top
+                && p.second < c.clip.bottom)
+                << p.first << "," << p.second;
         std::set<std::pair<int, int>> gdiOff, softOff;
         for (const auto& p : gdi)
             if (!outline.count(p))
@@ -296,6 +302,35 @@ TEST_F(SoftwarePolygonTest, GdiAndSoftwareModesCoverTheSamePixelsOffTheOutline)
                 softOff.insert(p);
         EXPECT_EQ(gdiOff, softOff) << Picture(gdi, soft);
     }
+}
+
+// Polygons sharing an edge neither overlap nor leave a gap: together they cover what the
+// rectangle they make covers.
+TEST_F(SoftwarePolygonTest, TouchingPolygonsTileWithoutOverlapOrGap)
+{
+    const RGB16 black{0, 0, 0};
+    Polygon2D* clip = shared_->IntersectRect({0, 0, kW, kH});
+    ASSERT_NE(clip, nullptr);
+    auto draw = [&](const std::vector<std::vector<IntPoint>>& parts) {
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                WindowOffscreen->SetPixel(x, y, Rgb(255, 255, 255));
+        for (const auto& part : parts)
+            clip->DrawPolygon(part, 8, 0, 0, &black, nullptr, 1, nullptr);
+        return Covered(WindowOffscreen);
+    };
+    const auto whole = draw({{{3, 4}, {37, 4}, {37, 29}, {3, 29}}});
+    EXPECT_EQ(whole.size(), 34u * 25u);
+    // Four triangles meeting at an inner point.
+    const std::vector<std::vector<IntPoint>> parts = {{{3, 4}, {37, 4}, {21, 17}},
+        {{37, 4}, {37, 29}, {21, 17}}, {{37, 29}, {3, 29}, {21, 17}}, {{3, 29}, {3, 4}, {21, 17}}};
+    const auto together = draw(parts);
+    EXPECT_EQ(together, whole) << Picture(together, whole);
+    size_t sum = 0;
+    for (const auto& part : parts)
+        sum += draw({part}).size();
+    EXPECT_EQ(sum, whole.size()); // no pixel is covered twice
+    clip->Destroy();
 }
 
 } // namespace
