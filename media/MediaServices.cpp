@@ -1,12 +1,16 @@
 #include "media/MediaServices.h"
 
+#include <cstddef>
+#include <new>
 #include <vector>
 
 #include "media/PngCodec.h"
 #include "platform/DynArray.h"
 #include "platform/K_Offscreen.h"
+#include "platform/Polygon2D.h"
 #include "raster/Painters.h"
 #include "raster/SpanFill.h"
+#include "walkview/PolygonClip.h"
 
 void (*ImageProgressStartHook)(int total) = nullptr;
 
@@ -90,6 +94,61 @@ const PainterTable kPainters = {
     },
 };
 
+static_assert(sizeof(PolygonVertex) == sizeof(PainterVertex)
+    && offsetof(PolygonVertex, z) == offsetof(PainterVertex, z));
+static_assert(sizeof(PolygonEdgeEquation) == sizeof(EdgeEquation));
+
+void LineEquation(Fixed x0, Fixed y0, Fixed x1, Fixed y1, PolygonEdgeEquation* out)
+{
+    EdgeEquation eq{};
+    MakeLineEquation(x0, y0, x1, y1, &eq);
+    *out = {eq.A, eq.B, eq.K};
+}
+
+// The clip routines read a polygon's outline, equations and box as the clip polygon holds them.
+void Load(const Polygon2D& polygon, SoftClipPolygon* clip)
+{
+    clip->outline = polygon.GetOutline();
+    clip->equations.clear();
+    for (const PolygonEdgeEquation& e : polygon.GetEdgeEquations())
+        clip->equations.push_back({e.a, e.b, e.c});
+    const SoftClipBox b = polygon.GetBox();
+    clip->top = b.minY;
+    clip->bottom = b.maxY;
+    clip->left = b.minX;
+    clip->right = b.maxX;
+    clip->empty = polygon.IsEmpty();
+}
+
+int ClipPoints(
+    const Polygon2D& polygon, const IntPoint* points, int count, std::vector<FixedPoint2>* out)
+{
+    static SoftClipPolygon clip;
+    static std::vector<DevicePoint> input;
+    Load(polygon, &clip);
+    input.clear();
+    for (int i = 0; i < count; ++i)
+        input.push_back({points[i].x, points[i].y});
+    FixedPoint2* clipped = nullptr;
+    int n = 0;
+    if (clip.ClipPolygonXY(input.data(), count, &clipped, nullptr, &n, 0) != 0)
+        return -1;
+    out->assign(clipped, clipped + n);
+    return 0;
+}
+
+PainterClip* MakePainterClip(const Polygon2D& polygon)
+{
+    SoftClipPolygon* clip = new (std::nothrow) SoftClipPolygon;
+    if (clip)
+        Load(polygon, clip);
+    return clip;
+}
+
+void FreePainterClip(PainterClip* clip) { delete clip; }
+
+const SoftClipRoutines kSoftClip = {LineEquation, ClipPoints, MakePainterClip, FreePainterClip};
+
 HDC DcOfPort(Port* port) { return port ? port->GetDC() : nullptr; }
 HDC DcOfTexture(K_Offscreen* texture) { return texture ? texture->GetDC() : nullptr; }
 const SpanDeviceContexts kSpanContexts = {DcOfPort, DcOfTexture};
@@ -101,6 +160,7 @@ void InstallMediaServices()
     PackedImageCodecHook = &g_pngBody;
     SetPainterTable(&kPainters);
     SetSpanDeviceContexts(&kSpanContexts);
+    SetSoftClipRoutines(&kSoftClip);
 }
 
 void RemoveMediaServices()
@@ -109,6 +169,7 @@ void RemoveMediaServices()
         PackedImageCodecHook = nullptr;
     SetPainterTable(nullptr);
     SetSpanDeviceContexts(nullptr);
+    SetSoftClipRoutines(nullptr);
 }
 
 int SpanFormatFor(const K_Offscreen* destination, int textureDepth)

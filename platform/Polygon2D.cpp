@@ -3,9 +3,16 @@
 #include <algorithm>
 #include <new>
 
+#include "platform/K_Offscreen.h"
+#include "platform/Port.h"
+
 namespace {
 
 std::vector<IntPoint> g_outline;
+const SoftClipRoutines* g_softClip = nullptr;
+Fixed g_minimumSize = 0;
+
+int RoundFixed(Fixed a) { return (a >> 16) + ((a >> 15) & 1); }
 
 int32_t Interpolate(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t y)
 {
@@ -37,9 +44,131 @@ std::vector<IntPoint> Vertices(const std::vector<IntPoint>& outline)
 
 } // namespace
 
-Polygon2D::Polygon2D() { Init(0, sizeof(PolygonSlice), 8); }
+void SetSoftClipRoutines(const SoftClipRoutines* routines) { g_softClip = routines; }
+const SoftClipRoutines* GetSoftClipRoutines() { return g_softClip; }
+void SetSoftClipMinimumSize(Fixed size) { g_minimumSize = size; }
+
+Polygon2D::Polygon2D() { Init(); }
 
 Polygon2D* Polygon2D::New() { return new (std::nothrow) Polygon2D; }
+
+void Polygon2D::Init()
+{
+    const bool software = WindowOffscreen && IsFlashGraphicsEnabled() && !IsFlashGraphicsSuspended()
+        && WindowOffscreen->GetFastFlag() && !IsPickMode();
+    mode_ = software ? uint32_t(uint16_t(WindowOffscreen->GetFastFlag())) : 0;
+    DynArray::Init(0, sizeof(PolygonSlice), software ? 480 : 8);
+    bounded_ = 0;
+    left_ = 32000;
+    top_ = 32000;
+    right_ = -32000;
+    bottom_ = -32000;
+    hasOutline_ = 0;
+    outline_.clear();
+    equations_.clear();
+    empty_ = 0;
+}
+
+void Polygon2D::Destroy()
+{
+    if (painterClip_ && g_softClip)
+        g_softClip->freePainterClip(painterClip_);
+    painterClip_ = nullptr;
+    DynArray::Destroy();
+}
+
+PainterClip* Polygon2D::GetPainterClip()
+{
+    if (!painterClip_ && g_softClip)
+        painterClip_ = g_softClip->makePainterClip(*this);
+    return painterClip_;
+}
+
+void Polygon2D::SetOutline(const std::vector<FixedPoint2>& points)
+{
+    outline_ = points;
+    equations_.clear();
+    hasOutline_ = 1;
+    const size_t n = points.size();
+    for (size_t i = 0; i < n && g_softClip; ++i) {
+        const FixedPoint2& from = points[i == 0 ? n - 1 : i - 1];
+        PolygonEdgeEquation eq{};
+        g_softClip->lineEquation(from.x, from.y, points[i].x, points[i].y, &eq);
+        equations_.push_back(eq);
+    }
+}
+
+void Polygon2D::IntersectSoftware(Polygon2D* r, const std::vector<IntPoint>& points) const
+{
+    r->bounded_ = 1;
+    r->outerBox_ = outerBox_;
+    if (!g_softClip || points.empty()) {
+        r->empty_ = 1;
+        return;
+    }
+    std::vector<FixedPoint2> clipped;
+    if (hasOutline_) {
+        if (empty_ || g_softClip->clipPoints(*this, points.data(), int(points.size()), &clipped) < 0
+            || clipped.size() <= 2) {
+            r->empty_ = 1;
+            return;
+        }
+        // The clipped outline must keep the clip's turning sense and enclose some area.
+        int64_t sum = 0;
+        for (size_t i = 0; i < clipped.size(); ++i) {
+            const FixedPoint2& prev = clipped[i == 0 ? clipped.size() - 1 : i - 1];
+            sum += int64_t(RoundFixed(prev.x) - RoundFixed(clipped[i].x))
+                * (RoundFixed(prev.y) + RoundFixed(clipped[i].y));
+        }
+        if (sum <= 0) {
+            r->empty_ = 1;
+            return;
+        }
+    } else {
+        for (const IntPoint& p : points)
+            clipped.push_back({Fixed(uint32_t(p.x) << 16), Fixed(uint32_t(p.y) << 16)});
+    }
+    SoftClipBox b{clipped[0].y, clipped[0].y, clipped[0].x, clipped[0].x};
+    for (const FixedPoint2& p : clipped) {
+        b.minY = std::min(b.minY, p.y);
+        b.maxY = std::max(b.maxY, p.y);
+        b.minX = std::min(b.minX, p.x);
+        b.maxX = std::max(b.maxX, p.x);
+    }
+    if (!hasOutline_) {
+        // The right and bottom edges of integer points are exclusive.
+        b.maxX -= 1;
+        b.maxY -= 1;
+        for (FixedPoint2& p : clipped) {
+            p.x = std::clamp(p.x, b.minX, std::max(b.minX, b.maxX));
+            p.y = std::clamp(p.y, b.minY, std::max(b.minY, b.maxY));
+        }
+    }
+    r->box_ = b;
+    if (int64_t(b.maxX) - b.minX <= g_minimumSize || int64_t(b.maxY) - b.minY <= g_minimumSize) {
+        r->empty_ = 1;
+        return;
+    }
+    r->SetOutline(clipped);
+}
+
+Polygon2D* Polygon2D::NewSoftwareResult(const std::vector<IntPoint>& points) const
+{
+    Polygon2D* c = New();
+    if (!c)
+        return nullptr;
+    c->mode_ = bounded_ ? mode_ : c->mode_;
+    c->bounded_ = 1;
+    if (empty_)
+        c->empty_ = 1;
+    else
+        IntersectSoftware(c, points);
+    if (c->empty_) {
+        c->Destroy();
+        return nullptr;
+    }
+    return c;
+}
 
 void Polygon2D::Reset()
 {
@@ -129,10 +258,19 @@ Polygon2D* Polygon2D::IntersectRect(const IntRect& r)
 {
     if (bounded_)
         return nullptr;
+    const std::vector<IntPoint> corners
+        = {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
     Polygon2D* c = New();
     if (!c)
         return nullptr;
-    c->SetFromPoints({{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}});
+    if (c->mode_ == 0) {
+        c->SetFromPoints(corners);
+        return c;
+    }
+    c->Destroy();
+    c = NewSoftwareResult(corners);
+    if (c)
+        c->outerBox_ = c->box_;
     return c;
 }
 
@@ -162,9 +300,16 @@ Polygon2D* Polygon2D::IntersectPoints(const std::vector<IntPoint>& points)
 {
     if (points.size() <= 2)
         return nullptr;
+    if (bounded_ && mode_ != 0)
+        return NewSoftwareResult(points);
     Polygon2D* other = New();
     if (!other)
         return nullptr;
+    if (!bounded_ && other->mode_ != 0) {
+        other->Destroy();
+        return NewSoftwareResult(points);
+    }
+    other->mode_ = 0;
     other->SetFromPoints(points);
     if (!bounded_)
         return other;
@@ -222,6 +367,7 @@ Polygon2D* Polygon2D::Intersect(Polygon2D* other)
     Polygon2D* c = New();
     if (!c)
         return nullptr;
+    c->mode_ = mode_;
     c->SetFromPoints(subject);
     if (c->GetCount() < 2) {
         c->Destroy();

@@ -18,6 +18,38 @@ struct PickRecord {
     int32_t side;
 };
 
+class PainterClip;
+class Polygon2D;
+
+// One edge's line equation as the clip routines make it (12 bytes).
+struct PolygonEdgeEquation {
+    int32_t a;
+    int32_t b;
+    int32_t c;
+};
+
+// The clip routines of the 3-D pipeline, installed at start-up by the layer that links them.
+// Without them a software-mode polygon is empty and draws nothing.
+struct SoftClipRoutines {
+    void (*lineEquation)(Fixed x0, Fixed y0, Fixed x1, Fixed y1, PolygonEdgeEquation* out);
+    // Clips integer device points against the clip's software outline (margin 0): 0 with the
+    // clipped 16.16 points in out, -1 when nothing is left.
+    int (*clipPoints)(
+        const Polygon2D& clip, const IntPoint* points, int count, std::vector<FixedPoint2>* out);
+    // The clip as the painters read it; freed with freePainterClip.
+    PainterClip* (*makePainterClip)(const Polygon2D& clip);
+    void (*freePainterClip)(PainterClip* clip);
+};
+void SetSoftClipRoutines(const SoftClipRoutines* routines);
+const SoftClipRoutines* GetSoftClipRoutines();
+// Width and height a software intersection must exceed: 0, or 1/16 pixel while the walk view
+// copies itself as a bitmap.
+void SetSoftClipMinimumSize(Fixed size);
+
+struct SoftClipBox {
+    Fixed minY, maxY, minX, maxX;
+};
+
 struct PolygonSlice {
     int32_t leftX, leftY, rightX, rightY;
     int32_t leftIsVertex, rightIsVertex;
@@ -27,8 +59,13 @@ class Polygon2D : public DynArray {
 public:
     Polygon2D();
 
-    // A new, unbounded polygon; null without memory. Callers Destroy what they receive.
+    // A new, unbounded polygon; null without memory. Callers Destroy what they receive. Its
+    // mode follows Init.
     static Polygon2D* New();
+    // Software mode while the software painters may draw into WindowOffscreen and no pick is
+    // running, else GDI mode; either way unbounded and not empty.
+    void Init();
+    void Destroy() override;
 
     // Builds the slices of a convex polygon whose forward walk from its highest vertex follows
     // the side of smaller x (device rectangles listed left-top, right-top, right-bottom,
@@ -40,6 +77,9 @@ public:
     // it is itself the answer (this polygon unbounded).
     Polygon2D* Intersect(Polygon2D* other);
     Polygon2D* IntersectPoints(const std::vector<IntPoint>& points);
+    // Fills the software-mode result with the points cut by this polygon's outline (or taken
+    // as they are when this polygon is unbounded).
+    void IntersectSoftware(Polygon2D* result, const std::vector<IntPoint>& points) const;
     // The vertices in drawing order, closed by a repeat of the first: the module's scratch list,
     // valid until the next call.
     const std::vector<IntPoint>& EmitOutline() const;
@@ -67,6 +107,18 @@ public:
     int32_t GetBottom() const { return bottom_; }
     PolygonSlice GetSlice(int32_t i) const;
 
+    // Software mode.
+    uint32_t GetMode() const { return mode_; }
+    int IsEmpty() const { return empty_; }
+    int HasOutline() const { return hasOutline_; }
+    const std::vector<FixedPoint2>& GetOutline() const { return outline_; }
+    // Entry i: the edge from vertex i - 1 to vertex i; entry 0 closes the outline.
+    const std::vector<PolygonEdgeEquation>& GetEdgeEquations() const { return equations_; }
+    SoftClipBox GetBox() const { return box_; }
+    SoftClipBox GetOuterBox() const { return outerBox_; }
+    // The painters' view of this polygon, made on first use; null without clip routines.
+    PainterClip* GetPainterClip();
+
 private:
     void Reset();
     void AddSlice(PolygonSlice s);
@@ -74,12 +126,36 @@ private:
     int32_t bounded_ = 0;
     uint32_t mode_ = 0;
     int32_t left_ = 32000, top_ = 32000, right_ = -32000, bottom_ = -32000;
+    int32_t hasOutline_ = 0;
+    int32_t empty_ = 0;
+    std::vector<FixedPoint2> outline_;
+    std::vector<PolygonEdgeEquation> equations_;
+    SoftClipBox box_{};
+    SoftClipBox outerBox_{};
+    PainterClip* painterClip_ = nullptr;
+
+    void SetOutline(const std::vector<FixedPoint2>& points);
+    int PaintSoftware(const std::vector<IntPoint>& points, int flags, int fillPattern,
+        const RGB16* fill, const RGB16* frame, int forward);
+    Polygon2D* NewSoftwareResult(const std::vector<IntPoint>& points) const;
 };
 
 IntPoint LineIntersection(
     int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3, int32_t x4, int32_t y4);
 // 1 when the point is inside or on the edge of the convex polygon (n >= 3), else 0.
 int PointInConvexPolygon(int32_t x, int32_t y, const IntPoint* points, int n);
+
+// A painter vertex laid out as the rasteriser reads it (the layer that installs the painters
+// checks the layout).
+struct PolygonVertex {
+    int32_t x;
+    int32_t y;
+    uint32_t z;
+};
+// Painter vertices (x, y, depth 0x7FFFFFFF) in the units of the points, forward or reversed,
+// repeats dropped: a scratch list.
+const std::vector<PolygonVertex>& BuildPainterVertices(
+    const std::vector<IntPoint>& points, int forward);
 
 // ---- Point lists for drawing (results are scratch lists, valid until the same call again) ----
 

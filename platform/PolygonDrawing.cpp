@@ -1,6 +1,8 @@
 #include <algorithm>
 
 #include "platform/Polygon2D.h"
+#include "platform/K_Offscreen.h"
+#include "platform/Port.h"
 #include "platform/PortDrawing.h"
 
 POINT (*PolygonOriginHook)() = nullptr;
@@ -20,6 +22,7 @@ PickState g_pick;
 
 std::vector<IntPoint> g_device;
 std::vector<FixedPoint2> g_texturePoints;
+std::vector<PolygonVertex> g_painterVertices;
 
 POINT Origin() { return PolygonOriginHook ? PolygonOriginHook() : POINT{0, 0}; }
 
@@ -84,6 +87,22 @@ const std::vector<IntPoint>& IndexedPolygonToDevice(
         if (i >= 0 && size_t(i) < array.size())
             ordered.push_back(array[size_t(i)]);
     return PolygonToDevice(ordered, forward);
+}
+
+const std::vector<PolygonVertex>& BuildPainterVertices(
+    const std::vector<IntPoint>& points, int forward)
+{
+    std::vector<IntPoint> ordered = points;
+    if (!forward)
+        std::reverse(ordered.begin(), ordered.end());
+    g_painterVertices.clear();
+    for (size_t i = 0; i < ordered.size(); ++i)
+        if (i == 0 || ordered[i].x != ordered[i - 1].x || ordered[i].y != ordered[i - 1].y)
+            g_painterVertices.push_back({ordered[i].x, ordered[i].y, 0x7FFFFFFFu});
+    if (g_painterVertices.size() > 1 && g_painterVertices.back().x == g_painterVertices.front().x
+        && g_painterVertices.back().y == g_painterVertices.front().y)
+        g_painterVertices.pop_back();
+    return g_painterVertices;
 }
 
 const std::vector<FixedPoint2>& FlipPolygonY(
@@ -232,8 +251,38 @@ int Polygon2D::DrawPolygon(const std::vector<IntPoint>& points, int flags, int f
 {
     if (g_pick.on && pick)
         g_pick.current = *pick;
+    if (mode_ != 0)
+        return PaintSoftware(points, flags, fillPattern, fill, frame, forward);
     return FillOrFrame(
         PolygonToDevice(points, forward), fill, frame, flags, 0, fillPattern, framePattern);
+}
+
+// The painters clip against this polygon themselves; the points go to them unconverted.
+int Polygon2D::PaintSoftware(const std::vector<IntPoint>& points, int flags, int fillPattern,
+    const RGB16* fill, const RGB16* frame, int forward)
+{
+    if (empty_ || !WindowOffscreen || !CurrentFillRoutine)
+        return 0;
+    // The painters draw only through a clip; views always cut theirs from the port rectangle.
+    PainterClip* clip = bounded_ ? GetPainterClip() : nullptr;
+    if (!clip)
+        return 0;
+    BuildPainterVertices(points, forward);
+    std::vector<PolygonVertex>& v = g_painterVertices;
+    if (v.size() < 3)
+        return 0;
+    // The painters' edge walk fills only outlines turning clockwise on the screen; GDI fills
+    // either sense, and both modes must cover the same pixels.
+    int64_t twiceArea = 0;
+    for (size_t i = 0; i < v.size(); ++i) {
+        const PolygonVertex& a = v[i];
+        const PolygonVertex& b = v[(i + 1) % v.size()];
+        twiceArea += int64_t(a.x) * b.y - int64_t(b.x) * a.y;
+    }
+    if (twiceArea < 0)
+        std::reverse(v.begin(), v.end());
+    return CurrentFillRoutine(WindowOffscreen, reinterpret_cast<const PainterVertex*>(v.data()),
+        int(v.size()), fill, frame, clip, flags, fillPattern);
 }
 
 int Polygon2D::DrawIndexedPolygon(const std::vector<IntPoint>& array,
@@ -242,6 +291,13 @@ int Polygon2D::DrawIndexedPolygon(const std::vector<IntPoint>& array,
 {
     if (g_pick.on && pick)
         g_pick.current = *pick;
+    if (mode_ != 0) {
+        std::vector<IntPoint> ordered;
+        for (int16_t i : indices)
+            if (i >= 0 && size_t(i) < array.size())
+                ordered.push_back(array[size_t(i)]);
+        return PaintSoftware(ordered, flags, fillPattern, fill, frame, forward);
+    }
     return FillOrFrame(IndexedPolygonToDevice(array, indices, forward), fill, frame, flags, 0,
         fillPattern, framePattern);
 }

@@ -1,0 +1,336 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "media/MediaServices.h"
+#include "platform/Polygon2D.h"
+#include "platform/PortFixture.h"
+
+namespace {
+
+constexpr int kW = 48, kH = 40;
+
+struct DPoint {
+    double x, y;
+};
+
+// Keeps the part of the polygon on the inside of the directed line a -> b (clockwise outlines on
+// the screen: inside is to the right when y grows downward).
+std::vector<DPoint> HalfPlane(const std::vector<DPoint>& poly, DPoint a, DPoint b)
+{
+    auto side = [&](DPoint p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); };
+    std::vector<DPoint> out;
+    for (size_t i = 0; i < poly.size(); ++i) {
+        const DPoint p = poly[i], q = poly[(i + 1) % poly.size()];
+        const double sp = side(p), sq = side(q);
+        if (sp >= 0)
+            out.push_back(p);
+        if ((sp >= 0) != (sq >= 0)) {
+            const double t = sp / (sp - sq);
+            out.push_back({p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)});
+        }
+    }
+    return out;
+}
+
+double Area(const std::vector<DPoint>& p)
+{
+    double a = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        const DPoint u = p[i], v = p[(i + 1) % p.size()];
+        a += u.x * v.y - v.x * u.y;
+    }
+    return a / 2;
+}
+
+std::vector<DPoint> ToDouble(const std::vector<FixedPoint2>& v)
+{
+    std::vector<DPoint> out;
+    for (const FixedPoint2& p : v)
+        out.push_back({p.x / 65536.0, p.y / 65536.0});
+    return out;
+}
+
+// Distance of a point from the polygon's boundary, 0 on it; inside when `inside` is set.
+double Distance(const std::vector<DPoint>& poly, DPoint p, bool* inside)
+{
+    double best = 1e9;
+    bool in = true;
+    for (size_t i = 0; i < poly.size(); ++i) {
+        const DPoint a = poly[i], b = poly[(i + 1) % poly.size()];
+        const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+        if ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x) < -1e-6 * std::sqrt(len2))
+            in = false;
+        double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0;
+        t = std::clamp(t, 0.0, 1.0);
+        best = std::min(best, std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy));
+    }
+    *inside = in;
+    return best;
+}
+
+class SoftwarePolygonTest : public PortFixture {
+protected:
+    void SetUp() override
+    {
+        PortFixture::SetUp();
+        InstallMediaServices();
+        WindowOffscreen = NewOffscreen(kW, kH, 32);
+        SetFlashGraphicsEnabled(1);
+        ASSERT_NE(WindowOffscreen->GetFastFlag(), 0);
+        shared_ = Polygon2D::New();
+    }
+    void TearDown() override
+    {
+        shared_->Destroy();
+        SetFlashGraphicsEnabled(0);
+        WindowOffscreen->Dispose();
+        WindowOffscreen = nullptr;
+        RemoveMediaServices();
+        PortFixture::TearDown();
+    }
+    Polygon2D* shared_ = nullptr;
+};
+
+TEST_F(SoftwarePolygonTest, RectangleOutlineStopsOneUnitInsideItsRightAndBottomEdges)
+{
+    EXPECT_NE(shared_->GetMode(), 0u);
+    Polygon2D* r = shared_->IntersectRect({2, 3, 30, 20});
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->GetCount(), 0); // no slices in software mode
+    const SoftClipBox b = r->GetBox();
+    EXPECT_EQ(b.minX, 2 << 16);
+    EXPECT_EQ(b.minY, 3 << 16);
+    EXPECT_EQ(b.maxX, (30 << 16) - 1);
+    EXPECT_EQ(b.maxY, (20 << 16) - 1);
+    const SoftClipBox outer = r->GetOuterBox();
+    EXPECT_EQ(outer.maxX, b.maxX);
+    EXPECT_EQ(outer.minY, b.minY);
+    ASSERT_EQ(r->GetOutline().size(), 4u);
+    EXPECT_EQ(r->GetOutline()[2].x, (30 << 16) - 1);
+    EXPECT_EQ(r->GetOutline()[2].y, (20 << 16) - 1);
+    r->Destroy();
+
+    EXPECT_EQ(shared_->IntersectRect({5, 3, 5, 20}), nullptr); // zero width
+    EXPECT_EQ(shared_->IntersectRect({5, 3, 9, 3}), nullptr); // zero height
+}
+
+TEST_F(SoftwarePolygonTest, IntersectionsMatchAHalfPlaneClipper)
+{
+    struct Case {
+        const char* name;
+        IntRect clip;
+        std::vector<IntPoint> subject; // clockwise on the screen unless the case says otherwise
+        bool empty;
+    };
+    const std::vector<Case> cases = {
+        {"inside", {0, 0, 40, 30}, {{5, 5}, {20, 6}, {12, 18}}, false},
+        {"crosses two sides", {10, 10, 30, 25}, {{0, 12}, {36, 4}, {38, 28}, {4, 22}}, false},
+        {"diamond over square", {10, 10, 30, 30}, {{20, 4}, {36, 20}, {20, 36}, {4, 20}}, false},
+        {"covers the clip", {10, 10, 20, 20}, {{0, 0}, {40, 0}, {40, 40}, {0, 40}}, false},
+        {"wholly outside", {10, 10, 20, 20}, {{25, 25}, {35, 25}, {30, 35}}, true},
+        {"touches an edge", {10, 10, 20, 20}, {{20, 12}, {30, 12}, {30, 18}, {20, 18}}, true},
+        {"zero width", {0, 0, 40, 30}, {{10, 5}, {10, 20}, {10, 25}}, true},
+        {"other turning sense", {0, 0, 40, 30}, {{5, 5}, {12, 18}, {20, 6}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Polygon2D* clip = shared_->IntersectRect(c.clip);
+        ASSERT_NE(clip, nullptr);
+        Polygon2D* r = clip->IntersectPoints(c.subject);
+        // Oracle: the subject cut by the clip's four edges, the clip ending one unit short of
+        // its right and bottom edges as the software rectangle does.
+        std::vector<DPoint> want;
+        for (const IntPoint& p : c.subject)
+            want.push_back({double(p.x), double(p.y)});
+        const std::vector<DPoint> box = ToDouble(clip->GetOutline());
+        for (size_t i = 0; i < box.size() && !want.empty(); ++i)
+            want = HalfPlane(want, box[i], box[(i + 1) % box.size()]);
+        if (c.empty) {
+            EXPECT_EQ(r, nullptr);
+            EXPECT_LT(Area(want), 0.5); // nothing left, or only of the other turning sense
+        } else {
+            ASSERT_NE(r, nullptr);
+            const std::vector<DPoint> got = ToDouble(r->GetOutline());
+            EXPECT_NEAR(Area(got), Area(want), 0.05);
+            for (const DPoint& p : got) {
+                bool inside = false;
+                EXPECT_LT(Distance(want, p, &inside), 0.01) << p.x << "," << p.y;
+            }
+            for (const DPoint& p : want) {
+                bool inside = false;
+                EXPECT_LT(Distance(got, p, &inside), 0.01) << p.x << "," << p.y;
+            }
+            // One equation per edge: zero at both ends of its edge, negative inside.
+            const std::vector<PolygonEdgeEquation>& eq = r->GetEdgeEquations();
+            ASSERT_EQ(eq.size(), got.size());
+            DPoint mid{0, 0};
+            for (const DPoint& p : got)
+                mid = {mid.x + p.x / double(got.size()), mid.y + p.y / double(got.size())};
+            for (size_t i = 0; i < eq.size(); ++i) {
+                auto value = [&](DPoint p) {
+                    return eq[i].a / 65536.0 * p.x + eq[i].b / 65536.0 * p.y + eq[i].c / 65536.0;
+                };
+                const double scale = std::hypot(eq[i].a / 65536.0, eq[i].b / 65536.0);
+                EXPECT_LT(std::fabs(value(got[(i + got.size() - 1) % got.size()])), 0.01 * scale)
+                    << i;
+                EXPECT_LT(std::fabs(value(got[i])), 0.01 * scale) << i;
+                EXPECT_LT(value(mid), 0) << i;
+            }
+            const SoftClipBox outer = r->GetOuterBox();
+            EXPECT_EQ(outer.minX, c.clip.left << 16);
+            EXPECT_EQ(outer.maxY, (c.clip.bottom << 16) - 1);
+            r->Destroy();
+        }
+        clip->Destroy();
+    }
+}
+
+TEST_F(SoftwarePolygonTest, PickModeAndSuspendedFlashGraphicsMakeGdiPolygons)
+{
+    SuspendFlashGraphics(1);
+    Polygon2D* p = Polygon2D::New();
+    EXPECT_EQ(p->GetMode(), 0u);
+    p->Destroy();
+    SuspendFlashGraphics(0);
+    PickRecord out{};
+    const int pickMode = PickByDrawing(
+        [](void*) {
+            Polygon2D* q = Polygon2D::New();
+            const int mode = int(q->GetMode());
+            q->Destroy();
+            return mode;
+        },
+        nullptr, 0, 0, &out);
+    EXPECT_EQ(pickMode, 0);
+    Polygon2D* s = Polygon2D::New();
+    EXPECT_NE(s->GetMode(), 0u);
+    s->Destroy();
+}
+
+std::set<std::pair<int, int>> Covered(K_Offscreen* o)
+{
+    std::set<std::pair<int, int>> out;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            if (const RGB16 c = o->GetPixel(x, y); c.red != 0xFFFF || c.green != 0xFFFF)
+                out.insert({x, y});
+    return out;
+}
+
+std::string Picture(const std::set<std::pair<int, int>>& a, const std::set<std::pair<int, int>>& b)
+{
+    std::string s;
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            const bool ia = a.count({x, y}) != 0, ib = b.count({x, y}) != 0;
+            s += ia && ib ? '#' : ia ? 'g' : ib ? 's' : '.';
+        }
+        s += '\n';
+    }
+    return s;
+}
+
+// GDI fills with the pen's outline included; the painters fill by pixel centres. The fills must
+// agree except on pixels of that outline.
+TEST_F(SoftwarePolygonTest, GdiAndSoftwareModesCoverTheSamePixelsOffTheOutline)
+{
+    struct Case {
+        const char* name;
+        std::vector<IntPoint> points; // device points
+        IntRect clip = {0, 0, kW, kH};
+    };
+    const std::vector<Case> cases = {
+        {"rectangle", {{4, 4}, {20, 4}, {20, 15}, {4, 15}}},
+        {"triangle", {{10, 2}, {30, 12}, {6, 25}}},
+        {"triangle in a small clip", {{8, 0}, {32, 12}, {8, 24}}, {10, 6, 24, 20}},
+        // GDI mode cuts in integers: crossings on whole pixels keep both modes alike.
+        {"hexagon cut by the clip", {{16, -8}, {36, -8}, {56, 32}, {36, 72}, {16, 72}, {-4, 32}}},
+        {"thin sliver", {{3, 3}, {40, 10}, {40, 11}}},
+        {"touching the first", {{20, 4}, {30, 4}, {30, 15}, {20, 15}}},
+        {"zero width", {{10, 5}, {10, 20}, {10, 30}}},
+        {"other turning sense", {{4, 4}, {4, 15}, {20, 15}, {20, 4}}},
+    };
+    const RGB16 black{0, 0, 0};
+    auto clear = [] {
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                WindowOffscreen->SetPixel(x, y, Rgb(255, 255, 255));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetFlashGraphicsEnabled(0);
+        Polygon2D* open = Polygon2D::New();
+        Polygon2D* gdiClip = open->IntersectRect(c.clip);
+        ASSERT_NE(gdiClip, nullptr);
+        EXPECT_EQ(gdiClip->GetMode(), 0u);
+        SetCurrentDC(WindowOffscreen->GetDC());
+        clear();
+        gdiClip->FillOrFrame(c.points, &black, nullptr, 8, 0, 0, 0);
+        const auto gdi = Covered(WindowOffscreen);
+        clear();
+        gdiClip->FillOrFrame(c.points, nullptr, &black, 4, 0, 0, 0);
+        const auto outline = Covered(WindowOffscreen);
+        SetCurrentDC(nullptr);
+        gdiClip->Destroy();
+        open->Destroy();
+
+        clear();
+        SetFlashGraphicsEnabled(1);
+        Polygon2D* softClip = shared_->IntersectRect(c.clip);
+        ASSERT_NE(softClip, nullptr);
+        EXPECT_NE(softClip->GetMode(), 0u);
+        softClip->DrawPolygon(c.points, 8, 0, 0, &black, nullptr, 1, nullptr);
+        const auto soft = Covered(WindowOffscreen);
+        softClip->Destroy();
+
+        EXPECT_EQ(soft.empty(), std::string(c.name) == "zero width");
+        for (const auto& p : soft)
+            EXPECT_TRUE(p.first >= c.clip.left && p.first < c.clip.right && p.second >= c.clip.top
+                && p.second < c.clip.bottom)
+                << p.first << "," << p.second;
+        std::set<std::pair<int, int>> gdiOff, softOff;
+        for (const auto& p : gdi)
+            if (!outline.count(p))
+                gdiOff.insert(p);
+        for (const auto& p : soft)
+            if (!outline.count(p))
+                softOff.insert(p);
+        EXPECT_EQ(gdiOff, softOff) << Picture(gdi, soft);
+    }
+}
+
+// Polygons sharing an edge neither overlap nor leave a gap: together they cover what the
+// rectangle they make covers.
+TEST_F(SoftwarePolygonTest, TouchingPolygonsTileWithoutOverlapOrGap)
+{
+    const RGB16 black{0, 0, 0};
+    Polygon2D* clip = shared_->IntersectRect({0, 0, kW, kH});
+    ASSERT_NE(clip, nullptr);
+    auto draw = [&](const std::vector<std::vector<IntPoint>>& parts) {
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                WindowOffscreen->SetPixel(x, y, Rgb(255, 255, 255));
+        for (const auto& part : parts)
+            clip->DrawPolygon(part, 8, 0, 0, &black, nullptr, 1, nullptr);
+        return Covered(WindowOffscreen);
+    };
+    const auto whole = draw({{{3, 4}, {37, 4}, {37, 29}, {3, 29}}});
+    EXPECT_EQ(whole.size(), 34u * 25u);
+    // Four triangles meeting at an inner point.
+    const std::vector<std::vector<IntPoint>> parts = {{{3, 4}, {37, 4}, {21, 17}},
+        {{37, 4}, {37, 29}, {21, 17}}, {{37, 29}, {3, 29}, {21, 17}}, {{3, 29}, {3, 4}, {21, 17}}};
+    const auto together = draw(parts);
+    EXPECT_EQ(together, whole) << Picture(together, whole);
+    size_t sum = 0;
+    for (const auto& part : parts)
+        sum += draw({part}).size();
+    EXPECT_EQ(sum, whole.size()); // no pixel is covered twice
+    clip->Destroy();
+}
+
+} // namespace
