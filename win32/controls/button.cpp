@@ -207,14 +207,8 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (kind == BS_GROUPBOX)
             return HTTRANSPARENT;
         break;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        if (dc)
-            PaintButton(hwnd, b.get(), dc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
+    case WM_PAINT:
+        return PaintWith(hwnd, [&](HDC dc) { PaintButton(hwnd, b.get(), dc); });
     case WM_ERASEBKGND:
         return 1;
     case WM_ENABLE:

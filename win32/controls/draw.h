@@ -26,6 +26,17 @@ std::shared_ptr<T> Get(HWND hwnd)
 }
 // WM_SETFONT / WM_GETFONT / WM_NCDESTROY for any control; true when handled.
 bool Common(State* st, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
+// WM_PAINT for a control: `paint(dc)` between BeginPaint and EndPaint, when a DC was given.
+template <class F>
+LRESULT PaintWith(HWND hwnd, F paint)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    if (dc)
+        paint(dc);
+    EndPaint(hwnd, &ps);
+    return 0;
+}
 // The font to draw with: the control's own, else the dialog font.
 HFONT FontOf(const State* st);
 

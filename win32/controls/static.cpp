@@ -139,14 +139,8 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        if (dc)
-            PaintStatic(hwnd, st.get(), dc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
+    case WM_PAINT:
+        return PaintWith(hwnd, [&](HDC dc) { PaintStatic(hwnd, st.get(), dc); });
     case WM_SETTEXT:
     case WM_ENABLE: {
         LRESULT r = DefWindowProcA(hwnd, msg, wParam, lParam);
