@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "model/ChangeBytes.h"
 #include "model/DesignObject.h"
 #include "model/PtrAt.h"
 #include "model/Slice.h"
@@ -906,17 +907,7 @@ void BytesChange::Destroy()
 
 int BytesChange::SetBytes(const void* from, int32_t n)
 {
-    std::free(bytes);
-    bytes = nullptr;
-    count = 0;
-    if (from == nullptr || n <= 0)
-        return 0;
-    bytes = static_cast<uint8_t*>(std::malloc(size_t(n)));
-    if (bytes == nullptr)
-        return -1;
-    std::memcpy(bytes, from, size_t(n));
-    count = n;
-    return 0;
+    return KeepChangeBytes(&bytes, &count, from, n);
 }
 
 ChangeRecord* BytesChange::Clone() const
@@ -933,47 +924,7 @@ ChangeRecord* BytesChange::Clone() const
     return r;
 }
 
-// Copies the list's bytes into a new block; false when it cannot be had.
-static bool CopyListBytes(const DynArray* list, uint8_t** out, int32_t* n)
-{
-    *out = nullptr;
-    *n = list != nullptr ? list->GetCount() * list->GetElementSize() : 0;
-    if (*n <= 0) {
-        *n = 0;
-        return true;
-    }
-    *out = static_cast<uint8_t*>(std::malloc(size_t(*n)));
-    if (*out == nullptr)
-        return false;
-    std::memcpy(*out, list->ItemPtr(0), size_t(*n));
-    return true;
-}
-
-int BytesChange::Apply()
-{
-    if (target == nullptr || (code != 35 && code != 36))
-        return -1;
-    uint8_t* present = nullptr;
-    int32_t n = 0;
-    DynArray*& list = code == 35 ? target->name : target->data;
-    const bool wasAbsent = list == nullptr;
-    if (!CopyListBytes(list, &present, &n))
-        return -1;
-    if (absent) {
-        if (list != nullptr)
-            list->Destroy();
-        list = nullptr;
-    } else if (code == 35) {
-        target->SetName(bytes, count);
-    } else {
-        target->SetData(bytes, count);
-    }
-    std::free(bytes);
-    bytes = present;
-    count = n;
-    absent = wasAbsent;
-    return 0;
-}
+int BytesChange::Apply() { return SwapChangeBytes(target, code, &bytes, &count, &absent); }
 
 // ---- Slices ----
 
