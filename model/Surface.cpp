@@ -1067,19 +1067,7 @@ int Surface::Read(ChunkStream* stream)
                 }
             }
         } else if (tag == MakeTag("ZLMD")) {
-            int16_t v[3] = {0, 0, 0};
-            for (int16_t& x : v)
-                value(&x, kValueInt16);
-            double sx = 1.0, sy = 1.0;
-            value(&sx, kValueDouble);
-            value(&sy, kValueDouble);
-            if (r == 0) {
-                textureOffsetX = v[0];
-                textureOffsetY = v[1];
-                textureRotation = v[2];
-                textureScaleX = sx;
-                textureScaleY = sy;
-            }
+            r = ReadTexturePlacement(stream, this);
         } else if (tag == MakeTag("FEAT")) {
             uint16_t side = 0;
             value(&side, kValueInt16);

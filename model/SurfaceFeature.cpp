@@ -715,19 +715,7 @@ int SurfaceFeature::Transfer(ChunkStream* stream)
                 attributes = list;
             }
         } else if (tag == MakeTag("ZLMD")) {
-            int16_t v[3] = {0, 0, 0};
-            for (int16_t& x : v)
-                value(&x, kValueInt16);
-            double sx = 1.0, sy = 1.0;
-            value(&sx, kValueDouble);
-            value(&sy, kValueDouble);
-            if (r == 0) {
-                textureOffsetX = v[0];
-                textureOffsetY = v[1];
-                textureRotation = v[2];
-                textureScaleX = sx;
-                textureScaleY = sy;
-            }
+            r = ReadTexturePlacement(stream, this);
         } else if (tag == MakeTag("POLY")) {
             uint16_t newShape = 0, count = 0;
             value(&newShape, kValueInt16);
