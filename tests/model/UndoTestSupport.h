@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DesignTestWorld.h"
 #include "ModelTestSupport.h"
 #include "model/DesignObject.h"
 #include "model/DesignSurface.h"
@@ -18,53 +19,9 @@
 
 using Bytes = std::vector<uint8_t>;
 
-struct UndoWorld {
-    DesignWorld* world = new DesignWorld();
-    Layer layers[2];
-    UndoWorld()
-    {
-        world->layers.layers = DynArray::Create(0, int32_t(sizeof(Layer*)), 4);
-        for (int i = 0; i < 2; i++) {
-            layers[i].SetName(i == 0 ? "Walls" : "Props");
-            layers[i].SetNumber(uint16_t(i));
-            Layer* p = &layers[i];
-            world->layers.layers->Append(&p);
-        }
-        world->layers.current = 0;
-        world->Attach(nullptr);
-    }
-    ~UndoWorld()
-    {
-        DynArray* list = world->layers.layers;
-        world->Release();
-        list->Destroy();
-    }
-    UndoWorld(const UndoWorld&) = delete;
-    UndoWorld& operator=(const UndoWorld&) = delete;
-
-    DesignObject* Root() const { return static_cast<DesignObject*>(world->root); }
-    DesignObject* New() const
-    {
-        auto* o = static_cast<DesignObject*>(world->NewObject());
-        o->Init(world);
-        o->SetLayer(const_cast<Layer*>(&layers[0]), 0);
-        return o;
-    }
-    DesignObject* Box(double x, double y, double z, double size, double height) const
-    {
-        DesignObject* o = New();
-        DynArray* outline = Outline({{0, 0}, {0, size}, {size, size}, {size, 0}});
-        o->MakeExtrusion(3, 1, outline, 0, F(height));
-        outline->Destroy();
-        o->SetTranslation(F(x), F(y), F(z));
-        return o;
-    }
-    DesignObject* Group() const
-    {
-        DesignObject* g = New();
-        g->MakeGroup();
-        return g;
-    }
+// Two layers, the first current.
+struct UndoWorld : DesignLayersWorld {
+    UndoWorld() : DesignLayersWorld({"Walls", "Props"}, 0) {}
 };
 
 inline void AppendWord(Bytes& out, int32_t v)
