@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "model/ChangeBytes.h"
 #include "model/DesignSurface.h"
@@ -18,14 +19,6 @@ template <typename T>
 T* NewRecord()
 {
     return new (std::nothrow) T();
-}
-
-template <typename T>
-void Exchange(T& a, T& b)
-{
-    T t = a;
-    a = b;
-    b = t;
 }
 
 constexpr uint16_t kLookBits
@@ -213,7 +206,7 @@ int FeaturePairChange::Invert()
         subIndex = int16_t(subIndex - 1);
         break;
     default:
-        Exchange(oldPoint, newPoint);
+        std::swap(oldPoint, newPoint);
         break;
     }
     return 0;
@@ -289,7 +282,7 @@ int FeatureQuadChange::Invert()
         secondAngle = FixNegate(secondAngle);
         return 0;
     case 20:
-        Exchange(firstAngle, secondAngle);
+        std::swap(firstAngle, secondAngle);
         return 0;
     default:
         return FeaturePairChange::Invert();

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "model/ChangeBytes.h"
 #include "model/DesignObject.h"
@@ -28,14 +29,6 @@ FixedPoint3 Sub(const FixedPoint3& a, const FixedPoint3& b)
 FixedPoint3 Negate(const FixedPoint3& a)
 {
     return {FixNegate(a.x), FixNegate(a.y), FixNegate(a.z)};
-}
-
-template <typename T>
-void Exchange(T& a, T& b)
-{
-    T t = a;
-    a = b;
-    b = t;
 }
 
 void FreeLinkLists(DynArray* lists[3])
@@ -297,7 +290,7 @@ int VectorChange::Invert()
     case 25:
         break;
     default:
-        Exchange(oldValue, newValue);
+        std::swap(oldValue, newValue);
         break;
     }
     return 0;
@@ -375,7 +368,7 @@ int TransformChange::Invert()
         secondNew = Negate(secondNew);
         return 0;
     case 20:
-        Exchange(secondOld, secondNew);
+        std::swap(secondOld, secondNew);
         return 0;
     default:
         return VectorChange::Invert();
@@ -1047,7 +1040,7 @@ int SliceChange::Invert()
     case 38:
         for (Fixed& v : plane)
             v = FixNegate(v);
-        Exchange(corners[0], corners[1]);
+        std::swap(corners[0], corners[1]);
         break;
     case 39:
         code = 40;
