@@ -190,22 +190,7 @@ FixedPoint2 SurfaceFeature::GetPoint(int32_t index) const
 
 // ---- Anchor and attributes ----
 
-void SurfaceFeature::SetAnchorUrl(const char* text)
-{
-    if (attributes == nullptr)
-        return;
-    Attribute* record = nullptr;
-    attributes->FindByType(kAttributeUrl, &record);
-    size_t length = text != nullptr ? std::strlen(text) : 0;
-    if (length == 0) {
-        if (record != nullptr)
-            attributes->Remove(&record);
-    } else if (record != nullptr) {
-        attributes->SetData(record, text, uint32_t(length + 1));
-    } else {
-        attributes->Add(kAttributeUrl, nullptr, 0, text, uint32_t(length + 1));
-    }
-}
+void SurfaceFeature::SetAnchorUrl(const char* text) { SetUrlIn(attributes, text); }
 
 bool SurfaceFeature::HasAttributes() const
 {
