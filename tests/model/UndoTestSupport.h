@@ -15,6 +15,7 @@
 #include "model/PtrAt.h"
 #include "model/Surface.h"
 #include "model/SurfaceFeature.h"
+#include "model/TextureEntry.h"
 #include "platform/ChunkStream.h"
 
 using Bytes = std::vector<uint8_t>;
@@ -22,6 +23,33 @@ using Bytes = std::vector<uint8_t>;
 // Two layers, the first current.
 struct UndoWorld : DesignLayersWorld {
     UndoWorld() : DesignLayersWorld({"Walls", "Props"}, 0) {}
+};
+
+// Two texture entries that saved models name by index 0 and 1, through the texture hooks, for
+// as long as the value lives.
+struct UndoTextures {
+    inline static TextureEntry entries[2];
+    UndoTextures()
+    {
+        TextureIndexForEntryHook = IndexFor;
+        TextureEntryForIndexHook = EntryFor;
+    }
+    ~UndoTextures()
+    {
+        TextureIndexForEntryHook = nullptr;
+        TextureEntryForIndexHook = nullptr;
+    }
+    UndoTextures(const UndoTextures&) = delete;
+    UndoTextures& operator=(const UndoTextures&) = delete;
+
+    static int32_t IndexFor(TextureEntry* e)
+    {
+        for (int32_t i = 0; i < 2; i++)
+            if (e == &entries[i])
+                return i;
+        return -1;
+    }
+    static TextureEntry* EntryFor(int32_t i) { return i >= 0 && i < 2 ? &entries[i] : nullptr; }
 };
 
 inline void AppendWord(Bytes& out, int32_t v)
