@@ -312,3 +312,31 @@ int AttributeList::HasTextData() const
     }
     return 0;
 }
+
+const char* UrlOf(const AttributeList* list)
+{
+    Attribute* record = nullptr;
+    const char* url = nullptr;
+    if (list == nullptr || list->FindByType(kAttributeUrl, &record) != 1
+        || record->GetUrl(&url) != 1)
+        return nullptr;
+    return url;
+}
+
+void SetUrlIn(AttributeList* list, const char* text)
+{
+    if (list == nullptr)
+        return;
+    Attribute* record = nullptr;
+    list->FindByType(kAttributeUrl, &record);
+    size_t length = text != nullptr ? std::strlen(text) : 0;
+    if (length == 0) {
+        if (record != nullptr)
+            list->Remove(&record);
+        return;
+    }
+    if (record != nullptr)
+        list->SetData(record, text, uint32_t(length + 1));
+    else
+        list->Add(kAttributeUrl, nullptr, 0, text, uint32_t(length + 1));
+}

@@ -48,3 +48,10 @@ private:
     char* name_ = nullptr;
     DynArray* records_ = nullptr;
 };
+
+// The anchor URL held in a list, or null.
+const char* UrlOf(const AttributeList* list);
+
+// Puts `text` as the list's anchor URL, replacing the one it had; an empty or null text removes
+// it. Nothing happens without a list.
+void SetUrlIn(AttributeList* list, const char* text);

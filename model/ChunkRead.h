@@ -26,3 +26,30 @@ inline int64_t BodyBytesLeft(const ChunkStream* stream)
     const_cast<ChunkStream*>(stream)->GetSize(&size);
     return int64_t(size) - stream->GetPosition();
 }
+
+// Reads a stored texture placement (offsets and turn as 16-bit values, then the two scales) into
+// `to`, which changes only when the whole record was read. 0, or -1 when the chunk ended inside
+// it, or the stream's own failure.
+template <typename Placed>
+int ReadTexturePlacement(ChunkStream* stream, Placed* to)
+{
+    int16_t v[3] = {0, 0, 0};
+    double sx = 1.0, sy = 1.0;
+    int r = 0;
+    auto value = [&](void* at, int type) {
+        if (r == 0 && (r = stream->TransferValue(at, type)) > 0)
+            r = -1;
+    };
+    for (int16_t& x : v)
+        value(&x, kValueInt16);
+    value(&sx, kValueDouble);
+    value(&sy, kValueDouble);
+    if (r == 0) {
+        to->textureOffsetX = v[0];
+        to->textureOffsetY = v[1];
+        to->textureRotation = v[2];
+        to->textureScaleX = sx;
+        to->textureScaleY = sy;
+    }
+    return r;
+}

@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
+#include "model/ChangeBytes.h"
 #include "model/DesignSurface.h"
 #include "model/Surface.h"
 #include "model/SurfaceFeature.h"
@@ -17,14 +19,6 @@ template <typename T>
 T* NewRecord()
 {
     return new (std::nothrow) T();
-}
-
-template <typename T>
-void Exchange(T& a, T& b)
-{
-    T t = a;
-    a = b;
-    b = t;
 }
 
 constexpr uint16_t kLookBits
@@ -48,21 +42,6 @@ void PutBack(Surface* s, SurfaceFeature* f, int side, int32_t place)
     const int32_t at = PlaceOf(s, f, side);
     if (at >= 0 && place >= 0)
         s->MoveFeature(f, place - at, side);
-}
-
-bool CopyListBytes(const DynArray* list, uint8_t** out, int32_t* n)
-{
-    *out = nullptr;
-    *n = list != nullptr ? list->GetCount() * list->GetElementSize() : 0;
-    if (*n <= 0) {
-        *n = 0;
-        return true;
-    }
-    *out = static_cast<uint8_t*>(std::malloc(size_t(*n)));
-    if (*out == nullptr)
-        return false;
-    std::memcpy(*out, list->ItemPtr(0), size_t(*n));
-    return true;
 }
 
 } // namespace
@@ -227,7 +206,7 @@ int FeaturePairChange::Invert()
         subIndex = int16_t(subIndex - 1);
         break;
     default:
-        Exchange(oldPoint, newPoint);
+        std::swap(oldPoint, newPoint);
         break;
     }
     return 0;
@@ -303,7 +282,7 @@ int FeatureQuadChange::Invert()
         secondAngle = FixNegate(secondAngle);
         return 0;
     case 20:
-        Exchange(firstAngle, secondAngle);
+        std::swap(firstAngle, secondAngle);
         return 0;
     default:
         return FeaturePairChange::Invert();
@@ -701,17 +680,7 @@ void FeatureBytesChange::Destroy()
 
 int FeatureBytesChange::SetBytes(const void* from, int32_t n)
 {
-    std::free(bytes);
-    bytes = nullptr;
-    count = 0;
-    if (from == nullptr || n <= 0)
-        return 0;
-    bytes = static_cast<uint8_t*>(std::malloc(size_t(n)));
-    if (bytes == nullptr)
-        return -1;
-    std::memcpy(bytes, from, size_t(n));
-    count = n;
-    return 0;
+    return KeepChangeBytes(&bytes, &count, from, n);
 }
 
 ChangeRecord* FeatureBytesChange::Clone() const
@@ -728,31 +697,7 @@ ChangeRecord* FeatureBytesChange::Clone() const
     return r;
 }
 
-int FeatureBytesChange::Apply()
-{
-    if (feature == nullptr || (code != 35 && code != 36))
-        return -1;
-    DynArray*& list = code == 35 ? feature->name : feature->data;
-    const bool wasAbsent = list == nullptr;
-    uint8_t* present = nullptr;
-    int32_t n = 0;
-    if (!CopyListBytes(list, &present, &n))
-        return -1;
-    if (absent) {
-        if (list != nullptr)
-            list->Destroy();
-        list = nullptr;
-    } else if (code == 35) {
-        feature->SetName(bytes, count);
-    } else {
-        feature->SetData(bytes, count);
-    }
-    std::free(bytes);
-    bytes = present;
-    count = n;
-    absent = wasAbsent;
-    return 0;
-}
+int FeatureBytesChange::Apply() { return SwapChangeBytes(feature, code, &bytes, &count, &absent); }
 
 ChangeRecord* FeatureSidesChange::Clone() const
 {

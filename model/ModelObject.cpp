@@ -642,19 +642,9 @@ void ModelObject::SetAnchorUrl(const char* text)
     DestroyList(anchorCache);
     if (attributes == nullptr)
         return;
-    Attribute* record = nullptr;
-    attributes->FindByType(kAttributeUrl, &record);
-    size_t length = text != nullptr ? std::strlen(text) : 0;
-    if (length == 0) {
-        if (record != nullptr)
-            attributes->Remove(&record);
-        return;
-    }
-    SetBytes(anchorCache, text, int32_t(length), 4);
-    if (record != nullptr)
-        attributes->SetData(record, text, uint32_t(length + 1));
-    else
-        attributes->Add(kAttributeUrl, nullptr, 0, text, uint32_t(length + 1));
+    if (text != nullptr && *text != '\0')
+        SetBytes(anchorCache, text, int32_t(std::strlen(text)), 4);
+    SetUrlIn(attributes, text);
 }
 
 bool ModelObject::HasAnchor() const

@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
+#include "model/ChangeBytes.h"
 #include "model/DesignObject.h"
 #include "model/PtrAt.h"
 #include "model/Slice.h"
@@ -27,14 +29,6 @@ FixedPoint3 Sub(const FixedPoint3& a, const FixedPoint3& b)
 FixedPoint3 Negate(const FixedPoint3& a)
 {
     return {FixNegate(a.x), FixNegate(a.y), FixNegate(a.z)};
-}
-
-template <typename T>
-void Exchange(T& a, T& b)
-{
-    T t = a;
-    a = b;
-    b = t;
 }
 
 void FreeLinkLists(DynArray* lists[3])
@@ -296,7 +290,7 @@ int VectorChange::Invert()
     case 25:
         break;
     default:
-        Exchange(oldValue, newValue);
+        std::swap(oldValue, newValue);
         break;
     }
     return 0;
@@ -374,7 +368,7 @@ int TransformChange::Invert()
         secondNew = Negate(secondNew);
         return 0;
     case 20:
-        Exchange(secondOld, secondNew);
+        std::swap(secondOld, secondNew);
         return 0;
     default:
         return VectorChange::Invert();
@@ -906,17 +900,7 @@ void BytesChange::Destroy()
 
 int BytesChange::SetBytes(const void* from, int32_t n)
 {
-    std::free(bytes);
-    bytes = nullptr;
-    count = 0;
-    if (from == nullptr || n <= 0)
-        return 0;
-    bytes = static_cast<uint8_t*>(std::malloc(size_t(n)));
-    if (bytes == nullptr)
-        return -1;
-    std::memcpy(bytes, from, size_t(n));
-    count = n;
-    return 0;
+    return KeepChangeBytes(&bytes, &count, from, n);
 }
 
 ChangeRecord* BytesChange::Clone() const
@@ -933,47 +917,7 @@ ChangeRecord* BytesChange::Clone() const
     return r;
 }
 
-// Copies the list's bytes into a new block; false when it cannot be had.
-static bool CopyListBytes(const DynArray* list, uint8_t** out, int32_t* n)
-{
-    *out = nullptr;
-    *n = list != nullptr ? list->GetCount() * list->GetElementSize() : 0;
-    if (*n <= 0) {
-        *n = 0;
-        return true;
-    }
-    *out = static_cast<uint8_t*>(std::malloc(size_t(*n)));
-    if (*out == nullptr)
-        return false;
-    std::memcpy(*out, list->ItemPtr(0), size_t(*n));
-    return true;
-}
-
-int BytesChange::Apply()
-{
-    if (target == nullptr || (code != 35 && code != 36))
-        return -1;
-    uint8_t* present = nullptr;
-    int32_t n = 0;
-    DynArray*& list = code == 35 ? target->name : target->data;
-    const bool wasAbsent = list == nullptr;
-    if (!CopyListBytes(list, &present, &n))
-        return -1;
-    if (absent) {
-        if (list != nullptr)
-            list->Destroy();
-        list = nullptr;
-    } else if (code == 35) {
-        target->SetName(bytes, count);
-    } else {
-        target->SetData(bytes, count);
-    }
-    std::free(bytes);
-    bytes = present;
-    count = n;
-    absent = wasAbsent;
-    return 0;
-}
+int BytesChange::Apply() { return SwapChangeBytes(target, code, &bytes, &count, &absent); }
 
 // ---- Slices ----
 
@@ -1096,7 +1040,7 @@ int SliceChange::Invert()
     case 38:
         for (Fixed& v : plane)
             v = FixNegate(v);
-        Exchange(corners[0], corners[1]);
+        std::swap(corners[0], corners[1]);
         break;
     case 39:
         code = 40;

@@ -38,6 +38,34 @@ void Drop(AttributeList*& list)
     list = nullptr;
 }
 
+// A fresh, initialised snapshot of the caller's own class.
+template <typename Snapshot>
+PropertySnapshot* NewInitialised()
+{
+    auto* s = new (std::nothrow) Snapshot();
+    if (s != nullptr)
+        s->Init();
+    return s;
+}
+
+// The copy edits the same target, where it is a snapshot of the same kind.
+template <typename Snapshot>
+void ShareTarget(const Snapshot& from, PropertySnapshot* other)
+{
+    if (auto* o = dynamic_cast<Snapshot*>(other))
+        o->target = from.target;
+}
+
+// The dialog's edited list replaces the target's; nothing changes where it made none.
+void HandOver(AttributeList*& edited, AttributeList*& owned)
+{
+    if (edited == nullptr)
+        return;
+    delete owned;
+    owned = edited;
+    edited = nullptr;
+}
+
 bool SamePlacement(const Transform& a, const Transform& b)
 {
     auto same = [](const FixedPoint3& p, const FixedPoint3& q) {
@@ -119,10 +147,7 @@ void PropertySnapshot::CopyTo(PropertySnapshot* other) const
 
 PropertySnapshot* PropertySnapshot::NewOfSameClass() const
 {
-    auto* s = new (std::nothrow) PropertySnapshot();
-    if (s != nullptr)
-        s->Init();
-    return s;
+    return NewInitialised<PropertySnapshot>();
 }
 
 int PropertySnapshot::MakeBackup()
@@ -280,17 +305,10 @@ void ObjectSnapshot::Destroy()
 
 PropertySnapshot* ObjectSnapshot::NewOfSameClass() const
 {
-    auto* s = new (std::nothrow) ObjectSnapshot();
-    if (s != nullptr)
-        s->Init();
-    return s;
+    return NewInitialised<ObjectSnapshot>();
 }
 
-void ObjectSnapshot::CopyTargetTo(PropertySnapshot* other) const
-{
-    if (auto* o = dynamic_cast<ObjectSnapshot*>(other))
-        o->target = target;
-}
+void ObjectSnapshot::CopyTargetTo(PropertySnapshot* other) const { ShareTarget(*this, other); }
 
 int ObjectSnapshot::SetTranslation(const FixedPoint3* value)
 {
@@ -311,11 +329,7 @@ int ObjectSnapshot::Apply()
 {
     if (target == nullptr)
         return 0;
-    if (attributes1 != nullptr) {
-        delete target->attributes;
-        target->attributes = attributes1;
-        attributes1 = nullptr;
-    }
+    HandOver(attributes1, target->attributes);
     Drop(attributes2);
     // The placement the dialog edited is a world placement: the object keeps its own relative
     // to its parent, so it gets the edited one taken out of the parent's frame. An unchanged
@@ -360,33 +374,18 @@ void SurfaceSnapshot::Destroy()
 
 PropertySnapshot* SurfaceSnapshot::NewOfSameClass() const
 {
-    auto* s = new (std::nothrow) SurfaceSnapshot();
-    if (s != nullptr)
-        s->Init();
-    return s;
+    return NewInitialised<SurfaceSnapshot>();
 }
 
-void SurfaceSnapshot::CopyTargetTo(PropertySnapshot* other) const
-{
-    if (auto* o = dynamic_cast<SurfaceSnapshot*>(other))
-        o->target = target;
-}
+void SurfaceSnapshot::CopyTargetTo(PropertySnapshot* other) const { ShareTarget(*this, other); }
 
 int SurfaceSnapshot::Apply()
 {
     if (target == nullptr)
         return 0;
     // The dialog's attribute edits go to the surface: it takes both lists.
-    if (attributes1 != nullptr) {
-        delete target->attributes;
-        target->attributes = attributes1;
-        attributes1 = nullptr;
-    }
-    if (attributes2 != nullptr) {
-        delete target->attributes2;
-        target->attributes2 = attributes2;
-        attributes2 = nullptr;
-    }
+    HandOver(attributes1, target->attributes);
+    HandOver(attributes2, target->attributes2);
     return 1;
 }
 
@@ -406,27 +405,16 @@ void FeatureSnapshot::Destroy()
 
 PropertySnapshot* FeatureSnapshot::NewOfSameClass() const
 {
-    auto* s = new (std::nothrow) FeatureSnapshot();
-    if (s != nullptr)
-        s->Init();
-    return s;
+    return NewInitialised<FeatureSnapshot>();
 }
 
-void FeatureSnapshot::CopyTargetTo(PropertySnapshot* other) const
-{
-    if (auto* o = dynamic_cast<FeatureSnapshot*>(other))
-        o->target = target;
-}
+void FeatureSnapshot::CopyTargetTo(PropertySnapshot* other) const { ShareTarget(*this, other); }
 
 int FeatureSnapshot::Apply()
 {
     if (target == nullptr)
         return 0;
-    if (attributes1 != nullptr) {
-        delete target->attributes;
-        target->attributes = attributes1;
-        attributes1 = nullptr;
-    }
+    HandOver(attributes1, target->attributes);
     Drop(attributes2);
     return 1;
 }

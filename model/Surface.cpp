@@ -66,35 +66,6 @@ int32_t SurfaceIndexIn(const ModelObject* object, const Surface* surface)
     return object->surfaces->Find(&surface);
 }
 
-// The anchor URL held in a list, or null.
-const char* UrlOf(const AttributeList* list)
-{
-    Attribute* record = nullptr;
-    const char* url = nullptr;
-    if (list == nullptr || list->FindByType(kAttributeUrl, &record) != 1
-        || record->GetUrl(&url) != 1)
-        return nullptr;
-    return url;
-}
-
-void SetUrlIn(AttributeList* list, const char* text)
-{
-    if (list == nullptr)
-        return;
-    Attribute* record = nullptr;
-    list->FindByType(kAttributeUrl, &record);
-    size_t length = text != nullptr ? std::strlen(text) : 0;
-    if (length == 0) {
-        if (record != nullptr)
-            list->Remove(&record);
-        return;
-    }
-    if (record != nullptr)
-        list->SetData(record, text, uint32_t(length + 1));
-    else
-        list->Add(kAttributeUrl, nullptr, 0, text, uint32_t(length + 1));
-}
-
 bool ListHasRecords(const AttributeList* list)
 {
     int32_t count = 0;
@@ -1067,19 +1038,7 @@ int Surface::Read(ChunkStream* stream)
                 }
             }
         } else if (tag == MakeTag("ZLMD")) {
-            int16_t v[3] = {0, 0, 0};
-            for (int16_t& x : v)
-                value(&x, kValueInt16);
-            double sx = 1.0, sy = 1.0;
-            value(&sx, kValueDouble);
-            value(&sy, kValueDouble);
-            if (r == 0) {
-                textureOffsetX = v[0];
-                textureOffsetY = v[1];
-                textureRotation = v[2];
-                textureScaleX = sx;
-                textureScaleY = sy;
-            }
+            r = ReadTexturePlacement(stream, this);
         } else if (tag == MakeTag("FEAT")) {
             uint16_t side = 0;
             value(&side, kValueInt16);

@@ -190,22 +190,7 @@ FixedPoint2 SurfaceFeature::GetPoint(int32_t index) const
 
 // ---- Anchor and attributes ----
 
-void SurfaceFeature::SetAnchorUrl(const char* text)
-{
-    if (attributes == nullptr)
-        return;
-    Attribute* record = nullptr;
-    attributes->FindByType(kAttributeUrl, &record);
-    size_t length = text != nullptr ? std::strlen(text) : 0;
-    if (length == 0) {
-        if (record != nullptr)
-            attributes->Remove(&record);
-    } else if (record != nullptr) {
-        attributes->SetData(record, text, uint32_t(length + 1));
-    } else {
-        attributes->Add(kAttributeUrl, nullptr, 0, text, uint32_t(length + 1));
-    }
-}
+void SurfaceFeature::SetAnchorUrl(const char* text) { SetUrlIn(attributes, text); }
 
 bool SurfaceFeature::HasAttributes() const
 {
@@ -715,19 +700,7 @@ int SurfaceFeature::Transfer(ChunkStream* stream)
                 attributes = list;
             }
         } else if (tag == MakeTag("ZLMD")) {
-            int16_t v[3] = {0, 0, 0};
-            for (int16_t& x : v)
-                value(&x, kValueInt16);
-            double sx = 1.0, sy = 1.0;
-            value(&sx, kValueDouble);
-            value(&sy, kValueDouble);
-            if (r == 0) {
-                textureOffsetX = v[0];
-                textureOffsetY = v[1];
-                textureRotation = v[2];
-                textureScaleX = sx;
-                textureScaleY = sy;
-            }
+            r = ReadTexturePlacement(stream, this);
         } else if (tag == MakeTag("POLY")) {
             uint16_t newShape = 0, count = 0;
             value(&newShape, kValueInt16);

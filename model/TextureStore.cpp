@@ -22,6 +22,20 @@ int (*TexturePictureReaderHook)(
 
 namespace {
 
+// Moves each user off an entry: `release` lets the user go through its own setter, and one whose
+// setter did not drop it from the list is taken off by `remove`, so the loop always ends.
+template <typename User, typename Release, typename Remove>
+void ReleaseEach(std::vector<User*>& users, Release release, Remove remove)
+{
+    while (!users.empty()) {
+        User* u = users.back();
+        const size_t before = users.size();
+        release(u);
+        if (users.size() >= before)
+            remove(u);
+    }
+}
+
 constexpr int32_t kTagTable = MakeTag("TXTB");
 constexpr int32_t kTagEntry = MakeTag("TXTE");
 constexpr int32_t kTagIndex = MakeTag("TXID");
@@ -284,33 +298,29 @@ int TextureEntry::ReloadAll()
 
 void TextureEntry::ReplaceWith(TextureEntry* other)
 {
-    // Each user is visited once: one whose setter did not let go is taken off by hand.
-    while (!objectUsers_.empty()) {
-        ModelObject* o = objectUsers_.back();
-        const size_t before = objectUsers_.size();
-        for (int side : {0, 2})
-            if (o->GetTexture(side) == this)
-                o->SetTexture(other, side);
-        if (objectUsers_.size() >= before)
-            RemoveObjectUser(o);
-    }
-    while (!surfaceUsers_.empty()) {
-        Surface* s = surfaceUsers_.back();
-        const size_t before = surfaceUsers_.size();
-        for (int side : {0, 2})
-            if (s->GetOwnTexture(side) == this)
-                s->SetTexture(other, side);
-        if (surfaceUsers_.size() >= before)
-            RemoveSurfaceUser(s);
-    }
-    while (!featureUsers_.empty()) {
-        SurfaceFeature* f = featureUsers_.back();
-        const size_t before = featureUsers_.size();
-        if (f->GetTexture() == this)
-            f->SetTexture(other);
-        if (featureUsers_.size() >= before)
-            RemoveFeatureUser(f);
-    }
+    ReleaseEach(
+        objectUsers_,
+        [&](ModelObject* o) {
+            for (int side : {0, 2})
+                if (o->GetTexture(side) == this)
+                    o->SetTexture(other, side);
+        },
+        [&](ModelObject* o) { RemoveObjectUser(o); });
+    ReleaseEach(
+        surfaceUsers_,
+        [&](Surface* s) {
+            for (int side : {0, 2})
+                if (s->GetOwnTexture(side) == this)
+                    s->SetTexture(other, side);
+        },
+        [&](Surface* s) { RemoveSurfaceUser(s); });
+    ReleaseEach(
+        featureUsers_,
+        [&](SurfaceFeature* f) {
+            if (f->GetTexture() == this)
+                f->SetTexture(other);
+        },
+        [&](SurfaceFeature* f) { RemoveFeatureUser(f); });
 }
 
 void TextureEntry::DetachUsers() { ReplaceWith(nullptr); }

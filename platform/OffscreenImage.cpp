@@ -157,6 +157,24 @@ const uint8_t* EncodeRow(void* context, int r)
     return s->row.data();
 }
 
+// The body's header fields, in the order they are stored; the first failure stops the rest.
+int TransferBodyHeader(ChunkStream* stream, int16_t* width, int16_t* count, int16_t* depth,
+    int16_t* comp, int32_t* rowBytes, int32_t* total)
+{
+    int r = stream->TransferValue(width, kValueInt16);
+    if (r == 0)
+        r = stream->TransferValue(count, kValueInt16);
+    if (r == 0)
+        r = stream->TransferValue(depth, kValueInt16);
+    if (r == 0)
+        r = stream->TransferValue(comp, kValueInt16);
+    if (r == 0)
+        r = stream->TransferValue(rowBytes, kValueInt32);
+    if (r == 0)
+        r = stream->TransferValue(total, kValueInt32);
+    return r;
+}
+
 } // namespace
 
 int K_Offscreen::StreamImage(ChunkStream* stream, DynArray* colours, int compression)
@@ -179,17 +197,7 @@ int K_Offscreen::StreamImageBody(
                 comp = int16_t(compression);
         int32_t rowBytes = int32_t((int64_t(map_.width) * depth + 7) / 8);
         int32_t total = rowBytes * rows;
-        int r = stream->TransferValue(&width, kValueInt16);
-        if (r == 0)
-            r = stream->TransferValue(&count, kValueInt16);
-        if (r == 0)
-            r = stream->TransferValue(&d, kValueInt16);
-        if (r == 0)
-            r = stream->TransferValue(&comp, kValueInt16);
-        if (r == 0)
-            r = stream->TransferValue(&rowBytes, kValueInt32);
-        if (r == 0)
-            r = stream->TransferValue(&total, kValueInt32);
+        int r = TransferBodyHeader(stream, &width, &count, &d, &comp, &rowBytes, &total);
         if (r == 0 && !colours) {
             r = stream->BeginChunk(kTagCMAP);
             if (r == 0) {
@@ -210,17 +218,7 @@ int K_Offscreen::StreamImageBody(
 
     int16_t width = 0, count = 0, depth = 0, comp = 0;
     int32_t rowBytes = 0, total = 0;
-    int r = stream->TransferValue(&width, kValueInt16);
-    if (r == 0)
-        r = stream->TransferValue(&count, kValueInt16);
-    if (r == 0)
-        r = stream->TransferValue(&depth, kValueInt16);
-    if (r == 0)
-        r = stream->TransferValue(&comp, kValueInt16);
-    if (r == 0)
-        r = stream->TransferValue(&rowBytes, kValueInt32);
-    if (r == 0)
-        r = stream->TransferValue(&total, kValueInt32);
+    int r = TransferBodyHeader(stream, &width, &count, &depth, &comp, &rowBytes, &total);
     if (r != 0)
         return r > 0 ? -1 : r;
     // A record this editor could not have written is refused before anything is allocated.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/media/MediaSetup.h"
 #include "media/BmpFile.h"
 #include "media/MediaServices.h"
 #include "media/TextureReaders.h"
@@ -48,21 +49,6 @@ std::string Folder()
         std::filesystem::create_directories(folder);
     }
     return folder;
-}
-
-void Setup()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    AlertBoxHook = [](const char*) {};
-    MeasureDisplay();
-    InitColorEnvironments();
-    InitScreenPorts();
-    InstallMediaServices();
-    InstallTextureReaders();
-    TextureIO::Init();
 }
 
 std::string WriteTexture(int i)
@@ -124,7 +110,7 @@ DesignDocument* Shared()
 {
     static DesignDocument* d = nullptr;
     if (!d) {
-        Setup();
+        SetupMediaOnce(true);
         d = Generated();
     }
     return d;

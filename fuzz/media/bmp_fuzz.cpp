@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "fuzz/media/MediaSetup.h"
 #include "media/BmpFile.h"
 #include "media/MediaServices.h"
 #include "platform/ChunkStream.h"
@@ -10,19 +11,6 @@
 #include "platform/Services.h"
 
 namespace {
-
-void Setup()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    AlertBoxHook = [](const char*) {};
-    MeasureDisplay();
-    InitColorEnvironments();
-    InitScreenPorts();
-    InstallMediaServices();
-}
 
 K_Offscreen* Read(ChunkStream* s)
 {
@@ -37,13 +25,11 @@ K_Offscreen* Read(ChunkStream* s)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Setup();
+    SetupMediaOnce(false);
     if (size > (1 << 20))
         return 0;
     ChunkStream s(1);
-    s.TransferBytes(const_cast<uint8_t*>(data), int32_t(size));
-    s.SetMode(0);
-    s.Seek(0);
+    LoadForReading(&s, data, size);
     K_Offscreen* o = Read(&s);
     if (!o)
         return 0;

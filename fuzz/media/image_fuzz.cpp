@@ -3,32 +3,16 @@
 #include <cstdint>
 #include <cstring>
 
+#include "fuzz/media/MediaSetup.h"
 #include "media/MediaServices.h"
 #include "media/PngImporter.h"
 #include "platform/ChunkStream.h"
 #include "platform/MemoryOffscreen.h"
 #include "platform/Services.h"
 
-namespace {
-
-void Setup()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    AlertBoxHook = [](const char*) {};
-    MeasureDisplay();
-    InitColorEnvironments();
-    InitScreenPorts();
-    InstallMediaServices();
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Setup();
+    SetupMediaOnce(false);
     if (size < 1 || size > (1 << 20))
         return 0;
     ChunkStream s(1);

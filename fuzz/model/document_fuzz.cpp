@@ -2,6 +2,7 @@
 // whole is written again, plain and compressed, and read back.
 #include <cstdint>
 
+#include "fuzz/media/MediaSetup.h"
 #include "media/MediaServices.h"
 #include "media/TextureReaders.h"
 #include "model/Document.h"
@@ -10,21 +11,6 @@
 #include "platform/Services.h"
 
 namespace {
-
-void Setup()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    AlertBoxHook = [](const char*) {};
-    MeasureDisplay();
-    InitColorEnvironments();
-    InitScreenPorts();
-    InstallMediaServices();
-    InstallTextureReaders();
-    TextureIO::Init();
-}
 
 int Read(ChunkStream* s)
 {
@@ -53,13 +39,11 @@ int Read(ChunkStream* s)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Setup();
+    SetupMediaOnce(true);
     if (size > (1 << 20))
         return 0;
     ChunkStream s(1);
-    s.TransferBytes(const_cast<uint8_t*>(data), int32_t(size));
-    s.SetMode(0);
-    s.Seek(0);
+    LoadForReading(&s, data, size);
     Read(&s);
     return 0;
 }

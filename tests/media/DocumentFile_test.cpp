@@ -30,6 +30,7 @@
 #include "platform/PortFixture.h"
 #include "platform/Preferences.h"
 #include "support/StreamBytes.h"
+#include "tests/media/TextureFolderFixture.h"
 
 namespace {
 
@@ -71,28 +72,13 @@ std::vector<std::pair<std::string, Bytes>> Chunks(const Bytes& b, size_t from, s
     return out;
 }
 
-class DocumentFileTest : public PortFixture {
+class DocumentFileTest : public TextureFolderFixture {
 protected:
-    void SetUp() override
-    {
-        PortFixture::SetUp();
-        InstallMediaServices();
-        InstallTextureReaders();
-        TextureIO::Init();
-        const char* home = std::getenv("KELBOR_HOME");
-        dir_ = std::string(home && *home ? home : "/tmp") + "/document-file";
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-    }
+    DocumentFileTest() : TextureFolderFixture("document-file") {}
     void TearDown() override
     {
         DocumentWriteFailHook = nullptr;
-        TextureIO::Destroy();
-        RemoveTextureReaders();
-        RemoveMediaServices();
-        std::filesystem::permissions(dir_, std::filesystem::perms::all);
-        std::filesystem::remove_all(dir_);
-        PortFixture::TearDown();
+        TextureFolderFixture::TearDown();
     }
     std::string WriteBmp(const std::string& name, int w, int h, uint32_t seed)
     {
@@ -100,15 +86,7 @@ protected:
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 o->SetPixel(x, y, Rgb(uint8_t(x * 31 + seed), uint8_t(y * 17), uint8_t(seed * 7)));
-        ChunkStream s(1);
-        auto* writer = new BmpWriter;
-        writer->Init(&s, o);
-        EXPECT_EQ(writer->Export(24, 0, 0), 0);
-        FreeImageFile(writer);
-        o->Dispose();
-        const std::string path = dir_ + "/" + name;
-        WriteAll(path, streambytes::Contents(s));
-        return path;
+        return WriteBmpFile(name, o);
     }
     static ModelObject* NewObject(Document* d)
     {
@@ -241,7 +219,6 @@ protected:
         *result = d->Transfer(&s);
         return d;
     }
-    std::string dir_;
 };
 
 TEST_F(DocumentFileTest, SmallDocumentBytes)

@@ -17,32 +17,15 @@
 #include "platform/K_Offscreen.h"
 #include "platform/PortFixture.h"
 #include "support/StreamBytes.h"
+#include "tests/media/TextureFolderFixture.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-class TextureSourceTest : public PortFixture {
+class TextureSourceTest : public TextureFolderFixture {
 protected:
-    void SetUp() override
-    {
-        PortFixture::SetUp();
-        InstallMediaServices();
-        InstallTextureReaders();
-        TextureIO::Init();
-        const char* home = std::getenv("KELBOR_HOME");
-        dir_ = std::string(home && *home ? home : "/tmp") + "/texture-sources";
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override
-    {
-        TextureIO::Destroy();
-        RemoveTextureReaders();
-        RemoveMediaServices();
-        std::filesystem::remove_all(dir_);
-        PortFixture::TearDown();
-    }
+    TextureSourceTest() : TextureFolderFixture("texture-sources") {}
     // Pure colours in 4 x 4 blocks, so that halved levels average to exact colours.
     static uint32_t BlockColour(int x, int y)
     {
@@ -60,17 +43,7 @@ protected:
                 const uint32_t c = BlockColour(x, y);
                 o->SetPixel(x, y, Rgb(uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)));
             }
-        ChunkStream s(1);
-        auto* writer = new BmpWriter;
-        writer->Init(&s, o);
-        EXPECT_EQ(writer->Export(24, 0, 0), 0);
-        FreeImageFile(writer);
-        o->Dispose();
-        const Bytes bytes = streambytes::Contents(s);
-        const std::string path = dir_ + "/" + name;
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        return path;
+        return WriteBmpFile(name, o);
     }
     static RECT Bounds(K_Offscreen* o)
     {
@@ -78,7 +51,6 @@ protected:
         o->GetBounds(&r);
         return r;
     }
-    std::string dir_;
 };
 
 TEST_F(TextureSourceTest, FramesAreHalvedPowersOfTwoWithAThumbnail)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "DesignTestWorld.h"
 #include "ModelTestSupport.h"
 #include "model/AttributeList.h"
 #include "model/DesignSurface.h"
@@ -25,52 +26,8 @@
 namespace {
 
 // A design document's world with three layers, the middle one current.
-struct DesignTestWorld {
-    DesignWorld* world = new DesignWorld();
-    Layer layers[3];
-    DesignTestWorld()
-    {
-        world->layers.layers = DynArray::Create(0, int32_t(sizeof(Layer*)), 4);
-        const char* names[3] = {"Walls", "Props", "Hidden"};
-        for (int i = 0; i < 3; i++) {
-            layers[i].SetName(names[i]);
-            layers[i].SetNumber(uint16_t(i));
-            Layer* p = &layers[i];
-            world->layers.layers->Append(&p);
-        }
-        layers[2].SetFlag(kLayerRendered, 0);
-        world->layers.current = 1;
-        world->Attach(nullptr);
-    }
-    ~DesignTestWorld()
-    {
-        DynArray* list = world->layers.layers;
-        world->Release();
-        list->Destroy();
-    }
-    DesignObject* Root() const { return static_cast<DesignObject*>(world->root); }
-    DesignObject* New() const
-    {
-        auto* o = static_cast<DesignObject*>(world->NewObject());
-        o->Init(world);
-        o->SetLayer(const_cast<Layer*>(&layers[0]), 0);
-        return o;
-    }
-    DesignObject* Box(double x, double y, double z, double size, double height) const
-    {
-        DesignObject* o = New();
-        DynArray* outline = Outline({{0, 0}, {0, size}, {size, size}, {size, 0}});
-        o->MakeExtrusion(3, 1, outline, 0, F(height));
-        outline->Destroy();
-        o->SetTranslation(F(x), F(y), F(z));
-        return o;
-    }
-    DesignObject* Group() const
-    {
-        DesignObject* g = New();
-        g->MakeGroup();
-        return g;
-    }
+struct DesignTestWorld : DesignLayersWorld {
+    DesignTestWorld() : DesignLayersWorld({"Walls", "Props", "Hidden"}, 1, 2) {}
 };
 
 using Bytes = std::vector<uint8_t>;

@@ -11,22 +11,13 @@
 
 namespace {
 
-TextureEntry gTextures[2];
-
-int32_t IndexFor(TextureEntry* e)
-{
-    for (int32_t i = 0; i < 2; i++)
-        if (e == &gTextures[i])
-            return i;
-    return -1;
-}
-
-TextureEntry* EntryFor(int32_t i) { return i >= 0 && i < 2 ? &gTextures[i] : nullptr; }
+TextureEntry* const gTextures = UndoTextures::entries;
 
 // A box whose top face carries two decals outside and one inside, the box being
 // stretched so that the surface editor's frame differs from the plane's.
 struct Scene {
     UndoWorld w;
+    UndoTextures textures;
     DesignObject* box;
     DesignSurface* top = nullptr;
     DesignFeature* f[4] = {nullptr, nullptr, nullptr, nullptr};
@@ -54,15 +45,11 @@ struct Scene {
         DynArray* triangle = Outline({{0, 0}, {0, 2}, {2, 0}});
         f[3]->MakePolygon(triangle, F(5), F(8));
         triangle->Destroy();
-        TextureIndexForEntryHook = IndexFor;
-        TextureEntryForIndexHook = EntryFor;
     }
     ~Scene()
     {
         if (!handedOver)
             f[3]->Destroy();
-        TextureIndexForEntryHook = nullptr;
-        TextureEntryForIndexHook = nullptr;
     }
     Bytes Save() { return SaveModel(w.Root()); }
     // Set once a change group owns the new feature.

@@ -12,22 +12,13 @@
 
 namespace {
 
-TextureEntry gTextures[2];
-
-int32_t IndexFor(TextureEntry* e)
-{
-    for (int32_t i = 0; i < 2; i++)
-        if (e == &gTextures[i])
-            return i;
-    return -1;
-}
-
-TextureEntry* EntryFor(int32_t i) { return i >= 0 && i < 2 ? &gTextures[i] : nullptr; }
+TextureEntry* const gTextures = UndoTextures::entries;
 
 // Box a at the origin, box b far off, and a group holding box c; nothing touches. With
 // `aGrouped`, a sits in a group of its own with a second box e beside it.
 struct Scene {
     UndoWorld w;
+    UndoTextures textures;
     DesignObject* a;
     DesignObject* b;
     DesignObject* group;
@@ -53,13 +44,6 @@ struct Scene {
         // d stands on b: b's top face and d's bottom face touch.
         d = w.Box(40, 0, 2, 4, 2);
         w.Root()->AddChild(d);
-        TextureIndexForEntryHook = IndexFor;
-        TextureEntryForIndexHook = EntryFor;
-    }
-    ~Scene()
-    {
-        TextureIndexForEntryHook = nullptr;
-        TextureEntryForIndexHook = nullptr;
     }
     static int32_t Face(DesignObject* o, int16_t nz)
     {

@@ -8,63 +8,48 @@
 #include <string>
 #include <vector>
 
+#include "DesignTestWorld.h"
 #include "ModelTestSupport.h"
 #include "model/DesignObject.h"
 #include "model/DesignSurface.h"
 #include "model/PtrAt.h"
 #include "model/Surface.h"
 #include "model/SurfaceFeature.h"
+#include "model/TextureEntry.h"
 #include "platform/ChunkStream.h"
 
 using Bytes = std::vector<uint8_t>;
 
-struct UndoWorld {
-    DesignWorld* world = new DesignWorld();
-    Layer layers[2];
-    UndoWorld()
-    {
-        world->layers.layers = DynArray::Create(0, int32_t(sizeof(Layer*)), 4);
-        for (int i = 0; i < 2; i++) {
-            layers[i].SetName(i == 0 ? "Walls" : "Props");
-            layers[i].SetNumber(uint16_t(i));
-            Layer* p = &layers[i];
-            world->layers.layers->Append(&p);
-        }
-        world->layers.current = 0;
-        world->Attach(nullptr);
-    }
-    ~UndoWorld()
-    {
-        DynArray* list = world->layers.layers;
-        world->Release();
-        list->Destroy();
-    }
-    UndoWorld(const UndoWorld&) = delete;
-    UndoWorld& operator=(const UndoWorld&) = delete;
+// Two layers, the first current.
+struct UndoWorld : DesignLayersWorld {
+    UndoWorld() : DesignLayersWorld({"Walls", "Props"}, 0) {}
+};
 
-    DesignObject* Root() const { return static_cast<DesignObject*>(world->root); }
-    DesignObject* New() const
+// Two texture entries that saved models name by index 0 and 1, through the texture hooks, for
+// as long as the value lives.
+struct UndoTextures {
+    inline static TextureEntry entries[2];
+    UndoTextures()
     {
-        auto* o = static_cast<DesignObject*>(world->NewObject());
-        o->Init(world);
-        o->SetLayer(const_cast<Layer*>(&layers[0]), 0);
-        return o;
+        TextureIndexForEntryHook = IndexFor;
+        TextureEntryForIndexHook = EntryFor;
     }
-    DesignObject* Box(double x, double y, double z, double size, double height) const
+    ~UndoTextures()
     {
-        DesignObject* o = New();
-        DynArray* outline = Outline({{0, 0}, {0, size}, {size, size}, {size, 0}});
-        o->MakeExtrusion(3, 1, outline, 0, F(height));
-        outline->Destroy();
-        o->SetTranslation(F(x), F(y), F(z));
-        return o;
+        TextureIndexForEntryHook = nullptr;
+        TextureEntryForIndexHook = nullptr;
     }
-    DesignObject* Group() const
+    UndoTextures(const UndoTextures&) = delete;
+    UndoTextures& operator=(const UndoTextures&) = delete;
+
+    static int32_t IndexFor(TextureEntry* e)
     {
-        DesignObject* g = New();
-        g->MakeGroup();
-        return g;
+        for (int32_t i = 0; i < 2; i++)
+            if (e == &entries[i])
+                return i;
+        return -1;
     }
+    static TextureEntry* EntryFor(int32_t i) { return i >= 0 && i < 2 ? &entries[i] : nullptr; }
 };
 
 inline void AppendWord(Bytes& out, int32_t v)

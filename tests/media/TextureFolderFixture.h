@@ -1,0 +1,70 @@
+// A test with media services, texture readers and the texture store in place, and a scratch
+// folder of its own under KELBOR_HOME that is emptied before and removed after.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "media/BmpFile.h"
+#include "media/MediaServices.h"
+#include "media/TextureReaders.h"
+#include "model/TextureStore.h"
+#include "platform/ChunkStream.h"
+#include "platform/K_Offscreen.h"
+#include "platform/PortFixture.h"
+#include "support/StreamBytes.h"
+
+class TextureFolderFixture : public PortFixture {
+protected:
+    explicit TextureFolderFixture(const char* folder) : folder_(folder) {}
+
+    void SetUp() override
+    {
+        PortFixture::SetUp();
+        InstallMediaServices();
+        InstallTextureReaders();
+        TextureIO::Init();
+        const char* home = std::getenv("KELBOR_HOME");
+        dir_ = std::string(home && *home ? home : "/tmp") + "/" + folder_;
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override
+    {
+        TextureIO::Destroy();
+        RemoveTextureReaders();
+        RemoveMediaServices();
+        // A test may have taken the folder's write permission away.
+        std::error_code ignored;
+        std::filesystem::permissions(dir_, std::filesystem::perms::all, ignored);
+        std::filesystem::remove_all(dir_);
+        PortFixture::TearDown();
+    }
+
+    // Writes `o` as a 24-bit BMP file named `name` in the folder and disposes of it; the path.
+    std::string WriteBmpFile(const std::string& name, K_Offscreen* o)
+    {
+        ChunkStream s(1);
+        auto* writer = new BmpWriter;
+        writer->Init(&s, o);
+        EXPECT_EQ(writer->Export(24, 0, 0), 0);
+        FreeImageFile(writer);
+        o->Dispose();
+        const std::vector<uint8_t> bytes = streambytes::Contents(s);
+        const std::string path = dir_ + "/" + name;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return path;
+    }
+
+    std::string dir_;
+
+private:
+    const char* folder_;
+};
