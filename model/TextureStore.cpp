@@ -11,6 +11,7 @@
 #include "model/TextureEntry.h"
 #include "platform/ChunkStream.h"
 #include "platform/File.h"
+#include "platform/Path.h"
 #include "platform/K_Offscreen.h"
 #include "platform/MemoryOffscreen.h"
 #include "platform/Port.h"
@@ -179,7 +180,7 @@ void TextureEntry::Destroy()
 void TextureEntry::SetName(const char* text)
 {
     std::memset(name, 0, sizeof name);
-    std::strncpy(name, text, sizeof name - 1);
+    CopyText(name, text, sizeof name);
 }
 
 void TextureEntry::CountUser()
