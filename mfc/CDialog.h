@@ -15,6 +15,7 @@ public:
     // Modeless.
     BOOL Create(UINT templateId, CWnd* parent = nullptr);
     BOOL Create(LPCSTR templateName, CWnd* parent = nullptr);
+    using CWnd::Create;
     BOOL CreateIndirect(LPCDLGTEMPLATE tmpl, CWnd* parent = nullptr);
 
     // Loads the controls from the members and answers TRUE to let the dialog set the focus.

@@ -65,6 +65,7 @@ public:
     // Software mode while the software painters may draw into WindowOffscreen and no pick is
     // running, else GDI mode; either way unbounded and not empty.
     void Init();
+    using DynArray::Init;
     void Destroy() override;
 
     // Builds the slices of a convex polygon whose forward walk from its highest vertex follows

@@ -150,5 +150,6 @@ void FreeObserverLists();
 class CountedList : public DynArray {
 public:
     int Init();
+    using DynArray::Init;
     int32_t counter = 0;
 };
