@@ -9,6 +9,15 @@
 
 namespace {
 
+// The control an exchange works on; null when the exchange has already failed or the dialog
+// lacks the control.
+HWND ExchangeCtrl(CDataExchange* dx, int id, bool edit = false)
+{
+    if (dx->m_bFailed)
+        return nullptr;
+    return edit ? dx->PrepareEditCtrl(id) : dx->PrepareCtrl(id);
+}
+
 // The dialog DoModal or Create is making on this thread: it takes the window's first message.
 thread_local CDialog* pending = nullptr;
 
@@ -62,9 +71,7 @@ bool ParseReal(const std::string& text, double* out)
 template <typename T>
 void TextInteger(CDataExchange* dx, int id, T& value, long long lo, long long hi, bool isSigned)
 {
-    if (dx->m_bFailed)
-        return;
-    HWND h = dx->PrepareEditCtrl(id);
+    HWND h = ExchangeCtrl(dx, id, true);
     if (!h)
         return;
     if (!dx->m_bSaveAndValidate) {
@@ -155,9 +162,7 @@ BOOL CWnd::UpdateData(BOOL saveAndValidate)
 
 void DDX_Text(CDataExchange* dx, int id, CString& value)
 {
-    if (dx->m_bFailed)
-        return;
-    HWND h = dx->PrepareEditCtrl(id);
+    HWND h = ExchangeCtrl(dx, id, true);
     if (!h)
         return;
     if (dx->m_bSaveAndValidate)
@@ -186,9 +191,7 @@ void DDX_Text(CDataExchange* dx, int id, short& value)
 
 static void TextReal(CDataExchange* dx, int id, double* value, int digits)
 {
-    if (dx->m_bFailed)
-        return;
-    HWND h = dx->PrepareEditCtrl(id);
+    HWND h = ExchangeCtrl(dx, id, true);
     if (!h)
         return;
     if (!dx->m_bSaveAndValidate) {
@@ -221,9 +224,7 @@ void DDX_Text(CDataExchange* dx, int id, float& value)
 
 void DDX_Check(CDataExchange* dx, int id, int& value)
 {
-    if (dx->m_bFailed)
-        return;
-    HWND h = dx->PrepareCtrl(id);
+    HWND h = ExchangeCtrl(dx, id);
     if (!h)
         return;
     if (dx->m_bSaveAndValidate)
@@ -234,9 +235,7 @@ void DDX_Check(CDataExchange* dx, int id, int& value)
 
 void DDX_Radio(CDataExchange* dx, int id, int& value)
 {
-    if (dx->m_bFailed)
-        return;
-    HWND first = dx->PrepareCtrl(id);
+    HWND first = ExchangeCtrl(dx, id);
     if (!first)
         return;
     if (dx->m_bSaveAndValidate) {
@@ -254,9 +253,7 @@ void DDX_Radio(CDataExchange* dx, int id, int& value)
 
 static void IndexOf(CDataExchange* dx, int id, int& index, UINT get, UINT set)
 {
-    if (dx->m_bFailed)
-        return;
-    HWND h = dx->PrepareCtrl(id);
+    HWND h = ExchangeCtrl(dx, id);
     if (!h)
         return;
     if (dx->m_bSaveAndValidate)
@@ -277,9 +274,7 @@ void DDX_CBIndex(CDataExchange* dx, int id, int& index)
 
 void DDX_LBString(CDataExchange* dx, int id, CString& value)
 {
-    if (dx->m_bFailed)
-        return;
-    HWND h = dx->PrepareCtrl(id);
+    HWND h = ExchangeCtrl(dx, id);
     if (!h)
         return;
     if (dx->m_bSaveAndValidate) {
@@ -299,9 +294,7 @@ void DDX_LBString(CDataExchange* dx, int id, CString& value)
 
 static void ComboString(CDataExchange* dx, int id, CString& value, UINT find)
 {
-    if (dx->m_bFailed)
-        return;
-    HWND h = dx->PrepareCtrl(id);
+    HWND h = ExchangeCtrl(dx, id);
     if (!h)
         return;
     if (dx->m_bSaveAndValidate) {
@@ -327,9 +320,7 @@ void DDX_CBStringExact(CDataExchange* dx, int id, CString& value)
 
 void DDX_Slider(CDataExchange* dx, int id, int& value)
 {
-    if (dx->m_bFailed)
-        return;
-    HWND h = dx->PrepareCtrl(id);
+    HWND h = ExchangeCtrl(dx, id);
     if (!h)
         return;
     if (dx->m_bSaveAndValidate)
