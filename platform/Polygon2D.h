@@ -110,7 +110,8 @@ public:
     // The rectangle cut from an unbounded polygon; null from a bounded one.
     Polygon2D* IntersectRect(const IntRect& rect);
     // This polygon and the other, or null when they do not overlap; `other` is consumed unless
-    // it is itself the answer (this polygon unbounded).
+    // it is itself the answer (this polygon unbounded). Two software polygons give a software
+    // polygon; a GDI and a software one give one of this polygon's mode.
     Polygon2D* Intersect(Polygon2D* other);
     Polygon2D* IntersectPoints(const std::vector<IntPoint>& points);
     // Fills the software-mode result with the points cut by this polygon's outline (or taken
@@ -195,6 +196,7 @@ private:
     // The painters' clip: this polygon's, or WindowOffscreen's frame for an unbounded one.
     PainterClip* DrawingClip();
     Polygon2D* NewSoftwareResult(const std::vector<IntPoint>& points) const;
+    Polygon2D* IntersectOutlines(Polygon2D* other);
 };
 
 // Made by Polygon2D::ModuleInit and never set; null outside the graphics start-up's lifetime.

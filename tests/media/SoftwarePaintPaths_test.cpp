@@ -59,6 +59,58 @@ uint8_t Darken(uint16_t channel, int level)
     return uint8_t(((channel >> 8) * (31 - level) + 15) / 31);
 }
 
+// The part of a polygon on the inside of each edge of a convex clip (both of one turning
+// sense), in doubles.
+std::vector<std::pair<double, double>> ClipByHalfPlanes(
+    std::vector<std::pair<double, double>> poly, const std::vector<std::pair<double, double>>& clip)
+{
+    double sense = 0;
+    for (size_t i = 0; i < clip.size(); ++i) {
+        const auto a = clip[i], b = clip[(i + 1) % clip.size()];
+        sense += a.first * b.second - b.first * a.second;
+    }
+    for (size_t e = 0; e < clip.size() && !poly.empty(); ++e) {
+        const auto a = clip[e], b = clip[(e + 1) % clip.size()];
+        auto side = [&](std::pair<double, double> q) {
+            const double c = (b.first - a.first) * (q.second - a.second)
+                - (b.second - a.second) * (q.first - a.first);
+            return sense > 0 ? c : -c;
+        };
+        std::vector<std::pair<double, double>> out;
+        for (size_t i = 0; i < poly.size(); ++i) {
+            const auto p = poly[i], q = poly[(i + 1) % poly.size()];
+            const double sp = side(p), sq = side(q);
+            if (sp >= 0)
+                out.push_back(p);
+            if ((sp >= 0) != (sq >= 0)) {
+                const double t = sp / (sp - sq);
+                out.push_back(
+                    {p.first + t * (q.first - p.first), p.second + t * (q.second - p.second)});
+            }
+        }
+        poly.swap(out);
+    }
+    return poly;
+}
+
+double AreaOf(const std::vector<std::pair<double, double>>& p)
+{
+    double a = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        const auto u = p[i], v = p[(i + 1) % p.size()];
+        a += u.first * v.second - v.first * u.second;
+    }
+    return a / 2;
+}
+
+std::vector<std::pair<double, double>> Outline(const Polygon2D& p)
+{
+    std::vector<std::pair<double, double>> out;
+    for (const FixedPoint2& q : p.GetOutline())
+        out.push_back({q.x / 65536.0, q.y / 65536.0});
+    return out;
+}
+
 class SoftwarePaintPathsTest : public PortFixture {
 protected:
     void SetUp() override
@@ -249,6 +301,77 @@ TEST_F(SoftwarePaintPathsTest, DepthOnlyFillTouchesNoPixel)
     EXPECT_EQ(clip->FillDepthOnly({{2, 2}, {40, 5}, {10, 30}}, {0, 1, 2}, 8, 1, &r), 1);
     EXPECT_TRUE(Drawn().empty());
     clip->Destroy();
+}
+
+TEST_F(SoftwarePaintPathsTest, TwoSoftwarePolygonsIntersectAsHalfPlanesCutThem)
+{
+    struct Case {
+        const char* name;
+        std::vector<IntPoint> a, b; // clockwise on the screen
+        bool empty;
+    };
+    const std::vector<Case> cases = {
+        {"square and diamond", {{10, 10}, {30, 10}, {30, 30}, {10, 30}},
+            {{20, 4}, {36, 20}, {20, 36}, {4, 20}}, false},
+        {"triangle inside", {{2, 2}, {40, 2}, {40, 35}, {2, 35}}, {{8, 6}, {30, 12}, {12, 30}},
+            false},
+        {"slanted overlap", {{0, 5}, {30, 0}, {36, 20}, {6, 28}}, {{18, 8}, {46, 14}, {40, 38}},
+            false},
+        {"apart", {{2, 2}, {12, 2}, {12, 12}, {2, 12}}, {{20, 20}, {30, 20}, {25, 30}}, true},
+        {"touching edges", {{2, 2}, {12, 2}, {12, 12}, {2, 12}},
+            {{12, 2}, {22, 2}, {22, 12}, {12, 12}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Polygon2D* a = open_->IntersectPoints(c.a);
+        Polygon2D* b = open_->IntersectPoints(c.b);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        ASSERT_NE(a->GetMode(), 0u);
+        const auto want = ClipByHalfPlanes(Outline(*b), Outline(*a));
+        Polygon2D* r = a->Intersect(b); // consumes b
+        if (c.empty) {
+            EXPECT_EQ(r, nullptr);
+            EXPECT_LT(std::fabs(AreaOf(want)), 0.01);
+        } else {
+            ASSERT_NE(r, nullptr);
+            EXPECT_NE(r->GetMode(), 0u);
+            EXPECT_NEAR(AreaOf(Outline(*r)), AreaOf(want), 0.01);
+            EXPECT_EQ(r->GetEdgeEquations().size(), r->GetOutline().size());
+            // It clips like the polygon it stands for: drawing a big square through it covers
+            // what the two polygons share.
+            Clear();
+            const RGB16 black{0, 0, 0};
+            r->DrawPolygon(
+                {{-4, -4}, {60, -4}, {60, 60}, {-4, 60}}, 8, 0, 0, &black, nullptr, 1, nullptr);
+            for (const auto& [p, colour] : Drawn()) {
+                (void)colour;
+                EXPECT_NE(CentreInside(c.a, p.first, p.second), 0) << p.first << "," << p.second;
+                EXPECT_NE(CentreInside(c.b, p.first, p.second), 0) << p.first << "," << p.second;
+            }
+            EXPECT_GT(Drawn().size(), 0.8 * AreaOf(want));
+            r->Destroy();
+        }
+        a->Destroy();
+    }
+    // An unbounded polygon answers the other; a GDI polygon cut by a software one is software.
+    Polygon2D* b = open_->IntersectPoints({{5, 5}, {20, 5}, {12, 20}});
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(open_->Intersect(b), b);
+    SetFlashGraphicsEnabled(0);
+    Polygon2D* gdiOpen = Polygon2D::New();
+    Polygon2D* gdi = gdiOpen->IntersectRect({0, 0, 10, 10});
+    SetFlashGraphicsEnabled(1);
+    ASSERT_NE(gdi, nullptr);
+    EXPECT_EQ(gdi->GetMode(), 0u);
+    Polygon2D* mixed = b->Intersect(gdi);
+    ASSERT_NE(mixed, nullptr);
+    EXPECT_NE(mixed->GetMode(), 0u);
+    const auto want = ClipByHalfPlanes(Outline(*b), {{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    EXPECT_NEAR(AreaOf(Outline(*mixed)), AreaOf(want), 0.01);
+    mixed->Destroy();
+    b->Destroy();
+    gdiOpen->Destroy();
 }
 
 } // namespace
