@@ -197,7 +197,8 @@ TEST(KilnsetQuote, WordsSurviveTheCommandLineSplit)
 
 class KilnsetProgram : public KilnsetTest {
 protected:
-    // The program with its libraries copied into the test folder, so gui.INI beside it is ours.
+    // The program with its libraries copied into the test folder, so gui.INI beside it is ours;
+    // it compiles without its dialog.
     void Install()
     {
         std::string from = KILNSET_PROGRAM_DIR;
@@ -207,7 +208,7 @@ protected:
     }
     DWORD Run(const std::string& args)
     {
-        std::string command = "\"" + Path("kilnset") + "\" " + args;
+        std::string command = "\"" + Path("kilnset") + "\" --batch " + args;
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION info{};
