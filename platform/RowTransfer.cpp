@@ -564,7 +564,7 @@ int RowTransfer::ReadRowsDc(uint8_t* buffer, int count, int rowBytes)
     const int width = std::min(rect_.right - rect_.left, rowBytes * 8 / depth_);
     for (int i = 0; i < n; ++i) {
         if (position_ >= loadFirst_ + loadCount_ && !FetchLoad())
-            return i == 0 && failed_ ? -1 : i;
+            return i; // no memory for even one row of a load
         const uint8_t* port = load_ + size_t(LoadSlot(position_)) * size_t(portStride_);
         std::memcpy(rgb_.data(), port, size_t(width) * 3);
         uint8_t* out = buffer + size_t(i) * size_t(rowBytes);
