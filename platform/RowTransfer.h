@@ -58,7 +58,9 @@ public:
     int OpenForRead(K_Offscreen* offscreen, const RECT* rect, int depth, int flags);
     int OpenForWrite(
         K_Offscreen* offscreen, const RECT* rect, int depth, const DynArray* palette, int flags);
-    // Rows first .. first + count - 1 of the transfer's order; answers the rows moved.
+    // Rows first .. first + count - 1 of the transfer's order (bottom row first, top row first
+    // with kTransferTopFirst); answers the rows moved. Transfers through the DC move their rows
+    // in sequence and take firstRow to be the next row.
     int ReadRows(uint8_t* buffer, int count, int firstRow, int rowBytes);
     int WriteRows(const uint8_t* buffer, int count, int firstRow, int rowBytes);
     void Close();
