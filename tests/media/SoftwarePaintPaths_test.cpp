@@ -3,6 +3,7 @@
 // levels, unbounded clips, depth-only fills, and the shade tables the colour start-up builds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -13,7 +14,9 @@
 #include "media/MediaServices.h"
 #include "platform/Polygon2D.h"
 #include "platform/PortFixture.h"
+#include "raster/PainterDepth.h"
 #include "raster/PainterShade.h"
+#include "walkview/DepthBuffer.h"
 
 namespace {
 
@@ -292,14 +295,41 @@ TEST_F(SoftwarePaintPathsTest, AnUnboundedClipDrawsInsideTheOffscreen)
     open->Destroy();
 }
 
-TEST_F(SoftwarePaintPathsTest, DepthOnlyFillTouchesNoPixel)
+TEST_F(SoftwarePaintPathsTest, DepthOnlyFillWritesTheCoveredCellsAndNoPixel)
 {
     Polygon2D* clip = open_->IntersectRect({0, 0, kW, kH});
     ASSERT_NE(clip, nullptr);
-    std::vector<uint8_t> records(3 * 14, 0);
+    // Nothing in the editor turns depth buffering on; the test does, to see the cells.
+    SetDepthBufferCapability(1);
+    const int request = SetDepthBufferRequest(1);
+    SetDepthRenderPort(WindowOffscreen);
+    ASSERT_EQ(PrepareDepthBuffers(WindowOffscreen), 0);
+    for (int y = 0; y < kH; ++y)
+        std::fill(DepthBuffer.rowTable[y], DepthBuffer.rowTable[y] + kW, 0xDEADBEEFu);
+    const std::vector<IntPoint> tri = {{2, 2}, {40, 5}, {10, 30}};
+    std::vector<uint8_t> records(3 * 14, 0x77);
     const VertexRecords r = PackedVertexRecords(records.data(), 3);
-    EXPECT_EQ(clip->FillDepthOnly({{2, 2}, {40, 5}, {10, 30}}, {0, 1, 2}, 8, 1, &r), 1);
+    const int write = DepthBuffer.writeFullBuffer, test = DepthBuffer.testFullBuffer;
+    EXPECT_EQ(clip->FillDepthOnly(tri, {0, 1, 2}, 8, 1, &r), 1);
     EXPECT_TRUE(Drawn().empty());
+    // Every depth is 0 and passes the cleared test row: covered cells become 0.
+    int covered = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const int want = CentreInside(tri, x, y);
+            if (want < 0)
+                continue;
+            covered += want;
+            EXPECT_EQ(DepthBuffer.rowTable[y][x] == 0, want == 1) << x << "," << y;
+        }
+    EXPECT_GT(covered, 100);
+    // Both routing switches are back as they were.
+    EXPECT_EQ(DepthBuffer.writeFullBuffer, write);
+    EXPECT_EQ(DepthBuffer.testFullBuffer, test);
+    FinishDepthBuffers(WindowOffscreen);
+    SetDepthRenderPort(nullptr);
+    SetDepthBufferRequest(request);
+    SetDepthBufferCapability(0);
     clip->Destroy();
 }
 
