@@ -839,3 +839,38 @@ TEST_F(KilnsetDialog, TheMinimisedDialogAnswersItsIcon)
     DeleteObject(info.hbmColor);
     DeleteObject(info.hbmMask);
 }
+
+// A light-only run on a map without a .bsp file: the copy fails, its box names the dialog's
+// title, and the list keeps its last line in view.
+TEST_F(KilnsetDialog, AFailedCopyShowsItsBoxAndTheListFollowsTheLastLine)
+{
+    std::string light = MakeCompiler(
+        "light.sh", {}, 0, "i=0; while [ $i -lt 40 ]; do echo line $i; i=$((i+1)); done\n");
+    WriteSettings("[Compilers]\nLight=" + light + "\n[DialogInfo]\nBSP=FALSE\nLIGHT=TRUE\n");
+    TestScriptMessageBox(IDOK);
+    TestCompileDlg dlg({"KILN!", map}, program, dir);
+    int top = -1, caret = -1, count = 0;
+    std::vector<std::string> lines;
+    Drive(dlg, [&](HWND h) {
+        Click(h, IDC_START);
+        ASSERT_TRUE(WaitFor([&] { return HasLine(h, "line 39") && Idle(h); }));
+        dlg.Settle();
+        HWND list = Item(h, IDC_OUTPUT);
+        top = (int)SendMessageA(list, LB_GETTOPINDEX, 0, 0);
+        caret = (int)SendMessageA(list, LB_GETCARETINDEX, 0, 0);
+        count = (int)SendMessageA(list, LB_GETCOUNT, 0, 0);
+        lines = Lines(h);
+        Click(h, IDCANCEL);
+    });
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[lines.size() - 3], "BSP copy Failed");
+    EXPECT_EQ(lines[lines.size() - 2], Path("castle.bsp"));
+    EXPECT_EQ(lines.back(), Path("game") + "/data1/maps/castle.bsp");
+    EXPECT_GT(top, 0);
+    EXPECT_EQ(caret, count - 1);
+    auto log = TestMessageBoxLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].text, "Files were not copied to the Hexen II Directory.");
+    EXPECT_EQ(log[0].caption, map);
+    EXPECT_EQ(dlg.GetExitCode(), kExitFailed);
+}
