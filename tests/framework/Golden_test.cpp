@@ -4,6 +4,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -71,9 +72,10 @@ TEST_F(GoldenTest, FrameWithMenuBarAndWindoid)
     ASSERT_EQ(Start(""), 0);
     FrameWindow* frame = Front();
     std::vector<Menu*> menus;
-    const char* titles[] = {"File", "Edit", "Window", "Help"};
-    const int orders[] = {1, 2, 6, 7};
-    for (int i = 0; i < 4; ++i) {
+    // The frame's own File menu, and stand-ins for the menus that are not built yet.
+    const char* titles[] = {"Edit", "Window", "Help"};
+    const int orders[] = {2, 6, 7};
+    for (int i = 0; i < 3; ++i) {
         auto* m = new Menu(titles[i], frame);
         m->AppendItem("Item");
         m->SetSortOrder(orders[i]);
@@ -97,10 +99,11 @@ TEST_F(GoldenTest, FrameWithMenuBarAndWindoid)
 
     std::string path = std::string(KELBOR_FRAMEWORK_TEST_DIR) + "/golden/frame_windoid.png";
     const char* update = getenv("KELBOR_UPDATE_GOLDEN");
-    frame->OwnMenus()->clear();
-    GetMenuBar().clear();
-    for (Menu* m : menus)
+    for (Menu* m : menus) {
+        auto& own = *frame->OwnMenus();
+        own.erase(std::remove(own.begin(), own.end(), m), own.end());
         delete m;
+    }
     if (update && *update == '1') {
         ASSERT_TRUE(TestWritePng(shot, path.c_str()));
         GTEST_SKIP() << "wrote " << path;

@@ -31,6 +31,9 @@ void user::EnsureSystemClasses()
         ctl::RegisterTrackBar();
         ctl::RegisterUpDown();
         ctl::RegisterTabControl();
+        ctl::RegisterToolbar();
+        ctl::RegisterStatusBar();
+        ctl::RegisterToolTip();
         RegisterDialogClass();
         RegisterMdiClass();
         RegisterMenuClass();
