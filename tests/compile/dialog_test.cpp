@@ -461,21 +461,29 @@ TEST_F(KilnsetDialog, StopEndsTheStageAtOnceAndLeavesNoProcess)
     TestCompileDlg dlg({"KILN!", map}, program, dir);
     DWORD stage = 0;
     bool idleAfterStop = false;
+    std::string captionDuringRun, captionAfter;
     std::vector<std::string> lines;
     Drive(dlg, [&](HWND h) {
         Click(h, IDC_START);
         ASSERT_TRUE(WaitFor([&] { return HasLine(h, "waiting"); }));
         dlg.Settle();
         stage = dlg.Run().StageProcessId();
+        // The batch box stays usable during a run but does not relabel Stop.
+        Tick(h, IDC_BATCH);
+        dlg.Settle();
+        captionDuringRun = TextOf(Item(h, IDC_START));
         Click(h, IDC_START); // now Stop
         dlg.Settle();
         idleAfterStop = Idle(h) && Enabled(h, IDCANCEL);
+        captionAfter = TextOf(Item(h, IDC_START));
         lines = Lines(h);
         Click(h, IDCANCEL);
     });
     EXPECT_NE(stage, 0u);
     EXPECT_FALSE(ProcessRuns((pid_t)stage));
     EXPECT_TRUE(idleAfterStop);
+    EXPECT_EQ(captionDuringRun, "Stop Compiling");
+    EXPECT_EQ(captionAfter, "Make Batch File");
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2], "Compiler halted by user.");
     EXPECT_EQ(lines.back().rfind("Elapsed Time: ", 0), 0u);
