@@ -8,7 +8,6 @@
 #include "compile/app.h"
 #include "compile/finish.h"
 #include "compile/resources/resource.h"
-#include "compile/session.h"
 #include "mfc/CWinApp.h"
 
 using namespace kilnset;
@@ -222,8 +221,8 @@ void CCompileDlg::SaveSettings()
 {
     CompileSettings s = SettingsFromControls();
     // The spin positions are kept, whatever the fields hold.
-    s.bspOptions.hullNum = std::to_string(LOWORD(m_hullSpin.GetPos32()));
-    s.visOptions.testLevel = std::to_string(LOWORD(m_levelSpin.GetPos32()));
+    s.bspOptions.hullNum = std::to_string(m_hullSpin.GetPos32());
+    s.visOptions.testLevel = std::to_string(m_levelSpin.GetPos32());
     kilnset::SaveSettings(m_settingsDir, s);
 }
 

@@ -165,7 +165,8 @@ protected:
                 return;
             HWND h = dlg.window.load();
             steps(h);
-            if (IsWindow(h) && IsWindowVisible(h))
+            // Input the steps left (a click on Close) is handled first.
+            if (dlg.Settle() && IsWindowVisible(h))
                 PostMessageA(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         });
         INT_PTR r = dlg.DoModal();
@@ -460,21 +461,29 @@ TEST_F(KilnsetDialog, StopEndsTheStageAtOnceAndLeavesNoProcess)
     TestCompileDlg dlg({"KILN!", map}, program, dir);
     DWORD stage = 0;
     bool idleAfterStop = false;
+    std::string captionDuringRun, captionAfter;
     std::vector<std::string> lines;
     Drive(dlg, [&](HWND h) {
         Click(h, IDC_START);
         ASSERT_TRUE(WaitFor([&] { return HasLine(h, "waiting"); }));
         dlg.Settle();
         stage = dlg.Run().StageProcessId();
+        // The batch box stays usable during a run but does not relabel Stop.
+        Tick(h, IDC_BATCH);
+        dlg.Settle();
+        captionDuringRun = TextOf(Item(h, IDC_START));
         Click(h, IDC_START); // now Stop
         dlg.Settle();
         idleAfterStop = Idle(h) && Enabled(h, IDCANCEL);
+        captionAfter = TextOf(Item(h, IDC_START));
         lines = Lines(h);
         Click(h, IDCANCEL);
     });
     EXPECT_NE(stage, 0u);
     EXPECT_FALSE(ProcessRuns((pid_t)stage));
     EXPECT_TRUE(idleAfterStop);
+    EXPECT_EQ(captionDuringRun, "Stop Compiling");
+    EXPECT_EQ(captionAfter, "Make Batch File");
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2], "Compiler halted by user.");
     EXPECT_EQ(lines.back().rfind("Elapsed Time: ", 0), 0u);
@@ -531,4 +540,345 @@ TEST_F(KilnsetDialog, TheApplicationEndsWithTheDialogsExitCode)
         EXPECT_EQ(app.ExitInstance(), failing ? kExitFailed : 0);
         EXPECT_EQ(app.m_pMainWnd, nullptr);
     }
+}
+
+// Options set by hand are written to gui.INI on Close and come back in the next dialog.
+TEST_F(KilnsetDialog, SettingsSurviveARestartThroughGuiIni)
+{
+    TestCompileDlg first({"KILN!", map}, program, dir);
+    Drive(first, [&](HWND h) {
+        Tick(h, IDC_LIGHT);
+        Tick(h, IDC_VIS);
+        Tick(h, IDC_REMOVE);
+        Tick(h, IDC_WATERVIS);
+        RECT r;
+        GetWindowRect(Item(h, IDC_HULLSPIN), &r);
+        TestClick((r.left + r.right) / 2, r.top + 3); // up twice: 2
+        TestClick((r.left + r.right) / 2, r.top + 3);
+        first.Settle();
+        ClickTab(h, 1);
+        first.Settle();
+        Tick(h, IDC_EXTRA);
+        // The distance scale at 33 (no key gets it there); the range at its right end by key.
+        SendMessageA(Item(h, IDC_DISTSLIDER), TBM_SETPOS, TRUE, 33);
+        Click(h, IDC_RANGESLIDER);
+        TestKeyPress(VK_END);
+        first.Settle();
+        ClickTab(h, 2);
+        first.Settle();
+        Tick(h, IDC_FAST);
+        GetWindowRect(Item(h, IDC_LEVELSPIN), &r);
+        TestClick((r.left + r.right) / 2, r.bottom - 3); // down twice from 2: 1, then 4
+        TestClick((r.left + r.right) / 2, r.bottom - 3);
+        first.Settle();
+        Click(h, IDCANCEL);
+    });
+    std::string ini = ReadBytes("gui.INI");
+    for (const char* line : {"BSP=TRUE", "LIGHT=TRUE", "VIS=TRUE", "Remove=FALSE", "Launch=FALSE",
+             "WaterVis=TRUE", "NoTjunc=FALSE", "HullNum=2", "Extra=TRUE", "Dist=1.6700",
+             "Range=2.0000", "Fast=TRUE", "GilMode=TRUE", "TestLevel=4"})
+        EXPECT_NE(ini.find("\n" + std::string(line) + "\n"), std::string::npos) << line << " in\n"
+                                                                                << ini;
+
+    TestCompileDlg second({"KILN!", map}, program, dir);
+    struct {
+        bool light = false, vis = false, remove = true, waterVis = false, extra = false,
+             fast = false, lightPage = false;
+        std::string hull, level;
+        int dist = -1, range = -1;
+    } seen;
+    Drive(second, [&](HWND h) {
+        second.Settle();
+        seen.light = Checked(h, IDC_LIGHT);
+        seen.vis = Checked(h, IDC_VIS);
+        seen.remove = Checked(h, IDC_REMOVE);
+        seen.waterVis = Checked(h, IDC_WATERVIS);
+        seen.extra = Checked(h, IDC_EXTRA);
+        seen.fast = Checked(h, IDC_FAST);
+        seen.lightPage = Enabled(h, IDC_EXTRA);
+        seen.hull = TextOf(Item(h, IDC_HULLNUM));
+        seen.level = TextOf(Item(h, IDC_TESTLEVEL));
+        seen.dist = (int)SendMessageA(Item(h, IDC_DISTSLIDER), TBM_GETPOS, 0, 0);
+        seen.range = (int)SendMessageA(Item(h, IDC_RANGESLIDER), TBM_GETPOS, 0, 0);
+    });
+    EXPECT_TRUE(seen.light);
+    EXPECT_TRUE(seen.vis);
+    EXPECT_FALSE(seen.remove);
+    EXPECT_TRUE(seen.waterVis);
+    EXPECT_TRUE(seen.extra);
+    EXPECT_TRUE(seen.fast);
+    EXPECT_TRUE(seen.lightPage);
+    EXPECT_EQ(seen.hull, "2");
+    EXPECT_EQ(seen.level, "4");
+    EXPECT_EQ(seen.dist, 34); // 1.67 in single precision reads back one step further
+    EXPECT_EQ(seen.range, 200);
+}
+
+TEST_F(KilnsetDialog, SetDefaultsKeepsTheBatchBoxAndStartThenWritesTheBatchFile)
+{
+    TestCompileDlg dlg({"KILN!", map}, program, dir);
+    struct {
+        std::string captionBatch, captionAfterDefaults, hull, level;
+        bool batch = false, bsp = false, light = true, vis = true, remove = false, gil = false,
+             noTjunc = true, extra = true, iniBeforeClose = true, stillIdle = false;
+        int dist = -1, range = -1;
+        std::vector<std::string> lines;
+    } seen;
+    Drive(dlg, [&](HWND h) {
+        Tick(h, IDC_BATCH);
+        dlg.Settle();
+        seen.captionBatch = TextOf(Item(h, IDC_START));
+        Tick(h, IDC_NOTJUNC);
+        Tick(h, IDC_LIGHT);
+        Tick(h, IDC_VIS);
+        Tick(h, IDC_REMOVE);
+        SendMessageA(Item(h, IDC_HULLSPIN), UDM_SETPOS32, 0, 4);
+        SendMessageA(Item(h, IDC_DISTSLIDER), TBM_SETPOS, TRUE, 10);
+        SendMessageA(Item(h, IDC_RANGESLIDER), TBM_SETPOS, TRUE, 190);
+        ClickTab(h, 1);
+        dlg.Settle();
+        Tick(h, IDC_EXTRA);
+        ClickTab(h, 2);
+        dlg.Settle();
+        Tick(h, IDC_GILMODE);
+        Click(h, IDC_SETDEFAULTS);
+        dlg.Settle();
+        seen.captionAfterDefaults = TextOf(Item(h, IDC_START));
+        seen.batch = Checked(h, IDC_BATCH);
+        seen.bsp = Checked(h, IDC_BSP);
+        seen.light = Checked(h, IDC_LIGHT);
+        seen.vis = Checked(h, IDC_VIS);
+        seen.remove = Checked(h, IDC_REMOVE);
+        seen.gil = Checked(h, IDC_GILMODE);
+        seen.noTjunc = Checked(h, IDC_NOTJUNC);
+        seen.extra = Checked(h, IDC_EXTRA);
+        seen.hull = TextOf(Item(h, IDC_HULLNUM));
+        seen.level = TextOf(Item(h, IDC_TESTLEVEL));
+        seen.dist = (int)SendMessageA(Item(h, IDC_DISTSLIDER), TBM_GETPOS, 0, 0);
+        seen.range = (int)SendMessageA(Item(h, IDC_RANGESLIDER), TBM_GETPOS, 0, 0);
+        seen.iniBeforeClose = Exists("gui.INI");
+        Click(h, IDC_START); // Make Batch File
+        dlg.Settle();
+        seen.lines = Lines(h);
+        seen.stillIdle = Idle(h) && Enabled(h, IDCANCEL);
+    });
+    EXPECT_EQ(seen.captionBatch, "Make Batch File");
+    EXPECT_EQ(seen.captionAfterDefaults, "Make Batch File");
+    EXPECT_TRUE(seen.batch);
+    EXPECT_TRUE(seen.bsp);
+    EXPECT_FALSE(seen.light);
+    EXPECT_FALSE(seen.vis);
+    EXPECT_TRUE(seen.remove);
+    EXPECT_TRUE(seen.gil);
+    EXPECT_FALSE(seen.noTjunc);
+    EXPECT_FALSE(seen.extra);
+    EXPECT_EQ(seen.hull, "0");
+    EXPECT_EQ(seen.level, "2");
+    EXPECT_EQ(seen.dist, 100);
+    EXPECT_EQ(seen.range, 50);
+    EXPECT_FALSE(seen.iniBeforeClose);
+    EXPECT_TRUE(seen.stillIdle);
+    EXPECT_EQ(seen.lines, (std::vector<std::string>{"Created batch file: " + Path("comph2.bat")}));
+    std::string batch = ReadBytes("comph2.bat");
+    EXPECT_EQ(batch.rfind(ShellQuote("qbsp") + " " + ShellQuote(map) + "\n", 0), 0u) << batch;
+    EXPECT_TRUE(Calls().empty()); // nothing was compiled
+}
+
+TEST_F(KilnsetDialog, CtrlCPutsTheSelectedLinesOnTheClipboardFromAnyControl)
+{
+    TestCompileDlg dlg({"KILN!", map}, program, dir);
+    std::string copied, afterNoSelection, field;
+    Drive(dlg, [&](HWND h) {
+        HWND list = Item(h, IDC_OUTPUT);
+        for (const char* line : {"zero", "one", "two", "three"})
+            SendMessageA(list, LB_ADDSTRING, 0, (LPARAM)line);
+        dlg.Settle();
+        auto clickLine = [&](int index) {
+            RECT r{};
+            SendMessageA(list, LB_GETITEMRECT, (WPARAM)index, (LPARAM)&r);
+            POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+            ClientToScreen(list, &p);
+            TestClick(p.x, p.y);
+        };
+        clickLine(3);
+        TestKeyDown(VK_CONTROL);
+        clickLine(0);
+        clickLine(2);
+        TestKeyUp(VK_CONTROL);
+        Click(h, IDC_MAPNAME); // the keys go to the map field now
+        TestKeyDown(VK_CONTROL);
+        TestKeyPress('C');
+        TestKeyUp(VK_CONTROL);
+        dlg.Settle();
+        field = TextOf(Item(h, IDC_MAPNAME));
+        auto clipboard = [] {
+            std::string text;
+            if (OpenClipboard(nullptr)) {
+                if (HANDLE data = GetClipboardData(CF_TEXT)) {
+                    text = (const char*)GlobalLock(data);
+                    GlobalUnlock(data);
+                }
+                CloseClipboard();
+            }
+            return text;
+        };
+        copied = clipboard();
+        Click(h, IDC_CLEAR);
+        SendMessageA(list, LB_ADDSTRING, 0, (LPARAM) "unselected");
+        Click(h, IDC_MAPNAME);
+        TestKeyDown(VK_CONTROL);
+        TestKeyPress('C');
+        TestKeyUp(VK_CONTROL);
+        dlg.Settle();
+        afterNoSelection = clipboard();
+    });
+    EXPECT_EQ(copied, "zero\r\ntwo\r\nthree\r\n");
+    EXPECT_EQ(afterNoSelection, copied);
+    EXPECT_EQ(field, map);
+}
+
+// A refused timer and a missing map are both told; the run ends at once as failed and its end
+// shows the bad-timer box.
+TEST_F(KilnsetDialog, ARefusedTimerAndAMissingMapEndTheRunAtOnce)
+{
+    TestScriptMessageBox(IDOK);
+    std::string missing = Path("missing.map");
+    TestCompileDlg dlg({"KILN!", missing}, program, dir);
+    dlg.refuseTimer = true;
+    std::vector<std::string> lines;
+    bool idle = false;
+    Drive(dlg, [&](HWND h) {
+        Click(h, IDC_START);
+        dlg.Settle();
+        lines = Lines(h);
+        idle = Idle(h) && Enabled(h, IDCANCEL) && !Visible(h, IDC_PROGRESS);
+    });
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Progess Meter Failed.  Cannot Start Compilers.");
+    EXPECT_EQ(lines[1], "Map file does not exist.");
+    EXPECT_EQ(lines[2], "Elapsed Time: 0 hours, 0 minutes, 0 seconds");
+    EXPECT_TRUE(idle);
+    auto log = TestMessageBoxLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].text, "Bad Timer Value.   You shouldn't get this message.");
+    EXPECT_EQ(log[0].caption, missing);
+    EXPECT_EQ(log[0].type & 0xF0u, (UINT)MB_ICONEXCLAMATION);
+    EXPECT_EQ(dlg.GetExitCode(), kExitFailed);
+}
+
+TEST_F(KilnsetDialog, BrowseShowsTheChosenMapInTheFieldAndTitle)
+{
+    std::string other = Path("other.map");
+    WriteBytes("other.map", "{\n}\n");
+    TestScriptFileName(other.c_str());
+    TestScriptFileName(nullptr);
+    TestCompileDlg dlg({"KILN!", map}, program, dir);
+    std::string field, title, fieldAfterCancel;
+    Drive(dlg, [&](HWND h) {
+        Click(h, IDC_BROWSE);
+        dlg.Settle();
+        field = TextOf(Item(h, IDC_MAPNAME));
+        title = TextOf(h);
+        Click(h, IDC_BROWSE);
+        dlg.Settle();
+        fieldAfterCancel = TextOf(Item(h, IDC_MAPNAME));
+    });
+    EXPECT_EQ(field, other);
+    EXPECT_EQ(title, other);
+    EXPECT_EQ(fieldAfterCancel, other);
+    EXPECT_EQ(TestScriptsLeft(), 0);
+}
+
+TEST_F(KilnsetDialog, TheSystemMenuOpensTheAboutBox)
+{
+    TestCompileDlg dlg({"KILN!", map}, program, dir);
+    std::string item;
+    std::vector<std::string> texts;
+    bool closed = false, dialogStillThere = false;
+    Drive(dlg, [&](HWND h) {
+        char buffer[64] = "";
+        GetMenuStringA(GetSystemMenu(h, FALSE), IDM_ABOUTBOX, buffer, sizeof buffer, MF_BYCOMMAND);
+        item = buffer;
+        PostMessageA(h, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+        HWND about = nullptr;
+        ASSERT_TRUE(WaitFor([&] {
+            about = FindWindowA(nullptr, "About Kilnset");
+            return about && IsWindowVisible(about);
+        }));
+        for (HWND c = GetWindow(about, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+            texts.push_back(TextOf(c));
+        TestKeyPress(VK_RETURN);
+        closed = WaitFor([&] { return !IsWindow(about); });
+        dialogStillThere = IsWindowVisible(h);
+    });
+    EXPECT_EQ(item, "&About Kilnset...");
+    EXPECT_NE(
+        std::find(texts.begin(), texts.end(), "Kilnset - Kelbor Integrated Compiler Interface"),
+        texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Alpha Version"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "OK"), texts.end());
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(dialogStillThere);
+}
+
+// The desktop shows a minimised window as its caption alone, so the icon is checked as the
+// handle the dialog answers.
+TEST_F(KilnsetDialog, TheMinimisedDialogAnswersItsIcon)
+{
+    TestCompileDlg dlg({"KILN!", map}, program, dir);
+    bool iconic = false;
+    LRESULT dragIcon = 0;
+    ICONINFO info{};
+    BITMAP bits{};
+    Drive(dlg, [&](HWND h) {
+        PostMessageA(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        dlg.Settle();
+        iconic = IsIconic(h);
+        dragIcon = SendMessageA(h, WM_QUERYDRAGICON, 0, 0);
+        PostMessageA(h, WM_SYSCOMMAND, SC_RESTORE, 0);
+        dlg.Settle();
+    });
+    EXPECT_TRUE(iconic);
+    EXPECT_EQ((HICON)dragIcon, dlg.m_hIcon);
+    // The program's own icon, at the system's icon size.
+    ASSERT_TRUE(GetIconInfo(dlg.m_hIcon, &info));
+    ASSERT_TRUE(GetObjectA(info.hbmColor, sizeof bits, &bits));
+    EXPECT_EQ(bits.bmWidth, GetSystemMetrics(SM_CXICON));
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+}
+
+// A light-only run on a map without a .bsp file: the copy fails, its box names the dialog's
+// title, and the list keeps its last line in view.
+TEST_F(KilnsetDialog, AFailedCopyShowsItsBoxAndTheListFollowsTheLastLine)
+{
+    std::string light = MakeCompiler(
+        "light.sh", {}, 0, "i=0; while [ $i -lt 40 ]; do echo line $i; i=$((i+1)); done\n");
+    WriteSettings("[Compilers]\nLight=" + light + "\n[DialogInfo]\nBSP=FALSE\nLIGHT=TRUE\n");
+    TestScriptMessageBox(IDOK);
+    TestCompileDlg dlg({"KILN!", map}, program, dir);
+    int top = -1, caret = -1, count = 0;
+    std::vector<std::string> lines;
+    Drive(dlg, [&](HWND h) {
+        Click(h, IDC_START);
+        ASSERT_TRUE(WaitFor([&] { return HasLine(h, "line 39") && Idle(h); }));
+        dlg.Settle();
+        HWND list = Item(h, IDC_OUTPUT);
+        top = (int)SendMessageA(list, LB_GETTOPINDEX, 0, 0);
+        caret = (int)SendMessageA(list, LB_GETCARETINDEX, 0, 0);
+        count = (int)SendMessageA(list, LB_GETCOUNT, 0, 0);
+        lines = Lines(h);
+        Click(h, IDCANCEL);
+    });
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[lines.size() - 3], "BSP copy Failed");
+    EXPECT_EQ(lines[lines.size() - 2], Path("castle.bsp"));
+    EXPECT_EQ(lines.back(), Path("game") + "/data1/maps/castle.bsp");
+    EXPECT_GT(top, 0);
+    EXPECT_EQ(caret, count - 1);
+    auto log = TestMessageBoxLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].text, "Files were not copied to the Hexen II Directory.");
+    EXPECT_EQ(log[0].caption, map);
+    EXPECT_EQ(dlg.GetExitCode(), kExitFailed);
 }
