@@ -191,7 +191,7 @@ TEST_F(SettingsTest, ValuesAndListsAreReadByTheFileRules)
     EXPECT_EQ(s.m_SortType, 4);
     EXPECT_EQ(s.m_GammaCorrect, 0.0) << "a missing gamma is 0, not the first run's 0.5";
     EXPECT_EQ(s.Palette()[0], 9) << "a longer palette file gives its first 768 bytes";
-    EXPECT_EQ(s.m_TempPath, folder);
+    EXPECT_EQ(s.m_TempPath, folder + "/") << "the editors append file names to it";
 
     ASSERT_EQ(s.Shutdown(host), 1);
     EXPECT_EQ(Profile("FileExceptions", "1"), "/games/b.wad");

@@ -235,6 +235,8 @@ int WorkstationSettings::Load_TempPath(SettingsHost& host)
         m_TempPath.clear();
         return 0;
     }
+    // The editors append their file names to it directly.
+    m_TempPath = WithSeparator(m_TempPath);
     return 1;
 }
 
