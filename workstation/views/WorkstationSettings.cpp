@@ -111,6 +111,7 @@ void WorkstationSettings::Startup(SettingsHost& host)
         = Profile("CFileView::OnCreate", "Couldn't get a pointer to the application!");
     if (!profile)
         return;
+    CheckSettingsFileOnce(profile->Path());
     m_ThingData = profile->Read(kMisc, "ThingData");
     m_PalettePath = profile->Read(kPaths, "Palette");
     if (m_ThingData.empty()) {
