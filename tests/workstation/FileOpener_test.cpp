@@ -208,6 +208,14 @@ TEST_F(OpenerTest, OtherTypesAskOnceForTheirProgramAndRunItWithThePathAsOneArgum
     EXPECT_TRUE(TestMessageBoxLog().empty());
 }
 
+TEST_F(OpenerTest, ProgramsAndBatchFilesStartThroughTheShell)
+{
+    WriteBytes("make.BAT", "echo ran > \"" + Path("bat ran") + "\"\n");
+    opener.ActivateFile(Item("make.BAT"));
+    EXPECT_THAT(RecordedLines(Path("bat ran")), ElementsAre("ran"));
+    EXPECT_TRUE(TestMessageBoxLog().empty());
+}
+
 TEST_F(OpenerTest, DecliningTheProgramStoresNothing)
 {
     WriteBytes("notes.cfg", "x");

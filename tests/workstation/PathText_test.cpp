@@ -53,3 +53,14 @@ TEST_F(PickerTest, FolderPickerAnswersAPathWithoutItsSeparatorOrNothing)
     TestScriptFolder("");
     EXPECT_EQ(PickDirectory(folder + "/"), folder);
 }
+
+TEST_F(PickerTest, TheFramesQuestionStartsOnTheGameOrTheListedDirectory)
+{
+    // "" confirms the folder the question opened on, which shows where that was.
+    TestScriptFolder("");
+    EXPECT_EQ(ChooseDirectory("", Path("quake") + "/", Path("listed") + "/"), Path("quake"));
+    TestScriptFolder("");
+    EXPECT_EQ(ChooseDirectory("", "", Path("listed") + "/"), Path("listed"));
+    TestScriptFolder("");
+    EXPECT_EQ(ChooseDirectory(Path("given") + "/", Path("quake"), ""), Path("given"));
+}

@@ -84,3 +84,14 @@ std::string PickDirectory(const std::string& initialIn, HWND owner)
     CoTaskMemFree(list);
     return ok ? WithoutSeparator(path) : std::string();
 }
+
+std::string ChooseDirectory(const std::string& initial, const std::string& gameDirectory,
+    const std::string& listedDirectory, HWND owner)
+{
+    std::string start = initial;
+    if (start.empty())
+        start = gameDirectory;
+    if (start.empty())
+        start = listedDirectory;
+    return PickDirectory(start, owner);
+}

@@ -21,3 +21,8 @@ std::string PickSaveFile(const FileFilters& filters, const std::string& defaultE
 // dropped). Answers the chosen directory without a trailing separator, or the empty text when
 // the user cancels or the choice has no file-system path.
 std::string PickDirectory(const std::string& initial, HWND owner = nullptr);
+
+// The frame's folder question: opens on `initial`, or when that is empty on the game directory,
+// or when that is empty too on the directory the file list shows.
+std::string ChooseDirectory(const std::string& initial, const std::string& gameDirectory,
+    const std::string& listedDirectory, HWND owner = nullptr);
