@@ -46,15 +46,19 @@ public:
         config.Config_Name = "Hexen";
         return true;
     }
-    void MakeColormap(const std::string& path, const std::string& name) override
+    bool AskColormap(int& fullbrights, int& range) override
     {
-        colormaps.push_back(name);
+        colormaps.push_back(std::to_string(fullbrights) + "/" + std::to_string(range));
+        fullbrights = 0;
+        range = 1;
+        return true;
     }
+    void CheckForFile(const std::string& path) override { checked.push_back(path); }
     void OnConfigurationAdded() override { ++added; }
 
     std::string commandLine;
     std::vector<std::string> presets;
-    std::vector<std::string> colormaps;
+    std::vector<std::string> colormaps, checked;
     GameConfig asked;
     int added = 0;
 };
@@ -97,7 +101,7 @@ TEST_F(OpenerTest, FormatsAreCheckedBeforeTheirEditors)
         {"X.PAK", "Not a valid pack archive file."},
         {"bad.bsp", "Not a valid bsp map."},
         {"colormap.lmp", "Don't know how to edit that."},
-        {"palette.lmp", nullptr},
+        {"palette.lmp", "Would you like to make a colormap?"},
         {"video.dll", nullptr},
     };
     for (const Case& c : cases) {
@@ -107,12 +111,13 @@ TEST_F(OpenerTest, FormatsAreCheckedBeforeTheirEditors)
         if (c.message) {
             ASSERT_EQ(log.size(), 1u) << c.name;
             EXPECT_EQ(log[0].text, c.message);
-            EXPECT_EQ(log[0].caption, "Pakbench");
+            EXPECT_EQ(
+                log[0].caption, std::string(c.name) == "palette.lmp" ? "palette.lmp" : "Pakbench");
         } else {
             EXPECT_TRUE(log.empty()) << c.name;
         }
     }
-    EXPECT_THAT(host.colormaps, ElementsAre("palette.lmp"));
+    EXPECT_TRUE(host.colormaps.empty()) << "the question was answered No";
 
     TestClearMessageBoxLog();
     opener.ActivateFile(Item("gone.wad"));
@@ -120,6 +125,29 @@ TEST_F(OpenerTest, FormatsAreCheckedBeforeTheirEditors)
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].text, "Egads! The file wasn't found!");
     EXPECT_EQ(log[0].caption, Path("gone.wad"));
+}
+
+TEST_F(OpenerTest, APaletteLumpMakesAColormap)
+{
+    std::string palette(768, '\0');
+    for (int i = 0; i < 256; ++i)
+        palette[size_t(3 * i)] = palette[size_t(3 * i + 1)] = palette[size_t(3 * i + 2)] = char(i);
+    WriteBytes("palette.lmp", palette);
+    settings.m_DefaultBrights = 32;
+    settings.m_DefaultRange = 2;
+    TestScriptMessageBox(IDYES);
+    TestScriptFileName(Path("colormap.lmp").c_str());
+    opener.ActivateFile(Item("palette.lmp"));
+    EXPECT_THAT(host.colormaps, ElementsAre("32/2"));
+    EXPECT_EQ(settings.m_DefaultBrights, 0) << "the dialog's values are kept";
+    EXPECT_EQ(settings.m_DefaultRange, 1);
+    std::string map = ReadBytes("colormap.lmp");
+    ASSERT_EQ(map.size(), 16385u);
+    // Range 1, no fullbrights: row 0 is the identity below 255, row 63 black.
+    EXPECT_EQ((unsigned char)map[100], 100);
+    EXPECT_EQ((unsigned char)map[63 * 256 + 100], 0);
+    EXPECT_EQ(map[16384], 0);
+    EXPECT_THAT(host.checked, ElementsAre(Path("colormap.lmp")));
 }
 
 TEST_F(OpenerTest, AKnownTypeWithoutItsEditorIsReportedThenOpensOnceRegistered)
@@ -177,6 +205,14 @@ TEST_F(OpenerTest, OtherTypesAskOnceForTheirProgramAndRunItWithThePathAsOneArgum
     // An empty command line starts nothing.
     SetProfile("CommandLine", "txt", "");
     opener.ActivateFile(Item("b.TXT"));
+    EXPECT_TRUE(TestMessageBoxLog().empty());
+}
+
+TEST_F(OpenerTest, ProgramsAndBatchFilesStartThroughTheShell)
+{
+    WriteBytes("make.BAT", "echo ran > \"" + Path("bat ran") + "\"\n");
+    opener.ActivateFile(Item("make.BAT"));
+    EXPECT_THAT(RecordedLines(Path("bat ran")), ElementsAre("ran"));
     EXPECT_TRUE(TestMessageBoxLog().empty());
 }
 

@@ -191,7 +191,7 @@ TEST_F(SettingsTest, ValuesAndListsAreReadByTheFileRules)
     EXPECT_EQ(s.m_SortType, 4);
     EXPECT_EQ(s.m_GammaCorrect, 0.0) << "a missing gamma is 0, not the first run's 0.5";
     EXPECT_EQ(s.Palette()[0], 9) << "a longer palette file gives its first 768 bytes";
-    EXPECT_EQ(s.m_TempPath, folder);
+    EXPECT_EQ(s.m_TempPath, folder + "/") << "the editors append file names to it";
 
     ASSERT_EQ(s.Shutdown(host), 1);
     EXPECT_EQ(Profile("FileExceptions", "1"), "/games/b.wad");
@@ -357,6 +357,28 @@ TEST_F(SettingsFileTest, LaterVersionIsKeptAndReported)
     auto log = TestMessageBoxLog();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_NE(log[0].text.find("later version"), std::string::npos);
+}
+
+TEST_F(SettingsFileTest, StartUpChecksADamagedFileOnceBeforeReadingIt)
+{
+    WriteBytes("pal.lmp", std::string(768, '\x02'));
+    std::string damaged = "[Misc]\nThingData=1.3\nSortType=1\n\x7f\x01\n[Paths]\nPalette="
+        + Path("pal.lmp") + "\nTempPath=" + folder + "\n";
+    WriteBytes("Pakbench.INI", damaged);
+    ScriptedHost host;
+    WorkstationSettings s;
+    s.Startup(host);
+    WorkstationSettings again;
+    again.Startup(host);
+    auto log = TestMessageBoxLog();
+    ASSERT_EQ(log.size(), 1u) << "one message per run";
+    EXPECT_NE(log[0].text.find("is damaged"), std::string::npos);
+    EXPECT_EQ(ReadBytes("Pakbench.INI.damaged"), damaged);
+    EXPECT_EQ(s.m_SortType, 1) << "what can be read is";
+    s.m_PalettePath.clear();
+    ASSERT_EQ(s.Shutdown(host), 1);
+    EXPECT_EQ(CheckSettingsFile(ini), kSettingsGood) << "the file written at exit is clean";
+    EXPECT_EQ(ReadBytes("Pakbench.INI.damaged"), damaged) << "and the old one is still kept";
 }
 
 TEST_F(SettingsFileTest, GoodAndMissingFilesPassQuietly)

@@ -164,12 +164,12 @@ int FileClipboard::DeleteDirectory(const std::string& path)
 {
     WaitCursor wait;
     m_unnamed.clear();
-    int r = DeleteTree(WithSeparator(path), true);
+    int r = DeleteTree(WithSeparator(path));
     ReportUnnamed("deleted");
     return r;
 }
 
-int FileClipboard::DeleteTree(const std::string& path, bool top)
+int FileClipboard::DeleteTree(const std::string& path)
 {
     if (IsLink(path))
         return DeleteFile(WithoutSeparator(path)); // the link, never what it points at
@@ -177,7 +177,7 @@ int FileClipboard::DeleteTree(const std::string& path, bool top)
         if (!NameFitsPath(name))
             m_unnamed.push_back(path + name);
         else if (attributes == FILE_ATTRIBUTE_DIRECTORY)
-            DeleteTree(path + name + kPathSeparator, false);
+            DeleteTree(path + name + kPathSeparator);
         else
             DeleteFile(path + name);
     });

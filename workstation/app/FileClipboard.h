@@ -50,7 +50,7 @@ private:
     void GatherDirectory(std::string source, std::string target);
     void AddPair(const std::string& source, const std::string& target);
     bool DoFileOperation();
-    int DeleteTree(const std::string& path, bool top);
+    int DeleteTree(const std::string& path);
     void RemoveMovedDirectories(const std::string& source, const std::string& target);
     void ReportUnnamed(const char* what);
     HWND Owner() const;

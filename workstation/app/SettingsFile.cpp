@@ -7,44 +7,77 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <vector>
 
 namespace {
 
 // A text settings file has only blank lines, comments, "[section]" headers and "key=value"
-// lines, and no control characters but tabs and line ends. Answers the first bad line (1-based)
-// or 0.
-int FirstBadLine(const std::string& text)
+// lines, and no control characters but tabs and line ends.
+bool IsSettingsLine(std::string line)
 {
-    int line = 1;
-    size_t at = 0;
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        at = 3;
-    while (at <= text.size()) {
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    for (char c : line)
+        if ((unsigned char)c < 32 && c != '\t')
+            return false;
+    size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == ';')
+        return true;
+    if (line[first] == '[')
+        return line.find(']', first) != std::string::npos;
+    return line.find('=', first) != std::string::npos;
+}
+
+// Calls `visit` with each line of the text (without its '\n') and its number from 1.
+template <typename F>
+void ForEachLine(const std::string& text, F visit)
+{
+    size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    for (int number = 1; at <= text.size(); ++number) {
         size_t end = text.find('\n', at);
-        std::string l = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        if (!l.empty() && l.back() == '\r')
-            l.pop_back();
-        for (char c : l)
-            if ((unsigned char)c < 32 && c != '\t')
-                return line;
-        size_t first = l.find_first_not_of(" \t");
-        if (first != std::string::npos) {
-            char c = l[first];
-            if (c == '[') {
-                if (l.find(']', first) == std::string::npos)
-                    return line;
-            } else if (c != ';' && l.find('=', first) == std::string::npos) {
-                return line;
-            }
-        }
+        visit(text.substr(at, end == std::string::npos ? std::string::npos : end - at), number);
         if (end == std::string::npos)
             break;
         at = end + 1;
-        ++line;
     }
-    return 0;
+}
+
+// The first line that is no setting (1-based), or 0.
+int FirstBadLine(const std::string& text)
+{
+    int bad = 0;
+    ForEachLine(text, [&](const std::string& line, int number) {
+        if (!bad && !IsSettingsLine(line))
+            bad = number;
+    });
+    return bad;
+}
+
+// The text without the lines that are no setting.
+std::string CleanSettingsText(const std::string& text)
+{
+    std::string clean = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? "\xEF\xBB\xBF" : "";
+    ForEachLine(text, [&](const std::string& line, int) {
+        if (IsSettingsLine(line))
+            clean += line + "\n";
+    });
+    return clean;
+}
+
+bool ReadText(const std::string& path, std::string* text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad())
+        return false;
+    *text = buffer.str();
+    return true;
 }
 
 // The settings version the file holds ([Misc] ThingData), read from its text.
@@ -103,16 +136,13 @@ int CheckSettingsFile(const std::string& path, std::string* keptAs)
         keptAs->clear();
     if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
         return kSettingsMissing;
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    if (in)
-        text << in.rdbuf();
-    if (!in || in.bad()) {
+    std::string text;
+    if (!ReadText(path, &text)) {
         ShowMessage("The settings file " + path
             + " cannot be read. Pakbench starts with its defaults and leaves the file as it is.");
         return kSettingsUnreadable;
     }
-    if (int line = FirstBadLine(text.str())) {
+    if (int line = FirstBadLine(text)) {
         std::string copy = KeepCopy(path, ".damaged");
         if (keptAs)
             *keptAs = copy;
@@ -136,6 +166,19 @@ int CheckSettingsFile(const std::string& path, std::string* keptAs)
         return kSettingsLater;
     }
     return kSettingsGood;
+}
+
+int CheckSettingsFileOnce(const std::string& path)
+{
+    static std::mutex lock;
+    static std::map<std::string, int> checked;
+    std::lock_guard<std::mutex> guard(lock);
+    auto it = checked.find(path);
+    if (it != checked.end())
+        return it->second;
+    int state = CheckSettingsFile(path);
+    checked[path] = state;
+    return state;
 }
 
 SettingsProfile::~SettingsProfile() { Abort(); }
@@ -166,9 +209,21 @@ bool SettingsProfile::Begin()
     m_failed = false;
     std::string batch = m_path + ".new";
     DeleteFileA(batch.c_str());
-    if (GetFileAttributesA(m_path.c_str()) != INVALID_FILE_ATTRIBUTES
-        && !CopyFileA(m_path.c_str(), batch.c_str(), FALSE))
-        return false; // the writes then go to the file itself, one by one
+    if (GetFileAttributesA(m_path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        // The copy leaves out lines that are no setting (a damaged file was kept aside at
+        // start-up), so the file written is clean.
+        std::string text;
+        if (!ReadText(m_path, &text))
+            return false; // the writes then go to the file itself, and fail there
+        std::string clean = CleanSettingsText(text);
+        std::ofstream out(batch, std::ios::binary | std::ios::trunc);
+        out.write(clean.data(), std::streamsize(clean.size()));
+        out.close();
+        if (!out) {
+            DeleteFileA(batch.c_str());
+            return false;
+        }
+    }
     m_batch = batch;
     return true;
 }

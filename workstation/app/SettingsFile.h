@@ -16,6 +16,9 @@ enum SettingsFileState {
 // copied beside itself first (`keptAs` names the copy) and the user is told, so nothing in it
 // can be lost when this version writes its own settings at exit.
 int CheckSettingsFile(const std::string& path, std::string* keptAs = nullptr);
+// The same once per file and run: the application checks before its frame reads anything, and
+// the settings' start-up checks again in case it did not. Answers the first check's state.
+int CheckSettingsFileOnce(const std::string& path);
 
 // Whether `version` (a settings version text) is later than this program's.
 bool IsLaterSettingsVersion(const std::string& version);

@@ -3,6 +3,8 @@
 #include "formats/FileIO.h"
 #include "formats/Mip.h"
 #include "workstation/app/Messages.h"
+#include "workstation/app/SettingsDialogs.h"
+#include "workstation/formats/Colormap.h"
 #include "workstation/app/PathText.h"
 #include "workstation/app/Pickers.h"
 #include "workstation/formats/BspFile.h"
@@ -43,21 +45,53 @@ EditorFunction FindEditor(const std::string& dialog)
     return it == Editors().end() ? nullptr : it->second;
 }
 
-bool FileOpenerHost::AskRun(std::string&, std::string&)
+// The dialogs need their templates (SettingsDialogs.rc) linked into the program; without them
+// DoModal answers -1 and the question counts as cancelled.
+std::string FileOpenerHost::AskCommandLine(const std::string& preset)
 {
-    ReportMissingEditor("CRunDlg", "Run Command");
-    return false;
+    CCommandLineDlg dlg(CWnd::FromHandle(Owner()));
+    dlg.m_CommandLine = preset.c_str();
+    if (dlg.DoModal() < 0)
+        return preset;
+    return (const char*)dlg.GetCommandLine();
 }
 
-bool FileOpenerHost::AskConfiguration(GameConfig&)
+bool FileOpenerHost::AskRun(std::string& file, std::string& command)
 {
-    ReportMissingEditor("CAddConfigDlg", "Add Game Configuration");
-    return false;
+    CRunDlg dlg(CWnd::FromHandle(Owner()));
+    dlg.m_File = file.c_str();
+    dlg.m_Command = command.c_str();
+    if (dlg.DoModal() != IDOK)
+        return false;
+    file = (const char*)dlg.m_File;
+    command = (const char*)dlg.m_Command;
+    return true;
 }
 
-void FileOpenerHost::MakeColormap(const std::string& path, const std::string&)
+bool FileOpenerHost::AskConfiguration(GameConfig& config)
 {
-    ReportMissingEditor("CColormapDlg", path);
+    CAddConfigDlg dlg(CWnd::FromHandle(Owner()));
+    dlg.m_Title = config.Config_Name.c_str();
+    dlg.m_Command = config.Config_Command.c_str();
+    dlg.m_Program = config.Config_Program.c_str();
+    if (dlg.DoModal() != IDOK)
+        return false;
+    config.Config_Name = (const char*)dlg.m_Title;
+    config.Config_Command = (const char*)dlg.m_Command;
+    config.Config_Program = (const char*)dlg.m_Program;
+    return true;
+}
+
+bool FileOpenerHost::AskColormap(int& fullbrights, int& range)
+{
+    CColormapDlg dlg(CWnd::FromHandle(Owner()));
+    dlg.m_Brights = BYTE(fullbrights & 0xFF);
+    dlg.m_Range = range;
+    if (dlg.DoModal() != IDOK)
+        return false;
+    fullbrights = dlg.m_Brights;
+    range = dlg.m_Range;
+    return true;
 }
 
 FileTypeRule RuleForExtension(const std::string& extension)
@@ -107,7 +141,7 @@ void FileOpener::ActivateFile(const listiteminfo& item)
     }
     if (!rule.check(item.path)) {
         if (rule.rule == OpenRule::Lump && FileLength(item.path) == 768)
-            m_host.MakeColormap(item.path, item.name);
+            MakeColormap(item.path, item.name);
         else
             ShowMessage(rule.failText);
         return;
@@ -232,4 +266,27 @@ void FileOpener::AddConfiguration()
         return;
     m_settings.m_Configs.push_back(config);
     m_host.OnConfigurationAdded();
+}
+
+void FileOpener::MakeColormap(const std::string& palettePath, const std::string& name)
+{
+    if (ShowMessage("Would you like to make a colormap?", name, MB_YESNO | MB_ICONQUESTION)
+        != IDYES)
+        return;
+    std::string output = PickSaveFile(
+        {{"LMP *.lmp", "*.lmp"}, {"All Files *.*", "*.*"}}, "lmp", "colormap.lmp", m_host.Owner());
+    if (output.empty())
+        return;
+    int fullbrights = m_settings.m_DefaultBrights, range = m_settings.m_DefaultRange;
+    if (!m_host.AskColormap(fullbrights, range))
+        return;
+    m_settings.m_DefaultRange = range;
+    m_settings.m_DefaultBrights = fullbrights;
+    WaitCursor wait;
+    FileMessage msg;
+    if (!WriteColormap(palettePath, output, range, fullbrights, &msg)) {
+        ShowMessage(msg.text, msg.caption);
+        return;
+    }
+    m_host.CheckForFile(output);
 }

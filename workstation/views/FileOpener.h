@@ -32,13 +32,15 @@ public:
     virtual ~FileOpenerHost() = default;
     virtual HWND Owner() { return nullptr; }
     // Command Line dialog preset with "%file"; whichever button closes it, its text counts.
-    virtual std::string AskCommandLine(const std::string& preset) { return preset; }
+    virtual std::string AskCommandLine(const std::string& preset);
     // Run dialog: file and command; false on Cancel.
     virtual bool AskRun(std::string& file, std::string& command);
     // Add Game Configuration dialog; false on Cancel.
     virtual bool AskConfiguration(GameConfig& config);
-    // The colormap maker for a 768-byte palette lump.
-    virtual void MakeColormap(const std::string& path, const std::string& name);
+    // Colormap Properties dialog, preset; false on Cancel.
+    virtual bool AskColormap(int& fullbrights, int& range);
+    // The list shows a file that was just written into the listed directory.
+    virtual void CheckForFile(const std::string& path) {}
     // A configuration was added: the view lists the configurations again when they are shown.
     virtual void OnConfigurationAdded() {}
 };
@@ -76,6 +78,8 @@ public:
     void OnRun(const listiteminfo* item);
     void RunConfiguration(const listiteminfo& item);
     void AddConfiguration();
+    // The colormap maker, for a 768-byte palette lump: asks, then writes the colormap.
+    void MakeColormap(const std::string& palettePath, const std::string& name);
 
 private:
     // Asks for the program and command line of an extension and stores both; false on Cancel.

@@ -111,6 +111,7 @@ void WorkstationSettings::Startup(SettingsHost& host)
         = Profile("CFileView::OnCreate", "Couldn't get a pointer to the application!");
     if (!profile)
         return;
+    CheckSettingsFileOnce(profile->Path());
     m_ThingData = profile->Read(kMisc, "ThingData");
     m_PalettePath = profile->Read(kPaths, "Palette");
     if (m_ThingData.empty()) {
@@ -235,6 +236,8 @@ int WorkstationSettings::Load_TempPath(SettingsHost& host)
         m_TempPath.clear();
         return 0;
     }
+    // The editors append their file names to it directly.
+    m_TempPath = WithSeparator(m_TempPath);
     return 1;
 }
 
