@@ -76,8 +76,10 @@ SurfaceRender* RenderNode::AddPolygon(
     record->face = face;
     record->surface = surface;
     record->object = owner_;
+    record->node = this;
     if (owner_ != nullptr)
         SetNormal(record, owner_->localVertices);
+    std::copy(record->normal, record->normal + 3, record->worldNormal);
     polygons_.push_back(record);
     return record;
 }
@@ -409,15 +411,39 @@ int RenderNode::ClassifyPoint(int16_t x, int16_t y, int16_t z) const
     return near ? kPointNearFace : kPointInside;
 }
 
+// The drawing order names the members' nodes: it is made again after any change of them.
 void RenderNode::LinkObject(ModelObject* object)
 {
     if (!ContainsObject(object))
         contained_.push_back(object);
+    sorted_.clear();
+    orderStamp = 0;
 }
 
 void RenderNode::UnlinkObject(ModelObject* object)
 {
     contained_.erase(std::remove(contained_.begin(), contained_.end(), object), contained_.end());
+    sorted_.clear();
+    orderStamp = 0;
+}
+
+ModelObject* RenderNode::GetContainedObject(int32_t index) const
+{
+    return index >= 0 && index < CountContainedObjects() ? contained_[size_t(index)] : nullptr;
+}
+
+void RenderNode::UpdateNormals()
+{
+    for (SurfaceRender* p : polygons_)
+        p->UpdateWorldNormal();
+    // Smooth sides read their neighbours' new normals, so lighting comes after all of them.
+    RelightAll();
+}
+
+void RenderNode::RelightAll()
+{
+    for (SurfaceRender* p : polygons_)
+        p->Relight();
 }
 
 bool RenderNode::ContainsObject(const ModelObject* object) const
