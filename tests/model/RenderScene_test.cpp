@@ -11,6 +11,7 @@
 #include "DesignTestWorld.h"
 #include "RenderTestView.h"
 #include "media/MediaServices.h"
+#include "model/Layer.h"
 #include "model/RenderContext.h"
 #include "model/RenderNode.h"
 #include "model/Surface.h"
@@ -257,5 +258,203 @@ TEST_P(RenderSceneTest, SmallSceneMatchesItsReviewedPicture)
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, RenderSceneTest, ::testing::Values(8, 16, 32));
+
+// The same scene at 32 bits for the properties that do not depend on a picture.
+class RenderPropertyTest : public RenderSceneTest {
+protected:
+    int Depth() const override { return 32; }
+};
+
+struct Placed {
+    double x, y, z, size, height;
+};
+
+// Every pixel the nearer object covers when drawn alone keeps its colour when the farther one
+// is drawn too, whatever their places: the bounds order alone gets the slab cases wrong, the
+// contact planes put them right.
+TEST_F(RenderPropertyTest, ANearerObjectAlwaysCoversAFartherOne)
+{
+    struct Case {
+        const char* what;
+        Placed nearer, farther;
+    };
+    const Case cases[] = {
+        {"one behind the other", {80, 100, 20, 30, 30}, {70, 180, 10, 60, 60}},
+        {"overlapping on the left", {40, 90, 30, 40, 20}, {60, 150, 20, 50, 50}},
+        {"standing on a long floor slab", {90, 150, 0, 30, 40}, {20, 40, -20, 160, 20}},
+        {"against a tall wall", {90, 120, 0, 30, 30}, {20, 150, -30, 160, 120}},
+        {"small in front of a wide slab", {95, 60, 40, 10, 10}, {10, 100, 0, 180, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DesignLayersWorld w({"Layer"}, 0);
+        w.Root()->insideColor = {0xFFFF, 0xFFFF, 0xFFFF};
+        DesignObject* n = w.Box(c.nearer.x, c.nearer.y, c.nearer.z, c.nearer.size, c.nearer.height);
+        DesignObject* f
+            = w.Box(c.farther.x, c.farther.y, c.farther.z, c.farther.size, c.farther.height);
+        n->SetColor({0xE000, 0x1000, 0x1000}, 0xFFFF, 1);
+        f->SetColor({0x1000, 0x1000, 0xE000}, 0xFFFF, 1);
+        w.Root()->AddChild(f);
+        w.Root()->AddChild(n);
+        RenderTestView view(kW, kH);
+        view.world = w.world;
+        view.Place(100, -40, 60, 0);
+        view.eyeNode = w.Root()->GetRenderNode(0);
+        view.SetOptions(kViewFills | kViewFrames);
+        f->SetHidden(1);
+        Render(&view);
+        const Image alone = Capture();
+        f->SetHidden(0);
+        Render(&view);
+        const Image both = Capture();
+        int covered = 0;
+        for (int y = 0; y < kH; y++)
+            for (int x = 0; x < kW; x++)
+                if (alone.At(x, y) != 0xFFFFFF) {
+                    covered++;
+                    ASSERT_EQ(both.At(x, y), alone.At(x, y)) << x << "," << y;
+                }
+        EXPECT_GT(covered, 50);
+    }
+}
+
+// A layer that is not rendered leaves the picture as if its objects were not there at all.
+TEST_F(RenderPropertyTest, AHiddenLayerDrawsNothing)
+{
+    RenderTestView view(kW, kH);
+    Image without;
+    {
+        Scene s;
+        s.group->RemoveChild(s.a);
+        s.group->RemoveChild(s.b);
+        s.a->Destroy();
+        s.b->Destroy();
+        LookFromDoor(&view, s);
+        Render(&view);
+        without = Capture();
+    }
+    Scene s;
+    s.w.layers[1].SetFlag(kLayerRendered, 0);
+    s.w.Root()->ApplyLayerVisibility(&s.w.layers[1]);
+    LookFromDoor(&view, s);
+    Render(&view);
+    const Image hidden = Capture();
+    EXPECT_EQ(hidden.rgb, without.rgb);
+    // Shown again, the boxes are drawn.
+    s.w.layers[1].SetFlag(kLayerRendered, 1);
+    s.w.Root()->ApplyLayerVisibility(&s.w.layers[1]);
+    Render(&view);
+    EXPECT_NE(Capture().rgb, without.rgb);
+}
+
+struct PickScene {
+    RenderTestView* view;
+};
+
+int DrawForPick(void* context)
+{
+    auto* view = static_cast<RenderTestView*>(context);
+    Polygon2D* clip = Polygon2D::New();
+    RenderFrame(view, clip, 0);
+    clip->Destroy();
+    return 1;
+}
+
+// Picking a pixel answers the object whose colour was drawn there (and the decal's feature).
+TEST_F(RenderPropertyTest, PickingAPixelAnswersTheObjectDrawnThere)
+{
+    Scene s;
+    RenderTestView view(kW, kH);
+    LookFromDoor(&view, s);
+    view.SetOptions(kViewFills); // base colours, no edges: one colour per object
+    Render(&view);
+    const Image shot = Capture();
+    auto colourOf = [](const ModelColor& c) {
+        return uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8 | uint32_t(c.blue >> 8);
+    };
+    struct Owner {
+        uint32_t colour;
+        void* object;
+        void* feature;
+    };
+    const Owner owners[]
+        = {{colourOf(s.a->outsideColor), s.a, nullptr}, {colourOf(s.b->outsideColor), s.b, nullptr},
+            {colourOf(s.room->insideColor), s.room, nullptr},
+            {colourOf(s.decal->color), s.room, s.decal}};
+    int checked[4] = {0, 0, 0, 0};
+    for (int y = 2; y < kH - 2; y += 3)
+        for (int x = 2; x < kW - 2; x += 3) {
+            const uint32_t c = shot.At(x, y);
+            bool even = true;
+            for (int dy = -2; dy <= 2; dy++)
+                for (int dx = -2; dx <= 2; dx++)
+                    even = even && shot.At(x + dx, y + dy) == c;
+            if (!even)
+                continue;
+            for (int k = 0; k < 4; k++) {
+                if (owners[k].colour != c)
+                    continue;
+                PickRecord got = {};
+                PickByDrawing(DrawForPick, &view, x, y, &got);
+                EXPECT_EQ(got.object, owners[k].object) << x << "," << y;
+                EXPECT_EQ(got.featureData, owners[k].feature) << x << "," << y;
+                checked[k]++;
+            }
+        }
+    for (int k = 0; k < 4; k++)
+        EXPECT_GT(checked[k], 3) << k;
+}
+
+// A view that notes how deep the draws were nested when each node was clipped.
+class NestingView : public RenderTestView {
+public:
+    using RenderTestView::RenderTestView;
+    int ClipSurfaces(RenderNode* node, int16_t code) override
+    {
+        deepest = std::max(deepest, RenderNestingDepth());
+        return RenderTestView::ClipSurfaces(node, code);
+    }
+    int32_t deepest = 0;
+};
+
+TEST_F(RenderPropertyTest, OpeningsNestedThirtyDeepDrawOnly26Nestings)
+{
+    DesignLayersWorld w({"L"}, 0);
+    std::vector<DesignObject*> rooms;
+    ModelObject* outer = w.Root();
+    for (int k = 29; k >= 0; k--) {
+        const double h = 20 + 10 * k;
+        DesignObject* room = w.Box(-h, -h, -h, 2 * h, 2 * h);
+        outer->AddChild(room);
+        // An opening larger than the whole back wall.
+        RenderNode* node = room->GetRenderNode(0);
+        for (int32_t i = 0; i < node->CountPolygons(); i++)
+            if (node->GetPolygon(i)->worldNormal[1] == 256) {
+                Surface* s = room->GetSurface(node->GetPolygon(i)->face);
+                DynArray* square = Outline({{0, 0}, {0, 6 * h}, {6 * h, 6 * h}, {6 * h, 0}});
+                SurfaceFeature* f = s->NewFeature();
+                f->Init();
+                f->MakePolygon(square, F(-3 * h), F(-3 * h));
+                square->Destroy();
+                s->AddFeature(f, 1);
+                f->SetColor({0, 0, 0}, 0);
+            }
+        rooms.push_back(room);
+        outer = room;
+    }
+    NestingView view(kW, kH);
+    view.world = w.world;
+    view.Place(0, 0, 0, 0);
+    view.eyeNode = rooms.back()->GetRenderNode(0);
+    view.SetOptions(kViewSeeThrough | kViewFills);
+    Render(&view);
+    EXPECT_EQ(view.deepest, 26);
+    EXPECT_EQ(RenderNestingDepth(), 0);
+    // The innermost 26 rooms were looked at, the outer four never.
+    int seen = 0;
+    for (DesignObject* r : rooms)
+        seen += r->GetRenderNode(0)->changeStamp == w.world->changeStamp;
+    EXPECT_EQ(seen, 26);
+}
 
 } // namespace
