@@ -11,7 +11,9 @@
 #include "model/World.h"
 
 class DynArray;
+class ModelWalker;
 class Slice;
+class SurfaceRender;
 
 enum : uint8_t {
     kDesignLocked = 1,
@@ -112,6 +114,11 @@ public:
     int CanDragEnd(int which) const;
     FixedPoint2 ToExtrusionPlane(const FixedPoint3& p, Fixed* depth) const;
     int32_t ConformShape(Fixed dx, Fixed dy, int32_t index);
+
+    // Export: this object's surfaces, then its members; a group shows itself only as an entity
+    // group, to a walker that wants entities. Always 0: a walk, once begun, runs to its end.
+    int Export(ModelWalker* walker);
+    int ExportSurface(ModelWalker* walker, SurfaceRender* record);
 
     // The record beyond ModelObject's.
     DynArray* outlines = nullptr;
