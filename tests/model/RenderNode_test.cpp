@@ -9,6 +9,7 @@
 #include "RenderTestView.h"
 #include "model/RenderContext.h"
 #include "model/RenderNode.h"
+#include "model/SlicePlane.h"
 #include "model/Surface.h"
 #include "model/SurfaceFeature.h"
 #include "model/SurfaceRender.h"
@@ -319,6 +320,42 @@ TEST(RenderNodeTest, RefittingDropsStaleTextureCoordinates)
     EXPECT_EQ(p->FindTextureMapping(0)->GetCount(), 1);
     box->Update();
     EXPECT_EQ(p->FindTextureMapping(0), nullptr);
+}
+
+// A slice closes its cut with a cap made by chaining the polygons' cut segments. A mesh with a
+// face missing leaves the chain open: the chaining stops after one round instead of running on,
+// and the cap is made from the corners on the plane.
+TEST(RenderNodeTest, CutSegmentsChainIntoTheCapAndAnOpenChainStops)
+{
+    for (bool open : {false, true}) {
+        SCOPED_TRACE(open ? "one face missing" : "closed");
+        TestWorld w;
+        DynArray* vertices = DynArray::Create(0, int32_t(sizeof(FixedPoint3)), 8);
+        for (FixedPoint3 p : {FixedPoint3{0, 0, 0}, FixedPoint3{F(64), 0, 0},
+                 FixedPoint3{0, F(64), 0}, FixedPoint3{0, 0, F(64)}})
+            vertices->Append(&p);
+        DynArray* faces = DynArray::Create(0, int32_t(sizeof(DynArray*)), 4);
+        const uint16_t lists[4][3] = {{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}};
+        for (int k = 0; k < (open ? 3 : 4); k++) {
+            DynArray* face = DynArray::Create(0, 2, 4);
+            for (uint16_t i : lists[k])
+                face->Append(&i);
+            faces->Append(&face);
+        }
+        ModelObject* o = w.NewObject();
+        o->MakePolyhedron(vertices, faces);
+        // Keeps the part below z = 16: three cut edges, a triangular cap facing up.
+        SlicePlane* s = o->NewSlice();
+        s->Init(0, 0, F(-1), F(16));
+        o->ApplySlice(s);
+        SurfaceRender* cap = o->GetSurfacePolygon(o->SliceSurfaceIndex(0));
+        ASSERT_NE(cap, nullptr);
+        EXPECT_EQ(cap->indices.size(), 3u);
+        EXPECT_EQ(cap->normal[2], 256);
+        for (uint16_t i : cap->indices)
+            EXPECT_EQ(VertexAt(o->localVertices, i).z, F(16));
+        o->Destroy();
+    }
 }
 
 } // namespace
