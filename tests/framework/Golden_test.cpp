@@ -5,7 +5,9 @@
 #include <png.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -65,7 +67,31 @@ struct SwatchPane : Pane {
     }
 };
 
-class GoldenTest : public ShellTest {};
+class GoldenTest : public ShellTest {
+protected:
+    // Compares with the reviewed picture, or writes a new one under KELBOR_UPDATE_GOLDEN=1.
+    void CompareWithGolden(const TestImage& shot, const char* name)
+    {
+        std::string path = std::string(KELBOR_FRAMEWORK_TEST_DIR) + "/golden/" + name;
+        const char* update = getenv("KELBOR_UPDATE_GOLDEN");
+        if (update && *update == '1') {
+            ASSERT_TRUE(TestWritePng(shot, path.c_str()));
+            GTEST_SKIP() << "wrote " << path;
+        }
+        TestImage want;
+        ASSERT_TRUE(ReadPng(path, &want)) << "missing golden " << path;
+        ASSERT_EQ(shot.width, want.width);
+        ASSERT_EQ(shot.height, want.height);
+        int diffs = 0;
+        for (size_t i = 0; i < shot.pixels.size(); ++i)
+            diffs += shot.pixels[i] != want.pixels[i];
+        if (diffs) {
+            TestWritePng(shot, (path + ".actual.png").c_str());
+            ADD_FAILURE() << diffs
+                          << " pixels differ; the picture taken is beside it as .actual.png";
+        }
+    }
+};
 
 TEST_F(GoldenTest, FrameWithMenuBarAndWindoid)
 {
@@ -97,28 +123,48 @@ TEST_F(GoldenTest, FrameWithMenuBarAndWindoid)
     TestImage shot;
     ASSERT_TRUE(TestCaptureDesktop(&shot));
 
-    std::string path = std::string(KELBOR_FRAMEWORK_TEST_DIR) + "/golden/frame_windoid.png";
-    const char* update = getenv("KELBOR_UPDATE_GOLDEN");
     for (Menu* m : menus) {
         auto& own = *frame->OwnMenus();
         own.erase(std::remove(own.begin(), own.end(), m), own.end());
         delete m;
     }
-    if (update && *update == '1') {
-        ASSERT_TRUE(TestWritePng(shot, path.c_str()));
-        GTEST_SKIP() << "wrote " << path;
-    }
-    TestImage want;
-    ASSERT_TRUE(ReadPng(path, &want)) << "missing golden " << path;
-    ASSERT_EQ(shot.width, want.width);
-    ASSERT_EQ(shot.height, want.height);
-    int diffs = 0;
-    for (size_t i = 0; i < shot.pixels.size(); ++i)
-        diffs += shot.pixels[i] != want.pixels[i];
-    if (diffs) {
-        TestWritePng(shot, (path + ".actual.png").c_str());
-        ADD_FAILURE() << diffs << " pixels differ; the picture taken is beside it as .actual.png";
-    }
+    CompareWithGolden(shot, "frame_windoid.png");
+}
+
+// The frame as a person sees it with its File menu pulled down (Alt+F): the commands with their
+// keys, Save grayed while the document is unchanged, the exports grayed until they exist.
+TEST_F(GoldenTest, FrameWithItsFileMenuOpen)
+{
+    ASSERT_EQ(Start(""), 0);
+    Pump();
+    TestImage shot;
+    bool taken = false;
+    std::thread person([&] {
+        HWND popup = nullptr;
+        for (int i = 0; i < 4000 && !(popup && IsWindowVisible(popup)); ++i) {
+            popup = FindWindowA("#32768", nullptr);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (popup) {
+            // Once it has painted what it was asked to (a message sent to the menu's thread
+            // waits out a paint still running), look.
+            for (int i = 0; i < 4000 && GetUpdateRect(popup, nullptr, FALSE); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            SendMessageA(popup, WM_NULL, 0, 0);
+            taken = TestCaptureDesktop(&shot);
+        }
+        TestKeyPress(VK_ESCAPE);
+        TestKeyPress(VK_ESCAPE);
+    });
+    TestKeyDown(VK_MENU);
+    TestKeyPress('F');
+    TestKeyUp(VK_MENU);
+    Pump();
+    person.join();
+    Pump();
+    ASSERT_TRUE(taken) << "the File menu never showed";
+    EXPECT_EQ(FindWindowA("#32768", nullptr), nullptr);
+    CompareWithGolden(shot, "frame_file_menu.png");
 }
 
 } // namespace
