@@ -2,6 +2,8 @@
 // with a reviewed PNG beside this file. KELBOR_UPDATE_GOLDEN=1 writes a new picture instead.
 #include "ShellFixture.h"
 
+#include "framework/DesignDocumentServices.h"
+
 #include <png.h>
 
 #include <algorithm>
@@ -165,6 +167,40 @@ TEST_F(GoldenTest, FrameWithItsFileMenuOpen)
     ASSERT_TRUE(taken) << "the File menu never showed";
     EXPECT_EQ(FindWindowA("#32768", nullptr), nullptr);
     CompareWithGolden(shot, "frame_file_menu.png");
+}
+
+} // namespace
+
+namespace {
+
+// What the editor shows at start-up on an 800 x 600 desktop, as the headless desktop draws it:
+// tests/win32/gridwork_xvfb_check.sh compares it with the program on SDL under a virtual X
+// display. The picture goes to KELBOR_HOME (or the temporary folder).
+TEST_F(GoldenTest, StartupFrameForTheXvfbComparison)
+{
+    static DesignDocumentServices documents;
+    SetDocumentServices(&documents);
+    TestResetDesktop(800, 600);
+    ASSERT_EQ(Start(""), 0);
+    Pump();
+    FrameWindow* frame = Front();
+    ASSERT_TRUE(frame && frame->IsDocumentFrame());
+    RECT r;
+    GetWindowRect(frame->GetHWND(), &r);
+    EXPECT_EQ(r.left, 64);
+    EXPECT_EQ(r.top, 20);
+    EXPECT_EQ(r.right, 780);
+    EXPECT_EQ(r.bottom, 580);
+    EXPECT_EQ(Caption(frame->GetHWND()), "Kelbor Gridwork - Untitled");
+    TestImage shot;
+    ASSERT_TRUE(TestCaptureDesktop(&shot));
+    ASSERT_EQ(shot.width, 800);
+    ASSERT_EQ(shot.height, 600);
+    const char* home = getenv("KELBOR_HOME");
+    const std::string path
+        = (home && *home ? std::string(home) : std::filesystem::temp_directory_path().string())
+        + "/gridwork_headless.png";
+    ASSERT_TRUE(TestWritePng(shot, path.c_str()));
 }
 
 } // namespace
