@@ -9,6 +9,7 @@
 #include "model/ModelObject.h"
 #include "model/World.h"
 #include "platform/DynArray.h"
+#include "tests/win32/dialog_person.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -276,6 +277,50 @@ TEST_F(DocumentFrameTest, FailedSavesLeaveTheDocumentItsFile)
     EXPECT_EQ(TestScriptsLeft(), 0);
     EXPECT_NE(ReadAll(good), bytes);
     EXPECT_EQ(Frame()->IsDirty(), 0);
+}
+
+// The system's own open and save dialogs, with a person typing the names.
+TEST_F(DocumentFrameTest, APersonSavesAndOpensThroughTheDialogs)
+{
+    ASSERT_EQ(Start(""), 0);
+    AddObject(0);
+    AddObject(30);
+    TestInteractiveCommonDialogs(TRUE);
+    const std::string name = (dir / "typed").string();
+    {
+        person::Person p("Save As", [&](HWND, person::Person& who) {
+            who.Enter(
+                name.c_str(), [] { return FindWindowA("#32770", "Save As") == nullptr; },
+                "the save dialog stayed");
+        });
+        Chord(VK_CONTROL, 'S');
+        p.Join();
+        EXPECT_EQ(p.failure, "");
+    }
+    // The dialog adds the document extension.
+    EXPECT_TRUE(std::filesystem::exists(dir / "typed.GWX"));
+    EXPECT_EQ(Caption(GetFrameHWND()), "Kelbor Gridwork - typed.GWX");
+    // Saved: New asks nothing.
+    TestClearMessageBoxLog();
+    Chord(VK_CONTROL, 'N');
+    EXPECT_TRUE(Alerts().empty());
+    ASSERT_NE(Model(), nullptr);
+    EXPECT_EQ(Model()->CountObjects(), 1);
+    {
+        const std::string path = name + ".GWX";
+        person::Person p("Open", [&](HWND, person::Person& who) {
+            who.Enter(
+                path.c_str(), [] { return FindWindowA("#32770", "Open") == nullptr; },
+                "the open dialog stayed");
+        });
+        Chord(VK_CONTROL, 'O');
+        p.Join();
+        EXPECT_EQ(p.failure, "");
+    }
+    TestInteractiveCommonDialogs(FALSE);
+    ASSERT_NE(Model(), nullptr);
+    EXPECT_EQ(Model()->CountObjects(), 3);
+    EXPECT_EQ(Caption(GetFrameHWND()), "Kelbor Gridwork - typed.GWX");
 }
 
 } // namespace
