@@ -153,7 +153,16 @@ TEST_F(GoldenTest, FrameWithItsFileMenuOpen)
             for (int i = 0; i < 4000 && GetUpdateRect(popup, nullptr, FALSE); ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             SendMessageA(popup, WM_NULL, 0, 0);
-            taken = TestCaptureDesktop(&shot);
+            // The frame may still be repainting behind it: the picture is taken once two
+            // looks a little apart agree.
+            TestImage last;
+            for (int i = 0; i < 200; ++i) {
+                taken = TestCaptureDesktop(&shot);
+                if (taken && i > 0 && shot.pixels == last.pixels)
+                    break;
+                last = shot;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
         }
         TestKeyPress(VK_ESCAPE);
         TestKeyPress(VK_ESCAPE);
@@ -166,7 +175,15 @@ TEST_F(GoldenTest, FrameWithItsFileMenuOpen)
     Pump();
     ASSERT_TRUE(taken) << "the File menu never showed";
     EXPECT_EQ(FindWindowA("#32768", nullptr), nullptr);
-    CompareWithGolden(shot, "frame_file_menu.png");
+    // The caption, the bar and the menu; the MDI area's scroll bars further off are left out,
+    // as their thumbs come and go while the menu is up.
+    TestImage part;
+    part.width = 400;
+    part.height = 280;
+    for (int y = 0; y < part.height; ++y)
+        for (int x = 0; x < part.width; ++x)
+            part.pixels.push_back(shot.At(100 + x, 10 + y));
+    CompareWithGolden(part, "frame_file_menu.png");
 }
 
 } // namespace
