@@ -237,3 +237,34 @@ TEST_F(TextureFilesTest, UsedInAsksTheUsersDocument)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TextureFilesTest, AddTexturesStopsAtTheMaximumBeforeAnyDialog)
+{
+    static std::vector<std::string> picked;
+    static int dialogs = 0;
+    dialogs = 0;
+    AddTexturesDialogHook = [](std::vector<std::string>* paths) {
+        ++dialogs;
+        *paths = picked;
+        return 0;
+    };
+    Document d;
+    ASSERT_EQ(d.Init(), 0);
+    picked = {Bmp("one.bmp", 10), Bmp("two.bmp", 200)};
+    EXPECT_EQ(d.AddTextures(), 1);
+    EXPECT_EQ(dialogs, 1);
+    ASSERT_EQ(d.textures.GetCount(), 2);
+    EXPECT_STREQ(d.textures.Get(1)->GetName(), "two");
+    Fill(&d.textures, 298);
+    EXPECT_EQ(d.AddTextures(), 0);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(gAlerts,
+        std::vector<std::string>{"You already have 300 textures loaded.  This is "
+                                 "the maximum allowed.  Please remove some "
+                                 "textures before trying to add more textures."});
+    AddTexturesDialogHook = nullptr;
+}
+
+} // namespace
