@@ -214,9 +214,10 @@ TEST_F(GoldenTest, StartupFrameForTheXvfbComparison)
     ASSERT_EQ(shot.width, 800);
     ASSERT_EQ(shot.height, 600);
     const char* home = getenv("KELBOR_HOME");
-    const std::string path
-        = (home && *home ? std::string(home) : std::filesystem::temp_directory_path().string())
-        + "/gridwork_headless.png";
+    const std::filesystem::path folder
+        = home && *home ? std::filesystem::path(home) : std::filesystem::temp_directory_path();
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "gridwork_headless.png").string();
     ASSERT_TRUE(TestWritePng(shot, path.c_str()));
 }
 

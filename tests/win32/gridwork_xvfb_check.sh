@@ -20,15 +20,16 @@ trap 'rm -rf "$out"' EXIT
 KELBOR_HOME="$out" "$build/tests/framework/framework_tests" \
   --gtest_filter='GoldenTest.StartupFrameForTheXvfbComparison' >/dev/null
 # SDL centres its 800x600 window on the 1024x768 screen. The program keeps its preferences in
-# a home of its own here, and the pointer stays off its window.
+# a home of its own here, and the pointer stays off its window. The display number starts at a
+# random place, so that checks running at the same time do not share a server.
 KELBOR_HOME="$out" KELBOR_DESKTOP=800x600 KELBOR_SCALE=1 ASAN_OPTIONS=detect_leaks=0 \
-  xvfb-run -a -s "-screen 0 1024x768x24" sh -c "
+  xvfb-run -n $((100 + RANDOM % 800)) -a -s "-screen 0 1024x768x24" sh -c "
     '$build/apps/gridwork/gridwork' & pid=\$!
     # Until the window has shown and two screenshots a second apart agree (at most 30 s).
     for i in \$(seq 30); do
       sleep 1
       import -window root '$out/next.png'
-      if [ -f '$out/screen.png' ] && [ \$(convert '$out/next.png' -format '%[pixel:p{112,84}]' info:) != 'black' ] \\
+      if [ -f '$out/screen.png' ] && [ \$(convert '$out/next.png' -format '%[fx:p{112,84}.b > 0]' info:) = 1 ] \\
          && [ \$(compare -metric AE '$out/next.png' '$out/screen.png' null: 2>&1 || true) = 0 ]; then
         break
       fi
