@@ -22,7 +22,7 @@ FileMenu::FileMenu(FrameWindow* frame) : Menu("File", frame)
         {nullptr, 0, 0},
         {"Save", kCtrl | 'S', 0},
         {"Save As...", 0, 5},
-        {"Save a Copy...", 0, 7},
+        {"Save a Copy...", 0, 10},
         {nullptr, 0, 0},
         {"Game Options", 0, 0},
         {"Hexen Export", 0, 6},

@@ -10,6 +10,7 @@
 #include "formats/ByteIO.h"
 #include "library/textures/Wad2Textures.h"
 #include "model/Document.h"
+#include "model/DocumentFile.h"
 #include "model/ModelObject.h"
 #include "model/TextureEntry.h"
 #include "model/World.h"
@@ -234,6 +235,82 @@ TEST_F(TextureFilesTest, UsedInAsksTheUsersDocument)
     o->SetTexture(nullptr, 0);
     EXPECT_FALSE(e->IsUsedIn(&b));
     o->Destroy();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TextureFilesTest, AddTexturesStopsAtTheMaximumBeforeAnyDialog)
+{
+    static std::vector<std::string> picked;
+    static int dialogs = 0;
+    dialogs = 0;
+    AddTexturesDialogHook = [](std::vector<std::string>* paths) {
+        ++dialogs;
+        *paths = picked;
+        return 0;
+    };
+    Document d;
+    ASSERT_EQ(d.Init(), 0);
+    picked = {Bmp("one.bmp", 10), Bmp("two.bmp", 200)};
+    EXPECT_EQ(d.AddTextures(), 1);
+    EXPECT_EQ(dialogs, 1);
+    ASSERT_EQ(d.textures.GetCount(), 2);
+    EXPECT_STREQ(d.textures.Get(1)->GetName(), "two");
+    Fill(&d.textures, 298);
+    EXPECT_EQ(d.AddTextures(), 0);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(gAlerts,
+        std::vector<std::string>{"You already have 300 textures loaded.  This is "
+                                 "the maximum allowed.  Please remove some "
+                                 "textures before trying to add more textures."});
+    AddTexturesDialogHook = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TextureFilesTest, TexturesOfADocumentFileAreAddedFromItsTable)
+{
+    for (int compression : {0, 1}) {
+        SCOPED_TRACE(compression);
+        DesignDocument d;
+        ASSERT_EQ(d.Init(), 0);
+        TextureEntry* e = nullptr;
+        ASSERT_EQ(AddTexture(&d.textures, "brick", Bmp("brick.bmp", 120).c_str(), &e), 0);
+        ModelObject* o = d.world->NewObject();
+        o->Init(d.world);
+        DynArray* v = DynArray::Create(0, int32_t(sizeof(FixedPoint3)), 4);
+        for (FixedPoint3 p : {FixedPoint3{0, 0, 0}, FixedPoint3{8 << 16, 0, 0},
+                 FixedPoint3{0, 8 << 16, 0}, FixedPoint3{0, 0, 8 << 16}})
+            v->Append(&p);
+        DynArray* faces = DynArray::Create(0, int32_t(sizeof(DynArray*)), 4);
+        for (auto f : {std::vector<uint16_t>{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}}) {
+            DynArray* face = DynArray::Create(0, 2, 4);
+            for (uint16_t i : f)
+                face->Append(&i);
+            faces->Append(&face);
+        }
+        o->MakePolyhedron(v, faces);
+        d.world->root->AddChild(o);
+        o->SetTexture(e, 0);
+        const std::string path = dir_ + "/level.GWX";
+        ASSERT_EQ(SaveDocumentFile(&d, path.c_str(), kSaveCopy, compression), 0);
+
+        TextureList list;
+        EXPECT_EQ(AddTextureFiles(&list, {path.c_str()}), 0);
+        ASSERT_EQ(list.GetCount(), 1);
+        EXPECT_STREQ(list.Get(0)->GetName(), "brick");
+        ASSERT_NE(list.Get(0)->image, nullptr);
+        EXPECT_STREQ(list.Get(0)->image->source->GetPath(), (dir_ + "/brick.bmp").c_str());
+        EXPECT_NE(
+            std::find(gProgress.begin(), gProgress.end(), "Adding Gridwork model \"level.GWX\"..."),
+            gProgress.end());
+        EXPECT_TRUE(gAlerts.empty());
+        list.DeleteAll(1); // the table read holds each entry once
+    }
 }
 
 } // namespace
