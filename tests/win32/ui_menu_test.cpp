@@ -347,3 +347,40 @@ TEST_F(Menus, AcceleratorsFromTheScriptSendCommands)
 }
 
 } // namespace
+
+// While a menu waits for input its owner hears WM_ENTERIDLE (MSGF_MENU, the pop-up window).
+TEST_F(Menus, OwnerHearsWhenTheMenuWaits)
+{
+    HMENU pop = CreatePopupMenu();
+    AppendMenuA(pop, MF_STRING, 501, "&First");
+    AppendMenuA(pop, MF_STRING, 502, "&Second");
+    int idles = 0;
+    std::vector<HWND> shown;
+    Recorder::Get().On(WM_ENTERIDLE, [&](HWND, WPARAM, LPARAM lParam, bool*) {
+        shown.push_back((HWND)lParam);
+        if (++idles == 1)
+            TestKeyPress(VK_DOWN);
+        else
+            TestKeyPress(VK_RETURN);
+        return (LRESULT)0;
+    });
+    EXPECT_EQ(TrackPopupMenu(pop, TPM_RETURNCMD, 100, 100, 0, frame, nullptr), 501);
+    auto idle = Recorder::Get().Of(WM_ENTERIDLE);
+    ASSERT_GE(idle.size(), 2u);
+    for (size_t i = 0; i < idle.size(); i++) {
+        EXPECT_EQ(idle[i].hwnd, frame);
+        EXPECT_EQ(idle[i].wParam, (WPARAM)MSGF_MENU);
+        EXPECT_FALSE(IsWindow(shown[i])); // the pop-up window, gone with the menu
+    }
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NE(shown[0], nullptr);
+    // EndMenu from the idle message closes it.
+    Recorder::Get().Clear();
+    Recorder::Get().On(WM_ENTERIDLE, [&](HWND, WPARAM, LPARAM, bool*) {
+        EndMenu();
+        return (LRESULT)0;
+    });
+    EXPECT_EQ(TrackPopupMenu(pop, TPM_RETURNCMD, 100, 100, 0, frame, nullptr), 0);
+    EXPECT_EQ(Recorder::Get().Of(WM_ENTERIDLE).size(), 1u);
+    DestroyMenu(pop);
+}

@@ -841,7 +841,15 @@ void Run(Loop& L)
     while (!L.done) {
         if (!IsWindow(L.owner))
             break;
-        if (!ctl::NextInput(&m))
+        // The owner hears when the menu waits for input, with the pop-up that waits.
+        auto idle = [&L] {
+            if (L.notify && IsWindow(L.owner)) {
+                HWND shown = L.levels.empty() ? nullptr : L.levels.back()->wnd;
+                SendMessageA(L.owner, WM_ENTERIDLE, MSGF_MENU, (LPARAM)shown);
+            }
+            return L.done || !IsWindow(L.owner);
+        };
+        if (!ctl::NextInput(&m, idle))
             break;
         if (GetCapture() != L.owner)
             SetCapture(L.owner);
