@@ -31,6 +31,7 @@ void user::EnsureSystemClasses()
         ctl::RegisterTrackBar();
         ctl::RegisterUpDown();
         ctl::RegisterTabControl();
+        ctl::RegisterTreeView();
         RegisterDialogClass();
         RegisterMdiClass();
         RegisterMenuClass();
