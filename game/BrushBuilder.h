@@ -61,8 +61,6 @@ public:
     void CopyPoint(const FixedPoint3* from, FixedPoint3* to) override { *to = *from; }
 
     virtual void Destroy() { delete this; }
-    virtual int BeginEntityGroup(int32_t layer, int32_t, int32_t) { return 0; }
-    virtual int EndEntityGroup() { return 0; }
     virtual int BeginFile(MapSink* stream, int32_t kind, double unit) { return 0; }
     virtual int FinishFile() { return 0; }
     virtual int WriteObjectEntity() { return 0; }

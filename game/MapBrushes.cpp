@@ -44,7 +44,7 @@ std::string FacePointText(const Point3d& p)
     return " ( " + Number(p.x, 0) + " " + Number(p.y, 0) + " " + Number(p.z, 0) + " )";
 }
 
-std::string FaceLineTexturePart(const char* texture, const TexturePlacement& placement)
+std::string FaceLineTexturePart(const char* texture, const FacePlacement& placement)
 {
     return std::string(" ") + texture + " " + std::to_string(placement.xOffset) + " "
         + std::to_string(placement.yOffset) + " " + Number(placement.rotation, 1) + " "
@@ -94,7 +94,7 @@ int MapWriter::IsNewPoint(int32_t index, const DynArray* ids) const
 }
 
 int MapWriter::WriteFaceLine(
-    const Point3d* points, int32_t count, const char* texture, const TexturePlacement& placement)
+    const Point3d* points, int32_t count, const char* texture, const FacePlacement& placement)
 {
     if (count < 3)
         return 1;
@@ -104,7 +104,7 @@ int MapWriter::WriteFaceLine(
 }
 
 static void WriteSlab(MapWriter* w, const Point3d* p, int32_t k, const char* texture,
-    const TexturePlacement& placement, bool outwards)
+    const FacePlacement& placement, bool outwards)
 {
     int64_t n[3];
     TruncatedNormal(p, n);
@@ -144,7 +144,7 @@ static void WriteSlab(MapWriter* w, const Point3d* p, int32_t k, const char* tex
 }
 
 int MapWriter::WriteHollowOutBrushes(
-    const Point3d* points, int32_t count, const char* texture, const TexturePlacement& placement)
+    const Point3d* points, int32_t count, const char* texture, const FacePlacement& placement)
 {
     if (count >= 3)
         WriteSlab(this, points, count, texture, placement, true);
@@ -152,14 +152,14 @@ int MapWriter::WriteHollowOutBrushes(
 }
 
 int MapWriter::WriteHollowInBrushes(
-    const Point3d* points, int32_t count, const char* texture, const TexturePlacement& placement)
+    const Point3d* points, int32_t count, const char* texture, const FacePlacement& placement)
 {
     if (count >= 3)
         WriteSlab(this, points, count, texture, placement, false);
     return 1;
 }
 
-void MapWriter::ComputeTextureMapping(TexturePlacement* t)
+void MapWriter::ComputeTextureMapping(FacePlacement* t)
 {
     t->xOffset = t->yOffset = 0;
     t->xScale = t->yScale = 1.0;
@@ -223,7 +223,7 @@ void MapWriter::ComputeTextureMapping(TexturePlacement* t)
 }
 
 void MapWriter::FaceTexture(
-    const PolygonRecord& record, std::string* name, TexturePlacement* placement)
+    const PolygonRecord& record, std::string* name, FacePlacement* placement)
 {
     if (textures)
         textures->TextureName(record, name);
@@ -284,7 +284,7 @@ int MapWriter::WriteBrushes(const EntityRecord* record)
             fresh = IsNewPoint(j, r.ids) != 0;
         if (!fresh)
             continue;
-        TexturePlacement placement;
+        FacePlacement placement;
         placement.groupPoints = groupPoints;
         placement.ids = r.ids;
         placement.scale = scale;

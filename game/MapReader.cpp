@@ -5,13 +5,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <fstream>
 #include <iterator>
 
 #include "game/EntityClasses.h"
 #include "model/Attribute.h"
 #include "model/AttributeList.h"
+#include "model/DesignObject.h"
 #include "model/ModelObject.h"
+#include "model/TextureEntry.h"
+#include "model/TextureStore.h"
 #include "model/World.h"
 #include "platform/DynArray.h"
 
@@ -162,13 +166,14 @@ int MapReader::ReadMapFile(const char* path)
 void MapReader::ReadMapText(const char* text, size_t size)
 {
     counts_ = ImportCounts();
+    cancelled_ = false;
     faceTextures_.clear();
     text_ = text;
     size_ = size;
     pos_ = 0;
     bool first = true;
     std::string line;
-    while (NextLine(&line)) {
+    while (!Stop() && NextLine(&line)) {
         char c = line.empty() ? 0 : line[0];
         if (c == 0 || c == '\n' || c == '/' || c == '\\')
             continue;
@@ -182,6 +187,49 @@ void MapReader::ReadMapText(const char* text, size_t size)
             counts_.unknown_lines++;
     }
     text_ = nullptr;
+}
+
+bool MapReader::Stop()
+{
+    if (!cancelled_ && cancelCheck && cancelCheck(cancelContext, pos_, size_) != 0)
+        cancelled_ = true;
+    return cancelled_;
+}
+
+void MapReader::BeginTextures()
+{
+    if (!textures_)
+        return;
+    TextureIO::BeginTransfer(nullptr, textures_);
+    nextTextureIndex_ = 1;
+    transfer_ = true;
+}
+
+int32_t MapReader::LoadTextures(const char* wadPath)
+{
+    if (!textures_ || !transfer_)
+        return 0;
+    std::vector<WadLumpChoice> lumps;
+    if (wadPath && *wadPath && WadTextureListHook)
+        WadTextureListHook(wadPath, &lumps);
+    int32_t loaded = 0;
+    for (int32_t i = 0; i < textures_->GetCount(); i++) {
+        TextureEntry* t = textures_->Get(i);
+        if (!t || t->HasImage())
+            continue;
+        const WadLumpChoice* lump = nullptr;
+        for (const WadLumpChoice& l : lumps)
+            if (strcasecmp(l.name, t->GetName()) == 0)
+                lump = &l;
+        // A texture the file lacks stays unloaded: the surfaces that use it still hold it.
+        if (!lump || t->LoadImage(wadPath, lump->record) != 0 || t->ReloadAll() != 0)
+            continue;
+        ++t->referenceCount;
+        loaded++;
+    }
+    TextureIO::EndTransfer(nullptr);
+    transfer_ = false;
+    return loaded;
 }
 
 // Past the nesting cap a block is skipped whole, braces counted, without recursion.
@@ -209,7 +257,7 @@ ModelObject* MapReader::ParseEntity(int depth)
     ModelObject* result = nullptr;
     MapFace face;
     std::string line;
-    while (!done && NextLine(&line)) {
+    while (!done && !Stop() && NextLine(&line)) {
         char c = line.empty() ? 0 : line[0];
         if (c == 0 || c == '/' || c == '\\')
             continue;
@@ -261,6 +309,8 @@ ModelObject* MapReader::ParseEntity(int depth)
                 object = world_->NewObject();
                 if (object) {
                     object->Init(world_);
+                    if (auto* d = dynamic_cast<DesignObject*>(object); d && layer_)
+                        d->SetLayer(layer_, 0);
                     object->MakeGroup();
                     world_->root->AddChild(object);
                     for (ModelObject* child : children) {
@@ -269,6 +319,9 @@ ModelObject* MapReader::ParseEntity(int depth)
                         object->AddChild(child);
                     }
                     object->UpdateGroupBounds();
+                    // The new entity stands selected.
+                    if (auto* d = dynamic_cast<DesignObject*>(object))
+                        d->SetMark(8);
                 }
             } else {
                 object = MakePointEntityBox(origin, record.box_mode, record.box_size_x,

@@ -10,7 +10,10 @@
 #include "model/EntityRecord.h"
 
 class DynArray;
+class Layer;
 class ModelObject;
+class TextureEntry;
+class TextureList;
 class World;
 
 struct ImportCounts {
@@ -37,8 +40,7 @@ struct MapFace {
     float y_scale = 0;
 };
 
-// The texture a face of an imported object names, with its placement, until surfaces carry
-// textures of their own.
+// The texture a face of an imported object names, with its placement, as read.
 struct ImportedFaceTexture {
     ModelObject* object;
     int32_t face;
@@ -57,12 +59,28 @@ public:
 
     explicit MapReader(World* world) : world_(world) {}
 
+    // The document's first texture list: faces then take their textures from it (new names add
+    // unloaded entries) and LoadTextures gives them pixels. Without one faces keep no texture.
+    void SetTextureList(TextureList* list) { textures_ = list; }
+    // The layer new objects are put on; none leaves them where the world puts them.
+    void SetLayer(Layer* layer) { layer_ = layer; }
+    // Asked once per line: non-zero stops the import (the blocks still open make nothing).
+    int (*cancelCheck)(void* context, size_t position, size_t size) = nullptr;
+    void* cancelContext = nullptr;
+    bool Cancelled() const { return cancelled_; }
+
     // The whole import from a file; -1 when it cannot be opened (nothing is read then).
     int ReadMapFile(const char* path);
     // The same from text in memory.
     void ReadMapText(const char* text, size_t size);
 
     const ImportCounts& Counts() const { return counts_; }
+    // Starts and ends the texture transfer on the texture list around a read.
+    void BeginTextures();
+    // Pixels from the WAD2 file for every texture of the list that has none; a texture that
+    // cannot be loaded stays in the list unloaded, for the surfaces that use it. Ends the
+    // transfer. The number of textures loaded.
+    int32_t LoadTextures(const char* wadPath);
     const std::vector<ImportedFaceTexture>& FaceTextures() const { return faceTextures_; }
 
     // Line parsing.
@@ -92,7 +110,16 @@ private:
     ModelObject* NewPolyhedron(
         DynArray* vertices, DynArray* faces, uint16_t r, uint16_t g, uint16_t b);
 
+    void TextureFaces(ModelObject* object, DynArray* faces);
+    void Place(ModelObject* object);
+    bool Stop();
+
     World* world_;
+    TextureList* textures_ = nullptr;
+    Layer* layer_ = nullptr;
+    int32_t nextTextureIndex_ = 1;
+    bool transfer_ = false;
+    bool cancelled_ = false;
     ImportCounts counts_;
     std::vector<ImportedFaceTexture> faceTextures_;
     const char* text_ = nullptr;

@@ -4,7 +4,11 @@
 #include <cstring>
 
 #include "game/MapReader.h"
+#include "model/DesignObject.h"
 #include "model/ModelObject.h"
+#include "model/Surface.h"
+#include "model/TextureEntry.h"
+#include "model/TextureStore.h"
 #include "model/World.h"
 #include "platform/DynArray.h"
 
@@ -353,6 +357,8 @@ ModelObject* MapReader::BuildBrush(DynArray* faces)
         faceTextures_.push_back({o, fi, f->texture, f->x_offset, f->y_offset, int32_t(f->rotation),
             double(f->x_scale), double(f->y_scale)});
     }
+    TextureFaces(o, faces);
+    Place(o);
     return o;
 }
 
@@ -411,5 +417,46 @@ ModelObject* MapReader::MakePointEntityBox(
             indices->Append(&i);
         faceLists->Append(&indices);
     }
-    return NewPolyhedron(vertices, faceLists, 0, 65535, 0);
+    ModelObject* box = NewPolyhedron(vertices, faceLists, 0, 65535, 0);
+    if (box)
+        Place(box);
+    return box;
+}
+
+void MapReader::TextureFaces(ModelObject* object, DynArray* faces)
+{
+    if (!textures_ || !transfer_)
+        return;
+    for (int32_t fi = 0; fi < faces->GetCount(); fi++) {
+        MapFace* f = FaceAt(faces, fi);
+        Surface* s = object->GetSurface(fi);
+        if (!s)
+            break;
+        TextureEntry* t = TextureIO::FindTexture(f->texture);
+        // The list holds at most 300 textures; past that a face keeps none.
+        if (!t && textures_->GetCount() < kMaxTextures) {
+            t = TextureIO::EntryForIndex(nextTextureIndex_++);
+            if (t)
+                t->SetName(f->texture);
+        }
+        if (!t)
+            continue;
+        s->SetTexture(t, 1);
+        s->textureOffsetX = f->x_offset;
+        s->textureOffsetY = f->y_offset;
+        s->textureScaleX = double(f->x_scale);
+        s->textureScaleY = double(f->y_scale);
+        s->textureRotation = int32_t(f->rotation);
+    }
+}
+
+// On the import's layer, in the room that holds it.
+void MapReader::Place(ModelObject* object)
+{
+    auto* d = dynamic_cast<DesignObject*>(object);
+    if (!d)
+        return;
+    if (layer_)
+        d->SetLayer(layer_, 0);
+    d->AssignToRoom();
 }

@@ -13,7 +13,7 @@ class ModelObject;
 class TextureEntry;
 
 // Texture placement of one face line.
-struct TexturePlacement {
+struct FacePlacement {
     int32_t imageLeft = 0;
     int32_t imageTop = 0;
     int32_t imageRight = 0; // width for fitting
@@ -47,7 +47,7 @@ public:
     virtual bool TextureName(const PolygonRecord& record, std::string* name) { return false; }
     // True, the placement the texture carries and the texture itself.
     virtual bool TextureMapping(
-        const PolygonRecord& record, MapTexture* texture, TexturePlacement* placement)
+        const PolygonRecord& record, MapTexture* texture, FacePlacement* placement)
     {
         return false;
     }
@@ -80,13 +80,13 @@ public:
     int WriteBrushes(const EntityRecord* record);
     static int CheckFacePlane(const Point3d* points, int32_t count);
     int IsNewPoint(int32_t index, const DynArray* ids) const;
-    int WriteFaceLine(const Point3d* points, int32_t count, const char* texture,
-        const TexturePlacement& placement);
-    int WriteHollowOutBrushes(const Point3d* points, int32_t count, const char* texture,
-        const TexturePlacement& placement);
-    int WriteHollowInBrushes(const Point3d* points, int32_t count, const char* texture,
-        const TexturePlacement& placement);
-    static void ComputeTextureMapping(TexturePlacement* placement);
+    int WriteFaceLine(
+        const Point3d* points, int32_t count, const char* texture, const FacePlacement& placement);
+    int WriteHollowOutBrushes(
+        const Point3d* points, int32_t count, const char* texture, const FacePlacement& placement);
+    int WriteHollowInBrushes(
+        const Point3d* points, int32_t count, const char* texture, const FacePlacement& placement);
+    static void ComputeTextureMapping(FacePlacement* placement);
     int WriteOrigin(const EntityRecord* record);
     int WriteSpawnFlags(const EntityRecord* record);
 
@@ -112,7 +112,7 @@ public:
     int32_t failedWrites = 0;
 
 private:
-    void FaceTexture(const PolygonRecord& record, std::string* name, TexturePlacement* placement);
+    void FaceTexture(const PolygonRecord& record, std::string* name, FacePlacement* placement);
     int32_t MapPoints(const PolygonRecord& record, int32_t heightOffset, Point3d* out);
     void WriteKeys(EntityRecord& record, int32_t classId, uint64_t mask1, uint64_t mask2);
     bool WriteTextKey(const char* key, const char* value);
@@ -120,6 +120,6 @@ private:
 };
 
 // The face line's texture part: " name x y rot xs ys -1\r\n".
-std::string FaceLineTexturePart(const char* texture, const TexturePlacement& placement);
+std::string FaceLineTexturePart(const char* texture, const FacePlacement& placement);
 // " ( x y z )" of a map point.
 std::string FacePointText(const Point3d& p);

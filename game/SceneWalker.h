@@ -1,6 +1,6 @@
 // The visitor through which the model exports itself: one virtual operation per step of the
-// walk. The walk itself (layers, objects, faces, features, two passes) belongs to the model;
-// until the model's surfaces and features drive it, callers make these calls directly.
+// walk. The walk itself (objects, faces, features) belongs to the model; ModelMapExport.h
+// hands the model's walk to these operations.
 #pragma once
 
 #include <cstdint>
@@ -74,6 +74,8 @@ public:
     virtual int EndPolygon() { return 0; }
     virtual void CopyPoint(const FixedPoint3* from, FixedPoint3* to) {}
     virtual int WantsEntities() { return 0; }
+    virtual int BeginEntityGroup(int32_t layer, int32_t, int32_t) { return 0; }
+    virtual int EndEntityGroup() { return 0; }
     virtual int EndFirstPass() { return 0; }
 
     void SetViewpoint(Fixed x, Fixed y, Fixed z, Fixed roll, Fixed pitch, Fixed heading);

@@ -279,7 +279,7 @@ struct NamedTextures : MapTextureLookup {
         *out = name;
         return true;
     }
-    bool TextureMapping(const PolygonRecord&, MapTexture* t, TexturePlacement* placement) override
+    bool TextureMapping(const PolygonRecord&, MapTexture* t, FacePlacement* placement) override
     {
         *t = texture;
         placement->xOffset = 3;
@@ -341,7 +341,7 @@ TEST(MapWriter, TextureFitToTheFace)
         DynArray* ids = BrushBuilder::NewIdList();
         for (int16_t id : {1, 2, 3, 4})
             ids->Append(&id);
-        TexturePlacement t;
+        FacePlacement t;
         t.groupPoints = points;
         t.ids = ids;
         t.pointCount = 4;

@@ -1,0 +1,203 @@
+#include "game/ModelMapExport.h"
+
+#include "model/DesignObject.h"
+#include "model/Document.h"
+#include "model/Layer.h"
+#include "model/Surface.h"
+#include "model/SurfaceFeature.h"
+#include "model/SurfaceRender.h"
+#include "model/TextureEntry.h"
+#include "model/TextureStore.h"
+#include "model/World.h"
+
+void ModelWalkBridge::SetCurrentGroup(ModelObject* object)
+{
+    object_ = object;
+    target_->SetCurrentGroup(object);
+}
+
+int ModelWalkBridge::BeginGroup(
+    const DynArray* worldVertices, WalkColor inside, WalkColor outside, int32_t layer)
+{
+    // The builder copies the points before it works on them.
+    return target_->BeginGroup(const_cast<DynArray*>(worldVertices),
+        {inside.redGreen, inside.blueOpacity}, {outside.redGreen, outside.blueOpacity}, layer);
+}
+
+void ModelWalkBridge::SetCurrentSurface(SurfaceRender* record)
+{
+    face_.object = record && record->object ? record->object : object_;
+    face_.surface = record ? record->surface : nullptr;
+    // A connected face's polygon comes before any feature of the surface: it is no feature's.
+    target_->SetCurrentFeature(nullptr);
+    target_->SetCurrentSurface(&face_);
+}
+
+int ModelWalkBridge::BeginSurface(const std::vector<uint16_t>& indices, WalkColor inside,
+    WalkColor outside, Fixed nx, Fixed ny, Fixed nz)
+{
+    DynArray* list = DynArray::Create(0, 2, 4);
+    if (!list)
+        return -4;
+    for (uint16_t i : indices) {
+        int16_t index = int16_t(i);
+        list->Append(&index);
+    }
+    int r = target_->BeginSurface(list, {inside.redGreen, inside.blueOpacity},
+        {outside.redGreen, outside.blueOpacity}, nx, ny, nz);
+    list->Destroy();
+    return r;
+}
+
+int ModelWalkBridge::AddPolygon(
+    const DynArray* points, uint32_t colorA, uint32_t colorB, int32_t sideOrCode, int32_t kind)
+{
+    return target_->AddPolygon(const_cast<DynArray*>(points), colorA, colorB, sideOrCode, kind);
+}
+
+void ModelWalkBridge::SetCurrentFeature(SurfaceFeature* feature)
+{
+    if (!feature) {
+        target_->SetCurrentFeature(nullptr);
+        return;
+    }
+    feature_ = WalkFeature();
+    feature_.hasFlatOutline = feature->outline && feature->outline->GetCount() > 0;
+    feature_.texture = feature->texture;
+    feature_.xOffset = feature->textureOffsetX;
+    feature_.yOffset = feature->textureOffsetY;
+    feature_.rotation = feature->textureRotation;
+    feature_.xScale = feature->textureScaleX;
+    feature_.yScale = feature->textureScaleY;
+    target_->SetCurrentFeature(&feature_);
+}
+
+// ---- Textures of the faces -----------------------------------------------------------------
+
+namespace {
+
+bool Loaded(const TextureEntry* t) { return t && t->HasImage(); }
+
+void SurfacePlacement(const Surface* s, FacePlacement* p)
+{
+    p->xOffset = s->textureOffsetX;
+    p->yOffset = s->textureOffsetY;
+    p->rotation = double(s->textureRotation);
+    p->xScale = s->textureScaleX;
+    p->yScale = s->textureScaleY;
+}
+
+void ImageBounds(const TextureEntry* t, MapTexture* out)
+{
+    IntRect r = t->imageRects[0];
+    if (r.right == r.left && t->image && t->image->source) {
+        const RECT f = t->image->source->GetFrameRect(0);
+        r = IntRect{f.left, f.top, f.right, f.bottom};
+    }
+    out->bounds[0] = r.left;
+    out->bounds[1] = r.top;
+    out->bounds[2] = r.right;
+    out->bounds[3] = r.bottom;
+}
+
+} // namespace
+
+bool ModelTextureLookup::TextureName(const PolygonRecord& record, std::string* name)
+{
+    const bool front = record.sideTag == 1 || record.sideTag == 3;
+    if (record.feature && Loaded(record.feature->texture)) {
+        *name = record.feature->texture->GetName();
+        return true;
+    }
+    if (record.surface) {
+        for (int side : {0, 2}) {
+            TextureEntry* t = record.surface->GetTexture(side);
+            if (Loaded(t)) {
+                *name = t->GetName();
+                return true;
+            }
+            if (!front)
+                break;
+        }
+    }
+    if (front && record.face && record.face->object) {
+        ModelObject* o = record.face->object;
+        for (int side : {0, 2}) {
+            TextureEntry* t = o->GetTexture(side);
+            if (!Loaded(t))
+                continue;
+            Surface* s = record.face->surface;
+            TextureEntry* named = s ? s->GetTexture(side) : nullptr;
+            *name = named ? named->GetName() : t->GetName();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ModelTextureLookup::TextureMapping(
+    const PolygonRecord& record, MapTexture* texture, FacePlacement* placement)
+{
+    const int side = (record.sideTag == 1 || record.sideTag == 3) ? 2 : 0;
+    TextureEntry* used = nullptr;
+    if (record.feature && Loaded(record.feature->texture)) {
+        used = record.feature->texture;
+        placement->xOffset = record.feature->xOffset;
+        placement->yOffset = record.feature->yOffset;
+        placement->rotation = double(record.feature->rotation);
+        placement->xScale = record.feature->xScale;
+        placement->yScale = record.feature->yScale;
+    } else if (record.surface && Loaded(record.surface->GetTexture(side))) {
+        used = record.surface->GetTexture(side);
+        SurfacePlacement(record.surface, placement);
+    } else if (record.face && record.face->object
+        && Loaded(record.face->object->GetTexture(side))) {
+        Surface* s = record.face->surface;
+        used = s && s->GetTexture(side) ? s->GetTexture(side)
+                                        : record.face->object->GetTexture(side);
+        if (record.surface)
+            SurfacePlacement(record.surface, placement);
+    }
+    if (!used)
+        return false;
+    texture->name = used->GetName();
+    texture->tiled = used->tileX != 0;
+    ImageBounds(used, texture);
+    return true;
+}
+
+// ---- The walk and the export ---------------------------------------------------------------
+
+void WalkDocument(DesignDocument* document, SceneWalker& walker)
+{
+    if (!document || !document->world || !document->world->root)
+        return;
+    for (int32_t i = 0; i < document->LayerCount(); i++)
+        if (Layer* layer = document->LayerAt(i))
+            layer->SetNumber(uint16_t(i));
+    walker.SetLayers(document->layers);
+    ModelWalkBridge bridge(&walker);
+    if (auto* root = dynamic_cast<DesignObject*>(document->world->root))
+        root->Export(&bridge);
+}
+
+int ExportDocumentMap(DesignDocument* document, const std::string& path,
+    const MapExportSetup& setup, int32_t skipOpaqueFeatures)
+{
+    ModelTextureLookup textures;
+    MapExportRequest request;
+    request.world = document ? document->world : nullptr;
+    request.path = path;
+    request.setup = setup;
+    request.skipOpaqueFeatures = skipOpaqueFeatures;
+    request.textures = &textures;
+    if (document) {
+        const ObserverRecord& o = document->observer;
+        const Fixed v[6] = {o.position.x, o.position.y, o.position.z, o.orientation.x,
+            o.orientation.y, o.orientation.z};
+        for (int i = 0; i < 6; i++)
+            request.viewpoint[i] = v[i];
+    }
+    request.walk = [document](SceneWalker& walker) { WalkDocument(document, walker); };
+    return RunMapExport(request);
+}

@@ -1,0 +1,316 @@
+// Real documents exported through the model's own walk, compared with the writer's text for
+// the same solids walked by hand; textures on faces; the import back into a document.
+#include "game/ModelMapExport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "MapTestSupport.h"
+#include "game/MapReader.h"
+#include "model/DesignObject.h"
+#include "model/Document.h"
+#include "model/EntityRecord.h"
+#include "model/Layer.h"
+#include "model/RenderNode.h"
+#include "model/Surface.h"
+#include "model/SurfaceRender.h"
+#include "model/TextureEntry.h"
+#include "model/TextureStore.h"
+
+namespace {
+
+Fixed F(double v) { return Fixed(std::lround(v * 65536.0)); }
+
+std::string Slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+std::string TempPath(const char* name)
+{
+    std::string dir = testing::TempDir() + "model_map_export/";
+    std::filesystem::create_directories(dir);
+    return dir + name;
+}
+
+struct Doc {
+    DesignDocument* d = new DesignDocument;
+    Doc() { EXPECT_EQ(d->Init(), 0); }
+    ~Doc() { d->Destroy(); }
+    DesignObject* New()
+    {
+        auto* o = static_cast<DesignObject*>(d->world->NewObject());
+        o->Init(d->world);
+        o->SetLayer(d->LayerAt(0), 0);
+        return o;
+    }
+    // An extruded square on the xy plane, `height` high, its low corner at (x, y, z).
+    DesignObject* Box(double x, double y, double z, double size, double height)
+    {
+        DesignObject* o = New();
+        DynArray* outline = DynArray::Create(0, int32_t(sizeof(FixedPoint2)), 4);
+        for (auto [u, v] : {std::pair{0.0, 0.0}, {0.0, size}, {size, size}, {size, 0.0}}) {
+            FixedPoint2 p = {F(u), F(v)};
+            outline->Append(&p);
+        }
+        o->MakeExtrusion(3, 1, outline, 0, F(height));
+        outline->Destroy();
+        o->SetTranslation(F(x), F(y), F(z));
+        return o;
+    }
+    DesignObject* Group()
+    {
+        DesignObject* g = New();
+        g->MakeGroup();
+        return g;
+    }
+};
+
+// The box a shape's world points span.
+TestSolid SolidOf(const ModelObject* o)
+{
+    double lo[3] = {1e9, 1e9, 1e9}, hi[3] = {-1e9, -1e9, -1e9};
+    for (int32_t i = 0; i < o->worldVertices->GetCount(); i++) {
+        FixedPoint3 p;
+        o->worldVertices->GetItem(i, &p);
+        const double c[3] = {p.x / 65536.0, p.y / 65536.0, p.z / 65536.0};
+        for (int k = 0; k < 3; k++) {
+            lo[k] = std::min(lo[k], c[k]);
+            hi[k] = std::max(hi[k], c[k]);
+        }
+    }
+    return Box(lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]);
+}
+
+// The members of an object in export order, by the walker's own sort.
+std::vector<ModelObject*> Sorted(ModelObject* o)
+{
+    ObjectSortList list;
+    list.Init(0, int32_t(sizeof(ModelObject*)), 4);
+    list.mode = 1;
+    for (int32_t i = 0; i < o->CountMembers(); i++) {
+        ModelObject* m = o->GetMember(i);
+        list.Append(&m);
+    }
+    list.Sort();
+    std::vector<ModelObject*> out;
+    for (int32_t i = 0; i < list.GetCount(); i++) {
+        ModelObject* m = nullptr;
+        list.GetItem(i, &m);
+        out.push_back(m);
+    }
+    return out;
+}
+
+// The hand walk of the same tree: boxes as solids, groups as entity groups.
+void HandWalk(SceneWalker& w, ModelObject* o)
+{
+    if (o->IsGroup())
+        w.SetCurrentGroup(o), w.BeginEntityGroup(0, 0, 0);
+    else if (o->parent)
+        WalkSolid(w, o, SolidOf(o), o->opacity);
+    for (ModelObject* m : Sorted(o))
+        HandWalk(w, m);
+    if (o->IsGroup())
+        w.SetCurrentGroup(o), w.EndEntityGroup();
+}
+
+// A map text with every brush's face lines replaced by its sorted set of planes, so that two
+// texts that differ only in which corners name a face, or in the order of faces, compare equal.
+std::vector<std::string> Canonical(const std::string& text)
+{
+    std::vector<std::string> out, brush;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        std::string line = text.substr(at, end == std::string::npos ? end : end - at);
+        at = end == std::string::npos ? text.size() : end + 1;
+        if (line.rfind(" (", 0) != 0) {
+            if (!brush.empty()) {
+                std::sort(brush.begin(), brush.end());
+                out.insert(out.end(), brush.begin(), brush.end());
+                brush.clear();
+            }
+            out.push_back(line);
+            continue;
+        }
+        ParsedBrush b = ParseBrushes(line + "\n}\n")[0];
+        const auto& p = b.planes[0];
+        Point3d a = {p[0].x - p[1].x, p[0].y - p[1].y, p[0].z - p[1].z};
+        Point3d c = {p[2].x - p[1].x, p[2].y - p[1].y, p[2].z - p[1].z};
+        Point3d n = {a.y * c.z - a.z * c.y, a.z * c.x - a.x * c.z, a.x * c.y - a.y * c.x};
+        double len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+        char key[160];
+        // Rounded, and without the sign of a zero.
+        auto r = [](double v) { return std::round(v * 1e4) / 1e4 + 0.0; };
+        std::snprintf(key, sizeof key, "plane %.4f %.4f %.4f %.2f |%s", r(n.x / len), r(n.y / len),
+            r(n.z / len), r((n.x * p[0].x + n.y * p[0].y + n.z * p[0].z) / len),
+            line.substr(line.rfind(')') + 1).c_str());
+        brush.push_back(key);
+    }
+    return out;
+}
+
+TextureEntry* LoadedTexture(Document* d, const char* name)
+{
+    auto* t = new TextureEntry(&d->textures);
+    t->SetName(name);
+    t->image = TextureIO::NewImage(kImageMemory);
+    t->imageRects[0] = {0, 0, 64, 32};
+    return t;
+}
+
+SurfaceRender* FaceWithNormal(DesignObject* o, int axis, int sign)
+{
+    RenderNode* node = o->GetRenderNode(0);
+    for (int32_t i = 0; i < node->CountPolygons(); i++)
+        if (node->GetPolygon(i)->worldNormal[axis] * sign > 200)
+            return node->GetPolygon(i);
+    return nullptr;
+}
+
+} // namespace
+
+TEST(ModelMapExport, ADocumentExportsThroughItsOwnWalkAsTheWriterDoesByHand)
+{
+    Doc doc;
+    DesignObject* floor = doc.Box(0, 0, 0, 240, 12);
+    DesignObject* pillar = doc.Box(48, 48, 12, 24, 120);
+    DesignObject* door = doc.Group();
+    DesignObject* leaf = doc.Box(120, 0, 12, 12, 96);
+    doc.d->world->root->AddChild(floor);
+    doc.d->world->root->AddChild(pillar);
+    doc.d->world->root->AddChild(door);
+    door->AddChild(leaf);
+    EntityRecord record;
+    record.SetDefaults();
+    record.class_id = 143; // func_door
+    record.StoreIn(door->GetAttributes());
+    ASSERT_EQ(floor->GetRenderNode(0)->CountPolygons(), 6);
+
+    AlertCatcher alerts;
+    MapExportSetup setup;
+    const std::string path = TempPath("real.map");
+    ASSERT_EQ(ExportDocumentMap(doc.d, path, setup, 0), kMapExportDone);
+    const std::string real = Slurp(path);
+
+    MapExportRequest request;
+    request.world = doc.d->world;
+    request.path = TempPath("hand.map");
+    request.walk = [&](SceneWalker& w) { HandWalk(w, doc.d->world->root); };
+    ASSERT_EQ(RunMapExport(request), kMapExportDone);
+    const std::string hand = Slurp(request.path);
+
+    EXPECT_EQ(Canonical(real), Canonical(hand));
+    const std::vector<ParsedBrush> brushes = ParseBrushes(real);
+    ASSERT_EQ(brushes.size(), 3u);
+    for (const ParsedBrush& b : brushes) {
+        EXPECT_EQ(b.planes.size(), 6u);
+        EXPECT_EQ(CheckClosedConvex(b, 0.5), "");
+    }
+    EXPECT_NE(real.find("\"classname\" \"func_door\""), std::string::npos);
+    // The floor's top at 12 model units is 10 map units.
+    EXPECT_NE(real.find("( 200 200 10 )"), std::string::npos);
+}
+
+TEST(ModelMapExport, FacesCarryTheTexturesOfTheirSurfacesWhenLoaded)
+{
+    Doc doc;
+    DesignObject* box = doc.Box(0, 0, 0, 120, 120);
+    doc.d->world->root->AddChild(box);
+    TextureEntry* stone = LoadedTexture(doc.d, "stone1");
+    SurfaceRender* top = FaceWithNormal(box, 2, 1);
+    ASSERT_NE(top, nullptr);
+    Surface* s = box->GetSurface(top->face);
+    s->SetTexture(stone, 1);
+    s->textureOffsetX = 16;
+    s->textureOffsetY = -8;
+    s->textureRotation = 90;
+    s->textureScaleX = 0.5;
+    // A texture without pixels is not written: its faces are untextured.
+    auto* unloaded = new TextureEntry(&doc.d->textures);
+    unloaded->SetName("missing");
+    SurfaceRender* bottom = FaceWithNormal(box, 2, -1);
+    box->GetSurface(bottom->face)->SetTexture(unloaded, 1);
+
+    AlertCatcher alerts;
+    const std::string path = TempPath("textured.map");
+    ASSERT_EQ(ExportDocumentMap(doc.d, path, MapExportSetup(), 0), kMapExportDone);
+    const std::string text = Slurp(path);
+    int stones = 0, nones = 0;
+    for (size_t at = 0;
+         (at = text.find(" stone1 16 -8 90.0 0.500 1.000 -1\r\n", at)) != std::string::npos; at++)
+        stones++;
+    for (size_t at = 0;
+         (at = text.find(" None 0 0 0.0 1.000 1.000 -1\r\n", at)) != std::string::npos; at++)
+        nones++;
+    EXPECT_EQ(stones, 1);
+    EXPECT_EQ(nones, 5);
+    EXPECT_EQ(text.find("missing"), std::string::npos);
+
+    // The object's own texture serves every face; a surface's own one still wins on its face.
+    TextureEntry* brick = LoadedTexture(doc.d, "brick");
+    box->SetTexture(brick, 1);
+    ASSERT_EQ(ExportDocumentMap(doc.d, path, MapExportSetup(), 0), kMapExportDone);
+    const std::string again = Slurp(path);
+    EXPECT_EQ(again.find(" None "), std::string::npos);
+    EXPECT_NE(again.find(" stone1 16 -8 90.0 0.500 1.000 -1"), std::string::npos);
+    EXPECT_NE(again.find(" brick "), std::string::npos);
+}
+
+TEST(ModelMapExport, ImportedFacesTakeTexturesFromTheListAndUnloadableOnesStay)
+{
+    const std::string map = "{\r\n\"classname\" \"worldspawn\"\r\n{\r\n"
+                            " ( 100 100 0 ) ( 0 100 0 ) ( 0 0 0 ) Stone1 4 8 45 0.5 2 -1\r\n"
+                            " ( 100 100 100 ) ( 100 0 100 ) ( 0 0 100 ) stone1 0 0 0 1 1 -1\r\n"
+                            " ( 100 0 100 ) ( 100 0 0 ) ( 0 0 0 ) wall 0 0 0 1 1 -1\r\n"
+                            " ( 100 100 100 ) ( 0 100 100 ) ( 0 100 0 ) wall 0 0 0 1 1 -1\r\n"
+                            " ( 0 100 100 ) ( 0 0 100 ) ( 0 0 0 ) wall 0 0 0 1 1 -1\r\n"
+                            " ( 100 100 100 ) ( 100 100 0 ) ( 100 0 0 ) wall 0 0 0 1 1 -1\r\n"
+                            "}\r\n}\r\n";
+    Doc doc;
+    MapReader reader(doc.d->world);
+    reader.SetTextureList(&doc.d->textures);
+    reader.SetLayer(doc.d->LayerAt(0));
+    reader.BeginTextures();
+    reader.ReadMapText(map.data(), map.size());
+    EXPECT_EQ(reader.Counts().geometric_objects, 1);
+    ASSERT_EQ(doc.d->textures.GetCount(), 2);
+    TextureEntry* stone = doc.d->textures.FindByName("stone1");
+    TextureEntry* wall = doc.d->textures.FindByName("wall");
+    ASSERT_NE(stone, nullptr);
+    ASSERT_NE(wall, nullptr);
+    // A surface uses its texture once for each side.
+    EXPECT_EQ(stone->CountSurfaceUsers(), 4);
+    EXPECT_EQ(wall->CountSurfaceUsers(), 8);
+    ModelObject* o = doc.d->world->root->GetMember(0);
+    Surface* first = o->GetSurface(0);
+    EXPECT_EQ(first->GetTexture(0), stone);
+    EXPECT_EQ(first->GetTexture(2), stone);
+    EXPECT_EQ(first->textureOffsetX, 4);
+    EXPECT_EQ(first->textureOffsetY, 8);
+    EXPECT_EQ(first->textureRotation, 45);
+    EXPECT_DOUBLE_EQ(first->textureScaleX, 0.5);
+    EXPECT_DOUBLE_EQ(first->textureScaleY, 2.0);
+    EXPECT_EQ(static_cast<DesignObject*>(o)->GetLayer(), doc.d->LayerAt(0));
+
+    // No WAD2 file: nothing loads, and both textures stay in the list for their surfaces.
+    EXPECT_EQ(reader.LoadTextures(TempPath("none.wad").c_str()), 0);
+    EXPECT_EQ(doc.d->textures.GetCount(), 2);
+    EXPECT_FALSE(stone->HasImage());
+    EXPECT_EQ(first->GetTexture(0), stone);
+    // A second import finds the texture by name and adds no entry.
+    MapReader again(doc.d->world);
+    again.SetTextureList(&doc.d->textures);
+    again.BeginTextures();
+    again.ReadMapText(map.data(), map.size());
+    again.LoadTextures(nullptr);
+    EXPECT_EQ(doc.d->textures.GetCount(), 2);
+    EXPECT_EQ(stone->CountSurfaceUsers(), 8);
+}
