@@ -1,0 +1,153 @@
+// The launcher against stand-in front ends and batch files: small shell scripts that record the
+// arguments they were given and end with a chosen code.
+#include "game/Launcher.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "MapTestSupport.h"
+#include "win32/windows.h"
+
+namespace {
+
+std::string Slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+struct LaunchFolder {
+    std::string dir;
+    explicit LaunchFolder(const char* name)
+    {
+        dir = testing::TempDir() + "launcher_" + name + "/";
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir + "hx2.ini")
+            << "[Hexen2Info]\nHexen2Path=" << dir << "game\nExeName=" << dir
+            << "game/h2.exe\nPlayerClass=3\nSkill=2\n";
+        // The batch file writes its arguments, one a line, then marks that it is done.
+        std::ofstream(dir + "hx2.bat")
+            << "printf '%s\\n' \"$@\" > \"" << dir << "game-args.txt.part\"\nmv \"" << dir
+            << "game-args.txt.part\" \"" << dir << "game-args.txt\"\n";
+    }
+    void FrontEnd(int code) const
+    {
+        const std::string path = dir + "KILNSET.DLL";
+        std::ofstream(path) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" << dir
+                            << "front-args.txt\"\nexit " << code << "\n";
+        chmod(path.c_str(), 0755);
+    }
+    std::string WaitFor(const std::string& name) const
+    {
+        for (int i = 0; i < 500 && !std::filesystem::exists(dir + name); i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return Slurp(dir + name);
+    }
+};
+
+} // namespace
+
+TEST(Launcher, MapNames)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"C:\\Maps\\castle.map", "castle"},
+        {"C:\\Maps\\my.level.map", "my"},
+        {"C:\\Maps\\..castle.map", "..castle"},
+        {"/home/me/maps/keep.map", "keep"},
+        {"plain", "plain"},
+    };
+    for (auto [path, name] : cases)
+        EXPECT_EQ(LaunchMapName(path), name) << path;
+}
+
+TEST(Launcher, FrontEndAnswersDecideWhatFollows)
+{
+    LaunchFolder f("answers");
+    // A map path a shell would split or run stays one argument.
+    const std::string map = f.dir + "my level; touch pwned.map";
+    struct Case {
+        int code;
+        bool alert;
+    };
+    for (Case c : {Case{0, false}, Case{1, true}, Case{2, true}}) {
+        SCOPED_TRACE(c.code);
+        f.FrontEnd(c.code);
+        AlertCatcher alerts;
+        int asked = 0;
+        LaunchServices s;
+        s.programDirectory = f.dir;
+        s.ask = [&](const char*, const char*) { return asked++, IDCANCEL; };
+        EXPECT_EQ(LaunchGame(map, 22, s), 0);
+        EXPECT_EQ(Slurp(f.dir + "front-args.txt"), "GWMAP\n" + map + "\n");
+        EXPECT_EQ(asked, 0);
+        EXPECT_EQ(alerts.Texts().size(), c.alert ? 1u : 0u);
+        if (c.alert) {
+            EXPECT_EQ(alerts.Texts()[0].rfind("Error: ", 0), 0u);
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(f.dir + "pwned.map"));
+
+    // No front end at all.
+    std::filesystem::remove(f.dir + "KILNSET.DLL");
+    AlertCatcher alerts;
+    LaunchServices s;
+    s.programDirectory = f.dir;
+    EXPECT_EQ(LaunchGame(map, 22, s), 0);
+    ASSERT_EQ(alerts.Texts().size(), 1u);
+    EXPECT_EQ(alerts.Texts()[0], "Error: 2\nThe system cannot find the file specified.\r\n");
+}
+
+TEST(Launcher, LaunchAnswerAsksThenStartsTheGameBatchFile)
+{
+    LaunchFolder f("launch");
+    f.FrontEnd(666);
+    const std::string map = f.dir + "castle.map";
+    AlertCatcher alerts;
+    std::string question, caption;
+    int answer = IDCANCEL, closes = 0;
+    std::vector<std::string> replaced;
+    LaunchServices s;
+    s.programDirectory = f.dir;
+    s.ask = [&](const char* q, const char* c) {
+        question = q;
+        caption = c;
+        return answer;
+    };
+    s.confirmClose = [&] { return closes++, 1; };
+    s.replace = [&](const char* path, const char* const* argv) -> intptr_t {
+        for (const char* const* a = argv; *a; ++a)
+            replaced.push_back(*a);
+        return 0;
+    };
+
+    // Cancel: nothing starts and the save question is not asked.
+    EXPECT_EQ(LaunchGame(map, 22, s), 0);
+    EXPECT_EQ(question, "Would you like to exit Gridwork before launching Hexen II ?");
+    EXPECT_EQ(caption, "Hexen II Launcher");
+    EXPECT_EQ(closes, 0);
+    EXPECT_FALSE(std::filesystem::exists(f.dir + "game-args.txt"));
+
+    const std::string gameArgs = f.dir + "game/\n" + f.dir + "game/h2.exe\n3\n2\ncastle\n";
+    // No: the batch file runs beside the editor.
+    answer = IDNO;
+    EXPECT_EQ(LaunchGame(map, 22, s), 0);
+    EXPECT_EQ(f.WaitFor("game-args.txt"), gameArgs);
+    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(replaced.empty());
+
+    // Yes: the batch file takes the editor's place.
+    answer = IDYES;
+    EXPECT_EQ(LaunchGame(map, 22, s), 0);
+    EXPECT_EQ(closes, 2);
+    ASSERT_EQ(replaced.size(), 6u);
+    EXPECT_EQ(replaced[0], f.dir + "hx2.bat");
+    EXPECT_EQ(replaced[5], "castle");
+    EXPECT_TRUE(alerts.Texts().empty());
+}
