@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "MapTestSupport.h"
+#include "game/MapImport.h"
 #include "game/MapReader.h"
 #include "model/DesignObject.h"
 #include "model/Document.h"
@@ -313,4 +314,116 @@ TEST(ModelMapExport, ImportedFacesTakeTexturesFromTheListAndUnloadableOnesStay)
     again.LoadTextures(nullptr);
     EXPECT_EQ(doc.d->textures.GetCount(), 2);
     EXPECT_EQ(stone->CountSurfaceUsers(), 8);
+}
+
+TEST(MapImport, ANewDocumentFromTheFileWithProgressTexturesAndReport)
+{
+    // A document exported, read back into a new one and exported again gives the same brushes.
+    Doc doc;
+    doc.d->world->root->AddChild(doc.Box(0, 0, 0, 240, 12));
+    doc.d->world->root->AddChild(doc.Box(60, 60, 12, 24, 120));
+    AlertCatcher alerts;
+    const std::string first = TempPath("round1.map");
+    ASSERT_EQ(ExportDocumentMap(doc.d, first, MapExportSetup(), 0), kMapExportDone);
+
+    std::vector<std::string> calls;
+    ImportCounts reported;
+    std::string wadTitle;
+    MapImportServices s;
+    s.open = [&](const char* message, const char* line, int64_t total) {
+        calls.push_back(
+            std::string("open ") + message + " | " + line + " | " + std::to_string(total));
+    };
+    s.close = [&] { calls.push_back("close"); };
+    s.chooseWad = [&](const char* title, std::string*) { return wadTitle = title, false; };
+    s.report = [&](const char* title, const ImportCounts& c) {
+        calls.push_back(std::string("report ") + title);
+        reported = c;
+    };
+    ImportCounts counts;
+    DesignDocument* back = ImportMapDocument(first, s, &counts);
+    ASSERT_NE(back, nullptr);
+    const std::string size = std::to_string(std::filesystem::file_size(first));
+    const std::vector<std::string> want = {"open Kelbor Gridwork | Reading: round1.map | " + size,
+        "close", "open Kelbor Gridwork | Adding WAD2 textures from \"kelbor.wad\"... | 1", "close",
+        "report Hexen 2 Map Status"};
+    EXPECT_EQ(calls, want);
+    EXPECT_EQ(wadTitle, "Find kelbor.wad:");
+    EXPECT_EQ(reported.geometric_objects, 2);
+    EXPECT_EQ(counts.geometric_objects, 2);
+    EXPECT_EQ(reported.invalid_geometries, 0);
+    // The player start the export added comes back as an entity box.
+    EXPECT_EQ(reported.entities, 1);
+    ASSERT_EQ(back->world->root->CountMembers(), 3);
+    // Untextured faces name "None": it is the one texture, unloaded, in the new document.
+    ASSERT_EQ(back->textures.GetCount(), 1);
+    EXPECT_STREQ(back->textures.Get(0)->GetName(), "none");
+    EXPECT_FALSE(back->textures.Get(0)->HasImage());
+    for (int32_t i = 0; i < back->world->root->CountMembers(); i++)
+        EXPECT_EQ(static_cast<DesignObject*>(back->world->root->GetMember(i))->GetLayer(),
+            back->LayerAt(0));
+
+    const std::string second = TempPath("round2.map");
+    ASSERT_EQ(ExportDocumentMap(back, second, MapExportSetup(), 0), kMapExportDone);
+    const std::vector<ParsedBrush> a = ParseBrushes(Slurp(first)), b = ParseBrushes(Slurp(second));
+    ASSERT_EQ(a.size(), 2u);
+    ASSERT_EQ(b.size(), 2u);
+    std::vector<std::string> ca = Canonical(Slurp(first)), cb = Canonical(Slurp(second));
+    auto planes = [](const std::vector<std::string>& lines) {
+        std::vector<std::string> out;
+        for (const std::string& l : lines)
+            if (l.rfind("plane", 0) == 0)
+                out.push_back(l.substr(0, l.find('|')));
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ(planes(ca), planes(cb));
+    back->Destroy();
+}
+
+TEST(MapImport, CancelAndUnreadableFilesLeaveNoDocument)
+{
+    const std::string path = TempPath("cancel.map");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "{\n\"classname\" \"worldspawn\"\n";
+        // Twenty boxes side by side, each its own room.
+        for (int i = 0; i < 20; i++) {
+            const std::string x0 = std::to_string(200 * i), x1 = std::to_string(200 * i + 100);
+            out << "{\n( " << x1 << " 100 0 ) ( " << x0 << " 100 0 ) ( " << x0
+                << " 0 0 ) a 0 0 0 1 1\n"
+                << "( " << x1 << " 100 100 ) ( " << x1 << " 0 100 ) ( " << x0
+                << " 0 100 ) a 0 0 0 1 1\n"
+                << "( " << x1 << " 0 100 ) ( " << x1 << " 0 0 ) ( " << x0 << " 0 0 ) a 0 0 0 1 1\n"
+                << "( " << x1 << " 100 100 ) ( " << x0 << " 100 100 ) ( " << x0
+                << " 100 0 ) a 0 0 0 1 1\n"
+                << "( " << x0 << " 100 100 ) ( " << x0 << " 0 100 ) ( " << x0
+                << " 0 0 ) a 0 0 0 1 1\n"
+                << "( " << x1 << " 100 100 ) ( " << x1 << " 100 0 ) ( " << x1
+                << " 0 0 ) a 0 0 0 1 1\n}\n";
+        }
+        out << "}\n";
+    }
+    int asked = 0, reports = 0, closes = 0;
+    MapImportServices s;
+    s.cancelled = [&] { return ++asked > 30 ? 1 : 0; };
+    s.close = [&] { closes++; };
+    s.report = [&](const char*, const ImportCounts&) { reports++; };
+    AlertCatcher alerts;
+    EXPECT_EQ(ImportMapDocument(path, s, nullptr), nullptr);
+    EXPECT_EQ(asked, 31); // asked before every line until the answer was Cancel
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(reports, 0);
+    EXPECT_TRUE(alerts.Texts().empty());
+
+    s.cancelled = nullptr;
+    DesignDocument* whole = ImportMapDocument(path, s, nullptr);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->world->root->CountMembers(), 20);
+    EXPECT_EQ(reports, 1);
+    whole->Destroy();
+
+    EXPECT_EQ(ImportMapDocument(TempPath("no-such.map"), s, nullptr), nullptr);
+    ASSERT_EQ(alerts.Texts().size(), 1u);
+    EXPECT_EQ(alerts.Texts()[0], "The map file could not be read.");
 }

@@ -1,0 +1,32 @@
+// A Hexen II .map file read into a new design document: the progress window with its Cancel,
+// the faces' textures from the WAD2 file the world names, and the report of what was read.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "game/MapReader.h"
+
+class DesignDocument;
+
+struct MapImportServices {
+    // The progress window: opened with its message, first line and total; moved; asked for
+    // Cancel (non-zero once pressed); closed.
+    std::function<void(const char* message, const char* line, int64_t total)> open;
+    std::function<void(int64_t value)> value;
+    std::function<int()> cancelled;
+    std::function<void()> close;
+    // The open dialog for the WAD2 file, with its title; false when the user cancelled.
+    std::function<bool(const char* title, std::string* path)> chooseWad;
+    // The report dialog: title and counts.
+    std::function<void(const char* title, const ImportCounts& counts)> report;
+};
+
+// The new document made from the map, or null: when the file cannot be opened, or when the user
+// cancelled the reading (the current document then stays as it is; nothing was made).
+DesignDocument* ImportMapDocument(
+    const std::string& path, const MapImportServices& services, ImportCounts* counts);
+
+// The WAD2 file the world record names, else "kelbor.wad" in the program folder; "Find %s:"
+// or "Find kelbor.wad:" as the title of the dialog that asks for it when it is not there.
+std::string ImportWadPath(DesignDocument* document, std::string* title);
