@@ -1,0 +1,84 @@
+// The import report on the headless desktop: its size, its texts, OK and the close box, and its
+// picture against a reviewed PNG.
+#include "game/ImportReport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#define KELBOR_WIN32_TEST_DIR KELBOR_GAME_TEST_DIR
+#include "win32/golden_util.h"
+#include "win32/testing.h"
+
+namespace {
+
+struct Shown {
+    HWND dialog = nullptr;
+    RECT client{};
+    std::vector<std::string> texts;
+    TestImage shot;
+    bool useClose = false;
+};
+Shown* gShown = nullptr;
+
+BOOL CALLBACK CollectText(HWND child, LPARAM)
+{
+    char text[128] = {};
+    GetWindowTextA(child, text, sizeof text);
+    gShown->texts.push_back(text);
+    return TRUE;
+}
+
+// On screen: look at it, then end it with OK (a click on the button) or the close box.
+void OnShown(HWND dialog)
+{
+    gShown->dialog = dialog;
+    GetClientRect(dialog, &gShown->client);
+    EnumChildWindows(dialog, CollectText, 0);
+    TestPump(100);
+    TestCaptureWindow(dialog, &gShown->shot);
+    if (gShown->useClose) {
+        PostMessageA(dialog, WM_CLOSE, 0, 0);
+        return;
+    }
+    HWND ok = GetDlgItem(dialog, 1);
+    RECT r;
+    GetWindowRect(ok, &r);
+    TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+} // namespace
+
+TEST(ImportReport, ShowsTitleAndCountLinesAndEndsWithOk)
+{
+    TestResetDesktop(800, 600);
+    Shown shown;
+    gShown = &shown;
+    ImportReportShownHook = OnShown;
+    ImportCounts counts;
+    counts.geometric_objects = 12;
+    counts.entities = 1;
+    counts.invalid_geometries = 0;
+    counts.unknown_lines = 3;
+    EXPECT_EQ(ShowResultsReport("Hexen 2 Map Status", counts), 1);
+    ASSERT_NE(shown.dialog, nullptr);
+    EXPECT_FALSE(IsWindow(shown.dialog));
+    const std::vector<std::string> want = {"", "Hexen 2 Map Status", "12 Geometric Objects",
+        "1 Hexen 2 Entitiy", "0 Invalid Geometries", "3 Unknown Lines", "OK"};
+    EXPECT_EQ(shown.texts, want);
+    // Short texts: the narrowest width the report takes.
+    EXPECT_EQ(shown.client.right, 216);
+    EXPECT_EQ(shown.client.bottom, 163);
+    golden::Compare(shown.shot, "import_report.png");
+
+    // The close box ends it as well.
+    Shown closed;
+    closed.useClose = true;
+    gShown = &closed;
+    EXPECT_EQ(ShowResultsReport("Hexen 2 Map Status", ImportCounts()), 1);
+    EXPECT_FALSE(IsWindow(closed.dialog));
+    ImportReportShownHook = nullptr;
+    gShown = nullptr;
+    TestResetDesktop();
+}
