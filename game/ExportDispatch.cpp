@@ -1,0 +1,118 @@
+#include "game/ExportDispatch.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "game/ModelMapExport.h"
+#include "model/Document.h"
+#include "platform/Services.h"
+#include "win32/windows.h"
+
+namespace {
+
+constexpr uint32_t Tag(const char (&s)[5])
+{
+    return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16
+        | uint32_t(uint8_t(s[2])) << 8 | uint32_t(uint8_t(s[3]));
+}
+
+const ExportFormat kFormats[] = {
+    {3, Tag("PIC\0"), Tag("ttxt"), nullptr, "Save PICT As"},
+    {4, Tag("PIC\0"), Tag("PACo"), nullptr, "Save PICS As"},
+    {5, Tag("MOV\0"), Tag("TVOD"), "QuickTime (*.MOV)|*.MOV|", "Save QuickTime As"},
+    {14, Tag("JPG\0"), Tag("JVWR"), "JPEG (*.JPG)|*.JPG|", "Save JPEG as:"},
+    {22, Tag("MAP\0"), Tag("KQKE"), "Map files (*.map)|*.map|", "Export Hexen 2 Map File"},
+    {24, Tag("BMP\0"), Tag("    "), "Bitmap (*.BMP)|*.BMP|", "Save BMP As"},
+    {26, Tag("FLC\0"), Tag("    "), "Animator Pro (*.FLC)|*.FLC|", "Save Animator Pro As"},
+    {28, Tag("AVI\0"), Tag("AVI "), "Video for Windows (*.AVI)|*.AVI|", "Save AVI As"},
+    {29, Tag("PNG\0"), Tag("PNG "), "PNG (*.PNG)|*.PNG|", "Save PNG as:"},
+};
+
+std::string FileName(const std::string& path)
+{
+    const size_t at = path.find_last_of("\\/");
+    return at == std::string::npos ? path : path.substr(at + 1);
+}
+
+} // namespace
+
+const ExportFormat* FindExportFormat(int32_t format)
+{
+    for (const ExportFormat& f : kFormats)
+        if (f.format == format)
+            return &f;
+    return nullptr;
+}
+
+int32_t ParseExportCounter(std::string* name)
+{
+    const size_t dash = name->rfind('-');
+    if (dash == std::string::npos || dash + 1 >= name->size())
+        return 0;
+    int64_t n = 0;
+    for (size_t i = dash + 1; i < name->size(); i++) {
+        if (!std::isdigit(static_cast<unsigned char>((*name)[i])))
+            return 0;
+        n = n * 10 + ((*name)[i] - '0');
+        if (n > INT32_MAX)
+            return 0;
+    }
+    name->resize(dash);
+    return int32_t(n);
+}
+
+bool ChooseSavePath(const char* title, const char* filter, std::string* path)
+{
+    // The filter's '|' separators become the dialog's zero bytes.
+    std::string pairs = filter ? filter : "";
+    for (char& c : pairs)
+        if (c == '|')
+            c = '\0';
+    pairs.push_back('\0');
+    char file[2048] = {};
+    std::strncpy(file, path->c_str(), sizeof file - 1);
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = GetActiveWindow();
+    ofn.lpstrFilter = pairs.c_str();
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrTitle = title;
+    ofn.lpstrDefExt = "map";
+    ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
+    if (!GetSaveFileNameA(&ofn))
+        return false;
+    *path = file;
+    return true;
+}
+
+int ExportMapCommand(
+    DesignDocument* document, const std::string& frameTitle, const MapExportServices& services)
+{
+    if (!document || document->IsEmpty()) {
+        AlertBox("The model is empty.  You cannot export an empty model.");
+        return 0;
+    }
+    const ExportFormat* format = FindExportFormat(22);
+    std::string path = frameTitle;
+    const size_t dot = path.rfind('.');
+    if (dot != std::string::npos && dot > 0)
+        path.resize(dot);
+    path += ".map";
+    const bool chosen = services.choose ? services.choose(format->title, format->filter, &path)
+                                        : ChooseSavePath(format->title, format->filter, &path);
+    if (!chosen)
+        return 0;
+    const std::string line = "Writing: " + FileName(path) + " - Data";
+    if (services.open)
+        services.open("Kelbor Gridwork", line.c_str(), document->CountObjects());
+    const int r = ExportDocumentMap(document, path, services.setup, services.skipOpaqueFeatures);
+    if (services.close)
+        services.close();
+    // A map that was not written whole is not handed to the compilers.
+    if (r != kMapExportDone)
+        return r == kMapExportEmpty ? 0 : -1;
+    if (services.launchAfter)
+        LaunchGame(path, 22, services.launch);
+    return 0;
+}

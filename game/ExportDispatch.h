@@ -1,0 +1,50 @@
+// The one entry of the export commands: the format table (file type, creator, dialog filter and
+// title per format) and the Hexen II map export with its save dialog, progress window and the
+// compile front end after it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "game/Launcher.h"
+#include "game/MapWriter.h"
+
+class DesignDocument;
+
+struct ExportFormat {
+    int32_t format;
+    uint32_t type; // four characters, most significant first
+    uint32_t creator;
+    const char* filter; // "Name (*.EXT)|*.EXT|" or none
+    const char* title; // the save dialog's title or none
+};
+
+// The row of a format with a file; null for the formats that write no file here.
+const ExportFormat* FindExportFormat(int32_t format);
+
+// A name ending in "-" and digits only: the number, and the name cut at the "-"; else 0.
+int32_t ParseExportCounter(std::string* name);
+
+struct MapExportServices {
+    // The save dialog: the title, the filter and the suggested name in, the path out; false when
+    // cancelled.
+    std::function<bool(const char* title, const char* filter, std::string* path)> choose;
+    // The progress window of the walk: message, first line, total; and its close.
+    std::function<void(const char* message, const char* line, int32_t total)> open;
+    std::function<void()> close;
+    // The export settings: "Skip Opaque Surface Features".
+    int32_t skipOpaqueFeatures = 0;
+    MapExportSetup setup;
+    LaunchServices launch;
+    // Off: the compile front end is not started after the export.
+    bool launchAfter = true;
+};
+
+// Format 22 of the export dispatch. 0 once the file was chosen or the user cancelled; the
+// empty-model alert also answers 0; a failed export is reported and starts nothing (-1).
+int ExportMapCommand(
+    DesignDocument* document, const std::string& frameTitle, const MapExportServices& services);
+
+// The save dialog of the platform with a name suggested.
+bool ChooseSavePath(const char* title, const char* filter, std::string* path);

@@ -1,0 +1,135 @@
+// The export dispatch's format table, the numbered-series names and the Hexen II map command
+// from the empty-model alert to the compile front end.
+#include "game/ExportDispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "MapTestSupport.h"
+#include "model/DesignObject.h"
+#include "model/Document.h"
+#include "win32/testing.h"
+
+namespace {
+
+std::string Slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+DesignObject* AddBox(DesignDocument* d)
+{
+    auto* o = static_cast<DesignObject*>(d->world->NewObject());
+    o->Init(d->world);
+    o->SetLayer(d->LayerAt(0), 0);
+    DynArray* outline = DynArray::Create(0, int32_t(sizeof(FixedPoint2)), 4);
+    for (auto [u, v] : {std::pair{0, 0}, {0, 60}, {60, 60}, {60, 0}}) {
+        FixedPoint2 p = {Fixed(u << 16), Fixed(v << 16)};
+        outline->Append(&p);
+    }
+    o->MakeExtrusion(3, 1, outline, 0, Fixed(60 << 16));
+    outline->Destroy();
+    d->world->root->AddChild(o);
+    return o;
+}
+
+} // namespace
+
+TEST(ExportDispatch, FormatTableAndSeriesNames)
+{
+    const ExportFormat* map = FindExportFormat(22);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->type, 0x4D415000u); // 'MAP' and a zero byte
+    EXPECT_EQ(map->creator, 0x4B514B45u); // 'KQKE'
+    EXPECT_STREQ(map->filter, "Map files (*.map)|*.map|");
+    EXPECT_STREQ(map->title, "Export Hexen 2 Map File");
+    EXPECT_STREQ(FindExportFormat(24)->title, "Save BMP As");
+    EXPECT_EQ(FindExportFormat(29)->creator, 0x504E4720u); // 'PNG '
+    for (int none : {0, 15, 20, 23})
+        EXPECT_EQ(FindExportFormat(none), nullptr) << none;
+
+    const struct {
+        const char* in;
+        int32_t number;
+        const char* out;
+    } cases[] = {{"shot-7", 7, "shot"}, {"shot", 0, "shot"}, {"shot-", 0, "shot-"},
+        {"a-b-12", 12, "a-b"}, {"x-1a", 0, "x-1a"}, {"big-99999999999", 0, "big-99999999999"}};
+    for (const auto& c : cases) {
+        std::string name = c.in;
+        EXPECT_EQ(ParseExportCounter(&name), c.number) << c.in;
+        EXPECT_EQ(name, c.out) << c.in;
+    }
+}
+
+TEST(ExportDispatch, HexenExportChoosesWritesAndStartsTheFrontEnd)
+{
+    const std::string dir = testing::TempDir() + "export_dispatch/";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string frontEnd = dir + "KILNSET.DLL";
+    std::ofstream(frontEnd) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" << dir << "args.txt\"\n";
+    chmod(frontEnd.c_str(), 0755);
+
+    auto* d = new DesignDocument;
+    ASSERT_EQ(d->Init(), 0);
+    AlertCatcher alerts;
+    std::vector<std::string> calls;
+    std::string answer;
+    MapExportServices s;
+    s.choose = [&](const char* title, const char* filter, std::string* path) {
+        calls.push_back(std::string("choose ") + title + " " + filter + " " + *path);
+        *path = answer;
+        return !answer.empty();
+    };
+    s.open = [&](const char* message, const char* line, int32_t total) {
+        calls.push_back(std::string("open ") + message + " " + line + " " + std::to_string(total));
+    };
+    s.close = [&] { calls.push_back("close"); };
+    s.launch.programDirectory = dir;
+
+    // A model to which nothing was ever added never reaches the save dialog.
+    EXPECT_EQ(ExportMapCommand(d, "Castle", s), 0);
+    EXPECT_TRUE(calls.empty());
+    ASSERT_EQ(alerts.Texts().size(), 1u);
+    EXPECT_EQ(alerts.Texts()[0], "The model is empty.  You cannot export an empty model.");
+
+    AddBox(d);
+    // Cancel in the save dialog: nothing more, no message.
+    EXPECT_EQ(ExportMapCommand(d, "Castle", s), 0);
+    EXPECT_EQ(calls,
+        std::vector<std::string>{
+            "choose Export Hexen 2 Map File Map files (*.map)|*.map| Castle.map"});
+    EXPECT_FALSE(std::filesystem::exists(dir + "args.txt"));
+
+    calls.clear();
+    answer = dir + "castle.map";
+    EXPECT_EQ(ExportMapCommand(d, "Castle", s), 0);
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[1], "open Kelbor Gridwork Writing: castle.map - Data 2");
+    EXPECT_EQ(calls[2], "close");
+    EXPECT_NE(Slurp(answer).find("\"classname\" \"worldspawn\""), std::string::npos);
+    EXPECT_EQ(Slurp(dir + "args.txt"), "GWMAP\n" + answer + "\n");
+
+    // A file that cannot be written: reported, and the compilers are not started on it.
+    std::filesystem::remove(dir + "args.txt");
+    answer = dir + "missing/castle.map";
+    EXPECT_EQ(ExportMapCommand(d, "Castle", s), -1);
+    EXPECT_EQ(alerts.Texts().back(), "The map file could not be written. Nothing was exported.");
+    EXPECT_FALSE(std::filesystem::exists(dir + "args.txt"));
+
+    // The platform's save dialog, answered by the test driver.
+    TestResetDesktop();
+    TestScriptFileName((dir + "keep.map").c_str());
+    s.choose = nullptr;
+    s.launchAfter = false;
+    EXPECT_EQ(ExportMapCommand(d, "Keep", s), 0);
+    EXPECT_TRUE(std::filesystem::exists(dir + "keep.map"));
+    TestClearScripts();
+    d->Destroy();
+}
