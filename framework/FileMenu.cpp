@@ -1,6 +1,8 @@
 // The File menu and the progress window of long document operations.
 #include "framework/Framework.h"
 
+#include "framework/DesignDocumentServices.h"
+#include "game/ExportDispatch.h"
 #include "win32/commctrl.h"
 
 #include <cstdio>
@@ -70,6 +72,8 @@ int FileMenu::DoCommand(int item, int)
     case kExit:
         PostMessageA(hwnd, WM_CLOSE, 0, 0);
         return 1;
+    case kHexenExport:
+        return ExportHexenMap(frame) >= 0 ? 1 : 0;
     default:
         return 0;
     }
@@ -88,10 +92,38 @@ void FileMenu::UpdateItems()
     EnableItem(kSaveAs, document);
     EnableItem(kSaveCopy, document);
     EnableItem(kSave, document && frame->GetTarget()->IsDirty());
-    // Exports are not built yet.
+    // The game settings dialog is not built yet.
     EnableItem(kGameOptions, 0);
-    EnableItem(kHexenExport, 0);
+    EnableItem(kHexenExport, document && ExportableDocument(frame) != nullptr);
     EnableItem(kExit, 1);
+}
+
+// ---- Hexen II export -------------------------------------------------------------------------
+
+DesignDocument* ExportableDocument(FrameWindow* frame)
+{
+    auto* documentFrame = frame ? dynamic_cast<DocumentFrame*>(frame->GetTarget()) : nullptr;
+    auto* document = documentFrame
+        ? dynamic_cast<DesignFrameDocument*>(documentFrame->GetDocument())
+        : nullptr;
+    return document ? document->Model() : nullptr;
+}
+
+int ExportHexenMap(FrameWindow* frame)
+{
+    DesignDocument* model = ExportableDocument(frame);
+    if (!model)
+        return -1;
+    FrameWindow* target = frame->GetTarget();
+    char title[256] = {};
+    target->GetTitle(title);
+    MapExportServices services;
+    services.open = [](const char* message, const char* line, int32_t total) {
+        OpenProgressWindow(message, line, total);
+    };
+    services.close = [] { CloseProgressWindow(); };
+    services.launch.confirmClose = [target] { return target->ConfirmClose(); };
+    return ExportMapCommand(model, title, services);
 }
 
 // ---- Progress window ----------------------------------------------------------------------

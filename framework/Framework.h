@@ -452,6 +452,12 @@ private:
     FrameDocument* preloaded_ = nullptr;
 };
 
+// The design document a frame shows, or null; the Hexen Export command on it (the save dialog,
+// the export, then the compile front end): 0, or negative without a design document or when
+// the map was not written.
+class DesignDocument* ExportableDocument(FrameWindow* frame);
+int ExportHexenMap(FrameWindow* frame);
+
 std::vector<FrameWindow*>& FrameList();
 FrameWindow* FrontDocumentWindow();
 void SetStartupFrame(FrameWindow* frame);
