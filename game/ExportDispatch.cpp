@@ -5,6 +5,7 @@
 
 #include "game/ModelMapExport.h"
 #include "model/Document.h"
+#include "model/ModelObject.h"
 #include "platform/Services.h"
 #include "win32/windows.h"
 
@@ -27,6 +28,16 @@ const ExportFormat kFormats[] = {
     {28, Tag("AVI\0"), Tag("AVI "), "Video for Windows (*.AVI)|*.AVI|", "Save AVI As"},
     {29, Tag("PNG\0"), Tag("PNG "), "PNG (*.PNG)|*.PNG|", "Save PNG as:"},
 };
+
+// The step of the export under way; the model's hook carries no context of its own.
+const std::function<void()>* gStep = nullptr;
+
+int StepHook(int32_t, int mode)
+{
+    if (mode == 1 && gStep && *gStep)
+        (*gStep)();
+    return 0;
+}
 
 std::string FileName(const std::string& path)
 {
@@ -106,7 +117,12 @@ int ExportMapCommand(
     const std::string line = "Writing: " + FileName(path) + " - Data";
     if (services.open)
         services.open("Kelbor Gridwork", line.c_str(), document->CountObjects());
+    int (*savedHook)(int32_t, int) = ModelProgressHook;
+    gStep = &services.step;
+    ModelProgressHook = StepHook;
     const int r = ExportDocumentMap(document, path, services.setup, services.skipOpaqueFeatures);
+    ModelProgressHook = savedHook;
+    gStep = nullptr;
     if (services.close)
         services.close();
     // A map that was not written whole is not handed to the compilers.

@@ -33,6 +33,8 @@ struct MapExportServices {
     // The progress window of the walk: message, first line, total; and its close.
     std::function<void(const char* message, const char* line, int32_t total)> open;
     std::function<void()> close;
+    // One step of the progress window for each object walked; the walk does not stop on Cancel.
+    std::function<void()> step;
     // The export settings: "Skip Opaque Surface Features".
     int32_t skipOpaqueFeatures = 0;
     MapExportSetup setup;

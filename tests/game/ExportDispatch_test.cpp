@@ -91,6 +91,8 @@ TEST(ExportDispatch, HexenExportChoosesWritesAndStartsTheFrontEnd)
         calls.push_back(std::string("open ") + message + " " + line + " " + std::to_string(total));
     };
     s.close = [&] { calls.push_back("close"); };
+    int steps = 0;
+    s.step = [&] { steps++; };
     s.launch.programDirectory = dir;
 
     // A model to which nothing was ever added never reaches the save dialog.
@@ -113,6 +115,8 @@ TEST(ExportDispatch, HexenExportChoosesWritesAndStartsTheFrontEnd)
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[1], "open Kelbor Gridwork Writing: castle.map - Data 2");
     EXPECT_EQ(calls[2], "close");
+    // One step for the one object in each of the walk's two passes.
+    EXPECT_EQ(steps, 2);
     EXPECT_NE(Slurp(answer).find("\"classname\" \"worldspawn\""), std::string::npos);
     EXPECT_EQ(Slurp(dir + "args.txt"), "GWMAP\n" + answer + "\n");
 
