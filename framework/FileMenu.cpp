@@ -122,6 +122,7 @@ int ExportHexenMap(FrameWindow* frame)
         OpenProgressWindow(message, line, total);
     };
     services.close = [] { CloseProgressWindow(); };
+    services.step = [] { StepProgress(); };
     services.launch.confirmClose = [target] { return target->ConfirmClose(); };
     return ExportMapCommand(model, title, services);
 }
