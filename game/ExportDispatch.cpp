@@ -6,6 +6,7 @@
 #include "game/ModelMapExport.h"
 #include "model/Document.h"
 #include "model/ModelObject.h"
+#include "platform/Path.h"
 #include "platform/Services.h"
 #include "win32/windows.h"
 
@@ -117,10 +118,17 @@ int ExportMapCommand(
     const std::string line = "Writing: " + FileName(path) + " - Data";
     if (services.open)
         services.open("Kelbor Gridwork", line.c_str(), document->CountObjects());
+    // The settings file and the textures are looked for beside the editor.
+    MapExportSetup setup = services.setup;
+    if (setup.programDirectory.empty()) {
+        char folder[2048] = {};
+        ProgramDirectory(folder);
+        setup.programDirectory = folder;
+    }
     int (*savedHook)(int32_t, int) = ModelProgressHook;
     gStep = &services.step;
     ModelProgressHook = StepHook;
-    const int r = ExportDocumentMap(document, path, services.setup, services.skipOpaqueFeatures);
+    const int r = ExportDocumentMap(document, path, setup, services.skipOpaqueFeatures);
     ModelProgressHook = savedHook;
     gStep = nullptr;
     if (services.close)
