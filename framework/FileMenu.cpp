@@ -3,6 +3,7 @@
 
 #include "framework/DesignDocumentServices.h"
 #include "game/ExportDispatch.h"
+#include "platform/File.h"
 #include "win32/commctrl.h"
 
 #include <cstdio>
@@ -123,6 +124,13 @@ int ExportHexenMap(FrameWindow* frame)
     };
     services.close = [] { CloseProgressWindow(); };
     services.step = [] { StepProgress(); };
+    // Level messages are kept beside the document's own file.
+    auto* documentFrame = dynamic_cast<DocumentFrameBase*>(target);
+    if (documentFrame && documentFrame->GetFile() && !target->IsUntitled()) {
+        char path[2048] = {};
+        if (documentFrame->GetFile()->GetFullPath(path) == 0)
+            services.setup.documentPath = path;
+    }
     services.launch.confirmClose = [target] { return target->ConfirmClose(); };
     return ExportMapCommand(model, title, services);
 }
