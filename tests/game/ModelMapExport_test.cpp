@@ -155,7 +155,27 @@ std::vector<std::string> Canonical(const std::string& text)
             line.substr(line.rfind(')') + 1).c_str());
         brush.push_back(key);
     }
-    return out;
+    // Brushes that follow each other (a hollow object's slabs come in its faces' order) compare
+    // as a set as well.
+    std::vector<std::string> merged, run;
+    auto flush = [&] {
+        std::sort(run.begin(), run.end());
+        merged.insert(merged.end(), run.begin(), run.end());
+        run.clear();
+    };
+    for (size_t i = 0; i < out.size(); i++) {
+        if (out[i] == "{\r" && i + 1 < out.size() && out[i + 1].rfind("plane", 0) == 0) {
+            std::string block;
+            for (i++; i < out.size() && out[i] != "}\r"; i++)
+                block += out[i] + "\n";
+            run.push_back("{" + block + "}");
+            continue;
+        }
+        flush();
+        merged.push_back(out[i]);
+    }
+    flush();
+    return merged;
 }
 
 TextureEntry* LoadedTexture(Document* d, const char* name)
@@ -189,6 +209,11 @@ TEST(ModelMapExport, ADocumentExportsThroughItsOwnWalkAsTheWriterDoesByHand)
     doc.d->world->root->AddChild(pillar);
     doc.d->world->root->AddChild(door);
     door->AddChild(leaf);
+    // A room with an object inside it: the room's brush, then its member's.
+    DesignObject* room = doc.Box(300, 0, 0, 120, 96);
+    DesignObject* crate = doc.Box(330, 30, 0, 24, 24);
+    doc.d->world->root->AddChild(room);
+    room->AddChild(crate);
     EntityRecord record;
     record.SetDefaults();
     record.class_id = 143; // func_door
@@ -210,7 +235,8 @@ TEST(ModelMapExport, ADocumentExportsThroughItsOwnWalkAsTheWriterDoesByHand)
 
     EXPECT_EQ(Canonical(real), Canonical(hand));
     const std::vector<ParsedBrush> brushes = ParseBrushes(real);
-    ASSERT_EQ(brushes.size(), 3u);
+    // The room is written hollow: one slab for each of its six faces.
+    ASSERT_EQ(brushes.size(), 10u);
     for (const ParsedBrush& b : brushes) {
         EXPECT_EQ(b.planes.size(), 6u);
         EXPECT_EQ(CheckClosedConvex(b, 0.5), "");
@@ -372,11 +398,12 @@ TEST(MapImport, ANewDocumentFromTheFileWithProgressTexturesAndReport)
     auto planes = [](const std::vector<std::string>& lines) {
         std::vector<std::string> out;
         for (const std::string& l : lines)
-            if (l.rfind("plane", 0) == 0)
-                out.push_back(l.substr(0, l.find('|')));
+            for (size_t at = l.find("plane"); at != std::string::npos; at = l.find("plane", at + 1))
+                out.push_back(l.substr(at, l.find('|', at) - at));
         std::sort(out.begin(), out.end());
         return out;
     };
+    EXPECT_EQ(planes(ca).size(), 12u);
     EXPECT_EQ(planes(ca), planes(cb));
     back->Destroy();
 }
