@@ -193,7 +193,8 @@ struct Scene {
         a = w.Box(50, 110, 0, 30, 40);
         a->SetColor({0xD000, 0x3000, 0x3000}, 0xFFFF, 1);
         b = w.Box(110, 130, 0, 30, 25);
-        b->SetColor({0x3000, 0xC000, 0x4000}, 0xFFFF, 1);
+        // Translucent: its far faces and the room show through it.
+        b->SetColor({0x3000, 0xC000, 0x4000}, 0x8000, 1);
         a->SetLayer(&w.layers[1], 0);
         b->SetLayer(&w.layers[1], 0);
         group = w.Group();
@@ -226,7 +227,8 @@ void LookFromDoor(RenderTestView* view, Scene& s)
     view->world = s.w.world;
     view->Place(100, 10, 50, 0);
     view->eyeNode = s.room->GetRenderNode(0);
-    view->SetOptions(kViewSeeThrough | kViewFills | kViewFrames | kViewLighting);
+    view->SetOptions(
+        kViewInnerSeeThrough | kViewSeeThrough | kViewFills | kViewFrames | kViewLighting);
 }
 
 TEST_P(RenderSceneTest, SmallSceneMatchesItsReviewedPicture)
