@@ -2,6 +2,8 @@
 #pragma once
 #include "mfc/CWnd.h"
 
+#include <string>
+
 class CProgressCtrl : public CWnd {
 public:
     BOOL Create(DWORD style, const RECT& r, CWnd* parent, UINT id)
@@ -126,5 +128,186 @@ public:
     void AdjustRect(BOOL larger, LPRECT r)
     {
         SendMessage(TCM_ADJUSTRECT, (WPARAM)larger, (LPARAM)r);
+    }
+};
+
+class CToolBarCtrl : public CWnd {
+public:
+    BOOL Create(DWORD style, const RECT& r, CWnd* parent, UINT id)
+    {
+        if (!CWnd::Create(TOOLBARCLASSNAME, "", style, r, parent, id))
+            return FALSE;
+        SendMessage(TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON));
+        return TRUE;
+    }
+    int AddBitmap(int count, UINT bitmapId)
+    {
+        TBADDBITMAP add{AfxGetInstanceHandleOfCtrls(), bitmapId};
+        return (int)SendMessage(TB_ADDBITMAP, (WPARAM)count, (LPARAM)&add);
+    }
+    int AddBitmap(int count, HBITMAP bitmap)
+    {
+        TBADDBITMAP add{nullptr, (UINT_PTR)bitmap};
+        return (int)SendMessage(TB_ADDBITMAP, (WPARAM)count, (LPARAM)&add);
+    }
+    BOOL AddButtons(int count, const TBBUTTON* buttons)
+    {
+        return (BOOL)SendMessage(TB_ADDBUTTONS, (WPARAM)count, (LPARAM)buttons);
+    }
+    BOOL InsertButton(int index, const TBBUTTON* button)
+    {
+        return (BOOL)SendMessage(TB_INSERTBUTTON, (WPARAM)index, (LPARAM)button);
+    }
+    BOOL DeleteButton(int index) { return (BOOL)SendMessage(TB_DELETEBUTTON, (WPARAM)index); }
+    BOOL GetButton(int index, TBBUTTON* button) const
+    {
+        return (BOOL)SendMessage(TB_GETBUTTON, (WPARAM)index, (LPARAM)button);
+    }
+    int GetButtonCount() const { return (int)SendMessage(TB_BUTTONCOUNT); }
+    UINT CommandToIndex(UINT id) const { return (UINT)SendMessage(TB_COMMANDTOINDEX, id); }
+    BOOL EnableButton(int id, BOOL enable = TRUE)
+    {
+        return (BOOL)SendMessage(TB_ENABLEBUTTON, (WPARAM)id, MAKELONG(enable, 0));
+    }
+    BOOL CheckButton(int id, BOOL check = TRUE)
+    {
+        return (BOOL)SendMessage(TB_CHECKBUTTON, (WPARAM)id, MAKELONG(check, 0));
+    }
+    BOOL PressButton(int id, BOOL press = TRUE)
+    {
+        return (BOOL)SendMessage(TB_PRESSBUTTON, (WPARAM)id, MAKELONG(press, 0));
+    }
+    BOOL HideButton(int id, BOOL hide = TRUE)
+    {
+        return (BOOL)SendMessage(TB_HIDEBUTTON, (WPARAM)id, MAKELONG(hide, 0));
+    }
+    BOOL IsButtonEnabled(int id) const { return (BOOL)SendMessage(TB_ISBUTTONENABLED, id); }
+    BOOL IsButtonChecked(int id) const { return (BOOL)SendMessage(TB_ISBUTTONCHECKED, id); }
+    BOOL IsButtonPressed(int id) const { return (BOOL)SendMessage(TB_ISBUTTONPRESSED, id); }
+    BOOL IsButtonHidden(int id) const { return (BOOL)SendMessage(TB_ISBUTTONHIDDEN, id); }
+    int GetState(int id) const { return (int)SendMessage(TB_GETSTATE, (WPARAM)id); }
+    BOOL SetState(int id, UINT state)
+    {
+        return (BOOL)SendMessage(TB_SETSTATE, (WPARAM)id, MAKELONG(state, 0));
+    }
+    BOOL GetItemRect(int index, LPRECT rect) const
+    {
+        return (BOOL)SendMessage(TB_GETITEMRECT, (WPARAM)index, (LPARAM)rect);
+    }
+    BOOL SetButtonSize(SIZE size)
+    {
+        return (BOOL)SendMessage(TB_SETBUTTONSIZE, 0, MAKELONG(size.cx, size.cy));
+    }
+    BOOL SetBitmapSize(SIZE size)
+    {
+        return (BOOL)SendMessage(TB_SETBITMAPSIZE, 0, MAKELONG(size.cx, size.cy));
+    }
+    void AutoSize() { SendMessage(TB_AUTOSIZE); }
+    HWND GetToolTips() const { return (HWND)SendMessage(TB_GETTOOLTIPS); }
+    void SetOwner(CWnd* owner)
+    {
+        SendMessage(TB_SETPARENT, (WPARAM)(owner ? owner->m_hWnd : nullptr));
+    }
+    int HitTest(LPPOINT pt) const { return (int)SendMessage(TB_HITTEST, 0, (LPARAM)pt); }
+
+private:
+    static HINSTANCE AfxGetInstanceHandleOfCtrls() { return ::GetModuleHandleA(nullptr); }
+};
+
+class CStatusBarCtrl : public CWnd {
+public:
+    BOOL Create(DWORD style, const RECT& r, CWnd* parent, UINT id)
+    {
+        return CWnd::Create(STATUSCLASSNAME, "", style, r, parent, id);
+    }
+    BOOL SetParts(int count, const int* rights)
+    {
+        return (BOOL)SendMessage(SB_SETPARTS, (WPARAM)count, (LPARAM)rights);
+    }
+    int GetParts(int count, int* rights) const
+    {
+        return (int)SendMessage(SB_GETPARTS, (WPARAM)count, (LPARAM)rights);
+    }
+    BOOL SetText(LPCSTR text, int part, int type)
+    {
+        return (BOOL)SendMessage(SB_SETTEXT, (WPARAM)(part | type), (LPARAM)text);
+    }
+    CString GetText(int part, int* type = nullptr) const
+    {
+        LRESULT r = SendMessage(SB_GETTEXTLENGTH, (WPARAM)part);
+        std::string buffer((size_t)LOWORD(r) + 1, '\0');
+        SendMessage(SB_GETTEXT, (WPARAM)part, (LPARAM)buffer.data());
+        if (type)
+            *type = HIWORD(r);
+        return CString(buffer.c_str());
+    }
+    int GetTextLength(int part, int* type = nullptr) const
+    {
+        LRESULT r = SendMessage(SB_GETTEXTLENGTH, (WPARAM)part);
+        if (type)
+            *type = HIWORD(r);
+        return LOWORD(r);
+    }
+    void SetSimple(BOOL simple = TRUE) { SendMessage(SB_SIMPLE, (WPARAM)simple); }
+    BOOL IsSimple() const { return (BOOL)SendMessage(SB_ISSIMPLE); }
+    BOOL GetRect(int part, LPRECT rect) const
+    {
+        return (BOOL)SendMessage(SB_GETRECT, (WPARAM)part, (LPARAM)rect);
+    }
+    void SetMinHeight(int height) { SendMessage(SB_SETMINHEIGHT, (WPARAM)height); }
+};
+
+class CToolTipCtrl : public CWnd {
+public:
+    BOOL Create(CWnd* parent, DWORD style = 0)
+    {
+        return CWnd::CreateEx(0, TOOLTIPS_CLASS, nullptr, WS_POPUP | style, 0, 0, 0, 0,
+            parent ? parent->m_hWnd : nullptr, nullptr);
+    }
+    // A tool over the whole of `wnd` (rect NULL) or a rectangle of it; text NULL asks the
+    // window with TTN_NEEDTEXT.
+    BOOL AddTool(
+        CWnd* wnd, LPCSTR text = LPSTR_TEXTCALLBACK, LPCRECT rect = nullptr, UINT_PTR id = 0)
+    {
+        TOOLINFOA ti = Info(wnd, id);
+        if (rect)
+            ti.rect = *rect;
+        else
+            ti.uFlags |= TTF_IDISHWND, ti.uId = (UINT_PTR)wnd->m_hWnd;
+        ti.lpszText = (LPSTR)text;
+        return (BOOL)SendMessage(TTM_ADDTOOL, 0, (LPARAM)&ti);
+    }
+    void DelTool(CWnd* wnd, UINT_PTR id = 0)
+    {
+        TOOLINFOA ti = Info(wnd, id);
+        SendMessage(TTM_DELTOOL, 0, (LPARAM)&ti);
+    }
+    void UpdateTipText(LPCSTR text, CWnd* wnd, UINT_PTR id = 0)
+    {
+        TOOLINFOA ti = Info(wnd, id);
+        ti.lpszText = (LPSTR)text;
+        SendMessage(TTM_UPDATETIPTEXT, 0, (LPARAM)&ti);
+    }
+    void Activate(BOOL activate) { SendMessage(TTM_ACTIVATE, (WPARAM)activate); }
+    void RelayEvent(LPMSG msg) { SendMessage(TTM_RELAYEVENT, 0, (LPARAM)msg); }
+    void SetDelayTime(UINT delay) { SendMessage(TTM_SETDELAYTIME, TTDT_AUTOMATIC, (LPARAM)delay); }
+    void SetDelayTime(DWORD which, int delay)
+    {
+        SendMessage(TTM_SETDELAYTIME, which, MAKELONG(delay, 0));
+    }
+    int GetDelayTime(DWORD which) const { return (int)SendMessage(TTM_GETDELAYTIME, which); }
+    int GetToolCount() const { return (int)SendMessage(TTM_GETTOOLCOUNT); }
+    void Pop() { SendMessage(TTM_POP); }
+
+private:
+    TOOLINFOA Info(CWnd* wnd, UINT_PTR id) const
+    {
+        TOOLINFOA ti{};
+        ti.cbSize = sizeof ti;
+        ti.hwnd = wnd ? wnd->m_hWnd : nullptr;
+        ti.uId = id;
+        if (wnd && id == 0)
+            ti.uId = (UINT_PTR)wnd->m_hWnd; // a whole-window tool is known by its window
+        return ti;
     }
 };

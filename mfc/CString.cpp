@@ -1,4 +1,5 @@
 #include "mfc/CString.h"
+#include <win32/windows.h>
 
 #include <algorithm>
 #include <cctype>
@@ -140,4 +141,22 @@ void CString::ReleaseBuffer(int newLength)
     if (newLength < 0)
         newLength = int(std::strlen(m_text.c_str()));
     m_text.resize(size_t(std::min(newLength, GetLength())));
+}
+
+BOOL CString::LoadString(UINT id)
+{
+    // LoadString cuts at the buffer: grow it until the text fits.
+    for (int size = 256; size <= (1 << 16); size *= 4) {
+        std::string buffer((size_t)size, '\0');
+        int n = LoadStringA(GetModuleHandleA(nullptr), id, buffer.data(), size);
+        if (n <= 0) {
+            m_text.clear();
+            return FALSE;
+        }
+        if (n < size - 1) {
+            m_text.assign(buffer.data(), (size_t)n);
+            return TRUE;
+        }
+    }
+    return FALSE;
 }

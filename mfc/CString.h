@@ -79,6 +79,8 @@ public:
     void TrimRight();
     // printf-style; the result replaces the text.
     void Format(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // The program's string resource `id`; FALSE (and the text empty) when it has none.
+    BOOL LoadString(UINT id);
 
     // Direct access to a buffer of at least minLength characters; ReleaseBuffer fixes the length.
     char* GetBuffer(int minLength);

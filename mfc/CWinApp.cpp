@@ -1,8 +1,11 @@
 #include "mfc/CWinApp.h"
+#include "mfc/afxres.h"
 
 #include <unistd.h>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <strings.h>
 #include <vector>
 
 namespace {
@@ -42,6 +45,7 @@ CWinApp::CWinApp(LPCSTR appName)
 
 CWinApp::~CWinApp()
 {
+    delete m_pRecentFileList;
     if (theApp == this)
         theApp = nullptr;
 }
@@ -204,8 +208,15 @@ BOOL CWinApp::PumpMessage()
 
 BOOL CWinApp::OnIdle(LONG count)
 {
-    if (count == 0)
+    if (count == 0) {
+        // The bars of the main window (and its children) catch up with their commands' state.
+        if (m_pMainWnd && ::IsWindow(m_pMainWnd->m_hWnd)) {
+            m_pMainWnd->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+            if (m_pMainWnd && ::IsWindow(m_pMainWnd->m_hWnd))
+                m_pMainWnd->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE);
+        }
         CWnd::DeleteTempMap();
+    }
     return FALSE;
 }
 
@@ -230,4 +241,238 @@ int AfxWinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show)
         return app->ExitInstance();
     }
     return app->Run();
+}
+
+CWnd* AfxGetMainWnd() { return theApp ? theApp->m_pMainWnd : nullptr; }
+
+BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
+ON_COMMAND(ID_APP_EXIT, OnAppExit)
+ON_UPDATE_COMMAND_UI(ID_FILE_MRU_FILE1, OnUpdateRecentFileMenu)
+ON_COMMAND_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, OnOpenRecentFile)
+END_MESSAGE_MAP()
+
+int CWinApp::ExitInstance()
+{
+    SaveStdProfileSettings();
+    return m_msgCur.message == WM_QUIT ? (int)m_msgCur.wParam : 0;
+}
+
+void CWinApp::OnAppExit()
+{
+    if (m_pMainWnd && ::IsWindow(m_pMainWnd->m_hWnd))
+        m_pMainWnd->SendMessage(WM_CLOSE);
+}
+
+// Command line.
+
+void CCommandLineInfo::ParseParam(LPCSTR param, BOOL flag, BOOL)
+{
+    if (!param)
+        return;
+    if (flag) {
+        if (strcasecmp(param, "p") == 0)
+            m_nShellCommand = FilePrint;
+        else if (strcasecmp(param, "pt") == 0)
+            m_nShellCommand = FilePrintTo;
+        else if (strcasecmp(param, "dde") == 0)
+            m_nShellCommand = FileDDE;
+        else if (strcasecmp(param, "Unregister") == 0 || strcasecmp(param, "Unregserver") == 0)
+            m_nShellCommand = AppUnregister;
+        else if (strcasecmp(param, "Embedding") == 0)
+            m_bRunEmbedded = TRUE, m_bShowSplash = FALSE;
+        else if (strcasecmp(param, "Automation") == 0)
+            m_bRunAutomated = TRUE, m_bShowSplash = FALSE;
+        return;
+    }
+    if (m_strFileName.IsEmpty()) {
+        m_strFileName = param;
+        if (m_nShellCommand == FileNew)
+            m_nShellCommand = FileOpen;
+    } else if (m_nShellCommand == FilePrintTo && m_strPrinterName.IsEmpty()) {
+        m_strPrinterName = param;
+    }
+}
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& info)
+{
+    // Words split at blanks; double quotes keep blanks inside a word and are dropped.
+    std::vector<std::string> words;
+    const char* p = m_lpCmdLine ? m_lpCmdLine : "";
+    while (*p) {
+        while (*p == ' ' || *p == '\t')
+            p++;
+        if (!*p)
+            break;
+        std::string word;
+        bool quoted = false;
+        for (; *p && (quoted || (*p != ' ' && *p != '\t')); p++) {
+            if (*p == '"')
+                quoted = !quoted;
+            else
+                word += *p;
+        }
+        words.push_back(word);
+    }
+    for (size_t i = 0; i < words.size(); i++) {
+        const std::string& w = words[i];
+        bool flag = w.size() > 1 && (w[0] == '-' || w[0] == '/');
+        info.ParseParam(flag ? w.c_str() + 1 : w.c_str(), flag, i + 1 == words.size());
+    }
+}
+
+CDocument* CWinApp::OpenDocumentFile(LPCSTR) { return nullptr; }
+
+BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& info)
+{
+    switch (info.m_nShellCommand) {
+    case CCommandLineInfo::FileOpen:
+        if (!OpenDocumentFile(info.m_strFileName))
+            return FALSE;
+        if (m_pRecentFileList)
+            AddToRecentFileList(info.m_strFileName);
+        return TRUE;
+    case CCommandLineInfo::AppUnregister:
+        return FALSE;
+    default:
+        return TRUE;
+    }
+}
+
+// Recent files.
+
+CRecentFileList::CRecentFileList(UINT start, LPCSTR section, LPCSTR entryFormat, int size)
+    : m_nStart(start), m_section(section ? section : ""),
+      m_format(entryFormat ? entryFormat : "File%d"), m_nSize(std::clamp(size, 0, 16))
+{}
+
+CString CRecentFileList::operator[](int index) const
+{
+    return index >= 0 && index < (int)m_files.size() ? CString(m_files[(size_t)index]) : CString();
+}
+
+void CRecentFileList::Add(LPCSTR path)
+{
+    if (!path || !*path || m_nSize <= 0)
+        return;
+    std::string p = path;
+    for (size_t i = 0; i < m_files.size(); i++)
+        if (strcasecmp(m_files[i].c_str(), path) == 0) {
+            m_files.erase(m_files.begin() + (long)i);
+            break;
+        }
+    m_files.insert(m_files.begin(), p);
+    if ((int)m_files.size() > m_nSize)
+        m_files.resize((size_t)m_nSize);
+}
+
+void CRecentFileList::Remove(int index)
+{
+    if (index >= 0 && index < (int)m_files.size())
+        m_files.erase(m_files.begin() + index);
+}
+
+void CRecentFileList::ReadList()
+{
+    m_files.clear();
+    CWinApp* app = AfxGetApp();
+    if (!app)
+        return;
+    for (int i = 1; i <= m_nSize; i++) {
+        char entry[64];
+        snprintf(entry, sizeof entry, m_format.c_str(), i);
+        CString value = app->GetProfileString(m_section.c_str(), entry, "");
+        if (!value.IsEmpty())
+            m_files.push_back((const char*)value);
+    }
+}
+
+void CRecentFileList::WriteList()
+{
+    CWinApp* app = AfxGetApp();
+    if (!app)
+        return;
+    for (int i = 1; i <= m_nSize; i++) {
+        char entry[64];
+        snprintf(entry, sizeof entry, m_format.c_str(), i);
+        // Entries past the list are removed, so a shorter list leaves no stale names behind.
+        app->WriteProfileString(m_section.c_str(), entry,
+            i <= (int)m_files.size() ? m_files[(size_t)i - 1].c_str() : nullptr);
+    }
+}
+
+void CRecentFileList::UpdateMenu(CCmdUI* ui)
+{
+    HMENU menu = ui->m_hMenu;
+    if (!menu)
+        return;
+    // Take out this item and the list's items after it, then put the list in.
+    int at = (int)ui->m_nIndex;
+    for (;;) {
+        UINT id = ::GetMenuItemID(menu, at);
+        if (id < m_nStart || id >= m_nStart + 16 || at >= ::GetMenuItemCount(menu))
+            break;
+        ::DeleteMenu(menu, (UINT)at, MF_BYPOSITION);
+    }
+    if (m_files.empty()) {
+        ::InsertMenuA(
+            menu, (UINT)at, MF_BYPOSITION | MF_STRING | MF_GRAYED, m_nStart, "Recent File");
+        return;
+    }
+    for (size_t i = 0; i < m_files.size(); i++) {
+        std::string label = "&" + std::to_string(i + 1) + " ";
+        for (char c : m_files[i]) {
+            label += c;
+            if (c == '&')
+                label += '&'; // shown as it stands, not as a mnemonic
+        }
+        ::InsertMenuA(menu, (UINT)(at + (int)i), MF_BYPOSITION | MF_STRING, m_nStart + (UINT)i,
+            label.c_str());
+    }
+}
+
+void CWinApp::LoadStandardProfileSettings(UINT maxFiles)
+{
+    delete m_pRecentFileList;
+    m_pRecentFileList = nullptr;
+    if (maxFiles == 0)
+        return;
+    m_pRecentFileList = new CRecentFileList(
+        ID_FILE_MRU_FILE1, "Recent File List", "File%d", (int)std::min<UINT>(maxFiles, 16));
+    m_pRecentFileList->ReadList();
+}
+
+void CWinApp::SaveStdProfileSettings()
+{
+    if (m_pRecentFileList)
+        m_pRecentFileList->WriteList();
+}
+
+void CWinApp::AddToRecentFileList(LPCSTR path)
+{
+    if (m_pRecentFileList)
+        m_pRecentFileList->Add(path);
+}
+
+void CWinApp::OnUpdateRecentFileMenu(CCmdUI* ui)
+{
+    if (!m_pRecentFileList) {
+        ui->Enable(FALSE);
+        return;
+    }
+    m_pRecentFileList->UpdateMenu(ui);
+}
+
+void CWinApp::OnOpenRecentFile(UINT id)
+{
+    if (!m_pRecentFileList)
+        return;
+    int index = (int)(id - ID_FILE_MRU_FILE1);
+    CString path = (*m_pRecentFileList)[index];
+    if (path.IsEmpty())
+        return;
+    // A file that no longer opens leaves the list.
+    if (!OpenDocumentFile(path))
+        m_pRecentFileList->Remove(index);
+    else
+        m_pRecentFileList->Add(path);
 }

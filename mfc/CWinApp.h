@@ -6,6 +6,55 @@
 #include <win32/windows.h>
 
 #include <string>
+#include <vector>
+
+class CDocument;
+
+// What the command line asks for: a file to open (the first word that is not a flag) or
+// nothing new; flags start with '-' or '/'.
+class CCommandLineInfo {
+public:
+    enum {
+        FileNew,
+        FileOpen,
+        FilePrint,
+        FilePrintTo,
+        FileDDE,
+        AppUnregister,
+        FileNothing = -1
+    };
+    virtual ~CCommandLineInfo() = default;
+    // One word of the command line: `flag` when it began with '-' or '/' (given without it).
+    virtual void ParseParam(LPCSTR param, BOOL flag, BOOL last);
+
+    BOOL m_bShowSplash = TRUE;
+    BOOL m_bRunEmbedded = FALSE;
+    BOOL m_bRunAutomated = FALSE;
+    int m_nShellCommand = FileNew;
+    CString m_strFileName;
+    CString m_strPrinterName;
+};
+
+// The most recently used files, newest first, as the File menu shows them.
+class CRecentFileList {
+public:
+    CRecentFileList(UINT start, LPCSTR section, LPCSTR entryFormat, int size);
+    int GetSize() const { return m_nSize; }
+    int GetCount() const { return (int)m_files.size(); }
+    CString operator[](int index) const;
+    void Add(LPCSTR path);
+    void Remove(int index);
+    // Replaces the first recent-file item of the menu (and those after it) with the list.
+    void UpdateMenu(CCmdUI* ui);
+    void ReadList();
+    void WriteList();
+
+private:
+    UINT m_nStart;
+    std::string m_section, m_format;
+    int m_nSize;
+    std::vector<std::string> m_files;
+};
 
 class CWinApp : public CCmdTarget {
 public:
@@ -14,7 +63,8 @@ public:
 
     virtual BOOL InitInstance() { return TRUE; }
     // Answers the program's exit code: the code of the WM_QUIT that ended Run.
-    virtual int ExitInstance() { return m_msgCur.message == WM_QUIT ? (int)m_msgCur.wParam : 0; }
+    // Saves the recent-file list.
+    virtual int ExitInstance();
     // The message loop: idle work while the queue is empty, then one message at a time through
     // PreTranslateMessage, until WM_QUIT; answers ExitInstance().
     virtual int Run();
@@ -24,6 +74,18 @@ public:
     virtual BOOL OnIdle(LONG count);
     // Offers the message to the windows from its own up to the main window.
     virtual BOOL PreTranslateMessage(MSG* msg);
+
+    // Reads the command line (m_lpCmdLine) word by word into `info`.
+    void ParseCommandLine(CCommandLineInfo& info);
+    // Does what the command line asked; FALSE when a file to open could not be opened.
+    BOOL ProcessShellCommand(CCommandLineInfo& info);
+    // Reads the recent-file list (`maxFiles` entries, 0 for none) from the settings.
+    void LoadStandardProfileSettings(UINT maxFiles = 4);
+    void SaveStdProfileSettings();
+    virtual void AddToRecentFileList(LPCSTR path);
+    // Opens a document; this library has no documents, so the base answers NULL.
+    virtual CDocument* OpenDocumentFile(LPCSTR path);
+    CRecentFileList* m_pRecentFileList = nullptr;
 
     CWnd* m_pMainWnd = nullptr;
     LPSTR m_lpCmdLine = nullptr;
@@ -57,12 +119,20 @@ public:
     LPCSTR m_pszRegistryKey = nullptr;
     HINSTANCE m_hInstance = nullptr;
 
+protected:
+    void OnAppExit();
+    void OnUpdateRecentFileMenu(CCmdUI* ui);
+    void OnOpenRecentFile(UINT id);
+    DECLARE_MESSAGE_MAP()
+
 private:
     HKEY SectionKey(LPCSTR section, bool create);
     std::string m_appName, m_exeName, m_profileName, m_registryKey;
 };
 
 CWinApp* AfxGetApp();
+// The application's main window (NULL when there is none).
+CWnd* AfxGetMainWnd();
 LPCSTR AfxGetAppName();
 HINSTANCE AfxGetInstanceHandle();
 HINSTANCE AfxGetResourceHandle();

@@ -43,6 +43,10 @@ void Unregister(HWND hwnd)
 
 } // namespace
 
+const CRuntimeClass CObject::classCObject = {"CObject", (int)sizeof(CObject), nullptr, nullptr};
+IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
+IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
+
 // Command targets.
 
 const AFX_MSGMAP* CCmdTarget::GetThisMessageMap()
@@ -263,18 +267,35 @@ LPCSTR CWnd::RegisterWndClass(UINT classStyle, HCURSOR cursor, HBRUSH background
     return names.back()->c_str();
 }
 
+BOOL CWnd::PreCreateWindow(CREATESTRUCTA&) { return TRUE; }
+
 BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y,
     int width, int height, HWND parent, HMENU menuOrId, LPVOID param)
 {
     if (m_hWnd)
         return FALSE;
-    if (!className)
-        className = RegisterWndClass(
+    CREATESTRUCTA cs{};
+    cs.dwExStyle = exStyle;
+    cs.lpszClass = className;
+    cs.lpszName = title;
+    cs.style = (LONG)style;
+    cs.x = x;
+    cs.y = y;
+    cs.cx = width;
+    cs.cy = height;
+    cs.hwndParent = parent;
+    cs.hMenu = menuOrId;
+    cs.hInstance = ::GetModuleHandleA(nullptr);
+    cs.lpCreateParams = param;
+    if (!PreCreateWindow(cs))
+        return FALSE;
+    if (!cs.lpszClass)
+        cs.lpszClass = RegisterWndClass(
             CS_DBLCLKS, ::LoadCursorA(nullptr, IDC_ARROW), (HBRUSH)(COLOR_WINDOW + 1));
     CWnd* outer = creating;
     creating = this;
-    HWND hwnd = ::CreateWindowExA(exStyle, className, title, style, x, y, width, height, parent,
-        menuOrId, ::GetModuleHandleA(nullptr), param);
+    HWND hwnd = ::CreateWindowExA(cs.dwExStyle, cs.lpszClass, cs.lpszName, (DWORD)cs.style, cs.x,
+        cs.y, cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
     if (creating == this)
         creating = outer;
     if (!hwnd) {
@@ -285,6 +306,30 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, 
     if (!m_hWnd && !m_destroyed)
         SubclassWindow(hwnd);
     return m_hWnd == hwnd;
+}
+
+void CWnd::SendMessageToDescendants(UINT msg, WPARAM wParam, LPARAM lParam, BOOL deep)
+{
+    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+        ::SendMessageA(child, msg, wParam, lParam);
+        if (deep && ::IsWindow(child) && ::GetWindow(child, GW_CHILD)) {
+            CWnd* w = FromHandle(child);
+            w->SendMessageToDescendants(msg, wParam, lParam, TRUE);
+        }
+    }
+}
+
+CWnd* CWnd::GetDescendantWindow(int id) const
+{
+    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if (::GetDlgCtrlID(child) == id)
+            return FromHandle(child);
+        if (CWnd* found = FromHandle(child)->GetDescendantWindow(id))
+            return found;
+    }
+    return nullptr;
 }
 
 BOOL CWnd::Create(
@@ -387,8 +432,8 @@ void CWnd::CenterWindow(CWnd* alternateOwner)
 
 void CWnd::UpdateMenuUI(HMENU menu, CCmdTarget* target, BOOL disableIfNoHandler)
 {
-    int count = ::GetMenuItemCount(menu);
-    for (int i = 0; i < count; i++) {
+    // Counted afresh each time: an update handler may put items in or take them out.
+    for (int i = 0; i < ::GetMenuItemCount(menu); i++) {
         UINT id = ::GetMenuItemID(menu, i);
         if (id == 0 || id == (UINT)-1)
             continue; // separators and pop-ups

@@ -3,6 +3,7 @@
 // message before the window's default procedure runs.
 #pragma once
 #include "mfc/CDC.h"
+#include "mfc/CObject.h"
 #include "mfc/CPoint.h"
 #include "mfc/CRect.h"
 #include "mfc/CString.h"
@@ -13,6 +14,7 @@ class CWnd;
 class CMenu;
 class CScrollBar;
 class CDataExchange;
+class CFrameWnd;
 
 // Codes of CCmdTarget::OnCmdMsg besides a control's notification code.
 #define CN_COMMAND 0
@@ -237,12 +239,10 @@ public:
     int m_nCheck = -1;
 };
 
-class CCmdTarget {
+class CCmdTarget : public CObject {
+    DECLARE_DYNAMIC(CCmdTarget)
 public:
     CCmdTarget() = default;
-    virtual ~CCmdTarget() = default;
-    CCmdTarget(const CCmdTarget&) = delete;
-    CCmdTarget& operator=(const CCmdTarget&) = delete;
 
     // Runs the handler of a command (CN_COMMAND), its update handler (CN_UPDATE_COMMAND_UI), a
     // control notification (its code) or a WM_NOTIFY (MAKELONG(code, WM_NOTIFY)). With
@@ -258,6 +258,7 @@ protected:
 };
 
 class CWnd : public CCmdTarget {
+    DECLARE_DYNAMIC(CWnd)
 public:
     CWnd() = default;
     ~CWnd() override;
@@ -285,6 +286,8 @@ public:
     virtual BOOL Create(LPCSTR className, LPCSTR title, DWORD style, const RECT& rect, CWnd* parent,
         UINT id, LPVOID param = nullptr);
     virtual BOOL DestroyWindow();
+    // Sees (and may change) the creation parameters before CreateEx makes the window.
+    virtual BOOL PreCreateWindow(CREATESTRUCTA& cs);
     // The window class this library registers with the given styles; an atom name to pass on.
     static LPCSTR RegisterWndClass(UINT classStyle, HCURSOR cursor = nullptr,
         HBRUSH background = nullptr, HICON icon = nullptr);
@@ -355,6 +358,15 @@ public:
     int MessageBox(LPCSTR text, LPCSTR caption = nullptr, UINT type = MB_OK);
     void CenterWindow(CWnd* alternateOwner = nullptr);
     HMENU GetMenuHandle() const { return ::GetMenu(m_hWnd); }
+    // The frame window this window sits in (not itself), or NULL.
+    CFrameWnd* GetParentFrame() const;
+    // The outermost frame window holding this one (itself when it is one).
+    CFrameWnd* GetTopLevelFrame() const;
+    // Sends the message to every child and (deep) their children.
+    void SendMessageToDescendants(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0, BOOL deep = TRUE);
+    // The child (at any depth) with the id.
+    CWnd* GetDescendantWindow(int id) const;
+    CWnd* GetWindow(UINT command) const { return FromHandle(::GetWindow(m_hWnd, command)); }
 
     // Dialog items.
     CWnd* GetDlgItem(int id) const { return FromHandle(::GetDlgItem(m_hWnd, id)); }

@@ -31,6 +31,10 @@ void user::EnsureSystemClasses()
         ctl::RegisterTrackBar();
         ctl::RegisterUpDown();
         ctl::RegisterTabControl();
+        ctl::RegisterToolbar();
+        ctl::RegisterStatusBar();
+        ctl::RegisterToolTip();
+        ctl::RegisterTreeView();
         RegisterDialogClass();
         RegisterMdiClass();
         RegisterMenuClass();
