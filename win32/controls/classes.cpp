@@ -32,6 +32,8 @@ void user::EnsureSystemClasses()
         ctl::RegisterUpDown();
         ctl::RegisterTabControl();
         ctl::RegisterTreeView();
+        ctl::RegisterHeader();
+        ctl::RegisterListView();
         RegisterDialogClass();
         RegisterMdiClass();
         RegisterMenuClass();

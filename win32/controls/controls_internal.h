@@ -19,6 +19,8 @@ void RegisterTrackBar();
 void RegisterUpDown();
 void RegisterTabControl();
 void RegisterTreeView();
+void RegisterHeader();
+void RegisterListView();
 
 // Shared list box behaviour the combo box drives directly.
 LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
