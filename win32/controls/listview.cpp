@@ -55,6 +55,7 @@ struct ListView : State {
     int editing = -1;
     bool ending = false;
     int editDue = -1;
+    bool allInvalid = false; // the whole view waits for WM_PAINT
     bool sorting = false; // the sort's comparisons run: the item set may not change
     int asking = 0;
     // A press on an item that may become a drag.
@@ -265,6 +266,15 @@ Parts PartsOf(HWND hwnd, ListView* lv, const Grid& g, int i, HDC dc)
 void UpdateScroll(HWND hwnd, ListView* lv);
 
 void PlaceHeader(HWND hwnd, ListView* lv);
+
+// Items came or went: the scroll bars are due, the header stays.
+void ItemsChanged(HWND hwnd, ListView* lv)
+{
+    lv->layoutDue = true;
+    if (!lv->allInvalid) // a fill of many items invalidates once
+        InvalidateRect(hwnd, nullptr, TRUE);
+    lv->allInvalid = true;
+}
 
 // The header moves at once (clicks may be on their way to it); the scroll bars are set when
 // next needed, so filling the list costs no layout per item.
@@ -607,6 +617,15 @@ int HitTest(HWND hwnd, ListView* lv, POINT pt, UINT* flags, int* sub)
     return i;
 }
 
+// No more characters than pixels can show: a huge label costs no more to draw than a short one.
+std::string Fit(std::string s, const RECT& r)
+{
+    size_t room = (size_t)std::max((int)(r.right - r.left), 0) + 2;
+    if (s.size() > room)
+        s.resize(room);
+    return s;
+}
+
 void PaintItem(HWND hwnd, ListView* lv, const Grid& g, int i, HDC dc, bool focused)
 {
     Item* it = lv->items[(size_t)i].get();
@@ -638,8 +657,9 @@ void PaintItem(HWND hwnd, ListView* lv, const Grid& g, int i, HDC dc, bool focus
         ImageList_Draw(images, image, dc, x, y, flags);
     }
     // The label (the whole row with LVS_EX_FULLROWSELECT).
-    std::string text = TextOf(hwnd, lv, i, 0);
     RECT label = p.label;
+    std::string text = Fit(TextOf(hwnd, lv, i, 0),
+        mode == LVS_ICON ? RECT{0, 0, 3 * (label.right - label.left), 0} : label);
     if (hot)
         FillSys(dc, label, COLOR_HIGHLIGHT);
     else if (gray)
@@ -675,7 +695,7 @@ void PaintItem(HWND hwnd, ListView* lv, const Grid& g, int i, HDC dc, bool focus
             x += col.width;
             if (c == 0 || col.sub == 0)
                 continue;
-            std::string s = TextOf(hwnd, lv, i, col.sub);
+            std::string s = Fit(TextOf(hwnd, lv, i, col.sub), RECT{0, 0, col.width, 0});
             if (i >= Count(lv) || lv->items[(size_t)i].get() != it)
                 return;
             RECT t{left + 6, p.bounds.top, x - 6, p.bounds.bottom};
@@ -702,6 +722,7 @@ void PaintItem(HWND hwnd, ListView* lv, const Grid& g, int i, HDC dc, bool focus
 
 void Paint(HWND hwnd, ListView* lv, HDC dc)
 {
+    lv->allInvalid = false;
     Sync(hwnd, lv);
     RECT rc;
     GetClientRect(hwnd, &rc);
@@ -907,7 +928,7 @@ int Insert(HWND hwnd, std::shared_ptr<ListView> lv, const LVITEMA* in)
     if (lv->editing >= at)
         lv->editing++;
     lv->maxWidth = -1;
-    Relayout(hwnd, lv.get());
+    ItemsChanged(hwnd, lv.get());
     TellItem(hwnd, lv.get(), LVN_INSERTITEM, at);
     if (state && IsWindow(hwnd) && at < Count(lv.get()))
         SetState(hwnd, lv, at, state, state | LVIS_SELECTED | LVIS_FOCUSED);
@@ -923,9 +944,11 @@ bool Delete(HWND hwnd, std::shared_ptr<ListView> lv, int i)
     TellItem(hwnd, lv.get(), LVN_DELETEITEM, i);
     if (!IsWindow(hwnd))
         return true;
-    // The parent may have changed the list meanwhile: find the item again.
-    auto pos = std::find_if(lv->items.begin(), lv->items.end(),
-        [&](const std::unique_ptr<Item>& p) { return p.get() == it; });
+    // The parent may have changed the list meanwhile: find the item again if it moved.
+    auto pos = i < Count(lv.get()) && lv->items[(size_t)i].get() == it
+        ? lv->items.begin() + i
+        : std::find_if(lv->items.begin(), lv->items.end(),
+            [&](const std::unique_ptr<Item>& p) { return p.get() == it; });
     if (pos == lv->items.end())
         return true;
     i = (int)(pos - lv->items.begin());
@@ -950,7 +973,7 @@ bool Delete(HWND hwnd, std::shared_ptr<ListView> lv, int i)
     else if (lv->anchor > i)
         lv->anchor--;
     lv->maxWidth = -1;
-    Relayout(hwnd, lv.get());
+    ItemsChanged(hwnd, lv.get());
     return true;
 }
 

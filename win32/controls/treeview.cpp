@@ -59,6 +59,8 @@ struct Tree : State {
     bool ending = false;
     Node* editDue = nullptr; // label clicked again: edit once the double-click time is over
     int asking = 0; // inside TVN_GETDISPINFO
+    bool scrollDue = true;
+    bool allInvalid = false; // the whole view waits for WM_PAINT
 };
 
 DWORD StyleOf(HWND hwnd) { return (DWORD)GetWindowLongA(hwnd, GWL_STYLE); }
@@ -270,15 +272,28 @@ void UpdateScroll(HWND hwnd, Tree* t)
     SetScrollInfo(hwnd, SB_HORZ, &hi, TRUE);
 }
 
+// The rows and scroll bars are worked out when next needed, so filling or emptying a tree
+// costs no layout per item.
 void Changed(HWND hwnd, Tree* t)
 {
     t->dirty = true;
+    t->scrollDue = true;
+    if (!t->allInvalid)
+        InvalidateRect(hwnd, nullptr, TRUE);
+    t->allInvalid = true;
+}
+
+void Settle(HWND hwnd, Tree* t)
+{
+    if (!t->scrollDue)
+        return;
+    t->scrollDue = false;
     UpdateScroll(hwnd, t);
-    InvalidateRect(hwnd, nullptr, TRUE);
 }
 
 void SetTop(HWND hwnd, Tree* t, int top)
 {
+    Settle(hwnd, t);
     Rebuild(t);
     int maxTop = std::max((int)t->rows.size() - PageRows(hwnd, t), 0);
     top = std::clamp(top, 0, maxTop);
@@ -291,6 +306,7 @@ void SetTop(HWND hwnd, Tree* t, int top)
 
 void ShowRow(HWND hwnd, Tree* t, Node* n)
 {
+    Settle(hwnd, t);
     if (!Shown(t, n))
         return;
     int page = PageRows(hwnd, t);
@@ -775,6 +791,8 @@ void DottedLine(HDC dc, int x0, int y0, int x1, int y1)
 
 void PaintTree(HWND hwnd, Tree* t, HDC dc)
 {
+    t->allInvalid = false;
+    Settle(hwnd, t);
     RECT rc;
     GetClientRect(hwnd, &rc);
     FillSys(dc, rc, COLOR_WINDOW);
@@ -833,6 +851,9 @@ void PaintTree(HWND hwnd, Tree* t, HDC dc)
         std::string text = TextOf(hwnd, t, n);
         SIZE sz{};
         GetTextExtentPoint32(dc, text.c_str(), (int)text.size(), &sz);
+        // No more characters than the view has pixels: a huge label draws as fast as a short one.
+        if (text.size() > (size_t)rc.right + 2)
+            text.resize((size_t)std::max((int)rc.right, 0) + 2);
         RECT label{left + img, y, left + img + sz.cx + 4, y + h};
         COLORREF color = GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
         bool showSel = selected && (focused || t->drop == n || (style & TVS_SHOWSELALWAYS));
@@ -1060,6 +1081,22 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return common;
     Tree* tp = t.get();
     switch (msg) {
+    case TVM_INSERTITEMA:
+    case TVM_DELETEITEM:
+    case TVM_GETITEMA:
+    case TVM_SETITEMA:
+    case TVM_GETCOUNT:
+    case TVM_GETITEMSTATE:
+    case TVM_SORTCHILDREN:
+    case TVM_SORTCHILDRENCB:
+    case WM_DESTROY:
+    case WM_PAINT:
+        break; // cheap, or settles by itself
+    default:
+        Settle(hwnd, tp);
+        break;
+    }
+    switch (msg) {
     case WM_CREATE:
         UpdateScroll(hwnd, tp);
         return 0;
@@ -1247,8 +1284,10 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         Node* n = Insert(hwnd, tp, (const TVINSERTSTRUCTA*)lParam);
         if (n && tp->dirty)
             Changed(hwnd, tp);
-        else if (n)
+        else if (n && !tp->allInvalid) {
             InvalidateRect(hwnd, nullptr, TRUE); // a parent's button may show now
+            tp->allInvalid = true;
+        }
         return (LRESULT)H(n);
     }
     case TVM_DELETEITEM: {
