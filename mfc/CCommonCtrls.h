@@ -128,3 +128,4 @@ public:
         SendMessage(TCM_ADJUSTRECT, (WPARAM)larger, (LPARAM)r);
     }
 };
+#include "mfc/CTreeListCtrl.h"
