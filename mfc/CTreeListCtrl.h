@@ -45,6 +45,7 @@ public:
     {
         return CWnd::Create(WC_HEADER, "", style, r, parent, id);
     }
+    using CWnd::Create;
     int GetItemCount() const { return (int)SendMessage(HDM_GETITEMCOUNT); }
     int InsertItem(int index, HDITEMA* item)
     {
@@ -71,6 +72,7 @@ public:
     {
         return CWnd::Create(WC_LISTVIEW, "", style, r, parent, id);
     }
+    using CWnd::Create;
 
     // Columns.
     int InsertColumn(int index, const LVCOLUMNA* column)
@@ -315,6 +317,7 @@ public:
     {
         return CWnd::Create(WC_TREEVIEW, "", style, r, parent, id);
     }
+    using CWnd::Create;
 
     HTREEITEM InsertItem(const TVINSERTSTRUCTA* insert)
     {
