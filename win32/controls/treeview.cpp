@@ -225,12 +225,20 @@ int ItemLeft(HWND hwnd, Tree* t, Node* n)
 {
     return (n->depth + (RootLines(hwnd) ? 1 : 0)) * t->indent;
 }
+// The state image (check boxes and the like) comes first, then the icon.
+int StateWidth(Tree* t)
+{
+    int cx = 0, cy = 0;
+    if (t->stateImages && ImageList_GetIconSize(t->stateImages, &cx, &cy))
+        return cx;
+    return 0;
+}
 int ImageWidth(Tree* t)
 {
     int cx = 0, cy = 0;
     if (t->normal && ImageList_GetIconSize(t->normal, &cx, &cy))
-        return cx + 3;
-    return 0;
+        return StateWidth(t) + cx + 3;
+    return StateWidth(t) + (t->stateImages ? 3 : 0);
 }
 
 // The row's label rectangle in client coordinates (the row must be shown).
@@ -764,7 +772,9 @@ Node* HitTest(HWND hwnd, Tree* t, POINT pt, UINT* flags)
                 f = TVHT_ONITEMINDENT;
                 if (buttons && pt.x >= left - t->indent && HasKids(hwnd, t, n))
                     f = TVHT_ONITEMBUTTON;
-            } else if (img && pt.x < left + img)
+            } else if (pt.x < left + StateWidth(t))
+                f = TVHT_ONITEMSTATEICON;
+            else if (img && pt.x < left + img)
                 f = TVHT_ONITEMICON;
             else if (pt.x < labelRight)
                 f = TVHT_ONITEMLABEL;
@@ -840,13 +850,21 @@ void PaintTree(HWND hwnd, Tree* t, HDC dc)
         if (!t->live.count(n))
             break; // the parent deleted items while asked about children
         bool selected = t->sel == n || t->drop == n;
+        int stateIndex = (int)((n->state & TVIS_STATEIMAGEMASK) >> 12);
+        if (t->stateImages && stateIndex > 0) {
+            int sx = 0, sy = 0;
+            ImageList_GetIconSize(t->stateImages, &sx, &sy);
+            ImageList_Draw(
+                t->stateImages, stateIndex - 1, dc, left, y + (h - sy) / 2, ILD_TRANSPARENT);
+        }
         if (t->normal) {
             int index = selected && t->sel == n ? n->selImage : n->image;
             if (index == I_IMAGECALLBACK)
                 AskParent(hwnd, t, n, selected ? TVIF_SELECTEDIMAGE : TVIF_IMAGE, nullptr,
                     selected ? nullptr : &index, selected ? &index : nullptr, nullptr);
             UINT overlay = n->state & TVIS_OVERLAYMASK;
-            ImageList_Draw(t->normal, index, dc, left, y + (h - cy) / 2, ILD_TRANSPARENT | overlay);
+            ImageList_Draw(t->normal, index, dc, left + StateWidth(t), y + (h - cy) / 2,
+                ILD_TRANSPARENT | overlay);
         }
         std::string text = TextOf(hwnd, t, n);
         SIZE sz{};
