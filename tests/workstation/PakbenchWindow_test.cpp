@@ -1,0 +1,393 @@
+// The program object itself on the headless desktop with a small game tree: its frame, tree
+// and list, driven by input and checked on disk and in the settings file.
+#include "GameTree.h"
+#include "support/TempFolder.h"
+#include "win32/testing.h"
+#include "workstation/app/MainFrame.h"
+#include "workstation/app/PathText.h"
+#include "workstation/views/DirectoryTreeView.h"
+#include "workstation/views/FileListView.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+class PakbenchWindowTest : public TempFolderTest {
+protected:
+    PakbenchWindowTest() : TempFolderTest("pbw") {}
+
+    void SetUp() override
+    {
+        TempFolderTest::SetUp();
+        TestResetDesktop(1024, 768);
+        TestClearMessageBoxLog();
+        ini = Path("Pakbench.INI");
+        app.m_pszProfileName = ini.c_str();
+        BuildGameTree(folder, 12);
+        game = Path("quake/");
+    }
+    void TearDown() override
+    {
+        if (frame && IsWindow(frame->m_hWnd))
+            Close();
+        TestClearScripts();
+        TestResetDesktop();
+        TempFolderTest::TearDown();
+    }
+
+    // A settings file of an earlier run: the game directory, one base directory and id1 as the
+    // project.
+    void WriteSettings(const std::string& extra = {})
+    {
+        WriteBytes("palette.lmp", std::string(768, '\x40'));
+        {
+            std::ofstream f(ini);
+            f << "[Misc]\nThingData=1.3\n[Paths]\nDefaultPath=" << game << "\nTempPath=" << folder
+              << "/\nPalette=" << Path("palette.lmp") << "\n[BaseDirs]\n0=" << game
+              << "\n[ProjectsDir]\n0=" << game << "id1/\n"
+              << extra;
+        }
+        WorkstationSettings types;
+        types.Load_DefaultValidFileTypes();
+        types.Save_ValidFileTypes();
+    }
+    void SetProfile(const char* section, const char* key, const char* value) const
+    {
+        ASSERT_TRUE(WritePrivateProfileStringA(section, key, value, ini.c_str()));
+    }
+    std::string Profile(const char* section, const char* key) const
+    {
+        char value[1024];
+        GetPrivateProfileStringA(section, key, "", value, sizeof value, ini.c_str());
+        return value;
+    }
+
+    void Start()
+    {
+        ASSERT_TRUE(app.InitInstance());
+        frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+        ASSERT_NE(frame, nullptr);
+        tree = GetDirectoryTreeView();
+        list = GetFileListView();
+        ASSERT_NE(tree, nullptr);
+        ASSERT_NE(list, nullptr);
+        Pump();
+    }
+    void Close()
+    {
+        frame->SendMessage(WM_CLOSE);
+        Pump();
+        frame = nullptr;
+        app.m_pMainWnd = nullptr;
+        EXPECT_EQ(GetDirectoryTreeView(), nullptr);
+        EXPECT_EQ(GetFileListView(), nullptr);
+    }
+    // Messages go through the application's filter as in its own loop (accelerators, the
+    // views' Enter and Delete keys).
+    void Pump()
+    {
+        MSG m;
+        for (int n = 0; n < 10000 && PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE); ++n) {
+            if (m.message == WM_QUIT) {
+                PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE);
+                break;
+            }
+            app.PumpMessage();
+        }
+    }
+
+    void ClickTree(HTREEITEM item, bool twice = false)
+    {
+        RECT r{};
+        *(HTREEITEM*)&r = item;
+        ASSERT_TRUE(tree->SendMessage(TVM_GETITEMRECT, TRUE, (LPARAM)&r));
+        POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        ClientToScreen(tree->m_hWnd, &p);
+        TestClick(p.x, p.y);
+        if (twice)
+            TestClick(p.x, p.y);
+        Pump();
+    }
+    void ClickList(const CRect& r, bool control = false)
+    {
+        POINT p{r.left + 30, (r.top + r.bottom) / 2};
+        ClientToScreen(list->m_hWnd, &p);
+        if (control)
+            TestKeyDown(VK_CONTROL);
+        TestClick(p.x, p.y);
+        if (control)
+            TestKeyUp(VK_CONTROL);
+        Pump();
+    }
+    void Keys(int modifier, int vk)
+    {
+        if (modifier)
+            TestKeyDown(modifier);
+        TestKeyPress(vk);
+        if (modifier)
+            TestKeyUp(modifier);
+        Pump();
+    }
+    static std::vector<std::string> MessageTexts()
+    {
+        std::vector<std::string> texts;
+        for (const TestMessageBoxEntry& e : TestMessageBoxLog())
+            texts.push_back(e.text);
+        return texts;
+    }
+    std::vector<std::string> Labels(HTREEITEM parent) const
+    {
+        std::vector<std::string> labels;
+        for (HTREEITEM c = tree->Next(parent, TVGN_CHILD); c; c = tree->Next(c, TVGN_NEXT))
+            labels.push_back(tree->Label(c));
+        return labels;
+    }
+    std::vector<std::string> ListNames() const
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < list->GetItemCount(); ++i)
+            names.push_back(list->Item(i).name);
+        return names;
+    }
+    int ListRow(const std::string& name) const
+    {
+        for (int i = 0; i < list->GetItemCount(); ++i)
+            if (list->Item(i).name == name)
+                return i;
+        return -1;
+    }
+    // Opens the tree down to quake/id1 (the base directory's child) and selects it.
+    HTREEITEM SelectId1()
+    {
+        HTREEITEM base = tree->FindChild(tree->GetRootItem(), "quake");
+        EXPECT_NE(base, nullptr);
+        ClickTree(base);
+        Keys(0, VK_RETURN);
+        HTREEITEM id1 = tree->FindChild(base, "id1");
+        EXPECT_NE(id1, nullptr);
+        if (id1)
+            ClickTree(id1);
+        return id1;
+    }
+
+    CPakbenchApp app;
+    std::string ini, game;
+    CMainFrame* frame = nullptr;
+    CDirectoryTreeView* tree = nullptr;
+    CFileListView* list = nullptr;
+};
+
+TEST_F(PakbenchWindowTest, FirstPlacementUsesTheDefaults)
+{
+    WriteSettings();
+    Start();
+    CRect r;
+    frame->GetWindowRect(&r);
+    EXPECT_EQ(r, CRect(20, 20, 520, 370));
+    int width = 0, min = 0;
+    frame->m_wndSplitter.GetColumnInfo(0, width, min);
+    EXPECT_EQ(width, 150);
+    EXPECT_EQ(list->GetColumnWidth(0), 140);
+    EXPECT_EQ(list->GetColumnWidth(3), 110);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
+}
+
+TEST_F(PakbenchWindowTest, PlacementAndWidthsAreRestoredAndSaved)
+{
+    WriteSettings("[WinPosition]\nWinX=40\nWinY=30\nWinCx=600\nWinCy=420\nTreeWidth=210\n"
+                  "ListWidth=380\nNameColumn=170\nSizeColumn=0\n");
+    Start();
+    CRect r;
+    frame->GetWindowRect(&r);
+    EXPECT_EQ(r, CRect(40, 30, 640, 450));
+    int width = 0, min = 0;
+    frame->m_wndSplitter.GetColumnInfo(0, width, min);
+    EXPECT_EQ(width, 210);
+    EXPECT_EQ(list->GetColumnWidth(0), 170);
+    EXPECT_EQ(list->GetColumnWidth(1), 60); // a width below 1 takes the default
+
+    // Moved, resized, a column widened, then maximised: the restored rectangle is what stays.
+    frame->MoveWindow(50, 60, 700, 500);
+    list->SetColumnWidth(2, 133);
+    frame->ShowWindow(SW_MAXIMIZE);
+    Pump();
+    Close();
+    EXPECT_EQ(Profile("WinPosition", "WinX"), "50");
+    EXPECT_EQ(Profile("WinPosition", "WinY"), "60");
+    EXPECT_EQ(Profile("WinPosition", "WinCx"), "700");
+    EXPECT_EQ(Profile("WinPosition", "WinCy"), "500");
+    EXPECT_EQ(Profile("WinPosition", "TypeColumn"), "133");
+    EXPECT_EQ(Profile("WinPosition", "NameColumn"), "170");
+    EXPECT_FALSE(Profile("WinPosition", "TreeWidth").empty());
+    EXPECT_EQ(Profile("Misc", "ThingData"), "1.3");
+    EXPECT_EQ(Profile("BaseDirs", "0"), game);
+    EXPECT_EQ(Profile("ProjectsDir", "0"), game + "id1/");
+}
+
+TEST_F(PakbenchWindowTest, APlacementOffTheScreenKeepsTheDefaultOnThatAxisOnly)
+{
+    // The bottom edge lies on the screen's bottom (768): the height and top are the defaults.
+    WriteSettings("[WinPosition]\nWinX=30\nWinY=568\nWinCx=300\nWinCy=200\n");
+    Start();
+    CRect r;
+    frame->GetWindowRect(&r);
+    EXPECT_EQ(r, CRect(30, 20, 330, 370));
+}
+
+TEST_F(PakbenchWindowTest, TreeShowsItsFoldersAndExpandsDirectoriesFromTheDisk)
+{
+    fs::create_directories(Path("quake/id1/.hidden"));
+    fs::create_directory_symlink(Path("quake/id1/progs"), Path("quake/id1/linked"));
+    WriteSettings();
+    Start();
+    EXPECT_EQ(Labels(tree->GetRootItem()),
+        (std::vector<std::string>{"Configurations", "Projects", "quake", "Options"}));
+    EXPECT_EQ(Labels(tree->GetProjectsItem()), (std::vector<std::string>{"id1"}));
+    HTREEITEM id1 = SelectId1();
+    ASSERT_NE(id1, nullptr);
+    // Nothing below id1 is loaded until it opens; then only its plain directories show.
+    EXPECT_TRUE(Labels(id1).empty());
+    Keys(0, VK_RETURN);
+    EXPECT_EQ(Labels(id1), (std::vector<std::string>{"maps", "progs"}));
+    EXPECT_TRUE(tree->IsExpanded(id1));
+    HTREEITEM progs = tree->FindChild(id1, "progs");
+    ClickTree(progs);
+    Keys(0, VK_RETURN);
+    EXPECT_EQ(Labels(progs), (std::vector<std::string>{"sub"}));
+    // Hide: the directory leaves the tree and the hidden list keeps its path.
+    ClickTree(tree->FindChild(progs, "sub"));
+    frame->SendMessage(WM_COMMAND, ID_PAK_HIDE);
+    Pump();
+    EXPECT_TRUE(Labels(progs).empty());
+    EXPECT_EQ(
+        tree->m_DirExceptions, (std::vector<std::string>{LowerText(game + "id1/progs/sub/")}));
+    EXPECT_TRUE(fs::exists(Path("quake/id1/progs/sub")));
+    Close();
+    EXPECT_EQ(Profile("DirExceptions", "0"), LowerText(game + "id1/progs/sub/"));
+}
+
+TEST_F(PakbenchWindowTest, ListShowsKnownFilesAndSortsOnEachColumn)
+{
+    // Sizes 3000, 10 and 0 bytes, written in that order a minute apart.
+    WriteBytes("quake/id1/maps/big.wad", std::string(3000, 'x'));
+    WriteBytes("quake/id1/maps/SMALL.PCX", std::string(10, 'y'));
+    WriteBytes("quake/id1/maps/readme.txt", "");
+    WriteBytes("quake/id1/maps/notes.zzz", "unknown type");
+    auto now = fs::file_time_type::clock::now();
+    fs::last_write_time(Path("quake/id1/maps/big.wad"), now - std::chrono::minutes(3));
+    fs::last_write_time(Path("quake/id1/maps/SMALL.PCX"), now - std::chrono::minutes(2));
+    fs::last_write_time(Path("quake/id1/maps/readme.txt"), now - std::chrono::minutes(1));
+    for (int i = 0; i < 12; ++i)
+        fs::remove(Path("quake/id1/maps/e" + std::to_string(i) + ".bsp"));
+    fs::create_directories(Path("quake/id1/maps/zdir"));
+    WriteSettings("[WinPosition]\nWinCx=900\n");
+    SetProfile("Misc", "SortType", "0");
+    Start();
+    HTREEITEM id1 = SelectId1();
+    ASSERT_NE(id1, nullptr);
+    Keys(0, VK_RETURN);
+    ClickTree(tree->FindChild(id1, "maps"));
+    EXPECT_EQ(
+        ListNames(), (std::vector<std::string>{"zdir", "big.wad", "readme.txt", "Small.pcx"}));
+    EXPECT_EQ(list->CellText(ListRow("big.wad"), 1), "3KB");
+    EXPECT_EQ(list->CellText(ListRow("readme.txt"), 1), "0KB");
+    EXPECT_EQ(list->CellText(ListRow("zdir"), 2), "Directory");
+    EXPECT_EQ(list->CellText(ListRow("zdir"), 1), "");
+
+    ClickList(list->HeaderRect(1));
+    EXPECT_EQ(
+        ListNames(), (std::vector<std::string>{"zdir", "big.wad", "Small.pcx", "readme.txt"}));
+    ClickList(list->HeaderRect(3));
+    EXPECT_EQ(
+        ListNames(), (std::vector<std::string>{"zdir", "readme.txt", "Small.pcx", "big.wad"}));
+    ClickList(list->HeaderRect(0));
+    EXPECT_EQ(
+        ListNames(), (std::vector<std::string>{"zdir", "big.wad", "readme.txt", "Small.pcx"}));
+    ClickList(list->HeaderRect(2));
+    int key = list->m_settings.m_SortTypeByExtension ? 4 : 2;
+    EXPECT_EQ(list->m_settings.m_SortType, key);
+    Close();
+    EXPECT_EQ(Profile("Misc", "SortType"), std::to_string(key));
+}
+
+TEST_F(PakbenchWindowTest, CopyCutPasteAndDeleteWorkOnTheDisk)
+{
+    WriteSettings();
+    Start();
+    HTREEITEM id1 = SelectId1();
+    ASSERT_NE(id1, nullptr);
+    Keys(0, VK_RETURN);
+    HTREEITEM maps = tree->FindChild(id1, "maps");
+    HTREEITEM progs = tree->FindChild(id1, "progs");
+    ClickTree(maps);
+    // Copy two files with Ctrl+C into progs with Ctrl+V.
+    ClickList(list->RowRect(ListRow("e1.bsp")));
+    ClickList(list->RowRect(ListRow("e2.bsp")), true);
+    EXPECT_EQ(list->GetSelectedItems().size(), 2u);
+    Keys(VK_CONTROL, 'C');
+    ClickTree(progs);
+    Keys(VK_CONTROL, 'V');
+    EXPECT_TRUE(fs::exists(Path("quake/id1/progs/e1.bsp")));
+    EXPECT_TRUE(fs::exists(Path("quake/id1/progs/e2.bsp")));
+    EXPECT_TRUE(fs::exists(Path("quake/id1/maps/e1.bsp")));
+    EXPECT_NE(ListRow("e1.bsp"), -1); // the paste refreshed the listing
+
+    // Cut one back out of progs into maps: it leaves progs.
+    ClickList(list->RowRect(ListRow("e1.bsp")));
+    Keys(VK_CONTROL, 'X');
+    ClickTree(maps);
+    fs::remove(Path("quake/id1/maps/e1.bsp"));
+    Keys(VK_CONTROL, 'V');
+    EXPECT_TRUE(fs::exists(Path("quake/id1/maps/e1.bsp")));
+    EXPECT_FALSE(fs::exists(Path("quake/id1/progs/e1.bsp")));
+
+    // Delete in the list removes the file and its row.
+    ClickList(list->RowRect(ListRow("e3.bsp")));
+    list->SetFocus();
+    Keys(0, VK_DELETE);
+    EXPECT_FALSE(fs::exists(Path("quake/id1/maps/e3.bsp")));
+    EXPECT_EQ(ListRow("e3.bsp"), -1);
+
+    // Delete on a tree sub-directory takes the whole directory without a question.
+    ClickTree(progs);
+    tree->SetFocus();
+    Keys(0, VK_DELETE);
+    EXPECT_FALSE(fs::exists(Path("quake/id1/progs")));
+    EXPECT_EQ(tree->FindChild(id1, "progs"), nullptr);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
+}
+
+TEST_F(PakbenchWindowTest, CreatePackThenOpenIt)
+{
+    WriteSettings();
+    Start();
+    HTREEITEM id1 = SelectId1();
+    ASSERT_NE(id1, nullptr);
+    Keys(0, VK_RETURN);
+    // In the list of id1: select the maps directory and make a pack of it.
+    ClickList(list->RowRect(ListRow("maps")));
+    frame->SendMessage(WM_COMMAND, ID_PAK_CREATEPAK);
+    Pump();
+    // The pack goes into the directory packed; a double click on maps lists it there.
+    EXPECT_EQ(frame->GetActiveView(), (CView*)list);
+    ASSERT_TRUE(fs::exists(Path("quake/id1/maps/Pak0.pak")));
+    EXPECT_TRUE(IsValidPak(Path("quake/id1/maps/Pak0.pak")));
+    POINT p{
+        list->RowRect(ListRow("maps")).left + 30, list->RowRect(ListRow("maps")).CenterPoint().y};
+    ClientToScreen(list->m_hWnd, &p);
+    TestClick(p.x, p.y);
+    TestClick(p.x, p.y);
+    Pump();
+    EXPECT_EQ(tree->Label(tree->GetSelectedItem()), "maps");
+    int row = ListRow("Pak0.pak");
+    ASSERT_NE(row, -1);
+    EXPECT_EQ(list->CellText(row, 2), list->m_settings.FindType("pak")->File_Type);
+    // Opening it: its format passes the check; without an editor registered the user is told.
+    TestClearMessageBoxLog();
+    ClickList(list->RowRect(row));
+    Keys(0, VK_RETURN);
+    std::vector<TestMessageBoxEntry> log = TestMessageBoxLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].text.find("editor"), std::string::npos) << log[0].text;
+}
