@@ -8,6 +8,14 @@
 #include "workstation/views/DirectoryTreeView.h"
 #include "workstation/views/FileListView.h"
 
+// The win32 tests' golden helper, pointed at this folder's pictures.
+#define KELBOR_WIN32_TEST_DIR KELBOR_WORKSTATION_TEST_DIR
+#include "win32/golden_util.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -390,4 +398,40 @@ TEST_F(PakbenchWindowTest, CreatePackThenOpenIt)
     std::vector<TestMessageBoxEntry> log = TestMessageBoxLog();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_NE(log[0].text.find("editor"), std::string::npos) << log[0].text;
+}
+
+TEST_F(PakbenchWindowTest, MainWindowLooksAsReviewed)
+{
+    // Fixed times and sizes: 14 March 1997, 9:05 in the evening, local time.
+    struct tm when {};
+    when.tm_year = 97;
+    when.tm_mon = 2;
+    when.tm_mday = 14;
+    when.tm_hour = 21;
+    when.tm_min = 5;
+    when.tm_isdst = -1;
+    time_t t = mktime(&when);
+    WriteBytes("quake/id1/maps/start.bsp", std::string(1500 * 1024, 'b'));
+    for (const auto& e : fs::recursive_directory_iterator(Path("quake")))
+        if (e.is_regular_file()) {
+            struct timespec times[2] = {{t, 0}, {t, 0}};
+            utimensat(AT_FDCWD, e.path().c_str(), times, 0);
+        }
+    WriteSettings("[WinPosition]\nWinX=10\nWinY=10\nWinCx=640\nWinCy=400\nTreeWidth=170\n");
+    SetProfile("Misc", "SortType", "0");
+    Start();
+    HTREEITEM id1 = SelectId1();
+    ASSERT_NE(id1, nullptr);
+    Keys(0, VK_RETURN);
+    ClickTree(tree->FindChild(id1, "maps"));
+    ClickList(list->RowRect(ListRow("start.bsp")));
+    EXPECT_EQ(list->CellText(ListRow("start.bsp"), 3), "3/14/97 9:05 PM");
+    EXPECT_EQ(list->CellText(ListRow("start.bsp"), 1), "1,500KB");
+    frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+    frame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE);
+    RedrawWindow(frame->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Pump();
+    TestImage shot;
+    ASSERT_TRUE(TestCaptureWindow(frame->m_hWnd, &shot));
+    golden::Compare(shot, "pakbench_main_window.png");
 }

@@ -215,6 +215,8 @@ BOOL CPakbenchApp::InitInstance()
     }
     m_pMainWnd = frame;
     frame->ShowWindow(m_nCmdShow);
+    // The bars are placed once they can be seen.
+    frame->RecalcLayout();
     frame->UpdateWindow();
     // Nothing named on the command line is opened.
     CCommandLineInfo info;

@@ -100,6 +100,13 @@ BOOL CDirectoryTreeView::Create(
     return TRUE;
 }
 
+LRESULT CDirectoryTreeView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_PAINT || message == WM_ERASEBKGND)
+        return DefWindowProc(message, wParam, lParam);
+    return CView::WindowProc(message, wParam, lParam);
+}
+
 int CDirectoryTreeView::OnCreateSteps()
 {
     g_treeView = this;

@@ -72,6 +72,8 @@ public:
         m_delete = 0, m_hideRemove = 0;
 
 protected:
+    // The tree control paints itself; the view's own painting would cover it.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnDestroy();
     void OnItemexpanding(NMHDR* n, LRESULT* result);
     void OnItemexpanded(NMHDR* n, LRESULT* result);
