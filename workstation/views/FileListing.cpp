@@ -141,47 +141,57 @@ bool ListDirectory(const std::string& directory, const WorkstationSettings& sett
     std::string dir = WithSeparator(directory);
     if (GetFileAttributesA(dir.c_str()) == INVALID_FILE_ATTRIBUTES)
         return false;
+    // One reading of the directory; the files are then taken type by type in the types'
+    // order, as a search per type would find them: a doubled extension lists its files twice.
+    std::vector<WIN32_FIND_DATAA> entries;
     WIN32_FIND_DATAA d;
-    // One pass per known type, in the types' order: a doubled extension lists its files twice.
+    HANDLE h = FindFirstFileA((dir + "*.*").c_str(), &d);
+    if (h != INVALID_HANDLE_VALUE) {
+        do
+            entries.push_back(d);
+        while (FindNextFileA(h, &d));
+        FindClose(h);
+    }
+    std::vector<std::string> extensions(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const char* dot = std::strrchr(entries[i].cFileName, '.');
+        if (dot && dot != entries[i].cFileName)
+            extensions[i] = LowerText(dot + 1);
+    }
     for (const ValidFileType& type : settings.m_ValidFileTypes) {
-        std::string pattern = dir + "*." + LowerText(type.File_Extension);
-        HANDLE h = FindFirstFileA(pattern.c_str(), &d);
-        if (h == INVALID_HANDLE_VALUE)
+        std::string wanted = LowerText(type.File_Extension);
+        if (wanted.empty())
             continue;
-        do {
-            if (d.dwFileAttributes == FILE_ATTRIBUTE_DIRECTORY)
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const WIN32_FIND_DATAA& e = entries[i];
+            if (extensions[i] != wanted || e.dwFileAttributes == FILE_ATTRIBUTE_DIRECTORY)
                 continue;
-            std::string path = dir + d.cFileName;
+            std::string path = dir + e.cFileName;
             if (settings.IsHiddenFile(path))
                 continue;
             listiteminfo r;
             r.kind = kFileItem;
-            r.name = FormatName(d.cFileName);
+            r.name = FormatName(e.cFileName);
             r.type_name = type.File_Type;
             r.path = path;
-            r.size = ClampedSize(d);
-            r.modified = UnixTime(d.ftLastWriteTime);
+            r.size = ClampedSize(e);
+            r.modified = UnixTime(e.ftLastWriteTime);
             items->push_back(std::move(r));
-        } while (FindNextFileA(h, &d));
-        FindClose(h);
+        }
     }
-    HANDLE h = FindFirstFileA((dir + "*.*").c_str(), &d);
-    if (h != INVALID_HANDLE_VALUE) {
-        do {
-            if (d.dwFileAttributes != FILE_ATTRIBUTE_DIRECTORY || !std::strcmp(d.cFileName, ".")
-                || !std::strcmp(d.cFileName, ".."))
-                continue;
-            std::string path = dir + d.cFileName + kPathSeparator;
-            if (IsHiddenDirectory(path, hiddenDirectories))
-                continue;
-            listiteminfo r;
-            r.kind = kDirectoryItem;
-            r.name = FormatName(d.cFileName);
-            r.type_name = "Directory";
-            r.path = path;
-            items->push_back(std::move(r));
-        } while (FindNextFileA(h, &d));
-        FindClose(h);
+    for (const WIN32_FIND_DATAA& e : entries) {
+        if (e.dwFileAttributes != FILE_ATTRIBUTE_DIRECTORY || !std::strcmp(e.cFileName, ".")
+            || !std::strcmp(e.cFileName, ".."))
+            continue;
+        std::string path = dir + e.cFileName + kPathSeparator;
+        if (IsHiddenDirectory(path, hiddenDirectories))
+            continue;
+        listiteminfo r;
+        r.kind = kDirectoryItem;
+        r.name = FormatName(e.cFileName);
+        r.type_name = "Directory";
+        r.path = path;
+        items->push_back(std::move(r));
     }
     return true;
 }
