@@ -435,3 +435,77 @@ TEST_F(PakbenchWindowTest, MainWindowLooksAsReviewed)
     ASSERT_TRUE(TestCaptureWindow(frame->m_hWnd, &shot));
     golden::Compare(shot, "pakbench_main_window.png");
 }
+
+TEST_F(PakbenchWindowTest, RenameThroughTheCommandRenamesOnDiskAndRefusesATakenName)
+{
+    WriteSettings();
+    Start();
+    HTREEITEM id1 = SelectId1();
+    ASSERT_NE(id1, nullptr);
+    Keys(0, VK_RETURN);
+    HTREEITEM progs = tree->FindChild(id1, "progs");
+    ClickTree(progs);
+    Keys(0, VK_RETURN); // opened: its child is loaded under the old path
+    // A slow second click never starts an edit; only the command does.
+    ClickTree(progs);
+    Pump();
+    EXPECT_EQ(tree->m_rename, 1);
+    frame->SendMessage(WM_COMMAND, ID_PAK_RENAME);
+    Pump();
+    EXPECT_EQ(tree->m_rename, 2);
+    TestTypeText("Progs2");
+    Keys(0, VK_RETURN);
+    EXPECT_EQ(tree->m_rename, 1);
+    EXPECT_TRUE(fs::is_directory(Path("quake/id1/Progs2")));
+    EXPECT_FALSE(fs::exists(Path("quake/id1/progs")));
+    EXPECT_EQ(tree->Label(progs), "Progs2");
+    EXPECT_EQ(tree->Record(progs)->path, game + "id1/Progs2/");
+    // The children were dropped and come back from the new path.
+    Keys(0, VK_RETURN);
+    HTREEITEM sub = tree->FindChild(progs, "sub");
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(tree->Record(sub)->path, game + "id1/Progs2/sub/");
+
+    frame->SendMessage(WM_COMMAND, ID_PAK_RENAME);
+    Pump();
+    TestTypeText("maps");
+    Keys(0, VK_RETURN);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"failed to change directory name"});
+    EXPECT_TRUE(fs::is_directory(Path("quake/id1/Progs2")));
+    EXPECT_EQ(tree->Label(progs), "Progs2");
+}
+
+TEST_F(PakbenchWindowTest, VanishedBaseDirectoriesAreReportedDroppedAndStaleKeysBlanked)
+{
+    WriteSettings();
+    SetProfile("BaseDirs", "1", Path("gone/").c_str());
+    SetProfile("BaseDirs", "2", Path("quake/id1/").c_str());
+    SetProfile("BaseDirs", "3", Path("quake/id1/maps/").c_str());
+    Start();
+    // Key 0 (the game) loads, key 1 is reported and skipped, 2 and 3 load too.
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Invalid Base Directory."});
+    EXPECT_EQ(TestMessageBoxLog()[0].caption, Path("gone/"));
+    EXPECT_EQ(Labels(tree->GetRootItem()),
+        (std::vector<std::string>{
+            "Configurations", "Projects", "id1", "maps", "quake", "Options"}));
+    // Remove takes a base directory out of the tree but leaves the disk alone.
+    ClickTree(tree->FindChild(tree->GetRootItem(), "maps"));
+    frame->SendMessage(WM_COMMAND, ID_PAK_HIDE);
+    Pump();
+    EXPECT_TRUE(fs::is_directory(Path("quake/id1/maps")));
+    // Update Views drops a directory deleted behind the program's back.
+    fs::remove_all(Path("quake/id1/progs"));
+    HTREEITEM id1 = tree->FindChild(tree->GetRootItem(), "id1");
+    ClickTree(id1);
+    Keys(0, VK_RETURN);
+    ASSERT_NE(tree->FindChild(id1, "maps"), nullptr);
+    fs::remove_all(Path("quake/id1/maps"));
+    Keys(0, VK_F1 + 4); // F5
+    EXPECT_EQ(tree->FindChild(id1, "maps"), nullptr);
+    Close();
+    // In tree order, the stale keys after them blanked.
+    EXPECT_EQ(Profile("BaseDirs", "0"), Path("quake/id1/"));
+    EXPECT_EQ(Profile("BaseDirs", "1"), game);
+    EXPECT_EQ(Profile("BaseDirs", "2"), "");
+    EXPECT_EQ(Profile("BaseDirs", "3"), "");
+}
