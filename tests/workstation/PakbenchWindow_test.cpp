@@ -509,3 +509,20 @@ TEST_F(PakbenchWindowTest, VanishedBaseDirectoriesAreReportedDroppedAndStaleKeys
     EXPECT_EQ(Profile("BaseDirs", "2"), "");
     EXPECT_EQ(Profile("BaseDirs", "3"), "");
 }
+
+TEST_F(PakbenchWindowTest, SelectingADirectoryThatVanishedDropsItAndSelectsItsParent)
+{
+    WriteSettings();
+    Start();
+    HTREEITEM id1 = SelectId1();
+    ASSERT_NE(id1, nullptr);
+    Keys(0, VK_RETURN);
+    HTREEITEM maps = tree->FindChild(id1, "maps");
+    ASSERT_NE(maps, nullptr);
+    fs::remove_all(Path("quake/id1/maps"));
+    ClickTree(maps);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Couldn't open directory!"});
+    EXPECT_EQ(tree->FindChild(id1, "maps"), nullptr);
+    EXPECT_EQ(tree->GetSelectedItem(), id1);
+    EXPECT_NE(ListRow("progs"), -1); // the parent is listed
+}

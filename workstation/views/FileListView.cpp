@@ -220,7 +220,7 @@ void CFileListView::ViewFiles(const std::string& path)
     if (!::SetCurrentDirectoryA(dir.c_str())
         || !ListDirectory(
             dir, m_settings, tree ? tree->m_DirExceptions : std::vector<std::string>(), &items)) {
-        ShowMessage("Couldn't open directory!", " ");
+        ShowMessage("Couldn't open directory!");
         if (tree) {
             HTREEITEM sel = tree->GetSelectedItem();
             HTREEITEM parent = tree->Next(sel, TVGN_PARENT);

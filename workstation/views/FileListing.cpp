@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <unordered_map>
 
 namespace {
 
@@ -22,10 +23,20 @@ int32_t ClampedSize(const WIN32_FIND_DATAA& d)
     return size > (uint64_t)INT32_MAX ? INT32_MAX : (int32_t)size;
 }
 
+// The order of the two texts in lower case, without making the lower-case copies.
 int CompareText(const std::string& a, const std::string& b)
 {
-    int c = LowerText(a).compare(LowerText(b));
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char ca = (unsigned char)a[i], cb = (unsigned char)b[i];
+        if (ca >= 'A' && ca <= 'Z')
+            ca = (unsigned char)(ca - 'A' + 'a');
+        if (cb >= 'A' && cb <= 'Z')
+            cb = (unsigned char)(cb - 'A' + 'a');
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 bool IsHiddenDirectory(const std::string& path, const std::vector<std::string>& hidden)
@@ -152,19 +163,19 @@ bool ListDirectory(const std::string& directory, const WorkstationSettings& sett
         while (FindNextFileA(h, &d));
         FindClose(h);
     }
-    std::vector<std::string> extensions(entries.size());
+    std::unordered_map<std::string, std::vector<size_t>> byExtension;
     for (size_t i = 0; i < entries.size(); ++i) {
         const char* dot = std::strrchr(entries[i].cFileName, '.');
         if (dot && dot != entries[i].cFileName)
-            extensions[i] = LowerText(dot + 1);
+            byExtension[LowerText(dot + 1)].push_back(i);
     }
     for (const ValidFileType& type : settings.m_ValidFileTypes) {
-        std::string wanted = LowerText(type.File_Extension);
-        if (wanted.empty())
+        auto found = byExtension.find(LowerText(type.File_Extension));
+        if (found == byExtension.end())
             continue;
-        for (size_t i = 0; i < entries.size(); ++i) {
+        for (size_t i : found->second) {
             const WIN32_FIND_DATAA& e = entries[i];
-            if (extensions[i] != wanted || e.dwFileAttributes == FILE_ATTRIBUTE_DIRECTORY)
+            if (e.dwFileAttributes == FILE_ATTRIBUTE_DIRECTORY)
                 continue;
             std::string path = dir + e.cFileName;
             if (settings.IsHiddenFile(path))
