@@ -526,3 +526,46 @@ TEST_F(PakbenchWindowTest, SelectingADirectoryThatVanishedDropsItAndSelectsItsPa
     EXPECT_EQ(tree->GetSelectedItem(), id1);
     EXPECT_NE(ListRow("progs"), -1); // the parent is listed
 }
+
+TEST_F(PakbenchWindowTest, ListRenameRenamesOnDiskAndEscapeCancels)
+{
+    WriteSettings("[WinPosition]\nWinCx=900\n");
+    SetProfile("Misc", "SortType", "0");
+    Start();
+    HTREEITEM id1 = SelectId1();
+    ASSERT_NE(id1, nullptr);
+    Keys(0, VK_RETURN);
+    ClickTree(tree->FindChild(id1, "maps"));
+    ClickList(list->RowRect(ListRow("e5.bsp")));
+    frame->SendMessage(WM_COMMAND, ID_PAK_RENAME);
+    Pump();
+    EXPECT_EQ(list->m_renameState, 2);
+    TestTypeText("start.bsp");
+    Keys(0, VK_RETURN);
+    EXPECT_EQ(list->m_renameState, 1);
+    EXPECT_TRUE(fs::exists(Path("quake/id1/maps/start.bsp")));
+    EXPECT_FALSE(fs::exists(Path("quake/id1/maps/e5.bsp")));
+    EXPECT_NE(ListRow("start.bsp"), -1);
+    EXPECT_EQ(ListRow("e5.bsp"), -1);
+
+    // (Selected without a click: e6 took the row just clicked, and a click there now would be
+    // a double click.)
+    list->SetSelection({ListRow("e6.bsp")});
+    frame->SendMessage(WM_COMMAND, ID_PAK_RENAME);
+    Pump();
+    TestTypeText("other.bsp");
+    Keys(0, VK_ESCAPE);
+    EXPECT_TRUE(fs::exists(Path("quake/id1/maps/e6.bsp")));
+    EXPECT_FALSE(fs::exists(Path("quake/id1/maps/other.bsp")));
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
+
+    // A name with a separator is refused and nothing moves.
+    list->SetSelection({ListRow("e6.bsp")});
+    frame->SendMessage(WM_COMMAND, ID_PAK_RENAME);
+    Pump();
+    TestTypeText("../e6.bsp");
+    Keys(0, VK_RETURN);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"failed to change name"});
+    EXPECT_TRUE(fs::exists(Path("quake/id1/maps/e6.bsp")));
+    EXPECT_FALSE(fs::exists(Path("quake/id1/e6.bsp")));
+}

@@ -35,6 +35,7 @@ ON_COMMAND(ID_PAK_HIDE, OnFileHide)
 ON_UPDATE_COMMAND_UI(ID_PAK_HIDE, OnUpdateFileHide)
 ON_COMMAND(ID_PAK_DELETE, OnDelete)
 ON_UPDATE_COMMAND_UI(ID_PAK_DELETE, OnUpdateDelete)
+ON_COMMAND(ID_PAK_RENAME, OnRename)
 ON_UPDATE_COMMAND_UI(ID_PAK_RENAME, OnUpdateRename)
 ON_COMMAND(ID_PAK_SELECTALL, OnSelectAll)
 ON_COMMAND(ID_PAK_INVERTSELECTION, OnInvertSelection)
@@ -534,7 +535,48 @@ void CFileListView::OnUpdateDelete(CCmdUI* ui)
     ui->Enable(m_deleteState && !GetSelectedItems().empty());
 }
 
-void CFileListView::OnUpdateRename(CCmdUI* ui) { ui->Enable(FALSE); }
+void CFileListView::OnRename()
+{
+    std::vector<int> sel = GetSelectedItems();
+    if (m_renameState != 1 || sel.size() != 1 || m_edit)
+        return;
+    m_editRow = sel[0];
+    EnsureVisible(m_editRow);
+    CRect cell = HeaderRect(0);
+    CRect row = RowRect(m_editRow);
+    const std::string& name = m_rows[(size_t)m_editRow].info.name;
+    m_edit = ::CreateWindowExA(0, "EDIT", name.c_str(),
+        WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, cell.left + 18, row.top,
+        cell.Width() - 18, row.Height(), m_hWnd, nullptr, AfxGetInstanceHandle(), nullptr);
+    if (!m_edit)
+        return;
+    ::SendMessageA(m_edit, WM_SETFONT, (WPARAM)::GetStockObject(DEFAULT_GUI_FONT), FALSE);
+    ::SendMessageA(m_edit, EM_SETSEL, 0, -1);
+    m_renameState = 2;
+    ::SetFocus(m_edit);
+}
+
+void CFileListView::EndLabelEdit(bool keep)
+{
+    if (!m_edit)
+        return;
+    HWND edit = m_edit;
+    m_edit = nullptr;
+    char text[MAX_PATH] = "";
+    ::GetWindowTextA(edit, text, sizeof text);
+    ::DestroyWindow(edit);
+    int row = m_editRow;
+    m_editRow = -1;
+    m_renameState = 1;
+    if (keep && row >= 0 && row < (int)m_rows.size()
+        && Commands().OnEndlabeledit(m_rows[(size_t)row].info, text))
+        SortList();
+    OnItemchanged();
+    SetFocus();
+    Invalidate();
+}
+
+void CFileListView::OnUpdateRename(CCmdUI* ui) { ui->Enable(m_renameState == 1); }
 
 void CFileListView::OnSelectAll()
 {
@@ -632,6 +674,11 @@ void CFileListView::OnUpdateAssociate(CCmdUI* ui) { ui->Enable(m_oneFile); }
 
 BOOL CFileListView::PreTranslateMessage(MSG* msg)
 {
+    if (m_edit && msg->hwnd == m_edit && msg->message == WM_KEYDOWN
+        && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) {
+        EndLabelEdit(msg->wParam == VK_RETURN);
+        return TRUE;
+    }
     if (msg->message == WM_KEYDOWN && msg->hwnd == m_hWnd && m_renameState != 2) {
         if (msg->wParam == VK_RETURN) {
             ActivateSelection();
@@ -773,6 +820,12 @@ LRESULT CFileListView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     if (message == WM_GETDLGCODE)
         return DLGC_WANTARROWS;
+    // The name edit ends when it loses the focus, keeping its text.
+    if (message == WM_COMMAND && m_edit && (HWND)lParam == m_edit
+        && HIWORD(wParam) == EN_KILLFOCUS) {
+        EndLabelEdit(true);
+        return 0;
+    }
     return CView::WindowProc(message, wParam, lParam);
 }
 

@@ -92,6 +92,10 @@ protected:
     void OnUpdateFileHide(CCmdUI* ui);
     void OnDelete();
     void OnUpdateDelete(CCmdUI* ui);
+    // Rename: an edit over the selected item's name; Enter or leaving it keeps the text,
+    // Escape cancels.
+    void OnRename();
+    void EndLabelEdit(bool keep);
     void OnUpdateRename(CCmdUI* ui);
     void OnSelectAll();
     void OnInvertSelection();
@@ -141,6 +145,8 @@ private:
     FileOpener m_opener{m_settings, *this};
     std::unique_ptr<FileListCommands> m_commands;
     CImageList m_images;
+    HWND m_edit = nullptr;
+    int m_editRow = -1;
 };
 
 // The one list view (null before it is made and after it is gone). Its settings are the
