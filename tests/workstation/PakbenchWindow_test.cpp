@@ -15,7 +15,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <ctime>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 
@@ -568,4 +571,34 @@ TEST_F(PakbenchWindowTest, ListRenameRenamesOnDiskAndEscapeCancels)
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{"failed to change name"});
     EXPECT_TRUE(fs::exists(Path("quake/id1/maps/e6.bsp")));
     EXPECT_FALSE(fs::exists(Path("quake/id1/e6.bsp")));
+}
+
+TEST_F(PakbenchWindowTest, FirstRunAsksForTheGameAndAddsItsId1Project)
+{
+    WriteBytes("palette.lmp", std::string(768, '\x40'));
+    WriteBytes("quake/hexen2", "program");
+    TestScriptFileName(Path("quake/hexen2").c_str());
+    TestScriptFileName(Path("palette.lmp").c_str());
+    // The About box closes from here once it shows.
+    std::atomic<bool> closed{false};
+    std::thread closer([&] {
+        for (int i = 0; i < 1000 && !closed; ++i) {
+            if (HWND about = FindWindowA(nullptr, "About Pakbench")) {
+                PostMessageA(about, WM_COMMAND, IDOK, 0);
+                closed = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    Start();
+    closer.join();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(Labels(tree->GetRootItem()),
+        (std::vector<std::string>{"Configurations", "Projects", "Options"}));
+    EXPECT_EQ(Labels(tree->GetProjectsItem()), (std::vector<std::string>{"id1"}));
+    EXPECT_EQ(list->m_settings.m_DefaultPath, game);
+    Close();
+    EXPECT_EQ(Profile("ProjectsDir", "0"), game + "id1/");
+    EXPECT_EQ(Profile("Misc", "ThingData"), "1.3");
 }
