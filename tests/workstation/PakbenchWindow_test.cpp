@@ -602,3 +602,57 @@ TEST_F(PakbenchWindowTest, FirstRunAsksForTheGameAndAddsItsId1Project)
     EXPECT_EQ(Profile("ProjectsDir", "0"), game + "id1/");
     EXPECT_EQ(Profile("Misc", "ThingData"), "1.3");
 }
+
+namespace {
+
+// Whether the frame's command route enables the command now (as its menu would show it).
+bool Enabled(CMainFrame* frame, UINT id, std::string* text = nullptr)
+{
+    struct Recorder : CCmdUI {
+        std::string text;
+        void SetText(LPCSTR t) override { text = t; }
+    } ui;
+    ui.m_nID = id;
+    ui.DoUpdate(frame, TRUE);
+    if (text)
+        *text = ui.text;
+    return ui.m_bEnabled;
+}
+
+} // namespace
+
+TEST_F(PakbenchWindowTest, CommandsFollowTheActiveViewAndItsSelection)
+{
+    WriteSettings();
+    Start();
+    HTREEITEM id1 = SelectId1();
+    ASSERT_NE(id1, nullptr);
+    // The tree is active: the list-only commands have no handler on the route.
+    EXPECT_EQ(frame->GetActiveView(), (CView*)tree);
+    for (UINT id : {ID_PAK_SELECTALL, ID_PAK_INVERTSELECTION, ID_PAK_RUNCOMMAND, ID_PAK_ASSOCIATE})
+        EXPECT_FALSE(Enabled(frame, id)) << id;
+    std::string text;
+    EXPECT_TRUE(Enabled(frame, ID_PAK_HIDE, &text));
+    EXPECT_EQ(text, "&Hide"); // id1 under a base directory is a sub-directory
+    EXPECT_TRUE(Enabled(frame, ID_PAK_OPEN, &text));
+    EXPECT_EQ(text, "&Open");
+    EXPECT_FALSE(Enabled(frame, ID_EDIT_PASTE)); // nothing on the clipboard yet
+    ClickTree(tree->GetProjectsItem());
+    EXPECT_FALSE(Enabled(frame, ID_PAK_DELETE));
+    EXPECT_TRUE(Enabled(frame, ID_PAK_OPEN, &text));
+    EXPECT_EQ(text, "&Close");
+    ClickTree(tree->FindChild(tree->GetProjectsItem(), "id1"));
+    EXPECT_TRUE(Enabled(frame, ID_PAK_HIDE, &text));
+    EXPECT_EQ(text, "&Remove");
+    EXPECT_FALSE(Enabled(frame, ID_EDIT_CUT));
+
+    // A click in the list makes it the active view; one file selected enables Run and Associate.
+    ClickList(list->RowRect(ListRow("gfx.wad")));
+    EXPECT_EQ(frame->GetActiveView(), (CView*)list);
+    EXPECT_TRUE(Enabled(frame, ID_PAK_RUNCOMMAND));
+    EXPECT_TRUE(Enabled(frame, ID_PAK_ASSOCIATE));
+    EXPECT_FALSE(Enabled(frame, ID_PAK_CREATEPAK));
+    list->SetSelection({ListRow("gfx.wad"), ListRow("pak0.pak")});
+    EXPECT_FALSE(Enabled(frame, ID_PAK_OPEN));
+    EXPECT_TRUE(Enabled(frame, ID_EDIT_COPY));
+}
