@@ -656,3 +656,46 @@ TEST_F(PakbenchWindowTest, CommandsFollowTheActiveViewAndItsSelection)
     EXPECT_FALSE(Enabled(frame, ID_PAK_OPEN));
     EXPECT_TRUE(Enabled(frame, ID_EDIT_COPY));
 }
+
+// What the workstation shows at start-up on an 800 x 600 desktop, as the headless desktop draws
+// it: tests/workstation/pakbench_xvfb_check.sh runs the program beside the same settings file on
+// SDL under a virtual X display and compares. The folder and the picture go to KELBOR_HOME.
+TEST_F(PakbenchWindowTest, StartupFrameForTheXvfbComparison)
+{
+    std::string home = std::getenv("KELBOR_HOME");
+    std::string xv = home + "/pakbench-xvfb";
+    fs::remove_all(xv);
+    fs::create_directories(xv);
+    BuildGameTree(xv, 5);
+    ini = xv + "/Pakbench.INI";
+    app.m_pszProfileName = ini.c_str();
+    game = xv + "/quake/";
+    std::ofstream(xv + "/palette.lmp") << std::string(768, '\x40');
+    auto write = [&] {
+        std::ofstream f(ini);
+        f << "[Misc]\nThingData=1.3\nSortType=0\nGammaCorrect=0.5\n[Paths]\nDefaultPath=" << game
+          << "\nTempPath=" << xv << "/\nPalette=" << xv << "/palette.lmp"
+          << "\n[BaseDirs]\n0=" << game << "\n[ProjectsDir]\n0=" << game << "id1/\n";
+        f.close();
+        WorkstationSettings types;
+        types.Load_DefaultValidFileTypes();
+        types.Save_ValidFileTypes();
+    };
+    write();
+    TestResetDesktop(800, 600);
+    Start();
+    // The bars catch up with their commands' state in the loop's idle time, as in the program.
+    app.OnIdle(0);
+    Pump();
+    TestImage shot;
+    ASSERT_TRUE(TestCaptureDesktop(&shot));
+    ASSERT_EQ(shot.width, 800);
+    ASSERT_EQ(shot.height, 600);
+    ASSERT_TRUE(TestWritePng(shot, (home + "/pakbench_headless.png").c_str()));
+    Close();
+    // The program on SDL starts from the same file.
+    write();
+    std::string text;
+    std::ifstream(ini) >> text;
+    EXPECT_EQ(text, "[Misc]");
+}
