@@ -6,6 +6,7 @@
 #include "workstation/filedialogs/LumpDlg.h"
 #include "workstation/filedialogs/MipDlg.h"
 #include "workstation/filedialogs/PcxDlg.h"
+#include "workstation/filedialogs/SpriteDlg.h"
 #include "workstation/views/WorkstationSettings.h"
 
 #include <array>
@@ -72,4 +73,5 @@ void RegisterFileEditors()
     RegisterEditor("CMipDlg", ShowMipEditor);
     RegisterEditor("CPcxDlg", ShowPcxEditor);
     RegisterEditor("CLumpDlg", ShowLumpEditor);
+    RegisterEditor("CSpriteDlg", ShowSpriteEditor);
 }
