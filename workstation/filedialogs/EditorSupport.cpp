@@ -5,6 +5,7 @@
 #include "workstation/app/SettingsFile.h"
 #include "workstation/filedialogs/LumpDlg.h"
 #include "workstation/filedialogs/MipDlg.h"
+#include "workstation/filedialogs/ModelDlg.h"
 #include "workstation/filedialogs/PcxDlg.h"
 #include "workstation/filedialogs/SpriteDlg.h"
 #include "workstation/views/WorkstationSettings.h"
@@ -74,4 +75,5 @@ void RegisterFileEditors()
     RegisterEditor("CPcxDlg", ShowPcxEditor);
     RegisterEditor("CLumpDlg", ShowLumpEditor);
     RegisterEditor("CSpriteDlg", ShowSpriteEditor);
+    RegisterEditor("CModelDlg", ShowModelEditor);
 }
