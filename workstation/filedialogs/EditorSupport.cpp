@@ -8,6 +8,7 @@
 #include "workstation/filedialogs/ModelDlg.h"
 #include "workstation/filedialogs/PcxDlg.h"
 #include "workstation/filedialogs/SpriteDlg.h"
+#include "workstation/filedialogs/WadDlg.h"
 #include "workstation/views/WorkstationSettings.h"
 
 #include <array>
@@ -76,4 +77,5 @@ void RegisterFileEditors()
     RegisterEditor("CLumpDlg", ShowLumpEditor);
     RegisterEditor("CSpriteDlg", ShowSpriteEditor);
     RegisterEditor("CModelDlg", ShowModelEditor);
+    RegisterEditor("CWadDlg", ShowWadEditor);
 }
