@@ -144,6 +144,44 @@ TEST_F(WadEditorTest, ExportRenameAndCancelledDelete)
     EXPECT_EQ(Entries(), data);
 }
 
+// Clicks the button and returns at once: the dialog it opens runs the next step in its loop.
+void ClickToOpen(HWND dialog, int id)
+{
+    RECT r;
+    ::GetWindowRect(::GetDlgItem(dialog, id), &r);
+    TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+TEST_F(WadEditorTest, RenameRefusesATakenNameAndRenamesInPlace)
+{
+    auto answer = [](const char* name) {
+        return [name](HWND) {
+            HWND ask = FindWindowA(nullptr, "Change Entry Name");
+            ASSERT_NE(ask, nullptr);
+            TypeInto(ask, 1041, name);
+            ClickItem(ask, IDOK);
+        };
+    };
+    TestScriptMessageBox(IDOK);
+    ASSERT_TRUE(InEditorSteps("textures.wad", "Wad Archive",
+        {[&](HWND d) {
+             ClickRow(d, 3); // wall
+             ClickToOpen(d, 1017);
+         },
+            answer("SKY"),
+            [&](HWND d) {
+                EXPECT_THAT(Rows(d), ElementsAre("brick", "face", "sky", "wall"));
+                ClickToOpen(d, 1017);
+            },
+            answer("  stone "),
+            [&](HWND d) { EXPECT_THAT(Rows(d), ElementsAre("brick", "face", "sky", "stone")); }}));
+    EXPECT_THAT(MessageTexts(), ElementsAre("Already an entry with that name."));
+    std::map<std::string, Bytes> want = data;
+    want["stone"] = want["wall"];
+    want.erase("wall");
+    EXPECT_EQ(Entries(), want);
+}
+
 TEST_F(WadEditorTest, LooksAsReviewed)
 {
     TestImage shot;
