@@ -3,6 +3,7 @@
 #include "mfc/CWnd.h"
 #include "workstation/app/Messages.h"
 #include "workstation/app/SettingsFile.h"
+#include "workstation/filedialogs/BspDlg.h"
 #include "workstation/filedialogs/LumpDlg.h"
 #include "workstation/filedialogs/MipDlg.h"
 #include "workstation/filedialogs/ModelDlg.h"
@@ -78,4 +79,5 @@ void RegisterFileEditors()
     RegisterEditor("CSpriteDlg", ShowSpriteEditor);
     RegisterEditor("CModelDlg", ShowModelEditor);
     RegisterEditor("CWadDlg", ShowWadEditor);
+    RegisterEditor("CBspDlg", ShowBspEditor);
 }
