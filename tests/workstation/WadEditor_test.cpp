@@ -182,6 +182,39 @@ TEST_F(WadEditorTest, RenameRefusesATakenNameAndRenamesInPlace)
     EXPECT_EQ(Entries(), want);
 }
 
+// Import and Make Lump do to the archive what the archive operations do to a copy of it.
+TEST_F(WadEditorTest, ImportAndMakeLumpMatchTheArchiveOperations)
+{
+    Bytes picture = Pixels(16, 16, 5);
+    Bytes pcx = WritePcx(picture.data(), 16, 16, palette.data());
+    WriteBytes("gem.pcx", std::string(pcx.begin(), pcx.end()));
+    WriteBytes("copy.wad", ReadBytes("textures.wad"));
+    WadArchive copy(Path("copy.wad"));
+    ASSERT_TRUE(copy.ConvertEntry("brick", 0, palette.data()));
+    ASSERT_TRUE(copy.Import(Path("gem.pcx"), "gem", palette.data()));
+    ASSERT_TRUE(InEditorSteps("textures.wad", "Wad Archive",
+        {[&](HWND d) {
+             ClickRow(d, 0); // brick, a mip texture
+             ClickItem(d, 1098);
+             EXPECT_EQ(ItemText(d, 1016), "Graphical Lump");
+             TestScriptFileName(Path("gem.pcx").c_str());
+             ClickToOpen(d, 1009);
+         },
+            [&](HWND) {
+                HWND ask = FindWindowA(nullptr, "Change Entry Name");
+                ASSERT_NE(ask, nullptr);
+                EXPECT_EQ(ItemText(ask, 1041), "gem");
+                ClickItem(ask, IDOK);
+            },
+            [&](HWND d) {
+                EXPECT_THAT(Rows(d), ElementsAre("brick", "face", "gem", "sky", "wall"));
+                EXPECT_EQ(ItemText(d, 1020), "5");
+                EXPECT_EQ(ItemText(d, 1063), "16");
+            }}));
+    EXPECT_TRUE(MessageTexts().empty());
+    EXPECT_EQ(ReadBytes("textures.wad"), ReadBytes("copy.wad"));
+}
+
 TEST_F(WadEditorTest, LooksAsReviewed)
 {
     TestImage shot;
