@@ -7,6 +7,7 @@
 #include "workstation/filedialogs/LumpDlg.h"
 #include "workstation/filedialogs/MipDlg.h"
 #include "workstation/filedialogs/ModelDlg.h"
+#include "workstation/filedialogs/PakDlg.h"
 #include "workstation/filedialogs/PcxDlg.h"
 #include "workstation/filedialogs/SpriteDlg.h"
 #include "workstation/filedialogs/WadDlg.h"
@@ -48,6 +49,12 @@ std::string NameBeforeDot(const std::string& name)
     return dot == std::string::npos ? std::string() : name.substr(0, dot);
 }
 
+void EditorCheckForDirectory(const std::string& path)
+{
+    if (Editors().checkForDirectory)
+        Editors().checkForDirectory(path);
+}
+
 void ShowFileMessage(const FileMessage& msg) { ShowMessage(msg.text, msg.caption); }
 
 bool IsEnterIn(const CWnd& dialog, const MSG* msg, std::initializer_list<int> ids)
@@ -80,4 +87,5 @@ void RegisterFileEditors()
     RegisterEditor("CModelDlg", ShowModelEditor);
     RegisterEditor("CWadDlg", ShowWadEditor);
     RegisterEditor("CBspDlg", ShowBspEditor);
+    RegisterEditor("CPakDlg", ShowPakEditor);
 }

@@ -17,12 +17,14 @@ class CWnd;
 struct EditorServices {
     std::function<std::string(const std::string& extension)> getApplication;
     std::function<void(const std::string& path)> checkForFile;
+    std::function<void(const std::string& path)> checkForDirectory;
 };
 EditorServices& Editors();
 std::string EditorApplication(const std::string& extension);
 // The CommandLine template of the extension, empty when there is none.
 std::string EditorCommandTemplate(const std::string& extension);
 void EditorCheckForFile(const std::string& path);
+void EditorCheckForDirectory(const std::string& path);
 
 // The name up to its last '.', or nothing when it has none.
 std::string NameBeforeDot(const std::string& name);
