@@ -243,6 +243,13 @@ TEST_F(PakEditorTest, EntriesThatCannotBeWrittenSafelyAreToldNotPassedAsDone)
     EXPECT_EQ(Written(), (std::map<std::string, std::string>{{"ok.txt", "fine"}}));
     EXPECT_FALSE(fs::exists(Path("escape.txt")));
     EXPECT_THAT(MessageTexts(), ElementsAre("2 entries could not be extracted."));
+    // Two entries of one name: the first is written, the second told.
+    TestClearMessageBoxLog();
+    fs::remove(Path("out/ok.txt"));
+    WriteBytes("out/pak0.pak", MakePack({{"same.txt", "first"}, {"same.txt", "second"}}));
+    ASSERT_TRUE(InPack({[&](HWND d) { ClickItem(d, 1095); }}));
+    EXPECT_EQ(Written(), (std::map<std::string, std::string>{{"same.txt", "first"}}));
+    EXPECT_THAT(MessageTexts(), ElementsAre("1 entry could not be extracted."));
 }
 
 TEST_F(PakEditorTest, LooksAsReviewed)

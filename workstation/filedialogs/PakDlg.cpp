@@ -140,7 +140,9 @@ void CPakDlg::Finish(int result, const FileMessage& msg, const PakExtractStats& 
     // Entries passed over are told, never taken for a whole extraction.
     int skipped = stats.unsafeNames + stats.badEntries + stats.writeFailures + stats.clashes;
     if (skipped)
-        ShowMessage(std::to_string(skipped) + " entries could not be extracted.", m_PakPath);
+        ShowMessage(skipped == 1 ? std::string("1 entry could not be extracted.")
+                                 : std::to_string(skipped) + " entries could not be extracted.",
+            m_PakPath);
 }
 
 int ShowPakEditor(const EditorInputs& inputs)
