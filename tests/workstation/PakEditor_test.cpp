@@ -252,6 +252,38 @@ TEST_F(PakEditorTest, EntriesThatCannotBeWrittenSafelyAreToldNotPassedAsDone)
     EXPECT_THAT(MessageTexts(), ElementsAre("1 entry could not be extracted."));
 }
 
+TEST_F(PakEditorTest, ADirectoryThatCannotBeReadLeavesTheTreeEmptyAndTheDialogOpen)
+{
+    // The opener checks the pack first; the dialog on its own meets a damaged one.
+    WriteBytes("out/pak0.pak", pack.substr(0, 20));
+    bool ran = false, open = false;
+    std::string outline = "unset";
+    PendingSteps().clear();
+    PendingSteps().push_back([&] {
+        TestPump(300);
+        HWND d = FindWindowA(nullptr, "Pack Archive");
+        ran = d != nullptr;
+        if (!d)
+            return;
+        open = !Ended(d);
+        outline = Outline(::GetDlgItem(d, 1093), nullptr);
+        ClickItem(d, 1004);
+    });
+    PostMessageA(scriptWindow, WM_APP + 21, 0, 0);
+    EditorInputs inputs;
+    inputs.path = Path("out/pak0.pak");
+    inputs.name = "pak0.pak";
+    EXPECT_EQ(ShowPakEditor(inputs), IDOK);
+    PendingSteps().clear();
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(open);
+    EXPECT_EQ(outline, "");
+    EXPECT_THAT(MessageTexts(), ElementsAre("Couldn't open the file!"));
+    ASSERT_FALSE(TestMessageBoxLog().empty());
+    EXPECT_EQ(TestMessageBoxLog()[0].caption, Path("out/pak0.pak"));
+    EXPECT_EQ(ReadBytes("out/pak0.pak"), pack.substr(0, 20));
+}
+
 TEST_F(PakEditorTest, LooksAsReviewed)
 {
     TestImage shot;
