@@ -1,6 +1,10 @@
 // The program object itself on the headless desktop with a small game tree: its frame, tree
 // and list, driven by input and checked on disk and in the settings file.
+#include "EditorFixture.h"
 #include "GameTree.h"
+#include "formats/Mip.h"
+
+#include <gmock/gmock.h>
 #include "support/TempFolder.h"
 #include "win32/testing.h"
 #include "workstation/app/MainFrame.h"
@@ -180,6 +184,36 @@ protected:
         if (id1)
             ClickTree(id1);
         return id1;
+    }
+
+    // Enter on the list's selection, with `check` run on the dialog captioned `caption` while
+    // its modal loop goes; the dialog is closed then. Answers whether it was there.
+    bool EnterOpensEditor(const char* caption, const std::function<void(HWND)>& check)
+    {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = editortest::ScriptProc;
+        wc.lpszClassName = "PakbenchWindowScript";
+        RegisterClassA(&wc);
+        HWND script = CreateWindowExA(0, "PakbenchWindowScript", "", WS_OVERLAPPED, 0, 0, 10, 10,
+            nullptr, nullptr, nullptr, nullptr);
+        bool opened = false;
+        editortest::PendingSteps().clear();
+        editortest::PendingSteps().push_back([&] {
+            TestPump(300);
+            HWND dialog = FindWindowA(nullptr, caption);
+            opened = dialog != nullptr;
+            if (dialog) {
+                check(dialog);
+                ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+            }
+        });
+        // A timer comes only once the key has gone through, so the script runs in the editor's
+        // loop.
+        SetTimer(script, 1, 1, nullptr);
+        Keys(0, VK_RETURN);
+        editortest::PendingSteps().clear();
+        DestroyWindow(script);
+        return opened;
     }
 
     CPakbenchApp app;
@@ -394,13 +428,38 @@ TEST_F(PakbenchWindowTest, CreatePackThenOpenIt)
     int row = ListRow("Pak0.pak");
     ASSERT_NE(row, -1);
     EXPECT_EQ(list->CellText(row, 2), list->m_settings.FindType("pak")->File_Type);
-    // Opening it: its format passes the check; without an editor registered the user is told.
+    // Opening it: its format passes the check and its editor shows it.
     TestClearMessageBoxLog();
     ClickList(list->RowRect(row));
+    std::string shown;
+    EXPECT_TRUE(EnterOpensEditor(
+        "Pack Archive", [&](HWND dialog) { shown = editortest::ItemText(dialog, 1053); }));
+    EXPECT_EQ(shown, "Pak0.pak");
+    EXPECT_THAT(MessageTexts(), ::testing::IsEmpty());
+}
+
+TEST_F(PakbenchWindowTest, ActivatingAMipOpensItsEditor)
+{
+    WriteSettings();
+    std::vector<uint8_t> pixels(16 * 16);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = uint8_t(i * 7);
+    std::vector<uint8_t> pal(768, 0x40);
+    Bytes record = MakeMipTexture(pixels.data(), 16, 16, pal.data(), "water");
+    WriteBytes("quake/id1/water.mip", std::string(record.begin(), record.end()));
+    Start();
+    ASSERT_NE(SelectId1(), nullptr);
     Keys(0, VK_RETURN);
-    std::vector<TestMessageBoxEntry> log = TestMessageBoxLog();
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_NE(log[0].text.find("editor"), std::string::npos) << log[0].text;
+    int row = ListRow("water.mip");
+    ASSERT_NE(row, -1);
+    ClickList(list->RowRect(row));
+    TestClearMessageBoxLog();
+    std::string shown;
+    EXPECT_TRUE(EnterOpensEditor("Multum In Parvo Texture",
+        [&](HWND dialog) { shown = editortest::ItemText(dialog, 1053); }));
+    EXPECT_EQ(shown, "water.mip");
+    EXPECT_THAT(MessageTexts(), ::testing::IsEmpty());
+    EXPECT_EQ(ReadBytes("quake/id1/water.mip"), std::string(record.begin(), record.end()));
 }
 
 TEST_F(PakbenchWindowTest, MainWindowLooksAsReviewed)

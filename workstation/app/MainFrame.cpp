@@ -3,6 +3,7 @@
 #include "workstation/app/PathText.h"
 #include "workstation/app/Pickers.h"
 #include "workstation/app/SettingsFile.h"
+#include "workstation/filedialogs/EditorSupport.h"
 #include "workstation/views/DirectoryTreeView.h"
 #include "workstation/views/FileListView.h"
 #include "workstation/views/WorkstationSettings.h"
@@ -214,6 +215,20 @@ BOOL CPakbenchApp::InitInstance()
         return FALSE;
     }
     m_pMainWnd = frame;
+    // The editors ask the list for an extension's program and show the files they write there.
+    RegisterFileEditors();
+    Editors().getApplication = [](const std::string& extension) {
+        CFileListView* list = GetFileListView();
+        return list ? FileOpener(list->m_settings, *list).GetApplication(extension) : std::string();
+    };
+    Editors().checkForFile = [](const std::string& file) {
+        if (CFileListView* list = GetFileListView())
+            list->CheckForFile(file);
+    };
+    Editors().checkForDirectory = [](const std::string& folder) {
+        if (CFileListView* list = GetFileListView())
+            list->CheckForDirectory(folder);
+    };
     frame->ShowWindow(m_nCmdShow);
     // The bars are placed once they can be seen.
     frame->RecalcLayout();

@@ -1,0 +1,300 @@
+// The Pack Archive editor opened from the file list on a real pack: its tree of folders and
+// files, and Extract and Unpack driven by input, checked on disk against the pack reader.
+#include "EditorFixture.h"
+#include "formats/Pak.h"
+#include "workstation/filedialogs/PakDlg.h"
+#include "workstation/formats/PakFile.h"
+
+#define KELBOR_WIN32_TEST_DIR KELBOR_WORKSTATION_TEST_DIR
+#include "win32/golden_util.h"
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <map>
+#include <utility>
+
+using namespace editortest;
+using ::testing::ElementsAre;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+// A pack of the entries in this order, each holding its own text.
+std::string MakePack(const Entries& entries)
+{
+    Bytes data, dir;
+    for (const auto& [name, contents] : entries) {
+        PutPakEntry(dir, name, uint32_t(kPakHeaderSize + data.size()), uint32_t(contents.size()));
+        data.insert(data.end(), contents.begin(), contents.end());
+    }
+    Bytes pack = {'P', 'A', 'C', 'K'};
+    for (uint32_t v : {uint32_t(kPakHeaderSize + data.size()), uint32_t(dir.size())})
+        for (int i = 0; i < 4; ++i)
+            pack.push_back(uint8_t(v >> (8 * i)));
+    pack.insert(pack.end(), data.begin(), data.end());
+    pack.insert(pack.end(), dir.begin(), dir.end());
+    return std::string(pack.begin(), pack.end());
+}
+
+const Entries kEntries = {
+    {"b.txt", "root file"},
+    {"a/z.wav", "zed"},
+    {"a/b.wav", "bee"},
+    {"d/e.wav", "ee"},
+    {"a/b/c.txt", "deep c"},
+    {"a/b/d/f.txt", "deeper f"},
+    {"Maps/x.bsp", "x map"},
+    {"maps/y.bsp", "y map"},
+};
+
+HTREEITEM Next(HWND tree, HTREEITEM item, UINT code)
+{
+    return (HTREEITEM)::SendMessageA(tree, TVM_GETNEXTITEM, code, (LPARAM)item);
+}
+
+std::string Text(HWND tree, HTREEITEM item)
+{
+    char text[260] = "";
+    TVITEMA it{};
+    it.mask = TVIF_TEXT;
+    it.hItem = item;
+    it.pszText = text;
+    it.cchTextMax = sizeof text;
+    ::SendMessageA(tree, TVM_GETITEMA, 0, (LPARAM)&it);
+    return text;
+}
+
+// The tree as text: "name" for a file, "name(children...)" for a folder.
+std::string Outline(HWND tree, HTREEITEM parent)
+{
+    std::string out;
+    for (HTREEITEM c = Next(tree, parent, parent ? TVGN_CHILD : TVGN_ROOT); c;
+         c = Next(tree, c, TVGN_NEXT)) {
+        if (!out.empty())
+            out += " ";
+        out += Text(tree, c);
+        if (Next(tree, c, TVGN_CHILD))
+            out += "(" + Outline(tree, c) + ")";
+    }
+    return out;
+}
+
+HTREEITEM Find(HWND tree, HTREEITEM parent, const std::string& text)
+{
+    for (HTREEITEM c = Next(tree, parent, parent ? TVGN_CHILD : TVGN_ROOT); c;
+         c = Next(tree, c, TVGN_NEXT))
+        if (Text(tree, c) == text)
+            return c;
+    return nullptr;
+}
+
+void ClickTreeItem(HWND tree, HTREEITEM item)
+{
+    RECT r{};
+    *(HTREEITEM*)&r = item;
+    ASSERT_TRUE(::SendMessageA(tree, TVM_GETITEMRECT, TRUE, (LPARAM)&r));
+    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ::ClientToScreen(tree, &p);
+    TestClick(p.x, p.y);
+    TestPump(300);
+}
+
+class PakEditorTest : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        fs::create_directories(Path("out"));
+        WriteBytes("out/pak0.pak", MakePack(kEntries));
+        pack = ReadBytes("out/pak0.pak");
+        Editors().checkForDirectory = [this](const std::string& path) { folders.push_back(path); };
+    }
+    bool InPack(std::vector<Step> steps)
+    {
+        return InEditorSteps("out/pak0.pak", "Pack Archive", steps);
+    }
+    // Every file below out/ but the pack, with its bytes.
+    std::map<std::string, std::string> Written() const
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::recursive_directory_iterator(Path("out")))
+            if (e.is_regular_file() && e.path().filename() != "pak0.pak")
+                files[fs::relative(e.path(), Path("out")).generic_string()]
+                    = ReadBytes("out/" + fs::relative(e.path(), Path("out")).generic_string());
+        return files;
+    }
+    // What the pack reader gives for these entries.
+    std::map<std::string, std::string> FromReader(const std::vector<std::string>& names) const
+    {
+        PakDirectory dir;
+        EXPECT_EQ(dir.Load(Path("out/pak0.pak")), kPakOk);
+        std::map<std::string, std::string> files;
+        for (size_t i = 0; i < dir.Entries().size(); ++i)
+            for (const std::string& n : names)
+                if (dir.Entries()[i].name == n) {
+                    Bytes b;
+                    EXPECT_EQ(dir.ReadEntry(Path("out/pak0.pak"), i, b), kPakOk);
+                    files[n] = std::string(b.begin(), b.end());
+                }
+        EXPECT_EQ(files.size(), names.size());
+        return files;
+    }
+
+    std::string pack;
+    std::vector<std::string> folders;
+};
+
+TEST_F(PakEditorTest, ShowsFoldersFirstAndExtractWaitsForASelection)
+{
+    ASSERT_TRUE(InPack({[&](HWND d) {
+        EXPECT_EQ(ItemText(d, 1053), "out/pak0.pak");
+        HWND tree = ::GetDlgItem(d, 1093);
+        EXPECT_EQ(Outline(tree, nullptr),
+            "a(b(d(f.txt) c.txt) b.wav z.wav) d(e.wav) Maps(x.bsp) maps(y.bsp) b.txt");
+        EXPECT_FALSE(ItemEnabled(d, 1089));
+        EXPECT_TRUE(ItemEnabled(d, 1095));
+        ClickTreeItem(tree, Find(tree, nullptr, "d"));
+        EXPECT_TRUE(ItemEnabled(d, 1089));
+    }}));
+    EXPECT_THAT(MessageTexts(), ElementsAre());
+    EXPECT_TRUE(Written().empty());
+    EXPECT_EQ(ReadBytes("out/pak0.pak"), pack);
+}
+
+TEST_F(PakEditorTest, ExtractWritesTheSelectedFolderOrFileBesideThePack)
+{
+    HWND tree = nullptr;
+    ASSERT_TRUE(InPack({
+        [&](HWND d) {
+            // The folder b inside a, reached by the keyboard: a, expand, down to its first child.
+            tree = ::GetDlgItem(d, 1093);
+            ClickTreeItem(tree, Find(tree, nullptr, "a"));
+            TestKeyPress(VK_RIGHT);
+            TestKeyPress(VK_DOWN);
+        },
+        [&](HWND d) {
+            HTREEITEM selected = Next(tree, nullptr, TVGN_CARET);
+            EXPECT_EQ(Text(tree, selected), "b");
+            EXPECT_EQ(Text(tree, Next(tree, selected, TVGN_PARENT)), "a");
+            ClickItem(d, 1089);
+        },
+        [&](HWND d) {
+            EXPECT_EQ(Written(), FromReader({"a/b/c.txt", "a/b/d/f.txt"}));
+            ClickTreeItem(tree, Find(tree, nullptr, "b.txt"));
+            ClickItem(d, 1089);
+        },
+    }));
+    EXPECT_TRUE(leftOpen) << "Extract leaves the dialog open";
+    std::map<std::string, std::string> want = FromReader({"a/b/c.txt", "a/b/d/f.txt", "b.txt"});
+    EXPECT_EQ(Written(), want);
+    EXPECT_THAT(MessageTexts(), ElementsAre());
+    EXPECT_EQ(ReadBytes("out/pak0.pak"), pack);
+    EXPECT_THAT(
+        checked, ElementsAre(Path("out/a/b/c.txt"), Path("out/a/b/d/f.txt"), Path("out/b.txt")));
+    EXPECT_THAT(folders, ElementsAre(Path("out/a"), Path("out/a/b"), Path("out/a/b/d")));
+}
+
+TEST_F(PakEditorTest, UnpackWritesEveryEntryAndExitCloses)
+{
+    ASSERT_TRUE(InPack({
+        [&](HWND d) { ClickItem(d, 1095); },
+        [&](HWND d) {
+            std::vector<std::string> names;
+            for (const auto& e : kEntries)
+                names.push_back(e.first);
+            EXPECT_EQ(Written(), FromReader(names));
+            ClickItem(d, 1004);
+        },
+    }));
+    EXPECT_FALSE(leftOpen);
+    EXPECT_THAT(MessageTexts(), ElementsAre());
+    EXPECT_EQ(ReadBytes("out/pak0.pak"), pack);
+}
+
+// A pack that is gone when Extract or Unpack runs is reported and the dialog closes.
+class PakGoneTest : public PakEditorTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PakGoneTest, IsReportedAndTheDialogCloses)
+{
+    ASSERT_TRUE(InPack({[&](HWND d) {
+        HWND tree = ::GetDlgItem(d, 1093);
+        ClickTreeItem(tree, Find(tree, nullptr, "b.txt"));
+        fs::remove(Path("out/pak0.pak"));
+        ClickItem(d, GetParam());
+    }}));
+    EXPECT_FALSE(leftOpen);
+    EXPECT_THAT(MessageTexts(), ElementsAre("Couldn't open pak file."));
+    ASSERT_FALSE(TestMessageBoxLog().empty());
+    EXPECT_EQ(TestMessageBoxLog()[0].caption, Path("out/pak0.pak"));
+    EXPECT_TRUE(Written().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(ExtractAndUnpack, PakGoneTest, ::testing::Values(1089, 1095));
+
+TEST_F(PakEditorTest, EntriesThatCannotBeWrittenSafelyAreToldNotPassedAsDone)
+{
+    WriteBytes("out/pak0.pak",
+        MakePack(
+            {{"../escape.txt", "out of the folder"}, {"ok.txt", "fine"}, {"/abs.txt", "rooted"}}));
+    ASSERT_TRUE(InPack({[&](HWND d) { ClickItem(d, 1095); }}));
+    EXPECT_EQ(Written(), (std::map<std::string, std::string>{{"ok.txt", "fine"}}));
+    EXPECT_FALSE(fs::exists(Path("escape.txt")));
+    EXPECT_THAT(MessageTexts(), ElementsAre("2 entries could not be extracted."));
+    // Two entries of one name: the first is written, the second told.
+    TestClearMessageBoxLog();
+    fs::remove(Path("out/ok.txt"));
+    WriteBytes("out/pak0.pak", MakePack({{"same.txt", "first"}, {"same.txt", "second"}}));
+    ASSERT_TRUE(InPack({[&](HWND d) { ClickItem(d, 1095); }}));
+    EXPECT_EQ(Written(), (std::map<std::string, std::string>{{"same.txt", "first"}}));
+    EXPECT_THAT(MessageTexts(), ElementsAre("1 entry could not be extracted."));
+}
+
+TEST_F(PakEditorTest, ADirectoryThatCannotBeReadLeavesTheTreeEmptyAndTheDialogOpen)
+{
+    // The opener checks the pack first; the dialog on its own meets a damaged one.
+    WriteBytes("out/pak0.pak", pack.substr(0, 20));
+    bool ran = false, open = false;
+    std::string outline = "unset";
+    PendingSteps().clear();
+    PendingSteps().push_back([&] {
+        TestPump(300);
+        HWND d = FindWindowA(nullptr, "Pack Archive");
+        ran = d != nullptr;
+        if (!d)
+            return;
+        open = !Ended(d);
+        outline = Outline(::GetDlgItem(d, 1093), nullptr);
+        ClickItem(d, 1004);
+    });
+    PostMessageA(scriptWindow, WM_APP + 21, 0, 0);
+    EditorInputs inputs;
+    inputs.path = Path("out/pak0.pak");
+    inputs.name = "pak0.pak";
+    EXPECT_EQ(ShowPakEditor(inputs), IDOK);
+    PendingSteps().clear();
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(open);
+    EXPECT_EQ(outline, "");
+    EXPECT_THAT(MessageTexts(), ElementsAre("Couldn't open the file!"));
+    ASSERT_FALSE(TestMessageBoxLog().empty());
+    EXPECT_EQ(TestMessageBoxLog()[0].caption, Path("out/pak0.pak"));
+    EXPECT_EQ(ReadBytes("out/pak0.pak"), pack.substr(0, 20));
+}
+
+TEST_F(PakEditorTest, LooksAsReviewed)
+{
+    TestImage shot;
+    ASSERT_TRUE(InPack({[&](HWND d) {
+        HWND tree = ::GetDlgItem(d, 1093);
+        ClickTreeItem(tree, Find(tree, nullptr, "a"));
+        TestKeyPress(VK_RIGHT);
+        TestPump(300);
+        EXPECT_TRUE(TestCaptureWindow(d, &shot));
+    }}));
+    golden::Compare(shot, "pak_dialog.png");
+}
+
+} // namespace

@@ -1,0 +1,153 @@
+// The Sprite dialog opened from the file list on a two-frame sprite and driven by input; the
+// file afterwards is read back with the sprite reader.
+#include "EditorFixture.h"
+#include "workstation/filedialogs/SpriteDlg.h"
+#include "workstation/formats/Pcx.h"
+#include "workstation/formats/SpriteFile.h"
+
+#define KELBOR_WIN32_TEST_DIR KELBOR_WORKSTATION_TEST_DIR
+#include "win32/golden_util.h"
+
+#include <gmock/gmock.h>
+
+using namespace editortest;
+using ::testing::ElementsAre;
+
+namespace {
+
+Bytes Picture(int width, int height, int seed)
+{
+    Bytes p(size_t(width) * height);
+    for (size_t i = 0; i < p.size(); ++i)
+        p[i] = uint8_t((i / 3 + seed) % 200);
+    return p;
+}
+
+class SpriteEditorTest : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        first = Picture(16, 16, 1);
+        second = Picture(24, 8, 50);
+        Bytes sprite = MakeSprite(first.data(), 16, 16);
+        WriteBytes("torch.spr", std::string(sprite.begin(), sprite.end()));
+        ASSERT_TRUE(SpriteFile(Path("torch.spr")).AddFrame(1, second, 24, 8));
+    }
+    SpriteFrame Frame(int n, Bytes* pixels = nullptr) const
+    {
+        SpriteFrame info;
+        Bytes p;
+        EXPECT_TRUE(SpriteFile(Path("torch.spr")).LoadFrame(n, info, p));
+        if (pixels)
+            *pixels = p;
+        return info;
+    }
+    SpriteHeader Header() const
+    {
+        SpriteHeader h;
+        EXPECT_TRUE(SpriteFile(Path("torch.spr")).ReadHeader(h));
+        return h;
+    }
+    Bytes first, second;
+};
+
+TEST_F(SpriteEditorTest, FramesAreSteppedExportedAddedAndDeleted)
+{
+    Bytes third = Picture(32, 40, 9);
+    WriteBytes("third.pcx", [&] {
+        Bytes pcx = WritePcx(third.data(), 32, 40, palette.data());
+        return std::string(pcx.begin(), pcx.end());
+    }());
+    ASSERT_TRUE(InEditorSteps("torch.spr", "Sprite",
+        {[&](HWND d) {
+             EXPECT_EQ(ItemText(d, 1007), "torch.spr");
+             EXPECT_EQ(ItemText(d, 1011), "Frame 1 of 2");
+             EXPECT_EQ(ItemText(d, 1013), "vp parallel");
+             EXPECT_FALSE(ItemEnabled(d, 1038));
+             EXPECT_TRUE(ItemEnabled(d, 1039));
+             TypeInto(d, 1016, "-3");
+             TypeInto(d, 1017, "5");
+             ClickItem(d, 1039); // "->" writes the offsets of the frame it leaves
+             EXPECT_EQ(ItemText(d, 1011), "Frame 2 of 2");
+             EXPECT_EQ(ItemText(d, 1063), "24");
+             EXPECT_FALSE(ItemEnabled(d, 1039));
+             auto* dlg = dynamic_cast<CSpriteDlg*>(CWnd::FromHandle(d));
+             ASSERT_NE(dlg, nullptr);
+             EXPECT_EQ(dlg->FrameName(2), "torch_2.pcx");
+             TestScriptFileName(Path("frame2.pcx").c_str());
+             ClickItem(d, 1008);
+             TestScriptFileName(Path("third.pcx").c_str());
+             ClickItem(d, 1021); // Add after frame 2
+             EXPECT_EQ(ItemText(d, 1011), "Frame 3 of 3");
+             EXPECT_EQ(ItemText(d, 1063), "32");
+             // Delete asks first; Cancel keeps the frame.
+             TestScriptMessageBox(IDCANCEL);
+             ClickItem(d, 1019);
+             EXPECT_EQ(ItemText(d, 1011), "Frame 3 of 3");
+             ClickItem(d, 1038); // back to frame 2, then delete it
+             TestScriptMessageBox(IDOK);
+             ClickItem(d, 1019);
+             EXPECT_EQ(ItemText(d, 1011), "Frame 1 of 2");
+             ::SetFocus(::GetDlgItem(d, 1065));
+             TestKeyPress(VK_RETURN);
+         },
+            [&](HWND d) {
+                EXPECT_FALSE(Ended(d)) << "Enter in the radius edit";
+                ClickItem(d, 1014); // Synchronize off
+                TypeInto(d, 1015, "2.5");
+                ClickItem(d, 1004);
+                EXPECT_TRUE(Ended(d));
+            }}));
+    EXPECT_FALSE(leftOpen);
+    EXPECT_THAT(checked, ElementsAre(Path("frame2.pcx")));
+
+    Bytes exported;
+    int w = 0, h = 0;
+    ASSERT_EQ(ReadPcx(Path("frame2.pcx"), &w, &h, palette.data(), exported), kPcxOk);
+    EXPECT_EQ(exported, second);
+
+    SpriteHeader header = Header();
+    EXPECT_EQ(header.numframes, 2);
+    EXPECT_EQ(header.synctype, 1);
+    EXPECT_EQ(header.beamlength, 2.5f);
+    EXPECT_EQ(header.type, 2);
+    EXPECT_EQ(header.width, 32) << "the added frame widened the sprite";
+    Bytes pixels;
+    SpriteFrame one = Frame(1, &pixels);
+    EXPECT_EQ(one.originX, -3);
+    EXPECT_EQ(one.originY, 5);
+    EXPECT_EQ(pixels, first);
+    SpriteFrame two = Frame(2, &pixels);
+    EXPECT_EQ(two.width, 32u);
+    EXPECT_EQ(two.originX, -16);
+    EXPECT_EQ(two.originY, 20);
+    EXPECT_EQ(pixels, third);
+}
+
+TEST_F(SpriteEditorTest, AnInvalidPictureChangesNothing)
+{
+    WriteBytes("junk.pcx", "not a picture");
+    std::string before = ReadBytes("torch.spr");
+    TestScriptMessageBox(IDOK);
+    ASSERT_TRUE(InEditor("torch.spr", "Sprite", [&](HWND d) {
+        TestScriptFileName(Path("junk.pcx").c_str());
+        ClickItem(d, 1005);
+        EXPECT_FALSE(Ended(d));
+        EXPECT_EQ(ItemText(d, 1011), "Frame 1 of 2");
+    }));
+    EXPECT_THAT(MessageTexts(), ElementsAre("Not a valid pcx file!"));
+    EXPECT_EQ(ReadBytes("torch.spr"), before);
+}
+
+TEST_F(SpriteEditorTest, LooksAsReviewed)
+{
+    TestImage shot;
+    ASSERT_TRUE(InEditor("torch.spr", "Sprite", [&](HWND d) {
+        ClickItem(d, 1039);
+        EXPECT_TRUE(TestCaptureWindow(d, &shot));
+    }));
+    golden::Compare(shot, "sprite_dialog.png");
+}
+
+} // namespace

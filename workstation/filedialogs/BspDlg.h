@@ -1,0 +1,58 @@
+// BSP Map (dialog 138): the textures of a compiled map by name with the focused one's picture;
+// textures extracted, replaced, renamed, edited in the Multum In Parvo Texture dialog and copied
+// into WAD2 archives; the entity text extracted, replaced and edited outside. Every change is
+// written to the map at once.
+#pragma once
+#include "mfc/CDialog.h"
+#include "workstation/filedialogs/ExternalEdit.h"
+#include "workstation/filedialogs/ImagePreview.h"
+#include "workstation/views/FileOpener.h"
+
+#include <vector>
+
+class CBspDlg : public CDialog {
+public:
+    CBspDlg(const EditorInputs& inputs, CWnd* parent = nullptr);
+
+    CString m_FileName;
+    int m_Count = 0;
+    int m_Width = 0, m_Height = 0;
+    std::string m_FullPath, m_TempDir;
+
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    bool Editing() const { return m_Runner.IsRunning(); }
+
+protected:
+    bool LoadMipList();
+    void OnSelchangeMipList();
+    void OnExtractMip();
+    void OnReplaceMip();
+    void OnRenameMip();
+    void OnEditMip();
+    void OnAddToWad();
+    void OnExtractEntities();
+    void OnReplaceEntities();
+    void OnEditEntities();
+    LRESULT OnEditDone(WPARAM, LPARAM);
+    void OnExit() { OnOK(); }
+    void OnPaint();
+    void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
+    void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
+    void OnDestroy();
+    DECLARE_MESSAGE_MAP()
+
+    std::vector<std::string> SelectedNames() const;
+    std::string TextureFileName(const std::string& name) const;
+    // Shows the operation's message; a map that cannot be opened ends the dialog.
+    void Fail(const struct FileMessage& msg);
+
+    double m_Gamma;
+    const uint8_t* m_Palette;
+    ImagePreview m_Preview;
+    ExternalEditRunner m_Runner;
+    std::string m_TempFile;
+};
+
+int ShowBspEditor(const EditorInputs& inputs);

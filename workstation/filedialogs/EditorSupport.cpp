@@ -1,0 +1,91 @@
+#include "workstation/filedialogs/EditorSupport.h"
+
+#include "mfc/CWnd.h"
+#include "workstation/app/Messages.h"
+#include "workstation/app/SettingsFile.h"
+#include "workstation/filedialogs/BspDlg.h"
+#include "workstation/filedialogs/LumpDlg.h"
+#include "workstation/filedialogs/MipDlg.h"
+#include "workstation/filedialogs/ModelDlg.h"
+#include "workstation/filedialogs/PakDlg.h"
+#include "workstation/filedialogs/PcxDlg.h"
+#include "workstation/filedialogs/SpriteDlg.h"
+#include "workstation/filedialogs/WadDlg.h"
+#include "workstation/views/WorkstationSettings.h"
+
+#include <array>
+
+EditorServices& Editors()
+{
+    static EditorServices services;
+    return services;
+}
+
+std::string EditorApplication(const std::string& extension)
+{
+    if (Editors().getApplication)
+        return Editors().getApplication(extension);
+    std::string profile = WorkstationSettings::ProfilePath();
+    return profile.empty() ? std::string()
+                           : SettingsProfile(profile).Read("Externals", extension.c_str());
+}
+
+std::string EditorCommandTemplate(const std::string& extension)
+{
+    std::string profile = WorkstationSettings::ProfilePath();
+    return profile.empty() ? std::string()
+                           : SettingsProfile(profile).Read("CommandLine", extension.c_str());
+}
+
+void EditorCheckForFile(const std::string& path)
+{
+    if (Editors().checkForFile)
+        Editors().checkForFile(path);
+}
+
+std::string NameBeforeDot(const std::string& name)
+{
+    size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(0, dot);
+}
+
+void EditorCheckForDirectory(const std::string& path)
+{
+    if (Editors().checkForDirectory)
+        Editors().checkForDirectory(path);
+}
+
+void ShowFileMessage(const FileMessage& msg) { ShowMessage(msg.text, msg.caption); }
+
+bool IsEnterIn(const CWnd& dialog, const MSG* msg, std::initializer_list<int> ids)
+{
+    if (msg->message != WM_KEYDOWN || msg->wParam != VK_RETURN)
+        return false;
+    for (int id : ids)
+        if (msg->hwnd == ::GetDlgItem(dialog.m_hWnd, id))
+            return true;
+    return false;
+}
+
+const uint8_t* EditorPalette(const uint8_t* lent)
+{
+    static const std::array<uint8_t, 768> grey = [] {
+        std::array<uint8_t, 768> p{};
+        for (int i = 0; i < 256; ++i)
+            p[3 * i] = p[3 * i + 1] = p[3 * i + 2] = uint8_t(i);
+        return p;
+    }();
+    return lent ? lent : grey.data();
+}
+
+void RegisterFileEditors()
+{
+    RegisterEditor("CMipDlg", ShowMipEditor);
+    RegisterEditor("CPcxDlg", ShowPcxEditor);
+    RegisterEditor("CLumpDlg", ShowLumpEditor);
+    RegisterEditor("CSpriteDlg", ShowSpriteEditor);
+    RegisterEditor("CModelDlg", ShowModelEditor);
+    RegisterEditor("CWadDlg", ShowWadEditor);
+    RegisterEditor("CBspDlg", ShowBspEditor);
+    RegisterEditor("CPakDlg", ShowPakEditor);
+}

@@ -1,0 +1,39 @@
+// What the editor dialogs share: the file list's services they call (the program for an
+// extension, refreshing a file's line), their small text rules, and their registration with the
+// opener.
+#pragma once
+#include "formats/FileIO.h"
+
+#include <win32/windows.h>
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+class CWnd;
+
+// The file list view's services. Without a list, the program comes from the settings file's
+// Externals section (no question asked) and nothing is refreshed.
+struct EditorServices {
+    std::function<std::string(const std::string& extension)> getApplication;
+    std::function<void(const std::string& path)> checkForFile;
+    std::function<void(const std::string& path)> checkForDirectory;
+};
+EditorServices& Editors();
+std::string EditorApplication(const std::string& extension);
+// The CommandLine template of the extension, empty when there is none.
+std::string EditorCommandTemplate(const std::string& extension);
+void EditorCheckForFile(const std::string& path);
+void EditorCheckForDirectory(const std::string& path);
+
+// The name up to its last '.', or nothing when it has none.
+std::string NameBeforeDot(const std::string& name);
+// The operation's message, captioned as it says (the program's title when it names nothing).
+void ShowFileMessage(const FileMessage& msg);
+// Enter in one of the dialog's own edits or lists never closes it.
+bool IsEnterIn(const CWnd& dialog, const MSG* msg, std::initializer_list<int> ids);
+// The palette a dialog draws with: the lent one, or a grey ramp when it was lent none.
+const uint8_t* EditorPalette(const uint8_t* lent);
+
+// Registers every editor dialog with the opener under its class name.
+void RegisterFileEditors();

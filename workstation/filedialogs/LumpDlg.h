@@ -1,0 +1,42 @@
+// Graphic Lump (dialog 139): shows a lump, converts it to PCX, and rewrites it from the picture
+// the paint program leaves after an external edit.
+#pragma once
+#include "mfc/CDialog.h"
+#include "workstation/filedialogs/ExternalEdit.h"
+#include "workstation/filedialogs/ImagePreview.h"
+#include "workstation/views/FileOpener.h"
+
+class CLumpDlg : public CDialog {
+public:
+    CLumpDlg(const EditorInputs& inputs, CWnd* parent = nullptr);
+
+    CString m_FileName;
+    UINT m_Width = 0, m_Height = 0;
+    std::string m_FullPath, m_TempDir;
+
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    // An outside program runs on the dialog's content until its end has been handled.
+    bool Editing() const { return m_Runner.IsRunning(); }
+    // False (after the message, with the dialog ended) when the lump cannot be read.
+    bool LoadLump();
+
+protected:
+    void OnConvert();
+    void OnEdit();
+    LRESULT OnEditDone(WPARAM, LPARAM);
+    void OnExit() { OnOK(); }
+    void OnPaint();
+    void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
+    void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
+    void OnDestroy();
+    DECLARE_MESSAGE_MAP()
+
+    const uint8_t* m_Palette;
+    ImagePreview m_Preview;
+    ExternalEditRunner m_Runner;
+    std::string m_TempFile;
+};
+
+int ShowLumpEditor(const EditorInputs& inputs);

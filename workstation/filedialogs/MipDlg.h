@@ -1,0 +1,51 @@
+// Multum In Parvo Texture (dialog 140): one .mip file, one of its four levels at a time; rename,
+// export a level as PCX, replace it from PCX, edit it outside, rebuild the smaller levels. Every
+// change is written to the file at once.
+#pragma once
+#include "mfc/CDialog.h"
+#include "workstation/filedialogs/ExternalEdit.h"
+#include "workstation/filedialogs/ImagePreview.h"
+#include "workstation/views/FileOpener.h"
+
+class CMipDlg : public CDialog {
+public:
+    CMipDlg(const EditorInputs& inputs, CWnd* parent = nullptr);
+
+    CString m_FileName;
+    CString m_Name;
+    int m_Width = 0, m_Height = 0;
+    std::string m_FullPath, m_TempDir;
+
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    // An outside program runs on the dialog's content until its end has been handled.
+    bool Editing() const { return m_Runner.IsRunning(); }
+
+    int Level() const;
+    // The name Export, Replace and Edit offer for the level shown.
+    std::string DefaultLevelName() const;
+    const ImagePreview& Preview() const { return m_Preview; }
+
+protected:
+    void OnSelchangeLevel();
+    void OnExport();
+    void OnReplace();
+    void OnRebuild();
+    void OnChangeName() { UpdateData(TRUE); }
+    void OnExit();
+    void OnEdit();
+    LRESULT OnEditDone(WPARAM, LPARAM);
+    void OnPaint();
+    void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
+    void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
+    void OnDestroy();
+    DECLARE_MESSAGE_MAP()
+
+    const uint8_t* m_Palette;
+    ImagePreview m_Preview;
+    ExternalEditRunner m_Runner;
+    std::string m_TempFile;
+};
+
+int ShowMipEditor(const EditorInputs& inputs);

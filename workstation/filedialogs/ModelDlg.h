@@ -1,0 +1,71 @@
+// Model (dialog 142): the skins of a model one at a time, exported, added, replaced, deleted
+// and edited outside (written at once); the header's scale, origin, eye, radius, sync type and
+// flags (Model Flags, dialog 147), written by Exit.
+#pragma once
+#include "mfc/CDialog.h"
+#include "workstation/filedialogs/ExternalEdit.h"
+#include "workstation/filedialogs/ImagePreview.h"
+#include "workstation/formats/ModelFile.h"
+#include "workstation/views/FileOpener.h"
+
+class CModelFlagsDlg : public CDialog {
+public:
+    explicit CModelFlagsDlg(uint32_t flags, CWnd* parent = nullptr);
+    uint32_t m_Flags;
+    int m_Trail = 7;
+    int m_Rotates = 0;
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+protected:
+    void OnOk();
+    DECLARE_MESSAGE_MAP()
+};
+
+class CModelDlg : public CDialog {
+public:
+    CModelDlg(const EditorInputs& inputs, CWnd* parent = nullptr);
+
+    CString m_FileName, m_SkinText;
+    UINT m_Width = 0, m_Height = 0;
+    int m_Synchronize = 1;
+    ModelHeader m_Header; // the header values as edited
+    int m_Skins = 0;
+    int m_Current = 0; // 1-based; 0 for a model without skins
+    std::string m_FullPath, m_TempDir;
+
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    bool Editing() const { return m_Runner.IsRunning(); }
+    std::string SkinName(int skin) const;
+
+protected:
+    bool ReadHeader();
+    bool LoadSkin();
+    void OnNext();
+    void OnPrevious();
+    void OnExit();
+    void OnFlags();
+    void OnExportSkin();
+    void OnReplaceSkin();
+    void OnAddSkin();
+    void OnDeleteSkin();
+    void OnEditSkin();
+    LRESULT OnEditDone(WPARAM, LPARAM);
+    void OnPaint();
+    void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
+    void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
+    void OnDestroy();
+    DECLARE_MESSAGE_MAP()
+
+    // Shows the operation's message; a model that cannot be read or rewritten ends the dialog.
+    void Fail(const FileMessage& msg);
+
+    const uint8_t* m_Palette;
+    ImagePreview m_Preview;
+    ExternalEditRunner m_Runner;
+    std::string m_TempFile;
+};
+
+int ShowModelEditor(const EditorInputs& inputs);

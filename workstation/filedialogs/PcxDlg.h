@@ -1,0 +1,49 @@
+// PCX File (dialog 137): shows a PCX picture in the workstation palette and turns it into a
+// graphic lump, a mip texture, a one-frame sprite or a palette lump; Edit runs the paint program
+// on the file itself and shows the result. The PCX file itself is never written here.
+#pragma once
+#include "mfc/CDialog.h"
+#include "workstation/filedialogs/ExternalEdit.h"
+#include "workstation/filedialogs/ImagePreview.h"
+#include "workstation/views/FileOpener.h"
+
+class CPcxDlg : public CDialog {
+public:
+    CPcxDlg(const EditorInputs& inputs, CWnd* parent = nullptr);
+
+    CString m_FileName;
+    UINT m_Width = 0, m_Height = 0;
+    std::string m_FullPath;
+
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    // An outside program runs on the dialog's content until its end has been handled.
+    bool Editing() const { return m_Runner.IsRunning(); }
+    void LoadImage();
+    const ImagePreview& Preview() const { return m_Preview; }
+
+protected:
+    void OnMakeLump();
+    void OnMakeMip();
+    void OnMakeSprite();
+    void OnExtractPalette();
+    void OnEdit();
+    LRESULT OnEditDone(WPARAM, LPARAM);
+    void OnExit() { OnOK(); }
+    void OnPaint();
+    void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
+    void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
+    void OnDestroy();
+    DECLARE_MESSAGE_MAP()
+
+    // Asks where a conversion goes; empty on Cancel.
+    std::string AskSavePath(const char* extension, const char* filterName, const std::string& name);
+    void Write(const std::string& path, const Bytes& data, const char* failure);
+
+    const uint8_t* m_Palette;
+    ImagePreview m_Preview;
+    ExternalEditRunner m_Runner;
+};
+
+int ShowPcxEditor(const EditorInputs& inputs);

@@ -1,0 +1,60 @@
+// Sprite (dialog 143): one frame of a sprite at a time with its offsets, the sprite's type,
+// radius, beam length and synchronisation; frames exported, added, replaced, deleted and edited
+// outside. Each change is written to the file at once.
+#pragma once
+#include "mfc/CDialog.h"
+#include "workstation/filedialogs/ExternalEdit.h"
+#include "workstation/filedialogs/ImagePreview.h"
+#include "workstation/views/FileOpener.h"
+
+class CSpriteDlg : public CDialog {
+public:
+    CSpriteDlg(const EditorInputs& inputs, CWnd* parent = nullptr);
+
+    CString m_FileName, m_FrameText;
+    int m_OriginX = 0, m_OriginY = 0;
+    UINT m_Width = 0, m_Height = 0;
+    float m_Radius = 0, m_BeamLength = 0;
+    int m_Synchronize = 1;
+    int m_Type = 0;
+    int m_Frames = 0;
+    int m_Current = 0; // 1-based; 0 for a sprite without frames
+    std::string m_FullPath, m_TempDir;
+
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    bool Editing() const { return m_Runner.IsRunning(); }
+    // The name Export and Edit offer for a frame: torch_2.pcx for torch.spr at frame 2.
+    std::string FrameName(int frame) const;
+
+protected:
+    bool ReadHeader();
+    bool LoadFrame();
+    bool WriteFrameInfo();
+    void OnNext();
+    void OnPrevious();
+    void OnExit();
+    void OnExport();
+    void OnReplace();
+    void OnAdd();
+    void OnDelete();
+    void OnEdit();
+    LRESULT OnEditDone(WPARAM, LPARAM);
+    void OnPaint();
+    void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
+    void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
+    void OnDestroy();
+    DECLARE_MESSAGE_MAP()
+
+    // Shows the operation's message; a sprite that cannot be read or rewritten ends the dialog.
+    void Fail(const struct FileMessage& msg);
+    void ShowValues();
+
+    const uint8_t* m_Palette;
+    ImagePreview m_Preview;
+    ExternalEditRunner m_Runner;
+    std::string m_TempFile;
+};
+
+int ShowSpriteEditor(const EditorInputs& inputs);
