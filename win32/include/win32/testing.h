@@ -31,6 +31,10 @@ void TestTypeText(const char* text);
 void TestInputText(const char* utf8);
 // Turns the wheel at a screen point: clicks notches (positive away from the user).
 void TestMouseWheel(int x, int y, int clicks);
+// Drops files from the desktop at a screen point, as a file manager would: the window there
+// that accepts files (or its nearest accepting parent) is posted WM_DROPFILES. Answers whether
+// one took them.
+BOOL TestDropFiles(int x, int y, const std::vector<std::string>& files);
 // Posts WM_COMMAND with the command id (lParam 0) to the window.
 BOOL TestPostCommand(HWND hwnd, WORD id);
 
