@@ -209,9 +209,23 @@ void TestScriptColor(BOOL ok, COLORREF color)
     Script().colors.emplace_back(ok != FALSE, color);
 }
 
+void TestScriptPrint(BOOL ok, int copies, BOOL landscape)
+{
+    std::lock_guard<std::mutex> g(Script().lock);
+    Script().prints.push_back(Scripts::Print{ok != FALSE, copies, landscape != FALSE, false, {}});
+}
+
+void TestScriptPageSetup(BOOL ok, BOOL landscape, const RECT* margins)
+{
+    std::lock_guard<std::mutex> g(Script().lock);
+    Script().prints.push_back(Scripts::Print{
+        ok != FALSE, 1, landscape != FALSE, margins != nullptr, margins ? *margins : RECT{}});
+}
+
 void TestClearScripts(void)
 {
     std::lock_guard<std::mutex> g(Script().lock);
+    Script().prints.clear();
     Script().boxes.clear();
     Script().files.clear();
     Script().colors.clear();
@@ -220,7 +234,8 @@ void TestClearScripts(void)
 int TestScriptsLeft(void)
 {
     std::lock_guard<std::mutex> g(Script().lock);
-    return (int)(Script().boxes.size() + Script().files.size() + Script().colors.size());
+    return (int)(Script().boxes.size() + Script().files.size() + Script().colors.size()
+        + Script().prints.size());
 }
 
 std::vector<TestMessageBoxEntry> TestMessageBoxLog(void)

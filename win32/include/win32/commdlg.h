@@ -188,6 +188,43 @@ typedef DOCINFOA DOCINFO;
 
 BOOL PrintDlgA(LPPRINTDLGA pd);
 #define PrintDlg PrintDlgA
+
+typedef UINT_PTR(CALLBACK* LPPAGESETUPHOOK)(HWND, UINT, WPARAM, LPARAM);
+typedef UINT_PTR(CALLBACK* LPPAGEPAINTHOOK)(HWND, UINT, WPARAM, LPARAM);
+struct PAGESETUPDLGA {
+    DWORD lStructSize;
+    HWND hwndOwner;
+    HGLOBAL hDevMode;
+    HGLOBAL hDevNames;
+    DWORD Flags;
+    POINT ptPaperSize;
+    RECT rtMinMargin;
+    RECT rtMargin;
+    HINSTANCE hInstance;
+    LPARAM lCustData;
+    LPPAGESETUPHOOK lpfnPageSetupHook;
+    LPPAGEPAINTHOOK lpfnPagePaintHook;
+    LPCSTR lpPageSetupTemplateName;
+    HGLOBAL hPageSetupTemplate;
+};
+typedef PAGESETUPDLGA PAGESETUPDLG;
+typedef PAGESETUPDLGA* LPPAGESETUPDLGA;
+typedef PAGESETUPDLGA* LPPAGESETUPDLG;
+#define PSD_DEFAULTMINMARGINS 0x00000000
+#define PSD_MINMARGINS 0x00000001
+#define PSD_MARGINS 0x00000002
+#define PSD_INTHOUSANDTHSOFINCHES 0x00000004
+#define PSD_INHUNDREDTHSOFMILLIMETERS 0x00000008
+#define PSD_DISABLEMARGINS 0x00000010
+#define PSD_DISABLEPRINTER 0x00000020
+#define PSD_NOWARNING 0x00000080
+#define PSD_DISABLEORIENTATION 0x00000100
+#define PSD_DISABLEPAPER 0x00000200
+#define PSD_RETURNDEFAULT 0x00000400
+// The paper (US Letter) and the margins come back in thousandths of an inch, or hundredths of a
+// millimetre with PSD_INHUNDREDTHSOFMILLIMETERS; margins default to one inch.
+BOOL PageSetupDlgA(LPPAGESETUPDLGA psd);
+#define PageSetupDlg PageSetupDlgA
 // A device context of the printer named in DEVNAMES (any name gives the one printer).
 HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODEA* mode);
 int StartDocA(HDC dc, const DOCINFOA* info);

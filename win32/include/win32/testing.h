@@ -44,6 +44,11 @@ void TestScriptMessageBox(int answer);
 void TestScriptFileName(const char* path);
 // The next ChooseColor: chosen (with the colour) or cancelled.
 void TestScriptColor(BOOL ok, COLORREF color);
+// The next PrintDlg (print or set-up): taken with the copies and orientation, or cancelled.
+void TestScriptPrint(BOOL ok, int copies = 1, BOOL landscape = FALSE);
+// The next PageSetupDlg: taken with the orientation and the margins (in the caller's units; NULL
+// keeps the caller's or the default margins), or cancelled.
+void TestScriptPageSetup(BOOL ok, BOOL landscape = FALSE, const RECT* margins = nullptr);
 void TestClearScripts(void);
 // With this on, an unscripted MessageBox shows its modal box on the headless desktop too, so a
 // test can answer it with input from another thread (off by default: unscripted boxes cancel).
