@@ -2,7 +2,7 @@
 // over a small folder tree made for each test.
 #include "dialog_person.h"
 #include "golden_util.h"
-#include "user_recorder.h"
+#include "ui_helpers.h"
 #include "win32/commdlg.h"
 
 #include <atomic>
@@ -298,4 +298,227 @@ TEST_F(FileDialogs, AHookAddsAButtonThatEndsTheDialog)
     EXPECT_TRUE(hookSawButtons);
     EXPECT_EQ(CommDlgExtendedError(), 0u);
     EXPECT_STREQ(file, "untouched");
+}
+
+// OFN_CREATEPROMPT: a name that does not exist asks whether to create it; No keeps the dialog.
+TEST_F(FileDialogs, CreatePromptAsksBeforeTakingANewName)
+{
+    OPENFILENAMEA ofn = Ofn(OFN_CREATEPROMPT | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST);
+    TestScriptMessageBox(IDNO);
+    TestScriptMessageBox(IDYES);
+    Person person("Open", [&](HWND dlg, Person& p) {
+        WaitFor([&] { return Count(dlg, kFiles) == 2; });
+        p.Enter(
+            "fresh.map", [] { return TestMessageBoxLog().size() == 1; }, "no prompt");
+        p.Enter(
+            "alpha.map", [] { return true; }, ""); // exists: no question
+    });
+    ASSERT_TRUE(GetOpenFileNameA(&ofn));
+    person.Join();
+    EXPECT_EQ(person.failure, "");
+    EXPECT_STREQ(file, (root + "/alpha.map").c_str());
+    auto log = TestMessageBoxLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(
+        log[0].text, root + "/fresh.map\nThis file does not exist.\nDo you want to create it?");
+    EXPECT_EQ(log[0].type & 0xF, (UINT)MB_YESNO);
+    // Yes takes the new name.
+    TestClearMessageBoxLog();
+    Person again("Open", [&](HWND, Person& p) {
+        p.Enter(
+            "fresh.map", [] { return true; }, "");
+    });
+    ASSERT_TRUE(GetOpenFileNameA(&ofn));
+    again.Join();
+    EXPECT_STREQ(file, (root + "/fresh.map").c_str());
+    EXPECT_EQ(TestMessageBoxLog().size(), 1u);
+}
+
+namespace {
+
+enum {
+    kNewLibrary = 1500
+};
+
+// What the explorer-style hook saw, from the dialog's thread.
+struct ExplorerSeen {
+    std::atomic<HWND> child{nullptr};
+    HWND parentAtInit = nullptr;
+    LPARAM initParam = 0;
+    std::vector<UINT> codes;
+    std::vector<std::string> specs, paths, folders;
+    int refusals = 1; // CDN_FILEOK refused this many times
+    bool newPressed = false;
+    void Reset()
+    {
+        child = nullptr;
+        parentAtInit = nullptr;
+        initParam = 0;
+        codes.clear();
+        specs.clear();
+        paths.clear();
+        folders.clear();
+        refusals = 1;
+        newPressed = false;
+    }
+} explorerSeen;
+
+std::string Ask(HWND child, UINT msg)
+{
+    char buf[512] = "";
+    LRESULT n = SendMessageA(GetParent(child), msg, sizeof buf, (LPARAM)buf);
+    return n > 0 && (size_t)n == strlen(buf) + 1 ? std::string(buf) : "<" + std::to_string(n) + ">";
+}
+
+UINT_PTR CALLBACK ExplorerHook(HWND child, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    ExplorerSeen& s = explorerSeen;
+    switch (msg) {
+    case WM_INITDIALOG:
+        s.child = child;
+        s.parentAtInit = GetParent(child);
+        s.initParam = lParam;
+        return TRUE;
+    case WM_NOTIFY: {
+        auto* n = (OFNOTIFYA*)lParam;
+        s.codes.push_back(n->hdr.code);
+        if (n->hdr.hwndFrom != GetParent(child))
+            s.codes.push_back(0xBAD);
+        if (n->hdr.code == CDN_SELCHANGE) {
+            s.specs.push_back(Ask(child, CDM_GETSPEC));
+            s.paths.push_back(Ask(child, CDM_GETFILEPATH));
+        }
+        if (n->hdr.code == CDN_FOLDERCHANGE)
+            s.folders.push_back(Ask(child, CDM_GETFOLDERPATH));
+        if (n->hdr.code == CDN_FILEOK) {
+            s.paths.push_back(Ask(child, CDM_GETFILEPATH));
+            if (s.refusals > 0) {
+                s.refusals--;
+                SetWindowLongA(child, DWL_MSGRESULT, 1);
+                return TRUE;
+            }
+        }
+        return FALSE;
+    }
+    case WM_COMMAND:
+        if (LOWORD(wParam) == kNewLibrary) {
+            s.newPressed = true;
+            EndDialog(GetParent(child), IDCANCEL);
+            return TRUE;
+        }
+        break;
+    }
+    return FALSE;
+}
+
+// The child template: one button, as a library dialog adds it.
+TemplateBuilder NewLibraryTemplate()
+{
+    TemplateBuilder t(
+        WS_CHILD | WS_VISIBLE | DS_CONTROL | DS_SETFONT | WS_CLIPSIBLINGS, 0, 0, 200, 24, "");
+    t.Item(0x80, "New Library", kNewLibrary, BS_PUSHBUTTON | WS_TABSTOP, 6, 4, 60, 14);
+    return t;
+}
+
+} // namespace
+
+// OFN_EXPLORER with a template handle: the template becomes a child dialog below the standard
+// controls, run by the hook, which hears WM_INITDIALOG, then CDN_* notifications, and reads
+// the dialog with CDM_*; CDN_FILEOK may refuse.
+TEST_F(FileDialogs, ExplorerTemplateRunsTheHookInAChildDialog)
+{
+    explorerSeen.Reset();
+    TemplateBuilder t = NewLibraryTemplate();
+    HGLOBAL mem = GlobalAlloc(GMEM_FIXED, t.Bytes().size());
+    memcpy(GlobalLock(mem), t.Bytes().data(), t.Bytes().size());
+    GlobalUnlock(mem);
+    OPENFILENAMEA ofn = Ofn(OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLETEMPLATEHANDLE
+        | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST);
+    ofn.hInstance = (HINSTANCE)mem;
+    ofn.lpfnHook = ExplorerHook;
+    RECT childRect{}, dialogClient{}, okRect{};
+    Person person("Open", [&](HWND dlg, Person& p) {
+        WaitFor([&] { return Count(dlg, kFiles) == 2; });
+        HWND child = explorerSeen.child;
+        GetWindowRect(child, &childRect);
+        GetClientRect(dlg, &dialogClient);
+        MapWindowPoints(nullptr, dlg, (POINT*)&childRect, 2);
+        GetWindowRect(GetDlgItem(dlg, IDOK), &okRect);
+        MapWindowPoints(nullptr, dlg, (POINT*)&okRect, 2);
+        ClickItem(dlg, kFiles, 0); // alpha.map
+        WaitFor([&] { return Text(dlg, kName) == "alpha.map"; });
+        TestKeyPress(VK_RETURN); // refused by the hook
+        p.Enter(
+            "sub", [&] { return Text(dlg, kPath) == root + "/sub"; }, "sub did not open");
+        p.Enter(
+            "gamma.map", [] { return true; }, "");
+    });
+    ASSERT_TRUE(GetOpenFileNameA(&ofn));
+    person.Join();
+    EXPECT_EQ(person.failure, "");
+    EXPECT_STREQ(file, (root + "/sub/gamma.map").c_str());
+    const ExplorerSeen& s = explorerSeen;
+    EXPECT_EQ(s.initParam, (LPARAM)&ofn);
+    EXPECT_NE(s.parentAtInit, nullptr);
+    // The child sits below the standard controls, across the dialog's width, wholly inside.
+    EXPECT_GT(childRect.top, okRect.bottom);
+    EXPECT_EQ(childRect.left, 0);
+    EXPECT_EQ(childRect.bottom, dialogClient.bottom);
+    std::vector<UINT> want{
+        CDN_FOLDERCHANGE, CDN_INITDONE, CDN_SELCHANGE, CDN_FILEOK, CDN_FOLDERCHANGE, CDN_FILEOK};
+    EXPECT_EQ(s.codes, want);
+    ASSERT_EQ(s.specs.size(), 1u);
+    EXPECT_EQ(s.specs[0], "alpha.map");
+    ASSERT_EQ(s.paths.size(), 3u);
+    EXPECT_EQ(s.paths[0], root + "/alpha.map");
+    EXPECT_EQ(s.paths[1], root + "/alpha.map");
+    EXPECT_EQ(s.paths[2], root + "/sub/gamma.map");
+    EXPECT_EQ(s.folders, (std::vector<std::string>{root, root + "/sub"}));
+    GlobalFree(mem);
+}
+
+// The child's own button ends the dialog through its hook: nothing chosen, no error.
+TEST_F(FileDialogs, ExplorerTemplateButtonEndsTheDialog)
+{
+    explorerSeen.Reset();
+    TemplateBuilder t = NewLibraryTemplate();
+    OPENFILENAMEA ofn
+        = Ofn(OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLETEMPLATEHANDLE | OFN_FILEMUSTEXIST);
+    ofn.hInstance = (HINSTANCE)t.Bytes().data(); // a resource's bytes serve as its handle too
+    ofn.lpfnHook = ExplorerHook;
+    strcpy(file, "untouched");
+    Person person("Open", [&](HWND, Person& p) {
+        HWND child = explorerSeen.child;
+        if (!child || !GetDlgItem(child, kNewLibrary))
+            p.Fail("no New Library button");
+        else
+            ClickControl(child, kNewLibrary);
+    });
+    EXPECT_FALSE(GetOpenFileNameA(&ofn));
+    person.Join();
+    EXPECT_EQ(person.failure, "");
+    EXPECT_TRUE(explorerSeen.newPressed);
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+    EXPECT_STREQ(file, "untouched");
+    EXPECT_EQ(FindWindowA("#32770", nullptr), nullptr);
+
+    // Templates that cannot be had fail before anything shows.
+    struct Case {
+        DWORD flags;
+        HINSTANCE instance;
+        LPCSTR name;
+        DWORD error;
+    } cases[] = {
+        {OFN_EXPLORER | OFN_ENABLETEMPLATE, nullptr, "NO_SUCH_TEMPLATE", CDERR_FINDRESFAILURE},
+        {OFN_EXPLORER | OFN_ENABLETEMPLATE, nullptr, nullptr, CDERR_NOTEMPLATE},
+        {OFN_EXPLORER | OFN_ENABLETEMPLATEHANDLE, nullptr, nullptr, CDERR_NOTEMPLATE},
+        {OFN_ENABLETEMPLATEHANDLE, (HINSTANCE)t.Bytes().data(), nullptr, CDERR_INITIALIZATION},
+    };
+    for (const Case& k : cases) {
+        OPENFILENAMEA bad = Ofn(k.flags);
+        bad.hInstance = k.instance;
+        bad.lpTemplateName = k.name;
+        EXPECT_FALSE(GetOpenFileNameA(&bad));
+        EXPECT_EQ(CommDlgExtendedError(), k.error) << std::hex << k.flags;
+    }
 }

@@ -146,4 +146,122 @@ TEST_F(Printing, SetUpChoosesTheOrientation)
     GlobalFree(pd.hDevNames);
 }
 
+// Headless, a scripted answer comes first: copies and orientation, or cancelled; no dialog.
+TEST_F(Printing, ScriptedAnswersServeThePrintDialog)
+{
+    TestInteractiveCommonDialogs(FALSE);
+    PRINTDLGA pd = Pd(PD_RETURNDC);
+    TestScriptPrint(TRUE, 3, TRUE);
+    TestScriptPrint(FALSE);
+    ASSERT_TRUE(PrintDlgA(&pd));
+    EXPECT_EQ(pd.nCopies, 3);
+    auto* mode = (DEVMODEA*)GlobalLock(pd.hDevMode);
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->dmOrientation, DMORIENT_LANDSCAPE);
+    EXPECT_EQ(mode->dmCopies, 3);
+    GlobalUnlock(pd.hDevMode);
+    ASSERT_NE(pd.hDC, nullptr);
+    EXPECT_EQ(GetDeviceCaps(pd.hDC, HORZRES), 1100);
+    DeleteDC(pd.hDC);
+    HGLOBAL before = pd.hDevMode;
+    EXPECT_FALSE(PrintDlgA(&pd)); // the cancelled answer
+    EXPECT_EQ(pd.hDevMode, before);
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+    EXPECT_EQ(TestScriptsLeft(), 0);
+    EXPECT_FALSE(PrintDlgA(&pd)); // nothing scripted, nobody to ask
+    EXPECT_EQ(FindWindowA("#32770", nullptr), nullptr);
+    GlobalFree(pd.hDevMode);
+    GlobalFree(pd.hDevNames);
+}
+
+PAGESETUPDLGA Psd(DWORD flags)
+{
+    PAGESETUPDLGA psd{};
+    psd.lStructSize = sizeof psd;
+    psd.Flags = flags;
+    return psd;
+}
+
+bool Same(RECT a, RECT b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// Page set-up: the paper and margins in the caller's units, the orientation in the settings.
+TEST_F(Printing, PageSetupAnswersPaperMarginsAndOrientation)
+{
+    TestInteractiveCommonDialogs(FALSE);
+    PAGESETUPDLGA d = Psd(PSD_RETURNDEFAULT);
+    ASSERT_TRUE(PageSetupDlgA(&d));
+    EXPECT_EQ(d.ptPaperSize.x, 8500);
+    EXPECT_EQ(d.ptPaperSize.y, 11000);
+    EXPECT_TRUE(Same(d.rtMargin, RECT{1000, 1000, 1000, 1000}));
+    EXPECT_TRUE(d.Flags & PSD_INTHOUSANDTHSOFINCHES);
+    ASSERT_NE(d.hDevMode, nullptr);
+    ASSERT_NE(d.hDevNames, nullptr);
+    // Defaults cannot be asked for over settings the caller holds.
+    EXPECT_FALSE(PageSetupDlgA(&d));
+    EXPECT_EQ(CommDlgExtendedError(), (DWORD)PDERR_RETDEFFAILURE);
+    // Scripted: landscape swaps the paper; margins in hundredths of millimetres.
+    PAGESETUPDLGA m = Psd(PSD_INHUNDREDTHSOFMILLIMETERS | PSD_MARGINS);
+    m.rtMargin = RECT{500, 500, 500, 500};
+    RECT want{1000, 1500, 2000, 2500};
+    TestScriptPageSetup(TRUE, TRUE, &want);
+    ASSERT_TRUE(PageSetupDlgA(&m));
+    EXPECT_EQ(m.ptPaperSize.x, 27940);
+    EXPECT_EQ(m.ptPaperSize.y, 21590);
+    EXPECT_TRUE(Same(m.rtMargin, want));
+    auto* mode = (DEVMODEA*)GlobalLock(m.hDevMode);
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->dmOrientation, DMORIENT_LANDSCAPE);
+    GlobalUnlock(m.hDevMode);
+    // Cancelled, and margins that leave no page, change nothing.
+    RECT kept = m.rtMargin;
+    HGLOBAL keptMode = m.hDevMode;
+    TestScriptPageSetup(FALSE);
+    EXPECT_FALSE(PageSetupDlgA(&m));
+    RECT huge{20000, 0, 20000, 0};
+    TestScriptPageSetup(TRUE, TRUE, &huge);
+    EXPECT_FALSE(PageSetupDlgA(&m));
+    EXPECT_TRUE(Same(m.rtMargin, kept));
+    EXPECT_EQ(m.hDevMode, keptMode);
+    PAGESETUPDLGA bad = Psd(0);
+    bad.lStructSize = 12;
+    EXPECT_FALSE(PageSetupDlgA(&bad));
+    EXPECT_EQ(CommDlgExtendedError(), (DWORD)CDERR_STRUCTSIZE);
+    for (PAGESETUPDLGA* p : {&d, &m}) {
+        GlobalFree(p->hDevMode);
+        GlobalFree(p->hDevNames);
+    }
+}
+
+// The interactive form: typed margins below the caller's minimum are refused until fixed.
+TEST_F(Printing, PageSetupFormTakesTypedMargins)
+{
+    PAGESETUPDLGA psd = Psd(PSD_MINMARGINS);
+    psd.rtMinMargin = RECT{250, 250, 250, 250};
+    Person p("Page Setup", [&](HWND dlg, Person& me) {
+        ClickControl(dlg, kLandscape);
+        SetDlgItemTextA(dlg, 1155, "0.1"); // left, below the minimum
+        ClickControl(dlg, IDOK);
+        if (!WaitFor([] { return TestMessageBoxLog().size() == 1; }))
+            me.Fail("no complaint");
+        SetDlgItemTextA(dlg, 1155, "0.5");
+        SetDlgItemTextA(dlg, 1158, "1.25"); // bottom
+        ClickControl(dlg, IDOK);
+    });
+    TestScriptMessageBox(IDOK);
+    ASSERT_TRUE(PageSetupDlgA(&psd));
+    p.Join();
+    EXPECT_EQ(p.failure, "");
+    EXPECT_TRUE(Same(psd.rtMargin, RECT{500, 1000, 1000, 1250}));
+    EXPECT_EQ(psd.ptPaperSize.x, 11000);
+    auto* mode = (DEVMODEA*)GlobalLock(psd.hDevMode);
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->dmOrientation, DMORIENT_LANDSCAPE);
+    GlobalUnlock(psd.hDevMode);
+    GlobalFree(psd.hDevMode);
+    GlobalFree(psd.hDevNames);
+}
+
 } // namespace

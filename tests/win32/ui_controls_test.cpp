@@ -814,3 +814,118 @@ TEST_F(Controls, EditTellsItsParentWhenItScrolls)
     ASSERT_TRUE(GetCaretPos(&c));
     EXPECT_EQ(c.y, 1);
 }
+
+// LBS_MULTICOLUMN: items fill columns of LB_SETCOLUMNWIDTH pixels top to bottom; clicks, the
+// arrows (left and right a column over) and WM_HSCROLL move through whole columns.
+TEST_F(Controls, MultiColumnListFillsColumnsAndScrollsSideways)
+{
+    HWND lb = Make(
+        "ListBox", "", LBS_MULTICOLUMN | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 60, 10, 10, 200, 100);
+    int ih = (int)SendMessageA(lb, LB_GETITEMHEIGHT, 0, 0);
+    ASSERT_GT(ih, 0);
+    SetWindowPos(lb, nullptr, 0, 0, 200, 4 * ih, SWP_NOMOVE | SWP_NOZORDER); // four rows
+    SendMessageA(lb, LB_SETCOLUMNWIDTH, 50, 0); // four columns show
+    char name[16];
+    for (int i = 0; i < 20; i++) {
+        snprintf(name, sizeof name, "Item%02d", i);
+        SendMessageA(lb, LB_ADDSTRING, 0, (LPARAM)name);
+    }
+    auto rect = [&](int i) {
+        RECT r{};
+        SendMessageA(lb, LB_GETITEMRECT, i, (LPARAM)&r);
+        return r;
+    };
+    auto same = [](RECT a, RECT b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    EXPECT_TRUE(same(rect(0), RECT{0, 0, 50, ih}));
+    EXPECT_TRUE(same(rect(5), RECT{50, ih, 100, 2 * ih}));
+    EXPECT_TRUE(same(rect(15), RECT{150, 3 * ih, 200, 4 * ih}));
+    // The selected item's band is its column's width.
+    SendMessageA(lb, LB_SETCURSEL, 5, 0);
+    UpdateWindow(lb);
+    uint32_t hi = GetSysColor(COLOR_HIGHLIGHT);
+    hi = ((hi & 0xFF) << 16) | (hi & 0xFF00) | ((hi >> 16) & 0xFF);
+    EXPECT_EQ(PixelAt(lb, 50, ih + 1), hi);
+    EXPECT_EQ(PixelAt(lb, 99, ih + 1), hi);
+    EXPECT_EQ(PixelAt(lb, 100, ih + 1), 0xFFFFFFu);
+    EXPECT_EQ(PixelAt(lb, 49, ih + 1), 0xFFFFFFu);
+    Recorder::Get().Clear();
+    ClickAt(lb, 2 * 50 + 10, 3 * ih + 2);
+    EXPECT_EQ(SendMessageA(lb, LB_GETCURSEL, 0, 0), 11);
+    EXPECT_EQ(Codes(parent, lb), (std::vector<int>{LBN_SETFOCUS, LBN_SELCHANGE}));
+    struct Step {
+        int vk;
+        int sel, top;
+    } steps[] = {{VK_RIGHT, 15, 0}, {VK_RIGHT, 19, 4}, {VK_RIGHT, 19, 4}, {VK_LEFT, 15, 4},
+        {VK_UP, 14, 4}, {VK_HOME, 0, 0}};
+    for (const Step& s : steps) {
+        Press(s.vk);
+        EXPECT_EQ(SendMessageA(lb, LB_GETCURSEL, 0, 0), s.sel) << "key " << s.vk;
+        EXPECT_EQ(SendMessageA(lb, LB_GETTOPINDEX, 0, 0), s.top) << "key " << s.vk;
+    }
+    // Scrolled a column over, the items move a column to the left.
+    SendMessageA(lb, WM_HSCROLL, SB_LINERIGHT, 0);
+    EXPECT_EQ(SendMessageA(lb, LB_GETTOPINDEX, 0, 0), 4);
+    EXPECT_TRUE(same(rect(5), RECT{0, ih, 50, 2 * ih}));
+    SendMessageA(lb, WM_HSCROLL, SB_PAGERIGHT, 0); // no further than the last full page
+    EXPECT_EQ(SendMessageA(lb, LB_GETTOPINDEX, 0, 0), 4);
+    SendMessageA(lb, WM_HSCROLL, SB_LEFT, 0);
+    EXPECT_EQ(SendMessageA(lb, LB_GETTOPINDEX, 0, 0), 0);
+    // Below the last item of a short last column there is no item.
+    SendMessageA(lb, LB_DELETESTRING, 19, 0);
+    SendMessageA(lb, WM_HSCROLL, SB_RIGHT, 0);
+    Recorder::Get().Clear();
+    ClickAt(lb, 3 * 50 + 10, 3 * ih + 2);
+    EXPECT_TRUE(Codes(parent, lb).empty());
+}
+
+// LBS_USETABSTOPS: tabs go to stops in dialog units (a quarter of the font's average character
+// width): every 32 by default, every n for one value, at each value for several.
+TEST_F(Controls, ListTabStopsFollowDialogUnits)
+{
+    HWND lb = Make("ListBox", "", LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT, 61, 10, 10, 400, 100);
+    HWND plain = Make("ListBox", "", LBS_NOINTEGRALHEIGHT, 62, 10, 120, 100, 40);
+    HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "MS Sans Serif");
+    SendMessageA(lb, WM_SETFONT, (WPARAM)font, FALSE);
+    int avg = TextWidthIn(lb, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    avg = (avg / 26 + 1) / 2;
+    // The first dark column of a row: where its X begins.
+    auto inkAt = [&](int row) {
+        RECT r{};
+        SendMessageA(lb, LB_GETITEMRECT, row, (LPARAM)&r);
+        UpdateWindow(lb);
+        TestImage img;
+        EXPECT_TRUE(TestCaptureDesktop(&img));
+        POINT o = At(lb, 0, 0);
+        for (int x = 0; x < r.right; x++)
+            for (int y = r.top; y < r.bottom; y++)
+                if (img.At(o.x + x, o.y + y) == 0)
+                    return x;
+        return -1;
+    };
+    SendMessageA(lb, LB_ADDSTRING, 0, (LPARAM) "X");
+    SendMessageA(lb, LB_ADDSTRING, 0, (LPARAM) "\tX");
+    SendMessageA(lb, LB_ADDSTRING, 0, (LPARAM) "\t\tX");
+    int base = inkAt(0);
+    ASSERT_GE(base, 0);
+    EXPECT_EQ(inkAt(1) - base, 32 * avg / 4);
+    EXPECT_EQ(inkAt(2) - base, 2 * (32 * avg / 4));
+    int every[] = {20};
+    EXPECT_TRUE(SendMessageA(lb, LB_SETTABSTOPS, 1, (LPARAM)every));
+    EXPECT_EQ(inkAt(1) - base, 20 * avg / 4);
+    EXPECT_EQ(inkAt(2) - base, 2 * (20 * avg / 4));
+    int at[] = {10, 50};
+    EXPECT_TRUE(SendMessageA(lb, LB_SETTABSTOPS, 2, (LPARAM)at));
+    EXPECT_EQ(inkAt(1) - base, 10 * avg / 4);
+    EXPECT_EQ(inkAt(2) - base, 50 * avg / 4);
+    EXPECT_TRUE(SendMessageA(lb, LB_SETTABSTOPS, 0, 0)); // back to the default
+    EXPECT_EQ(inkAt(1) - base, 32 * avg / 4);
+    // Stops that do not grow, and lists without the style, refuse.
+    int backwards[] = {50, 10};
+    EXPECT_FALSE(SendMessageA(lb, LB_SETTABSTOPS, 2, (LPARAM)backwards));
+    EXPECT_EQ(inkAt(1) - base, 32 * avg / 4);
+    EXPECT_FALSE(SendMessageA(plain, LB_SETTABSTOPS, 1, (LPARAM)every));
+    DestroyWindow(lb);
+    DeleteObject(font);
+}

@@ -19,7 +19,8 @@ INT_PTR CALLBACK Quiet(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDI
 
 class Golden : public UserTest {};
 
-TEST_F(Golden, DialogWithEveryControl)
+// The dialog of the first picture, shown and painted.
+HWND EveryControlDialog()
 {
     TemplateBuilder t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | WS_VISIBLE,
         0, 0, 250, 170, "Every Control");
@@ -43,7 +44,8 @@ TEST_F(Golden, DialogWithEveryControl)
         .Item(0x80, "Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 193, 148, 50, 14)
         .Item(0x80, "Disabled", 215, BS_PUSHBUTTON | WS_DISABLED, 7, 148, 50, 14);
     HWND d = CreateDialogIndirectParamA(nullptr, t.Get(), nullptr, Quiet, 0);
-    ASSERT_NE(d, nullptr);
+    if (!d)
+        return nullptr;
     CheckDlgButton(d, 203, BST_CHECKED);
     CheckDlgButton(d, 204, BST_INDETERMINATE);
     CheckRadioButton(d, 206, 207, 207);
@@ -62,6 +64,13 @@ TEST_F(Golden, DialogWithEveryControl)
     SendDlgItemMessageA(d, 201, EM_SETSEL, 5, 9);
     for (int i = 0; i < 20; i++)
         PumpDialog(d);
+    return d;
+}
+
+TEST_F(Golden, DialogWithEveryControl)
+{
+    HWND d = EveryControlDialog();
+    ASSERT_NE(d, nullptr);
     TestImage shot;
     ASSERT_TRUE(TestCaptureWindow(d, &shot));
     Compare(shot, "dialog_every_control.png");
@@ -77,7 +86,8 @@ LRESULT CALLBACK GoldenChild(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return DefMDIChildProcA(hwnd, msg, wParam, lParam);
 }
 
-TEST_F(Golden, MdiFrameWithTwoChildren)
+// The MDI frame of the second picture, shown and painted.
+HWND MdiFrame()
 {
     WNDCLASSA wc{};
     wc.lpfnWndProc = GoldenFrame;
@@ -109,6 +119,13 @@ TEST_F(Golden, MdiFrameWithTwoChildren)
     SetActiveWindow(frame);
     for (int i = 0; i < 20; i++)
         Pump();
+    return frame;
+}
+
+TEST_F(Golden, MdiFrameWithTwoChildren)
+{
+    HWND frame = MdiFrame();
+    ASSERT_NE(frame, nullptr);
     TestImage shot;
     ASSERT_TRUE(TestCaptureWindow(frame, &shot));
     Compare(shot, "mdi_frame_two_children.png");
@@ -218,3 +235,168 @@ TEST_F(Golden, TreeViewAndListViewsInReportAndIconModes)
 }
 
 } // namespace
+
+#ifdef KELBOR_TEST_SDL
+#include "win32/desktop.h"
+
+#include <SDL.h>
+#include <csignal>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+// The desktop bus and the OpenGL driver SDL opens on X keep buffers for the process's life.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\nleak:libGLX_mesa.so\nleak:swrast_dri.so\nleak:libGL.so\n";
+}
+
+namespace {
+
+// A virtual X display for the test's length.
+class VirtualDisplay {
+public:
+    bool Start()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return false;
+        std::string fd = std::to_string(fds[1]);
+        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+            "-nolisten", "tcp", nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        int rc = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, (char**)argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (rc != 0) {
+            close(fds[0]);
+            pid_ = 0;
+            return false;
+        }
+        // The server writes its display number once it accepts clients.
+        char buf[16] = "";
+        ssize_t n = read(fds[0], buf, sizeof buf - 1);
+        close(fds[0]);
+        if (n <= 0)
+            return false;
+        display_ = ":" + std::to_string(atoi(buf));
+        return true;
+    }
+    const std::string& Name() const { return display_; }
+    ~VirtualDisplay()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+private:
+    pid_t pid_ = 0;
+    std::string display_;
+};
+
+bool OnPath(const char* program)
+{
+    std::string cmd = std::string("command -v ") + program + " >/dev/null 2>&1";
+    return system(cmd.c_str()) == 0;
+}
+
+// What the X server shows: a screenshot of the root window.
+bool Screenshot(const std::string& display, TestImage* out)
+{
+    char path[] = "/tmp/kelbor-xshot-XXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0)
+        return false;
+    close(fd);
+    std::string png = std::string(path) + ".png";
+    std::string cmd = "DISPLAY=" + display + " import -window root '" + png + "' 2>/dev/null";
+    bool ok = system(cmd.c_str()) == 0 && ReadPng(png, out);
+    unlink(path);
+    unlink(png.c_str());
+    return ok;
+}
+
+size_t Differing(const TestImage& screen, int ox, int oy, const TestImage& want)
+{
+    size_t differ = 0;
+    for (int y = 0; y < want.height; y++)
+        for (int x = 0; x < want.width; x++) {
+            int sx = ox + x, sy = oy + y;
+            bool inside = sx >= 0 && sy >= 0 && sx < screen.width && sy < screen.height;
+            differ += !inside || (screen.At(sx, sy) & 0xFFFFFF) != (want.At(x, y) & 0xFFFFFF);
+        }
+    return differ;
+}
+
+} // namespace
+
+// What a person sees on SDL under a virtual X display is the reviewed picture, pixel for pixel,
+// and the headless capture of the same desktop.
+TEST_F(Golden, SdlUnderAVirtualDisplayShowsTheGoldens)
+{
+    if (!OnPath("Xvfb") || !OnPath("import"))
+        GTEST_SKIP() << "Xvfb or ImageMagick's import is missing";
+    VirtualDisplay x;
+    if (!x.Start())
+        GTEST_SKIP() << "Xvfb did not start";
+    // SDL loads the X libraries itself and unloads them at the end; kept loaded, what they keep
+    // for good shows under its own name to the leak checker.
+    for (const char* lib : {"libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXi.so.6",
+             "libXrandr.so.2", "libXss.so.1", "libXfixes.so.3", "libxkbcommon.so.0", "libGL.so.1",
+             "libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+        dlopen(lib, RTLD_NOW | RTLD_NODELETE);
+    setenv("DISPLAY", x.Name().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("KELBOR_SCALE", "1", 1);
+    TestSetTickCount(5000); // the caret stays as it is
+    bool started = KelborStartDesktop("sdl") == 0;
+    if (!started) {
+        unsetenv("SDL_VIDEODRIVER");
+        GTEST_SKIP() << "SDL video cannot start on the virtual display";
+    }
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; id < 10000 && !window; id++)
+        window = SDL_GetWindowFromID(id);
+    ASSERT_NE(window, nullptr);
+    struct Scene {
+        const char* golden;
+        HWND (*build)();
+    } scenes[] = {
+        {"dialog_every_control.png", EveryControlDialog}, {"mdi_frame_two_children.png", MdiFrame}};
+    for (const Scene& scene : scenes) {
+        HWND w = scene.build();
+        ASSERT_NE(w, nullptr) << scene.golden;
+        TestImage headless, golden, screen;
+        ASSERT_TRUE(TestCaptureWindow(w, &headless));
+        ASSERT_TRUE(ReadPng(GoldenPath(scene.golden), &golden)) << scene.golden;
+        EXPECT_EQ(Differing(golden, 0, 0, headless), 0u) << scene.golden;
+        // Let the frame reach the server, then look at it.
+        for (int i = 0; i < 10; i++) {
+            TestPump(50);
+            SDL_Delay(20);
+        }
+        int wx = 0, wy = 0;
+        SDL_GetWindowPosition(window, &wx, &wy);
+        RECT r;
+        GetWindowRect(w, &r);
+        ASSERT_TRUE(Screenshot(x.Name(), &screen));
+        EXPECT_EQ(Differing(screen, wx + r.left, wy + r.top, golden), 0u)
+            << scene.golden << " on SDL at " << wx << "," << wy;
+        DestroyWindow(w);
+        TestPump(50);
+    }
+    KelborStopDesktop();
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("KELBOR_SCALE");
+    unsetenv("DISPLAY");
+}
+#endif

@@ -184,3 +184,47 @@ TEST_F(UserTest, SdlShowsWhatTheDesktopHolds)
     StopDummySdl();
 }
 #endif
+
+#ifdef KELBOR_TEST_SDL
+#include "win32/shell.h"
+
+// Files dropped on the SDL window (one drop, two files) reach the accepting window under the
+// mouse as one WM_DROPFILES.
+TEST_F(UserTest, SdlFileDropsBecomeDropFiles)
+{
+    if (!StartDummySdl(nullptr))
+        GTEST_SKIP() << "SDL is not built in or cannot start here";
+    HWND h = CreateWindowExA(WS_EX_ACCEPTFILES, "Recorder", "Drop", WS_POPUP | WS_VISIBLE, 0, 0,
+        GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, nullptr,
+        nullptr);
+    TestPump(100);
+    std::vector<std::string> names;
+    Recorder::Get().On(WM_DROPFILES, [&](HWND, WPARAM wParam, LPARAM, bool*) {
+        HDROP d = (HDROP)wParam;
+        char buf[256];
+        for (UINT i = 0; i < DragQueryFileA(d, 0xFFFFFFFF, nullptr, 0); i++) {
+            DragQueryFileA(d, i, buf, sizeof buf);
+            names.push_back(buf);
+        }
+        DragFinish(d);
+        return (LRESULT)0;
+    });
+    SDL_Event e{};
+    e.type = SDL_DROPBEGIN;
+    SDL_PushEvent(&e);
+    for (const char* f : {"/tmp/first.pak", "/tmp/second.wad"}) {
+        SDL_Event d{};
+        d.type = SDL_DROPFILE;
+        d.drop.file = SDL_strdup(f);
+        SDL_PushEvent(&d);
+    }
+    e.type = SDL_DROPCOMPLETE;
+    SDL_PushEvent(&e);
+    for (int i = 0; i < 5; i++)
+        TestPump(100);
+    EXPECT_EQ(names, (std::vector<std::string>{"/tmp/first.pak", "/tmp/second.wad"}));
+    EXPECT_EQ(Recorder::Get().Of(WM_DROPFILES).size(), 1u);
+    DestroyWindow(h);
+    StopDummySdl();
+}
+#endif

@@ -28,6 +28,9 @@ struct ListBox : State {
     bool changed = false; // selection changed by the mouse, told at the release
     HWND combo = nullptr;
     bool scrolls = false; // made with WS_VSCROLL: the bar comes and goes with the need
+    bool hscrolls = false; // WS_HSCROLL: a multi-column list scrolls sideways by columns
+    int columnWidth = 0; // LBS_MULTICOLUMN, in pixels (0: the default)
+    std::vector<int> tabs; // LBS_USETABSTOPS, in dialog units; one value is an interval
 };
 
 DWORD StyleOf(HWND hwnd) { return (DWORD)GetWindowLongA(hwnd, GWL_STYLE); }
@@ -66,8 +69,37 @@ int HeightOf(HWND hwnd, const ListBox* lb, int i)
     return std::max(DefaultHeight(lb), 1);
 }
 
+bool MultiColumn(HWND hwnd) { return (StyleOf(hwnd) & LBS_MULTICOLUMN) != 0; }
+
+// The average character width of the list's font, the unit of tab stops (a quarter of it).
+int AverageWidth(const ListBox* lb)
+{
+    int w = TextWidth(FontOf(lb), "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    return std::max((w / 26 + 1) / 2, 1);
+}
+
+// A multi-column list fills its columns top to bottom with as many rows as fit.
+int Rows(HWND hwnd, const ListBox* lb)
+{
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    return std::max((int)rc.bottom / std::max(DefaultHeight(lb), 1), 1);
+}
+int ColumnWidth(const ListBox* lb)
+{
+    return lb->columnWidth > 0 ? lb->columnWidth : 16 * AverageWidth(lb);
+}
+int VisibleColumns(HWND hwnd, const ListBox* lb)
+{
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    return std::max((int)rc.right / ColumnWidth(lb), 1);
+}
+
 int Visible(HWND hwnd, const ListBox* lb)
 {
+    if (MultiColumn(hwnd))
+        return Rows(hwnd, lb) * VisibleColumns(hwnd, lb);
     RECT rc;
     GetClientRect(hwnd, &rc);
     int n = 0, y = 0;
@@ -88,6 +120,13 @@ bool ItemRect(HWND hwnd, const ListBox* lb, int index, RECT* out)
         return false;
     RECT rc;
     GetClientRect(hwnd, &rc);
+    if (MultiColumn(hwnd)) {
+        int rows = Rows(hwnd, lb), h = std::max(DefaultHeight(lb), 1), w = ColumnWidth(lb);
+        int column = index / rows - lb->top / rows;
+        int y = (index % rows) * h;
+        *out = RECT{column * w, y, column * w + w, y + h};
+        return true;
+    }
     int y = 0;
     if (index >= lb->top)
         for (int i = lb->top; i < index; i++)
@@ -101,6 +140,14 @@ bool ItemRect(HWND hwnd, const ListBox* lb, int index, RECT* out)
 
 int ItemAt(HWND hwnd, const ListBox* lb, POINT p)
 {
+    if (MultiColumn(hwnd)) {
+        if (p.x < 0 || p.y < 0)
+            return -1;
+        int rows = Rows(hwnd, lb);
+        int row = p.y / std::max(DefaultHeight(lb), 1);
+        int i = lb->top + (p.x / ColumnWidth(lb)) * rows + row;
+        return row < rows && i < (int)lb->items.size() ? i : -1;
+    }
     int y = 0;
     if (p.y < 0)
         return std::max(lb->top - 1, 0);
@@ -115,6 +162,18 @@ int ItemAt(HWND hwnd, const ListBox* lb, POINT p)
 
 void UpdateScroll(HWND hwnd, ListBox* lb)
 {
+    if (MultiColumn(hwnd)) {
+        if (!lb->hscrolls)
+            return;
+        int rows = Rows(hwnd, lb);
+        int columns = ((int)lb->items.size() + rows - 1) / rows;
+        SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(columns - 1, 0),
+            (UINT)VisibleColumns(hwnd, lb), lb->top / rows, 0};
+        if (StyleOf(hwnd) & LBS_DISABLENOSCROLL)
+            si.fMask |= SIF_DISABLENOSCROLL;
+        SetScrollInfo(hwnd, SB_HORZ, &si, TRUE);
+        return;
+    }
     if (!lb->scrolls)
         return;
     SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0,
@@ -132,6 +191,16 @@ void Redraw(HWND hwnd, ListBox* lb)
 
 void SetTop(HWND hwnd, ListBox* lb, int top)
 {
+    if (MultiColumn(hwnd)) { // whole columns, the last page full
+        int rows = Rows(hwnd, lb);
+        int columns = ((int)lb->items.size() + rows - 1) / rows;
+        int column = std::clamp(top / rows, 0, std::max(columns - VisibleColumns(hwnd, lb), 0));
+        if (column * rows != lb->top) {
+            lb->top = column * rows;
+            Redraw(hwnd, lb);
+        }
+        return;
+    }
     int maxTop = std::max((int)lb->items.size() - 1, 0);
     // Keep the last page full.
     int fit = 0;
@@ -155,6 +224,14 @@ void ShowItem(HWND hwnd, ListBox* lb, int i)
 {
     if (i < 0)
         return;
+    if (MultiColumn(hwnd)) {
+        int rows = Rows(hwnd, lb);
+        if (i < lb->top)
+            SetTop(hwnd, lb, (i / rows) * rows);
+        else if (i >= lb->top + Visible(hwnd, lb))
+            SetTop(hwnd, lb, (i / rows - VisibleColumns(hwnd, lb) + 1) * rows);
+        return;
+    }
     if (i < lb->top)
         SetTop(hwnd, lb, i);
     else if (i >= lb->top + Visible(hwnd, lb))
@@ -303,6 +380,50 @@ bool Choose(HWND hwnd, ListBox* lb, int i, bool shift, bool ctrl, bool toggle)
     return changed;
 }
 
+// The pixel offset of the tab stop after `x` (relative to the text's start).
+int NextTab(const ListBox* lb, int x)
+{
+    int unit = AverageWidth(lb);
+    auto px = [&](int dlu) { return std::max(dlu * unit / 4, 1); };
+    if (lb->tabs.size() <= 1) {
+        int step = px(lb->tabs.empty() ? 32 : lb->tabs[0]);
+        return (x / step + 1) * step;
+    }
+    for (int t : lb->tabs)
+        if (px(t) > x)
+            return px(t);
+    return x; // past the last stop a tab adds nothing
+}
+
+// A row whose tabs go to the list's tab stops.
+void TabbedRow(
+    HDC dc, const ListBox* lb, const RECT& r, const std::string& text, bool selected, bool enabled)
+{
+    ListRow(dc, FontOf(lb), r, "", selected, enabled);
+    HGDIOBJ old = SelectObject(dc, FontOf(lb));
+    int mode = SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc,
+        GetSysColor(!enabled ? COLOR_GRAYTEXT
+                : selected   ? COLOR_HIGHLIGHTTEXT
+                             : COLOR_WINDOWTEXT));
+    int lh = TextHeight(FontOf(lb));
+    int y = r.top + std::max((int)(r.bottom - r.top - lh) / 2, 0);
+    int x = 0;
+    size_t start = 0;
+    for (;;) {
+        size_t tab = text.find('\t', start);
+        std::string part = text.substr(start, tab == std::string::npos ? tab : tab - start);
+        TextOut(dc, r.left + 2 + x, y, part.c_str(), (int)part.size());
+        x += TextWidth(FontOf(lb), part);
+        if (tab == std::string::npos)
+            break;
+        x = NextTab(lb, x);
+        start = tab + 1;
+    }
+    SetBkMode(dc, mode);
+    SelectObject(dc, old);
+}
+
 void Paint(HWND hwnd, ListBox* lb, HDC dc)
 {
     RECT rc;
@@ -320,7 +441,7 @@ void Paint(HWND hwnd, ListBox* lb, HDC dc)
     for (int i = lb->top; i < (int)lb->items.size(); i++) {
         RECT r;
         ItemRect(hwnd, lb, i, &r);
-        if (r.top >= rc.bottom)
+        if (r.top >= rc.bottom || r.left >= rc.right)
             break;
         bool sel = IsSelected(hwnd, lb, i);
         bool focus = lb->focused && i == lb->cur;
@@ -339,7 +460,10 @@ void Paint(HWND hwnd, ListBox* lb, HDC dc)
             SendMessageA(owner, WM_DRAWITEM, di.CtlID, (LPARAM)&di);
             continue;
         }
-        ListRow(dc, FontOf(lb), r, lb->items[(size_t)i].text, sel, enabled);
+        if (StyleOf(hwnd) & LBS_USETABSTOPS)
+            TabbedRow(dc, lb, r, lb->items[(size_t)i].text, sel, enabled);
+        else
+            ListRow(dc, FontOf(lb), r, lb->items[(size_t)i].text, sel, enabled);
         if (focus)
             FocusFrame(dc, r);
     }
@@ -355,14 +479,19 @@ void Key(HWND hwnd, ListBox* lb, int vk)
     bool shift = GetKeyState(VK_SHIFT) < 0;
     int page = Visible(hwnd, lb);
     int at = std::max(lb->cur, 0), to = at;
+    int across = MultiColumn(hwnd) ? Rows(hwnd, lb) : 1; // left and right go a column over
     switch (vk) {
     case VK_UP:
-    case VK_LEFT:
         to = lb->cur < 0 ? 0 : at - 1;
         break;
+    case VK_LEFT:
+        to = lb->cur < 0 ? 0 : at - across;
+        break;
     case VK_DOWN:
-    case VK_RIGHT:
         to = lb->cur < 0 ? 0 : at + 1;
+        break;
+    case VK_RIGHT:
+        to = lb->cur < 0 ? 0 : at + across;
         break;
     case VK_PRIOR:
         to = at - page + 1;
@@ -407,6 +536,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             auto st = std::make_shared<ListBox>();
             auto* cs = (CREATESTRUCTA*)lParam;
             st->scrolls = cs && (cs->style & WS_VSCROLL);
+            st->hscrolls = cs && (cs->style & WS_HSCROLL);
             Attach(hwnd, st);
         }
         return DefWindowProcA(hwnd, msg, wParam, lParam);
@@ -482,6 +612,57 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         }
         SetTop(hwnd, lb, top);
         return 0;
+    }
+    case WM_HSCROLL: {
+        if (!MultiColumn(hwnd))
+            return 0;
+        int rows = Rows(hwnd, lb), column = lb->top / rows;
+        int page = VisibleColumns(hwnd, lb);
+        switch (LOWORD(wParam)) {
+        case SB_LINELEFT:
+            column--;
+            break;
+        case SB_LINERIGHT:
+            column++;
+            break;
+        case SB_PAGELEFT:
+            column -= page;
+            break;
+        case SB_PAGERIGHT:
+            column += page;
+            break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION:
+            column = (int)(short)HIWORD(wParam);
+            break;
+        case SB_LEFT:
+            column = 0;
+            break;
+        case SB_RIGHT:
+            column = n;
+            break;
+        }
+        SetTop(hwnd, lb, std::max(column, 0) * rows);
+        return 0;
+    }
+    case LB_SETCOLUMNWIDTH:
+        lb->columnWidth = (int)wParam;
+        SetTop(hwnd, lb, lb->top);
+        Redraw(hwnd, lb);
+        return 0;
+    case LB_SETTABSTOPS: {
+        if (!(StyleOf(hwnd) & LBS_USETABSTOPS))
+            return FALSE;
+        int count = (int)wParam;
+        const int* stops = (const int*)lParam;
+        if (count < 0 || (count > 0 && !stops))
+            return FALSE;
+        for (int k = 0; k < count; k++)
+            if (stops[k] <= (k ? stops[k - 1] : 0))
+                return FALSE; // stops must grow
+        lb->tabs.assign(stops, stops + count);
+        Redraw(hwnd, lb);
+        return TRUE;
     }
     case WM_LBUTTONDOWN: {
         if (!lb->combo && GetFocus() != hwnd)
@@ -752,6 +933,8 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (n == 0)
             return MAKELONG(0, 1);
         int i = ItemAt(hwnd, lb, p);
+        if (i < 0) // past a multi-column list's items: the nearest is the last
+            return MAKELONG(n - 1, 1);
         return MAKELONG(i, PtInRect(&rc, p) ? 0 : 1);
     }
     case LB_SETCARETINDEX:

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <map>
+#include <mutex>
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -147,6 +149,9 @@ struct FileDialogState {
     std::vector<std::pair<std::string, std::string>> filters;
     std::vector<std::string> result; // folder then names, once accepted
     std::string proposed; // the name the field starts with
+    std::string defExt;
+    bool explorer = false; // the caller's template or hook lives in a child dialog
+    HWND child = nullptr;
 };
 
 FileDialogState* StateOf(HWND dlg) { return (FileDialogState*)GetWindowLongA(dlg, DWL_USER); }
@@ -214,10 +219,21 @@ void Fill(HWND dlg, FileDialogState* st)
     SetDlgItemTextA(dlg, kPath, st->folder.c_str());
 }
 
+// Tells the explorer-style child dialog's hook; answers what it answered (a refusal, for
+// CDN_FILEOK).
+LRESULT Tell(HWND dlg, FileDialogState* st, UINT code)
+{
+    if (!st->child || !IsWindow(st->child))
+        return 0;
+    OFNOTIFYA note{{dlg, 0, code}, st->ofn, nullptr};
+    return SendMessageA(st->child, WM_NOTIFY, 0, (LPARAM)&note);
+}
+
 void Navigate(HWND dlg, FileDialogState* st, const std::string& folder)
 {
     st->folder = folder;
     Fill(dlg, st);
+    Tell(dlg, st, CDN_FOLDERCHANGE);
 }
 
 // Names typed in the name field: quoted names when several may be chosen, else the whole text.
@@ -288,6 +304,8 @@ bool Accept(HWND dlg, FileDialogState* st)
             st->pattern = typed;
             SetDlgItemTextA(dlg, kName, typed.c_str());
             Fill(dlg, st);
+            if (slash != std::string::npos)
+                Tell(dlg, st, CDN_FOLDERCHANGE);
             SelectName(dlg);
             return false;
         }
@@ -303,9 +321,8 @@ bool Accept(HWND dlg, FileDialogState* st)
         std::string full = Absolute(st->folder, name);
         size_t slash = full.find_last_of('/');
         std::string base = full.substr(slash + 1);
-        const char* ext = st->ofn->lpstrDefExt;
-        if (ext && *ext && base.find('.') == std::string::npos && !Exists(full))
-            full += std::string(".") + ext;
+        if (!st->defExt.empty() && base.find('.') == std::string::npos && !Exists(full))
+            full += "." + st->defExt;
         paths.push_back(full);
     }
     DWORD flags = st->ofn->Flags;
@@ -314,6 +331,16 @@ bool Accept(HWND dlg, FileDialogState* st)
         if ((flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !IsDir(parent)) {
             Complain(dlg, full, "Path does not exist.\nPlease verify the correct path was given.");
             return false;
+        }
+        if ((flags & OFN_CREATEPROMPT) && !Exists(full)) {
+            std::string text = full + "\nThis file does not exist.\nDo you want to create it?";
+            if (MessageBoxA(
+                    dlg, text.c_str(), st->save ? "Save As" : "Open", MB_YESNO | MB_ICONEXCLAMATION)
+                != IDYES) {
+                SelectName(dlg);
+                return false;
+            }
+            continue;
         }
         if ((flags & OFN_FILEMUSTEXIST) && !Exists(full)) {
             Complain(dlg, full, "File not found.\nPlease verify the correct file name was given.");
@@ -326,6 +353,11 @@ bool Accept(HWND dlg, FileDialogState* st)
                 return false;
             }
         }
+    }
+    // The hook has the last word, and may keep the dialog open.
+    if (Tell(dlg, st, CDN_FILEOK)) {
+        SelectName(dlg);
+        return false;
     }
     st->result.clear();
     if (paths.size() == 1) {
@@ -373,6 +405,109 @@ void FilesChosen(HWND dlg, FileDialogState* st)
         st->pattern.clear();
         SetDlgItemTextA(dlg, kName, text.c_str());
     }
+    Tell(dlg, st, CDN_SELCHANGE);
+}
+
+// The explorer-style child dialog runs the caller's hook as its dialog procedure (the hook's
+// type differs from a dialog procedure's, so a procedure of ours calls it).
+std::mutex hookLock;
+std::map<HWND, LPOFNHOOKPROC>& Hooks()
+{
+    static auto* m = new std::map<HWND, LPOFNHOOKPROC>();
+    return *m;
+}
+thread_local LPOFNHOOKPROC pendingHook = nullptr;
+
+INT_PTR CALLBACK ChildProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    LPOFNHOOKPROC hook;
+    {
+        std::lock_guard<std::mutex> g(hookLock);
+        auto it = Hooks().find(hwnd);
+        if (it == Hooks().end())
+            it = Hooks().emplace(hwnd, pendingHook).first;
+        hook = it->second;
+        if (msg == WM_DESTROY)
+            Hooks().erase(it);
+    }
+    if (!hook)
+        return msg == WM_INITDIALOG;
+    return (INT_PTR)hook(hwnd, msg, wParam, lParam);
+}
+
+// The caller's template (or an empty one for a hook alone) as a child dialog below the
+// standard controls; the dialog grows to hold it.
+bool MakeChild(HWND dlg, FileDialogState* st)
+{
+    LPOPENFILENAMEA ofn = st->ofn;
+    pendingHook = (ofn->Flags & OFN_ENABLEHOOK) ? ofn->lpfnHook : nullptr;
+    HWND child;
+    if (ofn->Flags & OFN_ENABLETEMPLATEHANDLE) {
+        const void* bytes = GlobalLock((HGLOBAL)ofn->hInstance);
+        bool locked = bytes != nullptr;
+        if (!locked) // a resource's handle is its bytes
+            bytes = LockResource((HGLOBAL)ofn->hInstance);
+        child = CreateDialogIndirectParamA(
+            nullptr, (LPCDLGTEMPLATE)bytes, dlg, ChildProc, (LPARAM)ofn);
+        if (locked)
+            GlobalUnlock((HGLOBAL)ofn->hInstance);
+    } else if (ofn->Flags & OFN_ENABLETEMPLATE) {
+        child
+            = CreateDialogParamA(ofn->hInstance, ofn->lpTemplateName, dlg, ChildProc, (LPARAM)ofn);
+    } else {
+        dialogs::Template empty(WS_CHILD | DS_CONTROL, 0, 0, "");
+        child = CreateDialogIndirectParamA(nullptr, empty.Get(), dlg, ChildProc, (LPARAM)ofn);
+    }
+    pendingHook = nullptr;
+    if (!child)
+        return false;
+    st->child = child;
+    RECT cr, kr;
+    GetClientRect(dlg, &cr);
+    GetWindowRect(child, &kr);
+    SetWindowPos(child, nullptr, 0, cr.bottom, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT want{0, 0, std::max(cr.right, kr.right - kr.left), cr.bottom + kr.bottom - kr.top};
+    AdjustWindowRectEx(&want, (DWORD)GetWindowLongA(dlg, GWL_STYLE), FALSE,
+        (DWORD)GetWindowLongA(dlg, GWL_EXSTYLE));
+    int w = want.right - want.left, h = want.bottom - want.top;
+    SetWindowPos(dlg, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2,
+        (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+    ShowWindow(child, SW_SHOWNA);
+    return true;
+}
+
+// CDM_*: what the hook asks of the dialog. Texts answer their size with the zero, copied as
+// far as the buffer goes.
+LRESULT Query(HWND dlg, FileDialogState* st, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    auto give = [&](const std::string& s) {
+        if (lParam && wParam > 0) {
+            size_t n = std::min(s.size(), (size_t)wParam - 1);
+            memcpy((char*)lParam, s.data(), n);
+            ((char*)lParam)[n] = 0;
+        }
+        return (LRESULT)(s.size() + 1);
+    };
+    switch (msg) {
+    case CDM_GETSPEC:
+        return give(ItemText(dlg, kName));
+    case CDM_GETFILEPATH: {
+        auto names = TypedNames(ItemText(dlg, kName), false);
+        return give(names.empty() ? st->folder : Absolute(st->folder, names[0]));
+    }
+    case CDM_GETFOLDERPATH:
+        return give(st->folder);
+    case CDM_SETCONTROLTEXT:
+        SetDlgItemTextA(dlg, (int)wParam, lParam ? (const char*)lParam : "");
+        return 0;
+    case CDM_HIDECONTROL:
+        ShowWindow(GetDlgItem(dlg, (int)wParam), SW_HIDE);
+        return 0;
+    case CDM_SETDEFEXT:
+        st->defExt = lParam ? (const char*)lParam : "";
+        return 0;
+    }
+    return -1;
 }
 
 INT_PTR CALLBACK FileDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -397,14 +532,28 @@ INT_PTR CALLBACK FileDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam
         }
         SetDlgItemTextA(dlg, kName, name.c_str());
         Fill(dlg, st);
-        if ((st->ofn->Flags & OFN_ENABLEHOOK) && st->ofn->lpfnHook)
+        if (st->explorer) {
+            if (!MakeChild(dlg, st)) {
+                dialogs::SetError(CDERR_INITIALIZATION);
+                EndDialog(dlg, -1);
+                return FALSE;
+            }
+            Tell(dlg, st, CDN_FOLDERCHANGE);
+            Tell(dlg, st, CDN_INITDONE);
+        } else if ((st->ofn->Flags & OFN_ENABLEHOOK) && st->ofn->lpfnHook) {
             st->ofn->lpfnHook(dlg, WM_INITDIALOG, 0, (LPARAM)st->ofn);
-        SelectName(dlg);
+        }
+        if (IsWindow(dlg))
+            SelectName(dlg);
         return FALSE; // the focus is set
     }
     if (!st)
         return FALSE;
-    if ((st->ofn->Flags & OFN_ENABLEHOOK) && st->ofn->lpfnHook
+    if (st->explorer && msg >= CDM_FIRST && msg <= CDM_SETDEFEXT) {
+        SetWindowLongA(dlg, DWL_MSGRESULT, Query(dlg, st, msg, wParam, lParam));
+        return TRUE;
+    }
+    if (!st->explorer && (st->ofn->Flags & OFN_ENABLEHOOK) && st->ofn->lpfnHook
         && st->ofn->lpfnHook(dlg, msg, wParam, lParam))
         return TRUE;
     if (msg != WM_COMMAND)
@@ -442,6 +591,7 @@ INT_PTR CALLBACK FileDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam
             if (sel >= 0 && sel < (int)st->filters.size())
                 SetDlgItemTextA(dlg, kName, st->filters[sel].second.c_str());
             Fill(dlg, st);
+            Tell(dlg, st, CDN_TYPECHANGE);
         }
         return TRUE;
     }
@@ -495,6 +645,28 @@ BOOL ShowFileDialog(LPOPENFILENAMEA ofn, bool save)
     FileDialogState st;
     st.ofn = ofn;
     st.save = save;
+    st.defExt = ofn->lpstrDefExt ? ofn->lpstrDefExt : "";
+    DWORD custom = ofn->Flags & (OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_ENABLETEMPLATEHANDLE);
+    st.explorer = (ofn->Flags & OFN_EXPLORER) && custom;
+    if ((ofn->Flags & (OFN_ENABLETEMPLATE | OFN_ENABLETEMPLATEHANDLE)) && !st.explorer) {
+        // An old-style template replaces the whole dialog; only the explorer layout is built.
+        dialogs::SetError(CDERR_INITIALIZATION);
+        return FALSE;
+    }
+    if ((ofn->Flags & OFN_ENABLETEMPLATEHANDLE) && !ofn->hInstance) {
+        dialogs::SetError(CDERR_NOTEMPLATE);
+        return FALSE;
+    }
+    if ((ofn->Flags & (OFN_ENABLETEMPLATE | OFN_ENABLETEMPLATEHANDLE)) == OFN_ENABLETEMPLATE) {
+        if (!ofn->lpTemplateName) {
+            dialogs::SetError(CDERR_NOTEMPLATE);
+            return FALSE;
+        }
+        if (!FindResourceA(ofn->hInstance, ofn->lpTemplateName, RT_DIALOG)) {
+            dialogs::SetError(CDERR_FINDRESFAILURE);
+            return FALSE;
+        }
+    }
     st.multi = !save && (ofn->Flags & OFN_ALLOWMULTISELECT);
     for (const char* p = ofn->lpstrFilter; p && *p;) {
         std::string label = p;
@@ -546,8 +718,9 @@ BOOL ShowFileDialog(LPOPENFILENAMEA ofn, bool save)
         .Item(
             dialogs::kButton, "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 226, 30, 44, 14)
         .Item(dialogs::kButton, "Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 226, 48, 44, 14);
-    INT_PTR r = DialogBoxIndirectParamA(
-        ofn->hInstance, t.Get(), ofn->hwndOwner, FileDialogProc, (LPARAM)&st);
+    HINSTANCE instance = (ofn->Flags & OFN_ENABLETEMPLATEHANDLE) ? nullptr : ofn->hInstance;
+    INT_PTR r
+        = DialogBoxIndirectParamA(instance, t.Get(), ofn->hwndOwner, FileDialogProc, (LPARAM)&st);
     if (r == -1) {
         dialogs::SetError(CDERR_INITIALIZATION);
         return FALSE;

@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -267,7 +269,208 @@ bool ShowPrintDialog(PrintState* st)
     return r == IDOK;
 }
 
+// The test script's next print or set-up answer, if one is waiting.
+std::optional<user::Scripts::Print> Scripted()
+{
+    auto& s = user::Script();
+    std::lock_guard<std::mutex> g(s.lock);
+    if (s.prints.empty())
+        return std::nullopt;
+    auto a = s.prints.front();
+    s.prints.pop_front();
+    return a;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Page set-up: orientation and margins.
+
+enum : int {
+    kLeft = 1155,
+    kTop = 1156,
+    kRight = 1157,
+    kBottom = 1158
+};
+
+struct SetupState {
+    LPPAGESETUPDLGA psd;
+    bool landscape;
+    bool mm; // hundredths of millimetres, else thousandths of inches
+    RECT margins;
+    POINT paper;
+};
+
+// Margins are edited in inches or millimetres.
+std::string Shown(int value, bool mm)
+{
+    char buf[32];
+    snprintf(buf, sizeof buf, mm ? "%.1f" : "%.2f", value / (mm ? 100.0 : 1000.0));
+    return buf;
+}
+
+bool Read(HWND dlg, int id, bool mm, LONG* out)
+{
+    char buf[32] = "";
+    GetDlgItemTextA(dlg, id, buf, sizeof buf);
+    char* end = nullptr;
+    double v = strtod(buf, &end);
+    while (end && *end == ' ')
+        end++;
+    if (!end || end == buf || *end || v < 0 || v > 1000)
+        return false;
+    *out = (LONG)(v * (mm ? 100.0 : 1000.0) + 0.5);
+    return true;
+}
+
+// Margins must leave some of the page and respect the caller's minimum.
+bool MarginsFit(const SetupState* st, const RECT& m)
+{
+    const RECT& min = st->psd->rtMinMargin;
+    bool useMin = (st->psd->Flags & PSD_MINMARGINS) != 0;
+    if (useMin
+        && (m.left < min.left || m.top < min.top || m.right < min.right || m.bottom < min.bottom))
+        return false;
+    return m.left >= 0 && m.top >= 0 && m.right >= 0 && m.bottom >= 0
+        && m.left + m.right < st->paper.x && m.top + m.bottom < st->paper.y;
+}
+
+INT_PTR CALLBACK SetupProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    auto* st = (SetupState*)GetWindowLongA(dlg, DWL_USER);
+    if (msg == WM_INITDIALOG) {
+        st = (SetupState*)lParam;
+        SetWindowLongA(dlg, DWL_USER, (LONG_PTR)st);
+        CheckRadioButton(dlg, kPortrait, kLandscape, st->landscape ? kLandscape : kPortrait);
+        const LONG* m = &st->margins.left;
+        const int ids[4] = {kLeft, kTop, kRight, kBottom};
+        for (int i = 0; i < 4; i++)
+            SetDlgItemTextA(dlg, ids[i], Shown((int)m[i], st->mm).c_str());
+        DWORD f = st->psd->Flags;
+        if (f & PSD_DISABLEORIENTATION)
+            for (int id : {kPortrait, kLandscape})
+                EnableWindow(GetDlgItem(dlg, id), FALSE);
+        if (f & PSD_DISABLEMARGINS)
+            for (int id : ids)
+                EnableWindow(GetDlgItem(dlg, id), FALSE);
+        return TRUE;
+    }
+    if (!st || msg != WM_COMMAND)
+        return FALSE;
+    int id = LOWORD(wParam);
+    if (id == IDOK) {
+        RECT m;
+        LONG* v = &m.left;
+        const int ids[4] = {kLeft, kTop, kRight, kBottom};
+        bool ok = true;
+        for (int i = 0; i < 4; i++)
+            ok = ok && Read(dlg, ids[i], st->mm, &v[i]);
+        bool landscape = IsDlgButtonChecked(dlg, kLandscape) == BST_CHECKED;
+        POINT paper = st->paper;
+        if (landscape != st->landscape)
+            std::swap(paper.x, paper.y);
+        SetupState probe = *st;
+        probe.paper = paper;
+        if (!ok || !MarginsFit(&probe, m)) {
+            MessageBoxA(dlg, "The margins overlap or fall outside the paper.", "Page Setup",
+                MB_OK | MB_ICONEXCLAMATION);
+            return TRUE;
+        }
+        st->margins = m;
+        st->landscape = landscape;
+        st->paper = paper;
+        EndDialog(dlg, IDOK);
+        return TRUE;
+    }
+    if (id == IDCANCEL) {
+        EndDialog(dlg, IDCANCEL);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+bool ShowSetupDialog(SetupState* st)
+{
+    const char* unit = st->mm ? "Margins (millimetres)" : "Margins (inches)";
+    dialogs::Template t(
+        WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, 200, 110, "Page Setup");
+    t.Item(dialogs::kStatic, "Orientation:", -1, SS_LEFT, 6, 6, 120, 8)
+        .Item(dialogs::kButton, "P&ortrait", kPortrait, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP,
+            14, 16, 100, 10)
+        .Item(dialogs::kButton, "L&andscape", kLandscape, BS_AUTORADIOBUTTON, 14, 28, 100, 10)
+        .Item(dialogs::kStatic, unit, -1, SS_LEFT, 6, 46, 130, 8)
+        .Item(dialogs::kStatic, "&Left:", -1, SS_LEFT, 14, 60, 24, 8)
+        .Item(dialogs::kEdit, "", kLeft, WS_BORDER | WS_TABSTOP | WS_GROUP, 40, 58, 30, 12)
+        .Item(dialogs::kStatic, "&Right:", -1, SS_LEFT, 80, 60, 24, 8)
+        .Item(dialogs::kEdit, "", kRight, WS_BORDER | WS_TABSTOP, 106, 58, 30, 12)
+        .Item(dialogs::kStatic, "&Top:", -1, SS_LEFT, 14, 78, 24, 8)
+        .Item(dialogs::kEdit, "", kTop, WS_BORDER | WS_TABSTOP, 40, 76, 30, 12)
+        .Item(dialogs::kStatic, "&Bottom:", -1, SS_LEFT, 80, 78, 24, 8)
+        .Item(dialogs::kEdit, "", kBottom, WS_BORDER | WS_TABSTOP, 106, 76, 30, 12)
+        .Item(
+            dialogs::kButton, "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 150, 6, 44, 14)
+        .Item(dialogs::kButton, "Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 150, 24, 44, 14);
+    INT_PTR r
+        = DialogBoxIndirectParamA(nullptr, t.Get(), st->psd->hwndOwner, SetupProc, (LPARAM)st);
+    if (r == -1)
+        dialogs::SetError(CDERR_INITIALIZATION);
+    return r == IDOK;
+}
+
 } // namespace
+
+BOOL PageSetupDlgA(LPPAGESETUPDLGA psd)
+{
+    dialogs::SetError(0);
+    if (!psd || psd->lStructSize != sizeof(PAGESETUPDLGA)) {
+        dialogs::SetError(CDERR_STRUCTSIZE);
+        return FALSE;
+    }
+    SetupState st{};
+    st.psd = psd;
+    st.mm = (psd->Flags & PSD_INHUNDREDTHSOFMILLIMETERS) != 0;
+    st.landscape = Landscape(psd->hDevMode);
+    // US Letter, and one inch all round unless the caller gives its margins.
+    st.paper = st.mm ? POINT{21590, 27940} : POINT{8500, 11000};
+    if (st.landscape)
+        std::swap(st.paper.x, st.paper.y);
+    LONG inch = st.mm ? 2540 : 1000;
+    st.margins = (psd->Flags & PSD_MARGINS) ? psd->rtMargin : RECT{inch, inch, inch, inch};
+    int copies = 1;
+    if (psd->Flags & PSD_RETURNDEFAULT) {
+        if (psd->hDevMode || psd->hDevNames) {
+            dialogs::SetError(PDERR_RETDEFFAILURE);
+            return FALSE;
+        }
+    } else if (auto answer = Scripted()) {
+        if (!answer->ok)
+            return FALSE;
+        if (answer->landscape != st.landscape)
+            std::swap(st.paper.x, st.paper.y);
+        st.landscape = answer->landscape;
+        if (answer->hasMargins) {
+            if (!MarginsFit(&st, answer->margins)) {
+                dialogs::SetError(CDERR_INITIALIZATION);
+                return FALSE;
+            }
+            st.margins = answer->margins;
+        }
+    } else if (!dialogs::Interactive() || !ShowSetupDialog(&st)) {
+        return FALSE;
+    }
+    if (psd->hDevMode) {
+        if (auto* dm = (DEVMODEA*)GlobalLock(psd->hDevMode);
+            dm && GlobalSize(psd->hDevMode) >= sizeof(DEVMODEA))
+            copies = std::max<int>(dm->dmCopies, 1);
+        GlobalUnlock(psd->hDevMode);
+        GlobalFree(psd->hDevMode);
+    }
+    psd->hDevMode = MakeDevMode(st.landscape, copies);
+    if (!psd->hDevNames)
+        psd->hDevNames = MakeDevNames();
+    psd->ptPaperSize = st.paper;
+    psd->rtMargin = st.margins;
+    psd->Flags |= st.mm ? PSD_INHUNDREDTHSOFMILLIMETERS : PSD_INTHOUSANDTHSOFINCHES;
+    return TRUE;
+}
 
 BOOL PrintDlgA(LPPRINTDLGA pd)
 {
@@ -283,6 +486,11 @@ BOOL PrintDlgA(LPPRINTDLGA pd)
             dialogs::SetError(PDERR_RETDEFFAILURE);
             return FALSE;
         }
+    } else if (auto answer = Scripted()) {
+        if (!answer->ok)
+            return FALSE;
+        st.copies = std::clamp(answer->copies, 1, 999);
+        st.landscape = answer->landscape;
     } else if (!dialogs::Interactive() || !ShowPrintDialog(&st)) {
         return FALSE;
     }

@@ -3,6 +3,7 @@
 #include "win32/testing_media.h"
 #include "win32/kernel_hooks.h"
 #include "win32/desktop.h"
+#include "win32/shell.h"
 #include "win32/user/user_internal.h"
 
 #include <atomic>
@@ -97,6 +98,13 @@ void TestClick(int x, int y, int button)
     InputMouseButton(button, false, x, y);
 }
 void TestInputText(const char* utf8) { InputText(utf8); }
+BOOL TestDropFiles(int x, int y, const std::vector<std::string>& files)
+{
+    std::vector<const char*> names;
+    for (auto& f : files)
+        names.push_back(f.c_str());
+    return KelborDropFiles(x, y, names.data(), (int)names.size());
+}
 void TestMouseWheel(int x, int y, int clicks) { InputMouseWheel(clicks * WHEEL_DELTA, x, y); }
 void TestKeyDown(int vk, bool repeat) { InputKey(vk, true, repeat); }
 void TestKeyUp(int vk) { InputKey(vk, false, false); }
@@ -201,9 +209,23 @@ void TestScriptColor(BOOL ok, COLORREF color)
     Script().colors.emplace_back(ok != FALSE, color);
 }
 
+void TestScriptPrint(BOOL ok, int copies, BOOL landscape)
+{
+    std::lock_guard<std::mutex> g(Script().lock);
+    Script().prints.push_back(Scripts::Print{ok != FALSE, copies, landscape != FALSE, false, {}});
+}
+
+void TestScriptPageSetup(BOOL ok, BOOL landscape, const RECT* margins)
+{
+    std::lock_guard<std::mutex> g(Script().lock);
+    Script().prints.push_back(Scripts::Print{
+        ok != FALSE, 1, landscape != FALSE, margins != nullptr, margins ? *margins : RECT{}});
+}
+
 void TestClearScripts(void)
 {
     std::lock_guard<std::mutex> g(Script().lock);
+    Script().prints.clear();
     Script().boxes.clear();
     Script().files.clear();
     Script().colors.clear();
@@ -212,7 +234,8 @@ void TestClearScripts(void)
 int TestScriptsLeft(void)
 {
     std::lock_guard<std::mutex> g(Script().lock);
-    return (int)(Script().boxes.size() + Script().files.size() + Script().colors.size());
+    return (int)(Script().boxes.size() + Script().files.size() + Script().colors.size()
+        + Script().prints.size());
 }
 
 std::vector<TestMessageBoxEntry> TestMessageBoxLog(void)

@@ -260,6 +260,16 @@ struct Scripts {
     std::deque<int> boxes;
     std::deque<std::pair<bool, std::string>> files;
     std::deque<std::pair<bool, COLORREF>> colors;
+    // Print and page set-up answers: taken (with copies, orientation and, for the set-up,
+    // margins in the caller's units when given) or cancelled.
+    struct Print {
+        bool ok;
+        int copies;
+        bool landscape;
+        bool hasMargins;
+        RECT margins;
+    };
+    std::deque<Print> prints;
     std::vector<TestMessageBoxEntry> log;
 };
 Scripts& Script();

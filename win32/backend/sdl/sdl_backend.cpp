@@ -1,6 +1,7 @@
 // The SDL2 backend: one OS window shows the virtual desktop (scaled by KELBOR_SCALE) and hands
 // raw mouse and keyboard input to the window manager. Window management stays in user/.
 #include "win32/user/user_internal.h"
+#include "win32/shell.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -432,6 +433,23 @@ private:
                 InputKey(vk, e.type == SDL_KEYDOWN, e.key.repeat != 0);
             break;
         }
+        // Files dragged in from the desktop's file manager: one drop may carry several.
+        case SDL_DROPBEGIN:
+            dropping_ = true;
+            dropped_.clear();
+            break;
+        case SDL_DROPFILE:
+            if (e.drop.file) {
+                dropped_.push_back(e.drop.file);
+                SDL_free(e.drop.file);
+            }
+            if (!dropping_)
+                DeliverDrop();
+            break;
+        case SDL_DROPCOMPLETE:
+            dropping_ = false;
+            DeliverDrop();
+            break;
         case SDL_TEXTINPUT: {
             // Ctrl or left-Alt combinations make their characters from the key (WM_CHAR controls,
             // WM_SYSCHAR); Ctrl+Alt together is AltGr and types text.
@@ -444,6 +462,20 @@ private:
         }
     }
 
+    void DeliverDrop()
+    {
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        std::vector<const char*> names;
+        for (auto& f : dropped_)
+            names.push_back(f.c_str());
+        if (!names.empty())
+            KelborDropFiles(x / scale_, y / scale_, names.data(), (int)names.size());
+        dropped_.clear();
+    }
+
+    std::vector<std::string> dropped_;
+    bool dropping_ = false;
     Uint32 wakeEvent_ = (Uint32)-1;
     std::atomic<bool> wakePending_{false};
     std::vector<uint32_t> stage_;

@@ -3,6 +3,7 @@
 #pragma once
 #include "win32/types.h"
 #include "win32/user.h"
+#include "win32/commctrl.h"
 
 typedef UINT_PTR(CALLBACK* LPOFNHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef UINT_PTR(CALLBACK* LPCCHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
@@ -38,12 +39,39 @@ typedef OPENFILENAMEA* LPOPENFILENAME;
 #define OFN_HIDEREADONLY 0x00000004
 #define OFN_NOCHANGEDIR 0x00000008
 #define OFN_ENABLEHOOK 0x00000020
+#define OFN_ENABLETEMPLATE 0x00000040
+#define OFN_ENABLETEMPLATEHANDLE 0x00000080
 #define OFN_PATHMUSTEXIST 0x00000800
 #define OFN_FILEMUSTEXIST 0x00001000
 #define OFN_CREATEPROMPT 0x00002000
 #define OFN_ALLOWMULTISELECT 0x00000200
 #define OFN_EXPLORER 0x00080000
 #define OFN_LONGNAMES 0x00200000
+
+// The explorer-style dialog's notifications to the hook of its child dialog (WM_NOTIFY), and
+// the messages the hook sends the dialog (its parent) to read it.
+struct OFNOTIFYA {
+    NMHDR hdr;
+    LPOPENFILENAMEA lpOFN;
+    LPSTR pszFile;
+};
+typedef OFNOTIFYA OFNOTIFY;
+typedef OFNOTIFYA* LPOFNOTIFY;
+#define CDN_FIRST (0U - 601U)
+#define CDN_INITDONE (CDN_FIRST - 0)
+#define CDN_SELCHANGE (CDN_FIRST - 1)
+#define CDN_FOLDERCHANGE (CDN_FIRST - 2)
+#define CDN_SHAREVIOLATION (CDN_FIRST - 3)
+#define CDN_HELP (CDN_FIRST - 4)
+#define CDN_FILEOK (CDN_FIRST - 5)
+#define CDN_TYPECHANGE (CDN_FIRST - 6)
+#define CDM_FIRST (WM_USER + 100)
+#define CDM_GETSPEC (CDM_FIRST + 0)
+#define CDM_GETFILEPATH (CDM_FIRST + 1)
+#define CDM_GETFOLDERPATH (CDM_FIRST + 2)
+#define CDM_SETCONTROLTEXT (CDM_FIRST + 4)
+#define CDM_HIDECONTROL (CDM_FIRST + 5)
+#define CDM_SETDEFEXT (CDM_FIRST + 6)
 
 struct CHOOSECOLORA {
     DWORD lStructSize;
@@ -67,6 +95,9 @@ typedef CHOOSECOLORA* LPCHOOSECOLOR;
 
 #define CDERR_STRUCTSIZE 0x0001
 #define CDERR_INITIALIZATION 0x0002
+#define CDERR_NOTEMPLATE 0x0003
+#define CDERR_FINDRESFAILURE 0x0006
+#define CDERR_LOCKRESFAILURE 0x0008
 #define FNERR_BUFFERTOOSMALL 0x3003
 
 BOOL GetOpenFileNameA(LPOPENFILENAMEA ofn);
@@ -157,6 +188,43 @@ typedef DOCINFOA DOCINFO;
 
 BOOL PrintDlgA(LPPRINTDLGA pd);
 #define PrintDlg PrintDlgA
+
+typedef UINT_PTR(CALLBACK* LPPAGESETUPHOOK)(HWND, UINT, WPARAM, LPARAM);
+typedef UINT_PTR(CALLBACK* LPPAGEPAINTHOOK)(HWND, UINT, WPARAM, LPARAM);
+struct PAGESETUPDLGA {
+    DWORD lStructSize;
+    HWND hwndOwner;
+    HGLOBAL hDevMode;
+    HGLOBAL hDevNames;
+    DWORD Flags;
+    POINT ptPaperSize;
+    RECT rtMinMargin;
+    RECT rtMargin;
+    HINSTANCE hInstance;
+    LPARAM lCustData;
+    LPPAGESETUPHOOK lpfnPageSetupHook;
+    LPPAGEPAINTHOOK lpfnPagePaintHook;
+    LPCSTR lpPageSetupTemplateName;
+    HGLOBAL hPageSetupTemplate;
+};
+typedef PAGESETUPDLGA PAGESETUPDLG;
+typedef PAGESETUPDLGA* LPPAGESETUPDLGA;
+typedef PAGESETUPDLGA* LPPAGESETUPDLG;
+#define PSD_DEFAULTMINMARGINS 0x00000000
+#define PSD_MINMARGINS 0x00000001
+#define PSD_MARGINS 0x00000002
+#define PSD_INTHOUSANDTHSOFINCHES 0x00000004
+#define PSD_INHUNDREDTHSOFMILLIMETERS 0x00000008
+#define PSD_DISABLEMARGINS 0x00000010
+#define PSD_DISABLEPRINTER 0x00000020
+#define PSD_NOWARNING 0x00000080
+#define PSD_DISABLEORIENTATION 0x00000100
+#define PSD_DISABLEPAPER 0x00000200
+#define PSD_RETURNDEFAULT 0x00000400
+// The paper (US Letter) and the margins come back in thousandths of an inch, or hundredths of a
+// millimetre with PSD_INHUNDREDTHSOFMILLIMETERS; margins default to one inch.
+BOOL PageSetupDlgA(LPPAGESETUPDLGA psd);
+#define PageSetupDlg PageSetupDlgA
 // A device context of the printer named in DEVNAMES (any name gives the one printer).
 HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODEA* mode);
 int StartDocA(HDC dc, const DOCINFOA* info);

@@ -171,3 +171,28 @@ struct APPBARDATA {
 };
 typedef APPBARDATA* PAPPBARDATA;
 UINT_PTR SHAppBarMessage(DWORD message, PAPPBARDATA data);
+
+// ---------------------------------------------------------------------------------------------
+// Files dropped on a window from the desktop. A window that accepts them (WS_EX_ACCEPTFILES, or
+// DragAcceptFiles), or the nearest such parent, is posted WM_DROPFILES with an HDROP, which it
+// reads with DragQueryFile/DragQueryPoint and frees with DragFinish.
+#define WM_DROPFILES 0x0233
+struct HDROP__;
+typedef HDROP__* HDROP;
+struct DROPFILES {
+    DWORD pFiles; // offset of the names: each ended by a zero, the list by a second zero
+    POINT pt; // in the client coordinates of the window it went to
+    BOOL fNC; // dropped on the non-client area
+    BOOL fWide;
+};
+void DragAcceptFiles(HWND hwnd, BOOL accept);
+// With index 0xFFFFFFFF, the number of files; with a null buffer, the length of the name
+// (without its zero); else copies at most size - 1 characters and answers how many.
+UINT DragQueryFileA(HDROP drop, UINT index, LPSTR buffer, UINT size);
+#define DragQueryFile DragQueryFileA
+// TRUE when the point lies in the client area.
+BOOL DragQueryPoint(HDROP drop, LPPOINT pt);
+void DragFinish(HDROP drop);
+// Delivers dropped files at a desktop point (the backends and the test driver call it).
+// Answers whether a window took them.
+BOOL KelborDropFiles(int x, int y, const char* const* files, int count);

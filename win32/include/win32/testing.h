@@ -31,6 +31,10 @@ void TestTypeText(const char* text);
 void TestInputText(const char* utf8);
 // Turns the wheel at a screen point: clicks notches (positive away from the user).
 void TestMouseWheel(int x, int y, int clicks);
+// Drops files from the desktop at a screen point, as a file manager would: the window there
+// that accepts files (or its nearest accepting parent) is posted WM_DROPFILES. Answers whether
+// one took them.
+BOOL TestDropFiles(int x, int y, const std::vector<std::string>& files);
 // Posts WM_COMMAND with the command id (lParam 0) to the window.
 BOOL TestPostCommand(HWND hwnd, WORD id);
 
@@ -40,6 +44,11 @@ void TestScriptMessageBox(int answer);
 void TestScriptFileName(const char* path);
 // The next ChooseColor: chosen (with the colour) or cancelled.
 void TestScriptColor(BOOL ok, COLORREF color);
+// The next PrintDlg (print or set-up): taken with the copies and orientation, or cancelled.
+void TestScriptPrint(BOOL ok, int copies = 1, BOOL landscape = FALSE);
+// The next PageSetupDlg: taken with the orientation and the margins (in the caller's units; NULL
+// keeps the caller's or the default margins), or cancelled.
+void TestScriptPageSetup(BOOL ok, BOOL landscape = FALSE, const RECT* margins = nullptr);
 void TestClearScripts(void);
 // With this on, an unscripted MessageBox shows its modal box on the headless desktop too, so a
 // test can answer it with input from another thread (off by default: unscripted boxes cancel).
