@@ -84,7 +84,7 @@ CSize CControlBar::CalcFixedLayout(BOOL, BOOL)
 LRESULT CControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_IDLEUPDATECMDUI) {
-        if (IsWindowVisible()) {
+        if (GetStyle() & WS_VISIBLE) {
             CFrameWnd* target = m_pFrame ? m_pFrame : GetParentFrame();
             if (target)
                 OnUpdateCmdUI(target, (BOOL)wParam);
@@ -589,6 +589,19 @@ BOOL CView::PreCreateWindow(CREATESTRUCTA& cs)
     return TRUE;
 }
 
+LRESULT CView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // A click makes the pane the frame's active view, whether or not the frame was active.
+    if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN) {
+        if (CFrameWnd* frame = GetParentFrame())
+            if (frame->GetActiveView() != this)
+                frame->SetActiveView(this);
+        if (!m_hWnd)
+            return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
 void CView::OnPaint()
 {
     CPaintDC dc(m_hWnd);
@@ -661,6 +674,25 @@ BOOL CFrameWnd::PreCreateWindow(CREATESTRUCTA& cs)
 {
     if (!cs.lpszClass)
         cs.lpszClass = FrameClass(m_hIcon);
+    // One axis given and the other left to the default (a placement that only partly fits the
+    // screen): the default axis starts at the screen's edge and takes three quarters of it, as a
+    // default size does.
+    if (!(cs.style & WS_CHILD)) {
+        bool xDefault = cs.x == CW_USEDEFAULT, yDefault = cs.y == CW_USEDEFAULT;
+        if (xDefault != yDefault) {
+            if (xDefault)
+                cs.x = 0;
+            else
+                cs.y = 0;
+        }
+        bool wDefault = cs.cx == CW_USEDEFAULT, hDefault = cs.cy == CW_USEDEFAULT;
+        if (wDefault != hDefault) {
+            if (wDefault)
+                cs.cx = ::GetSystemMetrics(SM_CXSCREEN) * 3 / 4;
+            else
+                cs.cy = ::GetSystemMetrics(SM_CYSCREEN) * 3 / 4;
+        }
+    }
     // The title style is the library's own, never the window's.
     cs.style &= ~(LONG)(FWS_ADDTOTITLE | FWS_PREFIXTITLE);
     return TRUE;
@@ -678,8 +710,13 @@ BOOL CFrameWnd::Create(LPCSTR className, LPCSTR title, DWORD style, const RECT& 
             return FALSE;
     }
     m_hMenuDefault = menu;
-    if (!CreateEx(exStyle, className, title, style, rect.left, rect.top, rect.right - rect.left,
-            rect.bottom - rect.top, parent ? parent->m_hWnd : nullptr, menu, context)) {
+    // The default rectangle lets the system choose position and size.
+    bool chosen = rect.left == CW_USEDEFAULT;
+    int x = chosen ? CW_USEDEFAULT : rect.left, y = chosen ? CW_USEDEFAULT : rect.top;
+    int cx = chosen ? CW_USEDEFAULT : rect.right - rect.left;
+    int cy = chosen ? CW_USEDEFAULT : rect.bottom - rect.top;
+    if (!CreateEx(exStyle, className, title, style, x, y, cx, cy, parent ? parent->m_hWnd : nullptr,
+            menu, context)) {
         if (menu && ::IsMenu(menu))
             ::DestroyMenu(menu);
         m_hMenuDefault = nullptr;
@@ -855,6 +892,8 @@ BOOL CFrameWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
 
 LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM)
 {
+    if (m_bLayoutDue)
+        RecalcLayout();
     OnUpdateControlBars();
     return 0;
 }
@@ -865,7 +904,7 @@ void CFrameWnd::OnUpdateControlBars()
     for (CControlBar* bar : bars)
         if (std::find(m_listControlBars.begin(), m_listControlBars.end(), bar)
                 != m_listControlBars.end()
-            && bar->IsWindowVisible())
+            && (bar->GetStyle() & WS_VISIBLE))
             bar->OnUpdateCmdUI(this, TRUE);
 }
 
@@ -890,7 +929,7 @@ BOOL CFrameWnd::OnBarCheck(UINT id)
     CControlBar* bar = GetControlBar(id);
     if (!bar)
         return FALSE;
-    ShowControlBar(bar, !bar->IsWindowVisible(), FALSE);
+    ShowControlBar(bar, !(bar->GetStyle() & WS_VISIBLE), FALSE);
     return TRUE;
 }
 
@@ -899,7 +938,7 @@ void CFrameWnd::OnUpdateControlBarMenu(CCmdUI* ui)
     CControlBar* bar = GetControlBar(ui->m_nID);
     ui->Enable(bar != nullptr);
     if (bar)
-        ui->SetCheck(bar->IsWindowVisible() ? 1 : 0);
+        ui->SetCheck((bar->GetStyle() & WS_VISIBLE) ? 1 : 0);
 }
 
 void CFrameWnd::ShowControlBar(CControlBar* bar, BOOL show, BOOL)
@@ -924,6 +963,7 @@ void CFrameWnd::AddControlBar(CControlBar* bar)
     if (std::find(m_listControlBars.begin(), m_listControlBars.end(), bar)
         == m_listControlBars.end())
         m_listControlBars.push_back(bar);
+    m_bLayoutDue = true; // placed at the next idle time, or sooner by RecalcLayout
 }
 
 void CFrameWnd::RemoveControlBar(CControlBar* bar)
@@ -936,10 +976,12 @@ void CFrameWnd::RecalcLayout(BOOL)
 {
     if (!m_hWnd || ::IsIconic(m_hWnd))
         return;
+    m_bLayoutDue = false;
     CRect rest;
     GetClientRect(&rest);
     for (CControlBar* bar : m_listControlBars) {
-        if (!bar->m_hWnd || !bar->IsWindowVisible())
+        // Its own visibility: the frame itself may not be shown yet.
+        if (!bar->m_hWnd || !(bar->GetStyle() & WS_VISIBLE))
             continue;
         CSize size = bar->CalcFixedLayout(TRUE, TRUE);
         int h = std::min<int>(size.cy, rest.Height());

@@ -145,6 +145,7 @@ public:
 protected:
     BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
     void PostNcDestroy() override { delete this; }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnPaint();
     int OnMouseActivate(CWnd* topParent, UINT hitTest, UINT message);
     void OnSetFocus(CWnd* old);
@@ -228,6 +229,7 @@ protected:
     UINT m_nIDTracking = 0; // the command whose prompt the message bar shows
     UINT m_nIDLastMessage = 0;
     HICON m_hIcon = nullptr;
+    bool m_bLayoutDue = false;
 
 private:
     void OnMenuSelect(UINT id, UINT flags, HMENU menu);
