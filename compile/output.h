@@ -21,6 +21,7 @@ public:
 namespace text {
 inline constexpr const char* kHalted = "Compiler halted by user.";
 inline constexpr const char* kElapsed = "Elapsed Time: %d hours, %d minutes, %d seconds";
+inline constexpr const char* kTimerFailed = "Progess Meter Failed.  Cannot Start Compilers.";
 inline constexpr const char* kMapMissing = "Map file does not exist.";
 inline constexpr const char* kNotCopied = "Files were not copied to the Hexen II Directory.";
 inline constexpr const char* kCopied = "Files sucessfully copied to Hexen II directory.";

@@ -61,7 +61,8 @@ std::string CompileRun::LibraryPath(Stage stage) const
                                         : kVisLibrary);
 }
 
-bool CompileRun::Start(const CompileSettings& settings, const std::string& mapPath)
+bool CompileRun::Start(
+    const CompileSettings& settings, const std::string& mapPath, bool timerStarted)
 {
     if (running_)
         return false;
@@ -81,10 +82,17 @@ bool CompileRun::Start(const CompileSettings& settings, const std::string& mapPa
     if (settings.vis)
         pending_.push_back(Stage::Vis);
 
+    // Both reasons not to begin are told.
+    bool cannotBegin = !timerStarted;
+    if (!timerStarted)
+        sink_.AddOutputLine(text::kTimerFailed);
     char shortPath[260] = "";
     DWORD n = GetShortPathNameA(mapPath.c_str(), shortPath, sizeof shortPath);
     if (n == 0 || n >= sizeof shortPath) {
         sink_.AddOutputLine(text::kMapMissing);
+        cannotBegin = true;
+    }
+    if (cannotBegin) {
         Finish(true);
         return true;
     }

@@ -31,8 +31,9 @@ public:
     CompileRun& operator=(const CompileRun&) = delete;
 
     // Starts a run of the set stages; false when a run is going on already. A run that cannot
-    // even begin (no map file) ends before this returns.
-    bool Start(const CompileSettings& settings, const std::string& mapPath);
+    // even begin (no map file, or no timer for the progress meter) ends before this returns.
+    bool Start(
+        const CompileSettings& settings, const std::string& mapPath, bool timerStarted = true);
     bool Running() const { return running_; }
     // Takes in what the stage has written, waiting at most timeoutMs for it, and moves on to the
     // next stage or the end of the run when the stage is over.

@@ -2,6 +2,7 @@
 
 #include "model/World.h"
 #include "platform/File.h"
+#include "platform/Services.h"
 
 #include <cstdio>
 #include <cstring>
@@ -26,28 +27,32 @@ UntitledDocument::~UntitledDocument()
         world_->Release();
 }
 
-int UntitledDocument::Open(int, File* file)
+int UntitledDocument::InitNew(int)
 {
-    // Reading a document file needs the model's document reader; without it only new documents
-    // open, and a file is reported as not loadable.
-    if (file)
+    if (world_)
         return 0;
     world_ = new World();
     if (world_->Attach(this) != 0) {
         world_->Release();
         world_ = nullptr;
-        return 0;
+        return -1;
     }
-    return 1;
+    return 0;
 }
 
-int UntitledDocument::Save(int)
+int UntitledDocument::Read(const char* path)
 {
-    // No document writer yet: the save fails, so nothing is reported as saved.
+    // Without the document reader no file can be read.
+    char text[1100];
+    snprintf(text, sizeof text, "Error in loading file \"%s.\"", path ? path : "");
+    AlertBox(text);
     return -1;
 }
 
-void UntitledDocument::GetTitle(char* buffer, int size) const
+int UntitledDocument::Write(const char* path, int)
 {
-    snprintf(buffer, (size_t)size, "%s", "Untitled");
+    char text[1100];
+    snprintf(text, sizeof text, "Error in saving file \"%s.\"", path ? path : "");
+    AlertBox(text);
+    return -1;
 }

@@ -1,42 +1,50 @@
-// How the shell reaches documents. The document file's reader and writer live with the model; until
-// they are wired in, `UntitledDocumentServices` makes new, empty documents and cannot read or write
-// document files. A full implementation replaces it through SetDocumentServices at start-up.
+// How frames reach documents. `UntitledDocumentServices` makes new, empty documents and cannot
+// read or write document files; the editor installs the design document's services
+// (DesignDocumentServices.h) through SetDocumentServices at start-up.
 #pragma once
 #include <cstdint>
 
 class File;
 class World;
 
-class Document {
+// The document a frame holds. Reading and writing report their own failures to the user.
+class FrameDocument {
 public:
-    virtual ~Document() = default;
-    // Mode as OpenDocumentFile takes it; `file` null for a new document. 1 ready, 0 failed.
-    virtual int Open(int mode, File* file) = 0;
-    // 1 save over the document's file, 2 save under a new name. 0 saved, negative failed.
-    virtual int Save(int kind) = 0;
+    virtual ~FrameDocument() = default;
+    // A new, empty document (mode: the frame's open kind). 0, or negative.
+    virtual int InitNew(int mode) = 0;
+    // The file's document in place of this one's contents: 0; negative after an alert, with the
+    // contents as they were.
+    virtual int Read(const char* path) = 0;
+    // kind 1 over the document's own file, 2 under a new name, 12 a copy that leaves the
+    // document as it is. 0; negative after an alert, with the old file whole.
+    virtual int Write(const char* path, int kind) = 0;
     virtual int IsDirty() const = 0;
-    virtual void GetTitle(char* buffer, int size) const = 0;
-    virtual int IsShowingFile(const File* file) const = 0;
+    virtual void SetDirty(int dirty) = 0;
+    // No object was ever added.
+    virtual int IsEmpty() const = 0;
+    // Objects in the model, groups and the root included.
+    virtual int32_t CountObjects() const { return 0; }
 };
 
 class DocumentServices {
 public:
     virtual ~DocumentServices() = default;
-    virtual Document* NewDocument() = 0;
+    virtual FrameDocument* NewDocument() = 0;
     // The first three big-endian words of a file (tag, length, marker); 0 when unreadable.
     virtual int32_t ReadMarker(File* file);
 };
 
 // An empty model with no file behind it.
-class UntitledDocument : public Document {
+class UntitledDocument : public FrameDocument {
 public:
     ~UntitledDocument() override;
-    int Open(int mode, File* file) override;
-    int Save(int kind) override;
+    int InitNew(int mode) override;
+    int Read(const char* path) override;
+    int Write(const char* path, int kind) override;
     int IsDirty() const override { return dirty_; }
-    void GetTitle(char* buffer, int size) const override;
-    int IsShowingFile(const File*) const override { return 0; }
-    void SetDirty(int dirty) { dirty_ = dirty; }
+    void SetDirty(int dirty) override { dirty_ = dirty; }
+    int IsEmpty() const override { return 1; }
     World* GetWorld() const { return world_; }
 
 private:
@@ -46,5 +54,5 @@ private:
 
 class UntitledDocumentServices : public DocumentServices {
 public:
-    Document* NewDocument() override { return new UntitledDocument; }
+    FrameDocument* NewDocument() override { return new UntitledDocument; }
 };

@@ -2,9 +2,14 @@
 #include "framework/DocumentServices.h"
 #include "framework/Framework.h"
 
+#include "model/Document.h"
+
 #include "platform/File.h"
+#include "platform/Path.h"
 #include "platform/PortDrawing.h"
 #include "platform/Services.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -543,29 +548,274 @@ LRESULT CALLBACK FrameWindow::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
 
 // ---- Document frames ---------------------------------------------------------------------
 
-int DocumentFrame::Open(int mode, File* file)
+namespace {
+
+constexpr int32_t kTypeDocument = FourCC('G', 'W', 'X', 0);
+constexpr int32_t kCreator = FourCC('Z', 'L', 'M', ' ');
+const char* const kDocumentFilter = "Gridwork (*.GWX)|*.GWX|";
+
+void AlertWithName(const char* pattern, const char* name)
 {
-    document_ = services_->NewDocument();
-    if (!document_ || document_->Open(mode, file) == 0) {
-        delete document_;
-        document_ = nullptr;
-        delete file;
-        return 0;
-    }
-    bool named = file != nullptr;
-    delete file; // the document keeps what it needs of the file
-    char title[256];
-    document_->GetTitle(title, sizeof title);
-    SetTitle(title);
-    untitled_ = !named;
-    // A parked frame comes into view with its first window; the document makes none of its own
-    // yet, so the frame is brought into view here.
-    Unpark();
+    char text[1200];
+    snprintf(text, sizeof text, pattern, name);
+    AlertBox(text);
+}
+
+// The reading document's position moves the progress bar.
+int ReadingProgress(int32_t position)
+{
+    SetProgressValue(position);
+    return 0;
+}
+
+} // namespace
+
+DocumentFrameBase::~DocumentFrameBase() { CloseMenus(); }
+
+void DocumentFrameBase::BuildMenus()
+{
+    if (fileMenu_)
+        return;
+    fileMenu_ = new FileMenu(this);
+    menus_.push_back(fileMenu_);
+}
+
+void DocumentFrameBase::CloseMenus()
+{
+    menus_.erase(std::remove(menus_.begin(), menus_.end(), fileMenu_), menus_.end());
+    delete fileMenu_;
+    fileMenu_ = nullptr;
+    delete file_;
+    file_ = nullptr;
+}
+
+int DocumentFrameBase::Open(int, File* file)
+{
+    BuildMenus();
+    delete file_;
+    file_ = file;
+    SetTitlePrefix("Kelbor Gridwork");
     return 1;
 }
 
-int DocumentFrame::Save(int kind) { return document_ ? document_->Save(kind) : -1; }
+void DocumentFrameBase::DoCommand(int32_t code, int32_t arg)
+{
+    if (link_) {
+        FrameWindow::DoCommand(code, arg);
+        return;
+    }
+    switch (code) {
+    case kCommandNew:
+        OpenDocumentFile(nullptr, 8);
+        break;
+    case kCommandOpen:
+        OpenDocumentFile(nullptr, 6);
+        break;
+    case kCommandClose:
+        if (GetMode() == 1)
+            Close(); // frees this frame when it closed
+        break;
+    case kCommandSave:
+        Save(1);
+        break;
+    case kCommandSaveAs:
+        Save(2);
+        break;
+    case kCommandSaveCopy:
+        Save(12);
+        break;
+    default:
+        FrameWindow::DoCommand(code, arg);
+        break;
+    }
+}
+
+int DocumentFrame::Open(int mode, File* file)
+{
+    BuildMenus();
+    if (file) {
+        char name[256];
+        file->GetName(name);
+        SetTitle(name);
+    }
+    SetTitlePrefix("Kelbor Gridwork");
+    char title[256];
+    GetTitle(title);
+    SetTitle(title);
+    document_ = services_->NewDocument();
+    if (!document_ || document_->InitNew(mode) != 0) {
+        delete document_;
+        document_ = nullptr;
+        delete file;
+        AlertBox("There is not enough memory allocated to complete this operation.");
+        return 0;
+    }
+    file_ = file ? file : new File(mode, kTypeDocument, kCreator, kDocumentFilter, "Save As");
+    // A parked frame comes into view with its first window; the document makes none of its own
+    // yet, so the frame is brought into view here.
+    Unpark();
+    RebuildMenuBar();
+    return Load(mode) == 0 ? 1 : 0;
+}
+
+int DocumentFrame::Load(int kind)
+{
+    char old[256];
+    GetTitle(old);
+    const int k = kind == 500 ? 6 : kind;
+    file_->SetMode(k, "Open");
+    int state = 0;
+    switch (k) {
+    case 9:
+        if (preloaded_ || file_->ChooseFile() == 0)
+            state = TransferThroughFile(9);
+        else
+            state = 2;
+        break;
+    case 6:
+        if (!IsEmpty() || IsDirty()) {
+            OpenDocumentFile(nullptr, 6);
+            return 0;
+        }
+        state = file_->ChooseFile() == 0 ? TransferThroughFile(6) : 2;
+        break;
+    default:
+        break;
+    }
+    switch (state) {
+    case 0:
+    case 7:
+        untitled_ = 1;
+        return 0;
+    case 1:
+        return 0;
+    case 4: {
+        char name[256];
+        file_->GetName(name);
+        AlertWithName("There was not enough memory to load \"%s.\"", name);
+        break;
+    }
+    default:
+        // The reader has said what was wrong.
+        break;
+    }
+    SetTitle(old);
+    if (document_)
+        document_->SetDirty(0);
+    untitled_ = 1;
+    return kind == 500 && state == 2 ? 0 : 1;
+}
+
+int DocumentFrame::TransferThroughFile(int kind)
+{
+    if (!document_)
+        return 5;
+    char path[1024] = {};
+    char name[256] = {};
+    file_->GetFullPath(path);
+    file_->GetName(name);
+    const bool writing = kind == 1 || kind == 2 || kind == 3 || kind == 12;
+    char line[400];
+    int r;
+    int state = 0;
+    if (writing) {
+        snprintf(line, sizeof line, "Writing: %s", name);
+        OpenProgressWindow("Kelbor Gridwork", line, document_->CountObjects());
+        r = document_->Write(path, kind);
+        CloseProgressWindow();
+    } else {
+        snprintf(line, sizeof line, "Reading: %s", name);
+        int32_t size = 0;
+        {
+            File probe(kFileRead, 0, 0, nullptr, nullptr);
+            PathRecord record;
+            record.Set(path);
+            probe.SetPathRecord(&record);
+            if (probe.Open() == 0) {
+                probe.GetSize(&size);
+                probe.Close();
+            }
+        }
+        if (preloaded_) {
+            delete document_;
+            document_ = preloaded_;
+            preloaded_ = nullptr;
+            r = 0;
+        } else {
+            OpenProgressWindow("Kelbor Gridwork", line, size);
+            int (*saved)(int32_t) = DocumentProgressHook;
+            DocumentProgressHook = ReadingProgress;
+            r = document_->Read(path);
+            DocumentProgressHook = saved;
+            CloseProgressWindow();
+        }
+        char native[1024];
+        ResolveNativePath(path, native, sizeof native);
+        if (r == 0 && access(native, W_OK) != 0) {
+            AlertWithName("\"%s\" is a read-only file, changes cannot be saved to it.", name);
+            state = 7;
+        }
+    }
+    if (r == 0) {
+        if (kind != 12)
+            SetTitle(name);
+        return state ? state : 1;
+    }
+    switch (r) {
+    case -2:
+        return 2;
+    case -3:
+        return writing ? 4 : 5;
+    case -4:
+        return 8;
+    default:
+        return 5;
+    }
+}
+
+int DocumentFrame::Save(int kind)
+{
+    if (!document_)
+        return 1;
+    if (kind == 1) {
+        if (!document_->IsDirty() && !document_->IsEmpty())
+            return 0;
+        if (untitled_)
+            kind = 2;
+    }
+    char oldTitle[256];
+    GetTitle(oldTitle);
+    const int wasUntitled = untitled_;
+    int state;
+    if (kind == 12) {
+        // A file of its own stands in for the document's while the copy is written.
+        File* own = file_;
+        file_ = new File(kFileSaveDialog, kTypeDocument, kCreator, kDocumentFilter, "Save a Copy");
+        state = file_->ChooseFile() == 0 ? TransferThroughFile(12) : 2;
+        delete file_;
+        file_ = own;
+        SetTitle(oldTitle);
+        untitled_ = wasUntitled;
+        return state == 1 || state == 7 ? 0 : 1;
+    }
+    PathRecord before;
+    file_->GetPathRecord(&before);
+    file_->SetMode(kind == 1 ? kFileSave : kFileSaveDialog, "Save As");
+    state = file_->ChooseFile() == 0 ? TransferThroughFile(kind) : 2;
+    if (state == 1 || state == 7) {
+        document_->SetDirty(0);
+        return 0;
+    }
+    // Cancelled or failed: the document keeps the file and title it had.
+    if (state != 2 && !wasUntitled)
+        file_->SetPathRecord(&before);
+    SetTitle(oldTitle);
+    untitled_ = wasUntitled;
+    return 1;
+}
+
 int DocumentFrame::IsDirty() { return document_ ? document_->IsDirty() : 0; }
+int DocumentFrame::IsEmpty() const { return document_ ? document_->IsEmpty() : 1; }
 
 void DocumentFrame::ReleaseWindow()
 {
@@ -578,4 +828,7 @@ void DocumentFrame::ReleaseDocument()
 {
     delete document_;
     document_ = nullptr;
+    delete preloaded_;
+    preloaded_ = nullptr;
+    CloseMenus();
 }

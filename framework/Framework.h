@@ -14,7 +14,7 @@ class Window;
 class Pane;
 class Menu;
 class DocumentServices;
-class Document;
+class FrameDocument;
 
 constexpr UINT kCommandMessage = WM_USER + 100; // 1124: lParam carries the command code
 constexpr UINT kHoverRepeatMessage = WM_USER + 42; // 1066: held-button repeat of a pane
@@ -366,24 +366,90 @@ protected:
     char infoText_[256] = {};
 };
 
-// The document-less frame: it holds the frame window while no document is open.
-class DocumentFrameBase : public FrameWindow {};
+// ---------------------------------------------------------------------------------------------
+// File menu and progress window
+
+// Commands the File menu posts to its frame; the frame may be gone once one has run.
+constexpr int32_t kCommandNew = FourCC('N', 'E', 'W', 'D');
+constexpr int32_t kCommandOpen = FourCC('O', 'P', 'E', 'N');
+constexpr int32_t kCommandClose = FourCC('C', 'L', 'O', 'S');
+constexpr int32_t kCommandSave = FourCC('S', 'A', 'V', 'E');
+constexpr int32_t kCommandSaveAs = FourCC('S', 'A', 'V', 'A');
+constexpr int32_t kCommandSaveCopy = FourCC('S', 'C', 'P', 'Y');
+
+class FileMenu : public Menu {
+public:
+    enum Item {
+        kNew = 1,
+        kOpen = 2,
+        kClose = 3,
+        kSave = 5,
+        kSaveAs = 6,
+        kSaveCopy = 7,
+        kGameOptions = 9,
+        kHexenExport = 10,
+        kExit = 12,
+    };
+    explicit FileMenu(FrameWindow* frame);
+    int DoCommand(int item, int modifiers) override;
+    void UpdateItems() override;
+};
+
+// One progress window at a time: a message as its title, a line of text and a bar.
+void OpenProgressWindow(const char* message, const char* line, int32_t total);
+void SetProgressLine(const char* text);
+void SetProgressValue(int32_t value);
+void StepProgress();
+void CloseProgressWindow();
+HWND GetProgressWindow();
+
+// The frame without a document: the start-up frame, with the File menu, holding the frame
+// window while no document is open.
+class DocumentFrameBase : public FrameWindow {
+public:
+    ~DocumentFrameBase() override;
+    int Open(int mode, File* file) override;
+    void DoCommand(int32_t code, int32_t arg) override;
+    void ReleaseDocument() override { CloseMenus(); }
+    // 1 for a frame with a document.
+    virtual int GetMode() const { return 0; }
+    File* GetFile() const { return file_; }
+
+protected:
+    void BuildMenus();
+    void CloseMenus();
+    FileMenu* fileMenu_ = nullptr;
+    File* file_ = nullptr;
+};
 
 // A frame that shows one document, reached through the document services.
 class DocumentFrame : public DocumentFrameBase {
 public:
     explicit DocumentFrame(DocumentServices* services) : services_(services) {}
+    // Builds the menus and a new document, then loads by the open kind (6 open dialog, 7 and 8
+    // new, 9 the named file). 1 when the frame is kept.
     int Open(int mode, File* file) override;
+    // 0 loaded or new; 1 cancelled or failed (the frame is then not kept).
+    int Load(int kind);
+    // 1 Save, 2 Save As, 12 Save a Copy. 0 saved; 1 cancelled or failed, with the document, its
+    // file and its title as they were.
     int Save(int kind) override;
+    // 1 done, 2 cancelled, 4 out of memory, 5 error, 7 done but read-only, 8 disk full.
+    int TransferThroughFile(int kind);
     int IsDirty() override;
+    int IsEmpty() const;
     void ReleaseWindow() override;
     void ReleaseDocument() override;
     int IsDocumentFrame() const override { return 1; }
-    Document* GetDocument() const { return document_; }
+    int GetMode() const override { return 1; }
+    FrameDocument* GetDocument() const { return document_; }
+    // A document already read from the frame's file; loading kind 9 takes it instead of reading.
+    void SetPreloaded(FrameDocument* document) { preloaded_ = document; }
 
 private:
     DocumentServices* services_;
-    Document* document_ = nullptr;
+    FrameDocument* document_ = nullptr;
+    FrameDocument* preloaded_ = nullptr;
 };
 
 std::vector<FrameWindow*>& FrameList();

@@ -2,6 +2,7 @@
 #include "framework/DocumentServices.h"
 #include "framework/Framework.h"
 
+#include "model/TextureStore.h"
 #include "platform/ChunkStream.h"
 #include "platform/File.h"
 #include "platform/K_Offscreen.h"
@@ -49,6 +50,11 @@ void StartStartupFrame()
     frame->Initialize(7, nullptr, 1);
     SetStartupFrame(frame);
 }
+void TextureProgressOpen(const char* message, int32_t total)
+{
+    OpenProgressWindow(message, "", total);
+}
+
 void StartFileCreator() { App().creator = FourCC('Z', 'L', 'M', ' '); }
 void StartClipboard() { App().clipboard = new ChunkStream(1); }
 void StopClipboard()
@@ -191,6 +197,11 @@ int InitApplication(HINSTANCE instance, HINSTANCE previous, const char* commandL
     if (GraphicsStartedHook)
         GraphicsStartedHook();
     CurrentWindowHook = CurrentWindowForPlatform;
+    TextureProgress.open = TextureProgressOpen;
+    TextureProgress.line = SetProgressLine;
+    TextureProgress.value = SetProgressValue;
+    TextureProgress.step = StepProgress;
+    TextureProgress.close = CloseProgressWindow;
     if (MakeSharedOffscreen(&App().pictureScratch) != 0
         || MakeSharedOffscreen(&PaneBufferSlot()) != 0) {
         AlertBox("Insufficient memory to continue!");
@@ -293,6 +304,8 @@ void ExitApplication()
     GetMenuBar().clear();
     FrameList().clear();
     CurrentWindowHook = nullptr;
+    CloseProgressWindow();
+    TextureProgress = TextureProgressHooks{};
     ShutdownGraphics();
 }
 
@@ -437,9 +450,66 @@ static FrameWindow* FrontDocumentFrame()
     return front && front->IsDocumentFrame() ? front : nullptr;
 }
 
+// File > Open: the file is chosen and read before the current document is closed, so that a
+// cancelled dialog or a damaged file leaves the current document as it is. Answers the frame
+// that holds the read document, or null.
+static int OpenChosenDocument(DocumentServices* services)
+{
+    auto* chosen = new File(kFileOpenDialog, FourCC('G', 'W', 'X', 0), FourCC('Z', 'L', 'M', ' '),
+        "Gridwork (*.GWX)|*.GWX|", "Open");
+    if (chosen->ChooseFile() != 0) {
+        delete chosen;
+        return 0;
+    }
+    const int32_t marker = services->ReadMarker(chosen);
+    char path[1024] = {};
+    chosen->GetFullPath(path);
+    if (marker == FourCC('K', 'C', 'L', 'P')) {
+        // Object libraries open in their gallery, which is not built yet: nothing happens.
+        delete chosen;
+        return 0;
+    }
+    if (marker != FourCC('K', 'M', 'D', 'L')) {
+        char text[1100];
+        snprintf(text, sizeof text, "Cannot load \"%s.\"", path);
+        AlertBox(text);
+        delete chosen;
+        return 0;
+    }
+    FrameDocument* read = services->NewDocument();
+    if (!read || read->InitNew(9) != 0 || read->Read(path) != 0) {
+        delete read;
+        delete chosen;
+        return 0;
+    }
+    if (FrameWindow* current = FrontDocumentFrame()) {
+        int answer = current->AskSaveChanges();
+        bool close = answer == 2;
+        if (answer == 1)
+            close = current->Save(current->IsUntitled() ? 2 : 1) == 0;
+        if (!close) {
+            delete read;
+            delete chosen;
+            return 0;
+        }
+        current->Destroy();
+        delete current;
+    }
+    auto* frame = new DocumentFrame(services);
+    frame->SetPreloaded(read);
+    if (frame->Initialize(9, chosen, 2) == 0) {
+        delete frame;
+        return 0;
+    }
+    frame->Arrange(0, 1);
+    return 1;
+}
+
 int OpenDocumentFile(File* file, int mode)
 {
     DocumentServices* services = GetDocumentServices();
+    if (!file && mode == 6)
+        return OpenChosenDocument(services);
     int32_t marker = file ? services->ReadMarker(file) : 0;
     if (marker == FourCC('K', 'C', 'L', 'P')) {
         // Object libraries open in their gallery, which is not built yet: nothing happens.

@@ -10,7 +10,9 @@
 #include "platform/Polygon2D.h"
 #include "raster/Painters.h"
 #include "raster/SpanFill.h"
+#include "walkview/DepthBuffer.h"
 #include "walkview/PolygonClip.h"
+#include "walkview/RenderTables.h"
 
 void (*ImageProgressStartHook)(int total) = nullptr;
 
@@ -149,6 +151,10 @@ void FreePainterClip(PainterClip* clip) { delete clip; }
 
 const SoftClipRoutines kSoftClip = {LineEquation, ClipPoints, MakePainterClip, FreePainterClip};
 
+const PipelineServices kPipeline
+    = {SetDepthBufferRequest, SetDepthWriteFullBuffer, SetDepthTestFullBuffer, DepthBuffersReset,
+        FillPolygonDepthOnly, ShadeTables::Build, ShadeTables::Free};
+
 HDC DcOfPort(Port* port) { return port ? port->GetDC() : nullptr; }
 HDC DcOfTexture(K_Offscreen* texture) { return texture ? texture->GetDC() : nullptr; }
 const SpanDeviceContexts kSpanContexts = {DcOfPort, DcOfTexture};
@@ -161,6 +167,7 @@ void InstallMediaServices()
     SetPainterTable(&kPainters);
     SetSpanDeviceContexts(&kSpanContexts);
     SetSoftClipRoutines(&kSoftClip);
+    SetPipelineServices(&kPipeline);
 }
 
 void RemoveMediaServices()
@@ -170,6 +177,7 @@ void RemoveMediaServices()
     SetPainterTable(nullptr);
     SetSpanDeviceContexts(nullptr);
     SetSoftClipRoutines(nullptr);
+    SetPipelineServices(nullptr);
 }
 
 int SpanFormatFor(const K_Offscreen* destination, int textureDepth)

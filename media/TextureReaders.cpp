@@ -3,10 +3,14 @@
 #include "media/BmpFile.h"
 #include "media/PngImporter.h"
 #include "library/textures/WadTextureImporter.h"
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 #include "model/TextureStore.h"
 #include "platform/File.h"
 #include "platform/K_Offscreen.h"
+#include "platform/Services.h"
 
 namespace {
 
@@ -63,7 +67,35 @@ int ReadPicture(
     return r;
 }
 
+int ListWadTextures(const char* path, std::vector<WadLumpChoice>* out)
+{
+    WadLumpList lumps;
+    std::string alert;
+    const int r = LoadWadTextureList(path, lumps, &alert);
+    if (r != 0) {
+        if (!alert.empty())
+            AlertBox(alert.c_str());
+        return r;
+    }
+    for (int32_t i = 0; i < lumps.GetCount(); ++i) {
+        WadLumpChoice choice;
+        std::snprintf(choice.name, sizeof choice.name, "%s", lumps.EntryName(i).c_str());
+        const TextureLumpRecord record = lumps.Lump(i).ToRecord();
+        std::memcpy(choice.record, &record, sizeof choice.record);
+        out->push_back(choice);
+    }
+    return 0;
+}
+
 } // namespace
 
-void InstallTextureReaders() { TexturePictureReaderHook = ReadPicture; }
-void RemoveTextureReaders() { TexturePictureReaderHook = nullptr; }
+void InstallTextureReaders()
+{
+    TexturePictureReaderHook = ReadPicture;
+    WadTextureListHook = ListWadTextures;
+}
+void RemoveTextureReaders()
+{
+    TexturePictureReaderHook = nullptr;
+    WadTextureListHook = nullptr;
+}

@@ -439,20 +439,64 @@ INT_PTR CDialog::DoModal()
     if (m_hWnd)
         return -1;
     HWND parent = ParentHandle();
+    if (parent && !::IsWindow(parent))
+        return -1;
     CDialog* outer = pending;
     pending = this;
     m_modal = true;
-    INT_PTR r = m_lpDialogTemplate ? ::DialogBoxIndirectParamA(AfxGetResourceHandle(),
-                    m_lpDialogTemplate, parent, &CDialog::DialogProc, (LPARAM)this)
-                                   : ::DialogBoxParamA(AfxGetResourceHandle(), m_lpszTemplateName,
-                                       parent, &CDialog::DialogProc, (LPARAM)this);
+    m_endModal = false;
+    m_nModalResult = -1;
+    HWND dlg = m_lpDialogTemplate ? ::CreateDialogIndirectParamA(AfxGetResourceHandle(),
+                   m_lpDialogTemplate, parent, &CDialog::DialogProc, (LPARAM)this)
+                                  : ::CreateDialogParamA(AfxGetResourceHandle(), m_lpszTemplateName,
+                                      parent, &CDialog::DialogProc, (LPARAM)this);
     if (pending == this)
         pending = outer;
+    INT_PTR r = -1;
+    if (dlg) {
+        bool ownerEnabled = parent && ::IsWindowEnabled(parent);
+        if (ownerEnabled)
+            ::EnableWindow(parent, FALSE);
+        r = RunModalLoop(dlg);
+        if (ownerEnabled && ::IsWindow(parent))
+            ::EnableWindow(parent, TRUE);
+        if (::IsWindow(dlg))
+            ::DestroyWindow(dlg);
+        if (parent && ::IsWindow(parent))
+            ::SetActiveWindow(parent);
+    }
     m_modal = false;
     // The window is gone by now; a handle still held (a template that failed half-way) is let go.
     if (m_hWnd && !::IsWindow(m_hWnd))
         Detach();
     return r;
+}
+
+INT_PTR CDialog::RunModalLoop(HWND dlg)
+{
+    if (!m_endModal && ::IsWindow(dlg) && !::IsWindowVisible(dlg))
+        ::ShowWindow(dlg, SW_SHOW);
+    MSG m;
+    while (!m_endModal && ::IsWindow(dlg)) {
+        // Idle time while the queue is empty, as long as the dialog asks for more.
+        for (LONG count = 0;
+             !m_endModal && ::IsWindow(dlg) && !::PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE)
+             && ::SendMessageA(dlg, WM_KICKIDLE, MSGF_DIALOGBOX, count);
+             count++) {}
+        if (m_endModal || !::IsWindow(dlg))
+            break;
+        BOOL got = ::GetMessageA(&m, nullptr, 0, 0);
+        if (got <= 0) {
+            if (got == 0)
+                ::PostQuitMessage((int)m.wParam);
+            break;
+        }
+        if (!CWnd::WalkPreTranslateTree(dlg, &m)) {
+            ::TranslateMessage(&m);
+            ::DispatchMessageA(&m);
+        }
+    }
+    return m_endModal ? m_nModalResult : -1;
 }
 
 BOOL CDialog::InitModalIndirect(LPCDLGTEMPLATE tmpl, CWnd* parent)
@@ -514,6 +558,10 @@ void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 
 void CDialog::EndDialog(int result)
 {
+    if (m_modal) {
+        m_endModal = true;
+        m_nModalResult = result;
+    }
     if (m_hWnd)
         ::EndDialog(m_hWnd, result);
 }
@@ -526,8 +574,8 @@ void CDialog::GotoDlgCtrl(CWnd* control)
 
 BOOL CDialog::PreTranslateMessage(MSG* msg)
 {
-    // A modeless dialog's keyboard; the modal loop does this itself.
-    if (m_modal || !m_hWnd || msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST)
+    // The dialog's keyboard: Tab, arrows, Enter, Esc and mnemonics.
+    if (!m_hWnd || msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST)
         return FALSE;
     if (msg->hwnd != m_hWnd && !::IsChild(m_hWnd, msg->hwnd))
         return FALSE;

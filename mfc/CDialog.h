@@ -3,6 +3,12 @@
 #pragma once
 #include "mfc/CWnd.h"
 
+// Sent to a modal dialog while its queue is empty (idle work).
+#define WM_KICKIDLE 0x036A
+#ifndef MSGF_DIALOGBOX
+#define MSGF_DIALOGBOX 0
+#endif
+
 class CDialog : public CWnd {
 public:
     CDialog() = default;
@@ -29,6 +35,8 @@ public:
     void GotoDlgCtrl(CWnd* control);
     void SetDefID(UINT id) { ::SendMessageA(m_hWnd, DM_SETDEFID, id, 0); }
 
+    // Messages of a modal dialog pass through PreTranslateMessage (the windows' own and the
+    // dialog's keyboard) before they are dispatched.
     BOOL PreTranslateMessage(MSG* msg) override;
 
     LPCSTR m_lpszTemplateName = nullptr;
@@ -41,8 +49,13 @@ protected:
 
 private:
     HWND ParentHandle() const;
+    // Runs until EndDialog; while the queue is empty the dialog gets WM_KICKIDLE (wParam
+    // MSGF_DIALOGBOX, lParam the idle count) for as long as it answers nonzero.
+    INT_PTR RunModalLoop(HWND dlg);
     LPCDLGTEMPLATE m_lpDialogTemplate = nullptr;
     bool m_modal = false;
+    bool m_endModal = false;
+    INT_PTR m_nModalResult = -1;
 };
 
 // The state of one data exchange: its direction and the control it is at.

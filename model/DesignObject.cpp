@@ -8,6 +8,7 @@
 #include "model/PtrAt.h"
 #include "model/Slice.h"
 #include "model/Surface.h"
+#include "model/ViewOutline.h"
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
 #include "platform/LightList.h"
@@ -41,7 +42,7 @@ ModelObject* DesignWorld::NewObject() { return new (std::nothrow) DesignObject()
 void DesignObject::Init(World* newWorld)
 {
     ModelObject::Init(newWorld);
-    outlines = DynArray::Create(0, int32_t(sizeof(Persistent*)), 4);
+    outlines = DynArray::Create(0, int32_t(sizeof(Outline*)), 4);
     layer = nullptr;
     extrusionType = 1;
     flags = 0;
@@ -51,11 +52,7 @@ void DesignObject::Init(World* newWorld)
 
 void DesignObject::Destroy()
 {
-    for (int32_t i = 0; outlines != nullptr && i < outlines->GetCount(); i++)
-        delete PtrAt<Persistent>(outlines, i);
-    if (outlines != nullptr)
-        outlines->Destroy();
-    outlines = nullptr;
+    DestroyOutlines();
     ModelObject::Destroy();
 }
 

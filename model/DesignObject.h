@@ -9,9 +9,15 @@
 #include "model/Layer.h"
 #include "model/ModelObject.h"
 #include "model/World.h"
+#include "platform/Geometry.h"
 
 class DynArray;
+class ModelWalker;
+class Outline;
+class ViewState;
+struct OutlineDrawing;
 class Slice;
+class SurfaceRender;
 
 enum : uint8_t {
     kDesignLocked = 1,
@@ -113,6 +119,47 @@ public:
     FixedPoint2 ToExtrusionPlane(const FixedPoint3& p, Fixed* depth) const;
     int32_t ConformShape(Fixed dx, Fixed dy, int32_t index);
 
+    // Export: this object's surfaces, then its members; a group shows itself only as an entity
+    // group, to a walker that wants entities. Always 0: a walk, once begun, runs to its end.
+    int Export(ModelWalker* walker);
+    int ExportSurface(ModelWalker* walker, SurfaceRender* record);
+
+    // The design views: one outline per view slot, built once and refreshed on change.
+    // (The class is named in full: the tests have a function of the same name.)
+    class Outline* GetOutline(const ViewState* view) const;
+    void BuildOutlines(ViewState* view);
+    void RemoveViewOutline(ViewState* view);
+    void DestroyOutlines();
+    void RefreshOutlines(int all);
+    void RebuildOutlines(int mode);
+    int RefreshAllOutlines();
+    int NeedsProjectedOutline() const;
+    int GetViewOutlineKind(const ViewState* view) const;
+    // Drawing into the current port.
+    void DrawTree(ViewState* view);
+    int DrawEditHandles(ViewState* view);
+    void DrawPointMarks(ViewState* view, int arg);
+    void MarkOutlineVertices(ViewState* view, int arg);
+    // Picking by the lock and layer rules (mode 1 locked, 2 hidden, 4 editable, 7 any).
+    DesignObject* PickAt(IntPoint point, ViewState* view, int mode);
+    DesignObject* FindAt(IntPoint point, ViewState* view, int mode);
+    int HitTestHandles(IntPoint* point, IntPoint* out, ViewState* view);
+    int HitTestEdge(IntPoint point, ViewState* view);
+    DesignObject* FindTargetAt(
+        DesignObject* dragged, ViewState* view, IntPoint point, const DynArray* exclusions);
+    void CollectHitsInRect(
+        DynArray* list, const IntRect& rect, ModelObject** parentInOut, ViewState* view, int mode);
+    int GetHandleIndex(const ViewState* view) const;
+    int ResizeDirectionInView(const ViewState* view) const;
+    // Drag feedback.
+    void DrawRotateFeedback(Fixed angle, int32_t cx, int32_t cy, ViewState* view);
+    void DrawMoveVertexFeedback(int32_t x, int32_t y, int32_t, int32_t, ViewState* view);
+    void DrawScaleFeedback(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, ViewState* view);
+    int DrawReshapeFeedback(
+        int32_t x, int32_t y, int32_t x0, int32_t y0, int32_t value, int flags, ViewState* view);
+    int DrawEdgeFeedback(
+        int32_t x, int32_t y, int32_t x0, int32_t y0, int32_t value, int flags, ViewState* view);
+
     // The record beyond ModelObject's.
     DynArray* outlines = nullptr;
     Layer* layer = nullptr;
@@ -122,6 +169,9 @@ public:
     int16_t edgeIndex = -1;
 
 private:
+    void FillDrawing(OutlineDrawing* d, ViewState* view) const;
+    void BuildOutline(class Outline* o);
+    DesignObject* PickOrFind(IntPoint point, ViewState* view, int mode, int marking);
     FixedPoint3 LocalDirection(const FixedPoint3& v, const Transform* frame) const;
     LayerTable* Layers() const;
 };

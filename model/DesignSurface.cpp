@@ -1,5 +1,8 @@
 #include "model/DesignSurface.h"
 
+#include "model/FeatureOutline.h"
+#include "model/ViewOutline.h"
+
 #include <algorithm>
 #include <new>
 
@@ -48,6 +51,7 @@ void DesignFeature::Destroy()
     for (int32_t i = 0; viewOutlines != nullptr && i < viewOutlines->GetCount(); i++)
         delete PtrAt<Persistent>(viewOutlines, i);
     DestroyList(viewOutlines);
+    DetachEditor();
     DestroyList(editorPoints);
     SurfaceFeature::Destroy();
 }
@@ -93,6 +97,7 @@ void DesignFeature::GetEditorPointBounds(FixedPoint2* low, FixedPoint2* high) co
 
 void DesignSurface::Destroy()
 {
+    DetachEditor();
     DestroyList(editorPoints);
     Surface::Destroy();
 }
@@ -194,4 +199,133 @@ IntRect DesignSurface::GetEditorBounds() const
             }
     // The editor's y axis points up: the top is the largest y.
     return {low.x >> 16, high.y >> 16, high.x >> 16, low.y >> 16};
+}
+
+// ---- The surface editor's outlines ----
+
+void DesignFeature::AttachEditor(ViewState* view)
+{
+    if (editorOutline != nullptr)
+        return;
+    editorOutline = FeatureOutline::New();
+    if (editorOutline == nullptr)
+        return;
+    editorOutline->SetFeature(this);
+    editorOutline->SetView(view);
+}
+
+void DesignFeature::DetachEditor()
+{
+    if (editorOutline != nullptr)
+        editorOutline->Destroy();
+    editorOutline = nullptr;
+}
+
+void DesignFeature::DrawEditor()
+{
+    if (editorOutline != nullptr && !(editFlags & kFeatureEditHidden))
+        editorOutline->Draw();
+}
+
+bool DesignFeature::PassesFilter(int mode) const
+{
+    const bool selected = (editFlags & kFeatureEditSelected) != 0;
+    const bool hidden = (editFlags & kFeatureEditHidden) != 0;
+    switch (mode) {
+    case 1:
+        return selected;
+    case 2:
+        return hidden;
+    case 4:
+        return !selected && !hidden;
+    default:
+        return true;
+    }
+}
+
+bool DesignFeature::ContainedIn(const IntRect& rect, int mode) const
+{
+    return editorOutline != nullptr && PassesFilter(mode) && editorOutline->ContainedIn(rect);
+}
+
+DesignFeature* DesignFeature::HitTest(IntPoint* point, int flags, int handles, int mode)
+{
+    if (editorOutline == nullptr || !PassesFilter(mode))
+        return nullptr;
+    return editorOutline->HitTest(point, flags, handles) != 0 ? this : nullptr;
+}
+
+void DesignSurface::AttachEditor(ViewState* view)
+{
+    if (editorOutline == nullptr) {
+        editorOutline = FeatureOutline::New();
+        if (editorOutline != nullptr) {
+            editorOutline->SetSurface(this);
+            editorOutline->SetView(view);
+        }
+    }
+    if (!openInEditor)
+        OpenInEditor();
+    for (int side = 0; side < 3; side++)
+        for (int32_t i = 0; i < CountFeatures(side); i++)
+            if (auto* f = dynamic_cast<DesignFeature*>(GetFeature(side, i)))
+                f->AttachEditor(view);
+}
+
+void DesignSurface::DetachEditor()
+{
+    if (editorOutline != nullptr)
+        editorOutline->Destroy();
+    editorOutline = nullptr;
+    for (int side = 0; side < 3; side++)
+        for (int32_t i = 0; i < CountFeatures(side); i++)
+            if (auto* f = dynamic_cast<DesignFeature*>(GetFeature(side, i)))
+                f->DetachEditor();
+}
+
+void DesignSurface::DrawEditor()
+{
+    if (editorOutline != nullptr)
+        editorOutline->Draw();
+    for (int side = 0; side < 3; side++)
+        for (int32_t i = 0; i < CountFeatures(side); i++)
+            if (auto* f = dynamic_cast<DesignFeature*>(GetFeature(side, i)))
+                f->DrawEditor();
+}
+
+DesignSurface* DesignSurface::HitTestOutline(IntPoint* point, int flags, int handles)
+{
+    if (editorOutline == nullptr)
+        return nullptr;
+    return editorOutline->HitTest(point, flags, handles) != 0 ? this : nullptr;
+}
+
+DesignFeature* DesignSurface::FindFeatureAt(IntPoint* point, int flags, int handles, int mode)
+{
+    const int viewed = editorOutline != nullptr && editorOutline->view != nullptr
+        ? editorOutline->view->GetSurfaceSide()
+        : 0;
+    for (int side : {viewed, 1})
+        for (int32_t i = CountFeatures(side) - 1; i >= 0; i--)
+            if (auto* f = dynamic_cast<DesignFeature*>(GetFeature(side, i)))
+                if (DesignFeature* hit = f->HitTest(point, flags, handles, mode))
+                    return hit;
+    return nullptr;
+}
+
+bool DesignSurface::SelectInRect(DynArray* selection, const IntRect& rect, int mode)
+{
+    const int viewed = editorOutline != nullptr && editorOutline->view != nullptr
+        ? editorOutline->view->GetSurfaceSide()
+        : 0;
+    for (int side : {1, viewed})
+        for (int32_t i = 0; i < CountFeatures(side); i++) {
+            auto* f = dynamic_cast<DesignFeature*>(GetFeature(side, i));
+            if (f == nullptr || !f->ContainedIn(rect, mode))
+                continue;
+            f->editorOutline->SetMark(kOutlineSelected);
+            if (selection != nullptr)
+                selection->Append(&f);
+        }
+    return editorOutline != nullptr && editorOutline->ContainedIn(rect);
 }

@@ -9,6 +9,15 @@
 #include "model/SurfaceFeature.h"
 #include "platform/Geometry.h"
 
+class FeatureOutline;
+class ViewState;
+
+// editFlags of a feature in the surface editor.
+enum : uint8_t {
+    kFeatureEditSelected = 1,
+    kFeatureEditHidden = 2,
+};
+
 class DesignFeature : public SurfaceFeature {
 public:
     void Init() override;
@@ -29,6 +38,16 @@ public:
     uint8_t editFlags = 0;
     // The surface editor's selection mark of the feature (8 selected), set by its edits.
     int16_t editMark = 0;
+
+    // The surface editor's outline while the surface is open there.
+    void AttachEditor(ViewState* view);
+    void DetachEditor();
+    void DrawEditor();
+    // Mode filter: 1 selected, 2 hidden, 4 neither, 7 all.
+    bool PassesFilter(int mode) const;
+    bool ContainedIn(const IntRect& rect, int mode) const;
+    DesignFeature* HitTest(IntPoint* point, int flags, int handles, int mode);
+    FeatureOutline* editorOutline = nullptr;
 };
 
 class DesignSurface : public Surface {
@@ -56,6 +75,19 @@ public:
     DynArray* editorPoints = nullptr;
     int16_t editorDirty = 0;
     bool openInEditor = false;
+
+    // The surface editor's outlines of the surface and of every feature.
+    void AttachEditor(ViewState* view);
+    void DetachEditor();
+    void DrawEditor();
+    // The surface when its own outline reports a hit, else null.
+    DesignSurface* HitTestOutline(IntPoint* point, int flags, int handles);
+    // The features of the viewed side, then those of both sides, last first: the first hit.
+    DesignFeature* FindFeatureAt(IntPoint* point, int flags, int handles, int mode);
+    // Marks and appends (to a list of DesignFeature pointers) the features whose outline lies
+    // in the rectangle; answers whether the surface's own outline does.
+    bool SelectInRect(DynArray* selection, const IntRect& rect, int mode);
+    FeatureOutline* editorOutline = nullptr;
 };
 
 // Service of the design views: rebuilding a feature's view outlines from its world points.

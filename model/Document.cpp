@@ -1,5 +1,6 @@
 #include "model/Document.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "model/ChunkRead.h"
@@ -101,6 +102,29 @@ void Document::HandleEvent(int32_t kind, int32_t event)
         observer.points = nullptr;
         observer.pointCount = 0;
     }
+}
+
+int (*AddTexturesDialogHook)(std::vector<std::string>* paths) = nullptr;
+
+int Document::AddTextures()
+{
+    if (textures.GetCount() > kMaxTextures - 1) {
+        char text[200];
+        std::snprintf(text, sizeof text,
+            "You already have %d textures loaded.  This is the maximum allowed.  Please remove "
+            "some textures before trying to add more textures.",
+            int(kMaxTextures));
+        AlertBox(text);
+        return 0;
+    }
+    std::vector<std::string> paths;
+    if (!AddTexturesDialogHook || AddTexturesDialogHook(&paths) != 0)
+        return 0;
+    std::vector<const char*> list;
+    for (const std::string& p : paths)
+        list.push_back(p.c_str());
+    AddTextureFiles(&textures, list);
+    return 1;
 }
 
 bool Document::IsEmpty() const { return world && world->root && world->root->members == nullptr; }

@@ -2,6 +2,7 @@
 // textures, and for the design document its layers, traces and credits.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "model/TextureStore.h"
@@ -51,6 +52,9 @@ public:
     bool IsEmpty() const;
     // The number of objects under the root, groups and the root included.
     int32_t CountObjects() const;
+    // The Add Textures command: refused with a message at 300 textures, else the files the user
+    // picks are added. 1 when files were picked, else 0.
+    int AddTextures();
 
     Preferences* preferences = nullptr;
     World* world = nullptr;
@@ -85,6 +89,9 @@ public:
     std::vector<uint8_t> creditsText;
     bool hasCreditsText = false;
 };
+
+// The Add Textures dialog: the paths picked; non-zero when cancelled.
+extern int (*AddTexturesDialogHook)(std::vector<std::string>* paths);
 
 // The progress window while a document is read: answers non-zero when the user cancels.
 extern int (*DocumentProgressHook)(int32_t position);

@@ -7,6 +7,7 @@
 #include "model/PtrAt.h"
 #include "model/ModelObject.h"
 #include "model/RenderNode.h"
+#include "model/World.h"
 #include "model/SlicePlane.h"
 #include "model/Surface.h"
 #include "platform/ChunkStream.h"
@@ -451,6 +452,7 @@ void ModelObject::UpdateWorldGeometry()
     for (int32_t k = 0; k < CountRenderNodes(); k++) {
         RenderNode* node = GetRenderNode(k);
         node->ComputeBounds(kBoundsWorld);
+        node->UpdateNormals();
         const int16_t* nb = node->GetBounds();
         for (int a = 0; a < 3; a++) {
             b[a] = std::min(b[a], nb[a]);
@@ -462,6 +464,10 @@ void ModelObject::UpdateWorldGeometry()
 
 void ModelObject::RefitSurfaces()
 {
+    // Coordinates made for the old shape (or for a texture since taken away) are stale.
+    for (int32_t n = 0; n < CountRenderNodes(); n++)
+        for (int32_t i = 0; i < GetRenderNode(n)->CountPolygons(); i++)
+            GetRenderNode(n)->GetPolygon(i)->DropTextureMappings();
     for (int32_t k = 0; surfaces != nullptr && k < surfaces->GetCount(); k++) {
         Surface* s = PtrAt<Surface>(surfaces, k);
         if (s == nullptr)

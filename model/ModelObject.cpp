@@ -514,14 +514,31 @@ void ModelObject::PropagateColor()
     for (int32_t i = 0; surfaces != nullptr && i < surfaces->GetCount(); i++)
         if (Surface* s = PtrAt<Surface>(surfaces, i))
             s->SyncColors();
+    for (int32_t k = 0; k < CountRenderNodes(); k++)
+        GetRenderNode(k)->RelightAll();
+    if (world != nullptr)
+        world->BumpChangeStamp();
     for (int32_t i = 0; i < CountMembers(); i++)
         if (ModelObject* m = GetMember(i))
             m->PropagateColor();
 }
 
+void ModelObject::RelightTree()
+{
+    for (int32_t k = 0; k < CountRenderNodes(); k++)
+        GetRenderNode(k)->RelightAll();
+    for (int32_t i = 0; i < CountMembers(); i++)
+        if (ModelObject* m = GetMember(i))
+            m->RelightTree();
+    if (world != nullptr)
+        world->BumpChangeStamp();
+}
+
 void ModelObject::SetHidden(int16_t value)
 {
     hidden = value;
+    if (world != nullptr)
+        world->BumpChangeStamp();
     if (IsGroup())
         for (int32_t i = 0; i < CountMembers(); i++)
             if (ModelObject* m = GetMember(i))
@@ -607,6 +624,7 @@ void ModelObject::SetLights(LightList* list)
     if (lights != nullptr && lights != list)
         lights->DeleteAll();
     lights = list;
+    RelightTree();
 }
 
 LightList* ModelObject::FindLights() const
@@ -894,6 +912,8 @@ void ModelObject::IntersectObjects(ModelObject* a, ModelObject* b)
 
 void ModelObject::Rebuild()
 {
+    if (world != nullptr)
+        world->BumpChangeStamp();
     ModelObject* o = GetOwner();
     if (o != nullptr) {
         o->DetachRenderNodes(this);
@@ -922,6 +942,8 @@ void ModelObject::Rebuild()
 
 void ModelObject::Update()
 {
+    if (world != nullptr)
+        world->BumpChangeStamp();
     ModelObject* o = GetOwner();
     if (o != nullptr)
         o->DetachRenderNodes(this);

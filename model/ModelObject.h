@@ -113,6 +113,8 @@ public:
     void SetShading(uint8_t value, int side);
     uint8_t GetShading(int side) const;
     void PropagateColor();
+    // Lights every polygon of the subtree again (after its lights changed).
+    void RelightTree();
     void SetHidden(int16_t value);
 
     // Placement: nothing for the special kinds.

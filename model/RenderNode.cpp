@@ -76,8 +76,10 @@ SurfaceRender* RenderNode::AddPolygon(
     record->face = face;
     record->surface = surface;
     record->object = owner_;
+    record->node = this;
     if (owner_ != nullptr)
         SetNormal(record, owner_->localVertices);
+    std::copy(record->normal, record->normal + 3, record->worldNormal);
     polygons_.push_back(record);
     return record;
 }
@@ -124,9 +126,15 @@ void RenderNode::CutBySlice(const SlicePlane& plane, int32_t capFace)
         onPlane.push_back(uint16_t(index));
         return index;
     };
+    // Each cut polygon reports where its outline leaves the kept side and where it comes back.
+    struct Cut {
+        int32_t exit, entry;
+    };
+    std::vector<Cut> cuts;
     for (SurfaceRender* polygon : polygons_) {
         std::vector<uint16_t> kept;
         const std::vector<uint16_t>& in = polygon->indices;
+        int32_t exit = -1, entry = -1;
         for (size_t i = 0; i < in.size(); i++) {
             uint16_t a = in[i], b = in[(i + 1) % in.size()];
             int64_t va = value(a), vb = value(b);
@@ -139,14 +147,49 @@ void RenderNode::CutBySlice(const SlicePlane& plane, int32_t capFace)
                 int32_t c = corner(a, b);
                 if (c >= 0)
                     kept.push_back(uint16_t(c));
+                if (c >= 0 && va > 0 && exit < 0)
+                    exit = c;
+                if (c >= 0 && va < 0 && entry < 0)
+                    entry = c;
+            } else if (va == 0 && vb < 0 && exit < 0) {
+                exit = a;
+            } else if (va < 0 && vb == 0 && entry < 0) {
+                entry = b;
             }
         }
+        if (exit >= 0 && entry >= 0 && exit != entry)
+            cuts.push_back({exit, entry});
         polygon->indices.swap(kept);
     }
     std::sort(onPlane.begin(), onPlane.end());
     onPlane.erase(std::unique(onPlane.begin(), onPlane.end()), onPlane.end());
     if (onPlane.size() < 3)
         return;
+    // The cap follows the cut segments from one polygon to the next, at most once round them
+    // all: a cut that does not close (a degenerate one) falls back to the corners on the plane
+    // in turning order.
+    std::vector<uint16_t> chain;
+    if (cuts.size() >= 3) {
+        const int32_t first = cuts[0].entry;
+        size_t current = 0;
+        bool closed = false;
+        for (size_t step = 0; step < cuts.size(); step++) {
+            const int32_t next = cuts[current].exit;
+            chain.push_back(uint16_t(next));
+            if (next == first) {
+                closed = true;
+                break;
+            }
+            size_t k = 0;
+            while (k < cuts.size() && cuts[k].entry != next)
+                k++;
+            if (k == cuts.size())
+                break;
+            current = k;
+        }
+        if (!closed)
+            chain.clear();
+    }
     // The cap goes round the cut clockwise about its outward normal (-a, -b, -c).
     Vec n = ToVec(plane.GetNormal());
     double nl = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
@@ -176,6 +219,13 @@ void RenderNode::CutBySlice(const SlicePlane& plane, int32_t capFace)
     std::vector<uint16_t> cap;
     for (auto& [angle, i] : around)
         cap.push_back(i);
+    if (chain.size() >= 3) {
+        // The chain in whichever sense turns clockwise about the cap's outward normal n.
+        Vec m = NewellNormal(vertices, chain);
+        if (m.x * n.x + m.y * n.y + m.z * n.z < 0)
+            std::reverse(chain.begin(), chain.end());
+        cap = chain;
+    }
     AddPolygon(cap.data(), int32_t(cap.size()), capFace,
         owner_ != nullptr ? owner_->FindSurface(capFace) : nullptr);
 }
@@ -409,15 +459,39 @@ int RenderNode::ClassifyPoint(int16_t x, int16_t y, int16_t z) const
     return near ? kPointNearFace : kPointInside;
 }
 
+// The drawing order names the members' nodes: it is made again after any change of them.
 void RenderNode::LinkObject(ModelObject* object)
 {
     if (!ContainsObject(object))
         contained_.push_back(object);
+    sorted_.clear();
+    orderStamp = 0;
 }
 
 void RenderNode::UnlinkObject(ModelObject* object)
 {
     contained_.erase(std::remove(contained_.begin(), contained_.end(), object), contained_.end());
+    sorted_.clear();
+    orderStamp = 0;
+}
+
+ModelObject* RenderNode::GetContainedObject(int32_t index) const
+{
+    return index >= 0 && index < CountContainedObjects() ? contained_[size_t(index)] : nullptr;
+}
+
+void RenderNode::UpdateNormals()
+{
+    for (SurfaceRender* p : polygons_)
+        p->UpdateWorldNormal();
+    // Smooth sides read their neighbours' new normals, so lighting comes after all of them.
+    RelightAll();
+}
+
+void RenderNode::RelightAll()
+{
+    for (SurfaceRender* p : polygons_)
+        p->Relight();
 }
 
 bool RenderNode::ContainsObject(const ModelObject* object) const

@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "model/SurfaceRender.h"
+#include "platform/Geometry.h"
 
 class DynArray;
 class ModelObject;
+class Polygon2D;
+class RenderContext;
 class SlicePlane;
 class Surface;
 
@@ -82,11 +85,48 @@ public:
     bool ContainsObject(const ModelObject* object) const;
     int32_t CountContainedObjects() const { return int32_t(contained_.size()); }
 
+    ModelObject* GetContainedObject(int32_t index) const;
+
+    // Every polygon's world normal and lighting after the world placement or a colour changed.
+    void UpdateNormals();
+    void RelightAll();
+
+    // Drawing in the 3-D view. Draw draws the node's own inside faces and, back to front, the
+    // nodes it contains, up to the stop node; through is the opening this node is seen through.
+    void Draw(RenderContext* view, Polygon2D* clip, RenderNode* stop, SurfaceRender* through,
+        uint32_t fogA, uint32_t fogB);
+    int IsVisible(RenderContext* view);
+    // Own pass 1 draws the faces seen from inside (side 0), pass 0 those seen from outside.
+    void DrawPolygons(
+        RenderContext* view, Polygon2D* clip, int ownPass, uint32_t fogA, uint32_t fogB);
+    // Positive when p is to be drawn after q: the node whose projection begins deeper goes first.
+    static int CompareDepth(const RenderNode* p, const RenderNode* q);
+    // 1 when the contact's other node lies behind the contact plane as seen from the eye.
+    static int IsInFront(const Contact& contact, const RenderContext* view);
+    // The drawing order of the last rebuild.
+    const std::vector<RenderNode*>& GetSorted() const { return sorted_; }
+    const std::vector<Contact>& GetContacts() const { return contacts_; }
+
     // The change stamp for which the node last worked out its visibility; 0, which no world
     // has, until it is drawn.
     uint16_t changeStamp = 0;
+    uint16_t orderStamp = 0;
+    uint16_t throughStamp = 0;
+    int32_t viewMin[4] = {0, 0, 0, 0};
+    int32_t viewMax[4] = {0, 0, 0, 0};
+    int16_t outcode = 0;
+    int8_t frustumCode = 0;
+    uint8_t visible = 0;
+    int16_t sortIndex = 0;
+    int16_t sortMark = -1;
+    int32_t drawnCount = 0;
+    int32_t ownDrawDepth = 0;
+    // Device points (x right, y down) of the owner's vertices this frame, with the clipper's own.
+    std::vector<IntPoint> screenPoints;
 
 private:
+    friend void SortRenderNodes(std::vector<RenderNode*>& list, const RenderContext* view);
+    std::vector<RenderNode*> sorted_;
     ModelObject* owner_;
     std::vector<SurfaceRender*> polygons_;
     std::vector<ModelObject*> contained_;
@@ -96,3 +136,7 @@ private:
     int16_t localCentre_[3] = {0, 0, 0};
     int16_t radius_ = 0;
 };
+
+// Repairs a depth-sorted drawing order with the nodes' contact planes: a node that must be seen
+// behind an earlier one it overlaps on the screen is pulled in front of it.
+void SortRenderNodes(std::vector<RenderNode*>& list, const RenderContext* view);

@@ -198,6 +198,8 @@ void Surface::SetColor(const ModelColor& color, uint16_t opacityWord, int side)
     SyncColors();
     if (becomesSolid && !HasContent(1))
         AdjustLinkedCounts(1, -1);
+    if (SurfaceRender* r = GetRenderRecord())
+        r->Relight();
 }
 
 // ---- Textures ----

@@ -70,6 +70,12 @@ public:
     // Every user drops the texture.
     void DetachUsers();
     bool IsInUse() const { return referenceCount > 0; }
+    // With null, whether the entry is held; else whether a user belongs to the model whose world
+    // is attached to `document`.
+    bool IsUsedIn(const void* document) const;
+    // A new image for the file, keeping the old one when the new pixels cannot be had; 0 or the
+    // failure.
+    int ReplaceFromFile(const char* path);
     // Copies the stored properties (not the name, image or users).
     void CopyPropertiesFrom(const TextureEntry& other);
 

@@ -9,6 +9,7 @@
 #include "model/Surface.h"
 #include "model/SurfaceFeature.h"
 #include "model/TextureEntry.h"
+#include "model/World.h"
 #include "platform/ChunkStream.h"
 #include "platform/File.h"
 #include "platform/Path.h"
@@ -1040,7 +1041,8 @@ int TransferTableChunk(ChunkStream* s)
             break;
         if (tag == kTagTable)
             r = StreamTable(s);
-        else if (tag == kTagForm) {
+        else if (tag == kTagForm || tag == MakeTag("ZLM ")) {
+            // A library's form or a whole document file: its table is inside.
             int32_t type = 0;
             r = s->TransferValue(&type, kValueInt32);
             if (r == 0 && type == kTagModelForm)
@@ -1108,14 +1110,17 @@ void UniqueName(const TextureList* list, const char* name, char* out)
 
 void ResetTextureConflicts(bool six) { Conflicts() = ConflictState{six, false, false, false}; }
 
-int AddTexture(TextureList* list, const char* name, const char* path, TextureEntry** out)
+namespace {
+
+int AddOne(
+    TextureList* list, const char* name, const char* path, const void* lump, TextureEntry** out)
 {
     *out = nullptr;
     TextureEntry* existing = list->FindByName(name);
     if (!existing) {
         auto* entry = new TextureEntry(list);
         entry->SetName(name);
-        if (int r = entry->LoadImage(path, nullptr); r != 0) {
+        if (int r = entry->LoadImage(path, lump); r != 0) {
             entry->Destroy();
             return r;
         }
@@ -1153,7 +1158,7 @@ int AddTexture(TextureList* list, const char* name, const char* path, TextureEnt
         return 0;
     }
     if (answer == kTextureUseNew) {
-        int r = existing->LoadImage(path, nullptr);
+        int r = existing->LoadImage(path, lump);
         if (r == 0 && existing->IsInUse() && existing->loadedUsers == 0)
             r = existing->LoadPixels();
         if (r != 0)
@@ -1167,12 +1172,251 @@ int AddTexture(TextureList* list, const char* name, const char* path, TextureEnt
         UniqueName(list, name, unique);
         auto* entry = new TextureEntry(list);
         entry->SetName(unique);
-        if (int r = entry->LoadImage(path, nullptr); r != 0) {
+        if (int r = entry->LoadImage(path, lump); r != 0) {
             entry->Destroy();
             return r;
         }
         *out = entry;
         return 0;
     }
+    return 0;
+}
+
+} // namespace
+
+int AddTexture(TextureList* list, const char* name, const char* path, TextureEntry** out)
+{
+    return AddOne(list, name, path, nullptr, out);
+}
+
+int AddWadTexture(
+    TextureList* list, const WadLumpChoice& lump, const char* wadPath, TextureEntry** out)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, "%.63s", lump.name);
+    return AddOne(list, name, wadPath, lump.record, out);
+}
+
+// Textures of files.
+
+int (*WadTextureListHook)(const char* path, std::vector<WadLumpChoice>* out) = nullptr;
+int (*SelectTexturesHook)(const std::vector<WadLumpChoice>& lumps, std::vector<int32_t>* picked)
+    = nullptr;
+TextureProgressHooks TextureProgress;
+
+namespace {
+
+int32_t gAddingDepth = 0;
+// An add command already told the user why it stopped.
+bool gAlertShown = false;
+
+bool FileExists(const char* path)
+{
+    if (!path || !*path)
+        return false;
+    File probe(kFileNamed, 0, 0, nullptr, nullptr);
+    PathRecord record;
+    record.Set(path);
+    probe.SetPathRecord(&record);
+    return probe.Exists() == 0;
+}
+
+// The 'TXTB' chunks of a document or library file, merged into the list.
+int ReadTableOfFile(TextureList* list, const char* path)
+{
+    auto* file = new File(kFileOpen, 0, 0, nullptr, nullptr);
+    PathRecord record;
+    record.Set(path);
+    file->SetPathRecord(&record);
+    if (file->Open() != 0) {
+        file->Destroy();
+        return -1;
+    }
+    ResetTextureConflicts(true);
+    TextureIO::SetReferenceBase(file);
+    TextureIO::BeginTransfer(file, list);
+    const int r = TextureIO::TransferTableChunk(file);
+    TextureIO::EndTransfer(file);
+    TextureIO::SetReferenceBase(nullptr);
+    ResetTextureConflicts(false);
+    file->Close();
+    file->Destroy();
+    return r;
+}
+
+void ShowLine(const char* pattern, const char* path)
+{
+    const char* slash = std::strrchr(path, '/');
+    char text[400];
+    std::snprintf(text, sizeof text, pattern, slash ? slash + 1 : path);
+    if (TextureProgress.line)
+        TextureProgress.line(text);
+}
+
+void Step()
+{
+    if (TextureProgress.step)
+        TextureProgress.step();
+}
+
+} // namespace
+
+int32_t TextureAddingDepth() { return gAddingDepth; }
+
+int ImportWadTextures(TextureList* list, const char* wadPath, int32_t type, TextureEntry** out)
+{
+    *out = nullptr;
+    if (!FileExists(wadPath)) {
+        AlertBox("Could not find kelbor.wad in the texture directory. Unable to load textures.");
+        gAlertShown = true;
+        return -43;
+    }
+    std::vector<WadLumpChoice> lumps;
+    if (type == MakeTag("WAD")) {
+        if (!WadTextureListHook)
+            return -1;
+        if (int r = WadTextureListHook(wadPath, &lumps); r != 0)
+            return r;
+        std::sort(lumps.begin(), lumps.end(), [](const WadLumpChoice& a, const WadLumpChoice& b) {
+            return std::strncmp(a.name, b.name, sizeof a.name) < 0;
+        });
+    }
+    std::vector<int32_t> picked;
+    if (!SelectTexturesHook || SelectTexturesHook(lumps, &picked) != 0)
+        return 0;
+    const int32_t count = list->GetCount();
+    if (int32_t(picked.size()) + count > kMaxTextures) {
+        char text[300];
+        std::snprintf(text, sizeof text,
+            "Cannot have more than %d textures loaded at once.\n\nYou already have %d textures "
+            "loaded. Please remove some textures or select no more than %d textures.",
+            int(kMaxTextures), int(count), int(kMaxTextures - count));
+        AlertBox(text);
+        gAlertShown = true;
+        return 0;
+    }
+    for (int32_t index : picked) {
+        if (index < 0 || size_t(index) >= lumps.size())
+            continue;
+        if (int r = AddWadTexture(list, lumps[size_t(index)], wadPath, out); r != 0)
+            return r;
+    }
+    return 0;
+}
+
+int AddTextureFile(TextureList* list, const char* path)
+{
+    ++gAddingDepth;
+    if (TextureProgress.open)
+        TextureProgress.open("Kelbor Gridwork", 101);
+    if (TextureProgress.value)
+        TextureProgress.value(0);
+    ResetTextureConflicts(false);
+    const char* slash = std::strrchr(path, '/');
+    char name[64];
+    std::snprintf(name, sizeof name, "%.63s", slash ? slash + 1 : path);
+    if (char* dot = std::strrchr(name, '.'))
+        *dot = 0;
+    TextureEntry* entry = nullptr;
+    int r = 0;
+    switch (TextureTypeForPath(path)) {
+    case MakeTag("PIC"):
+        ShowLine("Adding PICT file \"%s\"...", path);
+        r = AddTexture(list, name, path, &entry);
+        break;
+    case MakeTag("BMP"):
+        ShowLine("Adding BMP file \"%s\"...", path);
+        if (TextureProgress.value)
+            TextureProgress.value(50);
+        Step();
+        r = AddTexture(list, name, path, &entry);
+        break;
+    case MakeTag("JPG"):
+        ShowLine("Adding JPEG file \"%s\"...", path);
+        Step();
+        r = AddTexture(list, name, path, &entry);
+        break;
+    case MakeTag("WAD"):
+        ShowLine("Adding WAD2 textures from \"%s\"...", path);
+        Step();
+        r = ImportWadTextures(list, path, MakeTag("WAD"), &entry);
+        break;
+    case MakeTag("PNG"):
+        ShowLine("Adding PNG file \"%s\"...", path);
+        Step();
+        r = AddTexture(list, name, path, &entry);
+        break;
+    case MakeTag("KVR"):
+    case MakeTag("AMK"):
+    case MakeTag("RCB"):
+    case MakeTag("AMQ"):
+    case MakeTag("GWX"):
+        ShowLine("Adding Gridwork model \"%s\"...", path);
+        r = ReadTableOfFile(list, path);
+        break;
+    case MakeTag("AMZ"):
+    case MakeTag("TLB"):
+        ShowLine("Adding Gridwork library \"%s\"...", path);
+        r = ReadTableOfFile(list, path);
+        break;
+    default:
+        break;
+    }
+    if (TextureProgress.close)
+        TextureProgress.close();
+    --gAddingDepth;
+    return r;
+}
+
+int AddTextureFiles(TextureList* list, const std::vector<const char*>& paths)
+{
+    gAlertShown = false;
+    int r = 0;
+    for (const char* path : paths)
+        if ((r = AddTextureFile(list, path)) != 0)
+            break;
+    if (r != 0 && !gAlertShown && r != kNotWad2File)
+        AlertBox("Couldn't load all the textures.  Memory may be low.");
+    return r;
+}
+
+bool TextureEntry::IsUsedIn(const void* document) const
+{
+    if (!document)
+        return referenceCount > 0;
+    auto inDocument
+        = [document](const ModelObject* o) { return o && o->world && o->world->owner == document; };
+    for (const ModelObject* o : objectUsers_)
+        if (inDocument(o))
+            return true;
+    for (const Surface* s : surfaceUsers_)
+        if (inDocument(s->GetOwner()))
+            return true;
+    for (const SurfaceFeature* f : featureUsers_)
+        if (f->owner && inDocument(f->owner->GetOwner()))
+            return true;
+    return false;
+}
+
+int TextureEntry::ReplaceFromFile(const char* path)
+{
+    // The old image stays aside until the new one has its pixels.
+    TextureImage* old = image;
+    const int32_t counted = loadedUsers;
+    image = nullptr;
+    loadedUsers = 0;
+    int r = LoadImage(path, nullptr);
+    if (r == 0 && image->pixelUse == 0)
+        r = image->LoadPixels();
+    if (r != 0) {
+        ReleaseImage(image, 0);
+        image = old;
+        loadedUsers = counted;
+        return r;
+    }
+    image->pixelUse += counted;
+    loadedUsers = counted;
+    ReleaseImage(old, counted);
+    ReloadUsers();
     return 0;
 }

@@ -158,5 +158,42 @@ void ResetTextureConflicts(bool six);
 
 // Adds one texture of a picture file to the list, asking what to do when the name is taken.
 int AddTexture(TextureList* list, const char* name, const char* path, TextureEntry** out);
+
+// One texture lump of a WAD2 file as the chooser lists it: its name and the 80-byte record the
+// WAD2 reader keeps for it.
+struct WadLumpChoice {
+    char name[64] = {};
+    uint8_t record[80] = {};
+};
+constexpr int32_t kNotWad2File = 666;
+// The texture lumps of a WAD2 file sorted by name; 0, or 666 (after its alert) for a file that
+// is not a WAD2 file. The library installs it.
+extern int (*WadTextureListHook)(const char* path, std::vector<WadLumpChoice>* out);
+// The "Select textures" dialog: the indexes picked, in order; non-zero when cancelled.
+extern int (*SelectTexturesHook)(
+    const std::vector<WadLumpChoice>& lumps, std::vector<int32_t>* picked);
+// The progress window while texture files are added (the framework installs it): opened with a
+// Stop button, message and total; a line of text; a value; one step; closed.
+struct TextureProgressHooks {
+    void (*open)(const char* message, int32_t total) = nullptr;
+    void (*line)(const char* text) = nullptr;
+    void (*value)(int32_t value) = nullptr;
+    void (*step)() = nullptr;
+    void (*close)() = nullptr;
+};
+extern TextureProgressHooks TextureProgress;
+
+// One lump of a WAD2 file as a texture named as the lump, asking on a taken name.
+int AddWadTexture(
+    TextureList* list, const WadLumpChoice& lump, const char* wadPath, TextureEntry** out);
+// The user picks lumps of the WAD2 file; nothing is added when the list would hold more than
+// 300 textures. type: the file's type code ('WAD\0' reads its lumps).
+int ImportWadTextures(TextureList* list, const char* wadPath, int32_t type, TextureEntry** out);
+// One picture, WAD2, document or library file by its extension, under the progress window.
+int AddTextureFile(TextureList* list, const char* path);
+// Each path in turn until one fails; then one alert unless the failure was already reported.
+int AddTextureFiles(TextureList* list, const std::vector<const char*>& paths);
+// Non-zero while texture files are being added.
+int32_t TextureAddingDepth();
 // The file's type code from its extension: 'BMP\0', 'PNG\0', 'WAD\0' and the others; 0 when none.
 int32_t TextureTypeForPath(const char* path);

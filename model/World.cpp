@@ -15,6 +15,8 @@ int World::Attach(void* newOwner)
         return -4;
     root->Init(this);
     root->MakeRoot();
+    // A new world starts at 1 whatever making its root counted.
+    changeStamp = 1;
     return 0;
 }
 

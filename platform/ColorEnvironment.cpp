@@ -769,6 +769,10 @@ int InitColorEnvironments(HINSTANCE instance)
     ok &= g_state->env16.Init(16);
     ok &= g_state->env24.Init(24);
     ok &= g_state->env32.Init(32);
+    // The walk view's shade tables are made from the environments, so only from valid ones.
+    const PipelineServices* pipeline = GetPipelineServices();
+    if (ok && pipeline && pipeline->buildShadeTables)
+        ok = pipeline->buildShadeTables();
     return ok;
 }
 
@@ -776,6 +780,9 @@ void ShutdownColorEnvironments()
 {
     if (!g_state)
         return;
+    const PipelineServices* pipeline = GetPipelineServices();
+    if (pipeline && pipeline->freeShadeTables)
+        pipeline->freeShadeTables();
     g_state->env8.Destroy();
     g_state->env4.Destroy();
     g_state->env16.Destroy();

@@ -1,6 +1,7 @@
 #include "platform/Polygon2D.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "platform/K_Offscreen.h"
@@ -40,6 +41,21 @@ std::vector<IntPoint> Vertices(const std::vector<IntPoint>& outline)
     while (v.size() > 1 && v.front().x == v.back().x && v.front().y == v.back().y)
         v.pop_back();
     return v;
+}
+
+// More than two points whose outline keeps the clip's turning sense (clockwise on the screen)
+// and encloses some area, counted on the rounded coordinates.
+bool EnclosesArea(const std::vector<FixedPoint2>& p)
+{
+    if (p.size() <= 2)
+        return false;
+    int64_t sum = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        const FixedPoint2& prev = p[i == 0 ? p.size() - 1 : i - 1];
+        sum += int64_t(RoundFixed(prev.x) - RoundFixed(p[i].x))
+            * (RoundFixed(prev.y) + RoundFixed(p[i].y));
+    }
+    return sum > 0;
 }
 
 } // namespace
@@ -109,18 +125,7 @@ void Polygon2D::IntersectSoftware(Polygon2D* r, const std::vector<IntPoint>& poi
     std::vector<FixedPoint2> clipped;
     if (hasOutline_) {
         if (empty_ || g_softClip->clipPoints(*this, points.data(), int(points.size()), &clipped) < 0
-            || clipped.size() <= 2) {
-            r->empty_ = 1;
-            return;
-        }
-        // The clipped outline must keep the clip's turning sense and enclose some area.
-        int64_t sum = 0;
-        for (size_t i = 0; i < clipped.size(); ++i) {
-            const FixedPoint2& prev = clipped[i == 0 ? clipped.size() - 1 : i - 1];
-            sum += int64_t(RoundFixed(prev.x) - RoundFixed(clipped[i].x))
-                * (RoundFixed(prev.y) + RoundFixed(clipped[i].y));
-        }
-        if (sum <= 0) {
+            || !EnclosesArea(clipped)) {
             r->empty_ = 1;
             return;
         }
@@ -150,6 +155,74 @@ void Polygon2D::IntersectSoftware(Polygon2D* r, const std::vector<IntPoint>& poi
         return;
     }
     r->SetOutline(clipped);
+}
+
+// Cuts the other's outline by every edge of this one, in 16.16; inside is the side this
+// outline turns to.
+Polygon2D* Polygon2D::IntersectOutlines(Polygon2D* other)
+{
+    std::vector<FixedPoint2> subject = other->outline_;
+    const bool otherEmpty = other->empty_ || !other->hasOutline_;
+    other->Destroy();
+    if (empty_ || otherEmpty || !g_softClip)
+        return nullptr;
+    const std::vector<FixedPoint2>& clip = outline_;
+    int64_t sense = 0;
+    for (size_t i = 0; i < clip.size(); ++i) {
+        const FixedPoint2& a = clip[i];
+        const FixedPoint2& b = clip[(i + 1) % clip.size()];
+        sense += int64_t(a.x) * b.y - int64_t(b.x) * a.y;
+    }
+    if (sense == 0)
+        return nullptr;
+    for (size_t e = 0; e < clip.size() && subject.size() >= 3; ++e) {
+        const FixedPoint2 a = clip[e], b = clip[(e + 1) % clip.size()];
+        auto side = [&](const FixedPoint2& q) {
+            const int64_t c = int64_t(b.x - a.x) * (q.y - a.y) - int64_t(b.y - a.y) * (q.x - a.x);
+            return sense > 0 ? c : -c;
+        };
+        std::vector<FixedPoint2> out;
+        for (size_t i = 0; i < subject.size(); ++i) {
+            const FixedPoint2 p = subject[i], q = subject[(i + 1) % subject.size()];
+            const int64_t sp = side(p), sq = side(q);
+            if (sp >= 0)
+                out.push_back(p);
+            if ((sp >= 0) != (sq >= 0)) {
+                const double t = double(sp) / double(sp - sq);
+                out.push_back({Fixed(std::lround(p.x + t * (double(q.x) - p.x))),
+                    Fixed(std::lround(p.y + t * (double(q.y) - p.y)))});
+            }
+        }
+        subject.swap(out);
+    }
+    std::vector<FixedPoint2> kept;
+    for (const FixedPoint2& p : subject)
+        if (kept.empty() || kept.back().x != p.x || kept.back().y != p.y)
+            kept.push_back(p);
+    while (kept.size() > 1 && kept.front().x == kept.back().x && kept.front().y == kept.back().y)
+        kept.pop_back();
+    if (!EnclosesArea(kept))
+        return nullptr;
+    Polygon2D* r = New();
+    if (!r)
+        return nullptr;
+    r->mode_ = mode_;
+    r->bounded_ = 1;
+    r->outerBox_ = outerBox_;
+    SoftClipBox b{kept[0].y, kept[0].y, kept[0].x, kept[0].x};
+    for (const FixedPoint2& p : kept) {
+        b.minY = std::min(b.minY, p.y);
+        b.maxY = std::max(b.maxY, p.y);
+        b.minX = std::min(b.minX, p.x);
+        b.maxX = std::max(b.maxX, p.x);
+    }
+    r->box_ = b;
+    if (int64_t(b.maxX) - b.minX <= g_minimumSize || int64_t(b.maxY) - b.minY <= g_minimumSize) {
+        r->Destroy();
+        return nullptr;
+    }
+    r->SetOutline(kept);
+    return r;
 }
 
 Polygon2D* Polygon2D::NewSoftwareResult(const std::vector<IntPoint>& points) const
@@ -322,6 +395,42 @@ Polygon2D* Polygon2D::Intersect(Polygon2D* other)
 {
     if (!other)
         return nullptr;
+    if (other->mode_ != 0 || (bounded_ && mode_ != 0)) {
+        if (other->mode_ != 0 && !other->bounded_) {
+            other->Destroy();
+            return nullptr;
+        }
+        if (!bounded_)
+            return other;
+        if (mode_ != 0 && other->mode_ != 0)
+            return IntersectOutlines(other);
+        if (mode_ != 0) {
+            // A GDI polygon cut by this software one: its outline as integer points.
+            const std::vector<IntPoint> points = Vertices(other->EmitOutline());
+            other->Destroy();
+            std::vector<IntPoint> clockwise = points;
+            if (DoubledArea(clockwise) < 0)
+                std::reverse(clockwise.begin(), clockwise.end());
+            return clockwise.size() > 2 ? NewSoftwareResult(clockwise) : nullptr;
+        }
+        // A software polygon cut by this GDI one: its outline rounded to whole pixels.
+        std::vector<IntPoint> points;
+        for (const FixedPoint2& p : other->outline_)
+            points.push_back({RoundFixed(p.x), RoundFixed(p.y)});
+        const int otherEmpty = other->empty_;
+        other->Destroy();
+        points = Vertices(points);
+        if (otherEmpty || points.size() < 3)
+            return nullptr;
+        if (DoubledArea(points) < 0)
+            std::reverse(points.begin(), points.end());
+        Polygon2D* gdi = New();
+        if (!gdi)
+            return nullptr;
+        gdi->mode_ = 0;
+        gdi->SetFromPoints(points);
+        return Intersect(gdi);
+    }
     if (other->GetCount() < 2) {
         other->Destroy();
         return nullptr;

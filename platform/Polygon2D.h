@@ -21,6 +21,27 @@ struct PickRecord {
 class PainterClip;
 class Polygon2D;
 
+// Records parallel to a point array (the walk view's projected vertices, or shade records),
+// read by index; depthOffset places the int32 depth the painters get.
+struct VertexRecords {
+    const void* data;
+    int32_t count;
+    int32_t stride;
+    int32_t depthOffset;
+};
+// The projection's packed records: 14 bytes, the depth at byte 6.
+inline VertexRecords PackedVertexRecords(const void* data, int32_t count)
+{
+    return {data, count, 14, 6};
+}
+
+// A draw call's texture information: one word per point and the flags byte, both handed to
+// the textured painter.
+struct TextureInfo {
+    const std::vector<uint32_t>* words;
+    uint8_t flags;
+};
+
 // One edge's line equation as the clip routines make it (12 bytes).
 struct PolygonEdgeEquation {
     int32_t a;
@@ -50,6 +71,14 @@ struct SoftClipBox {
     Fixed minY, maxY, minX, maxX;
 };
 
+// A painter vertex laid out as the rasteriser reads it (the layer that installs the painters
+// checks the layout).
+struct PolygonVertex {
+    int32_t x;
+    int32_t y;
+    uint32_t z;
+};
+
 struct PolygonSlice {
     int32_t leftX, leftY, rightX, rightY;
     int32_t leftIsVertex, rightIsVertex;
@@ -58,6 +87,12 @@ struct PolygonSlice {
 class Polygon2D : public DynArray {
 public:
     Polygon2D();
+
+    // The module's shared state, made by the graphics start-up and freed by its shutdown: the
+    // shared clip polygon (unbounded; views cut their port rectangle from it) and room in the
+    // scratch lists, so that drawing allocates nothing.
+    static void ModuleInit();
+    static void ModuleShutdown();
 
     // A new, unbounded polygon; null without memory. Callers Destroy what they receive. Its
     // mode follows Init.
@@ -75,7 +110,8 @@ public:
     // The rectangle cut from an unbounded polygon; null from a bounded one.
     Polygon2D* IntersectRect(const IntRect& rect);
     // This polygon and the other, or null when they do not overlap; `other` is consumed unless
-    // it is itself the answer (this polygon unbounded).
+    // it is itself the answer (this polygon unbounded). Two software polygons give a software
+    // polygon; a GDI and a software one give one of this polygon's mode.
     Polygon2D* Intersect(Polygon2D* other);
     Polygon2D* IntersectPoints(const std::vector<IntPoint>& points);
     // Fills the software-mode result with the points cut by this polygon's outline (or taken
@@ -85,15 +121,34 @@ public:
     // valid until the next call.
     const std::vector<IntPoint>& EmitOutline() const;
 
-    // Drawing through the clip polygon on the current DC. Points are view points (y up); flags 8
+    // Drawing through the clip polygon. GDI mode draws view points (y up) on the current DC;
+    // software mode hands the points as they are to the painter the current port selected,
+    // which clips against this polygon (an unbounded one clips to WindowOffscreen). Flags 8
     // fill and 4 frame; null colours and 0 patterns or pen modes leave the current ones. In pick
     // mode nothing is drawn: a polygon under the pick point becomes the pick result.
+    //
+    // With texture information whose word list exists, software mode calls the textured
+    // painter with the words (one per point) and the flags byte; GDI mode ignores it. Without
+    // vertex records the depth-buffer request is off for the call. The answer is the painter's
+    // (software mode) or FillOrFrame's.
+    int DrawPolygon(const std::vector<IntPoint>& points, int flags, const TextureInfo* texture,
+        int fillPattern, int framePattern, const RGB16* fill, const RGB16* frame, int forward,
+        const PickRecord* pick, const VertexRecords* records);
     int DrawPolygon(const std::vector<IntPoint>& points, int flags, int fillPattern,
         int framePattern, const RGB16* fill, const RGB16* frame, int forward,
         const PickRecord* pick);
+    // The polygon of the points named by the indices; records and words as DrawPolygon's
+    // (records by index, words by place in the index list).
+    int DrawIndexedPolygon(const std::vector<IntPoint>& array, const std::vector<int16_t>& indices,
+        int flags, const TextureInfo* texture, int fillPattern, int framePattern, const RGB16* fill,
+        const RGB16* frame, int forward, const PickRecord* pick, const VertexRecords* records);
     int DrawIndexedPolygon(const std::vector<IntPoint>& array, const std::vector<int16_t>& indices,
         int flags, int fillPattern, int framePattern, const RGB16* fill, const RGB16* frame,
         int forward, const PickRecord* pick);
+    // Writes the polygon's depths (0) into the full-frame depth buffer through the depth-only
+    // fill, testing against a cleared row: software mode with records only, else 0.
+    int FillDepthOnly(const std::vector<IntPoint>& array, const std::vector<int16_t>& indices,
+        int flags, int forward, const VertexRecords* records);
     int FillWinding(const std::vector<IntPoint>& points, int flags, int penMode, int fillPattern,
         int framePattern, const RGB16* fill, const RGB16* frame, int forward,
         const PickRecord* pick);
@@ -136,27 +191,62 @@ private:
     PainterClip* painterClip_ = nullptr;
 
     void SetOutline(const std::vector<FixedPoint2>& points);
-    int PaintSoftware(const std::vector<IntPoint>& points, int flags, int fillPattern,
-        const RGB16* fill, const RGB16* frame, int forward);
+    int PaintSoftware(std::vector<PolygonVertex>& vertices, const TextureInfo* texture, int flags,
+        int fillPattern, const RGB16* fill, const RGB16* frame, int hasRecords);
+    // The painters' clip: this polygon's, or WindowOffscreen's frame for an unbounded one.
+    PainterClip* DrawingClip();
     Polygon2D* NewSoftwareResult(const std::vector<IntPoint>& points) const;
+    Polygon2D* IntersectOutlines(Polygon2D* other);
 };
+
+// Made by Polygon2D::ModuleInit and never set; null outside the graphics start-up's lifetime.
+extern Polygon2D* SharedClipPolygon;
 
 IntPoint LineIntersection(
     int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3, int32_t x4, int32_t y4);
 // 1 when the point is inside or on the edge of the convex polygon (n >= 3), else 0.
 int PointInConvexPolygon(int32_t x, int32_t y, const IntPoint* points, int n);
 
-// A painter vertex laid out as the rasteriser reads it (the layer that installs the painters
-// checks the layout).
-struct PolygonVertex {
-    int32_t x;
-    int32_t y;
-    uint32_t z;
-};
-// Painter vertices (x, y, depth 0x7FFFFFFF) in the units of the points, forward or reversed,
-// repeats dropped: a scratch list.
+// ---- Painter vertex lists (scratch lists, valid until the next builder call) ----
+// Vertices in the units of the points, forward or reversed; a point equal to the one before it
+// is left out with its record and word, and so is a last point equal to the first. The depth is
+// the record's (the record of the same input point; for the indexed builders the record of its
+// index), 0x7FFFFFFF without records.
+const std::vector<PolygonVertex>& BuildPainterVertices(
+    const std::vector<IntPoint>& points, const VertexRecords* records, int forward);
 const std::vector<PolygonVertex>& BuildPainterVertices(
     const std::vector<IntPoint>& points, int forward);
+const std::vector<PolygonVertex>& BuildPainterVerticesIndexed(const std::vector<IntPoint>& array,
+    const VertexRecords* records, const std::vector<int16_t>& indices, int forward);
+// Also fill the texture-word list (PainterTextureWords): the word of each kept point's place
+// in the point list (in the index list for the indexed builder); a missing word is 0.
+const std::vector<PolygonVertex>& BuildPainterVerticesTextured(const std::vector<IntPoint>& points,
+    const VertexRecords* records, int forward, const std::vector<uint32_t>& words);
+const std::vector<PolygonVertex>& BuildPainterVerticesIndexedTextured(
+    const std::vector<IntPoint>& array, const VertexRecords* records,
+    const std::vector<int16_t>& indices, int forward, const std::vector<uint32_t>& words);
+// Every depth 0: depth buffering never runs in this system, so no drawing reads them.
+const std::vector<PolygonVertex>& BuildPainterVerticesDepth(const std::vector<IntPoint>& array,
+    const VertexRecords* records, const std::vector<int16_t>& indices, int forward);
+const std::vector<uint32_t>& PainterTextureWords();
+
+// The three lists of the smooth-shaded texture drawing: device points (as PolygonToDevice),
+// their shade records (copies of the input records, recordStride bytes each; zero for a missing
+// one) and texture points with y mirrored as FlipPolygonY does.
+struct SmoothShadeLists {
+    const std::vector<IntPoint>* points;
+    const std::vector<uint8_t>* shadeRecords;
+    int32_t recordStride;
+    const std::vector<FixedPoint2>* texturePoints;
+};
+// Points and shade records by index, texture points by place in the index list.
+SmoothShadeLists SmoothShadePolygonFixed(const std::vector<IntPoint>& array,
+    const VertexRecords& shades, const std::vector<FixedPoint2>& texturePoints,
+    const std::vector<int16_t>& indices, int32_t height, int forward);
+// Everything by place.
+SmoothShadeLists SmoothShadeFeaturePolygon(const std::vector<IntPoint>& points,
+    const VertexRecords& shades, const std::vector<FixedPoint2>& texturePoints, int32_t height,
+    int forward);
 
 // ---- Point lists for drawing (results are scratch lists, valid until the same call again) ----
 

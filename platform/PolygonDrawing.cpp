@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 
 #include "platform/Polygon2D.h"
 #include "platform/K_Offscreen.h"
@@ -20,25 +21,137 @@ struct PickState {
 };
 PickState g_pick;
 
+// One input point of a conversion with where its record and word come from.
+struct Gathered {
+    IntPoint p;
+    int32_t record;
+    int32_t place;
+};
+
+std::vector<Gathered> g_gathered;
 std::vector<IntPoint> g_device;
 std::vector<FixedPoint2> g_texturePoints;
 std::vector<PolygonVertex> g_painterVertices;
+std::vector<uint32_t> g_textureWords;
+std::vector<uint8_t> g_shadeRecords;
+// WindowOffscreen's frame as a software clip, for unbounded clips.
+Polygon2D* g_frameClip = nullptr;
+int32_t g_frameWidth = 0, g_frameHeight = 0;
 
 POINT Origin() { return PolygonOriginHook ? PolygonOriginHook() : POINT{0, 0}; }
 
-// Appends view points as device points, leaving out repeats.
-void ToDevice(const std::vector<IntPoint>& in, std::vector<IntPoint>& out)
+// Starts a gather: the points by place.
+void GatherPlaces(const std::vector<IntPoint>& points)
+{
+    g_gathered.clear();
+    for (size_t i = 0; i < points.size(); ++i)
+        g_gathered.push_back({points[i], int32_t(i), int32_t(i)});
+}
+
+// Starts a gather: the points named by the indices (unknown ones left out); records by index,
+// words by place in the index list.
+void GatherIndexed(const std::vector<IntPoint>& array, const std::vector<int16_t>& indices)
+{
+    g_gathered.clear();
+    for (size_t i = 0; i < indices.size(); ++i) {
+        const int16_t k = indices[i];
+        if (k >= 0 && size_t(k) < array.size())
+            g_gathered.push_back({array[size_t(k)], k, int32_t(i)});
+    }
+}
+
+// Orders the gathered points and leaves out repeats and a closing repeat of the first.
+void Settle(int forward)
+{
+    if (!forward)
+        std::reverse(g_gathered.begin(), g_gathered.end());
+    size_t kept = 0;
+    for (size_t i = 0; i < g_gathered.size(); ++i)
+        if (i == 0 || g_gathered[i].p.x != g_gathered[i - 1].p.x
+            || g_gathered[i].p.y != g_gathered[i - 1].p.y)
+            g_gathered[kept++] = g_gathered[i];
+    g_gathered.resize(kept);
+    if (kept > 1 && g_gathered.back().p.x == g_gathered.front().p.x
+        && g_gathered.back().p.y == g_gathered.front().p.y)
+        g_gathered.pop_back();
+}
+
+void DeviceFromGathered()
 {
     const POINT o = Origin();
-    out.clear();
-    std::vector<IntPoint> kept;
-    for (size_t i = 0; i < in.size(); ++i)
-        if (i == 0 || in[i].x != in[i - 1].x || in[i].y != in[i - 1].y)
-            kept.push_back(in[i]);
-    if (kept.size() > 1 && kept.back().x == kept.front().x && kept.back().y == kept.front().y)
-        kept.pop_back();
-    for (const IntPoint& p : kept)
-        out.push_back({int32_t(o.x) + p.x, int32_t(o.y) - p.y});
+    g_device.clear();
+    for (const Gathered& g : g_gathered)
+        g_device.push_back({int32_t(o.x) + g.p.x, int32_t(o.y) - g.p.y});
+}
+
+const uint8_t* RecordAt(const VertexRecords* r, int32_t i)
+{
+    if (!r || !r->data || i < 0 || i >= r->count || r->stride <= 0)
+        return nullptr;
+    return static_cast<const uint8_t*>(r->data) + size_t(i) * size_t(r->stride);
+}
+
+uint32_t DepthOf(const VertexRecords* r, int32_t i)
+{
+    const uint8_t* rec = RecordAt(r, i);
+    if (!rec || r->depthOffset < 0 || r->depthOffset + 4 > r->stride)
+        return 0x7FFFFFFFu;
+    int32_t z = 0;
+    std::memcpy(&z, rec + r->depthOffset, sizeof z);
+    return uint32_t(z);
+}
+
+// Painter vertices from the gathered points: depth from the records, or 0 when zero is set.
+const std::vector<PolygonVertex>& VerticesFromGathered(const VertexRecords* records, bool zero)
+{
+    g_painterVertices.clear();
+    for (const Gathered& g : g_gathered)
+        g_painterVertices.push_back({g.p.x, g.p.y,
+            zero          ? 0u
+                : records ? DepthOf(records, g.record)
+                          : 0x7FFFFFFFu});
+    return g_painterVertices;
+}
+
+void WordsFromGathered(const std::vector<uint32_t>& words)
+{
+    g_textureWords.clear();
+    for (const Gathered& g : g_gathered)
+        g_textureWords.push_back(size_t(g.place) < words.size() ? words[size_t(g.place)] : 0u);
+}
+
+SmoothShadeLists SmoothShadeFromGathered(
+    const VertexRecords& shades, const std::vector<FixedPoint2>& texturePoints, int32_t height)
+{
+    DeviceFromGathered();
+    const int32_t stride = shades.stride > 0 ? shades.stride : 0;
+    g_shadeRecords.assign(g_gathered.size() * size_t(stride), 0);
+    g_texturePoints.clear();
+    for (size_t i = 0; i < g_gathered.size(); ++i) {
+        if (const uint8_t* rec = RecordAt(&shades, g_gathered[i].record))
+            std::memcpy(g_shadeRecords.data() + i * size_t(stride), rec, size_t(stride));
+        const size_t place = size_t(g_gathered[i].place);
+        const FixedPoint2 t = place < texturePoints.size() ? texturePoints[place] : FixedPoint2{};
+        g_texturePoints.push_back({t.x, Fixed(uint32_t(height - 1) << 16) - t.y});
+    }
+    return {&g_device, &g_shadeRecords, stride, &g_texturePoints};
+}
+
+// The painters' edge walk fills only outlines turning clockwise on the screen; GDI fills
+// either sense, and both modes must cover the same pixels. Words follow their vertices.
+void MakeClockwise(std::vector<PolygonVertex>& v, bool words)
+{
+    int64_t twiceArea = 0;
+    for (size_t i = 0; i < v.size(); ++i) {
+        const PolygonVertex& a = v[i];
+        const PolygonVertex& b = v[(i + 1) % v.size()];
+        twiceArea += int64_t(a.x) * b.y - int64_t(b.x) * a.y;
+    }
+    if (twiceArea >= 0)
+        return;
+    std::reverse(v.begin(), v.end());
+    if (words)
+        std::reverse(g_textureWords.begin(), g_textureWords.end());
 }
 
 int64_t Area(const std::vector<IntPoint>& p)
@@ -62,6 +175,38 @@ std::vector<POINT> Points(const std::vector<IntPoint>& v)
 
 } // namespace
 
+Polygon2D* SharedClipPolygon = nullptr;
+
+void Polygon2D::ModuleInit()
+{
+    ModuleShutdown();
+    SharedClipPolygon = New();
+    constexpr size_t kRoom = 64;
+    g_gathered.reserve(kRoom);
+    g_device.reserve(kRoom);
+    g_texturePoints.reserve(kRoom);
+    g_painterVertices.reserve(kRoom);
+    g_textureWords.reserve(kRoom);
+    g_shadeRecords.reserve(kRoom * 14);
+}
+
+void Polygon2D::ModuleShutdown()
+{
+    if (SharedClipPolygon)
+        SharedClipPolygon->Destroy();
+    SharedClipPolygon = nullptr;
+    if (g_frameClip)
+        g_frameClip->Destroy();
+    g_frameClip = nullptr;
+    g_frameWidth = g_frameHeight = 0;
+    std::vector<IntPoint>().swap(g_device);
+    std::vector<Gathered>().swap(g_gathered);
+    std::vector<FixedPoint2>().swap(g_texturePoints);
+    std::vector<PolygonVertex>().swap(g_painterVertices);
+    std::vector<uint32_t>().swap(g_textureWords);
+    std::vector<uint8_t>().swap(g_shadeRecords);
+}
+
 const std::vector<IntPoint>& CopyPolygonToScratch(const std::vector<IntPoint>& points, int reverse)
 {
     g_device = points;
@@ -72,37 +217,89 @@ const std::vector<IntPoint>& CopyPolygonToScratch(const std::vector<IntPoint>& p
 
 const std::vector<IntPoint>& PolygonToDevice(const std::vector<IntPoint>& points, int forward)
 {
-    std::vector<IntPoint> ordered = points;
-    if (!forward)
-        std::reverse(ordered.begin(), ordered.end());
-    ToDevice(ordered, g_device);
+    GatherPlaces(points);
+    Settle(forward);
+    DeviceFromGathered();
     return g_device;
 }
 
 const std::vector<IntPoint>& IndexedPolygonToDevice(
     const std::vector<IntPoint>& array, const std::vector<int16_t>& indices, int forward)
 {
-    std::vector<IntPoint> ordered;
-    for (int16_t i : indices)
-        if (i >= 0 && size_t(i) < array.size())
-            ordered.push_back(array[size_t(i)]);
-    return PolygonToDevice(ordered, forward);
+    GatherIndexed(array, indices);
+    Settle(forward);
+    DeviceFromGathered();
+    return g_device;
+}
+
+const std::vector<PolygonVertex>& BuildPainterVertices(
+    const std::vector<IntPoint>& points, const VertexRecords* records, int forward)
+{
+    GatherPlaces(points);
+    Settle(forward);
+    return VerticesFromGathered(records, false);
 }
 
 const std::vector<PolygonVertex>& BuildPainterVertices(
     const std::vector<IntPoint>& points, int forward)
 {
-    std::vector<IntPoint> ordered = points;
-    if (!forward)
-        std::reverse(ordered.begin(), ordered.end());
-    g_painterVertices.clear();
-    for (size_t i = 0; i < ordered.size(); ++i)
-        if (i == 0 || ordered[i].x != ordered[i - 1].x || ordered[i].y != ordered[i - 1].y)
-            g_painterVertices.push_back({ordered[i].x, ordered[i].y, 0x7FFFFFFFu});
-    if (g_painterVertices.size() > 1 && g_painterVertices.back().x == g_painterVertices.front().x
-        && g_painterVertices.back().y == g_painterVertices.front().y)
-        g_painterVertices.pop_back();
-    return g_painterVertices;
+    return BuildPainterVertices(points, nullptr, forward);
+}
+
+const std::vector<PolygonVertex>& BuildPainterVerticesIndexed(const std::vector<IntPoint>& array,
+    const VertexRecords* records, const std::vector<int16_t>& indices, int forward)
+{
+    GatherIndexed(array, indices);
+    Settle(forward);
+    return VerticesFromGathered(records, false);
+}
+
+const std::vector<PolygonVertex>& BuildPainterVerticesTextured(const std::vector<IntPoint>& points,
+    const VertexRecords* records, int forward, const std::vector<uint32_t>& words)
+{
+    GatherPlaces(points);
+    Settle(forward);
+    WordsFromGathered(words);
+    return VerticesFromGathered(records, false);
+}
+
+const std::vector<PolygonVertex>& BuildPainterVerticesIndexedTextured(
+    const std::vector<IntPoint>& array, const VertexRecords* records,
+    const std::vector<int16_t>& indices, int forward, const std::vector<uint32_t>& words)
+{
+    GatherIndexed(array, indices);
+    Settle(forward);
+    WordsFromGathered(words);
+    return VerticesFromGathered(records, false);
+}
+
+const std::vector<PolygonVertex>& BuildPainterVerticesDepth(const std::vector<IntPoint>& array,
+    const VertexRecords* records, const std::vector<int16_t>& indices, int forward)
+{
+    (void)records;
+    GatherIndexed(array, indices);
+    Settle(forward);
+    return VerticesFromGathered(nullptr, true);
+}
+
+const std::vector<uint32_t>& PainterTextureWords() { return g_textureWords; }
+
+SmoothShadeLists SmoothShadePolygonFixed(const std::vector<IntPoint>& array,
+    const VertexRecords& shades, const std::vector<FixedPoint2>& texturePoints,
+    const std::vector<int16_t>& indices, int32_t height, int forward)
+{
+    GatherIndexed(array, indices);
+    Settle(forward);
+    return SmoothShadeFromGathered(shades, texturePoints, height);
+}
+
+SmoothShadeLists SmoothShadeFeaturePolygon(const std::vector<IntPoint>& points,
+    const VertexRecords& shades, const std::vector<FixedPoint2>& texturePoints, int32_t height,
+    int forward)
+{
+    GatherPlaces(points);
+    Settle(forward);
+    return SmoothShadeFromGathered(shades, texturePoints, height);
 }
 
 const std::vector<FixedPoint2>& FlipPolygonY(
@@ -110,7 +307,7 @@ const std::vector<FixedPoint2>& FlipPolygonY(
 {
     g_texturePoints.clear();
     for (const FixedPoint2& p : points)
-        g_texturePoints.push_back({p.x, ((height - 1) << 16) - p.y});
+        g_texturePoints.push_back({p.x, Fixed(uint32_t(height - 1) << 16) - p.y});
     if (reverse)
         std::reverse(g_texturePoints.begin(), g_texturePoints.end());
     return g_texturePoints;
@@ -246,60 +443,129 @@ int Polygon2D::FillOrFrame(const std::vector<IntPoint>& device, const RGB16* fil
     return 1;
 }
 
-int Polygon2D::DrawPolygon(const std::vector<IntPoint>& points, int flags, int fillPattern,
-    int framePattern, const RGB16* fill, const RGB16* frame, int forward, const PickRecord* pick)
+int Polygon2D::DrawPolygon(const std::vector<IntPoint>& points, int flags,
+    const TextureInfo* texture, int fillPattern, int framePattern, const RGB16* fill,
+    const RGB16* frame, int forward, const PickRecord* pick, const VertexRecords* records)
 {
     if (g_pick.on && pick)
         g_pick.current = *pick;
-    if (mode_ != 0)
-        return PaintSoftware(points, flags, fillPattern, fill, frame, forward);
-    return FillOrFrame(
-        PolygonToDevice(points, forward), fill, frame, flags, 0, fillPattern, framePattern);
+    if (mode_ == 0)
+        return FillOrFrame(
+            PolygonToDevice(points, forward), fill, frame, flags, 0, fillPattern, framePattern);
+    if (texture && texture->words)
+        BuildPainterVerticesTextured(points, records, forward, *texture->words);
+    else
+        BuildPainterVertices(points, records, forward);
+    return PaintSoftware(
+        g_painterVertices, texture, flags, fillPattern, fill, frame, records != nullptr);
 }
 
-// The painters clip against this polygon themselves; the points go to them unconverted.
-int Polygon2D::PaintSoftware(const std::vector<IntPoint>& points, int flags, int fillPattern,
-    const RGB16* fill, const RGB16* frame, int forward)
+int Polygon2D::DrawPolygon(const std::vector<IntPoint>& points, int flags, int fillPattern,
+    int framePattern, const RGB16* fill, const RGB16* frame, int forward, const PickRecord* pick)
 {
-    if (empty_ || !WindowOffscreen || !CurrentFillRoutine)
-        return 0;
-    // The painters draw only through a clip; views always cut theirs from the port rectangle.
-    PainterClip* clip = bounded_ ? GetPainterClip() : nullptr;
-    if (!clip)
-        return 0;
-    BuildPainterVertices(points, forward);
-    std::vector<PolygonVertex>& v = g_painterVertices;
-    if (v.size() < 3)
-        return 0;
-    // The painters' edge walk fills only outlines turning clockwise on the screen; GDI fills
-    // either sense, and both modes must cover the same pixels.
-    int64_t twiceArea = 0;
-    for (size_t i = 0; i < v.size(); ++i) {
-        const PolygonVertex& a = v[i];
-        const PolygonVertex& b = v[(i + 1) % v.size()];
-        twiceArea += int64_t(a.x) * b.y - int64_t(b.x) * a.y;
-    }
-    if (twiceArea < 0)
-        std::reverse(v.begin(), v.end());
-    return CurrentFillRoutine(WindowOffscreen, reinterpret_cast<const PainterVertex*>(v.data()),
-        int(v.size()), fill, frame, clip, flags, fillPattern);
+    return DrawPolygon(
+        points, flags, nullptr, fillPattern, framePattern, fill, frame, forward, pick, nullptr);
+}
+
+int Polygon2D::DrawIndexedPolygon(const std::vector<IntPoint>& array,
+    const std::vector<int16_t>& indices, int flags, const TextureInfo* texture, int fillPattern,
+    int framePattern, const RGB16* fill, const RGB16* frame, int forward, const PickRecord* pick,
+    const VertexRecords* records)
+{
+    if (g_pick.on && pick)
+        g_pick.current = *pick;
+    if (mode_ == 0)
+        return FillOrFrame(IndexedPolygonToDevice(array, indices, forward), fill, frame, flags, 0,
+            fillPattern, framePattern);
+    if (texture && texture->words)
+        BuildPainterVerticesIndexedTextured(array, records, indices, forward, *texture->words);
+    else
+        BuildPainterVerticesIndexed(array, records, indices, forward);
+    return PaintSoftware(
+        g_painterVertices, texture, flags, fillPattern, fill, frame, records != nullptr);
 }
 
 int Polygon2D::DrawIndexedPolygon(const std::vector<IntPoint>& array,
     const std::vector<int16_t>& indices, int flags, int fillPattern, int framePattern,
     const RGB16* fill, const RGB16* frame, int forward, const PickRecord* pick)
 {
-    if (g_pick.on && pick)
-        g_pick.current = *pick;
-    if (mode_ != 0) {
-        std::vector<IntPoint> ordered;
-        for (int16_t i : indices)
-            if (i >= 0 && size_t(i) < array.size())
-                ordered.push_back(array[size_t(i)]);
-        return PaintSoftware(ordered, flags, fillPattern, fill, frame, forward);
+    return DrawIndexedPolygon(array, indices, flags, nullptr, fillPattern, framePattern, fill,
+        frame, forward, pick, nullptr);
+}
+
+PainterClip* Polygon2D::DrawingClip()
+{
+    if (bounded_)
+        return GetPainterClip();
+    if (!WindowOffscreen)
+        return nullptr;
+    const int32_t w = WindowOffscreen->GetWidth(), h = WindowOffscreen->GetHeight();
+    if (!g_frameClip || g_frameWidth != w || g_frameHeight != h || g_frameClip->mode_ != mode_) {
+        if (g_frameClip)
+            g_frameClip->Destroy();
+        g_frameClip = New();
+        if (!g_frameClip)
+            return nullptr;
+        g_frameWidth = w;
+        g_frameHeight = h;
+        g_frameClip->mode_ = mode_;
+        g_frameClip->bounded_ = 1;
+        // This polygon is unbounded, so the frame's corners are taken as they are.
+        IntersectSoftware(g_frameClip, {{0, 0}, {w, 0}, {w, h}, {0, h}});
+        g_frameClip->outerBox_ = g_frameClip->box_;
     }
-    return FillOrFrame(IndexedPolygonToDevice(array, indices, forward), fill, frame, flags, 0,
-        fillPattern, framePattern);
+    return g_frameClip->empty_ ? nullptr : g_frameClip->GetPainterClip();
+}
+
+// The painters clip against this polygon themselves; the points go to them unconverted.
+int Polygon2D::PaintSoftware(std::vector<PolygonVertex>& v, const TextureInfo* texture, int flags,
+    int fillPattern, const RGB16* fill, const RGB16* frame, int hasRecords)
+{
+    const bool textured = texture && texture->words;
+    if (empty_ || !WindowOffscreen
+        || (textured ? !CurrentTexturedFillRoutine : !CurrentFillRoutine))
+        return 0;
+    PainterClip* clip = DrawingClip();
+    if (!clip)
+        return 0;
+    MakeClockwise(v, textured);
+    const PipelineServices* pipeline = GetPipelineServices();
+    const bool requestOff = !hasRecords && pipeline && pipeline->setDepthBufferRequest;
+    const int request = requestOff ? pipeline->setDepthBufferRequest(0) : 0;
+    const PainterVertex* vertices = reinterpret_cast<const PainterVertex*>(v.data());
+    const int r = textured ? CurrentTexturedFillRoutine(WindowOffscreen, vertices, int(v.size()),
+                      reinterpret_cast<Fixed*>(g_textureWords.data()), texture->flags, frame, clip,
+                      flags, fillPattern)
+                           : CurrentFillRoutine(WindowOffscreen, vertices, int(v.size()), fill,
+                               frame, clip, flags, fillPattern);
+    if (requestOff)
+        pipeline->setDepthBufferRequest(request);
+    return r;
+}
+
+int Polygon2D::FillDepthOnly(const std::vector<IntPoint>& array,
+    const std::vector<int16_t>& indices, int flags, int forward, const VertexRecords* records)
+{
+    const PipelineServices* pipeline = GetPipelineServices();
+    if (mode_ == 0 || !records || empty_ || !WindowOffscreen || !pipeline
+        || !pipeline->depthOnlyPainter)
+        return 0;
+    PainterClip* clip = DrawingClip();
+    if (!clip)
+        return 0;
+    BuildPainterVerticesDepth(array, records, indices, forward);
+    std::vector<PolygonVertex>& v = g_painterVertices;
+    MakeClockwise(v, false);
+    const int write = pipeline->setDepthWriteFullBuffer ? pipeline->setDepthWriteFullBuffer(1) : 0;
+    const int test = pipeline->setDepthTestFullBuffer ? pipeline->setDepthTestFullBuffer(0) : 0;
+    const int r = pipeline->depthOnlyPainter(WindowOffscreen,
+        reinterpret_cast<const PainterVertex*>(v.data()), int(v.size()), nullptr, nullptr, clip,
+        flags, 0);
+    if (pipeline->setDepthTestFullBuffer)
+        pipeline->setDepthTestFullBuffer(test);
+    if (pipeline->setDepthWriteFullBuffer)
+        pipeline->setDepthWriteFullBuffer(write);
+    return r;
 }
 
 int Polygon2D::FillWinding(const std::vector<IntPoint>& points, int flags, int penMode,

@@ -23,6 +23,7 @@ void (*SoftwareCopyRowHook)(int row, int rows) = nullptr;
 namespace {
 
 const PainterTable* g_painters = nullptr;
+const PipelineServices* g_pipeline = nullptr;
 const PainterPair* g_lastPair = nullptr;
 int g_flashEnabled = 0;
 int g_flashSuspended = 0;
@@ -229,6 +230,8 @@ PixelLayout PixelLayoutOf(int planes, int bitsPerPixel)
 
 void SetPainterTable(const PainterTable* table) { g_painters = table; }
 const PainterPair* LastPainterPair() { return g_lastPair; }
+void SetPipelineServices(const PipelineServices* services) { g_pipeline = services; }
+const PipelineServices* GetPipelineServices() { return g_pipeline; }
 
 int SelectFillRoutines(K_Offscreen* port)
 {

@@ -167,6 +167,22 @@ const PainterPair* LastPainterPair();
 extern int (*DepthBufferActiveHook)();
 extern void (*DepthBufferResizeHook)(int oldWidth, int oldHeight, int newWidth, int newHeight);
 
+// ---- Services of the 3-D pipeline, installed by the layer that links it ----
+// Depth-buffer switches answer the previous setting; the shade tables answer 1 when built.
+struct PipelineServices {
+    int (*setDepthBufferRequest)(int flag);
+    int (*setDepthWriteFullBuffer)(int flag);
+    int (*setDepthTestFullBuffer)(int flag);
+    void (*resetDepthBuffers)();
+    // The depth-only fill: the plain painter's arguments, writes depths and no pixel.
+    PortPlainPainter depthOnlyPainter;
+    int (*buildShadeTables)();
+    void (*freeShadeTables)();
+};
+// Null removes them: depth writes answer 0 and start-up builds no shade tables.
+void SetPipelineServices(const PipelineServices* services);
+const PipelineServices* GetPipelineServices();
+
 // ---- "Flash Graphics" ----
 int SuspendFlashGraphics(int on);
 int SetFlashGraphicsEnabled(int on);

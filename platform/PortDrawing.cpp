@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/DynArray.h"
+#include "platform/Polygon2D.h"
 #include "platform/Port.h"
 #include "platform/Services.h"
 #include "win32/commdlg.h"
@@ -725,6 +726,10 @@ int InitGraphics(HINSTANCE instance)
     g.fonts.clear();
     g.haveLast = false;
     InitColorEnvironments();
+    Polygon2D::ModuleInit();
+    if (const PipelineServices* pipeline = GetPipelineServices();
+        pipeline && pipeline->resetDepthBuffers)
+        pipeline->resetDepthBuffers();
     SetCursorKindHook = SetGraphicsCursorKind;
     g.patternNumber = 1;
     BuildPatternBitmap(1);
@@ -743,6 +748,7 @@ void ShutdownGraphics()
         RemoveFontResource(g.fontFilePath.c_str());
     g.fontFileCount = 0;
     ShutdownColorEnvironments();
+    Polygon2D::ModuleShutdown();
     if (g.patternBitmap)
         DeleteObject(g.patternBitmap);
     g.patternBitmap = nullptr;

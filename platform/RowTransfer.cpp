@@ -10,6 +10,8 @@
 #include "platform/MemoryOffscreen.h"
 #include "platform/PixelRows.h"
 
+int (*RowTransferGetDIBits)(HDC, HBITMAP, UINT, UINT, void*, BITMAPINFO*, UINT) = GetDIBits;
+
 namespace {
 // Row buffers never ask for more than this at once.
 constexpr int64_t kMaxRowBuffer = int64_t(64) << 20;
@@ -110,6 +112,7 @@ RowTransfer::~RowTransfer() { Close(); }
 
 void RowTransfer::Close()
 {
+    EndOffscreen();
     if (palette_) {
         palette_->Destroy();
         palette_ = nullptr;
@@ -233,6 +236,7 @@ int RowTransfer::OpenForRead(K_Offscreen* offscreen, const RECT* rect, int depth
 {
     if (Open(offscreen, rect, depth, flags) != 0)
         return -1;
+    reading_ = true;
     if (depth <= 8) {
         int n = 0;
         const uint32_t* table = offscreen->GetColourTable(&n);
@@ -258,6 +262,10 @@ int RowTransfer::OpenForRead(K_Offscreen* offscreen, const RECT* rect, int depth
             palette_->Append(&c);
         }
     }
+    if (!indexedSource_ && BeginOffscreen() < 0) {
+        Close();
+        return -1;
+    }
     return 0;
 }
 
@@ -281,13 +289,10 @@ int RowTransfer::OpenForWrite(
         for (int i = colourCount_; i < 256; ++i)
             colours_[i] = 0;
     }
-    const PixelMap& m = offscreen->GetPixelMap();
-    int n = 0;
-    const uint32_t* table = offscreen->GetColourTable(&n);
-    indexedPort_ = table != nullptr && m.planes * m.bitsPerPixel <= 8;
+    reading_ = false;
+    const int n = BuildPortColours();
+    indexedPort_ = n >= 0;
     if (indexedPort_) {
-        n = std::min(n, 256);
-        std::memcpy(portColours_, table, size_t(n) * 4);
         // The same colour list on both sides: the indices need no matching.
         copyIndices_ = depth <= 8 && n == colourCount_ && !(flags & kTransferGamma)
             && std::equal(colours_, colours_ + n, portColours_,
@@ -297,7 +302,23 @@ int RowTransfer::OpenForWrite(
             return -1;
         }
     }
+    if (!indexedPort_ && BeginOffscreen() < 0) {
+        Close();
+        return -1;
+    }
     return 0;
+}
+
+int RowTransfer::BuildPortColours()
+{
+    const PixelMap& m = offscreen_->GetPixelMap();
+    int n = 0;
+    const uint32_t* table = offscreen_->GetColourTable(&n);
+    if (!table || m.planes * m.bitsPerPixel > 8)
+        return -1;
+    n = std::min(n, 256);
+    std::memcpy(portColours_, table, size_t(n) * 4);
+    return n;
 }
 
 int RowTransfer::OffscreenRow(int row) const
@@ -311,6 +332,8 @@ int RowTransfer::ReadRows(uint8_t* buffer, int count, int firstRow, int rowBytes
 {
     if (!offscreen_ || !buffer || count <= 0 || firstRow < 0 || rowBytes <= 0)
         return 0;
+    if (ops_ == &kOffscreenTransferOps)
+        return ReadRowsDc(buffer, count, rowBytes);
     const PixelMap& m = offscreen_->GetPixelMap();
     const PixelFormat f = offscreen_->GetPixelFormat();
     const int n = std::min(count, GetRows() - firstRow);
@@ -350,6 +373,13 @@ int RowTransfer::WriteRows(const uint8_t* buffer, int count, int firstRow, int r
 {
     if (!offscreen_ || !buffer || count <= 0 || firstRow < 0 || rowBytes <= 0)
         return 0;
+    // A codec row narrower than the port's rows would blank the rest of each stored row: such
+    // transfers copy through the row table instead.
+    if (ops_ == &kOffscreenTransferOps && position_ == 0 && loadFilled_ == 0
+        && rowBytes * 8 / depth_ < rect_.right - rect_.left)
+        EndOffscreen();
+    if (ops_ == &kOffscreenTransferOps)
+        return WriteRowsDc(buffer, count, rowBytes);
     const PixelMap& m = offscreen_->GetPixelMap();
     const PixelFormat f = offscreen_->GetPixelFormat();
     const int n = std::min(count, GetRows() - firstRow);
@@ -395,3 +425,257 @@ int RowTransfer::WriteRows(const uint8_t* buffer, int count, int firstRow, int r
     }
     return std::max(n, 0);
 }
+
+// ---- The offscreen kind: rows through the DC in loads ----
+
+int RowTransfer::BeginOffscreen()
+{
+    ops_ = &kMemoryTransferOps;
+    const PixelMap& m = offscreen_->GetPixelMap();
+    const int depth = m.planes * m.bitsPerPixel;
+    HBITMAP dib = offscreen_->GetDibSection();
+    HDC dc = offscreen_->GetDC();
+    RECT b;
+    offscreen_->GetBounds(&b);
+    const int width = b.right - b.left;
+    // Memory offscreens, indexed layouts and part rows keep to the row table.
+    if (dynamic_cast<MemoryOffscreen*>(offscreen_) || !dib || !dc || depth < 16 || rect_.left != 0
+        || rect_.right != width || rect_.top < 0 || rect_.bottom > m.height)
+        return 0;
+    portDepth_ = reading_ ? 24 : depth;
+    portStride_ = (width * portDepth_ + 31) / 32 * 4;
+    header_.assign(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD), 0);
+    auto* h = reinterpret_cast<BITMAPINFOHEADER*>(header_.data());
+    h->biSize = sizeof(BITMAPINFOHEADER);
+    h->biWidth = width;
+    h->biHeight = m.height; // bottom-up: scan line 0 is the bottom row
+    h->biPlanes = 1;
+    h->biBitCount = WORD(portDepth_);
+    h->biCompression = BI_RGB;
+    offscreen_->BeginDraw();
+    placeholder_ = CreateCompatibleBitmap(dc, 1, 1);
+    HGDIOBJ out = placeholder_ ? SelectObject(dc, placeholder_) : nullptr;
+    if (out != dib) {
+        // The DIB section was not in its DC: nothing is moved through it.
+        if (out)
+            SelectObject(dc, out);
+        if (placeholder_)
+            DeleteObject(placeholder_);
+        placeholder_ = nullptr;
+        offscreen_->EndDraw();
+        return -1;
+    }
+    dc_ = dc;
+    dibOut_ = true;
+    ops_ = &kOffscreenTransferOps;
+    position_ = loadFirst_ = loadCount_ = loadFilled_ = 0;
+    failed_ = false;
+    return 0;
+}
+
+void RowTransfer::EndOffscreen()
+{
+    if (ops_ != &kOffscreenTransferOps)
+        return;
+    if (!reading_ && loadFilled_ > 0)
+        ops_->storePortRows(this, loadFilled_);
+    if (dibOut_)
+        SelectObject(dc_, offscreen_->GetDibSection());
+    dibOut_ = false;
+    if (placeholder_)
+        DeleteObject(placeholder_);
+    placeholder_ = nullptr;
+    offscreen_->EndDraw();
+    FreeRowBuffer(load_);
+    load_ = nullptr;
+    loadRows_ = 0;
+    loadCount_ = loadFilled_ = 0;
+    dc_ = nullptr;
+    ops_ = &kMemoryTransferOps;
+}
+
+int RowTransfer::LoadScan(int first, int rows) const
+{
+    const int height = offscreen_->GetPixelMap().height;
+    return (flags_ & kTransferTopFirst) ? height - rect_.top - first - rows
+                                        : height - rect_.bottom + first;
+}
+
+int RowTransfer::LoadSlot(int t) const
+{
+    const int k = t - loadFirst_;
+    return (flags_ & kTransferTopFirst) ? loadCount_ - 1 - k : k;
+}
+
+int RowTransfer::FetchLoad()
+{
+    const int left = GetRows() - position_;
+    if (left < 1 || failed_)
+        return 0;
+    if (!load_) {
+        loadRows_ = loadLimit_ > 0 ? std::min(loadLimit_, GetRows()) : GetRows();
+        load_ = AllocRowBuffer(portStride_, &loadRows_);
+        if (!load_) {
+            failed_ = true;
+            return 0;
+        }
+    }
+    loadFirst_ = position_;
+    loadCount_ = std::min(loadRows_, left);
+    fromPixels_ = false;
+    if (ops_->fetchPortRows(this, loadCount_) == loadCount_)
+        return 1;
+    fromPixels_ = true;
+    return ops_->fillFromPixels(this, loadCount_) == loadCount_ ? 1 : 0;
+}
+
+int RowTransfer::FillLoadFromPixels(int rows)
+{
+    HBITMAP dib = offscreen_->GetDibSection();
+    SelectObject(dc_, dib);
+    const int width = rect_.right - rect_.left;
+    for (int k = 0; k < rows; ++k) {
+        const int t = (flags_ & kTransferTopFirst) ? loadFirst_ + rows - 1 - k : loadFirst_ + k;
+        const int y = (flags_ & kTransferTopFirst) ? rect_.top + t : rect_.bottom - 1 - t;
+        uint8_t* row = load_ + size_t(k) * size_t(portStride_);
+        for (int x = 0; x < width; ++x) {
+            const RGB16 c = offscreen_->GetPixel(x, y);
+            row[3 * x] = uint8_t(c.blue >> 8);
+            row[3 * x + 1] = uint8_t(c.green >> 8);
+            row[3 * x + 2] = uint8_t(c.red >> 8);
+        }
+    }
+    SelectObject(dc_, placeholder_);
+    return rows;
+}
+
+int RowTransfer::StoreLoad()
+{
+    const int filled = loadFilled_;
+    loadFilled_ = 0;
+    const int stored = ops_->storePortRows(this, filled);
+    loadCount_ = 0;
+    return stored == filled ? 1 : 0;
+}
+
+int RowTransfer::ReadRowsDc(uint8_t* buffer, int count, int rowBytes)
+{
+    const int n = std::min(count, GetRows() - position_);
+    const int width = std::min(rect_.right - rect_.left, rowBytes * 8 / depth_);
+    for (int i = 0; i < n; ++i) {
+        if (position_ >= loadFirst_ + loadCount_ && !FetchLoad())
+            return i; // no memory for even one row of a load
+        const uint8_t* port = load_ + size_t(LoadSlot(position_)) * size_t(portStride_);
+        std::memcpy(rgb_.data(), port, size_t(width) * 3);
+        uint8_t* out = buffer + size_t(i) * size_t(rowBytes);
+        std::memset(out, 0, size_t(rowBytes));
+        if (depth_ <= 8) {
+            if ((flags_ & (kTransferDiffuse | kTransferDiffuse32)) && depth_ < 16)
+                DitherRow(rgb_.data(), width);
+            else
+                MatchRow(rgb_.data(), width);
+        }
+        RgbToCodecRow(rgb_.data(), depth_, width, indices_.data(), out);
+        ++position_;
+    }
+    return std::max(n, 0);
+}
+
+int RowTransfer::WriteRowsDc(const uint8_t* buffer, int count, int rowBytes)
+{
+    const int n = std::min(count, GetRows() - position_);
+    const int width = rect_.right - rect_.left;
+    uint8_t gammaTable[256];
+    if (flags_ & kTransferGamma)
+        for (int v = 0; v < 256; ++v)
+            gammaTable[v] = uint8_t(std::min(255, int(256 * std::pow(v / 256.0, 1 / gamma_))));
+    for (int i = 0; i < n; ++i) {
+        if (failed_)
+            return 0;
+        if (loadCount_ == 0) {
+            if (!load_) {
+                loadRows_ = loadLimit_ > 0 ? std::min(loadLimit_, GetRows()) : GetRows();
+                load_ = AllocRowBuffer(portStride_, &loadRows_);
+                if (!load_) {
+                    failed_ = true;
+                    return 0;
+                }
+            }
+            loadFirst_ = position_;
+            loadCount_ = std::min(loadRows_, GetRows() - position_);
+            loadFilled_ = 0;
+        }
+        CodecRowToRgb(buffer + size_t(i) * size_t(rowBytes), depth_, width, colours_, colourCount_,
+            rgb_.data());
+        if (flags_ & kTransferGamma)
+            for (int k = 0; k < 3 * width; ++k)
+                rgb_[size_t(k)] = gammaTable[rgb_[size_t(k)]];
+        uint8_t* port = load_ + size_t(LoadSlot(position_)) * size_t(portStride_);
+        RgbToCodecRow(rgb_.data(), portDepth_, width, nullptr, port);
+        ++position_;
+        if (++loadFilled_ == loadCount_ && !StoreLoad()) {
+            failed_ = true;
+            return 0;
+        }
+    }
+    return std::max(n, 0);
+}
+
+struct RowTransferKinds {
+    static int Read(RowTransfer* t, uint8_t* b, int n, int first, int bytes)
+    {
+        return t->ReadRows(b, n, first, bytes);
+    }
+    static int Write(RowTransfer* t, const uint8_t* b, int n, int first, int bytes)
+    {
+        return t->WriteRows(b, n, first, bytes);
+    }
+    static int InitRead(RowTransfer* t, K_Offscreen* o, const RECT* r, int depth, int flags)
+    {
+        return t->OpenForRead(o, r, depth, flags);
+    }
+    static int InitWrite(
+        RowTransfer* t, K_Offscreen* o, const RECT* r, int depth, const DynArray* p, int flags)
+    {
+        return t->OpenForWrite(o, r, depth, p, flags);
+    }
+    static void Destroy(RowTransfer* t) { delete t; }
+    static int FromPixels(RowTransfer* t, int rows) { return t->FillLoadFromPixels(rows); }
+    static int ScanLinesIn(RowTransfer* t, int rows)
+    {
+        const int got = RowTransferGetDIBits(t->dc_, t->offscreen_->GetDibSection(),
+            UINT(t->LoadScan(t->loadFirst_, rows)), UINT(rows), t->load_,
+            reinterpret_cast<BITMAPINFO*>(t->header_.data()), DIB_RGB_COLORS);
+        return got > 0 ? got : 0;
+    }
+    // The filled rows of the load: from its start, or with flag 1 from its end.
+    static int ScanLinesOut(RowTransfer* t, int rows)
+    {
+        const bool reversed = (t->flags_ & kTransferTopFirst) != 0;
+        const int skip = reversed ? t->loadCount_ - rows : 0;
+        const int scan = t->LoadScan(t->loadFirst_, t->loadCount_) + skip;
+        const int got = SetDIBits(t->dc_, t->offscreen_->GetDibSection(), UINT(scan), UINT(rows),
+            t->load_ + size_t(skip) * size_t(t->portStride_),
+            reinterpret_cast<BITMAPINFO*>(t->header_.data()), DIB_RGB_COLORS);
+        return got > 0 ? got : 0;
+    }
+    // The memory kind's rows are copied as they are asked for.
+    static int TableRows(RowTransfer*, int rows) { return rows; }
+    static int Setup(RowTransfer*) { return 0; }
+    static int Begin(RowTransfer* t) { return t->BeginOffscreen(); }
+    static int BeginMemory(RowTransfer*) { return 0; }
+    static void End(RowTransfer* t) { t->EndOffscreen(); }
+    static void EndMemory(RowTransfer*) {}
+    static int PortColours(RowTransfer* t) { return t->BuildPortColours(); }
+};
+
+const RowTransferOps kOffscreenTransferOps
+    = {RowTransferKinds::Read, RowTransferKinds::Write, RowTransferKinds::InitRead,
+        RowTransferKinds::InitWrite, RowTransferKinds::Destroy, RowTransferKinds::FromPixels,
+        RowTransferKinds::ScanLinesIn, RowTransferKinds::ScanLinesOut, RowTransferKinds::Setup,
+        RowTransferKinds::Begin, RowTransferKinds::End, RowTransferKinds::PortColours};
+const RowTransferOps kMemoryTransferOps
+    = {RowTransferKinds::Read, RowTransferKinds::Write, RowTransferKinds::InitRead,
+        RowTransferKinds::InitWrite, RowTransferKinds::Destroy, RowTransferKinds::FromPixels,
+        RowTransferKinds::TableRows, RowTransferKinds::TableRows, RowTransferKinds::Setup,
+        RowTransferKinds::BeginMemory, RowTransferKinds::EndMemory, RowTransferKinds::PortColours};

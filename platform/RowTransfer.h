@@ -20,6 +20,34 @@ enum : int {
     kTransferGamma = 0x20,
 };
 
+class RowTransfer;
+
+// The operations of a transfer kind, in slot order: the offscreen kind moves its rows through
+// GetDIBits and SetDIBits on the offscreen's DC in loads; the memory kind copies them through
+// the row table.
+struct RowTransferOps {
+    int (*readRows)(RowTransfer* t, uint8_t* buffer, int count, int firstRow, int rowBytes);
+    int (*writeRows)(RowTransfer* t, const uint8_t* buffer, int count, int firstRow, int rowBytes);
+    int (*initRead)(RowTransfer* t, K_Offscreen* offscreen, const RECT* rect, int depth, int flags);
+    int (*initWrite)(RowTransfer* t, K_Offscreen* offscreen, const RECT* rect, int depth,
+        const DynArray* palette, int flags);
+    void (*destroy)(RowTransfer* t);
+    // The next load's rows read pixel by pixel, when the DC cannot deliver them.
+    int (*fillFromPixels)(RowTransfer* t, int rows);
+    // The next load of port rows in, or the filled load out; the rows moved, 0 on failure.
+    int (*fetchPortRows)(RowTransfer* t, int rows);
+    int (*storePortRows)(RowTransfer* t, int rows);
+    int (*setup)(RowTransfer* t);
+    int (*begin)(RowTransfer* t);
+    void (*end)(RowTransfer* t);
+    int (*buildPortColorList)(RowTransfer* t);
+};
+extern const RowTransferOps kOffscreenTransferOps;
+extern const RowTransferOps kMemoryTransferOps;
+// GetDIBits as the offscreen kind calls it; tests replace it to make a fetch fail.
+extern int (*RowTransferGetDIBits)(
+    HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT usage);
+
 class RowTransfer {
 public:
     RowTransfer() = default;
@@ -30,7 +58,9 @@ public:
     int OpenForRead(K_Offscreen* offscreen, const RECT* rect, int depth, int flags);
     int OpenForWrite(
         K_Offscreen* offscreen, const RECT* rect, int depth, const DynArray* palette, int flags);
-    // Rows first .. first + count - 1 of the transfer's order; answers the rows moved.
+    // Rows first .. first + count - 1 of the transfer's order (bottom row first, top row first
+    // with kTransferTopFirst); answers the rows moved. Transfers through the DC move their rows
+    // in sequence and take firstRow to be the next row.
     int ReadRows(uint8_t* buffer, int count, int firstRow, int rowBytes);
     int WriteRows(const uint8_t* buffer, int count, int firstRow, int rowBytes);
     void Close();
@@ -44,8 +74,32 @@ public:
     // Reading at 8 bits: the colours the indices stand for (RGB16 entries).
     DynArray* GetPalette() const { return palette_; }
 
+    // The kind's operations; the offscreen kind's while rows move through the DC.
+    const RowTransferOps& Ops() const { return *ops_; }
+    // Port rows per load (offscreen kind), and whether the last load came pixel by pixel.
+    int GetLoadRows() const { return loadRows_; }
+    bool LoadCameFromPixels() const { return fromPixels_; }
+    // Caps the rows of a load (0: as many as memory allows); before the first row moves.
+    void SetLoadLimit(int rows) { loadLimit_ = rows; }
+
 private:
+    friend struct RowTransferKinds;
     int Open(K_Offscreen* offscreen, const RECT* rect, int depth, int flags);
+    // The offscreen kind: direct-colour offscreens whose DIB section can leave their DC, and
+    // whole rows.
+    int BeginOffscreen();
+    void EndOffscreen();
+    int FetchLoad();
+    int FillLoadFromPixels(int rows);
+    int StoreLoad();
+    // Scan line (bottom row 0) of the first buffer row of a load of `rows` from transfer row
+    // `first`, and the buffer row of transfer row t in it.
+    int LoadScan(int first, int rows) const;
+    int LoadSlot(int t) const;
+    int ReadRowsDc(uint8_t* buffer, int count, int rowBytes);
+    // The offscreen's own colours (indexed layouts): their count, -1 for a direct layout.
+    int BuildPortColours();
+    int WriteRowsDc(const uint8_t* buffer, int count, int rowBytes);
     int OffscreenRow(int row) const;
     // Matching into `list`: an exact entry first, else the HSV matcher.
     int MatchIndex(int red, int green, int blue);
@@ -77,6 +131,24 @@ private:
     std::vector<uint8_t> rgb_;
     std::vector<int> indices_;
     uint32_t portColours_[256] = {};
+    // The offscreen kind.
+    const RowTransferOps* ops_ = &kMemoryTransferOps;
+    HDC dc_ = nullptr;
+    HBITMAP placeholder_ = nullptr;
+    bool dibOut_ = false;
+    int portDepth_ = 0;
+    int portStride_ = 0;
+    std::vector<uint8_t> header_; // BITMAPINFO with 256 entries
+    uint8_t* load_ = nullptr;
+    int loadRows_ = 0;
+    int loadLimit_ = 0;
+    int loadFirst_ = 0; // transfer row of the load's first row in transfer order
+    int loadCount_ = 0; // rows in the load (reading: fetched; writing: its size)
+    int loadFilled_ = 0;
+    int position_ = 0; // transfer rows moved
+    bool fromPixels_ = false;
+    bool failed_ = false;
+    bool reading_ = false;
 };
 
 // Row conversions through blue-green-red bytes; `pixels` pixels each. Indexed rows look their

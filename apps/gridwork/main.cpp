@@ -1,6 +1,8 @@
 // Entry point: starts the desktop, hands the command line to the application shell and runs it.
+#include "framework/DesignDocumentServices.h"
 #include "framework/Framework.h"
 #include "media/MediaServices.h"
+#include "media/TextureReaders.h"
 #include "win32/desktop.h"
 #include "win32/windows.h"
 
@@ -51,7 +53,13 @@ int main(int argc, char** argv)
     }
     // Painters and picture codecs that offscreens reach through the drawing layer, installed
     // once the drawing layer has started.
-    GraphicsStartedHook = InstallMediaServices;
+    GraphicsStartedHook = [] {
+        InstallMediaServices();
+        InstallTextureReaders();
+    };
+    // Documents are design documents read from and written to document files.
+    static DesignDocumentServices documents;
+    SetDocumentServices(&documents);
     std::string line = JoinArguments(argc, argv);
     int result = WinMain(GetModuleHandleA(nullptr), nullptr, line.data(), SW_SHOWNORMAL);
     KelborStopDesktop();

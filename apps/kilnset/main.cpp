@@ -1,15 +1,21 @@
-// Kilnset without its dialog yet: compiles the map it is given (or the one ZLM.INI names) with
-// the stages and options kept in gui.INI, prints the output and ends with the run's exit code.
+// Kilnset: the compile dialog on the desktop, or with --batch a compile without a window that
+// uses the stages and options kept in gui.INI, prints the output and ends with the exit code.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "compile/app.h"
 #include "compile/finish.h"
 #include "compile/run.h"
 #include "compile/settings.h"
+#include "win32/desktop.h"
 #include "win32/windows.h"
 
 namespace {
+
+CCompilerApp theApp;
 
 class ConsoleSink : public kilnset::OutputSink {
 public:
@@ -26,12 +32,9 @@ std::string ProgramFolder()
     return slash == std::string::npos ? std::string("./") : p.substr(0, slash + 1);
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int BatchCompile(const std::vector<std::string>& args)
 {
     std::string folder = ProgramFolder();
-    std::vector<std::string> args(argv + 1, argv + argc);
     kilnset::CompileSettings settings = kilnset::LoadSettings(folder);
     std::string map = kilnset::InitialMapPath(folder, args);
     ConsoleSink sink;
@@ -41,4 +44,36 @@ int main(int argc, char** argv)
         run.Poll(1000);
     std::fflush(stdout);
     return kilnset::ExitCode(settings.launch, run.LastRunFailed(), run.LastRunStopped());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "--batch")
+        return BatchCompile(std::vector<std::string>(args.begin() + 1, args.end()));
+
+    // SDL when a display is there (and KELBOR_BACKEND is not "headless"), else headless.
+    if (KelborStartDesktop(nullptr) != 0) {
+        std::fprintf(stderr, "kilnset: the display could not be opened\n");
+        return 1;
+    }
+    // Without a display nobody could close the dialog; only an explicit request runs headless.
+    const char* asked = std::getenv("KELBOR_BACKEND");
+    if (std::strcmp(KelborBackendName(), "headless") == 0
+        && !(asked && std::strcmp(asked, "headless") == 0)) {
+        std::fprintf(stderr,
+            "kilnset: no display found (set DISPLAY, use --batch to compile without a window, or "
+            "KELBOR_BACKEND=headless)\n");
+        KelborStopDesktop();
+        return 1;
+    }
+    theApp.m_args = args;
+    std::string line;
+    for (const std::string& a : args)
+        line += (line.empty() ? "" : " ") + a;
+    int code = AfxWinMain(GetModuleHandleA(nullptr), nullptr, line.data(), SW_SHOWNORMAL);
+    KelborStopDesktop();
+    return code;
 }

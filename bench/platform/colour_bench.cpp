@@ -141,7 +141,10 @@ void BM_HsvMatcherSearch(benchmark::State& state)
 }
 BENCHMARK(BM_HsvMatcherSearch);
 
-void Transfer(benchmark::State& state, int direction, int codecDepth, int portDepth, int flags)
+// Direct-colour offscreens move rows through their DC in loads (loadLimit rows each, 0: one load
+// of every row); indexed ones through their row table.
+void Transfer(benchmark::State& state, int direction, int codecDepth, int portDepth, int flags,
+    int loadLimit = 0)
 {
     Setup();
     auto* o = new K_Offscreen;
@@ -176,6 +179,7 @@ void Transfer(benchmark::State& state, int direction, int codecDepth, int portDe
             state.SkipWithError("no transfer");
             break;
         }
+        t->SetLoadLimit(loadLimit);
         if (direction == 1)
             t->WriteRows(rows.data(), kSide, 0, rowBytes);
         else
@@ -197,7 +201,25 @@ void BM_Write8Into8SameList(benchmark::State& s) { Transfer(s, 1, 8, 8, 0); }
 void BM_Read32To24(benchmark::State& s) { Transfer(s, 0, 24, 32, 0); }
 void BM_Read8To8(benchmark::State& s) { Transfer(s, 0, 8, 8, 0); }
 void BM_Read32To8(benchmark::State& s) { Transfer(s, 0, 8, 32, 0); }
+void BM_Write24Into24(benchmark::State& s) { Transfer(s, 1, 24, 24, 0); }
+void BM_Write32Into32(benchmark::State& s) { Transfer(s, 1, 32, 32, 0); }
+void BM_Write24Into32TopFirstLoadsOf16(benchmark::State& s)
+{
+    Transfer(s, 1, 24, 32, kTransferTopFirst, 16);
+}
+void BM_Read24To24(benchmark::State& s) { Transfer(s, 0, 24, 24, 0); }
+void BM_Read32To32(benchmark::State& s) { Transfer(s, 0, 32, 32, 0); }
+void BM_Read32To24TopFirstLoadsOf16(benchmark::State& s)
+{
+    Transfer(s, 0, 24, 32, kTransferTopFirst, 16);
+}
 BENCHMARK(BM_Write24Into32);
+BENCHMARK(BM_Write24Into24);
+BENCHMARK(BM_Write32Into32);
+BENCHMARK(BM_Write24Into32TopFirstLoadsOf16);
+BENCHMARK(BM_Read24To24);
+BENCHMARK(BM_Read32To32);
+BENCHMARK(BM_Read32To24TopFirstLoadsOf16);
 BENCHMARK(BM_Write24Into8);
 BENCHMARK(BM_Write24Into8Diffused);
 BENCHMARK(BM_Write8Into8SameList);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/K_Offscreen.h"
+#include "platform/RowTransfer.h"
 #include "platform/Services.h"
 
 WadTextureImporter::~WadTextureImporter() { Close(); }
@@ -66,26 +67,26 @@ int WadTextureImporter::Import(int depth)
         reader_.reset();
         return -1;
     }
-    // The game palette, brightened once.
-    RGB16 colours[256];
-    const DynArray& palette = reader_->Palette();
-    for (int i = 0; i < 256; ++i) {
-        RGB16 c = {0, 0, 0};
-        if (i < palette.GetCount())
-            c = *static_cast<const RGB16*>(const_cast<DynArray&>(palette).ItemPtr(i));
-        colours[i] = RGB16{uint16_t(Brighten(uint8_t(c.red >> 8)) * 257),
-            uint16_t(Brighten(uint8_t(c.green >> 8)) * 257),
-            uint16_t(Brighten(uint8_t(c.blue >> 8)) * 257)};
+    // The game palette's indices go through the row transfer, which brightens each channel by
+    // the gamma on the way in.
+    RowTransfer transfer;
+    transfer.SetGamma(1.5);
+    if (transfer.OpenForWrite(
+            offscreen_, nullptr, 8, &reader_->Palette(), kTransferTopFirst | kTransferGamma)
+        != 0) {
+        offscreen_->Dispose();
+        offscreen_ = nullptr;
+        reader_.reset();
+        return -1;
     }
     std::vector<uint8_t> row(static_cast<size_t>(width), 0);
-    offscreen_->BeginDraw();
     int r = 0;
     for (int y = 0; y < height && r == 0; ++y) {
         r = reader_->ReadRow(row.data(), row.size());
-        for (int x = 0; x < width && r == 0; ++x)
-            offscreen_->SetPixel(x, y, colours[row[size_t(x)]]);
+        if (r == 0 && transfer.WriteRows(row.data(), 1, y, width) != 1)
+            r = -1;
     }
-    offscreen_->EndDraw();
+    transfer.Close();
     if (r != 0) {
         offscreen_->Dispose();
         offscreen_ = nullptr;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <filesystem>
 
 #include "compile/finish.h"
@@ -197,7 +200,8 @@ TEST(KilnsetQuote, WordsSurviveTheCommandLineSplit)
 
 class KilnsetProgram : public KilnsetTest {
 protected:
-    // The program with its libraries copied into the test folder, so gui.INI beside it is ours.
+    // The program with its libraries copied into the test folder, so gui.INI beside it is ours;
+    // it compiles without its dialog.
     void Install()
     {
         std::string from = KILNSET_PROGRAM_DIR;
@@ -207,7 +211,7 @@ protected:
     }
     DWORD Run(const std::string& args)
     {
-        std::string command = "\"" + Path("kilnset") + "\" " + args;
+        std::string command = "\"" + Path("kilnset") + "\" --batch " + args;
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION info{};
@@ -245,4 +249,19 @@ TEST_F(KilnsetProgram, ExitCodesTheLauncherReads)
     EXPECT_EQ(Run(""), 1u);
     WriteBytes("ZLM.INI", "[QuakeInfo]\nMapName=" + map + "\n");
     EXPECT_EQ(Run(""), 0u);
+}
+
+// Without a display and without --batch nobody could close the dialog: the program says so and
+// ends with 1 instead of waiting on an invisible desktop.
+TEST_F(KilnsetProgram, WithoutADisplayTheDialogIsRefused)
+{
+    Install();
+    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u KELBOR_BACKEND "
+        + ShellQuote(Path("kilnset")) + " KILN! " + ShellQuote(map) + " >/dev/null 2>"
+        + ShellQuote(Path("err.txt"));
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(ReadBytes("err.txt").find("no display found"), std::string::npos);
+    EXPECT_FALSE(Exists("gui.INI")); // the dialog never ran
 }

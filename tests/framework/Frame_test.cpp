@@ -82,7 +82,7 @@ TEST_F(FrameTest, FramesHandTheOneFrameWindowOn)
     EXPECT_EQ(GetStartupFrame()->GetHWND(), hwnd);
     EXPECT_EQ(GetFrameHWND(), hwnd);
     EXPECT_TRUE(IsWindow(hwnd));
-    EXPECT_EQ(Caption(hwnd), "Untitled");
+    EXPECT_EQ(Caption(hwnd), "Kelbor Gridwork - Untitled");
     // Closing that window ends the program.
     PostMessageA(hwnd, WM_CLOSE, 0, 0);
     int quit = -1;
@@ -119,6 +119,7 @@ TEST_F(FrameTest, CancelOnTheSaveQuestionLeavesEverythingUntouched)
     // Yes with a failing save keeps it as well; an untitled document saves under a new name.
     services.saveResult = -1;
     TestScriptMessageBox(IDYES);
+    TestScriptFileName((dir / "failing.GWX").string().c_str());
     PostMessageA(hwnd, WM_CLOSE, 0, 0);
     Pump(400, &quit);
     EXPECT_EQ(quit, -1);

@@ -2,9 +2,14 @@
 // with a reviewed PNG beside this file. KELBOR_UPDATE_GOLDEN=1 writes a new picture instead.
 #include "ShellFixture.h"
 
+#include "framework/DesignDocumentServices.h"
+
 #include <png.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -64,16 +69,41 @@ struct SwatchPane : Pane {
     }
 };
 
-class GoldenTest : public ShellTest {};
+class GoldenTest : public ShellTest {
+protected:
+    // Compares with the reviewed picture, or writes a new one under KELBOR_UPDATE_GOLDEN=1.
+    void CompareWithGolden(const TestImage& shot, const char* name)
+    {
+        std::string path = std::string(KELBOR_FRAMEWORK_TEST_DIR) + "/golden/" + name;
+        const char* update = getenv("KELBOR_UPDATE_GOLDEN");
+        if (update && *update == '1') {
+            ASSERT_TRUE(TestWritePng(shot, path.c_str()));
+            GTEST_SKIP() << "wrote " << path;
+        }
+        TestImage want;
+        ASSERT_TRUE(ReadPng(path, &want)) << "missing golden " << path;
+        ASSERT_EQ(shot.width, want.width);
+        ASSERT_EQ(shot.height, want.height);
+        int diffs = 0;
+        for (size_t i = 0; i < shot.pixels.size(); ++i)
+            diffs += shot.pixels[i] != want.pixels[i];
+        if (diffs) {
+            TestWritePng(shot, (path + ".actual.png").c_str());
+            ADD_FAILURE() << diffs
+                          << " pixels differ; the picture taken is beside it as .actual.png";
+        }
+    }
+};
 
 TEST_F(GoldenTest, FrameWithMenuBarAndWindoid)
 {
     ASSERT_EQ(Start(""), 0);
     FrameWindow* frame = Front();
     std::vector<Menu*> menus;
-    const char* titles[] = {"File", "Edit", "Window", "Help"};
-    const int orders[] = {1, 2, 6, 7};
-    for (int i = 0; i < 4; ++i) {
+    // The frame's own File menu, and stand-ins for the menus that are not built yet.
+    const char* titles[] = {"Edit", "Window", "Help"};
+    const int orders[] = {2, 6, 7};
+    for (int i = 0; i < 3; ++i) {
         auto* m = new Menu(titles[i], frame);
         m->AppendItem("Item");
         m->SetSortOrder(orders[i]);
@@ -95,27 +125,100 @@ TEST_F(GoldenTest, FrameWithMenuBarAndWindoid)
     TestImage shot;
     ASSERT_TRUE(TestCaptureDesktop(&shot));
 
-    std::string path = std::string(KELBOR_FRAMEWORK_TEST_DIR) + "/golden/frame_windoid.png";
-    const char* update = getenv("KELBOR_UPDATE_GOLDEN");
-    frame->OwnMenus()->clear();
-    GetMenuBar().clear();
-    for (Menu* m : menus)
+    for (Menu* m : menus) {
+        auto& own = *frame->OwnMenus();
+        own.erase(std::remove(own.begin(), own.end(), m), own.end());
         delete m;
-    if (update && *update == '1') {
-        ASSERT_TRUE(TestWritePng(shot, path.c_str()));
-        GTEST_SKIP() << "wrote " << path;
     }
-    TestImage want;
-    ASSERT_TRUE(ReadPng(path, &want)) << "missing golden " << path;
-    ASSERT_EQ(shot.width, want.width);
-    ASSERT_EQ(shot.height, want.height);
-    int diffs = 0;
-    for (size_t i = 0; i < shot.pixels.size(); ++i)
-        diffs += shot.pixels[i] != want.pixels[i];
-    if (diffs) {
-        TestWritePng(shot, (path + ".actual.png").c_str());
-        ADD_FAILURE() << diffs << " pixels differ; the picture taken is beside it as .actual.png";
-    }
+    CompareWithGolden(shot, "frame_windoid.png");
+}
+
+// The frame as a person sees it with its File menu pulled down (Alt+F): the commands with their
+// keys, Save grayed while the document is unchanged, the exports grayed until they exist.
+TEST_F(GoldenTest, FrameWithItsFileMenuOpen)
+{
+    ASSERT_EQ(Start(""), 0);
+    Pump();
+    TestImage shot;
+    bool taken = false;
+    std::thread person([&] {
+        HWND popup = nullptr;
+        for (int i = 0; i < 4000 && !(popup && IsWindowVisible(popup)); ++i) {
+            popup = FindWindowA("#32768", nullptr);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (popup) {
+            // Once it has painted what it was asked to (a message sent to the menu's thread
+            // waits out a paint still running), look.
+            for (int i = 0; i < 4000 && GetUpdateRect(popup, nullptr, FALSE); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            SendMessageA(popup, WM_NULL, 0, 0);
+            // The frame may still be repainting behind it: the picture is taken once two
+            // looks a little apart agree.
+            TestImage last;
+            for (int i = 0; i < 200; ++i) {
+                taken = TestCaptureDesktop(&shot);
+                if (taken && i > 0 && shot.pixels == last.pixels)
+                    break;
+                last = shot;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+        TestKeyPress(VK_ESCAPE);
+        TestKeyPress(VK_ESCAPE);
+    });
+    TestKeyDown(VK_MENU);
+    TestKeyPress('F');
+    TestKeyUp(VK_MENU);
+    Pump();
+    person.join();
+    Pump();
+    ASSERT_TRUE(taken) << "the File menu never showed";
+    EXPECT_EQ(FindWindowA("#32768", nullptr), nullptr);
+    // The caption, the bar and the menu; the MDI area's scroll bars further off are left out,
+    // as their thumbs come and go while the menu is up.
+    TestImage part;
+    part.width = 400;
+    part.height = 280;
+    for (int y = 0; y < part.height; ++y)
+        for (int x = 0; x < part.width; ++x)
+            part.pixels.push_back(shot.At(100 + x, 10 + y));
+    CompareWithGolden(part, "frame_file_menu.png");
+}
+
+} // namespace
+
+namespace {
+
+// What the editor shows at start-up on an 800 x 600 desktop, as the headless desktop draws it:
+// tests/win32/gridwork_xvfb_check.sh compares it with the program on SDL under a virtual X
+// display. The picture goes to KELBOR_HOME (or the temporary folder).
+TEST_F(GoldenTest, StartupFrameForTheXvfbComparison)
+{
+    static DesignDocumentServices documents;
+    SetDocumentServices(&documents);
+    TestResetDesktop(800, 600);
+    ASSERT_EQ(Start(""), 0);
+    Pump();
+    FrameWindow* frame = Front();
+    ASSERT_TRUE(frame && frame->IsDocumentFrame());
+    RECT r;
+    GetWindowRect(frame->GetHWND(), &r);
+    EXPECT_EQ(r.left, 64);
+    EXPECT_EQ(r.top, 20);
+    EXPECT_EQ(r.right, 780);
+    EXPECT_EQ(r.bottom, 580);
+    EXPECT_EQ(Caption(frame->GetHWND()), "Kelbor Gridwork - Untitled");
+    TestImage shot;
+    ASSERT_TRUE(TestCaptureDesktop(&shot));
+    ASSERT_EQ(shot.width, 800);
+    ASSERT_EQ(shot.height, 600);
+    const char* home = getenv("KELBOR_HOME");
+    const std::filesystem::path folder
+        = home && *home ? std::filesystem::path(home) : std::filesystem::temp_directory_path();
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "gridwork_headless.png").string();
+    ASSERT_TRUE(TestWritePng(shot, path.c_str()));
 }
 
 } // namespace

@@ -59,6 +59,9 @@ protected:
         ShellTest::SetUp();
         ASSERT_EQ(Start(""), 0);
         frame = Front();
+        // The menu machinery is exercised with recording menus alone, without the frame's own.
+        frame->OwnMenus()->clear();
+        frame->RebuildMenuBar();
     }
     void TearDown() override
     {

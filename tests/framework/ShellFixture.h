@@ -20,37 +20,38 @@ struct RecordedOpen {
     std::string path;
 };
 struct TestDocServices;
-struct TestDocument : Document {
+struct TestDocument : FrameDocument {
     TestDocServices* owner;
     int dirty = 0;
     std::string path;
     explicit TestDocument(TestDocServices* o) : owner(o) {}
-    int Open(int mode, File* file) override;
-    int Save(int kind) override;
+    int InitNew(int mode) override;
+    int Read(const char* file) override;
+    int Write(const char* file, int kind) override;
     int IsDirty() const override { return dirty; }
-    void GetTitle(char* buffer, int size) const override
-    {
-        snprintf(buffer, (size_t)size, "%s", path.empty() ? "Untitled" : path.c_str());
-    }
-    int IsShowingFile(const File*) const override { return 0; }
+    void SetDirty(int d) override { dirty = d; }
+    int IsEmpty() const override { return 1; }
 };
 struct TestDocServices : DocumentServices {
     std::vector<RecordedOpen> opens;
     std::vector<int> saves;
     int saveResult = 0;
     TestDocument* last = nullptr;
-    Document* NewDocument() override { return last = new TestDocument(this); }
+    FrameDocument* NewDocument() override { return last = new TestDocument(this); }
 };
-inline int TestDocument::Open(int mode, File* file)
+// A new document records the open kind; a read then names its file.
+inline int TestDocument::InitNew(int mode)
 {
-    char full[1024] = {};
-    if (file)
-        file->GetFullPath(full);
-    path = full;
-    owner->opens.push_back({mode, path});
-    return 1;
+    owner->opens.push_back({mode, ""});
+    return 0;
 }
-inline int TestDocument::Save(int kind)
+inline int TestDocument::Read(const char* file)
+{
+    path = file;
+    owner->opens.back().path = path;
+    return 0;
+}
+inline int TestDocument::Write(const char*, int kind)
 {
     owner->saves.push_back(kind);
     if (owner->saveResult == 0)

@@ -58,7 +58,7 @@ TEST_F(ShellTest, EmptyCommandLineOpensAnUntitledDocumentInTheFrameWindow)
     ASSERT_TRUE(front && front->IsDocumentFrame());
     ASSERT_TRUE(front->GetHWND());
     EXPECT_TRUE(IsWindowVisible(front->GetHWND()));
-    EXPECT_EQ(Caption(front->GetHWND()), "Untitled");
+    EXPECT_EQ(Caption(front->GetHWND()), "Kelbor Gridwork - Untitled");
     EXPECT_EQ(GetFrameHWND(), front->GetHWND());
     char cls[64] = {};
     GetClassNameA(

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -235,8 +236,23 @@ std::string Picture(const std::set<std::pair<int, int>>& a, const std::set<std::
     return s;
 }
 
+// 1 when the centre of pixel (x, y) lies exactly on an edge of the closed polygon.
+bool CentreOnEdge(const std::vector<IntPoint>& poly, int x, int y)
+{
+    const int64_t cx = 2 * x + 1, cy = 2 * y + 1;
+    for (size_t i = 0; i < poly.size(); ++i) {
+        const IntPoint a = poly[i], b = poly[(i + 1) % poly.size()];
+        const int64_t ax = 2 * a.x, ay = 2 * a.y, bx = 2 * b.x, by = 2 * b.y;
+        if ((bx - ax) * (cy - ay) - (by - ay) * (cx - ax) == 0 && cx >= std::min(ax, bx)
+            && cx <= std::max(ax, bx) && cy >= std::min(ay, by) && cy <= std::max(ay, by))
+            return true;
+    }
+    return false;
+}
+
 // GDI fills with the pen's outline included; the painters fill by pixel centres. The fills must
-// agree except on pixels of that outline.
+// agree except on pixels of that outline and on pixels whose centre lies exactly on an edge:
+// there GDI's fill takes the left and top side of the tie and the painters the right side.
 TEST_F(SoftwarePolygonTest, GdiAndSoftwareModesCoverTheSamePixelsOffTheOutline)
 {
     struct Case {
@@ -254,6 +270,9 @@ TEST_F(SoftwarePolygonTest, GdiAndSoftwareModesCoverTheSamePixelsOffTheOutline)
         {"touching the first", {{20, 4}, {30, 4}, {30, 15}, {20, 15}}},
         {"zero width", {{10, 5}, {10, 20}, {10, 30}}},
         {"other turning sense", {{4, 4}, {4, 15}, {20, 15}, {20, 4}}},
+        // 45-degree edges run through pixel centres.
+        {"diamond", {{20, 4}, {34, 18}, {20, 32}, {6, 18}}},
+        {"diamond cut on whole pixels", {{20, 4}, {34, 18}, {20, 32}, {6, 18}}, {10, 8, 30, 26}},
     };
     const RGB16 black{0, 0, 0};
     auto clear = [] {
@@ -294,11 +313,18 @@ TEST_F(SoftwarePolygonTest, GdiAndSoftwareModesCoverTheSamePixelsOffTheOutline)
                 && p.second < c.clip.bottom)
                 << p.first << "," << p.second;
         std::set<std::pair<int, int>> gdiOff, softOff;
+        auto tie = [&](const std::pair<int, int>& p) {
+            const std::vector<IntPoint> box
+                = {{c.clip.left, c.clip.top}, {c.clip.right, c.clip.top},
+                    {c.clip.right, c.clip.bottom}, {c.clip.left, c.clip.bottom}};
+            return CentreOnEdge(c.points, p.first, p.second)
+                || CentreOnEdge(box, p.first, p.second);
+        };
         for (const auto& p : gdi)
-            if (!outline.count(p))
+            if (!outline.count(p) && !tie(p))
                 gdiOff.insert(p);
         for (const auto& p : soft)
-            if (!outline.count(p))
+            if (!outline.count(p) && !tie(p))
                 softOff.insert(p);
         EXPECT_EQ(gdiOff, softOff) << Picture(gdi, soft);
     }

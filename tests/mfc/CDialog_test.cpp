@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -52,6 +53,8 @@ public:
     std::function<void(SettingsDlg&)> script;
     // Runs after each OK press that the validation refused.
     std::function<void(SettingsDlg&)> refused;
+    // Runs when WM_USER + 2 arrives.
+    std::function<void(SettingsDlg&)> done;
     int okPresses = 0;
 
     BOOL OnInitDialog() override
@@ -92,11 +95,18 @@ protected:
             script(*this);
         return 0;
     }
+    LRESULT OnDone(WPARAM, LPARAM)
+    {
+        if (done)
+            done(*this);
+        return 0;
+    }
     DECLARE_MESSAGE_MAP()
 };
 
 BEGIN_MESSAGE_MAP(SettingsDlg, CDialog)
 ON_MESSAGE(WM_USER + 1, OnStart)
+ON_MESSAGE(WM_USER + 2, OnDone)
 END_MESSAGE_MAP()
 
 class CDialogTest : public UserTest {
@@ -303,3 +313,64 @@ TEST_F(CDialogTest, AModelessDialogTakesItsKeysThroughTheApplicationLoop)
 }
 
 } // namespace
+
+class KeysDlg : public SettingsDlg {
+public:
+    int copies = 0;
+    std::vector<LONG> idleCounts;
+    bool typed = false;
+    BOOL PreTranslateMessage(MSG* msg) override
+    {
+        if (msg->message == WM_CHAR && msg->wParam == 3) {
+            copies++;
+            return TRUE;
+        }
+        return SettingsDlg::PreTranslateMessage(msg);
+    }
+    LRESULT OnKickIdle(WPARAM, LPARAM count)
+    {
+        if (typed)
+            idleCounts.push_back((LONG)count);
+        // The typed input is all handled once the queue runs empty; the last idle call this
+        // dialog asks for closes it.
+        if (typed && count == 2 && done)
+            std::exchange(done, nullptr)(*this);
+        return count < 2;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(KeysDlg, SettingsDlg)
+ON_MESSAGE(WM_KICKIDLE, OnKickIdle)
+END_MESSAGE_MAP()
+
+// The modal loop offers every message to the dialog's PreTranslateMessage first (a handled one
+// never reaches its control) and gives the dialog idle time while the queue is empty.
+TEST_F(CDialogTest, AModalDialogPreTranslatesItsMessagesAndGetsIdleTime)
+{
+    KeysDlg d;
+    d.InitModalIndirect(tmpl.Get(), CWnd::FromHandle(owner));
+    std::string countText;
+    bool ownerDisabled = false;
+    d.script = [&](SettingsDlg& self) {
+        ownerDisabled = !IsWindowEnabled(owner);
+        TestKeyDown(VK_CONTROL);
+        TestKeyPress('C');
+        TestKeyUp(VK_CONTROL);
+        TestTypeText("8"); // still reaches the focused field
+        TestKeyPress(VK_TAB); // the dialog keyboard still works
+        TestTypeText("x");
+        static_cast<KeysDlg&>(self).typed = true;
+    };
+    d.done = [&](SettingsDlg& self) {
+        countText = Item(self, kCount);
+        TestKeyPress(VK_ESCAPE);
+    };
+    EXPECT_EQ(d.DoModal(), IDCANCEL);
+    EXPECT_EQ(d.copies, 1);
+    EXPECT_EQ(countText, "8"); // the control never saw the Ctrl+C character
+    EXPECT_TRUE(ownerDisabled);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    // The idle count starts at 0 on an empty queue; a zero answer ends the idle calls.
+    EXPECT_EQ(d.idleCounts, (std::vector<LONG>{0, 1, 2}));
+}

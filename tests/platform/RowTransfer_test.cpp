@@ -344,3 +344,156 @@ TEST(RowConversionTest, ThirtyTwoBitRowsFillExactlyTheirPixels)
 }
 
 } // namespace
+
+namespace {
+
+// Direct-colour offscreens move their rows through the DC in loads: against per-pixel reads
+// and writes of the same offscreen, on every display model, in both row orders and with loads
+// smaller than the picture.
+class DcRowTransferTest : public PortFixture {
+protected:
+    static constexpr int kWide = 11, kTall = 7;
+    struct Model {
+        const char* name;
+        int display;
+        int depth;
+        int force;
+    };
+    static std::vector<Model> Models()
+    {
+        return {{"8-bit display, 24-bit offscreen", 8, 24, 1}, {"16-bit display", 16, -1, 0},
+            {"24-bit display", 24, -1, 0}, {"32-bit display", 32, -1, 0},
+            {"32-bit display, 24-bit offscreen", 32, 24, 1}};
+    }
+    // Row r of the transfer's order as an offscreen row.
+    static int RowOf(int r, int flags) { return flags & kTransferTopFirst ? r : kTall - 1 - r; }
+    static uint32_t Colour(K_Offscreen* o, int x, int y)
+    {
+        const RGB16 c = o->GetPixel(x, y);
+        return uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8 | (c.blue >> 8);
+    }
+};
+
+int g_fetches = 0;
+int FailingGetDIBits(HDC, HBITMAP, UINT, UINT, void*, BITMAPINFO*, UINT)
+{
+    ++g_fetches;
+    return 0;
+}
+
+TEST_F(DcRowTransferTest, ReadsAndWritesAgreeWithPerPixelAccessInLoads)
+{
+    std::mt19937 rng(11);
+    for (const Model& model : Models()) {
+        UseDisplay(model.display);
+        for (int codec : {24, 32}) {
+            for (int flags : {0, int(kTransferTopFirst)}) {
+                for (int limit : {0, 3}) {
+                    SCOPED_TRACE(std::string(model.name) + " codec " + std::to_string(codec)
+                        + " flags " + std::to_string(flags) + " load " + std::to_string(limit));
+                    K_Offscreen* o = NewOffscreen(kWide, kTall, model.depth, model.force);
+                    K_Offscreen* want = NewOffscreen(kWide, kTall, model.depth, model.force);
+                    const int bytes = codec / 8, rowBytes = kWide * bytes;
+                    std::vector<uint8_t> rows(size_t(rowBytes) * kTall);
+                    for (uint8_t& b : rows)
+                        b = uint8_t(rng());
+                    // The oracle: each codec pixel stored one by one into the same kind.
+                    for (int r = 0; r < kTall; ++r)
+                        for (int x = 0; x < kWide; ++x) {
+                            const uint8_t* p = &rows[size_t(r * rowBytes + x * bytes)];
+                            WritePixelRGB(want->GetPixelFormat(),
+                                want->GetPixelMap().rowTable[RowOf(r, flags)], x,
+                                uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]);
+                        }
+                    RowTransfer* w = o->NewRowTransfer(1, nullptr, codec, nullptr, flags);
+                    ASSERT_NE(w, nullptr);
+                    EXPECT_EQ(&w->Ops(), &kOffscreenTransferOps);
+                    w->SetLoadLimit(limit);
+                    // Two calls, the second load left pending until the transfer ends.
+                    EXPECT_EQ(w->WriteRows(rows.data(), 4, 0, rowBytes), 4);
+                    EXPECT_EQ(w->WriteRows(rows.data() + 4 * rowBytes, kTall - 4, 4, rowBytes),
+                        kTall - 4);
+                    delete w;
+                    for (int y = 0; y < kTall; ++y)
+                        for (int x = 0; x < kWide; ++x)
+                            ASSERT_EQ(Colour(o, x, y), Colour(want, x, y)) << x << "," << y;
+
+                    RowTransfer* r = o->NewRowTransfer(0, nullptr, codec, nullptr, flags);
+                    ASSERT_NE(r, nullptr);
+                    EXPECT_EQ(&r->Ops(), &kOffscreenTransferOps);
+                    r->SetLoadLimit(limit);
+                    std::vector<uint8_t> back(size_t(rowBytes) * (kTall + 1), 0xCD);
+                    EXPECT_EQ(r->ReadRows(back.data(), 2, 0, rowBytes), 2);
+                    EXPECT_EQ(r->ReadRows(back.data() + 2 * rowBytes, kTall, 2, rowBytes),
+                        kTall - 2); // only the rows left
+                    EXPECT_FALSE(r->LoadCameFromPixels());
+                    delete r;
+                    for (int t = 0; t < kTall; ++t)
+                        for (int x = 0; x < kWide; ++x) {
+                            const uint8_t* p = &back[size_t(t * rowBytes + x * bytes)];
+                            const uint32_t got = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+                            ASSERT_EQ(got, Colour(o, x, RowOf(t, flags))) << x << "," << t;
+                            if (codec == 32) {
+                                ASSERT_EQ(p[3], 0);
+                            }
+                        }
+                    o->Dispose();
+                    want->Dispose();
+                }
+            }
+        }
+    }
+}
+
+TEST_F(DcRowTransferTest, AFailedFetchReadsTheLoadPixelByPixel)
+{
+    K_Offscreen* o = NewOffscreen(kWide, kTall, 32);
+    for (int y = 0; y < kTall; ++y)
+        for (int x = 0; x < kWide; ++x)
+            o->SetPixel(x, y, Rgb(uint8_t(x * 20), uint8_t(y * 30), uint8_t(x + y)));
+    RowTransferGetDIBits = FailingGetDIBits;
+    g_fetches = 0;
+    for (int flags : {0, int(kTransferTopFirst)}) {
+        RowTransfer* r = o->NewRowTransfer(0, nullptr, 24, nullptr, flags);
+        ASSERT_NE(r, nullptr);
+        r->SetLoadLimit(4);
+        std::vector<uint8_t> back(size_t(kWide) * 3 * kTall);
+        EXPECT_EQ(r->ReadRows(back.data(), kTall, 0, kWide * 3), kTall);
+        EXPECT_TRUE(r->LoadCameFromPixels());
+        delete r;
+        for (int t = 0; t < kTall; ++t)
+            for (int x = 0; x < kWide; ++x) {
+                const uint8_t* p = &back[size_t((t * kWide + x) * 3)];
+                EXPECT_EQ(uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0],
+                    Colour(o, x, RowOf(t, flags)))
+                    << x << "," << t;
+            }
+    }
+    EXPECT_EQ(g_fetches, 4); // two loads per transfer
+    RowTransferGetDIBits = GetDIBits;
+    // The offscreen is whole again: its DIB section is back in its DC.
+    EXPECT_EQ(SelectObject(o->GetDC(), o->GetDibSection()), o->GetDibSection());
+    o->Dispose();
+}
+
+TEST_F(DcRowTransferTest, IndexedAndMemoryOffscreensKeepToTheirRowTables)
+{
+    UseDisplay(8);
+    K_Offscreen* indexed = NewOffscreen(kWide, kTall, 8);
+    RowTransfer* t = indexed->NewRowTransfer(0, nullptr, 24, nullptr, 0);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(&t->Ops(), &kMemoryTransferOps);
+    delete t;
+    indexed->Dispose();
+    // A rectangle narrower than the offscreen moves through the row table too.
+    UseDisplay(32);
+    K_Offscreen* o = NewOffscreen(kWide, kTall, 32);
+    const RECT part = {2, 1, 6, 5};
+    t = o->NewRowTransfer(0, &part, 24, nullptr, kTransferRect);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(&t->Ops(), &kMemoryTransferOps);
+    delete t;
+    o->Dispose();
+}
+
+} // namespace

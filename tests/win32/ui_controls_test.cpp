@@ -693,3 +693,124 @@ TEST_F(Controls, ControlsDestroyedByTheirOwnNotificationAreSafe)
 }
 
 } // namespace
+
+namespace {
+int TextWidthIn(HWND control, const char* s)
+{
+    HDC dc = GetDC(control);
+    HGDIOBJ old = SelectObject(dc, (HFONT)SendMessageA(control, WM_GETFONT, 0, 0));
+    SIZE sz{};
+    GetTextExtentPoint32A(dc, s, (int)strlen(s), &sz);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return sz.cx;
+}
+uint32_t PixelAt(HWND hwnd, int x, int y)
+{
+    POINT p = At(hwnd, x, y);
+    TestImage img;
+    EXPECT_TRUE(TestCaptureDesktop(&img));
+    return img.At(p.x, p.y);
+}
+} // namespace
+
+// The edit shows the system caret while it has the focus: it follows the typing and blinks on
+// the clock; it goes with the focus.
+TEST_F(Controls, EditUsesTheBlinkingSystemCaret)
+{
+    TestSetTickCount(1000);
+    HWND e = Make("Edit", "", ES_AUTOHSCROLL, 57, 10, 10, 200, 24);
+    HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "MS Sans Serif");
+    SendMessageA(e, WM_SETFONT, (WPARAM)font, FALSE);
+    ClickAt(e, 5, 5);
+    ASSERT_EQ(GetFocus(), e);
+    TestTypeText("ab");
+    Pump();
+    POINT c{};
+    ASSERT_TRUE(GetCaretPos(&c));
+    int x = 1 + TextWidthIn(e, "ab"); // the text starts one pixel in
+    EXPECT_EQ(c.x, x);
+    UpdateWindow(e);
+    const uint32_t white = 0xFFFFFF, black = 0;
+    EXPECT_EQ(PixelAt(e, x, c.y + 2), black);
+    EXPECT_EQ(PixelAt(e, x + 1, c.y + 2), white); // one pixel wide
+    UINT blink = GetCaretBlinkTime();
+    for (int i = 0; i < 4; i++) {
+        TestAdvanceClock(blink);
+        Pump();
+        EXPECT_EQ(PixelAt(e, x, c.y + 2), i % 2 ? black : white) << "blink " << i;
+    }
+    // Typing shows it at once at its new place, whatever the blink phase.
+    TestAdvanceClock(blink);
+    Pump();
+    TestTypeText("c");
+    Pump();
+    UpdateWindow(e);
+    int x2 = 1 + TextWidthIn(e, "abc");
+    ASSERT_TRUE(GetCaretPos(&c));
+    EXPECT_EQ(c.x, x2);
+    EXPECT_EQ(PixelAt(e, x2, c.y + 2), black);
+    // Losing the focus takes the caret away, for good.
+    SetFocus(parent);
+    Pump();
+    EXPECT_FALSE(GetCaretPos(&c));
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(PixelAt(e, x2, c.y + 2), white);
+        TestAdvanceClock(blink);
+        Pump();
+    }
+    DestroyWindow(e);
+    DeleteObject(font);
+}
+
+// The parent hears EN_HSCROLL and EN_VSCROLL whenever the edit's view moves, and only then.
+TEST_F(Controls, EditTellsItsParentWhenItScrolls)
+{
+    HWND single = Make("Edit", "", ES_AUTOHSCROLL, 58, 10, 10, 60, 24);
+    ClickAt(single, 5, 5);
+    Recorder::Get().Clear();
+    TestTypeText("abc");
+    Pump();
+    auto count = [&](HWND h, int code) {
+        int n = 0;
+        for (int c : Codes(parent, h))
+            n += c == code;
+        return n;
+    };
+    EXPECT_EQ(count(single, EN_HSCROLL), 0); // it still fits
+    TestTypeText("defghijklmnopqrstuvwxyz");
+    Pump();
+    int typed = count(single, EN_HSCROLL);
+    EXPECT_GE(typed, 1);
+    EXPECT_EQ(count(single, EN_VSCROLL), 0);
+    Press(VK_HOME);
+    EXPECT_EQ(count(single, EN_HSCROLL), typed + 1);
+    Press(VK_RIGHT); // the view does not move
+    EXPECT_EQ(count(single, EN_HSCROLL), typed + 1);
+
+    std::string text;
+    for (int i = 0; i < 20; i++)
+        text += "line\r\n";
+    HWND multi = Make("Edit", text.c_str(), ES_MULTILINE | ES_AUTOVSCROLL, 59, 100, 10, 100, 40);
+    ClickAt(multi, 5, 5);
+    Recorder::Get().Clear();
+    SendMessageA(multi, EM_LINESCROLL, 0, 0);
+    EXPECT_EQ(count(multi, EN_VSCROLL), 0);
+    SendMessageA(multi, EM_LINESCROLL, 0, 4);
+    EXPECT_EQ(count(multi, EN_VSCROLL), 1);
+    EXPECT_EQ(SendMessageA(multi, EM_GETFIRSTVISIBLELINE, 0, 0), 4);
+    POINT m = Middle(multi);
+    TestMouseWheel(m.x, m.y, -1); // towards the user: down three lines
+    Pump();
+    EXPECT_EQ(count(multi, EN_VSCROLL), 2);
+    EXPECT_EQ(SendMessageA(multi, EM_GETFIRSTVISIBLELINE, 0, 0), 7);
+    // Moving the caret to a line out of view scrolls to it.
+    Chord(VK_CONTROL, VK_HOME);
+    EXPECT_EQ(SendMessageA(multi, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    EXPECT_EQ(count(multi, EN_VSCROLL), 3);
+    EXPECT_EQ(count(multi, EN_HSCROLL), 0);
+    // The caret follows the view it scrolled to.
+    POINT c{};
+    ASSERT_TRUE(GetCaretPos(&c));
+    EXPECT_EQ(c.y, 1);
+}

@@ -365,3 +365,59 @@ TEST_F(Dialogs, BadTemplatesFailCleanly)
 }
 
 } // namespace
+
+// While a modal dialog waits for input its owner hears WM_ENTERIDLE (MSGF_DIALOGBOX, the
+// dialog), each time the queue falls empty; DS_NOIDLEMSG keeps it quiet.
+TEST_F(Dialogs, OwnerHearsWhenTheModalDialogWaits)
+{
+    HWND dialog = nullptr;
+    dialogHook = [&](HWND hwnd, UINT msg, WPARAM wParam, LPARAM) -> INT_PTR {
+        if (msg == WM_INITDIALOG)
+            dialog = hwnd;
+        if (msg == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {
+            EndDialog(hwnd, GetDlgItemInt(hwnd, kName, nullptr, FALSE));
+            return TRUE;
+        }
+        return msg == WM_INITDIALOG;
+    };
+    // The first wait types into the dialog; the second ends it.
+    int idles = 0;
+    Recorder::Get().On(WM_ENTERIDLE, [&](HWND, WPARAM, LPARAM, bool*) {
+        if (++idles == 1)
+            TestTypeText("12");
+        else
+            TestKeyPress(VK_ESCAPE);
+        return (LRESULT)0;
+    });
+    tmpl = Sample();
+    EXPECT_EQ(DialogBoxIndirectParamA(nullptr, tmpl.Get(), owner, RecordingDialog, 0), 12);
+    auto idle = Recorder::Get().Of(WM_ENTERIDLE);
+    ASSERT_EQ(idle.size(), 2u);
+    for (auto& r : idle) {
+        EXPECT_EQ(r.hwnd, owner);
+        EXPECT_EQ(r.wParam, (WPARAM)MSGF_DIALOGBOX);
+        EXPECT_EQ((HWND)r.lParam, dialog);
+    }
+    // The owner may end the dialog from its idle message.
+    Recorder::Get().Clear();
+    Recorder::Get().On(WM_ENTERIDLE, [&](HWND, WPARAM, LPARAM lParam, bool*) {
+        EndDialog((HWND)lParam, 99);
+        return (LRESULT)0;
+    });
+    EXPECT_EQ(DialogBoxIndirectParamA(nullptr, tmpl.Get(), owner, RecordingDialog, 0), 99);
+    EXPECT_EQ(Recorder::Get().Of(WM_ENTERIDLE).size(), 1u);
+    // DS_NOIDLEMSG: nothing, while input ends it as before.
+    Recorder::Get().Clear();
+    dialogHook = [&](HWND hwnd, UINT msg, WPARAM wParam, LPARAM) -> INT_PTR {
+        if (msg == WM_INITDIALOG)
+            PostMessageA(hwnd, WM_USER + 5, 0, 0);
+        if (msg == WM_USER + 5)
+            TestKeyPress(VK_ESCAPE);
+        if (msg == WM_COMMAND && LOWORD(wParam) == IDCANCEL)
+            EndDialog(hwnd, 5);
+        return msg == WM_INITDIALOG;
+    };
+    tmpl = Sample(DS_NOIDLEMSG);
+    EXPECT_EQ(DialogBoxIndirectParamA(nullptr, tmpl.Get(), owner, RecordingDialog, 0), 5);
+    EXPECT_TRUE(Recorder::Get().Of(WM_ENTERIDLE).empty());
+}

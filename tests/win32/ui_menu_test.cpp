@@ -347,3 +347,229 @@ TEST_F(Menus, AcceleratorsFromTheScriptSendCommands)
 }
 
 } // namespace
+
+// While a menu waits for input its owner hears WM_ENTERIDLE (MSGF_MENU, the pop-up window).
+TEST_F(Menus, OwnerHearsWhenTheMenuWaits)
+{
+    HMENU pop = CreatePopupMenu();
+    AppendMenuA(pop, MF_STRING, 501, "&First");
+    AppendMenuA(pop, MF_STRING, 502, "&Second");
+    int idles = 0;
+    std::vector<HWND> shown;
+    Recorder::Get().On(WM_ENTERIDLE, [&](HWND, WPARAM, LPARAM lParam, bool*) {
+        shown.push_back((HWND)lParam);
+        if (++idles == 1)
+            TestKeyPress(VK_DOWN);
+        else
+            TestKeyPress(VK_RETURN);
+        return (LRESULT)0;
+    });
+    EXPECT_EQ(TrackPopupMenu(pop, TPM_RETURNCMD, 100, 100, 0, frame, nullptr), 501);
+    auto idle = Recorder::Get().Of(WM_ENTERIDLE);
+    ASSERT_GE(idle.size(), 2u);
+    for (size_t i = 0; i < idle.size(); i++) {
+        EXPECT_EQ(idle[i].hwnd, frame);
+        EXPECT_EQ(idle[i].wParam, (WPARAM)MSGF_MENU);
+        EXPECT_FALSE(IsWindow(shown[i])); // the pop-up window, gone with the menu
+    }
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NE(shown[0], nullptr);
+    // EndMenu from the idle message closes it.
+    Recorder::Get().Clear();
+    Recorder::Get().On(WM_ENTERIDLE, [&](HWND, WPARAM, LPARAM, bool*) {
+        EndMenu();
+        return (LRESULT)0;
+    });
+    EXPECT_EQ(TrackPopupMenu(pop, TPM_RETURNCMD, 100, 100, 0, frame, nullptr), 0);
+    EXPECT_EQ(Recorder::Get().Of(WM_ENTERIDLE).size(), 1u);
+    DestroyMenu(pop);
+}
+
+// Owner-drawn items: the owner sizes them in WM_MEASUREITEM and draws them in WM_DRAWITEM
+// (ODT_MENU, the menu as hwndItem, the item's value), selected or not.
+TEST_F(Menus, OwnerDrawnItemsAreMeasuredAndDrawnByTheOwner)
+{
+    HMENU pop = CreatePopupMenu();
+    for (int i = 0; i < 3; i++)
+        AppendMenuA(
+            pop, MF_OWNERDRAW | (i == 2 ? MF_GRAYED : 0), 601 + i, (LPCSTR)(uintptr_t)(0x100 + i));
+    std::vector<MEASUREITEMSTRUCT> measured;
+    std::vector<DRAWITEMSTRUCT> drawn;
+    const COLORREF plain = RGB(0, 160, 0), picked = RGB(200, 0, 0);
+    Recorder::Get().On(WM_MEASUREITEM, [&](HWND, WPARAM, LPARAM lParam, bool*) {
+        auto* mi = (MEASUREITEMSTRUCT*)lParam;
+        measured.push_back(*mi);
+        mi->itemWidth = 80;
+        mi->itemHeight = 20 + 4 * (mi->itemID - 601);
+        return (LRESULT)TRUE;
+    });
+    Recorder::Get().On(WM_DRAWITEM, [&](HWND, WPARAM, LPARAM lParam, bool*) {
+        auto* di = (DRAWITEMSTRUCT*)lParam;
+        drawn.push_back(*di);
+        HBRUSH b = CreateSolidBrush((di->itemState & ODS_SELECTED) ? picked : plain);
+        FillRect(di->hDC, &di->rcItem, b);
+        DeleteObject(b);
+        return (LRESULT)TRUE;
+    });
+    int idles = 0;
+    std::vector<uint32_t> firstItem;
+    RECT popup{};
+    Recorder::Get().On(WM_ENTERIDLE, [&](HWND, WPARAM, LPARAM lParam, bool*) {
+        GetWindowRect((HWND)lParam, &popup);
+        TestImage img;
+        TestCaptureDesktop(&img);
+        firstItem.push_back(img.At(popup.left + 3 + 40, popup.top + 3 + 10));
+        if (++idles == 1)
+            TestKeyPress(VK_DOWN);
+        else
+            TestKeyPress(VK_RETURN);
+        return (LRESULT)0;
+    });
+    EXPECT_EQ(TrackPopupMenu(pop, TPM_RETURNCMD, 100, 100, 0, frame, nullptr), 601);
+    ASSERT_EQ(measured.size(), 3u);
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(measured[i].CtlType, (UINT)ODT_MENU);
+        EXPECT_EQ(measured[i].itemID, (UINT)(601 + i));
+        EXPECT_EQ(measured[i].itemData, (ULONG_PTR)(0x100 + i));
+    }
+    // The pop-up holds the measured items between its 3-pixel borders.
+    EXPECT_EQ(popup.bottom - popup.top, 3 + 20 + 24 + 28 + 3);
+    EXPECT_EQ(popup.right - popup.left, 3 + 80 + 3);
+    ASSERT_GE(drawn.size(), 6u);
+    int top = 3;
+    for (int i = 0; i < 3; i++) {
+        const DRAWITEMSTRUCT& d = drawn[(size_t)i];
+        EXPECT_EQ(d.CtlType, (UINT)ODT_MENU);
+        EXPECT_EQ(d.itemID, (UINT)(601 + i));
+        EXPECT_EQ(d.hwndItem, (HWND)pop);
+        EXPECT_EQ(d.itemData, (ULONG_PTR)(0x100 + i));
+        EXPECT_EQ(d.itemAction, (UINT)ODA_DRAWENTIRE);
+        EXPECT_EQ(d.rcItem.top, top);
+        EXPECT_EQ(d.rcItem.bottom - d.rcItem.top, 20 + 4 * i);
+        EXPECT_EQ(d.rcItem.left, 3);
+        EXPECT_EQ(d.rcItem.right, 3 + 80);
+        EXPECT_EQ(d.itemState, i == 2 ? (UINT)ODS_GRAYED : 0u);
+        top += 20 + 4 * i;
+    }
+    bool sawSelected = false;
+    for (auto& d : drawn)
+        sawSelected |= d.itemID == 601 && (d.itemState & ODS_SELECTED);
+    EXPECT_TRUE(sawSelected);
+    ASSERT_EQ(firstItem.size(), 2u);
+    EXPECT_EQ(firstItem[0], 0x00A000u); // drawn plain, then selected
+    EXPECT_EQ(firstItem[1], 0xC80000u);
+    DestroyMenu(pop);
+}
+
+// Keys that match no mnemonic go to the owner as WM_MENUCHAR; its answer ignores the key,
+// closes the menu, selects an item or carries it out.
+TEST_F(Menus, UnmatchedKeysAskTheOwnerWhatToDo)
+{
+    HMENU pop = CreatePopupMenu();
+    AppendMenuA(pop, MF_STRING, 701, "&Alpha");
+    AppendMenuA(pop, MF_OWNERDRAW, 702, nullptr);
+    AppendMenuA(pop, MF_STRING, 703, "Gamma");
+    struct Case {
+        WORD answer;
+        WORD index;
+        UINT result;
+        int idles; // waits before the menu ended
+    } cases[] = {
+        {MNC_IGNORE, 0, 0, 2}, // still open: the next wait presses Escape
+        {MNC_CLOSE, 0, 0, 1}, {MNC_SELECT, 2, 703, 2}, // selected only: the next wait presses Enter
+        {MNC_EXECUTE, 1, 702, 1}, {MNC_EXECUTE, 9, 0, 2}, // no such item: ignored
+    };
+    Recorder::Get().On(WM_MEASUREITEM, [&](HWND, WPARAM, LPARAM lParam, bool*) {
+        ((MEASUREITEMSTRUCT*)lParam)->itemHeight = 18;
+        ((MEASUREITEMSTRUCT*)lParam)->itemWidth = 50;
+        return (LRESULT)TRUE;
+    });
+    for (const Case& k : cases) {
+        int idles = 0;
+        std::vector<Rec> asked;
+        Recorder::Get().On(WM_MENUCHAR, [&](HWND h, WPARAM wParam, LPARAM lParam, bool*) {
+            asked.push_back(Rec{h, WM_MENUCHAR, wParam, lParam});
+            return (LRESULT)MAKELONG(k.index, k.answer);
+        });
+        Recorder::Get().On(WM_ENTERIDLE, [&](HWND, WPARAM, LPARAM, bool*) {
+            idles++;
+            if (idles == 1)
+                TestTypeText("z");
+            else
+                TestKeyPress(k.answer == MNC_SELECT ? VK_RETURN : VK_ESCAPE);
+            return (LRESULT)0;
+        });
+        EXPECT_EQ((UINT)TrackPopupMenu(pop, TPM_RETURNCMD, 100, 100, 0, frame, nullptr), k.result)
+            << "answer " << k.answer;
+        EXPECT_EQ(idles, k.idles) << "answer " << k.answer;
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].hwnd, frame);
+        EXPECT_EQ(asked[0].wParam, MAKEWPARAM('z', MF_POPUP));
+        EXPECT_EQ((HMENU)asked[0].lParam, pop);
+    }
+    // A key that matches a mnemonic never asks.
+    int asked = 0;
+    Recorder::Get().On(WM_MENUCHAR, [&](HWND, WPARAM, LPARAM, bool*) {
+        asked++;
+        return (LRESULT)0;
+    });
+    Recorder::Get().On(WM_ENTERIDLE, [&](HWND, WPARAM, LPARAM, bool*) {
+        TestTypeText("a");
+        return (LRESULT)0;
+    });
+    EXPECT_EQ(TrackPopupMenu(pop, TPM_RETURNCMD, 100, 100, 0, frame, nullptr), 701);
+    EXPECT_EQ(asked, 0);
+    DestroyMenu(pop);
+}
+
+// MF_MENUBREAK and MF_MENUBARBREAK start new columns (the latter with a line before it); the
+// arrows left and right move between them.
+TEST_F(Menus, BreaksMakeColumnsThatTheArrowsCross)
+{
+    HMENU pop = CreatePopupMenu();
+    AppendMenuA(pop, MF_STRING, 801, "Item1");
+    AppendMenuA(pop, MF_STRING, 802, "Item2");
+    AppendMenuA(pop, MF_STRING | MF_MENUBREAK, 803, "Item3");
+    AppendMenuA(pop, MF_STRING, 804, "Item4");
+    AppendMenuA(pop, MF_STRING | MF_MENUBARBREAK, 805, "Item5");
+    HMENU tall = CreatePopupMenu();
+    AppendMenuA(tall, MF_STRING, 901, "Item1");
+    AppendMenuA(tall, MF_STRING, 902, "Item2");
+    // The keys pressed at each wait, and what the pop-up looked like.
+    std::vector<int> keys;
+    size_t next = 0;
+    RECT shown{};
+    TestImage seen;
+    Recorder::Get().On(WM_ENTERIDLE, [&](HWND, WPARAM, LPARAM lParam, bool*) {
+        GetWindowRect((HWND)lParam, &shown);
+        TestCaptureDesktop(&seen);
+        if (next < keys.size())
+            TestKeyPress(keys[next++]);
+        else
+            TestKeyPress(VK_ESCAPE);
+        return (LRESULT)0;
+    });
+    keys = {VK_ESCAPE};
+    next = 0;
+    TrackPopupMenu(tall, TPM_RETURNCMD, 100, 100, 0, frame, nullptr);
+    RECT one = shown;
+    // Down picks Item1; Right goes to Item3 beside it, Down to Item4, Right to Item5.
+    keys = {VK_DOWN, VK_RIGHT, VK_DOWN, VK_RIGHT, VK_RETURN};
+    next = 0;
+    EXPECT_EQ(TrackPopupMenu(pop, TPM_RETURNCMD, 100, 100, 0, frame, nullptr), 805);
+    EXPECT_EQ(shown.bottom - shown.top, one.bottom - one.top); // two rows high
+    int columnW = one.right - one.left - 6;
+    EXPECT_EQ(shown.right - shown.left, 3 + 3 * columnW + 4 + 3);
+    // The line before the third column: shadow then highlight, down the pop-up.
+    int lineX = shown.left + 3 + 2 * columnW + 1;
+    int mid = (shown.top + shown.bottom) / 2;
+    EXPECT_EQ(seen.At(lineX, mid), 0x808080u);
+    EXPECT_EQ(seen.At(lineX + 1, mid), 0xFFFFFFu);
+    EXPECT_NE(seen.At(lineX - columnW, mid), 0x808080u); // no line before the second column
+    // Left from Item5 comes back to Item3, the item level with it.
+    keys = {VK_DOWN, VK_RIGHT, VK_RIGHT, VK_LEFT, VK_RETURN};
+    next = 0;
+    EXPECT_EQ(TrackPopupMenu(pop, TPM_RETURNCMD, 100, 100, 0, frame, nullptr), 803);
+    DestroyMenu(pop);
+    DestroyMenu(tall);
+}

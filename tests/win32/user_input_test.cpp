@@ -2,6 +2,8 @@
 #include "user_recorder.h"
 #include "win32/user/user_internal.h"
 
+#include <algorithm>
+
 namespace {
 void Settle() { TestPump(200); }
 } // namespace
@@ -456,4 +458,53 @@ TEST_F(UserTest, TypedTextArrivesInTheAnsiCodePage)
     for (auto& r : Recorder::Get().Of(WM_CHAR))
         got.push_back(r.wParam);
     EXPECT_EQ(got, (std::vector<WPARAM>{'\r', 'q'}));
+}
+
+// A window answering HTTRANSPARENT is looked through: the click goes to the window below it in
+// the same thread (a sibling beneath, else the parent), moves too; nothing reaches the window.
+TEST_F(UserTest, ClicksPassThroughTransparentWindowsToTheOneBelow)
+{
+    HWND top = Top("Top", 10, 10, 300, 200);
+    HWND glass = Child(top, 1, 0, 0, 100, 100);
+    HWND below = Child(top, 2, 0, 0, 100, 100); // created later, so beneath the first
+    ASSERT_TRUE(glass && below);
+    std::vector<HWND> transparent{glass};
+    auto lookThrough = [&](HWND h, WPARAM, LPARAM, bool* handled) {
+        if (std::find(transparent.begin(), transparent.end(), h) != transparent.end())
+            return (LRESULT)HTTRANSPARENT;
+        *handled = false;
+        return (LRESULT)0;
+    };
+    POINT p{20, 30};
+    ClientToScreen(glass, &p);
+    auto clicksOf = [](HWND h) {
+        int n = 0;
+        for (auto& r : Recorder::Get().Log())
+            if (r.hwnd == h && (r.msg == WM_LBUTTONDOWN || r.msg == WM_LBUTTONUP))
+                n++;
+        return n;
+    };
+    Recorder::Get().Clear();
+    Recorder::Get().On(WM_NCHITTEST, lookThrough);
+    TestClick(p.x, p.y);
+    Settle();
+    EXPECT_EQ(clicksOf(glass), 0);
+    EXPECT_EQ(clicksOf(below), 2);
+    auto downs = Recorder::Get().Of(WM_LBUTTONDOWN);
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0].lParam, MAKELPARAM(20, 30)); // in the receiver's client coordinates
+
+    // Both transparent: the parent gets it.
+    transparent.push_back(below);
+    Recorder::Get().Clear();
+    Recorder::Get().On(WM_NCHITTEST, lookThrough);
+    TestMouseMove(p.x + 1, p.y);
+    TestClick(p.x, p.y);
+    Settle();
+    EXPECT_EQ(clicksOf(glass) + clicksOf(below), 0);
+    EXPECT_EQ(clicksOf(top), 2);
+    auto moves = Recorder::Get().Of(WM_MOUSEMOVE);
+    ASSERT_FALSE(moves.empty());
+    for (auto& m : moves)
+        EXPECT_EQ(m.hwnd, top);
 }

@@ -36,3 +36,67 @@ TEST_F(UserTest, ParentsHearOfChildrenComingAndGoing)
     DestroyWindow(top);
     EXPECT_TRUE(Recorder::Get().Of(WM_PARENTNOTIFY).empty());
 }
+
+// A press in a child tells each parent up the chain, nearest first, with the point in that
+// parent's client coordinates, before the child gets the press itself; a child made with
+// WS_EX_NOPARENTNOTIFY stops the chain at itself.
+TEST_F(UserTest, ParentsHearOfPressesInTheirChildren)
+{
+    struct Case {
+        int button;
+        UINT down;
+    } cases[] = {{0, WM_LBUTTONDOWN}, {1, WM_RBUTTONDOWN}, {2, WM_MBUTTONDOWN}};
+    for (const Case& k : cases) {
+        TestResetDesktop(800, 600);
+        Recorder::Get().Clear();
+        HWND top = Top("Parent", 10, 10, 300, 200);
+        HWND mid = Child(top, 5, 20, 30, 200, 100);
+        HWND leaf = Child(mid, 6, 7, 9, 50, 50);
+        ASSERT_TRUE(top && mid && leaf);
+        POINT p{3, 4};
+        ClientToScreen(leaf, &p);
+        Recorder::Get().Clear();
+        TestClick(p.x, p.y, k.button);
+        TestPump(50);
+        std::vector<Rec> seen;
+        for (auto& r : Recorder::Get().Log())
+            if (r.msg == WM_PARENTNOTIFY || (r.msg == k.down && r.hwnd == leaf))
+                seen.push_back(r);
+        ASSERT_EQ(seen.size(), 3u) << "button " << k.button;
+        EXPECT_EQ(seen[0].hwnd, mid);
+        EXPECT_EQ(seen[0].msg, (UINT)WM_PARENTNOTIFY);
+        EXPECT_EQ(seen[0].wParam, MAKEWPARAM(k.down, 0));
+        EXPECT_EQ(seen[0].lParam, MAKELPARAM(7 + 3, 9 + 4));
+        EXPECT_EQ(seen[1].hwnd, top);
+        EXPECT_EQ(seen[1].wParam, MAKEWPARAM(k.down, 0));
+        EXPECT_EQ(seen[1].lParam, MAKELPARAM(20 + 7 + 3, 30 + 9 + 4));
+        EXPECT_EQ(seen[2].hwnd, leaf);
+        EXPECT_EQ(seen[2].msg, k.down);
+        // Releases tell nobody.
+        for (auto& r : Recorder::Get().Of(WM_PARENTNOTIFY))
+            EXPECT_EQ(LOWORD(r.wParam), k.down);
+    }
+
+    // Opting out: the leaf stops everything; the middle window stops only what goes past it.
+    TestResetDesktop(800, 600);
+    HWND top = Top("Parent", 10, 10, 300, 200);
+    HWND mid = CreateWindowExA(WS_EX_NOPARENTNOTIFY, "Recorder", "", WS_CHILD | WS_VISIBLE, 20, 30,
+        200, 100, top, (HMENU)5, nullptr, nullptr);
+    HWND quiet = CreateWindowExA(WS_EX_NOPARENTNOTIFY, "Recorder", "", WS_CHILD | WS_VISIBLE, 0, 0,
+        50, 50, mid, (HMENU)6, nullptr, nullptr);
+    HWND loud = Child(mid, 7, 100, 0, 50, 50);
+    ASSERT_TRUE(mid && quiet && loud);
+    POINT q{5, 5}, l{5, 5};
+    ClientToScreen(quiet, &q);
+    ClientToScreen(loud, &l);
+    Recorder::Get().Clear();
+    TestClick(q.x, q.y);
+    TestPump(50);
+    EXPECT_TRUE(Recorder::Get().Of(WM_PARENTNOTIFY).empty());
+    TestClick(l.x, l.y);
+    TestPump(50);
+    auto notes = Recorder::Get().Of(WM_PARENTNOTIFY);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].hwnd, mid);
+    EXPECT_EQ(notes[0].lParam, MAKELPARAM(105, 5));
+}

@@ -34,6 +34,7 @@ void user::EnsureSystemClasses()
         ctl::RegisterToolbar();
         ctl::RegisterStatusBar();
         ctl::RegisterToolTip();
+        ctl::RegisterTreeView();
         RegisterDialogClass();
         RegisterMdiClass();
         RegisterMenuClass();

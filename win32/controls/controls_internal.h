@@ -21,6 +21,7 @@ void RegisterTabControl();
 void RegisterToolbar();
 void RegisterStatusBar();
 void RegisterToolTip();
+void RegisterTreeView();
 
 // Shared list box behaviour the combo box drives directly.
 LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -354,9 +354,11 @@ void DrawScroll(HDC dc, const RECT& bar, bool vertical, const Scroll& s, int pre
     }
 }
 
-bool NextInput(MSG* m)
+bool NextInput(MSG* m, const std::function<bool()>& idle)
 {
     for (;;) {
+        if (idle && !PeekMessageA(m, nullptr, 0, 0, PM_NOREMOVE) && idle())
+            return false;
         BOOL r = GetMessageA(m, nullptr, 0, 0);
         if (r <= 0) {
             if (r == 0)

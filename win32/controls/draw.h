@@ -105,7 +105,8 @@ void TrackScroll(HWND target, UINT message, HWND control, RECT bar, bool vertica
 
 // The next message of a modal tracker. Messages other than mouse and keyboard input are
 // dispatched; input is answered with its screen point. False when the loop must end (WM_QUIT
-// was met: it is posted again for the outer loop).
-bool NextInput(MSG* m);
+// was met: it is posted again for the outer loop). `idle` runs each time the queue falls empty,
+// before the wait; when it answers true, the loop ends at once (false is returned).
+bool NextInput(MSG* m, const std::function<bool()>& idle = nullptr);
 
 } // namespace ctl

@@ -21,6 +21,7 @@ struct Edit : State {
     char password = 0;
     int firstLine = 0;
     int scrollX = 0;
+    int toldFirst = 0, toldX = 0; // the view the parent last heard of
     bool scrolls = false; // a multi-line edit made with WS_VSCROLL keeps its bar's range
     HFONT measured = nullptr;
     int widths[256] = {};
@@ -176,10 +177,35 @@ size_t PosAt(HWND hwnd, Edit* e, POINT p)
     return ln.start + c;
 }
 
+// Puts the system caret where the text caret shows, while the edit has the focus.
+void PlaceCaret(HWND hwnd, Edit* e)
+{
+    if (!e->focused)
+        return;
+    auto lines = Lines(hwnd, e);
+    RECT fr = FormatRect(hwnd);
+    int lh = std::max(LineHeight(e), 1);
+    int line = LineOf(lines, e->caret);
+    int y = Multi(hwnd) ? fr.top + (line - e->firstLine) * lh
+                        : fr.top + std::max((int)(fr.bottom - fr.top - lh) / 2, 0);
+    SetCaretPos(XOf(hwnd, e, lines[(size_t)line], e->caret - lines[(size_t)line].start), y);
+}
+
 void Redraw(HWND hwnd)
 {
     auto e = Get<Edit>(hwnd);
-    if (e && e->scrolls) {
+    // The parent hears of a scroll before the screen changes.
+    if (e && e->toldFirst != e->firstLine) {
+        e->toldFirst = e->firstLine;
+        Notify(hwnd, EN_VSCROLL);
+    }
+    if (e && e->toldX != e->scrollX && IsWindow(hwnd)) {
+        e->toldX = e->scrollX;
+        Notify(hwnd, EN_HSCROLL);
+    }
+    if (!e || !IsWindow(hwnd))
+        return;
+    if (e->scrolls) {
         RECT fr = FormatRect(hwnd);
         int lh = std::max(LineHeight(e.get()), 1);
         SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL, 0,
@@ -188,6 +214,7 @@ void Redraw(HWND hwnd)
         SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
     }
     InvalidateRect(hwnd, nullptr, TRUE);
+    PlaceCaret(hwnd, e.get());
 }
 
 // Moves the view so the caret shows.
@@ -494,11 +521,6 @@ void PaintEdit(HWND hwnd, Edit* e, HDC dc)
             std::string part = shown.substr(a - ln.start, b - a);
             TextOut(dc, xa, y, part.c_str(), (int)part.size());
         }
-        if (e->focused && selA == selB && e->caret >= ln.start && e->caret <= ln.start + ln.length
-            && LineOf(lines, e->caret) == (int)i) {
-            int xc = XOf(hwnd, e, ln, e->caret - ln.start);
-            FillSys(dc, RECT{xc, y, xc + 1, y + lh}, COLOR_WINDOWTEXT);
-        }
     }
     SelectClipRgn(dc, nullptr);
     SelectObject(dc, oldFont);
@@ -545,8 +567,8 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
                 ed->text.resize(nl);
         }
         ed->anchor = ed->caret = 0;
-        ed->firstLine = 0;
-        ed->scrollX = 0;
+        ed->firstLine = ed->toldFirst = 0;
+        ed->scrollX = ed->toldX = 0;
         ed->modified = false;
         ed->canUndo = false;
         Redraw(hwnd);
@@ -574,11 +596,15 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return PaintWith(hwnd, [&](HDC dc) { PaintEdit(hwnd, ed, dc); });
     case WM_SETFOCUS:
         ed->focused = true;
+        CreateCaret(hwnd, nullptr, 1, LineHeight(ed));
+        PlaceCaret(hwnd, ed);
+        ShowCaret(hwnd);
         Redraw(hwnd);
         Notify(hwnd, EN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
         ed->focused = false;
+        DestroyCaret();
         Redraw(hwnd);
         Notify(hwnd, EN_KILLFOCUS);
         return 0;
@@ -786,6 +812,15 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             EditProc(hwnd, EM_SCROLL, LOWORD(wParam), 0);
         }
         return 0;
+    case WM_MOUSEWHEEL:
+        if (Multi(hwnd)) {
+            int count = (int)Lines(hwnd, ed).size();
+            int notches = (short)HIWORD(wParam) / WHEEL_DELTA;
+            ed->firstLine = std::clamp(ed->firstLine - 3 * notches, 0, std::max(count - 1, 0));
+            Redraw(hwnd);
+            return 0;
+        }
+        break;
     case EM_SCROLLCARET:
         ShowCaretPos(hwnd, ed);
         Redraw(hwnd);

@@ -486,7 +486,17 @@ INT_PTR RunModal(HWND dlg, HWND owner)
             FocusControl(dlg, d->lastFocus, true);
     }
     MSG m;
+    bool quiet = false;
+    bool idleMessages = !(GetWindowLongA(dlg, GWL_STYLE) & DS_NOIDLEMSG);
     while (!d->ended && IsWindow(dlg)) {
+        // The owner hears each time the dialog falls idle, waiting for input.
+        if (!quiet && !PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE)) {
+            quiet = true;
+            if (idleMessages && owner && IsWindow(owner))
+                SendMessageA(owner, WM_ENTERIDLE, MSGF_DIALOGBOX, (LPARAM)dlg);
+            continue;
+        }
+        quiet = false;
         BOOL r = GetMessageA(&m, nullptr, 0, 0);
         if (r <= 0) {
             if (r == 0)

@@ -405,8 +405,21 @@ bool RouteMouse(InputEvent& ev)
     if (ElsewhereQueued(target, ev))
         return false;
     LRESULT hit = HTCLIENT;
-    if (!captured)
+    // A window that answers HTTRANSPARENT is looked through, to the window below it in the
+    // same thread.
+    std::vector<HWND> seeThrough;
+    while (!captured) {
         hit = Send(target, WM_NCHITTEST, 0, MAKELPARAM(x, y));
+        if (hit != HTTRANSPARENT || seeThrough.size() >= 64)
+            break;
+        seeThrough.push_back(target);
+        std::lock_guard<std::mutex> g(S().lock);
+        auto& s = S();
+        Window* w = DeepestAt(s.desktop, ev.pt, false, &seeThrough);
+        if (!w || w == s.desktop || !IsEnabledChain(w) || w->thread != ThisThread())
+            return false;
+        target = w->hwnd;
+    }
     if (move) {
         if (!captured)
             Send(target, WM_SETCURSOR, (WPARAM)target, MAKELPARAM(hit, WM_MOUSEMOVE));
@@ -440,7 +453,7 @@ bool RouteMouse(InputEvent& ev)
         }
         Send(target, WM_SETCURSOR, (WPARAM)target, MAKELPARAM(hit, message));
     }
-    std::lock_guard<std::mutex> g(S().lock);
+    std::unique_lock<std::mutex> g(S().lock);
     Window* w = Find(target);
     if (!w)
         return false;
@@ -457,6 +470,25 @@ bool RouteMouse(InputEvent& ev)
         }
     } else if (ev.down) {
         lastClick = Click{};
+    }
+    if (message == base && ev.down) {
+        // Each parent up the chain hears of a press in a child, unless the child opted out.
+        std::vector<std::pair<HWND, LPARAM>> told;
+        for (Window* c = w; (c->style & WS_CHILD) && !(c->exStyle & WS_EX_NOPARENTNOTIFY)
+             && c->parent && c->parent != S().desktop;
+             c = c->parent) {
+            POINT o = ClientOrigin(c->parent);
+            told.push_back({c->parent->hwnd, MAKELPARAM(x - o.x, y - o.y)});
+        }
+        if (!told.empty()) {
+            g.unlock();
+            for (auto& [parent, at] : told)
+                Send(parent, WM_PARENTNOTIFY, MAKEWPARAM(message, 0), at);
+            g.lock();
+            w = Find(target);
+            if (!w)
+                return false;
+        }
     }
     if (hit == HTCLIENT) {
         POINT o = ClientOrigin(w);

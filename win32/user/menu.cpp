@@ -24,6 +24,7 @@ struct Item {
     MenuGlyph glyph = GlyphNone;
     HWND target = nullptr; // WM_SYSCOMMAND goes there when set
     bool right = false;
+    ULONG_PTR data = 0; // an owner-drawn item's value for its owner
 };
 
 struct Menu {
@@ -119,6 +120,7 @@ bool Fill(Item& it, UINT flags, UINT_PTR id, LPCSTR text)
         it.sub = (HMENU)id;
         it.flags |= MF_POPUP;
     }
+    it.data = (flags & MF_OWNERDRAW) ? (ULONG_PTR)text : 0;
     if (flags & (MF_BITMAP | MF_OWNERDRAW | MF_SEPARATOR))
         it.text.clear();
     else
@@ -339,9 +341,11 @@ const char kPopupClass[] = "#32768";
 struct Level {
     HMENU menu = nullptr;
     HWND wnd = nullptr;
+    HWND owner = nullptr; // measures and draws the owner-drawn items
     int sel = -1;
     std::vector<Item> items;
     std::vector<RECT> rects; // client coordinates
+    std::vector<int> barLines; // x of the lines between columns (MF_MENUBARBREAK)
     RECT screen{};
 };
 
@@ -352,25 +356,62 @@ int ItemHeight(const Item& it)
     return std::max(ctl::TextHeight(MenuFont()) + 5, 17);
 }
 
+// Items stack in columns; MF_MENUBREAK starts a new column, MF_MENUBARBREAK one with a line
+// before it. Owner-drawn items take the size their owner gives in WM_MEASUREITEM.
 SIZE LayoutPopup(Level* L)
 {
-    int textW = 0, accelW = 0, y = 3;
+    struct Column {
+        size_t first = 0, end = 0;
+        int textW = 0, accelW = 0, ownerW = 0;
+    };
+    std::vector<Column> cols;
+    int y = 3, bottom = 3;
     L->rects.clear();
-    for (auto& it : L->items) {
-        std::string t = Visible(it.text);
-        size_t tab = t.find('\t');
-        textW = std::max(textW, ctl::TextWidth(MenuFont(), t.substr(0, tab)));
-        if (tab != std::string::npos)
-            accelW = std::max(accelW, ctl::TextWidth(MenuFont(), t.substr(tab + 1)));
-        int h = ItemHeight(it);
-        L->rects.push_back(RECT{3, y, 0, y + h});
+    L->barLines.clear();
+    for (size_t i = 0; i < L->items.size(); i++) {
+        const Item& it = L->items[i];
+        if (i == 0 || (it.flags & (MF_MENUBREAK | MF_MENUBARBREAK))) {
+            cols.push_back(Column{i, i});
+            y = 3;
+        }
+        Column& c = cols.back();
+        c.end = i + 1;
+        int h;
+        if (it.flags & MF_OWNERDRAW) {
+            MEASUREITEMSTRUCT mi{ODT_MENU, 0, (UINT)it.id, 0, (UINT)ItemHeight(it), it.data};
+            if (L->owner && IsWindow(L->owner))
+                SendMessageA(L->owner, WM_MEASUREITEM, 0, (LPARAM)&mi);
+            h = (int)std::min<UINT>(mi.itemHeight, 4096);
+            c.ownerW = std::max(c.ownerW, (int)std::min<UINT>(mi.itemWidth, 4096));
+        } else {
+            std::string t = Visible(it.text);
+            size_t tab = t.find('\t');
+            c.textW = std::max(c.textW, ctl::TextWidth(MenuFont(), t.substr(0, tab)));
+            if (tab != std::string::npos)
+                c.accelW = std::max(c.accelW, ctl::TextWidth(MenuFont(), t.substr(tab + 1)));
+            h = ItemHeight(it);
+        }
+        L->rects.push_back(RECT{0, y, 0, y + h});
         y += h;
+        bottom = std::max(bottom, y);
     }
-    int w = 18 + textW + (accelW ? 16 + accelW : 0) + 18 + 6;
-    w = std::max(w, 60);
-    for (auto& r : L->rects)
-        r.right = w - 3;
-    return SIZE{w, y + 3};
+    int x = 3;
+    for (size_t k = 0; k < cols.size(); k++) {
+        Column& c = cols[k];
+        if (k > 0 && (L->items[c.first].flags & MF_MENUBARBREAK)) {
+            L->barLines.push_back(x + 1);
+            x += 4;
+        }
+        int w = std::max(18 + c.textW + (c.accelW ? 16 + c.accelW : 0) + 18, c.ownerW);
+        if (k + 1 == cols.size())
+            w = std::max(w, 60 - 3 - x);
+        for (size_t i = c.first; i < c.end; i++) {
+            L->rects[i].left = x;
+            L->rects[i].right = x + w;
+        }
+        x += w;
+    }
+    return SIZE{std::max(x + 3, 60), bottom + 3};
 }
 
 void PaintPopup(HWND hwnd, Level* L)
@@ -385,17 +426,33 @@ void PaintPopup(HWND hwnd, Level* L)
     GetClientRect(hwnd, &rc);
     ctl::FillSys(dc, rc, COLOR_MENU);
     ctl::Edge(dc, rc, EDGE_RAISED);
+    for (int x : L->barLines) {
+        ctl::FillSys(dc, RECT{x, 3, x + 1, rc.bottom - 3}, COLOR_3DSHADOW);
+        ctl::FillSys(dc, RECT{x + 1, 3, x + 2, rc.bottom - 3}, COLOR_3DHILIGHT);
+    }
     for (size_t i = 0; i < L->items.size() && i < L->rects.size(); i++) {
         const Item& it = L->items[i];
         RECT r = L->rects[i];
+        bool sel = (int)i == L->sel;
+        bool enabled = Enabled(it);
+        if (it.flags & MF_OWNERDRAW) {
+            UINT state = (sel ? ODS_SELECTED : 0) | ((it.flags & MF_GRAYED) ? ODS_GRAYED : 0)
+                | ((it.flags & MF_DISABLED) ? ODS_DISABLED : 0)
+                | ((it.flags & MF_CHECKED) ? ODS_CHECKED : 0);
+            DRAWITEMSTRUCT di{
+                ODT_MENU, 0, (UINT)it.id, ODA_DRAWENTIRE, state, (HWND)L->menu, dc, r, it.data};
+            int saved = SaveDC(dc);
+            if (L->owner && IsWindow(L->owner))
+                SendMessageA(L->owner, WM_DRAWITEM, 0, (LPARAM)&di);
+            RestoreDC(dc, saved);
+            continue;
+        }
         if (it.flags & MF_SEPARATOR) {
             int y = (r.top + r.bottom) / 2 - 1;
             ctl::FillSys(dc, RECT{r.left + 1, y, r.right - 1, y + 1}, COLOR_3DSHADOW);
             ctl::FillSys(dc, RECT{r.left + 1, y + 1, r.right - 1, y + 2}, COLOR_3DHILIGHT);
             continue;
         }
-        bool sel = (int)i == L->sel;
-        bool enabled = Enabled(it);
         if (sel)
             ctl::FillSys(dc, r, COLOR_HIGHLIGHT);
         COLORREF color = GetSysColor(sel ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
@@ -536,6 +593,7 @@ void OpenPopup(Loop& L, HMENU menu, int index, POINT at, const RECT* avoid, bool
         SendMessageA(L.owner, WM_INITMENUPOPUP, (WPARAM)menu, MAKELPARAM(index, system ? 1 : 0));
     auto lv = std::make_unique<Level>();
     lv->menu = menu;
+    lv->owner = L.owner;
     lv->items = Snapshot(menu);
     if (lv->items.empty())
         return;
@@ -715,6 +773,74 @@ void Mouse(Loop& L, UINT kind, POINT p)
         L.pressedOnBar = false;
 }
 
+// A key that matches no mnemonic goes to the owner (owner-drawn items have no text to match);
+// its answer closes the menu, picks or selects an item, or ignores the key. Answers the item
+// to take (-1 none) and whether to carry it out.
+int AskOwnerForChar(Loop& L, WPARAM ch, bool* execute)
+{
+    *execute = false;
+    HMENU menu = L.levels.empty() ? L.bar : L.levels.back()->menu;
+    size_t count = L.levels.empty() ? L.barItems.size() : L.levels.back()->items.size();
+    UINT flags = L.levels.empty() ? 0 : MF_POPUP;
+    {
+        std::lock_guard<std::recursive_mutex> g(menuLock);
+        Menu* m = M(menu);
+        if (m && m->sysTarget)
+            flags |= MF_SYSMENU;
+    }
+    size_t depth = L.levels.size();
+    LRESULT r = IsWindow(L.owner)
+        ? SendMessageA(L.owner, WM_MENUCHAR, MAKEWPARAM((WORD)ch, flags), (LPARAM)menu)
+        : 0;
+    if (L.done || L.levels.size() != depth) // the owner ended or changed the menu meanwhile
+        return -1;
+    int index = (int)LOWORD(r);
+    switch (HIWORD(r)) {
+    case MNC_CLOSE:
+        L.done = true;
+        return -1;
+    case MNC_EXECUTE:
+    case MNC_SELECT:
+        if (index < (int)count) {
+            *execute = HIWORD(r) == MNC_EXECUTE;
+            return index;
+        }
+        break;
+    }
+    MessageBeep(0);
+    return -1;
+}
+
+// Left and right move between the columns of a pop-up: to the item beside the selected one.
+bool MoveAcrossColumns(Loop& L, int dir)
+{
+    size_t d = L.levels.size() - 1;
+    Level* lv = L.levels[d].get();
+    if (lv->sel < 0)
+        return false;
+    const RECT& at = lv->rects[(size_t)lv->sel];
+    int column = -1, best = -1;
+    for (size_t i = 0; i < lv->rects.size(); i++) {
+        const RECT& r = lv->rects[i];
+        bool beyond = dir > 0 ? r.left > at.left : r.left < at.left;
+        if (!beyond || !Selectable(lv->items[i]))
+            continue;
+        // The nearest column that way, then the item level with the selected one.
+        bool nearer = column < 0 || (dir > 0 ? r.left < column : r.left > column);
+        if (nearer) {
+            column = r.left;
+            best = (int)i;
+        } else if (r.left == column
+            && std::abs(r.top - at.top) < std::abs(lv->rects[(size_t)best].top - at.top)) {
+            best = (int)i;
+        }
+    }
+    if (best < 0)
+        return false;
+    SelectInLevel(L, d, best, false);
+    return true;
+}
+
 void Keys(Loop& L, UINT message, WPARAM vk)
 {
     if (message == WM_CHAR || message == WM_SYSCHAR) {
@@ -730,8 +856,14 @@ void Keys(Loop& L, UINT message, WPARAM vk)
                 count++;
             }
         if (found < 0) {
-            MessageBeep(0);
-            return;
+            bool execute;
+            found = AskOwnerForChar(L, vk, &execute);
+            if (found < 0)
+                return;
+            count = execute ? 1 : 2;
+            items = L.levels.empty() ? &L.barItems : &L.levels.back()->items;
+            if (!Selectable((*items)[(size_t)found]))
+                return;
         }
         if (L.levels.empty()) {
             const Item it = L.barItems[(size_t)found];
@@ -797,6 +929,8 @@ void Keys(Loop& L, UINT message, WPARAM vk)
                 break;
             }
         }
+        if (!L.levels.empty() && MoveAcrossColumns(L, vk == VK_RIGHT ? 1 : -1))
+            break;
         if (vk == VK_LEFT && L.levels.size() > 1) {
             CloseFrom(L, L.levels.size() - 1);
             break;
@@ -841,7 +975,15 @@ void Run(Loop& L)
     while (!L.done) {
         if (!IsWindow(L.owner))
             break;
-        if (!ctl::NextInput(&m))
+        // The owner hears when the menu waits for input, with the pop-up that waits.
+        auto idle = [&L] {
+            if (L.notify && IsWindow(L.owner)) {
+                HWND shown = L.levels.empty() ? nullptr : L.levels.back()->wnd;
+                SendMessageA(L.owner, WM_ENTERIDLE, MSGF_MENU, (LPARAM)shown);
+            }
+            return L.done || !IsWindow(L.owner);
+        };
+        if (!ctl::NextInput(&m, idle))
             break;
         if (GetCapture() != L.owner)
             SetCapture(L.owner);
@@ -1585,10 +1727,13 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
         SendMessageA(owner, WM_ENTERMENULOOP, TRUE, 0);
         SendMessageA(owner, WM_INITMENU, (WPARAM)menu, 0);
     }
-    auto items = Snapshot(menu);
-    Level probe;
-    probe.items = items;
-    SIZE sz = LayoutPopup(&probe);
+    SIZE sz{};
+    if (flags & (TPM_RIGHTALIGN | TPM_CENTERALIGN | TPM_BOTTOMALIGN | TPM_VCENTERALIGN)) {
+        Level probe;
+        probe.owner = owner;
+        probe.items = Snapshot(menu);
+        sz = LayoutPopup(&probe);
+    }
     if (flags & TPM_RIGHTALIGN)
         x -= sz.cx;
     else if (flags & TPM_CENTERALIGN)

@@ -171,7 +171,9 @@ RECT ScreenRect(const Window* w);
 RECT ScreenClientRect(const Window* w);
 // The deepest visible window under the screen point, starting below `w`: a child whose client
 // area misses the point is itself the answer. `skipDisabled` stops at a disabled child window.
-Window* DeepestAt(Window* w, POINT screen, bool skipDisabled);
+// Windows in `skip` (and their children) are looked through.
+Window* DeepestAt(
+    Window* w, POINT screen, bool skipDisabled, const std::vector<HWND>* skip = nullptr);
 bool IsVisibleChain(const Window* w);
 bool IsEnabledChain(const Window* w);
 Window* TopLevel(Window* w);

@@ -542,10 +542,12 @@ HWND FindWindowA(LPCSTR className, LPCSTR title)
     return nullptr;
 }
 
-Window* user::DeepestAt(Window* w, POINT screen, bool skipDisabled)
+Window* user::DeepestAt(Window* w, POINT screen, bool skipDisabled, const std::vector<HWND>* skip)
 {
     for (Window* c : w->children) {
         if (!(c->style & WS_VISIBLE))
+            continue;
+        if (skip && std::find(skip->begin(), skip->end(), c->hwnd) != skip->end())
             continue;
         RECT r = ScreenRect(c);
         if (!PtInRect(&r, screen))
@@ -555,7 +557,7 @@ Window* user::DeepestAt(Window* w, POINT screen, bool skipDisabled)
         RECT cr = ScreenClientRect(c);
         if (!PtInRect(&cr, screen))
             return c;
-        return DeepestAt(c, screen, skipDisabled);
+        return DeepestAt(c, screen, skipDisabled, skip);
     }
     return w;
 }

@@ -22,6 +22,9 @@
 #define WM_CLEAR 0x0303
 #define WM_UNDO 0x0304
 #define WM_ENTERIDLE 0x0121
+// WM_ENTERIDLE's wParam: what waits.
+#define MSGF_DIALOGBOX 0
+#define MSGF_MENU 2
 
 // Dialogs.
 #define DS_ABSALIGN 0x01L

@@ -53,6 +53,11 @@
 #define WM_INITMENUPOPUP 0x0117
 #define WM_MENUSELECT 0x011F
 #define WM_MENUCHAR 0x0120
+// WM_MENUCHAR answers (high word; the low word is an item's position).
+#define MNC_IGNORE 0
+#define MNC_CLOSE 1
+#define MNC_EXECUTE 2
+#define MNC_SELECT 3
 #define WM_CONTEXTMENU 0x007B
 #define SC_KEYMENU 0xF100
 #define SC_MOUSEMENU 0xF090

@@ -1,0 +1,158 @@
+// The File menu and the progress window of long document operations.
+#include "framework/Framework.h"
+
+#include "win32/commctrl.h"
+
+#include <cstdio>
+
+FileMenu::FileMenu(FrameWindow* frame) : Menu("File", frame)
+{
+    SetSortOrder(1);
+    struct Entry {
+        const char* text;
+        int key;
+        int mnemonic;
+    };
+    constexpr int kCtrl = 0x4000;
+    constexpr int kAltF4 = 0x8000 | (20 << 8);
+    const Entry entries[] = {
+        {"New", kCtrl | 'N', 0},
+        {"Open...", kCtrl | 'O', 0},
+        {"Close", kCtrl | 'W', 0},
+        {nullptr, 0, 0},
+        {"Save", kCtrl | 'S', 0},
+        {"Save As...", 0, 5},
+        {"Save a Copy...", 0, 10},
+        {nullptr, 0, 0},
+        {"Game Options", 0, 0},
+        {"Hexen Export", 0, 6},
+        {nullptr, 0, 0},
+        {"Exit", kAltF4, 1},
+    };
+    for (const Entry& e : entries) {
+        if (!e.text) {
+            AppendSeparator();
+            continue;
+        }
+        int n = AppendItem(e.text);
+        SetItemKey(n, e.key);
+        SetItemMnemonic(n, e.mnemonic);
+    }
+}
+
+int FileMenu::DoCommand(int item, int)
+{
+    FrameWindow* frame = GetOwner();
+    HWND hwnd = frame ? frame->GetHWND() : GetFrameHWND();
+    if (!hwnd)
+        return 0;
+    // Each command runs from the frame's queue: New, Open and Close free this menu.
+    int32_t code = 0;
+    switch (item) {
+    case kNew:
+        code = kCommandNew;
+        break;
+    case kOpen:
+        code = kCommandOpen;
+        break;
+    case kClose:
+        code = kCommandClose;
+        break;
+    case kSave:
+        code = kCommandSave;
+        break;
+    case kSaveAs:
+        code = kCommandSaveAs;
+        break;
+    case kSaveCopy:
+        code = kCommandSaveCopy;
+        break;
+    case kExit:
+        PostMessageA(hwnd, WM_CLOSE, 0, 0);
+        return 1;
+    default:
+        return 0;
+    }
+    PostMessageA(hwnd, kCommandMessage, 0, code);
+    return 1;
+}
+
+void FileMenu::UpdateItems()
+{
+    auto* frame = dynamic_cast<DocumentFrameBase*>(GetOwner());
+    const bool document = frame && frame->GetTarget()->IsDocumentFrame();
+    EnableItem(kNew, 1);
+    EnableItem(kOpen, 1);
+    // The document frame shows no views of its own yet: with a document it counts as editing.
+    EnableItem(kClose, document);
+    EnableItem(kSaveAs, document);
+    EnableItem(kSaveCopy, document);
+    EnableItem(kSave, document && frame->GetTarget()->IsDirty());
+    // Exports are not built yet.
+    EnableItem(kGameOptions, 0);
+    EnableItem(kHexenExport, 0);
+    EnableItem(kExit, 1);
+}
+
+// ---- Progress window ----------------------------------------------------------------------
+
+namespace {
+HWND g_progress = nullptr;
+HWND g_line = nullptr;
+HWND g_bar = nullptr;
+int32_t g_value = 0;
+} // namespace
+
+HWND GetProgressWindow() { return g_progress; }
+
+void OpenProgressWindow(const char* message, const char* line, int32_t total)
+{
+    CloseProgressWindow();
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = AppInstance();
+    wc.hbrBackground = (HBRUSH)(uintptr_t)(COLOR_BTNFACE + 1);
+    wc.lpszClassName = "Kelbor:Progress";
+    RegisterClassA(&wc); // already there from an earlier window: fine
+    HWND owner = GetFrameHWND();
+    RECT frame{0, 0, 800, 600};
+    if (owner)
+        GetWindowRect(owner, &frame);
+    const int w = 320, h = 96;
+    const int x = (frame.left + frame.right - w) / 2, y = (frame.top + frame.bottom - h) / 2;
+    g_progress = CreateWindowExA(0, "Kelbor:Progress", message, WS_POPUP | WS_CAPTION | WS_BORDER,
+        x, y, w, h, owner, nullptr, AppInstance(), nullptr);
+    if (!g_progress)
+        return;
+    g_line = CreateWindowExA(0, "STATIC", line, WS_CHILD | WS_VISIBLE | SS_LEFT, 10, 8, w - 26, 18,
+        g_progress, nullptr, AppInstance(), nullptr);
+    g_bar = CreateWindowExA(0, PROGRESS_CLASS, nullptr, WS_CHILD | WS_VISIBLE, 10, 32, w - 26, 16,
+        g_progress, nullptr, AppInstance(), nullptr);
+    SendMessageA(g_bar, PBM_SETRANGE32, 0, total > 0 ? total : 1);
+    g_value = 0;
+    SetProgressValue(0);
+    ShowWindow(g_progress, SW_SHOWNA);
+    UpdateWindow(g_progress);
+}
+
+void SetProgressLine(const char* text)
+{
+    if (g_line)
+        SetWindowTextA(g_line, text);
+}
+
+void SetProgressValue(int32_t value)
+{
+    g_value = value;
+    if (g_bar)
+        SendMessageA(g_bar, PBM_SETPOS, (WPARAM)value, 0);
+}
+
+void StepProgress() { SetProgressValue(g_value + 1); }
+
+void CloseProgressWindow()
+{
+    if (g_progress)
+        DestroyWindow(g_progress);
+    g_progress = g_line = g_bar = nullptr;
+}

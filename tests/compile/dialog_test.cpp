@@ -1,0 +1,884 @@
+// The compile dialog on the headless desktop, run modally on the test's thread and driven by
+// injected input from a second thread, as a person would: pages, stage boxes, settings kept in
+// gui.INI, runs with the stand-in compilers, Stop, Close, the clipboard and the About box.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "compile/app.h"
+#include "compile/dialog.h"
+#include "compile/finish.h"
+#include "compile/resources/resource.h"
+#include "kilnset_fixture.h"
+#include "win32/desktop.h"
+#include "win32/testing.h"
+
+using namespace kilnset;
+
+namespace {
+
+// Records its window for the driver thread and can refuse the run's timer.
+class TestCompileDlg : public CCompileDlg {
+public:
+    using CCompileDlg::CCompileDlg;
+    std::atomic<HWND> window{nullptr};
+    std::atomic<int> idles{0};
+    bool refuseTimer = false;
+
+    // Waits (on the driver thread) until the dialog has handled everything sent, posted, typed
+    // and painted so far: its loop then runs out of messages and has idle time.
+    bool Settle()
+    {
+        int before = idles.load();
+        ::PostMessageA(window.load(), WM_NULL, 0, 0);
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (idles.load() <= before) {
+            if (std::chrono::steady_clock::now() > end || !IsWindow(window.load()))
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+
+protected:
+    LRESULT OnIdleSeen(WPARAM wParam, LPARAM lParam)
+    {
+        LRESULT more = CCompileDlg::OnKickIdle(wParam, lParam);
+        idles++;
+        return more;
+    }
+    DECLARE_MESSAGE_MAP()
+    BOOL OnInitDialog() override
+    {
+        BOOL r = CCompileDlg::OnInitDialog();
+        window = m_hWnd;
+        return r;
+    }
+    UINT_PTR StartElapsedTimer() override
+    {
+        return refuseTimer ? 0 : CCompileDlg::StartElapsedTimer();
+    }
+};
+
+BEGIN_MESSAGE_MAP(TestCompileDlg, CCompileDlg)
+ON_MESSAGE(WM_KICKIDLE, OnIdleSeen)
+END_MESSAGE_MAP()
+
+// Waits (on the driver thread) until the condition holds; false after ten seconds.
+bool WaitFor(const std::function<bool()>& condition, int ms = 10000)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+std::string TextOf(HWND hwnd)
+{
+    char buffer[1024] = "";
+    GetWindowTextA(hwnd, buffer, sizeof buffer);
+    return buffer;
+}
+
+bool Png(const std::string& path, TestImage* out)
+{
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_read_info(png, info);
+    png_set_strip_16(png);
+    png_set_palette_to_rgb(png);
+    png_set_strip_alpha(png);
+    png_read_update_info(png, info);
+    int w = (int)png_get_image_width(png, info), h = (int)png_get_image_height(png, info);
+    bool rgb = png_get_channels(png, info) == 3;
+    if (rgb) {
+        std::vector<png_byte> row((size_t)w * 3);
+        out->width = w;
+        out->height = h;
+        out->pixels.assign((size_t)w * h, 0);
+        for (int y = 0; y < h; y++) {
+            png_read_row(png, row.data(), nullptr);
+            for (int x = 0; x < w; x++)
+                out->pixels[(size_t)y * w + x] = ((uint32_t)row[x * 3] << 16)
+                    | ((uint32_t)row[x * 3 + 1] << 8) | row[x * 3 + 2];
+        }
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    fclose(f);
+    return rgb;
+}
+
+// A process that is gone or only a zombie no longer runs.
+bool ProcessRuns(pid_t pid)
+{
+    if (pid <= 0 || kill(pid, 0) != 0)
+        return false;
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("State:", 0) == 0)
+            return line.find('Z') == std::string::npos && line.find('X') == std::string::npos;
+    return false;
+}
+
+} // namespace
+
+class KilnsetDialog : public KilnsetTest {
+protected:
+    void SetUp() override
+    {
+        KilnsetTest::SetUp();
+        TestResetDesktop(800, 600);
+        TestClearScripts();
+        TestClearMessageBoxLog();
+    }
+    void TearDown() override
+    {
+        TestClearScripts();
+        TestReleaseClock();
+        COleDataSource::FlushClipboard();
+        KilnsetTest::TearDown();
+    }
+
+    // Runs the dialog modally here while `steps` drives it from a second thread. The dialog is
+    // closed with Esc when the steps leave it open. Answers DoModal's result.
+    INT_PTR Drive(TestCompileDlg& dlg, const std::function<void(HWND)>& steps)
+    {
+        std::thread driver([&] {
+            if (!WaitFor([&] { return dlg.window.load() && IsWindowVisible(dlg.window.load()); }))
+                return;
+            HWND h = dlg.window.load();
+            steps(h);
+            // Input the steps left (a click on Close) is handled first.
+            if (dlg.Settle() && IsWindowVisible(h))
+                PostMessageA(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        });
+        INT_PTR r = dlg.DoModal();
+        driver.join();
+        return r;
+    }
+
+    static HWND Item(HWND dlg, int id) { return GetDlgItem(dlg, id); }
+    static void Click(HWND dlg, int id)
+    {
+        RECT r;
+        GetWindowRect(Item(dlg, id), &r);
+        TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+    // Clicks a check box on its box, not its text.
+    static void Tick(HWND dlg, int id)
+    {
+        RECT r;
+        GetWindowRect(Item(dlg, id), &r);
+        TestClick(r.left + 6, (r.top + r.bottom) / 2);
+    }
+    static void ClickTab(HWND dlg, int tab)
+    {
+        RECT r{};
+        HWND t = Item(dlg, IDC_TAB);
+        SendMessageA(t, TCM_GETITEMRECT, (WPARAM)tab, (LPARAM)&r);
+        POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        ClientToScreen(t, &p);
+        TestClick(p.x, p.y);
+    }
+    static bool Checked(HWND dlg, int id)
+    {
+        return SendMessageA(Item(dlg, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    }
+    static bool Visible(HWND dlg, int id) { return IsWindowVisible(Item(dlg, id)); }
+    static bool Enabled(HWND dlg, int id) { return IsWindowEnabled(Item(dlg, id)); }
+    static std::vector<std::string> Lines(HWND dlg)
+    {
+        HWND list = Item(dlg, IDC_OUTPUT);
+        std::vector<std::string> lines;
+        int n = (int)SendMessageA(list, LB_GETCOUNT, 0, 0);
+        for (int i = 0; i < n; ++i) {
+            char buffer[4096] = "";
+            SendMessageA(list, LB_GETTEXT, (WPARAM)i, (LPARAM)buffer);
+            lines.push_back(buffer);
+        }
+        return lines;
+    }
+    static bool HasLine(HWND dlg, const std::string& line)
+    {
+        for (const std::string& l : Lines(dlg))
+            if (l == line)
+                return true;
+        return false;
+    }
+    // The dialog is idle again once Start shows its idle caption.
+    static bool Idle(HWND dlg)
+    {
+        std::string caption = TextOf(Item(dlg, IDC_START));
+        return caption == "Start Compiling" || caption == "Make Batch File";
+    }
+    void CompareGolden(const TestImage& shot, const char* name)
+    {
+        std::string path = std::string(KILNSET_TEST_DIR) + "/golden/" + name;
+        const char* update = getenv("KELBOR_UPDATE_GOLDEN");
+        if (update && *update == '1') {
+            ASSERT_TRUE(TestWritePng(shot, path.c_str()));
+            return;
+        }
+        TestImage want;
+        ASSERT_TRUE(Png(path, &want)) << "missing golden " << path;
+        ASSERT_EQ(shot.width, want.width);
+        ASSERT_EQ(shot.height, want.height);
+        int diffs = 0;
+        for (size_t i = 0; i < shot.pixels.size(); ++i)
+            diffs += shot.pixels[i] != want.pixels[i];
+        if (diffs) {
+            TestWritePng(shot, (path + ".actual.png").c_str());
+            ADD_FAILURE() << diffs << " pixels differ from " << name;
+        }
+    }
+
+    std::string program = KILNSET_PROGRAM_DIR;
+};
+
+TEST_F(KilnsetDialog, PagesShowOneAtATimeAndMatchTheirPictures)
+{
+    TestCompileDlg dlg({"KILN!", "/maps/castle.map"}, program, dir);
+    TestImage shots[3];
+    bool shown[3][3] = {};
+    Drive(dlg, [&](HWND h) {
+        for (int tab = 0; tab < 3; ++tab) {
+            if (tab > 0)
+                ClickTab(h, tab);
+            dlg.Settle();
+            shown[tab][0] = Visible(h, IDC_NOTJUNC) && Visible(h, IDC_HULLSPIN);
+            shown[tab][1] = Visible(h, IDC_EXTRA) && Visible(h, IDC_RANGESLIDER);
+            shown[tab][2] = Visible(h, IDC_FAST) && Visible(h, IDC_LEVELSPIN);
+            TestCaptureWindow(h, &shots[tab]);
+        }
+    });
+    for (int tab = 0; tab < 3; ++tab)
+        for (int page = 0; page < 3; ++page)
+            EXPECT_EQ(shown[tab][page], tab == page) << tab << " " << page;
+    CompareGolden(shots[0], "compile_bsp_page.png");
+    CompareGolden(shots[1], "compile_light_page.png");
+    CompareGolden(shots[2], "compile_vis_page.png");
+}
+
+TEST_F(KilnsetDialog, StartsWithTheDefaultsWhenThereIsNoSettingsFile)
+{
+    TestCompileDlg dlg({"KILN!", map}, program, dir);
+    struct Seen {
+        bool checks[8] = {};
+        std::string hull, level, title, field, start, close;
+        int dist = -1, range = -1;
+        bool bspShown = false, lightHidden = false, visHidden = false, lightOff = false,
+             visOff = false, launchHidden = false, subdivideGone = false, startOn = false,
+             labelHidden = false;
+        std::vector<std::string> tabs;
+    } seen;
+    Drive(dlg, [&](HWND h) {
+        dlg.Settle();
+        int ids[] = {IDC_BSP, IDC_LIGHT, IDC_VIS, IDC_REMOVE, IDC_GILMODE, IDC_BATCH, IDC_EXTRA,
+            IDC_NOTJUNC};
+        for (int i = 0; i < 8; ++i)
+            seen.checks[i] = Checked(h, ids[i]);
+        seen.hull = TextOf(Item(h, IDC_HULLNUM));
+        seen.level = TextOf(Item(h, IDC_TESTLEVEL));
+        seen.title = TextOf(h);
+        seen.field = TextOf(Item(h, IDC_MAPNAME));
+        seen.start = TextOf(Item(h, IDC_START));
+        seen.close = TextOf(Item(h, IDCANCEL));
+        seen.dist = (int)SendMessageA(Item(h, IDC_DISTSLIDER), TBM_GETPOS, 0, 0);
+        seen.range = (int)SendMessageA(Item(h, IDC_RANGESLIDER), TBM_GETPOS, 0, 0);
+        seen.bspShown
+            = Visible(h, IDC_NOTJUNC) && Visible(h, IDC_HULLNUM) && Enabled(h, IDC_NOTJUNC);
+        seen.lightHidden = !Visible(h, IDC_EXTRA) && !Visible(h, IDC_DISTSLIDER);
+        seen.visHidden = !Visible(h, IDC_FAST) && !Visible(h, IDC_TESTLEVEL);
+        seen.lightOff = !Enabled(h, IDC_EXTRA) && !Enabled(h, IDC_RANGESLIDER);
+        seen.visOff = !Enabled(h, IDC_FAST) && !Enabled(h, IDC_LEVELSPIN);
+        seen.launchHidden = !Visible(h, IDC_LAUNCH);
+        seen.subdivideGone = !Visible(h, IDC_SUBDIVIDE) && !Enabled(h, IDC_SUBDIVIDE)
+            && !Visible(h, IDC_SUBDIVSPIN) && !Visible(h, IDC_SUBDIVLABEL);
+        seen.startOn = Enabled(h, IDC_START);
+        seen.labelHidden = !Visible(h, IDC_ELAPSED) && !Visible(h, IDC_PROGRESS);
+        HWND tab = Item(h, IDC_TAB);
+        for (int i = 0; i < (int)SendMessageA(tab, TCM_GETITEMCOUNT, 0, 0); ++i) {
+            char text[64] = "";
+            TCITEMA item{};
+            item.mask = TCIF_TEXT;
+            item.pszText = text;
+            item.cchTextMax = sizeof text;
+            SendMessageA(tab, TCM_GETITEMA, (WPARAM)i, (LPARAM)&item);
+            seen.tabs.push_back(text);
+        }
+    });
+    bool want[8] = {true, false, false, true, true, false, false, false};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(seen.checks[i], want[i]) << i;
+    EXPECT_EQ(seen.hull, "0");
+    EXPECT_EQ(seen.level, "2");
+    EXPECT_EQ(seen.dist, 100);
+    EXPECT_EQ(seen.range, 50);
+    EXPECT_EQ(seen.title, map);
+    EXPECT_EQ(seen.field, map);
+    EXPECT_EQ(seen.start, "Start Compiling");
+    EXPECT_EQ(seen.close, "Close");
+    EXPECT_TRUE(seen.bspShown);
+    EXPECT_TRUE(seen.lightHidden);
+    EXPECT_TRUE(seen.visHidden);
+    EXPECT_TRUE(seen.lightOff);
+    EXPECT_TRUE(seen.visOff);
+    EXPECT_TRUE(seen.launchHidden);
+    EXPECT_TRUE(seen.subdivideGone);
+    EXPECT_TRUE(seen.startOn);
+    EXPECT_TRUE(seen.labelHidden);
+    EXPECT_EQ(seen.tabs,
+        (std::vector<std::string>{"Bsp Options", "Light Options", "Visibility Options"}));
+    // Closed with Esc: the settings are written, the exit code is 0.
+    EXPECT_EQ(dlg.GetExitCode(), 0);
+    CompileSettings saved = LoadSettings(dir);
+    EXPECT_TRUE(saved.bsp);
+    EXPECT_EQ(ReadBytes("gui.INI").find("Launch=FALSE") != std::string::npos, true);
+}
+
+TEST_F(KilnsetDialog, StageBoxesEnableTheirPagesAndStart)
+{
+    TestCompileDlg dlg({"KILN!", map}, program, dir);
+    bool afterBspOff[3] = {}, afterVisOn[3] = {};
+    Drive(dlg, [&](HWND h) {
+        Tick(h, IDC_BSP);
+        dlg.Settle();
+        afterBspOff[0] = Enabled(h, IDC_START);
+        afterBspOff[1] = Enabled(h, IDC_NOTJUNC) || Enabled(h, IDC_HULLSPIN);
+        afterBspOff[2] = Visible(h, IDC_NOTJUNC); // a cleared stage's page stays in view
+        Tick(h, IDC_VIS);
+        dlg.Settle();
+        afterVisOn[0] = Enabled(h, IDC_START);
+        afterVisOn[1] = Enabled(h, IDC_FAST) && Enabled(h, IDC_TESTLEVEL);
+        afterVisOn[2] = Enabled(h, IDC_NOTJUNC);
+    });
+    EXPECT_FALSE(afterBspOff[0]);
+    EXPECT_FALSE(afterBspOff[1]);
+    EXPECT_TRUE(afterBspOff[2]);
+    EXPECT_TRUE(afterVisOn[0]);
+    EXPECT_TRUE(afterVisOn[1]);
+    EXPECT_FALSE(afterVisOn[2]);
+}
+
+TEST_F(KilnsetDialog, AFullRunShowsEveryLineTheElapsedTimeAndCopiesIntoTheGame)
+{
+    // The BSP compiler waits for a go file, so the clock can be moved while it runs.
+    std::string bsp = MakeCompiler("qbsp.sh", {"bsp", "pts", "h1", "h2", "h3", "h4", "h5"}, 0,
+        "echo waiting\nwhile [ ! -e '" + Path("go") + "' ]; do sleep 0.02; done\n");
+    std::string light = MakeCompiler("light.sh", {"lit"});
+    std::string vis = MakeCompiler("vis.sh", {"vis"});
+    WriteSettings("[Compilers]\nBsp=" + bsp + "\nLight=" + light + "\nVis=" + vis
+        + "\n[DialogInfo]\nLIGHT=TRUE\nVIS=TRUE\n");
+    TestSetTickCount(100000);
+    TestCompileDlg dlg({"KILN!", map}, program, dir);
+    struct {
+        std::string caption, label, labelLater, startAfter, labelAfter;
+        bool locked = false, shown = false, batchOn = false, tabOn = false, hiddenAfter = false,
+             unlockedAfter = false;
+        int progress = -1, progressLater = -1;
+        std::vector<std::string> lines;
+    } seen;
+    Drive(dlg, [&](HWND h) {
+        Click(h, IDC_START);
+        ASSERT_TRUE(WaitFor([&] { return HasLine(h, "waiting"); }));
+        dlg.Settle();
+        seen.caption = TextOf(Item(h, IDC_START));
+        seen.locked = !Enabled(h, IDCANCEL) && !Enabled(h, IDC_BSP) && !Enabled(h, IDC_MAPNAME)
+            && !Enabled(h, IDC_BROWSE) && !Enabled(h, IDC_CLEAR) && !Enabled(h, IDC_SETDEFAULTS)
+            && !Enabled(h, IDC_REMOVE) && !Enabled(h, IDC_NOTJUNC) && !Enabled(h, IDC_EXTRA)
+            && !Enabled(h, IDC_FAST);
+        seen.batchOn = Enabled(h, IDC_BATCH);
+        seen.tabOn = Enabled(h, IDC_TAB);
+        seen.shown = Visible(h, IDC_ELAPSED) && Visible(h, IDC_PROGRESS);
+        TestAdvanceClock(25000);
+        WaitFor(
+            [&] { return TextOf(Item(h, IDC_ELAPSED)).find("25 seconds") != std::string::npos; });
+        seen.label = TextOf(Item(h, IDC_ELAPSED));
+        seen.progress = (int)SendMessageA(Item(h, IDC_PROGRESS), PBM_GETPOS, 0, 0);
+        TestAdvanceClock(3700000);
+        WaitFor([&] { return TextOf(Item(h, IDC_ELAPSED)).find("1 hours") != std::string::npos; });
+        seen.labelLater = TextOf(Item(h, IDC_ELAPSED));
+        seen.progressLater = (int)SendMessageA(Item(h, IDC_PROGRESS), PBM_GETPOS, 0, 0);
+        WriteBytes("go", "");
+        ASSERT_TRUE(WaitFor([&] { return Idle(h); }));
+        dlg.Settle();
+        seen.lines = Lines(h);
+        seen.startAfter = TextOf(Item(h, IDC_START));
+        seen.labelAfter = TextOf(Item(h, IDC_ELAPSED));
+        seen.hiddenAfter = !Visible(h, IDC_ELAPSED) && !Visible(h, IDC_PROGRESS);
+        seen.unlockedAfter = Enabled(h, IDCANCEL) && Enabled(h, IDC_NOTJUNC)
+            && Enabled(h, IDC_EXTRA) && Enabled(h, IDC_FAST) && Enabled(h, IDC_MAPNAME);
+        Click(h, IDCANCEL);
+    });
+    EXPECT_EQ(seen.caption, "Stop Compiling");
+    EXPECT_TRUE(seen.locked);
+    EXPECT_TRUE(seen.batchOn);
+    EXPECT_TRUE(seen.tabOn);
+    EXPECT_TRUE(seen.shown);
+    EXPECT_EQ(seen.label, "Elapsed Time: 0 hours, 0 minutes, 25 seconds");
+    EXPECT_EQ(seen.progress, 1);
+    EXPECT_EQ(seen.labelLater, "Elapsed Time: 1 hours, 2 minutes, 5 seconds");
+    EXPECT_EQ(seen.progressLater, 2);
+    std::vector<std::string> want
+        = {"qbsp.sh starts", "waiting", "qbsp.sh ends", "light.sh starts", "light.sh ends",
+            "vis.sh starts", "vis.sh ends", "Elapsed Time: 1 hours, 2 minutes, 5 seconds",
+            "Files sucessfully copied to Hexen II directory."};
+    EXPECT_EQ(seen.lines, want);
+    EXPECT_EQ(seen.startAfter, "Start Compiling");
+    EXPECT_EQ(seen.labelAfter, "Compiling ...");
+    EXPECT_TRUE(seen.hiddenAfter);
+    EXPECT_TRUE(seen.unlockedAfter);
+    EXPECT_EQ(ReadBytes("game/data1/maps/castle.bsp"), "qbsp.sh\n");
+    EXPECT_EQ(ReadBytes("game/data1/maps/castle.pts"), "qbsp.sh\n");
+    EXPECT_EQ(ReadBytes("game/data1/maps/castle.map"), "{\n}\n");
+    for (const char* ext : {"h1", "h2", "h3", "h4", "h5", "pts"})
+        EXPECT_FALSE(Exists(std::string("castle.") + ext)) << ext;
+    EXPECT_TRUE(TestMessageBoxLog().empty());
+    EXPECT_EQ(dlg.GetExitCode(), 0);
+}
+
+TEST_F(KilnsetDialog, StopEndsTheStageAtOnceAndLeavesNoProcess)
+{
+    std::string bsp = MakeCompiler("qbsp.sh", {}, 0, "echo waiting\nexec sleep 60\n");
+    WriteSettings("[Compilers]\nBsp=" + bsp + "\n");
+    TestCompileDlg dlg({"KILN!", map}, program, dir);
+    DWORD stage = 0;
+    bool idleAfterStop = false;
+    std::string captionDuringRun, captionAfter;
+    std::vector<std::string> lines;
+    Drive(dlg, [&](HWND h) {
+        Click(h, IDC_START);
+        ASSERT_TRUE(WaitFor([&] { return HasLine(h, "waiting"); }));
+        dlg.Settle();
+        stage = dlg.Run().StageProcessId();
+        // The batch box stays usable during a run but does not relabel Stop.
+        Tick(h, IDC_BATCH);
+        dlg.Settle();
+        captionDuringRun = TextOf(Item(h, IDC_START));
+        Click(h, IDC_START); // now Stop
+        dlg.Settle();
+        idleAfterStop = Idle(h) && Enabled(h, IDCANCEL);
+        captionAfter = TextOf(Item(h, IDC_START));
+        lines = Lines(h);
+        Click(h, IDCANCEL);
+    });
+    EXPECT_NE(stage, 0u);
+    EXPECT_FALSE(ProcessRuns((pid_t)stage));
+    EXPECT_TRUE(idleAfterStop);
+    EXPECT_EQ(captionDuringRun, "Stop Compiling");
+    EXPECT_EQ(captionAfter, "Make Batch File");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "Compiler halted by user.");
+    EXPECT_EQ(lines.back().rfind("Elapsed Time: ", 0), 0u);
+    EXPECT_EQ(dlg.GetExitCode(), kExitStopped);
+}
+
+TEST_F(KilnsetDialog, ClosingDuringARunStopsItFirstAndSaves)
+{
+    std::string bsp = MakeCompiler("qbsp.sh", {}, 0, "echo waiting\nexec sleep 60\n");
+    WriteSettings("[Compilers]\nBsp=" + bsp + "\n");
+    TestCompileDlg dlg({"KILN!", map}, program, dir);
+    DWORD stage = 0;
+    INT_PTR result = Drive(dlg, [&](HWND h) {
+        Tick(h, IDC_LIGHT);
+        Click(h, IDC_START);
+        ASSERT_TRUE(WaitFor([&] { return HasLine(h, "waiting"); }));
+        dlg.Settle();
+        stage = dlg.Run().StageProcessId();
+        // The close box; Close itself is disabled during the run.
+        PostMessageA(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+        WaitFor([&] { return !IsWindow(h); });
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_NE(stage, 0u);
+    EXPECT_FALSE(ProcessRuns((pid_t)stage));
+    EXPECT_FALSE(dlg.IsCompiling());
+    EXPECT_EQ(dlg.GetExitCode(), kExitStopped);
+    EXPECT_TRUE(LoadSettings(dir).light);
+}
+
+// The application runs the dialog and ends with its exit code: 1 after a failed run, 0 after a
+// good one (the launch option is never set).
+TEST_F(KilnsetDialog, TheApplicationEndsWithTheDialogsExitCode)
+{
+    for (int failing : {1, 0}) {
+        SCOPED_TRACE(failing);
+        std::string bsp = MakeCompiler("qbsp.sh", {"bsp"}, failing);
+        WriteSettings("[Compilers]\nBsp=" + bsp + "\n");
+        CCompilerApp app({"KILN!", map});
+        app.m_programFolder = program;
+        app.m_settingsFolder = dir;
+        std::thread driver([&] {
+            HWND h = nullptr;
+            ASSERT_TRUE(WaitFor([&] {
+                h = FindWindowA(nullptr, map.c_str());
+                return h && IsWindowVisible(h);
+            }));
+            Click(h, IDC_START);
+            WaitFor([&] { return HasLine(h, "qbsp.sh ends") && Idle(h); });
+            Click(h, IDCANCEL);
+        });
+        EXPECT_FALSE(app.InitInstance());
+        driver.join();
+        EXPECT_EQ(app.ExitInstance(), failing ? kExitFailed : 0);
+        EXPECT_EQ(app.m_pMainWnd, nullptr);
+    }
+}
+
+// Options set by hand are written to gui.INI on Close and come back in the next dialog.
+TEST_F(KilnsetDialog, SettingsSurviveARestartThroughGuiIni)
+{
+    TestCompileDlg first({"KILN!", map}, program, dir);
+    Drive(first, [&](HWND h) {
+        Tick(h, IDC_LIGHT);
+        Tick(h, IDC_VIS);
+        Tick(h, IDC_REMOVE);
+        Tick(h, IDC_WATERVIS);
+        RECT r;
+        GetWindowRect(Item(h, IDC_HULLSPIN), &r);
+        TestClick((r.left + r.right) / 2, r.top + 3); // up twice: 2
+        TestClick((r.left + r.right) / 2, r.top + 3);
+        first.Settle();
+        ClickTab(h, 1);
+        first.Settle();
+        Tick(h, IDC_EXTRA);
+        // The distance scale at 33 (no key gets it there); the range at its right end by key.
+        SendMessageA(Item(h, IDC_DISTSLIDER), TBM_SETPOS, TRUE, 33);
+        Click(h, IDC_RANGESLIDER);
+        TestKeyPress(VK_END);
+        first.Settle();
+        ClickTab(h, 2);
+        first.Settle();
+        Tick(h, IDC_FAST);
+        GetWindowRect(Item(h, IDC_LEVELSPIN), &r);
+        TestClick((r.left + r.right) / 2, r.bottom - 3); // down twice from 2: 1, then 4
+        TestClick((r.left + r.right) / 2, r.bottom - 3);
+        first.Settle();
+        Click(h, IDCANCEL);
+    });
+    std::string ini = ReadBytes("gui.INI");
+    for (const char* line : {"BSP=TRUE", "LIGHT=TRUE", "VIS=TRUE", "Remove=FALSE", "Launch=FALSE",
+             "WaterVis=TRUE", "NoTjunc=FALSE", "HullNum=2", "Extra=TRUE", "Dist=1.6700",
+             "Range=2.0000", "Fast=TRUE", "GilMode=TRUE", "TestLevel=4"})
+        EXPECT_NE(ini.find("\n" + std::string(line) + "\n"), std::string::npos) << line << " in\n"
+                                                                                << ini;
+
+    TestCompileDlg second({"KILN!", map}, program, dir);
+    struct {
+        bool light = false, vis = false, remove = true, waterVis = false, extra = false,
+             fast = false, lightPage = false;
+        std::string hull, level;
+        int dist = -1, range = -1;
+    } seen;
+    Drive(second, [&](HWND h) {
+        second.Settle();
+        seen.light = Checked(h, IDC_LIGHT);
+        seen.vis = Checked(h, IDC_VIS);
+        seen.remove = Checked(h, IDC_REMOVE);
+        seen.waterVis = Checked(h, IDC_WATERVIS);
+        seen.extra = Checked(h, IDC_EXTRA);
+        seen.fast = Checked(h, IDC_FAST);
+        seen.lightPage = Enabled(h, IDC_EXTRA);
+        seen.hull = TextOf(Item(h, IDC_HULLNUM));
+        seen.level = TextOf(Item(h, IDC_TESTLEVEL));
+        seen.dist = (int)SendMessageA(Item(h, IDC_DISTSLIDER), TBM_GETPOS, 0, 0);
+        seen.range = (int)SendMessageA(Item(h, IDC_RANGESLIDER), TBM_GETPOS, 0, 0);
+    });
+    EXPECT_TRUE(seen.light);
+    EXPECT_TRUE(seen.vis);
+    EXPECT_FALSE(seen.remove);
+    EXPECT_TRUE(seen.waterVis);
+    EXPECT_TRUE(seen.extra);
+    EXPECT_TRUE(seen.fast);
+    EXPECT_TRUE(seen.lightPage);
+    EXPECT_EQ(seen.hull, "2");
+    EXPECT_EQ(seen.level, "4");
+    EXPECT_EQ(seen.dist, 34); // 1.67 in single precision reads back one step further
+    EXPECT_EQ(seen.range, 200);
+}
+
+TEST_F(KilnsetDialog, SetDefaultsKeepsTheBatchBoxAndStartThenWritesTheBatchFile)
+{
+    TestCompileDlg dlg({"KILN!", map}, program, dir);
+    struct {
+        std::string captionBatch, captionAfterDefaults, hull, level;
+        bool batch = false, bsp = false, light = true, vis = true, remove = false, gil = false,
+             noTjunc = true, extra = true, iniBeforeClose = true, stillIdle = false;
+        int dist = -1, range = -1;
+        std::vector<std::string> lines;
+    } seen;
+    Drive(dlg, [&](HWND h) {
+        Tick(h, IDC_BATCH);
+        dlg.Settle();
+        seen.captionBatch = TextOf(Item(h, IDC_START));
+        Tick(h, IDC_NOTJUNC);
+        Tick(h, IDC_LIGHT);
+        Tick(h, IDC_VIS);
+        Tick(h, IDC_REMOVE);
+        SendMessageA(Item(h, IDC_HULLSPIN), UDM_SETPOS32, 0, 4);
+        SendMessageA(Item(h, IDC_DISTSLIDER), TBM_SETPOS, TRUE, 10);
+        SendMessageA(Item(h, IDC_RANGESLIDER), TBM_SETPOS, TRUE, 190);
+        ClickTab(h, 1);
+        dlg.Settle();
+        Tick(h, IDC_EXTRA);
+        ClickTab(h, 2);
+        dlg.Settle();
+        Tick(h, IDC_GILMODE);
+        Click(h, IDC_SETDEFAULTS);
+        dlg.Settle();
+        seen.captionAfterDefaults = TextOf(Item(h, IDC_START));
+        seen.batch = Checked(h, IDC_BATCH);
+        seen.bsp = Checked(h, IDC_BSP);
+        seen.light = Checked(h, IDC_LIGHT);
+        seen.vis = Checked(h, IDC_VIS);
+        seen.remove = Checked(h, IDC_REMOVE);
+        seen.gil = Checked(h, IDC_GILMODE);
+        seen.noTjunc = Checked(h, IDC_NOTJUNC);
+        seen.extra = Checked(h, IDC_EXTRA);
+        seen.hull = TextOf(Item(h, IDC_HULLNUM));
+        seen.level = TextOf(Item(h, IDC_TESTLEVEL));
+        seen.dist = (int)SendMessageA(Item(h, IDC_DISTSLIDER), TBM_GETPOS, 0, 0);
+        seen.range = (int)SendMessageA(Item(h, IDC_RANGESLIDER), TBM_GETPOS, 0, 0);
+        seen.iniBeforeClose = Exists("gui.INI");
+        Click(h, IDC_START); // Make Batch File
+        dlg.Settle();
+        seen.lines = Lines(h);
+        seen.stillIdle = Idle(h) && Enabled(h, IDCANCEL);
+    });
+    EXPECT_EQ(seen.captionBatch, "Make Batch File");
+    EXPECT_EQ(seen.captionAfterDefaults, "Make Batch File");
+    EXPECT_TRUE(seen.batch);
+    EXPECT_TRUE(seen.bsp);
+    EXPECT_FALSE(seen.light);
+    EXPECT_FALSE(seen.vis);
+    EXPECT_TRUE(seen.remove);
+    EXPECT_TRUE(seen.gil);
+    EXPECT_FALSE(seen.noTjunc);
+    EXPECT_FALSE(seen.extra);
+    EXPECT_EQ(seen.hull, "0");
+    EXPECT_EQ(seen.level, "2");
+    EXPECT_EQ(seen.dist, 100);
+    EXPECT_EQ(seen.range, 50);
+    EXPECT_FALSE(seen.iniBeforeClose);
+    EXPECT_TRUE(seen.stillIdle);
+    EXPECT_EQ(seen.lines, (std::vector<std::string>{"Created batch file: " + Path("comph2.bat")}));
+    std::string batch = ReadBytes("comph2.bat");
+    EXPECT_EQ(batch.rfind(ShellQuote("qbsp") + " " + ShellQuote(map) + "\n", 0), 0u) << batch;
+    EXPECT_TRUE(Calls().empty()); // nothing was compiled
+}
+
+TEST_F(KilnsetDialog, CtrlCPutsTheSelectedLinesOnTheClipboardFromAnyControl)
+{
+    TestCompileDlg dlg({"KILN!", map}, program, dir);
+    std::string copied, afterNoSelection, field;
+    Drive(dlg, [&](HWND h) {
+        HWND list = Item(h, IDC_OUTPUT);
+        for (const char* line : {"zero", "one", "two", "three"})
+            SendMessageA(list, LB_ADDSTRING, 0, (LPARAM)line);
+        dlg.Settle();
+        auto clickLine = [&](int index) {
+            RECT r{};
+            SendMessageA(list, LB_GETITEMRECT, (WPARAM)index, (LPARAM)&r);
+            POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+            ClientToScreen(list, &p);
+            TestClick(p.x, p.y);
+        };
+        clickLine(3);
+        TestKeyDown(VK_CONTROL);
+        clickLine(0);
+        clickLine(2);
+        TestKeyUp(VK_CONTROL);
+        Click(h, IDC_MAPNAME); // the keys go to the map field now
+        TestKeyDown(VK_CONTROL);
+        TestKeyPress('C');
+        TestKeyUp(VK_CONTROL);
+        dlg.Settle();
+        field = TextOf(Item(h, IDC_MAPNAME));
+        auto clipboard = [] {
+            std::string text;
+            if (OpenClipboard(nullptr)) {
+                if (HANDLE data = GetClipboardData(CF_TEXT)) {
+                    text = (const char*)GlobalLock(data);
+                    GlobalUnlock(data);
+                }
+                CloseClipboard();
+            }
+            return text;
+        };
+        copied = clipboard();
+        Click(h, IDC_CLEAR);
+        SendMessageA(list, LB_ADDSTRING, 0, (LPARAM) "unselected");
+        Click(h, IDC_MAPNAME);
+        TestKeyDown(VK_CONTROL);
+        TestKeyPress('C');
+        TestKeyUp(VK_CONTROL);
+        dlg.Settle();
+        afterNoSelection = clipboard();
+    });
+    EXPECT_EQ(copied, "zero\r\ntwo\r\nthree\r\n");
+    EXPECT_EQ(afterNoSelection, copied);
+    EXPECT_EQ(field, map);
+}
+
+// A refused timer and a missing map are both told; the run ends at once as failed and its end
+// shows the bad-timer box.
+TEST_F(KilnsetDialog, ARefusedTimerAndAMissingMapEndTheRunAtOnce)
+{
+    TestScriptMessageBox(IDOK);
+    std::string missing = Path("missing.map");
+    TestCompileDlg dlg({"KILN!", missing}, program, dir);
+    dlg.refuseTimer = true;
+    std::vector<std::string> lines;
+    bool idle = false;
+    Drive(dlg, [&](HWND h) {
+        Click(h, IDC_START);
+        dlg.Settle();
+        lines = Lines(h);
+        idle = Idle(h) && Enabled(h, IDCANCEL) && !Visible(h, IDC_PROGRESS);
+    });
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Progess Meter Failed.  Cannot Start Compilers.");
+    EXPECT_EQ(lines[1], "Map file does not exist.");
+    EXPECT_EQ(lines[2], "Elapsed Time: 0 hours, 0 minutes, 0 seconds");
+    EXPECT_TRUE(idle);
+    auto log = TestMessageBoxLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].text, "Bad Timer Value.   You shouldn't get this message.");
+    EXPECT_EQ(log[0].caption, missing);
+    EXPECT_EQ(log[0].type & 0xF0u, (UINT)MB_ICONEXCLAMATION);
+    EXPECT_EQ(dlg.GetExitCode(), kExitFailed);
+}
+
+TEST_F(KilnsetDialog, BrowseShowsTheChosenMapInTheFieldAndTitle)
+{
+    std::string other = Path("other.map");
+    WriteBytes("other.map", "{\n}\n");
+    TestScriptFileName(other.c_str());
+    TestScriptFileName(nullptr);
+    TestCompileDlg dlg({"KILN!", map}, program, dir);
+    std::string field, title, fieldAfterCancel;
+    Drive(dlg, [&](HWND h) {
+        Click(h, IDC_BROWSE);
+        dlg.Settle();
+        field = TextOf(Item(h, IDC_MAPNAME));
+        title = TextOf(h);
+        Click(h, IDC_BROWSE);
+        dlg.Settle();
+        fieldAfterCancel = TextOf(Item(h, IDC_MAPNAME));
+    });
+    EXPECT_EQ(field, other);
+    EXPECT_EQ(title, other);
+    EXPECT_EQ(fieldAfterCancel, other);
+    EXPECT_EQ(TestScriptsLeft(), 0);
+}
+
+TEST_F(KilnsetDialog, TheSystemMenuOpensTheAboutBox)
+{
+    TestCompileDlg dlg({"KILN!", map}, program, dir);
+    std::string item;
+    std::vector<std::string> texts;
+    bool closed = false, dialogStillThere = false;
+    Drive(dlg, [&](HWND h) {
+        char buffer[64] = "";
+        GetMenuStringA(GetSystemMenu(h, FALSE), IDM_ABOUTBOX, buffer, sizeof buffer, MF_BYCOMMAND);
+        item = buffer;
+        PostMessageA(h, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+        HWND about = nullptr;
+        ASSERT_TRUE(WaitFor([&] {
+            about = FindWindowA(nullptr, "About Kilnset");
+            return about && IsWindowVisible(about);
+        }));
+        for (HWND c = GetWindow(about, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+            texts.push_back(TextOf(c));
+        TestKeyPress(VK_RETURN);
+        closed = WaitFor([&] { return !IsWindow(about); });
+        dialogStillThere = IsWindowVisible(h);
+    });
+    EXPECT_EQ(item, "&About Kilnset...");
+    EXPECT_NE(
+        std::find(texts.begin(), texts.end(), "Kilnset - Kelbor Integrated Compiler Interface"),
+        texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Alpha Version"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "OK"), texts.end());
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(dialogStillThere);
+}
+
+// The desktop shows a minimised window as its caption alone, so the icon is checked as the
+// handle the dialog answers.
+TEST_F(KilnsetDialog, TheMinimisedDialogAnswersItsIcon)
+{
+    TestCompileDlg dlg({"KILN!", map}, program, dir);
+    bool iconic = false;
+    LRESULT dragIcon = 0;
+    ICONINFO info{};
+    BITMAP bits{};
+    Drive(dlg, [&](HWND h) {
+        PostMessageA(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        dlg.Settle();
+        iconic = IsIconic(h);
+        dragIcon = SendMessageA(h, WM_QUERYDRAGICON, 0, 0);
+        PostMessageA(h, WM_SYSCOMMAND, SC_RESTORE, 0);
+        dlg.Settle();
+    });
+    EXPECT_TRUE(iconic);
+    EXPECT_EQ((HICON)dragIcon, dlg.m_hIcon);
+    // The program's own icon, at the system's icon size.
+    ASSERT_TRUE(GetIconInfo(dlg.m_hIcon, &info));
+    ASSERT_TRUE(GetObjectA(info.hbmColor, sizeof bits, &bits));
+    EXPECT_EQ(bits.bmWidth, GetSystemMetrics(SM_CXICON));
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+}
+
+// A light-only run on a map without a .bsp file: the copy fails, its box names the dialog's
+// title, and the list keeps its last line in view.
+TEST_F(KilnsetDialog, AFailedCopyShowsItsBoxAndTheListFollowsTheLastLine)
+{
+    std::string light = MakeCompiler(
+        "light.sh", {}, 0, "i=0; while [ $i -lt 40 ]; do echo line $i; i=$((i+1)); done\n");
+    WriteSettings("[Compilers]\nLight=" + light + "\n[DialogInfo]\nBSP=FALSE\nLIGHT=TRUE\n");
+    TestScriptMessageBox(IDOK);
+    TestCompileDlg dlg({"KILN!", map}, program, dir);
+    int top = -1, caret = -1, count = 0;
+    std::vector<std::string> lines;
+    Drive(dlg, [&](HWND h) {
+        Click(h, IDC_START);
+        ASSERT_TRUE(WaitFor([&] { return HasLine(h, "line 39") && Idle(h); }));
+        dlg.Settle();
+        HWND list = Item(h, IDC_OUTPUT);
+        top = (int)SendMessageA(list, LB_GETTOPINDEX, 0, 0);
+        caret = (int)SendMessageA(list, LB_GETCARETINDEX, 0, 0);
+        count = (int)SendMessageA(list, LB_GETCOUNT, 0, 0);
+        lines = Lines(h);
+        Click(h, IDCANCEL);
+    });
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[lines.size() - 3], "BSP copy Failed");
+    EXPECT_EQ(lines[lines.size() - 2], Path("castle.bsp"));
+    EXPECT_EQ(lines.back(), Path("game") + "/data1/maps/castle.bsp");
+    EXPECT_GT(top, 0);
+    EXPECT_EQ(caret, count - 1);
+    auto log = TestMessageBoxLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].text, "Files were not copied to the Hexen II Directory.");
+    EXPECT_EQ(log[0].caption, map);
+    EXPECT_EQ(dlg.GetExitCode(), kExitFailed);
+}

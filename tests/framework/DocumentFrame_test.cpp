@@ -1,0 +1,326 @@
+// The editor with its real documents, driven through the File menu and its keys: new, save as,
+// save, save a copy, closing with the save question, opening again and damaged files.
+#include "ShellFixture.h"
+
+#include "framework/DesignDocumentServices.h"
+#include "model/DesignObject.h"
+#include "model/Document.h"
+#include "model/DocumentFile.h"
+#include "model/ModelObject.h"
+#include "model/World.h"
+#include "platform/DynArray.h"
+#include "tests/win32/dialog_person.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+using Bytes = std::vector<char>;
+
+Bytes ReadAll(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class DocumentFrameTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        SetDocumentServices(&design);
+    }
+    void Chord(int modifier, int vk)
+    {
+        TestKeyDown(modifier);
+        TestKeyPress(vk);
+        TestKeyUp(modifier);
+        Pump();
+    }
+    // Alt+F, then the item's underlined letter.
+    void FileMenuItem(int letter)
+    {
+        TestKeyDown(VK_MENU);
+        TestKeyPress('F');
+        TestKeyUp(VK_MENU);
+        TestKeyPress(letter);
+        Pump();
+        Pump();
+    }
+    DocumentFrame* Frame() { return dynamic_cast<DocumentFrame*>(Front()); }
+    DesignDocument* Model()
+    {
+        DocumentFrame* f = Frame();
+        auto* d = f ? dynamic_cast<DesignFrameDocument*>(f->GetDocument()) : nullptr;
+        return d ? d->Model() : nullptr;
+    }
+    // Adds a tetrahedron to the front document's model, as an edit would.
+    void AddObject(int offset)
+    {
+        DesignDocument* d = Model();
+        ASSERT_NE(d, nullptr);
+        ModelObject* o = d->world->NewObject();
+        o->Init(d->world);
+        DynArray* v = DynArray::Create(0, int32_t(sizeof(FixedPoint3)), 4);
+        const Fixed s = 8 << 16, x = offset << 16;
+        for (FixedPoint3 p : {FixedPoint3{x, 0, 0}, FixedPoint3{x + s, 0, 0}, FixedPoint3{x, s, 0},
+                 FixedPoint3{x, 0, s}})
+            v->Append(&p);
+        DynArray* faces = DynArray::Create(0, int32_t(sizeof(DynArray*)), 4);
+        for (auto f : {std::vector<uint16_t>{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}}) {
+            DynArray* face = DynArray::Create(0, 2, 4);
+            for (uint16_t i : f)
+                face->Append(&i);
+            faces->Append(&face);
+        }
+        o->MakePolyhedron(v, faces);
+        d->world->root->AddChild(o);
+        static_cast<DesignObject*>(o)->SetLayer(d->LayerAt(0), 1);
+        d->SetDirty(1);
+    }
+    std::vector<std::string> Alerts()
+    {
+        std::vector<std::string> texts;
+        for (const auto& e : TestMessageBoxLog())
+            texts.push_back(e.text);
+        return texts;
+    }
+
+    DesignDocumentServices design;
+};
+
+TEST_F(DocumentFrameTest, NewSaveAsSaveCloseAndOpenAgain)
+{
+    ASSERT_EQ(Start(""), 0);
+    HWND hwnd = GetFrameHWND();
+    // File > New with nothing changed asks nothing and gives a new untitled document.
+    DocumentFrame* first = Frame();
+    Chord(VK_CONTROL, 'N');
+    ASSERT_NE(Frame(), nullptr);
+    EXPECT_NE(Frame(), first);
+    EXPECT_TRUE(Frame()->IsUntitled());
+    EXPECT_TRUE(Alerts().empty());
+
+    AddObject(0);
+    const std::filesystem::path path = dir / "level.GWX";
+    // Save (Ctrl+S) of an untitled document asks for a name, as Save As does.
+    TestScriptFileName(path.string().c_str());
+    Chord(VK_CONTROL, 'S');
+    EXPECT_EQ(TestScriptsLeft(), 0);
+    ASSERT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(Caption(hwnd), "Kelbor Gridwork - level.GWX");
+    EXPECT_FALSE(Frame()->IsUntitled());
+    EXPECT_EQ(Frame()->IsDirty(), 0);
+    const Bytes one = ReadAll(path);
+
+    // Save As under another name through the menu.
+    const std::filesystem::path other = dir / "other.GWX";
+    TestScriptFileName(other.string().c_str());
+    FileMenuItem('A');
+    EXPECT_EQ(TestScriptsLeft(), 0);
+    EXPECT_EQ(ReadAll(other), one);
+    EXPECT_EQ(Caption(hwnd), "Kelbor Gridwork - other.GWX");
+
+    // Modify, then Save: no dialog, the file is replaced whole and no backup stays behind.
+    AddObject(20);
+    Chord(VK_CONTROL, 'S');
+    EXPECT_EQ(Frame()->IsDirty(), 0);
+    const Bytes two = ReadAll(other);
+    EXPECT_NE(two, one);
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        EXPECT_NE(entry.path().extension(), ".TMP") << entry.path();
+    // A clean document with objects does not save again.
+    const auto stamp = std::filesystem::last_write_time(other);
+    Chord(VK_CONTROL, 'S');
+    EXPECT_EQ(std::filesystem::last_write_time(other), stamp);
+
+    // Save a Copy writes the copy and leaves the document, its file and its title as they were.
+    AddObject(40);
+    const std::filesystem::path copy = dir / "copy.GWX";
+    TestScriptFileName(copy.string().c_str());
+    FileMenuItem('Y');
+    EXPECT_EQ(TestScriptsLeft(), 0);
+    ASSERT_TRUE(std::filesystem::exists(copy));
+    EXPECT_EQ(Frame()->IsDirty(), 1);
+    EXPECT_EQ(Caption(hwnd), "Kelbor Gridwork - other.GWX");
+    EXPECT_EQ(ReadAll(other), two);
+    const int32_t objects = Model()->CountObjects();
+
+    // Close with the save question: Cancel leaves everything, No closes without saving.
+    DocumentFrame* frame = Frame();
+    TestClearMessageBoxLog();
+    TestScriptMessageBox(IDCANCEL);
+    Chord(VK_CONTROL, 'W');
+    EXPECT_EQ(Alerts(), std::vector<std::string>{"Save changes to \"other.GWX\"?"});
+    EXPECT_EQ(Frame(), frame);
+    EXPECT_EQ(Frame()->IsDirty(), 1);
+    EXPECT_EQ(Model()->CountObjects(), objects);
+    EXPECT_EQ(ReadAll(other), two);
+    TestScriptMessageBox(IDNO);
+    Chord(VK_CONTROL, 'W');
+    EXPECT_EQ(Frame(), nullptr);
+    EXPECT_EQ(FrontDocumentWindow(), GetStartupFrame());
+    EXPECT_EQ(ReadAll(other), two);
+
+    // Open the copy from the start-up frame: the model is the one that was copied, and saving
+    // it again gives the same bytes.
+    TestScriptFileName(copy.string().c_str());
+    Chord(VK_CONTROL, 'O');
+    ASSERT_NE(Model(), nullptr);
+    EXPECT_EQ(Caption(hwnd), "Kelbor Gridwork - copy.GWX");
+    EXPECT_EQ(Model()->CountObjects(), objects);
+    EXPECT_EQ(Frame()->IsDirty(), 0);
+    const std::filesystem::path again = dir / "again.GWX";
+    TestScriptFileName(again.string().c_str());
+    FileMenuItem('Y');
+    EXPECT_EQ(ReadAll(again), ReadAll(copy));
+
+    // Yes on the question saves before closing.
+    AddObject(60);
+    TestClearMessageBoxLog();
+    TestScriptMessageBox(IDYES);
+    Chord(VK_CONTROL, 'W');
+    EXPECT_EQ(Alerts(), std::vector<std::string>{"Save changes to \"copy.GWX\"?"});
+    EXPECT_EQ(Frame(), nullptr);
+    TestScriptFileName(copy.string().c_str());
+    Chord(VK_CONTROL, 'O');
+    ASSERT_NE(Model(), nullptr);
+    EXPECT_EQ(Model()->CountObjects(), objects + 1);
+}
+
+TEST_F(DocumentFrameTest, DamagedFilesAndCancelledDialogsKeepTheCurrentDocument)
+{
+    ASSERT_EQ(Start(""), 0);
+    AddObject(0);
+    const std::filesystem::path good = dir / "good.GWX";
+    TestScriptFileName(good.string().c_str());
+    Chord(VK_CONTROL, 'S');
+    AddObject(10);
+    DocumentFrame* frame = Frame();
+    const Bytes bytes = ReadAll(good);
+    ASSERT_GT(bytes.size(), 40u);
+    const std::filesystem::path cut = dir / "cut.GWX";
+    std::ofstream(cut, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size() / 2));
+
+    // A damaged file: one alert, no save question, and the changed document stays in front.
+    TestClearMessageBoxLog();
+    TestScriptFileName(cut.string().c_str());
+    Chord(VK_CONTROL, 'O');
+    EXPECT_EQ(Alerts().size(), 1u);
+    EXPECT_EQ(Frame(), frame);
+    EXPECT_EQ(Frame()->IsDirty(), 1);
+    EXPECT_EQ(Model()->CountObjects(), 3);
+
+    // Cancelling the open dialog changes nothing and asks nothing.
+    TestClearMessageBoxLog();
+    TestScriptFileName(nullptr);
+    Chord(VK_CONTROL, 'O');
+    EXPECT_TRUE(Alerts().empty());
+    EXPECT_EQ(Frame(), frame);
+
+    // Cancelling Save As keeps the document's file and title.
+    TestScriptFileName(nullptr);
+    FileMenuItem('A');
+    EXPECT_EQ(Caption(GetFrameHWND()), "Kelbor Gridwork - good.GWX");
+    EXPECT_EQ(Frame()->IsDirty(), 1);
+    EXPECT_EQ(ReadAll(good), bytes);
+    Stop();
+
+    // From the command line: a good document opens under its name, a damaged one gives one
+    // alert and an untitled document.
+    SetDocumentServices(&design);
+    TestClearMessageBoxLog();
+    ASSERT_EQ(Start(good.string().c_str()), 0);
+    EXPECT_TRUE(Alerts().empty());
+    EXPECT_EQ(Caption(GetFrameHWND()), "Kelbor Gridwork - good.GWX");
+    EXPECT_EQ(Model()->CountObjects(), 2);
+    Stop();
+    SetDocumentServices(&design);
+    TestClearMessageBoxLog();
+    ASSERT_EQ(Start(cut.string().c_str()), 0);
+    EXPECT_EQ(Alerts().size(), 1u);
+    ASSERT_NE(Frame(), nullptr);
+    EXPECT_TRUE(Frame()->IsUntitled());
+    EXPECT_EQ(Model()->CountObjects(), 1);
+}
+
+TEST_F(DocumentFrameTest, FailedSavesLeaveTheDocumentItsFile)
+{
+    ASSERT_EQ(Start(""), 0);
+    AddObject(0);
+    const std::filesystem::path good = dir / "kept.GWX";
+    TestScriptFileName(good.string().c_str());
+    Chord(VK_CONTROL, 'S');
+    const Bytes bytes = ReadAll(good);
+    AddObject(10);
+    // Save As whose writing fails part way: one alert, no new file, and the document stays on
+    // its own file, changed.
+    DocumentWriteFailHook = [](int64_t written, int32_t) { return written > 20 ? 1 : 0; };
+    TestClearMessageBoxLog();
+    TestScriptFileName((dir / "new.GWX").string().c_str());
+    FileMenuItem('A');
+    DocumentWriteFailHook = nullptr;
+    // The file layer's disk-space message for the failed writes, then the save's own.
+    const auto alerts = Alerts();
+    ASSERT_FALSE(alerts.empty());
+    EXPECT_EQ(alerts.back(), "Error in saving file \"new.GWX.\"");
+    for (size_t i = 0; i + 1 < alerts.size(); ++i)
+        EXPECT_EQ(alerts[i], "File Save Failed.  Not enough disk space available.");
+    EXPECT_FALSE(std::filesystem::exists(dir / "new.GWX"));
+    EXPECT_EQ(Caption(GetFrameHWND()), "Kelbor Gridwork - kept.GWX");
+    EXPECT_EQ(Frame()->IsDirty(), 1);
+    EXPECT_EQ(ReadAll(good), bytes);
+    // The next Save goes to the document's own file.
+    Chord(VK_CONTROL, 'S');
+    EXPECT_EQ(TestScriptsLeft(), 0);
+    EXPECT_NE(ReadAll(good), bytes);
+    EXPECT_EQ(Frame()->IsDirty(), 0);
+}
+
+// The system's own open and save dialogs, with a person typing the names.
+TEST_F(DocumentFrameTest, APersonSavesAndOpensThroughTheDialogs)
+{
+    ASSERT_EQ(Start(""), 0);
+    AddObject(0);
+    AddObject(30);
+    TestInteractiveCommonDialogs(TRUE);
+    const std::string name = (dir / "typed").string();
+    {
+        person::Person p("Save As", [&](HWND, person::Person& who) {
+            who.Enter(
+                name.c_str(), [] { return FindWindowA("#32770", "Save As") == nullptr; },
+                "the save dialog stayed");
+        });
+        Chord(VK_CONTROL, 'S');
+        p.Join();
+        EXPECT_EQ(p.failure, "");
+    }
+    // The dialog adds the document extension.
+    EXPECT_TRUE(std::filesystem::exists(dir / "typed.GWX"));
+    EXPECT_EQ(Caption(GetFrameHWND()), "Kelbor Gridwork - typed.GWX");
+    // Saved: New asks nothing.
+    TestClearMessageBoxLog();
+    Chord(VK_CONTROL, 'N');
+    EXPECT_TRUE(Alerts().empty());
+    ASSERT_NE(Model(), nullptr);
+    EXPECT_EQ(Model()->CountObjects(), 1);
+    {
+        const std::string path = name + ".GWX";
+        person::Person p("Open", [&](HWND, person::Person& who) {
+            who.Enter(
+                path.c_str(), [] { return FindWindowA("#32770", "Open") == nullptr; },
+                "the open dialog stayed");
+        });
+        Chord(VK_CONTROL, 'O');
+        p.Join();
+        EXPECT_EQ(p.failure, "");
+    }
+    TestInteractiveCommonDialogs(FALSE);
+    ASSERT_NE(Model(), nullptr);
+    EXPECT_EQ(Model()->CountObjects(), 3);
+    EXPECT_EQ(Caption(GetFrameHWND()), "Kelbor Gridwork - typed.GWX");
+}
+
+} // namespace

@@ -1,0 +1,316 @@
+// Adding textures from files: WAD2 imports with their limit, picture files under the progress
+// window, the one alert of a failed add, replacing a texture's picture, and which document uses
+// a texture.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "formats/ByteIO.h"
+#include "library/textures/Wad2Textures.h"
+#include "model/Document.h"
+#include "model/DocumentFile.h"
+#include "model/ModelObject.h"
+#include "model/TextureEntry.h"
+#include "model/World.h"
+#include "platform/DynArray.h"
+#include "platform/Services.h"
+#include "tests/media/TextureFolderFixture.h"
+
+namespace {
+
+std::vector<std::string> gAlerts;
+std::vector<std::string> gProgress;
+std::vector<int32_t> gPick;
+int gPickCalls = 0;
+
+void RecordAlert(const char* text) { gAlerts.emplace_back(text); }
+int Pick(const std::vector<WadLumpChoice>&, std::vector<int32_t>* picked)
+{
+    ++gPickCalls;
+    *picked = gPick;
+    return 0;
+}
+
+// A WAD2 file with `names.size()` mip textures of 8 x 8; texture i has every index i.
+Bytes Wad(const std::vector<std::string>& names)
+{
+    Bytes out(12, 0);
+    Bytes dir;
+    for (size_t i = 0; i < names.size(); ++i) {
+        WadLumpInfo l;
+        l.filepos = uint32_t(out.size());
+        l.type = TYP_MIPTEX;
+        l.SetName(names[i]);
+        MipTexHeader header;
+        header.name = names[i];
+        header.width = 8;
+        header.height = 8;
+        header.offsets[0] = 40;
+        uint8_t raw[40];
+        header.Write(raw);
+        out.insert(out.end(), raw, raw + 40);
+        out.insert(out.end(), 64, uint8_t(i + 1));
+        l.disksize = l.size = 104;
+        l.Put(dir);
+    }
+    std::memcpy(out.data(), "WAD2", 4);
+    SetU32(&out[4], uint32_t(names.size()));
+    SetU32(&out[8], uint32_t(out.size()));
+    out.insert(out.end(), dir.begin(), dir.end());
+    return out;
+}
+
+class TextureFilesTest : public TextureFolderFixture {
+protected:
+    TextureFilesTest() : TextureFolderFixture("texture-files") {}
+    void SetUp() override
+    {
+        TextureFolderFixture::SetUp();
+        gAlerts.clear();
+        gProgress.clear();
+        gPick.clear();
+        gPickCalls = 0;
+        AlertBoxHook = RecordAlert;
+        SelectTexturesHook = Pick;
+        TextureProgress.open = [](const char* m, int32_t total) {
+            gProgress.push_back(std::string("open ") + m + " " + std::to_string(total));
+        };
+        TextureProgress.line = [](const char* t) { gProgress.push_back(t); };
+        TextureProgress.close = [] { gProgress.push_back("close"); };
+    }
+    void TearDown() override
+    {
+        TextureProgress = TextureProgressHooks{};
+        SelectTexturesHook = nullptr;
+        AlertBoxHook = nullptr;
+        TextureFolderFixture::TearDown();
+    }
+    std::string WriteWad(const std::string& name, const std::vector<std::string>& lumps)
+    {
+        const std::string path = dir_ + "/" + name;
+        const Bytes b = Wad(lumps);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+        return path;
+    }
+    std::string Bmp(const std::string& name, uint8_t red)
+    {
+        K_Offscreen* o = NewOffscreen(8, 8, 24, 1);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                o->SetPixel(x, y, Rgb(red, uint8_t(x * 30), uint8_t(y * 30)));
+        return WriteBmpFile(name, o);
+    }
+    void Fill(TextureList* list, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            (new TextureEntry(list))->SetName(("old" + std::to_string(i)).c_str());
+    }
+};
+
+TEST_F(TextureFilesTest, WadImportKeepsTheListAtThreeHundred)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 10; ++i)
+        names.push_back("wall" + std::to_string(9 - i)); // listed out of order, picked sorted
+    const std::string wad = WriteWad("walls.wad", names);
+    TextureList list;
+    Fill(&list, 295);
+    gPick = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    EXPECT_EQ(AddTextureFiles(&list, {wad.c_str()}), 0);
+    ASSERT_EQ(gAlerts.size(), 1u);
+    EXPECT_EQ(gAlerts[0],
+        "Cannot have more than 300 textures loaded at once.\n\nYou already have 295 textures "
+        "loaded. Please remove some textures or select no more than 5 textures.");
+    EXPECT_EQ(list.GetCount(), 295);
+
+    gAlerts.clear();
+    gPick = {0, 2, 4, 6, 8};
+    EXPECT_EQ(AddTextureFiles(&list, {wad.c_str()}), 0);
+    EXPECT_TRUE(gAlerts.empty());
+    ASSERT_EQ(list.GetCount(), 300);
+    for (int i = 0; i < 5; ++i) {
+        TextureEntry* e = list.Get(295 + i);
+        EXPECT_STREQ(e->GetName(), ("wall" + std::to_string(2 * i)).c_str());
+        ASSERT_NE(e->image, nullptr);
+        EXPECT_EQ(e->image->kind, kImageWad);
+    }
+    // Each lump has its own image with its own pixels.
+    EXPECT_NE(list.Get(295)->image, list.Get(296)->image);
+    const std::vector<std::string> want
+        = {"open Kelbor Gridwork 101", "Adding WAD2 textures from \"walls.wad\"...", "close"};
+    EXPECT_EQ(std::vector<std::string>(gProgress.end() - 3, gProgress.end()), want);
+    list.DeleteAll(0);
+}
+
+TEST_F(TextureFilesTest, FailedAddsAreReportedOnce)
+{
+    TextureList list;
+    const std::string good = Bmp("good.bmp", 200);
+    const std::string bad = dir_ + "/bad.bmp";
+    std::ofstream(bad) << "not a picture";
+    const std::string after = Bmp("after.bmp", 10);
+    // The first failure stops the adding, with the one general message.
+    EXPECT_NE(AddTextureFiles(&list, {good.c_str(), bad.c_str(), after.c_str()}), 0);
+    ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_STREQ(list.Get(0)->GetName(), "good");
+    EXPECT_EQ(std::count(gAlerts.begin(), gAlerts.end(),
+                  "Couldn't load all the textures.  Memory may be low."),
+        1);
+    EXPECT_NE(std::find(gProgress.begin(), gProgress.end(), "Adding BMP file \"good.bmp\"..."),
+        gProgress.end());
+
+    // A missing WAD2 file says so, and nothing more.
+    gAlerts.clear();
+    const std::string missing = dir_ + "/gone.wad";
+    EXPECT_NE(AddTextureFiles(&list, {missing.c_str()}), 0);
+    EXPECT_EQ(gAlerts,
+        std::vector<std::string>{"Could not find kelbor.wad in the texture "
+                                 "directory. Unable to load textures."});
+    EXPECT_EQ(gPickCalls, 0);
+
+    // A file that is not a WAD2 file: the reader's own message only.
+    gAlerts.clear();
+    const std::string notWad = dir_ + "/fake.wad";
+    std::ofstream(notWad) << "PACK and more bytes than a header";
+    EXPECT_EQ(AddTextureFiles(&list, {notWad.c_str()}), kNotWad2File);
+    EXPECT_EQ(gAlerts, std::vector<std::string>{"This file is not a WAD2 file."});
+    EXPECT_EQ(list.GetCount(), 1);
+    list.DeleteAll(0);
+}
+
+TEST_F(TextureFilesTest, ReplacingThePictureKeepsTheOldOneWhenTheNewFails)
+{
+    TextureList list;
+    TextureEntry* e = nullptr;
+    ASSERT_EQ(AddTexture(&list, "t", Bmp("red.bmp", 255).c_str(), &e), 0);
+    ASSERT_EQ(e->LoadPixels(), 0);
+    TextureImage* before = e->image;
+    EXPECT_GE(
+        Packed(e->GetFrame(0)->GetPixel(0, 0)) >> 16, 240u); // frames may keep 5 bits a channel
+
+    const std::string broken = dir_ + "/broken.bmp";
+    std::ofstream(broken) << "BM";
+    EXPECT_NE(e->ReplaceFromFile(broken.c_str()), 0);
+    EXPECT_EQ(e->image, before);
+    EXPECT_GE(
+        Packed(e->GetFrame(0)->GetPixel(0, 0)) >> 16, 240u); // frames may keep 5 bits a channel
+
+    ASSERT_EQ(e->ReplaceFromFile(Bmp("dark.bmp", 0).c_str()), 0);
+    EXPECT_NE(e->image, nullptr);
+    ASSERT_NE(e->GetFrame(0), nullptr);
+    EXPECT_LE(Packed(e->GetFrame(0)->GetPixel(0, 0)) >> 16, 8u);
+    EXPECT_STREQ(e->image->source->GetPath(), (dir_ + "/dark.bmp").c_str());
+    list.DeleteAll(0);
+}
+
+TEST_F(TextureFilesTest, UsedInAsksTheUsersDocument)
+{
+    Document a, b;
+    ASSERT_EQ(a.Init(), 0);
+    ASSERT_EQ(b.Init(), 0);
+    TextureEntry* e = nullptr;
+    ASSERT_EQ(AddTexture(&a.textures, "t", Bmp("t.bmp", 90).c_str(), &e), 0);
+    EXPECT_TRUE(e->IsUsedIn(nullptr)); // held by its list
+    EXPECT_FALSE(e->IsUsedIn(&a));
+    ModelObject* o = b.world->NewObject();
+    o->Init(b.world);
+    DynArray* v = DynArray::Create(0, int32_t(sizeof(FixedPoint3)), 4);
+    for (FixedPoint3 p : {FixedPoint3{0, 0, 0}, FixedPoint3{8 << 16, 0, 0},
+             FixedPoint3{0, 8 << 16, 0}, FixedPoint3{0, 0, 8 << 16}})
+        v->Append(&p);
+    DynArray* faces = DynArray::Create(0, int32_t(sizeof(DynArray*)), 4);
+    for (auto f : {std::vector<uint16_t>{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}}) {
+        DynArray* face = DynArray::Create(0, 2, 4);
+        for (uint16_t i : f)
+            face->Append(&i);
+        faces->Append(&face);
+    }
+    o->MakePolyhedron(v, faces);
+    o->SetTexture(e, 0);
+    EXPECT_TRUE(e->IsUsedIn(&b));
+    EXPECT_FALSE(e->IsUsedIn(&a));
+    o->SetTexture(nullptr, 0);
+    EXPECT_FALSE(e->IsUsedIn(&b));
+    o->Destroy();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TextureFilesTest, AddTexturesStopsAtTheMaximumBeforeAnyDialog)
+{
+    static std::vector<std::string> picked;
+    static int dialogs = 0;
+    dialogs = 0;
+    AddTexturesDialogHook = [](std::vector<std::string>* paths) {
+        ++dialogs;
+        *paths = picked;
+        return 0;
+    };
+    Document d;
+    ASSERT_EQ(d.Init(), 0);
+    picked = {Bmp("one.bmp", 10), Bmp("two.bmp", 200)};
+    EXPECT_EQ(d.AddTextures(), 1);
+    EXPECT_EQ(dialogs, 1);
+    ASSERT_EQ(d.textures.GetCount(), 2);
+    EXPECT_STREQ(d.textures.Get(1)->GetName(), "two");
+    Fill(&d.textures, 298);
+    EXPECT_EQ(d.AddTextures(), 0);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(gAlerts,
+        std::vector<std::string>{"You already have 300 textures loaded.  This is "
+                                 "the maximum allowed.  Please remove some "
+                                 "textures before trying to add more textures."});
+    AddTexturesDialogHook = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TextureFilesTest, TexturesOfADocumentFileAreAddedFromItsTable)
+{
+    for (int compression : {0, 1}) {
+        SCOPED_TRACE(compression);
+        DesignDocument d;
+        ASSERT_EQ(d.Init(), 0);
+        TextureEntry* e = nullptr;
+        ASSERT_EQ(AddTexture(&d.textures, "brick", Bmp("brick.bmp", 120).c_str(), &e), 0);
+        ModelObject* o = d.world->NewObject();
+        o->Init(d.world);
+        DynArray* v = DynArray::Create(0, int32_t(sizeof(FixedPoint3)), 4);
+        for (FixedPoint3 p : {FixedPoint3{0, 0, 0}, FixedPoint3{8 << 16, 0, 0},
+                 FixedPoint3{0, 8 << 16, 0}, FixedPoint3{0, 0, 8 << 16}})
+            v->Append(&p);
+        DynArray* faces = DynArray::Create(0, int32_t(sizeof(DynArray*)), 4);
+        for (auto f : {std::vector<uint16_t>{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}}) {
+            DynArray* face = DynArray::Create(0, 2, 4);
+            for (uint16_t i : f)
+                face->Append(&i);
+            faces->Append(&face);
+        }
+        o->MakePolyhedron(v, faces);
+        d.world->root->AddChild(o);
+        o->SetTexture(e, 0);
+        const std::string path = dir_ + "/level.GWX";
+        ASSERT_EQ(SaveDocumentFile(&d, path.c_str(), kSaveCopy, compression), 0);
+
+        TextureList list;
+        EXPECT_EQ(AddTextureFiles(&list, {path.c_str()}), 0);
+        ASSERT_EQ(list.GetCount(), 1);
+        EXPECT_STREQ(list.Get(0)->GetName(), "brick");
+        ASSERT_NE(list.Get(0)->image, nullptr);
+        EXPECT_STREQ(list.Get(0)->image->source->GetPath(), (dir_ + "/brick.bmp").c_str());
+        EXPECT_NE(
+            std::find(gProgress.begin(), gProgress.end(), "Adding Gridwork model \"level.GWX\"..."),
+            gProgress.end());
+        EXPECT_TRUE(gAlerts.empty());
+        list.DeleteAll(1); // the table read holds each entry once
+    }
+}
+
+} // namespace

@@ -1,0 +1,361 @@
+// Render nodes and their polygons without pictures: normals, lighting, depth order, contact
+// repair, the frame's time bound and the nesting limit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "DesignTestWorld.h"
+#include "RenderTestView.h"
+#include "model/RenderContext.h"
+#include "model/RenderNode.h"
+#include "model/SlicePlane.h"
+#include "model/Surface.h"
+#include "model/SurfaceFeature.h"
+#include "model/SurfaceRender.h"
+#include "platform/Light.h"
+#include "platform/LightList.h"
+#include "platform/Polygon2D.h"
+#include "platform/Services.h"
+#include "win32/testing.h"
+
+namespace {
+
+TEST(SurfaceRenderTest, PackNormalScalesToLength256)
+{
+    struct Case {
+        int32_t x, y, z;
+        int16_t want[3];
+    };
+    const Case cases[] = {
+        {0, 0, 100000, {0, 0, 256}},
+        {3, 4, 0, {153, 204, 0}},
+        {-5, 0, 0, {-256, 0, 0}},
+        {0, 0, 0, {0, 0, 0}},
+        {0x40000000, 0x40000000, 0, {181, 181, 0}},
+    };
+    for (const Case& c : cases) {
+        int16_t n[3];
+        PackNormal(c.x, c.y, c.z, n);
+        EXPECT_EQ(n[0], c.want[0]) << c.x << " " << c.y << " " << c.z;
+        EXPECT_EQ(n[1], c.want[1]);
+        EXPECT_EQ(n[2], c.want[2]);
+    }
+}
+
+LightList* OneLight(int16_t x, int16_t y, int16_t z)
+{
+    LightList* list = LightList::Create();
+    auto* l = new Light();
+    l->SetDirection(x, y, z);
+    l->SetGray(0xFFFF);
+    list->Append(l);
+    return list;
+}
+
+TEST(SurfaceRenderTest, WithoutLightsColoursAreBlackAndShadesDark)
+{
+    DesignLayersWorld w({"L"}, 0);
+    DesignObject* box = w.Box(0, 0, 0, 10, 10);
+    box->SetColor({0x8000, 0x4000, 0x2000}, 0xFFFF, 1);
+    w.Root()->AddChild(box);
+    RenderNode* node = box->GetRenderNode(0);
+    ASSERT_NE(node, nullptr);
+    for (int32_t k = 0; k < node->CountPolygons(); k++) {
+        const SurfaceRender* p = node->GetPolygon(k);
+        EXPECT_EQ(p->insideBase, (ModelColor{0x8000, 0x4000, 0x2000}));
+        EXPECT_EQ(p->outsideLit, ModelColor());
+        EXPECT_EQ(p->insideShade, 255);
+        EXPECT_EQ(p->outsideShade, 255);
+        EXPECT_TRUE(p->vertexShades[0].empty());
+    }
+}
+
+TEST(SurfaceRenderTest, LightsOfTheObjectAndOfItsSpaceLightTheTwoSides)
+{
+    DesignLayersWorld w({"L"}, 0);
+    DesignObject* room = w.Box(0, 0, 0, 100, 100);
+    w.Root()->AddChild(room);
+    room->SetColor({0xFFFF, 0xFFFF, 0xFFFF}, 0xFFFF, 1);
+    // Inside: light shining along +z lights the floor's inside (normal -z seen from inside: +z).
+    room->SetLights(OneLight(0, 0, 256));
+    w.Root()->SetLights(OneLight(0, 0, -256));
+    RenderNode* node = room->GetRenderNode(0);
+    int floors = 0;
+    for (int32_t k = 0; k < node->CountPolygons(); k++) {
+        const SurfaceRender* p = node->GetPolygon(k);
+        if (p->worldNormal[2] == -256) { // the floor: its inside faces up
+            floors++;
+            EXPECT_GE(p->insideLit.red, 0xFFFE);
+            EXPECT_EQ(p->insideShade, 0);
+            // Outside it faces down, where the root's light shines.
+            EXPECT_GE(p->outsideLit.red, 0xFFFE);
+        }
+        if (p->worldNormal[2] == 256) { // the ceiling's inside faces down: no light
+            EXPECT_EQ(p->insideLit.red, 0);
+            EXPECT_EQ(p->insideShade, 255);
+        }
+    }
+    EXPECT_EQ(floors, 1);
+    // A colour change reaches the lit colours at once.
+    room->SetColor({0x8000, 0x8000, 0x8000}, 0xFFFF, 1);
+    for (int32_t k = 0; k < node->CountPolygons(); k++) {
+        if (node->GetPolygon(k)->worldNormal[2] == -256) {
+            EXPECT_EQ(node->GetPolygon(k)->insideLit.red, 0x7FFF);
+        }
+    }
+}
+
+TEST(SurfaceRenderTest, SmoothSidesAverageOnlyNeighboursLessThanARightAngleAway)
+{
+    DesignLayersWorld w({"L"}, 0);
+    // A cube: neighbours meet at 90 degrees, so each corner keeps its face's own shade.
+    DesignObject* cube = w.Box(0, 0, 0, 10, 10);
+    w.Root()->AddChild(cube);
+    cube->SetLights(OneLight(0, 181, 181));
+    w.Root()->SetLights(OneLight(0, 181, 181));
+    cube->SetShading(1, 1);
+    cube->RelightTree();
+    RenderNode* node = cube->GetRenderNode(0);
+    for (int32_t k = 0; k < node->CountPolygons(); k++) {
+        const SurfaceRender* p = node->GetPolygon(k);
+        ASSERT_EQ(p->vertexShades[1].size(), p->indices.size());
+        Fixed own = 0;
+        w.Root()->lights->ShadeIndex(&own, 32, p->worldNormal);
+        for (int32_t v : p->vertexShades[1])
+            EXPECT_EQ(v, own >> 16);
+    }
+    // A shallow crease: a triangular prism whose two upper faces turn 10 degrees from level.
+    DynArray* roof = Outline({{0, 0}, {50, 8.816}, {100, 0}});
+    DesignObject* prism = w.New();
+    prism->MakeExtrusion(1, 1, roof, 0, F(40));
+    roof->Destroy();
+    w.Root()->AddChild(prism);
+    // Light from high up towards +y: one roof face turns to it, the other away.
+    prism->SetLights(OneLight(0, 128, 222));
+    prism->SetShading(1, 1);
+    prism->RelightTree();
+    RenderNode* pn = prism->GetRenderNode(0);
+    int creased = 0;
+    std::vector<int32_t> ridges, eaves;
+    for (int32_t k = 0; k < pn->CountPolygons(); k++) {
+        const SurfaceRender* p = pn->GetPolygon(k);
+        if (p->worldNormal[2] <= 200)
+            continue;
+        for (size_t j = 0; j < p->indices.size(); j++) {
+            FixedPoint3 v = VertexAt(prism->worldVertices, p->indices[j]);
+            (v.z > F(8) ? ridges : eaves).push_back(p->vertexShades[1][j]);
+        }
+        creased++;
+    }
+    // The ridge sees the average of the two faces (straight up); each eave its own face.
+    ASSERT_EQ(ridges.size(), 4u);
+    ASSERT_EQ(eaves.size(), 4u);
+    EXPECT_EQ(ridges, std::vector<int32_t>(4, ridges[0]));
+    const auto [lo, hi] = std::minmax_element(eaves.begin(), eaves.end());
+    EXPECT_LT(*lo, ridges[0]);
+    EXPECT_GT(*hi, ridges[0]);
+    EXPECT_EQ(creased, 2);
+}
+
+TEST(RenderNodeTest, DeeperProjectionsAreDrawnFirst)
+{
+    RenderNode p(nullptr), q(nullptr);
+    p.viewMin[1] = 100 << 6;
+    q.viewMin[1] = 300 << 6;
+    EXPECT_EQ(RenderNode::CompareDepth(&p, &q), 200); // positive: p after q
+    EXPECT_EQ(RenderNode::CompareDepth(&q, &p), -200);
+    EXPECT_EQ(RenderNode::CompareDepth(&p, &p), 0);
+}
+
+TEST(RenderNodeTest, ContactPlaneDecidesWhichSideTheEyeIsOn)
+{
+    RenderTestView view(10, 10);
+    RenderNode::Contact c = {nullptr, {0, 0, 10}, {0, 0, 256}};
+    view.Place(0, 0, 0, 0); // below the plane, normal up: the other node lies beyond it
+    EXPECT_EQ(RenderNode::IsInFront(c, &view), 1);
+    view.Place(0, 0, 20, 0);
+    EXPECT_EQ(RenderNode::IsInFront(c, &view), 0);
+    view.Place(0, 0, 10, 0); // on the plane counts as in front
+    EXPECT_EQ(RenderNode::IsInFront(c, &view), 1);
+}
+
+// Three nodes in bounds order a, b, c; b's contact says that c lies beyond it as seen from the
+// eye, so c is pulled in front of b; a contact whose projections do not overlap changes nothing.
+TEST(RenderNodeTest, SortPullsANodeBehindAContactPlaneForward)
+{
+    RenderTestView view(10, 10);
+    view.Place(0, 0, 0, 0);
+    RenderNode a(nullptr), b(nullptr), c(nullptr), far(nullptr);
+    for (RenderNode* n : {&a, &b, &c, &far}) {
+        n->visible = 1;
+        n->viewMin[0] = 0;
+        n->viewMax[0] = 10;
+        n->viewMin[2] = 0;
+        n->viewMax[2] = 10;
+    }
+    far.viewMin[0] = 50;
+    far.viewMax[0] = 60;
+    const int16_t point[3] = {0, 10, 0}, normal[3] = {0, 256, 0};
+    b.AddContact(&c, point, normal);
+    b.AddContact(&far, point, normal);
+    std::vector<RenderNode*> list = {&a, &b, &far, &c};
+    SortRenderNodes(list, &view);
+    EXPECT_EQ(list, (std::vector<RenderNode*>{&a, &c, &b, &far}));
+    EXPECT_EQ(c.sortIndex, 1);
+    EXPECT_EQ(b.sortIndex, 2);
+    EXPECT_EQ(b.sortMark, 1);
+    // Seen from the other side, the order stands.
+    view.Place(0, 20, 0, 0);
+    list = {&a, &b, &far, &c};
+    SortRenderNodes(list, &view);
+    EXPECT_EQ(list, (std::vector<RenderNode*>{&a, &b, &far, &c}));
+    // Two nodes each behind the other's plane do not pull each other for ever.
+    const int16_t back[3] = {0, -256, 0};
+    view.Place(0, 10, 0, 0);
+    c.AddContact(&b, point, back);
+    list = {&b, &c};
+    SortRenderNodes(list, &view);
+    EXPECT_EQ(list.size(), 2u);
+    b.DropContacts();
+    c.DropContacts();
+}
+
+std::vector<int> g_cursors;
+
+// A view whose every sphere test takes 20 ms of the stand-in's clock.
+class SlowView : public RenderTestView {
+public:
+    using RenderTestView::RenderTestView;
+    int ClassifySphere(const int16_t c[3], int16_t r, int16_t* out) override
+    {
+        if (step > 0)
+            TestAdvanceClock(DWORD(step));
+        return RenderTestView::ClassifySphere(c, r, out);
+    }
+    int step = 0;
+};
+
+TEST(RenderNodeTest, ALongFrameShowsTheBusyCursorAndStillCompletes)
+{
+    DesignLayersWorld w({"L"}, 0);
+    std::vector<DesignObject*> boxes;
+    for (int i = 0; i < 60; i++) {
+        boxes.push_back(w.Box(-150 + (i % 10) * 30, 100 + (i / 10) * 30, 0, 10, 10));
+        w.Root()->AddChild(boxes.back());
+    }
+    SlowView view(64, 48);
+    view.world = w.world;
+    view.Place(0, 0, 5, 0);
+    view.eyeNode = w.Root()->GetRenderNode(0);
+    view.SetOptions(kViewFills);
+    Polygon2D* clip = Polygon2D::New();
+    SetCursorKindHook = [](int kind) { g_cursors.push_back(kind); };
+    TestSetTickCount(1000000);
+    for (int step : {0, 20}) {
+        SCOPED_TRACE(step);
+        g_cursors.clear();
+        view.step = step;
+        w.world->BumpChangeStamp();
+        RenderFrame(&view, clip, 0);
+        int busy = 0;
+        for (int k : g_cursors)
+            busy += k == 128;
+        // 60 sphere tests of 20 ms pass 480 ms long before the frame ends.
+        EXPECT_EQ(busy > 0, step > 0);
+        EXPECT_EQ(view.aborted, 0);
+        int visible = 0;
+        for (DesignObject* b : boxes)
+            visible += b->GetRenderNode(0)->visible;
+        EXPECT_GT(visible, 20);
+        EXPECT_EQ(int32_t(w.Root()->GetRenderNode(0)->GetSorted().size()), visible);
+    }
+    TestReleaseClock();
+    SetCursorKindHook = nullptr;
+    clip->Destroy();
+}
+
+// A member that is not visible is neither sorted nor drawn; with the stamp unchanged the same
+// members are drawn again in the same order.
+TEST(RenderNodeTest, TheOrderLivesForOneChangeStamp)
+{
+    DesignLayersWorld w({"L"}, 0);
+    DesignObject* front = w.Box(-5, 50, 0, 10, 10);
+    DesignObject* back = w.Box(-5, 150, 0, 10, 10);
+    DesignObject* behind = w.Box(-5, -150, 0, 10, 10);
+    for (DesignObject* o : {front, back, behind})
+        w.Root()->AddChild(o);
+    RenderTestView view(64, 48);
+    view.world = w.world;
+    view.Place(0, 0, 5, 0);
+    view.eyeNode = w.Root()->GetRenderNode(0);
+    view.SetOptions(kViewFills);
+    Polygon2D* clip = Polygon2D::New();
+    RenderFrame(&view, clip, 0);
+    RenderNode* root = w.Root()->GetRenderNode(0);
+    const std::vector<RenderNode*> want = {back->GetRenderNode(0), front->GetRenderNode(0)};
+    EXPECT_EQ(root->GetSorted(), want);
+    EXPECT_EQ(root->drawnCount, 2);
+    // Moving the eye without raising the stamp keeps the cached order.
+    view.Place(0, 300, 5, 0);
+    RenderFrame(&view, clip, 0);
+    EXPECT_EQ(root->GetSorted(), want);
+    w.world->BumpChangeStamp();
+    RenderFrame(&view, clip, 0);
+    EXPECT_TRUE(root->GetSorted().empty()); // all three lie behind the eye now
+    clip->Destroy();
+}
+
+// A refit drops the texture coordinates made for the old shape.
+TEST(RenderNodeTest, RefittingDropsStaleTextureCoordinates)
+{
+    DesignLayersWorld w({"L"}, 0);
+    DesignObject* box = w.Box(0, 0, 0, 10, 10);
+    w.Root()->AddChild(box);
+    SurfaceRender* p = box->GetRenderNode(0)->GetPolygon(0);
+    DynArray* m = p->GetTextureMapping(0);
+    ASSERT_NE(m, nullptr);
+    const int64_t stale[2] = {1, 2};
+    m->Append(&stale);
+    EXPECT_EQ(p->FindTextureMapping(0)->GetCount(), 1);
+    box->Update();
+    EXPECT_EQ(p->FindTextureMapping(0), nullptr);
+}
+
+// A slice closes its cut with a cap made by chaining the polygons' cut segments. A mesh with a
+// face missing leaves the chain open: the chaining stops after one round instead of running on,
+// and the cap is made from the corners on the plane.
+TEST(RenderNodeTest, CutSegmentsChainIntoTheCapAndAnOpenChainStops)
+{
+    for (bool open : {false, true}) {
+        SCOPED_TRACE(open ? "one face missing" : "closed");
+        TestWorld w;
+        DynArray* vertices = DynArray::Create(0, int32_t(sizeof(FixedPoint3)), 8);
+        for (FixedPoint3 p : {FixedPoint3{0, 0, 0}, FixedPoint3{F(64), 0, 0},
+                 FixedPoint3{0, F(64), 0}, FixedPoint3{0, 0, F(64)}})
+            vertices->Append(&p);
+        DynArray* faces = DynArray::Create(0, int32_t(sizeof(DynArray*)), 4);
+        const uint16_t lists[4][3] = {{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}};
+        for (int k = 0; k < (open ? 3 : 4); k++) {
+            DynArray* face = DynArray::Create(0, 2, 4);
+            for (uint16_t i : lists[k])
+                face->Append(&i);
+            faces->Append(&face);
+        }
+        ModelObject* o = w.NewObject();
+        o->MakePolyhedron(vertices, faces);
+        // Keeps the part below z = 16: three cut edges, a triangular cap facing up.
+        SlicePlane* s = o->NewSlice();
+        s->Init(0, 0, F(-1), F(16));
+        o->ApplySlice(s);
+        SurfaceRender* cap = o->GetSurfacePolygon(o->SliceSurfaceIndex(0));
+        ASSERT_NE(cap, nullptr);
+        EXPECT_EQ(cap->indices.size(), 3u);
+        EXPECT_EQ(cap->normal[2], 256);
+        for (uint16_t i : cap->indices)
+            EXPECT_EQ(VertexAt(o->localVertices, i).z, F(16));
+        o->Destroy();
+    }
+}
+
+} // namespace

@@ -1,0 +1,460 @@
+// The model drawn through its render nodes onto offscreens of 8, 16 and 32 bits: a reviewed
+// picture of a small scene at each depth, and properties that hold whatever the picture.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "DesignTestWorld.h"
+#include "RenderTestView.h"
+#include "media/MediaServices.h"
+#include "model/Layer.h"
+#include "model/RenderContext.h"
+#include "model/RenderNode.h"
+#include "model/Surface.h"
+#include "model/SurfaceFeature.h"
+#include "model/SurfaceRender.h"
+#include "platform/Light.h"
+#include "platform/LightList.h"
+#include "platform/Polygon2D.h"
+#include "platform/PortFixture.h"
+
+namespace {
+
+constexpr int kW = 160, kH = 120;
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    uint32_t At(int x, int y) const
+    {
+        const uint8_t* p = &rgb[size_t(y * width + x) * 3];
+        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    }
+};
+
+bool WritePng(const Image& im, const std::string& path)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, uint32_t(im.width), uint32_t(im.height), 8, PNG_COLOR_TYPE_RGB,
+        PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < im.height; y++)
+        png_write_row(png, const_cast<uint8_t*>(&im.rgb[size_t(y * im.width) * 3]));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    fclose(f);
+    return true;
+}
+
+bool ReadPng(const std::string& path, Image* im)
+{
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_read_info(png, info);
+    png_set_strip_16(png);
+    png_set_palette_to_rgb(png);
+    png_set_strip_alpha(png);
+    png_read_update_info(png, info);
+    im->width = int(png_get_image_width(png, info));
+    im->height = int(png_get_image_height(png, info));
+    im->rgb.assign(size_t(im->width * im->height) * 3, 0);
+    for (int y = 0; y < im->height; y++)
+        png_read_row(png, &im->rgb[size_t(y * im->width) * 3], nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    fclose(f);
+    return true;
+}
+
+// The surface of the object's face whose outward world normal is the given one.
+Surface* FaceFacing(ModelObject* o, int16_t nx, int16_t ny, int16_t nz)
+{
+    RenderNode* node = o->GetRenderNode(0);
+    for (int32_t k = 0; node != nullptr && k < node->CountPolygons(); k++) {
+        SurfaceRender* p = node->GetPolygon(k);
+        if (p->worldNormal[0] == nx && p->worldNormal[1] == ny && p->worldNormal[2] == nz)
+            return o->GetSurface(p->face);
+    }
+    return nullptr;
+}
+
+SurfaceFeature* AddSquare(Surface* s, int side, double u, double v, double size)
+{
+    DynArray* square = Outline({{0, 0}, {0, size}, {size, size}, {size, 0}});
+    SurfaceFeature* f = s->NewFeature();
+    f->Init();
+    f->MakePolygon(square, F(u), F(v));
+    square->Destroy();
+    s->AddFeature(f, side);
+    return f;
+}
+
+class RenderSceneTest : public PortFixture, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        PortFixture::SetUp();
+        // Offscreens take the display's depth.
+        UseDisplay(Depth());
+        InstallMediaServices();
+        WindowOffscreen = NewOffscreen(kW, kH, Depth());
+        ASSERT_EQ(WindowOffscreen->GetPixelMap().bitsPerPixel, Depth());
+        SetFlashGraphicsEnabled(1);
+    }
+    void TearDown() override
+    {
+        SetFlashGraphicsEnabled(0);
+        WindowOffscreen->Dispose();
+        WindowOffscreen = nullptr;
+        RemoveMediaServices();
+        PortFixture::TearDown();
+    }
+    virtual int Depth() const { return GetParam(); }
+
+    void Render(RenderTestView* view)
+    {
+        Polygon2D* all = Polygon2D::New();
+        Polygon2D* clip = all->IntersectRect({0, 0, kW, kH});
+        ASSERT_NE(clip, nullptr);
+        RenderFrame(view, clip, 0);
+        clip->Destroy();
+        all->Destroy();
+    }
+    Image Capture() const
+    {
+        Image im;
+        im.width = kW;
+        im.height = kH;
+        im.rgb.resize(size_t(kW * kH) * 3);
+        for (int y = 0; y < kH; y++)
+            for (int x = 0; x < kW; x++) {
+                const RGB16 c = WindowOffscreen->GetPixel(x, y);
+                uint8_t* p = &im.rgb[size_t(y * kW + x) * 3];
+                p[0] = uint8_t(c.red >> 8);
+                p[1] = uint8_t(c.green >> 8);
+                p[2] = uint8_t(c.blue >> 8);
+            }
+        return im;
+    }
+};
+
+// A room with two lights, a group of two boxes inside, a decal and an opening on its back wall,
+// and a box outside seen through the opening.
+struct Scene {
+    DesignLayersWorld w{{"Walls", "Things"}, 0};
+    DesignObject* room = nullptr;
+    DesignObject* group = nullptr;
+    DesignObject* a = nullptr;
+    DesignObject* b = nullptr;
+    DesignObject* outside = nullptr;
+    SurfaceFeature* decal = nullptr;
+    SurfaceFeature* opening = nullptr;
+
+    Scene()
+    {
+        ModelObject* root = w.Root();
+        root->insideColor = {0x6000, 0x9000, 0xE000};
+        room = w.Box(0, 0, 0, 200, 100);
+        room->SetColor({0xC000, 0xB000, 0x9000}, 0xFFFF, 1);
+        root->AddChild(room);
+        LightList* lights = LightList::Create();
+        auto* sun = new Light();
+        sun->SetDirection(90, -150, 181);
+        sun->SetColor(0xE000E000, 0xC000);
+        auto* fill = new Light();
+        fill->ClearDirection();
+        fill->SetGray(0x5000);
+        lights->Append(sun);
+        lights->Append(fill);
+        room->SetLights(lights);
+
+        a = w.Box(50, 110, 0, 30, 40);
+        a->SetColor({0xD000, 0x3000, 0x3000}, 0xFFFF, 1);
+        b = w.Box(110, 130, 0, 30, 25);
+        b->SetColor({0x3000, 0xC000, 0x4000}, 0xFFFF, 1);
+        a->SetLayer(&w.layers[1], 0);
+        b->SetLayer(&w.layers[1], 0);
+        group = w.Group();
+        room->AddChild(group);
+        group->AddChild(a);
+        group->AddChild(b);
+
+        outside = w.Box(45, 240, 10, 40, 40);
+        outside->SetColor({0xF000, 0xE000, 0x2000}, 0xFFFF, 1);
+        root->AddChild(outside);
+        LightList* outer = LightList::Create();
+        auto* sky = new Light();
+        sky->ClearDirection();
+        sky->SetGray(0xFFFF);
+        outer->Append(sky);
+        root->SetLights(outer);
+
+        Surface* back = FaceFacing(room, 0, 256, 0);
+        if (back != nullptr) {
+            decal = AddSquare(back, 0, 20, 40, 30);
+            decal->SetColor({0x2000, 0x2000, 0xA000}, 0xFFFF);
+            opening = AddSquare(back, 1, 110, 30, 50);
+            opening->SetColor({0, 0, 0}, 0);
+        }
+    }
+};
+
+void LookFromDoor(RenderTestView* view, Scene& s)
+{
+    view->world = s.w.world;
+    view->Place(100, 10, 50, 0);
+    view->eyeNode = s.room->GetRenderNode(0);
+    view->SetOptions(kViewSeeThrough | kViewFills | kViewFrames | kViewLighting);
+}
+
+TEST_P(RenderSceneTest, SmallSceneMatchesItsReviewedPicture)
+{
+    Scene s;
+    ASSERT_NE(s.decal, nullptr);
+    RenderTestView view(kW, kH);
+    LookFromDoor(&view, s);
+    Render(&view);
+    const Image shot = Capture();
+    const std::string path = std::string(KELBOR_MODEL_TEST_DIR) + "/golden/render_scene_"
+        + std::to_string(Depth()) + ".png";
+    const char* update = getenv("KELBOR_UPDATE_GOLDEN");
+    if (update && *update == '1') {
+        ASSERT_TRUE(WritePng(shot, path));
+        GTEST_SKIP() << "wrote " << path;
+    }
+    Image want;
+    ASSERT_TRUE(ReadPng(path, &want)) << "missing golden " << path;
+    ASSERT_EQ(want.width, kW);
+    ASSERT_EQ(want.height, kH);
+    int diffs = 0;
+    for (size_t i = 0; i < shot.rgb.size(); i++)
+        diffs += shot.rgb[i] != want.rgb[i];
+    if (diffs) {
+        WritePng(shot, path + ".actual.png");
+        ADD_FAILURE() << diffs << " bytes differ; the picture taken is beside it as .actual.png";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, RenderSceneTest, ::testing::Values(8, 16, 32));
+
+// The same scene at 32 bits for the properties that do not depend on a picture.
+class RenderPropertyTest : public RenderSceneTest {
+protected:
+    int Depth() const override { return 32; }
+};
+
+struct Placed {
+    double x, y, z, size, height;
+};
+
+// Every pixel the nearer object covers when drawn alone keeps its colour when the farther one
+// is drawn too, whatever their places: the bounds order alone gets the slab cases wrong, the
+// contact planes put them right.
+TEST_F(RenderPropertyTest, ANearerObjectAlwaysCoversAFartherOne)
+{
+    struct Case {
+        const char* what;
+        Placed nearer, farther;
+    };
+    const Case cases[] = {
+        {"one behind the other", {80, 100, 20, 30, 30}, {70, 180, 10, 60, 60}},
+        {"overlapping on the left", {40, 90, 30, 40, 20}, {60, 150, 20, 50, 50}},
+        {"standing on a long floor slab", {90, 150, 0, 30, 40}, {20, 40, -20, 160, 20}},
+        {"against a tall wall", {90, 120, 0, 30, 30}, {20, 150, -30, 160, 120}},
+        {"small in front of a wide slab", {95, 60, 40, 10, 10}, {10, 100, 0, 180, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DesignLayersWorld w({"Layer"}, 0);
+        w.Root()->insideColor = {0xFFFF, 0xFFFF, 0xFFFF};
+        DesignObject* n = w.Box(c.nearer.x, c.nearer.y, c.nearer.z, c.nearer.size, c.nearer.height);
+        DesignObject* f
+            = w.Box(c.farther.x, c.farther.y, c.farther.z, c.farther.size, c.farther.height);
+        n->SetColor({0xE000, 0x1000, 0x1000}, 0xFFFF, 1);
+        f->SetColor({0x1000, 0x1000, 0xE000}, 0xFFFF, 1);
+        w.Root()->AddChild(f);
+        w.Root()->AddChild(n);
+        RenderTestView view(kW, kH);
+        view.world = w.world;
+        view.Place(100, -40, 60, 0);
+        view.eyeNode = w.Root()->GetRenderNode(0);
+        view.SetOptions(kViewFills | kViewFrames);
+        f->SetHidden(1);
+        Render(&view);
+        const Image alone = Capture();
+        f->SetHidden(0);
+        Render(&view);
+        const Image both = Capture();
+        int covered = 0;
+        for (int y = 0; y < kH; y++)
+            for (int x = 0; x < kW; x++)
+                if (alone.At(x, y) != 0xFFFFFF) {
+                    covered++;
+                    ASSERT_EQ(both.At(x, y), alone.At(x, y)) << x << "," << y;
+                }
+        EXPECT_GT(covered, 50);
+    }
+}
+
+// A layer that is not rendered leaves the picture as if its objects were not there at all.
+TEST_F(RenderPropertyTest, AHiddenLayerDrawsNothing)
+{
+    RenderTestView view(kW, kH);
+    Image without;
+    {
+        Scene s;
+        s.group->RemoveChild(s.a);
+        s.group->RemoveChild(s.b);
+        s.a->Destroy();
+        s.b->Destroy();
+        LookFromDoor(&view, s);
+        Render(&view);
+        without = Capture();
+    }
+    Scene s;
+    s.w.layers[1].SetFlag(kLayerRendered, 0);
+    s.w.Root()->ApplyLayerVisibility(&s.w.layers[1]);
+    LookFromDoor(&view, s);
+    Render(&view);
+    const Image hidden = Capture();
+    EXPECT_EQ(hidden.rgb, without.rgb);
+    // Shown again, the boxes are drawn.
+    s.w.layers[1].SetFlag(kLayerRendered, 1);
+    s.w.Root()->ApplyLayerVisibility(&s.w.layers[1]);
+    Render(&view);
+    EXPECT_NE(Capture().rgb, without.rgb);
+}
+
+struct PickScene {
+    RenderTestView* view;
+};
+
+int DrawForPick(void* context)
+{
+    auto* view = static_cast<RenderTestView*>(context);
+    Polygon2D* clip = Polygon2D::New();
+    RenderFrame(view, clip, 0);
+    clip->Destroy();
+    return 1;
+}
+
+// Picking a pixel answers the object whose colour was drawn there (and the decal's feature).
+TEST_F(RenderPropertyTest, PickingAPixelAnswersTheObjectDrawnThere)
+{
+    Scene s;
+    RenderTestView view(kW, kH);
+    LookFromDoor(&view, s);
+    view.SetOptions(kViewFills); // base colours, no edges: one colour per object
+    Render(&view);
+    const Image shot = Capture();
+    auto colourOf = [](const ModelColor& c) {
+        return uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8 | uint32_t(c.blue >> 8);
+    };
+    struct Owner {
+        uint32_t colour;
+        void* object;
+        void* feature;
+    };
+    const Owner owners[]
+        = {{colourOf(s.a->outsideColor), s.a, nullptr}, {colourOf(s.b->outsideColor), s.b, nullptr},
+            {colourOf(s.room->insideColor), s.room, nullptr},
+            {colourOf(s.decal->color), s.room, s.decal}};
+    int checked[4] = {0, 0, 0, 0};
+    for (int y = 2; y < kH - 2; y += 3)
+        for (int x = 2; x < kW - 2; x += 3) {
+            const uint32_t c = shot.At(x, y);
+            bool even = true;
+            for (int dy = -2; dy <= 2; dy++)
+                for (int dx = -2; dx <= 2; dx++)
+                    even = even && shot.At(x + dx, y + dy) == c;
+            if (!even)
+                continue;
+            for (int k = 0; k < 4; k++) {
+                if (owners[k].colour != c)
+                    continue;
+                PickRecord got = {};
+                PickByDrawing(DrawForPick, &view, x, y, &got);
+                EXPECT_EQ(got.object, owners[k].object) << x << "," << y;
+                EXPECT_EQ(got.featureData, owners[k].feature) << x << "," << y;
+                checked[k]++;
+            }
+        }
+    for (int k = 0; k < 4; k++)
+        EXPECT_GT(checked[k], 3) << k;
+}
+
+// A view that notes how deep the draws were nested when each node was clipped.
+class NestingView : public RenderTestView {
+public:
+    using RenderTestView::RenderTestView;
+    int ClipSurfaces(RenderNode* node, int16_t code) override
+    {
+        deepest = std::max(deepest, RenderNestingDepth());
+        return RenderTestView::ClipSurfaces(node, code);
+    }
+    int32_t deepest = 0;
+};
+
+TEST_F(RenderPropertyTest, OpeningsNestedThirtyDeepDrawOnly26Nestings)
+{
+    DesignLayersWorld w({"L"}, 0);
+    std::vector<DesignObject*> rooms;
+    ModelObject* outer = w.Root();
+    for (int k = 29; k >= 0; k--) {
+        const double h = 20 + 10 * k;
+        DesignObject* room = w.Box(-h, -h, -h, 2 * h, 2 * h);
+        outer->AddChild(room);
+        // An opening larger than the whole back wall.
+        RenderNode* node = room->GetRenderNode(0);
+        for (int32_t i = 0; i < node->CountPolygons(); i++)
+            if (node->GetPolygon(i)->worldNormal[1] == 256) {
+                Surface* s = room->GetSurface(node->GetPolygon(i)->face);
+                DynArray* square = Outline({{0, 0}, {0, 6 * h}, {6 * h, 6 * h}, {6 * h, 0}});
+                SurfaceFeature* f = s->NewFeature();
+                f->Init();
+                f->MakePolygon(square, F(-3 * h), F(-3 * h));
+                square->Destroy();
+                s->AddFeature(f, 1);
+                f->SetColor({0, 0, 0}, 0);
+            }
+        rooms.push_back(room);
+        outer = room;
+    }
+    NestingView view(kW, kH);
+    view.world = w.world;
+    view.Place(0, 0, 0, 0);
+    view.eyeNode = rooms.back()->GetRenderNode(0);
+    view.SetOptions(kViewSeeThrough | kViewFills);
+    Render(&view);
+    EXPECT_EQ(view.deepest, 26);
+    EXPECT_EQ(RenderNestingDepth(), 0);
+    // The innermost 26 rooms were looked at, the outer four never.
+    int seen = 0;
+    for (DesignObject* r : rooms)
+        seen += r->GetRenderNode(0)->changeStamp == w.world->changeStamp;
+    EXPECT_EQ(seen, 26);
+}
+
+} // namespace

@@ -1,0 +1,239 @@
+// The file list's commands on a temporary game tree: new directories and wad archives, rename,
+// hide, delete, create pack, cut, copy and paste, and the sound preview.
+#include "workstation/views/FileListCommands.h"
+
+#include "workstation/app/PathText.h"
+
+#include "GameTree.h"
+#include "WorkstationFixture.h"
+#include "win32/testing_media.h"
+#include "workstation/views/FileOpener.h"
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+
+namespace {
+
+class TreeRecorder : public FileListHost {
+public:
+    void HideDirectory(const std::string& name) override { hidden.push_back(name); }
+    void RemoveDirectory(const std::string& name) override { removed.push_back(name); }
+    void DeleteChildren(const std::string& oldName, const std::string& newName) override
+    {
+        renamed.push_back(oldName + ">" + newName);
+    }
+    void CheckForFile(const std::string& path) override { checked.push_back(path); }
+    std::vector<std::string> hidden, removed, renamed, checked;
+};
+
+class ListCommandsTest : public WorkstationTest {
+protected:
+    void SetUp() override
+    {
+        WorkstationTest::SetUp();
+        BuildGameTree(folder);
+        id1 = Path("quake/id1") + "/";
+    }
+    listiteminfo File(const std::string& name)
+    {
+        listiteminfo i;
+        i.kind = kFileItem;
+        i.name = name;
+        i.path = id1 + name;
+        return i;
+    }
+    listiteminfo Directory(const std::string& name)
+    {
+        listiteminfo i;
+        i.kind = kDirectoryItem;
+        i.name = name;
+        i.path = id1 + name + "/";
+        return i;
+    }
+    static size_t CountFiles(const std::string& dir)
+    {
+        size_t n = 0;
+        for (auto& e : fs::recursive_directory_iterator(dir))
+            n += e.is_regular_file();
+        return n;
+    }
+
+    std::string id1;
+    WorkstationSettings settings;
+    FileClipboard clipboard;
+    TreeRecorder tree;
+    FileListCommands commands{settings, clipboard, tree};
+};
+
+TEST_F(ListCommandsTest, NewDirectoryTakesTheFirstFreeNumber)
+{
+    fs::create_directories(id1 + "New Directory");
+    fs::create_directories(id1 + "New Directory1");
+    listiteminfo made;
+    ASSERT_EQ(commands.NewDirectory(id1, &made), 1);
+    EXPECT_EQ(made.name, "New Directory2");
+    EXPECT_EQ(made.kind, kDirectoryItem);
+    EXPECT_EQ(made.type_name, "Directory");
+    EXPECT_EQ(made.path, id1 + "New Directory2/");
+    EXPECT_TRUE(fs::is_directory(made.path));
+
+    // A directory that cannot hold one stops at once with a message.
+    EXPECT_EQ(commands.NewDirectory(Path("vanished"), &made), 0);
+    auto log = TestMessageBoxLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].text.find("Couldn't create a new directory"), std::string::npos);
+}
+
+TEST_F(ListCommandsTest, NewWadArchivesAreNumberedAndListed)
+{
+    std::string first = commands.NewWad(id1);
+    std::string second = commands.NewWad(id1);
+    EXPECT_EQ(first, id1 + "NewWad.wad");
+    EXPECT_EQ(second, id1 + "NewWad1.wad");
+    EXPECT_TRUE(IsValidWad(first));
+    EXPECT_TRUE(IsValidWad(second));
+    EXPECT_THAT(tree.checked, ElementsAre(first, second));
+}
+
+TEST_F(ListCommandsTest, RenameKeepsTheNameInsideItsDirectory)
+{
+    listiteminfo wad = File("gfx.wad");
+    struct Case {
+        const char* newText;
+        bool ok;
+    } refused[] = {{"pak0.pak", false}, {"../escape.wad", false}, {"sub\\x.wad", false},
+        {"a*.wad", false}, {"..", false}};
+    for (const Case& c : refused) {
+        TestClearMessageBoxLog();
+        EXPECT_EQ(commands.OnEndlabeledit(wad, c.newText), 0) << c.newText;
+        EXPECT_THAT(MessageTexts(), ElementsAre("failed to change name"));
+        EXPECT_EQ(wad.name, "gfx.wad");
+    }
+    EXPECT_TRUE(fs::exists(id1 + "gfx.wad"));
+    EXPECT_FALSE(fs::exists(Path("quake/escape.wad")));
+    EXPECT_EQ(commands.OnEndlabeledit(wad, ""), 0) << "a cancelled edit";
+
+    ASSERT_EQ(commands.OnEndlabeledit(wad, "Textures.wad"), 1);
+    EXPECT_EQ(wad.path, id1 + "Textures.wad");
+    EXPECT_EQ(wad.name, "Textures.wad");
+    EXPECT_TRUE(IsValidWad(id1 + "Textures.wad"));
+
+    listiteminfo maps = Directory("maps");
+    ASSERT_EQ(commands.OnEndlabeledit(maps, "Maps2"), 1);
+    EXPECT_EQ(maps.path, id1 + "Maps2/");
+    EXPECT_THAT(tree.renamed, ElementsAre("maps>Maps2"));
+    EXPECT_EQ(CountFiles(id1 + "Maps2"), 200u);
+}
+
+TEST_F(ListCommandsTest, HideStopsAtTheFirstRefusal)
+{
+    listiteminfo a = File("gfx.wad"), b = File("pak0.pak"), maps = Directory("maps");
+    EXPECT_EQ(commands.OnFileHide({&a, &maps, &b}, id1), 3);
+    ASSERT_EQ(settings.m_FileExceptions.size(), 2u);
+    EXPECT_EQ(settings.m_FileExceptions[0].File_Name, id1 + "gfx.wad");
+    EXPECT_TRUE(settings.IsHiddenFile(LowerText(id1) + "PAK0.PAK"));
+    EXPECT_THAT(tree.hidden, ElementsAre("maps"));
+
+    listiteminfo config;
+    config.kind = kConfigurationItem;
+    config.name = "Quake";
+    EXPECT_EQ(commands.OnFileHide({&config, &a}, ""), 0);
+    auto log = TestMessageBoxLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].text, "You cannot hide a configuration. Try Removing it.");
+    EXPECT_EQ(log[0].caption, "Quake");
+    TestClearMessageBoxLog();
+    listiteminfo project = Directory("id1");
+    EXPECT_EQ(commands.OnFileHide({&project}, ""), 0);
+    EXPECT_THAT(
+        MessageTexts(), ElementsAre("Use the Remove command for base directories and projects."));
+    EXPECT_EQ(settings.m_FileExceptions.size(), 2u);
+}
+
+TEST_F(ListCommandsTest, DeleteRemovesDirectoriesWithTheirFilesAndTellsTheTree)
+{
+    listiteminfo maps = Directory("maps"), wad = File("gfx.wad"), option;
+    option.kind = kOptionItem;
+    commands.OnDelete({&maps, &wad, &option});
+    EXPECT_FALSE(fs::exists(id1 + "maps"));
+    EXPECT_FALSE(fs::exists(id1 + "gfx.wad"));
+    EXPECT_TRUE(fs::exists(id1 + "pak0.pak"));
+    EXPECT_THAT(tree.removed, ElementsAre("maps"));
+    EXPECT_TRUE(TestMessageBoxLog().empty());
+}
+
+int gPakShows = 0;
+int ShowPak(const EditorInputs& inputs)
+{
+    ++gPakShows;
+    return IsValidPak(inputs.path) ? 1 : 0;
+}
+
+TEST_F(ListCommandsTest, CreatePackThenOpenIt)
+{
+    settings.m_PakLower = true;
+    listiteminfo progs = Directory("progs");
+    std::string pack = commands.OnCreatepak(&progs);
+    ASSERT_EQ(pack, id1 + "progs/Pak0.pak");
+    EXPECT_TRUE(IsValidPak(pack));
+    EXPECT_THAT(tree.checked, ElementsAre(pack));
+
+    FileOpenerHost host;
+    FileOpener opener(settings, host);
+    listiteminfo item;
+    item.kind = kFileItem;
+    item.name = "Pak0.pak";
+    item.path = pack;
+    RegisterEditor("CPakDlg", ShowPak);
+    opener.ActivateFile(item);
+    RegisterEditor("CPakDlg", nullptr);
+    EXPECT_EQ(gPakShows, 1);
+
+    TestClearMessageBoxLog();
+    listiteminfo gone = Directory("nowhere");
+    EXPECT_EQ(commands.OnCreatepak(&gone), "");
+    EXPECT_THAT(MessageTexts(), ElementsAre("Failed to create pack file!"));
+}
+
+TEST_F(ListCommandsTest, CutCopyAndPasteWorkOnTheSelectedItems)
+{
+    fs::create_directories(Path("quake/hexen"));
+    listiteminfo maps = Directory("maps"), wad = File("gfx.wad");
+    EXPECT_EQ(commands.OnEditCopy({&maps, &wad}), 1);
+    EXPECT_THAT(clipboard.GetEntries(), ElementsAre(id1 + "maps/", id1 + "gfx.wad"));
+    ASSERT_EQ(commands.OnEditPaste(Path("quake/hexen") + "/"), 1);
+    EXPECT_EQ(CountFiles(Path("quake/hexen/maps")), 200u);
+    EXPECT_TRUE(IsValidWad(Path("quake/hexen/gfx.wad")));
+
+    fs::create_directories(Path("quake/moved"));
+    EXPECT_EQ(commands.OnEditCut({&maps}), 1);
+    ASSERT_EQ(commands.OnEditPaste(Path("quake/moved")), 1);
+    EXPECT_EQ(CountFiles(Path("quake/moved/maps")), 200u);
+    EXPECT_FALSE(fs::exists(id1 + "maps"));
+    EXPECT_TRUE(clipboard.IsEmpty());
+}
+
+TEST_F(ListCommandsTest, OnlyWaveItemsPlay)
+{
+    // A WAVE file of one silent 8-bit frame.
+    std::string wave(
+        "RIFF\x25\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x44\xAC\0\0\x44\xAC\0\0\x01\0\x08\0"
+        "data\x01\0\0\0\x80",
+        45);
+    WriteBytes("quake/id1/sound/BEEP.WAV", wave);
+    TestClearSoundLog();
+    listiteminfo text = File("readme.txt"), beep = File("sound/BEEP.WAV");
+    beep.name = "BEEP.WAV";
+    EXPECT_EQ(commands.PlayWave(text), 0);
+    EXPECT_EQ(commands.PlayWave(beep), 1);
+    auto sounds = TestSoundLog();
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_EQ(sounds[0].source, beep.path);
+    EXPECT_FALSE(sounds[0].isDefault);
+}
+
+} // namespace

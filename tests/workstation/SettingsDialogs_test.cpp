@@ -1,0 +1,370 @@
+// The settings dialogs driven by input on the headless desktop: what they show, what they store,
+// the fields they refuse and the keys they swallow; and a reviewed picture of each.
+#include "workstation/app/SettingsDialogs.h"
+
+#include "WorkstationFixture.h"
+#include "win32/testing_media.h"
+
+// The win32 tests' golden helper, pointed at this folder's pictures.
+#define KELBOR_WIN32_TEST_DIR KELBOR_WORKSTATION_TEST_DIR
+#include "win32/golden_util.h"
+
+#include <gmock/gmock.h>
+
+#include <functional>
+
+using ::testing::ElementsAre;
+
+namespace {
+
+constexpr UINT kRunScript = WM_APP + 9;
+
+// A dialog that runs the test's script once its modal loop is going.
+template <typename D>
+class Scripted : public D {
+public:
+    using D::D;
+    std::function<void(Scripted&)> script;
+    BOOL OnInitDialog() override
+    {
+        BOOL r = D::OnInitDialog();
+        this->PostMessage(kRunScript);
+        return r;
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == kRunScript) {
+            if (script)
+                script(*this);
+            return 0;
+        }
+        return D::WindowProc(message, wParam, lParam);
+    }
+};
+
+void ClickItem(const CWnd& dialog, int id, bool control = false)
+{
+    RECT r;
+    ::GetWindowRect(::GetDlgItem(dialog.m_hWnd, id), &r);
+    if (control)
+        TestKeyDown(VK_CONTROL);
+    TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    if (control)
+        TestKeyUp(VK_CONTROL);
+    TestPump(300);
+}
+
+// Clicks the list box row (rows are the list's item height apart from its top).
+void ClickRow(const CWnd& dialog, int id, int row, bool control = false)
+{
+    HWND list = ::GetDlgItem(dialog.m_hWnd, id);
+    int height = (int)::SendMessageA(list, LB_GETITEMHEIGHT, 0, 0);
+    POINT p{5, row * height + height / 2};
+    ::ClientToScreen(list, &p);
+    if (control)
+        TestKeyDown(VK_CONTROL);
+    TestClick(p.x, p.y);
+    if (control)
+        TestKeyUp(VK_CONTROL);
+    TestPump(300);
+}
+
+void TypeInto(const CWnd& dialog, int id, const char* text)
+{
+    ::SetFocus(::GetDlgItem(dialog.m_hWnd, id));
+    ::SendDlgItemMessageA(dialog.m_hWnd, id, EM_SETSEL, 0, -1);
+    TestTypeText(text);
+    TestPump(300);
+}
+
+std::string ItemText(const CWnd& dialog, int id)
+{
+    char text[512] = "";
+    ::GetDlgItemTextA(dialog.m_hWnd, id, text, sizeof text);
+    return text;
+}
+
+std::vector<std::string> ListRows(const CWnd& dialog, int id)
+{
+    std::vector<std::string> rows;
+    HWND list = ::GetDlgItem(dialog.m_hWnd, id);
+    int n = (int)::SendMessageA(list, LB_GETCOUNT, 0, 0);
+    for (int i = 0; i < n; ++i) {
+        char text[512] = "";
+        ::SendMessageA(list, LB_GETTEXT, (WPARAM)i, (LPARAM)text);
+        rows.push_back(text);
+    }
+    return rows;
+}
+
+class DialogsTest : public WorkstationTest {
+protected:
+    void SetUp() override
+    {
+        WorkstationTest::SetUp();
+        owner = CreateWindowExA(0, "STATIC", "Pakbench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+            800, 600, nullptr, nullptr, nullptr, nullptr);
+        TestPump(300);
+    }
+    CWnd* Owner() { return CWnd::FromHandle(owner); }
+    HWND owner = nullptr;
+};
+
+TEST_F(DialogsTest, OptionsShowAndStoreTheDefaultsAndSwallowEnter)
+{
+    WorkstationSettings s;
+    s.m_CommandLineDefault = "-game hexen";
+    s.m_ConfigExecDefault = "/games/quake/quake";
+    s.m_DefaultPath = "/games/quake/";
+    s.m_GammaCorrect = 0.5;
+    s.m_PalettePath = "/games/palette.lmp";
+    s.m_TempPath = "/tmp/";
+    s.m_PakLower = true;
+    Scripted<COptionsDlg> dlg(Owner());
+    dlg.CopyFrom(s);
+    std::string gammaShown;
+    bool openAfterEnter = false, openAfterBadGamma = false;
+    TestScriptFolder(Path("quake").c_str());
+    TestScriptMessageBox(IDOK); // the framework's number message
+    dlg.script = [&](Scripted<COptionsDlg>& d) {
+        gammaShown = ItemText(d, 1086);
+        TypeInto(d, 1086, "0.75");
+        TestKeyPress(VK_RETURN);
+        TestPump(300);
+        openAfterEnter = ::IsWindow(d.m_hWnd) != FALSE;
+        ClickItem(d, 1081); // the default directory's Browse
+        ClickItem(d, 1105); // day/month/year
+        TypeInto(d, 1086, "abc");
+        ClickItem(d, 1004);
+        openAfterBadGamma = ::IsWindow(d.m_hWnd) != FALSE;
+        TypeInto(d, 1086, "0.25");
+        ClickItem(d, 1004);
+    };
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(gammaShown, "0.5");
+    EXPECT_TRUE(openAfterEnter);
+    EXPECT_TRUE(openAfterBadGamma);
+    auto log = TestMessageBoxLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].text, "Please enter a number.");
+    dlg.CopyTo(s);
+    EXPECT_EQ(s.m_GammaCorrect, 0.25);
+    EXPECT_EQ(s.m_DefaultPath, Path("quake") + "/") << "a chosen directory ends in a separator";
+    EXPECT_TRUE(s.m_DateUK);
+    EXPECT_TRUE(s.m_PakLower);
+    EXPECT_EQ(s.m_CommandLineDefault, "-game hexen");
+}
+
+TEST_F(DialogsTest, EditConfigurationsEditsTheStoredOrderInPlace)
+{
+    std::vector<GameConfig> configs
+        = {{"/g/b", "B", "-b"}, {"/g/a", "A", "-a"}, {"/g/c", "C", "-c"}};
+    Scripted<CEditConfigsDlg> dlg(configs, Owner());
+    std::vector<std::string> rows, afterRemove;
+    std::string shownTitle, shownProgram, selectedAfterRemove;
+    dlg.script = [&](Scripted<CEditConfigsDlg>& d) {
+        rows = ListRows(d, 1101);
+        ClickRow(d, 1101, 0); // A, the second stored
+        shownTitle = ItemText(d, 1000);
+        shownProgram = ItemText(d, 1002);
+        TypeInto(d, 1000, "Alpha");
+        ClickRow(d, 1101, 2); // C: the edit goes into the second configuration
+        ClickItem(d, 1004);
+    };
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_THAT(rows, ElementsAre("A", "B", "C"));
+    EXPECT_EQ(shownTitle, "A");
+    EXPECT_EQ(shownProgram, "/g/a");
+    ASSERT_EQ(configs.size(), 3u);
+    EXPECT_EQ(configs[0].Config_Name, "B");
+    EXPECT_EQ(configs[1].Config_Name, "Alpha");
+    EXPECT_EQ(configs[2].Config_Name, "C");
+
+    configs[1].Config_Name = "A";
+    Scripted<CEditConfigsDlg> again(configs, Owner());
+    again.script = [&](Scripted<CEditConfigsDlg>& d) {
+        ClickRow(d, 1101, 0);
+        ClickItem(d, 1075); // Remove A
+        afterRemove = ListRows(d, 1101);
+        selectedAfterRemove = ItemText(d, 1000);
+        ClickItem(d, 1004);
+    };
+    EXPECT_EQ(again.DoModal(), IDOK);
+    EXPECT_THAT(afterRemove, ElementsAre("B", "C"));
+    EXPECT_EQ(selectedAfterRemove, "B");
+    ASSERT_EQ(configs.size(), 2u);
+    EXPECT_EQ(configs[0].Config_Name, "B");
+    EXPECT_EQ(configs[1].Config_Name, "C");
+}
+
+TEST_F(DialogsTest, FiltersRemoveEverySelectedName)
+{
+    std::vector<std::string> names = {"/q/id1/maps/", "/q/id1/gfx/", "/q/id1/sound/"};
+    Scripted<CFiltersDlg> dlg(names, 0, Owner());
+    std::string heading;
+    bool openAfterEnter = false;
+    dlg.script = [&](Scripted<CFiltersDlg>& d) {
+        heading = ItemText(d, 1053);
+        ClickRow(d, 1073, 0); // gfx (the list is sorted)
+        ClickRow(d, 1073, 2, true); // and sound
+        TestKeyPress(VK_RETURN);
+        TestPump(300);
+        openAfterEnter = ::IsWindow(d.m_hWnd) != FALSE;
+        ClickItem(d, 1075);
+        ClickItem(d, 1004);
+    };
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(heading, "Directory Filters");
+    EXPECT_TRUE(openAfterEnter);
+    EXPECT_THAT(names, ElementsAre("/q/id1/maps/"));
+}
+
+TEST_F(DialogsTest, FieldsAreValidatedByTheirLimits)
+{
+    // Change Entry Name: at most 16 characters.
+    {
+        Scripted<CChangeNameDlg> dlg(Owner());
+        bool openAfterEnter = false;
+        TestScriptMessageBox(IDOK);
+        dlg.script = [&](Scripted<CChangeNameDlg>& d) {
+            ::SetDlgItemTextA(d.m_hWnd, 1041, "seventeen_chars_x");
+            ::SetFocus(::GetDlgItem(d.m_hWnd, 1041));
+            TestKeyPress(VK_RETURN);
+            TestPump(300);
+            openAfterEnter = ::IsWindow(d.m_hWnd) != FALSE;
+            ClickItem(d, IDOK);
+            ::SetDlgItemTextA(d.m_hWnd, 1041, "sixteen_chars_xx");
+            ClickItem(d, IDOK);
+        };
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_TRUE(openAfterEnter);
+        EXPECT_EQ(dlg.m_Name, CString("sixteen_chars_xx"));
+        EXPECT_THAT(MessageTexts(), ElementsAre("Enter no more than 16 characters."));
+    }
+    // Colormap Properties: a full-bright count of 0 to 255.
+    for (const char* good : {"0", "255"}) {
+        TestClearMessageBoxLog();
+        Scripted<CColormapDlg> dlg(Owner());
+        TestScriptMessageBox(IDOK);
+        dlg.script = [&](Scripted<CColormapDlg>& d) {
+            ::SetDlgItemTextA(d.m_hWnd, 1096, "300");
+            ClickItem(d, IDOK);
+            ::SetDlgItemTextA(d.m_hWnd, 1096, good);
+            TypeInto(d, 1097, "3");
+            ClickItem(d, IDOK);
+        };
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_EQ(int(dlg.m_Brights), std::atoi(good));
+        EXPECT_EQ(dlg.m_Range, 3);
+        // The framework's own message for a byte field out of its range.
+        EXPECT_THAT(MessageTexts(), ElementsAre("Please enter a positive integer."));
+    }
+}
+
+TEST_F(DialogsTest, SmallDialogsHandBackWhatWasTyped)
+{
+    Scripted<CNewFileTypeDlg> type(Owner());
+    type.script = [](Scripted<CNewFileTypeDlg>& d) {
+        TypeInto(d, 1094, "WAV");
+        TypeInto(d, 1095, "Sound File");
+        ClickItem(d, 1051);
+    };
+    EXPECT_EQ(type.DoModal(), IDOK);
+    EXPECT_EQ(type.m_Extension, CString("wav")) << "the field lowers what is typed";
+    EXPECT_EQ(type.m_TypeName, CString("Sound File"));
+
+    Scripted<CCommandLineDlg> line(Owner());
+    line.m_CommandLine = "%file";
+    line.script = [](Scripted<CCommandLineDlg>& d) {
+        ::SendDlgItemMessageA(d.m_hWnd, 1000, EM_SETSEL, 0, 0);
+        ::SetFocus(::GetDlgItem(d.m_hWnd, 1000));
+        TestTypeText("-e ");
+        ClickItem(d, 1069);
+    };
+    EXPECT_EQ(line.DoModal(), IDOK);
+    EXPECT_EQ(line.GetCommandLine(), CString("-e %file"));
+
+    Scripted<CAddConfigDlg> add(Owner());
+    add.m_Title = "New";
+    TestScriptFileName("/games/hexen2/h2.exe");
+    add.script = [](Scripted<CAddConfigDlg>& d) {
+        TypeInto(d, 1001, "+map demo1");
+        ClickItem(d, 1003);
+        ClickItem(d, IDOK);
+    };
+    EXPECT_EQ(add.DoModal(), IDOK);
+    EXPECT_EQ(add.m_Title, CString("New"));
+    EXPECT_EQ(add.m_Command, CString("+map demo1"));
+    EXPECT_EQ(add.m_Program, CString("/games/hexen2/h2.exe"));
+
+    Scripted<CRunDlg> run(Owner());
+    run.m_File = "/q/readme.txt";
+    run.script = [](Scripted<CRunDlg>& d) { TestKeyPress(VK_ESCAPE); };
+    EXPECT_EQ(run.DoModal(), IDCANCEL);
+}
+
+// One reviewed picture per dialog, taken once its loop runs.
+template <typename D>
+void Capture(D& dlg, const char* golden)
+{
+    TestImage shot;
+    BOOL taken = FALSE;
+    dlg.script = [&](D& d) {
+        TestPump(300);
+        taken = TestCaptureWindow(d.m_hWnd, &shot);
+        d.EndDialog(IDCANCEL);
+    };
+    dlg.DoModal();
+    ASSERT_TRUE(taken) << golden;
+    golden::Compare(shot, golden);
+}
+
+TEST_F(DialogsTest, EachDialogLooksAsReviewed)
+{
+    WorkstationSettings s;
+    s.m_CommandLineDefault = "-game hexen";
+    s.m_ConfigExecDefault = "/games/quake/quake";
+    s.m_DefaultPath = "/games/quake/";
+    s.m_GammaCorrect = 0.5;
+    s.m_PalettePath = "/games/quake/id1/gfx/palette.lmp";
+    s.m_TempPath = "/tmp/";
+    s.m_PakLower = true;
+    Scripted<COptionsDlg> options(Owner());
+    options.CopyFrom(s);
+    Capture(options, "options_dialog.png");
+
+    std::vector<GameConfig> configs = {
+        {"/games/quake/quake", "Quake", ""}, {"/games/hexen2/glh2", "Hexen II", "-game portals"}};
+    Scripted<CEditConfigsDlg> edit(configs, Owner());
+    Capture(edit, "edit_configurations_dialog.png");
+
+    Scripted<CAddConfigDlg> add(Owner());
+    add.m_Title = "New";
+    add.m_Command = "-game ";
+    add.m_Program = "/games/quake/quake";
+    Capture(add, "add_configuration_dialog.png");
+
+    Scripted<CNewFileTypeDlg> type(Owner());
+    Capture(type, "new_file_type_dialog.png");
+
+    std::vector<std::string> names = {"/games/quake/id1/maps/", "/games/quake/id1/gfx/"};
+    Scripted<CFiltersDlg> filters(names, 1, Owner());
+    Capture(filters, "filters_dialog.png");
+
+    Scripted<CCommandLineDlg> line(Owner());
+    line.m_CommandLine = "%file";
+    Capture(line, "command_line_dialog.png");
+
+    Scripted<CRunDlg> run(Owner());
+    run.m_File = "/games/quake/id1/readme.txt";
+    Capture(run, "run_dialog.png");
+
+    Scripted<CColormapDlg> colormap(Owner());
+    Capture(colormap, "colormap_dialog.png");
+
+    Scripted<CChangeNameDlg> name(Owner());
+    name.m_Name = "+0button";
+    Capture(name, "change_name_dialog.png");
+}
+
+} // namespace

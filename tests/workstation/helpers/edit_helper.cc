@@ -1,0 +1,43 @@
+// A small outside program for the workstation's tests.
+//   edit_helper record <out> [words...]  writes its working directory and each word on a line
+//   edit_helper edit <file>              appends " edited" to the file
+//   edit_helper wait <file>              waits until the file exists, then removes it
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+        return 2;
+    std::string mode = argv[1];
+    if (mode == "record") {
+        std::ofstream out(argv[2], std::ios::binary);
+        char cwd[4096] = "";
+        if (!getcwd(cwd, sizeof cwd))
+            cwd[0] = 0;
+        out << cwd << "\n";
+        for (int i = 3; i < argc; ++i)
+            out << argv[i] << "\n";
+        return 0;
+    }
+    if (mode == "edit") {
+        std::ofstream out(argv[2], std::ios::binary | std::ios::app);
+        out << " edited";
+        return out ? 0 : 1;
+    }
+    if (mode == "wait") {
+        for (int i = 0; i < 3000; ++i) {
+            if (std::ifstream(argv[2]).good())
+                return std::remove(argv[2]) == 0 ? 0 : 1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return 1;
+    }
+    return 2;
+}

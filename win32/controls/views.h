@@ -1,0 +1,53 @@
+// What the tree view and the list view share: the label editor, a sort that survives
+// inconsistent comparisons, and their WM_NOTIFY helper.
+#pragma once
+#include "win32/commctrl.h"
+#include "win32/controls/controls_internal.h"
+
+#include <functional>
+#include <vector>
+
+#ifndef WM_STYLECHANGED
+#define WM_STYLECHANGED 0x007D
+#endif
+
+namespace ctl {
+
+// Sent by the label editor to its owner: wParam 1 keeps the text, 0 cancels.
+#define KELBOR_LABEL_END (WM_USER + 0x3F8)
+
+// An EDIT child of `owner` over `r` holding `text`, all selected and focused. Enter keeps the
+// text, Escape cancels, losing the focus keeps it: each sends KELBOR_LABEL_END to the owner.
+HWND OpenLabelEditor(HWND owner, RECT r, const std::string& text, HFONT font);
+
+// The WM_NOTIFY of `hdr` (its window and id filled in) to the control's parent; 0 without one.
+LRESULT SendNotify(HWND hwnd, NMHDR* hdr, UINT code);
+
+// A stable merge sort of `v` by `less`. Only bounded index arithmetic: a comparison that
+// contradicts itself leaves some order, never a crash.
+template <class T>
+void MergeSort(std::vector<T>& v, const std::function<bool(const T&, const T&)>& less)
+{
+    size_t n = v.size();
+    if (n < 2)
+        return;
+    std::vector<T> tmp(n);
+    for (size_t width = 1; width < n; width *= 2) {
+        for (size_t lo = 0; lo < n; lo += 2 * width) {
+            size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
+            size_t i = lo, j = mid, k = lo;
+            while (i < mid && j < hi)
+                tmp[k++] = less(v[j], v[i]) ? std::move(v[j++]) : std::move(v[i++]);
+            while (i < mid)
+                tmp[k++] = std::move(v[i++]);
+            while (j < hi)
+                tmp[k++] = std::move(v[j++]);
+        }
+        v.swap(tmp);
+    }
+}
+
+// Copies `text` into a caller's buffer of `size` bytes, cut to fit; nothing for no buffer.
+void CopyOut(const std::string& text, LPSTR buffer, int size);
+
+} // namespace ctl

@@ -1,0 +1,97 @@
+#include "workstation/app/Pickers.h"
+
+#include "workstation/app/PathText.h"
+
+#include <win32/commdlg.h>
+#include <win32/shell.h>
+
+namespace {
+
+std::string FilterText(const FileFilters& filters)
+{
+    std::string filter;
+    for (const auto& [description, pattern] : filters)
+        filter.append(description).append(1, '\0').append(pattern).append(1, '\0');
+    filter.push_back('\0');
+    return filter;
+}
+
+} // namespace
+
+std::string PickOpenFile(const FileFilters& filters, HWND owner)
+{
+    std::string filter = FilterText(filters);
+    char file[MAX_PATH] = "";
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = filter.c_str();
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+    if (!GetOpenFileNameA(&ofn))
+        return std::string();
+    return file;
+}
+
+std::string PickSaveFile(const FileFilters& filters, const std::string& defaultExtension,
+    const std::string& initialName, HWND owner)
+{
+    std::string filter = FilterText(filters);
+    char file[MAX_PATH] = "";
+    lstrcpynA(file, initialName.c_str(), sizeof file);
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = filter.c_str();
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrDefExt = defaultExtension.empty() ? nullptr : defaultExtension.c_str();
+    ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+    if (!GetSaveFileNameA(&ofn))
+        return std::string();
+    return file;
+}
+
+namespace {
+
+int CALLBACK SelectInitial(HWND hwnd, UINT message, LPARAM, LPARAM data)
+{
+    if (message == BFFM_INITIALIZED && data)
+        SendMessageA(hwnd, BFFM_SETSELECTIONA, TRUE, data);
+    return 0;
+}
+
+} // namespace
+
+std::string PickDirectory(const std::string& initialIn, HWND owner)
+{
+    std::string initial = WithoutSeparator(initialIn);
+    char name[MAX_PATH] = "";
+    BROWSEINFOA info{};
+    info.hwndOwner = owner;
+    info.pszDisplayName = name;
+    info.lpszTitle = "Choose a Directory:";
+    info.lpfn = SelectInitial;
+    info.lParam = initial.empty() ? 0 : (LPARAM)initial.c_str();
+    LPITEMIDLIST list = SHBrowseForFolderA(&info);
+    if (!list)
+        return std::string();
+    char path[MAX_PATH] = "";
+    BOOL ok = SHGetPathFromIDListA(list, path);
+    CoTaskMemFree(list);
+    return ok ? WithoutSeparator(path) : std::string();
+}
+
+std::string ChooseDirectory(const std::string& initial, const std::string& gameDirectory,
+    const std::string& listedDirectory, HWND owner)
+{
+    std::string start = initial;
+    if (start.empty())
+        start = gameDirectory;
+    if (start.empty())
+        start = listedDirectory;
+    return PickDirectory(start, owner);
+}
