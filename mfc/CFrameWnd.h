@@ -153,6 +153,22 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
+// A view that is a control window itself (a tree or a list view): the control draws itself and
+// its notifications come back to the view through reflection (ON_NOTIFY_REFLECT).
+class CCtrlView : public CView {
+    DECLARE_DYNAMIC(CCtrlView)
+public:
+    CCtrlView(LPCSTR className, DWORD style) : m_strClass(className), m_dwDefaultStyle(style) {}
+    void OnDraw(CDC*) override {}
+
+protected:
+    BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
+    void OnPaint() { Default(); }
+    DECLARE_MESSAGE_MAP()
+    CString m_strClass;
+    DWORD m_dwDefaultStyle;
+};
+
 class CFrameWnd : public CWnd {
     DECLARE_DYNCREATE(CFrameWnd)
 public:

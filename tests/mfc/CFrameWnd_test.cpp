@@ -889,3 +889,85 @@ TEST_F(SampleFrame, OnSdlUnderXItLooksAsHeadless)
 #endif
 
 } // namespace
+
+namespace {
+
+// A view that is a tree control: the frame makes it from its run-time class, its notifications
+// come back to it, and it is in the command route while active.
+class CFolderView : public CCtrlView {
+    DECLARE_DYNCREATE(CFolderView)
+public:
+    CFolderView() : CCtrlView(WC_TREEVIEW, TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT) {}
+    HTREEITEM Add(const char* label)
+    {
+        TVINSERTSTRUCTA ins{};
+        ins.hParent = TVI_ROOT;
+        ins.hInsertAfter = TVI_LAST;
+        ins.item.mask = TVIF_TEXT;
+        ins.item.pszText = (LPSTR)label;
+        return (HTREEITEM)SendMessage(TVM_INSERTITEMA, 0, (LPARAM)&ins);
+    }
+    HTREEITEM maps = nullptr, sounds = nullptr;
+
+protected:
+    void OnInitialUpdate() override
+    {
+        maps = Add("Maps");
+        sounds = Add("Sounds");
+        events.push_back("tree filled");
+    }
+    void OnSelChanged(NMHDR* hdr, LRESULT* result)
+    {
+        auto* tv = (NMTREEVIEWA*)hdr;
+        events.push_back(tv->itemNew.hItem == sounds ? "selected Sounds" : "selected other");
+        *result = 0;
+    }
+    void OnCopy() { events.push_back("tree copy"); }
+    DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(CFolderView, CCtrlView)
+BEGIN_MESSAGE_MAP(CFolderView, CCtrlView)
+ON_NOTIFY_REFLECT(TVN_SELCHANGED, OnSelChanged)
+ON_COMMAND(ID_EDIT_COPY, OnCopy)
+END_MESSAGE_MAP()
+
+TEST_F(UserTest, ControlViewIsTheControlWindowAndHearsItsOwnNotifications)
+{
+    events.clear();
+    CFrameWnd* frame = new CFrameWnd;
+    CCreateContext context;
+    context.m_pNewViewClass = RUNTIME_CLASS(CFolderView);
+    ASSERT_TRUE(frame->Create(nullptr, "Trees", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+        CRect(10, 10, 410, 310), nullptr, nullptr, 0, &context));
+    frame->InitialUpdateFrame(nullptr, TRUE);
+    TestPump(200);
+    auto* view = DYNAMIC_DOWNCAST(CFolderView, frame->GetDescendantWindow(AFX_IDW_PANE_FIRST));
+    ASSERT_NE(view, nullptr);
+    char cls[64] = {};
+    GetClassNameA(view->m_hWnd, cls, sizeof cls);
+    EXPECT_STREQ(cls, WC_TREEVIEW);
+    EXPECT_EQ(events, std::vector<std::string>{"tree filled"});
+    // It fills the frame's client area.
+    CRect client, pane;
+    frame->GetClientRect(&client);
+    view->GetWindowRect(&pane);
+    EXPECT_EQ(pane.Width(), client.Width());
+    EXPECT_EQ(pane.Height(), client.Height());
+    // A click on an item: the tree selects it, its notification comes back to the view, and the
+    // view becomes the active one.
+    RECT item{};
+    *(HTREEITEM*)&item = view->sounds;
+    ASSERT_TRUE(view->SendMessage(TVM_GETITEMRECT, TRUE, (LPARAM)&item));
+    events.clear();
+    ClickAt(view->m_hWnd, (item.left + item.right) / 2, (item.top + item.bottom) / 2);
+    EXPECT_EQ(events, std::vector<std::string>{"selected Sounds"});
+    EXPECT_EQ(frame->GetActiveView(), view);
+    events.clear();
+    TestPostCommand(frame->m_hWnd, ID_EDIT_COPY);
+    TestPump(50);
+    EXPECT_EQ(events, std::vector<std::string>{"tree copy"});
+    frame->DestroyWindow(); // frame and view delete themselves
+    TestPump(50);
+}
+
+} // namespace
