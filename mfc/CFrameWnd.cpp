@@ -75,6 +75,16 @@ BOOL CControlBar::CreateBar(
     return TRUE;
 }
 
+void CControlBar::SetBarStyle(DWORD style)
+{
+    DWORD old = m_dwStyle;
+    m_dwStyle = style & CBRS_ALL;
+    if (old != m_dwStyle && m_hWnd)
+        OnBarStyleChange(old, m_dwStyle);
+}
+
+void CControlBar::OnBarStyleChange(DWORD, DWORD) {}
+
 CSize CControlBar::CalcFixedLayout(BOOL, BOOL)
 {
     CRect r;
@@ -159,6 +169,27 @@ BOOL CToolBar::CreateEx(CWnd* parent, DWORD controlStyle, DWORD style, CRect, UI
     SendMessage(TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON));
     SetSizes(m_sizeButton, m_sizeImage);
     return TRUE;
+}
+
+void CToolBar::OnBarStyleChange(DWORD oldStyle, DWORD newStyle)
+{
+    bool want = (newStyle & CBRS_TOOLTIPS) != 0;
+    if (want == ((oldStyle & CBRS_TOOLTIPS) != 0))
+        return;
+    HWND tips = (HWND)SendMessage(TB_GETTOOLTIPS);
+    if (want && !tips) {
+        // Tips asked for after creation: the toolbar gets a tip control of its own (it destroys
+        // it when it goes).
+        HWND top = m_hWnd;
+        while (::GetParent(top) && (::GetWindowLongA(top, GWL_STYLE) & WS_CHILD))
+            top = ::GetParent(top);
+        tips = ::CreateWindowExA(0, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0,
+            top, nullptr, nullptr, nullptr);
+        if (tips)
+            SendMessage(TB_SETTOOLTIPS, (WPARAM)tips);
+    } else if (tips) {
+        ::SendMessageA(tips, TTM_ACTIVATE, want, 0);
+    }
 }
 
 void CToolBar::SetSizes(SIZE button, SIZE image)
@@ -424,9 +455,8 @@ void CStatusBar::UpdateAllPanes(BOOL sizes, BOOL texts)
         std::vector<int> rights(m_panes.size());
         int x = 0;
         for (size_t i = 0; i < m_panes.size(); i++) {
-            int w = (int)i == stretch
-                ? std::max(client.Width() - grip - fixed - (stretch > 0 ? 0 : 0), 0)
-                : m_panes[i].cxText + 6;
+            int w = (int)i == stretch ? std::max(client.Width() - grip - fixed, 0)
+                                      : m_panes[i].cxText + 6;
             x += w;
             rights[i] = x;
             x += 2;
@@ -874,6 +904,9 @@ void CFrameWnd::SetMessageText(UINT id) { SendMessage(WM_SETMESSAGESTRING, id); 
 
 BOOL CFrameWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
+    // The program's own handlers come first.
+    if (CWnd::OnNotify(wParam, lParam, result))
+        return TRUE;
     NMHDR* hdr = (NMHDR*)lParam;
     if (hdr && hdr->code == TTN_NEEDTEXTA) {
         // Tool tips of the bars: the second line of the command's prompt; the prompt itself
@@ -899,7 +932,7 @@ BOOL CFrameWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
         *result = 0;
         return TRUE;
     }
-    return CWnd::OnNotify(wParam, lParam, result);
+    return FALSE;
 }
 
 LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM)

@@ -33,7 +33,7 @@ public:
     // Updates the state of the bar's elements from the handlers of `target`'s route.
     virtual void OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) = 0;
     DWORD GetBarStyle() const { return m_dwStyle; }
-    void SetBarStyle(DWORD style) { m_dwStyle = style; }
+    void SetBarStyle(DWORD style);
     void EnableDocking(DWORD style) { m_dwDockStyle = style; }
     BOOL IsVisible() const { return IsWindowVisible(); }
     CFrameWnd* GetDockingFrame() const { return m_pFrame; }
@@ -42,6 +42,8 @@ public:
     DWORD m_dwDockStyle = 0;
 
 protected:
+    // The bar's style changed (tool tips switched on or off).
+    virtual void OnBarStyleChange(DWORD oldStyle, DWORD newStyle);
     // Creates the control window of the bar and registers it with its frame.
     BOOL CreateBar(LPCSTR className, DWORD style, DWORD controlStyle, CWnd* parent, UINT id);
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -77,6 +79,9 @@ public:
 
     CSize CalcFixedLayout(BOOL stretch, BOOL horizontal) override;
     void OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) override;
+
+protected:
+    void OnBarStyleChange(DWORD oldStyle, DWORD newStyle) override;
 
 private:
     HBITMAP m_hbmImage = nullptr;

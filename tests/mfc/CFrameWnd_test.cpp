@@ -167,13 +167,15 @@ protected:
             return -1;
         static const UINT indicators[]
             = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
-        if (!m_wndToolBar.CreateEx(this, TBSTYLE_FLAT,
-                WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC)
+        if (!m_wndToolBar.CreateEx(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP)
             || !m_wndToolBar.LoadToolBar(IDR_MAINFRAME))
             return -1;
         if (!m_wndStatusBar.Create(this)
             || !m_wndStatusBar.SetIndicators(indicators, sizeof indicators / sizeof *indicators))
             return -1;
+        // Tips and prompts switched on after creation, as programs often do.
+        m_wndToolBar.SetBarStyle(
+            m_wndToolBar.GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC);
         m_wndToolBar.SetButtonStyle(m_wndToolBar.CommandToIndex(ID_VIEW_GRID), TBBS_CHECKBOX);
         m_wndToolBar.EnableDocking(CBRS_ALIGN_ANY);
         EnableDocking(CBRS_ALIGN_ANY);
