@@ -561,14 +561,38 @@ void AlertWithName(const char* pattern, const char* name)
     AlertBox(text);
 }
 
-// The reading document's position moves the progress bar.
+// The reading document's position moves the progress bar; Stop ends the read.
 int ReadingProgress(int32_t position)
 {
     SetProgressValue(position);
-    return 0;
+    return ProgressStopped();
 }
 
 } // namespace
+
+int ReadDocumentWithProgress(FrameDocument* document, const char* path, const char* name)
+{
+    int32_t size = 0;
+    {
+        File probe(kFileRead, 0, 0, nullptr, nullptr);
+        PathRecord record;
+        record.Set(path);
+        probe.SetPathRecord(&record);
+        if (probe.Open() == 0) {
+            probe.GetSize(&size);
+            probe.Close();
+        }
+    }
+    char line[400];
+    snprintf(line, sizeof line, "Reading: %s", name);
+    OpenProgressWindow("Kelbor Gridwork", line, size);
+    int (*saved)(int32_t) = DocumentProgressHook;
+    DocumentProgressHook = ReadingProgress;
+    const int r = document->Read(path);
+    DocumentProgressHook = saved;
+    CloseProgressWindow();
+    return r;
+}
 
 DocumentFrameBase::~DocumentFrameBase() { CloseMenus(); }
 
@@ -724,30 +748,13 @@ int DocumentFrame::TransferThroughFile(int kind)
         r = document_->Write(path, kind);
         CloseProgressWindow();
     } else {
-        snprintf(line, sizeof line, "Reading: %s", name);
-        int32_t size = 0;
-        {
-            File probe(kFileRead, 0, 0, nullptr, nullptr);
-            PathRecord record;
-            record.Set(path);
-            probe.SetPathRecord(&record);
-            if (probe.Open() == 0) {
-                probe.GetSize(&size);
-                probe.Close();
-            }
-        }
         if (preloaded_) {
             delete document_;
             document_ = preloaded_;
             preloaded_ = nullptr;
             r = 0;
         } else {
-            OpenProgressWindow("Kelbor Gridwork", line, size);
-            int (*saved)(int32_t) = DocumentProgressHook;
-            DocumentProgressHook = ReadingProgress;
-            r = document_->Read(path);
-            DocumentProgressHook = saved;
-            CloseProgressWindow();
+            r = ReadDocumentWithProgress(document_, path, name);
         }
         char native[1024];
         ResolveNativePath(path, native, sizeof native);

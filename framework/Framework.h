@@ -402,6 +402,10 @@ void SetProgressValue(int32_t value);
 void StepProgress();
 void CloseProgressWindow();
 HWND GetProgressWindow();
+// Non-zero once the person pressed the window's Stop button.
+int ProgressStopped();
+// A document read under the progress window, which can stop it (then -2).
+int ReadDocumentWithProgress(FrameDocument* document, const char* path, const char* name);
 
 // The frame without a document: the start-up frame, with the File menu, holding the frame
 // window while no document is open.

@@ -476,8 +476,10 @@ static int OpenChosenDocument(DocumentServices* services)
         delete chosen;
         return 0;
     }
+    char name[256] = {};
+    chosen->GetName(name);
     FrameDocument* read = services->NewDocument();
-    if (!read || read->InitNew(9) != 0 || read->Read(path) != 0) {
+    if (!read || read->InitNew(9) != 0 || ReadDocumentWithProgress(read, path, name) != 0) {
         delete read;
         delete chosen;
         return 0;

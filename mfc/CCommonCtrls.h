@@ -311,3 +311,4 @@ private:
         return ti;
     }
 };
+#include "mfc/CTreeListCtrl.h"

@@ -2,12 +2,10 @@
 // GetSaveFileName, with the chosen names read back (several with OFN_ALLOWMULTISELECT).
 #pragma once
 #include "mfc/CWnd.h"
+#include "mfc/Position.h"
 #include <win32/commdlg.h>
 
 #include <string>
-
-struct __POSITION {};
-typedef __POSITION* POSITION;
 
 class CFileDialog : public CWnd {
 public:

@@ -327,6 +327,9 @@ int Document::ReadChunks(ChunkStream* s, bool preferencesUnread)
             r = ReadExtraChunk(s, tag);
         }
         s->EndChunk();
+        // The progress window moves with each chunk, and can stop the read.
+        if (r == 0 && DocumentProgressHook && DocumentProgressHook(s->GetPosition()) != 0)
+            r = -2;
     }
     // Bytes that make no whole chunk are a cut or damaged file.
     if (r == 0 && damaged)

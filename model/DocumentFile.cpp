@@ -209,7 +209,8 @@ int OpenDocumentFile(const char* path, DesignDocument** out)
     file->Destroy();
     if (r != 0) {
         // Nothing of a document that did not read whole is kept.
-        const bool said = document->notDocument;
+        // A read the user stopped needs no message.
+        const bool said = document->notDocument || r == -2;
         delete document;
         if (!said)
             Alert("Error in reading file \"%s.\"  The file is damaged or incomplete.", source);

@@ -56,6 +56,9 @@ void SetNormal(SurfaceRender* record, const DynArray* vertices)
 
 int16_t WholeUnits(int64_t v) { return int16_t(std::clamp<int64_t>(v, -32768, 32767)); }
 
+// Rounded to whole units, a fraction of one half or more up.
+int16_t Round16(Fixed v) { return WholeUnits((int64_t(v) + 0x8000) >> 16); }
+
 } // namespace
 
 RenderNode::~RenderNode()
@@ -282,8 +285,6 @@ void RenderNode::ComputeBounds(int mode)
 
 namespace {
 
-int16_t Round16(Fixed v) { return WholeUnits((int64_t(v) + 0x8000) >> 16); }
-
 // Outward normal (length 256) of a polygon taken from the world vertices.
 void WorldNormal(const DynArray* vertices, const SurfaceRender* p, int32_t n[3])
 {
@@ -436,24 +437,39 @@ const RenderNode::Contact* RenderNode::FindContact(const RenderNode* other) cons
     return nullptr;
 }
 
+// Whole-unit arithmetic: a face's tolerance grows with the distance of its first vertex, half
+// the sum of the three coordinate distances, against the product with the length-256 normal.
 int RenderNode::ClassifyPoint(int16_t x, int16_t y, int16_t z) const
 {
+    if (owner_ != nullptr && owner_->kind == kKindRoot)
+        return kPointInside;
     const DynArray* list = owner_ != nullptr ? owner_->worldVertices : nullptr;
     if (list == nullptr || polygons_.empty())
         return kPointOutside;
-    // Within one unit of a face counts as near it.
-    const double tolerance = 1.0;
-    bool near = false;
-    for (const SurfaceRender* p : polygons_) {
-        Vec n = NewellNormal(list, p->indices);
-        double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-        if (length <= 0.0 || p->indices.empty())
-            continue;
-        Vec v0 = ToVec(PointAt(list, p->indices[0]));
-        double distance = ((x - v0.x) * n.x + (y - v0.y) * n.y + (z - v0.z) * n.z) / length;
-        if (distance > tolerance)
+    const int32_t p[3] = {x, y, z};
+    for (int a = 0; a < 3; a++)
+        if (p[a] < bounds_[a] || p[a] > bounds_[a + 3])
             return kPointOutside;
-        if (distance >= -tolerance)
+    int64_t d2 = 0;
+    for (int a = 0; a < 3; a++)
+        d2 += int64_t(p[a] - centre_[a]) * (p[a] - centre_[a]);
+    if (d2 > int64_t(radius_) * radius_)
+        return kPointOutside;
+    bool near = false;
+    for (const SurfaceRender* poly : polygons_) {
+        if (poly->indices.empty())
+            continue;
+        const FixedPoint3 f = PointAt(list, poly->indices[0]);
+        const int32_t v[3] = {Round16(f.x), Round16(f.y), Round16(f.z)};
+        int64_t s = 0, u = 0;
+        for (int a = 0; a < 3; a++) {
+            s += int64_t(v[a] - p[a]) * poly->worldNormal[a];
+            u += std::abs(int64_t(v[a]) - p[a]);
+        }
+        u >>= 1;
+        if (s < -u)
+            return kPointOutside;
+        if (s <= u)
             near = true;
     }
     return near ? kPointNearFace : kPointInside;

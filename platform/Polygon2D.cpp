@@ -488,16 +488,22 @@ Polygon2D* Polygon2D::Intersect(Polygon2D* other)
 IntPoint LineIntersection(
     int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3, int32_t x4, int32_t y4)
 {
-    int32_t h = x1 - x2, l = y1 - y2;
+    // Near-plane projections reach tens of thousands, where 32-bit products wrap.
+    int64_t h = int64_t(x1) - x2, l = int64_t(y1) - y2;
     if (h < 0) {
         h = -h;
         l = -l;
     }
-    const int32_t m = h * (y4 - y3) - l * (x4 - x3);
+    const int64_t m = h * (int64_t(y4) - y3) - l * (int64_t(x4) - x3);
     if (m == 0)
         return {x1, y1};
-    const int32_t r = (y4 - y3) * (x4 - x2) - (x4 - x3) * (y4 - y2);
-    return {x2 + r * h / m, y2 + r * l / m};
+    const int64_t r
+        = (int64_t(y4) - y3) * (int64_t(x4) - x2) - (int64_t(x4) - x3) * (int64_t(y4) - y2);
+    auto along = [&](int32_t base, int64_t d) {
+        const __int128 v = __int128(base) + __int128(r) * d / m;
+        return int32_t(std::clamp<__int128>(v, INT32_MIN, INT32_MAX));
+    };
+    return {along(x2, h), along(y2, l)};
 }
 
 int PointInConvexPolygon(int32_t x, int32_t y, const IntPoint* p, int n)

@@ -12,7 +12,9 @@
 #include "tests/win32/dialog_person.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -321,6 +323,42 @@ TEST_F(DocumentFrameTest, APersonSavesAndOpensThroughTheDialogs)
     ASSERT_NE(Model(), nullptr);
     EXPECT_EQ(Model()->CountObjects(), 3);
     EXPECT_EQ(Caption(GetFrameHWND()), "Kelbor Gridwork - typed.GWX");
+}
+
+// The progress window serves its own Stop button while the work runs, and a read it stops ends
+// without a message.
+TEST_F(DocumentFrameTest, StopOnTheProgressWindowEndsTheRead)
+{
+    ASSERT_EQ(Start(""), 0);
+    OpenProgressWindow("Kelbor Gridwork", "Reading: x.GWX", 100);
+    HWND progress = GetProgressWindow();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(Caption(progress), "Kelbor Gridwork");
+    HWND stop = GetDlgItem(progress, 1);
+    ASSERT_NE(stop, nullptr);
+    SetProgressValue(10);
+    EXPECT_EQ(ProgressStopped(), 0);
+    RECT r;
+    GetWindowRect(stop, &r);
+    TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    SetProgressValue(20);
+    EXPECT_EQ(ProgressStopped(), 1);
+    CloseProgressWindow();
+    EXPECT_EQ(GetProgressWindow(), nullptr);
+
+    // A read stopped at its first step: no message, and the document stays as it was.
+    AddObject(0);
+    const std::filesystem::path path = dir / "one.GWX";
+    TestScriptFileName(path.string().c_str());
+    Chord(VK_CONTROL, 'S');
+    AddObject(10);
+    TestClearMessageBoxLog();
+    DocumentProgressHook = [](int32_t) { return 1; };
+    const int r2 = Frame()->GetDocument()->Read(path.string().c_str());
+    DocumentProgressHook = nullptr;
+    EXPECT_EQ(r2, -2);
+    EXPECT_TRUE(Alerts().empty());
+    EXPECT_EQ(Model()->CountObjects(), 3);
 }
 
 } // namespace

@@ -453,7 +453,11 @@ TEST(ObjectGeometryTest, PointsAgainstTheSpace)
     ModelObject* o
         = MakeExtrusion(w, Outline({{-32, -32}, {32, -32}, {32, 32}, {-32, 32}}), 3, 1, 0, 64);
     w.Root()->AddChild(o);
-    const int16_t inside[3] = {0, 0, 32}, near[3] = {31, 0, 32}, outside[3] = {40, 0, 32};
+    // On a face counts as near it; one unit inside a face 32 or more units from its first vertex
+    // is inside (the tolerance is half the coordinate distances against the 256-long normal).
+    const int16_t inside[3] = {0, 0, 32}, near[3] = {32, 0, 32}, outside[3] = {40, 0, 32};
+    const int16_t justInside[3] = {31, 0, 32};
+    EXPECT_EQ(o->ClassifyPoint(justInside), kPointInside);
     EXPECT_EQ(o->ClassifyPoint(inside), kPointInside);
     EXPECT_EQ(o->ClassifyPoint(near), kPointNearFace);
     EXPECT_EQ(o->ClassifyPoint(outside), kPointOutside);

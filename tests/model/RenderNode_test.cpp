@@ -358,4 +358,43 @@ TEST(RenderNodeTest, CutSegmentsChainIntoTheCapAndAnOpenChainStops)
     }
 }
 
+// The boundary tolerance of a face grows with the distance from its first vertex: a point just
+// over a unit beyond a slanted face is outside when that vertex is 100 units away and on the
+// boundary when it is 800 units away.
+TEST(RenderNodeTest, FaceToleranceGrowsWithTheDistanceOfTheFirstVertex)
+{
+    struct Case {
+        double size;
+        int16_t point[3];
+        int want;
+    };
+    const Case cases[] = {
+        {150, {50, 50, 52}, kPointOutside},
+        {1200, {400, 400, 402}, kPointNearFace},
+        {150, {50, 50, 50}, kPointNearFace},
+        {150, {20, 20, 20}, kPointInside},
+    };
+    for (const Case& c : cases) {
+        TestWorld w;
+        const double S = c.size;
+        DynArray* vertices = DynArray::Create(0, int32_t(sizeof(FixedPoint3)), 8);
+        for (FixedPoint3 p : {FixedPoint3{0, 0, 0}, FixedPoint3{F(S), 0, 0},
+                 FixedPoint3{0, F(S), 0}, FixedPoint3{0, 0, F(S)}})
+            vertices->Append(&p);
+        DynArray* faces = DynArray::Create(0, int32_t(sizeof(DynArray*)), 4);
+        const uint16_t lists[4][3] = {{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}};
+        for (const auto& l : lists) {
+            DynArray* face = DynArray::Create(0, 2, 4);
+            for (uint16_t i : l)
+                face->Append(&i);
+            faces->Append(&face);
+        }
+        ModelObject* o = w.NewObject();
+        o->MakePolyhedron(vertices, faces);
+        w.Root()->AddChild(o);
+        EXPECT_EQ(o->GetRenderNode(0)->ClassifyPoint(c.point[0], c.point[1], c.point[2]), c.want)
+            << S << " " << c.point[2];
+    }
+}
+
 } // namespace

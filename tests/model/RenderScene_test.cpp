@@ -193,7 +193,8 @@ struct Scene {
         a = w.Box(50, 110, 0, 30, 40);
         a->SetColor({0xD000, 0x3000, 0x3000}, 0xFFFF, 1);
         b = w.Box(110, 130, 0, 30, 25);
-        b->SetColor({0x3000, 0xC000, 0x4000}, 0xFFFF, 1);
+        // Translucent: its far faces and the room show through it.
+        b->SetColor({0x3000, 0xC000, 0x4000}, 0x8000, 1);
         a->SetLayer(&w.layers[1], 0);
         b->SetLayer(&w.layers[1], 0);
         group = w.Group();
@@ -226,7 +227,8 @@ void LookFromDoor(RenderTestView* view, Scene& s)
     view->world = s.w.world;
     view->Place(100, 10, 50, 0);
     view->eyeNode = s.room->GetRenderNode(0);
-    view->SetOptions(kViewSeeThrough | kViewFills | kViewFrames | kViewLighting);
+    view->SetOptions(
+        kViewInnerSeeThrough | kViewSeeThrough | kViewFills | kViewFrames | kViewLighting);
 }
 
 TEST_P(RenderSceneTest, SmallSceneMatchesItsReviewedPicture)
@@ -455,6 +457,45 @@ TEST_F(RenderPropertyTest, OpeningsNestedThirtyDeepDrawOnly26Nestings)
     for (DesignObject* r : rooms)
         seen += r->GetRenderNode(0)->changeStamp == w.world->changeStamp;
     EXPECT_EQ(seen, 26);
+}
+
+// Fog on a flat face: an amount of 0x8000 keeps r = 0x7FFF of an opaque white and adds the fog
+// colour; from 0xF000 the face takes the fog colour; below 0x1000 nothing changes.
+TEST_F(RenderPropertyTest, FogScalesTheColourAndAddsTheFogColour)
+{
+    DesignLayersWorld w({"L"}, 0);
+    DesignObject* box = w.Box(-40, 60, -40, 80, 80);
+    box->SetColor({0xFFFF, 0xFFFF, 0xFFFF}, 0xFFFF, 1);
+    w.Root()->AddChild(box);
+    RenderTestView view(kW, kH);
+    view.world = w.world;
+    view.Place(0, 0, 0, 0);
+    view.eyeNode = w.Root()->GetRenderNode(0);
+    view.SetOptions(kViewFills);
+    Render(&view);
+    SurfaceRender* front = nullptr;
+    RenderNode* node = box->GetRenderNode(0);
+    for (int32_t k = 0; k < node->CountPolygons(); k++)
+        if (node->GetPolygon(k)->worldNormal[1] == -256)
+            front = node->GetPolygon(k);
+    ASSERT_NE(front, nullptr);
+    ASSERT_EQ(front->facing, 2);
+    view.SetOptions(kViewFills | kViewFog);
+    struct Case {
+        uint32_t amount;
+        uint32_t want;
+    };
+    const Case cases[]
+        = {{0x8000, 0x8F9FAF}, {0xF000, 0x102030}, {0xFFFF, 0x102030}, {0x0FFF, 0xFFFFFF}};
+    for (const Case& c : cases) {
+        Polygon2D* all = Polygon2D::New();
+        Polygon2D* clip = all->IntersectRect({0, 0, kW, kH});
+        const uint32_t fogA = 0x1000 | (0x2000u << 16), fogB = 0x3000 | (c.amount << 16);
+        EXPECT_EQ(front->DrawFace(&view, clip, 0, nullptr, nullptr, fogA, fogB), 1);
+        clip->Destroy();
+        all->Destroy();
+        EXPECT_EQ(Capture().At(kW / 2, kH / 2), c.want) << std::hex << c.amount;
+    }
 }
 
 } // namespace

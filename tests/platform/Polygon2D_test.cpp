@@ -208,6 +208,14 @@ TEST(Polygon2DTest, PointTestsAndLineCrossings)
     const IntPoint cross = LineIntersection(0, 0, 10, 10, 0, 10, 10, 0);
     EXPECT_EQ(cross.x, 5);
     EXPECT_EQ(cross.y, 5);
+    // Lines far out, as near-plane projections give: 32-bit products would wrap.
+    const IntPoint far
+        = LineIntersection(-60000, -60000, 60000, 60000, -60000, 60000, 60000, -60000);
+    EXPECT_EQ(far.x, 0);
+    EXPECT_EQ(far.y, 0);
+    const IntPoint offset = LineIntersection(40000, 0, 40000, 90000, 0, 50000, 90000, 50000);
+    EXPECT_EQ(offset.x, 40000);
+    EXPECT_EQ(offset.y, 50000);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 using namespace golden;
 
@@ -111,6 +112,109 @@ TEST_F(Golden, MdiFrameWithTwoChildren)
     TestImage shot;
     ASSERT_TRUE(TestCaptureWindow(frame, &shot));
     Compare(shot, "mdi_frame_two_children.png");
+}
+
+// A strip of `count` square images of `size`: a coloured square with a dark border each.
+HIMAGELIST Strip(int size, int count)
+{
+    std::vector<uint32_t> px((size_t)size * count * size);
+    const uint32_t fills[] = {0xE0C060, 0x60A0E0, 0x80C080};
+    for (int y = 0; y < size; y++)
+        for (int x = 0; x < size * count; x++) {
+            int k = x / size, lx = x % size;
+            bool edge = lx == 1 || lx == size - 2 || y == 1 || y == size - 2;
+            bool outside = lx == 0 || lx == size - 1 || y == 0 || y == size - 1;
+            px[(size_t)y * size * count + x] = outside ? 0xFF00FF : edge ? 0x404040 : fills[k % 3];
+        }
+    HBITMAP bmp = CreateBitmap(size * count, size, 1, 32, px.data());
+    HIMAGELIST list = ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, count, 0);
+    ImageList_AddMasked(list, bmp, RGB(255, 0, 255));
+    DeleteObject(bmp);
+    return list;
+}
+
+TEST_F(Golden, TreeViewAndListViewsInReportAndIconModes)
+{
+    InitCommonControls();
+    HWND top = Top("Views", 10, 10, 560, 330);
+    RECT rc;
+    GetClientRect(top, &rc);
+    HIMAGELIST small = Strip(16, 3), large = Strip(32, 3);
+    HWND tree = CreateWindowExA(WS_EX_CLIENTEDGE, WC_TREEVIEW, "",
+        WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS,
+        4, 4, 170, rc.bottom - 8, top, (HMENU)1, nullptr, nullptr);
+    SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, (LPARAM)small);
+    auto add = [&](HTREEITEM parent, const char* text, int image) {
+        TVINSERTSTRUCTA ins{};
+        ins.hParent = parent;
+        ins.hInsertAfter = TVI_LAST;
+        ins.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+        ins.item.pszText = (LPSTR)text;
+        ins.item.iImage = ins.item.iSelectedImage = image;
+        return (HTREEITEM)SendMessageA(tree, TVM_INSERTITEMA, 0, (LPARAM)&ins);
+    };
+    HTREEITEM data = add(TVI_ROOT, "data1", 0);
+    HTREEITEM maps = add(data, "maps", 0);
+    for (const char* m : {"demo1.bsp", "demo2.bsp", "village1.bsp"})
+        add(maps, m, 1);
+    HTREEITEM gfx = add(data, "gfx", 0);
+    add(gfx, "palette.lmp", 2);
+    add(data, "progs.dat", 2);
+    add(TVI_ROOT, "portals", 0);
+    SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, (LPARAM)data);
+    SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, (LPARAM)maps);
+    SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)maps);
+
+    auto makeList = [&](DWORD style, int y, int h, int id) {
+        HWND l = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEW, "", WS_CHILD | WS_VISIBLE | style,
+            180, y, rc.right - 184, h, top, (HMENU)(uintptr_t)id, nullptr, nullptr);
+        SendMessageA(l, LVM_SETIMAGELIST, LVSIL_SMALL, (LPARAM)small);
+        SendMessageA(l, LVM_SETIMAGELIST, LVSIL_NORMAL, (LPARAM)large);
+        const char* cols[] = {"Name", "Size", "Type"};
+        int widths[] = {120, 60, 90};
+        for (int c = 0; c < 3; c++) {
+            LVCOLUMNA col{};
+            col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
+            col.pszText = (LPSTR)cols[c];
+            col.cx = widths[c];
+            col.fmt = c == 1 ? LVCFMT_RIGHT : LVCFMT_LEFT;
+            col.iSubItem = c;
+            SendMessageA(l, LVM_INSERTCOLUMNA, (WPARAM)c, (LPARAM)&col);
+        }
+        const char* names[]
+            = {"demo1.bsp", "demo2.bsp", "village1.bsp", "palette.lmp", "progs.dat"};
+        const char* sizes[] = {"412,044", "388,120", "1,020,332", "768", "401,216"};
+        const char* types[] = {"Map", "Map", "Map", "Palette", "Program"};
+        for (int i = 0; i < 5; i++) {
+            LVITEMA it{};
+            it.mask = LVIF_TEXT | LVIF_IMAGE;
+            it.iItem = i;
+            it.pszText = (LPSTR)names[i];
+            it.iImage = i < 3 ? 1 : 2;
+            SendMessageA(l, LVM_INSERTITEMA, 0, (LPARAM)&it);
+            it.iSubItem = 1;
+            it.pszText = (LPSTR)sizes[i];
+            SendMessageA(l, LVM_SETITEMTEXTA, (WPARAM)i, (LPARAM)&it);
+            it.iSubItem = 2;
+            it.pszText = (LPSTR)types[i];
+            SendMessageA(l, LVM_SETITEMTEXTA, (WPARAM)i, (LPARAM)&it);
+        }
+        LVITEMA sel{};
+        sel.stateMask = sel.state = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageA(l, LVM_SETITEMSTATE, 1, (LPARAM)&sel);
+        return l;
+    };
+    HWND report = makeList(LVS_REPORT | LVS_SHOWSELALWAYS, 4, 130, 2);
+    makeList(LVS_ICON | LVS_SHOWSELALWAYS, 138, rc.bottom - 142, 3);
+    SetFocus(report);
+    for (int i = 0; i < 20; i++)
+        Pump();
+    TestImage shot;
+    ASSERT_TRUE(TestCaptureWindow(top, &shot));
+    Compare(shot, "tree_and_list_views.png");
+    DestroyWindow(top);
+    ImageList_Destroy(small);
+    ImageList_Destroy(large);
 }
 
 } // namespace

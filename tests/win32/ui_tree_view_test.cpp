@@ -657,4 +657,42 @@ TEST_F(TreeViews, TheSelectedLabelIsHighlightedAndButtonsShowTheirState)
     EXPECT_EQ(img.At(cx - 2, cy), rgb(COLOR_WINDOWTEXT));
 }
 
+TEST_F(TreeViews, StateImagesComeBeforeTheLabelAndAreHitTested)
+{
+    HWND t = MakeTree(TVS_HASLINES | TVS_LINESATROOT, 200, 80);
+    HTREEITEM a = Add(t, TVI_ROOT, "checked", 1);
+    RECT before = ItemRect(t, a);
+    // Two 12x12 state images: a solid red square and a green one.
+    std::vector<uint32_t> px(24 * 12);
+    for (int y = 0; y < 12; y++)
+        for (int x = 0; x < 24; x++)
+            px[(size_t)y * 24 + x] = x < 12 ? 0xFF0000 : 0x00FF00;
+    HBITMAP bmp = CreateBitmap(24, 12, 1, 32, px.data());
+    HIMAGELIST states = ImageList_Create(12, 12, ILC_COLOR24, 2, 0);
+    ASSERT_EQ(ImageList_Add(states, bmp, nullptr), 0);
+    DeleteObject(bmp);
+    EXPECT_EQ(SendMessageA(t, TVM_SETIMAGELIST, TVSIL_STATE, (LPARAM)states), 0);
+    TVITEMA it{};
+    it.mask = TVIF_STATE;
+    it.hItem = a;
+    it.state = INDEXTOSTATEIMAGEMASK(2);
+    it.stateMask = TVIS_STATEIMAGEMASK;
+    ASSERT_TRUE(SendMessageA(t, TVM_SETITEMA, 0, (LPARAM)&it));
+    EXPECT_EQ(SendMessageA(t, TVM_GETITEMSTATE, (WPARAM)a, TVIS_STATEIMAGEMASK),
+        INDEXTOSTATEIMAGEMASK(2));
+    RECT label = ItemRect(t, a);
+    EXPECT_EQ(label.left, before.left + 15); // the image and a gap
+    TVHITTESTINFO hit{};
+    hit.pt = POINT{before.left + 3, (label.top + label.bottom) / 2};
+    EXPECT_EQ((HTREEITEM)SendMessageA(t, TVM_HITTEST, 0, (LPARAM)&hit), a);
+    EXPECT_EQ(hit.flags, (UINT)TVHT_ONITEMSTATEICON);
+    UpdateWindow(t);
+    TestImage img;
+    ASSERT_TRUE(TestCaptureWindow(t, &img));
+    int cy = (label.top + label.bottom) / 2;
+    EXPECT_EQ(img.At(before.left + 6, cy), 0x00FF00u); // the second image
+    SendMessageA(t, TVM_SETIMAGELIST, TVSIL_STATE, 0);
+    ImageList_Destroy(states);
+}
+
 } // namespace

@@ -35,6 +35,8 @@ void user::EnsureSystemClasses()
         ctl::RegisterStatusBar();
         ctl::RegisterToolTip();
         ctl::RegisterTreeView();
+        ctl::RegisterHeader();
+        ctl::RegisterListView();
         RegisterDialogClass();
         RegisterMdiClass();
         RegisterMenuClass();

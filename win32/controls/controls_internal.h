@@ -22,6 +22,8 @@ void RegisterToolbar();
 void RegisterStatusBar();
 void RegisterToolTip();
 void RegisterTreeView();
+void RegisterHeader();
+void RegisterListView();
 
 // Shared list box behaviour the combo box drives directly.
 LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -59,6 +59,8 @@ struct Tree : State {
     bool ending = false;
     Node* editDue = nullptr; // label clicked again: edit once the double-click time is over
     int asking = 0; // inside TVN_GETDISPINFO
+    bool scrollDue = true;
+    bool allInvalid = false; // the whole view waits for WM_PAINT
 };
 
 DWORD StyleOf(HWND hwnd) { return (DWORD)GetWindowLongA(hwnd, GWL_STYLE); }
@@ -223,12 +225,20 @@ int ItemLeft(HWND hwnd, Tree* t, Node* n)
 {
     return (n->depth + (RootLines(hwnd) ? 1 : 0)) * t->indent;
 }
+// The state image (check boxes and the like) comes first, then the icon.
+int StateWidth(Tree* t)
+{
+    int cx = 0, cy = 0;
+    if (t->stateImages && ImageList_GetIconSize(t->stateImages, &cx, &cy))
+        return cx;
+    return 0;
+}
 int ImageWidth(Tree* t)
 {
     int cx = 0, cy = 0;
     if (t->normal && ImageList_GetIconSize(t->normal, &cx, &cy))
-        return cx + 3;
-    return 0;
+        return StateWidth(t) + cx + 3;
+    return StateWidth(t) + (t->stateImages ? 3 : 0);
 }
 
 // The row's label rectangle in client coordinates (the row must be shown).
@@ -270,15 +280,28 @@ void UpdateScroll(HWND hwnd, Tree* t)
     SetScrollInfo(hwnd, SB_HORZ, &hi, TRUE);
 }
 
+// The rows and scroll bars are worked out when next needed, so filling or emptying a tree
+// costs no layout per item.
 void Changed(HWND hwnd, Tree* t)
 {
     t->dirty = true;
+    t->scrollDue = true;
+    if (!t->allInvalid)
+        InvalidateRect(hwnd, nullptr, TRUE);
+    t->allInvalid = true;
+}
+
+void Settle(HWND hwnd, Tree* t)
+{
+    if (!t->scrollDue)
+        return;
+    t->scrollDue = false;
     UpdateScroll(hwnd, t);
-    InvalidateRect(hwnd, nullptr, TRUE);
 }
 
 void SetTop(HWND hwnd, Tree* t, int top)
 {
+    Settle(hwnd, t);
     Rebuild(t);
     int maxTop = std::max((int)t->rows.size() - PageRows(hwnd, t), 0);
     top = std::clamp(top, 0, maxTop);
@@ -291,6 +314,7 @@ void SetTop(HWND hwnd, Tree* t, int top)
 
 void ShowRow(HWND hwnd, Tree* t, Node* n)
 {
+    Settle(hwnd, t);
     if (!Shown(t, n))
         return;
     int page = PageRows(hwnd, t);
@@ -748,7 +772,9 @@ Node* HitTest(HWND hwnd, Tree* t, POINT pt, UINT* flags)
                 f = TVHT_ONITEMINDENT;
                 if (buttons && pt.x >= left - t->indent && HasKids(hwnd, t, n))
                     f = TVHT_ONITEMBUTTON;
-            } else if (img && pt.x < left + img)
+            } else if (pt.x < left + StateWidth(t))
+                f = TVHT_ONITEMSTATEICON;
+            else if (img && pt.x < left + img)
                 f = TVHT_ONITEMICON;
             else if (pt.x < labelRight)
                 f = TVHT_ONITEMLABEL;
@@ -775,6 +801,8 @@ void DottedLine(HDC dc, int x0, int y0, int x1, int y1)
 
 void PaintTree(HWND hwnd, Tree* t, HDC dc)
 {
+    t->allInvalid = false;
+    Settle(hwnd, t);
     RECT rc;
     GetClientRect(hwnd, &rc);
     FillSys(dc, rc, COLOR_WINDOW);
@@ -822,17 +850,28 @@ void PaintTree(HWND hwnd, Tree* t, HDC dc)
         if (!t->live.count(n))
             break; // the parent deleted items while asked about children
         bool selected = t->sel == n || t->drop == n;
+        int stateIndex = (int)((n->state & TVIS_STATEIMAGEMASK) >> 12);
+        if (t->stateImages && stateIndex > 0) {
+            int sx = 0, sy = 0;
+            ImageList_GetIconSize(t->stateImages, &sx, &sy);
+            ImageList_Draw(
+                t->stateImages, stateIndex - 1, dc, left, y + (h - sy) / 2, ILD_TRANSPARENT);
+        }
         if (t->normal) {
             int index = selected && t->sel == n ? n->selImage : n->image;
             if (index == I_IMAGECALLBACK)
                 AskParent(hwnd, t, n, selected ? TVIF_SELECTEDIMAGE : TVIF_IMAGE, nullptr,
                     selected ? nullptr : &index, selected ? &index : nullptr, nullptr);
             UINT overlay = n->state & TVIS_OVERLAYMASK;
-            ImageList_Draw(t->normal, index, dc, left, y + (h - cy) / 2, ILD_TRANSPARENT | overlay);
+            ImageList_Draw(t->normal, index, dc, left + StateWidth(t), y + (h - cy) / 2,
+                ILD_TRANSPARENT | overlay);
         }
         std::string text = TextOf(hwnd, t, n);
         SIZE sz{};
         GetTextExtentPoint32(dc, text.c_str(), (int)text.size(), &sz);
+        // No more characters than the view has pixels: a huge label draws as fast as a short one.
+        if (text.size() > (size_t)rc.right + 2)
+            text.resize((size_t)std::max((int)rc.right, 0) + 2);
         RECT label{left + img, y, left + img + sz.cx + 4, y + h};
         COLORREF color = GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
         bool showSel = selected && (focused || t->drop == n || (style & TVS_SHOWSELALWAYS));
@@ -1060,6 +1099,22 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return common;
     Tree* tp = t.get();
     switch (msg) {
+    case TVM_INSERTITEMA:
+    case TVM_DELETEITEM:
+    case TVM_GETITEMA:
+    case TVM_SETITEMA:
+    case TVM_GETCOUNT:
+    case TVM_GETITEMSTATE:
+    case TVM_SORTCHILDREN:
+    case TVM_SORTCHILDRENCB:
+    case WM_DESTROY:
+    case WM_PAINT:
+        break; // cheap, or settles by itself
+    default:
+        Settle(hwnd, tp);
+        break;
+    }
+    switch (msg) {
     case WM_CREATE:
         UpdateScroll(hwnd, tp);
         return 0;
@@ -1247,8 +1302,10 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         Node* n = Insert(hwnd, tp, (const TVINSERTSTRUCTA*)lParam);
         if (n && tp->dirty)
             Changed(hwnd, tp);
-        else if (n)
+        else if (n && !tp->allInvalid) {
             InvalidateRect(hwnd, nullptr, TRUE); // a parent's button may show now
+            tp->allInvalid = true;
+        }
         return (LRESULT)H(n);
     }
     case TVM_DELETEITEM: {

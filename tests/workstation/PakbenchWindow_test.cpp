@@ -1,0 +1,701 @@
+// The program object itself on the headless desktop with a small game tree: its frame, tree
+// and list, driven by input and checked on disk and in the settings file.
+#include "GameTree.h"
+#include "support/TempFolder.h"
+#include "win32/testing.h"
+#include "workstation/app/MainFrame.h"
+#include "workstation/app/PathText.h"
+#include "workstation/views/DirectoryTreeView.h"
+#include "workstation/views/FileListView.h"
+
+// The win32 tests' golden helper, pointed at this folder's pictures.
+#define KELBOR_WIN32_TEST_DIR KELBOR_WORKSTATION_TEST_DIR
+#include "win32/golden_util.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <thread>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+class PakbenchWindowTest : public TempFolderTest {
+protected:
+    PakbenchWindowTest() : TempFolderTest("pbw") {}
+
+    void SetUp() override
+    {
+        TempFolderTest::SetUp();
+        TestResetDesktop(1024, 768);
+        TestClearMessageBoxLog();
+        ini = Path("Pakbench.INI");
+        app.m_pszProfileName = ini.c_str();
+        BuildGameTree(folder, 12);
+        game = Path("quake/");
+    }
+    void TearDown() override
+    {
+        if (frame && IsWindow(frame->m_hWnd))
+            Close();
+        TestClearScripts();
+        TestResetDesktop();
+        TempFolderTest::TearDown();
+    }
+
+    // A settings file of an earlier run: the game directory, one base directory and id1 as the
+    // project.
+    void WriteSettings(const std::string& extra = {})
+    {
+        WriteBytes("palette.lmp", std::string(768, '\x40'));
+        {
+            std::ofstream f(ini);
+            f << "[Misc]\nThingData=1.3\n[Paths]\nDefaultPath=" << game << "\nTempPath=" << folder
+              << "/\nPalette=" << Path("palette.lmp") << "\n[BaseDirs]\n0=" << game
+              << "\n[ProjectsDir]\n0=" << game << "id1/\n"
+              << extra;
+        }
+        WorkstationSettings types;
+        types.Load_DefaultValidFileTypes();
+        types.Save_ValidFileTypes();
+    }
+    void SetProfile(const char* section, const char* key, const char* value) const
+    {
+        ASSERT_TRUE(WritePrivateProfileStringA(section, key, value, ini.c_str()));
+    }
+    std::string Profile(const char* section, const char* key) const
+    {
+        char value[1024];
+        GetPrivateProfileStringA(section, key, "", value, sizeof value, ini.c_str());
+        return value;
+    }
+
+    void Start()
+    {
+        ASSERT_TRUE(app.InitInstance());
+        frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+        ASSERT_NE(frame, nullptr);
+        tree = GetDirectoryTreeView();
+        list = GetFileListView();
+        ASSERT_NE(tree, nullptr);
+        ASSERT_NE(list, nullptr);
+        Pump();
+    }
+    void Close()
+    {
+        frame->SendMessage(WM_CLOSE);
+        Pump();
+        frame = nullptr;
+        app.m_pMainWnd = nullptr;
+        EXPECT_EQ(GetDirectoryTreeView(), nullptr);
+        EXPECT_EQ(GetFileListView(), nullptr);
+    }
+    // Messages go through the application's filter as in its own loop (accelerators, the
+    // views' Enter and Delete keys).
+    void Pump()
+    {
+        MSG m;
+        for (int n = 0; n < 10000 && PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE); ++n) {
+            if (m.message == WM_QUIT) {
+                PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE);
+                break;
+            }
+            app.PumpMessage();
+        }
+    }
+
+    void ClickTree(HTREEITEM item, bool twice = false)
+    {
+        RECT r{};
+        *(HTREEITEM*)&r = item;
+        ASSERT_TRUE(tree->SendMessage(TVM_GETITEMRECT, TRUE, (LPARAM)&r));
+        POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        ClientToScreen(tree->m_hWnd, &p);
+        TestClick(p.x, p.y);
+        if (twice)
+            TestClick(p.x, p.y);
+        Pump();
+    }
+    void ClickList(const CRect& r, bool control = false)
+    {
+        POINT p{r.left + 30, (r.top + r.bottom) / 2};
+        ClientToScreen(list->m_hWnd, &p);
+        if (control)
+            TestKeyDown(VK_CONTROL);
+        TestClick(p.x, p.y);
+        if (control)
+            TestKeyUp(VK_CONTROL);
+        Pump();
+    }
+    void Keys(int modifier, int vk)
+    {
+        if (modifier)
+            TestKeyDown(modifier);
+        TestKeyPress(vk);
+        if (modifier)
+            TestKeyUp(modifier);
+        Pump();
+    }
+    static std::vector<std::string> MessageTexts()
+    {
+        std::vector<std::string> texts;
+        for (const TestMessageBoxEntry& e : TestMessageBoxLog())
+            texts.push_back(e.text);
+        return texts;
+    }
+    std::vector<std::string> Labels(HTREEITEM parent) const
+    {
+        std::vector<std::string> labels;
+        for (HTREEITEM c = tree->Next(parent, TVGN_CHILD); c; c = tree->Next(c, TVGN_NEXT))
+            labels.push_back(tree->Label(c));
+        return labels;
+    }
+    std::vector<std::string> ListNames() const
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < list->GetItemCount(); ++i)
+            names.push_back(list->Item(i).name);
+        return names;
+    }
+    int ListRow(const std::string& name) const
+    {
+        for (int i = 0; i < list->GetItemCount(); ++i)
+            if (list->Item(i).name == name)
+                return i;
+        return -1;
+    }
+    // Opens the tree down to quake/id1 (the base directory's child) and selects it.
+    HTREEITEM SelectId1()
+    {
+        HTREEITEM base = tree->FindChild(tree->GetRootItem(), "quake");
+        EXPECT_NE(base, nullptr);
+        ClickTree(base);
+        Keys(0, VK_RETURN);
+        HTREEITEM id1 = tree->FindChild(base, "id1");
+        EXPECT_NE(id1, nullptr);
+        if (id1)
+            ClickTree(id1);
+        return id1;
+    }
+
+    CPakbenchApp app;
+    std::string ini, game;
+    CMainFrame* frame = nullptr;
+    CDirectoryTreeView* tree = nullptr;
+    CFileListView* list = nullptr;
+};
+
+TEST_F(PakbenchWindowTest, FirstPlacementUsesTheDefaults)
+{
+    WriteSettings();
+    Start();
+    CRect r;
+    frame->GetWindowRect(&r);
+    EXPECT_EQ(r, CRect(20, 20, 520, 370));
+    int width = 0, min = 0;
+    frame->m_wndSplitter.GetColumnInfo(0, width, min);
+    EXPECT_EQ(width, 150);
+    EXPECT_EQ(list->GetColumnWidth(0), 140);
+    EXPECT_EQ(list->GetColumnWidth(3), 110);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
+}
+
+TEST_F(PakbenchWindowTest, PlacementAndWidthsAreRestoredAndSaved)
+{
+    WriteSettings("[WinPosition]\nWinX=40\nWinY=30\nWinCx=600\nWinCy=420\nTreeWidth=210\n"
+                  "ListWidth=380\nNameColumn=170\nSizeColumn=0\n");
+    Start();
+    CRect r;
+    frame->GetWindowRect(&r);
+    EXPECT_EQ(r, CRect(40, 30, 640, 450));
+    int width = 0, min = 0;
+    frame->m_wndSplitter.GetColumnInfo(0, width, min);
+    EXPECT_EQ(width, 210);
+    EXPECT_EQ(list->GetColumnWidth(0), 170);
+    EXPECT_EQ(list->GetColumnWidth(1), 60); // a width below 1 takes the default
+
+    // Moved, resized, a column widened, then maximised: the restored rectangle is what stays.
+    frame->MoveWindow(50, 60, 700, 500);
+    list->SetColumnWidth(2, 133);
+    frame->ShowWindow(SW_MAXIMIZE);
+    Pump();
+    Close();
+    EXPECT_EQ(Profile("WinPosition", "WinX"), "50");
+    EXPECT_EQ(Profile("WinPosition", "WinY"), "60");
+    EXPECT_EQ(Profile("WinPosition", "WinCx"), "700");
+    EXPECT_EQ(Profile("WinPosition", "WinCy"), "500");
+    EXPECT_EQ(Profile("WinPosition", "TypeColumn"), "133");
+    EXPECT_EQ(Profile("WinPosition", "NameColumn"), "170");
+    EXPECT_FALSE(Profile("WinPosition", "TreeWidth").empty());
+    EXPECT_EQ(Profile("Misc", "ThingData"), "1.3");
+    EXPECT_EQ(Profile("BaseDirs", "0"), game);
+    EXPECT_EQ(Profile("ProjectsDir", "0"), game + "id1/");
+}
+
+TEST_F(PakbenchWindowTest, APlacementOffTheScreenKeepsTheDefaultOnThatAxisOnly)
+{
+    // The bottom edge lies on the screen's bottom (768): the height and top are the defaults.
+    WriteSettings("[WinPosition]\nWinX=30\nWinY=568\nWinCx=300\nWinCy=200\n");
+    Start();
+    CRect r;
+    frame->GetWindowRect(&r);
+    EXPECT_EQ(r, CRect(30, 20, 330, 370));
+}
+
+TEST_F(PakbenchWindowTest, TreeShowsItsFoldersAndExpandsDirectoriesFromTheDisk)
+{
+    fs::create_directories(Path("quake/id1/.hidden"));
+    fs::create_directory_symlink(Path("quake/id1/progs"), Path("quake/id1/linked"));
+    WriteSettings();
+    Start();
+    EXPECT_EQ(Labels(tree->GetRootItem()),
+        (std::vector<std::string>{"Configurations", "Projects", "quake", "Options"}));
+    EXPECT_EQ(Labels(tree->GetProjectsItem()), (std::vector<std::string>{"id1"}));
+    HTREEITEM id1 = SelectId1();
+    ASSERT_NE(id1, nullptr);
+    // Nothing below id1 is loaded until it opens; then only its plain directories show.
+    EXPECT_TRUE(Labels(id1).empty());
+    Keys(0, VK_RETURN);
+    EXPECT_EQ(Labels(id1), (std::vector<std::string>{"maps", "progs"}));
+    EXPECT_TRUE(tree->IsExpanded(id1));
+    HTREEITEM progs = tree->FindChild(id1, "progs");
+    ClickTree(progs);
+    Keys(0, VK_RETURN);
+    EXPECT_EQ(Labels(progs), (std::vector<std::string>{"sub"}));
+    // Hide: the directory leaves the tree and the hidden list keeps its path.
+    ClickTree(tree->FindChild(progs, "sub"));
+    frame->SendMessage(WM_COMMAND, ID_PAK_HIDE);
+    Pump();
+    EXPECT_TRUE(Labels(progs).empty());
+    EXPECT_EQ(
+        tree->m_DirExceptions, (std::vector<std::string>{LowerText(game + "id1/progs/sub/")}));
+    EXPECT_TRUE(fs::exists(Path("quake/id1/progs/sub")));
+    Close();
+    EXPECT_EQ(Profile("DirExceptions", "0"), LowerText(game + "id1/progs/sub/"));
+}
+
+TEST_F(PakbenchWindowTest, ListShowsKnownFilesAndSortsOnEachColumn)
+{
+    // Sizes 3000, 10 and 0 bytes, written in that order a minute apart.
+    WriteBytes("quake/id1/maps/big.wad", std::string(3000, 'x'));
+    WriteBytes("quake/id1/maps/SMALL.PCX", std::string(10, 'y'));
+    WriteBytes("quake/id1/maps/readme.txt", "");
+    WriteBytes("quake/id1/maps/notes.zzz", "unknown type");
+    auto now = fs::file_time_type::clock::now();
+    fs::last_write_time(Path("quake/id1/maps/big.wad"), now - std::chrono::minutes(3));
+    fs::last_write_time(Path("quake/id1/maps/SMALL.PCX"), now - std::chrono::minutes(2));
+    fs::last_write_time(Path("quake/id1/maps/readme.txt"), now - std::chrono::minutes(1));
+    for (int i = 0; i < 12; ++i)
+        fs::remove(Path("quake/id1/maps/e" + std::to_string(i) + ".bsp"));
+    fs::create_directories(Path("quake/id1/maps/zdir"));
+    WriteSettings("[WinPosition]\nWinCx=900\n");
+    SetProfile("Misc", "SortType", "0");
+    Start();
+    HTREEITEM id1 = SelectId1();
+    ASSERT_NE(id1, nullptr);
+    Keys(0, VK_RETURN);
+    ClickTree(tree->FindChild(id1, "maps"));
+    EXPECT_EQ(
+        ListNames(), (std::vector<std::string>{"zdir", "big.wad", "readme.txt", "Small.pcx"}));
+    EXPECT_EQ(list->CellText(ListRow("big.wad"), 1), "3KB");
+    EXPECT_EQ(list->CellText(ListRow("readme.txt"), 1), "0KB");
+    EXPECT_EQ(list->CellText(ListRow("zdir"), 2), "Directory");
+    EXPECT_EQ(list->CellText(ListRow("zdir"), 1), "");
+
+    ClickList(list->HeaderRect(1));
+    EXPECT_EQ(
+        ListNames(), (std::vector<std::string>{"zdir", "big.wad", "Small.pcx", "readme.txt"}));
+    ClickList(list->HeaderRect(3));
+    EXPECT_EQ(
+        ListNames(), (std::vector<std::string>{"zdir", "readme.txt", "Small.pcx", "big.wad"}));
+    ClickList(list->HeaderRect(0));
+    EXPECT_EQ(
+        ListNames(), (std::vector<std::string>{"zdir", "big.wad", "readme.txt", "Small.pcx"}));
+    ClickList(list->HeaderRect(2));
+    int key = list->m_settings.m_SortTypeByExtension ? 4 : 2;
+    EXPECT_EQ(list->m_settings.m_SortType, key);
+    Close();
+    EXPECT_EQ(Profile("Misc", "SortType"), std::to_string(key));
+}
+
+TEST_F(PakbenchWindowTest, CopyCutPasteAndDeleteWorkOnTheDisk)
+{
+    WriteSettings();
+    Start();
+    HTREEITEM id1 = SelectId1();
+    ASSERT_NE(id1, nullptr);
+    Keys(0, VK_RETURN);
+    HTREEITEM maps = tree->FindChild(id1, "maps");
+    HTREEITEM progs = tree->FindChild(id1, "progs");
+    ClickTree(maps);
+    // Copy two files with Ctrl+C into progs with Ctrl+V.
+    ClickList(list->RowRect(ListRow("e1.bsp")));
+    ClickList(list->RowRect(ListRow("e2.bsp")), true);
+    EXPECT_EQ(list->GetSelectedItems().size(), 2u);
+    Keys(VK_CONTROL, 'C');
+    ClickTree(progs);
+    Keys(VK_CONTROL, 'V');
+    EXPECT_TRUE(fs::exists(Path("quake/id1/progs/e1.bsp")));
+    EXPECT_TRUE(fs::exists(Path("quake/id1/progs/e2.bsp")));
+    EXPECT_TRUE(fs::exists(Path("quake/id1/maps/e1.bsp")));
+    EXPECT_NE(ListRow("e1.bsp"), -1); // the paste refreshed the listing
+
+    // Cut one back out of progs into maps: it leaves progs.
+    ClickList(list->RowRect(ListRow("e1.bsp")));
+    Keys(VK_CONTROL, 'X');
+    ClickTree(maps);
+    fs::remove(Path("quake/id1/maps/e1.bsp"));
+    Keys(VK_CONTROL, 'V');
+    EXPECT_TRUE(fs::exists(Path("quake/id1/maps/e1.bsp")));
+    EXPECT_FALSE(fs::exists(Path("quake/id1/progs/e1.bsp")));
+
+    // Delete in the list removes the file and its row.
+    ClickList(list->RowRect(ListRow("e3.bsp")));
+    list->SetFocus();
+    Keys(0, VK_DELETE);
+    EXPECT_FALSE(fs::exists(Path("quake/id1/maps/e3.bsp")));
+    EXPECT_EQ(ListRow("e3.bsp"), -1);
+
+    // Delete on a tree sub-directory takes the whole directory without a question.
+    ClickTree(progs);
+    tree->SetFocus();
+    Keys(0, VK_DELETE);
+    EXPECT_FALSE(fs::exists(Path("quake/id1/progs")));
+    EXPECT_EQ(tree->FindChild(id1, "progs"), nullptr);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
+}
+
+TEST_F(PakbenchWindowTest, CreatePackThenOpenIt)
+{
+    WriteSettings();
+    Start();
+    HTREEITEM id1 = SelectId1();
+    ASSERT_NE(id1, nullptr);
+    Keys(0, VK_RETURN);
+    // In the list of id1: select the maps directory and make a pack of it.
+    ClickList(list->RowRect(ListRow("maps")));
+    frame->SendMessage(WM_COMMAND, ID_PAK_CREATEPAK);
+    Pump();
+    // The pack goes into the directory packed; a double click on maps lists it there.
+    EXPECT_EQ(frame->GetActiveView(), (CView*)list);
+    ASSERT_TRUE(fs::exists(Path("quake/id1/maps/Pak0.pak")));
+    EXPECT_TRUE(IsValidPak(Path("quake/id1/maps/Pak0.pak")));
+    POINT p{
+        list->RowRect(ListRow("maps")).left + 30, list->RowRect(ListRow("maps")).CenterPoint().y};
+    ClientToScreen(list->m_hWnd, &p);
+    TestClick(p.x, p.y);
+    TestClick(p.x, p.y);
+    Pump();
+    EXPECT_EQ(tree->Label(tree->GetSelectedItem()), "maps");
+    int row = ListRow("Pak0.pak");
+    ASSERT_NE(row, -1);
+    EXPECT_EQ(list->CellText(row, 2), list->m_settings.FindType("pak")->File_Type);
+    // Opening it: its format passes the check; without an editor registered the user is told.
+    TestClearMessageBoxLog();
+    ClickList(list->RowRect(row));
+    Keys(0, VK_RETURN);
+    std::vector<TestMessageBoxEntry> log = TestMessageBoxLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].text.find("editor"), std::string::npos) << log[0].text;
+}
+
+TEST_F(PakbenchWindowTest, MainWindowLooksAsReviewed)
+{
+    // Fixed times and sizes: 14 March 1997, 9:05 in the evening, local time.
+    struct tm when {};
+    when.tm_year = 97;
+    when.tm_mon = 2;
+    when.tm_mday = 14;
+    when.tm_hour = 21;
+    when.tm_min = 5;
+    when.tm_isdst = -1;
+    time_t t = mktime(&when);
+    WriteBytes("quake/id1/maps/start.bsp", std::string(1500 * 1024, 'b'));
+    for (const auto& e : fs::recursive_directory_iterator(Path("quake")))
+        if (e.is_regular_file()) {
+            struct timespec times[2] = {{t, 0}, {t, 0}};
+            utimensat(AT_FDCWD, e.path().c_str(), times, 0);
+        }
+    WriteSettings("[WinPosition]\nWinX=10\nWinY=10\nWinCx=640\nWinCy=400\nTreeWidth=170\n");
+    SetProfile("Misc", "SortType", "0");
+    Start();
+    HTREEITEM id1 = SelectId1();
+    ASSERT_NE(id1, nullptr);
+    Keys(0, VK_RETURN);
+    ClickTree(tree->FindChild(id1, "maps"));
+    ClickList(list->RowRect(ListRow("start.bsp")));
+    EXPECT_EQ(list->CellText(ListRow("start.bsp"), 3), "3/14/97 9:05 PM");
+    EXPECT_EQ(list->CellText(ListRow("start.bsp"), 1), "1,500KB");
+    frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+    frame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE);
+    RedrawWindow(frame->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Pump();
+    TestImage shot;
+    ASSERT_TRUE(TestCaptureWindow(frame->m_hWnd, &shot));
+    golden::Compare(shot, "pakbench_main_window.png");
+}
+
+TEST_F(PakbenchWindowTest, RenameThroughTheCommandRenamesOnDiskAndRefusesATakenName)
+{
+    WriteSettings();
+    Start();
+    HTREEITEM id1 = SelectId1();
+    ASSERT_NE(id1, nullptr);
+    Keys(0, VK_RETURN);
+    HTREEITEM progs = tree->FindChild(id1, "progs");
+    ClickTree(progs);
+    Keys(0, VK_RETURN); // opened: its child is loaded under the old path
+    // A slow second click never starts an edit; only the command does.
+    ClickTree(progs);
+    Pump();
+    EXPECT_EQ(tree->m_rename, 1);
+    frame->SendMessage(WM_COMMAND, ID_PAK_RENAME);
+    Pump();
+    EXPECT_EQ(tree->m_rename, 2);
+    TestTypeText("Progs2");
+    Keys(0, VK_RETURN);
+    EXPECT_EQ(tree->m_rename, 1);
+    EXPECT_TRUE(fs::is_directory(Path("quake/id1/Progs2")));
+    EXPECT_FALSE(fs::exists(Path("quake/id1/progs")));
+    EXPECT_EQ(tree->Label(progs), "Progs2");
+    EXPECT_EQ(tree->Record(progs)->path, game + "id1/Progs2/");
+    // The children were dropped and come back from the new path.
+    Keys(0, VK_RETURN);
+    HTREEITEM sub = tree->FindChild(progs, "sub");
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(tree->Record(sub)->path, game + "id1/Progs2/sub/");
+
+    frame->SendMessage(WM_COMMAND, ID_PAK_RENAME);
+    Pump();
+    TestTypeText("maps");
+    Keys(0, VK_RETURN);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"failed to change directory name"});
+    EXPECT_TRUE(fs::is_directory(Path("quake/id1/Progs2")));
+    EXPECT_EQ(tree->Label(progs), "Progs2");
+}
+
+TEST_F(PakbenchWindowTest, VanishedBaseDirectoriesAreReportedDroppedAndStaleKeysBlanked)
+{
+    WriteSettings();
+    SetProfile("BaseDirs", "1", Path("gone/").c_str());
+    SetProfile("BaseDirs", "2", Path("quake/id1/").c_str());
+    SetProfile("BaseDirs", "3", Path("quake/id1/maps/").c_str());
+    Start();
+    // Key 0 (the game) loads, key 1 is reported and skipped, 2 and 3 load too.
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Invalid Base Directory."});
+    EXPECT_EQ(TestMessageBoxLog()[0].caption, Path("gone/"));
+    EXPECT_EQ(Labels(tree->GetRootItem()),
+        (std::vector<std::string>{
+            "Configurations", "Projects", "id1", "maps", "quake", "Options"}));
+    // Remove takes a base directory out of the tree but leaves the disk alone.
+    ClickTree(tree->FindChild(tree->GetRootItem(), "maps"));
+    frame->SendMessage(WM_COMMAND, ID_PAK_HIDE);
+    Pump();
+    EXPECT_TRUE(fs::is_directory(Path("quake/id1/maps")));
+    // Update Views drops a directory deleted behind the program's back.
+    fs::remove_all(Path("quake/id1/progs"));
+    HTREEITEM id1 = tree->FindChild(tree->GetRootItem(), "id1");
+    ClickTree(id1);
+    Keys(0, VK_RETURN);
+    ASSERT_NE(tree->FindChild(id1, "maps"), nullptr);
+    fs::remove_all(Path("quake/id1/maps"));
+    Keys(0, VK_F1 + 4); // F5
+    EXPECT_EQ(tree->FindChild(id1, "maps"), nullptr);
+    Close();
+    // In tree order, the stale keys after them blanked.
+    EXPECT_EQ(Profile("BaseDirs", "0"), Path("quake/id1/"));
+    EXPECT_EQ(Profile("BaseDirs", "1"), game);
+    EXPECT_EQ(Profile("BaseDirs", "2"), "");
+    EXPECT_EQ(Profile("BaseDirs", "3"), "");
+}
+
+TEST_F(PakbenchWindowTest, SelectingADirectoryThatVanishedDropsItAndSelectsItsParent)
+{
+    WriteSettings();
+    Start();
+    HTREEITEM id1 = SelectId1();
+    ASSERT_NE(id1, nullptr);
+    Keys(0, VK_RETURN);
+    HTREEITEM maps = tree->FindChild(id1, "maps");
+    ASSERT_NE(maps, nullptr);
+    fs::remove_all(Path("quake/id1/maps"));
+    ClickTree(maps);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Couldn't open directory!"});
+    EXPECT_EQ(tree->FindChild(id1, "maps"), nullptr);
+    EXPECT_EQ(tree->GetSelectedItem(), id1);
+    EXPECT_NE(ListRow("progs"), -1); // the parent is listed
+}
+
+TEST_F(PakbenchWindowTest, ListRenameRenamesOnDiskAndEscapeCancels)
+{
+    WriteSettings("[WinPosition]\nWinCx=900\n");
+    SetProfile("Misc", "SortType", "0");
+    Start();
+    HTREEITEM id1 = SelectId1();
+    ASSERT_NE(id1, nullptr);
+    Keys(0, VK_RETURN);
+    ClickTree(tree->FindChild(id1, "maps"));
+    ClickList(list->RowRect(ListRow("e5.bsp")));
+    frame->SendMessage(WM_COMMAND, ID_PAK_RENAME);
+    Pump();
+    EXPECT_EQ(list->m_renameState, 2);
+    TestTypeText("start.bsp");
+    Keys(0, VK_RETURN);
+    EXPECT_EQ(list->m_renameState, 1);
+    EXPECT_TRUE(fs::exists(Path("quake/id1/maps/start.bsp")));
+    EXPECT_FALSE(fs::exists(Path("quake/id1/maps/e5.bsp")));
+    EXPECT_NE(ListRow("start.bsp"), -1);
+    EXPECT_EQ(ListRow("e5.bsp"), -1);
+
+    // (Selected without a click: e6 took the row just clicked, and a click there now would be
+    // a double click.)
+    list->SetSelection({ListRow("e6.bsp")});
+    frame->SendMessage(WM_COMMAND, ID_PAK_RENAME);
+    Pump();
+    TestTypeText("other.bsp");
+    Keys(0, VK_ESCAPE);
+    EXPECT_TRUE(fs::exists(Path("quake/id1/maps/e6.bsp")));
+    EXPECT_FALSE(fs::exists(Path("quake/id1/maps/other.bsp")));
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
+
+    // A name with a separator is refused and nothing moves.
+    list->SetSelection({ListRow("e6.bsp")});
+    frame->SendMessage(WM_COMMAND, ID_PAK_RENAME);
+    Pump();
+    TestTypeText("../e6.bsp");
+    Keys(0, VK_RETURN);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"failed to change name"});
+    EXPECT_TRUE(fs::exists(Path("quake/id1/maps/e6.bsp")));
+    EXPECT_FALSE(fs::exists(Path("quake/id1/e6.bsp")));
+}
+
+TEST_F(PakbenchWindowTest, FirstRunAsksForTheGameAndAddsItsId1Project)
+{
+    WriteBytes("palette.lmp", std::string(768, '\x40'));
+    WriteBytes("quake/hexen2", "program");
+    TestScriptFileName(Path("quake/hexen2").c_str());
+    TestScriptFileName(Path("palette.lmp").c_str());
+    // The About box closes from here once it shows.
+    std::atomic<bool> closed{false};
+    std::thread closer([&] {
+        for (int i = 0; i < 1000 && !closed; ++i) {
+            if (HWND about = FindWindowA(nullptr, "About Pakbench")) {
+                PostMessageA(about, WM_COMMAND, IDOK, 0);
+                closed = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    Start();
+    closer.join();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(Labels(tree->GetRootItem()),
+        (std::vector<std::string>{"Configurations", "Projects", "Options"}));
+    EXPECT_EQ(Labels(tree->GetProjectsItem()), (std::vector<std::string>{"id1"}));
+    EXPECT_EQ(list->m_settings.m_DefaultPath, game);
+    Close();
+    EXPECT_EQ(Profile("ProjectsDir", "0"), game + "id1/");
+    EXPECT_EQ(Profile("Misc", "ThingData"), "1.3");
+}
+
+namespace {
+
+// Whether the frame's command route enables the command now (as its menu would show it).
+bool Enabled(CMainFrame* frame, UINT id, std::string* text = nullptr)
+{
+    struct Recorder : CCmdUI {
+        std::string text;
+        void SetText(LPCSTR t) override { text = t; }
+    } ui;
+    ui.m_nID = id;
+    ui.DoUpdate(frame, TRUE);
+    if (text)
+        *text = ui.text;
+    return ui.m_bEnabled;
+}
+
+} // namespace
+
+TEST_F(PakbenchWindowTest, CommandsFollowTheActiveViewAndItsSelection)
+{
+    WriteSettings();
+    Start();
+    HTREEITEM id1 = SelectId1();
+    ASSERT_NE(id1, nullptr);
+    // The tree is active: the list-only commands have no handler on the route.
+    EXPECT_EQ(frame->GetActiveView(), (CView*)tree);
+    for (UINT id : {ID_PAK_SELECTALL, ID_PAK_INVERTSELECTION, ID_PAK_RUNCOMMAND, ID_PAK_ASSOCIATE})
+        EXPECT_FALSE(Enabled(frame, id)) << id;
+    std::string text;
+    EXPECT_TRUE(Enabled(frame, ID_PAK_HIDE, &text));
+    EXPECT_EQ(text, "&Hide"); // id1 under a base directory is a sub-directory
+    EXPECT_TRUE(Enabled(frame, ID_PAK_OPEN, &text));
+    EXPECT_EQ(text, "&Open");
+    EXPECT_FALSE(Enabled(frame, ID_EDIT_PASTE)); // nothing on the clipboard yet
+    ClickTree(tree->GetProjectsItem());
+    EXPECT_FALSE(Enabled(frame, ID_PAK_DELETE));
+    EXPECT_TRUE(Enabled(frame, ID_PAK_OPEN, &text));
+    EXPECT_EQ(text, "&Close");
+    ClickTree(tree->FindChild(tree->GetProjectsItem(), "id1"));
+    EXPECT_TRUE(Enabled(frame, ID_PAK_HIDE, &text));
+    EXPECT_EQ(text, "&Remove");
+    EXPECT_FALSE(Enabled(frame, ID_EDIT_CUT));
+
+    // A click in the list makes it the active view; one file selected enables Run and Associate.
+    ClickList(list->RowRect(ListRow("gfx.wad")));
+    EXPECT_EQ(frame->GetActiveView(), (CView*)list);
+    EXPECT_TRUE(Enabled(frame, ID_PAK_RUNCOMMAND));
+    EXPECT_TRUE(Enabled(frame, ID_PAK_ASSOCIATE));
+    EXPECT_FALSE(Enabled(frame, ID_PAK_CREATEPAK));
+    list->SetSelection({ListRow("gfx.wad"), ListRow("pak0.pak")});
+    EXPECT_FALSE(Enabled(frame, ID_PAK_OPEN));
+    EXPECT_TRUE(Enabled(frame, ID_EDIT_COPY));
+}
+
+// What the workstation shows at start-up on an 800 x 600 desktop, as the headless desktop draws
+// it: tests/workstation/pakbench_xvfb_check.sh runs the program beside the same settings file on
+// SDL under a virtual X display and compares. The folder and the picture go to KELBOR_HOME.
+TEST_F(PakbenchWindowTest, StartupFrameForTheXvfbComparison)
+{
+    std::string home = std::getenv("KELBOR_HOME");
+    std::string xv = home + "/pakbench-xvfb";
+    fs::remove_all(xv);
+    fs::create_directories(xv);
+    BuildGameTree(xv, 5);
+    ini = xv + "/Pakbench.INI";
+    app.m_pszProfileName = ini.c_str();
+    game = xv + "/quake/";
+    std::ofstream(xv + "/palette.lmp") << std::string(768, '\x40');
+    auto write = [&] {
+        std::ofstream f(ini);
+        f << "[Misc]\nThingData=1.3\nSortType=0\nGammaCorrect=0.5\n[Paths]\nDefaultPath=" << game
+          << "\nTempPath=" << xv << "/\nPalette=" << xv << "/palette.lmp"
+          << "\n[BaseDirs]\n0=" << game << "\n[ProjectsDir]\n0=" << game << "id1/\n";
+        f.close();
+        WorkstationSettings types;
+        types.Load_DefaultValidFileTypes();
+        types.Save_ValidFileTypes();
+    };
+    write();
+    TestResetDesktop(800, 600);
+    Start();
+    // The bars catch up with their commands' state in the loop's idle time, as in the program.
+    app.OnIdle(0);
+    Pump();
+    TestImage shot;
+    ASSERT_TRUE(TestCaptureDesktop(&shot));
+    ASSERT_EQ(shot.width, 800);
+    ASSERT_EQ(shot.height, 600);
+    ASSERT_TRUE(TestWritePng(shot, (home + "/pakbench_headless.png").c_str()));
+    Close();
+    // The program on SDL starts from the same file.
+    write();
+    std::string text;
+    std::ifstream(ini) >> text;
+    EXPECT_EQ(text, "[Misc]");
+}

@@ -1,0 +1,24 @@
+// Pakbench's own command and resource numbers (the class library's own ones are in afxres.h).
+#pragma once
+
+#define IDR_PAKBENCH 128
+#define IDD_PAKBENCH_ABOUT 100
+#define IDC_ABOUT_TEXT 1111
+#define IDI_LIST_DIRECTORY 131
+#define IDI_LIST_ITEM 147
+
+#define ID_PAK_OPEN 32776
+#define ID_PAK_NEWDIRECTORY 32777
+#define ID_PAK_RENAME 32778
+#define ID_PAK_DELETE 32779
+#define ID_PAK_SELECTALL 32782
+#define ID_PAK_INVERTSELECTION 32783
+#define ID_PAK_ADDBASEDIR 32795
+#define ID_PAK_ADDCONFIG 32796
+#define ID_PAK_ADDPROJECTDIR 32797
+#define ID_PAK_NEWWAD 32798
+#define ID_PAK_HIDE 32800
+#define ID_PAK_CREATEPAK 32802
+#define ID_PAK_RUNCOMMAND 32804
+#define ID_PAK_UPDATEVIEWS 32805
+#define ID_PAK_ASSOCIATE 32806

@@ -1,0 +1,231 @@
+#include "workstation/views/FileListing.h"
+
+#include "workstation/app/PathText.h"
+
+#include <win32/windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <unordered_map>
+
+namespace {
+
+int64_t UnixTime(const FILETIME& ft)
+{
+    uint64_t t = ((uint64_t)ft.dwHighDateTime << 32) | ft.dwLowDateTime;
+    return (int64_t)(t / 10000000ULL) - 11644473600LL;
+}
+
+int32_t ClampedSize(const WIN32_FIND_DATAA& d)
+{
+    uint64_t size = ((uint64_t)d.nFileSizeHigh << 32) | d.nFileSizeLow;
+    return size > (uint64_t)INT32_MAX ? INT32_MAX : (int32_t)size;
+}
+
+// The order of the two texts in lower case, without making the lower-case copies.
+int CompareText(const std::string& a, const std::string& b)
+{
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char ca = (unsigned char)a[i], cb = (unsigned char)b[i];
+        if (ca >= 'A' && ca <= 'Z')
+            ca = (unsigned char)(ca - 'A' + 'a');
+        if (cb >= 'A' && cb <= 'Z')
+            cb = (unsigned char)(cb - 'A' + 'a');
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool IsHiddenDirectory(const std::string& path, const std::vector<std::string>& hidden)
+{
+    std::string lower = LowerText(path);
+    for (const std::string& h : hidden)
+        if (LowerText(h) == lower)
+            return true;
+    return false;
+}
+
+} // namespace
+
+const char* const kOptionTexts[8]
+    = {"Add Base Directory", "Add Project Directory", "Add Configuration", "Edit Directory Filters",
+        "Edit Files Filters", "Change Defaults", "File Types", "Edit Configurations"};
+
+std::string SizeText(int64_t bytes)
+{
+    if (bytes < 0)
+        bytes = 0;
+    uint64_t kb = ((uint64_t)bytes + 1023) / 1024;
+    std::string digits = std::to_string(kb);
+    if (digits.size() > 3)
+        digits.insert(digits.size() - 3, ",");
+    return digits + "KB";
+}
+
+std::string FormatDate(int64_t time, bool dayFirst)
+{
+    time_t t = (time_t)time;
+    struct tm local {};
+    if (!localtime_r(&t, &local))
+        return std::string();
+    char year[8], hour[8], minute[8], suffix[16];
+    strftime(year, sizeof year, "%y", &local);
+    strftime(hour, sizeof hour, "%I", &local);
+    strftime(minute, sizeof minute, "%M", &local);
+    strftime(suffix, sizeof suffix, "%p", &local);
+    std::string h = hour[0] == '0' ? std::string(hour + 1) : std::string(hour);
+    std::string day = std::to_string(local.tm_mday), month = std::to_string(local.tm_mon + 1);
+    std::string date = dayFirst ? day + "/" + month + "/" + year : month + "/" + day + "/" + year;
+    return date + " " + h + ":" + minute + " " + suffix;
+}
+
+int CompareItems(const listiteminfo& a, const listiteminfo& b, int key)
+{
+    if (a.kind != b.kind)
+        return a.kind < b.kind ? -1 : 1;
+    int byName = CompareText(a.name, b.name);
+    switch (key) {
+    case kSortName:
+        return byName;
+    case kSortSize:
+        return a.size != b.size ? (a.size > b.size ? -1 : 1) : byName;
+    case kSortType: {
+        int c = CompareText(a.type_name, b.type_name);
+        return c != 0 ? c : byName;
+    }
+    case kSortModified:
+        return a.modified != b.modified ? (a.modified > b.modified ? -1 : 1) : byName;
+    case kSortExtension: {
+        auto ext = [](const std::string& path) {
+            size_t dot = path.rfind('.');
+            return dot == std::string::npos ? path : path.substr(dot + 1);
+        };
+        int c = CompareText(ext(a.path), ext(b.path));
+        return c != 0 ? c : byName;
+    }
+    default:
+        return 0;
+    }
+}
+
+void SortItems(std::vector<listiteminfo>& items, int key)
+{
+    std::stable_sort(
+        items.begin(), items.end(), [key](const listiteminfo& a, const listiteminfo& b) {
+            return CompareItems(a, b, key) < 0;
+        });
+}
+
+std::vector<listiteminfo> OptionItems()
+{
+    std::vector<listiteminfo> items;
+    for (int i = 0; i < 8; ++i) {
+        listiteminfo r;
+        r.kind = kOptionItem;
+        r.name = kOptionTexts[i];
+        r.number = i;
+        items.push_back(r);
+    }
+    return items;
+}
+
+std::vector<listiteminfo> ConfigItems(const std::vector<GameConfig>& configs)
+{
+    std::vector<listiteminfo> items;
+    for (size_t i = 0; i < configs.size(); ++i) {
+        listiteminfo r;
+        r.kind = kConfigurationItem;
+        r.name = configs[i].Config_Name;
+        r.type_name = "Game Configuration";
+        r.number = (int)i;
+        items.push_back(r);
+    }
+    return items;
+}
+
+bool ListDirectory(const std::string& directory, const WorkstationSettings& settings,
+    const std::vector<std::string>& hiddenDirectories, std::vector<listiteminfo>* items)
+{
+    std::string dir = WithSeparator(directory);
+    if (GetFileAttributesA(dir.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return false;
+    // One reading of the directory; the files are then taken type by type in the types'
+    // order, as a search per type would find them: a doubled extension lists its files twice.
+    std::vector<WIN32_FIND_DATAA> entries;
+    WIN32_FIND_DATAA d;
+    HANDLE h = FindFirstFileA((dir + "*.*").c_str(), &d);
+    if (h != INVALID_HANDLE_VALUE) {
+        do
+            entries.push_back(d);
+        while (FindNextFileA(h, &d));
+        FindClose(h);
+    }
+    std::unordered_map<std::string, std::vector<size_t>> byExtension;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const char* dot = std::strrchr(entries[i].cFileName, '.');
+        if (dot && dot != entries[i].cFileName)
+            byExtension[LowerText(dot + 1)].push_back(i);
+    }
+    for (const ValidFileType& type : settings.m_ValidFileTypes) {
+        auto found = byExtension.find(LowerText(type.File_Extension));
+        if (found == byExtension.end())
+            continue;
+        for (size_t i : found->second) {
+            const WIN32_FIND_DATAA& e = entries[i];
+            if (e.dwFileAttributes == FILE_ATTRIBUTE_DIRECTORY)
+                continue;
+            std::string path = dir + e.cFileName;
+            if (settings.IsHiddenFile(path))
+                continue;
+            listiteminfo r;
+            r.kind = kFileItem;
+            r.name = FormatName(e.cFileName);
+            r.type_name = type.File_Type;
+            r.path = path;
+            r.size = ClampedSize(e);
+            r.modified = UnixTime(e.ftLastWriteTime);
+            items->push_back(std::move(r));
+        }
+    }
+    for (const WIN32_FIND_DATAA& e : entries) {
+        if (e.dwFileAttributes != FILE_ATTRIBUTE_DIRECTORY || !std::strcmp(e.cFileName, ".")
+            || !std::strcmp(e.cFileName, ".."))
+            continue;
+        std::string path = dir + e.cFileName + kPathSeparator;
+        if (IsHiddenDirectory(path, hiddenDirectories))
+            continue;
+        listiteminfo r;
+        r.kind = kDirectoryItem;
+        r.name = FormatName(e.cFileName);
+        r.type_name = "Directory";
+        r.path = path;
+        items->push_back(std::move(r));
+    }
+    return true;
+}
+
+bool FileRecord(const std::string& path, const WorkstationSettings& settings, listiteminfo* item)
+{
+    WIN32_FIND_DATAA d;
+    HANDLE h = FindFirstFileA(path.c_str(), &d);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    FindClose(h);
+    std::string extension = ExtensionOf(path);
+    const ValidFileType* type = settings.FindType(extension);
+    item->kind = kFileItem;
+    item->name = FormatName(LastComponent(path));
+    item->type_name = type ? type->File_Type : extension;
+    item->path = path;
+    item->size = ClampedSize(d);
+    item->modified = UnixTime(d.ftLastWriteTime);
+    return true;
+}
+
+bool LiesIn(const std::string& path, const std::string& directory)
+{
+    return !directory.empty() && LowerText(ParentPart(path)) == LowerText(WithSeparator(directory));
+}
