@@ -1,4 +1,5 @@
 #include "mfc/CFrameWnd.h"
+#include "mfc/CTreeView.h"
 #include "mfc/CWinApp.h"
 
 #include <algorithm>
@@ -9,6 +10,8 @@ IMPLEMENT_DYNAMIC(CToolBar, CControlBar)
 IMPLEMENT_DYNAMIC(CStatusBar, CControlBar)
 IMPLEMENT_DYNAMIC(CView, CWnd)
 IMPLEMENT_DYNAMIC(CCtrlView, CView)
+IMPLEMENT_DYNCREATE(CTreeView, CCtrlView)
+IMPLEMENT_DYNCREATE(CListView, CCtrlView)
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 
 const CRect CFrameWnd::rectDefault(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0);

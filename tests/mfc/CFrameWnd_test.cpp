@@ -7,6 +7,7 @@
 #include "mfc/CDialog.h"
 #include "mfc/CFileDialog.h"
 #include "mfc/CFrameWnd.h"
+#include "mfc/CTreeView.h"
 #include "mfc/CWinApp.h"
 #include "mfc/CWinThread.h"
 #include "win32/golden_util.h"
@@ -969,6 +970,50 @@ TEST_F(UserTest, ControlViewIsTheControlWindowAndHearsItsOwnNotifications)
     TestPump(50);
     EXPECT_EQ(events, std::vector<std::string>{"tree copy"});
     frame->DestroyWindow(); // frame and view delete themselves
+    TestPump(50);
+}
+
+} // namespace
+
+namespace {
+
+class CPairFrame : public CFrameWnd {
+public:
+    CSplitterWnd split;
+
+protected:
+    BOOL OnCreateClient(LPCREATESTRUCT, CCreateContext* context) override
+    {
+        return split.CreateStatic(this, 1, 2)
+            && split.CreateView(0, 0, RUNTIME_CLASS(CTreeView), CSize(120, 0), context)
+            && split.CreateView(0, 1, RUNTIME_CLASS(CListView), CSize(200, 0), context);
+    }
+};
+
+TEST_F(UserTest, TreeAndListViewsHandOutTheirWindowsAsControls)
+{
+    CPairFrame* frame = new CPairFrame;
+    ASSERT_TRUE(
+        frame->Create(nullptr, "Pair", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(10, 10, 410, 310)));
+    TestPump(100);
+    auto* tree = DYNAMIC_DOWNCAST(CTreeView, frame->split.GetPane(0, 0));
+    auto* list = DYNAMIC_DOWNCAST(CListView, frame->split.GetPane(0, 1));
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(list, nullptr);
+    CTreeCtrl& tc = tree->GetTreeCtrl();
+    EXPECT_EQ(tc.m_hWnd, tree->m_hWnd);
+    HTREEITEM root = tc.InsertItem("Maps");
+    tc.InsertItem("e1m1", root);
+    EXPECT_EQ(tc.GetCount(), 2u);
+    EXPECT_EQ(std::string((const char*)tc.GetItemText(root)), "Maps");
+    CListCtrl& lc = list->GetListCtrl();
+    EXPECT_EQ(lc.m_hWnd, list->m_hWnd);
+    EXPECT_EQ(lc.InsertItem(0, "castle.map"), 0);
+    EXPECT_EQ(lc.GetItemCount(), 1);
+    char cls[64] = {};
+    GetClassNameA(list->m_hWnd, cls, sizeof cls);
+    EXPECT_STREQ(cls, WC_LISTVIEW);
+    frame->DestroyWindow();
     TestPump(50);
 }
 
