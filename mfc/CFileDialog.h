@@ -3,6 +3,7 @@
 #pragma once
 #include "mfc/CWnd.h"
 #include "mfc/Position.h"
+#include "mfc/Position.h"
 #include <win32/commdlg.h>
 
 #include <string>
