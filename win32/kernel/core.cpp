@@ -350,6 +350,7 @@ void kelbor::FreezeTickCount(DWORD value)
 
 void kelbor::AdvanceTickCount(DWORD milliseconds) { gFrozenTick += milliseconds; }
 void kelbor::ReleaseTickCount() { gTickFrozen = false; }
+bool kelbor::TickCountFrozen() { return gTickFrozen; }
 
 DWORD GetTickCount(void)
 {

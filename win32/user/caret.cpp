@@ -1,6 +1,8 @@
 // The caret: drawn by inverting its rectangle in the owner's client area, so drawing it twice
 // takes it away again; a thread timer of the owner's thread makes it blink on the test clock.
 #include "win32/user/caret_internal.h"
+#include "win32/kernel_hooks.h"
+#include "win32/user/user_internal.h"
 #include "win32/user.h"
 #include "win32/userext.h"
 
@@ -80,6 +82,10 @@ void CALLBACK Blink(HWND, UINT, UINT_PTR, DWORD)
     Caret& c = C();
     std::lock_guard<std::mutex> g(c.lock);
     if (!Alive(c) || c.hidden > 0 || c.painting)
+        return;
+    // Headless, nobody watches the caret blink: it blinks only on a clock a test holds, so a
+    // picture taken while the clock runs never depends on how long the test took.
+    if (!user::CurrentBackend() && !kelbor::TickCountFrozen() && c.drawn)
         return;
     Invert(c);
 }

@@ -11,6 +11,8 @@ namespace kelbor {
 void FreezeTickCount(DWORD value);
 void AdvanceTickCount(DWORD milliseconds);
 void ReleaseTickCount();
+// Whether a test holds the clock.
+bool TickCountFrozen();
 
 // A path as the kernel calls see it: '\' and '/' separate, a drive prefix ("C:") is dropped, and
 // every component that does not exist as spelled is matched case-insensitively against its
