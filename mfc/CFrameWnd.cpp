@@ -8,6 +8,7 @@ IMPLEMENT_DYNAMIC(CControlBar, CWnd)
 IMPLEMENT_DYNAMIC(CToolBar, CControlBar)
 IMPLEMENT_DYNAMIC(CStatusBar, CControlBar)
 IMPLEMENT_DYNAMIC(CView, CWnd)
+IMPLEMENT_DYNAMIC(CCtrlView, CView)
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 
 const CRect CFrameWnd::rectDefault(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0);
@@ -74,6 +75,16 @@ BOOL CControlBar::CreateBar(
     return TRUE;
 }
 
+void CControlBar::SetBarStyle(DWORD style)
+{
+    DWORD old = m_dwStyle;
+    m_dwStyle = style & CBRS_ALL;
+    if (old != m_dwStyle && m_hWnd)
+        OnBarStyleChange(old, m_dwStyle);
+}
+
+void CControlBar::OnBarStyleChange(DWORD, DWORD) {}
+
 CSize CControlBar::CalcFixedLayout(BOOL, BOOL)
 {
     CRect r;
@@ -84,7 +95,7 @@ CSize CControlBar::CalcFixedLayout(BOOL, BOOL)
 LRESULT CControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_IDLEUPDATECMDUI) {
-        if (IsWindowVisible()) {
+        if (GetStyle() & WS_VISIBLE) {
             CFrameWnd* target = m_pFrame ? m_pFrame : GetParentFrame();
             if (target)
                 OnUpdateCmdUI(target, (BOOL)wParam);
@@ -158,6 +169,27 @@ BOOL CToolBar::CreateEx(CWnd* parent, DWORD controlStyle, DWORD style, CRect, UI
     SendMessage(TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON));
     SetSizes(m_sizeButton, m_sizeImage);
     return TRUE;
+}
+
+void CToolBar::OnBarStyleChange(DWORD oldStyle, DWORD newStyle)
+{
+    bool want = (newStyle & CBRS_TOOLTIPS) != 0;
+    if (want == ((oldStyle & CBRS_TOOLTIPS) != 0))
+        return;
+    HWND tips = (HWND)SendMessage(TB_GETTOOLTIPS);
+    if (want && !tips) {
+        // Tips asked for after creation: the toolbar gets a tip control of its own (it destroys
+        // it when it goes).
+        HWND top = m_hWnd;
+        while (::GetParent(top) && (::GetWindowLongA(top, GWL_STYLE) & WS_CHILD))
+            top = ::GetParent(top);
+        tips = ::CreateWindowExA(0, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0,
+            top, nullptr, nullptr, nullptr);
+        if (tips)
+            SendMessage(TB_SETTOOLTIPS, (WPARAM)tips);
+    } else if (tips) {
+        ::SendMessageA(tips, TTM_ACTIVATE, want, 0);
+    }
 }
 
 void CToolBar::SetSizes(SIZE button, SIZE image)
@@ -423,9 +455,8 @@ void CStatusBar::UpdateAllPanes(BOOL sizes, BOOL texts)
         std::vector<int> rights(m_panes.size());
         int x = 0;
         for (size_t i = 0; i < m_panes.size(); i++) {
-            int w = (int)i == stretch
-                ? std::max(client.Width() - grip - fixed - (stretch > 0 ? 0 : 0), 0)
-                : m_panes[i].cxText + 6;
+            int w = (int)i == stretch ? std::max(client.Width() - grip - fixed, 0)
+                                      : m_panes[i].cxText + 6;
             x += w;
             rights[i] = x;
             x += 2;
@@ -589,6 +620,19 @@ BOOL CView::PreCreateWindow(CREATESTRUCTA& cs)
     return TRUE;
 }
 
+LRESULT CView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // A click makes the pane the frame's active view, whether or not the frame was active.
+    if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN) {
+        if (CFrameWnd* frame = GetParentFrame())
+            if (frame->GetActiveView() != this)
+                frame->SetActiveView(this);
+        if (!m_hWnd)
+            return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
 void CView::OnPaint()
 {
     CPaintDC dc(m_hWnd);
@@ -629,6 +673,17 @@ LRESULT CView::OnInitialUpdateMessage(WPARAM, LPARAM)
     return 0;
 }
 
+BEGIN_MESSAGE_MAP(CCtrlView, CView)
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+BOOL CCtrlView::PreCreateWindow(CREATESTRUCTA& cs)
+{
+    cs.lpszClass = m_strClass;
+    cs.style |= (LONG)m_dwDefaultStyle;
+    return CView::PreCreateWindow(cs);
+}
+
 // Frames.
 
 BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
@@ -661,6 +716,25 @@ BOOL CFrameWnd::PreCreateWindow(CREATESTRUCTA& cs)
 {
     if (!cs.lpszClass)
         cs.lpszClass = FrameClass(m_hIcon);
+    // One axis given and the other left to the default (a placement that only partly fits the
+    // screen): the default axis starts at the screen's edge and takes three quarters of it, as a
+    // default size does.
+    if (!(cs.style & WS_CHILD)) {
+        bool xDefault = cs.x == CW_USEDEFAULT, yDefault = cs.y == CW_USEDEFAULT;
+        if (xDefault != yDefault) {
+            if (xDefault)
+                cs.x = 0;
+            else
+                cs.y = 0;
+        }
+        bool wDefault = cs.cx == CW_USEDEFAULT, hDefault = cs.cy == CW_USEDEFAULT;
+        if (wDefault != hDefault) {
+            if (wDefault)
+                cs.cx = ::GetSystemMetrics(SM_CXSCREEN) * 3 / 4;
+            else
+                cs.cy = ::GetSystemMetrics(SM_CYSCREEN) * 3 / 4;
+        }
+    }
     // The title style is the library's own, never the window's.
     cs.style &= ~(LONG)(FWS_ADDTOTITLE | FWS_PREFIXTITLE);
     return TRUE;
@@ -678,8 +752,13 @@ BOOL CFrameWnd::Create(LPCSTR className, LPCSTR title, DWORD style, const RECT& 
             return FALSE;
     }
     m_hMenuDefault = menu;
-    if (!CreateEx(exStyle, className, title, style, rect.left, rect.top, rect.right - rect.left,
-            rect.bottom - rect.top, parent ? parent->m_hWnd : nullptr, menu, context)) {
+    // The default rectangle lets the system choose position and size.
+    bool chosen = rect.left == CW_USEDEFAULT;
+    int x = chosen ? CW_USEDEFAULT : rect.left, y = chosen ? CW_USEDEFAULT : rect.top;
+    int cx = chosen ? CW_USEDEFAULT : rect.right - rect.left;
+    int cy = chosen ? CW_USEDEFAULT : rect.bottom - rect.top;
+    if (!CreateEx(exStyle, className, title, style, x, y, cx, cy, parent ? parent->m_hWnd : nullptr,
+            menu, context)) {
         if (menu && ::IsMenu(menu))
             ::DestroyMenu(menu);
         m_hMenuDefault = nullptr;
@@ -825,6 +904,9 @@ void CFrameWnd::SetMessageText(UINT id) { SendMessage(WM_SETMESSAGESTRING, id); 
 
 BOOL CFrameWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
+    // The program's own handlers come first.
+    if (CWnd::OnNotify(wParam, lParam, result))
+        return TRUE;
     NMHDR* hdr = (NMHDR*)lParam;
     if (hdr && hdr->code == TTN_NEEDTEXTA) {
         // Tool tips of the bars: the second line of the command's prompt; the prompt itself
@@ -850,11 +932,13 @@ BOOL CFrameWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
         *result = 0;
         return TRUE;
     }
-    return CWnd::OnNotify(wParam, lParam, result);
+    return FALSE;
 }
 
 LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM)
 {
+    if (m_bLayoutDue)
+        RecalcLayout();
     OnUpdateControlBars();
     return 0;
 }
@@ -865,7 +949,7 @@ void CFrameWnd::OnUpdateControlBars()
     for (CControlBar* bar : bars)
         if (std::find(m_listControlBars.begin(), m_listControlBars.end(), bar)
                 != m_listControlBars.end()
-            && bar->IsWindowVisible())
+            && (bar->GetStyle() & WS_VISIBLE))
             bar->OnUpdateCmdUI(this, TRUE);
 }
 
@@ -890,7 +974,7 @@ BOOL CFrameWnd::OnBarCheck(UINT id)
     CControlBar* bar = GetControlBar(id);
     if (!bar)
         return FALSE;
-    ShowControlBar(bar, !bar->IsWindowVisible(), FALSE);
+    ShowControlBar(bar, !(bar->GetStyle() & WS_VISIBLE), FALSE);
     return TRUE;
 }
 
@@ -899,7 +983,7 @@ void CFrameWnd::OnUpdateControlBarMenu(CCmdUI* ui)
     CControlBar* bar = GetControlBar(ui->m_nID);
     ui->Enable(bar != nullptr);
     if (bar)
-        ui->SetCheck(bar->IsWindowVisible() ? 1 : 0);
+        ui->SetCheck((bar->GetStyle() & WS_VISIBLE) ? 1 : 0);
 }
 
 void CFrameWnd::ShowControlBar(CControlBar* bar, BOOL show, BOOL)
@@ -924,6 +1008,7 @@ void CFrameWnd::AddControlBar(CControlBar* bar)
     if (std::find(m_listControlBars.begin(), m_listControlBars.end(), bar)
         == m_listControlBars.end())
         m_listControlBars.push_back(bar);
+    m_bLayoutDue = true; // placed at the next idle time, or sooner by RecalcLayout
 }
 
 void CFrameWnd::RemoveControlBar(CControlBar* bar)
@@ -936,10 +1021,12 @@ void CFrameWnd::RecalcLayout(BOOL)
 {
     if (!m_hWnd || ::IsIconic(m_hWnd))
         return;
+    m_bLayoutDue = false;
     CRect rest;
     GetClientRect(&rest);
     for (CControlBar* bar : m_listControlBars) {
-        if (!bar->m_hWnd || !bar->IsWindowVisible())
+        // Its own visibility: the frame itself may not be shown yet.
+        if (!bar->m_hWnd || !(bar->GetStyle() & WS_VISIBLE))
             continue;
         CSize size = bar->CalcFixedLayout(TRUE, TRUE);
         int h = std::min<int>(size.cy, rest.Height());

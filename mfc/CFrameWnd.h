@@ -33,7 +33,7 @@ public:
     // Updates the state of the bar's elements from the handlers of `target`'s route.
     virtual void OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) = 0;
     DWORD GetBarStyle() const { return m_dwStyle; }
-    void SetBarStyle(DWORD style) { m_dwStyle = style; }
+    void SetBarStyle(DWORD style);
     void EnableDocking(DWORD style) { m_dwDockStyle = style; }
     BOOL IsVisible() const { return IsWindowVisible(); }
     CFrameWnd* GetDockingFrame() const { return m_pFrame; }
@@ -42,6 +42,8 @@ public:
     DWORD m_dwDockStyle = 0;
 
 protected:
+    // The bar's style changed (tool tips switched on or off).
+    virtual void OnBarStyleChange(DWORD oldStyle, DWORD newStyle);
     // Creates the control window of the bar and registers it with its frame.
     BOOL CreateBar(LPCSTR className, DWORD style, DWORD controlStyle, CWnd* parent, UINT id);
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -77,6 +79,9 @@ public:
 
     CSize CalcFixedLayout(BOOL stretch, BOOL horizontal) override;
     void OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) override;
+
+protected:
+    void OnBarStyleChange(DWORD oldStyle, DWORD newStyle) override;
 
 private:
     HBITMAP m_hbmImage = nullptr;
@@ -145,11 +150,28 @@ public:
 protected:
     BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
     void PostNcDestroy() override { delete this; }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnPaint();
     int OnMouseActivate(CWnd* topParent, UINT hitTest, UINT message);
     void OnSetFocus(CWnd* old);
     LRESULT OnInitialUpdateMessage(WPARAM, LPARAM);
     DECLARE_MESSAGE_MAP()
+};
+
+// A view that is a control window itself (a tree or a list view): the control draws itself and
+// its notifications come back to the view through reflection (ON_NOTIFY_REFLECT).
+class CCtrlView : public CView {
+    DECLARE_DYNAMIC(CCtrlView)
+public:
+    CCtrlView(LPCSTR className, DWORD style) : m_strClass(className), m_dwDefaultStyle(style) {}
+    void OnDraw(CDC*) override {}
+
+protected:
+    BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
+    void OnPaint() { Default(); }
+    DECLARE_MESSAGE_MAP()
+    CString m_strClass;
+    DWORD m_dwDefaultStyle;
 };
 
 class CFrameWnd : public CWnd {
@@ -228,6 +250,7 @@ protected:
     UINT m_nIDTracking = 0; // the command whose prompt the message bar shows
     UINT m_nIDLastMessage = 0;
     HICON m_hIcon = nullptr;
+    bool m_bLayoutDue = false;
 
 private:
     void OnMenuSelect(UINT id, UINT flags, HMENU menu);

@@ -313,9 +313,15 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& info)
         }
         words.push_back(word);
     }
+    // Paths here start with '/': that starts a flag only for the flags the library knows.
+    static const char* const slashFlags[]
+        = {"p", "pt", "dde", "Unregister", "Unregserver", "Embedding", "Automation"};
     for (size_t i = 0; i < words.size(); i++) {
         const std::string& w = words[i];
-        bool flag = w.size() > 1 && (w[0] == '-' || w[0] == '/');
+        bool flag = w.size() > 1 && w[0] == '-';
+        if (w.size() > 1 && w[0] == '/')
+            for (const char* known : slashFlags)
+                flag = flag || strcasecmp(w.c_str() + 1, known) == 0;
         info.ParseParam(flag ? w.c_str() + 1 : w.c_str(), flag, i + 1 == words.size());
     }
 }

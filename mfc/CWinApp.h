@@ -11,7 +11,7 @@
 class CDocument;
 
 // What the command line asks for: a file to open (the first word that is not a flag) or
-// nothing new; flags start with '-' or '/'.
+// nothing new. Flags start with '-'; with '/' only the library's own flags (a path starts so).
 class CCommandLineInfo {
 public:
     enum {

@@ -72,7 +72,7 @@
 
 // Frame styles.
 #define FWS_ADDTOTITLE 0x00008000L
-#define FWS_PREFIXTITLE 0x00040000L // never a window style of its own: stripped before creation
+#define FWS_PREFIXTITLE 0x00004000L // never a window style of its own: stripped before creation
 
 // Private messages of the frame and its bars.
 #define WM_SETMESSAGESTRING 0x0362 // wParam: string id, or lParam: the text

@@ -14,7 +14,11 @@ namespace golden {
 
 inline std::string GoldenPath(const char* name)
 {
+#ifdef KELBOR_GOLDEN_DIR
+    return std::string(KELBOR_GOLDEN_DIR) + "/" + name;
+#else
     return std::string(KELBOR_WIN32_TEST_DIR) + "/golden/" + name;
+#endif
 }
 
 inline bool ReadPng(const std::string& path, TestImage* out)

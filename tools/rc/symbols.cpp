@@ -290,6 +290,16 @@ const Symbol kSymbols[] = {
     {"ID_INDICATOR_CAPS", 59137},
     {"ID_INDICATOR_NUM", 59138},
     {"ID_INDICATOR_SCRL", 59139},
+    {"ID_INDICATOR_EXT", 59136},
+    {"ID_INDICATOR_OVR", 59140},
+    {"ID_FILE_NEW", 57600},
+    {"ID_FILE_OPEN", 57601},
+    {"ID_FILE_SAVE", 57603},
+    {"ID_FILE_MRU_FILE1", 57616},
+    {"ID_FILE_MRU_FILE2", 57617},
+    {"ID_FILE_MRU_FILE3", 57618},
+    {"ID_FILE_MRU_FILE4", 57619},
+    {"ID_HELP", 57670},
 };
 } // namespace
 
