@@ -551,7 +551,7 @@ void CFileListView::ActivateOption(int number)
         ChangeDefaults(m_settings, *this, owner);
         break;
     case 6:
-        ShowMessage("The file types cannot be edited in this version yet.");
+        EditFileTypes(m_settings, owner);
         break;
     case 7:
         EditConfigurations(m_settings, m_opener, owner);
