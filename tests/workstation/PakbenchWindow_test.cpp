@@ -632,6 +632,58 @@ TEST_F(PakbenchWindowTest, ListRenameRenamesOnDiskAndEscapeCancels)
     EXPECT_FALSE(fs::exists(Path("quake/id1/e6.bsp")));
 }
 
+// The list's own input: a shifted click selects a range, F2 opens the label edit, and a
+// dragged header divider sets the width that is saved at exit.
+TEST_F(PakbenchWindowTest, ListSelectsRenamesAndSizesColumnsThroughTheControl)
+{
+    WriteSettings("[WinPosition]\nWinCx=900\n");
+    SetProfile("Misc", "SortType", "0");
+    Start();
+    HTREEITEM id1 = SelectId1();
+    ASSERT_NE(id1, nullptr);
+    Keys(0, VK_RETURN);
+    ClickTree(tree->FindChild(id1, "maps"));
+    ClickList(list->RowRect(ListRow("e1.bsp")));
+    TestKeyDown(VK_SHIFT);
+    ClickList(list->RowRect(ListRow("e3.bsp")));
+    TestKeyUp(VK_SHIFT);
+    std::vector<int> range;
+    for (int i = ListRow("e1.bsp"); i <= ListRow("e3.bsp"); ++i)
+        range.push_back(i);
+    EXPECT_EQ(range.size(), 5u); // e1, e10, e11, e2, e3
+    EXPECT_EQ(list->GetSelectedItems(), range);
+    EXPECT_EQ(list->m_renameState, 0);
+    EXPECT_FALSE(list->m_openState);
+
+    ClickList(list->RowRect(ListRow("e4.bsp")));
+    EXPECT_EQ(list->GetSelectedItems(), std::vector<int>{ListRow("e4.bsp")});
+    EXPECT_EQ(list->m_renameState, 1);
+    Keys(0, VK_F2);
+    EXPECT_EQ(list->m_renameState, 2);
+    TestTypeText("four.bsp");
+    Keys(0, VK_RETURN);
+    EXPECT_EQ(list->m_renameState, 1);
+    EXPECT_TRUE(fs::exists(Path("quake/id1/maps/four.bsp")));
+    EXPECT_FALSE(fs::exists(Path("quake/id1/maps/e4.bsp")));
+    int row = ListRow("four.bsp");
+    ASSERT_NE(row, -1);
+    EXPECT_EQ(row, ListRow("e9.bsp") + 1); // sorted into place by its new name
+    EXPECT_EQ(list->CellText(row, 1), "1KB");
+
+    CRect name = list->HeaderRect(0);
+    POINT from{name.right - 1, name.CenterPoint().y}, to{name.right + 39, name.CenterPoint().y};
+    ClientToScreen(list->m_hWnd, &from);
+    ClientToScreen(list->m_hWnd, &to);
+    TestMouseDown(from.x, from.y);
+    TestMouseMove(to.x, to.y);
+    TestMouseUp(to.x, to.y);
+    Pump();
+    EXPECT_EQ(list->GetColumnWidth(0), 180);
+    Close();
+    EXPECT_EQ(Profile("WinPosition", "NameColumn"), "180");
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
+}
+
 TEST_F(PakbenchWindowTest, FirstRunAsksForTheGameAndAddsItsId1Project)
 {
     WriteBytes("palette.lmp", std::string(768, '\x40'));

@@ -219,6 +219,79 @@ TEST_F(DialogsTest, FiltersRemoveEverySelectedName)
     EXPECT_THAT(names, ElementsAre("/q/id1/maps/"));
 }
 
+std::vector<std::string> ListViewRows(const CWnd& dialog, int id)
+{
+    std::vector<std::string> rows;
+    HWND list = ::GetDlgItem(dialog.m_hWnd, id);
+    int n = (int)::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);
+    for (int i = 0; i < n; ++i) {
+        std::string row;
+        for (int sub = 0; sub < 2; ++sub) {
+            char text[256] = "";
+            LVITEMA it{};
+            it.iSubItem = sub;
+            it.pszText = text;
+            it.cchTextMax = sizeof text;
+            ::SendMessageA(list, LVM_GETITEMTEXTA, (WPARAM)i, (LPARAM)&it);
+            row += sub ? std::string(" ") + text : text;
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+void ClickListViewRow(const CWnd& dialog, int id, int row)
+{
+    HWND list = ::GetDlgItem(dialog.m_hWnd, id);
+    RECT r{};
+    r.left = LVIR_LABEL;
+    ASSERT_TRUE(::SendMessageA(list, LVM_GETITEMRECT, (WPARAM)row, (LPARAM)&r));
+    POINT p{r.left + 4, (r.top + r.bottom) / 2};
+    ::ClientToScreen(list, &p);
+    TestClick(p.x, p.y);
+    TestPump(300);
+}
+
+// Rows sorted by extension; Delete removes the stored type the row stands for, and nothing with
+// no row selected; Add appends what New File Type hands back, unchecked.
+TEST_F(DialogsTest, FileTypesEditTheStoredListInPlace)
+{
+    std::vector<ValidFileType> types
+        = {{"pcx", "PCX Picture"}, {"bsp", "Level Map"}, {"wad", "WAD2 Archive"}};
+    Scripted<CFileTypesDlg> dlg(types, Owner());
+    std::vector<std::string> shown, afterDelete, afterAdd;
+    std::vector<ValidFileType> unselected;
+    dlg.script = [&](Scripted<CFileTypesDlg>& d) {
+        shown = ListViewRows(d, 1088);
+        ClickItem(d, 1019); // nothing selected: nothing goes
+        unselected = types;
+        ClickListViewRow(d, 1088, 0); // bsp, the second stored
+        ClickItem(d, 1019);
+        afterDelete = ListViewRows(d, 1088);
+        // New File Type takes the typed extension in lower case; Enter presses its Ok.
+        RECT r;
+        ::GetWindowRect(::GetDlgItem(d.m_hWnd, 1090), &r);
+        TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        TestTypeText("MDL");
+        TestKeyPress(VK_TAB);
+        TestTypeText("Model");
+        TestKeyPress(VK_RETURN);
+        TestPump(300);
+        afterAdd = ListViewRows(d, 1088);
+        ClickItem(d, IDOK);
+    };
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_THAT(shown, ElementsAre("bsp Level Map", "pcx PCX Picture", "wad WAD2 Archive"));
+    ASSERT_EQ(unselected.size(), 3u);
+    EXPECT_THAT(afterDelete, ElementsAre("pcx PCX Picture", "wad WAD2 Archive"));
+    EXPECT_THAT(afterAdd, ElementsAre("mdl Model", "pcx PCX Picture", "wad WAD2 Archive"));
+    ASSERT_EQ(types.size(), 3u);
+    EXPECT_EQ(types[0].File_Extension, "pcx");
+    EXPECT_EQ(types[1].File_Extension, "wad");
+    EXPECT_EQ(types[2].File_Extension, "mdl");
+    EXPECT_EQ(types[2].File_Type, "Model");
+}
+
 TEST_F(DialogsTest, FieldsAreValidatedByTheirLimits)
 {
     // Change Entry Name: at most 16 characters.
@@ -365,6 +438,14 @@ TEST_F(DialogsTest, EachDialogLooksAsReviewed)
     Scripted<CChangeNameDlg> name(Owner());
     name.m_Name = "+0button";
     Capture(name, "change_name_dialog.png");
+}
+
+TEST_F(DialogsTest, FileTypesDialogLooksAsReviewed)
+{
+    std::vector<ValidFileType> types = {{"wad", "WAD2 Archive"}, {"bsp", "Level Map"},
+        {"pcx", "PCX Picture"}, {"lmp", "Graphical Lump"}};
+    Scripted<CFileTypesDlg> dlg(types, Owner());
+    Capture(dlg, "file_types_dialog.png");
 }
 
 } // namespace

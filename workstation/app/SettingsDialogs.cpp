@@ -237,6 +237,54 @@ void CAddConfigDlg::OnBrowse()
 
 // ---------------------------------------------------------------------------------------------
 
+BEGIN_MESSAGE_MAP(CFileTypesDlg, CDialog)
+ON_BN_CLICKED(1090, OnAdd)
+ON_BN_CLICKED(1019, OnDelete)
+ON_BN_CLICKED(IDOK, OnExit)
+END_MESSAGE_MAP()
+
+void CFileTypesDlg::DoDataExchange(CDataExchange* dx) { DDX_Control(dx, 1088, m_List); }
+
+BOOL CFileTypesDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    m_List.InsertColumn(0, "Extension", LVCFMT_LEFT, 80);
+    m_List.InsertColumn(1, "Type Name", LVCFMT_LEFT, 200);
+    Fill();
+    return TRUE;
+}
+
+void CFileTypesDlg::Fill()
+{
+    m_List.DeleteAllItems();
+    for (size_t n = 0; n < m_Types.size(); ++n) {
+        int row = m_List.InsertItem(
+            LVIF_TEXT | LVIF_PARAM, 0, m_Types[n].File_Extension.c_str(), 0, 0, 0, (LPARAM)n);
+        if (row >= 0)
+            m_List.SetItemText(row, 1, m_Types[n].File_Type.c_str());
+    }
+}
+
+void CFileTypesDlg::OnAdd()
+{
+    CNewFileTypeDlg dlg(this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    m_Types.push_back({std::string(dlg.m_Extension), std::string(dlg.m_TypeName)});
+    Fill();
+}
+
+void CFileTypesDlg::OnDelete()
+{
+    int row = m_List.GetNextItem(-1, LVNI_SELECTED);
+    if (row < 0)
+        return;
+    size_t n = (size_t)m_List.GetItemData(row);
+    if (n < m_Types.size())
+        m_Types.erase(m_Types.begin() + (std::ptrdiff_t)n);
+    Fill();
+}
+
 BEGIN_MESSAGE_MAP(CNewFileTypeDlg, CDialog)
 ON_BN_CLICKED(1051, OnOk)
 END_MESSAGE_MAP()

@@ -4,6 +4,7 @@
 #pragma once
 #include "mfc/CControls.h"
 #include "mfc/CDialog.h"
+#include "mfc/CTreeListCtrl.h"
 #include "workstation/views/WorkstationSettings.h"
 
 #include <functional>
@@ -72,6 +73,27 @@ public:
 protected:
     void OnBrowse();
     DECLARE_MESSAGE_MAP()
+};
+
+// Valid File Types (dialog 154): the known file types, edited in place. The list shows them
+// sorted by extension; each row's data is the type's position in the stored order.
+class CFileTypesDlg : public CDialog {
+public:
+    CFileTypesDlg(std::vector<ValidFileType>& types, CWnd* parent = nullptr)
+        : CDialog(154, parent), m_Types(types)
+    {}
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* dx) override;
+
+protected:
+    void Fill();
+    void OnAdd();
+    void OnDelete();
+    void OnExit() { OnOK(); }
+    DECLARE_MESSAGE_MAP()
+
+    std::vector<ValidFileType>& m_Types;
+    CListCtrl m_List;
 };
 
 // New File Type (dialog 155).

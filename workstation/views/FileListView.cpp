@@ -15,6 +15,7 @@ CFileListView* g_listView = nullptr;
 const char* const kColumnKeys[4] = {"NameColumn", "SizeColumn", "TypeColumn", "DateColumn"};
 const char* const kColumnHeadings[4] = {"Name", "Size", "Type", "Modified"};
 const int kColumnDefaults[4] = {140, 60, 120, 110};
+const DWORD kListStyles = LVS_REPORT | LVS_SHOWSELALWAYS | LVS_EDITLABELS;
 
 CMainFrame* Frame(const CWnd* view) { return dynamic_cast<CMainFrame*>(view->GetParentFrame()); }
 
@@ -26,9 +27,13 @@ IMPLEMENT_DYNCREATE(CFileListView, CView)
 
 BEGIN_MESSAGE_MAP(CFileListView, CView)
 ON_WM_DESTROY()
-ON_WM_LBUTTONDOWN()
-ON_WM_LBUTTONDBLCLK()
-ON_WM_KEYDOWN()
+ON_NOTIFY_REFLECT(LVN_GETDISPINFOA, OnGetdispinfo)
+ON_NOTIFY_REFLECT(LVN_COLUMNCLICK, OnColumnclickNotify)
+ON_NOTIFY_REFLECT(LVN_ITEMCHANGED, OnItemchangedNotify)
+ON_NOTIFY_REFLECT(LVN_ITEMACTIVATE, OnItemactivate)
+ON_NOTIFY_REFLECT(LVN_KEYDOWN, OnKeydownNotify)
+ON_NOTIFY_REFLECT(LVN_BEGINLABELEDITA, OnBeginlabeledit)
+ON_NOTIFY_REFLECT(LVN_ENDLABELEDITA, OnEndlabeledit)
 ON_COMMAND(ID_PAK_OPEN, OnFileOpen)
 ON_UPDATE_COMMAND_UI(ID_PAK_OPEN, OnUpdateFileOpen)
 ON_COMMAND(ID_PAK_HIDE, OnFileHide)
@@ -68,14 +73,24 @@ CFileListView::~CFileListView()
 BOOL CFileListView::Create(LPCSTR className, LPCSTR title, DWORD style, const RECT& rect,
     CWnd* parent, UINT id, LPVOID context)
 {
-    if (!CWnd::Create(className, title, style | WS_BORDER, rect, parent, id, context))
+    (void)className;
+    if (!CWnd::Create(
+            WC_LISTVIEW, title, style | WS_BORDER | kListStyles, rect, parent, id, context))
         return FALSE;
     g_listView = this;
     for (int c = 0; c < 4; ++c) {
         int w = (int)AfxGetApp()->GetProfileInt("WinPosition", kColumnKeys[c], kColumnDefaults[c]);
-        m_columns[c] = w < 1 ? kColumnDefaults[c] : w;
+        LVCOLUMNA col{};
+        col.mask = LVCF_TEXT | LVCF_FMT | LVCF_WIDTH | LVCF_SUBITEM;
+        col.fmt = c == 1 ? LVCFMT_RIGHT : LVCFMT_LEFT;
+        col.cx = w < 1 ? kColumnDefaults[c] : w;
+        col.pszText = (LPSTR)kColumnHeadings[c];
+        col.iSubItem = c;
+        SendMessage(LVM_INSERTCOLUMNA, (WPARAM)c, (LPARAM)&col);
     }
     LoadImages();
+    if (m_images.GetSafeHandle())
+        SendMessage(LVM_SETIMAGELIST, LVSIL_SMALL, (LPARAM)m_images.m_hImageList);
     m_currentDirectory.clear();
     m_settings.Startup(*this);
     return TRUE;
@@ -118,15 +133,21 @@ HWND CFileListView::Owner()
 void CFileListView::SaveColumns(SettingsProfile& profile)
 {
     for (int c = 0; c < 4; ++c)
-        profile.Write("WinPosition", kColumnKeys[c], std::to_string(m_columns[c]));
+        profile.Write("WinPosition", kColumnKeys[c], std::to_string(GetColumnWidth(c)));
+}
+
+int CFileListView::GetColumnWidth(int column) const
+{
+    if (!m_hWnd || column < 0 || column > 3)
+        return column >= 0 && column <= 3 ? kColumnDefaults[column] : 0;
+    return (int)::SendMessageA(m_hWnd, LVM_GETCOLUMNWIDTH, (WPARAM)column, 0);
 }
 
 void CFileListView::SetColumnWidth(int column, int width)
 {
-    if (column < 0 || column > 3)
+    if (column < 0 || column > 3 || !m_hWnd)
         return;
-    m_columns[column] = std::max(width, 0);
-    Invalidate();
+    SendMessage(LVM_SETCOLUMNWIDTH, (WPARAM)column, MAKELPARAM(std::max(width, 0), 0));
 }
 
 void CFileListView::RunFirstTime()
@@ -143,20 +164,57 @@ void CFileListView::ShowAbout()
 
 // Listings.
 
+CFileListView::Row* CFileListView::RowOf(int row) const
+{
+    LVITEMA it{};
+    it.mask = LVIF_PARAM;
+    it.iItem = row;
+    if (!m_hWnd || !::SendMessageA(m_hWnd, LVM_GETITEMA, 0, (LPARAM)&it))
+        return nullptr;
+    return (Row*)it.lParam;
+}
+
+int CFileListView::GetItemCount() const
+{
+    return m_hWnd ? (int)::SendMessageA(m_hWnd, LVM_GETITEMCOUNT, 0, 0) : 0;
+}
+
+// The control holds the names; it asks for the other cells as it shows them, so a folder of
+// many files is listed without formatting sizes and dates nobody looks at.
+void CFileListView::AddRow(listiteminfo info, bool dated)
+{
+    auto row = std::make_unique<Row>(Row{std::move(info), dated});
+    LVITEMA it{};
+    it.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
+    it.iItem = GetItemCount();
+    it.pszText = (LPSTR)row->info.name.c_str();
+    it.iImage = row->info.kind == kDirectoryItem ? 0 : 1;
+    it.lParam = (LPARAM)row.get();
+    int at = (int)SendMessage(LVM_INSERTITEMA, 0, (LPARAM)&it);
+    if (at < 0)
+        return;
+    LVITEMA cell{};
+    cell.pszText = LPSTR_TEXTCALLBACKA;
+    for (cell.iSubItem = 1; cell.iSubItem < 4; ++cell.iSubItem)
+        SendMessage(LVM_SETITEMTEXTA, (WPARAM)at, (LPARAM)&cell);
+    m_rows.push_back(std::move(row));
+}
+
 void CFileListView::ClearList()
 {
-    m_rows.clear();
-    m_focus = m_anchor = -1;
-    m_top = 0;
     if (m_hWnd)
-        Invalidate();
+        SendMessage(LVM_DELETEALLITEMS);
+    m_rows.clear();
 }
 
 void CFileListView::Fill(std::vector<listiteminfo> items)
 {
+    m_rows.reserve(m_rows.size() + items.size());
+    SendMessage(LVM_SETITEMCOUNT, (WPARAM)(m_rows.size() + items.size()));
     for (listiteminfo& i : items)
-        m_rows.push_back(Row{std::move(i), false, true});
+        AddRow(std::move(i), true);
     SortList();
+    Invalidate();
 }
 
 void CFileListView::ShowItem(const treeiteminfo* item)
@@ -259,17 +317,34 @@ void CFileListView::OnConfigurationAdded()
         UpdateView();
 }
 
+int CALLBACK CFileListView::CompareRows(LPARAM a, LPARAM b, LPARAM key)
+{
+    return CompareItems(((const Row*)a)->info, ((const Row*)b)->info, (int)key);
+}
+
 void CFileListView::SortList()
 {
-    int key = m_settings.m_SortType;
-    std::stable_sort(m_rows.begin(), m_rows.end(),
-        [key](const Row& a, const Row& b) { return CompareItems(a.info, b.info, key) < 0; });
-    m_focus = m_anchor = -1;
-    for (size_t i = 0; i < m_rows.size(); ++i)
-        if (m_rows[i].selected && m_focus < 0)
-            m_focus = m_anchor = (int)i;
     if (m_hWnd)
-        Invalidate();
+        SendMessage(LVM_SORTITEMS, (WPARAM)m_settings.m_SortType, (LPARAM)CompareRows);
+}
+
+void CFileListView::OnColumnclickNotify(NMHDR* n, LRESULT* result)
+{
+    OnColumnclick(((NMLISTVIEW*)n)->iSubItem);
+    *result = 0;
+}
+
+void CFileListView::OnGetdispinfo(NMHDR* n, LRESULT* result)
+{
+    auto* di = (NMLVDISPINFOA*)n;
+    *result = 0;
+    if (!(di->item.mask & LVIF_TEXT) || !di->item.pszText || di->item.cchTextMax < 1)
+        return;
+    const Row* r = (const Row*)di->item.lParam;
+    m_cell = r ? CellOf(*r, di->item.iSubItem) : std::string();
+    size_t n2 = std::min(m_cell.size(), (size_t)di->item.cchTextMax - 1);
+    m_cell.copy(di->item.pszText, n2);
+    di->item.pszText[n2] = 0;
 }
 
 void CFileListView::OnColumnclick(int column)
@@ -288,13 +363,13 @@ void CFileListView::CheckForFile(const std::string& path)
     if (!LiesIn(path, m_currentDirectory))
         return;
     std::string name = LowerText(LastComponent(path));
-    for (const Row& r : m_rows)
-        if (r.info.kind == kFileItem && LowerText(r.info.name) == name)
+    for (const auto& r : m_rows)
+        if (r->info.kind == kFileItem && LowerText(r->info.name) == name)
             return;
     listiteminfo info;
     if (!FileRecord(path, m_settings, &info))
         return;
-    m_rows.push_back(Row{std::move(info), false, false});
+    AddRow(std::move(info), false);
     SortList();
 }
 
@@ -304,23 +379,26 @@ void CFileListView::CheckForDirectory(const std::string& path)
     if (!LiesIn(dir, m_currentDirectory))
         return;
     std::string name = LastComponent(dir);
-    for (const Row& r : m_rows)
-        if (r.info.kind == kDirectoryItem && LowerText(r.info.name) == LowerText(name))
+    for (const auto& r : m_rows)
+        if (r->info.kind == kDirectoryItem && LowerText(r->info.name) == LowerText(name))
             return;
     listiteminfo info;
     info.kind = kDirectoryItem;
     info.name = FormatName(name);
     info.type_name = "Directory";
     info.path = dir + kPathSeparator;
-    m_rows.push_back(Row{std::move(info), false, true});
+    AddRow(std::move(info), true);
     SortList();
 }
 
 std::string CFileListView::CellText(int row, int column) const
 {
-    if (row < 0 || row >= (int)m_rows.size())
-        return std::string();
-    const Row& r = m_rows[(size_t)row];
+    const Row* r = RowOf(row);
+    return r ? CellOf(*r, column) : std::string();
+}
+
+std::string CFileListView::CellOf(const Row& r, int column) const
+{
     switch (column) {
     case 0:
         return r.info.name;
@@ -342,41 +420,54 @@ std::string CFileListView::CellText(int row, int column) const
 std::vector<int> CFileListView::GetSelectedItems() const
 {
     std::vector<int> rows;
-    for (size_t i = 0; i < m_rows.size(); ++i)
-        if (m_rows[i].selected)
-            rows.push_back((int)i);
+    if (!m_hWnd)
+        return rows;
+    for (int i = -1;
+         (i = (int)::SendMessageA(m_hWnd, LVM_GETNEXTITEM, (WPARAM)i, LVNI_SELECTED)) >= 0;)
+        rows.push_back(i);
     return rows;
 }
 
 void CFileListView::SetSelection(const std::vector<int>& rows)
 {
-    for (Row& r : m_rows)
-        r.selected = false;
-    for (int i : rows)
-        if (i >= 0 && i < (int)m_rows.size())
-            m_rows[(size_t)i].selected = true;
-    m_focus = m_anchor = rows.empty() ? -1 : rows.front();
+    LVITEMA it{};
+    it.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessage(LVM_SETITEMSTATE, (WPARAM)-1, (LPARAM)&it);
+    for (int i : rows) {
+        it.state = i == rows.front() ? LVIS_SELECTED | LVIS_FOCUSED : LVIS_SELECTED;
+        SendMessage(LVM_SETITEMSTATE, (WPARAM)i, (LPARAM)&it);
+    }
     OnItemchanged();
-    Invalidate();
 }
 
 std::vector<const listiteminfo*> CFileListView::SelectedRecords() const
 {
     std::vector<const listiteminfo*> records;
-    for (const Row& r : m_rows)
-        if (r.selected)
-            records.push_back(&r.info);
+    for (int i : GetSelectedItems())
+        if (const Row* r = RowOf(i))
+            records.push_back(&r->info);
     return records;
 }
 
+void CFileListView::OnItemchangedNotify(NMHDR* n, LRESULT* result)
+{
+    *result = 0;
+    if (((NMLISTVIEW*)n)->uChanged & LVIF_STATE)
+        OnItemchanged();
+}
+
+// Asks the control only for the first selected item, so that selecting every item of a large
+// folder stays linear.
 void CFileListView::OnItemchanged()
 {
-    std::vector<int> sel = GetSelectedItems();
     m_openState = m_runState = m_oneFile = m_packState = false;
     m_renameState = 0;
-    if (sel.size() != 1)
+    if (!m_hWnd || SendMessage(LVM_GETSELECTEDCOUNT) != 1)
         return;
-    const listiteminfo& i = m_rows[(size_t)sel[0]].info;
+    const Row* r = RowOf((int)SendMessage(LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED));
+    if (!r)
+        return;
+    const listiteminfo& i = r->info;
     m_openState = true;
     if (i.kind == kDirectoryItem) {
         m_renameState = 1;
@@ -389,12 +480,18 @@ void CFileListView::OnItemchanged()
 
 void CFileListView::RemoveSelected()
 {
-    m_rows.erase(
-        std::remove_if(m_rows.begin(), m_rows.end(), [](const Row& r) { return r.selected; }),
+    std::vector<int> sel = GetSelectedItems();
+    std::vector<const Row*> gone;
+    for (auto i = sel.rbegin(); i != sel.rend(); ++i) {
+        gone.push_back(RowOf(*i));
+        SendMessage(LVM_DELETEITEM, (WPARAM)*i);
+    }
+    m_rows.erase(std::remove_if(m_rows.begin(), m_rows.end(),
+                     [&](const std::unique_ptr<Row>& r) {
+                         return std::find(gone.begin(), gone.end(), r.get()) != gone.end();
+                     }),
         m_rows.end());
-    m_focus = m_anchor = -1;
     OnItemchanged();
-    Invalidate();
 }
 
 // Activation.
@@ -404,7 +501,10 @@ void CFileListView::ActivateSelection()
     std::vector<int> sel = GetSelectedItems();
     if (sel.size() != 1)
         return;
-    listiteminfo item = m_rows[(size_t)sel[0]].info;
+    const Row* r = RowOf(sel[0]);
+    if (!r)
+        return;
+    listiteminfo item = r->info;
     switch (item.kind) {
     case kConfigurationItem:
         m_opener.RunConfiguration(item);
@@ -451,7 +551,7 @@ void CFileListView::ActivateOption(int number)
         ChangeDefaults(m_settings, *this, owner);
         break;
     case 6:
-        ShowMessage("The file types cannot be edited in this version yet.");
+        EditFileTypes(m_settings, owner);
         break;
     case 7:
         EditConfigurations(m_settings, m_opener, owner);
@@ -538,63 +638,67 @@ void CFileListView::OnUpdateDelete(CCmdUI* ui)
 void CFileListView::OnRename()
 {
     std::vector<int> sel = GetSelectedItems();
-    if (m_renameState != 1 || sel.size() != 1 || m_edit)
+    if (m_renameState != 1 || sel.size() != 1)
         return;
-    m_editRow = sel[0];
-    EnsureVisible(m_editRow);
-    CRect cell = HeaderRect(0);
-    CRect row = RowRect(m_editRow);
-    const std::string& name = m_rows[(size_t)m_editRow].info.name;
-    m_edit = ::CreateWindowExA(0, "EDIT", name.c_str(),
-        WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, cell.left + 18, row.top,
-        cell.Width() - 18, row.Height(), m_hWnd, nullptr, AfxGetInstanceHandle(), nullptr);
-    if (!m_edit)
-        return;
-    ::SendMessageA(m_edit, WM_SETFONT, (WPARAM)::GetStockObject(DEFAULT_GUI_FONT), FALSE);
-    ::SendMessageA(m_edit, EM_SETSEL, 0, -1);
-    m_renameState = 2;
-    ::SetFocus(m_edit);
+    SetFocus();
+    SendMessage(LVM_EDITLABELA, (WPARAM)sel[0]);
 }
 
-void CFileListView::EndLabelEdit(bool keep)
+// The label edit opens for one file or directory only, from the command, F2 or a second click.
+void CFileListView::OnBeginlabeledit(NMHDR*, LRESULT* result)
 {
-    if (!m_edit)
+    if (m_renameState != 1) {
+        *result = TRUE;
         return;
-    HWND edit = m_edit;
-    m_edit = nullptr;
-    char text[MAX_PATH] = "";
-    ::GetWindowTextA(edit, text, sizeof text);
-    ::DestroyWindow(edit);
-    int row = m_editRow;
-    m_editRow = -1;
+    }
+    m_renameState = 2;
+    *result = FALSE;
+}
+
+void CFileListView::OnEndlabeledit(NMHDR* n, LRESULT* result)
+{
+    auto* di = (NMLVDISPINFOA*)n;
+    // The new name is set here, before the sort moves the item, so the control is told no.
+    *result = FALSE;
     m_renameState = 1;
-    if (keep && row >= 0 && row < (int)m_rows.size()
-        && Commands().OnEndlabeledit(m_rows[(size_t)row].info, text))
+    Row* r = (Row*)di->item.lParam;
+    if (di->item.pszText && r && Commands().OnEndlabeledit(r->info, di->item.pszText)) {
+        LVFINDINFOA find{};
+        find.flags = LVFI_PARAM;
+        find.lParam = (LPARAM)r;
+        int at = (int)SendMessage(LVM_FINDITEMA, (WPARAM)-1, (LPARAM)&find);
+        LVITEMA label{};
+        label.pszText = (LPSTR)r->info.name.c_str();
+        if (at >= 0)
+            SendMessage(LVM_SETITEMTEXTA, (WPARAM)at, (LPARAM)&label);
         SortList();
+    }
     OnItemchanged();
-    SetFocus();
-    Invalidate();
 }
 
 void CFileListView::OnUpdateRename(CCmdUI* ui) { ui->Enable(m_renameState == 1); }
 
 void CFileListView::OnSelectAll()
 {
-    for (Row& r : m_rows)
-        r.selected = true;
+    LVITEMA it{};
+    it.state = it.stateMask = LVIS_SELECTED;
+    SendMessage(LVM_SETITEMSTATE, (WPARAM)-1, (LPARAM)&it);
     OnItemchanged();
-    Invalidate();
 }
 
 void CFileListView::OnInvertSelection()
 {
-    for (Row& r : m_rows)
-        r.selected = !r.selected;
+    int count = GetItemCount();
+    LVITEMA it{};
+    it.stateMask = LVIS_SELECTED;
+    for (int i = 0; i < count; ++i) {
+        it.state = SendMessage(LVM_GETITEMSTATE, (WPARAM)i, LVIS_SELECTED) ? 0 : LVIS_SELECTED;
+        SendMessage(LVM_SETITEMSTATE, (WPARAM)i, (LPARAM)&it);
+    }
     OnItemchanged();
-    Invalidate();
 }
 
-void CFileListView::OnUpdateSelection(CCmdUI* ui) { ui->Enable(!m_rows.empty()); }
+void CFileListView::OnUpdateSelection(CCmdUI* ui) { ui->Enable(GetItemCount() > 0); }
 
 void CFileListView::OnCreatepak()
 {
@@ -670,215 +774,49 @@ void CFileListView::OnAssociate()
 
 void CFileListView::OnUpdateAssociate(CCmdUI* ui) { ui->Enable(m_oneFile); }
 
-// Input.
+// Input: the control selects, scrolls and edits; the view acts on what it reports.
 
-BOOL CFileListView::PreTranslateMessage(MSG* msg)
+void CFileListView::OnItemactivate(NMHDR*, LRESULT* result)
 {
-    if (m_edit && msg->hwnd == m_edit && msg->message == WM_KEYDOWN
-        && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) {
-        EndLabelEdit(msg->wParam == VK_RETURN);
-        return TRUE;
-    }
-    if (msg->message == WM_KEYDOWN && msg->hwnd == m_hWnd && m_renameState != 2) {
-        if (msg->wParam == VK_RETURN) {
-            ActivateSelection();
-            return TRUE;
-        }
-        if (msg->wParam == VK_DELETE) {
-            OnDelete();
-            return TRUE;
-        }
-    }
-    return CView::PreTranslateMessage(msg);
+    *result = 0;
+    if (m_renameState != 2)
+        ActivateSelection();
+}
+
+void CFileListView::OnKeydownNotify(NMHDR* n, LRESULT* result)
+{
+    *result = 0;
+    if (((NMLVKEYDOWN*)n)->wVKey == VK_DELETE && ::GetKeyState(VK_SHIFT) >= 0
+        && ::GetKeyState(VK_CONTROL) >= 0)
+        OnDelete();
 }
 
 CRect CFileListView::HeaderRect(int column) const
 {
-    int x = 0;
-    for (int c = 0; c < column; ++c)
-        x += m_columns[c];
-    return CRect(x, 0, x + m_columns[column], kListHeaderHeight);
+    RECT r{};
+    HWND header = (HWND)::SendMessageA(m_hWnd, LVM_GETHEADER, 0, 0);
+    if (!header || !::SendMessageA(header, HDM_GETITEMRECT, (WPARAM)column, (LPARAM)&r))
+        return CRect();
+    ::MapWindowPoints(header, m_hWnd, (POINT*)&r, 2);
+    return CRect(r);
 }
 
 CRect CFileListView::RowRect(int row) const
 {
-    int y = kListHeaderHeight + (row - m_top) * kListRowHeight;
-    CRect client;
-    GetClientRect(&client);
-    return CRect(0, y,
-        std::max<int>(client.right, m_columns[0] + m_columns[1] + m_columns[2] + m_columns[3]),
-        y + kListRowHeight);
-}
-
-int CFileListView::HeaderAt(CPoint point) const
-{
-    if (point.y < 0 || point.y >= kListHeaderHeight)
-        return -1;
-    for (int c = 0; c < 4; ++c)
-        if (HeaderRect(c).PtInRect(point))
-            return c;
-    return -1;
-}
-
-int CFileListView::RowAt(CPoint point) const
-{
-    if (point.y < kListHeaderHeight)
-        return -1;
-    int row = m_top + (point.y - kListHeaderHeight) / kListRowHeight;
-    return row < (int)m_rows.size() ? row : -1;
-}
-
-void CFileListView::EnsureVisible(int row)
-{
-    CRect client;
-    GetClientRect(&client);
-    int shown = std::max(1, (client.Height() - kListHeaderHeight) / kListRowHeight);
-    if (row < m_top)
-        m_top = row;
-    else if (row >= m_top + shown)
-        m_top = row - shown + 1;
-}
-
-void CFileListView::OnLButtonDown(UINT flags, CPoint point)
-{
-    SetFocus();
-    int column = HeaderAt(point);
-    if (column >= 0) {
-        OnColumnclick(column);
-        return;
-    }
-    int row = RowAt(point);
-    if (row < 0) {
-        if (!(flags & MK_CONTROL))
-            SetSelection({});
-        return;
-    }
-    if (flags & MK_CONTROL) {
-        m_rows[(size_t)row].selected = !m_rows[(size_t)row].selected;
-        m_anchor = row;
-    } else if ((flags & MK_SHIFT) && m_anchor >= 0) {
-        for (size_t i = 0; i < m_rows.size(); ++i)
-            m_rows[i].selected
-                = (int)i >= std::min(m_anchor, row) && (int)i <= std::max(m_anchor, row);
-    } else {
-        for (Row& r : m_rows)
-            r.selected = false;
-        m_rows[(size_t)row].selected = true;
-        m_anchor = row;
-    }
-    m_focus = row;
-    OnItemchanged();
-    Invalidate();
-}
-
-void CFileListView::OnLButtonDblClk(UINT flags, CPoint point)
-{
-    if (HeaderAt(point) >= 0)
-        return;
-    (void)flags;
-    if (RowAt(point) >= 0)
-        ActivateSelection();
-}
-
-void CFileListView::OnKeyDown(UINT key, UINT, UINT)
-{
-    if (m_rows.empty())
-        return;
-    int row = m_focus;
-    switch (key) {
-    case VK_UP:
-        row = std::max(0, row - 1);
-        break;
-    case VK_DOWN:
-        row = std::min((int)m_rows.size() - 1, row + 1);
-        break;
-    case VK_HOME:
-        row = 0;
-        break;
-    case VK_END:
-        row = (int)m_rows.size() - 1;
-        break;
-    default:
-        return;
-    }
-    for (Row& r : m_rows)
-        r.selected = false;
-    m_rows[(size_t)row].selected = true;
-    m_focus = m_anchor = row;
-    EnsureVisible(row);
-    OnItemchanged();
-    Invalidate();
+    RECT r{};
+    r.left = LVIR_BOUNDS;
+    if (!::SendMessageA(m_hWnd, LVM_GETITEMRECT, (WPARAM)row, (LPARAM)&r))
+        return CRect();
+    return CRect(r);
 }
 
 LRESULT CFileListView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_MOUSEWHEEL) {
-        int clicks = (short)HIWORD(wParam) / WHEEL_DELTA;
-        m_top = std::clamp(m_top - clicks * 3, 0, std::max(0, (int)m_rows.size() - 1));
-        Invalidate();
-        return 0;
-    }
-    if (message == WM_GETDLGCODE)
-        return DLGC_WANTARROWS;
-    // The name edit ends when it loses the focus, keeping its text.
-    if (message == WM_COMMAND && m_edit && (HWND)lParam == m_edit
-        && HIWORD(wParam) == EN_KILLFOCUS) {
-        EndLabelEdit(true);
-        return 0;
-    }
+    // The control paints itself and hears its header directly.
+    if (message == WM_PAINT || message == WM_ERASEBKGND)
+        return DefWindowProc(message, wParam, lParam);
+    if (message == WM_NOTIFY && lParam
+        && ((NMHDR*)lParam)->hwndFrom == (HWND)::SendMessageA(m_hWnd, LVM_GETHEADER, 0, 0))
+        return DefWindowProc(message, wParam, lParam);
     return CView::WindowProc(message, wParam, lParam);
-}
-
-// Drawing.
-
-void CFileListView::OnDraw(CDC* cdc)
-{
-    HDC dc = cdc->GetSafeHdc();
-    CRect client;
-    GetClientRect(&client);
-    ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_WINDOW));
-    HGDIOBJ oldFont = ::SelectObject(dc, ::GetStockObject(DEFAULT_GUI_FONT));
-    ::SetBkMode(dc, TRANSPARENT);
-    for (int c = 0; c < 4; ++c) {
-        CRect h = HeaderRect(c);
-        ::FillRect(dc, &h, ::GetSysColorBrush(COLOR_BTNFACE));
-        ::DrawEdge(dc, &h, EDGE_RAISED, BF_RECT);
-        CRect t(h.left + 6, h.top, h.right - 6, h.bottom);
-        ::SetTextColor(dc, ::GetSysColor(COLOR_BTNTEXT));
-        ::DrawTextA(dc, kColumnHeadings[c], -1, &t,
-            DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | (c == 1 ? DT_RIGHT : DT_LEFT));
-    }
-    CRect rest(HeaderRect(3).right, 0, client.right, kListHeaderHeight);
-    if (rest.left < rest.right) {
-        ::FillRect(dc, &rest, ::GetSysColorBrush(COLOR_BTNFACE));
-        ::DrawEdge(dc, &rest, EDGE_RAISED, BF_RECT);
-    }
-    for (int row = m_top; row < (int)m_rows.size(); ++row) {
-        CRect r = RowRect(row);
-        if (r.top >= client.bottom)
-            break;
-        const Row& item = m_rows[(size_t)row];
-        int image = item.info.kind == kDirectoryItem ? 0 : 1;
-        if (m_images.GetSafeHandle())
-            ImageList_Draw(m_images, image, dc, r.left + 2, r.top, ILD_TRANSPARENT);
-        for (int c = 0; c < 4; ++c) {
-            CRect h = HeaderRect(c);
-            CRect cell(h.left + (c == 0 ? 20 : 6), r.top, h.right - 6, r.bottom);
-            std::string text = CellText(row, c);
-            if (c == 0 && item.selected) {
-                SIZE size{};
-                ::GetTextExtentPoint32A(dc, text.c_str(), (int)text.size(), &size);
-                CRect mark(cell.left - 2, r.top + 1,
-                    std::min<int>(cell.left + size.cx + 2, h.right), r.bottom - 1);
-                ::FillRect(dc, &mark, ::GetSysColorBrush(COLOR_HIGHLIGHT));
-                ::SetTextColor(dc, ::GetSysColor(COLOR_HIGHLIGHTTEXT));
-            } else {
-                ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
-            }
-            ::DrawTextA(dc, text.c_str(), (int)text.size(), &cell,
-                DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX
-                    | (c == 1 ? DT_RIGHT : DT_LEFT));
-        }
-    }
-    ::SelectObject(dc, oldFont);
 }

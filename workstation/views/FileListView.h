@@ -2,7 +2,8 @@
 // selection holds: the configurations, the projects, the options, or a directory's
 // sub-directories and its files of a known type. It sorts on each column, opens the activated
 // item, runs the file list's commands, and holds the workstation's settings while the program
-// runs. The view draws its rows itself and keeps one record per row.
+// runs. The view's window is the list control itself (report mode); each item's data points at
+// the view's record of it, and the control asks the view for the cell texts.
 #pragma once
 #include "mfc/CFrameWnd.h"
 #include "mfc/CImageList.h"
@@ -30,8 +31,7 @@ public:
     BOOL Create(LPCSTR className, LPCSTR title, DWORD style, const RECT& rect, CWnd* parent,
         UINT id, LPVOID context = nullptr) override;
     using CView::Create;
-    void OnDraw(CDC* dc) override;
-    BOOL PreTranslateMessage(MSG* msg) override;
+    void OnDraw(CDC*) override {}
 
     // Fills the list for a tree item; the root (or no item) lists nothing.
     void ShowItem(const treeiteminfo* item);
@@ -50,14 +50,14 @@ public:
     std::vector<int> GetSelectedItems() const;
     void SetSelection(const std::vector<int>& rows);
 
-    int GetItemCount() const { return (int)m_rows.size(); }
-    const listiteminfo& Item(int row) const { return m_rows[(size_t)row].info; }
+    int GetItemCount() const;
+    const listiteminfo& Item(int row) const { return RowOf(row)->info; }
     // The text of a cell as the list shows it.
     std::string CellText(int row, int column) const;
-    int GetColumnWidth(int column) const { return m_columns[column]; }
+    int GetColumnWidth(int column) const;
     void SetColumnWidth(int column, int width);
     const std::string& CurrentDirectory() const { return m_currentDirectory; }
-    // Where a row and a column heading lie in the view's client area.
+    // Where a row and a column heading (of the header control) lie in the view's client area.
     CRect RowRect(int row) const;
     CRect HeaderRect(int column) const;
 
@@ -83,19 +83,22 @@ public:
 
 protected:
     void OnDestroy();
-    void OnLButtonDown(UINT flags, CPoint point);
-    void OnLButtonDblClk(UINT flags, CPoint point);
-    void OnKeyDown(UINT key, UINT repeat, UINT flags);
+    void OnGetdispinfo(NMHDR* n, LRESULT* result);
+    void OnColumnclickNotify(NMHDR* n, LRESULT* result);
+    void OnItemchangedNotify(NMHDR* n, LRESULT* result);
+    void OnItemactivate(NMHDR* n, LRESULT* result);
+    void OnKeydownNotify(NMHDR* n, LRESULT* result);
+    void OnBeginlabeledit(NMHDR* n, LRESULT* result);
+    void OnEndlabeledit(NMHDR* n, LRESULT* result);
     void OnFileOpen() { ActivateSelection(); }
     void OnUpdateFileOpen(CCmdUI* ui);
     void OnFileHide();
     void OnUpdateFileHide(CCmdUI* ui);
     void OnDelete();
     void OnUpdateDelete(CCmdUI* ui);
-    // Rename: an edit over the selected item's name; Enter or leaving it keeps the text,
-    // Escape cancels.
+    // Rename: the control's label edit over the selected item's name; Enter or leaving it
+    // keeps the text, Escape cancels.
     void OnRename();
-    void EndLabelEdit(bool keep);
     void OnUpdateRename(CCmdUI* ui);
     void OnSelectAll();
     void OnInvertSelection();
@@ -118,9 +121,12 @@ protected:
 private:
     struct Row {
         listiteminfo info;
-        bool selected = false;
         bool dated = true; // the Modified text shows (a file added after a write waits)
     };
+    Row* RowOf(int row) const;
+    std::string CellOf(const Row& row, int column) const;
+    static int CALLBACK CompareRows(LPARAM a, LPARAM b, LPARAM key);
+    void AddRow(listiteminfo info, bool dated);
     void ClearList();
     void Fill(std::vector<listiteminfo> items);
     void ViewFiles(const std::string& path);
@@ -131,28 +137,18 @@ private:
     void LoadImages();
     std::vector<const listiteminfo*> SelectedRecords() const;
     void RemoveSelected();
-    int RowAt(CPoint point) const;
-    int HeaderAt(CPoint point) const;
-    void EnsureVisible(int row);
     FileListCommands& Commands();
 
-    std::vector<Row> m_rows;
-    int m_columns[4] = {140, 60, 120, 110};
-    int m_focus = -1;
-    int m_anchor = -1;
-    int m_top = 0; // the first row shown
+    // The records the items point at, in no particular order.
+    std::vector<std::unique_ptr<Row>> m_rows;
+    std::string m_cell; // the text last handed to the control
     std::string m_currentDirectory;
     FileOpener m_opener{m_settings, *this};
     std::unique_ptr<FileListCommands> m_commands;
     CImageList m_images;
-    HWND m_edit = nullptr;
-    int m_editRow = -1;
 };
 
 // The one list view (null before it is made and after it is gone). Its settings are the
 // workstation's settings while the program runs.
 CFileListView* GetFileListView();
 using CFileView = CFileListView;
-
-constexpr int kListHeaderHeight = 18;
-constexpr int kListRowHeight = 17;

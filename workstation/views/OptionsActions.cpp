@@ -25,6 +25,12 @@ void EditFileFilters(WorkstationSettings& settings, CWnd* owner)
         settings.m_FileExceptions.push_back({std::move(name)});
 }
 
+void EditFileTypes(WorkstationSettings& settings, CWnd* owner)
+{
+    CFileTypesDlg dlg(settings.m_ValidFileTypes, owner);
+    dlg.DoModal();
+}
+
 void EditDirectoryFilters(std::vector<std::string>& hiddenDirectories, CWnd* owner)
 {
     CFiltersDlg dlg(hiddenDirectories, 0, owner);

@@ -11,6 +11,8 @@ class CWnd;
 void ChangeDefaults(WorkstationSettings& settings, SettingsHost& host, CWnd* owner = nullptr);
 // The Filters dialog on the hidden files.
 void EditFileFilters(WorkstationSettings& settings, CWnd* owner = nullptr);
+// The Valid File Types dialog on the known file types.
+void EditFileTypes(WorkstationSettings& settings, CWnd* owner = nullptr);
 // The Filters dialog on the tree's hidden directories.
 void EditDirectoryFilters(std::vector<std::string>& hiddenDirectories, CWnd* owner = nullptr);
 // The Edit Configurations dialog; its Add asks through the opener.
