@@ -6,6 +6,7 @@
 #include <chrono>
 #include <set>
 #include <string>
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -483,8 +484,10 @@ TEST_F(Controls, HeldArrowRepeatsItsStep)
     SetScrollInfo(sb, SB_CTL, &si, TRUE);
     TestSetTickCount(10000);
     std::vector<std::pair<int, DWORD>> seen; // code and clock
+    std::atomic<int> steps{0};
     Recorder::Get().On(WM_VSCROLL, [&](HWND, WPARAM wp, LPARAM, bool*) -> LRESULT {
         seen.emplace_back(LOWORD(wp), GetTickCount());
+        steps++;
         return 0;
     });
     POINT down = At(sb, 8, 195);
@@ -494,7 +497,9 @@ TEST_F(Controls, HeldArrowRepeatsItsStep)
         TestAdvanceClock(300); // not yet: the first repeat waits 400 ms
         std::this_thread::sleep_for(std::chrono::milliseconds(120));
         TestAdvanceClock(100);
-        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        // A loaded machine may take a while to serve the timer: wait for the repeat itself.
+        for (int i = 0; i < 2000 && steps < 2; i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         TestAdvanceClock(50);
         std::this_thread::sleep_for(std::chrono::milliseconds(120));
         TestMouseUp(down.x, down.y);

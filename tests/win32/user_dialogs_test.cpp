@@ -111,9 +111,14 @@ TEST_F(UserTest, InteractiveMessageBoxIsModalAndAnswersKeys)
         if (!box)
             return;
         sawBox = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         ownerWasDisabled = !IsWindowEnabled(owner);
-        TestCaptureWindow(box, &shot);
+        // The box paints on its own thread's time: wait for its caption rather than guess.
+        for (int i = 0; i < 2000; i++) {
+            TestCaptureWindow(box, &shot);
+            if (shot.width > 0 && shot.At(shot.width / 2, 10) == 0x000080u)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         TestKeyPress('N'); // the underlined letter of "No"
     });
     int answer = MessageBoxA(owner, "Save the changes to Untitled?", "Question", MB_YESNOCANCEL);
