@@ -1260,34 +1260,8 @@ void Scroll(HWND hwnd, ListView* lv, int bar, int code)
     if (bar == SB_HORZ && Mode(hwnd) == LVS_REPORT) {
         RECT rc;
         GetClientRect(hwnd, &rc);
-        int x = lv->xoff;
-        switch (code) {
-        case SB_LINEUP:
-            x -= 8;
-            break;
-        case SB_LINEDOWN:
-            x += 8;
-            break;
-        case SB_PAGEUP:
-            x -= rc.right;
-            break;
-        case SB_PAGEDOWN:
-            x += rc.right;
-            break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: {
-            SCROLLINFO si{sizeof si, SIF_TRACKPOS, 0, 0, 0, 0, 0};
-            if (GetScrollInfo(hwnd, SB_HORZ, &si))
-                x = si.nTrackPos;
-            break;
-        }
-        case SB_TOP:
-            x = 0;
-            break;
-        case SB_BOTTOM:
-            x = ColumnsWidth(lv);
-            break;
-        }
+        int x = ScrollCodeTarget(
+            hwnd, SB_HORZ, code, lv->xoff, 8, rc.right, ColumnsWidth(lv), lv->xoff);
         x = std::clamp(x, 0, std::max(ColumnsWidth(lv) - (int)rc.right, 0));
         if (x != lv->xoff) {
             lv->xoff = x;
@@ -1298,34 +1272,7 @@ void Scroll(HWND hwnd, ListView* lv, int bar, int code)
     }
     if (!lines)
         return;
-    int top = lv->top;
-    switch (code) {
-    case SB_LINEUP:
-        top--;
-        break;
-    case SB_LINEDOWN:
-        top++;
-        break;
-    case SB_PAGEUP:
-        top -= g.page;
-        break;
-    case SB_PAGEDOWN:
-        top += g.page;
-        break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: {
-        SCROLLINFO si{sizeof si, SIF_TRACKPOS, 0, 0, 0, 0, 0};
-        if (GetScrollInfo(hwnd, bar, &si))
-            top = si.nTrackPos;
-        break;
-    }
-    case SB_TOP:
-        top = 0;
-        break;
-    case SB_BOTTOM:
-        top = Lines(hwnd, lv, g);
-        break;
-    }
+    int top = ScrollCodeTarget(hwnd, bar, code, lv->top, 1, g.page, Lines(hwnd, lv, g), lv->top);
     top = std::clamp(top, 0, std::max(Lines(hwnd, lv, g) - g.page, 0));
     if (top != lv->top) {
         lv->top = top;

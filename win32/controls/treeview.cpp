@@ -1151,33 +1151,8 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_VSCROLL: {
         if (tp->edit)
             EndEdit(hwnd, t, true);
-        int page = PageRows(hwnd, tp), top = tp->top;
-        switch (LOWORD(wParam)) {
-        case SB_LINEUP:
-            top--;
-            break;
-        case SB_LINEDOWN:
-            top++;
-            break;
-        case SB_PAGEUP:
-            top -= page;
-            break;
-        case SB_PAGEDOWN:
-            top += page;
-            break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: {
-            SCROLLINFO si{sizeof si, SIF_TRACKPOS, 0, 0, 0, 0, 0};
-            top = GetScrollInfo(hwnd, SB_VERT, &si) ? si.nTrackPos : (int)HIWORD(wParam);
-            break;
-        }
-        case SB_TOP:
-            top = 0;
-            break;
-        case SB_BOTTOM:
-            top = (int)tp->rows.size();
-            break;
-        }
+        int top = ScrollCodeTarget(hwnd, SB_VERT, LOWORD(wParam), tp->top, 1, PageRows(hwnd, tp),
+            (int)tp->rows.size(), (int)HIWORD(wParam));
         SetTop(hwnd, tp, top);
         return 0;
     }
@@ -1186,33 +1161,8 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             EndEdit(hwnd, t, true);
         RECT rc;
         GetClientRect(hwnd, &rc);
-        int x = tp->xoff;
-        switch (LOWORD(wParam)) {
-        case SB_LINEUP:
-            x -= 8;
-            break;
-        case SB_LINEDOWN:
-            x += 8;
-            break;
-        case SB_PAGEUP:
-            x -= rc.right;
-            break;
-        case SB_PAGEDOWN:
-            x += rc.right;
-            break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: {
-            SCROLLINFO si{sizeof si, SIF_TRACKPOS, 0, 0, 0, 0, 0};
-            x = GetScrollInfo(hwnd, SB_HORZ, &si) ? si.nTrackPos : (int)HIWORD(wParam);
-            break;
-        }
-        case SB_TOP:
-            x = 0;
-            break;
-        case SB_BOTTOM:
-            x = tp->contentWidth;
-            break;
-        }
+        int x = ScrollCodeTarget(hwnd, SB_HORZ, LOWORD(wParam), tp->xoff, 8, rc.right,
+            tp->contentWidth, (int)HIWORD(wParam));
         x = std::clamp(x, 0, std::max(tp->contentWidth - (int)rc.right, 0));
         if (x != tp->xoff) {
             tp->xoff = x;
