@@ -481,6 +481,28 @@ void TrackScroll(HWND target, UINT message, HWND control, RECT bar, bool vertica
         redraw(PartNone);
 }
 
+int ScrollCodeTarget(int code, int pos, int line, int page, int end, int thumb)
+{
+    switch (code) {
+    case SB_LINEUP:
+        return pos - line;
+    case SB_LINEDOWN:
+        return pos + line;
+    case SB_PAGEUP:
+        return pos - page;
+    case SB_PAGEDOWN:
+        return pos + page;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+        return thumb;
+    case SB_TOP:
+        return 0;
+    case SB_BOTTOM:
+        return end;
+    }
+    return pos;
+}
+
 } // namespace ctl
 
 BOOL DrawEdge(HDC dc, LPRECT rect, UINT edge, UINT flags)

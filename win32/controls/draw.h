@@ -109,4 +109,8 @@ void TrackScroll(HWND target, UINT message, HWND control, RECT bar, bool vertica
 // before the wait; when it answers true, the loop ends at once (false is returned).
 bool NextInput(MSG* m, const std::function<bool()>& idle = nullptr);
 
+// Where a scroll code moves a position: a line, a page, the thumb or either end; the caller
+// clamps.
+int ScrollCodeTarget(int code, int pos, int line, int page, int end, int thumb);
+
 } // namespace ctl

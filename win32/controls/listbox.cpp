@@ -585,32 +585,9 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         ListNotify(hwnd, lb, LBN_KILLFOCUS);
         return 0;
     case WM_VSCROLL: {
-        int page = Visible(hwnd, lb), top = lb->top;
-        switch (LOWORD(wParam)) {
-        case SB_LINEUP:
-            top--;
-            break;
-        case SB_LINEDOWN:
-            top++;
-            break;
-        case SB_PAGEUP:
-            top -= page;
-            break;
-        case SB_PAGEDOWN:
-            top += page;
-            break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION:
-            top = (int)(short)HIWORD(wParam);
-            break;
-        case SB_TOP:
-            top = 0;
-            break;
-        case SB_BOTTOM:
-            top = n;
-            break;
-        }
-        SetTop(hwnd, lb, top);
+        SetTop(hwnd, lb,
+            ScrollCodeTarget(
+                LOWORD(wParam), lb->top, 1, Visible(hwnd, lb), n, (int)(short)HIWORD(wParam)));
         return 0;
     }
     case WM_HSCROLL: {

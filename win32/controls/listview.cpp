@@ -1261,7 +1261,7 @@ void Scroll(HWND hwnd, ListView* lv, int bar, int code)
         RECT rc;
         GetClientRect(hwnd, &rc);
         int x = ScrollCodeTarget(
-            hwnd, SB_HORZ, code, lv->xoff, 8, rc.right, ColumnsWidth(lv), lv->xoff);
+            code, lv->xoff, 8, rc.right, ColumnsWidth(lv), TrackPosition(hwnd, SB_HORZ, lv->xoff));
         x = std::clamp(x, 0, std::max(ColumnsWidth(lv) - (int)rc.right, 0));
         if (x != lv->xoff) {
             lv->xoff = x;
@@ -1272,7 +1272,8 @@ void Scroll(HWND hwnd, ListView* lv, int bar, int code)
     }
     if (!lines)
         return;
-    int top = ScrollCodeTarget(hwnd, bar, code, lv->top, 1, g.page, Lines(hwnd, lv, g), lv->top);
+    int top = ScrollCodeTarget(
+        code, lv->top, 1, g.page, Lines(hwnd, lv, g), TrackPosition(hwnd, bar, lv->top));
     top = std::clamp(top, 0, std::max(Lines(hwnd, lv, g) - g.page, 0));
     if (top != lv->top) {
         lv->top = top;

@@ -1151,8 +1151,8 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_VSCROLL: {
         if (tp->edit)
             EndEdit(hwnd, t, true);
-        int top = ScrollCodeTarget(hwnd, SB_VERT, LOWORD(wParam), tp->top, 1, PageRows(hwnd, tp),
-            (int)tp->rows.size(), (int)HIWORD(wParam));
+        int top = ScrollCodeTarget(LOWORD(wParam), tp->top, 1, PageRows(hwnd, tp),
+            (int)tp->rows.size(), TrackPosition(hwnd, SB_VERT, (int)HIWORD(wParam)));
         SetTop(hwnd, tp, top);
         return 0;
     }
@@ -1161,8 +1161,8 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             EndEdit(hwnd, t, true);
         RECT rc;
         GetClientRect(hwnd, &rc);
-        int x = ScrollCodeTarget(hwnd, SB_HORZ, LOWORD(wParam), tp->xoff, 8, rc.right,
-            tp->contentWidth, (int)HIWORD(wParam));
+        int x = ScrollCodeTarget(LOWORD(wParam), tp->xoff, 8, rc.right, tp->contentWidth,
+            TrackPosition(hwnd, SB_HORZ, (int)HIWORD(wParam)));
         x = std::clamp(x, 0, std::max(tp->contentWidth - (int)rc.right, 0));
         if (x != tp->xoff) {
             tp->xoff = x;

@@ -103,28 +103,10 @@ void CopyOut(const std::string& text, LPSTR buffer, int size)
     buffer[n] = 0;
 }
 
-int ScrollCodeTarget(HWND hwnd, int bar, int code, int pos, int line, int page, int end, int thumb)
+int TrackPosition(HWND hwnd, int bar, int fallback)
 {
-    switch (code) {
-    case SB_LINEUP:
-        return pos - line;
-    case SB_LINEDOWN:
-        return pos + line;
-    case SB_PAGEUP:
-        return pos - page;
-    case SB_PAGEDOWN:
-        return pos + page;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: {
-        SCROLLINFO si{sizeof si, SIF_TRACKPOS, 0, 0, 0, 0, 0};
-        return GetScrollInfo(hwnd, bar, &si) ? si.nTrackPos : thumb;
-    }
-    case SB_TOP:
-        return 0;
-    case SB_BOTTOM:
-        return end;
-    }
-    return pos;
+    SCROLLINFO si{sizeof si, SIF_TRACKPOS, 0, 0, 0, 0, 0};
+    return GetScrollInfo(hwnd, bar, &si) ? si.nTrackPos : fallback;
 }
 
 } // namespace ctl

@@ -50,8 +50,7 @@ void MergeSort(std::vector<T>& v, const std::function<bool(const T&, const T&)>&
 // Copies `text` into a caller's buffer of `size` bytes, cut to fit; nothing for no buffer.
 void CopyOut(const std::string& text, LPSTR buffer, int size);
 
-// Where a scroll code moves a position: a line, a page, the thumb (`thumb` when the bar cannot
-// say) or either end. The caller clamps.
-int ScrollCodeTarget(HWND hwnd, int bar, int code, int pos, int line, int page, int end, int thumb);
+// The bar's tracking position, or `fallback` when the bar cannot say.
+int TrackPosition(HWND hwnd, int bar, int fallback);
 
 } // namespace ctl
