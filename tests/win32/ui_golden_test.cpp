@@ -6,6 +6,7 @@
 
 #include <png.h>
 
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -150,13 +151,70 @@ HIMAGELIST Strip(int size, int count)
     return list;
 }
 
-TEST_F(Golden, TreeViewAndListViewsInReportAndIconModes)
+// Progress bars, track bars, an up-down with its buddy, tabs and a status bar, in `top`.
+void FillCommonControls(HWND top)
 {
     InitCommonControls();
-    HWND top = Top("Views", 10, 10, 560, 330);
+    auto make = [&](DWORD ex, const char* cls, const char* text, DWORD style, int x, int y, int w,
+                    int h, int id) {
+        return CreateWindowExA(ex, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, top,
+            (HMENU)(uintptr_t)id, nullptr, nullptr);
+    };
+    HWND tabs = make(0, WC_TABCONTROL, "", WS_CLIPSIBLINGS, 4, 4, 300, 150, 1);
+    for (const char* label : {"General", "Textures", "Lights"}) {
+        TCITEMA item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = (LPSTR)label;
+        SendMessageA(tabs, TCM_INSERTITEMA, 99, (LPARAM)&item);
+    }
+    HWND blocks = make(0, PROGRESS_CLASS, "", 0, 20, 40, 260, 18, 2);
+    SendMessageA(blocks, PBM_SETPOS, 45, 0);
+    HWND smooth = make(0, PROGRESS_CLASS, "", PBS_SMOOTH, 20, 64, 260, 18, 3);
+    SendMessageA(smooth, PBM_SETPOS, 70, 0);
+    HWND track = make(0, TRACKBAR_CLASS, "", TBS_AUTOTICKS, 20, 90, 260, 30, 4);
+    SendMessageA(track, TBM_SETRANGE, TRUE, MAKELONG(0, 10));
+    SendMessageA(track, TBM_SETTICFREQ, 1, 0);
+    SendMessageA(track, TBM_SETPOS, TRUE, 3);
+    HWND buddy = make(WS_EX_CLIENTEDGE, "EDIT", "", ES_RIGHT, 20, 124, 60, 22, 5);
+    HWND spin = make(0, UPDOWN_CLASS, "", UDS_SETBUDDYINT | UDS_ALIGNRIGHT, 0, 0, 0, 0, 6);
+    SendMessageA(spin, UDM_SETBUDDY, (WPARAM)buddy, 0);
+    SendMessageA(spin, UDM_SETRANGE32, 0, 200);
+    SendMessageA(spin, UDM_SETPOS32, 0, 128);
+    HWND status = make(0, STATUSCLASSNAME, "", 0, 0, 0, 0, 0, 7);
+    int parts[] = {120, 220, -1};
+    SendMessageA(status, SB_SETPARTS, 3, (LPARAM)parts);
+    SendMessageA(status, SB_SETTEXTA, 0, (LPARAM) "Ready");
+    SendMessageA(status, SB_SETTEXTA, 1, (LPARAM) "12 files");
+    SendMessageA(status, SB_SETTEXTA, 2, (LPARAM) "1,402KB");
+    for (int i = 0; i < 20; i++)
+        Pump();
+}
+
+TEST_F(Golden, CommonControlsPage)
+{
+    HWND top = Top("Common controls", 10, 10, 320, 220);
+    FillCommonControls(top);
+    TestImage shot;
+    ASSERT_TRUE(TestCaptureWindow(top, &shot));
+    Compare(shot, "common_controls.png");
+    DestroyWindow(top);
+}
+
+// A tree beside a report list and an icon list, filled like a game folder, in `top`.
+struct ViewsScene {
+    HIMAGELIST small = nullptr, large = nullptr;
+    ~ViewsScene()
+    {
+        ImageList_Destroy(small);
+        ImageList_Destroy(large);
+    }
+};
+void FillViews(HWND top, ViewsScene* scene)
+{
+    InitCommonControls();
     RECT rc;
     GetClientRect(top, &rc);
-    HIMAGELIST small = Strip(16, 3), large = Strip(32, 3);
+    HIMAGELIST small = scene->small = Strip(16, 3), large = scene->large = Strip(32, 3);
     HWND tree = CreateWindowExA(WS_EX_CLIENTEDGE, WC_TREEVIEW, "",
         WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS,
         4, 4, 170, rc.bottom - 8, top, (HMENU)1, nullptr, nullptr);
@@ -226,12 +284,17 @@ TEST_F(Golden, TreeViewAndListViewsInReportAndIconModes)
     SetFocus(report);
     for (int i = 0; i < 20; i++)
         Pump();
+}
+
+TEST_F(Golden, TreeViewAndListViewsInReportAndIconModes)
+{
+    ViewsScene scene;
+    HWND top = Top("Views", 10, 10, 560, 330);
+    FillViews(top, &scene);
     TestImage shot;
     ASSERT_TRUE(TestCaptureWindow(top, &shot));
     Compare(shot, "tree_and_list_views.png");
     DestroyWindow(top);
-    ImageList_Destroy(small);
-    ImageList_Destroy(large);
 }
 
 } // namespace
@@ -367,11 +430,26 @@ TEST_F(Golden, SdlUnderAVirtualDisplayShowsTheGoldens)
     for (Uint32 id = 1; id < 10000 && !window; id++)
         window = SDL_GetWindowFromID(id);
     ASSERT_NE(window, nullptr);
+    ViewsScene views;
     struct Scene {
         const char* golden;
-        HWND (*build)();
+        std::function<HWND()> build;
     } scenes[] = {
-        {"dialog_every_control.png", EveryControlDialog}, {"mdi_frame_two_children.png", MdiFrame}};
+        {"dialog_every_control.png", EveryControlDialog},
+        {"mdi_frame_two_children.png", MdiFrame},
+        {"common_controls.png",
+            [&] {
+                HWND top = Top("Common controls", 10, 10, 320, 220);
+                FillCommonControls(top);
+                return top;
+            }},
+        {"tree_and_list_views.png",
+            [&] {
+                HWND top = Top("Views", 10, 10, 560, 330);
+                FillViews(top, &views);
+                return top;
+            }},
+    };
     for (const Scene& scene : scenes) {
         HWND w = scene.build();
         ASSERT_NE(w, nullptr) << scene.golden;

@@ -67,6 +67,8 @@ void Align(HWND hwnd, UpDown* st)
     GetWindowRect(hwnd, &self);
     MapWindowPoints(nullptr, parent, (LPPOINT)&b, 2);
     int w = self.right - self.left;
+    if (w <= 0) // made without a size, as programs that let the buddy place it do
+        w = GetSystemMetrics(SM_CXVSCROLL);
     int bw = std::max((int)(b.right - b.left) - w, 0);
     if (style & UDS_ALIGNRIGHT) {
         MoveWindow(st->buddy, b.left, b.top, bw, b.bottom - b.top, TRUE);
