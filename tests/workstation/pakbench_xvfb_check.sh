@@ -34,7 +34,7 @@ KELBOR_HOME="$out" KELBOR_DESKTOP=800x600 KELBOR_SCALE=1 ASAN_OPTIONS=detect_lea
       fi
       mv '$out/next.png' '$out/screen.png'
     done
-    kill \$pid"
+    kill \$pid; wait \$pid || true"
 convert "$out/screen.png" -crop 800x600+112+84 +repage "$out/sdl.png"
 diff=$(compare -metric AE "$out/sdl.png" "$out/pakbench_headless.png" null: 2>&1 || true)
 cp "$out/sdl.png" "$out/pakbench_headless.png" "${KELBOR_XVFB_KEEP:-/tmp}/" 2>/dev/null || true
