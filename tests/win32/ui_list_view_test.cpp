@@ -645,6 +645,37 @@ TEST_F(ListViews, TextsComeFromTheParentAndOnlyTheShownRowsArePainted)
     EXPECT_EQ(SendMessageA(l, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED), 99999);
 }
 
+TEST_F(ListViews, LabelsFromTheParentAreAsWideAsTheirTextAndTakeClicks)
+{
+    HWND l = MakeList(LVS_REPORT, 300, 200);
+    AddColumn(l, 0, "Name", 200);
+    LVITEMA it{};
+    it.mask = LVIF_TEXT;
+    it.pszText = (LPSTR) "village1.bsp";
+    SendMessageA(l, LVM_INSERTITEMA, 0, (LPARAM)&it);
+    it.iItem = 1;
+    it.pszText = LPSTR_TEXTCALLBACKA;
+    SendMessageA(l, LVM_INSERTITEMA, 0, (LPARAM)&it);
+    Listen([&](NMHDR* h) -> LRESULT {
+        if (h->code == LVN_GETDISPINFOA) {
+            NMLVDISPINFOA* di = (NMLVDISPINFOA*)h;
+            if (di->item.mask & LVIF_TEXT)
+                lstrcpynA(di->item.pszText, "village1.bsp", di->item.cchTextMax);
+        }
+        return 0;
+    });
+    RECT stored{LVIR_LABEL, 0, 0, 0}, asked{LVIR_LABEL, 0, 0, 0};
+    ASSERT_TRUE(SendMessageA(l, LVM_GETITEMRECT, 0, (LPARAM)&stored));
+    ASSERT_TRUE(SendMessageA(l, LVM_GETITEMRECT, 1, (LPARAM)&asked));
+    EXPECT_GT(stored.right - stored.left, 40);
+    EXPECT_EQ(asked.right - asked.left, stored.right - stored.left);
+    // A click on the middle of the supplied name selects its row.
+    LVHITTESTINFO hit{};
+    hit.pt = POINT{(asked.left + asked.right) / 2, (asked.top + asked.bottom) / 2};
+    EXPECT_EQ(SendMessageA(l, LVM_HITTEST, 0, (LPARAM)&hit), 1);
+    EXPECT_TRUE(hit.flags & LVHT_ONITEMLABEL);
+}
+
 TEST_F(ListViews, TheSelectedRowIsHighlightedInTheListsColours)
 {
     HWND l = Filled(LVS_REPORT | LVS_SHOWSELALWAYS, 4, 300, 120);

@@ -222,16 +222,29 @@ RECT Bounds(HWND hwnd, ListView* lv, const Grid& g, int i)
     }
 }
 
+std::string TextOf(HWND hwnd, ListView* lv, int i, int sub);
+
 // The parts of an item: state image, icon and label, in client coordinates.
 struct Parts {
     RECT state{}, icon{}, label{}, bounds{};
 };
 
-Parts PartsOf(HWND hwnd, ListView* lv, const Grid& g, int i, HDC dc)
+// `asked` (when given) receives the label a parent supplied, so painting asks only once.
+Parts PartsOf(HWND hwnd, ListView* lv, const Grid& g, int i, HDC dc, std::string* asked = nullptr)
 {
     Parts p;
     p.bounds = Bounds(hwnd, lv, g, i);
     Item* it = lv->items[(size_t)i].get();
+    // A label the parent supplies is measured as the parent answers it now.
+    int labelWidth = LabelWidth(lv, it, dc);
+    if (it->label.callback) {
+        SIZE sz{};
+        const std::string s = TextOf(hwnd, lv, i, 0);
+        GetTextExtentPoint32(dc, s.c_str(), (int)s.size(), &sz);
+        labelWidth = sz.cx;
+        if (asked)
+            *asked = s;
+    }
     RECT b = p.bounds;
     int mode = Mode(hwnd);
     if (mode == LVS_ICON) {
@@ -240,10 +253,9 @@ Parts PartsOf(HWND hwnd, ListView* lv, const Grid& g, int i, HDC dc)
         int cx = (b.left + b.right) / 2;
         p.icon = RECT{cx - iw / 2, b.top + 2, cx + iw / 2, b.top + 2 + ih};
         p.state = RECT{p.icon.left, p.icon.top, p.icon.left, p.icon.top};
-        int tw = std::min(LabelWidth(lv, it, dc) + 4, (int)(b.right - b.left) - 2);
+        int tw = std::min(labelWidth + 4, (int)(b.right - b.left) - 2);
         p.label = RECT{cx - tw / 2, p.icon.bottom + 2, cx - tw / 2 + tw,
-            p.icon.bottom + 2
-                + TextH(lv) * (LabelWidth(lv, it, dc) + 4 > (int)(b.right - b.left) - 2 ? 2 : 1)};
+            p.icon.bottom + 2 + TextH(lv) * (labelWidth + 4 > (int)(b.right - b.left) - 2 ? 2 : 1)};
         return p;
     }
     int x = b.left + 2 + (mode == LVS_REPORT ? it->indent * (int)ImageSize(lv->small).cx : 0);
@@ -252,7 +264,7 @@ Parts PartsOf(HWND hwnd, ListView* lv, const Grid& g, int i, HDC dc)
     x += st.cx;
     p.icon = RECT{x, b.top, x + sm.cx, b.bottom};
     x += sm.cx + (sm.cx ? 2 : 0);
-    int right = x + LabelWidth(lv, it, dc) + 4;
+    int right = x + labelWidth + 4;
     if (mode == LVS_REPORT) {
         int col0 = lv->columns.empty() ? 0 : lv->columns[0].width;
         right = (lv->ex & LVS_EX_FULLROWSELECT) ? b.left + ColumnsWidth(lv)
@@ -629,7 +641,8 @@ std::string Fit(std::string s, const RECT& r)
 void PaintItem(HWND hwnd, ListView* lv, const Grid& g, int i, HDC dc, bool focused)
 {
     Item* it = lv->items[(size_t)i].get();
-    Parts p = PartsOf(hwnd, lv, g, i, dc);
+    std::string askedLabel;
+    Parts p = PartsOf(hwnd, lv, g, i, dc, &askedLabel);
     int mode = Mode(hwnd);
     DWORD style = StyleOf(hwnd);
     bool enabled = IsWindowEnabled(hwnd) != FALSE;
@@ -658,7 +671,7 @@ void PaintItem(HWND hwnd, ListView* lv, const Grid& g, int i, HDC dc, bool focus
     }
     // The label (the whole row with LVS_EX_FULLROWSELECT).
     RECT label = p.label;
-    std::string text = Fit(TextOf(hwnd, lv, i, 0),
+    std::string text = Fit(it->label.callback ? askedLabel : TextOf(hwnd, lv, i, 0),
         mode == LVS_ICON ? RECT{0, 0, 3 * (label.right - label.left), 0} : label);
     if (hot)
         FillSys(dc, label, COLOR_HIGHLIGHT);
