@@ -6,6 +6,7 @@
 
 class CProgressCtrl : public CWnd {
 public:
+    using CWnd::Create;
     BOOL Create(DWORD style, const RECT& r, CWnd* parent, UINT id)
     {
         return CWnd::Create(PROGRESS_CLASS, "", style, r, parent, id);
@@ -28,6 +29,7 @@ public:
 
 class CSliderCtrl : public CWnd {
 public:
+    using CWnd::Create;
     BOOL Create(DWORD style, const RECT& r, CWnd* parent, UINT id)
     {
         return CWnd::Create(TRACKBAR_CLASS, "", style, r, parent, id);
@@ -57,6 +59,7 @@ public:
 
 class CSpinButtonCtrl : public CWnd {
 public:
+    using CWnd::Create;
     BOOL Create(DWORD style, const RECT& r, CWnd* parent, UINT id)
     {
         return CWnd::Create(UPDOWN_CLASS, "", style, r, parent, id);
@@ -87,6 +90,7 @@ public:
 
 class CTabCtrl : public CWnd {
 public:
+    using CWnd::Create;
     BOOL Create(DWORD style, const RECT& r, CWnd* parent, UINT id)
     {
         return CWnd::Create(WC_TABCONTROL, "", style, r, parent, id);
@@ -133,6 +137,7 @@ public:
 
 class CToolBarCtrl : public CWnd {
 public:
+    using CWnd::Create;
     BOOL Create(DWORD style, const RECT& r, CWnd* parent, UINT id)
     {
         if (!CWnd::Create(TOOLBARCLASSNAME, "", style, r, parent, id))
@@ -216,6 +221,7 @@ private:
 
 class CStatusBarCtrl : public CWnd {
 public:
+    using CWnd::Create;
     BOOL Create(DWORD style, const RECT& r, CWnd* parent, UINT id)
     {
         return CWnd::Create(STATUSCLASSNAME, "", style, r, parent, id);
@@ -259,6 +265,7 @@ public:
 
 class CToolTipCtrl : public CWnd {
 public:
+    using CWnd::Create;
     BOOL Create(CWnd* parent, DWORD style = 0)
     {
         return CWnd::CreateEx(0, TOOLTIPS_CLASS, nullptr, WS_POPUP | style, 0, 0, 0, 0,

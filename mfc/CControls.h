@@ -6,6 +6,7 @@
 
 class CStatic : public CWnd {
 public:
+    using CWnd::Create;
     BOOL Create(LPCSTR text, DWORD style, const RECT& r, CWnd* parent, UINT id = 0xFFFF)
     {
         return CWnd::Create("STATIC", text, style, r, parent, id);
@@ -20,6 +21,7 @@ public:
 
 class CButton : public CWnd {
 public:
+    using CWnd::Create;
     BOOL Create(LPCSTR text, DWORD style, const RECT& r, CWnd* parent, UINT id)
     {
         return CWnd::Create("BUTTON", text, style, r, parent, id);
@@ -37,6 +39,7 @@ public:
 
 class CEdit : public CWnd {
 public:
+    using CWnd::Create;
     BOOL Create(DWORD style, const RECT& r, CWnd* parent, UINT id)
     {
         return CWnd::Create("EDIT", "", style, r, parent, id);
@@ -86,6 +89,7 @@ public:
 
 class CListBox : public CWnd {
 public:
+    using CWnd::Create;
     BOOL Create(DWORD style, const RECT& r, CWnd* parent, UINT id)
     {
         return CWnd::Create("LISTBOX", "", style, r, parent, id);
@@ -160,6 +164,7 @@ public:
 
 class CComboBox : public CWnd {
 public:
+    using CWnd::Create;
     BOOL Create(DWORD style, const RECT& r, CWnd* parent, UINT id)
     {
         return CWnd::Create("COMBOBOX", "", style, r, parent, id);

@@ -48,7 +48,9 @@ CFrameWnd* CWnd::GetParentFrame() const
 
 CFrameWnd* CWnd::GetTopLevelFrame() const
 {
-    CFrameWnd* top = DYNAMIC_DOWNCAST(CFrameWnd, const_cast<CWnd*>(this));
+    CFrameWnd* top = IsKindOf(RUNTIME_CLASS(CFrameWnd))
+        ? static_cast<CFrameWnd*>(const_cast<CWnd*>(this))
+        : nullptr;
     for (CFrameWnd* f = GetParentFrame(); f; f = f->GetParentFrame())
         top = f;
     return top;
