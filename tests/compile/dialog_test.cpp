@@ -2,7 +2,6 @@
 // injected input from a second thread, as a person would: pages, stage boxes, settings kept in
 // gui.INI, runs with the stand-in compilers, Stop, Close, the clipboard and the About box.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <signal.h>
 
 #include <atomic>
@@ -17,6 +16,8 @@
 #include "kilnset_fixture.h"
 #include "win32/desktop.h"
 #include "win32/testing.h"
+#define KELBOR_GOLDEN_DIR KILNSET_TEST_DIR "/golden"
+#include "win32/golden_util.h"
 
 using namespace kilnset;
 
@@ -86,43 +87,6 @@ std::string TextOf(HWND hwnd)
     char buffer[1024] = "";
     GetWindowTextA(hwnd, buffer, sizeof buffer);
     return buffer;
-}
-
-bool Png(const std::string& path, TestImage* out)
-{
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_read_info(png, info);
-    png_set_strip_16(png);
-    png_set_palette_to_rgb(png);
-    png_set_strip_alpha(png);
-    png_read_update_info(png, info);
-    int w = (int)png_get_image_width(png, info), h = (int)png_get_image_height(png, info);
-    bool rgb = png_get_channels(png, info) == 3;
-    if (rgb) {
-        std::vector<png_byte> row((size_t)w * 3);
-        out->width = w;
-        out->height = h;
-        out->pixels.assign((size_t)w * h, 0);
-        for (int y = 0; y < h; y++) {
-            png_read_row(png, row.data(), nullptr);
-            for (int x = 0; x < w; x++)
-                out->pixels[(size_t)y * w + x] = ((uint32_t)row[x * 3] << 16)
-                    | ((uint32_t)row[x * 3 + 1] << 8) | row[x * 3 + 2];
-        }
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    fclose(f);
-    return rgb;
 }
 
 // A process that is gone or only a zombie no longer runs.
@@ -228,26 +192,7 @@ protected:
         std::string caption = TextOf(Item(dlg, IDC_START));
         return caption == "Start Compiling" || caption == "Make Batch File";
     }
-    void CompareGolden(const TestImage& shot, const char* name)
-    {
-        std::string path = std::string(KILNSET_TEST_DIR) + "/golden/" + name;
-        const char* update = getenv("KELBOR_UPDATE_GOLDEN");
-        if (update && *update == '1') {
-            ASSERT_TRUE(TestWritePng(shot, path.c_str()));
-            return;
-        }
-        TestImage want;
-        ASSERT_TRUE(Png(path, &want)) << "missing golden " << path;
-        ASSERT_EQ(shot.width, want.width);
-        ASSERT_EQ(shot.height, want.height);
-        int diffs = 0;
-        for (size_t i = 0; i < shot.pixels.size(); ++i)
-            diffs += shot.pixels[i] != want.pixels[i];
-        if (diffs) {
-            TestWritePng(shot, (path + ".actual.png").c_str());
-            ADD_FAILURE() << diffs << " pixels differ from " << name;
-        }
-    }
+    void CompareGolden(const TestImage& shot, const char* name) { golden::Compare(shot, name); }
 
     std::string program = KILNSET_PROGRAM_DIR;
 };

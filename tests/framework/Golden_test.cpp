@@ -1,10 +1,10 @@
 // The editor's frame with its menu bar, info line and an open windoid, compared pixel for pixel
 // with a reviewed PNG beside this file. KELBOR_UPDATE_GOLDEN=1 writes a new picture instead.
 #include "ShellFixture.h"
+#define KELBOR_GOLDEN_DIR KELBOR_FRAMEWORK_TEST_DIR "/golden"
+#include "win32/golden_util.h"
 
 #include "framework/DesignDocumentServices.h"
-
-#include <png.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,45 +12,6 @@
 #include <thread>
 
 namespace {
-
-bool ReadPng(const std::string& path, TestImage* out)
-{
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_read_info(png, info);
-    png_set_strip_16(png);
-    png_set_palette_to_rgb(png);
-    png_set_strip_alpha(png);
-    png_read_update_info(png, info);
-    int w = (int)png_get_image_width(png, info), h = (int)png_get_image_height(png, info);
-    if (png_get_channels(png, info) != 3) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        fclose(f);
-        return false;
-    }
-    std::vector<png_byte> row((size_t)w * 3);
-    out->width = w;
-    out->height = h;
-    out->pixels.assign((size_t)w * h, 0);
-    for (int y = 0; y < h; y++) {
-        png_read_row(png, row.data(), nullptr);
-        for (int x = 0; x < w; x++)
-            out->pixels[(size_t)y * w + x]
-                = ((uint32_t)row[x * 3] << 16) | ((uint32_t)row[x * 3 + 1] << 8) | row[x * 3 + 2];
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    fclose(f);
-    return true;
-}
 
 // A palette-like pane: white with a black frame and a row of boxes.
 struct SwatchPane : Pane {
@@ -72,27 +33,7 @@ struct SwatchPane : Pane {
 class GoldenTest : public ShellTest {
 protected:
     // Compares with the reviewed picture, or writes a new one under KELBOR_UPDATE_GOLDEN=1.
-    void CompareWithGolden(const TestImage& shot, const char* name)
-    {
-        std::string path = std::string(KELBOR_FRAMEWORK_TEST_DIR) + "/golden/" + name;
-        const char* update = getenv("KELBOR_UPDATE_GOLDEN");
-        if (update && *update == '1') {
-            ASSERT_TRUE(TestWritePng(shot, path.c_str()));
-            GTEST_SKIP() << "wrote " << path;
-        }
-        TestImage want;
-        ASSERT_TRUE(ReadPng(path, &want)) << "missing golden " << path;
-        ASSERT_EQ(shot.width, want.width);
-        ASSERT_EQ(shot.height, want.height);
-        int diffs = 0;
-        for (size_t i = 0; i < shot.pixels.size(); ++i)
-            diffs += shot.pixels[i] != want.pixels[i];
-        if (diffs) {
-            TestWritePng(shot, (path + ".actual.png").c_str());
-            ADD_FAILURE() << diffs
-                          << " pixels differ; the picture taken is beside it as .actual.png";
-        }
-    }
+    void CompareWithGolden(const TestImage& shot, const char* name) { golden::Compare(shot, name); }
 };
 
 TEST_F(GoldenTest, FrameWithMenuBarAndWindoid)
