@@ -258,9 +258,8 @@ void CBspDlg::OnEditMip()
 
 void CBspDlg::OnAddToWad()
 {
+    // With nothing selected a new archive is still made, empty.
     std::vector<std::string> selected = SelectedNames();
-    if (selected.empty())
-        return;
     std::string path = PickSaveFile(
         {{"WAD *.wad", "*.wad"}, {"All Files *.*", "*.*"}}, "wad", std::string(), m_hWnd);
     if (path.empty())
