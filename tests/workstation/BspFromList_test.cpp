@@ -348,4 +348,60 @@ TEST_F(BspFromListTest, EntitiesAreReplacedFromAFileEditedOutsideAndExtracted)
     EXPECT_NE(ListRow("e1m1.ent"), -1);
 }
 
+// The file dialog a person sees: what it offers is read, then it is cancelled.
+std::string OfferedName(const char* title)
+{
+    HWND box = FindWindowA(nullptr, title);
+    EXPECT_NE(box, nullptr) << title;
+    if (!box)
+        return std::string();
+    char text[MAX_PATH] = "";
+    ::GetWindowTextA(FirstEdit(box), text, sizeof text);
+    ::PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+    TestPump(300);
+    return text;
+}
+
+TEST_F(BspFromListTest, FileDialogsOfferTheTexturesAndTheMapsNames)
+{
+    Start();
+    TestInteractiveCommonDialogs(TRUE);
+    std::vector<std::string> offered;
+    ASSERT_TRUE(Open({[&](HWND d) {
+                          ClickRow(d, 0); // *water
+                          ClickToOpen(d, 1005);
+                      },
+        [&](HWND) { offered.push_back(OfferedName("Open")); },
+        [&](HWND d) { ClickToOpen(d, 1008); },
+        [&](HWND) { offered.push_back(OfferedName("Save As")); },
+        [&](HWND d) { ClickToOpen(d, 1036); },
+        [&](HWND) { offered.push_back(OfferedName("Open")); },
+        [&](HWND d) { ClickToOpen(d, 1006); },
+        [&](HWND) { offered.push_back(OfferedName("Open")); }}));
+    TestInteractiveCommonDialogs(FALSE);
+    EXPECT_THAT(offered, ElementsAre("water.mip", "water.mip", "e1m1.ent", ""));
+    EXPECT_TRUE(MessageTexts().empty());
+    EXPECT_EQ(OnDisk(), map);
+}
+
+TEST_F(BspFromListTest, AMapGoneDuringEditMipIsReportedOnceAndEndsTheDialog)
+{
+    Start();
+    TestScriptMessageBox(IDOK);
+    ASSERT_TRUE(Open({[&](HWND d) {
+                          ClickRow(d, 2);
+                          ClickToOpen(d, 1003);
+                      },
+        [&](HWND) {
+            HWND mip = FindWindowA(nullptr, "Multum In Parvo Texture");
+            ASSERT_NE(mip, nullptr);
+            std::filesystem::remove(Id1("e1m1.bsp"));
+            ClickItem(mip, 1004);
+        }}));
+    EXPECT_THAT(MessageTexts(), ElementsAre("Couldn't open the bsp file!"));
+    EXPECT_FALSE(leftOpen);
+    EXPECT_EQ(GetFileAttributesA(Path("temp/wall.mip").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_FALSE(std::filesystem::exists(Id1("e1m1.bsp")));
+}
+
 } // namespace

@@ -18,6 +18,18 @@
 #include <thread>
 #include <vector>
 
+// The first edit control of a window: the name field of the file dialogs.
+inline HWND FirstEdit(HWND window)
+{
+    for (HWND c = ::GetWindow(window, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+        char name[32] = "";
+        ::GetClassNameA(c, name, sizeof name);
+        if (lstrcmpiA(name, "Edit") == 0)
+            return c;
+    }
+    return nullptr;
+}
+
 class ListEditorTest : public TempFolderTest {
 protected:
     ListEditorTest() : TempFolderTest("led") {}

@@ -467,4 +467,81 @@ TEST_F(WadFromListTest, RenameAndExport)
         EXPECT_NE(ListRow(name), -1) << name << " is listed";
 }
 
+// The file dialog a person sees: the name typed and taken with OK, or the dialog cancelled.
+void AnswerFileDialog(const char* title, const std::string& typed, std::string* offered)
+{
+    HWND box = FindWindowA(nullptr, title);
+    ASSERT_NE(box, nullptr) << title;
+    HWND name = FirstEdit(box);
+    ASSERT_NE(name, nullptr);
+    if (offered) {
+        char text[MAX_PATH] = "";
+        ::GetWindowTextA(name, text, sizeof text);
+        *offered = text;
+    }
+    if (typed.empty()) {
+        ::PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+        TestPump(300);
+        return;
+    }
+    ::SetFocus(name);
+    ::SendMessageA(name, EM_SETSEL, 0, -1);
+    TestTypeText(typed.c_str());
+    ClickItem(box, IDOK);
+}
+
+TEST_F(WadFromListTest, AddToAnExistingArchiveIsNeverOfferedAsAReplacement)
+{
+    Entry zz{"zz", 0, Bytes(10, 1)};
+    WriteFile("other.wad", BuildArchive({zz}));
+    Start();
+    TestInteractiveCommonDialogs(TRUE);
+    std::string offered;
+    ASSERT_TRUE(Open({[&](HWND d) {
+                          ClickRow(d, 3); // sky
+                          ClickToOpen(d, 1037);
+                      },
+        // Typed without its extension: the archive's is added.
+        [&](HWND) { AnswerFileDialog("Open", Id1("other"), nullptr); },
+        [&](HWND d) {
+            EXPECT_FALSE(Ended(d));
+            ClickRow(d, 0); // brick
+            ClickToOpen(d, 1005);
+        },
+        [&](HWND) { AnswerFileDialog("Open", std::string(), &offered); }}));
+    TestInteractiveCommonDialogs(FALSE);
+    EXPECT_TRUE(MessageTexts().empty()) << "no question whether to replace the archive";
+    EXPECT_EQ(Records(Id1("other.wad")), (std::vector<Entry>{original[4], zz}));
+    EXPECT_EQ(offered, "brick") << "Replace offers the entry's name";
+    EXPECT_EQ(OnDisk(), original);
+}
+
+TEST_F(WadFromListTest, AnArchiveThatIsGoneIsReportedAndOnlyExportEndsTheDialog)
+{
+    WritePicture("gem.pcx", Pixels(16, 16, 8), 16, 16);
+    Start();
+    for (int i = 0; i < 4; ++i)
+        TestScriptMessageBox(IDOK);
+    ASSERT_TRUE(Open({[&](HWND d) {
+                          std::filesystem::remove(Id1("textures.wad"));
+                          ClickItem(d, 1019); // Delete, confirmed
+                          EXPECT_FALSE(Ended(d));
+                          TestScriptFileName(Id1("gem.pcx").c_str());
+                          ClickToOpen(d, 1009);
+                      },
+        AnswerName("gem"),
+        [&](HWND d) {
+            EXPECT_FALSE(Ended(d)) << "Import keeps the dialog";
+            TestScriptFileName(Id1("face.pcx").c_str());
+            ClickItem(d, 1008);
+            EXPECT_TRUE(Ended(d)) << "Export ends it";
+        }}));
+    EXPECT_THAT(MessageTexts(),
+        ElementsAre("Sure you want to do this?", "Couldn't open the wad file!",
+            "Couldn't open the wad file!", "Couldn't open the wad file!"));
+    EXPECT_FALSE(leftOpen);
+    EXPECT_FALSE(std::filesystem::exists(Id1("textures.wad")));
+    EXPECT_FALSE(std::filesystem::exists(Id1("face.pcx")));
+}
+
 } // namespace

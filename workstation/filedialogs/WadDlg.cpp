@@ -285,7 +285,7 @@ void CWadDlg::OnImport()
     }
     FileMessage msg;
     if (!WadArchive(m_FullPath).Import(path, name, m_Palette, &msg)) {
-        Fail(msg);
+        ShowFileMessage(msg);
         return;
     }
     if (LoadDirectory()) {
@@ -299,7 +299,7 @@ void CWadDlg::OnReplace()
     std::vector<std::string> selected = SelectedNames();
     if (selected.size() != 1)
         return;
-    std::string path = PickOpenFile(kValidTypes, m_hWnd);
+    std::string path = PickEditorFile(kValidTypes, std::string(), selected[0], m_hWnd);
     if (path.empty())
         return;
     FileMessage msg;
@@ -356,7 +356,7 @@ void CWadDlg::OnDelete()
     WaitCursor wait;
     FileMessage msg;
     if (!WadArchive(m_FullPath).Delete(selected, &msg)) {
-        Fail(msg);
+        ShowFileMessage(msg);
         return;
     }
     if (LoadDirectory()) {
@@ -371,7 +371,7 @@ void CWadDlg::OnClean()
     int duplicates = 0;
     FileMessage msg;
     if (!WadArchive(m_FullPath).Clean(&saved, &duplicates, &msg)) {
-        Fail(msg);
+        ShowFileMessage(msg);
         return;
     }
     char text[160];
@@ -397,7 +397,7 @@ void CWadDlg::OnAddTo()
     std::vector<std::string> selected = SelectedNames();
     if (selected.empty())
         return;
-    std::string path = PickSaveFile(
+    std::string path = PickEditorFile(
         {{"WAD *.wad", "*.wad"}, {"All Files *.*", "*.*"}}, "wad", std::string(), m_hWnd);
     if (path.empty())
         return;
@@ -435,7 +435,7 @@ void CWadDlg::Convert(int target)
 void CWadDlg::OnEdit()
 {
     std::vector<std::string> selected = SelectedNames();
-    if (selected.size() != 1)
+    if (selected.empty())
         return;
     WadArchive wad(m_FullPath);
     WadExportChoice choice;
