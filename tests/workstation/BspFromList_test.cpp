@@ -404,4 +404,26 @@ TEST_F(BspFromListTest, AMapGoneDuringEditMipIsReportedOnceAndEndsTheDialog)
     EXPECT_FALSE(std::filesystem::exists(Id1("e1m1.bsp")));
 }
 
+TEST_F(BspFromListTest, FilesThatCannotBeReadLeaveTheMapAlone)
+{
+    // A texture file whose header promises more than it holds.
+    Bytes cut = Texture(Pixels(64, 64, 5), 64, 64, palette.data(), "cut");
+    cut.resize(kMipHeaderSize + 100);
+    WriteFile("cut.mip", cut);
+    Start();
+    for (int i = 0; i < 2; ++i)
+        TestScriptMessageBox(IDOK);
+    ASSERT_TRUE(Open({[&](HWND d) {
+        ClickRow(d, 2);
+        TestScriptFileName(Id1("cut.mip").c_str());
+        ClickItem(d, 1005);
+        TestScriptFileName(Id1("missing.ent").c_str());
+        ClickItem(d, 1036);
+        EXPECT_FALSE(Ended(d));
+    }}));
+    EXPECT_THAT(
+        MessageTexts(), ElementsAre("Couldn't open the mip file!", "Couldn't open entity file!"));
+    EXPECT_EQ(OnDisk(), map);
+}
+
 } // namespace

@@ -544,4 +544,78 @@ TEST_F(WadFromListTest, AnArchiveThatIsGoneIsReportedAndOnlyExportEndsTheDialog)
     EXPECT_FALSE(std::filesystem::exists(Id1("face.pcx")));
 }
 
+TEST_F(WadFromListTest, AnArchiveEmptiedByDeleteTakesConsoleCharactersByImport)
+{
+    Bytes chars = Pixels(128, 128, 21);
+    WritePicture("chars.pcx", chars, 128, 128);
+    Start();
+    TestScriptMessageBox(IDOK);
+    ASSERT_TRUE(Open({[&](HWND d) {
+                          ClickRow(d, 0);
+                          for (int row = 1; row < 5; ++row)
+                              ClickRow(d, row, true);
+                          ClickItem(d, 1019);
+                          EXPECT_TRUE(Rows(d).empty());
+                          EXPECT_EQ(ItemText(d, 1020), "0");
+                          EXPECT_EQ(ItemText(d, 1016), "");
+                          for (int id : {1008, 1017, 1005, 1019, 1037})
+                              EXPECT_FALSE(ItemEnabled(d, id)) << id;
+                          const uint8_t empty[12] = {'W', 'A', 'D', '2', 0, 0, 0, 0, 12, 0, 0, 0};
+                          EXPECT_EQ(FileData("textures.wad"), Bytes(empty, empty + 12));
+                          TestScriptFileName(Id1("chars.pcx").c_str());
+                          ClickToOpen(d, 1009);
+                      },
+        AnswerName("conchars"),
+        [&](HWND d) {
+            EXPECT_THAT(Rows(d), ElementsAre("CONCHARS"));
+            EXPECT_EQ(ItemText(d, 1016), "Console Characters");
+            EXPECT_TRUE(ItemEnabled(d, 1008));
+            // Console characters are exported as a picture.
+            TestScriptFileName(Id1("chars-out.pcx").c_str());
+            ClickItem(d, 1008);
+        }}));
+    EXPECT_THAT(MessageTexts(), ElementsAre("Sure you want to do this?"));
+    EXPECT_EQ(OnDisk(), (std::vector<Entry>{{"CONCHARS", TYP_MIPTEX, chars}}));
+    Bytes exported;
+    int w = 0, h = 0;
+    ASSERT_EQ(ReadPcx(Id1("chars-out.pcx"), &w, &h, palette.data(), exported), kPcxOk);
+    EXPECT_EQ(w, 128);
+    EXPECT_EQ(h, 128);
+    EXPECT_EQ(exported, chars);
+}
+
+// A record whose data lies past the end of the file: the dialog says so, writes nothing for it,
+// and the record can still be deleted.
+TEST_F(WadFromListTest, ADamagedRecordIsReportedAndCanBeDeleted)
+{
+    std::vector<Entry> entries = {original[0], {"lost", 0, Bytes(16, 3)}};
+    Bytes wad = BuildArchive(entries);
+    size_t record = GetU32(wad.data() + 8) + kWadLumpSize;
+    SetU32(wad.data() + record, uint32_t(wad.size() + 100));
+    WriteFile("textures.wad", wad);
+    Start();
+    for (int i = 0; i < 4; ++i)
+        TestScriptMessageBox(IDOK);
+    ASSERT_TRUE(Open({[&](HWND d) {
+        EXPECT_THAT(Rows(d), ElementsAre("brick", "lost"));
+        ClickRow(d, 1);
+        EXPECT_EQ(ItemText(d, 1016), "Unknown");
+        TestScriptFileName(Id1("lost.lmp").c_str());
+        ClickItem(d, 1008);
+        EXPECT_FALSE(Ended(d));
+        ClickRow(d, 0);
+        ClickItem(d, 1019); // brick cannot be taken out while lost would be copied
+        EXPECT_EQ(FileData("textures.wad"), wad);
+        ClickRow(d, 1);
+        ClickItem(d, 1019);
+        EXPECT_THAT(Rows(d), ElementsAre("brick"));
+    }}));
+    std::string damaged
+        = "The wad file is damaged: the data of entry \"lost\" lies outside the file.";
+    EXPECT_THAT(MessageTexts(),
+        ElementsAre(damaged, "Sure you want to do this?", damaged, "Sure you want to do this?"));
+    EXPECT_FALSE(std::filesystem::exists(Id1("lost.lmp")));
+    EXPECT_EQ(OnDisk(), (std::vector<Entry>{original[0]}));
+}
+
 } // namespace
