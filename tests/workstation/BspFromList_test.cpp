@@ -426,4 +426,22 @@ TEST_F(BspFromListTest, FilesThatCannotBeReadLeaveTheMapAlone)
     EXPECT_EQ(OnDisk(), map);
 }
 
+TEST_F(BspFromListTest, EnterInTheListOrAnEditLeavesTheDialogOpen)
+{
+    Start();
+    std::vector<bool> open;
+    ASSERT_TRUE(Open({[&](HWND d) {
+                          ::SetFocus(::GetDlgItem(d, 1021));
+                          TestKeyPress(VK_RETURN);
+                      },
+        [&](HWND d) {
+            open.push_back(!Ended(d));
+            ::SetFocus(::GetDlgItem(d, 1063));
+            TestKeyPress(VK_RETURN);
+        },
+        [&](HWND d) { open.push_back(!Ended(d)); }}));
+    EXPECT_THAT(open, ElementsAre(true, true));
+    EXPECT_TRUE(leftOpen);
+}
+
 } // namespace

@@ -618,4 +618,22 @@ TEST_F(WadFromListTest, ADamagedRecordIsReportedAndCanBeDeleted)
     EXPECT_EQ(OnDisk(), (std::vector<Entry>{original[0]}));
 }
 
+TEST_F(WadFromListTest, EnterInTheListOrAnEditLeavesTheDialogOpen)
+{
+    Start();
+    std::vector<bool> open;
+    ASSERT_TRUE(Open({[&](HWND d) {
+                          ::SetFocus(::GetDlgItem(d, 1006));
+                          TestKeyPress(VK_RETURN);
+                      },
+        [&](HWND d) {
+            open.push_back(!Ended(d));
+            ::SetFocus(::GetDlgItem(d, 1063));
+            TestKeyPress(VK_RETURN);
+        },
+        [&](HWND d) { open.push_back(!Ended(d)); }}));
+    EXPECT_THAT(open, ElementsAre(true, true));
+    EXPECT_TRUE(leftOpen);
+}
+
 } // namespace
