@@ -444,4 +444,19 @@ TEST_F(BspFromListTest, EnterInTheListOrAnEditLeavesTheDialogOpen)
     EXPECT_TRUE(leftOpen);
 }
 
+TEST_F(BspFromListTest, AnEntityEditThatLeavesNoFileKeepsTheEntities)
+{
+    SetProfile("Externals", "ent", KELBOR_EDIT_HELPER);
+    SetProfile("CommandLine", "ent", "wait %file");
+    Start();
+    TestScriptMessageBox(IDOK);
+    ASSERT_TRUE(Open({[&](HWND d) {
+        ClickItem(d, 1037);
+        WaitWhile(d, Editing(d));
+        EXPECT_FALSE(Ended(d));
+    }}));
+    EXPECT_THAT(MessageTexts(), ElementsAre("Couldn't open entity file!"));
+    EXPECT_EQ(OnDisk(), map);
+}
+
 } // namespace

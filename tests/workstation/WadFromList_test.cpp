@@ -636,4 +636,35 @@ TEST_F(WadFromListTest, EnterInTheListOrAnEditLeavesTheDialogOpen)
     EXPECT_TRUE(leftOpen);
 }
 
+// A program that takes the file away, and one that cannot be started: both are told, and the
+// entries stay as they were.
+TEST_F(WadFromListTest, AnEditThatBringsNothingBackKeepsTheEntry)
+{
+    SetProfile("Externals", "pcx", KELBOR_EDIT_HELPER);
+    SetProfile("CommandLine", "pcx", "wait %file");
+    SetProfile("Externals", "lmp", Path("no-such-program"));
+    SetProfile("CommandLine", "lmp", "%file");
+    Start();
+    for (int i = 0; i < 2; ++i)
+        TestScriptMessageBox(IDOK);
+    auto editing = [](HWND d) {
+        return [d] { return dynamic_cast<CWadDlg*>(CWnd::FromHandle(d))->Editing(); };
+    };
+    ASSERT_TRUE(Open({[&](HWND d) {
+        ClickRow(d, 2); // face
+        ClickItem(d, 1003);
+        WaitWhile(d, editing(d));
+        ClickRow(d, 3); // sky
+        ClickItem(d, 1003);
+        WaitWhile(d, editing(d));
+        EXPECT_FALSE(Ended(d));
+    }}));
+    ASSERT_EQ(MessageTexts().size(), 2u);
+    EXPECT_EQ(MessageTexts()[0], "Not a valid pcx file!");
+    EXPECT_EQ(MessageTexts()[1],
+        "Couldn't start " + Path("no-such-program") + ". The file was not changed.");
+    EXPECT_EQ(OnDisk(), original);
+    EXPECT_EQ(GetFileAttributesA(Path("temp/sky.lmp").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 } // namespace
