@@ -5,6 +5,7 @@
 #include "formats/Mip.h"
 #include "formats/Wad2.h"
 #include "workstation/filedialogs/BspDlg.h"
+#include "workstation/filedialogs/MipDlg.h"
 #include "workstation/formats/BspFile.h"
 #include "workstation/formats/Pcx.h"
 #include "workstation/formats/WadArchive.h"
@@ -457,6 +458,38 @@ TEST_F(BspFromListTest, AnEntityEditThatLeavesNoFileKeepsTheEntities)
     }}));
     EXPECT_THAT(MessageTexts(), ElementsAre("Couldn't open entity file!"));
     EXPECT_EQ(OnDisk(), map);
+}
+
+// Edit Mip, and in the texture's dialog the level edited in the outside picture program: the
+// edited picture becomes the texture's pixels in the map.
+TEST_F(BspFromListTest, EditMipWithTheLevelEditedOutside)
+{
+    Bytes painted = Pixels(32, 32, 44);
+    WriteFile("painted.pcx", WritePcx(painted.data(), 32, 32, palette.data()));
+    SetProfile("Externals", "pcx", KELBOR_EDIT_HELPER);
+    SetProfile("CommandLine", "pcx", "copy " + Id1("painted.pcx") + " %file");
+    Start();
+    ASSERT_TRUE(Open({[&](HWND d) {
+                          ClickRow(d, 1); // sky
+                          ClickToOpen(d, 1003);
+                      },
+        [&](HWND) {
+            HWND mip = FindWindowA(nullptr, "Multum In Parvo Texture");
+            ASSERT_NE(mip, nullptr);
+            ClickItem(mip, 1003);
+            WaitWhile(mip, [mip] {
+                auto* dlg = dynamic_cast<CMipDlg*>(CWnd::FromHandle(mip));
+                return dlg && dlg->Editing();
+            });
+            EXPECT_EQ(GetFileAttributesA(Path("temp/sky.pcx").c_str()), INVALID_FILE_ATTRIBUTES);
+            ClickItem(mip, 1034);
+            ClickItem(mip, 1004);
+        },
+        [&](HWND d) { EXPECT_FALSE(Ended(d)); }}));
+    EXPECT_TRUE(MessageTexts().empty());
+    EXPECT_EQ(OnDisk(),
+        MakeMap(kEntities, {wall, Texture(painted, 32, 32, palette.data(), "sky"), water}));
+    EXPECT_EQ(GetFileAttributesA(Path("temp/sky.mip").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 } // namespace

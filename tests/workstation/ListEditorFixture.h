@@ -72,6 +72,12 @@ protected:
         }
         frame = nullptr;
         app.m_pMainWnd = nullptr;
+        // The program registered its editors and lent them the list: the other tests find the
+        // opener as they would without it.
+        Editors() = EditorServices();
+        for (const char* name : {"CMipDlg", "CPcxDlg", "CLumpDlg", "CSpriteDlg", "CModelDlg",
+                 "CWadDlg", "CPakDlg", "CBspDlg"})
+            RegisterEditor(name, nullptr);
         if (script)
             DestroyWindow(script);
         TestClearScripts();
