@@ -147,6 +147,8 @@ std::vector<std::string> Rows(HWND dialog)
 
 const char kEntities[] = "{\n\"classname\" \"worldspawn\"\n}\n";
 
+const RECT kBspPreview{95, 25, 310, 155};
+
 class BspFromListTest : public ListEditorTest {
 protected:
     void SetUp() override
@@ -213,8 +215,10 @@ TEST_F(BspFromListTest, ReplaceMipTakesTheLevelsOfATextureFile)
     TestScriptMessageBox(IDOK);
     ASSERT_TRUE(Open({[&](HWND d) {
         ClickRow(d, 2);
+        ExpectPreview(d, kBspPreview, wallPixels, 64, 64);
         TestScriptFileName(Id1("other.mip").c_str());
         ClickItem(d, 1005);
+        ExpectPreview(d, kBspPreview, other, 64, 64);
         TestScriptFileName(Id1("odd.pcx").c_str());
         ClickItem(d, 1005);
         EXPECT_FALSE(Ended(d));

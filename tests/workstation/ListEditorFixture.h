@@ -10,6 +10,7 @@
 #include "workstation/views/FileListView.h"
 #include "workstation/views/WorkstationSettings.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -52,9 +53,9 @@ protected:
         script = CreateWindowExA(0, "ListEditorScript", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
             nullptr, nullptr, nullptr);
         // The settings of an earlier run: the game folder, its id1 project, the palette, the
-        // temporary folder and gamma 0.5.
+        // temporary folder and gamma 0.75 (previews 127 brighter than the palette).
         std::ofstream f(ini);
-        f << "[Misc]\nThingData=1.3\n[Paths]\nDefaultPath=" << Path("quake/")
+        f << "[Misc]\nThingData=1.3\nGammaCorrect=0.75\n[Paths]\nDefaultPath=" << Path("quake/")
           << "\nTempPath=" << Path("temp/") << "\nPalette=" << Path("palette.lmp")
           << "\n[BaseDirs]\n0=" << Path("quake/") << "\n[ProjectsDir]\n0=" << Path("quake/id1/")
           << "\n";
@@ -222,6 +223,29 @@ protected:
         EXPECT_FALSE(editing()) << "the outside program did not come back";
         TestPump(300);
         EXPECT_TRUE(::IsWindowEnabled(dialog));
+    }
+    // The preview pane (its rectangle in dialog units) shows the picture from its top left
+    // corner, each pixel its palette colour made 127 brighter by the gamma.
+    void ExpectPreview(HWND dialog, RECT units, const Bytes& pixels, int width, int height) const
+    {
+        RECT r = units;
+        ::MapDialogRect(dialog, &r);
+        TestImage shot;
+        ASSERT_TRUE(TestCaptureWindow(dialog, &shot));
+        RECT window;
+        ::GetWindowRect(dialog, &window);
+        int wrong = 0;
+        for (int y = 0; y < std::min<int>(height, r.bottom - r.top); ++y)
+            for (int x = 0; x < std::min<int>(width, r.right - r.left); ++x) {
+                POINT p{r.left + x, r.top + y};
+                ::ClientToScreen(dialog, &p);
+                uint8_t i = pixels[size_t(y) * width + x];
+                auto c = [&](int k) { return uint32_t(std::min(palette[3 * i + k] + 127, 255)); };
+                uint32_t want = c(0) << 16 | c(1) << 8 | c(2);
+                if (shot.At(p.x - window.left, p.y - window.top) != want && wrong++ < 3)
+                    ADD_FAILURE() << "preview pixel " << x << "," << y;
+            }
+        EXPECT_EQ(wrong, 0);
     }
     static std::vector<std::string> MessageTexts()
     {

@@ -98,6 +98,8 @@ std::vector<std::string> Rows(HWND dialog)
     return rows;
 }
 
+const RECT kWadPreview{105, 25, 320, 150};
+
 class WadFromListTest : public ListEditorTest {
 protected:
     void SetUp() override
@@ -174,6 +176,7 @@ TEST_F(WadFromListTest, ReplaceTakesAPictureIntoTheEntrysKindOrAFileWhole)
         ClickRow(d, 2);
         TestScriptFileName(Id1("face.pcx").c_str());
         ClickItem(d, 1005);
+        ExpectPreview(d, kWadPreview, newFace, 24, 16);
         ClickRow(d, 3);
         TestScriptFileName(Id1("sky.lmp").c_str());
         ClickItem(d, 1005);
@@ -310,6 +313,7 @@ TEST_F(WadFromListTest, EditOutsideReadsTheEditedFileBack)
         ClickRow(d, 2); // face, edited as a picture
         ClickItem(d, 1003);
         WaitWhile(d, editing(d));
+        ExpectPreview(d, kWadPreview, edited, 24, 16);
         EXPECT_EQ(GetFileAttributesA(Path("temp/face.pcx").c_str()), INVALID_FILE_ATTRIBUTES);
         ClickRow(d, 3); // sky, edited as raw data
         ClickItem(d, 1003);
