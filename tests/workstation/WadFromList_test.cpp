@@ -520,7 +520,7 @@ TEST_F(WadFromListTest, AddToAnExistingArchiveIsNeverOfferedAsAReplacement)
     EXPECT_EQ(OnDisk(), original);
 }
 
-TEST_F(WadFromListTest, AnArchiveThatIsGoneIsReportedAndOnlyExportEndsTheDialog)
+TEST_F(WadFromListTest, AnArchiveThatIsGoneIsReportedAndEndsTheDialogOnlyWhereItIsNeeded)
 {
     WritePicture("gem.pcx", Pixels(16, 16, 8), 16, 16);
     Start();
@@ -536,16 +536,28 @@ TEST_F(WadFromListTest, AnArchiveThatIsGoneIsReportedAndOnlyExportEndsTheDialog)
         AnswerName("gem"),
         [&](HWND d) {
             EXPECT_FALSE(Ended(d)) << "Import keeps the dialog";
-            TestScriptFileName(Id1("face.pcx").c_str());
-            ClickItem(d, 1008);
-            EXPECT_TRUE(Ended(d)) << "Export ends it";
+            TestScriptFileName(Id1("copy.wad").c_str());
+            ClickItem(d, 1037);
+            EXPECT_TRUE(Ended(d)) << "Add to... ends it";
         }}));
     EXPECT_THAT(MessageTexts(),
         ElementsAre("Sure you want to do this?", "Couldn't open the wad file!",
-            "Couldn't open the wad file!", "Couldn't open the wad file!"));
+            "Couldn't open the wad file!", "Couldn't open this wad file!"));
     EXPECT_FALSE(leftOpen);
-    EXPECT_FALSE(std::filesystem::exists(Id1("textures.wad")));
-    EXPECT_FALSE(std::filesystem::exists(Id1("face.pcx")));
+    // Export ends it too.
+    WriteFile("textures.wad", BuildArchive(original));
+    TestClearMessageBoxLog();
+    TestScriptMessageBox(IDOK);
+    ASSERT_TRUE(Open({[&](HWND d) {
+        std::filesystem::remove(Id1("textures.wad"));
+        TestScriptFileName(Id1("face.pcx").c_str());
+        ClickItem(d, 1008);
+        EXPECT_TRUE(Ended(d));
+    }}));
+    EXPECT_THAT(MessageTexts(), ElementsAre("Couldn't open the wad file!"));
+    EXPECT_FALSE(leftOpen);
+    for (const char* name : {"textures.wad", "face.pcx", "copy.wad"})
+        EXPECT_FALSE(std::filesystem::exists(Id1(name))) << name;
 }
 
 TEST_F(WadFromListTest, AnArchiveEmptiedByDeleteTakesConsoleCharactersByImport)

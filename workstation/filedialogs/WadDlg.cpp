@@ -107,7 +107,8 @@ BOOL CWadDlg::PreTranslateMessage(MSG* msg)
 void CWadDlg::Fail(const FileMessage& msg)
 {
     ShowFileMessage(msg);
-    if (msg.text == "Couldn't open the wad file!" && msg.caption == m_FullPath)
+    if ((msg.text == "Couldn't open the wad file!" || msg.text == "Couldn't open this wad file!")
+        && msg.caption == m_FullPath)
         EndDialog(IDOK);
 }
 
