@@ -381,8 +381,9 @@ TEST_F(WadFromListTest, ImportTakesPicturesTexturesAndLumpsUnderANewName)
     WriteFile("colours.lmp", colours);
     Start();
     std::string proposedGem, proposedRock;
-    TestScriptMessageBox(IDOK);
-    TestScriptMessageBox(IDOK);
+    WriteFile("bad.mip", Bytes(60, 0x33));
+    for (int i = 0; i < 3; ++i)
+        TestScriptMessageBox(IDOK);
     ASSERT_TRUE(Open({[&](HWND d) {
                           TestScriptFileName(Id1("gem.pcx").c_str());
                           ClickToOpen(d, 1009);
@@ -410,13 +411,18 @@ TEST_F(WadFromListTest, ImportTakesPicturesTexturesAndLumpsUnderANewName)
         },
         AnswerName("colours"),
         [&](HWND d) {
+            // A texture file that is none is refused before a name is asked for.
+            TestScriptFileName(Id1("bad.mip").c_str());
+            ClickItem(d, 1009);
+            EXPECT_EQ(FindWindowA(nullptr, "Change Entry Name"), nullptr);
             EXPECT_THAT(Rows(d),
                 ElementsAre("brick", "colours", "conback", "face", "gem", "sky", "stone", "wall"));
             EXPECT_EQ(ItemText(d, 1016), "Palette");
             EXPECT_EQ(ItemText(d, 1020), "8");
         }}));
-    EXPECT_THAT(
-        MessageTexts(), ElementsAre("Already an entry with that name!", "No name entered."));
+    EXPECT_THAT(MessageTexts(),
+        ElementsAre(
+            "Already an entry with that name!", "No name entered.", "Not a valid mip file!"));
     EXPECT_EQ(proposedGem, "gem");
     EXPECT_EQ(proposedRock, "rock");
     std::vector<Entry> want = original;
