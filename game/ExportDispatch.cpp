@@ -6,6 +6,8 @@
 #include "game/ModelMapExport.h"
 #include "model/Document.h"
 #include "model/ModelObject.h"
+#include "platform/PreferenceGroups.h"
+#include "platform/Preferences.h"
 #include "platform/Path.h"
 #include "platform/Services.h"
 #include "win32/windows.h"
@@ -47,6 +49,14 @@ std::string FileName(const std::string& path)
 }
 
 } // namespace
+
+int32_t SkipOpaqueFeaturesSetting(const DesignDocument* document)
+{
+    // The fourth of the export group's unstored words.
+    const Preferences* p = document ? document->GetPreferences() : nullptr;
+    const ExportPreferences* e = p ? p->Export() : nullptr;
+    return e ? e->extra32[3] : 0;
+}
 
 const ExportFormat* FindExportFormat(int32_t format)
 {
@@ -128,7 +138,7 @@ int ExportMapCommand(
     int (*savedHook)(int32_t, int) = ModelProgressHook;
     gStep = &services.step;
     ModelProgressHook = StepHook;
-    const int r = ExportDocumentMap(document, path, setup, services.skipOpaqueFeatures);
+    const int r = ExportDocumentMap(document, path, setup, SkipOpaqueFeaturesSetting(document));
     ModelProgressHook = savedHook;
     gStep = nullptr;
     if (services.close)

@@ -23,6 +23,9 @@ struct ExportFormat {
 // The row of a format with a file; null for the formats that write no file here.
 const ExportFormat* FindExportFormat(int32_t format);
 
+// The export settings' "Skip Opaque Surface Features" (0 off) of the document's preferences.
+int32_t SkipOpaqueFeaturesSetting(const DesignDocument* document);
+
 // A name ending in "-" and digits only: the number, and the name cut at the "-"; else 0.
 int32_t ParseExportCounter(std::string* name);
 
@@ -35,8 +38,6 @@ struct MapExportServices {
     std::function<void()> close;
     // One step of the progress window for each object walked; the walk does not stop on Cancel.
     std::function<void()> step;
-    // The export settings: "Skip Opaque Surface Features".
-    int32_t skipOpaqueFeatures = 0;
     MapExportSetup setup;
     LaunchServices launch;
     // Off: the compile front end is not started after the export.

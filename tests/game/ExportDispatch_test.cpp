@@ -13,6 +13,8 @@
 #include "MapTestSupport.h"
 #include "model/DesignObject.h"
 #include "model/Document.h"
+#include "platform/PreferenceGroups.h"
+#include "platform/Preferences.h"
 #include "win32/testing.h"
 
 namespace {
@@ -135,5 +137,22 @@ TEST(ExportDispatch, HexenExportChoosesWritesAndStartsTheFrontEnd)
     EXPECT_EQ(ExportMapCommand(d, "Keep", s), 0);
     EXPECT_TRUE(std::filesystem::exists(dir + "keep.map"));
     TestClearScripts();
+    d->Destroy();
+}
+
+TEST(ExportDispatch, TheSkipOpaqueFeaturesSettingComesFromTheDocumentsExportPreferences)
+{
+    auto* d = new DesignDocument;
+    ASSERT_EQ(d->Init(), 0);
+    // Off in a new document's export settings, and without a document.
+    EXPECT_EQ(SkipOpaqueFeaturesSetting(d), 0);
+    EXPECT_EQ(SkipOpaqueFeaturesSetting(nullptr), 0);
+    ExportPreferences* e = d->GetPreferences()->Export();
+    e->extra32[3] = 1;
+    EXPECT_EQ(SkipOpaqueFeaturesSetting(d), 1);
+    // The words beside it are other settings (publish and embed textures, texture format).
+    e->extra32[3] = 0;
+    e->extra32[2] = e->extra32[4] = 7;
+    EXPECT_EQ(SkipOpaqueFeaturesSetting(d), 0);
     d->Destroy();
 }
