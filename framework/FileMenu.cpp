@@ -78,6 +78,9 @@ int FileMenu::DoCommand(int item, int)
     case kExit:
         PostMessageA(hwnd, WM_CLOSE, 0, 0);
         return 1;
+    case kGameOptions:
+        return ExportDocument(ExportableDocument(frame), 1, 23, "", MapExportServices()) >= 0 ? 1
+                                                                                              : 0;
     case kHexenExport:
         return ExportHexenMap(frame) >= 0 ? 1 : 0;
     case kHexenImport:
@@ -101,8 +104,7 @@ void FileMenu::UpdateItems()
     EnableItem(kSaveAs, document);
     EnableItem(kSaveCopy, document);
     EnableItem(kSave, document && frame->GetTarget()->IsDirty());
-    // The game settings dialog is not built yet.
-    EnableItem(kGameOptions, 0);
+    EnableItem(kGameOptions, document && ExportableDocument(frame) != nullptr);
     EnableItem(kHexenExport, document && ExportableDocument(frame) != nullptr);
     EnableItem(
         kHexenImport, dynamic_cast<DesignDocumentServices*>(GetDocumentServices()) != nullptr);

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "game/GameSettings.h"
 #include "game/ModelMapExport.h"
 #include "model/Document.h"
 #include "model/ModelObject.h"
@@ -149,4 +150,24 @@ int ExportMapCommand(
     if (services.launchAfter)
         LaunchGame(path, 22, services.launch);
     return 0;
+}
+
+int ExportDocument(DesignDocument* document, int askOptions, int32_t format,
+    const std::string& frameTitle, const MapExportServices& services)
+{
+    if (!document || askOptions != 1)
+        return 0;
+    switch (format) {
+    case 15:
+    case 20:
+        return 0;
+    case 16:
+    case 21:
+    case 23:
+        return GameSettingsDialog::Run(document);
+    case 22:
+        return ExportMapCommand(document, frameTitle, services);
+    default:
+        return -1;
+    }
 }

@@ -49,5 +49,12 @@ struct MapExportServices {
 int ExportMapCommand(
     DesignDocument* document, const std::string& frameTitle, const MapExportServices& services);
 
+// The one entry of the export commands, by format: 16, 21 and 23 run the game settings dialog
+// (its answer), 22 the Hexen II map export; 15 and 20 do nothing (0). Nothing happens (0)
+// without a document or when askOptions is not 1. The picture and movie formats have no
+// writer in this editor: -1.
+int ExportDocument(DesignDocument* document, int askOptions, int32_t format,
+    const std::string& frameTitle, const MapExportServices& services);
+
 // The save dialog of the platform with a name suggested.
 bool ChooseSavePath(const char* title, const char* filter, std::string* path);

@@ -3,6 +3,7 @@
 #include "ShellFixture.h"
 
 #include "framework/DesignDocumentServices.h"
+#include "game/GameSettings.h"
 #include "game/ImportReport.h"
 #include "model/DesignObject.h"
 #include "model/Document.h"
@@ -199,4 +200,31 @@ TEST_F(HexenImportTest, CancelsAndARefusedSaveQuestionKeepTheDocumentThereWas)
     EXPECT_EQ(Front(), frame);
     EXPECT_EQ(Model(), before);
     EXPECT_EQ(g_reports, 0);
+}
+
+namespace {
+std::string g_gameOptionsCaption;
+void LookAndPressEscape(HWND dialog)
+{
+    char text[64] = {};
+    GetWindowTextA(dialog, text, sizeof text);
+    g_gameOptionsCaption = text;
+    TestKeyPress(VK_ESCAPE);
+}
+} // namespace
+
+TEST_F(HexenImportTest, GameOptionsFromTheFileMenuOpensTheSettingsDialog)
+{
+    ASSERT_EQ(Start(""), 0);
+    GameSettingsShownHook = LookAndPressEscape;
+    g_gameOptionsCaption.clear();
+    DesignDocument* d = Model();
+    FileMenuItem('G');
+    EXPECT_EQ(g_gameOptionsCaption, "Game Options");
+    // Cancelled: the document is as it was.
+    EXPECT_EQ(Model(), d);
+    EXPECT_FALSE(d->IsDirty());
+    EntityRecord record;
+    EXPECT_NE(record.LoadFrom(d->world->root->GetAttributes()), 1);
+    GameSettingsShownHook = nullptr;
 }

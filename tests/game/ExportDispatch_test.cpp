@@ -1,6 +1,7 @@
 // The export dispatch's format table, the numbered-series names and the Hexen II map command
 // from the empty-model alert to the compile front end.
 #include "game/ExportDispatch.h"
+#include "game/GameSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -155,4 +156,50 @@ TEST(ExportDispatch, TheSkipOpaqueFeaturesSettingComesFromTheDocumentsExportPref
     e->extra32[2] = e->extra32[4] = 7;
     EXPECT_EQ(SkipOpaqueFeaturesSetting(d), 0);
     d->Destroy();
+}
+
+namespace {
+std::string gCaption;
+void CancelGameOptions(HWND dialog)
+{
+    char text[64] = {};
+    GetWindowTextA(dialog, text, sizeof text);
+    gCaption = text;
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+}
+} // namespace
+
+TEST(ExportDispatch, EachFormatGoesToItsCommand)
+{
+    TestResetDesktop();
+    auto* d = new DesignDocument;
+    ASSERT_EQ(d->Init(), 0);
+    GameSettingsShownHook = CancelGameOptions;
+    MapExportServices s;
+    int chosen = 0;
+    s.choose = [&](const char*, const char*, std::string*) { return chosen++, false; };
+    // The game options formats run the settings dialog (here cancelled) and export nothing.
+    for (int32_t format : {16, 21, 23}) {
+        gCaption.clear();
+        EXPECT_EQ(ExportDocument(d, 1, format, "Level", s), 2) << format;
+        EXPECT_EQ(gCaption, "Game Options") << format;
+    }
+    // Nothing without a document or without the options step asked for.
+    gCaption.clear();
+    EXPECT_EQ(ExportDocument(nullptr, 1, 23, "Level", s), 0);
+    EXPECT_EQ(ExportDocument(d, 0, 23, "Level", s), 0);
+    EXPECT_EQ(gCaption, "");
+    EXPECT_EQ(ExportDocument(d, 1, 15, "Level", s), 0);
+    EXPECT_EQ(ExportDocument(d, 1, 20, "Level", s), 0);
+    // No picture or movie writers here.
+    for (int32_t format : {0, 3, 4, 5, 14, 24, 26, 28, 29})
+        EXPECT_EQ(ExportDocument(d, 1, format, "Level", s), -1) << format;
+    // The map export, on a model with something in it, reaches its save dialog.
+    AlertCatcher alerts;
+    AddBox(d);
+    EXPECT_EQ(ExportDocument(d, 1, 22, "Level", s), 0);
+    EXPECT_EQ(chosen, 1);
+    GameSettingsShownHook = nullptr;
+    d->Destroy();
+    TestResetDesktop();
 }
