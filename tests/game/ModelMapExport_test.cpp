@@ -21,6 +21,7 @@
 #include "model/Layer.h"
 #include "model/RenderNode.h"
 #include "model/Surface.h"
+#include "model/SurfaceFeature.h"
 #include "model/SurfaceRender.h"
 #include "model/TextureEntry.h"
 #include "model/TextureStore.h"
@@ -601,4 +602,122 @@ TEST(MapImport, CancelWhileTexturesLoadLeavesTheRestUnloadedAndKeepsTheDocument)
     d->Destroy();
     WadTextureListHook = savedList;
     TexturePictureReaderHook = savedReader;
+}
+
+TEST(ModelMapExport, EveryBrushOfRealDocumentsIsClosedAndConvex)
+{
+    // Documents as a person builds them: L-shaped (concave) extrusions, hollow and solid, a
+    // group of boxes, boxes with an opaque decal and with an opening, a tall thin extrusion.
+    Doc doc;
+    ModelObject* root = doc.d->world->root;
+    auto addL = [&](double x, bool hollow) {
+        DesignObject* l = doc.New();
+        DynArray* outline = DynArray::Create(0, int32_t(sizeof(FixedPoint2)), 4);
+        for (auto [u, v] : {std::pair{0.0, 0.0}, {0.0, 120.0}, {36.0, 120.0}, {36.0, 36.0},
+                 {120.0, 36.0}, {120.0, 0.0}}) {
+            FixedPoint2 p = {F(u), F(v)};
+            outline->Append(&p);
+        }
+        l->MakeExtrusion(3, 1, outline, 0, F(48));
+        outline->Destroy();
+        l->SetTranslation(F(x), F(-300), 0);
+        root->AddChild(l);
+        if (!hollow)
+            return;
+        EntityRecord r;
+        r.SetDefaults();
+        r.class_id = 1;
+        r.object_flags = kEntityExpandOut;
+        ASSERT_EQ(r.StoreIn(l->GetAttributes()), 1);
+    };
+    addL(-300, true);
+    addL(-600, false);
+    DesignObject* group = doc.Group();
+    root->AddChild(group);
+    group->AddChild(doc.Box(200, 0, 0, 60, 30));
+    group->AddChild(doc.Box(200, 90, 0, 60, 90));
+    auto withFeature = [&](double x, uint16_t opacity) {
+        DesignObject* box = doc.Box(x, 300, 0, 120, 120);
+        root->AddChild(box);
+        Surface* s = box->GetSurface(0);
+        ASSERT_NE(s, nullptr);
+        SurfaceFeature* f = s->NewFeature();
+        f->Init();
+        DynArray* square = DynArray::Create(0, int32_t(sizeof(FixedPoint2)), 4);
+        for (auto [u, v] : {std::pair{30, 30}, {30, 90}, {90, 90}, {90, 30}}) {
+            FixedPoint2 p = {Fixed(u << 16), Fixed(v << 16)};
+            square->Append(&p);
+        }
+        f->MakePolygon(square, 0, 0);
+        square->Destroy();
+        s->AddFeature(f, 1);
+        f->SetColor(ModelColor{65535, 0, 0}, opacity);
+    };
+    withFeature(-200, 0xFFFF); // a decal
+    withFeature(200, 0x0000); // an opening
+    root->AddChild(doc.Box(500, 500, 0, 6, 240));
+
+    AlertCatcher alerts;
+    const std::string path = TempPath("closed.map");
+    ASSERT_EQ(ExportDocumentMap(doc.d, path, MapExportSetup(), 0), kMapExportDone);
+    const std::vector<ParsedBrush> brushes = ParseBrushes(Slurp(path));
+    // More brushes than objects: the concave and the featured solids come in several pieces.
+    EXPECT_GT(brushes.size(), 20u);
+    for (size_t i = 0; i < brushes.size(); i++)
+        EXPECT_EQ(CheckClosedConvex(brushes[i], 2.0), "") << "brush " << i;
+}
+
+TEST(ModelMapExport, AConcaveSolidGoesOutAsConvexSlabs)
+{
+    // An L of six corners, solid: one brush would not be convex. Its six sides and its two caps,
+    // each cut into two convex pieces, become ten slabs.
+    Doc doc;
+    DesignObject* l = doc.New();
+    DynArray* outline = DynArray::Create(0, int32_t(sizeof(FixedPoint2)), 4);
+    for (auto [u, v] : {std::pair{0.0, 0.0}, {0.0, 120.0}, {36.0, 120.0}, {36.0, 36.0},
+             {120.0, 36.0}, {120.0, 0.0}}) {
+        FixedPoint2 p = {F(u), F(v)};
+        outline->Append(&p);
+    }
+    l->MakeExtrusion(3, 1, outline, 0, F(48));
+    outline->Destroy();
+    doc.d->world->root->AddChild(l);
+    // A convex one beside it stays one brush.
+    doc.d->world->root->AddChild(doc.Box(300, 0, 0, 60, 60));
+    AlertCatcher alerts;
+    const std::string path = TempPath("concave.map");
+    ASSERT_EQ(ExportDocumentMap(doc.d, path, MapExportSetup(), 0), kMapExportDone);
+    const std::vector<ParsedBrush> brushes = ParseBrushes(Slurp(path));
+    ASSERT_EQ(brushes.size(), 11u);
+    for (size_t i = 0; i < brushes.size(); i++) {
+        EXPECT_EQ(CheckClosedConvex(brushes[i], 2.0), "") << "brush " << i;
+        EXPECT_EQ(brushes[i].planes.size(), 6u) << "brush " << i;
+    }
+    // The top cap's pieces tile the L's outline (in map units: 100 x 30 and 30 x 100 from the
+    // corner) once: points sampled across the slab's middle lie in exactly one piece inside the
+    // L and in none outside it.
+    auto inside = [](const ParsedBrush& b, const Point3d& q) {
+        for (const auto& p : b.planes) {
+            const Point3d a = {p[0].x - p[1].x, p[0].y - p[1].y, p[0].z - p[1].z};
+            const Point3d c = {p[2].x - p[1].x, p[2].y - p[1].y, p[2].z - p[1].z};
+            const Point3d n = {a.y * c.z - a.z * c.y, a.z * c.x - a.x * c.z, a.x * c.y - a.y * c.x};
+            if (n.x * (q.x - p[0].x) + n.y * (q.y - p[0].y) + n.z * (q.z - p[0].z) >= 0)
+                return false;
+        }
+        return true;
+    };
+    int wrong = 0, covered = 0;
+    for (double x = -4.75; x < 105; x += 1.5)
+        for (double y = -4.1; y < 105; y += 1.5) {
+            const Point3d q = {x, y, 40.5};
+            int hits = 0;
+            for (const ParsedBrush& b : brushes)
+                hits += inside(b, q) ? 1 : 0;
+            const bool inL
+                = (x > 0 && x < 100 && y > 0 && y < 30) || (x > 0 && x < 30 && y > 0 && y < 100);
+            wrong += hits != (inL ? 1 : 0);
+            covered += hits;
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(covered, 1000);
 }
