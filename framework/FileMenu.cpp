@@ -131,8 +131,9 @@ int ExportHexenMap(FrameWindow* frame)
     char title[256] = {};
     target->GetTitle(title);
     MapExportServices services;
+    // The export runs to its end once the file is chosen: its window has no button.
     services.open = [](const char* message, const char* line, int32_t total) {
-        OpenProgressWindow(message, line, total);
+        OpenProgressWindow(message, line, total, nullptr);
     };
     services.close = [] { CloseProgressWindow(); };
     services.step = [] { StepProgress(); };
@@ -173,7 +174,7 @@ int ImportHexenMap()
     MapImportServices s;
     s.open = [](const char* message, const char* line, int64_t total) {
         g_importValue = 0;
-        OpenProgressWindow(message, line, int32_t(std::min<int64_t>(total, INT32_MAX)));
+        OpenProgressWindow(message, line, int32_t(std::min<int64_t>(total, INT32_MAX)), "Cancel");
     };
     s.value = [](int64_t value) {
         g_importValue = int32_t(std::min<int64_t>(value, INT32_MAX));
@@ -257,7 +258,7 @@ void ServeProgressWindow()
 HWND GetProgressWindow() { return g_progress; }
 int ProgressStopped() { return g_stopped ? 1 : 0; }
 
-void OpenProgressWindow(const char* message, const char* line, int32_t total)
+void OpenProgressWindow(const char* message, const char* line, int32_t total, const char* button)
 {
     CloseProgressWindow();
     g_stopped = false;
@@ -281,8 +282,9 @@ void OpenProgressWindow(const char* message, const char* line, int32_t total)
         g_progress, nullptr, AppInstance(), nullptr);
     g_bar = CreateWindowExA(0, PROGRESS_CLASS, nullptr, WS_CHILD | WS_VISIBLE, 10, 30, w - 26, 14,
         g_progress, nullptr, AppInstance(), nullptr);
-    g_stop = CreateWindowExA(0, "BUTTON", "Stop", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, w - 90, 52,
-        74, 22, g_progress, (HMENU)(intptr_t)kStopButton, AppInstance(), nullptr);
+    if (button)
+        g_stop = CreateWindowExA(0, "BUTTON", button, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, w - 90,
+            52, 74, 22, g_progress, (HMENU)(intptr_t)kStopButton, AppInstance(), nullptr);
     SendMessageA(g_bar, PBM_SETRANGE32, 0, total > 0 ? total : 1);
     g_value = 0;
     SetProgressValue(0);

@@ -397,8 +397,10 @@ public:
     void UpdateItems() override;
 };
 
-// One progress window at a time: a message as its title, a line of text and a bar.
-void OpenProgressWindow(const char* message, const char* line, int32_t total);
+// One progress window at a time: a message as its title, a line of text, a bar and a button
+// with the given caption ("Stop", "Cancel"; none for work that cannot be stopped).
+void OpenProgressWindow(
+    const char* message, const char* line, int32_t total, const char* button = "Stop");
 void SetProgressLine(const char* text);
 void SetProgressValue(int32_t value);
 void StepProgress();

@@ -12,6 +12,8 @@
 #include "platform/DynArray.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -227,4 +229,55 @@ TEST_F(HexenImportTest, GameOptionsFromTheFileMenuOpensTheSettingsDialog)
     EntityRecord record;
     EXPECT_NE(record.LoadFrom(d->world->root->GetAttributes()), 1);
     GameSettingsShownHook = nullptr;
+}
+
+TEST_F(HexenImportTest, CancelOnTheProgressWindowStopsTheReadingAndKeepsTheDocument)
+{
+    ASSERT_EQ(Start(""), 0);
+    DesignDocument* before = Model();
+    // A map long enough to be still reading when the person reaches the button.
+    const std::string map = (dir / "long.map").string();
+    {
+        std::ofstream out(map, std::ios::binary);
+        out << "{\n\"classname\" \"worldspawn\"\n";
+        for (int i = 0; i < 4000; i++) {
+            const std::string a = std::to_string(200 * i), b = std::to_string(200 * i + 100);
+            out << "{\n( " << b << " 100 0 ) ( " << a << " 100 0 ) ( " << a
+                << " 0 0 ) w 0 0 0 1 1\n"
+                << "( " << b << " 100 100 ) ( " << b << " 0 100 ) ( " << a
+                << " 0 100 ) w 0 0 0 1 1\n"
+                << "( " << b << " 0 100 ) ( " << b << " 0 0 ) ( " << a << " 0 0 ) w 0 0 0 1 1\n"
+                << "( " << b << " 100 100 ) ( " << a << " 100 100 ) ( " << a
+                << " 100 0 ) w 0 0 0 1 1\n"
+                << "( " << a << " 100 100 ) ( " << a << " 0 100 ) ( " << a << " 0 0 ) w 0 0 0 1 1\n"
+                << "( " << b << " 100 100 ) ( " << b << " 100 0 ) ( " << b
+                << " 0 0 ) w 0 0 0 1 1\n}\n";
+        }
+        out << "}\n";
+    }
+    std::string caption, button;
+    std::thread person([&] {
+        HWND progress = nullptr;
+        for (int i = 0; i < 20000 && !progress; ++i) {
+            progress = FindWindowA("Kelbor:Progress", nullptr);
+            if (!progress)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (!progress)
+            return;
+        caption = Caption(progress);
+        HWND cancel = GetDlgItem(progress, 1);
+        button = Caption(cancel);
+        RECT r{};
+        GetWindowRect(cancel, &r);
+        TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    });
+    TestScriptFileName(map.c_str());
+    FileMenuItem('I');
+    person.join();
+    EXPECT_EQ(caption, "Kelbor Gridwork");
+    EXPECT_EQ(button, "Cancel");
+    EXPECT_EQ(GetProgressWindow(), nullptr);
+    EXPECT_EQ(Model(), before);
+    EXPECT_EQ(g_reports, 0);
 }
