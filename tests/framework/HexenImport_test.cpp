@@ -257,20 +257,25 @@ TEST_F(HexenImportTest, CancelOnTheProgressWindowStopsTheReadingAndKeepsTheDocum
     }
     std::string caption, button;
     std::thread person([&] {
-        HWND progress = nullptr;
-        for (int i = 0; i < 20000 && !progress; ++i) {
+        // Waits for the window and its button to be on screen, then clicks the button until
+        // the window goes.
+        HWND progress = nullptr, cancel = nullptr;
+        for (int i = 0; i < 20000 && !(cancel && IsWindowVisible(progress)); ++i) {
             progress = FindWindowA("Kelbor:Progress", nullptr);
-            if (!progress)
+            cancel = progress ? GetDlgItem(progress, 1) : nullptr;
+            if (!(cancel && IsWindowVisible(progress)))
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        if (!progress)
+        if (!cancel)
             return;
         caption = Caption(progress);
-        HWND cancel = GetDlgItem(progress, 1);
         button = Caption(cancel);
-        RECT r{};
-        GetWindowRect(cancel, &r);
-        TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        for (int i = 0; i < 500 && IsWindow(progress); ++i) {
+            RECT r{};
+            if (GetWindowRect(cancel, &r))
+                TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     });
     TestScriptFileName(map.c_str());
     FileMenuItem('I');
