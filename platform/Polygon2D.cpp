@@ -369,10 +369,16 @@ const std::vector<IntPoint>& Polygon2D::EmitOutline() const
     return g_outline;
 }
 
-Polygon2D* Polygon2D::IntersectPoints(const std::vector<IntPoint>& points)
+Polygon2D* Polygon2D::IntersectPoints(const std::vector<IntPoint>& given)
 {
-    if (points.size() <= 2)
+    if (given.size() <= 2)
         return nullptr;
+    // Outlines of either turning sense stand for the same region: slices and software
+    // outlines are built from the one that turns clockwise on the screen.
+    std::vector<IntPoint> turned;
+    if (DoubledArea(given) < 0)
+        turned.assign(given.rbegin(), given.rend());
+    const std::vector<IntPoint>& points = turned.empty() ? given : turned;
     if (bounded_ && mode_ != 0)
         return NewSoftwareResult(points);
     Polygon2D* other = New();

@@ -133,6 +133,9 @@ typedef int (*PortShadedPainter)(Port* port, const PainterVertex* vertices, int 
     int checker);
 extern PortPlainPainter CurrentFillRoutine;
 extern PortShadedPainter CurrentTexturedFillRoutine;
+// The painters' flag that makes them cover what a GDI fill of the same polygon covers: pixel
+// centres exactly on an edge belong to the polygon right of and below that edge.
+constexpr int kPainterTopLeftTies = 0x20;
 
 // Destination layouts the painters and span fillers know.
 enum PixelLayout : int {
