@@ -58,6 +58,19 @@ bool EnclosesArea(const std::vector<FixedPoint2>& p)
     return sum > 0;
 }
 
+// Appends the sides of the closed outline through whole-pixel points.
+void AppendSides(std::vector<FixedPoint2>& sides, const std::vector<IntPoint>& points)
+{
+    for (size_t i = 0; i < points.size(); ++i) {
+        const IntPoint& a = points[i];
+        const IntPoint& b = points[(i + 1) % points.size()];
+        if (a.x == b.x && a.y == b.y)
+            continue;
+        sides.push_back({Fixed(uint32_t(a.x) << 16), Fixed(uint32_t(a.y) << 16)});
+        sides.push_back({Fixed(uint32_t(b.x) << 16), Fixed(uint32_t(b.y) << 16)});
+    }
+}
+
 } // namespace
 
 void SetSoftClipRoutines(const SoftClipRoutines* routines) { g_softClip = routines; }
@@ -82,6 +95,7 @@ void Polygon2D::Init()
     hasOutline_ = 0;
     outline_.clear();
     equations_.clear();
+    sides_.clear();
     empty_ = 0;
 }
 
@@ -118,6 +132,10 @@ void Polygon2D::IntersectSoftware(Polygon2D* r, const std::vector<IntPoint>& poi
 {
     r->bounded_ = 1;
     r->outerBox_ = outerBox_;
+    r->sides_.clear();
+    if (hasOutline_)
+        r->sides_ = sides_;
+    AppendSides(r->sides_, points);
     if (!g_softClip || points.empty()) {
         r->empty_ = 1;
         return;
@@ -162,6 +180,8 @@ void Polygon2D::IntersectSoftware(Polygon2D* r, const std::vector<IntPoint>& poi
 Polygon2D* Polygon2D::IntersectOutlines(Polygon2D* other)
 {
     std::vector<FixedPoint2> subject = other->outline_;
+    std::vector<FixedPoint2> sides = sides_;
+    sides.insert(sides.end(), other->sides_.begin(), other->sides_.end());
     const bool otherEmpty = other->empty_ || !other->hasOutline_;
     other->Destroy();
     if (empty_ || otherEmpty || !g_softClip)
@@ -209,6 +229,7 @@ Polygon2D* Polygon2D::IntersectOutlines(Polygon2D* other)
     r->mode_ = mode_;
     r->bounded_ = 1;
     r->outerBox_ = outerBox_;
+    r->sides_.swap(sides);
     SoftClipBox b{kept[0].y, kept[0].y, kept[0].x, kept[0].x};
     for (const FixedPoint2& p : kept) {
         b.minY = std::min(b.minY, p.y);

@@ -178,6 +178,10 @@ public:
     const std::vector<PolygonEdgeEquation>& GetEdgeEquations() const { return equations_; }
     SoftClipBox GetBox() const { return box_; }
     SoftClipBox GetOuterBox() const { return outerBox_; }
+    // The whole-pixel sides this polygon was cut from, as pairs of 16.16 end points: the point
+    // lists it and its parents were made from, before their outlines were rounded or pulled in
+    // by a unit. The painters walk the edges it made along them.
+    const std::vector<FixedPoint2>& GetSides() const { return sides_; }
     // The painters' view of this polygon, made on first use; null without clip routines.
     PainterClip* GetPainterClip();
 
@@ -194,6 +198,7 @@ private:
     std::vector<PolygonEdgeEquation> equations_;
     SoftClipBox box_{};
     SoftClipBox outerBox_{};
+    std::vector<FixedPoint2> sides_;
     PainterClip* painterClip_ = nullptr;
 
     void SetOutline(const std::vector<FixedPoint2>& points);

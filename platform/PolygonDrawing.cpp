@@ -4,6 +4,7 @@
 #include "platform/Polygon2D.h"
 #include "platform/K_Offscreen.h"
 #include "platform/Port.h"
+#include "platform/PortCache.h"
 #include "platform/PortDrawing.h"
 
 POINT (*PolygonOriginHook)() = nullptr;
@@ -144,6 +145,18 @@ SmoothShadeLists SmoothShadeFromGathered(
     }
     return {&g_device, &g_shadeRecords, stride, &g_texturePoints};
 }
+
+// The clip's sides for the painters while a call draws through it.
+struct ClipSidesScope {
+    explicit ClipSidesScope(const Polygon2D& clip)
+    {
+        const std::vector<FixedPoint2>& s = clip.GetSides();
+        CurrentClipSides = {s.data(), int(s.size() / 2)};
+    }
+    ~ClipSidesScope() { CurrentClipSides = {}; }
+    ClipSidesScope(const ClipSidesScope&) = delete;
+    ClipSidesScope& operator=(const ClipSidesScope&) = delete;
+};
 
 // The painters' edge walk fills only outlines turning clockwise on the screen; GDI fills
 // either sense, and both modes must cover the same pixels. Words follow their vertices.
@@ -575,6 +588,7 @@ int Polygon2D::PaintSoftware(std::vector<PolygonVertex>& v, const TextureInfo* t
     const PainterVertex* vertices = reinterpret_cast<const PainterVertex*>(v.data());
     // GDI mode's ties, so that both modes cover the same pixels.
     const int painterFlags = flags | kPainterTopLeftTies;
+    const ClipSidesScope sides(bounded_ ? *this : *g_frameClip);
     const int r = textured ? CurrentTexturedFillRoutine(WindowOffscreen, vertices, int(v.size()),
                       reinterpret_cast<Fixed*>(g_textureWords.data()), texture->flags, frame, clip,
                       painterFlags, fillPattern)
@@ -599,6 +613,7 @@ int Polygon2D::FillDepthOnly(const std::vector<IntPoint>& array,
     std::vector<PolygonVertex>& v = g_painterVertices;
     VerticesToDevice(v);
     MakeClockwise(v, false);
+    const ClipSidesScope sides(bounded_ ? *this : *g_frameClip);
     const int write = pipeline->setDepthWriteFullBuffer ? pipeline->setDepthWriteFullBuffer(1) : 0;
     const int test = pipeline->setDepthTestFullBuffer ? pipeline->setDepthTestFullBuffer(0) : 0;
     const int r = pipeline->depthOnlyPainter(WindowOffscreen,

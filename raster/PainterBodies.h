@@ -104,7 +104,7 @@ int PaintPlain(const PainterVertex* v, int n, const RGB16* fill, const RGB16* fr
         else
             L::PlainRow(t, y, w, words, checker != 0);
     };
-    const TopLeftSource source{v, n};
+    const TopLeftSource source{v, n, CurrentClipSides};
     const int drew = Walk < Z
         ? 1
         : 0 > (cv, m, get, RowSpans<L, Z>(span), (flags & kPaintTopLeft) ? &source : nullptr);
@@ -146,7 +146,7 @@ int PaintShaded(const PainterVertex* v, int n, Fixed* levels, int colourIndex, c
         else
             L::ShadedRow(t, y, w, l.v[kLevel], r.v[kLevel], ramps, checker != 0);
     };
-    const TopLeftSource source{v, n};
+    const TopLeftSource source{v, n, CurrentClipSides};
     const int drew = Walk < Z
         ? 2
         : 1 > (cv, m, get, RowSpans<L, Z>(span), (flags & kPaintTopLeft) ? &source : nullptr);

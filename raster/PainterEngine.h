@@ -79,11 +79,13 @@ struct ExactColumns {
     }
 };
 
-// The unclipped vertices of a polygon drawn by the top-left rule: clipped edges that lie on
-// one of its sides are walked along that side, so cuts rounded to 16.16 move no tie.
+// The unclipped vertices of a polygon drawn by the top-left rule and the clip's sides:
+// clipped edges that lie on one of these sides are walked along it, so cuts rounded to 16.16
+// move no tie.
 struct TopLeftSource {
     const PainterVertex* v;
     int n;
+    PainterClipSides clip;
 };
 
 // One chain of the walk: the current edge and up to two carried values (z, level).
@@ -100,31 +102,45 @@ struct Chain {
 // under the top-left rule at or below it.
 inline int RowOf(Fixed y, bool topLeft) { return topLeft ? (y + 0x7FFF) >> 16 : FixRound(y); }
 
-// The line a clipped edge is walked along: the unclipped side it lies on, else its own ends.
+// Whether a clipped edge lies on the side from (px, py) to (qx, qy), 16.16; the side then
+// becomes the line, running downwards.
+inline bool OnSide(
+    ClipVertex a, ClipVertex b, int64_t px, int64_t py, int64_t qx, int64_t qy, Fixed* line)
+{
+    const int64_t dx = qx - px, dy = qy - py;
+    if (dy == 0)
+        return false;
+    // Cuts lie within a few units of the side they were made on; 64 units (1/1024 pixel)
+    // leaves room and still tells sides of whole-pixel polygons apart.
+    const int64_t tolerance = 64 * ((dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy));
+    const __int128 ca = __int128(dx) * (a.y - py) - __int128(dy) * (a.x - px);
+    const __int128 cb = __int128(dx) * (b.y - py) - __int128(dy) * (b.x - px);
+    if (ca > tolerance || ca < -tolerance || cb > tolerance || cb < -tolerance)
+        return false;
+    if (dy > 0)
+        line[0] = Fixed(px), line[1] = Fixed(py), line[2] = Fixed(qx), line[3] = Fixed(qy);
+    else
+        line[0] = Fixed(qx), line[1] = Fixed(qy), line[2] = Fixed(px), line[3] = Fixed(py);
+    return true;
+}
+
+// The line a clipped edge is walked along: the polygon's or the clip's side it lies on, else
+// its own ends.
 inline void EdgeLine(const TopLeftSource& src, ClipVertex a, ClipVertex b, Fixed* line)
 {
     line[0] = a.x, line[1] = a.y, line[2] = b.x, line[3] = b.y;
     for (int j = 0; j < src.n; ++j) {
         const PainterVertex& p = src.v[j];
         const PainterVertex& q = src.v[j + 1 == src.n ? 0 : j + 1];
-        const int64_t px = DeviceToFixed(p.x), py = DeviceToFixed(p.y);
-        const int64_t dx = int64_t(DeviceToFixed(q.x)) - px, dy = int64_t(DeviceToFixed(q.y)) - py;
-        if (dy == 0)
-            continue;
-        // Cuts lie within a few units of the side they were made on; 64 units (1/1024 pixel)
-        // leaves room and still tells sides of whole-pixel polygons apart.
-        const int64_t tolerance = 64 * ((dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy));
-        const __int128 ca = __int128(dx) * (a.y - py) - __int128(dy) * (a.x - px);
-        const __int128 cb = __int128(dx) * (b.y - py) - __int128(dy) * (b.x - px);
-        if (ca > tolerance || ca < -tolerance || cb > tolerance || cb < -tolerance)
-            continue;
-        if (dy > 0)
-            line[0] = Fixed(px), line[1] = Fixed(py), line[2] = Fixed(px + dx),
-            line[3] = Fixed(py + dy);
-        else
-            line[0] = Fixed(px + dx), line[1] = Fixed(py + dy), line[2] = Fixed(px),
-            line[3] = Fixed(py);
-        return;
+        if (OnSide(a, b, DeviceToFixed(p.x), DeviceToFixed(p.y), DeviceToFixed(q.x),
+                DeviceToFixed(q.y), line))
+            return;
+    }
+    for (int j = 0; j < src.clip.count; ++j) {
+        const FixedPoint2& p = src.clip.ends[2 * j];
+        const FixedPoint2& q = src.clip.ends[2 * j + 1];
+        if (OnSide(a, b, p.x, p.y, q.x, q.y, line))
+            return;
     }
 }
 

@@ -132,6 +132,43 @@ TEST_F(SoftwarePolygonTest, RectangleOutlineStopsOneUnitInsideItsRightAndBottomE
     EXPECT_EQ(shared_->IntersectRect({5, 3, 9, 3}), nullptr); // zero height
 }
 
+// The sides a software polygon keeps for the painters: the whole-pixel outlines it was cut
+// from, not pulled in by a unit, its parents' included.
+TEST_F(SoftwarePolygonTest, PolygonsKeepTheWholePixelSidesTheyWereCutFrom)
+{
+    auto sides = [](const Polygon2D& p) {
+        std::vector<std::pair<IntPoint, IntPoint>> out;
+        const std::vector<FixedPoint2>& s = p.GetSides();
+        for (size_t i = 0; i + 1 < s.size(); i += 2) {
+            EXPECT_EQ(s[i].x & 0xFFFF, 0);
+            EXPECT_EQ(s[i + 1].y & 0xFFFF, 0);
+            out.push_back({{s[i].x >> 16, s[i].y >> 16}, {s[i + 1].x >> 16, s[i + 1].y >> 16}});
+        }
+        return out;
+    };
+    using Side = std::pair<IntPoint, IntPoint>;
+    Polygon2D* r = shared_->IntersectRect({2, 3, 30, 20});
+    ASSERT_NE(r, nullptr);
+    const std::vector<Side> box
+        = {{{2, 3}, {30, 3}}, {{30, 3}, {30, 20}}, {{30, 20}, {2, 20}}, {{2, 20}, {2, 3}}};
+    EXPECT_EQ(sides(*r), box);
+    Polygon2D* t = r->IntersectPoints({{12, 18}, {26, 0}, {6, 6}}); // turned for the clip
+    ASSERT_NE(t, nullptr);
+    std::vector<Side> want = box;
+    want.insert(want.end(), {{{6, 6}, {26, 0}}, {{26, 0}, {12, 18}}, {{12, 18}, {6, 6}}});
+    EXPECT_EQ(sides(*t), want);
+    Polygon2D* d = shared_->IntersectPoints({{16, 1}, {31, 16}, {16, 31}, {1, 16}});
+    ASSERT_NE(d, nullptr);
+    Polygon2D* both = t->Intersect(d); // consumes d
+    ASSERT_NE(both, nullptr);
+    want.insert(want.end(),
+        {{{16, 1}, {31, 16}}, {{31, 16}, {16, 31}}, {{16, 31}, {1, 16}}, {{1, 16}, {16, 1}}});
+    EXPECT_EQ(sides(*both), want);
+    both->Destroy();
+    t->Destroy();
+    r->Destroy();
+}
+
 TEST_F(SoftwarePolygonTest, IntersectionsMatchAHalfPlaneClipper)
 {
     struct Case {
@@ -285,8 +322,7 @@ std::vector<IntPoint> Corners(const IntRect& r)
 
 // Both modes cover exactly the pixels whose centre lies inside the polygon and the clip, or on
 // a left or top edge of either: GDI's rule, which the painters follow for the clip polygon.
-// Every pixel of the offscreen counts; none is passed over. The clips are rectangles, as the
-// views' are.
+// Every pixel of the offscreen counts; none is passed over.
 TEST_F(SoftwarePolygonTest, GdiAndSoftwareModesCoverTheSamePixels)
 {
     struct Case {
@@ -319,6 +355,13 @@ TEST_F(SoftwarePolygonTest, GdiAndSoftwareModesCoverTheSamePixels)
             Corners({10, 8, 30, 26})},
         {"clip cut across a 45-degree corner", {{2, 20}, {20, 2}, {44, 26}, {26, 38}},
             Corners({5, 4, 40, 33})},
+        // Clips made from points, not rectangles: their own edges meet pixel centres too.
+        {"pentagon in a clip of 45-degree edges", {{3, 6}, {40, 2}, {45, 30}, {20, 38}, {2, 26}},
+            {{24, 0}, {46, 22}, {24, 44}, {2, 22}}},
+        {"square in a clip of 45-degree edges", {{9, 9}, {38, 9}, {38, 34}, {9, 34}},
+            {{24, 3}, {43, 22}, {24, 41}, {5, 22}}},
+        {"triangle in a clip of slope-three edges", {{0, 0}, {47, 0}, {47, 39}, {0, 39}},
+            {{1, 4}, {43, 18}, {13, 38}}},
     };
     const RGB16 black{0, 0, 0};
     auto clear = [] {
