@@ -96,6 +96,7 @@ void Polygon2D::Init()
     outline_.clear();
     equations_.clear();
     sides_.clear();
+    rings_.clear();
     empty_ = 0;
 }
 
@@ -359,6 +360,7 @@ Polygon2D* Polygon2D::IntersectRect(const IntRect& r)
         return nullptr;
     if (c->mode_ == 0) {
         c->SetFromPoints(corners);
+        c->rings_.push_back(corners);
         return c;
     }
     c->Destroy();
@@ -411,6 +413,7 @@ Polygon2D* Polygon2D::IntersectPoints(const std::vector<IntPoint>& given)
     }
     other->mode_ = 0;
     other->SetFromPoints(points);
+    other->rings_.push_back(points);
     if (!bounded_)
         return other;
     return Intersect(other);
@@ -471,6 +474,13 @@ Polygon2D* Polygon2D::Intersect(Polygon2D* other)
     }
     std::vector<IntPoint> clip = Vertices(EmitOutline());
     std::vector<IntPoint> subject = Vertices(other->EmitOutline());
+    // The outlines both were cut from, while each knows its own.
+    const bool ringed = !rings_.empty() && !other->rings_.empty();
+    std::vector<std::vector<IntPoint>> rings;
+    if (ringed) {
+        rings = rings_;
+        rings.insert(rings.end(), other->rings_.begin(), other->rings_.end());
+    }
     other->Destroy();
     // Inside is to the left of each edge of a counter-clockwise (y up) outline.
     if (DoubledArea(clip) < 0)
@@ -509,6 +519,7 @@ Polygon2D* Polygon2D::Intersect(Polygon2D* other)
         c->Destroy();
         return nullptr;
     }
+    c->rings_.swap(rings);
     return c;
 }
 

@@ -182,6 +182,9 @@ public:
     // lists it and its parents were made from, before their outlines were rounded or pulled in
     // by a unit. The painters walk the edges it made along them.
     const std::vector<FixedPoint2>& GetSides() const { return sides_; }
+    // GDI mode: the whole-pixel outlines this polygon was cut from (its slices hold the cut
+    // rounded to whole pixels). A fill through it is clipped by each, so no rounding shows.
+    const std::vector<std::vector<IntPoint>>& GetRings() const { return rings_; }
     // The painters' view of this polygon, made on first use; null without clip routines.
     PainterClip* GetPainterClip();
 
@@ -199,6 +202,7 @@ private:
     SoftClipBox box_{};
     SoftClipBox outerBox_{};
     std::vector<FixedPoint2> sides_;
+    std::vector<std::vector<IntPoint>> rings_;
     PainterClip* painterClip_ = nullptr;
 
     void SetOutline(const std::vector<FixedPoint2>& points);

@@ -195,33 +195,47 @@ std::vector<POINT> Points(const std::vector<IntPoint>& v)
 }
 
 // The polygon's pixels that also lie in the clip's: the polygon itself is filled through the
-// clip as a region, so crossings are never rounded to whole pixels and both keep their own
-// edges' ties, as the painters do.
-void FillInside(const std::vector<IntPoint>& device, const std::vector<IntPoint>& clip)
+// clip as a region (through each outline the clip was cut from, when it knows them), so
+// crossings are never rounded to whole pixels and each outline keeps its own edges' ties, as
+// the painters do.
+void FillInside(const std::vector<IntPoint>& device, const std::vector<std::vector<IntPoint>>& clip)
 {
     HDC dc = GetCurrentDC();
     if (!dc)
         return;
-    if (clip.size() < 4) {
+    if (clip.empty()) {
         GdiFillPolygon(device);
         return;
     }
-    const std::vector<POINT> corners = Points(clip);
-    HRGN region = CreatePolygonRgn(corners.data(), int(corners.size()) - 1, ALTERNATE);
+    HRGN region = nullptr;
+    bool ok = true;
+    for (const std::vector<IntPoint>& ring : clip) {
+        const std::vector<POINT> corners = Points(ring);
+        HRGN part = CreatePolygonRgn(corners.data(), int(corners.size()), ALTERNATE);
+        if (!part) {
+            ok = false;
+            break;
+        }
+        if (!region) {
+            region = part;
+            continue;
+        }
+        ok = CombineRgn(region, region, part, RGN_AND) != ERROR;
+        DeleteObject(part);
+        if (!ok)
+            break;
+    }
     HRGN saved = CreateRectRgn(0, 0, 0, 0);
-    if (!region || !saved) {
-        if (region)
-            DeleteObject(region);
-        if (saved)
-            DeleteObject(saved);
-        return;
+    if (ok && region && saved) {
+        const int had = GetClipRgn(dc, saved);
+        if (ExtSelectClipRgn(dc, region, RGN_AND) != ERROR)
+            GdiFillPolygon(device);
+        SelectClipRgn(dc, had == 1 ? saved : nullptr);
     }
-    const int had = GetClipRgn(dc, saved);
-    if (ExtSelectClipRgn(dc, region, RGN_AND) != ERROR)
-        GdiFillPolygon(device);
-    SelectClipRgn(dc, had == 1 ? saved : nullptr);
-    DeleteObject(region);
-    DeleteObject(saved);
+    if (region)
+        DeleteObject(region);
+    if (saved)
+        DeleteObject(saved);
 }
 
 } // namespace
@@ -405,9 +419,14 @@ int Polygon2D::FillOrFrame(const std::vector<IntPoint>& device, const RGB16* fil
     const RGB16* frame, int flags, int penMode, int fillPattern, int framePattern)
 {
     std::vector<IntPoint> outline;
-    std::vector<IntPoint> clipOutline;
+    std::vector<std::vector<IntPoint>> clipOutline;
     if (bounded_) {
-        clipOutline = EmitOutline();
+        if (!rings_.empty()) {
+            clipOutline = rings_;
+        } else {
+            clipOutline.push_back(EmitOutline());
+            clipOutline.back().pop_back(); // the closing repeat
+        }
         std::vector<IntPoint> pts = device;
         // Slices are built from one turning sense.
         if (Area(pts) < 0)

@@ -329,6 +329,8 @@ TEST_F(SoftwarePolygonTest, GdiAndSoftwareModesCoverTheSamePixels)
         const char* name;
         std::vector<IntPoint> points; // device points
         std::vector<IntPoint> clip = Corners({0, 0, kW, kH});
+        // A second outline the clip is cut down to, as the walk view narrows its clips.
+        std::vector<IntPoint> narrowed = {};
     };
     const std::vector<Case> cases = {
         {"rectangle", {{4, 4}, {20, 4}, {20, 15}, {4, 15}}},
@@ -362,6 +364,10 @@ TEST_F(SoftwarePolygonTest, GdiAndSoftwareModesCoverTheSamePixels)
             {{24, 3}, {43, 22}, {24, 41}, {5, 22}}},
         {"triangle in a clip of slope-three edges", {{0, 0}, {47, 0}, {47, 39}, {0, 39}},
             {{1, 4}, {43, 18}, {13, 38}}},
+        {"rectangle in a clip narrowed to a diamond", {{2, 2}, {44, 2}, {44, 36}, {2, 36}},
+            Corners({4, 3, 40, 33}), {{24, 0}, {46, 22}, {24, 44}, {2, 22}}},
+        {"diamond in a diamond narrowed by a triangle", {{20, 4}, {34, 18}, {20, 32}, {6, 18}},
+            {{24, 0}, {46, 22}, {24, 44}, {2, 22}}, {{1, 4}, {43, 18}, {13, 38}}},
     };
     const RGB16 black{0, 0, 0};
     auto clear = [] {
@@ -375,12 +381,23 @@ TEST_F(SoftwarePolygonTest, GdiAndSoftwareModesCoverTheSamePixels)
             std::set<std::pair<int, int>> want;
             for (int y = 0; y < kH; ++y)
                 for (int x = 0; x < kW; ++x)
-                    if (CentreCovered(c.points, x, y) && CentreCovered(c.clip, x, y))
+                    if (CentreCovered(c.points, x, y) && CentreCovered(c.clip, x, y)
+                        && (c.narrowed.empty() || CentreCovered(c.narrowed, x, y)))
                         want.insert({x, y});
+            // The clip as the mode makes it: cut from the open polygon, then narrowed.
+            auto makeClip = [&c](Polygon2D* open) {
+                Polygon2D* clip = open->IntersectPoints(c.clip);
+                if (clip && !c.narrowed.empty()) {
+                    Polygon2D* narrower = clip->IntersectPoints(c.narrowed);
+                    clip->Destroy();
+                    clip = narrower;
+                }
+                return clip;
+            };
 
             SetFlashGraphicsEnabled(0);
             Polygon2D* open = Polygon2D::New();
-            Polygon2D* gdiClip = open->IntersectPoints(c.clip);
+            Polygon2D* gdiClip = makeClip(open);
             ASSERT_NE(gdiClip, nullptr);
             EXPECT_EQ(gdiClip->GetMode(), 0u);
             SetCurrentDC(WindowOffscreen->GetDC());
@@ -394,7 +411,7 @@ TEST_F(SoftwarePolygonTest, GdiAndSoftwareModesCoverTheSamePixels)
 
             clear();
             SetFlashGraphicsEnabled(1);
-            Polygon2D* softClip = shared_->IntersectPoints(c.clip);
+            Polygon2D* softClip = makeClip(shared_);
             ASSERT_NE(softClip, nullptr);
             EXPECT_NE(softClip->GetMode(), 0u);
             softClip->DrawPolygon(View(c.points), 8, 0, 0, &black, nullptr, forward, nullptr);
