@@ -59,7 +59,8 @@ struct ExactColumns {
         const int64_t d = int64_t(by) - ay;
         base = d * 65536;
         const __int128 centre = (__int128(y) << 16) + 0x8000;
-        // ceil(((x at the centre) - 1/2) / 1) = floor((A + base - 1) / base).
+        // The first column k whose centre k + 1/2 is at or right of the line's x at the row
+        // centre: ceil(A / base) = floor((A + base - 1) / base), A = (x - 1/2) * base.
         const __int128 a
             = (__int128(ax) - 0x8000) * d + (__int128(bx) - ax) * (centre - ay) + base - 1;
         column = FloorDiv(a, base);
