@@ -34,7 +34,10 @@ public:
 
     // The slot of this view in an object's outline list.
     int32_t number = 0;
+    // The visible part of the view in whole view units, y down (outline bounds are kept so).
     IntRect rect = {0, 0, 0, 0};
+    // The pane in pixels grown by 5 on every side: what drawing clips to.
+    IntRect hitRect = {-32000, -32000, 32000, 32000};
     int32_t lineWidth = 1;
 };
 
