@@ -656,3 +656,52 @@ TEST_F(RenderPropertyTest, AnOpeningShowsWhatLiesBehindIt)
 }
 
 } // namespace
+
+namespace {
+
+// A through decal on a neighbour's face that lies on a room's wall shows on that wall once the
+// two faces are linked: the wall draws the faces stacked on it and their features; unlinked,
+// the neighbour stays behind the wall.
+TEST_F(RenderPropertyTest, FeaturesOfLinkedFacesShowOnTheWall)
+{
+    auto count = [this](bool link) {
+        DesignLayersWorld w({"L"}, 0);
+        DesignObject* room = w.Box(0, 0, 0, 100, 60);
+        room->SetColor({0xC000, 0xC000, 0xC000}, 0xFFFF, 1);
+        DesignObject* next = w.Box(100, 30, 10, 40, 40);
+        w.Root()->AddChild(room);
+        w.Root()->AddChild(next);
+        auto faceIndex = [](ModelObject* o, int16_t nx) {
+            RenderNode* node = o->GetRenderNode(0);
+            for (int32_t k = 0; k < node->CountPolygons(); k++)
+                if (node->GetPolygon(k)->worldNormal[0] == nx)
+                    return node->GetPolygon(k)->face;
+            return int32_t(-1);
+        };
+        const int32_t wallFace = faceIndex(room, 256), nextFace = faceIndex(next, -256);
+        Surface* face = FaceFacing(next, -256, 0, 0);
+        EXPECT_NE(face, nullptr);
+        if (face == nullptr || wallFace < 0 || nextFace < 0)
+            return -1;
+        SurfaceFeature* decal = AddSquare(face, 1, 10, 10, 20);
+        decal->SetColor({0xF000, 0x1000, 0xF000}, 0xFFFF);
+        if (link)
+            room->ConnectSurfaces(wallFace, next, nextFace);
+        RenderTestView view(kW, kH);
+        view.world = w.world;
+        view.Place(20, 50, 30, M_PI / 2);
+        view.eyeNode = room->GetRenderNode(0);
+        view.SetOptions(kViewSeeThrough | kViewStacks | kViewFills);
+        Render(&view);
+        const Image shot = Capture();
+        int n = 0;
+        for (int y = 0; y < kH; y++)
+            for (int x = 0; x < kW; x++)
+                n += shot.At(x, y) == 0xF010F0;
+        return n;
+    };
+    EXPECT_EQ(count(false), 0);
+    EXPECT_GT(count(true), 100);
+}
+
+} // namespace
