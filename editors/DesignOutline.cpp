@@ -153,12 +153,14 @@ void DesignOutline::SetBounds(const int16_t a[3], const int16_t b[3])
     std::copy(b, b + 3, cornerB_);
     if (view == nullptr)
         return;
-    // Whole view units with y down, as the view keeps its visible rectangle for the model.
-    const FixedPoint2 p = view->ProjectPoint({a[0] << 16, a[1] << 16, a[2] << 16});
-    const FixedPoint2 q = view->ProjectPoint({b[0] << 16, b[1] << 16, b[2] << 16});
-    const int32_t x0 = p.x >> 16, y0 = p.y >> 16, x1 = q.x >> 16, y1 = q.y >> 16;
-    bounds = {
-        std::min(x0, x1) - 1, -std::max(y0, y1) - 1, std::max(x0, x1) + 1, -std::min(y0, y1) + 1};
+    // In absolute pixels (y down) like the view's visible rectangle, one world unit wider on
+    // every side.
+    const IntPoint p = ToPixels(view, {a[0] * 65536, a[1] * 65536, a[2] * 65536});
+    const IntPoint q = ToPixels(view, {b[0] * 65536, b[1] * 65536, b[2] * 65536});
+    const IntPoint unit = view->ScaleToView(0x10000, 0x10000);
+    const int32_t g = std::max(1, std::abs(unit.x));
+    bounds = {std::min(p.x, q.x) - g, std::min(p.y, q.y) - g, std::max(p.x, q.x) + g,
+        std::max(p.y, q.y) + g};
 }
 
 void DesignOutline::Project(const OutlineDrawing& d)

@@ -40,8 +40,9 @@ void DesignViewState::Setup(const IntRect& pane, const IntRect& world, int32_t o
     colourClass_ = colourClass;
     visiblePixels_ = {FixMulToInt(Whole(world.left), zoom), FixMulToInt(Whole(-world.top), zoom),
         FixMulToInt(Whole(world.right), zoom), FixMulToInt(Whole(-world.bottom), zoom)};
-    // The model culls outlines against this rectangle with y down, as the outlines keep theirs.
-    rect = {world.left, -world.top, world.right, -world.bottom};
+    // What the model culls outlines against: the visible pixels, y down, as the outlines keep
+    // their bounds.
+    rect = visiblePixels_;
     AlignPatterns();
 }
 

@@ -34,7 +34,7 @@ public:
 
     // The slot of this view in an object's outline list.
     int32_t number = 0;
-    // The visible part of the view in whole view units, y down (outline bounds are kept so).
+    // The visible part of the view in absolute pixels, y down (outline bounds are kept so).
     IntRect rect = {0, 0, 0, 0};
     // The pane in pixels grown by 5 on every side: what drawing clips to.
     IntRect hitRect = {-32000, -32000, 32000, 32000};
