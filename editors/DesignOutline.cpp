@@ -516,3 +516,102 @@ void DesignOutline::DrawMovedVertex(int32_t x, int32_t y, int32_t index, int)
         PortLineTo(x - o.x, y - o.y);
     PortLineTo(next.x - o.x, next.y - o.y);
 }
+
+void DesignOutline::DrawOpen(const std::vector<IntPoint>& pts) const
+{
+    if (pts.size() < 2 || view == nullptr)
+        return;
+    const IntPoint o = view->GetOrigin();
+    PortMoveTo(pts[0].x - o.x, pts[0].y - o.y);
+    for (size_t k = 1; k < pts.size(); k++)
+        PortLineTo(pts[k].x - o.x, pts[k].y - o.y);
+}
+
+int DesignOutline::DrawInsertedVertex(int32_t x, int32_t y, int32_t index, int check)
+{
+    const int32_t n = int32_t(order.size());
+    if (n < 2 || index < 0 || index >= n)
+        return 0;
+    auto at = [&](int32_t i) { return Silhouette(size_t(((i % n) + n) % n)); };
+    const IntPoint prev = at(index - 1), here = at(index), next = at(index + 1);
+    if (!check) {
+        DrawOpen({prev, here, next});
+        return 1;
+    }
+    if (PointInQuad(x, y, prev, here, at(index + 2), next)) {
+        DrawOpen({here, {x, y}, next});
+        return 1;
+    }
+    DrawOpen({here, next});
+    return 0;
+}
+
+int DesignOutline::DrawReshaped(int32_t dx, int32_t dy, int32_t, int32_t index, int handleKind, int)
+{
+    const int32_t n = int32_t(order.size());
+    if (n < 2)
+        return 0;
+    auto at = [&](int32_t i) { return Silhouette(size_t(((i % n) + n) % n)); };
+    auto moved = [&](int32_t i, int32_t mx, int32_t my) {
+        const IntPoint p = at(i);
+        return IntPoint{p.x + mx, p.y + my};
+    };
+    if (kind == 2 && (handleKind == 3 || handleKind == 5)) {
+        // The corner follows the pointer, its neighbours half way.
+        std::vector<IntPoint> pts;
+        for (int32_t k = 2; k < n + 2; k++) {
+            const int32_t i = index + k;
+            const int32_t d = ((i - index) % n + n) % n;
+            if (d == 0)
+                pts.push_back(moved(i, dx, dy));
+            else if (d == 1 || d == n - 1)
+                pts.push_back(moved(i, dx / 2, dy / 2));
+            else
+                pts.push_back(at(i));
+        }
+        DrawClosed(pts, 0);
+        return 1;
+    }
+    if (kind == 2 && (handleKind == 2 || handleKind == 4)) {
+        if (index == 2)
+            DrawOpen({at(1), moved(2, dx, dy), at(0)});
+        else
+            DrawClosed({at(2), moved(0, dx, dy), moved(1, dx, dy)}, 0);
+        return 1;
+    }
+    DrawOpen({at(index - 1), moved(index, dx, dy), moved(index + 1, dx, dy), at(index + 2)});
+    return 1;
+}
+
+void DesignOutline::DrawCircle(int32_t radius, int32_t startDegrees) const
+{
+    DynArray* ring = MakeCirclePoints(
+        int32_t(order.size()), pixelCentre.x, pixelCentre.y, radius, startDegrees);
+    if (ring == nullptr)
+        return;
+    std::vector<IntPoint> pts;
+    for (int32_t i = 0; i < ring->GetCount(); i++) {
+        IntPoint p = {0, 0};
+        ring->GetItem(i, &p);
+        pts.push_back(p);
+    }
+    ring->Destroy();
+    DrawClosed(pts, 0);
+}
+
+void DesignOutline::DrawCircleFeedback(int32_t x, int32_t y, int32_t, int32_t, int32_t)
+{
+    const int32_t dx = x - pixelCentre.x, dy = y - pixelCentre.y;
+    DrawCircle(
+        int32_t(std::lround(std::hypot(double(dx), double(dy)))), VectorAngleDegrees(dx, dy));
+}
+
+void DesignOutline::DrawRadiusFeedback(int32_t x, int32_t y, int32_t, int32_t)
+{
+    if (order.empty())
+        return;
+    const IntPoint first = Silhouette(0);
+    const int32_t dx = x - pixelCentre.x, dy = y - pixelCentre.y;
+    DrawCircle(int32_t(std::lround(std::hypot(double(dx), double(dy)))),
+        VectorAngleDegrees(first.x - pixelCentre.x, first.y - pixelCentre.y));
+}

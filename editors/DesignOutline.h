@@ -42,6 +42,19 @@ public:
     void DrawMovedVertex(int32_t x, int32_t y, int32_t index, int resize) override;
     void DrawOffset(int32_t dx, int32_t dy) override;
     void DrawScaled(int32_t cx, int32_t cy, int32_t sx, int32_t sy, int32_t unused) override;
+    // A vertex inserted at (x, y) on the edge from entry index; with check only where the
+    // outline stays convex. Answers whether the insertion is allowed.
+    int DrawInsertedVertex(int32_t x, int32_t y, int32_t index, int check);
+    // The model's moved-edge feedback is the insertion; flags bit 8 drops the convexity check.
+    int DrawMovedEdge(int32_t x0, int32_t y0, int flags, int32_t index) override
+    {
+        return DrawInsertedVertex(x0, y0, index, (flags & 8) ? 0 : 1);
+    }
+    int DrawReshaped(
+        int32_t dx, int32_t dy, int32_t value, int32_t index, int handleKind, int flags) override;
+    void DrawCircleFeedback(
+        int32_t x, int32_t y, int32_t value, int32_t count, int32_t index) override;
+    void DrawRadiusFeedback(int32_t x, int32_t y, int32_t count, int32_t index) override;
 
     std::vector<int16_t> order;
     // Absolute view pixels; with kind 4 the four box corners follow the vertices.
@@ -56,6 +69,8 @@ private:
     int16_t cornerA_[3] = {0, 0, 0};
     int16_t cornerB_[3] = {0, 0, 0};
     void DrawClosed(const std::vector<IntPoint>& pts, int startAtLast) const;
+    void DrawOpen(const std::vector<IntPoint>& pts) const;
+    void DrawCircle(int32_t radius, int32_t startDegrees) const;
     IntPoint Silhouette(size_t k) const;
 };
 

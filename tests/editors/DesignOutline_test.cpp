@@ -229,4 +229,60 @@ TEST_F(DesignOutlineTest, DragFeedbackDrawsTheMovedOutlineAndASecondDrawErasesIt
     PortSetPenMode(7);
 }
 
+// A full turn draws the silhouette where it stands; the circle feedback is a ring of the
+// outline's vertex count about its centre through the pointer.
+TEST_F(DesignOutlineTest, RotatedAndCircleFeedbackFollowTheGeometry)
+{
+    Scene s;
+    DrawView(s, &top);
+    const TestImage before = Shot();
+    PortSetPenMode(1);
+    PortSetForeColor({0, 0, 0});
+    auto* o = static_cast<DesignOutline*>(s.a->GetOutline(&top));
+    o->DrawOffset(0, 0);
+    const TestImage still = Shot();
+    o->DrawOffset(0, 0);
+    EXPECT_EQ(Shot().pixels, before.pixels);
+    o->DrawRotated(360 << 16, o->pixelCentre.x, o->pixelCentre.y);
+    EXPECT_EQ(Shot().pixels, still.pixels);
+    o->DrawRotated(360 << 16, o->pixelCentre.x, o->pixelCentre.y);
+    // The box's centre is at 25, 25 units: pixel (50, 100) of the pane. Through a point 40
+    // pixels to its right the four corners of the ring lie right, above, left and below.
+    const IntPoint c = o->pixelCentre;
+    EXPECT_EQ(c, TopPixel(25, 25));
+    o->DrawCircleFeedback(c.x + 40, c.y, 0, 4, 0);
+    const TestImage ring = Shot();
+    const IntPoint corners[4] = {{90, 100}, {50, 60}, {10, 100}, {50, 140}};
+    for (const IntPoint& q : corners) {
+        EXPECT_EQ(before.At(q.x, q.y), 0xFFFFFFu) << q.x << "," << q.y;
+        EXPECT_EQ(ring.At(q.x, q.y), 0u) << q.x << "," << q.y;
+    }
+    // Half way between two corners the ring runs straight across the box, inverting its fill.
+    EXPECT_EQ(ring.At(70, 80), ~before.At(70, 80) & 0xFFFFFFu);
+    PortSetPenMode(7);
+}
+
+// Inserting a vertex without the convexity check draws the two edges around the held vertex.
+TEST_F(DesignOutlineTest, InsertedVertexFeedbackWithoutTheCheckKeepsTheOutline)
+{
+    Scene s;
+    DrawView(s, &top);
+    const TestImage before = Shot();
+    PortSetPenMode(1);
+    PortSetForeColor({0, 0, 0});
+    auto* o = static_cast<DesignOutline*>(s.a->GetOutline(&top));
+    EXPECT_EQ(o->DrawInsertedVertex(0, 0, 1, 0), 1);
+    // Entry 1 is the corner at (10, 40) units: its edges run down to (10, 10) and right to
+    // (40, 40); under the XOR pen they invert the framed edge pixels back to the fill colour.
+    int changed = 0;
+    const TestImage after = Shot();
+    for (size_t i = 0; i < after.pixels.size(); i++)
+        changed += after.pixels[i] != before.pixels[i];
+    EXPECT_GT(changed, 100);
+    EXPECT_NE(after.At(2 * 10, kH - 2 * 25), before.At(2 * 10, kH - 2 * 25));
+    EXPECT_NE(after.At(2 * 25, kH - 2 * 40), before.At(2 * 25, kH - 2 * 40));
+    EXPECT_EQ(after.At(2 * 40, kH - 2 * 25), before.At(2 * 40, kH - 2 * 25));
+    PortSetPenMode(7);
+}
+
 } // namespace
