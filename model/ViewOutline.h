@@ -15,7 +15,7 @@ class RenderNode;
 class ViewState {
 public:
     virtual ~ViewState() = default;
-    // 1 top, 2 bottom, 3 front, 4 back, 5 left, 6 right, 7 surface outside, 8 surface inside.
+    // 1 top, 2 bottom, 3 front, 4 back, 5 right, 6 left; 7 and 8 the surface editor's two sides.
     virtual int GetOrientation() const = 0;
     // Below 3 the view draws with patterns, else with colours.
     virtual int GetColorDepth() const { return 8; }
