@@ -392,9 +392,11 @@ int DesignOutline::HitTestHandle(IntPoint* point, int16_t* handleIndex, int tool
 int DesignOutline::HitTestSurface(
     const std::vector<SurfaceRender*>& faces, IntPoint* point, int mode, int slop) const
 {
+    // The slop widens the bounds: shrinking them by it would keep a point within the edge
+    // tolerance of the outline from ever reaching an edge.
     const int32_t x = point->x, y = point->y;
-    if (!(x < pixelBounds[0] - slop && y < pixelBounds[1] - slop && x > pixelBounds[2] + slop
-            && y > pixelBounds[3] + slop))
+    if (!(x < pixelBounds[0] + slop && y < pixelBounds[1] + slop && x > pixelBounds[2] - slop
+            && y > pixelBounds[3] - slop))
         return -1;
     const auto* state = dynamic_cast<const DesignViewState*>(view);
     auto classOf = [state](const SurfaceRender* f) {

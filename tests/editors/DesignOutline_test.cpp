@@ -285,4 +285,20 @@ TEST_F(DesignOutlineTest, InsertedVertexFeedbackWithoutTheCheckKeepsTheOutline)
     PortSetPenMode(7);
 }
 
+// A drop onto the first box's edge finds the box; far from every outline only the root.
+TEST_F(DesignOutlineTest, DropTargetsAreFoundOnTheOutlinesEdges)
+{
+    Scene s;
+    DrawView(s, &top);
+    DesignObject* root = s.w.Root();
+    EXPECT_EQ(root->FindTargetAt(nullptr, &top, TopPixel(10, 25), nullptr), s.a);
+    IntPoint near = TopPixel(40, 25);
+    near.x += 3;
+    EXPECT_EQ(root->FindTargetAt(nullptr, &top, near, nullptr), s.a);
+    EXPECT_EQ(root->FindTargetAt(nullptr, &top, TopPixel(95, 5), nullptr), root);
+    // The dragged object is never its own target.
+    EXPECT_EQ(root->FindTargetAt(s.b, &top, TopPixel(55, 40), nullptr), root);
+    EXPECT_EQ(root->FindTargetAt(nullptr, &top, TopPixel(55, 40), nullptr), s.b);
+}
+
 } // namespace
