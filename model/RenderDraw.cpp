@@ -8,6 +8,7 @@
 #include "model/Surface.h"
 #include "model/SurfaceFeature.h"
 #include "model/SurfaceRender.h"
+#include "model/TextureRenderer.h"
 #include "model/World.h"
 #include "platform/ColorEnvironment.h"
 #include "platform/Polygon2D.h"
@@ -218,6 +219,10 @@ void ChooseBehind(
 }
 
 } // namespace
+
+int (*WalkTextureRenderer)(
+    RenderContext*, Polygon2D*, SurfaceRender*, int, TextureEntry*, int, int32_t)
+    = nullptr;
 
 int32_t RenderNestingDepth() { return g_nesting; }
 
@@ -524,7 +529,16 @@ int SurfaceRender::DrawFace(RenderContext* view, Polygon2D* clip, int pass, Rend
         tintB = uint32_t(tint.blue) | (tintOpacity << 16);
     }
     const RGB16 edge = EdgeColour(view, colour);
-    if (effective < kOpaqueFrom) {
+    // The side's texture when this pass is drawn textured.
+    TextureEntry* texture = nullptr;
+    if ((view->options & kViewTextures) && !(view->options & kViewFlatColour) && !IsPickMode()
+        && effective != 0 && clip->GetMode() != 0 && WalkTextureRenderer != nullptr) {
+        texture = GetSideTexture(side);
+        if (texture != nullptr && texture->GetFrame(0) == nullptr)
+            texture = nullptr;
+    }
+    const bool keyed = texture != nullptr && TextureIsKeyed(texture);
+    if (effective < kOpaqueFrom && (texture == nullptr || keyed)) {
         if (behind != nullptr) {
             Polygon2D* narrowed = Narrow(clip, Gather(node->screenPoints, drawIndices));
             if (narrowed == nullptr)
@@ -540,9 +554,11 @@ int SurfaceRender::DrawFace(RenderContext* view, Polygon2D* clip, int pass, Rend
     }
     PickRecord pick = {object, node, nullptr, face, side};
     const PickRecord* pr = IsPickMode() ? &pick : nullptr;
-    const int flags = view->drawFlags & (kDrawFill | kDrawFrame);
+    const int flags = view->drawFlags & (kDrawFill | (texture != nullptr ? 0 : kDrawFrame));
     const bool fills = (view->options & kViewFills) != 0;
-    if (effective >= kOpaqueFrom || (effective > kTransparentTo && !fills)) {
+    if (texture != nullptr && !(keyed && effective > kTransparentTo)) {
+        // Only the texture.
+    } else if (effective >= kOpaqueFrom || (effective > kTransparentTo && !fills)) {
         clip->DrawIndexedPolygon(
             ForClip(clip, node->screenPoints), drawIndices, flags, 0, 0, &colour, &edge, 1, pr);
     } else if (effective > kTransparentTo) {
@@ -558,5 +574,8 @@ int SurfaceRender::DrawFace(RenderContext* view, Polygon2D* clip, int pass, Rend
         clip->DrawIndexedPolygon(ForClip(clip, node->screenPoints), drawIndices, kDrawFrame, 0, 0,
             &colour, &edge, 1, pr);
     }
+    if (texture != nullptr && fills)
+        WalkTextureRenderer(view, clip, this, side, texture, side == 0 ? 1 : 0,
+            side == 0 ? insideShade : outsideShade);
     return 1;
 }

@@ -9,6 +9,7 @@
 #include "platform/Persistent.h"
 
 class World;
+class ObserverView;
 class RenderNode;
 class SurfaceRender;
 
@@ -134,8 +135,24 @@ public:
     // The space whose wall or object the last collision-aware move ran into; null when none.
     RenderNode* collision = nullptr;
 
+    // One frame into WindowOffscreen, the view centred on it: the containing space, then each
+    // touching space from a cleared depth buffer.
+    void Render(int16_t interruptibleFrame);
+    // Where an edge from P (plane value a >= 0) to Q (b < 0) crosses the plane.
+    static CameraPoint ClipCrossing(
+        const CameraPoint& p, const CameraPoint& q, int64_t a, int64_t b);
+    static void InterpolateTexCoord(
+        Fixed uA, Fixed vA, Fixed uB, Fixed vB, int64_t a, int64_t b, Fixed* u, Fixed* v);
+    static int32_t InterpolateValue(int32_t s0, int32_t s1, int64_t a, int64_t b);
+    // The value of a camera point against frustum plane pass (0 right, 1 top, 2 left, 3 bottom);
+    // inside when 0 or more.
+    int64_t PlaneValue(const CameraPoint& p, int pass) const;
+    // The render context the model draws through; made on first use, null without memory.
+    ObserverView* GetView();
+
 private:
     void Bump();
+    ObserverView* view_ = nullptr;
 };
 
 // The module's clipper scratch lists: four of texture pairs, four of shades, each locked once.
