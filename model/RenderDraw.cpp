@@ -438,7 +438,10 @@ void RenderNode::DrawPolygons(
         if (p->skip || p->facing != facing || p->drawIndices.size() < 3)
             continue;
         Surface* s = p->surface;
-        const bool full = p->opacity < kOpaqueFrom
+        // A textured side is drawn by the face itself, which hands it to the texture renderer.
+        const bool textured = (view->options & kViewTextures) && WalkTextureRenderer != nullptr
+            && p->GetSideTexture(side) != nullptr;
+        const bool full = p->opacity < kOpaqueFrom || textured
             || (s != nullptr && (s->CountFeatures(1) > 0 || s->ContentCount(1, stack) > 0));
         int drawn = 1;
         if (full) {

@@ -105,6 +105,8 @@ void Observer::Render(int16_t interruptibleFrame)
     K_Offscreen* port = WindowOffscreen;
     if (view == nullptr || port == nullptr)
         return;
+    if (CurrentPort != port)
+        SetCurrentPort(port);
     RECT bounds{};
     port->GetBounds(&bounds);
     view->centreX = (bounds.left + bounds.right) / 2;
@@ -284,7 +286,7 @@ bool ObserverView::ClipPolygon(DynArray* camera, int outcode, bool carry)
                 }
                 x.flags = (prevFlags & curFlags & 0xFF) | bit;
                 const int32_t at = camera->GetCount();
-                if (at >= 32767 || camera->Append(&x) != 0)
+                if (at >= 32767 || camera->Append(&x) < 0)
                     return false;
                 dst.push_back(int16_t(at));
                 if (carry)

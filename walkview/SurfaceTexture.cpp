@@ -164,13 +164,11 @@ int DrawSurfaceTexturePolygon(K_Offscreen* port, DynArray* coords, DynArray* poi
             = {Fixed(uint32_t(pts[i].x) << 16), Fixed(uint32_t(pts[i].y) << 16), rec[i].recip};
     TextureDesc desc;
     DescribeTexture(texture, mirror, shade, &desc);
-    K_Offscreen* current = CurrentPort;
     const int result = ScanConvertTexturedPolygon(port, tcs, scratch, n, &soft, &desc);
     coords->Unlock();
     projected->Unlock();
     points->Unlock();
-    if (current != nullptr)
-        SetCurrentPort(current);
+    SetCurrentPort(port);
     return result;
 }
 
