@@ -13,6 +13,8 @@
 #include "walkview/ObserverView.h"
 #include "walkview/SurfaceTextureCoords.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kW = 160, kH = 120;
@@ -32,14 +34,15 @@ const Placement kPlaces[] = {
     {"back", {290, 100, 45}, 64}, // from room B back through the doorway into room A
 };
 
-class WalkSceneTest : public WalkFixture, public ::testing::WithParamInterface<int> {
+class WalkLevelTest : public WalkFixture {
 protected:
+    virtual int Depth() const { return 32; }
     void SetUp() override
     {
         WalkFixture::SetUp();
-        UseWalkDisplay(GetParam());
+        UseWalkDisplay(Depth());
         InstallSurfaceTextureCoords();
-        WindowOffscreen = NewOffscreen(kW, kH, GetParam());
+        WindowOffscreen = NewOffscreen(kW, kH, Depth());
         SetFlashGraphicsEnabled(1);
         level = new walklevel::Level();
         observer = new Observer();
@@ -80,6 +83,11 @@ protected:
     Observer* observer = nullptr;
 };
 
+class WalkSceneTest : public WalkLevelTest, public ::testing::WithParamInterface<int> {
+protected:
+    int Depth() const override { return GetParam(); }
+};
+
 TEST_P(WalkSceneTest, ThreePlacesMatchTheirReviewedPictures)
 {
     ASSERT_NE(level->doorA, nullptr);
@@ -94,5 +102,179 @@ TEST_P(WalkSceneTest, ThreePlacesMatchTheirReviewedPictures)
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, WalkSceneTest, ::testing::Values(8, 16, 32));
+
+} // namespace
+
+namespace {
+
+// The frame with one object hidden and shown again: nothing it draws may show when it lies
+// behind the eye, wholly or crossing the eye's plane off to the side.
+TEST_F(WalkLevelTest, ObjectsBehindTheEyeDrawNothing)
+{
+    struct Case {
+        const char* what;
+        double x, y, z, size, height;
+    } cases[] = {
+        {"wholly behind", 90, 10, 30, 20, 20},
+        {"across the eye's plane, off to the side", 5, 50, 30, 20, 20},
+        {"close behind, larger than the view", 40, 40, 0, 15, 100},
+    };
+    observer->SetRenderFlags(kLevelView & ~kRenderTextures);
+    for (const Case& c : cases) {
+        DesignObject* box = level->Box(c.x, c.y, c.z, c.size, c.height);
+        box->SetColor({0xFFFF, 0, 0}, 0xFFFF, 1);
+        level->roomA->AddChild(box);
+        Place({"", {100, 60, 50}, 0});
+        box->hidden = 1;
+        level->world->BumpChangeStamp();
+        const TestImage without = Frame();
+        box->hidden = 0;
+        level->world->BumpChangeStamp();
+        const TestImage with = Frame();
+        int differ = 0;
+        for (size_t i = 0; i < with.pixels.size(); i++)
+            differ += with.pixels[i] != without.pixels[i];
+        EXPECT_EQ(differ, 0) << c.what;
+        // The same box ahead of the eye does show.
+        Place({"", {100, 60, 50}, 128});
+        EXPECT_NE(Frame().pixels, without.pixels) << c.what;
+        level->roomA->RemoveChild(box);
+        box->Destroy();
+    }
+}
+
+// A step of one unit moves the edges of the flat-coloured walls by at most a pixel or two:
+// every pixel that changes lies next to an edge of the frame before.
+TEST_F(WalkLevelTest, OneUnitStepsChangeOnlyABandAlongTheEdges)
+{
+    observer->SetRenderFlags(kLevelView & ~kRenderTextures);
+    struct Step {
+        const char* what;
+        int16_t from[3];
+        int16_t heading;
+        int16_t by[3];
+    } steps[] = {
+        {"forward", {100, 20, 50}, 0, {0, 1, 0}},
+        {"sideways", {100, 20, 50}, 0, {1, 0, 0}},
+        {"up", {100, 20, 50}, 0, {0, 0, 1}},
+        {"along y at an angle, near a corner", {30, 170, 20}, 20, {0, 1, 0}},
+    };
+    constexpr int kBand = 2;
+    for (const Step& s : steps) {
+        Place({"", {s.from[0], s.from[1], s.from[2]}, s.heading});
+        const TestImage before = Frame();
+        const int16_t to[3] = {int16_t(s.from[0] + s.by[0]), int16_t(s.from[1] + s.by[1]),
+            int16_t(s.from[2] + s.by[2])};
+        Place({"", {to[0], to[1], to[2]}, s.heading});
+        const TestImage after = Frame();
+        int changed = 0, outside = 0;
+        for (int y = 0; y < kH; y++)
+            for (int x = 0; x < kW; x++) {
+                if (after.At(x, y) == before.At(x, y))
+                    continue;
+                changed++;
+                bool nearEdge = false;
+                for (int dy = -kBand; dy <= kBand && !nearEdge; dy++)
+                    for (int dx = -kBand; dx <= kBand && !nearEdge; dx++) {
+                        const int nx = x + dx, ny = y + dy;
+                        if (nx >= 0 && ny >= 0 && nx < kW && ny < kH
+                            && before.At(nx, ny) != before.At(x, y))
+                            nearEdge = true;
+                    }
+                outside += !nearEdge;
+            }
+        EXPECT_GT(changed, 0) << s.what;
+        EXPECT_EQ(outside, 0) << s.what << ": " << changed << " pixels changed";
+    }
+}
+
+// The floor seen at a grazing angle with a texture whose texels tell where they are: each pixel
+// shows a texel within two of those the pixel covers exactly (plus half the pixel's footprint,
+// as corners project to whole pixels), worked out by casting rays in doubles through the
+// observer's projection and the floor's own texture mapping.
+TEST_F(WalkLevelTest, GrazingFloorKeepsCloseToTheExactMappingThroughThePipeline)
+{
+    constexpr int kTex = 32;
+    TextureEntry* marked = walklevel::PaintedTexture(
+        kTex, [](int u, int v) { return walklevel::Rgb(u * 8, 0x80, v * 8); });
+    marked->flags[1] = 0; // unlit: texels keep their colours
+    Surface* floor = walklevel::FaceFacing(level->roomA, 0, 0, -256);
+    ASSERT_NE(floor, nullptr);
+    floor->SetTexture(marked, 0);
+    SurfaceRender* record = floor->GetRenderRecord();
+    ASSERT_NE(record, nullptr);
+    const DynArray* mapping = floor->GetMapping(0);
+    ASSERT_NE(mapping, nullptr);
+    ASSERT_GE(mapping->GetCount(), 3);
+    // The affine map from floor (x, y) to texture (u, v), from three corners.
+    double P[3][4];
+    for (int i = 0; i < 3; i++) {
+        FixedPoint3 w;
+        level->roomA->worldVertices->GetItem(record->indices[size_t(i)], &w);
+        TexCoord t;
+        mapping->GetItem(i, &t);
+        P[i][0] = w.x / 65536.0;
+        P[i][1] = w.y / 65536.0;
+        // As drawn: u mirrored for the inside, v mirrored within the image.
+        P[i][2] = (kTex - 1) - t.u / 65536.0;
+        P[i][3] = (kTex - 1) - t.v / 65536.0;
+    }
+    const double ax = P[1][0] - P[0][0], ay = P[1][1] - P[0][1];
+    const double bx = P[2][0] - P[0][0], by = P[2][1] - P[0][1];
+    const double det = ax * by - ay * bx;
+    ASSERT_NE(det, 0.0);
+    auto texAt = [&](double x, double y, int k) {
+        const double dx = x - P[0][0], dy = y - P[0][1];
+        const double s = (dx * by - dy * bx) / det, t = (ax * dy - ay * dx) / det;
+        return P[0][k] + s * (P[1][k] - P[0][k]) + t * (P[2][k] - P[0][k]);
+    };
+    const int16_t eye[3] = {100, 5, 3};
+    Place({"", {eye[0], eye[1], eye[2]}, 0});
+    const TestImage im = Frame();
+    const double d = observer->projDistance, cx = kW / 2, cy = kH / 2;
+    double worst = 0;
+    int checked = 0;
+    for (int py = int(cy) + 3; py < kH; py++)
+        for (int px = 0; px < kW; px++) {
+            const uint32_t c = im.At(px, py);
+            if (((c >> 8) & 0xFF) < 0x78 || ((c >> 8) & 0xFF) > 0x88)
+                continue;
+            double umin = 1e9, umax = -1e9, vmin = 1e9, vmax = -1e9;
+            bool onFloor = true;
+            for (double oy : {0.0, 1.0})
+                for (double ox : {0.0, 1.0}) {
+                    const double Y = eye[2] * d / (py + oy - cy);
+                    const double X = (px + ox - cx) * Y / d;
+                    const double wx = eye[0] + X, wy = eye[1] + Y;
+                    onFloor = onFloor && wx > 1 && wx < 199 && wy > 1 && wy < 199;
+                    const double u = texAt(wx, wy, 2), v = texAt(wx, wy, 3);
+                    umin = std::min(umin, u), umax = std::max(umax, u);
+                    vmin = std::min(vmin, v), vmax = std::max(vmax, v);
+                }
+            if (!onFloor)
+                continue;
+            auto error = [](double texel, double lo, double hi) {
+                // The texture repeats: the nearest repeat of the drawn texel counts.
+                double best = 1e9;
+                const double k0 = std::floor((lo - texel) / kTex);
+                for (double k = k0 - 1; k <= k0 + 2; k++) {
+                    const double t = texel + k * kTex;
+                    best = std::min(best, std::max({0.0, lo - (t + 1), t - hi}));
+                }
+                return best;
+            };
+            const double tu = ((c >> 16) + 4) / 8, tv = ((c & 0xFF) + 4) / 8;
+            // Corners are projected to whole pixels: half a pixel's footprint comes on top.
+            const double footprint = std::max(umax - umin, vmax - vmin);
+            worst = std::max(
+                worst, std::max(error(tu, umin, umax), error(tv, vmin, vmax)) - footprint / 2);
+            checked++;
+        }
+    EXPECT_GT(checked, 2000);
+    EXPECT_LE(worst, 2.0);
+    RecordProperty("pipeline_grazing_error", std::to_string(worst));
+    floor->SetTexture(nullptr, 0);
+    walklevel::Release(marked);
+}
 
 } // namespace
