@@ -84,6 +84,11 @@ public:
     static int SegmentHitsSpace(RenderNode* space, const Segment& s, double* t);
     static int SegmentHitsSurface(const SurfaceRender* polygon, const Segment& s, double* t);
     static int SegmentHitsPlane(const SurfaceRender* polygon, const Segment& s, double* t);
+    // 2 when the point (whole units) lies in a see-through opening of the polygon's surface,
+    // else 3.
+    static int PointInOpenings(const SurfaceRender* polygon, const int16_t p[3]);
+    // The collision sound of the node's object, when its sound record asks for one.
+    static void PlayCollisionSound(const RenderNode* target);
 
     void SetRenderFlags(int word);
     int GetRenderFlags(int mask) const;
@@ -154,6 +159,11 @@ private:
     void Bump();
     ObserverView* view_ = nullptr;
 };
+
+// Plays a named sound (loop flag, the record's two bytes, enable flag); the application installs
+// it with its sound table. Null: silent.
+extern void (*CollisionSoundHook)(
+    const char* name, int32_t loop, uint8_t a, uint8_t b, int32_t enabled);
 
 // The module's clipper scratch lists: four of texture pairs, four of shades, each locked once.
 enum {

@@ -7,6 +7,8 @@
 
 #include "WalkTestSupport.h"
 #include "bench/walkview/WalkLevel.h"
+#include "model/Attribute.h"
+#include "model/AttributeList.h"
 #include "model/ModelObject.h"
 #include "win32/golden_util.h"
 #include "walkview/Observer.h"
@@ -14,6 +16,8 @@
 #include "walkview/SurfaceTextureCoords.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -275,6 +279,101 @@ TEST_F(WalkLevelTest, GrazingFloorKeepsCloseToTheExactMappingThroughThePipeline)
     RecordProperty("pipeline_grazing_error", std::to_string(worst));
     floor->SetTexture(nullptr, 0);
     walklevel::Release(marked);
+}
+
+} // namespace
+namespace {
+
+struct Played {
+    std::string name;
+    int32_t loop, enabled;
+};
+std::vector<Played>& Sounds()
+{
+    static std::vector<Played> played;
+    return played;
+}
+
+// A sound record as the object properties write it: loop, on entry, on collision, on
+// activation, two bytes, enabled, the file name.
+void GiveSound(ModelObject* o, const char* name, int32_t onCollision, int32_t loop)
+{
+    std::vector<uint8_t> payload(22);
+    const int32_t flags[4] = {loop, 0, onCollision, 0};
+    std::memcpy(payload.data(), flags, sizeof flags);
+    payload[16] = 127;
+    payload[17] = 0;
+    const int32_t enabled = 1;
+    std::memcpy(payload.data() + 18, &enabled, 4);
+    const std::string file = std::string(name) + ".wav";
+    payload.insert(payload.end(), file.begin(), file.end());
+    payload.push_back(0);
+    ASSERT_EQ(o->GetAttributes()->Add(kAttributeWave, name, uint32_t(std::strlen(name)),
+                  payload.data(), uint32_t(payload.size())),
+        1);
+}
+
+// Moves on the level: the observer stops at walls, passes the doorway and joined see-through
+// walls, names the space it ran into and plays that space's collision sound.
+TEST_F(WalkLevelTest, CollisionMovesStopAtWallsAndPassOpenings)
+{
+    enum Hit {
+        kNone,
+        kRoomA,
+        kRoomB
+    };
+    struct Move {
+        const char* what;
+        int16_t from[3];
+        int16_t heading;
+        int forward;
+        bool joinSeeThrough;
+        int16_t to[3];
+        Hit hit;
+    } moves[] = {
+        {"inside room A", {100, 100, 30}, 192, 40, false, {140, 100, 30}, kNone},
+        {"into A's wall beside the doorway", {180, 40, 30}, 192, 40, false, {190, 40, 30}, kRoomA},
+        {"through the doorway", {180, 100, 30}, 192, 40, false, {220, 100, 30}, kNone},
+        {"through the doorway's wall above its lintel", {180, 100, 90}, 192, 40, false,
+            {190, 100, 90}, kRoomA},
+        {"back through the doorway", {220, 100, 30}, 64, 40, false, {180, 100, 30}, kNone},
+        {"into B's far wall", {300, 100, 30}, 192, 40, false, {310, 100, 30}, kRoomB},
+        {"beside the doorway through a joined see-through wall", {180, 60, 30}, 192, 40, true,
+            {220, 60, 30}, kNone},
+    };
+    CollisionSoundHook = [](const char* name, int32_t loop, uint8_t, uint8_t, int32_t enabled) {
+        Sounds().push_back({name, loop, enabled});
+    };
+    GiveSound(level->roomA, "thud", 1, 0);
+    GiveSound(level->roomB, "clang", 0, 0); // not on collision: silent
+    Surface* east = walklevel::FaceFacing(level->roomA, 256, 0, 0);
+    Surface* west = walklevel::FaceFacing(level->roomB, -256, 0, 0);
+    ASSERT_NE(east, nullptr);
+    ASSERT_NE(west, nullptr);
+    for (const Move& m : moves) {
+        if (m.joinSeeThrough) {
+            east->Link(level->roomB, west);
+            west->SetColor(west->GetColor(0), 1000, 1);
+        }
+        Sounds().clear();
+        Place({"", {m.from[0], m.from[1], m.from[2]}, m.heading});
+        observer->MoveWithCollision(m.forward, 0, 0, 0, 0, 0);
+        EXPECT_EQ(observer->x, m.to[0]) << m.what;
+        EXPECT_EQ(observer->y, m.to[1]) << m.what;
+        EXPECT_EQ(observer->z, m.to[2]) << m.what;
+        RenderNode* want = m.hit == kRoomA ? level->roomA->GetRenderNode(0)
+            : m.hit == kRoomB              ? level->roomB->GetRenderNode(0)
+                                           : nullptr;
+        EXPECT_EQ(observer->collision, want) << m.what;
+        if (m.hit == kRoomA) {
+            ASSERT_EQ(Sounds().size(), 1u) << m.what;
+            EXPECT_EQ(Sounds()[0].name, "thud");
+            EXPECT_EQ(Sounds()[0].enabled, 1);
+        } else {
+            EXPECT_TRUE(Sounds().empty()) << m.what;
+        }
+    }
+    CollisionSoundHook = nullptr;
 }
 
 } // namespace
