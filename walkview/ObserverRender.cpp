@@ -126,12 +126,22 @@ void Observer::Render(int16_t interruptibleFrame)
     const bool depth = GetDepthBufferCapability() != 0;
     if (depth)
         PrepareDepthBuffers(port);
-    if (!renderOption[4]) {
-        PortSetBackColor(RGB16{65535, 65535, 65535});
-        PortEraseRect(&bounds);
-    }
     Polygon2D* clip
         = empty->IntersectRect(IntRect{bounds.left, bounds.top, bounds.right, bounds.bottom});
+    if (!renderOption[4]) {
+        // Without fills nothing covers the port: it starts white. The software painters draw
+        // into the offscreen's pixels, so they erase it too.
+        const RGB16 white = {65535, 65535, 65535};
+        if (clip != nullptr && clip->GetMode() != 0) {
+            const std::vector<IntPoint> box
+                = {{bounds.left, bounds.top}, {bounds.right, bounds.top},
+                    {bounds.right, bounds.bottom}, {bounds.left, bounds.bottom}};
+            clip->DrawPolygon(box, 8, 0, 0, &white, nullptr, 1, nullptr);
+        } else {
+            PortSetBackColor(white);
+            PortEraseRect(&bounds);
+        }
+    }
     if (renderOption[10])
         PortSetPattern(7);
     const bool measure = (drawFlags & 0x20) != 0;

@@ -11,6 +11,7 @@
 #include "model/AttributeList.h"
 #include "model/ModelObject.h"
 #include "win32/golden_util.h"
+#include "walkview/DepthBuffer.h"
 #include "walkview/Observer.h"
 #include "walkview/ObserverView.h"
 #include "walkview/SurfaceTextureCoords.h"
@@ -374,6 +375,35 @@ TEST_F(WalkLevelTest, CollisionMovesStopAtWallsAndPassOpenings)
         }
     }
     CollisionSoundHook = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WalkLevelTest, FrameEndsItsDepthBuffersAndErasesWithoutFills)
+{
+    Place(kPlaces[0]);
+    // With the depth buffer in use, the frame leaves it finished.
+    SetDepthRenderPort(WindowOffscreen);
+    SetDepthBufferCapability(1);
+    Frame();
+    EXPECT_FALSE(DepthBufferInFrame());
+    SetDepthBufferCapability(0);
+    SetDepthRenderPort(nullptr);
+    // Without fills and frames nothing is drawn over the erased port: all white.
+    observer->SetRenderFlags(kRenderSeeThroughOuter | kRenderShaded);
+    const TestImage blank = Frame();
+    for (uint32_t p : blank.pixels)
+        ASSERT_EQ(p, 0xFFFFFFu);
+    // With frames, the walls' outlines show on white.
+    observer->SetRenderFlags(kRenderSeeThroughOuter | kRenderShaded | kRenderFrames);
+    const TestImage outlines = Frame();
+    int drawn = 0;
+    for (uint32_t p : outlines.pixels)
+        drawn += p != 0xFFFFFFu;
+    EXPECT_GT(drawn, 100);
+    EXPECT_LT(drawn, kW * kH / 4);
 }
 
 } // namespace
