@@ -218,6 +218,28 @@ void ChooseBehind(
     }
 }
 
+// The side's texture when the pass is drawn textured: textures on, not flat colour or picking,
+// some opacity, a software clip and a renderer to draw it; else null.
+TextureEntry* PassTexture(const RenderContext* view, const Polygon2D* clip, const SurfaceRender* r,
+    int side, uint32_t effective)
+{
+    if (!(view->options & kViewTextures) || (view->options & kViewFlatColour) || IsPickMode()
+        || effective == 0 || clip->GetMode() == 0 || WalkTextureRenderer == nullptr)
+        return nullptr;
+    TextureEntry* t = r->GetSideTexture(side);
+    return t != nullptr && t->GetFrame(0) != nullptr ? t : nullptr;
+}
+
+// The texture over the face, with the fill option on; the inside is seen mirrored.
+void DrawPassTexture(
+    RenderContext* view, Polygon2D* clip, SurfaceRender* r, int side, TextureEntry* texture)
+{
+    if (texture == nullptr || !(view->options & kViewFills) || WalkTextureRenderer == nullptr)
+        return;
+    WalkTextureRenderer(view, clip, r, side, texture, side == 0 ? 1 : 0,
+        side == 0 ? r->insideShade : r->outsideShade);
+}
+
 } // namespace
 
 int (*WalkTextureRenderer)(
@@ -532,14 +554,7 @@ int SurfaceRender::DrawFace(RenderContext* view, Polygon2D* clip, int pass, Rend
         tintB = uint32_t(tint.blue) | (tintOpacity << 16);
     }
     const RGB16 edge = EdgeColour(view, colour);
-    // The side's texture when this pass is drawn textured.
-    TextureEntry* texture = nullptr;
-    if ((view->options & kViewTextures) && !(view->options & kViewFlatColour) && !IsPickMode()
-        && effective != 0 && clip->GetMode() != 0 && WalkTextureRenderer != nullptr) {
-        texture = GetSideTexture(side);
-        if (texture != nullptr && texture->GetFrame(0) == nullptr)
-            texture = nullptr;
-    }
+    TextureEntry* texture = PassTexture(view, clip, this, side, effective);
     const bool keyed = texture != nullptr && TextureIsKeyed(texture);
     if (effective < kOpaqueFrom && (texture == nullptr || keyed)) {
         if (behind != nullptr) {
@@ -577,8 +592,6 @@ int SurfaceRender::DrawFace(RenderContext* view, Polygon2D* clip, int pass, Rend
         clip->DrawIndexedPolygon(ForClip(clip, node->screenPoints), drawIndices, kDrawFrame, 0, 0,
             &colour, &edge, 1, pr);
     }
-    if (texture != nullptr && fills)
-        WalkTextureRenderer(view, clip, this, side, texture, side == 0 ? 1 : 0,
-            side == 0 ? insideShade : outsideShade);
+    DrawPassTexture(view, clip, this, side, texture);
     return 1;
 }

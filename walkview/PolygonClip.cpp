@@ -362,7 +362,7 @@ int SoftClipPolygon::ClipPolygon(const PainterVertex* points, int count, ClipVer
     const FlagVertex* v = gFlagPair[which].data();
     if (StraysOutside(*this, v, n))
         return -1;
-    // The other clippers grow the point list alone, so each list is sized for itself.
+    // The other clip routines grow only the list they fill, so each is checked on its own.
     if (static_cast<int>(gOutPoints.size()) < n)
         gOutPoints.resize(n);
     if (static_cast<int>(gOutFlags.size()) < n)

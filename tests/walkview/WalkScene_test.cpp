@@ -10,6 +10,7 @@
 #include "model/Attribute.h"
 #include "model/AttributeList.h"
 #include "model/ModelObject.h"
+#include "model/TextureRenderer.h"
 #include "win32/golden_util.h"
 #include "walkview/DepthBuffer.h"
 #include "walkview/Observer.h"
@@ -404,6 +405,55 @@ TEST_F(WalkLevelTest, FrameEndsItsDepthBuffersAndErasesWithoutFills)
         drawn += p != 0xFFFFFFu;
     EXPECT_GT(drawn, 100);
     EXPECT_LT(drawn, kW * kH / 4);
+}
+
+} // namespace
+
+namespace {
+
+struct TextureCall {
+    int side, mirror;
+    int32_t shade;
+};
+std::vector<TextureCall>& TextureCalls()
+{
+    static std::vector<TextureCall> calls;
+    return calls;
+}
+
+// Which faces the model hands to the texture renderer, by the view's options.
+TEST_F(WalkLevelTest, TexturedSidesGoToTheRendererOnlyWhenTheyAreDrawnTextured)
+{
+    auto* const installed = WalkTextureRenderer;
+    WalkTextureRenderer = [](RenderContext*, Polygon2D*, SurfaceRender* r, int side, TextureEntry*,
+                              int mirror, int32_t shade) {
+        EXPECT_EQ(shade, side == 0 ? r->insideShade : r->outsideShade);
+        TextureCalls().push_back({side, mirror, shade});
+        return 0;
+    };
+    struct Case {
+        const char* what;
+        int flags;
+        bool calls;
+    } cases[] = {
+        {"textures and fills", kLevelView, true},
+        {"textures off", kLevelView & ~kRenderTextures, false},
+        {"flat colour", kLevelView | kRenderWhite, false},
+        {"outlines only", (kLevelView & ~kRenderFills) | kRenderFrames, false},
+    };
+    for (const Case& c : cases) {
+        TextureCalls().clear();
+        observer->SetRenderFlags(c.flags);
+        Place(kPlaces[1]);
+        Frame();
+        EXPECT_EQ(!TextureCalls().empty(), c.calls) << c.what;
+        for (const TextureCall& call : TextureCalls()) {
+            // Room walls are seen from inside: side 0, mirrored.
+            EXPECT_EQ(call.side, 0) << c.what;
+            EXPECT_EQ(call.mirror, 1) << c.what;
+        }
+    }
+    WalkTextureRenderer = installed;
 }
 
 } // namespace
