@@ -246,6 +246,10 @@ int (*WalkTextureRenderer)(
     RenderContext*, Polygon2D*, SurfaceRender*, int, TextureEntry*, int, int32_t)
     = nullptr;
 
+int (*WalkFeatureTextureRenderer)(
+    RenderContext*, Polygon2D*, SurfaceFeature*, int, TextureEntry*, int, int32_t)
+    = nullptr;
+
 int32_t RenderNestingDepth() { return g_nesting; }
 
 void RenderContext::SetOptions(int32_t word)

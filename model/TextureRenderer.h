@@ -8,6 +8,7 @@
 
 class Polygon2D;
 class RenderContext;
+class SurfaceFeature;
 class SurfaceRender;
 
 // Draws one side of a face texture-mapped through the view that clipped and projected it:
@@ -16,6 +17,11 @@ class SurfaceRender;
 // walk view installs it with its render tables.
 extern int (*WalkTextureRenderer)(RenderContext* view, Polygon2D* clip, SurfaceRender* record,
     int side, TextureEntry* texture, int mirror, int32_t shade);
+
+// The same for a surface feature's own polygon (its world points and texture coordinates), on the
+// side of its surface the pass draws.
+extern int (*WalkFeatureTextureRenderer)(RenderContext* view, Polygon2D* clip,
+    SurfaceFeature* feature, int side, TextureEntry* texture, int mirror, int32_t shade);
 
 // The texture properties textured drawing reads (kept and stored by the texture table).
 inline bool TextureIsKeyed(const TextureEntry* t) { return t->flags[0] != 0; }

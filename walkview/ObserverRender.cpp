@@ -7,6 +7,7 @@
 #include "model/ModelObject.h"
 #include "model/RenderNode.h"
 #include "model/Surface.h"
+#include "model/SurfaceFeature.h"
 #include "model/SurfaceRender.h"
 #include "model/TextureEntry.h"
 #include "model/World.h"
@@ -191,6 +192,7 @@ ObserverView::~ObserverView()
     for (auto& [node, records] : records_)
         DestroyList(records);
     DestroyList(scratchCamera_);
+    DestroyList(scratchRecords_);
 }
 
 void ObserverView::Sync()
@@ -435,4 +437,51 @@ const DynArray* ObserverView::ProjectedVertices(const RenderNode* node) const
 {
     auto it = records_.find(node);
     return it != records_.end() ? it->second : nullptr;
+}
+
+int ObserverView::ClipTexturedSurface(const SurfaceFeature* feature,
+    std::vector<DevicePoint>* points, std::vector<TexCoord>* coords,
+    std::vector<ProjectedVertex>* records)
+{
+    points->clear();
+    coords->clear();
+    records->clear();
+    const DynArray* world = feature->worldPoints;
+    const DynArray* mapping = feature->textureCoords;
+    if (world == nullptr || mapping == nullptr || world->GetCount() < 3
+        || mapping->GetCount() < world->GetCount()
+        || world->GetElementSize() != int32_t(sizeof(FixedPoint3))
+        || mapping->GetElementSize() != int32_t(sizeof(TexCoord)))
+        return 0;
+    if (scratchCamera_ == nullptr)
+        scratchCamera_ = DynArray::Create(0, sizeof(CameraPoint), 16);
+    if (scratchRecords_ == nullptr)
+        scratchRecords_ = DynArray::Create(0, sizeof(ProjectedVertex), 16);
+    if (scratchCamera_ == nullptr || scratchRecords_ == nullptr)
+        return 0;
+    observer->TransformPoints(const_cast<DynArray*>(world), scratchCamera_);
+    const int32_t n = scratchCamera_->GetCount();
+    int outcode = 0;
+    indices_[0].clear();
+    for (int32_t i = 0; i < n; i++) {
+        const auto* c = static_cast<const CameraPoint*>(scratchCamera_->ItemPtr(i));
+        for (int pass = 0; pass < 4; pass++)
+            if (observer->PlaneValue(*c, pass) < 0)
+                outcode |= 1 << pass;
+        indices_[0].push_back(int16_t(i));
+    }
+    const auto* tc = static_cast<const TexCoord*>(mapping->ItemPtr(0));
+    carried_[0].assign(tc, tc + n);
+    if (outcode != 0 && !ClipPolygon(scratchCamera_, outcode, true))
+        return 0;
+    observer->ProjectPoints(scratchCamera_, scratchRecords_, nullptr, nullptr);
+    const auto* pairs = static_cast<const int32_t*>(scratchCamera_->ItemPtr(0));
+    const auto* rec = static_cast<const ProjectedVertex*>(scratchRecords_->ItemPtr(0));
+    for (size_t k = 0; k < indices_[0].size(); k++) {
+        const int16_t i = indices_[0][k];
+        points->push_back({centreX + pairs[2 * i], centreY - pairs[2 * i + 1]});
+        coords->push_back(carried_[0][k]);
+        records->push_back(rec[i]);
+    }
+    return points->size() >= 3 ? 1 : 0;
 }

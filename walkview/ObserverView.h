@@ -12,6 +12,7 @@
 #include "walkview/PolygonClip.h"
 
 class K_Offscreen;
+class SurfaceFeature;
 class TextureEntry;
 
 class ObserverView : public RenderContext {
@@ -34,6 +35,11 @@ public:
     // (one per draw index; empty when the facing side carries none) and the node's projected
     // vertices (by screen point); null when this view has not clipped or projected it.
     const std::vector<TexCoord>* ClippedCoords(const SurfaceRender* record) const;
+    // A surface feature's polygon cut to the view with its texture coordinates and projected:
+    // device points, coordinates and projected vertices by place. 0 when nothing is left (or
+    // the feature has no coordinates for its points).
+    int ClipTexturedSurface(const SurfaceFeature* feature, std::vector<DevicePoint>* points,
+        std::vector<TexCoord>* coords, std::vector<ProjectedVertex>* records);
     const DynArray* ProjectedVertices(const RenderNode* node) const;
 
     Observer* observer;
@@ -58,6 +64,7 @@ private:
     std::vector<TexCoord> carried_[2];
     std::vector<uint8_t> skipped_;
     DynArray* scratchCamera_ = nullptr;
+    DynArray* scratchRecords_ = nullptr;
 };
 
 // The module's own view of the observer frame being drawn: the observer reaches its render

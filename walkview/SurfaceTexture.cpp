@@ -2,8 +2,10 @@
 // faces through.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "model/RenderNode.h"
+#include "model/SurfaceFeature.h"
 #include "model/SurfaceRender.h"
 #include "model/TextureRenderer.h"
 #include "platform/K_Offscreen.h"
@@ -57,24 +59,18 @@ void DescribeTexture(TextureEntry* t, int mirror, int32_t shade, TextureDesc* d)
     d->levelBias = TextureLevelBias(t);
 }
 
-// The lists the renderer hands over, kept between faces.
+// The lists the renderers hand over, kept between polygons.
 DynArray* g_coords = nullptr;
 DynArray* g_points = nullptr;
 DynArray* g_records = nullptr;
+std::vector<DevicePoint> g_gatheredPoints;
+std::vector<TexCoord> g_gatheredCoords;
+std::vector<ProjectedVertex> g_gatheredRecords;
 
-int RenderSurfaceTexture(RenderContext* context, Polygon2D* clip, SurfaceRender* record, int,
-    TextureEntry* texture, int mirror, int32_t shade)
+// Draws gathered corners: v turned to run down the image, repeated corners dropped, the outline
+// made clockwise on the screen.
+int DrawGathered(Polygon2D* clip, TextureEntry* texture, int mirror, int32_t shade)
 {
-    auto* view = dynamic_cast<ObserverView*>(context);
-    if (view == nullptr || record->node == nullptr || WindowOffscreen == nullptr)
-        return 1;
-    const std::vector<TexCoord>* coords = view->ClippedCoords(record);
-    const DynArray* records = view->ProjectedVertices(record->node);
-    const std::vector<int16_t>& indices = record->drawIndices;
-    const std::vector<IntPoint>& screen = record->node->screenPoints;
-    if (coords == nullptr || records == nullptr || coords->size() != indices.size()
-        || indices.size() < 3)
-        return 1;
     if (g_coords == nullptr)
         g_coords = DynArray::Create(0, sizeof(TexCoord), 16);
     if (g_points == nullptr)
@@ -90,21 +86,17 @@ int RenderSurfaceTexture(RenderContext* context, Polygon2D* clip, SurfaceRender*
     const IntRect& image = texture->imageRects[0];
     const int32_t size = std::max(1, image.right - image.left);
     const Fixed top = Fixed(uint32_t(size - 1) << 16);
-    const auto* rec = static_cast<const ProjectedVertex*>(records->ItemPtr(0));
-    const int32_t recordCount = records->GetCount();
     DevicePoint last = {INT32_MIN, INT32_MIN};
-    for (size_t k = 0; k < indices.size(); k++) {
-        const int16_t i = indices[k];
-        if (i < 0 || size_t(i) >= screen.size() || i >= recordCount)
-            return 1;
-        const DevicePoint p = {screen[size_t(i)].x, screen[size_t(i)].y};
+    for (size_t k = 0; k < g_gatheredPoints.size(); k++) {
+        const DevicePoint p = g_gatheredPoints[k];
         if (p.x == last.x && p.y == last.y)
             continue;
         last = p;
-        const TexCoord t = {(*coords)[k].u, Fixed(uint32_t(top) - uint32_t((*coords)[k].v))};
-        g_points->Append(&p);
-        g_coords->Append(&t);
-        g_records->Append(&rec[i]);
+        const TexCoord t
+            = {g_gatheredCoords[k].u, Fixed(uint32_t(top) - uint32_t(g_gatheredCoords[k].v))};
+        if (g_points->Append(&p) < 0 || g_coords->Append(&t) < 0
+            || g_records->Append(&g_gatheredRecords[k]) < 0)
+            return 1;
     }
     int32_t n = g_points->GetCount();
     const auto* first = static_cast<const DevicePoint*>(g_points->ItemPtr(0));
@@ -132,6 +124,47 @@ int RenderSurfaceTexture(RenderContext* context, Polygon2D* clip, SurfaceRender*
     }
     return DrawSurfaceTexturePolygon(
         WindowOffscreen, g_coords, g_points, g_records, clip, texture, mirror, shade);
+}
+
+int RenderSurfaceTexture(RenderContext* context, Polygon2D* clip, SurfaceRender* record, int,
+    TextureEntry* texture, int mirror, int32_t shade)
+{
+    auto* view = dynamic_cast<ObserverView*>(context);
+    if (view == nullptr || record->node == nullptr || WindowOffscreen == nullptr)
+        return 1;
+    const std::vector<TexCoord>* coords = view->ClippedCoords(record);
+    const DynArray* records = view->ProjectedVertices(record->node);
+    const std::vector<int16_t>& indices = record->drawIndices;
+    const std::vector<IntPoint>& screen = record->node->screenPoints;
+    if (coords == nullptr || records == nullptr || coords->size() != indices.size()
+        || indices.size() < 3)
+        return 1;
+    const auto* rec = static_cast<const ProjectedVertex*>(records->ItemPtr(0));
+    const int32_t recordCount = records->GetCount();
+    g_gatheredPoints.clear();
+    g_gatheredCoords.clear();
+    g_gatheredRecords.clear();
+    for (size_t k = 0; k < indices.size(); k++) {
+        const int16_t i = indices[k];
+        if (i < 0 || size_t(i) >= screen.size() || i >= recordCount)
+            return 1;
+        g_gatheredPoints.push_back({screen[size_t(i)].x, screen[size_t(i)].y});
+        g_gatheredCoords.push_back((*coords)[k]);
+        g_gatheredRecords.push_back(rec[i]);
+    }
+    return DrawGathered(clip, texture, mirror, shade);
+}
+
+int RenderFeatureTexture(RenderContext* context, Polygon2D* clip, SurfaceFeature* feature, int,
+    TextureEntry* texture, int mirror, int32_t shade)
+{
+    auto* view = dynamic_cast<ObserverView*>(context);
+    if (view == nullptr || feature == nullptr || WindowOffscreen == nullptr)
+        return 1;
+    if (!view->ClipTexturedSurface(
+            feature, &g_gatheredPoints, &g_gatheredCoords, &g_gatheredRecords))
+        return 0;
+    return DrawGathered(clip, texture, mirror, shade);
 }
 
 } // namespace
@@ -172,12 +205,18 @@ int DrawSurfaceTexturePolygon(K_Offscreen* port, DynArray* coords, DynArray* poi
     return result;
 }
 
-void InstallWalkTextureRenderer() { WalkTextureRenderer = RenderSurfaceTexture; }
+void InstallWalkTextureRenderer()
+{
+    WalkTextureRenderer = RenderSurfaceTexture;
+    WalkFeatureTextureRenderer = RenderFeatureTexture;
+}
 
 void RemoveWalkTextureRenderer()
 {
     if (WalkTextureRenderer == RenderSurfaceTexture)
         WalkTextureRenderer = nullptr;
+    if (WalkFeatureTextureRenderer == RenderFeatureTexture)
+        WalkFeatureTextureRenderer = nullptr;
     for (DynArray** list : {&g_coords, &g_points, &g_records}) {
         if (*list != nullptr)
             (*list)->Destroy();

@@ -11,6 +11,7 @@
 #include "model/AttributeList.h"
 #include "model/ModelObject.h"
 #include "model/TextureRenderer.h"
+#include "platform/Polygon2D.h"
 #include "win32/golden_util.h"
 #include "walkview/DepthBuffer.h"
 #include "walkview/Observer.h"
@@ -454,6 +455,63 @@ TEST_F(WalkLevelTest, TexturedSidesGoToTheRendererOnlyWhenTheyAreDrawnTextured)
         }
     }
     WalkTextureRenderer = installed;
+}
+
+} // namespace
+
+namespace {
+
+// A decal's own texture drawn through the feature renderer: its texels land inside the decal's
+// projected outline, also when the view planes cut the decal.
+TEST_F(WalkLevelTest, FeatureTexturesFillTheFeaturesOutline)
+{
+    TextureEntry* marked = walklevel::PaintedTexture(
+        32, [](int u, int v) { return walklevel::Rgb(u * 8, 0x80, v * 8); });
+    marked->flags[1] = 0;
+    SurfaceFeature* decal = level->decal;
+    decal->SetTexture(marked);
+    ASSERT_EQ(decal->textureCoords->GetCount(), decal->worldPoints->GetCount());
+    const Placement places[] = {
+        {"whole", {100, 20, 60}, 0},
+        {"cut by the view's right edge", {80, 170, 45}, 244},
+        {"between the view's edge and the plane", {80, 170, 45}, 250},
+    };
+    ObserverView* view = observer->GetView();
+    for (const Placement& p : places) {
+        Place(p);
+        const TestImage before = Frame();
+        std::vector<IntPoint> outline;
+        ASSERT_EQ(view->ProjectWorldPolygon(decal->worldPoints, &outline), 0) << p.name;
+        int l = kW, t = kH, r = -1, b = -1;
+        for (const IntPoint& q : outline) {
+            l = std::min(l, q.x), r = std::max(r, q.x);
+            t = std::min(t, q.y), b = std::max(b, q.y);
+        }
+        Polygon2D* all = Polygon2D::New();
+        Polygon2D* clip = all->IntersectRect({0, 0, kW, kH});
+        ASSERT_NE(WalkFeatureTextureRenderer, nullptr);
+        // Past the view's edge the clip refuses the polygon.
+        const bool seen = l < kW;
+        EXPECT_EQ(WalkFeatureTextureRenderer(view, clip, decal, 0, marked, 1, 0), seen ? 0 : 1)
+            << p.name;
+        clip->Destroy();
+        all->Destroy();
+        int marker = 0, stray = 0;
+        for (int y = 0; y < kH; y++)
+            for (int x = 0; x < kW; x++) {
+                const uint32_t c = Packed(WindowOffscreen->GetPixel(x, y));
+                if (c == before.At(x, y))
+                    continue;
+                marker++;
+                stray += x < l - 1 || x > r + 1 || y < t - 1 || y > b + 1;
+            }
+        const int visible = std::max(0, std::min(r, kW) - std::max(l, 0)) * (b - t);
+        EXPECT_GE(marker, visible / 2) << p.name;
+        EXPECT_EQ(marker > 0, seen) << p.name;
+        EXPECT_EQ(stray, 0) << p.name;
+    }
+    decal->SetTexture(nullptr);
+    walklevel::Release(marked);
 }
 
 } // namespace
