@@ -9,6 +9,7 @@
 #include "model/SurfaceFeature.h"
 #include "model/SurfaceRender.h"
 #include "model/TextureEntry.h"
+#include "model/TextureRenderer.h"
 #include "model/World.h"
 #include "platform/ColorEnvironment.h"
 #include "platform/Polygon2D.h"
@@ -253,7 +254,25 @@ SeeThrough ChooseEntrySeeThrough(
 
 uint16_t ScaleChannel(uint32_t v, uint32_t k) { return uint16_t((v * k + 0x7FFF) >> 16); }
 
+// The texture over the face, with the fill option on; the inside is seen mirrored.
+void DrawPassTexture(
+    RenderContext* view, Polygon2D* clip, SurfaceRender* r, int side, TextureEntry* texture)
+{
+    if (texture == nullptr || !(view->options & kViewFills) || WalkTextureRenderer == nullptr)
+        return;
+    WalkTextureRenderer(view, clip, r, side, texture, side == 0 ? 1 : 0,
+        side == 0 ? r->insideShade : r->outsideShade);
+}
+
 } // namespace
+
+int (*WalkTextureRenderer)(
+    RenderContext*, Polygon2D*, SurfaceRender*, int, TextureEntry*, int, int32_t)
+    = nullptr;
+
+int (*WalkFeatureTextureRenderer)(
+    RenderContext*, Polygon2D*, SurfaceFeature*, int, TextureEntry*, int, int32_t)
+    = nullptr;
 
 int32_t RenderNestingDepth() { return g_nesting; }
 
@@ -552,7 +571,8 @@ int SurfaceRender::IsPassTextured(const RenderContext* view, const Polygon2D* cl
 {
     const int side = pass == 1 ? 0 : 2;
     if (!(view->options & kViewTextures) || (view->options & kViewFlatColour) || IsPickMode()
-        || opacity == 0 || clip == nullptr || clip->GetMode() == 0)
+        || opacity == 0 || clip == nullptr || clip->GetMode() == 0
+        || WalkTextureRenderer == nullptr)
         return 0;
     const TextureEntry* t = GetSideTexture(side);
     return t != nullptr && t->GetFrame(0) != nullptr ? 1 : 0;
@@ -565,9 +585,9 @@ int SurfaceRender::DrawFace(RenderContext* view, Polygon2D* clip, int pass, Rend
     if (node == nullptr || drawIndices.size() < 3)
         return 0;
     const int textured = IsPassTextured(view, clip, pass);
-    // A texture's first flag says its image has pixels that let what lies behind show.
-    const TextureEntry* texture = textured ? GetSideTexture(side) : nullptr;
-    const bool seeThroughPixels = texture != nullptr && texture->flags[0] != 0;
+    // A keyed texture has pixels that let what lies behind show.
+    TextureEntry* texture = textured ? GetSideTexture(side) : nullptr;
+    const bool seeThroughPixels = texture != nullptr && TextureIsKeyed(texture);
     RGB16 colour = {0xFFFF, 0xFFFF, 0xFFFF};
     const ModelColor& base = side == 0 ? insideBase : outsideBase;
     uint32_t effective = opacity;
@@ -635,8 +655,11 @@ int SurfaceRender::DrawFace(RenderContext* view, Polygon2D* clip, int pass, Rend
             effective = 0xFFFF;
         }
     }
-    if (textured && !(seeThroughPixels && effective > kTransparentTo))
+    // The texture alone, unless its see-through pixels let the face's own colour show.
+    if (textured && !(seeThroughPixels && effective > kTransparentTo)) {
+        DrawPassTexture(view, clip, this, side, texture);
         return 1;
+    }
     PickRecord pick = {object, node, nullptr, face, side};
     const PickRecord* pr = IsPickMode() ? &pick : nullptr;
     int flags = view->drawFlags & (kDrawFill | kDrawFrame);
@@ -661,6 +684,7 @@ int SurfaceRender::DrawFace(RenderContext* view, Polygon2D* clip, int pass, Rend
     } else if (view->options & kViewFrames) {
         draw(kDrawFrame, 0);
     }
+    DrawPassTexture(view, clip, this, side, texture);
     return 1;
 }
 
@@ -743,10 +767,17 @@ void SurfaceFeature::Draw3D(RenderContext* view, Polygon2D* clip, SurfaceRender*
     }
     const uint32_t passA = uint32_t(passOn.red) | (uint32_t(passOn.green) << 16);
     const uint32_t passB = uint32_t(passOn.blue) | (passOnCover << 16);
-    // Textured features are left to the textured drawing unless their image lets light through.
+    // Textured features draw their texture alone unless its image lets light through; as with
+    // faces, only software clips with a texture renderer installed draw textures.
     const bool textured = texture != nullptr && texture->GetFrame(0) != nullptr
-        && (view->options & kViewTextures) && !outlineOnly;
-    const bool texturePixels = textured && texture->flags[0] != 0;
+        && (view->options & kViewTextures) && !outlineOnly && !IsPickMode() && clip->GetMode() != 0
+        && WalkFeatureTextureRenderer != nullptr;
+    const bool texturePixels = textured && TextureIsKeyed(texture);
+    auto drawTexture = [&] {
+        if (textured && (view->options & kViewFills))
+            WalkFeatureTextureRenderer(view, clip, this, side, texture, side == 0 ? 1 : 0,
+                side == 0 ? insideShade : outsideShade);
+    };
     if (opacityWord < kOpaqueFrom && (!textured || texturePixels)) {
         bool drewBehind = false;
         Surface* s = owner;
@@ -790,8 +821,10 @@ void SurfaceFeature::Draw3D(RenderContext* view, Polygon2D* clip, SurfaceRender*
         if (!drewBehind)
             opacityWord = 0xFFFF;
     }
-    if (textured && !(texturePixels && opacityWord > kTransparentTo))
+    if (textured && !(texturePixels && opacityWord > kTransparentTo)) {
+        drawTexture();
         return;
+    }
     PickRecord pick = {on->object, on->node, this, on->face, side};
     const PickRecord* pr = IsPickMode() ? &pick : nullptr;
     int flags = view->drawFlags & (kDrawFill | kDrawFrame);
@@ -809,4 +842,5 @@ void SurfaceFeature::Draw3D(RenderContext* view, Polygon2D* clip, SurfaceRender*
             clip->DrawPolygon(points, kDrawFrame, 0, 0, &fill, &edge, 1, pr);
     } else if (frames && !textured)
         clip->DrawPolygon(points, kDrawFrame, 0, 0, &fill, &edge, 1, pr);
+    drawTexture();
 }

@@ -86,7 +86,8 @@ public:
         RenderContext* view, Polygon2D* clip, int pass, int mode, uint32_t fogA, uint32_t fogB);
     int DrawFace(RenderContext* view, Polygon2D* clip, int pass, RenderNode* behind,
         RenderNode* stop, uint32_t fogA, uint32_t fogB, const SeeThrough* stack = nullptr);
-    // Whether the pass's side is drawn textured in this view.
+    // Whether the pass's side is drawn textured in this view (which takes a software clip and
+    // the walk view's texture renderer).
     int IsPassTextured(const RenderContext* view, const Polygon2D* clip, int pass) const;
 
 private:
