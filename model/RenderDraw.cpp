@@ -231,13 +231,15 @@ TextureEntry* PassTexture(const RenderContext* view, const Polygon2D* clip, cons
 }
 
 // The texture over the face, with the fill option on; the inside is seen mirrored.
-void DrawPassTexture(
+// 1 when the renderer refused the face (it drew nothing), else 0.
+int DrawPassTexture(
     RenderContext* view, Polygon2D* clip, SurfaceRender* r, int side, TextureEntry* texture)
 {
     if (texture == nullptr || !(view->options & kViewFills) || WalkTextureRenderer == nullptr)
-        return;
-    WalkTextureRenderer(view, clip, r, side, texture, side == 0 ? 1 : 0,
+        return 0;
+    const int refused = WalkTextureRenderer(view, clip, r, side, texture, side == 0 ? 1 : 0,
         side == 0 ? r->insideShade : r->outsideShade);
+    return refused != 0 ? 1 : 0;
 }
 
 } // namespace
@@ -576,11 +578,15 @@ int SurfaceRender::DrawFace(RenderContext* view, Polygon2D* clip, int pass, Rend
     }
     PickRecord pick = {object, node, nullptr, face, side};
     const PickRecord* pr = IsPickMode() ? &pick : nullptr;
-    const int flags = view->drawFlags & (kDrawFill | (texture != nullptr ? 0 : kDrawFrame));
     const bool fills = (view->options & kViewFills) != 0;
     if (texture != nullptr && !(keyed && effective > kTransparentTo)) {
-        // Only the texture.
-    } else if (effective >= kOpaqueFrom || (effective > kTransparentTo && !fills)) {
+        // Only the texture; a face the renderer cannot map (no coordinates yet) is drawn flat.
+        if (DrawPassTexture(view, clip, this, side, texture) == 0)
+            return 1;
+        texture = nullptr;
+    }
+    const int flags = view->drawFlags & (kDrawFill | (texture != nullptr ? 0 : kDrawFrame));
+    if (effective >= kOpaqueFrom || (effective > kTransparentTo && !fills)) {
         clip->DrawIndexedPolygon(
             ForClip(clip, node->screenPoints), drawIndices, flags, 0, 0, &colour, &edge, 1, pr);
     } else if (effective > kTransparentTo) {
