@@ -255,13 +255,15 @@ SeeThrough ChooseEntrySeeThrough(
 uint16_t ScaleChannel(uint32_t v, uint32_t k) { return uint16_t((v * k + 0x7FFF) >> 16); }
 
 // The texture over the face, with the fill option on; the inside is seen mirrored.
-void DrawPassTexture(
+// 1 when the renderer refused the face (it drew nothing), else 0.
+int DrawPassTexture(
     RenderContext* view, Polygon2D* clip, SurfaceRender* r, int side, TextureEntry* texture)
 {
     if (texture == nullptr || !(view->options & kViewFills) || WalkTextureRenderer == nullptr)
-        return;
-    WalkTextureRenderer(view, clip, r, side, texture, side == 0 ? 1 : 0,
+        return 0;
+    const int refused = WalkTextureRenderer(view, clip, r, side, texture, side == 0 ? 1 : 0,
         side == 0 ? r->insideShade : r->outsideShade);
+    return refused != 0 ? 1 : 0;
 }
 
 } // namespace
@@ -584,7 +586,7 @@ int SurfaceRender::DrawFace(RenderContext* view, Polygon2D* clip, int pass, Rend
     const int side = pass == 1 ? 0 : 2;
     if (node == nullptr || drawIndices.size() < 3)
         return 0;
-    const int textured = IsPassTextured(view, clip, pass);
+    int textured = IsPassTextured(view, clip, pass);
     // A keyed texture has pixels that let what lies behind show.
     TextureEntry* texture = textured ? GetSideTexture(side) : nullptr;
     const bool seeThroughPixels = texture != nullptr && TextureIsKeyed(texture);
@@ -655,10 +657,13 @@ int SurfaceRender::DrawFace(RenderContext* view, Polygon2D* clip, int pass, Rend
             effective = 0xFFFF;
         }
     }
-    // The texture alone, unless its see-through pixels let the face's own colour show.
+    // The texture alone, unless its see-through pixels let the face's own colour show; a face
+    // the renderer cannot map (no coordinates yet) is drawn flat.
     if (textured && !(seeThroughPixels && effective > kTransparentTo)) {
-        DrawPassTexture(view, clip, this, side, texture);
-        return 1;
+        if (DrawPassTexture(view, clip, this, side, texture) == 0)
+            return 1;
+        textured = 0;
+        texture = nullptr;
     }
     PickRecord pick = {object, node, nullptr, face, side};
     const PickRecord* pr = IsPickMode() ? &pick : nullptr;

@@ -348,6 +348,11 @@ int ObserverView::ClipSurfaces(RenderNode* node, int16_t frustumCode)
         // Only the side that faces the eye is drawn, so only it carries its coordinates.
         const DynArray* mapping = p->facing == 3 ? nullptr : MappingOf(p, p->facing == 1 ? 0 : 2);
         const bool carry = mapping != nullptr && mapping->GetCount() >= int32_t(n);
+        // A corner the object's points do not have leaves the face out.
+        const int32_t points = f.camera->GetCount();
+        if (std::any_of(p->indices.begin(), p->indices.end(),
+                [points](uint16_t i) { return int32_t(i) >= points; }))
+            continue;
         indices_[0].assign(p->indices.begin(), p->indices.end());
         carried_[0].clear();
         if (carry) {

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <vector>
 
 namespace {
@@ -520,6 +521,49 @@ TEST_F(WalkLevelTest, FeatureTexturesFillTheFeaturesOutline)
     }
     decal->SetTexture(nullptr);
     walklevel::Release(marked);
+}
+
+} // namespace
+
+namespace {
+
+// A face naming a corner its object does not have is left out, not read past the points.
+TEST_F(WalkLevelTest, AFaceWithAMissingCornerIsLeftOut)
+{
+    SurfaceRender* floor = walklevel::FaceFacing(level->roomA, 0, 0, -256)->GetRenderRecord();
+    ASSERT_NE(floor, nullptr);
+    floor->indices.push_back(999);
+    Place(kPlaces[1]);
+    Frame();
+    EXPECT_EQ(floor->skip, 1);
+    EXPECT_TRUE(floor->drawIndices.empty());
+    floor->indices.pop_back();
+    level->world->BumpChangeStamp();
+    Frame();
+    EXPECT_EQ(floor->skip, 0);
+}
+
+} // namespace
+
+namespace {
+
+// A textured face without texture coordinates (its texture had no pixels when it was mapped) is
+// drawn flat rather than left undrawn.
+TEST_F(WalkLevelTest, AFaceTheRendererCannotMapIsDrawnFlat)
+{
+    SurfaceRender* floor = walklevel::FaceFacing(level->roomA, 0, 0, -256)->GetRenderRecord();
+    ASSERT_NE(floor, nullptr);
+    floor->DropTextureMappings();
+    Place(kPlaces[1]);
+    for (int y = 0; y < kH; y++)
+        for (int x = 0; x < kW; x++)
+            WindowOffscreen->SetPixel(x, y, RGB16{0xFFFF, 0, 0xFFFF});
+    const TestImage im = Frame();
+    std::set<uint32_t> bottom;
+    for (int x = 0; x < kW; x++)
+        bottom.insert(im.At(x, kH - 1));
+    EXPECT_EQ(bottom.size(), 1u);
+    EXPECT_EQ(bottom.count(0xFF00FFu), 0u);
 }
 
 } // namespace
