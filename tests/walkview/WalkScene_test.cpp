@@ -567,3 +567,30 @@ TEST_F(WalkLevelTest, AFaceTheRendererCannotMapIsDrawnFlat)
 }
 
 } // namespace
+namespace {
+
+// Standing in the doorway's plane the eye is in neither room: the model's root holds it and both
+// rooms touch it. Each touching room is drawn after the root, from its inside.
+TEST_F(WalkLevelTest, TouchingSpacesAreDrawnAfterTheContainingOne)
+{
+    auto fill = [] {
+        for (int y = 0; y < kH; y++)
+            for (int x = 0; x < kW; x++)
+                WindowOffscreen->SetPixel(x, y, RGB16{0xFFFF, 0, 0xFFFF});
+    };
+    Place({"", {200, 100, 30}, 192});
+    ASSERT_EQ(observer->space, level->world->root->GetRenderNode(0));
+    ASSERT_EQ(observer->touchingSpaces->GetCount(), 2);
+    fill();
+    const TestImage both = Frame();
+    for (uint32_t p : both.pixels)
+        ASSERT_NE(p, 0xFF00FFu);
+    // Without them only the root and what it holds is drawn, so the picture differs.
+    observer->touchingSpaces->SetCount(0);
+    fill();
+    level->world->BumpChangeStamp();
+    const TestImage rootOnly = Frame();
+    EXPECT_NE(rootOnly.pixels, both.pixels);
+}
+
+} // namespace
