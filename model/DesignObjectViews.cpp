@@ -1,9 +1,12 @@
 // A design object in the design views: its outline per view, drawing in tree order, handles,
 // picking by the lock and layer rules, rectangle selection and drag feedback.
 #include "model/DesignObject.h"
+#include "model/DesignSurface.h"
+#include "model/Layer.h"
 #include "model/PtrAt.h"
 #include "model/ViewOutline.h"
 #include "platform/DynArray.h"
+#include "platform/Polygon2D.h"
 #include "platform/PortDrawing.h"
 #include "platform/Transform.h"
 
@@ -584,4 +587,38 @@ int DesignObject::DrawEdgeFeedback(
     default:
         return 1;
     }
+}
+
+void DesignFeature::DrawOutline(ViewState* view, const OutlineDrawing& d, int edgeOn)
+{
+    if (view == nullptr || (editFlags & kFeatureEditHidden) || worldPoints == nullptr
+        || worldPoints->GetCount() < 3)
+        return;
+    const Layer* l = d.layer;
+    const RGB16 colour = l != nullptr && (l->flags & kLayerColored)
+        ? RGB16{l->color.red, l->color.green, l->color.blue}
+        : RGB16{color.red, color.green, color.blue};
+    if (view->GetColorDepth() > 2)
+        PortSetForeColor(colour);
+    // The feature's world points, seen as the view sees them, in pane pixels.
+    std::vector<IntPoint> pts;
+    for (int32_t i = 0; i < worldPoints->GetCount(); i++) {
+        FixedPoint3 p = {0, 0, 0};
+        worldPoints->GetItem(i, &p);
+        const FixedPoint2 v = view->ProjectPoint(p);
+        pts.push_back(view->ScaleToView(v.x, v.y));
+    }
+    const IntPoint origin = view->GetOrigin();
+    const int32_t wide = std::max(1, view->lineWidth - 1);
+    PortSetPenSize(wide, wide);
+    const std::vector<IntPoint> clipped = ClipPolygonToRect(pts, view->hitRect, origin.x, origin.y);
+    if (clipped.size() >= 2) {
+        Polygon2D* painter = Polygon2D::New();
+        if (painter != nullptr) {
+            const RGB16 frame = view->GetColorDepth() > 2 ? colour : RGB16{0, 0, 0};
+            painter->FillWinding(clipped, 4, 0, 0, 3, nullptr, &frame, 1, nullptr);
+            painter->Destroy();
+        }
+    }
+    PortSetPenSize(view->lineWidth, view->lineWidth);
 }

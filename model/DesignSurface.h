@@ -11,6 +11,7 @@
 
 class FeatureOutline;
 class ViewState;
+struct OutlineDrawing;
 
 // editFlags of a feature in the surface editor.
 enum : uint8_t {
@@ -48,6 +49,9 @@ public:
     bool ContainedIn(const IntRect& rect, int mode) const;
     DesignFeature* HitTest(IntPoint* point, int flags, int handles, int mode);
     FeatureOutline* editorOutline = nullptr;
+    // A design view: the feature framed where the view sees it, in the layer's colour when the
+    // layer draws in it; hidden features are not drawn.
+    void DrawOutline(ViewState* view, const OutlineDrawing& d, int edgeOn);
 };
 
 class DesignSurface : public Surface {

@@ -5,8 +5,11 @@
 #include <new>
 
 #include "model/DesignSurface.h"
+#include "model/SurfaceRender.h"
+#include "model/TextureEntry.h"
 #include "model/ViewOutline.h"
 #include "platform/DynArray.h"
+#include "platform/K_Offscreen.h"
 #include "platform/Polygon2D.h"
 #include "platform/PortDrawing.h"
 #include "platform/Transform.h"
@@ -231,6 +234,49 @@ void FeatureOutline::DrawPath(const IntPoint* p, int n, bool closed) const
         PortLineTo(p[0].x - o.x, p[0].y - o.y);
 }
 
+int (*OutlineTextureHook)(const OutlineTexturing& drawing) = nullptr;
+
+bool FeatureOutline::DrawTextured(const std::vector<IntPoint>& device, int viewed, uint16_t opacity)
+{
+    TextureEntry* texture = nullptr;
+    const DynArray* mapping = nullptr;
+    if (feature != nullptr) {
+        texture = feature->texture;
+        mapping = feature->textureCoords;
+    } else if (surface != nullptr) {
+        texture = surface->GetTexture(viewed);
+        SurfaceRender* record = surface->GetRenderRecord();
+        mapping = record != nullptr ? record->GetTextureMapping(viewed) : nullptr;
+    }
+    K_Offscreen* image = texture != nullptr ? texture->GetFrame(0) : nullptr;
+    if (OutlineTextureHook == nullptr || image == nullptr || mapping == nullptr
+        || mapping->GetCount() != int32_t(device.size()))
+        return false;
+    const RGB16 black = {0, 0, 0};
+    // A see-through outline shows black where the image lets light through.
+    if (opacity <= 0x0FFF) {
+        std::vector<IntPoint> closed = device;
+        PortSetForeColor(black);
+        GdiFillPolygon(closed);
+        closed.push_back(closed.front());
+        GdiPolyline(closed);
+    }
+    const Fixed scale = Fixed(std::lround(image->GetHeight() * (texture->repeatY / 65536.0))) << 16;
+    std::vector<IntPoint> points = device;
+    std::vector<FixedPoint2> coords;
+    for (int32_t i = 0; i < mapping->GetCount(); i++) {
+        FixedPoint2 c = {0, 0};
+        mapping->GetItem(i, &c);
+        coords.push_back({FixMul(c.x, scale), FixMul(c.y, scale)});
+    }
+    if (viewed == 0) {
+        std::reverse(points.begin(), points.end());
+        std::reverse(coords.begin(), coords.end());
+    }
+    const int drawn = OutlineTextureHook({&points, &coords, texture});
+    return drawn == 0;
+}
+
 void FeatureOutline::Draw()
 {
     if (dirty)
@@ -262,11 +308,14 @@ void FeatureOutline::Draw()
         } else {
             PortSetPattern(opacity >= 0xF000 ? 1 : 2);
         }
-        PortSetForeColor(fill);
-        GdiFillPolygon(device);
+        if (!DrawTextured(device, viewed, opacity)) {
+            PortSetForeColor(fill);
+            GdiFillPolygon(device);
+            PortSetForeColor(black);
+            device.push_back(device.front());
+            GdiPolyline(device);
+        }
         PortSetForeColor(black);
-        device.push_back(device.front());
-        GdiPolyline(device);
     } else {
         PortSetPattern(3);
         PortSetForeColor(RGB16{colour.red, colour.green, colour.blue});

@@ -7,10 +7,27 @@
 
 #include "platform/Geometry.h"
 
+#include <vector>
+
+#include "platform/Fixed.h"
+
 class DynArray;
 class Surface;
 class SurfaceFeature;
+class TextureEntry;
 class ViewState;
+
+// What the surface editor hands the textured drawing for one outline: its pane points and their
+// texture coordinates (scaled by the image height times the texture's vertical repeat), both
+// turned the other way round in the outside view, where the view's mirror reverses the winding.
+struct OutlineTexturing {
+    const std::vector<IntPoint>* points;
+    const std::vector<FixedPoint2>* coords;
+    TextureEntry* texture;
+};
+// The unshaded textured polygon drawing, installed by the layer that has it; while it is null,
+// or answers non-zero, outlines are drawn without their textures.
+extern int (*OutlineTextureHook)(const OutlineTexturing& drawing);
 
 // Marks of an outline.
 enum : int16_t {
@@ -72,6 +89,8 @@ private:
     int Test(IntPoint* point, int handles, bool record);
     void DrawSquares(int half, int fill) const;
     void DrawPath(const IntPoint* p, int n, bool closed) const;
+    // The textured fill of the outline; false when it is drawn without its texture.
+    bool DrawTextured(const std::vector<IntPoint>& device, int viewed, uint16_t opacity);
 };
 
 // The scratch lists shared by the outlines (IntPoint): points less (x, y), each coordinate below

@@ -12,7 +12,9 @@ class DynArray;
 class ModelObject;
 class Polygon2D;
 class RenderNode;
+class SurfaceRender;
 class World;
+struct VertexRecords;
 
 // Render option bits.
 enum : int32_t {
@@ -56,6 +58,14 @@ public:
     // seen at all.
     virtual int ProjectWorldPolygon(const DynArray* worldPoints, std::vector<IntPoint>* out) = 0;
 
+    // The packed screen records of the node's points for the depth buffer, or null when the
+    // view keeps none (then nothing is written to the depth buffer).
+    virtual const VertexRecords* DepthRecords(RenderNode* node) { return nullptr; }
+    // The smooth side's shade levels (16.16, 0 brightest to 31 darkest) of the record's drawn
+    // points, one per entry of its draw indices. This one takes each point's shade from the
+    // corner it stands on and gives points the clipping made the mean of the corners.
+    virtual void VertexValues(const SurfaceRender* record, int side, std::vector<uint32_t>* out);
+
     // Sets the options and the drawing flags that follow from them.
     void SetOptions(int32_t word);
     int32_t options = kViewFills | kViewLighting;
@@ -78,6 +88,9 @@ public:
 // to white unless the fill option is on, the eye's node and the further spaces are drawn; an
 // aborted frame raises the world's change stamp.
 void RenderFrame(RenderContext* view, Polygon2D* clip, int interruptsAllowed);
+
+// While set, features work out their visibility and screen points afresh every frame.
+extern int RenderRecomputeAll;
 
 // The global nesting count of RenderNode::Draw (draws above 25 deep are refused).
 int32_t RenderNestingDepth();

@@ -8,6 +8,8 @@
 #include "model/Surface.h"
 #include "model/SurfaceFeature.h"
 #include "model/SurfaceRender.h"
+#include "model/TextureEntry.h"
+#include "model/TextureRenderer.h"
 #include "model/World.h"
 #include "platform/ColorEnvironment.h"
 #include "platform/Polygon2D.h"
@@ -118,86 +120,141 @@ void DestroyClip(Polygon2D* p)
         p->Destroy();
 }
 
-// A surface feature in the 3-D view: what lies behind an opening or translucent feature first,
-// then the feature itself by its opacity.
-void DrawFeature3D(RenderContext* view, Polygon2D* clip, SurfaceFeature* feature, SurfaceRender* on,
-    int pass, RenderNode* behind, RenderNode* stop, uint32_t fogA, uint32_t fogB)
+RenderNode* NodeOf(ModelObject* object)
 {
-    if (feature->hidden3D != 0 || feature->worldPoints == nullptr)
-        return;
-    std::vector<IntPoint> points;
-    if (view->ProjectWorldPolygon(feature->worldPoints, &points) != 0 || points.size() < 3)
-        return;
-    const int side = pass == 1 ? 0 : 2;
-    RGB16 fill;
-    if (view->options & kViewFlatColour)
-        fill = RGB16{0xFFFF, 0xFFFF, 0xFFFF};
-    else if (view->options & kViewLighting)
-        fill = Rgb(side == 0 ? feature->insideLit : feature->outsideLit);
-    else
-        fill = Rgb(feature->color);
-    uint16_t opacity = feature->opacity;
-    if (opacity < kOpaqueFrom) {
-        bool drewBehind = false;
-        if (behind != nullptr) {
-            Polygon2D* narrowed = clip->IntersectPoints(points);
-            if (narrowed == nullptr)
-                return;
-            behind->Draw(view, narrowed, stop, nullptr, fogA, fogB);
-            DestroyClip(narrowed);
-            drewBehind = true;
-        }
-        if (!drewBehind)
-            opacity = 0xFFFF;
-    }
-    const RGB16 edge = EdgeColour(view, fill);
-    const int frames = (view->options & kViewFrames) ? kDrawFrame : 0;
-    PickRecord pick = {on->object, on->node, feature, on->face, side};
-    const PickRecord* pr = IsPickMode() ? &pick : nullptr;
-    if (opacity >= kOpaqueFrom || !(view->options & kViewFills))
-        clip->DrawPolygon(
-            ForClip(points), view->drawFlags & (kDrawFill | kDrawFrame), 0, 0, &fill, &edge, 1, pr);
-    else if (opacity > kTransparentTo)
-        clip->DrawPolygon(
-            ForClip(points), view->drawFlags & (kDrawFill | kDrawFrame), 2, 0, &fill, &edge, 1, pr);
-    else if (frames)
-        clip->DrawPolygon(ForClip(points), kDrawFrame, 0, 0, &fill, &edge, 1, pr);
+    return object != nullptr ? object->GetRenderNode(0) : nullptr;
 }
 
-// The features of one list of the record's surface, in order or (mode 2) from the last.
-void DrawFeatureList(RenderContext* view, Polygon2D* clip, SurfaceRender* record, int listSide,
-    int pass, int reverse, RenderNode* behind, RenderNode* stop, uint32_t fogA, uint32_t fogB)
+// Writes the face into the depth buffer alone, so that what is drawn through it later stays
+// behind it; views without screen records keep no depth buffer.
+void WriteDepth(RenderContext* view, Polygon2D* clip, SurfaceRender* r)
 {
-    Surface* s = record->surface;
+    const VertexRecords* records = view->DepthRecords(r->node);
+    if (records != nullptr)
+        clip->FillDepthOnly(r->node->screenPoints, r->drawIndices, kDrawFill, 1, records);
+}
+
+// The shade levels of a smooth side's drawn points, or null when the side is drawn flat.
+const TextureInfo* SmoothShades(
+    RenderContext* view, const SurfaceRender* r, int side, TextureInfo* info)
+{
+    static std::vector<uint32_t> values;
+    if (!(view->options & kViewVertexValues) || (view->options & kViewFlatColour))
+        return nullptr;
+    const std::vector<int32_t>* shades = r->GetVertexShades(side);
+    if (shades == nullptr || shades->size() != r->indices.size() || shades->empty())
+        return nullptr;
+    values.clear();
+    view->VertexValues(r, side, &values);
+    if (values.size() != r->drawIndices.size())
+        return nullptr;
+    info->words = &values;
+    info->flags = side == 0 ? r->insidePalette : r->outsidePalette;
+    return info;
+}
+
+// The features of one list of a surface, in order or (reverse) from the last, each that the
+// view shows.
+void DrawFeatureList(RenderContext* view, Polygon2D* clip, Surface* s, SurfaceRender* record,
+    int listSide, int pass, int reverse, const SeeThrough& through, uint32_t fogA, uint32_t fogB)
+{
     const int32_t n = s != nullptr ? s->CountFeatures(listSide) : 0;
     for (int32_t k = 0; k < n; k++) {
-        SurfaceFeature* f = s->GetFeature(listSide, reverse ? n - 1 - k : k);
-        if (f != nullptr)
-            DrawFeature3D(view, clip, f, record, pass, behind, stop, fogA, fogB);
+        const int32_t i = reverse ? n - 1 - k : k;
+        SurfaceFeature* f = s->GetFeature(listSide, i);
+        if (f != nullptr && f->IsVisible3D(view, i))
+            f->Draw3D(view, clip, record, pass, through, fogA, fogB);
     }
 }
 
-// What lies behind a face of the pass, as the see-through options choose it.
-void ChooseBehind(
-    RenderContext* view, SurfaceRender* r, int pass, RenderNode** behind, RenderNode** stop)
+// What shows through a face of the record in the pass, as the see-through options choose it.
+SeeThrough ChooseSeeThrough(RenderContext* view, SurfaceRender* r, int pass)
 {
-    *behind = *stop = nullptr;
+    SeeThrough t;
+    Surface* s = r->surface;
     if (pass == 1) {
-        if (!(view->options & kViewSeeThrough))
-            return;
-        *behind = SpaceNodeOf(r->object);
-        *stop = r->node;
-        if (!(view->options & kViewFills) && r->node != nullptr
-            && r->node->throughStamp == StampOf(view))
-            *behind = *stop = nullptr;
+        const bool linked = s != nullptr && !s->GetStack(kStackOuter).empty();
+        if (view->options & kViewSeeThrough) {
+            if (linked) {
+                t.behind = NodeOf(s->facingSpace);
+                t.stop = NodeOf(s->facingObject);
+            } else {
+                t.behind = SpaceNodeOf(r->object);
+                t.stop = r->node;
+            }
+            RenderNode* marked = linked ? t.stop : r->node;
+            if (!(view->options & kViewFills) && marked != nullptr
+                && marked->throughStamp == StampOf(view))
+                t.behind = t.stop = nullptr;
+        }
+        if (linked && (view->options & kViewStacks)) {
+            t.stackOwner = s;
+            t.stack = kStackOuter;
+            t.count = std::min<int32_t>(s->outerSplit, int32_t(s->GetStack(kStackOuter).size()));
+            t.open = s->stackOpen[kStackOuter];
+        }
     } else if (view->options & kViewInnerSeeThrough) {
         if (r->node != nullptr)
             r->node->throughStamp = StampOf(view);
-        *behind = r->node;
+        t.behind = r->node;
+        if (s != nullptr && !s->GetStack(kStackInner).empty()) {
+            t.stackOwner = s;
+            t.stack = kStackInner;
+            t.count = int32_t(s->GetStack(kStackInner).size());
+            t.open = s->stackOpen[kStackInner];
+        }
     }
+    if (t.stackOwner == nullptr)
+        t.count = 0;
+    return t;
+}
+
+// The same choice for an entry of a stack: entries from the outer split on, seen from inside,
+// look on through their own outer stack or their object's space; the others through their own
+// node and inner stack.
+SeeThrough ChooseEntrySeeThrough(
+    RenderContext* view, SurfaceRender* entry, int pass, bool beyondSplit)
+{
+    if (beyondSplit)
+        return ChooseSeeThrough(view, entry, 1);
+    SeeThrough t;
+    const int option = pass == 1 ? kViewStacks : kViewInnerSeeThrough;
+    if (!(view->options & option))
+        return t;
+    Surface* s = entry->surface;
+    t.behind = entry->node;
+    if (s != nullptr && !s->GetStack(kStackInner).empty()) {
+        t.stackOwner = s;
+        t.stack = kStackInner;
+        t.count = int32_t(s->GetStack(kStackInner).size());
+        t.open = s->stackOpen[kStackInner];
+    }
+    return t;
+}
+
+uint16_t ScaleChannel(uint32_t v, uint32_t k) { return uint16_t((v * k + 0x7FFF) >> 16); }
+
+// The texture over the face, with the fill option on; the inside is seen mirrored.
+// 1 when the renderer refused the face (it drew nothing), else 0.
+int DrawPassTexture(
+    RenderContext* view, Polygon2D* clip, SurfaceRender* r, int side, TextureEntry* texture)
+{
+    if (texture == nullptr || !(view->options & kViewFills) || WalkTextureRenderer == nullptr)
+        return 0;
+    const int refused = WalkTextureRenderer(view, clip, r, side, texture, side == 0 ? 1 : 0,
+        side == 0 ? r->insideShade : r->outsideShade);
+    return refused != 0 ? 1 : 0;
 }
 
 } // namespace
+
+int (*WalkTextureRenderer)(
+    RenderContext*, Polygon2D*, SurfaceRender*, int, TextureEntry*, int, int32_t)
+    = nullptr;
+
+int (*WalkFeatureTextureRenderer)(
+    RenderContext*, Polygon2D*, SurfaceFeature*, int, TextureEntry*, int, int32_t)
+    = nullptr;
 
 int32_t RenderNestingDepth() { return g_nesting; }
 
@@ -412,7 +469,7 @@ void RenderNode::DrawPolygons(
         if (p->skip || p->facing != facing || p->drawIndices.size() < 3)
             continue;
         Surface* s = p->surface;
-        const bool full = p->opacity < kOpaqueFrom
+        const bool full = p->opacity < kOpaqueFrom || p->IsPassTextured(view, clip, ownPass)
             || (s != nullptr && (s->CountFeatures(1) > 0 || s->ContentCount(1, stack) > 0));
         int drawn = 1;
         if (full) {
@@ -428,9 +485,11 @@ void RenderNode::DrawPolygons(
             }
             const RGB16 edge = EdgeColour(view, colour);
             PickRecord pick = {GetOwner(), this, nullptr, p->face, side};
+            TextureInfo shadesInfo = {nullptr, 0};
             clip->DrawIndexedPolygon(ForClip(screenPoints), p->drawIndices,
-                view->drawFlags & (kDrawFill | kDrawFrame), 0, 0, &colour, &edge, 1,
-                IsPickMode() ? &pick : nullptr);
+                view->drawFlags & (kDrawFill | kDrawFrame),
+                SmoothShades(view, p, side, &shadesInfo), 0, 0, &colour, &edge, 1,
+                IsPickMode() ? &pick : nullptr, nullptr);
         }
         if (drawn && s != nullptr
             && (s->CountFeatures(side) > 0 || s->ContentCount(side, stack) > 0))
@@ -444,27 +503,72 @@ int SurfaceRender::Draw(
     RenderContext* view, Polygon2D* clip, int pass, int mode, uint32_t fogA, uint32_t fogB)
 {
     const int featureSide = pass == 1 ? mode : 2 - mode;
+    const SeeThrough through = ChooseSeeThrough(view, this, pass);
     int drawn = 1;
-    RenderNode* behind = nullptr;
-    RenderNode* stop = nullptr;
-    ChooseBehind(view, this, pass, &behind, &stop);
     if (mode == 1) {
-        drawn = DrawFace(view, clip, pass, behind, stop, fogA, fogB);
-        if (!drawn || surface == nullptr)
+        drawn = DrawFace(view, clip, pass, through.behind, through.stop, fogA, fogB, &through);
+        if (!drawn)
             return drawn;
     }
-    if (surface == nullptr)
+    Surface* s = surface;
+    if (s == nullptr)
         return drawn;
-    DrawFeatureList(view, clip, this, featureSide, pass, mode == 2, behind, stop, fogA, fogB);
+    const int stack = pass == 1 ? kStackOuter : kStackInner;
+    const std::vector<Surface::Pair>& entries = s->GetStack(stack);
+    if (!entries.empty() && s->ContentCount(featureSide, stack) > 0 && node != nullptr) {
+        Polygon2D* narrowed = nullptr;
+        bool go = true;
+        if (pass == 1) {
+            narrowed = clip->IntersectPoints(Gather(node->screenPoints, drawIndices));
+            go = narrowed != nullptr;
+        }
+        if (go) {
+            Polygon2D* inner = narrowed != nullptr ? narrowed : clip;
+            WriteDepth(view, inner, this);
+            for (size_t k = 0; k < entries.size(); k++) {
+                const Surface::Pair& e = entries[k];
+                RenderNode* en = NodeOf(e.object);
+                if (en == nullptr || e.surface == nullptr || !en->IsVisible(view))
+                    continue;
+                const bool beyondSplit = pass == 1 && int32_t(k) >= s->outerSplit;
+                SurfaceRender* er = e.surface->GetRenderRecord();
+                if (mode == 1 && er != nullptr && !er->skip && er->opacity < kOpaqueFrom) {
+                    const int facePass = beyondSplit ? 1 : 0;
+                    const SeeThrough et = ChooseEntrySeeThrough(view, er, pass, beyondSplit);
+                    er->DrawFace(view, inner, facePass, et.behind, et.stop, fogA, fogB, &et);
+                }
+                const int entrySide = beyondSplit ? mode : 2 - mode;
+                DrawFeatureList(view, inner, e.surface, er != nullptr ? er : this, entrySide,
+                    beyondSplit ? 1 : 0, mode == 2, SeeThrough{}, fogA, fogB);
+            }
+        }
+        DestroyClip(narrowed);
+    }
+    DrawFeatureList(view, clip, s, this, featureSide, pass, mode == 2, through, fogA, fogB);
     return drawn;
 }
 
+int SurfaceRender::IsPassTextured(const RenderContext* view, const Polygon2D* clip, int pass) const
+{
+    const int side = pass == 1 ? 0 : 2;
+    if (!(view->options & kViewTextures) || (view->options & kViewFlatColour) || IsPickMode()
+        || opacity == 0 || clip == nullptr || clip->GetMode() == 0
+        || WalkTextureRenderer == nullptr)
+        return 0;
+    const TextureEntry* t = GetSideTexture(side);
+    return t != nullptr && t->GetFrame(0) != nullptr ? 1 : 0;
+}
+
 int SurfaceRender::DrawFace(RenderContext* view, Polygon2D* clip, int pass, RenderNode* behind,
-    RenderNode* stop, uint32_t fogA, uint32_t fogB)
+    RenderNode* stop, uint32_t fogA, uint32_t fogB, const SeeThrough* stack)
 {
     const int side = pass == 1 ? 0 : 2;
     if (node == nullptr || drawIndices.size() < 3)
         return 0;
+    int textured = IsPassTextured(view, clip, pass);
+    // A keyed texture has pixels that let what lies behind show.
+    TextureEntry* texture = textured ? GetSideTexture(side) : nullptr;
+    const bool seeThroughPixels = texture != nullptr && TextureIsKeyed(texture);
     RGB16 colour = {0xFFFF, 0xFFFF, 0xFFFF};
     const ModelColor& base = side == 0 ? insideBase : outsideBase;
     uint32_t effective = opacity;
@@ -476,8 +580,6 @@ int SurfaceRender::DrawFace(RenderContext* view, Polygon2D* clip, int pass, Rend
     if (fog) {
         const uint32_t f = fogB >> 16;
         const uint32_t a = opacity;
-        auto scale
-            = [](uint16_t v, uint32_t k) { return uint16_t((uint32_t(v) * k + 0x7FFF) >> 16); };
         RGB16 tint;
         uint32_t tintOpacity;
         if (f >= kOpaqueFrom) {
@@ -488,7 +590,7 @@ int SurfaceRender::DrawFace(RenderContext* view, Polygon2D* clip, int pass, Rend
         } else if (f >= 0x1000) {
             const uint32_t r = (a * (f ^ 0xFFFF) + 0x7FFF) >> 16;
             auto mix = [&](uint16_t v, uint16_t fc) {
-                return uint16_t(std::min<uint32_t>(0xFFFF, scale(v, r) + fc));
+                return uint16_t(std::min<uint32_t>(0xFFFF, ScaleChannel(v, r) + fc));
             };
             colour = RGB16{mix(colour.red, uint16_t(fogA)), mix(colour.green, uint16_t(fogA >> 16)),
                 mix(colour.blue, uint16_t(fogB))};
@@ -496,46 +598,233 @@ int SurfaceRender::DrawFace(RenderContext* view, Polygon2D* clip, int pass, Rend
                 mix(base.blue, uint16_t(fogB))};
             tintOpacity = std::min<uint32_t>(0xFFFF, r + f);
         } else {
-            tint = RGB16{scale(base.red, a), scale(base.green, a), scale(base.blue, a)};
+            tint = RGB16{
+                ScaleChannel(base.red, a), ScaleChannel(base.green, a), ScaleChannel(base.blue, a)};
             tintOpacity = a;
         }
         tintA = uint32_t(tint.red) | (uint32_t(tint.green) << 16);
         tintB = uint32_t(tint.blue) | (tintOpacity << 16);
     }
     const RGB16 edge = EdgeColour(view, colour);
-    if (effective < kOpaqueFrom) {
-        if (behind != nullptr) {
+    if (effective < kOpaqueFrom && (!textured || seeThroughPixels)) {
+        const int32_t entries = stack != nullptr && stack->stackOwner != nullptr
+            ? std::min<int32_t>(
+                stack->count, int32_t(stack->stackOwner->GetStack(stack->stack).size()))
+            : 0;
+        const int open = stack != nullptr ? stack->open : 1;
+        if (behind != nullptr || entries > 0) {
             Polygon2D* narrowed = clip->IntersectPoints(Gather(node->screenPoints, drawIndices));
             if (narrowed == nullptr)
                 return 0;
-            behind->Draw(view, narrowed, stop, nullptr, tintA, tintB);
+            WriteDepth(view, narrowed, this);
+            if (behind != nullptr && open)
+                behind->Draw(view, narrowed, stop, nullptr, tintA, tintB);
+            for (int32_t k = entries - 1; k >= 0; k--) {
+                const Surface::Pair& e = stack->stackOwner->GetStack(stack->stack)[size_t(k)];
+                RenderNode* en = NodeOf(e.object);
+                SurfaceRender* er = e.surface != nullptr ? e.surface->GetRenderRecord() : nullptr;
+                if (en != nullptr && er != nullptr)
+                    en->Draw(view, narrowed, nullptr, er, tintA, tintB);
+            }
             const int farSide = pass == 1 ? 2 : 0;
-            if (surface != nullptr && surface->CountFeatures(farSide) > 0)
+            if (surface != nullptr
+                && (surface->CountFeatures(farSide) > 0
+                    || surface->ContentCount(pass == 1 ? 2 : 1, kStackOuter) > 0))
                 Draw(view, narrowed, pass, 2, tintA, tintB);
             DestroyClip(narrowed);
         } else {
             effective = 0xFFFF;
         }
     }
+    // The texture alone, unless its see-through pixels let the face's own colour show; a face
+    // the renderer cannot map (no coordinates yet) is drawn flat.
+    if (textured && !(seeThroughPixels && effective > kTransparentTo)) {
+        if (DrawPassTexture(view, clip, this, side, texture) == 0)
+            return 1;
+        textured = 0;
+        texture = nullptr;
+    }
     PickRecord pick = {object, node, nullptr, face, side};
     const PickRecord* pr = IsPickMode() ? &pick : nullptr;
-    const int flags = view->drawFlags & (kDrawFill | kDrawFrame);
+    int flags = view->drawFlags & (kDrawFill | kDrawFrame);
+    if (textured)
+        flags &= ~kDrawFrame;
     const bool fills = (view->options & kViewFills) != 0;
+    TextureInfo shadesInfo = {nullptr, 0};
+    const TextureInfo* shades = SmoothShades(view, this, side, &shadesInfo);
+    auto draw = [&](int drawFlags, int pattern) {
+        clip->DrawIndexedPolygon(ForClip(node->screenPoints), drawIndices, drawFlags,
+            (drawFlags & kDrawFill) ? shades : nullptr, pattern, 0, &colour, &edge, 1, pr, nullptr);
+    };
     if (effective >= kOpaqueFrom || (effective > kTransparentTo && !fills)) {
-        clip->DrawIndexedPolygon(
-            ForClip(node->screenPoints), drawIndices, flags, 0, 0, &colour, &edge, 1, pr);
+        draw(flags, 0);
     } else if (effective > kTransparentTo) {
         if (fog || (view->options & kViewFlatColour)) {
             if (view->options & kViewFrames)
-                clip->DrawIndexedPolygon(ForClip(node->screenPoints), drawIndices, kDrawFrame, 0, 0,
-                    &colour, &edge, 1, pr);
+                draw(kDrawFrame, 0);
         } else {
-            clip->DrawIndexedPolygon(
-                ForClip(node->screenPoints), drawIndices, flags, 2, 0, &colour, &edge, 1, pr);
+            draw(flags, 2);
         }
     } else if (view->options & kViewFrames) {
-        clip->DrawIndexedPolygon(
-            ForClip(node->screenPoints), drawIndices, kDrawFrame, 0, 0, &colour, &edge, 1, pr);
+        draw(kDrawFrame, 0);
     }
+    DrawPassTexture(view, clip, this, side, texture);
     return 1;
+}
+
+int RenderRecomputeAll = 0;
+
+void RenderContext::VertexValues(const SurfaceRender* record, int side, std::vector<uint32_t>* out)
+{
+    out->clear();
+    const std::vector<int32_t>* shades = record->GetVertexShades(side);
+    if (shades == nullptr || shades->size() != record->indices.size() || shades->empty())
+        return;
+    int64_t sum = 0;
+    for (int32_t v : *shades)
+        sum += v;
+    const uint32_t mean = uint32_t((sum << 16) / int64_t(shades->size()));
+    for (int16_t d : record->drawIndices) {
+        uint32_t value = mean;
+        for (size_t j = 0; j < record->indices.size(); j++)
+            if (record->indices[j] == uint16_t(d)) {
+                value = uint32_t((*shades)[j]) << 16;
+                break;
+            }
+        out->push_back(value);
+    }
+}
+
+int SurfaceFeature::IsVisible3D(RenderContext* view, int position)
+{
+    const uint16_t stamp = StampOf(view);
+    if (drawStamp == stamp && stamp != 0 && !RenderRecomputeAll)
+        return drawVisible;
+    drawStamp = stamp;
+    drawVisible = 0;
+    screenPoints.clear();
+    if (hidden3D != 0 || worldPoints == nullptr)
+        return 0;
+    if (view->ProjectWorldPolygon(worldPoints, &screenPoints) != 0 || screenPoints.size() < 3)
+        return 0;
+    drawVisible = 1;
+    return 1;
+}
+
+void SurfaceFeature::Draw3D(RenderContext* view, Polygon2D* clip, SurfaceRender* on, int pass,
+    const SeeThrough& through, uint32_t fogA, uint32_t fogB)
+{
+    if (screenPoints.size() < 3 || on == nullptr)
+        return;
+    const int side = pass == 1 ? 0 : 2;
+    const bool tinting = (view->options & kViewFog) != 0;
+    const bool outlineOnly = (view->options & kViewFlatColour) != 0;
+    RGB16 fill
+        = Rgb((view->options & kViewLighting) ? (side == 0 ? insideLit : outsideLit) : color);
+    uint32_t opacityWord = opacity;
+    // What this feature passes on to what lies behind it: its colour by its opacity.
+    RGB16 passOn = {ScaleChannel(color.red, opacity), ScaleChannel(color.green, opacity),
+        ScaleChannel(color.blue, opacity)};
+    uint32_t passOnCover = opacity;
+    if (tinting) {
+        const RGB16 tint = {uint16_t(fogA), uint16_t(fogA >> 16), uint16_t(fogB)};
+        const uint32_t w = fogB >> 16;
+        if (w >= kOpaqueFrom) {
+            fill = tint;
+            opacityWord = 0xFFFF;
+        } else if (w > kTransparentTo) {
+            const uint32_t o = (uint32_t(opacity) * (0xFFFF - w) + 0x8000) >> 16;
+            auto mix = [&](uint16_t v, uint16_t t) {
+                return uint16_t(std::min<uint32_t>(0xFFFF, ScaleChannel(v, o) + t));
+            };
+            fill = RGB16{
+                mix(fill.red, tint.red), mix(fill.green, tint.green), mix(fill.blue, tint.blue)};
+            passOn = RGB16{
+                mix(color.red, tint.red), mix(color.green, tint.green), mix(color.blue, tint.blue)};
+            passOnCover = std::min<uint32_t>(0xFFFF, o + w);
+        }
+    }
+    RGB16 edge = EdgeColour(view, fill);
+    if (outlineOnly) {
+        fill = RGB16{0xFFFF, 0xFFFF, 0xFFFF};
+        edge = RGB16{0, 0, 0};
+    }
+    const uint32_t passA = uint32_t(passOn.red) | (uint32_t(passOn.green) << 16);
+    const uint32_t passB = uint32_t(passOn.blue) | (passOnCover << 16);
+    // Textured features draw their texture alone unless its image lets light through; as with
+    // faces, only software clips with a texture renderer installed draw textures.
+    const bool textured = texture != nullptr && texture->GetFrame(0) != nullptr
+        && (view->options & kViewTextures) && !outlineOnly && !IsPickMode() && clip->GetMode() != 0
+        && WalkFeatureTextureRenderer != nullptr;
+    const bool texturePixels = textured && TextureIsKeyed(texture);
+    auto drawTexture = [&] {
+        if (textured && (view->options & kViewFills))
+            WalkFeatureTextureRenderer(view, clip, this, side, texture, side == 0 ? 1 : 0,
+                side == 0 ? insideShade : outsideShade);
+    };
+    if (opacityWord < kOpaqueFrom && (!textured || texturePixels)) {
+        bool drewBehind = false;
+        Surface* s = owner;
+        const int stack = through.stackOwner != nullptr ? through.stack : (pass == 1 ? 0 : 1);
+        const int farSide = pass == 1 ? 2 : 0;
+        const bool open = through.stackOwner == nullptr || stackOpen[stack] == 1;
+        // A feature that itself lies on the far side has nothing of that side behind it.
+        const bool farContent = s != nullptr && s->FindFeatureSide(this) != farSide
+            && (s->CountFeatures(farSide) > 0 || s->ContentCount(farSide, stack) > 0);
+        const bool covered = through.stackOwner != nullptr && !coverLists[stack].empty();
+        if ((through.behind != nullptr && open) || covered || farContent) {
+            Polygon2D* narrowed = clip->IntersectPoints(screenPoints);
+            if (narrowed == nullptr)
+                return;
+            if (through.behind != nullptr && open) {
+                through.behind->Draw(view, narrowed, through.stop, nullptr, passA, passB);
+                drewBehind = true;
+            }
+            if (covered) {
+                const std::vector<Surface::Pair>& entries
+                    = through.stackOwner->GetStack(through.stack);
+                for (int32_t index : coverLists[stack]) {
+                    if (index < 0 || size_t(index) >= entries.size())
+                        continue;
+                    const Surface::Pair& e = entries[size_t(index)];
+                    RenderNode* en = NodeOf(e.object);
+                    SurfaceRender* er
+                        = e.surface != nullptr ? e.surface->GetRenderRecord() : nullptr;
+                    if (en != nullptr && er != nullptr) {
+                        en->Draw(view, narrowed, nullptr, er, passA, passB);
+                        drewBehind = true;
+                    }
+                }
+            }
+            if (farContent && on->surface == s) {
+                on->Draw(view, narrowed, pass, 2, passA, passB);
+                drewBehind = true;
+            }
+            DestroyClip(narrowed);
+        }
+        if (!drewBehind)
+            opacityWord = 0xFFFF;
+    }
+    if (textured && !(texturePixels && opacityWord > kTransparentTo)) {
+        drawTexture();
+        return;
+    }
+    PickRecord pick = {on->object, on->node, this, on->face, side};
+    const PickRecord* pr = IsPickMode() ? &pick : nullptr;
+    int flags = view->drawFlags & (kDrawFill | kDrawFrame);
+    if (textured)
+        flags &= ~kDrawFrame;
+    const bool frames = (view->options & kViewFrames) != 0;
+    const bool fills = (view->options & kViewFills) != 0;
+    const std::vector<IntPoint>& points = ForClip(screenPoints);
+    if (opacityWord >= kOpaqueFrom || !fills)
+        clip->DrawPolygon(points, flags, 0, 0, &fill, &edge, 1, pr);
+    else if (opacityWord > kTransparentTo) {
+        if (!tinting && !outlineOnly)
+            clip->DrawPolygon(points, flags, 2, 0, &fill, &edge, 1, pr);
+        else if (frames && !textured)
+            clip->DrawPolygon(points, kDrawFrame, 0, 0, &fill, &edge, 1, pr);
+    } else if (frames && !textured)
+        clip->DrawPolygon(points, kDrawFrame, 0, 0, &fill, &edge, 1, pr);
+    drawTexture();
 }

@@ -9,12 +9,17 @@
 
 #include "model/ModelObject.h"
 #include "platform/Fixed.h"
+#include "platform/Geometry.h"
 #include "platform/Persistent.h"
 
 class AttributeList;
 class ChunkStream;
 class DynArray;
+class Polygon2D;
+class RenderContext;
 class Surface;
+class SurfaceRender;
+struct SeeThrough;
 class TextureEntry;
 class Transform;
 
@@ -60,6 +65,13 @@ public:
     // part of it open.
     void UpdateCoverage();
     const std::vector<int32_t>& GetCoverList(int stack) const { return coverLists[stack]; }
+
+    // The 3-D view: whether the feature shows in this frame (its screen points made), then the
+    // feature drawn on the record's face of the pass (1 inside, 0 outside) with what shows
+    // through it.
+    int IsVisible3D(RenderContext* view, int position);
+    void Draw3D(RenderContext* view, Polygon2D* clip, SurfaceRender* on, int pass,
+        const SeeThrough& through, uint32_t fogA, uint32_t fogB);
 
     void SetAnchorUrl(const char* text);
     bool HasAnchor() const;
@@ -119,6 +131,11 @@ public:
     DynArray* worldPoints = nullptr;
     int32_t stackOpen[2] = {0, 0};
     std::vector<int32_t> coverLists[2];
+    // The 3-D view's cache: the change stamp of the last visibility test, its answer and the
+    // device points it made.
+    uint16_t drawStamp = 0;
+    uint8_t drawVisible = 0;
+    std::vector<IntPoint> screenPoints;
     AttributeList* attributes = nullptr;
     int32_t textureOffsetX = 0;
     int32_t textureOffsetY = 0;

@@ -15,6 +15,18 @@ class RenderNode;
 class Surface;
 class TextureEntry;
 
+// What shows through a see-through face: the node behind and the node where its drawing stops,
+// and the stack of linked faces (the surface's own, `count` entries of it) and whether those
+// leave part of the face open.
+struct SeeThrough {
+    RenderNode* behind = nullptr;
+    RenderNode* stop = nullptr;
+    Surface* stackOwner = nullptr;
+    int stack = 0;
+    int32_t count = 0;
+    int open = 1;
+};
+
 class SurfaceRender {
 public:
     SurfaceRender() = default;
@@ -73,7 +85,10 @@ public:
     int Draw(
         RenderContext* view, Polygon2D* clip, int pass, int mode, uint32_t fogA, uint32_t fogB);
     int DrawFace(RenderContext* view, Polygon2D* clip, int pass, RenderNode* behind,
-        RenderNode* stop, uint32_t fogA, uint32_t fogB);
+        RenderNode* stop, uint32_t fogA, uint32_t fogB, const SeeThrough* stack = nullptr);
+    // Whether the pass's side is drawn textured in this view (which takes a software clip and
+    // the walk view's texture renderer).
+    int IsPassTextured(const RenderContext* view, const Polygon2D* clip, int pass) const;
 
 private:
     DynArray* mapping_[2] = {nullptr, nullptr};

@@ -15,7 +15,7 @@ class RenderNode;
 class ViewState {
 public:
     virtual ~ViewState() = default;
-    // 1 top, 2 bottom, 3 front, 4 back, 5 left, 6 right, 7 surface outside, 8 surface inside.
+    // 1 top, 2 bottom, 3 front, 4 back, 5 right, 6 left; 7 and 8 the surface editor's two sides.
     virtual int GetOrientation() const = 0;
     // Below 3 the view draws with patterns, else with colours.
     virtual int GetColorDepth() const { return 8; }
@@ -34,7 +34,10 @@ public:
 
     // The slot of this view in an object's outline list.
     int32_t number = 0;
+    // The visible part of the view in absolute pixels, y down (outline bounds are kept so).
     IntRect rect = {0, 0, 0, 0};
+    // The pane in pixels grown by 5 on every side: what drawing clips to.
+    IntRect hitRect = {-32000, -32000, 32000, 32000};
     int32_t lineWidth = 1;
 };
 

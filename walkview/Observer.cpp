@@ -5,6 +5,7 @@
 #include "model/ModelObject.h"
 #include "model/RenderNode.h"
 #include "model/World.h"
+#include "walkview/ObserverView.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ RenderNode* NodeOf(const ModelObject* o)
 
 Observer::~Observer()
 {
+    delete view_;
     if (touchingSpaces)
         touchingSpaces->Destroy();
     if (viewCorners)

@@ -9,6 +9,7 @@
 #include "platform/Persistent.h"
 
 class World;
+class ObserverView;
 class RenderNode;
 class SurfaceRender;
 
@@ -83,6 +84,11 @@ public:
     static int SegmentHitsSpace(RenderNode* space, const Segment& s, double* t);
     static int SegmentHitsSurface(const SurfaceRender* polygon, const Segment& s, double* t);
     static int SegmentHitsPlane(const SurfaceRender* polygon, const Segment& s, double* t);
+    // 2 when the point (whole units) lies in a see-through opening of the polygon's surface,
+    // else 3.
+    static int PointInOpenings(const SurfaceRender* polygon, const int16_t p[3]);
+    // The collision sound of the node's object, when its sound record asks for one.
+    static void PlayCollisionSound(const RenderNode* target);
 
     void SetRenderFlags(int word);
     int GetRenderFlags(int mask) const;
@@ -134,9 +140,30 @@ public:
     // The space whose wall or object the last collision-aware move ran into; null when none.
     RenderNode* collision = nullptr;
 
+    // One frame into WindowOffscreen, the view centred on it: the containing space, then each
+    // touching space from a cleared depth buffer.
+    void Render(int16_t interruptibleFrame);
+    // Where an edge from P (plane value a >= 0) to Q (b < 0) crosses the plane.
+    static CameraPoint ClipCrossing(
+        const CameraPoint& p, const CameraPoint& q, int64_t a, int64_t b);
+    static void InterpolateTexCoord(
+        Fixed uA, Fixed vA, Fixed uB, Fixed vB, int64_t a, int64_t b, Fixed* u, Fixed* v);
+    static int32_t InterpolateValue(int32_t s0, int32_t s1, int64_t a, int64_t b);
+    // The value of a camera point against frustum plane pass (0 right, 1 top, 2 left, 3 bottom);
+    // inside when 0 or more.
+    int64_t PlaneValue(const CameraPoint& p, int pass) const;
+    // The render context the model draws through; made on first use, null without memory.
+    ObserverView* GetView();
+
 private:
     void Bump();
+    ObserverView* view_ = nullptr;
 };
+
+// Plays a named sound (loop flag, the record's two bytes, enable flag); the application installs
+// it with its sound table. Null: silent.
+extern void (*CollisionSoundHook)(
+    const char* name, int32_t loop, uint8_t a, uint8_t b, int32_t enabled);
 
 // The module's clipper scratch lists: four of texture pairs, four of shades, each locked once.
 enum {

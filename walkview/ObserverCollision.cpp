@@ -1,11 +1,20 @@
 // Moves that stop at the walls of the spaces they pass.
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <string>
 
+#include <cstring>
+#include <vector>
+
+#include "model/Attribute.h"
+#include "model/AttributeList.h"
 #include "model/ModelObject.h"
 #include "model/RenderNode.h"
 #include "model/Surface.h"
+#include "model/SurfaceFeature.h"
 #include "model/SurfaceRender.h"
+#include "platform/Geometry.h"
 #include "walkview/Observer.h"
 
 namespace {
@@ -123,12 +132,112 @@ int Observer::SegmentHitsPlane(const SurfaceRender* polygon, const Segment& s, d
     return 0;
 }
 
+void (*CollisionSoundHook)(const char* name, int32_t loop, uint8_t a, uint8_t b, int32_t enabled)
+    = nullptr;
+
+int Observer::PointInOpenings(const SurfaceRender* polygon, const int16_t p[3])
+{
+    const Surface* s = polygon->surface;
+    const int32_t n = s != nullptr ? s->CountFeatures(1) : 0;
+    const int16_t* N = polygon->worldNormal;
+    // The plane the outline is seen in: across the normal's largest component.
+    const int ax = std::abs(int32_t(N[0])), ay = std::abs(int32_t(N[1])),
+              az = std::abs(int32_t(N[2]));
+    const int axis = (ax >= ay && ax >= az) ? 0 : (ay >= az ? 1 : 2);
+    auto project = [axis](int32_t x, int32_t y, int32_t z) {
+        return axis == 0 ? IntPoint{z, y} : (axis == 1 ? IntPoint{x, z} : IntPoint{y, x});
+    };
+    static std::vector<IntPoint> outline;
+    const IntPoint q = project(p[0], p[1], p[2]);
+    for (int32_t i = 0; i < n; i++) {
+        const SurfaceFeature* f = s->GetFeature(1, i);
+        if (f == nullptr || f->GetOpacity() >= kSeeThrough || f->worldPoints == nullptr)
+            continue;
+        outline.clear();
+        for (int32_t k = 0; k < f->worldPoints->GetCount(); k++) {
+            FixedPoint3 w{};
+            f->worldPoints->GetItem(k, &w);
+            outline.push_back(project(w.x / 65536, w.y / 65536, w.z / 65536));
+        }
+        if (outline.size() < 3)
+            continue;
+        // Inside a convex outline, whichever way it turns: never on both sides of its edges;
+        // points on an edge count as inside.
+        bool left = false, right = false;
+        for (size_t k = 0; k < outline.size(); k++) {
+            const IntPoint& a = outline[k];
+            const IntPoint& b = outline[(k + 1) % outline.size()];
+            const int side = PointSideOfLine(q.x, q.y, a.x, a.y, b.x, b.y);
+            left = left || side == kSideLeft;
+            right = right || side == kSideRight;
+        }
+        if (!(left && right))
+            return 2;
+    }
+    return 3;
+}
+
 int Observer::SegmentHitsSurface(const SurfaceRender* polygon, const Segment& s, double* t)
 {
-    const int r = SegmentHitsPlane(polygon, s, t);
+    int r = SegmentHitsPlane(polygon, s, t);
     if (r != 1)
         return r;
-    return OpacityOf(polygon) < kSeeThrough ? 0 : 1;
+    const Surface* surface = polygon->surface;
+    if (surface == nullptr || OpacityOf(polygon) < kSeeThrough)
+        return OpacityOf(polygon) < kSeeThrough ? 0 : 1;
+    // A see-through surface joined to this one, whose plane the path crosses, lets it pass.
+    double tc = 0;
+    for (int stack = 0; stack < 2 && r == 1; stack++)
+        for (const Surface::Pair& c : surface->GetStack(stack)) {
+            const SurfaceRender* joined
+                = c.surface != nullptr ? c.surface->GetRenderRecord() : nullptr;
+            if (joined != nullptr && OpacityOf(joined) < kSeeThrough
+                && SegmentHitsPlane(joined, s, &tc) != 0) {
+                r = 0;
+                break;
+            }
+        }
+    if (r != 1)
+        return r;
+    // Where the path meets this surface's own plane (a joined plane's distance may be none).
+    int16_t p[3];
+    for (int k = 0; k < 3; k++)
+        p[k] = Clamp16(int32_t(std::trunc(s.origin[k]) + s.direction[k] * *t));
+    if (PointInOpenings(polygon, p) == 2)
+        return 0;
+    for (int stack = 0; stack < 2; stack++)
+        for (const Surface::Pair& c : surface->GetStack(stack)) {
+            const SurfaceRender* joined
+                = c.surface != nullptr ? c.surface->GetRenderRecord() : nullptr;
+            if (joined != nullptr && PointInOpenings(joined, p) == 2)
+                return 0;
+        }
+    return 1;
+}
+
+void Observer::PlayCollisionSound(const RenderNode* target)
+{
+    const ModelObject* o = target != nullptr ? target->GetOwner() : nullptr;
+    const AttributeList* list = o != nullptr ? o->GetAttributes() : nullptr;
+    Attribute* record = nullptr;
+    if (list == nullptr
+        || (list->FindByType(kAttributeWave, &record) != 1
+            && list->FindByType(kAttributeSound, &record) != 1))
+        return;
+    const uint8_t* name = nullptr;
+    uint32_t length = 0;
+    const uint8_t* payload = nullptr;
+    if (record->GetName(&name, &length) != 1 || length == 0 || record->GetSound(&payload) != 1)
+        return;
+    int32_t flags[4];
+    std::memcpy(flags, payload, sizeof flags);
+    int32_t enabled = 0;
+    std::memcpy(&enabled, payload + 18, sizeof enabled);
+    // Flags: loop, on entry, on collision, on activation.
+    if (flags[2] == 0 || CollisionSoundHook == nullptr)
+        return;
+    const std::string text(reinterpret_cast<const char*>(name), length);
+    CollisionSoundHook(text.c_str(), flags[0], payload[16], payload[17], enabled);
 }
 
 int Observer::SegmentHitsSpace(RenderNode* space, const Segment& s, double* t)
@@ -179,6 +288,8 @@ void Observer::MoveWithCollision(int forward, int side, int up, int dHeading, in
             if (touchingSpaces->GetCount() != 0)
                 collision = space;
         }
+        if (collision != nullptr)
+            PlayCollisionSound(collision);
         auto blocked = [&] {
             return leaveOrTouch ? (space != oldSpace || touchingSpaces->GetCount() != 0)
                                 : touchingSpaces->GetCount() != 0;

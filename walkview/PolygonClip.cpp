@@ -362,8 +362,11 @@ int SoftClipPolygon::ClipPolygon(const PainterVertex* points, int count, ClipVer
     const FlagVertex* v = gFlagPair[which].data();
     if (StraysOutside(*this, v, n))
         return -1;
+    // The other clip routines grow only the list they fill, so each is checked on its own.
     if (static_cast<int>(gOutPoints.size()) < n)
-        gOutPoints.resize(n), gOutFlags.resize(n);
+        gOutPoints.resize(n);
+    if (static_cast<int>(gOutFlags.size()) < n)
+        gOutFlags.resize(n);
     for (int i = 0; i < n; ++i) {
         gOutPoints[i] = {v[i].x, v[i].y, v[i].z};
         gOutFlags[i] = v[i].flag;

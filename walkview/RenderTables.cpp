@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/ColorEnvironment.h"
+#include "walkview/ObserverView.h"
 
 // ---- Shade tables ----
 
@@ -274,6 +275,8 @@ int InitRenderTables()
         return kArrayNoMemory;
     }
     PublishSplitLists();
+    // Textured faces can be drawn from now on.
+    InstallWalkTextureRenderer();
     return 0;
 }
 
@@ -281,6 +284,7 @@ bool RenderTablesReady() { return bigScratch != nullptr && rings[kPair1][0] != n
 
 void FreeRenderTables()
 {
+    RemoveWalkTextureRenderer();
     for (auto& ring : rings)
         for (DynArray*& list : ring)
             DestroyLocked(list);

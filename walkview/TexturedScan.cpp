@@ -9,6 +9,8 @@
 #include "walkview/DepthBuffer.h"
 #include "walkview/RenderTables.h"
 
+int64_t gTexturedSpanPixels = 0;
+
 namespace {
 
 bool IsPowerOfTwo(int32_t v) { return v > 0 && (v & (v - 1)) == 0; }
@@ -332,8 +334,10 @@ int ScanConvertTextured(
                 if (setup->desc->levelCount > 1)
                     ChooseMipLevel(&span, setup->desc, levelCache);
                 span.rows = span.texture->GetRowTable();
-                if (span.count > 0 && span.rows != nullptr && (span.dest != nullptr || kind == 9))
+                if (span.count > 0 && span.rows != nullptr && (span.dest != nullptr || kind == 9)) {
                     setup->fill(&span);
+                    gTexturedSpanPixels += span.count;
+                }
                 current ^= 1;
             }
             Step(L);

@@ -73,5 +73,7 @@ struct SplitState {
     uint32_t step;
 };
 extern SplitState gSplitState;
+// Pixels handed to the span fillers so far (the benchmarks read it).
+extern int64_t gTexturedSpanPixels;
 // Counts of walks made by the last DrawSplitPolygon (fragments drawn).
 extern int32_t gSplitFragments;

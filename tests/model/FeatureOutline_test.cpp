@@ -7,6 +7,8 @@
 #include "DesignTestWorld.h"
 #include "model/DesignSurface.h"
 #include "model/FeatureOutline.h"
+#include "model/TextureEntry.h"
+#include "model/TextureStore.h"
 #include "model/RenderNode.h"
 #include "model/ViewOutline.h"
 #include "platform/PortFixture.h"
@@ -232,6 +234,85 @@ TEST_F(FeatureOutlineDrawTest, HandlesAreFiveByFiveSquaresInsideTheView)
             EXPECT_EQ(c.red == 0, want) << x << "," << y;
         }
     o->Destroy();
+    port->Dispose();
+}
+
+std::vector<std::vector<IntPoint>> g_texturedPoints;
+std::vector<std::vector<FixedPoint2>> g_texturedCoords;
+
+int RecordTexturing(const OutlineTexturing& d)
+{
+    g_texturedPoints.push_back(*d.points);
+    g_texturedCoords.push_back(*d.coords);
+    return 0;
+}
+
+// A textured feature hands the textured drawing its pane points and its coordinates scaled by
+// the image's height; in the outside view both come the other way round. Without the drawing,
+// or on the other side's outline, nothing is handed over.
+TEST_F(FeatureOutlineDrawTest, TexturedOutlinesHandTheirPointsAndScaledCoordinates)
+{
+    DesignLayersWorld w({"L"}, 0);
+    DesignObject* box = w.Box(0, 0, 0, 64, 64);
+    w.Root()->AddChild(box);
+    auto* s
+        = dynamic_cast<DesignSurface*>(box->GetSurface(box->GetRenderNode(0)->GetPolygon(0)->face));
+    ASSERT_NE(s, nullptr);
+    DynArray* square = Outline({{0, 0}, {0, 10}, {10, 10}, {10, 0}});
+    auto* f = static_cast<DesignFeature*>(s->NewFeature());
+    f->Init();
+    f->MakePolygon(square, F(20), F(8));
+    square->Destroy();
+    s->AddFeature(f, 1);
+    auto* texture = new TextureEntry();
+    texture->image = new TextureImage(kImageMemory);
+    K_Offscreen* picture = NewOffscreen(16, 32, 32);
+    ASSERT_EQ(texture->image->source->SetPixelsFrom(picture), 0);
+    picture->Dispose();
+    texture->repeatY = F(1.5);
+    f->SetTexture(texture);
+    f->textureCoords->SetCount(0);
+    const FixedPoint2 unit[4] = {{0, 0}, {0, F(1)}, {F(1), F(1)}, {F(1), 0}};
+    for (const FixedPoint2& c : unit)
+        f->textureCoords->Append(&c);
+    K_Offscreen* port = NewOffscreen(200, 200, 32);
+    SetCurrentDC(port->GetDC());
+    SurfaceView view;
+    view.rect = {0, 0, 200, 200};
+    s->AttachEditor(&view);
+    FeatureOutline* o = f->editorOutline;
+    ASSERT_NE(o, nullptr);
+    g_texturedPoints.clear();
+    g_texturedCoords.clear();
+    // Without the textured drawing the outline is drawn plain.
+    o->Draw();
+    EXPECT_TRUE(g_texturedPoints.empty());
+    OutlineTextureHook = RecordTexturing;
+    o->Draw();
+    ASSERT_EQ(g_texturedPoints.size(), 1u);
+    ASSERT_EQ(g_texturedPoints[0].size(), 4u);
+    for (int32_t i = 0; i < 4; i++) {
+        EXPECT_EQ(g_texturedPoints[0][size_t(i)], o->GetPoint(i)) << i;
+        // 32 rows times a repeat of 1.5.
+        EXPECT_EQ(g_texturedCoords[0][size_t(i)].x, unit[i].x * 48) << i;
+        EXPECT_EQ(g_texturedCoords[0][size_t(i)].y, unit[i].y * 48) << i;
+    }
+    // The outside view hands both lists reversed.
+    view.orientation = 7;
+    o->dirty = 1;
+    o->Draw();
+    ASSERT_EQ(g_texturedPoints.size(), 2u);
+    for (int32_t i = 0; i < 4; i++) {
+        EXPECT_EQ(g_texturedPoints[1][size_t(3 - i)], o->GetPoint(i)) << i;
+        EXPECT_EQ(g_texturedCoords[1][size_t(3 - i)].y, unit[i].y * 48) << i;
+    }
+    OutlineTextureHook = nullptr;
+    s->DetachEditor();
+    SetCurrentDC(nullptr);
+    f->SetTexture(nullptr);
+    delete texture->image;
+    texture->image = nullptr;
+    texture->Destroy();
     port->Dispose();
 }
 

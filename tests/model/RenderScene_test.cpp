@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -116,9 +117,10 @@ protected:
     void SetUp() override
     {
         PortFixture::SetUp();
+        // The pipeline first, so that the colour set-up builds the smooth-shading tables.
+        InstallMediaServices();
         // Offscreens take the display's depth.
         UseDisplay(Depth());
-        InstallMediaServices();
         WindowOffscreen = NewOffscreen(kW, kH, Depth());
         ASSERT_EQ(WindowOffscreen->GetPixelMap().bitsPerPixel, Depth());
         SetFlashGraphicsEnabled(1);
@@ -128,6 +130,8 @@ protected:
         SetFlashGraphicsEnabled(0);
         WindowOffscreen->Dispose();
         WindowOffscreen = nullptr;
+        if (const PipelineServices* pipeline = GetPipelineServices())
+            pipeline->freeShadeTables();
         RemoveMediaServices();
         PortFixture::TearDown();
     }
@@ -160,8 +164,21 @@ protected:
     }
 };
 
-// A room with two lights, a group of two boxes inside, a decal and an opening on its back wall,
-// and a box outside seen through the opening.
+// A column of n sides about (x, y), smooth-shaded outside.
+DesignObject* Column(
+    const DesignLayersWorld& w, double x, double y, double radius, double height, int sides)
+{
+    DynArray* outline = RegularOutline(sides, radius);
+    DesignObject* o = w.New();
+    o->MakeExtrusion(3, 1, outline, 0, F(height));
+    outline->Destroy();
+    o->SetTranslation(F(x), F(y), F(0));
+    o->SetShading(1, 2);
+    return o;
+}
+
+// A room with two lights, a group of two boxes inside, a smooth column, a decal and an opening
+// on its back wall, and a box outside seen through the opening.
 struct Scene {
     DesignLayersWorld w{{"Walls", "Things"}, 0};
     DesignObject* room = nullptr;
@@ -169,6 +186,7 @@ struct Scene {
     DesignObject* a = nullptr;
     DesignObject* b = nullptr;
     DesignObject* outside = nullptr;
+    DesignObject* column = nullptr;
     SurfaceFeature* decal = nullptr;
     SurfaceFeature* opening = nullptr;
 
@@ -201,6 +219,11 @@ struct Scene {
         room->AddChild(group);
         group->AddChild(a);
         group->AddChild(b);
+        column = Column(w, 138, 78, 10, 36, 12);
+        column->SetColor({0xFFFF, 0xFFFF, 0xFFFF}, 0xFFFF, 1);
+        column->SetLayer(&w.layers[1], 0);
+        room->AddChild(column);
+        column->RelightTree();
 
         outside = w.Box(45, 240, 10, 40, 40);
         outside->SetColor({0xF000, 0xE000, 0x2000}, 0xFFFF, 1);
@@ -227,8 +250,8 @@ void LookFromDoor(RenderTestView* view, Scene& s)
     view->world = s.w.world;
     view->Place(100, 10, 50, 0);
     view->eyeNode = s.room->GetRenderNode(0);
-    view->SetOptions(
-        kViewInnerSeeThrough | kViewSeeThrough | kViewFills | kViewFrames | kViewLighting);
+    view->SetOptions(kViewInnerSeeThrough | kViewSeeThrough | kViewFills | kViewFrames
+        | kViewLighting | kViewVertexValues);
 }
 
 TEST_P(RenderSceneTest, SmallSceneMatchesItsReviewedPicture)
@@ -331,6 +354,8 @@ TEST_F(RenderPropertyTest, AHiddenLayerDrawsNothing)
         s.group->RemoveChild(s.b);
         s.a->Destroy();
         s.b->Destroy();
+        s.room->RemoveChild(s.column);
+        s.column->Destroy();
         LookFromDoor(&view, s);
         Render(&view);
         without = Capture();
@@ -496,6 +521,187 @@ TEST_F(RenderPropertyTest, FogScalesTheColourAndAddsTheFogColour)
         all->Destroy();
         EXPECT_EQ(Capture().At(kW / 2, kH / 2), c.want) << std::hex << c.amount;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The 8-bit value of a channel at a shade level, as the shade tables darken it.
+int Darken(int v, int level) { return (v * (31 - level) + 15) / 31; }
+
+// Every pixel well inside a smooth face lies between the shades of its corners, and the face is
+// not one flat colour when its corners differ.
+TEST_F(RenderPropertyTest, ASmoothFacesPixelsLieBetweenItsCornerShades)
+{
+    DesignLayersWorld w({"L"}, 0);
+    w.Root()->insideColor = {0, 0, 0};
+    DesignObject* column = Column(w, 0, 80, 30, 60, 10);
+    column->SetColor({0xFFFF, 0xFFFF, 0xFFFF}, 0xFFFF, 1);
+    w.Root()->AddChild(column);
+    LightList* lights = LightList::Create();
+    auto* sun = new Light();
+    sun->SetDirection(200, -150, 60);
+    sun->SetGray(0xFFFF);
+    lights->Append(sun);
+    w.Root()->SetLights(lights);
+    column->RelightTree();
+    RenderTestView view(kW, kH);
+    view.world = w.world;
+    view.Place(0, -10, 30, 0);
+    view.eyeNode = w.Root()->GetRenderNode(0);
+    view.SetOptions(kViewFills | kViewLighting | kViewVertexValues);
+    Render(&view);
+    const Image shot = Capture();
+    RenderNode* node = column->GetRenderNode(0);
+    int faces = 0, graded = 0;
+    for (int32_t k = 0; k < node->CountPolygons(); k++) {
+        SurfaceRender* p = node->GetPolygon(k);
+        if (p->skip || p->facing != 2 || p->worldNormal[2] != 0)
+            continue;
+        const std::vector<int32_t>* shades = p->GetVertexShades(2);
+        ASSERT_NE(shades, nullptr);
+        ASSERT_EQ(shades->size(), p->indices.size());
+        const int lo = *std::min_element(shades->begin(), shades->end());
+        const int hi = *std::max_element(shades->begin(), shades->end());
+        std::vector<IntPoint> poly;
+        for (int16_t i : p->drawIndices)
+            poly.push_back(node->screenPoints[size_t(i)]);
+        std::vector<IntPoint> turned(poly.rbegin(), poly.rend());
+        auto inside = [&](int x, int y) {
+            return PointInConvexPolygon(x, y, poly.data(), int(poly.size())) == 1
+                || PointInConvexPolygon(x, y, turned.data(), int(turned.size())) == 1;
+        };
+        std::vector<uint32_t> seen;
+        for (int y = 1; y < kH - 1; y++)
+            for (int x = 1; x < kW - 1; x++) {
+                bool deep = true;
+                for (int d = -1; d <= 1 && deep; d++)
+                    deep = inside(x + d, y) && inside(x, y + d);
+                if (!deep)
+                    continue;
+                const uint32_t c = shot.At(x, y);
+                const int v = int(c & 0xFF);
+                EXPECT_EQ(c, uint32_t(v) * 0x010101) << x << "," << y;
+                EXPECT_LE(v, Darken(255, lo)) << x << "," << y;
+                EXPECT_GE(v, Darken(255, hi)) << x << "," << y;
+                if (std::find(seen.begin(), seen.end(), c) == seen.end())
+                    seen.push_back(c);
+            }
+        if (seen.empty())
+            continue;
+        faces++;
+        if (hi - lo >= 2) {
+            EXPECT_GE(seen.size(), 2u) << "face " << k << " is flat";
+            graded++;
+        }
+    }
+    EXPECT_GE(faces, 3);
+    EXPECT_GE(graded, 1);
+}
+
+// Through the opening in the back wall the box outside shows as it would with nothing between;
+// with the opening hidden in the 3-D view the wall covers it.
+TEST_F(RenderPropertyTest, AnOpeningShowsWhatLiesBehindIt)
+{
+    Scene s;
+    ASSERT_NE(s.opening, nullptr);
+    // The things in the room would stand in front of the opening.
+    s.w.layers[1].SetFlag(kLayerRendered, 0);
+    s.w.Root()->ApplyLayerVisibility(&s.w.layers[1]);
+    RenderTestView view(kW, kH);
+    LookFromDoor(&view, s);
+    view.SetOptions(kViewSeeThrough | kViewFills | kViewLighting);
+    Render(&view);
+    const Image full = Capture();
+    ASSERT_EQ(s.opening->screenPoints.size(), 4u);
+    const std::vector<IntPoint> hole = s.opening->screenPoints;
+    std::vector<IntPoint> turned(hole.rbegin(), hole.rend());
+    auto inHole = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; dy++)
+            for (int dx = -1; dx <= 1; dx++)
+                if (PointInConvexPolygon(x + dx, y + dy, hole.data(), 4) != 1
+                    && PointInConvexPolygon(x + dx, y + dy, turned.data(), 4) != 1)
+                    return false;
+        return true;
+    };
+    // The box outside alone, seen from the same place.
+    s.room->SetHidden(1);
+    s.w.world->BumpChangeStamp();
+    view.eyeNode = s.w.Root()->GetRenderNode(0);
+    Render(&view);
+    const Image alone = Capture();
+    const uint32_t sky = full.At(0, 0) == alone.At(0, 0) ? alone.At(0, 0) : 0x6090E0;
+    int shown = 0;
+    for (int y = 0; y < kH; y++)
+        for (int x = 0; x < kW; x++)
+            if (inHole(x, y)) {
+                EXPECT_EQ(full.At(x, y), alone.At(x, y)) << x << "," << y;
+                shown += alone.At(x, y) != sky;
+            }
+    EXPECT_GT(shown, 20);
+    // Hidden in the 3-D view, the opening shows the wall.
+    s.room->SetHidden(0);
+    s.opening->hidden3D = 1;
+    s.w.world->BumpChangeStamp();
+    view.eyeNode = s.room->GetRenderNode(0);
+    Render(&view);
+    const Image walled = Capture();
+    int wall = 0;
+    for (int y = 0; y < kH; y++)
+        for (int x = 0; x < kW; x++)
+            if (inHole(x, y))
+                wall += walled.At(x, y) != alone.At(x, y);
+    EXPECT_GT(wall, shown / 2);
+}
+
+} // namespace
+
+namespace {
+
+// A through decal on a neighbour's face that lies on a room's wall shows on that wall once the
+// two faces are linked: the wall draws the faces stacked on it and their features; unlinked,
+// the neighbour stays behind the wall.
+TEST_F(RenderPropertyTest, FeaturesOfLinkedFacesShowOnTheWall)
+{
+    auto count = [this](bool link) {
+        DesignLayersWorld w({"L"}, 0);
+        DesignObject* room = w.Box(0, 0, 0, 100, 60);
+        room->SetColor({0xC000, 0xC000, 0xC000}, 0xFFFF, 1);
+        DesignObject* next = w.Box(100, 30, 10, 40, 40);
+        w.Root()->AddChild(room);
+        w.Root()->AddChild(next);
+        auto faceIndex = [](ModelObject* o, int16_t nx) {
+            RenderNode* node = o->GetRenderNode(0);
+            for (int32_t k = 0; k < node->CountPolygons(); k++)
+                if (node->GetPolygon(k)->worldNormal[0] == nx)
+                    return node->GetPolygon(k)->face;
+            return int32_t(-1);
+        };
+        const int32_t wallFace = faceIndex(room, 256), nextFace = faceIndex(next, -256);
+        Surface* face = FaceFacing(next, -256, 0, 0);
+        EXPECT_NE(face, nullptr);
+        if (face == nullptr || wallFace < 0 || nextFace < 0)
+            return -1;
+        SurfaceFeature* decal = AddSquare(face, 1, 10, 10, 20);
+        decal->SetColor({0xF000, 0x1000, 0xF000}, 0xFFFF);
+        if (link)
+            room->ConnectSurfaces(wallFace, next, nextFace);
+        RenderTestView view(kW, kH);
+        view.world = w.world;
+        view.Place(20, 50, 30, M_PI / 2);
+        view.eyeNode = room->GetRenderNode(0);
+        view.SetOptions(kViewSeeThrough | kViewStacks | kViewFills);
+        Render(&view);
+        const Image shot = Capture();
+        int n = 0;
+        for (int y = 0; y < kH; y++)
+            for (int x = 0; x < kW; x++)
+                n += shot.At(x, y) == 0xF010F0;
+        return n;
+    };
+    EXPECT_EQ(count(false), 0);
+    EXPECT_GT(count(true), 100);
 }
 
 } // namespace

@@ -160,6 +160,35 @@ TEST(ClipPolygonTest, ValuesAreInterpolatedAlongClippedEdges)
         }
 }
 
+// The clippers share their result lists: one that grows only the points must not leave the
+// flags of the next plain clip short.
+TEST(ClipPolygonTest, FlagsFollowAPointListGrownByTheValueClipper)
+{
+    SoftClipPolygon clip = Rect(-1000, -1000, 1000, 1000);
+    auto ring = [](int n) {
+        std::vector<PainterVertex> v;
+        for (int i = 0; i < n; ++i) {
+            const double a = -2.0 * M_PI * i / n;
+            v.push_back({int32_t(std::lround(500 * std::cos(a))),
+                int32_t(std::lround(500 * std::sin(a))), 0});
+        }
+        return v;
+    };
+    const std::vector<PainterVertex> big = ring(900);
+    std::vector<int32_t> values(big.size(), F(1));
+    ClipVertex* pts;
+    int32_t* vals;
+    int n;
+    ASSERT_EQ(
+        clip.ClipPolygonWithValues(big.data(), int(big.size()), &pts, &n, values.data(), &vals, 0),
+        0);
+    const Out out = ClipRun(clip, ring(800));
+    ASSERT_EQ(out.result, 0);
+    ASSERT_EQ(out.v.size(), 800u);
+    for (uint8_t f : out.flags)
+        EXPECT_EQ(f, out.flags[0]);
+}
+
 TEST(ClipSegmentTest, EdgeCases)
 {
     SoftClipPolygon clip = Rect(0, 0, 10, 10);

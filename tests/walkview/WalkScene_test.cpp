@@ -1,0 +1,596 @@
+// The observer drawing a small textured level: reviewed pictures from three places at 8, 16 and
+// 32 bits, and properties of the drawing that hold whatever the pictures show.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "WalkTestSupport.h"
+#include "bench/walkview/WalkLevel.h"
+#include "model/Attribute.h"
+#include "model/AttributeList.h"
+#include "model/ModelObject.h"
+#include "model/TextureRenderer.h"
+#include "platform/Polygon2D.h"
+#include "win32/golden_util.h"
+#include "walkview/DepthBuffer.h"
+#include "walkview/Observer.h"
+#include "walkview/ObserverView.h"
+#include "walkview/SurfaceTextureCoords.h"
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <vector>
+
+namespace {
+
+constexpr int kW = 160, kH = 120;
+
+constexpr int kLevelView = kRenderSeeThroughOuter | kRenderSeeThroughInner | kRenderFills
+    | kRenderShaded | kRenderTextures;
+
+struct Placement {
+    const char* name;
+    int16_t at[3];
+    int16_t heading;
+};
+
+const Placement kPlaces[] = {
+    {"doorway", {30, 100, 50}, 192}, // looking along +x through the doorway into room B
+    {"decal", {100, 20, 60}, 0}, // looking along +y at the back wall and its decal
+    {"back", {290, 100, 45}, 64}, // from room B back through the doorway into room A
+};
+
+class WalkLevelTest : public WalkFixture {
+protected:
+    virtual int Depth() const { return 32; }
+    void SetUp() override
+    {
+        WalkFixture::SetUp();
+        UseWalkDisplay(Depth());
+        InstallSurfaceTextureCoords();
+        WindowOffscreen = NewOffscreen(kW, kH, Depth());
+        SetFlashGraphicsEnabled(1);
+        level = new walklevel::Level();
+        observer = new Observer();
+        ASSERT_EQ(observer->Init(level->world), 0);
+        observer->SetViewSize(kW / 2, kH / 2);
+        observer->SetLens(15, 35);
+        observer->SetRenderFlags(kLevelView);
+    }
+    void TearDown() override
+    {
+        observer->Destroy();
+        delete level;
+        SetFlashGraphicsEnabled(0);
+        WindowOffscreen->Dispose();
+        WindowOffscreen = nullptr;
+        ComputeSurfaceTextureCoordsHook = nullptr;
+        WalkFixture::TearDown();
+    }
+    void Place(const Placement& p)
+    {
+        observer->SetPosition(p.at);
+        observer->SetAngles(0, 0, p.heading);
+    }
+    TestImage Frame()
+    {
+        observer->Render(0);
+        TestImage im;
+        im.width = kW;
+        im.height = kH;
+        im.pixels.resize(size_t(kW * kH));
+        for (int y = 0; y < kH; y++)
+            for (int x = 0; x < kW; x++)
+                im.pixels[size_t(y * kW + x)] = Packed(WindowOffscreen->GetPixel(x, y));
+        return im;
+    }
+
+    walklevel::Level* level = nullptr;
+    Observer* observer = nullptr;
+};
+
+class WalkSceneTest : public WalkLevelTest, public ::testing::WithParamInterface<int> {
+protected:
+    int Depth() const override { return GetParam(); }
+};
+
+TEST_P(WalkSceneTest, ThreePlacesMatchTheirReviewedPictures)
+{
+    ASSERT_NE(level->doorA, nullptr);
+    ASSERT_NE(level->doorB, nullptr);
+    ASSERT_NE(level->decal, nullptr);
+    for (const Placement& p : kPlaces) {
+        Place(p);
+        const std::string name
+            = std::string("walk_") + p.name + "_" + std::to_string(GetParam()) + ".png";
+        golden::Compare(Frame(), name.c_str());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, WalkSceneTest, ::testing::Values(8, 16, 32));
+
+} // namespace
+
+namespace {
+
+// The frame with one object hidden and shown again: nothing it draws may show when it lies
+// behind the eye, wholly or crossing the eye's plane off to the side.
+TEST_F(WalkLevelTest, ObjectsBehindTheEyeDrawNothing)
+{
+    struct Case {
+        const char* what;
+        double x, y, z, size, height;
+    } cases[] = {
+        {"wholly behind", 90, 10, 30, 20, 20},
+        {"across the eye's plane, off to the side", 5, 50, 30, 20, 20},
+        {"close behind, larger than the view", 40, 40, 0, 15, 100},
+    };
+    observer->SetRenderFlags(kLevelView & ~kRenderTextures);
+    for (const Case& c : cases) {
+        DesignObject* box = level->Box(c.x, c.y, c.z, c.size, c.height);
+        box->SetColor({0xFFFF, 0, 0}, 0xFFFF, 1);
+        level->roomA->AddChild(box);
+        Place({"", {100, 60, 50}, 0});
+        box->hidden = 1;
+        level->world->BumpChangeStamp();
+        const TestImage without = Frame();
+        box->hidden = 0;
+        level->world->BumpChangeStamp();
+        const TestImage with = Frame();
+        int differ = 0;
+        for (size_t i = 0; i < with.pixels.size(); i++)
+            differ += with.pixels[i] != without.pixels[i];
+        EXPECT_EQ(differ, 0) << c.what;
+        // The same box ahead of the eye does show.
+        Place({"", {100, 60, 50}, 128});
+        EXPECT_NE(Frame().pixels, without.pixels) << c.what;
+        level->roomA->RemoveChild(box);
+        box->Destroy();
+    }
+}
+
+// A step of one unit moves the edges of the flat-coloured walls by at most a pixel or two:
+// every pixel that changes lies next to an edge of the frame before.
+TEST_F(WalkLevelTest, OneUnitStepsChangeOnlyABandAlongTheEdges)
+{
+    observer->SetRenderFlags(kLevelView & ~kRenderTextures);
+    struct Step {
+        const char* what;
+        int16_t from[3];
+        int16_t heading;
+        int16_t by[3];
+    } steps[] = {
+        {"forward", {100, 20, 50}, 0, {0, 1, 0}},
+        {"sideways", {100, 20, 50}, 0, {1, 0, 0}},
+        {"up", {100, 20, 50}, 0, {0, 0, 1}},
+        {"along y at an angle, near a corner", {30, 170, 20}, 20, {0, 1, 0}},
+    };
+    constexpr int kBand = 2;
+    for (const Step& s : steps) {
+        Place({"", {s.from[0], s.from[1], s.from[2]}, s.heading});
+        const TestImage before = Frame();
+        const int16_t to[3] = {int16_t(s.from[0] + s.by[0]), int16_t(s.from[1] + s.by[1]),
+            int16_t(s.from[2] + s.by[2])};
+        Place({"", {to[0], to[1], to[2]}, s.heading});
+        const TestImage after = Frame();
+        int changed = 0, outside = 0;
+        for (int y = 0; y < kH; y++)
+            for (int x = 0; x < kW; x++) {
+                if (after.At(x, y) == before.At(x, y))
+                    continue;
+                changed++;
+                bool nearEdge = false;
+                for (int dy = -kBand; dy <= kBand && !nearEdge; dy++)
+                    for (int dx = -kBand; dx <= kBand && !nearEdge; dx++) {
+                        const int nx = x + dx, ny = y + dy;
+                        if (nx >= 0 && ny >= 0 && nx < kW && ny < kH
+                            && before.At(nx, ny) != before.At(x, y))
+                            nearEdge = true;
+                    }
+                outside += !nearEdge;
+            }
+        EXPECT_GT(changed, 0) << s.what;
+        EXPECT_EQ(outside, 0) << s.what << ": " << changed << " pixels changed";
+    }
+}
+
+// The floor seen at a grazing angle with a texture whose texels tell where they are: each pixel
+// shows a texel within two of those the pixel covers exactly (plus half the pixel's footprint,
+// as corners project to whole pixels), worked out by casting rays in doubles through the
+// observer's projection and the floor's own texture mapping.
+TEST_F(WalkLevelTest, GrazingFloorKeepsCloseToTheExactMappingThroughThePipeline)
+{
+    constexpr int kTex = 32;
+    TextureEntry* marked = walklevel::PaintedTexture(
+        kTex, [](int u, int v) { return walklevel::Rgb(u * 8, 0x80, v * 8); });
+    marked->flags[1] = 0; // unlit: texels keep their colours
+    Surface* floor = walklevel::FaceFacing(level->roomA, 0, 0, -256);
+    ASSERT_NE(floor, nullptr);
+    floor->SetTexture(marked, 0);
+    SurfaceRender* record = floor->GetRenderRecord();
+    ASSERT_NE(record, nullptr);
+    const DynArray* mapping = floor->GetMapping(0);
+    ASSERT_NE(mapping, nullptr);
+    ASSERT_GE(mapping->GetCount(), 3);
+    // The affine map from floor (x, y) to texture (u, v), from three corners.
+    double P[3][4];
+    for (int i = 0; i < 3; i++) {
+        FixedPoint3 w;
+        level->roomA->worldVertices->GetItem(record->indices[size_t(i)], &w);
+        TexCoord t;
+        mapping->GetItem(i, &t);
+        P[i][0] = w.x / 65536.0;
+        P[i][1] = w.y / 65536.0;
+        // As drawn: u mirrored for the inside, v mirrored within the image.
+        P[i][2] = (kTex - 1) - t.u / 65536.0;
+        P[i][3] = (kTex - 1) - t.v / 65536.0;
+    }
+    const double ax = P[1][0] - P[0][0], ay = P[1][1] - P[0][1];
+    const double bx = P[2][0] - P[0][0], by = P[2][1] - P[0][1];
+    const double det = ax * by - ay * bx;
+    ASSERT_NE(det, 0.0);
+    auto texAt = [&](double x, double y, int k) {
+        const double dx = x - P[0][0], dy = y - P[0][1];
+        const double s = (dx * by - dy * bx) / det, t = (ax * dy - ay * dx) / det;
+        return P[0][k] + s * (P[1][k] - P[0][k]) + t * (P[2][k] - P[0][k]);
+    };
+    const int16_t eye[3] = {100, 5, 3};
+    Place({"", {eye[0], eye[1], eye[2]}, 0});
+    const TestImage im = Frame();
+    const double d = observer->projDistance, cx = kW / 2, cy = kH / 2;
+    double worst = 0;
+    int checked = 0;
+    for (int py = int(cy) + 3; py < kH; py++)
+        for (int px = 0; px < kW; px++) {
+            const uint32_t c = im.At(px, py);
+            if (((c >> 8) & 0xFF) < 0x78 || ((c >> 8) & 0xFF) > 0x88)
+                continue;
+            double umin = 1e9, umax = -1e9, vmin = 1e9, vmax = -1e9;
+            bool onFloor = true;
+            for (double oy : {0.0, 1.0})
+                for (double ox : {0.0, 1.0}) {
+                    const double Y = eye[2] * d / (py + oy - cy);
+                    const double X = (px + ox - cx) * Y / d;
+                    const double wx = eye[0] + X, wy = eye[1] + Y;
+                    onFloor = onFloor && wx > 1 && wx < 199 && wy > 1 && wy < 199;
+                    const double u = texAt(wx, wy, 2), v = texAt(wx, wy, 3);
+                    umin = std::min(umin, u), umax = std::max(umax, u);
+                    vmin = std::min(vmin, v), vmax = std::max(vmax, v);
+                }
+            if (!onFloor)
+                continue;
+            auto error = [](double texel, double lo, double hi) {
+                // The texture repeats: the nearest repeat of the drawn texel counts.
+                double best = 1e9;
+                const double k0 = std::floor((lo - texel) / kTex);
+                for (double k = k0 - 1; k <= k0 + 2; k++) {
+                    const double t = texel + k * kTex;
+                    best = std::min(best, std::max({0.0, lo - (t + 1), t - hi}));
+                }
+                return best;
+            };
+            const double tu = ((c >> 16) + 4) / 8, tv = ((c & 0xFF) + 4) / 8;
+            // Corners are projected to whole pixels: half a pixel's footprint comes on top.
+            const double footprint = std::max(umax - umin, vmax - vmin);
+            worst = std::max(
+                worst, std::max(error(tu, umin, umax), error(tv, vmin, vmax)) - footprint / 2);
+            checked++;
+        }
+    EXPECT_GT(checked, 2000);
+    EXPECT_LE(worst, 2.0);
+    RecordProperty("pipeline_grazing_error", std::to_string(worst));
+    floor->SetTexture(nullptr, 0);
+    walklevel::Release(marked);
+}
+
+} // namespace
+namespace {
+
+struct Played {
+    std::string name;
+    int32_t loop, enabled;
+};
+std::vector<Played>& Sounds()
+{
+    static std::vector<Played> played;
+    return played;
+}
+
+// A sound record as the object properties write it: loop, on entry, on collision, on
+// activation, two bytes, enabled, the file name.
+void GiveSound(ModelObject* o, const char* name, int32_t onCollision, int32_t loop)
+{
+    std::vector<uint8_t> payload(22);
+    const int32_t flags[4] = {loop, 0, onCollision, 0};
+    std::memcpy(payload.data(), flags, sizeof flags);
+    payload[16] = 127;
+    payload[17] = 0;
+    const int32_t enabled = 1;
+    std::memcpy(payload.data() + 18, &enabled, 4);
+    const std::string file = std::string(name) + ".wav";
+    payload.insert(payload.end(), file.begin(), file.end());
+    payload.push_back(0);
+    ASSERT_EQ(o->GetAttributes()->Add(kAttributeWave, name, uint32_t(std::strlen(name)),
+                  payload.data(), uint32_t(payload.size())),
+        1);
+}
+
+// Moves on the level: the observer stops at walls, passes the doorway and joined see-through
+// walls, names the space it ran into and plays that space's collision sound.
+TEST_F(WalkLevelTest, CollisionMovesStopAtWallsAndPassOpenings)
+{
+    enum Hit {
+        kNone,
+        kRoomA,
+        kRoomB
+    };
+    struct Move {
+        const char* what;
+        int16_t from[3];
+        int16_t heading;
+        int forward;
+        bool joinSeeThrough;
+        int16_t to[3];
+        Hit hit;
+    } moves[] = {
+        {"inside room A", {100, 100, 30}, 192, 40, false, {140, 100, 30}, kNone},
+        {"into A's wall beside the doorway", {180, 40, 30}, 192, 40, false, {190, 40, 30}, kRoomA},
+        {"through the doorway", {180, 100, 30}, 192, 40, false, {220, 100, 30}, kNone},
+        {"through the doorway's wall above its lintel", {180, 100, 90}, 192, 40, false,
+            {190, 100, 90}, kRoomA},
+        {"back through the doorway", {220, 100, 30}, 64, 40, false, {180, 100, 30}, kNone},
+        {"into B's far wall", {300, 100, 30}, 192, 40, false, {310, 100, 30}, kRoomB},
+        {"beside the doorway through a joined see-through wall", {180, 60, 30}, 192, 40, true,
+            {220, 60, 30}, kNone},
+    };
+    CollisionSoundHook = [](const char* name, int32_t loop, uint8_t, uint8_t, int32_t enabled) {
+        Sounds().push_back({name, loop, enabled});
+    };
+    GiveSound(level->roomA, "thud", 1, 0);
+    GiveSound(level->roomB, "clang", 0, 0); // not on collision: silent
+    Surface* east = walklevel::FaceFacing(level->roomA, 256, 0, 0);
+    Surface* west = walklevel::FaceFacing(level->roomB, -256, 0, 0);
+    ASSERT_NE(east, nullptr);
+    ASSERT_NE(west, nullptr);
+    for (const Move& m : moves) {
+        if (m.joinSeeThrough) {
+            east->Link(level->roomB, west);
+            west->SetColor(west->GetColor(0), 1000, 1);
+        }
+        Sounds().clear();
+        Place({"", {m.from[0], m.from[1], m.from[2]}, m.heading});
+        observer->MoveWithCollision(m.forward, 0, 0, 0, 0, 0);
+        EXPECT_EQ(observer->x, m.to[0]) << m.what;
+        EXPECT_EQ(observer->y, m.to[1]) << m.what;
+        EXPECT_EQ(observer->z, m.to[2]) << m.what;
+        RenderNode* want = m.hit == kRoomA ? level->roomA->GetRenderNode(0)
+            : m.hit == kRoomB              ? level->roomB->GetRenderNode(0)
+                                           : nullptr;
+        EXPECT_EQ(observer->collision, want) << m.what;
+        if (m.hit == kRoomA) {
+            ASSERT_EQ(Sounds().size(), 1u) << m.what;
+            EXPECT_EQ(Sounds()[0].name, "thud");
+            EXPECT_EQ(Sounds()[0].enabled, 1);
+        } else {
+            EXPECT_TRUE(Sounds().empty()) << m.what;
+        }
+    }
+    CollisionSoundHook = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WalkLevelTest, FrameEndsItsDepthBuffersAndErasesWithoutFills)
+{
+    Place(kPlaces[0]);
+    // With the depth buffer in use, the frame leaves it finished.
+    SetDepthRenderPort(WindowOffscreen);
+    SetDepthBufferCapability(1);
+    Frame();
+    EXPECT_FALSE(DepthBufferInFrame());
+    SetDepthBufferCapability(0);
+    SetDepthRenderPort(nullptr);
+    // Without fills and frames nothing is drawn over the erased port: all white.
+    observer->SetRenderFlags(kRenderSeeThroughOuter | kRenderShaded);
+    const TestImage blank = Frame();
+    for (uint32_t p : blank.pixels)
+        ASSERT_EQ(p, 0xFFFFFFu);
+    // With frames, the walls' outlines show on white.
+    observer->SetRenderFlags(kRenderSeeThroughOuter | kRenderShaded | kRenderFrames);
+    const TestImage outlines = Frame();
+    int drawn = 0;
+    for (uint32_t p : outlines.pixels)
+        drawn += p != 0xFFFFFFu;
+    EXPECT_GT(drawn, 100);
+    EXPECT_LT(drawn, kW * kH / 4);
+}
+
+} // namespace
+
+namespace {
+
+struct TextureCall {
+    int side, mirror;
+    int32_t shade;
+};
+std::vector<TextureCall>& TextureCalls()
+{
+    static std::vector<TextureCall> calls;
+    return calls;
+}
+
+// Which faces the model hands to the texture renderer, by the view's options.
+TEST_F(WalkLevelTest, TexturedSidesGoToTheRendererOnlyWhenTheyAreDrawnTextured)
+{
+    auto* const installed = WalkTextureRenderer;
+    WalkTextureRenderer = [](RenderContext*, Polygon2D*, SurfaceRender* r, int side, TextureEntry*,
+                              int mirror, int32_t shade) {
+        EXPECT_EQ(shade, side == 0 ? r->insideShade : r->outsideShade);
+        TextureCalls().push_back({side, mirror, shade});
+        return 0;
+    };
+    struct Case {
+        const char* what;
+        int flags;
+        bool calls;
+    } cases[] = {
+        {"textures and fills", kLevelView, true},
+        {"textures off", kLevelView & ~kRenderTextures, false},
+        {"flat colour", kLevelView | kRenderWhite, false},
+        {"outlines only", (kLevelView & ~kRenderFills) | kRenderFrames, false},
+    };
+    for (const Case& c : cases) {
+        TextureCalls().clear();
+        observer->SetRenderFlags(c.flags);
+        Place(kPlaces[1]);
+        Frame();
+        EXPECT_EQ(!TextureCalls().empty(), c.calls) << c.what;
+        for (const TextureCall& call : TextureCalls()) {
+            // Room walls are seen from inside: side 0, mirrored.
+            EXPECT_EQ(call.side, 0) << c.what;
+            EXPECT_EQ(call.mirror, 1) << c.what;
+        }
+    }
+    WalkTextureRenderer = installed;
+}
+
+} // namespace
+
+namespace {
+
+// A decal's own texture drawn through the feature renderer: its texels land inside the decal's
+// projected outline, also when the view planes cut the decal; a whole frame draws the decal
+// through the same renderer.
+TEST_F(WalkLevelTest, FeatureTexturesFillTheFeaturesOutline)
+{
+    auto* const installed = WalkFeatureTextureRenderer;
+    TextureEntry* marked = walklevel::PaintedTexture(
+        32, [](int u, int v) { return walklevel::Rgb(u * 8, 0x80, v * 8); });
+    marked->flags[1] = 0;
+    SurfaceFeature* decal = level->decal;
+    decal->SetTexture(marked);
+    ASSERT_EQ(decal->textureCoords->GetCount(), decal->worldPoints->GetCount());
+    const Placement places[] = {
+        {"whole", {100, 20, 60}, 0},
+        {"cut by the view's right edge", {80, 170, 45}, 244},
+        {"between the view's edge and the plane", {80, 170, 45}, 250},
+    };
+    ObserverView* view = observer->GetView();
+    for (const Placement& p : places) {
+        Place(p);
+        const TestImage framed = Frame();
+        // Without the renderer the decal keeps its flat colour.
+        WalkFeatureTextureRenderer = nullptr;
+        const TestImage before = Frame();
+        WalkFeatureTextureRenderer = installed;
+        std::vector<IntPoint> outline;
+        ASSERT_EQ(view->ProjectWorldPolygon(decal->worldPoints, &outline), 0) << p.name;
+        int l = kW, t = kH, r = -1, b = -1;
+        for (const IntPoint& q : outline) {
+            l = std::min(l, q.x), r = std::max(r, q.x);
+            t = std::min(t, q.y), b = std::max(b, q.y);
+        }
+        Polygon2D* all = Polygon2D::New();
+        Polygon2D* clip = all->IntersectRect({0, 0, kW, kH});
+        ASSERT_NE(WalkFeatureTextureRenderer, nullptr);
+        // Past the view's edge the clip refuses the polygon.
+        const bool seen = l < kW;
+        EXPECT_EQ(WalkFeatureTextureRenderer(view, clip, decal, 0, marked, 1, 0), seen ? 0 : 1)
+            << p.name;
+        clip->Destroy();
+        all->Destroy();
+        int marker = 0, stray = 0, unlike = 0;
+        for (int y = 0; y < kH; y++)
+            for (int x = 0; x < kW; x++) {
+                const uint32_t c = Packed(WindowOffscreen->GetPixel(x, y));
+                unlike += c != framed.At(x, y);
+                if (c == before.At(x, y))
+                    continue;
+                marker++;
+                stray += x < l - 1 || x > r + 1 || y < t - 1 || y > b + 1;
+            }
+        const int visible = std::max(0, std::min(r, kW) - std::max(l, 0)) * (b - t);
+        EXPECT_GE(marker, visible / 2) << p.name;
+        EXPECT_EQ(marker > 0, seen) << p.name;
+        EXPECT_EQ(stray, 0) << p.name;
+        EXPECT_EQ(unlike, 0) << p.name;
+    }
+    decal->SetTexture(nullptr);
+    walklevel::Release(marked);
+}
+
+} // namespace
+
+namespace {
+
+// A face naming a corner its object does not have is left out, not read past the points.
+TEST_F(WalkLevelTest, AFaceWithAMissingCornerIsLeftOut)
+{
+    SurfaceRender* floor = walklevel::FaceFacing(level->roomA, 0, 0, -256)->GetRenderRecord();
+    ASSERT_NE(floor, nullptr);
+    floor->indices.push_back(999);
+    Place(kPlaces[1]);
+    Frame();
+    EXPECT_EQ(floor->skip, 1);
+    EXPECT_TRUE(floor->drawIndices.empty());
+    floor->indices.pop_back();
+    level->world->BumpChangeStamp();
+    Frame();
+    EXPECT_EQ(floor->skip, 0);
+}
+
+} // namespace
+
+namespace {
+
+// A textured face without texture coordinates (its texture had no pixels when it was mapped) is
+// drawn flat rather than left undrawn.
+TEST_F(WalkLevelTest, AFaceTheRendererCannotMapIsDrawnFlat)
+{
+    SurfaceRender* floor = walklevel::FaceFacing(level->roomA, 0, 0, -256)->GetRenderRecord();
+    ASSERT_NE(floor, nullptr);
+    floor->DropTextureMappings();
+    Place(kPlaces[1]);
+    for (int y = 0; y < kH; y++)
+        for (int x = 0; x < kW; x++)
+            WindowOffscreen->SetPixel(x, y, RGB16{0xFFFF, 0, 0xFFFF});
+    const TestImage im = Frame();
+    std::set<uint32_t> bottom;
+    for (int x = 0; x < kW; x++)
+        bottom.insert(im.At(x, kH - 1));
+    EXPECT_EQ(bottom.size(), 1u);
+    EXPECT_EQ(bottom.count(0xFF00FFu), 0u);
+}
+
+} // namespace
+namespace {
+
+// Standing in the doorway's plane the eye is in neither room: the model's root holds it and both
+// rooms touch it. Each touching room is drawn after the root, from its inside.
+TEST_F(WalkLevelTest, TouchingSpacesAreDrawnAfterTheContainingOne)
+{
+    auto fill = [] {
+        for (int y = 0; y < kH; y++)
+            for (int x = 0; x < kW; x++)
+                WindowOffscreen->SetPixel(x, y, RGB16{0xFFFF, 0, 0xFFFF});
+    };
+    Place({"", {200, 100, 30}, 192});
+    ASSERT_EQ(observer->space, level->world->root->GetRenderNode(0));
+    ASSERT_EQ(observer->touchingSpaces->GetCount(), 2);
+    fill();
+    const TestImage both = Frame();
+    for (uint32_t p : both.pixels)
+        ASSERT_NE(p, 0xFF00FFu);
+    // Without them only the root and what it holds is drawn, so the picture differs.
+    observer->touchingSpaces->SetCount(0);
+    fill();
+    level->world->BumpChangeStamp();
+    const TestImage rootOnly = Frame();
+    EXPECT_NE(rootOnly.pixels, both.pixels);
+}
+
+} // namespace

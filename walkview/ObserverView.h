@@ -1,0 +1,83 @@
+// The observer as the render context the model draws through: the frustum test, the camera
+// transform, the clipping of an object's faces against the view planes (carrying texture
+// coordinates) and the projection into device points centred on the view.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "model/RenderContext.h"
+#include "walkview/Observer.h"
+#include "walkview/PolygonClip.h"
+
+class K_Offscreen;
+class SurfaceFeature;
+class TextureEntry;
+
+class ObserverView : public RenderContext {
+public:
+    explicit ObserverView(Observer* o) : observer(o) {}
+    ~ObserverView() override;
+    ObserverView(const ObserverView&) = delete;
+    ObserverView& operator=(const ObserverView&) = delete;
+
+    // Takes the observer's options, eye, space and view size for the next frame.
+    void Sync();
+
+    int ClassifySphere(const int16_t centre[3], int16_t radius, int16_t* outcode) override;
+    void TransformPoints(ModelObject* object) override;
+    int ClipSurfaces(RenderNode* node, int16_t frustumCode) override;
+    void ProjectPoints(RenderNode* node, int32_t minOut[4], int32_t maxOut[4]) override;
+    int ProjectWorldPolygon(const DynArray* worldPoints, std::vector<IntPoint>* out) override;
+
+    // What the clipping and projection left of a face this frame: its texture coordinates
+    // (one per draw index; empty when the facing side carries none) and the node's projected
+    // vertices (by screen point); null when this view has not clipped or projected it.
+    const std::vector<TexCoord>* ClippedCoords(const SurfaceRender* record) const;
+    // A surface feature's polygon cut to the view with its texture coordinates and projected:
+    // device points, coordinates and projected vertices by place. 0 when nothing is left (or
+    // the feature has no coordinates for its points).
+    int ClipTexturedSurface(const SurfaceFeature* feature, std::vector<DevicePoint>* points,
+        std::vector<TexCoord>* coords, std::vector<ProjectedVertex>* records);
+    const DynArray* ProjectedVertices(const RenderNode* node) const;
+
+    Observer* observer;
+    // Device position of the view's centre.
+    int32_t centreX = 0, centreY = 0;
+
+private:
+    struct ObjectFrame {
+        DynArray* camera = nullptr; // CameraPoint, crossings appended
+    };
+    ObjectFrame& FrameOf(const ModelObject* object);
+    // Clips one index polygon with its carried coordinates against the planes of the outcode;
+    // false when nothing is left.
+    bool ClipPolygon(DynArray* camera, int outcode, bool carry);
+
+    std::unordered_map<const ModelObject*, ObjectFrame> objects_;
+    std::unordered_map<const RenderNode*, DynArray*> records_; // ProjectedVertex
+    std::unordered_map<const SurfaceRender*, std::vector<TexCoord>> coords_;
+    uint16_t stamp_ = 0;
+    // The clipper's ping-pong lists: indices and carried coordinates grow together.
+    std::vector<int16_t> indices_[2];
+    std::vector<TexCoord> carried_[2];
+    std::vector<uint8_t> skipped_;
+    DynArray* scratchCamera_ = nullptr;
+    DynArray* scratchRecords_ = nullptr;
+};
+
+// The module's own view of the observer frame being drawn: the observer reaches its render
+// context through it.
+ObserverView* ViewOf(Observer* observer);
+
+// Texture-maps one surface polygon: coordinates (TexCoord) and device points (DevicePoint) by
+// place, each point's depth from the projected vertices (ProjectedVertex) by place. The texture's
+// stored properties give flips, mirrors, key and levels; mirror inverts the horizontal flip, and
+// shade darkens a lit texture. 0 for an empty clip, else ScanConvertTexturedPolygon's answer.
+int DrawSurfaceTexturePolygon(K_Offscreen* port, DynArray* coords, DynArray* points,
+    DynArray* projected, Polygon2D* clip, TextureEntry* texture, int mirror, int32_t shade);
+
+// The model's texture renderer, drawing through an ObserverView.
+void InstallWalkTextureRenderer();
+void RemoveWalkTextureRenderer();
