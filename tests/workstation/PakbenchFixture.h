@@ -240,7 +240,7 @@ protected:
     // a dialog's own keys (Tab, Enter) or that opens another dialog queues its input and leaves
     // it to the loop (pumping it from the step would run the inner dialog inside the step, where
     // no later step can reach it). A dialog still open after the steps is cancelled, and so is
-    // whatever window holds a loop when the dialog never showed or a step waits too long, so a
+    // whatever menu or window holds a loop when the dialog never showed or a step waits too long, so a
     // test that goes wrong fails instead of waiting for ever. Answers whether the dialog was
     // there; `leftOpen` tells whether it still was after the steps.
     bool InDialog(const char* caption, const std::function<void()>& open, std::vector<Step> steps)
@@ -262,6 +262,9 @@ protected:
             dialog = FindWindowA(nullptr, caption);
             found = dialog != nullptr && ::IsWindowVisible(dialog);
             if (!found) {
+                // Out of any menu left open, then out of whatever dialog showed instead.
+                for (int i = 0; i < 3; ++i)
+                    TestKeyPress(VK_ESCAPE);
                 HWND active = ::GetActiveWindow();
                 if (active && (!frame || active != frame->m_hWnd))
                     ::PostMessageA(active, WM_COMMAND, IDCANCEL, 0);
