@@ -3,7 +3,9 @@
 // file at exit and, where the program reads it at start-up, after a restart.
 #include "PakbenchFixture.h"
 #include "win32/testing_media.h"
+#include "formats/Wad2.h"
 #include "workstation/formats/Colormap.h"
+#include "workstation/formats/WadArchive.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest-spi.h>
@@ -590,4 +592,54 @@ TEST_F(PakbenchSettingsTest, ColormapValuesMakeTheColormapAndAreKept)
     EXPECT_EQ(brights, "24");
     EXPECT_EQ(range, "3");
     EXPECT_FALSE(fs::exists(Path("quake/id1/colormap2.lmp"))) << "Cancel makes nothing";
+}
+
+// Change Entry Name as the Wad Archive editor asks for it: Enter in the name is swallowed, the
+// field takes no more than 16 characters as they are typed, and OK renames the entry in the
+// archive on disk, its data untouched.
+TEST_F(PakbenchSettingsTest, ChangeEntryNameRenamesAWadEntryOfAtMostSixteenCharacters)
+{
+    WriteSettings("[WinPosition]\nWinCx=900\n");
+    std::vector<WadLumpInfo> lumps(2);
+    lumps[0].SetName("sky");
+    lumps[1].SetName("wall");
+    std::vector<Bytes> datas = {Bytes(100, 7), Bytes(64, 9)};
+    Bytes wad = BuildWad(lumps, datas);
+    WriteBytes("quake/id1/textures.wad", std::string(wad.begin(), wad.end()));
+    Start();
+    ASSERT_NE(SelectId1(), nullptr);
+    ClickList(list->RowRect(ListRow("textures.wad")));
+    const char* ask = "Change Entry Name";
+    std::string offered, typed;
+    bool openAfterEnter = false;
+    std::vector<std::string> rows;
+    EXPECT_TRUE(InDialog("Wad Archive", [] { TestKeyPress(VK_RETURN); },
+        {ClickRow(1006, "sky"), Click(1017),
+            [&](HWND) {
+                HWND inner = FindWindowA(nullptr, ask);
+                ASSERT_NE(inner, nullptr);
+                offered = editortest::ItemText(inner, 1041);
+            },
+            TypeIn(ask, 1041, "seventeen_chars_x"), Key(VK_RETURN),
+            [&](HWND) {
+                HWND inner = FindWindowA(nullptr, ask);
+                openAfterEnter = inner != nullptr;
+                if (inner)
+                    typed = editortest::ItemText(inner, 1041);
+            },
+            ClickIn(ask, IDOK), [&](HWND d) { rows = ListBoxRows(d, 1006); }, Click(1004)}));
+    EXPECT_FALSE(leftOpen);
+    EXPECT_EQ(offered, "sky");
+    EXPECT_TRUE(openAfterEnter);
+    EXPECT_EQ(typed, "seventeen_chars_");
+    EXPECT_THAT(MessageTexts(), ElementsAre());
+    EXPECT_THAT(rows, ElementsAre("seventeen_chars_", "wall"));
+    Wad2File onDisk;
+    ASSERT_EQ(onDisk.Load(Path("quake/id1/textures.wad")), 0);
+    ASSERT_EQ(onDisk.Lumps().size(), 2u);
+    EXPECT_EQ(onDisk.Lumps()[0].Name(), "seventeen_chars_");
+    EXPECT_EQ(onDisk.Lumps()[1].Name(), "wall");
+    const uint8_t* sky = onDisk.LumpData(0);
+    ASSERT_NE(sky, nullptr);
+    EXPECT_EQ(Bytes(sky, sky + onDisk.Lumps()[0].disksize), datas[0]);
 }
