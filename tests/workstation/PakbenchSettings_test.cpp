@@ -22,6 +22,8 @@ using ::testing::ElementsAre;
 
 namespace {
 
+using Step = std::function<void(HWND dialog)>;
+
 std::vector<std::string> ListViewRows(HWND dialog, int id)
 {
     std::vector<std::string> rows;
@@ -43,34 +45,22 @@ std::vector<std::string> ListViewRows(HWND dialog, int id)
     return rows;
 }
 
-int ListViewRow(HWND dialog, int id, const std::string& first)
+// A click on the list view row whose first column shows `first`.
+Step ClickListViewRow(int id, std::string first)
 {
-    HWND list = ::GetDlgItem(dialog, id);
-    int n = (int)::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);
-    for (int i = 0; i < n; ++i) {
-        char text[256] = "";
-        LVITEMA it{};
-        it.pszText = text;
-        it.cchTextMax = sizeof text;
-        ::SendMessageA(list, LVM_GETITEMTEXTA, (WPARAM)i, (LPARAM)&it);
-        if (first == text)
-            return i;
-    }
-    return -1;
-}
-
-void ClickListViewRow(HWND dialog, int id, int row)
-{
-    HWND list = ::GetDlgItem(dialog, id);
-    RECT r{};
-    r.left = LVIR_LABEL;
-    ASSERT_TRUE(::SendMessageA(list, LVM_GETITEMRECT, (WPARAM)row, (LPARAM)&r));
-    ::SendMessageA(list, LVM_ENSUREVISIBLE, (WPARAM)row, FALSE);
-    ::SendMessageA(list, LVM_GETITEMRECT, (WPARAM)row, (LPARAM)&r);
-    POINT p{r.left + 4, (r.top + r.bottom) / 2};
-    ::ClientToScreen(list, &p);
-    TestClick(p.x, p.y);
-    TestPump(300);
+    return [id, first](HWND d) {
+        std::vector<std::string> rows = ListViewRows(d, id);
+        auto at = std::find_if(rows.begin(), rows.end(),
+            [&](const std::string& row) { return row.rfind(first + " ", 0) == 0; });
+        ASSERT_NE(at, rows.end()) << first;
+        HWND list = ::GetDlgItem(d, id);
+        RECT r{};
+        r.left = LVIR_LABEL;
+        ASSERT_TRUE(::SendMessageA(list, LVM_GETITEMRECT, WPARAM(at - rows.begin()), (LPARAM)&r));
+        POINT p{r.left + 4, (r.top + r.bottom) / 2};
+        ::ClientToScreen(list, &p);
+        TestClick(p.x, p.y);
+    };
 }
 
 // A click on the button, queued only: a button that opens another dialog runs that dialog's
@@ -81,8 +71,6 @@ void Press(HWND dialog, int id)
     ::GetWindowRect(::GetDlgItem(dialog, id), &r);
     TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
-
-using Step = std::function<void(HWND dialog)>;
 
 // Steps that only queue their input, for the dialog's own loop to take.
 Step Click(int id)
@@ -171,25 +159,11 @@ TEST_F(PakbenchSettingsTest, FileTypesOptionEditsTheKnownTypesOfTheProgram)
     WriteBytes("quake/id1/notes.xyz", "some notes");
     Start();
     std::vector<std::string> shown;
-    int bspRow = -1;
     EXPECT_TRUE(InOption("File Types", "Valid File Types",
-        {[&](HWND d) {
-             shown = ListViewRows(d, 1088);
-             bspRow = ListViewRow(d, 1088, "bsp");
-             ASSERT_NE(bspRow, -1);
-             ClickListViewRow(d, 1088, bspRow);
-             editortest::ClickItem(d, 1019);
-         },
-            [&](HWND d) { Press(d, 1090); },
-            [&](HWND) {
-                HWND type = FindWindowA(nullptr, "New File Type");
-                ASSERT_NE(type, nullptr);
-                TestTypeText("XYZ");
-                TestKeyPress(VK_TAB);
-                TestTypeText("Notes Of Mine");
-                Press(type, 1051);
-            },
-            [&](HWND d) { editortest::ClickItem(d, IDOK); }}));
+        {[&](HWND d) { shown = ListViewRows(d, 1088); }, ClickListViewRow(1088, "bsp"), Click(1019),
+            Click(1090), TypeIn("New File Type", 1094, "XYZ"),
+            TypeIn("New File Type", 1095, "Notes Of Mine"), ClickIn("New File Type", 1051),
+            Click(IDOK)}));
     EXPECT_FALSE(leftOpen);
     EXPECT_EQ(shown.size(), 32u);
     EXPECT_EQ(list->m_settings.m_ValidFileTypes.size(), 32u);
