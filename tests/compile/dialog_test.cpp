@@ -687,6 +687,8 @@ TEST_F(KilnsetDialog, CtrlCPutsTheSelectedLinesOnTheClipboardFromAnyControl)
 TEST_F(KilnsetDialog, ARefusedTimerAndAMissingMapEndTheRunAtOnce)
 {
     TestScriptMessageBox(IDOK);
+    // The run's length is read from the clock; a loaded machine must not make it a second.
+    TestSetTickCount(100000);
     std::string missing = Path("missing.map");
     TestCompileDlg dlg({"KILN!", missing}, program, dir);
     dlg.refuseTimer = true;
