@@ -1,7 +1,9 @@
 #include "kernel_fixture.h"
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cstring>
+#include <map>
 #include <vector>
 #include "win32/kernel_hooks.h"
 
@@ -184,6 +186,38 @@ TEST_F(FilesTest, FindListsWithAttributesInOrder)
     EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(FindFirstFileA(Path("nodir/*.*").c_str(), &d), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));
+}
+
+// A link to a file shows its target's size and write time; one whose target is gone is still
+// listed, as a link and not a folder; a read-only file carries the read-only attribute.
+TEST_F(FilesTest, FindTakesLinksFromTheirTargetsAndKeepsBrokenOnes)
+{
+    WriteBytes("data.wad", std::string(3000, 'w'));
+    WriteBytes("fixed.wad", "1");
+    chmod(Path("fixed.wad").c_str(), 0444);
+    struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, Path("data.wad").c_str(), times, 0), 0);
+    ASSERT_EQ(symlink(Path("data.wad").c_str(), Path("to.wad").c_str()), 0);
+    ASSERT_EQ(symlink(Path("gone.wad").c_str(), Path("broken.wad").c_str()), 0);
+    std::map<std::string, WIN32_FIND_DATAA> found;
+    WIN32_FIND_DATAA d;
+    HANDLE h = FindFirstFileA(Path("*.wad").c_str(), &d);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    do
+        found[d.cFileName] = d;
+    while (FindNextFileA(h, &d));
+    FindClose(h);
+    ASSERT_EQ(found.size(), 4u);
+    const WIN32_FIND_DATAA& to = found["to.wad"];
+    EXPECT_EQ(to.dwFileAttributes, DWORD(FILE_ATTRIBUTE_REPARSE_POINT));
+    EXPECT_EQ(to.nFileSizeLow, 3000u);
+    EXPECT_EQ(
+        std::memcmp(&to.ftLastWriteTime, &found["data.wad"].ftLastWriteTime, sizeof(FILETIME)), 0);
+    EXPECT_EQ(found["broken.wad"].dwFileAttributes, DWORD(FILE_ATTRIBUTE_REPARSE_POINT));
+    EXPECT_EQ(found["fixed.wad"].dwFileAttributes,
+        DWORD(FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(found["data.wad"].dwFileAttributes, DWORD(FILE_ATTRIBUTE_ARCHIVE));
+    chmod(Path("fixed.wad").c_str(), 0644);
 }
 
 TEST_F(FilesTest, CurrentDirectoryAndFolders)

@@ -113,6 +113,11 @@ TEST_F(ListDirectoryTest, ListsPlainDirectoriesAndKnownFilesThatAreNotHidden)
     s.m_FileExceptions = {{LowerText(Path("d/SKIP.wad"))}};
     std::vector<listiteminfo> items;
     ASSERT_TRUE(ListDirectory(Path("d/"), s, {Path("d/HIDDEN/")}, &items));
+    // Unsorted, the files come type by type in the types' order, then the directories.
+    std::vector<std::string> kinds;
+    for (const listiteminfo& i : items)
+        kinds.push_back(i.type_name);
+    EXPECT_EQ(kinds, (std::vector<std::string>{"Level Map", "Wad", "Text", "Again", "Directory"}));
     SortItems(items, kSortName);
     // The doubled extension lists its file twice, once per type.
     EXPECT_EQ(

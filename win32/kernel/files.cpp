@@ -46,27 +46,35 @@ std::shared_ptr<FileObject> FileFor(HANDLE handle)
     return f;
 }
 
+// The attributes of an entry from its own status and, for a link, its target's (null when the
+// target cannot be read).
+DWORD AttributesFrom(const struct stat& own, const struct stat* target, const std::string& name)
+{
+    DWORD a = 0;
+    if (S_ISLNK(own.st_mode)) {
+        a |= FILE_ATTRIBUTE_REPARSE_POINT;
+        if (target && S_ISDIR(target->st_mode))
+            a |= FILE_ATTRIBUTE_DIRECTORY;
+    } else if (S_ISDIR(own.st_mode)) {
+        a |= FILE_ATTRIBUTE_DIRECTORY;
+    } else {
+        a |= FILE_ATTRIBUTE_ARCHIVE;
+    }
+    if (!S_ISLNK(own.st_mode) && !(own.st_mode & S_IWUSR))
+        a |= FILE_ATTRIBUTE_READONLY;
+    if (name.size() > 1 && name[0] == '.' && name != "..")
+        a |= FILE_ATTRIBUTE_HIDDEN;
+    return a;
+}
+
 DWORD AttributesOf(const std::string& path, const std::string& name)
 {
     struct stat st {};
     if (lstat(path.c_str(), &st) != 0)
         return INVALID_FILE_ATTRIBUTES;
-    DWORD a = 0;
-    if (S_ISLNK(st.st_mode)) {
-        a |= FILE_ATTRIBUTE_REPARSE_POINT;
-        struct stat target {};
-        if (stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode))
-            a |= FILE_ATTRIBUTE_DIRECTORY;
-    } else if (S_ISDIR(st.st_mode)) {
-        a |= FILE_ATTRIBUTE_DIRECTORY;
-    } else {
-        a |= FILE_ATTRIBUTE_ARCHIVE;
-    }
-    if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR))
-        a |= FILE_ATTRIBUTE_READONLY;
-    if (name.size() > 1 && name[0] == '.' && name != "..")
-        a |= FILE_ATTRIBUTE_HIDDEN;
-    return a;
+    struct stat target {};
+    bool linked = S_ISLNK(st.st_mode) && stat(path.c_str(), &target) == 0;
+    return AttributesFrom(st, linked ? &target : nullptr, name);
 }
 
 std::string LastComponent(const std::string& path)
@@ -124,17 +132,20 @@ bool WindowsMatch(const std::string& pattern, const std::string& name)
     return false;
 }
 
+// One status read for a plain entry; a link's times and size are its target's when it has one.
 bool FillFindData(const std::string& path, const std::string& name, WIN32_FIND_DATAA* d)
 {
     if (name.size() >= MAX_PATH)
         return false;
     std::memset(d, 0, sizeof *d);
-    d->dwFileAttributes = AttributesOf(path, name);
-    if (d->dwFileAttributes == INVALID_FILE_ATTRIBUTES)
+    struct stat own {};
+    if (lstat(path.c_str(), &own) != 0)
         return false;
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0 && lstat(path.c_str(), &st) != 0)
-        return false;
+    struct stat st = own;
+    bool targetThere = S_ISLNK(own.st_mode) && stat(path.c_str(), &st) == 0;
+    if (S_ISLNK(own.st_mode) && !targetThere)
+        st = own;
+    d->dwFileAttributes = AttributesFrom(own, targetThere ? &st : nullptr, name);
     d->ftCreationTime = FileTimeFromUnix(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
     d->ftLastAccessTime = FileTimeFromUnix(st.st_atim.tv_sec, st.st_atim.tv_nsec);
     d->ftLastWriteTime = FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
@@ -687,6 +698,7 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data)
         return c != 0 ? c < 0 : a < b;
     });
     auto find = std::make_shared<FindObject>();
+    find->entries.reserve(names.size());
     for (const std::string& n : names) {
         WIN32_FIND_DATAA entry;
         std::string path = (prefix.empty() ? std::string() : prefix) + n;

@@ -154,54 +154,68 @@ bool ListDirectory(const std::string& directory, const WorkstationSettings& sett
         return false;
     // One reading of the directory; the files are then taken type by type in the types'
     // order, as a search per type would find them: a doubled extension lists its files twice.
-    std::vector<WIN32_FIND_DATAA> entries;
+    // Each entry keeps only what the list shows, and goes to its types as it is read.
+    struct Entry {
+        std::string name;
+        int32_t size;
+        int64_t modified;
+    };
+    std::vector<Entry> files, directories;
+    std::unordered_map<std::string, std::vector<size_t>> typesOf; // extension: type positions
+    const std::vector<ValidFileType>& types = settings.m_ValidFileTypes;
+    for (size_t t = 0; t < types.size(); ++t)
+        typesOf[LowerText(types[t].File_Extension)].push_back(t);
+    std::vector<std::vector<size_t>> filesOf(types.size()); // type position: file positions
+    std::string extension;
     WIN32_FIND_DATAA d;
     HANDLE h = FindFirstFileA((dir + "*.*").c_str(), &d);
     if (h != INVALID_HANDLE_VALUE) {
-        do
-            entries.push_back(d);
-        while (FindNextFileA(h, &d));
+        do {
+            if (d.dwFileAttributes == FILE_ATTRIBUTE_DIRECTORY) {
+                if (std::strcmp(d.cFileName, ".") && std::strcmp(d.cFileName, ".."))
+                    directories.push_back({d.cFileName, 0, 0});
+                continue;
+            }
+            const char* dot = std::strrchr(d.cFileName, '.');
+            if (!dot || dot == d.cFileName)
+                continue;
+            extension.assign(dot + 1);
+            for (char& c : extension)
+                c = char(std::tolower((unsigned char)c));
+            auto found = typesOf.find(extension);
+            if (found == typesOf.end())
+                continue;
+            for (size_t t : found->second)
+                filesOf[t].push_back(files.size());
+            files.push_back({d.cFileName, ClampedSize(d), UnixTime(d.ftLastWriteTime)});
+        } while (FindNextFileA(h, &d));
         FindClose(h);
     }
-    std::unordered_map<std::string, std::vector<size_t>> byExtension;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const char* dot = std::strrchr(entries[i].cFileName, '.');
-        if (dot && dot != entries[i].cFileName)
-            byExtension[LowerText(dot + 1)].push_back(i);
-    }
-    for (const ValidFileType& type : settings.m_ValidFileTypes) {
-        auto found = byExtension.find(LowerText(type.File_Extension));
-        if (found == byExtension.end())
-            continue;
-        for (size_t i : found->second) {
-            const WIN32_FIND_DATAA& e = entries[i];
-            if (e.dwFileAttributes == FILE_ATTRIBUTE_DIRECTORY)
-                continue;
-            std::string path = dir + e.cFileName;
+    items->reserve(items->size() + files.size() + directories.size());
+    for (size_t t = 0; t < types.size(); ++t)
+        for (size_t i : filesOf[t]) {
+            const Entry& e = files[i];
+            std::string path = dir + e.name;
             if (settings.IsHiddenFile(path))
                 continue;
             listiteminfo r;
             r.kind = kFileItem;
-            r.name = FormatName(e.cFileName);
-            r.type_name = type.File_Type;
-            r.path = path;
-            r.size = ClampedSize(e);
-            r.modified = UnixTime(e.ftLastWriteTime);
+            r.name = FormatName(e.name);
+            r.type_name = types[t].File_Type;
+            r.path = std::move(path);
+            r.size = e.size;
+            r.modified = e.modified;
             items->push_back(std::move(r));
         }
-    }
-    for (const WIN32_FIND_DATAA& e : entries) {
-        if (e.dwFileAttributes != FILE_ATTRIBUTE_DIRECTORY || !std::strcmp(e.cFileName, ".")
-            || !std::strcmp(e.cFileName, ".."))
-            continue;
-        std::string path = dir + e.cFileName + kPathSeparator;
+    for (const Entry& e : directories) {
+        std::string path = dir + e.name + kPathSeparator;
         if (IsHiddenDirectory(path, hiddenDirectories))
             continue;
         listiteminfo r;
         r.kind = kDirectoryItem;
-        r.name = FormatName(e.cFileName);
+        r.name = FormatName(e.name);
         r.type_name = "Directory";
-        r.path = path;
+        r.path = std::move(path);
         items->push_back(std::move(r));
     }
     return true;

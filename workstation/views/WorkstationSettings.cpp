@@ -403,6 +403,8 @@ const ValidFileType* WorkstationSettings::FindType(const std::string& extension)
 
 bool WorkstationSettings::IsHiddenFile(const std::string& path) const
 {
+    if (m_FileExceptions.empty())
+        return false;
     std::string lower = LowerText(path);
     for (const FileException& f : m_FileExceptions)
         if (LowerText(f.File_Name) == lower)
