@@ -3,6 +3,7 @@
 #include "framework/Framework.h"
 
 #include "model/Document.h"
+#include "model/ModelObject.h"
 
 #include "platform/File.h"
 #include "platform/Path.h"
@@ -568,6 +569,14 @@ int ReadingProgress(int32_t position)
     return ProgressStopped();
 }
 
+// Each object written moves the bar by one; Stop ends the save.
+int WritingProgress(int32_t, int mode)
+{
+    if (mode == 1)
+        StepProgress();
+    return ProgressStopped();
+}
+
 } // namespace
 
 int ReadDocumentWithProgress(FrameDocument* document, const char* path, const char* name)
@@ -745,7 +754,10 @@ int DocumentFrame::TransferThroughFile(int kind)
     if (writing) {
         snprintf(line, sizeof line, "Writing: %s", name);
         OpenProgressWindow("Kelbor Gridwork", line, document_->CountObjects());
+        int (*saved)(int32_t, int) = ModelProgressHook;
+        ModelProgressHook = WritingProgress;
         r = document_->Write(path, kind);
+        ModelProgressHook = saved;
         CloseProgressWindow();
     } else {
         if (preloaded_) {

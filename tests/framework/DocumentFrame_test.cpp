@@ -258,18 +258,25 @@ TEST_F(DocumentFrameTest, FailedSavesLeaveTheDocumentItsFile)
     const Bytes bytes = ReadAll(good);
     AddObject(10);
     // Save As whose writing fails part way: one alert, no new file, and the document stays on
-    // its own file, changed.
-    DocumentWriteFailHook = [](int64_t written, int32_t) { return written > 20 ? 1 : 0; };
-    TestClearMessageBoxLog();
-    TestScriptFileName((dir / "new.GWX").string().c_str());
-    FileMenuItem('A');
-    DocumentWriteFailHook = nullptr;
-    // The file layer's disk-space message for the failed writes, then the save's own.
-    const auto alerts = Alerts();
-    ASSERT_FALSE(alerts.empty());
-    EXPECT_EQ(alerts.back(), "Error in saving file \"new.GWX.\"");
-    for (size_t i = 0; i + 1 < alerts.size(); ++i)
-        EXPECT_EQ(alerts[i], "File Save Failed.  Not enough disk space available.");
+    // its own file, changed. A full disk says so instead, also once.
+    struct Case {
+        int answer;
+        const char* alert;
+    };
+    for (const Case& c : {Case{1, "Error in saving file \"new.GWX.\""},
+             Case{kWriteFailDiskFull,
+                 "Could not save file.  Not enough disk space.  Please free some disk space and "
+                 "try saving this file again."}}) {
+        static int answer;
+        answer = c.answer;
+        DocumentWriteFailHook = [](int64_t written, int32_t) { return written > 20 ? answer : 0; };
+        TestClearMessageBoxLog();
+        TestScriptFileName((dir / "new.GWX").string().c_str());
+        FileMenuItem('A');
+        DocumentWriteFailHook = nullptr;
+        EXPECT_EQ(Alerts(), std::vector<std::string>{c.alert});
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+    }
     EXPECT_FALSE(std::filesystem::exists(dir / "new.GWX"));
     EXPECT_EQ(Caption(GetFrameHWND()), "Kelbor Gridwork - kept.GWX");
     EXPECT_EQ(Frame()->IsDirty(), 1);
@@ -279,6 +286,51 @@ TEST_F(DocumentFrameTest, FailedSavesLeaveTheDocumentItsFile)
     EXPECT_EQ(TestScriptsLeft(), 0);
     EXPECT_NE(ReadAll(good), bytes);
     EXPECT_EQ(Frame()->IsDirty(), 0);
+}
+
+// Stop on the progress window while a document is saved: the save ends without a message, the
+// document file and an older backup beside it stay as they were, and no temporary file remains.
+TEST_F(DocumentFrameTest, StopDuringASaveKeepsTheOldFileAndBackup)
+{
+    ASSERT_EQ(Start(""), 0);
+    for (int i = 0; i < 6; ++i)
+        AddObject(i * 10);
+    const std::filesystem::path path = dir / "house.GWX";
+    TestScriptFileName(path.string().c_str());
+    Chord(VK_CONTROL, 'S');
+    const Bytes bytes = ReadAll(path);
+    const std::filesystem::path older = dir / "house.GWX.TMP";
+    std::ofstream(older, std::ios::binary) << "an older backup";
+    AddObject(70);
+    // The first block written presses Stop; the objects written after it see the press.
+    static int presses;
+    presses = 0;
+    DocumentWriteFailHook = [](int64_t, int32_t) {
+        HWND stop = GetDlgItem(GetProgressWindow(), 1);
+        if (stop && presses++ == 0) {
+            RECT r;
+            GetWindowRect(stop, &r);
+            TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        }
+        return 0;
+    };
+    TestClearMessageBoxLog();
+    Chord(VK_CONTROL, 'S');
+    DocumentWriteFailHook = nullptr;
+    EXPECT_GE(presses, 1);
+    EXPECT_TRUE(Alerts().empty());
+    EXPECT_EQ(ReadAll(path), bytes);
+    EXPECT_EQ(ReadAll(older),
+        Bytes({'a', 'n', ' ', 'o', 'l', 'd', 'e', 'r', ' ', 'b', 'a', 'c', 'k', 'u', 'p'}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2);
+    EXPECT_EQ(Frame()->IsDirty(), 1);
+    EXPECT_EQ(Caption(GetFrameHWND()), "Kelbor Gridwork - house.GWX");
+    EXPECT_EQ(GetProgressWindow(), nullptr);
+    // Saved again without a stop, the document takes its file.
+    Chord(VK_CONTROL, 'S');
+    EXPECT_NE(ReadAll(path), bytes);
+    EXPECT_EQ(Frame()->IsDirty(), 0);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2);
 }
 
 // The system's own open and save dialogs, with a person typing the names.

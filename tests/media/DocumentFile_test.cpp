@@ -370,8 +370,8 @@ TEST_F(DocumentFileTest, FailedSavesLeaveTheOldFileAndBackup)
         EXPECT_EQ(ReadAll(path), old);
         EXPECT_EQ(ReadAll(path + ".TMP"), (Bytes{'b', 'a', 'k'}));
         EXPECT_TRUE(d->IsDirty());
-        ASSERT_FALSE(PortAlerts().empty());
-        EXPECT_EQ(PortAlerts().back(), "Error in saving file \"keep.GWX.\"");
+        // One message for the whole failed save.
+        EXPECT_EQ(PortAlerts(), std::vector<std::string>{"Error in saving file \"keep.GWX.\""});
         std::vector<std::string> names;
         for (const auto& e : std::filesystem::directory_iterator(dir_))
             if (e.path().extension() != ".bmp")
