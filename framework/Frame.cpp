@@ -675,7 +675,8 @@ int DocumentFrame::Open(int mode, File* file)
     char title[256];
     GetTitle(title);
     SetTitle(title);
-    document_ = services_->NewDocument();
+    frontKind_ = 'K';
+    TakeDocument(services_->NewDocument());
     if (!document_ || document_->InitNew(mode) != 0) {
         delete document_;
         document_ = nullptr;
@@ -762,7 +763,8 @@ int DocumentFrame::TransferThroughFile(int kind)
     } else {
         if (preloaded_) {
             delete document_;
-            document_ = preloaded_;
+            document_ = nullptr;
+            TakeDocument(preloaded_);
             preloaded_ = nullptr;
             r = 0;
         } else {
@@ -845,9 +847,48 @@ void DocumentFrame::ReleaseWindow()
 
 void DocumentFrame::ReleaseDocument()
 {
-    delete document_;
+    // Windows the document closes on its way out find no document to tell.
+    FrameDocument* document = document_;
     document_ = nullptr;
+    delete document;
     delete preloaded_;
     preloaded_ = nullptr;
     CloseMenus();
+}
+
+void DocumentFrame::TakeDocument(FrameDocument* document)
+{
+    document_ = document;
+    if (!document_)
+        return;
+    document_->SetHost(this);
+    char title[256];
+    GetTitle(title);
+    document_->SetTitle(title);
+}
+
+void DocumentFrame::SetTitle(const char* text)
+{
+    FrameWindow::SetTitle(text);
+    if (document_)
+        document_->SetTitle(text);
+}
+
+void DocumentFrame::WindowNotify(Window* window, int code)
+{
+    if (!document_)
+        return;
+    const int32_t kind = document_->WindowNotify(window, code);
+    if (kind > 0)
+        frontKind_ = kind;
+}
+
+void DocumentFrame::ChildWindowNotify(void* window, int32_t code)
+{
+    WindowNotify(static_cast<Window*>(window), code);
+}
+
+int DocumentFrame::OpenChildWindow(int kind)
+{
+    return document_ ? document_->OpenChildWindow(kind) : -1;
 }

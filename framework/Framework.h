@@ -1,6 +1,7 @@
 // The editor's shell: application state, command routing, frames, windows, windoids, panes and
 // menus. Everything here lives on the one UI thread.
 #pragma once
+#include "model/Document.h"
 #include "win32/windows.h"
 
 #include <cstdint>
@@ -427,9 +428,17 @@ protected:
 };
 
 // A frame that shows one document, reached through the document services.
-class DocumentFrame : public DocumentFrameBase {
+class DocumentFrame : public DocumentFrameBase, public DocumentHost {
 public:
     explicit DocumentFrame(DocumentServices* services) : services_(services) {}
+    void SetTitle(const char* text) override;
+    // The document hears of its windows; the kind letter it answers is the front kind.
+    void WindowNotify(Window* window, int code) override;
+    void ChildWindowNotify(void* window, int32_t code) override;
+    // A child window of the document by kind letter ('P', 'S': the galleries). 0 or negative.
+    int OpenChildWindow(int kind);
+    // The kind letter of the document's front child window, 'K' when none.
+    int GetFrontKind() const { return frontKind_; }
     // Builds the menus and a new document, then loads by the open kind (6 open dialog, 7 and 8
     // new, 9 the named file). 1 when the frame is kept.
     int Open(int mode, File* file) override;
@@ -451,9 +460,12 @@ public:
     void SetPreloaded(FrameDocument* document) { preloaded_ = document; }
 
 private:
+    void TakeDocument(FrameDocument* document);
+
     DocumentServices* services_;
     FrameDocument* document_ = nullptr;
     FrameDocument* preloaded_ = nullptr;
+    int frontKind_ = 'K';
 };
 
 // The design document a frame shows, or null; the Hexen Export command on it (the save dialog,

@@ -9,6 +9,7 @@
 #include "model/ModelObject.h"
 #include "model/World.h"
 #include "platform/DynArray.h"
+#include "platform/PortDrawing.h"
 #include "tests/win32/dialog_person.h"
 
 #include <chrono>
@@ -331,6 +332,66 @@ TEST_F(DocumentFrameTest, StopDuringASaveKeepsTheOldFileAndBackup)
     EXPECT_NE(ReadAll(path), bytes);
     EXPECT_EQ(Frame()->IsDirty(), 0);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2);
+}
+
+// The document's gallery windows: made once, told to the frame, and gone with the document.
+TEST_F(DocumentFrameTest, GalleryWindowsFollowTheDocument)
+{
+    ASSERT_EQ(Start(""), 0);
+    DocumentFrame* frame = Frame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetFrontKind(), 'K');
+    auto galleries = [&] {
+        std::vector<Window*> found;
+        for (Window* w : frame->Windows()) {
+            char text[64] = {};
+            GetWindowTextA(w->GetHWND(), text, sizeof text);
+            if (std::string(text) == "Gallery")
+                found.push_back(w);
+        }
+        return found;
+    };
+    ASSERT_EQ(frame->OpenChildWindow('P'), 0);
+    ASSERT_EQ(galleries().size(), 1u);
+    Window* walk = galleries()[0];
+    EXPECT_TRUE(walk->IsVisible());
+    EXPECT_EQ(frame->GetFrontKind(), 'P');
+    // Over the middle two thirds of the work area (with the window's edge around it).
+    RECT work, r;
+    GetLimitedWorkRect(&work);
+    walk->GetClientScreenRect(&r);
+    const int w = work.right - work.left, h = work.bottom - work.top;
+    EXPECT_EQ((r.left + r.right) / 2, w / 2);
+    EXPECT_EQ((r.top + r.bottom) / 2, h / 2);
+    EXPECT_NEAR(r.right - r.left, 2 * (w / 3), 4);
+    EXPECT_NEAR(r.bottom - r.top, 2 * (h / 3), 4);
+    ASSERT_EQ(frame->OpenChildWindow('P'), 0);
+    EXPECT_EQ(galleries().size(), 1u);
+    // The panel gallery is made hidden.
+    ASSERT_EQ(frame->OpenChildWindow('S'), 0);
+    ASSERT_EQ(galleries().size(), 2u);
+    Window* panel = galleries()[1];
+    EXPECT_FALSE(panel->IsVisible());
+    EXPECT_NE(frame->OpenChildWindow('Q'), 0);
+
+    // Closing the walk gallery destroys it; the last one gone leaves the document in front.
+    walk->Close();
+    Pump();
+    EXPECT_EQ(galleries().size(), 1u);
+    panel->Destroy();
+    EXPECT_TRUE(galleries().empty());
+    EXPECT_EQ(frame->GetFrontKind(), 'K');
+
+    // A document replaced or closed takes its windows with it.
+    ASSERT_EQ(frame->OpenChildWindow('P'), 0);
+    Chord(VK_CONTROL, 'N');
+    ASSERT_NE(Frame(), nullptr);
+    frame = Frame();
+    EXPECT_TRUE(galleries().empty());
+    ASSERT_EQ(frame->OpenChildWindow('P'), 0);
+    Chord(VK_CONTROL, 'W');
+    EXPECT_EQ(Frame(), nullptr);
+    EXPECT_EQ(FindWindowA(nullptr, "Gallery"), nullptr);
 }
 
 // The system's own open and save dialogs, with a person typing the names.

@@ -254,10 +254,11 @@ TEST_F(DocumentFileTest, SmallDocumentBytes)
         EXPECT_EQ(chunks[0].second, (Bytes{1, 0, 0, 0}));
         EXPECT_EQ(chunks[1].second, prefs);
         EXPECT_EQ(chunks[2].second, settings);
-        // Observer: version 1, position, angles in radians, lens pair 50 and 0, no path.
+        // Observer: version 1, position, angles in radians, lens pair 50 and the navigation
+        // group's film 35, no path.
         Bytes observer = {0, 1};
         observer.resize(2 + 24, 0);
-        for (uint8_t b : {0, 50, 0, 0, 0, 0})
+        for (uint8_t b : {0, 50, 0, 35, 0, 0})
             observer.push_back(b);
         EXPECT_EQ(chunks[3].second, observer);
         Bytes layers = {0, 1};
