@@ -11,7 +11,7 @@ FrameDocument* DesignDocumentServices::NewDocument()
     return new DesignFrameDocument;
 }
 
-void DesignFrameDocument::Adopt(DesignDocument* model)
+void DesignFrameDocument::Take(DesignDocument* model)
 {
     if (model_)
         model_->Destroy();
@@ -33,7 +33,7 @@ int DesignFrameDocument::InitNew(int)
         fresh->Destroy();
         return r;
     }
-    Adopt(fresh);
+    Take(fresh);
     return 0;
 }
 
@@ -44,7 +44,7 @@ int DesignFrameDocument::Read(const char* path)
     DesignDocument* read = nullptr;
     if (int r = OpenDocumentFile(path, &read); r != 0)
         return r;
-    Adopt(read);
+    Take(read);
     model_->SetDirty(0);
     return 0;
 }
@@ -54,7 +54,9 @@ int DesignFrameDocument::Write(const char* path, int kind)
     if (!model_)
         return -1;
     // The editor writes its documents compressed.
-    return SaveDocumentFile(model_, path, kind == 12 ? kSaveCopy : kSaveDocument, 1);
+    // Copies, attachments and writes under another name leave the document as it is.
+    const bool copy = kind == 12 || kind == 3 || kind == 4;
+    return SaveDocumentFile(model_, path, copy ? kSaveCopy : kSaveDocument, 1);
 }
 
 int DesignFrameDocument::IsDirty() const { return model_ && model_->IsDirty() ? 1 : 0; }
@@ -74,6 +76,12 @@ int DesignFrameDocument::OpenChildWindow(int32_t kind)
 int32_t DesignFrameDocument::WindowNotify(void* window, int32_t code)
 {
     return model_ ? model_->WindowNotify(window, code) : 'K';
+}
+
+void* DesignFrameDocument::GetChildWindow(int32_t kind) const
+{
+    DocumentChild* child = model_ ? model_->FindChildWindow(kind) : nullptr;
+    return child ? child->GetWindow() : nullptr;
 }
 
 void DesignFrameDocument::SetTitle(const char* title)

@@ -21,12 +21,13 @@ public:
     int32_t CountObjects() const override;
     int OpenChildWindow(int32_t kind) override;
     int32_t WindowNotify(void* window, int32_t code) override;
+    void* GetChildWindow(int32_t kind) const override;
     void SetTitle(const char* title) override;
     void SetHost(DocumentHost* host) override;
     DesignDocument* Model() const { return model_; }
 
 private:
-    void Adopt(DesignDocument* model);
+    void Take(DesignDocument* model);
     DesignDocument* model_ = nullptr;
     DocumentHost* host_ = nullptr;
     std::string title_;

@@ -31,6 +31,8 @@ public:
     // activated, 5 destroyed) answered with the kind letter of the front child, 'K' for none.
     virtual int OpenChildWindow(int32_t) { return -1; }
     virtual int32_t WindowNotify(void*, int32_t) { return 'K'; }
+    // The window of the document's last child of that kind, or null.
+    virtual void* GetChildWindow(int32_t) const { return nullptr; }
     virtual void SetTitle(const char*) {}
     virtual void SetHost(DocumentHost*) {}
 };

@@ -408,6 +408,12 @@ int ProgressStopped();
 // A document read under the progress window, which can stop it (then -2).
 int ReadDocumentWithProgress(FrameDocument* document, const char* path, const char* name);
 
+// "Discard changes to ..." with Yes and No: 1 for Yes.
+int AskDiscardChanges(const char* title);
+// Sending a document by mail: the written file and the attachment's name; 0 when sent. Without
+// one (no mail system) sending says it is not available and writes nothing.
+extern int (*SendDocumentByMailHook)(const char* path, const char* attachment);
+
 // The frame without a document: the start-up frame, with the File menu, holding the frame
 // window while no document is open.
 class DocumentFrameBase : public FrameWindow {
@@ -439,13 +445,19 @@ public:
     int OpenChildWindow(int kind);
     // The kind letter of the document's front child window, 'K' when none.
     int GetFrontKind() const { return frontKind_; }
+    // The document's gallery panel while it is shown, else null.
+    Window* GetPanelWindow() override;
+    // The document area gives the shown gallery panel its width at the left.
+    void Arrange(int, int) override;
     // Builds the menus and a new document, then loads by the open kind (6 open dialog, 7 and 8
     // new, 9 the named file). 1 when the frame is kept.
     int Open(int mode, File* file) override;
-    // 0 loaded or new; 1 cancelled or failed (the frame is then not kept).
+    // 0 loaded or new; 1 cancelled or failed (the frame is then not kept). Kind 5 reads the
+    // document's file again after the discard question: 0 also when the answer was No; 1 when
+    // there was nothing to revert or the read failed, the changes then kept.
     int Load(int kind);
-    // 1 Save, 2 Save As, 12 Save a Copy. 0 saved; 1 cancelled or failed, with the document, its
-    // file and its title as they were.
+    // 1 Save, 2 Save As, 3 a copy under a chosen name, 4 send by mail, 12 Save a Copy. 0 saved;
+    // 1 cancelled or failed, with the document, its file and its title as they were.
     int Save(int kind) override;
     // 1 done, 2 cancelled, 4 out of memory, 5 error, 7 done but read-only, 8 disk full.
     int TransferThroughFile(int kind);
@@ -461,11 +473,13 @@ public:
 
 private:
     void TakeDocument(FrameDocument* document);
+    int SendByMail(const char* title, int wasUntitled);
 
     DocumentServices* services_;
     FrameDocument* document_ = nullptr;
     FrameDocument* preloaded_ = nullptr;
     int frontKind_ = 'K';
+    int panelShown_ = 0;
 };
 
 // The design document a frame shows, or null; the Hexen Export command on it (the save dialog,

@@ -394,6 +394,161 @@ TEST_F(DocumentFrameTest, GalleryWindowsFollowTheDocument)
     EXPECT_EQ(FindWindowA(nullptr, "Gallery"), nullptr);
 }
 
+// Revert reads the document's file again after the discard question; writing under a chosen
+// name (kind 3) leaves the document on its own file.
+TEST_F(DocumentFrameTest, RevertAndWritingUnderAnotherName)
+{
+    ASSERT_EQ(Start(""), 0);
+    // An untitled document has nothing to go back to.
+    AddObject(0);
+    TestClearMessageBoxLog();
+    EXPECT_EQ(Frame()->Load(5), 1);
+    EXPECT_TRUE(Alerts().empty());
+    const std::filesystem::path path = dir / "house.GWX";
+    TestScriptFileName(path.string().c_str());
+    Chord(VK_CONTROL, 'S');
+    const Bytes saved = ReadAll(path);
+
+    // Clean: nothing asked, nothing read.
+    EXPECT_EQ(Frame()->Load(5), 1);
+    EXPECT_TRUE(Alerts().empty());
+    AddObject(10);
+    // No keeps the changes.
+    TestScriptMessageBox(IDNO);
+    EXPECT_EQ(Frame()->Load(5), 0);
+    EXPECT_EQ(Alerts(), std::vector<std::string>{"Discard changes to \"house.GWX\"?"});
+    EXPECT_EQ(Model()->CountObjects(), 3);
+    EXPECT_EQ(Frame()->IsDirty(), 1);
+    // Yes reads the file again: the saved model, clean, under its name.
+    TestClearMessageBoxLog();
+    TestScriptMessageBox(IDYES);
+    EXPECT_EQ(Frame()->Load(5), 0);
+    EXPECT_EQ(Alerts().size(), 1u);
+    EXPECT_EQ(Model()->CountObjects(), 2);
+    EXPECT_EQ(Frame()->IsDirty(), 0);
+    EXPECT_FALSE(Frame()->IsUntitled());
+    EXPECT_EQ(Caption(GetFrameHWND()), "Kelbor Gridwork - house.GWX");
+
+    // A file that went bad meanwhile: the reader's alert, and the changes are kept, still
+    // counted as changes.
+    AddObject(20);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "damaged";
+    TestClearMessageBoxLog();
+    TestScriptMessageBox(IDYES);
+    EXPECT_EQ(Frame()->Load(5), 1);
+    EXPECT_EQ(Alerts().size(), 2u);
+    EXPECT_EQ(Model()->CountObjects(), 3);
+    EXPECT_EQ(Frame()->IsDirty(), 1);
+    EXPECT_FALSE(Frame()->IsUntitled());
+    EXPECT_EQ(Caption(GetFrameHWND()), "Kelbor Gridwork - house.GWX");
+
+    // Kind 3: the chosen file gets the document, which keeps its own file, title and changes.
+    const std::filesystem::path other = dir / "elsewhere.GWX";
+    TestScriptFileName(other.string().c_str());
+    EXPECT_EQ(Frame()->Save(3), 0);
+    EXPECT_EQ(TestScriptsLeft(), 0);
+    ASSERT_TRUE(std::filesystem::exists(other));
+    EXPECT_EQ(Caption(GetFrameHWND()), "Kelbor Gridwork - house.GWX");
+    EXPECT_EQ(Frame()->IsDirty(), 1);
+    TestScriptFileName(nullptr);
+    EXPECT_EQ(Frame()->Save(3), 1);
+    Chord(VK_CONTROL, 'S');
+    EXPECT_EQ(TestScriptsLeft(), 0);
+    EXPECT_EQ(ReadAll(path), ReadAll(other));
+    EXPECT_NE(ReadAll(path), saved);
+}
+
+// Sending by mail: without a mail system a clear message and nothing written; with one, the
+// document goes as a temporary file named by the title, which is deleted afterwards.
+TEST_F(DocumentFrameTest, SendingByMail)
+{
+    ASSERT_EQ(Start(""), 0);
+    AddObject(0);
+    TestClearMessageBoxLog();
+    EXPECT_EQ(Frame()->Save(4), 1);
+    EXPECT_EQ(Alerts(),
+        std::vector<std::string>{
+            "Mail is not available on this system, so \"Untitled.RCB\" was not sent."});
+
+    struct Sent {
+        std::string attachment;
+        Bytes bytes;
+        std::string path;
+    };
+    static std::vector<Sent> sent;
+    sent.clear();
+    SendDocumentByMailHook = [](const char* path, const char* attachment) {
+        sent.push_back({attachment, ReadAll(path), path});
+        return 0;
+    };
+    TestClearMessageBoxLog();
+    EXPECT_EQ(Frame()->Save(4), 0);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].attachment, "Untitled.RCB");
+    EXPECT_GT(sent[0].bytes.size(), 12u);
+    EXPECT_EQ(std::string(sent[0].bytes.begin(), sent[0].bytes.begin() + 4), "ZLM ");
+    EXPECT_FALSE(std::filesystem::exists(sent[0].path));
+    EXPECT_TRUE(Alerts().empty());
+    EXPECT_TRUE(Frame()->IsUntitled());
+    EXPECT_EQ(Frame()->IsDirty(), 1);
+    EXPECT_EQ(Caption(GetFrameHWND()), "Kelbor Gridwork - Untitled");
+
+    // A named document goes under its name.
+    const std::filesystem::path path = dir / "mailed.GWX";
+    TestScriptFileName(path.string().c_str());
+    Chord(VK_CONTROL, 'S');
+    EXPECT_EQ(Frame()->Save(4), 0);
+    SendDocumentByMailHook = nullptr;
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].attachment, "mailed.GWX");
+    EXPECT_EQ(sent[1].bytes, ReadAll(path));
+    EXPECT_EQ(Caption(GetFrameHWND()), "Kelbor Gridwork - mailed.GWX");
+    EXPECT_FALSE(std::filesystem::exists(sent[1].path));
+}
+
+// The shown gallery panel takes its width from the document area at the left.
+TEST_F(DocumentFrameTest, TheDocumentAreaMakesRoomForTheGalleryPanel)
+{
+    ASSERT_EQ(Start(""), 0);
+    DocumentFrame* frame = Frame();
+    RECT client;
+    GetClientRect(frame->GetHWND(), &client);
+    auto area = [&] {
+        RECT r;
+        GetWindowRect(frame->GetMDIClient(), &r);
+        POINT p{r.left, r.top};
+        ScreenToClient(frame->GetHWND(), &p);
+        return RECT{p.x, p.y, p.x + (r.right - r.left), p.y + (r.bottom - r.top)};
+    };
+    EXPECT_EQ(area().left, 0);
+    EXPECT_EQ(area().right, client.right);
+    ASSERT_EQ(frame->OpenChildWindow('S'), 0);
+    EXPECT_EQ(frame->GetPanelWindow(), nullptr);
+    EXPECT_EQ(area().left, 0);
+    Window* panel = nullptr;
+    for (Window* w : frame->Windows())
+        panel = w;
+    ASSERT_NE(panel, nullptr);
+    panel->Show();
+    Pump();
+    ASSERT_EQ(frame->GetPanelWindow(), panel);
+    RECT outer;
+    panel->GetScreenRect(&outer);
+    EXPECT_EQ(area().left, outer.right - outer.left);
+    EXPECT_EQ(area().right, client.right);
+    panel->Hide();
+    Pump();
+    EXPECT_EQ(frame->GetPanelWindow(), nullptr);
+    EXPECT_EQ(area().left, 0);
+    // Resizing the frame keeps the rule.
+    panel->Show();
+    MoveWindow(frame->GetHWND(), 10, 10, 900, 650, TRUE);
+    Pump();
+    GetClientRect(frame->GetHWND(), &client);
+    EXPECT_EQ(area().left, outer.right - outer.left);
+    EXPECT_EQ(area().right, client.right);
+}
+
 // The system's own open and save dialogs, with a person typing the names.
 TEST_F(DocumentFrameTest, APersonSavesAndOpensThroughTheDialogs)
 {
