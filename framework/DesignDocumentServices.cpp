@@ -84,6 +84,24 @@ void* DesignFrameDocument::GetChildWindow(int32_t kind) const
     return child ? child->GetWindow() : nullptr;
 }
 
+int32_t DesignFrameDocument::CurrentViewKind() const
+{
+    DocumentChild* child = model_ ? model_->CurrentChild() : nullptr;
+    return child ? child->kind : 'K';
+}
+
+int DesignFrameDocument::CurrentViewHasSelection() const
+{
+    DocumentChild* child = model_ ? model_->CurrentChild() : nullptr;
+    return child ? child->HasSelection() : 0;
+}
+
+int DesignFrameDocument::CurrentViewCanPaste() const
+{
+    DocumentChild* child = model_ ? model_->CurrentChild() : nullptr;
+    return child ? child->CanAcceptClipboard() : 0;
+}
+
 void DesignFrameDocument::SetTitle(const char* title)
 {
     title_ = title ? title : "";

@@ -22,6 +22,9 @@ public:
     int OpenChildWindow(int32_t kind) override;
     int32_t WindowNotify(void* window, int32_t code) override;
     void* GetChildWindow(int32_t kind) const override;
+    int32_t CurrentViewKind() const override;
+    int CurrentViewHasSelection() const override;
+    int CurrentViewCanPaste() const override;
     void SetTitle(const char* title) override;
     void SetHost(DocumentHost* host) override;
     DesignDocument* Model() const { return model_; }

@@ -1,5 +1,6 @@
 // Frame windows: one per open document plus the start-up frame, sharing one top-level window.
 #include "framework/DocumentServices.h"
+#include "framework/EditMenus.h"
 #include "framework/Framework.h"
 
 #include "model/Document.h"
@@ -617,19 +618,27 @@ int ReadDocumentWithProgress(FrameDocument* document, const char* path, const ch
 
 DocumentFrameBase::~DocumentFrameBase() { CloseMenus(); }
 
-void DocumentFrameBase::BuildMenus()
+void DocumentFrameBase::BuildMenus(int documentEdit)
 {
     if (fileMenu_)
         return;
+    helpMenu_ = new HelpMenu(this);
     fileMenu_ = new FileMenu(this);
-    menus_.push_back(fileMenu_);
+    editMenu_ = documentEdit ? new DocumentEditMenu(this) : new EditMenu(this);
+    for (Menu* m : {helpMenu_, static_cast<Menu*>(fileMenu_), static_cast<Menu*>(editMenu_)})
+        menus_.push_back(m);
 }
 
 void DocumentFrameBase::CloseMenus()
 {
-    menus_.erase(std::remove(menus_.begin(), menus_.end(), fileMenu_), menus_.end());
+    for (Menu* m : {helpMenu_, static_cast<Menu*>(fileMenu_), static_cast<Menu*>(editMenu_)})
+        menus_.erase(std::remove(menus_.begin(), menus_.end(), m), menus_.end());
+    delete helpMenu_;
     delete fileMenu_;
+    delete editMenu_;
+    helpMenu_ = nullptr;
     fileMenu_ = nullptr;
+    editMenu_ = nullptr;
     delete file_;
     file_ = nullptr;
 }
@@ -677,7 +686,7 @@ void DocumentFrameBase::DoCommand(int32_t code, int32_t arg)
 
 int DocumentFrame::Open(int mode, File* file)
 {
-    BuildMenus();
+    BuildMenus(1);
     if (file) {
         char name[256];
         file->GetName(name);
@@ -1004,4 +1013,14 @@ void DocumentFrame::Arrange(int, int)
         left = std::clamp(int(r.right - r.left), 0, int(client.right));
     }
     MoveWindow(mdiClient_, left, 0, client.right - left, bottom, TRUE);
+}
+
+void DocumentFrame::ShowPreferences()
+{
+    if (!document_)
+        return;
+    if (!ShowPreferencesHook)
+        AlertBox("The preferences dialog is not available.");
+    else
+        ShowPreferencesHook(this);
 }

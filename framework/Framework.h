@@ -427,9 +427,12 @@ public:
     File* GetFile() const { return file_; }
 
 protected:
-    void BuildMenus();
+    // Help, File and Edit: the document's Edit menu for a document frame.
+    void BuildMenus(int documentEdit = 0);
     void CloseMenus();
+    Menu* helpMenu_ = nullptr;
     FileMenu* fileMenu_ = nullptr;
+    class EditMenu* editMenu_ = nullptr;
     File* file_ = nullptr;
 };
 
@@ -463,6 +466,8 @@ public:
     int TransferThroughFile(int kind);
     int IsDirty() override;
     int IsEmpty() const;
+    // The preferences dialog of the document.
+    void ShowPreferences();
     void ReleaseWindow() override;
     void ReleaseDocument() override;
     int IsDocumentFrame() const override { return 1; }

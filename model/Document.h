@@ -43,6 +43,9 @@ public:
     virtual void BringToFront() {}
     // The window is being destroyed by someone else: the child must not destroy it again.
     virtual void ForgetWindow() {}
+    // For the Edit menu: whether something is selected, whether the clipboard's content fits.
+    virtual int HasSelection() const { return 0; }
+    virtual int CanAcceptClipboard() const { return 0; }
 
     int32_t kind = 0;
     // 3 made, 1 activated after a child of its own kind, 7 after one of another kind.

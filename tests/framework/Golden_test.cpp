@@ -41,10 +41,11 @@ TEST_F(GoldenTest, FrameWithMenuBarAndWindoid)
     ASSERT_EQ(Start(""), 0);
     FrameWindow* frame = Front();
     std::vector<Menu*> menus;
-    // The frame's own File menu, and stand-ins for the menus that are not built yet.
-    const char* titles[] = {"Edit", "Window", "Help"};
-    const int orders[] = {2, 6, 7};
-    for (int i = 0; i < 3; ++i) {
+    // The frame's own File, Edit and About menus, and a stand-in for the Window menu a design
+    // document adds.
+    const char* titles[] = {"Window"};
+    const int orders[] = {6};
+    for (int i = 0; i < 1; ++i) {
         auto* m = new Menu(titles[i], frame);
         m->AppendItem("Item");
         m->SetSortOrder(orders[i]);
