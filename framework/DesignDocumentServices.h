@@ -28,6 +28,9 @@ public:
     void SetTitle(const char* title) override;
     void SetHost(DocumentHost* host) override;
     DesignDocument* Model() const { return model_; }
+    // Takes a document made elsewhere (a map import) in place of this one's; it has never been
+    // saved, so it counts as changed.
+    void Adopt(DesignDocument* model);
 
 private:
     void Take(DesignDocument* model);
