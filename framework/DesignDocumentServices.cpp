@@ -1,7 +1,24 @@
 #include "framework/DesignDocumentServices.h"
 
+#include "framework/Framework.h"
 #include "model/Document.h"
 #include "model/DocumentFile.h"
+#include "platform/PortDrawing.h"
+
+FrameDocument* DesignDocumentServices::NewDocument()
+{
+    NewWindowControllerHook = NewGalleryWindowChild;
+    return new DesignFrameDocument;
+}
+
+void DesignFrameDocument::Take(DesignDocument* model)
+{
+    if (model_)
+        model_->Destroy();
+    model_ = model;
+    model_->SetHost(host_);
+    model_->SetTitle(title_.c_str());
+}
 
 DesignFrameDocument::~DesignFrameDocument()
 {
@@ -16,9 +33,7 @@ int DesignFrameDocument::InitNew(int)
         fresh->Destroy();
         return r;
     }
-    if (model_)
-        model_->Destroy();
-    model_ = fresh;
+    Take(fresh);
     return 0;
 }
 
@@ -29,9 +44,7 @@ int DesignFrameDocument::Read(const char* path)
     DesignDocument* read = nullptr;
     if (int r = OpenDocumentFile(path, &read); r != 0)
         return r;
-    if (model_)
-        model_->Destroy();
-    model_ = read;
+    Take(read);
     model_->SetDirty(0);
     return 0;
 }
@@ -41,7 +54,9 @@ int DesignFrameDocument::Write(const char* path, int kind)
     if (!model_)
         return -1;
     // The editor writes its documents compressed.
-    return SaveDocumentFile(model_, path, kind == 12 ? kSaveCopy : kSaveDocument, 1);
+    // Copies, attachments and writes under another name leave the document as it is.
+    const bool copy = kind == 12 || kind == 3 || kind == 4;
+    return SaveDocumentFile(model_, path, copy ? kSaveCopy : kSaveDocument, 1);
 }
 
 void DesignFrameDocument::Adopt(DesignDocument* model)
@@ -61,3 +76,138 @@ void DesignFrameDocument::SetDirty(int dirty)
 }
 int DesignFrameDocument::IsEmpty() const { return !model_ || model_->IsEmpty() ? 1 : 0; }
 int32_t DesignFrameDocument::CountObjects() const { return model_ ? model_->CountObjects() : 0; }
+
+int DesignFrameDocument::OpenChildWindow(int32_t kind)
+{
+    return model_ && model_->CreateChildWindow(nullptr, kind) ? 0 : -1;
+}
+
+int32_t DesignFrameDocument::WindowNotify(void* window, int32_t code)
+{
+    return model_ ? model_->WindowNotify(window, code) : 'K';
+}
+
+void* DesignFrameDocument::GetChildWindow(int32_t kind) const
+{
+    DocumentChild* child = model_ ? model_->FindChildWindow(kind) : nullptr;
+    return child ? child->GetWindow() : nullptr;
+}
+
+int32_t DesignFrameDocument::CurrentViewKind() const
+{
+    DocumentChild* child = model_ ? model_->CurrentChild() : nullptr;
+    return child ? child->kind : 'K';
+}
+
+int DesignFrameDocument::CurrentViewHasSelection() const
+{
+    DocumentChild* child = model_ ? model_->CurrentChild() : nullptr;
+    return child ? child->HasSelection() : 0;
+}
+
+int DesignFrameDocument::CurrentViewCanPaste() const
+{
+    DocumentChild* child = model_ ? model_->CurrentChild() : nullptr;
+    return child ? child->CanAcceptClipboard() : 0;
+}
+
+void DesignFrameDocument::SetTitle(const char* title)
+{
+    title_ = title ? title : "";
+    if (model_)
+        model_->SetTitle(title_.c_str());
+}
+
+void DesignFrameDocument::SetHost(DocumentHost* host)
+{
+    host_ = host;
+    if (model_)
+        model_->SetHost(host);
+}
+
+// ---- Gallery windows -------------------------------------------------------------------------
+
+DocumentChild* NewGalleryWindowChild(Document* document, int32_t kind)
+{
+    if (kind != 'P' && kind != 'S')
+        return nullptr;
+    auto* child = new GalleryWindowChild(document, kind);
+    if (!child->GetWindow()) {
+        delete child;
+        return nullptr;
+    }
+    return child;
+}
+
+GalleryWindowChild::GalleryWindowChild(Document*, int32_t kind)
+{
+    FrameWindow* frame = GetCurrentFrame();
+    if (!frame)
+        return;
+    // The middle two thirds of the work area.
+    RECT work;
+    GetLimitedWorkRect(&work);
+    const int w = work.right - work.left, h = work.bottom - work.top;
+    RECT r{w / 2 - w / 3, h / 2 - h / 3, w / 2 + w / 3, h / 2 + h / 3};
+    const bool panel = kind == 'S';
+    window_ = new Window;
+    window_->Create(&r, "Gallery", panel ? 100 : 50, panel ? 250 : 50, 32000, 32000, 430, 430,
+        panel ? kWindowTopLevel | kWindowCaption | kWindowSizable | kWindowSysMenu
+              : kWindowTopLevel,
+        panel ? 1 : 2);
+    if (!window_->GetHWND()) {
+        delete window_;
+        window_ = nullptr;
+        return;
+    }
+    frame->AddWindow(window_);
+}
+
+GalleryWindowChild::~GalleryWindowChild()
+{
+    if (window_) {
+        Window* w = window_;
+        window_ = nullptr;
+        // Its owner is told and asks the document, which no longer lists this child.
+        w->Destroy();
+    }
+}
+
+int GalleryWindowChild::ScaleView(Fixed factor)
+{
+    position_.x = FixMul(position_.x, factor);
+    position_.y = FixMul(position_.y, factor);
+    position_.z = FixMul(position_.z, factor);
+    return 0;
+}
+
+void GalleryWindowChild::PlaceObserver(const FixedPoint3& position, const FixedPoint3& orientation)
+{
+    position_ = position;
+    orientation_ = orientation;
+}
+
+void GalleryWindowChild::SetTitle(const char*)
+{
+    // A gallery keeps its own title.
+}
+
+void GalleryWindowChild::PlaceWindow(int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    if (!window_)
+        return;
+    RECT r{left, top, right, bottom};
+    window_->SetBounds(&r);
+}
+
+void GalleryWindowChild::ShowWindow()
+{
+    if (window_)
+        window_->Show();
+}
+
+void GalleryWindowChild::BringToFront()
+{
+    if (window_)
+        window_->BringToFront();
+}

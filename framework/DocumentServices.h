@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+class DocumentHost;
 class File;
 class World;
 
@@ -25,6 +26,20 @@ public:
     virtual int IsEmpty() const = 0;
     // Objects in the model, groups and the root included.
     virtual int32_t CountObjects() const { return 0; }
+    // The document's windows: a child window of a kind ('P', 'S': the galleries) made, or the
+    // one there is brought to the front (0, or negative); a window's notification (1 or 4
+    // activated, 5 destroyed) answered with the kind letter of the front child, 'K' for none.
+    virtual int OpenChildWindow(int32_t) { return -1; }
+    virtual int32_t WindowNotify(void*, int32_t) { return 'K'; }
+    // The current view: its kind letter ('K' the document itself), whether it has a selection
+    // and whether it can take what the clipboard holds.
+    virtual int32_t CurrentViewKind() const { return 'K'; }
+    virtual int CurrentViewHasSelection() const { return 0; }
+    virtual int CurrentViewCanPaste() const { return 0; }
+    // The window of the document's last child of that kind, or null.
+    virtual void* GetChildWindow(int32_t) const { return nullptr; }
+    virtual void SetTitle(const char*) {}
+    virtual void SetHost(DocumentHost*) {}
 };
 
 class DocumentServices {

@@ -1,8 +1,10 @@
 // Frame windows: one per open document plus the start-up frame, sharing one top-level window.
 #include "framework/DocumentServices.h"
+#include "framework/EditMenus.h"
 #include "framework/Framework.h"
 
 #include "model/Document.h"
+#include "model/ModelObject.h"
 
 #include "platform/File.h"
 #include "platform/Path.h"
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 std::vector<FrameWindow*> g_frames;
@@ -568,7 +571,26 @@ int ReadingProgress(int32_t position)
     return ProgressStopped();
 }
 
+// Each object written moves the bar by one; Stop ends the save.
+int WritingProgress(int32_t, int mode)
+{
+    if (mode == 1)
+        StepProgress();
+    return ProgressStopped();
+}
+
 } // namespace
+
+int (*SendDocumentByMailHook)(const char* path, const char* attachment) = nullptr;
+
+int AskDiscardChanges(const char* title)
+{
+    char text[400];
+    snprintf(text, sizeof text, "Discard changes to \"%s\"?", title);
+    return MessageBoxA(GetFrameHWND(), text, "Gridwork", MB_YESNO | MB_ICONEXCLAMATION) == IDYES
+        ? 1
+        : 0;
+}
 
 int ReadDocumentWithProgress(FrameDocument* document, const char* path, const char* name)
 {
@@ -596,19 +618,27 @@ int ReadDocumentWithProgress(FrameDocument* document, const char* path, const ch
 
 DocumentFrameBase::~DocumentFrameBase() { CloseMenus(); }
 
-void DocumentFrameBase::BuildMenus()
+void DocumentFrameBase::BuildMenus(int documentEdit)
 {
     if (fileMenu_)
         return;
+    helpMenu_ = new HelpMenu(this);
     fileMenu_ = new FileMenu(this);
-    menus_.push_back(fileMenu_);
+    editMenu_ = documentEdit ? new DocumentEditMenu(this) : new EditMenu(this);
+    for (Menu* m : {helpMenu_, static_cast<Menu*>(fileMenu_), static_cast<Menu*>(editMenu_)})
+        menus_.push_back(m);
 }
 
 void DocumentFrameBase::CloseMenus()
 {
-    menus_.erase(std::remove(menus_.begin(), menus_.end(), fileMenu_), menus_.end());
+    for (Menu* m : {helpMenu_, static_cast<Menu*>(fileMenu_), static_cast<Menu*>(editMenu_)})
+        menus_.erase(std::remove(menus_.begin(), menus_.end(), m), menus_.end());
+    delete helpMenu_;
     delete fileMenu_;
+    delete editMenu_;
+    helpMenu_ = nullptr;
     fileMenu_ = nullptr;
+    editMenu_ = nullptr;
     delete file_;
     file_ = nullptr;
 }
@@ -659,7 +689,7 @@ void DocumentFrameBase::DoCommand(int32_t code, int32_t arg)
 
 int DocumentFrame::Open(int mode, File* file)
 {
-    BuildMenus();
+    BuildMenus(1);
     if (file) {
         char name[256];
         file->GetName(name);
@@ -669,7 +699,8 @@ int DocumentFrame::Open(int mode, File* file)
     char title[256];
     GetTitle(title);
     SetTitle(title);
-    document_ = services_->NewDocument();
+    frontKind_ = 'K';
+    TakeDocument(services_->NewDocument());
     if (!document_ || document_->InitNew(mode) != 0) {
         delete document_;
         document_ = nullptr;
@@ -729,6 +760,21 @@ int DocumentFrame::Load(int kind)
         }
         state = file_->ChooseFile() == 0 ? TransferThroughFile(6) : 2;
         break;
+    case 5:
+        // Revert: the document's file read again in place of the changes. A document with no
+        // file of its own has nothing to go back to.
+        if (IsEmpty() || !IsDirty() || untitled_)
+            return 1;
+        if (!AskDiscardChanges(old))
+            return 0;
+        file_->SetMode(9, "Open");
+        state = file_->ChooseFile() == 0 ? TransferThroughFile(9) : 2;
+        if (state != 1 && state != 7) {
+            // The changed document is still there, whole: it keeps its file, title and changes.
+            SetTitle(old);
+            return 1;
+        }
+        break;
     default:
         break;
     }
@@ -764,19 +810,26 @@ int DocumentFrame::TransferThroughFile(int kind)
     char name[256] = {};
     file_->GetFullPath(path);
     file_->GetName(name);
-    const bool writing = kind == 1 || kind == 2 || kind == 3 || kind == 12;
+    const bool writing = kind == 1 || kind == 2 || kind == 3 || kind == 4 || kind == 12;
     char line[400];
     int r;
     int state = 0;
     if (writing) {
         snprintf(line, sizeof line, "Writing: %s", name);
-        OpenProgressWindow("Kelbor Gridwork", line, document_->CountObjects());
+        // A mail attachment is written without the window.
+        if (kind != 4)
+            OpenProgressWindow("Kelbor Gridwork", line, document_->CountObjects());
+        int (*saved)(int32_t, int) = ModelProgressHook;
+        ModelProgressHook = kind != 4 ? WritingProgress : nullptr;
         r = document_->Write(path, kind);
-        CloseProgressWindow();
+        ModelProgressHook = saved;
+        if (kind != 4)
+            CloseProgressWindow();
     } else {
         if (preloaded_) {
             delete document_;
-            document_ = preloaded_;
+            document_ = nullptr;
+            TakeDocument(preloaded_);
             preloaded_ = nullptr;
             r = 0;
         } else {
@@ -790,7 +843,7 @@ int DocumentFrame::TransferThroughFile(int kind)
         }
     }
     if (r == 0) {
-        if (kind != 12)
+        if (kind != 12 && kind != 3 && kind != 4)
             SetTitle(name);
         return state ? state : 1;
     }
@@ -820,6 +873,19 @@ int DocumentFrame::Save(int kind)
     GetTitle(oldTitle);
     const int wasUntitled = untitled_;
     int state;
+    if (kind == 4)
+        return SendByMail(oldTitle, wasUntitled);
+    if (kind == 3) {
+        // Written under a chosen name; the document keeps its own file, title and changes.
+        PathRecord before;
+        file_->GetPathRecord(&before);
+        file_->SetMode(kFileSaveDialog, "Save As");
+        state = file_->ChooseFile() == 0 ? TransferThroughFile(3) : 2;
+        file_->SetPathRecord(&before);
+        SetTitle(oldTitle);
+        untitled_ = wasUntitled;
+        return state == 1 || state == 7 ? 0 : 1;
+    }
     if (kind == 12) {
         // A file of its own stands in for the document's while the copy is written.
         File* own = file_;
@@ -859,9 +925,128 @@ void DocumentFrame::ReleaseWindow()
 
 void DocumentFrame::ReleaseDocument()
 {
-    delete document_;
+    // Windows the document closes on its way out find no document to tell.
+    FrameDocument* document = document_;
     document_ = nullptr;
+    delete document;
     delete preloaded_;
     preloaded_ = nullptr;
     CloseMenus();
+}
+
+void DocumentFrame::TakeDocument(FrameDocument* document)
+{
+    document_ = document;
+    if (!document_)
+        return;
+    document_->SetHost(this);
+    char title[256];
+    GetTitle(title);
+    document_->SetTitle(title);
+}
+
+void DocumentFrame::SetTitle(const char* text)
+{
+    FrameWindow::SetTitle(text);
+    if (document_)
+        document_->SetTitle(text);
+}
+
+void DocumentFrame::WindowNotify(Window* window, int code)
+{
+    if (!document_)
+        return;
+    // The panel is told of before it shows or hides: the document area follows it.
+    if (window && window == document_->GetChildWindow('S') && code >= 3) {
+        panelShown_ = code == 3;
+        Arrange(0, 0);
+    }
+    const int32_t kind = document_->WindowNotify(window, code);
+    if (kind > 0)
+        frontKind_ = kind;
+}
+
+void DocumentFrame::ChildWindowNotify(void* window, int32_t code)
+{
+    WindowNotify(static_cast<Window*>(window), code);
+}
+
+int DocumentFrame::OpenChildWindow(int kind)
+{
+    if (!document_)
+        return -1;
+    // A document that came in by another way (an import) learns its frame here.
+    document_->SetHost(this);
+    return document_->OpenChildWindow(kind);
+}
+
+int DocumentFrame::SendByMail(const char* title, int wasUntitled)
+{
+    // The attachment is named by the title; an untitled one gets the document extension.
+    std::string attachment = title;
+    if (wasUntitled && attachment.find('.') == std::string::npos)
+        attachment += ".RCB";
+    if (!SendDocumentByMailHook) {
+        AlertWithName(
+            "Mail is not available on this system, so \"%s\" was not sent.", attachment.c_str());
+        return 1;
+    }
+    char folder[MAX_PATH] = {};
+    char temporary[MAX_PATH] = {};
+    if (GetTempPathA(sizeof folder, folder) == 0
+        || GetTempFileNameA(folder, "KVR", 0, temporary) == 0) {
+        MessageBoxA(GetFrameHWND(), "Failed to create TMP file", "Gridwork", MB_OK);
+        return 1;
+    }
+    // A file of its own stands in for the document's while the attachment is written.
+    File* own = file_;
+    file_ = new File(kFileSave, kTypeDocument, kCreator, kDocumentFilter, "Save As");
+    PathRecord record;
+    record.Set(temporary);
+    file_->SetPathRecord(&record);
+    const int state = TransferThroughFile(4);
+    delete file_;
+    file_ = own;
+    SetTitle(title);
+    untitled_ = wasUntitled;
+    int answer = 1;
+    if (state == 1 || state == 7)
+        answer = SendDocumentByMailHook(temporary, attachment.c_str()) == 0 ? 0 : 1;
+    else if (state == 5 || state == 8)
+        AlertWithName("Error in saving file \"%s.\"", title);
+    if (!DeleteFileA(temporary))
+        MessageBoxA(GetFrameHWND(), "Failed to delete TMP file", "Gridwork", MB_OK);
+    return answer;
+}
+
+Window* DocumentFrame::GetPanelWindow()
+{
+    return document_ && panelShown_ ? static_cast<Window*>(document_->GetChildWindow('S'))
+                                    : nullptr;
+}
+
+void DocumentFrame::Arrange(int, int)
+{
+    if (!hwnd_ || !mdiClient_)
+        return;
+    RECT client;
+    GetClientRect(hwnd_, &client);
+    const int bottom = std::max(0L, (long)client.bottom - kInfoLineHeight);
+    int left = 0;
+    if (Window* panel = GetPanelWindow()) {
+        RECT r;
+        panel->GetScreenRect(&r);
+        left = std::clamp(int(r.right - r.left), 0, int(client.right));
+    }
+    MoveWindow(mdiClient_, left, 0, client.right - left, bottom, TRUE);
+}
+
+void DocumentFrame::ShowPreferences()
+{
+    if (!document_)
+        return;
+    if (!ShowPreferencesHook)
+        AlertBox("The preferences dialog is not available.");
+    else
+        ShowPreferencesHook(this);
 }

@@ -1,6 +1,7 @@
 // The editor's shell: application state, command routing, frames, windows, windoids, panes and
 // menus. Everything here lives on the one UI thread.
 #pragma once
+#include "model/Document.h"
 #include "win32/windows.h"
 
 #include <cstdint>
@@ -411,6 +412,12 @@ int ProgressStopped();
 // A document read under the progress window, which can stop it (then -2).
 int ReadDocumentWithProgress(FrameDocument* document, const char* path, const char* name);
 
+// "Discard changes to ..." with Yes and No: 1 for Yes.
+int AskDiscardChanges(const char* title);
+// Sending a document by mail: the written file and the attachment's name; 0 when sent. Without
+// one (no mail system) sending says it is not available and writes nothing.
+extern int (*SendDocumentByMailHook)(const char* path, const char* attachment);
+
 // The frame without a document: the start-up frame, with the File menu, holding the frame
 // window while no document is open.
 class DocumentFrameBase : public FrameWindow {
@@ -424,28 +431,47 @@ public:
     File* GetFile() const { return file_; }
 
 protected:
-    void BuildMenus();
+    // Help, File and Edit: the document's Edit menu for a document frame.
+    void BuildMenus(int documentEdit = 0);
     void CloseMenus();
+    Menu* helpMenu_ = nullptr;
     FileMenu* fileMenu_ = nullptr;
+    class EditMenu* editMenu_ = nullptr;
     File* file_ = nullptr;
 };
 
 // A frame that shows one document, reached through the document services.
-class DocumentFrame : public DocumentFrameBase {
+class DocumentFrame : public DocumentFrameBase, public DocumentHost {
 public:
     explicit DocumentFrame(DocumentServices* services) : services_(services) {}
+    void SetTitle(const char* text) override;
+    // The document hears of its windows; the kind letter it answers is the front kind.
+    void WindowNotify(Window* window, int code) override;
+    void ChildWindowNotify(void* window, int32_t code) override;
+    // A child window of the document by kind letter ('P', 'S': the galleries). 0 or negative.
+    int OpenChildWindow(int kind);
+    // The kind letter of the document's front child window, 'K' when none.
+    int GetFrontKind() const { return frontKind_; }
+    // The document's gallery panel while it is shown, else null.
+    Window* GetPanelWindow() override;
+    // The document area gives the shown gallery panel its width at the left.
+    void Arrange(int, int) override;
     // Builds the menus and a new document, then loads by the open kind (6 open dialog, 7 and 8
     // new, 9 the named file). 1 when the frame is kept.
     int Open(int mode, File* file) override;
-    // 0 loaded or new; 1 cancelled or failed (the frame is then not kept).
+    // 0 loaded or new; 1 cancelled or failed (the frame is then not kept). Kind 5 reads the
+    // document's file again after the discard question: 0 also when the answer was No; 1 when
+    // there was nothing to revert or the read failed, the changes then kept.
     int Load(int kind);
-    // 1 Save, 2 Save As, 12 Save a Copy. 0 saved; 1 cancelled or failed, with the document, its
-    // file and its title as they were.
+    // 1 Save, 2 Save As, 3 a copy under a chosen name, 4 send by mail, 12 Save a Copy. 0 saved;
+    // 1 cancelled or failed, with the document, its file and its title as they were.
     int Save(int kind) override;
     // 1 done, 2 cancelled, 4 out of memory, 5 error, 7 done but read-only, 8 disk full.
     int TransferThroughFile(int kind);
     int IsDirty() override;
     int IsEmpty() const;
+    // The preferences dialog of the document.
+    void ShowPreferences();
     void ReleaseWindow() override;
     void ReleaseDocument() override;
     int IsDocumentFrame() const override { return 1; }
@@ -455,9 +481,14 @@ public:
     void SetPreloaded(FrameDocument* document) { preloaded_ = document; }
 
 private:
+    void TakeDocument(FrameDocument* document);
+    int SendByMail(const char* title, int wasUntitled);
+
     DocumentServices* services_;
     FrameDocument* document_ = nullptr;
     FrameDocument* preloaded_ = nullptr;
+    int frontKind_ = 'K';
+    int panelShown_ = 0;
 };
 
 // The design document a frame shows, or null; the Hexen Export command on it (the save dialog,

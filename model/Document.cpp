@@ -1,5 +1,6 @@
 #include "model/Document.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -12,6 +13,8 @@
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
 #include "platform/K_Offscreen.h"
+#include "platform/LightList.h"
+#include "platform/PreferenceGroups.h"
 #include "platform/Preferences.h"
 #include "platform/Services.h"
 #include "platform/StreamCompression.h"
@@ -67,8 +70,21 @@ int Chunk(ChunkStream* s, int32_t tag, int (*body)(ChunkStream*, void*), void* c
 
 // Documents.
 
+DocumentChild* (*NewWindowControllerHook)(Document* document, int32_t kind) = nullptr;
+
+void Document::DestroyChildren()
+{
+    std::vector<DocumentChild*> gone;
+    gone.swap(children);
+    current = nullptr;
+    for (DocumentChild* child : gone)
+        delete child;
+}
+
 Document::~Document()
 {
+    // The windows go before the model they show.
+    DestroyChildren();
     if (world) {
         world->Release(); // frees the world with its model
         world = nullptr;
@@ -81,6 +97,11 @@ Document::~Document()
 
 World* Document::NewWorld() { return new World(); }
 
+DocumentChild* Document::NewWindowController(int32_t kind)
+{
+    return NewWindowControllerHook ? NewWindowControllerHook(this, kind) : nullptr;
+}
+
 int Document::Init()
 {
     dirty = 0;
@@ -89,19 +110,213 @@ int Document::Init()
     if (!world || world->Attach(this) != 0)
         return -4;
     textures.owner = this;
+    ApplyPreferences(preferences, 1);
     HandleEvent(1, kDocumentNew);
     return 0;
 }
 
+namespace {
+
+constexpr double kInch = 0.0254;
+
+bool UsableScale(double metres) { return std::isfinite(metres) && metres > 0; }
+
+void ClearLights(ModelObject* root)
+{
+    // The list goes with its lights.
+    if (root->lights)
+        root->lights->DeleteAll();
+    root->lights = nullptr;
+}
+
+} // namespace
+
 void Document::HandleEvent(int32_t kind, int32_t event)
 {
+    ModelObject* root = world ? world->root : nullptr;
+    if (kind == 1 && event == kDocumentRead && root && !root->GetUnit()) {
+        // Documents from before units were stored are in inches.
+        ModelUnit inch;
+        inch.SetScale(kInch);
+        root->RescaleToUnit(&inch);
+    }
     if (kind == 1 && event == kDocumentNew) {
-        observer.position = FixedPoint3{};
-        observer.orientation = FixedPoint3{};
+        if (root && preferences) {
+            root->ClearUnit();
+            ModelUnit unit;
+            const double metres = preferences->Units()->metresPerUnit;
+            unit.SetScale(UsableScale(metres) ? metres : kInch);
+            root->RescaleToUnit(&unit);
+        }
+        const FixedPoint3 level{};
+        PlaceObserver(preferences ? preferences->Defaults()->origin : FixedPoint3{}, level);
         delete[] observer.points;
         observer.points = nullptr;
         observer.pointCount = 0;
+        if (preferences)
+            SetLens(preferences->Navigation()->lens[0], preferences->Navigation()->lens[1]);
+        if (root) {
+            ClearLights(root);
+            LightList* model = preferences ? preferences->Model()->lights : nullptr;
+            if (model) {
+                if (!root->lights)
+                    root->lights = LightList::Create();
+                if (root->lights)
+                    model->CopyTo(root->lights);
+            }
+            root->RelightTree();
+        }
     }
+    if (kind == 4 && event == kDocumentRead && root) {
+        ClearLights(root);
+        root->ClearUnit();
+    }
+    for (DocumentChild* child : std::vector<DocumentChild*>(children))
+        child->HandleEvent(kind, event);
+}
+
+void Document::ApplyPreferences(Preferences* from, int32_t force)
+{
+    if (!from)
+        return;
+    NavigationPreferences* navigation = from->Navigation();
+    if ((navigation->change != -1 || force)
+        && (navigation->lens[0] != observer.lens || navigation->lens[1] != observer.film))
+        SetLens(navigation->lens[0], navigation->lens[1]);
+    UnitPreferences* units = from->Units();
+    ModelObject* root = world ? world->root : nullptr;
+    if ((units->change != -1 || force) && root && UsableScale(units->metresPerUnit)) {
+        ModelUnit* old = root->unit;
+        if (!old || old->GetScale() != units->metresPerUnit) {
+            ModelUnit fresh;
+            fresh.SetScale(units->metresPerUnit);
+            int r = 0;
+            // The views and the observer follow the model into the new unit.
+            if (old && UsableScale(old->GetScale()))
+                r = ScaleModel(DoubleToFixed(old->GetScale() / units->metresPerUnit));
+            if (r == 0)
+                root->RescaleToUnit(&fresh);
+        }
+    }
+    for (DocumentChild* child : std::vector<DocumentChild*>(children))
+        child->ApplyPreferences(from, force);
+}
+
+int Document::ScaleModel(Fixed factor)
+{
+    for (DocumentChild* child : children)
+        if (int r = child->ScaleView(factor); r != 0)
+            return r;
+    FixedPoint3 at = observer.position;
+    at.x = FixMul(at.x, factor);
+    at.y = FixMul(at.y, factor);
+    at.z = FixMul(at.z, factor);
+    PlaceObserverEverywhere(at, observer.orientation);
+    return 0;
+}
+
+namespace {
+
+bool IsGallery(int32_t kind) { return kind == 'P' || kind == 'S'; }
+
+} // namespace
+
+DocumentChild* Document::CreateChildWindow(const int32_t rect[4], int32_t kind)
+{
+    if (!IsGallery(kind))
+        return nullptr;
+    if (DocumentChild* there = FindChildWindow(kind)) {
+        there->BringToFront();
+        there->PlaceObserver(observer.position, observer.orientation);
+        return there;
+    }
+    DocumentChild* child = NewWindowController(kind);
+    if (!child)
+        return nullptr;
+    child->kind = kind;
+    child->state = 3;
+    child->SetTitle(title.c_str());
+    child->PlaceObserver(observer.position, observer.orientation);
+    if (rect)
+        child->PlaceWindow(rect[0], rect[1], rect[2], rect[3]);
+    children.push_back(child);
+    child->HandleEvent(1, kDocumentNew);
+    if (void* window = child->GetWindow()) {
+        if (host)
+            host->ChildWindowNotify(window, 1);
+        else
+            WindowNotify(window, 1);
+        if (kind != 'S')
+            child->ShowWindow();
+    }
+    return child;
+}
+
+int32_t Document::WindowNotify(void* window, int32_t code)
+{
+    auto it = children.begin();
+    while (it != children.end() && (!window || (*it)->GetWindow() != window))
+        ++it;
+    if (it == children.end())
+        return 'K';
+    DocumentChild* child = *it;
+    if (!IsGallery(child->kind))
+        return -1;
+    if (code == 1 || code == 4) {
+        if (current != child) {
+            child->state = current && current->kind == child->kind ? 1 : 7;
+            current = child;
+        }
+    } else if (code == 5) {
+        children.erase(it);
+        if (current == child)
+            current = nullptr;
+        child->ForgetWindow();
+        delete child;
+        return children.empty() ? 'K' : (current ? current->kind : 'K');
+    }
+    return child->kind;
+}
+
+void Document::SetTitle(const char* text)
+{
+    title = text ? text : "";
+    for (DocumentChild* child : children)
+        child->SetTitle(title.c_str());
+}
+
+DocumentChild* Document::FindChildWindow(int32_t kind) const
+{
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if ((*it)->kind == kind)
+            return *it;
+    return nullptr;
+}
+
+void Document::PlaceObserver(const FixedPoint3& position, const FixedPoint3& orientation)
+{
+    observer.position = position;
+    observer.orientation = orientation;
+}
+
+void Document::GetObserverPlacement(FixedPoint3* position, FixedPoint3* orientation) const
+{
+    *position = observer.position;
+    *orientation = observer.orientation;
+}
+
+void Document::PlaceObserverEverywhere(const FixedPoint3& position, const FixedPoint3& orientation)
+{
+    PlaceObserver(position, orientation);
+    for (DocumentChild* child : children)
+        if (IsGallery(child->kind))
+            child->PlaceObserver(position, orientation);
+}
+
+void Document::SetLens(int16_t lens, int16_t film)
+{
+    observer.lens = lens;
+    observer.film = film;
 }
 
 int (*AddTexturesDialogHook)(std::vector<std::string>* paths) = nullptr;
@@ -341,6 +556,7 @@ int Document::ReadChunks(ChunkStream* s, bool preferencesUnread)
 
 DesignDocument::~DesignDocument()
 {
+    DestroyChildren();
     // The objects go before the layers they name.
     if (world) {
         world->Release(); // frees the world with its model

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/TextureStore.h"
+#include "platform/Fixed.h"
 #include "platform/ObserverRecord.h"
 #include "platform/Persistent.h"
 
@@ -21,6 +22,46 @@ enum : int32_t {
     kDocumentRead = 1029, // kind 4: reading begins; kind 1: read
     kDocumentNew = 1030, // kind 1: a new document, also after a failed read
 };
+
+// One window of a document (a walk or gallery window, a design view) with what drives it. The
+// document hands every child its events, preferences, rescaling and observer placement; the
+// frame tells the document when a child's window is activated or destroyed.
+class DocumentChild {
+public:
+    virtual ~DocumentChild() = default;
+    virtual void HandleEvent(int32_t, int32_t) {}
+    virtual void ApplyPreferences(Preferences*, int32_t) {}
+    // Scales what the child shows by a 16.16 factor: 0, or negative to stop the rescaling.
+    virtual int ScaleView(Fixed) { return 0; }
+    virtual void PlaceObserver(const FixedPoint3&, const FixedPoint3&) {}
+    virtual void SetTitle(const char*) {}
+    // The window the frame knows the child by, or null; placing it, showing it, bringing it
+    // to the front.
+    virtual void* GetWindow() const { return nullptr; }
+    virtual void PlaceWindow(int32_t, int32_t, int32_t, int32_t) {}
+    virtual void ShowWindow() {}
+    virtual void BringToFront() {}
+    // The window is being destroyed by someone else: the child must not destroy it again.
+    virtual void ForgetWindow() {}
+    // For the Edit menu: whether something is selected, whether the clipboard's content fits.
+    virtual int HasSelection() const { return 0; }
+    virtual int CanAcceptClipboard() const { return 0; }
+
+    int32_t kind = 0;
+    // 3 made, 1 activated after a child of its own kind, 7 after one of another kind.
+    int32_t state = 0;
+};
+
+// The frame that holds a document, told when one of its children gets a window.
+class DocumentHost {
+public:
+    virtual ~DocumentHost() = default;
+    virtual void ChildWindowNotify(void* window, int32_t code) = 0;
+};
+
+// The walk-window controller of a gallery child ('P' or 'S'), made by the layer that has
+// windows; null leaves the document without one.
+extern DocumentChild* (*NewWindowControllerHook)(class Document* document, int32_t kind);
 
 class Document : public Persistent {
 public:
@@ -42,8 +83,35 @@ public:
     virtual int WriteLeadingChunks(ChunkStream*) { return 0; }
     virtual int WriteModelChunks(ChunkStream*) { return 0; }
     virtual void StoreWindowLayout(Preferences*) {}
+    // 1029 read (kind 4: reading begins), 1030 new; then passed to every child.
     virtual void HandleEvent(int32_t kind, int32_t event);
     virtual World* NewWorld();
+    virtual DocumentChild* NewWindowController(int32_t kind);
+
+    // The lens and the model unit from the groups that changed (every group with force), then
+    // the children. A new unit rescales the views, the observer and the model.
+    virtual void ApplyPreferences(Preferences* from, int32_t force);
+    // Every child scales its view (the first failure is answered), then the observer's position.
+    virtual int ScaleModel(Fixed factor);
+    // Gallery kinds 'P' and 'S': the one there is comes to the front; else a new child with its
+    // window at the rectangle. Null when no child could be had.
+    virtual DocumentChild* CreateChildWindow(const int32_t rect[4], int32_t kind);
+    // Code 1 or 4 activated, 5 destroyed. The kind letter of the window's child ('K' when none
+    // is left), the document's kind for a window it does not know, -1 for a kind it does not
+    // handle.
+    virtual int32_t WindowNotify(void* window, int32_t code);
+    void SetTitle(const char* title);
+    void SetHost(DocumentHost* host) { this->host = host; }
+
+    DocumentChild* FindChildWindow(int32_t kind) const;
+    void PlaceObserver(const FixedPoint3& position, const FixedPoint3& orientation);
+    void GetObserverPlacement(FixedPoint3* position, FixedPoint3* orientation) const;
+    // The observer and every gallery child at one placement.
+    void PlaceObserverEverywhere(const FixedPoint3& position, const FixedPoint3& orientation);
+    void SetLens(int16_t lens, int16_t film);
+    const std::vector<DocumentChild*>& Children() const { return children; }
+    void DestroyChildren();
+    DocumentChild* CurrentChild() const { return current; }
 
     Preferences* GetPreferences() const { return preferences; }
     bool IsDirty() const { return dirty != 0; }
@@ -61,6 +129,11 @@ public:
     ObserverRecord observer;
     TextureList textures;
     int32_t dirty = 0;
+    // Owned; current is the one activated last (null: the document itself).
+    std::vector<DocumentChild*> children;
+    DocumentChild* current = nullptr;
+    DocumentHost* host = nullptr;
+    std::string title;
     // The last read found no document's outer chunk (and said so).
     bool notDocument = false;
 };

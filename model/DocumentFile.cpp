@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,22 +19,48 @@ int (*DocumentWriteFailHook)(int64_t written, int32_t bytes) = nullptr;
 
 namespace {
 
-// A file whose writes can be made to fail, for the failure paths of a save.
+// The save's file: its first failed write ends the writing, and the save itself says what went
+// wrong, once (the file layer would otherwise report every failed block).
 class SaveFile : public File {
 public:
     SaveFile() : File(kFileSave, 0, 0, nullptr, nullptr) {}
     int32_t WriteRaw(const void* buffer, int32_t elementSize, int32_t count) override
     {
         const int32_t bytes = elementSize * count;
-        if (DocumentWriteFailHook && DocumentWriteFailHook(written_, bytes) != 0)
-            return 0;
+        if (DocumentWriteFailHook) {
+            if (const int fail = DocumentWriteFailHook(written_, bytes); fail != 0) {
+                diskFull_ = diskFull_ || fail == kWriteFailDiskFull;
+                return 0;
+            }
+        }
+        errno = 0;
         const int32_t n = File::WriteRaw(buffer, elementSize, count);
+        if (n < count && errno == ENOSPC)
+            diskFull_ = true;
         written_ += int64_t(n) * elementSize;
         return n;
     }
+    int TransferBytes(void* address, int32_t n) override
+    {
+        if (IsWriting() != 1)
+            return File::TransferBytes(address, n);
+        if (failed_)
+            return 1;
+        void (*saved)(const char*) = AlertBoxHook;
+        AlertBoxHook = [](const char*) {};
+        const int r = File::TransferBytes(address, n);
+        AlertBoxHook = saved;
+        if (r != 0)
+            failed_ = true;
+        return r;
+    }
+    bool Failed() const { return failed_; }
+    bool DiskFull() const { return diskFull_; }
 
 private:
     int64_t written_ = 0;
+    bool failed_ = false;
+    bool diskFull_ = false;
 };
 
 // The file system's own name of a path as the files see it.
@@ -126,6 +154,8 @@ int SaveDocumentFile(Document* document, const char* path, int32_t kind, int32_t
         return -1;
     const std::string target = path;
     const char* const kSaveError = "Error in saving file \"%s.\"";
+    const char* const kDiskSpace = "Could not save file.  Not enough disk space.  Please free "
+                                   "some disk space and try saving this file again.";
     // The old file is copied aside first, so that it survives whatever happens below; a file
     // that is gone is saved without one.
     std::string backup;
@@ -144,8 +174,14 @@ int SaveDocumentFile(Document* document, const char* path, int32_t kind, int32_t
     file->SetCompression(compression ? 1 : 0);
     int r = file->Open() == 0 ? 0 : -1;
     int32_t end = 0;
+    bool writeFailed = false;
     if (r == 0) {
         r = document->Transfer(file);
+        // A cancel stays a cancel, whatever it cut short; any other failed write ends here.
+        if (r != -2 && file->Failed()) {
+            r = file->DiskFull() ? -4 : -1;
+            writeFailed = true;
+        }
         end = file->GetPosition();
         if (file->Close() != 0 && r == 0) {
             AlertBox("Disk is full.  Save not completed");
@@ -154,15 +190,18 @@ int SaveDocumentFile(Document* document, const char* path, int32_t kind, int32_t
     }
     file->Destroy();
     if (r == 0 && (SizeOf(temporary) != end || end == 0)) {
-        AlertBox("Could not save file.  Not enough disk space.  Please free some disk space and "
-                 "try saving this file again.");
+        Alert(kDiskSpace, target);
         r = -4;
     }
     if (r == 0 && std::rename(Native(temporary).c_str(), Native(target).c_str()) != 0)
         r = -1;
     if (r != 0) {
         std::remove(Native(temporary).c_str());
-        Alert(kSaveError, target);
+        // A save the user stopped needs no message.
+        if (writeFailed && r == -4)
+            Alert(kDiskSpace, target);
+        else if (r != -2)
+            Alert(kSaveError, target);
     }
     // The document file is either the old one or the whole new one: the copy is not needed.
     if (!backup.empty())

@@ -18,5 +18,8 @@ int SaveDocumentFile(Document* document, const char* path, int32_t kind, int32_t
 int OpenDocumentFile(const char* path, DesignDocument** out);
 
 // Tests: called before each block is written with the bytes written so far and the block's
-// size; a non-zero answer fails the write.
+// size; a non-zero answer fails the write, kWriteFailDiskFull as a full disk fails it.
+enum : int {
+    kWriteFailDiskFull = 2
+};
 extern int (*DocumentWriteFailHook)(int64_t written, int32_t bytes);

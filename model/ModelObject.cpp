@@ -1,10 +1,13 @@
 #include "model/ModelObject.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <new>
 #include <utility>
+#include <functional>
+#include <vector>
 
 #include "model/AttributeList.h"
 #include "model/PtrAt.h"
@@ -27,6 +30,16 @@ DynArray* (*ComputeSurfaceTextureCoordsHook)(const DynArray* points, int dimensi
 int (*ModelProgressHook)(int32_t position, int mode) = nullptr;
 
 namespace {
+
+// Meetings owed by members read into a list: the owner, the member, and how many members the
+// list held when it was added (itself included).
+struct DeferredMeeting {
+    ModelObject* owner;
+    ModelObject* child;
+    int32_t count;
+};
+thread_local std::vector<DeferredMeeting> g_deferred;
+thread_local bool g_deferNext = false;
 
 DynArray* NewList(int32_t elementSize, int32_t growth)
 {
@@ -104,6 +117,11 @@ void ModelObject::Init(World* newWorld)
 
 void ModelObject::Destroy()
 {
+    if (!g_deferred.empty())
+        g_deferred.erase(
+            std::remove_if(g_deferred.begin(), g_deferred.end(),
+                [&](const DeferredMeeting& d) { return d.owner == this || d.child == this; }),
+            g_deferred.end());
     for (int32_t i = 0; i < CountMembers(); i++) {
         ModelObject* m = GetMember(i);
         if (m != nullptr)
@@ -223,8 +241,80 @@ ModelObject* ModelObject::GetMember(int32_t index) const
     return PtrAt<ModelObject>(members, index);
 }
 
+bool DeferMemberMeetings = true;
+
+void ModelObject::AddChildDeferred(ModelObject* child)
+{
+    g_deferNext = DeferMemberMeetings;
+    AddChild(child);
+    g_deferNext = false;
+}
+
+void ModelObject::DiscardDeferredMembers()
+{
+    g_deferred.erase(std::remove_if(g_deferred.begin(), g_deferred.end(),
+                         [&](const DeferredMeeting& d) { return d.owner == this; }),
+        g_deferred.end());
+}
+
+void ModelObject::IntersectDeferredMembers()
+{
+    std::vector<DeferredMeeting> mine;
+    for (const DeferredMeeting& d : g_deferred)
+        if (d.owner == this)
+            mine.push_back(d);
+    if (mine.empty())
+        return;
+    DiscardDeferredMembers();
+    // The members by their left edge: a member that touches an object starts at most the widest
+    // member's width left of the object's left edge.
+    struct Edge {
+        int32_t left;
+        int32_t index;
+    };
+    std::vector<Edge> edges;
+    int32_t widest = 0;
+    for (int32_t i = 0; i < CountMembers(); i++)
+        if (ModelObject* m = GetMember(i)) {
+            edges.push_back({m->worldBounds[0], i});
+            widest = std::max(widest, int32_t(m->worldBounds[3]) - m->worldBounds[0]);
+        }
+    std::sort(
+        edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.left < b.left; });
+    // Groups meet member by member, as they did when added.
+    std::function<void(ModelObject*, int32_t)> meet = [&](ModelObject* object, int32_t count) {
+        if (object == nullptr)
+            return;
+        if (object->IsGroup()) {
+            for (int32_t i = 0; i < object->CountMembers(); i++)
+                meet(object->GetMember(i), count);
+            return;
+        }
+        std::vector<int32_t> near;
+        const int32_t from = int32_t(object->worldBounds[0]) - widest;
+        auto it = std::lower_bound(edges.begin(), edges.end(), from,
+            [](const Edge& e, int32_t value) { return e.left < value; });
+        for (; it != edges.end() && it->left <= object->worldBounds[3]; ++it)
+            if (it->index < count
+                && BoundsTouch(GetMember(it->index)->worldBounds, object->worldBounds))
+                near.push_back(it->index);
+        std::sort(near.begin(), near.end());
+        for (int32_t i : near) {
+            ModelObject* m = GetMember(i);
+            if (m->IsGroup())
+                m->IntersectMembers(object);
+            else if (m != object)
+                IntersectObjects(object, m);
+        }
+    };
+    for (const DeferredMeeting& d : mine)
+        meet(d.child, d.count);
+}
+
 void ModelObject::AddChild(ModelObject* child)
 {
+    const bool defer = g_deferNext;
+    g_deferNext = false;
     if (child == nullptr || kind == kKindEmpty || child->kind == kKindEmpty)
         return;
     if (const ModelUnit* u = GetUnit())
@@ -234,12 +324,23 @@ void ModelObject::AddChild(ModelObject* child)
     child->localTransform->Unconcat(*worldTransform);
     if (members == nullptr)
         members = NewList(int32_t(sizeof(ModelObject*)), 4);
+    // A long member list grows by half its length at a time rather than by a few entries, so
+    // that reading thousands of members does not copy the list thousands of times.
+    if (members != nullptr && members->GetCount() >= 64
+        && members->GetCount() == members->GetCapacity()) {
+        const int32_t n = members->GetCount();
+        if (members->SetCount(n + n / 2) == 0)
+            members->SetCount(n);
+    }
     if (members != nullptr)
         members->Append(&child);
     child->UpdateFacing();
     if (ModelObject* o = child->GetOwner()) {
         o->LinkRenderNodes(child);
-        o->IntersectMembers(child);
+        if (defer && o == this)
+            g_deferred.push_back({this, child, CountMembers()});
+        else
+            o->IntersectMembers(child);
     }
     child->PropagateColor();
     if (IsGroup())

@@ -163,6 +163,12 @@ public:
     void UnlinkRenderNodes(ModelObject* object);
     void DetachRenderNodes(ModelObject* object);
     void IntersectMembers(ModelObject* object);
+    // Reading a member list: a member added this way meets its earlier siblings only when
+    // IntersectDeferredMembers runs (in the order they would have met), found by their bounds
+    // instead of by a walk over every sibling. Discarding drops the meetings still owed.
+    void AddChildDeferred(ModelObject* child);
+    void IntersectDeferredMembers();
+    void DiscardDeferredMembers();
 
     // Extrusion and shape queries.
     uint16_t GetExtrusionType() const { return extrusionType; }
@@ -310,6 +316,9 @@ extern DynArray* (*ComputeSurfaceTextureCoordsHook)(const DynArray* points, int 
 // The progress window while a model is read (mode 0: the position is the stream position) or
 // written (mode 1: one more object). Answers non-zero when the user cancels; null shows none.
 extern int (*ModelProgressHook)(int32_t position, int mode);
+// Whether reading puts the meetings of a member list's objects off until the list is whole
+// (false: each member meets its siblings as it is added; for comparisons).
+extern bool DeferMemberMeetings;
 
 // Reads one 'PRSM' or 'PGRP' chunk (header included) into a new object of the world: 0 and the
 // object, or an error and no object at all. Damaged input is refused whole.

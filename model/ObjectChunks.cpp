@@ -522,7 +522,8 @@ int ModelObject::ReadMember(ChunkStream* s, DynArray** dropped, bool isGroup)
     m->Init(world);
     int r = isGroup ? m->TransferGroup(s) : m->Transfer(s);
     if (r == 0 && m->IsValid()) {
-        AddChild(m);
+        // The members meet once the list is read.
+        AddChildDeferred(m);
         return 0;
     }
     if (dropped != nullptr) {
@@ -587,6 +588,10 @@ int ModelObject::ReadBody(ChunkStream* s, Body body)
     // Bytes left over that make no chunk header are a cut or damaged chunk.
     if (r == 0 && damaged)
         r = kDamaged;
+    if (r == 0)
+        IntersectDeferredMembers();
+    else
+        DiscardDeferredMembers();
     if (r == 0 && (seen & kSeenMembers) == 0)
         Rebuild();
     if (dropped != nullptr)
@@ -683,8 +688,11 @@ int ModelObject::ReadChunk(ChunkStream* s, Body body, int32_t tag, DynArray** dr
     }
     if (tag == kTagObject || tag == kTagGroup)
         return ReadMember(s, dropped, tag == kTagGroup);
-    if (tag == kTagLinks)
+    if (tag == kTagLinks) {
+        // Links are read between members that have met.
+        IntersectDeferredMembers();
         return TransferConnections(s, *dropped);
+    }
     return 0;
 }
 

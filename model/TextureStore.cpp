@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "model/ChunkRead.h"
 #include "model/ModelObject.h"
@@ -11,6 +12,7 @@
 #include "model/TextureEntry.h"
 #include "model/World.h"
 #include "platform/ChunkStream.h"
+#include "platform/DynArray.h"
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "platform/K_Offscreen.h"
@@ -59,6 +61,10 @@ struct IoState {
     File* referenceBase = nullptr;
     int32_t (*savedIndexHook)(TextureEntry*) = nullptr;
     TextureEntry* (*savedEntryHook)(int32_t) = nullptr;
+    bool gallery = false;
+    TextureList* lastGallery = nullptr;
+    int32_t lockDepth = 0;
+    std::vector<TextureImage*> locked;
 };
 
 IoState& Io()
@@ -427,6 +433,20 @@ void ImageSource::ReleaseFrames(int first)
         frameCount_ = 1;
 }
 
+void ImageSource::LockPixels()
+{
+    for (K_Offscreen* frame : frames_)
+        if (frame)
+            frame->LockPixels();
+}
+
+void ImageSource::UnlockPixels()
+{
+    for (K_Offscreen* frame : frames_)
+        if (frame)
+            frame->UnlockPixels();
+}
+
 int ImageSource::MakeThumbnailFrom(K_Offscreen* picture, K_Offscreen* thumbnail, RECT* rect)
 {
     if (!picture || !thumbnail)
@@ -697,6 +717,44 @@ void RemoveImage(TextureImage* image)
 {
     auto& v = Io().images;
     v.erase(std::remove(v.begin(), v.end(), image), v.end());
+    auto& l = Io().locked;
+    l.erase(std::remove(l.begin(), l.end(), image), l.end());
+}
+
+void LockImages()
+{
+    IoState& io = Io();
+    if (io.lockDepth++ > 0)
+        return;
+    // Only those locked now are unlocked at the end, whatever comes and goes meanwhile.
+    for (TextureImage* image : io.images)
+        if (image->pixelUse > 0 && image->source) {
+            image->source->LockPixels();
+            io.locked.push_back(image);
+        }
+}
+
+void UnlockImages()
+{
+    IoState& io = Io();
+    if (io.lockDepth <= 0 || --io.lockDepth > 0)
+        return;
+    for (TextureImage* image : io.locked)
+        if (image->source)
+            image->source->UnlockPixels();
+    io.locked.clear();
+}
+
+int32_t LockDepth() { return Io().lockDepth; }
+
+void SetLastGalleryList(TextureList* list) { Io().lastGallery = list; }
+
+bool IsGalleryTransfer() { return Io().gallery; }
+
+void BeginGalleryTransfer(ChunkStream* stream, TextureList* list)
+{
+    BeginTransfer(stream, list);
+    Io().gallery = true;
 }
 
 TextureImage* FindImageByFile(const char* path)
@@ -725,9 +783,20 @@ void BeginTransfer(ChunkStream*, TextureList* list)
     TextureEntryForIndexHook = EntryForIndex;
 }
 
-void EndTransfer(ChunkStream*)
+namespace {
+void EndAnyTransfer(bool announce);
+}
+
+void EndTransfer(ChunkStream*) { EndAnyTransfer(true); }
+
+void EndLibraryTransfer(ChunkStream*) { EndAnyTransfer(false); }
+
+namespace {
+
+void EndAnyTransfer(bool announce)
 {
     IoState& io = Io();
+    io.gallery = false;
     for (int32_t i = 0; io.list && i < io.list->GetCount(); ++i) {
         TextureEntry* e = io.list->Get(i);
         e->fileIndex = -1;
@@ -743,14 +812,19 @@ void EndTransfer(ChunkStream*)
         }();
         TextureList* list = io.list;
         io.list = nullptr;
-        for (TextureEntry* e : entries)
+        for (TextureEntry* e : entries) {
+            if (announce && TextureAnnouncedHook)
+                TextureAnnouncedHook(list->owner, e);
             e->ReloadUsers();
+        }
         io.list = list;
     }
     io.list = nullptr;
     TextureIndexForEntryHook = io.savedIndexHook;
     TextureEntryForIndexHook = io.savedEntryHook;
 }
+
+} // namespace
 
 bool TransferRunning() { return Io().list != nullptr; }
 
@@ -903,8 +977,47 @@ int ReadPixels(ChunkStream* s, TextureEntry* e)
     return 0;
 }
 
+// The path a reference was written with (its stored folders and name), whether or not the file
+// is there; empty when the reference cannot be read. The stream is left where it was.
+std::string StoredReferencePath(ChunkStream* s, int32_t at)
+{
+    const int32_t back = s->GetPosition();
+    std::string path;
+    if (s->Seek(at) != 0)
+        return path;
+    int32_t tag = 0;
+    while ((tag = s->NextChunk()) != 0 && tag != MakeTag("FPTH"))
+        s->EndChunk();
+    if (tag != 0) {
+        uint8_t name[kPathCapacity] = {};
+        int16_t n = 0;
+        DynArray* folders = DynArray::Create(0, kPathCapacity, 4);
+        int r = folders ? s->TransferValue(name, kValuePString) : -4;
+        if (r == 0)
+            r = s->TransferValue(&n, kValueInt16);
+        for (int16_t i = 0; r == 0 && i < n && i < 64; ++i) {
+            uint8_t component[kPathCapacity] = {};
+            r = s->TransferValue(component, kValuePString);
+            if (r == 0)
+                folders->Append(component);
+        }
+        if (r == 0 && n >= 0 && n < 64) {
+            PathRecord record;
+            const std::string file(reinterpret_cast<const char*>(name + 1), name[0]);
+            BuildPathFromComponents(folders, file.c_str(), &record);
+            path = record.text;
+        }
+        if (folders)
+            folders->Destroy();
+        s->EndChunk();
+    }
+    s->Seek(back);
+    return path;
+}
+
 int ReadReference(ChunkStream* s, TextureEntry* e)
 {
+    const int32_t at = s->GetPosition();
     File file(kFileNamed, 0, 0, nullptr, nullptr);
     if (s->GetKind() == 2)
         file.SetBaseFile(static_cast<File*>(s));
@@ -915,10 +1028,26 @@ int ReadReference(ChunkStream* s, TextureEntry* e)
     if (r != 0)
         return r > 0 ? -3 : r;
     char path[MAX_PATH] = "";
+    if (file.GetFullPath(path) != 0)
+        return 1;
     // Exists answers 0 for a file that is there.
-    if (file.GetFullPath(path) != 0 || file.Exists() != 0)
-        return 1; // not found: the texture is dropped
-    return e->LoadImage(path, nullptr) == 0 ? 0 : 1;
+    if (file.Exists() == 0)
+        return e->LoadImage(path, nullptr) == 0 ? 0 : 1;
+    // Gone: a gallery drops it; a document takes the last gallery's picture of the very file
+    // the reference names, else drops it.
+    TextureList* gallery = Io().lastGallery;
+    if (Io().gallery || !gallery)
+        return 1;
+    const std::string stored = StoredReferencePath(s, at);
+    if (stored.empty())
+        return 1;
+    for (int32_t i = 0; i < gallery->GetCount(); ++i) {
+        TextureImage* image = gallery->Get(i)->image;
+        if (image && image->source && image->source->IsFileBased()
+            && image->source->Kind() != kImageWad && stored == image->source->GetPath())
+            return e->LoadImage(stored.c_str(), nullptr) == 0 ? 0 : 1;
+    }
+    return 1;
 }
 
 int ReadEntry(ChunkStream* s)
@@ -1077,6 +1206,7 @@ int32_t TextureTypeForPath(const char* path)
 }
 
 int (*TextureConflictHook)(const char* message, int buttons) = nullptr;
+void (*TextureAnnouncedHook)(void* owner, TextureEntry* entry) = nullptr;
 
 namespace {
 

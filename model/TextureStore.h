@@ -61,6 +61,9 @@ public:
     // that is not frame 0.
     int LoadPicture(K_Offscreen** picture);
     void ReleaseFrames(int first);
+    // Every frame held locked (nesting) while a picture is made from it, then unlocked.
+    void LockPixels();
+    void UnlockPixels();
     // Fits the picture into the 32 x 32 thumbnail keeping its aspect; the rectangle it took.
     int MakeThumbnailFrom(K_Offscreen* picture, K_Offscreen* thumbnail, RECT* rect);
     int MakeThumbnail(K_Offscreen* thumbnail, RECT* rect);
@@ -136,10 +139,27 @@ int StreamTable(ChunkStream* stream);
 int16_t GetEmbedFlag();
 void SetEmbedFlag(int16_t value);
 bool TransferRunning();
+// A texture gallery's read: as BeginTransfer, and a reference whose file is gone drops its
+// texture at once.
+void BeginGalleryTransfer(ChunkStream* stream, TextureList* list);
+bool IsGalleryTransfer();
+// A library's end: as EndTransfer without announcing the textures to their document.
+void EndLibraryTransfer(ChunkStream* stream);
+// The textures of the last texture gallery: a document reference whose file is gone takes the
+// gallery's picture of exactly that file. Null for none.
+void SetLastGalleryList(TextureList* list);
+// Every image in use keeps its pixels locked from the first lock to the matching last unlock.
+void LockImages();
+void UnlockImages();
+int32_t LockDepth();
 // The file that references are relative to when the table is read from a copy of it in memory.
 void SetReferenceBase(File* base);
 
 } // namespace TextureIO
+
+// Told of each texture of a document's list at the end of a document's table transfer (the
+// document's Textures windoid lists it).
+extern void (*TextureAnnouncedHook)(void* owner, TextureEntry* entry);
 
 // Answers to a texture whose name is taken.
 enum : int32_t {

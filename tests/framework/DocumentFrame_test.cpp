@@ -9,6 +9,7 @@
 #include "model/ModelObject.h"
 #include "model/World.h"
 #include "platform/DynArray.h"
+#include "platform/PortDrawing.h"
 #include "tests/win32/dialog_person.h"
 
 #include <chrono>
@@ -258,18 +259,25 @@ TEST_F(DocumentFrameTest, FailedSavesLeaveTheDocumentItsFile)
     const Bytes bytes = ReadAll(good);
     AddObject(10);
     // Save As whose writing fails part way: one alert, no new file, and the document stays on
-    // its own file, changed.
-    DocumentWriteFailHook = [](int64_t written, int32_t) { return written > 20 ? 1 : 0; };
-    TestClearMessageBoxLog();
-    TestScriptFileName((dir / "new.GWX").string().c_str());
-    FileMenuItem('A');
-    DocumentWriteFailHook = nullptr;
-    // The file layer's disk-space message for the failed writes, then the save's own.
-    const auto alerts = Alerts();
-    ASSERT_FALSE(alerts.empty());
-    EXPECT_EQ(alerts.back(), "Error in saving file \"new.GWX.\"");
-    for (size_t i = 0; i + 1 < alerts.size(); ++i)
-        EXPECT_EQ(alerts[i], "File Save Failed.  Not enough disk space available.");
+    // its own file, changed. A full disk says so instead, also once.
+    struct Case {
+        int answer;
+        const char* alert;
+    };
+    for (const Case& c : {Case{1, "Error in saving file \"new.GWX.\""},
+             Case{kWriteFailDiskFull,
+                 "Could not save file.  Not enough disk space.  Please free some disk space and "
+                 "try saving this file again."}}) {
+        static int answer;
+        answer = c.answer;
+        DocumentWriteFailHook = [](int64_t written, int32_t) { return written > 20 ? answer : 0; };
+        TestClearMessageBoxLog();
+        TestScriptFileName((dir / "new.GWX").string().c_str());
+        FileMenuItem('A');
+        DocumentWriteFailHook = nullptr;
+        EXPECT_EQ(Alerts(), std::vector<std::string>{c.alert});
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+    }
     EXPECT_FALSE(std::filesystem::exists(dir / "new.GWX"));
     EXPECT_EQ(Caption(GetFrameHWND()), "Kelbor Gridwork - kept.GWX");
     EXPECT_EQ(Frame()->IsDirty(), 1);
@@ -279,6 +287,266 @@ TEST_F(DocumentFrameTest, FailedSavesLeaveTheDocumentItsFile)
     EXPECT_EQ(TestScriptsLeft(), 0);
     EXPECT_NE(ReadAll(good), bytes);
     EXPECT_EQ(Frame()->IsDirty(), 0);
+}
+
+// Stop on the progress window while a document is saved: the save ends without a message, the
+// document file and an older backup beside it stay as they were, and no temporary file remains.
+TEST_F(DocumentFrameTest, StopDuringASaveKeepsTheOldFileAndBackup)
+{
+    ASSERT_EQ(Start(""), 0);
+    for (int i = 0; i < 6; ++i)
+        AddObject(i * 10);
+    const std::filesystem::path path = dir / "house.GWX";
+    TestScriptFileName(path.string().c_str());
+    Chord(VK_CONTROL, 'S');
+    const Bytes bytes = ReadAll(path);
+    const std::filesystem::path older = dir / "house.GWX.TMP";
+    std::ofstream(older, std::ios::binary) << "an older backup";
+    AddObject(70);
+    // The first block written presses Stop; the objects written after it see the press.
+    static int presses;
+    presses = 0;
+    DocumentWriteFailHook = [](int64_t, int32_t) {
+        HWND stop = GetDlgItem(GetProgressWindow(), 1);
+        if (stop && presses++ == 0) {
+            RECT r;
+            GetWindowRect(stop, &r);
+            TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        }
+        return 0;
+    };
+    TestClearMessageBoxLog();
+    Chord(VK_CONTROL, 'S');
+    DocumentWriteFailHook = nullptr;
+    EXPECT_GE(presses, 1);
+    EXPECT_TRUE(Alerts().empty());
+    EXPECT_EQ(ReadAll(path), bytes);
+    EXPECT_EQ(ReadAll(older),
+        Bytes({'a', 'n', ' ', 'o', 'l', 'd', 'e', 'r', ' ', 'b', 'a', 'c', 'k', 'u', 'p'}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2);
+    EXPECT_EQ(Frame()->IsDirty(), 1);
+    EXPECT_EQ(Caption(GetFrameHWND()), "Kelbor Gridwork - house.GWX");
+    EXPECT_EQ(GetProgressWindow(), nullptr);
+    // Saved again without a stop, the document takes its file.
+    Chord(VK_CONTROL, 'S');
+    EXPECT_NE(ReadAll(path), bytes);
+    EXPECT_EQ(Frame()->IsDirty(), 0);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2);
+}
+
+// The document's gallery windows: made once, told to the frame, and gone with the document.
+TEST_F(DocumentFrameTest, GalleryWindowsFollowTheDocument)
+{
+    ASSERT_EQ(Start(""), 0);
+    DocumentFrame* frame = Frame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetFrontKind(), 'K');
+    auto galleries = [&] {
+        std::vector<Window*> found;
+        for (Window* w : frame->Windows()) {
+            char text[64] = {};
+            GetWindowTextA(w->GetHWND(), text, sizeof text);
+            if (std::string(text) == "Gallery")
+                found.push_back(w);
+        }
+        return found;
+    };
+    ASSERT_EQ(frame->OpenChildWindow('P'), 0);
+    ASSERT_EQ(galleries().size(), 1u);
+    Window* walk = galleries()[0];
+    EXPECT_TRUE(walk->IsVisible());
+    EXPECT_EQ(frame->GetFrontKind(), 'P');
+    // Over the middle two thirds of the work area (with the window's edge around it).
+    RECT work, r;
+    GetLimitedWorkRect(&work);
+    walk->GetClientScreenRect(&r);
+    const int w = work.right - work.left, h = work.bottom - work.top;
+    EXPECT_EQ((r.left + r.right) / 2, w / 2);
+    EXPECT_EQ((r.top + r.bottom) / 2, h / 2);
+    EXPECT_NEAR(r.right - r.left, 2 * (w / 3), 4);
+    EXPECT_NEAR(r.bottom - r.top, 2 * (h / 3), 4);
+    ASSERT_EQ(frame->OpenChildWindow('P'), 0);
+    EXPECT_EQ(galleries().size(), 1u);
+    // The panel gallery is made hidden.
+    ASSERT_EQ(frame->OpenChildWindow('S'), 0);
+    ASSERT_EQ(galleries().size(), 2u);
+    Window* panel = galleries()[1];
+    EXPECT_FALSE(panel->IsVisible());
+    EXPECT_NE(frame->OpenChildWindow('Q'), 0);
+
+    // Closing the walk gallery destroys it; the last one gone leaves the document in front.
+    walk->Close();
+    Pump();
+    EXPECT_EQ(galleries().size(), 1u);
+    panel->Destroy();
+    EXPECT_TRUE(galleries().empty());
+    EXPECT_EQ(frame->GetFrontKind(), 'K');
+
+    // A document replaced or closed takes its windows with it.
+    ASSERT_EQ(frame->OpenChildWindow('P'), 0);
+    Chord(VK_CONTROL, 'N');
+    ASSERT_NE(Frame(), nullptr);
+    frame = Frame();
+    EXPECT_TRUE(galleries().empty());
+    ASSERT_EQ(frame->OpenChildWindow('P'), 0);
+    Chord(VK_CONTROL, 'W');
+    EXPECT_EQ(Frame(), nullptr);
+    EXPECT_EQ(FindWindowA(nullptr, "Gallery"), nullptr);
+}
+
+// Revert reads the document's file again after the discard question; writing under a chosen
+// name (kind 3) leaves the document on its own file.
+TEST_F(DocumentFrameTest, RevertAndWritingUnderAnotherName)
+{
+    ASSERT_EQ(Start(""), 0);
+    // An untitled document has nothing to go back to.
+    AddObject(0);
+    TestClearMessageBoxLog();
+    EXPECT_EQ(Frame()->Load(5), 1);
+    EXPECT_TRUE(Alerts().empty());
+    const std::filesystem::path path = dir / "house.GWX";
+    TestScriptFileName(path.string().c_str());
+    Chord(VK_CONTROL, 'S');
+    const Bytes saved = ReadAll(path);
+
+    // Clean: nothing asked, nothing read.
+    EXPECT_EQ(Frame()->Load(5), 1);
+    EXPECT_TRUE(Alerts().empty());
+    AddObject(10);
+    // No keeps the changes.
+    TestScriptMessageBox(IDNO);
+    EXPECT_EQ(Frame()->Load(5), 0);
+    EXPECT_EQ(Alerts(), std::vector<std::string>{"Discard changes to \"house.GWX\"?"});
+    EXPECT_EQ(Model()->CountObjects(), 3);
+    EXPECT_EQ(Frame()->IsDirty(), 1);
+    // Yes reads the file again: the saved model, clean, under its name.
+    TestClearMessageBoxLog();
+    TestScriptMessageBox(IDYES);
+    EXPECT_EQ(Frame()->Load(5), 0);
+    EXPECT_EQ(Alerts().size(), 1u);
+    EXPECT_EQ(Model()->CountObjects(), 2);
+    EXPECT_EQ(Frame()->IsDirty(), 0);
+    EXPECT_FALSE(Frame()->IsUntitled());
+    EXPECT_EQ(Caption(GetFrameHWND()), "Kelbor Gridwork - house.GWX");
+
+    // A file that went bad meanwhile: the reader's alert, and the changes are kept, still
+    // counted as changes.
+    AddObject(20);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "damaged";
+    TestClearMessageBoxLog();
+    TestScriptMessageBox(IDYES);
+    EXPECT_EQ(Frame()->Load(5), 1);
+    EXPECT_EQ(Alerts().size(), 2u);
+    EXPECT_EQ(Model()->CountObjects(), 3);
+    EXPECT_EQ(Frame()->IsDirty(), 1);
+    EXPECT_FALSE(Frame()->IsUntitled());
+    EXPECT_EQ(Caption(GetFrameHWND()), "Kelbor Gridwork - house.GWX");
+
+    // Kind 3: the chosen file gets the document, which keeps its own file, title and changes.
+    const std::filesystem::path other = dir / "elsewhere.GWX";
+    TestScriptFileName(other.string().c_str());
+    EXPECT_EQ(Frame()->Save(3), 0);
+    EXPECT_EQ(TestScriptsLeft(), 0);
+    ASSERT_TRUE(std::filesystem::exists(other));
+    EXPECT_EQ(Caption(GetFrameHWND()), "Kelbor Gridwork - house.GWX");
+    EXPECT_EQ(Frame()->IsDirty(), 1);
+    TestScriptFileName(nullptr);
+    EXPECT_EQ(Frame()->Save(3), 1);
+    Chord(VK_CONTROL, 'S');
+    EXPECT_EQ(TestScriptsLeft(), 0);
+    EXPECT_EQ(ReadAll(path), ReadAll(other));
+    EXPECT_NE(ReadAll(path), saved);
+}
+
+// Sending by mail: without a mail system a clear message and nothing written; with one, the
+// document goes as a temporary file named by the title, which is deleted afterwards.
+TEST_F(DocumentFrameTest, SendingByMail)
+{
+    ASSERT_EQ(Start(""), 0);
+    AddObject(0);
+    TestClearMessageBoxLog();
+    EXPECT_EQ(Frame()->Save(4), 1);
+    EXPECT_EQ(Alerts(),
+        std::vector<std::string>{
+            "Mail is not available on this system, so \"Untitled.RCB\" was not sent."});
+
+    struct Sent {
+        std::string attachment;
+        Bytes bytes;
+        std::string path;
+    };
+    static std::vector<Sent> sent;
+    sent.clear();
+    SendDocumentByMailHook = [](const char* path, const char* attachment) {
+        sent.push_back({attachment, ReadAll(path), path});
+        return 0;
+    };
+    TestClearMessageBoxLog();
+    EXPECT_EQ(Frame()->Save(4), 0);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].attachment, "Untitled.RCB");
+    EXPECT_GT(sent[0].bytes.size(), 12u);
+    EXPECT_EQ(std::string(sent[0].bytes.begin(), sent[0].bytes.begin() + 4), "ZLM ");
+    EXPECT_FALSE(std::filesystem::exists(sent[0].path));
+    EXPECT_TRUE(Alerts().empty());
+    EXPECT_TRUE(Frame()->IsUntitled());
+    EXPECT_EQ(Frame()->IsDirty(), 1);
+    EXPECT_EQ(Caption(GetFrameHWND()), "Kelbor Gridwork - Untitled");
+
+    // A named document goes under its name.
+    const std::filesystem::path path = dir / "mailed.GWX";
+    TestScriptFileName(path.string().c_str());
+    Chord(VK_CONTROL, 'S');
+    EXPECT_EQ(Frame()->Save(4), 0);
+    SendDocumentByMailHook = nullptr;
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].attachment, "mailed.GWX");
+    EXPECT_EQ(sent[1].bytes, ReadAll(path));
+    EXPECT_EQ(Caption(GetFrameHWND()), "Kelbor Gridwork - mailed.GWX");
+    EXPECT_FALSE(std::filesystem::exists(sent[1].path));
+}
+
+// The shown gallery panel takes its width from the document area at the left.
+TEST_F(DocumentFrameTest, TheDocumentAreaMakesRoomForTheGalleryPanel)
+{
+    ASSERT_EQ(Start(""), 0);
+    DocumentFrame* frame = Frame();
+    RECT client;
+    GetClientRect(frame->GetHWND(), &client);
+    auto area = [&] {
+        RECT r;
+        GetWindowRect(frame->GetMDIClient(), &r);
+        POINT p{r.left, r.top};
+        ScreenToClient(frame->GetHWND(), &p);
+        return RECT{p.x, p.y, p.x + (r.right - r.left), p.y + (r.bottom - r.top)};
+    };
+    EXPECT_EQ(area().left, 0);
+    EXPECT_EQ(area().right, client.right);
+    ASSERT_EQ(frame->OpenChildWindow('S'), 0);
+    EXPECT_EQ(frame->GetPanelWindow(), nullptr);
+    EXPECT_EQ(area().left, 0);
+    Window* panel = nullptr;
+    for (Window* w : frame->Windows())
+        panel = w;
+    ASSERT_NE(panel, nullptr);
+    panel->Show();
+    Pump();
+    ASSERT_EQ(frame->GetPanelWindow(), panel);
+    RECT outer;
+    panel->GetScreenRect(&outer);
+    EXPECT_EQ(area().left, outer.right - outer.left);
+    EXPECT_EQ(area().right, client.right);
+    panel->Hide();
+    Pump();
+    EXPECT_EQ(frame->GetPanelWindow(), nullptr);
+    EXPECT_EQ(area().left, 0);
+    // Resizing the frame keeps the rule.
+    panel->Show();
+    MoveWindow(frame->GetHWND(), 10, 10, 900, 650, TRUE);
+    Pump();
+    GetClientRect(frame->GetHWND(), &client);
+    EXPECT_EQ(area().left, outer.right - outer.left);
+    EXPECT_EQ(area().right, client.right);
 }
 
 // The system's own open and save dialogs, with a person typing the names.

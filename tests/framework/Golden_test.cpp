@@ -34,6 +34,57 @@ class GoldenTest : public ShellTest {
 protected:
     // Compares with the reviewed picture, or writes a new one under KELBOR_UPDATE_GOLDEN=1.
     void CompareWithGolden(const TestImage& shot, const char* name) { golden::Compare(shot, name); }
+    // The frame with one of its menus pulled down by Alt and the menu's letter, as a person sees
+    // it: the caption, the bar and the menu (the MDI area's scroll bars further off are left
+    // out, as their thumbs come and go while the menu is up).
+    bool MenuPicture(char letter, int height, TestImage* part)
+    {
+        Pump();
+        TestImage shot;
+        bool taken = false;
+        std::thread person([&] {
+            HWND popup = nullptr;
+            for (int i = 0; i < 4000 && !(popup && IsWindowVisible(popup)); ++i) {
+                popup = FindWindowA("#32768", nullptr);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            if (popup) {
+                // Once it has painted what it was asked to (a message sent to the menu's thread
+                // waits out a paint still running), look.
+                for (int i = 0; i < 4000 && GetUpdateRect(popup, nullptr, FALSE); ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                SendMessageA(popup, WM_NULL, 0, 0);
+                // The frame may still be repainting behind it: the picture is taken once two
+                // looks a little apart agree.
+                TestImage last;
+                for (int i = 0; i < 200; ++i) {
+                    taken = TestCaptureDesktop(&shot);
+                    if (taken && i > 0 && shot.pixels == last.pixels)
+                        break;
+                    last = shot;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
+            }
+            TestKeyPress(VK_ESCAPE);
+            TestKeyPress(VK_ESCAPE);
+        });
+        TestKeyDown(VK_MENU);
+        TestKeyPress(letter);
+        TestKeyUp(VK_MENU);
+        Pump();
+        person.join();
+        Pump();
+        EXPECT_EQ(FindWindowA("#32768", nullptr), nullptr);
+        if (!taken)
+            return false;
+        part->width = 400;
+        part->height = height;
+        part->pixels.clear();
+        for (int y = 0; y < part->height; ++y)
+            for (int x = 0; x < part->width; ++x)
+                part->pixels.push_back(shot.At(100 + x, 10 + y));
+        return true;
+    }
 };
 
 TEST_F(GoldenTest, FrameWithMenuBarAndWindoid)
@@ -41,10 +92,11 @@ TEST_F(GoldenTest, FrameWithMenuBarAndWindoid)
     ASSERT_EQ(Start(""), 0);
     FrameWindow* frame = Front();
     std::vector<Menu*> menus;
-    // The frame's own File menu, and stand-ins for the menus that are not built yet.
-    const char* titles[] = {"Edit", "Window", "Help"};
-    const int orders[] = {2, 6, 7};
-    for (int i = 0; i < 3; ++i) {
+    // The frame's own File, Edit and About menus, and a stand-in for the Window menu a design
+    // document adds.
+    const char* titles[] = {"Window"};
+    const int orders[] = {6};
+    for (int i = 0; i < 1; ++i) {
         auto* m = new Menu(titles[i], frame);
         m->AppendItem("Item");
         m->SetSortOrder(orders[i]);
@@ -79,52 +131,21 @@ TEST_F(GoldenTest, FrameWithMenuBarAndWindoid)
 TEST_F(GoldenTest, FrameWithItsFileMenuOpen)
 {
     ASSERT_EQ(Start(""), 0);
-    Pump();
-    TestImage shot;
-    bool taken = false;
-    std::thread person([&] {
-        HWND popup = nullptr;
-        for (int i = 0; i < 4000 && !(popup && IsWindowVisible(popup)); ++i) {
-            popup = FindWindowA("#32768", nullptr);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        if (popup) {
-            // Once it has painted what it was asked to (a message sent to the menu's thread
-            // waits out a paint still running), look.
-            for (int i = 0; i < 4000 && GetUpdateRect(popup, nullptr, FALSE); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            SendMessageA(popup, WM_NULL, 0, 0);
-            // The frame may still be repainting behind it: the picture is taken once two
-            // looks a little apart agree.
-            TestImage last;
-            for (int i = 0; i < 200; ++i) {
-                taken = TestCaptureDesktop(&shot);
-                if (taken && i > 0 && shot.pixels == last.pixels)
-                    break;
-                last = shot;
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        }
-        TestKeyPress(VK_ESCAPE);
-        TestKeyPress(VK_ESCAPE);
-    });
-    TestKeyDown(VK_MENU);
-    TestKeyPress('F');
-    TestKeyUp(VK_MENU);
-    Pump();
-    person.join();
-    Pump();
-    ASSERT_TRUE(taken) << "the File menu never showed";
-    EXPECT_EQ(FindWindowA("#32768", nullptr), nullptr);
-    // The caption, the bar and the menu; the MDI area's scroll bars further off are left out,
-    // as their thumbs come and go while the menu is up.
     TestImage part;
-    part.width = 400;
-    part.height = 280;
-    for (int y = 0; y < part.height; ++y)
-        for (int x = 0; x < part.width; ++x)
-            part.pixels.push_back(shot.At(100 + x, 10 + y));
+    ASSERT_TRUE(MenuPicture('F', 280, &part)) << "the File menu never showed";
     CompareWithGolden(part, "frame_file_menu.png");
+}
+
+// The document's Edit menu pulled down (Alt+E): its keys and mnemonics, everything but
+// Preferences grayed while the document itself is in front.
+TEST_F(GoldenTest, DocumentFrameWithItsEditMenuOpen)
+{
+    static DesignDocumentServices documents;
+    SetDocumentServices(&documents);
+    ASSERT_EQ(Start(""), 0);
+    TestImage part;
+    ASSERT_TRUE(MenuPicture('E', 440, &part)) << "the Edit menu never showed";
+    CompareWithGolden(part, "frame_edit_menu.png");
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "model/DocumentFile.h"
 #include "model/Layer.h"
 #include "model/ModelObject.h"
+#include "model/RenderNode.h"
 #include "model/Surface.h"
 #include "model/SurfaceFeature.h"
 #include "model/TextureEntry.h"
@@ -254,10 +257,11 @@ TEST_F(DocumentFileTest, SmallDocumentBytes)
         EXPECT_EQ(chunks[0].second, (Bytes{1, 0, 0, 0}));
         EXPECT_EQ(chunks[1].second, prefs);
         EXPECT_EQ(chunks[2].second, settings);
-        // Observer: version 1, position, angles in radians, lens pair 50 and 0, no path.
+        // Observer: version 1, position, angles in radians, lens pair 50 and the navigation
+        // group's film 35, no path.
         Bytes observer = {0, 1};
         observer.resize(2 + 24, 0);
-        for (uint8_t b : {0, 50, 0, 0, 0, 0})
+        for (uint8_t b : {0, 50, 0, 35, 0, 0})
             observer.push_back(b);
         EXPECT_EQ(chunks[3].second, observer);
         Bytes layers = {0, 1};
@@ -306,6 +310,53 @@ TEST_F(DocumentFileTest, SaveLoadSaveKeepsEveryByte)
         EXPECT_TRUE(second == first) << "a document read and saved again keeps every byte";
         delete back;
     }
+}
+
+// The members of a read list meet once the list is whole, found by their bounds: the contacts
+// come out as when each member met its siblings as it was added.
+TEST_F(DocumentFileTest, MembersReadTogetherMeetAsOneByOne)
+{
+    DesignDocument* d = Generated(21, 90);
+    const Bytes bytes = Save(d, 0);
+    delete d;
+    // Every render node of the tree by its place, and its contacts by the other node's place.
+    auto contacts = [](DesignDocument* doc) {
+        std::map<const RenderNode*, std::string> place;
+        std::vector<std::pair<std::string, const RenderNode*>> nodes;
+        std::function<void(ModelObject*, const std::string&)> walk
+            = [&](ModelObject* o, const std::string& at) {
+                  for (int32_t k = 0; k < o->CountRenderNodes(); ++k) {
+                      const std::string name = at + "#" + std::to_string(k);
+                      place[o->GetRenderNode(k)] = name;
+                      nodes.emplace_back(name, o->GetRenderNode(k));
+                  }
+                  for (int32_t i = 0; i < o->CountMembers(); ++i)
+                      walk(o->GetMember(i), at + "/" + std::to_string(i));
+              };
+        walk(doc->world->root, "");
+        std::vector<std::string> out;
+        for (const auto& [name, node] : nodes)
+            for (const RenderNode::Contact& c : node->GetContacts())
+                out.push_back(name + " " + place[c.other] + " " + std::to_string(c.point[0]) + ","
+                    + std::to_string(c.point[1]) + "," + std::to_string(c.point[2]) + " "
+                    + std::to_string(c.normal[0]) + "," + std::to_string(c.normal[1]) + ","
+                    + std::to_string(c.normal[2]));
+        return out;
+    };
+    int result = -1;
+    DeferMemberMeetings = false;
+    DesignDocument* oneByOne = Load(bytes, &result);
+    DeferMemberMeetings = true;
+    ASSERT_EQ(result, 0);
+    DesignDocument* together = Load(bytes, &result);
+    ASSERT_EQ(result, 0);
+    const auto expected = contacts(oneByOne);
+    EXPECT_GT(expected.size(), 100u);
+    EXPECT_EQ(contacts(together), expected);
+    // And the model saves the same.
+    EXPECT_EQ(Save(together, 0), Save(oneByOne, 0));
+    delete oneByOne;
+    delete together;
 }
 
 TEST_F(DocumentFileTest, DiskFilesRoundTripWithReferencesAndBackups)
@@ -370,8 +421,8 @@ TEST_F(DocumentFileTest, FailedSavesLeaveTheOldFileAndBackup)
         EXPECT_EQ(ReadAll(path), old);
         EXPECT_EQ(ReadAll(path + ".TMP"), (Bytes{'b', 'a', 'k'}));
         EXPECT_TRUE(d->IsDirty());
-        ASSERT_FALSE(PortAlerts().empty());
-        EXPECT_EQ(PortAlerts().back(), "Error in saving file \"keep.GWX.\"");
+        // One message for the whole failed save.
+        EXPECT_EQ(PortAlerts(), std::vector<std::string>{"Error in saving file \"keep.GWX.\""});
         std::vector<std::string> names;
         for (const auto& e : std::filesystem::directory_iterator(dir_))
             if (e.path().extension() != ".bmp")

@@ -15,6 +15,8 @@
 #include "model/TextureEntry.h"
 #include "model/World.h"
 #include "platform/DynArray.h"
+#include "platform/File.h"
+#include "platform/Path.h"
 #include "platform/Services.h"
 #include "tests/media/TextureFolderFixture.h"
 
@@ -311,6 +313,139 @@ TEST_F(TextureFilesTest, TexturesOfADocumentFileAreAddedFromItsTable)
         EXPECT_TRUE(gAlerts.empty());
         list.DeleteAll(1); // the table read holds each entry once
     }
+}
+
+// Locks nest: the first lock locks the pixels of every image in use, the last unlock unlocks
+// them, an image destroyed meanwhile is passed over.
+TEST_F(TextureFilesTest, LockingImagesInUseNests)
+{
+    DesignDocument d;
+    ASSERT_EQ(d.Init(), 0);
+    TextureEntry *used = nullptr, *idle = nullptr, *gone = nullptr;
+    ASSERT_EQ(AddTexture(&d.textures, "used", Bmp("used.bmp", 10).c_str(), &used), 0);
+    ASSERT_EQ(AddTexture(&d.textures, "idle", Bmp("idle.bmp", 20).c_str(), &idle), 0);
+    ASSERT_EQ(AddTexture(&d.textures, "gone", Bmp("gone.bmp", 30).c_str(), &gone), 0);
+    ModelObject* o = d.world->NewObject();
+    o->Init(d.world);
+    used->AddObjectUser(o);
+    gone->AddObjectUser(o);
+    ASSERT_GT(used->image->pixelUse, 0);
+    ASSERT_EQ(idle->image->pixelUse, 0);
+    auto nest = [](TextureEntry* e) {
+        K_Offscreen* frame = e->image->source->GetFrame(0);
+        return frame ? frame->GetNestCount() : -1;
+    };
+    ASSERT_EQ(nest(used), 0);
+    const int idleBefore = nest(idle);
+
+    TextureIO::LockImages();
+    TextureIO::LockImages();
+    EXPECT_EQ(TextureIO::LockDepth(), 2);
+    EXPECT_EQ(nest(used), 1);
+    EXPECT_EQ(nest(gone), 1);
+    EXPECT_EQ(nest(idle), idleBefore);
+    // An image that goes while locked.
+    gone->RemoveObjectUser(o);
+    gone->DetachUsers();
+    gone->referenceCount = 0;
+    gone->Destroy();
+    TextureIO::UnlockImages();
+    EXPECT_EQ(nest(used), 1);
+    TextureIO::UnlockImages();
+    EXPECT_EQ(TextureIO::LockDepth(), 0);
+    EXPECT_EQ(nest(used), 0);
+    // An unlock too many changes nothing.
+    TextureIO::UnlockImages();
+    EXPECT_EQ(TextureIO::LockDepth(), 0);
+    EXPECT_EQ(nest(used), 0);
+    used->RemoveObjectUser(o);
+    o->Destroy();
+}
+
+// A texture table whose picture file is gone: a gallery read drops the texture; a document read
+// takes the last gallery's picture of that same file, else drops it too. Document reads
+// announce their textures, library reads do not.
+TEST_F(TextureFilesTest, MissingPicturesAndTheGalleryVariants)
+{
+    const std::string picture = Bmp("brick.bmp", 77);
+    const std::string table = dir_ + "/table.GWX";
+    {
+        TextureList source;
+        TextureEntry* e = nullptr;
+        ASSERT_EQ(AddTexture(&source, "brick", picture.c_str(), &e), 0);
+        File out(kFileSave, 0, 0, nullptr, nullptr);
+        PathRecord record;
+        record.Set(table.c_str());
+        out.SetPathRecord(&record);
+        ASSERT_EQ(out.Open(), 0);
+        TextureIO::BeginTransfer(&out, &source);
+        ASSERT_EQ(TextureIO::IndexForEntry(e), 1);
+        ASSERT_EQ(TextureIO::TransferTableChunk(&out), 0);
+        TextureIO::EndTransfer(&out);
+        out.Close();
+        source.DeleteAll(1);
+        source.DeleteAll(0);
+    }
+    // The gallery that showed the picture keeps it in memory.
+    TextureList gallery;
+    TextureEntry* shown = nullptr;
+    ASSERT_EQ(AddTexture(&gallery, "brick", picture.c_str(), &shown), 0);
+    ASSERT_EQ(shown->LoadPixels(), 0);
+    std::filesystem::remove(picture);
+
+    static std::vector<std::string> announced;
+    announced.clear();
+    TextureAnnouncedHook = [](void*, TextureEntry* e) { announced.push_back(e->GetName()); };
+    int owner = 0;
+    enum Read {
+        kGallery,
+        kDocumentWithGallery,
+        kDocumentAlone,
+        kLibraryWithGallery
+    };
+    for (Read read : {kGallery, kDocumentWithGallery, kDocumentAlone, kLibraryWithGallery}) {
+        SCOPED_TRACE(int(read));
+        TextureIO::SetLastGalleryList(read == kDocumentAlone ? nullptr : &gallery);
+        TextureList list;
+        list.owner = &owner;
+        File in(kFileRead, 0, 0, nullptr, nullptr);
+        PathRecord record;
+        record.Set(table.c_str());
+        in.SetPathRecord(&record);
+        ASSERT_EQ(in.Open(), 0);
+        if (read == kGallery)
+            TextureIO::BeginGalleryTransfer(&in, &list);
+        else
+            TextureIO::BeginTransfer(&in, &list);
+        EXPECT_EQ(TextureIO::IsGalleryTransfer(), read == kGallery);
+        EXPECT_EQ(TextureIO::TransferTableChunk(&in), 0);
+        if (read == kLibraryWithGallery)
+            TextureIO::EndLibraryTransfer(&in);
+        else
+            TextureIO::EndTransfer(&in);
+        EXPECT_FALSE(TextureIO::IsGalleryTransfer());
+        in.Close();
+        if (read == kDocumentWithGallery || read == kLibraryWithGallery) {
+            ASSERT_EQ(list.GetCount(), 1);
+            EXPECT_STREQ(list.Get(0)->GetName(), "brick");
+            // The gallery's picture itself, with its pixels.
+            EXPECT_EQ(list.Get(0)->image, shown->image);
+            EXPECT_NE(list.Get(0)->GetFrame(0), nullptr);
+        } else {
+            EXPECT_EQ(list.GetCount(), 0);
+        }
+        EXPECT_EQ(announced,
+            read == kDocumentWithGallery ? std::vector<std::string>{"brick"}
+                                         : std::vector<std::string>{});
+        announced.clear();
+        list.DeleteAll(1);
+        list.DeleteAll(0);
+    }
+    TextureAnnouncedHook = nullptr;
+    TextureIO::SetLastGalleryList(nullptr);
+    EXPECT_TRUE(gAlerts.empty());
+    gallery.DeleteAll(1);
+    gallery.DeleteAll(0);
 }
 
 } // namespace
