@@ -55,6 +55,11 @@ void EditorCheckForDirectory(const std::string& path)
         Editors().checkForDirectory(path);
 }
 
+std::string EditorListedDirectory()
+{
+    return Editors().listedDirectory ? Editors().listedDirectory() : std::string();
+}
+
 void ShowFileMessage(const FileMessage& msg) { ShowMessage(msg.text, msg.caption); }
 
 bool IsEnterIn(const CWnd& dialog, const MSG* msg, std::initializer_list<int> ids)
