@@ -13,6 +13,9 @@
 #include "workstation/formats/Pcx.h"
 #include "workstation/formats/SpriteFile.h"
 
+#define KELBOR_WIN32_TEST_DIR KELBOR_WORKSTATION_TEST_DIR
+#include "win32/golden_util.h"
+
 #include <gmock/gmock.h>
 
 #include <cstring>
@@ -415,6 +418,50 @@ TEST_F(ModelFromTheListTest, EditSkinIsReadBackOnlyWhenTheProgramLeftAPicture)
             EXPECT_EQ(GameBytes("ogre.mdl"), current);
         }
     }
+}
+
+TEST_F(ModelFromTheListTest, FlagsCancelKeepsAndOkWritesTheChosenTrailAtExit)
+{
+    // Two trails at once (the higher shows), rotation, and a bit the dialog does not show.
+    SetU32(&model[76], 2 | 64 | 8 | 0x100);
+    WriteGame("ogre.mdl", model);
+    WriteSettings();
+    Start();
+    // Pressed without waiting here: the Model Flags loop runs the next step.
+    auto clickFlags = [](HWND d) {
+        RECT r;
+        ::GetWindowRect(::GetDlgItem(d, 1020), &r);
+        TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    };
+    TestImage shot;
+    ASSERT_TRUE(OpenFromList("ogre.mdl", "Model",
+        {clickFlags,
+            [&](HWND) {
+                HWND flags = FindWindowA(nullptr, "Model Flags");
+                ASSERT_NE(flags, nullptr);
+                ClickItem(flags, 1066); // a trail, then Cancel
+                ClickItem(flags, 2);
+            },
+            clickFlags,
+            [&](HWND) {
+                HWND flags = FindWindowA(nullptr, "Model Flags");
+                ASSERT_NE(flags, nullptr);
+                EXPECT_EQ(::IsDlgButtonChecked(flags, 1064), BST_CHECKED) << "Cancel kept";
+                EXPECT_EQ(::IsDlgButtonChecked(flags, 1045), BST_CHECKED);
+                EXPECT_TRUE(TestCaptureWindow(flags, &shot));
+                ClickItem(flags, 1045); // no longer rotates
+                ClickItem(flags, 1051);
+            },
+            [&](HWND d) {
+                EXPECT_EQ(GameBytes("ogre.mdl"), model) << "nothing is written before Exit";
+                ClickItem(d, 1004);
+            }}));
+    EXPECT_FALSE(leftOpen);
+    EXPECT_THAT(MessageTexts(), IsEmpty());
+    Bytes want = model;
+    SetU32(&want[76], 64 | 0x100);
+    EXPECT_EQ(GameBytes("ogre.mdl"), want);
+    golden::Compare(shot, "model_flags_dialog.png");
 }
 
 TEST_F(EditorsFromTheListTest, LumpConvertOffersItsNameAndWritesThePicture)
