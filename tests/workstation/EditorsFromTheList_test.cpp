@@ -4,6 +4,7 @@
 #include "ProgramFixture.h"
 #include "formats/ByteIO.h"
 #include "formats/Mip.h"
+#include "workstation/filedialogs/LumpDlg.h"
 #include "workstation/filedialogs/MipDlg.h"
 #include "workstation/filedialogs/ModelDlg.h"
 #include "workstation/filedialogs/PcxDlg.h"
@@ -283,13 +284,16 @@ TEST_F(SpriteFromTheListTest, ReplaceOffersTheFramesNameAndRebuildsWithTheNewPic
     WriteBytes("pictures/wide.pcx", AsString(WritePcx(wide.data(), 24, 8, palette.data())));
     WriteSettings();
     Start();
-    std::string offered;
+    std::string offered, offeredToAdd;
     ASSERT_TRUE(OpenFromList("torch.spr", "Sprite", {[&](HWND d) {
         ClickAnswered(d, 1005, "Open", Path("pictures/wide.pcx"), &offered);
         EXPECT_EQ(ItemText(d, 1063), "24");
         EXPECT_EQ(ItemText(d, 1016), "-12");
+        // Add offers the name of the frame it would make; cancelled, nothing changes.
+        ClickAnswered(d, 1021, "Open", "", &offeredToAdd);
     }}));
     EXPECT_EQ(offered, "torch_1.pcx");
+    EXPECT_EQ(offeredToAdd, "torch_2.pcx");
     EXPECT_THAT(MessageTexts(), IsEmpty());
     SpriteHeader header;
     ASSERT_TRUE(SpriteFile(Game("torch.spr")).ReadHeader(header));
@@ -482,6 +486,36 @@ TEST_F(EditorsFromTheListTest, LumpConvertOffersItsNameAndWritesThePicture)
     EXPECT_EQ(GameBytes("converted.pcx"), WritePcx(pixels.data(), 40, 24, palette.data()));
     EXPECT_NE(ListRow("converted.pcx"), -1);
     EXPECT_EQ(GameBytes("conback.lmp"), lump);
+}
+
+TEST_F(EditorsFromTheListTest, LumpEditIsReadBackOnlyWhenTheProgramLeftAPicture)
+{
+    Bytes pixels = Pattern(24, 16, 8);
+    WriteGame("face.lmp", MakeLump(pixels.data(), 24, 16));
+    WriteSettings();
+    Start();
+    for (const EditCase& c : kEditCases) {
+        SCOPED_TRACE(c.what);
+        SetPaintProgram(c.outcome);
+        Bytes before = GameBytes("face.lmp");
+        TestClearMessageBoxLog();
+        TestScriptMessageBox(IDOK);
+        ASSERT_TRUE(
+            OpenFromList("face.lmp", "Graphic Lump", {[&](HWND d) { EditAndWait<CLumpDlg>(d); }}));
+        EXPECT_TRUE(leftOpen);
+        EXPECT_THAT(TempFiles(), IsEmpty());
+        if (c.outcome == Outcome::Edited) {
+            EXPECT_THAT(MessageTexts(), IsEmpty());
+            Bytes back = EditedPixels(pixels, 24, 16, palette);
+            EXPECT_EQ(GameBytes("face.lmp"), MakeLump(back.data(), 24, 16));
+        } else {
+            EXPECT_THAT(MessageTexts(),
+                ElementsAre(c.outcome == Outcome::NotStarted
+                        ? "Couldn't start " + NoProgram(folder) + ". The file was not changed."
+                        : std::string("Not a valid pcx file!")));
+            EXPECT_EQ(GameBytes("face.lmp"), before);
+        }
+    }
 }
 
 // The pack's item by its path of labels in the dialog's tree.

@@ -208,7 +208,7 @@ protected:
     }
 
     // A person answers the next open or save dialog (titled "Open" or "Save As"): notes the name
-    // it offers, types `path` over it and presses Enter. Clicking the editor's button runs the
+    // it offers, types `path` over it and presses Enter (Escape when `path` is empty). Clicking the editor's button runs the
     // dialog; `offered` holds the name once the click has come back.
     struct FileAnswer {
         std::string offered;
@@ -229,6 +229,13 @@ protected:
                 HWND name = GetDlgItem(dlg, kNameEdit);
                 answer.offered = person::Text(dlg, kNameEdit);
                 SendMessageA(name, EM_SETSEL, 0, -1);
+                if (path.empty()) {
+                    TestKeyPress(VK_ESCAPE);
+                    if (!person::WaitFor(
+                            [title] { return FindWindowA("#32770", title.c_str()) == nullptr; }))
+                        p.Fail("the file dialog stayed");
+                    return;
+                }
                 p.Enter(
                     path.c_str(),
                     [title] { return FindWindowA("#32770", title.c_str()) == nullptr; },
