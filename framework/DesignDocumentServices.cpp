@@ -44,6 +44,15 @@ int DesignFrameDocument::Write(const char* path, int kind)
     return SaveDocumentFile(model_, path, kind == 12 ? kSaveCopy : kSaveDocument, 1);
 }
 
+void DesignFrameDocument::Adopt(DesignDocument* model)
+{
+    if (model_ && model_ != model)
+        model_->Destroy();
+    model_ = model;
+    if (model_)
+        model_->SetDirty(1);
+}
+
 int DesignFrameDocument::IsDirty() const { return model_ && model_->IsDirty() ? 1 : 0; }
 void DesignFrameDocument::SetDirty(int dirty)
 {

@@ -15,6 +15,9 @@ public:
     int IsEmpty() const override;
     int32_t CountObjects() const override;
     DesignDocument* Model() const { return model_; }
+    // Takes a document made elsewhere (a map import) in place of this one's; it has never been
+    // saved, so it counts as changed.
+    void Adopt(DesignDocument* model);
 
 private:
     DesignDocument* model_ = nullptr;

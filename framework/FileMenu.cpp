@@ -3,9 +3,13 @@
 
 #include "framework/DesignDocumentServices.h"
 #include "game/ExportDispatch.h"
+#include "game/ImportReport.h"
+#include "game/MapImport.h"
+#include "model/Document.h"
 #include "platform/File.h"
 #include "win32/commctrl.h"
 
+#include <algorithm>
 #include <cstdio>
 
 FileMenu::FileMenu(FrameWindow* frame) : Menu("File", frame)
@@ -29,6 +33,7 @@ FileMenu::FileMenu(FrameWindow* frame) : Menu("File", frame)
         {nullptr, 0, 0},
         {"Game Options", 0, 0},
         {"Hexen Export", 0, 6},
+        {"Hexen Import...", 0, 6},
         {nullptr, 0, 0},
         {"Exit", kAltF4, 1},
     };
@@ -73,8 +78,14 @@ int FileMenu::DoCommand(int item, int)
     case kExit:
         PostMessageA(hwnd, WM_CLOSE, 0, 0);
         return 1;
+    case kGameOptions:
+        return ExportDocument(ExportableDocument(frame), 1, 23, "", MapExportServices()) >= 0 ? 1
+                                                                                              : 0;
     case kHexenExport:
         return ExportHexenMap(frame) >= 0 ? 1 : 0;
+    case kHexenImport:
+        code = kCommandImportMap;
+        break;
     default:
         return 0;
     }
@@ -93,9 +104,10 @@ void FileMenu::UpdateItems()
     EnableItem(kSaveAs, document);
     EnableItem(kSaveCopy, document);
     EnableItem(kSave, document && frame->GetTarget()->IsDirty());
-    // The game settings dialog is not built yet.
-    EnableItem(kGameOptions, 0);
+    EnableItem(kGameOptions, document && ExportableDocument(frame) != nullptr);
     EnableItem(kHexenExport, document && ExportableDocument(frame) != nullptr);
+    EnableItem(
+        kHexenImport, dynamic_cast<DesignDocumentServices*>(GetDocumentServices()) != nullptr);
     EnableItem(kExit, 1);
 }
 
@@ -119,8 +131,9 @@ int ExportHexenMap(FrameWindow* frame)
     char title[256] = {};
     target->GetTitle(title);
     MapExportServices services;
+    // The export runs to its end once the file is chosen: its window has no button.
     services.open = [](const char* message, const char* line, int32_t total) {
-        OpenProgressWindow(message, line, total);
+        OpenProgressWindow(message, line, total, nullptr);
     };
     services.close = [] { CloseProgressWindow(); };
     services.step = [] { StepProgress(); };
@@ -133,6 +146,80 @@ int ExportHexenMap(FrameWindow* frame)
     }
     services.launch.confirmClose = [target] { return target->ConfirmClose(); };
     return ExportMapCommand(model, title, services);
+}
+
+// ---- Hexen II import ------------------------------------------------------------------------
+
+namespace {
+constexpr int32_t kTypeMap = FourCC('M', 'A', 'P', 0);
+constexpr int32_t kTypeWad = FourCC('W', 'A', 'D', 0);
+constexpr int32_t kBlanks = FourCC(' ', ' ', ' ', ' ');
+int32_t g_importValue = 0;
+} // namespace
+
+int ImportHexenMap()
+{
+    auto* services = dynamic_cast<DesignDocumentServices*>(GetDocumentServices());
+    if (!services)
+        return 0;
+    // The map is chosen and read before the front document is closed, so that a cancel or an
+    // unreadable file leaves that document as it is.
+    auto* chosen = new File(
+        kFileOpenDialog, kTypeMap, kBlanks, "Map files (*.map)|*.map|", "Import Hexen 2 Map File");
+    char path[2048] = {};
+    if (chosen->ChooseFile() != 0 || chosen->GetFullPath(path) != 0) {
+        delete chosen;
+        return 0;
+    }
+    MapImportServices s;
+    s.open = [](const char* message, const char* line, int64_t total) {
+        g_importValue = 0;
+        OpenProgressWindow(message, line, int32_t(std::min<int64_t>(total, INT32_MAX)), "Cancel");
+    };
+    s.value = [](int64_t value) {
+        g_importValue = int32_t(std::min<int64_t>(value, INT32_MAX));
+        SetProgressValue(g_importValue);
+    };
+    // Asked before every line: the window's own clicks are served on the way.
+    s.cancelled = [] {
+        SetProgressValue(g_importValue);
+        return ProgressStopped();
+    };
+    s.close = [] { CloseProgressWindow(); };
+    s.chooseWad = [](const char* title, std::string* wad) {
+        File file(kFileOpenDialog, kTypeWad, kTypeWad, nullptr, title);
+        char found[2048] = {};
+        if (file.ChooseFile() != 0 || file.GetFullPath(found) != 0)
+            return false;
+        *wad = found;
+        return true;
+    };
+    ImportCounts counts;
+    DesignDocument* model = ImportMapDocument(path, s, &counts);
+    if (!model) {
+        delete chosen;
+        return 0;
+    }
+    if (FrameWindow* front = FrontDocumentWindow(); front && front->IsDocumentFrame()) {
+        if (!front->ConfirmClose()) {
+            model->Destroy();
+            delete chosen;
+            return 0;
+        }
+        front->Destroy();
+        delete front;
+    }
+    auto* document = new DesignFrameDocument;
+    document->Adopt(model);
+    auto* frame = new DocumentFrame(services);
+    frame->SetPreloaded(document);
+    if (frame->Initialize(kOpenMapImport, chosen, 2) == 0) {
+        delete frame;
+        return 0;
+    }
+    frame->Arrange(0, 1);
+    ShowResultsReport("Hexen 2 Map Status", counts);
+    return 1;
 }
 
 // ---- Progress window ----------------------------------------------------------------------
@@ -171,7 +258,7 @@ void ServeProgressWindow()
 HWND GetProgressWindow() { return g_progress; }
 int ProgressStopped() { return g_stopped ? 1 : 0; }
 
-void OpenProgressWindow(const char* message, const char* line, int32_t total)
+void OpenProgressWindow(const char* message, const char* line, int32_t total, const char* button)
 {
     CloseProgressWindow();
     g_stopped = false;
@@ -195,8 +282,9 @@ void OpenProgressWindow(const char* message, const char* line, int32_t total)
         g_progress, nullptr, AppInstance(), nullptr);
     g_bar = CreateWindowExA(0, PROGRESS_CLASS, nullptr, WS_CHILD | WS_VISIBLE, 10, 30, w - 26, 14,
         g_progress, nullptr, AppInstance(), nullptr);
-    g_stop = CreateWindowExA(0, "BUTTON", "Stop", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, w - 90, 52,
-        74, 22, g_progress, (HMENU)(intptr_t)kStopButton, AppInstance(), nullptr);
+    if (button)
+        g_stop = CreateWindowExA(0, "BUTTON", button, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, w - 90,
+            52, 74, 22, g_progress, (HMENU)(intptr_t)kStopButton, AppInstance(), nullptr);
     SendMessageA(g_bar, PBM_SETRANGE32, 0, total > 0 ? total : 1);
     g_value = 0;
     SetProgressValue(0);

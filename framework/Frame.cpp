@@ -648,6 +648,9 @@ void DocumentFrameBase::DoCommand(int32_t code, int32_t arg)
     case kCommandSaveCopy:
         Save(12);
         break;
+    case kCommandImportMap:
+        ImportHexenMap(); // may free this frame
+        break;
     default:
         FrameWindow::DoCommand(code, arg);
         break;
@@ -674,7 +677,13 @@ int DocumentFrame::Open(int mode, File* file)
         AlertBox("There is not enough memory allocated to complete this operation.");
         return 0;
     }
-    file_ = file ? file : new File(mode, kTypeDocument, kCreator, kDocumentFilter, "Save As");
+    if (file)
+        file_ = file;
+    else if (mode >= 502 && mode <= kOpenMapImport)
+        file_ = new File(kFileOpenDialog, FourCC('M', 'A', 'P', 0), FourCC(' ', ' ', ' ', ' '),
+            "Map files (*.map)|*.map|", "Import Hexen 2 Map File");
+    else
+        file_ = new File(mode, kTypeDocument, kCreator, kDocumentFilter, "Save As");
     // A parked frame comes into view with its first window; the document makes none of its own
     // yet, so the frame is brought into view here.
     Unpark();
@@ -687,9 +696,26 @@ int DocumentFrame::Load(int kind)
     char old[256];
     GetTitle(old);
     const int k = kind == 500 ? 6 : kind;
-    file_->SetMode(k, "Open");
+    file_->SetMode(k >= 502 && k <= kOpenMapImport ? kFileOpenDialog : k, "Open");
     int state = 0;
     switch (k) {
+    case kOpenMapImport:
+        // The map was read before the frame was made; the frame's file becomes a document
+        // file named after it.
+        if (!preloaded_) {
+            state = 2;
+            break;
+        }
+        delete document_;
+        document_ = preloaded_;
+        preloaded_ = nullptr;
+        file_->SetTypeAndFilter(kTypeDocument, kDocumentFilter);
+        {
+            char name[256];
+            file_->GetName(name);
+            SetTitle(name);
+        }
+        break;
     case 9:
         if (preloaded_ || file_->ChooseFile() == 0)
             state = TransferThroughFile(9);

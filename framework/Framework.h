@@ -376,6 +376,7 @@ constexpr int32_t kCommandClose = FourCC('C', 'L', 'O', 'S');
 constexpr int32_t kCommandSave = FourCC('S', 'A', 'V', 'E');
 constexpr int32_t kCommandSaveAs = FourCC('S', 'A', 'V', 'A');
 constexpr int32_t kCommandSaveCopy = FourCC('S', 'C', 'P', 'Y');
+constexpr int32_t kCommandImportMap = FourCC('I', 'M', 'P', 'M');
 
 class FileMenu : public Menu {
 public:
@@ -388,15 +389,18 @@ public:
         kSaveCopy = 7,
         kGameOptions = 9,
         kHexenExport = 10,
-        kExit = 12,
+        kHexenImport = 11,
+        kExit = 13,
     };
     explicit FileMenu(FrameWindow* frame);
     int DoCommand(int item, int modifiers) override;
     void UpdateItems() override;
 };
 
-// One progress window at a time: a message as its title, a line of text and a bar.
-void OpenProgressWindow(const char* message, const char* line, int32_t total);
+// One progress window at a time: a message as its title, a line of text, a bar and a button
+// with the given caption ("Stop", "Cancel"; none for work that cannot be stopped).
+void OpenProgressWindow(
+    const char* message, const char* line, int32_t total, const char* button = "Stop");
 void SetProgressLine(const char* text);
 void SetProgressValue(int32_t value);
 void StepProgress();
@@ -461,6 +465,12 @@ private:
 // the map was not written.
 class DesignDocument* ExportableDocument(FrameWindow* frame);
 int ExportHexenMap(FrameWindow* frame);
+// The Hexen Import command: a .map file chosen in the open dialog is read into a new document
+// (progress with Cancel, the texture WAD file, the report), which then takes the front
+// document's place after its save question. 1 when a document was imported, else 0.
+int ImportHexenMap();
+// Open kind of a frame whose document comes from a Hexen II .map file.
+constexpr int kOpenMapImport = 504;
 
 std::vector<FrameWindow*>& FrameList();
 FrameWindow* FrontDocumentWindow();

@@ -3,9 +3,12 @@
 #include <cctype>
 #include <cstring>
 
+#include "game/GameSettings.h"
 #include "game/ModelMapExport.h"
 #include "model/Document.h"
 #include "model/ModelObject.h"
+#include "platform/PreferenceGroups.h"
+#include "platform/Preferences.h"
 #include "platform/Path.h"
 #include "platform/Services.h"
 #include "win32/windows.h"
@@ -47,6 +50,14 @@ std::string FileName(const std::string& path)
 }
 
 } // namespace
+
+int32_t SkipOpaqueFeaturesSetting(const DesignDocument* document)
+{
+    // The fourth of the export group's unstored words.
+    const Preferences* p = document ? document->GetPreferences() : nullptr;
+    const ExportPreferences* e = p ? p->Export() : nullptr;
+    return e ? e->extra32[3] : 0;
+}
 
 const ExportFormat* FindExportFormat(int32_t format)
 {
@@ -128,7 +139,7 @@ int ExportMapCommand(
     int (*savedHook)(int32_t, int) = ModelProgressHook;
     gStep = &services.step;
     ModelProgressHook = StepHook;
-    const int r = ExportDocumentMap(document, path, setup, services.skipOpaqueFeatures);
+    const int r = ExportDocumentMap(document, path, setup, SkipOpaqueFeaturesSetting(document));
     ModelProgressHook = savedHook;
     gStep = nullptr;
     if (services.close)
@@ -139,4 +150,24 @@ int ExportMapCommand(
     if (services.launchAfter)
         LaunchGame(path, 22, services.launch);
     return 0;
+}
+
+int ExportDocument(DesignDocument* document, int askOptions, int32_t format,
+    const std::string& frameTitle, const MapExportServices& services)
+{
+    if (!document || askOptions != 1)
+        return 0;
+    switch (format) {
+    case 15:
+    case 20:
+        return 0;
+    case 16:
+    case 21:
+    case 23:
+        return GameSettingsDialog::Run(document);
+    case 22:
+        return ExportMapCommand(document, frameTitle, services);
+    default:
+        return -1;
+    }
 }

@@ -23,6 +23,9 @@ struct ExportFormat {
 // The row of a format with a file; null for the formats that write no file here.
 const ExportFormat* FindExportFormat(int32_t format);
 
+// The export settings' "Skip Opaque Surface Features" (0 off) of the document's preferences.
+int32_t SkipOpaqueFeaturesSetting(const DesignDocument* document);
+
 // A name ending in "-" and digits only: the number, and the name cut at the "-"; else 0.
 int32_t ParseExportCounter(std::string* name);
 
@@ -35,8 +38,6 @@ struct MapExportServices {
     std::function<void()> close;
     // One step of the progress window for each object walked; the walk does not stop on Cancel.
     std::function<void()> step;
-    // The export settings: "Skip Opaque Surface Features".
-    int32_t skipOpaqueFeatures = 0;
     MapExportSetup setup;
     LaunchServices launch;
     // Off: the compile front end is not started after the export.
@@ -47,6 +48,13 @@ struct MapExportServices {
 // empty-model alert also answers 0; a failed export is reported and starts nothing (-1).
 int ExportMapCommand(
     DesignDocument* document, const std::string& frameTitle, const MapExportServices& services);
+
+// The one entry of the export commands, by format: 16, 21 and 23 run the game settings dialog
+// (its answer), 22 the Hexen II map export; 15 and 20 do nothing (0). Nothing happens (0)
+// without a document or when askOptions is not 1. The picture and movie formats have no
+// writer in this editor: -1.
+int ExportDocument(DesignDocument* document, int askOptions, int32_t format,
+    const std::string& frameTitle, const MapExportServices& services);
 
 // The save dialog of the platform with a name suggested.
 bool ChooseSavePath(const char* title, const char* filter, std::string* path);

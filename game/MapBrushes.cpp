@@ -1,8 +1,10 @@
 // Brushes and face lines: one convex brush per solid object, or one thin slab per face for
 // hollow objects, plus the origin and spawnflags lines.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "game/EntityClasses.h"
 #include "game/MapNumbers.h"
@@ -35,6 +37,187 @@ void TruncatedNormal(const Point3d* p, int64_t n[3])
 int32_t HeightOffsetOf(const EntityRecord* record)
 {
     return record && record->class_id == 148 ? record->height : 0;
+}
+
+// Newell's normal of a polygon, unnormalised.
+Point3d PolygonNormal(const Point3d* p, int32_t k)
+{
+    Point3d n = {0, 0, 0};
+    for (int32_t i = 0; i < k; i++) {
+        const Point3d& a = p[i];
+        const Point3d& b = p[(i + 1) % k];
+        n.x += (a.y - b.y) * (a.z + b.z);
+        n.y += (a.z - b.z) * (a.x + b.x);
+        n.z += (a.x - b.x) * (a.y + b.y);
+    }
+    return n;
+}
+
+// A polygon seen along its dominant axis, turning positively.
+struct FlatPolygon {
+    std::vector<double> u, v;
+    double sign = 1;
+    // The turn at b on the way a, b, c: positive for a corner of the polygon's own turn.
+    double Turn(int a, int b, int c) const
+    {
+        return sign * ((u[b] - u[a]) * (v[c] - v[b]) - (v[b] - v[a]) * (u[c] - u[b]));
+    }
+    // A corner that turns against the polygon by more than about half a degree.
+    bool Reflex(int a, int b, int c) const
+    {
+        const double ab = std::hypot(u[b] - u[a], v[b] - v[a]);
+        const double bc = std::hypot(u[c] - u[b], v[c] - v[b]);
+        return Turn(a, b, c) < -0.01 * ab * bc;
+    }
+    bool Straight(int a, int b, int c) const
+    {
+        const double ab = std::hypot(u[b] - u[a], v[b] - v[a]);
+        const double bc = std::hypot(u[c] - u[b], v[c] - v[b]);
+        return std::fabs(Turn(a, b, c)) <= 1e-9 * (ab * bc + 1);
+    }
+    bool Inside(int a, int b, int c, int p) const
+    {
+        return Turn(a, b, p) >= 0 && Turn(b, c, p) >= 0 && Turn(c, a, p) >= 0;
+    }
+};
+
+FlatPolygon Flatten(const Point3d* p, int32_t k)
+{
+    const Point3d n = PolygonNormal(p, k);
+    const double ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
+    FlatPolygon f;
+    double along = n.z;
+    for (int32_t i = 0; i < k; i++) {
+        if (az >= ax && az >= ay) {
+            f.u.push_back(p[i].x), f.v.push_back(p[i].y);
+        } else if (ay >= ax) {
+            f.u.push_back(p[i].z), f.v.push_back(p[i].x);
+            along = n.y;
+        } else {
+            f.u.push_back(p[i].y), f.v.push_back(p[i].z);
+            along = n.x;
+        }
+    }
+    f.sign = along < 0 ? -1 : 1;
+    return f;
+}
+
+bool ConvexPiece(const FlatPolygon& f, const std::vector<int>& piece)
+{
+    const size_t n = piece.size();
+    for (size_t i = 0; i < n; i++)
+        if (f.Reflex(piece[(i + n - 1) % n], piece[i], piece[(i + 1) % n]))
+            return false;
+    return true;
+}
+
+// A concave face polygon as convex pieces of its own points, each in the polygon's order and
+// starting at a corner that turns: ear clipping, then neighbours merged while the union stays
+// convex. False when the polygon is convex (or cannot be cut), so that it is written whole.
+bool ConvexPieces(const Point3d* p, int32_t k, std::vector<std::vector<int>>* pieces)
+{
+    if (k < 4)
+        return false;
+    const FlatPolygon f = Flatten(p, k);
+    std::vector<int> ring(static_cast<size_t>(k), 0);
+    for (int32_t i = 0; i < k; i++)
+        ring[size_t(i)] = i;
+    if (ConvexPiece(f, ring))
+        return false;
+    // Points on a straight run add nothing to the pieces.
+    for (size_t i = 0; i < ring.size() && ring.size() > 3;) {
+        const size_t n = ring.size();
+        if (f.Straight(ring[(i + n - 1) % n], ring[i], ring[(i + 1) % n]))
+            ring.erase(ring.begin() + long(i));
+        else
+            i++;
+    }
+    std::vector<std::vector<int>> parts;
+    while (ring.size() > 3) {
+        const size_t n = ring.size();
+        bool cut = false;
+        for (size_t i = 0; i < n && !cut; i++) {
+            const int a = ring[(i + n - 1) % n], b = ring[i], c = ring[(i + 1) % n];
+            if (f.Turn(a, b, c) <= 0)
+                continue;
+            bool empty = true;
+            for (int q : ring)
+                if (q != a && q != b && q != c && f.Inside(a, b, c, q))
+                    empty = false;
+            if (!empty)
+                continue;
+            parts.push_back({a, b, c});
+            ring.erase(ring.begin() + long(i));
+            cut = true;
+        }
+        if (!cut)
+            return false;
+    }
+    parts.push_back(ring);
+    // Neighbours sharing an edge (a, b) and (b, a) become one while that stays convex.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < parts.size() && !merged; i++)
+            for (size_t j = 0; j < parts.size() && !merged; j++) {
+                if (i == j)
+                    continue;
+                const std::vector<int>& P = parts[i];
+                const std::vector<int>& Q = parts[j];
+                for (size_t x = 0; x < P.size() && !merged; x++) {
+                    const int a = P[x], b = P[(x + 1) % P.size()];
+                    for (size_t y = 0; y < Q.size() && !merged; y++) {
+                        if (Q[y] != b || Q[(y + 1) % Q.size()] != a)
+                            continue;
+                        // P from b round to a, then Q's points between a and b.
+                        std::vector<int> m;
+                        for (size_t t = 0; t < P.size(); t++)
+                            m.push_back(P[(x + 1 + t) % P.size()]);
+                        for (size_t t = 2; t < Q.size(); t++)
+                            m.push_back(Q[(y + t) % Q.size()]);
+                        if (!ConvexPiece(f, m))
+                            continue;
+                        parts[i] = m;
+                        parts.erase(parts.begin() + long(j));
+                        merged = true;
+                    }
+                }
+            }
+    }
+    for (std::vector<int>& piece : parts) {
+        const size_t n = piece.size();
+        for (size_t s = 0; s < n; s++)
+            if (f.Turn(piece[(s + n - 1) % n], piece[s], piece[(s + 1) % n]) > 0) {
+                std::rotate(piece.begin(), piece.begin() + long((s + n - 1) % n), piece.end());
+                break;
+            }
+    }
+    *pieces = std::move(parts);
+    return true;
+}
+
+// Whether some face of the solid has points well in front of it and others well behind it.
+bool ConcaveSolid(const std::vector<std::vector<Point3d>>& faces)
+{
+    for (const std::vector<Point3d>& face : faces) {
+        if (face.size() < 3)
+            continue;
+        Point3d n = PolygonNormal(face.data(), int32_t(face.size()));
+        const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+        if (length == 0)
+            continue;
+        n = {n.x / length, n.y / length, n.z / length};
+        const Point3d& o = face[0];
+        double low = 0, high = 0;
+        for (const std::vector<Point3d>& other : faces)
+            for (const Point3d& q : other) {
+                const double s = n.x * (q.x - o.x) + n.y * (q.y - o.y) + n.z * (q.z - o.z);
+                low = std::min(low, s), high = std::max(high, s);
+            }
+        // Whole map units are written: less than a unit either way is rounding.
+        if (low < -1.0 && high > 1.0)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -143,19 +326,38 @@ static void WriteSlab(MapWriter* w, const Point3d* p, int32_t k, const char* tex
     w->WriteLine("}\r\n");
 }
 
+// A slab per face, or per convex piece of a concave face: a brush must be convex.
+static void WriteSlabs(MapWriter* w, const Point3d* points, int32_t count, const char* texture,
+    const FacePlacement& placement, bool outwards)
+{
+    if (count < 3)
+        return;
+    std::vector<std::vector<int>> pieces;
+    if (!ConvexPieces(points, count, &pieces)) {
+        WriteSlab(w, points, count, texture, placement, outwards);
+        return;
+    }
+    for (const std::vector<int>& piece : pieces) {
+        Point3d q[kMaxFacePoints];
+        int32_t k = 0;
+        for (int i : piece)
+            if (k < kMaxFacePoints)
+                q[k++] = points[i];
+        WriteSlab(w, q, k, texture, placement, outwards);
+    }
+}
+
 int MapWriter::WriteHollowOutBrushes(
     const Point3d* points, int32_t count, const char* texture, const FacePlacement& placement)
 {
-    if (count >= 3)
-        WriteSlab(this, points, count, texture, placement, true);
+    WriteSlabs(this, points, count, texture, placement, true);
     return 1;
 }
 
 int MapWriter::WriteHollowInBrushes(
     const Point3d* points, int32_t count, const char* texture, const FacePlacement& placement)
 {
-    if (count >= 3)
-        WriteSlab(this, points, count, texture, placement, false);
+    WriteSlabs(this, points, count, texture, placement, false);
     return 1;
 }
 
@@ -252,6 +454,7 @@ int MapWriter::WriteBrushes(const EntityRecord* record)
     int32_t n = groupPolygons->GetCount();
     bool liquid = false;
     Point3d points[kMaxFacePoints];
+    std::vector<std::vector<Point3d>> solidFaces;
     for (int32_t i = 0; i < n; i++) {
         PolygonRecord r;
         groupPolygons->GetItem(i, &r);
@@ -266,8 +469,12 @@ int MapWriter::WriteBrushes(const EntityRecord* record)
             int32_t k = MapPoints(r, 0, points);
             if (!CheckFacePlane(points, k))
                 return 1;
+            solidFaces.emplace_back(points, points + k);
         }
     }
+    // One brush cannot hold a concave solid: its faces go out as slabs, as a hollow object's.
+    if (mode == 0x400 && ConcaveSolid(solidFaces))
+        mode = 0x100;
     if (liquid)
         mode = 0x400;
     if (mode & 0x400)

@@ -77,6 +77,19 @@ DesignDocument* ImportMapDocument(
         }
         return ctx->services->cancelled ? ctx->services->cancelled() : 0;
     };
+    reader.objectAddedContext = &context;
+    reader.objectAdded = [](void* c, ModelObject* object, int32_t code, int32_t notice) {
+        auto* ctx = static_cast<CancelContext*>(c);
+        if (ctx->services->objectAdded)
+            ctx->services->objectAdded(object, code, notice);
+    };
+    // The texture step asks before each texture and shows how far it got.
+    reader.textureCancelCheck = [](void* c, int32_t index, int32_t) -> int {
+        auto* ctx = static_cast<CancelContext*>(c);
+        if (ctx->services->value)
+            ctx->services->value(index);
+        return ctx->services->cancelled ? ctx->services->cancelled() : 0;
+    };
     reader.BeginTextures();
     const std::string line = "Reading: " + AfterSeparator(path);
     if (services.open)
@@ -86,6 +99,7 @@ DesignDocument* ImportMapDocument(
         services.close();
     if (reader.Cancelled()) {
         // The reading stopped half way: the document the user has stays as it is.
+        reader.textureCancelCheck = nullptr;
         reader.LoadTextures(nullptr);
         document->Destroy();
         return nullptr;

@@ -8,6 +8,7 @@
 #include "game/MapReader.h"
 
 class DesignDocument;
+class ModelObject;
 
 struct MapImportServices {
     // The progress window: opened with its message, first line and total; moved; asked for
@@ -20,6 +21,8 @@ struct MapImportServices {
     std::function<bool(const char* title, std::string* path)> chooseWad;
     // The report dialog: title and counts.
     std::function<void(const char* title, const ImportCounts& counts)> report;
+    // Each object the import adds, with code 3 and the notification 1011 (an object was added).
+    std::function<void(ModelObject* object, int32_t code, int32_t notice)> objectAdded;
 };
 
 // The new document made from the map, or null: when the file cannot be opened, or when the user

@@ -213,7 +213,10 @@ int32_t MapReader::LoadTextures(const char* wadPath)
     if (wadPath && *wadPath && WadTextureListHook)
         WadTextureListHook(wadPath, &lumps);
     int32_t loaded = 0;
-    for (int32_t i = 0; i < textures_->GetCount(); i++) {
+    const int32_t count = textures_->GetCount();
+    for (int32_t i = 0; i < count; i++) {
+        if (textureCancelCheck && textureCancelCheck(cancelContext, i, count) != 0)
+            break;
         TextureEntry* t = textures_->Get(i);
         if (!t || t->HasImage())
             continue;
@@ -230,6 +233,47 @@ int32_t MapReader::LoadTextures(const char* wadPath)
     TextureIO::EndTransfer(nullptr);
     transfer_ = false;
     return loaded;
+}
+
+// A brush entity: a group centred on its members' bounds that takes their place in the model.
+ModelObject* MapReader::MakeEntityGroup(const std::vector<ModelObject*>& children)
+{
+    ModelObject* group = world_->NewObject();
+    if (!group)
+        return nullptr;
+    group->Init(world_);
+    auto* design = dynamic_cast<DesignObject*>(group);
+    if (design && layer_)
+        design->SetLayer(layer_, 0);
+    group->MakeGroup();
+    // Members that the builder put into rooms come back to the root first, so that all of them
+    // leave one parent.
+    ModelObject* root = world_->root;
+    for (ModelObject* child : children)
+        if (child->parent != root) {
+            if (child->parent)
+                child->parent->RemoveChild(child);
+            root->AddChild(child);
+        }
+    DynArray* list = design ? DynArray::Create(0, int32_t(sizeof(ModelObject*)), 4) : nullptr;
+    if (list) {
+        for (ModelObject* child : children)
+            list->Append(&child);
+        design->GroupObjects(list);
+        list->Destroy();
+    } else {
+        root->AddChild(group);
+        for (ModelObject* child : children) {
+            root->RemoveChild(child);
+            group->AddChild(child);
+        }
+    }
+    if (!group->parent)
+        root->AddChild(group);
+    // The new entity stands selected.
+    if (design)
+        design->SetMark(8);
+    return group;
 }
 
 // Past the nesting cap a block is skipped whole, braces counted, without recursion.
@@ -306,23 +350,7 @@ ModelObject* MapReader::ParseEntity(int depth)
         } else if (record.class_id >= 2) {
             ModelObject* object = nullptr;
             if (!children.empty() && world_ && world_->root) {
-                object = world_->NewObject();
-                if (object) {
-                    object->Init(world_);
-                    if (auto* d = dynamic_cast<DesignObject*>(object); d && layer_)
-                        d->SetLayer(layer_, 0);
-                    object->MakeGroup();
-                    world_->root->AddChild(object);
-                    for (ModelObject* child : children) {
-                        if (child->parent)
-                            child->parent->RemoveChild(child);
-                        object->AddChild(child);
-                    }
-                    object->UpdateGroupBounds();
-                    // The new entity stands selected.
-                    if (auto* d = dynamic_cast<DesignObject*>(object))
-                        d->SetMark(8);
-                }
+                object = MakeEntityGroup(children);
             } else {
                 object = MakePointEntityBox(origin, record.box_mode, record.box_size_x,
                     record.box_size_y, record.box_size_z);

@@ -68,6 +68,13 @@ public:
     int (*cancelCheck)(void* context, size_t position, size_t size) = nullptr;
     void* cancelContext = nullptr;
     bool Cancelled() const { return cancelled_; }
+    // Told of every object the import adds to the model (code 3, notification 1011), so that
+    // the views can show it.
+    void (*objectAdded)(void* context, ModelObject* object, int32_t code, int32_t notice) = nullptr;
+    void* objectAddedContext = nullptr;
+    // Asked before each texture LoadTextures loads (index, count): non-zero stops the loading;
+    // the textures not reached stay unloaded.
+    int (*textureCancelCheck)(void* context, int32_t index, int32_t count) = nullptr;
 
     // The whole import from a file; -1 when it cannot be opened (nothing is read then).
     int ReadMapFile(const char* path);
@@ -78,8 +85,8 @@ public:
     // Starts and ends the texture transfer on the texture list around a read.
     void BeginTextures();
     // Pixels from the WAD2 file for every texture of the list that has none; a texture that
-    // cannot be loaded stays in the list unloaded, for the surfaces that use it. Ends the
-    // transfer. The number of textures loaded.
+    // cannot be loaded, or that a cancel left out, stays in the list unloaded, for the surfaces
+    // that use it. Ends the transfer. The number of textures loaded.
     int32_t LoadTextures(const char* wadPath);
     const std::vector<ImportedFaceTexture>& FaceTextures() const { return faceTextures_; }
 
@@ -106,6 +113,7 @@ public:
 private:
     bool NextLine(std::string* line);
     ModelObject* ParseEntity(int depth);
+    ModelObject* MakeEntityGroup(const std::vector<ModelObject*>& children);
     void SkipBlock();
     ModelObject* NewPolyhedron(
         DynArray* vertices, DynArray* faces, uint16_t r, uint16_t g, uint16_t b);

@@ -459,4 +459,6 @@ void MapReader::Place(ModelObject* object)
     if (layer_)
         d->SetLayer(layer_, 0);
     d->AssignToRoom();
+    if (objectAdded)
+        objectAdded(objectAddedContext, object, 3, 1011);
 }

@@ -75,12 +75,10 @@ RenderNode* SpaceNodeOf(ModelObject* object)
     return space != nullptr ? space->GetRenderNode(0) : nullptr;
 }
 
-// The view's points are device points, which is what software-mode clips draw; a GDI-mode clip
-// (picking) draws view points, y up from the drawing origin.
-const std::vector<IntPoint>& ForClip(const Polygon2D* clip, const std::vector<IntPoint>& device)
+// The view's points are device points; clip polygons draw view points, y up from the drawing
+// origin.
+const std::vector<IntPoint>& ForClip(const std::vector<IntPoint>& device)
 {
-    if (clip->GetMode() != 0)
-        return device;
     static std::vector<IntPoint> view;
     const POINT origin = PolygonOriginHook != nullptr ? PolygonOriginHook() : POINT{0, 0};
     view.clear();
@@ -114,24 +112,6 @@ std::vector<IntPoint> ClipBox(const Polygon2D* clip)
     return {{l, t}, {r, t}, {r, b}, {l, b}};
 }
 
-// The clip cut down to a polygon of device points; null when they do not meet.
-Polygon2D* Narrow(Polygon2D* clip, const std::vector<IntPoint>& device)
-{
-    if (device.size() < 3)
-        return nullptr;
-    // Clip outlines turn clockwise on the screen; faces seen from their back come the other way.
-    int64_t twiceArea = 0;
-    for (size_t i = 0; i < device.size(); i++) {
-        const IntPoint& a = device[i];
-        const IntPoint& b = device[(i + 1) % device.size()];
-        twiceArea += int64_t(a.x) * b.y - int64_t(b.x) * a.y;
-    }
-    if (twiceArea >= 0)
-        return clip->IntersectPoints(device);
-    std::vector<IntPoint> turned(device.rbegin(), device.rend());
-    return clip->IntersectPoints(turned);
-}
-
 void DestroyClip(Polygon2D* p)
 {
     if (p != nullptr)
@@ -160,7 +140,7 @@ void DrawFeature3D(RenderContext* view, Polygon2D* clip, SurfaceFeature* feature
     if (opacity < kOpaqueFrom) {
         bool drewBehind = false;
         if (behind != nullptr) {
-            Polygon2D* narrowed = Narrow(clip, points);
+            Polygon2D* narrowed = clip->IntersectPoints(points);
             if (narrowed == nullptr)
                 return;
             behind->Draw(view, narrowed, stop, nullptr, fogA, fogB);
@@ -175,13 +155,13 @@ void DrawFeature3D(RenderContext* view, Polygon2D* clip, SurfaceFeature* feature
     PickRecord pick = {on->object, on->node, feature, on->face, side};
     const PickRecord* pr = IsPickMode() ? &pick : nullptr;
     if (opacity >= kOpaqueFrom || !(view->options & kViewFills))
-        clip->DrawPolygon(ForClip(clip, points), view->drawFlags & (kDrawFill | kDrawFrame), 0, 0,
-            &fill, &edge, 1, pr);
+        clip->DrawPolygon(
+            ForClip(points), view->drawFlags & (kDrawFill | kDrawFrame), 0, 0, &fill, &edge, 1, pr);
     else if (opacity > kTransparentTo)
-        clip->DrawPolygon(ForClip(clip, points), view->drawFlags & (kDrawFill | kDrawFrame), 2, 0,
-            &fill, &edge, 1, pr);
+        clip->DrawPolygon(
+            ForClip(points), view->drawFlags & (kDrawFill | kDrawFrame), 2, 0, &fill, &edge, 1, pr);
     else if (frames)
-        clip->DrawPolygon(ForClip(clip, points), kDrawFrame, 0, 0, &fill, &edge, 1, pr);
+        clip->DrawPolygon(ForClip(points), kDrawFrame, 0, 0, &fill, &edge, 1, pr);
 }
 
 // The features of one list of the record's surface, in order or (mode 2) from the last.
@@ -245,8 +225,7 @@ void RenderFrame(RenderContext* view, Polygon2D* clip, int interruptsAllowed)
     view->interruptsAllowed = int16_t(interruptsAllowed);
     if (!(view->options & kViewFills) && clip != nullptr && clip->IsBounded()) {
         const RGB16 white = {0xFFFF, 0xFFFF, 0xFFFF};
-        clip->DrawPolygon(
-            ForClip(clip, ClipBox(clip)), kDrawFill, 0, 0, &white, nullptr, 1, nullptr);
+        clip->DrawPolygon(ForClip(ClipBox(clip)), kDrawFill, 0, 0, &white, nullptr, 1, nullptr);
     }
     if (view->eyeNode != nullptr)
         view->eyeNode->Draw(view, clip, nullptr, nullptr, 0, 0);
@@ -353,7 +332,7 @@ void RenderNode::Draw(RenderContext* view, Polygon2D* clip, RenderNode* stop,
                 g_nesting--;
                 return;
             }
-            made = Narrow(clip, Gather(through->node->screenPoints, through->drawIndices));
+            made = clip->IntersectPoints(Gather(through->node->screenPoints, through->drawIndices));
             if (made == nullptr) {
                 g_nesting--;
                 return;
@@ -374,7 +353,7 @@ void RenderNode::Draw(RenderContext* view, Polygon2D* clip, RenderNode* stop,
         }
         if (clip->IsBounded()) {
             clip->DrawPolygon(
-                ForClip(clip, ClipBox(clip)), kDrawFill, 0, 0, &background, nullptr, 1, nullptr);
+                ForClip(ClipBox(clip)), kDrawFill, 0, 0, &background, nullptr, 1, nullptr);
         }
     }
     if (drawn && !contained_.empty()) {
@@ -449,7 +428,7 @@ void RenderNode::DrawPolygons(
             }
             const RGB16 edge = EdgeColour(view, colour);
             PickRecord pick = {GetOwner(), this, nullptr, p->face, side};
-            clip->DrawIndexedPolygon(ForClip(clip, screenPoints), p->drawIndices,
+            clip->DrawIndexedPolygon(ForClip(screenPoints), p->drawIndices,
                 view->drawFlags & (kDrawFill | kDrawFrame), 0, 0, &colour, &edge, 1,
                 IsPickMode() ? &pick : nullptr);
         }
@@ -526,7 +505,7 @@ int SurfaceRender::DrawFace(RenderContext* view, Polygon2D* clip, int pass, Rend
     const RGB16 edge = EdgeColour(view, colour);
     if (effective < kOpaqueFrom) {
         if (behind != nullptr) {
-            Polygon2D* narrowed = Narrow(clip, Gather(node->screenPoints, drawIndices));
+            Polygon2D* narrowed = clip->IntersectPoints(Gather(node->screenPoints, drawIndices));
             if (narrowed == nullptr)
                 return 0;
             behind->Draw(view, narrowed, stop, nullptr, tintA, tintB);
@@ -544,19 +523,19 @@ int SurfaceRender::DrawFace(RenderContext* view, Polygon2D* clip, int pass, Rend
     const bool fills = (view->options & kViewFills) != 0;
     if (effective >= kOpaqueFrom || (effective > kTransparentTo && !fills)) {
         clip->DrawIndexedPolygon(
-            ForClip(clip, node->screenPoints), drawIndices, flags, 0, 0, &colour, &edge, 1, pr);
+            ForClip(node->screenPoints), drawIndices, flags, 0, 0, &colour, &edge, 1, pr);
     } else if (effective > kTransparentTo) {
         if (fog || (view->options & kViewFlatColour)) {
             if (view->options & kViewFrames)
-                clip->DrawIndexedPolygon(ForClip(clip, node->screenPoints), drawIndices, kDrawFrame,
-                    0, 0, &colour, &edge, 1, pr);
+                clip->DrawIndexedPolygon(ForClip(node->screenPoints), drawIndices, kDrawFrame, 0, 0,
+                    &colour, &edge, 1, pr);
         } else {
             clip->DrawIndexedPolygon(
-                ForClip(clip, node->screenPoints), drawIndices, flags, 2, 0, &colour, &edge, 1, pr);
+                ForClip(node->screenPoints), drawIndices, flags, 2, 0, &colour, &edge, 1, pr);
         }
     } else if (view->options & kViewFrames) {
-        clip->DrawIndexedPolygon(ForClip(clip, node->screenPoints), drawIndices, kDrawFrame, 0, 0,
-            &colour, &edge, 1, pr);
+        clip->DrawIndexedPolygon(
+            ForClip(node->screenPoints), drawIndices, kDrawFrame, 0, 0, &colour, &edge, 1, pr);
     }
     return 1;
 }

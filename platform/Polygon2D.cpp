@@ -58,6 +58,19 @@ bool EnclosesArea(const std::vector<FixedPoint2>& p)
     return sum > 0;
 }
 
+// Appends the sides of the closed outline through whole-pixel points.
+void AppendSides(std::vector<FixedPoint2>& sides, const std::vector<IntPoint>& points)
+{
+    for (size_t i = 0; i < points.size(); ++i) {
+        const IntPoint& a = points[i];
+        const IntPoint& b = points[(i + 1) % points.size()];
+        if (a.x == b.x && a.y == b.y)
+            continue;
+        sides.push_back({Fixed(uint32_t(a.x) << 16), Fixed(uint32_t(a.y) << 16)});
+        sides.push_back({Fixed(uint32_t(b.x) << 16), Fixed(uint32_t(b.y) << 16)});
+    }
+}
+
 } // namespace
 
 void SetSoftClipRoutines(const SoftClipRoutines* routines) { g_softClip = routines; }
@@ -82,6 +95,8 @@ void Polygon2D::Init()
     hasOutline_ = 0;
     outline_.clear();
     equations_.clear();
+    sides_.clear();
+    rings_.clear();
     empty_ = 0;
 }
 
@@ -118,6 +133,10 @@ void Polygon2D::IntersectSoftware(Polygon2D* r, const std::vector<IntPoint>& poi
 {
     r->bounded_ = 1;
     r->outerBox_ = outerBox_;
+    r->sides_.clear();
+    if (hasOutline_)
+        r->sides_ = sides_;
+    AppendSides(r->sides_, points);
     if (!g_softClip || points.empty()) {
         r->empty_ = 1;
         return;
@@ -162,6 +181,8 @@ void Polygon2D::IntersectSoftware(Polygon2D* r, const std::vector<IntPoint>& poi
 Polygon2D* Polygon2D::IntersectOutlines(Polygon2D* other)
 {
     std::vector<FixedPoint2> subject = other->outline_;
+    std::vector<FixedPoint2> sides = sides_;
+    sides.insert(sides.end(), other->sides_.begin(), other->sides_.end());
     const bool otherEmpty = other->empty_ || !other->hasOutline_;
     other->Destroy();
     if (empty_ || otherEmpty || !g_softClip)
@@ -209,6 +230,7 @@ Polygon2D* Polygon2D::IntersectOutlines(Polygon2D* other)
     r->mode_ = mode_;
     r->bounded_ = 1;
     r->outerBox_ = outerBox_;
+    r->sides_.swap(sides);
     SoftClipBox b{kept[0].y, kept[0].y, kept[0].x, kept[0].x};
     for (const FixedPoint2& p : kept) {
         b.minY = std::min(b.minY, p.y);
@@ -338,6 +360,7 @@ Polygon2D* Polygon2D::IntersectRect(const IntRect& r)
         return nullptr;
     if (c->mode_ == 0) {
         c->SetFromPoints(corners);
+        c->rings_.push_back(corners);
         return c;
     }
     c->Destroy();
@@ -369,10 +392,16 @@ const std::vector<IntPoint>& Polygon2D::EmitOutline() const
     return g_outline;
 }
 
-Polygon2D* Polygon2D::IntersectPoints(const std::vector<IntPoint>& points)
+Polygon2D* Polygon2D::IntersectPoints(const std::vector<IntPoint>& given)
 {
-    if (points.size() <= 2)
+    if (given.size() <= 2)
         return nullptr;
+    // Outlines of either turning sense stand for the same region: slices and software
+    // outlines are built from the one that turns clockwise on the screen.
+    std::vector<IntPoint> turned;
+    if (DoubledArea(given) < 0)
+        turned.assign(given.rbegin(), given.rend());
+    const std::vector<IntPoint>& points = turned.empty() ? given : turned;
     if (bounded_ && mode_ != 0)
         return NewSoftwareResult(points);
     Polygon2D* other = New();
@@ -384,6 +413,7 @@ Polygon2D* Polygon2D::IntersectPoints(const std::vector<IntPoint>& points)
     }
     other->mode_ = 0;
     other->SetFromPoints(points);
+    other->rings_.push_back(points);
     if (!bounded_)
         return other;
     return Intersect(other);
@@ -444,6 +474,13 @@ Polygon2D* Polygon2D::Intersect(Polygon2D* other)
     }
     std::vector<IntPoint> clip = Vertices(EmitOutline());
     std::vector<IntPoint> subject = Vertices(other->EmitOutline());
+    // The outlines both were cut from, while each knows its own.
+    const bool ringed = !rings_.empty() && !other->rings_.empty();
+    std::vector<std::vector<IntPoint>> rings;
+    if (ringed) {
+        rings = rings_;
+        rings.insert(rings.end(), other->rings_.begin(), other->rings_.end());
+    }
     other->Destroy();
     // Inside is to the left of each edge of a counter-clockwise (y up) outline.
     if (DoubledArea(clip) < 0)
@@ -482,6 +519,7 @@ Polygon2D* Polygon2D::Intersect(Polygon2D* other)
         c->Destroy();
         return nullptr;
     }
+    c->rings_.swap(rings);
     return c;
 }
 

@@ -113,6 +113,8 @@ public:
     // it is itself the answer (this polygon unbounded). Two software polygons give a software
     // polygon; a GDI and a software one give one of this polygon's mode.
     Polygon2D* Intersect(Polygon2D* other);
+    // This polygon and the device points (a convex outline of either turning sense), or null
+    // when they do not overlap.
     Polygon2D* IntersectPoints(const std::vector<IntPoint>& points);
     // Fills the software-mode result with the points cut by this polygon's outline (or taken
     // as they are when this polygon is unbounded).
@@ -121,11 +123,14 @@ public:
     // valid until the next call.
     const std::vector<IntPoint>& EmitOutline() const;
 
-    // Drawing through the clip polygon. GDI mode draws view points (y up) on the current DC;
-    // software mode hands the points as they are to the painter the current port selected,
-    // which clips against this polygon (an unbounded one clips to WindowOffscreen). Flags 8
-    // fill and 4 frame; null colours and 0 patterns or pen modes leave the current ones. In pick
-    // mode nothing is drawn: a polygon under the pick point becomes the pick result.
+    // Drawing through the clip polygon. The points are view points (y up from the drawing
+    // origin) in both modes: GDI mode draws them on the current DC, software mode hands them as
+    // device pixels to the painter the current port selected, which clips against this polygon
+    // (an unbounded one clips to WindowOffscreen). Both modes cover the same pixels: those whose
+    // centre lies inside the polygon and the clip, or exactly on a left or top edge. Flags 8
+    // fill (the inside only) and 4 frame; null colours and 0 patterns or pen modes leave the
+    // current ones. In pick mode nothing is drawn: a polygon under the pick point becomes the
+    // pick result.
     //
     // With texture information whose word list exists, software mode calls the textured
     // painter with the words (one per point) and the flags byte; GDI mode ignores it. Without
@@ -145,8 +150,9 @@ public:
     int DrawIndexedPolygon(const std::vector<IntPoint>& array, const std::vector<int16_t>& indices,
         int flags, int fillPattern, int framePattern, const RGB16* fill, const RGB16* frame,
         int forward, const PickRecord* pick);
-    // Writes the polygon's depths (0) into the full-frame depth buffer through the depth-only
-    // fill, testing against a cleared row: software mode with records only, else 0.
+    // Writes the polygon's depths (the records') into the full-frame depth buffer through the
+    // depth-only fill, testing against a cleared row: software mode with records only, else 0.
+    // The points are view points, as DrawPolygon's.
     int FillDepthOnly(const std::vector<IntPoint>& array, const std::vector<int16_t>& indices,
         int flags, int forward, const VertexRecords* records);
     int FillWinding(const std::vector<IntPoint>& points, int flags, int penMode, int fillPattern,
@@ -172,6 +178,13 @@ public:
     const std::vector<PolygonEdgeEquation>& GetEdgeEquations() const { return equations_; }
     SoftClipBox GetBox() const { return box_; }
     SoftClipBox GetOuterBox() const { return outerBox_; }
+    // The whole-pixel sides this polygon was cut from, as pairs of 16.16 end points: the point
+    // lists it and its parents were made from, before their outlines were rounded or pulled in
+    // by a unit. The painters walk the edges it made along them.
+    const std::vector<FixedPoint2>& GetSides() const { return sides_; }
+    // GDI mode: the whole-pixel outlines this polygon was cut from (its slices hold the cut
+    // rounded to whole pixels). A fill through it is clipped by each, so no rounding shows.
+    const std::vector<std::vector<IntPoint>>& GetRings() const { return rings_; }
     // The painters' view of this polygon, made on first use; null without clip routines.
     PainterClip* GetPainterClip();
 
@@ -188,6 +201,8 @@ private:
     std::vector<PolygonEdgeEquation> equations_;
     SoftClipBox box_{};
     SoftClipBox outerBox_{};
+    std::vector<FixedPoint2> sides_;
+    std::vector<std::vector<IntPoint>> rings_;
     PainterClip* painterClip_ = nullptr;
 
     void SetOutline(const std::vector<FixedPoint2>& points);
@@ -225,7 +240,7 @@ const std::vector<PolygonVertex>& BuildPainterVerticesTextured(const std::vector
 const std::vector<PolygonVertex>& BuildPainterVerticesIndexedTextured(
     const std::vector<IntPoint>& array, const VertexRecords* records,
     const std::vector<int16_t>& indices, int forward, const std::vector<uint32_t>& words);
-// Every depth 0: depth buffering never runs in this system, so no drawing reads them.
+// As BuildPainterVerticesIndexed: the depth-only fill writes the records' depths.
 const std::vector<PolygonVertex>& BuildPainterVerticesDepth(const std::vector<IntPoint>& array,
     const VertexRecords* records, const std::vector<int16_t>& indices, int forward);
 const std::vector<uint32_t>& PainterTextureWords();

@@ -4,6 +4,7 @@
 #include "platform/Polygon2D.h"
 #include "platform/K_Offscreen.h"
 #include "platform/Port.h"
+#include "platform/PortCache.h"
 #include "platform/PortDrawing.h"
 
 POINT (*PolygonOriginHook)() = nullptr;
@@ -84,6 +85,16 @@ void DeviceFromGathered()
         g_device.push_back({int32_t(o.x) + g.p.x, int32_t(o.y) - g.p.y});
 }
 
+// Painter vertices built from view points, moved to device pixels as GDI mode places them.
+void VerticesToDevice(std::vector<PolygonVertex>& v)
+{
+    const POINT o = Origin();
+    for (PolygonVertex& p : v) {
+        p.x = int32_t(o.x) + p.x;
+        p.y = int32_t(o.y) - p.y;
+    }
+}
+
 const uint8_t* RecordAt(const VertexRecords* r, int32_t i)
 {
     if (!r || !r->data || i < 0 || i >= r->count || r->stride <= 0)
@@ -101,15 +112,13 @@ uint32_t DepthOf(const VertexRecords* r, int32_t i)
     return uint32_t(z);
 }
 
-// Painter vertices from the gathered points: depth from the records, or 0 when zero is set.
-const std::vector<PolygonVertex>& VerticesFromGathered(const VertexRecords* records, bool zero)
+// Painter vertices from the gathered points, each with its record's depth.
+const std::vector<PolygonVertex>& VerticesFromGathered(const VertexRecords* records)
 {
     g_painterVertices.clear();
     for (const Gathered& g : g_gathered)
-        g_painterVertices.push_back({g.p.x, g.p.y,
-            zero          ? 0u
-                : records ? DepthOf(records, g.record)
-                          : 0x7FFFFFFFu});
+        g_painterVertices.push_back(
+            {g.p.x, g.p.y, records ? DepthOf(records, g.record) : 0x7FFFFFFFu});
     return g_painterVertices;
 }
 
@@ -136,6 +145,18 @@ SmoothShadeLists SmoothShadeFromGathered(
     }
     return {&g_device, &g_shadeRecords, stride, &g_texturePoints};
 }
+
+// The clip's sides for the painters while a call draws through it.
+struct ClipSidesScope {
+    explicit ClipSidesScope(const Polygon2D& clip)
+    {
+        const std::vector<FixedPoint2>& s = clip.GetSides();
+        CurrentClipSides = {s.data(), int(s.size() / 2)};
+    }
+    ~ClipSidesScope() { CurrentClipSides = {}; }
+    ClipSidesScope(const ClipSidesScope&) = delete;
+    ClipSidesScope& operator=(const ClipSidesScope&) = delete;
+};
 
 // The painters' edge walk fills only outlines turning clockwise on the screen; GDI fills
 // either sense, and both modes must cover the same pixels. Words follow their vertices.
@@ -171,6 +192,50 @@ std::vector<POINT> Points(const std::vector<IntPoint>& v)
     for (const IntPoint& p : v)
         out.push_back({p.x, p.y});
     return out;
+}
+
+// The polygon's pixels that also lie in the clip's: the polygon itself is filled through the
+// clip as a region (through each outline the clip was cut from, when it knows them), so
+// crossings are never rounded to whole pixels and each outline keeps its own edges' ties, as
+// the painters do.
+void FillInside(const std::vector<IntPoint>& device, const std::vector<std::vector<IntPoint>>& clip)
+{
+    HDC dc = GetCurrentDC();
+    if (!dc)
+        return;
+    if (clip.empty()) {
+        GdiFillPolygon(device);
+        return;
+    }
+    HRGN region = nullptr;
+    bool ok = true;
+    for (const std::vector<IntPoint>& ring : clip) {
+        const std::vector<POINT> corners = Points(ring);
+        HRGN part = CreatePolygonRgn(corners.data(), int(corners.size()), ALTERNATE);
+        if (!part) {
+            ok = false;
+            break;
+        }
+        if (!region) {
+            region = part;
+            continue;
+        }
+        ok = CombineRgn(region, region, part, RGN_AND) != ERROR;
+        DeleteObject(part);
+        if (!ok)
+            break;
+    }
+    HRGN saved = CreateRectRgn(0, 0, 0, 0);
+    if (ok && region && saved) {
+        const int had = GetClipRgn(dc, saved);
+        if (ExtSelectClipRgn(dc, region, RGN_AND) != ERROR)
+            GdiFillPolygon(device);
+        SelectClipRgn(dc, had == 1 ? saved : nullptr);
+    }
+    if (region)
+        DeleteObject(region);
+    if (saved)
+        DeleteObject(saved);
 }
 
 } // namespace
@@ -237,7 +302,7 @@ const std::vector<PolygonVertex>& BuildPainterVertices(
 {
     GatherPlaces(points);
     Settle(forward);
-    return VerticesFromGathered(records, false);
+    return VerticesFromGathered(records);
 }
 
 const std::vector<PolygonVertex>& BuildPainterVertices(
@@ -251,7 +316,7 @@ const std::vector<PolygonVertex>& BuildPainterVerticesIndexed(const std::vector<
 {
     GatherIndexed(array, indices);
     Settle(forward);
-    return VerticesFromGathered(records, false);
+    return VerticesFromGathered(records);
 }
 
 const std::vector<PolygonVertex>& BuildPainterVerticesTextured(const std::vector<IntPoint>& points,
@@ -260,7 +325,7 @@ const std::vector<PolygonVertex>& BuildPainterVerticesTextured(const std::vector
     GatherPlaces(points);
     Settle(forward);
     WordsFromGathered(words);
-    return VerticesFromGathered(records, false);
+    return VerticesFromGathered(records);
 }
 
 const std::vector<PolygonVertex>& BuildPainterVerticesIndexedTextured(
@@ -270,16 +335,15 @@ const std::vector<PolygonVertex>& BuildPainterVerticesIndexedTextured(
     GatherIndexed(array, indices);
     Settle(forward);
     WordsFromGathered(words);
-    return VerticesFromGathered(records, false);
+    return VerticesFromGathered(records);
 }
 
 const std::vector<PolygonVertex>& BuildPainterVerticesDepth(const std::vector<IntPoint>& array,
     const VertexRecords* records, const std::vector<int16_t>& indices, int forward)
 {
-    (void)records;
     GatherIndexed(array, indices);
     Settle(forward);
-    return VerticesFromGathered(nullptr, true);
+    return VerticesFromGathered(records);
 }
 
 const std::vector<uint32_t>& PainterTextureWords() { return g_textureWords; }
@@ -318,14 +382,13 @@ void GdiFillPolygon(const std::vector<IntPoint>& device)
     HDC dc = GetCurrentDC();
     if (!dc || device.empty())
         return;
-    HPEN pen = CreatePen(PS_SOLID, 1, ColorRefOf(PortGetForeColor()));
-    HGDIOBJ old = pen ? SelectObject(dc, pen) : nullptr;
+    // The inside only: a pen would add its line along every edge, so a fill would reach one
+    // pixel past its right and bottom edges and overlap its neighbours. Frames draw the edges.
+    HGDIOBJ old = SelectObject(dc, GetStockObject(NULL_PEN));
     const std::vector<POINT> pts = Points(device);
     Polygon(dc, pts.data(), int(pts.size()));
     if (old)
         SelectObject(dc, old);
-    if (pen)
-        DeleteObject(pen);
 }
 
 void GdiPolyline(const std::vector<IntPoint>& device)
@@ -356,7 +419,14 @@ int Polygon2D::FillOrFrame(const std::vector<IntPoint>& device, const RGB16* fil
     const RGB16* frame, int flags, int penMode, int fillPattern, int framePattern)
 {
     std::vector<IntPoint> outline;
+    std::vector<std::vector<IntPoint>> clipOutline;
     if (bounded_) {
+        if (!rings_.empty()) {
+            clipOutline = rings_;
+        } else {
+            clipOutline.push_back(EmitOutline());
+            clipOutline.back().pop_back(); // the closing repeat
+        }
         std::vector<IntPoint> pts = device;
         // Slices are built from one turning sense.
         if (Area(pts) < 0)
@@ -418,7 +488,7 @@ int Polygon2D::FillOrFrame(const std::vector<IntPoint>& device, const RGB16* fil
     if (flags & 8) {
         if (fillPattern)
             PortSetPattern(fillPattern);
-        GdiFillPolygon(outline);
+        FillInside(device, clipOutline);
     }
     if (flags & 4) {
         const int before = GetPatternNumber();
@@ -456,6 +526,7 @@ int Polygon2D::DrawPolygon(const std::vector<IntPoint>& points, int flags,
         BuildPainterVerticesTextured(points, records, forward, *texture->words);
     else
         BuildPainterVertices(points, records, forward);
+    VerticesToDevice(g_painterVertices);
     return PaintSoftware(
         g_painterVertices, texture, flags, fillPattern, fill, frame, records != nullptr);
 }
@@ -481,6 +552,7 @@ int Polygon2D::DrawIndexedPolygon(const std::vector<IntPoint>& array,
         BuildPainterVerticesIndexedTextured(array, records, indices, forward, *texture->words);
     else
         BuildPainterVerticesIndexed(array, records, indices, forward);
+    VerticesToDevice(g_painterVertices);
     return PaintSoftware(
         g_painterVertices, texture, flags, fillPattern, fill, frame, records != nullptr);
 }
@@ -533,11 +605,14 @@ int Polygon2D::PaintSoftware(std::vector<PolygonVertex>& v, const TextureInfo* t
     const bool requestOff = !hasRecords && pipeline && pipeline->setDepthBufferRequest;
     const int request = requestOff ? pipeline->setDepthBufferRequest(0) : 0;
     const PainterVertex* vertices = reinterpret_cast<const PainterVertex*>(v.data());
+    // GDI mode's ties, so that both modes cover the same pixels.
+    const int painterFlags = flags | kPainterTopLeftTies;
+    const ClipSidesScope sides(bounded_ ? *this : *g_frameClip);
     const int r = textured ? CurrentTexturedFillRoutine(WindowOffscreen, vertices, int(v.size()),
                       reinterpret_cast<Fixed*>(g_textureWords.data()), texture->flags, frame, clip,
-                      flags, fillPattern)
+                      painterFlags, fillPattern)
                            : CurrentFillRoutine(WindowOffscreen, vertices, int(v.size()), fill,
-                               frame, clip, flags, fillPattern);
+                               frame, clip, painterFlags, fillPattern);
     if (requestOff)
         pipeline->setDepthBufferRequest(request);
     return r;
@@ -555,12 +630,14 @@ int Polygon2D::FillDepthOnly(const std::vector<IntPoint>& array,
         return 0;
     BuildPainterVerticesDepth(array, records, indices, forward);
     std::vector<PolygonVertex>& v = g_painterVertices;
+    VerticesToDevice(v);
     MakeClockwise(v, false);
+    const ClipSidesScope sides(bounded_ ? *this : *g_frameClip);
     const int write = pipeline->setDepthWriteFullBuffer ? pipeline->setDepthWriteFullBuffer(1) : 0;
     const int test = pipeline->setDepthTestFullBuffer ? pipeline->setDepthTestFullBuffer(0) : 0;
     const int r = pipeline->depthOnlyPainter(WindowOffscreen,
         reinterpret_cast<const PainterVertex*>(v.data()), int(v.size()), nullptr, nullptr, clip,
-        flags, 0);
+        flags | kPainterTopLeftTies, 0);
     if (pipeline->setDepthTestFullBuffer)
         pipeline->setDepthTestFullBuffer(test);
     if (pipeline->setDepthWriteFullBuffer)

@@ -237,10 +237,17 @@ int RowTransfer::OpenForRead(K_Offscreen* offscreen, const RECT* rect, int depth
     if (Open(offscreen, rect, depth, flags) != 0)
         return -1;
     reading_ = true;
+    // A K_Offscreen's rows come through its DC at 24 bits whatever its layout, palettised ones
+    // too; the rest read their row tables.
+    if (BeginOffscreen() < 0) {
+        Close();
+        return -1;
+    }
+    const bool throughDc = ops_ == &kOffscreenTransferOps;
     if (depth <= 8) {
         int n = 0;
         const uint32_t* table = offscreen->GetColourTable(&n);
-        indexedSource_ = table != nullptr;
+        indexedSource_ = table != nullptr && !throughDc;
         if (!table) {
             table = depth == 4 ? GetColorTable16() : GetColorTable256();
             n = depth == 4 ? 16 : 256;
@@ -261,10 +268,6 @@ int RowTransfer::OpenForRead(K_Offscreen* offscreen, const RECT* rect, int depth
                 uint16_t((colours_[i] >> 8 & 0xFF) << 8), uint16_t((colours_[i] & 0xFF) << 8)};
             palette_->Append(&c);
         }
-    }
-    if (!indexedSource_ && BeginOffscreen() < 0) {
-        Close();
-        return -1;
     }
     return 0;
 }
@@ -438,9 +441,9 @@ int RowTransfer::BeginOffscreen()
     RECT b;
     offscreen_->GetBounds(&b);
     const int width = b.right - b.left;
-    // Memory offscreens, indexed layouts and part rows keep to the row table.
-    if (dynamic_cast<MemoryOffscreen*>(offscreen_) || !dib || !dc || depth < 16 || rect_.left != 0
-        || rect_.right != width || rect_.top < 0 || rect_.bottom > m.height)
+    // Memory offscreens, writes to indexed layouts and part rows keep to the row table.
+    if (dynamic_cast<MemoryOffscreen*>(offscreen_) || !dib || !dc || (!reading_ && depth < 16)
+        || rect_.left != 0 || rect_.right != width || rect_.top < 0 || rect_.bottom > m.height)
         return 0;
     portDepth_ = reading_ ? 24 : depth;
     portStride_ = (width * portDepth_ + 31) / 32 * 4;

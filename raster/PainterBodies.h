@@ -104,7 +104,10 @@ int PaintPlain(const PainterVertex* v, int n, const RGB16* fill, const RGB16* fr
         else
             L::PlainRow(t, y, w, words, checker != 0);
     };
-    const int drew = Walk < Z ? 1 : 0 > (cv, m, get, RowSpans<L, Z>(span));
+    const TopLeftSource source{v, n, CurrentClipSides};
+    const int drew = Walk < Z
+        ? 1
+        : 0 > (cv, m, get, RowSpans<L, Z>(span), (flags & kPaintTopLeft) ? &source : nullptr);
     if (!drew)
         return 0;
     if (flags & kPaintStroke) {
@@ -143,7 +146,10 @@ int PaintShaded(const PainterVertex* v, int n, Fixed* levels, int colourIndex, c
         else
             L::ShadedRow(t, y, w, l.v[kLevel], r.v[kLevel], ramps, checker != 0);
     };
-    const int drew = Walk < Z ? 2 : 1 > (cv, m, get, RowSpans<L, Z>(span));
+    const TopLeftSource source{v, n, CurrentClipSides};
+    const int drew = Walk < Z
+        ? 2
+        : 1 > (cv, m, get, RowSpans<L, Z>(span), (flags & kPaintTopLeft) ? &source : nullptr);
     return drew ? 1 : 0;
 }
 

@@ -1,6 +1,7 @@
 // The 16-, 24- and 32-bit painter sets: one generic implementation, three instantiations.
 #include "raster/PainterDirect.h"
 
+#include "platform/Port.h"
 #include "raster/Painters.h"
 
 using painter::Direct;
@@ -107,3 +108,5 @@ using painter::Direct;
 KELBOR_DIRECT_PAINTERS(16)
 KELBOR_DIRECT_PAINTERS(24)
 KELBOR_DIRECT_PAINTERS(32)
+
+static_assert(kPaintTopLeft == kPainterTopLeftTies, "the ports ask the painters by this flag");

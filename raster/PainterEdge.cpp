@@ -4,7 +4,11 @@ void SetupEdgeN(int count, Fixed y0, Fixed y1, Fixed* values, Fixed* steps, int 
 {
     // Distance from y0 down to the centre of the first covered row, in (0, 1].
     const Fixed t = static_cast<Fixed>(static_cast<uint32_t>(FixRound(y0)) << 16) + 0x8000 - y0;
-    const Fixed d = y1 - y0;
+    SetupEdgeAt(count, t, y1 - y0, values, steps, n);
+}
+
+void SetupEdgeAt(int count, Fixed t, Fixed d, Fixed* values, Fixed* steps, int n)
+{
     if (count >= 2) {
         for (int i = 0; i < n; ++i) {
             steps[i] = d > 0 ? FixDivHook(steps[i], d) : 0;

@@ -28,3 +28,6 @@ void SetupEdge4(int count, Fixed y0, Fixed y1, Fixed& x, Fixed& dx, Fixed& u, Fi
 
 // The same for n value/step pairs held in arrays.
 void SetupEdgeN(int count, Fixed y0, Fixed y1, Fixed* values, Fixed* steps, int n);
+// The same with the distance t from the edge's start down to the first row's centre and the
+// edge's height d given.
+void SetupEdgeAt(int count, Fixed t, Fixed d, Fixed* values, Fixed* steps, int n);

@@ -41,6 +41,54 @@ inline void ClampLevels(Fixed* levels, int n)
     }
 }
 
+// The first column at or right of a line, row after row, in exact integer steps: the column
+// whose centre lies on the line counts as covered, so ties go to the left edge's polygon.
+struct ExactColumns {
+    int64_t column = 0, rest = 0, base = 1, stepColumns = 0, stepRest = 0;
+
+    static int64_t FloorDiv(__int128 a, int64_t b)
+    {
+        __int128 q = a / b;
+        if (q * b > a)
+            --q;
+        return static_cast<int64_t>(q);
+    }
+    // The line through (ax, ay) and (bx, by), 16.16 with ay < by, from the centre of row y.
+    void Start(Fixed ax, Fixed ay, Fixed bx, Fixed by, int y)
+    {
+        const int64_t d = int64_t(by) - ay;
+        base = d * 65536;
+        const __int128 centre = (__int128(y) << 16) + 0x8000;
+        // The first column k whose centre k + 1/2 is at or right of the line's x at the row
+        // centre: ceil(A / base) = floor((A + base - 1) / base), A = (x - 1/2) * base.
+        const __int128 a
+            = (__int128(ax) - 0x8000) * d + (__int128(bx) - ax) * (centre - ay) + base - 1;
+        column = FloorDiv(a, base);
+        rest = static_cast<int64_t>(a - __int128(column) * base);
+        const int64_t s = (int64_t(bx) - ax) * 65536;
+        stepColumns = FloorDiv(s, base);
+        stepRest = s - stepColumns * base;
+    }
+    void Next()
+    {
+        column += stepColumns;
+        rest += stepRest;
+        if (rest >= base) {
+            ++column;
+            rest -= base;
+        }
+    }
+};
+
+// The unclipped vertices of a polygon drawn by the top-left rule and the clip's sides:
+// clipped edges that lie on one of these sides are walked along it, so cuts rounded to 16.16
+// move no tie.
+struct TopLeftSource {
+    const PainterVertex* v;
+    int n;
+    PainterClipSides clip;
+};
+
 // One chain of the walk: the current edge and up to two carried values (z, level).
 struct Chain {
     int end = 0;
@@ -48,35 +96,88 @@ struct Chain {
     Fixed x = 0, dx = 0;
     Fixed v[2] = {0, 0};
     Fixed dv[2] = {0, 0};
+    ExactColumns exact;
 };
+
+// The row of a 16.16 y: the first row whose centre lies below y (the painters' own rule), or
+// under the top-left rule at or below it.
+inline int RowOf(Fixed y, bool topLeft) { return topLeft ? (y + 0x7FFF) >> 16 : FixRound(y); }
+
+// Whether a clipped edge lies on the side from (px, py) to (qx, qy), 16.16; the side then
+// becomes the line, running downwards.
+inline bool OnSide(
+    ClipVertex a, ClipVertex b, int64_t px, int64_t py, int64_t qx, int64_t qy, Fixed* line)
+{
+    const int64_t dx = qx - px, dy = qy - py;
+    if (dy == 0)
+        return false;
+    // Cuts lie within a few units of the side they were made on; 64 units (1/1024 pixel)
+    // leaves room and still tells sides of whole-pixel polygons apart.
+    const int64_t tolerance = 64 * ((dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy));
+    const __int128 ca = __int128(dx) * (a.y - py) - __int128(dy) * (a.x - px);
+    const __int128 cb = __int128(dx) * (b.y - py) - __int128(dy) * (b.x - px);
+    if (ca > tolerance || ca < -tolerance || cb > tolerance || cb < -tolerance)
+        return false;
+    if (dy > 0)
+        line[0] = Fixed(px), line[1] = Fixed(py), line[2] = Fixed(qx), line[3] = Fixed(qy);
+    else
+        line[0] = Fixed(qx), line[1] = Fixed(qy), line[2] = Fixed(px), line[3] = Fixed(py);
+    return true;
+}
+
+// The line a clipped edge is walked along: the polygon's or the clip's side it lies on, else
+// its own ends.
+inline void EdgeLine(const TopLeftSource& src, ClipVertex a, ClipVertex b, Fixed* line)
+{
+    line[0] = a.x, line[1] = a.y, line[2] = b.x, line[3] = b.y;
+    for (int j = 0; j < src.n; ++j) {
+        const PainterVertex& p = src.v[j];
+        const PainterVertex& q = src.v[j + 1 == src.n ? 0 : j + 1];
+        if (OnSide(a, b, DeviceToFixed(p.x), DeviceToFixed(p.y), DeviceToFixed(q.x),
+                DeviceToFixed(q.y), line))
+            return;
+    }
+    for (int j = 0; j < src.clip.count; ++j) {
+        const FixedPoint2& p = src.clip.ends[2 * j];
+        const FixedPoint2& q = src.clip.ends[2 * j + 1];
+        if (OnSide(a, b, p.x, p.y, q.x, q.y, line))
+            return;
+    }
+}
 
 // Runs the walk over the clipped vertices; get(i, k) gives carried value k of vertex i and
 // row(y, left, right) draws one row. Answers 0 when every vertex rounds to one row, else 1.
+// With a top-left source the rows and columns whose centres lie exactly on an edge belong to
+// the polygon on that edge's right and below it, as GDI fills them, and edge crossings are
+// exact; without one the walk steps its edges as the painters always have.
 template <int N, class Get, class Row>
-int Walk(const ClipVertex* cv, int m, Get get, Row row)
+int Walk(const ClipVertex* cv, int m, Get get, Row row, const TopLeftSource* topLeft = nullptr)
 {
+    const bool tl = topLeft != nullptr;
     auto prev = [m](int i) { return i == 0 ? m - 1 : i - 1; };
     auto next = [m](int i) { return i == m - 1 ? 0 : i + 1; };
+    auto rowOf = [tl](Fixed y) { return RowOf(y, tl); };
     int top = 0;
     for (int i = 1; i < m; ++i)
         if (cv[i].y < cv[top].y)
             top = i;
     int l = top, steps = 0;
-    while (FixRound(cv[prev(l)].y) == FixRound(cv[l].y)) {
+    while (rowOf(cv[prev(l)].y) == rowOf(cv[l].y)) {
         l = prev(l);
         if (++steps >= m)
             return 0;
     }
     int r = top;
     steps = 0;
-    while (FixRound(cv[next(r)].y) == FixRound(cv[r].y)) {
+    while (rowOf(cv[next(r)].y) == rowOf(cv[r].y)) {
         r = next(r);
         if (++steps >= m)
             return 0;
     }
     auto arm = [&](Chain& c, int start, int end) {
         c.end = end;
-        c.rows = FixRound(cv[end].y) - FixRound(cv[start].y);
+        const int first = rowOf(cv[start].y);
+        c.rows = rowOf(cv[end].y) - first;
         Fixed values[3], stepsv[3];
         values[0] = cv[start].x;
         stepsv[0] = cv[end].x - cv[start].x;
@@ -84,18 +185,28 @@ int Walk(const ClipVertex* cv, int m, Get get, Row row)
             values[k + 1] = get(start, k);
             stepsv[k + 1] = WrapSub(get(end, k), get(start, k));
         }
-        SetupEdgeN(c.rows, cv[start].y, cv[end].y, values, stepsv, N + 1);
+        if (tl)
+            SetupEdgeAt(c.rows,
+                static_cast<Fixed>(static_cast<uint32_t>(first) << 16) + 0x8000 - cv[start].y,
+                cv[end].y - cv[start].y, values, stepsv, N + 1);
+        else
+            SetupEdgeN(c.rows, cv[start].y, cv[end].y, values, stepsv, N + 1);
         c.x = values[0] + 0x8000;
         c.dx = stepsv[0];
         for (int k = 0; k < N; ++k) {
             c.v[k] = values[k + 1];
             c.dv[k] = stepsv[k + 1];
         }
+        if (tl && c.rows > 0) {
+            Fixed line[4];
+            EdgeLine(*topLeft, cv[start], cv[end], line);
+            c.exact.Start(line[0], line[1], line[2], line[3], first);
+        }
     };
     Chain left, right;
     arm(left, l, prev(l));
     arm(right, r, next(r));
-    int y = FixRound(cv[l].y);
+    int y = rowOf(cv[l].y);
     // Each pass that is not the last moves a chain end towards the other, so m + 2 passes
     // always suffice; the bound only guards against a broken vertex ring.
     for (int pass = 0; pass < m + 2; ++pass) {
@@ -118,6 +229,12 @@ int Walk(const ClipVertex* cv, int m, Get get, Row row)
             left.rows = right.rows = 0;
         }
         for (int i = 0; i < n; ++i) {
+            if (tl) {
+                left.x = static_cast<Fixed>(static_cast<uint32_t>(left.exact.column) << 16);
+                right.x = static_cast<Fixed>(static_cast<uint32_t>(right.exact.column) << 16);
+                left.exact.Next();
+                right.exact.Next();
+            }
             row(y, left, right);
             ++y;
             left.x += left.dx;
@@ -135,7 +252,7 @@ int Walk(const ClipVertex* cv, int m, Get get, Row row)
             int end = start, rows;
             do {
                 end = step(end);
-                rows = FixRound(cv[end].y) - FixRound(cv[start].y);
+                rows = rowOf(cv[end].y) - rowOf(cv[start].y);
             } while (rows < 0 && end != other.end);
             arm(c, start, end);
         };

@@ -1,5 +1,5 @@
-// Filled pixels per second of the polygon painters, plain, shaded and depth-buffered, at 32
-// and 8 bits, 4-bit packed and four planes, and of the depth-only fill, against memset of the
+// Filled pixels per second of the polygon painters, plain (also with GDI's ties), shaded and
+// depth-buffered, at 32 and 8 bits, 4-bit packed and four planes, and of the depth-only fill, against memset of the
 // same pixel bytes measured in the same run.
 #include <benchmark/benchmark.h>
 
@@ -64,6 +64,7 @@ struct Target {
 
 enum Kind {
     kPlain,
+    kPlainTopLeft, // GDI's ties, edges walked exactly: the clip polygon's drawing
     kShaded,
     kDepth,
     kDepthOnly
@@ -97,6 +98,10 @@ void Fill(benchmark::State& state, const Layout& layout, Kind kind)
         switch (kind) {
         case kPlain:
             r = layout.plain(nullptr, square, 4, &colour, &colour, &target.clip, kPaintFill, 0);
+            break;
+        case kPlainTopLeft:
+            r = layout.plain(
+                nullptr, square, 4, &colour, &colour, &target.clip, kPaintFill | kPaintTopLeft, 0);
             break;
         case kShaded:
             r = layout.shaded(nullptr, square, 4, levels, 7, &colour, &target.clip, kPaintFill, 0);
@@ -142,6 +147,8 @@ void Fill(benchmark::State& state, const Layout& layout, Kind kind)
 
 FILL_BENCH(Plain8, k8, kPlain)
 FILL_BENCH(Plain32, k32, kPlain)
+FILL_BENCH(PlainTopLeft8, k8, kPlainTopLeft)
+FILL_BENCH(PlainTopLeft32, k32, kPlainTopLeft)
 FILL_BENCH(Plain4, k4, kPlain)
 FILL_BENCH(PlainPlanar, kPlanes, kPlain)
 FILL_BENCH(Shaded8, k8, kShaded)

@@ -1,6 +1,7 @@
 // The export dispatch's format table, the numbered-series names and the Hexen II map command
 // from the empty-model alert to the compile front end.
 #include "game/ExportDispatch.h"
+#include "game/GameSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include "MapTestSupport.h"
 #include "model/DesignObject.h"
 #include "model/Document.h"
+#include "platform/PreferenceGroups.h"
+#include "platform/Preferences.h"
 #include "win32/testing.h"
 
 namespace {
@@ -136,4 +139,67 @@ TEST(ExportDispatch, HexenExportChoosesWritesAndStartsTheFrontEnd)
     EXPECT_TRUE(std::filesystem::exists(dir + "keep.map"));
     TestClearScripts();
     d->Destroy();
+}
+
+TEST(ExportDispatch, TheSkipOpaqueFeaturesSettingComesFromTheDocumentsExportPreferences)
+{
+    auto* d = new DesignDocument;
+    ASSERT_EQ(d->Init(), 0);
+    // Off in a new document's export settings, and without a document.
+    EXPECT_EQ(SkipOpaqueFeaturesSetting(d), 0);
+    EXPECT_EQ(SkipOpaqueFeaturesSetting(nullptr), 0);
+    ExportPreferences* e = d->GetPreferences()->Export();
+    e->extra32[3] = 1;
+    EXPECT_EQ(SkipOpaqueFeaturesSetting(d), 1);
+    // The words beside it are other settings (publish and embed textures, texture format).
+    e->extra32[3] = 0;
+    e->extra32[2] = e->extra32[4] = 7;
+    EXPECT_EQ(SkipOpaqueFeaturesSetting(d), 0);
+    d->Destroy();
+}
+
+namespace {
+std::string gCaption;
+void CancelGameOptions(HWND dialog)
+{
+    char text[64] = {};
+    GetWindowTextA(dialog, text, sizeof text);
+    gCaption = text;
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+}
+} // namespace
+
+TEST(ExportDispatch, EachFormatGoesToItsCommand)
+{
+    TestResetDesktop();
+    auto* d = new DesignDocument;
+    ASSERT_EQ(d->Init(), 0);
+    GameSettingsShownHook = CancelGameOptions;
+    MapExportServices s;
+    int chosen = 0;
+    s.choose = [&](const char*, const char*, std::string*) { return chosen++, false; };
+    // The game options formats run the settings dialog (here cancelled) and export nothing.
+    for (int32_t format : {16, 21, 23}) {
+        gCaption.clear();
+        EXPECT_EQ(ExportDocument(d, 1, format, "Level", s), 2) << format;
+        EXPECT_EQ(gCaption, "Game Options") << format;
+    }
+    // Nothing without a document or without the options step asked for.
+    gCaption.clear();
+    EXPECT_EQ(ExportDocument(nullptr, 1, 23, "Level", s), 0);
+    EXPECT_EQ(ExportDocument(d, 0, 23, "Level", s), 0);
+    EXPECT_EQ(gCaption, "");
+    EXPECT_EQ(ExportDocument(d, 1, 15, "Level", s), 0);
+    EXPECT_EQ(ExportDocument(d, 1, 20, "Level", s), 0);
+    // No picture or movie writers here.
+    for (int32_t format : {0, 3, 4, 5, 14, 24, 26, 28, 29})
+        EXPECT_EQ(ExportDocument(d, 1, format, "Level", s), -1) << format;
+    // The map export, on a model with something in it, reaches its save dialog.
+    AlertCatcher alerts;
+    AddBox(d);
+    EXPECT_EQ(ExportDocument(d, 1, 22, "Level", s), 0);
+    EXPECT_EQ(chosen, 1);
+    GameSettingsShownHook = nullptr;
+    d->Destroy();
+    TestResetDesktop();
 }

@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <cstring>
 #include <fstream>
+#include <tuple>
 
 #include "MapTestSupport.h"
 #include "game/MapImport.h"
@@ -19,9 +21,11 @@
 #include "model/Layer.h"
 #include "model/RenderNode.h"
 #include "model/Surface.h"
+#include "model/SurfaceFeature.h"
 #include "model/SurfaceRender.h"
 #include "model/TextureEntry.h"
 #include "model/TextureStore.h"
+#include "platform/Transform.h"
 
 namespace {
 
@@ -453,4 +457,267 @@ TEST(MapImport, CancelAndUnreadableFilesLeaveNoDocument)
     EXPECT_EQ(ImportMapDocument(TempPath("no-such.map"), s, nullptr), nullptr);
     ASSERT_EQ(alerts.Texts().size(), 1u);
     EXPECT_EQ(alerts.Texts()[0], "The map file could not be read.");
+}
+
+TEST(MapImport, BrushEntitiesAreGroupsCentredOnTheirMembersAndEveryAddedObjectIsAnnounced)
+{
+    // A door of two brushes well away from the origin, then a torch at (100, 200, 50).
+    auto brush = [](int x0, int x1) {
+        const std::string a = std::to_string(x0), b = std::to_string(x1);
+        return "{\n( " + b + " 100 0 ) ( " + a + " 100 0 ) ( " + a + " 0 0 ) w 0 0 0 1 1\n( " + b
+            + " 100 100 ) ( " + b + " 0 100 ) ( " + a + " 0 100 ) w 0 0 0 1 1\n( " + b
+            + " 0 100 ) ( " + b + " 0 0 ) ( " + a + " 0 0 ) w 0 0 0 1 1\n( " + b + " 100 100 ) ( "
+            + a + " 100 100 ) ( " + a + " 100 0 ) w 0 0 0 1 1\n( " + a + " 100 100 ) ( " + a
+            + " 0 100 ) ( " + a + " 0 0 ) w 0 0 0 1 1\n( " + b + " 100 100 ) ( " + b + " 100 0 ) ( "
+            + b + " 0 0 ) w 0 0 0 1 1\n}\n";
+    };
+    const std::string path = TempPath("door.map");
+    std::ofstream(path, std::ios::binary)
+        << "{\n\"classname\" \"worldspawn\"\n}\n{\n\"classname\" \"func_door\"\n"
+        << brush(100, 200) << brush(300, 400) << "}\n"
+        << "{\n\"classname\" \"light_torch_egypt\"\n\"origin\" \"100 200 50\"\n}\n";
+    std::vector<std::tuple<ModelObject*, int32_t, int32_t>> notices;
+    MapImportServices s;
+    s.objectAdded = [&](ModelObject* o, int32_t code, int32_t notice) {
+        notices.emplace_back(o, code, notice);
+    };
+    ImportCounts counts;
+    DesignDocument* d = ImportMapDocument(path, s, &counts);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(counts.geometric_objects, 2);
+    EXPECT_EQ(counts.entities, 2);
+    ModelObject* root = d->world->root;
+    ASSERT_EQ(root->CountMembers(), 2);
+    ModelObject* group = root->GetMember(0);
+    ASSERT_TRUE(group->IsGroup());
+    ASSERT_EQ(group->CountMembers(), 2);
+    EXPECT_EQ(static_cast<DesignObject*>(group)->GetMark(), 8);
+
+    // The group stands at the centre of its members' bounds: x 120..480, y and z 0..120 in
+    // model units (map units times 6/5).
+    const FixedPoint3 at = group->localTransform->GetTranslation();
+    EXPECT_EQ(at.x, 300 << 16);
+    EXPECT_EQ(at.y, 60 << 16);
+    EXPECT_EQ(at.z, 60 << 16);
+    // Its members did not move: their world corners are the file's, scaled.
+    std::vector<std::vector<double>> spans;
+    for (int i = 0; i < 2; i++) {
+        const ModelObject* m = group->GetMember(i);
+        std::vector<double> span = {1e9, -1e9, 1e9, -1e9};
+        for (int32_t k = 0; k < m->worldVertices->GetCount(); k++) {
+            FixedPoint3 p;
+            m->worldVertices->GetItem(k, &p);
+            span[0] = std::min(span[0], p.x / 65536.0), span[1] = std::max(span[1], p.x / 65536.0);
+            span[2] = std::min(span[2], p.z / 65536.0), span[3] = std::max(span[3], p.z / 65536.0);
+        }
+        for (double& v : span)
+            v = std::round(v * 100) / 100;
+        spans.push_back(span);
+    }
+    std::sort(spans.begin(), spans.end());
+    EXPECT_EQ(spans, (std::vector<std::vector<double>>{{120, 240, 0, 120}, {360, 480, 0, 120}}));
+
+    // Both brushes and the torch's box were announced as added, in the order they were made.
+    ASSERT_EQ(notices.size(), 3u);
+    EXPECT_EQ(std::get<0>(notices[0]), group->GetMember(0));
+    EXPECT_EQ(std::get<0>(notices[1]), group->GetMember(1));
+    EXPECT_EQ(std::get<0>(notices[2]), root->GetMember(1));
+    for (const auto& n : notices) {
+        EXPECT_EQ(std::get<1>(n), 3);
+        EXPECT_EQ(std::get<2>(n), 1011);
+    }
+    d->Destroy();
+}
+
+namespace {
+int gPictureReads = 0;
+int FailingPictureReader(int32_t, const char*, const uint8_t*, int32_t, K_Offscreen**)
+{
+    gPictureReads++;
+    return -1;
+}
+int ThreeLumps(const char*, std::vector<WadLumpChoice>* out)
+{
+    for (const char* name : {"ash", "brick", "clay"}) {
+        WadLumpChoice c;
+        std::strncpy(c.name, name, sizeof c.name - 1);
+        out->push_back(c);
+    }
+    return 0;
+}
+} // namespace
+
+TEST(MapImport, CancelWhileTexturesLoadLeavesTheRestUnloadedAndKeepsTheDocument)
+{
+    const std::string path = TempPath("three.map");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "{\n\"classname\" \"worldspawn\"\n{\n";
+        const char* names[6] = {"ash", "brick", "clay", "ash", "brick", "clay"};
+        const char* lines[6]
+            = {"( 100 100 0 ) ( 0 100 0 ) ( 0 0 0 )", "( 100 100 100 ) ( 100 0 100 ) ( 0 0 100 )",
+                "( 100 0 100 ) ( 100 0 0 ) ( 0 0 0 )", "( 100 100 100 ) ( 0 100 100 ) ( 0 100 0 )",
+                "( 0 100 100 ) ( 0 0 100 ) ( 0 0 0 )", "( 100 100 100 ) ( 100 100 0 ) ( 100 0 0 )"};
+        for (int i = 0; i < 6; i++)
+            out << lines[i] << " " << names[i] << " 0 0 0 1 1\n";
+        out << "}\n}\n";
+    }
+    const std::string wad = TempPath("three.wad");
+    std::ofstream(wad) << "WAD2";
+    auto* savedList = WadTextureListHook;
+    auto* savedReader = TexturePictureReaderHook;
+    WadTextureListHook = ThreeLumps;
+    TexturePictureReaderHook = FailingPictureReader;
+
+    int asks = 0;
+    std::vector<int64_t> values;
+    bool loading = false;
+    MapImportServices s;
+    s.open = [&](const char*, const char* line, int64_t) {
+        loading = std::string(line).rfind("Adding WAD2", 0) == 0;
+    };
+    s.value = [&](int64_t v) {
+        if (loading)
+            values.push_back(v);
+    };
+    // Cancel is pressed while the second texture is due.
+    s.cancelled = [&] { return loading && ++asks >= 2 ? 1 : 0; };
+    s.chooseWad = [&](const char*, std::string* chosen) { return *chosen = wad, true; };
+    gPictureReads = 0;
+    DesignDocument* d = ImportMapDocument(path, s, nullptr);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(gPictureReads, 1);
+    EXPECT_EQ(values, (std::vector<int64_t>{0, 1}));
+    EXPECT_EQ(d->textures.GetCount(), 3);
+    EXPECT_EQ(d->world->root->CountMembers(), 1);
+    d->Destroy();
+
+    // Without the cancel every texture is tried.
+    s.cancelled = nullptr;
+    gPictureReads = 0;
+    d = ImportMapDocument(path, s, nullptr);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(gPictureReads, 3);
+    EXPECT_EQ(d->textures.GetCount(), 3);
+    d->Destroy();
+    WadTextureListHook = savedList;
+    TexturePictureReaderHook = savedReader;
+}
+
+TEST(ModelMapExport, EveryBrushOfRealDocumentsIsClosedAndConvex)
+{
+    // Documents as a person builds them: L-shaped (concave) extrusions, hollow and solid, a
+    // group of boxes, boxes with an opaque decal and with an opening, a tall thin extrusion.
+    Doc doc;
+    ModelObject* root = doc.d->world->root;
+    auto addL = [&](double x, bool hollow) {
+        DesignObject* l = doc.New();
+        DynArray* outline = DynArray::Create(0, int32_t(sizeof(FixedPoint2)), 4);
+        for (auto [u, v] : {std::pair{0.0, 0.0}, {0.0, 120.0}, {36.0, 120.0}, {36.0, 36.0},
+                 {120.0, 36.0}, {120.0, 0.0}}) {
+            FixedPoint2 p = {F(u), F(v)};
+            outline->Append(&p);
+        }
+        l->MakeExtrusion(3, 1, outline, 0, F(48));
+        outline->Destroy();
+        l->SetTranslation(F(x), F(-300), 0);
+        root->AddChild(l);
+        if (!hollow)
+            return;
+        EntityRecord r;
+        r.SetDefaults();
+        r.class_id = 1;
+        r.object_flags = kEntityExpandOut;
+        ASSERT_EQ(r.StoreIn(l->GetAttributes()), 1);
+    };
+    addL(-300, true);
+    addL(-600, false);
+    DesignObject* group = doc.Group();
+    root->AddChild(group);
+    group->AddChild(doc.Box(200, 0, 0, 60, 30));
+    group->AddChild(doc.Box(200, 90, 0, 60, 90));
+    auto withFeature = [&](double x, uint16_t opacity) {
+        DesignObject* box = doc.Box(x, 300, 0, 120, 120);
+        root->AddChild(box);
+        Surface* s = box->GetSurface(0);
+        ASSERT_NE(s, nullptr);
+        SurfaceFeature* f = s->NewFeature();
+        f->Init();
+        DynArray* square = DynArray::Create(0, int32_t(sizeof(FixedPoint2)), 4);
+        for (auto [u, v] : {std::pair{30, 30}, {30, 90}, {90, 90}, {90, 30}}) {
+            FixedPoint2 p = {Fixed(u << 16), Fixed(v << 16)};
+            square->Append(&p);
+        }
+        f->MakePolygon(square, 0, 0);
+        square->Destroy();
+        s->AddFeature(f, 1);
+        f->SetColor(ModelColor{65535, 0, 0}, opacity);
+    };
+    withFeature(-200, 0xFFFF); // a decal
+    withFeature(200, 0x0000); // an opening
+    root->AddChild(doc.Box(500, 500, 0, 6, 240));
+
+    AlertCatcher alerts;
+    const std::string path = TempPath("closed.map");
+    ASSERT_EQ(ExportDocumentMap(doc.d, path, MapExportSetup(), 0), kMapExportDone);
+    const std::vector<ParsedBrush> brushes = ParseBrushes(Slurp(path));
+    // More brushes than objects: the concave and the featured solids come in several pieces.
+    EXPECT_GT(brushes.size(), 20u);
+    for (size_t i = 0; i < brushes.size(); i++)
+        EXPECT_EQ(CheckClosedConvex(brushes[i], 2.0), "") << "brush " << i;
+}
+
+TEST(ModelMapExport, AConcaveSolidGoesOutAsConvexSlabs)
+{
+    // An L of six corners, solid: one brush would not be convex. Its six sides and its two caps,
+    // each cut into two convex pieces, become ten slabs.
+    Doc doc;
+    DesignObject* l = doc.New();
+    DynArray* outline = DynArray::Create(0, int32_t(sizeof(FixedPoint2)), 4);
+    for (auto [u, v] : {std::pair{0.0, 0.0}, {0.0, 120.0}, {36.0, 120.0}, {36.0, 36.0},
+             {120.0, 36.0}, {120.0, 0.0}}) {
+        FixedPoint2 p = {F(u), F(v)};
+        outline->Append(&p);
+    }
+    l->MakeExtrusion(3, 1, outline, 0, F(48));
+    outline->Destroy();
+    doc.d->world->root->AddChild(l);
+    // A convex one beside it stays one brush.
+    doc.d->world->root->AddChild(doc.Box(300, 0, 0, 60, 60));
+    AlertCatcher alerts;
+    const std::string path = TempPath("concave.map");
+    ASSERT_EQ(ExportDocumentMap(doc.d, path, MapExportSetup(), 0), kMapExportDone);
+    const std::vector<ParsedBrush> brushes = ParseBrushes(Slurp(path));
+    ASSERT_EQ(brushes.size(), 11u);
+    for (size_t i = 0; i < brushes.size(); i++) {
+        EXPECT_EQ(CheckClosedConvex(brushes[i], 2.0), "") << "brush " << i;
+        EXPECT_EQ(brushes[i].planes.size(), 6u) << "brush " << i;
+    }
+    // The top cap's pieces tile the L's outline (in map units: 100 x 30 and 30 x 100 from the
+    // corner) once: points sampled across the slab's middle lie in exactly one piece inside the
+    // L and in none outside it.
+    auto inside = [](const ParsedBrush& b, const Point3d& q) {
+        for (const auto& p : b.planes) {
+            const Point3d a = {p[0].x - p[1].x, p[0].y - p[1].y, p[0].z - p[1].z};
+            const Point3d c = {p[2].x - p[1].x, p[2].y - p[1].y, p[2].z - p[1].z};
+            const Point3d n = {a.y * c.z - a.z * c.y, a.z * c.x - a.x * c.z, a.x * c.y - a.y * c.x};
+            if (n.x * (q.x - p[0].x) + n.y * (q.y - p[0].y) + n.z * (q.z - p[0].z) >= 0)
+                return false;
+        }
+        return true;
+    };
+    int wrong = 0, covered = 0;
+    for (double x = -4.75; x < 105; x += 1.5)
+        for (double y = -4.1; y < 105; y += 1.5) {
+            const Point3d q = {x, y, 40.5};
+            int hits = 0;
+            for (const ParsedBrush& b : brushes)
+                hits += inside(b, q) ? 1 : 0;
+            const bool inL
+                = (x > 0 && x < 100 && y > 0 && y < 30) || (x > 0 && x < 30 && y > 0 && y < 100);
+            wrong += hits != (inL ? 1 : 0);
+            covered += hits;
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(covered, 1000);
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,26 +23,60 @@ namespace {
 
 constexpr int kW = 48, kH = 40;
 
-// 1 inside, 0 outside, -1 when the pixel centre lies on an edge (either answer is right).
+// 1 when the centre of pixel (x, y), nudged right by a hair and down by far less, lies inside
+// the polygon (either turning sense): GDI's rule, which the painters follow for clip polygons.
 int CentreInside(const std::vector<IntPoint>& poly, int x, int y)
 {
-    const int64_t cx = 2 * x + 1, cy = 2 * y + 1;
     int64_t area = 0;
     for (size_t i = 0; i < poly.size(); ++i) {
         const IntPoint a = poly[i], b = poly[(i + 1) % poly.size()];
         area += int64_t(a.x) * b.y - int64_t(b.x) * a.y;
     }
-    bool tie = false;
+    if (area == 0)
+        return 0;
+    const int64_t cx = 2 * x + 1, cy = 2 * y + 1;
     for (size_t i = 0; i < poly.size(); ++i) {
         const IntPoint a = poly[i], b = poly[(i + 1) % poly.size()];
-        const int64_t cross
-            = (2 * int64_t(b.x - a.x)) * (cy - 2 * a.y) - (2 * int64_t(b.y - a.y)) * (cx - 2 * a.x);
-        if (cross == 0)
-            tie = true;
-        else if ((cross > 0) != (area > 0))
+        const int64_t dx = b.x - a.x, dy = b.y - a.y;
+        int64_t side = dx * (cy - 2 * a.y) - dy * (cx - 2 * a.x);
+        if (side == 0)
+            side = -dy;
+        if (side == 0)
+            side = dx;
+        if ((side > 0) != (area > 0))
             return 0;
     }
-    return tie ? -1 : 1;
+    return 1;
+}
+
+// 1 when the centre of pixel (x, y) lies inside the polygon or on its edge.
+int CentreNotOutside(const std::vector<IntPoint>& poly, int x, int y)
+{
+    int64_t area = 0;
+    for (size_t i = 0; i < poly.size(); ++i) {
+        const IntPoint a = poly[i], b = poly[(i + 1) % poly.size()];
+        area += int64_t(a.x) * b.y - int64_t(b.x) * a.y;
+    }
+    const int64_t cx = 2 * x + 1, cy = 2 * y + 1;
+    for (size_t i = 0; i < poly.size(); ++i) {
+        const IntPoint a = poly[i], b = poly[(i + 1) % poly.size()];
+        const int64_t side
+            = int64_t(b.x - a.x) * (cy - 2 * a.y) - int64_t(b.y - a.y) * (cx - 2 * a.x);
+        if (side != 0 && (side > 0) != (area > 0))
+            return 0;
+    }
+    return 1;
+}
+
+// The drawing origin of the tests' panes: view points are (x - kOriginX, kOriginY - y).
+constexpr int kOriginX = 4, kOriginY = kH - 6;
+
+std::vector<IntPoint> View(const std::vector<IntPoint>& device)
+{
+    std::vector<IntPoint> out;
+    for (const IntPoint& p : device)
+        out.push_back({p.x - kOriginX, kOriginY - p.y});
+    return out;
 }
 
 // The level of a pixel by barycentric interpolation at its centre (triangles).
@@ -125,10 +160,12 @@ protected:
         SetFlashGraphicsEnabled(1);
         ASSERT_NE(WindowOffscreen->GetFastFlag(), 0);
         open_ = Polygon2D::New();
+        PolygonOriginHook = [] { return POINT{kOriginX, kOriginY}; };
         Clear();
     }
     void TearDown() override
     {
+        PolygonOriginHook = nullptr;
         if (open_)
             open_->Destroy();
         SetFlashGraphicsEnabled(0);
@@ -163,8 +200,6 @@ protected:
                 const bool inFrame
                     = x >= frame.left && x < frame.right && y >= frame.top && y < frame.bottom;
                 const int want = inFrame ? CentreInside(poly, x, y) : 0;
-                if (want < 0)
-                    continue;
                 inside += want;
                 EXPECT_EQ(drawn.count({x, y}) != 0, want == 1) << x << "," << y;
             }
@@ -215,8 +250,8 @@ TEST_F(SoftwarePaintPathsTest, UniformLevelsFillTheCoveredPixelsInTheShadedColou
         Clear();
         const std::vector<uint32_t> words(c.points.size(), uint32_t(c.level) << 16);
         const TextureInfo texture{&words, uint8_t(index)};
-        EXPECT_EQ(clip->DrawPolygon(
-                      c.points, 8, &texture, 0, 0, nullptr, nullptr, c.forward, nullptr, nullptr),
+        EXPECT_EQ(clip->DrawPolygon(View(c.points), 8, &texture, 0, 0, nullptr, nullptr, c.forward,
+                      nullptr, nullptr),
             1);
         const auto drawn = Drawn();
         ExpectCoverage(drawn, c.points);
@@ -232,7 +267,7 @@ TEST_F(SoftwarePaintPathsTest, UniformLevelsFillTheCoveredPixelsInTheShadedColou
             indices.push_back(int16_t(c.points.size() - 1 - i));
         Clear();
         clip->DrawIndexedPolygon(
-            array, indices, 8, &texture, 0, 0, nullptr, nullptr, c.forward, nullptr, nullptr);
+            View(array), indices, 8, &texture, 0, 0, nullptr, nullptr, c.forward, nullptr, nullptr);
         EXPECT_EQ(Drawn().size(), drawn.size());
     }
     clip->Destroy();
@@ -256,7 +291,8 @@ TEST_F(SoftwarePaintPathsTest, LevelsAreInterpolatedFromTheirOwnVertices)
         const std::vector<uint32_t> words = {0, 31u << 16, 24u << 16, 15u << 16};
         const double levels[3] = {0, forward ? 31.0 : 24.0, 15};
         const TextureInfo texture{&words, uint8_t(index)};
-        clip->DrawPolygon(pts, 8, &texture, 0, 0, nullptr, nullptr, forward, nullptr, nullptr);
+        clip->DrawPolygon(
+            View(pts), 8, &texture, 0, 0, nullptr, nullptr, forward, nullptr, nullptr);
         const auto drawn = Drawn();
         ExpectCoverage(drawn, tri);
         for (const auto& [p, colour] : drawn) {
@@ -284,13 +320,13 @@ TEST_F(SoftwarePaintPathsTest, AnUnboundedClipDrawsInsideTheOffscreen)
     ASSERT_EQ(open->IsBounded(), 0);
     const RGB16 black{0, 0, 0};
     const std::vector<IntPoint> big = {{-9, -5}, {70, 8}, {20, 60}};
-    EXPECT_EQ(open->DrawPolygon(big, 8, 0, 0, &black, nullptr, 1, nullptr), 1);
+    EXPECT_EQ(open->DrawPolygon(View(big), 8, 0, 0, &black, nullptr, 1, nullptr), 1);
     ExpectCoverage(Drawn(), big);
     // The shaded path too.
     Clear();
     const std::vector<uint32_t> words(3, 0);
     const TextureInfo texture{&words, uint8_t(BrightRedIndex())};
-    open->DrawPolygon(big, 8, &texture, 0, 0, nullptr, nullptr, 1, nullptr, nullptr);
+    open->DrawPolygon(View(big), 8, &texture, 0, 0, nullptr, nullptr, 1, nullptr, nullptr);
     ExpectCoverage(Drawn(), big);
     open->Destroy();
 }
@@ -307,22 +343,40 @@ TEST_F(SoftwarePaintPathsTest, DepthOnlyFillWritesTheCoveredCellsAndNoPixel)
     for (int y = 0; y < kH; ++y)
         std::fill(DepthBuffer.rowTable[y], DepthBuffer.rowTable[y] + kW, 0xDEADBEEFu);
     const std::vector<IntPoint> tri = {{2, 2}, {40, 5}, {10, 30}};
-    std::vector<uint8_t> records(3 * 14, 0x77);
-    const VertexRecords r = PackedVertexRecords(records.data(), 3);
+    auto records = [](std::vector<int32_t> depths) {
+        std::vector<uint8_t> out(depths.size() * 14, 0x77);
+        for (size_t i = 0; i < depths.size(); ++i)
+            std::memcpy(&out[i * 14 + 6], &depths[i], 4);
+        return out;
+    };
+    const std::vector<uint8_t> level = records({0x123456, 0x123456, 0x123456});
+    const VertexRecords r = PackedVertexRecords(level.data(), 3);
     const int write = DepthBuffer.writeFullBuffer, test = DepthBuffer.testFullBuffer;
-    EXPECT_EQ(clip->FillDepthOnly(tri, {0, 1, 2}, 8, 1, &r), 1);
+    EXPECT_EQ(clip->FillDepthOnly(View(tri), {0, 1, 2}, 8, 1, &r), 1);
     EXPECT_TRUE(Drawn().empty());
-    // Every depth is 0 and passes the cleared test row: covered cells become 0.
+    // The records' depth passes the cleared test row: covered cells take it, no other changes.
     int covered = 0;
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
             const int want = CentreInside(tri, x, y);
-            if (want < 0)
-                continue;
             covered += want;
-            EXPECT_EQ(DepthBuffer.rowTable[y][x] == 0, want == 1) << x << "," << y;
+            EXPECT_EQ(DepthBuffer.rowTable[y][x], want ? 0x123456u : 0xDEADBEEFu) << x << "," << y;
         }
     EXPECT_GT(covered, 100);
+    // Depths that differ per vertex are interpolated between them.
+    const std::vector<uint8_t> slope = records({0x10000, 0x30000, 0x20000});
+    const VertexRecords rs = PackedVertexRecords(slope.data(), 3);
+    EXPECT_EQ(clip->FillDepthOnly(View(tri), {0, 1, 2}, 8, 1, &rs), 1);
+    std::set<uint32_t> seen;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            if (CentreInside(tri, x, y)) {
+                const uint32_t z = DepthBuffer.rowTable[y][x];
+                EXPECT_GE(z, 0x10000u - 0x800) << x << "," << y;
+                EXPECT_LE(z, 0x30000u + 0x800) << x << "," << y;
+                seen.insert(z);
+            }
+    EXPECT_GT(seen.size(), 50u);
     // Both routing switches are back as they were.
     EXPECT_EQ(DepthBuffer.writeFullBuffer, write);
     EXPECT_EQ(DepthBuffer.testFullBuffer, test);
@@ -369,15 +423,16 @@ TEST_F(SoftwarePaintPathsTest, TwoSoftwarePolygonsIntersectAsHalfPlanesCutThem)
             EXPECT_NEAR(AreaOf(Outline(*r)), AreaOf(want), 0.01);
             EXPECT_EQ(r->GetEdgeEquations().size(), r->GetOutline().size());
             // It clips like the polygon it stands for: drawing a big square through it covers
-            // what the two polygons share.
+            // what the two polygons share. Its edges are cut in 16.16, so a centre exactly on
+            // one may go either way.
             Clear();
             const RGB16 black{0, 0, 0};
-            r->DrawPolygon(
-                {{-4, -4}, {60, -4}, {60, 60}, {-4, 60}}, 8, 0, 0, &black, nullptr, 1, nullptr);
+            r->DrawPolygon(View({{-4, -4}, {60, -4}, {60, 60}, {-4, 60}}), 8, 0, 0, &black, nullptr,
+                1, nullptr);
             for (const auto& [p, colour] : Drawn()) {
                 (void)colour;
-                EXPECT_NE(CentreInside(c.a, p.first, p.second), 0) << p.first << "," << p.second;
-                EXPECT_NE(CentreInside(c.b, p.first, p.second), 0) << p.first << "," << p.second;
+                EXPECT_TRUE(CentreNotOutside(c.a, p.first, p.second)) << p.first << "," << p.second;
+                EXPECT_TRUE(CentreNotOutside(c.b, p.first, p.second)) << p.first << "," << p.second;
             }
             EXPECT_GT(Drawn().size(), 0.8 * AreaOf(want));
             r->Destroy();

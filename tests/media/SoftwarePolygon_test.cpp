@@ -14,6 +14,16 @@
 namespace {
 
 constexpr int kW = 48, kH = 40;
+// The drawing origin the tests' panes have: view points are (x - kOriginX, kOriginY - y).
+constexpr int kOriginX = 7, kOriginY = kH - 5;
+
+std::vector<IntPoint> View(const std::vector<IntPoint>& device)
+{
+    std::vector<IntPoint> out;
+    for (const IntPoint& p : device)
+        out.push_back({p.x - kOriginX, kOriginY - p.y});
+    return out;
+}
 
 struct DPoint {
     double x, y;
@@ -84,9 +94,11 @@ protected:
         SetFlashGraphicsEnabled(1);
         ASSERT_NE(WindowOffscreen->GetFastFlag(), 0);
         shared_ = Polygon2D::New();
+        PolygonOriginHook = [] { return POINT{kOriginX, kOriginY}; };
     }
     void TearDown() override
     {
+        PolygonOriginHook = nullptr;
         shared_->Destroy();
         SetFlashGraphicsEnabled(0);
         WindowOffscreen->Dispose();
@@ -120,6 +132,43 @@ TEST_F(SoftwarePolygonTest, RectangleOutlineStopsOneUnitInsideItsRightAndBottomE
     EXPECT_EQ(shared_->IntersectRect({5, 3, 9, 3}), nullptr); // zero height
 }
 
+// The sides a software polygon keeps for the painters: the whole-pixel outlines it was cut
+// from, not pulled in by a unit, its parents' included.
+TEST_F(SoftwarePolygonTest, PolygonsKeepTheWholePixelSidesTheyWereCutFrom)
+{
+    auto sides = [](const Polygon2D& p) {
+        std::vector<std::pair<IntPoint, IntPoint>> out;
+        const std::vector<FixedPoint2>& s = p.GetSides();
+        for (size_t i = 0; i + 1 < s.size(); i += 2) {
+            EXPECT_EQ(s[i].x & 0xFFFF, 0);
+            EXPECT_EQ(s[i + 1].y & 0xFFFF, 0);
+            out.push_back({{s[i].x >> 16, s[i].y >> 16}, {s[i + 1].x >> 16, s[i + 1].y >> 16}});
+        }
+        return out;
+    };
+    using Side = std::pair<IntPoint, IntPoint>;
+    Polygon2D* r = shared_->IntersectRect({2, 3, 30, 20});
+    ASSERT_NE(r, nullptr);
+    const std::vector<Side> box
+        = {{{2, 3}, {30, 3}}, {{30, 3}, {30, 20}}, {{30, 20}, {2, 20}}, {{2, 20}, {2, 3}}};
+    EXPECT_EQ(sides(*r), box);
+    Polygon2D* t = r->IntersectPoints({{12, 18}, {26, 0}, {6, 6}}); // turned for the clip
+    ASSERT_NE(t, nullptr);
+    std::vector<Side> want = box;
+    want.insert(want.end(), {{{6, 6}, {26, 0}}, {{26, 0}, {12, 18}}, {{12, 18}, {6, 6}}});
+    EXPECT_EQ(sides(*t), want);
+    Polygon2D* d = shared_->IntersectPoints({{16, 1}, {31, 16}, {16, 31}, {1, 16}});
+    ASSERT_NE(d, nullptr);
+    Polygon2D* both = t->Intersect(d); // consumes d
+    ASSERT_NE(both, nullptr);
+    want.insert(want.end(),
+        {{{16, 1}, {31, 16}}, {{31, 16}, {16, 31}}, {{16, 31}, {1, 16}}, {{1, 16}, {16, 1}}});
+    EXPECT_EQ(sides(*both), want);
+    both->Destroy();
+    t->Destroy();
+    r->Destroy();
+}
+
 TEST_F(SoftwarePolygonTest, IntersectionsMatchAHalfPlaneClipper)
 {
     struct Case {
@@ -136,7 +185,9 @@ TEST_F(SoftwarePolygonTest, IntersectionsMatchAHalfPlaneClipper)
         {"wholly outside", {10, 10, 20, 20}, {{25, 25}, {35, 25}, {30, 35}}, true},
         {"touches an edge", {10, 10, 20, 20}, {{20, 12}, {30, 12}, {30, 18}, {20, 18}}, true},
         {"zero width", {0, 0, 40, 30}, {{10, 5}, {10, 20}, {10, 25}}, true},
-        {"other turning sense", {0, 0, 40, 30}, {{5, 5}, {12, 18}, {20, 6}}, true},
+        {"other turning sense", {0, 0, 40, 30}, {{5, 5}, {12, 18}, {20, 6}}, false},
+        {"other turning sense, cut", {10, 10, 30, 25}, {{4, 22}, {38, 28}, {36, 4}, {0, 12}},
+            false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -148,6 +199,8 @@ TEST_F(SoftwarePolygonTest, IntersectionsMatchAHalfPlaneClipper)
         std::vector<DPoint> want;
         for (const IntPoint& p : c.subject)
             want.push_back({double(p.x), double(p.y)});
+        if (Area(want) < 0) // either turning sense stands for the same region
+            std::reverse(want.begin(), want.end());
         const std::vector<DPoint> box = ToDouble(clip->GetOutline());
         for (size_t i = 0; i < box.size() && !want.empty(); ++i)
             want = HalfPlane(want, box[i], box[(i + 1) % box.size()]);
@@ -229,50 +282,92 @@ std::string Picture(const std::set<std::pair<int, int>>& a, const std::set<std::
     for (int y = 0; y < kH; ++y) {
         for (int x = 0; x < kW; ++x) {
             const bool ia = a.count({x, y}) != 0, ib = b.count({x, y}) != 0;
-            s += ia && ib ? '#' : ia ? 'g' : ib ? 's' : '.';
+            s += ia && ib ? '#' : ia ? 'a' : ib ? 'b' : '.';
         }
         s += '\n';
     }
     return s;
 }
 
-// 1 when the centre of pixel (x, y) lies exactly on an edge of the closed polygon.
-bool CentreOnEdge(const std::vector<IntPoint>& poly, int x, int y)
+// The top-left rule, exactly: the centre of pixel (x, y) nudged right by a hair, and down by
+// far less, lies inside the polygon (device points, either turning sense; no area: nothing).
+bool CentreCovered(const std::vector<IntPoint>& poly, int x, int y)
 {
+    int64_t area = 0;
+    for (size_t i = 0; i < poly.size(); ++i) {
+        const IntPoint a = poly[i], b = poly[(i + 1) % poly.size()];
+        area += int64_t(a.x) * b.y - int64_t(b.x) * a.y;
+    }
+    if (area == 0)
+        return false;
     const int64_t cx = 2 * x + 1, cy = 2 * y + 1;
     for (size_t i = 0; i < poly.size(); ++i) {
         const IntPoint a = poly[i], b = poly[(i + 1) % poly.size()];
-        const int64_t ax = 2 * a.x, ay = 2 * a.y, bx = 2 * b.x, by = 2 * b.y;
-        if ((bx - ax) * (cy - ay) - (by - ay) * (cx - ax) == 0 && cx >= std::min(ax, bx)
-            && cx <= std::max(ax, bx) && cy >= std::min(ay, by) && cy <= std::max(ay, by))
-            return true;
+        const int64_t dx = b.x - a.x, dy = b.y - a.y;
+        int64_t side = dx * (cy - 2 * a.y) - dy * (cx - 2 * a.x);
+        if (side == 0)
+            side = -dy;
+        if (side == 0)
+            side = dx;
+        if ((side > 0) != (area > 0))
+            return false;
     }
-    return false;
+    return true;
 }
 
-// GDI fills with the pen's outline included; the painters fill by pixel centres. The fills must
-// agree except on pixels of that outline and on pixels whose centre lies exactly on an edge:
-// there GDI's fill takes the left and top side of the tie and the painters the right side.
-TEST_F(SoftwarePolygonTest, GdiAndSoftwareModesCoverTheSamePixelsOffTheOutline)
+std::vector<IntPoint> Corners(const IntRect& r)
+{
+    return {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
+}
+
+// Both modes cover exactly the pixels whose centre lies inside the polygon and the clip, or on
+// a left or top edge of either: GDI's rule, which the painters follow for the clip polygon.
+// Every pixel of the offscreen counts; none is passed over.
+TEST_F(SoftwarePolygonTest, GdiAndSoftwareModesCoverTheSamePixels)
 {
     struct Case {
         const char* name;
         std::vector<IntPoint> points; // device points
-        IntRect clip = {0, 0, kW, kH};
+        std::vector<IntPoint> clip = Corners({0, 0, kW, kH});
+        // A second outline the clip is cut down to, as the walk view narrows its clips.
+        std::vector<IntPoint> narrowed = {};
     };
     const std::vector<Case> cases = {
         {"rectangle", {{4, 4}, {20, 4}, {20, 15}, {4, 15}}},
         {"triangle", {{10, 2}, {30, 12}, {6, 25}}},
-        {"triangle in a small clip", {{8, 0}, {32, 12}, {8, 24}}, {10, 6, 24, 20}},
-        // GDI mode cuts in integers: crossings on whole pixels keep both modes alike.
-        {"hexagon cut by the clip", {{16, -8}, {36, -8}, {56, 32}, {36, 72}, {16, 72}, {-4, 32}}},
+        {"triangle in a small clip", {{8, 0}, {32, 12}, {8, 24}}, Corners({10, 6, 24, 20})},
+        {"hexagon cut by the frame", {{16, -8}, {36, -8}, {56, 32}, {36, 72}, {16, 72}, {-4, 32}}},
         {"thin sliver", {{3, 3}, {40, 10}, {40, 11}}},
         {"touching the first", {{20, 4}, {30, 4}, {30, 15}, {20, 15}}},
         {"zero width", {{10, 5}, {10, 20}, {10, 30}}},
-        {"other turning sense", {{4, 4}, {4, 15}, {20, 15}, {20, 4}}},
-        // 45-degree edges run through pixel centres.
+        {"zero height", {{4, 9}, {30, 9}, {40, 9}}},
+        // 45-degree edges run through a pixel centre on every row.
         {"diamond", {{20, 4}, {34, 18}, {20, 32}, {6, 18}}},
-        {"diamond cut on whole pixels", {{20, 4}, {34, 18}, {20, 32}, {6, 18}}, {10, 8, 30, 26}},
+        {"diamond cut on whole pixels", {{20, 4}, {34, 18}, {20, 32}, {6, 18}},
+            Corners({10, 8, 30, 26})},
+        {"diamond cut off centre", {{20, 4}, {34, 18}, {20, 32}, {6, 18}},
+            Corners({13, 11, 29, 23})},
+        // Edges three pixels across per row, or one across per three rows, meet pixel centres
+        // too; the frame cuts the first one where no 16.16 value lies.
+        {"shallow edges cut by the frame", {{-4, 2}, {41, 17}, {20, 36}, {2, 30}}},
+        {"steep edge", {{5, 1}, {15, 31}, {2, 30}}},
+        {"touching the clip from outside", {{30, 8}, {40, 8}, {40, 20}, {30, 20}},
+            Corners({10, 8, 30, 26})},
+        {"covering the clip", {{-20, -20}, {60, -20}, {60, 60}, {-20, 60}},
+            Corners({10, 8, 30, 26})},
+        {"clip cut across a 45-degree corner", {{2, 20}, {20, 2}, {44, 26}, {26, 38}},
+            Corners({5, 4, 40, 33})},
+        // Clips made from points, not rectangles: their own edges meet pixel centres too.
+        {"pentagon in a clip of 45-degree edges", {{3, 6}, {40, 2}, {45, 30}, {20, 38}, {2, 26}},
+            {{24, 0}, {46, 22}, {24, 44}, {2, 22}}},
+        {"square in a clip of 45-degree edges", {{9, 9}, {38, 9}, {38, 34}, {9, 34}},
+            {{24, 3}, {43, 22}, {24, 41}, {5, 22}}},
+        {"triangle in a clip of slope-three edges", {{0, 0}, {47, 0}, {47, 39}, {0, 39}},
+            {{1, 4}, {43, 18}, {13, 38}}},
+        {"rectangle in a clip narrowed to a diamond", {{2, 2}, {44, 2}, {44, 36}, {2, 36}},
+            Corners({4, 3, 40, 33}), {{24, 0}, {46, 22}, {24, 44}, {2, 22}}},
+        {"diamond in a diamond narrowed by a triangle", {{20, 4}, {34, 18}, {20, 32}, {6, 18}},
+            {{24, 0}, {46, 22}, {24, 44}, {2, 22}}, {{1, 4}, {43, 18}, {13, 38}}},
     };
     const RGB16 black{0, 0, 0};
     auto clear = [] {
@@ -280,54 +375,53 @@ TEST_F(SoftwarePolygonTest, GdiAndSoftwareModesCoverTheSamePixelsOffTheOutline)
             for (int x = 0; x < kW; ++x)
                 WindowOffscreen->SetPixel(x, y, Rgb(255, 255, 255));
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SetFlashGraphicsEnabled(0);
-        Polygon2D* open = Polygon2D::New();
-        Polygon2D* gdiClip = open->IntersectRect(c.clip);
-        ASSERT_NE(gdiClip, nullptr);
-        EXPECT_EQ(gdiClip->GetMode(), 0u);
-        SetCurrentDC(WindowOffscreen->GetDC());
-        clear();
-        gdiClip->FillOrFrame(c.points, &black, nullptr, 8, 0, 0, 0);
-        const auto gdi = Covered(WindowOffscreen);
-        clear();
-        gdiClip->FillOrFrame(c.points, nullptr, &black, 4, 0, 0, 0);
-        const auto outline = Covered(WindowOffscreen);
-        SetCurrentDC(nullptr);
-        gdiClip->Destroy();
-        open->Destroy();
+    for (const Case& c : cases)
+        for (int forward = 0; forward <= 1; ++forward) {
+            SCOPED_TRACE(std::string(c.name) + (forward ? "" : ", reversed"));
+            std::set<std::pair<int, int>> want;
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x)
+                    if (CentreCovered(c.points, x, y) && CentreCovered(c.clip, x, y)
+                        && (c.narrowed.empty() || CentreCovered(c.narrowed, x, y)))
+                        want.insert({x, y});
+            // The clip as the mode makes it: cut from the open polygon, then narrowed.
+            auto makeClip = [&c](Polygon2D* open) {
+                Polygon2D* clip = open->IntersectPoints(c.clip);
+                if (clip && !c.narrowed.empty()) {
+                    Polygon2D* narrower = clip->IntersectPoints(c.narrowed);
+                    clip->Destroy();
+                    clip = narrower;
+                }
+                return clip;
+            };
 
-        clear();
-        SetFlashGraphicsEnabled(1);
-        Polygon2D* softClip = shared_->IntersectRect(c.clip);
-        ASSERT_NE(softClip, nullptr);
-        EXPECT_NE(softClip->GetMode(), 0u);
-        softClip->DrawPolygon(c.points, 8, 0, 0, &black, nullptr, 1, nullptr);
-        const auto soft = Covered(WindowOffscreen);
-        softClip->Destroy();
+            SetFlashGraphicsEnabled(0);
+            Polygon2D* open = Polygon2D::New();
+            Polygon2D* gdiClip = makeClip(open);
+            ASSERT_NE(gdiClip, nullptr);
+            EXPECT_EQ(gdiClip->GetMode(), 0u);
+            SetCurrentDC(WindowOffscreen->GetDC());
+            clear();
+            const int gdiAnswer
+                = gdiClip->DrawPolygon(View(c.points), 8, 0, 0, &black, nullptr, forward, nullptr);
+            const auto gdi = Covered(WindowOffscreen);
+            SetCurrentDC(nullptr);
+            gdiClip->Destroy();
+            open->Destroy();
 
-        EXPECT_EQ(soft.empty(), std::string(c.name) == "zero width");
-        for (const auto& p : soft)
-            EXPECT_TRUE(p.first >= c.clip.left && p.first < c.clip.right && p.second >= c.clip.top
-                && p.second < c.clip.bottom)
-                << p.first << "," << p.second;
-        std::set<std::pair<int, int>> gdiOff, softOff;
-        auto tie = [&](const std::pair<int, int>& p) {
-            const std::vector<IntPoint> box
-                = {{c.clip.left, c.clip.top}, {c.clip.right, c.clip.top},
-                    {c.clip.right, c.clip.bottom}, {c.clip.left, c.clip.bottom}};
-            return CentreOnEdge(c.points, p.first, p.second)
-                || CentreOnEdge(box, p.first, p.second);
-        };
-        for (const auto& p : gdi)
-            if (!outline.count(p) && !tie(p))
-                gdiOff.insert(p);
-        for (const auto& p : soft)
-            if (!outline.count(p) && !tie(p))
-                softOff.insert(p);
-        EXPECT_EQ(gdiOff, softOff) << Picture(gdi, soft);
-    }
+            clear();
+            SetFlashGraphicsEnabled(1);
+            Polygon2D* softClip = makeClip(shared_);
+            ASSERT_NE(softClip, nullptr);
+            EXPECT_NE(softClip->GetMode(), 0u);
+            softClip->DrawPolygon(View(c.points), 8, 0, 0, &black, nullptr, forward, nullptr);
+            const auto soft = Covered(WindowOffscreen);
+            softClip->Destroy();
+
+            EXPECT_EQ(gdi, want) << "GDI (a) and the oracle (b):\n" << Picture(gdi, want);
+            EXPECT_EQ(soft, want) << "software (a) and the oracle (b):\n" << Picture(soft, want);
+            EXPECT_EQ(gdiAnswer, want.empty() ? 0 : 1);
+        }
 }
 
 // Polygons sharing an edge neither overlap nor leave a gap: together they cover what the
@@ -342,7 +436,7 @@ TEST_F(SoftwarePolygonTest, TouchingPolygonsTileWithoutOverlapOrGap)
             for (int x = 0; x < kW; ++x)
                 WindowOffscreen->SetPixel(x, y, Rgb(255, 255, 255));
         for (const auto& part : parts)
-            clip->DrawPolygon(part, 8, 0, 0, &black, nullptr, 1, nullptr);
+            clip->DrawPolygon(View(part), 8, 0, 0, &black, nullptr, 1, nullptr);
         return Covered(WindowOffscreen);
     };
     const auto whole = draw({{{3, 4}, {37, 4}, {37, 29}, {3, 29}}});

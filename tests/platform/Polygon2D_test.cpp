@@ -141,6 +141,33 @@ TEST(Polygon2DTest, RectanglesIntersectOrTouch)
     a->Destroy();
 }
 
+// An outline and its reverse stand for one region: cut from an unbounded or a bounded
+// polygon they give the same slices.
+TEST(Polygon2DTest, IntersectPointsTakesEitherTurningSense)
+{
+    Polygon2D unbounded;
+    Polygon2D* view = unbounded.IntersectRect({0, 0, 40, 30});
+    ASSERT_NE(view, nullptr);
+    const std::vector<IntPoint> clockwise = {{5, 2}, {30, 8}, {36, 26}, {3, 20}};
+    const std::vector<IntPoint> other(clockwise.rbegin(), clockwise.rend());
+    for (Polygon2D* from : {&unbounded, view}) {
+        Polygon2D* a = from->IntersectPoints(clockwise);
+        Polygon2D* b = from->IntersectPoints(other);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        ASSERT_EQ(a->GetCount(), b->GetCount());
+        EXPECT_GE(a->GetCount(), 3);
+        for (int32_t i = 0; i < a->GetCount(); ++i) {
+            const PolygonSlice x = a->GetSlice(i), y = b->GetSlice(i);
+            ExpectSlice(y, x.leftX, x.leftY, x.rightX, x.rightY, x.leftIsVertex, x.rightIsVertex);
+        }
+        if (b != a)
+            b->Destroy();
+        a->Destroy();
+    }
+    view->Destroy();
+}
+
 // A table of convex polygons, each cut by each: the slices cover what a half-plane clipper in
 // doubles covers, up to the rounding of crossing points.
 TEST(Polygon2DTest, IntersectionsAgreeWithAHalfPlaneClipper)

@@ -109,13 +109,12 @@ TEST_F(PolygonDrawingTest, BoundedClipCutsAndOutsideDrawsNothing)
     const RGB16 black{0, 0, 0};
     const std::vector<IntPoint> big = {{0, 0}, {39, 0}, {39, 29}, {0, 29}};
     EXPECT_EQ(clip->DrawPolygon(big, 8, 0, 0, &black, nullptr, 1, nullptr), 1);
-    for (const auto& [x, y] : NonWhite()) {
-        EXPECT_GE(x, 10);
-        EXPECT_LE(x, 30);
-        EXPECT_GE(y, 5);
-        EXPECT_LE(y, 20);
-    }
-    EXPECT_EQ(Pixel(20, 12), 0u);
+    // A fill covers the clip's pixels exactly, as a GDI rectangle: right and bottom edges out.
+    std::set<std::pair<int, int>> want;
+    for (int y = 5; y < 20; ++y)
+        for (int x = 10; x < 30; ++x)
+            want.insert({x, y});
+    EXPECT_EQ(NonWhite(), want);
     PatBlt(dc_, 0, 0, kW, kH, WHITENESS);
     const std::vector<IntPoint> away = {{32, 0}, {39, 0}, {39, 3}};
     EXPECT_EQ(clip->DrawPolygon(away, 12, 0, 0, &black, &black, 1, nullptr), 0);

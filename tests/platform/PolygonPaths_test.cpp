@@ -58,9 +58,11 @@ TEST(PainterVertexTest, DepthsComeFromTheRecordOfTheSamePointInBothOrders)
         {{0, 8, 103}, {8, 0, 101}, {8, 8, 102}});
     ExpectVertices(BuildPainterVerticesIndexed(array, &r4, {3, 3, 1, 9, 2}, 0),
         {{8, 8, 102}, {8, 0, 101}, {0, 8, 103}});
-    // The depth builder gives every vertex depth 0 whatever the records say.
-    ExpectVertices(
-        BuildPainterVerticesDepth(array, &r4, {0, 1, 2, 0}, 1), {{0, 0, 0}, {8, 0, 0}, {8, 8, 0}});
+    // The depth builder gives each vertex its record's depth, as the depth-only fill writes it.
+    ExpectVertices(BuildPainterVerticesDepth(array, &r4, {0, 1, 2, 0}, 1),
+        {{0, 0, 100}, {8, 0, 101}, {8, 8, 102}});
+    ExpectVertices(BuildPainterVerticesDepth(array, &r4, {3, 1, 2}, 0),
+        {{8, 8, 102}, {8, 0, 101}, {0, 8, 103}});
     // A record list shorter than the array: the missing depths are the far default.
     const VertexRecords r2 = PackedVertexRecords(rec4.data(), 2);
     ExpectVertices(BuildPainterVerticesIndexed(array, &r2, {0, 1, 2}, 1),
@@ -242,6 +244,8 @@ protected:
         ASSERT_NE(WindowOffscreen->GetFastFlag(), 0);
         CurrentFillRoutine = PlainPainter;
         CurrentTexturedFillRoutine = TexturedPainter;
+        // View points (x, 30 - y) are device points (x, y).
+        PolygonOriginHook = [] { return POINT{0, 30}; };
         g_calls.clear();
         g_request = 1;
         g_write = 0;
@@ -249,6 +253,7 @@ protected:
     }
     void TearDown() override
     {
+        PolygonOriginHook = nullptr;
         SetFlashGraphicsEnabled(0);
         WindowOffscreen->Dispose();
         WindowOffscreen = nullptr;
@@ -268,7 +273,8 @@ TEST_F(SoftwarePathsTest, TexturedCallsHandWordsAndFlagsByteToTheTexturedPainter
     Polygon2D* clip = open->IntersectRect({0, 0, 40, 30});
     ASSERT_NE(clip, nullptr);
     const RGB16 frame{1, 2, 3};
-    const std::vector<IntPoint> pts = {{2, 2}, {20, 2}, {20, 2}, {11, 19}}; // clockwise on screen
+    // View points of device points (2, 2), (20, 2), (20, 2), (11, 19), clockwise on the screen.
+    const std::vector<IntPoint> pts = {{2, 28}, {20, 28}, {20, 28}, {11, 11}};
     const std::vector<uint32_t> words = {0x50000, 0x60000, 0x70000, 0x80000};
     const TextureInfo texture{&words, 0xC5};
     EXPECT_EQ(clip->DrawPolygon(pts, 12, &texture, 1, 0, nullptr, &frame, 1, nullptr, nullptr), 42);
@@ -276,18 +282,22 @@ TEST_F(SoftwarePathsTest, TexturedCallsHandWordsAndFlagsByteToTheTexturedPainter
     const Call& c = g_calls[0];
     EXPECT_EQ(c.kind, 2);
     ASSERT_EQ(c.vertices.size(), 3u);
+    EXPECT_EQ(c.vertices[0].x, 2); // device pixels
+    EXPECT_EQ(c.vertices[0].y, 2);
+    EXPECT_EQ(c.vertices[2].x, 11);
+    EXPECT_EQ(c.vertices[2].y, 19);
     EXPECT_EQ(c.words, (std::vector<int32_t>{0x50000, 0x60000, 0x80000}));
     EXPECT_EQ(c.colourIndex, 0xC5); // the flags byte
     EXPECT_EQ(c.frame, &frame);
     EXPECT_TRUE(c.clip);
-    EXPECT_EQ(c.flags, 12);
+    EXPECT_EQ(c.flags, 12 | kPainterTopLeftTies); // GDI mode's ties
     EXPECT_EQ(c.checker, 1);
     EXPECT_EQ(c.request, 0); // no vertex records: the depth-buffer request is off for the call
     EXPECT_EQ(g_request, 1);
 
     // Counter-clockwise on the screen: vertices and words are reversed together.
     g_calls.clear();
-    const std::vector<IntPoint> ccw = {{11, 19}, {20, 2}, {2, 2}};
+    const std::vector<IntPoint> ccw = {{11, 11}, {20, 28}, {2, 28}};
     const std::vector<uint32_t> w3 = {1, 2, 3};
     const TextureInfo t3{&w3, 7};
     const std::vector<uint8_t> rec = Records({9, 8, 7});
@@ -303,8 +313,9 @@ TEST_F(SoftwarePathsTest, TexturedCallsHandWordsAndFlagsByteToTheTexturedPainter
     g_calls.clear();
     const TextureInfo none{nullptr, 3};
     const RGB16 fill{9, 9, 9};
-    EXPECT_EQ(clip->DrawIndexedPolygon({{0, 0}, {9, 0}, {9, 9}}, {0, 1, 2}, 8, &none, 0, 0, &fill,
-                  nullptr, 1, nullptr, nullptr),
+    const std::vector<IntPoint> corner = {{0, 30}, {9, 30}, {9, 21}};
+    EXPECT_EQ(clip->DrawIndexedPolygon(
+                  corner, {0, 1, 2}, 8, &none, 0, 0, &fill, nullptr, 1, nullptr, nullptr),
         41);
     ASSERT_EQ(g_calls.size(), 1u);
     EXPECT_EQ(g_calls[0].kind, 1);
@@ -316,8 +327,7 @@ TEST_F(SoftwarePathsTest, TexturedCallsHandWordsAndFlagsByteToTheTexturedPainter
     const TextureInfo t4{&w4, 1};
     const std::vector<uint8_t> rec4 = Records({100, 101, 102});
     const VertexRecords r4 = PackedVertexRecords(rec4.data(), 3);
-    clip->DrawIndexedPolygon(
-        {{0, 0}, {9, 0}, {9, 9}}, {2, 0, 1}, 8, &t4, 0, 0, nullptr, nullptr, 0, nullptr, &r4);
+    clip->DrawIndexedPolygon(corner, {2, 0, 1}, 8, &t4, 0, 0, nullptr, nullptr, 0, nullptr, &r4);
     ASSERT_EQ(g_calls.size(), 1u);
     // Reversed by the forward flag to indices 1, 0, 2, which turn counter-clockwise on the
     // screen, so back again for the painter: words and depths stay with their points.
@@ -335,7 +345,8 @@ TEST_F(SoftwarePathsTest, AnUnboundedClipDrawsThroughTheOffscreenFrame)
     ASSERT_FALSE(open->IsBounded());
     const RGB16 fill{0, 0, 0};
     EXPECT_EQ(
-        open->DrawPolygon({{-5, -5}, {60, 2}, {10, 50}}, 8, 0, 0, &fill, nullptr, 1, nullptr), 41);
+        open->DrawPolygon({{-5, 35}, {60, 28}, {10, -20}}, 8, 0, 0, &fill, nullptr, 1, nullptr),
+        41);
     ASSERT_EQ(g_calls.size(), 1u);
     EXPECT_TRUE(g_calls[0].clip);
     open->Destroy();
@@ -346,7 +357,7 @@ TEST_F(SoftwarePathsTest, DepthOnlyFillRoutesWritesToTheFullBufferAndRestores)
     Polygon2D* open = Polygon2D::New();
     Polygon2D* clip = open->IntersectRect({0, 0, 40, 30});
     ASSERT_NE(clip, nullptr);
-    const std::vector<IntPoint> array = {{1, 1}, {30, 1}, {15, 20}};
+    const std::vector<IntPoint> array = {{1, 29}, {30, 29}, {15, 10}};
     const std::vector<uint8_t> rec = Records({5, 6, 7});
     const VertexRecords records = PackedVertexRecords(rec.data(), 3);
     EXPECT_EQ(clip->FillDepthOnly(array, {0, 1, 2}, 8, 1, nullptr), 0); // records required
@@ -360,9 +371,16 @@ TEST_F(SoftwarePathsTest, DepthOnlyFillRoutesWritesToTheFullBufferAndRestores)
     EXPECT_EQ(c.fill, nullptr);
     EXPECT_EQ(c.frame, nullptr);
     EXPECT_EQ(c.checker, 0);
-    EXPECT_EQ(c.flags, 8);
-    for (const PolygonVertex& v : c.vertices)
-        EXPECT_EQ(v.z, 0u);
+    EXPECT_EQ(c.flags, 8 | kPainterTopLeftTies);
+    // Device pixels, clockwise on the screen, each with its record's depth.
+    ASSERT_EQ(c.vertices.size(), 3u);
+    EXPECT_EQ(c.vertices[0].x, 1);
+    EXPECT_EQ(c.vertices[0].y, 1);
+    EXPECT_EQ(c.vertices[0].z, 5u);
+    EXPECT_EQ(c.vertices[1].x, 30);
+    EXPECT_EQ(c.vertices[1].z, 6u);
+    EXPECT_EQ(c.vertices[2].y, 20);
+    EXPECT_EQ(c.vertices[2].z, 7u);
     EXPECT_EQ(g_write, 0);
     EXPECT_EQ(g_test, 1);
     clip->Destroy();

@@ -476,20 +476,83 @@ TEST_F(DcRowTransferTest, AFailedFetchReadsTheLoadPixelByPixel)
     o->Dispose();
 }
 
-TEST_F(DcRowTransferTest, IndexedAndMemoryOffscreensKeepToTheirRowTables)
+int CountingGetDIBits(HDC dc, HBITMAP b, UINT first, UINT n, void* bits, BITMAPINFO* i, UINT u)
+{
+    ++g_fetches;
+    return GetDIBits(dc, b, first, n, bits, i, u);
+}
+
+// A palettised K_Offscreen is read through its DC too: the rows come at 24 bits and are
+// matched back to its own colours, so each delivered index names the pixel's colour.
+TEST_F(DcRowTransferTest, IndexedOffscreensAreReadThroughTheirDc)
 {
     UseDisplay(8);
     K_Offscreen* indexed = NewOffscreen(kWide, kTall, 8);
-    RowTransfer* t = indexed->NewRowTransfer(0, nullptr, 24, nullptr, 0);
-    ASSERT_NE(t, nullptr);
-    EXPECT_EQ(&t->Ops(), &kMemoryTransferOps);
-    delete t;
+    ASSERT_EQ(indexed->GetPixelMap().planes * indexed->GetPixelMap().bitsPerPixel, 8);
+    for (int y = 0; y < kTall; ++y)
+        for (int x = 0; x < kWide; ++x)
+            indexed->SetPixel(x, y, Rgb(uint8_t(x * 23), uint8_t(y * 37), uint8_t(x * y * 5)));
+    RowTransferGetDIBits = CountingGetDIBits;
+    for (int flags : {0, int(kTransferTopFirst)}) {
+        SCOPED_TRACE(flags);
+        g_fetches = 0;
+        RowTransfer* t = indexed->NewRowTransfer(0, nullptr, 8, nullptr, flags);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(&t->Ops(), &kOffscreenTransferOps);
+        t->SetLoadLimit(3);
+        std::vector<uint8_t> back(size_t(kWide) * kTall, 0xCD);
+        EXPECT_EQ(t->ReadRows(back.data(), kTall, 0, kWide), kTall);
+        EXPECT_FALSE(t->LoadCameFromPixels());
+        ASSERT_NE(t->GetPalette(), nullptr);
+        std::vector<uint32_t> list;
+        for (int32_t i = 0; i < t->GetPalette()->GetCount(); ++i) {
+            RGB16 c{};
+            t->GetPalette()->GetItem(i, &c);
+            list.push_back(
+                uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8 | (c.blue >> 8));
+        }
+        delete t; // the offscreen's pixels are readable again
+        for (int r = 0; r < kTall; ++r)
+            for (int x = 0; x < kWide; ++x) {
+                const uint8_t index = back[size_t(r * kWide + x)];
+                ASSERT_LT(index, list.size());
+                ASSERT_EQ(list[index], Colour(indexed, x, RowOf(r, flags))) << x << "," << r;
+            }
+        EXPECT_EQ(g_fetches, 3); // loads of 3, 3 and 1 rows
+    }
+    RowTransferGetDIBits = GetDIBits;
+    EXPECT_EQ(SelectObject(indexed->GetDC(), indexed->GetDibSection()), indexed->GetDibSection());
+    // Writes into it keep to the row table.
+    const std::vector<RGB16> grey = {{0, 0, 0}, {0xFF00, 0xFF00, 0xFF00}};
+    DynArray* list = DynArray::Create(0, sizeof(RGB16), 4);
+    ASSERT_NE(list, nullptr);
+    for (const RGB16& c : grey)
+        list->Append(&c);
+    RowTransfer* w = indexed->NewRowTransfer(1, nullptr, 8, list, 0);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(&w->Ops(), &kMemoryTransferOps);
+    delete w;
+    list->Destroy();
     indexed->Dispose();
-    // A rectangle narrower than the offscreen moves through the row table too.
+}
+
+TEST_F(DcRowTransferTest, MemoryOffscreensAndPartRowsKeepToTheirRowTables)
+{
+    const RECT bounds = {0, 0, kWide, kTall};
+    for (int depth : {8, 16}) {
+        MemoryOffscreen* m = NewMemoryOffscreen(&bounds, depth, nullptr, 0);
+        ASSERT_NE(m, nullptr);
+        RowTransfer* t = m->NewRowTransfer(0, nullptr, depth, nullptr, 0);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(&t->Ops(), &kMemoryTransferOps) << depth;
+        delete t;
+        m->Dispose();
+    }
+    // A rectangle narrower than the offscreen moves through the row table.
     UseDisplay(32);
     K_Offscreen* o = NewOffscreen(kWide, kTall, 32);
     const RECT part = {2, 1, 6, 5};
-    t = o->NewRowTransfer(0, &part, 24, nullptr, kTransferRect);
+    RowTransfer* t = o->NewRowTransfer(0, &part, 24, nullptr, kTransferRect);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(&t->Ops(), &kMemoryTransferOps);
     delete t;

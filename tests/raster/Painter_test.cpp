@@ -193,6 +193,109 @@ TEST_P(PainterTest, CoverageMatchesOracleForTheTableOfPolygons)
     }
 }
 
+// The top-left rule with whole-pixel vertices: the centre of pixel (x, y), nudged right by a
+// hair and down by far less, lies inside the clockwise polygon.
+bool TopLeftCovers(const std::vector<std::pair<int, int>>& p, int x, int y)
+{
+    const int64_t cx = 2 * x + 1, cy = 2 * y + 1;
+    for (size_t i = 0; i < p.size(); ++i) {
+        const auto a = p[i], b = p[(i + 1) % p.size()];
+        const int64_t dx = b.first - a.first, dy = b.second - a.second;
+        int64_t side = dx * (cy - 2 * a.second) - dy * (cx - 2 * a.first);
+        if (side == 0)
+            side = -dy;
+        if (side == 0)
+            side = dx;
+        if (side <= 0)
+            return false;
+    }
+    return true;
+}
+
+// With the top-left flag a centre exactly on an edge belongs to the polygon right of or below
+// it, whatever the edge's slope, and edges are walked exactly however tall: on the polygons
+// below every row of a sloped edge meets a pixel centre. A clip's cuts, off the true side by
+// a few units as 16.16 cuts are, move no tie, on the polygon's sides or on the clip's.
+TEST_P(PainterTest, TopLeftFlagGivesCentresOnAnEdgeToTheLeftAndTopEdges)
+{
+    const PainterSet& set = GetParam();
+    struct TopLeftCase {
+        const char* name;
+        std::vector<std::pair<int, int>> points; // clockwise on the screen
+        // The clip's answer when it cut the polygon: 16.16 points, else the polygon itself.
+        std::vector<ClipVertex> cut;
+        // The clip's own outline, whole pixels, when it is not the rectangle (3, 2)-(17, 16).
+        std::vector<std::pair<int, int>> clipOutline;
+    };
+    auto rect = [](int l, int t, int r, int b) {
+        return std::vector<std::pair<int, int>>{{l, t}, {r, t}, {r, b}, {l, b}};
+    };
+    const std::vector<TopLeftCase> cases = {
+        {"diamond", {{10, 0}, {19, 9}, {10, 18}, {1, 9}}, {}, {}},
+        {"slope three", {{0, 1}, {18, 7}, {3, 18}}, {}, {}},
+        {"slope a third", {{4, 0}, {10, 18}, {1, 17}}, {}, {}},
+        {"rectangle", rect(3, 2, 15, 11), {}, {}},
+        // The diamond cut by the rectangle (3, 2)-(17, 16), cuts a few units off.
+        {"cut diamond", {{10, 0}, {19, 9}, {10, 18}, {1, 9}},
+            {{F(8) + 6, F(2), 0}, {F(12) - 5, F(2), 0}, {F(17) - 1, F(7) + 9, 0},
+                {F(17) - 1, F(11) - 12, 0}, {F(12) + 3, F(16) - 1, 0}, {F(8) - 4, F(16) - 1, 0},
+                {F(3), F(11) + 7, 0}, {F(3), F(7) - 8, 0}},
+            rect(3, 2, 17, 16)},
+        // A rectangle cut by a diamond clip: the clip's sides carry the ties.
+        {"rectangle cut by a diamond", rect(2, 2, 18, 16),
+            {{F(8) + 5, F(2), 0}, {F(12) - 7, F(2), 0}, {F(18), F(8) + 6, 0}, {F(18), F(10) - 9, 0},
+                {F(12) + 4, F(16), 0}, {F(8) - 6, F(16), 0}, {F(2), F(10) + 5, 0},
+                {F(2), F(8) - 7, 0}},
+            {{10, 0}, {19, 9}, {10, 18}, {1, 9}}},
+    };
+    for (const TopLeftCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Surface s = Make(21, 19);
+        ScriptedClip clip;
+        std::vector<PainterVertex> v;
+        for (const auto& p : c.points) {
+            v.push_back({p.first, p.second, 0});
+            clip.script.push_back({F(p.first), F(p.second), 0});
+        }
+        std::vector<FixedPoint2> sides;
+        for (size_t i = 0; i < c.clipOutline.size(); ++i) {
+            const auto a = c.clipOutline[i], b = c.clipOutline[(i + 1) % c.clipOutline.size()];
+            sides.push_back({F(a.first), F(a.second)});
+            sides.push_back({F(b.first), F(b.second)});
+        }
+        if (!c.cut.empty())
+            clip.script = c.cut;
+        CurrentClipSides = {sides.data(), int(sides.size() / 2)};
+        EXPECT_EQ(set.plain(nullptr, v.data(), int(v.size()), &fill_, &frame_, &clip,
+                      kPaintFill | kPaintTopLeft, 0),
+            1);
+        CurrentClipSides = {};
+        for (int y = 0; y < s.Height(); ++y)
+            for (int x = 0; x < s.Width(); ++x) {
+                bool in = TopLeftCovers(c.points, x, y);
+                if (!c.clipOutline.empty())
+                    in = in && TopLeftCovers(c.clipOutline, x, y);
+                ASSERT_EQ(s.Get(x, y), in ? FillPixel(set.bits, fill_) : s.BackgroundPixel())
+                    << x << "," << y;
+            }
+        EXPECT_TRUE(s.SentinelsIntact());
+    }
+    // A tall steep edge: one column across per 97 rows, 1,000 rows long.
+    Surface tall = Make(12, 1001);
+    ScriptedClip clip;
+    const std::vector<std::pair<int, int>> sliver = {{1, 0}, {3, 0}, {11, 970}, {1, 1000}};
+    std::vector<PainterVertex> v;
+    for (const auto& p : sliver) {
+        v.push_back({p.first, p.second, 0});
+        clip.script.push_back({F(p.first), F(p.second), 0});
+    }
+    set.plain(nullptr, v.data(), 4, &fill_, &frame_, &clip, kPaintFill | kPaintTopLeft, 0);
+    for (int y = 0; y < tall.Height(); ++y)
+        for (int x = 0; x < tall.Width(); ++x)
+            ASSERT_EQ(tall.Get(x, y) != tall.BackgroundPixel(), TopLeftCovers(sliver, x, y))
+                << x << "," << y;
+}
+
 TEST_P(PainterTest, ReversedWindingFillsNothingButStrokesItsOutline)
 {
     const PainterSet& set = GetParam();

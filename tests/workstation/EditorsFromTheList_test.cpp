@@ -1,6 +1,7 @@
 // Each picture editor and the Pack Archive opened in the running program from its file list,
 // driven by input (the open and save dialogs answered by a person at the desktop), with the
 // files on disk afterwards checked byte for byte against the formats' own readers and builders.
+#include "GameTree.h"
 #include "ProgramFixture.h"
 #include "formats/ByteIO.h"
 #include "formats/Mip.h"
@@ -88,7 +89,7 @@ protected:
         auto* dlg = dynamic_cast<Dialog*>(CWnd::FromHandle(d));
         ASSERT_NE(dlg, nullptr);
         ClickItem(d, button);
-        programtest::WaitForEdit(d, [dlg] { return dlg->Editing(); });
+        WaitWhile(d, [dlg] { return dlg->Editing(); });
     }
     std::vector<std::string> TempFiles() const
     {
@@ -106,7 +107,6 @@ TEST_F(EditorsFromTheListTest, MipReplaceOffersTheLevelsNameAndRebuildGivesTheBu
     WriteGame("water.mip", record);
     Bytes replacement = Pattern(64, 64, 9);
     WriteBytes("pictures/new.pcx", AsString(WritePcx(replacement.data(), 64, 64, palette.data())));
-    WriteSettings();
     Start();
     std::string offered;
     ASSERT_TRUE(OpenFromList("water.mip", "Multum In Parvo Texture", {[&](HWND d) {
@@ -140,7 +140,6 @@ TEST_F(EditorsFromTheListTest, MipEditIsReadBackOnlyWhenTheProgramLeftAPicture)
     Bytes pixels = Pattern(32, 32, 3);
     Bytes record = MakeMipTexture(pixels.data(), 32, 32, palette.data(), "lava");
     WriteGame("lava.mip", record);
-    WriteSettings();
     Start();
     for (const EditCase& c : kEditCases) {
         SCOPED_TRACE(c.what);
@@ -173,7 +172,6 @@ TEST_F(EditorsFromTheListTest, PcxConversionsOfferTheirNamesAndWriteTheFormatsFi
     Bytes pixels = Pattern(64, 48, 2);
     Bytes pcx = WritePcx(pixels.data(), 64, 48, palette.data());
     WriteGame("stone.pcx", pcx);
-    WriteSettings();
     Start();
     struct Conversion {
         int button;
@@ -211,7 +209,6 @@ TEST_F(EditorsFromTheListTest, PcxEditWorksOnThePictureItselfAndIsShownAgain)
     Bytes pixels = Pattern(32, 16, 4);
     Bytes pcx = WritePcx(pixels.data(), 32, 16, palette.data());
     WriteGame("face.pcx", pcx);
-    WriteSettings();
     Start();
     for (const EditCase& c : kEditCases) {
         SCOPED_TRACE(c.what);
@@ -282,7 +279,6 @@ TEST_F(SpriteFromTheListTest, ReplaceOffersTheFramesNameAndRebuildsWithTheNewPic
     WriteGame("torch.spr", MakeSprite(first.data(), 16, 16));
     Bytes wide = Pattern(24, 8, 40);
     WriteBytes("pictures/wide.pcx", AsString(WritePcx(wide.data(), 24, 8, palette.data())));
-    WriteSettings();
     Start();
     std::string offered, offeredToAdd;
     ASSERT_TRUE(OpenFromList("torch.spr", "Sprite", {[&](HWND d) {
@@ -314,7 +310,6 @@ TEST_F(SpriteFromTheListTest, EditIsReadBackOnlyWhenTheProgramLeftAPicture)
 {
     Bytes first = Pattern(16, 16, 1);
     WriteGame("torch.spr", MakeSprite(first.data(), 16, 16));
-    WriteSettings();
     Start();
     for (const EditCase& c : kEditCases) {
         SCOPED_TRACE(c.what);
@@ -378,7 +373,6 @@ TEST_F(ModelFromTheListTest, ReplaceOffersTheSkinsNameAndChangesOnlyItsPixels)
     WriteBytes("pictures/fresh.pcx", AsString(WritePcx(fresh.data(), 32, 24, palette.data())));
     Bytes small = Pattern(16, 16, 5);
     WriteBytes("pictures/small.pcx", AsString(WritePcx(small.data(), 16, 16, palette.data())));
-    WriteSettings();
     Start();
     std::string offered;
     TestScriptMessageBox(IDOK);
@@ -398,7 +392,6 @@ TEST_F(ModelFromTheListTest, ReplaceOffersTheSkinsNameAndChangesOnlyItsPixels)
 
 TEST_F(ModelFromTheListTest, EditSkinIsReadBackOnlyWhenTheProgramLeftAPicture)
 {
-    WriteSettings();
     Start();
     Bytes current = model;
     for (const EditCase& c : kEditCases) {
@@ -429,7 +422,6 @@ TEST_F(ModelFromTheListTest, FlagsCancelKeepsAndOkWritesTheChosenTrailAtExit)
     // Two trails at once (the higher shows), rotation, and a bit the dialog does not show.
     SetU32(&model[76], 2 | 64 | 8 | 0x100);
     WriteGame("ogre.mdl", model);
-    WriteSettings();
     Start();
     // Pressed without waiting here: the Model Flags loop runs the next step.
     auto clickFlags = [](HWND d) {
@@ -473,7 +465,6 @@ TEST_F(EditorsFromTheListTest, LumpConvertOffersItsNameAndWritesThePicture)
     Bytes pixels = Pattern(40, 24, 6);
     Bytes lump = MakeLump(pixels.data(), 40, 24);
     WriteGame("conback.lmp", lump);
-    WriteSettings();
     Start();
     std::string offered;
     ASSERT_TRUE(OpenFromList("conback.lmp", "Graphic Lump", {[&](HWND d) {
@@ -492,7 +483,6 @@ TEST_F(EditorsFromTheListTest, LumpEditIsReadBackOnlyWhenTheProgramLeftAPicture)
 {
     Bytes pixels = Pattern(24, 16, 8);
     WriteGame("face.lmp", MakeLump(pixels.data(), 24, 16));
-    WriteSettings();
     Start();
     for (const EditCase& c : kEditCases) {
         SCOPED_TRACE(c.what);
@@ -557,11 +547,11 @@ void ClickTreeItem(HWND tree, HTREEITEM item)
 TEST_F(EditorsFromTheListTest, PackExtractAndUnpackWriteIntoTheListedFolder)
 {
     // pak0.pak holds the progs folder: player.mdl and sub/s_light.spr.
+    BuildGameTree(folder, 3);
     Bytes player, light;
     ASSERT_EQ(ReadWholeFile(Game("progs/player.mdl"), player), kFileOk);
     ASSERT_EQ(ReadWholeFile(Game("progs/sub/s_light.spr"), light), kFileOk);
     Bytes pack = GameBytes("pak0.pak");
-    WriteSettings();
     Start();
     bool afterFolder = false, afterUnpack = false;
     ASSERT_TRUE(OpenFromList("pak0.pak", "Pack Archive", {[&](HWND d) {

@@ -20,15 +20,8 @@ std::string FilterText(const FileFilters& filters)
 
 std::string PickOpenFile(const FileFilters& filters, HWND owner)
 {
-    return PickOpenFile(filters, std::string(), std::string(), owner);
-}
-
-std::string PickOpenFile(const FileFilters& filters, const std::string& defaultExtension,
-    const std::string& initialName, HWND owner)
-{
     std::string filter = FilterText(filters);
     char file[MAX_PATH] = "";
-    lstrcpynA(file, initialName.c_str(), sizeof file);
     OPENFILENAMEA ofn{};
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = owner;
@@ -36,7 +29,6 @@ std::string PickOpenFile(const FileFilters& filters, const std::string& defaultE
     ofn.nFilterIndex = 1;
     ofn.lpstrFile = file;
     ofn.nMaxFile = sizeof file;
-    ofn.lpstrDefExt = defaultExtension.empty() ? nullptr : defaultExtension.c_str();
     ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
     if (!GetOpenFileNameA(&ofn))
         return std::string();

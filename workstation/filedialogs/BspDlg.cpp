@@ -173,8 +173,9 @@ void CBspDlg::OnReplaceMip()
     std::vector<std::string> selected = SelectedNames();
     if (selected.empty())
         return;
-    std::string path = PickOpenFile(
-        {{"Valid Types", "*.mip;*.pcx"}, {"MIP *.mip", "*.mip"}, {"All Files *.*", "*.*"}}, m_hWnd);
+    std::string path = PickEditorFile(
+        {{"Valid Types", "*.mip;*.pcx"}, {"MIP *.mip", "*.mip"}, {"All Files *.*", "*.*"}}, "mip",
+        TextureFileName(selected[0]), m_hWnd);
     if (path.empty())
         return;
     FileMessage msg;
@@ -250,18 +251,22 @@ void CBspDlg::OnEditMip()
     inputs.palette = m_Palette;
     CMipDlg mip(inputs, this);
     mip.DoModal();
-    if (!BspFile(m_FullPath).ReplaceMipData(selected[0], temporary, m_Palette, 32, &msg))
-        Fail(msg);
+    bool back = BspFile(m_FullPath).ReplaceMipData(selected[0], temporary, m_Palette, 32, &msg);
     DeleteFileA(temporary.c_str());
+    if (!back) {
+        Fail(msg);
+        // A map that is gone has been reported once; the dialog is ending.
+        if (msg.caption == m_FullPath)
+            return;
+    }
     OnSelchangeMipList();
 }
 
 void CBspDlg::OnAddToWad()
 {
+    // With nothing selected a new archive is still made, empty.
     std::vector<std::string> selected = SelectedNames();
-    if (selected.empty())
-        return;
-    std::string path = PickSaveFile(
+    std::string path = PickEditorFile(
         {{"WAD *.wad", "*.wad"}, {"All Files *.*", "*.*"}}, "wad", std::string(), m_hWnd);
     if (path.empty())
         return;
@@ -300,7 +305,8 @@ void CBspDlg::OnExtractEntities()
 
 void CBspDlg::OnReplaceEntities()
 {
-    std::string path = PickOpenFile(kEntFilter, m_hWnd);
+    std::string path = PickEditorFile(
+        kEntFilter, "ent", NameBeforeDot((const char*)m_FileName) + ".ent", m_hWnd);
     if (path.empty())
         return;
     WaitCursor wait;

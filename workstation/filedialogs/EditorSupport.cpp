@@ -55,6 +55,32 @@ void EditorCheckForDirectory(const std::string& path)
         Editors().checkForDirectory(path);
 }
 
+std::string PickEditorFile(const FileFilters& filters, const std::string& defaultExtension,
+    const std::string& initialName, HWND owner)
+{
+    std::string filter;
+    for (const auto& [description, pattern] : filters) {
+        filter += description;
+        filter += '\0';
+        filter += pattern;
+        filter += '\0';
+    }
+    char file[MAX_PATH] = "";
+    lstrcpynA(file, initialName.c_str(), sizeof file);
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = filter.c_str();
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrDefExt = defaultExtension.empty() ? nullptr : defaultExtension.c_str();
+    ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+    if (!GetOpenFileNameA(&ofn))
+        return std::string();
+    return file;
+}
+
 std::string EditorListedDirectory()
 {
     return Editors().listedDirectory ? Editors().listedDirectory() : std::string();

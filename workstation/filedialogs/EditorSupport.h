@@ -3,6 +3,7 @@
 // opener.
 #pragma once
 #include "formats/FileIO.h"
+#include "workstation/app/Pickers.h"
 
 #include <win32/windows.h>
 
@@ -32,6 +33,12 @@ std::string EditorListedDirectory();
 
 // The name up to its last '.', or nothing when it has none.
 std::string NameBeforeDot(const std::string& name);
+// The open-file dialog (read-only box hidden) offering `initialName` and adding
+// `defaultExtension` to a name typed without one. The file need not exist: commands that write
+// into an existing file or make a new one ask with it, so that nobody is asked to "replace" a
+// file that is then merged into.
+std::string PickEditorFile(const FileFilters& filters, const std::string& defaultExtension,
+    const std::string& initialName, HWND owner);
 // The operation's message, captioned as it says (the program's title when it names nothing).
 void ShowFileMessage(const FileMessage& msg);
 // Enter in one of the dialog's own edits or lists never closes it.

@@ -107,7 +107,8 @@ BOOL CWadDlg::PreTranslateMessage(MSG* msg)
 void CWadDlg::Fail(const FileMessage& msg)
 {
     ShowFileMessage(msg);
-    if (msg.text == "Couldn't open the wad file!" && msg.caption == m_FullPath)
+    if ((msg.text == "Couldn't open the wad file!" || msg.text == "Couldn't open this wad file!")
+        && msg.caption == m_FullPath)
         EndDialog(IDOK);
 }
 
@@ -285,7 +286,7 @@ void CWadDlg::OnImport()
     }
     FileMessage msg;
     if (!WadArchive(m_FullPath).Import(path, name, m_Palette, &msg)) {
-        Fail(msg);
+        ShowFileMessage(msg);
         return;
     }
     if (LoadDirectory()) {
@@ -299,7 +300,7 @@ void CWadDlg::OnReplace()
     std::vector<std::string> selected = SelectedNames();
     if (selected.size() != 1)
         return;
-    std::string path = PickOpenFile(kValidTypes, m_hWnd);
+    std::string path = PickEditorFile(kValidTypes, std::string(), selected[0], m_hWnd);
     if (path.empty())
         return;
     FileMessage msg;
@@ -356,7 +357,7 @@ void CWadDlg::OnDelete()
     WaitCursor wait;
     FileMessage msg;
     if (!WadArchive(m_FullPath).Delete(selected, &msg)) {
-        Fail(msg);
+        ShowFileMessage(msg);
         return;
     }
     if (LoadDirectory()) {
@@ -371,7 +372,7 @@ void CWadDlg::OnClean()
     int duplicates = 0;
     FileMessage msg;
     if (!WadArchive(m_FullPath).Clean(&saved, &duplicates, &msg)) {
-        Fail(msg);
+        ShowFileMessage(msg);
         return;
     }
     char text[160];
@@ -397,7 +398,7 @@ void CWadDlg::OnAddTo()
     std::vector<std::string> selected = SelectedNames();
     if (selected.empty())
         return;
-    std::string path = PickSaveFile(
+    std::string path = PickEditorFile(
         {{"WAD *.wad", "*.wad"}, {"All Files *.*", "*.*"}}, "wad", std::string(), m_hWnd);
     if (path.empty())
         return;
@@ -435,7 +436,7 @@ void CWadDlg::Convert(int target)
 void CWadDlg::OnEdit()
 {
     std::vector<std::string> selected = SelectedNames();
-    if (selected.size() != 1)
+    if (selected.empty())
         return;
     WadArchive wad(m_FullPath);
     WadExportChoice choice;

@@ -2,6 +2,7 @@
 //   edit_helper record <out> [words...]  writes its working directory and each word on a line
 //   edit_helper edit <file>              appends " edited" to the file
 //   edit_helper wait <file>              waits until the file exists, then removes it
+//   edit_helper copy <from> <file>       writes the bytes of <from> over the file
 //   edit_helper <file>                   as a paint program is started, with the file alone: the
 //                                        mode comes from KELBOR_EDIT_HELPER_MODE (default edit)
 #include <unistd.h>
@@ -49,6 +50,12 @@ int main(int argc, char** argv)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return 1;
+    }
+    if (mode == "copy" && argc > 3) {
+        std::ifstream in(argv[2], std::ios::binary);
+        std::ofstream out(argv[3], std::ios::binary | std::ios::trunc);
+        out << in.rdbuf();
+        return in && out ? 0 : 1;
     }
     return 2;
 }

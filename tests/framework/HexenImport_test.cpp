@@ -1,0 +1,288 @@
+// File > Hexen Import on the real editor: a map the export wrote comes back as a new document
+// with its report; cancels and a refused save question keep the document there was.
+#include "ShellFixture.h"
+
+#include "framework/DesignDocumentServices.h"
+#include "game/GameSettings.h"
+#include "game/ImportReport.h"
+#include "model/DesignObject.h"
+#include "model/Document.h"
+#include "model/EntityRecord.h"
+#include "model/World.h"
+#include "platform/DynArray.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+int g_reports = 0;
+std::vector<std::string> g_reportTexts;
+
+// A person reads the report and clicks its OK button.
+void ReadReportAndClickOk(HWND dialog)
+{
+    g_reports++;
+    g_reportTexts.clear();
+    HWND ok = nullptr;
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        char text[128] = {};
+        GetWindowTextA(c, text, sizeof text);
+        if (text[0])
+            g_reportTexts.push_back(text);
+        if (std::string(text) == "OK")
+            ok = c;
+    }
+    RECT r{};
+    GetWindowRect(ok, &r);
+    TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+class HexenImportTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        SetDocumentServices(&design);
+        g_reports = 0;
+        ImportReportShownHook = ReadReportAndClickOk;
+    }
+    void TearDown() override
+    {
+        ImportReportShownHook = nullptr;
+        ShellTest::TearDown();
+    }
+    DocumentFrame* Frame() { return dynamic_cast<DocumentFrame*>(Front()); }
+    DesignDocument* Model()
+    {
+        DocumentFrame* f = Frame();
+        auto* d = f ? dynamic_cast<DesignFrameDocument*>(f->GetDocument()) : nullptr;
+        return d ? d->Model() : nullptr;
+    }
+    void FileMenuItem(int letter)
+    {
+        TestKeyDown(VK_MENU);
+        TestKeyPress('F');
+        TestKeyUp(VK_MENU);
+        TestKeyPress(letter);
+        Pump();
+        Pump();
+    }
+    // A 60-unit tetrahedron at the origin, as an edit would add it.
+    void AddTetrahedron()
+    {
+        DesignDocument* d = Model();
+        ModelObject* o = d->world->NewObject();
+        o->Init(d->world);
+        DynArray* v = DynArray::Create(0, int32_t(sizeof(FixedPoint3)), 4);
+        const Fixed s = 60 << 16;
+        for (FixedPoint3 p : {FixedPoint3{0, 0, 0}, FixedPoint3{s, 0, 0}, FixedPoint3{0, s, 0},
+                 FixedPoint3{0, 0, s}})
+            v->Append(&p);
+        DynArray* faces = DynArray::Create(0, int32_t(sizeof(DynArray*)), 4);
+        for (auto f : {std::vector<uint16_t>{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}}) {
+            DynArray* face = DynArray::Create(0, 2, 4);
+            for (uint16_t i : f)
+                face->Append(&i);
+            faces->Append(&face);
+        }
+        o->MakePolyhedron(v, faces);
+        d->world->root->AddChild(o);
+        static_cast<DesignObject*>(o)->SetLayer(d->LayerAt(0), 1);
+        d->SetDirty(1);
+    }
+    DesignDocumentServices design;
+};
+
+} // namespace
+
+TEST_F(HexenImportTest, AMapTheExportWroteComesBackAsANewDocumentWithItsReport)
+{
+    ASSERT_EQ(Start(""), 0);
+    AddTetrahedron();
+    const std::string map = (dir / "level.map").string();
+    TestScriptFileName(map.c_str());
+    FileMenuItem('E');
+    ASSERT_TRUE(std::filesystem::exists(map));
+    DesignDocument* before = Model();
+
+    // Hexen Import: the map, then no texture file (the WAD dialog is cancelled), then the save
+    // question of the changed document (No), then the report.
+    TestClearMessageBoxLog();
+    TestScriptFileName(map.c_str());
+    TestScriptFileName(nullptr);
+    TestScriptMessageBox(IDNO);
+    FileMenuItem('I');
+    Pump();
+    EXPECT_EQ(TestScriptsLeft(), 0);
+    ASSERT_EQ(g_reports, 1);
+    EXPECT_EQ(g_reportTexts,
+        (std::vector<std::string>{"Hexen 2 Map Status", "1 Geometric Object", "1 Hexen 2 Entitiy",
+            "0 Invalid Geometries", "0 Unknown Lines", "OK"}));
+    const auto log = TestMessageBoxLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].text, "Save changes to \"Untitled\"?");
+
+    // A new document named after the map, untitled until it is saved, and changed.
+    DesignDocument* d = Model();
+    ASSERT_NE(d, nullptr);
+    EXPECT_NE(d, before);
+    EXPECT_EQ(Caption(Frame()->GetHWND()), "Kelbor Gridwork - level.GWX");
+    EXPECT_TRUE(Frame()->IsUntitled());
+    EXPECT_TRUE(d->IsDirty());
+    // The tetrahedron (its 50-unit map corners back at 60 model units) and the player start
+    // the export added.
+    ModelObject* root = d->world->root;
+    ASSERT_EQ(root->CountMembers(), 2);
+    int polyhedra = 0, boxes = 0;
+    for (int32_t i = 0; i < root->CountMembers(); i++) {
+        ModelObject* o = root->GetMember(i);
+        EntityRecord record;
+        if (record.LoadFrom(o->GetAttributes()) == 1) {
+            boxes++;
+            continue;
+        }
+        polyhedra++;
+        Fixed high = 0;
+        for (int32_t k = 0; k < o->worldVertices->GetCount(); k++) {
+            FixedPoint3 p;
+            o->worldVertices->GetItem(k, &p);
+            high = std::max({high, p.x, p.y, p.z});
+        }
+        EXPECT_NEAR(high / 65536.0, 60.0, 0.01);
+    }
+    EXPECT_EQ(polyhedra, 1);
+    EXPECT_EQ(boxes, 1);
+
+    // Save now asks for a document name: the map is not overwritten.
+    const std::string saved = (dir / "level.GWX").string();
+    TestScriptFileName(saved.c_str());
+    TestKeyDown(VK_CONTROL);
+    TestKeyPress('S');
+    TestKeyUp(VK_CONTROL);
+    Pump();
+    EXPECT_EQ(TestScriptsLeft(), 0);
+    EXPECT_TRUE(std::filesystem::exists(saved));
+    EXPECT_FALSE(Model()->IsDirty());
+}
+
+TEST_F(HexenImportTest, CancelsAndARefusedSaveQuestionKeepTheDocumentThereWas)
+{
+    ASSERT_EQ(Start(""), 0);
+    AddTetrahedron();
+    const std::string map = (dir / "keep.map").string();
+    TestScriptFileName(map.c_str());
+    FileMenuItem('E');
+    ASSERT_TRUE(std::filesystem::exists(map));
+    DesignDocument* before = Model();
+    FrameWindow* frame = Front();
+
+    // The open dialog cancelled.
+    TestScriptFileName(nullptr);
+    FileMenuItem('I');
+    EXPECT_EQ(TestScriptsLeft(), 0);
+    EXPECT_EQ(Model(), before);
+
+    // Read, then Cancel at the save question: the import is dropped, no report.
+    TestClearMessageBoxLog();
+    TestScriptFileName(map.c_str());
+    TestScriptFileName(nullptr);
+    TestScriptMessageBox(IDCANCEL);
+    FileMenuItem('I');
+    EXPECT_EQ(TestScriptsLeft(), 0);
+    EXPECT_EQ(Front(), frame);
+    EXPECT_EQ(Model(), before);
+    EXPECT_TRUE(before->IsDirty());
+    EXPECT_EQ(g_reports, 0);
+
+    // A file that is not there is not taken: nothing changes.
+    TestScriptFileName((dir / "gone.map").string().c_str());
+    FileMenuItem('I');
+    EXPECT_EQ(Front(), frame);
+    EXPECT_EQ(Model(), before);
+    EXPECT_EQ(g_reports, 0);
+}
+
+namespace {
+std::string g_gameOptionsCaption;
+void LookAndPressEscape(HWND dialog)
+{
+    char text[64] = {};
+    GetWindowTextA(dialog, text, sizeof text);
+    g_gameOptionsCaption = text;
+    TestKeyPress(VK_ESCAPE);
+}
+} // namespace
+
+TEST_F(HexenImportTest, GameOptionsFromTheFileMenuOpensTheSettingsDialog)
+{
+    ASSERT_EQ(Start(""), 0);
+    GameSettingsShownHook = LookAndPressEscape;
+    g_gameOptionsCaption.clear();
+    DesignDocument* d = Model();
+    FileMenuItem('G');
+    EXPECT_EQ(g_gameOptionsCaption, "Game Options");
+    // Cancelled: the document is as it was.
+    EXPECT_EQ(Model(), d);
+    EXPECT_FALSE(d->IsDirty());
+    EntityRecord record;
+    EXPECT_NE(record.LoadFrom(d->world->root->GetAttributes()), 1);
+    GameSettingsShownHook = nullptr;
+}
+
+TEST_F(HexenImportTest, CancelOnTheProgressWindowStopsTheReadingAndKeepsTheDocument)
+{
+    ASSERT_EQ(Start(""), 0);
+    DesignDocument* before = Model();
+    // A map long enough to be still reading when the person reaches the button.
+    const std::string map = (dir / "long.map").string();
+    {
+        std::ofstream out(map, std::ios::binary);
+        out << "{\n\"classname\" \"worldspawn\"\n";
+        for (int i = 0; i < 4000; i++) {
+            const std::string a = std::to_string(200 * i), b = std::to_string(200 * i + 100);
+            out << "{\n( " << b << " 100 0 ) ( " << a << " 100 0 ) ( " << a
+                << " 0 0 ) w 0 0 0 1 1\n"
+                << "( " << b << " 100 100 ) ( " << b << " 0 100 ) ( " << a
+                << " 0 100 ) w 0 0 0 1 1\n"
+                << "( " << b << " 0 100 ) ( " << b << " 0 0 ) ( " << a << " 0 0 ) w 0 0 0 1 1\n"
+                << "( " << b << " 100 100 ) ( " << a << " 100 100 ) ( " << a
+                << " 100 0 ) w 0 0 0 1 1\n"
+                << "( " << a << " 100 100 ) ( " << a << " 0 100 ) ( " << a << " 0 0 ) w 0 0 0 1 1\n"
+                << "( " << b << " 100 100 ) ( " << b << " 100 0 ) ( " << b
+                << " 0 0 ) w 0 0 0 1 1\n}\n";
+        }
+        out << "}\n";
+    }
+    std::string caption, button;
+    std::thread person([&] {
+        // Waits for the window and its button to be on screen, then clicks the button until
+        // the window goes.
+        HWND progress = nullptr, cancel = nullptr;
+        for (int i = 0; i < 20000 && !(cancel && IsWindowVisible(progress)); ++i) {
+            progress = FindWindowA("Kelbor:Progress", nullptr);
+            cancel = progress ? GetDlgItem(progress, 1) : nullptr;
+            if (!(cancel && IsWindowVisible(progress)))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (!cancel)
+            return;
+        caption = Caption(progress);
+        button = Caption(cancel);
+        for (int i = 0; i < 500 && IsWindow(progress); ++i) {
+            RECT r{};
+            if (GetWindowRect(cancel, &r))
+                TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    TestScriptFileName(map.c_str());
+    FileMenuItem('I');
+    person.join();
+    EXPECT_EQ(caption, "Kelbor Gridwork");
+    EXPECT_EQ(button, "Cancel");
+    EXPECT_EQ(GetProgressWindow(), nullptr);
+    EXPECT_EQ(Model(), before);
+    EXPECT_EQ(g_reports, 0);
+}

@@ -1,0 +1,360 @@
+// The Game Options dialog driven as a person would: what it shows for the settings file and the
+// world record, and what OK and Cancel leave in both.
+#include "game/GameSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "MapTestSupport.h"
+#include "model/Document.h"
+#include "model/EntityRecord.h"
+#include "model/ModelObject.h"
+#include "model/World.h"
+#define KELBOR_WIN32_TEST_DIR KELBOR_GAME_TEST_DIR
+#include "win32/golden_util.h"
+#include "win32/testing.h"
+
+namespace {
+
+std::string Slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// What the dialog shows.
+struct Shown {
+    std::string playerClass, skill, world, title, midi, cd, wad, exe, strings;
+    std::vector<std::string> skills, midis;
+};
+
+std::string ComboText(HWND combo)
+{
+    const LRESULT i = SendMessageA(combo, CB_GETCURSEL, 0, 0);
+    if (i == CB_ERR)
+        return "";
+    char text[512] = {};
+    SendMessageA(combo, CB_GETLBTEXT, WPARAM(i), LPARAM(text));
+    return text;
+}
+
+std::vector<std::string> ComboItems(HWND combo)
+{
+    std::vector<std::string> items;
+    const LRESULT n = SendMessageA(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; i++) {
+        char text[512] = {};
+        SendMessageA(combo, CB_GETLBTEXT, WPARAM(i), LPARAM(text));
+        items.push_back(text);
+    }
+    return items;
+}
+
+std::string FieldText(HWND dialog, int id)
+{
+    char text[2048] = {};
+    GetWindowTextA(GetDlgItem(dialog, id), text, sizeof text);
+    return text;
+}
+
+Shown Look(HWND d)
+{
+    Shown s;
+    s.playerClass = ComboText(GetDlgItem(d, kGameClass));
+    s.skill = ComboText(GetDlgItem(d, kGameSkill));
+    s.world = ComboText(GetDlgItem(d, kGameWorldType));
+    s.midi = ComboText(GetDlgItem(d, kGameMidi));
+    s.skills = ComboItems(GetDlgItem(d, kGameSkill));
+    s.midis = ComboItems(GetDlgItem(d, kGameMidi));
+    s.title = FieldText(d, kGameLevelTitle);
+    s.cd = FieldText(d, kGameCdTrack);
+    s.wad = FieldText(d, kGameWadPath);
+    s.exe = FieldText(d, kGameExePath);
+    s.strings = FieldText(d, kGameStringsPath);
+    return s;
+}
+
+POINT Centre(HWND control)
+{
+    RECT r{};
+    GetWindowRect(control, &r);
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+void Click(HWND dialog, int id)
+{
+    const POINT p = Centre(GetDlgItem(dialog, id));
+    TestClick(p.x, p.y);
+}
+
+// The person's steps: each runs once what the one before typed has been handled (a timer comes
+// after the input in the queue).
+std::vector<std::function<void(HWND)>> g_steps;
+size_t g_next = 0;
+HWND g_dialog = nullptr;
+
+bool g_busy = false;
+
+void CALLBACK NextStep(HWND, UINT, UINT_PTR id, DWORD)
+{
+    // A step that pumps messages itself does not start the next one.
+    if (g_busy)
+        return;
+    if (g_next >= g_steps.size()) {
+        KillTimer(nullptr, id);
+        return;
+    }
+    g_busy = true;
+    g_steps[g_next++](g_dialog);
+    g_busy = false;
+}
+
+void StartSteps(HWND dialog)
+{
+    g_dialog = dialog;
+    g_next = 0;
+    SetTimer(nullptr, 0, 1, NextStep);
+}
+
+class GameSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestResetDesktop(1024, 768);
+        folder = testing::TempDir() + "game_settings/"
+            + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        ASSERT_EQ(d->Init(), 0);
+        GameSettingsShownHook = StartSteps;
+        g_steps.clear();
+    }
+    void TearDown() override
+    {
+        GameSettingsShownHook = nullptr;
+        g_steps.clear();
+        d->Destroy();
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, kAppPath);
+        TestResetDesktop();
+    }
+    void Ini(const std::string& text) { std::ofstream(folder + "hx2.ini") << text; }
+    int Run() { return GameSettingsDialog::Run(d, folder); }
+    ModelObject* Root() { return d->world->root; }
+    bool Record(EntityRecord* r) { return r->LoadFrom(Root()->GetAttributes()) == 1; }
+    void StoreRecord(const EntityRecord& r) { ASSERT_EQ(r.StoreIn(Root()->GetAttributes()), 1); }
+    // The game installation the registry names, with MIDI files.
+    void GameWithMidi(const std::vector<std::string>& names)
+    {
+        const std::string game = folder + "game";
+        std::filesystem::create_directories(game + "/data1/midi");
+        for (const std::string& n : names)
+            std::ofstream(game + "/data1/midi/" + n) << "MThd";
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kAppPath, 0, nullptr, 0, KEY_ALL_ACCESS,
+                      nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+        RegSetValueExA(
+            key, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(game.c_str()), game.size() + 1);
+        RegCloseKey(key);
+    }
+
+    static constexpr const char* kAppPath
+        = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Hexen2_exe";
+    std::string folder;
+    DesignDocument* d = new DesignDocument;
+};
+
+} // namespace
+
+TEST_F(GameSettingsTest, WhatTheDialogShowsForTheSettingsFileAndCancelKeepsBoth)
+{
+    const struct {
+        const char* ini;
+        const char* playerClass;
+        const char* skill;
+        const char* exe;
+        const char* strings;
+    } cases[] = {
+        {"", "Paladin", "Apprentice", "C:\\hexen\\h2.exe", "C:\\Hexen\\data1\\strings.txt"},
+        {"[Hexen2Info]\nPlayerClass=0\nSkill=1\n", "Paladin", "Squire", "C:\\hexen\\h2.exe",
+            "C:\\Hexen\\data1\\strings.txt"},
+        {"[Hexen2Info]\nPlayerClass=9\nSkill=3\nExeName=D:\\h2\\h2.exe\n", "Paladin", "Lord",
+            "D:\\h2\\h2.exe", "C:\\Hexen\\data1\\strings.txt"},
+        {"[Hexen2Info]\nPlayerClass=2\nSkill=1\nHexen2Path=E:\\Games\\H2\n", "Crusader",
+            "Holy Avenger", "C:\\hexen\\h2.exe", "E:\\Games\\H2\\data1\\strings.txt"},
+        // A skill outside 0 to 3 leaves the list without a selection.
+        {"[Hexen2Info]\nPlayerClass=3\nSkill=7\n", "Necromancer", "", "C:\\hexen\\h2.exe",
+            "C:\\Hexen\\data1\\strings.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ini);
+        std::filesystem::remove(folder + "hx2.ini");
+        if (*c.ini)
+            Ini(c.ini);
+        const std::string before = Slurp(folder + "hx2.ini");
+        Shown shown;
+        g_steps = {[&](HWND dialog) {
+            shown = Look(dialog);
+            TestKeyPress(VK_ESCAPE);
+        }};
+        EXPECT_EQ(Run(), 2);
+        EXPECT_EQ(shown.playerClass, c.playerClass);
+        EXPECT_EQ(shown.skill, c.skill);
+        EXPECT_EQ(shown.exe, c.exe);
+        EXPECT_EQ(shown.strings, c.strings);
+        // Without a world record: the level's defaults.
+        EXPECT_EQ(shown.world, "Medieval");
+        EXPECT_EQ(shown.title, "Untitled Level");
+        EXPECT_EQ(shown.cd, "0");
+        EXPECT_EQ(shown.wad, folder + "Textures\\kelbor.wad");
+        EXPECT_EQ(shown.midi, "None");
+        EXPECT_EQ(Slurp(folder + "hx2.ini"), before);
+        EntityRecord r;
+        EXPECT_FALSE(Record(&r));
+    }
+}
+
+TEST_F(GameSettingsTest, OkWritesTheSettingsFileThenTheWorldRecord)
+{
+    Ini("[Hexen2Info]\nPlayerClass=1\nSkill=1\nHexen2Path=C:\\Hexen\n");
+    GameWithMidi({"castle.MID", "b.mid", "A.mid", "notes.txt"});
+    EntityRecord r;
+    r.class_id = -1;
+    r.object_flags = 0x400 | 0x20000;
+    std::strcpy(r.midi, "CASTLE");
+    std::strcpy(r.wad, "D:\\tex\\my.wad");
+    r.soundtype = 3;
+    r.health = 55; // a field the dialog does not show stays as it was
+    StoreRecord(r);
+
+    Shown first, second;
+    TestImage picture;
+    g_steps = {
+        [&](HWND dialog) {
+            first = Look(dialog);
+            TestPump(200);
+            TestCaptureWindow(dialog, &picture);
+            // Paladin becomes Crusader: the list is dropped and closed again by its key, then
+            // the arrow moves it down one.
+            Click(dialog, kGameClass);
+            TestKeyPress(VK_F4);
+            TestKeyPress(VK_DOWN);
+            // A new CD track.
+            Click(dialog, kGameCdTrack);
+            TestKeyPress(VK_END);
+            TestKeyPress(VK_BACK);
+            TestTypeText("12");
+        },
+        [&](HWND dialog) {
+            second = Look(dialog);
+            Click(dialog, kGameOk);
+        },
+    };
+    EXPECT_EQ(Run(), 1);
+
+    EXPECT_EQ(first.playerClass, "Paladin");
+    EXPECT_EQ(first.skills, (std::vector<std::string>{"Apprentice", "Squire", "Adept", "Lord"}));
+    EXPECT_EQ(first.skill, "Squire");
+    // The MIDI files sorted byte by byte after "None"; the record's name found whatever its
+    // case.
+    EXPECT_EQ(first.midis, (std::vector<std::string>{"None", "A.mid", "b.mid", "castle.MID"}));
+    EXPECT_EQ(first.midi, "castle.MID");
+    // 0x400 and 0x20000: Egyptian; an empty title shows the default one.
+    EXPECT_EQ(first.world, "Egyptian");
+    EXPECT_EQ(first.title, "Untitled Level");
+    EXPECT_EQ(first.cd, "3");
+    EXPECT_EQ(first.wad, "D:\\tex\\my.wad");
+    golden::Compare(picture, "game_options.png");
+    // Changing the class keeps the skill position and replaces the titles.
+    EXPECT_EQ(second.playerClass, "Crusader");
+    EXPECT_EQ(second.skill, "Holy Avenger");
+    EXPECT_EQ(second.cd, "12");
+
+    const std::string ini = Slurp(folder + "hx2.ini");
+    EXPECT_NE(ini.find("PlayerClass=2"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Skill=1"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("ExeName=C:\\hexen\\h2.exe"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Hexen2Path=C:\\Hexen"), std::string::npos) << ini;
+    EntityRecord after;
+    ASSERT_TRUE(Record(&after));
+    EXPECT_EQ(after.object_flags, 0x20000u);
+    EXPECT_STREQ(after.message, "Untitled Level");
+    EXPECT_STREQ(after.midi, "castle.MID");
+    EXPECT_STREQ(after.wad, "D:\\tex\\my.wad");
+    EXPECT_STREQ(after.strings_file, "C:\\Hexen\\data1\\strings.txt");
+    EXPECT_EQ(after.soundtype, 12);
+    EXPECT_EQ(after.health, 55);
+    EXPECT_EQ(after.class_id, -1);
+    EXPECT_TRUE(d->IsDirty());
+}
+
+TEST_F(GameSettingsTest, OkWithoutARecordAddsOneAndKeepsTheSkillWithinItsRange)
+{
+    // A skill the game does not have, and a MIDI name no longer among the files.
+    Ini("[Hexen2Info]\nPlayerClass=4\nSkill=9\nExeName=C:\\h2\\h2.exe\n");
+    const std::string wad = folder + "tex.wad";
+    std::ofstream(wad) << "WAD2";
+    g_steps = {[&](HWND dialog) {
+                   // Browsing: a cancelled choice leaves the game's path, a chosen file fills the WAD's.
+                   TestScriptFileName(nullptr);
+                   Click(dialog, kGameExeButton);
+                   TestScriptFileName(wad.c_str());
+                   Click(dialog, kGameWadButton);
+               },
+        [&](HWND dialog) {
+            // A new title typed over the old one.
+            Click(dialog, kGameLevelTitle);
+            TestKeyPress(VK_HOME);
+            TestKeyDown(VK_SHIFT);
+            TestKeyPress(VK_END);
+            TestKeyUp(VK_SHIFT);
+            TestTypeText("Keep");
+        },
+        [&](HWND dialog) { Click(dialog, kGameOk); }};
+    EXPECT_EQ(Run(), 1);
+    const std::string ini = Slurp(folder + "hx2.ini");
+    EXPECT_NE(ini.find("PlayerClass=4"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Skill=0"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("ExeName=C:\\h2\\h2.exe"), std::string::npos) << ini;
+    EntityRecord after;
+    ASSERT_TRUE(Record(&after));
+    EXPECT_EQ(after.object_flags, 0x8000u);
+    EXPECT_STREQ(after.message, "Keep");
+    EXPECT_STREQ(after.midi, "");
+    EXPECT_STREQ(after.wad, wad.c_str());
+    EXPECT_EQ(TestScriptsLeft(), 0);
+    EXPECT_EQ(after.soundtype, 0);
+    EXPECT_EQ(after.class_id, 0);
+
+    // A record naming MIDI music that is gone shows None, and OK stores no music.
+    std::strcpy(after.midi, "gone");
+    StoreRecord(after);
+    GameWithMidi({"other.mid"});
+    Shown shown;
+    g_steps = {[&](HWND dialog) {
+        shown = Look(dialog);
+        Click(dialog, kGameOk);
+    }};
+    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(shown.midi, "None");
+    ASSERT_TRUE(Record(&after));
+    EXPECT_STREQ(after.midi, "");
+    EXPECT_STREQ(after.message, "Keep");
+}
+
+TEST_F(GameSettingsTest, TheTemplateIsTheDialogOfThreeGroupsAndTwoButtons)
+{
+    const std::vector<uint8_t> t = GameSettingsTemplate();
+    ASSERT_GE(t.size(), 18u);
+    // 23 items in a dialog of 233 x 308 units.
+    EXPECT_EQ(t[8] | t[9] << 8, 23);
+    EXPECT_EQ(t[14] | t[15] << 8, 233);
+    EXPECT_EQ(t[16] | t[17] << 8, 308);
+    EXPECT_EQ(LevelTitles(3)[0], std::string("Soccerer"));
+    EXPECT_EQ(LevelTitles(0), nullptr);
+    EXPECT_EQ(LevelTitles(5), nullptr);
+}

@@ -1,0 +1,692 @@
+// The Wad Archive dialog opened from the running program's file list and driven by input, each
+// command checked on disk with the WAD2 reader, the picture readers and the texture builder.
+#include "ListEditorFixture.h"
+#include "formats/Mip.h"
+#include "formats/Wad2.h"
+#include "workstation/filedialogs/WadDlg.h"
+#include "workstation/formats/LumpFile.h"
+#include "workstation/formats/Pcx.h"
+#include "workstation/formats/WadArchive.h"
+
+#include <gmock/gmock.h>
+
+using namespace editortest;
+using ::testing::ElementsAre;
+
+namespace {
+
+Bytes Pixels(int width, int height, int seed)
+{
+    Bytes p(size_t(width) * height);
+    for (size_t i = 0; i < p.size(); ++i)
+        p[i] = uint8_t((i / 3 + seed) % 200);
+    return p;
+}
+
+struct Entry {
+    std::string name;
+    int type;
+    Bytes data;
+    bool operator==(const Entry&) const = default;
+};
+void PrintTo(const Entry& e, std::ostream* os)
+{
+    *os << e.name << " type " << e.type << " " << e.data.size() << " bytes";
+}
+
+// Every record of the archive in directory order with its data.
+std::vector<Entry> Records(const std::string& path)
+{
+    std::vector<Entry> entries;
+    Wad2File wad;
+    EXPECT_EQ(wad.Load(path), 0) << path;
+    for (size_t i = 0; i < wad.Lumps().size(); ++i) {
+        const WadLumpInfo& lump = wad.Lumps()[i];
+        const uint8_t* p = wad.LumpData(i);
+        entries.push_back({lump.Name(), lump.type, p ? Bytes(p, p + lump.disksize) : Bytes()});
+    }
+    return entries;
+}
+
+// The length of an archive holding just these records: header, data, directory.
+size_t CompactLength(const std::vector<Entry>& entries)
+{
+    size_t n = kWadHeaderSize;
+    for (const Entry& e : entries)
+        n += e.data.size() + kWadLumpSize;
+    return n;
+}
+
+Bytes BuildArchive(const std::vector<Entry>& entries)
+{
+    std::vector<WadLumpInfo> lumps;
+    std::vector<Bytes> datas;
+    for (const Entry& e : entries) {
+        WadLumpInfo lump;
+        lump.type = uint8_t(e.type);
+        lump.SetName(e.name);
+        lumps.push_back(lump);
+        datas.push_back(e.data);
+    }
+    return BuildWad(lumps, datas);
+}
+
+void ClickRow(HWND dialog, int row, bool control = false)
+{
+    HWND list = ::GetDlgItem(dialog, 1006);
+    int height = (int)::SendMessageA(list, LB_GETITEMHEIGHT, 0, 0);
+    POINT p{5, row * height + height / 2};
+    ::ClientToScreen(list, &p);
+    if (control)
+        TestKeyDown(VK_CONTROL);
+    TestClick(p.x, p.y);
+    if (control)
+        TestKeyUp(VK_CONTROL);
+    TestPump(300);
+}
+
+std::vector<std::string> Rows(HWND dialog)
+{
+    std::vector<std::string> rows;
+    HWND list = ::GetDlgItem(dialog, 1006);
+    int n = (int)::SendMessageA(list, LB_GETCOUNT, 0, 0);
+    for (int i = 0; i < n; ++i) {
+        char text[64] = "";
+        ::SendMessageA(list, LB_GETTEXT, (WPARAM)i, (LPARAM)text);
+        rows.push_back(text);
+    }
+    return rows;
+}
+
+const RECT kWadPreview{105, 25, 320, 150};
+
+class WadFromListTest : public ListEditorTest {
+protected:
+    void SetUp() override
+    {
+        ListEditorTest::SetUp();
+        brickPixels = Pixels(32, 32, 3);
+        conbackPixels = Pixels(128, 128, 11);
+        facePixels = Pixels(24, 16, 40);
+        Bytes copy = brickPixels;
+        // Listed alphabetically: brick, conback, face, sky, wall.
+        original = {
+            {"brick", TYP_MIPTEX, MakeMipTexture(copy.data(), 32, 32, palette.data(), "brick")},
+            {"face", TYP_QPIC, MakeLump(facePixels.data(), 24, 16)},
+            {"wall", 0, Bytes(64, 9)},
+            {"conback", TYP_QPIC, MakeLump(conbackPixels.data(), 128, 128)},
+            {"sky", 0, Bytes(100, 7)},
+        };
+        WriteFile("textures.wad", BuildArchive(original));
+    }
+    std::vector<Entry> OnDisk() const { return Records(Id1("textures.wad")); }
+    void WritePicture(const std::string& name, const Bytes& pixels, int width, int height)
+    {
+        WriteFile(name, WritePcx(pixels.data(), width, height, palette.data()));
+    }
+    bool Open(std::vector<Step> steps)
+    {
+        return OpenFromList("textures.wad", "Wad Archive", std::move(steps));
+    }
+
+    Bytes brickPixels, conbackPixels, facePixels;
+    std::vector<Entry> original;
+};
+
+// The example: two entries deleted, the archive rebuilt with the rest, byte for byte.
+TEST_F(WadFromListTest, DeletingTwoEntriesRebuildsTheArchiveWithTheRest)
+{
+    Start();
+    ASSERT_TRUE(Open({[&](HWND d) {
+        EXPECT_THAT(Rows(d), ElementsAre("brick", "conback", "face", "sky", "wall"));
+        EXPECT_EQ(ItemText(d, 1007), "textures.wad");
+        ClickRow(d, 2);
+        ClickRow(d, 4, true);
+        EXPECT_FALSE(ItemEnabled(d, 1017)) << "Rename takes one entry";
+        EXPECT_TRUE(ItemEnabled(d, 1019));
+        TestScriptMessageBox(IDOK);
+        ClickItem(d, 1019);
+        EXPECT_THAT(Rows(d), ElementsAre("brick", "conback", "sky"));
+        EXPECT_EQ(ItemText(d, 1020), "3");
+        EXPECT_EQ(ItemText(d, 1078), "0");
+    }}));
+    EXPECT_THAT(MessageTexts(), ElementsAre("Sure you want to do this?"));
+    std::vector<Entry> want = {original[0], original[3], original[4]};
+    EXPECT_EQ(OnDisk(), want);
+    EXPECT_EQ(ReadFile("textures.wad").size(), CompactLength(want));
+}
+
+TEST_F(WadFromListTest, ReplaceTakesAPictureIntoTheEntrysKindOrAFileWhole)
+{
+    Bytes newBrick = Pixels(32, 32, 77);
+    Bytes newFace = Pixels(24, 16, 5);
+    WritePicture("brick.pcx", newBrick, 32, 32);
+    WritePicture("face.pcx", newFace, 24, 16);
+    Bytes raw(200);
+    for (size_t i = 0; i < raw.size(); ++i)
+        raw[i] = uint8_t(i * 13);
+    WriteFile("sky.lmp", raw);
+    WriteFile("broken.pcx", Bytes(50, 0x0A));
+    Start();
+    TestScriptMessageBox(IDOK);
+    ASSERT_TRUE(Open({[&](HWND d) {
+        ClickRow(d, 0);
+        TestScriptFileName(Id1("brick.pcx").c_str());
+        ClickItem(d, 1005);
+        ClickRow(d, 2);
+        TestScriptFileName(Id1("face.pcx").c_str());
+        ClickItem(d, 1005);
+        ExpectPreview(d, kWadPreview, newFace, 24, 16);
+        ClickRow(d, 3);
+        TestScriptFileName(Id1("sky.lmp").c_str());
+        ClickItem(d, 1005);
+        EXPECT_EQ(ItemText(d, 1016), "Unknown");
+        // A file that is no picture changes nothing.
+        ClickRow(d, 4);
+        TestScriptFileName(Id1("broken.pcx").c_str());
+        ClickItem(d, 1005);
+        EXPECT_FALSE(Ended(d));
+    }}));
+    EXPECT_THAT(MessageTexts(), ElementsAre("Not a valid pcx file!"));
+    std::vector<Entry> want = original;
+    want[0].data = MakeMipTexture(newBrick.data(), 32, 32, palette.data(), "brick");
+    want[1].data = MakeLump(newFace.data(), 24, 16);
+    want[4].data = raw;
+    EXPECT_EQ(OnDisk(), want);
+    EXPECT_EQ(ReadFile("textures.wad").size(), CompactLength(want));
+}
+
+TEST_F(WadFromListTest, CleanDropsTheRepeatedEntryAndTheUnusedBytes)
+{
+    // A gap of 40 bytes before the directory and a second "Face" that the first one hides.
+    std::vector<Entry> entries = original;
+    entries.push_back({"Face", TYP_QPIC, MakeLump(Pixels(8, 8, 1).data(), 8, 8)});
+    Bytes wad = BuildArchive(entries);
+    uint32_t dir = GetU32(wad.data() + 8);
+    wad.insert(wad.begin() + dir, 40, 0xEE);
+    SetU32(wad.data() + 8, dir + 40);
+    WriteFile("textures.wad", wad);
+    size_t wasted = 40 + entries.back().data.size() + kWadLumpSize;
+    Start();
+    ASSERT_TRUE(Open({[&](HWND d) {
+        EXPECT_THAT(Rows(d), ElementsAre("brick", "conback", "face", "Face", "sky", "wall"));
+        EXPECT_EQ(ItemText(d, 1078), std::to_string(wasted));
+        ASSERT_TRUE(ItemEnabled(d, 1061));
+        TestScriptMessageBox(IDOK);
+        ClickItem(d, 1061);
+        EXPECT_THAT(Rows(d), ElementsAre("brick", "conback", "face", "sky", "wall"));
+        EXPECT_EQ(ItemText(d, 1078), "0");
+        EXPECT_FALSE(ItemEnabled(d, 1061));
+    }}));
+    ASSERT_EQ(TestMessageBoxLog().size(), 1u);
+    EXPECT_EQ(TestMessageBoxLog()[0].text,
+        "Cleaned " + std::to_string(wasted)
+            + " bytes of wasted space. One duplicate entry was removed.");
+    EXPECT_EQ(TestMessageBoxLog()[0].caption, "Clean Wad");
+    EXPECT_EQ(OnDisk(), original);
+    EXPECT_EQ(ReadFile("textures.wad").size(), CompactLength(original));
+}
+
+TEST_F(WadFromListTest, AddToMakesANewArchiveOrMergesIntoAnExistingOne)
+{
+    // The other archive holds a FACE of its own and an entry of another name.
+    Entry oldFace{"FACE", TYP_QPIC, MakeLump(Pixels(4, 4, 2).data(), 4, 4)};
+    Entry zz{"zz", 0, Bytes(10, 1)};
+    WriteFile("other.wad", BuildArchive({oldFace, zz}));
+    WriteFile("notes.txt", Bytes(30, 'n'));
+    Start();
+    TestScriptMessageBox(IDOK);
+    ASSERT_TRUE(Open({[&](HWND d) {
+        ClickRow(d, 0);
+        ClickRow(d, 2, true);
+        TestScriptFileName(Id1("new.wad").c_str());
+        ClickItem(d, 1037);
+        ClickRow(d, 3);
+        ClickRow(d, 2, true);
+        TestScriptFileName(Id1("other.wad").c_str());
+        ClickItem(d, 1037);
+        TestScriptFileName(Id1("notes.txt").c_str());
+        ClickItem(d, 1037);
+        EXPECT_THAT(Rows(d), ElementsAre("brick", "conback", "face", "sky", "wall"));
+    }}));
+    EXPECT_THAT(MessageTexts(), ElementsAre("Not a valid Wad Archive."));
+    std::vector<Entry> fresh = {original[0], original[1]};
+    EXPECT_EQ(Records(Id1("new.wad")), fresh);
+    EXPECT_EQ(ReadFile("new.wad").size(), CompactLength(fresh));
+    EXPECT_NE(ListRow("new.wad"), -1) << "the list shows the new archive";
+    // The added entries first, in the list's order; the old FACE gives way to face.
+    EXPECT_EQ(Records(Id1("other.wad")), (std::vector<Entry>{original[1], original[4], zz}));
+    EXPECT_EQ(FileData("notes.txt"), Bytes(30, 'n'));
+    EXPECT_EQ(OnDisk(), original);
+}
+
+TEST_F(WadFromListTest, MakeMipConcharsAndLumpConvertTheEntryInPlace)
+{
+    Start();
+    std::vector<std::vector<Entry>> steps;
+    std::vector<std::string> kinds;
+    auto convert = [&](HWND d, int id) {
+        ClickItem(d, id);
+        kinds.push_back(ItemText(d, 1016));
+        steps.push_back(OnDisk());
+    };
+    ASSERT_TRUE(Open({[&](HWND d) {
+        ClickRow(d, 2); // face, 24 x 16: no conversion fits
+        for (int id : {1098, 1074, 1100})
+            EXPECT_FALSE(ItemEnabled(d, id)) << id;
+        ClickRow(d, 1); // conback, a 128 x 128 lump
+        EXPECT_FALSE(ItemEnabled(d, 1098));
+        EXPECT_TRUE(ItemEnabled(d, 1074));
+        EXPECT_TRUE(ItemEnabled(d, 1100));
+        convert(d, 1074);
+        EXPECT_TRUE(ItemEnabled(d, 1098));
+        convert(d, 1100);
+        EXPECT_TRUE(ItemEnabled(d, 1074));
+        convert(d, 1098);
+    }}));
+    EXPECT_TRUE(MessageTexts().empty());
+    EXPECT_THAT(kinds, ElementsAre("MIP Texture", "Console Characters", "Graphical Lump"));
+    ASSERT_EQ(steps.size(), 3u);
+    Bytes copy = conbackPixels;
+    std::vector<Entry> want = original;
+    want[3]
+        = {"conback", TYP_MIPTEX, MakeMipTexture(copy.data(), 128, 128, palette.data(), "conback")};
+    EXPECT_EQ(steps[0], want);
+    want[3] = {"conback", TYP_MIPTEX, conbackPixels};
+    EXPECT_EQ(steps[1], want);
+    EXPECT_EQ(steps[2], original);
+}
+
+TEST_F(WadFromListTest, EditOutsideReadsTheEditedFileBack)
+{
+    Bytes edited = Pixels(24, 16, 123);
+    WritePicture("edited.pcx", edited, 24, 16);
+    SetProfile("Externals", "pcx", KELBOR_EDIT_HELPER);
+    SetProfile("CommandLine", "pcx", "copy " + Id1("edited.pcx") + " %file");
+    SetProfile("Externals", "lmp", KELBOR_EDIT_HELPER);
+    SetProfile("CommandLine", "lmp", "edit %file");
+    Start();
+    auto editing = [](HWND d) {
+        return [d] { return dynamic_cast<CWadDlg*>(CWnd::FromHandle(d))->Editing(); };
+    };
+    ASSERT_TRUE(Open({[&](HWND d) {
+        ClickRow(d, 2); // face, edited as a picture
+        ClickItem(d, 1003);
+        WaitWhile(d, editing(d));
+        ExpectPreview(d, kWadPreview, edited, 24, 16);
+        EXPECT_EQ(GetFileAttributesA(Path("temp/face.pcx").c_str()), INVALID_FILE_ATTRIBUTES);
+        ClickRow(d, 3); // sky, edited as raw data
+        ClickItem(d, 1003);
+        WaitWhile(d, editing(d));
+        EXPECT_EQ(GetFileAttributesA(Path("temp/sky.lmp").c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_FALSE(Ended(d));
+    }}));
+    EXPECT_TRUE(MessageTexts().empty());
+    std::vector<Entry> want = original;
+    want[1].data = MakeLump(edited.data(), 24, 16);
+    std::string text(" edited");
+    want[4].data.insert(want[4].data.end(), text.begin(), text.end());
+    EXPECT_EQ(OnDisk(), want);
+}
+
+TEST_F(WadFromListTest, EditOfAMipTextureGoesThroughItsDialog)
+{
+    Bytes newBrick = Pixels(32, 32, 90);
+    WritePicture("new.pcx", newBrick, 32, 32);
+    Start();
+    ASSERT_TRUE(Open({[&](HWND d) {
+                          ClickRow(d, 0);
+                          ClickToOpen(d, 1003);
+                      },
+        [&](HWND) {
+            // Closed without a change: the texture comes back as it was.
+            HWND mip = FindWindowA(nullptr, "Multum In Parvo Texture");
+            ASSERT_NE(mip, nullptr);
+            EXPECT_EQ(ItemText(mip, 1053), "brick.mip");
+            ::PostMessageA(mip, WM_COMMAND, IDCANCEL, 0);
+            TestPump(300);
+        },
+        [&](HWND d) {
+            EXPECT_EQ(OnDisk(), original);
+            EXPECT_EQ(GetFileAttributesA(Path("temp/brick.mip").c_str()), INVALID_FILE_ATTRIBUTES);
+            ClickToOpen(d, 1003);
+        },
+        [&](HWND) {
+            HWND mip = FindWindowA(nullptr, "Multum In Parvo Texture");
+            ASSERT_NE(mip, nullptr);
+            TestScriptFileName(Id1("new.pcx").c_str());
+            ClickItem(mip, 1005); // the picture becomes level 0
+            ClickItem(mip, 1034); // and the smaller levels are made from it
+            ClickItem(mip, 1004);
+        },
+        [&](HWND d) {
+            EXPECT_FALSE(Ended(d));
+            EXPECT_EQ(ItemText(d, 1016), "MIP Texture");
+        }}));
+    EXPECT_TRUE(MessageTexts().empty());
+    std::vector<Entry> want = original;
+    want[0].data = MakeMipTexture(newBrick.data(), 32, 32, palette.data(), "brick");
+    EXPECT_EQ(OnDisk(), want);
+    EXPECT_EQ(GetFileAttributesA(Path("temp/brick.mip").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(WadFromListTest, ImportTakesPicturesTexturesAndLumpsUnderANewName)
+{
+    Bytes gem = Pixels(16, 16, 8);
+    WritePicture("gem.pcx", gem, 16, 16);
+    Bytes rockPixels = Pixels(16, 16, 60);
+    Bytes rock = MakeMipTexture(rockPixels.data(), 16, 16, palette.data(), "rock");
+    WriteFile("rock.mip", rock);
+    Bytes colours(palette.begin(), palette.end());
+    WriteFile("colours.lmp", colours);
+    Start();
+    std::string proposedGem, proposedRock;
+    WriteFile("bad.mip", Bytes(60, 0x33));
+    for (int i = 0; i < 3; ++i)
+        TestScriptMessageBox(IDOK);
+    ASSERT_TRUE(Open({[&](HWND d) {
+                          TestScriptFileName(Id1("gem.pcx").c_str());
+                          ClickToOpen(d, 1009);
+                      },
+        AnswerName(nullptr, true, &proposedGem),
+        [&](HWND d) {
+            EXPECT_EQ(ItemText(d, 1016), "Graphical Lump");
+            TestScriptFileName(Id1("rock.mip").c_str());
+            ClickToOpen(d, 1009);
+        },
+        AnswerName("stone", true, &proposedRock),
+        [&](HWND d) {
+            TestScriptFileName(Id1("colours.lmp").c_str());
+            ClickToOpen(d, 1009);
+        },
+        AnswerName("FACE"),
+        [&](HWND d) {
+            TestScriptFileName(Id1("colours.lmp").c_str());
+            ClickToOpen(d, 1009);
+        },
+        AnswerName("   "),
+        [&](HWND d) {
+            TestScriptFileName(Id1("colours.lmp").c_str());
+            ClickToOpen(d, 1009);
+        },
+        AnswerName("colours"),
+        [&](HWND d) {
+            // A texture file that is none is refused before a name is asked for.
+            TestScriptFileName(Id1("bad.mip").c_str());
+            ClickItem(d, 1009);
+            EXPECT_EQ(FindWindowA(nullptr, "Change Entry Name"), nullptr);
+            EXPECT_THAT(Rows(d),
+                ElementsAre("brick", "colours", "conback", "face", "gem", "sky", "stone", "wall"));
+            EXPECT_EQ(ItemText(d, 1016), "Palette");
+            EXPECT_EQ(ItemText(d, 1020), "8");
+        }}));
+    EXPECT_THAT(MessageTexts(),
+        ElementsAre(
+            "Already an entry with that name!", "No name entered.", "Not a valid mip file!"));
+    EXPECT_EQ(proposedGem, "gem");
+    EXPECT_EQ(proposedRock, "rock");
+    std::vector<Entry> want = original;
+    want.push_back({"gem", TYP_QPIC, MakeLump(gem.data(), 16, 16)});
+    Bytes stone = rock;
+    SetFixedName(stone.data(), kMipNameSize, "stone");
+    want.push_back({"stone", TYP_MIPTEX, stone});
+    want.push_back({"colours", TYP_PALETTE, colours});
+    EXPECT_EQ(OnDisk(), want);
+    EXPECT_EQ(FileData("rock.mip"), rock) << "the imported file is left as it was";
+}
+
+TEST_F(WadFromListTest, RenameAndExport)
+{
+    Start();
+    ASSERT_TRUE(Open({[&](HWND d) {
+                          ClickRow(d, 2); // face
+                          TestScriptFileName(Id1("face.pcx").c_str());
+                          ClickItem(d, 1008);
+                          TestScriptFileName(Id1("face.lmp").c_str());
+                          ClickItem(d, 1008);
+                          ClickRow(d, 0); // brick
+                          TestScriptFileName(Id1("brick.mip").c_str());
+                          ClickItem(d, 1008);
+                          ClickRow(d, 4); // wall
+                          ClickToOpen(d, 1017);
+                      },
+        AnswerName("Sky"), [&](HWND d) { ClickToOpen(d, 1017); }, AnswerName("  stone "),
+        [&](HWND d) {
+            EXPECT_THAT(Rows(d), ElementsAre("brick", "conback", "face", "sky", "stone"));
+            ClickRow(d, 2);
+            ClickToOpen(d, 1017);
+        },
+        AnswerName("FACE"),
+        [&](HWND d) {
+            EXPECT_THAT(Rows(d), ElementsAre("brick", "conback", "FACE", "sky", "stone"));
+        }}));
+    EXPECT_THAT(MessageTexts(), ElementsAre("Already an entry with that name."));
+    std::vector<Entry> want = original;
+    want[1].name = "FACE";
+    want[2].name = "stone";
+    EXPECT_EQ(OnDisk(), want);
+    Bytes exported;
+    int w = 0, h = 0;
+    ASSERT_EQ(ReadPcx(Id1("face.pcx"), &w, &h, palette.data(), exported), kPcxOk);
+    EXPECT_EQ(w, 24);
+    EXPECT_EQ(h, 16);
+    EXPECT_EQ(exported, facePixels);
+    EXPECT_EQ(FileData("face.lmp"), original[1].data);
+    EXPECT_EQ(FileData("brick.mip"), original[0].data);
+    for (const char* name : {"face.pcx", "face.lmp", "brick.mip"})
+        EXPECT_NE(ListRow(name), -1) << name << " is listed";
+}
+
+// The file dialog a person sees: the name typed and taken with OK, or the dialog cancelled.
+void AnswerFileDialog(const char* title, const std::string& typed, std::string* offered)
+{
+    HWND box = FindWindowA(nullptr, title);
+    ASSERT_NE(box, nullptr) << title;
+    HWND name = FirstEdit(box);
+    ASSERT_NE(name, nullptr);
+    if (offered) {
+        char text[MAX_PATH] = "";
+        ::GetWindowTextA(name, text, sizeof text);
+        *offered = text;
+    }
+    if (typed.empty()) {
+        ::PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+        TestPump(300);
+        return;
+    }
+    ::SetFocus(name);
+    ::SendMessageA(name, EM_SETSEL, 0, -1);
+    TestTypeText(typed.c_str());
+    ClickItem(box, IDOK);
+}
+
+TEST_F(WadFromListTest, AddToAnExistingArchiveIsNeverOfferedAsAReplacement)
+{
+    Entry zz{"zz", 0, Bytes(10, 1)};
+    WriteFile("other.wad", BuildArchive({zz}));
+    Start();
+    TestInteractiveCommonDialogs(TRUE);
+    std::string offered;
+    ASSERT_TRUE(Open({[&](HWND d) {
+                          ClickRow(d, 3); // sky
+                          ClickToOpen(d, 1037);
+                      },
+        // Typed without its extension: the archive's is added.
+        [&](HWND) { AnswerFileDialog("Open", Id1("other"), nullptr); },
+        [&](HWND d) {
+            EXPECT_FALSE(Ended(d));
+            ClickRow(d, 0); // brick
+            ClickToOpen(d, 1005);
+        },
+        [&](HWND) { AnswerFileDialog("Open", std::string(), &offered); }}));
+    TestInteractiveCommonDialogs(FALSE);
+    EXPECT_TRUE(MessageTexts().empty()) << "no question whether to replace the archive";
+    EXPECT_EQ(Records(Id1("other.wad")), (std::vector<Entry>{original[4], zz}));
+    EXPECT_EQ(offered, "brick") << "Replace offers the entry's name";
+    EXPECT_EQ(OnDisk(), original);
+}
+
+TEST_F(WadFromListTest, AnArchiveThatIsGoneIsReportedAndEndsTheDialogOnlyWhereItIsNeeded)
+{
+    WritePicture("gem.pcx", Pixels(16, 16, 8), 16, 16);
+    Start();
+    for (int i = 0; i < 4; ++i)
+        TestScriptMessageBox(IDOK);
+    ASSERT_TRUE(Open({[&](HWND d) {
+                          std::filesystem::remove(Id1("textures.wad"));
+                          ClickItem(d, 1019); // Delete, confirmed
+                          EXPECT_FALSE(Ended(d));
+                          TestScriptFileName(Id1("gem.pcx").c_str());
+                          ClickToOpen(d, 1009);
+                      },
+        AnswerName("gem"),
+        [&](HWND d) {
+            EXPECT_FALSE(Ended(d)) << "Import keeps the dialog";
+            TestScriptFileName(Id1("copy.wad").c_str());
+            ClickItem(d, 1037);
+            EXPECT_TRUE(Ended(d)) << "Add to... ends it";
+        }}));
+    EXPECT_THAT(MessageTexts(),
+        ElementsAre("Sure you want to do this?", "Couldn't open the wad file!",
+            "Couldn't open the wad file!", "Couldn't open this wad file!"));
+    EXPECT_FALSE(leftOpen);
+    // Export ends it too.
+    WriteFile("textures.wad", BuildArchive(original));
+    TestClearMessageBoxLog();
+    TestScriptMessageBox(IDOK);
+    ASSERT_TRUE(Open({[&](HWND d) {
+        std::filesystem::remove(Id1("textures.wad"));
+        TestScriptFileName(Id1("face.pcx").c_str());
+        ClickItem(d, 1008);
+        EXPECT_TRUE(Ended(d));
+    }}));
+    EXPECT_THAT(MessageTexts(), ElementsAre("Couldn't open the wad file!"));
+    EXPECT_FALSE(leftOpen);
+    for (const char* name : {"textures.wad", "face.pcx", "copy.wad"})
+        EXPECT_FALSE(std::filesystem::exists(Id1(name))) << name;
+}
+
+TEST_F(WadFromListTest, AnArchiveEmptiedByDeleteTakesConsoleCharactersByImport)
+{
+    Bytes chars = Pixels(128, 128, 21);
+    WritePicture("chars.pcx", chars, 128, 128);
+    Start();
+    TestScriptMessageBox(IDOK);
+    ASSERT_TRUE(Open({[&](HWND d) {
+                          ClickRow(d, 0);
+                          for (int row = 1; row < 5; ++row)
+                              ClickRow(d, row, true);
+                          ClickItem(d, 1019);
+                          EXPECT_TRUE(Rows(d).empty());
+                          EXPECT_EQ(ItemText(d, 1020), "0");
+                          EXPECT_EQ(ItemText(d, 1016), "");
+                          for (int id : {1008, 1017, 1005, 1019, 1037})
+                              EXPECT_FALSE(ItemEnabled(d, id)) << id;
+                          const uint8_t empty[12] = {'W', 'A', 'D', '2', 0, 0, 0, 0, 12, 0, 0, 0};
+                          EXPECT_EQ(FileData("textures.wad"), Bytes(empty, empty + 12));
+                          TestScriptFileName(Id1("chars.pcx").c_str());
+                          ClickToOpen(d, 1009);
+                      },
+        AnswerName("conchars"),
+        [&](HWND d) {
+            EXPECT_THAT(Rows(d), ElementsAre("CONCHARS"));
+            EXPECT_EQ(ItemText(d, 1016), "Console Characters");
+            EXPECT_TRUE(ItemEnabled(d, 1008));
+            // Console characters are exported as a picture.
+            TestScriptFileName(Id1("chars-out.pcx").c_str());
+            ClickItem(d, 1008);
+        }}));
+    EXPECT_THAT(MessageTexts(), ElementsAre("Sure you want to do this?"));
+    EXPECT_EQ(OnDisk(), (std::vector<Entry>{{"CONCHARS", TYP_MIPTEX, chars}}));
+    Bytes exported;
+    int w = 0, h = 0;
+    ASSERT_EQ(ReadPcx(Id1("chars-out.pcx"), &w, &h, palette.data(), exported), kPcxOk);
+    EXPECT_EQ(w, 128);
+    EXPECT_EQ(h, 128);
+    EXPECT_EQ(exported, chars);
+}
+
+// A record whose data lies past the end of the file: the dialog says so, writes nothing for it,
+// and the record can still be deleted.
+TEST_F(WadFromListTest, ADamagedRecordIsReportedAndCanBeDeleted)
+{
+    std::vector<Entry> entries = {original[0], {"lost", 0, Bytes(16, 3)}};
+    Bytes wad = BuildArchive(entries);
+    size_t record = GetU32(wad.data() + 8) + kWadLumpSize;
+    SetU32(wad.data() + record, uint32_t(wad.size() + 100));
+    WriteFile("textures.wad", wad);
+    Start();
+    for (int i = 0; i < 4; ++i)
+        TestScriptMessageBox(IDOK);
+    ASSERT_TRUE(Open({[&](HWND d) {
+        EXPECT_THAT(Rows(d), ElementsAre("brick", "lost"));
+        ClickRow(d, 1);
+        EXPECT_EQ(ItemText(d, 1016), "Unknown");
+        TestScriptFileName(Id1("lost.lmp").c_str());
+        ClickItem(d, 1008);
+        EXPECT_FALSE(Ended(d));
+        ClickRow(d, 0);
+        ClickItem(d, 1019); // brick cannot be taken out while lost would be copied
+        EXPECT_EQ(FileData("textures.wad"), wad);
+        ClickRow(d, 1);
+        ClickItem(d, 1019);
+        EXPECT_THAT(Rows(d), ElementsAre("brick"));
+    }}));
+    std::string damaged
+        = "The wad file is damaged: the data of entry \"lost\" lies outside the file.";
+    EXPECT_THAT(MessageTexts(),
+        ElementsAre(damaged, "Sure you want to do this?", damaged, "Sure you want to do this?"));
+    EXPECT_FALSE(std::filesystem::exists(Id1("lost.lmp")));
+    EXPECT_EQ(OnDisk(), (std::vector<Entry>{original[0]}));
+}
+
+TEST_F(WadFromListTest, EnterInTheListOrAnEditLeavesTheDialogOpen)
+{
+    Start();
+    std::vector<bool> open;
+    ASSERT_TRUE(Open({[&](HWND d) {
+                          ::SetFocus(::GetDlgItem(d, 1006));
+                          TestKeyPress(VK_RETURN);
+                      },
+        [&](HWND d) {
+            open.push_back(!Ended(d));
+            ::SetFocus(::GetDlgItem(d, 1063));
+            TestKeyPress(VK_RETURN);
+        },
+        [&](HWND d) { open.push_back(!Ended(d)); }}));
+    EXPECT_THAT(open, ElementsAre(true, true));
+    EXPECT_TRUE(leftOpen);
+}
+
+// A program that takes the file away, and one that cannot be started: both are told, and the
+// entries stay as they were.
+TEST_F(WadFromListTest, AnEditThatBringsNothingBackKeepsTheEntry)
+{
+    SetProfile("Externals", "pcx", KELBOR_EDIT_HELPER);
+    SetProfile("CommandLine", "pcx", "wait %file");
+    SetProfile("Externals", "lmp", Path("no-such-program"));
+    SetProfile("CommandLine", "lmp", "%file");
+    Start();
+    for (int i = 0; i < 2; ++i)
+        TestScriptMessageBox(IDOK);
+    auto editing = [](HWND d) {
+        return [d] { return dynamic_cast<CWadDlg*>(CWnd::FromHandle(d))->Editing(); };
+    };
+    ASSERT_TRUE(Open({[&](HWND d) {
+        ClickRow(d, 2); // face
+        ClickItem(d, 1003);
+        WaitWhile(d, editing(d));
+        ClickRow(d, 3); // sky
+        ClickItem(d, 1003);
+        WaitWhile(d, editing(d));
+        EXPECT_FALSE(Ended(d));
+    }}));
+    ASSERT_EQ(MessageTexts().size(), 2u);
+    EXPECT_EQ(MessageTexts()[0], "Not a valid pcx file!");
+    EXPECT_EQ(MessageTexts()[1],
+        "Couldn't start " + Path("no-such-program") + ". The file was not changed.");
+    EXPECT_EQ(OnDisk(), original);
+    EXPECT_EQ(GetFileAttributesA(Path("temp/sky.lmp").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+} // namespace
