@@ -30,11 +30,19 @@ inline LRESULT CALLBACK ScriptProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
     if (message == WM_APP + 21 || message == WM_TIMER) {
         if (message == WM_TIMER)
             KillTimer(hwnd, 1);
+        // A step that pumps must not run the next one inside itself: it comes back later.
+        static bool running = false;
+        if (running) {
+            SetTimer(hwnd, 1, 1, nullptr);
+            return 0;
+        }
         if (PendingSteps().empty())
             return 0;
         std::function<void()> step = std::move(PendingSteps().front());
         PendingSteps().pop_front();
+        running = true;
         step();
+        running = false;
         if (!PendingSteps().empty())
             SetTimer(hwnd, 1, 1, nullptr);
         return 0;
@@ -137,6 +145,8 @@ protected:
         HWND dialog = nullptr;
         leftOpen = false;
         editortest::PendingSteps().clear();
+        // A turn the last run left armed would come before this run's first step.
+        KillTimer(scriptWindow, 1);
         editortest::PendingSteps().push_back([&, caption] {
             TestPump(300);
             dialog = FindWindowA(nullptr, caption);

@@ -309,12 +309,64 @@ TEST_F(ImageEditorTest, DamagedPcxIsReportedAndTheDialogStaysUsable)
         EXPECT_FALSE(ItemEnabled(d, 1054));
         EXPECT_FALSE(ItemEnabled(d, 1074));
         EXPECT_FALSE(ItemEnabled(d, 1070));
+        EXPECT_FALSE(ItemEnabled(d, 1087));
         EXPECT_EQ(ItemText(d, 1063), "0");
         ClickItem(d, 1004);
         EXPECT_TRUE(Ended(d));
     }));
     EXPECT_THAT(MessageTexts(), ElementsAre("Not a valid pcx file!"));
     EXPECT_EQ(ReadBytes("bad.pcx"), bytes.substr(0, 200));
+}
+
+// Extract Palette copies the picture's last 768 bytes; a picture that cannot give them leaves
+// no lump behind.
+TEST_F(ImageEditorTest, ExtractPaletteOfADamagedPictureWritesNoLump)
+{
+    WritePcxFile("good.pcx", 32, 32, 0);
+    std::string bytes = ReadBytes("good.pcx");
+    struct Case {
+        const char* what;
+        std::function<void()> damage; // after the dialog has read the picture
+        const char* message;
+        bool stays;
+    } cases[] = {
+        {"cut short after opening", [&] { WriteBytes("good.pcx", bytes.substr(0, 300)); },
+            "Not a valid pcx file!", true},
+        {"gone after opening", [&] { std::filesystem::remove(Path("good.pcx")); },
+            "Couldn't open pcx file!", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes("good.pcx", bytes);
+        TestClearMessageBoxLog();
+        TestScriptMessageBox(IDOK);
+        TestScriptFileName(Path("pal.lmp").c_str());
+        bool open = false;
+        ASSERT_TRUE(InEditor("good.pcx", "PCX File", [&](HWND d) {
+            EXPECT_TRUE(ItemEnabled(d, 1087));
+            c.damage();
+            ClickItem(d, 1087);
+            open = !Ended(d);
+        }));
+        EXPECT_EQ(open, c.stays);
+        EXPECT_THAT(MessageTexts(), ElementsAre(c.message));
+        EXPECT_FALSE(std::filesystem::exists(Path("pal.lmp")));
+        TestClearScripts();
+    }
+
+    // Damaged before opening: nothing can be made of it, the palette neither.
+    WriteBytes("good.pcx", bytes.substr(0, 200));
+    TestClearMessageBoxLog();
+    TestScriptMessageBox(IDOK);
+    TestScriptFileName(Path("pal.lmp").c_str());
+    ASSERT_TRUE(InEditor("good.pcx", "PCX File", [&](HWND d) {
+        EXPECT_FALSE(ItemEnabled(d, 1087));
+        ClickItem(d, 1087);
+        ::SendMessageA(d, WM_COMMAND, 1087, 0); // even when the command comes some other way
+        TestPump(300);
+    }));
+    EXPECT_THAT(MessageTexts(), ElementsAre("Not a valid pcx file!"));
+    EXPECT_FALSE(std::filesystem::exists(Path("pal.lmp")));
 }
 
 TEST_F(ImageEditorTest, EachPictureDialogLooksAsReviewed)

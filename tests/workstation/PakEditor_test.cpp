@@ -214,6 +214,24 @@ TEST_F(PakEditorTest, UnpackWritesEveryEntryAndExitCloses)
     EXPECT_EQ(ReadBytes("out/pak0.pak"), pack);
 }
 
+TEST_F(PakEditorTest, EntriesGoIntoTheFolderTheListShows)
+{
+    fs::create_directories(Path("shown"));
+    Editors().listedDirectory = [this] { return Path("shown/"); };
+    ASSERT_TRUE(InPack({[&](HWND d) { ClickItem(d, 1095); }}));
+    EXPECT_TRUE(Written().empty()) << "nothing beside the pack";
+    std::map<std::string, std::string> wrote;
+    for (const auto& e : fs::recursive_directory_iterator(Path("shown")))
+        if (e.is_regular_file())
+            wrote[fs::relative(e.path(), Path("shown")).generic_string()]
+                = ReadBytes("shown/" + fs::relative(e.path(), Path("shown")).generic_string());
+    std::vector<std::string> names;
+    for (const auto& e : kEntries)
+        names.push_back(e.first);
+    EXPECT_EQ(wrote, FromReader(names));
+    EXPECT_THAT(MessageTexts(), ElementsAre());
+}
+
 // A pack that is gone when Extract or Unpack runs is reported and the dialog closes.
 class PakGoneTest : public PakEditorTest, public ::testing::WithParamInterface<int> {};
 

@@ -229,6 +229,10 @@ BOOL CPakbenchApp::InitInstance()
         if (CFileListView* list = GetFileListView())
             list->CheckForDirectory(folder);
     };
+    Editors().listedDirectory = [] {
+        CFileListView* list = GetFileListView();
+        return list ? list->CurrentDirectory() : std::string();
+    };
     frame->ShowWindow(m_nCmdShow);
     // The bars are placed once they can be seen.
     frame->RecalcLayout();

@@ -81,6 +81,11 @@ std::string PickEditorFile(const FileFilters& filters, const std::string& defaul
     return file;
 }
 
+std::string EditorListedDirectory()
+{
+    return Editors().listedDirectory ? Editors().listedDirectory() : std::string();
+}
+
 void ShowFileMessage(const FileMessage& msg) { ShowMessage(msg.text, msg.caption); }
 
 bool IsEnterIn(const CWnd& dialog, const MSG* msg, std::initializer_list<int> ids)

@@ -19,6 +19,8 @@ struct EditorServices {
     std::function<std::string(const std::string& extension)> getApplication;
     std::function<void(const std::string& path)> checkForFile;
     std::function<void(const std::string& path)> checkForDirectory;
+    // The directory the list shows, where a pack's entries are extracted.
+    std::function<std::string()> listedDirectory;
 };
 EditorServices& Editors();
 std::string EditorApplication(const std::string& extension);
@@ -26,6 +28,8 @@ std::string EditorApplication(const std::string& extension);
 std::string EditorCommandTemplate(const std::string& extension);
 void EditorCheckForFile(const std::string& path);
 void EditorCheckForDirectory(const std::string& path);
+// Empty without a list.
+std::string EditorListedDirectory();
 
 // The name up to its last '.', or nothing when it has none.
 std::string NameBeforeDot(const std::string& name);

@@ -117,7 +117,7 @@ void CMipDlg::OnExport()
 
 void CMipDlg::OnReplace()
 {
-    std::string path = PickOpenFile(kPcxFilter, m_hWnd);
+    std::string path = PickEditorFile(kPcxFilter, "pcx", DefaultLevelName(), m_hWnd);
     if (path.empty())
         return;
     FileMessage msg;

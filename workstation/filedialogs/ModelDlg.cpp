@@ -203,7 +203,7 @@ void CModelDlg::OnReplaceSkin()
 {
     if (m_Current == 0)
         return;
-    std::string path = PickOpenFile(kPcxFilter, m_hWnd);
+    std::string path = PickEditorFile(kPcxFilter, "pcx", SkinName(m_Current), m_hWnd);
     if (path.empty())
         return;
     WaitCursor wait;
@@ -216,7 +216,7 @@ void CModelDlg::OnReplaceSkin()
 
 void CModelDlg::OnAddSkin()
 {
-    std::string path = PickOpenFile(kPcxFilter, m_hWnd);
+    std::string path = PickEditorFile(kPcxFilter, "pcx", SkinName(m_Current + 1), m_hWnd);
     if (path.empty())
         return;
     WaitCursor wait;

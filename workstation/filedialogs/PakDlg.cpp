@@ -93,6 +93,9 @@ void CPakDlg::InsertPath(std::string name)
 
 std::string CPakDlg::DestinationFolder() const
 {
+    std::string listed = EditorListedDirectory();
+    if (!listed.empty())
+        return listed;
     size_t slash = m_PakPath.find_last_of('/');
     return slash == std::string::npos ? std::string(".") : m_PakPath.substr(0, slash + 1);
 }

@@ -1,5 +1,5 @@
 // Pack Archive (dialog 150): a pack's folders and files as a tree, extracting the chosen file or
-// folder, or the whole pack, beside the pack. The pack itself is never changed.
+// folder, or the whole pack, into the folder the list shows. The pack itself is never changed.
 #pragma once
 #include "mfc/CDialog.h"
 #include "mfc/CTreeListCtrl.h"
@@ -21,7 +21,8 @@ public:
     void DoDataExchange(CDataExchange* dx) override;
     void LoadDirectory();
     void InsertPath(std::string name);
-    // Where extraction writes: the folder the list shows, which holds the pack.
+    // Where extraction writes: the folder the list shows (which holds the pack it opened), or
+    // the pack's own folder without a list.
     std::string DestinationFolder() const;
 
 protected:

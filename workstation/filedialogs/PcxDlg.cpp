@@ -64,7 +64,7 @@ void CPcxDlg::LoadImage()
         width = height = 0;
         pixels.clear();
     }
-    for (int id : {1054, 1070})
+    for (int id : {1054, 1070, 1087})
         ::EnableWindow(::GetDlgItem(m_hWnd, id), loaded);
     ::EnableWindow(::GetDlgItem(m_hWnd, 1074), loaded && width % 16 == 0 && height % 16 == 0);
     m_Width = UINT(width);
@@ -122,15 +122,22 @@ void CPcxDlg::OnMakeSprite()
 
 void CPcxDlg::OnExtractPalette()
 {
+    // A damaged picture's last bytes are no palette.
+    if (!m_Preview.HasPicture())
+        return;
     std::string path = AskSavePath("lmp", "LMP *.lmp", "palette.lmp");
     if (path.empty())
         return;
     // The picture is read before anything is created, so a picture that cannot give its palette
     // leaves no empty lump behind.
     Bytes data;
-    if (ReadWholeFile(m_FullPath, data) != kFileOk || data.size() < 768) {
+    if (ReadWholeFile(m_FullPath, data) != kFileOk) {
         ShowMessage("Couldn't open pcx file!", m_FullPath);
         OnExit();
+        return;
+    }
+    if (data.size() < kPcxHeaderSize + 1 + 768) {
+        ShowMessage("Not a valid pcx file!", m_FullPath);
         return;
     }
     Write(path, Bytes(data.end() - 768, data.end()), "Couldn't create the lump file!");

@@ -196,7 +196,7 @@ void CSpriteDlg::OnReplace()
 {
     if (m_Current == 0)
         return;
-    std::string path = PickOpenFile(kPcxFilter, m_hWnd);
+    std::string path = PickEditorFile(kPcxFilter, "pcx", FrameName(m_Current), m_hWnd);
     if (path.empty())
         return;
     WaitCursor wait;
@@ -211,7 +211,7 @@ void CSpriteDlg::OnReplace()
 
 void CSpriteDlg::OnAdd()
 {
-    std::string path = PickOpenFile(kPcxFilter, m_hWnd);
+    std::string path = PickEditorFile(kPcxFilter, "pcx", FrameName(m_Current + 1), m_hWnd);
     if (path.empty())
         return;
     WaitCursor wait;

@@ -3,10 +3,13 @@
 //   edit_helper edit <file>              appends " edited" to the file
 //   edit_helper wait <file>              waits until the file exists, then removes it
 //   edit_helper copy <from> <file>       writes the bytes of <from> over the file
+//   edit_helper <file>                   as a paint program is started, with the file alone: the
+//                                        mode comes from KELBOR_EDIT_HELPER_MODE (default edit)
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -14,6 +17,14 @@
 
 int main(int argc, char** argv)
 {
+    if (argc == 2) {
+        const char* mode = std::getenv("KELBOR_EDIT_HELPER_MODE");
+        static char modeText[16];
+        std::snprintf(modeText, sizeof modeText, "%s", mode && *mode ? mode : "edit");
+        static char* again[] = {argv[0], modeText, argv[1], nullptr};
+        argv = again;
+        argc = 3;
+    }
     if (argc < 3)
         return 2;
     std::string mode = argv[1];
