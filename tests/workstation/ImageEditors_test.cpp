@@ -165,6 +165,48 @@ TEST_F(ImageEditorTest, MipLevelsExportReplaceRebuildAndRename)
         MakeMipTexture(pixels.data(), 64, 64, palette.data(), "water"));
 }
 
+TEST_F(ImageEditorTest, EnterAndEscapeInTheOpenLevelListCloseTheListOnly)
+{
+    WriteMip("water.mip", "water", 64, 64, 0);
+    struct Seen {
+        bool dropped, open;
+        LRESULT level;
+        std::string width;
+    };
+    std::vector<Seen> seen;
+    auto look = [&](HWND d) {
+        seen.push_back(
+            {::SendDlgItemMessageA(d, 1071, CB_GETDROPPEDSTATE, 0, 0) != 0, !editortest::Ended(d),
+                ::SendDlgItemMessageA(d, 1071, CB_GETCURSEL, 0, 0), ItemText(d, 1063)});
+    };
+    ASSERT_TRUE(InEditorSteps("water.mip", "Multum In Parvo Texture",
+        {[&](HWND d) {
+             ::SetFocus(::GetDlgItem(d, 1071));
+             for (int vk : {VK_F4, VK_DOWN, VK_RETURN})
+                 TestKeyPress(vk);
+         },
+            [&](HWND d) {
+                look(d);
+                for (int vk : {VK_F4, VK_DOWN, VK_ESCAPE})
+                    TestKeyPress(vk);
+            },
+            [&](HWND d) {
+                look(d);
+                TestKeyPress(VK_RETURN); // the closed list's Enter is still the dialog's to ignore
+            },
+            look}));
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_FALSE(seen[0].dropped);
+    EXPECT_TRUE(seen[0].open);
+    EXPECT_EQ(seen[0].level, 1);
+    EXPECT_EQ(seen[0].width, "32");
+    EXPECT_FALSE(seen[1].dropped);
+    EXPECT_TRUE(seen[1].open);
+    EXPECT_EQ(seen[1].level, 1);
+    EXPECT_TRUE(seen[2].open);
+    EXPECT_TRUE(leftOpen);
+}
+
 TEST_F(ImageEditorTest, ExitWritesTheTypedNameAndEscapeDoesNot)
 {
     Bytes record = WriteMip("stone.mip", "stonewall", 16, 16, 3);

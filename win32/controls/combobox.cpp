@@ -192,6 +192,16 @@ void PaintCombo(HWND hwnd, Combo* c, HDC dc)
 
 WNDPROC editProc = nullptr;
 
+// An open list takes Enter and Esc itself: they close it, and only a second one reaches the
+// dialog's buttons.
+LRESULT ListKeys(HWND combo, const MSG* m)
+{
+    if (m && m->message == WM_KEYDOWN && (m->wParam == VK_RETURN || m->wParam == VK_ESCAPE)
+        && SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0))
+        return DLGC_WANTMESSAGE;
+    return 0;
+}
+
 // The combo's field hands the keys that move through the list to the combo box.
 LRESULT CALLBACK ComboEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
@@ -204,14 +214,9 @@ LRESULT CALLBACK ComboEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
             return SendMessageA(
                 GetParent(hwnd), alt ? WM_SYSKEYDOWN : KELBOR_CB_LISTKEY, wParam, lParam);
     }
-    if (msg == WM_GETDLGCODE) {
-        LRESULT code = CallWindowProcA(editProc, hwnd, msg, wParam, lParam);
-        auto* m = (MSG*)lParam;
-        if (m && m->message == WM_KEYDOWN && (m->wParam == VK_RETURN || m->wParam == VK_ESCAPE)
-            && SendMessageA(GetParent(hwnd), CB_GETDROPPEDSTATE, 0, 0))
-            code |= DLGC_WANTMESSAGE; // an open list takes Enter and Esc itself
-        return code;
-    }
+    if (msg == WM_GETDLGCODE)
+        return CallWindowProcA(editProc, hwnd, msg, wParam, lParam)
+            | ListKeys(GetParent(hwnd), (const MSG*)lParam);
     return CallWindowProcA(editProc, hwnd, msg, wParam, lParam);
 }
 
@@ -304,7 +309,7 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_PAINT:
         return PaintWith(hwnd, [&](HDC dc) { PaintCombo(hwnd, c, dc); });
     case WM_GETDLGCODE:
-        return DLGC_WANTARROWS | DLGC_WANTCHARS;
+        return DLGC_WANTARROWS | DLGC_WANTCHARS | ListKeys(hwnd, (const MSG*)lParam);
     case WM_SETFOCUS:
         if (c->edit) {
             SetFocus(c->edit);

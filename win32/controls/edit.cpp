@@ -553,8 +553,9 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_GETDLGCODE: {
         LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
         auto* m = (MSG*)lParam;
+        // A field of lines takes Enter where it asks for it, and Ctrl+Enter always.
         if (m && Multi(hwnd) && m->message == WM_KEYDOWN && m->wParam == VK_RETURN
-            && (StyleOf(hwnd) & ES_WANTRETURN))
+            && ((StyleOf(hwnd) & ES_WANTRETURN) || GetKeyState(VK_CONTROL) < 0))
             code |= DLGC_WANTMESSAGE;
         return code;
     }

@@ -92,6 +92,9 @@ bool IsEnterIn(const CWnd& dialog, const MSG* msg, std::initializer_list<int> id
 {
     if (msg->message != WM_KEYDOWN || msg->wParam != VK_RETURN)
         return false;
+    // A control that takes Enter itself (an open drop-down list) keeps it.
+    if (::SendMessageA(msg->hwnd, WM_GETDLGCODE, msg->wParam, (LPARAM)msg) & DLGC_WANTMESSAGE)
+        return false;
     for (int id : ids)
         if (msg->hwnd == ::GetDlgItem(dialog.m_hWnd, id))
             return true;

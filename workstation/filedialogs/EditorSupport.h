@@ -41,7 +41,8 @@ std::string PickEditorFile(const FileFilters& filters, const std::string& defaul
     const std::string& initialName, HWND owner);
 // The operation's message, captioned as it says (the program's title when it names nothing).
 void ShowFileMessage(const FileMessage& msg);
-// Enter in one of the dialog's own edits or lists never closes it.
+// Enter in one of the dialog's own edits or lists never closes it; an open drop-down list
+// still takes it.
 bool IsEnterIn(const CWnd& dialog, const MSG* msg, std::initializer_list<int> ids);
 // The palette a dialog draws with: the lent one, or a grey ramp when it was lent none.
 const uint8_t* EditorPalette(const uint8_t* lent);
