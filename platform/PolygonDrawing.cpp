@@ -194,17 +194,13 @@ std::vector<POINT> Points(const std::vector<IntPoint>& v)
     return out;
 }
 
-// The polygon's pixels that also lie in the clip's: the polygon itself is filled through the
-// clip as a region (through each outline the clip was cut from, when it knows them), so
-// crossings are never rounded to whole pixels and each outline keeps its own edges' ties, as
-// the painters do.
-void FillInside(const std::vector<IntPoint>& device, const std::vector<std::vector<IntPoint>>& clip)
+// Runs draw on the current DC with its clip narrowed to the region of the clip's outlines
+// (the outlines it was cut from, when it knows them); without outlines it runs as it is.
+template <class Draw>
+void ThroughClip(HDC dc, const std::vector<std::vector<IntPoint>>& clip, Draw draw)
 {
-    HDC dc = GetCurrentDC();
-    if (!dc)
-        return;
     if (clip.empty()) {
-        GdiFillPolygon(device);
+        draw();
         return;
     }
     HRGN region = nullptr;
@@ -229,13 +225,38 @@ void FillInside(const std::vector<IntPoint>& device, const std::vector<std::vect
     if (ok && region && saved) {
         const int had = GetClipRgn(dc, saved);
         if (ExtSelectClipRgn(dc, region, RGN_AND) != ERROR)
-            GdiFillPolygon(device);
+            draw();
         SelectClipRgn(dc, had == 1 ? saved : nullptr);
     }
     if (region)
         DeleteObject(region);
     if (saved)
         DeleteObject(saved);
+}
+
+// The polygon's pixels that also lie in the clip's: the polygon itself is filled through the
+// clip as a region, so crossings are never rounded to whole pixels and each outline keeps its
+// own edges' ties, as the painters do.
+void FillInside(const std::vector<IntPoint>& device, const std::vector<std::vector<IntPoint>>& clip)
+{
+    if (HDC dc = GetCurrentDC())
+        ThroughClip(dc, clip, [&device] { GdiFillPolygon(device); });
+}
+
+// The polygon's own edges where they pass through the clip: a frame never runs along the edges
+// a clip makes. Drawn clockwise on the screen, as the painters get their vertices, so that
+// either mode's lines pick the same pixels.
+void FrameInside(
+    const std::vector<IntPoint>& device, const std::vector<std::vector<IntPoint>>& clip)
+{
+    HDC dc = GetCurrentDC();
+    if (!dc || device.size() < 2)
+        return;
+    std::vector<IntPoint> closed = device;
+    if (Area(closed) < 0)
+        std::reverse(closed.begin(), closed.end());
+    closed.push_back(closed.front());
+    ThroughClip(dc, clip, [&closed] { GdiPolyline(closed); });
 }
 
 } // namespace
@@ -418,7 +439,6 @@ int PickByDrawing(int (*target)(void*), void* context, int32_t x, int32_t y, Pic
 int Polygon2D::FillOrFrame(const std::vector<IntPoint>& device, const RGB16* fill,
     const RGB16* frame, int flags, int penMode, int fillPattern, int framePattern)
 {
-    std::vector<IntPoint> outline;
     std::vector<std::vector<IntPoint>> clipOutline;
     if (bounded_) {
         if (!rings_.empty()) {
@@ -435,15 +455,11 @@ int Polygon2D::FillOrFrame(const std::vector<IntPoint>& device, const RGB16* fil
         if (!temp)
             return 0;
         temp->SetFromPoints(pts);
+        // Nothing visible: neither fill nor frame.
         Polygon2D* c = Intersect(temp);
         if (!c)
             return 0;
-        outline = c->EmitOutline();
         c->Destroy();
-    } else {
-        outline = device;
-        if (!outline.empty())
-            outline.push_back(outline.front());
     }
 
     if (g_pick.on) {
@@ -500,7 +516,7 @@ int Polygon2D::FillOrFrame(const std::vector<IntPoint>& device, const RGB16* fil
         const bool grey = now == 2 || now == 3 || now == 4;
         if (grey)
             PortSetForeColor(RGB16{0x8000, 0x8000, 0x8000});
-        GdiPolyline(outline);
+        FrameInside(device, clipOutline);
         if (grey)
             PortSetForeColor(fill ? *fill : RGB16{0, 0, 0});
         if (framePattern)
