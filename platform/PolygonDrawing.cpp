@@ -194,6 +194,52 @@ std::vector<POINT> Points(const std::vector<IntPoint>& v)
     return out;
 }
 
+// Whether the polygon and every outline of the clip share some area, however thin: the
+// painters' clip keeps such a sliver, so GDI mode must not drop it as its whole-pixel slices
+// would. Crossings are found in double precision from whole-pixel points; less area than
+// that precision tells apart counts as none.
+bool Overlaps(const std::vector<IntPoint>& device, const std::vector<std::vector<IntPoint>>& clip)
+{
+    struct DPoint {
+        double x, y;
+    };
+    std::vector<DPoint> part, out;
+    for (const IntPoint& p : device)
+        part.push_back({double(p.x), double(p.y)});
+    if (Area(device) < 0)
+        std::reverse(part.begin(), part.end());
+    for (const std::vector<IntPoint>& ring : clip) {
+        const double sense = Area(ring) < 0 ? -1.0 : 1.0;
+        for (size_t e = 0; e < ring.size() && part.size() >= 3; ++e) {
+            const IntPoint& a = ring[e];
+            const IntPoint& b = ring[(e + 1) % ring.size()];
+            auto side = [&](const DPoint& q) {
+                return sense
+                    * ((double(b.x) - a.x) * (q.y - a.y) - (double(b.y) - a.y) * (q.x - a.x));
+            };
+            out.clear();
+            for (size_t i = 0; i < part.size(); ++i) {
+                const DPoint p = part[i], q = part[(i + 1) % part.size()];
+                const double sp = side(p), sq = side(q);
+                if (sp >= 0)
+                    out.push_back(p);
+                if ((sp >= 0) != (sq >= 0)) {
+                    const double t = sp / (sp - sq);
+                    out.push_back({p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)});
+                }
+            }
+            part.swap(out);
+        }
+    }
+    double twiceArea = 0;
+    for (size_t i = 0; i < part.size(); ++i) {
+        const DPoint& u = part[i];
+        const DPoint& v = part[(i + 1) % part.size()];
+        twiceArea += u.x * v.y - v.x * u.y;
+    }
+    return part.size() >= 3 && twiceArea > 1e-6;
+}
+
 // Runs draw on the current DC with its clip narrowed to the region of the clip's outlines
 // (the outlines it was cut from, when it knows them); without outlines it runs as it is.
 template <class Draw>
@@ -447,19 +493,9 @@ int Polygon2D::FillOrFrame(const std::vector<IntPoint>& device, const RGB16* fil
             clipOutline.push_back(EmitOutline());
             clipOutline.back().pop_back(); // the closing repeat
         }
-        std::vector<IntPoint> pts = device;
-        // Slices are built from one turning sense.
-        if (Area(pts) < 0)
-            std::reverse(pts.begin(), pts.end());
-        Polygon2D* temp = New();
-        if (!temp)
-            return 0;
-        temp->SetFromPoints(pts);
         // Nothing visible: neither fill nor frame.
-        Polygon2D* c = Intersect(temp);
-        if (!c)
+        if (!Overlaps(device, clipOutline))
             return 0;
-        c->Destroy();
     }
 
     if (g_pick.on) {

@@ -411,6 +411,15 @@ TEST_F(SoftwarePolygonTest, GdiAndSoftwareModesCoverTheSamePixels)
             {{1, 4}, {43, 18}, {13, 38}}},
         {"rectangle in a clip narrowed to a diamond", {{2, 2}, {44, 2}, {44, 36}, {2, 36}},
             Corners({4, 3, 40, 33}), {{24, 0}, {46, 22}, {24, 44}, {2, 22}}},
+        // Slivers a clip leaves less than a pixel of.
+        {"tip just inside the clip", {{0, 0}, {21, 12}, {0, 14}}, Corners({20, 8, 40, 26})},
+        {"sliver along the clip's top", {{4, 7}, {44, 8}, {4, 9}}, Corners({10, 8, 30, 26})},
+        {"sliver across a clip corner", {{25, 2}, {34, 13}, {33, 13}}, Corners({10, 8, 30, 26})},
+        {"hair-thin tip inside the clip", {{0, 11}, {21, 12}, {0, 12}}, Corners({20, 8, 40, 26})},
+        {"hair-thin tip over the clip's edge", {{0, 10}, {41, 11}, {0, 12}},
+            Corners({40, 4, 48, 26})},
+        {"thin wedge into a diamond clip", {{0, 21}, {3, 22}, {0, 23}},
+            {{24, 0}, {46, 22}, {24, 44}, {2, 22}}},
         {"diamond in a diamond narrowed by a triangle", {{20, 4}, {34, 18}, {20, 32}, {6, 18}},
             {{24, 0}, {46, 22}, {24, 44}, {2, 22}}, {{1, 4}, {43, 18}, {13, 38}}},
     };
