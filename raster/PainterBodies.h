@@ -213,6 +213,9 @@ int PaintShaded(const PainterVertex* v, int n, Fixed* levels, int colourIndex, c
     const int drew = Walk < Z
         ? 2
         : 1 > (cv, m, get, RowSpans<L, Z>(span), (flags & kPaintTopLeft) ? &source : nullptr);
+    // GDI's frame over the shading, as GDI mode draws it over its plain fill.
+    if ((flags & kPaintTopLeft) && (flags & kPaintStroke) && !EnclosesNothing(v, n))
+        StrokeTopLeft<L, Z>(v, n, frame);
     return drew ? 1 : 0;
 }
 

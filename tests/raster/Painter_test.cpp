@@ -385,6 +385,36 @@ TEST_P(PainterTest, TopLeftFramesAreGdiLinesKeptInsideTheClipSides)
             }
         EXPECT_TRUE(s.SentinelsIntact());
     }
+    // The shaded painter frames its shading the same way.
+    SyntheticShadeTables shades;
+    const std::vector<std::pair<int, int>> diamond = {{10, 2}, {16, 8}, {10, 14}, {4, 8}};
+    Surface s = Make(21, 19);
+    ScriptedClip clip;
+    std::vector<PainterVertex> v;
+    for (const auto& p : diamond) {
+        v.push_back({p.first, p.second, 0});
+        clip.script.push_back({F(p.first), F(p.second), 0});
+    }
+    std::map<std::pair<int, int>, uint32_t> frame;
+    for (size_t i = 0; i < diamond.size(); ++i) {
+        int toggle = 0;
+        for (const auto& p : GdiLinePixels(diamond[i], diamond[(i + 1) % diamond.size()]))
+            frame[p] = LinePixel(set.bits, frame_, toggle++);
+    }
+    Fixed levels[4] = {F(10), F(10), F(10), F(10)};
+    EXPECT_EQ(set.shaded(nullptr, v.data(), 4, levels, 9, &frame_, &clip,
+                  kPaintFill | kPaintStroke | kPaintTopLeft, 0),
+        1);
+    for (int y = 0; y < s.Height(); ++y)
+        for (int x = 0; x < s.Width(); ++x) {
+            const auto it = frame.find({x, y});
+            if (it != frame.end()) {
+                ASSERT_EQ(s.Get(x, y), it->second) << x << "," << y;
+            } else if (!TopLeftCovers(diamond, x, y)) {
+                ASSERT_EQ(s.Get(x, y), s.BackgroundPixel()) << x << "," << y;
+            }
+        }
+    EXPECT_TRUE(s.SentinelsIntact());
 }
 
 TEST_P(PainterTest, ReversedWindingFillsNothingButStrokesItsOutline)
