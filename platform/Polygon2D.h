@@ -128,8 +128,9 @@ public:
     // device pixels to the painter the current port selected, which clips against this polygon
     // (an unbounded one clips to WindowOffscreen). Both modes cover the same pixels: those whose
     // centre lies inside the polygon and the clip, or exactly on a left or top edge. Flags 8
-    // fill (the inside only) and 4 frame; null colours and 0 patterns or pen modes leave the
-    // current ones. In pick mode nothing is drawn: a polygon under the pick point becomes the
+    // fill (the inside only) and 4 frame: the polygon's own sides, clockwise on the screen, as
+    // GDI draws lines, each pixel kept where the clip holds its centre. Null colours and 0
+    // patterns or pen modes leave the current ones. In pick mode nothing is drawn: a polygon under the pick point becomes the
     // pick result.
     //
     // With texture information whose word list exists, software mode calls the textured

@@ -194,17 +194,59 @@ std::vector<POINT> Points(const std::vector<IntPoint>& v)
     return out;
 }
 
-// The polygon's pixels that also lie in the clip's: the polygon itself is filled through the
-// clip as a region (through each outline the clip was cut from, when it knows them), so
-// crossings are never rounded to whole pixels and each outline keeps its own edges' ties, as
-// the painters do.
-void FillInside(const std::vector<IntPoint>& device, const std::vector<std::vector<IntPoint>>& clip)
+// Whether the polygon and every outline of the clip share some area, however thin: the
+// painters' clip keeps such a sliver, so GDI mode must not drop it as its whole-pixel slices
+// would. Crossings are found in double precision from whole-pixel points; less area than
+// that precision tells apart counts as none.
+bool Overlaps(const std::vector<IntPoint>& device, const std::vector<std::vector<IntPoint>>& clip)
 {
-    HDC dc = GetCurrentDC();
-    if (!dc)
-        return;
+    struct DPoint {
+        double x, y;
+    };
+    std::vector<DPoint> part, out;
+    for (const IntPoint& p : device)
+        part.push_back({double(p.x), double(p.y)});
+    if (Area(device) < 0)
+        std::reverse(part.begin(), part.end());
+    for (const std::vector<IntPoint>& ring : clip) {
+        const double sense = Area(ring) < 0 ? -1.0 : 1.0;
+        for (size_t e = 0; e < ring.size() && part.size() >= 3; ++e) {
+            const IntPoint& a = ring[e];
+            const IntPoint& b = ring[(e + 1) % ring.size()];
+            auto side = [&](const DPoint& q) {
+                return sense
+                    * ((double(b.x) - a.x) * (q.y - a.y) - (double(b.y) - a.y) * (q.x - a.x));
+            };
+            out.clear();
+            for (size_t i = 0; i < part.size(); ++i) {
+                const DPoint p = part[i], q = part[(i + 1) % part.size()];
+                const double sp = side(p), sq = side(q);
+                if (sp >= 0)
+                    out.push_back(p);
+                if ((sp >= 0) != (sq >= 0)) {
+                    const double t = sp / (sp - sq);
+                    out.push_back({p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)});
+                }
+            }
+            part.swap(out);
+        }
+    }
+    double twiceArea = 0;
+    for (size_t i = 0; i < part.size(); ++i) {
+        const DPoint& u = part[i];
+        const DPoint& v = part[(i + 1) % part.size()];
+        twiceArea += u.x * v.y - v.x * u.y;
+    }
+    return part.size() >= 3 && twiceArea > 1e-6;
+}
+
+// Runs draw on the current DC with its clip narrowed to the region of the clip's outlines
+// (the outlines it was cut from, when it knows them); without outlines it runs as it is.
+template <class Draw>
+void ThroughClip(HDC dc, const std::vector<std::vector<IntPoint>>& clip, Draw draw)
+{
     if (clip.empty()) {
-        GdiFillPolygon(device);
+        draw();
         return;
     }
     HRGN region = nullptr;
@@ -229,13 +271,38 @@ void FillInside(const std::vector<IntPoint>& device, const std::vector<std::vect
     if (ok && region && saved) {
         const int had = GetClipRgn(dc, saved);
         if (ExtSelectClipRgn(dc, region, RGN_AND) != ERROR)
-            GdiFillPolygon(device);
+            draw();
         SelectClipRgn(dc, had == 1 ? saved : nullptr);
     }
     if (region)
         DeleteObject(region);
     if (saved)
         DeleteObject(saved);
+}
+
+// The polygon's pixels that also lie in the clip's: the polygon itself is filled through the
+// clip as a region, so crossings are never rounded to whole pixels and each outline keeps its
+// own edges' ties, as the painters do.
+void FillInside(const std::vector<IntPoint>& device, const std::vector<std::vector<IntPoint>>& clip)
+{
+    if (HDC dc = GetCurrentDC())
+        ThroughClip(dc, clip, [&device] { GdiFillPolygon(device); });
+}
+
+// The polygon's own edges where they pass through the clip: a frame never runs along the edges
+// a clip makes. Drawn clockwise on the screen, as the painters get their vertices, so that
+// either mode's lines pick the same pixels.
+void FrameInside(
+    const std::vector<IntPoint>& device, const std::vector<std::vector<IntPoint>>& clip)
+{
+    HDC dc = GetCurrentDC();
+    if (!dc || device.size() < 2)
+        return;
+    std::vector<IntPoint> closed = device;
+    if (Area(closed) < 0)
+        std::reverse(closed.begin(), closed.end());
+    closed.push_back(closed.front());
+    ThroughClip(dc, clip, [&closed] { GdiPolyline(closed); });
 }
 
 } // namespace
@@ -418,7 +485,6 @@ int PickByDrawing(int (*target)(void*), void* context, int32_t x, int32_t y, Pic
 int Polygon2D::FillOrFrame(const std::vector<IntPoint>& device, const RGB16* fill,
     const RGB16* frame, int flags, int penMode, int fillPattern, int framePattern)
 {
-    std::vector<IntPoint> outline;
     std::vector<std::vector<IntPoint>> clipOutline;
     if (bounded_) {
         if (!rings_.empty()) {
@@ -427,23 +493,9 @@ int Polygon2D::FillOrFrame(const std::vector<IntPoint>& device, const RGB16* fil
             clipOutline.push_back(EmitOutline());
             clipOutline.back().pop_back(); // the closing repeat
         }
-        std::vector<IntPoint> pts = device;
-        // Slices are built from one turning sense.
-        if (Area(pts) < 0)
-            std::reverse(pts.begin(), pts.end());
-        Polygon2D* temp = New();
-        if (!temp)
+        // Nothing visible: neither fill nor frame.
+        if (!Overlaps(device, clipOutline))
             return 0;
-        temp->SetFromPoints(pts);
-        Polygon2D* c = Intersect(temp);
-        if (!c)
-            return 0;
-        outline = c->EmitOutline();
-        c->Destroy();
-    } else {
-        outline = device;
-        if (!outline.empty())
-            outline.push_back(outline.front());
     }
 
     if (g_pick.on) {
@@ -500,7 +552,7 @@ int Polygon2D::FillOrFrame(const std::vector<IntPoint>& device, const RGB16* fil
         const bool grey = now == 2 || now == 3 || now == 4;
         if (grey)
             PortSetForeColor(RGB16{0x8000, 0x8000, 0x8000});
-        GdiPolyline(outline);
+        FrameInside(device, clipOutline);
         if (grey)
             PortSetForeColor(fill ? *fill : RGB16{0, 0, 0});
         if (framePattern)

@@ -411,6 +411,65 @@ void DrawLineGeneric(ClipVertex a, ClipVertex b, Plot plot)
     }
 }
 
+// Whether the centre of pixel (x, y) lies inside every side (whole-pixel ends, clockwise on
+// the screen) or exactly on a left or top one: the pixels a GDI clip region of the same outlines
+// holds.
+inline bool InsideSides(const PainterClipSides& sides, int x, int y)
+{
+    const int64_t cx = 2 * int64_t(x) + 1, cy = 2 * int64_t(y) + 1;
+    for (int j = 0; j < sides.count; ++j) {
+        const int64_t ax = sides.ends[2 * j].x >> 16, ay = sides.ends[2 * j].y >> 16;
+        const int64_t dx = (sides.ends[2 * j + 1].x >> 16) - ax;
+        const int64_t dy = (sides.ends[2 * j + 1].y >> 16) - ay;
+        int64_t side = dx * (cy - 2 * ay) - dy * (cx - 2 * ax);
+        if (side == 0)
+            side = dy != 0 ? -dy : dx;
+        if (side <= 0)
+            return false;
+    }
+    return true;
+}
+
+// GDI's line from a to b in device pixels, the end point left out: one pixel per step along
+// the longer axis, the other axis moving when the error passes zero. z runs linearly.
+template <class Plot>
+void GdiLine(int32_t ax, int32_t ay, uint32_t az, int32_t bx, int32_t by, uint32_t bz, Plot plot)
+{
+    const int32_t dx = bx > ax ? bx - ax : ax - bx, dy = by > ay ? by - ay : ay - by;
+    const int32_t sx = ax < bx ? 1 : -1, sy = ay < by ? 1 : -1;
+    const bool xMajor = dx >= dy;
+    const int32_t major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+    int32_t x = ax, y = ay;
+    int64_t err = 2 * int64_t(minor) - major;
+    const int64_t zSpan = int64_t(bz) - int64_t(az);
+    for (int32_t i = 0; i < major; ++i) {
+        plot(x, y, static_cast<Fixed>(static_cast<uint32_t>(int64_t(az) + zSpan * i / major)));
+        if (err > 0) {
+            if (xMajor)
+                y += sy;
+            else
+                x += sx;
+            err -= 2 * int64_t(major);
+        }
+        err += 2 * int64_t(minor);
+        if (xMajor)
+            x += sx;
+        else
+            y += sy;
+    }
+}
+
+// The device coordinate of a painter vertex: only its low 16 bits count.
+inline int32_t VertexCoordinate(int32_t v) { return static_cast<int16_t>(v); }
+
+// Whether the port holds pixel (x, y) of polygon coordinates.
+inline bool InPort(int x, int y)
+{
+    const int64_t px = int64_t(x) + CurrentPortCache.xOrigin;
+    const int64_t py = int64_t(y) + CurrentPortCache.yOrigin;
+    return px >= 0 && py >= 0 && px < CurrentPortCache.width && py < CurrentPortCache.height;
+}
+
 // Integer end points (low 16 bits significant) clipped by the clip polygon, then drawn.
 template <class Draw>
 void ClippedLine(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1,

@@ -320,6 +320,51 @@ std::vector<IntPoint> Corners(const IntRect& r)
     return {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
 }
 
+// The pixels of a line from a to b as GDI draws it, the end point left out: on each step of the
+// longer axis the pixel nearest the true line, a tie going to the one nearer the start.
+std::vector<std::pair<int, int>> LinePixels(IntPoint a, IntPoint b)
+{
+    std::vector<std::pair<int, int>> out;
+    const int64_t dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y);
+    const int sx = b.x > a.x ? 1 : -1, sy = b.y > a.y ? 1 : -1;
+    const int64_t major = std::max(dx, dy), minor = std::min(dx, dy);
+    for (int64_t i = 0; i < major; ++i) {
+        // The offset k nearest minor * i / major, ties rounded down: 2 * major * k >= 2 * minor
+        // * i - major at the least such k.
+        const int64_t k = (2 * minor * i + major - 1) / (2 * major);
+        if (dx >= dy)
+            out.push_back({int(a.x + sx * i), int(a.y + sy * k)});
+        else
+            out.push_back({int(a.x + sx * k), int(a.y + sy * i)});
+    }
+    return out;
+}
+
+// The points in the order that turns clockwise on the screen.
+std::vector<IntPoint> Clockwise(std::vector<IntPoint> points)
+{
+    std::vector<DPoint> d;
+    for (const IntPoint& p : points)
+        d.push_back({double(p.x), double(p.y)});
+    if (Area(d) < 0)
+        std::reverse(points.begin(), points.end());
+    return points;
+}
+
+// Whether the polygon and every clip outline (all clockwise on the screen) share some area.
+bool Overlap(const std::vector<IntPoint>& poly, const std::vector<std::vector<IntPoint>>& clips)
+{
+    std::vector<DPoint> part;
+    for (const IntPoint& p : Clockwise(poly))
+        part.push_back({double(p.x), double(p.y)});
+    for (const std::vector<IntPoint>& ring : clips)
+        for (size_t i = 0; i < ring.size() && !part.empty(); ++i) {
+            const IntPoint a = ring[i], b = ring[(i + 1) % ring.size()];
+            part = HalfPlane(part, {double(a.x), double(a.y)}, {double(b.x), double(b.y)});
+        }
+    return part.size() >= 3 && Area(part) > 1e-9;
+}
+
 // Both modes cover exactly the pixels whose centre lies inside the polygon and the clip, or on
 // a left or top edge of either: GDI's rule, which the painters follow for the clip polygon.
 // Every pixel of the offscreen counts; none is passed over.
@@ -366,62 +411,107 @@ TEST_F(SoftwarePolygonTest, GdiAndSoftwareModesCoverTheSamePixels)
             {{1, 4}, {43, 18}, {13, 38}}},
         {"rectangle in a clip narrowed to a diamond", {{2, 2}, {44, 2}, {44, 36}, {2, 36}},
             Corners({4, 3, 40, 33}), {{24, 0}, {46, 22}, {24, 44}, {2, 22}}},
+        // Slivers a clip leaves less than a pixel of.
+        {"tip just inside the clip", {{0, 0}, {21, 12}, {0, 14}}, Corners({20, 8, 40, 26})},
+        {"sliver along the clip's top", {{4, 7}, {44, 8}, {4, 9}}, Corners({10, 8, 30, 26})},
+        {"sliver across a clip corner", {{25, 2}, {34, 13}, {33, 13}}, Corners({10, 8, 30, 26})},
+        {"hair-thin tip inside the clip", {{0, 11}, {21, 12}, {0, 12}}, Corners({20, 8, 40, 26})},
+        {"hair-thin tip over the clip's edge", {{0, 10}, {41, 11}, {0, 12}},
+            Corners({40, 4, 48, 26})},
+        {"thin wedge into a diamond clip", {{0, 21}, {3, 22}, {0, 23}},
+            {{24, 0}, {46, 22}, {24, 44}, {2, 22}}},
         {"diamond in a diamond narrowed by a triangle", {{20, 4}, {34, 18}, {20, 32}, {6, 18}},
             {{24, 0}, {46, 22}, {24, 44}, {2, 22}}, {{1, 4}, {43, 18}, {13, 38}}},
     };
-    const RGB16 black{0, 0, 0};
+    const RGB16 black{0, 0, 0}, red{0xFFFF, 0, 0};
     auto clear = [] {
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x)
                 WindowOffscreen->SetPixel(x, y, Rgb(255, 255, 255));
     };
-    for (const Case& c : cases)
-        for (int forward = 0; forward <= 1; ++forward) {
-            SCOPED_TRACE(std::string(c.name) + (forward ? "" : ", reversed"));
-            std::set<std::pair<int, int>> want;
-            for (int y = 0; y < kH; ++y)
-                for (int x = 0; x < kW; ++x)
-                    if (CentreCovered(c.points, x, y) && CentreCovered(c.clip, x, y)
-                        && (c.narrowed.empty() || CentreCovered(c.narrowed, x, y)))
-                        want.insert({x, y});
-            // The clip as the mode makes it: cut from the open polygon, then narrowed.
-            auto makeClip = [&c](Polygon2D* open) {
-                Polygon2D* clip = open->IntersectPoints(c.clip);
-                if (clip && !c.narrowed.empty()) {
-                    Polygon2D* narrower = clip->IntersectPoints(c.narrowed);
-                    clip->Destroy();
-                    clip = narrower;
-                }
-                return clip;
-            };
-
-            SetFlashGraphicsEnabled(0);
-            Polygon2D* open = Polygon2D::New();
-            Polygon2D* gdiClip = makeClip(open);
-            ASSERT_NE(gdiClip, nullptr);
-            EXPECT_EQ(gdiClip->GetMode(), 0u);
-            SetCurrentDC(WindowOffscreen->GetDC());
-            clear();
-            const int gdiAnswer
-                = gdiClip->DrawPolygon(View(c.points), 8, 0, 0, &black, nullptr, forward, nullptr);
-            const auto gdi = Covered(WindowOffscreen);
-            SetCurrentDC(nullptr);
-            gdiClip->Destroy();
-            open->Destroy();
-
-            clear();
-            SetFlashGraphicsEnabled(1);
-            Polygon2D* softClip = makeClip(shared_);
-            ASSERT_NE(softClip, nullptr);
-            EXPECT_NE(softClip->GetMode(), 0u);
-            softClip->DrawPolygon(View(c.points), 8, 0, 0, &black, nullptr, forward, nullptr);
-            const auto soft = Covered(WindowOffscreen);
-            softClip->Destroy();
-
-            EXPECT_EQ(gdi, want) << "GDI (a) and the oracle (b):\n" << Picture(gdi, want);
-            EXPECT_EQ(soft, want) << "software (a) and the oracle (b):\n" << Picture(soft, want);
-            EXPECT_EQ(gdiAnswer, want.empty() ? 0 : 1);
+    // Each pixel as drawn: '.' untouched, '#' fill, 'r' frame.
+    auto drawn = [] {
+        std::string s;
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                const RGB16 c = WindowOffscreen->GetPixel(x, y);
+                s += c.green == 0xFFFF ? '.' : c.red == 0xFFFF ? 'r' : '#';
+            }
+            s += '\n';
         }
+        return s;
+    };
+    for (const Case& c : cases)
+        for (const int flags : {8, 12, 4})
+            for (int forward = 0; forward <= 1; ++forward) {
+                SCOPED_TRACE(std::string(c.name) + (forward ? "" : ", reversed") + ", flags "
+                    + std::to_string(flags));
+                auto inClip = [&c](int x, int y) {
+                    return CentreCovered(c.clip, x, y)
+                        && (c.narrowed.empty() || CentreCovered(c.narrowed, x, y));
+                };
+                std::vector<std::vector<IntPoint>> clips = {c.clip};
+                if (!c.narrowed.empty())
+                    clips.push_back(c.narrowed);
+                for (std::vector<IntPoint>& ring : clips)
+                    ring = Clockwise(ring);
+                const bool visible = Overlap(c.points, clips);
+                std::string want((kW + 1) * kH, '.');
+                for (int y = 0; y < kH; ++y)
+                    want[size_t(y * (kW + 1) + kW)] = '\n';
+                auto at = [&want](int x, int y) -> char& { return want[size_t(y * (kW + 1) + x)]; };
+                if (flags & 8)
+                    for (int y = 0; y < kH; ++y)
+                        for (int x = 0; x < kW; ++x)
+                            if (CentreCovered(c.points, x, y) && inClip(x, y))
+                                at(x, y) = '#';
+                if ((flags & 4) && visible) {
+                    // The polygon's own sides, clockwise on the screen, each pixel kept where
+                    // the clip's region holds it.
+                    const std::vector<IntPoint> ring = Clockwise(c.points);
+                    for (size_t i = 0; i < ring.size(); ++i)
+                        for (const auto& [x, y] : LinePixels(ring[i], ring[(i + 1) % ring.size()]))
+                            if (x >= 0 && y >= 0 && x < kW && y < kH && inClip(x, y))
+                                at(x, y) = 'r';
+                }
+                // The clip as the mode makes it: cut from the open polygon, then narrowed.
+                auto makeClip = [&c](Polygon2D* open) {
+                    Polygon2D* clip = open->IntersectPoints(c.clip);
+                    if (clip && !c.narrowed.empty()) {
+                        Polygon2D* narrower = clip->IntersectPoints(c.narrowed);
+                        clip->Destroy();
+                        clip = narrower;
+                    }
+                    return clip;
+                };
+
+                SetFlashGraphicsEnabled(0);
+                Polygon2D* open = Polygon2D::New();
+                Polygon2D* gdiClip = makeClip(open);
+                ASSERT_NE(gdiClip, nullptr);
+                EXPECT_EQ(gdiClip->GetMode(), 0u);
+                SetCurrentDC(WindowOffscreen->GetDC());
+                clear();
+                const int gdiAnswer = gdiClip->DrawPolygon(
+                    View(c.points), flags, 0, 0, &black, &red, forward, nullptr);
+                const std::string gdi = drawn();
+                SetCurrentDC(nullptr);
+                gdiClip->Destroy();
+                open->Destroy();
+
+                clear();
+                SetFlashGraphicsEnabled(1);
+                Polygon2D* softClip = makeClip(shared_);
+                ASSERT_NE(softClip, nullptr);
+                EXPECT_NE(softClip->GetMode(), 0u);
+                softClip->DrawPolygon(View(c.points), flags, 0, 0, &black, &red, forward, nullptr);
+                const std::string soft = drawn();
+                softClip->Destroy();
+
+                EXPECT_EQ(gdi, want) << "GDI mode:\n" << gdi << "the oracle:\n" << want;
+                EXPECT_EQ(soft, want) << "software mode:\n" << soft << "the oracle:\n" << want;
+                EXPECT_EQ(gdiAnswer, visible ? 1 : 0);
+            }
 }
 
 // Polygons sharing an edge neither overlap nor leave a gap: together they cover what the

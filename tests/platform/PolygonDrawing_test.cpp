@@ -93,9 +93,10 @@ TEST_F(PolygonDrawingTest, UnboundedClipFillsAndFramesAsGdiDoes)
     const auto drawn = NonWhite();
     EXPECT_EQ(Pixel(5, kH - 6), uint32_t(RGB(0, 0, 0xFF))); // the frame is on top
     EXPECT_EQ(Pixel(15, kH - 10), uint32_t(RGB(0xFF, 0, 0)));
-    // The same polygon and its closed frame of 4 points drawn by hand cover the same pixels.
+    // The same polygon and its closed frame of 4 points drawn by hand cover the same pixels; the
+    // frame runs clockwise on the screen, as the painters get their vertices.
     PatBlt(dc_, 0, 0, kW, kH, WHITENESS);
-    const POINT pts[4] = {{5, kH - 6}, {30, kH - 6}, {15, kH - 26}, {5, kH - 6}};
+    const POINT pts[4] = {{5, kH - 6}, {15, kH - 26}, {30, kH - 6}, {5, kH - 6}};
     Polygon(dc_, pts, 3);
     Polyline(dc_, pts, 4);
     EXPECT_EQ(NonWhite(), drawn);

@@ -296,6 +296,127 @@ TEST_P(PainterTest, TopLeftFlagGivesCentresOnAnEdgeToTheLeftAndTopEdges)
                 << x << "," << y;
 }
 
+// GDI's line from a to b, the end point left out: on each step of the longer axis the pixel
+// nearest the true line, a tie going to the one nearer the start.
+std::vector<std::pair<int, int>> GdiLinePixels(std::pair<int, int> a, std::pair<int, int> b)
+{
+    std::vector<std::pair<int, int>> out;
+    const int64_t dx = std::abs(b.first - a.first), dy = std::abs(b.second - a.second);
+    const int sx = b.first > a.first ? 1 : -1, sy = b.second > a.second ? 1 : -1;
+    const int64_t major = std::max(dx, dy), minor = std::min(dx, dy);
+    for (int64_t i = 0; i < major; ++i) {
+        const int64_t k = (2 * minor * i + major - 1) / (2 * major);
+        if (dx >= dy)
+            out.push_back({int(a.first + sx * i), int(a.second + sy * k)});
+        else
+            out.push_back({int(a.first + sx * k), int(a.second + sy * i)});
+    }
+    return out;
+}
+
+// With GDI's ties the frame is the polygon's own sides drawn as GDI draws lines, each pixel
+// kept where the clip's sides hold its centre and the port has it; fills stay under it.
+TEST_P(PainterTest, TopLeftFramesAreGdiLinesKeptInsideTheClipSides)
+{
+    const PainterSet& set = GetParam();
+    struct FrameCase {
+        const char* name;
+        std::vector<std::pair<int, int>> points; // clockwise on the screen
+        std::vector<std::pair<int, int>> clipOutline; // none: only the port bounds it
+        int flags;
+    };
+    const std::vector<std::pair<int, int>> box = {{3, 2}, {17, 2}, {17, 16}, {3, 16}};
+    const std::vector<FrameCase> cases = {
+        {"triangle in a box", {{2, 1}, {18, 6}, {5, 17}}, box, kPaintStroke},
+        // Filled polygons lie inside their clip, so the clip routines hand them back whole.
+        {"diamond in a box, filled", {{10, 2}, {16, 8}, {10, 14}, {4, 8}}, box,
+            kPaintStroke | kPaintFill},
+        {"diamond in a diamond", {{10, 1}, {19, 10}, {10, 18}, {1, 10}},
+            {{10, 3}, {17, 10}, {10, 17}, {3, 10}}, kPaintStroke},
+        {"past the port", {{-6, -4}, {30, 3}, {12, 25}}, {}, kPaintStroke},
+    };
+    for (const FrameCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Surface s = Make(21, 19);
+        ScriptedClip clip;
+        std::vector<PainterVertex> v;
+        for (const auto& p : c.points) {
+            v.push_back({p.first, p.second, 0});
+            clip.script.push_back({F(p.first), F(p.second), 0});
+        }
+        std::vector<FixedPoint2> sides;
+        for (size_t i = 0; i < c.clipOutline.size(); ++i) {
+            const auto a = c.clipOutline[i], b = c.clipOutline[(i + 1) % c.clipOutline.size()];
+            sides.push_back({F(a.first), F(a.second)});
+            sides.push_back({F(b.first), F(b.second)});
+        }
+        if (!(c.flags & kPaintFill)) {
+            // A frame only asks whether the clip leaves anything of the polygon.
+            clip.script.clear();
+            for (const auto& p : c.clipOutline)
+                clip.script.push_back({F(p.first), F(p.second), 0});
+        }
+        auto inClip = [&c, &s](int x, int y) {
+            return x >= 0 && y >= 0 && x < s.Width() && y < s.Height()
+                && (c.clipOutline.empty() || TopLeftCovers(c.clipOutline, x, y));
+        };
+        std::map<std::pair<int, int>, uint32_t> want;
+        if (c.flags & kPaintFill)
+            for (int y = 0; y < s.Height(); ++y)
+                for (int x = 0; x < s.Width(); ++x)
+                    if (TopLeftCovers(c.points, x, y) && inClip(x, y))
+                        want[{x, y}] = FillPixel(set.bits, fill_);
+        for (size_t i = 0; i < c.points.size(); ++i) {
+            int toggle = 0;
+            for (const auto& p : GdiLinePixels(c.points[i], c.points[(i + 1) % c.points.size()]))
+                if (inClip(p.first, p.second))
+                    want[p] = LinePixel(set.bits, frame_, toggle++);
+        }
+        CurrentClipSides = {sides.data(), int(sides.size() / 2)};
+        EXPECT_EQ(set.plain(nullptr, v.data(), int(v.size()), &fill_, &frame_, &clip,
+                      c.flags | kPaintTopLeft, 0),
+            1);
+        CurrentClipSides = {};
+        for (int y = 0; y < s.Height(); ++y)
+            for (int x = 0; x < s.Width(); ++x) {
+                const auto it = want.find({x, y});
+                ASSERT_EQ(s.Get(x, y), it != want.end() ? it->second : s.BackgroundPixel())
+                    << x << "," << y;
+            }
+        EXPECT_TRUE(s.SentinelsIntact());
+    }
+    // The shaded painter frames its shading the same way.
+    SyntheticShadeTables shades;
+    const std::vector<std::pair<int, int>> diamond = {{10, 2}, {16, 8}, {10, 14}, {4, 8}};
+    Surface s = Make(21, 19);
+    ScriptedClip clip;
+    std::vector<PainterVertex> v;
+    for (const auto& p : diamond) {
+        v.push_back({p.first, p.second, 0});
+        clip.script.push_back({F(p.first), F(p.second), 0});
+    }
+    std::map<std::pair<int, int>, uint32_t> frame;
+    for (size_t i = 0; i < diamond.size(); ++i) {
+        int toggle = 0;
+        for (const auto& p : GdiLinePixels(diamond[i], diamond[(i + 1) % diamond.size()]))
+            frame[p] = LinePixel(set.bits, frame_, toggle++);
+    }
+    Fixed levels[4] = {F(10), F(10), F(10), F(10)};
+    EXPECT_EQ(set.shaded(nullptr, v.data(), 4, levels, 9, &frame_, &clip,
+                  kPaintFill | kPaintStroke | kPaintTopLeft, 0),
+        1);
+    for (int y = 0; y < s.Height(); ++y)
+        for (int x = 0; x < s.Width(); ++x) {
+            const auto it = frame.find({x, y});
+            if (it != frame.end()) {
+                ASSERT_EQ(s.Get(x, y), it->second) << x << "," << y;
+            } else if (!TopLeftCovers(diamond, x, y)) {
+                ASSERT_EQ(s.Get(x, y), s.BackgroundPixel()) << x << "," << y;
+            }
+        }
+    EXPECT_TRUE(s.SentinelsIntact());
+}
+
 TEST_P(PainterTest, ReversedWindingFillsNothingButStrokesItsOutline)
 {
     const PainterSet& set = GetParam();
