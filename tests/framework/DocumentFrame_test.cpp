@@ -10,6 +10,7 @@
 #include "model/World.h"
 #include "platform/DynArray.h"
 #include "platform/PortDrawing.h"
+#include "tests/model/Tetrahedron.h"
 #include "tests/win32/dialog_person.h"
 
 #include <chrono>
@@ -66,19 +67,7 @@ protected:
         ASSERT_NE(d, nullptr);
         ModelObject* o = d->world->NewObject();
         o->Init(d->world);
-        DynArray* v = DynArray::Create(0, int32_t(sizeof(FixedPoint3)), 4);
-        const Fixed s = 8 << 16, x = offset << 16;
-        for (FixedPoint3 p : {FixedPoint3{x, 0, 0}, FixedPoint3{x + s, 0, 0}, FixedPoint3{x, s, 0},
-                 FixedPoint3{x, 0, s}})
-            v->Append(&p);
-        DynArray* faces = DynArray::Create(0, int32_t(sizeof(DynArray*)), 4);
-        for (auto f : {std::vector<uint16_t>{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}}) {
-            DynArray* face = DynArray::Create(0, 2, 4);
-            for (uint16_t i : f)
-                face->Append(&i);
-            faces->Append(&face);
-        }
-        o->MakePolyhedron(v, faces);
+        MakeTetrahedron(o, {offset << 16, 0, 0}, 8 << 16);
         d->world->root->AddChild(o);
         static_cast<DesignObject*>(o)->SetLayer(d->LayerAt(0), 1);
         d->SetDirty(1);

@@ -10,6 +10,7 @@
 #include "model/EntityRecord.h"
 #include "model/World.h"
 #include "platform/DynArray.h"
+#include "tests/model/Tetrahedron.h"
 
 #include <algorithm>
 #include <chrono>
@@ -75,19 +76,7 @@ protected:
         DesignDocument* d = Model();
         ModelObject* o = d->world->NewObject();
         o->Init(d->world);
-        DynArray* v = DynArray::Create(0, int32_t(sizeof(FixedPoint3)), 4);
-        const Fixed s = 60 << 16;
-        for (FixedPoint3 p : {FixedPoint3{0, 0, 0}, FixedPoint3{s, 0, 0}, FixedPoint3{0, s, 0},
-                 FixedPoint3{0, 0, s}})
-            v->Append(&p);
-        DynArray* faces = DynArray::Create(0, int32_t(sizeof(DynArray*)), 4);
-        for (auto f : {std::vector<uint16_t>{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}}) {
-            DynArray* face = DynArray::Create(0, 2, 4);
-            for (uint16_t i : f)
-                face->Append(&i);
-            faces->Append(&face);
-        }
-        o->MakePolyhedron(v, faces);
+        MakeTetrahedron(o, {0, 0, 0}, 60 << 16);
         d->world->root->AddChild(o);
         static_cast<DesignObject*>(o)->SetLayer(d->LayerAt(0), 1);
         d->SetDirty(1);
