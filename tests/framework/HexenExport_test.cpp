@@ -1,39 +1,16 @@
 // File > Hexen Export on a real document: off without objects, then the save dialog, the map
 // file and the compile front end's start (missing here, so its error is reported).
-#include "ShellFixture.h"
+#include "DesignShellFixture.h"
 
-#include "framework/DesignDocumentServices.h"
 #include "model/DesignObject.h"
 #include "model/Document.h"
 #include "model/World.h"
-#include "platform/DynArray.h"
-#include "tests/model/Tetrahedron.h"
 
 namespace {
 
-class HexenExportTest : public ShellTest {
+class HexenExportTest : public DesignShellTest {
 protected:
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        SetDocumentServices(&design);
-    }
-    DesignDocument* Model()
-    {
-        auto* f = dynamic_cast<DocumentFrame*>(Front());
-        auto* d = f ? dynamic_cast<DesignFrameDocument*>(f->GetDocument()) : nullptr;
-        return d ? d->Model() : nullptr;
-    }
-    void HexenExport()
-    {
-        TestKeyDown(VK_MENU);
-        TestKeyPress('F');
-        TestKeyUp(VK_MENU);
-        TestKeyPress('E');
-        Pump();
-        Pump();
-    }
-    DesignDocumentServices design;
+    void HexenExport() { FileMenuItem('E'); }
 };
 
 } // namespace
@@ -49,12 +26,7 @@ TEST_F(HexenExportTest, FileMenuExportsTheFrontDocument)
     EXPECT_EQ(TestScriptsLeft(), 1);
     TestClearScripts();
 
-    DesignDocument* d = Model();
-    ModelObject* o = d->world->NewObject();
-    o->Init(d->world);
-    MakeTetrahedron(o, {0, 0, 0}, 60 << 16);
-    d->world->root->AddChild(o);
-    static_cast<DesignObject*>(o)->SetLayer(d->LayerAt(0), 1);
+    AddTetrahedron(0, 60, false);
 
     TestClearMessageBoxLog();
     TestScriptFileName(path.string().c_str());
