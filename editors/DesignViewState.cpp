@@ -81,49 +81,29 @@ bool DesignViewState::WorldRectVisible(const IntRect& r) const
 
 FixedPoint3 DesignViewState::TransformPoint(int mode, Fixed x, Fixed y, Fixed z) const
 {
-    if (mode == 0) {
-        switch (orientation_) {
-        case 1:
-        case 8:
-            return {x, y, z};
-        case 2:
-            return {-x, y, -z};
-        case 3:
-            return {x, z, -y};
-        case 4:
-            return {-x, z, y};
-        case 5:
-            return {y, z, x};
-        case 6:
-            return {-y, z, -x};
-        case 7:
-            return {-x, y, 0};
-        default:
-            return {0, 0, 0};
-        }
+    if (mode != 0 && mode != 1)
+        return {0, 0, 0};
+    // The two modes part only in the side views 3, 5 and 6.
+    const bool second = mode == 1;
+    switch (orientation_) {
+    case 1:
+    case 8:
+        return {x, y, z};
+    case 2:
+        return {-x, y, -z};
+    case 3:
+        return second ? FixedPoint3{x, -z, y} : FixedPoint3{x, z, -y};
+    case 4:
+        return {-x, z, y};
+    case 5:
+        return second ? FixedPoint3{z, x, y} : FixedPoint3{y, z, x};
+    case 6:
+        return second ? FixedPoint3{-z, -x, y} : FixedPoint3{-y, z, -x};
+    case 7:
+        return {-x, y, 0};
+    default:
+        return {0, 0, 0};
     }
-    if (mode == 1) {
-        switch (orientation_) {
-        case 1:
-        case 8:
-            return {x, y, z};
-        case 2:
-            return {-x, y, -z};
-        case 3:
-            return {x, -z, y};
-        case 4:
-            return {-x, z, y};
-        case 5:
-            return {z, x, y};
-        case 6:
-            return {-z, -x, y};
-        case 7:
-            return {-x, y, 0};
-        default:
-            return {0, 0, 0};
-        }
-    }
-    return {0, 0, 0};
 }
 
 FixedPoint2 DesignViewState::ProjectPoint(int mode, Fixed x, Fixed y, Fixed z) const

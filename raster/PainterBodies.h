@@ -9,20 +9,27 @@ namespace painter {
 // Lines of the pattern layouts alternate two colours: the toggle flips at every pixel written
 // and, where the layout says so, also at a pixel the depth test turns away.
 template <class L, bool Z>
+inline void PlotLineWord(
+    int col, int row, Fixed z, const DepthRows& depth, const typename L::Pen& pen, int& toggle)
+{
+    if constexpr (Z) {
+        if (static_cast<uint32_t>(z) < *depth.testRow) {
+            if (L::kToggleOnFail)
+                toggle ^= 1;
+            return;
+        }
+        *depth.writeRow = static_cast<uint32_t>(z);
+    }
+    L::Plot(col, row, pen, toggle);
+    toggle ^= 1;
+}
+
+template <class L, bool Z>
 void DrawLineWord(ClipVertex a, ClipVertex b, const typename L::Pen& pen)
 {
     int toggle = 0;
     DrawLineGeneric<Z>(a, b, [&pen, &toggle](int col, int row, Fixed z, const DepthRows& depth) {
-        if constexpr (Z) {
-            if (static_cast<uint32_t>(z) < *depth.testRow) {
-                if (L::kToggleOnFail)
-                    toggle ^= 1;
-                return;
-            }
-            *depth.writeRow = static_cast<uint32_t>(z);
-        }
-        L::Plot(col, row, pen, toggle);
-        toggle ^= 1;
+        PlotLineWord<L, Z>(col, row, z, depth, pen, toggle);
     });
 }
 
@@ -61,19 +68,11 @@ void StrokeTopLeft(const PainterVertex* v, int n, const RGB16* frame)
             VertexCoordinate(b.y), b.z, [&](int col, int row, Fixed z) {
                 if (!InPort(col, row) || !InsideSides(sides, col, row))
                     return;
-                if constexpr (Z) {
-                    DepthRows depth{};
+                DepthRows depth{};
+                if constexpr (Z)
                     SetupDepthRows(&depth, static_cast<uint32_t>(col + CurrentPortCache.xOrigin),
                         static_cast<uint32_t>(row + CurrentPortCache.yOrigin));
-                    if (static_cast<uint32_t>(z) < *depth.testRow) {
-                        if (L::kToggleOnFail)
-                            toggle ^= 1;
-                        return;
-                    }
-                    *depth.writeRow = static_cast<uint32_t>(z);
-                }
-                L::Plot(col, row, pen, toggle);
-                toggle ^= 1;
+                PlotLineWord<L, Z>(col, row, z, depth, pen, toggle);
             });
     }
 }

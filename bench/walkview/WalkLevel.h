@@ -19,8 +19,11 @@
 #include "platform/K_Offscreen.h"
 #include "platform/Light.h"
 #include "platform/LightList.h"
+#include "tests/model/SceneParts.h"
 
 namespace walklevel {
+
+using ::FaceFacing;
 
 constexpr Fixed Fx(double v) { return Fixed(v * 65536.0); }
 
@@ -84,18 +87,6 @@ inline void Release(TextureEntry* t)
     delete t;
 }
 
-// The surface of the object's face whose outward world normal is the given one.
-inline Surface* FaceFacing(ModelObject* o, int16_t nx, int16_t ny, int16_t nz)
-{
-    RenderNode* node = o->GetRenderNode(0);
-    for (int32_t k = 0; node != nullptr && k < node->CountPolygons(); k++) {
-        SurfaceRender* p = node->GetPolygon(k);
-        if (p->worldNormal[0] == nx && p->worldNormal[1] == ny && p->worldNormal[2] == nz)
-            return o->GetSurface(p->face);
-    }
-    return nullptr;
-}
-
 inline SurfaceFeature* AddRectangle(
     Surface* s, int side, double u, double v, double w, double h, const ModelColor& c, uint16_t a)
 {
@@ -149,16 +140,7 @@ struct Level {
         roomB->SetColor({0xA000, 0xC000, 0xA000}, 0xFFFF, 1);
         root->AddChild(roomB);
 
-        LightList* lights = LightList::Create();
-        auto* sun = new Light();
-        sun->SetDirection(90, -150, 181);
-        sun->SetColor(0xE000E000, 0xC000);
-        auto* fill = new Light();
-        fill->ClearDirection();
-        fill->SetGray(0x6000);
-        lights->Append(sun);
-        lights->Append(fill);
-        roomA->SetLights(lights);
+        roomA->SetLights(SunAndFill(0x6000));
         LightList* lightsB = LightList::Create();
         auto* lamp = new Light();
         lamp->SetDirection(-120, 60, 200);

@@ -12,23 +12,13 @@
 #include "model/SurfaceRender.h"
 #include "platform/PortDrawing.h"
 #include "platform/PortFixture.h"
+#include "tests/model/SceneParts.h"
 #include "win32/golden_util.h"
 
 namespace {
 
 constexpr int kPaneW = 200, kH = 150, kW = 2 * kPaneW;
 constexpr Fixed kZoom = 2 << 16;
-
-Surface* FaceFacing(ModelObject* o, int16_t nx, int16_t ny, int16_t nz)
-{
-    RenderNode* node = o->GetRenderNode(0);
-    for (int32_t k = 0; node != nullptr && k < node->CountPolygons(); k++) {
-        SurfaceRender* p = node->GetPolygon(k);
-        if (p->worldNormal[0] == nx && p->worldNormal[1] == ny && p->worldNormal[2] == nz)
-            return o->GetSurface(p->face);
-    }
-    return nullptr;
-}
 
 // Two boxes, a group of two and a decal on the second box's top; a far box outside both views.
 struct Scene {
@@ -74,16 +64,7 @@ protected:
     {
         PortFixture::SetUp();
         InstallDesignOutlines();
-        HDC screen = GetDC(nullptr);
-        dc_ = CreateCompatibleDC(screen);
-        ReleaseDC(nullptr, screen);
-        BITMAPINFO info{};
-        info.bmiHeader = {sizeof(BITMAPINFOHEADER), kW, -kH, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-        void* bits = nullptr;
-        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        old_ = SelectObject(dc_, bitmap_);
-        PatBlt(dc_, 0, 0, kW, kH, WHITENESS);
-        SetCurrentDC(dc_);
+        OpenBitmapDC(kW, kH);
         // The top view on the left, the front view on the right (from 5 units below the
         // floor), both 100 x 75 units at two pixels a unit.
         top.number = 0;
@@ -95,10 +76,7 @@ protected:
     }
     void TearDown() override
     {
-        SetCurrentDC(nullptr);
-        SelectObject(dc_, old_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
+        CloseBitmapDC();
         RemoveDesignOutlines();
         PortFixture::TearDown();
     }
@@ -106,6 +84,15 @@ protected:
     {
         s.w.Root()->BuildOutlines(view);
         s.w.Root()->DrawTree(view);
+    }
+    // The top view drawn and its picture; the pen then black and XOR, as feedback draws.
+    TestImage DrawTopForFeedback(Scene& s)
+    {
+        DrawView(s, &top);
+        const TestImage before = Shot();
+        PortSetPenMode(1);
+        PortSetForeColor({0, 0, 0});
+        return before;
     }
     TestImage Shot() const
     {
@@ -124,9 +111,6 @@ protected:
     // A pane pixel of the top view as the outlines keep it (absolute view pixels).
     IntPoint TopPixel(double wx, double wy) const { return {int32_t(wx * 2), int32_t(-wy * 2)}; }
 
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ old_ = nullptr;
     DesignViewState top, front;
 };
 
@@ -211,10 +195,7 @@ TEST_F(DesignOutlineTest, PickingAnswersTheObjectUnderThePoint)
 TEST_F(DesignOutlineTest, DragFeedbackDrawsTheMovedOutlineAndASecondDrawErasesIt)
 {
     Scene s;
-    DrawView(s, &top);
-    const TestImage before = Shot();
-    PortSetPenMode(1);
-    PortSetForeColor({0, 0, 0});
+    const TestImage before = DrawTopForFeedback(s);
     // Dragged 10 units right and 5 up.
     const IntPoint from = TopPixel(25, 25), to = TopPixel(35, 30);
     EXPECT_EQ(s.a->DrawReshapeFeedback(to.x, to.y, from.x, from.y, 0, 0, &top), 1);
@@ -234,10 +215,7 @@ TEST_F(DesignOutlineTest, DragFeedbackDrawsTheMovedOutlineAndASecondDrawErasesIt
 TEST_F(DesignOutlineTest, RotatedAndCircleFeedbackFollowTheGeometry)
 {
     Scene s;
-    DrawView(s, &top);
-    const TestImage before = Shot();
-    PortSetPenMode(1);
-    PortSetForeColor({0, 0, 0});
+    const TestImage before = DrawTopForFeedback(s);
     auto* o = static_cast<DesignOutline*>(s.a->GetOutline(&top));
     o->DrawOffset(0, 0);
     const TestImage still = Shot();
@@ -266,10 +244,7 @@ TEST_F(DesignOutlineTest, RotatedAndCircleFeedbackFollowTheGeometry)
 TEST_F(DesignOutlineTest, InsertedVertexFeedbackWithoutTheCheckKeepsTheOutline)
 {
     Scene s;
-    DrawView(s, &top);
-    const TestImage before = Shot();
-    PortSetPenMode(1);
-    PortSetForeColor({0, 0, 0});
+    const TestImage before = DrawTopForFeedback(s);
     auto* o = static_cast<DesignOutline*>(s.a->GetOutline(&top));
     EXPECT_EQ(o->DrawInsertedVertex(0, 0, 1, 0), 1);
     // Entry 1 is the corner at (10, 40) units: its edges run down to (10, 10) and right to

@@ -1,14 +1,12 @@
 // The editor with its real documents, driven through the File menu and its keys: new, save as,
 // save, save a copy, closing with the save question, opening again and damaged files.
-#include "ShellFixture.h"
+#include "DesignShellFixture.h"
 
-#include "framework/DesignDocumentServices.h"
 #include "model/DesignObject.h"
 #include "model/Document.h"
 #include "model/DocumentFile.h"
 #include "model/ModelObject.h"
 #include "model/World.h"
-#include "platform/DynArray.h"
 #include "platform/PortDrawing.h"
 #include "tests/win32/dialog_person.h"
 
@@ -28,71 +26,7 @@ Bytes ReadAll(const std::filesystem::path& path)
     return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-class DocumentFrameTest : public ShellTest {
-protected:
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        SetDocumentServices(&design);
-    }
-    void Chord(int modifier, int vk)
-    {
-        TestKeyDown(modifier);
-        TestKeyPress(vk);
-        TestKeyUp(modifier);
-        Pump();
-    }
-    // Alt+F, then the item's underlined letter.
-    void FileMenuItem(int letter)
-    {
-        TestKeyDown(VK_MENU);
-        TestKeyPress('F');
-        TestKeyUp(VK_MENU);
-        TestKeyPress(letter);
-        Pump();
-        Pump();
-    }
-    DocumentFrame* Frame() { return dynamic_cast<DocumentFrame*>(Front()); }
-    DesignDocument* Model()
-    {
-        DocumentFrame* f = Frame();
-        auto* d = f ? dynamic_cast<DesignFrameDocument*>(f->GetDocument()) : nullptr;
-        return d ? d->Model() : nullptr;
-    }
-    // Adds a tetrahedron to the front document's model, as an edit would.
-    void AddObject(int offset)
-    {
-        DesignDocument* d = Model();
-        ASSERT_NE(d, nullptr);
-        ModelObject* o = d->world->NewObject();
-        o->Init(d->world);
-        DynArray* v = DynArray::Create(0, int32_t(sizeof(FixedPoint3)), 4);
-        const Fixed s = 8 << 16, x = offset << 16;
-        for (FixedPoint3 p : {FixedPoint3{x, 0, 0}, FixedPoint3{x + s, 0, 0}, FixedPoint3{x, s, 0},
-                 FixedPoint3{x, 0, s}})
-            v->Append(&p);
-        DynArray* faces = DynArray::Create(0, int32_t(sizeof(DynArray*)), 4);
-        for (auto f : {std::vector<uint16_t>{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}}) {
-            DynArray* face = DynArray::Create(0, 2, 4);
-            for (uint16_t i : f)
-                face->Append(&i);
-            faces->Append(&face);
-        }
-        o->MakePolyhedron(v, faces);
-        d->world->root->AddChild(o);
-        static_cast<DesignObject*>(o)->SetLayer(d->LayerAt(0), 1);
-        d->SetDirty(1);
-    }
-    std::vector<std::string> Alerts()
-    {
-        std::vector<std::string> texts;
-        for (const auto& e : TestMessageBoxLog())
-            texts.push_back(e.text);
-        return texts;
-    }
-
-    DesignDocumentServices design;
-};
+class DocumentFrameTest : public DesignShellTest {};
 
 TEST_F(DocumentFrameTest, NewSaveAsSaveCloseAndOpenAgain)
 {
@@ -106,7 +40,7 @@ TEST_F(DocumentFrameTest, NewSaveAsSaveCloseAndOpenAgain)
     EXPECT_TRUE(Frame()->IsUntitled());
     EXPECT_TRUE(Alerts().empty());
 
-    AddObject(0);
+    AddTetrahedron(0, 8);
     const std::filesystem::path path = dir / "level.GWX";
     // Save (Ctrl+S) of an untitled document asks for a name, as Save As does.
     TestScriptFileName(path.string().c_str());
@@ -127,7 +61,7 @@ TEST_F(DocumentFrameTest, NewSaveAsSaveCloseAndOpenAgain)
     EXPECT_EQ(Caption(hwnd), "Kelbor Gridwork - other.GWX");
 
     // Modify, then Save: no dialog, the file is replaced whole and no backup stays behind.
-    AddObject(20);
+    AddTetrahedron(20, 8);
     Chord(VK_CONTROL, 'S');
     EXPECT_EQ(Frame()->IsDirty(), 0);
     const Bytes two = ReadAll(other);
@@ -140,7 +74,7 @@ TEST_F(DocumentFrameTest, NewSaveAsSaveCloseAndOpenAgain)
     EXPECT_EQ(std::filesystem::last_write_time(other), stamp);
 
     // Save a Copy writes the copy and leaves the document, its file and its title as they were.
-    AddObject(40);
+    AddTetrahedron(40, 8);
     const std::filesystem::path copy = dir / "copy.GWX";
     TestScriptFileName(copy.string().c_str());
     FileMenuItem('Y');
@@ -181,7 +115,7 @@ TEST_F(DocumentFrameTest, NewSaveAsSaveCloseAndOpenAgain)
     EXPECT_EQ(ReadAll(again), ReadAll(copy));
 
     // Yes on the question saves before closing.
-    AddObject(60);
+    AddTetrahedron(60, 8);
     TestClearMessageBoxLog();
     TestScriptMessageBox(IDYES);
     Chord(VK_CONTROL, 'W');
@@ -196,11 +130,11 @@ TEST_F(DocumentFrameTest, NewSaveAsSaveCloseAndOpenAgain)
 TEST_F(DocumentFrameTest, DamagedFilesAndCancelledDialogsKeepTheCurrentDocument)
 {
     ASSERT_EQ(Start(""), 0);
-    AddObject(0);
+    AddTetrahedron(0, 8);
     const std::filesystem::path good = dir / "good.GWX";
     TestScriptFileName(good.string().c_str());
     Chord(VK_CONTROL, 'S');
-    AddObject(10);
+    AddTetrahedron(10, 8);
     DocumentFrame* frame = Frame();
     const Bytes bytes = ReadAll(good);
     ASSERT_GT(bytes.size(), 40u);
@@ -252,12 +186,12 @@ TEST_F(DocumentFrameTest, DamagedFilesAndCancelledDialogsKeepTheCurrentDocument)
 TEST_F(DocumentFrameTest, FailedSavesLeaveTheDocumentItsFile)
 {
     ASSERT_EQ(Start(""), 0);
-    AddObject(0);
+    AddTetrahedron(0, 8);
     const std::filesystem::path good = dir / "kept.GWX";
     TestScriptFileName(good.string().c_str());
     Chord(VK_CONTROL, 'S');
     const Bytes bytes = ReadAll(good);
-    AddObject(10);
+    AddTetrahedron(10, 8);
     // Save As whose writing fails part way: one alert, no new file, and the document stays on
     // its own file, changed. A full disk says so instead, also once.
     struct Case {
@@ -295,14 +229,14 @@ TEST_F(DocumentFrameTest, StopDuringASaveKeepsTheOldFileAndBackup)
 {
     ASSERT_EQ(Start(""), 0);
     for (int i = 0; i < 6; ++i)
-        AddObject(i * 10);
+        AddTetrahedron(i * 10, 8);
     const std::filesystem::path path = dir / "house.GWX";
     TestScriptFileName(path.string().c_str());
     Chord(VK_CONTROL, 'S');
     const Bytes bytes = ReadAll(path);
     const std::filesystem::path older = dir / "house.GWX.TMP";
     std::ofstream(older, std::ios::binary) << "an older backup";
-    AddObject(70);
+    AddTetrahedron(70, 8);
     // The first block written presses Stop; the objects written after it see the press.
     static int presses;
     presses = 0;
@@ -400,7 +334,7 @@ TEST_F(DocumentFrameTest, RevertAndWritingUnderAnotherName)
 {
     ASSERT_EQ(Start(""), 0);
     // An untitled document has nothing to go back to.
-    AddObject(0);
+    AddTetrahedron(0, 8);
     TestClearMessageBoxLog();
     EXPECT_EQ(Frame()->Load(5), 1);
     EXPECT_TRUE(Alerts().empty());
@@ -412,7 +346,7 @@ TEST_F(DocumentFrameTest, RevertAndWritingUnderAnotherName)
     // Clean: nothing asked, nothing read.
     EXPECT_EQ(Frame()->Load(5), 1);
     EXPECT_TRUE(Alerts().empty());
-    AddObject(10);
+    AddTetrahedron(10, 8);
     // No keeps the changes.
     TestScriptMessageBox(IDNO);
     EXPECT_EQ(Frame()->Load(5), 0);
@@ -431,7 +365,7 @@ TEST_F(DocumentFrameTest, RevertAndWritingUnderAnotherName)
 
     // A file that went bad meanwhile: the reader's alert, and the changes are kept, still
     // counted as changes.
-    AddObject(20);
+    AddTetrahedron(20, 8);
     std::ofstream(path, std::ios::binary | std::ios::trunc) << "damaged";
     TestClearMessageBoxLog();
     TestScriptMessageBox(IDYES);
@@ -463,7 +397,7 @@ TEST_F(DocumentFrameTest, RevertAndWritingUnderAnotherName)
 TEST_F(DocumentFrameTest, SendingByMail)
 {
     ASSERT_EQ(Start(""), 0);
-    AddObject(0);
+    AddTetrahedron(0, 8);
     TestClearMessageBoxLog();
     EXPECT_EQ(Frame()->Save(4), 1);
     EXPECT_EQ(Alerts(),
@@ -553,8 +487,8 @@ TEST_F(DocumentFrameTest, TheDocumentAreaMakesRoomForTheGalleryPanel)
 TEST_F(DocumentFrameTest, APersonSavesAndOpensThroughTheDialogs)
 {
     ASSERT_EQ(Start(""), 0);
-    AddObject(0);
-    AddObject(30);
+    AddTetrahedron(0, 8);
+    AddTetrahedron(30, 8);
     TestInteractiveCommonDialogs(TRUE);
     const std::string name = (dir / "typed").string();
     {
@@ -615,11 +549,11 @@ TEST_F(DocumentFrameTest, StopOnTheProgressWindowEndsTheRead)
     EXPECT_EQ(GetProgressWindow(), nullptr);
 
     // A read stopped at its first step: no message, and the document stays as it was.
-    AddObject(0);
+    AddTetrahedron(0, 8);
     const std::filesystem::path path = dir / "one.GWX";
     TestScriptFileName(path.string().c_str());
     Chord(VK_CONTROL, 'S');
-    AddObject(10);
+    AddTetrahedron(10, 8);
     TestClearMessageBoxLog();
     DocumentProgressHook = [](int32_t) { return 1; };
     const int r2 = Frame()->GetDocument()->Read(path.string().c_str());

@@ -1,8 +1,7 @@
 // The Help ("About") and Edit menus of the start-up and document frames: captions, keys, the
 // enable rules and what the items do.
-#include "ShellFixture.h"
+#include "DesignShellFixture.h"
 
-#include "framework/DesignDocumentServices.h"
 #include "framework/EditMenus.h"
 #include "model/ChangeGroup.h"
 
@@ -12,26 +11,14 @@
 
 namespace {
 
-class EditMenusTest : public ShellTest {
+class EditMenusTest : public DesignShellTest {
 protected:
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        SetDocumentServices(&design);
-    }
     void TearDown() override
     {
         ShowAboutHook = nullptr;
         ShowPreferencesHook = nullptr;
         Undo_Clear();
-        ShellTest::TearDown();
-    }
-    void Chord(int modifier, int vk)
-    {
-        TestKeyDown(modifier);
-        TestKeyPress(vk);
-        TestKeyUp(modifier);
-        Pump();
+        DesignShellTest::TearDown();
     }
     template <typename T>
     T* Find(FrameWindow* frame)
@@ -67,15 +54,6 @@ protected:
             code = (int32_t)msg.lParam;
         return code;
     }
-    std::vector<std::string> Alerts()
-    {
-        std::vector<std::string> texts;
-        for (const auto& e : TestMessageBoxLog())
-            texts.push_back(e.text);
-        return texts;
-    }
-
-    DesignDocumentServices design;
 };
 
 TEST_F(EditMenusTest, CaptionsKeysAndLettersOfBothVariants)

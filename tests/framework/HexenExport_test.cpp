@@ -1,38 +1,16 @@
 // File > Hexen Export on a real document: off without objects, then the save dialog, the map
 // file and the compile front end's start (missing here, so its error is reported).
-#include "ShellFixture.h"
+#include "DesignShellFixture.h"
 
-#include "framework/DesignDocumentServices.h"
 #include "model/DesignObject.h"
 #include "model/Document.h"
 #include "model/World.h"
-#include "platform/DynArray.h"
 
 namespace {
 
-class HexenExportTest : public ShellTest {
+class HexenExportTest : public DesignShellTest {
 protected:
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        SetDocumentServices(&design);
-    }
-    DesignDocument* Model()
-    {
-        auto* f = dynamic_cast<DocumentFrame*>(Front());
-        auto* d = f ? dynamic_cast<DesignFrameDocument*>(f->GetDocument()) : nullptr;
-        return d ? d->Model() : nullptr;
-    }
-    void HexenExport()
-    {
-        TestKeyDown(VK_MENU);
-        TestKeyPress('F');
-        TestKeyUp(VK_MENU);
-        TestKeyPress('E');
-        Pump();
-        Pump();
-    }
-    DesignDocumentServices design;
+    void HexenExport() { FileMenuItem('E'); }
 };
 
 } // namespace
@@ -48,24 +26,7 @@ TEST_F(HexenExportTest, FileMenuExportsTheFrontDocument)
     EXPECT_EQ(TestScriptsLeft(), 1);
     TestClearScripts();
 
-    DesignDocument* d = Model();
-    ModelObject* o = d->world->NewObject();
-    o->Init(d->world);
-    DynArray* v = DynArray::Create(0, int32_t(sizeof(FixedPoint3)), 4);
-    const Fixed s = 60 << 16;
-    for (FixedPoint3 p :
-        {FixedPoint3{0, 0, 0}, FixedPoint3{s, 0, 0}, FixedPoint3{0, s, 0}, FixedPoint3{0, 0, s}})
-        v->Append(&p);
-    DynArray* faces = DynArray::Create(0, int32_t(sizeof(DynArray*)), 4);
-    for (auto f : {std::vector<uint16_t>{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}}) {
-        DynArray* face = DynArray::Create(0, 2, 4);
-        for (uint16_t i : f)
-            face->Append(&i);
-        faces->Append(&face);
-    }
-    o->MakePolyhedron(v, faces);
-    d->world->root->AddChild(o);
-    static_cast<DesignObject*>(o)->SetLayer(d->LayerAt(0), 1);
+    AddTetrahedron(0, 60, false);
 
     TestClearMessageBoxLog();
     TestScriptFileName(path.string().c_str());

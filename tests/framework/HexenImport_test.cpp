@@ -1,15 +1,13 @@
 // File > Hexen Import on the real editor: a map the export wrote comes back as a new document
 // with its report; cancels and a refused save question keep the document there was.
-#include "ShellFixture.h"
+#include "DesignShellFixture.h"
 
-#include "framework/DesignDocumentServices.h"
 #include "game/GameSettings.h"
 #include "game/ImportReport.h"
 #include "model/DesignObject.h"
 #include "model/Document.h"
 #include "model/EntityRecord.h"
 #include "model/World.h"
-#include "platform/DynArray.h"
 
 #include <algorithm>
 #include <chrono>
@@ -39,60 +37,19 @@ void ReadReportAndClickOk(HWND dialog)
     TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
-class HexenImportTest : public ShellTest {
+class HexenImportTest : public DesignShellTest {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        SetDocumentServices(&design);
+        DesignShellTest::SetUp();
         g_reports = 0;
         ImportReportShownHook = ReadReportAndClickOk;
     }
     void TearDown() override
     {
         ImportReportShownHook = nullptr;
-        ShellTest::TearDown();
+        DesignShellTest::TearDown();
     }
-    DocumentFrame* Frame() { return dynamic_cast<DocumentFrame*>(Front()); }
-    DesignDocument* Model()
-    {
-        DocumentFrame* f = Frame();
-        auto* d = f ? dynamic_cast<DesignFrameDocument*>(f->GetDocument()) : nullptr;
-        return d ? d->Model() : nullptr;
-    }
-    void FileMenuItem(int letter)
-    {
-        TestKeyDown(VK_MENU);
-        TestKeyPress('F');
-        TestKeyUp(VK_MENU);
-        TestKeyPress(letter);
-        Pump();
-        Pump();
-    }
-    // A 60-unit tetrahedron at the origin, as an edit would add it.
-    void AddTetrahedron()
-    {
-        DesignDocument* d = Model();
-        ModelObject* o = d->world->NewObject();
-        o->Init(d->world);
-        DynArray* v = DynArray::Create(0, int32_t(sizeof(FixedPoint3)), 4);
-        const Fixed s = 60 << 16;
-        for (FixedPoint3 p : {FixedPoint3{0, 0, 0}, FixedPoint3{s, 0, 0}, FixedPoint3{0, s, 0},
-                 FixedPoint3{0, 0, s}})
-            v->Append(&p);
-        DynArray* faces = DynArray::Create(0, int32_t(sizeof(DynArray*)), 4);
-        for (auto f : {std::vector<uint16_t>{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}}) {
-            DynArray* face = DynArray::Create(0, 2, 4);
-            for (uint16_t i : f)
-                face->Append(&i);
-            faces->Append(&face);
-        }
-        o->MakePolyhedron(v, faces);
-        d->world->root->AddChild(o);
-        static_cast<DesignObject*>(o)->SetLayer(d->LayerAt(0), 1);
-        d->SetDirty(1);
-    }
-    DesignDocumentServices design;
 };
 
 } // namespace
@@ -100,7 +57,7 @@ protected:
 TEST_F(HexenImportTest, AMapTheExportWroteComesBackAsANewDocumentWithItsReport)
 {
     ASSERT_EQ(Start(""), 0);
-    AddTetrahedron();
+    AddTetrahedron(0, 60);
     const std::string map = (dir / "level.map").string();
     TestScriptFileName(map.c_str());
     FileMenuItem('E');
@@ -170,7 +127,7 @@ TEST_F(HexenImportTest, AMapTheExportWroteComesBackAsANewDocumentWithItsReport)
 TEST_F(HexenImportTest, CancelsAndARefusedSaveQuestionKeepTheDocumentThereWas)
 {
     ASSERT_EQ(Start(""), 0);
-    AddTetrahedron();
+    AddTetrahedron(0, 60);
     const std::string map = (dir / "keep.map").string();
     TestScriptFileName(map.c_str());
     FileMenuItem('E');

@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <tuple>
+#include <utility>
 
 #include "MapTestSupport.h"
 #include "game/MapImport.h"
@@ -55,19 +57,32 @@ struct Doc {
         o->SetLayer(d->LayerAt(0), 0);
         return o;
     }
-    // An extruded square on the xy plane, `height` high, its low corner at (x, y, z).
-    DesignObject* Box(double x, double y, double z, double size, double height)
+    // The outline on the xy plane extruded `height` up from z = 0.
+    DesignObject* Extruded(std::initializer_list<std::pair<double, double>> points, double height)
     {
         DesignObject* o = New();
         DynArray* outline = DynArray::Create(0, int32_t(sizeof(FixedPoint2)), 4);
-        for (auto [u, v] : {std::pair{0.0, 0.0}, {0.0, size}, {size, size}, {size, 0.0}}) {
+        for (auto [u, v] : points) {
             FixedPoint2 p = {F(u), F(v)};
             outline->Append(&p);
         }
         o->MakeExtrusion(3, 1, outline, 0, F(height));
         outline->Destroy();
+        return o;
+    }
+    // An extruded square on the xy plane, `height` high, its low corner at (x, y, z).
+    DesignObject* Box(double x, double y, double z, double size, double height)
+    {
+        DesignObject* o = Extruded({{0.0, 0.0}, {0.0, size}, {size, size}, {size, 0.0}}, height);
         o->SetTranslation(F(x), F(y), F(z));
         return o;
+    }
+    // A concave L of six corners, 120 units along x and y, 36 thick and 48 high.
+    DesignObject* LShape()
+    {
+        return Extruded(
+            {{0.0, 0.0}, {0.0, 120.0}, {36.0, 120.0}, {36.0, 36.0}, {120.0, 36.0}, {120.0, 0.0}},
+            48);
     }
     DesignObject* Group()
     {
@@ -611,15 +626,7 @@ TEST(ModelMapExport, EveryBrushOfRealDocumentsIsClosedAndConvex)
     Doc doc;
     ModelObject* root = doc.d->world->root;
     auto addL = [&](double x, bool hollow) {
-        DesignObject* l = doc.New();
-        DynArray* outline = DynArray::Create(0, int32_t(sizeof(FixedPoint2)), 4);
-        for (auto [u, v] : {std::pair{0.0, 0.0}, {0.0, 120.0}, {36.0, 120.0}, {36.0, 36.0},
-                 {120.0, 36.0}, {120.0, 0.0}}) {
-            FixedPoint2 p = {F(u), F(v)};
-            outline->Append(&p);
-        }
-        l->MakeExtrusion(3, 1, outline, 0, F(48));
-        outline->Destroy();
+        DesignObject* l = doc.LShape();
         l->SetTranslation(F(x), F(-300), 0);
         root->AddChild(l);
         if (!hollow)
@@ -672,15 +679,7 @@ TEST(ModelMapExport, AConcaveSolidGoesOutAsConvexSlabs)
     // An L of six corners, solid: one brush would not be convex. Its six sides and its two caps,
     // each cut into two convex pieces, become ten slabs.
     Doc doc;
-    DesignObject* l = doc.New();
-    DynArray* outline = DynArray::Create(0, int32_t(sizeof(FixedPoint2)), 4);
-    for (auto [u, v] : {std::pair{0.0, 0.0}, {0.0, 120.0}, {36.0, 120.0}, {36.0, 36.0},
-             {120.0, 36.0}, {120.0, 0.0}}) {
-        FixedPoint2 p = {F(u), F(v)};
-        outline->Append(&p);
-    }
-    l->MakeExtrusion(3, 1, outline, 0, F(48));
-    outline->Destroy();
+    DesignObject* l = doc.LShape();
     doc.d->world->root->AddChild(l);
     // A convex one beside it stays one brush.
     doc.d->world->root->AddChild(doc.Box(300, 0, 0, 60, 60));

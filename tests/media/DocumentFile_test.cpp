@@ -34,6 +34,7 @@
 #include "platform/Preferences.h"
 #include "support/StreamBytes.h"
 #include "tests/media/TextureFolderFixture.h"
+#include "tests/model/Tetrahedron.h"
 
 namespace {
 
@@ -112,19 +113,8 @@ protected:
     }
     static ModelObject* Tetrahedron(Document* d)
     {
-        DynArray* v = DynArray::Create(0, int32_t(sizeof(FixedPoint3)), 4);
-        for (FixedPoint3 p : {FixedPoint3{0, 0, 0}, FixedPoint3{F(8), 0, 0},
-                 FixedPoint3{0, F(8), 0}, FixedPoint3{0, 0, F(8)}})
-            v->Append(&p);
-        DynArray* faces = DynArray::Create(0, int32_t(sizeof(DynArray*)), 4);
-        for (auto f : {std::vector<uint16_t>{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}}) {
-            DynArray* face = DynArray::Create(0, 2, 4);
-            for (uint16_t i : f)
-                face->Append(&i);
-            faces->Append(&face);
-        }
         ModelObject* o = NewObject(d);
-        o->MakePolyhedron(v, faces);
+        MakeTetrahedron(o, {0, 0, 0}, F(8));
         return o;
     }
     // A document with every kind of object, surface features, layers (one a trace layer),

@@ -18,6 +18,7 @@
 #include "platform/PreferenceGroups.h"
 #include "platform/Preferences.h"
 #include "platform/Services.h"
+#include "tests/model/Tetrahedron.h"
 
 namespace {
 
@@ -90,18 +91,7 @@ protected:
     {
         ModelObject* o = d->world->NewObject();
         o->Init(d->world);
-        DynArray* v = DynArray::Create(0, int32_t(sizeof(FixedPoint3)), 4);
-        for (FixedPoint3 p : {FixedPoint3{F(x), 0, 0}, FixedPoint3{F(x + 8), 0, 0},
-                 FixedPoint3{F(x), F(8), 0}, FixedPoint3{F(x), 0, F(8)}})
-            v->Append(&p);
-        DynArray* faces = DynArray::Create(0, int32_t(sizeof(DynArray*)), 4);
-        for (auto f : {std::vector<uint16_t>{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}}) {
-            DynArray* face = DynArray::Create(0, 2, 4);
-            for (uint16_t i : f)
-                face->Append(&i);
-            faces->Append(&face);
-        }
-        o->MakePolyhedron(v, faces);
+        MakeTetrahedron(o, {F(x), 0, 0}, F(8));
         d->world->root->AddChild(o);
         return o;
     }

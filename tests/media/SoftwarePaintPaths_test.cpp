@@ -15,6 +15,7 @@
 #include "media/MediaServices.h"
 #include "platform/Polygon2D.h"
 #include "platform/PortFixture.h"
+#include "tests/media/CoverageOracle.h"
 #include "raster/PainterDepth.h"
 #include "raster/PainterShade.h"
 #include "walkview/DepthBuffer.h"
@@ -22,32 +23,6 @@
 namespace {
 
 constexpr int kW = 48, kH = 40;
-
-// 1 when the centre of pixel (x, y), nudged right by a hair and down by far less, lies inside
-// the polygon (either turning sense): GDI's rule, which the painters follow for clip polygons.
-int CentreInside(const std::vector<IntPoint>& poly, int x, int y)
-{
-    int64_t area = 0;
-    for (size_t i = 0; i < poly.size(); ++i) {
-        const IntPoint a = poly[i], b = poly[(i + 1) % poly.size()];
-        area += int64_t(a.x) * b.y - int64_t(b.x) * a.y;
-    }
-    if (area == 0)
-        return 0;
-    const int64_t cx = 2 * x + 1, cy = 2 * y + 1;
-    for (size_t i = 0; i < poly.size(); ++i) {
-        const IntPoint a = poly[i], b = poly[(i + 1) % poly.size()];
-        const int64_t dx = b.x - a.x, dy = b.y - a.y;
-        int64_t side = dx * (cy - 2 * a.y) - dy * (cx - 2 * a.x);
-        if (side == 0)
-            side = -dy;
-        if (side == 0)
-            side = dx;
-        if ((side > 0) != (area > 0))
-            return 0;
-    }
-    return 1;
-}
 
 // 1 when the centre of pixel (x, y) lies inside the polygon or on its edge.
 int CentreNotOutside(const std::vector<IntPoint>& poly, int x, int y)
@@ -199,7 +174,7 @@ protected:
             for (int x = 0; x < kW; ++x) {
                 const bool inFrame
                     = x >= frame.left && x < frame.right && y >= frame.top && y < frame.bottom;
-                const int want = inFrame ? CentreInside(poly, x, y) : 0;
+                const int want = inFrame ? CentreCovered(poly, x, y) : 0;
                 inside += want;
                 EXPECT_EQ(drawn.count({x, y}) != 0, want == 1) << x << "," << y;
             }
@@ -358,7 +333,7 @@ TEST_F(SoftwarePaintPathsTest, DepthOnlyFillWritesTheCoveredCellsAndNoPixel)
     int covered = 0;
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
-            const int want = CentreInside(tri, x, y);
+            const int want = CentreCovered(tri, x, y);
             covered += want;
             EXPECT_EQ(DepthBuffer.rowTable[y][x], want ? 0x123456u : 0xDEADBEEFu) << x << "," << y;
         }
@@ -370,7 +345,7 @@ TEST_F(SoftwarePaintPathsTest, DepthOnlyFillWritesTheCoveredCellsAndNoPixel)
     std::set<uint32_t> seen;
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x)
-            if (CentreInside(tri, x, y)) {
+            if (CentreCovered(tri, x, y)) {
                 const uint32_t z = DepthBuffer.rowTable[y][x];
                 EXPECT_GE(z, 0x10000u - 0x800) << x << "," << y;
                 EXPECT_LE(z, 0x30000u + 0x800) << x << "," << y;

@@ -19,6 +19,7 @@
 #include "platform/Path.h"
 #include "platform/Services.h"
 #include "tests/media/TextureFolderFixture.h"
+#include "tests/model/Tetrahedron.h"
 
 namespace {
 
@@ -219,18 +220,7 @@ TEST_F(TextureFilesTest, UsedInAsksTheUsersDocument)
     EXPECT_FALSE(e->IsUsedIn(&a));
     ModelObject* o = b.world->NewObject();
     o->Init(b.world);
-    DynArray* v = DynArray::Create(0, int32_t(sizeof(FixedPoint3)), 4);
-    for (FixedPoint3 p : {FixedPoint3{0, 0, 0}, FixedPoint3{8 << 16, 0, 0},
-             FixedPoint3{0, 8 << 16, 0}, FixedPoint3{0, 0, 8 << 16}})
-        v->Append(&p);
-    DynArray* faces = DynArray::Create(0, int32_t(sizeof(DynArray*)), 4);
-    for (auto f : {std::vector<uint16_t>{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}}) {
-        DynArray* face = DynArray::Create(0, 2, 4);
-        for (uint16_t i : f)
-            face->Append(&i);
-        faces->Append(&face);
-    }
-    o->MakePolyhedron(v, faces);
+    MakeTetrahedron(o, {0, 0, 0}, 8 << 16);
     o->SetTexture(e, 0);
     EXPECT_TRUE(e->IsUsedIn(&b));
     EXPECT_FALSE(e->IsUsedIn(&a));
@@ -284,18 +274,7 @@ TEST_F(TextureFilesTest, TexturesOfADocumentFileAreAddedFromItsTable)
         ASSERT_EQ(AddTexture(&d.textures, "brick", Bmp("brick.bmp", 120).c_str(), &e), 0);
         ModelObject* o = d.world->NewObject();
         o->Init(d.world);
-        DynArray* v = DynArray::Create(0, int32_t(sizeof(FixedPoint3)), 4);
-        for (FixedPoint3 p : {FixedPoint3{0, 0, 0}, FixedPoint3{8 << 16, 0, 0},
-                 FixedPoint3{0, 8 << 16, 0}, FixedPoint3{0, 0, 8 << 16}})
-            v->Append(&p);
-        DynArray* faces = DynArray::Create(0, int32_t(sizeof(DynArray*)), 4);
-        for (auto f : {std::vector<uint16_t>{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}}) {
-            DynArray* face = DynArray::Create(0, 2, 4);
-            for (uint16_t i : f)
-                face->Append(&i);
-            faces->Append(&face);
-        }
-        o->MakePolyhedron(v, faces);
+        MakeTetrahedron(o, {0, 0, 0}, 8 << 16);
         d.world->root->AddChild(o);
         o->SetTexture(e, 0);
         const std::string path = dir_ + "/level.GWX";

@@ -41,6 +41,26 @@ FeatureOutline* Square(SurfaceView* view, int32_t x, int32_t y, int32_t size)
     return o;
 }
 
+// The first surface of a 64-unit box added to w, carrying a 10-unit square feature at (20, 8)
+// on the given side (*feature); null when that face has no surface.
+DesignSurface* BoxWithSquareFeature(DesignLayersWorld& w, int side, DesignFeature** feature)
+{
+    DesignObject* box = w.Box(0, 0, 0, 64, 64);
+    w.Root()->AddChild(box);
+    auto* s
+        = dynamic_cast<DesignSurface*>(box->GetSurface(box->GetRenderNode(0)->GetPolygon(0)->face));
+    if (s == nullptr)
+        return nullptr;
+    DynArray* square = Outline({{0, 0}, {0, 10}, {10, 10}, {10, 0}});
+    auto* f = static_cast<DesignFeature*>(s->NewFeature());
+    f->Init();
+    f->MakePolygon(square, F(20), F(8));
+    square->Destroy();
+    s->AddFeature(f, side);
+    *feature = f;
+    return s;
+}
+
 TEST(FeatureOutlineTest, HandlesReachThreeUnitsLeftAndAboveButNotRightAndBelow)
 {
     SurfaceView view;
@@ -126,17 +146,9 @@ TEST(FeatureOutlineTest, InsideTestsAndMarksWithoutHandles)
 TEST(FeatureOutlineTest, ProjectionScalesPlanePointsAndKeepsPlaneBounds)
 {
     DesignLayersWorld w({"L"}, 0);
-    DesignObject* box = w.Box(0, 0, 0, 64, 64);
-    w.Root()->AddChild(box);
-    auto* s
-        = dynamic_cast<DesignSurface*>(box->GetSurface(box->GetRenderNode(0)->GetPolygon(0)->face));
+    DesignFeature* f = nullptr;
+    DesignSurface* s = BoxWithSquareFeature(w, 2, &f);
     ASSERT_NE(s, nullptr);
-    DynArray* square = Outline({{0, 0}, {0, 10}, {10, 10}, {10, 0}});
-    auto* f = static_cast<DesignFeature*>(s->NewFeature());
-    f->Init();
-    f->MakePolygon(square, F(20), F(8));
-    square->Destroy();
-    s->AddFeature(f, 2);
     SurfaceView view;
     s->AttachEditor(&view);
     ASSERT_NE(f->editorOutline, nullptr);
@@ -253,17 +265,9 @@ int RecordTexturing(const OutlineTexturing& d)
 TEST_F(FeatureOutlineDrawTest, TexturedOutlinesHandTheirPointsAndScaledCoordinates)
 {
     DesignLayersWorld w({"L"}, 0);
-    DesignObject* box = w.Box(0, 0, 0, 64, 64);
-    w.Root()->AddChild(box);
-    auto* s
-        = dynamic_cast<DesignSurface*>(box->GetSurface(box->GetRenderNode(0)->GetPolygon(0)->face));
+    DesignFeature* f = nullptr;
+    DesignSurface* s = BoxWithSquareFeature(w, 1, &f);
     ASSERT_NE(s, nullptr);
-    DynArray* square = Outline({{0, 0}, {0, 10}, {10, 10}, {10, 0}});
-    auto* f = static_cast<DesignFeature*>(s->NewFeature());
-    f->Init();
-    f->MakePolygon(square, F(20), F(8));
-    square->Destroy();
-    s->AddFeature(f, 1);
     auto* texture = new TextureEntry();
     texture->image = new TextureImage(kImageMemory);
     K_Offscreen* picture = NewOffscreen(16, 32, 32);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ModelTestSupport.h"
+#include "Tetrahedron.h"
 #include "model/AttributeList.h"
 #include "model/Layer.h"
 #include "model/PtrAt.h"
@@ -298,20 +299,8 @@ ModelObject* RandomObject(const TestWorld& w, std::mt19937& rng, int depth)
         return o;
     }
     if (what < 4) {
-        DynArray* v = DynArray::Create(0, int32_t(sizeof(FixedPoint3)), 4);
-        for (FixedPoint3 p : {FixedPoint3{0, 0, 0}, FixedPoint3{F(8), 0, 0},
-                 FixedPoint3{0, F(8), 0}, FixedPoint3{0, 0, F(8)}}) {
-            v->Append(&p);
-        }
-        DynArray* faces = DynArray::Create(0, int32_t(sizeof(DynArray*)), 4);
-        for (auto f : {std::vector<uint16_t>{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}}) {
-            DynArray* face = DynArray::Create(0, 2, 4);
-            for (uint16_t i : f)
-                face->Append(&i);
-            faces->Append(&face);
-        }
         o = w.NewObject();
-        o->MakePolyhedron(v, faces);
+        MakeTetrahedron(o, {0, 0, 0}, F(8));
     } else {
         int n = 3 + pick(rng) % 5;
         o = MakeExtrusion(w, RegularOutline(n, 4 + pick(rng)), 1 + pick(rng) % 3, 1 + pick(rng) % 5,

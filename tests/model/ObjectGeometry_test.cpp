@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ModelTestSupport.h"
+#include "Tetrahedron.h"
 #include "model/RenderNode.h"
 #include "model/SlicePlane.h"
 #include "model/Surface.h"
@@ -178,22 +179,8 @@ TEST(ObjectGeometryTest, OutlineOfTheOtherWindingIsStoredReversed)
 TEST(ObjectGeometryTest, PolyhedronFacesAreItsLists)
 {
     TestWorld w;
-    DynArray* vertices = DynArray::Create(0, int32_t(sizeof(FixedPoint3)), 8);
-    for (FixedPoint3 p : {FixedPoint3{0, 0, 0}, FixedPoint3{F(64), 0, 0}, FixedPoint3{0, F(64), 0},
-             FixedPoint3{0, 0, F(64)}}) {
-        vertices->Append(&p);
-    }
-    DynArray* faces = DynArray::Create(0, int32_t(sizeof(DynArray*)), 4);
-    // Clockwise seen from outside.
-    const uint16_t lists[4][3] = {{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}};
-    for (const auto& l : lists) {
-        DynArray* face = DynArray::Create(0, 2, 4);
-        for (uint16_t i : l)
-            face->Append(&i);
-        faces->Append(&face);
-    }
     ModelObject* o = w.NewObject();
-    o->MakePolyhedron(vertices, faces);
+    MakeTetrahedron(o, {0, 0, 0}, F(64));
     EXPECT_TRUE(o->IsValid());
     EXPECT_EQ(o->CountSurfaces(), 4);
     EXPECT_EQ(o->localVertices->GetCount(), 4);

@@ -7,6 +7,7 @@
 
 #include "DesignTestWorld.h"
 #include "RenderTestView.h"
+#include "Tetrahedron.h"
 #include "model/RenderContext.h"
 #include "model/RenderNode.h"
 #include "model/SlicePlane.h"
@@ -330,20 +331,8 @@ TEST(RenderNodeTest, CutSegmentsChainIntoTheCapAndAnOpenChainStops)
     for (bool open : {false, true}) {
         SCOPED_TRACE(open ? "one face missing" : "closed");
         TestWorld w;
-        DynArray* vertices = DynArray::Create(0, int32_t(sizeof(FixedPoint3)), 8);
-        for (FixedPoint3 p : {FixedPoint3{0, 0, 0}, FixedPoint3{F(64), 0, 0},
-                 FixedPoint3{0, F(64), 0}, FixedPoint3{0, 0, F(64)}})
-            vertices->Append(&p);
-        DynArray* faces = DynArray::Create(0, int32_t(sizeof(DynArray*)), 4);
-        const uint16_t lists[4][3] = {{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}};
-        for (int k = 0; k < (open ? 3 : 4); k++) {
-            DynArray* face = DynArray::Create(0, 2, 4);
-            for (uint16_t i : lists[k])
-                face->Append(&i);
-            faces->Append(&face);
-        }
         ModelObject* o = w.NewObject();
-        o->MakePolyhedron(vertices, faces);
+        MakeTetrahedron(o, {0, 0, 0}, F(64), open ? 3 : 4);
         // Keeps the part below z = 16: three cut edges, a triangular cap facing up.
         SlicePlane* s = o->NewSlice();
         s->Init(0, 0, F(-1), F(16));
@@ -377,20 +366,8 @@ TEST(RenderNodeTest, FaceToleranceGrowsWithTheDistanceOfTheFirstVertex)
     for (const Case& c : cases) {
         TestWorld w;
         const double S = c.size;
-        DynArray* vertices = DynArray::Create(0, int32_t(sizeof(FixedPoint3)), 8);
-        for (FixedPoint3 p : {FixedPoint3{0, 0, 0}, FixedPoint3{F(S), 0, 0},
-                 FixedPoint3{0, F(S), 0}, FixedPoint3{0, 0, F(S)}})
-            vertices->Append(&p);
-        DynArray* faces = DynArray::Create(0, int32_t(sizeof(DynArray*)), 4);
-        const uint16_t lists[4][3] = {{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}};
-        for (const auto& l : lists) {
-            DynArray* face = DynArray::Create(0, 2, 4);
-            for (uint16_t i : l)
-                face->Append(&i);
-            faces->Append(&face);
-        }
         ModelObject* o = w.NewObject();
-        o->MakePolyhedron(vertices, faces);
+        MakeTetrahedron(o, {0, 0, 0}, F(S));
         w.Root()->AddChild(o);
         EXPECT_EQ(o->GetRenderNode(0)->ClassifyPoint(c.point[0], c.point[1], c.point[2]), c.want)
             << S << " " << c.point[2];

@@ -11,6 +11,7 @@
 
 #include "DesignTestWorld.h"
 #include "RenderTestView.h"
+#include "SceneParts.h"
 #include "media/MediaServices.h"
 #include "model/Layer.h"
 #include "model/RenderContext.h"
@@ -87,18 +88,6 @@ bool ReadPng(const std::string& path, Image* im)
     png_destroy_read_struct(&png, &info, nullptr);
     fclose(f);
     return true;
-}
-
-// The surface of the object's face whose outward world normal is the given one.
-Surface* FaceFacing(ModelObject* o, int16_t nx, int16_t ny, int16_t nz)
-{
-    RenderNode* node = o->GetRenderNode(0);
-    for (int32_t k = 0; node != nullptr && k < node->CountPolygons(); k++) {
-        SurfaceRender* p = node->GetPolygon(k);
-        if (p->worldNormal[0] == nx && p->worldNormal[1] == ny && p->worldNormal[2] == nz)
-            return o->GetSurface(p->face);
-    }
-    return nullptr;
 }
 
 SurfaceFeature* AddSquare(Surface* s, int side, double u, double v, double size)
@@ -197,16 +186,7 @@ struct Scene {
         room = w.Box(0, 0, 0, 200, 100);
         room->SetColor({0xC000, 0xB000, 0x9000}, 0xFFFF, 1);
         root->AddChild(room);
-        LightList* lights = LightList::Create();
-        auto* sun = new Light();
-        sun->SetDirection(90, -150, 181);
-        sun->SetColor(0xE000E000, 0xC000);
-        auto* fill = new Light();
-        fill->ClearDirection();
-        fill->SetGray(0x5000);
-        lights->Append(sun);
-        lights->Append(fill);
-        room->SetLights(lights);
+        room->SetLights(SunAndFill(0x5000));
 
         a = w.Box(50, 110, 0, 30, 40);
         a->SetColor({0xD000, 0x3000, 0x3000}, 0xFFFF, 1);

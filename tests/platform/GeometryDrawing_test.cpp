@@ -19,23 +19,11 @@ protected:
     void SetUp() override
     {
         PortFixture::SetUp();
-        HDC screen = GetDC(nullptr);
-        dc_ = CreateCompatibleDC(screen);
-        ReleaseDC(nullptr, screen);
-        BITMAPINFO info{};
-        info.bmiHeader = {sizeof(BITMAPINFOHEADER), kW, -kH, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-        void* bits = nullptr;
-        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        old_ = SelectObject(dc_, bitmap_);
-        PatBlt(dc_, 0, 0, kW, kH, WHITENESS);
-        SetCurrentDC(dc_);
+        OpenBitmapDC(kW, kH);
     }
     void TearDown() override
     {
-        SetCurrentDC(nullptr);
-        SelectObject(dc_, old_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
+        CloseBitmapDC();
         PortFixture::TearDown();
     }
     bool Black(int x, int y) const { return (GetPixel(dc_, x, y) & 0xFFFFFF) == 0; }
@@ -45,9 +33,6 @@ protected:
             for (int x = 0; x < kW; ++x)
                 ASSERT_EQ(Black(x, y), on(x, y)) << x << "," << y;
     }
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ old_ = nullptr;
 };
 
 TEST_F(GeometryDrawingTest, RectOutlineIsClosedWhateverTheCornerOrder)

@@ -47,25 +47,13 @@ protected:
         PortFixture::SetUp();
         TestResetDesktop();
         InitGraphics(nullptr);
-        HDC screen = GetDC(nullptr);
-        dc_ = CreateCompatibleDC(screen);
-        ReleaseDC(nullptr, screen);
-        BITMAPINFO info{};
-        info.bmiHeader = {sizeof(BITMAPINFOHEADER), kW, -kH, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-        void* bits = nullptr;
-        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        old_ = SelectObject(dc_, bitmap_);
-        PatBlt(dc_, 0, 0, kW, kH, WHITENESS);
-        SetCurrentDC(dc_);
+        OpenBitmapDC(kW, kH);
         PolygonOriginHook = [] { return POINT{0, kH - 1}; };
     }
     void TearDown() override
     {
         PolygonOriginHook = nullptr;
-        SetCurrentDC(nullptr);
-        SelectObject(dc_, old_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
+        CloseBitmapDC();
         ShutdownGraphics();
         PortFixture::TearDown();
     }
@@ -79,9 +67,6 @@ protected:
                     s.insert({x, y});
         return s;
     }
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ old_ = nullptr;
 };
 
 TEST_F(PolygonDrawingTest, UnboundedClipFillsAndFramesAsGdiDoes)

@@ -44,6 +44,30 @@ protected:
         MeasureDisplay();
         AlertBoxHook = nullptr;
     }
+    // A white 32-bit top-down bitmap in a memory DC, made the current DC until CloseBitmapDC.
+    void OpenBitmapDC(int width, int height)
+    {
+        HDC screen = GetDC(nullptr);
+        dc_ = CreateCompatibleDC(screen);
+        ReleaseDC(nullptr, screen);
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        old_ = SelectObject(dc_, bitmap_);
+        PatBlt(dc_, 0, 0, width, height, WHITENESS);
+        SetCurrentDC(dc_);
+    }
+    void CloseBitmapDC()
+    {
+        SetCurrentDC(nullptr);
+        SelectObject(dc_, old_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+        dc_ = nullptr;
+        bitmap_ = nullptr;
+        old_ = nullptr;
+    }
     // An offscreen of the given size; depth -1 is the display's.
     static K_Offscreen* NewOffscreen(int width, int height, int depth, int force = 0)
     {
@@ -60,4 +84,7 @@ protected:
     {
         return uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8 | (c.blue >> 8);
     }
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ old_ = nullptr;
 };

@@ -193,6 +193,30 @@ TEST_P(PainterTest, CoverageMatchesOracleForTheTableOfPolygons)
     }
 }
 
+// Whole-pixel vertices for the painters, the clip scripted to hand them back as they are.
+std::vector<PainterVertex> WholePixelPolygon(
+    const std::vector<std::pair<int, int>>& points, ScriptedClip* clip)
+{
+    std::vector<PainterVertex> v;
+    for (const auto& p : points) {
+        v.push_back({p.first, p.second, 0});
+        clip->script.push_back({F(p.first), F(p.second), 0});
+    }
+    return v;
+}
+
+// The sides of a closed whole-pixel outline as from-to pairs of 16.16 points.
+std::vector<FixedPoint2> SidesOf(const std::vector<std::pair<int, int>>& outline)
+{
+    std::vector<FixedPoint2> sides;
+    for (size_t i = 0; i < outline.size(); ++i) {
+        const auto a = outline[i], b = outline[(i + 1) % outline.size()];
+        sides.push_back({F(a.first), F(a.second)});
+        sides.push_back({F(b.first), F(b.second)});
+    }
+    return sides;
+}
+
 // The top-left rule with whole-pixel vertices: the centre of pixel (x, y), nudged right by a
 // hair and down by far less, lies inside the clockwise polygon.
 bool TopLeftCovers(const std::vector<std::pair<int, int>>& p, int x, int y)
@@ -252,17 +276,8 @@ TEST_P(PainterTest, TopLeftFlagGivesCentresOnAnEdgeToTheLeftAndTopEdges)
         SCOPED_TRACE(c.name);
         Surface s = Make(21, 19);
         ScriptedClip clip;
-        std::vector<PainterVertex> v;
-        for (const auto& p : c.points) {
-            v.push_back({p.first, p.second, 0});
-            clip.script.push_back({F(p.first), F(p.second), 0});
-        }
-        std::vector<FixedPoint2> sides;
-        for (size_t i = 0; i < c.clipOutline.size(); ++i) {
-            const auto a = c.clipOutline[i], b = c.clipOutline[(i + 1) % c.clipOutline.size()];
-            sides.push_back({F(a.first), F(a.second)});
-            sides.push_back({F(b.first), F(b.second)});
-        }
+        std::vector<PainterVertex> v = WholePixelPolygon(c.points, &clip);
+        std::vector<FixedPoint2> sides = SidesOf(c.clipOutline);
         if (!c.cut.empty())
             clip.script = c.cut;
         CurrentClipSides = {sides.data(), int(sides.size() / 2)};
@@ -339,17 +354,8 @@ TEST_P(PainterTest, TopLeftFramesAreGdiLinesKeptInsideTheClipSides)
         SCOPED_TRACE(c.name);
         Surface s = Make(21, 19);
         ScriptedClip clip;
-        std::vector<PainterVertex> v;
-        for (const auto& p : c.points) {
-            v.push_back({p.first, p.second, 0});
-            clip.script.push_back({F(p.first), F(p.second), 0});
-        }
-        std::vector<FixedPoint2> sides;
-        for (size_t i = 0; i < c.clipOutline.size(); ++i) {
-            const auto a = c.clipOutline[i], b = c.clipOutline[(i + 1) % c.clipOutline.size()];
-            sides.push_back({F(a.first), F(a.second)});
-            sides.push_back({F(b.first), F(b.second)});
-        }
+        std::vector<PainterVertex> v = WholePixelPolygon(c.points, &clip);
+        std::vector<FixedPoint2> sides = SidesOf(c.clipOutline);
         if (!(c.flags & kPaintFill)) {
             // A frame only asks whether the clip leaves anything of the polygon.
             clip.script.clear();

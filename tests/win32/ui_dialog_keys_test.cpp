@@ -88,20 +88,6 @@ protected:
         SendMessageA(cb, CB_SETCURSEL, 0, 0);
         return d;
     }
-    void Key(HWND d, int vk)
-    {
-        TestKeyPress(vk);
-        PumpDialog(d);
-    }
-    void KeyWith(HWND d, int modifier, int vk)
-    {
-        TestKeyDown(modifier);
-        PumpDialog(d);
-        TestKeyPress(vk);
-        PumpDialog(d);
-        TestKeyUp(modifier);
-        PumpDialog(d);
-    }
     // The notification codes one control sent, and whether a button has ended the dialog.
     static std::vector<int> From(int id)
     {
@@ -148,10 +134,10 @@ TEST_F(DialogKeys, EnterAndEscapeInAnOpenComboListCloseTheListOnly)
         ASSERT_TRUE(GetFocus() == cb || IsChild(cb, GetFocus()));
         switch (c.opener) {
         case Opener::F4:
-            Key(d, VK_F4);
+            DialogKey(d, VK_F4);
             break;
         case Opener::AltDown:
-            KeyWith(d, VK_MENU, VK_DOWN);
+            DialogKeyWith(d, VK_MENU, VK_DOWN);
             break;
         case Opener::Click: {
             RECT rc;
@@ -163,10 +149,10 @@ TEST_F(DialogKeys, EnterAndEscapeInAnOpenComboListCloseTheListOnly)
         }
         }
         ASSERT_EQ(SendMessageA(cb, CB_GETDROPPEDSTATE, 0, 0), TRUE);
-        Key(d, VK_DOWN);
-        Key(d, VK_DOWN);
+        DialogKey(d, VK_DOWN);
+        DialogKey(d, VK_DOWN);
         commands.clear();
-        Key(d, c.key);
+        DialogKey(d, c.key);
         EXPECT_EQ(SendMessageA(cb, CB_GETDROPPEDSTATE, 0, 0), FALSE);
         EXPECT_FALSE(Ended(d));
         if (c.key == VK_RETURN) {
@@ -180,7 +166,7 @@ TEST_F(DialogKeys, EnterAndEscapeInAnOpenComboListCloseTheListOnly)
         }
         // The focus stays in the combo box, so the same key again is the dialog's.
         EXPECT_TRUE(GetFocus() == cb || IsChild(cb, GetFocus()));
-        Key(d, c.key);
+        DialogKey(d, c.key);
         int button = c.key == VK_RETURN ? IDOK : IDCANCEL;
         EXPECT_EQ(From(button), (std::vector<int>{BN_CLICKED}));
         EXPECT_FALSE(IsWindowVisible(d));
@@ -195,13 +181,13 @@ TEST_F(DialogKeys, ASimpleComboLeavesEnterAndEscapeToTheDialog)
         commands.clear();
         HWND d = OpenCombo(CBS_SIMPLE);
         HWND cb = GetDlgItem(d, kCombo);
-        Key(d, VK_F4); // its list is always shown: nothing to open
+        DialogKey(d, VK_F4); // its list is always shown: nothing to open
         EXPECT_EQ(SendMessageA(cb, CB_GETDROPPEDSTATE, 0, 0), FALSE);
-        Key(d, VK_DOWN);
+        DialogKey(d, VK_DOWN);
         EXPECT_EQ(SendMessageA(cb, CB_GETCURSEL, 0, 0), 1);
         EXPECT_EQ(Text(cb), "banana");
         EXPECT_EQ(From(kCombo).back(), CBN_SELCHANGE);
-        Key(d, key);
+        DialogKey(d, key);
         EXPECT_EQ(From(key == VK_RETURN ? IDOK : IDCANCEL), (std::vector<int>{BN_CLICKED}));
         EXPECT_EQ(SendMessageA(cb, CB_GETCURSEL, 0, 0), 1);
         DestroyWindow(d);
@@ -261,16 +247,16 @@ TEST_F(DialogKeys, FieldsThatBreakLinesKeepTheirEnter)
         HWND d = Open(WithButtons(t));
         HWND e = GetDlgItem(d, kEdit);
         ASSERT_EQ(GetFocus(), e);
-        Key(d, 'A');
+        DialogKey(d, 'A');
         if (c.modifier)
-            KeyWith(d, c.modifier, VK_RETURN);
+            DialogKeyWith(d, c.modifier, VK_RETURN);
         else
-            Key(d, VK_RETURN);
+            DialogKey(d, VK_RETURN);
         if (*c.text) {
             EXPECT_FALSE(Ended(d));
-            Key(d, 'B');
+            DialogKey(d, 'B');
             EXPECT_EQ(Text(e), c.text);
-            Key(d, VK_ESCAPE); // a field has no use for Escape: the dialog cancels
+            DialogKey(d, VK_ESCAPE); // a field has no use for Escape: the dialog cancels
             EXPECT_EQ(From(IDCANCEL), (std::vector<int>{BN_CLICKED}));
         } else {
             EXPECT_EQ(From(IDOK), (std::vector<int>{BN_CLICKED}));
@@ -308,25 +294,25 @@ TEST_F(DialogKeys, EnterAndEscapeEndALabelEditInAListViewOnly)
     LVITEMA focus{};
     focus.stateMask = focus.state = LVIS_FOCUSED | LVIS_SELECTED;
     SendMessageA(lv, LVM_SETITEMSTATE, 0, (LPARAM)&focus);
-    Key(d, VK_F2);
+    DialogKey(d, VK_F2);
     HWND edit = GetFocus();
     ASSERT_TRUE(IsChild(lv, edit));
     TestTypeText("fig");
     PumpDialog(d);
-    Key(d, VK_RETURN);
+    DialogKey(d, VK_RETURN);
     EXPECT_FALSE(Ended(d));
     EXPECT_FALSE(IsWindow(edit));
     EXPECT_EQ(label(0), "fig");
     EXPECT_EQ(GetFocus(), lv);
-    Key(d, VK_F2);
+    DialogKey(d, VK_F2);
     TestTypeText("pear");
     PumpDialog(d);
-    Key(d, VK_ESCAPE);
+    DialogKey(d, VK_ESCAPE);
     EXPECT_FALSE(Ended(d));
     EXPECT_EQ(label(0), "fig");
     EXPECT_EQ(endEdits, (std::vector<UINT>{LVN_ENDLABELEDITA, LVN_ENDLABELEDITA}));
     // With no label open, the keys are the dialog's again.
-    Key(d, VK_ESCAPE);
+    DialogKey(d, VK_ESCAPE);
     EXPECT_EQ(From(IDCANCEL), (std::vector<int>{BN_CLICKED}));
 }
 
@@ -356,21 +342,21 @@ TEST_F(DialogKeys, EnterAndEscapeEndALabelEditInATreeViewOnly)
         return std::string(buf);
     };
     ASSERT_EQ(GetFocus(), tv);
-    Key(d, VK_F2);
+    DialogKey(d, VK_F2);
     ASSERT_TRUE(IsChild(tv, GetFocus()));
     TestTypeText("fig");
     PumpDialog(d);
-    Key(d, VK_RETURN);
+    DialogKey(d, VK_RETURN);
     EXPECT_FALSE(Ended(d));
     EXPECT_EQ(label(), "fig");
-    Key(d, VK_F2);
+    DialogKey(d, VK_F2);
     TestTypeText("pear");
     PumpDialog(d);
-    Key(d, VK_ESCAPE);
+    DialogKey(d, VK_ESCAPE);
     EXPECT_FALSE(Ended(d));
     EXPECT_EQ(label(), "fig");
     EXPECT_EQ(endEdits, (std::vector<UINT>{TVN_ENDLABELEDITA, TVN_ENDLABELEDITA}));
-    Key(d, VK_RETURN);
+    DialogKey(d, VK_RETURN);
     EXPECT_EQ(From(IDOK), (std::vector<int>{BN_CLICKED}));
 }
 

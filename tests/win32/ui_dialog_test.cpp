@@ -66,20 +66,6 @@ protected:
         PumpDialog(d);
         return d;
     }
-    void Key(HWND d, int vk)
-    {
-        TestKeyPress(vk);
-        PumpDialog(d);
-    }
-    void KeyWith(HWND d, int modifier, int vk)
-    {
-        TestKeyDown(modifier);
-        PumpDialog(d);
-        TestKeyPress(vk);
-        PumpDialog(d);
-        TestKeyUp(modifier);
-        PumpDialog(d);
-    }
     TemplateBuilder tmpl{0, 0, 0, 0, 0, ""};
     HWND owner = nullptr;
 };
@@ -126,24 +112,24 @@ TEST_F(Dialogs, TabAndShiftTabWalkTheTabStops)
     HWND d = Open();
     std::vector<int> order;
     for (int i = 0; i < 5; i++) {
-        Key(d, VK_TAB);
+        DialogKey(d, VK_TAB);
         order.push_back(GetDlgCtrlID(GetFocus()));
     }
     EXPECT_EQ(order, (std::vector<int>{kCheck, kRadio1, IDOK, IDCANCEL, kName}));
-    KeyWith(d, VK_SHIFT, VK_TAB);
+    DialogKeyWith(d, VK_SHIFT, VK_TAB);
     EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDCANCEL);
     // Cancel took the default look from OK while it had the focus.
     EXPECT_EQ(GetWindowLongA(GetDlgItem(d, IDCANCEL), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
     EXPECT_EQ(GetWindowLongA(GetDlgItem(d, IDOK), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
     // A disabled control is passed over.
     EnableWindow(GetDlgItem(d, kName), FALSE);
-    Key(d, VK_TAB);
+    DialogKey(d, VK_TAB);
     EXPECT_EQ(GetDlgCtrlID(GetFocus()), kCheck);
     EXPECT_EQ(GetWindowLongA(GetDlgItem(d, IDOK), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
     // Tab into an edit selects its text.
     EnableWindow(GetDlgItem(d, kName), TRUE);
     SetDlgItemTextA(d, kName, "abc");
-    KeyWith(d, VK_SHIFT, VK_TAB);
+    DialogKeyWith(d, VK_SHIFT, VK_TAB);
     DWORD a = 9, b = 9;
     SendDlgItemMessageA(d, kName, EM_GETSEL, (WPARAM)&a, (LPARAM)&b);
     EXPECT_EQ(a, 0u);
@@ -157,12 +143,12 @@ TEST_F(Dialogs, ArrowsMoveAndCheckWithinARadioGroup)
     SetFocus(GetDlgItem(d, kRadio1));
     PumpDialog(d);
     dialogCommands.clear();
-    Key(d, VK_DOWN);
-    Key(d, VK_DOWN);
+    DialogKey(d, VK_DOWN);
+    DialogKey(d, VK_DOWN);
     EXPECT_EQ(GetDlgCtrlID(GetFocus()), kRadio3);
     EXPECT_EQ(IsDlgButtonChecked(d, kRadio3), (UINT)BST_CHECKED);
     EXPECT_EQ(IsDlgButtonChecked(d, kRadio1), (UINT)BST_UNCHECKED);
-    Key(d, VK_DOWN); // the group wraps; it never leaves for OK
+    DialogKey(d, VK_DOWN); // the group wraps; it never leaves for OK
     EXPECT_EQ(GetDlgCtrlID(GetFocus()), kRadio1);
     EXPECT_EQ(dialogCommands,
         (std::vector<std::pair<int, int>>{
@@ -172,15 +158,15 @@ TEST_F(Dialogs, ArrowsMoveAndCheckWithinARadioGroup)
 TEST_F(Dialogs, EnterPressesTheDefaultButtonAndEscapeCancels)
 {
     HWND d = Open();
-    Key(d, VK_RETURN);
-    Key(d, VK_ESCAPE);
+    DialogKey(d, VK_RETURN);
+    DialogKey(d, VK_ESCAPE);
     SetFocus(GetDlgItem(d, IDCANCEL));
     PumpDialog(d);
-    Key(d, VK_RETURN); // a focused push button takes Enter itself
+    DialogKey(d, VK_RETURN); // a focused push button takes Enter itself
     SendMessageA(d, DM_SETDEFID, kCheck, 0);
     SetFocus(GetDlgItem(d, kName));
     PumpDialog(d);
-    Key(d, VK_RETURN);
+    DialogKey(d, VK_RETURN);
     dialogCommands.erase(std::remove_if(dialogCommands.begin(), dialogCommands.end(),
                              [](auto& c) { return c.second != BN_CLICKED; }),
         dialogCommands.end());
@@ -199,18 +185,18 @@ TEST_F(Dialogs, MnemonicsFocusAndClick)
     HWND d = Open();
     SetFocus(GetDlgItem(d, IDOK));
     PumpDialog(d);
-    KeyWith(d, VK_MENU, 'N'); // the label hands over to the edit after it
+    DialogKeyWith(d, VK_MENU, 'N'); // the label hands over to the edit after it
     EXPECT_EQ(GetDlgCtrlID(GetFocus()), kName);
-    KeyWith(d, VK_MENU, 'C');
+    DialogKeyWith(d, VK_MENU, 'C');
     EXPECT_EQ(GetDlgCtrlID(GetFocus()), kCheck);
     EXPECT_EQ(IsDlgButtonChecked(d, kCheck), (UINT)BST_CHECKED);
     // A plain letter works too where the focus takes no characters; an edit keeps its letters.
-    Key(d, 'C');
+    DialogKey(d, 'C');
     EXPECT_EQ(IsDlgButtonChecked(d, kCheck), (UINT)BST_UNCHECKED);
     SetFocus(GetDlgItem(d, kName));
     SetDlgItemTextA(d, kName, "");
     PumpDialog(d);
-    Key(d, 'C');
+    DialogKey(d, 'C');
     char buf[8];
     GetDlgItemTextA(d, kName, buf, sizeof buf);
     EXPECT_STREQ(buf, "c");
@@ -264,7 +250,7 @@ TEST_F(Dialogs, ProcedureMayDestroyItsOwnDialog)
     };
     HWND d = Open();
     ASSERT_TRUE(IsWindow(d));
-    Key(d, VK_RETURN);
+    DialogKey(d, VK_RETURN);
     EXPECT_FALSE(IsWindow(d));
     EXPECT_FALSE(EndDialog(d, 1));
     // Destroyed from WM_INITDIALOG: creation answers NULL.

@@ -93,6 +93,22 @@ inline int PumpDialog(HWND dialog, int limit = 300)
     return n;
 }
 
+// A key pressed in a modeless dialog, alone or with a modifier held.
+inline void DialogKey(HWND dialog, int vk)
+{
+    TestKeyPress(vk);
+    PumpDialog(dialog);
+}
+inline void DialogKeyWith(HWND dialog, int modifier, int vk)
+{
+    TestKeyDown(modifier);
+    PumpDialog(dialog);
+    TestKeyPress(vk);
+    PumpDialog(dialog);
+    TestKeyUp(modifier);
+    PumpDialog(dialog);
+}
+
 // Builds classic DLGTEMPLATE bytes (or the extended layout) the way the resource compiler
 // lays them out.
 class TemplateBuilder {
