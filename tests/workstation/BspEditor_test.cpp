@@ -1,7 +1,7 @@
 // The BSP Map dialog opened from the file list on a small map and driven by input; the map
 // afterwards is read back with the map reader.
 #include "EditorFixture.h"
-#include "ListBoxInput.h"
+#include "ListInput.h"
 #include "TestMaps.h"
 #include "formats/Mip.h"
 #include "workstation/filedialogs/BspDlg.h"
@@ -18,13 +18,7 @@ using ::testing::ElementsAre;
 
 namespace {
 
-Bytes Pixels(int width, int height, int seed)
-{
-    Bytes p(size_t(width) * height);
-    for (size_t i = 0; i < p.size(); ++i)
-        p[i] = uint8_t((i / 7 + seed) % 170);
-    return p;
-}
+Bytes Pixels(int width, int height, int seed) { return Ramp(width, height, seed, 7, 170); }
 
 void ClickRow(HWND dialog, int row) { listbox::ClickRow(dialog, 1021, row); }
 

@@ -1,7 +1,7 @@
 // The BSP Map dialog opened from the running program's file list and driven by input; the map,
 // the archives and the texts it writes are checked on disk against a map built here, the WAD2
 // reader and the texture builder.
-#include "ListBoxInput.h"
+#include "ListInput.h"
 #include "ListEditorFixture.h"
 #include "TestMaps.h"
 #include "WadRecords.h"
@@ -21,13 +21,7 @@ using ::testing::ElementsAre;
 
 namespace {
 
-Bytes Pixels(int width, int height, int seed)
-{
-    Bytes p(size_t(width) * height);
-    for (size_t i = 0; i < p.size(); ++i)
-        p[i] = uint8_t((i / 7 + seed) % 170);
-    return p;
-}
+Bytes Pixels(int width, int height, int seed) { return Ramp(width, height, seed, 7, 170); }
 
 Bytes Texture(
     const Bytes& pixels, int width, int height, const uint8_t* palette, const std::string& name)

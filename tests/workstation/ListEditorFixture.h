@@ -133,30 +133,12 @@ protected:
         bool ran = false;
         HWND dialog = nullptr;
         leftOpen = false;
-        auto& pending = editortest::PendingSteps();
-        pending.clear();
-        pending.push_back([&, caption] {
-            TestPump(300);
-            dialog = FindWindowA(nullptr, caption);
-            ran = dialog != nullptr;
-            if (!ran)
-                editortest::PendingSteps().clear();
-        });
-        for (Step& step : steps)
-            pending.push_back([&dialog, step] {
-                if (!editortest::Ended(dialog))
-                    step(dialog);
-            });
-        pending.push_back([&] {
-            leftOpen = !editortest::Ended(dialog);
-            if (leftOpen)
-                ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-        });
+        editortest::QueueDialogSteps(caption, std::move(steps), dialog, ran, leftOpen);
         // The timer comes only once Enter has gone through, so the steps run in the dialog's
         // loop.
         SetTimer(script, 1, 1, nullptr);
         Keys(VK_RETURN);
-        pending.clear();
+        editortest::PendingSteps().clear();
         return ran;
     }
 

@@ -2,7 +2,7 @@
 // the fields they refuse and the keys they swallow; and a reviewed picture of each.
 #include "workstation/app/SettingsDialogs.h"
 
-#include "ListBoxInput.h"
+#include "ListInput.h"
 #include "WorkstationFixture.h"
 #include "win32/testing_media.h"
 
@@ -204,33 +204,13 @@ TEST_F(DialogsTest, FiltersRemoveEverySelectedName)
 
 std::vector<std::string> ListViewRows(const CWnd& dialog, int id)
 {
-    std::vector<std::string> rows;
-    HWND list = ::GetDlgItem(dialog.m_hWnd, id);
-    int n = (int)::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);
-    for (int i = 0; i < n; ++i) {
-        std::string row;
-        for (int sub = 0; sub < 2; ++sub) {
-            char text[256] = "";
-            LVITEMA it{};
-            it.iSubItem = sub;
-            it.pszText = text;
-            it.cchTextMax = sizeof text;
-            ::SendMessageA(list, LVM_GETITEMTEXTA, (WPARAM)i, (LPARAM)&it);
-            row += sub ? std::string(" ") + text : text;
-        }
-        rows.push_back(row);
-    }
-    return rows;
+    return listview::Rows(dialog.m_hWnd, id);
 }
 
 void ClickListViewRow(const CWnd& dialog, int id, int row)
 {
-    HWND list = ::GetDlgItem(dialog.m_hWnd, id);
-    RECT r{};
-    r.left = LVIR_LABEL;
-    ASSERT_TRUE(::SendMessageA(list, LVM_GETITEMRECT, (WPARAM)row, (LPARAM)&r));
-    POINT p{r.left + 4, (r.top + r.bottom) / 2};
-    ::ClientToScreen(list, &p);
+    POINT p;
+    ASSERT_TRUE(listview::LabelPoint(dialog.m_hWnd, id, row, &p));
     TestClick(p.x, p.y);
     TestPump(300);
 }

@@ -1,7 +1,7 @@
 // The Wad Archive dialog opened from the file list on a small archive and driven by input; the
 // archive afterwards is read back with the WAD2 reader.
 #include "EditorFixture.h"
-#include "ListBoxInput.h"
+#include "ListInput.h"
 #include "formats/Mip.h"
 #include "formats/Wad2.h"
 #include "workstation/filedialogs/WadDlg.h"
@@ -21,13 +21,7 @@ using ::testing::ElementsAre;
 
 namespace {
 
-Bytes Pixels(int width, int height, int seed)
-{
-    Bytes p(size_t(width) * height);
-    for (size_t i = 0; i < p.size(); ++i)
-        p[i] = uint8_t((i / 5 + seed) % 180);
-    return p;
-}
+Bytes Pixels(int width, int height, int seed) { return Ramp(width, height, seed, 5, 180); }
 
 void ClickRow(HWND dialog, int row, bool control = false)
 {

@@ -1,6 +1,6 @@
 // The Wad Archive dialog opened from the running program's file list and driven by input, each
 // command checked on disk with the WAD2 reader, the picture readers and the texture builder.
-#include "ListBoxInput.h"
+#include "ListInput.h"
 #include "ListEditorFixture.h"
 #include "WadRecords.h"
 #include "formats/Mip.h"
@@ -18,13 +18,7 @@ using ::testing::ElementsAre;
 
 namespace {
 
-Bytes Pixels(int width, int height, int seed)
-{
-    Bytes p(size_t(width) * height);
-    for (size_t i = 0; i < p.size(); ++i)
-        p[i] = uint8_t((i / 3 + seed) % 200);
-    return p;
-}
+Bytes Pixels(int width, int height, int seed) { return Ramp(width, height, seed, 3, 200); }
 
 // The length of an archive holding just these records: header, data, directory.
 size_t CompactLength(const std::vector<Entry>& entries)
