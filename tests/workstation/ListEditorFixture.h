@@ -39,10 +39,6 @@ protected:
     void SetUp() override
     {
         RunningProgramTest::SetUp();
-        TestResetDesktop(1024, 768);
-        TestClearMessageBoxLog();
-        ini = Path("Pakbench.INI");
-        app.m_pszProfileName = ini.c_str();
         std::filesystem::create_directories(Path("quake/id1"));
         std::filesystem::create_directories(Path("temp"));
         palette = editortest::ColourfulPalette();
@@ -82,8 +78,6 @@ protected:
             RegisterEditor(name, nullptr);
         if (script)
             DestroyWindow(script);
-        TestClearScripts();
-        TestResetDesktop();
         RunningProgramTest::TearDown();
     }
 

@@ -83,10 +83,6 @@ protected:
     void SetUp() override
     {
         RunningProgramTest::SetUp();
-        TestResetDesktop(1024, 768);
-        TestClearMessageBoxLog();
-        ini = Path("Pakbench.INI");
-        app.m_pszProfileName = ini.c_str();
         BuildGameTree(folder, 12);
         game = Path("quake/");
     }
@@ -94,8 +90,6 @@ protected:
     {
         if (frame && IsWindow(frame->m_hWnd))
             Close();
-        TestClearScripts();
-        TestResetDesktop();
         RunningProgramTest::TearDown();
     }
 

@@ -16,6 +16,22 @@ class RunningProgramTest : public TempFolderTest {
 protected:
     explicit RunningProgramTest(const char* prefix) : TempFolderTest(prefix) {}
 
+    // A 1024x768 desktop, no message boxes logged, the settings file in the test's folder.
+    void SetUp() override
+    {
+        TempFolderTest::SetUp();
+        TestResetDesktop(1024, 768);
+        TestClearMessageBoxLog();
+        ini = Path("Pakbench.INI");
+        app.m_pszProfileName = ini.c_str();
+    }
+    void TearDown() override
+    {
+        TestClearScripts();
+        TestResetDesktop();
+        TempFolderTest::TearDown();
+    }
+
     // Starts the program: its frame with the directory tree and the file list.
     void Start()
     {
