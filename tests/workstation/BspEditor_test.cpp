@@ -1,6 +1,8 @@
 // The BSP Map dialog opened from the file list on a small map and driven by input; the map
 // afterwards is read back with the map reader.
 #include "EditorFixture.h"
+#include "ListInput.h"
+#include "TestMaps.h"
 #include "formats/Mip.h"
 #include "workstation/filedialogs/BspDlg.h"
 #include "workstation/formats/BspFile.h"
@@ -16,55 +18,9 @@ using ::testing::ElementsAre;
 
 namespace {
 
-Bytes Pixels(int width, int height, int seed)
-{
-    Bytes p(size_t(width) * height);
-    for (size_t i = 0; i < p.size(); ++i)
-        p[i] = uint8_t((i / 7 + seed) % 170);
-    return p;
-}
+Bytes Pixels(int width, int height, int seed) { return Ramp(width, height, seed, 7, 170); }
 
-// A map of version 29 with the entity text and the textures; the other lumps small blocks.
-Bytes MakeMap(const std::string& entities, const std::vector<Bytes>& textures)
-{
-    Bytes out(kBspHeaderSize, 0);
-    BspHeader h;
-    h.version = 29;
-    for (int i = 0; i < kBspLumpCount; ++i) {
-        while (out.size() % 4)
-            out.push_back(0xAB);
-        Bytes lump;
-        if (i == kBspEntities) {
-            lump.assign(entities.begin(), entities.end());
-            lump.push_back(0);
-        } else if (i == kBspTextures) {
-            PutU32(lump, uint32_t(textures.size()));
-            uint32_t at = uint32_t(4 + 4 * textures.size());
-            for (const Bytes& t : textures) {
-                PutU32(lump, at);
-                at += uint32_t(t.size());
-            }
-            for (const Bytes& t : textures)
-                lump.insert(lump.end(), t.begin(), t.end());
-        } else {
-            lump.assign(size_t(3 + i), uint8_t(i));
-        }
-        h.lumps[i] = {uint32_t(out.size()), uint32_t(lump.size())};
-        out.insert(out.end(), lump.begin(), lump.end());
-    }
-    h.Write(out.data());
-    return out;
-}
-
-void ClickRow(HWND dialog, int row)
-{
-    HWND list = ::GetDlgItem(dialog, 1021);
-    int height = (int)::SendMessageA(list, LB_GETITEMHEIGHT, 0, 0);
-    POINT p{5, row * height + height / 2};
-    ::ClientToScreen(list, &p);
-    TestClick(p.x, p.y);
-    TestPump(300);
-}
+void ClickRow(HWND dialog, int row) { listbox::ClickRow(dialog, 1021, row); }
 
 class BspEditorTest : public EditorTest {
 protected:
@@ -74,7 +30,7 @@ protected:
         wall = Pixels(64, 64, 0);
         sky = Pixels(32, 32, 60);
         Bytes a = wall, b = sky;
-        map = MakeMap("{\n\"classname\" \"worldspawn\"\n}\n",
+        map = MakeBsp("{\n\"classname\" \"worldspawn\"\n}\n",
             {MakeMipTexture(a.data(), 64, 64, palette.data(), "wall"),
                 MakeMipTexture(b.data(), 32, 32, palette.data(), "sky")});
         WriteBytes("e1m1.bsp", std::string(map.begin(), map.end()));

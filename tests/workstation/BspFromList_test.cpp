@@ -1,7 +1,10 @@
 // The BSP Map dialog opened from the running program's file list and driven by input; the map,
 // the archives and the texts it writes are checked on disk against a map built here, the WAD2
 // reader and the texture builder.
+#include "ListInput.h"
 #include "ListEditorFixture.h"
+#include "TestMaps.h"
+#include "WadRecords.h"
 #include "formats/Mip.h"
 #include "formats/Wad2.h"
 #include "workstation/filedialogs/BspDlg.h"
@@ -13,56 +16,18 @@
 #include <gmock/gmock.h>
 
 using namespace editortest;
+using namespace wadtest;
 using ::testing::ElementsAre;
 
 namespace {
 
-Bytes Pixels(int width, int height, int seed)
-{
-    Bytes p(size_t(width) * height);
-    for (size_t i = 0; i < p.size(); ++i)
-        p[i] = uint8_t((i / 7 + seed) % 170);
-    return p;
-}
+Bytes Pixels(int width, int height, int seed) { return Ramp(width, height, seed, 7, 170); }
 
 Bytes Texture(
     const Bytes& pixels, int width, int height, const uint8_t* palette, const std::string& name)
 {
     Bytes copy = pixels;
     return MakeMipTexture(copy.data(), uint32_t(width), uint32_t(height), palette, name);
-}
-
-// A map of version 29: the entity text with one zero byte, the textures, the other lumps small
-// blocks, each lump on a multiple of 4.
-Bytes MakeMap(const std::string& entities, const std::vector<Bytes>& textures)
-{
-    Bytes out(kBspHeaderSize, 0);
-    BspHeader h;
-    h.version = 29;
-    for (int i = 0; i < kBspLumpCount; ++i) {
-        while (out.size() % 4)
-            out.push_back(0xAB);
-        Bytes lump;
-        if (i == kBspEntities) {
-            lump.assign(entities.begin(), entities.end());
-            lump.push_back(0);
-        } else if (i == kBspTextures) {
-            PutU32(lump, uint32_t(textures.size()));
-            uint32_t at = uint32_t(4 + 4 * textures.size());
-            for (const Bytes& t : textures) {
-                PutU32(lump, at);
-                at += uint32_t(t.size());
-            }
-            for (const Bytes& t : textures)
-                lump.insert(lump.end(), t.begin(), t.end());
-        } else {
-            lump.assign(size_t(3 + i), uint8_t(i));
-        }
-        h.lumps[i] = {uint32_t(out.size()), uint32_t(lump.size())};
-        out.insert(out.end(), lump.begin(), lump.end());
-    }
-    h.Write(out.data());
-    return out;
 }
 
 // The map's lumps as its header places them.
@@ -80,70 +45,11 @@ std::vector<Bytes> Lumps(const Bytes& map)
     return lumps;
 }
 
-struct Entry {
-    std::string name;
-    int type;
-    Bytes data;
-    bool operator==(const Entry&) const = default;
-};
-void PrintTo(const Entry& e, std::ostream* os)
-{
-    *os << e.name << " type " << e.type << " " << e.data.size() << " bytes";
-}
-
-std::vector<Entry> Records(const std::string& path)
-{
-    std::vector<Entry> entries;
-    Wad2File wad;
-    EXPECT_EQ(wad.Load(path), 0) << path;
-    for (size_t i = 0; i < wad.Lumps().size(); ++i) {
-        const WadLumpInfo& lump = wad.Lumps()[i];
-        const uint8_t* p = wad.LumpData(i);
-        entries.push_back({lump.Name(), lump.type, p ? Bytes(p, p + lump.disksize) : Bytes()});
-    }
-    return entries;
-}
-
-Bytes Archive(const std::vector<Entry>& entries)
-{
-    std::vector<WadLumpInfo> lumps;
-    std::vector<Bytes> datas;
-    for (const Entry& e : entries) {
-        WadLumpInfo lump;
-        lump.type = uint8_t(e.type);
-        lump.SetName(e.name);
-        lumps.push_back(lump);
-        datas.push_back(e.data);
-    }
-    return BuildWad(lumps, datas);
-}
-
 void ClickRow(HWND dialog, int row, bool control = false)
 {
-    HWND list = ::GetDlgItem(dialog, 1021);
-    int height = (int)::SendMessageA(list, LB_GETITEMHEIGHT, 0, 0);
-    POINT p{5, row * height + height / 2};
-    ::ClientToScreen(list, &p);
-    if (control)
-        TestKeyDown(VK_CONTROL);
-    TestClick(p.x, p.y);
-    if (control)
-        TestKeyUp(VK_CONTROL);
-    TestPump(300);
+    listbox::ClickRow(dialog, 1021, row, control);
 }
-
-std::vector<std::string> Rows(HWND dialog)
-{
-    std::vector<std::string> rows;
-    HWND list = ::GetDlgItem(dialog, 1021);
-    int n = (int)::SendMessageA(list, LB_GETCOUNT, 0, 0);
-    for (int i = 0; i < n; ++i) {
-        char text[64] = "";
-        ::SendMessageA(list, LB_GETTEXT, (WPARAM)i, (LPARAM)text);
-        rows.push_back(text);
-    }
-    return rows;
-}
+std::vector<std::string> Rows(HWND dialog) { return listbox::Rows(dialog, 1021); }
 
 const char kEntities[] = "{\n\"classname\" \"worldspawn\"\n}\n";
 
@@ -160,7 +66,7 @@ protected:
         wall = Texture(wallPixels, 64, 64, palette.data(), "wall");
         sky = Texture(skyPixels, 32, 32, palette.data(), "sky");
         water = Texture(waterPixels, 16, 16, palette.data(), "*water");
-        map = MakeMap(kEntities, {wall, sky, water});
+        map = MakeBsp(kEntities, {wall, sky, water});
         WriteFile("e1m1.bsp", map);
     }
     bool Open(std::vector<Step> steps)
@@ -200,7 +106,7 @@ TEST_F(BspFromListTest, RenameMipWritesTheNewNameIntoTheMap)
         AnswerName(nullptr, false)}));
     EXPECT_THAT(MessageTexts(), ElementsAre("Already an entry with that name."));
     EXPECT_EQ(OnDisk(),
-        MakeMap(kEntities,
+        MakeBsp(kEntities,
             {Texture(wallPixels, 64, 64, palette.data(), "Stone"),
                 Texture(skyPixels, 32, 32, palette.data(), "SKY"), water}));
 }
@@ -226,7 +132,7 @@ TEST_F(BspFromListTest, ReplaceMipTakesTheLevelsOfATextureFile)
     EXPECT_THAT(MessageTexts(), ElementsAre("Ack! Pcx height or width is not a multiple of 8!"));
     // The pixels change, the texture keeps its name.
     EXPECT_EQ(
-        OnDisk(), MakeMap(kEntities, {Texture(other, 64, 64, palette.data(), "wall"), sky, water}));
+        OnDisk(), MakeBsp(kEntities, {Texture(other, 64, 64, palette.data(), "wall"), sky, water}));
 }
 
 TEST_F(BspFromListTest, EditMipGoesThroughTheMipDialogAndBringsThePixelsBack)
@@ -265,14 +171,14 @@ TEST_F(BspFromListTest, EditMipGoesThroughTheMipDialogAndBringsThePixelsBack)
     EXPECT_EQ(GetFileAttributesA(Path("temp/water.mip").c_str()), INVALID_FILE_ATTRIBUTES);
     // Only the pixels come back: the name given in the texture's dialog does not.
     EXPECT_EQ(OnDisk(),
-        MakeMap(kEntities, {wall, sky, Texture(fresh, 16, 16, palette.data(), "*water")}));
+        MakeBsp(kEntities, {wall, sky, Texture(fresh, 16, 16, palette.data(), "*water")}));
 }
 
 TEST_F(BspFromListTest, AddToWadCopiesTheSelectedTexturesIntoANewOrAnExistingArchive)
 {
     Entry oldWall{"WALL", TYP_QPIC, Bytes(20, 4)};
     Entry zz{"zz", 0, Bytes(10, 1)};
-    WriteFile("other.wad", Archive({oldWall, zz}));
+    WriteFile("other.wad", BuildArchive({oldWall, zz}));
     WriteFile("notes.txt", Bytes(30, 'n'));
     Start();
     TestScriptMessageBox(IDOK);
@@ -294,7 +200,7 @@ TEST_F(BspFromListTest, AddToWadCopiesTheSelectedTexturesIntoANewOrAnExistingArc
     }}));
     EXPECT_THAT(MessageTexts(), ElementsAre("Not a valid Wad Archive."));
     std::vector<Entry> copied = {{"sky", TYP_MIPTEX, sky}, {"wall", TYP_MIPTEX, wall}};
-    EXPECT_EQ(FileData("new.wad"), Archive(copied));
+    EXPECT_EQ(FileData("new.wad"), BuildArchive(copied));
     EXPECT_NE(ListRow("new.wad"), -1) << "the list shows the new archive";
     copied.push_back(zz);
     EXPECT_EQ(Records(Id1("other.wad")), copied) << "WALL gives way to wall";
@@ -492,7 +398,7 @@ TEST_F(BspFromListTest, EditMipWithTheLevelEditedOutside)
         [&](HWND d) { EXPECT_FALSE(Ended(d)); }}));
     EXPECT_TRUE(MessageTexts().empty());
     EXPECT_EQ(OnDisk(),
-        MakeMap(kEntities, {wall, Texture(painted, 32, 32, palette.data(), "sky"), water}));
+        MakeBsp(kEntities, {wall, Texture(painted, 32, 32, palette.data(), "sky"), water}));
     EXPECT_EQ(GetFileAttributesA(Path("temp/sky.mip").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 

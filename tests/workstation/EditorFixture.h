@@ -62,6 +62,25 @@ inline PaletteBytes ColourfulPalette()
     return p;
 }
 
+// Indices counting up by one every `run` pixels from `seed`, wrapping at `period`.
+inline Bytes Ramp(int width, int height, int seed, int run, int period)
+{
+    Bytes p(size_t(width) * height);
+    for (size_t i = 0; i < p.size(); ++i)
+        p[i] = uint8_t((i / size_t(run) + size_t(seed)) % size_t(period));
+    return p;
+}
+
+// A picture of 4-pixel blocks, each index a step from its neighbours.
+inline Bytes Pattern(int width, int height, int seed)
+{
+    Bytes p(size_t(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            p[size_t(y) * width + x] = uint8_t((x / 4 + y / 4 * 3 + seed) % 224);
+    return p;
+}
+
 inline void ClickItem(HWND dialog, int id)
 {
     RECT r;
@@ -96,6 +115,32 @@ inline bool Ended(HWND dialog) { return !::IsWindow(dialog) || !::IsWindowVisibl
 inline bool ItemVisible(HWND dialog, int id)
 {
     return (::GetWindowLongA(::GetDlgItem(dialog, id), GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+// Queues the steps for the dialog captioned `caption`: the first finds it (`ran` tells whether
+// it came), each of `steps` runs while it is still open, and the last notes in `leftOpen` whether
+// it still was and then cancels it. The references must outlive the queued steps.
+inline void QueueDialogSteps(const char* caption, std::vector<std::function<void(HWND)>> steps,
+    HWND& dialog, bool& ran, bool& leftOpen)
+{
+    PendingSteps().clear();
+    PendingSteps().push_back([&dialog, &ran, caption] {
+        TestPump(300);
+        dialog = FindWindowA(nullptr, caption);
+        ran = dialog != nullptr;
+        if (!ran)
+            PendingSteps().clear();
+    });
+    for (auto& step : steps)
+        PendingSteps().push_back([&dialog, step] {
+            if (!Ended(dialog))
+                step(dialog);
+        });
+    PendingSteps().push_back([&dialog, &leftOpen] {
+        leftOpen = !Ended(dialog);
+        if (leftOpen)
+            ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
 }
 
 } // namespace editortest
@@ -144,26 +189,9 @@ protected:
         bool ran = false;
         HWND dialog = nullptr;
         leftOpen = false;
-        editortest::PendingSteps().clear();
         // A turn the last run left armed would come before this run's first step.
         KillTimer(scriptWindow, 1);
-        editortest::PendingSteps().push_back([&, caption] {
-            TestPump(300);
-            dialog = FindWindowA(nullptr, caption);
-            ran = dialog != nullptr;
-            if (!ran)
-                editortest::PendingSteps().clear();
-        });
-        for (Step& step : steps)
-            editortest::PendingSteps().push_back([&dialog, step] {
-                if (!editortest::Ended(dialog))
-                    step(dialog);
-            });
-        editortest::PendingSteps().push_back([&] {
-            leftOpen = !editortest::Ended(dialog);
-            if (leftOpen)
-                ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-        });
+        editortest::QueueDialogSteps(caption, std::move(steps), dialog, ran, leftOpen);
         PostMessageA(scriptWindow, WM_APP + 21, 0, 0);
         listiteminfo item;
         item.name = file;

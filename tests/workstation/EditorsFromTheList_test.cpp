@@ -2,6 +2,7 @@
 // driven by input (the open and save dialogs answered by a person at the desktop), with the
 // files on disk afterwards checked byte for byte against the formats' own readers and builders.
 #include "GameTree.h"
+#include "ListInput.h"
 #include "ProgramFixture.h"
 #include "formats/ByteIO.h"
 #include "formats/Mip.h"
@@ -29,15 +30,6 @@ using ::testing::IsEmpty;
 namespace {
 
 std::string AsString(const Bytes& b) { return std::string(b.begin(), b.end()); }
-
-Bytes Pattern(int width, int height, int seed)
-{
-    Bytes p(size_t(width) * height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            p[size_t(y) * width + x] = uint8_t((x / 4 + y / 4 * 3 + seed) % 224);
-    return p;
-}
 
 // What a picture the helper "edited" (it appends seven bytes, so the palette the file ends with
 // moves) gives back once brought into the workstation palette.
@@ -533,17 +525,6 @@ HTREEITEM TreeItem(HWND tree, const std::vector<std::string>& labels)
     return item;
 }
 
-void ClickTreeItem(HWND tree, HTREEITEM item)
-{
-    RECT r{};
-    *(HTREEITEM*)&r = item;
-    ASSERT_TRUE(::SendMessageA(tree, TVM_GETITEMRECT, TRUE, (LPARAM)&r));
-    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    ::ClientToScreen(tree, &p);
-    TestClick(p.x, p.y);
-    TestPump(300);
-}
-
 TEST_F(EditorsFromTheListTest, PackExtractAndUnpackWriteIntoTheListedFolder)
 {
     // pak0.pak holds the progs folder: player.mdl and sub/s_light.spr.
@@ -559,7 +540,7 @@ TEST_F(EditorsFromTheListTest, PackExtractAndUnpackWriteIntoTheListedFolder)
         HTREEITEM sub = TreeItem(tree, {"sub"});
         ASSERT_NE(sub, nullptr);
         EXPECT_FALSE(ItemEnabled(d, 1089));
-        ClickTreeItem(tree, sub);
+        treeview::ClickItem(tree, sub);
         EXPECT_TRUE(ItemEnabled(d, 1089));
         ClickItem(d, 1089); // Extract the folder
         afterFolder = GameHas("sub/s_light.spr") && !GameHas("player.mdl");

@@ -23,15 +23,6 @@ using ::testing::ElementsAre;
 
 namespace {
 
-Bytes Pattern(int width, int height, int seed)
-{
-    Bytes p(size_t(width) * height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            p[size_t(y) * width + x] = uint8_t((x / 4 + y / 4 * 3 + seed) % 224);
-    return p;
-}
-
 std::string AsText(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
 Bytes FileBytes(const std::string& path)

@@ -3,6 +3,7 @@
 // dialog's own loop (and in the loops of the dialogs it opens), one after the other.
 #pragma once
 #include "EditorFixture.h"
+#include "RunningProgram.h"
 #include "support/TempFolder.h"
 #include "win32/testing.h"
 #include "workstation/app/MainFrame.h"
@@ -31,17 +32,13 @@ inline HWND FirstEdit(HWND window)
     return nullptr;
 }
 
-class ListEditorTest : public TempFolderTest {
+class ListEditorTest : public RunningProgramTest {
 protected:
-    ListEditorTest() : TempFolderTest("led") {}
+    ListEditorTest() : RunningProgramTest("led") {}
 
     void SetUp() override
     {
-        TempFolderTest::SetUp();
-        TestResetDesktop(1024, 768);
-        TestClearMessageBoxLog();
-        ini = Path("Pakbench.INI");
-        app.m_pszProfileName = ini.c_str();
+        RunningProgramTest::SetUp();
         std::filesystem::create_directories(Path("quake/id1"));
         std::filesystem::create_directories(Path("temp"));
         palette = editortest::ColourfulPalette();
@@ -81,9 +78,7 @@ protected:
             RegisterEditor(name, nullptr);
         if (script)
             DestroyWindow(script);
-        TestClearScripts();
-        TestResetDesktop();
-        TempFolderTest::TearDown();
+        RunningProgramTest::TearDown();
     }
 
     void SetProfile(const char* section, const char* key, const std::string& value) const
@@ -94,14 +89,9 @@ protected:
     // Starts the program and shows quake/id1 in the file list.
     void Start()
     {
-        ASSERT_TRUE(app.InitInstance());
-        frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
-        ASSERT_NE(frame, nullptr);
-        tree = GetDirectoryTreeView();
-        list = GetFileListView();
-        ASSERT_NE(tree, nullptr);
-        ASSERT_NE(list, nullptr);
-        Pump();
+        RunningProgramTest::Start();
+        if (HasFatalFailure())
+            return;
         HTREEITEM base = tree->FindChild(tree->GetRootItem(), "quake");
         ASSERT_NE(base, nullptr);
         ClickTree(base);
@@ -112,39 +102,10 @@ protected:
         Keys(VK_RETURN);
     }
 
-    // Messages go through the application's filter as in its own loop.
-    void Pump()
-    {
-        MSG m;
-        for (int n = 0; n < 10000 && PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE); ++n) {
-            if (m.message == WM_QUIT) {
-                PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE);
-                break;
-            }
-            app.PumpMessage();
-        }
-    }
     void Keys(int vk)
     {
         TestKeyPress(vk);
         Pump();
-    }
-    void ClickTree(HTREEITEM item)
-    {
-        RECT r{};
-        *(HTREEITEM*)&r = item;
-        ASSERT_TRUE(tree->SendMessage(TVM_GETITEMRECT, TRUE, (LPARAM)&r));
-        POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-        ClientToScreen(tree->m_hWnd, &p);
-        TestClick(p.x, p.y);
-        Pump();
-    }
-    int ListRow(const std::string& name) const
-    {
-        for (int i = 0; i < list->GetItemCount(); ++i)
-            if (list->Item(i).name == name)
-                return i;
-        return -1;
     }
 
     using Step = std::function<void(HWND dialog)>;
@@ -166,30 +127,12 @@ protected:
         bool ran = false;
         HWND dialog = nullptr;
         leftOpen = false;
-        auto& pending = editortest::PendingSteps();
-        pending.clear();
-        pending.push_back([&, caption] {
-            TestPump(300);
-            dialog = FindWindowA(nullptr, caption);
-            ran = dialog != nullptr;
-            if (!ran)
-                editortest::PendingSteps().clear();
-        });
-        for (Step& step : steps)
-            pending.push_back([&dialog, step] {
-                if (!editortest::Ended(dialog))
-                    step(dialog);
-            });
-        pending.push_back([&] {
-            leftOpen = !editortest::Ended(dialog);
-            if (leftOpen)
-                ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-        });
+        editortest::QueueDialogSteps(caption, std::move(steps), dialog, ran, leftOpen);
         // The timer comes only once Enter has gone through, so the steps run in the dialog's
         // loop.
         SetTimer(script, 1, 1, nullptr);
         Keys(VK_RETURN);
-        pending.clear();
+        editortest::PendingSteps().clear();
         return ran;
     }
 
@@ -247,13 +190,6 @@ protected:
             }
         EXPECT_EQ(wrong, 0);
     }
-    static std::vector<std::string> MessageTexts()
-    {
-        std::vector<std::string> texts;
-        for (const TestMessageBoxEntry& e : TestMessageBoxLog())
-            texts.push_back(e.text);
-        return texts;
-    }
     std::string ReadFile(const std::string& name) const { return ReadBytes("quake/id1/" + name); }
     Bytes FileData(const std::string& name) const
     {
@@ -266,12 +202,7 @@ protected:
     }
     std::string Id1(const std::string& name) const { return Path("quake/id1/" + name); }
 
-    CPakbenchApp app;
-    std::string ini;
     PaletteBytes palette;
     HWND script = nullptr;
     bool leftOpen = false;
-    CMainFrame* frame = nullptr;
-    CDirectoryTreeView* tree = nullptr;
-    CFileListView* list = nullptr;
 };

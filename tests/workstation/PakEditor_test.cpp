@@ -1,6 +1,7 @@
 // The Pack Archive editor opened from the file list on a real pack: its tree of folders and
 // files, and Extract and Unpack driven by input, checked on disk against the pack reader.
 #include "EditorFixture.h"
+#include "ListInput.h"
 #include "formats/Pak.h"
 #include "workstation/filedialogs/PakDlg.h"
 #include "workstation/formats/PakFile.h"
@@ -91,17 +92,6 @@ HTREEITEM Find(HWND tree, HTREEITEM parent, const std::string& text)
     return nullptr;
 }
 
-void ClickTreeItem(HWND tree, HTREEITEM item)
-{
-    RECT r{};
-    *(HTREEITEM*)&r = item;
-    ASSERT_TRUE(::SendMessageA(tree, TVM_GETITEMRECT, TRUE, (LPARAM)&r));
-    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    ::ClientToScreen(tree, &p);
-    TestClick(p.x, p.y);
-    TestPump(300);
-}
-
 class PakEditorTest : public EditorTest {
 protected:
     void SetUp() override
@@ -156,7 +146,7 @@ TEST_F(PakEditorTest, ShowsFoldersFirstAndExtractWaitsForASelection)
             "a(b(d(f.txt) c.txt) b.wav z.wav) d(e.wav) Maps(x.bsp) maps(y.bsp) b.txt");
         EXPECT_FALSE(ItemEnabled(d, 1089));
         EXPECT_TRUE(ItemEnabled(d, 1095));
-        ClickTreeItem(tree, Find(tree, nullptr, "d"));
+        treeview::ClickItem(tree, Find(tree, nullptr, "d"));
         EXPECT_TRUE(ItemEnabled(d, 1089));
     }}));
     EXPECT_THAT(MessageTexts(), ElementsAre());
@@ -171,7 +161,7 @@ TEST_F(PakEditorTest, ExtractWritesTheSelectedFolderOrFileBesideThePack)
         [&](HWND d) {
             // The folder b inside a, reached by the keyboard: a, expand, down to its first child.
             tree = ::GetDlgItem(d, 1093);
-            ClickTreeItem(tree, Find(tree, nullptr, "a"));
+            treeview::ClickItem(tree, Find(tree, nullptr, "a"));
             TestKeyPress(VK_RIGHT);
             TestKeyPress(VK_DOWN);
         },
@@ -183,7 +173,7 @@ TEST_F(PakEditorTest, ExtractWritesTheSelectedFolderOrFileBesideThePack)
         },
         [&](HWND d) {
             EXPECT_EQ(Written(), FromReader({"a/b/c.txt", "a/b/d/f.txt"}));
-            ClickTreeItem(tree, Find(tree, nullptr, "b.txt"));
+            treeview::ClickItem(tree, Find(tree, nullptr, "b.txt"));
             ClickItem(d, 1089);
         },
     }));
@@ -239,7 +229,7 @@ TEST_P(PakGoneTest, IsReportedAndTheDialogCloses)
 {
     ASSERT_TRUE(InPack({[&](HWND d) {
         HWND tree = ::GetDlgItem(d, 1093);
-        ClickTreeItem(tree, Find(tree, nullptr, "b.txt"));
+        treeview::ClickItem(tree, Find(tree, nullptr, "b.txt"));
         fs::remove(Path("out/pak0.pak"));
         ClickItem(d, GetParam());
     }}));
@@ -307,7 +297,7 @@ TEST_F(PakEditorTest, LooksAsReviewed)
     TestImage shot;
     ASSERT_TRUE(InPack({[&](HWND d) {
         HWND tree = ::GetDlgItem(d, 1093);
-        ClickTreeItem(tree, Find(tree, nullptr, "a"));
+        treeview::ClickItem(tree, Find(tree, nullptr, "a"));
         TestKeyPress(VK_RIGHT);
         TestPump(300);
         EXPECT_TRUE(TestCaptureWindow(d, &shot));

@@ -5,6 +5,7 @@
 #pragma once
 #include "EditorFixture.h"
 #include "GameTree.h"
+#include "RunningProgram.h"
 
 #include "support/TempFolder.h"
 #include "win32/testing.h"
@@ -75,17 +76,13 @@ inline LRESULT CALLBACK ScriptProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
 
 } // namespace programtest
 
-class PakbenchProgramTest : public TempFolderTest {
+class PakbenchProgramTest : public RunningProgramTest {
 protected:
-    PakbenchProgramTest() : TempFolderTest("pbw") {}
+    PakbenchProgramTest() : RunningProgramTest("pbw") {}
 
     void SetUp() override
     {
-        TempFolderTest::SetUp();
-        TestResetDesktop(1024, 768);
-        TestClearMessageBoxLog();
-        ini = Path("Pakbench.INI");
-        app.m_pszProfileName = ini.c_str();
+        RunningProgramTest::SetUp();
         BuildGameTree(folder, 12);
         game = Path("quake/");
     }
@@ -93,9 +90,7 @@ protected:
     {
         if (frame && IsWindow(frame->m_hWnd))
             Close();
-        TestClearScripts();
-        TestResetDesktop();
-        TempFolderTest::TearDown();
+        RunningProgramTest::TearDown();
     }
 
     // A settings file of an earlier run: the game directory, one base directory and id1 as the
@@ -125,17 +120,6 @@ protected:
         return value;
     }
 
-    void Start()
-    {
-        ASSERT_TRUE(app.InitInstance());
-        frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
-        ASSERT_NE(frame, nullptr);
-        tree = GetDirectoryTreeView();
-        list = GetFileListView();
-        ASSERT_NE(tree, nullptr);
-        ASSERT_NE(list, nullptr);
-        Pump();
-    }
     void Close()
     {
         frame->SendMessage(WM_CLOSE);
@@ -145,32 +129,7 @@ protected:
         EXPECT_EQ(GetDirectoryTreeView(), nullptr);
         EXPECT_EQ(GetFileListView(), nullptr);
     }
-    // Messages go through the application's filter as in its own loop (accelerators, the
-    // views' Enter and Delete keys).
-    void Pump()
-    {
-        MSG m;
-        for (int n = 0; n < 10000 && PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE); ++n) {
-            if (m.message == WM_QUIT) {
-                PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE);
-                break;
-            }
-            app.PumpMessage();
-        }
-    }
 
-    void ClickTree(HTREEITEM item, bool twice = false)
-    {
-        RECT r{};
-        *(HTREEITEM*)&r = item;
-        ASSERT_TRUE(tree->SendMessage(TVM_GETITEMRECT, TRUE, (LPARAM)&r));
-        POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-        ClientToScreen(tree->m_hWnd, &p);
-        TestClick(p.x, p.y);
-        if (twice)
-            TestClick(p.x, p.y);
-        Pump();
-    }
     void ClickList(const CRect& r, bool control = false)
     {
         POINT p{r.left + 30, (r.top + r.bottom) / 2};
@@ -191,13 +150,6 @@ protected:
             TestKeyUp(modifier);
         Pump();
     }
-    static std::vector<std::string> MessageTexts()
-    {
-        std::vector<std::string> texts;
-        for (const TestMessageBoxEntry& e : TestMessageBoxLog())
-            texts.push_back(e.text);
-        return texts;
-    }
     std::vector<std::string> Labels(HTREEITEM parent) const
     {
         std::vector<std::string> labels;
@@ -211,13 +163,6 @@ protected:
         for (int i = 0; i < list->GetItemCount(); ++i)
             names.push_back(list->Item(i).name);
         return names;
-    }
-    int ListRow(const std::string& name) const
-    {
-        for (int i = 0; i < list->GetItemCount(); ++i)
-            if (list->Item(i).name == name)
-                return i;
-        return -1;
     }
     // Opens the tree down to quake/id1 (the base directory's child) and selects it.
     HTREEITEM SelectId1()
@@ -315,9 +260,5 @@ protected:
     }
 
     bool leftOpen = false;
-    CPakbenchApp app;
-    std::string ini, game;
-    CMainFrame* frame = nullptr;
-    CDirectoryTreeView* tree = nullptr;
-    CFileListView* list = nullptr;
+    std::string game;
 };

@@ -1,6 +1,7 @@
 // The settings dialogs as the running program opens them: from the Options listing, the menu
 // and the file list's commands, driven by input; what they store is checked in the settings
 // file at exit and, where the program reads it at start-up, after a restart.
+#include "ListInput.h"
 #include "PakbenchFixture.h"
 #include "win32/testing_media.h"
 #include "formats/Wad2.h"
@@ -24,26 +25,7 @@ namespace {
 
 using Step = std::function<void(HWND dialog)>;
 
-std::vector<std::string> ListViewRows(HWND dialog, int id)
-{
-    std::vector<std::string> rows;
-    HWND list = ::GetDlgItem(dialog, id);
-    int n = (int)::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);
-    for (int i = 0; i < n; ++i) {
-        std::string row;
-        for (int sub = 0; sub < 2; ++sub) {
-            char text[256] = "";
-            LVITEMA it{};
-            it.iSubItem = sub;
-            it.pszText = text;
-            it.cchTextMax = sizeof text;
-            ::SendMessageA(list, LVM_GETITEMTEXTA, (WPARAM)i, (LPARAM)&it);
-            row += sub ? std::string(" ") + text : text;
-        }
-        rows.push_back(row);
-    }
-    return rows;
-}
+std::vector<std::string> ListViewRows(HWND dialog, int id) { return listview::Rows(dialog, id); }
 
 // A click on the list view row whose first column shows `first`.
 Step ClickListViewRow(int id, std::string first)
@@ -53,12 +35,8 @@ Step ClickListViewRow(int id, std::string first)
         auto at = std::find_if(rows.begin(), rows.end(),
             [&](const std::string& row) { return row.rfind(first + " ", 0) == 0; });
         ASSERT_NE(at, rows.end()) << first;
-        HWND list = ::GetDlgItem(d, id);
-        RECT r{};
-        r.left = LVIR_LABEL;
-        ASSERT_TRUE(::SendMessageA(list, LVM_GETITEMRECT, WPARAM(at - rows.begin()), (LPARAM)&r));
-        POINT p{r.left + 4, (r.top + r.bottom) / 2};
-        ::ClientToScreen(list, &p);
+        POINT p;
+        ASSERT_TRUE(listview::LabelPoint(d, id, int(at - rows.begin()), &p));
         TestClick(p.x, p.y);
     };
 }
@@ -108,18 +86,7 @@ Step ClickIn(const char* caption, int id)
     };
 }
 
-std::vector<std::string> ListBoxRows(HWND dialog, int id)
-{
-    std::vector<std::string> rows;
-    HWND list = ::GetDlgItem(dialog, id);
-    int n = (int)::SendMessageA(list, LB_GETCOUNT, 0, 0);
-    for (int i = 0; i < n; ++i) {
-        char text[512] = "";
-        ::SendMessageA(list, LB_GETTEXT, (WPARAM)i, (LPARAM)text);
-        rows.push_back(text);
-    }
-    return rows;
-}
+std::vector<std::string> ListBoxRows(HWND dialog, int id) { return listbox::Rows(dialog, id); }
 
 // A click on the list box row showing `text` (with Control held when `add`).
 Step ClickRow(int id, std::string text, bool add = false)
@@ -128,15 +95,7 @@ Step ClickRow(int id, std::string text, bool add = false)
         std::vector<std::string> rows = ListBoxRows(d, id);
         auto at = std::find(rows.begin(), rows.end(), text);
         ASSERT_NE(at, rows.end()) << text;
-        HWND list = ::GetDlgItem(d, id);
-        int height = (int)::SendMessageA(list, LB_GETITEMHEIGHT, 0, 0);
-        POINT p{5, int(at - rows.begin()) * height + height / 2};
-        ::ClientToScreen(list, &p);
-        if (add)
-            TestKeyDown(VK_CONTROL);
-        TestClick(p.x, p.y);
-        if (add)
-            TestKeyUp(VK_CONTROL);
+        listbox::QueueRowClick(d, id, int(at - rows.begin()), add);
     };
 }
 

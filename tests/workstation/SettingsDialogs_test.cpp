@@ -2,6 +2,7 @@
 // the fields they refuse and the keys they swallow; and a reviewed picture of each.
 #include "workstation/app/SettingsDialogs.h"
 
+#include "ListInput.h"
 #include "WorkstationFixture.h"
 #include "win32/testing_media.h"
 
@@ -54,19 +55,9 @@ void ClickItem(const CWnd& dialog, int id, bool control = false)
     TestPump(300);
 }
 
-// Clicks the list box row (rows are the list's item height apart from its top).
 void ClickRow(const CWnd& dialog, int id, int row, bool control = false)
 {
-    HWND list = ::GetDlgItem(dialog.m_hWnd, id);
-    int height = (int)::SendMessageA(list, LB_GETITEMHEIGHT, 0, 0);
-    POINT p{5, row * height + height / 2};
-    ::ClientToScreen(list, &p);
-    if (control)
-        TestKeyDown(VK_CONTROL);
-    TestClick(p.x, p.y);
-    if (control)
-        TestKeyUp(VK_CONTROL);
-    TestPump(300);
+    listbox::ClickRow(dialog.m_hWnd, id, row, control);
 }
 
 void TypeInto(const CWnd& dialog, int id, const char* text)
@@ -86,15 +77,7 @@ std::string ItemText(const CWnd& dialog, int id)
 
 std::vector<std::string> ListRows(const CWnd& dialog, int id)
 {
-    std::vector<std::string> rows;
-    HWND list = ::GetDlgItem(dialog.m_hWnd, id);
-    int n = (int)::SendMessageA(list, LB_GETCOUNT, 0, 0);
-    for (int i = 0; i < n; ++i) {
-        char text[512] = "";
-        ::SendMessageA(list, LB_GETTEXT, (WPARAM)i, (LPARAM)text);
-        rows.push_back(text);
-    }
-    return rows;
+    return listbox::Rows(dialog.m_hWnd, id);
 }
 
 class DialogsTest : public WorkstationTest {
@@ -221,33 +204,13 @@ TEST_F(DialogsTest, FiltersRemoveEverySelectedName)
 
 std::vector<std::string> ListViewRows(const CWnd& dialog, int id)
 {
-    std::vector<std::string> rows;
-    HWND list = ::GetDlgItem(dialog.m_hWnd, id);
-    int n = (int)::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);
-    for (int i = 0; i < n; ++i) {
-        std::string row;
-        for (int sub = 0; sub < 2; ++sub) {
-            char text[256] = "";
-            LVITEMA it{};
-            it.iSubItem = sub;
-            it.pszText = text;
-            it.cchTextMax = sizeof text;
-            ::SendMessageA(list, LVM_GETITEMTEXTA, (WPARAM)i, (LPARAM)&it);
-            row += sub ? std::string(" ") + text : text;
-        }
-        rows.push_back(row);
-    }
-    return rows;
+    return listview::Rows(dialog.m_hWnd, id);
 }
 
 void ClickListViewRow(const CWnd& dialog, int id, int row)
 {
-    HWND list = ::GetDlgItem(dialog.m_hWnd, id);
-    RECT r{};
-    r.left = LVIR_LABEL;
-    ASSERT_TRUE(::SendMessageA(list, LVM_GETITEMRECT, (WPARAM)row, (LPARAM)&r));
-    POINT p{r.left + 4, (r.top + r.bottom) / 2};
-    ::ClientToScreen(list, &p);
+    POINT p;
+    ASSERT_TRUE(listview::LabelPoint(dialog.m_hWnd, id, row, &p));
     TestClick(p.x, p.y);
     TestPump(300);
 }

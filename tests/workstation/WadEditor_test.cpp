@@ -1,6 +1,7 @@
 // The Wad Archive dialog opened from the file list on a small archive and driven by input; the
 // archive afterwards is read back with the WAD2 reader.
 #include "EditorFixture.h"
+#include "ListInput.h"
 #include "formats/Mip.h"
 #include "formats/Wad2.h"
 #include "workstation/filedialogs/WadDlg.h"
@@ -20,41 +21,13 @@ using ::testing::ElementsAre;
 
 namespace {
 
-Bytes Pixels(int width, int height, int seed)
-{
-    Bytes p(size_t(width) * height);
-    for (size_t i = 0; i < p.size(); ++i)
-        p[i] = uint8_t((i / 5 + seed) % 180);
-    return p;
-}
+Bytes Pixels(int width, int height, int seed) { return Ramp(width, height, seed, 5, 180); }
 
-// Clicks row `row` of the list box, with Control held to add to the selection.
 void ClickRow(HWND dialog, int row, bool control = false)
 {
-    HWND list = ::GetDlgItem(dialog, 1006);
-    int height = (int)::SendMessageA(list, LB_GETITEMHEIGHT, 0, 0);
-    POINT p{5, row * height + height / 2};
-    ::ClientToScreen(list, &p);
-    if (control)
-        TestKeyDown(VK_CONTROL);
-    TestClick(p.x, p.y);
-    if (control)
-        TestKeyUp(VK_CONTROL);
-    TestPump(300);
+    listbox::ClickRow(dialog, 1006, row, control);
 }
-
-std::vector<std::string> Rows(HWND dialog)
-{
-    std::vector<std::string> rows;
-    HWND list = ::GetDlgItem(dialog, 1006);
-    int n = (int)::SendMessageA(list, LB_GETCOUNT, 0, 0);
-    for (int i = 0; i < n; ++i) {
-        char text[64] = "";
-        ::SendMessageA(list, LB_GETTEXT, (WPARAM)i, (LPARAM)text);
-        rows.push_back(text);
-    }
-    return rows;
-}
+std::vector<std::string> Rows(HWND dialog) { return listbox::Rows(dialog, 1006); }
 
 class WadEditorTest : public EditorTest {
 protected:

@@ -1,6 +1,8 @@
 // The Wad Archive dialog opened from the running program's file list and driven by input, each
 // command checked on disk with the WAD2 reader, the picture readers and the texture builder.
+#include "ListInput.h"
 #include "ListEditorFixture.h"
+#include "WadRecords.h"
 #include "formats/Mip.h"
 #include "formats/Wad2.h"
 #include "workstation/filedialogs/WadDlg.h"
@@ -11,42 +13,12 @@
 #include <gmock/gmock.h>
 
 using namespace editortest;
+using namespace wadtest;
 using ::testing::ElementsAre;
 
 namespace {
 
-Bytes Pixels(int width, int height, int seed)
-{
-    Bytes p(size_t(width) * height);
-    for (size_t i = 0; i < p.size(); ++i)
-        p[i] = uint8_t((i / 3 + seed) % 200);
-    return p;
-}
-
-struct Entry {
-    std::string name;
-    int type;
-    Bytes data;
-    bool operator==(const Entry&) const = default;
-};
-void PrintTo(const Entry& e, std::ostream* os)
-{
-    *os << e.name << " type " << e.type << " " << e.data.size() << " bytes";
-}
-
-// Every record of the archive in directory order with its data.
-std::vector<Entry> Records(const std::string& path)
-{
-    std::vector<Entry> entries;
-    Wad2File wad;
-    EXPECT_EQ(wad.Load(path), 0) << path;
-    for (size_t i = 0; i < wad.Lumps().size(); ++i) {
-        const WadLumpInfo& lump = wad.Lumps()[i];
-        const uint8_t* p = wad.LumpData(i);
-        entries.push_back({lump.Name(), lump.type, p ? Bytes(p, p + lump.disksize) : Bytes()});
-    }
-    return entries;
-}
+Bytes Pixels(int width, int height, int seed) { return Ramp(width, height, seed, 3, 200); }
 
 // The length of an archive holding just these records: header, data, directory.
 size_t CompactLength(const std::vector<Entry>& entries)
@@ -57,46 +29,11 @@ size_t CompactLength(const std::vector<Entry>& entries)
     return n;
 }
 
-Bytes BuildArchive(const std::vector<Entry>& entries)
-{
-    std::vector<WadLumpInfo> lumps;
-    std::vector<Bytes> datas;
-    for (const Entry& e : entries) {
-        WadLumpInfo lump;
-        lump.type = uint8_t(e.type);
-        lump.SetName(e.name);
-        lumps.push_back(lump);
-        datas.push_back(e.data);
-    }
-    return BuildWad(lumps, datas);
-}
-
 void ClickRow(HWND dialog, int row, bool control = false)
 {
-    HWND list = ::GetDlgItem(dialog, 1006);
-    int height = (int)::SendMessageA(list, LB_GETITEMHEIGHT, 0, 0);
-    POINT p{5, row * height + height / 2};
-    ::ClientToScreen(list, &p);
-    if (control)
-        TestKeyDown(VK_CONTROL);
-    TestClick(p.x, p.y);
-    if (control)
-        TestKeyUp(VK_CONTROL);
-    TestPump(300);
+    listbox::ClickRow(dialog, 1006, row, control);
 }
-
-std::vector<std::string> Rows(HWND dialog)
-{
-    std::vector<std::string> rows;
-    HWND list = ::GetDlgItem(dialog, 1006);
-    int n = (int)::SendMessageA(list, LB_GETCOUNT, 0, 0);
-    for (int i = 0; i < n; ++i) {
-        char text[64] = "";
-        ::SendMessageA(list, LB_GETTEXT, (WPARAM)i, (LPARAM)text);
-        rows.push_back(text);
-    }
-    return rows;
-}
+std::vector<std::string> Rows(HWND dialog) { return listbox::Rows(dialog, 1006); }
 
 const RECT kWadPreview{105, 25, 320, 150};
 

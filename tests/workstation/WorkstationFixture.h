@@ -8,6 +8,15 @@
 #include <string>
 #include <vector>
 
+// The texts of the message boxes shown so far, in order.
+inline std::vector<std::string> MessageTexts()
+{
+    std::vector<std::string> texts;
+    for (const TestMessageBoxEntry& e : TestMessageBoxLog())
+        texts.push_back(e.text);
+    return texts;
+}
+
 class WorkstationTest : public TempFolderTest {
 protected:
     explicit WorkstationTest(const char* prefix = "pak") : TempFolderTest(prefix) {}
@@ -40,13 +49,6 @@ protected:
     void SetProfile(const char* section, const char* key, const char* value) const
     {
         ASSERT_TRUE(WritePrivateProfileStringA(section, key, value, ini.c_str()));
-    }
-    static std::vector<std::string> MessageTexts()
-    {
-        std::vector<std::string> texts;
-        for (const TestMessageBoxEntry& e : TestMessageBoxLog())
-            texts.push_back(e.text);
-        return texts;
     }
 
     CWinApp app{"Pakbench"};

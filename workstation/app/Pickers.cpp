@@ -18,25 +18,11 @@ std::string FilterText(const FileFilters& filters)
 
 } // namespace
 
-std::string PickOpenFile(const FileFilters& filters, HWND owner)
-{
-    std::string filter = FilterText(filters);
-    char file[MAX_PATH] = "";
-    OPENFILENAMEA ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = owner;
-    ofn.lpstrFilter = filter.c_str();
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = sizeof file;
-    ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
-    if (!GetOpenFileNameA(&ofn))
-        return std::string();
-    return file;
-}
+namespace {
 
-std::string PickSaveFile(const FileFilters& filters, const std::string& defaultExtension,
-    const std::string& initialName, HWND owner)
+// Both file dialogs hide the read-only box and prompt before a file is overwritten.
+std::string AskForFile(BOOL (*ask)(LPOPENFILENAMEA), const FileFilters& filters,
+    const std::string& defaultExtension, const std::string& initialName, HWND owner)
 {
     std::string filter = FilterText(filters);
     char file[MAX_PATH] = "";
@@ -50,9 +36,28 @@ std::string PickSaveFile(const FileFilters& filters, const std::string& defaultE
     ofn.nMaxFile = sizeof file;
     ofn.lpstrDefExt = defaultExtension.empty() ? nullptr : defaultExtension.c_str();
     ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
-    if (!GetSaveFileNameA(&ofn))
+    if (!ask(&ofn))
         return std::string();
     return file;
+}
+
+} // namespace
+
+std::string PickOpenFile(const FileFilters& filters, HWND owner)
+{
+    return AskForFile(GetOpenFileNameA, filters, std::string(), std::string(), owner);
+}
+
+std::string PickOpenFile(const FileFilters& filters, const std::string& defaultExtension,
+    const std::string& initialName, HWND owner)
+{
+    return AskForFile(GetOpenFileNameA, filters, defaultExtension, initialName, owner);
+}
+
+std::string PickSaveFile(const FileFilters& filters, const std::string& defaultExtension,
+    const std::string& initialName, HWND owner)
+{
+    return AskForFile(GetSaveFileNameA, filters, defaultExtension, initialName, owner);
 }
 
 namespace {

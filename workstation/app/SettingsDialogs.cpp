@@ -1,5 +1,6 @@
 #include "workstation/app/SettingsDialogs.h"
 
+#include "workstation/app/DialogKeys.h"
 #include "workstation/app/PathText.h"
 #include "workstation/app/Pickers.h"
 
@@ -11,17 +12,6 @@ const FileFilters kProgramFilter = {{"Application exe *.exe", "*.exe"}};
 const FileFilters kPaletteFilter = {{"Graphical Lump lmp *.lmp", "*.lmp"}};
 const FileFilters kApplicationsFilter = {{"Applications", "*.exe;*.bat;*.com"},
     {"Batch File *.bat", "*.bat"}, {"Executable *.exe", "*.exe"}};
-
-// Enter in one of the dialog's own edits or lists never closes it.
-bool IsEnterIn(const CWnd& dialog, const MSG* msg, std::initializer_list<int> ids)
-{
-    if (msg->message != WM_KEYDOWN || msg->wParam != VK_RETURN)
-        return false;
-    for (int id : ids)
-        if (msg->hwnd == ::GetDlgItem(dialog.m_hWnd, id))
-            return true;
-    return false;
-}
 
 // Reads the fields (so typed text survives), asks, and on a choice stores it and reloads them.
 void BrowseInto(CDialog& dialog, CString& field, const std::string& chosen)

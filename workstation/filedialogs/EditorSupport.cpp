@@ -58,27 +58,7 @@ void EditorCheckForDirectory(const std::string& path)
 std::string PickEditorFile(const FileFilters& filters, const std::string& defaultExtension,
     const std::string& initialName, HWND owner)
 {
-    std::string filter;
-    for (const auto& [description, pattern] : filters) {
-        filter += description;
-        filter += '\0';
-        filter += pattern;
-        filter += '\0';
-    }
-    char file[MAX_PATH] = "";
-    lstrcpynA(file, initialName.c_str(), sizeof file);
-    OPENFILENAMEA ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = owner;
-    ofn.lpstrFilter = filter.c_str();
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = sizeof file;
-    ofn.lpstrDefExt = defaultExtension.empty() ? nullptr : defaultExtension.c_str();
-    ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
-    if (!GetOpenFileNameA(&ofn))
-        return std::string();
-    return file;
+    return PickOpenFile(filters, defaultExtension, initialName, owner);
 }
 
 std::string EditorListedDirectory()
@@ -87,19 +67,6 @@ std::string EditorListedDirectory()
 }
 
 void ShowFileMessage(const FileMessage& msg) { ShowMessage(msg.text, msg.caption); }
-
-bool IsEnterIn(const CWnd& dialog, const MSG* msg, std::initializer_list<int> ids)
-{
-    if (msg->message != WM_KEYDOWN || msg->wParam != VK_RETURN)
-        return false;
-    // A control that takes Enter itself (an open drop-down list) keeps it.
-    if (::SendMessageA(msg->hwnd, WM_GETDLGCODE, msg->wParam, (LPARAM)msg) & DLGC_WANTMESSAGE)
-        return false;
-    for (int id : ids)
-        if (msg->hwnd == ::GetDlgItem(dialog.m_hWnd, id))
-            return true;
-    return false;
-}
 
 const uint8_t* EditorPalette(const uint8_t* lent)
 {

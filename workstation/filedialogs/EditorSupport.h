@@ -3,15 +3,13 @@
 // opener.
 #pragma once
 #include "formats/FileIO.h"
+#include "workstation/app/DialogKeys.h"
 #include "workstation/app/Pickers.h"
 
 #include <win32/windows.h>
 
 #include <functional>
-#include <initializer_list>
 #include <string>
-
-class CWnd;
 
 // The file list view's services. Without a list, the program comes from the settings file's
 // Externals section (no question asked) and nothing is refreshed.
@@ -41,9 +39,6 @@ std::string PickEditorFile(const FileFilters& filters, const std::string& defaul
     const std::string& initialName, HWND owner);
 // The operation's message, captioned as it says (the program's title when it names nothing).
 void ShowFileMessage(const FileMessage& msg);
-// Enter in one of the dialog's own edits or lists never closes it; an open drop-down list
-// still takes it.
-bool IsEnterIn(const CWnd& dialog, const MSG* msg, std::initializer_list<int> ids);
 // The palette a dialog draws with: the lent one, or a grey ramp when it was lent none.
 const uint8_t* EditorPalette(const uint8_t* lent);
 
