@@ -687,3 +687,128 @@ TEST_F(WalkLevelTest, SmoothWallShadesRunBetweenItsCornersThroughTheCut)
 }
 
 } // namespace
+
+namespace {
+
+SurfaceRender* WallFacing(ModelObject* room, int axis, int sign)
+{
+    RenderNode* node = room->GetRenderNode(0);
+    for (int32_t k = 0; node != nullptr && k < node->CountPolygons(); k++) {
+        SurfaceRender* p = node->GetPolygon(k);
+        bool match = true;
+        for (int a = 0; a < 3; a++)
+            match = match && (a == axis ? p->worldNormal[a] * sign > 0 : p->worldNormal[a] == 0);
+        if (match)
+            return p;
+    }
+    return nullptr;
+}
+
+// The records a see-through face's depth-only fill reads: the node's projected vertices by
+// screen point, 16 bytes each, the reciprocal depth the textured spans test at byte 8.
+TEST_F(WalkLevelTest, DepthRecordsAreTheProjectedVerticesByScreenPoint)
+{
+    Place(kPlaces[1]);
+    Frame();
+    ObserverView* view = ViewOf(observer);
+    ASSERT_NE(view, nullptr);
+    RenderNode* node = level->roomA->GetRenderNode(0);
+    ASSERT_NE(node, nullptr);
+    const VertexRecords* records = view->DepthRecords(node);
+    ASSERT_NE(records, nullptr);
+    const DynArray* projected = view->ProjectedVertices(node);
+    ASSERT_NE(projected, nullptr);
+    ASSERT_EQ(records->count, int32_t(node->screenPoints.size()));
+    ASSERT_EQ(records->count, projected->GetCount());
+    EXPECT_EQ(records->stride, 16);
+    EXPECT_EQ(records->depthOffset, 8);
+    const auto* bytes = static_cast<const uint8_t*>(records->data);
+    SurfaceRender* back = WallFacing(level->roomA, 1, 1);
+    ASSERT_NE(back, nullptr);
+    ASSERT_FALSE(back->skip);
+    for (int32_t i = 0; i < records->count; i++) {
+        ProjectedVertex v{};
+        ASSERT_EQ(projected->GetItem(i, &v), 0);
+        int32_t depth = 0;
+        std::memcpy(&depth, bytes + size_t(i) * 16 + 8, sizeof depth);
+        EXPECT_EQ(depth, v.recip) << i;
+    }
+    // The back wall's drawn corners stand in front of the eye: their depths are set.
+    for (int16_t d : back->drawIndices) {
+        int32_t depth = 0;
+        std::memcpy(&depth, bytes + size_t(d) * 16 + 8, sizeof depth);
+        EXPECT_GT(depth, 0) << d;
+    }
+}
+
+} // namespace
+
+namespace {
+
+std::vector<uint32_t> FullDepth()
+{
+    if (DepthBuffer.rowTable == nullptr || DepthBuffer.rowCount < uint32_t(kH)
+        || DepthBuffer.rowLength < uint32_t(kW))
+        return {};
+    std::vector<uint32_t> cells(size_t(kW * kH), 0);
+    for (int y = 0; y < kH; y++)
+        for (int x = 0; x < kW; x++)
+            cells[size_t(y * kW + x)] = DepthBuffer.rowTable[y][x];
+    return cells;
+}
+
+// A see-through wall writes its own depth before what shows through it. Untextured, nothing
+// else in the frame writes depth, so the buffer holds the wall alone, under everything seen
+// through it, with the depth the textured spans give the same wall: what is drawn through it
+// later, being farther, fails the test there.
+TEST_F(WalkLevelTest, SeeThroughWallWritesItsDepthFirst)
+{
+    SurfaceRender* wall = WallFacing(level->roomA, 1, 1);
+    ASSERT_NE(wall, nullptr);
+    Place(kPlaces[1]);
+    SetDepthRenderPort(WindowOffscreen);
+    SetDepthBufferCapability(1);
+    // The start-up state of the depth buffer: requested, written and tested in full.
+    const int requested = SetDepthBufferRequest(1);
+    const int writeFull = SetDepthWriteFullBuffer(1);
+    const int testFull = SetDepthTestFullBuffer(1);
+    Frame();
+    const std::vector<uint32_t> textured = FullDepth();
+    const uint16_t opaque = wall->opacity;
+    wall->opacity = 0x8000;
+    observer->SetRenderFlags(kLevelView & ~kRenderTextures);
+    const TestImage through = Frame();
+    const std::vector<uint32_t> own = FullDepth();
+    SetDepthBufferRequest(requested);
+    SetDepthWriteFullBuffer(writeFull);
+    SetDepthTestFullBuffer(testFull);
+    SetDepthBufferCapability(0);
+    SetDepthRenderPort(nullptr);
+    wall->opacity = opaque;
+    const TestImage solid = Frame();
+    ASSERT_EQ(textured.size(), size_t(kW * kH));
+    ASSERT_EQ(own.size(), size_t(kW * kH));
+    int written = 0, shown = 0;
+    for (int y = 0; y < kH; y++)
+        for (int x = 0; x < kW; x++) {
+            const size_t i = size_t(y * kW + x);
+            if (through.pixels[i] != solid.pixels[i]) {
+                shown++;
+                EXPECT_NE(own[i], 0u) << x << "," << y;
+            }
+            if (own[i] == 0)
+                continue;
+            written++;
+            const uint32_t want = textured[i];
+            const uint32_t slack = want / 64 + 2;
+            EXPECT_LE(own[i], want + slack) << x << "," << y;
+            EXPECT_GE(own[i] + slack, want) << x << "," << y;
+        }
+    EXPECT_GT(shown, 100);
+    EXPECT_GE(written, shown);
+    // The floor at the bottom of the view is not behind the wall.
+    for (int x = 0; x < kW; x++)
+        EXPECT_EQ(own[size_t((kH - 1) * kW + x)], 0u) << x;
+}
+
+} // namespace
