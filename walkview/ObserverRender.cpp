@@ -298,21 +298,20 @@ bool ObserverView::ClipPolygon(DynArray* camera, int outcode, bool carry, bool c
                 CameraPoint x;
                 TexCoord xt = {0, 0};
                 int32_t xs = 0;
-                if (v >= 0) {
-                    x = Observer::ClipCrossing(curPoint, prevPoint, v, prevV);
+                // From the kept point a towards the cut one b, by their plane values.
+                auto cross = [&](const CameraPoint& a, const CameraPoint& b, const TexCoord& ta,
+                                 const TexCoord& tb, int32_t sa, int32_t sb, int64_t va,
+                                 int64_t vb) {
+                    x = Observer::ClipCrossing(a, b, va, vb);
                     if (carry)
-                        Observer::InterpolateTexCoord(
-                            tc.u, tc.v, prevTc.u, prevTc.v, v, prevV, &xt.u, &xt.v);
+                        Observer::InterpolateTexCoord(ta.u, ta.v, tb.u, tb.v, va, vb, &xt.u, &xt.v);
                     if (carryShade)
-                        xs = Observer::InterpolateValue(sh, prevSh, v, prevV);
-                } else {
-                    x = Observer::ClipCrossing(prevPoint, curPoint, prevV, v);
-                    if (carry)
-                        Observer::InterpolateTexCoord(
-                            prevTc.u, prevTc.v, tc.u, tc.v, prevV, v, &xt.u, &xt.v);
-                    if (carryShade)
-                        xs = Observer::InterpolateValue(prevSh, sh, prevV, v);
-                }
+                        xs = Observer::InterpolateValue(sa, sb, va, vb);
+                };
+                if (v >= 0)
+                    cross(curPoint, prevPoint, tc, prevTc, sh, prevSh, v, prevV);
+                else
+                    cross(prevPoint, curPoint, prevTc, tc, prevSh, sh, prevV, v);
                 x.flags = (prevFlags & curFlags & 0xFF) | bit;
                 const int32_t at = camera->GetCount();
                 if (at >= 32767 || camera->Append(&x) < 0)
