@@ -131,7 +131,7 @@ void WriteDepth(RenderContext* view, Polygon2D* clip, SurfaceRender* r)
 {
     const VertexRecords* records = view->DepthRecords(r->node);
     if (records != nullptr)
-        clip->FillDepthOnly(r->node->screenPoints, r->drawIndices, kDrawFill, 1, records);
+        clip->FillDepthOnly(ForClip(r->node->screenPoints), r->drawIndices, kDrawFill, 1, records);
 }
 
 // The shade levels of a smooth side's drawn points, or null when the side is drawn flat.

@@ -1,6 +1,7 @@
 // Drawing the model through the observer: the frame, the render context the model's nodes call
 // back into, and the clipping of faces against the view planes.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -221,6 +222,8 @@ void ObserverView::Sync()
         stamp_ = stamp;
         if (coords_.size() > 4096)
             coords_.clear();
+        if (shades_.size() > 4096)
+            shades_.clear();
     }
 }
 
@@ -252,7 +255,7 @@ void ObserverView::TransformPoints(ModelObject* object)
     observer->TransformPoints(object->worldVertices, f.camera);
 }
 
-bool ObserverView::ClipPolygon(DynArray* camera, int outcode, bool carry)
+bool ObserverView::ClipPolygon(DynArray* camera, int outcode, bool carry, bool carryShade)
 {
     for (int pass = 0; pass < 4; pass++) {
         const int bit = 1 << pass;
@@ -262,8 +265,11 @@ bool ObserverView::ClipPolygon(DynArray* camera, int outcode, bool carry)
         const std::vector<TexCoord>& srcTc = carried_[0];
         std::vector<int16_t>& dst = indices_[1];
         std::vector<TexCoord>& dstTc = carried_[1];
+        const std::vector<int32_t>& srcSh = carriedShades_[0];
+        std::vector<int32_t>& dstSh = carriedShades_[1];
         dst.clear();
         dstTc.clear();
+        dstSh.clear();
         const size_t n = src.size();
         if (n == 0)
             return false;
@@ -271,9 +277,11 @@ bool ObserverView::ClipPolygon(DynArray* camera, int outcode, bool carry)
         int32_t prevFlags = 0, firstFlags = 0;
         int16_t prevIdx = 0;
         TexCoord prevTc = {0, 0};
+        int32_t prevSh = 0;
         for (size_t pos = 0; pos <= n; pos++) {
             const int16_t idx = src[pos % n];
             const TexCoord tc = carry ? srcTc[pos % n] : TexCoord{0, 0};
+            const int32_t sh = carryShade ? srcSh[pos % n] : 0;
             auto* cur = static_cast<CameraPoint*>(camera->ItemPtr(idx));
             if (cur == nullptr)
                 return false;
@@ -289,17 +297,21 @@ bool ObserverView::ClipPolygon(DynArray* camera, int outcode, bool carry)
                 const CameraPoint prevPoint = *prev;
                 CameraPoint x;
                 TexCoord xt = {0, 0};
-                if (v >= 0) {
-                    x = Observer::ClipCrossing(curPoint, prevPoint, v, prevV);
+                int32_t xs = 0;
+                // From the kept point a towards the cut one b, by their plane values.
+                auto cross = [&](const CameraPoint& a, const CameraPoint& b, const TexCoord& ta,
+                                 const TexCoord& tb, int32_t sa, int32_t sb, int64_t va,
+                                 int64_t vb) {
+                    x = Observer::ClipCrossing(a, b, va, vb);
                     if (carry)
-                        Observer::InterpolateTexCoord(
-                            tc.u, tc.v, prevTc.u, prevTc.v, v, prevV, &xt.u, &xt.v);
-                } else {
-                    x = Observer::ClipCrossing(prevPoint, curPoint, prevV, v);
-                    if (carry)
-                        Observer::InterpolateTexCoord(
-                            prevTc.u, prevTc.v, tc.u, tc.v, prevV, v, &xt.u, &xt.v);
-                }
+                        Observer::InterpolateTexCoord(ta.u, ta.v, tb.u, tb.v, va, vb, &xt.u, &xt.v);
+                    if (carryShade)
+                        xs = Observer::InterpolateValue(sa, sb, va, vb);
+                };
+                if (v >= 0)
+                    cross(curPoint, prevPoint, tc, prevTc, sh, prevSh, v, prevV);
+                else
+                    cross(prevPoint, curPoint, prevTc, tc, prevSh, sh, prevV, v);
                 x.flags = (prevFlags & curFlags & 0xFF) | bit;
                 const int32_t at = camera->GetCount();
                 if (at >= 32767 || camera->Append(&x) < 0)
@@ -307,19 +319,25 @@ bool ObserverView::ClipPolygon(DynArray* camera, int outcode, bool carry)
                 dst.push_back(int16_t(at));
                 if (carry)
                     dstTc.push_back(xt);
+                if (carryShade)
+                    dstSh.push_back(xs);
             }
             if (v >= 0 && pos < n) {
                 dst.push_back(idx);
                 if (carry)
                     dstTc.push_back(tc);
+                if (carryShade)
+                    dstSh.push_back(sh);
             }
             prevV = v;
             prevFlags = curFlags;
             prevIdx = idx;
             prevTc = tc;
+            prevSh = sh;
         }
         std::swap(indices_[0], indices_[1]);
         std::swap(carried_[0], carried_[1]);
+        std::swap(carriedShades_[0], carriedShades_[1]);
         if (indices_[0].size() < 3)
             return false;
     }
@@ -337,6 +355,9 @@ int ObserverView::ClipSurfaces(RenderNode* node, int16_t frustumCode)
         SurfaceRender* p = node->GetPolygon(k);
         std::vector<TexCoord>& coords = coords_[p];
         coords.clear();
+        ClippedShades& shades = shades_[p];
+        shades.side = -1;
+        shades.values.clear();
         p->drawIndices.clear();
         p->skip = 1;
         const size_t n = p->indices.size();
@@ -352,6 +373,9 @@ int ObserverView::ClipSurfaces(RenderNode* node, int16_t frustumCode)
         // Only the side that faces the eye is drawn, so only it carries its coordinates.
         const DynArray* mapping = p->facing == 3 ? nullptr : MappingOf(p, p->facing == 1 ? 0 : 2);
         const bool carry = mapping != nullptr && mapping->GetCount() >= int32_t(n);
+        const int side = p->facing == 1 ? 0 : 2;
+        const std::vector<int32_t>* smooth = p->facing == 3 ? nullptr : p->GetVertexShades(side);
+        const bool carryShade = smooth != nullptr && smooth->size() == n;
         // A corner the object's points do not have leaves the face out.
         const int32_t points = f.camera->GetCount();
         if (std::any_of(p->indices.begin(), p->indices.end(),
@@ -363,11 +387,19 @@ int ObserverView::ClipSurfaces(RenderNode* node, int16_t frustumCode)
             const auto* src = static_cast<const TexCoord*>(mapping->ItemPtr(0));
             carried_[0].assign(src, src + n);
         }
-        if (frustumCode != 0 && !ClipPolygon(f.camera, frustumCode, carry))
+        carriedShades_[0].clear();
+        if (carryShade)
+            for (int32_t level : *smooth)
+                carriedShades_[0].push_back(int32_t(uint32_t(level) << 16));
+        if (frustumCode != 0 && !ClipPolygon(f.camera, frustumCode, carry, carryShade))
             continue;
         p->drawIndices = indices_[0];
         if (carry)
             coords = carried_[0];
+        if (carryShade) {
+            shades.side = side;
+            shades.values.assign(carriedShades_[0].begin(), carriedShades_[0].end());
+        }
         p->skip = 0;
         any = 1;
     }
@@ -405,6 +437,22 @@ void ObserverView::ProjectPoints(RenderNode* node, int32_t minOut[4], int32_t ma
     minOut[3] = maxOut[3] = 0;
 }
 
+int ObserverView::StartClip(const DynArray* camera)
+{
+    const int32_t n = camera->GetCount();
+    int outcode = 0;
+    indices_[0].clear();
+    for (int32_t i = 0; i < n; i++) {
+        const auto* c = static_cast<const CameraPoint*>(camera->ItemPtr(i));
+        for (int pass = 0; pass < 4; pass++)
+            if (observer->PlaneValue(*c, pass) < 0)
+                outcode |= 1 << pass;
+        indices_[0].push_back(int16_t(i));
+    }
+    carriedShades_[0].clear();
+    return outcode;
+}
+
 int ObserverView::ProjectWorldPolygon(const DynArray* worldPoints, std::vector<IntPoint>* out)
 {
     out->clear();
@@ -416,16 +464,7 @@ int ObserverView::ProjectWorldPolygon(const DynArray* worldPoints, std::vector<I
     if (scratchCamera_ == nullptr)
         return -1;
     observer->TransformPoints(const_cast<DynArray*>(worldPoints), scratchCamera_);
-    const int32_t n = scratchCamera_->GetCount();
-    int outcode = 0;
-    indices_[0].clear();
-    for (int32_t i = 0; i < n; i++) {
-        const auto* c = static_cast<const CameraPoint*>(scratchCamera_->ItemPtr(i));
-        for (int pass = 0; pass < 4; pass++)
-            if (observer->PlaneValue(*c, pass) < 0)
-                outcode |= 1 << pass;
-        indices_[0].push_back(int16_t(i));
-    }
+    const int outcode = StartClip(scratchCamera_);
     carried_[0].clear();
     if (outcode != 0 && !ClipPolygon(scratchCamera_, outcode, false))
         return -1;
@@ -470,15 +509,7 @@ int ObserverView::ClipTexturedSurface(const SurfaceFeature* feature,
         return 0;
     observer->TransformPoints(const_cast<DynArray*>(world), scratchCamera_);
     const int32_t n = scratchCamera_->GetCount();
-    int outcode = 0;
-    indices_[0].clear();
-    for (int32_t i = 0; i < n; i++) {
-        const auto* c = static_cast<const CameraPoint*>(scratchCamera_->ItemPtr(i));
-        for (int pass = 0; pass < 4; pass++)
-            if (observer->PlaneValue(*c, pass) < 0)
-                outcode |= 1 << pass;
-        indices_[0].push_back(int16_t(i));
-    }
+    const int outcode = StartClip(scratchCamera_);
     const auto* tc = static_cast<const TexCoord*>(mapping->ItemPtr(0));
     carried_[0].assign(tc, tc + n);
     if (outcode != 0 && !ClipPolygon(scratchCamera_, outcode, true))
@@ -493,4 +524,29 @@ int ObserverView::ClipTexturedSurface(const SurfaceFeature* feature,
         records->push_back(rec[i]);
     }
     return points->size() >= 3 ? 1 : 0;
+}
+
+const VertexRecords* ObserverView::DepthRecords(RenderNode* node)
+{
+    // The textured spans test the same reciprocal, so a face's depth-only fill and the
+    // textures drawn through it compare alike.
+    static_assert(sizeof(ProjectedVertex) == 16 && offsetof(ProjectedVertex, recip) == 8);
+    const DynArray* records = ProjectedVertices(node);
+    if (records == nullptr || records->GetCount() <= 0
+        || records->GetCount() != int32_t(node->screenPoints.size()))
+        return nullptr;
+    depthRecords_ = {records->ItemPtr(0), records->GetCount(), int32_t(sizeof(ProjectedVertex)),
+        int32_t(offsetof(ProjectedVertex, recip))};
+    return &depthRecords_;
+}
+
+void ObserverView::VertexValues(const SurfaceRender* record, int side, std::vector<uint32_t>* out)
+{
+    auto it = shades_.find(record);
+    if (it == shades_.end() || it->second.side != side
+        || it->second.values.size() != record->drawIndices.size()) {
+        RenderContext::VertexValues(record, side, out);
+        return;
+    }
+    out->assign(it->second.values.begin(), it->second.values.end());
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/RenderContext.h"
+#include "platform/Polygon2D.h"
 #include "walkview/Observer.h"
 #include "walkview/PolygonClip.h"
 
@@ -30,6 +31,10 @@ public:
     int ClipSurfaces(RenderNode* node, int16_t frustumCode) override;
     void ProjectPoints(RenderNode* node, int32_t minOut[4], int32_t maxOut[4]) override;
     int ProjectWorldPolygon(const DynArray* worldPoints, std::vector<IntPoint>* out) override;
+    // The node's projected vertices, the reciprocal depth of each as the depth buffer's value.
+    const VertexRecords* DepthRecords(RenderNode* node) override;
+    // The drawn side's shades as the clipping carried them; any other side as the model gives.
+    void VertexValues(const SurfaceRender* record, int side, std::vector<uint32_t>* out) override;
 
     // What the clipping and projection left of a face this frame: its texture coordinates
     // (one per draw index; empty when the facing side carries none) and the node's projected
@@ -51,17 +56,26 @@ private:
         DynArray* camera = nullptr; // CameraPoint, crossings appended
     };
     ObjectFrame& FrameOf(const ModelObject* object);
-    // Clips one index polygon with its carried coordinates against the planes of the outcode;
-    // false when nothing is left.
-    bool ClipPolygon(DynArray* camera, int outcode, bool carry);
+    // Clips one index polygon with its carried coordinates and shades against the planes of
+    // the outcode; false when nothing is left.
+    bool ClipPolygon(DynArray* camera, int outcode, bool carry, bool carryShade = false);
+    // Starts the clipper on all of the camera's points in order: the planes they cross.
+    int StartClip(const DynArray* camera);
+    struct ClippedShades {
+        int side = -1;
+        std::vector<uint32_t> values; // 16.16, one per draw index
+    };
 
     std::unordered_map<const ModelObject*, ObjectFrame> objects_;
     std::unordered_map<const RenderNode*, DynArray*> records_; // ProjectedVertex
     std::unordered_map<const SurfaceRender*, std::vector<TexCoord>> coords_;
+    std::unordered_map<const SurfaceRender*, ClippedShades> shades_;
+    VertexRecords depthRecords_ = {nullptr, 0, 0, 0};
     uint16_t stamp_ = 0;
     // The clipper's ping-pong lists: indices and carried coordinates grow together.
     std::vector<int16_t> indices_[2];
     std::vector<TexCoord> carried_[2];
+    std::vector<int32_t> carriedShades_[2];
     std::vector<uint8_t> skipped_;
     DynArray* scratchCamera_ = nullptr;
     DynArray* scratchRecords_ = nullptr;

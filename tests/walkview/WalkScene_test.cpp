@@ -594,3 +594,221 @@ TEST_F(WalkLevelTest, TouchingSpacesAreDrawnAfterTheContainingOne)
 }
 
 } // namespace
+
+namespace {
+
+// The inside record of room A's back wall (outward normal +y), or null.
+SurfaceRender* BackWall(ModelObject* room)
+{
+    RenderNode* node = room->GetRenderNode(0);
+    for (int32_t k = 0; node != nullptr && k < node->CountPolygons(); k++) {
+        SurfaceRender* p = node->GetPolygon(k);
+        if (p->worldNormal[0] == 0 && p->worldNormal[1] > 0 && p->worldNormal[2] == 0)
+            return p;
+    }
+    return nullptr;
+}
+
+uint32_t Brightness(uint32_t packed)
+{
+    return ((packed >> 16) & 0xFF) + ((packed >> 8) & 0xFF) + (packed & 0xFF);
+}
+
+// A smooth wall whose corners run from brightest (x = 0) to darkest (x = 200), cut by both
+// side planes of the view: the cut corners take the shade of where the cut falls, so the
+// wall darkens from left to right and every pixel lies between its flat brightest and
+// darkest colours.
+TEST_F(WalkLevelTest, SmoothWallShadesRunBetweenItsCornersThroughTheCut)
+{
+    level->roomA->SetShading(1, 0);
+    SurfaceRender* wall = BackWall(level->roomA);
+    ASSERT_NE(wall, nullptr);
+    ASSERT_NE(wall->GetVertexShades(0), nullptr);
+    const int flags = kRenderSeeThroughOuter | kRenderFills | kRenderShaded | kRenderSmoothShading;
+    observer->SetRenderFlags(flags);
+    const int16_t close[3] = {100, 185, 60};
+    observer->SetPosition(close);
+    observer->SetAngles(0, 0, 0);
+    auto shadeWall = [&](std::function<int32_t(int32_t x)> shadeAt) {
+        wall->vertexShades[0].clear();
+        for (uint16_t i : wall->indices) {
+            FixedPoint3 p = {0, 0, 0};
+            wall->object->worldVertices->GetItem(i, &p);
+            wall->vertexShades[0].push_back(shadeAt(p.x >> 16));
+        }
+        level->world->BumpChangeStamp();
+        return Frame();
+    };
+    const TestImage bright = shadeWall([](int32_t) { return 0; });
+    const TestImage dark = shadeWall([](int32_t) { return 31; });
+    const TestImage ramp = shadeWall([](int32_t x) { return x > 100 ? 31 : 0; });
+    if (const char* dump = getenv("KELBOR_WALK_DUMP")) {
+        TestWritePng(ramp, dump);
+        TestWritePng(bright, (std::string(dump) + ".b.png").c_str());
+        TestWritePng(dark, (std::string(dump) + ".d.png").c_str());
+    }
+    // The wall's pixels: those that the two flat frames tell apart.
+    const int row = kH / 2 - 20;
+    std::vector<uint32_t> along;
+    for (int x = 0; x < kW; x++) {
+        const uint32_t b = bright.At(x, row), d = dark.At(x, row), r = ramp.At(x, row);
+        if (b == d)
+            continue;
+        for (int c = 0; c < 24; c += 8) {
+            const uint32_t lo = std::min((b >> c) & 0xFF, (d >> c) & 0xFF);
+            const uint32_t hi = std::max((b >> c) & 0xFF, (d >> c) & 0xFF);
+            EXPECT_GE((r >> c) & 0xFF, lo) << "x " << x;
+            EXPECT_LE((r >> c) & 0xFF, hi) << "x " << x;
+        }
+        along.push_back(Brightness(r));
+    }
+    ASSERT_GT(along.size(), size_t(kW * 3 / 4)) << "the wall spans the row";
+    // The wall is cut on every side. Its middle column stands halfway between the corners,
+    // so it shows about the middle level; the cut edges keep the levels of where they fall,
+    // lighter on the left and darker on the right (flat at the corners' mean were they lost).
+    const size_t n = along.size(), q = n / 8;
+    uint32_t left = 0, right = 0;
+    for (size_t k = 0; k < q; k++) {
+        left += along[k];
+        right += along[n - 1 - k];
+    }
+    left /= uint32_t(q);
+    right /= uint32_t(q);
+    const int32_t b0 = int32_t(Brightness(bright.At(kW / 2, row)));
+    const int32_t d0 = int32_t(Brightness(dark.At(kW / 2, row)));
+    const int32_t mid = int32_t(Brightness(ramp.At(kW / 2, row)));
+    EXPECT_GT(mid, d0 + (b0 - d0) * 2 / 5);
+    EXPECT_LT(mid, d0 + (b0 - d0) * 3 / 5);
+    EXPECT_GT(int32_t(left), mid + (b0 - d0) / 20);
+    EXPECT_LT(int32_t(right), mid - (b0 - d0) / 20);
+    // Darkening from left to right, allowing the dither's steps.
+    for (size_t k = 8; k < n; k++)
+        EXPECT_LE(along[k], along[k - 8] + 12) << "at " << k;
+}
+
+} // namespace
+
+namespace {
+
+SurfaceRender* WallFacing(ModelObject* room, int axis, int sign)
+{
+    RenderNode* node = room->GetRenderNode(0);
+    for (int32_t k = 0; node != nullptr && k < node->CountPolygons(); k++) {
+        SurfaceRender* p = node->GetPolygon(k);
+        bool match = true;
+        for (int a = 0; a < 3; a++)
+            match = match && (a == axis ? p->worldNormal[a] * sign > 0 : p->worldNormal[a] == 0);
+        if (match)
+            return p;
+    }
+    return nullptr;
+}
+
+// The records a see-through face's depth-only fill reads: the node's projected vertices by
+// screen point, 16 bytes each, the reciprocal depth the textured spans test at byte 8.
+TEST_F(WalkLevelTest, DepthRecordsAreTheProjectedVerticesByScreenPoint)
+{
+    Place(kPlaces[1]);
+    Frame();
+    ObserverView* view = ViewOf(observer);
+    ASSERT_NE(view, nullptr);
+    RenderNode* node = level->roomA->GetRenderNode(0);
+    ASSERT_NE(node, nullptr);
+    const VertexRecords* records = view->DepthRecords(node);
+    ASSERT_NE(records, nullptr);
+    const DynArray* projected = view->ProjectedVertices(node);
+    ASSERT_NE(projected, nullptr);
+    ASSERT_EQ(records->count, int32_t(node->screenPoints.size()));
+    ASSERT_EQ(records->count, projected->GetCount());
+    EXPECT_EQ(records->stride, 16);
+    EXPECT_EQ(records->depthOffset, 8);
+    const auto* bytes = static_cast<const uint8_t*>(records->data);
+    SurfaceRender* back = WallFacing(level->roomA, 1, 1);
+    ASSERT_NE(back, nullptr);
+    ASSERT_FALSE(back->skip);
+    for (int32_t i = 0; i < records->count; i++) {
+        ProjectedVertex v{};
+        ASSERT_EQ(projected->GetItem(i, &v), 0);
+        int32_t depth = 0;
+        std::memcpy(&depth, bytes + size_t(i) * 16 + 8, sizeof depth);
+        EXPECT_EQ(depth, v.recip) << i;
+    }
+    // The back wall's drawn corners stand in front of the eye: their depths are set.
+    for (int16_t d : back->drawIndices) {
+        int32_t depth = 0;
+        std::memcpy(&depth, bytes + size_t(d) * 16 + 8, sizeof depth);
+        EXPECT_GT(depth, 0) << d;
+    }
+}
+
+} // namespace
+
+namespace {
+
+std::vector<uint32_t> FullDepth()
+{
+    if (DepthBuffer.rowTable == nullptr || DepthBuffer.rowCount < uint32_t(kH)
+        || DepthBuffer.rowLength < uint32_t(kW))
+        return {};
+    std::vector<uint32_t> cells(size_t(kW * kH), 0);
+    for (int y = 0; y < kH; y++)
+        for (int x = 0; x < kW; x++)
+            cells[size_t(y * kW + x)] = DepthBuffer.rowTable[y][x];
+    return cells;
+}
+
+// A see-through wall writes its own depth before what shows through it. Untextured, nothing
+// else in the frame writes depth, so the buffer holds the wall alone, under everything seen
+// through it, with the depth the textured spans give the same wall: what is drawn through it
+// later, being farther, fails the test there.
+TEST_F(WalkLevelTest, SeeThroughWallWritesItsDepthFirst)
+{
+    SurfaceRender* wall = WallFacing(level->roomA, 1, 1);
+    ASSERT_NE(wall, nullptr);
+    Place(kPlaces[1]);
+    SetDepthRenderPort(WindowOffscreen);
+    SetDepthBufferCapability(1);
+    // The start-up state of the depth buffer: requested, written and tested in full.
+    const int requested = SetDepthBufferRequest(1);
+    const int writeFull = SetDepthWriteFullBuffer(1);
+    const int testFull = SetDepthTestFullBuffer(1);
+    Frame();
+    const std::vector<uint32_t> textured = FullDepth();
+    const uint16_t opaque = wall->opacity;
+    wall->opacity = 0x8000;
+    observer->SetRenderFlags(kLevelView & ~kRenderTextures);
+    const TestImage through = Frame();
+    const std::vector<uint32_t> own = FullDepth();
+    SetDepthBufferRequest(requested);
+    SetDepthWriteFullBuffer(writeFull);
+    SetDepthTestFullBuffer(testFull);
+    SetDepthBufferCapability(0);
+    SetDepthRenderPort(nullptr);
+    wall->opacity = opaque;
+    const TestImage solid = Frame();
+    ASSERT_EQ(textured.size(), size_t(kW * kH));
+    ASSERT_EQ(own.size(), size_t(kW * kH));
+    int written = 0, shown = 0;
+    for (int y = 0; y < kH; y++)
+        for (int x = 0; x < kW; x++) {
+            const size_t i = size_t(y * kW + x);
+            if (through.pixels[i] != solid.pixels[i]) {
+                shown++;
+                EXPECT_NE(own[i], 0u) << x << "," << y;
+            }
+            if (own[i] == 0)
+                continue;
+            written++;
+            const uint32_t want = textured[i];
+            const uint32_t slack = want / 64 + 2;
+            EXPECT_LE(own[i], want + slack) << x << "," << y;
+            EXPECT_GE(own[i] + slack, want) << x << "," << y;
+        }
+    EXPECT_GT(shown, 100);
+    EXPECT_GE(written, shown);
+    // The floor at the bottom of the view is not behind the wall.
+    for (int x = 0; x < kW; x++)
+        EXPECT_EQ(own[size_t((kH - 1) * kW + x)], 0u) << x;
+}
+
+} // namespace
