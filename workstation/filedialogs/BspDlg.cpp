@@ -39,7 +39,7 @@ std::string ListText(HWND list, int i)
 
 } // namespace
 
-BEGIN_MESSAGE_MAP(CBspDlg, CDialog)
+BEGIN_MESSAGE_MAP(CBspDlg, CPreviewDlg)
 ON_LBN_SELCHANGE(1021, OnSelchangeMipList)
 ON_BN_CLICKED(1004, OnExit)
 ON_BN_CLICKED(1008, OnExtractMip)
@@ -51,14 +51,10 @@ ON_BN_CLICKED(1035, OnExtractEntities)
 ON_BN_CLICKED(1036, OnReplaceEntities)
 ON_BN_CLICKED(1037, OnEditEntities)
 ON_MESSAGE(WM_EDITDONE, OnEditDone)
-ON_WM_PAINT()
-ON_WM_HSCROLL()
-ON_WM_VSCROLL()
-ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CBspDlg::CBspDlg(const EditorInputs& inputs, CWnd* parent)
-    : CDialog(138, parent), m_FileName(inputs.name.c_str()), m_FullPath(inputs.path),
+    : CPreviewDlg(138, parent), m_FileName(inputs.name.c_str()), m_FullPath(inputs.path),
       m_TempDir(inputs.tempDir), m_Gamma(inputs.gamma), m_Palette(EditorPalette(inputs.palette)),
       m_Preview(RECT{95, 25, 310, 155}, inputs.gamma, m_Palette)
 {}
@@ -337,32 +333,6 @@ LRESULT CBspDlg::OnEditDone(WPARAM, LPARAM)
         if (!BspFile(m_FullPath).ReplaceEntityLump(m_TempFile, &msg))
             ShowFileMessage(msg);
     });
-}
-
-void CBspDlg::OnPaint()
-{
-    PAINTSTRUCT ps;
-    ::BeginPaint(m_hWnd, &ps);
-    ::EndPaint(m_hWnd, &ps);
-    m_Preview.DrawPreview();
-}
-
-void CBspDlg::OnHScroll(UINT code, UINT pos, CScrollBar* bar)
-{
-    m_Preview.OnScroll(WM_HSCROLL, code, pos, bar ? bar->m_hWnd : nullptr);
-    CDialog::OnHScroll(code, pos, bar);
-}
-
-void CBspDlg::OnVScroll(UINT code, UINT pos, CScrollBar* bar)
-{
-    m_Preview.OnScroll(WM_VSCROLL, code, pos, bar ? bar->m_hWnd : nullptr);
-    CDialog::OnVScroll(code, pos, bar);
-}
-
-void CBspDlg::OnDestroy()
-{
-    CDialog::OnDestroy();
-    m_Preview.TearDown();
 }
 
 int ShowBspEditor(const EditorInputs& inputs)

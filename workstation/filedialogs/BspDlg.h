@@ -5,12 +5,12 @@
 #pragma once
 #include "mfc/CDialog.h"
 #include "workstation/filedialogs/ExternalEdit.h"
-#include "workstation/filedialogs/ImagePreview.h"
+#include "workstation/filedialogs/PreviewDlg.h"
 #include "workstation/views/FileOpener.h"
 
 #include <vector>
 
-class CBspDlg : public CDialog {
+class CBspDlg : public CPreviewDlg {
 public:
     CBspDlg(const EditorInputs& inputs, CWnd* parent = nullptr);
 
@@ -37,10 +37,7 @@ protected:
     void OnEditEntities();
     LRESULT OnEditDone(WPARAM, LPARAM);
     void OnExit() { OnOK(); }
-    void OnPaint();
-    void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
-    void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
-    void OnDestroy();
+    ImagePreview& PreviewPane() override { return m_Preview; }
     DECLARE_MESSAGE_MAP()
 
     std::vector<std::string> SelectedNames() const;

@@ -6,19 +6,15 @@
 #include "workstation/formats/LumpFile.h"
 #include "workstation/formats/Pcx.h"
 
-BEGIN_MESSAGE_MAP(CLumpDlg, CDialog)
+BEGIN_MESSAGE_MAP(CLumpDlg, CPreviewDlg)
 ON_BN_CLICKED(1054, OnConvert)
 ON_BN_CLICKED(1003, OnEdit)
 ON_BN_CLICKED(1004, OnExit)
 ON_MESSAGE(WM_EDITDONE, OnEditDone)
-ON_WM_PAINT()
-ON_WM_HSCROLL()
-ON_WM_VSCROLL()
-ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CLumpDlg::CLumpDlg(const EditorInputs& inputs, CWnd* parent)
-    : CDialog(139, parent), m_FileName(inputs.name.c_str()), m_FullPath(inputs.path),
+    : CPreviewDlg(139, parent), m_FileName(inputs.name.c_str()), m_FullPath(inputs.path),
       m_TempDir(inputs.tempDir), m_Palette(EditorPalette(inputs.palette)),
       m_Preview(RECT{5, 20, 220, 145}, inputs.gamma, m_Palette)
 {}
@@ -105,32 +101,6 @@ LRESULT CLumpDlg::OnEditDone(WPARAM, LPARAM)
             ShowFileMessage(msg);
         LoadLump();
     });
-}
-
-void CLumpDlg::OnPaint()
-{
-    PAINTSTRUCT ps;
-    ::BeginPaint(m_hWnd, &ps);
-    ::EndPaint(m_hWnd, &ps);
-    m_Preview.DrawPreview();
-}
-
-void CLumpDlg::OnHScroll(UINT code, UINT pos, CScrollBar* bar)
-{
-    m_Preview.OnScroll(WM_HSCROLL, code, pos, bar ? bar->m_hWnd : nullptr);
-    CDialog::OnHScroll(code, pos, bar);
-}
-
-void CLumpDlg::OnVScroll(UINT code, UINT pos, CScrollBar* bar)
-{
-    m_Preview.OnScroll(WM_VSCROLL, code, pos, bar ? bar->m_hWnd : nullptr);
-    CDialog::OnVScroll(code, pos, bar);
-}
-
-void CLumpDlg::OnDestroy()
-{
-    CDialog::OnDestroy();
-    m_Preview.TearDown();
 }
 
 int ShowLumpEditor(const EditorInputs& inputs)

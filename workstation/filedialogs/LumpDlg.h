@@ -3,10 +3,10 @@
 #pragma once
 #include "mfc/CDialog.h"
 #include "workstation/filedialogs/ExternalEdit.h"
-#include "workstation/filedialogs/ImagePreview.h"
+#include "workstation/filedialogs/PreviewDlg.h"
 #include "workstation/views/FileOpener.h"
 
-class CLumpDlg : public CDialog {
+class CLumpDlg : public CPreviewDlg {
 public:
     CLumpDlg(const EditorInputs& inputs, CWnd* parent = nullptr);
 
@@ -27,10 +27,7 @@ protected:
     void OnEdit();
     LRESULT OnEditDone(WPARAM, LPARAM);
     void OnExit() { OnOK(); }
-    void OnPaint();
-    void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
-    void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
-    void OnDestroy();
+    ImagePreview& PreviewPane() override { return m_Preview; }
     DECLARE_MESSAGE_MAP()
 
     const uint8_t* m_Palette;

@@ -15,7 +15,7 @@ const char* const kLevelSuffix[4] = {"_1", "_2", "_4", "_8"};
 
 } // namespace
 
-BEGIN_MESSAGE_MAP(CMipDlg, CDialog)
+BEGIN_MESSAGE_MAP(CMipDlg, CPreviewDlg)
 ON_BN_CLICKED(1003, OnEdit)
 ON_BN_CLICKED(1004, OnExit)
 ON_BN_CLICKED(1008, OnExport)
@@ -24,14 +24,10 @@ ON_CBN_SELCHANGE(1071, OnSelchangeLevel)
 ON_BN_CLICKED(1034, OnRebuild)
 ON_EN_CHANGE(1075, OnChangeName)
 ON_MESSAGE(WM_EDITDONE, OnEditDone)
-ON_WM_PAINT()
-ON_WM_HSCROLL()
-ON_WM_VSCROLL()
-ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CMipDlg::CMipDlg(const EditorInputs& inputs, CWnd* parent)
-    : CDialog(140, parent), m_FileName(inputs.name.c_str()), m_FullPath(inputs.path),
+    : CPreviewDlg(140, parent), m_FileName(inputs.name.c_str()), m_FullPath(inputs.path),
       m_TempDir(inputs.tempDir), m_Palette(EditorPalette(inputs.palette)),
       m_Preview(RECT{5, 25, 220, 150}, inputs.gamma, m_Palette)
 {}
@@ -183,32 +179,6 @@ LRESULT CMipDlg::OnEditDone(WPARAM, LPARAM)
         else
             ShowFileMessage(msg);
     });
-}
-
-void CMipDlg::OnPaint()
-{
-    PAINTSTRUCT ps;
-    ::BeginPaint(m_hWnd, &ps);
-    ::EndPaint(m_hWnd, &ps);
-    m_Preview.DrawPreview();
-}
-
-void CMipDlg::OnHScroll(UINT code, UINT pos, CScrollBar* bar)
-{
-    m_Preview.OnScroll(WM_HSCROLL, code, pos, bar ? bar->m_hWnd : nullptr);
-    CDialog::OnHScroll(code, pos, bar);
-}
-
-void CMipDlg::OnVScroll(UINT code, UINT pos, CScrollBar* bar)
-{
-    m_Preview.OnScroll(WM_VSCROLL, code, pos, bar ? bar->m_hWnd : nullptr);
-    CDialog::OnVScroll(code, pos, bar);
-}
-
-void CMipDlg::OnDestroy()
-{
-    CDialog::OnDestroy();
-    m_Preview.TearDown();
 }
 
 int ShowMipEditor(const EditorInputs& inputs)

@@ -4,10 +4,10 @@
 #pragma once
 #include "mfc/CDialog.h"
 #include "workstation/filedialogs/ExternalEdit.h"
-#include "workstation/filedialogs/ImagePreview.h"
+#include "workstation/filedialogs/PreviewDlg.h"
 #include "workstation/views/FileOpener.h"
 
-class CMipDlg : public CDialog {
+class CMipDlg : public CPreviewDlg {
 public:
     CMipDlg(const EditorInputs& inputs, CWnd* parent = nullptr);
 
@@ -36,10 +36,7 @@ protected:
     void OnExit();
     void OnEdit();
     LRESULT OnEditDone(WPARAM, LPARAM);
-    void OnPaint();
-    void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
-    void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
-    void OnDestroy();
+    ImagePreview& PreviewPane() override { return m_Preview; }
     DECLARE_MESSAGE_MAP()
 
     const uint8_t* m_Palette;

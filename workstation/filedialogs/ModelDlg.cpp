@@ -42,7 +42,7 @@ void CModelFlagsDlg::OnOk()
 
 // ---------------------------------------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CModelDlg, CDialog)
+BEGIN_MESSAGE_MAP(CModelDlg, CPreviewDlg)
 ON_BN_CLICKED(1019, OnDeleteSkin)
 ON_BN_CLICKED(1003, OnEditSkin)
 ON_BN_CLICKED(1004, OnExit)
@@ -53,14 +53,10 @@ ON_BN_CLICKED(1038, OnPrevious)
 ON_BN_CLICKED(1005, OnReplaceSkin)
 ON_BN_CLICKED(1020, OnFlags)
 ON_MESSAGE(WM_EDITDONE, OnEditDone)
-ON_WM_PAINT()
-ON_WM_HSCROLL()
-ON_WM_VSCROLL()
-ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CModelDlg::CModelDlg(const EditorInputs& inputs, CWnd* parent)
-    : CDialog(142, parent), m_FileName(inputs.name.c_str()), m_FullPath(inputs.path),
+    : CPreviewDlg(142, parent), m_FileName(inputs.name.c_str()), m_FullPath(inputs.path),
       m_TempDir(inputs.tempDir), m_Palette(EditorPalette(inputs.palette)),
       m_Preview(RECT{5, 30, 220, 155}, inputs.gamma, m_Palette)
 {}
@@ -269,32 +265,6 @@ LRESULT CModelDlg::OnEditDone(WPARAM, LPARAM)
             ShowFileMessage(msg);
         LoadSkin();
     });
-}
-
-void CModelDlg::OnPaint()
-{
-    PAINTSTRUCT ps;
-    ::BeginPaint(m_hWnd, &ps);
-    ::EndPaint(m_hWnd, &ps);
-    m_Preview.DrawPreview();
-}
-
-void CModelDlg::OnHScroll(UINT code, UINT pos, CScrollBar* bar)
-{
-    m_Preview.OnScroll(WM_HSCROLL, code, pos, bar ? bar->m_hWnd : nullptr);
-    CDialog::OnHScroll(code, pos, bar);
-}
-
-void CModelDlg::OnVScroll(UINT code, UINT pos, CScrollBar* bar)
-{
-    m_Preview.OnScroll(WM_VSCROLL, code, pos, bar ? bar->m_hWnd : nullptr);
-    CDialog::OnVScroll(code, pos, bar);
-}
-
-void CModelDlg::OnDestroy()
-{
-    CDialog::OnDestroy();
-    m_Preview.TearDown();
 }
 
 int ShowModelEditor(const EditorInputs& inputs)

@@ -4,7 +4,7 @@
 #pragma once
 #include "mfc/CDialog.h"
 #include "workstation/filedialogs/ExternalEdit.h"
-#include "workstation/filedialogs/ImagePreview.h"
+#include "workstation/filedialogs/PreviewDlg.h"
 #include "workstation/formats/ModelFile.h"
 #include "workstation/views/FileOpener.h"
 
@@ -22,7 +22,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-class CModelDlg : public CDialog {
+class CModelDlg : public CPreviewDlg {
 public:
     CModelDlg(const EditorInputs& inputs, CWnd* parent = nullptr);
 
@@ -53,10 +53,7 @@ protected:
     void OnDeleteSkin();
     void OnEditSkin();
     LRESULT OnEditDone(WPARAM, LPARAM);
-    void OnPaint();
-    void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
-    void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
-    void OnDestroy();
+    ImagePreview& PreviewPane() override { return m_Preview; }
     DECLARE_MESSAGE_MAP()
 
     // Shows the operation's message; a model that cannot be read or rewritten ends the dialog.

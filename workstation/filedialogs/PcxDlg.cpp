@@ -8,7 +8,7 @@
 #include "workstation/formats/Pcx.h"
 #include "workstation/formats/SpriteFile.h"
 
-BEGIN_MESSAGE_MAP(CPcxDlg, CDialog)
+BEGIN_MESSAGE_MAP(CPcxDlg, CPreviewDlg)
 ON_BN_CLICKED(1003, OnEdit)
 ON_BN_CLICKED(1004, OnExit)
 ON_BN_CLICKED(1054, OnMakeLump)
@@ -16,14 +16,10 @@ ON_BN_CLICKED(1074, OnMakeMip)
 ON_BN_CLICKED(1070, OnMakeSprite)
 ON_BN_CLICKED(1087, OnExtractPalette)
 ON_MESSAGE(WM_EDITDONE, OnEditDone)
-ON_WM_PAINT()
-ON_WM_HSCROLL()
-ON_WM_VSCROLL()
-ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CPcxDlg::CPcxDlg(const EditorInputs& inputs, CWnd* parent)
-    : CDialog(137, parent), m_FileName(inputs.name.c_str()), m_FullPath(inputs.path),
+    : CPreviewDlg(137, parent), m_FileName(inputs.name.c_str()), m_FullPath(inputs.path),
       m_Palette(EditorPalette(inputs.palette)),
       m_Preview(RECT{5, 25, 220, 150}, inputs.gamma, m_Palette)
 {}
@@ -154,32 +150,6 @@ void CPcxDlg::OnEdit()
 LRESULT CPcxDlg::OnEditDone(WPARAM, LPARAM)
 {
     return m_Runner.Finish([this] { LoadImage(); }, false);
-}
-
-void CPcxDlg::OnPaint()
-{
-    PAINTSTRUCT ps;
-    ::BeginPaint(m_hWnd, &ps);
-    ::EndPaint(m_hWnd, &ps);
-    m_Preview.DrawPreview();
-}
-
-void CPcxDlg::OnHScroll(UINT code, UINT pos, CScrollBar* bar)
-{
-    m_Preview.OnScroll(WM_HSCROLL, code, pos, bar ? bar->m_hWnd : nullptr);
-    CDialog::OnHScroll(code, pos, bar);
-}
-
-void CPcxDlg::OnVScroll(UINT code, UINT pos, CScrollBar* bar)
-{
-    m_Preview.OnScroll(WM_VSCROLL, code, pos, bar ? bar->m_hWnd : nullptr);
-    CDialog::OnVScroll(code, pos, bar);
-}
-
-void CPcxDlg::OnDestroy()
-{
-    CDialog::OnDestroy();
-    m_Preview.TearDown();
 }
 
 int ShowPcxEditor(const EditorInputs& inputs)

@@ -4,10 +4,10 @@
 #pragma once
 #include "mfc/CDialog.h"
 #include "workstation/filedialogs/ExternalEdit.h"
-#include "workstation/filedialogs/ImagePreview.h"
+#include "workstation/filedialogs/PreviewDlg.h"
 #include "workstation/views/FileOpener.h"
 
-class CPcxDlg : public CDialog {
+class CPcxDlg : public CPreviewDlg {
 public:
     CPcxDlg(const EditorInputs& inputs, CWnd* parent = nullptr);
 
@@ -31,10 +31,7 @@ protected:
     void OnEdit();
     LRESULT OnEditDone(WPARAM, LPARAM);
     void OnExit() { OnOK(); }
-    void OnPaint();
-    void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
-    void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
-    void OnDestroy();
+    ImagePreview& PreviewPane() override { return m_Preview; }
     DECLARE_MESSAGE_MAP()
 
     // Asks where a conversion goes; empty on Cancel.

@@ -13,7 +13,7 @@ const char* const kTypes[]
 
 } // namespace
 
-BEGIN_MESSAGE_MAP(CSpriteDlg, CDialog)
+BEGIN_MESSAGE_MAP(CSpriteDlg, CPreviewDlg)
 ON_BN_CLICKED(1004, OnExit)
 ON_BN_CLICKED(1039, OnNext)
 ON_BN_CLICKED(1038, OnPrevious)
@@ -23,14 +23,10 @@ ON_BN_CLICKED(1019, OnDelete)
 ON_BN_CLICKED(1021, OnAdd)
 ON_BN_CLICKED(1003, OnEdit)
 ON_MESSAGE(WM_EDITDONE, OnEditDone)
-ON_WM_PAINT()
-ON_WM_HSCROLL()
-ON_WM_VSCROLL()
-ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CSpriteDlg::CSpriteDlg(const EditorInputs& inputs, CWnd* parent)
-    : CDialog(143, parent), m_FileName(inputs.name.c_str()), m_FullPath(inputs.path),
+    : CPreviewDlg(143, parent), m_FileName(inputs.name.c_str()), m_FullPath(inputs.path),
       m_TempDir(inputs.tempDir), m_Palette(EditorPalette(inputs.palette)),
       m_Preview(RECT{5, 25, 220, 155}, inputs.gamma, m_Palette)
 {}
@@ -264,32 +260,6 @@ LRESULT CSpriteDlg::OnEditDone(WPARAM, LPARAM)
             ShowFileMessage(msg);
         LoadFrame();
     });
-}
-
-void CSpriteDlg::OnPaint()
-{
-    PAINTSTRUCT ps;
-    ::BeginPaint(m_hWnd, &ps);
-    ::EndPaint(m_hWnd, &ps);
-    m_Preview.DrawPreview();
-}
-
-void CSpriteDlg::OnHScroll(UINT code, UINT pos, CScrollBar* bar)
-{
-    m_Preview.OnScroll(WM_HSCROLL, code, pos, bar ? bar->m_hWnd : nullptr);
-    CDialog::OnHScroll(code, pos, bar);
-}
-
-void CSpriteDlg::OnVScroll(UINT code, UINT pos, CScrollBar* bar)
-{
-    m_Preview.OnScroll(WM_VSCROLL, code, pos, bar ? bar->m_hWnd : nullptr);
-    CDialog::OnVScroll(code, pos, bar);
-}
-
-void CSpriteDlg::OnDestroy()
-{
-    CDialog::OnDestroy();
-    m_Preview.TearDown();
 }
 
 int ShowSpriteEditor(const EditorInputs& inputs)

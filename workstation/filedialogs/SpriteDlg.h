@@ -4,10 +4,10 @@
 #pragma once
 #include "mfc/CDialog.h"
 #include "workstation/filedialogs/ExternalEdit.h"
-#include "workstation/filedialogs/ImagePreview.h"
+#include "workstation/filedialogs/PreviewDlg.h"
 #include "workstation/views/FileOpener.h"
 
-class CSpriteDlg : public CDialog {
+class CSpriteDlg : public CPreviewDlg {
 public:
     CSpriteDlg(const EditorInputs& inputs, CWnd* parent = nullptr);
 
@@ -41,10 +41,7 @@ protected:
     void OnDelete();
     void OnEdit();
     LRESULT OnEditDone(WPARAM, LPARAM);
-    void OnPaint();
-    void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
-    void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
-    void OnDestroy();
+    ImagePreview& PreviewPane() override { return m_Preview; }
     DECLARE_MESSAGE_MAP()
 
     // Shows the operation's message; a sprite that cannot be read or rewritten ends the dialog.

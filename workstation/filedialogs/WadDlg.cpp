@@ -49,7 +49,7 @@ std::string BaseName(const std::string& path)
 
 } // namespace
 
-BEGIN_MESSAGE_MAP(CWadDlg, CDialog)
+BEGIN_MESSAGE_MAP(CWadDlg, CPreviewDlg)
 ON_LBN_SELCHANGE(1006, OnSelchangeEntryList)
 ON_BN_CLICKED(1008, OnExport)
 ON_BN_CLICKED(1009, OnImport)
@@ -64,14 +64,10 @@ ON_BN_CLICKED(1074, OnMakeMip)
 ON_BN_CLICKED(1100, OnMakeConchars)
 ON_BN_CLICKED(1004, OnExit)
 ON_MESSAGE(WM_EDITDONE, OnEditDone)
-ON_WM_PAINT()
-ON_WM_HSCROLL()
-ON_WM_VSCROLL()
-ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CWadDlg::CWadDlg(const EditorInputs& inputs, CWnd* parent)
-    : CDialog(145, parent), m_FileName(inputs.name.c_str()), m_FullPath(inputs.path),
+    : CPreviewDlg(145, parent), m_FileName(inputs.name.c_str()), m_FullPath(inputs.path),
       m_TempDir(inputs.tempDir), m_Gamma(inputs.gamma), m_Palette(EditorPalette(inputs.palette)),
       m_Preview(RECT{105, 25, 320, 150}, inputs.gamma, m_Palette)
 {}
@@ -484,32 +480,6 @@ LRESULT CWadDlg::OnEditDone(WPARAM, LPARAM)
             ShowFileMessage(msg);
         OnSelchangeEntryList();
     });
-}
-
-void CWadDlg::OnPaint()
-{
-    PAINTSTRUCT ps;
-    ::BeginPaint(m_hWnd, &ps);
-    ::EndPaint(m_hWnd, &ps);
-    m_Preview.DrawPreview();
-}
-
-void CWadDlg::OnHScroll(UINT code, UINT pos, CScrollBar* bar)
-{
-    m_Preview.OnScroll(WM_HSCROLL, code, pos, bar ? bar->m_hWnd : nullptr);
-    CDialog::OnHScroll(code, pos, bar);
-}
-
-void CWadDlg::OnVScroll(UINT code, UINT pos, CScrollBar* bar)
-{
-    m_Preview.OnScroll(WM_VSCROLL, code, pos, bar ? bar->m_hWnd : nullptr);
-    CDialog::OnVScroll(code, pos, bar);
-}
-
-void CWadDlg::OnDestroy()
-{
-    CDialog::OnDestroy();
-    m_Preview.TearDown();
 }
 
 int ShowWadEditor(const EditorInputs& inputs)

@@ -5,12 +5,12 @@
 #pragma once
 #include "mfc/CDialog.h"
 #include "workstation/filedialogs/ExternalEdit.h"
-#include "workstation/filedialogs/ImagePreview.h"
+#include "workstation/filedialogs/PreviewDlg.h"
 #include "workstation/views/FileOpener.h"
 
 #include <vector>
 
-class CWadDlg : public CDialog {
+class CWadDlg : public CPreviewDlg {
 public:
     CWadDlg(const EditorInputs& inputs, CWnd* parent = nullptr);
 
@@ -41,10 +41,7 @@ protected:
     void OnMakeMip() { Convert(1); }
     void OnMakeConchars() { Convert(2); }
     void OnExit() { OnOK(); }
-    void OnPaint();
-    void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
-    void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
-    void OnDestroy();
+    ImagePreview& PreviewPane() override { return m_Preview; }
     DECLARE_MESSAGE_MAP()
 
     void Convert(int target);
