@@ -70,5 +70,15 @@ int32_t EntityClassFromClassname(const char* classname)
         if (std::strcmp(info.classname, classname) == 0)
             return info.id;
     }
+    // Maps written before the catalogue took the game's spelling name the Egyptian torch so.
+    if (std::strcmp(classname, "light_torch_egypt") == 0)
+        return 160;
     return 0;
+}
+
+bool EntityClassStandsOnFloor(int32_t classId)
+{
+    const int32_t c = classId;
+    return (c >= 10 && c <= 11) || (c >= 69 && c <= 74) || (c >= 76 && c <= 80)
+        || (c >= 82 && c <= 129) || c == 215;
 }

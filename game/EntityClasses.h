@@ -30,6 +30,8 @@ const char* EntityClassName(int32_t classId);
 // The map reader's lookup: the class whose classname is exactly this text, 0 when none. The
 // classes 205, 215 and 216 are not recognised (such entities come back as Custom objects).
 int32_t EntityClassFromClassname(const char* classname);
+// Classes whose "origin" is the floor under the object (the bottom of its box), not its centre.
+bool EntityClassStandsOnFloor(int32_t classId);
 
 // Mask bits with a meaning of their own beyond the key fields.
 constexpr uint64_t kKeyClassname = 1ull << 0;

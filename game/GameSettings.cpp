@@ -255,7 +255,7 @@ void GameSettingsPanel::Load()
             "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Hexen2_exe", "Path", folder,
             128)
         > 0) {
-        const std::string pattern = std::string(folder) + "\\data1\\midi\\*.mid";
+        const std::string pattern = std::string(folder) + "/data1/midi/*.mid";
         WIN32_FIND_DATAA found;
         HANDLE h = FindFirstFileA(pattern.c_str(), &found);
         if (h != INVALID_HANDLE_VALUE) {
@@ -290,7 +290,7 @@ void GameSettingsPanel::ReadIni()
         kSection, "ExeName", "C:\\hexen\\h2.exe", settings.c_str(), text, int(sizeof text));
     SetWindowTextA(exe_, text);
     ReadIniString(kSection, "Hexen2Path", "C:\\Hexen", settings.c_str(), text, int(sizeof text));
-    SetWindowTextA(strings_, (std::string(text) + "\\data1\\strings.txt").c_str());
+    SetWindowTextA(strings_, (std::string(text) + "/data1/strings.txt").c_str());
 }
 
 void GameSettingsPanel::ReadWorldRecord()
@@ -298,7 +298,7 @@ void GameSettingsPanel::ReadWorldRecord()
     uint32_t bits = 0x8000;
     std::string title = "Untitled Level", midi = "None";
     int32_t track = 0;
-    std::string wad = Folder() + "Textures\\kelbor.wad";
+    std::string wad = Folder() + "Textures/kelbor.wad";
     std::string strings = Text(strings_);
     EntityRecord record;
     ModelObject* root = document_ && document_->world ? document_->world->root : nullptr;
@@ -419,7 +419,7 @@ void GameSettingsPanel::Browse(
 {
     // The field's folder is where the dialog starts, its file name the one proposed.
     const std::string current = Text(field);
-    const size_t slash = current.find_last_of('\\');
+    const size_t slash = current.find_last_of("\\/");
     const std::string folder = slash == std::string::npos ? current : current.substr(0, slash);
     const std::string name = slash == std::string::npos ? "" : current.substr(slash + 1);
     char filters[260] = {};

@@ -57,11 +57,26 @@ int ShowResultsReport(const char* title, const ImportCounts& counts)
     SelectObject(screen, old);
     ReleaseDC(nullptr, screen);
     const int32_t w = ImportReportWidth(widths);
+    const std::vector<std::string> notes = ImportReportNotes(counts);
 
     // Centred on the screen, at most 400 pixels or two thirds of the screen wide.
     const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
     const int width = std::min({int(w), 400, screenW * 2 / 3});
-    const int height = 163;
+    // Each note below the counts gets as many 13-pixel rows as its words need.
+    const int noteWidth = std::max(40, width - 63 - 8);
+    std::vector<int> noteRows;
+    {
+        HDC dc = GetDC(nullptr);
+        HGDIOBJ before = SelectObject(dc, font);
+        for (const std::string& note : notes)
+            noteRows.push_back(1 + TextWidth(dc, note) / noteWidth);
+        SelectObject(dc, before);
+        ReleaseDC(nullptr, dc);
+    }
+    int notesHeight = 0;
+    for (int rows : noteRows)
+        notesHeight += rows * 13 + 4;
+    const int height = 163 + notesHeight;
     RECT frame{0, 0, width, height};
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_DLGFRAME;
     AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
@@ -97,6 +112,12 @@ int ShowResultsReport(const char* title, const ImportCounts& counts)
         = {{63, 42, width, 57}, {63, 59, width, 72}, {63, 76, width, 89}, {63, 93, width, 105}};
     for (size_t i = 0; i < lines.size() && i < 4; i++)
         child("STATIC", lines[i].c_str(), SS_LEFT, rows[i], 0);
+    int top = 109;
+    for (size_t i = 0; i < notes.size(); i++) {
+        child("STATIC", notes[i].c_str(), SS_LEFT,
+            RECT{63, top, 63 + noteWidth, top + noteRows[i] * 13}, 0);
+        top += noteRows[i] * 13 + 4;
+    }
     RECT client{0, 0, width, height};
     GetClientRect(dialog, &client);
     const int left = (client.right - 61) / 2;

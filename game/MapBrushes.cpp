@@ -220,6 +220,38 @@ bool ConcaveSolid(const std::vector<std::vector<Point3d>>& faces)
     return false;
 }
 
+// Drops every point equal to an earlier one (as written, in whole map units): corners that
+// rounding merged. The count left.
+int32_t DropRepeatedPoints(Point3d* p, int32_t k)
+{
+    int32_t kept = 0;
+    for (int32_t i = 0; i < k; i++) {
+        bool repeated = false;
+        for (int32_t j = 0; j < kept && !repeated; j++)
+            repeated = p[j].x == p[i].x && p[j].y == p[i].y && p[j].z == p[i].z;
+        if (!repeated)
+            p[kept++] = p[i];
+    }
+    return kept;
+}
+
+// Three of the face's points, in the face's order, that span its plane: the last three when
+// they do (the usual face line), else the first such triple from the end. False when all the
+// points lie on one line: the face has no plane.
+bool PlaneTriple(const Point3d* p, int32_t k, Point3d out[3])
+{
+    for (int32_t c = k - 1; c >= 2; c--)
+        for (int32_t b = c - 1; b >= 1; b--)
+            for (int32_t a = b - 1; a >= 0; a--) {
+                const Point3d t[3] = {p[a], p[b], p[c]};
+                if (MapWriter::CheckFacePlane(t, 3)) {
+                    out[0] = t[0], out[1] = t[1], out[2] = t[2];
+                    return true;
+                }
+            }
+    return false;
+}
+
 } // namespace
 
 std::string FacePointText(const Point3d& p)
@@ -466,11 +498,16 @@ int MapWriter::WriteBrushes(const EntityRecord* record)
         if (!name.empty() && name[0] == '*')
             liquid = true;
         if (mode == 0x400) {
-            int32_t k = MapPoints(r, 0, points);
-            if (!CheckFacePlane(points, k))
-                return 1;
-            solidFaces.emplace_back(points, points + k);
+            int32_t k = DropRepeatedPoints(points, MapPoints(r, 0, points));
+            Point3d plane[3];
+            // A face without a plane adds nothing to the brush: it is left out, not the brush.
+            if (PlaneTriple(points, k, plane))
+                solidFaces.emplace_back(points, points + k);
         }
+    }
+    if (mode == 0x400 && solidFaces.size() < 4) {
+        AlertBox("WARNING: An object whose faces enclose no solid was not written.");
+        return 1;
     }
     // One brush cannot hold a concave solid: its faces go out as slabs, as a hollow object's.
     if (mode == 0x400 && ConcaveSolid(solidFaces))
@@ -485,11 +522,11 @@ int MapWriter::WriteBrushes(const EntityRecord* record)
         groupPolygons->GetItem(i, &r);
         if (r.KindWord() == 0)
             continue;
-        int32_t k = MapPoints(r, heightOffset, points);
-        bool fresh = true;
-        for (int32_t j = 1; j < k && fresh; j++)
-            fresh = IsNewPoint(j, r.ids) != 0;
-        if (!fresh)
+        // Corners that rounding merged are written once; a face left without a plane is
+        // left out.
+        int32_t k = DropRepeatedPoints(points, MapPoints(r, heightOffset, points));
+        Point3d plane[3];
+        if (k < 3 || !PlaneTriple(points, k, plane))
             continue;
         FacePlacement placement;
         placement.groupPoints = groupPoints;
@@ -508,7 +545,7 @@ int MapWriter::WriteBrushes(const EntityRecord* record)
         else if (mode == 0x100)
             WriteHollowOutBrushes(points, k, name.c_str(), placement);
         else
-            WriteFaceLine(points, k, name.c_str(), placement);
+            WriteFaceLine(plane, 3, name.c_str(), placement);
     }
     if (mode & 0x400)
         WriteLine("}\r\n");
@@ -520,9 +557,7 @@ int MapWriter::WriteOrigin(const EntityRecord* record)
     const int16_t* b = currentObject ? currentObject->worldBounds : nullptr;
     if (!b)
         return 0;
-    int32_t c = record ? record->class_id : 0;
-    bool onFloor = (c >= 10 && c <= 11) || (c >= 69 && c <= 74) || (c >= 76 && c <= 80)
-        || (c >= 82 && c <= 129) || c == 215;
+    const bool onFloor = EntityClassStandsOnFloor(record ? record->class_id : 0);
     float x = float((b[0] + b[3]) * scale / 2);
     float y = float((b[1] + b[4]) * scale / 2);
     float z = onFloor ? float(b[2] * scale) : float((b[2] + b[5]) * scale / 2);

@@ -114,7 +114,8 @@ void MapWriter::WriteKeys(EntityRecord& r, int32_t classId, uint64_t mask1, uint
             WriteOrigin(&r);
             break;
         case KeyKind::Angle:
-            if (r.angle != 0) {
+            // Up (-1) and down (-2) are held in the form alone, with the angle left at 0.
+            if (r.angle != 0 || r.angle_form == 1 || r.angle_form == 2) {
                 int32_t v = r.angle_form == 1 ? -2 : r.angle_form == 2 ? -1 : r.angle;
                 WriteLine(KeyLine("angle", std::to_string(v)));
             }
@@ -190,9 +191,7 @@ void MapWriter::WriteKeys(EntityRecord& r, int32_t classId, uint64_t mask1, uint
                     AlertBox("WARNING: A message with a line break was not written.");
                     break;
                 }
-                CopyUserMessage(&r);
-                WriteLine(std::string("\"message\" \"") + std::to_string(r.message_line) + "\" //"
-                    + r.message + "\r\n");
+                WriteMessageLine(&r);
             }
             break;
         }

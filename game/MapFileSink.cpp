@@ -1,7 +1,24 @@
 #include "game/MapFileSink.h"
 
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// The temporary file is made private; the map gets the mode of the file it replaces, else the
+// one a new file gets under the process's umask.
+mode_t FinalMode(const std::string& target)
+{
+    struct stat st;
+    if (stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        return st.st_mode & 07777;
+    const mode_t mask = umask(022);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+} // namespace
 
 MapFileSink::~MapFileSink() { Abandon(); }
 
@@ -37,7 +54,8 @@ int MapFileSink::Commit()
 {
     if (!file_)
         return -1;
-    bool ok = !failed_ && std::fflush(file_) == 0 && fsync(fileno(file_)) == 0;
+    bool ok = !failed_ && std::fflush(file_) == 0
+        && fchmod(fileno(file_), FinalMode(target_)) == 0 && fsync(fileno(file_)) == 0;
     ok = std::fclose(file_) == 0 && ok;
     file_ = nullptr;
     if (!ok || std::rename(temporary_.c_str(), target_.c_str()) != 0) {

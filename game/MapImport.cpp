@@ -34,15 +34,62 @@ struct CancelContext {
 
 } // namespace
 
-std::string ImportWadPath(DesignDocument* document, std::string* title)
+namespace {
+
+std::string WorldWad(DesignDocument* document)
 {
     EntityRecord record;
-    const bool named = document && document->world && document->world->root
-        && record.LoadFrom(document->world->root->GetAttributes()) == 1 && record.wad[0];
-    if (named) {
-        std::string path(record.wad, strnlen(record.wad, sizeof record.wad));
-        *title = "Find " + path + ":";
-        return path;
+    if (document && document->world && document->world->root
+        && record.LoadFrom(document->world->root->GetAttributes()) == 1 && record.wad[0])
+        return std::string(record.wad, strnlen(record.wad, sizeof record.wad));
+    return std::string();
+}
+
+// A name of the map's "wad" key as a path here: '\' separates folders as '/' does, and a
+// relative name lies beside the map, not in the editor's working folder.
+std::string ResolveWad(std::string name, const std::string& mapPath)
+{
+    for (char& c : name)
+        if (c == '\\')
+            c = '/';
+    const bool drive = name.size() >= 2 && name[1] == ':';
+    if (name.empty() || name[0] == '/' || drive || mapPath.empty())
+        return name;
+    const size_t slash = mapPath.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : mapPath.substr(0, slash + 1);
+    return folder + name;
+}
+
+} // namespace
+
+std::vector<std::string> ImportWadPaths(DesignDocument* document, const std::string& mapPath)
+{
+    std::vector<std::string> paths;
+    const std::string value = WorldWad(document);
+    size_t from = 0;
+    while (from <= value.size() && !value.empty()) {
+        const size_t semicolon = value.find(';', from);
+        std::string name = value.substr(
+            from, semicolon == std::string::npos ? std::string::npos : semicolon - from);
+        while (!name.empty() && name.front() == ' ')
+            name.erase(name.begin());
+        while (!name.empty() && name.back() == ' ')
+            name.pop_back();
+        if (!name.empty())
+            paths.push_back(ResolveWad(name, mapPath));
+        if (semicolon == std::string::npos)
+            break;
+        from = semicolon + 1;
+    }
+    return paths;
+}
+
+std::string ImportWadPath(DesignDocument* document, std::string* title, const std::string& mapPath)
+{
+    const std::vector<std::string> named = ImportWadPaths(document, mapPath);
+    if (!named.empty()) {
+        *title = "Find " + named[0] + ":";
+        return named[0];
     }
     *title = "Find kelbor.wad:";
     char folder[2048] = {};
@@ -105,17 +152,30 @@ DesignDocument* ImportMapDocument(
         return nullptr;
     }
 
+    // The WAD2 files the map names that are there; when none is, the person is asked for one.
     std::string title;
-    std::string wad = ImportWadPath(document, &title);
-    if (!IsFile(wad) && services.chooseWad) {
-        std::string chosen;
-        if (services.chooseWad(title.c_str(), &chosen))
-            wad = chosen;
+    std::string wad = ImportWadPath(document, &title, path);
+    std::vector<std::string> wads;
+    for (const std::string& named : ImportWadPaths(document, path)) {
+        if (IsFile(named))
+            wads.push_back(named);
+        else
+            reader.NoteMissingWad(named);
     }
-    const std::string adding = "Adding WAD2 textures from \"" + AfterSeparator(wad) + "\"...";
+    if (wads.empty()) {
+        if (!IsFile(wad) && services.chooseWad) {
+            std::string chosen;
+            if (services.chooseWad(title.c_str(), &chosen))
+                wad = chosen;
+        }
+        if (IsFile(wad))
+            wads.push_back(wad);
+    }
+    const std::string adding = "Adding WAD2 textures from \""
+        + AfterSeparator(wads.empty() ? wad : wads[0]) + "\"...";
     if (services.open)
         services.open("Kelbor Gridwork", adding.c_str(), document->textures.GetCount());
-    reader.LoadTextures(wad.c_str());
+    reader.LoadTextures(wads);
     if (services.close)
         services.close();
 

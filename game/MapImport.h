@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "game/MapReader.h"
 
@@ -31,5 +32,10 @@ DesignDocument* ImportMapDocument(
     const std::string& path, const MapImportServices& services, ImportCounts* counts);
 
 // The WAD2 file the world record names, else "kelbor.wad" in the program folder; "Find %s:"
-// or "Find kelbor.wad:" as the title of the dialog that asks for it when it is not there.
-std::string ImportWadPath(DesignDocument* document, std::string* title);
+// or "Find kelbor.wad:" as the title of the dialog that asks for it when it is not there. A
+// relative name is taken from the map's folder; of a list separated by ';' the first.
+std::string ImportWadPath(
+    DesignDocument* document, std::string* title, const std::string& mapPath = std::string());
+// Every WAD2 file of the world record's "wad" value (a list separated by ';'), each relative
+// name taken from the map's folder, '\' read as a folder separator.
+std::vector<std::string> ImportWadPaths(DesignDocument* document, const std::string& mapPath);

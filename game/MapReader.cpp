@@ -1,5 +1,6 @@
 #include "game/MapReader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -20,9 +21,6 @@
 #include "platform/DynArray.h"
 
 namespace {
-
-constexpr size_t kReadSize = 199;
-constexpr size_t kLineKeep = 150;
 
 // Leading blanks, a sign and digits; no digits give 0. Values beyond int32 are clamped.
 int32_t ToInt(const char* text)
@@ -124,19 +122,20 @@ bool MapReader::NextLine(std::string* line)
 {
     if (pos_ >= size_)
         return false;
+    // A line ends with LF, CR LF or CR alone, and is read whole however long it is.
     std::string raw;
-    while (pos_ < size_ && raw.size() < kReadSize) {
-        char c = text_[pos_];
-        // Text mode: a carriage return before a newline is dropped.
-        if (c == '\r' && pos_ + 1 < size_ && text_[pos_ + 1] == '\n') {
-            pos_++;
-            continue;
+    while (pos_ < size_) {
+        char c = text_[pos_++];
+        if (c == '\r') {
+            if (pos_ < size_ && text_[pos_] == '\n')
+                pos_++;
+            c = '\n';
         }
         raw.push_back(c);
-        pos_++;
         if (c == '\n')
             break;
     }
+    line_++;
     size_t end = raw.size();
     while (end > 0 && std::strchr(" \t\n\r", raw[end - 1]))
         end--;
@@ -145,7 +144,7 @@ bool MapReader::NextLine(std::string* line)
     size_t start = 0;
     while (start < raw.size() && (raw[start] == ' ' || raw[start] == '\t'))
         start++;
-    *line = raw.substr(start, kLineKeep);
+    *line = raw.substr(start);
     // Embedded zero bytes end the line as the C string it was read into.
     size_t zero = line->find('\0');
     if (zero != std::string::npos)
@@ -171,14 +170,18 @@ void MapReader::ReadMapText(const char* text, size_t size)
     text_ = text;
     size_ = size;
     pos_ = 0;
+    line_ = 0;
+    valveLines_ = 0;
+    cutShort_ = false;
     bool first = true;
     std::string line;
+    std::vector<int32_t> refused;
     while (!Stop() && NextLine(&line)) {
         char c = line.empty() ? 0 : line[0];
         if (c == 0 || c == '\n' || c == '/' || c == '\\')
             continue;
         if (c == '{') {
-            ParseEntity(1);
+            ParseEntity(1, &refused);
             continue;
         }
         if (first)
@@ -186,8 +189,18 @@ void MapReader::ReadMapText(const char* text, size_t size)
         else
             counts_.unknown_lines++;
     }
+    for (int32_t at : refused)
+        Note("The brush on line " + std::to_string(at)
+            + " could not be made into a solid and was left out.");
+    if (valveLines_ > 0)
+        Note(std::to_string(valveLines_)
+            + (valveLines_ == 1 ? " face line gives" : " face lines give")
+            + " its texture axes in the Valve 220 form: the texture names, offsets, rotations and "
+              "scales were read, the axes were not.");
     text_ = nullptr;
 }
+
+void MapReader::Note(std::string text) { counts_.notes.push_back(std::move(text)); }
 
 bool MapReader::Stop()
 {
@@ -207,11 +220,26 @@ void MapReader::BeginTextures()
 
 int32_t MapReader::LoadTextures(const char* wadPath)
 {
+    std::vector<std::string> paths;
+    if (wadPath && *wadPath)
+        paths.push_back(wadPath);
+    return LoadTextures(paths);
+}
+
+void MapReader::NoteMissingWad(const std::string& path)
+{
+    Note("The WAD file \"" + path + "\" that the map names was not found: its textures were not "
+         "loaded.");
+}
+
+int32_t MapReader::LoadTextures(const std::vector<std::string>& wadPaths)
+{
     if (!textures_ || !transfer_)
         return 0;
-    std::vector<WadLumpChoice> lumps;
-    if (wadPath && *wadPath && WadTextureListHook)
-        WadTextureListHook(wadPath, &lumps);
+    std::vector<std::vector<WadLumpChoice>> lumps(wadPaths.size());
+    for (size_t w = 0; w < wadPaths.size(); w++)
+        if (WadTextureListHook)
+            WadTextureListHook(wadPaths[w].c_str(), &lumps[w]);
     int32_t loaded = 0;
     const int32_t count = textures_->GetCount();
     for (int32_t i = 0; i < count; i++) {
@@ -220,15 +248,19 @@ int32_t MapReader::LoadTextures(const char* wadPath)
         TextureEntry* t = textures_->Get(i);
         if (!t || t->HasImage())
             continue;
-        const WadLumpChoice* lump = nullptr;
-        for (const WadLumpChoice& l : lumps)
-            if (strcasecmp(l.name, t->GetName()) == 0)
-                lump = &l;
-        // A texture the file lacks stays unloaded: the surfaces that use it still hold it.
-        if (!lump || t->LoadImage(wadPath, lump->record) != 0 || t->ReloadAll() != 0)
-            continue;
-        ++t->referenceCount;
-        loaded++;
+        for (size_t w = 0; w < wadPaths.size(); w++) {
+            const WadLumpChoice* lump = nullptr;
+            for (const WadLumpChoice& l : lumps[w])
+                if (strcasecmp(l.name, t->GetName()) == 0)
+                    lump = &l;
+            // A texture no file has stays unloaded: the surfaces that use it still hold it.
+            if (!lump || t->LoadImage(wadPaths[w].c_str(), lump->record) != 0
+                || t->ReloadAll() != 0)
+                continue;
+            ++t->referenceCount;
+            loaded++;
+            break;
+        }
     }
     TextureIO::EndTransfer(nullptr);
     transfer_ = false;
@@ -290,13 +322,31 @@ void MapReader::SkipBlock()
     }
 }
 
-ModelObject* MapReader::ParseEntity(int depth)
+namespace {
+
+// How the report names an entity: its classname as read.
+std::string EntityNameOf(const EntityRecord& record)
 {
+    if (record.class_id == -1)
+        return "worldspawn";
+    if (record.class_id == kEntityClassCustom)
+        return std::string(record.imported_classname,
+            strnlen(record.imported_classname, sizeof record.imported_classname));
+    const char* name = EntityClassName(record.class_id);
+    return name ? name : "";
+}
+
+} // namespace
+
+ModelObject* MapReader::ParseEntity(int depth, std::vector<int32_t>* refused)
+{
+    const int32_t startLine = line_;
     EntityRecord record;
     SetReaderDefaults(&record);
     int32_t origin[3] = {0, 0, 0};
     DynArray* faces = DynArray::Create(0, int32_t(sizeof(MapFace)), 1);
     std::vector<ModelObject*> children;
+    std::vector<int32_t> refusedChildren;
     bool done = false;
     ModelObject* result = nullptr;
     MapFace face;
@@ -314,6 +364,8 @@ ModelObject* MapReader::ParseEntity(int depth)
             face = MapFace();
             if (ParseFaceLine(line.c_str(), &face)) {
                 record.class_id = 1;
+                if (face.valve220)
+                    valveLines_++;
                 face.vertices = DynArray::Create(0, 12, 1);
                 if (faces && face.vertices && faces->Append(&face) >= 0)
                     face.vertices = nullptr;
@@ -325,7 +377,7 @@ ModelObject* MapReader::ParseEntity(int depth)
         } else if (c == '{') {
             if (depth >= kMaxNesting) {
                 SkipBlock();
-            } else if (ModelObject* child = ParseEntity(depth + 1)) {
+            } else if (ModelObject* child = ParseEntity(depth + 1, &refusedChildren)) {
                 children.push_back(child);
             }
         } else if (c == '}') {
@@ -334,14 +386,23 @@ ModelObject* MapReader::ParseEntity(int depth)
             counts_.unknown_lines++;
         }
     }
+    if (!done && !cancelled_ && !cutShort_) {
+        // The end of the file came first: said once, for the outermost block still open.
+        cutShort_ = true;
+        Note("The file is cut short: it ends before the block that begins on line "
+            + std::to_string(startLine) + " is closed, and that block was left out.");
+    }
 
     if (done && faces) {
         if (record.class_id == 1) {
             result = BuildBrush(faces);
-            if (result)
+            if (result) {
                 counts_.geometric_objects++;
-            else
+            } else {
                 counts_.invalid_geometries++;
+                if (refused)
+                    refused->push_back(startLine);
+            }
         } else if (record.class_id == -1) {
             int32_t t = int32_t(record.object_flags);
             record.object_flags = t == 1 ? 0x20000 : t == 2 ? 0x10000 : t == 3 ? 0x40000 : 0x8000;
@@ -349,16 +410,46 @@ ModelObject* MapReader::ParseEntity(int depth)
                 AttachEntityRecord(world_->root, record);
         } else if (record.class_id >= 2) {
             ModelObject* object = nullptr;
+            if (record.class_id == kEntityClassCustom) {
+                // The writer takes a custom object's classname from its netname, and writes its
+                // brushes only when told to.
+                if (record.netname[0]
+                    && std::strncmp(record.netname, record.imported_classname,
+                           sizeof record.netname)
+                        != 0)
+                    Note("The \"netname\" of the entity \"" + EntityNameOf(record) + "\" on line "
+                        + std::to_string(startLine)
+                        + " was not kept: a custom entity keeps its classname there.");
+                std::memcpy(record.netname, record.imported_classname, sizeof record.netname);
+                record.netname[sizeof record.netname - 1] = 0;
+                if (!children.empty())
+                    record.object_flags |= kEntityCustomGeometry;
+            }
             if (!children.empty() && world_ && world_->root) {
                 object = MakeEntityGroup(children);
             } else {
                 object = MakePointEntityBox(origin, record.box_mode, record.box_size_x,
                     record.box_size_y, record.box_size_z);
+                if (!object) {
+                    counts_.invalid_geometries++;
+                    Note("The entity \"" + EntityNameOf(record) + "\" on line "
+                        + std::to_string(startLine)
+                        + " lies outside the model's range and was left out.");
+                }
             }
             if (object) {
                 AttachEntityRecord(object, record);
                 counts_.entities++;
             }
+        }
+        if (!refusedChildren.empty()) {
+            const std::string name = EntityNameOf(record);
+            for (int32_t at : refusedChildren)
+                Note("The brush on line " + std::to_string(at)
+                    + (name.empty() ? std::string(" in the block")
+                                    : " of the entity \"" + name + "\"")
+                    + " on line " + std::to_string(startLine)
+                    + " could not be made into a solid and was left out.");
         }
     }
     for (int32_t i = 0; faces && i < faces->GetCount(); i++) {
@@ -392,6 +483,31 @@ int MapReader::ParseFaceLine(const char* line, MapFace* face)
     std::memset(face->texture, 0, sizeof face->texture);
     for (size_t i = 0; i < t.size() && i < sizeof face->texture - 1; i++)
         face->texture[i] = char(std::tolower(static_cast<unsigned char>(t[i])));
+    face->valve220 = false;
+    const char* rest = line + std::min(at, std::strlen(line));
+    while (*rest == ' ' || *rest == '\t')
+        rest++;
+    if (*rest == '[') {
+        // [ ux uy uz offset ] [ vx vy vz offset ] rotation xscale yscale: the two bracketed
+        // axes, then the three numbers every face line ends with.
+        std::string n[11];
+        size_t brackets = 0;
+        for (const char* q = rest; *q; q++)
+            brackets += (*q == '[' || *q == ']') ? 1 : 0;
+        size_t from = 0;
+        for (std::string& v : n)
+            if (!Token(rest, &from, " ,\t[]", &v))
+                return 0;
+        if (brackets != 4)
+            return 0;
+        face->x_offset = ToInt(n[3].c_str());
+        face->y_offset = ToInt(n[7].c_str());
+        face->rotation = float(ToReal(n[8].c_str()));
+        face->x_scale = float(ToReal(n[9].c_str()));
+        face->y_scale = float(ToReal(n[10].c_str()));
+        face->valve220 = true;
+        return 1;
+    }
     std::string v[5];
     for (std::string& s : v)
         if (!Token(line, &at, " ,\t", &s))
@@ -486,7 +602,9 @@ void MapReader::ClassIdFromName(const char* classname, EntityRecord* r)
     int32_t id = EntityClassFromClassname(classname);
     if (id >= 3) {
         r->class_id = id;
-        r->box_mode = 1;
+        // An object whose origin the writer puts on its floor stands on it, so that it comes
+        // back where it was.
+        r->box_mode = EntityClassStandsOnFloor(id) ? 3 : 1;
         r->box_size_x = r->box_size_y = r->box_size_z = 10;
         return;
     }
@@ -516,7 +634,7 @@ int MapReader::AttachEntityRecord(ModelObject* object, const EntityRecord& recor
 std::vector<std::string> ImportReportLines(const ImportCounts& c)
 {
     struct Line {
-        int16_t count;
+        int32_t count;
         const char* one;
         const char* many;
     } lines[] = {{c.geometric_objects, "Geometric Object", "Geometric Objects"},
@@ -526,8 +644,21 @@ std::vector<std::string> ImportReportLines(const ImportCounts& c)
     std::vector<std::string> out;
     for (const Line& l : lines) {
         char text[64];
-        std::snprintf(text, sizeof text, "%i %s", int(l.count), l.count == 1 ? l.one : l.many);
+        std::snprintf(text, sizeof text, "%i %s", l.count, l.count == 1 ? l.one : l.many);
         out.push_back(text);
+    }
+    return out;
+}
+
+std::vector<std::string> ImportReportNotes(const ImportCounts& counts)
+{
+    constexpr size_t kShown = 10;
+    std::vector<std::string> out;
+    for (size_t i = 0; i < counts.notes.size() && i < kShown; i++)
+        out.push_back(counts.notes[i]);
+    if (counts.notes.size() > kShown) {
+        const size_t more = counts.notes.size() - kShown;
+        out.push_back("... and " + std::to_string(more) + " more.");
     }
     return out;
 }

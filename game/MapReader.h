@@ -18,10 +18,13 @@ class World;
 
 struct ImportCounts {
     int32_t kind = 22;
-    int16_t geometric_objects = 0;
-    int16_t entities = 0;
-    int16_t invalid_geometries = 0;
-    int16_t unknown_lines = 0;
+    int32_t geometric_objects = 0;
+    int32_t entities = 0;
+    int32_t invalid_geometries = 0;
+    int32_t unknown_lines = 0;
+    // What the counts cannot say, one sentence each: a file cut short, a brush or an entity left
+    // out and where it stood, face lines read only in part.
+    std::vector<std::string> notes;
 };
 
 // One face line of a brush and the solid builder's working data.
@@ -38,6 +41,9 @@ struct MapFace {
     float rotation = 0;
     float x_scale = 0;
     float y_scale = 0;
+    // The line gave its texture axes in brackets (the Valve 220 form); only its offsets,
+    // rotation and scales were taken.
+    bool valve220 = false;
 };
 
 // The texture a face of an imported object names, with its placement, as read.
@@ -88,6 +94,10 @@ public:
     // cannot be loaded, or that a cancel left out, stays in the list unloaded, for the surfaces
     // that use it. Ends the transfer. The number of textures loaded.
     int32_t LoadTextures(const char* wadPath);
+    // The same from several WAD2 files, each texture from the first file that has it.
+    int32_t LoadTextures(const std::vector<std::string>& wadPaths);
+    // Tells the report that a WAD2 file the map names is not there.
+    void NoteMissingWad(const std::string& path);
     const std::vector<ImportedFaceTexture>& FaceTextures() const { return faceTextures_; }
 
     // Line parsing.
@@ -112,7 +122,10 @@ public:
 
 private:
     bool NextLine(std::string* line);
-    ModelObject* ParseEntity(int depth);
+    // `refused` collects the lines of the brush blocks that could not be built, for the block
+    // around them to name.
+    ModelObject* ParseEntity(int depth, std::vector<int32_t>* refused);
+    void Note(std::string text);
     ModelObject* MakeEntityGroup(const std::vector<ModelObject*>& children);
     void SkipBlock();
     ModelObject* NewPolyhedron(
@@ -133,9 +146,14 @@ private:
     const char* text_ = nullptr;
     size_t size_ = 0;
     size_t pos_ = 0;
+    int32_t line_ = 0; // number of the last line read, from 1
+    int32_t valveLines_ = 0;
+    bool cutShort_ = false;
 };
 
 // The four count lines of the import report ("%i %s", singular for a count of 1).
 std::vector<std::string> ImportReportLines(const ImportCounts& counts);
+// The notes the report shows under the counts: the first ten, then how many more there are.
+std::vector<std::string> ImportReportNotes(const ImportCounts& counts);
 // The report's width from the pixel widths of its title and four lines.
 int32_t ImportReportWidth(const int32_t widths[5]);

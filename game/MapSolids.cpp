@@ -1,6 +1,8 @@
 // Brushes to solids: the corners of a brush from its face planes, each face's corners in
 // polygon order, and the polyhedron object made of them; boxes for point entities.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <cstring>
 
 #include "game/MapReader.h"
@@ -41,15 +43,6 @@ void DivideRow(double m[3][3], double e[3][3], int row, double by)
         m[row][c] /= by;
         e[row][c] /= by;
     }
-}
-
-int32_t Saturate(double v)
-{
-    if (!(v > -2147483648.0))
-        return INT32_MIN;
-    if (!(v < 2147483647.0))
-        return INT32_MAX;
-    return int32_t(v);
 }
 
 bool Contains(const DynArray* list, const V3& p)
@@ -174,99 +167,115 @@ double MapReader::CosAngle(const int32_t a[3], const int32_t b[3])
     return (a[0] / la) * (b[0] / lb) + (a[1] / la) * (b[1] / lb) + (a[2] / la) * (b[2] / lb);
 }
 
-int MapReader::BuildFaces(DynArray* faces)
+namespace {
+
+// Twice the area of a polygon of corners in tenths, by Newell's normal.
+double TwiceArea(const DynArray* set)
 {
-    for (int32_t fi = 0; fi < faces->GetCount(); fi++) {
-        MapFace* f = FaceAt(faces, fi);
-        DynArray* set = f->vertices;
-        int32_t n = set ? set->GetCount() : 0;
-        if (n < 3)
-            return 0;
-        const int32_t* named[3] = {f->point1, f->point2, f->point3};
-        int placed = 0;
-        for (int pos = 0; pos < 3; pos++) {
-            int32_t found = -1;
-            for (int32_t i = pos; i < n && found < 0; i++) {
-                V3 v = VertexAt(set, i);
-                if (int64_t(v.v[0]) == int64_t(named[pos][0]) * 10
-                    && int64_t(v.v[1]) == int64_t(named[pos][1]) * 10
-                    && int64_t(v.v[2]) == int64_t(named[pos][2]) * 10)
-                    found = i;
-            }
-            if (found < 0)
-                break;
-            set->Swap(pos, found);
-            placed++;
-        }
-        // Differences of far-apart corners saturate instead of wrapping; such a brush is
-        // refused later for leaving the model's range.
-        auto diff = [&](int32_t i, int32_t j, int32_t out[3]) {
-            V3 a = VertexAt(set, i), b = VertexAt(set, j);
+    double n[3] = {0, 0, 0};
+    const int32_t count = set->GetCount();
+    for (int32_t i = 0; i < count; i++) {
+        const V3 a = VertexAt(set, i), b = VertexAt(set, (i + 1) % count);
+        n[0] += (double(a.v[1]) - b.v[1]) * (double(a.v[2]) + b.v[2]);
+        n[1] += (double(a.v[2]) - b.v[2]) * (double(a.v[0]) + b.v[0]);
+        n[2] += (double(a.v[0]) - b.v[0]) * (double(a.v[1]) + b.v[1]);
+    }
+    return std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+}
+
+// The corners of one face in order around it, turning about the plane normal the way the face
+// line's own three points do, starting at its first point when that is a corner. Any three
+// points of the plane may name it: the order comes from the corners alone.
+bool OrderAroundFace(MapFace* f)
+{
+    DynArray* set = f->vertices;
+    const int32_t n = set ? set->GetCount() : 0;
+    if (n < 3)
+        return false;
+    const double length
+        = std::sqrt(f->normal[0] * f->normal[0] + f->normal[1] * f->normal[1]
+            + f->normal[2] * f->normal[2]);
+    if (!(length > 0))
+        return false;
+    const double axis[3] = {f->normal[0] / length, f->normal[1] / length, f->normal[2] / length};
+    double centre[3] = {0, 0, 0};
+    std::vector<V3> corners;
+    for (int32_t i = 0; i < n; i++) {
+        corners.push_back(VertexAt(set, i));
+        for (int k = 0; k < 3; k++)
+            centre[k] += double(corners.back().v[k]) / n;
+    }
+    // u: towards the corner farthest from the centre; w = axis x u.
+    double u[3] = {0, 0, 0}, far = 0;
+    for (const V3& c : corners) {
+        double d[3] = {c.v[0] - centre[0], c.v[1] - centre[1], c.v[2] - centre[2]};
+        double along = d[0] * axis[0] + d[1] * axis[1] + d[2] * axis[2];
+        for (int k = 0; k < 3; k++)
+            d[k] -= along * axis[k];
+        const double l = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        if (l > far) {
+            far = l;
             for (int k = 0; k < 3; k++)
-                out[k] = Saturate(double(a.v[k]) - double(b.v[k]));
-        };
-        if (placed < 3) {
-            double best = 1.0;
-            int32_t bj = -1, bk = -1;
-            for (int32_t j = 0; j < n; j++)
-                for (int32_t k = j + 1; k < n; k++) {
-                    if (j == 1 || k == 1)
-                        continue;
-                    int32_t a[3], b[3];
-                    diff(j, 1, a);
-                    diff(k, 1, b);
-                    double c = CosAngle(a, b);
-                    if (c < best) {
-                        best = c;
-                        bj = j;
-                        bk = k;
-                    }
-                }
-            // A pick already at position 0 or 2 stays; the other end of the widest angle takes
-            // the free one of the two places.
-            if (bj == 0 && bk != 2) {
-                set->Swap(2, bk);
-            } else if (bj == 2) {
-                set->Swap(0, bk);
-            } else if (bj > 2) {
-                set->Swap(0, bk);
-                set->Swap(2, bj);
-            }
-            // Wind like the regular start: (A - B) x (C - B) against the plane normal.
-            int32_t a[3], c[3];
-            diff(0, 1, a);
-            diff(2, 1, c);
-            int32_t t[3] = {Saturate(std::trunc(double(a[1]) * c[2] - double(a[2]) * c[1])),
-                Saturate(std::trunc(double(a[2]) * c[0] - double(a[0]) * c[2])),
-                Saturate(std::trunc(double(a[0]) * c[1] - double(a[1]) * c[0]))};
-            double ref[3] = {-f->normal[0], -f->normal[1], -f->normal[2]};
-            double lt = std::sqrt(double(t[0]) * t[0] + double(t[1]) * t[1] + double(t[2]) * t[2]);
-            double lr = std::sqrt(ref[0] * ref[0] + ref[1] * ref[1] + ref[2] * ref[2]);
-            double cosine = lt > 0 && lr > 0
-                ? (t[0] * ref[0] + t[1] * ref[1] + t[2] * ref[2]) / (lt * lr)
-                : 0;
-            if (lt == 0 || cosine < 0.98)
-                set->Swap(0, 2);
-        }
-        for (int32_t pos = 3; pos + 1 < n; pos++) {
-            int32_t back[3];
-            diff(pos - 2, pos - 1, back);
-            double best = 1.0;
-            int32_t m = -1;
-            for (int32_t i = pos; i < n; i++) {
-                int32_t d[3];
-                diff(i, pos - 1, d);
-                double c = CosAngle(back, d);
-                if (c < best) {
-                    best = c;
-                    m = i;
-                }
-            }
-            if (m >= 0 && m != pos)
-                set->Swap(pos, m);
+                u[k] = d[k] / l;
         }
     }
-    return 1;
+    if (!(far > 0))
+        return false;
+    const double w[3] = {axis[1] * u[2] - axis[2] * u[1], axis[2] * u[0] - axis[0] * u[2],
+        axis[0] * u[1] - axis[1] * u[0]};
+    std::vector<std::pair<double, V3>> order;
+    for (const V3& c : corners) {
+        const double d[3] = {c.v[0] - centre[0], c.v[1] - centre[1], c.v[2] - centre[2]};
+        order.push_back({std::atan2(d[0] * w[0] + d[1] * w[1] + d[2] * w[2],
+                             d[0] * u[0] + d[1] * u[1] + d[2] * u[2]),
+            c});
+    }
+    std::stable_sort(order.begin(), order.end(),
+        [](const auto& a, const auto& b) { return a.first < b.first; });
+    size_t first = 0;
+    for (size_t i = 0; i < order.size(); i++) {
+        const V3& c = order[i].second;
+        if (int64_t(c.v[0]) == int64_t(f->point1[0]) * 10
+            && int64_t(c.v[1]) == int64_t(f->point1[1]) * 10
+            && int64_t(c.v[2]) == int64_t(f->point1[2]) * 10)
+            first = i;
+    }
+    for (int32_t i = 0; i < n; i++) {
+        V3 c = order[(first + size_t(i)) % order.size()].second;
+        set->SetItem(i, &c);
+    }
+    return true;
+}
+
+} // namespace
+
+int MapReader::BuildFaces(DynArray* faces)
+{
+    // A face that touches the solid only along an edge or at a corner, or that repeats an
+    // earlier face, adds nothing to it: it is dropped and the brush kept, as the compilers do.
+    int32_t fi = 0;
+    while (fi < faces->GetCount()) {
+        MapFace* f = FaceAt(faces, fi);
+        bool keep = OrderAroundFace(f) && TwiceArea(f->vertices) >= 2.0;
+        for (int32_t e = 0; keep && e < fi; e++) {
+            const DynArray* other = FaceAt(faces, e)->vertices;
+            if (other->GetCount() != f->vertices->GetCount())
+                continue;
+            bool same = true;
+            for (int32_t i = 0; same && i < f->vertices->GetCount(); i++)
+                same = Contains(other, VertexAt(f->vertices, i));
+            keep = !same;
+        }
+        if (keep) {
+            fi++;
+            continue;
+        }
+        if (f->vertices)
+            f->vertices->Destroy();
+        faces->RemoveAt(fi);
+    }
+    // Four faces at least close a solid.
+    return faces->GetCount() >= 4 ? 1 : 0;
 }
 
 bool MapReader::MakeVertex(int32_t x, int32_t y, int32_t z, int32_t out[3])
@@ -311,18 +320,15 @@ ModelObject* MapReader::BuildBrush(DynArray* faces)
     DropOutsideVertices(faces);
     if (!BuildFaces(faces))
         return nullptr;
+    // Each face's corners as model vertices. Corners that differ only in tenths of a unit
+    // become one vertex, which a face lists once; a face left with fewer than three corners
+    // has no area and is dropped.
     DynArray* vertices = DynArray::Create(0, 12, 4);
-    DynArray* faceLists = DynArray::Create(0, int32_t(sizeof(DynArray*)), 4);
-    bool ok = vertices && faceLists;
-    for (int32_t fi = 0; ok && fi < faces->GetCount(); fi++) {
+    std::vector<std::vector<int16_t>> lists;
+    bool ok = vertices != nullptr;
+    for (int32_t fi = 0; ok && fi < faces->GetCount();) {
         MapFace* f = FaceAt(faces, fi);
-        DynArray* indices = DynArray::Create(0, 2, 4);
-        ok = indices && faceLists->Append(&indices) >= 0;
-        if (!ok) {
-            if (indices)
-                indices->Destroy();
-            break;
-        }
+        std::vector<int16_t> list;
         for (int32_t i = 0; ok && i < f->vertices->GetCount(); i++) {
             V3 t = VertexAt(f->vertices, i);
             V3 m;
@@ -332,10 +338,30 @@ ModelObject* MapReader::BuildBrush(DynArray* faces)
             if (ok && at < 0)
                 at = vertices->Append(&m);
             ok = ok && at >= 0 && at <= INT16_MAX;
-            int16_t index = int16_t(at);
-            if (ok)
-                indices->Append(&index);
+            if (ok && std::find(list.begin(), list.end(), int16_t(at)) == list.end())
+                list.push_back(int16_t(at));
         }
+        if (ok && list.size() < 3) {
+            f->vertices->Destroy();
+            faces->RemoveAt(fi);
+            continue;
+        }
+        lists.push_back(std::move(list));
+        fi++;
+    }
+    ok = ok && lists.size() >= 4;
+    DynArray* faceLists = ok ? DynArray::Create(0, int32_t(sizeof(DynArray*)), 4) : nullptr;
+    ok = ok && faceLists;
+    for (size_t fi = 0; ok && fi < lists.size(); fi++) {
+        DynArray* indices = DynArray::Create(0, 2, 4);
+        ok = indices && faceLists->Append(&indices) >= 0;
+        if (!ok) {
+            if (indices)
+                indices->Destroy();
+            break;
+        }
+        for (int16_t index : lists[fi])
+            indices->Append(&index);
     }
     if (!ok) {
         for (int32_t i = 0; faceLists && i < faceLists->GetCount(); i++) {
@@ -458,7 +484,8 @@ void MapReader::Place(ModelObject* object)
         return;
     if (layer_)
         d->SetLayer(layer_, 0);
-    d->AssignToRoom();
+    // No room assignment: a solid of the map that happens to hold another object stays a solid,
+    // and what lies inside it stays an object (or entity) of its own, as the map has them.
     if (objectAdded)
         objectAdded(objectAddedContext, object, 3, 1011);
 }

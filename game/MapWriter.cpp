@@ -1,5 +1,6 @@
 #include "game/MapWriter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sys/stat.h>
@@ -131,24 +132,37 @@ int MapWriter::WriteWorldSpawn(ModelObject* root, const MapExportSetup& exportSe
 
     WriteLine("{\r\n");
     WriteLine(" \"classname\" \"worldspawn\" \r\n");
-    if (FileExists(wadPath) && wadPath.size() <= 255)
-        WriteTextKey(" \"wad\"", wadPath.c_str());
+    // The compiler needs every WAD2 file the level's textures come from: those first, then the
+    // level's own (or the default) when it is another, as one list separated by ';'.
+    std::vector<std::string> wads;
+    auto take = [&wads](const std::string& path) {
+        if (FileExists(path) && path.size() <= 255 && path.find(';') == std::string::npos
+            && std::find(wads.begin(), wads.end(), path) == wads.end())
+            wads.push_back(path);
+    };
+    for (const std::string& path : setup.textureWads)
+        take(path);
+    take(wadPath);
+    std::string wadList;
+    for (const std::string& path : wads)
+        if (wadList.size() + path.size() + 1 <= 1023)
+            wadList += (wadList.empty() ? "" : ";") + path;
+    if (!wadList.empty())
+        WriteTextKey(" \"wad\"", wadList.c_str());
     else
         AlertBox("Could not find wad file.");
     if (!message.empty()) {
-        CopyUserMessage(&record);
-        // The line number lands in the stored record.
-        Attribute* attribute = nullptr;
-        if (root->GetAttributes()->FindByType(kAttributeHexen, &attribute)) {
-            uint8_t bytes[EntityRecord::kSize];
-            record.ToBytes(bytes);
-            root->GetAttributes()->SetData(attribute, bytes, uint32_t(EntityRecord::kSize));
-        }
-        if (message.find_first_of("\r\n") == std::string::npos)
-            WriteLine("\"message\" \"" + std::to_string(record.message_line) + "\" //" + message
-                + "\r\n");
-        else
+        if (message.find_first_of("\r\n") != std::string::npos) {
             AlertBox("WARNING: A message with a line break was not written.");
+        } else if (WriteMessageLine(&record)) {
+            // The line number lands in the stored record.
+            Attribute* attribute = nullptr;
+            if (root->GetAttributes()->FindByType(kAttributeHexen, &attribute)) {
+                uint8_t bytes[EntityRecord::kSize];
+                record.ToBytes(bytes);
+                root->GetAttributes()->SetData(attribute, bytes, uint32_t(EntityRecord::kSize));
+            }
+        }
     }
     WriteLine(" \"worldtype\" \"" + std::to_string(worldType) + "\"\r\n");
     if (!midi.empty())
@@ -158,6 +172,32 @@ int MapWriter::WriteWorldSpawn(ModelObject* root, const MapExportSetup& exportSe
     if (light >= 1)
         WriteLine(" \"light\" \"" + std::to_string(light) + "\"\r\n");
     return 0;
+}
+
+bool MessageIsLineNumber(const char* message)
+{
+    // Whole numbers only: a map read back holds the strings file's line number as its text.
+    if (!message || !*message)
+        return false;
+    size_t n = 0;
+    for (; message[n]; n++)
+        if (message[n] < '0' || message[n] > '9' || n >= 9)
+            return false;
+    return true;
+}
+
+bool MapWriter::WriteMessageLine(EntityRecord* record)
+{
+    if (MessageIsLineNumber(record->message)) {
+        // Already the number of a line of the strings file: written as it is, and neither the
+        // strings file nor the document's message list is touched.
+        WriteLine(std::string("\"message\" \"") + record->message + "\"\r\n");
+        return false;
+    }
+    CopyUserMessage(record);
+    WriteLine(std::string("\"message\" \"") + std::to_string(record->message_line) + "\" //"
+        + record->message + "\r\n");
+    return true;
 }
 
 int MapWriter::EndFirstPass()

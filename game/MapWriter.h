@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "game/BrushBuilder.h"
 
@@ -58,6 +59,8 @@ struct MapExportSetup {
     std::string programDirectory; // with its trailing separator
     std::string documentPath; // the document's file; empty for a document without one
     bool haveDocument = true;
+    // The WAD2 files the level's textures were loaded from, in the order they were met.
+    std::vector<std::string> textureWads;
 };
 
 class MapWriter : public BrushBuilder {
@@ -92,6 +95,9 @@ public:
 
     // Level messages.
     int CopyUserMessage(EntityRecord* record);
+    // The "message" line of a record whose message is not empty; true when the text was looked
+    // up (and perhaps added) in the strings file and its line number stored in the record.
+    bool WriteMessageLine(EntityRecord* record);
     static int ReadMessageLine(char* out, FILE* file);
     static int ParseMessageLine(const char* line, int32_t* number, char* text);
 
@@ -119,6 +125,8 @@ private:
     void Remember(DynArray* list, const char* text);
 };
 
+// True for a message text that is a strings file line number (digits only).
+bool MessageIsLineNumber(const char* message);
 // The face line's texture part: " name x y rot xs ys -1\r\n".
 std::string FaceLineTexturePart(const char* texture, const FacePlacement& placement);
 // " ( x y z )" of a map point.

@@ -1,5 +1,7 @@
 #include "game/ModelMapExport.h"
 
+#include <algorithm>
+
 #include "model/DesignObject.h"
 #include "model/Document.h"
 #include "model/Layer.h"
@@ -189,6 +191,16 @@ int ExportDocumentMap(DesignDocument* document, const std::string& path,
     request.world = document ? document->world : nullptr;
     request.path = path;
     request.setup = setup;
+    for (int32_t i = 0; document && i < document->textures.GetCount(); i++) {
+        const TextureEntry* t = document->textures.Get(i);
+        const ImageSource* source = t && t->image ? t->image->source : nullptr;
+        if (source && source->Kind() == kImageWad && source->GetPath()[0]) {
+            const std::string wad = source->GetPath();
+            std::vector<std::string>& wads = request.setup.textureWads;
+            if (std::find(wads.begin(), wads.end(), wad) == wads.end())
+                wads.push_back(wad);
+        }
+    }
     request.skipOpaqueFeatures = skipOpaqueFeatures;
     request.textures = &textures;
     if (document) {

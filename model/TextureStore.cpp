@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <strings.h>
 
 #include "model/ChunkRead.h"
 #include "model/ModelObject.h"
@@ -1031,8 +1032,18 @@ int ReadReference(ChunkStream* s, TextureEntry* e)
     if (file.GetFullPath(path) != 0)
         return 1;
     // Exists answers 0 for a file that is there.
-    if (file.Exists() == 0)
-        return e->LoadImage(path, nullptr) == 0 ? 0 : 1;
+    if (file.Exists() == 0) {
+        if (TextureTypeForPath(path) != MakeTag("WAD"))
+            return e->LoadImage(path, nullptr) == 0 ? 0 : 1;
+        // A WAD2 file holds many textures: the entry's is the lump of its name.
+        std::vector<WadLumpChoice> lumps;
+        if (!WadTextureListHook || WadTextureListHook(path, &lumps) != 0)
+            return 1;
+        for (const WadLumpChoice& lump : lumps)
+            if (strncasecmp(lump.name, e->GetName(), sizeof lump.name) == 0)
+                return e->LoadImage(path, lump.record) == 0 ? 0 : 1;
+        return 1;
+    }
     // Gone: a gallery drops it; a document takes the last gallery's picture of the very file
     // the reference names, else drops it.
     TextureList* gallery = Io().lastGallery;
@@ -1054,7 +1065,7 @@ int ReadEntry(ChunkStream* s)
 {
     TextureEntry* current = nullptr;
     TextureEntry* match = nullptr;
-    bool resolved = false, dropped = false, damaged = false;
+    bool resolved = false, dropped = false, damaged = false, unloaded = false;
     int r = 0;
     while (r == 0) {
         const int32_t tag = NextBodyChunk(s, &damaged);
@@ -1087,8 +1098,10 @@ int ReadEntry(ChunkStream* s)
             const int got = ReadReference(s, current);
             if (got < 0)
                 r = got;
-            else if (got > 0)
+            else if (got > 0 && Io().gallery)
                 dropped = true;
+            else if (got > 0)
+                unloaded = true; // a document keeps the entry, named, for its users
             else {
                 resolved = true;
                 match = nullptr;
@@ -1116,6 +1129,10 @@ int ReadEntry(ChunkStream* s)
         return r;
     }
     if (!match) {
+        // A file that could not be read leaves the entry without pixels, as the map import
+        // leaves a texture its WAD lacks; it keeps its name and its users.
+        if (unloaded && !current->image)
+            return 0;
         r = current->ReloadAll();
         if (r == 0)
             ++current->referenceCount;

@@ -179,16 +179,16 @@ TEST_F(GameSettingsTest, WhatTheDialogShowsForTheSettingsFileAndCancelKeepsBoth)
         const char* exe;
         const char* strings;
     } cases[] = {
-        {"", "Paladin", "Apprentice", "C:\\hexen\\h2.exe", "C:\\Hexen\\data1\\strings.txt"},
+        {"", "Paladin", "Apprentice", "C:\\hexen\\h2.exe", "C:\\Hexen/data1/strings.txt"},
         {"[Hexen2Info]\nPlayerClass=0\nSkill=1\n", "Paladin", "Squire", "C:\\hexen\\h2.exe",
-            "C:\\Hexen\\data1\\strings.txt"},
+            "C:\\Hexen/data1/strings.txt"},
         {"[Hexen2Info]\nPlayerClass=9\nSkill=3\nExeName=D:\\h2\\h2.exe\n", "Paladin", "Lord",
-            "D:\\h2\\h2.exe", "C:\\Hexen\\data1\\strings.txt"},
+            "D:\\h2\\h2.exe", "C:\\Hexen/data1/strings.txt"},
         {"[Hexen2Info]\nPlayerClass=2\nSkill=1\nHexen2Path=E:\\Games\\H2\n", "Crusader",
-            "Holy Avenger", "C:\\hexen\\h2.exe", "E:\\Games\\H2\\data1\\strings.txt"},
+            "Holy Avenger", "C:\\hexen\\h2.exe", "E:\\Games\\H2/data1/strings.txt"},
         // A skill outside 0 to 3 leaves the list without a selection.
         {"[Hexen2Info]\nPlayerClass=3\nSkill=7\n", "Necromancer", "", "C:\\hexen\\h2.exe",
-            "C:\\Hexen\\data1\\strings.txt"},
+            "C:\\Hexen/data1/strings.txt"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ini);
@@ -210,7 +210,7 @@ TEST_F(GameSettingsTest, WhatTheDialogShowsForTheSettingsFileAndCancelKeepsBoth)
         EXPECT_EQ(shown.world, "Medieval");
         EXPECT_EQ(shown.title, "Untitled Level");
         EXPECT_EQ(shown.cd, "0");
-        EXPECT_EQ(shown.wad, folder + "Textures\\kelbor.wad");
+        EXPECT_EQ(shown.wad, folder + "Textures/kelbor.wad");
         EXPECT_EQ(shown.midi, "None");
         EXPECT_EQ(Slurp(folder + "hx2.ini"), before);
         EntityRecord r;
@@ -285,7 +285,7 @@ TEST_F(GameSettingsTest, OkWritesTheSettingsFileThenTheWorldRecord)
     EXPECT_STREQ(after.message, "Untitled Level");
     EXPECT_STREQ(after.midi, "castle.MID");
     EXPECT_STREQ(after.wad, "D:\\tex\\my.wad");
-    EXPECT_STREQ(after.strings_file, "C:\\Hexen\\data1\\strings.txt");
+    EXPECT_STREQ(after.strings_file, "C:\\Hexen/data1/strings.txt");
     EXPECT_EQ(after.soundtype, 12);
     EXPECT_EQ(after.health, 55);
     EXPECT_EQ(after.class_id, -1);
