@@ -558,9 +558,23 @@ int MapWriter::WriteOrigin(const EntityRecord* record)
     if (!b)
         return 0;
     const bool onFloor = EntityClassStandsOnFloor(record ? record->class_id : 0);
-    float x = float((b[0] + b[3]) * scale / 2);
-    float y = float((b[1] + b[4]) * scale / 2);
-    float z = onFloor ? float(b[2] * scale) : float((b[2] + b[5]) * scale / 2);
+    // The object's own corners where it has them: bounds in whole model units would move an
+    // object that stands below zero, or off the grid, by a map unit on each export and import.
+    double lo[3] = {double(b[0]), double(b[1]), double(b[2])};
+    double hi[3] = {double(b[3]), double(b[4]), double(b[5])};
+    const DynArray* corners = currentObject->worldVertices;
+    for (int32_t i = 0; corners && i < corners->GetCount(); i++) {
+        FixedPoint3 p;
+        corners->GetItem(i, &p);
+        const double c[3] = {FixedToDouble(p.x), FixedToDouble(p.y), FixedToDouble(p.z)};
+        for (int k = 0; k < 3; k++) {
+            lo[k] = i == 0 ? c[k] : std::min(lo[k], c[k]);
+            hi[k] = i == 0 ? c[k] : std::max(hi[k], c[k]);
+        }
+    }
+    float x = float((lo[0] + hi[0]) * scale / 2);
+    float y = float((lo[1] + hi[1]) * scale / 2);
+    float z = onFloor ? float(lo[2] * scale) : float((lo[2] + hi[2]) * scale / 2);
     WriteLine(
         " \"origin\" \"" + Number(x, 0) + " " + Number(y, 0) + " " + Number(z, 0) + " \"\r\n");
     return 0;

@@ -194,8 +194,8 @@ void MapReader::ReadMapText(const char* text, size_t size)
             + " could not be made into a solid and was left out.");
     if (valveLines_ > 0)
         Note(std::to_string(valveLines_)
-            + (valveLines_ == 1 ? " face line gives" : " face lines give")
-            + " its texture axes in the Valve 220 form: the texture names, offsets, rotations and "
+            + (valveLines_ == 1 ? " face line gives its" : " face lines give their")
+            + " texture axes in the Valve 220 form: the texture names, offsets, rotations and "
               "scales were read, the axes were not.");
     text_ = nullptr;
 }
@@ -386,7 +386,7 @@ ModelObject* MapReader::ParseEntity(int depth, std::vector<int32_t>* refused)
             counts_.unknown_lines++;
         }
     }
-    if (!done && !cancelled_ && !cutShort_) {
+    if (!done && !cancelled_ && depth == 1 && !cutShort_) {
         // The end of the file came first: said once, for the outermost block still open.
         cutShort_ = true;
         Note("The file is cut short: it ends before the block that begins on line "

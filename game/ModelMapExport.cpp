@@ -78,7 +78,9 @@ void ModelWalkBridge::SetCurrentFeature(SurfaceFeature* feature)
 
 namespace {
 
-bool Loaded(const TextureEntry* t) { return t && t->HasImage(); }
+// A texture with pixels, or one whose file could not be read but whose name the level keeps:
+// the compiler finds it by its name.
+bool Loaded(const TextureEntry* t) { return t && (t->HasImage() || t->GetName()[0]); }
 
 void SurfacePlacement(const Surface* s, FacePlacement* p)
 {
@@ -163,7 +165,8 @@ bool ModelTextureLookup::TextureMapping(
     if (!used)
         return false;
     texture->name = used->GetName();
-    texture->tiled = used->tileX != 0;
+    // Without pixels there is no image to fit: the placement stays the one the face carries.
+    texture->tiled = used->tileX != 0 || !used->HasImage();
     ImageBounds(used, texture);
     return true;
 }

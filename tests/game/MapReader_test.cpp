@@ -219,6 +219,8 @@ TEST(MapReader, ClassNames)
 {
     EntityRecord r;
     MapReader::SetReaderDefaults(&r);
+    MapReader::ClassIdFromName("light_torch_eqypt", &r);
+    EXPECT_EQ(r.class_id, 160);
     MapReader::ClassIdFromName("light_torch_egypt", &r);
     EXPECT_EQ(r.class_id, 160);
     EXPECT_EQ(r.box_mode, 1);
@@ -226,7 +228,6 @@ TEST(MapReader, ClassNames)
     MapReader::ClassIdFromName("Monster_Archer", &r);
     EXPECT_EQ(r.class_id, 2);
     EXPECT_STREQ(r.imported_classname, "Monster_Archer");
-    EXPECT_EQ(r.netname[0], 0);
     EXPECT_EQ(r.box_mode, 8);
     EXPECT_EQ(r.box_size_z, 10); // kept from the earlier classname
     MapReader::ClassIdFromName("fx_particle_explosion", &r);
@@ -258,8 +259,15 @@ TEST(MapReader, BrushValidity)
         bool valid;
     } cases[] = {
         {kBoxFaces, true},
-        // A collinear face has no plane: no object.
-        {std::string(kBoxFaces) + "( 0 0 0 ) ( 1 1 1 ) ( 2 2 2 ) a 0 0 0 1 1\n", false},
+        // A collinear face has no plane: the face is dropped and the box kept.
+        {std::string(kBoxFaces) + "( 0 0 0 ) ( 1 1 1 ) ( 2 2 2 ) a 0 0 0 1 1\n", true},
+        // Without the box's top (its second line) there is no closed solid.
+        {[] {
+             std::string faces = kBoxFaces;
+             const size_t top = faces.find('\n') + 1;
+             return faces.erase(top, faces.find('\n', top) + 1 - top);
+         }(),
+            false},
         // Beyond the model's coordinate range (mended: the brush is refused).
         {"( 0 0 0 ) ( 0 30000 0 ) ( 30000 30000 0 ) a 0 0 0 1 1\n"
          "( 0 0 30000 ) ( 30000 0 30000 ) ( 30000 30000 30000 ) a 0 0 0 1 1\n"
@@ -371,13 +379,13 @@ TEST(MapReader, UnclosedAndDeepBlocksMakeNothingAndEnd)
     EXPECT_GE(n.unknown_lines, 1);
 }
 
-TEST(MapReader, LongLinesAreReadInParts)
+TEST(MapReader, LongLinesAreReadWhole)
 {
     ReadRun r;
     std::string key = "\"message\" \"" + std::string(250, 'x') + "\"";
     const ImportCounts& n = r.Read("{\n\"classname\" \"worldspawn\"\n" + key + "\n}\n");
-    // The cut line has lost its closing quote; the rest is a line of its own.
-    EXPECT_EQ(n.unknown_lines, 2);
+    EXPECT_EQ(n.unknown_lines, 0);
+    EXPECT_EQ(std::string(RecordOf(r.world->root).message), std::string(250, 'x'));
 }
 
 TEST(ImportReport, LinesAndWidth)

@@ -568,7 +568,10 @@ TEST(MapEntities, DefaultsAndRulesOfTheTable)
             "\"v_angle\""},
         {129, [](EntityRecord& r) { r.v_angle_x = 10, r.v_angle_y = 1, r.v_angle_z = 5; },
             "\"v_angle\" \"10 1 5\"", nullptr},
-        {2, [](EntityRecord& r) { r.angle = 0, r.angle_form = 1; }, nullptr, "\"angle\""},
+        // Down (-2) and up (-1) live in the form alone; no angle and no form write nothing.
+        {2, [](EntityRecord& r) { r.angle = 0, r.angle_form = 1; }, "\"angle\" \"-2\"", nullptr},
+        {2, [](EntityRecord& r) { r.angle = 0, r.angle_form = 2; }, "\"angle\" \"-1\"", nullptr},
+        {2, [](EntityRecord& r) { r.angle = 0, r.angle_form = 0; }, nullptr, "\"angle\""},
         {194, [](EntityRecord& r) { r.object_flags = 0x2 | 0x8; }, "\"message\" \"1\"", nullptr},
         {194, [](EntityRecord& r) { r.object_flags = 0x10; }, nullptr, "\"message\""},
         {2, [](EntityRecord& r) { std::strcpy(r.netname, "a\"b"); }, nullptr, "\"classname\""},

@@ -279,7 +279,8 @@ TEST(ModelMapExport, FacesCarryTheTexturesOfTheirSurfacesWhenLoaded)
     s->textureOffsetY = -8;
     s->textureRotation = 90;
     s->textureScaleX = 0.5;
-    // A texture without pixels is not written: its faces are untextured.
+    // A texture whose file could not be read keeps its name on its faces, for the compiler
+    // to find; with no image it is not fitted.
     auto* unloaded = new TextureEntry(&doc.d->textures);
     unloaded->SetName("missing");
     SurfaceRender* bottom = FaceWithNormal(box, 2, -1);
@@ -297,8 +298,8 @@ TEST(ModelMapExport, FacesCarryTheTexturesOfTheirSurfacesWhenLoaded)
          (at = text.find(" None 0 0 0.0 1.000 1.000 -1\r\n", at)) != std::string::npos; at++)
         nones++;
     EXPECT_EQ(stones, 1);
-    EXPECT_EQ(nones, 5);
-    EXPECT_EQ(text.find("missing"), std::string::npos);
+    EXPECT_EQ(nones, 4);
+    EXPECT_NE(text.find(" missing 0 0 0.0 1.000 1.000 -1\r\n"), std::string::npos);
 
     // The object's own texture serves every face; a surface's own one still wins on its face.
     TextureEntry* brick = LoadedTexture(doc.d, "brick");

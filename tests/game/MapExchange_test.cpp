@@ -1,0 +1,771 @@
+// Maps as other editors write them, through the calls File > Hexen Import and File > Hexen
+// Export make: every entity, key, solid and texture comes back out, and the report says what it
+// could not take.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "MapTestSupport.h"
+#include "game/MapImport.h"
+#include "game/MapReader.h"
+#include "game/ModelMapExport.h"
+#include "model/Document.h"
+#include "model/EntityRecord.h"
+#include "model/ModelObject.h"
+#include "model/Surface.h"
+#include "model/TextureEntry.h"
+#include "model/TextureStore.h"
+#include "model/World.h"
+#include "platform/K_Offscreen.h"
+
+namespace {
+
+std::string Folder()
+{
+    const std::string dir = testing::TempDir() + "map_exchange/";
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+std::string WriteText(const std::string& path, const std::string& text)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// Six face lines of an axial box, each naming three corners in the order the writer does
+// (its plane normal pointing into the box).
+std::string BoxFaces(int x0, int y0, int z0, int x1, int y1, int z1, const std::string& tex = "w")
+{
+    auto p = [](int x, int y, int z) {
+        return "( " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z) + " )";
+    };
+    const std::string t = " " + tex + " 0 0 0 1 1\n";
+    return p(x1, y1, z0) + " " + p(x0, y1, z0) + " " + p(x0, y0, z0) + t + p(x1, y1, z1) + " "
+        + p(x1, y0, z1) + " " + p(x0, y0, z1) + t + p(x1, y0, z1) + " " + p(x1, y0, z0) + " "
+        + p(x0, y0, z0) + t + p(x1, y1, z1) + " " + p(x0, y1, z1) + " " + p(x0, y1, z0) + t
+        + p(x0, y1, z1) + " " + p(x0, y0, z1) + " " + p(x0, y0, z0) + t + p(x1, y1, z1) + " "
+        + p(x1, y1, z0) + " " + p(x1, y0, z0) + t;
+}
+
+std::string Brush(const std::string& faces) { return "{\n" + faces + "}\n"; }
+
+std::string Entity(const std::string& classname, const std::string& body)
+{
+    return "{\n\"classname\" \"" + classname + "\"\n" + body + "}\n";
+}
+
+// One entity of an exported map: its keys (the first value of each) and its brushes.
+struct MapEntity {
+    std::map<std::string, std::string> keys;
+    std::vector<ParsedBrush> brushes;
+    std::string Get(const std::string& key) const
+    {
+        auto it = keys.find(key);
+        return it == keys.end() ? std::string() : it->second;
+    }
+};
+
+std::vector<MapEntity> ParseEntities(const std::string& text)
+{
+    std::vector<MapEntity> out;
+    std::istringstream in(text);
+    std::string line;
+    int depth = 0;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const size_t first = line.find_first_not_of(' ');
+        if (first == std::string::npos || line.compare(first, 2, "//") == 0)
+            continue;
+        if (line[first] == '{') {
+            if (++depth == 1)
+                out.emplace_back();
+            else
+                out.back().brushes.emplace_back();
+        } else if (line[first] == '}') {
+            depth--;
+        } else if (line[first] == '"' && depth == 1) {
+            const size_t q1 = line.find('"', first + 1), q2 = line.find('"', q1 + 1),
+                         q3 = line.find('"', q2 + 1);
+            const std::string key = line.substr(first + 1, q1 - first - 1);
+            if (!out.back().keys.count(key))
+                out.back().keys[key] = line.substr(q2 + 1, q3 - q2 - 1);
+        } else if (line[first] == '(' && depth == 2) {
+            std::array<Point3d, 3> p;
+            std::istringstream ls(line);
+            for (int i = 0; i < 3; i++) {
+                std::string open, close;
+                ls >> open >> p[i].x >> p[i].y >> p[i].z >> close;
+            }
+            out.back().brushes.back().planes.push_back(p);
+        }
+    }
+    return out;
+}
+
+struct Imported {
+    DesignDocument* document = nullptr;
+    ImportCounts counts;
+    Imported() = default;
+    Imported(const Imported&) = delete;
+    ~Imported()
+    {
+        if (document)
+            document->Destroy();
+    }
+};
+
+// File > Hexen Import of the map; the WAD dialog answers with `wad` (cancelled when empty).
+void Import(const std::string& path, Imported* out, const std::string& wad = std::string(),
+    int* wadAsked = nullptr)
+{
+    MapImportServices s;
+    s.chooseWad = [wad, wadAsked](const char*, std::string* chosen) {
+        if (wadAsked)
+            ++*wadAsked;
+        *chosen = wad;
+        return !wad.empty();
+    };
+    out->document = ImportMapDocument(path, s, &out->counts);
+    ASSERT_NE(out->document, nullptr);
+}
+
+// File > Hexen Export of the document; the map's text.
+std::string Export(DesignDocument* d, const std::string& path, MapExportSetup setup = {})
+{
+    EXPECT_EQ(ExportDocumentMap(d, path, setup, 0), kMapExportDone);
+    return ReadText(path);
+}
+
+std::string ImportExport(const std::string& name, const std::string& map, Imported* in)
+{
+    const std::string path = WriteText(Folder() + name + ".map", map);
+    Import(path, in);
+    return Export(in->document, Folder() + name + "-out.map");
+}
+
+std::vector<std::string> Classnames(const std::vector<MapEntity>& entities)
+{
+    std::vector<std::string> out;
+    for (const MapEntity& e : entities)
+        out.push_back(e.Get("classname"));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+const MapEntity* Find(const std::vector<MapEntity>& entities, const std::string& classname)
+{
+    for (const MapEntity& e : entities)
+        if (e.Get("classname") == classname)
+            return &e;
+    return nullptr;
+}
+
+std::string Joined(const std::vector<std::string>& notes)
+{
+    std::string out;
+    for (const std::string& n : notes)
+        out += n + "\n";
+    return out;
+}
+
+// The alerts of an export other than those of the texture file the tests do not have.
+std::string OtherAlerts(const AlertCatcher&)
+{
+    std::string out;
+    for (const std::string& a : AlertCatcher::Texts())
+        if (a != "Could not find wad file."
+            && a != "WARNING: One or more geometric items without a texture were found.")
+            out += a + "\n";
+    return out;
+}
+
+const std::string kStart = Entity("info_player_start", "\"origin\" \"-200 -200 24\"\n");
+
+} // namespace
+
+TEST(MapExchange, EntitiesAndSolidsInsideOthersStayTheirOwn)
+{
+    const struct {
+        const char* name;
+        std::string map;
+        // classname -> number of brushes it must keep
+        std::map<std::string, size_t> brushes;
+    } cases[] = {
+        {"light-in-trigger",
+            Entity("worldspawn", Brush(BoxFaces(-400, -400, -16, 400, 400, 0)))
+                + Entity("trigger_once", Brush(BoxFaces(0, 0, 0, 200, 200, 200)))
+                + Entity("light", "\"origin\" \"100 100 100\"\n") + kStart,
+            {{"worldspawn", 1}, {"trigger_once", 1}, {"light", 0}, {"info_player_start", 0}}},
+        {"trigger-then-enclosing-wall",
+            Entity("worldspawn", "")
+                + Entity("trigger_multiple", Brush(BoxFaces(100, 100, 100, 150, 150, 150)))
+                + Entity("func_wall", Brush(BoxFaces(0, 0, 0, 300, 300, 300))) + kStart,
+            {{"worldspawn", 0}, {"trigger_multiple", 1}, {"func_wall", 1},
+                {"info_player_start", 0}}},
+        {"block-in-block",
+            Entity("worldspawn",
+                Brush(BoxFaces(0, 0, 0, 300, 300, 300)) + Brush(BoxFaces(100, 100, 100, 200, 200, 200)))
+                + kStart,
+            {{"worldspawn", 2}, {"info_player_start", 0}}},
+        {"start-in-world-brush",
+            Entity("worldspawn", Brush(BoxFaces(-300, -300, -300, 300, 300, 300))) + kStart,
+            {{"worldspawn", 1}, {"info_player_start", 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AlertCatcher alerts;
+        Imported in;
+        const std::vector<MapEntity> out = ParseEntities(ImportExport(c.name, c.map, &in));
+        std::vector<std::string> want;
+        for (const auto& [classname, n] : c.brushes)
+            want.push_back(classname);
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(Classnames(out), want);
+        for (const auto& [classname, n] : c.brushes) {
+            const MapEntity* e = Find(out, classname);
+            ASSERT_NE(e, nullptr) << classname;
+            ASSERT_EQ(e->brushes.size(), n) << classname;
+            // Solid brushes, not shells of slabs: six planes each, closed and convex.
+            for (const ParsedBrush& b : e->brushes) {
+                EXPECT_EQ(b.planes.size(), 6u) << classname;
+                EXPECT_EQ(CheckClosedConvex(b, 0.5), "") << classname;
+            }
+        }
+    }
+}
+
+namespace {
+
+// The writer's three points of each box face, replaced by other points of the same plane that
+// name it with the same side inwards.
+std::string BoxFacesNamedOtherwise(int lo, int hi, int variant)
+{
+    std::istringstream in(BoxFaces(lo, lo, lo, hi, hi, hi));
+    std::string line, out;
+    while (std::getline(in, line)) {
+        std::array<std::array<long, 3>, 3> q;
+        std::istringstream ls(line);
+        for (auto& p : q) {
+            std::string open, close;
+            ls >> open >> p[0] >> p[1] >> p[2] >> close;
+        }
+        std::array<std::array<long, 3>, 3> p;
+        for (int k = 0; k < 3; k++) {
+            if (variant == 0) {
+                // Three corners of the face, the one between the second and third skipped:
+                // the fourth corner q1 + q3 - q2 stands in for q3.
+                p[0][k] = q[0][k];
+                p[1][k] = q[1][k];
+                p[2][k] = q[0][k] + q[2][k] - q[1][k];
+            } else {
+                // Points that are no corners: beyond the face on its plane, and mid-edge.
+                p[0][k] = q[0][k] + (q[0][k] - q[1][k]);
+                p[1][k] = (q[0][k] + q[1][k]) / 2;
+                p[2][k] = q[2][k] + 2 * (q[2][k] - q[1][k]);
+            }
+        }
+        auto text = [](const std::array<long, 3>& a) {
+            return "( " + std::to_string(a[0]) + " " + std::to_string(a[1]) + " "
+                + std::to_string(a[2]) + " )";
+        };
+        out += text(p[0]) + " " + text(p[1]) + " " + text(p[2]) + " w 0 0 0 1 1\n";
+    }
+    return out;
+}
+
+// Every face of the object is a simple polygon: its corners turn one way all round.
+void ExpectSimpleFaces(ModelObject* o, int32_t faces, int32_t corners)
+{
+    ASSERT_EQ(o->meshFaces->GetCount(), faces);
+    for (int32_t f = 0; f < faces; f++) {
+        DynArray* l = nullptr;
+        o->meshFaces->GetItem(f, &l);
+        ASSERT_EQ(l->GetCount(), corners) << "face " << f;
+        std::vector<Point3d> p;
+        for (int32_t i = 0; i < l->GetCount(); i++) {
+            int16_t index = 0;
+            l->GetItem(i, &index);
+            FixedPoint3 v;
+            o->meshVertices->GetItem(index, &v);
+            p.push_back({v.x / 65536.0, v.y / 65536.0, v.z / 65536.0});
+        }
+        Point3d first = {0, 0, 0};
+        for (size_t i = 0; i < p.size(); i++) {
+            const Point3d& a = p[i];
+            const Point3d& b = p[(i + 1) % p.size()];
+            const Point3d& c = p[(i + 2) % p.size()];
+            const Point3d u = {b.x - a.x, b.y - a.y, b.z - a.z}, w = {c.x - b.x, c.y - b.y, c.z - b.z};
+            const Point3d n = {u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
+            if (i == 0)
+                first = n;
+            EXPECT_GT(n.x * first.x + n.y * first.y + n.z * first.z, 0) << "face " << f;
+        }
+    }
+}
+
+} // namespace
+
+TEST(MapExchange, FaceLinesMayNameAnyThreePointsOfTheirPlane)
+{
+    for (int variant : {0, 1}) {
+        SCOPED_TRACE(variant);
+        AlertCatcher alerts;
+        Imported in;
+        const std::string map = Entity("worldspawn", Brush(BoxFacesNamedOtherwise(0, 120, variant)))
+            + kStart;
+        const std::vector<MapEntity> out
+            = ParseEntities(ImportExport("any-three-" + std::to_string(variant), map, &in));
+        EXPECT_EQ(in.counts.geometric_objects, 1);
+        EXPECT_EQ(in.counts.invalid_geometries, 0);
+        ModelObject* box = nullptr;
+        for (int32_t i = 0; i < in.document->world->root->CountMembers(); i++) {
+            EntityRecord r;
+            if (r.LoadFrom(in.document->world->root->GetMember(i)->GetAttributes()) != 1)
+                box = in.document->world->root->GetMember(i);
+        }
+        ASSERT_NE(box, nullptr);
+        ExpectSimpleFaces(box, 6, 4);
+        const MapEntity* world = Find(out, "worldspawn");
+        ASSERT_NE(world, nullptr);
+        ASSERT_EQ(world->brushes.size(), 1u);
+        EXPECT_EQ(world->brushes[0].planes.size(), 6u);
+        EXPECT_EQ(CheckClosedConvex(world->brushes[0], 0.5), "");
+    }
+}
+
+namespace {
+
+// A face line through three points, turned so that its normal points into a solid that holds
+// the point `inside`.
+std::string FaceThrough(std::array<long, 3> a, std::array<long, 3> b, std::array<long, 3> c,
+    const std::array<double, 3>& inside)
+{
+    const double u[3] = {double(a[0] - b[0]), double(a[1] - b[1]), double(a[2] - b[2])};
+    const double v[3] = {double(b[0] - c[0]), double(b[1] - c[1]), double(b[2] - c[2])};
+    const double n[3]
+        = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    if (n[0] * (inside[0] - a[0]) + n[1] * (inside[1] - a[1]) + n[2] * (inside[2] - a[2]) < 0)
+        std::swap(a, c);
+    auto text = [](const std::array<long, 3>& p) {
+        return "( " + std::to_string(p[0]) + " " + std::to_string(p[1]) + " "
+            + std::to_string(p[2]) + " )";
+    };
+    return text(a) + " " + text(b) + " " + text(c) + " w 0 0 0 1 1\n";
+}
+
+} // namespace
+
+TEST(MapExchange, DegenerateFacesAreDroppedAndTheBrushKept)
+{
+    const std::array<double, 3> mid = {50, 50, 50};
+    const struct {
+        const char* name;
+        std::string extra;
+    } cases[] = {
+        // A seventh plane that touches the box along one edge only, as compilers accept.
+        {"edge-plane", FaceThrough({100, 0, 100}, {100, 100, 100}, {0, 0, 200}, mid)},
+        // Three points on one line: no plane.
+        {"collinear", "( 0 0 0 ) ( 10 10 10 ) ( 20 20 20 ) w 0 0 0 1 1\n"},
+        // The same plane twice.
+        {"repeated", FaceThrough({0, 0, 0}, {100, 0, 0}, {0, 100, 0}, mid)},
+        // A corner cut a third of a unit deep: its corners merge into the box's corner.
+        {"sliver-corner", FaceThrough({-1, 1, 0}, {9, -6, 0}, {-1, 0, 1}, mid)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AlertCatcher alerts;
+        Imported in;
+        const std::string map
+            = Entity("worldspawn", Brush(BoxFaces(0, 0, 0, 100, 100, 100) + c.extra)) + kStart;
+        const std::vector<MapEntity> out
+            = ParseEntities(ImportExport(std::string("degenerate-") + c.name, map, &in));
+        EXPECT_EQ(in.counts.geometric_objects, 1);
+        EXPECT_EQ(in.counts.invalid_geometries, 0);
+        const MapEntity* world = Find(out, "worldspawn");
+        ASSERT_NE(world, nullptr);
+        ASSERT_EQ(world->brushes.size(), 1u);
+        EXPECT_EQ(world->brushes[0].planes.size(), 6u);
+        EXPECT_EQ(CheckClosedConvex(world->brushes[0], 0.5), "");
+        EXPECT_EQ(OtherAlerts(alerts), "");
+    }
+}
+
+TEST(MapExchange, ARefusedBrushIsNamedWithItsEntityAndLine)
+{
+    // Line 1 worldspawn, 3 its end; the wall begins on line 4, its good brush on line 6 and the
+    // open one (three faces) on line 14; a lone brush of two faces on line 20.
+    const std::string open = "( 0 0 0 ) ( 0 10 0 ) ( 10 0 0 ) w 0 0 0 1 1\n"
+                             "( 0 0 0 ) ( 0 0 10 ) ( 0 10 0 ) w 0 0 0 1 1\n"
+                             "( 0 0 0 ) ( 10 0 0 ) ( 0 0 10 ) w 0 0 0 1 1\n";
+    const std::string map = Entity("worldspawn", "") + "{\n\"classname\" \"func_wall\"\n"
+        + Brush(BoxFaces(0, 0, 0, 64, 64, 64)) + Brush(open) + "}\n"
+        + Brush("( 0 0 0 ) ( 0 10 0 ) ( 10 0 0 ) w 0 0 0 1 1\n"
+                "( 0 0 0 ) ( 0 0 10 ) ( 0 10 0 ) w 0 0 0 1 1\n");
+    Imported in;
+    Import(WriteText(Folder() + "refused.map", map), &in);
+    EXPECT_EQ(in.counts.geometric_objects, 1);
+    EXPECT_EQ(in.counts.invalid_geometries, 2);
+    EXPECT_EQ(in.counts.notes,
+        (std::vector<std::string>{"The brush on line 14 of the entity \"func_wall\" on line 4 "
+                                  "could not be made into a solid and was left out.",
+            "The brush on line 20 could not be made into a solid and was left out."}));
+}
+
+TEST(MapExchange, ClassnamesAreKeptWhetherTheCatalogueKnowsThemOrNot)
+{
+    const struct {
+        std::string in, out;
+        size_t brushes;
+    } cases[] = {
+        {"light_torch_eqypt", "light_torch_eqypt", 0},
+        // The catalogue's old spelling, from maps written before: the torch the game spawns.
+        {"light_torch_egypt", "light_torch_eqypt", 0},
+        {"monster_from_another_game", "monster_from_another_game", 0},
+        {"func_from_another_game", "func_from_another_game", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        AlertCatcher alerts;
+        std::string body;
+        if (c.brushes == 0)
+            body = "\"origin\" \"96 48 24\"\n";
+        for (size_t i = 0; i < c.brushes; i++)
+            body += Brush(BoxFaces(int(100 * i), 0, 0, int(100 * i) + 50, 50, 50));
+        Imported in;
+        const std::vector<MapEntity> out = ParseEntities(
+            ImportExport("class-" + c.in, Entity("worldspawn", "") + Entity(c.in, body) + kStart, &in));
+        const MapEntity* e = Find(out, c.out);
+        ASSERT_NE(e, nullptr) << Joined(Classnames(out));
+        EXPECT_EQ(e->brushes.size(), c.brushes);
+        if (c.brushes == 0) {
+            EXPECT_EQ(e->Get("origin"), "96 48 24 ");
+        }
+        for (const ParsedBrush& b : e->brushes)
+            EXPECT_EQ(CheckClosedConvex(b, 0.5), "");
+        EXPECT_EQ(OtherAlerts(alerts), "");
+    }
+}
+
+TEST(MapExchange, DoorAndPlatAnglesAndFloorObjectsSurviveRoundTrips)
+{
+    std::string map = Entity("worldspawn", "")
+        + Entity("func_door", "\"angle\" \"-1\"\n" + Brush(BoxFaces(0, 0, 0, 50, 50, 50)))
+        + Entity("func_plat", "\"angle\" \"-2\"\n" + Brush(BoxFaces(100, 0, 0, 150, 50, 50)))
+        + Entity("func_door_secret", "\"angle\" \"90\"\n" + Brush(BoxFaces(200, 0, 0, 250, 50, 50)))
+        + kStart;
+    // Objects whose origin is the floor under them, at heights of either sign.
+    const int heights[] = {50, 7, 0, -7, -33, 301};
+    for (size_t i = 0; i < std::size(heights); i++)
+        map += Entity(i % 2 ? "obj_barrel" : "obj_chair",
+            "\"origin\" \"" + std::to_string(60 * i) + " 300 " + std::to_string(heights[i]) + "\"\n");
+    AlertCatcher alerts;
+    std::string text = map;
+    for (int pass = 0; pass < 3; pass++) {
+        SCOPED_TRACE(pass);
+        Imported in;
+        text = ImportExport("angles-" + std::to_string(pass), text, &in);
+        const std::vector<MapEntity> out = ParseEntities(text);
+        ASSERT_NE(Find(out, "func_door"), nullptr);
+        EXPECT_EQ(Find(out, "func_door")->Get("angle"), "-1");
+        ASSERT_NE(Find(out, "func_plat"), nullptr);
+        EXPECT_EQ(Find(out, "func_plat")->Get("angle"), "-2");
+        ASSERT_NE(Find(out, "func_door_secret"), nullptr);
+        EXPECT_EQ(Find(out, "func_door_secret")->Get("angle"), "90");
+        std::vector<std::string> origins, want;
+        for (const MapEntity& e : out)
+            if (e.Get("classname") == "obj_barrel" || e.Get("classname") == "obj_chair")
+                origins.push_back(e.Get("origin"));
+        for (size_t i = 0; i < std::size(heights); i++)
+            want.push_back(std::to_string(60 * i) + " 300 " + std::to_string(heights[i]) + " ");
+        std::sort(origins.begin(), origins.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(origins, want);
+    }
+}
+
+TEST(MapExchange, AMessageThatIsAStringsLineNumberIsKeptAsItIs)
+{
+    // The game's strings file, found through hx2.ini beside the editor.
+    const std::string program = Folder() + "program/";
+    const std::string game = Folder() + "game";
+    WriteText(program + "hx2.ini", "[Hexen2Info]\nHexen2Path=" + game + "\n");
+    const std::string strings = WriteText(game + "/data1/strings.txt", "one\ntwo\nthree\n");
+    const std::string map = Entity("worldspawn", "\"message\" \"2\" //two\n")
+        + Entity("trigger_multiple", "\"message\" \"3\"\n" + Brush(BoxFaces(0, 0, 0, 50, 50, 50)))
+        + kStart;
+    AlertCatcher alerts;
+    Imported in;
+    Import(WriteText(Folder() + "messages.map", map), &in);
+    MapExportSetup setup;
+    setup.programDirectory = program;
+    setup.documentPath = Folder() + "messages.GWX";
+    const std::vector<MapEntity> out
+        = ParseEntities(Export(in.document, Folder() + "messages-out.map", setup));
+    ASSERT_NE(Find(out, "worldspawn"), nullptr);
+    EXPECT_EQ(Find(out, "worldspawn")->Get("message"), "2");
+    ASSERT_NE(Find(out, "trigger_multiple"), nullptr);
+    EXPECT_EQ(Find(out, "trigger_multiple")->Get("message"), "3");
+    EXPECT_EQ(ReadText(strings), "one\ntwo\nthree\n");
+    EXPECT_FALSE(std::filesystem::exists(Folder() + "messages.txt"));
+    EXPECT_EQ(OtherAlerts(alerts), "");
+}
+
+TEST(MapExchange, ExportedMapsGetTheModeOfANewFileOrOfTheFileTheyReplace)
+{
+    Imported in;
+    Import(WriteText(Folder() + "mode.map",
+               Entity("worldspawn", Brush(BoxFaces(0, 0, 0, 50, 50, 50))) + kStart),
+        &in);
+    AlertCatcher alerts;
+    const mode_t before = umask(027);
+    const std::string fresh = Folder() + "mode-new.map";
+    std::filesystem::remove(fresh);
+    Export(in.document, fresh);
+    struct stat st {};
+    ASSERT_EQ(stat(fresh.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    umask(022);
+    const std::string kept = WriteText(Folder() + "mode-old.map", "old");
+    ASSERT_EQ(chmod(kept.c_str(), 0604), 0);
+    Export(in.document, kept);
+    ASSERT_EQ(stat(kept.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0604u);
+    umask(before);
+}
+
+TEST(MapExchange, TheReportSaysWhereAFileIsCutShort)
+{
+    const struct {
+        const char* name;
+        std::string map;
+        const char* note;
+    } cases[] = {
+        {"in-world", "{\n\"classname\" \"worldspawn\"\n" + Brush(BoxFaces(0, 0, 0, 9, 9, 9)),
+            "The file is cut short: it ends before the block that begins on line 1 is closed, and "
+            "that block was left out."},
+        {"in-brush",
+            Entity("worldspawn", "") + "{\n\"classname\" \"func_wall\"\n{\n"
+                + BoxFaces(0, 0, 0, 9, 9, 9),
+            "The file is cut short: it ends before the block that begins on line 4 is closed, and "
+            "that block was left out."},
+        // The wall's closing brace is missing: the light is read into it and the file ends.
+        {"missing-brace",
+            Entity("worldspawn", "") + "{\n\"classname\" \"func_wall\"\n"
+                + Brush(BoxFaces(0, 0, 0, 9, 9, 9)) + Entity("light", "\"origin\" \"0 0 0\"\n"),
+            "The file is cut short: it ends before the block that begins on line 4 is closed, and "
+            "that block was left out."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Imported in;
+        Import(WriteText(Folder() + "cut-" + c.name + ".map", c.map), &in);
+        EXPECT_EQ(in.counts.notes, std::vector<std::string>{c.note});
+    }
+    // A whole file says nothing of the kind.
+    Imported whole;
+    Import(WriteText(Folder() + "cut-none.map", Entity("worldspawn", "")), &whole);
+    EXPECT_TRUE(whole.counts.notes.empty()) << Joined(whole.counts.notes);
+}
+
+TEST(MapExchange, TheReportCountsPastSixteenBitsAndNamesEntitiesOutOfRange)
+{
+    std::string map = Entity("worldspawn", "") + "first stray line\n";
+    for (int i = 0; i < 40000; i++)
+        map += "stray\n";
+    map += Entity("light", "\"origin\" \"100000 0 0\"\n") + kStart;
+    Imported in;
+    Import(WriteText(Folder() + "counts.map", map), &in);
+    EXPECT_EQ(in.counts.unknown_lines, 40000);
+    EXPECT_EQ(ImportReportLines(in.counts)[3], "40000 Unknown Lines");
+    EXPECT_EQ(in.counts.entities, 1);
+    EXPECT_EQ(in.counts.invalid_geometries, 1);
+    EXPECT_EQ(in.counts.notes,
+        std::vector<std::string>{
+            "The entity \"light\" on line 40005 lies outside the model's range and was left out."});
+}
+
+TEST(MapExchange, LineEndsAndLongLinesAreReadAsTheyAre)
+{
+    const std::string message(240, 'm');
+    const std::string lf = Entity("worldspawn",
+                               "\"message\" \"" + message + "\"\n"
+                                   + Brush(BoxFaces(0, 0, 0, 64, 64, 64, "stone")))
+        + "{\n\"classname\"      \"light\"     " + std::string(300, ' ') + "\n\"origin\" \"8 8 8\"\n}\n";
+    std::string cr = lf, crlf;
+    std::replace(cr.begin(), cr.end(), '\n', '\r');
+    for (char ch : lf)
+        crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    for (const std::string& text : {lf, cr, crlf}) {
+        Imported in;
+        Import(WriteText(Folder() + "line-ends.map", text), &in);
+        EXPECT_EQ(in.counts.geometric_objects, 1);
+        EXPECT_EQ(in.counts.entities, 1);
+        EXPECT_EQ(in.counts.unknown_lines, 0);
+        EntityRecord world;
+        ASSERT_EQ(world.LoadFrom(in.document->world->root->GetAttributes()), 1);
+        EXPECT_EQ(std::string(world.message), message);
+    }
+}
+
+TEST(MapExchange, Valve220FaceLinesAreRecognisedAndReported)
+{
+    // The box's faces with texture axes in brackets: offsets 16 and 8, rotation 0, scales
+    // 0.5 and 2.
+    std::istringstream faces(BoxFaces(0, 0, 0, 64, 64, 64, "brick"));
+    std::string line, valve;
+    while (std::getline(faces, line))
+        valve += line.substr(0, line.find(" brick")) + " brick [ 1 0 0 16 ] [ 0 -1 0 8 ] 0 0.5 2\n";
+    Imported in;
+    Import(WriteText(Folder() + "valve.map", Entity("worldspawn", Brush(valve))), &in);
+    EXPECT_EQ(in.counts.geometric_objects, 1);
+    EXPECT_EQ(in.counts.unknown_lines, 0);
+    EXPECT_EQ(in.counts.notes,
+        std::vector<std::string>{"6 face lines give their texture axes in the Valve 220 form: the "
+                                 "texture names, offsets, rotations and scales were read, the "
+                                 "axes were not."});
+    ModelObject* box = in.document->world->root->GetMember(0);
+    ASSERT_NE(box, nullptr);
+    for (int32_t i = 0; i < 6; i++) {
+        Surface* s = box->GetSurface(i);
+        ASSERT_NE(s, nullptr);
+        ASSERT_NE(s->GetTexture(0), nullptr);
+        EXPECT_STREQ(s->GetTexture(0)->GetName(), "brick");
+        EXPECT_EQ(s->textureOffsetX, 16);
+        EXPECT_EQ(s->textureOffsetY, 8);
+        EXPECT_DOUBLE_EQ(s->textureScaleX, 0.5);
+        EXPECT_DOUBLE_EQ(s->textureScaleY, 2.0);
+    }
+}
+
+namespace {
+
+// WAD2 files as the library reads them: the textures of every file whose name ends so, and an
+// 8 x 8 picture for each.
+std::vector<std::string> gListed;
+int ListWad(const char* path, std::vector<WadLumpChoice>* out)
+{
+    gListed.push_back(path);
+    const std::string p = path;
+    if (p.size() < 9 || p.compare(p.size() - 9, 9, "walls.wad") != 0)
+        return kNotWad2File;
+    for (const char* name : {"brick", "stone"}) {
+        WadLumpChoice c;
+        std::strncpy(c.name, name, sizeof c.name - 1);
+        out->push_back(c);
+    }
+    return 0;
+}
+int ReadPicture(int32_t, const char*, const uint8_t*, int32_t, K_Offscreen** out)
+{
+    auto* o = new K_Offscreen;
+    const RECT r = {0, 0, 8, 8};
+    if (o->Init(&r, 32, nullptr, 0, 1) != 0) {
+        o->Dispose();
+        return -1;
+    }
+    *out = o;
+    return 0;
+}
+
+struct WadReaders {
+    decltype(WadTextureListHook) list = WadTextureListHook;
+    decltype(TexturePictureReaderHook) picture = TexturePictureReaderHook;
+    WadReaders()
+    {
+        gListed.clear();
+        WadTextureListHook = ListWad;
+        TexturePictureReaderHook = ReadPicture;
+    }
+    ~WadReaders()
+    {
+        WadTextureListHook = list;
+        TexturePictureReaderHook = picture;
+    }
+};
+
+std::string TexturedRoom(const std::string& wad)
+{
+    return Entity("worldspawn",
+               "\"wad\" \"" + wad + "\"\n" + Brush(BoxFaces(0, 0, -16, 256, 256, 0, "stone"))
+                   + Brush(BoxFaces(0, 0, 0, 16, 256, 128, "brick")))
+        + kStart;
+}
+
+} // namespace
+
+TEST(MapExchange, ARelativeWadIsFoundBesideTheMapAndNamedAgainOnExport)
+{
+    WadReaders readers;
+    const std::string root = Folder() + "relative/";
+    WriteText(root + "textures/walls.wad", "WAD2");
+    for (const std::string& named : {std::string("..\\textures\\walls.wad"),
+             std::string("../textures/walls.wad")}) {
+        SCOPED_TRACE(named);
+        gListed.clear();
+        const std::string map = WriteText(root + "maps/room.map", TexturedRoom(named));
+        Imported in;
+        int asked = 0;
+        Import(map, &in, std::string(), &asked);
+        // Found beside the map, whatever the working folder: nobody is asked for it.
+        EXPECT_EQ(asked, 0);
+        const std::string wad = root + "maps/../textures/walls.wad";
+        EXPECT_EQ(gListed, std::vector<std::string>{wad});
+        EXPECT_TRUE(in.counts.notes.empty()) << Joined(in.counts.notes);
+        ASSERT_EQ(in.document->textures.GetCount(), 2);
+        for (int32_t i = 0; i < 2; i++)
+            EXPECT_TRUE(in.document->textures.Get(i)->HasImage());
+        // The export names the file the textures came from, so the compiler finds them.
+        AlertCatcher alerts;
+        const std::vector<MapEntity> out
+            = ParseEntities(Export(in.document, Folder() + "relative-out.map"));
+        ASSERT_NE(Find(out, "worldspawn"), nullptr);
+        EXPECT_EQ(Find(out, "worldspawn")->Get("wad"), wad);
+        EXPECT_TRUE(alerts.Texts().empty()) << alerts.Texts()[0];
+    }
+}
+
+TEST(MapExchange, AMissingWadIsReportedAsMissingAndItsTextureNamesKept)
+{
+    WadReaders readers;
+    const std::string map = WriteText(Folder() + "missing/room.map", TexturedRoom("gone.wad"));
+    Imported in;
+    int asked = 0;
+    Import(map, &in, std::string(), &asked);
+    EXPECT_EQ(asked, 1);
+    // Never opened as a WAD2 file: it is not there.
+    EXPECT_TRUE(gListed.empty());
+    EXPECT_EQ(in.counts.notes,
+        std::vector<std::string>{"The WAD file \"" + Folder()
+            + "missing/gone.wad\" that the map names was not found: its textures were not "
+              "loaded."});
+    AlertCatcher alerts;
+    const std::string text = Export(in.document, Folder() + "missing-out.map");
+    int stone = 0, brick = 0;
+    for (size_t at = text.find(" stone "); at != std::string::npos; at = text.find(" stone ", at + 1))
+        stone++;
+    for (size_t at = text.find(" brick "); at != std::string::npos; at = text.find(" brick ", at + 1))
+        brick++;
+    EXPECT_EQ(stone, 6);
+    EXPECT_EQ(brick, 6);
+    EXPECT_EQ(text.find(" None "), std::string::npos);
+}
