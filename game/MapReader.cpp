@@ -425,6 +425,14 @@ ModelObject* MapReader::ParseEntity(int depth, std::vector<int32_t>* refused)
                 if (!children.empty())
                     record.object_flags |= kEntityCustomGeometry;
             }
+            if (record.class_id == 148 && record.height != 0) {
+                // The writer lifts a platform's brushes by its height: they come back down by
+                // as much, so that each export puts them where the map had them.
+                int32_t lift[3] = {0, 0, 0};
+                if (MakeVertex(0, 0, record.height, lift))
+                    for (ModelObject* child : children)
+                        child->SetTranslation(0, 0, -lift[2]);
+            }
             if (!children.empty() && world_ && world_->root) {
                 object = MakeEntityGroup(children);
             } else {

@@ -769,3 +769,201 @@ TEST(MapExchange, AMissingWadIsReportedAsMissingAndItsTextureNamesKept)
     EXPECT_EQ(brick, 6);
     EXPECT_EQ(text.find(" None "), std::string::npos);
 }
+
+namespace {
+
+// The corners of a brush from its planes: every point where three planes meet that lies inside
+// all of them.
+std::vector<Point3d> Corners(const ParsedBrush& b)
+{
+    struct Plane {
+        double n[3], d;
+    };
+    std::vector<Plane> planes;
+    for (const auto& p : b.planes) {
+        const double a[3] = {p[0].x - p[1].x, p[0].y - p[1].y, p[0].z - p[1].z};
+        const double c[3] = {p[2].x - p[1].x, p[2].y - p[1].y, p[2].z - p[1].z};
+        Plane q;
+        q.n[0] = a[1] * c[2] - a[2] * c[1];
+        q.n[1] = a[2] * c[0] - a[0] * c[2];
+        q.n[2] = a[0] * c[1] - a[1] * c[0];
+        const double l = std::sqrt(q.n[0] * q.n[0] + q.n[1] * q.n[1] + q.n[2] * q.n[2]);
+        for (double& v : q.n)
+            v /= l;
+        q.d = q.n[0] * p[0].x + q.n[1] * p[0].y + q.n[2] * p[0].z;
+        planes.push_back(q);
+    }
+    std::vector<Point3d> out;
+    for (size_t i = 0; i < planes.size(); i++)
+        for (size_t j = i + 1; j < planes.size(); j++)
+            for (size_t k = j + 1; k < planes.size(); k++) {
+                const Plane &a = planes[i], &b2 = planes[j], &c = planes[k];
+                auto det3 = [](const double r0[3], const double r1[3], const double r2[3]) {
+                    return r0[0] * (r1[1] * r2[2] - r1[2] * r2[1])
+                        - r0[1] * (r1[0] * r2[2] - r1[2] * r2[0])
+                        + r0[2] * (r1[0] * r2[1] - r1[1] * r2[0]);
+                };
+                const double det = det3(a.n, b2.n, c.n);
+                if (std::fabs(det) < 1e-9)
+                    continue;
+                const double cx[3][3] = {{a.d, a.n[1], a.n[2]}, {b2.d, b2.n[1], b2.n[2]},
+                    {c.d, c.n[1], c.n[2]}};
+                const double cy[3][3] = {{a.n[0], a.d, a.n[2]}, {b2.n[0], b2.d, b2.n[2]},
+                    {c.n[0], c.d, c.n[2]}};
+                const double cz[3][3] = {{a.n[0], a.n[1], a.d}, {b2.n[0], b2.n[1], b2.d},
+                    {c.n[0], c.n[1], c.d}};
+                const Point3d p = {det3(cx[0], cx[1], cx[2]) / det, det3(cy[0], cy[1], cy[2]) / det,
+                    det3(cz[0], cz[1], cz[2]) / det};
+                bool inside = true;
+                for (const Plane& q : planes)
+                    inside = inside && q.n[0] * p.x + q.n[1] * p.y + q.n[2] * p.z <= q.d + 0.01;
+                if (inside)
+                    out.push_back(p);
+            }
+    return out;
+}
+
+bool Axial(const ParsedBrush& b)
+{
+    for (const auto& p : b.planes) {
+        int varying = 0;
+        for (int k = 0; k < 3; k++) {
+            auto c = [k](const Point3d& q) { return k == 0 ? q.x : k == 1 ? q.y : q.z; };
+            varying += c(p[0]) == c(p[1]) && c(p[1]) == c(p[2]) ? 0 : 1;
+        }
+        if (varying != 2)
+            return false;
+    }
+    return true;
+}
+
+// Each corner of one brush lies within a whole map unit of a corner of the other, both ways.
+std::string CornersWithinAUnit(const ParsedBrush& a, const ParsedBrush& b)
+{
+    const std::vector<Point3d> ca = Corners(a), cb = Corners(b);
+    auto near = [](const std::vector<Point3d>& from, const std::vector<Point3d>& to) {
+        for (const Point3d& p : from) {
+            bool found = false;
+            for (const Point3d& q : to)
+                found = found
+                    || (std::fabs(p.x - q.x) <= 1.0 + 1e-6 && std::fabs(p.y - q.y) <= 1.0 + 1e-6
+                        && std::fabs(p.z - q.z) <= 1.0 + 1e-6);
+            if (!found)
+                return false;
+        }
+        return !from.empty();
+    };
+    return near(ca, cb) && near(cb, ca) ? "" : "corners moved by more than a unit";
+}
+
+// The planes of an axial brush, each as the axis, the side it faces and its level.
+std::vector<std::string> AxialPlanes(const ParsedBrush& b)
+{
+    std::vector<std::string> out;
+    const std::vector<Point3d> corners = Corners(b);
+    for (const auto& p : b.planes) {
+        for (int k = 0; k < 3; k++) {
+            auto c = [k](const Point3d& q) { return k == 0 ? q.x : k == 1 ? q.y : q.z; };
+            if (c(p[0]) != c(p[1]) || c(p[1]) != c(p[2]))
+                continue;
+            double lo = 1e18, hi = -1e18;
+            for (const Point3d& q : corners)
+                lo = std::min(lo, c(q)), hi = std::max(hi, c(q));
+            out.push_back(std::string(1, char('x' + k)) + (c(p[0]) == lo ? "-" : "+")
+                + std::to_string(std::lround(c(p[0]))));
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+TEST(MapExchange, ImportExportImportKeepsEntitiesKeysTexturesAndPlanes)
+{
+    WadReaders readers;
+    const std::string root = Folder() + "round-trip/";
+    WriteText(root + "textures/walls.wad", "WAD2");
+    // An angled brush: a wedge whose slope rises one unit in two.
+    const std::string wedge = "( 0 0 0 ) ( 0 64 0 ) ( 128 64 64 ) stone 0 0 0 1 1\n"
+                              "( 0 0 0 ) ( 128 0 0 ) ( 128 64 0 ) stone 0 0 0 1 1\n"
+                              "( 128 0 0 ) ( 128 0 64 ) ( 128 64 64 ) brick 0 0 0 1 1\n"
+                              "( 0 0 0 ) ( 128 0 64 ) ( 128 0 0 ) brick 0 0 0 1 1\n"
+                              "( 0 64 0 ) ( 128 64 0 ) ( 128 64 64 ) brick 0 0 0 1 1\n";
+    const std::string maps[] = {
+        // A textured room with its WAD beside the map, an angled wedge, a light in a trigger.
+        Entity("worldspawn",
+            "\"wad\" \"../textures/walls.wad\"\n\"worldtype\" \"1\"\n"
+                + Brush(BoxFaces(-256, -256, -16, 256, 256, 0, "stone"))
+                + Brush(BoxFaces(-256, -256, 0, -240, 256, 128, "brick")) + Brush(wedge))
+            + Entity("trigger_once",
+                "\"target\" \"lamp\"\n" + Brush(BoxFaces(0, 0, 0, 128, 128, 128, "brick")))
+            + Entity("light", "\"origin\" \"64 64 64\"\n\"targetname\" \"lamp\"\n\"light\" \"250\"\n")
+            + kStart,
+        // A door with angle -1 round a button, a plat going down, floor objects on and under it.
+        Entity("worldspawn", "\"wad\" \"../textures/walls.wad\"\n")
+            + Entity("func_door",
+                "\"angle\" \"-1\"\n\"speed\" \"77\"\n\"targetname\" \"door\"\n"
+                    + Brush(BoxFaces(0, 0, 0, 64, 16, 128, "brick")))
+            + Entity("func_button",
+                "\"target\" \"door\"\n" + Brush(BoxFaces(24, 4, 40, 40, 12, 56, "stone")))
+            + Entity("func_plat", "\"angle\" \"-2\"\n" + Brush(BoxFaces(100, 100, -64, 164, 164, 0, "stone")))
+            + Entity("obj_barrel", "\"origin\" \"132 132 0\"\n")
+            + Entity("obj_chair", "\"origin\" \"-40 -40 -9\"\n")
+            + Entity("monster_imp_lord_of_elsewhere", "\"origin\" \"300 0 24\"\n") + kStart,
+    };
+    AlertCatcher alerts;
+    for (size_t m = 0; m < std::size(maps); m++) {
+        SCOPED_TRACE(m);
+        const std::string first = WriteText(root + "maps/level" + std::to_string(m) + ".map", maps[m]);
+        Imported a;
+        Import(first, &a);
+        EXPECT_TRUE(a.counts.notes.empty()) << Joined(a.counts.notes);
+        EXPECT_EQ(a.counts.invalid_geometries, 0);
+        const std::string second = root + "maps/again" + std::to_string(m) + ".map";
+        const std::string text = Export(a.document, second);
+        Imported b;
+        Import(second, &b);
+        EXPECT_TRUE(b.counts.notes.empty()) << Joined(b.counts.notes);
+        EXPECT_EQ(b.counts.entities, a.counts.entities);
+        EXPECT_EQ(b.counts.geometric_objects, a.counts.geometric_objects);
+        const std::string third = Export(b.document, root + "maps/third" + std::to_string(m) + ".map");
+
+        const std::vector<MapEntity> in = ParseEntities(maps[m]), out = ParseEntities(text),
+                                     again = ParseEntities(third);
+        EXPECT_EQ(Classnames(out), Classnames(in));
+        EXPECT_EQ(Classnames(again), Classnames(in));
+        for (const MapEntity& e : in) {
+            const std::string classname = e.Get("classname");
+            SCOPED_TRACE(classname);
+            for (const std::vector<MapEntity>* written : {&out, &again}) {
+                const MapEntity* o = Find(*written, classname);
+                ASSERT_NE(o, nullptr);
+                // Every key read is written again with its value ("wad" now names the file).
+                for (const auto& [key, value] : e.keys) {
+                    if (key == "wad")
+                        EXPECT_EQ(o->Get(key), root + "maps/../textures/walls.wad");
+                    else if (key == "origin")
+                        EXPECT_EQ(o->Get(key), value + " ");
+                    else
+                        EXPECT_EQ(o->Get(key), value) << key;
+                }
+                ASSERT_EQ(o->brushes.size(), e.brushes.size());
+                // Brushes in file order: axial ones keep their planes, angled ones their
+                // corners within a unit.
+                for (size_t i = 0; i < e.brushes.size(); i++) {
+                    if (Axial(e.brushes[i]))
+                        EXPECT_EQ(AxialPlanes(o->brushes[i]), AxialPlanes(e.brushes[i])) << i;
+                    else
+                        EXPECT_EQ(CornersWithinAUnit(o->brushes[i], e.brushes[i]), "") << i;
+                }
+            }
+        }
+        // Every texture name of the map is on the faces written, twice round.
+        for (const char* name : {" stone ", " brick "})
+            EXPECT_EQ(maps[m].find(name) != std::string::npos,
+                text.find(name) != std::string::npos && third.find(name) != std::string::npos)
+                << name;
+        EXPECT_EQ(text.find(" None "), std::string::npos);
+    }
+}
