@@ -82,3 +82,27 @@ TEST(ImportReport, ShowsTitleAndCountLinesAndEndsWithOk)
     gShown = nullptr;
     TestResetDesktop();
 }
+
+TEST(ImportReport, NotesStandUnderTheCountsAndTheReportGrowsForThem)
+{
+    TestResetDesktop(800, 600);
+    Shown shown;
+    gShown = &shown;
+    ImportReportShownHook = OnShown;
+    ImportCounts counts;
+    for (int i = 1; i <= 12; i++)
+        counts.notes.push_back("Note " + std::to_string(i) + ".");
+    EXPECT_EQ(ShowResultsReport("Hexen 2 Map Status", counts), 1);
+    std::vector<std::string> want = {"", "Hexen 2 Map Status", "0 Geometric Objects",
+        "0 Hexen 2 Entities", "0 Invalid Geometries", "0 Unknown Lines"};
+    for (int i = 1; i <= 10; i++)
+        want.push_back("Note " + std::to_string(i) + ".");
+    want.push_back("... and 2 more.");
+    want.push_back("OK");
+    EXPECT_EQ(shown.texts, want);
+    // One row of 13 pixels and a gap of 4 for each of the eleven short notes.
+    EXPECT_EQ(shown.client.bottom, 163 + 11 * 17);
+    ImportReportShownHook = nullptr;
+    gShown = nullptr;
+    TestResetDesktop();
+}

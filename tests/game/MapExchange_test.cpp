@@ -967,3 +967,45 @@ TEST(MapExchange, ImportExportImportKeepsEntitiesKeysTexturesAndPlanes)
         EXPECT_EQ(text.find(" None "), std::string::npos);
     }
 }
+
+TEST(MapExchange, TheWriterWritesAFaceWithARepeatedCornerOnceAndKeepsItsBrush)
+{
+    // A box whose top lists, after its corner (120, 120, 120), a point a tenth of a unit off it:
+    // both are the same map point. The top's points run so that the pair comes last.
+    TestSolid box = Box(0, 0, 0, 120, 120, 120);
+    box.points.push_back({119.9, 120, 120});
+    const int extra = int(box.points.size()) - 1;
+    bool placed = false;
+    for (TestSolid::Face& f : box.faces) {
+        if (f.normal[2] <= 0)
+            continue;
+        for (size_t i = 0; i < f.indices.size() && !placed; i++) {
+            const Point3d& p = box.points[size_t(f.indices[i])];
+            if (p.x == 120 && p.y == 120 && p.z == 120) {
+                f.indices.insert(f.indices.begin() + long(i) + 1, extra);
+                std::rotate(f.indices.begin(), f.indices.begin() + long(i) + 2, f.indices.end());
+                placed = true;
+            }
+        }
+    }
+    ASSERT_TRUE(placed);
+    ExportRun run;
+    run.Add(box);
+    MapWriter w;
+    AlertCatcher alerts;
+    const std::vector<ParsedBrush> brushes = ParseBrushes(run.Run(w));
+    ASSERT_EQ(brushes.size(), 1u);
+    EXPECT_EQ(brushes[0].planes.size(), 6u);
+    EXPECT_EQ(CheckClosedConvex(brushes[0], 0.5), "");
+
+    // A solid flattened to less than a map unit has no faces that enclose anything: it is not
+    // written, and the person is told.
+    ExportRun flat;
+    flat.Add(Box(0, 0, 0, 120, 120, 0.4));
+    MapWriter w2;
+    AlertCatcher alerts2;
+    EXPECT_TRUE(ParseBrushes(flat.Run(w2)).empty());
+    EXPECT_NE(std::find(AlertCatcher::Texts().begin(), AlertCatcher::Texts().end(),
+                  "WARNING: An object whose faces enclose no solid was not written."),
+        AlertCatcher::Texts().end());
+}

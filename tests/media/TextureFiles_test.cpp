@@ -410,12 +410,18 @@ TEST_F(TextureFilesTest, MissingPicturesAndTheGalleryVariants)
             // The gallery's picture itself, with its pixels.
             EXPECT_EQ(list.Get(0)->image, shown->image);
             EXPECT_NE(list.Get(0)->GetFrame(0), nullptr);
+        } else if (read == kDocumentAlone) {
+            // A document keeps the entry its file left without pixels: named, for its users.
+            ASSERT_EQ(list.GetCount(), 1);
+            EXPECT_STREQ(list.Get(0)->GetName(), "brick");
+            EXPECT_EQ(list.Get(0)->image, nullptr);
         } else {
             EXPECT_EQ(list.GetCount(), 0);
         }
         EXPECT_EQ(announced,
-            read == kDocumentWithGallery ? std::vector<std::string>{"brick"}
-                                         : std::vector<std::string>{});
+            read == kDocumentWithGallery || read == kDocumentAlone
+                ? std::vector<std::string>{"brick"}
+                : std::vector<std::string>{});
         announced.clear();
         list.DeleteAll(1);
         list.DeleteAll(0);
