@@ -160,6 +160,21 @@ int ItemAt(HWND hwnd, const ListBox* lb, POINT p)
     return (int)lb->items.size() - 1;
 }
 
+// The bar is drawn with the frame at the next paint, and only when it changed: a list that
+// grows by thousands of lines between two paints draws its bar once.
+void SetBar(HWND hwnd, int bar, SCROLLINFO si)
+{
+    if (StyleOf(hwnd) & LBS_DISABLENOSCROLL)
+        si.fMask |= SIF_DISABLENOSCROLL;
+    SCROLLINFO was{sizeof was, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
+    DWORD shown = StyleOf(hwnd) & (WS_VSCROLL | WS_HSCROLL);
+    bool same = GetScrollInfo(hwnd, bar, &was) && was.nMin == si.nMin && was.nMax == si.nMax
+        && was.nPage == si.nPage && was.nPos == si.nPos;
+    SetScrollInfo(hwnd, bar, &si, FALSE);
+    if (!same || shown != (StyleOf(hwnd) & (WS_VSCROLL | WS_HSCROLL)))
+        RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOCHILDREN);
+}
+
 void UpdateScroll(HWND hwnd, ListBox* lb)
 {
     if (MultiColumn(hwnd)) {
@@ -167,20 +182,16 @@ void UpdateScroll(HWND hwnd, ListBox* lb)
             return;
         int rows = Rows(hwnd, lb);
         int columns = ((int)lb->items.size() + rows - 1) / rows;
-        SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(columns - 1, 0),
-            (UINT)VisibleColumns(hwnd, lb), lb->top / rows, 0};
-        if (StyleOf(hwnd) & LBS_DISABLENOSCROLL)
-            si.fMask |= SIF_DISABLENOSCROLL;
-        SetScrollInfo(hwnd, SB_HORZ, &si, TRUE);
+        SetBar(hwnd, SB_HORZ,
+            SCROLLINFO{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0,
+                std::max(columns - 1, 0), (UINT)VisibleColumns(hwnd, lb), lb->top / rows, 0});
         return;
     }
     if (!lb->scrolls)
         return;
-    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0,
-        std::max((int)lb->items.size() - 1, 0), (UINT)Visible(hwnd, lb), lb->top, 0};
-    if (StyleOf(hwnd) & LBS_DISABLENOSCROLL)
-        si.fMask |= SIF_DISABLENOSCROLL;
-    SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
+    SetBar(hwnd, SB_VERT,
+        SCROLLINFO{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0,
+            std::max((int)lb->items.size() - 1, 0), (UINT)Visible(hwnd, lb), lb->top, 0});
 }
 
 void Redraw(HWND hwnd, ListBox* lb)
