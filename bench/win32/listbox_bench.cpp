@@ -1,7 +1,8 @@
 // A compiler's output flood into a list box: 100,000 LB_ADDSTRING, each followed by
 // LB_SETCARETINDEX to keep the last line in view (as Kilnset's output list does), with the queue
-// pumped after every 100 lines as a program's loop would between two reads of a pipe, so the
-// list and its scroll bar paint while it grows. Reported as a ratio ("x_ref") to filling a
+// pumped between batches so the list and its scroll bar paint while it grows: every 1,000 lines
+// (what one 64 KB read of Kilnset's pipe holds), every 100 lines (a harsher loop), and once at
+// the end (the appends alone). Reported as a ratio ("x_ref") to filling a
 // std::vector<std::string> with the same strings, with the UI time in milliseconds.
 #include "win32/testing.h"
 #include "win32/windows.h"
@@ -17,7 +18,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 const int kLines = 100000;
-const int kBatch = 100;
 
 const std::vector<std::string>& Lines()
 {
@@ -62,8 +62,10 @@ void Pump()
     }
 }
 
+// state.range(0): lines between two pumps.
 void BM_ListBoxFlood(benchmark::State& state)
 {
+    const int batch = (int)state.range(0);
     static bool ready = false;
     if (!ready) {
         TestResetDesktop(1024, 768);
@@ -84,7 +86,7 @@ void BM_ListBoxFlood(benchmark::State& state)
         for (int i = 0; i < kLines; i++) {
             LRESULT at = SendMessageA(list, LB_ADDSTRING, 0, (LPARAM)lines[(size_t)i].c_str());
             SendMessageA(list, LB_SETCARETINDEX, (WPARAM)at, TRUE);
-            if ((i + 1) % kBatch == 0)
+            if ((i + 1) % batch == 0)
                 Pump();
         }
         Pump();
@@ -98,6 +100,6 @@ void BM_ListBoxFlood(benchmark::State& state)
     state.counters["ui_ms"] = each * 1000;
     state.counters["ref_ms"] = reference * 1000;
 }
-BENCHMARK(BM_ListBoxFlood)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ListBoxFlood)->Arg(1000)->Arg(100)->Arg(kLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
