@@ -100,6 +100,11 @@ void BM_ListBoxFlood(benchmark::State& state)
     state.counters["ui_ms"] = each * 1000;
     state.counters["ref_ms"] = reference * 1000;
 }
-BENCHMARK(BM_ListBoxFlood)->Arg(1000)->Arg(100)->Arg(kLines)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ListBoxFlood)
+    ->Arg(1000)
+    ->Arg(100)
+    ->Arg(kLines)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace
