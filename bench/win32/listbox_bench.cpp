@@ -3,20 +3,31 @@
 // pumped between batches so the list and its scroll bar paint while it grows: every 1,000 lines
 // (what one 64 KB read of Kilnset's pipe holds), every 100 lines (a harsher loop), and once at
 // the end (the appends alone). Reported as a ratio ("x_ref") to filling a
-// std::vector<std::string> with the same strings, with the UI time in milliseconds.
+// std::vector<std::string> with the same strings, with the UI time (the thread's processor
+// time) in milliseconds.
 #include "win32/testing.h"
 #include "win32/windows.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <string>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The UI thread's own processor time, for the flood and the reference alike, so that other
+// work on a shared machine does not count as UI time.
+struct Clock {
+    using time_point = double;
+    static double now()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+    }
+};
 const int kLines = 100000;
 
 const std::vector<std::string>& Lines()
@@ -30,10 +41,7 @@ const std::vector<std::string>& Lines()
     return lines;
 }
 
-double Seconds(Clock::time_point since)
-{
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
+double Seconds(double since) { return Clock::now() - since; }
 
 // The reference, measured in this run: the best of a few tries.
 double VectorFillSeconds()
