@@ -585,11 +585,24 @@ TEST_F(FileDialogs, DialogsStartInTheGivenTheLastOrTheHomeFolder)
 {
     std::string home = root + "/home";
     mkdir(home.c_str(), 0755);
-    const char* hadHome = getenv("HOME");
-    std::string oldHome = hadHome ? hadHome : "";
+    // The home and the working folder are the test's own until it ends, however it ends.
+    struct Restore {
+        bool hadHome = getenv("HOME") != nullptr;
+        std::string oldHome = hadHome ? getenv("HOME") : "";
+        char oldCwd[4096] = "";
+        bool haveCwd = getcwd(oldCwd, sizeof oldCwd) != nullptr;
+        ~Restore()
+        {
+            if (haveCwd && chdir(oldCwd) != 0)
+                ADD_FAILURE() << "the working folder was not restored";
+            if (hadHome)
+                setenv("HOME", oldHome.c_str(), 1);
+            else
+                unsetenv("HOME");
+        }
+    } restore;
+    ASSERT_TRUE(restore.haveCwd);
     setenv("HOME", home.c_str(), 1);
-    char oldCwd[4096];
-    ASSERT_NE(getcwd(oldCwd, sizeof oldCwd), nullptr);
     ASSERT_EQ(chdir((root + "/Zeta").c_str()), 0);
     const char* key = "Software\\Kelbor\\Common Dialogs";
     auto remember = [&](const std::string& folder) {
@@ -658,9 +671,4 @@ TEST_F(FileDialogs, DialogsStartInTheGivenTheLastOrTheHomeFolder)
     RegCloseKey(k);
     EXPECT_EQ(std::string(stored), root + "/sub");
     remember("");
-    ASSERT_EQ(chdir(oldCwd), 0);
-    if (hadHome)
-        setenv("HOME", oldHome.c_str(), 1);
-    else
-        unsetenv("HOME");
 }

@@ -214,8 +214,18 @@ TEST_F(PakbenchWindowTest, CopyCutPasteAndDeleteWorkOnTheDisk)
 // tree, go to the desktop's trash with where they came from.
 TEST_F(PakbenchWindowTest, DeleteMovesFilesAndFoldersToTheTrash)
 {
-    const char* had = std::getenv("XDG_DATA_HOME");
-    std::string oldData = had ? had : "";
+    // The desktop's trash in the test's folder until the test ends, however it ends.
+    struct Restore {
+        bool had = std::getenv("XDG_DATA_HOME") != nullptr;
+        std::string old = had ? std::getenv("XDG_DATA_HOME") : "";
+        ~Restore()
+        {
+            if (had)
+                setenv("XDG_DATA_HOME", old.c_str(), 1);
+            else
+                unsetenv("XDG_DATA_HOME");
+        }
+    } restore;
     setenv("XDG_DATA_HOME", Path("share").c_str(), 1);
     const std::string trash = Path("share/Trash");
     // Each trashed item: where it came from, and its bytes.
@@ -259,10 +269,6 @@ TEST_F(PakbenchWindowTest, DeleteMovesFilesAndFoldersToTheTrash)
             {Path("quake/id1/progs/player.mdl"), "/id1/progs/player.mdl"},
             {Path("quake/id1/progs/sub/s_light.spr"), "/id1/progs/sub/s_light.spr"}}));
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
-    if (had)
-        setenv("XDG_DATA_HOME", oldData.c_str(), 1);
-    else
-        unsetenv("XDG_DATA_HOME");
 }
 
 TEST_F(PakbenchWindowTest, CreatePackThenOpenIt)
