@@ -53,7 +53,7 @@ function(kelbor_tests folder)
   target_link_libraries(${exe} PRIVATE ${K_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   add_test(NAME ${folder} COMMAND ${exe})
   set_tests_properties(${folder} PROPERTIES
-    ENVIRONMENT "KELBOR_HOME=${CMAKE_BINARY_DIR}/test-home/${folder};KELBOR_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    ENVIRONMENT "KELBOR_HOME=${CMAKE_BINARY_DIR}/test-home/${folder};KELBOR_SOURCE_DIR=${PROJECT_SOURCE_DIR};XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/${folder}/share")
 endfunction()
 
 # kelbor_fuzz(<name> [DEPS <targets...>])

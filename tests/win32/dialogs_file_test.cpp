@@ -14,6 +14,8 @@
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 using namespace person;
 
@@ -521,4 +523,152 @@ TEST_F(FileDialogs, ExplorerTemplateButtonEndsTheDialog)
         EXPECT_FALSE(GetOpenFileNameA(&bad));
         EXPECT_EQ(CommDlgExtendedError(), k.error) << std::hex << k.flags;
     }
+}
+
+// Programs on this system have no extension: a filter for Windows programs also lists the files
+// that may be executed (so a first run can pick the game's program), and only for such a filter.
+TEST_F(FileDialogs, ProgramFiltersAlsoShowExecutableFiles)
+{
+    std::string bin = root + "/bin";
+    mkdir(bin.c_str(), 0755);
+    struct File {
+        const char* name;
+        mode_t mode;
+    } files[] = {{"hexen2", 0755}, {"h2.EXE", 0644}, {"run.sh", 0700}, {"data.pak", 0644},
+        {"notes.txt", 0644}};
+    for (const File& f : files) {
+        std::string path = bin + "/" + f.name;
+        std::ofstream(path) << "x";
+        chmod(path.c_str(), f.mode);
+    }
+    mkdir((bin + "/tools").c_str(), 0755);
+    struct Case {
+        const char* filter; // label, pattern, end
+        size_t length;
+        std::vector<std::string> listed;
+    } cases[] = {
+        {"Programs (*.exe)\0*.exe\0", 24, {"h2.EXE", "hexen2", "run.sh"}},
+        {"Programs\0*.com;*.bat\0", 22, {"hexen2", "run.sh"}},
+        {"Text (*.txt)\0*.txt\0", 20, {"notes.txt"}},
+        {"All (*.*)\0*.*\0", 15, {"data.pak", "h2.EXE", "hexen2", "notes.txt", "run.sh"}},
+    };
+    for (const Case& c : cases) {
+        std::string filter(c.filter, c.length);
+        filter += '\0';
+        OPENFILENAMEA ofn = Ofn(OFN_FILEMUSTEXIST);
+        ofn.lpstrFilter = filter.c_str();
+        ofn.lpstrInitialDir = bin.c_str();
+        std::vector<std::string> listed;
+        int folders = -1;
+        Person person("Open", [&](HWND dlg, Person&) {
+            folders = Count(dlg, kFolders);
+            HWND lb = GetDlgItem(dlg, kFiles);
+            for (int i = 0; i < Count(dlg, kFiles); i++) {
+                char buf[256] = "";
+                SendMessageA(lb, LB_GETTEXT, i, (LPARAM)buf);
+                listed.push_back(buf);
+            }
+            TestKeyPress(VK_ESCAPE);
+        });
+        EXPECT_FALSE(GetOpenFileNameA(&ofn));
+        person.Join();
+        EXPECT_EQ(person.failure, "") << filter;
+        EXPECT_EQ(listed, c.listed) << filter;
+        EXPECT_EQ(folders, 2) << filter << ": \"..\" and tools, never as files";
+    }
+}
+
+// Where a dialog starts: the caller's folder, else the folder of the caller's file name, else
+// the folder the last dialog ended in (kept in the registry store, so across runs too), else
+// the home folder; never the working folder the program was started in.
+TEST_F(FileDialogs, DialogsStartInTheGivenTheLastOrTheHomeFolder)
+{
+    std::string home = root + "/home";
+    mkdir(home.c_str(), 0755);
+    // The home and the working folder are the test's own until it ends, however it ends.
+    struct Restore {
+        bool hadHome = getenv("HOME") != nullptr;
+        std::string oldHome = hadHome ? getenv("HOME") : "";
+        char oldCwd[4096] = "";
+        bool haveCwd = getcwd(oldCwd, sizeof oldCwd) != nullptr;
+        ~Restore()
+        {
+            if (haveCwd && chdir(oldCwd) != 0)
+                ADD_FAILURE() << "the working folder was not restored";
+            if (hadHome)
+                setenv("HOME", oldHome.c_str(), 1);
+            else
+                unsetenv("HOME");
+        }
+    } restore;
+    ASSERT_TRUE(restore.haveCwd);
+    setenv("HOME", home.c_str(), 1);
+    ASSERT_EQ(chdir((root + "/Zeta").c_str()), 0);
+    const char* key = "Software\\Kelbor\\Common Dialogs";
+    auto remember = [&](const std::string& folder) {
+        HKEY k;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_WRITE, nullptr, &k,
+                      nullptr),
+            ERROR_SUCCESS);
+        if (folder.empty())
+            RegDeleteValueA(k, "Last Folder");
+        else
+            RegSetValueExA(k, "Last Folder", 0, REG_SZ, (const BYTE*)folder.c_str(),
+                (DWORD)folder.size() + 1);
+        RegCloseKey(k);
+    };
+    auto shownFolder = [&](const char* initial, const std::string& name, bool save,
+                           const char* choose) {
+        OPENFILENAMEA ofn = Ofn(save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
+        ofn.lpstrInitialDir = initial;
+        snprintf(file, sizeof file, "%s", name.c_str());
+        std::string shown;
+        Person person(save ? "Save As" : "Open", [&](HWND dlg, Person& p) {
+            shown = Text(dlg, kPath);
+            if (choose)
+                p.Enter(choose, [] { return true; }, "");
+            else
+                TestKeyPress(VK_ESCAPE);
+        });
+        BOOL chosen = save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn);
+        person.Join();
+        EXPECT_EQ(person.failure, "");
+        EXPECT_EQ(chosen != FALSE, choose != nullptr) << shown;
+        return shown;
+    };
+    struct Case {
+        const char* what;
+        const char* initial;
+        std::string file;
+        std::string remembered;
+        bool save;
+        std::string starts;
+    } cases[] = {
+        {"the caller's folder", "sub", "", root, false, root + "/sub"},
+        {"the folder of the caller's file", nullptr, root + "/sub/gamma.map", root, true,
+            root + "/sub"},
+        {"the last folder", nullptr, "", root + "/sub", true, root + "/sub"},
+        {"a bare name, the last folder", nullptr, "level.map", root + "/sub", true, root + "/sub"},
+        {"nothing remembered", nullptr, "", "", false, home},
+        {"a remembered folder that is gone", nullptr, "", root + "/gone", false, home},
+    };
+    for (const Case& c : cases) {
+        remember(c.remembered);
+        // A relative folder from the caller is taken from the working folder.
+        ASSERT_EQ(chdir(c.initial ? root.c_str() : (root + "/Zeta").c_str()), 0);
+        EXPECT_EQ(shownFolder(c.initial, c.file, c.save, nullptr), c.starts) << c.what;
+    }
+    // Choosing a file remembers its folder for the next dialog, and in the store.
+    remember("");
+    EXPECT_EQ(shownFolder((root + "/sub").c_str(), "", false, "gamma.map"), root + "/sub");
+    EXPECT_EQ(shownFolder(nullptr, "", false, nullptr), root + "/sub");
+    HKEY k;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, key, 0, KEY_READ, &k), ERROR_SUCCESS);
+    char stored[512] = "";
+    DWORD size = sizeof stored;
+    EXPECT_EQ(RegQueryValueExA(k, "Last Folder", nullptr, nullptr, (BYTE*)stored, &size),
+        ERROR_SUCCESS);
+    RegCloseKey(k);
+    EXPECT_EQ(std::string(stored), root + "/sub");
+    remember("");
 }

@@ -5,8 +5,11 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -36,12 +39,23 @@ protected:
         WriteBytes("src/a.txt", "alpha");
         WriteBytes("src/sub/b.txt", "beta");
         WriteBytes("src/sub/deeper/c.txt", "gamma");
+        // The desktop's trash inside the test's folder, never the user's.
+        const char* was = std::getenv("XDG_DATA_HOME");
+        hadDataHome = was != nullptr;
+        oldDataHome = was ? was : "";
+        setenv("XDG_DATA_HOME", Path("share").c_str(), 1);
     }
     void TearDown() override
     {
+        if (hadDataHome)
+            setenv("XDG_DATA_HOME", oldDataHome.c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
         TestClearScripts();
         KernelFolder::TearDown();
     }
+    bool hadDataHome = false;
+    std::string oldDataHome;
     // Windows-style spelling of a path in the folder.
     std::string Win(const std::string& name)
     {
@@ -164,6 +178,176 @@ TEST_F(FileOpTest, DeletingHonoursTheConfirmationFlags)
     EXPECT_EQ(Run(FO_DELETE, List({Win("GONE")}), "", kQuietDelete, &aborted), 0);
     EXPECT_FALSE(There("gone"));
     EXPECT_TRUE(TestMessageBoxLog().empty());
+}
+
+namespace {
+
+// %XX escapes turned back into bytes.
+std::string UrlDecoded(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); i++) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            out += (char)std::stoi(text.substr(i + 1, 2), nullptr, 16);
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// The key=value lines of a .trashinfo file after its "[Trash Info]" header; empty if the
+// header is not its first line.
+std::map<std::string, std::string> TrashInfo(const std::string& text)
+{
+    std::map<std::string, std::string> keys;
+    std::istringstream in(text);
+    std::string line;
+    if (!std::getline(in, line) || line != "[Trash Info]")
+        return keys;
+    while (std::getline(in, line))
+        if (size_t eq = line.find('='); eq != std::string::npos)
+            keys[line.substr(0, eq)] = line.substr(eq + 1);
+    return keys;
+}
+
+} // namespace
+
+TEST_F(FileOpTest, DeletingAsksAndMayGoToTheTrash)
+{
+    struct Case {
+        const char* what;
+        const char* name; // made under case<N>/, a folder when it ends in '/'
+        FILEOP_FLAGS flags;
+        int answer; // the scripted answer to the question, 0 for none expected
+        int result;
+        bool aborted, stays, trashed;
+    } cases[] = {
+        {"asked, yes", "one.txt", 0, IDYES, 0, false, false, false},
+        {"asked, no", "one.txt", 0, IDNO, ERROR_CANCELLED, true, true, false},
+        {"asked, no, with undo", "one.txt", FOF_ALLOWUNDO, IDNO, ERROR_CANCELLED, true, true,
+            false},
+        {"not asked", "one.txt", FOF_NOCONFIRMATION, 0, 0, false, false, false},
+        {"asked, yes, to the trash", "my file.txt", FOF_ALLOWUNDO, IDYES, 0, false, false, true},
+        {"not asked, to the trash", "one.txt", FOF_NOCONFIRMATION | FOF_ALLOWUNDO, 0, 0, false,
+            false, true},
+        {"a folder to the trash", "tree/", FOF_NOCONFIRMATION | FOF_ALLOWUNDO, 0, 0, false, false,
+            true},
+    };
+    const std::string trash = Path("share/Trash");
+    int index = 0;
+    for (const Case& c : cases) {
+        std::string base = "case" + std::to_string(index++) + "/";
+        std::string name = c.name;
+        bool folder = name.back() == '/';
+        if (folder) {
+            name.pop_back();
+            WriteBytes(base + name + "/inner/deep.txt", "deep");
+        } else {
+            WriteBytes(base + name, "content");
+        }
+        fs::remove_all(trash);
+        TestClearMessageBoxLog();
+        if (c.answer)
+            TestScriptMessageBox(c.answer);
+        BOOL aborted = FALSE;
+        EXPECT_EQ(Run(FO_DELETE, List({Path(base + name)}), "", c.flags, &aborted), c.result)
+            << c.what;
+        EXPECT_EQ((bool)aborted, c.aborted) << c.what;
+        ASSERT_EQ(TestMessageBoxLog().size(), c.answer ? 1u : 0u) << c.what;
+        if (c.answer) {
+            EXPECT_EQ(TestMessageBoxLog()[0].text,
+                "Are you sure you want to delete \"" + name + "\"?")
+                << c.what;
+            EXPECT_EQ(TestMessageBoxLog()[0].type & 0xF, (UINT)MB_YESNO) << c.what;
+        }
+        EXPECT_EQ(There(base + name), c.stays) << c.what;
+        std::string kept = trash + "/files/" + name;
+        EXPECT_EQ(fs::exists(fs::symlink_status(kept)), c.trashed) << c.what;
+        if (!c.trashed)
+            continue;
+        if (folder) {
+            std::ifstream in(kept + "/inner/deep.txt");
+            std::string got((std::istreambuf_iterator<char>(in)), {});
+            EXPECT_EQ(got, "deep") << c.what;
+        } else {
+            std::ifstream in(kept);
+            std::string got((std::istreambuf_iterator<char>(in)), {});
+            EXPECT_EQ(got, "content") << c.what;
+        }
+        std::ifstream info(trash + "/info/" + name + ".trashinfo");
+        ASSERT_TRUE(info.good()) << c.what;
+        std::string text((std::istreambuf_iterator<char>(info)), {});
+        auto keys = TrashInfo(text);
+        ASSERT_EQ(keys.size(), 2u) << c.what << ":\n" << text;
+        EXPECT_EQ(keys["Path"].find(' '), std::string::npos) << "encoded: " << keys["Path"];
+        EXPECT_EQ(UrlDecoded(keys["Path"]), Path(base + name)) << c.what;
+        // YYYY-MM-DDThh:mm:ss, local time.
+        const std::string& date = keys["DeletionDate"];
+        std::string shape = date;
+        for (char& ch : shape)
+            if (isdigit((unsigned char)ch))
+                ch = '9';
+        EXPECT_EQ(shape, "9999-99-99T99:99:99") << date;
+        EXPECT_EQ(date.compare(0, 2, "20"), 0) << date;
+    }
+}
+
+TEST_F(FileOpTest, TheTrashKeepsItemsOfTheSameNameApart)
+{
+    const std::string trash = Path("share/Trash");
+    const FILEOP_FLAGS undo = FOF_NOCONFIRMATION | FOF_ALLOWUNDO;
+    std::vector<std::string> contents = {"first", "second", "third"};
+    for (size_t i = 0; i < contents.size(); i++) {
+        std::string place = "place" + std::to_string(i) + "/map.bsp";
+        WriteBytes(place, contents[i]);
+        ASSERT_EQ(Run(FO_DELETE, List({Path(place)}), "", undo), 0);
+        EXPECT_FALSE(There(place));
+    }
+    // An info file someone else made first keeps its name too.
+    WriteBytes("share/Trash/info/map.4.bsp.trashinfo", "[Trash Info]\n");
+    WriteBytes("place3/map.bsp", "fourth");
+    ASSERT_EQ(Run(FO_DELETE, List({Path("place3/map.bsp")}), "", undo), 0);
+    struct Kept {
+        const char* name;
+        const char* content;
+        const char* from;
+    } kept[] = {{"map.bsp", "first", "place0/map.bsp"}, {"map.2.bsp", "second", "place1/map.bsp"},
+        {"map.3.bsp", "third", "place2/map.bsp"}, {"map.5.bsp", "fourth", "place3/map.bsp"}};
+    for (const Kept& k : kept) {
+        std::ifstream in(trash + "/files/" + k.name);
+        std::string got((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(got, k.content) << k.name;
+        std::ifstream info(trash + "/info/" + k.name + ".trashinfo");
+        std::string text((std::istreambuf_iterator<char>(info)), {});
+        EXPECT_EQ(UrlDecoded(TrashInfo(text)["Path"]), Path(k.from)) << k.name;
+    }
+    EXPECT_FALSE(fs::exists(trash + "/files/map.4.bsp"));
+}
+
+// A trash on another file system than the file: copied there whole, then removed here.
+TEST_F(FileOpTest, TheTrashOnAnotherFileSystemTakesACopy)
+{
+    struct stat here {
+    }, shm{};
+    if (stat(folder.c_str(), &here) != 0 || stat("/dev/shm", &shm) != 0
+        || here.st_dev == shm.st_dev || access("/dev/shm", W_OK) != 0)
+        GTEST_SKIP() << "no second writable file system (/dev/shm) here";
+    char made[] = "/dev/shm/kelbor-trash-XXXXXX";
+    ASSERT_NE(mkdtemp(made), nullptr);
+    std::string data = made;
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    EXPECT_EQ(Run(FO_DELETE, List({Path("src/sub")}), "", FOF_NOCONFIRMATION | FOF_ALLOWUNDO), 0);
+    EXPECT_FALSE(There("src/sub"));
+    std::ifstream in(data + "/Trash/files/sub/deeper/c.txt");
+    std::string got((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(got, "gamma");
+    std::ifstream info(data + "/Trash/info/sub.trashinfo");
+    std::string text((std::istreambuf_iterator<char>(info)), {});
+    EXPECT_EQ(UrlDecoded(TrashInfo(text)["Path"]), Path("src/sub"));
+    std::error_code ignored;
+    fs::remove_all(data, ignored);
 }
 
 TEST_F(FileOpTest, LinksAreNeverFollowedOutOfTheTree)

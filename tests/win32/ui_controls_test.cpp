@@ -934,3 +934,76 @@ TEST_F(Controls, ListTabStopsFollowDialogUnits)
     DestroyWindow(lb);
     DeleteObject(font);
 }
+
+// A flood of lines (a compiler's verbose output) is taken in without painting: each batch of
+// appends paints the list and its scroll bar once, at the next pump, and what it shows then is
+// what a list holding the same lines shows when drawn afresh.
+namespace {
+int listPaints = 0, listFramePaints = 0;
+WNDPROC listProc = nullptr;
+LRESULT CALLBACK CountingList(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_PAINT)
+        listPaints++;
+    if (msg == WM_NCPAINT)
+        listFramePaints++;
+    return CallWindowProcA(listProc, hwnd, msg, wParam, lParam);
+}
+// The window's pixels (frame, bar and client) as the desktop holds them now.
+std::vector<uint32_t> WindowPixels(HWND hwnd)
+{
+    TestImage img;
+    EXPECT_TRUE(TestCaptureWindow(hwnd, &img));
+    return img.pixels;
+}
+} // namespace
+
+TEST_F(Controls, AppendedBatchesPaintOnceAndShowTheLastLines)
+{
+    const DWORD style = WS_VSCROLL | WS_BORDER | LBS_NOINTEGRALHEIGHT | LBS_DISABLENOSCROLL;
+    HWND flood = Make("ListBox", "", style, 70, 10, 10, 220, 150);
+    HWND fresh = Make("ListBox", "", style, 71, 250, 10, 220, 150);
+    SetFocus(parent);
+    Pump();
+    listProc = (WNDPROC)SetWindowLongPtrA(flood, GWLP_WNDPROC, (LONG_PTR)CountingList);
+    const int kBatch = 400, kBatches = 3;
+    int n = 0;
+    for (int b = 0; b < kBatches; b++) {
+        std::vector<uint32_t> before = WindowPixels(flood);
+        listPaints = listFramePaints = 0;
+        for (int i = 0; i < kBatch; i++, n++) {
+            std::string line = "line " + std::to_string(n) + " of the compiler's output";
+            LRESULT at = SendMessageA(flood, LB_ADDSTRING, 0, (LPARAM)line.c_str());
+            ASSERT_EQ(at, n);
+            SendMessageA(flood, LB_SETCARETINDEX, (WPARAM)at, TRUE);
+        }
+        EXPECT_EQ(listPaints + listFramePaints, 0) << "batch " << b;
+        EXPECT_TRUE(WindowPixels(flood) == before) << "batch " << b << " drew before the pump";
+        Pump();
+        EXPECT_EQ(listPaints, 1) << "batch " << b;
+        EXPECT_EQ(listFramePaints, 1) << "batch " << b;
+    }
+    // The range covers every line, a page is the rows that fit, and the last line is in view.
+    RECT rc;
+    GetClientRect(flood, &rc);
+    int h = (int)SendMessageA(flood, LB_GETITEMHEIGHT, 0, 0);
+    ASSERT_GT(h, 0);
+    int page = (int)rc.bottom / h;
+    SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(GetScrollInfo(flood, SB_VERT, &si));
+    EXPECT_EQ(si.nMin, 0);
+    EXPECT_EQ(si.nMax, n - 1);
+    EXPECT_EQ((int)si.nPage, page);
+    EXPECT_EQ(si.nPos, n - page);
+    EXPECT_EQ(SendMessageA(flood, LB_GETTOPINDEX, 0, 0), n - page);
+    // The same lines put into another list at once, then drawn whole, look the same.
+    for (int i = 0; i < n; i++) {
+        std::string line = "line " + std::to_string(i) + " of the compiler's output";
+        SendMessageA(fresh, LB_ADDSTRING, 0, (LPARAM)line.c_str());
+    }
+    SendMessageA(fresh, LB_SETTOPINDEX, (WPARAM)(n - page), 0);
+    RedrawWindow(fresh, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+    Pump();
+    EXPECT_TRUE(WindowPixels(flood) == WindowPixels(fresh));
+    SetWindowLongPtrA(flood, GWLP_WNDPROC, (LONG_PTR)listProc);
+}

@@ -312,12 +312,6 @@ TEST_F(Golden, TreeViewAndListViewsInReportAndIconModes)
 
 extern char** environ;
 
-// The desktop bus and the OpenGL driver SDL opens on X keep buffers for the process's life.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libdbus-1.so\nleak:libGLX_mesa.so\nleak:swrast_dri.so\nleak:libGL.so\n";
-}
-
 namespace {
 
 // A virtual X display for the test's length.

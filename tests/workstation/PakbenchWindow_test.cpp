@@ -24,6 +24,7 @@
 #include <thread>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 namespace fs = std::filesystem;
 
@@ -206,6 +207,67 @@ TEST_F(PakbenchWindowTest, CopyCutPasteAndDeleteWorkOnTheDisk)
     Keys(0, VK_DELETE);
     EXPECT_FALSE(fs::exists(Path("quake/id1/progs")));
     EXPECT_EQ(tree->FindChild(id1, "progs"), nullptr);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
+}
+
+// Del never destroys: a file deleted in the list, and the files of a folder deleted in the
+// tree, go to the desktop's trash with where they came from.
+TEST_F(PakbenchWindowTest, DeleteMovesFilesAndFoldersToTheTrash)
+{
+    // The desktop's trash in the test's folder until the test ends, however it ends.
+    struct Restore {
+        bool had = std::getenv("XDG_DATA_HOME") != nullptr;
+        std::string old = had ? std::getenv("XDG_DATA_HOME") : "";
+        ~Restore()
+        {
+            if (had)
+                setenv("XDG_DATA_HOME", old.c_str(), 1);
+            else
+                unsetenv("XDG_DATA_HOME");
+        }
+    } restore;
+    setenv("XDG_DATA_HOME", Path("share").c_str(), 1);
+    const std::string trash = Path("share/Trash");
+    // Each trashed item: where it came from, and its bytes.
+    auto trashed = [&] {
+        std::map<std::string, std::string> from;
+        if (!fs::exists(trash + "/info"))
+            return from;
+        for (const auto& e : fs::directory_iterator(trash + "/info")) {
+            std::ifstream info(e.path());
+            std::string line, path;
+            while (std::getline(info, line))
+                if (line.rfind("Path=", 0) == 0)
+                    path = line.substr(5);
+            std::string name = e.path().filename().string();
+            name.resize(name.size() - std::string(".trashinfo").size());
+            std::ifstream kept(trash + "/files/" + name);
+            from[path] = std::string((std::istreambuf_iterator<char>(kept)), {});
+        }
+        return from;
+    };
+    WriteSettings();
+    Start();
+    HTREEITEM id1 = SelectId1();
+    ASSERT_NE(id1, nullptr);
+    Keys(0, VK_RETURN);
+    ClickTree(tree->FindChild(id1, "maps"));
+    ClickList(list->RowRect(ListRow("e3.bsp")));
+    list->SetFocus();
+    Keys(0, VK_DELETE);
+    EXPECT_FALSE(fs::exists(Path("quake/id1/maps/e3.bsp")));
+    EXPECT_EQ(ListRow("e3.bsp"), -1);
+    EXPECT_EQ(trashed(),
+        (std::map<std::string, std::string>{{Path("quake/id1/maps/e3.bsp"), "map 3"}}));
+
+    ClickTree(tree->FindChild(id1, "progs"));
+    tree->SetFocus();
+    Keys(0, VK_DELETE);
+    EXPECT_FALSE(fs::exists(Path("quake/id1/progs")));
+    EXPECT_EQ(trashed(),
+        (std::map<std::string, std::string>{{Path("quake/id1/maps/e3.bsp"), "map 3"},
+            {Path("quake/id1/progs/player.mdl"), "/id1/progs/player.mdl"},
+            {Path("quake/id1/progs/sub/s_light.spr"), "/id1/progs/sub/s_light.spr"}}));
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
 }
 

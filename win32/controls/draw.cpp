@@ -317,15 +317,36 @@ int PartAt(const RECT& bar, bool vertical, const Scroll& s, POINT pt)
     return before ? PartPageUp : PartPageDown;
 }
 
+// One fill with a 2x2 pattern brush whose origin sits on logical (0,0): pixel by pixel, each
+// pixel would cost a clip test of its own.
+static void Checker(HDC dc, const RECT& r, COLORREF even, COLORREF odd)
+{
+    if (IsRectEmpty(&r))
+        return;
+    HBITMAP cell = CreateBitmap(2, 2, 1, 32, nullptr);
+    HDC mem = CreateCompatibleDC(nullptr);
+    HGDIOBJ oldCell = SelectObject(mem, cell);
+    SetPixelV(mem, 0, 0, even);
+    SetPixelV(mem, 1, 1, even);
+    SetPixelV(mem, 1, 0, odd);
+    SetPixelV(mem, 0, 1, odd);
+    SelectObject(mem, oldCell);
+    DeleteDC(mem);
+    HBRUSH brush = CreatePatternBrush(cell);
+    DeleteObject(cell);
+    POINT zero{0, 0}, oldOrg;
+    LPtoDP(dc, &zero, 1);
+    SetBrushOrgEx(dc, zero.x, zero.y, &oldOrg);
+    FillRect(dc, &r, brush);
+    SetBrushOrgEx(dc, oldOrg.x, oldOrg.y, nullptr);
+    DeleteObject(brush);
+}
+
 void DrawScroll(HDC dc, const RECT& bar, bool vertical, const Scroll& s, int pressed)
 {
     ScrollGeometry g = Layout(bar, vertical, s);
     // The track is a checker of face and highlight, as the classic look has it.
-    FillSys(dc, g.track, COLOR_SCROLLBAR);
-    const int x0 = g.track.left;
-    for (int y = g.track.top; y < g.track.bottom; y++)
-        for (int x = g.track.left + ((x0 + y) & 1); x < g.track.right; x += 2)
-            SetPixelV(dc, x, y, GetSysColor(COLOR_3DFACE));
+    Checker(dc, g.track, GetSysColor(COLOR_3DFACE), GetSysColor(COLOR_SCROLLBAR));
     if (pressed == PartPageUp || pressed == PartPageDown) {
         RECT half = g.track;
         if (pressed == PartPageUp)

@@ -31,7 +31,27 @@ struct ListBox : State {
     bool hscrolls = false; // WS_HSCROLL: a multi-column list scrolls sideways by columns
     int columnWidth = 0; // LBS_MULTICOLUMN, in pixels (0: the default)
     std::vector<int> tabs; // LBS_USETABSTOPS, in dialog units; one value is an interval
+    // The font's line height and average width, measured once per font: every layout question
+    // (rows in view, the last page, the bar's page) asks for them, many times per added line.
+    // Invalidated since the last paint (the client; the frame with its bar): a flood of lines
+    // asks the window manager once, not once a line.
+    bool dirty = false;
+    bool frameDirty = false;
+    mutable HFONT measuredFont = nullptr;
+    mutable int fontHeight = 0;
+    mutable int fontAverage = 0;
 };
+
+void MeasureFont(const ListBox* lb)
+{
+    HFONT font = FontOf(lb);
+    if (font == lb->measuredFont && lb->fontHeight > 0)
+        return;
+    lb->measuredFont = font;
+    lb->fontHeight = TextHeight(font);
+    int w = TextWidth(font, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    lb->fontAverage = std::max((w / 26 + 1) / 2, 1);
+}
 
 DWORD StyleOf(HWND hwnd) { return (DWORD)GetWindowLongA(hwnd, GWL_STYLE); }
 bool MultiSel(HWND hwnd) { return (StyleOf(hwnd) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
@@ -60,7 +80,10 @@ void ListNotify(HWND hwnd, ListBox* lb, int code)
 
 int DefaultHeight(const ListBox* lb)
 {
-    return lb->itemHeight ? lb->itemHeight : TextHeight(FontOf(lb));
+    if (lb->itemHeight)
+        return lb->itemHeight;
+    MeasureFont(lb);
+    return lb->fontHeight;
 }
 int HeightOf(HWND hwnd, const ListBox* lb, int i)
 {
@@ -74,8 +97,8 @@ bool MultiColumn(HWND hwnd) { return (StyleOf(hwnd) & LBS_MULTICOLUMN) != 0; }
 // The average character width of the list's font, the unit of tab stops (a quarter of it).
 int AverageWidth(const ListBox* lb)
 {
-    int w = TextWidth(FontOf(lb), "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    return std::max((w / 26 + 1) / 2, 1);
+    MeasureFont(lb);
+    return lb->fontAverage;
 }
 
 // A multi-column list fills its columns top to bottom with as many rows as fit.
@@ -96,12 +119,19 @@ int VisibleColumns(HWND hwnd, const ListBox* lb)
     return std::max((int)rc.right / ColumnWidth(lb), 1);
 }
 
+bool VariableHeights(HWND hwnd) { return (StyleOf(hwnd) & LBS_OWNERDRAWVARIABLE) != 0; }
+
 int Visible(HWND hwnd, const ListBox* lb)
 {
     if (MultiColumn(hwnd))
         return Rows(hwnd, lb) * VisibleColumns(hwnd, lb);
     RECT rc;
     GetClientRect(hwnd, &rc);
+    if (!VariableHeights(hwnd)) { // whole rows that fit, as many as there are from the top
+        int fit = (int)rc.bottom / std::max(DefaultHeight(lb), 1);
+        int left = (int)lb->items.size() - lb->top;
+        return std::max(left > 0 ? std::min(fit, left) : fit, 1);
+    }
     int n = 0, y = 0;
     for (int i = lb->top; i < (int)lb->items.size(); i++) {
         y += HeightOf(hwnd, lb, i);
@@ -128,7 +158,9 @@ bool ItemRect(HWND hwnd, const ListBox* lb, int index, RECT* out)
         return true;
     }
     int y = 0;
-    if (index >= lb->top)
+    if (!VariableHeights(hwnd))
+        y = (index - lb->top) * std::max(DefaultHeight(lb), 1);
+    else if (index >= lb->top)
         for (int i = lb->top; i < index; i++)
             y += HeightOf(hwnd, lb, i);
     else
@@ -160,6 +192,27 @@ int ItemAt(HWND hwnd, const ListBox* lb, POINT p)
     return (int)lb->items.size() - 1;
 }
 
+// The bar is drawn with the frame at the next paint, and only when it changed: a list that
+// grows by thousands of lines between two paints draws its bar once.
+// Whether an earlier invalidation still waits for its paint (nobody validated the window since).
+bool StillInvalid(HWND hwnd, bool flagged) { return flagged && GetUpdateRect(hwnd, nullptr, FALSE); }
+
+void SetBar(HWND hwnd, ListBox* lb, int bar, SCROLLINFO si)
+{
+    if (StyleOf(hwnd) & LBS_DISABLENOSCROLL)
+        si.fMask |= SIF_DISABLENOSCROLL;
+    SCROLLINFO was{sizeof was, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
+    DWORD shown = StyleOf(hwnd) & (WS_VSCROLL | WS_HSCROLL);
+    bool same = GetScrollInfo(hwnd, bar, &was) && was.nMin == si.nMin && was.nMax == si.nMax
+        && was.nPage == si.nPage && was.nPos == si.nPos;
+    SetScrollInfo(hwnd, bar, &si, FALSE);
+    bool changed = !same || shown != (StyleOf(hwnd) & (WS_VSCROLL | WS_HSCROLL));
+    if (changed && !StillInvalid(hwnd, lb->frameDirty)) {
+        RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOCHILDREN);
+        lb->frameDirty = lb->dirty = true;
+    }
+}
+
 void UpdateScroll(HWND hwnd, ListBox* lb)
 {
     if (MultiColumn(hwnd)) {
@@ -167,26 +220,25 @@ void UpdateScroll(HWND hwnd, ListBox* lb)
             return;
         int rows = Rows(hwnd, lb);
         int columns = ((int)lb->items.size() + rows - 1) / rows;
-        SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(columns - 1, 0),
-            (UINT)VisibleColumns(hwnd, lb), lb->top / rows, 0};
-        if (StyleOf(hwnd) & LBS_DISABLENOSCROLL)
-            si.fMask |= SIF_DISABLENOSCROLL;
-        SetScrollInfo(hwnd, SB_HORZ, &si, TRUE);
+        SetBar(hwnd, lb, SB_HORZ,
+            SCROLLINFO{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0,
+                std::max(columns - 1, 0), (UINT)VisibleColumns(hwnd, lb), lb->top / rows, 0});
         return;
     }
     if (!lb->scrolls)
         return;
-    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0,
-        std::max((int)lb->items.size() - 1, 0), (UINT)Visible(hwnd, lb), lb->top, 0};
-    if (StyleOf(hwnd) & LBS_DISABLENOSCROLL)
-        si.fMask |= SIF_DISABLENOSCROLL;
-    SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
+    SetBar(hwnd, lb, SB_VERT,
+        SCROLLINFO{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0,
+            std::max((int)lb->items.size() - 1, 0), (UINT)Visible(hwnd, lb), lb->top, 0});
 }
 
 void Redraw(HWND hwnd, ListBox* lb)
 {
     UpdateScroll(hwnd, lb);
-    InvalidateRect(hwnd, nullptr, TRUE);
+    if (!StillInvalid(hwnd, lb->dirty)) {
+        InvalidateRect(hwnd, nullptr, TRUE);
+        lb->dirty = true;
+    }
 }
 
 void SetTop(HWND hwnd, ListBox* lb, int top)
@@ -201,18 +253,21 @@ void SetTop(HWND hwnd, ListBox* lb, int top)
         }
         return;
     }
-    int maxTop = std::max((int)lb->items.size() - 1, 0);
     // Keep the last page full.
     int fit = 0;
     RECT rc;
     GetClientRect(hwnd, &rc);
-    for (int i = (int)lb->items.size() - 1, y = 0; i >= 0; i--) {
-        y += HeightOf(hwnd, lb, i);
-        if (y > rc.bottom)
-            break;
-        fit++;
+    if (!VariableHeights(hwnd)) {
+        fit = std::min((int)rc.bottom / std::max(DefaultHeight(lb), 1), (int)lb->items.size());
+    } else {
+        for (int i = (int)lb->items.size() - 1, y = 0; i >= 0; i--) {
+            y += HeightOf(hwnd, lb, i);
+            if (y > rc.bottom)
+                break;
+            fit++;
+        }
     }
-    maxTop = std::max((int)lb->items.size() - std::max(fit, 1), 0);
+    int maxTop = std::max((int)lb->items.size() - std::max(fit, 1), 0);
     top = std::clamp(top, 0, maxTop);
     if (top != lb->top) {
         lb->top = top;
@@ -298,10 +353,11 @@ LRESULT Insert(HWND hwnd, ListBox* lb, int index, LPARAM value, bool sorted)
     if (lb->items.size() >= 0x7FFFFFF)
         return LB_ERRSPACE;
     if (sorted && HasStrings(hwnd)) {
-        index = 0;
-        while (
-            index < (int)lb->items.size() && Compare(lb->items[(size_t)index].text, it.text) <= 0)
-            index++;
+        // After every item that sorts with or before it; a search, not a walk, so that filling
+        // a long sorted list stays linear in its length.
+        auto after = std::upper_bound(lb->items.begin(), lb->items.end(), it,
+            [](const Item& a, const Item& b) { return Compare(a.text, b.text) < 0; });
+        index = (int)(after - lb->items.begin());
     } else if (index == -1 || index == (int)lb->items.size()) {
         index = (int)lb->items.size();
     } else if (index < 0 || index > (int)lb->items.size()) {
@@ -569,7 +625,11 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT:
+        lb->dirty = false;
         return PaintWith(hwnd, [&](HDC dc) { Paint(hwnd, lb, dc); });
+    case WM_NCPAINT:
+        lb->frameDirty = false;
+        return DefWindowProcA(hwnd, msg, wParam, lParam);
     case WM_SIZE:
         SetTop(hwnd, lb, lb->top);
         UpdateScroll(hwnd, lb);

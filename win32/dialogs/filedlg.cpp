@@ -9,8 +9,10 @@
 #include <dirent.h>
 #include <map>
 #include <mutex>
+#include <pwd.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -134,6 +136,94 @@ bool MatchAny(const std::string& patterns, const std::string& name)
     return false;
 }
 
+// On this system programs carry no extension: a filter for Windows programs (*.exe, *.com,
+// *.bat) also shows files that may be executed.
+bool ProgramPattern(const std::string& patterns)
+{
+    size_t i = 0;
+    while (i <= patterns.size()) {
+        size_t j = patterns.find(';', i);
+        if (j == std::string::npos)
+            j = patterns.size();
+        std::string p = patterns.substr(i, j - i);
+        while (!p.empty() && p.front() == ' ')
+            p.erase(0, 1);
+        while (!p.empty() && p.back() == ' ')
+            p.pop_back();
+        for (const char* kind : {"*.exe", "*.com", "*.bat"})
+            if (strcasecmp(p.c_str(), kind) == 0)
+                return true;
+        i = j + 1;
+    }
+    return false;
+}
+
+bool IsProgram(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111);
+}
+
+std::string UserHome()
+{
+    const char* home = getenv("HOME");
+    if (!home || home[0] != '/') {
+        passwd* pw = getpwuid(getuid());
+        home = pw ? pw->pw_dir : nullptr;
+    }
+    return home && home[0] == '/' && IsDir(home) ? std::string(home) : std::string("/");
+}
+
+// The folder the last dialog ended in, kept in the registry store so that the next run starts
+// there too (in memory only when the store cannot be written). Dialogs whose caller names no
+// folder start there, else in the home folder, never in the working folder (which is wherever
+// the program happened to be started).
+const char kDialogsKey[] = "Software\\Kelbor\\Common Dialogs";
+const char kLastFolder[] = "Last Folder";
+std::mutex lastLock;
+std::string& Unstored()
+{
+    static auto* s = new std::string();
+    return *s;
+}
+
+std::string LastFolder()
+{
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kDialogsKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+        char buf[4096];
+        DWORD size = sizeof buf - 1, type = 0;
+        LONG r = RegQueryValueExA(key, kLastFolder, nullptr, &type, (BYTE*)buf, &size);
+        RegCloseKey(key);
+        if (r == ERROR_SUCCESS && type == REG_SZ) {
+            buf[std::min<DWORD>(size, sizeof buf - 1)] = 0;
+            std::string folder = buf;
+            if (!folder.empty() && folder[0] == '/' && IsDir(folder))
+                return folder;
+        }
+    }
+    std::lock_guard<std::mutex> g(lastLock);
+    return !Unstored().empty() && IsDir(Unstored()) ? Unstored() : std::string();
+}
+
+void RememberFolder(const std::string& folder)
+{
+    if (folder.empty() || folder[0] != '/')
+        return;
+    HKEY key;
+    bool stored = RegCreateKeyExA(HKEY_CURRENT_USER, kDialogsKey, 0, nullptr, 0, KEY_WRITE,
+                      nullptr, &key, nullptr)
+        == ERROR_SUCCESS;
+    if (stored) {
+        stored = RegSetValueExA(key, kLastFolder, 0, REG_SZ, (const BYTE*)folder.c_str(),
+                     (DWORD)folder.size() + 1)
+            == ERROR_SUCCESS;
+        RegCloseKey(key);
+    }
+    std::lock_guard<std::mutex> g(lastLock);
+    Unstored() = stored ? std::string() : folder;
+}
+
 bool NameLess(const std::string& a, const std::string& b)
 {
     int c = strcasecmp(a.c_str(), b.c_str());
@@ -193,6 +283,7 @@ void Fill(HWND dlg, FileDialogState* st)
         else
             patterns = "*.*";
     }
+    bool programs = ProgramPattern(patterns);
     if (DIR* d = opendir(st->folder.c_str())) {
         while (dirent* e = readdir(d)) {
             std::string name = e->d_name;
@@ -200,7 +291,7 @@ void Fill(HWND dlg, FileDialogState* st)
                 continue;
             if (IsDir(Join(st->folder, name)))
                 folders.push_back(name);
-            else if (MatchAny(patterns, name))
+            else if (MatchAny(patterns, name) || (programs && IsProgram(Join(st->folder, name))))
                 files.push_back(name);
         }
         closedir(d);
@@ -675,11 +766,14 @@ BOOL ShowFileDialog(LPOPENFILENAMEA ofn, bool save)
         p += pattern.size() + (*p ? 1 : 0);
         st.filters.emplace_back(label, pattern);
     }
+    // A relative folder the caller gives is taken from the working folder, as it meant.
     char cwd[4096];
     std::string here = GetCurrentDirectoryA(sizeof cwd, cwd) ? kelbor::ResolvePath(cwd) : "/";
     if (here.empty() || here[0] != '/')
         here = Absolute("/", here);
-    st.folder = here;
+    st.folder = LastFolder();
+    if (st.folder.empty())
+        st.folder = UserHome();
     if (ofn->lpstrInitialDir && *ofn->lpstrInitialDir) {
         std::string start = Absolute(here, ofn->lpstrInitialDir);
         if (IsDir(start))
@@ -727,6 +821,7 @@ BOOL ShowFileDialog(LPOPENFILENAMEA ofn, bool save)
     }
     if (r != IDOK || st.result.empty())
         return FALSE;
+    RememberFolder(st.result.size() > 1 ? st.result[0] : ParentOf(st.result[0]));
     return WriteResult(ofn, st.result);
 }
 

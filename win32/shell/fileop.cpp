@@ -1,6 +1,7 @@
 // SHFileOperation: copy, move, delete and rename of files and folder trees. Links are handled as
 // links and never followed; copies go through a temporary file beside the target; every
-// question goes through MessageBox, so tests answer it from the script.
+// question goes through MessageBox, so tests answer it from the script. A delete that may be
+// undone moves to the desktop's trash (the freedesktop.org layout under $XDG_DATA_HOME/Trash).
 #include "win32/kernel_hooks.h"
 #include "win32/shell.h"
 #include "win32/user.h"
@@ -8,10 +9,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -441,6 +446,158 @@ Step Transfer(
     return Step::Done;
 }
 
+// ---------------------------------------------------------------------------------------------
+// The trash: $XDG_DATA_HOME/Trash (default ~/.local/share/Trash), each item in files/ under a
+// name free there, with info/<name>.trashinfo saying where it came from and when.
+
+std::string TrashFolder()
+{
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && x[0] == '/')
+        return Trimmed(x) + "/Trash";
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) {
+        passwd* pw = getpwuid(getuid());
+        home = pw ? pw->pw_dir : nullptr;
+    }
+    if (!home || home[0] != '/')
+        return std::string();
+    return Trimmed(home) + "/.local/share/Trash";
+}
+
+// Makes the folder and those above it, new ones private to the user as the trash wants them.
+bool MakePrivateFolders(const std::string& dir)
+{
+    for (size_t i = 1; i <= dir.size(); i++) {
+        if (i < dir.size() && dir[i] != '/')
+            continue;
+        std::string at = dir.substr(0, i);
+        if (mkdir(at.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    return IsDir(dir);
+}
+
+// The path as a URL path: every byte but the unreserved ones and '/' as %XX.
+std::string UrlEncoded(const std::string& path)
+{
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : path) {
+        if (isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += (char)c;
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+// "name", "name.2", "name.3", ... before the extension: the first whose info file this call
+// creates, which reserves the name against others trashing at the same time.
+std::string ReserveTrashName(const std::string& trash, const std::string& name, int* infoFd)
+{
+    size_t dot = name.find_last_of('.');
+    if (dot == 0 || dot == std::string::npos)
+        dot = name.size();
+    for (int n = 1; n < 100000; n++) {
+        std::string candidate
+            = n == 1 ? name : name.substr(0, dot) + "." + std::to_string(n) + name.substr(dot);
+        if (Exists(trash + "/files/" + candidate))
+            continue;
+        std::string info = trash + "/info/" + candidate + ".trashinfo";
+        int fd = open(info.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            *infoFd = fd;
+            return candidate;
+        }
+        if (errno != EEXIST)
+            return std::string();
+    }
+    return std::string();
+}
+
+bool WriteAll(int fd, const std::string& text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += (size_t)n;
+    }
+    return true;
+}
+
+Step Trash(Operation& op, const std::string& path)
+{
+    std::string trash = TrashFolder();
+    if (trash.empty() || !MakePrivateFolders(trash + "/files")
+        || !MakePrivateFolders(trash + "/info"))
+        return Fail(op, path, ERROR_ACCESS_DENIED, "the trash folder cannot be made");
+    if (path == trash || Inside(trash, path))
+        return Fail(op, path, ERROR_ACCESS_DENIED, "it holds the trash itself");
+    int fd = -1;
+    std::string name = ReserveTrashName(trash, BaseName(path), &fd);
+    if (name.empty())
+        return FailErrno(op, path, errno ? errno : EEXIST);
+    std::string info = trash + "/info/" + name + ".trashinfo";
+    std::string target = trash + "/files/" + name;
+    time_t now = time(nullptr);
+    tm local{};
+    localtime_r(&now, &local);
+    char date[32];
+    strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
+    std::string absolute = path;
+    if (absolute[0] != '/') {
+        char here[4096];
+        if (!getcwd(here, sizeof here)) {
+            int err = errno;
+            close(fd);
+            unlink(info.c_str());
+            return FailErrno(op, path, err);
+        }
+        absolute = Trimmed(here) + "/" + path;
+    }
+    std::string text = "[Trash Info]\nPath=" + UrlEncoded(absolute) + "\nDeletionDate=" + date + "\n";
+    bool written = WriteAll(fd, text);
+    written = close(fd) == 0 && written;
+    if (!written) {
+        int err = errno;
+        unlink(info.c_str());
+        return FailErrno(op, path, err ? err : EIO);
+    }
+    if (rename(path.c_str(), target.c_str()) == 0)
+        return Step::Done;
+    if (errno != EXDEV) {
+        int err = errno;
+        unlink(info.c_str());
+        return FailErrno(op, path, err);
+    }
+    // Another file system: copy into the trash, and remove the original only once the copy is
+    // whole; a failed copy leaves the original and takes its part copy back out of the trash.
+    Operation copy = op;
+    copy.func = FO_COPY;
+    copy.flags |= FOF_NOCONFIRMATION;
+    copy.notDone = false;
+    Step s = CopyTree(copy, path, target);
+    if (s != Step::Done || copy.notDone) {
+        Operation quiet = op;
+        quiet.flags |= FOF_NOERRORUI;
+        if (Exists(target))
+            DeleteTree(quiet, target);
+        unlink(info.c_str());
+        if (s != Step::Done)
+            return s;
+        return Fail(op, path, copy.error ? copy.error : ERROR_ACCESS_DENIED,
+            "its copy in the trash is not whole");
+    }
+    return DeleteTree(op, path);
+}
+
 Step Delete(Operation& op, const std::vector<std::string>& paths)
 {
     if (paths.empty())
@@ -456,7 +613,7 @@ Step Delete(Operation& op, const std::vector<std::string>& paths)
             return Step::Cancelled;
     }
     for (const std::string& p : paths)
-        if (Step s = DeleteTree(op, p); s != Step::Done)
+        if (Step s = (op.flags & FOF_ALLOWUNDO) ? Trash(op, p) : DeleteTree(op, p); s != Step::Done)
             return s;
     return Step::Done;
 }

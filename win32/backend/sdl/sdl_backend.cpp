@@ -11,6 +11,51 @@
 #include <map>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KELBOR_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KELBOR_LEAK_CHECKED 1
+#endif
+#endif
+
+#ifdef KELBOR_LEAK_CHECKED
+#include <dlfcn.h>
+#include <link.h>
+
+// What the system libraries under SDL leak is theirs, not ours: the leak checker of a sanitised
+// build passes over allocations made inside D-Bus, X11 and the GL drivers, and only those, so
+// that a program closed on the SDL desktop ends with 0.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n"
+           "leak:libX11.so\n"
+           "leak:libX11-xcb.so\n"
+           "leak:libxcb.so\n"
+           "leak:libGL.so\n"
+           "leak:libGLX_mesa.so\n"
+           "leak:_dri.so\n";
+}
+
+namespace {
+// SDL unloads the X11 and GL libraries when it quits, and a leak made in an unloaded library is
+// reported from an unknown module that no suppression can name. Libraries loaded by then stay
+// loaded until the process ends, so that the report names them.
+int KeepLoaded(dl_phdr_info* info, size_t, void*)
+{
+    if (info->dlpi_name && info->dlpi_name[0])
+        if (void* h = dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE))
+            dlclose(h);
+    return 0;
+}
+void KeepLoadedLibraries() { dl_iterate_phdr(KeepLoaded, nullptr); }
+} // namespace
+#else
+namespace {
+void KeepLoadedLibraries() {}
+} // namespace
+#endif
+
 namespace user {
 
 namespace {
@@ -221,6 +266,7 @@ public:
 
     ~SdlBackend() override
     {
+        KeepLoadedLibraries();
         {
             std::lock_guard<std::mutex> g(S().lock);
             S().textInput = false;
