@@ -101,9 +101,14 @@ private:
     Menu* continuedFrom_ = nullptr;
 };
 
-// The installed menus, in bar order, and the frame they were last built for.
-std::vector<Menu*>& GetMenuBar();
-int MenuBarFindCommandForKey(int key, int modifiers);
+// The installed menus of the frame, its active window and that window's panes, in bar order.
+namespace MenuBar {
+std::vector<Menu*>& Menus();
+// Every installed menu updates its items first; the first enabled item that answers the key.
+int FindCommandForKey(int key, int modifiers);
+// Bar order: smaller sort order first; equal ones keep the order they were gathered in.
+bool CompareMenus(const Menu* a, const Menu* b);
+} // namespace MenuBar
 void ResetMenuNumbers();
 
 // ---------------------------------------------------------------------------------------------
@@ -187,6 +192,8 @@ protected:
 };
 
 Pane* GetHoverPane();
+// The pane that drew through the shared buffer last (null once it is gone).
+Pane* GetFocusedPane();
 int IsButtonHeld();
 
 // ---------------------------------------------------------------------------------------------
@@ -558,6 +565,17 @@ struct SubsystemStep {
     const char* name;
     void (*run)();
 };
+// The walk view's module tables live in a layer above this one: the program hands their
+// routines over before start-up (`InstallWalkViewTables`, media/). Steps left null do nothing.
+struct WalkViewTables {
+    int (*initRenderTables)() = nullptr;
+    void (*freeRenderTables)() = nullptr;
+    int (*createClipScratch)() = nullptr;
+    void (*freeClipScratch)() = nullptr;
+    int (*initObserverLists)() = nullptr;
+    void (*freeObserverLists)() = nullptr;
+};
+void SetWalkViewTables(const WalkViewTables& tables);
 const std::vector<SubsystemStep>& StartupSteps();
 const std::vector<SubsystemStep>& ShutdownSteps();
 void SetSubsystemObserver(void (*observer)(const char* name, int starting));

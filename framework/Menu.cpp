@@ -33,7 +33,7 @@ const char* SpecialKeyName(int index)
 }
 } // namespace
 
-std::vector<Menu*>& GetMenuBar() { return g_bar; }
+std::vector<Menu*>& MenuBar::Menus() { return g_bar; }
 void ResetMenuNumbers() { g_nextNumber = 1; }
 
 Menu::Menu(const char* title, FrameWindow* owner)
@@ -286,7 +286,12 @@ int Menu::PopUpAt(Pane* pane, int x, int y)
     return id > 0 ? (id - 20) % 64 : 0;
 }
 
-int MenuBarFindCommandForKey(int key, int modifiers)
+bool MenuBar::CompareMenus(const Menu* a, const Menu* b)
+{
+    return a->GetSortOrder() < b->GetSortOrder();
+}
+
+int MenuBar::FindCommandForKey(int key, int modifiers)
 {
     std::vector<Menu*> bar = g_bar;
     for (Menu* menu : bar) {
@@ -331,8 +336,7 @@ void FrameWindow::RebuildMenuBar()
             for (Menu* m : *p->GetMenuList())
                 g_bar.push_back(m);
     }
-    std::stable_sort(g_bar.begin(), g_bar.end(),
-        [](Menu* a, Menu* b) { return a->GetSortOrder() < b->GetSortOrder(); });
+    std::stable_sort(g_bar.begin(), g_bar.end(), MenuBar::CompareMenus);
     HMENU bar = CreateMenu();
     for (Menu* m : g_bar) {
         HMENU popup = m->BuildPopup();

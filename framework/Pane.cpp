@@ -13,7 +13,8 @@ Pane* g_hoverPane = nullptr;
 int g_buttonHeld = 0;
 int g_popUpActive = 0;
 K_Offscreen* g_buffer = nullptr;
-Pane* g_bufferOwner = nullptr;
+// The pane that made the shared buffer its drawing port last: what the buffer holds is its.
+Pane* FocusedPane = nullptr;
 K_Offscreen* g_activeBuffer = nullptr;
 
 void ReleaseHeldCapture()
@@ -27,6 +28,7 @@ void ReleaseHeldCapture()
 K_Offscreen*& PaneBufferSlot() { return g_buffer; }
 K_Offscreen* Pane::Buffer() { return g_buffer; }
 Pane* GetHoverPane() { return g_hoverPane; }
+Pane* GetFocusedPane() { return FocusedPane; }
 
 int Pane::BeginDraw()
 {
@@ -44,7 +46,7 @@ int Pane::BeginDraw()
     }
     if (!g_buffer)
         return -1;
-    g_bufferOwner = this;
+    FocusedPane = this;
     g_buffer->BeginDraw();
     g_activeBuffer = g_buffer;
     g_buffer->SetVisibleRect(&visibleRect_);
@@ -60,7 +62,7 @@ void Pane::EndDraw()
 
 void Pane::CopyFromOffscreen(const RECT* rect)
 {
-    if (!g_buffer || g_bufferOwner != this || !hwnd_)
+    if (!g_buffer || FocusedPane != this || !hwnd_)
         return;
     HDC source = g_buffer->AcquireDC(nullptr);
     HDC dc = GetDC(hwnd_);
@@ -82,8 +84,8 @@ Pane::~Pane()
         window_->RemovePane(this);
     if (g_hoverPane == this)
         g_hoverPane = nullptr;
-    if (g_bufferOwner == this)
-        g_bufferOwner = nullptr;
+    if (FocusedPane == this)
+        FocusedPane = nullptr;
 }
 
 void Pane::Draw(int, int, int) {}

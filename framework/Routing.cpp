@@ -35,7 +35,7 @@ int RouteMenuCommand(FrameWindow* frame, int number, int item, int modifiers)
     frame = frame->GetTarget();
     if (number == 0 || item == 0)
         return 0;
-    std::vector<Menu*> bar = GetMenuBar();
+    std::vector<Menu*> bar = MenuBar::Menus();
     for (Menu* menu : bar) {
         if (menu->GetNumber() == number)
             return frame->DispatchMenuItem(menu, item, modifiers);
@@ -171,7 +171,7 @@ int TranslateCommandKey(HWND frameWindow, MSG* msg)
         modifiers |= 0x8000;
     if (GetKeyState(VK_SHIFT) < 0)
         modifiers |= 0x2000;
-    int id = MenuBarFindCommandForKey(key, modifiers);
+    int id = MenuBar::FindCommandForKey(key, modifiers);
     if (!id)
         return 0;
     HMENU bar = frameWindow ? GetMenu(frameWindow) : nullptr;

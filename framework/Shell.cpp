@@ -2,6 +2,7 @@
 #include "framework/DocumentServices.h"
 #include "framework/Framework.h"
 
+#include "model/FeatureOutline.h"
 #include "model/TextureStore.h"
 #include "platform/ChunkStream.h"
 #include "platform/File.h"
@@ -10,9 +11,16 @@
 #include "platform/Port.h"
 #include "platform/PortDrawing.h"
 #include "platform/Services.h"
+#include "raster/DitherTables.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -55,6 +63,58 @@ void TextureProgressOpen(const char* message, int32_t total)
     OpenProgressWindow(message, "", total);
 }
 
+WalkViewTables& WalkTables()
+{
+    static WalkViewTables tables;
+    return tables;
+}
+
+void StartRenderTables()
+{
+    if (WalkTables().initRenderTables)
+        WalkTables().initRenderTables();
+}
+void StopRenderTables()
+{
+    if (WalkTables().freeRenderTables)
+        WalkTables().freeRenderTables();
+}
+void StartClipScratch()
+{
+    if (WalkTables().createClipScratch)
+        WalkTables().createClipScratch();
+}
+void StopClipScratch()
+{
+    if (WalkTables().freeClipScratch)
+        WalkTables().freeClipScratch();
+}
+void StartObserverLists()
+{
+    if (WalkTables().initObserverLists)
+        WalkTables().initObserverLists();
+}
+void StopObserverLists()
+{
+    if (WalkTables().freeObserverLists)
+        WalkTables().freeObserverLists();
+}
+
+void StartTextureList()
+{
+    auto* list = new TextureList();
+    list->Init();
+    SetGlobalTextureList(list);
+}
+void StopTextureList()
+{
+    TextureList* list = GlobalTextureList();
+    SetGlobalTextureList(nullptr);
+    if (list)
+        list->Destroy();
+    delete list;
+}
+
 void StartFileCreator() { App().creator = FourCC('Z', 'L', 'M', ' '); }
 void StartClipboard() { App().clipboard = new ChunkStream(1); }
 void StopClipboard()
@@ -65,13 +125,13 @@ void StopClipboard()
 
 const std::vector<SubsystemStep> kStartup = {
     {"IconCache::Init", Noop},
-    {"TextureList::Init", Noop},
-    {"TextureIO::Init", Noop},
+    {"TextureList::Init", StartTextureList},
+    {"TextureIO::Init", TextureIO::Init},
     {"SoundTable", Noop},
-    {"InitRenderTables", Noop},
-    {"InitDitherTables", Noop},
-    {"CreateClipScratch", Noop},
-    {"InitObserverLists", Noop},
+    {"InitRenderTables", StartRenderTables},
+    {"InitDitherTables", InitDitherTables},
+    {"CreateClipScratch", StartClipScratch},
+    {"InitObserverLists", StartObserverLists},
     {"ShowSplash", Noop},
     {"FileCreator", StartFileCreator},
     {"StartupFrame", StartStartupFrame},
@@ -83,14 +143,14 @@ const std::vector<SubsystemStep> kStartup = {
 const std::vector<SubsystemStep> kShutdown = {
     {"SoundTable::Destroy", Noop},
     {"ClipboardStream::Destroy", StopClipboard},
-    {"TextureIO::Destroy", Noop},
-    {"TextureList::Destroy", Noop},
-    {"FreeRenderTables", Noop},
-    {"FreeClipScratch", Noop},
-    {"FreeObserverLists", Noop},
+    {"TextureIO::Destroy", TextureIO::Destroy},
+    {"TextureList::Destroy", StopTextureList},
+    {"FreeRenderTables", StopRenderTables},
+    {"FreeClipScratch", StopClipScratch},
+    {"FreeObserverLists", StopObserverLists},
     {"UnloadGalleries", Noop},
     {"IconCache::Destroy", Noop},
-    {"ShutdownRenderTables", Noop},
+    {"ShutdownRenderTables", FreeOutlineScratch},
 };
 
 HWND CurrentWindowForPlatform() { return GetFrameHWND(); }
@@ -112,6 +172,7 @@ void SetCurrentFrameWindows(FrameWindow* frame)
 HWND GetFrameHWND() { return App().frameWindow; }
 HWND GetMDIClientHWND() { return App().mdiClient; }
 
+void SetWalkViewTables(const WalkViewTables& tables) { WalkTables() = tables; }
 const std::vector<SubsystemStep>& StartupSteps() { return kStartup; }
 const std::vector<SubsystemStep>& ShutdownSteps() { return kShutdown; }
 void SetSubsystemObserver(void (*observer)(const char*, int)) { App().observer = observer; }
@@ -210,7 +271,7 @@ int InitApplication(HINSTANCE instance, HINSTANCE previous, const char* commandL
     InitScreenPorts();
     InitFileSystemInfo();
     FrameList().clear();
-    GetMenuBar().clear();
+    MenuBar::Menus().clear();
     InitSubsystems();
     if (!IsFontFileLoaded()) {
         char text[200];
@@ -255,6 +316,8 @@ int InitApplication(HINSTANCE instance, HINSTANCE previous, const char* commandL
     return 0;
 }
 
+static void CloseRemainingFrames();
+
 int ShellWinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int show)
 {
     App().started = 1;
@@ -274,14 +337,16 @@ int ShellWinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine
     SetFocus(GetFrameHWND());
     SetCursorKind(0);
     RunMessageLoop(0);
+    CloseRemainingFrames();
     ShutdownSubsystems();
     ExitApplication();
     return 0;
 }
 
-void ExitApplication()
+// Frames still open when the loop ended some other way than closing them go, with their
+// documents, before the tables and lists those documents draw with.
+static void CloseRemainingFrames()
 {
-    // Frames still open when the loop ended some other way than closing them go now.
     std::vector<FrameWindow*> frames = FrameList();
     for (FrameWindow* f : frames) {
         f->Destroy();
@@ -292,6 +357,11 @@ void ExitApplication()
         startup->Destroy();
         delete startup;
     }
+}
+
+void ExitApplication()
+{
+    CloseRemainingFrames();
     K_Offscreen*& buffer = PaneBufferSlot();
     if (buffer) {
         buffer->Dispose();
@@ -301,7 +371,7 @@ void ExitApplication()
         App().pictureScratch->Dispose();
         App().pictureScratch = nullptr;
     }
-    GetMenuBar().clear();
+    MenuBar::Menus().clear();
     FrameList().clear();
     CurrentWindowHook = nullptr;
     CloseProgressWindow();
@@ -444,6 +514,30 @@ int OpenCommandLineFiles(const std::vector<std::string>& list)
     return 0;
 }
 
+// Why a file cannot be read, in the system's words; empty when it can.
+static std::string WhyUnreadable(const char* path)
+{
+    char native[1024];
+    ResolveNativePath(path, native, sizeof native);
+    const int fd = ::open(native, O_RDONLY);
+    if (fd < 0)
+        return std::strerror(errno);
+    struct stat st {};
+    const bool folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+    ::close(fd);
+    return folder ? std::strerror(EISDIR) : std::string();
+}
+
+// "Cannot load" with the file's path, and the system's reason when the file cannot be read.
+static void AlertCannotLoad(const char* path)
+{
+    std::string text = std::string("Cannot load \"") + path + ".\"";
+    const std::string why = WhyUnreadable(path);
+    if (!why.empty())
+        text += "\n\n" + why + ".";
+    AlertBox(text.c_str());
+}
+
 static FrameWindow* FrontDocumentFrame()
 {
     FrameWindow* front = FrontDocumentWindow();
@@ -457,22 +551,24 @@ static int OpenChosenDocument(DocumentServices* services)
 {
     auto* chosen = new File(kFileOpenDialog, FourCC('G', 'W', 'X', 0), FourCC('Z', 'L', 'M', ' '),
         "Gridwork (*.GWX)|*.GWX|", "Open");
-    if (chosen->ChooseFile() != 0) {
+    const int choice = chosen->ChooseFile();
+    char path[1024] = {};
+    chosen->GetFullPath(path);
+    if (choice != 0) {
+        // A cancel says nothing; a file chosen that cannot be read says so and why.
+        if (choice < 0 && path[0] != 0)
+            AlertCannotLoad(path);
         delete chosen;
         return 0;
     }
     const int32_t marker = services->ReadMarker(chosen);
-    char path[1024] = {};
-    chosen->GetFullPath(path);
     if (marker == FourCC('K', 'C', 'L', 'P')) {
         // Object libraries open in their gallery, which is not built yet: nothing happens.
         delete chosen;
         return 0;
     }
     if (marker != FourCC('K', 'M', 'D', 'L')) {
-        char text[1100];
-        snprintf(text, sizeof text, "Cannot load \"%s.\"", path);
-        AlertBox(text);
+        AlertCannotLoad(path);
         delete chosen;
         return 0;
     }
@@ -537,9 +633,7 @@ int OpenDocumentFile(File* file, int mode)
         frame->Initialize(8, nullptr, 2);
         char path[1024] = {};
         file->GetFullPath(path);
-        char text[1100];
-        snprintf(text, sizeof text, "Cannot load \"%s.\"", path);
-        AlertBox(text);
+        AlertCannotLoad(path);
         delete file;
     } else if (frame->Initialize(mode, file, 2) == 0) {
         delete frame;

@@ -1,8 +1,11 @@
 #include "game/GameSettings.h"
 
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +19,76 @@
 #include "platform/Services.h"
 
 void (*GameSettingsShownHook)(HWND dialog) = nullptr;
+
+namespace {
+
+std::string NativeOf(const std::string& path)
+{
+    char native[1024];
+    ResolveNativePath(path.c_str(), native, sizeof native);
+    return native;
+}
+
+bool IsFile(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(NativeOf(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool CanWriteIn(const std::string& folder)
+{
+    return ::access(NativeOf(folder.empty() ? "." : folder).c_str(), W_OK) == 0;
+}
+
+// Why a file cannot be written, in the system's words: its folder first, then the file itself;
+// empty when neither says anything.
+std::string WhyNotWritable(const std::string& path)
+{
+    const std::string native = NativeOf(path);
+    const size_t slash = native.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : native.substr(0, slash + 1);
+    if (::access(folder.c_str(), W_OK) != 0)
+        return std::strerror(errno);
+    if (::access(native.c_str(), F_OK) == 0 && ::access(native.c_str(), W_OK) != 0)
+        return std::strerror(errno);
+    return std::string();
+}
+
+// hx2.ini in the settings folder's Windows directory; empty when there is none.
+std::string KeptGameSettingsFile()
+{
+    char windows[MAX_PATH] = {};
+    const UINT n = GetWindowsDirectoryA(windows, sizeof windows);
+    if (n == 0 || n >= sizeof windows)
+        return std::string();
+    return std::string(windows) + "/hx2.ini";
+}
+
+} // namespace
+
+std::string GameSettingsFile(const std::string& programFolder)
+{
+    const std::string beside = programFolder + "hx2.ini";
+    if (CanWriteIn(programFolder))
+        return beside;
+    const std::string kept = KeptGameSettingsFile();
+    return !kept.empty() && IsFile(kept) ? kept : beside;
+}
+
+std::string GameSettingsFileToWrite(const std::string& programFolder)
+{
+    const std::string beside = programFolder + "hx2.ini";
+    if (CanWriteIn(programFolder))
+        return beside;
+    const std::string kept = KeptGameSettingsFile();
+    if (kept.empty())
+        return beside;
+    // What the file beside the editor holds beyond the dialog's keys (the game's folder) goes
+    // along; a failed copy leaves the values the dialog writes.
+    if (!IsFile(kept) && IsFile(beside))
+        CopyFileA(beside.c_str(), kept.c_str(), TRUE);
+    return kept;
+}
 
 namespace {
 
@@ -277,7 +350,7 @@ void GameSettingsPanel::Load()
 
 void GameSettingsPanel::ReadIni()
 {
-    const std::string settings = Folder() + "hx2.ini";
+    const std::string settings = GameSettingsFile(Folder());
     int32_t playerClass = ReadIniInt(kSection, "PlayerClass", "1", settings.c_str());
     if (playerClass < 1 || playerClass > 4)
         playerClass = 1;
@@ -355,15 +428,24 @@ void GameSettingsPanel::FillLevelTitles(int32_t playerClass)
 
 void GameSettingsPanel::WriteIni()
 {
-    const std::string settings = Folder() + "hx2.ini";
+    const std::string settings = GameSettingsFileToWrite(Folder());
     const int playerClass = ComboValue(playerClass_);
     const std::string classText
         = std::to_string(playerClass >= 1 && playerClass <= 4 ? playerClass : 1);
     // The launcher hands Skill to the game: it stays within 0 to 3.
     const int skill = std::clamp(ComboValue(skill_) - 1, 0, 3);
-    WritePrivateProfileStringA(kSection, "PlayerClass", classText.c_str(), settings.c_str());
-    WritePrivateProfileStringA(kSection, "Skill", std::to_string(skill).c_str(), settings.c_str());
-    WritePrivateProfileStringA(kSection, "ExeName", Text(exe_).c_str(), settings.c_str());
+    const bool written
+        = WritePrivateProfileStringA(kSection, "PlayerClass", classText.c_str(), settings.c_str())
+        && WritePrivateProfileStringA(
+            kSection, "Skill", std::to_string(skill).c_str(), settings.c_str())
+        && WritePrivateProfileStringA(kSection, "ExeName", Text(exe_).c_str(), settings.c_str());
+    if (!written) {
+        std::string text = "The game options could not be saved in \"" + settings + "\".";
+        const std::string why = WhyNotWritable(settings);
+        if (!why.empty())
+            text += "\n\n" + why + ".";
+        AlertBox(text.c_str());
+    }
 }
 
 void GameSettingsPanel::WriteWorldRecord()

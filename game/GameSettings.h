@@ -11,6 +11,14 @@
 
 class DesignDocument;
 
+// hx2.ini of the editor in `programFolder` (with its trailing separator) as it is read: beside
+// the editor, or the copy in the settings folder's Windows directory when the editor's folder
+// cannot be written and options were saved there.
+std::string GameSettingsFile(const std::string& programFolder);
+// Where options are saved: beside the editor when its folder can be written, else in the
+// settings folder's Windows directory, which starts as a copy of the file beside the editor.
+std::string GameSettingsFileToWrite(const std::string& programFolder);
+
 // The items of the dialog.
 enum : int {
     kGameClass = 1057,

@@ -1,4 +1,5 @@
 #include "game/Launcher.h"
+#include "game/GameSettings.h"
 
 #include <sys/stat.h>
 
@@ -83,7 +84,7 @@ std::string LaunchMapName(const std::string& mapPath)
 
 std::string GameDirectory(const std::string& programDirectory)
 {
-    const std::string settings = programDirectory + "hx2.ini";
+    const std::string settings = GameSettingsFile(programDirectory);
     char buffer[2048] = {};
     ReadIniString("Hexen2Info", "Hexen2Path", "C:\\Hexen", settings.c_str(), buffer, sizeof buffer);
     std::string folder = buffer;
@@ -123,7 +124,7 @@ int LaunchGame(const std::string& mapPath, int32_t game, const LaunchServices& s
     if (answer != IDYES && answer != IDNO)
         return 0;
     const std::string batch = folder + "hx2.bat";
-    const std::string settings = folder + "hx2.ini";
+    const std::string settings = GameSettingsFile(folder);
     const std::string gameFolder = GameDirectory(folder);
     char exe[2048] = {}, playerClass[2048] = {}, skill[2048] = {};
     ReadIniString("Hexen2Info", "ExeName", "C:\\hexen\\h2.exe", settings.c_str(), exe, sizeof exe);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "game/EntityClasses.h"
+#include "game/GameSettings.h"
 #include "game/MapNumbers.h"
 #include "model/Attribute.h"
 #include "model/AttributeList.h"
@@ -103,7 +104,7 @@ int MapWriter::BeginFile(MapSink* s, int32_t kind, double unit)
 int MapWriter::WriteWorldSpawn(ModelObject* root, const MapExportSetup& exportSetup)
 {
     setup = exportSetup;
-    std::string settings = setup.programDirectory + "hx2.ini";
+    std::string settings = GameSettingsFile(setup.programDirectory);
     std::string gameDirectory
         = ReadIniValue(settings, "Hexen2Info", "Hexen2Path", "C:\\Hexen", 259);
     stringsPath = gameDirectory + "/data1/strings.txt";

@@ -17,6 +17,8 @@ int ViewState::GetDepthAxis() const
     switch (GetOrientation()) {
     case 1:
     case 2:
+    case 7:
+    case 8:
         return 3;
     case 3:
     case 4:

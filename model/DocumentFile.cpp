@@ -1,5 +1,6 @@
 #include "model/DocumentFile.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "model/Document.h"
 #include "platform/ChunkStream.h"
@@ -35,8 +37,11 @@ public:
         }
         errno = 0;
         const int32_t n = File::WriteRaw(buffer, elementSize, count);
-        if (n < count && errno == ENOSPC)
-            diskFull_ = true;
+        if (n < count) {
+            diskFull_ = diskFull_ || errno == ENOSPC;
+            if (writeError_ == 0)
+                writeError_ = errno;
+        }
         written_ += int64_t(n) * elementSize;
         return n;
     }
@@ -56,8 +61,11 @@ public:
     }
     bool Failed() const { return failed_; }
     bool DiskFull() const { return diskFull_; }
+    // What the system said of the first write it refused; 0 for none.
+    int WriteError() const { return writeError_; }
 
 private:
+    int writeError_ = 0;
     int64_t written_ = 0;
     bool failed_ = false;
     bool diskFull_ = false;
@@ -89,11 +97,15 @@ std::string NameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void Alert(const char* pattern, const std::string& path)
+// The pattern with the file's name, and after it what the system said, when it said something.
+void Alert(const char* pattern, const std::string& path, const std::string& why = std::string())
 {
     char text[1024];
     std::snprintf(text, sizeof text, pattern, NameOf(path).c_str());
-    AlertBox(text);
+    std::string whole = text;
+    if (!why.empty())
+        whole += "\n\n" + why;
+    AlertBox(whole.c_str());
 }
 
 bool CopyFileBytes(const std::string& from, const std::string& to)
@@ -103,7 +115,9 @@ bool CopyFileBytes(const std::string& from, const std::string& to)
         return false;
     FILE* out = std::fopen(Native(to).c_str(), "wb");
     if (!out) {
+        const int error = errno;
         std::fclose(in);
+        errno = error;
         return false;
     }
     char block[65536];
@@ -117,33 +131,99 @@ bool CopyFileBytes(const std::string& from, const std::string& to)
     ok = ok && !std::ferror(in);
     std::fclose(in);
     ok = std::fclose(out) == 0 && ok;
-    if (!ok)
+    if (!ok) {
+        const int error = errno;
         std::remove(Native(to).c_str());
+        errno = error;
+    }
     return ok;
 }
 
-// The first free backup name beside the document: house.GWX.TMP, house.GWX1.TMP, ...
+// Names of the save's own files beside the document start with a dot, so that file lists (the
+// Open dialog's among them) do not show them.
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The first free backup name beside the document: .house.GWX.TMP, .house.GWX1.TMP, ...
 std::string BackupName(const std::string& path)
 {
-    std::string candidate = path + ".TMP";
+    const std::string hidden = FolderOf(path) + "." + NameOf(path);
+    std::string candidate = hidden + ".TMP";
     for (int n = 1; Exists(candidate); ++n)
-        candidate = path + std::to_string(n) + ".TMP";
+        candidate = hidden + std::to_string(n) + ".TMP";
     return candidate;
 }
 
-// A free name beside the document with its extension: house~1.GWX, house~2.GWX, ...
+// The stem and extension of a document name: "house" and ".GWX".
+void SplitName(const std::string& name, std::string* stem, std::string* extension)
+{
+    const size_t dot = name.find_last_of('.');
+    const bool hasExtension = dot != std::string::npos && dot > 0;
+    *stem = hasExtension ? name.substr(0, dot) : name;
+    *extension = hasExtension ? name.substr(dot) : "";
+}
+
+// A free name beside the document with its extension: .house~1.GWX, .house~2.GWX, ...
 std::string TemporaryName(const std::string& path)
 {
-    const size_t slash = path.find_last_of('/');
-    const size_t dot = path.find_last_of('.');
-    const bool hasExtension
-        = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    const std::string stem = hasExtension ? path.substr(0, dot) : path;
-    const std::string extension = hasExtension ? path.substr(dot) : "";
+    std::string stem, extension;
+    SplitName(NameOf(path), &stem, &extension);
+    const std::string hidden = FolderOf(path) + "." + stem;
     std::string candidate;
     for (int n = 1; candidate.empty() || Exists(candidate); ++n)
-        candidate = stem + "~" + std::to_string(n) + extension;
+        candidate = hidden + "~" + std::to_string(n) + extension;
     return candidate;
+}
+
+bool IsDigits(const std::string& text)
+{
+    return text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// Whether `name` is one of the save's own files for the document named `document`: a temporary
+// (.house~N.GWX) or a backup (.house.GWX.TMP, .house.GWXN.TMP).
+bool IsSaveLeftover(const std::string& name, const std::string& document)
+{
+    if (name.size() < 2 || name[0] != '.')
+        return false;
+    const std::string rest = name.substr(1);
+    std::string stem, extension;
+    SplitName(document, &stem, &extension);
+    const std::string tempHead = stem + "~";
+    if (rest.size() > tempHead.size() + extension.size()
+        && rest.compare(0, tempHead.size(), tempHead) == 0
+        && rest.compare(rest.size() - extension.size(), extension.size(), extension) == 0) {
+        const std::string n = rest.substr(
+            tempHead.size(), rest.size() - tempHead.size() - extension.size());
+        if (IsDigits(n))
+            return true;
+    }
+    const std::string tail = ".TMP";
+    if (rest.size() >= document.size() + tail.size() && rest.compare(0, document.size(), document) == 0
+        && rest.compare(rest.size() - tail.size(), tail.size(), tail) == 0)
+        return IsDigits(rest.substr(document.size(), rest.size() - document.size() - tail.size()));
+    return false;
+}
+
+// A save that was killed leaves its temporary and backup behind; the document file itself is
+// always whole (it is only ever replaced by a rename), so they can go.
+void ClearSaveLeftovers(const std::string& path)
+{
+    const std::string folder = FolderOf(path);
+    const std::string document = NameOf(path);
+    DIR* d = ::opendir(Native(folder.empty() ? "." : folder).c_str());
+    if (!d)
+        return;
+    std::vector<std::string> stale;
+    while (const dirent* e = ::readdir(d))
+        if (IsSaveLeftover(e->d_name, document))
+            stale.emplace_back(e->d_name);
+    ::closedir(d);
+    for (const std::string& name : stale)
+        std::remove(Native(folder + name).c_str());
 }
 
 } // namespace
@@ -156,13 +236,23 @@ int SaveDocumentFile(Document* document, const char* path, int32_t kind, int32_t
     const char* const kSaveError = "Error in saving file \"%s.\"";
     const char* const kDiskSpace = "Could not save file.  Not enough disk space.  Please free "
                                    "some disk space and try saving this file again.";
+    // What the system said about the step that failed, for the message; empty when the failure
+    // was not the system's (a write refused for a test, a short file).
+    std::string why;
+    const auto noteSystemError = [&why, &target](const char* what, int error = errno) {
+        if (error != 0 && why.empty())
+            why = std::string(what) + " \"" + target + "\": " + std::strerror(error) + ".";
+    };
+    ClearSaveLeftovers(target);
     // The old file is copied aside first, so that it survives whatever happens below; a file
     // that is gone is saved without one.
     std::string backup;
     if (kind == kSaveDocument && Exists(target)) {
         backup = BackupName(target);
+        errno = 0;
         if (!CopyFileBytes(target, backup)) {
-            Alert(kSaveError, target);
+            noteSystemError("Could not keep a copy of");
+            Alert(kSaveError, target, why);
             return -1;
         }
     }
@@ -172,7 +262,10 @@ int SaveDocumentFile(Document* document, const char* path, int32_t kind, int32_t
     record.Set(temporary.c_str());
     file->SetPathRecord(&record);
     file->SetCompression(compression ? 1 : 0);
+    errno = 0;
     int r = file->Open() == 0 ? 0 : -1;
+    if (r != 0)
+        noteSystemError("Could not write beside");
     int32_t end = 0;
     bool writeFailed = false;
     if (r == 0) {
@@ -181,8 +274,10 @@ int SaveDocumentFile(Document* document, const char* path, int32_t kind, int32_t
         if (r != -2 && file->Failed()) {
             r = file->DiskFull() ? -4 : -1;
             writeFailed = true;
+            noteSystemError("Could not write", file->WriteError());
         }
         end = file->GetPosition();
+        errno = 0;
         if (file->Close() != 0 && r == 0) {
             AlertBox("Disk is full.  Save not completed");
             r = -4;
@@ -193,15 +288,18 @@ int SaveDocumentFile(Document* document, const char* path, int32_t kind, int32_t
         Alert(kDiskSpace, target);
         r = -4;
     }
-    if (r == 0 && std::rename(Native(temporary).c_str(), Native(target).c_str()) != 0)
+    errno = 0;
+    if (r == 0 && std::rename(Native(temporary).c_str(), Native(target).c_str()) != 0) {
+        noteSystemError("Could not replace");
         r = -1;
+    }
     if (r != 0) {
         std::remove(Native(temporary).c_str());
         // A save the user stopped needs no message.
         if (writeFailed && r == -4)
             Alert(kDiskSpace, target);
         else if (r != -2)
-            Alert(kSaveError, target);
+            Alert(kSaveError, target, why);
     }
     // The document file is either the old one or the whole new one: the copy is not needed.
     if (!backup.empty())

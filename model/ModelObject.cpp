@@ -25,7 +25,7 @@
 
 DynArray* (*ComputeSurfaceTextureCoordsHook)(const DynArray* points, int dimensions,
     const IntRect rects[2], TextureEntry* texture, double unitScale,
-    const TexturePlacement* placement)
+    const TexturePlane* placement)
     = nullptr;
 int (*ModelProgressHook)(int32_t position, int mode) = nullptr;
 
@@ -1138,7 +1138,7 @@ void ModelObject::ReprojectObjectTextures()
                 DynArray* points = Surface::RecordPoints(record, localVertices);
                 if (points == nullptr)
                     continue;
-                TexturePlacement placement;
+                TexturePlane placement;
                 surface->FillPlacement(&placement, record);
                 coords = ComputeSurfaceTextureCoordsHook(
                     points, 3, texture->imageRects, texture, unitScale, &placement);

@@ -20,7 +20,7 @@ class TextureEntry;
 class Transform;
 class World;
 struct IntRect;
-struct TexturePlacement;
+struct TexturePlane;
 
 enum : uint16_t {
     kKindExtrusion = 0x100,
@@ -311,7 +311,7 @@ protected:
 // texture's two image rectangles; or null. While it is null no coordinates are made.
 extern DynArray* (*ComputeSurfaceTextureCoordsHook)(const DynArray* points, int dimensions,
     const IntRect rects[2], TextureEntry* texture, double unitScale,
-    const TexturePlacement* placement);
+    const TexturePlane* placement);
 
 // The progress window while a model is read (mode 0: the position is the stream position) or
 // written (mode 1: one more object). Answers non-zero when the user cancels; null shows none.

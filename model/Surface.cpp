@@ -285,7 +285,7 @@ void Surface::ReprojectTextures()
             DynArray* points = RecordPoints(record, owner_->localVertices);
             if (points == nullptr)
                 continue;
-            TexturePlacement placement;
+            TexturePlane placement;
             FillPlacement(&placement, record);
             coords = ComputeSurfaceTextureCoordsHook(
                 points, 3, texture->imageRects, texture, unitScale, &placement);
@@ -304,7 +304,7 @@ void Surface::ReprojectTextures()
     }
 }
 
-void Surface::FillPlacement(TexturePlacement* placement, const SurfaceRender* record) const
+void Surface::FillPlacement(TexturePlane* placement, const SurfaceRender* record) const
 {
     placement->surfaceFrame = frame;
     placement->objectTransform = owner_ != nullptr ? owner_->worldTransform : nullptr;

@@ -45,7 +45,7 @@ enum : int {
 };
 
 // What the texture-coordinate service needs to place a texture on a face.
-struct TexturePlacement {
+struct TexturePlane {
     const Transform* surfaceFrame = nullptr;
     const Transform* objectTransform = nullptr;
     int16_t normal[3] = {0, 0, 0};
@@ -187,7 +187,7 @@ public:
     double textureScaleX = 1.0;
     double textureScaleY = 1.0;
 
-    void FillPlacement(TexturePlacement* placement, const SurfaceRender* record) const;
+    void FillPlacement(TexturePlane* placement, const SurfaceRender* record) const;
     // A new list of the record's corners taken from the vertices; null when there is none.
     static DynArray* RecordPoints(const SurfaceRender* record, const DynArray* vertices);
 

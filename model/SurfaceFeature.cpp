@@ -262,7 +262,7 @@ void SurfaceFeature::ReprojectTexture()
         return;
     const ModelUnit* u = object->GetUnit();
     const double unitScale = u != nullptr ? u->GetScale() : 0.0254;
-    TexturePlacement placement;
+    TexturePlane placement;
     placement.offsetX = textureOffsetX;
     placement.offsetY = textureOffsetY;
     placement.rotation = textureRotation;

@@ -150,6 +150,24 @@ void TextureList::DeleteAll(int dropReference)
     }
 }
 
+void TextureList::Init()
+{
+    entries_.clear();
+    owner = nullptr;
+}
+
+void TextureList::Destroy()
+{
+    std::vector<TextureEntry*>().swap(entries_);
+}
+
+namespace {
+TextureList* g_globalTextures = nullptr;
+}
+
+TextureList* GlobalTextureList() { return g_globalTextures; }
+void SetGlobalTextureList(TextureList* list) { g_globalTextures = list; }
+
 void TextureList::Sort()
 {
     std::stable_sort(entries_.begin(), entries_.end(), [](TextureEntry* a, TextureEntry* b) {

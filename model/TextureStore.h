@@ -29,12 +29,21 @@ public:
     void DeleteAll(int dropReference);
     // Orders the entries by name, byte-wise.
     void Sort();
+    // Empty, with no owner.
+    void Init();
+    // Gives back the list's storage; the entries themselves are left alone.
+    void Destroy();
+    size_t Room() const { return entries_.capacity(); }
 
     void* owner = nullptr;
 
 private:
     std::vector<TextureEntry*> entries_;
 };
+
+// The program-wide texture list, there from start-up to shut-down; null outside.
+TextureList* GlobalTextureList();
+void SetGlobalTextureList(TextureList* list);
 
 constexpr int32_t kMaxTextures = 300;
 

@@ -25,8 +25,8 @@ public:
     virtual int MapOrientation(int type) const = 0;
     // A plane vector scaled by the zoom with y negated, as a view point.
     virtual IntPoint ScaleToView(Fixed x, Fixed y) const = 0;
-    // The world axis perpendicular to the view: 3 top and bottom, 2 front and back, 1 left and
-    // right, 0 otherwise.
+    // The world axis perpendicular to the view: 3 top and bottom and both surface views, 2 front
+    // and back, 1 left and right, 0 otherwise.
     int GetDepthAxis() const;
     // 0 in the outside surface view (and any other), 2 in the inside one.
     int GetSurfaceSide() const { return GetOrientation() == 8 ? 2 : 0; }

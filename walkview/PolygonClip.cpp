@@ -304,7 +304,55 @@ void Reserve(std::vector<V> (&pair)[2], size_t n)
             list.resize(n);
 }
 
+template <class V>
+void Release(std::vector<V>& list)
+{
+    std::vector<V>().swap(list);
+}
+
+// Room the lists are given at start-up: more corners than a clipped face of a level has.
+constexpr size_t kStartRoom = 64;
+
 } // namespace
+
+int CreateClipScratch()
+{
+    Reserve(gFlagPair, kStartRoom);
+    Reserve(gValuePair, kStartRoom);
+    Reserve(gXYPair, kStartRoom);
+    Reserve(gTexPair, kStartRoom);
+    if (gOutPoints.size() < kStartRoom)
+        gOutPoints.resize(kStartRoom);
+    if (gOutFlags.size() < kStartRoom)
+        gOutFlags.resize(kStartRoom);
+    if (gOutValues.size() < kStartRoom)
+        gOutValues.resize(kStartRoom);
+    if (gOutXY.size() < kStartRoom)
+        gOutXY.resize(kStartRoom);
+    if (gOutTex.size() < kStartRoom)
+        gOutTex.resize(kStartRoom);
+    return 0;
+}
+
+void FreeClipScratch()
+{
+    for (int i = 0; i < 2; i++) {
+        Release(gFlagPair[i]);
+        Release(gValuePair[i]);
+        Release(gXYPair[i]);
+        Release(gTexPair[i]);
+    }
+    Release(gOutPoints);
+    Release(gOutFlags);
+    Release(gOutValues);
+    Release(gOutXY);
+    Release(gOutTex);
+}
+
+size_t ClipScratchRoom()
+{
+    return gOutPoints.size();
+}
 
 void MakeLineEquation(Fixed x0, Fixed y0, Fixed x1, Fixed y1, EdgeEquation* out)
 {

@@ -3,6 +3,7 @@
 // corner and a bounding box. Results live in module scratch lists, valid until the next
 // clip that uses the same lists.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +29,13 @@ struct DevicePoint {
 };
 
 void MakeLineEquation(Fixed x0, Fixed y0, Fixed x1, Fixed y1, EdgeEquation* out);
+
+// The clipper's scratch lists: given room at start-up so that drawing a level allocates nothing
+// (they still grow for larger polygons), released at exit. The room is the corners a clipped
+// polygon may have without growing them, 0 once released.
+int CreateClipScratch();
+void FreeClipScratch();
+size_t ClipScratchRoom();
 
 class SoftClipPolygon : public PainterClip {
 public:

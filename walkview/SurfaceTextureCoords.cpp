@@ -58,7 +58,7 @@ Fixed RepeatFactor(int32_t fit, Fixed range, double metresPerUnit, int32_t frame
 
 int ComputeSurfaceTextureCoords(const DynArray* points, DynArray** result, const IntRect& imageRect,
     const IntRect& frameRect, const TextureScale& tex, double metresPerUnit,
-    const TexturePlacement* plane)
+    const TexturePlane* plane)
 {
     if (points == nullptr || result == nullptr)
         return kArrayBadIndex;
@@ -178,14 +178,14 @@ int ComputeSurfaceTextureCoords(const DynArray* points, DynArray** result, const
 namespace {
 
 DynArray* ModelService(const DynArray* points, int dimensions, const IntRect rects[2],
-    TextureEntry* texture, double unitScale, const TexturePlacement* placement)
+    TextureEntry* texture, double unitScale, const TexturePlane* placement)
 {
     if (texture == nullptr)
         return nullptr;
     TextureScale scale;
     scale.mode = texture->mappingMode;
     DynArray* result = nullptr;
-    const TexturePlacement* plane = dimensions == 3 ? placement : nullptr;
+    const TexturePlane* plane = dimensions == 3 ? placement : nullptr;
     if (ComputeSurfaceTextureCoords(points, &result, rects[0], rects[1], scale, unitScale, plane)
         != 0) {
         if (result != nullptr)

@@ -31,7 +31,7 @@ enum : int {
 // pairs). 0, or a negative array code when the list cannot be had or sized.
 int ComputeSurfaceTextureCoords(const DynArray* points, DynArray** result, const IntRect& imageRect,
     const IntRect& frameRect, const TextureScale& texture, double metresPerUnit,
-    const TexturePlacement* plane);
+    const TexturePlane* plane);
 
 // Makes the model's texture-coordinate service this one.
 void InstallSurfaceTextureCoords();

@@ -3,6 +3,7 @@
 #include "framework/Framework.h"
 #include "media/MediaServices.h"
 #include "media/TextureReaders.h"
+#include "media/WalkViewTables.h"
 #include "win32/desktop.h"
 #include "win32/windows.h"
 
@@ -57,6 +58,8 @@ int main(int argc, char** argv)
         InstallMediaServices();
         InstallTextureReaders();
     };
+    // The walk view's tables are made and freed with the other subsystems.
+    InstallWalkViewTables();
     // Documents are design documents read from and written to document files.
     static DesignDocumentServices documents;
     SetDocumentServices(&documents);

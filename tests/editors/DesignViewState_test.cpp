@@ -95,6 +95,23 @@ TEST(DesignViewStateTest, AnglesAndDirections)
     EXPECT_EQ(v.MapSurfacePoint(F(2), F(3)), (FixedPoint2{F(-2), F(3)}));
 }
 
+// The axis a view looks along: z for the top and bottom views and for both sides of the surface
+// editor (a surface lies in its own x-y plane), y for front and back, x for the side views.
+TEST(DesignViewStateTest, EachOrientationLooksAlongItsDepthAxis)
+{
+    struct Case {
+        int orientation;
+        int axis;
+    };
+    const Case cases[] = {
+        {0, 0}, {1, 3}, {2, 3}, {3, 2}, {4, 2}, {5, 1}, {6, 1}, {7, 3}, {8, 3}, {9, 0}};
+    DesignViewState v;
+    for (const Case& c : cases) {
+        v.SetOrientation(c.orientation);
+        EXPECT_EQ(v.GetDepthAxis(), c.axis) << "orientation " << c.orientation;
+    }
+}
+
 TEST(DesignViewStateTest, RectanglesTouchingTheVisibleEdgeAreVisible)
 {
     DesignViewState v;

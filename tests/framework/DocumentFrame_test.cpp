@@ -10,6 +10,9 @@
 #include "platform/PortDrawing.h"
 #include "tests/win32/dialog_person.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -181,6 +184,70 @@ TEST_F(DocumentFrameTest, DamagedFilesAndCancelledDialogsKeepTheCurrentDocument)
     ASSERT_NE(Frame(), nullptr);
     EXPECT_TRUE(Frame()->IsUntitled());
     EXPECT_EQ(Model()->CountObjects(), 1);
+}
+
+// Opening a file that cannot be read says which file and why, and the changed document stays
+// in front as it was, from the Open dialog and from the command line.
+TEST_F(DocumentFrameTest, UnreadableFilesSayWhyAndKeepTheCurrentDocument)
+{
+    struct Case {
+        const char* name;
+        bool needsNonRoot;
+        int error;
+    };
+    const Case cases[] = {
+        {"folder.GWX", false, EISDIR},
+        {"vanished.GWX", false, ENOENT},
+        {"locked.GWX", true, EACCES},
+    };
+    const auto make = [this](const Case& c) {
+        const std::filesystem::path path = dir / c.name;
+        if (c.error == EISDIR)
+            std::filesystem::create_directories(path);
+        if (c.error == EACCES) {
+            std::ofstream(path, std::ios::binary) << "FORM";
+            std::filesystem::permissions(path, std::filesystem::perms::none);
+        }
+        return path;
+    };
+    const auto said = [this](const std::filesystem::path& path, int error) {
+        const std::vector<std::string> alerts = Alerts();
+        ASSERT_EQ(alerts.size(), 1u) << path;
+        EXPECT_EQ(alerts[0].rfind("Cannot load \"", 0), 0u) << alerts[0];
+        EXPECT_NE(alerts[0].find(path.string()), std::string::npos) << alerts[0];
+        EXPECT_NE(alerts[0].find(std::strerror(error)), std::string::npos) << alerts[0];
+    };
+    for (const Case& c : cases) {
+        if (c.needsNonRoot && geteuid() == 0) {
+            std::printf("[ skipped ] %s: root reads files without read permission; the folder "
+                        "and the vanished file take the same path\n",
+                c.name);
+            continue;
+        }
+        SetDocumentServices(&design);
+        ASSERT_EQ(Start(""), 0);
+        AddTetrahedron(0, 8);
+        DocumentFrame* frame = Frame();
+        const std::filesystem::path path = make(c);
+        TestClearMessageBoxLog();
+        TestScriptFileName(path.string().c_str());
+        Chord(VK_CONTROL, 'O');
+        said(path, c.error);
+        EXPECT_EQ(Frame(), frame);
+        EXPECT_EQ(Frame()->IsDirty(), 1);
+        EXPECT_EQ(Model()->CountObjects(), 2);
+        Stop();
+
+        SetDocumentServices(&design);
+        TestClearMessageBoxLog();
+        ASSERT_EQ(Start(path.string().c_str()), 0);
+        said(path, c.error);
+        ASSERT_NE(Frame(), nullptr);
+        EXPECT_TRUE(Frame()->IsUntitled());
+        Stop();
+        if (c.error == EACCES)
+            std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    }
 }
 
 TEST_F(DocumentFrameTest, FailedSavesLeaveTheDocumentItsFile)

@@ -301,8 +301,10 @@ TEST_F(FrameTest, PanesDrawThroughTheOneSharedBuffer)
     small->Refresh(1);
     ASSERT_TRUE(Pane::Buffer());
     EXPECT_EQ(Pane::Buffer()->GetWidth(), 40);
+    EXPECT_EQ(GetFocusedPane(), small);
     large->Refresh(1);
     EXPECT_EQ(Pane::Buffer()->GetWidth(), 120);
+    EXPECT_EQ(GetFocusedPane(), large);
     TestImage shot;
     ASSERT_TRUE(TestCaptureDesktop(&shot));
     POINT origin{0, 0};

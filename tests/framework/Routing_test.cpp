@@ -67,7 +67,7 @@ protected:
     {
         if (started) {
             frame->OwnMenus()->clear();
-            GetMenuBar().clear();
+            MenuBar::Menus().clear();
             for (Menu* m : owned)
                 delete m;
         }
@@ -184,7 +184,7 @@ TEST_F(RoutingTest, ItemStatesFollowUpdatesAndGateAccelerators)
     Pump();
     EXPECT_EQ(edit->ran, std::vector<int>{1});
     EXPECT_GT(edit->updates, 1);
-    EXPECT_EQ(MenuBarFindCommandForKey(0, 0x8000), 0);
+    EXPECT_EQ(MenuBar::FindCommandForKey(0, 0x8000), 0);
 }
 
 TEST_F(RoutingTest, AcceleratorsMatchTheirModifiersExactly)

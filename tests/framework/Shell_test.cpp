@@ -1,5 +1,14 @@
 #include "ShellFixture.h"
 
+#include "media/WalkViewTables.h"
+#include "model/TextureRenderer.h"
+#include "model/TextureStore.h"
+#include "platform/DynArray.h"
+#include "raster/DitherTables.h"
+#include "walkview/Observer.h"
+#include "walkview/PolygonClip.h"
+#include "walkview/RenderTables.h"
+
 #include <cstring>
 
 namespace {
@@ -25,6 +34,62 @@ TEST_F(ShellTest, SubsystemsStartAndStopInTheirOrder)
         {"FreeRenderTables", 0}, {"FreeClipScratch", 0}, {"FreeObserverLists", 0},
         {"UnloadGalleries", 0}, {"IconCache::Destroy", 0}, {"ShutdownRenderTables", 0}};
     EXPECT_EQ(g_steps, want);
+}
+
+// Start-up makes the program's tables and lists as the editor does, and they work; shut-down
+// frees them again. Each is taken down first so that only start-up can have made it.
+TEST_F(ShellTest, StartUpMakesTheSubsystemTablesAndShutDownFreesThem)
+{
+    InstallWalkViewTables();
+    FreeRenderTables();
+    FreeClipScratch();
+    FreeObserverLists();
+    std::memset(DitherCompactRows, 0, sizeof DitherCompactRows);
+    std::memset(DitherThresholdRows, 0, sizeof DitherThresholdRows);
+    std::memset(DitherStepRows, 0, sizeof DitherStepRows);
+    DitherTablesReady = 0;
+    ASSERT_EQ(RenderTablesReady(), false);
+    ASSERT_EQ(ClipScratchRoom(), 0u);
+
+    ASSERT_EQ(Start(""), 0);
+    // The walk view's tables: scratch lists to write into, square roots, textured faces.
+    EXPECT_TRUE(RenderTablesReady());
+    auto* big = static_cast<int32_t*>(GetBigScratch(40));
+    ASSERT_NE(big, nullptr);
+    big[3 * 39 + 2] = 1;
+    EXPECT_NEAR(FixSqrt(9 << 16) / 65536.0, 3.0, 0.01);
+    EXPECT_NE(WalkTextureRenderer, nullptr);
+    // The Bayer thresholds in the layouts the shaded painters read.
+    EXPECT_TRUE(DitherTablesReady);
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c) {
+            EXPECT_EQ(DitherCompactRows[r][c], BayerIndex(r, c) * 1024) << r << "," << c;
+            EXPECT_EQ(DitherThresholdRows[r][2 * c], BayerIndex(r, c) * 1024) << r << "," << c;
+        }
+    // The clipper's scratch has room for a face without growing.
+    EXPECT_GE(ClipScratchRoom(), 16u);
+    // The observer's eight clip lists, each held locked.
+    for (DynArray* list : gObserverLists) {
+        ASSERT_NE(list, nullptr);
+        EXPECT_GT(list->GetLockCount(), 0);
+    }
+    // The program-wide texture list, empty and owned by nobody, and the transfer context.
+    ASSERT_NE(GlobalTextureList(), nullptr);
+    EXPECT_EQ(GlobalTextureList()->GetCount(), 0);
+    EXPECT_EQ(GlobalTextureList()->owner, nullptr);
+    const int32_t imagesBefore = TextureIO::ImageCount();
+    ASSERT_NE(TextureIO::NewImage(kImageMemory), nullptr);
+    EXPECT_EQ(TextureIO::ImageCount(), imagesBefore + 1);
+
+    Stop();
+    EXPECT_FALSE(RenderTablesReady());
+    EXPECT_EQ(WalkTextureRenderer, nullptr);
+    EXPECT_EQ(ClipScratchRoom(), 0u);
+    for (DynArray* list : gObserverLists)
+        EXPECT_EQ(list, nullptr);
+    EXPECT_EQ(GlobalTextureList(), nullptr);
+    EXPECT_EQ(TextureIO::ImageCount(), 0);
+    SetWalkViewTables({});
 }
 
 TEST_F(ShellTest, WinMainStartsRunsTheLoopAndShutsDown)

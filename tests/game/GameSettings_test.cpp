@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -290,6 +295,97 @@ TEST_F(GameSettingsTest, OkWritesTheSettingsFileThenTheWorldRecord)
     EXPECT_EQ(after.health, 55);
     EXPECT_EQ(after.class_id, -1);
     EXPECT_TRUE(d->IsDirty());
+}
+
+// When the editor's folder cannot be written, OK keeps the options in the settings folder's
+// Windows directory, starting from what the file beside the editor holds, and the dialog reads
+// them from there the next time.
+TEST_F(GameSettingsTest, OptionsGoToTheSettingsFolderWhenTheProgramFolderCannotBeWritten)
+{
+    char windows[MAX_PATH] = {};
+    ASSERT_GT(GetWindowsDirectoryA(windows, sizeof windows), 0u);
+    const std::string kept = std::string(windows) + "/hx2.ini";
+    const std::string shipped = "[Hexen2Info]\nPlayerClass=1\nHexen2Path=D:\\Game\n";
+    struct Case {
+        const char* name;
+        bool readOnlyFolder; // else the folder was replaced by a file
+    };
+    for (const Case& c : {Case{"replaced", false}, Case{"read-only", true}}) {
+        if (c.readOnlyFolder && geteuid() == 0) {
+            std::printf("[ skipped ] %s: root writes into read-only folders; the folder replaced "
+                        "by a file takes the same path\n",
+                c.name);
+            continue;
+        }
+        std::filesystem::remove(kept);
+        const std::string program = folder + c.name + "/";
+        if (c.readOnlyFolder) {
+            std::filesystem::create_directories(program);
+            std::ofstream(program + "hx2.ini") << shipped;
+            std::filesystem::permissions(program,
+                std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        } else {
+            std::ofstream(folder + c.name) << "not a folder";
+        }
+        // Paladin becomes Crusader, then OK.
+        g_steps = {[&](HWND dialog) {
+                       Click(dialog, kGameClass);
+                       TestKeyPress(VK_F4);
+                       TestKeyPress(VK_DOWN);
+                   },
+            [&](HWND dialog) { Click(dialog, kGameOk); }};
+        TestClearMessageBoxLog();
+        EXPECT_EQ(GameSettingsDialog::Run(d, program), 1) << c.name;
+        EXPECT_TRUE(TestMessageBoxLog().empty()) << c.name;
+        const std::string ini = Slurp(kept);
+        EXPECT_NE(ini.find("PlayerClass=2"), std::string::npos) << c.name << ": " << ini;
+        if (c.readOnlyFolder) {
+            EXPECT_NE(ini.find("Hexen2Path=D:\\Game"), std::string::npos) << ini;
+            EXPECT_EQ(Slurp(program + "hx2.ini"), shipped);
+        }
+        // The next time the dialog shows what was saved.
+        Shown shown;
+        g_steps = {[&](HWND dialog) {
+            shown = Look(dialog);
+            Click(dialog, kGameCancel);
+        }};
+        EXPECT_EQ(GameSettingsDialog::Run(d, program), 2);
+        EXPECT_EQ(shown.playerClass, "Crusader") << c.name;
+        EXPECT_EQ(GameSettingsFile(program), kept);
+        if (c.readOnlyFolder)
+            std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+        std::filesystem::remove(kept);
+    }
+    // A folder that can be written keeps the file beside the editor.
+    EXPECT_EQ(GameSettingsFile(folder), folder + "hx2.ini");
+    EXPECT_EQ(GameSettingsFileToWrite(folder), folder + "hx2.ini");
+}
+
+// When neither the editor's folder nor the settings folder can be written, OK says so, naming
+// the file and the reason, and the level's settings are stored all the same.
+TEST_F(GameSettingsTest, OkSaysWhenTheOptionsCannotBeSavedAnywhere)
+{
+    std::ofstream(folder + "program") << "not a folder";
+    std::ofstream(folder + "home") << "not a folder either";
+    const char* home = std::getenv("KELBOR_HOME");
+    const std::string savedHome = home ? home : "";
+    setenv("KELBOR_HOME", (folder + "home/settings").c_str(), 1);
+    g_steps = {[&](HWND dialog) { Click(dialog, kGameOk); }};
+    TestClearMessageBoxLog();
+    const int answer = GameSettingsDialog::Run(d, folder + "program/");
+    if (home)
+        setenv("KELBOR_HOME", savedHome.c_str(), 1);
+    else
+        unsetenv("KELBOR_HOME");
+    EXPECT_EQ(answer, 1);
+    const auto log = TestMessageBoxLog();
+    ASSERT_EQ(log.size(), 1u);
+    const std::string text = log[0].text;
+    EXPECT_NE(text.find(folder + "home/settings"), std::string::npos) << text;
+    EXPECT_NE(text.find("hx2.ini"), std::string::npos) << text;
+    EXPECT_NE(text.find(std::strerror(ENOTDIR)), std::string::npos) << text;
+    EntityRecord after;
+    EXPECT_TRUE(Record(&after));
 }
 
 TEST_F(GameSettingsTest, OkWithoutARecordAddsOneAndKeepsTheSkillWithinItsRange)

@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -432,6 +435,101 @@ TEST_F(DocumentFileTest, FailedSavesLeaveTheOldFileAndBackup)
     }
     EXPECT_NE(SaveDocumentFile(d, (folder + "/x.GWX").c_str(), kSaveDocument, 0), 0);
     EXPECT_EQ(ReadAll(path), old);
+    delete d;
+}
+
+// The save's own files are hidden while it runs, which is all a killed save leaves behind, and
+// the next save of the same document clears what such a save left; other files stay.
+TEST_F(DocumentFileTest, SaveFilesAreHiddenAndLeftoversClearedAtTheNextSave)
+{
+    DesignDocument* d = Generated(3, 10);
+    const std::string path = dir_ + "/house.GWX";
+    ASSERT_EQ(SaveDocumentFile(d, path.c_str(), kSaveDocument, 0), 0);
+    // What a save killed at its first block would leave: the names beside the document then.
+    static std::string folder;
+    static std::vector<std::string> during;
+    folder = dir_;
+    during.clear();
+    DocumentWriteFailHook = [](int64_t written, int32_t) {
+        if (written == 0 && during.empty())
+            for (const auto& e : std::filesystem::directory_iterator(folder))
+                if (e.path().extension() != ".bmp")
+                    during.push_back(e.path().filename().string());
+        return 0;
+    };
+    d->SetDirty(1);
+    ASSERT_EQ(SaveDocumentFile(d, path.c_str(), kSaveDocument, 0), 0);
+    DocumentWriteFailHook = nullptr;
+    std::sort(during.begin(), during.end());
+    ASSERT_EQ(during.size(), 3u);
+    EXPECT_EQ(during[2], "house.GWX");
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(during[i][0], '.') << during[i] << " would show in the Open dialog";
+    const Bytes saved = ReadAll(path);
+
+    const std::vector<std::string> leftovers
+        = {".house~1.GWX", ".house~12.GWX", ".house.GWX.TMP", ".house.GWX3.TMP"};
+    const std::vector<std::string> others = {".house~x.GWX", ".other~1.GWX", ".other.GWX.TMP",
+        "house~1.GWX", "house.GWX.TMP", ".house.GWX.TMP.keep", ".hous~1.GWX"};
+    for (const std::string& name : leftovers)
+        WriteAll(dir_ + "/" + name, Bytes{'p', 'a', 'r', 't'});
+    for (const std::string& name : others)
+        WriteAll(dir_ + "/" + name, Bytes{'m', 'i', 'n', 'e'});
+    d->SetDirty(1);
+    PortAlerts().clear();
+    ASSERT_EQ(SaveDocumentFile(d, path.c_str(), kSaveDocument, 0), 0);
+    EXPECT_TRUE(PortAlerts().empty());
+    EXPECT_EQ(ReadAll(path), saved);
+    for (const std::string& name : leftovers)
+        EXPECT_FALSE(std::filesystem::exists(dir_ + "/" + name)) << name;
+    for (const std::string& name : others)
+        EXPECT_EQ(ReadAll(dir_ + "/" + name), (Bytes{'m', 'i', 'n', 'e'})) << name;
+    delete d;
+}
+
+// A save that the system refuses says which file and why, after the usual first sentence.
+TEST_F(DocumentFileTest, RefusedSavesSayWhichFileAndWhy)
+{
+    DesignDocument* d = Generated(3, 10);
+    struct Case {
+        const char* name;
+        bool needsNonRoot;
+        std::function<void(const std::string&)> make;
+        int error;
+    };
+    const Case cases[] = {
+        // A folder that was replaced by a file.
+        {"file", false, [](const std::string& f) { WriteAll(f, Bytes{1}); }, ENOTDIR},
+        // A folder without write permission (root writes there all the same).
+        {"read-only", true,
+            [](const std::string& f) {
+                std::filesystem::create_directories(f);
+                std::filesystem::permissions(f,
+                    std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+            },
+            EACCES},
+        {"gone", false, [](const std::string&) {}, ENOENT},
+    };
+    for (const Case& c : cases) {
+        if (c.needsNonRoot && geteuid() == 0) {
+            std::printf("[ skipped ] %s: root writes into read-only folders; the folder that is "
+                        "a file covers the same path\n",
+                c.name);
+            continue;
+        }
+        const std::string folder = dir_ + "/" + c.name;
+        c.make(folder);
+        const std::string target = folder + "/x.GWX";
+        PortAlerts().clear();
+        EXPECT_NE(SaveDocumentFile(d, target.c_str(), kSaveDocument, 0), 0) << c.name;
+        ASSERT_EQ(PortAlerts().size(), 1u) << c.name;
+        const std::string text = PortAlerts()[0];
+        EXPECT_EQ(text.rfind("Error in saving file \"x.GWX.\"", 0), 0u) << text;
+        EXPECT_NE(text.find(target), std::string::npos) << text;
+        EXPECT_NE(text.find(std::strerror(c.error)), std::string::npos) << text;
+        if (std::filesystem::is_directory(folder))
+            std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    }
     delete d;
 }
 

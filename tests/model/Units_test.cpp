@@ -237,7 +237,7 @@ struct ImageTexture : TextureEntry {
 
 std::vector<double> scalesSeen;
 DynArray* RecordScale(
-    const DynArray*, int, const IntRect*, TextureEntry*, double unitScale, const TexturePlacement*)
+    const DynArray*, int, const IntRect*, TextureEntry*, double unitScale, const TexturePlane*)
 {
     scalesSeen.push_back(unitScale);
     return nullptr;

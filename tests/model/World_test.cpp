@@ -100,7 +100,7 @@ TEST(WorldTest, ObjectTextures)
 
 std::vector<int> coordinateCalls;
 DynArray* CountCoordinates(const DynArray* points, int dimensions, const IntRect*, TextureEntry*,
-    double unitScale, const TexturePlacement* placement)
+    double unitScale, const TexturePlane* placement)
 {
     coordinateCalls.push_back(dimensions);
     EXPECT_DOUBLE_EQ(unitScale, 0.0254);

@@ -94,7 +94,7 @@ TEST(SurfaceTextureCoordsTest, WrongPointKindIsRefused)
 TEST(SurfaceTextureCoordsTest, WorldAlignedFloorFollowsXAndY)
 {
     Transform frame, object;
-    TexturePlacement plane;
+    TexturePlane plane;
     plane.surfaceFrame = &frame;
     plane.objectTransform = &object;
     plane.normal[2] = 256;
@@ -131,7 +131,7 @@ TEST(SurfaceTextureCoordsTest, DominantAxisTies)
 {
     // |Nx| = |Ny|: y wins (u from x, v from z); |Nx| = |Nz| > |Ny|: x wins (u from y, v from z).
     Transform frame;
-    TexturePlacement plane;
+    TexturePlane plane;
     plane.surfaceFrame = &frame;
     TextureScale scale;
     scale.mode = 1; // plane projection without the world-aligned adjustments

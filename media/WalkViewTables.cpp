@@ -1,0 +1,18 @@
+#include "media/WalkViewTables.h"
+
+#include "framework/Framework.h"
+#include "walkview/Observer.h"
+#include "walkview/PolygonClip.h"
+#include "walkview/RenderTables.h"
+
+void InstallWalkViewTables()
+{
+    WalkViewTables tables;
+    tables.initRenderTables = InitRenderTables;
+    tables.freeRenderTables = FreeRenderTables;
+    tables.createClipScratch = CreateClipScratch;
+    tables.freeClipScratch = FreeClipScratch;
+    tables.initObserverLists = InitObserverLists;
+    tables.freeObserverLists = FreeObserverLists;
+    SetWalkViewTables(tables);
+}
