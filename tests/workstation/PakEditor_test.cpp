@@ -429,4 +429,20 @@ TEST_F(PakEditorTest, LooksAsReviewed)
     golden::Compare(shot, "pak_dialog.png");
 }
 
+TEST_F(PakEditorTest, TheReplaceQuestionLooksAsReviewed)
+{
+    WriteBytes("out/b.txt", "mine");
+    TestImage shot;
+    ASSERT_TRUE(InPack({[](HWND d) { Press(d, 1095); },
+        [&](HWND) {
+            HWND ask = FindWindowA(nullptr, "Confirm File Replace");
+            ASSERT_NE(ask, nullptr);
+            TestPump(300);
+            EXPECT_TRUE(TestCaptureWindow(ask, &shot));
+            Press(ask, IDCANCEL);
+        }}));
+    golden::Compare(shot, "pak_replace_question.png");
+    EXPECT_EQ(ReadBytes("out/b.txt"), "mine");
+}
+
 } // namespace

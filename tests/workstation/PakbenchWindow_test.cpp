@@ -429,7 +429,7 @@ TEST_F(PakbenchWindowTest, SelectingADirectoryThatVanishedDropsItAndSelectsItsPa
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].text, "Couldn't open directory!\n"
             + std::make_error_code(std::errc::no_such_file_or_directory).message() + ".");
-    EXPECT_EQ(log[0].caption, Path("quake/id1/maps"));
+    EXPECT_EQ(log[0].caption, Path("quake/id1/maps/"));
     EXPECT_EQ(tree->FindChild(id1, "maps"), nullptr);
     EXPECT_EQ(tree->GetSelectedItem(), id1);
     EXPECT_NE(ListRow("progs"), -1); // the parent is listed
