@@ -544,10 +544,17 @@ TEST_F(EditorsFromTheListTest, PackExtractAndUnpackWriteIntoTheListedFolder)
         EXPECT_TRUE(ItemEnabled(d, 1089));
         ClickItem(d, 1089); // Extract the folder
         afterFolder = GameHas("sub/s_light.spr") && !GameHas("player.mdl");
-        ClickItem(d, 1095); // Unpack
-        afterUnpack = GameHas("player.mdl");
-        ClickItem(d, 1004);
-    }}));
+        ClickToOpen(d, 1095); // Unpack, which asks about the file the folder's extract wrote
+    },
+        [&](HWND) {
+            HWND ask = FindWindowA(nullptr, "Confirm File Replace");
+            ASSERT_NE(ask, nullptr);
+            ClickToOpen(ask, IDYES);
+        },
+        [&](HWND d) {
+            afterUnpack = GameHas("player.mdl");
+            ClickItem(d, 1004);
+        }}));
     EXPECT_FALSE(leftOpen);
     EXPECT_TRUE(afterFolder) << "Extract on a folder writes that folder only";
     EXPECT_TRUE(afterUnpack);

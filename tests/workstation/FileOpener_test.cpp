@@ -94,13 +94,17 @@ TEST_F(OpenerTest, FormatsAreCheckedBeforeTheirEditors)
     WriteBytes("palette.lmp", std::string(768, '\x10'));
     WriteBytes("colormap.lmp", std::string(16385, '\x01'));
     WriteBytes("video.dll", "MZ");
+    WriteBytes("empty.mdl", "");
+    // A refusal says why, with the file as its caption.
     struct Case {
         const char* name;
         const char* message; // nullptr: no message
     } cases[] = {
-        {"X.PAK", "Not a valid pack archive file."},
-        {"bad.bsp", "Not a valid bsp map."},
-        {"colormap.lmp", "Don't know how to edit that."},
+        {"X.PAK", "Not a valid pack archive file.\nIts 17 bytes are not laid out as a .pak file."},
+        {"bad.bsp", "Not a valid bsp map.\nIts 4 bytes are not laid out as a .bsp file."},
+        {"colormap.lmp",
+            "Don't know how to edit that.\nIts 16385 bytes are not laid out as a .lmp file."},
+        {"empty.mdl", "Not a valid model file.\nThe file is empty."},
         {"palette.lmp", "Would you like to make a colormap?"},
         {"video.dll", nullptr},
     };
@@ -111,8 +115,8 @@ TEST_F(OpenerTest, FormatsAreCheckedBeforeTheirEditors)
         if (c.message) {
             ASSERT_EQ(log.size(), 1u) << c.name;
             EXPECT_EQ(log[0].text, c.message);
-            EXPECT_EQ(
-                log[0].caption, std::string(c.name) == "palette.lmp" ? "palette.lmp" : "Pakbench");
+            EXPECT_EQ(log[0].caption,
+                std::string(c.name) == "palette.lmp" ? std::string("palette.lmp") : Path(c.name));
         } else {
             EXPECT_TRUE(log.empty()) << c.name;
         }

@@ -10,7 +10,9 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 
 using namespace editortest;
 using ::testing::ElementsAre;
@@ -136,6 +138,40 @@ TEST_F(ModelEditorTest, EscapeDropsTheHeaderEdits)
     }));
     EXPECT_FALSE(leftOpen);
     EXPECT_EQ(ReadBytes("ogre.mdl"), before);
+}
+
+// Exit writes the header only when something changed, and then each float left as shown keeps
+// its stored bits: the six digits shown would round these values.
+TEST_F(ModelEditorTest, ExitWritesOnlyWhatChangedAndKeepsTheStoredFloats)
+{
+    const float awkward[10] = {0.1f, 1.0f / 3, 2.7182817f, -12.345678f, 1e-7f, 123456.79f,
+        0.30000001f, 7.0000005f, -0.0f, 98.7654321f};
+    std::string file = ReadBytes("ogre.mdl");
+    Bytes m(file.begin(), file.end());
+    for (int i = 0; i < 3; ++i) {
+        SetF32(&m[size_t(8 + 4 * i)], awkward[i]); // scale
+        SetF32(&m[size_t(20 + 4 * i)], awkward[3 + i]); // origin
+        SetF32(&m[size_t(36 + 4 * i)], awkward[6 + i]); // eye
+    }
+    SetF32(&m[32], awkward[9]); // radius
+    const std::string before(m.begin(), m.end());
+    WriteBytes("ogre.mdl", before);
+    auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::filesystem::last_write_time(Path("ogre.mdl"), old);
+    ASSERT_TRUE(InEditor("ogre.mdl", "Model", [&](HWND d) { ClickItem(d, 1004); }));
+    EXPECT_FALSE(leftOpen);
+    EXPECT_EQ(ReadBytes("ogre.mdl"), before);
+    EXPECT_EQ(std::filesystem::last_write_time(Path("ogre.mdl")), old) << "written though unchanged";
+
+    // One field edited: that one value changes, every other keeps its bits.
+    ASSERT_TRUE(InEditor("ogre.mdl", "Model", [&](HWND d) {
+        TypeInto(d, 1027, "5.25"); // origin y
+        ClickItem(d, 1004);
+    }));
+    std::string after = ReadBytes("ogre.mdl");
+    std::string want = before;
+    SetF32((uint8_t*)&want[24], 5.25f);
+    EXPECT_EQ(after, want);
 }
 
 TEST_F(ModelEditorTest, LooksAsReviewed)

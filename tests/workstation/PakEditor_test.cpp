@@ -11,7 +11,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <strings.h>
 #include <map>
 #include <utility>
 
@@ -154,6 +156,63 @@ TEST_F(PakEditorTest, ShowsFoldersFirstAndExtractWaitsForASelection)
     EXPECT_EQ(ReadBytes("out/pak0.pak"), pack);
 }
 
+// Each folder shows its folders and then its files, each group alphabetical without regard to
+// case, equal names in pack order, whatever order the pack lists them in.
+TEST_F(PakEditorTest, TheOutlineIsFoldersThenFilesEachAlphabetical)
+{
+    struct Case {
+        Entries entries;
+        const char* outline;
+    } cases[] = {
+        {{{"b/x", ""}, {"d/x", ""}, {"a", ""}, {"c", ""}}, "b(x) d(x) a c"},
+        {{{"c", ""}, {"a", ""}, {"d/x", ""}, {"b/x", ""}, {"bb", ""}}, "b(x) d(x) a bb c"},
+        {{{"B.txt", ""}, {"a.txt", ""}, {"C/x", ""}, {"b/y", ""}, {"c.txt", ""}},
+            "b(y) C(x) a.txt B.txt c.txt"},
+        // A file's name serves as a folder's when a later entry goes through it.
+        {{{"m", ""}, {"m/n", ""}, {"k/l", ""}}, "k(l) m(n)"},
+        {{{"x", "1"}, {"X", "2"}, {"x", "3"}}, "x X x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.outline);
+        WriteBytes("out/pak0.pak", MakePack(c.entries));
+        std::string shown;
+        ASSERT_TRUE(InPack({[&](HWND d) { shown = Outline(::GetDlgItem(d, 1093), nullptr); }}));
+        EXPECT_EQ(shown, c.outline);
+    }
+}
+
+// A big folder: the same rule holds for thousands of entries in scrambled order.
+TEST_F(PakEditorTest, AThousandsEntryFolderKeepsTheRule)
+{
+    Entries entries;
+    std::vector<std::string> files, folders;
+    for (int i = 0; i < 3000; ++i) {
+        int k = (i * 7919) % 3000; // every number once, out of order
+        std::string name = (k % 3 ? "File" : "file") + std::to_string(k);
+        if (k % 10 == 0) {
+            entries.push_back({"dir" + std::to_string(k) + "/inside.txt", ""});
+            folders.push_back("dir" + std::to_string(k));
+        } else {
+            entries.push_back({name, ""});
+            files.push_back(name);
+        }
+    }
+    auto caseless = [](const std::string& a, const std::string& b) {
+        return strcasecmp(a.c_str(), b.c_str()) < 0;
+    };
+    std::stable_sort(files.begin(), files.end(), caseless);
+    std::stable_sort(folders.begin(), folders.end(), caseless);
+    std::string want;
+    for (const std::string& f : folders)
+        want += (want.empty() ? "" : " ") + f + "(inside.txt)";
+    for (const std::string& f : files)
+        want += " " + f;
+    WriteBytes("out/pak0.pak", MakePack(entries));
+    std::string shown;
+    ASSERT_TRUE(InPack({[&](HWND d) { shown = Outline(::GetDlgItem(d, 1093), nullptr); }}));
+    EXPECT_EQ(shown, want);
+}
+
 TEST_F(PakEditorTest, ExtractWritesTheSelectedFolderOrFileBesideThePack)
 {
     HWND tree = nullptr;
@@ -220,6 +279,71 @@ TEST_F(PakEditorTest, EntriesGoIntoTheFolderTheListShows)
         names.push_back(e.first);
     EXPECT_EQ(wrote, FromReader(names));
     EXPECT_THAT(MessageTexts(), ElementsAre());
+}
+
+// Clicks a button and returns at once: the dialog it opens runs the next step.
+void Press(HWND dialog, int id)
+{
+    RECT r;
+    ::GetWindowRect(::GetDlgItem(dialog, id), &r);
+    TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+// Files that were there before are replaced only at the user's word, asked as the shell's copy
+// asks: Yes, Yes to All, No (kept, the rest goes on) or Cancel (kept, nothing more written).
+TEST_F(PakEditorTest, UnpackAsksBeforeReplacingAFileThatIsThere)
+{
+    const int kYesToAll = CReplaceDlg::kYesToAll;
+    struct Case {
+        const char* what;
+        std::vector<int> answers; // in entry order: b.txt, then a/z.wav
+        const char* bText;
+        const char* zText;
+        bool restWritten;
+    } cases[] = {
+        {"yes to each", {IDYES, IDYES}, "root file", "zed", true},
+        {"yes to all", {kYesToAll}, "root file", "zed", true},
+        {"no to each", {IDNO, IDNO}, "mine", "mine too", true},
+        {"no, then yes", {IDNO, IDYES}, "mine", "zed", true},
+        {"cancel", {IDCANCEL}, "mine", "mine too", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Path("out/a"));
+        fs::remove_all(Path("out/d"));
+        fs::remove_all(Path("out/Maps"));
+        fs::remove_all(Path("out/maps"));
+        WriteBytes("out/b.txt", "mine");
+        fs::create_directories(Path("out/a"));
+        WriteBytes("out/a/z.wav", "mine too");
+        TestClearMessageBoxLog();
+        std::vector<std::string> asked;
+        std::vector<Step> steps{[](HWND d) { Press(d, 1095); }};
+        for (int answer : c.answers)
+            steps.push_back([&asked, answer](HWND) {
+                HWND ask = FindWindowA(nullptr, "Confirm File Replace");
+                ASSERT_NE(ask, nullptr);
+                asked.push_back(ItemText(ask, 1200));
+                Press(ask, answer);
+            });
+        steps.push_back([](HWND) {
+            EXPECT_EQ(FindWindowA(nullptr, "Confirm File Replace"), nullptr) << "asked again";
+        });
+        ASSERT_TRUE(InPack(steps));
+        std::vector<std::string> want{
+            "This folder already contains a file named \"b.txt\".\n\nDo you want to replace "
+            "the existing file?",
+            "This folder already contains a file named \"z.wav\".\n\nDo you want to replace "
+            "the existing file?"};
+        want.resize(c.answers.size());
+        EXPECT_EQ(asked, want);
+        EXPECT_EQ(ReadBytes("out/b.txt"), c.bText);
+        EXPECT_EQ(ReadBytes("out/a/z.wav"), c.zText);
+        EXPECT_EQ(fs::exists(Path("out/d/e.wav")), c.restWritten);
+        EXPECT_EQ(fs::exists(Path("out/a/b.wav")), c.restWritten);
+        EXPECT_THAT(MessageTexts(), ElementsAre()) << "a file kept at the user's word is no failure";
+        EXPECT_EQ(ReadBytes("out/pak0.pak"), pack);
+    }
 }
 
 // A pack that is gone when Extract or Unpack runs is reported and the dialog closes.
@@ -303,6 +427,22 @@ TEST_F(PakEditorTest, LooksAsReviewed)
         EXPECT_TRUE(TestCaptureWindow(d, &shot));
     }}));
     golden::Compare(shot, "pak_dialog.png");
+}
+
+TEST_F(PakEditorTest, TheReplaceQuestionLooksAsReviewed)
+{
+    WriteBytes("out/b.txt", "mine");
+    TestImage shot;
+    ASSERT_TRUE(InPack({[](HWND d) { Press(d, 1095); },
+        [&](HWND) {
+            HWND ask = FindWindowA(nullptr, "Confirm File Replace");
+            ASSERT_NE(ask, nullptr);
+            TestPump(300);
+            EXPECT_TRUE(TestCaptureWindow(ask, &shot));
+            Press(ask, IDCANCEL);
+        }}));
+    golden::Compare(shot, "pak_replace_question.png");
+    EXPECT_EQ(ReadBytes("out/b.txt"), "mine");
 }
 
 } // namespace

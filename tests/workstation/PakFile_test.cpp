@@ -61,8 +61,16 @@ TEST(PakFile, CreateThenExtractRoundTrip)
     TempDir::Write(src / "gfx/sub/empty.lmp", Bytes{});
     TempDir::Write(src / "Pak0.pak", MakePak({{"old.txt", "old"}}));
     TempDir::Write(src / "Pak1.pak", MakePak({}));
-    std::string pack = CreatePak(src.path().string(), true);
+    TempDir::Write(src / "Pak7.pak", Bytes{'j', 'u', 'n', 'k'}); // named so, but no pack
+    TempDir::Write(src / "maps/Pak3.pak", MakePak({})); // below the top: someone else's
+    FileMessage msg;
+    std::string pack = CreatePak(src.path().string(), true, &msg);
     ASSERT_EQ(pack, src / "Pak2.pak");
+    // The packs made in the folder before stay out of it, and the message says where it went.
+    EXPECT_EQ(msg.text,
+        "The pack was written to " + pack
+            + ".\nThe packs made in that folder before were left out of it:\nPak0.pak\nPak1.pak");
+    EXPECT_EQ(msg.caption, pack);
 
     PakDirectory d;
     ASSERT_EQ(d.Load(pack), kPakOk);
@@ -75,7 +83,7 @@ TEST(PakFile, CreateThenExtractRoundTrip)
     }
     EXPECT_EQ(names,
         (std::set<std::string>{
-            "maps/start.bsp", "progs.dat", "gfx/sub/empty.lmp", "pak0.pak", "pak1.pak"}));
+            "maps/start.bsp", "progs.dat", "gfx/sub/empty.lmp", "pak7.pak", "maps/pak3.pak"}));
     Bytes raw = TempDir::Read(pack);
     EXPECT_EQ(GetU32(raw.data() + 4), expected);
     EXPECT_EQ(GetU32(raw.data() + 8), 5u * 64);
@@ -88,7 +96,7 @@ TEST(PakFile, CreateThenExtractRoundTrip)
     EXPECT_EQ(Text(dst / "maps/start.bsp"), "bsp");
     EXPECT_EQ(TempDir::Read(dst / "progs.dat"), Bytes(5000, 0x5a));
     EXPECT_TRUE(fs::is_regular_file(dst / "gfx/sub/empty.lmp"));
-    EXPECT_EQ(TempDir::Read(dst / "pak0.pak"), MakePak({{"old.txt", "old"}}));
+    EXPECT_EQ(TempDir::Read(dst / "pak7.pak"), (Bytes{'j', 'u', 'n', 'k'}));
     EXPECT_EQ(sink.files.size(), 5u);
     EXPECT_NE(std::find(sink.dirs.begin(), sink.dirs.end(), dst / "maps"), sink.dirs.end());
 }
@@ -128,12 +136,34 @@ TEST(PakFile, NamesLongerThanTheFieldAreLeftOutAndNamed)
     EXPECT_EQ(names, (std::set<std::string>{fits, "short.txt"}));
     Bytes raw = TempDir::Read(pack);
     EXPECT_EQ(raw.size(), 12u + 2 + 2 * 64);
-    // Nothing left out: no message.
+    // Nothing left out: the message says only where the pack went.
     TempDir plain;
     TempDir::Write(plain / "a.txt", Bytes{1});
     msg = {};
-    EXPECT_FALSE(CreatePak(plain.path().string(), true, &msg).empty());
-    EXPECT_TRUE(msg.text.empty());
+    std::string second = CreatePak(plain.path().string(), true, &msg);
+    ASSERT_FALSE(second.empty());
+    EXPECT_EQ(msg.text, "The pack was written to " + second + ".");
+}
+
+// Packing the same folder again and again: each pack holds the folder's files, never the packs
+// made before it.
+TEST(PakFile, APackNeverHoldsThePacksMadeBeforeIt)
+{
+    TempDir src;
+    TempDir::Write(src / "progs.dat", Bytes(100, 7));
+    Bytes first;
+    for (int n = 0; n < 3; ++n) {
+        std::string pack = CreatePak(src.path().string(), false);
+        ASSERT_EQ(pack, src / ("Pak" + std::to_string(n) + ".pak"));
+        PakDirectory d;
+        ASSERT_EQ(d.Load(pack), kPakOk);
+        ASSERT_EQ(d.Entries().size(), 1u) << pack;
+        EXPECT_EQ(d.Entries()[0].name, "progs.dat");
+        if (n == 0)
+            first = TempDir::Read(pack);
+        else
+            EXPECT_EQ(TempDir::Read(pack), first) << "the same folder makes the same pack";
+    }
 }
 
 TEST(PakFile, DirectoriesThatAreNotWholeRecordsBehindTheHeaderAreRefused)

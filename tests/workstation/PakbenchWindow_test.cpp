@@ -280,9 +280,13 @@ TEST_F(PakbenchWindowTest, CreatePackThenOpenIt)
     Keys(0, VK_RETURN);
     // In the list of id1: select the maps directory and make a pack of it.
     ClickList(list->RowRect(ListRow("maps")));
+    TestClearMessageBoxLog();
     frame->SendMessage(WM_COMMAND, ID_PAK_CREATEPAK);
     Pump();
-    // The pack goes into the directory packed; a double click on maps lists it there.
+    // The pack goes into the directory packed, which the message names as the list shows only
+    // id1; a double click on maps lists it there.
+    EXPECT_THAT(MessageTexts(),
+        ::testing::ElementsAre("The pack was written to " + Path("quake/id1/maps/Pak0.pak") + "."));
     EXPECT_EQ(frame->GetActiveView(), (CView*)list);
     ASSERT_TRUE(fs::exists(Path("quake/id1/maps/Pak0.pak")));
     EXPECT_TRUE(IsValidPak(Path("quake/id1/maps/Pak0.pak")));
@@ -440,6 +444,37 @@ TEST_F(PakbenchWindowTest, VanishedBaseDirectoriesAreReportedDroppedAndStaleKeys
     EXPECT_EQ(Profile("BaseDirs", "3"), "");
 }
 
+// Update Views shows folders made on disk since: under an opened item at once, under an item not
+// yet opened when it is opened.
+TEST_F(PakbenchWindowTest, UpdateViewsAddsFoldersMadeOnDisk)
+{
+    WriteSettings();
+    Start();
+    HTREEITEM id1 = SelectId1();
+    ASSERT_NE(id1, nullptr);
+    Keys(0, VK_RETURN);
+    HTREEITEM maps = tree->FindChild(id1, "maps");
+    ASSERT_NE(maps, nullptr);
+    EXPECT_EQ(tree->FindChild(id1, "fresh"), nullptr);
+    fs::create_directories(Path("quake/id1/fresh/inner"));
+    fs::create_directories(Path("quake/id1/maps/deeper"));
+    Keys(0, VK_F1 + 4); // F5
+    HTREEITEM fresh = tree->FindChild(id1, "fresh");
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(Labels(id1), (std::vector<std::string>{"fresh", "maps", "progs"}));
+    ClickTree(fresh);
+    Keys(0, VK_RETURN);
+    EXPECT_NE(tree->FindChild(fresh, "inner"), nullptr);
+    ClickTree(maps);
+    Keys(0, VK_RETURN);
+    EXPECT_NE(tree->FindChild(maps, "deeper"), nullptr);
+    // Again: nothing is listed twice.
+    Keys(0, VK_F1 + 4);
+    EXPECT_EQ(Labels(id1), (std::vector<std::string>{"fresh", "maps", "progs"}));
+    EXPECT_EQ(Labels(maps), std::vector<std::string>{"deeper"});
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
+}
+
 TEST_F(PakbenchWindowTest, SelectingADirectoryThatVanishedDropsItAndSelectsItsParent)
 {
     WriteSettings();
@@ -451,7 +486,12 @@ TEST_F(PakbenchWindowTest, SelectingADirectoryThatVanishedDropsItAndSelectsItsPa
     ASSERT_NE(maps, nullptr);
     fs::remove_all(Path("quake/id1/maps"));
     ClickTree(maps);
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Couldn't open directory!"});
+    // The message names the folder and says why it could not be opened.
+    auto log = TestMessageBoxLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].text, "Couldn't open directory!\n"
+            + std::make_error_code(std::errc::no_such_file_or_directory).message() + ".");
+    EXPECT_EQ(log[0].caption, Path("quake/id1/maps/"));
     EXPECT_EQ(tree->FindChild(id1, "maps"), nullptr);
     EXPECT_EQ(tree->GetSelectedItem(), id1);
     EXPECT_NE(ListRow("progs"), -1); // the parent is listed

@@ -10,6 +10,9 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
+#include <filesystem>
+
 using namespace editortest;
 using ::testing::ElementsAre;
 
@@ -138,6 +141,36 @@ TEST_F(SpriteEditorTest, AnInvalidPictureChangesNothing)
     }));
     EXPECT_THAT(MessageTexts(), ElementsAre("Not a valid pcx file!"));
     EXPECT_EQ(ReadBytes("torch.spr"), before);
+}
+
+// Exit writes only when something changed: a radius and beam length that six digits would round
+// are kept bit for bit, and the file is not touched.
+TEST_F(SpriteEditorTest, ExitWithoutEditsLeavesTheFileUntouched)
+{
+    std::string file = ReadBytes("torch.spr");
+    SpriteHeader h = SpriteHeader::Parse((const uint8_t*)file.data());
+    h.radius = 1.0f / 3;
+    h.beamlength = 2.7182817f;
+    h.Write((uint8_t*)file.data());
+    WriteBytes("torch.spr", file);
+    auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::filesystem::last_write_time(Path("torch.spr"), old);
+    ASSERT_TRUE(InEditor("torch.spr", "Sprite", [&](HWND d) {
+        ClickItem(d, 1039); // to frame 2 and back: the origins are not rewritten either
+        ClickItem(d, 1038);
+        ClickItem(d, 1004);
+    }));
+    EXPECT_FALSE(leftOpen);
+    EXPECT_EQ(ReadBytes("torch.spr"), file);
+    EXPECT_EQ(std::filesystem::last_write_time(Path("torch.spr")), old) << "written though unchanged";
+
+    // The beam length edited: the radius keeps its bits.
+    ASSERT_TRUE(InEditor("torch.spr", "Sprite", [&](HWND d) {
+        TypeInto(d, 1015, "4.5");
+        ClickItem(d, 1004);
+    }));
+    EXPECT_EQ(Header().radius, 1.0f / 3);
+    EXPECT_EQ(Header().beamlength, 4.5f);
 }
 
 TEST_F(SpriteEditorTest, LooksAsReviewed)

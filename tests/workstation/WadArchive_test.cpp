@@ -1,5 +1,6 @@
 #include "workstation/formats/Pcx.h"
 #include "workstation/formats/WadArchive.h"
+#include "formats/Pak.h"
 #include "formats/TempDir.h"
 #include "TestPalettes.h"
 
@@ -179,6 +180,32 @@ TEST(WadArchive, ExportModesAndFiles)
     FileMessage msg;
     EXPECT_EQ(wad.ExportEntry("m", dir / "no/such/dir/m.mip", 2, pal.data(), &msg), 0);
     EXPECT_EQ(msg.text, "Couldn't create new file!");
+}
+
+// An entry's name from the archive is offered as a plain file name in the folder it is saved
+// to, never a path that leads out of it.
+TEST(WadArchive, TheSuggestedNameIsAPlainFileName)
+{
+    TempDir dir;
+    std::string path = dir / "a.wad";
+    const char* names[] = {"../../x", "/abs", "a\\b", "c:evil", "..", "*/../up", "dir/"};
+    std::vector<L> lumps;
+    for (const char* name : names)
+        lumps.push_back({name, 0, Bytes(4, 1)});
+    TempDir::Write(path, MakeWad(lumps));
+    struct Case {
+        const char* name;
+        const char* file;
+    };
+    const Case cases[] = {{"../../x", "x.lmp"}, {"/abs", "abs.lmp"}, {"a\\b", "b.lmp"},
+        {"c:evil", "evil.lmp"}, {"..", "entry.lmp"}, {"*/../up", "up.lmp"}, {"dir/", "entry.lmp"}};
+    WadArchive wad(path);
+    for (const Case& c : cases) {
+        WadExportChoice choice;
+        ASSERT_EQ(wad.ExportChoice(c.name, choice), 1) << c.name;
+        EXPECT_EQ(choice.fileName, c.file) << c.name;
+        EXPECT_TRUE(IsPlainFileName(choice.fileName)) << c.name;
+    }
 }
 
 TEST(WadArchive, ImportKindsAndTheSourceStaysUnchanged)

@@ -12,6 +12,9 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
+#include <filesystem>
+
 using namespace editortest;
 using namespace wadtest;
 using ::testing::ElementsAre;
@@ -624,6 +627,114 @@ TEST_F(WadFromListTest, AnEditThatBringsNothingBackKeepsTheEntry)
         "Couldn't start " + Path("no-such-program") + ". The file was not changed.");
     EXPECT_EQ(OnDisk(), original);
     EXPECT_EQ(GetFileAttributesA(Path("temp/sky.lmp").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// The first Edit of a type with no program yet asks for one and its command line, then runs it
+// at once: the program is chosen before its command line is read, and nothing is left behind.
+TEST_F(WadFromListTest, TheFirstEditAfterChoosingTheProgramRunsIt)
+{
+    Bytes edited = Pixels(24, 16, 77);
+    WritePicture("edited.pcx", edited, 24, 16);
+    Start();
+    auto editing = [](HWND d) {
+        return [d] { return dynamic_cast<CWadDlg*>(CWnd::FromHandle(d))->Editing(); };
+    };
+    std::string preset;
+    ASSERT_TRUE(Open({[&](HWND d) {
+                          ClickRow(d, 2); // face, edited as a picture
+                          TestScriptMessageBox(IDOK); // "Please specify a program ..."
+                          TestScriptFileName(KELBOR_EDIT_HELPER);
+                          ClickToOpen(d, 1003);
+                      },
+        [&](HWND) {
+            HWND ask = FindWindowA(nullptr, "Command Line");
+            ASSERT_NE(ask, nullptr);
+            preset = ItemText(ask, 1000);
+            TypeInto(ask, 1000, ("copy " + Id1("edited.pcx") + " %file").c_str());
+            ClickToOpen(ask, 1069);
+        },
+        [&](HWND d) {
+            WaitWhile(d, editing(d));
+            ExpectPreview(d, kWadPreview, edited, 24, 16);
+        }}));
+    EXPECT_EQ(preset, "%file");
+    EXPECT_THAT(MessageTexts(), ElementsAre("Please specify a program for editing this type."));
+    std::vector<Entry> want = original;
+    want[1].data = MakeLump(edited.data(), 24, 16);
+    EXPECT_EQ(OnDisk(), want);
+    EXPECT_EQ(GetFileAttributesA(Path("temp/face.pcx").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// An entry with no picture (a palette, an empty record, raw data) clears the preview: the picture
+// of the entry shown before it never stands for it.
+TEST_F(WadFromListTest, AnEntryWithoutAPictureClearsThePreview)
+{
+    Bytes pal(768);
+    for (size_t i = 0; i < pal.size(); ++i)
+        pal[i] = uint8_t(i * 7);
+    WriteFile("mixed.wad",
+        BuildArchive({{"a_face", TYP_QPIC, MakeLump(facePixels.data(), 24, 16)},
+            {"b_palette", TYP_PALETTE, pal}, {"c_empty", TYP_QPIC, {}},
+            {"d_raw", 0, Bytes(100, 7)}}));
+    Start();
+    // Whether every pixel of the preview pane is one colour.
+    auto blank = [](HWND d) {
+        RECT r = kWadPreview;
+        ::MapDialogRect(d, &r);
+        TestImage shot;
+        EXPECT_TRUE(TestCaptureWindow(d, &shot));
+        RECT window;
+        ::GetWindowRect(d, &window);
+        POINT first{r.left, r.top};
+        ::ClientToScreen(d, &first);
+        uint32_t colour = shot.At(first.x - window.left, first.y - window.top);
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                POINT p{x, y};
+                ::ClientToScreen(d, &p);
+                if (shot.At(p.x - window.left, p.y - window.top) != colour)
+                    return false;
+            }
+        return true;
+    };
+    ASSERT_TRUE(OpenFromList("mixed.wad", "Wad Archive", {[&](HWND d) {
+        for (int row : {1, 2, 3}) {
+            SCOPED_TRACE(Rows(d)[size_t(row)]);
+            ClickRow(d, 0);
+            ExpectPreview(d, kWadPreview, facePixels, 24, 16);
+            EXPECT_FALSE(blank(d));
+            ClickRow(d, row);
+            EXPECT_TRUE(blank(d)) << "the picture shown before is still there";
+        }
+    }}));
+    EXPECT_THAT(MessageTexts(), ::testing::IsEmpty());
+}
+
+// After an edit the archive's line in the file list shows its new size and time, as a fresh
+// listing does.
+TEST_F(WadFromListTest, TheListLineFollowsTheEditedArchive)
+{
+    auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(72);
+    std::filesystem::last_write_time(Id1("textures.wad"), old);
+    Start();
+    int row = ListRow("textures.wad");
+    ASSERT_NE(row, -1);
+    std::string size = list->CellText(row, 1), date = list->CellText(row, 3);
+    TestScriptMessageBox(IDOK);
+    ASSERT_TRUE(Open({[&](HWND d) {
+        ClickRow(d, 2);
+        ClickItem(d, 1019); // face goes
+    }}));
+    row = ListRow("textures.wad");
+    ASSERT_NE(row, -1);
+    std::string shownSize = list->CellText(row, 1), shownDate = list->CellText(row, 3);
+    EXPECT_NE(shownSize, size);
+    EXPECT_NE(shownDate, date);
+    Keys(VK_F5); // lists the folder again
+    row = ListRow("textures.wad");
+    ASSERT_NE(row, -1);
+    EXPECT_EQ(shownSize, list->CellText(row, 1));
+    EXPECT_EQ(shownDate, list->CellText(row, 3));
 }
 
 } // namespace

@@ -315,15 +315,15 @@ void CBspDlg::OnEditEntities()
 {
     m_TempFile = m_TempDir.empty() ? std::string()
                                    : m_TempDir + NameBeforeDot((const char*)m_FileName) + ".ent";
-    m_Runner.Begin(
-        m_hWnd, EditorApplication("ent"), EditorCommandTemplate("ent"), m_TempFile, [this] {
-            WaitCursor wait;
-            FileMessage msg;
-            if (BspFile(m_FullPath).SaveEntities(m_TempFile, &msg))
-                return true;
-            Fail(msg);
-            return false;
-        });
+    EditorProgram program = EditorProgramFor("ent");
+    m_Runner.Begin(m_hWnd, program.application, program.commandTemplate, m_TempFile, [this] {
+        WaitCursor wait;
+        FileMessage msg;
+        if (BspFile(m_FullPath).SaveEntities(m_TempFile, &msg))
+            return true;
+        Fail(msg);
+        return false;
+    });
 }
 
 LRESULT CBspDlg::OnEditDone(WPARAM, LPARAM)

@@ -1,5 +1,6 @@
 #include "workstation/filedialogs/EditorSupport.h"
 
+#include "mfc/CDialog.h"
 #include "mfc/CWnd.h"
 #include "workstation/app/Messages.h"
 #include "workstation/app/SettingsFile.h"
@@ -35,6 +36,15 @@ std::string EditorCommandTemplate(const std::string& extension)
     std::string profile = WorkstationSettings::ProfilePath();
     return profile.empty() ? std::string()
                            : SettingsProfile(profile).Read("CommandLine", extension.c_str());
+}
+
+EditorProgram EditorProgramFor(const std::string& extension)
+{
+    EditorProgram program;
+    program.application = EditorApplication(extension);
+    if (!program.application.empty())
+        program.commandTemplate = EditorCommandTemplate(extension);
+    return program;
 }
 
 void EditorCheckForFile(const std::string& path)
@@ -77,6 +87,23 @@ const uint8_t* EditorPalette(const uint8_t* lent)
         return p;
     }();
     return lent ? lent : grey.data();
+}
+
+void ExactFloatFields::Exchange(CDataExchange* dx, int id, float& value)
+{
+    HWND field = ::GetDlgItem(dx->m_pDlgWnd->m_hWnd, id);
+    char text[64] = "";
+    if (!dx->m_bSaveAndValidate) {
+        DDX_Text(dx, id, value);
+        ::GetWindowTextA(field, text, sizeof text);
+        m_shown[id] = text;
+        return;
+    }
+    ::GetWindowTextA(field, text, sizeof text);
+    auto shown = m_shown.find(id);
+    if (shown != m_shown.end() && shown->second == text)
+        return;
+    DDX_Text(dx, id, value);
 }
 
 void RegisterFileEditors()

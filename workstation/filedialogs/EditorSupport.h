@@ -9,7 +9,10 @@
 #include <win32/windows.h>
 
 #include <functional>
+#include <map>
 #include <string>
+
+class CDataExchange;
 
 // The file list view's services. Without a list, the program comes from the settings file's
 // Externals section (no question asked) and nothing is refreshed.
@@ -24,6 +27,13 @@ EditorServices& Editors();
 std::string EditorApplication(const std::string& extension);
 // The CommandLine template of the extension, empty when there is none.
 std::string EditorCommandTemplate(const std::string& extension);
+// The extension's outside program and its command line. The program is read first: choosing it
+// stores the command line the template is then read from.
+struct EditorProgram {
+    std::string application;
+    std::string commandTemplate;
+};
+EditorProgram EditorProgramFor(const std::string& extension);
 void EditorCheckForFile(const std::string& path);
 void EditorCheckForDirectory(const std::string& path);
 // Empty without a list.
@@ -41,6 +51,16 @@ std::string PickEditorFile(const FileFilters& filters, const std::string& defaul
 void ShowFileMessage(const FileMessage& msg);
 // The palette a dialog draws with: the lent one, or a grey ramp when it was lent none.
 const uint8_t* EditorPalette(const uint8_t* lent);
+
+// The float fields of a dialog. Six digits are shown, which would round most stored values: a
+// field whose text is left as it was shown keeps its value bit for bit.
+class ExactFloatFields {
+public:
+    void Exchange(CDataExchange* dx, int id, float& value);
+
+private:
+    std::map<int, std::string> m_shown; // by control, the text last shown
+};
 
 // Registers every editor dialog with the opener under its class name.
 void RegisterFileEditors();

@@ -68,8 +68,11 @@ void ImagePreview::Show(Bytes pixels, int width, int height)
     m_width = width;
     m_height = height;
     m_hasPicture = m_pixels.size() >= size_t(width) * size_t(height) && width > 0 && height > 0;
-    if (!m_hasPicture)
+    if (!m_hasPicture) {
+        // The pane is cleared, or the picture shown before would stand for this one.
+        DrawPreview();
         return;
+    }
     RECT r = PixelRect();
     int rw = r.right - r.left, rh = r.bottom - r.top;
     if (rw < width)

@@ -79,16 +79,16 @@ void CLumpDlg::OnEdit()
 {
     m_TempFile = m_TempDir.empty() ? std::string()
                                    : m_TempDir + NameBeforeDot((const char*)m_FileName) + ".pcx";
-    m_Runner.Begin(
-        m_hWnd, EditorApplication("pcx"), EditorCommandTemplate("pcx"), m_TempFile, [this] {
-            WaitCursor wait;
-            FileMessage msg;
-            if (SavePcxFile(m_TempFile, m_Preview.Pixels().data(), int(m_Width), int(m_Height),
-                    m_Palette, &msg, "Couldn't create the new pcx!"))
-                return true;
-            ShowFileMessage(msg);
-            return false;
-        });
+    EditorProgram program = EditorProgramFor("pcx");
+    m_Runner.Begin(m_hWnd, program.application, program.commandTemplate, m_TempFile, [this] {
+        WaitCursor wait;
+        FileMessage msg;
+        if (SavePcxFile(m_TempFile, m_Preview.Pixels().data(), int(m_Width), int(m_Height),
+                m_Palette, &msg, "Couldn't create the new pcx!"))
+            return true;
+        ShowFileMessage(msg);
+        return false;
+    });
 }
 
 LRESULT CLumpDlg::OnEditDone(WPARAM, LPARAM)

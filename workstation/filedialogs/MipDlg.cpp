@@ -159,15 +159,19 @@ void CMipDlg::OnEdit()
     m_TempFile = m_TempDir.empty() ? std::string() : m_TempDir + DefaultLevelName();
     if (m_TempFile.empty())
         return;
-    FileMessage msg;
-    if (!ExportMipLevel(m_Preview.Pixels().data(), m_Preview.Width(), m_Preview.Height(), m_Palette,
-            m_TempFile, &msg)) {
-        ShowFileMessage(msg);
-        return;
-    }
+    // The level is written only once the program is known, so a refused edit leaves no file.
+    EditorProgram program = EditorProgramFor("pcx");
     m_Runner.Begin(
-        m_hWnd, EditorApplication("pcx"), EditorCommandTemplate("pcx"), m_TempFile,
-        [] { return true; }, EditThreadForm::PostsFirst);
+        m_hWnd, program.application, program.commandTemplate, m_TempFile,
+        [this] {
+            FileMessage msg;
+            if (ExportMipLevel(m_Preview.Pixels().data(), m_Preview.Width(), m_Preview.Height(),
+                    m_Palette, m_TempFile, &msg))
+                return true;
+            ShowFileMessage(msg);
+            return false;
+        },
+        EditThreadForm::PostsFirst);
 }
 
 LRESULT CMipDlg::OnEditDone(WPARAM, LPARAM)

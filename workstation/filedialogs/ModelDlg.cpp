@@ -69,11 +69,11 @@ void CModelDlg::DoDataExchange(CDataExchange* dx)
     DDX_Text(dx, 1064, m_Height);
     DDX_Check(dx, 1022, m_Synchronize);
     for (int i = 0; i < 3; ++i) {
-        DDX_Text(dx, 1023 + i, m_Header.scale[i]);
-        DDX_Text(dx, 1026 + i, m_Header.origin[i]);
-        DDX_Text(dx, 1029 + i, m_Header.eye[i]);
+        m_Floats.Exchange(dx, 1023 + i, m_Header.scale[i]);
+        m_Floats.Exchange(dx, 1026 + i, m_Header.origin[i]);
+        m_Floats.Exchange(dx, 1029 + i, m_Header.eye[i]);
     }
-    DDX_Text(dx, 1065, m_Header.radius);
+    m_Floats.Exchange(dx, 1065, m_Header.radius);
 }
 
 BOOL CModelDlg::OnInitDialog()
@@ -246,15 +246,15 @@ void CModelDlg::OnEditSkin()
     if (m_Current == 0)
         return;
     m_TempFile = m_TempDir.empty() ? std::string() : m_TempDir + SkinName(m_Current);
-    m_Runner.Begin(
-        m_hWnd, EditorApplication("pcx"), EditorCommandTemplate("pcx"), m_TempFile, [this] {
-            WaitCursor wait;
-            FileMessage msg;
-            if (ModelFile(m_FullPath).ExportSkin(m_Current, m_TempFile, m_Palette, &msg))
-                return true;
-            ShowFileMessage(msg);
-            return false;
-        });
+    EditorProgram program = EditorProgramFor("pcx");
+    m_Runner.Begin(m_hWnd, program.application, program.commandTemplate, m_TempFile, [this] {
+        WaitCursor wait;
+        FileMessage msg;
+        if (ModelFile(m_FullPath).ExportSkin(m_Current, m_TempFile, m_Palette, &msg))
+            return true;
+        ShowFileMessage(msg);
+        return false;
+    });
 }
 
 LRESULT CModelDlg::OnEditDone(WPARAM, LPARAM)

@@ -3,6 +3,7 @@
 // flags (Model Flags, dialog 147), written by Exit.
 #pragma once
 #include "mfc/CDialog.h"
+#include "workstation/filedialogs/EditorSupport.h"
 #include "workstation/filedialogs/ExternalEdit.h"
 #include "workstation/filedialogs/PreviewDlg.h"
 #include "workstation/formats/ModelFile.h"
@@ -30,6 +31,7 @@ public:
     UINT m_Width = 0, m_Height = 0;
     int m_Synchronize = 1;
     ModelHeader m_Header; // the header values as edited
+    ExactFloatFields m_Floats;
     int m_Skins = 0;
     int m_Current = 0; // 1-based; 0 for a model without skins
     std::string m_FullPath, m_TempDir;

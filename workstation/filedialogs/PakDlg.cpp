@@ -4,16 +4,60 @@
 #include "workstation/app/Messages.h"
 #include "workstation/filedialogs/EditorSupport.h"
 
+#include <algorithm>
+
 namespace {
 
-// Extraction tells the list about what it made, as the other editors do.
+// Extraction tells the list about what it made, as the other editors do, and asks before it
+// writes over a file as the shell's copy does.
 class ListSink : public PakExtractSink {
 public:
+    explicit ListSink(CWnd* owner) : m_owner(owner) {}
     void CheckForDirectory(const std::string& path) override { EditorCheckForDirectory(path); }
     void CheckForFile(const std::string& path) override { EditorCheckForFile(path); }
+    PakReplace MayReplace(const std::string& path) override
+    {
+        if (m_all)
+            return PakReplace::Yes;
+        CReplaceDlg ask(path.substr(path.find_last_of('/') + 1), m_owner);
+        switch (ask.DoModal()) {
+        case CReplaceDlg::kYesToAll:
+            m_all = true;
+            return PakReplace::Yes;
+        case IDYES:
+            return PakReplace::Yes;
+        case IDNO:
+            return PakReplace::No;
+        default:
+            return PakReplace::Cancel;
+        }
+    }
+
+private:
+    CWnd* m_owner;
+    bool m_all = false; // Yes to All was chosen
 };
 
 } // namespace
+
+BEGIN_MESSAGE_MAP(CReplaceDlg, CDialog)
+ON_BN_CLICKED(IDYES, OnYes)
+ON_BN_CLICKED(CReplaceDlg::kYesToAll, OnYesToAll)
+ON_BN_CLICKED(IDNO, OnNo)
+END_MESSAGE_MAP()
+
+CReplaceDlg::CReplaceDlg(const std::string& name, CWnd* parent) : CDialog(170, parent), m_Name(name)
+{}
+
+BOOL CReplaceDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    ::SetDlgItemTextA(m_hWnd, 1200,
+        ("This folder already contains a file named \"" + m_Name
+            + "\".\n\nDo you want to replace the existing file?")
+            .c_str());
+    return TRUE;
+}
 
 int CALLBACK CompareItemKind(LPARAM first, LPARAM second, LPARAM)
 {
@@ -56,39 +100,69 @@ void CPakDlg::LoadDirectory()
         ShowMessage("Couldn't open the file!", m_PakPath);
         return;
     }
+    // The outline is built whole and then shown, each folder's items sorted once: sorting the
+    // control's items after every entry took time in the square of a folder's size.
+    m_Outline = PakOutline();
     for (const PakDirEntry& e : dir.Entries())
         InsertPath(e.name);
+    Show(m_Outline.Root(), TVI_ROOT);
+    m_Outline = PakOutline();
 }
 
-void CPakDlg::SortUnder(HTREEITEM parent)
-{
-    m_Sort.hParent = parent;
-    m_Tree.SortChildrenCB(&m_Sort);
-}
+void CPakDlg::InsertPath(std::string name) { m_Outline.Add(name); }
 
-void CPakDlg::InsertPath(std::string name)
+void CPakDlg::Show(const PakOutline::Node* node, HTREEITEM item)
 {
-    HTREEITEM parent = TVI_ROOT;
-    for (size_t slash; (slash = name.find('/')) != std::string::npos;) {
-        std::string part = name.substr(0, slash);
-        name = name.substr(slash + 1);
-        HTREEITEM found = nullptr;
-        for (HTREEITEM c = m_Tree.GetChildItem(parent == TVI_ROOT ? nullptr : parent); c;
-             c = m_Tree.GetNextSiblingItem(c))
-            if ((const char*)m_Tree.GetItemText(c) == part) {
-                found = c;
-                break;
-            }
-        if (!found) {
-            found = m_Tree.InsertItem(part.c_str(), parent, TVI_SORT);
-            m_Tree.SetItemData(found, 0);
-            SortUnder(parent);
-        }
-        parent = found;
+    for (const PakOutline::Node* child : node->Ordered()) {
+        HTREEITEM c = m_Tree.InsertItem(TVIF_TEXT | TVIF_PARAM, child->text.c_str(), 0, 0, 0, 0,
+            LPARAM(child->kind), item, TVI_LAST);
+        Show(child, c);
     }
-    HTREEITEM file = m_Tree.InsertItem(name.c_str(), parent, TVI_SORT);
-    m_Tree.SetItemData(file, 1);
-    SortUnder(parent);
+}
+
+// The outline.
+
+PakOutline::PakOutline() : m_root(std::make_unique<Node>()) {}
+
+void PakOutline::Add(const std::string& name)
+{
+    Node* parent = m_root.get();
+    size_t at = 0;
+    for (size_t slash; (slash = name.find('/', at)) != std::string::npos; at = slash + 1) {
+        std::string part = name.substr(at, slash - at);
+        // Any item of that text counts, a file too; the first one shown of that text, which
+        // is the first made.
+        auto found = parent->byText.find(part);
+        parent = found != parent->byText.end() ? found->second : parent->Make(part, 0);
+    }
+    parent->Make(name.substr(at), 1);
+}
+
+PakOutline::Node* PakOutline::Node::Make(const std::string& name, long itemKind)
+{
+    children.push_back(std::make_unique<Node>());
+    Node* n = children.back().get();
+    n->text = name;
+    n->kind = itemKind;
+    byText.emplace(name, n);
+    return n;
+}
+
+std::vector<const PakOutline::Node*> PakOutline::Node::Ordered() const
+{
+    std::vector<const Node*> order;
+    order.reserve(children.size());
+    for (const auto& c : children)
+        order.push_back(c.get());
+    // Folders before files (the dialog's comparison), each group in the control's alphabetical
+    // order, items of equal text in the order they came.
+    std::stable_sort(order.begin(), order.end(), [](const Node* a, const Node* b) {
+        int kind = CompareItemKind(LPARAM(a->kind), LPARAM(b->kind), 0);
+        if (kind != 0)
+            return kind < 0;
+        return lstrcmpiA(a->text.c_str(), b->text.c_str()) < 0;
+    });
+    return order;
 }
 
 std::string CPakDlg::DestinationFolder() const
@@ -115,7 +189,7 @@ void CPakDlg::OnExtract()
     for (HTREEITEM up = m_Tree.GetParentItem(item); up; up = m_Tree.GetParentItem(up))
         path = std::string((const char*)m_Tree.GetItemText(up)) + "/" + path;
     WaitCursor wait;
-    ListSink sink;
+    ListSink sink(this);
     FileMessage msg;
     PakExtractStats stats;
     int result = m_Tree.GetChildItem(item)
@@ -127,7 +201,7 @@ void CPakDlg::OnExtract()
 void CPakDlg::OnUnpack()
 {
     WaitCursor wait;
-    ListSink sink;
+    ListSink sink(this);
     FileMessage msg;
     PakExtractStats stats;
     Finish(PakUnpack(m_PakPath, DestinationFolder(), &sink, &msg, &stats), msg, stats);
@@ -140,7 +214,8 @@ void CPakDlg::Finish(int result, const FileMessage& msg, const PakExtractStats& 
         EndDialog(IDOK);
         return;
     }
-    // Entries passed over are told, never taken for a whole extraction.
+    // Files kept at the user's word are no failure; entries passed over are told, never taken
+    // for a whole extraction.
     int skipped = stats.unsafeNames + stats.badEntries + stats.writeFailures + stats.clashes;
     if (skipped)
         ShowMessage(skipped == 1 ? std::string("1 entry could not be extracted.")

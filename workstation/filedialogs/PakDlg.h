@@ -6,8 +6,53 @@
 #include "workstation/formats/PakFile.h"
 #include "workstation/views/FileOpener.h"
 
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 // Folders (0) before files (1).
 int CALLBACK CompareItemKind(LPARAM first, LPARAM second, LPARAM parameter);
+
+// A pack's names as the dialog's tree of folders and files, built before anything is shown.
+class PakOutline {
+public:
+    struct Node {
+        std::string text;
+        long kind = 0; // the item's data word: 0 folder, 1 file
+        std::vector<std::unique_ptr<Node>> children; // in the order they came
+        std::unordered_map<std::string, Node*> byText; // the first child of each text
+        Node* Make(const std::string& name, long itemKind);
+        // The children in the order the tree shows them: folders, then files, each group
+        // alphabetical without regard to case, equal texts in the order they came.
+        std::vector<const Node*> Ordered() const;
+    };
+    PakOutline();
+    // A name such as a/b/c: the folders on its way, found by their exact text (a file of that
+    // text serves too) or made, then the file.
+    void Add(const std::string& name);
+    const Node* Root() const { return m_root.get(); }
+
+private:
+    std::unique_ptr<Node> m_root;
+};
+
+// Confirm File Replace (dialog 170): Yes, Yes to All, No or Cancel for a file that is there.
+class CReplaceDlg : public CDialog {
+public:
+    static constexpr int kYesToAll = 1201;
+    CReplaceDlg(const std::string& name, CWnd* parent = nullptr);
+    BOOL OnInitDialog() override;
+
+protected:
+    void OnYes() { EndDialog(IDYES); }
+    void OnYesToAll() { EndDialog(kYesToAll); }
+    void OnNo() { EndDialog(IDNO); }
+    DECLARE_MESSAGE_MAP()
+
+private:
+    std::string m_Name;
+};
 
 class CPakDlg : public CDialog {
 public:
@@ -20,6 +65,7 @@ public:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
     void LoadDirectory();
+    // Adds the entry's name to the outline LoadDirectory shows.
     void InsertPath(std::string name);
     // Where extraction writes: the folder the list shows (which holds the pack it opened), or
     // the pack's own folder without a list.
@@ -33,11 +79,12 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    void SortUnder(HTREEITEM parent);
+    void Show(const PakOutline::Node* node, HTREEITEM item);
     // The operation's message, or what it passed over; the dialog ends when the pack is gone.
     void Finish(int result, const FileMessage& msg, const PakExtractStats& stats);
 
     TVSORTCB m_Sort{};
+    PakOutline m_Outline;
 };
 
 int ShowPakEditor(const EditorInputs& inputs);

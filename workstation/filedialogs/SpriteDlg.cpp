@@ -35,12 +35,12 @@ void CSpriteDlg::DoDataExchange(CDataExchange* dx)
 {
     DDX_Text(dx, 1007, m_FileName);
     DDX_Text(dx, 1011, m_FrameText);
-    DDX_Text(dx, 1065, m_Radius);
+    m_Floats.Exchange(dx, 1065, m_Radius);
     DDX_CBIndex(dx, 1013, m_Type);
     DDX_Check(dx, 1014, m_Synchronize);
     DDX_Text(dx, 1063, m_Width);
     DDX_Text(dx, 1064, m_Height);
-    DDX_Text(dx, 1015, m_BeamLength);
+    m_Floats.Exchange(dx, 1015, m_BeamLength);
     DDX_Text(dx, 1016, m_OriginX);
     DDX_Text(dx, 1017, m_OriginY);
 }
@@ -241,15 +241,15 @@ void CSpriteDlg::OnEdit()
     if (m_Current == 0)
         return;
     m_TempFile = m_TempDir.empty() ? std::string() : m_TempDir + FrameName(m_Current);
-    m_Runner.Begin(
-        m_hWnd, EditorApplication("pcx"), EditorCommandTemplate("pcx"), m_TempFile, [this] {
-            WaitCursor wait;
-            FileMessage msg;
-            if (SpriteFile(m_FullPath).ExportFrame(m_Current, m_TempFile, m_Palette, &msg))
-                return true;
-            ShowFileMessage(msg);
-            return false;
-        });
+    EditorProgram program = EditorProgramFor("pcx");
+    m_Runner.Begin(m_hWnd, program.application, program.commandTemplate, m_TempFile, [this] {
+        WaitCursor wait;
+        FileMessage msg;
+        if (SpriteFile(m_FullPath).ExportFrame(m_Current, m_TempFile, m_Palette, &msg))
+            return true;
+        ShowFileMessage(msg);
+        return false;
+    });
 }
 
 LRESULT CSpriteDlg::OnEditDone(WPARAM, LPARAM)

@@ -3,6 +3,7 @@
 // outside. Each change is written to the file at once.
 #pragma once
 #include "mfc/CDialog.h"
+#include "workstation/filedialogs/EditorSupport.h"
 #include "workstation/filedialogs/ExternalEdit.h"
 #include "workstation/filedialogs/PreviewDlg.h"
 #include "workstation/views/FileOpener.h"
@@ -15,6 +16,7 @@ public:
     int m_OriginX = 0, m_OriginY = 0;
     UINT m_Width = 0, m_Height = 0;
     float m_Radius = 0, m_BeamLength = 0;
+    ExactFloatFields m_Floats;
     int m_Synchronize = 1;
     int m_Type = 0;
     int m_Frames = 0;

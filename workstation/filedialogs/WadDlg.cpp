@@ -187,6 +187,7 @@ void CWadDlg::OnSelchangeEntryList()
     WadEntryInfo info;
     FileMessage msg;
     if (!WadArchive(m_FullPath).Recognize(FocusedName(), info, &msg)) {
+        m_Preview.DrawPreview();
         Fail(msg);
         return;
     }
@@ -446,11 +447,11 @@ void CWadDlg::OnEdit()
         return;
     m_TempFile = m_TempDir + choice.fileName;
     m_EditedName = selected[0];
-    if (!wad.ExportEntry(selected[0], m_TempFile, choice.mode, m_Palette, &msg)) {
-        ShowFileMessage(msg);
-        return;
-    }
     if (choice.mode == 2) {
+        if (!wad.ExportEntry(selected[0], m_TempFile, choice.mode, m_Palette, &msg)) {
+            ShowFileMessage(msg);
+            return;
+        }
         EditorInputs inputs;
         inputs.path = m_TempFile;
         inputs.name = choice.fileName;
@@ -468,8 +469,16 @@ void CWadDlg::OnEdit()
         return;
     }
     std::string key = choice.extension == "pcx" ? "pcx" : "lmp";
-    m_Runner.Begin(m_hWnd, EditorApplication(key), EditorCommandTemplate(key), m_TempFile,
-        [] { return true; });
+    // The entry is written only once the program is known, so a refused edit leaves no file.
+    EditorProgram program = EditorProgramFor(key);
+    int mode = choice.mode;
+    m_Runner.Begin(m_hWnd, program.application, program.commandTemplate, m_TempFile, [this, mode] {
+        FileMessage message;
+        if (WadArchive(m_FullPath).ExportEntry(m_EditedName, m_TempFile, mode, m_Palette, &message))
+            return true;
+        ShowFileMessage(message);
+        return false;
+    });
 }
 
 LRESULT CWadDlg::OnEditDone(WPARAM, LPARAM)

@@ -143,6 +143,7 @@ int ModelFile::WriteHeader(const ModelHeader& edited, bool synchronize, FileMess
         Report(msg, "Couldn't open the model file!", m_path);
         return 0;
     }
+    const Bytes before = data;
     uint8_t* p = data.data();
     for (int i = 0; i < 3; ++i) {
         SetF32(p + 8 + 4 * i, edited.scale[i]);
@@ -152,6 +153,9 @@ int ModelFile::WriteHeader(const ModelHeader& edited, bool synchronize, FileMess
     SetF32(p + 32, edited.radius);
     SetU32(p + 72, synchronize ? 0 : 1);
     SetU32(p + 76, edited.flags);
+    // Nothing changed: the file is left as it is.
+    if (data == before)
+        return 1;
     if (WriteFileReplacing(m_path, data) != kFileOk) {
         Report(msg, "Couldn't open the model file!", m_path);
         return 0;

@@ -85,9 +85,17 @@ bool ExtractOne(const PakDirectory& dir, const std::string& pak, size_t index,
         return false;
     }
     struct stat st;
-    if (::lstat(out.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        ++stats.writeFailures; // never write through a link or over a folder
-        return false;
+    if (::lstat(out.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            ++stats.writeFailures; // never write through a link or over a folder
+            return false;
+        }
+        PakReplace answer = sink ? sink->MayReplace(out) : PakReplace::Yes;
+        if (answer != PakReplace::Yes) {
+            ++stats.kept;
+            stats.cancelled = answer == PakReplace::Cancel;
+            return false;
+        }
     }
     if (WriteFileExactName(out, data.data(), data.size(), false) != kFileOk) {
         ++stats.writeFailures;
@@ -118,7 +126,7 @@ int Extract(const std::string& pak, const std::string& destDir, PakExtractSink* 
         if (!rule(dir.Entries()[i].name))
             continue;
         ExtractOne(dir, pak, i, destDir, sink, stats, written);
-        if (firstOnly)
+        if (firstOnly || stats.cancelled)
             break;
     }
     if (statsOut)
@@ -181,6 +189,20 @@ void Walk(
     }
 }
 
+// A pack this command wrote into the folder earlier: "Pak<n>.pak" at the top, and a pack.
+bool IsEarlierPack(const PakSource& s)
+{
+    if (s.entry.find('/') != std::string::npos)
+        return false;
+    std::string name = s.path.filename().string();
+    if (name.size() < 8 || name.compare(0, 3, "Pak") != 0
+        || name.compare(name.size() - 4, 4, ".pak") != 0)
+        return false;
+    std::string number = name.substr(3, name.size() - 7);
+    return std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })
+        && IsValidPak(s.path.string());
+}
+
 } // namespace
 
 std::string CreatePak(const std::string& directory, bool lowerCase, FileMessage* msg,
@@ -201,6 +223,14 @@ std::string CreatePak(const std::string& directory, bool lowerCase, FileMessage*
     }
     std::vector<PakSource> sources;
     Walk(base, "", lowerCase, sources);
+    // The packs made here before stay out, or each new pack would hold all the earlier ones.
+    std::vector<std::string> earlierPacks;
+    std::erase_if(sources, [&](const PakSource& s) {
+        if (!IsEarlierPack(s))
+            return false;
+        earlierPacks.push_back(s.path.filename().string());
+        return true;
+    });
 
     // A longer name would have to be cut, and the pack would hold a file of another name.
     std::vector<std::string> tooLong;
@@ -251,13 +281,20 @@ std::string CreatePak(const std::string& directory, bool lowerCase, FileMessage*
         pack.Abort();
         return {};
     }
+    // Where the pack went, as it need not be the folder the list shows.
+    std::string text = "The pack was written to " + packPath + ".";
+    if (!earlierPacks.empty()) {
+        text += "\nThe packs made in that folder before were left out of it:";
+        for (const std::string& name : earlierPacks)
+            text += "\n" + name;
+    }
     if (!tooLong.empty()) {
-        std::string text = "These files were left out of the pack: their names are longer than "
-                           "the 56 characters a pack entry can hold.";
+        text += "\nThese files were left out of the pack: their names are longer than "
+                "the 56 characters a pack entry can hold.";
         for (const std::string& name : tooLong)
             text += "\n" + name;
-        Report(msg, text, packPath);
     }
+    Report(msg, text, packPath);
     if (leftOut)
         *leftOut = std::move(tooLong);
     return packPath;

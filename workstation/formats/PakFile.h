@@ -6,12 +6,20 @@
 #include <string>
 #include <vector>
 
-// What extraction tells the file list (its CheckForDirectory / CheckForFile services).
+enum class PakReplace {
+    Yes, // this file is written over
+    No, // this file is kept, the extraction goes on
+    Cancel, // this file is kept and nothing more is extracted
+};
+
+// What extraction tells the file list (its CheckForDirectory / CheckForFile services), and whom
+// it asks before it writes over a file that was there before it.
 class PakExtractSink {
 public:
     virtual ~PakExtractSink() = default;
     virtual void CheckForDirectory(const std::string& path) {}
     virtual void CheckForFile(const std::string& path) {}
+    virtual PakReplace MayReplace(const std::string& path) { return PakReplace::Yes; }
 };
 
 struct PakExtractStats {
@@ -21,6 +29,8 @@ struct PakExtractStats {
     int writeFailures = 0; // a folder or file could not be made (or a link was in the way)
     int clashes = 0; // passed over: the same name as an entry this extraction already wrote
     std::vector<std::string> clashNames;
+    int kept = 0; // files that were there, kept as the sink answered
+    bool cancelled = false; // the sink stopped the extraction
 };
 
 bool IsValidPak(const std::string& path);
@@ -41,7 +51,9 @@ int PakExtractFolder(const std::string& pak, const std::string& folderPath,
 // A new pack "Pak<n>.pak" (first free n) in `directory` holding every file below it, names
 // relative with "/"; lower-cased when `lowerCase`. Answers the new pack's path, or "" when it
 // cannot be made. Symbolic links are not followed; files that cannot be read are left out.
-// Files whose names do not fit the 56-byte name field are left out too, never stored under a
-// cut name: `leftOut` receives their names, and `msg` a message naming them (caption the pack).
+// The packs this made in `directory` before ("Pak<n>.pak" at its top) are left out, so a pack
+// never holds the earlier ones. Files whose names do not fit the 56-byte name field are left
+// out too, never stored under a cut name: `leftOut` receives their names. `msg` receives the
+// message for a pack made: where it went and what was left out (caption the pack).
 std::string CreatePak(const std::string& directory, bool lowerCase, FileMessage* msg = nullptr,
     std::vector<std::string>* leftOut = nullptr);

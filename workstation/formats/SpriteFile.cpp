@@ -169,6 +169,9 @@ int SpriteFile::WriteFrameInfo(int frame, int32_t originX, int32_t originY, File
     if (frame < 1 || size_t(frame) > s.frames.size())
         return 0;
     uint8_t* rec = s.data.data() + s.frames[size_t(frame - 1)].at;
+    // Nothing changed: the file is left as it is.
+    if (GetU32(rec + 4) == uint32_t(originX) && GetU32(rec + 8) == uint32_t(originY))
+        return 1;
     SetU32(rec + 4, uint32_t(originX));
     SetU32(rec + 8, uint32_t(originY));
     if (WriteFileReplacing(m_path, s.data) != kFileOk) {
@@ -193,7 +196,11 @@ int SpriteFile::WriteHeader(
     h.radius = radius;
     h.beamlength = beamlength;
     h.synctype = synchronize ? 0 : 1;
+    const Bytes before = data;
     h.Write(data.data());
+    // Nothing changed: the file is left as it is.
+    if (data == before)
+        return 1;
     if (WriteFileReplacing(m_path, data) != kFileOk) {
         Report(msg, "Couldn't open the sprite file!", m_path);
         return 0;

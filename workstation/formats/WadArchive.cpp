@@ -270,9 +270,19 @@ int WadArchive::ExportChoice(
         choice.mode = 0;
         choice.extension = "lmp";
     }
+    // The name is offered in the folder the entry is saved to: its last part only, so a name
+    // from the archive never leads out of that folder.
     std::string base = name;
     if (!base.empty() && base[0] == '*')
         base.erase(0, 1);
+    size_t cut = base.find_last_of("/\\:");
+    if (cut != std::string::npos)
+        base.erase(0, cut + 1);
+    for (char& c : base)
+        if ((unsigned char)c < 0x20 || c == 0x7f)
+            c = '_';
+    if (base.empty() || base == "." || base == "..")
+        base = "entry";
     choice.fileName = base + "." + choice.extension;
     return 1;
 }

@@ -667,6 +667,31 @@ void CDirectoryTreeView::ValidateItem(HTREEITEM item)
         ValidateItem(c);
         c = next;
     }
+    if (r->type != kTreeDirectory)
+        return;
+    // Folders made on disk since: an item whose children are loaded gets the new ones, any
+    // other its button, so they show when it is opened.
+    UINT once = (UINT)SendMessage(TVM_GETITEMSTATE, (WPARAM)item, TVIS_EXPANDEDONCE);
+    if (!Next(item, TVGN_CHILD) && !(once & TVIS_EXPANDEDONCE)) {
+        ConfirmHasChildren(item);
+        return;
+    }
+    std::vector<std::string> known;
+    for (HTREEITEM c = Next(item, TVGN_CHILD); c; c = Next(c, TVGN_NEXT))
+        if (treeiteminfo* child = Record(c))
+            known.push_back(child->path);
+    std::vector<std::string> names;
+    EachSubdirectory(r->path, [&](const std::string& name) {
+        names.push_back(name);
+        return true;
+    });
+    for (const std::string& name : names) {
+        std::string child = WithSeparator(r->path) + name + kPathSeparator;
+        if (IsHiddenDirectory(child) || std::find(known.begin(), known.end(), child) != known.end())
+            continue;
+        InsertDirectory(item, TVI_SORT, child, FormatName(name));
+    }
+    SetButton(item, Next(item, TVGN_CHILD) != nullptr);
 }
 
 // Commands.
@@ -792,7 +817,10 @@ void CDirectoryTreeView::OnCreatepak()
     if (!r || !list)
         return;
     WaitCursor wait;
-    std::string pack = CreatePak(r->path, list->m_settings.m_PakLower);
+    FileMessage msg;
+    std::string pack = CreatePak(r->path, list->m_settings.m_PakLower, &msg);
+    if (!msg.text.empty())
+        ShowMessage(msg.text, msg.caption, MB_OK | MB_ICONINFORMATION);
     if (pack.empty())
         ShowMessage("Failed to create pak!");
     else

@@ -91,7 +91,7 @@ std::string FileListCommands::OnCreatepak(const listiteminfo* item)
     FileMessage msg;
     std::string pack = CreatePak(item->path, m_settings.m_PakLower, &msg);
     if (!msg.text.empty())
-        ShowMessage(msg.text, msg.caption);
+        ShowMessage(msg.text, msg.caption, MB_OK | MB_ICONINFORMATION);
     if (pack.empty()) {
         ShowMessage("Failed to create pack file!");
         return pack;

@@ -7,6 +7,7 @@
 #include "workstation/views/OptionsActions.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -279,7 +280,12 @@ void CFileListView::ViewFiles(const std::string& path)
     if (!::SetCurrentDirectoryA(dir.c_str())
         || !ListDirectory(
             dir, m_settings, tree ? tree->m_DirExceptions : std::vector<std::string>(), &items)) {
-        ShowMessage("Couldn't open directory!");
+        // The folder's own error says why (gone, not a folder, no permission).
+        std::error_code error;
+        std::filesystem::directory_iterator probe(dir, error);
+        ShowMessage(error ? "Couldn't open directory!\n" + error.message() + "."
+                          : std::string("Couldn't open directory!"),
+            dir);
         if (tree) {
             HTREEITEM sel = tree->GetSelectedItem();
             HTREEITEM parent = tree->Next(sel, TVGN_PARENT);
@@ -363,11 +369,21 @@ void CFileListView::CheckForFile(const std::string& path)
     if (!LiesIn(path, m_currentDirectory))
         return;
     std::string name = LowerText(LastComponent(path));
-    for (const auto& r : m_rows)
-        if (r->info.kind == kFileItem && LowerText(r->info.name) == name)
-            return;
     listiteminfo info;
-    if (!FileRecord(path, m_settings, &info))
+    bool found = FileRecord(path, m_settings, &info);
+    for (const auto& r : m_rows)
+        if (r->info.kind == kFileItem && LowerText(r->info.name) == name) {
+            // A file written again: its line shows the new size and time.
+            if (!found)
+                return;
+            r->info.size = info.size;
+            r->info.modified = info.modified;
+            if (m_hWnd)
+                Invalidate(FALSE);
+            SortList();
+            return;
+        }
+    if (!found)
         return;
     AddRow(std::move(info), false);
     SortList();

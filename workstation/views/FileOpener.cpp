@@ -19,6 +19,10 @@
 #include <win32/shell.h>
 #include <win32/kernel_hooks.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <map>
 
 namespace {
@@ -33,6 +37,23 @@ void ReportMissingEditor(const std::string& dialog, const std::string& path)
 {
     ShowMessage("The editor for this file (" + dialog + ") is not part of this Pakbench yet.", path,
         MB_OK | MB_ICONINFORMATION);
+}
+
+// Why a file failed its type's check, as far as the file itself tells without its format.
+std::string RefusalReason(const std::string& path, const std::string& extension)
+{
+    std::error_code error;
+    uintmax_t length = std::filesystem::file_size(path, error);
+    if (error)
+        return "It cannot be read: " + error.message() + ".";
+    if (std::FILE* f = std::fopen(path.c_str(), "rb"))
+        std::fclose(f);
+    else
+        return std::string("It cannot be read: ") + std::strerror(errno) + ".";
+    if (length == 0)
+        return "The file is empty.";
+    return "Its " + std::to_string(length) + " bytes are not laid out as a ." + extension
+        + " file.";
 }
 
 } // namespace
@@ -143,7 +164,8 @@ void FileOpener::ActivateFile(const listiteminfo& item)
         if (rule.rule == OpenRule::Lump && FileLength(item.path) == 768)
             MakeColormap(item.path, item.name);
         else
-            ShowMessage(rule.failText);
+            ShowMessage(
+                std::string(rule.failText) + "\n" + RefusalReason(item.path, extension), item.path);
         return;
     }
     EditorFunction show = FindEditor(rule.dialog);
@@ -160,6 +182,9 @@ void FileOpener::ActivateFile(const listiteminfo& item)
         inputs.palette = m_settings.Palette();
     }
     show(inputs);
+    // The editor may have written the file: its line shows the new size and time.
+    if (GetFileAttributesA(item.path.c_str()) != INVALID_FILE_ATTRIBUTES)
+        m_host.CheckForFile(item.path);
 }
 
 std::string FileOpener::CommandTemplate(const std::string& extension)
