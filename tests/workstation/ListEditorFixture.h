@@ -119,11 +119,19 @@ protected:
         EXPECT_NE(row, -1) << file << " is not listed";
         if (row < 0)
             return false;
-        CRect r = list->RowRect(row);
-        POINT p{r.left + 30, (r.top + r.bottom) / 2};
-        ClientToScreen(list->m_hWnd, &p);
-        TestClick(p.x, p.y);
-        Pump();
+        // A click on the one selected, focused row of the focused list arms its rename, which a
+        // slow machine can start before Enter arrives: such a row is already chosen.
+        HWND lv = list->m_hWnd;
+        const UINT chosen = LVIS_SELECTED | LVIS_FOCUSED;
+        bool already = ::GetFocus() == lv && ::SendMessageA(lv, LVM_GETSELECTEDCOUNT, 0, 0) == 1
+            && UINT(::SendMessageA(lv, LVM_GETITEMSTATE, WPARAM(row), chosen)) == chosen;
+        if (!already) {
+            CRect r = list->RowRect(row);
+            POINT p{r.left + 30, (r.top + r.bottom) / 2};
+            ClientToScreen(lv, &p);
+            TestClick(p.x, p.y);
+            Pump();
+        }
         bool ran = false;
         HWND dialog = nullptr;
         leftOpen = false;
