@@ -6,9 +6,13 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND KELBOR_WARNINGS -Wno-restrict)
 endif()
 
+# GCC's "undefined" leaves out float-to-integer overflow and float division by zero: both are
+# asked for by name, so a rotation of 1e10 turned into an int fails a test as it fails a fuzzer.
 if(KELBOR_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  set(KELBOR_SANITIZERS address,undefined,float-cast-overflow,float-divide-by-zero)
+  add_compile_options(-fsanitize=${KELBOR_SANITIZERS} -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined,float-cast-overflow,float-divide-by-zero)
+  add_link_options(-fsanitize=${KELBOR_SANITIZERS})
 endif()
 
 # Fuzz builds instrument every library for coverage, so the fuzzers see into the readers.
