@@ -1,0 +1,26 @@
+// gui.INI edited elsewhere may hold a lone carriage return inside a line: the value ends there,
+// so the settings read are ones the save can write back.
+#include <gtest/gtest.h>
+
+#include "compile/settings.h"
+#include "kilnset_fixture.h"
+
+using namespace kilnset;
+
+class KilnsetSettingsLineBreaks : public KilnsetTest {};
+
+TEST_F(KilnsetSettingsLineBreaks, ALoneCarriageReturnEndsTheValue)
+{
+    WriteSettings("[Compilers]\nBsp=/opt/q1/qbsp\rLight=x\nVis=vis\r\r\n"
+                  "[DialogInfo]\nVIS=FALSE\rBSP=FALSE\nLIGHT=TRUE\r\n");
+    CompileSettings s = LoadSettings(dir);
+    EXPECT_EQ(s.bspProgram, "/opt/q1/qbsp");
+    EXPECT_EQ(s.visProgram, "vis");
+    EXPECT_FALSE(s.vis);
+    EXPECT_TRUE(s.light);
+    ASSERT_TRUE(SaveSettings(dir, s));
+    CompileSettings again = LoadSettings(dir);
+    EXPECT_EQ(again.bspProgram, "/opt/q1/qbsp");
+    EXPECT_EQ(again.visProgram, "vis");
+    EXPECT_FALSE(again.vis);
+}
