@@ -35,8 +35,8 @@ void LoadMachineFonts()
     for (const char* face : {"MS Sans Serif", "Courier New", "Times New Roman"})
         for (int weight : {FW_NORMAL, FW_BOLD})
             for (DWORD italic : {0u, 1u}) {
-                HFONT f = CreateFontA(-13, 0, 0, 0, weight, italic, 0, 0, ANSI_CHARSET, 0, 0, 0, 0,
-                    face);
+                HFONT f = CreateFontA(
+                    -13, 0, 0, 0, weight, italic, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, face);
                 HGDIOBJ old = SelectObject(dc, f);
                 TextOutA(dc, 0, 0, "Ag?", 3);
                 SelectObject(dc, old);

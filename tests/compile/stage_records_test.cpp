@@ -120,9 +120,8 @@ TEST_F(StageRecordRun, NumbersBeyondIntAreHeldNotWrapped)
     } cases[] = {
         {"a result of 0", StageRecordBytes(kStageResult, "0"), false, nullptr},
         {"a result of 2^32", StageRecordBytes(kStageResult, "4294967296"), true, nullptr},
-        {"an error number of 2^32",
-            StageRecordBytes(kStageLoadFailed, "4294967296\nNo library"), true,
-            "Load Failed: 2147483647"},
+        {"an error number of 2^32", StageRecordBytes(kStageLoadFailed, "4294967296\nNo library"),
+            true, "Load Failed: 2147483647"},
         {"an unreadable length", std::string("L\xff\xff\xff\xff", 5), true,
             "The compiler stage sent unreadable output."},
     };

@@ -215,8 +215,8 @@ TEST(SurfaceTest, OutlinesOfFacesWiderThanTheFixedRangeMapBackOntoTheirCorners)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TestWorld w;
-        ModelObject* made = MakeExtrusion(
-            w, Outline({{0, -c.r}, {c.r, 0}, {0, c.r}, {-c.r, 0}}), 3, 1, 0, 8);
+        ModelObject* made
+            = MakeExtrusion(w, Outline({{0, -c.r}, {c.r, 0}, {0, c.r}, {-c.r, 0}}), 3, 1, 0, 8);
         ChunkStream out(1);
         ASSERT_EQ(WriteObjectChunk(&out, made), 0);
         out.SetMode(0);
