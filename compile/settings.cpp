@@ -74,9 +74,10 @@ struct Profile {
         std::string buffer(size, '\0');
         DWORD n = GetPrivateProfileStringA(section, key, "", buffer.data(), size, file.c_str());
         buffer.resize(std::min<DWORD>(n, size));
-        // A lone carriage return ends the value as it ends a line: what follows it could never
-        // be written back, and the whole save would fail over it.
-        buffer.resize(std::min(buffer.size(), buffer.find('\r')));
+        // A lone carriage return ends the value as it ends a line, and a NUL as it ends a text:
+        // what follows either could never be written back (the whole save would fail over a
+        // carriage return, and a NUL would cut the value short only on the next start).
+        buffer.resize(std::min({buffer.size(), buffer.find('\r'), buffer.find('\0')}));
         return buffer;
     }
     bool Check(const char* section, const char* key, bool defaultValue) const

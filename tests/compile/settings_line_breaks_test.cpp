@@ -1,5 +1,5 @@
-// gui.INI edited elsewhere may hold a lone carriage return inside a line: the value ends there,
-// so the settings read are ones the save can write back.
+// gui.INI edited elsewhere may hold a lone carriage return or a NUL inside a line: the value
+// ends there, so the settings read are ones the save can write back as they were read.
 #include <gtest/gtest.h>
 
 #include "compile/settings.h"
@@ -23,4 +23,15 @@ TEST_F(KilnsetSettingsLineBreaks, ALoneCarriageReturnEndsTheValue)
     EXPECT_EQ(again.bspProgram, "/opt/q1/qbsp");
     EXPECT_EQ(again.visProgram, "vis");
     EXPECT_FALSE(again.vis);
+}
+
+TEST_F(KilnsetSettingsLineBreaks, ANulEndsTheValue)
+{
+    static const char kText[] = "[Compilers]\nLight=light\0junk\n[DialogInfo]\nVIS=FALSE\0x\n";
+    WriteSettings(std::string(kText, sizeof kText - 1));
+    CompileSettings s = LoadSettings(dir);
+    EXPECT_EQ(s.lightProgram, "light");
+    EXPECT_FALSE(s.vis);
+    ASSERT_TRUE(SaveSettings(dir, s));
+    EXPECT_EQ(LoadSettings(dir).lightProgram, "light");
 }
