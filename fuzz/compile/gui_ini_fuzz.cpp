@@ -16,6 +16,18 @@ bool InRange(const std::string& number, char low, char high)
     return number.size() == 1 && number[0] >= low && number[0] <= high;
 }
 
+// A program name the profile writer keeps as it is: one that begins or ends with a blank, or
+// sits in a pair of quotes, is read back without them, as on Windows.
+bool Plain(const std::string& name)
+{
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    return name.empty()
+        || !(blank(name.front()) || blank(name.back())
+            || (name.size() >= 2 && (name[0] == '"' || name[0] == '\'') && name.back() == name[0]));
+}
+
+bool SameName(const std::string& a, const std::string& b) { return !Plain(a) || a == b; }
+
 // Everything the file keeps but the sliders, which move by a step through the texts they are
 // kept as.
 bool SameKept(const CompileSettings& a, const CompileSettings& b)
@@ -27,8 +39,8 @@ bool SameKept(const CompileSettings& a, const CompileSettings& b)
         && x.noClip == y.noClip && x.onlyEnts == y.onlyEnts && x.verbose == y.verbose
         && x.useHulls == y.useHulls && x.waterVis == y.waterVis && x.hullNum == y.hullNum
         && v.fast == w.fast && v.verbose == w.verbose && v.gilMode == w.gilMode
-        && v.testLevel == w.testLevel && a.bspProgram == b.bspProgram
-        && a.lightProgram == b.lightProgram && a.visProgram == b.visProgram;
+        && v.testLevel == w.testLevel && SameName(a.bspProgram, b.bspProgram)
+        && SameName(a.lightProgram, b.lightProgram) && SameName(a.visProgram, b.visProgram);
 }
 
 } // namespace

@@ -27,10 +27,13 @@ TEST_F(KilnsetSettingsLineBreaks, ALoneCarriageReturnEndsTheValue)
 
 TEST_F(KilnsetSettingsLineBreaks, ANulEndsTheValue)
 {
-    static const char kText[] = "[Compilers]\nLight=light\0junk\n[DialogInfo]\nVIS=FALSE\0x\n";
+    static const char kText[]
+        = "[Compilers]\nLight=light\0junk\nBsp=\"q bsp\" \t\0x\n[DialogInfo]\nVIS=FALSE\0x\n";
     WriteSettings(std::string(kText, sizeof kText - 1));
     CompileSettings s = LoadSettings(dir);
     EXPECT_EQ(s.lightProgram, "light");
+    // Read as from a line that ends at the NUL: blanks and quotes come off.
+    EXPECT_EQ(s.bspProgram, "q bsp");
     EXPECT_FALSE(s.vis);
     ASSERT_TRUE(SaveSettings(dir, s));
     EXPECT_EQ(LoadSettings(dir).lightProgram, "light");
