@@ -44,8 +44,9 @@ TEST(StageRecords, WholePartialAndUnreadable)
         std::string payload;
         EXPECT_EQ(ReadStageRecord(c.bytes, &at, &tag, &payload), c.want);
         EXPECT_EQ(at, c.next);
-        if (c.want == StageRead::Whole)
+        if (c.want == StageRead::Whole) {
             EXPECT_EQ(payload, c.payload);
+        }
     }
 }
 
@@ -135,7 +136,8 @@ TEST_F(StageRecordRun, NumbersBeyondIntAreHeldNotWrapped)
         ASSERT_TRUE(Run(sink, &failed));
         EXPECT_TRUE(sink.Has("compiling"));
         EXPECT_EQ(failed, c.failed);
-        if (c.line)
+        if (c.line) {
             EXPECT_TRUE(sink.Has(c.line));
+        }
     }
 }
