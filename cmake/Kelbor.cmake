@@ -6,9 +6,20 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND KELBOR_WARNINGS -Wno-restrict)
 endif()
 
+# GCC's "undefined" leaves out float-to-integer overflow and float division by zero:
+# KELBOR_SANITIZE_FLOAT asks for both by name, so a rotation of 1e10 turned into an int fails a
+# test as it fails a fuzzer. Off until the whole suite passes under it.
+option(KELBOR_SANITIZE_FLOAT "Also check float-to-integer overflow and float division by zero" OFF)
 if(KELBOR_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  set(KELBOR_SANITIZERS address,undefined)
+  set(KELBOR_NO_RECOVER undefined)
+  if(KELBOR_SANITIZE_FLOAT)
+    string(APPEND KELBOR_SANITIZERS ",float-cast-overflow,float-divide-by-zero")
+    string(APPEND KELBOR_NO_RECOVER ",float-cast-overflow,float-divide-by-zero")
+  endif()
+  add_compile_options(-fsanitize=${KELBOR_SANITIZERS} -fno-omit-frame-pointer
+    -fno-sanitize-recover=${KELBOR_NO_RECOVER})
+  add_link_options(-fsanitize=${KELBOR_SANITIZERS})
 endif()
 
 # Fuzz builds instrument every library for coverage, so the fuzzers see into the readers.

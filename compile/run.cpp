@@ -203,10 +203,13 @@ bool CompileRun::ReadAvailable()
 void CompileRun::HandleRecords()
 {
     size_t at = 0;
-    while (running_ && received_.size() - at >= 5) {
-        uint32_t n;
-        std::memcpy(&n, received_.data() + at + 1, sizeof n);
-        if (n > kStageRecordMax) {
+    char tag = 0;
+    std::string payload;
+    while (running_) {
+        StageRead read = ReadStageRecord(received_, &at, &tag, &payload);
+        if (read == StageRead::Partial)
+            break;
+        if (read == StageRead::Unreadable) {
             // A stage that speaks nonsense is ended like a failed one.
             sink_.AddOutputLine("The compiler stage sent unreadable output.");
             failed_ = true;
@@ -215,19 +218,12 @@ void CompileRun::HandleRecords()
             received_.clear();
             return;
         }
-        if (received_.size() - at - 5 < n)
-            break;
-        char tag = received_[at];
-        std::string payload = received_.substr(at + 5, n);
-        at += 5 + n;
         if (tag == kStageLine) {
             sink_.AddOutputLine(payload);
         } else if (tag == kStageLoadFailed || tag == kStageAddressFailed) {
-            size_t cut = payload.find('\n');
-            int err = std::atoi(payload.substr(0, cut).c_str());
-            std::string why = cut == std::string::npos ? "" : payload.substr(cut + 1);
-            while (!why.empty() && (why.back() == '\n' || why.back() == '\r'))
-                why.pop_back();
+            int err = 0;
+            std::string why;
+            SplitStageFailure(payload, &err, &why);
             char line[64];
             std::snprintf(line, sizeof line,
                 tag == kStageLoadFailed ? text::kLoadFailed : text::kAddressFailed, err);
@@ -240,7 +236,7 @@ void CompileRun::HandleRecords()
             gotResult_ = true;
         } else if (tag == kStageResult) {
             gotResult_ = true;
-            if (std::atoi(payload.c_str()) != 0)
+            if (StageNumber(payload) != 0)
                 failed_ = true;
         }
     }

@@ -74,6 +74,19 @@ struct Profile {
         std::string buffer(size, '\0');
         DWORD n = GetPrivateProfileStringA(section, key, "", buffer.data(), size, file.c_str());
         buffer.resize(std::min<DWORD>(n, size));
+        // A lone carriage return ends the value as it ends a line, and a NUL as it ends a text:
+        // what follows either could never be written back (the whole save would fail over a
+        // carriage return, and a NUL would cut the value short only on the next start). The
+        // value is then read as from a line that ends there: blanks and quotes taken off.
+        size_t end = std::min(buffer.find('\r'), buffer.find('\0'));
+        if (end < buffer.size()) {
+            buffer.resize(end);
+            while (!buffer.empty() && (buffer.back() == ' ' || buffer.back() == '\t'))
+                buffer.pop_back();
+            if (buffer.size() >= 2 && (buffer[0] == '"' || buffer[0] == '\'')
+                && buffer.back() == buffer[0])
+                buffer = buffer.substr(1, buffer.size() - 2);
+        }
         return buffer;
     }
     bool Check(const char* section, const char* key, bool defaultValue) const

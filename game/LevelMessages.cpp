@@ -1,5 +1,7 @@
 // Level messages: the game shows a message by its line in the strings file, so each message
 // text gets its line there, remembered in a list file beside the document.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +14,16 @@
 namespace {
 
 constexpr int kLineSize = 1024;
+
+// A last line without its line end would swallow the line appended after it.
+void EndLastLine(FILE* file)
+{
+    if (std::fseek(file, -1, SEEK_END) == 0 && std::fgetc(file) != '\n') {
+        std::fseek(file, 0, SEEK_END);
+        std::fputc('\n', file);
+    }
+    std::fseek(file, 0, SEEK_END);
+}
 
 std::string ListFilePath(const std::string& document)
 {
@@ -29,6 +41,13 @@ int MapWriter::ReadMessageLine(char* out, FILE* file)
     if (!std::fgets(out, kLineSize, file))
         return 0;
     size_t n = std::strlen(out);
+    // A line of exactly the most characters leaves its newline unread: it belongs to this
+    // line, not to an empty one after it.
+    if (n == kLineSize - 1 && out[n - 1] != '\n') {
+        int next = std::fgetc(file);
+        if (next != '\n' && next != EOF)
+            std::ungetc(next, file);
+    }
     if (n > 0 && out[n - 1] == '\n')
         out[--n] = 0;
     if (n > 0 && out[n - 1] == '\r')
@@ -46,7 +65,9 @@ int MapWriter::ParseMessageLine(const char* line, int32_t* number, char* text)
             return 0;
         p = q[i] + 1;
     }
-    *number = int32_t(std::atoi(q[0] + 1));
+    // Held within int32: a number too long for it must not wrap to another line.
+    long long value = std::strtoll(q[0] + 1, nullptr, 10);
+    *number = int32_t(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
     size_t n = size_t(q[3] - q[2] - 1);
     if (n > kLineSize - 1)
         n = kLineSize - 1;
@@ -119,16 +140,10 @@ int MapWriter::CopyUserMessage(EntityRecord* record)
             found = true;
             break;
         }
-    std::fseek(list, 0, SEEK_END);
+    EndLastLine(list);
     std::fprintf(list, "\"%d\" \"%s\"\n", number, message);
     if (!found) {
-        // A last line without its line end would otherwise swallow the new message.
-        if (lineCount > 0 && std::fseek(strings, -1, SEEK_END) == 0
-            && std::fgetc(strings) != '\n') {
-            std::fseek(strings, 0, SEEK_END);
-            std::fputc('\n', strings);
-        }
-        std::fseek(strings, 0, SEEK_END);
+        EndLastLine(strings);
         std::fprintf(strings, "%s\n", message);
     }
     record->message_line = number;

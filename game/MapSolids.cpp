@@ -380,7 +380,7 @@ ModelObject* MapReader::BuildBrush(DynArray* faces)
         return nullptr;
     for (int32_t fi = 0; fi < faces->GetCount(); fi++) {
         MapFace* f = FaceAt(faces, fi);
-        faceTextures_.push_back({o, fi, f->texture, f->x_offset, f->y_offset, int32_t(f->rotation),
+        faceTextures_.push_back({o, fi, f->texture, f->x_offset, f->y_offset, Saturate(f->rotation),
             double(f->x_scale), double(f->y_scale)});
     }
     TextureFaces(o, faces);
@@ -472,7 +472,7 @@ void MapReader::TextureFaces(ModelObject* object, DynArray* faces)
         s->textureOffsetY = f->y_offset;
         s->textureScaleX = double(f->x_scale);
         s->textureScaleY = double(f->y_scale);
-        s->textureRotation = int32_t(f->rotation);
+        s->textureRotation = Saturate(f->rotation);
     }
 }
 

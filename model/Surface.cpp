@@ -1105,10 +1105,12 @@ void Surface::BuildOutline(const std::vector<uint16_t>& indices, const DynArray*
         minX = std::min(minX, q.x);
         minY = std::min(minY, q.y);
     }
+    // A face 32,768 units or more across has no 16.16 outline from 0: the shift wraps as
+    // the frame's own fixed-point arithmetic does, so each point still maps to its vertex.
     for (int32_t i = 0; i < outline->GetCount(); i++) {
         FixedPoint2* p = static_cast<FixedPoint2*>(outline->ItemPtr(i));
-        p->x -= minX;
-        p->y -= minY;
+        p->x = FixSub(p->x, minX);
+        p->y = FixSub(p->y, minY);
     }
     // The shift goes into the frame so every outline point still maps to its vertex.
     frame->SetTranslation(frame->Apply({minX, minY, 0}));

@@ -198,6 +198,60 @@ TEST(SurfaceTest, FeaturePlacementAgainstDoubleReference)
     }
 }
 
+// A face 40,000 units across, its first corner mid-way: the outline's shift from its smallest
+// corner does not fit 16.16 and wraps as the frame's arithmetic does, so every outline point
+// still maps exactly onto its corner, on the object as made and as read back from its chunk.
+TEST(SurfaceTest, OutlinesOfFacesWiderThanTheFixedRangeMapBackOntoTheirCorners)
+{
+    struct Case {
+        const char* what;
+        double r; // the diamond's half width
+    } cases[] = {
+        {"16,000 across", 8000},
+        {"32,766 across", 16383},
+        {"40,000 across", 20000},
+        {"65,534 across", 32767},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestWorld w;
+        ModelObject* made
+            = MakeExtrusion(w, Outline({{0, -c.r}, {c.r, 0}, {0, c.r}, {-c.r, 0}}), 3, 1, 0, 8);
+        ChunkStream out(1);
+        ASSERT_EQ(WriteObjectChunk(&out, made), 0);
+        out.SetMode(0);
+        out.Seek(0);
+        ModelObject* read = nullptr;
+        ASSERT_EQ(ReadObjectChunk(&out, w.world, &read), 0);
+        ASSERT_NE(read, nullptr);
+        for (ModelObject* o : {made, read}) {
+            int flat = 0;
+            for (int32_t face = 0; face < o->CountSurfaces(); face++) {
+                Surface* s = o->GetSurface(face);
+                SurfaceRender* record = s->GetRenderRecord();
+                // The diamond's top faces up the z axis, where the frame only translates:
+                // there the round trip is exact.
+                if (record == nullptr || record->normal[0] != 0 || record->normal[1] != 0
+                    || record->normal[2] <= 0)
+                    continue;
+                flat++;
+                ASSERT_EQ(s->outline->GetCount(), int32_t(record->indices.size()));
+                for (int32_t i = 0; i < s->outline->GetCount(); i++) {
+                    FixedPoint2 p;
+                    s->outline->GetItem(i, &p);
+                    FixedPoint3 back = s->frame->Apply({p.x, p.y, 0});
+                    FixedPoint3 corner = At(o->localVertices, record->indices[size_t(i)]);
+                    EXPECT_EQ(back.x, corner.x) << "face " << face << " point " << i;
+                    EXPECT_EQ(back.y, corner.y) << "face " << face << " point " << i;
+                }
+            }
+            EXPECT_EQ(flat, 1);
+        }
+        read->Destroy();
+        made->Destroy();
+    }
+}
+
 TEST(SurfaceTest, FeatureEditsByShape)
 {
     TestWorld w;

@@ -98,6 +98,21 @@ TEST(Wave, AcceptsPlayablePcmAndRefusesTheRest)
             0},
         {"wrong block align", Riff(Fmt(1, 2, 8000, 16, 3) + Chunk("data", data10)),
             media::WaveError::Unsupported, 0},
+        // A RIFF size under 4 ends before "WAVE" does: the reader must not count from there.
+        {"RIFF size 0", Riff("", -4), media::WaveError::Truncated, 0},
+        {"RIFF size 1", Riff("", -3), media::WaveError::Truncated, 0},
+        {"RIFF size 2", Riff("", -2), media::WaveError::Truncated, 0},
+        {"RIFF size 3", Riff("", -1), media::WaveError::Truncated, 0},
+        {"RIFF size 0 before whole chunks",
+            Riff(Fmt(1, 1, 8000, 8) + Chunk("data", data10),
+                -(int)(4 + Fmt(1, 1, 8000, 8).size() + Chunk("data", data10).size())),
+            media::WaveError::Truncated, 0},
+        {"RIFF size 4: no chunks", Riff(""), media::WaveError::NoFormat, 0},
+        {"chunk header cut by the RIFF size", Riff(Fmt(1, 1, 8000, 8) + "data", -4),
+            media::WaveError::NoData, 0},
+        {"odd last chunk without its pad byte",
+            Riff(Fmt(1, 1, 8000, 8) + Chunk("data", std::string(9, 'x')), -1),
+            media::WaveError::None, 9},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes(c.bytes.begin(), c.bytes.end());

@@ -16,15 +16,21 @@ WaveError ParseWave(const uint8_t* data, size_t size, WaveSound* out)
 {
     if (!data || size < 12 || memcmp(data, "RIFF", 4) != 0 || memcmp(data + 8, "WAVE", 4) != 0)
         return WaveError::NotRiff;
+    // The RIFF size counts "WAVE" too: one under 4 ends before the header does, and would
+    // put the end before the first chunk.
     uint64_t riffEnd = 8 + (uint64_t)Le32(data + 4);
+    if (riffEnd < 12)
+        return WaveError::Truncated;
     size_t end = riffEnd < size ? (size_t)riffEnd : size;
     size_t pos = 12;
     bool haveFormat = false;
     WaveSound w;
-    while (end - pos >= 8) {
+    // pos never passes end, so the room left is never negative.
+    while (pos <= end && end - pos >= 8) {
         const uint8_t* chunk = data + pos;
         uint32_t length = Le32(chunk + 4);
-        if (length > end - pos - 8)
+        size_t room = end - pos - 8;
+        if (length > room)
             return WaveError::Truncated;
         const uint8_t* body = chunk + 8;
         if (memcmp(chunk, "fmt ", 4) == 0) {
@@ -51,9 +57,10 @@ WaveError ParseWave(const uint8_t* data, size_t size, WaveSound* out)
             *out = w;
             return WaveError::None;
         }
-        pos += 8 + (size_t)length + (length & 1);
-        if (pos > end)
+        // A pad byte past the end is allowed for the last chunk; nothing follows it then.
+        if ((size_t)length + (length & 1) >= room)
             break;
+        pos += 8 + (size_t)length + (length & 1);
     }
     return haveFormat ? WaveError::NoData : WaveError::NoFormat;
 }
