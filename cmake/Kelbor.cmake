@@ -8,8 +8,8 @@ endif()
 
 # GCC's "undefined" leaves out float-to-integer overflow and float division by zero:
 # KELBOR_SANITIZE_FLOAT asks for both by name, so a rotation of 1e10 turned into an int fails a
-# test as it fails a fuzzer. Off until the whole suite passes under it.
-option(KELBOR_SANITIZE_FLOAT "Also check float-to-integer overflow and float division by zero" OFF)
+# test as it fails a fuzzer.
+option(KELBOR_SANITIZE_FLOAT "Also check float-to-integer overflow and float division by zero" ON)
 if(KELBOR_SANITIZE)
   set(KELBOR_SANITIZERS address,undefined)
   set(KELBOR_NO_RECOVER undefined)

@@ -1,6 +1,7 @@
 #include "game/SceneWalker.h"
 
 #include <cmath>
+#include <limits>
 
 #include "model/Attribute.h"
 #include "model/AttributeList.h"
@@ -81,6 +82,11 @@ int ObjectSortList::Compare(const void* a, const void* b)
 void NormaliseVector3(double* x, double* y, double* z)
 {
     double length = std::sqrt(*x * *x + *y * *y + *z * *z);
+    if (length == 0) {
+        // A zero vector has no direction.
+        *x = *y = *z = std::numeric_limits<double>::quiet_NaN();
+        return;
+    }
     *x /= length;
     *y /= length;
     *z /= length;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "platform/Persistent.h"
 
@@ -67,9 +68,14 @@ public:
     void CopyTo(ModelUnit* other) const { other->scale_ = scale_; }
     void SetScale(double scale) { scale_ = scale; }
     double GetScale() const { return scale_; }
-    double RatioTo(const ModelUnit* other) const { return scale_ / other->scale_; }
-    double RatioFrom(const ModelUnit* other) const { return other->scale_ / scale_; }
+    // A unit of size zero has no ratio to anything: not a number, which callers refuse.
+    double RatioTo(const ModelUnit* other) const { return Ratio(scale_, other->scale_); }
+    double RatioFrom(const ModelUnit* other) const { return Ratio(other->scale_, scale_); }
 
 private:
+    static double Ratio(double a, double b)
+    {
+        return b != 0 ? a / b : std::numeric_limits<double>::quiet_NaN();
+    }
     double scale_ = 1.0;
 };
