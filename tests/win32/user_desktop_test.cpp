@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -268,6 +269,12 @@ public:
     std::vector<uint32_t> shown;
 };
 
+// Installs a backend for the scope of a test, whatever way the test leaves.
+struct Installed {
+    explicit Installed(user::Backend* b) { user::SetBackend(b); }
+    ~Installed() { user::SetBackend(nullptr); }
+};
+
 } // namespace
 
 TEST_F(UserTest, ABurstOfProgressUpdatesPresentsOnceAndTheLastFrameIsShown)
@@ -279,7 +286,7 @@ TEST_F(UserTest, ABurstOfProgressUpdatesPresentsOnceAndTheLastFrameIsShown)
     SendMessageA(bar, PBM_SETRANGE32, 0, 1000);
     Settle();
     CountingBackend counting;
-    user::SetBackend(&counting);
+    std::optional<Installed> installed(&counting);
     // Each update changes the picture and serves the windows' messages as a progress window does.
     MSG m;
     for (int i = 1; i <= 1000; i++) {
@@ -293,7 +300,7 @@ TEST_F(UserTest, ABurstOfProgressUpdatesPresentsOnceAndTheLastFrameIsShown)
     // The program then waits for input: what it drew last goes out before the wait.
     ASSERT_TRUE(GetMessageA(&m, nullptr, 0, 0));
     EXPECT_EQ(m.message, (UINT)WM_USER + 7u);
-    user::SetBackend(nullptr);
+    installed.reset();
     EXPECT_LE(duringBurst, 1);
     EXPECT_EQ(counting.presents, duringBurst + 1);
     TestImage now;
@@ -309,11 +316,11 @@ TEST_F(UserTest, ABusyThreadPresentsAgainOnceAFrameHasPassed)
 {
     CountingBackend counting;
     counting.frame = 1;
-    user::SetBackend(&counting);
+    std::optional<Installed> installed(&counting);
     MSG m;
     bool framed = testwait::WaitUntil(
         [&] { return counting.presents >= 3; }, [&] { PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE); });
-    user::SetBackend(nullptr);
+    installed.reset();
     EXPECT_TRUE(framed);
     // Input is read with every frame: a busy thread still answers a person.
     EXPECT_EQ(counting.polls, counting.presents);

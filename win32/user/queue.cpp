@@ -265,6 +265,7 @@ LRESULT Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return m->result;
 }
 
+// The input waiting outside is read too: a program that goes on to wait would read it next.
 void PresentBeforeWaiting()
 {
     Backend* b = CurrentBackend();
@@ -273,6 +274,7 @@ void PresentBeforeWaiting()
     lastFrame = std::chrono::steady_clock::now();
     framed = true;
     b->Present();
+    b->Poll(0);
 }
 
 } // namespace user
