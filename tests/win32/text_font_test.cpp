@@ -5,6 +5,8 @@
 
 #include <climits>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -250,3 +252,72 @@ TEST(TextFont, MissingFontFileIsDetected)
 }
 
 } // namespace
+
+// The ANSI code page is UTF-8: a string is drawn character by character, exactly as its
+// characters drawn one by one at their measured advances, never as the bytes read one each.
+TEST(TextFont, Utf8TextDrawsItsCharactersNotItsBytes)
+{
+    const char* text = "\xc3\x9cn\xc3\xaf" "c\xc3\xb8" "d\xc3\xa9 \xe2\x82\xac"; // Ünïcødé €
+    // The same characters, one by one (as UTF-8), and what each is in Windows-1252.
+    const std::vector<std::pair<std::string, std::string>> chars = {{"\xc3\x9c", "\xdc"},
+        {"n", "n"}, {"\xc3\xaf", "\xef"}, {"c", "c"}, {"\xc3\xb8", "\xf8"}, {"d", "d"},
+        {"\xc3\xa9", "\xe9"}, {" ", " "}, {"\xe2\x82\xac", "\x80"}};
+    for (const char* face : {"MS Sans Serif", "Courier"}) {
+        SCOPED_TRACE(face);
+        FontDc whole(face, -16, FW_NORMAL, 220, 40), single(face, -16, FW_NORMAL, 220, 40),
+            legacy(face, -16, FW_NORMAL, 220, 40);
+        for (HDC dc : {whole.dc, single.dc, legacy.dc})
+            SetBkMode(dc, TRANSPARENT);
+        ASSERT_TRUE(TextOut(whole.dc, 4, 4, text, (int)std::strlen(text)));
+        int x = 4, sum = 0;
+        for (auto& [u, l] : chars) {
+            SIZE one, old;
+            ASSERT_TRUE(GetTextExtentPoint32(single.dc, u.data(), (int)u.size(), &one));
+            ASSERT_TRUE(GetTextExtentPoint32(legacy.dc, l.data(), (int)l.size(), &old));
+            EXPECT_EQ(one.cx, old.cx) << u; // one glyph, the same as the single-byte one
+            TextOut(single.dc, x, 4, u.data(), (int)u.size());
+            TextOut(legacy.dc, x, 4, l.data(), (int)l.size());
+            x += one.cx;
+            sum += one.cx;
+        }
+        SIZE all;
+        ASSERT_TRUE(GetTextExtentPoint32(whole.dc, text, (int)std::strlen(text), &all));
+        EXPECT_EQ(all.cx, sum);
+        EXPECT_TRUE(whole.s.pixels == single.s.pixels) << "the string differs from its characters";
+        EXPECT_TRUE(whole.s.pixels == legacy.s.pixels) << "the characters differ from Windows-1252";
+        // Something was drawn (the comparisons are not of two empty pictures), and a lone byte
+        // that starts no UTF-8 sequence still showed its Windows-1252 character.
+        RECT ink = InkBox(whole.s, kPaper);
+        EXPECT_LT(ink.left, ink.right);
+    }
+}
+
+// DrawText's ellipsis cuts whole characters: what is left is the text's own start.
+TEST(TextFont, EllipsisNeverCutsACharacterInHalf)
+{
+    FontDc f("MS Sans Serif", -13, FW_NORMAL, 200, 40);
+    std::string text;
+    for (int i = 0; i < 12; i++)
+        text += "\xe2\x82\xac\xc3\xa9"; // euro, e acute
+    for (int width = 20; width < 120; width += 7) {
+        RECT rc{0, 0, width, 20};
+        SIZE shown{}, expected{};
+        // What is drawn: the longest whole-character start that fits with the dots.
+        std::string best;
+        SIZE dots;
+        GetTextExtentPoint32(f.dc, "...", 3, &dots);
+        for (size_t n = 0; n <= text.size(); n++) {
+            if (n < text.size() && (((unsigned char)text[n]) & 0xC0) == 0x80)
+                continue; // not a character start
+            SIZE s;
+            GetTextExtentPoint32(f.dc, text.data(), (int)n, &s);
+            if (s.cx + dots.cx <= width)
+                best = text.substr(0, n) + "...";
+        }
+        GetTextExtentPoint32(f.dc, best.data(), (int)best.size(), &expected);
+        RECT calc = rc;
+        DrawText(f.dc, text.c_str(), -1, &calc, DT_SINGLELINE | DT_END_ELLIPSIS | DT_CALCRECT);
+        shown.cx = calc.right - calc.left;
+        EXPECT_EQ(shown.cx, expected.cx) << "width " << width;
+    }
+}

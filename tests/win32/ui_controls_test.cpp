@@ -1007,3 +1007,117 @@ TEST_F(Controls, AppendedBatchesPaintOnceAndShowTheLastLines)
     EXPECT_TRUE(WindowPixels(flood) == WindowPixels(fresh));
     SetWindowLongPtrA(flood, GWLP_WNDPROC, (LONG_PTR)listProc);
 }
+
+namespace {
+DWORD SelStart(HWND e)
+{
+    DWORD a = 0, b = 0;
+    SendMessageA(e, EM_GETSEL, (WPARAM)&a, (LPARAM)&b);
+    return a;
+}
+std::pair<DWORD, DWORD> Sel(HWND e)
+{
+    DWORD a = 0, b = 0;
+    SendMessageA(e, EM_GETSEL, (WPARAM)&a, (LPARAM)&b);
+    return {a, b};
+}
+} // namespace
+
+// Typed UTF-8 goes in whole, and the caret, the selection, Backspace and Delete move over whole
+// characters; a password field shows one star for each.
+TEST_F(Controls, EditTypesAndErasesWholeUtf8Characters)
+{
+    HWND e = Make("Edit", "", ES_AUTOHSCROLL | WS_BORDER, 60, 10, 10, 220, 24);
+    ClickAt(e, 5, 5);
+    const std::string typed = "\xc3\x9cn\xc3\xaf" "c\xc3\xb8" "d\xc3\xa9 \xe2\x82\xac"; // Ünïcødé €
+    TestInputText(typed.c_str());
+    Pump();
+    EXPECT_EQ(Text(e), typed);
+    EXPECT_EQ(SelStart(e), (DWORD)typed.size());
+    Press(VK_BACK); // the euro, all three bytes
+    EXPECT_EQ(Text(e), "\xc3\x9cn\xc3\xaf" "c\xc3\xb8" "d\xc3\xa9 ");
+    Press(VK_LEFT);
+    Press(VK_LEFT); // before the e acute
+    EXPECT_EQ(SelStart(e), 9u);
+    Press(VK_DELETE);
+    EXPECT_EQ(Text(e), "\xc3\x9cn\xc3\xaf" "c\xc3\xb8" "d ");
+    Press(VK_HOME);
+    Chord(VK_SHIFT, VK_RIGHT); // selects the U umlaut, both bytes
+    EXPECT_EQ(Sel(e), (std::pair<DWORD, DWORD>{0u, 2u}));
+    TestInputText("\xe4\xb8\xad"); // replaces it with a CJK character
+    Pump();
+    EXPECT_EQ(Text(e), "\xe4\xb8\xadn\xc3\xaf" "c\xc3\xb8" "d ");
+    Press(VK_RIGHT);
+    Press(VK_RIGHT);
+    Press(VK_BACK); // the i diaeresis
+    EXPECT_EQ(Text(e), "\xe4\xb8\xad" "nc\xc3\xb8" "d ");
+    // A click lands between characters, never inside one.
+    SetWindowTextA(e, "\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac");
+    for (int x = 2; x < 60; x += 3) {
+        ClickAt(e, x, 10);
+        EXPECT_EQ(SelStart(e) % 3, 0u) << "at x " << x;
+    }
+    // A byte that begins no character (older Windows-1252 text) stands alone, and the next
+    // character after it still goes in whole.
+    SetWindowTextA(e, "");
+    SendMessageA(e, WM_CHAR, 0xE9, 0);
+    SendMessageA(e, WM_CHAR, 'x', 0);
+    SendMessageA(e, WM_CHAR, 0xC3, 0);
+    SendMessageA(e, WM_CHAR, 0xC3, 0);
+    SendMessageA(e, WM_CHAR, 0xA9, 0);
+    EXPECT_EQ(Text(e), "\xe9x\xc3\xc3\xa9");
+    // A password shows one star per character.
+    HWND pw = Make("Edit", "", ES_PASSWORD, 61, 10, 50, 220, 24);
+    SetFocus(pw);
+    TestInputText("\xe2\x82\xac\xc3\xa9");
+    Pump();
+    HWND stars = Make("Edit", "**", 0, 62, 10, 90, 220, 24);
+    SendMessageA(pw, WM_SETFONT, SendMessageA(stars, WM_GETFONT, 0, 0), TRUE);
+    SetFocus(parent); // no caret in either
+    Pump();
+    TestImage a, b;
+    ASSERT_TRUE(TestCaptureWindow(pw, &a));
+    ASSERT_TRUE(TestCaptureWindow(stars, &b));
+    EXPECT_TRUE(a.pixels == b.pixels) << "a password of two characters shows two stars";
+}
+
+// List boxes and list views show UTF-8 names as the characters they are: the same pixels as the
+// name in Windows-1252 bytes where that code page holds it.
+TEST_F(Controls, ListsShowUtf8NamesAsTheirCharacters)
+{
+    const char* utf8Name = "\xc3\x9cn\xc3\xaf" "c\xc3\xb8" "d\xc3\xa9.wad";
+    const char* cp1252Name = "\xdcn\xef" "c\xf8" "d\xe9.wad";
+    struct Case {
+        const char* cls;
+        bool listView;
+    } cases[] = {{"ListBox", false}, {WC_LISTVIEW, true}};
+    int id = 70;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cls);
+        HWND lists[2];
+        int n = 0;
+        for (const char* name : {utf8Name, cp1252Name}) {
+            HWND l = Make(c.cls, "", c.listView ? LVS_LIST : 0, id++, 10 + 230 * n, 150, 220, 80);
+            if (c.listView) {
+                LVITEMA item{};
+                item.mask = LVIF_TEXT;
+                item.pszText = (LPSTR)name;
+                SendMessageA(l, LVM_INSERTITEMA, 0, (LPARAM)&item);
+            } else {
+                SendMessageA(l, LB_ADDSTRING, 0, (LPARAM)name);
+            }
+            lists[n++] = l;
+        }
+        Pump();
+        TestImage a, b;
+        ASSERT_TRUE(TestCaptureWindow(lists[0], &a));
+        ASSERT_TRUE(TestCaptureWindow(lists[1], &b));
+        EXPECT_TRUE(a.pixels == b.pixels);
+        int ink = 0;
+        for (uint32_t p : a.pixels)
+            ink += p == 0;
+        EXPECT_GT(ink, 20) << "the name is drawn";
+        for (HWND l : lists)
+            DestroyWindow(l);
+    }
+}

@@ -1,11 +1,15 @@
 // The desktop's pixels: moved windows carry theirs, drawn areas are remembered for presenting,
 // resizing keeps windows reachable and never pulls the buffer from under a drawing thread.
 #include "user_recorder.h"
+#include "support/WaitUntil.h"
 #include "win32/desktop.h"
 #include "win32/internal/surface.h"
 #include "win32/user/user_internal.h"
 
 #include <atomic>
+#include <chrono>
+#include <optional>
+#include <string>
 #include <thread>
 
 namespace {
@@ -224,4 +228,100 @@ TEST_F(UserTest, AMovedChildIsCarriedOnlyWhereItsParentSparesIt)
         EXPECT_EQ(after.pixels, before.pixels);
         TestResetDesktop(800, 600);
     }
+}
+
+namespace {
+
+// A backend that presents as the SDL one does (the drawn areas copied to its own picture) and
+// counts its presents. Its frame is long enough that a burst fits in one.
+class CountingBackend : public user::Backend {
+public:
+    bool Owns(DWORD thread) override { return thread == owner; }
+    void Present() override
+    {
+        GdiLockSurfaces();
+        Win32Surface& s = user::S().surface;
+        if ((int)shown.size() != s.width * s.height) {
+            shown.assign((size_t)s.width * s.height, 0);
+            GdiSurfaceDirty(&s, nullptr);
+        }
+        for (const RECT& r : GdiTakeSurfaceDirty(&s))
+            for (int y = r.top; y < r.bottom; y++)
+                for (int x = r.left; x < r.right; x++)
+                    shown[(size_t)y * s.width + x] = s.bits[(size_t)y * s.stride + x] & 0xFFFFFF;
+        GdiUnlockSurfaces();
+        presents++;
+    }
+    void Poll(int ms) override
+    {
+        polls++;
+        // Waiting for input: this one ends the wait at once.
+        if (ms > 0)
+            PostThreadMessageA(owner, WM_USER + 7, 0, 0);
+    }
+    bool SetClipboardText(const char*) override { return false; }
+    std::string GetClipboardText() override { return ""; }
+    int FrameInterval() override { return frame; }
+
+    DWORD owner = GetCurrentThreadId();
+    int frame = 60 * 60 * 1000;
+    int presents = 0, polls = 0;
+    std::vector<uint32_t> shown;
+};
+
+// Installs a backend for the scope of a test, whatever way the test leaves.
+struct Installed {
+    explicit Installed(user::Backend* b) { user::SetBackend(b); }
+    ~Installed() { user::SetBackend(nullptr); }
+};
+
+} // namespace
+
+TEST_F(UserTest, ABurstOfProgressUpdatesPresentsOnceAndTheLastFrameIsShown)
+{
+    HWND bar = CreateWindowExA(0, PROGRESS_CLASS, nullptr, WS_POPUP | WS_VISIBLE | WS_BORDER, 100,
+        100, 300, 30, nullptr, nullptr, nullptr, nullptr);
+    HWND line = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 100, 140, 300, 20, nullptr,
+        nullptr, nullptr, nullptr);
+    SendMessageA(bar, PBM_SETRANGE32, 0, 1000);
+    Settle();
+    CountingBackend counting;
+    std::optional<Installed> installed(&counting);
+    // Each update changes the picture and serves the windows' messages as a progress window does.
+    MSG m;
+    for (int i = 1; i <= 1000; i++) {
+        SendMessageA(bar, PBM_SETPOS, i, 0);
+        SetWindowTextA(line, ("Reading brush " + std::to_string(i)).c_str());
+        for (HWND h : {bar, line})
+            while (PeekMessageA(&m, h, 0, 0, PM_REMOVE))
+                DispatchMessageA(&m);
+    }
+    int duringBurst = counting.presents;
+    // The program then waits for input: what it drew last goes out before the wait.
+    ASSERT_TRUE(GetMessageA(&m, nullptr, 0, 0));
+    EXPECT_EQ(m.message, (UINT)WM_USER + 7u);
+    installed.reset();
+    EXPECT_LE(duringBurst, 1);
+    EXPECT_EQ(counting.presents, duringBurst + 1);
+    TestImage now;
+    ASSERT_TRUE(TestCaptureDesktop(&now));
+    ASSERT_EQ(counting.shown.size(), now.pixels.size());
+    EXPECT_TRUE(counting.shown == now.pixels) << "the presented picture is not the last one drawn";
+    char text[64];
+    GetWindowTextA(line, text, sizeof text);
+    EXPECT_STREQ(text, "Reading brush 1000");
+}
+
+TEST_F(UserTest, ABusyThreadPresentsAgainOnceAFrameHasPassed)
+{
+    CountingBackend counting;
+    counting.frame = 1;
+    std::optional<Installed> installed(&counting);
+    MSG m;
+    bool framed = testwait::WaitUntil(
+        [&] { return counting.presents >= 3; }, [&] { PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE); });
+    installed.reset();
+    EXPECT_TRUE(framed);
+    // Input is read with every frame: a busy thread still answers a person.
+    EXPECT_EQ(counting.polls, counting.presents);
 }

@@ -1,11 +1,13 @@
 // Message boxes and common dialogs answer from the script and are logged.
 #include "user_recorder.h"
+#include "support/WaitUntil.h"
 #include "win32/desktop.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 TEST_F(UserTest, MessageBoxesAnswerFromTheScriptAndAreLogged)
 {
@@ -134,4 +136,110 @@ TEST_F(UserTest, InteractiveMessageBoxIsModalAndAnswersKeys)
     auto log = TestMessageBoxLog();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].answer, IDNO);
+}
+
+namespace {
+
+// Keys a person presses in a box: a virtual key, with Shift held when asked.
+struct BoxKey {
+    int vk;
+    bool shift = false;
+};
+
+// Shows an interactive box and presses the keys once it is up; answers what it answered.
+int AnswerBoxWithKeys(HWND owner, UINT type, const std::vector<BoxKey>& keys)
+{
+    TestInteractiveMessageBoxes(TRUE);
+    std::thread person([&] {
+        HWND box = nullptr;
+        if (!testwait::WaitUntil([&] {
+                box = FindWindowA("KelborMessageBox", "Keys");
+                return box && GetFocus() == box;
+            }))
+            return;
+        for (const BoxKey& k : keys) {
+            if (k.shift)
+                TestKeyDown(VK_SHIFT);
+            TestKeyPress(k.vk);
+            if (k.shift)
+                TestKeyUp(VK_SHIFT);
+        }
+    });
+    int answer = MessageBoxA(owner, "Replace the file?", "Keys", type);
+    person.join();
+    TestInteractiveMessageBoxes(FALSE);
+    return answer;
+}
+
+} // namespace
+
+TEST_F(UserTest, MessageBoxKeysMoveTheFocusBetweenItsButtons)
+{
+    HWND owner = Top("Owner", 0, 0, 300, 200);
+    TestPump(50);
+    const BoxKey tab{VK_TAB}, backTab{VK_TAB, true}, right{VK_RIGHT}, left{VK_LEFT},
+        down{VK_DOWN}, up{VK_UP}, enter{VK_RETURN}, space{VK_SPACE};
+    struct Case {
+        UINT type;
+        std::vector<BoxKey> keys;
+        int want;
+    } cases[] = {
+        {MB_YESNOCANCEL, {enter}, IDYES},
+        {MB_YESNOCANCEL, {tab, enter}, IDNO},
+        {MB_YESNOCANCEL, {tab, tab, space}, IDCANCEL},
+        {MB_YESNOCANCEL, {tab, tab, tab, enter}, IDYES}, // round again
+        {MB_YESNOCANCEL, {backTab, enter}, IDCANCEL},
+        {MB_YESNOCANCEL, {right, right, left, enter}, IDNO},
+        {MB_YESNOCANCEL, {down, space}, IDNO},
+        {MB_YESNOCANCEL, {up, up, enter}, IDNO},
+        {MB_OKCANCEL, {right, space}, IDCANCEL},
+        {MB_YESNO | MB_DEFBUTTON2, {enter}, IDNO},
+        {MB_YESNO | MB_DEFBUTTON2, {backTab, enter}, IDYES},
+        {MB_OK, {tab, enter}, IDOK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "type " << c.type << ", " << c.keys.size() << " keys");
+        EXPECT_EQ(AnswerBoxWithKeys(owner, c.type, c.keys), c.want);
+        EXPECT_EQ(FindWindowA("KelborMessageBox", nullptr), nullptr);
+    }
+}
+
+TEST_F(UserTest, MessageBoxFramesTheFocusedButton)
+{
+    HWND owner = Top("Owner", 0, 0, 300, 200);
+    TestPump(50);
+    TestInteractiveMessageBoxes(TRUE);
+    // The "No" button's left edge, before and after Tab moves the focus onto it.
+    std::vector<uint32_t> edges[2];
+    std::thread person([&] {
+        HWND box = nullptr;
+        if (!testwait::WaitUntil([&] {
+                box = FindWindowA("KelborMessageBox", "Frame");
+                return box && GetFocus() == box;
+            }))
+            return;
+        auto edgeOfNo = [&] {
+            // Three 75-pixel buttons 6 apart, centred in the client area, 12 above its bottom.
+            RECT c;
+            GetClientRect(box, &c);
+            POINT p{(c.right - (3 * 75 + 12)) / 2 + 81, c.bottom - 12 - 12};
+            ClientToScreen(box, &p);
+            TestImage shot;
+            TestCaptureDesktop(&shot);
+            return shot.At(p.x, p.y);
+        };
+        testwait::WaitUntil([&] { return edgeOfNo() == 0xFFFFFFu; }); // painted, not focused
+        edges[0].push_back(edgeOfNo());
+        TestKeyPress(VK_TAB);
+        testwait::WaitUntil([&] { return edgeOfNo() != 0xFFFFFFu; });
+        edges[1].push_back(edgeOfNo());
+        TestKeyPress(VK_ESCAPE);
+    });
+    EXPECT_EQ(MessageBoxA(owner, "Save the changes?", "Frame", MB_YESNOCANCEL), IDCANCEL);
+    person.join();
+    TestInteractiveMessageBoxes(FALSE);
+    ASSERT_EQ(edges[0].size(), 1u);
+    ASSERT_EQ(edges[1].size(), 1u);
+    EXPECT_EQ(edges[0][0], 0xFFFFFFu); // a plain button's highlight
+    EXPECT_EQ(edges[1][0], 0x000000u); // the focused one's dark frame
 }

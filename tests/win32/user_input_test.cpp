@@ -412,7 +412,7 @@ TEST_F(UserTest, WheelGoesToTheFocusAndUpToTheParent)
     EXPECT_EQ(GET_Y_LPARAM(wheels[0].lParam), 150);
 }
 
-TEST_F(UserTest, TypedTextArrivesInTheAnsiCodePage)
+TEST_F(UserTest, TypedTextArrivesInTheAnsiCodePageUtf8)
 {
     HWND top = Top("T", 0, 0, 300, 200);
     SetFocus(top);
@@ -422,12 +422,15 @@ TEST_F(UserTest, TypedTextArrivesInTheAnsiCodePage)
         std::vector<WPARAM> chars;
     } cases[] = {
         {"aZ!", {'a', 'Z', '!'}},
-        {"\xc3\xa9\xc3\x9f\xc2\xa3",
-            {0xE9, 0xDF, 0xA3}}, // e acute (a dead key's result), sharp s, pound
-        {"\xe2\x82\xac\xe2\x80\x94\xc5\x93", {0x80, 0x97, 0x9C}}, // euro, em dash, oe
-        {"\xd0\x96\xe4\xb8\xad\xf0\x9f\x98\x80", {'?', '?', '?'}}, // none in the code page
+        // e acute (a dead key's result), sharp s, pound: each character's bytes in order
+        {"\xc3\xa9\xc3\x9f\xc2\xa3", {0xC3, 0xA9, 0xC3, 0x9F, 0xC2, 0xA3}},
+        {"\xe2\x82\xac", {0xE2, 0x82, 0xAC}}, // euro
+        // Cyrillic, CJK and an emoji, which no single-byte code page holds
+        {"\xd0\x96\xe4\xb8\xad\xf0\x9f\x98\x80",
+            {0xD0, 0x96, 0xE4, 0xB8, 0xAD, 0xF0, 0x9F, 0x98, 0x80}},
         {"\x01\x7f", {}}, // control characters come from key presses, not text
     };
+    EXPECT_EQ(GetACP(), (UINT)CP_UTF8);
     for (auto& c : cases) {
         Recorder::Get().Clear();
         TestInputText(c.utf8);

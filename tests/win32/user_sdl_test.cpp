@@ -138,7 +138,8 @@ TEST_F(UserTest, SdlTextAndWheelBecomeMessages)
     std::vector<WPARAM> chars;
     for (auto& r : Recorder::Get().Of(WM_CHAR))
         chars.push_back(r.wParam);
-    EXPECT_EQ(chars, (std::vector<WPARAM>{'a', 0xE9, 0x80, '?'}));
+    EXPECT_EQ(chars,
+        (std::vector<WPARAM>{'a', 0xC3, 0xA9, 0xE2, 0x82, 0xAC, 0xE4, 0xB8, 0xAD})); // UTF-8 bytes
     auto downs = Recorder::Get().Of(WM_KEYDOWN);
     ASSERT_EQ(downs.size(), 1u);
     EXPECT_EQ(downs[0].wParam, (WPARAM)VK_OEM_7);

@@ -7,6 +7,7 @@
 #include "support/TempFolder.h"
 #include "win32/testing.h"
 #include "workstation/app/MainFrame.h"
+#include "workstation/app/Messages.h"
 #include "workstation/app/PathText.h"
 #include "workstation/views/DirectoryTreeView.h"
 #include "workstation/views/FileListView.h"
@@ -368,6 +369,68 @@ TEST_F(PakbenchWindowTest, MainWindowLooksAsReviewed)
     TestImage shot;
     ASSERT_TRUE(TestCaptureWindow(frame->m_hWnd, &shot));
     golden::Compare(shot, "pakbench_main_window.png");
+}
+
+namespace {
+// Presses Enter in the message box once it shows, from a timer of the thread running its loop.
+void CALLBACK AnswerTheBox(HWND, UINT, UINT_PTR id, DWORD)
+{
+    HWND box = FindWindowA("KelborMessageBox", nullptr);
+    if (!box || !IsWindowVisible(box))
+        return; // not up yet: the next tick looks again
+    KillTimer(nullptr, id);
+    PostMessageA(box, WM_KEYDOWN, VK_RETURN, 0);
+}
+} // namespace
+
+// What a message box covered paints again through the windows' own paint messages once it is
+// gone: the picture right after it closes, with nothing forced, is the window as it was.
+TEST_F(PakbenchWindowTest, TheWindowLooksAsBeforeRightAfterAMessageBoxCloses)
+{
+    // Fixed times, as in the reviewed main window: 14 March 1997, 9:05 in the evening.
+    struct tm when {};
+    when.tm_year = 97;
+    when.tm_mon = 2;
+    when.tm_mday = 14;
+    when.tm_hour = 21;
+    when.tm_min = 5;
+    when.tm_isdst = -1;
+    time_t t = mktime(&when);
+    for (const auto& e : fs::recursive_directory_iterator(Path("quake")))
+        if (e.is_regular_file()) {
+            struct timespec times[2] = {{t, 0}, {t, 0}};
+            utimensat(AT_FDCWD, e.path().c_str(), times, 0);
+        }
+    WriteSettings("[WinPosition]\nWinX=10\nWinY=10\nWinCx=640\nWinCy=400\nTreeWidth=170\n");
+    SetProfile("Misc", "SortType", "0");
+    Start();
+    HTREEITEM id1 = SelectId1();
+    ASSERT_NE(id1, nullptr);
+    Keys(0, VK_RETURN);
+    ClickTree(tree->FindChild(id1, "maps"));
+    frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+    frame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE);
+    RedrawWindow(frame->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Pump();
+    TestImage before;
+    ASSERT_TRUE(TestCaptureWindow(frame->m_hWnd, &before));
+    // A box of the program's own, centred on the desktop: over the list and the status bar.
+    TestInteractiveMessageBoxes(TRUE);
+    SetTimer(nullptr, 0, 10, AnswerTheBox);
+    EXPECT_EQ(ShowMessage("Couldn't open directory! The folder is gone or unreadable.", "", MB_OK),
+        IDOK);
+    TestInteractiveMessageBoxes(FALSE);
+    EXPECT_EQ(FindWindowA("KelborMessageBox", nullptr), nullptr);
+    Pump();
+    TestImage after;
+    ASSERT_TRUE(TestCaptureWindow(frame->m_hWnd, &after));
+    golden::Compare(after, "pakbench_after_message_box.png");
+    ASSERT_EQ(after.width, before.width);
+    ASSERT_EQ(after.height, before.height);
+    int diffs = 0;
+    for (size_t i = 0; i < after.pixels.size(); i++)
+        diffs += after.pixels[i] != before.pixels[i];
+    EXPECT_EQ(diffs, 0) << "pixels left unpainted where the box was";
 }
 
 TEST_F(PakbenchWindowTest, RenameThroughTheCommandRenamesOnDiskAndRefusesATakenName)

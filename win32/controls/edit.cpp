@@ -2,9 +2,11 @@
 // limit, read-only and password modes, the clipboard keys and one level of undo.
 #include "win32/controls/controls_internal.h"
 #include "win32/desktop.h"
+#include "win32/internal/utf8.h"
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <vector>
 
 namespace ctl {
@@ -24,7 +26,9 @@ struct Edit : State {
     int toldFirst = 0, toldX = 0; // the view the parent last heard of
     bool scrolls = false; // a multi-line edit made with WS_VSCROLL keeps its bar's range
     HFONT measured = nullptr;
-    int widths[256] = {};
+    int widths[128] = {};
+    std::map<uint32_t, int> wideWidths; // characters beyond ASCII, measured as met
+    std::string partial; // the first bytes of a typed character whose others are still to come
     int lineHeight = 13;
     std::string undoText;
     size_t undoAnchor = 0, undoCaret = 0;
@@ -58,26 +62,50 @@ void Measure(Edit* e)
     e->lineHeight = std::max(TextHeight(font), 1);
     HDC dc = GetDC(nullptr);
     HGDIOBJ old = SelectObject(dc, font);
-    INT w[256] = {};
-    if (!dc || !GetCharWidth(dc, 0, 255, w))
+    INT w[128] = {};
+    if (!dc || !GetCharWidth(dc, 0, 127, w))
         for (auto& x : w)
             x = 6;
-    for (int i = 0; i < 256; i++)
+    for (int i = 0; i < 128; i++)
         e->widths[i] = std::max(w[i], 0);
+    e->wideWidths.clear();
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
 }
 
-int CharWidth(const Edit* e, char c)
+// The text is UTF-8 (the ANSI code page): the caret, the selection and every edit move over
+// whole characters. The width of the character at `pos`; its length in bytes goes to *len.
+int CharWidthAt(Edit* e, size_t pos, size_t* len)
 {
-    return e->widths[(unsigned char)(e->password ? e->password : c)];
+    int l = 1;
+    uint32_t cp = utf8::Decode(e->text.data() + pos, e->text.size() - pos, &l);
+    *len = (size_t)l;
+    if (e->password)
+        cp = (unsigned char)e->password;
+    if (cp < 128)
+        return e->widths[cp];
+    auto it = e->wideWidths.find(cp);
+    if (it != e->wideWidths.end())
+        return it->second;
+    char bytes[4];
+    int n = utf8::Encode(cp, bytes);
+    SIZE size{6, 0};
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, FontOf(e));
+    if (!dc || !GetTextExtentPoint32(dc, bytes, n, &size))
+        size.cx = 6;
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return e->wideWidths[cp] = std::max((int)size.cx, 0);
 }
 
-int SpanWidth(const Edit* e, size_t from, size_t to)
+int SpanWidth(Edit* e, size_t from, size_t to)
 {
+    Measure(e);
     int x = 0;
-    for (size_t i = from; i < to && i < e->text.size(); i++)
-        x += CharWidth(e, e->text[i]);
+    to = std::min(to, e->text.size());
+    for (size_t i = from, len = 1; i < to; i += len)
+        x += CharWidthAt(e, i, &len);
     return x;
 }
 
@@ -107,14 +135,15 @@ std::vector<Line> Lines(HWND hwnd, Edit* e)
         for (;;) {
             int x = 0;
             size_t k = i, breakAt = std::string::npos;
-            for (; k < to; k++) {
-                int w = CharWidth(e, t[k]);
+            for (size_t len = 1; k < to; k += len) {
+                int w = CharWidthAt(e, k, &len);
                 if (x + w > width && k > i)
                     break;
                 x += w;
                 if (t[k] == ' ')
                     breakAt = k + 1;
             }
+            k = std::min(k, to);
             if (k >= to) {
                 out.push_back({i, to - i});
                 return;
@@ -146,10 +175,10 @@ int LineOf(const std::vector<Line>& lines, size_t pos)
 
 std::string Shown(const Edit* e, const std::string& s)
 {
-    return e->password ? std::string(s.size(), e->password) : s;
+    return e->password ? std::string(utf8::Count(s.data(), s.size()), e->password) : s;
 }
 
-int XOf(HWND hwnd, const Edit* e, const Line& line, size_t column)
+int XOf(HWND hwnd, Edit* e, const Line& line, size_t column)
 {
     return FormatRect(hwnd).left
         + SpanWidth(e, line.start, line.start + std::min(column, line.length)) - e->scrollX;
@@ -168,13 +197,13 @@ size_t PosAt(HWND hwnd, Edit* e, POINT p)
     // The character boundary nearest the point.
     int x = XOf(hwnd, e, ln, 0);
     size_t c = 0;
-    for (; c < ln.length; c++) {
-        int w = CharWidth(e, e->text[ln.start + c]);
+    for (size_t len = 1; c < ln.length; c += len) {
+        int w = CharWidthAt(e, ln.start + c, &len);
         if (p.x < x + w / 2)
             break;
         x += w;
     }
-    return ln.start + c;
+    return ln.start + std::min(c, ln.length);
 }
 
 // Puts the system caret where the text caret shows, while the edit has the focus.
@@ -277,7 +306,7 @@ bool Replace(HWND hwnd, Edit* e, std::string insert, bool user)
     size_t room = e->limit > e->text.size() - (b - a) ? e->limit - (e->text.size() - (b - a)) : 0;
     bool cut = false;
     if (insert.size() > room) {
-        insert.resize(room);
+        insert.resize(utf8::Floor(insert.data(), insert.size(), room)); // never half a character
         cut = true;
     }
     if (user && insert.empty() && a == b) {
@@ -342,7 +371,7 @@ size_t Prev(const Edit* e, size_t p)
         return 0;
     if (p >= 2 && e->text[p - 1] == '\n' && e->text[p - 2] == '\r')
         return p - 2;
-    return p - 1;
+    return utf8::Prev(e->text.data(), e->text.size(), p);
 }
 
 size_t Next(const Edit* e, size_t p)
@@ -351,7 +380,7 @@ size_t Next(const Edit* e, size_t p)
         return e->text.size();
     if (e->text[p] == '\r' && p + 1 < e->text.size() && e->text[p + 1] == '\n')
         return p + 2;
-    return p + 1;
+    return utf8::Next(e->text.data(), e->text.size(), p);
 }
 
 void Key(HWND hwnd, Edit* e, int vk)
@@ -432,8 +461,65 @@ void Key(HWND hwnd, Edit* e, int vk)
     }
 }
 
+void Char(HWND hwnd, Edit* e, int ch);
+
+// A character beyond ASCII arrives as the WM_CHAR of each of its UTF-8 bytes: they are kept until
+// the character is whole and then inserted at once. Bytes that make no character are taken one
+// by one, as the single Windows-1252 characters older text holds.
+void CharByte(HWND hwnd, Edit* e, int byte)
+{
+    e->partial += (char)byte;
+    const std::string& p = e->partial;
+    unsigned char lead = (unsigned char)p[0];
+    size_t want = lead >= 0xF5 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 1;
+    int whole = utf8::SequenceLength(p.data(), p.size());
+    if (whole == (int)p.size()) {
+        std::string c;
+        c.swap(e->partial);
+        if (StyleOf(hwnd) & ES_READONLY)
+            return;
+        if (StyleOf(hwnd) & ES_NUMBER) {
+            MessageBeep(0);
+            return;
+        }
+        Replace(hwnd, e, c, true);
+        return;
+    }
+    // Short of a character that its next bytes could still make well-formed: wait for them (the
+    // constraints are on the lead and the second byte; any continuation byte may follow those).
+    if (p.size() < want) {
+        if (p.size() == 1)
+            return;
+        std::string probe = p;
+        probe.resize(want, (char)0x80);
+        if (utf8::SequenceLength(probe.data(), probe.size()) == (int)want)
+            return;
+    }
+    // The first byte stands alone; the others may still begin a character.
+    std::string rest = e->partial.substr(1);
+    unsigned char first = lead;
+    e->partial.clear();
+    Char(hwnd, e, 0x100 | first);
+    for (char b : rest)
+        Char(hwnd, e, (unsigned char)b);
+}
+
+// `ch` is a byte of the ANSI code page; 0x100 added marks one that stands alone.
 void Char(HWND hwnd, Edit* e, int ch)
 {
+    bool alone = (ch & 0x100) != 0;
+    ch &= 0xFF;
+    if (ch >= 0x80 && !alone) {
+        CharByte(hwnd, e, ch);
+        return;
+    }
+    if (!alone && !e->partial.empty()) {
+        // A character cut short: its bytes go in as they are before this one.
+        std::string bytes;
+        bytes.swap(e->partial);
+        for (char b : bytes)
+            Char(hwnd, e, 0x100 | (unsigned char)b);
+    }
     bool readOnly = (StyleOf(hwnd) & ES_READONLY) != 0;
     switch (ch) {
     case 3: // Ctrl+C
@@ -518,7 +604,7 @@ void PaintEdit(HWND hwnd, Edit* e, HDC dc)
             RECT hi{xa, y, xb, y + lh};
             FillSys(dc, hi, COLOR_HIGHLIGHT);
             SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-            std::string part = shown.substr(a - ln.start, b - a);
+            std::string part = Shown(e, e->text.substr(a, b - a));
             TextOut(dc, xa, y, part.c_str(), (int)part.size());
         }
     }

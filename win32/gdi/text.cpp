@@ -1,5 +1,6 @@
 // Fonts through FreeType and fontconfig; text output, measurement and DrawText.
 #include "win32/gdi/gdi_internal.h"
+#include "win32/internal/utf8.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -175,22 +176,17 @@ bool MatchSystemFont(Family fam, bool bold, bool italic, FaceFile* out)
     return ok;
 }
 
-// Windows-1252 bytes 0x80..0x9F to Unicode.
-const uint16_t kCp1252[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6,
-    0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013,
-    0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
-
-unsigned GlyphIndex(FT_Face face, unsigned char c)
+// A face with a Unicode map finds any character; one without (a bitmap face of our own) is
+// indexed by the Windows-1252 byte.
+unsigned GlyphIndex(FT_Face face, uint32_t cp)
 {
-    if (face->charmap && face->charmap->encoding == FT_ENCODING_UNICODE) {
-        unsigned u = c >= 0x80 && c < 0xA0 ? kCp1252[c - 0x80] : c;
-        unsigned gi = u ? FT_Get_Char_Index(face, u) : 0;
-        return gi;
-    }
-    return FT_Get_Char_Index(face, c);
+    if (face->charmap && face->charmap->encoding == FT_ENCODING_UNICODE)
+        return cp ? FT_Get_Char_Index(face, cp) : 0;
+    int c = utf8::ToCp1252(cp);
+    return c > 0 ? FT_Get_Char_Index(face, (FT_ULong)c) : 0;
 }
 
-const Glyph& GetGlyph(Realized* r, unsigned char c)
+const Glyph& GetGlyph(Realized* r, uint32_t c)
 {
     auto it = r->glyphs.find(c);
     if (it != r->glyphs.end())
@@ -330,8 +326,8 @@ Realized* Realize(const LOGFONT& lf)
     }
     fs.realized[key] = r;
     int maxW = 0;
-    for (int c = 32; c < 127; ++c)
-        maxW = std::max(maxW, GetGlyph(r, (unsigned char)c).advance);
+    for (uint32_t c = 32; c < 127; ++c)
+        maxW = std::max(maxW, GetGlyph(r, c).advance);
     r->maxWidth = maxW;
     r->avgWidth = GetGlyph(r, 'x').advance;
     return r;
@@ -345,11 +341,12 @@ Realized* DcFont(DcObj* dc)
     return Realize(f->lf);
 }
 
+// Text is in the ANSI code page, UTF-8: each character is measured and drawn whole.
 int Measure(Realized* r, const char* s, int n)
 {
     int w = 0;
-    for (int i = 0; i < n; ++i)
-        w += GetGlyph(r, (unsigned char)s[i]).advance;
+    for (int i = 0, len = 1; i < n; i += len)
+        w += GetGlyph(r, utf8::Decode(s + i, (size_t)(n - i), &len)).advance;
     return w;
 }
 
@@ -364,7 +361,8 @@ void FillTargetRect(DcObj* dc, const Region& clip, RECT rc, uint32_t value)
                     t.Put(x, y, value);
 }
 
-// Draws a run of text with its box's top-left at target (x, y); clip is in target pixels.
+// Draws a run of text with its box's top-left at target (x, y); clip is in target pixels. The
+// spacing `dx` and the underlined range count bytes; a character takes the spacing of its bytes.
 void DrawRun(DcObj* dc, Realized* r, int x, int y, const char* s, int n, const INT* dx,
     const Region& clip, int underlineFrom = -1, int underlineTo = -1)
 {
@@ -375,9 +373,14 @@ void DrawRun(DcObj* dc, Realized* r, int x, int y, const char* s, int n, const I
     int height = r->ascent + r->descent;
     int pen = x;
     int baseline = y + r->ascent;
-    for (int i = 0; i < n; ++i) {
-        const Glyph& g = GetGlyph(r, (unsigned char)s[i]);
-        int adv = dx ? dx[i] : g.advance;
+    for (int i = 0, len = 1; i < n; i += len) {
+        const Glyph& g = GetGlyph(r, utf8::Decode(s + i, (size_t)(n - i), &len));
+        int adv = g.advance;
+        if (dx) {
+            adv = 0;
+            for (int k = i; k < i + len; ++k)
+                adv += dx[k];
+        }
         RECT cell{pen, y, pen + adv, y + height};
         Region cc = Intersect(clip, cell);
         if (!cc.Empty()) {
@@ -586,7 +589,7 @@ BOOL GetCharWidth(HDC h, UINT first, UINT last, INT* widths)
     if (!r)
         return FALSE;
     for (UINT c = first; c <= last; ++c)
-        widths[c - first] = GetGlyph(r, (unsigned char)c).advance;
+        widths[c - first] = GetGlyph(r, utf8::FromCp1252((unsigned char)c)).advance;
     return TRUE;
 }
 
@@ -778,7 +781,7 @@ int DrawText(HDC h, LPCSTR text, int count, RECT* rc, UINT format)
                 continue;
             int dots = Measure(r, "...", 3);
             while (!l.text.empty() && Measure(r, l.text.data(), (int)l.text.size()) + dots > boxW)
-                l.text.pop_back();
+                l.text.resize(utf8::Prev(l.text.data(), l.text.size(), l.text.size()));
             if (l.underline >= (int)l.text.size())
                 l.underline = -1;
             l.text += "...";

@@ -491,6 +491,8 @@ LONG CompareFileTime(const FILETIME* a, const FILETIME* b)
 // ---------------------------------------------------------------------------------------------
 // Small helpers
 
+UINT GetACP(void) { return CP_UTF8; }
+
 BOOL GetVersionExA(LPOSVERSIONINFOA info)
 {
     if (!info || info->dwOSVersionInfoSize < sizeof(OSVERSIONINFOA)) {

@@ -68,7 +68,12 @@ int TestPump(int limit, int* quitCode)
 {
     int n = 0;
     MSG m;
-    while (n < limit && PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+    bool idle = false;
+    while (n < limit) {
+        if (!PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+            idle = true;
+            break;
+        }
         if (m.message == WM_QUIT) {
             if (quitCode)
                 *quitCode = (int)m.wParam;
@@ -78,6 +83,9 @@ int TestPump(int limit, int* quitCode)
         DispatchMessageA(&m);
         n++;
     }
+    // Nothing left: a program would wait for input now, and shows what it drew first.
+    if (idle)
+        PresentBeforeWaiting();
     return n;
 }
 

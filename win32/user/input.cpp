@@ -1,8 +1,10 @@
 // Activation, focus, capture, keyboard state, and the routing of raw input to windows.
 #include "win32/user/user_internal.h"
+#include "win32/internal/utf8.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace user {
 RECT CaptionButtonRect(Window* w, int hit);
@@ -654,55 +656,23 @@ void InputChar(int ch)
     Enqueue(KeyQueue(), ev, QS_KEY);
 }
 
-int AnsiFromCodePoint(uint32_t cp)
+void InputText(const char* utf8Text)
 {
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
-        return (int)cp;
-    // Windows-1252 puts typographic characters where Latin-1 has C1 controls.
-    static const uint16_t high[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D,
-        0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
-    for (int i = 0; i < 32; i++)
-        if (high[i] && high[i] == cp)
-            return 0x80 + i;
-    return -1;
-}
-
-void InputText(const char* utf8)
-{
-    const unsigned char* p = (const unsigned char*)(utf8 ? utf8 : "");
-    while (*p) {
-        uint32_t cp;
-        int extra;
-        if (*p < 0x80) {
-            cp = *p;
-            extra = 0;
-        } else if ((*p & 0xE0) == 0xC0) {
-            cp = *p & 0x1F;
-            extra = 1;
-        } else if ((*p & 0xF0) == 0xE0) {
-            cp = *p & 0x0F;
-            extra = 2;
-        } else if ((*p & 0xF8) == 0xF0) {
-            cp = *p & 0x07;
-            extra = 3;
-        } else {
-            cp = 0xFFFD; // a stray continuation byte
-            extra = 0;
-        }
-        ++p;
-        for (int i = 0; i < extra; i++, ++p) {
-            if ((*p & 0xC0) != 0x80) {
-                cp = 0xFFFD;
-                break;
-            }
-            cp = cp << 6 | (*p & 0x3F);
-        }
+    // The ANSI code page is UTF-8: a character arrives as the WM_CHAR of each of its bytes, in
+    // order, and the receiver puts the bytes together (as a double-byte code page's lead and
+    // trail bytes arrive on Windows).
+    const char* p = utf8Text ? utf8Text : "";
+    size_t n = strlen(p);
+    for (size_t i = 0; i < n;) {
+        int len = 1;
+        uint32_t cp = utf8::Decode(p + i, n - i, &len);
+        i += (size_t)len;
         if (cp < 0x20 || cp == 0x7F)
             continue; // control keys come from their key presses
-        int ch = AnsiFromCodePoint(cp);
-        // What the code page cannot hold arrives as '?', as Windows gives ANSI programs.
-        InputChar(ch < 0 ? '?' : ch);
+        char bytes[4];
+        int count = utf8::Encode(cp, bytes);
+        for (int k = 0; k < count; k++)
+            InputChar((unsigned char)bytes[k]);
     }
 }
 

@@ -1,6 +1,7 @@
 // The message box people see on the SDL desktop when no test script answers: a modal window
-// with the text and the box's buttons, drawn in the classic look. Enter takes the first button,
-// Esc or the close box the cancelling one.
+// with the text and the box's buttons, drawn in the classic look. Tab, Shift+Tab and the arrow
+// keys move the focus between the buttons; Enter or Space presses the focused one (at first the
+// default button), Esc or the close box the cancelling one.
 #include "win32/user/user_internal.h"
 
 #include <algorithm>
@@ -20,6 +21,7 @@ struct BoxState {
     std::string text;
     std::vector<BoxButton> buttons;
     int pressed = -1;
+    int focused = 0; // the button Enter and Space press, framed as the default one
     int answer = 0;
     int cancel = 0; // the answer of Esc and the close box; 0 when the box has none
 };
@@ -77,7 +79,8 @@ void PaintBox(HWND hwnd, BoxState* st)
     for (size_t i = 0; i < st->buttons.size(); i++) {
         RECT r = st->buttons[i].rect;
         bool down = (int)i == st->pressed;
-        if (i == 0) { // the default button has a dark frame
+        bool focused = (int)i == st->focused;
+        if (focused) { // the focused button has the default button's dark frame
             Line(dc, r.left, r.top, r.right, r.top + 1, COLOR_3DDKSHADOW);
             Line(dc, r.left, r.bottom - 1, r.right, r.bottom, COLOR_3DDKSHADOW);
             Line(dc, r.left, r.top, r.left + 1, r.bottom, COLOR_3DDKSHADOW);
@@ -103,6 +106,11 @@ void PaintBox(HWND hwnd, BoxState* st)
                 label += *p;
         DrawText(dc, label.c_str(), (int)label.size(), &r,
             DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
+        if (focused) {
+            RECT f = r;
+            InflateRect(&f, -3, -3);
+            DrawFocusRect(dc, &f);
+        }
     }
     SelectObject(dc, old);
     EndPaint(hwnd, &ps);
@@ -129,6 +137,7 @@ LRESULT CALLBACK BoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDOWN:
         st->pressed = ButtonAt(st, lParam);
         if (st->pressed >= 0) {
+            st->focused = st->pressed;
             SetCapture(hwnd);
             InvalidateRect(hwnd, nullptr, TRUE);
         }
@@ -142,12 +151,24 @@ LRESULT CALLBACK BoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
     }
-    case WM_KEYDOWN:
+    case WM_KEYDOWN: {
+        int n = (int)st->buttons.size(), step = 0;
         if (wParam == VK_RETURN || wParam == VK_SPACE)
-            st->answer = st->buttons[0].id;
+            st->answer = st->buttons[st->focused].id;
         else if (wParam == VK_ESCAPE && st->cancel)
             st->answer = st->cancel;
+        else if (wParam == VK_TAB)
+            step = GetKeyState(VK_SHIFT) < 0 ? -1 : 1;
+        else if (wParam == VK_RIGHT || wParam == VK_DOWN)
+            step = 1;
+        else if (wParam == VK_LEFT || wParam == VK_UP)
+            step = -1;
+        if (step) {
+            st->focused = (st->focused + step + n) % n;
+            InvalidateRect(hwnd, nullptr, TRUE);
+        }
         return 0;
+    }
     case WM_CHAR: {
         // A button's underlined letter chooses it.
         for (auto& b : st->buttons) {
@@ -183,6 +204,9 @@ int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type)
     BoxState st;
     st.text = text ? text : "";
     st.buttons = ButtonsFor(type, &st.cancel);
+    int defaultButton = (type & MB_DEFBUTTON3) ? 2 : (type & MB_DEFBUTTON2) ? 1 : 0;
+    if (defaultButton < (int)st.buttons.size())
+        st.focused = defaultButton;
     // Measure the text on a screen DC with the box's font.
     RECT measure{0, 0, 400, 0};
     if (HDC dc = GetDC(nullptr)) {

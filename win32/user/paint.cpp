@@ -95,13 +95,20 @@ void Walk(Window* w, const std::function<bool(Window*)>& f)
 
 namespace user {
 
+// A window shown, sized or raised is painted whole, and so is every window in it: the parent's
+// erase covers its children where it does not clip them, and nothing else would paint them again.
 void InvalidateWhole(Window* w, bool erase, bool frame)
 {
-    UpdateAdd(w, ClientBox(w), erase);
-    if (frame)
-        w->ncPaint = true;
-    if (w->queue)
-        Wake(*w->queue, QS_PAINT);
+    Walk(w, [&](Window* x) {
+        if (x != w && !(x->style & WS_VISIBLE))
+            return false;
+        UpdateAdd(x, ClientBox(x), erase);
+        if (frame)
+            x->ncPaint = true;
+        if (x->queue)
+            Wake(*x->queue, QS_PAINT);
+        return true;
+    });
 }
 
 HWND FindPaintWindow(Queue& q, HWND filter)

@@ -16,6 +16,24 @@ namespace {
 
 thread_local SentMessage* currentSend = nullptr;
 
+// Presenting shows the whole desktop and may wait for the display, so a busy program (a progress
+// window serving its messages between two steps of work) must not pay for it on every peek: while
+// it runs, frames go out at most once per display frame. A thread about to wait for input presents
+// what it drew at once, so the last frame of a burst is never lost. Input is read with each frame.
+thread_local std::chrono::steady_clock::time_point lastFrame{};
+thread_local bool framed = false;
+
+void ServeBackend(Backend& b, bool waiting, int waitMs)
+{
+    auto now = std::chrono::steady_clock::now();
+    if (!waiting && framed && now - lastFrame < std::chrono::milliseconds(b.FrameInterval()))
+        return;
+    lastFrame = now;
+    framed = true;
+    b.Present();
+    b.Poll(waiting ? waitMs : 0);
+}
+
 bool InRange(UINT m, UINT first, UINT last)
 {
     return (first == 0 && last == 0) || (m >= first && m <= last);
@@ -247,6 +265,18 @@ LRESULT Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return m->result;
 }
 
+// The input waiting outside is read too: a program that goes on to wait would read it next.
+void PresentBeforeWaiting()
+{
+    Backend* b = CurrentBackend();
+    if (!b || !b->Owns(ThisThread()))
+        return;
+    lastFrame = std::chrono::steady_clock::now();
+    framed = true;
+    b->Present();
+    b->Poll(0);
+}
+
 } // namespace user
 
 LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -357,8 +387,7 @@ BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last)
         Backend* b = CurrentBackend();
         if (b && b->Owns(q->thread)) {
             g.unlock();
-            b->Present();
-            b->Poll(wait < 0 ? 20 : std::min(wait, 20));
+            ServeBackend(*b, true, wait < 0 ? 20 : std::min(wait, 20));
             g.lock();
             continue;
         }
@@ -390,8 +419,7 @@ BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove)
     Backend* b = CurrentBackend();
     if (b && b->Owns(q->thread)) {
         g.unlock();
-        b->Present();
-        b->Poll(0);
+        ServeBackend(*b, false, 0);
         g.lock();
         if (FetchRouted(q, g, msg, hwnd, first, last, (remove & PM_REMOVE) != 0)) {
             if (remove & PM_REMOVE)
@@ -414,8 +442,7 @@ BOOL WaitMessage(void)
         Backend* b = CurrentBackend();
         if (b && b->Owns(q->thread)) {
             g.unlock();
-            b->Present();
-            b->Poll(20);
+            ServeBackend(*b, true, 20);
             g.lock();
             continue;
         }

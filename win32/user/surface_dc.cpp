@@ -320,7 +320,12 @@ void PaintFrame(HWND hwnd)
     OffsetRect(&c, -win.left, -win.top);
     ctl::PaintWindowScrollBars(hwnd, dc, c, style);
     if (ex & WS_EX_CLIENTEDGE) {
+        // The sunken edge goes round the scroll bars too, as the client area's frame is laid out.
         RECT e = c;
+        if (style & WS_VSCROLL)
+            e.right += GetSystemMetrics(SM_CXVSCROLL);
+        if (style & WS_HSCROLL)
+            e.bottom += GetSystemMetrics(SM_CYHSCROLL);
         int ce = GetSystemMetrics(SM_CXEDGE);
         InflateRect(&e, ce, ce);
         Edge(dc, e, COLOR_3DSHADOW, COLOR_3DHILIGHT, COLOR_3DDKSHADOW, COLOR_3DLIGHT);

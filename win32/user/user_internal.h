@@ -190,15 +190,13 @@ LRESULT Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void InputMouseMove(int x, int y);
 void InputMouseButton(int button, bool down, int x, int y); // 0 left, 1 right, 2 middle
 void InputKey(int vk, bool down, bool repeat);
-void InputChar(int ch); // a character in the ANSI code page, as WM_CHAR to the focus
-// Typed text in UTF-8 (a text input event): WM_CHAR in the ANSI code page for each character.
-void InputText(const char* utf8);
+void InputChar(int ch); // a byte in the ANSI code page (UTF-8), as WM_CHAR to the focus
+// Typed text in UTF-8 (a text input event): a WM_CHAR for each byte of each character.
+void InputText(const char* utf8Text);
 void InputMouseWheel(int delta, int x, int y); // delta in WHEEL_DELTA units, positive away
 // Routes raw input as its thread takes it (call without the lock). False when it is eaten or
 // was handed to another thread's queue; otherwise ev.msg is the message and ev.routed is set.
 bool RouteInput(InputEvent& ev);
-// Windows-1252 byte for a Unicode code point, or -1 when it has none.
-int AnsiFromCodePoint(uint32_t cp);
 
 // Non-client frame: sizes of the frame for a style.
 void FrameSize(DWORD style, DWORD exStyle, int* cx, int* cy);
@@ -249,9 +247,14 @@ struct Backend {
     virtual void Wake() {}
     // How many screen pixels show one desktop pixel.
     virtual int Scale() { return 1; }
+    // Milliseconds of one display frame: a busy thread presents at most once in each.
+    virtual int FrameInterval() { return 16; }
 };
 Backend* CurrentBackend();
 void SetBackend(Backend* backend);
+// Presents what this thread drew now, as a thread does before it waits for input (a busy one
+// presents at most once per frame).
+void PresentBeforeWaiting();
 void ResizeDesktop(int width, int height);
 
 // Scripted answers of boxes and dialogs, and the log of message boxes.

@@ -256,6 +256,10 @@ public:
         if (!renderer_)
             return false;
         thread_ = ThisThread();
+        // A busy program presents once per frame of the display the window is on.
+        SDL_DisplayMode mode;
+        if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
+            frameMs_ = std::clamp(1000 / mode.refresh_rate, 1, 50);
         // Characters come from text input in the user's layout (dead keys and all).
         SDL_StartTextInput();
         std::lock_guard<std::mutex> g(S().lock);
@@ -289,6 +293,8 @@ public:
     bool Owns(DWORD thread) override { return thread == thread_; }
 
     int Scale() override { return scale_; }
+
+    int FrameInterval() override { return frameMs_; }
 
     void Wake() override
     {
@@ -531,6 +537,7 @@ private:
     SDL_Texture* texture_ = nullptr;
     int texW_ = 0, texH_ = 0;
     int scale_ = 1;
+    int frameMs_ = 16;
     DWORD thread_ = 0;
     HWND lastActive_ = nullptr;
     bool dirty_ = true;

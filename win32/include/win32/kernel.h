@@ -397,6 +397,10 @@ typedef OSVERSIONINFOA* LPOSVERSIONINFO;
 // The stand-in reports itself as Windows NT 4.0 (the new shell is present).
 BOOL GetVersionExA(LPOSVERSIONINFOA info);
 inline BOOL GetVersionEx(LPOSVERSIONINFOA i) { return GetVersionExA(i); }
+// The ANSI code page is UTF-8 on Linux: file names, drawn text and typed characters are UTF-8.
+#define CP_ACP 0
+#define CP_UTF8 65001
+UINT GetACP(void);
 
 // ---------------------------------------------------------------------------------------------
 // INI profiles. A file name without a folder lives in the Windows directory. Sections and keys

@@ -26,8 +26,8 @@ void TestKeyUp(int vk);
 void TestKeyPress(int vk);
 // Types printable ASCII text as key presses (with Shift where the character needs it).
 void TestTypeText(const char* text);
-// Text as a keyboard of any layout delivers it (UTF-8): WM_CHAR in Windows-1252 per character,
-// '?' for one the code page lacks. No key messages.
+// Text as a keyboard of any layout delivers it (UTF-8, the ANSI code page): a WM_CHAR for each
+// byte of each character. No key messages.
 void TestInputText(const char* utf8);
 // Turns the wheel at a screen point: clicks notches (positive away from the user).
 void TestMouseWheel(int x, int y, int clicks);
