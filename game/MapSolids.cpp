@@ -45,6 +45,16 @@ void DivideRow(double m[3][3], double e[3][3], int row, double by)
     }
 }
 
+// Whole numbers from a file can be any size; int32 holds the ends instead of overflowing.
+int32_t Saturate(double v)
+{
+    if (!(v > -2147483648.0))
+        return INT32_MIN;
+    if (!(v < 2147483647.0))
+        return INT32_MAX;
+    return int32_t(v);
+}
+
 bool Contains(const DynArray* list, const V3& p)
 {
     for (int32_t i = 0; i < list->GetCount(); i++) {
