@@ -325,7 +325,7 @@ TEST_F(KilnsetDialog, StageBoxesEnableTheirPagesAndStart)
 TEST_F(KilnsetDialog, AFullRunShowsEveryLineTheElapsedTimeAndCopiesIntoTheGame)
 {
     // The BSP compiler waits for a go file, so the clock can be moved while it runs.
-    std::string bsp = MakeCompiler("qbsp.sh", {"bsp", "pts", "h1", "h2", "h3", "h4", "h5"}, 0,
+    std::string bsp = MakeCompiler("qbsp.sh", {"bsp", "prt", "pts", "h1", "h2", "h3", "h4", "h5"}, 0,
         "echo waiting\nwhile [ ! -e '" + Path("go") + "' ]; do sleep 0.02; done\n");
     std::string light = MakeCompiler("light.sh", {"lit"});
     std::string vis = MakeCompiler("vis.sh", {"vis"});
@@ -383,6 +383,8 @@ TEST_F(KilnsetDialog, AFullRunShowsEveryLineTheElapsedTimeAndCopiesIntoTheGame)
     EXPECT_EQ(seen.progressLater, 2);
     std::vector<std::string> want
         = {"qbsp.sh starts", "waiting", "qbsp.sh ends", "light.sh starts", "light.sh ends",
+            "Option \"Gil Mode\" left out: the visibility tool has no switch for it (VisGilMode= "
+            "under [Switches] in gui.INI).",
             "vis.sh starts", "vis.sh ends", "Elapsed Time: 1 hours, 2 minutes, 5 seconds",
             "Files sucessfully copied to Hexen II directory."};
     EXPECT_EQ(seen.lines, want);
@@ -625,7 +627,9 @@ TEST_F(KilnsetDialog, SetDefaultsKeepsTheBatchBoxAndStartThenWritesTheBatchFile)
     EXPECT_TRUE(seen.stillIdle);
     EXPECT_EQ(seen.lines, (std::vector<std::string>{"Created batch file: " + Path("comph2.bat")}));
     std::string batch = ReadBytes("comph2.bat");
-    EXPECT_EQ(batch.rfind(ShellQuote("qbsp") + " " + ShellQuote(map) + "\n", 0), 0u) << batch;
+    EXPECT_NE(batch.find("\n" + ShellQuote("qbsp") + " " + ShellQuote(map) + " || exit 1\n"),
+        std::string::npos)
+        << batch;
     EXPECT_TRUE(Calls().empty()); // nothing was compiled
 }
 
@@ -818,9 +822,11 @@ TEST_F(KilnsetDialog, AFailedCopyShowsItsBoxAndTheListFollowsTheLastLine)
         Click(h, IDCANCEL);
     });
     ASSERT_GE(lines.size(), 4u);
-    EXPECT_EQ(lines[lines.size() - 3], "BSP copy Failed");
-    EXPECT_EQ(lines[lines.size() - 2], Path("castle.bsp"));
-    EXPECT_EQ(lines.back(), Path("game") + "/data1/maps/castle.bsp");
+    // The step's three lines, then why it failed.
+    EXPECT_EQ(lines[lines.size() - 4], "BSP copy Failed");
+    EXPECT_EQ(lines[lines.size() - 3], Path("castle.bsp"));
+    EXPECT_EQ(lines[lines.size() - 2], Path("game") + "/data1/maps/castle.bsp");
+    EXPECT_EQ(lines.back(), "The system cannot find the file specified.");
     EXPECT_GT(top, 0);
     EXPECT_EQ(caret, count - 1);
     auto log = TestMessageBoxLog();
