@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
+#include <set>
 #include <thread>
 
 #include "compile/app.h"
@@ -14,6 +16,7 @@
 #include "compile/finish.h"
 #include "compile/resources/resource.h"
 #include "kilnset_fixture.h"
+#include "support/WaitUntil.h"
 #include "win32/desktop.h"
 #include "win32/testing.h"
 #define KELBOR_GOLDEN_DIR KILNSET_TEST_DIR "/golden"
@@ -440,9 +443,14 @@ TEST_F(KilnsetDialog, StopEndsTheStageAtOnceAndLeavesNoProcess)
 TEST_F(KilnsetDialog, ClosingDuringARunStopsItFirstAndSaves)
 {
     std::string bsp = MakeCompiler("qbsp.sh", {}, 0, "echo waiting\nexec sleep 60\n");
-    WriteSettings("[Compilers]\nBsp=" + bsp + "\n");
+    std::string light = MakeCompiler("light.sh", {});
+    WriteSettings("[Compilers]\nBsp=" + bsp + "\nLight=" + light + "\n");
+    // The close box asks first: No keeps the run going, Yes stops it and closes.
+    TestScriptMessageBox(IDNO);
+    TestScriptMessageBox(IDYES);
     TestCompileDlg dlg({"KILN!", map}, program, dir);
     DWORD stage = 0;
+    bool runningAfterNo = false;
     INT_PTR result = Drive(dlg, [&](HWND h) {
         Tick(h, IDC_LIGHT);
         Click(h, IDC_START);
@@ -451,14 +459,165 @@ TEST_F(KilnsetDialog, ClosingDuringARunStopsItFirstAndSaves)
         stage = dlg.Run().StageProcessId();
         // The close box; Close itself is disabled during the run.
         PostMessageA(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+        dlg.Settle();
+        runningAfterNo = IsWindowVisible(h) && dlg.IsCompiling() && ProcessRuns((pid_t)stage)
+            && !HasLine(h, "Compiler halted by user.");
+        PostMessageA(h, WM_SYSCOMMAND, SC_CLOSE, 0);
         WaitFor([&] { return !IsWindow(h); });
     });
+    EXPECT_TRUE(runningAfterNo);
+    auto log = TestMessageBoxLog();
+    ASSERT_EQ(log.size(), 2u);
+    for (const auto& box : log) {
+        EXPECT_EQ(box.text, "A compile is running. Stop it and close Kilnset?");
+        EXPECT_EQ(box.caption, map);
+        EXPECT_EQ(box.type & 0xFu, (UINT)MB_YESNO);
+    }
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_NE(stage, 0u);
     EXPECT_FALSE(ProcessRuns((pid_t)stage));
     EXPECT_FALSE(dlg.IsCompiling());
     EXPECT_EQ(dlg.GetExitCode(), kExitStopped);
     EXPECT_TRUE(LoadSettings(dir).light);
+}
+
+// The second click of a double click on Start must not stop the run the first one started.
+TEST_F(KilnsetDialog, ADoubleClickOnStartStartsOneRunAndLeavesItGoing)
+{
+    std::string bsp = MakeCompiler("qbsp.sh", {}, 0, "echo waiting\nexec sleep 60\n");
+    WriteSettings("[Compilers]\nBsp=" + bsp + "\n");
+    TestCompileDlg dlg({"KILN!", map}, program, dir);
+    bool going = false;
+    DWORD stage = 0;
+    std::string captionAfterStop;
+    Drive(dlg, [&](HWND h) {
+        RECT r;
+        GetWindowRect(Item(h, IDC_START), &r);
+        TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        dlg.Settle();
+        ASSERT_TRUE(WaitFor([&] { return HasLine(h, "waiting") || Idle(h); }));
+        dlg.Settle();
+        stage = dlg.Run().StageProcessId();
+        going = TextOf(Item(h, IDC_START)) == "Stop Compiling" && ProcessRuns((pid_t)stage)
+            && !HasLine(h, "Compiler halted by user.");
+        Click(h, IDC_START); // one click stops it
+        dlg.Settle();
+        captionAfterStop = TextOf(Item(h, IDC_START));
+    });
+    EXPECT_TRUE(going);
+    EXPECT_EQ(captionAfterStop, "Start Compiling");
+    EXPECT_EQ(Calls().size(), 1u);
+}
+
+// The template asks for a minimise box only: the caption has no maximise button to press.
+TEST_F(KilnsetDialog, TheCaptionHasNoMaximiseButtonItsTemplateDoesNotAskFor)
+{
+    TestCompileDlg dlg({"KILN!", map}, program, dir);
+    std::set<LRESULT> hits;
+    LONG style = 0;
+    Drive(dlg, [&](HWND h) {
+        dlg.Settle();
+        style = GetWindowLongA(h, GWL_STYLE);
+        RECT r;
+        GetWindowRect(h, &r);
+        for (int y = r.top; y < r.top + GetSystemMetrics(SM_CYCAPTION) + 4; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                hits.insert(SendMessageA(h, WM_NCHITTEST, 0, MAKELPARAM(x, y)));
+    });
+    EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+    EXPECT_TRUE(style & WS_MINIMIZEBOX);
+    EXPECT_EQ(hits.count(HTMAXBUTTON), 0u);
+    EXPECT_EQ(hits.count(HTMINBUTTON), 1u);
+    EXPECT_EQ(hits.count(HTCLOSE), 1u);
+}
+
+// Settings that cannot be written where they live are saved in the settings folder and the box
+// says so; a program folder that cannot be written keeps them there from the start.
+TEST_F(KilnsetDialog, SettingsThatCannotBeSavedGoToTheSettingsFolder)
+{
+    const std::string unwritable = "/proc/no-such-folder/";
+    const std::string fallback = FallbackSettingsFolder();
+    ASSERT_FALSE(fallback.empty());
+    std::filesystem::remove(fallback + "gui.INI");
+    EXPECT_EQ(SettingsFolder(unwritable), fallback);
+    EXPECT_EQ(SettingsFolder(dir), dir);
+
+    TestScriptMessageBox(IDOK);
+    TestCompileDlg first({"KILN!", map}, program, unwritable);
+    Drive(first, [&](HWND h) {
+        Tick(h, IDC_VIS);
+        Click(h, IDCANCEL);
+    });
+    auto log = TestMessageBoxLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].text.rfind("The settings could not be saved in " + unwritable + "gui.INI: ", 0),
+        0u)
+        << log[0].text;
+    EXPECT_NE(log[0].text.find("\nThey are saved in " + fallback + "gui.INI instead."),
+        std::string::npos)
+        << log[0].text;
+    EXPECT_TRUE(LoadSettings(fallback).vis);
+
+    // A program in a folder that cannot be written reads and writes them there, and says so.
+    TestClearMessageBoxLog();
+    TestCompileDlg second({"KILN!", map}, unwritable, "");
+    bool vis = false;
+    std::vector<std::string> lines;
+    Drive(second, [&](HWND h) {
+        second.Settle();
+        vis = Checked(h, IDC_VIS);
+        lines = Lines(h);
+    });
+    EXPECT_TRUE(vis);
+    EXPECT_EQ(lines, (std::vector<std::string>{"The program's folder " + unwritable
+                         + " cannot be written: the settings are kept in " + fallback
+                         + "gui.INI."}));
+    EXPECT_TRUE(TestMessageBoxLog().empty());
+    std::filesystem::remove(fallback + "gui.INI");
+}
+
+// Stop during a flood of output (a compiler writing 100 MB) ends the run and every process of
+// the stage; the time from the click to the idle dialog is measured for the record, not judged.
+TEST_F(KilnsetDialog, StopDuringAnOutputFloodEndsTheRun)
+{
+    std::string bsp = MakeCompiler("qbsp.sh", {}, 0,
+        "echo $$ > '" + Path("flood.pid") + "'\n"
+        "head -c 100000000 /dev/zero | tr '\\0' 'x' | fold -w 99\n");
+    WriteSettings("[Compilers]\nBsp=" + bsp + "\n");
+    TestCompileDlg dlg({"KILN!", map}, program, dir);
+    double latencyMs = -1;
+    DWORD stage = 0;
+    int linesAtStop = 0;
+    std::vector<std::string> tail;
+    Drive(dlg, [&](HWND h) {
+        Click(h, IDC_START);
+        HWND list = Item(h, IDC_OUTPUT);
+        ASSERT_TRUE(testwait::WaitUntil([&] {
+            return SendMessageA(list, LB_GETCOUNT, 0, 0) > 100 || Idle(h);
+        }));
+        stage = dlg.Run().StageProcessId();
+        linesAtStop = (int)SendMessageA(list, LB_GETCOUNT, 0, 0);
+        auto start = std::chrono::steady_clock::now();
+        Click(h, IDC_START);
+        ASSERT_TRUE(testwait::WaitUntil([&] { return Idle(h); }));
+        latencyMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                        .count();
+        dlg.Settle();
+        std::vector<std::string> all = Lines(h);
+        tail.assign(all.end() - 2, all.end());
+    });
+    EXPECT_NE(stage, 0u);
+    EXPECT_FALSE(ProcessRuns((pid_t)stage));
+    pid_t flood = pid_t(std::stol(ReadBytes("flood.pid")));
+    EXPECT_TRUE(testwait::WaitUntil([&] { return !ProcessRuns(flood); }));
+    ASSERT_EQ(tail.size(), 2u);
+    EXPECT_EQ(tail[0], "Compiler halted by user.");
+    RecordProperty("StopLatencyMs", std::to_string(latencyMs));
+    RecordProperty("LinesBeforeStop", linesAtStop);
+    std::printf("Stop during a 100 MB flood: %.1f ms from the click to the idle dialog (%d lines "
+                "shown)\n",
+        latencyMs, linesAtStop);
 }
 
 // The application runs the dialog and ends with its exit code: 1 after a failed run, 0 after a
