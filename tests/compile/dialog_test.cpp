@@ -994,3 +994,45 @@ TEST_F(KilnsetDialog, AFailedCopyShowsItsBoxAndTheListFollowsTheLastLine)
     EXPECT_EQ(log[0].caption, map);
     EXPECT_EQ(dlg.GetExitCode(), kExitFailed);
 }
+
+// What a person sees right after a message box over the dialog has closed: the controls it
+// covered are drawn again without anything forcing a redraw. The box is the bad-timer warning of
+// a run that cannot begin, so every line in the picture is the same from run to run.
+TEST_F(KilnsetDialog, TheDialogIsWholeRightAfterAMessageBoxCloses)
+{
+    TestInteractiveMessageBoxes(TRUE);
+    TestSetTickCount(100000);
+    const char* title = "/maps/castle.map";
+    TestCompileDlg dlg({"KILN!", title}, program, dir);
+    dlg.refuseTimer = true;
+    TestImage shot;
+    bool boxSeen = false, boxGone = false;
+    Drive(dlg, [&](HWND h) {
+        dlg.Settle();
+        Click(h, IDC_START);
+        HWND box = nullptr;
+        // The box has the dialog's title for its caption; it is the other window of that name.
+        boxSeen = testwait::WaitUntil([&] {
+            HWND w = GetForegroundWindow();
+            if (w && w != h && IsWindowVisible(w) && TextOf(w) == title)
+                box = w;
+            return box != nullptr;
+        });
+        if (!boxSeen)
+            return;
+        TestKeyPress(VK_RETURN);
+        boxGone = testwait::WaitUntil([&] { return !IsWindow(box); });
+        dlg.Settle();
+        TestCaptureWindow(h, &shot);
+    });
+    TestInteractiveMessageBoxes(FALSE);
+    ASSERT_TRUE(boxSeen);
+    ASSERT_TRUE(boxGone);
+    // The picture is made (KELBOR_UPDATE_GOLDEN=1) and looked at once the window layer draws
+    // again what a closed box uncovered; until then there is nothing right to compare with.
+    const char* update = getenv("KELBOR_UPDATE_GOLDEN");
+    if (!std::filesystem::exists(golden::GoldenPath("compile_after_message_box.png"))
+        && !(update && *update == '1'))
+        GTEST_SKIP() << "no reviewed picture of the dialog after a message box yet";
+    CompareGolden(shot, "compile_after_message_box.png");
+}
