@@ -593,13 +593,18 @@ TEST_F(KilnsetDialog, StopDuringAnOutputFloodEndsTheRun)
     Drive(dlg, [&](HWND h) {
         Click(h, IDC_START);
         HWND list = Item(h, IDC_OUTPUT);
+        ASSERT_TRUE(testwait::WaitUntil([&] { return !Idle(h); }));
         ASSERT_TRUE(testwait::WaitUntil([&] {
             return SendMessageA(list, LB_GETCOUNT, 0, 0) > 100 || Idle(h);
         }));
         stage = dlg.Run().StageProcessId();
         linesAtStop = (int)SendMessageA(list, LB_GETCOUNT, 0, 0);
+        // Away from where Start was clicked, so that a quick Stop is not the second half of a
+        // double click (which counts as one click).
+        RECT r;
+        GetWindowRect(Item(h, IDC_START), &r);
         auto start = std::chrono::steady_clock::now();
-        Click(h, IDC_START);
+        TestClick(r.left + 12, (r.top + r.bottom) / 2);
         ASSERT_TRUE(testwait::WaitUntil([&] { return Idle(h); }));
         latencyMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                         .count();
