@@ -50,7 +50,8 @@ CCompileDlg::CCompileDlg(std::vector<std::string> args, std::string programFolde
     : CDialog(IDD_COMPILE, parent), m_args(std::move(args))
 {
     m_programDir = programFolder.empty() ? ProgramFolder() : programFolder;
-    m_settingsDir = settingsFolder.empty() ? m_programDir : settingsFolder;
+    m_settingsDir = settingsFolder.empty() ? SettingsFolder(m_programDir) : settingsFolder;
+    m_settingsMoved = settingsFolder.empty() && m_settingsDir != m_programDir;
     m_hIcon = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCE(IDI_KILNSET));
     m_run = std::make_unique<CompileRun>(m_programDir, m_settingsDir, *this);
 }
@@ -110,6 +111,9 @@ BOOL CCompileDlg::OnInitDialog()
     LoadGeneralSettings(m_loaded);
     HideLaunchCheck();
     HideSubdivideControls();
+    if (m_settingsMoved)
+        AddOutputLine("The program's folder " + m_programDir + " cannot be written: the settings are "
+            "kept in " + m_settingsDir + kSettingsFile + ".");
     return TRUE;
 }
 
@@ -223,7 +227,19 @@ void CCompileDlg::SaveSettings()
     // The spin positions are kept, whatever the fields hold.
     s.bspOptions.hullNum = std::to_string(m_hullSpin.GetPos32());
     s.visOptions.testLevel = std::to_string(m_levelSpin.GetPos32());
-    kilnset::SaveSettings(m_settingsDir, s);
+    if (kilnset::SaveSettings(m_settingsDir, s))
+        return;
+    // Nothing is lost silently: the settings go to the settings folder, and the box says so.
+    DWORD err = GetLastError();
+    std::string text = "The settings could not be saved in " + m_settingsDir + kSettingsFile;
+    if (std::string why = SystemErrorText(err); !why.empty())
+        text += ": " + why;
+    std::string fallback = FallbackSettingsFolder();
+    if (!fallback.empty() && fallback != m_settingsDir && kilnset::SaveSettings(fallback, s))
+        text += "\nThey are saved in " + fallback + kSettingsFile + " instead.";
+    CString title;
+    GetWindowText(title);
+    MessageBox(text.c_str(), title, MB_ICONEXCLAMATION | MB_OK);
 }
 
 void CCompileDlg::SetBspDefaults()
@@ -463,6 +479,13 @@ void CCompileDlg::StopCompiling()
         m_run->Stop();
 }
 
+UINT CCompileDlg::CompileThreadProc(CCompileDlg* dialog, DWORD timeoutMs)
+{
+    if (dialog && dialog->m_compiling && dialog->m_run->Running())
+        dialog->m_run->Poll(timeoutMs);
+    return 0;
+}
+
 void CALLBACK CCompileDlg::ElapsedTimerProc(HWND hwnd, UINT, UINT_PTR, DWORD)
 {
     auto* dlg = dynamic_cast<CCompileDlg*>(CWnd::FromHandlePermanent(hwnd));
@@ -470,8 +493,7 @@ void CALLBACK CCompileDlg::ElapsedTimerProc(HWND hwnd, UINT, UINT_PTR, DWORD)
         return;
     dlg->m_run->Tick();
     // Output keeps coming while another window's loop (a message box) runs.
-    if (dlg->m_run->Running())
-        dlg->m_run->Poll(0);
+    CompileThreadProc(dlg, 0);
 }
 
 LRESULT CCompileDlg::OnKickIdle(WPARAM, LPARAM)
@@ -479,7 +501,7 @@ LRESULT CCompileDlg::OnKickIdle(WPARAM, LPARAM)
     if (!m_compiling || !m_run->Running())
         return FALSE;
     // Waits a little for the stage, then hands the loop back for input.
-    m_run->Poll(20);
+    CompileThreadProc(this, 20);
     return m_run->Running();
 }
 
@@ -565,9 +587,21 @@ void CCompileDlg::Alert(const std::string& text)
 
 // Closing.
 
+bool CCompileDlg::ConfirmCloseDuringRun()
+{
+    CString title;
+    GetWindowText(title);
+    return MessageBox("A compile is running. Stop it and close Kilnset?", title,
+               MB_YESNO | MB_ICONQUESTION)
+        == IDYES;
+}
+
 void CCompileDlg::OnCancel()
 {
-    // A run still going is ended before anything is saved.
+    // Close, Esc or the close box during a run asks first; Yes ends the run before anything is
+    // saved.
+    if (m_compiling && !ConfirmCloseDuringRun())
+        return;
     StopCompiling();
     m_exitCode = ExitCode(Checked(m_launch), m_run->LastRunFailed(), m_run->LastRunStopped());
     SaveSettings();
@@ -628,6 +662,10 @@ BOOL CCompileDlg::PreTranslateMessage(MSG* msg)
         CopySelectionToClipboard();
         return TRUE;
     }
+    // The second click of a double click on Start would stop the run the first one started (or
+    // start again what it stopped): a double click counts as one click.
+    if (msg->message == WM_LBUTTONDBLCLK && m_start.m_hWnd && msg->hwnd == m_start.m_hWnd)
+        return TRUE;
     return CDialog::PreTranslateMessage(msg);
 }
 

@@ -1,6 +1,7 @@
 // The compile dialog: the map, the three stages and their options on three tab pages, the output
 // list, and Start (run, stop or batch file) and Close. The run itself is a CompileRun driven from
-// the dialog's thread: idle time and the one-second timer take in the stage's output.
+// the dialog's thread: idle time and the one-second timer call CompileThreadProc, which takes in
+// the stage's output, so no control is ever touched from another thread.
 #pragma once
 #include <memory>
 #include <string>
@@ -102,6 +103,11 @@ protected:
 
 private:
     static void CALLBACK ElapsedTimerProc(HWND hwnd, UINT message, UINT_PTR id, DWORD time);
+    // The run's routine: takes in what the stage has written for at most timeoutMs and moves the
+    // run from stage to stage. 0.
+    static UINT CompileThreadProc(CCompileDlg* dialog, DWORD timeoutMs);
+    // During a run: asks whether to stop it and close; true for Yes.
+    bool ConfirmCloseDuringRun();
 
     void LoadBspSettings(const kilnset::CompileSettings& s);
     void LoadLightSettings(const kilnset::CompileSettings& s);
@@ -132,6 +138,7 @@ private:
 
     std::vector<std::string> m_args;
     std::string m_settingsDir;
+    bool m_settingsMoved = false; // the program's folder cannot be written
     kilnset::CompileSettings m_loaded; // what gui.INI held, for the keys the dialog has no room for
     int m_maxLineWidth = 0;
 

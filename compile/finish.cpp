@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "compile/compilers/switches.h"
+#include "win32/kernel_hooks.h"
 #include "win32/windows.h"
 
 namespace kilnset {
@@ -43,28 +44,64 @@ std::string SystemErrorText(DWORD err)
     return s;
 }
 
+std::string GameDirectoryHelp()
+{
+    return std::string("Set the Hexen II game folder with: kilnset --set-game-folder FOLDER (it is "
+                       "the value Path of HKEY_LOCAL_MACHINE\\")
+        + kGameKey + " in the registry store " + kelbor::HomeDirectory() + "/registry.ini).";
+}
+
 std::string GameDirectory(OutputSink& sink)
 {
     HKEY key = nullptr;
     LONG err = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kGameKey, 0, KEY_QUERY_VALUE, &key);
-    char buffer[130] = "";
+    std::string buffer;
     if (err == ERROR_SUCCESS) {
-        DWORD type = 0, size = sizeof buffer - 1;
-        err = RegQueryValueExA(
-            key, "Path", nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &size);
+        // The value's own size: a game folder may be as long as a path is.
+        DWORD type = 0, size = 0;
+        err = RegQueryValueExA(key, "Path", nullptr, &type, nullptr, &size);
+        if (err == ERROR_SUCCESS) {
+            buffer.assign(size_t(size) + 1, '\0');
+            err = RegQueryValueExA(
+                key, "Path", nullptr, &type, reinterpret_cast<LPBYTE>(buffer.data()), &size);
+        }
         RegCloseKey(key);
-        if (err == ERROR_SUCCESS)
-            buffer[std::min<DWORD>(size, sizeof buffer - 1)] = 0;
     }
     if (err != ERROR_SUCCESS) {
         if (std::string t = SystemErrorText(DWORD(err)); !t.empty())
             sink.AddOutputLine(t);
         return std::string();
     }
-    std::string dir = buffer;
+    std::string dir = buffer.c_str();
     while (dir.size() > 1 && (dir.back() == '/' || dir.back() == '\\'))
         dir.pop_back();
     return dir;
+}
+
+int SetGameDirectory(const std::string& folder, std::string* why)
+{
+    DWORD attributes = GetFileAttributesA(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        *why = "Not a folder: " + folder;
+        return -1;
+    }
+    char full[4096] = "";
+    DWORD n = GetFullPathNameA(folder.c_str(), sizeof full, full, nullptr);
+    std::string path = n && n < sizeof full ? std::string(full) : folder;
+    HKEY key = nullptr;
+    LONG err = RegCreateKeyExA(HKEY_LOCAL_MACHINE, kGameKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+        nullptr, &key, nullptr);
+    if (err == ERROR_SUCCESS) {
+        err = RegSetValueExA(key, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+            DWORD(path.size() + 1));
+        RegCloseKey(key);
+    }
+    if (err != ERROR_SUCCESS) {
+        *why = "The game folder could not be stored: " + SystemErrorText(DWORD(err));
+        return -1;
+    }
+    *why = "The Hexen II game folder is " + path;
+    return 0;
 }
 
 namespace {
@@ -93,6 +130,7 @@ bool CopyFilesToGame(const std::string& mapPath, OutputSink& sink)
     if (game.empty()) {
         // Never a copy into a folder built from nothing.
         sink.AddOutputLine(text::kNoGameDirectory);
+        sink.AddOutputLine(GameDirectoryHelp());
         return false;
     }
     MapFileNames f = MapFiles(mapPath);
@@ -100,14 +138,32 @@ bool CopyFilesToGame(const std::string& mapPath, OutputSink& sink)
         sink.AddOutputLine(text::kMapMissing);
         return false;
     }
-    std::string maps = game + "/data1/maps/" + f.name;
+    // A game folder without its maps folder yet gets one; a missing game folder is told.
+    std::string mapsFolder = game + "/data1/maps";
+    DWORD attributes = GetFileAttributesA(game.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        sink.AddOutputLine("The Hexen II game folder " + game + " does not exist.");
+        sink.AddOutputLine(GameDirectoryHelp());
+        return false;
+    }
+    for (const std::string& d : {game + "/data1", mapsFolder})
+        if (!CreateDirectoryA(d.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+            DWORD err = GetLastError();
+            sink.AddOutputLine("Cannot create the folder " + d + ": " + SystemErrorText(err));
+            return false;
+        }
+    std::string maps = mapsFolder + "/" + f.name;
     auto copy = [&](const char* ext, const char* failure) {
         std::string from = f.base + ext, to = maps + ext;
         if (CopyFileA(from.c_str(), to.c_str(), FALSE))
             return true;
+        // Why it failed (read-only, missing, full) follows the step's three lines.
+        DWORD err = GetLastError();
         sink.AddOutputLine(failure);
         sink.AddOutputLine(from);
         sink.AddOutputLine(to);
+        if (std::string why = SystemErrorText(err); !why.empty())
+            sink.AddOutputLine(why);
         return false;
     };
     std::string pts = f.base + "pts";
@@ -119,13 +175,17 @@ bool CopyFilesToGame(const std::string& mapPath, OutputSink& sink)
     return true;
 }
 
-void RemoveTempFiles(const std::string& mapPath)
+void RemoveTempFiles(const std::string& mapPath, bool keepHulls, bool keepPoints)
 {
     MapFileNames f = MapFiles(mapPath);
     if (f.shortPath.empty())
         return;
-    for (const char* ext : {"h1", "h2", "h3", "h4", "h5", "pts"})
+    for (const char* ext : {"h1", "h2", "h3", "h4", "h5", "pts"}) {
+        bool hull = ext[0] == 'h';
+        if ((hull && keepHulls) || (!hull && keepPoints))
+            continue;
         DeleteFileA((f.base + ext).c_str());
+    }
 }
 
 std::string ShellQuote(const std::string& word)
@@ -157,50 +217,89 @@ std::string NativeSlashes(std::string path)
 
 } // namespace
 
+namespace {
+
+// Switches and fixed words are plain; everything that came from outside is quoted.
+std::string CommandText(const std::vector<std::string>& words)
+{
+    std::string line;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& w = words[i];
+        bool plain = w.find_first_not_of("abcdefghijklmnopqrstuvwxyz-.0123456789!") == std::string::npos
+            && !w.empty() && (i > 0 || w == "cp" || w == "mkdir" || w == "rm" || w == "test");
+        line += (i ? " " : "") + (plain ? w : ShellQuote(w));
+    }
+    return line;
+}
+
+} // namespace
+
 int WriteBatchFile(const std::string& folder, const std::string& mapPath, const CompileSettings& s,
     OutputSink& sink)
 {
-    std::vector<std::vector<std::string>> lines;
+    // Each command with the shell text that follows it; the words are checked and quoted.
+    std::vector<std::pair<std::vector<std::string>, std::string>> commands;
+    std::vector<std::string> notes;
     auto program = [](const std::string& configured, const char* fallback) {
         return configured.empty() ? std::string(fallback) : configured;
     };
-    auto stageLine = [&](std::string prog, std::vector<std::string> words) {
+    // A failing stage ends the file: nothing later runs on what it left.
+    auto stage = [&](std::string prog, std::vector<std::string> words) {
         words.insert(words.begin(), std::move(prog));
         words.push_back(mapPath);
-        lines.push_back(std::move(words));
+        commands.push_back({std::move(words), " || exit 1"});
     };
-    if (s.bsp)
-        stageLine(program(s.bspProgram, kDefaultBspProgram), BspSwitches(s.bspOptions));
+
+    MapFileNames f = MapFiles(mapPath);
+    // Before the run the map's folder is known even when its short form is not.
+    std::string base = f.base;
+    if (base.empty()) {
+        std::string p = NativeSlashes(mapPath);
+        size_t slash = p.rfind('/');
+        size_t dot = p.rfind('.');
+        base = dot != std::string::npos && (slash == std::string::npos || dot > slash)
+            ? p.substr(0, dot + 1)
+            : p + ".";
+    }
+    std::string name = base.substr(base.rfind('/') == std::string::npos ? 0 : base.rfind('/') + 1);
+
+    if (s.bsp) {
+        // The BSP builder ends well on a leak but leaves a point file: a new one is a failure.
+        commands.push_back({{"rm", "-f", "--", base + "pts"}, ""});
+        stage(program(s.bspProgram, kDefaultBspProgram),
+            BspSwitches(s.bspOptions, s.switches, &notes));
+        commands.push_back({{"test", "!", "-e", base + "pts"},
+            " || { echo \"leak: the point file " + base + "pts traces the leak.\"; exit 1; }"});
+    }
     if (s.light)
-        stageLine(program(s.lightProgram, kDefaultLightProgram), LightSwitches(s.Light()));
+        stage(program(s.lightProgram, kDefaultLightProgram),
+            LightSwitches(s.Light(), s.switches, &notes));
     if (s.vis)
-        stageLine(program(s.visProgram, kDefaultVisProgram), VisSwitches(s.visOptions));
+        stage(program(s.visProgram, kDefaultVisProgram),
+            VisSwitches(s.visOptions, s.switches, &notes));
 
     std::string game = GameDirectory(sink);
-    MapFileNames f = MapFiles(mapPath);
     if (game.empty()) {
         sink.AddOutputLine(text::kNoGameDirectory);
+        sink.AddOutputLine(GameDirectoryHelp());
     } else {
-        // Before the run the map's folder is known even when its short form is not.
-        std::string base = f.base;
-        if (base.empty()) {
-            std::string p = NativeSlashes(mapPath);
-            size_t slash = p.rfind('/');
-            size_t dot = p.rfind('.');
-            base = dot != std::string::npos && (slash == std::string::npos || dot > slash)
-                ? p.substr(0, dot + 1)
-                : p + ".";
-        }
-        std::string name
-            = base.substr(base.rfind('/') == std::string::npos ? 0 : base.rfind('/') + 1);
-        char shortGame[1024] = "";
+        char shortGame[4096] = "";
         DWORD n = GetShortPathNameA(game.c_str(), shortGame, sizeof shortGame);
         std::string g = n && n < sizeof shortGame ? std::string(shortGame) : NativeSlashes(game);
-        lines.push_back({"cp", "--", base + "bsp", g + "/data1/maps/" + name + "bsp"});
+        std::string maps = g + "/data1/maps/";
+        // The copies a run makes: the maps folder when the game has none, then .pts, .bsp, .map.
+        commands.push_back({{"test", "-d", g}, " || exit 1"});
+        commands.push_back({{"mkdir", "-p", "--", g + "/data1/maps"}, " || exit 1"});
+        commands.push_back({{"test", "!", "-e", base + "pts"}, ""});
+        commands.back().second = " || cp -- " + ShellQuote(base + "pts") + " "
+            + ShellQuote(maps + name + "pts") + " || test ! -s " + ShellQuote(base + "pts")
+            + " || exit 1";
+        for (const char* ext : {"bsp", "map"})
+            commands.push_back({{"cp", "--", base + ext, maps + name + ext}, " || exit 1"});
     }
 
-    for (const auto& words : lines)
-        for (const std::string& w : words)
+    for (const auto& command : commands)
+        for (const std::string& w : command.first)
             if (!Printable(w)) {
                 sink.AddOutputLine("No batch file: a name holds a quote or a line break: " + w);
                 return -1;
@@ -214,17 +313,8 @@ int WriteBatchFile(const std::string& folder, const std::string& mapPath, const 
         return -1;
     }
     bool ok = true;
-    for (const auto& words : lines) {
-        std::string line;
-        for (size_t i = 0; i < words.size(); ++i) {
-            // Switches and fixed words are plain; everything that came from outside is quoted.
-            const std::string& w = words[i];
-            bool plain
-                = w.find_first_not_of("abcdefghijklmnopqrstuvwxyz-.0123456789") == std::string::npos
-                && !w.empty() && (i > 0 || w == "cp");
-            line += (i ? " " : "") + (plain ? w : ShellQuote(w));
-        }
-        line += "\n";
+    for (const auto& command : commands) {
+        std::string line = CommandText(command.first) + command.second + "\n";
         ok = ok && std::fwrite(line.data(), 1, line.size(), out) == line.size();
     }
     ok = std::fclose(out) == 0 && ok;
@@ -233,7 +323,9 @@ int WriteBatchFile(const std::string& folder, const std::string& mapPath, const 
         sink.AddOutputLine("Cannot write the batch file " + path);
         return -1;
     }
-    char full[1024] = "";
+    for (const std::string& note : notes)
+        sink.AddOutputLine(note);
+    char full[4096] = "";
     GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
     sink.AddOutputLine(std::string(text::kBatchCreated) + (*full ? full : path.c_str()));
     return 0;

@@ -23,19 +23,27 @@ MapFileNames MapFiles(const std::string& mapPath);
 // The system's text for an error number, without its line end; empty when there is none.
 std::string SystemErrorText(DWORD err);
 
-// The game directory from the registry; empty, with the system's text as an output line, when
-// it is not set.
+// The game directory from the registry, of any length; empty, with the system's text as an
+// output line, when it is not set.
 std::string GameDirectory(OutputSink& sink);
+// How the game directory is set and where it is kept, as one output line.
+std::string GameDirectoryHelp();
+// Stores the folder as the game directory; 0, or -1 with the reason in *why (else what was set).
+int SetGameDirectory(const std::string& folder, std::string* why);
 
-// Copies the .pts (when there is one), .bsp and .map files into the game's data1/maps folder.
+// Copies the .pts (when there is one), .bsp and .map files into the game's data1/maps folder,
+// which is made when the game folder has none yet; a failed step says why.
 bool CopyFilesToGame(const std::string& mapPath, OutputSink& sink);
-void RemoveTempFiles(const std::string& mapPath);
+// Removes the compilers' hull files (unless they are kept for a later run) and the point file
+// (unless it is kept to find a leak).
+void RemoveTempFiles(const std::string& mapPath, bool keepHulls = false, bool keepPoints = false);
 
 // A word quoted for /bin/sh.
 std::string ShellQuote(const std::string& word);
 
 // Writes folder + comph2.bat with the command lines of the set stages and the copy into the
-// game. 0, or -1 with the reason as an output line (nothing is written then).
+// game that a run makes; it stops at the first stage that fails (a leak included). 0, or -1
+// with the reason as an output line (nothing is written then).
 int WriteBatchFile(const std::string& folder, const std::string& mapPath,
     const CompileSettings& settings, OutputSink& sink);
 

@@ -28,8 +28,7 @@ inline constexpr const char* kCopied = "Files sucessfully copied to Hexen II dir
 inline constexpr const char* kBatchCreated = "Created batch file: ";
 inline constexpr const char* kLoadFailed = "Load Failed: %d";
 inline constexpr const char* kAddressFailed = "Address Failed: %d";
-inline constexpr const char* kNoGameDirectory
-    = "The Hexen II directory is not known: set Path of the Hexen2_exe application path.";
+inline constexpr const char* kNoGameDirectory = "The Hexen II game folder is not set.";
 } // namespace text
 
 } // namespace kilnset

@@ -1,5 +1,7 @@
 #include "compile/run.h"
 
+#include <signal.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -75,12 +77,15 @@ bool CompileRun::Start(
     startTicks_ = GetTickCount();
     sink_.SetProgress(0);
     pending_.clear();
-    if (settings.bsp)
-        pending_.push_back(Stage::Bsp);
-    if (settings.light)
-        pending_.push_back(Stage::Light);
-    if (settings.vis)
-        pending_.push_back(Stage::Vis);
+    // A compiler that is missing is found before any stage has run.
+    for (bool checkOnly : {true, false}) {
+        if (settings.bsp)
+            pending_.push_back({Stage::Bsp, checkOnly});
+        if (settings.light)
+            pending_.push_back({Stage::Light, checkOnly});
+        if (settings.vis)
+            pending_.push_back({Stage::Vis, checkOnly});
+    }
 
     // Both reasons not to begin are told.
     bool cannotBegin = !timerStarted;
@@ -107,12 +112,12 @@ void CompileRun::StartNextStage()
         Finish(false);
         return;
     }
-    Stage stage = pending_.front();
+    Step step = pending_.front();
     pending_.erase(pending_.begin());
-    StartStage(stage);
+    StartStage(step.stage, step.checkOnly);
 }
 
-void CompileRun::StartStage(Stage stage)
+void CompileRun::StartStage(Stage stage, bool checkOnly)
 {
     current_ = stage;
     gotResult_ = false;
@@ -120,7 +125,13 @@ void CompileRun::StartStage(Stage stage)
     std::vector<std::string> words{programFolder_ + kStageProgram, LibraryPath(stage)};
     auto flag = [](bool b) { return std::string(b ? "1" : "0"); };
     char number[64];
-    switch (stage) {
+    if (checkOnly) {
+        const char* name = stage == Stage::Bsp ? "check-bsp"
+            : stage == Stage::Light            ? "check-light"
+                                               : "check-vis";
+        words.insert(words.end(), {name, settingsFolder_ + kSettingsFile});
+    } else {
+        switch (stage) {
     case Stage::Bsp: {
         const BspOptions& b = settings_.bspOptions;
         words.insert(words.end(),
@@ -147,6 +158,7 @@ void CompileRun::StartStage(Stage stage)
                 v.testLevel, flag(v.gilMode)});
         break;
     }
+        }
     }
     std::string commandLine;
     for (const std::string& w : words)
@@ -196,16 +208,20 @@ bool CompileRun::ReadAvailable()
         || got == 0)
         return false;
     received_.append(buffer, got);
-    HandleRecords();
     return true;
 }
 
-void CompileRun::HandleRecords()
+void CompileRun::HandleRecords(std::chrono::steady_clock::time_point deadline)
 {
     size_t at = 0;
     char tag = 0;
     std::string payload;
+    bool handled = false;
     while (running_) {
+        // A flood of lines still hands the owner back its thread in time for Stop.
+        if (handled && std::chrono::steady_clock::now() >= deadline)
+            break;
+        handled = true;
         StageRead read = ReadStageRecord(received_, &at, &tag, &payload);
         if (read == StageRead::Partial)
             break;
@@ -247,6 +263,11 @@ void CompileRun::Poll(DWORD timeoutMs)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (running_ && process_) {
+        HandleRecords(deadline);
+        if (!running_ || !process_)
+            return;
+        if (std::chrono::steady_clock::now() >= deadline && !received_.empty())
+            return;
         // A compiler that floods its output still hands the owner back its thread in time.
         if (ReadAvailable()) {
             if (std::chrono::steady_clock::now() >= deadline)
@@ -254,7 +275,9 @@ void CompileRun::Poll(DWORD timeoutMs)
             continue;
         }
         if (WaitForSingleObject(process_, 0) == WAIT_OBJECT_0) {
-            while (ReadAvailable()) {}
+            // Everything the stage wrote is taken in before its end counts.
+            if (ReadAvailable())
+                continue;
             EndStage();
             continue;
         }
@@ -308,8 +331,16 @@ void CompileRun::Stop()
     if (!running_)
         return;
     if (process_) {
+        // The stage leads its own process group: the compiler, and whatever a wrapper script
+        // started, go with it. The group is ended again once the stage is reaped, for a child
+        // that joined it in between; its id is not reused while a member lives.
+        pid_t group = pid_t(stagePid_);
+        if (group > 0)
+            kill(-group, SIGKILL);
         TerminateProcess(process_, 777);
         WaitForSingleObject(process_, INFINITE);
+        if (group > 0)
+            kill(-group, SIGKILL);
         CloseStage();
     }
     sink_.AddOutputLine(text::kHalted);
@@ -329,8 +360,12 @@ void CompileRun::Finish(bool failed)
         sink_.Alert(text::kNotCopied);
         lastFailed_ = true;
     }
-    if (settings_.remove)
-        RemoveTempFiles(mapPath_);
+    if (settings_.remove) {
+        // Hull files made for a later run, or about to be used, stay; so does the point file of
+        // a failed run, which shows the mapper where the level leaks.
+        const BspOptions& b = settings_.bspOptions;
+        RemoveTempFiles(mapPath_, b.useHulls || LeadingInt(b.hullNum.c_str()) > 0, lastFailed_);
+    }
     sink_.RunFinished(lastFailed_);
 }
 

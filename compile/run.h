@@ -1,8 +1,10 @@
 // A compile run: the set stages in order, each in a stage process of its own that loads the
-// compiler library and sends its output back over a pipe. The run is driven from the owner's
+// compiler library and sends its output back over a pipe. Before the first stage runs, a short
+// check process per set stage makes sure its library loads and finds its compiler. The run is driven from the owner's
 // thread: Poll takes in the output and moves from stage to stage, Tick is the one-second timer,
 // Stop ends the stage process and reaps it. The end of the run happens exactly once.
 #pragma once
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -40,7 +42,8 @@ public:
     void Poll(DWORD timeoutMs);
     // The one-second timer: progress bar and elapsed-time label.
     void Tick();
-    // Ends the running stage at once; the run ends as failed.
+    // Ends the running stage and every process it started (its process group) at once; the run
+    // ends as failed.
     void Stop();
 
     bool LastRunFailed() const { return lastFailed_; }
@@ -55,9 +58,10 @@ private:
         Vis
     };
     void StartNextStage();
-    void StartStage(Stage stage);
+    void StartStage(Stage stage, bool checkOnly);
     bool ReadAvailable();
-    void HandleRecords();
+    // Hands on what has come in, at least one record and more until the deadline.
+    void HandleRecords(std::chrono::steady_clock::time_point deadline);
     void EndStage();
     void CloseStage();
     void Finish(bool failed);
@@ -67,7 +71,11 @@ private:
     OutputSink& sink_;
     CompileSettings settings_;
     std::string mapPath_, shortMapPath_;
-    std::vector<Stage> pending_;
+    struct Step {
+        Stage stage;
+        bool checkOnly;
+    };
+    std::vector<Step> pending_;
     Stage current_ = Stage::Bsp;
     bool running_ = false;
     bool failed_ = false;

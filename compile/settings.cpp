@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <unistd.h>
 
 #include "win32/windows.h"
 
@@ -29,6 +30,7 @@ void CompileSettings::SetDefaults()
     d.bspProgram = bspProgram;
     d.lightProgram = lightProgram;
     d.visProgram = visProgram;
+    d.switches = switches;
     *this = d;
 }
 
@@ -114,6 +116,28 @@ int Clamp(long v, int low, int high) { return int(std::clamp<long>(v, low, high)
 
 } // namespace
 
+std::string FallbackSettingsFolder()
+{
+    char windows[4096] = "";
+    UINT n = GetWindowsDirectoryA(windows, sizeof windows);
+    if (n == 0 || n >= sizeof windows)
+        return std::string();
+    std::string folder = windows;
+    return folder.empty() || folder.back() == '/' ? folder : folder + "/";
+}
+
+std::string SettingsFolder(const std::string& programFolder)
+{
+    std::string folder = programFolder.empty() ? std::string("./") : programFolder;
+    if (access(folder.c_str(), W_OK) == 0) {
+        std::string file = folder + kSettingsFile;
+        if (access(file.c_str(), F_OK) != 0 || access(file.c_str(), W_OK) == 0)
+            return folder;
+    }
+    std::string fallback = FallbackSettingsFolder();
+    return fallback.empty() ? folder : fallback;
+}
+
 CompileSettings LoadSettings(const std::string& folder)
 {
     Profile p{folder + kSettingsFile};
@@ -151,6 +175,7 @@ CompileSettings LoadSettings(const std::string& folder)
     s.bspProgram = p.Get("Compilers", "Bsp", 4096);
     s.lightProgram = p.Get("Compilers", "Light", 4096);
     s.visProgram = p.Get("Compilers", "Vis", 4096);
+    s.switches = ReadSwitchTable(p.file);
     return s;
 }
 
@@ -186,6 +211,10 @@ bool SaveSettings(const std::string& folder, const CompileSettings& s)
         p.Put("Compilers", "Light", s.lightProgram);
     if (!s.visProgram.empty())
         p.Put("Compilers", "Vis", s.visProgram);
+    // The switch table is written out whole, so the user sees what each option becomes and can
+    // fit it to the installed compilers.
+    for (const SwitchKey& k : kSwitchKeys)
+        p.Put(kSwitchSection, k.key, s.switches.*k.field);
     return p.ok;
 }
 

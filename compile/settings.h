@@ -18,12 +18,15 @@ struct CompileSettings {
     VisOptions visOptions;
     // Programs named in [Compilers]; empty means the default name looked for on PATH.
     std::string bspProgram, lightProgram, visProgram;
+    // The switches those programs take for the options, from [Switches].
+    SwitchTable switches;
 
     float DistanceScale() const;
     float Range() const;
     LightOptions Light() const;
     bool AnyStage() const { return bsp || light || vis; }
-    // Set Defaults: every option back to its default; the batch box and the programs stay.
+    // Set Defaults: every option back to its default; the batch box, the programs and their
+    // switches stay.
     void SetDefaults();
 };
 
@@ -37,6 +40,11 @@ bool CheckText(const char* text, bool defaultValue);
 // The leading decimal number of the text; 0 when it does not begin with one.
 long LeadingInt(const char* text);
 float LeadingFloat(const char* text);
+
+// The folder of gui.INI and the batch file: the program's own when it can be written, else the
+// settings folder's Windows directory, where Pakbench keeps its settings too. Ends with '/'.
+std::string SettingsFolder(const std::string& programFolder);
+std::string FallbackSettingsFolder();
 
 // The settings in folder + gui.INI; missing or unreadable values give the defaults.
 CompileSettings LoadSettings(const std::string& folder);

@@ -94,10 +94,16 @@ std::string GameDirectory(const std::string& programDirectory)
 std::vector<std::string> FrontEndArguments(
     const std::string& programDirectory, const std::string& mapPath)
 {
-    // The installed name; a build of the front end for this system carries its plain name.
+    // The installed name; a build of the front end for this system carries its plain name, and
+    // the build tree keeps each program in a folder of its own (apps/gridwork, apps/kilnset).
     std::string program = programDirectory + "KILNSET.DLL";
-    if (!IsFile(program) && IsFile(programDirectory + "kilnset"))
-        program = programDirectory + "kilnset";
+    if (!IsFile(program)) {
+        for (const char* other : {"kilnset", "../kilnset/kilnset"})
+            if (IsFile(programDirectory + other)) {
+                program = programDirectory + other;
+                break;
+            }
+    }
     return {program, kMarker, mapPath};
 }
 
@@ -114,7 +120,18 @@ int LaunchGame(const std::string& mapPath, int32_t game, const LaunchServices& s
         return 0;
     // A child's exit code reaches its parent as its low eight bits.
     if (result != kFrontEndLaunch && result != (kFrontEndLaunch & 0xFF)) {
-        ReportError(false);
+        if (result == -1) {
+            ReportError(false);
+            return 0;
+        }
+        // The front end ran and answered: its own code says what happened, not the system's.
+        const char* what = result == kFrontEndFailed ? " (the compile failed)"
+            : result == kFrontEndStopped             ? " (the compile was stopped)"
+                                                     : "";
+        char message[256];
+        std::snprintf(message, sizeof message,
+            "Error: %d\nKilnset ended with exit code %d%s.", int(result), int(result), what);
+        AlertBox(message);
         return 0;
     }
     const char* question = "Would you like to exit Gridwork before launching Hexen II ?";

@@ -1,5 +1,8 @@
 // Kilnset: the compile dialog on the desktop, or with --batch a compile without a window that
-// uses the stages and options kept in gui.INI, prints the output and ends with the exit code.
+// uses the stages and options kept in gui.INI, prints the output and ends with the exit code;
+// --set-game-folder FOLDER stores the Hexen II folder the results are copied into.
+#include <signal.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,16 +35,33 @@ std::string ProgramFolder()
     return slash == std::string::npos ? std::string("./") : p.substr(0, slash + 1);
 }
 
+volatile sig_atomic_t g_stopRequested = 0;
+
+void RequestStop(int) { g_stopRequested = 1; }
+
 int BatchCompile(const std::vector<std::string>& args)
 {
-    std::string folder = ProgramFolder();
+    // SIGTERM and SIGINT end the stage's whole process group before the program goes, as Stop
+    // does in the dialog.
+    struct sigaction action {};
+    action.sa_handler = RequestStop;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    std::string program = ProgramFolder();
+    std::string folder = kilnset::SettingsFolder(program);
     kilnset::CompileSettings settings = kilnset::LoadSettings(folder);
     std::string map = kilnset::InitialMapPath(folder, args);
     ConsoleSink sink;
-    kilnset::CompileRun run(folder, folder, sink);
+    kilnset::CompileRun run(program, folder, sink);
     run.Start(settings, map);
-    while (run.Running())
-        run.Poll(1000);
+    while (run.Running()) {
+        if (g_stopRequested) {
+            run.Stop();
+            break;
+        }
+        run.Poll(50);
+    }
     std::fflush(stdout);
     return kilnset::ExitCode(settings.launch, run.LastRunFailed(), run.LastRunStopped());
 }
@@ -53,6 +73,16 @@ int main(int argc, char** argv)
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "--batch")
         return BatchCompile(std::vector<std::string>(args.begin() + 1, args.end()));
+    if (!args.empty() && args[0] == "--set-game-folder") {
+        std::string why;
+        if (args.size() != 2) {
+            std::fprintf(stderr, "usage: kilnset --set-game-folder FOLDER\n");
+            return 1;
+        }
+        int r = kilnset::SetGameDirectory(args[1], &why);
+        std::fprintf(r == 0 ? stdout : stderr, "%s\n", why.c_str());
+        return r == 0 ? 0 : 1;
+    }
 
     // SDL when a display is there (and KELBOR_BACKEND is not "headless"), else headless.
     if (KelborStartDesktop(nullptr) != 0) {

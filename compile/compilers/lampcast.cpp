@@ -12,7 +12,9 @@ KILNSET_EXPORT int LampcastEntry(
     o.extra = extra && std::strcmp(extra, "extra") == 0;
     o.dist = dist;
     o.range = range;
-    return RunCompiler(kLightCompiler, LightSwitches(o), map, output);
+    std::vector<std::string> notes;
+    std::vector<std::string> switches = LightSwitches(o, ReadSwitchTable(SettingsFile()), &notes);
+    return RunCompiler(kLightCompiler, switches, notes, map, output);
 }
 
 KILNSET_EXPORT int CompilerCheck(char* text, int size)

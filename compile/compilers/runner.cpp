@@ -5,7 +5,9 @@
 #include <signal.h>
 #include <strings.h>
 #include <sys/prctl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,18 +18,7 @@
 #include <fstream>
 
 namespace kilnset {
-namespace {
 
-std::string Trim(const std::string& s)
-{
-    size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos)
-        return std::string();
-    size_t e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
-
-// The settings file: the one the front end names, else gui.INI beside this library.
 std::string SettingsFile()
 {
     if (const char* named = std::getenv("KILNSET_SETTINGS"); named && *named)
@@ -41,32 +32,34 @@ std::string SettingsFile()
     return "gui.INI";
 }
 
+std::string WholeMapPath(const char* map)
+{
+    std::string mapPath = map ? map : "";
+    if (!mapPath.empty() && mapPath[0] != '/') {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd))
+            mapPath = std::string(cwd) + "/" + mapPath;
+    }
+    return mapPath;
+}
+
+std::string MapSibling(const std::string& mapPath, const char* extension)
+{
+    size_t slash = mapPath.rfind('/');
+    size_t dot = mapPath.rfind('.');
+    std::string base = dot != std::string::npos && (slash == std::string::npos || dot > slash)
+        ? mapPath.substr(0, dot)
+        : mapPath;
+    return base + "." + extension;
+}
+
+namespace {
+
 std::string ConfiguredProgram(const char* key)
 {
-    std::ifstream in(SettingsFile());
-    std::string line;
-    bool inSection = false;
-    while (std::getline(in, line)) {
-        line = Trim(line);
-        if (line.empty() || line[0] == ';')
-            continue;
-        if (line[0] == '[') {
-            size_t close = line.find(']');
-            inSection = close != std::string::npos
-                && strcasecmp(Trim(line.substr(1, close - 1)).c_str(), "Compilers") == 0;
-            continue;
-        }
-        size_t eq = line.find('=');
-        if (!inSection || eq == std::string::npos)
-            continue;
-        if (strcasecmp(Trim(line.substr(0, eq)).c_str(), key) != 0)
-            continue;
-        std::string value = Trim(line.substr(eq + 1));
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-            value = value.substr(1, value.size() - 2);
-        return value;
-    }
-    return std::string();
+    std::string value;
+    ReadIniValue(SettingsFile(), "Compilers", key, &value);
+    return value;
 }
 
 bool Runnable(const std::string& path)
@@ -122,8 +115,49 @@ int CheckCompiler(const CompilerKind& kind, char* text, int size)
     return 2;
 }
 
-int RunCompiler(const CompilerKind& kind, const std::vector<std::string>& switches, const char* map,
-    CompilerOutputCallback output)
+namespace {
+
+// A pseudo-terminal whose far side the compiler writes to: compilers buffer their output when it
+// goes to a pipe, and show it line by line on a terminal. Raw, so lines arrive as written.
+bool OpenTerminal(int* master, int* slave)
+{
+    int m = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (m < 0)
+        return false;
+    const char* name = grantpt(m) == 0 && unlockpt(m) == 0 ? ptsname(m) : nullptr;
+    int s = name ? open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+    if (s < 0) {
+        close(m);
+        return false;
+    }
+    termios mode{};
+    if (tcgetattr(s, &mode) == 0) {
+        cfmakeraw(&mode);
+        tcsetattr(s, TCSANOW, &mode);
+    }
+    winsize size{};
+    size.ws_col = 132;
+    size.ws_row = 50;
+    ioctl(s, TIOCSWINSZ, &size);
+    *master = m;
+    *slave = s;
+    return true;
+}
+
+std::string SignalText(int sig)
+{
+    const char* abbrev = sigabbrev_np(sig);
+    const char* description = strsignal(sig);
+    std::string text = abbrev ? std::string("SIG") + abbrev : "signal " + std::to_string(sig);
+    if (description && *description)
+        text += std::string(" (") + description + ")";
+    return text;
+}
+
+} // namespace
+
+int RunCompiler(const CompilerKind& kind, const std::vector<std::string>& switches,
+    const std::vector<std::string>& notes, const char* map, CompilerOutputCallback output)
 {
     std::string why;
     std::string program = FindCompiler(kind, &why);
@@ -131,13 +165,10 @@ int RunCompiler(const CompilerKind& kind, const std::vector<std::string>& switch
         output(why.c_str());
         return 2;
     }
+    for (const std::string& note : notes)
+        output(note.c_str());
     // The compiler runs in the map's folder, so a relative map path is made whole first.
-    std::string mapPath = map ? map : "";
-    if (!mapPath.empty() && mapPath[0] != '/') {
-        char cwd[4096];
-        if (getcwd(cwd, sizeof cwd))
-            mapPath = std::string(cwd) + "/" + mapPath;
-    }
+    std::string mapPath = WholeMapPath(map);
     std::vector<std::string> words{program};
     words.insert(words.end(), switches.begin(), switches.end());
     words.push_back(mapPath);
@@ -150,7 +181,7 @@ int RunCompiler(const CompilerKind& kind, const std::vector<std::string>& switch
     folder = slash == std::string::npos ? std::string(".") : folder.substr(0, slash + 1);
 
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) {
+    if (!OpenTerminal(&fds[0], &fds[1]) && pipe2(fds, O_CLOEXEC) != 0) {
         output(std::strerror(errno));
         return 2;
     }
@@ -163,8 +194,8 @@ int RunCompiler(const CompilerKind& kind, const std::vector<std::string>& switch
         return 2;
     }
     if (pid == 0) {
-        // The compiler dies with the process that runs this library, so a stopped stage leaves
-        // nothing running.
+        // The compiler stays in the stage's process group, so Stop ends it and whatever it
+        // starts; it also dies with the process that runs this library.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent)
             _exit(127);
@@ -185,6 +216,7 @@ int RunCompiler(const CompilerKind& kind, const std::vector<std::string>& switch
         ssize_t n = read(fds[0], buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
+        // A terminal answers EIO once its last writer has gone.
         if (n <= 0)
             break;
         pending.append(buffer, size_t(n));
@@ -197,15 +229,23 @@ int RunCompiler(const CompilerKind& kind, const std::vector<std::string>& switch
         }
         pending.erase(0, start);
     }
-    if (!pending.empty())
+    if (!pending.empty()) {
+        if (pending.back() == '\r')
+            pending.pop_back();
         output(pending.c_str());
+    }
     close(fds[0]);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     if (WIFEXITED(status))
         return WEXITSTATUS(status);
-    if (WIFSIGNALED(status))
+    if (WIFSIGNALED(status)) {
+        std::string name = program.substr(program.rfind('/') + 1);
+        std::string line = "The " + std::string(kind.description) + " " + name
+            + " was killed by " + SignalText(WTERMSIG(status)) + ".";
+        output(line.c_str());
         return 128 + WTERMSIG(status);
+    }
     return 2;
 }
 

@@ -11,7 +11,9 @@ KILNSET_EXPORT int SightmapEntry(const char* map, CompilerOutputCallback output,
     o.verbose = verbose;
     o.testLevel = testLevel ? testLevel : "2";
     o.gilMode = gilMode;
-    return RunCompiler(kVisCompiler, VisSwitches(o), map, output);
+    std::vector<std::string> notes;
+    std::vector<std::string> switches = VisSwitches(o, ReadSwitchTable(SettingsFile()), &notes);
+    return RunCompiler(kVisCompiler, switches, notes, map, output);
 }
 
 KILNSET_EXPORT int CompilerCheck(char* text, int size)

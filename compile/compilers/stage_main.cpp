@@ -2,6 +2,8 @@
 // back to the front end, so that stopping a stage only ends this process.
 //
 // kilnset-stage LIBRARY bsp|light|vis SETTINGS MAP OPTIONS...
+// kilnset-stage LIBRARY check-bsp|check-light|check-vis SETTINGS
+//   only checks that the library loads, has its entry point and finds its compiler.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -73,7 +75,9 @@ T EntryAs(FARPROC p)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: kilnset-stage LIBRARY bsp|light|vis SETTINGS MAP OPTIONS...\n");
+    std::fprintf(stderr,
+        "usage: kilnset-stage LIBRARY bsp|light|vis SETTINGS MAP OPTIONS...\n"
+        "       kilnset-stage LIBRARY check-bsp|check-light|check-vis SETTINGS\n");
     return 2;
 }
 
@@ -81,21 +85,30 @@ int Usage()
 
 int main(int argc, char** argv)
 {
+    // The stage leads a process group of its own, which the compiler and whatever it starts
+    // join: Stop ends the whole group.
+    setpgid(0, 0);
     // The records own standard output; whatever a library prints goes to standard error.
     g_out = dup(1);
     if (g_out < 0)
         return 2;
     fcntl(g_out, F_SETFD, FD_CLOEXEC);
     dup2(2, 1);
-    if (argc < 5)
+    if (argc < 4)
         return Usage();
     std::string stage = argv[2];
+    bool checkOnly = stage.rfind("check-", 0) == 0;
+    if (checkOnly)
+        stage = stage.substr(6);
+    else if (argc < 5)
+        return Usage();
     int options = argc - 5;
     const char* entryName = stage == "bsp" ? "BrushcutEntry"
         : stage == "light"                 ? "LampcastEntry"
         : stage == "vis"                   ? "SightmapEntry"
                                            : nullptr;
-    if (!entryName || options != (stage == "bsp" ? 8 : stage == "light" ? 3 : 4))
+    if (!entryName
+        || (!checkOnly && options != (stage == "bsp" ? 8 : stage == "light" ? 3 : 4)))
         return Usage();
     if (*argv[3])
         setenv("KILNSET_SETTINGS", argv[3], 1);
@@ -119,6 +132,11 @@ int main(int argc, char** argv)
         DWORD err = GetLastError();
         Send(kStageAddressFailed, std::to_string(err) + "\n" + SystemText(err));
         FreeLibrary(library);
+        return 0;
+    }
+    if (checkOnly) {
+        FreeLibrary(library);
+        Send(kStageResult, "0");
         return 0;
     }
     const char* map = argv[4];

@@ -1,8 +1,118 @@
 #include "compile/compilers/switches.h"
 
+#include <strings.h>
+
 #include <cstdio>
+#include <fstream>
 
 namespace kilnset {
+
+SwitchTable SwitchTable::Every()
+{
+    SwitchTable t;
+    t.visVerbose = "-verbose";
+    t.gilMode = "-gilmode";
+    return t;
+}
+
+const SwitchKey kSwitchKeys[15] = {
+    {"BspNoTjunc", &SwitchTable::noTjunc, "No Tjunctions", "BSP builder"},
+    {"BspNoFill", &SwitchTable::noFill, "No Filling", "BSP builder"},
+    {"BspNoClip", &SwitchTable::noClip, "No Clipping", "BSP builder"},
+    {"BspOnlyEnts", &SwitchTable::onlyEnts, "Only Entities", "BSP builder"},
+    {"BspVerbose", &SwitchTable::bspVerbose, "Verbose", "BSP builder"},
+    {"BspUseHulls", &SwitchTable::useHulls, "Use Existing Hull Files", "BSP builder"},
+    {"BspHullNum", &SwitchTable::hullNum, "Hull Number", "BSP builder"},
+    {"BspWaterVis", &SwitchTable::waterVis, "Water Vis", "BSP builder"},
+    {"LightExtra", &SwitchTable::extra, "Extra Sampling", "light tool"},
+    {"LightDist", &SwitchTable::dist, "Distance Scale", "light tool"},
+    {"LightRange", &SwitchTable::range, "Range", "light tool"},
+    {"VisFast", &SwitchTable::fast, "Fast", "visibility tool"},
+    {"VisVerbose", &SwitchTable::visVerbose, "Verbose", "visibility tool"},
+    {"VisGilMode", &SwitchTable::gilMode, "Gil Mode", "visibility tool"},
+    {"VisLevel", &SwitchTable::testLevel, "Test Level", "visibility tool"},
+};
+
+namespace {
+
+std::string Trim(const std::string& s)
+{
+    size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos)
+        return std::string();
+    size_t e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+const SwitchKey& KeyOf(std::string SwitchTable::*field)
+{
+    for (const SwitchKey& k : kSwitchKeys)
+        if (k.field == field)
+            return k;
+    return kSwitchKeys[0];
+}
+
+// Adds the switch (and its value) when the compiler has one, else the note that it is left out.
+void Add(std::vector<std::string>& words, const SwitchTable& t, std::string SwitchTable::*field,
+    const std::string* value, std::vector<std::string>* notes)
+{
+    const std::string& word = t.*field;
+    if (word.empty()) {
+        if (notes) {
+            const SwitchKey& k = KeyOf(field);
+            notes->push_back(std::string("Option \"") + k.option + "\" left out: the "
+                + k.compiler + " has no switch for it (" + k.key + "= under [" + kSwitchSection
+                + "] in gui.INI).");
+        }
+        return;
+    }
+    words.push_back(word);
+    if (value)
+        words.push_back(*value);
+}
+
+} // namespace
+
+bool ReadIniValue(const std::string& file, const char* section, const char* key, std::string* value)
+{
+    std::ifstream in(file);
+    std::string line;
+    bool inSection = false;
+    while (std::getline(in, line)) {
+        line = Trim(line);
+        if (line.empty() || line[0] == ';')
+            continue;
+        if (line[0] == '[') {
+            size_t close = line.find(']');
+            inSection = close != std::string::npos
+                && strcasecmp(Trim(line.substr(1, close - 1)).c_str(), section) == 0;
+            continue;
+        }
+        size_t eq = line.find('=');
+        if (!inSection || eq == std::string::npos)
+            continue;
+        if (strcasecmp(Trim(line.substr(0, eq)).c_str(), key) != 0)
+            continue;
+        std::string v = Trim(line.substr(eq + 1));
+        if (v.size() >= 2 && v.front() == '"' && v.back() == '"')
+            v = v.substr(1, v.size() - 2);
+        if (value)
+            *value = v;
+        return true;
+    }
+    return false;
+}
+
+SwitchTable ReadSwitchTable(const std::string& settingsFile)
+{
+    SwitchTable t;
+    for (const SwitchKey& k : kSwitchKeys) {
+        std::string v;
+        if (ReadIniValue(settingsFile, kSwitchSection, k.key, &v))
+            t.*k.field = v;
+    }
+    return t;
+}
 
 std::string FourDecimalText(double value)
 {
@@ -14,55 +124,53 @@ std::string FourDecimalText(double value)
     return s;
 }
 
-std::vector<std::string> BspSwitches(const BspOptions& o)
+std::vector<std::string> BspSwitches(
+    const BspOptions& o, const SwitchTable& t, std::vector<std::string>* notes)
 {
     std::vector<std::string> a;
     if (o.noTjunc)
-        a.push_back("-notjunc");
+        Add(a, t, &SwitchTable::noTjunc, nullptr, notes);
     if (o.noFill)
-        a.push_back("-nofill");
+        Add(a, t, &SwitchTable::noFill, nullptr, notes);
     if (o.noClip)
-        a.push_back("-noclip");
+        Add(a, t, &SwitchTable::noClip, nullptr, notes);
     if (o.onlyEnts)
-        a.push_back("-onlyents");
+        Add(a, t, &SwitchTable::onlyEnts, nullptr, notes);
     if (o.verbose)
-        a.push_back("-verbose");
+        Add(a, t, &SwitchTable::bspVerbose, nullptr, notes);
     if (o.useHulls)
-        a.push_back("-usehulls");
-    if (o.hullNum != "0") {
-        a.push_back("-hullnum");
-        a.push_back(o.hullNum);
-    }
+        Add(a, t, &SwitchTable::useHulls, nullptr, notes);
+    if (o.hullNum != "0")
+        Add(a, t, &SwitchTable::hullNum, &o.hullNum, notes);
     if (o.waterVis)
-        a.push_back("-watervis");
+        Add(a, t, &SwitchTable::waterVis, nullptr, notes);
     return a;
 }
 
-std::vector<std::string> LightSwitches(const LightOptions& o)
+std::vector<std::string> LightSwitches(
+    const LightOptions& o, const SwitchTable& t, std::vector<std::string>* notes)
 {
     std::vector<std::string> a;
     if (o.extra)
-        a.push_back("-extra");
-    a.push_back("-dist");
-    a.push_back(FourDecimalText(o.dist));
-    a.push_back("-range");
-    a.push_back(FourDecimalText(o.range));
+        Add(a, t, &SwitchTable::extra, nullptr, notes);
+    std::string dist = FourDecimalText(o.dist), range = FourDecimalText(o.range);
+    Add(a, t, &SwitchTable::dist, &dist, notes);
+    Add(a, t, &SwitchTable::range, &range, notes);
     return a;
 }
 
-std::vector<std::string> VisSwitches(const VisOptions& o)
+std::vector<std::string> VisSwitches(
+    const VisOptions& o, const SwitchTable& t, std::vector<std::string>* notes)
 {
     std::vector<std::string> a;
     if (o.fast)
-        a.push_back("-fast");
+        Add(a, t, &SwitchTable::fast, nullptr, notes);
     if (o.verbose)
-        a.push_back("-verbose");
+        Add(a, t, &SwitchTable::visVerbose, nullptr, notes);
     if (o.gilMode)
-        a.push_back("-gilmode");
-    if (o.testLevel != "2") {
-        a.push_back("-level");
-        a.push_back(o.testLevel);
-    }
+        Add(a, t, &SwitchTable::gilMode, nullptr, notes);
+    if (o.testLevel != "2")
+        Add(a, t, &SwitchTable::testLevel, &o.testLevel, notes);
     return a;
 }
 

@@ -33,13 +33,49 @@ struct VisOptions {
     std::string testLevel = "2";
 };
 
+// The switch each option becomes, as the installed compiler spells it; empty when the compiler
+// has no such switch. Kept in gui.INI under [Switches]; the defaults fit the common Hexen II
+// qbsp, light and vis, whose vis knows neither -verbose nor -gilmode.
+struct SwitchTable {
+    std::string noTjunc = "-notjunc", noFill = "-nofill", noClip = "-noclip",
+                onlyEnts = "-onlyents", bspVerbose = "-verbose", useHulls = "-usehulls",
+                hullNum = "-hullnum", waterVis = "-watervis";
+    std::string extra = "-extra", dist = "-dist", range = "-range";
+    std::string fast = "-fast", visVerbose = "", gilMode = "", testLevel = "-level";
+
+    // Every switch the dialog has an option for, as the batch file of old named them.
+    static SwitchTable Every();
+};
+
+// One row per option: its key under [Switches], the option's caption and its stage's compiler.
+struct SwitchKey {
+    const char* key;
+    std::string SwitchTable::*field;
+    const char* option;
+    const char* compiler;
+};
+extern const SwitchKey kSwitchKeys[15];
+inline constexpr const char* kSwitchSection = "Switches";
+
+// A value of an INI file, read as the profile functions read it: sections and keys without
+// regard to case, surrounding blanks and one pair of double quotes removed. False when the key
+// is not there (a key with an empty value is there).
+bool ReadIniValue(
+    const std::string& file, const char* section, const char* key, std::string* value);
+// The table in the settings file; keys it lacks keep their defaults.
+SwitchTable ReadSwitchTable(const std::string& settingsFile);
+
 // The value rounded to four decimals, without a leading zero: 1.0000, .5000, .0500.
 std::string FourDecimalText(double value);
 
-// The switches of each stage, without the program and the map path.
-std::vector<std::string> BspSwitches(const BspOptions& o);
-std::vector<std::string> LightSwitches(const LightOptions& o);
-std::vector<std::string> VisSwitches(const VisOptions& o);
+// The switches of each stage, without the program and the map path. A set option whose switch
+// the table leaves empty is left out, with one line in *notes saying so.
+std::vector<std::string> BspSwitches(
+    const BspOptions& o, const SwitchTable& t, std::vector<std::string>* notes = nullptr);
+std::vector<std::string> LightSwitches(
+    const LightOptions& o, const SwitchTable& t, std::vector<std::string>* notes = nullptr);
+std::vector<std::string> VisSwitches(
+    const VisOptions& o, const SwitchTable& t, std::vector<std::string>* notes = nullptr);
 
 // Default program names, looked for on PATH.
 inline const char* kDefaultBspProgram = "qbsp";

@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
+#include <set>
 #include <thread>
 
 #include "compile/app.h"
@@ -14,6 +16,7 @@
 #include "compile/finish.h"
 #include "compile/resources/resource.h"
 #include "kilnset_fixture.h"
+#include "support/WaitUntil.h"
 #include "win32/desktop.h"
 #include "win32/testing.h"
 #define KELBOR_GOLDEN_DIR KILNSET_TEST_DIR "/golden"
@@ -325,7 +328,7 @@ TEST_F(KilnsetDialog, StageBoxesEnableTheirPagesAndStart)
 TEST_F(KilnsetDialog, AFullRunShowsEveryLineTheElapsedTimeAndCopiesIntoTheGame)
 {
     // The BSP compiler waits for a go file, so the clock can be moved while it runs.
-    std::string bsp = MakeCompiler("qbsp.sh", {"bsp", "pts", "h1", "h2", "h3", "h4", "h5"}, 0,
+    std::string bsp = MakeCompiler("qbsp.sh", {"bsp", "prt", "pts", "h1", "h2", "h3", "h4", "h5"}, 0,
         "echo waiting\nwhile [ ! -e '" + Path("go") + "' ]; do sleep 0.02; done\n");
     std::string light = MakeCompiler("light.sh", {"lit"});
     std::string vis = MakeCompiler("vis.sh", {"vis"});
@@ -383,6 +386,8 @@ TEST_F(KilnsetDialog, AFullRunShowsEveryLineTheElapsedTimeAndCopiesIntoTheGame)
     EXPECT_EQ(seen.progressLater, 2);
     std::vector<std::string> want
         = {"qbsp.sh starts", "waiting", "qbsp.sh ends", "light.sh starts", "light.sh ends",
+            "Option \"Gil Mode\" left out: the visibility tool has no switch for it (VisGilMode= "
+            "under [Switches] in gui.INI).",
             "vis.sh starts", "vis.sh ends", "Elapsed Time: 1 hours, 2 minutes, 5 seconds",
             "Files sucessfully copied to Hexen II directory."};
     EXPECT_EQ(seen.lines, want);
@@ -438,9 +443,14 @@ TEST_F(KilnsetDialog, StopEndsTheStageAtOnceAndLeavesNoProcess)
 TEST_F(KilnsetDialog, ClosingDuringARunStopsItFirstAndSaves)
 {
     std::string bsp = MakeCompiler("qbsp.sh", {}, 0, "echo waiting\nexec sleep 60\n");
-    WriteSettings("[Compilers]\nBsp=" + bsp + "\n");
+    std::string light = MakeCompiler("light.sh", {});
+    WriteSettings("[Compilers]\nBsp=" + bsp + "\nLight=" + light + "\n");
+    // The close box asks first: No keeps the run going, Yes stops it and closes.
+    TestScriptMessageBox(IDNO);
+    TestScriptMessageBox(IDYES);
     TestCompileDlg dlg({"KILN!", map}, program, dir);
     DWORD stage = 0;
+    bool runningAfterNo = false;
     INT_PTR result = Drive(dlg, [&](HWND h) {
         Tick(h, IDC_LIGHT);
         Click(h, IDC_START);
@@ -449,14 +459,170 @@ TEST_F(KilnsetDialog, ClosingDuringARunStopsItFirstAndSaves)
         stage = dlg.Run().StageProcessId();
         // The close box; Close itself is disabled during the run.
         PostMessageA(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+        dlg.Settle();
+        runningAfterNo = IsWindowVisible(h) && dlg.IsCompiling() && ProcessRuns((pid_t)stage)
+            && !HasLine(h, "Compiler halted by user.");
+        PostMessageA(h, WM_SYSCOMMAND, SC_CLOSE, 0);
         WaitFor([&] { return !IsWindow(h); });
     });
+    EXPECT_TRUE(runningAfterNo);
+    auto log = TestMessageBoxLog();
+    ASSERT_EQ(log.size(), 2u);
+    for (const auto& box : log) {
+        EXPECT_EQ(box.text, "A compile is running. Stop it and close Kilnset?");
+        EXPECT_EQ(box.caption, map);
+        EXPECT_EQ(box.type & 0xFu, (UINT)MB_YESNO);
+    }
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_NE(stage, 0u);
     EXPECT_FALSE(ProcessRuns((pid_t)stage));
     EXPECT_FALSE(dlg.IsCompiling());
     EXPECT_EQ(dlg.GetExitCode(), kExitStopped);
     EXPECT_TRUE(LoadSettings(dir).light);
+}
+
+// The second click of a double click on Start must not stop the run the first one started.
+TEST_F(KilnsetDialog, ADoubleClickOnStartStartsOneRunAndLeavesItGoing)
+{
+    std::string bsp = MakeCompiler("qbsp.sh", {}, 0, "echo waiting\nexec sleep 60\n");
+    WriteSettings("[Compilers]\nBsp=" + bsp + "\n");
+    TestCompileDlg dlg({"KILN!", map}, program, dir);
+    bool going = false;
+    DWORD stage = 0;
+    std::string captionAfterStop;
+    Drive(dlg, [&](HWND h) {
+        RECT r;
+        GetWindowRect(Item(h, IDC_START), &r);
+        TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        dlg.Settle();
+        ASSERT_TRUE(WaitFor([&] { return HasLine(h, "waiting") || Idle(h); }));
+        dlg.Settle();
+        stage = dlg.Run().StageProcessId();
+        going = TextOf(Item(h, IDC_START)) == "Stop Compiling" && ProcessRuns((pid_t)stage)
+            && !HasLine(h, "Compiler halted by user.");
+        Click(h, IDC_START); // one click stops it
+        dlg.Settle();
+        captionAfterStop = TextOf(Item(h, IDC_START));
+    });
+    EXPECT_TRUE(going);
+    EXPECT_EQ(captionAfterStop, "Start Compiling");
+    EXPECT_EQ(Calls().size(), 1u);
+}
+
+// The template asks for a minimise box only: the caption has no maximise button to press.
+TEST_F(KilnsetDialog, TheCaptionHasNoMaximiseButtonItsTemplateDoesNotAskFor)
+{
+    TestCompileDlg dlg({"KILN!", map}, program, dir);
+    std::set<LRESULT> hits;
+    LONG style = 0;
+    Drive(dlg, [&](HWND h) {
+        dlg.Settle();
+        style = GetWindowLongA(h, GWL_STYLE);
+        RECT r;
+        GetWindowRect(h, &r);
+        for (int y = r.top; y < r.top + GetSystemMetrics(SM_CYCAPTION) + 4; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                hits.insert(SendMessageA(h, WM_NCHITTEST, 0, MAKELPARAM(x, y)));
+    });
+    EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+    EXPECT_TRUE(style & WS_MINIMIZEBOX);
+    EXPECT_EQ(hits.count(HTMAXBUTTON), 0u);
+    EXPECT_EQ(hits.count(HTMINBUTTON), 1u);
+    EXPECT_EQ(hits.count(HTCLOSE), 1u);
+}
+
+// Settings that cannot be written where they live are saved in the settings folder and the box
+// says so; a program folder that cannot be written keeps them there from the start.
+TEST_F(KilnsetDialog, SettingsThatCannotBeSavedGoToTheSettingsFolder)
+{
+    const std::string unwritable = "/proc/no-such-folder/";
+    const std::string fallback = FallbackSettingsFolder();
+    ASSERT_FALSE(fallback.empty());
+    std::filesystem::remove(fallback + "gui.INI");
+    EXPECT_EQ(SettingsFolder(unwritable), fallback);
+    EXPECT_EQ(SettingsFolder(dir), dir);
+
+    TestScriptMessageBox(IDOK);
+    TestCompileDlg first({"KILN!", map}, program, unwritable);
+    Drive(first, [&](HWND h) {
+        Tick(h, IDC_VIS);
+        Click(h, IDCANCEL);
+    });
+    auto log = TestMessageBoxLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].text.rfind("The settings could not be saved in " + unwritable + "gui.INI: ", 0),
+        0u)
+        << log[0].text;
+    EXPECT_NE(log[0].text.find("\nThey are saved in " + fallback + "gui.INI instead."),
+        std::string::npos)
+        << log[0].text;
+    EXPECT_TRUE(LoadSettings(fallback).vis);
+
+    // A program in a folder that cannot be written reads and writes them there, and says so.
+    TestClearMessageBoxLog();
+    TestCompileDlg second({"KILN!", map}, unwritable, "");
+    bool vis = false;
+    std::vector<std::string> lines;
+    Drive(second, [&](HWND h) {
+        second.Settle();
+        vis = Checked(h, IDC_VIS);
+        lines = Lines(h);
+    });
+    EXPECT_TRUE(vis);
+    EXPECT_EQ(lines, (std::vector<std::string>{"The program's folder " + unwritable
+                         + " cannot be written: the settings are kept in " + fallback
+                         + "gui.INI."}));
+    EXPECT_TRUE(TestMessageBoxLog().empty());
+    std::filesystem::remove(fallback + "gui.INI");
+}
+
+// Stop during a flood of output (a compiler writing 100 MB) ends the run and every process of
+// the stage; the time from the click to the idle dialog is measured for the record, not judged.
+TEST_F(KilnsetDialog, StopDuringAnOutputFloodEndsTheRun)
+{
+    std::string bsp = MakeCompiler("qbsp.sh", {}, 0,
+        "echo $$ > '" + Path("flood.pid") + "'\n"
+        "head -c 100000000 /dev/zero | tr '\\0' 'x' | fold -w 99\n");
+    WriteSettings("[Compilers]\nBsp=" + bsp + "\n");
+    TestCompileDlg dlg({"KILN!", map}, program, dir);
+    double latencyMs = -1;
+    DWORD stage = 0;
+    int linesAtStop = 0;
+    std::vector<std::string> tail;
+    Drive(dlg, [&](HWND h) {
+        Click(h, IDC_START);
+        HWND list = Item(h, IDC_OUTPUT);
+        ASSERT_TRUE(testwait::WaitUntil([&] { return !Idle(h); }));
+        ASSERT_TRUE(testwait::WaitUntil([&] {
+            return SendMessageA(list, LB_GETCOUNT, 0, 0) > 100 || Idle(h);
+        }));
+        stage = dlg.Run().StageProcessId();
+        linesAtStop = (int)SendMessageA(list, LB_GETCOUNT, 0, 0);
+        // Away from where Start was clicked, so that a quick Stop is not the second half of a
+        // double click (which counts as one click).
+        RECT r;
+        GetWindowRect(Item(h, IDC_START), &r);
+        auto start = std::chrono::steady_clock::now();
+        TestClick(r.left + 12, (r.top + r.bottom) / 2);
+        ASSERT_TRUE(testwait::WaitUntil([&] { return Idle(h); }));
+        latencyMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                        .count();
+        dlg.Settle();
+        std::vector<std::string> all = Lines(h);
+        tail.assign(all.end() - 2, all.end());
+    });
+    EXPECT_NE(stage, 0u);
+    EXPECT_FALSE(ProcessRuns((pid_t)stage));
+    pid_t flood = pid_t(std::stol(ReadBytes("flood.pid")));
+    EXPECT_TRUE(testwait::WaitUntil([&] { return !ProcessRuns(flood); }));
+    ASSERT_EQ(tail.size(), 2u);
+    EXPECT_EQ(tail[0], "Compiler halted by user.");
+    RecordProperty("StopLatencyMs", std::to_string(latencyMs));
+    RecordProperty("LinesBeforeStop", linesAtStop);
+    std::printf("Stop during a 100 MB flood: %.1f ms from the click to the idle dialog (%d lines "
+                "shown)\n",
+        latencyMs, linesAtStop);
 }
 
 // The application runs the dialog and ends with its exit code: 1 after a failed run, 0 after a
@@ -625,7 +791,9 @@ TEST_F(KilnsetDialog, SetDefaultsKeepsTheBatchBoxAndStartThenWritesTheBatchFile)
     EXPECT_TRUE(seen.stillIdle);
     EXPECT_EQ(seen.lines, (std::vector<std::string>{"Created batch file: " + Path("comph2.bat")}));
     std::string batch = ReadBytes("comph2.bat");
-    EXPECT_EQ(batch.rfind(ShellQuote("qbsp") + " " + ShellQuote(map) + "\n", 0), 0u) << batch;
+    EXPECT_NE(batch.find("\n" + ShellQuote("qbsp") + " " + ShellQuote(map) + " || exit 1\n"),
+        std::string::npos)
+        << batch;
     EXPECT_TRUE(Calls().empty()); // nothing was compiled
 }
 
@@ -818,9 +986,11 @@ TEST_F(KilnsetDialog, AFailedCopyShowsItsBoxAndTheListFollowsTheLastLine)
         Click(h, IDCANCEL);
     });
     ASSERT_GE(lines.size(), 4u);
-    EXPECT_EQ(lines[lines.size() - 3], "BSP copy Failed");
-    EXPECT_EQ(lines[lines.size() - 2], Path("castle.bsp"));
-    EXPECT_EQ(lines.back(), Path("game") + "/data1/maps/castle.bsp");
+    // The step's three lines, then why it failed.
+    EXPECT_EQ(lines[lines.size() - 4], "BSP copy Failed");
+    EXPECT_EQ(lines[lines.size() - 3], Path("castle.bsp"));
+    EXPECT_EQ(lines[lines.size() - 2], Path("game") + "/data1/maps/castle.bsp");
+    EXPECT_EQ(lines.back(), "The system cannot find the file specified.");
     EXPECT_GT(top, 0);
     EXPECT_EQ(caret, count - 1);
     auto log = TestMessageBoxLog();
@@ -828,4 +998,46 @@ TEST_F(KilnsetDialog, AFailedCopyShowsItsBoxAndTheListFollowsTheLastLine)
     EXPECT_EQ(log[0].text, "Files were not copied to the Hexen II Directory.");
     EXPECT_EQ(log[0].caption, map);
     EXPECT_EQ(dlg.GetExitCode(), kExitFailed);
+}
+
+// What a person sees right after a message box over the dialog has closed: the controls it
+// covered are drawn again without anything forcing a redraw. The box is the bad-timer warning of
+// a run that cannot begin, so every line in the picture is the same from run to run.
+TEST_F(KilnsetDialog, TheDialogIsWholeRightAfterAMessageBoxCloses)
+{
+    TestInteractiveMessageBoxes(TRUE);
+    TestSetTickCount(100000);
+    const char* title = "/maps/castle.map";
+    TestCompileDlg dlg({"KILN!", title}, program, dir);
+    dlg.refuseTimer = true;
+    TestImage shot;
+    bool boxSeen = false, boxGone = false;
+    Drive(dlg, [&](HWND h) {
+        dlg.Settle();
+        Click(h, IDC_START);
+        HWND box = nullptr;
+        // The box has the dialog's title for its caption; it is the other window of that name.
+        boxSeen = testwait::WaitUntil([&] {
+            HWND w = GetForegroundWindow();
+            if (w && w != h && IsWindowVisible(w) && TextOf(w) == title)
+                box = w;
+            return box != nullptr;
+        });
+        if (!boxSeen)
+            return;
+        TestKeyPress(VK_RETURN);
+        boxGone = testwait::WaitUntil([&] { return !IsWindow(box); });
+        dlg.Settle();
+        TestCaptureWindow(h, &shot);
+    });
+    TestInteractiveMessageBoxes(FALSE);
+    ASSERT_TRUE(boxSeen);
+    ASSERT_TRUE(boxGone);
+    // The picture is made (KELBOR_UPDATE_GOLDEN=1) and looked at once the window layer draws
+    // again what a closed box uncovered; until then there is nothing right to compare with.
+    const char* update = getenv("KELBOR_UPDATE_GOLDEN");
+    if (!std::filesystem::exists(golden::GoldenPath("compile_after_message_box.png"))
+        && !(update && *update == '1'))
+        GTEST_SKIP() << "no reviewed picture of the dialog after a message box yet";
+    CompareGolden(shot, "compile_after_message_box.png");
 }

@@ -36,8 +36,8 @@ TEST_F(KilnsetTest, CopyStepsAndTheirFailures)
     RecordingSink sink;
     // No .bsp: the copy stops at step 2 with its three lines.
     EXPECT_FALSE(CopyFilesToGame(map, sink));
-    std::vector<std::string> want
-        = {"BSP copy Failed", Path("castle.bsp"), folder + "/game/data1/maps/castle.bsp"};
+    std::vector<std::string> want = {"BSP copy Failed", Path("castle.bsp"),
+        folder + "/game/data1/maps/castle.bsp", "The system cannot find the file specified."};
     EXPECT_EQ(sink.lines, want);
 
     // An empty .pts that fails to copy is passed over; one with content stops the copy.
@@ -57,8 +57,12 @@ TEST_F(KilnsetTest, CopyStepsAndTheirFailures)
     SetGamePath("");
     sink.lines.clear();
     EXPECT_FALSE(CopyFilesToGame(map, sink));
-    ASSERT_EQ(sink.lines.size(), 2u);
+    ASSERT_EQ(sink.lines.size(), 3u);
     EXPECT_EQ(sink.lines[1], text::kNoGameDirectory);
+    // The setting is named with the command that sets it and the file it is kept in.
+    EXPECT_NE(sink.lines[2].find("kilnset --set-game-folder FOLDER"), std::string::npos);
+    EXPECT_NE(sink.lines[2].find(kelbor::HomeDirectory() + "/registry.ini"), std::string::npos)
+        << sink.lines[2];
 }
 
 TEST_F(KilnsetTest, GameDirectoryWrittenTheWindowsWay)
@@ -81,6 +85,13 @@ TEST_F(KilnsetTest, RemoveTempFilesTakesOnlyTheCompilersFiles)
 {
     for (const char* ext : {"h1", "h2", "h3", "h4", "h5", "pts", "bsp", "lit"})
         WriteBytes(std::string("castle.") + ext, "x");
+    // Hull files kept for a later run, and a leak's point file, stay.
+    RemoveTempFiles(map, true, true);
+    for (const char* ext : {"h1", "h2", "h3", "h4", "h5", "pts"})
+        EXPECT_TRUE(Exists(std::string("castle.") + ext)) << ext;
+    RemoveTempFiles(map, false, true);
+    EXPECT_FALSE(Exists("castle.h3"));
+    EXPECT_TRUE(Exists("castle.pts"));
     RemoveTempFiles(map);
     for (const char* ext : {"h1", "h2", "h3", "h4", "h5", "pts"})
         EXPECT_FALSE(Exists(std::string("castle.") + ext)) << ext;
@@ -94,10 +105,17 @@ TEST_F(KilnsetTest, BatchFileWithTheDefaults)
     RecordingSink sink;
     CompileSettings s;
     ASSERT_EQ(WriteBatchFile(dir, map, s, sink), 0);
-    std::string game = folder + "/game";
+    std::string game = folder + "/game", maps = game + "/data1/maps/";
+    std::string pts = ShellQuote(Path("castle.pts"));
     EXPECT_EQ(ReadBytes("comph2.bat"),
-        "'qbsp' " + ShellQuote(map) + "\ncp -- " + ShellQuote(Path("castle.bsp")) + " "
-            + ShellQuote(game + "/data1/maps/castle.bsp") + "\n");
+        "rm -f -- " + pts + "\n'qbsp' " + ShellQuote(map) + " || exit 1\ntest ! -e " + pts
+            + " || { echo \"leak: the point file " + Path("castle.pts")
+            + " traces the leak.\"; exit 1; }\ntest -d " + ShellQuote(game)
+            + " || exit 1\nmkdir -p -- " + ShellQuote(game + "/data1/maps") + " || exit 1\ntest ! -e "
+            + pts + " || cp -- " + pts + " " + ShellQuote(maps + "castle.pts") + " || test ! -s "
+            + pts + " || exit 1\ncp -- " + ShellQuote(Path("castle.bsp")) + " "
+            + ShellQuote(maps + "castle.bsp") + " || exit 1\ncp -- " + ShellQuote(map) + " "
+            + ShellQuote(maps + "castle.map") + " || exit 1\n");
     ASSERT_EQ(sink.lines.size(), 1u);
     EXPECT_EQ(sink.lines[0], "Created batch file: " + Path("comph2.bat"));
     EXPECT_FALSE(Exists("comph2.bat.new"));
@@ -164,7 +182,9 @@ TEST_F(KilnsetTest, BatchFileWithoutGameDirectoryHasNoCopyLine)
     SetGamePath("");
     RecordingSink sink;
     ASSERT_EQ(WriteBatchFile(dir, map, CompileSettings{}, sink), 0);
-    EXPECT_EQ(ReadBytes("comph2.bat"), "'qbsp' " + ShellQuote(map) + "\n");
+    std::string batch = ReadBytes("comph2.bat");
+    EXPECT_NE(batch.find("\n'qbsp' " + ShellQuote(map) + " || exit 1\n"), std::string::npos);
+    EXPECT_EQ(batch.find("cp --"), std::string::npos);
     EXPECT_TRUE(sink.Has(text::kNoGameDirectory));
 }
 

@@ -90,6 +90,27 @@ protected:
         chmod(Path(name).c_str(), 0755);
         return Path(name);
     }
+    // A compiler that behaves as the real ones do: it refuses a switch it does not know, and
+    // keeps its output until it ends when that does not go to a terminal. It logs its arguments
+    // to calls.log; `body` is shell text run with $b set to the map's path without extension and
+    // `say` to print a line the compiler's way.
+    std::string MakeRealCompiler(
+        const std::string& name, const std::string& switches, const std::string& body)
+    {
+        std::ostringstream s;
+        s << "#!/bin/sh\n"
+          << "echo \"" << name << " $*\" >> '" << Path("calls.log") << "'\n"
+          << "for a; do case \"$a\" in -*) case ' " << switches << " ' in *\" $a \"*) ;;\n"
+          << "  *) echo \"" << name << ": unknown switch $a\"; exit 1;; esac;; esac; done\n"
+          << "for a; do m=$a; done\n"
+          << "b=${m%.*}\n"
+          << "if [ -t 1 ]; then say() { echo \"$*\"; }\n"
+          << "else kept=''; say() { kept=\"$kept$*\n\"; }; trap 'printf \"$kept\"' EXIT; fi\n"
+          << body << "\n";
+        WriteBytes(name, s.str());
+        chmod(Path(name).c_str(), 0755);
+        return Path(name);
+    }
     void WriteSettings(const std::string& text) { WriteBytes("gui.INI", text); }
     bool Exists(const std::string& name) const
     {

@@ -45,7 +45,8 @@ protected:
 
 TEST_F(KilnsetRun, FullRunShowsEveryLineInOrderAndCopiesIntoTheGame)
 {
-    std::string bsp = MakeCompiler("qbsp.sh", {"bsp", "pts", "h1", "h2", "h3", "h4", "h5"});
+    // A sealed map: the builder writes its portal file beside whatever else it leaves.
+    std::string bsp = MakeCompiler("qbsp.sh", {"bsp", "prt", "pts", "h1", "h2", "h3", "h4", "h5"});
     std::string light = MakeCompiler("light.sh", {"lit"});
     std::string vis = MakeCompiler("vis.sh", {"vis"});
     WriteSettings("[Compilers]\nBsp=" + bsp + "\nLight=" + light + "\nVis=" + vis + "\n");
@@ -69,8 +70,10 @@ TEST_F(KilnsetRun, FullRunShowsEveryLineInOrderAndCopiesIntoTheGame)
     ASSERT_TRUE(PollUntilDone(run));
 
     std::vector<std::string> want
-        = {"qbsp.sh starts", "qbsp.sh ends", "light.sh starts", "light.sh ends", "vis.sh starts",
-            "vis.sh ends", "Elapsed Time: 1 hours, 2 minutes, 5 seconds",
+        = {"qbsp.sh starts", "qbsp.sh ends", "light.sh starts", "light.sh ends",
+            "Option \"Gil Mode\" left out: the visibility tool has no switch for it (VisGilMode= "
+            "under [Switches] in gui.INI).",
+            "vis.sh starts", "vis.sh ends", "Elapsed Time: 1 hours, 2 minutes, 5 seconds",
             "Files sucessfully copied to Hexen II directory."};
     EXPECT_EQ(sink.lines, want);
     EXPECT_EQ(sink.finished, 1);
@@ -82,7 +85,7 @@ TEST_F(KilnsetRun, FullRunShowsEveryLineInOrderAndCopiesIntoTheGame)
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0], "qbsp.sh -hullnum 00 " + map);
     EXPECT_EQ(calls[1], "light.sh -extra -dist 1.0000 -range .5000 " + map);
-    EXPECT_EQ(calls[2], "vis.sh -gilmode -level 3 " + map);
+    EXPECT_EQ(calls[2], "vis.sh -level 3 " + map);
 
     EXPECT_EQ(ReadBytes("game/data1/maps/castle.bsp"), "qbsp.sh\n");
     EXPECT_EQ(ReadBytes("game/data1/maps/castle.pts"), "qbsp.sh\n");

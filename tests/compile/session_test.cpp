@@ -38,7 +38,8 @@ TEST_F(KilnsetSession, StartRunsStopsOrWritesTheBatchFile)
 TEST_F(KilnsetSession, CloseDuringARunStopsItSavesAndAnswersTheExitCode)
 {
     std::string bsp = MakeCompiler("qbsp.sh", {}, 0, "echo waiting\nexec sleep 60\n");
-    WriteSettings("[Compilers]\nBsp=" + bsp + "\n");
+    std::string vis = MakeCompiler("vis.sh", {});
+    WriteSettings("[Compilers]\nBsp=" + bsp + "\nVis=" + vis + "\n");
     RecordingSink sink;
     CompileSession session(program, dir, sink, {"KILN!", map});
     session.settings.vis = true;

@@ -179,25 +179,81 @@ TEST(KilnsetSwitches, OptionsMapToTheCompilersSwitches)
             s += (s.empty() ? "" : " ") + w;
         return s;
     };
+    // A table that names a switch for every option.
+    const SwitchTable all = SwitchTable::Every();
     BspOptions b;
-    EXPECT_EQ(join(BspSwitches(b)), "");
+    EXPECT_EQ(join(BspSwitches(b, all)), "");
     b.hullNum = "00";
-    EXPECT_EQ(join(BspSwitches(b)), "-hullnum 00");
+    EXPECT_EQ(join(BspSwitches(b, all)), "-hullnum 00");
     b = BspOptions{true, true, true, true, true, true, true, "2"};
-    EXPECT_EQ(join(BspSwitches(b)),
+    EXPECT_EQ(join(BspSwitches(b, all)),
         "-notjunc -nofill -noclip -onlyents -verbose -usehulls -hullnum 2 -watervis");
 
     CompileSettings s;
-    EXPECT_EQ(join(LightSwitches(s.Light())), "-dist 1.0000 -range .5000");
+    EXPECT_EQ(join(LightSwitches(s.Light(), all)), "-dist 1.0000 -range .5000");
     s.extra = true;
     s.distPos = 33;
     s.rangePos = 5;
-    EXPECT_EQ(join(LightSwitches(s.Light())), "-extra -dist 1.6700 -range .0500");
+    EXPECT_EQ(join(LightSwitches(s.Light(), all)), "-extra -dist 1.6700 -range .0500");
 
     VisOptions v;
-    EXPECT_EQ(join(VisSwitches(v)), "-gilmode");
+    EXPECT_EQ(join(VisSwitches(v, all)), "-gilmode");
     v = VisOptions{true, true, false, "3"};
-    EXPECT_EQ(join(VisSwitches(v)), "-fast -verbose -level 3");
+    EXPECT_EQ(join(VisSwitches(v, all)), "-fast -verbose -level 3");
+}
+
+// The default table fits the common Hexen II compilers: their vis has neither -verbose nor
+// -gilmode, so those set options are left out, each with one line saying so.
+TEST(KilnsetSwitches, DefaultsLeaveOutWhatTheCommonCompilersLack)
+{
+    std::vector<std::string> notes;
+    VisOptions v{true, true, true, "3"};
+    EXPECT_EQ(VisSwitches(v, SwitchTable{}, &notes),
+        (std::vector<std::string>{"-fast", "-level", "3"}));
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0],
+        "Option \"Verbose\" left out: the visibility tool has no switch for it (VisVerbose= under "
+        "[Switches] in gui.INI).");
+    EXPECT_NE(notes[1].find("\"Gil Mode\""), std::string::npos) << notes[1];
+    notes.clear();
+    BspOptions b{true, true, true, true, true, true, true, "1"};
+    EXPECT_EQ(BspSwitches(b, SwitchTable{}, &notes),
+        (std::vector<std::string>{"-notjunc", "-nofill", "-noclip", "-onlyents", "-verbose",
+            "-usehulls", "-hullnum", "1", "-watervis"}));
+    CompileSettings s;
+    s.extra = true;
+    EXPECT_EQ(LightSwitches(s.Light(), SwitchTable{}, &notes),
+        (std::vector<std::string>{"-extra", "-dist", "1.0000", "-range", ".5000"}));
+    EXPECT_TRUE(notes.empty());
+}
+
+// The table in gui.INI: a key with an empty value means the compiler lacks the switch, a missing
+// key keeps the default, and another spelling is passed as written.
+TEST_F(KilnsetTest, SwitchTableComesFromGuiIniAndIsWrittenBackWhole)
+{
+    WriteSettings("[Switches]\nVisVerbose=-v\nBspWaterVis=\nLightExtra = \"-extra4\"\n");
+    CompileSettings s = LoadSettings(dir);
+    EXPECT_EQ(s.switches.visVerbose, "-v");
+    EXPECT_EQ(s.switches.waterVis, "");
+    EXPECT_EQ(s.switches.extra, "-extra4");
+    EXPECT_EQ(s.switches.gilMode, "");
+    EXPECT_EQ(s.switches.noTjunc, "-notjunc");
+    std::vector<std::string> notes;
+    s.bspOptions.waterVis = true;
+    EXPECT_TRUE(BspSwitches(s.bspOptions, s.switches, &notes).empty());
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find("BspWaterVis="), std::string::npos);
+
+    ASSERT_TRUE(SaveSettings(dir, s));
+    std::string ini = ReadBytes("gui.INI");
+    for (const char* line : {"\nVisVerbose=-v\n", "\nBspWaterVis=\n", "\nVisGilMode=\n",
+             "\nBspNoTjunc=-notjunc\n", "\nVisLevel=-level\n"})
+        EXPECT_NE(ini.find(line), std::string::npos) << line << " in\n" << ini;
+    CompileSettings again = LoadSettings(dir);
+    EXPECT_EQ(again.switches.extra, "-extra4");
+    EXPECT_EQ(again.switches.waterVis, "");
+    again.SetDefaults();
+    EXPECT_EQ(again.switches.visVerbose, "-v"); // the compilers' table is not an option
 }
 
 TEST(KilnsetSwitches, FourDecimalTexts)

@@ -89,7 +89,11 @@ TEST(Launcher, FrontEndAnswersDecideWhatFollows)
         EXPECT_EQ(asked, 0);
         EXPECT_EQ(alerts.Texts().size(), c.alert ? 1u : 0u);
         if (c.alert) {
-            EXPECT_EQ(alerts.Texts()[0].rfind("Error: ", 0), 0u);
+            // The front end's own exit code, never the system's "no error".
+            EXPECT_EQ(alerts.Texts()[0],
+                "Error: " + std::to_string(c.code) + "\nKilnset ended with exit code "
+                    + std::to_string(c.code)
+                    + (c.code == 1 ? " (the compile failed)." : " (the compile was stopped)."));
         }
     }
     EXPECT_FALSE(std::filesystem::exists(f.dir + "pwned.map"));
@@ -102,6 +106,31 @@ TEST(Launcher, FrontEndAnswersDecideWhatFollows)
     EXPECT_EQ(LaunchGame(map, 22, s), 0);
     ASSERT_EQ(alerts.Texts().size(), 1u);
     EXPECT_EQ(alerts.Texts()[0], "Error: 2\nThe system cannot find the file specified.\r\n");
+}
+
+// scripts/run-editor builds each program in a folder of its own: the editor in apps/gridwork,
+// the front end in apps/kilnset.
+TEST(Launcher, FindsTheFrontEndInTheBuildTree)
+{
+    LaunchFolder f("buildtree");
+    std::filesystem::create_directories(f.dir + "apps/gridwork");
+    std::filesystem::create_directories(f.dir + "apps/kilnset");
+    const std::string editor = f.dir + "apps/gridwork/";
+    const std::string frontEnd = f.dir + "apps/kilnset/kilnset";
+    std::ofstream(frontEnd) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" << f.dir
+                            << "front-args.txt\"\nexit 0\n";
+    chmod(frontEnd.c_str(), 0755);
+    EXPECT_EQ(FrontEndArguments(editor, "/m.map")[0], editor + "../kilnset/kilnset");
+    AlertCatcher alerts;
+    LaunchServices s;
+    s.programDirectory = editor;
+    EXPECT_EQ(LaunchGame("/m.map", 22, s), 0);
+    EXPECT_TRUE(alerts.Texts().empty());
+    EXPECT_EQ(Slurp(f.dir + "front-args.txt"), "GWMAP\n/m.map\n");
+    // One beside the editor comes first.
+    std::ofstream(editor + "kilnset") << "#!/bin/sh\nexit 0\n";
+    chmod((editor + "kilnset").c_str(), 0755);
+    EXPECT_EQ(FrontEndArguments(editor, "/m.map")[0], editor + "kilnset");
 }
 
 TEST(Launcher, LaunchAnswerAsksThenStartsTheGameBatchFile)

@@ -48,11 +48,15 @@ RECT CaptionButtonRect(Window* w, int hit)
         = sys && (w->style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) && !(w->exStyle & WS_EX_TOOLWINDOW);
     RECT max{close.left - 2 - bw, top, close.left - 2, top + bh};
     RECT min{max.left - bw, top, max.left, top + bh};
+    // Only a window that asks for a maximise box has one; a lone minimise box takes its place.
+    bool hasMax = (w->style & WS_MAXIMIZEBOX) != 0;
+    if (!hasMax)
+        min = max;
     switch (hit) {
     case HTCLOSE:
         return sys ? close : none;
     case HTMAXBUTTON:
-        return boxes ? max : none;
+        return boxes && hasMax ? max : none;
     case HTMINBUTTON:
         return boxes ? min : none;
     }

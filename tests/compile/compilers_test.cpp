@@ -1,0 +1,395 @@
+// The compiler libraries against helper compilers that behave as the real ones do: they keep
+// their output while it does not go to a terminal, refuse switches they do not know, end well on
+// a leak, get killed by signals and start children through wrapper scripts.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "compile/finish.h"
+#include "compile/run.h"
+#include "kilnset_fixture.h"
+#include "support/WaitUntil.h"
+
+using namespace kilnset;
+
+extern char** environ;
+
+namespace {
+
+// A process that is gone or only a zombie no longer runs.
+bool Alive(pid_t pid)
+{
+    if (pid <= 0 || kill(pid, 0) != 0)
+        return false;
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("State:", 0) == 0)
+            return line.find('Z') == std::string::npos && line.find('X') == std::string::npos;
+    return false;
+}
+
+bool Finished(CompileRun& run)
+{
+    return testwait::WaitUntil([&] { return !run.Running(); }, [&] { run.Poll(20); });
+}
+
+const char* kBspSwitches
+    = "-notjunc -nofill -noclip -onlyents -verbose -usehulls -hullnum -watervis";
+
+} // namespace
+
+class KilnsetCompilers : public KilnsetTest {
+protected:
+    // Reads a pid the helper wrote, once it is there.
+    pid_t PidFrom(const std::string& name)
+    {
+        std::string text;
+        EXPECT_TRUE(testwait::WaitUntil([&] {
+            text = ReadBytes(name);
+            return !text.empty() && text.back() == '\n';
+        }));
+        return text.empty() ? 0 : pid_t(std::stol(text));
+    }
+    // A BSP builder that starts, through itself as a wrapper, a child that writes a file every
+    // few milliseconds and records both pids.
+    std::string MakeWrappingCompiler()
+    {
+        WriteBytes("child.sh",
+            "#!/bin/sh\necho $$ > '" + Path("child.pid") + "'\nwhile :; do echo x >> '"
+                + Path("ticks") + "'; sleep 0.01; done\n");
+        chmod(Path("child.sh").c_str(), 0755);
+        return MakeRealCompiler("qbsp.sh", kBspSwitches,
+            "echo $$ > '" + Path("wrapper.pid") + "'\nsay waiting\n'" + Path("child.sh")
+                + "' &\nwait\n");
+    }
+    std::string program = KILNSET_PROGRAM_DIR;
+};
+
+// Lines reach the front end as the compiler writes them, although it keeps its output when that
+// goes to a pipe: the compiler sees a terminal.
+TEST_F(KilnsetCompilers, OutputArrivesLineByLineWhileTheCompilerRuns)
+{
+    std::string bsp = MakeRealCompiler("qbsp.sh", kBspSwitches,
+        "[ -t 1 ] && say 'on a terminal'\nsay first\n"
+        "i=0; while [ ! -e '" + Path("go") + "' ] && [ $i -lt 1000 ]; do sleep 0.02; i=$((i+1)); done\n"
+        "[ -e '" + Path("go") + "' ] || say 'gave up'\nsay last\n: > \"$b.bsp\"; : > \"$b.prt\"");
+    WriteSettings("[Compilers]\nBsp=" + bsp + "\n");
+    RecordingSink sink;
+    CompileRun run(program, dir, sink);
+    run.Start(LoadSettings(dir), map);
+    ASSERT_TRUE(testwait::WaitUntil(
+        [&] { return sink.Has("first") || !run.Running(); }, [&] { run.Poll(20); }));
+    EXPECT_TRUE(sink.Has("on a terminal"));
+    EXPECT_TRUE(run.Running()) << "the first line came only with the end";
+    WriteBytes("go", "");
+    ASSERT_TRUE(Finished(run));
+    EXPECT_FALSE(sink.Has("gave up"));
+    EXPECT_TRUE(sink.Has("last"));
+    EXPECT_FALSE(run.LastRunFailed());
+}
+
+// A compiler killed by a signal is named with the signal; what it wrote before stays in view and
+// no later stage runs.
+TEST_F(KilnsetCompilers, ACompilerKilledByASignalIsReportedWithItsName)
+{
+    std::string bsp
+        = MakeRealCompiler("qbsp.sh", kBspSwitches, "say 'half way'\nkill -SEGV $$\nsay never");
+    std::string light = MakeRealCompiler("light.sh", "-extra -dist -range", "say lit");
+    WriteSettings("[Compilers]\nBsp=" + bsp + "\nLight=" + light + "\n");
+    CompileSettings s = LoadSettings(dir);
+    s.light = true;
+    RecordingSink sink;
+    CompileRun run(program, dir, sink);
+    run.Start(s, map);
+    ASSERT_TRUE(Finished(run));
+    auto half = std::find(sink.lines.begin(), sink.lines.end(), "half way");
+    ASSERT_NE(half, sink.lines.end());
+    ASSERT_NE(half + 1, sink.lines.end());
+    EXPECT_EQ(*(half + 1), "The BSP builder qbsp.sh was killed by SIGSEGV (Segmentation fault).");
+    EXPECT_FALSE(sink.Has("never"));
+    EXPECT_FALSE(sink.Has("lit"));
+    EXPECT_TRUE(run.LastRunFailed());
+}
+
+// Each option becomes the switch gui.INI's [Switches] names for it; one the compiler lacks is
+// left out with a line saying so, and the stage runs.
+TEST_F(KilnsetCompilers, OnlySwitchesTheCompilerAcceptsArePassed)
+{
+    std::string bsp = MakeRealCompiler("qbsp.sh", kBspSwitches, ": > \"$b.bsp\"; : > \"$b.prt\"");
+    std::string vis = MakeRealCompiler("vis.sh", "-fast -level -v", "say visible");
+    struct Case {
+        const char* switches; // gui.INI's [Switches] lines
+        bool verbose;
+        const char* call;
+        std::vector<std::string> notes;
+    } cases[] = {
+        // The defaults: Gil Mode (set by default) and Verbose are left out.
+        {"", true, "vis.sh -fast -level 3 ",
+            {"Option \"Verbose\" left out: the visibility tool has no switch for it (VisVerbose= "
+             "under [Switches] in gui.INI).",
+                "Option \"Gil Mode\" left out: the visibility tool has no switch for it "
+                "(VisGilMode= under [Switches] in gui.INI)."}},
+        // This vis spells verbose -v.
+        {"VisVerbose=-v\n", true, "vis.sh -fast -v -level 3 ",
+            {"Option \"Gil Mode\" left out: the visibility tool has no switch for it (VisGilMode= "
+             "under [Switches] in gui.INI)."}},
+        {"VisGilMode=\nVisFast=-fast\n", false, "vis.sh -fast -level 3 ",
+            {"Option \"Gil Mode\" left out: the visibility tool has no switch for it (VisGilMode= "
+             "under [Switches] in gui.INI)."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.switches);
+        std::filesystem::remove(Path("calls.log"));
+        WriteSettings("[Compilers]\nBsp=" + bsp + "\nVis=" + vis + "\n[Switches]\n" + c.switches);
+        CompileSettings s = LoadSettings(dir);
+        s.vis = true;
+        s.visOptions.fast = true;
+        s.visOptions.verbose = c.verbose;
+        s.visOptions.testLevel = "3";
+        RecordingSink sink;
+        CompileRun run(program, dir, sink);
+        run.Start(s, map);
+        ASSERT_TRUE(Finished(run));
+        EXPECT_FALSE(run.LastRunFailed());
+        EXPECT_TRUE(sink.Has("visible"));
+        std::vector<std::string> calls = Calls();
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_EQ(calls[1], c.call + map);
+        std::vector<std::string> notes;
+        for (const std::string& l : sink.lines)
+            if (l.rfind("Option ", 0) == 0)
+                notes.push_back(l);
+        EXPECT_EQ(notes, c.notes);
+    }
+}
+
+// The BSP builder ends with 0 on a leak but writes a point file and no portal file: the stage
+// fails, light does not run on the leaked level, nothing goes into the game and the point file
+// stays although temporary files are removed.
+TEST_F(KilnsetCompilers, ALeakFailsTheRunAndKeepsThePointFile)
+{
+    WriteBytes("castle.prt", "old portals");
+    std::string bsp = MakeRealCompiler("qbsp.sh", kBspSwitches,
+        "say '**** leaked ****'\necho 'leak trail' > \"$b.pts\"\n: > \"$b.bsp\"\nexit 0");
+    std::string light = MakeRealCompiler("light.sh", "-extra -dist -range", "say lit");
+    WriteSettings("[Compilers]\nBsp=" + bsp + "\nLight=" + light + "\n");
+    CompileSettings s = LoadSettings(dir);
+    s.light = true;
+    ASSERT_TRUE(s.remove);
+    RecordingSink sink;
+    CompileRun run(program, dir, sink);
+    run.Start(s, map);
+    ASSERT_TRUE(Finished(run));
+    EXPECT_TRUE(sink.Has(
+        "leak: the map is not sealed; the point file " + Path("castle.pts") + " traces the leak."));
+    EXPECT_EQ(Calls().size(), 1u);
+    EXPECT_FALSE(sink.Has("lit"));
+    EXPECT_TRUE(run.LastRunFailed());
+    EXPECT_EQ(ReadBytes("castle.pts"), "leak trail\n");
+    EXPECT_FALSE(Exists("game/data1/maps/castle.bsp"));
+
+    // A sealed level writes its portal file, and an old point file does not count as a leak.
+    std::string sealed = MakeRealCompiler(
+        "sealed.sh", kBspSwitches, ": > \"$b.bsp\"; echo portals > \"$b.prt\"");
+    WriteSettings("[Compilers]\nBsp=" + sealed + "\nLight=" + light + "\n");
+    RecordingSink sink2;
+    CompileRun run2(program, dir, sink2);
+    run2.Start(s, map);
+    ASSERT_TRUE(Finished(run2));
+    EXPECT_FALSE(run2.LastRunFailed());
+    EXPECT_TRUE(sink2.Has("lit"));
+}
+
+// Hull Number above 0 that writes no .bsp fails; the hull files made for a later run, and those
+// "Use Existing Hull Files" reads, survive "Remove temporary files".
+TEST_F(KilnsetCompilers, HullRunsKeepTheirHullFiles)
+{
+    std::string bsp = MakeRealCompiler("qbsp.sh", kBspSwitches,
+        "case \"$*\" in *-usehulls*) [ -e \"$b.h1\" ] || { say 'no hull file'; exit 1; }; : > "
+        "\"$b.bsp\"; : > \"$b.prt\";;\n"
+        "*-hullnum*) echo hull > \"$b.h1\";;\n*) : > \"$b.bsp\"; : > \"$b.prt\";; esac");
+    WriteSettings("[Compilers]\nBsp=" + bsp + "\n");
+    CompileSettings s = LoadSettings(dir);
+    s.bspOptions.hullNum = "1";
+    RecordingSink sink;
+    CompileRun run(program, dir, sink);
+    run.Start(s, map);
+    ASSERT_TRUE(Finished(run));
+    EXPECT_TRUE(run.LastRunFailed());
+    EXPECT_TRUE(sink.Has("The BSP builder wrote no " + Path("castle.bsp") + " for hull 1."));
+    EXPECT_TRUE(Exists("castle.h1"));
+
+    s.bspOptions.hullNum = "0";
+    s.bspOptions.useHulls = true;
+    RecordingSink sink2;
+    CompileRun run2(program, dir, sink2);
+    run2.Start(s, map);
+    ASSERT_TRUE(Finished(run2));
+    EXPECT_FALSE(run2.LastRunFailed());
+    EXPECT_FALSE(sink2.Has("no hull file"));
+    EXPECT_TRUE(Exists("castle.h1"));
+    EXPECT_TRUE(Exists("game/data1/maps/castle.bsp"));
+}
+
+// A compiler that is missing is found before any stage runs, not after BSP and light.
+TEST_F(KilnsetCompilers, AMissingCompilerIsFoundBeforeTheFirstStage)
+{
+    std::string bsp = MakeRealCompiler("qbsp.sh", kBspSwitches, ": > \"$b.bsp\"; : > \"$b.prt\"");
+    std::string light = MakeRealCompiler("light.sh", "-extra -dist -range", "say lit");
+    WriteSettings("[Compilers]\nBsp=" + bsp + "\nLight=" + light + "\nVis=" + Path("no-vis") + "\n");
+    CompileSettings s = LoadSettings(dir);
+    s.light = s.vis = true;
+    RecordingSink sink;
+    CompileRun run(program, dir, sink);
+    run.Start(s, map);
+    ASSERT_TRUE(Finished(run));
+    EXPECT_TRUE(Calls().empty());
+    ASSERT_GE(sink.lines.size(), 3u);
+    EXPECT_EQ(sink.lines[0], "Load Failed: 2");
+    EXPECT_NE(sink.lines[1].find(Path("no-vis")), std::string::npos) << sink.lines[1];
+    EXPECT_TRUE(run.LastRunFailed());
+}
+
+// Stop ends the stage's whole process group: the compiler and the child its wrapper started are
+// gone, and nothing writes files after "Compiler halted by user.".
+TEST_F(KilnsetCompilers, StopLeavesNoProcessOfTheStage)
+{
+    WriteSettings("[Compilers]\nBsp=" + MakeWrappingCompiler() + "\n");
+    RecordingSink sink;
+    CompileRun run(program, dir, sink);
+    run.Start(LoadSettings(dir), map);
+    ASSERT_TRUE(testwait::WaitUntil([&] { return sink.Has("waiting"); }, [&] { run.Poll(20); }));
+    pid_t wrapper = PidFrom("wrapper.pid"), child = PidFrom("child.pid");
+    ASSERT_TRUE(Alive(wrapper));
+    ASSERT_TRUE(Alive(child));
+    run.Stop();
+    EXPECT_TRUE(sink.Has("Compiler halted by user."));
+    EXPECT_TRUE(testwait::WaitUntil([&] { return !Alive(wrapper) && !Alive(child); }));
+    std::string ticks = ReadBytes("ticks");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(ReadBytes("ticks"), ticks);
+}
+
+// SIGTERM and SIGINT of `kilnset --batch` end the stage's process group before the program goes;
+// it answers "stopped".
+TEST_F(KilnsetCompilers, SignalsToTheBatchCompileLeaveNoProcessOfTheStage)
+{
+    std::string from = KILNSET_PROGRAM_DIR;
+    for (const char* f : {"kilnset", "kilnset-stage", "Brushcut.dll", "Lampcast.dll", "Sightmap.dll"})
+        std::filesystem::copy_file(from + f, Path(f));
+    WriteSettings("[Compilers]\nBsp=" + MakeWrappingCompiler() + "\n");
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        for (const char* f : {"wrapper.pid", "child.pid"})
+            std::filesystem::remove(Path(f));
+        std::string program = Path("kilnset");
+        std::vector<std::string> words = {program, "--batch", "KILN!", map};
+        std::vector<char*> argv;
+        for (std::string& w : words)
+            argv.push_back(w.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        pid_t kilnset = 0;
+        ASSERT_EQ(posix_spawn(&kilnset, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        pid_t wrapper = PidFrom("wrapper.pid"), child = PidFrom("child.pid");
+        ASSERT_TRUE(Alive(child));
+        kill(kilnset, sig);
+        int status = 0;
+        ASSERT_EQ(waitpid(kilnset, &status, 0), kilnset);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), kExitStopped);
+        EXPECT_TRUE(testwait::WaitUntil([&] { return !Alive(wrapper) && !Alive(child); }));
+    }
+}
+
+// The game folder: created maps folder, long paths, and copy failures that say why.
+TEST_F(KilnsetCompilers, CopyIntoTheGameMakesItsMapsFolderAndSaysWhyItFails)
+{
+    WriteBytes("castle.bsp", "b");
+    // A game folder without data1/maps yet.
+    WriteBytes("fresh/h2.exe", "");
+    SetGamePath(Path("fresh"));
+    RecordingSink sink;
+    EXPECT_TRUE(CopyFilesToGame(map, sink));
+    EXPECT_EQ(ReadBytes("fresh/data1/maps/castle.bsp"), "b");
+
+    // A game path longer than 129 characters.
+    std::string longName = "game-" + std::string(150, 'x');
+    WriteBytes(longName + "/data1/maps/.keep", "");
+    SetGamePath(Path(longName));
+    RecordingSink sink2;
+    EXPECT_TRUE(CopyFilesToGame(map, sink2)) << (sink2.lines.empty() ? "" : sink2.lines[0]);
+    EXPECT_EQ(ReadBytes(longName + "/data1/maps/castle.map"), "{\n}\n");
+
+    // A read-only file in the way, and a game folder that is not there.
+    SetGamePath(Path("game"));
+    WriteBytes("game/data1/maps/castle.bsp", "old");
+    chmod(Path("game/data1/maps/castle.bsp").c_str(), 0444);
+    RecordingSink sink3;
+    EXPECT_FALSE(CopyFilesToGame(map, sink3));
+    ASSERT_EQ(sink3.lines.size(), 4u);
+    EXPECT_EQ(sink3.lines[0], "BSP copy Failed");
+    EXPECT_EQ(sink3.lines[3], "Access is denied.");
+    EXPECT_EQ(ReadBytes("game/data1/maps/castle.bsp"), "old");
+
+    SetGamePath(Path("gone"));
+    RecordingSink sink4;
+    EXPECT_FALSE(CopyFilesToGame(map, sink4));
+    ASSERT_EQ(sink4.lines.size(), 2u);
+    EXPECT_EQ(sink4.lines[0], "The Hexen II game folder " + Path("gone") + " does not exist.");
+    EXPECT_FALSE(Exists("gone"));
+}
+
+TEST_F(KilnsetCompilers, SetGameFolderStoresWhatTheCopyReads)
+{
+    std::string why;
+    EXPECT_EQ(SetGameDirectory(Path("nowhere"), &why), -1);
+    EXPECT_EQ(why, "Not a folder: " + Path("nowhere"));
+    WriteBytes("hexen2/data1/maps/.keep", "");
+    ASSERT_EQ(SetGameDirectory(Path("hexen2"), &why), 0) << why;
+    RecordingSink sink;
+    EXPECT_EQ(GameDirectory(sink), Path("hexen2"));
+}
+
+// The batch file stops at the first stage that fails (a leak too) and copies what a run copies.
+TEST_F(KilnsetCompilers, TheBatchFileStopsAtTheFirstFailureAndCopiesWhatARunCopies)
+{
+    std::string light = MakeRealCompiler("light.sh", "-extra -dist -range", "say lit");
+    struct Case {
+        const char* name;
+        std::string body;
+        bool lightRuns;
+    } cases[] = {
+        {"fails", "exit 1", false},
+        {"leaks", "echo trail > \"$b.pts\"; : > \"$b.bsp\"", false},
+        {"good", "echo built > \"$b.bsp\"; : > \"$b.prt\"", true},
+    };
+    std::filesystem::remove_all(Path("game/data1"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(Path("calls.log"));
+        std::string bsp = MakeRealCompiler(std::string(c.name) + ".sh", kBspSwitches, c.body);
+        WriteSettings("[Compilers]\nBsp=" + bsp + "\nLight=" + light + "\n");
+        CompileSettings s = LoadSettings(dir);
+        s.light = true;
+        RecordingSink sink;
+        ASSERT_EQ(WriteBatchFile(dir, map, s, sink), 0);
+        std::string command = "sh " + ShellQuote(Path("comph2.bat")) + " >/dev/null 2>&1";
+        int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status) == 0, c.lightRuns);
+        EXPECT_EQ(Calls().size(), c.lightRuns ? 2u : 1u);
+        EXPECT_EQ(Exists("game/data1/maps/castle.bsp"), c.lightRuns);
+    }
+    EXPECT_EQ(ReadBytes("game/data1/maps/castle.bsp"), "built\n");
+    EXPECT_EQ(ReadBytes("game/data1/maps/castle.map"), "{\n}\n");
+}
