@@ -32,11 +32,15 @@ TEST_F(DocumentFrameTest, NewSaveAsSaveCloseAndOpenAgain)
 {
     ASSERT_EQ(Start(""), 0);
     HWND hwnd = GetFrameHWND();
-    // File > New with nothing changed asks nothing and gives a new untitled document.
-    DocumentFrame* first = Frame();
+    // File > New with nothing changed asks nothing and gives a new untitled document. Frames
+    // are told apart by their windows: handles are never reused, while a new frame may well
+    // take the freed one's address.
+    ASSERT_NE(Frame(), nullptr);
+    const HWND first = Frame()->GetHWND();
+    ASSERT_NE(first, nullptr);
     Chord(VK_CONTROL, 'N');
     ASSERT_NE(Frame(), nullptr);
-    EXPECT_NE(Frame(), first);
+    EXPECT_NE(Frame()->GetHWND(), first);
     EXPECT_TRUE(Frame()->IsUntitled());
     EXPECT_TRUE(Alerts().empty());
 
