@@ -15,6 +15,7 @@
 #include "win32/ui_helpers.h"
 #include "win32/desktop.h"
 
+#include <cstring>
 #include <atomic>
 #include <functional>
 #include <string>
@@ -960,7 +961,7 @@ TEST_F(UserTest, ControlViewIsTheControlWindowAndHearsItsOwnNotifications)
     // A click on an item: the tree selects it, its notification comes back to the view, and the
     // view becomes the active one.
     RECT item{};
-    *(HTREEITEM*)&item = view->sounds;
+    std::memcpy(&item, &view->sounds, sizeof view->sounds);
     ASSERT_TRUE(view->SendMessage(TVM_GETITEMRECT, TRUE, (LPARAM)&item));
     events.clear();
     ClickAt(view->m_hWnd, (item.left + item.right) / 2, (item.top + item.bottom) / 2);
