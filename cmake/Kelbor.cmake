@@ -50,6 +50,11 @@ set(KELBOR_TEST_PCH
 function(kelbor_test_build_settings target)
   target_precompile_headers(${target} PRIVATE ${KELBOR_TEST_PCH})
   target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC 12 at -O2 reports the standard containers' inlined copies in test fixtures as out of
+    # bounds (vector resize and insert); the libraries keep both checks.
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
+  endif()
 endfunction()
 
 # kelbor_tests(<folder> [DEPS <targets...>])
