@@ -49,6 +49,25 @@ function(kelbor_library name)
   endif()
 endfunction()
 
+# Test programs compile in a fraction of the time the libraries they test take per line, so
+# that the sanitised build stays short: GoogleTest, GoogleMock and the standard headers they all
+# use are parsed once per program (a precompiled header), and in Debug their own code is built
+# without optimisation, which under the sanitisers halves its compile time. The libraries keep
+# the build type's flags, so the tests still run the code the programs run.
+set(KELBOR_TEST_PCH
+  <gtest/gtest.h> <gmock/gmock.h>
+  <algorithm> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem> <fstream>
+  <functional> <map> <memory> <random> <set> <sstream> <string> <thread> <vector>)
+function(kelbor_test_build_settings target)
+  target_precompile_headers(${target} PRIVATE ${KELBOR_TEST_PCH})
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC 12 at -O2 reports the standard containers' inlined copies in test fixtures as out of
+    # bounds (vector resize and insert); the libraries keep both checks.
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
+  endif()
+endfunction()
+
 # kelbor_tests(<folder> [DEPS <targets...>])
 # One GoogleTest program per folder of tests/, registered with CTest.
 function(kelbor_tests folder)
@@ -62,6 +81,7 @@ function(kelbor_tests folder)
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_compile_options(${exe} PRIVATE ${KELBOR_WARNINGS})
   target_link_libraries(${exe} PRIVATE ${K_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  kelbor_test_build_settings(${exe})
   add_test(NAME ${folder} COMMAND ${exe})
   set_tests_properties(${folder} PROPERTIES
     ENVIRONMENT "KELBOR_HOME=${CMAKE_BINARY_DIR}/test-home/${folder};KELBOR_SOURCE_DIR=${PROJECT_SOURCE_DIR};XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/${folder}/share")

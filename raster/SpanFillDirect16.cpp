@@ -1,24 +1,4 @@
-// Span fillers for 5-5-5 textures on 16-bit destinations (format 6).
-#include "raster/SpanFillDirect.h"
+// Format 6's span fillers for repeating axes without a key colour (flags 0-3).
+#include "raster/SpanFillDirect16.h"
 
-using namespace span_detail;
-
-namespace {
-
-template <int32_t K>
-struct Dest16From16 : WordTexel<K> {
-    uint8_t* dest;
-    explicit Dest16From16(const SpanRecord* span) : WordTexel<K>(span), dest(span->dest) {}
-    void Put(uint32_t t) { Store<uint16_t>(dest, uint16_t(Shade555(t, K))); }
-    void Next() { dest += 2; }
-};
-
-template <unsigned Flags>
-void Fill16From16(const SpanRecord* span)
-{
-    Run<Dest16From16, Flags>(span);
-}
-
-} // namespace
-
-SPAN_DEFINE_COLUMN(6, Fill16From16)
+SPAN_DEFINE_QUARTER(6, Fill16From16, 0)

@@ -1,30 +1,4 @@
-// Span fillers for 5-5-5 textures on 24-bit destinations (format 7): three bytes a pixel.
-#include "raster/SpanFillDirect.h"
+// Format 7's span fillers for repeating axes without a key colour (flags 0-3).
+#include "raster/SpanFillDirect24.h"
 
-using namespace span_detail;
-
-namespace {
-
-template <int32_t K>
-struct Dest24From16 : WordTexel<K> {
-    uint8_t* dest;
-    explicit Dest24From16(const SpanRecord* span) : WordTexel<K>(span), dest(span->dest) {}
-    void Put(uint32_t t)
-    {
-        const uint32_t p = WordTexel<K>::Widened(t);
-        dest[0] = uint8_t(p);
-        dest[1] = uint8_t(p >> 8);
-        dest[2] = uint8_t(p >> 16);
-    }
-    void Next() { dest += 3; }
-};
-
-template <unsigned Flags>
-void Fill24From16(const SpanRecord* span)
-{
-    Run<Dest24From16, Flags>(span);
-}
-
-} // namespace
-
-SPAN_DEFINE_COLUMN(7, Fill24From16)
+SPAN_DEFINE_QUARTER(7, Fill24From16, 0)

@@ -79,6 +79,13 @@ const SpanDeviceContexts* GetSpanDeviceContexts();
                     SPAN_DEFINE_ENTRY(F, 12, K) SPAN_DEFINE_ENTRY(F, 13, K)                        \
                         SPAN_DEFINE_ENTRY(F, 14, K) SPAN_DEFINE_ENTRY(F, 15, K)
 
+// Defines a quarter of them, flags 4Q to 4Q + 3: the heaviest formats spread their kernels over
+// four files, which keeps each compile short and lets a parallel build run them side by side.
+#define SPAN_DEFINE_QUARTER(F, K, Q)                                                               \
+    SPAN_DEFINE_ENTRY(F, 4 * (Q) + 0, K)                                                           \
+    SPAN_DEFINE_ENTRY(F, 4 * (Q) + 1, K)                                                           \
+    SPAN_DEFINE_ENTRY(F, 4 * (Q) + 2, K) SPAN_DEFINE_ENTRY(F, 4 * (Q) + 3, K)
+
 namespace span_detail {
 
 // Unaligned-safe loads and stores; they compile to plain moves.

@@ -40,13 +40,16 @@ public:
     {
         int before = idles.load();
         ::PostMessageA(window.load(), WM_NULL, 0, 0);
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (idles.load() <= before) {
-            if (std::chrono::steady_clock::now() > end || !IsWindow(window.load()))
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        bool gone = false;
+        const bool ended = testwait::WaitUntil(
+            [&] {
+                if (idles.load() > before)
+                    return true;
+                gone = !IsWindow(window.load());
+                return gone;
+            },
+            [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); });
+        return ended && !gone;
     }
 
 protected:
@@ -73,16 +76,11 @@ BEGIN_MESSAGE_MAP(TestCompileDlg, CCompileDlg)
 ON_MESSAGE(WM_KICKIDLE, OnIdleSeen)
 END_MESSAGE_MAP()
 
-// Waits (on the driver thread) until the condition holds; false after ten seconds.
-bool WaitFor(const std::function<bool()>& condition, int ms = 10000)
+// Waits (on the driver thread) until the condition holds; false only at the shared deadline.
+bool WaitFor(const std::function<bool()>& condition)
 {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return testwait::WaitUntil(
+        condition, [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); });
 }
 
 std::string TextOf(HWND hwnd)

@@ -11,17 +11,16 @@
 #include "compile/finish.h"
 #include "compile/run.h"
 #include "kilnset_fixture.h"
+#include "support/WaitUntil.h"
 
 using namespace kilnset;
 
 namespace {
 
-// Polls the run at most `rounds` times; true when it ended within them.
-bool PollUntilDone(CompileRun& run, int rounds = 400)
+// Polls the run until it ends; false only at the shared deadline.
+bool PollUntilDone(CompileRun& run)
 {
-    for (int i = 0; i < rounds && run.Running(); ++i)
-        run.Poll(50);
-    return !run.Running();
+    return testwait::WaitUntil([&] { return !run.Running(); }, [&] { run.Poll(50); });
 }
 
 // A process that is gone or only a zombie no longer runs.
@@ -233,8 +232,7 @@ TEST_F(KilnsetRun, StopEndsALongStageAndLeavesNoProcess)
     RecordingSink sink;
     CompileRun run(program, dir, sink);
     run.Start(s, map);
-    for (int i = 0; i < 400 && !sink.Has("waiting"); ++i)
-        run.Poll(50);
+    testwait::WaitUntil([&] { return sink.Has("waiting"); }, [&] { run.Poll(50); });
     ASSERT_TRUE(sink.Has("waiting"));
     pid_t stage = pid_t(run.StageProcessId());
     pid_t compiler = pid_t(std::stol(ReadBytes("compiler.pid")));
@@ -257,13 +255,8 @@ TEST_F(KilnsetRun, StopEndsALongStageAndLeavesNoProcess)
     EXPECT_EQ(ExitCode(false, run.LastRunFailed(), run.LastRunStopped()), kExitStopped);
     // The stage process is reaped at once; the compiler follows it.
     EXPECT_NE(kill(stage, 0), 0);
-    bool compilerGone = false;
-    for (int i = 0; i < 100 && !compilerGone; ++i) {
-        compilerGone = !ProcessRuns(compiler);
-        if (!compilerGone)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_TRUE(compilerGone);
+    EXPECT_TRUE(testwait::WaitUntil([&] { return !ProcessRuns(compiler); },
+        [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }));
     EXPECT_FALSE(Exists("castle.h1"));
 
     // Stop and polling after the end change nothing: the end happened once.
@@ -300,9 +293,9 @@ TEST_F(KilnsetRun, PollReturnsWhileACompilerFloodsItsOutput)
     CompileRun run(program, dir, sink);
     run.Start(LoadSettings(dir), map);
     // Each call comes back although the output never pauses; before, the first one never did.
-    // The bound is generous: a loaded machine may take seconds to start the stage.
-    for (int i = 0; i < 1500 && run.Running() && !sink.Has("flood"); ++i)
-        run.Poll(20);
+    // A loaded machine may take seconds to start the stage.
+    testwait::WaitUntil(
+        [&] { return !run.Running() || sink.Has("flood"); }, [&] { run.Poll(20); });
     ASSERT_TRUE(sink.Has("flood"));
     for (int i = 0; i < 5; ++i)
         run.Poll(20);

@@ -3,6 +3,7 @@
 #include "compile/finish.h"
 #include "compile/session.h"
 #include "kilnset_fixture.h"
+#include "support/WaitUntil.h"
 
 using namespace kilnset;
 
@@ -21,8 +22,7 @@ TEST_F(KilnsetSession, StartRunsStopsOrWritesTheBatchFile)
     EXPECT_STREQ(session.StartCaption(), "Start Compiling");
     session.Start();
     EXPECT_STREQ(session.StartCaption(), "Stop Compiling");
-    for (int i = 0; i < 400 && !sink.Has("waiting"); ++i)
-        session.Run().Poll(50);
+    testwait::WaitUntil([&] { return sink.Has("waiting"); }, [&] { session.Run().Poll(50); });
     session.Start(); // Stop
     EXPECT_FALSE(session.Run().Running());
     EXPECT_TRUE(sink.Has("Compiler halted by user."));
@@ -44,8 +44,7 @@ TEST_F(KilnsetSession, CloseDuringARunStopsItSavesAndAnswersTheExitCode)
     CompileSession session(program, dir, sink, {"KILN!", map});
     session.settings.vis = true;
     session.Start();
-    for (int i = 0; i < 400 && !sink.Has("waiting"); ++i)
-        session.Run().Poll(50);
+    testwait::WaitUntil([&] { return sink.Has("waiting"); }, [&] { session.Run().Poll(50); });
     ASSERT_TRUE(session.Run().Running());
     EXPECT_EQ(session.Close(), kExitStopped);
     EXPECT_FALSE(session.Run().Running());
@@ -65,8 +64,7 @@ TEST_F(KilnsetSession, CloseAfterASuccessfulRunOrNoRun)
     EXPECT_EQ(session.ExitCode(), 0); // only Close sets it
     session.mapPath = map;
     session.Start();
-    for (int i = 0; i < 400 && session.Run().Running(); ++i)
-        session.Run().Poll(50);
+    testwait::WaitUntil([&] { return !session.Run().Running(); }, [&] { session.Run().Poll(50); });
     EXPECT_EQ(session.Close(), 0);
     session.settings.launch = true; // hidden and never set by the dialog
     EXPECT_STREQ(session.CloseCaption(), "Launch Hexen II");

@@ -17,7 +17,9 @@ public:
         fs::path base = home && *home ? fs::path(home) : fs::temp_directory_path() / "kelbor-tests";
         std::random_device rd;
         for (;;) {
-            m_path = base / ("t" + std::to_string(rd()));
+            std::string name = "t"; // appended: GCC 12 misreads a prefixed literal at -O2
+            name += std::to_string(rd());
+            m_path = base / name;
             std::error_code ec;
             fs::create_directories(base, ec);
             if (fs::create_directory(m_path, ec))

@@ -31,15 +31,30 @@ Bytes ReadAll(const std::filesystem::path& path)
 
 class DocumentFrameTest : public DesignShellTest {};
 
+// The design documents, counted as they are made: a count survives the frames they went to.
+struct CountingServices : DesignDocumentServices {
+    int made = 0;
+    FrameDocument* NewDocument() override
+    {
+        ++made;
+        return DesignDocumentServices::NewDocument();
+    }
+};
+
 TEST_F(DocumentFrameTest, NewSaveAsSaveCloseAndOpenAgain)
 {
     ASSERT_EQ(Start(""), 0);
     HWND hwnd = GetFrameHWND();
-    // File > New with nothing changed asks nothing and gives a new untitled document.
-    DocumentFrame* first = Frame();
+    // File > New with nothing changed asks nothing and gives a new untitled document. The new
+    // frame may take the freed one's address and takes over its window, so what tells it apart
+    // is the count of documents made for it.
+    ASSERT_NE(Frame(), nullptr);
+    static CountingServices counting; // frames keep their services until the test ends
+    counting.made = 0;
+    SetDocumentServices(&counting);
     Chord(VK_CONTROL, 'N');
     ASSERT_NE(Frame(), nullptr);
-    EXPECT_NE(Frame(), first);
+    EXPECT_EQ(counting.made, 1);
     EXPECT_TRUE(Frame()->IsUntitled());
     EXPECT_TRUE(Alerts().empty());
 

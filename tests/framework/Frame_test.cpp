@@ -66,10 +66,12 @@ TEST_F(FrameTest, FramesHandTheOneFrameWindowOn)
     HWND hwnd = first->GetHWND();
     ASSERT_TRUE(hwnd);
     EXPECT_EQ((FrameWindow*)GetWindowLongPtrA(hwnd, 0), first);
-    // File > New with nothing changed: the new document's frame takes the same window.
+    // File > New with nothing changed: the new document's frame takes the same window. It may
+    // also take the freed frame's address, so the count of documents made tells it apart.
+    const int made = services.made;
     ASSERT_EQ(OpenDocumentFile(nullptr, 8), 1);
     FrameWindow* second = Front();
-    EXPECT_NE(second, first);
+    EXPECT_EQ(services.made, made + 1);
     EXPECT_EQ(second->GetHWND(), hwnd);
     EXPECT_EQ((FrameWindow*)GetWindowLongPtrA(hwnd, 0), second);
     EXPECT_EQ(FrameList().size(), 1u);

@@ -1,6 +1,7 @@
 // The editor's frame with its menu bar, info line and an open windoid, compared pixel for pixel
 // with a reviewed PNG beside this file. KELBOR_UPDATE_GOLDEN=1 writes a new picture instead.
 #include "ShellFixture.h"
+#include "support/WaitUntil.h"
 #define KELBOR_GOLDEN_DIR KELBOR_FRAMEWORK_TEST_DIR "/golden"
 #include "win32/golden_util.h"
 
@@ -44,26 +45,28 @@ protected:
         bool taken = false;
         std::thread person([&] {
             HWND popup = nullptr;
-            for (int i = 0; i < 4000 && !(popup && IsWindowVisible(popup)); ++i) {
+            testwait::WaitUntil([&] {
                 popup = FindWindowA("#32768", nullptr);
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
+                return popup && IsWindowVisible(popup);
+            });
             if (popup) {
                 // Once it has painted what it was asked to (a message sent to the menu's thread
                 // waits out a paint still running), look.
-                for (int i = 0; i < 4000 && GetUpdateRect(popup, nullptr, FALSE); ++i)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                testwait::WaitUntil([&] { return !GetUpdateRect(popup, nullptr, FALSE); });
                 SendMessageA(popup, WM_NULL, 0, 0);
                 // The frame may still be repainting behind it: the picture is taken once two
                 // looks a little apart agree.
                 TestImage last;
-                for (int i = 0; i < 200; ++i) {
-                    taken = TestCaptureDesktop(&shot);
-                    if (taken && i > 0 && shot.pixels == last.pixels)
-                        break;
-                    last = shot;
-                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                }
+                bool first = true;
+                testwait::WaitUntil(
+                    [&] {
+                        taken = TestCaptureDesktop(&shot);
+                        const bool same = taken && !first && shot.pixels == last.pixels;
+                        first = false;
+                        last = shot;
+                        return same;
+                    },
+                    [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
             }
             TestKeyPress(VK_ESCAPE);
             TestKeyPress(VK_ESCAPE);

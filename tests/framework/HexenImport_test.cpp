@@ -1,6 +1,7 @@
 // File > Hexen Import on the real editor: a map the export wrote comes back as a new document
 // with its report; cancels and a refused save question keep the document there was.
 #include "DesignShellFixture.h"
+#include "support/WaitUntil.h"
 
 #include "game/GameSettings.h"
 #include "game/ImportReport.h"
@@ -217,22 +218,22 @@ TEST_F(HexenImportTest, CancelOnTheProgressWindowStopsTheReadingAndKeepsTheDocum
         // Waits for the window and its button to be on screen, then clicks the button until
         // the window goes.
         HWND progress = nullptr, cancel = nullptr;
-        for (int i = 0; i < 20000 && !(cancel && IsWindowVisible(progress)); ++i) {
+        testwait::WaitUntil([&] {
             progress = FindWindowA("Kelbor:Progress", nullptr);
             cancel = progress ? GetDlgItem(progress, 1) : nullptr;
-            if (!(cancel && IsWindowVisible(progress)))
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+            return cancel && IsWindowVisible(progress);
+        });
         if (!cancel)
             return;
         caption = Caption(progress);
         button = Caption(cancel);
-        for (int i = 0; i < 500 && IsWindow(progress); ++i) {
-            RECT r{};
-            if (GetWindowRect(cancel, &r))
-                TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        testwait::WaitUntil([&] { return !IsWindow(progress); },
+            [&] {
+                RECT r{};
+                if (GetWindowRect(cancel, &r))
+                    TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            });
     });
     TestScriptFileName(map.c_str());
     FileMenuItem('I');

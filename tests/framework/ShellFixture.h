@@ -37,7 +37,12 @@ struct TestDocServices : DocumentServices {
     std::vector<int> saves;
     int saveResult = 0;
     TestDocument* last = nullptr;
-    FrameDocument* NewDocument() override { return last = new TestDocument(this); }
+    int made = 0; // documents made: unlike their addresses, a count survives their frames
+    FrameDocument* NewDocument() override
+    {
+        ++made;
+        return last = new TestDocument(this);
+    }
 };
 // A new document records the open kind; a read then names its file.
 inline int TestDocument::InitNew(int mode)

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "MapTestSupport.h"
+#include "support/WaitUntil.h"
 #include "win32/windows.h"
 
 namespace {
@@ -46,8 +47,8 @@ struct LaunchFolder {
     }
     std::string WaitFor(const std::string& name) const
     {
-        for (int i = 0; i < 500 && !std::filesystem::exists(dir + name); i++)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        testwait::WaitUntil([&] { return std::filesystem::exists(dir + name); },
+            [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
         return Slurp(dir + name);
     }
 };

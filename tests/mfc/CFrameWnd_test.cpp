@@ -4,6 +4,7 @@
 // items and toolbar buttons, message-bar prompts, tool tips on the test clock, the splitter bar
 // dragged by the mouse, the saved placement, and the window's reviewed pictures.
 #include "fixtures/sample_resource.h"
+#include "support/WaitUntil.h"
 #include "mfc/CDialog.h"
 #include "mfc/CFileDialog.h"
 #include "mfc/CFrameWnd.h"
@@ -14,6 +15,7 @@
 #include "win32/ui_helpers.h"
 #include "win32/desktop.h"
 
+#include <cstring>
 #include <atomic>
 #include <functional>
 #include <string>
@@ -764,7 +766,8 @@ TEST_F(SampleFrame, WorkerThreadsRunTheirFunction)
     kept->m_bAutoDelete = FALSE;
     EXPECT_EQ(runs.load(), 0);
     kept->ResumeThread();
-    EXPECT_EQ(WaitForSingleObject(kept->m_hThread, 5000), WAIT_OBJECT_0);
+    EXPECT_TRUE(testwait::WaitUntil(
+        [&] { return WaitForSingleObject(kept->m_hThread, 10) == WAIT_OBJECT_0; }));
     DWORD code = 0;
     EXPECT_TRUE(GetExitCodeThread(kept->m_hThread, &code));
     EXPECT_EQ(code, 7u);
@@ -773,8 +776,7 @@ TEST_F(SampleFrame, WorkerThreadsRunTheirFunction)
     // Deleting itself when done (AddressSanitizer would see a leak or a double free).
     CWinThread* gone = AfxBeginThread(Worker, &runs);
     ASSERT_NE(gone, nullptr);
-    for (int i = 0; i < 500 && runs.load() < 2; i++)
-        Sleep(2);
+    testwait::WaitUntil([&] { return runs.load() >= 2; });
     EXPECT_EQ(runs.load(), 2);
     EXPECT_EQ(AfxBeginThread(nullptr, nullptr), nullptr);
 }
@@ -959,7 +961,7 @@ TEST_F(UserTest, ControlViewIsTheControlWindowAndHearsItsOwnNotifications)
     // A click on an item: the tree selects it, its notification comes back to the view, and the
     // view becomes the active one.
     RECT item{};
-    *(HTREEITEM*)&item = view->sounds;
+    std::memcpy(&item, &view->sounds, sizeof view->sounds);
     ASSERT_TRUE(view->SendMessage(TVM_GETITEMRECT, TRUE, (LPARAM)&item));
     events.clear();
     ClickAt(view->m_hWnd, (item.left + item.right) / 2, (item.top + item.bottom) / 2);

@@ -3,6 +3,7 @@
 #pragma once
 #include "win32/windows.h"
 #include "win32/testing.h"
+#include "support/WaitUntil.h"
 
 #include <chrono>
 #include <functional>
@@ -13,12 +14,7 @@ namespace person {
 
 inline bool WaitFor(const std::function<bool()>& done)
 {
-    for (int i = 0; i < 4000; i++) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
+    return testwait::WaitUntil(done);
 }
 
 inline std::string Text(HWND dlg, int id)

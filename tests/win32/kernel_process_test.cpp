@@ -1,4 +1,5 @@
 #include "kernel_fixture.h"
+#include "support/WaitUntil.h"
 #include <sys/stat.h>
 #include <cstring>
 #include <vector>
@@ -90,7 +91,8 @@ TEST_F(ProcessTest, CreateProcessSplitsTheCommandLineAndCapturesOutput)
         output.append(buffer, n);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_BROKEN_PIPE));
     EXPECT_EQ(output, "5\ntwo words\na\"b\n");
-    EXPECT_EQ(WaitForSingleObject(info.hProcess, 10000), WAIT_OBJECT_0);
+    EXPECT_TRUE(testwait::WaitUntil(
+        [&] { return WaitForSingleObject(info.hProcess, 10) == WAIT_OBJECT_0; }));
     DWORD code = 0;
     ASSERT_TRUE(GetExitCodeProcess(info.hProcess, &code));
     EXPECT_EQ(code, 5u);

@@ -39,8 +39,12 @@ struct Reader {
     std::string NameOrOrdinal()
     {
         WORD first = Word();
-        if (first == 0xFFFF)
-            return "#" + std::to_string(Word());
+        if (first == 0xFFFF) {
+            // Appended, not prefixed: GCC 12 misreads the prefix's insert at -O2 as an overflow.
+            std::string ordinal = "#";
+            ordinal += std::to_string(Word());
+            return ordinal;
+        }
         at -= 2;
         return Text();
     }

@@ -1,6 +1,7 @@
 // The shell: file operations on real folders, opening programs and documents, the scripted folder
 // browser and the task bar.
 #include "kernel_fixture.h"
+#include "support/WaitUntil.h"
 #include "win32/testing_media.h"
 
 #include <sys/stat.h>
@@ -449,8 +450,7 @@ protected:
     // The output of a recorder run, waited for (the program runs on its own).
     std::string Output(const std::string& name)
     {
-        for (int i = 0; i < 500 && !fs::exists(Path(name)); i++)
-            Sleep(10);
+        testwait::WaitUntil([&] { return fs::exists(Path(name)); }, [] { Sleep(10); });
         return ReadBytes(name);
     }
 };

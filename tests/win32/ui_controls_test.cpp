@@ -1,6 +1,7 @@
 // The standard controls driven with injected mouse and keyboard input: what they do and the
 // notifications their parent receives, in order.
 #include "ui_helpers.h"
+#include "support/WaitUntil.h"
 #include "win32/desktop.h"
 
 #include <chrono>
@@ -493,13 +494,13 @@ TEST_F(Controls, HeldArrowRepeatsItsStep)
     POINT down = At(sb, 8, 195);
     TestMouseDown(down.x, down.y);
     std::thread person([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        // The press steps before the clock moves, however long the loop takes to reach it.
+        testwait::WaitUntil([&] { return steps >= 1; });
         TestAdvanceClock(300); // not yet: the first repeat waits 400 ms
         std::this_thread::sleep_for(std::chrono::milliseconds(120));
         TestAdvanceClock(100);
         // A loaded machine may take a while to serve the timer: wait for the repeat itself.
-        for (int i = 0; i < 2000 && steps < 2; i++)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        testwait::WaitUntil([&] { return steps >= 2; });
         TestAdvanceClock(50);
         std::this_thread::sleep_for(std::chrono::milliseconds(120));
         TestMouseUp(down.x, down.y);

@@ -3,6 +3,7 @@
 // order at all, windows destroyed during a notification, and bad handles.
 #include "ui_helpers.h"
 
+#include <cstring>
 #include <algorithm>
 #include <random>
 
@@ -68,7 +69,7 @@ protected:
     static RECT ItemRect(HWND t, HTREEITEM h, BOOL textOnly = TRUE)
     {
         RECT r{};
-        *(HTREEITEM*)&r = h;
+        std::memcpy(&r, &h, sizeof h);
         SendMessageA(t, TVM_GETITEMRECT, textOnly, (LPARAM)&r);
         return r;
     }
@@ -186,7 +187,7 @@ TEST_F(TreeViews, ItemsGoWhereAskedAndBadHandlesFail)
         EXPECT_EQ(Get(t, TVGN_NEXT, bad), nullptr);
         EXPECT_EQ(Get(t, TVGN_PARENT, bad), nullptr);
         RECT r{};
-        *(HTREEITEM*)&r = bad;
+        std::memcpy(&r, &bad, sizeof bad);
         EXPECT_FALSE(SendMessageA(t, TVM_GETITEMRECT, TRUE, (LPARAM)&r));
         TVINSERTSTRUCTA ins{};
         ins.hParent = bad ? bad : (HTREEITEM)&local;

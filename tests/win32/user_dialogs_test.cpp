@@ -105,22 +105,17 @@ TEST_F(UserTest, InteractiveMessageBoxIsModalAndAnswersKeys)
     TestImage shot;
     std::thread person([&] {
         HWND box = nullptr;
-        for (int i = 0; i < 2000 && !box; i++) {
-            box = FindWindowA("KelborMessageBox", "Question");
-            if (!box)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        testwait::WaitUntil(
+            [&] { return (box = FindWindowA("KelborMessageBox", "Question")) != nullptr; });
         if (!box)
             return;
         sawBox = true;
         ownerWasDisabled = !IsWindowEnabled(owner);
         // The box paints on its own thread's time: wait for its caption rather than guess.
-        for (int i = 0; i < 2000; i++) {
+        testwait::WaitUntil([&] {
             TestCaptureWindow(box, &shot);
-            if (shot.width > 0 && shot.At(shot.width / 2, 10) == 0x000080u)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+            return shot.width > 0 && shot.At(shot.width / 2, 10) == 0x000080u;
+        });
         TestKeyPress('N'); // the underlined letter of "No"
     });
     int answer = MessageBoxA(owner, "Save the changes to Untitled?", "Question", MB_YESNOCANCEL);

@@ -3,6 +3,7 @@
 #include "workstation/filedialogs/ExternalEdit.h"
 
 #include "WorkstationFixture.h"
+#include "support/WaitUntil.h"
 
 #include <chrono>
 #include <thread>
@@ -58,14 +59,14 @@ protected:
         gState = nullptr;
         WorkstationTest::TearDown();
     }
-    // Pumps the dialog's messages until WM_EDITDONE was handled (or a long while passed).
+    // Pumps the dialog's messages until WM_EDITDONE was handled (or the shared deadline passed).
     void PumpUntilDone()
     {
-        for (int i = 0; i < 2000 && !state.done; ++i) {
-            TestPump(100);
-            if (!state.done)
+        testwait::WaitUntil([&] { return state.done != 0; },
+            [] {
+                TestPump(100);
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+            });
         ASSERT_EQ(state.done, 1);
     }
     bool WriteTemporary(const char* text)

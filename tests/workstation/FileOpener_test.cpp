@@ -2,6 +2,7 @@
 #include "workstation/views/FileOpener.h"
 
 #include "WorkstationFixture.h"
+#include "support/WaitUntil.h"
 #include "workstation/formats/WadArchive.h"
 #include "workstation/views/ProgramStart.h"
 
@@ -20,17 +21,15 @@ namespace {
 // Waits for the helper's record (it runs on its own) and answers its lines.
 std::vector<std::string> RecordedLines(const std::string& path)
 {
-    for (int i = 0; i < 500; ++i) {
+    std::vector<std::string> lines;
+    testwait::WaitUntil([&] {
+        lines.clear();
         std::ifstream in(path);
-        std::vector<std::string> lines;
-        std::string line;
-        while (std::getline(in, line))
+        for (std::string line; std::getline(in, line);)
             lines.push_back(line);
-        if (!lines.empty())
-            return lines;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return {};
+        return !lines.empty();
+    });
+    return lines;
 }
 
 class RecordingHost : public FileOpenerHost {

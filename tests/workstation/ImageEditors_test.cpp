@@ -2,6 +2,7 @@
 // input, with the files on disk checked against the formats' own readers and builders; and the
 // preview pane's pixels against the palette.
 #include "EditorFixture.h"
+#include "support/WaitUntil.h"
 #include "formats/Mip.h"
 #include "workstation/filedialogs/ImagePreview.h"
 #include "workstation/filedialogs/LumpDlg.h"
@@ -436,10 +437,11 @@ void WaitForEdit(HWND dialog)
 {
     auto* lump = dynamic_cast<CLumpDlg*>(CWnd::FromHandle(dialog));
     ASSERT_NE(lump, nullptr);
-    for (int i = 0; i < 400 && lump->Editing(); ++i) {
-        TestPump(100);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    testwait::WaitUntil([&] { return !lump->Editing(); },
+        [] {
+            TestPump(100);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        });
     EXPECT_FALSE(lump->Editing()) << "the outside program did not come back";
     EXPECT_TRUE(::IsWindowEnabled(dialog));
 }

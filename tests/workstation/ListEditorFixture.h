@@ -5,6 +5,7 @@
 #include "EditorFixture.h"
 #include "RunningProgram.h"
 #include "support/TempFolder.h"
+#include "support/WaitUntil.h"
 #include "win32/testing.h"
 #include "workstation/app/MainFrame.h"
 #include "workstation/views/DirectoryTreeView.h"
@@ -167,10 +168,11 @@ protected:
     // Pumps the dialog's messages until `editing` says the outside program has come back.
     static void WaitWhile(HWND dialog, const std::function<bool()>& editing)
     {
-        for (int i = 0; i < 500 && editing(); ++i) {
-            TestPump(100);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        testwait::WaitUntil([&] { return !editing(); },
+            [] {
+                TestPump(100);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            });
         EXPECT_FALSE(editing()) << "the outside program did not come back";
         TestPump(300);
         EXPECT_TRUE(::IsWindowEnabled(dialog));

@@ -2,6 +2,7 @@
 #pragma once
 #include "win32/testing.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <win32/commctrl.h>
 #include <win32/windows.h>
@@ -94,7 +95,7 @@ namespace treeview {
 inline void ClickItem(HWND tree, HTREEITEM item)
 {
     RECT r{};
-    *(HTREEITEM*)&r = item;
+    std::memcpy(&r, &item, sizeof item); // the item goes in the rectangle, as the message wants
     ASSERT_TRUE(::SendMessageA(tree, TVM_GETITEMRECT, TRUE, (LPARAM)&r));
     POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     ::ClientToScreen(tree, &p);

@@ -6,6 +6,7 @@
 #include "EditorFixture.h"
 #include "GameTree.h"
 #include "RunningProgram.h"
+#include "support/WaitUntil.h"
 
 #include "support/TempFolder.h"
 #include "win32/testing.h"
@@ -30,7 +31,7 @@ struct Script {
     std::deque<std::function<void()>> steps;
     bool running = false; // a step is under way
     bool rescued = false; // a step waited too long and its dialog was cancelled
-    UINT rescueAfter = 20000; // milliseconds
+    UINT rescueAfter = UINT(testwait::kDeadline.count()); // milliseconds; no passing step gets near
 };
 
 inline Script& TheScript()

@@ -3,6 +3,7 @@
 // file at exit and, where the program reads it at start-up, after a restart.
 #include "ListInput.h"
 #include "PakbenchFixture.h"
+#include "support/WaitUntil.h"
 #include "win32/testing_media.h"
 #include "formats/Wad2.h"
 #include "workstation/formats/Colormap.h"
@@ -24,6 +25,16 @@ using ::testing::ElementsAre;
 namespace {
 
 using Step = std::function<void(HWND dialog)>;
+
+// The lines an outside program has recorded so far (none while its file is missing).
+std::vector<std::string> RecordedLines(const std::string& path)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
 
 std::vector<std::string> ListViewRows(HWND dialog, int id) { return listview::Rows(dialog, id); }
 
@@ -423,14 +434,10 @@ TEST_F(PakbenchSettingsTest, AssociateStoresTheProgramAndCommandLineThatOpenTheT
     EXPECT_EQ(Profile("CommandLine", "txt"), "record " + out + " %file");
 
     Keys(0, VK_RETURN); // opens readme.txt with it
-    for (int i = 0; i < 500 && !fs::exists(out); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::ifstream recorded(out);
-    std::string cwd, file;
-    std::getline(recorded, cwd);
-    std::getline(recorded, file);
-    EXPECT_EQ(file, game + "id1/readme.txt");
+    // The program runs on its own: its record is read once it is whole (the folder, the file).
+    std::vector<std::string> lines;
+    ASSERT_TRUE(testwait::WaitUntil([&] { return (lines = RecordedLines(out)).size() >= 2; }));
+    EXPECT_EQ(lines[1], game + "id1/readme.txt");
 }
 
 // Run Command: the selected file is offered, the typed command line goes to it, and the file
@@ -459,13 +466,8 @@ TEST_F(PakbenchSettingsTest, RunCommandRunsTheFileWithTheTypedCommandLine)
             Type(1108, "record " + out + " one two"), Click(IDOK)}));
     EXPECT_FALSE(leftOpen);
     EXPECT_EQ(offered, game + "id1/tool.exe");
-    for (int i = 0; i < 500 && !fs::exists(out); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::ifstream recorded(out);
     std::vector<std::string> lines;
-    for (std::string line; std::getline(recorded, line);)
-        lines.push_back(line);
+    ASSERT_TRUE(testwait::WaitUntil([&] { return (lines = RecordedLines(out)).size() >= 3; }));
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[1], "one");
     EXPECT_EQ(lines[2], "two");

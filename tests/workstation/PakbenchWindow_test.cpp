@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 #include "support/TempFolder.h"
+#include "support/WaitUntil.h"
 #include "win32/testing.h"
 #include "workstation/app/MainFrame.h"
 #include "workstation/app/Messages.h"
@@ -664,14 +665,15 @@ TEST_F(PakbenchWindowTest, FirstRunAsksForTheGameAndAddsItsId1Project)
     // The About box closes from here once it shows.
     std::atomic<bool> closed{false};
     std::thread closer([&] {
-        for (int i = 0; i < 1000 && !closed; ++i) {
-            if (HWND about = FindWindowA(nullptr, "About Pakbench")) {
-                PostMessageA(about, WM_COMMAND, IDOK, 0);
-                closed = true;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        testwait::WaitUntil(
+            [&] {
+                if (HWND about = FindWindowA(nullptr, "About Pakbench")) {
+                    PostMessageA(about, WM_COMMAND, IDOK, 0);
+                    closed = true;
+                }
+                return closed.load();
+            },
+            [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
     });
     Start();
     closer.join();

@@ -8,6 +8,7 @@
 #include "workstation/views/DirectoryTreeView.h"
 #include "workstation/views/FileListView.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -60,7 +61,7 @@ protected:
     void ClickTree(HTREEITEM item, bool twice = false)
     {
         RECT r{};
-        *(HTREEITEM*)&r = item;
+        std::memcpy(&r, &item, sizeof item); // the item goes in the rectangle, as the message wants
         ASSERT_TRUE(tree->SendMessage(TVM_GETITEMRECT, TRUE, (LPARAM)&r));
         POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
         ClientToScreen(tree->m_hWnd, &p);

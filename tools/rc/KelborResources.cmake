@@ -18,4 +18,7 @@ function(kelbor_resources target script)
     COMMENT "Compiling resources ${name}.rc"
     VERBATIM)
   target_sources(${target} PRIVATE ${out})
+  # A table of bytes needs none of the headers a test program precompiles; loading them would
+  # cost more than compiling the table.
+  set_source_files_properties(${out} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()

@@ -15,6 +15,8 @@
 #include <string>
 #include <thread>
 
+#include "support/WaitUntil.h"
+
 int main(int argc, char** argv)
 {
     if (argc == 2) {
@@ -44,12 +46,10 @@ int main(int argc, char** argv)
         return out ? 0 : 1;
     }
     if (mode == "wait") {
-        for (int i = 0; i < 3000; ++i) {
-            if (std::ifstream(argv[2]).good())
-                return std::remove(argv[2]) == 0 ? 0 : 1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return 1;
+        if (!testwait::WaitUntil([&] { return std::ifstream(argv[2]).good(); },
+                [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }))
+            return 1;
+        return std::remove(argv[2]) == 0 ? 0 : 1;
     }
     if (mode == "copy" && argc > 3) {
         std::ifstream in(argv[2], std::ios::binary);

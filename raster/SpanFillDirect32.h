@@ -1,0 +1,53 @@
+// Span fillers for 5-5-5 textures on 32-bit destinations (format 8): top byte 0.
+// The policy is shared by the four files that instantiate its kernels, a quarter of the flags
+// each, so that no one file compiles all sixteen.
+#pragma once
+#include "raster/SpanFillDirect.h"
+
+using namespace span_detail;
+
+namespace {
+
+// Four and sixteen 32-bit lanes in the vector extension's terms, so that Widen555 runs on them.
+typedef uint32_t Lanes4 __attribute__((vector_size(16)));
+typedef uint32_t Lanes16 __attribute__((vector_size(64)));
+
+template <int32_t K>
+struct Dest32From16 : WordTexel<K> {
+    uint8_t* dest;
+    explicit Dest32From16(const SpanRecord* span) : WordTexel<K>(span), dest(span->dest) {}
+    void Put(uint32_t t) { Store<uint32_t>(dest, WordTexel<K>::Widened(t)); }
+#if defined(__SSE2__)
+    __m128i Pixels4(const uint32_t*, __m128i t) const
+    {
+        Lanes4 e = Lanes4(t);
+        Widen555<K>(e);
+        return __m128i(e);
+    }
+#endif
+#if SPAN_WIDE
+    static constexpr int TexelBytes = 2;
+    static_assert(SpanWideTexelBytes(SpanFormat32From16) == TexelBytes);
+    struct Drawer {
+        uint32_t key;
+        template <bool Key>
+        SPAN_WIDE_TARGET __m512i Pixels16(const TexelWindow& w, __m512i col, __m512i row,
+            __mmask16 active, __mmask16& keyed) const
+        {
+            Lanes16 e = Lanes16(GatherKeyed<2, Key>(w, col, row, active, key, keyed));
+            Widen555<K>(e);
+            return __m512i(e);
+        }
+    };
+    Drawer Wide() const { return {this->key}; }
+#endif
+    void Next() { dest += 4; }
+};
+
+template <unsigned Flags>
+void Fill32From16(const SpanRecord* span)
+{
+    Run<Dest32From16, Flags>(span);
+}
+
+} // namespace
