@@ -336,9 +336,11 @@ TEST_F(PakbenchWindowTest, ActivatingAMipOpensItsEditor)
     EXPECT_EQ(ReadBytes("quake/id1/water.mip"), std::string(record.begin(), record.end()));
 }
 
-TEST_F(PakbenchWindowTest, MainWindowLooksAsReviewed)
+namespace {
+// Gives every file under the folder the time the reviewed pictures show: 14 March 1997, 9:05 in
+// the evening, local time.
+void StampTheReviewedTime(const std::string& folder)
 {
-    // Fixed times and sizes: 14 March 1997, 9:05 in the evening, local time.
     struct tm when {};
     when.tm_year = 97;
     when.tm_mon = 2;
@@ -347,12 +349,19 @@ TEST_F(PakbenchWindowTest, MainWindowLooksAsReviewed)
     when.tm_min = 5;
     when.tm_isdst = -1;
     time_t t = mktime(&when);
-    WriteBytes("quake/id1/maps/start.bsp", std::string(1500 * 1024, 'b'));
-    for (const auto& e : fs::recursive_directory_iterator(Path("quake")))
+    for (const auto& e : fs::recursive_directory_iterator(folder))
         if (e.is_regular_file()) {
             struct timespec times[2] = {{t, 0}, {t, 0}};
             utimensat(AT_FDCWD, e.path().c_str(), times, 0);
         }
+}
+} // namespace
+
+TEST_F(PakbenchWindowTest, MainWindowLooksAsReviewed)
+{
+    // Fixed times and sizes: 14 March 1997, 9:05 in the evening, local time.
+    WriteBytes("quake/id1/maps/start.bsp", std::string(1500 * 1024, 'b'));
+    StampTheReviewedTime(Path("quake"));
     WriteSettings("[WinPosition]\nWinX=10\nWinY=10\nWinCx=640\nWinCy=400\nTreeWidth=170\n");
     SetProfile("Misc", "SortType", "0");
     Start();
@@ -388,20 +397,8 @@ void CALLBACK AnswerTheBox(HWND, UINT, UINT_PTR id, DWORD)
 // gone: the picture right after it closes, with nothing forced, is the window as it was.
 TEST_F(PakbenchWindowTest, TheWindowLooksAsBeforeRightAfterAMessageBoxCloses)
 {
-    // Fixed times, as in the reviewed main window: 14 March 1997, 9:05 in the evening.
-    struct tm when {};
-    when.tm_year = 97;
-    when.tm_mon = 2;
-    when.tm_mday = 14;
-    when.tm_hour = 21;
-    when.tm_min = 5;
-    when.tm_isdst = -1;
-    time_t t = mktime(&when);
-    for (const auto& e : fs::recursive_directory_iterator(Path("quake")))
-        if (e.is_regular_file()) {
-            struct timespec times[2] = {{t, 0}, {t, 0}};
-            utimensat(AT_FDCWD, e.path().c_str(), times, 0);
-        }
+    // Fixed times, as in the reviewed main window.
+    StampTheReviewedTime(Path("quake"));
     WriteSettings("[WinPosition]\nWinX=10\nWinY=10\nWinCx=640\nWinCy=400\nTreeWidth=170\n");
     SetProfile("Misc", "SortType", "0");
     Start();

@@ -116,8 +116,9 @@ bool Match(const char* p, const char* s)
     return !*s;
 }
 
-// A ";"-separated list of patterns; "*.*" takes names without a dot too.
-bool MatchAny(const std::string& patterns, const std::string& name)
+// True when `test` holds for one of the ";"-separated patterns, blanks around each trimmed.
+template <class Test>
+bool AnyPattern(const std::string& patterns, Test test)
 {
     size_t i = 0;
     while (i <= patterns.size()) {
@@ -129,33 +130,31 @@ bool MatchAny(const std::string& patterns, const std::string& name)
             p.erase(0, 1);
         while (!p.empty() && p.back() == ' ')
             p.pop_back();
-        if (p == "*.*" || p == "*" || (!p.empty() && Match(p.c_str(), name.c_str())))
+        if (test(p))
             return true;
         i = j + 1;
     }
     return false;
 }
 
+// "*.*" takes names without a dot too.
+bool MatchAny(const std::string& patterns, const std::string& name)
+{
+    return AnyPattern(patterns, [&](const std::string& p) {
+        return p == "*.*" || p == "*" || (!p.empty() && Match(p.c_str(), name.c_str()));
+    });
+}
+
 // On this system programs carry no extension: a filter for Windows programs (*.exe, *.com,
 // *.bat) also shows files that may be executed.
 bool ProgramPattern(const std::string& patterns)
 {
-    size_t i = 0;
-    while (i <= patterns.size()) {
-        size_t j = patterns.find(';', i);
-        if (j == std::string::npos)
-            j = patterns.size();
-        std::string p = patterns.substr(i, j - i);
-        while (!p.empty() && p.front() == ' ')
-            p.erase(0, 1);
-        while (!p.empty() && p.back() == ' ')
-            p.pop_back();
+    return AnyPattern(patterns, [](const std::string& p) {
         for (const char* kind : {"*.exe", "*.com", "*.bat"})
             if (strcasecmp(p.c_str(), kind) == 0)
                 return true;
-        i = j + 1;
-    }
-    return false;
+        return false;
+    });
 }
 
 bool IsProgram(const std::string& path)
