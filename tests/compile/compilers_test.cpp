@@ -22,18 +22,6 @@ extern char** environ;
 
 namespace {
 
-// A process that is gone or only a zombie no longer runs.
-bool Alive(pid_t pid)
-{
-    if (pid <= 0 || kill(pid, 0) != 0)
-        return false;
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("State:", 0) == 0)
-            return line.find('Z') == std::string::npos && line.find('X') == std::string::npos;
-    return false;
-}
-
 bool Finished(CompileRun& run)
 {
     return testwait::WaitUntil([&] { return !run.Running(); }, [&] { run.Poll(20); });

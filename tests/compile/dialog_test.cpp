@@ -90,18 +90,6 @@ std::string TextOf(HWND hwnd)
     return buffer;
 }
 
-// A process that is gone or only a zombie no longer runs.
-bool ProcessRuns(pid_t pid)
-{
-    if (pid <= 0 || kill(pid, 0) != 0)
-        return false;
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("State:", 0) == 0)
-            return line.find('Z') == std::string::npos && line.find('X') == std::string::npos;
-    return false;
-}
-
 } // namespace
 
 class KilnsetDialog : public KilnsetTest {
@@ -428,7 +416,7 @@ TEST_F(KilnsetDialog, StopEndsTheStageAtOnceAndLeavesNoProcess)
         Click(h, IDCANCEL);
     });
     EXPECT_NE(stage, 0u);
-    EXPECT_FALSE(ProcessRuns((pid_t)stage));
+    EXPECT_FALSE(Alive((pid_t)stage));
     EXPECT_TRUE(idleAfterStop);
     EXPECT_EQ(captionDuringRun, "Stop Compiling");
     EXPECT_EQ(captionAfter, "Make Batch File");
@@ -458,7 +446,7 @@ TEST_F(KilnsetDialog, ClosingDuringARunStopsItFirstAndSaves)
         // The close box; Close itself is disabled during the run.
         PostMessageA(h, WM_SYSCOMMAND, SC_CLOSE, 0);
         dlg.Settle();
-        runningAfterNo = IsWindowVisible(h) && dlg.IsCompiling() && ProcessRuns((pid_t)stage)
+        runningAfterNo = IsWindowVisible(h) && dlg.IsCompiling() && Alive((pid_t)stage)
             && !HasLine(h, "Compiler halted by user.");
         PostMessageA(h, WM_SYSCOMMAND, SC_CLOSE, 0);
         WaitFor([&] { return !IsWindow(h); });
@@ -473,7 +461,7 @@ TEST_F(KilnsetDialog, ClosingDuringARunStopsItFirstAndSaves)
     }
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_NE(stage, 0u);
-    EXPECT_FALSE(ProcessRuns((pid_t)stage));
+    EXPECT_FALSE(Alive((pid_t)stage));
     EXPECT_FALSE(dlg.IsCompiling());
     EXPECT_EQ(dlg.GetExitCode(), kExitStopped);
     EXPECT_TRUE(LoadSettings(dir).light);
@@ -497,7 +485,7 @@ TEST_F(KilnsetDialog, ADoubleClickOnStartStartsOneRunAndLeavesItGoing)
         ASSERT_TRUE(WaitFor([&] { return HasLine(h, "waiting") || Idle(h); }));
         dlg.Settle();
         stage = dlg.Run().StageProcessId();
-        going = TextOf(Item(h, IDC_START)) == "Stop Compiling" && ProcessRuns((pid_t)stage)
+        going = TextOf(Item(h, IDC_START)) == "Stop Compiling" && Alive((pid_t)stage)
             && !HasLine(h, "Compiler halted by user.");
         Click(h, IDC_START); // one click stops it
         dlg.Settle();
@@ -611,9 +599,9 @@ TEST_F(KilnsetDialog, StopDuringAnOutputFloodEndsTheRun)
         tail.assign(all.end() - 2, all.end());
     });
     EXPECT_NE(stage, 0u);
-    EXPECT_FALSE(ProcessRuns((pid_t)stage));
+    EXPECT_FALSE(Alive((pid_t)stage));
     pid_t flood = pid_t(std::stol(ReadBytes("flood.pid")));
-    EXPECT_TRUE(testwait::WaitUntil([&] { return !ProcessRuns(flood); }));
+    EXPECT_TRUE(testwait::WaitUntil([&] { return !Alive(flood); }));
     ASSERT_EQ(tail.size(), 2u);
     EXPECT_EQ(tail[0], "Compiler halted by user.");
     RecordProperty("StopLatencyMs", std::to_string(latencyMs));

@@ -2,6 +2,7 @@
 // compilers, plus a sink that records what a run shows.
 #pragma once
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -13,6 +14,18 @@
 #include "support/TempFolder.h"
 #include "win32/kernel_hooks.h"
 #include "win32/windows.h"
+
+// A process that is gone or only a zombie no longer runs.
+inline bool Alive(pid_t pid)
+{
+    if (pid <= 0 || kill(pid, 0) != 0)
+        return false;
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("State:", 0) == 0)
+            return line.find('Z') == std::string::npos && line.find('X') == std::string::npos;
+    return false;
+}
 
 struct RecordingSink : kilnset::OutputSink {
     std::vector<std::string> lines, alerts, elapsed;
