@@ -1019,11 +1019,6 @@ TEST_F(KilnsetDialog, TheDialogIsWholeRightAfterAMessageBoxCloses)
     TestInteractiveMessageBoxes(FALSE);
     ASSERT_TRUE(boxSeen);
     ASSERT_TRUE(boxGone);
-    // The picture is made (KELBOR_UPDATE_GOLDEN=1) and looked at once the window layer draws
-    // again what a closed box uncovered; until then there is nothing right to compare with.
-    const char* update = getenv("KELBOR_UPDATE_GOLDEN");
-    if (!std::filesystem::exists(golden::GoldenPath("compile_after_message_box.png"))
-        && !(update && *update == '1'))
-        GTEST_SKIP() << "no reviewed picture of the dialog after a message box yet";
+    // Nothing forced a redraw: what the box covered was painted again by the windows themselves.
     CompareGolden(shot, "compile_after_message_box.png");
 }
