@@ -61,6 +61,12 @@ set(KELBOR_TEST_PCH
 function(kelbor_test_build_settings target)
   target_precompile_headers(${target} PRIVATE ${KELBOR_TEST_PCH})
   target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  if(KELBOR_SANITIZE)
+    # The undefined-behaviour checks cost a test file a third of its build time; the code under
+    # test keeps them, and the address checks stay on the tests' own code too.
+    target_compile_options(${target} PRIVATE
+      -fno-sanitize=undefined,float-cast-overflow,float-divide-by-zero)
+  endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # GCC 12 at -O2 reports the standard containers' inlined copies in test fixtures as out of
     # bounds (vector resize and insert); the libraries keep both checks.
