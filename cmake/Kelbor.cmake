@@ -69,8 +69,8 @@ function(kelbor_test_build_settings target)
   endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # GCC 12 at -O2 reports the standard containers' inlined copies in test fixtures as out of
-    # bounds (vector resize and insert); the libraries keep both checks.
-    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
+    # bounds or over-read (vector resize and insert, string copies); the libraries keep the checks.
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
   endif()
 endfunction()
 

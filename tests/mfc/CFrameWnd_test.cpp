@@ -866,6 +866,8 @@ TEST_F(SampleFrame, OnSdlUnderXItLooksAsHeadless)
     TestMouseMove(790, 590);
     AppPump();
     AppPump();
+    // The idle pump never waits; a program about to wait presents the last frame, as this does.
+    TestPump(10);
     SDL_Window* window = nullptr;
     for (Uint32 id = 1; id < 10000 && !window; id++)
         window = SDL_GetWindowFromID(id);
