@@ -30,7 +30,20 @@
 
 namespace fs = std::filesystem;
 
-class PakbenchWindowTest : public PakbenchProgramTest {};
+class PakbenchWindowTest : public PakbenchProgramTest {
+protected:
+    // The reviewed pictures' window: its placement, name order and id1/maps opened.
+    void StartAtTheReviewedMapsFolder()
+    {
+        WriteSettings("[WinPosition]\nWinX=10\nWinY=10\nWinCx=640\nWinCy=400\nTreeWidth=170\n");
+        SetProfile("Misc", "SortType", "0");
+        Start();
+        HTREEITEM id1 = SelectId1();
+        ASSERT_NE(id1, nullptr);
+        Keys(0, VK_RETURN);
+        ClickTree(tree->FindChild(id1, "maps"));
+    }
+};
 
 TEST_F(PakbenchWindowTest, FirstPlacementUsesTheDefaults)
 {
@@ -362,13 +375,7 @@ TEST_F(PakbenchWindowTest, MainWindowLooksAsReviewed)
     // Fixed times and sizes: 14 March 1997, 9:05 in the evening, local time.
     WriteBytes("quake/id1/maps/start.bsp", std::string(1500 * 1024, 'b'));
     StampTheReviewedTime(Path("quake"));
-    WriteSettings("[WinPosition]\nWinX=10\nWinY=10\nWinCx=640\nWinCy=400\nTreeWidth=170\n");
-    SetProfile("Misc", "SortType", "0");
-    Start();
-    HTREEITEM id1 = SelectId1();
-    ASSERT_NE(id1, nullptr);
-    Keys(0, VK_RETURN);
-    ClickTree(tree->FindChild(id1, "maps"));
+    ASSERT_NO_FATAL_FAILURE(StartAtTheReviewedMapsFolder());
     ClickList(list->RowRect(ListRow("start.bsp")));
     EXPECT_EQ(list->CellText(ListRow("start.bsp"), 3), "3/14/97 9:05 PM");
     EXPECT_EQ(list->CellText(ListRow("start.bsp"), 1), "1,500KB");
@@ -399,13 +406,7 @@ TEST_F(PakbenchWindowTest, TheWindowLooksAsBeforeRightAfterAMessageBoxCloses)
 {
     // Fixed times, as in the reviewed main window.
     StampTheReviewedTime(Path("quake"));
-    WriteSettings("[WinPosition]\nWinX=10\nWinY=10\nWinCx=640\nWinCy=400\nTreeWidth=170\n");
-    SetProfile("Misc", "SortType", "0");
-    Start();
-    HTREEITEM id1 = SelectId1();
-    ASSERT_NE(id1, nullptr);
-    Keys(0, VK_RETURN);
-    ClickTree(tree->FindChild(id1, "maps"));
+    ASSERT_NO_FATAL_FAILURE(StartAtTheReviewedMapsFolder());
     frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
     frame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE);
     RedrawWindow(frame->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
