@@ -114,6 +114,7 @@ BOOL CCompileDlg::OnInitDialog()
     if (m_settingsMoved)
         AddOutputLine("The program's folder " + m_programDir + " cannot be written: the settings are "
             "kept in " + m_settingsDir + kSettingsFile + ".");
+    SetTimer(kQuitWatchTimerId, 200, &CCompileDlg::QuitWatchTimerProc);
     return TRUE;
 }
 
@@ -496,6 +497,16 @@ void CALLBACK CCompileDlg::ElapsedTimerProc(HWND hwnd, UINT, UINT_PTR, DWORD)
     CompileThreadProc(dlg, 0);
 }
 
+void CALLBACK CCompileDlg::QuitWatchTimerProc(HWND hwnd, UINT, UINT_PTR, DWORD)
+{
+    auto* dlg = dynamic_cast<CCompileDlg*>(CWnd::FromHandlePermanent(hwnd));
+    // A question box open on top finishes first; the next tick ends the dialog.
+    if (!dlg || dlg->m_asking || !QuitRequested())
+        return;
+    dlg->KillTimer(kQuitWatchTimerId);
+    dlg->StopSaveAndClose();
+}
+
 LRESULT CCompileDlg::OnKickIdle(WPARAM, LPARAM)
 {
     if (!m_compiling || !m_run->Running())
@@ -591,9 +602,12 @@ bool CCompileDlg::ConfirmCloseDuringRun()
 {
     CString title;
     GetWindowText(title);
-    return MessageBox("A compile is running. Stop it and close Kilnset?", title,
-               MB_YESNO | MB_ICONQUESTION)
+    m_asking = true;
+    bool yes = MessageBox("A compile is running. Stop it and close Kilnset?", title,
+                   MB_YESNO | MB_ICONQUESTION)
         == IDYES;
+    m_asking = false;
+    return yes;
 }
 
 void CCompileDlg::OnCancel()
@@ -602,6 +616,11 @@ void CCompileDlg::OnCancel()
     // saved.
     if (m_compiling && !ConfirmCloseDuringRun())
         return;
+    StopSaveAndClose();
+}
+
+void CCompileDlg::StopSaveAndClose()
+{
     StopCompiling();
     m_exitCode = ExitCode(Checked(m_launch), m_run->LastRunFailed(), m_run->LastRunStopped());
     SaveSettings();

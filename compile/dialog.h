@@ -25,6 +25,7 @@
 
 namespace kilnset {
 inline constexpr UINT_PTR kElapsedTimerId = 777;
+inline constexpr UINT_PTR kQuitWatchTimerId = 778;
 }
 
 class CCompileDlg : public CDialog, public kilnset::OutputSink {
@@ -103,11 +104,15 @@ protected:
 
 private:
     static void CALLBACK ElapsedTimerProc(HWND hwnd, UINT message, UINT_PTR id, DWORD time);
+    // Ends the dialog as Close with Yes does once a quit signal has come.
+    static void CALLBACK QuitWatchTimerProc(HWND hwnd, UINT message, UINT_PTR id, DWORD time);
     // The run's routine: takes in what the stage has written for at most timeoutMs and moves the
     // run from stage to stage. 0.
     static UINT CompileThreadProc(CCompileDlg* dialog, DWORD timeoutMs);
     // During a run: asks whether to stop it and close; true for Yes.
     bool ConfirmCloseDuringRun();
+    // Ends a run, keeps its exit code and the settings, and closes the dialog.
+    void StopSaveAndClose();
 
     void LoadBspSettings(const kilnset::CompileSettings& s);
     void LoadLightSettings(const kilnset::CompileSettings& s);
@@ -150,6 +155,7 @@ public:
     std::string m_mapPath;
     HICON m_hIcon = nullptr;
     int m_exitCode = 0;
+    bool m_asking = false;
     int m_lastRunFailed = 0;
 
 private:

@@ -13,6 +13,22 @@
 
 namespace kilnset {
 
+namespace {
+volatile sig_atomic_t g_quitRequested = 0;
+void RequestQuit(int) { g_quitRequested = 1; }
+} // namespace
+
+void InstallQuitSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = RequestQuit;
+    sigemptyset(&action.sa_mask);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(sig, &action, nullptr);
+}
+bool QuitRequested() { return g_quitRequested != 0; }
+void ClearQuitRequest() { g_quitRequested = 0; }
+
 std::string ElapsedText(DWORD seconds)
 {
     char buffer[256];

@@ -23,6 +23,13 @@ std::string ElapsedText(DWORD seconds);
 // A command-line word quoted so that the Windows splitting rules give it back unchanged.
 std::string QuoteArgument(const std::string& word);
 
+// SIGTERM, SIGINT and SIGHUP (a kill, Ctrl+C, a closed terminal or a logout) only ask Kilnset to
+// end: the batch loop and the dialog stop a run's whole process group and save before they go,
+// since a stage leads its own group and would outlive a plain exit.
+void InstallQuitSignals();
+bool QuitRequested();
+void ClearQuitRequest();
+
 class CompileRun {
 public:
     // programFolder holds the libraries and the stage program; settingsFolder holds gui.INI.

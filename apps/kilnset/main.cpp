@@ -1,8 +1,6 @@
 // Kilnset: the compile dialog on the desktop, or with --batch a compile without a window that
 // uses the stages and options kept in gui.INI, prints the output and ends with the exit code;
 // --set-game-folder FOLDER stores the Hexen II folder the results are copied into.
-#include <signal.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,19 +33,9 @@ std::string ProgramFolder()
     return slash == std::string::npos ? std::string("./") : p.substr(0, slash + 1);
 }
 
-volatile sig_atomic_t g_stopRequested = 0;
-
-void RequestStop(int) { g_stopRequested = 1; }
-
 int BatchCompile(const std::vector<std::string>& args)
 {
-    // SIGTERM and SIGINT end the stage's whole process group before the program goes, as Stop
-    // does in the dialog.
-    struct sigaction action {};
-    action.sa_handler = RequestStop;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    kilnset::InstallQuitSignals();
     std::string program = ProgramFolder();
     std::string folder = kilnset::SettingsFolder(program);
     kilnset::CompileSettings settings = kilnset::LoadSettings(folder);
@@ -56,7 +44,7 @@ int BatchCompile(const std::vector<std::string>& args)
     kilnset::CompileRun run(program, folder, sink);
     run.Start(settings, map);
     while (run.Running()) {
-        if (g_stopRequested) {
+        if (kilnset::QuitRequested()) {
             run.Stop();
             break;
         }
@@ -99,6 +87,7 @@ int main(int argc, char** argv)
         KelborStopDesktop();
         return 1;
     }
+    kilnset::InstallQuitSignals();
     theApp.m_args = args;
     std::string line;
     for (const std::string& a : args)

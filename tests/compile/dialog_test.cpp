@@ -467,6 +467,50 @@ TEST_F(KilnsetDialog, ClosingDuringARunStopsItFirstAndSaves)
     EXPECT_TRUE(LoadSettings(dir).light);
 }
 
+// A kill, Ctrl+C or a closed terminal ends Kilnset as Close with Yes does, running or idle: the
+// stage's processes go, the settings are kept and the exit code says whether a run was stopped.
+TEST_F(KilnsetDialog, AQuitSignalStopsTheRunSavesAndCloses)
+{
+    struct Case {
+        int sig;
+        bool running;
+    };
+    std::string bsp = MakeCompiler("qbsp.sh", {}, 0, "echo waiting\nexec sleep 60\n");
+    std::string light = MakeCompiler("light.sh", {});
+    for (Case c : {Case{SIGTERM, true}, Case{SIGHUP, true}, Case{SIGINT, false}, Case{SIGTERM, false}}) {
+        SCOPED_TRACE(testing::Message() << "signal " << c.sig << (c.running ? " running" : " idle"));
+        WriteSettings("[Compilers]\nBsp=" + bsp + "\nLight=" + light + "\n");
+        kilnset::InstallQuitSignals();
+        TestCompileDlg dlg({"KILN!", map}, program, dir);
+        DWORD stage = 0;
+        bool closed = false;
+        INT_PTR result = Drive(dlg, [&](HWND h) {
+            Tick(h, IDC_LIGHT);
+            if (c.running) {
+                Click(h, IDC_START);
+                ASSERT_TRUE(WaitFor([&] { return HasLine(h, "waiting"); }));
+                dlg.Settle();
+                stage = dlg.Run().StageProcessId();
+            }
+            raise(c.sig);
+            closed = WaitFor([&] { return !IsWindow(h); });
+        });
+        signal(SIGTERM, SIG_DFL);
+        signal(SIGINT, SIG_DFL);
+        signal(SIGHUP, SIG_DFL);
+        kilnset::ClearQuitRequest();
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(result, IDCANCEL);
+        if (c.running) {
+            EXPECT_NE(stage, 0u);
+            EXPECT_FALSE(Alive((pid_t)stage));
+        }
+        EXPECT_FALSE(dlg.IsCompiling());
+        EXPECT_EQ(dlg.GetExitCode(), c.running ? kExitStopped : 0);
+        EXPECT_TRUE(LoadSettings(dir).light);
+    }
+}
+
 // The second click of a double click on Start must not stop the run the first one started.
 TEST_F(KilnsetDialog, ADoubleClickOnStartStartsOneRunAndLeavesItGoing)
 {
