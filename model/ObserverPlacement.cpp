@@ -200,6 +200,9 @@ void ObserverPlacement::PlayPath()
     for (int32_t i = currentPoint;; i = i + 1 < PathCount(path) ? i + 1 : 0) {
         currentPoint = int16_t(i);
         const PathPoint* point = PathAt(path, i);
+        // A view told of the last point may have cleared the path.
+        if (!point)
+            break;
         PlaceAt(point->position.x, point->position.y, point->position.z, point->orientation.x,
             point->orientation.y, point->orientation.z);
         if (notifyTarget)
