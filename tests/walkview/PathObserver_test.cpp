@@ -413,6 +413,9 @@ void GiveSound(ModelObject* o, int kind, const char* name, int32_t enabled)
     std::memcpy(payload.data(), flags, sizeof flags);
     payload[16] = 100;
     std::memcpy(payload.data() + 18, &enabled, 4);
+    const std::string file = std::string(name) + ".wav";
+    payload.insert(payload.end(), file.begin(), file.end());
+    payload.push_back(0);
     ASSERT_EQ(o->GetAttributes()->Add(kind, name, uint32_t(std::strlen(name)), payload.data(),
                   uint32_t(payload.size())),
         1);
