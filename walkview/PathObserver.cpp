@@ -22,6 +22,15 @@ void PathObserver::SetAngles(int16_t roll, int16_t pitch, int16_t heading)
     Observer::SetAngles(roll, pitch, heading);
 }
 
+void PathObserver::PlaceWhole(const int16_t p[3])
+{
+    space = nullptr;
+    if (touchingSpaces)
+        touchingSpaces->SetCount(0);
+    SetPosition(p);
+    FindContainingSpace();
+}
+
 void PathObserver::Refresh()
 {
     const int16_t p[3] = {x, y, z};

@@ -34,7 +34,9 @@ public:
     RenderNode* lastSpace = nullptr;
 
 protected:
-    void PlaceWhole(const int16_t p[3]) override { SetPosition(p); }
+    // Placed from outside the walk (the document, a path point): the containing space is looked
+    // up from the root, since the model may have changed under the last one.
+    void PlaceWhole(const int16_t p[3]) override;
     void TurnWhole(int16_t roll, int16_t pitch, int16_t heading) override
     {
         SetAngles(roll, pitch, heading);

@@ -181,6 +181,24 @@ TEST_F(PathObserverTest, MovesAndPlacementsRecordOnePointEachWhileRecording)
     plain->Destroy();
 }
 
+// The document places its observer after edits the walk did not see: a placement looks the
+// containing space up from the root, never from the space the observer stood in before.
+TEST_F(PathObserverTest, PlacementsOutlastTheSpaceTheObserverStoodIn)
+{
+    Room r;
+    auto* o = static_cast<PathObserver*>(NewPathObserver());
+    ASSERT_EQ(o->Init(r.world), 0);
+    o->PlaceAt(0, F(50), F(50), 0, 0, 0);
+    ASSERT_EQ(o->space, r.room->GetRenderNode(0));
+    r.Root()->RemoveChild(r.room);
+    r.room->Destroy(); // with the box in it
+    o->PlaceAt(F(1), F(51), F(50), 0, 0, 0);
+    ModelObject* root = r.Root();
+    EXPECT_EQ(o->space, root->CountRenderNodes() > 0 ? root->GetRenderNode(0) : root->renderNode);
+    EXPECT_EQ(o->position, P(1, 51, 50));
+    o->Destroy();
+}
+
 TEST_F(PathObserverTest, PlacementsRoundHalfUpAndReportRadians)
 {
     for (const Kind& k : kKinds) {
