@@ -207,9 +207,9 @@ int ExportDocumentMap(DesignDocument* document, const std::string& path,
     request.skipOpaqueFeatures = skipOpaqueFeatures;
     request.textures = &textures;
     if (document) {
-        const ObserverRecord& o = document->observer;
-        const Fixed v[6] = {o.position.x, o.position.y, o.position.z, o.orientation.x,
-            o.orientation.y, o.orientation.z};
+        FixedPoint3 at{}, radians{};
+        document->GetObserverPlacement(&at, &radians);
+        const Fixed v[6] = {at.x, at.y, at.z, radians.x, radians.y, radians.z};
         for (int i = 0; i < 6; i++)
             request.viewpoint[i] = v[i];
     }

@@ -2,6 +2,7 @@
 
 #include "framework/Framework.h"
 #include "walkview/Observer.h"
+#include "walkview/PathObserver.h"
 #include "walkview/PolygonClip.h"
 #include "walkview/RenderTables.h"
 
@@ -15,4 +16,6 @@ void InstallWalkViewTables()
     tables.initObserverLists = InitObserverLists;
     tables.freeObserverLists = FreeObserverLists;
     SetWalkViewTables(tables);
+    // Every document made from now on has the walk view's observer.
+    NewObserverHook = NewPathObserver;
 }

@@ -85,6 +85,7 @@ Document::~Document()
 {
     // The windows go before the model they show.
     DestroyChildren();
+    DestroyObserver();
     if (world) {
         world->Release(); // frees the world with its model
         world = nullptr;
@@ -96,6 +97,18 @@ Document::~Document()
 }
 
 World* Document::NewWorld() { return new World(); }
+
+ObserverPlacement* Document::NewObserver()
+{
+    return NewObserverHook ? NewObserverHook() : new ObserverPlacement();
+}
+
+void Document::DestroyObserver()
+{
+    if (observer)
+        observer->Destroy();
+    observer = nullptr;
+}
 
 DocumentChild* Document::NewWindowController(int32_t kind)
 {
@@ -109,6 +122,10 @@ int Document::Init()
     world = NewWorld();
     if (!world || world->Attach(this) != 0)
         return -4;
+    observer = NewObserver();
+    if (!observer || observer->Init(world) != 0)
+        return -4;
+    observer->notifyTarget = this;
     textures.owner = this;
     ApplyPreferences(preferences, 1);
     HandleEvent(1, kDocumentNew);
@@ -150,9 +167,8 @@ void Document::HandleEvent(int32_t kind, int32_t event)
         }
         const FixedPoint3 level{};
         PlaceObserver(preferences ? preferences->Defaults()->origin : FixedPoint3{}, level);
-        delete[] observer.points;
-        observer.points = nullptr;
-        observer.pointCount = 0;
+        if (observer)
+            observer->SetRecording(0, 1);
         if (preferences)
             SetLens(preferences->Navigation()->lens[0], preferences->Navigation()->lens[1]);
         if (root) {
@@ -171,6 +187,9 @@ void Document::HandleEvent(int32_t kind, int32_t event)
         ClearLights(root);
         root->ClearUnit();
     }
+    // The model read (or what of it was read) holds the observer anew.
+    if (kind == 1 && (event == kDocumentRead || event == kDocumentNew) && observer)
+        observer->Relocate();
     for (DocumentChild* child : std::vector<DocumentChild*>(children))
         child->HandleEvent(kind, event);
 }
@@ -181,7 +200,8 @@ void Document::ApplyPreferences(Preferences* from, int32_t force)
         return;
     NavigationPreferences* navigation = from->Navigation();
     if ((navigation->change != -1 || force)
-        && (navigation->lens[0] != observer.lens || navigation->lens[1] != observer.film))
+        && (!observer || navigation->lens[0] != observer->GetLens()
+            || navigation->lens[1] != observer->GetFilm()))
         SetLens(navigation->lens[0], navigation->lens[1]);
     UnitPreferences* units = from->Units();
     ModelObject* root = world ? world->root : nullptr;
@@ -207,11 +227,13 @@ int Document::ScaleModel(Fixed factor)
     for (DocumentChild* child : children)
         if (int r = child->ScaleView(factor); r != 0)
             return r;
-    FixedPoint3 at = observer.position;
+    if (!observer)
+        return 0;
+    FixedPoint3 at = observer->position;
     at.x = FixMul(at.x, factor);
     at.y = FixMul(at.y, factor);
     at.z = FixMul(at.z, factor);
-    PlaceObserverEverywhere(at, observer.orientation);
+    PlaceObserverEverywhere(at, observer->orientation);
     return 0;
 }
 
@@ -227,7 +249,8 @@ DocumentChild* Document::CreateChildWindow(const int32_t rect[4], int32_t kind)
         return nullptr;
     if (DocumentChild* there = FindChildWindow(kind)) {
         there->BringToFront();
-        there->PlaceObserver(observer.position, observer.orientation);
+        if (observer)
+            there->PlaceObserver(observer->position, observer->orientation);
         return there;
     }
     DocumentChild* child = NewWindowController(kind);
@@ -236,7 +259,8 @@ DocumentChild* Document::CreateChildWindow(const int32_t rect[4], int32_t kind)
     child->kind = kind;
     child->state = 3;
     child->SetTitle(title.c_str());
-    child->PlaceObserver(observer.position, observer.orientation);
+    if (observer)
+        child->PlaceObserver(observer->position, observer->orientation);
     if (rect)
         child->PlaceWindow(rect[0], rect[1], rect[2], rect[3]);
     children.push_back(child);
@@ -295,14 +319,17 @@ DocumentChild* Document::FindChildWindow(int32_t kind) const
 
 void Document::PlaceObserver(const FixedPoint3& position, const FixedPoint3& orientation)
 {
-    observer.position = position;
-    observer.orientation = orientation;
+    if (observer)
+        observer->PlaceAt(
+            position.x, position.y, position.z, orientation.x, orientation.y, orientation.z);
 }
 
 void Document::GetObserverPlacement(FixedPoint3* position, FixedPoint3* orientation) const
 {
-    *position = observer.position;
-    *orientation = observer.orientation;
+    if (observer)
+        observer->GetPlacement(position, orientation);
+    else
+        *position = *orientation = FixedPoint3{};
 }
 
 void Document::PlaceObserverEverywhere(const FixedPoint3& position, const FixedPoint3& orientation)
@@ -315,8 +342,25 @@ void Document::PlaceObserverEverywhere(const FixedPoint3& position, const FixedP
 
 void Document::SetLens(int16_t lens, int16_t film)
 {
-    observer.lens = lens;
-    observer.film = film;
+    if (observer)
+        observer->SetLensPair(lens, film);
+}
+
+void Document::PlayPath()
+{
+    if (!observer)
+        return;
+    observer->SetRecording(0, 0);
+    if (observer->GoToPoint(0) != 0)
+        return;
+    HandleEvent(5, kDocumentRedraw);
+    observer->PlayPath();
+}
+
+void Document::SetPathRecording(int32_t on)
+{
+    if (observer)
+        observer->SetRecording(on ? 1 : 0, on ? 1 : 0);
 }
 
 int (*AddTexturesDialogHook)(std::vector<std::string>* paths) = nullptr;
@@ -436,9 +480,9 @@ int Document::TransferBody(ChunkStream* s)
                 r = Chunk(
                     body, kTagObserver,
                     [](ChunkStream* st, void* d) {
-                        return static_cast<ObserverRecord*>(d)->Transfer(st);
+                        return d ? static_cast<ObserverPlacement*>(d)->Serialize(st) : 0;
                     },
-                    &observer);
+                    observer);
             if (r == 0)
                 WriteModelChunks(body);
             if (r == 0)
@@ -530,7 +574,9 @@ int Document::ReadChunks(ChunkStream* s, bool preferencesUnread)
                 preferences->TransferDocumentSettings(s);
             break;
         case kTagObserver:
-            observer.Transfer(s);
+            // A damaged observer record leaves the observer where it was; the model is read on.
+            if (observer)
+                observer->Serialize(s);
             break;
         case kTagRoot:
             r = ReadRootBody(s, world);
@@ -557,6 +603,7 @@ int Document::ReadChunks(ChunkStream* s, bool preferencesUnread)
 DesignDocument::~DesignDocument()
 {
     DestroyChildren();
+    DestroyObserver();
     // The objects go before the layers they name.
     if (world) {
         world->Release(); // frees the world with its model

@@ -7,7 +7,7 @@
 
 #include "model/TextureStore.h"
 #include "platform/Fixed.h"
-#include "platform/ObserverRecord.h"
+#include "model/ObserverPlacement.h"
 #include "platform/Persistent.h"
 
 class ChunkStream;
@@ -21,6 +21,7 @@ class World;
 enum : int32_t {
     kDocumentRead = 1029, // kind 4: reading begins; kind 1: read
     kDocumentNew = 1030, // kind 1: a new document, also after a failed read
+    kDocumentRedraw = 1016, // kind 5: the observer moved, the views draw again
 };
 
 // One window of a document (a walk or gallery window, a design view) with what drives it. The
@@ -86,6 +87,8 @@ public:
     // 1029 read (kind 4: reading begins), 1030 new; then passed to every child.
     virtual void HandleEvent(int32_t kind, int32_t event);
     virtual World* NewWorld();
+    // The walk view's path observer when it is installed, else the model's own placement.
+    virtual ObserverPlacement* NewObserver();
     virtual DocumentChild* NewWindowController(int32_t kind);
 
     // The lens and the model unit from the groups that changed (every group with force), then
@@ -104,13 +107,22 @@ public:
     void SetHost(DocumentHost* host) { this->host = host; }
 
     DocumentChild* FindChildWindow(int32_t kind) const;
+    // Orientation in 1/256 of a turn.
     void PlaceObserver(const FixedPoint3& position, const FixedPoint3& orientation);
+    // Orientation in radians.
     void GetObserverPlacement(FixedPoint3* position, FixedPoint3* orientation) const;
     // The observer and every gallery child at one placement.
     void PlaceObserverEverywhere(const FixedPoint3& position, const FixedPoint3& orientation);
     void SetLens(int16_t lens, int16_t film);
+    // Recording stops (the path is kept), the observer goes to the path's first point, the
+    // views draw, and the path plays until a key or mouse button is pressed.
+    void PlayPath();
+    // On starts a new path; off keeps the one recorded.
+    void SetPathRecording(int32_t on);
     const std::vector<DocumentChild*>& Children() const { return children; }
     void DestroyChildren();
+    // The observer goes before the world whose spaces it holds.
+    void DestroyObserver();
     DocumentChild* CurrentChild() const { return current; }
 
     Preferences* GetPreferences() const { return preferences; }
@@ -126,7 +138,8 @@ public:
 
     Preferences* preferences = nullptr;
     World* world = nullptr;
-    ObserverRecord observer;
+    // Owned; made by Init, gone before the world it stands in.
+    ObserverPlacement* observer = nullptr;
     TextureList textures;
     int32_t dirty = 0;
     // Owned; current is the one activated last (null: the document itself).

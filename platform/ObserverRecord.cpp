@@ -24,6 +24,10 @@ Fixed TurnToRadians(Fixed angle)
 Fixed RadiansToTurn(Fixed radians)
 {
     Fixed guess = FixDiv(FixMul(radians, FromInt(128)), DoubleToFixed(3.141592653589793));
+    // The observer turns in whole steps: the whole value that stores so is the one it had.
+    const Fixed whole = Fixed((int64_t(guess) + 0x8000) & ~int64_t(0xFFFF));
+    if (TurnToRadians(whole) == radians)
+        return whole;
     for (Fixed step = 0; step <= 64; step++) {
         if (TurnToRadians(guess + step) == radians)
             return guess + step;

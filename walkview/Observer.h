@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/DynArray.h"
 #include "platform/Fixed.h"
@@ -87,6 +88,15 @@ public:
     // 2 when the point (whole units) lies in a see-through opening of the polygon's surface,
     // else 3.
     static int PointInOpenings(const SurfaceRender* polygon, const int16_t p[3]);
+    // The sound attached to a space's object: its first '@wav' attribute, else its first '@snd',
+    // with a name. 1 when there is one.
+    struct ObjectSound {
+        std::string name;
+        int32_t flags[4] = {}; // loop, on entry, on collision, on activation
+        uint8_t a = 0, b = 0;
+        int32_t enabled = 0;
+    };
+    static int FindObjectSound(const RenderNode* node, ObjectSound* out);
     // The collision sound of the node's object, when its sound record asks for one.
     static void PlayCollisionSound(const RenderNode* target);
 
@@ -164,6 +174,8 @@ private:
 // it with its sound table. Null: silent.
 extern void (*CollisionSoundHook)(
     const char* name, int32_t loop, uint8_t a, uint8_t b, int32_t enabled);
+// Stops the sound playing; installed with the sound table. Null: nothing to stop.
+extern void (*StopObserverSoundHook)();
 
 // The module's clipper scratch lists: four of texture pairs, four of shades, each locked once.
 enum {

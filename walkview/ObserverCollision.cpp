@@ -132,6 +132,7 @@ int Observer::SegmentHitsPlane(const SurfaceRender* polygon, const Segment& s, d
     return 0;
 }
 
+void (*StopObserverSoundHook)() = nullptr;
 void (*CollisionSoundHook)(const char* name, int32_t loop, uint8_t a, uint8_t b, int32_t enabled)
     = nullptr;
 
@@ -215,29 +216,35 @@ int Observer::SegmentHitsSurface(const SurfaceRender* polygon, const Segment& s,
     return 1;
 }
 
-void Observer::PlayCollisionSound(const RenderNode* target)
+int Observer::FindObjectSound(const RenderNode* node, ObjectSound* out)
 {
-    const ModelObject* o = target != nullptr ? target->GetOwner() : nullptr;
+    const ModelObject* o = node != nullptr ? node->GetOwner() : nullptr;
     const AttributeList* list = o != nullptr ? o->GetAttributes() : nullptr;
     Attribute* record = nullptr;
     if (list == nullptr
         || (list->FindByType(kAttributeWave, &record) != 1
             && list->FindByType(kAttributeSound, &record) != 1))
-        return;
+        return 0;
     const uint8_t* name = nullptr;
     uint32_t length = 0;
     const uint8_t* payload = nullptr;
     if (record->GetName(&name, &length) != 1 || length == 0 || record->GetSound(&payload) != 1)
-        return;
-    int32_t flags[4];
-    std::memcpy(flags, payload, sizeof flags);
-    int32_t enabled = 0;
-    std::memcpy(&enabled, payload + 18, sizeof enabled);
+        return 0;
+    out->name.assign(reinterpret_cast<const char*>(name), length);
+    std::memcpy(out->flags, payload, sizeof out->flags);
+    out->a = payload[16];
+    out->b = payload[17];
+    std::memcpy(&out->enabled, payload + 18, sizeof out->enabled);
+    return 1;
+}
+
+void Observer::PlayCollisionSound(const RenderNode* target)
+{
+    ObjectSound sound;
     // Flags: loop, on entry, on collision, on activation.
-    if (flags[2] == 0 || CollisionSoundHook == nullptr)
+    if (FindObjectSound(target, &sound) != 1 || sound.flags[2] == 0 || CollisionSoundHook == nullptr)
         return;
-    const std::string text(reinterpret_cast<const char*>(name), length);
-    CollisionSoundHook(text.c_str(), flags[0], payload[16], payload[17], enabled);
+    CollisionSoundHook(sound.name.c_str(), sound.flags[0], sound.a, sound.b, sound.enabled);
 }
 
 int Observer::SegmentHitsSpace(RenderNode* space, const Segment& s, double* t)

@@ -58,7 +58,8 @@ int main(int argc, char** argv)
         InstallMediaServices();
         InstallTextureReaders();
     };
-    // The walk view's tables are made and freed with the other subsystems.
+    // The walk view's tables are made and freed with the other subsystems, and every document
+    // gets the walk view's observer.
     InstallWalkViewTables();
     // Documents are design documents read from and written to document files.
     static DesignDocumentServices documents;

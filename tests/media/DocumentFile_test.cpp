@@ -185,15 +185,13 @@ protected:
             static_cast<DesignObject*>(o)->SetLayer(d->LayerAt(pick(2) ? 0 : 1), 1);
         }
         d->preferences->Export()->SetSaveFileType(0);
-        d->observer.position = FixedPoint3{F(10), F(20), F(30)};
-        // Angles pass through radians and lose a unit on each pass (a fault of the observer
-        // record, not of the document); level angles keep the comparison exact.
-        d->observer.orientation = FixedPoint3{0, 0, 0};
-        d->observer.lens = 35;
-        d->observer.pointCount = 2;
-        d->observer.points = new ObserverPathPoint[2];
-        d->observer.points[0] = {FixedPoint3{F(1), 0, 0}, FixedPoint3{0, 0, 0}};
-        d->observer.points[1] = {FixedPoint3{F(2), F(3), 0}, FixedPoint3{0, 0, 0}};
+        d->PlaceObserver(FixedPoint3{F(10), F(20), F(30)}, FixedPoint3{0, 0, 0});
+        d->SetLens(35, d->observer->GetFilm());
+        d->SetPathRecording(1);
+        d->PlaceObserver(FixedPoint3{F(1), 0, 0}, FixedPoint3{0, 0, 0});
+        d->PlaceObserver(FixedPoint3{F(2), F(3), 0}, FixedPoint3{0, 0, 0});
+        d->SetPathRecording(0);
+        d->PlaceObserver(FixedPoint3{F(10), F(20), F(30)}, FixedPoint3{0, 0, 0});
         d->hasCreditsText = true;
         const char text[] = "Built by the test";
         d->creditsText.assign(text, text + sizeof text - 1);
@@ -221,7 +219,7 @@ TEST_F(DocumentFileTest, SmallDocumentBytes)
 {
     auto* d = new DesignDocument;
     ASSERT_EQ(d->Init(), 0);
-    d->observer.lens = 50;
+    d->SetLens(50, d->observer->GetFilm());
     const Bytes file = Save(d, 0);
 
     // The pieces each chunk must hold, written by their own transfers.
@@ -293,7 +291,7 @@ TEST_F(DocumentFileTest, SaveLoadSaveKeepsEveryByte)
         EXPECT_EQ(back->CountObjects(), objects);
         EXPECT_EQ(back->LayerCount(), 3) << "the trace layer is not stored";
         EXPECT_STREQ(back->LayerAt(1)->name, "Walls");
-        EXPECT_EQ(back->observer.pointCount, 2);
+        EXPECT_EQ(back->observer->PathLength(), 2);
         EXPECT_EQ(
             std::string(back->creditsText.begin(), back->creditsText.end()), "Built by the test");
         EXPECT_EQ(back->textures.GetCount(), 3);

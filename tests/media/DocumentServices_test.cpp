@@ -124,8 +124,8 @@ TEST_F(DocumentServicesTest, NewDocumentTakesUnitLightsLensAndHomeFromThePrefere
         for (int a = 0; a < 3; ++a)
             EXPECT_EQ(root->lights->GetLight(i)->direction[a], group->GetLight(i)->direction[a]);
     }
-    EXPECT_EQ(d->observer.lens, 15);
-    EXPECT_EQ(d->observer.film, 35);
+    EXPECT_EQ(d->observer->GetLens(), 15);
+    EXPECT_EQ(d->observer->GetFilm(), 35);
 
     // Another new document after the groups changed: the new values, the observer at home and
     // level, its path gone.
@@ -136,20 +136,23 @@ TEST_F(DocumentServicesTest, NewDocumentTakesUnitLightsLensAndHomeFromThePrefere
     d->preferences->Model()->lights->DeleteAll();
     d->preferences->Model()->lights = LightList::Create();
     d->preferences->Model()->lights->Append(new Light());
-    d->observer.orientation = FixedPoint3{F(5), F(6), F(7)};
-    d->observer.points = new ObserverPathPoint[2];
-    d->observer.pointCount = 2;
+    d->observer->SetAnglesFixed(F(5), F(6), F(7));
+    d->observer->SetRecording(1, 1);
+    d->observer->RecordPoint();
+    d->observer->RecordPoint();
+    ASSERT_EQ(d->observer->PathLength(), 2);
     d->HandleEvent(1, kDocumentNew);
     EXPECT_DOUBLE_EQ(root->unit->GetScale(), 1.0);
     EXPECT_EQ(root->lights->GetCount(), 1);
-    EXPECT_EQ(d->observer.position.x, F(1));
-    EXPECT_EQ(d->observer.position.y, F(2));
-    EXPECT_EQ(d->observer.position.z, F(3));
-    EXPECT_EQ(d->observer.orientation.x, 0);
-    EXPECT_EQ(d->observer.orientation.z, 0);
-    EXPECT_EQ(d->observer.pointCount, 0);
-    EXPECT_EQ(d->observer.lens, 20);
-    EXPECT_EQ(d->observer.film, 40);
+    EXPECT_EQ(d->observer->position.x, F(1));
+    EXPECT_EQ(d->observer->position.y, F(2));
+    EXPECT_EQ(d->observer->position.z, F(3));
+    EXPECT_EQ(d->observer->orientation.x, 0);
+    EXPECT_EQ(d->observer->orientation.z, 0);
+    EXPECT_EQ(d->observer->PathLength(), 0);
+    EXPECT_EQ(d->observer->recording, 0);
+    EXPECT_EQ(d->observer->GetLens(), 20);
+    EXPECT_EQ(d->observer->GetFilm(), 40);
 }
 
 TEST_F(DocumentServicesTest, ReadDocumentsWithoutAUnitAreInInches)
@@ -207,7 +210,7 @@ TEST_F(DocumentServicesTest, ChangingTheUnitRescalesViewsObserverAndModel)
     d->ApplyPreferences(d->preferences, 0);
     EXPECT_DOUBLE_EQ(d->world->root->unit->GetScale(), 0.0254);
     EXPECT_EQ(FirstX(o), F(100));
-    EXPECT_EQ(d->observer.position.x, F(100));
+    EXPECT_EQ(d->observer->position.x, F(100));
 
     // Inch to metre: views, observer and model all by 0.0254.
     walk->scaleAnswer = 0;
@@ -216,10 +219,12 @@ TEST_F(DocumentServicesTest, ChangingTheUnitRescalesViewsObserverAndModel)
     EXPECT_EQ(walk->scaledBy, factor);
     EXPECT_DOUBLE_EQ(d->world->root->unit->GetScale(), 1.0);
     EXPECT_NEAR(FirstX(o), F(2.54), F(0.002));
-    EXPECT_EQ(d->observer.position.x, FixMul(F(100), factor));
-    EXPECT_EQ(d->observer.position.y, FixMul(F(-50), factor));
-    EXPECT_EQ(d->observer.orientation.z, F(64));
-    EXPECT_EQ(walk->at.x, d->observer.position.x);
+    // The observer stands on whole units, rounded half up: 2.54 and -1.27; the galleries get
+    // the placement as the document was given it.
+    EXPECT_EQ(d->observer->position.x, F(3));
+    EXPECT_EQ(d->observer->position.y, F(-1));
+    EXPECT_EQ(d->observer->orientation.z, F(64));
+    EXPECT_EQ(walk->at.x, FixMul(F(100), factor));
 
     // Applied again with force, the same unit changes nothing.
     d->ApplyPreferences(d->preferences, 1);
@@ -228,7 +233,7 @@ TEST_F(DocumentServicesTest, ChangingTheUnitRescalesViewsObserverAndModel)
     d->preferences->Navigation()->lens[0] = 24;
     d->preferences->Navigation()->change = 1;
     d->ApplyPreferences(d->preferences, 0);
-    EXPECT_EQ(d->observer.lens, 24);
+    EXPECT_EQ(d->observer->GetLens(), 24);
 }
 
 TEST_F(DocumentServicesTest, GalleryChildrenAreMadeOnceAndLeaveTheFrontKind)

@@ -17,6 +17,9 @@
 #include "walkview/Observer.h"
 #include "walkview/ObserverView.h"
 #include "walkview/SurfaceTextureCoords.h"
+#include "walkview/WalkPick.h"
+#include "model/Surface.h"
+#include "model/SurfaceFeature.h"
 
 #include <algorithm>
 #include <cstring>
@@ -110,6 +113,64 @@ TEST_P(WalkSceneTest, ThreePlacesMatchTheirReviewedPictures)
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, WalkSceneTest, ::testing::Values(8, 16, 32));
+
+// What lies under the pointer, found by drawing the observer's frame in pick mode, and the
+// label its tooltip shows: the decal's own, else its wall's, else the room's.
+TEST_F(WalkLevelTest, PicksSurfacesAndFeaturesWithTheirLabels)
+{
+    ASSERT_NE(level->decal, nullptr);
+    Place(kPlaces[1]);
+    Frame();
+    WalkPickResult decal, wall;
+    std::vector<WalkPickResult> walls;
+    int decalHits = 0;
+    for (int y = 1; y < kH; y += 3)
+        for (int x = 1; x < kW; x += 3) {
+            WalkPickResult p;
+            if (WalkPick(observer, x, y, &p) != 1)
+                continue;
+            EXPECT_GE(p.surface, 0) << x << "," << y;
+            if (p.feature == level->decal) {
+                EXPECT_EQ(p.object, level->roomA) << x << "," << y;
+                EXPECT_EQ(p.side, 0) << x << "," << y << ": seen from inside";
+                decal = p;
+                decalHits++;
+            } else if (p.object == level->roomA && p.feature == nullptr) {
+                walls.push_back(p);
+            }
+        }
+    // The decal covers 40 x 30 of the back wall's 200 x 100 seen from 80 away.
+    EXPECT_GT(decalHits, 20);
+    EXPECT_GT(int(walls.size()), decalHits);
+    ASSERT_NE(decal.object, nullptr);
+    for (const WalkPickResult& p : walls)
+        if (p.surface != decal.surface)
+            wall = p;
+    ASSERT_NE(wall.object, nullptr) << "another wall of room A is in view";
+    Surface* back = level->roomA->FindSurface(decal.surface);
+    ASSERT_NE(back, nullptr);
+
+    auto label = [](AttributeList* list, const char* text) {
+        ASSERT_EQ(list->Add(kAttributeText, text, uint32_t(std::strlen(text)), "x", 1), 1);
+    };
+    std::string text;
+    EXPECT_EQ(WalkHoverLabel(decal, &text), nullptr) << "nothing labelled yet";
+    EXPECT_EQ(text, "");
+    label(level->roomA->GetAttributes(), "Room A");
+    EXPECT_EQ(WalkHoverLabel(decal, &text), level->roomA);
+    EXPECT_EQ(text, "Room A");
+    label(back->GetAttributes(), "Back wall");
+    EXPECT_EQ(WalkHoverLabel(decal, &text), back);
+    EXPECT_EQ(text, "Back wall");
+    label(level->decal->attributes, "Poster");
+    EXPECT_EQ(WalkHoverLabel(decal, &text), level->decal);
+    EXPECT_EQ(text, "Poster");
+    // Another wall: the room's label.
+    EXPECT_EQ(WalkHoverLabel(wall, &text), level->roomA);
+    EXPECT_EQ(text, "Room A");
+    // Nothing picked: no label.
+    EXPECT_EQ(WalkHoverLabel(WalkPickResult{}, &text), nullptr);
+}
 
 } // namespace
 
