@@ -55,8 +55,9 @@ Level MakeLevel()
     return level;
 }
 
-// Rooms of 50 brushes: a box of 600 units, in rows of 20 rooms, holding 49 small boxes on a
-// 7 x 7 floor plan.
+// Rooms of 50 brushes, in rows of 20 rooms: 49 small boxes on a 7 x 7 floor plan and then the
+// box of 600 units that holds them, so that each small box is placed while the root still
+// holds every brush made before it.
 Level MakeRoomLevel(int brushes)
 {
     std::mt19937 rng(5);
@@ -64,10 +65,10 @@ Level MakeRoomLevel(int brushes)
     Level level;
     for (int b = 0; level.Count() < brushes; b++) {
         const int x = (b % 20) * 720 - 7200, y = (b / 20) * 720 - 7200;
-        AddBox(&level, x, y, 0, 600, 600, 300);
-        for (int i = 0; i < 49 && level.Count() < brushes; i++)
+        for (int i = 0; i < 49 && level.Count() < brushes - 1; i++)
             AddBox(&level, x + 30 + (i % 7) * 78, y + 30 + (i / 7) * 78, 30 + 6 * size(rng),
                 6 * size(rng), 6 * size(rng), 6 * size(rng));
+        AddBox(&level, x, y, 0, 600, 600, 300);
     }
     return level;
 }
