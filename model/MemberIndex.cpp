@@ -35,6 +35,17 @@ bool Meet(const int16_t* a, const int16_t* b)
 
 bool HoldsNoPoint(const int16_t* b) { return b[0] > b[3] || b[1] > b[4] || b[2] > b[5]; }
 
+int LevelOf(const int16_t* b)
+{
+    int32_t extent = 0;
+    for (int a = 0; a < 3; a++)
+        extent = std::max(extent, int32_t(b[a + 3]) - b[a]);
+    int level = 0;
+    while (level < MemberIndex::kLevels - 1 && extent >= (int32_t(1) << Shift(level)))
+        level++;
+    return level;
+}
+
 bool IsSolidKind(uint16_t kind) { return kind == kKindExtrusion || kind == kKindPolyhedron; }
 
 } // namespace
@@ -70,12 +81,7 @@ void MemberIndex::Place(Entry* e)
     e->level = -1;
     if (HoldsNoPoint(e->bounds))
         return;
-    int32_t extent = 0;
-    for (int a = 0; a < 3; a++)
-        extent = std::max(extent, int32_t(e->bounds[a + 3]) - e->bounds[a]);
-    int level = 0;
-    while (level < kLevels - 1 && extent >= (int32_t(1) << Shift(level)))
-        level++;
+    const int level = LevelOf(e->bounds);
     e->level = level;
     e->levelSlot = levels_[level].size();
     levels_[level].push_back(e);
@@ -143,11 +149,21 @@ void MemberIndex::Update(ModelObject* member)
     if (it == entries_.end())
         return;
     Entry* e = &it->second;
-    if (std::equal(e->bounds, e->bounds + 6, member->worldBounds)
-        && e->nonSolid == !IsSolidKind(member->kind))
+    const int16_t* now = member->worldBounds;
+    if (e->nonSolid != !IsSolidKind(member->kind) || e->level < 0 || HoldsNoPoint(now)
+        || LevelOf(now) != e->level) {
+        Unplace(e);
+        Place(e);
         return;
-    Unplace(e);
-    Place(e);
+    }
+    // A small move usually keeps the cells: only the bounds change.
+    for (int a = 0; a < 6; a++)
+        if (CellOf(now[a], e->level) != CellOf(e->bounds[a], e->level)) {
+            Unplace(e);
+            Place(e);
+            return;
+        }
+    std::copy(now, now + 6, e->bounds);
 }
 
 void MemberIndex::Renumber(const ModelObject* owner)

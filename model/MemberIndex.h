@@ -32,8 +32,10 @@ public:
 
     int32_t Count() const { return int32_t(entries_.size()); }
 
-private:
+    // Levels of cells, each four times as wide as the one before.
     static constexpr int kLevels = 7;
+
+private:
     struct Entry {
         ModelObject* object = nullptr;
         int64_t order = 0;
