@@ -7,6 +7,7 @@
 #include "model/AttributeList.h"
 #include "model/DesignObject.h"
 #include "model/EntityRecord.h"
+#include "model/MemberIndex.h"
 #include "model/PtrAt.h"
 #include "model/RenderNode.h"
 #include "model/Surface.h"
@@ -249,11 +250,14 @@ ModelObject* DesignObject::FindRoom()
                     break;
                 r = up;
             }
+        // A solid encloses only what its bounds meet; groups and other kinds are asked always.
+        std::vector<ModelObject*> near;
         for (bool deeper = true; deeper;) {
             deeper = false;
-            for (int32_t i = 0; i < r->CountMembers(); i++) {
-                ModelObject* m = r->GetMember(i);
-                if (m != this && m != nullptr && encloses(m) == kEnclosesInside) {
+            near.clear();
+            NearMembers(r, worldBounds, true, &near);
+            for (ModelObject* m : near) {
+                if (m != this && encloses(m) == kEnclosesInside) {
                     r = m;
                     deeper = true;
                     break;
@@ -296,16 +300,19 @@ void DesignObject::GatherContained()
         if (leaving != nullptr)
             leaving->Destroy();
     }
-    DynArray* space = GetSpaceMembers();
-    if (space == nullptr)
+    ModelObject* owner = GetOwner();
+    if (owner == nullptr || owner->members == nullptr)
         return;
     ModelObject* top = GetTopGroup();
     DynArray* coming = DynArray::Create(0, int32_t(sizeof(ModelObject*)), 8);
     if (coming == nullptr)
         return;
-    for (int32_t i = space->GetCount() - 1; i >= 0; i--) {
-        ModelObject* m = PtrAt<ModelObject>(space, i);
-        if (m != nullptr && m != top && m != this && Encloses(m) == kEnclosesInside)
+    // Only what this solid's bounds meet can lie inside it, and groups, which are asked always.
+    std::vector<ModelObject*> near;
+    NearMembers(owner, worldBounds, true, &near);
+    for (auto it = near.rbegin(); it != near.rend(); ++it) {
+        ModelObject* m = *it;
+        if (m != top && m != this && Encloses(m) == kEnclosesInside)
             coming->Append(&m);
     }
     if (coming->GetCount() > 0) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/PtrAt.h"
+#include "model/MemberIndex.h"
 #include "model/ModelObject.h"
 #include "model/RenderNode.h"
 #include "model/World.h"
@@ -460,6 +461,7 @@ void ModelObject::UpdateWorldGeometry()
         }
     }
     std::copy(b, b + 6, worldBounds);
+    MemberIndexBoundsChanged(this);
 }
 
 void ModelObject::RefitSurfaces()
@@ -499,6 +501,7 @@ void ModelObject::RecomputeBounds()
     }
     std::copy(lb, lb + 6, localBounds);
     std::copy(wb, wb + 6, worldBounds);
+    MemberIndexBoundsChanged(this);
 }
 
 // ---- Surface slots ----

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/AttributeList.h"
+#include "model/MemberIndex.h"
 #include "model/PtrAt.h"
 #include "model/RenderNode.h"
 #include "model/SlicePlane.h"
@@ -113,10 +114,13 @@ void ModelObject::Init(World* newWorld)
     renderNodes = nullptr;
     renderNode = nullptr;
     anchorCache = nullptr;
+    memberIndex = nullptr;
 }
 
 void ModelObject::Destroy()
 {
+    delete memberIndex;
+    memberIndex = nullptr;
     if (!g_deferred.empty())
         g_deferred.erase(
             std::remove_if(g_deferred.begin(), g_deferred.end(),
@@ -332,8 +336,8 @@ void ModelObject::AddChild(ModelObject* child)
         if (members->SetCount(n + n / 2) == 0)
             members->SetCount(n);
     }
-    if (members != nullptr)
-        members->Append(&child);
+    if (members != nullptr && members->Append(&child) >= 0)
+        MemberIndexAdded(this, child);
     child->UpdateFacing();
     if (ModelObject* o = child->GetOwner()) {
         o->LinkRenderNodes(child);
@@ -359,8 +363,10 @@ void ModelObject::RemoveChild(ModelObject* child)
     child->UnlinkSurfaces(-1, nullptr, -1, 1);
     if (members != nullptr) {
         int index = members->Find(&child);
-        if (index >= 0)
+        if (index >= 0) {
             members->RemoveAt(index);
+            MemberIndexRemoved(this, child);
+        }
     }
     child->localTransform->Concat(*worldTransform);
     child->parent = nullptr;
@@ -388,8 +394,8 @@ void ModelObject::AddMembers(const DynArray* list)
         child->localTransform->Unconcat(*worldTransform);
         if (members == nullptr)
             members = NewList(int32_t(sizeof(ModelObject*)), 4);
-        if (members != nullptr)
-            members->Append(&child);
+        if (members != nullptr && members->Append(&child) >= 0)
+            MemberIndexAdded(this, child);
         child->UpdateFacing();
         if (ModelObject* o = child->GetOwner()) {
             o->LinkRenderNodes(child);
@@ -419,8 +425,10 @@ void ModelObject::RemoveMembers(const DynArray* list)
         child->UnlinkSurfaces(-1, nullptr, -1, 1);
         if (members != nullptr) {
             int index = members->Find(&child);
-            if (index >= 0)
+            if (index >= 0) {
                 members->RemoveAt(index);
+                MemberIndexRemoved(this, child);
+            }
         }
         child->localTransform->Concat(*worldTransform);
         child->parent = nullptr;
@@ -986,10 +994,11 @@ void ModelObject::IntersectMembers(ModelObject* object)
             IntersectMembers(object->GetMember(i));
         return;
     }
-    for (int32_t i = 0; i < CountMembers(); i++) {
-        ModelObject* m = GetMember(i);
-        // Only touching neighbours meet; a group's bounds hold all of its members.
-        if (m == nullptr || !BoundsTouch(m->worldBounds, object->worldBounds))
+    // Only touching neighbours meet; a group's bounds hold all of its members.
+    std::vector<ModelObject*> near;
+    NearMembers(this, object->worldBounds, false, &near);
+    for (ModelObject* m : near) {
+        if (!BoundsTouch(m->worldBounds, object->worldBounds))
             continue;
         if (m->IsGroup())
             m->IntersectMembers(object);
@@ -1077,6 +1086,7 @@ void ModelObject::UpdateGroupBounds()
     }
     for (int a = 0; a < 6; a++)
         worldBounds[a] = b[a];
+    MemberIndexBoundsChanged(this);
 }
 
 // ---- Object textures ----

@@ -11,6 +11,7 @@
 class AttributeList;
 class DynArray;
 class LightList;
+class MemberIndex;
 class ModelUnit;
 class RenderNode;
 class SlicePlane;
@@ -276,6 +277,8 @@ public:
     DynArray* screenVertices = nullptr;
     AttributeList* attributes = nullptr;
     DynArray* anchorCache = nullptr;
+    // Not stored: the members by their bounds, made when a search of a large space needs it.
+    MemberIndex* memberIndex = nullptr;
 
 protected:
     enum class Body {

@@ -7,6 +7,7 @@
 
 #include "model/ChangeBytes.h"
 #include "model/DesignObject.h"
+#include "model/MemberIndex.h"
 #include "model/PtrAt.h"
 #include "model/Slice.h"
 #include "platform/ChunkStream.h"
@@ -68,7 +69,8 @@ void PutBack(ModelObject* owner, int32_t place)
     ModelObject* last = nullptr;
     list->GetItem(list->GetCount() - 1, &last);
     list->RemoveAt(list->GetCount() - 1);
-    list->InsertAt(place, &last);
+    if (list->InsertAt(place, &last) >= 0)
+        MemberIndexMoved(owner, last, place);
 }
 
 } // namespace

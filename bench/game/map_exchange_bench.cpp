@@ -1,18 +1,25 @@
 // Export and import of a generated level of 5,000 brushes, each against writing or parsing the
-// same text with plain printf-style formatting and strtod in the same run.
+// same text with plain printf-style formatting and strtod in the same run; and the editor's
+// import of a level of 5,000 or 10,000 brushes in rooms (a new document from the file, then every
+// object placed in the room that holds it), against strtod over the same text.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "game/MapFileSink.h"
+#include "game/MapImport.h"
 #include "game/MapReader.h"
 #include "game/MapWriter.h"
+#include "model/DesignObject.h"
+#include "model/Document.h"
 #include "model/ModelObject.h"
 #include "model/World.h"
 
@@ -22,7 +29,18 @@ constexpr int kBrushes = 5000;
 
 struct Level {
     std::vector<FixedPoint3> corners; // 8 per box
+    int Count() const { return int(corners.size() / 8); }
 };
+
+void AddBox(Level* level, int x, int y, int z, int sx, int sy, int sz)
+{
+    for (int c = 0; c < 8; c++) {
+        int k = c & 3;
+        FixedPoint3 p = {(x + ((k == 1 || k == 2) ? sx : 0)) * kFixedOne,
+            (y + ((k == 2 || k == 3) ? sy : 0)) * kFixedOne, (z + (c >= 4 ? sz : 0)) * kFixedOne};
+        level->corners.push_back(p);
+    }
+}
 
 Level MakeLevel()
 {
@@ -32,13 +50,25 @@ Level MakeLevel()
     for (int b = 0; b < kBrushes; b++) {
         int x = pos(rng) * 6, y = pos(rng) * 6, z = pos(rng) * 6;
         int sx = size(rng) * 6, sy = size(rng) * 6, sz = size(rng) * 6;
-        for (int c = 0; c < 8; c++) {
-            int k = c & 3;
-            FixedPoint3 p = {(x + ((k == 1 || k == 2) ? sx : 0)) * kFixedOne,
-                (y + ((k == 2 || k == 3) ? sy : 0)) * kFixedOne,
-                (z + (c >= 4 ? sz : 0)) * kFixedOne};
-            level.corners.push_back(p);
-        }
+        AddBox(&level, x, y, z, sx, sy, sz);
+    }
+    return level;
+}
+
+// Rooms of 50 brushes, in rows of 20 rooms: 49 small boxes on a 7 x 7 floor plan and then the
+// box of 600 units that holds them, so that each small box is placed while the root still
+// holds every brush made before it.
+Level MakeRoomLevel(int brushes)
+{
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> size(2, 10);
+    Level level;
+    for (int b = 0; level.Count() < brushes; b++) {
+        const int x = (b % 20) * 720 - 7200, y = (b / 20) * 720 - 7200;
+        for (int i = 0; i < 49 && level.Count() < brushes - 1; i++)
+            AddBox(&level, x + 30 + (i % 7) * 78, y + 30 + (i / 7) * 78, 30 + 6 * size(rng),
+                6 * size(rng), 6 * size(rng), 6 * size(rng));
+        AddBox(&level, x, y, 0, 600, 600, 300);
     }
     return level;
 }
@@ -60,7 +90,7 @@ std::string Export(const Level& level, World* world, ModelObject* object)
     DynArray* idx = DynArray::Create(0, 2, 4);
     WalkFace face{object, nullptr};
     for (int pass = 0; pass < 2; pass++) {
-        for (int b = 0; b < kBrushes; b++) {
+        for (int b = 0; b < level.Count(); b++) {
             for (int c = 0; c < 8; c++)
                 points->SetItem(c, &level.corners[size_t(b) * 8 + c]);
             w.SetCurrentGroup(object);
@@ -202,5 +232,89 @@ void BM_Import(benchmark::State& state)
         state.counters["ratio_to_strtod"] = rate / d.plainParseRate;
 }
 BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond);
+
+// A new document from the map file as File > Hexen Import makes it, then the room pass over
+// the imported objects in the order the import made them. Closing the document is not timed.
+struct ImportTimes {
+    double import = 0;
+    double rooms = 0;
+    int inRooms = 0;
+};
+
+ImportTimes ImportWithRooms(const std::string& path)
+{
+    using Clock = std::chrono::steady_clock;
+    ImportTimes t;
+    Clock::time_point start = Clock::now();
+    ImportCounts counts;
+    DesignDocument* d = ImportMapDocument(path, MapImportServices(), &counts);
+    if (d == nullptr)
+        return t;
+    t.import = std::chrono::duration<double>(Clock::now() - start).count();
+    start = Clock::now();
+    ModelObject* root = d->world->root;
+    std::vector<DesignObject*> order;
+    for (int32_t i = 0; i < root->CountMembers(); i++)
+        if (auto* o = dynamic_cast<DesignObject*>(root->GetMember(i)))
+            order.push_back(o);
+    for (DesignObject* o : order)
+        o->AssignToRoom();
+    t.rooms = std::chrono::duration<double>(Clock::now() - start).count();
+    t.inRooms = int(order.size()) - root->CountMembers();
+    d->Destroy();
+    return t;
+}
+
+void BM_ImportWithRooms(benchmark::State& state)
+{
+    const int brushes = int(state.range(0));
+    World* world = new World();
+    world->Attach(nullptr);
+    ModelObject* object = world->NewObject();
+    object->Init(world);
+    const std::string text = Export(MakeRoomLevel(brushes), world, object);
+    object->Destroy();
+    world->Release();
+    char path[] = "/tmp/kelbor-rooms-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) {
+        state.SkipWithError("no temporary file");
+        return;
+    }
+    close(fd);
+    std::ofstream(path, std::ios::binary) << text;
+    // The reference: every number of the same text through strtod, in this run.
+    auto start = std::chrono::steady_clock::now();
+    int parses = 0;
+    double seconds = 0;
+    while (parses < 3 || seconds < 0.2) {
+        benchmark::DoNotOptimize(PlainParse(text));
+        parses++;
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    const double parse = seconds / parses;
+    ImportTimes sum;
+    for (auto _ : state) {
+        ImportTimes t = ImportWithRooms(path);
+        state.SetIterationTime(t.import + t.rooms);
+        sum.import += t.import;
+        sum.rooms += t.rooms;
+        sum.inRooms = t.inRooms;
+    }
+    unlink(path);
+    const double n = double(state.iterations());
+    const double each = (sum.import + sum.rooms) / n;
+    state.counters["brushes"] = brushes;
+    state.counters["in_rooms"] = sum.inRooms;
+    state.counters["import_s"] = sum.import / n;
+    state.counters["rooms_s"] = sum.rooms / n;
+    state.counters["strtod_s"] = parse;
+    state.counters["ratio_to_strtod"] = each > 0 ? parse / each : 0;
+}
+BENCHMARK(BM_ImportWithRooms)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
