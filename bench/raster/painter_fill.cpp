@@ -144,7 +144,7 @@ std::vector<double> BestNanosecondsPerCall(const std::vector<std::function<void(
 {
     using Clock = std::chrono::steady_clock;
     std::vector<double> best(bodies.size(), 0);
-    for (int round = 0; round < 12; ++round)
+    for (int round = 0; round < 30; ++round)
         for (size_t b = 0; b < bodies.size(); ++b) {
             long reps = 0;
             const auto start = Clock::now();
@@ -154,7 +154,7 @@ std::vector<double> BestNanosecondsPerCall(const std::vector<std::function<void(
                 benchmark::ClobberMemory();
                 ++reps;
                 now = Clock::now();
-            } while (now - start < std::chrono::microseconds(2000));
+            } while (now - start < std::chrono::microseconds(3000));
             const double ns
                 = std::chrono::duration<double, std::nano>(now - start).count() / double(reps);
             if (round == 0 || ns < best[b])
