@@ -83,8 +83,8 @@ struct Direct {
                 p += 4;
                 --whole;
             }
-            for (int i = 0; i < whole; ++i, p += 4)
-                Store32(p, cw);
+            StoreWords(p, cw, whole);
+            p += 4 * whole;
             if (tail)
                 MaskedStore(p, cw, kEndKeep[1]);
         } else if (Bits == 24) {
@@ -97,9 +97,7 @@ struct Direct {
                 p[2] = b2;
             }
         } else {
-            uint8_t* p = t.pointer;
-            for (int i = 0; i < w; ++i, p += 4)
-                Store32(p, cw);
+            StoreWords(t.pointer, cw, w);
         }
     }
 

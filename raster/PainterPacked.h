@@ -37,8 +37,8 @@ void MaskedSpan(uint8_t* p, int j, int w, uint32_t cw, uint32_t extraKeep)
         --whole;
     }
     if (extraKeep == 0) {
-        for (int i = 0; i < whole; ++i, p += 4)
-            Store32(p, cw);
+        StoreWords(p, cw, whole);
+        p += 4 * whole;
     } else {
         for (int i = 0; i < whole; ++i, p += 4)
             MaskedStore(p, cw, extraKeep);

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "raster/SpanFillKernels.h"
@@ -17,17 +19,51 @@ constexpr std::array<SpanFill, SpanFillCount> MakeSpanFillTable(std::index_seque
 
 const SpanDeviceContexts* DeviceContextSource = nullptr;
 
-bool ProcessorHasWideVectors()
+int ProcessorPath()
 {
 #if SPAN_WIDE
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f");
-#else
-    return false;
+    if (__builtin_cpu_supports("avx512f"))
+        return SpanPathAvx512;
+    if (__builtin_cpu_supports("avx2"))
+        return SpanPathAvx2;
 #endif
+    return SpanPathPortable;
 }
 
-std::atomic<bool> WideInUse{ProcessorHasWideVectors()};
+int StartPath()
+{
+    int path = ProcessorPath();
+    if (const char* forced = std::getenv("KELBOR_SPAN_PATH")) {
+        if (std::strcmp(forced, "portable") == 0)
+            path = SpanPathPortable;
+        else if (std::strcmp(forced, "avx2") == 0)
+            path = std::min(path, int(SpanPathAvx2));
+    }
+    return path;
+}
+
+// Worked out on first use, so that other modules' start-up code may already ask.
+int StartingPath()
+{
+    static const int path = StartPath();
+    return path;
+}
+
+// The path allowed now; below 0 until first set, then the starting path.
+std::atomic<int> PathSet{-1};
+
+int PathInUse()
+{
+    int path = PathSet.load(std::memory_order_relaxed);
+    if (path < 0) {
+        path = StartingPath();
+        int unset = -1;
+        if (!PathSet.compare_exchange_strong(unset, path, std::memory_order_relaxed))
+            path = unset;
+    }
+    return path;
+}
 
 int32_t FloorDiv(int32_t a, int32_t b)
 {
@@ -37,7 +73,7 @@ int32_t FloorDiv(int32_t a, int32_t b)
 
 #if SPAN_WIDE
 // Whether rows a to b start at start + (r - a) x stride, four rows per step; stride fits 32 bits.
-SPAN_WIDE_TARGET bool RowsStepEvenly(
+SPAN_AVX2_TARGET bool RowsStepEvenly(
     const uint8_t* const* rows, int64_t a, int64_t b, intptr_t start, intptr_t stride)
 {
     static_assert(sizeof(intptr_t) == 8);
@@ -93,7 +129,8 @@ bool span_detail::FindTexelWindow(
     const SpanRecord* span, unsigned flags, int texelBytes, TexelWindow& window)
 {
 #if SPAN_WIDE
-    if (!WideInUse.load(std::memory_order_relaxed))
+    const int path = PathInUse();
+    if (path == SpanPathPortable)
         return false;
     const bool mirrorRows = (flags & SpanMirrorRows) != 0;
     if ((flags & SpanPowerOfTwo) == 0) {
@@ -145,6 +182,7 @@ bool span_detail::FindTexelWindow(
         return false;
     window.base = start - intptr_t(a * stride);
     window.stride = int32_t(stride);
+    window.lanes = path == SpanPathAvx512 ? 16 : 8;
     return true;
 #else
     (void)span;
@@ -155,11 +193,21 @@ bool span_detail::FindTexelWindow(
 #endif
 }
 
+int SpanFillStartPath() { return StartingPath(); }
+
+int SetSpanFillPath(int widest)
+{
+    const int path = std::clamp(std::min(widest, ProcessorPath()), int(SpanPathPortable),
+        int(SpanPathAvx512));
+    PathSet.store(path, std::memory_order_relaxed);
+    return path;
+}
+
+int SpanFillPath() { return PathInUse(); }
+
 bool SetSpanFillWide(bool on)
 {
-    const bool use = on && ProcessorHasWideVectors();
-    WideInUse.store(use, std::memory_order_relaxed);
-    return use;
+    return SetSpanFillPath(on ? StartingPath() : SpanPathPortable) != SpanPathPortable;
 }
 
 int SpanFillDrawsWide(int entry, const SpanRecord* span)

@@ -109,9 +109,23 @@ void SetSpanDeviceContexts(const SpanDeviceContexts* source);
 // without device-context support, format 5 without an inverse colour table, a bad index).
 int SpanFillCanDraw(int entry);
 
-// Long spans of formats 4, 8 and 10 draw sixteen pixels at a time with AVX-512 when the
-// processor has it and the texture's rows lie evenly apart. SetSpanFillWide switches that path
-// (on by default where available) and answers whether it is now in use; SpanFillDrawsWide answers
-// 1 when the entry would draw this span on it.
+// Long spans of formats 4, 8 and 10 whose texture rows lie evenly apart draw sixteen pixels at a
+// time with AVX-512, or eight with AVX2, where the processor has them; every other span, and
+// every span on other processors, takes the portable path. The paths draw the same pixels.
+enum : int {
+    SpanPathPortable = 0,
+    SpanPathAvx2 = 1,
+    SpanPathAvx512 = 2,
+};
+// The widest path allowed at start: the processor's, lowered by KELBOR_SPAN_PATH ("portable",
+// "avx2" or "avx512") so that a whole test or benchmark run can be held to one path.
+int SpanFillStartPath();
+// Allows paths up to `widest` (never beyond what the processor has) and answers the widest
+// now in use.
+int SetSpanFillPath(int widest);
+int SpanFillPath();
+// On: back to the starting path; off: the portable path only. Answers whether a vector path
+// (AVX2 or AVX-512) is now in use. SpanFillDrawsWide answers 1 when the entry would draw this
+// span on one.
 bool SetSpanFillWide(bool on);
 int SpanFillDrawsWide(int entry, const SpanRecord* span);

@@ -8,8 +8,9 @@ using namespace span_detail;
 
 namespace {
 
-// Four and sixteen 32-bit lanes in the vector extension's terms, so that Widen555 runs on them.
+// Four, eight and sixteen 32-bit lanes in the vector extension's terms, so that Widen555 runs on them.
 typedef uint32_t Lanes4 __attribute__((vector_size(16)));
+typedef uint32_t Lanes8 __attribute__((vector_size(32)));
 typedef uint32_t Lanes16 __attribute__((vector_size(64)));
 
 template <int32_t K>
@@ -40,6 +41,18 @@ struct Dest32From16 : WordTexel<K> {
         }
     };
     Drawer Wide() const { return {this->key}; }
+    struct Avx2Drawer {
+        uint32_t key;
+        template <bool Key>
+        SPAN_AVX2_TARGET __m256i Pixels8(const TexelWindow& w, __m256i col, __m256i row,
+            __m256i active, __m256i& keyed) const
+        {
+            Lanes8 e = Lanes8(GatherKeyed8<2, Key>(w, col, row, active, key, keyed));
+            Widen555<K>(e);
+            return __m256i(e);
+        }
+    };
+    Avx2Drawer Avx2() const { return {this->key}; }
 #endif
     void Next() { dest += 4; }
 };

@@ -19,10 +19,11 @@
 #if !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
-// The wide path is compiled for AVX-512 function by function and chosen at run time, so the
-// library still runs on processors without it.
+// The vector paths are compiled for AVX-512 and for AVX2 function by function and chosen at run
+// time, so the library still runs on processors without them.
 #define SPAN_WIDE 1
 #define SPAN_WIDE_TARGET __attribute__((target("avx512f")))
+#define SPAN_AVX2_TARGET __attribute__((target("avx2")))
 #else
 #define SPAN_WIDE 0
 #endif
@@ -275,15 +276,17 @@ inline uint32_t QuadRun(uint32_t n, Px& px, U& u, V& v, uint32_t& z, uint32_t dz
 #endif
 
 // Where the texels of a span lie when its row table steps evenly over every row the span can
-// reach: row r starts at base + r x stride (base need not itself be a row). The wide path then
-// finds a texel from its row and column alone, without a row table load per pixel.
+// reach: row r starts at base + r x stride (base need not itself be a row). The vector paths then
+// find a texel from its row and column alone, without a row table load per pixel. lanes: 16 for
+// the AVX-512 path, 8 for the AVX2 one.
 struct TexelWindow {
     intptr_t base;
     int32_t stride;
+    int lanes;
 };
 
-// True, with the window filled, when the wide path may draw this span: the processor has
-// AVX-512 and the path is switched on, the span is long enough to pay for the check, a texel's
+// True, with the window filled, when a vector path may draw this span: the processor has
+// AVX2 or AVX-512 and that path is allowed, the span is long enough to pay for the check, a texel's
 // 32-bit read fits in a row (width x texelBytes >= 4), a repeating axis steps less than a period
 // per pixel (so that wrapping by whole periods is exact), and the rows the span can reach step
 // evenly.
@@ -299,16 +302,18 @@ constexpr int SpanWideTexelBytes(int32_t format)
 }
 
 #if SPAN_WIDE
-// A 32-bit destination policy for the wide path. TexelBytes gives the texel width (1, 2 or 4);
-// Wide() gives, once per span, a drawer whose Pixels16<Key>(w, col, row, active, keyed) gives
+// A 32-bit destination policy for the vector paths. TexelBytes gives the texel width (1, 2 or
+// 4); Wide() gives, once per span, a drawer whose Pixels16<Key>(w, col, row, active, keyed) gives
 // the pixels of the texels at those columns and rows in the active lanes and, when Key, sets the
-// bits of keyed whose texel is the key. Such policies expose dest.
+// bits of keyed whose texel is the key; Avx2() gives one whose Pixels8 does the same on eight
+// lanes, active and keyed lanes all ones. Such policies expose dest.
 template <class Px>
-concept WidePixels
-    = requires(const Px& p, const TexelWindow& w, __m512i c, __mmask16 a, __mmask16& k)
+concept WidePixels = requires(const Px& p, const TexelWindow& w, __m512i c, __mmask16 a,
+    __mmask16& k, __m256i c8, __m256i& k8)
 {
     Px::TexelBytes;
     p.Wide().template Pixels16<true>(w, c, c, a, k);
+    p.Avx2().template Pixels8<true>(w, c8, c8, c8, k8);
 };
 
 // The texels at the given columns and rows, read only in the active lanes (the others answer 0):
@@ -456,6 +461,156 @@ template <unsigned Flags, class Px, class U, class V>
         dest += 64;
     }
 }
+// The AVX2 path: the same steps as the wide one on eight lanes, whose masks are vectors of all
+// ones or all zeros.
+
+// GatherTexels on eight lanes. (Eight plain loads instead of the gather ran slower.)
+template <int Bytes, bool Clean = true>
+SPAN_AVX2_TARGET inline __m256i GatherTexels8(
+    const TexelWindow& w, __m256i col, __m256i row, __m256i active)
+{
+    const __m256i bytes = Bytes == 1 ? col : _mm256_slli_epi32(col, Bytes == 2 ? 1 : 2);
+    const __m256i at
+        = _mm256_add_epi32(_mm256_mullo_epi32(row, _mm256_set1_epi32(w.stride)), bytes);
+    const int* base = reinterpret_cast<const int*>(w.base);
+    if constexpr (Bytes == 4) {
+        return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, at, active, 1);
+    } else {
+        const __m256i back = _mm256_min_epu32(bytes, _mm256_set1_epi32(4 - Bytes));
+        const __m256i word = _mm256_mask_i32gather_epi32(
+            _mm256_setzero_si256(), base, _mm256_sub_epi32(at, back), active, 1);
+        const __m256i t = _mm256_srlv_epi32(word, _mm256_slli_epi32(back, 3));
+        if constexpr (!Clean)
+            return t;
+        return _mm256_and_si256(t, _mm256_set1_epi32(Bytes == 1 ? 0xFF : 0xFFFF));
+    }
+}
+
+// GatherKeyed on eight lanes.
+template <int Bytes, bool Key, bool Clean = true>
+SPAN_AVX2_TARGET inline __m256i GatherKeyed8(const TexelWindow& w, __m256i col, __m256i row,
+    __m256i active, uint32_t key, __m256i& keyed)
+{
+    const __m256i t = GatherTexels8 < Bytes, Key || Clean > (w, col, row, active);
+    if constexpr (Key)
+        keyed = _mm256_cmpeq_epi32(t, _mm256_set1_epi32(int32_t(key)));
+    return t;
+}
+
+// WideAxis on eight lanes.
+template <bool Mirror, bool PowerOfTwo>
+struct Avx2Axis {
+    __m256i c, inc, incLessTop, mask, last;
+    template <class A>
+    SPAN_AVX2_TARGET explicit Avx2Axis(A& a)
+    {
+        const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        last = _mm256_set1_epi32(2 * a.size - 1);
+        incLessTop = mask = _mm256_setzero_si256();
+        if constexpr (PowerOfTwo) {
+            c = _mm256_add_epi32(_mm256_set1_epi32(int32_t(a.c)),
+                _mm256_mullo_epi32(lane, _mm256_set1_epi32(int32_t(a.step))));
+            inc = _mm256_set1_epi32(int32_t(8 * a.step));
+            mask = _mm256_set1_epi32(a.period);
+        } else {
+            a.Index(); // brings the running coordinate inside the period
+            const uint32_t p = uint32_t(a.period) << 16;
+            int64_t forward = int32_t(a.step);
+            if (forward < 0 || forward >= int64_t(p)) {
+                forward %= int64_t(p);
+                if (forward < 0)
+                    forward += p;
+            }
+            uint32_t step = uint32_t(forward);
+            const __m256i down = _mm256_set1_epi32(int32_t(p));
+            c = _mm256_set1_epi32(int32_t(a.c));
+            // Lane k adds the doublings of the step named by the bits of k, wrapping after each.
+            for (const int bit : {1, 2, 4}) {
+                const __m256i has = _mm256_cmpeq_epi32(
+                    _mm256_and_si256(lane, _mm256_set1_epi32(bit)), _mm256_set1_epi32(bit));
+                c = _mm256_add_epi32(c, _mm256_and_si256(has, _mm256_set1_epi32(int32_t(step))));
+                c = _mm256_min_epu32(c, _mm256_sub_epi32(c, down));
+                step = 2 * step >= p ? 2 * step - p : 2 * step; // below 2P < 2^32
+            }
+            inc = _mm256_set1_epi32(int32_t(step));
+            incLessTop = _mm256_set1_epi32(int32_t(step - p));
+        }
+    }
+    SPAN_AVX2_TARGET __m256i Index() const
+    {
+        __m256i i;
+        if constexpr (PowerOfTwo)
+            i = _mm256_and_si256(_mm256_srai_epi32(c, 16), mask);
+        else
+            i = _mm256_srli_epi32(c, 16);
+        if constexpr (Mirror)
+            i = _mm256_min_epi32(i, _mm256_sub_epi32(last, i));
+        return i;
+    }
+    SPAN_AVX2_TARGET void Advance()
+    {
+        if constexpr (PowerOfTwo)
+            c = _mm256_add_epi32(c, inc);
+        else
+            c = _mm256_min_epu32(_mm256_add_epi32(c, inc), _mm256_add_epi32(c, incLessTop));
+    }
+};
+
+// WideSpan on eight lanes. Whole groups blend the drawn lanes into what is there and store all
+// eight (masked stores cost more on some processors); the last group stores only its drawn lanes,
+// so that nothing past the span is read or written.
+template <unsigned Flags, class Px, class U, class V>
+[[gnu::noinline]] SPAN_AVX2_TARGET void Avx2Span(
+    const SpanRecord* span, Px& px, U& u, V& v, const TexelWindow& window)
+{
+    Avx2Axis<(Flags & SpanMirrorColumns) != 0, (Flags & SpanPowerOfTwo) != 0> wu(u);
+    Avx2Axis<(Flags & SpanMirrorRows) != 0, (Flags & SpanPowerOfTwo) != 0> wv(v);
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const uint32_t dz = uint32_t(span->dz);
+    const __m256i zStep = _mm256_set1_epi32(int32_t(8 * dz));
+    __m256i zv = _mm256_add_epi32(_mm256_set1_epi32(int32_t(span->z)),
+        _mm256_mullo_epi32(lane, _mm256_set1_epi32(int32_t(dz))));
+    const TexelWindow w = window;
+    const uint32_t* test = span->depthTest;
+    uint32_t* write = span->depthWrite;
+    uint8_t* dest = px.dest;
+    const auto drawer = px.Avx2();
+    for (uint32_t n = uint32_t(span->count);; n -= 8) {
+        const bool whole = n >= 8;
+        const __m256i lanes
+            = whole ? _mm256_set1_epi32(-1) : _mm256_cmpgt_epi32(_mm256_set1_epi32(int32_t(n)), lane);
+        const __m256i depth = whole
+            ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(test))
+            : _mm256_maskload_epi32(reinterpret_cast<const int*>(test), lanes);
+        // z >= depth, unsigned: the larger of the two is z.
+        __m256i draw
+            = _mm256_and_si256(lanes, _mm256_cmpeq_epi32(_mm256_max_epu32(zv, depth), zv));
+        if (!_mm256_testz_si256(draw, draw)) {
+            __m256i keyed = _mm256_setzero_si256();
+            const __m256i pixels = drawer.template Pixels8<(Flags & SpanKeyColor) != 0>(
+                w, wu.Index(), wv.Index(), lanes, keyed);
+            if constexpr ((Flags & SpanKeyColor) != 0)
+                draw = _mm256_andnot_si256(keyed, draw);
+            __m256i* d = reinterpret_cast<__m256i*>(dest);
+            __m256i* wr = reinterpret_cast<__m256i*>(write);
+            if (whole) {
+                _mm256_storeu_si256(d, _mm256_blendv_epi8(_mm256_loadu_si256(d), pixels, draw));
+                _mm256_storeu_si256(wr, _mm256_blendv_epi8(_mm256_loadu_si256(wr), zv, draw));
+            } else {
+                _mm256_maskstore_epi32(reinterpret_cast<int*>(dest), draw, pixels);
+                _mm256_maskstore_epi32(reinterpret_cast<int*>(write), draw, zv);
+            }
+        }
+        if (n <= 8)
+            break;
+        wu.Advance();
+        wv.Advance();
+        zv = _mm256_add_epi32(zv, zStep);
+        test += 8;
+        write += 8;
+        dest += 32;
+    }
+}
 #endif
 
 // The per-pixel loop shared by the formats that write whole pixels (1 to 11). The policy Px
@@ -501,7 +656,10 @@ template <class Px, unsigned Flags>
     if constexpr (WidePixels<Px>) {
         TexelWindow window;
         if (FindTexelWindow(span, Flags, Px::TexelBytes, window)) {
-            WideSpan<Flags>(span, px, u, v, window);
+            if (window.lanes == 16)
+                WideSpan<Flags>(span, px, u, v, window);
+            else
+                Avx2Span<Flags>(span, px, u, v, window);
             return;
         }
     }

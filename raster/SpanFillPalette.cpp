@@ -107,6 +107,19 @@ struct Dest32From8 : ByteTexel {
         }
     };
     SPAN_WIDE_TARGET Drawer Wide() const { return Drawer(*this); }
+    // On eight lanes the colours are gathered: the permutes would need 32 registers.
+    struct Avx2Drawer {
+        const uint32_t* map;
+        uint32_t key;
+        template <bool Key>
+        SPAN_AVX2_TARGET __m256i Pixels8(const TexelWindow& w, __m256i col, __m256i row,
+            __m256i active, __m256i& keyed) const
+        {
+            const __m256i t = GatherKeyed8<1, Key>(w, col, row, active, key, keyed);
+            return _mm256_i32gather_epi32(reinterpret_cast<const int*>(map), t, 4);
+        }
+    };
+    Avx2Drawer Avx2() const { return {map, key}; }
 #endif
 };
 #if SPAN_WIDE

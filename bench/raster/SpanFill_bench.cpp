@@ -3,8 +3,10 @@
 // run: a plain per-pixel copy loop over the same destination bytes (vs_copy = 1 means as fast as
 // copying pixel by pixel), memcpy of those bytes (vs_memcpy), and a bare point-sampling loop
 // (vs_point_sample). Every ratio compares best-of-several timings, so that a busy machine skews
-// both sides alike. Formats 4, 8 and 10 are also measured with their wide (AVX-512) path switched
-// off, as processors without it draw them ("/narrow"); wide=1 says the wide path drew the span.
+// both sides alike. Formats 4, 8 and 10 are measured on the widest path the processor has, and
+// again held to the AVX2 path ("/avx2") and to the portable one ("/portable"), as processors
+// without AVX-512 or without AVX2 draw them; path= names the path allowed (0 portable, 1 AVX2,
+// 2 AVX-512) and wide=1 says a vector path drew the span.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -266,16 +268,21 @@ std::function<void()> PointSampleOf(Scene& scene, int format, int length)
     }
 }
 
-// Switches the wide path for one benchmark and back on after it.
-struct WidePath {
-    explicit WidePath(bool on) { SetSpanFillWide(on); }
-    ~WidePath() { SetSpanFillWide(true); }
+// Holds the span fillers to one path for one benchmark, and back to the starting path after it.
+struct HeldPath {
+    int path;
+    explicit HeldPath(int widest) : path(SetSpanFillPath(widest)) {}
+    ~HeldPath() { SetSpanFillPath(SpanFillStartPath()); }
 };
 
-void BM_SpanFill(benchmark::State& state, int format, Variant variant, bool narrow)
+void BM_SpanFill(benchmark::State& state, int format, Variant variant, int widest)
 {
     const int length = int(state.range(0));
-    const WidePath path(!narrow);
+    const HeldPath held(widest);
+    if (held.path != widest) {
+        state.SkipWithError("this processor lacks the path");
+        return;
+    }
     Scene scene(format, variant, length);
     const SpanFill fill = SpanFillTable[SpanFillIndex(variant.flags, format)];
     if (!SpanFillCanDraw(SpanFillIndex(variant.flags, format))) {
@@ -302,25 +309,32 @@ void BM_SpanFill(benchmark::State& state, int format, Variant variant, bool narr
     state.counters["vs_copy"] = copyNs / fillNs;
     state.counters["vs_memcpy"] = memcpyNs / fillNs;
     state.counters["vs_point_sample"] = sampleNs / fillNs;
+    state.counters["path"] = held.path;
     state.counters["wide"] = SpanFillDrawsWide(SpanFillIndex(variant.flags, format), &scene.rec);
 }
 
 int RegisterAll()
 {
     const int formats[] = {1, 2, 4, 5, 6, 8, 10, 11};
-    for (int format : formats)
-        for (bool narrow : {false, true}) {
-            if (narrow && format != 4 && format != 8 && format != 10)
+    for (int format : formats) {
+        const bool vector = format == 4 || format == 8 || format == 10;
+        for (int path : {int(SpanPathAvx512), int(SpanPathAvx2), int(SpanPathPortable)}) {
+            if (path != SpanPathAvx512 && !vector)
+                continue;
+            // Widest: what this processor (or KELBOR_SPAN_PATH) allows.
+            const int widest = path == SpanPathAvx512 ? SpanFillStartPath() : path;
+            if (path != SpanPathAvx512 && widest >= SpanFillStartPath())
                 continue;
             for (const Variant& v : Variants) {
                 const std::string name = "SpanFill/format" + std::to_string(format) + "/" + v.name
-                    + (narrow ? "/narrow" : "");
-                benchmark::RegisterBenchmark(name.c_str(), BM_SpanFill, format, v, narrow)
+                    + (path == SpanPathAvx2 ? "/avx2" : path == SpanPathPortable ? "/portable" : "");
+                benchmark::RegisterBenchmark(name.c_str(), BM_SpanFill, format, v, widest)
                     ->Arg(8)
                     ->Arg(64)
                     ->Arg(512);
             }
         }
+    }
     return 0;
 }
 

@@ -1,10 +1,15 @@
 // Filled pixels per second of the polygon painters, plain (also with GDI's ties), shaded and
-// depth-buffered, at 32 and 8 bits, 4-bit packed and four planes, and of the depth-only fill, against memset of the
-// same pixel bytes measured in the same run.
+// depth-buffered, at 32 and 8 bits, 4-bit packed and four planes, and of the depth-only fill,
+// each as a ratio to a reference measured in the same run (1 = as fast as the reference): plain
+// fills to memset of the same pixel bytes (vs_memset); shaded and depth fills, which memset
+// cannot do, to a plain per-pixel loop doing the same work on the same layout (vs_pixel_loop):
+// a level stepped and looked up per pixel, or a depth test and write per pixel. Timings are the
+// best of short windows taken in turns, so that a busy machine slows both sides alike.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "platform/ColorEnvironment.h"
@@ -83,6 +88,81 @@ const Layout k8 = {8, 1, FillPolygon8, FillShadedPolygon8, FillPolygonZ8};
 const Layout k4 = {4, 1, FillPolygon4, FillShadedPolygon4, FillPolygonZ4};
 const Layout kPlanes = {4, 4, FillPolygonPlanar, FillShadedPolygonPlanar, FillPolygonZPlanar};
 
+// Writes value into pixel x of row y of the layout, read-modify-write below 8 bits.
+inline void PutReferencePixel(Target& t, int bits, int planes, int rowBytes, int y, int x,
+    uint32_t value)
+{
+    uint8_t* row = t.rows[size_t(y)];
+    if (planes == 4) {
+        const uint8_t bit = uint8_t(0x80 >> (x & 7));
+        for (int k = 0; k < 4; ++k) {
+            uint8_t& b = row[size_t(k) * rowBytes + (x >> 3)];
+            b = (value >> k) & 1 ? uint8_t(b | bit) : uint8_t(b & ~bit);
+        }
+    } else if (bits == 4) {
+        uint8_t& b = row[x >> 1];
+        b = (x & 1) ? uint8_t((b & 0xF0) | (value & 15)) : uint8_t((b & 0x0F) | (value << 4));
+    } else if (bits == 8) {
+        row[x] = uint8_t(value);
+    } else {
+        std::memcpy(row + 4 * size_t(x), &value, 4);
+    }
+}
+
+// The per-pixel references, over the same size x size pixels of the same layout: the shaded one
+// steps a 16.16 level along each row and writes its table entry; the depth one steps z, tests and
+// writes the depth cell and, unless depthOnly, writes the colour.
+__attribute__((noinline)) void ShadeReference(Target& t, int bits, int planes, int size)
+{
+    const int rowBytes = ((size * bits + 31) / 32) * 4;
+    const Fixed step = (31 << 16) / size;
+    for (int y = 0; y < size; ++y) {
+        Fixed level = (y << 16) / size;
+        for (int x = 0; x < size; ++x, level += step)
+            PutReferencePixel(t, bits, planes, rowBytes, y, x,
+                bits == 32 ? t.shade32[size_t(level >> 16) & 255] : t.map8[size_t(level >> 16) & 255]);
+    }
+}
+
+__attribute__((noinline)) void DepthReference(
+    Target& t, int bits, int planes, int size, std::vector<uint32_t>& depth, bool depthOnly)
+{
+    const int rowBytes = ((size * bits + 31) / 32) * 4;
+    for (int y = 0; y < size; ++y) {
+        uint32_t z = 100u << 16 | uint32_t(y), *cell = depth.data() + size_t(y) * size;
+        for (int x = 0; x < size; ++x, z += 97, ++cell)
+            if (z >= *cell) {
+                *cell = z;
+                if (!depthOnly)
+                    PutReferencePixel(t, bits, planes, rowBytes, y, x, 0x5A5A5A5A);
+            }
+        }
+}
+
+// Short timing windows taken in turns for the bodies, keeping each one's best.
+std::vector<double> BestNanosecondsPerCall(const std::vector<std::function<void()>>& bodies)
+{
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> best(bodies.size(), 0);
+    for (int round = 0; round < 30; ++round)
+        for (size_t b = 0; b < bodies.size(); ++b) {
+            long reps = 0;
+            const auto start = Clock::now();
+            auto now = start;
+            do {
+                bodies[b]();
+                benchmark::ClobberMemory();
+                ++reps;
+                now = Clock::now();
+            } while (now - start < std::chrono::microseconds(3000));
+            const double ns
+                = std::chrono::duration<double, std::nano>(now - start).count() / double(reps);
+            if (round == 0 || ns < best[b])
+                best[b] = ns;
+        }
+    return best;
+}
+
 void Fill(benchmark::State& state, const Layout& layout, Kind kind)
 {
     const int size = static_cast<int>(state.range(0));
@@ -92,8 +172,7 @@ void Fill(benchmark::State& state, const Layout& layout, Kind kind)
         = {{0, 0, 100}, {size, 0, 200}, {size, size, 300}, {0, size, 200}};
     Fixed levels[4] = {0, 10 << 16, 20 << 16, 31 << 16};
     const RGB16 colour{0x8080, 0x4040, 0x2020};
-    const auto fillBegin = std::chrono::steady_clock::now();
-    for (auto _ : state) {
+    const auto fill = [&] {
         int r = 0;
         switch (kind) {
         case kPlain:
@@ -115,27 +194,37 @@ void Fill(benchmark::State& state, const Layout& layout, Kind kind)
             break;
         }
         benchmark::DoNotOptimize(r);
+    };
+    // The reference: memset of the same pixel bytes for the plain fills (the depth-only fill,
+    // which writes no pixels, against the per-pixel depth loop).
+    const size_t bytes = static_cast<size_t>(size) * size * bits / 8;
+    std::vector<uint8_t> buffer(bytes);
+    std::vector<uint32_t> depth(size_t(size) * size, 0);
+    int seed = 0;
+    std::function<void()> reference;
+    const char* name = "vs_pixel_loop";
+    if (kind == kPlain || kind == kPlainTopLeft) {
+        name = "vs_memset";
+        reference = [&] { std::memset(buffer.data(), ++seed, bytes); };
+    } else if (kind == kShaded) {
+        reference = [&] { ShadeReference(target, bits / layout.planes, layout.planes, size); };
+    } else {
+        // Each pass after the first meets its own depths again, which pass as equal.
+        reference = [&] {
+            DepthReference(target, bits / layout.planes, layout.planes, size, depth, kind == kDepthOnly);
+        };
+    }
+    const std::vector<double> ns = BestNanosecondsPerCall({fill, reference});
+    for (auto _ : state) {
+        fill();
         benchmark::ClobberMemory();
     }
-    const double fillSeconds
-        = std::chrono::duration<double>(std::chrono::steady_clock::now() - fillBegin).count();
     const double pixels = double(size) * size;
     state.counters["pixels/s"]
         = benchmark::Counter(pixels * state.iterations(), benchmark::Counter::kIsRate);
-    // The same bytes by memset, timed here for the ratio.
-    const size_t bytes = static_cast<size_t>(size) * size * bits / 8;
-    std::vector<uint8_t> buffer(bytes);
-    const auto begin = std::chrono::steady_clock::now();
-    const int64_t reps = std::max<int64_t>(state.iterations(), 1);
-    for (int64_t i = 0; i < reps; ++i) {
-        std::memset(buffer.data(), static_cast<int>(i), bytes);
-        benchmark::ClobberMemory();
-    }
-    const double memsetSeconds
-        = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    state.counters["memset_pixels/s"] = pixels * reps / std::max(memsetSeconds, 1e-12);
-    // Time of the fill over time of memset of the same bytes: 1 is memset speed.
-    state.counters["ratio_to_memset"] = fillSeconds / std::max(memsetSeconds, 1e-12);
+    state.counters["best_pixels/s"] = pixels * 1e9 / ns[0];
+    state.counters["reference_pixels/s"] = pixels * 1e9 / ns[1];
+    state.counters[name] = ns[1] / ns[0];
     ShadeDeviceRows = nullptr;
 }
 
@@ -159,5 +248,5 @@ FILL_BENCH(Depth32, k32, kDepth)
 FILL_BENCH(Depth8, k8, kDepth)
 FILL_BENCH(Depth4, k4, kDepth)
 FILL_BENCH(DepthPlanar, kPlanes, kDepth)
-// The depth-only fill writes no pixels: its ratio is taken to memset of 32-bit pixels.
+// The depth-only fill writes no pixels: its reference tests and writes the depth cells alone.
 FILL_BENCH(DepthOnly, k32, kDepthOnly)

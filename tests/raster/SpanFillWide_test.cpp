@@ -1,5 +1,5 @@
-// The wide path of formats 4, 8 and 10: which rows it relies on, and that its texel reads
-// stay inside the rows.
+// The vector paths of formats 4, 8 and 10: which rows they rely on, that their texel reads stay
+// inside the rows, and that each path, held to by the switch, draws the model's pixels.
 #include "raster/SpanFill.h"
 
 #include <gtest/gtest.h>
@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string>
 
 #include "raster/SpanOracle.h"
 
@@ -293,6 +295,89 @@ TEST(SpanFillWide, DeclinesWhatItCannotDrawSafely)
     EXPECT_EQ(available ? 1 : 0, SpanFillDrawsWide(10, &s.rec));
     EXPECT_FALSE(SetSpanFillWide(false));
     EXPECT_EQ(0, SpanFillDrawsWide(10, &s.rec));
+    SetSpanFillWide(true);
+}
+
+// What the processor offers, found by asking for the widest path.
+int ProcessorPath()
+{
+    const int now = SpanFillPath();
+    const int widest = SetSpanFillPath(SpanPathAvx512);
+    SetSpanFillPath(now);
+    return widest;
+}
+
+// Held to each path in turn, every flag combination of the three formats draws spans of every
+// length from 16 to 80 (whole groups of sixteen and of eight, and every tail) over evenly spaced
+// rows, forwards and backwards, as the model does; a path the processor has draws them on it,
+// one it lacks falls back to the next narrower.
+TEST(SpanFillPaths, EveryPathDrawsTheModelsPixels)
+{
+    const int processor = ProcessorPath();
+    std::mt19937 rng(37);
+    const int width = 24, height = 32;
+    for (int path : {int(SpanPathPortable), int(SpanPathAvx2), int(SpanPathAvx512)}) {
+        const int expected = std::min(path, processor);
+        ASSERT_EQ(expected, SetSpanFillPath(path));
+        ASSERT_EQ(expected, SpanFillPath());
+        for (int format : WideFormats)
+            for (unsigned flags = 0; flags < 16; ++flags) {
+                SCOPED_TRACE("path " + std::to_string(path) + " format " + std::to_string(format)
+                    + " flags " + std::to_string(flags));
+                const bool pow2 = (flags & SpanPowerOfTwo) != 0;
+                const int w = pow2 ? 16 : width, h = pow2 ? 32 : height;
+                SpanScene s = WideScene(format, flags, w, h, rng);
+                s.pitch = w * TexelBytes(format) + 8;
+                s.texture.resize(size_t(s.pitch) * h);
+                for (auto& b : s.texture)
+                    b = uint8_t(rng());
+                // Some texels are the key.
+                for (size_t i = 0; i + 4 <= s.texture.size(); i += 28)
+                    std::memset(&s.texture[i], 0xFF, 4);
+                if (format == 8)
+                    for (size_t i = 0; i + 2 <= s.texture.size(); i += 28)
+                        s.texture[i + 1] = 0x7F;
+                if (format == 10)
+                    for (size_t i = 0; i + 4 <= s.texture.size(); i += 28)
+                        s.texture[i + 3] = 0;
+                for (int r = 0; r < h; ++r)
+                    s.rows.push_back(s.texture.data() + size_t(r) * s.pitch);
+                s.rec.rows = s.rows.data();
+                for (int count = 16; count <= 80; ++count) {
+                    s.rec.u = int32_t(rng() % 200) * 65536 - 100 * 65536 + int32_t(rng() % 65536);
+                    s.rec.v = int32_t(rng() % 200) * 65536 - 100 * 65536 + int32_t(rng() % 65536);
+                    const int32_t sign = count % 2 ? -1 : 1;
+                    s.rec.du = sign * int32_t(0x1000 + rng() % 0x30000);
+                    s.rec.dv = -sign * int32_t(rng() % 0x20000);
+                    PrepareTargets(s, count, rng);
+                    s.rec.z = 5000 + uint32_t(rng() % 3);
+                    const int entry = SpanFillIndex(flags, format);
+                    ASSERT_EQ(expected != SpanPathPortable ? 1 : 0, SpanFillDrawsWide(entry, &s.rec))
+                        << "count " << count;
+                    ExpectMatchesModel(s);
+                    if (HasFailure())
+                        break;
+                }
+            }
+    }
+    SetSpanFillWide(true);
+}
+
+// KELBOR_SPAN_PATH holds a whole run to one path, so that the tests can run on each; without it
+// the run starts on the processor's widest.
+TEST(SpanFillPaths, StartFromTheEnvironmentsPath)
+{
+    const char* forced = std::getenv("KELBOR_SPAN_PATH");
+    const std::string name = forced ? forced : "";
+    const int processor = ProcessorPath();
+    const int expected = name == "portable" ? SpanPathPortable
+        : name == "avx2"                    ? std::min(processor, int(SpanPathAvx2))
+                                            : processor;
+    EXPECT_EQ(expected, SpanFillStartPath()) << "KELBOR_SPAN_PATH=" << name;
+    EXPECT_EQ(expected != SpanPathPortable, SetSpanFillWide(true));
+    EXPECT_EQ(expected, SpanFillPath());
+    EXPECT_FALSE(SetSpanFillWide(false));
+    EXPECT_EQ(int(SpanPathPortable), SpanFillPath());
     SetSpanFillWide(true);
 }
 

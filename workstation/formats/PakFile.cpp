@@ -48,8 +48,9 @@ bool EnterFolder(std::string& base, const std::string& component, PakExtractSink
     return true;
 }
 
+// destBase: the destination folder as resolved once for the whole extraction.
 bool ExtractOne(const PakDirectory& dir, const std::string& pak, size_t index,
-    const std::string& destDir, PakExtractSink* sink, PakExtractStats& stats,
+    const std::string& destBase, PakExtractSink* sink, PakExtractStats& stats,
     std::set<std::string>& written)
 {
     const PakDirEntry& e = dir.Entries()[index];
@@ -62,9 +63,7 @@ bool ExtractOne(const PakDirectory& dir, const std::string& pak, size_t index,
         ++stats.badEntries;
         return false;
     }
-    // The listed folder may be spelled the programs' way ("\", any letter case); the entry's
-    // own name is then used exactly as stored.
-    std::string base = StripTrailingSlash(CFile::ResolvePath(destDir.c_str()).str());
+    std::string base = destBase;
     std::string rest = e.name;
     for (;;) {
         size_t sep = rest.find_first_of("/\\");
@@ -122,10 +121,13 @@ int Extract(const std::string& pak, const std::string& destDir, PakExtractSink* 
     }
     PakExtractStats stats;
     std::set<std::string> written;
+    // The listed folder may be spelled the programs' way ("\", any letter case); the entries'
+    // own names are then used exactly as stored. Resolved once: it names one folder throughout.
+    const std::string base = StripTrailingSlash(CFile::ResolvePath(destDir.c_str()).str());
     for (size_t i = 0; i < dir.Entries().size(); ++i) {
         if (!rule(dir.Entries()[i].name))
             continue;
-        ExtractOne(dir, pak, i, destDir, sink, stats, written);
+        ExtractOne(dir, pak, i, base, sink, stats, written);
         if (firstOnly || stats.cancelled)
             break;
     }
