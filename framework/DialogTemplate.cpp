@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "framework/Framework.h"
 #include "platform/DynArray.h"
 #include "platform/Port.h"
 #include "platform/PortDrawing.h"
@@ -124,10 +125,11 @@ void DialogItem::Free()
 
 int CreatePointerList(DialogTemplate* record)
 {
-    DynArray* list = DynArray::Create(0, int32_t(sizeof(void*)), 4);
-    if (list == nullptr)
+    auto* group = new (std::nothrow) ButtonGroup();
+    if (group == nullptr)
         return 0;
-    record->radioGroup = list;
+    delete record->radioGroup;
+    record->radioGroup = group;
     return 1;
 }
 
@@ -135,13 +137,14 @@ void DialogTemplate::Clear()
 {
     radioGroup = nullptr;
     originX = originY = 0;
-    font = DialogTemplateFont{};
+    font = FontSpec{};
     style = exStyle = 0;
     rect = RECT{};
     itemCount = 0;
     title = nullptr;
     items = nullptr;
-    controls = nullptr;
+    controls.clear();
+    hasControls = 0;
     hiddenDialog = nullptr;
     baseUnits[0] = baseUnits[1] = 1;
     menuOrdinal = classOrdinal = 0;
@@ -171,13 +174,13 @@ void DialogTemplate::Free()
         items = nullptr;
     }
     itemCount = 0;
-    if (radioGroup != nullptr) {
-        radioGroup->Destroy();
-        radioGroup = nullptr;
-    }
-    // The controls belong to the pane; only the list object would be ours, and it is made with
-    // the controls.
-    controls = nullptr;
+    // A group no button joined is ours; one they joined is theirs.
+    if (radioGroup != nullptr && radioGroup->empty())
+        delete radioGroup;
+    radioGroup = nullptr;
+    // The controls belong to the pane: only the list of them is ours.
+    controls.clear();
+    hasControls = 0;
 }
 
 int DialogTemplate::Load(LPCSTR name, HMODULE module)
@@ -236,7 +239,7 @@ int DialogTemplate::Read(const BYTE* bytes, size_t size, HMODULE module)
         // The controls keep the editor's own size whatever point size the layout was drawn at.
         font.number = 1;
         font.size = 9;
-        std::strncpy(font.face, parsed.face.c_str(), sizeof font.face - 1);
+        std::strncpy(font.name, parsed.face.c_str(), sizeof font.name - 1);
     }
     for (const dlgtemplate::Item& in : parsed.items) {
         auto* item = new (std::nothrow) DialogItem();
@@ -277,4 +280,175 @@ int DialogTemplate::GetItem(int32_t index, DialogItem** out) const
     if (items == nullptr)
         return kArrayBadIndex;
     return items->GetItem(index, out);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Controls
+
+void GroupFrame::Draw()
+{
+    HDC dc = GetCurrentDC();
+    if (dc == nullptr)
+        return;
+    const RECT r = rect_;
+    HPEN light = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT));
+    HPEN dark = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
+    HGDIOBJ old = SelectObject(dc, light);
+    MoveToEx(dc, r.left, r.top, nullptr);
+    LineTo(dc, r.left, r.bottom - 1);
+    SelectObject(dc, dark);
+    LineTo(dc, r.right - 1, r.bottom - 1);
+    LineTo(dc, r.right - 1, r.top - 1);
+    SelectObject(dc, old);
+    DeleteObject(light);
+    DeleteObject(dark);
+}
+
+namespace {
+
+// The control the editor makes for an item's kind when the dialog offers none; null for kinds
+// that make nothing.
+Control* NewControlFor(const DialogItem& item)
+{
+    switch (item.kind) {
+    case kItemPushButton:
+    case kItemDefaultPushButton:
+        return new (std::nothrow) PushButton();
+    case kItemCheckBox:
+        return new (std::nothrow) CheckBox();
+    case kItemRadioButton:
+        return new (std::nothrow) RadioButton();
+    case kItemGroupBox:
+        return new (std::nothrow) GroupBox();
+    case kItemRealField:
+        return new (std::nothrow) RealField();
+    case kItemIntegerField:
+        return new (std::nothrow) IntegerField();
+    case kItemGroupFrame:
+        return new (std::nothrow) GroupFrame();
+    case kItemDialogButton:
+        return new (std::nothrow) DialogButton();
+    case kItemEdit:
+        return new (std::nothrow) EditControl();
+    case kItemStatic:
+        return new (std::nothrow) TextControl();
+    case kItemListBox:
+        return new (std::nothrow) ListBoxControl();
+    case kItemComboBox:
+        return new (std::nothrow) ComboControl();
+    default:
+        return nullptr;
+    }
+}
+
+// Whether an item of this kind can have a control at all.
+bool MakesControl(int32_t kind)
+{
+    switch (kind) {
+    case kItemPushButton:
+    case kItemDefaultPushButton:
+    case kItemCheckBox:
+    case kItemRadioButton:
+    case kItemGroupBox:
+    case kItemRealField:
+    case kItemIntegerField:
+    case kItemGroupFrame:
+    case kItemDialogButton:
+    case kItemEdit:
+    case kItemStatic:
+    case kItemListBox:
+    case kItemComboBox:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+int DialogTemplate::CreateControls(Pane* dialog, int32_t verticalOrigin, int32_t horizontalOrigin)
+{
+    originY = verticalOrigin;
+    originX = horizontalOrigin;
+    if (ItemCount() == 0)
+        return 1;
+    hasControls = 1;
+    for (int32_t i = 0; i < ItemCount(); i++) {
+        DialogItem* item = nullptr;
+        GetItem(i, &item);
+        if (item == nullptr || !MakesControl(item->kind))
+            continue;
+        // The dialog may make a control of its own class for the item.
+        Control* control = dialog != nullptr ? dialog->CreateItemControl(item) : nullptr;
+        if (control == nullptr)
+            control = NewControlFor(*item);
+        if (control == nullptr)
+            return 0;
+        control->SetFont(&font);
+        control->Offset(&item->rect, originX, originY);
+        const std::string text =
+            item->text != nullptr ? std::string(item->text).substr(0, 255) : std::string();
+        const unsigned low = item->style & 0xFF;
+        switch (item->kind) {
+        case kItemPushButton:
+        case kItemDefaultPushButton:
+        case kItemDialogButton:
+            if (auto* b = dynamic_cast<ButtonControl*>(control))
+                b->SetCaption(text.c_str());
+            break;
+        case kItemCheckBox:
+        case kItemRadioButton:
+        case kItemGroupBox:
+        case kItemListBox:
+            if (auto* b = dynamic_cast<ButtonControl*>(control))
+                b->SetCaption(text.c_str());
+            break;
+        case kItemRealField:
+        case kItemIntegerField:
+        case kItemEdit:
+        case kItemStatic:
+            if (auto* t = dynamic_cast<TextControl*>(control))
+                t->SetText(text.c_str());
+            break;
+        default:
+            break;
+        }
+        if (item->kind != kItemGroupFrame)
+            control->SetId(item->id);
+        controls.push_back(control);
+        if (dialog != nullptr)
+            dialog->AddControl(control);
+        const bool makesDefault = ((item->kind == kItemPushButton ||
+                                       item->kind == kItemDefaultPushButton) &&
+                                      (low & 1)) ||
+                                  (item->kind == kItemDialogButton && low == 9);
+        if (makesDefault)
+            if (auto* push = dynamic_cast<PushButton*>(control))
+                push->SetDefault(1);
+        if (item->kind == kItemRadioButton && radioGroup != nullptr)
+            if (auto* radio = dynamic_cast<ButtonControl*>(control))
+                radio->SetGroup(radioGroup);
+        if (item->style & WS_DISABLED)
+            control->SetEnabled(0);
+    }
+    return 1;
+}
+
+int DialogTemplate::RemoveControls(Pane* dialog)
+{
+    if (!hasControls)
+        return 0;
+    // A radio group belongs to its buttons once they joined it, and goes with the last of them;
+    // the next controls made get a fresh one.
+    const bool groupHandedOver = radioGroup != nullptr && !radioGroup->empty();
+    for (Control* control : controls) {
+        if (dialog != nullptr)
+            dialog->RemoveControl(control);
+        control->Destroy();
+    }
+    controls.clear();
+    hasControls = 0;
+    if (groupHandedOver)
+        radioGroup = new (std::nothrow) ButtonGroup();
+    return 1;
 }

@@ -2,20 +2,19 @@
 // records in pixels, from which the editor builds its own controls (Windows never runs them).
 #pragma once
 #include <cstdint>
+#include <vector>
 
+#include "framework/Controls.h"
 #include "win32/windows.h"
 
 class DynArray;
-class ControlList;
+class Pane;
 
-// The font every control of a template gets: number, style, size, flags and a face name (empty
-// for the numbered font's own face).
-struct DialogTemplateFont {
-    int16_t number = 7;
-    int16_t style = 0;
-    int16_t size = 8;
-    int16_t flags = 3;
-    char face[32] = {};
+// A frame of three lines the editor draws round a group of controls: down the left in the button
+// highlight colour, along the bottom and up the right in the shadow colour; the top stays open.
+class GroupFrame : public Control {
+public:
+    void Draw() override;
 };
 
 // Item kinds: what the editor makes of an item.
@@ -64,16 +63,18 @@ enum : int {
 };
 
 struct DialogTemplate {
-    DynArray* radioGroup = nullptr;
+    ButtonGroup* radioGroup = nullptr;
     int32_t originX = 0, originY = 0;
-    DialogTemplateFont font;
+    FontSpec font;
     DWORD style = 0;
     DWORD exStyle = 0;
     RECT rect{};
     uint16_t itemCount = 0;
     char* title = nullptr;
     DynArray* items = nullptr; // DialogItem pointers
-    ControlList* controls = nullptr;
+    // The controls made from the items; they belong to the pane they were added to.
+    std::vector<Control*> controls;
+    int hasControls = 0;
     HWND hiddenDialog = nullptr;
     int16_t baseUnits[2] = {1, 1};
     uint16_t menuOrdinal = 0, classOrdinal = 0;
@@ -91,6 +92,12 @@ struct DialogTemplate {
     void GetRect(RECT* out) const { *out = rect; }
     void GetTitle(char* buffer, int size) const;
     int GetItem(int32_t index, DialogItem** out) const;
+    // One control of the editor's own for each item that has one, placed at the item's rectangle
+    // moved by the origin, added to the pane: 1 when every one was made, 0 after the first that
+    // could not be (the rest are skipped).
+    int CreateControls(Pane* dialog, int32_t verticalOrigin, int32_t horizontalOrigin);
+    // Takes the controls out of the pane and destroys them: 1, or 0 when there were none.
+    int RemoveControls(Pane* dialog);
     int32_t ItemCount() const;
     void SetWord1(int32_t value) { originX = value; }
     void SetWord2(int32_t value) { originY = value; }
@@ -104,5 +111,5 @@ private:
 int32_t DialogItemKind(bool classIsAtom, uint16_t atom, bool hasClassName, DWORD style);
 // Dialog units to pixels with base units as Windows' own fallback gives them.
 void DialogUnitsToPixels(const int16_t baseUnits[2], int x, int y, int cx, int cy, RECT* out);
-// An empty list of pointer-sized entries in the template's radio group; 0 when out of memory.
+// An empty radio group for the template's radio buttons; 0 when out of memory.
 int CreatePointerList(DialogTemplate* record);

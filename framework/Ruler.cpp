@@ -855,10 +855,9 @@ void Ruler::EndDrag(int pixel)
         Draw(0, 0, 0);
 }
 
-void Ruler::MouseMoved(int, int, int)
+void Ruler::MouseMoved(int x, int y, int flags)
 {
-    if (owner_ != nullptr)
-        owner_->ShowInfoText("Rulers show object size.");
+    ShowInfoText(x, y, flags, "Rulers show object size.");
 }
 
 int Ruler::DoCommand(int32_t code, int32_t)

@@ -85,7 +85,6 @@ public:
     }
     virtual void RulerMarkerChanged(int32_t kind, RulerMarker* marker) { (void)kind, (void)marker; }
     virtual void SnapToRuler(int32_t how) { (void)how; }
-    virtual void ShowInfoText(const char*) {}
     // The view's orientation: 1 top ... 6 left, 7 and 8 a surface from inside and outside.
     virtual int ViewOrientation() { return 1; }
 };

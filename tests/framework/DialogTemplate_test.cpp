@@ -128,7 +128,7 @@ TEST_F(DialogTemplateTest, ReadsTheCompiledLayoutWithItsCaptionFontAndItems)
     EXPECT_STREQ(t.fontFace, "MS Sans Serif");
     EXPECT_EQ(t.font.number, 1);
     EXPECT_EQ(t.font.size, 9);
-    EXPECT_STREQ(t.font.face, "MS Sans Serif");
+    EXPECT_STREQ(t.font.name, "MS Sans Serif");
     EXPECT_NE(t.hiddenDialog, nullptr);
     EXPECT_FALSE(IsWindowVisible(t.hiddenDialog));
 
@@ -165,7 +165,7 @@ TEST_F(DialogTemplateTest, ConvertsDialogUnitsAsWindowsDoesForTheDialogsFont)
     EXPECT_EQ(t.font.number, 7);
     EXPECT_EQ(t.font.size, 8);
     EXPECT_EQ(t.font.flags, 3);
-    EXPECT_EQ(t.font.face[0], 0);
+    EXPECT_EQ(t.font.name[0], 0);
     EXPECT_EQ(t.fontFace, nullptr);
     EXPECT_EQ(t.fontPointSize, 8);
 }
