@@ -241,6 +241,7 @@ void Ruler::SetScale(double scale)
     scale_ = ClampFixed(std::llround(exact * kOne));
     AlignOrigin(origin_);
     ComputeTicks();
+    ComputeScrollMapping();
 }
 
 void Ruler::SetUnitRecord(const Unit& unit)
@@ -334,6 +335,26 @@ void Ruler::Place(const RECT& frame)
     frameRect_ = frame;
     visibleRect_ = RECT{0, 0, frame.right - frame.left, frame.bottom - frame.top};
     ComputeTicks();
+    ComputeScrollMapping();
+}
+
+void Ruler::ComputeScrollMapping()
+{
+    // The content reaches at least 4800 either way, and far enough for the origin and the value
+    // at the visible end.
+    const int32_t end = std::min<int32_t>(GetLength(), limit_);
+    const int64_t first = (int64_t(origin_) + 0x8000) >> 16;
+    const int64_t last = (int64_t(PixelToWorld(end, 1)) + 0x8000) >> 16;
+    const int64_t lo = std::min<int64_t>({-4800, first, last});
+    const int64_t hi = std::max<int64_t>({4800, first, last});
+    const int64_t range = std::max<int64_t>({hi, -lo, 2});
+    scrollWorldStep_ = ClampFixed((range << 16) / 4800);
+    scrollUnitStep_ = ClampFixed((int64_t(4800) << 32) / (range << 16));
+    scrollShift_ = 0;
+    for (double w = double(range) / 4800; w < 512 && scrollShift_ < 10; w *= 2)
+        scrollShift_++;
+    const int64_t visible = std::abs(int64_t(PixelToWorld(end, 0)));
+    scrollPage_ = DistanceToPixel(ClampFixed(visible / 4));
 }
 
 Fixed Ruler::AlignOrigin(Fixed v)
@@ -725,7 +746,6 @@ void Ruler::TrackControls(int x, int y, int flags, int inside)
     }
     int32_t along = Along(x, y);
     int32_t snapped = along;
-    indicatorState_ = indicatorState_ == 1 ? 1 : 2;
     const Fixed value = TrackPosition(&snapped, 0);
     if (owner_ != nullptr)
         owner_->UpdateInfoPoints(FixedPoint3{dragValue_, dragValue_, dragValue_},

@@ -139,6 +139,11 @@ public:
     Fixed AlignOrigin(Fixed value);
     Fixed SnapPosition(int32_t* pixel);
     Fixed TrackPosition(int32_t* pixel, int mode);
+    // The scroll bars' mapping: world units per scroll unit and back, and the page (a quarter of
+    // what the ruler shows).
+    void ComputeScrollMapping();
+    int32_t ScrollPage() const { return scrollPage_; }
+    int ScrollShift() const { return scrollShift_; }
     // Scrolling a ruler scrolls its view's canvas.
     int ScrollBy(int dx, int dy);
     // The owner's layout places the ruler; the ticks follow its new length.

@@ -298,6 +298,30 @@ TEST_F(RulerTest, ValuesBeyondTheRulersReachAreClamped)
         int32_t(9600 * far.GetScale()) - int32_t(FixedToDouble(far.Origin()) * far.GetScale()));
 }
 
+// The scroll bars cover at least 4800 world units either way in 4800 steps, more when the
+// origin or the visible end lies further out; the page is a quarter of what the ruler shows.
+TEST_F(RulerTest, TheScrollMappingCoversTheContentAndTheVisibleEnd)
+{
+    const struct {
+        double origin;
+        double range; // world units the 4800 scroll units cover either way
+    } cases[] = {{0, 4800}, {-3000, 4800}, {7000, 7000 + 300 / 2.6}, {-9000, 9000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.origin);
+        Ruler r;
+        r.SetScale(2.6);
+        r.Place(RECT{0, 0, 300, 20});
+        r.AlignOrigin(F(c.origin));
+        r.ComputeScrollMapping();
+        // 4800 scroll units span the range.
+        EXPECT_NEAR(FixedToDouble(r.PixelToDistance(4800)), c.range, 1.5);
+        EXPECT_NEAR(r.DistanceToPixel(F(c.range)), 4800, 2);
+        EXPECT_NEAR(r.DistanceToPixel(r.PixelToDistance(1000)), 1000, 1);
+        EXPECT_NEAR(r.ScrollPage(), r.DistanceToPixel(F(300 / 2.6 / 4)), 1);
+        EXPECT_GT(r.ScrollPage(), 0);
+    }
+}
+
 TEST_F(RulerTest, CenterOnPutsTheValueMidRuler)
 {
     for (int orientation : {1, 2}) {
