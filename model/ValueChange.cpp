@@ -3,6 +3,32 @@
 #include <new>
 
 #include "platform/DynArray.h"
+#include "platform/PreferenceGroups.h"
+
+void RulerMarker::Init()
+{
+    position = 0;
+    secondPosition = 0;
+    colour = RGB16{0, 0, 0};
+    kind = kGuide;
+    axis = 0;
+}
+
+// The preferences keep a document's guides in this very form: one reading serves both.
+int RulerMarker::Transfer(ChunkStream* stream)
+{
+    RulerMarkerData data;
+    data.position = position;
+    data.colour = colour;
+    data.axis = axis;
+    const int r = data.Transfer(stream);
+    if (r == 0) {
+        position = data.position;
+        colour = data.colour;
+        axis = data.axis;
+    }
+    return r;
+}
 
 void ValueChange::Init()
 {
@@ -10,9 +36,9 @@ void ValueChange::Init()
     list = nullptr;
     marker = nullptr;
     offset = 0;
-    markerType = 0;
-    axes = 0;
-    orientation = 0;
+    markerKind = 0;
+    part = 0;
+    axis = 0;
 }
 
 void ValueChange::Destroy()
@@ -27,11 +53,11 @@ void ValueChange::Destroy()
 
 void ValueChange::SetTargetFor(void* target, void*) { marker = static_cast<RulerMarker*>(target); }
 
-void ValueChange::SetAxes(uint8_t axesValue, uint8_t orientationValue, int32_t type)
+void ValueChange::SetTarget(uint8_t partValue, uint8_t axisValue, int32_t kind)
 {
-    axes = axesValue;
-    orientation = orientationValue;
-    markerType = type;
+    part = partValue;
+    axis = axisValue;
+    markerKind = kind;
 }
 
 int ValueChange::Apply()
@@ -40,10 +66,10 @@ int ValueChange::Apply()
         return 0;
     switch (code) {
     case 21:
-        if (axes == 1 || axes == 3)
-            marker->x = FixAdd(marker->x, offset);
-        if (axes == 2 || axes == 3)
-            marker->y = FixAdd(marker->y, offset);
+        if (part == 1 || part == 3)
+            marker->position = FixAdd(marker->position, offset);
+        if (part == 2 || part == 3)
+            marker->secondPosition = FixAdd(marker->secondPosition, offset);
         break;
     case 43:
         if (list != nullptr)
@@ -81,9 +107,9 @@ ChangeRecord* ValueChange::Clone() const
         CopyBaseTo(r);
         r->list = list;
         r->offset = offset;
-        r->markerType = markerType;
-        r->axes = axes;
-        r->orientation = orientation;
+        r->markerKind = markerKind;
+        r->part = part;
+        r->axis = axis;
     }
     return r;
 }

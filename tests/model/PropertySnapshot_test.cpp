@@ -34,8 +34,9 @@ void UndoCurrent()
 TEST(ValueChangeTest, MarkerDragUndoesAndRedoes)
 {
     RulerMarker marker;
-    marker.x = F(3);
-    marker.y = F(-2);
+    marker.Init();
+    marker.position = F(3);
+    marker.secondPosition = F(-2);
     struct Case {
         uint8_t axes;
         double x, y;
@@ -44,18 +45,18 @@ TEST(ValueChangeTest, MarkerDragUndoesAndRedoes)
         ChangeGroup* g = Undo_NewGroup(kChangeRuler);
         auto* r = dynamic_cast<ValueChange*>(MakeChangeRecord(g, 21));
         ASSERT_NE(r, nullptr);
-        r->SetOffset(F(1));
-        r->SetAxes(c.axes, 0, 0);
+        r->SetNewValue(F(1));
+        r->SetTarget(c.axes, 1, RulerMarker::kRange);
         g->AddTarget(&marker, nullptr, kChangeRuler);
         EXPECT_EQ(g->Apply(), 0);
-        EXPECT_EQ(marker.x, F(c.x));
-        EXPECT_EQ(marker.y, F(c.y));
+        EXPECT_EQ(marker.position, F(c.x));
+        EXPECT_EQ(marker.secondPosition, F(c.y));
         UndoCurrent();
-        EXPECT_EQ(marker.x, F(3));
-        EXPECT_EQ(marker.y, F(-2));
+        EXPECT_EQ(marker.position, F(3));
+        EXPECT_EQ(marker.secondPosition, F(-2));
         UndoCurrent();
-        EXPECT_EQ(marker.x, F(c.x));
-        EXPECT_EQ(marker.y, F(c.y));
+        EXPECT_EQ(marker.position, F(c.x));
+        EXPECT_EQ(marker.secondPosition, F(c.y));
         UndoCurrent();
         DynArray* targets = DynArray::Create(0, int32_t(sizeof(void*)), 4);
         EXPECT_EQ(g->CollectTargets(kChangeRuler, targets), kChangeRuler);

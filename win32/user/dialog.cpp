@@ -1,6 +1,7 @@
 // Dialogs: DLGTEMPLATE and DLGTEMPLATEEX parsing, dialog units from the dialog font, modal and
 // modeless creation, DefDlgProc, and the dialog manager's keyboard (IsDialogMessage).
 #include "win32/controls/controls_internal.h"
+#include "win32/dialog_template.h"
 #include "win32/user/ui_hooks.h"
 #include "win32/user/user_internal.h"
 
@@ -14,89 +15,8 @@ namespace {
 
 const char kDialogClass[] = "#32770";
 
-struct DlgItem {
-    DWORD style = 0, ex = 0;
-    short x = 0, y = 0, cx = 0, cy = 0;
-    DWORD id = 0;
-    std::string cls;
-    std::string text;
-    bool textOrdinal = false;
-    WORD ordinal = 0;
-    std::vector<BYTE> data;
-};
-
-struct DlgTemplate {
-    DWORD style = 0, ex = 0;
-    short x = 0, y = 0, cx = 0, cy = 0;
-    std::string menu, cls, title;
-    WORD menuOrdinal = 0;
-    bool hasFont = false;
-    int pointSize = 8, weight = FW_NORMAL;
-    bool italic = false;
-    std::string face;
-    std::vector<DlgItem> items;
-};
-
-// Reads a template without ever going past `size` bytes.
-struct Reader {
-    const BYTE* p;
-    size_t n, at = 0;
-    bool ok = true;
-    bool Need(size_t k)
-    {
-        if (!ok || at + k > n)
-            ok = false;
-        return ok;
-    }
-    WORD Word()
-    {
-        if (!Need(2))
-            return 0;
-        WORD v = (WORD)(p[at] | (p[at + 1] << 8));
-        at += 2;
-        return v;
-    }
-    DWORD Dword()
-    {
-        WORD lo = Word();
-        return lo | ((DWORD)Word() << 16);
-    }
-    void AlignDword() { at = (at + 3) & ~(size_t)3; }
-    std::string Text()
-    {
-        std::string out;
-        for (;;) {
-            WORD c = Word();
-            if (!ok || c == 0)
-                break;
-            if (c < 0x80) {
-                out += (char)c;
-            } else if (c < 0x800) {
-                out += (char)(0xC0 | (c >> 6));
-                out += (char)(0x80 | (c & 0x3F));
-            } else {
-                out += (char)(0xE0 | (c >> 12));
-                out += (char)(0x80 | ((c >> 6) & 0x3F));
-                out += (char)(0x80 | (c & 0x3F));
-            }
-        }
-        return out;
-    }
-    // A text or 0xFFFF followed by an ordinal.
-    std::string TextOrOrdinal(bool* isOrdinal, WORD* ordinal)
-    {
-        *isOrdinal = false;
-        if (!Need(2))
-            return "";
-        if (p[at] == 0xFF && p[at + 1] == 0xFF) {
-            at += 2;
-            *isOrdinal = true;
-            *ordinal = Word();
-            return "";
-        }
-        return Text();
-    }
-};
+using DlgItem = dlgtemplate::Item;
+using DlgTemplate = dlgtemplate::Template;
 
 const char* AtomClass(WORD atom)
 {
@@ -117,89 +37,14 @@ const char* AtomClass(WORD atom)
     return nullptr;
 }
 
-bool Parse(const BYTE* p, size_t n, DlgTemplate* t)
+// The window class a class field names: a text as it stands, an atom by its system class. An
+// atom nobody registered gives "#n", for which creation fails.
+std::string ClassName(const dlgtemplate::NameOrOrdinal& cls)
 {
-    Reader r{p, n};
-    bool ex = n >= 4 && p[0] == 1 && p[1] == 0 && p[2] == 0xFF && p[3] == 0xFF;
-    WORD count;
-    if (ex) {
-        r.Word();
-        r.Word();
-        r.Dword(); // help id
-        t->ex = r.Dword();
-        t->style = r.Dword();
-    } else {
-        t->style = r.Dword();
-        t->ex = r.Dword();
-    }
-    count = r.Word();
-    t->x = (short)r.Word();
-    t->y = (short)r.Word();
-    t->cx = (short)r.Word();
-    t->cy = (short)r.Word();
-    bool ord;
-    WORD o = 0;
-    t->menu = r.TextOrOrdinal(&ord, &o);
-    if (ord)
-        t->menuOrdinal = o ? o : 0xFFFF;
-    std::string cls = r.TextOrOrdinal(&ord, &o);
-    if (ord) {
-        const char* a = AtomClass(o);
-        if (!a)
-            return false;
-        cls = a;
-    }
-    t->cls = cls;
-    t->title = r.Text();
-    if (t->style & DS_SETFONT) {
-        t->hasFont = true;
-        t->pointSize = (short)r.Word();
-        if (ex) {
-            t->weight = r.Word();
-            if (r.Need(2)) {
-                t->italic = r.p[r.at] != 0;
-                r.at += 2;
-            }
-        }
-        t->face = r.Text();
-    }
-    if (!r.ok)
-        return false;
-    for (WORD i = 0; i < count; i++) {
-        r.AlignDword();
-        DlgItem it;
-        if (ex) {
-            r.Dword(); // help id
-            it.ex = r.Dword();
-            it.style = r.Dword();
-        } else {
-            it.style = r.Dword();
-            it.ex = r.Dword();
-        }
-        it.x = (short)r.Word();
-        it.y = (short)r.Word();
-        it.cx = (short)r.Word();
-        it.cy = (short)r.Word();
-        it.id = ex ? r.Dword() : r.Word();
-        std::string icls = r.TextOrOrdinal(&ord, &o);
-        if (ord) {
-            const char* a = AtomClass(o);
-            icls = a ? a : "";
-            if (!a)
-                icls = "#" + std::to_string(o); // an atom nobody registered: creation fails
-        }
-        it.cls = icls;
-        it.text = r.TextOrOrdinal(&it.textOrdinal, &it.ordinal);
-        WORD extra = r.Word();
-        if (extra && r.Need(extra)) {
-            it.data.assign(p + r.at, p + r.at + extra);
-            r.at += extra;
-        }
-        if (!r.ok)
-            return false;
-        t->items.push_back(std::move(it));
-    }
-    return r.ok;
+    if (!cls.isOrdinal)
+        return cls.text;
+    const char* a = AtomClass(cls.ordinal);
+    return a ? std::string(a) : "#" + std::to_string(cls.ordinal);
 }
 
 struct Dialog : ctl::State {
@@ -357,7 +202,9 @@ HWND Build(HINSTANCE instance, const BYTE* bytes, size_t size, HWND owner, DLGPR
     LPARAM param, bool modal)
 {
     DlgTemplate t;
-    if (!bytes || !Parse(bytes, size, &t)) {
+    // A dialog class given by an atom must be one of the system classes.
+    if (!bytes || !dlgtemplate::Parse(bytes, size, &t) ||
+        (t.cls.isOrdinal && !AtomClass(t.cls.ordinal))) {
         UserSetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
@@ -376,8 +223,10 @@ HWND Build(HINSTANCE instance, const BYTE* bytes, size_t size, HWND owner, DLGPR
     DWORD style = t.style & ~(WS_VISIBLE | DS_SETFONT);
     bool child = (style & WS_CHILD) != 0;
     HMENU menu = nullptr;
-    if (!t.menu.empty() || t.menuOrdinal)
-        menu = LoadMenuA(instance, t.menuOrdinal ? MAKEINTRESOURCE(t.menuOrdinal) : t.menu.c_str());
+    if (t.menu.isOrdinal)
+        menu = LoadMenuA(instance, MAKEINTRESOURCE(t.menu.ordinal ? t.menu.ordinal : 0xFFFF));
+    else if (!t.menu.text.empty())
+        menu = LoadMenuA(instance, t.menu.text.c_str());
     RECT r{0, 0, Scale(t.cx, d->baseX, 4), Scale(t.cy, d->baseY, 8)};
     DWORD exStyle = t.ex | ((style & DS_MODALFRAME) ? WS_EX_DLGMODALFRAME : 0);
     AdjustWindowRectEx(&r, style, menu != nullptr, exStyle);
@@ -399,7 +248,8 @@ HWND Build(HINSTANCE instance, const BYTE* bytes, size_t size, HWND owner, DLGPR
         x = std::clamp(x, 0, std::max(GetSystemMetrics(SM_CXSCREEN) - w, 0));
         y = std::clamp(y, 0, std::max(GetSystemMetrics(SM_CYSCREEN) - h, 0));
     }
-    const char* cls = t.cls.empty() ? kDialogClass : t.cls.c_str();
+    const std::string dialogClass = ClassName(t.cls);
+    const char* cls = dialogClass.empty() ? kDialogClass : dialogClass.c_str();
     HWND dlg = CreateWindowExA(
         exStyle, cls, t.title.c_str(), style, x, y, w, h, owner, menu, instance, nullptr);
     if (!dlg) {
@@ -414,10 +264,11 @@ HWND Build(HINSTANCE instance, const BYTE* bytes, size_t size, HWND owner, DLGPR
     for (const DlgItem& it : t.items) {
         if (!IsWindow(dlg))
             return nullptr;
-        std::string text = it.text;
-        if (it.textOrdinal)
-            text = "#" + std::to_string(it.ordinal);
-        HWND c = CreateWindowExA(it.ex | WS_EX_NOPARENTNOTIFY, it.cls.c_str(), text.c_str(),
+        std::string text = it.text.text;
+        if (it.text.isOrdinal)
+            text = "#" + std::to_string(it.text.ordinal);
+        const std::string itemClass = ClassName(it.cls);
+        HWND c = CreateWindowExA(it.ex | WS_EX_NOPARENTNOTIFY, itemClass.c_str(), text.c_str(),
             (it.style | WS_CHILD) & ~WS_POPUP, Scale(it.x, d->baseX, 4), Scale(it.y, d->baseY, 8),
             Scale(it.cx, d->baseX, 4), Scale(it.cy, d->baseY, 8), dlg,
             (HMENU)(uintptr_t)(WORD)it.id, instance,

@@ -1,0 +1,122 @@
+// Rulers in a window of the running editor, driven by the mouse as a person drives them: a guide
+// pulled out of the end box, moved, undone; the picture compared with a reviewed PNG beside this
+// file (KELBOR_UPDATE_GOLDEN=1 writes a new one instead).
+#include "RulerView.h"
+#include "framework/EditMenus.h"
+#include "ShellFixture.h"
+#define KELBOR_GOLDEN_DIR KELBOR_FRAMEWORK_TEST_DIR "/golden"
+#include "win32/golden_util.h"
+
+namespace {
+
+class RulerPaneTest : public ShellTest {
+protected:
+    // A windoid with a horizontal x ruler along its top and a vertical y ruler down its left,
+    // in feet at 1:1, with both bands, guides and the origin marker.
+    void Open()
+    {
+        ASSERT_EQ(Start(""), 0);
+        FrameWindow* frame = Front();
+        ASSERT_NE(frame, nullptr);
+        RECT content;
+        frame->GetContentRect(&content);
+        window = new Window();
+        RECT r{content.left + 20, content.top + 40, content.left + 360, content.top + 240};
+        window->Create(&r, "Rulers", 0, 0, 800, 800, 0, 0,
+            kWindowCaption | kWindowFloating | kWindowToolCaption, 1);
+        frame->AddWindow(window);
+        Unit feet;
+        feet.SetCode(0);
+        for (int orientation : {1, 2}) {
+            auto* ruler = new Ruler(&view);
+            ruler->SetOrientation(orientation);
+            ruler->SetAxis(orientation);
+            ruler->SetUnitRecord(feet);
+            ruler->SetScale(1.0);
+            ruler->SetFlags(kRulerTickBand | kRulerMarkerBand | kRulerGuides | kRulerOriginMarker, 1);
+            ruler->SetFlags(1, 4);
+            view.rulers.push_back(ruler);
+            window->AddPane(ruler);
+        }
+        window->Show();
+        Pump();
+    }
+    // A point of a ruler on the desktop.
+    POINT At(Ruler* ruler, int along, int across)
+    {
+        RECT r;
+        GetWindowRect(ruler->GetHWND(), &r);
+        return ruler->GetOrientation() == 2 ? POINT{r.left + across, r.top + along}
+                                            : POINT{r.left + along, r.top + across};
+    }
+    void Drag(Ruler* ruler, int from, int to)
+    {
+        const POINT a = At(ruler, from, 15), b = At(ruler, to, 15);
+        TestMouseMove(a.x, a.y);
+        TestMouseDown(a.x, a.y);
+        Pump();
+        TestMouseMove((a.x + b.x) / 2, (a.y + b.y) / 2);
+        Pump();
+        TestMouseMove(b.x, b.y);
+        Pump();
+        TestMouseUp(b.x, b.y);
+        Pump();
+    }
+    TestImage WindowPicture()
+    {
+        TestImage shot, part;
+        EXPECT_TRUE(TestCaptureDesktop(&shot));
+        RECT r;
+        GetWindowRect(window->GetHWND(), &r);
+        part.width = r.right - r.left;
+        part.height = r.bottom - r.top;
+        for (int y = 0; y < part.height; ++y)
+            for (int x = 0; x < part.width; ++x)
+                part.pixels.push_back(shot.At(r.left + x, r.top + y));
+        return part;
+    }
+
+    RulerView view;
+    Window* window = nullptr;
+};
+
+TEST_F(RulerPaneTest, GuidesArePulledFromTheEndBoxMovedAndUndoneByTheMouse)
+{
+    Open();
+    Ruler* h = view.rulers[0];
+    Ruler* v = view.rulers[1];
+    ASSERT_NE(h->GetHWND(), nullptr);
+    // Laid out as an L: the horizontal ruler starts right of the vertical one.
+    EXPECT_EQ(h->FrameRect().left, h->Band() + 2);
+    EXPECT_EQ(h->FrameRect().bottom - h->FrameRect().top, h->Band() + 2);
+    EXPECT_EQ(v->FrameRect().right - v->FrameRect().left, v->Band() + 2);
+    const int hEnd = std::min<int>(h->GetLength(), h->Limit());
+    const int vEnd = std::min<int>(v->GetLength(), v->Limit());
+
+    Drag(h, hEnd - 7, 121);
+    ASSERT_EQ(view.guides->GetCount(), 1);
+    EXPECT_EQ(view.Guide(0)->axis, 1);
+    EXPECT_EQ(view.Guide(0)->position, Fixed(120 << 16));
+    Drag(v, vEnd - 7, 61); // down the vertical ruler: values fall
+    ASSERT_EQ(view.guides->GetCount(), 2);
+    EXPECT_EQ(view.Guide(1)->axis, 2);
+    EXPECT_EQ(view.Guide(1)->position, Fixed(-60 << 16));
+    Drag(h, 121, 181);
+    EXPECT_EQ(view.Guide(0)->position, Fixed(180 << 16));
+    Drag(h, 10, 10); // a click on nothing
+    EXPECT_EQ(view.Guide(0)->position, Fixed(180 << 16));
+    golden::Compare(WindowPicture(), "ruler_pane.png");
+
+    EXPECT_EQ(v->DoCommand(kCommandUndo, 0), 0);
+    EXPECT_EQ(h->DoCommand(kCommandUndo, 0), 1);
+    EXPECT_EQ(view.Guide(0)->position, Fixed(120 << 16));
+    EXPECT_EQ(h->DoCommand(kCommandUndo, 0), 1);
+    EXPECT_EQ(view.Guide(0)->position, Fixed(180 << 16));
+    // Dropped back into the box: gone.
+    Drag(h, 180, hEnd - 7);
+    ASSERT_EQ(view.guides->GetCount(), 1);
+    EXPECT_EQ(view.Guide(0)->axis, 2);
+    Undo_Clear();
+}
+
+} // namespace
