@@ -107,6 +107,7 @@ TEST_F(ControlsTest, ComboAsksItsPaneForItemsAndReportsThePick)
         SCOPED_TRACE(c.name);
         combo->SetValue(1);
         pane->changes.clear();
+        pane->valuesAtChange.clear();
         ClickOn(combo->GetWindow());
         EXPECT_EQ(RunDialog(), 0);
         EXPECT_TRUE(combo->GetDroppedState());
@@ -119,6 +120,9 @@ TEST_F(ControlsTest, ComboAsksItsPaneForItemsAndReportsThePick)
         ASSERT_EQ((int)pane->changes.size(), c.notices);
         for (const Change& ch : pane->changes)
             EXPECT_EQ(ch.id, 95);
+        // The pane, told of the pick, reads the picked item already.
+        for (int v : pane->valuesAtChange)
+            EXPECT_EQ(v, c.value);
     }
     combo->ResetContent();
     EXPECT_EQ(SendMessageA(combo->GetWindow(), CB_GETCOUNT, 0, 0), 0);
