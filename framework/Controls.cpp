@@ -340,6 +340,14 @@ void ButtonControl::SetCaption(const char* text)
         SetWindowTextA(window_, caption_.c_str());
 }
 
+void ButtonControl::SetRefValue(int id)
+{
+    windowId_ = id;
+    // A window made already answers to the new id too (Enter and Escape find buttons by it).
+    if (window_)
+        SetWindowLongPtrA(window_, GWLP_ID, (LONG_PTR)id);
+}
+
 int ButtonControl::CaptionResult(const char* caption)
 {
     if (!caption)

@@ -275,7 +275,7 @@ public:
     int SetVisible(int flag) override;
     int Notify(HWND window, int code) override;
     void SetFocus() override;
-    void SetRefValue(int id) override { windowId_ = id; }
+    void SetRefValue(int id) override;
     HWND GetWindow() const override { return window_; }
     virtual const char* GetClassName() const { return "BUTTON"; }
     virtual void Clicked() {}
