@@ -58,21 +58,19 @@ function(kelbor_library name)
 endfunction()
 
 # Test programs compile in a fraction of the time the libraries they test take per line, so
-# that the sanitised build stays short: GoogleTest, GoogleMock and the standard headers they all
-# use are parsed once per program (a precompiled header), and in Debug their own code is built
-# without optimisation, which under the sanitisers halves its compile time. The libraries keep
-# the build type's flags, so the tests still run the code the programs run.
+# that the sanitised build stays short: most of a test file's build is parsing GoogleTest,
+# GoogleMock, the standard headers and the project's own, so test files build in unity batches
+# that parse them once a batch (KELBOR_TEST_UNITY_BATCH=1 builds each file on its own, with the
+# common headers precompiled, for finding a clash of file-local names). In Debug the tests' own
+# code is built without optimisation, which under the sanitisers halves its compile time. The
+# libraries keep the build type's flags, so the tests still run the code the programs run.
 set(KELBOR_TEST_PCH
   <gtest/gtest.h> <gmock/gmock.h>
   <algorithm> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem> <fstream>
   <functional> <map> <memory> <random> <set> <sstream> <string> <thread> <vector>)
-# Most of a test file's build time is parsing those headers and the project's own, so test
-# programs also build as unity batches: a few test files compiled as one, each header parsed once
-# a batch. KELBOR_TEST_UNITY_BATCH of 1 (or CMAKE_UNITY_BUILD OFF given on the command line)
-# compiles every test file on its own, for finding a clash of file-local names.
 set(KELBOR_TEST_UNITY_BATCH 8 CACHE STRING "Test files compiled together as one unity batch")
 function(kelbor_test_build_settings target)
-  if(KELBOR_TEST_UNITY_BATCH GREATER 1 AND (NOT DEFINED CMAKE_UNITY_BUILD OR CMAKE_UNITY_BUILD))
+  if(KELBOR_TEST_UNITY_BATCH GREATER 1)
     # A batch parses the headers once anyway; reading the precompiled header (~150 MB) then costs
     # more system time than it saves.
     set_target_properties(${target} PROPERTIES
