@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string Slurp(const std::string& path)
+std::string SlurpLines(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), {});
@@ -54,10 +54,10 @@ TEST(LevelMessageLines, AListWithoutItsLastLineEndGetsOneBeforeTheNewEntry)
     f.Write("level.txt", "\"1\" \"a\"");
     AlertCatcher alerts;
     EXPECT_EQ(f.Copy("b"), 2);
-    EXPECT_EQ(Slurp(f.dir + "level.txt"), "\"1\" \"a\"\n\"2\" \"b\"\n");
+    EXPECT_EQ(SlurpLines(f.dir + "level.txt"), "\"1\" \"a\"\n\"2\" \"b\"\n");
     EXPECT_EQ(f.Copy("b"), 2);
-    EXPECT_EQ(Slurp(f.dir + "level.txt"), "\"1\" \"a\"\n\"2\" \"b\"\n");
-    EXPECT_EQ(Slurp(f.w.stringsPath), "a\nb\n");
+    EXPECT_EQ(SlurpLines(f.dir + "level.txt"), "\"1\" \"a\"\n\"2\" \"b\"\n");
+    EXPECT_EQ(SlurpLines(f.w.stringsPath), "a\nb\n");
     EXPECT_TRUE(alerts.Texts().empty());
 }
 
