@@ -93,7 +93,7 @@ struct Doc {
 };
 
 // The box a shape's world points span.
-TestSolid SolidOf(const ModelObject* o)
+TestSolid ExportSolidOf(const ModelObject* o)
 {
     double lo[3] = {1e9, 1e9, 1e9}, hi[3] = {-1e9, -1e9, -1e9};
     for (int32_t i = 0; i < o->worldVertices->GetCount(); i++) {
@@ -134,7 +134,7 @@ void HandWalk(SceneWalker& w, ModelObject* o)
     if (o->IsGroup())
         w.SetCurrentGroup(o), w.BeginEntityGroup(0, 0, 0);
     else if (o->parent)
-        WalkSolid(w, o, SolidOf(o), o->opacity);
+        WalkSolid(w, o, ExportSolidOf(o), o->opacity);
     for (ModelObject* m : Sorted(o))
         HandWalk(w, m);
     if (o->IsGroup())
