@@ -28,6 +28,14 @@ if(KELBOR_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Linking the sanitised test programs with the default linker took several times as long as
+# with lld; any build links with it where it is installed.
+find_program(KELBOR_LLD ld.lld)
+option(KELBOR_USE_LLD "Link with lld where it is installed" ON)
+if(KELBOR_USE_LLD AND KELBOR_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 find_package(ZLIB REQUIRED)
 find_package(PNG REQUIRED)
 find_package(Threads REQUIRED)
@@ -50,16 +58,31 @@ function(kelbor_library name)
 endfunction()
 
 # Test programs compile in a fraction of the time the libraries they test take per line, so
-# that the sanitised build stays short: GoogleTest, GoogleMock and the standard headers they all
-# use are parsed once per program (a precompiled header), and in Debug their own code is built
-# without optimisation, which under the sanitisers halves its compile time. The libraries keep
-# the build type's flags, so the tests still run the code the programs run.
+# that the sanitised build stays short: most of a test file's build is parsing GoogleTest,
+# GoogleMock, the standard headers and the project's own, so test files build in unity batches
+# that parse them once a batch (KELBOR_TEST_UNITY_BATCH=1 builds each file on its own, with the
+# common headers precompiled, for finding a clash of file-local names). In Debug the tests' own
+# code is built without optimisation, which under the sanitisers halves its compile time. The
+# libraries keep the build type's flags, so the tests still run the code the programs run.
 set(KELBOR_TEST_PCH
   <gtest/gtest.h> <gmock/gmock.h>
   <algorithm> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem> <fstream>
   <functional> <map> <memory> <random> <set> <sstream> <string> <thread> <vector>)
+set(KELBOR_TEST_UNITY_BATCH 8 CACHE STRING "Test files compiled together as one unity batch")
 function(kelbor_test_build_settings target)
-  target_precompile_headers(${target} PRIVATE ${KELBOR_TEST_PCH})
+  if(KELBOR_TEST_UNITY_BATCH GREATER 1)
+    # A batch parses the headers once anyway; reading the precompiled header (~150 MB) then costs
+    # more system time than it saves.
+    set_target_properties(${target} PROPERTIES
+      UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KELBOR_TEST_UNITY_BATCH})
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      # GCC takes a test file included by its batch for a header, and a fixture of its own
+      # (in an anonymous namespace) for one that every file including it would share.
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  else()
+    target_precompile_headers(${target} PRIVATE ${KELBOR_TEST_PCH})
+  endif()
   target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
   if(KELBOR_SANITIZE)
     # The undefined-behaviour checks cost a test file a third of its build time; the code under
@@ -100,7 +123,12 @@ function(kelbor_fuzz name)
   cmake_parse_arguments(K "" "" "DEPS" ${ARGN})
   set(src ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
   if(KELBOR_TESTS)
-    add_executable(${name}_replay ${src} ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+    # One replay driver object for every target.
+    if(NOT TARGET kelbor_fuzz_replay_main)
+      add_library(kelbor_fuzz_replay_main OBJECT ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+      target_compile_options(kelbor_fuzz_replay_main PRIVATE ${KELBOR_WARNINGS})
+    endif()
+    add_executable(${name}_replay ${src} $<TARGET_OBJECTS:kelbor_fuzz_replay_main>)
     target_include_directories(${name}_replay PRIVATE ${PROJECT_SOURCE_DIR})
     target_compile_options(${name}_replay PRIVATE ${KELBOR_WARNINGS})
     target_link_libraries(${name}_replay PRIVATE ${K_DEPS})

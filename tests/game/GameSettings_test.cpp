@@ -25,7 +25,7 @@
 
 namespace {
 
-std::string Slurp(const std::string& path)
+std::string SlurpSettings(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), {});
@@ -200,7 +200,7 @@ TEST_F(GameSettingsTest, WhatTheDialogShowsForTheSettingsFileAndCancelKeepsBoth)
         std::filesystem::remove(folder + "hx2.ini");
         if (*c.ini)
             Ini(c.ini);
-        const std::string before = Slurp(folder + "hx2.ini");
+        const std::string before = SlurpSettings(folder + "hx2.ini");
         Shown shown;
         g_steps = {[&](HWND dialog) {
             shown = Look(dialog);
@@ -217,7 +217,7 @@ TEST_F(GameSettingsTest, WhatTheDialogShowsForTheSettingsFileAndCancelKeepsBoth)
         EXPECT_EQ(shown.cd, "0");
         EXPECT_EQ(shown.wad, folder + "Textures/kelbor.wad");
         EXPECT_EQ(shown.midi, "None");
-        EXPECT_EQ(Slurp(folder + "hx2.ini"), before);
+        EXPECT_EQ(SlurpSettings(folder + "hx2.ini"), before);
         EntityRecord r;
         EXPECT_FALSE(Record(&r));
     }
@@ -279,7 +279,7 @@ TEST_F(GameSettingsTest, OkWritesTheSettingsFileThenTheWorldRecord)
     EXPECT_EQ(second.skill, "Holy Avenger");
     EXPECT_EQ(second.cd, "12");
 
-    const std::string ini = Slurp(folder + "hx2.ini");
+    const std::string ini = SlurpSettings(folder + "hx2.ini");
     EXPECT_NE(ini.find("PlayerClass=2"), std::string::npos) << ini;
     EXPECT_NE(ini.find("Skill=1"), std::string::npos) << ini;
     EXPECT_NE(ini.find("ExeName=C:\\hexen\\h2.exe"), std::string::npos) << ini;
@@ -337,11 +337,11 @@ TEST_F(GameSettingsTest, OptionsGoToTheSettingsFolderWhenTheProgramFolderCannotB
         TestClearMessageBoxLog();
         EXPECT_EQ(GameSettingsDialog::Run(d, program), 1) << c.name;
         EXPECT_TRUE(TestMessageBoxLog().empty()) << c.name;
-        const std::string ini = Slurp(kept);
+        const std::string ini = SlurpSettings(kept);
         EXPECT_NE(ini.find("PlayerClass=2"), std::string::npos) << c.name << ": " << ini;
         if (c.readOnlyFolder) {
             EXPECT_NE(ini.find("Hexen2Path=D:\\Game"), std::string::npos) << ini;
-            EXPECT_EQ(Slurp(program + "hx2.ini"), shipped);
+            EXPECT_EQ(SlurpSettings(program + "hx2.ini"), shipped);
         }
         // The next time the dialog shows what was saved.
         Shown shown;
@@ -412,7 +412,7 @@ TEST_F(GameSettingsTest, OkWithoutARecordAddsOneAndKeepsTheSkillWithinItsRange)
         },
         [&](HWND dialog) { Click(dialog, kGameOk); }};
     EXPECT_EQ(Run(), 1);
-    const std::string ini = Slurp(folder + "hx2.ini");
+    const std::string ini = SlurpSettings(folder + "hx2.ini");
     EXPECT_NE(ini.find("PlayerClass=4"), std::string::npos) << ini;
     EXPECT_NE(ini.find("Skill=0"), std::string::npos) << ini;
     EXPECT_NE(ini.find("ExeName=C:\\h2\\h2.exe"), std::string::npos) << ini;

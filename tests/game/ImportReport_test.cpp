@@ -13,14 +13,14 @@
 
 namespace {
 
-struct Shown {
+struct ReportShown {
     HWND dialog = nullptr;
     RECT client{};
     std::vector<std::string> texts;
     TestImage shot;
     bool useClose = false;
 };
-Shown* gShown = nullptr;
+ReportShown* gShown = nullptr;
 
 BOOL CALLBACK CollectText(HWND child, LPARAM)
 {
@@ -53,7 +53,7 @@ void OnShown(HWND dialog)
 TEST(ImportReport, ShowsTitleAndCountLinesAndEndsWithOk)
 {
     TestResetDesktop(800, 600);
-    Shown shown;
+    ReportShown shown;
     gShown = &shown;
     ImportReportShownHook = OnShown;
     ImportCounts counts;
@@ -73,7 +73,7 @@ TEST(ImportReport, ShowsTitleAndCountLinesAndEndsWithOk)
     golden::Compare(shown.shot, "import_report.png");
 
     // The close box ends it as well.
-    Shown closed;
+    ReportShown closed;
     closed.useClose = true;
     gShown = &closed;
     EXPECT_EQ(ShowResultsReport("Hexen 2 Map Status", ImportCounts()), 1);
@@ -86,7 +86,7 @@ TEST(ImportReport, ShowsTitleAndCountLinesAndEndsWithOk)
 TEST(ImportReport, NotesStandUnderTheCountsAndTheReportGrowsForThem)
 {
     TestResetDesktop(800, 600);
-    Shown shown;
+    ReportShown shown;
     gShown = &shown;
     ImportReportShownHook = OnShown;
     ImportCounts counts;

@@ -17,7 +17,7 @@
 
 namespace {
 
-std::string Slurp(const std::string& path)
+std::string SlurpLaunch(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), {});
@@ -49,7 +49,7 @@ struct LaunchFolder {
     {
         testwait::WaitUntil([&] { return std::filesystem::exists(dir + name); },
             [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
-        return Slurp(dir + name);
+        return SlurpLaunch(dir + name);
     }
 };
 
@@ -86,7 +86,7 @@ TEST(Launcher, FrontEndAnswersDecideWhatFollows)
         s.programDirectory = f.dir;
         s.ask = [&](const char*, const char*) { return asked++, IDCANCEL; };
         EXPECT_EQ(LaunchGame(map, 22, s), 0);
-        EXPECT_EQ(Slurp(f.dir + "front-args.txt"), "GWMAP\n" + map + "\n");
+        EXPECT_EQ(SlurpLaunch(f.dir + "front-args.txt"), "GWMAP\n" + map + "\n");
         EXPECT_EQ(asked, 0);
         EXPECT_EQ(alerts.Texts().size(), c.alert ? 1u : 0u);
         if (c.alert) {
@@ -127,7 +127,7 @@ TEST(Launcher, FindsTheFrontEndInTheBuildTree)
     s.programDirectory = editor;
     EXPECT_EQ(LaunchGame("/m.map", 22, s), 0);
     EXPECT_TRUE(alerts.Texts().empty());
-    EXPECT_EQ(Slurp(f.dir + "front-args.txt"), "GWMAP\n/m.map\n");
+    EXPECT_EQ(SlurpLaunch(f.dir + "front-args.txt"), "GWMAP\n/m.map\n");
     // One beside the editor comes first.
     std::ofstream(editor + "kilnset") << "#!/bin/sh\nexit 0\n";
     chmod((editor + "kilnset").c_str(), 0755);

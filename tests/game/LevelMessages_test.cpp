@@ -11,7 +11,7 @@
 
 namespace {
 
-std::string Slurp(const std::string& path)
+std::string SlurpMessageFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), {});
@@ -51,13 +51,13 @@ TEST(LevelMessages, NewMessageGoesToTheEndOfTheStringsFile)
     std::ofstream(b.w.stringsPath).close();
     AlertCatcher alerts;
     EXPECT_EQ(b.Copy("Hello there"), 1);
-    EXPECT_EQ(Slurp(b.w.stringsPath), "Hello there\n");
-    EXPECT_EQ(Slurp(b.dir + "level.txt"), "\"1\" \"Hello there\"\n");
+    EXPECT_EQ(SlurpMessageFile(b.w.stringsPath), "Hello there\n");
+    EXPECT_EQ(SlurpMessageFile(b.dir + "level.txt"), "\"1\" \"Hello there\"\n");
     // The second time it comes from the list.
     EXPECT_EQ(b.Copy("Hello there"), 1);
-    EXPECT_EQ(Slurp(b.w.stringsPath), "Hello there\n");
+    EXPECT_EQ(SlurpMessageFile(b.w.stringsPath), "Hello there\n");
     EXPECT_EQ(b.Copy("Second"), 2);
-    EXPECT_EQ(Slurp(b.dir + "level.txt"), "\"1\" \"Hello there\"\n\"2\" \"Second\"\n");
+    EXPECT_EQ(SlurpMessageFile(b.dir + "level.txt"), "\"1\" \"Hello there\"\n\"2\" \"Second\"\n");
     EXPECT_TRUE(alerts.Texts().empty());
 }
 
@@ -68,7 +68,7 @@ TEST(LevelMessages, ExistingLinesAreFoundWhole)
     EXPECT_EQ(b.Copy("The gate opens"), 7);
     EXPECT_EQ(b.Copy("gate"), 9); // a line that only contains it does not match
     EXPECT_EQ(
-        Slurp(b.w.stringsPath), "a\nb\nc\nd\ne\nf\nThe gate opens\nThe gate opens now\ngate\n");
+        SlurpMessageFile(b.w.stringsPath), "a\nb\nc\nd\ne\nf\nThe gate opens\nThe gate opens now\ngate\n");
 }
 
 TEST(LevelMessages, ListTakesPrecedenceOverTheStringsFile)
@@ -84,7 +84,7 @@ TEST(LevelMessages, LastLineWithoutLineEndIsNotJoined)
     MessageBench b("noeol");
     std::ofstream(b.w.stringsPath) << "one\ntwo";
     EXPECT_EQ(b.Copy("three"), 3);
-    EXPECT_EQ(Slurp(b.w.stringsPath), "one\ntwo\nthree\n");
+    EXPECT_EQ(SlurpMessageFile(b.w.stringsPath), "one\ntwo\nthree\n");
 }
 
 TEST(LevelMessages, FailuresLeaveLineZero)
@@ -175,10 +175,10 @@ TEST(LevelMessageLines, AListWithoutItsLastLineEndGetsOneBeforeTheNewEntry)
     f.Write("level.txt", "\"1\" \"a\"");
     AlertCatcher alerts;
     EXPECT_EQ(f.Copy("b"), 2);
-    EXPECT_EQ(Slurp(f.dir + "level.txt"), "\"1\" \"a\"\n\"2\" \"b\"\n");
+    EXPECT_EQ(SlurpMessageFile(f.dir + "level.txt"), "\"1\" \"a\"\n\"2\" \"b\"\n");
     EXPECT_EQ(f.Copy("b"), 2);
-    EXPECT_EQ(Slurp(f.dir + "level.txt"), "\"1\" \"a\"\n\"2\" \"b\"\n");
-    EXPECT_EQ(Slurp(f.w.stringsPath), "a\nb\n");
+    EXPECT_EQ(SlurpMessageFile(f.dir + "level.txt"), "\"1\" \"a\"\n\"2\" \"b\"\n");
+    EXPECT_EQ(SlurpMessageFile(f.w.stringsPath), "a\nb\n");
     EXPECT_TRUE(alerts.Texts().empty());
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-std::string Slurp(const std::string& path)
+std::string SlurpExport(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), {});
@@ -52,7 +52,7 @@ TEST(MapExport, EmptyWrittenAndFailed)
     ModelObject* o = reader.MakePointEntityBox(origin, 1, 10, 10, 10);
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(RunMapExport(request), kMapExportDone);
-    std::string text = Slurp(request.path);
+    std::string text = SlurpExport(request.path);
     EXPECT_NE(text.find(" ( 100 100 100 )"), std::string::npos);
     EXPECT_EQ(text.substr(text.size() - 3), "}\r\n");
 

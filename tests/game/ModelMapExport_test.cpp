@@ -33,7 +33,7 @@ namespace {
 
 Fixed F(double v) { return Fixed(std::lround(v * 65536.0)); }
 
-std::string Slurp(const std::string& path)
+std::string SlurpModelExport(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), {});
@@ -93,7 +93,7 @@ struct Doc {
 };
 
 // The box a shape's world points span.
-TestSolid SolidOf(const ModelObject* o)
+TestSolid ExportSolidOf(const ModelObject* o)
 {
     double lo[3] = {1e9, 1e9, 1e9}, hi[3] = {-1e9, -1e9, -1e9};
     for (int32_t i = 0; i < o->worldVertices->GetCount(); i++) {
@@ -134,7 +134,7 @@ void HandWalk(SceneWalker& w, ModelObject* o)
     if (o->IsGroup())
         w.SetCurrentGroup(o), w.BeginEntityGroup(0, 0, 0);
     else if (o->parent)
-        WalkSolid(w, o, SolidOf(o), o->opacity);
+        WalkSolid(w, o, ExportSolidOf(o), o->opacity);
     for (ModelObject* m : Sorted(o))
         HandWalk(w, m);
     if (o->IsGroup())
@@ -243,14 +243,14 @@ TEST(ModelMapExport, ADocumentExportsThroughItsOwnWalkAsTheWriterDoesByHand)
     MapExportSetup setup;
     const std::string path = TempPath("real.map");
     ASSERT_EQ(ExportDocumentMap(doc.d, path, setup, 0), kMapExportDone);
-    const std::string real = Slurp(path);
+    const std::string real = SlurpModelExport(path);
 
     MapExportRequest request;
     request.world = doc.d->world;
     request.path = TempPath("hand.map");
     request.walk = [&](SceneWalker& w) { HandWalk(w, doc.d->world->root); };
     ASSERT_EQ(RunMapExport(request), kMapExportDone);
-    const std::string hand = Slurp(request.path);
+    const std::string hand = SlurpModelExport(request.path);
 
     EXPECT_EQ(Canonical(real), Canonical(hand));
     const std::vector<ParsedBrush> brushes = ParseBrushes(real);
@@ -289,7 +289,7 @@ TEST(ModelMapExport, FacesCarryTheTexturesOfTheirSurfacesWhenLoaded)
     AlertCatcher alerts;
     const std::string path = TempPath("textured.map");
     ASSERT_EQ(ExportDocumentMap(doc.d, path, MapExportSetup(), 0), kMapExportDone);
-    const std::string text = Slurp(path);
+    const std::string text = SlurpModelExport(path);
     int stones = 0, nones = 0;
     for (size_t at = 0;
          (at = text.find(" stone1 16 -8 90.0 0.500 1.000 -1\r\n", at)) != std::string::npos; at++)
@@ -305,7 +305,7 @@ TEST(ModelMapExport, FacesCarryTheTexturesOfTheirSurfacesWhenLoaded)
     TextureEntry* brick = LoadedTexture(doc.d, "brick");
     box->SetTexture(brick, 1);
     ASSERT_EQ(ExportDocumentMap(doc.d, path, MapExportSetup(), 0), kMapExportDone);
-    const std::string again = Slurp(path);
+    const std::string again = SlurpModelExport(path);
     EXPECT_EQ(again.find(" None "), std::string::npos);
     EXPECT_NE(again.find(" stone1 16 -8 90.0 0.500 1.000 -1"), std::string::npos);
     EXPECT_NE(again.find(" brick "), std::string::npos);
@@ -411,10 +411,10 @@ TEST(MapImport, ANewDocumentFromTheFileWithProgressTexturesAndReport)
 
     const std::string second = TempPath("round2.map");
     ASSERT_EQ(ExportDocumentMap(back, second, MapExportSetup(), 0), kMapExportDone);
-    const std::vector<ParsedBrush> a = ParseBrushes(Slurp(first)), b = ParseBrushes(Slurp(second));
+    const std::vector<ParsedBrush> a = ParseBrushes(SlurpModelExport(first)), b = ParseBrushes(SlurpModelExport(second));
     ASSERT_EQ(a.size(), 2u);
     ASSERT_EQ(b.size(), 2u);
-    std::vector<std::string> ca = Canonical(Slurp(first)), cb = Canonical(Slurp(second));
+    std::vector<std::string> ca = Canonical(SlurpModelExport(first)), cb = Canonical(SlurpModelExport(second));
     auto planes = [](const std::vector<std::string>& lines) {
         std::vector<std::string> out;
         for (const std::string& l : lines)
@@ -668,7 +668,7 @@ TEST(ModelMapExport, EveryBrushOfRealDocumentsIsClosedAndConvex)
     AlertCatcher alerts;
     const std::string path = TempPath("closed.map");
     ASSERT_EQ(ExportDocumentMap(doc.d, path, MapExportSetup(), 0), kMapExportDone);
-    const std::vector<ParsedBrush> brushes = ParseBrushes(Slurp(path));
+    const std::vector<ParsedBrush> brushes = ParseBrushes(SlurpModelExport(path));
     // More brushes than objects: the concave and the featured solids come in several pieces.
     EXPECT_GT(brushes.size(), 20u);
     for (size_t i = 0; i < brushes.size(); i++)
@@ -687,7 +687,7 @@ TEST(ModelMapExport, AConcaveSolidGoesOutAsConvexSlabs)
     AlertCatcher alerts;
     const std::string path = TempPath("concave.map");
     ASSERT_EQ(ExportDocumentMap(doc.d, path, MapExportSetup(), 0), kMapExportDone);
-    const std::vector<ParsedBrush> brushes = ParseBrushes(Slurp(path));
+    const std::vector<ParsedBrush> brushes = ParseBrushes(SlurpModelExport(path));
     ASSERT_EQ(brushes.size(), 11u);
     for (size_t i = 0; i < brushes.size(); i++) {
         EXPECT_EQ(CheckClosedConvex(brushes[i], 2.0), "") << "brush " << i;

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr Fixed F(double v) { return Fixed(std::lround(v * 65536.0)); }
+constexpr Fixed Fx(double v) { return Fixed(std::lround(v * 65536.0)); }
 
 // What a document asks of one child, as a window's controller would see it.
 struct Recorder : DocumentChild {
@@ -91,7 +91,7 @@ protected:
     {
         ModelObject* o = d->world->NewObject();
         o->Init(d->world);
-        MakeTetrahedron(o, {F(x), 0, 0}, F(8));
+        MakeTetrahedron(o, {Fx(x), 0, 0}, Fx(8));
         d->world->root->AddChild(o);
         return o;
     }
@@ -130,13 +130,13 @@ TEST_F(DocumentServicesTest, NewDocumentTakesUnitLightsLensAndHomeFromThePrefere
     // Another new document after the groups changed: the new values, the observer at home and
     // level, its path gone.
     d->preferences->Units()->metresPerUnit = 1.0;
-    d->preferences->Defaults()->origin = FixedPoint3{F(1), F(2), F(3)};
+    d->preferences->Defaults()->origin = FixedPoint3{Fx(1), Fx(2), Fx(3)};
     d->preferences->Navigation()->lens[0] = 20;
     d->preferences->Navigation()->lens[1] = 40;
     d->preferences->Model()->lights->DeleteAll();
     d->preferences->Model()->lights = LightList::Create();
     d->preferences->Model()->lights->Append(new Light());
-    d->observer->SetAnglesFixed(F(5), F(6), F(7));
+    d->observer->SetAnglesFixed(Fx(5), Fx(6), Fx(7));
     d->observer->SetRecording(1, 1);
     d->observer->RecordPoint();
     d->observer->RecordPoint();
@@ -144,9 +144,9 @@ TEST_F(DocumentServicesTest, NewDocumentTakesUnitLightsLensAndHomeFromThePrefere
     d->HandleEvent(1, kDocumentNew);
     EXPECT_DOUBLE_EQ(root->unit->GetScale(), 1.0);
     EXPECT_EQ(root->lights->GetCount(), 1);
-    EXPECT_EQ(d->observer->position.x, F(1));
-    EXPECT_EQ(d->observer->position.y, F(2));
-    EXPECT_EQ(d->observer->position.z, F(3));
+    EXPECT_EQ(d->observer->position.x, Fx(1));
+    EXPECT_EQ(d->observer->position.y, Fx(2));
+    EXPECT_EQ(d->observer->position.z, Fx(3));
     EXPECT_EQ(d->observer->orientation.x, 0);
     EXPECT_EQ(d->observer->orientation.z, 0);
     EXPECT_EQ(d->observer->PathLength(), 0);
@@ -193,7 +193,7 @@ TEST_F(DocumentServicesTest, ChangingTheUnitRescalesViewsObserverAndModel)
     ModelObject* o = AddTetrahedron(100);
     Recorder* walk = Open('P');
     ASSERT_NE(walk, nullptr);
-    d->PlaceObserver(FixedPoint3{F(100), F(-50), F(10)}, FixedPoint3{0, 0, F(64)});
+    d->PlaceObserver(FixedPoint3{Fx(100), Fx(-50), Fx(10)}, FixedPoint3{0, 0, Fx(64)});
     log.clear();
 
     // An unchanged group is not applied.
@@ -201,7 +201,7 @@ TEST_F(DocumentServicesTest, ChangingTheUnitRescalesViewsObserverAndModel)
     d->preferences->Units()->change = -1;
     d->ApplyPreferences(d->preferences, 0);
     EXPECT_DOUBLE_EQ(d->world->root->unit->GetScale(), 0.0254);
-    EXPECT_EQ(FirstX(o), F(100));
+    EXPECT_EQ(FirstX(o), Fx(100));
     EXPECT_EQ(log, std::vector<std::string>{"preferences 0"});
 
     // A child that cannot scale stops it: nothing moves.
@@ -209,8 +209,8 @@ TEST_F(DocumentServicesTest, ChangingTheUnitRescalesViewsObserverAndModel)
     walk->scaleAnswer = -1;
     d->ApplyPreferences(d->preferences, 0);
     EXPECT_DOUBLE_EQ(d->world->root->unit->GetScale(), 0.0254);
-    EXPECT_EQ(FirstX(o), F(100));
-    EXPECT_EQ(d->observer->position.x, F(100));
+    EXPECT_EQ(FirstX(o), Fx(100));
+    EXPECT_EQ(d->observer->position.x, Fx(100));
 
     // Inch to metre: views, observer and model all by 0.0254.
     walk->scaleAnswer = 0;
@@ -218,17 +218,17 @@ TEST_F(DocumentServicesTest, ChangingTheUnitRescalesViewsObserverAndModel)
     const Fixed factor = DoubleToFixed(0.0254);
     EXPECT_EQ(walk->scaledBy, factor);
     EXPECT_DOUBLE_EQ(d->world->root->unit->GetScale(), 1.0);
-    EXPECT_NEAR(FirstX(o), F(2.54), F(0.002));
+    EXPECT_NEAR(FirstX(o), Fx(2.54), Fx(0.002));
     // The observer stands on whole units, rounded half up: 2.54 and -1.27; the galleries get
     // the placement as the document was given it.
-    EXPECT_EQ(d->observer->position.x, F(3));
-    EXPECT_EQ(d->observer->position.y, F(-1));
-    EXPECT_EQ(d->observer->orientation.z, F(64));
-    EXPECT_EQ(walk->at.x, FixMul(F(100), factor));
+    EXPECT_EQ(d->observer->position.x, Fx(3));
+    EXPECT_EQ(d->observer->position.y, Fx(-1));
+    EXPECT_EQ(d->observer->orientation.z, Fx(64));
+    EXPECT_EQ(walk->at.x, FixMul(Fx(100), factor));
 
     // Applied again with force, the same unit changes nothing.
     d->ApplyPreferences(d->preferences, 1);
-    EXPECT_NEAR(FirstX(o), F(2.54), F(0.002));
+    EXPECT_NEAR(FirstX(o), Fx(2.54), Fx(0.002));
     // The lens follows a changed navigation group.
     d->preferences->Navigation()->lens[0] = 24;
     d->preferences->Navigation()->change = 1;

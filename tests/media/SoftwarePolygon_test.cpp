@@ -14,15 +14,15 @@
 
 namespace {
 
-constexpr int kW = 48, kH = 40;
-// The drawing origin the tests' panes have: view points are (x - kOriginX, kOriginY - y).
-constexpr int kOriginX = 7, kOriginY = kH - 5;
+constexpr int kPolyW = 48, kPolyH = 40;
+// The drawing origin the tests' panes have: view points are (x - kPolyOriginX, kPolyOriginY - y).
+constexpr int kPolyOriginX = 7, kPolyOriginY = kPolyH - 5;
 
-std::vector<IntPoint> View(const std::vector<IntPoint>& device)
+std::vector<IntPoint> PolyView(const std::vector<IntPoint>& device)
 {
     std::vector<IntPoint> out;
     for (const IntPoint& p : device)
-        out.push_back({p.x - kOriginX, kOriginY - p.y});
+        out.push_back({p.x - kPolyOriginX, kPolyOriginY - p.y});
     return out;
 }
 
@@ -91,11 +91,11 @@ protected:
     {
         PortFixture::SetUp();
         InstallMediaServices();
-        WindowOffscreen = NewOffscreen(kW, kH, 32);
+        WindowOffscreen = NewOffscreen(kPolyW, kPolyH, 32);
         SetFlashGraphicsEnabled(1);
         ASSERT_NE(WindowOffscreen->GetFastFlag(), 0);
         shared_ = Polygon2D::New();
-        PolygonOriginHook = [] { return POINT{kOriginX, kOriginY}; };
+        PolygonOriginHook = [] { return POINT{kPolyOriginX, kPolyOriginY}; };
     }
     void TearDown() override
     {
@@ -270,8 +270,8 @@ TEST_F(SoftwarePolygonTest, PickModeAndSuspendedFlashGraphicsMakeGdiPolygons)
 std::set<std::pair<int, int>> Covered(K_Offscreen* o)
 {
     std::set<std::pair<int, int>> out;
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x)
+    for (int y = 0; y < kPolyH; ++y)
+        for (int x = 0; x < kPolyW; ++x)
             if (const RGB16 c = o->GetPixel(x, y); c.red != 0xFFFF || c.green != 0xFFFF)
                 out.insert({x, y});
     return out;
@@ -280,8 +280,8 @@ std::set<std::pair<int, int>> Covered(K_Offscreen* o)
 std::string Picture(const std::set<std::pair<int, int>>& a, const std::set<std::pair<int, int>>& b)
 {
     std::string s;
-    for (int y = 0; y < kH; ++y) {
-        for (int x = 0; x < kW; ++x) {
+    for (int y = 0; y < kPolyH; ++y) {
+        for (int x = 0; x < kPolyW; ++x) {
             const bool ia = a.count({x, y}) != 0, ib = b.count({x, y}) != 0;
             s += ia && ib ? '#' : ia ? 'a' : ib ? 'b' : '.';
         }
@@ -348,7 +348,7 @@ TEST_F(SoftwarePolygonTest, GdiAndSoftwareModesCoverTheSamePixels)
     struct Case {
         const char* name;
         std::vector<IntPoint> points; // device points
-        std::vector<IntPoint> clip = Corners({0, 0, kW, kH});
+        std::vector<IntPoint> clip = Corners({0, 0, kPolyW, kPolyH});
         // A second outline the clip is cut down to, as the walk view narrows its clips.
         std::vector<IntPoint> narrowed = {};
     };
@@ -400,15 +400,15 @@ TEST_F(SoftwarePolygonTest, GdiAndSoftwareModesCoverTheSamePixels)
     };
     const RGB16 black{0, 0, 0}, red{0xFFFF, 0, 0};
     auto clear = [] {
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x)
+        for (int y = 0; y < kPolyH; ++y)
+            for (int x = 0; x < kPolyW; ++x)
                 WindowOffscreen->SetPixel(x, y, Rgb(255, 255, 255));
     };
     // Each pixel as drawn: '.' untouched, '#' fill, 'r' frame.
     auto drawn = [] {
         std::string s;
-        for (int y = 0; y < kH; ++y) {
-            for (int x = 0; x < kW; ++x) {
+        for (int y = 0; y < kPolyH; ++y) {
+            for (int x = 0; x < kPolyW; ++x) {
                 const RGB16 c = WindowOffscreen->GetPixel(x, y);
                 s += c.green == 0xFFFF ? '.' : c.red == 0xFFFF ? 'r' : '#';
             }
@@ -431,13 +431,13 @@ TEST_F(SoftwarePolygonTest, GdiAndSoftwareModesCoverTheSamePixels)
                 for (std::vector<IntPoint>& ring : clips)
                     ring = Clockwise(ring);
                 const bool visible = Overlap(c.points, clips);
-                std::string want((kW + 1) * kH, '.');
-                for (int y = 0; y < kH; ++y)
-                    want[size_t(y * (kW + 1) + kW)] = '\n';
-                auto at = [&want](int x, int y) -> char& { return want[size_t(y * (kW + 1) + x)]; };
+                std::string want((kPolyW + 1) * kPolyH, '.');
+                for (int y = 0; y < kPolyH; ++y)
+                    want[size_t(y * (kPolyW + 1) + kPolyW)] = '\n';
+                auto at = [&want](int x, int y) -> char& { return want[size_t(y * (kPolyW + 1) + x)]; };
                 if (flags & 8)
-                    for (int y = 0; y < kH; ++y)
-                        for (int x = 0; x < kW; ++x)
+                    for (int y = 0; y < kPolyH; ++y)
+                        for (int x = 0; x < kPolyW; ++x)
                             if (CentreCovered(c.points, x, y) && inClip(x, y))
                                 at(x, y) = '#';
                 if ((flags & 4) && visible) {
@@ -446,7 +446,7 @@ TEST_F(SoftwarePolygonTest, GdiAndSoftwareModesCoverTheSamePixels)
                     const std::vector<IntPoint> ring = Clockwise(c.points);
                     for (size_t i = 0; i < ring.size(); ++i)
                         for (const auto& [x, y] : LinePixels(ring[i], ring[(i + 1) % ring.size()]))
-                            if (x >= 0 && y >= 0 && x < kW && y < kH && inClip(x, y))
+                            if (x >= 0 && y >= 0 && x < kPolyW && y < kPolyH && inClip(x, y))
                                 at(x, y) = 'r';
                 }
                 // The clip as the mode makes it: cut from the open polygon, then narrowed.
@@ -468,7 +468,7 @@ TEST_F(SoftwarePolygonTest, GdiAndSoftwareModesCoverTheSamePixels)
                 SetCurrentDC(WindowOffscreen->GetDC());
                 clear();
                 const int gdiAnswer = gdiClip->DrawPolygon(
-                    View(c.points), flags, 0, 0, &black, &red, forward, nullptr);
+                    PolyView(c.points), flags, 0, 0, &black, &red, forward, nullptr);
                 const std::string gdi = drawn();
                 SetCurrentDC(nullptr);
                 gdiClip->Destroy();
@@ -479,7 +479,7 @@ TEST_F(SoftwarePolygonTest, GdiAndSoftwareModesCoverTheSamePixels)
                 Polygon2D* softClip = makeClip(shared_);
                 ASSERT_NE(softClip, nullptr);
                 EXPECT_NE(softClip->GetMode(), 0u);
-                softClip->DrawPolygon(View(c.points), flags, 0, 0, &black, &red, forward, nullptr);
+                softClip->DrawPolygon(PolyView(c.points), flags, 0, 0, &black, &red, forward, nullptr);
                 const std::string soft = drawn();
                 softClip->Destroy();
 
@@ -494,14 +494,14 @@ TEST_F(SoftwarePolygonTest, GdiAndSoftwareModesCoverTheSamePixels)
 TEST_F(SoftwarePolygonTest, TouchingPolygonsTileWithoutOverlapOrGap)
 {
     const RGB16 black{0, 0, 0};
-    Polygon2D* clip = shared_->IntersectRect({0, 0, kW, kH});
+    Polygon2D* clip = shared_->IntersectRect({0, 0, kPolyW, kPolyH});
     ASSERT_NE(clip, nullptr);
     auto draw = [&](const std::vector<std::vector<IntPoint>>& parts) {
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x)
+        for (int y = 0; y < kPolyH; ++y)
+            for (int x = 0; x < kPolyW; ++x)
                 WindowOffscreen->SetPixel(x, y, Rgb(255, 255, 255));
         for (const auto& part : parts)
-            clip->DrawPolygon(View(part), 8, 0, 0, &black, nullptr, 1, nullptr);
+            clip->DrawPolygon(PolyView(part), 8, 0, 0, &black, nullptr, 1, nullptr);
         return Covered(WindowOffscreen);
     };
     const auto whole = draw({{{3, 4}, {37, 4}, {37, 29}, {3, 29}}});

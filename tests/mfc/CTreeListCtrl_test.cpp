@@ -11,7 +11,7 @@ namespace {
 
 enum {
     kTree = 1,
-    kList = 2
+    kTreeList = 2
 };
 
 class Explorer : public CWnd {
@@ -53,7 +53,7 @@ protected:
 
 BEGIN_MESSAGE_MAP(Explorer, CWnd)
 ON_NOTIFY(TVN_ITEMEXPANDINGA, kTree, OnItemExpanding)
-ON_NOTIFY(LVN_COLUMNCLICK, kList, OnColumnClick)
+ON_NOTIFY(LVN_COLUMNCLICK, kTreeList, OnColumnClick)
 END_MESSAGE_MAP()
 
 TEST_F(UserTest, TreeAndListWrappersWorkInsideAMessageMap)
@@ -65,7 +65,7 @@ TEST_F(UserTest, TreeAndListWrappersWorkInsideAMessageMap)
     ASSERT_TRUE(ex.tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT,
         CRect(0, 0, 200, 250), &ex, kTree));
     ASSERT_TRUE(
-        ex.list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(210, 0, 580, 250), &ex, kList));
+        ex.list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(210, 0, 580, 250), &ex, kTreeList));
     Pump();
 
     // The tree: a folder that fills itself when opened.

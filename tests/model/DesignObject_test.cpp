@@ -32,7 +32,7 @@ struct DesignTestWorld : DesignLayersWorld {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Contents(ChunkStream& s)
+Bytes DesignContents(ChunkStream& s)
 {
     int32_t size = 0;
     s.GetSize(&size);
@@ -58,7 +58,7 @@ TEST(DesignObjectTest, LockFlagsAndLayerChunks)
     o->SetFlags(kDesignLocked | kDesignRigid | kDesignHidden);
     ChunkStream s(1);
     ASSERT_EQ(WriteObjectChunk(&s, o), 0);
-    Bytes b = Contents(s);
+    Bytes b = DesignContents(s);
     // The object's own chunks come first in its body.
     const uint8_t head[]
         = {'P', 'R', 'S', 'M', 0, 0, 0, 184, 'L', 'O', 'C', 'K', 0, 0, 0, 2, 0, 1, 'R', 'I', 'G',
@@ -108,7 +108,7 @@ TEST(DesignObjectTest, RootAndSliceChunks)
     w.Root()->SetLights(lights);
     ChunkStream s(1);
     ASSERT_EQ(w.Root()->TransferRoot(&s), 0);
-    Bytes b = Contents(s);
+    Bytes b = DesignContents(s);
     std::string text(b.begin(), b.end());
     EXPECT_EQ(text.find("LOCK"), std::string::npos);
     EXPECT_EQ(text.find("LNUM"), std::string::npos);

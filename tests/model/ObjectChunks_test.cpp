@@ -58,7 +58,7 @@ std::string C(const char* tag, const std::string& inner)
     return std::string(tag) + " u32:" + std::to_string(Spell(inner).size()) + " " + inner + " ";
 }
 
-Bytes Contents(ChunkStream& s)
+Bytes ChunkContents(ChunkStream& s)
 {
     int32_t size = 0;
     s.GetSize(&size);
@@ -87,7 +87,7 @@ Bytes Write(ModelObject* o)
 {
     ChunkStream s(1);
     EXPECT_EQ(WriteObjectChunk(&s, o), 0);
-    return Contents(s);
+    return ChunkContents(s);
 }
 
 void Load(ChunkStream& s, const Bytes& b)
@@ -109,7 +109,7 @@ ModelObject* Read(const TestWorld& w, const Bytes& b, int* result = nullptr)
     return o;
 }
 
-ModelObject* Box(const TestWorld& w, double x, double size = 16, double height = 8)
+ModelObject* ChunkBox(const TestWorld& w, double x, double size = 16, double height = 8)
 {
     ModelObject* o
         = MakeExtrusion(w, Outline({{0, 0}, {0, size}, {size, size}, {size, 0}}), 3, 1, 0, height);
@@ -136,7 +136,7 @@ const char* kEmptyAttributes = "TDAT u32:6 00 00 00 00 00 00";
 TEST(ObjectChunksTest, BoxBytes)
 {
     TestWorld w;
-    ModelObject* o = Box(w, 0);
+    ModelObject* o = ChunkBox(w, 0);
     Bytes expected = Spell(std::string("PRSM u32:154 ") + kBoxBody);
     EXPECT_EQ(Hex(Write(o)), Hex(expected));
     o->Destroy();
@@ -150,8 +150,8 @@ TEST(ObjectChunksTest, GroupOfTwoWithUnitBytes)
     ModelUnit half;
     half.SetScale(0.5);
     g->RescaleToUnit(&half);
-    ModelObject* a = Box(w, 0);
-    ModelObject* b = Box(w, 0);
+    ModelObject* a = ChunkBox(w, 0);
+    ModelObject* b = ChunkBox(w, 0);
     g->AddChild(a);
     g->AddChild(b);
     std::string box = std::string("PRSM u32:154 ") + kBoxBody;
@@ -182,7 +182,7 @@ TEST(ObjectChunksTest, GroupOfTwoWithUnitBytes)
 TEST(ObjectChunksTest, SurfaceWithDecalAndOpeningBytes)
 {
     TestWorld w;
-    ModelObject* o = Box(w, 0);
+    ModelObject* o = ChunkBox(w, 0);
     Surface* s = o->GetSurface(0);
     ASSERT_NE(s, nullptr);
     s->SetColor({0x1200, 0x3400, 0x5600}, 0xFFFF, 2);
@@ -260,7 +260,7 @@ TEST(ObjectChunksTest, LayerRecords)
         layer.color = c.color;
         ChunkStream s(1);
         EXPECT_EQ(layer.Transfer(&s), 0);
-        Bytes bytes = Contents(s);
+        Bytes bytes = ChunkContents(s);
         EXPECT_EQ(Hex(bytes), Hex(Spell(c.bytes))) << c.name;
         ChunkStream in(1);
         Load(in, bytes);
@@ -279,7 +279,7 @@ TEST(ObjectChunksTest, LayerRecords)
     longName.SetName(std::string(255, 'x').c_str());
     ChunkStream s(1);
     longName.Transfer(&s);
-    EXPECT_EQ(Contents(s).size(), 1u + 255 + 4 + 2);
+    EXPECT_EQ(ChunkContents(s).size(), 1u + 255 + 4 + 2);
 }
 
 // ---- Generated models ----
@@ -346,7 +346,7 @@ TEST(ObjectChunksTest, GeneratedModelsRoundTrip)
         }
         ChunkStream out(1);
         ASSERT_EQ(w.Root()->TransferRoot(&out), 0);
-        Bytes first = Contents(out);
+        Bytes first = ChunkContents(out);
 
         TestWorld w2;
         ChunkStream in(1);
@@ -355,7 +355,7 @@ TEST(ObjectChunksTest, GeneratedModelsRoundTrip)
         EXPECT_EQ(w2.Root()->CountObjects(1), w.Root()->CountObjects(1)) << seed;
         ChunkStream again(1);
         ASSERT_EQ(w2.Root()->TransferRoot(&again), 0);
-        EXPECT_EQ(Hex(Contents(again)), Hex(first)) << seed;
+        EXPECT_EQ(Hex(ChunkContents(again)), Hex(first)) << seed;
         // The links came back.
         for (int32_t i = 0; i + 1 < w.Root()->CountMembers(); i += 2) {
             ModelObject* a = w.Root()->GetMember(i);
@@ -495,7 +495,7 @@ TEST(ObjectChunksTest, DamagedInputIsRefusedWhole)
 TEST(ObjectChunksTest, FailedRootReadKeepsTheModel)
 {
     TestWorld w;
-    w.Root()->AddChild(Box(w, 0));
+    w.Root()->AddChild(ChunkBox(w, 0));
     ModelObject* root = w.Root();
     ChunkStream s(1);
     Load(s, Spell("PRSM u32:4 MESH"));

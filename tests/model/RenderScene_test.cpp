@@ -168,7 +168,7 @@ DesignObject* Column(
 
 // A room with two lights, a group of two boxes inside, a smooth column, a decal and an opening
 // on its back wall, and a box outside seen through the opening.
-struct Scene {
+struct RenderedScene {
     DesignLayersWorld w{{"Walls", "Things"}, 0};
     DesignObject* room = nullptr;
     DesignObject* group = nullptr;
@@ -179,7 +179,7 @@ struct Scene {
     SurfaceFeature* decal = nullptr;
     SurfaceFeature* opening = nullptr;
 
-    Scene()
+    RenderedScene()
     {
         ModelObject* root = w.Root();
         root->insideColor = {0x6000, 0x9000, 0xE000};
@@ -225,7 +225,7 @@ struct Scene {
     }
 };
 
-void LookFromDoor(RenderTestView* view, Scene& s)
+void LookFromDoor(RenderTestView* view, RenderedScene& s)
 {
     view->world = s.w.world;
     view->Place(100, 10, 50, 0);
@@ -236,7 +236,7 @@ void LookFromDoor(RenderTestView* view, Scene& s)
 
 TEST_P(RenderSceneTest, SmallSceneMatchesItsReviewedPicture)
 {
-    Scene s;
+    RenderedScene s;
     ASSERT_NE(s.decal, nullptr);
     RenderTestView view(kW, kH);
     LookFromDoor(&view, s);
@@ -329,7 +329,7 @@ TEST_F(RenderPropertyTest, AHiddenLayerDrawsNothing)
     RenderTestView view(kW, kH);
     Image without;
     {
-        Scene s;
+        RenderedScene s;
         s.group->RemoveChild(s.a);
         s.group->RemoveChild(s.b);
         s.a->Destroy();
@@ -340,7 +340,7 @@ TEST_F(RenderPropertyTest, AHiddenLayerDrawsNothing)
         Render(&view);
         without = Capture();
     }
-    Scene s;
+    RenderedScene s;
     s.w.layers[1].SetFlag(kLayerRendered, 0);
     s.w.Root()->ApplyLayerVisibility(&s.w.layers[1]);
     LookFromDoor(&view, s);
@@ -370,7 +370,7 @@ int DrawForPick(void* context)
 // Picking a pixel answers the object whose colour was drawn there (and the decal's feature).
 TEST_F(RenderPropertyTest, PickingAPixelAnswersTheObjectDrawnThere)
 {
-    Scene s;
+    RenderedScene s;
     RenderTestView view(kW, kH);
     LookFromDoor(&view, s);
     view.SetOptions(kViewFills); // base colours, no edges: one colour per object
@@ -584,7 +584,7 @@ TEST_F(RenderPropertyTest, ASmoothFacesPixelsLieBetweenItsCornerShades)
 // with the opening hidden in the 3-D view the wall covers it.
 TEST_F(RenderPropertyTest, AnOpeningShowsWhatLiesBehindIt)
 {
-    Scene s;
+    RenderedScene s;
     ASSERT_NE(s.opening, nullptr);
     // The things in the room would stand in front of the opening.
     s.w.layers[1].SetFlag(kLayerRendered, 0);

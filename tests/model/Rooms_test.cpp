@@ -193,14 +193,14 @@ DesignObject* NewBox(const DesignLayersWorld& w, const Block& b)
     return o;
 }
 
-struct Scene {
+struct RoomScene {
     DesignLayersWorld w{{"Walls"}, 0};
     std::vector<DesignObject*> blocks;
     std::vector<DesignObject*> groups;
     std::map<const ModelObject*, std::string> names;
     bool indexed;
 
-    Scene(const RoomCase& c, bool useIndex) : indexed(useIndex)
+    RoomScene(const RoomCase& c, bool useIndex) : indexed(useIndex)
     {
         MemberIndexThresholdScope scope(indexed ? 0 : INT32_MAX);
         names[w.Root()] = "root";
@@ -288,7 +288,7 @@ struct Scene {
     }
 };
 
-void ExpectSame(const Scene& indexed, const Scene& scanned, const std::string& when)
+void ExpectSame(const RoomScene& indexed, const RoomScene& scanned, const std::string& when)
 {
     EXPECT_EQ(indexed.Tree(indexed.w.Root()), scanned.Tree(scanned.w.Root())) << when;
     EXPECT_EQ(indexed.Contacts(), scanned.Contacts()) << when;
@@ -374,7 +374,7 @@ TEST(RoomsTest, IndexedRoomsMatchTheScanOfEveryMember)
 {
     for (const RoomCase& c : Cases()) {
         SCOPED_TRACE(c.what);
-        Scene indexed(c, true), scanned(c, false);
+        RoomScene indexed(c, true), scanned(c, false);
         ExpectSame(indexed, scanned, "after building");
         indexed.AssignAll();
         scanned.AssignAll();
@@ -397,7 +397,7 @@ TEST(RoomsTest, IndexedRoomsMatchTheScanOfEveryMember)
 // The crowd has rooms inside rooms and objects gathered into them: the case checks something.
 TEST(RoomsTest, CrowdFillsItsRooms)
 {
-    Scene s(Crowd(), true);
+    RoomScene s(Crowd(), true);
     s.AssignAll();
     int inRooms = 0;
     for (DesignObject* o : s.blocks)
@@ -412,7 +412,7 @@ TEST(RoomsTest, CrowdFillsItsRooms)
 std::vector<std::string> RecordedMoves(bool useIndex)
 {
     RoomCase c = Crowd();
-    Scene s(c, useIndex);
+    RoomScene s(c, useIndex);
     s.AssignAll();
     MemberIndexThresholdScope scope(useIndex ? 0 : INT32_MAX);
     ChangeGroup* g = Undo_NewGroup(kChangeModel);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ModelTestSupport.h"
 #include "platform/ChunkStream.h"
 #include "support/StreamBytes.h"
 
@@ -12,8 +13,6 @@ namespace {
 
 using streambytes::Bytes;
 using streambytes::Contents;
-
-constexpr Fixed F(double v) { return Fixed(v * 65536.0); }
 
 TEST(SliceTest, ScaleKeepsThePlaneWithinRange)
 {

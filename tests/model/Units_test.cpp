@@ -19,7 +19,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 double D(Fixed f) { return f / 65536.0; }
 
 // A 16-unit square prism, 16 high, standing at (x, 0, 0).
-ModelObject* Box(const TestWorld& w, double x)
+ModelObject* PrismAt(const TestWorld& w, double x)
 {
     ModelObject* o = MakeExtrusion(w, Outline({{-8, -8}, {8, -8}, {8, 8}, {-8, 8}}), 3, 1, 0, 16);
     o->SetTranslation(F(x), 0, 0);
@@ -40,7 +40,7 @@ ModelUnit* Unit(double scale)
     return u;
 }
 
-// What a box of Box() looks like after being scaled by `factor` (1 when untouched).
+// What a box of PrismAt() looks like after being scaled by `factor` (1 when untouched).
 void ExpectBoxScaled(const ModelObject* box, double x, double factor, const char* what)
 {
     const double tol = 1.0 / 256;
@@ -85,7 +85,7 @@ TEST(UnitsTest, AddChildRescalesIntoTheParentsUnit)
         w.Root()->AddChild(g);
         if (c.parentUnit != kNone)
             (c.unitOnRoot ? w.Root() : g)->unit = Unit(c.parentUnit);
-        ModelObject* box = Box(w, 10);
+        ModelObject* box = PrismAt(w, 10);
         if (c.childUnit != kNone)
             box->unit = Unit(c.childUnit);
         g->AddChild(box);
@@ -125,7 +125,7 @@ TEST(UnitsTest, RescalingNestedGroups)
         outer->SetTranslation(F(4), 0, 0);
         ModelObject* inner = Group(w);
         inner->SetTranslation(F(6), 0, 0);
-        ModelObject* box = Box(w, 10);
+        ModelObject* box = PrismAt(w, 10);
         outer->AddChild(inner);
         inner->AddChild(box);
         w.Root()->AddChild(outer);
@@ -167,9 +167,9 @@ TEST(UnitsTest, RemovedChildTakesTheUnitAlong)
     w.Root()->unit = Unit(0.0254);
     ModelObject* g = Group(w);
     w.Root()->AddChild(g);
-    ModelObject* a = Box(w, 10);
-    ModelObject* b = Box(w, 30);
-    ModelObject* c = Box(w, 50);
+    ModelObject* a = PrismAt(w, 10);
+    ModelObject* b = PrismAt(w, 30);
+    ModelObject* c = PrismAt(w, 50);
     g->AddChild(a);
     g->AddChild(b);
     g->AddChild(c);
@@ -211,7 +211,7 @@ TEST(UnitsTest, ClearUnit)
 {
     TestWorld w;
     w.Root()->unit = Unit(1.0);
-    ModelObject* box = Box(w, 0);
+    ModelObject* box = PrismAt(w, 0);
     box->ClearUnit(); // nothing to clear
     EXPECT_EQ(box->GetUnit(), nullptr);
     box->unit = Unit(0.01);
@@ -223,7 +223,7 @@ TEST(UnitsTest, ClearUnit)
     box->unit = Unit(0.01);
     box->Destroy();
     // Clearing a member's unit leaves the ancestor's in force.
-    ModelObject* member = Box(w, 0);
+    ModelObject* member = PrismAt(w, 0);
     w.Root()->AddChild(member);
     member->unit = Unit(0.5);
     EXPECT_EQ(member->GetUnit()->GetScale(), 0.5);
@@ -259,7 +259,7 @@ TEST(UnitsTest, ReprojectionUsesTheObjectsUnit)
         TestWorld w;
         if (c.root != 0)
             w.Root()->unit = Unit(c.root);
-        ModelObject* box = Box(w, 0);
+        ModelObject* box = PrismAt(w, 0);
         if (c.root != 0)
             w.Root()->AddChild(box);
         if (c.own != 0)

@@ -71,7 +71,7 @@ TEST(WorldTest, ObjectsComeFromTheWorld)
     none->Release();
 }
 
-struct ImageTexture : TextureEntry {
+struct WorldImageTexture : TextureEntry {
     bool HasImage() const override { return true; }
 };
 
@@ -118,7 +118,7 @@ TEST(WorldTest, ReprojectionAsksTheWalkViewPerTexturedSide)
 {
     TestWorld w;
     ModelObject* o = MakeExtrusion(w, Outline({{0, 0}, {0, 64}, {64, 64}, {64, 0}}), 3, 1, 0, 64);
-    ImageTexture t;
+    WorldImageTexture t;
     // Without the walk view's service no coordinates are made (the record's mapping lists come
     // with it); the surfaces are still made and bound.
     o->SetTexture(&t, 2);

@@ -13,7 +13,7 @@
 
 namespace {
 
-std::string Bytes(ChunkStream& s)
+std::string StreamText(ChunkStream& s)
 {
     int32_t size = 0;
     s.GetSize(&size);
@@ -53,7 +53,7 @@ protected:
     {
         ChunkStream s(1);
         EXPECT_EQ(target->Transfer(&s), 0);
-        return Bytes(s);
+        return StreamText(s);
     }
     // Reads a reference from the bytes into a fresh file with the base and answers its path.
     std::string Resolve(const std::string& bytes, File* base, File** out = nullptr)

@@ -384,7 +384,7 @@ TEST(Transform, TwoDimensionalView)
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Contents(ChunkStream& s)
+Bytes TransformedContents(ChunkStream& s)
 {
     int32_t size = 0;
     s.GetSize(&size);
@@ -415,7 +415,7 @@ TEST(TransformStream, WritesFourTriplesInOrder)
         0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // shear
         0x00, 0x01, 0x80, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, // scale
     };
-    EXPECT_EQ(Contents(s), want);
+    EXPECT_EQ(TransformedContents(s), want);
 
     ChunkStream two(1);
     EXPECT_EQ(t.Transfer2D(&two), 0);
@@ -425,7 +425,7 @@ TEST(TransformStream, WritesFourTriplesInOrder)
         0x00, 0x00, 0x00, 0x00, // shear x
         0x00, 0x01, 0x80, 0x00, 0x00, 0x01, 0x00, 0x00, // scale x, y
     };
-    EXPECT_EQ(Contents(two), want2);
+    EXPECT_EQ(TransformedContents(two), want2);
 }
 
 // Random placements written inside chunks and read back: every value and cache returns.

@@ -15,10 +15,10 @@ using namespace paintertest;
 
 namespace {
 
-constexpr Fixed F(double v) { return static_cast<Fixed>(v * 65536.0); }
+constexpr Fixed Fx(double v) { return static_cast<Fixed>(v * 65536.0); }
 
 // Input vertices for a clip double that answers its own script.
-const PainterVertex kDummy[3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+const PainterVertex kPackedDummy[3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
 
 // A full depth buffer of w x h cells made current for the test's life; the old state comes
 // back afterwards.
@@ -159,7 +159,7 @@ TEST(PlanarShadedSpanTest, PixelsSixToTenChangeOnlyBytesZeroAndOne)
     ShadeRamp ramps[4];
     ASSERT_EQ(BuildShadeRampsPlanar(3, ramps), 1);
     std::vector<uint8_t> before(s.Row(0), s.Row(0) + 4 * s.RowBytes());
-    ShadedSpanPlanar(SpanTargetPlanar(6, 0), 5, F(4), F(4), &ramps[2], &ramps[3],
+    ShadedSpanPlanar(SpanTargetPlanar(6, 0), 5, Fx(4), Fx(4), &ramps[2], &ramps[3],
         DitherThresholdRows[0], DitherStepRows[0]);
     for (int k = 0; k < 4; ++k)
         for (int i = 2; i < s.RowBytes(); ++i)
@@ -184,7 +184,7 @@ TEST(PlanarShadedSpanTest, DepthTestedPixelTwentyIsBitThreeOfByteTwo)
     SpanTarget t = SpanTargetPlanar(20, 0);
     t.depth = {test, write, 0, 0};
     ShadedSpanZPlanar(
-        t, 1, 9, 0, F(6), F(6), &ramps[2], &ramps[3], DitherThresholdRows[0], DitherStepRows[0]);
+        t, 1, 9, 0, Fx(6), Fx(6), &ramps[2], &ramps[3], DitherThresholdRows[0], DitherStepRows[0]);
     EXPECT_EQ(write[0], 9u);
     const uint32_t index = shades.Pixel(4, 6, 1, 3); // even pixel, even row: cell c0
     for (int k = 0; k < 4; ++k)
@@ -229,7 +229,7 @@ TEST_P(CellLineTest, LinesAlternateCellsTwoAndThreeFromTheirFirstPixel)
     for (const Row& r : rows) {
         Surface s(4, 8, 4, l.planes);
         CurrentPortCache.colorEnvironment = &env;
-        l.line(nullptr, F(r.x0), F(r.y0), 0, F(r.x1), F(r.y1), 0, &c);
+        l.line(nullptr, Fx(r.x0), Fx(r.y0), 0, Fx(r.x1), Fx(r.y1), 0, &c);
         int drawn = 0;
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 8; ++x)
@@ -250,7 +250,7 @@ TEST_P(CellLineTest, DepthLineSkipsHiddenPixelsAndKeepsItsColourOrder)
         // All pass: A, B, A, B, A.
         Surface s(4, 8, 1, l.planes);
         CurrentPortCache.colorEnvironment = &env;
-        l.lineZ(nullptr, 0, 0, 5, F(5), 0, 5, &c);
+        l.lineZ(nullptr, 0, 0, 5, Fx(5), 0, 5, &c);
         for (int x = 0; x < 5; ++x)
             EXPECT_EQ(s.Get(x, 0), x % 2 ? 0xCu : 3u) << x;
     }
@@ -258,7 +258,7 @@ TEST_P(CellLineTest, DepthLineSkipsHiddenPixelsAndKeepsItsColourOrder)
     CurrentPortCache.colorEnvironment = &env;
     FullDepthBuffer depth(8, 1, 0);
     depth.At(1, 0) = 100;
-    l.lineZ(nullptr, 0, 0, 50, F(4), 0, 50, &c);
+    l.lineZ(nullptr, 0, 0, 50, Fx(4), 0, 50, &c);
     EXPECT_EQ(s.Get(0, 0), 3u);
     EXPECT_EQ(s.Get(1, 0), s.BackgroundPixel());
     EXPECT_EQ(depth.At(1, 0), 100u);
@@ -287,7 +287,7 @@ TEST(FourBitLayoutsTest, ShadedPackedAndPlanarGiveTheSameIndices)
         ASSERT_EQ(packed.RowBytes() % 8, 0);
         CurrentPortCache.colorEnvironment = &env;
         ScriptedClip clip;
-        Fixed levels[3] = {F(0), F(13.3), F(31.9)};
+        Fixed levels[3] = {Fx(0), Fx(13.3), Fx(31.9)};
         packed.MakeCurrent();
         EXPECT_EQ(
             FillShadedPolygon4(nullptr, tri, 3, levels, 7, nullptr, &clip, kPaintFill, checker), 1);
@@ -367,14 +367,14 @@ TEST_P(PackedDepthTest, PassingPixelsOnlyAndTheWordAfterTheSpanUntouched)
     Words(words);
     SpanTarget t = p.target(first, 0);
     t.depth = {test.data(), write.data(), 0, 0};
-    p.solid(t, 0, 6, F(20), F(1), words);
+    p.solid(t, 0, 6, Fx(20), Fx(1), words);
     for (int x = 0; x < 80; ++x) {
         const int cell = x - first;
         const bool pass = cell >= 0 && cell < 6 && cell != 3;
         EXPECT_EQ(s.Get(x, 0), pass ? Pixel6() : s.BackgroundPixel()) << x;
     }
     for (int cell = 0; cell < 80; ++cell)
-        EXPECT_EQ(write[cell], cell < 6 && cell != 3 ? static_cast<uint32_t>(F(20 + cell)) : 0u);
+        EXPECT_EQ(write[cell], cell < 6 && cell != 3 ? static_cast<uint32_t>(Fx(20 + cell)) : 0u);
     EXPECT_TRUE(s.SentinelsIntact());
 }
 
@@ -479,9 +479,9 @@ TEST(DepthOnlyTest, ResultsWindingOutlineAndFrameLines)
     {
         FullDepthBuffer depth(16, 10, 5, false, true);
         ScriptedClip oneRow;
-        oneRow.script = {{F(1), F(3.2), 0}, {F(9), F(3.4), 0}, {F(5), F(2.6), 0}};
+        oneRow.script = {{Fx(1), Fx(3.2), 0}, {Fx(9), Fx(3.4), 0}, {Fx(5), Fx(2.6), 0}};
         EXPECT_EQ(FillPolygonDepthOnly(
-                      nullptr, kDummy, 3, nullptr, nullptr, &oneRow, kPaintFill | kPaintStroke, 0),
+                      nullptr, kPackedDummy, 3, nullptr, nullptr, &oneRow, kPaintFill | kPaintStroke, 0),
             0);
         for (uint32_t c : depth.Cells())
             EXPECT_EQ(c, 5u);
@@ -506,7 +506,7 @@ TEST(DepthOnlyTest, ResultsWindingOutlineAndFrameLines)
     {
         // A frame edge from (0.5, 0) to (2.0, 0.4): one cell, column 1.
         FullDepthBuffer depth(4, 2, 5, false, true);
-        PlotLineDepth(nullptr, F(0.5), 0, 9, F(2), F(0.4), 9);
+        PlotLineDepth(nullptr, Fx(0.5), 0, 9, Fx(2), Fx(0.4), 9);
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 4; ++x)
                 EXPECT_EQ(depth.At(x, y), x == 1 && y == 0 ? 9u : 5u) << x << "," << y;
@@ -532,9 +532,9 @@ TEST(DepthOnlyTest, WritesTheDepthsTheTwinsWrite)
         {4, 4, FillPolygonZPlanar, FillShadedPolygonZPlanar},
     };
     ScriptedClip clip;
-    clip.script = {{F(1.25), F(0.5), 0x12345}, {F(17.5), F(2.25), 0x400000},
-        {F(14.75), F(15.5), 0x9000}, {F(2.5), F(11.75), 0x7FFFFFF0}};
-    clip.values = {F(1), F(9), F(20), F(30)};
+    clip.script = {{Fx(1.25), Fx(0.5), 0x12345}, {Fx(17.5), Fx(2.25), 0x400000},
+        {Fx(14.75), Fx(15.5), 0x9000}, {Fx(2.5), Fx(11.75), 0x7FFFFFF0}};
+    clip.values = {Fx(1), Fx(9), Fx(20), Fx(30)};
     const RGB16 c = Colour(0x12, 0x34, 0x56);
     for (bool shaded : {false, true}) {
         const int flags = kPaintFill | (shaded ? 0 : kPaintStroke);
@@ -543,7 +543,7 @@ TEST(DepthOnlyTest, WritesTheDepthsTheTwinsWrite)
             Surface s(8, 20, 18);
             FullDepthBuffer depth(20, 18, 1, false, true);
             EXPECT_EQ(
-                FillPolygonDepthOnly(nullptr, kDummy, 3, nullptr, nullptr, &clip, flags, 0), 1);
+                FillPolygonDepthOnly(nullptr, kPackedDummy, 3, nullptr, nullptr, &clip, flags, 0), 1);
             reference = depth.Cells();
         }
         for (const Twin& t : twins) {
@@ -555,9 +555,9 @@ TEST(DepthOnlyTest, WritesTheDepthsTheTwinsWrite)
             FullDepthBuffer depth(20, 18, 1, false, true);
             Fixed levels[3] = {0, 0, 0};
             if (shaded)
-                t.shadedZ(nullptr, kDummy, 3, levels, 4, &c, &clip, flags, 0);
+                t.shadedZ(nullptr, kPackedDummy, 3, levels, 4, &c, &clip, flags, 0);
             else
-                t.plainZ(nullptr, kDummy, 3, &c, &c, &clip, flags, 0);
+                t.plainZ(nullptr, kPackedDummy, 3, &c, &c, &clip, flags, 0);
             EXPECT_EQ(depth.Cells(), reference);
         }
     }

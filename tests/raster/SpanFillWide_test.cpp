@@ -20,7 +20,7 @@ namespace {
 
 const int WideFormats[] = {SpanFormat32From8, SpanFormat32From16, SpanFormat32From32};
 
-int TexelBytes(int format) { return format == 4 ? 1 : format == 8 ? 2 : 4; }
+int WideTexelBytes(int format) { return format == 4 ? 1 : format == 8 ? 2 : 4; }
 
 // A scene of one of the wide formats on the given texture rows; the texels are set through rows.
 SpanScene WideScene(int format, unsigned flags, int width, int height, std::mt19937& rng)
@@ -92,7 +92,7 @@ TEST(SpanFillWide, ReliesOnlyOnTheRowsTheSpanReaches)
         for (unsigned flags = 0; flags < 16; ++flags) {
             SCOPED_TRACE("format " + std::to_string(format) + " flags " + std::to_string(flags));
             SpanScene s = WideScene(format, flags, width, height, rng);
-            const int pitch = width * TexelBytes(format) + 4;
+            const int pitch = width * WideTexelBytes(format) + 4;
             s.pitch = pitch;
             s.texture.resize(size_t(pitch) * height);
             std::vector<uint8_t> decoy(s.texture.size());
@@ -174,16 +174,16 @@ TEST(SpanFillWide, ReadsStayInsideTheRows)
     const bool available = SetSpanFillWide(true);
     std::mt19937 rng(7);
     for (int format : WideFormats)
-        for (int width : {4 / TexelBytes(format), 4 / TexelBytes(format) + 1})
+        for (int width : {4 / WideTexelBytes(format), 4 / WideTexelBytes(format) + 1})
             for (bool flushEnd : {false, true})
                 for (unsigned flags :
-                    {0u, unsigned(SpanPowerOfTwo) * (width == 4 / TexelBytes(format)),
+                    {0u, unsigned(SpanPowerOfTwo) * (width == 4 / WideTexelBytes(format)),
                         unsigned(SpanMirrorColumns | SpanKeyColor)}) {
                     SCOPED_TRACE("format " + std::to_string(format) + " width "
                         + std::to_string(width) + (flushEnd ? " at the end" : " at the start")
                         + " flags " + std::to_string(flags));
                     const int height = 4;
-                    const int pitch = width * TexelBytes(format);
+                    const int pitch = width * WideTexelBytes(format);
                     GuardedTexture guarded(size_t(pitch) * height, flushEnd);
                     ASSERT_NE(nullptr, guarded.texels);
                     SpanScene s = WideScene(format, flags, width, height, rng);
@@ -222,7 +222,7 @@ TEST(SpanFillWide, LanesPastTheSpanReadNothing)
                     SCOPED_TRACE("format " + std::to_string(format) + " flags "
                         + std::to_string(flags) + " count " + std::to_string(count)
                         + (backwards ? " backwards" : " forwards"));
-                    const int pitch = width * TexelBytes(format);
+                    const int pitch = width * WideTexelBytes(format);
                     const int reached = bottom - top + 1;
                     GuardedTexture guarded(size_t(pitch) * reached, !backwards);
                     ASSERT_NE(nullptr, guarded.texels);

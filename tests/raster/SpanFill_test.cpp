@@ -15,7 +15,7 @@ using namespace span_test;
 
 namespace {
 
-uint32_t Pick(std::mt19937& rng, uint32_t lo, uint32_t hi)
+uint32_t PickIn(std::mt19937& rng, uint32_t lo, uint32_t hi)
 {
     return std::uniform_int_distribution<uint32_t>(lo, hi)(rng);
 }
@@ -68,15 +68,15 @@ uint32_t RandomTexel(int format, std::mt19937& rng)
 {
     switch (TextureKindOf(format)) {
     case TexKind::Byte:
-        return Pick(rng, 0, 255);
+        return PickIn(rng, 0, 255);
     case TexKind::Word:
-        return Pick(rng, 0, 0xFFFF);
+        return PickIn(rng, 0, 0xFFFF);
     case TexKind::Triple:
-        return Pick(rng, 0, 0xFFFFFF);
+        return PickIn(rng, 0, 0xFFFFFF);
     case TexKind::Quad:
         return rng();
     case TexKind::Planar:
-        return Pick(rng, 0, 15);
+        return PickIn(rng, 0, 15);
     }
     return 0;
 }
@@ -89,27 +89,27 @@ SpanScene MakeScene(int format, unsigned flags, std::mt19937& rng, bool longSpan
     s.format = format;
     s.flags = flags;
     if (flags & SpanPowerOfTwo) {
-        s.width = 1 << Pick(rng, 0, 6);
-        s.height = 1 << Pick(rng, 0, 6);
+        s.width = 1 << PickIn(rng, 0, 6);
+        s.height = 1 << PickIn(rng, 0, 6);
     } else {
-        s.width = int(Pick(rng, 1, 40));
-        s.height = int(Pick(rng, 1, 40));
+        s.width = int(PickIn(rng, 1, 40));
+        s.height = int(PickIn(rng, 1, 40));
     }
     switch (TextureKindOf(format)) {
     case TexKind::Byte:
-        s.pitch = s.width + int(Pick(rng, 0, 5));
+        s.pitch = s.width + int(PickIn(rng, 0, 5));
         break;
     case TexKind::Word:
-        s.pitch = 2 * s.width + 2 * int(Pick(rng, 0, 3));
+        s.pitch = 2 * s.width + 2 * int(PickIn(rng, 0, 3));
         break;
     case TexKind::Triple:
-        s.pitch = 3 * s.width + int(Pick(rng, 0, 5));
+        s.pitch = 3 * s.width + int(PickIn(rng, 0, 5));
         break;
     case TexKind::Quad:
-        s.pitch = 4 * s.width + 4 * int(Pick(rng, 0, 3));
+        s.pitch = 4 * s.width + 4 * int(PickIn(rng, 0, 3));
         break;
     case TexKind::Planar:
-        s.texStride = (s.width + 7) / 8 + int(Pick(rng, 0, 3));
+        s.texStride = (s.width + 7) / 8 + int(PickIn(rng, 0, 3));
         s.pitch = 4 * s.texStride;
         break;
     }
@@ -118,26 +118,26 @@ SpanScene MakeScene(int format, unsigned flags, std::mt19937& rng, bool longSpan
         b = uint8_t(rng());
 
     uint32_t key = DefaultKey(format);
-    if (Pick(rng, 0, 3) == 0) {
+    if (PickIn(rng, 0, 3) == 0) {
         switch (TextureKindOf(format)) {
         case TexKind::Byte:
-            key = 0xFFFFFF00u | Pick(rng, 0, 255);
+            key = 0xFFFFFF00u | PickIn(rng, 0, 255);
             break;
         case TexKind::Word:
-            key = 0x7FFF0000u | Pick(rng, 0, 0xFFFF);
+            key = 0x7FFF0000u | PickIn(rng, 0, 0xFFFF);
             break;
         case TexKind::Planar:
-            key = 0xFFFFFFF0u | Pick(rng, 0, 15);
+            key = 0xFFFFFFF0u | PickIn(rng, 0, 15);
             break;
         default:
-            key = Pick(rng, 0, 0xFFFFFF);
+            key = PickIn(rng, 0, 0xFFFFFF);
             break;
         }
     }
     const uint32_t keyTexel = KeyTexel(format, key);
     for (int row = 0; row < s.height; ++row)
         for (int col = 0; col < s.width; ++col) {
-            const uint32_t roll = Pick(rng, 0, 99);
+            const uint32_t roll = PickIn(rng, 0, 99);
             uint32_t t = RandomTexel(format, rng);
             if (roll < 20)
                 t = keyTexel;
@@ -166,15 +166,15 @@ SpanScene MakeScene(int format, unsigned flags, std::mt19937& rng, bool longSpan
     }
 
     // Coordinates: negative and many periods away, steps up to three periods, some exact.
-    int32_t count = int32_t(Pick(rng, 0, 70));
-    if (Pick(rng, 0, 9) == 0)
-        count = int32_t(Pick(rng, 0, 1));
+    int32_t count = int32_t(PickIn(rng, 0, 70));
+    if (PickIn(rng, 0, 9) == 0)
+        count = int32_t(PickIn(rng, 0, 1));
     std::function<int32_t(int)> coordinate = [&](int size) {
         const int32_t span = 20 * 2 * size;
-        return PickSigned(rng, -span, span) * 65536 + int32_t(Pick(rng, 0, 0xFFFF));
+        return PickSigned(rng, -span, span) * 65536 + int32_t(PickIn(rng, 0, 0xFFFF));
     };
     std::function<int32_t(int)> delta = [&](int size) -> int32_t {
-        switch (Pick(rng, 0, 4)) {
+        switch (PickIn(rng, 0, 4)) {
         case 0:
             return 0;
         case 1:
@@ -186,27 +186,27 @@ SpanScene MakeScene(int format, unsigned flags, std::mt19937& rng, bool longSpan
         }
     };
     if (longSpans) {
-        count = int32_t(Pick(rng, 100, 600));
+        count = int32_t(PickIn(rng, 100, 600));
         coordinate = [&](int size) {
             const int32_t whole = PickSigned(rng, -2 * size, 4 * size);
-            return whole * 65536 + (Pick(rng, 0, 1) ? 0 : int32_t(Pick(rng, 0, 0xFFFF)));
+            return whole * 65536 + (PickIn(rng, 0, 1) ? 0 : int32_t(PickIn(rng, 0, 0xFFFF)));
         };
         delta = [&](int) -> int32_t {
             const int32_t magnitude
-                = Pick(rng, 0, 1) ? 65536 >> Pick(rng, 0, 5) : int32_t(Pick(rng, 1, 0x10000));
-            return Pick(rng, 0, 1) ? magnitude : -magnitude;
+                = PickIn(rng, 0, 1) ? 65536 >> PickIn(rng, 0, 5) : int32_t(PickIn(rng, 1, 0x10000));
+            return PickIn(rng, 0, 1) ? magnitude : -magnitude;
         };
     }
     SpanRecord& r = s.rec;
     r.count = count;
-    r.shadeLevel = int32_t(Pick(rng, 0, 31));
-    r.y = int32_t(Pick(rng, 0, 400));
-    r.x = int32_t(Pick(rng, 0, 400));
+    r.shadeLevel = int32_t(PickIn(rng, 0, 31));
+    r.y = int32_t(PickIn(rng, 0, 400));
+    r.x = int32_t(PickIn(rng, 0, 400));
     r.u = coordinate(s.width);
     r.du = delta(s.width);
     r.v = coordinate(s.height);
     r.dv = delta(s.height);
-    r.ditherShift = Pick(rng, 0, 1) ? 16 : 0;
+    r.ditherShift = PickIn(rng, 0, 1) ? 16 : 0;
     r.uMask = s.width - 1;
     r.width = s.width;
     r.vMask = s.height - 1;
@@ -218,17 +218,17 @@ SpanScene MakeScene(int format, unsigned flags, std::mt19937& rng, bool longSpan
     // Destination with sentinel bands; the start offset varies bit 1 of the pixel addresses.
     const int bpp = DestBytesPerPixel(format);
     if (format == 0) {
-        s.startBit = int(Pick(rng, 0, 1));
+        s.startBit = int(PickIn(rng, 0, 1));
         s.destStart = Band;
         s.dest.resize(Band + size_t(s.startBit + count + 1) / 2 + Band);
     } else if (format == 12 || format == 13) {
-        s.startBit = int(Pick(rng, 0, 7));
+        s.startBit = int(PickIn(rng, 0, 7));
         const int bytes = (s.startBit + count + 7) / 8;
-        s.destStride = bytes + int(Pick(rng, 0, 5));
+        s.destStride = bytes + int(PickIn(rng, 0, 5));
         s.destStart = Band;
         s.dest.resize(Band + 3 * size_t(s.destStride) + bytes + Band);
     } else {
-        s.destStart = Band + Pick(rng, 0, 3) * bpp;
+        s.destStart = Band + PickIn(rng, 0, 3) * bpp;
         s.dest.resize(s.destStart + size_t(count) * bpp + Band);
     }
     for (auto& b : s.dest)
@@ -255,7 +255,7 @@ SpanScene MakeScene(int format, unsigned flags, std::mt19937& rng, bool longSpan
 
     // Depth: cells equal to, just above and below the running depth, zero, and the sign edge.
     r.z = rng();
-    switch (Pick(rng, 0, 3)) {
+    switch (PickIn(rng, 0, 3)) {
     case 0:
         r.dz = 0;
         break;
@@ -272,15 +272,15 @@ SpanScene MakeScene(int format, unsigned flags, std::mt19937& rng, bool longSpan
     for (int i = 0; i < count; ++i) {
         const uint32_t z = r.z + uint32_t(i) * uint32_t(r.dz);
         uint32_t& cell = s.depthTest[Band + i];
-        switch (Pick(rng, 0, 6)) {
+        switch (PickIn(rng, 0, 6)) {
         case 0:
             cell = z;
             break;
         case 1:
-            cell = z + Pick(rng, 1, 1000);
+            cell = z + PickIn(rng, 1, 1000);
             break;
         case 2:
-            cell = z - Pick(rng, 1, 1000);
+            cell = z - PickIn(rng, 1, 1000);
             break;
         case 3:
             cell = 0;
@@ -293,7 +293,7 @@ SpanScene MakeScene(int format, unsigned flags, std::mt19937& rng, bool longSpan
             break;
         }
     }
-    s.sharedDepth = Pick(rng, 0, 2) == 0;
+    s.sharedDepth = PickIn(rng, 0, 2) == 0;
     if (s.sharedDepth) {
         s.depthWrite = s.depthTest;
     } else {

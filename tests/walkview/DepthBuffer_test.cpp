@@ -18,6 +18,8 @@ private:
 struct DepthState {
     DepthState()
     {
+        // A walk test run before this one may have left its buffers; the reset only forgets them.
+        FreeDepthBuffers(kFreeDepthRows | kFreeFullDepthBuffer);
         DepthBuffersReset();
         DepthBuffersPortResized(0, 0, 100, 80);
     }

@@ -7,20 +7,20 @@
 
 namespace {
 
-struct Viewer : TestWorld {
+struct ProjectionViewer : TestWorld {
     Observer* obs = new Observer();
-    Viewer(int16_t lens = 15, int16_t film = 35, int32_t w = 160, int32_t h = 100)
+    ProjectionViewer(int16_t lens = 15, int16_t film = 35, int32_t w = 160, int32_t h = 100)
     {
         EXPECT_EQ(obs->Init(world), 0);
         obs->SetLens(lens, film);
         obs->SetViewSize(w, h);
     }
-    ~Viewer() { obs->Destroy(); }
+    ~ProjectionViewer() { obs->Destroy(); }
 };
 
 TEST(ObserverProjectionTest, DefaultLensOnA320By200View)
 {
-    Viewer v;
+    ProjectionViewer v;
     Observer& o = *v.obs;
     EXPECT_EQ(o.projDistance, 137);
     EXPECT_EQ(o.sideShiftA, 9);
@@ -42,7 +42,7 @@ TEST(ObserverProjectionTest, DefaultLensOnA320By200View)
 
 TEST(ObserverProjectionTest, TablesHoldTheTruncatedReciprocals)
 {
-    Viewer v;
+    ProjectionViewer v;
     const uint32_t big = 137u << 16;
     const int32_t depths[]
         = {0, 1, 7, 8191, 8192, 8195, 8196, 16383, 16384, 16400, 32767, 32768, 33023, 33024, 65535};
@@ -66,7 +66,7 @@ TEST(ObserverProjectionTest, TablesHoldTheTruncatedReciprocals)
 
 TEST(ObserverProjectionTest, LongLensesAndRepeatsAndZeros)
 {
-    Viewer v(15, 35, 160, 100);
+    ProjectionViewer v(15, 35, 160, 100);
     v.obs->SetLens(2000, 35);
     EXPECT_EQ(v.obs->projDistance, 8191);
     uint16_t stamp = v.world->changeStamp;
@@ -93,7 +93,7 @@ CameraPoint Cam(int32_t x, int32_t y, int32_t z, int32_t flags = 0)
 
 TEST(ObserverProjectionTest, ProjectsPointsAndFlaggedPoints)
 {
-    Viewer v;
+    ProjectionViewer v;
     Observer& o = *v.obs;
     DynArray* pts = DynArray::Create(0, sizeof(CameraPoint), 4);
     const CameraPoint in[] = {Cam(0, 100, 0), Cam(100, 100, 0), Cam(-50, 100, 100),
@@ -137,7 +137,7 @@ TEST(ObserverProjectionTest, ProjectsPointsAndFlaggedPoints)
 // The transform against a double-precision rotation.
 TEST(ObserverProjectionTest, TransformMatchesARotation)
 {
-    Viewer v;
+    ProjectionViewer v;
     Observer& o = *v.obs;
     const int16_t at[3] = {10, -20, 5};
     o.SetPosition(at);
@@ -185,7 +185,7 @@ struct SphereCase {
 
 TEST(ObserverProjectionTest, ClassifiesSpheresAgainstTheView)
 {
-    Viewer v;
+    ProjectionViewer v;
     const SphereCase cases[] = {
         {{0, -10, 0}, 10, -1}, // centre at depth -r
         {{0, 0, 0}, 5, 15}, // at the eye: every guard plane
@@ -217,7 +217,7 @@ TEST(ObserverProjectionTest, ClassifiesSpheresAgainstTheView)
 
 TEST(ObserverProjectionTest, FrameBoundsBacksOffToFitTheDrawing)
 {
-    Viewer v;
+    ProjectionViewer v;
     Observer& o = *v.obs;
     const int16_t lo[3] = {-50, 100, -20}, hi[3] = {50, 300, 20};
     for (int k = 0; k < 3; k++) {

@@ -44,7 +44,7 @@ TEST(ObserverTest, InitLeavesALevelObserverAtTheOriginInTheRoot)
     EXPECT_EQ(w.obs->edgeX, 0);
 }
 
-struct MoveCase {
+struct ObserverMoveCase {
     int16_t start[3];
     int16_t heading;
     int forward, side, up, dHeading;
@@ -54,7 +54,7 @@ struct MoveCase {
 
 TEST(ObserverTest, MovesAlongTheHeadingAndClamps)
 {
-    const MoveCase cases[] = {
+    const ObserverMoveCase cases[] = {
         {{0, 0, 0}, 0, 1000, 0, 0, 0, {0, 992, 0}, 0},
         {{0, 0, 0}, 0, 1, 0, 0, 0, {0, 1, 0}, 0},
         // Heading 64 looks along -x (the table's -128 makes that step whole); right is +y.
@@ -66,7 +66,7 @@ TEST(ObserverTest, MovesAlongTheHeadingAndClamps)
         {{0, 0, 32760}, 0, 0, 0, 100, 0, {0, 0, 32767}, 0},
         {{5, 5, 5}, 200, 0, 0, 0, 300, {5, 5, 5}, 244},
     };
-    for (const MoveCase& c : cases) {
+    for (const ObserverMoveCase& c : cases) {
         ObserverWorld w;
         w.obs->SetPosition(c.start);
         w.obs->SetAngles(0, 0, c.heading);

@@ -361,7 +361,7 @@ TEST(PainterClipTest, PartlyOutsidePolygonStrokesOnlyItsOwnEdges)
 {
     using namespace paintertest;
     for (int bits : {32, 24, 16, 8}) {
-        Surface s(bits, 24, 16);
+        paintertest::Surface s(bits, 24, 16);
         SyntheticEnvironment env(bits);
         CurrentPortCache.colorEnvironment = &env;
         SoftClipPolygon clip = Rect(0, 0, 12, 16);

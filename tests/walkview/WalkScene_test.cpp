@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int kW = 160, kH = 120;
+constexpr int kSceneW = 160, kSceneH = 120;
 
 constexpr int kLevelView = kRenderSeeThroughOuter | kRenderSeeThroughInner | kRenderFills
     | kRenderShaded | kRenderTextures;
@@ -53,12 +53,12 @@ protected:
         WalkFixture::SetUp();
         UseWalkDisplay(Depth());
         InstallSurfaceTextureCoords();
-        WindowOffscreen = NewOffscreen(kW, kH, Depth());
+        WindowOffscreen = NewOffscreen(kSceneW, kSceneH, Depth());
         SetFlashGraphicsEnabled(1);
         level = new walklevel::Level();
         observer = new Observer();
         ASSERT_EQ(observer->Init(level->world), 0);
-        observer->SetViewSize(kW / 2, kH / 2);
+        observer->SetViewSize(kSceneW / 2, kSceneH / 2);
         observer->SetLens(15, 35);
         observer->SetRenderFlags(kLevelView);
     }
@@ -81,12 +81,12 @@ protected:
     {
         observer->Render(0);
         TestImage im;
-        im.width = kW;
-        im.height = kH;
-        im.pixels.resize(size_t(kW * kH));
-        for (int y = 0; y < kH; y++)
-            for (int x = 0; x < kW; x++)
-                im.pixels[size_t(y * kW + x)] = Packed(WindowOffscreen->GetPixel(x, y));
+        im.width = kSceneW;
+        im.height = kSceneH;
+        im.pixels.resize(size_t(kSceneW * kSceneH));
+        for (int y = 0; y < kSceneH; y++)
+            for (int x = 0; x < kSceneW; x++)
+                im.pixels[size_t(y * kSceneW + x)] = Packed(WindowOffscreen->GetPixel(x, y));
         return im;
     }
 
@@ -237,8 +237,8 @@ TEST_F(WalkLevelTest, OneUnitStepsChangeOnlyABandAlongTheEdges)
         Place({"", {to[0], to[1], to[2]}, s.heading});
         const TestImage after = Frame();
         int changed = 0, outside = 0;
-        for (int y = 0; y < kH; y++)
-            for (int x = 0; x < kW; x++) {
+        for (int y = 0; y < kSceneH; y++)
+            for (int x = 0; x < kSceneW; x++) {
                 if (after.At(x, y) == before.At(x, y))
                     continue;
                 changed++;
@@ -246,7 +246,7 @@ TEST_F(WalkLevelTest, OneUnitStepsChangeOnlyABandAlongTheEdges)
                 for (int dy = -kBand; dy <= kBand && !nearEdge; dy++)
                     for (int dx = -kBand; dx <= kBand && !nearEdge; dx++) {
                         const int nx = x + dx, ny = y + dy;
-                        if (nx >= 0 && ny >= 0 && nx < kW && ny < kH
+                        if (nx >= 0 && ny >= 0 && nx < kSceneW && ny < kSceneH
                             && before.At(nx, ny) != before.At(x, y))
                             nearEdge = true;
                     }
@@ -300,11 +300,11 @@ TEST_F(WalkLevelTest, GrazingFloorKeepsCloseToTheExactMappingThroughThePipeline)
     const int16_t eye[3] = {100, 5, 3};
     Place({"", {eye[0], eye[1], eye[2]}, 0});
     const TestImage im = Frame();
-    const double d = observer->projDistance, cx = kW / 2, cy = kH / 2;
+    const double d = observer->projDistance, cx = kSceneW / 2, cy = kSceneH / 2;
     double worst = 0;
     int checked = 0;
-    for (int py = int(cy) + 3; py < kH; py++)
-        for (int px = 0; px < kW; px++) {
+    for (int py = int(cy) + 3; py < kSceneH; py++)
+        for (int px = 0; px < kSceneW; px++) {
             const uint32_t c = im.At(px, py);
             if (((c >> 8) & 0xFF) < 0x78 || ((c >> 8) & 0xFF) > 0x88)
                 continue;
@@ -467,7 +467,7 @@ TEST_F(WalkLevelTest, FrameEndsItsDepthBuffersAndErasesWithoutFills)
     for (uint32_t p : outlines.pixels)
         drawn += p != 0xFFFFFFu;
     EXPECT_GT(drawn, 100);
-    EXPECT_LT(drawn, kW * kH / 4);
+    EXPECT_LT(drawn, kSceneW * kSceneH / 4);
 }
 
 } // namespace
@@ -550,23 +550,23 @@ TEST_F(WalkLevelTest, FeatureTexturesFillTheFeaturesOutline)
         WalkFeatureTextureRenderer = installed;
         std::vector<IntPoint> outline;
         ASSERT_EQ(view->ProjectWorldPolygon(decal->worldPoints, &outline), 0) << p.name;
-        int l = kW, t = kH, r = -1, b = -1;
+        int l = kSceneW, t = kSceneH, r = -1, b = -1;
         for (const IntPoint& q : outline) {
             l = std::min(l, q.x), r = std::max(r, q.x);
             t = std::min(t, q.y), b = std::max(b, q.y);
         }
         Polygon2D* all = Polygon2D::New();
-        Polygon2D* clip = all->IntersectRect({0, 0, kW, kH});
+        Polygon2D* clip = all->IntersectRect({0, 0, kSceneW, kSceneH});
         ASSERT_NE(WalkFeatureTextureRenderer, nullptr);
         // Past the view's edge the clip refuses the polygon.
-        const bool seen = l < kW;
+        const bool seen = l < kSceneW;
         EXPECT_EQ(WalkFeatureTextureRenderer(view, clip, decal, 0, marked, 1, 0), seen ? 0 : 1)
             << p.name;
         clip->Destroy();
         all->Destroy();
         int marker = 0, stray = 0, unlike = 0;
-        for (int y = 0; y < kH; y++)
-            for (int x = 0; x < kW; x++) {
+        for (int y = 0; y < kSceneH; y++)
+            for (int x = 0; x < kSceneW; x++) {
                 const uint32_t c = Packed(WindowOffscreen->GetPixel(x, y));
                 unlike += c != framed.At(x, y);
                 if (c == before.At(x, y))
@@ -574,7 +574,7 @@ TEST_F(WalkLevelTest, FeatureTexturesFillTheFeaturesOutline)
                 marker++;
                 stray += x < l - 1 || x > r + 1 || y < t - 1 || y > b + 1;
             }
-        const int visible = std::max(0, std::min(r, kW) - std::max(l, 0)) * (b - t);
+        const int visible = std::max(0, std::min(r, kSceneW) - std::max(l, 0)) * (b - t);
         EXPECT_GE(marker, visible / 2) << p.name;
         EXPECT_EQ(marker > 0, seen) << p.name;
         EXPECT_EQ(stray, 0) << p.name;
@@ -616,13 +616,13 @@ TEST_F(WalkLevelTest, AFaceTheRendererCannotMapIsDrawnFlat)
     ASSERT_NE(floor, nullptr);
     floor->DropTextureMappings();
     Place(kPlaces[1]);
-    for (int y = 0; y < kH; y++)
-        for (int x = 0; x < kW; x++)
+    for (int y = 0; y < kSceneH; y++)
+        for (int x = 0; x < kSceneW; x++)
             WindowOffscreen->SetPixel(x, y, RGB16{0xFFFF, 0, 0xFFFF});
     const TestImage im = Frame();
     std::set<uint32_t> bottom;
-    for (int x = 0; x < kW; x++)
-        bottom.insert(im.At(x, kH - 1));
+    for (int x = 0; x < kSceneW; x++)
+        bottom.insert(im.At(x, kSceneH - 1));
     EXPECT_EQ(bottom.size(), 1u);
     EXPECT_EQ(bottom.count(0xFF00FFu), 0u);
 }
@@ -635,8 +635,8 @@ namespace {
 TEST_F(WalkLevelTest, TouchingSpacesAreDrawnAfterTheContainingOne)
 {
     auto fill = [] {
-        for (int y = 0; y < kH; y++)
-            for (int x = 0; x < kW; x++)
+        for (int y = 0; y < kSceneH; y++)
+            for (int x = 0; x < kSceneW; x++)
                 WindowOffscreen->SetPixel(x, y, RGB16{0xFFFF, 0, 0xFFFF});
     };
     Place({"", {200, 100, 30}, 192});
@@ -709,9 +709,9 @@ TEST_F(WalkLevelTest, SmoothWallShadesRunBetweenItsCornersThroughTheCut)
         TestWritePng(dark, (std::string(dump) + ".d.png").c_str());
     }
     // The wall's pixels: those that the two flat frames tell apart.
-    const int row = kH / 2 - 20;
+    const int row = kSceneH / 2 - 20;
     std::vector<uint32_t> along;
-    for (int x = 0; x < kW; x++) {
+    for (int x = 0; x < kSceneW; x++) {
         const uint32_t b = bright.At(x, row), d = dark.At(x, row), r = ramp.At(x, row);
         if (b == d)
             continue;
@@ -723,7 +723,7 @@ TEST_F(WalkLevelTest, SmoothWallShadesRunBetweenItsCornersThroughTheCut)
         }
         along.push_back(Brightness(r));
     }
-    ASSERT_GT(along.size(), size_t(kW * 3 / 4)) << "the wall spans the row";
+    ASSERT_GT(along.size(), size_t(kSceneW * 3 / 4)) << "the wall spans the row";
     // The wall is cut on every side. Its middle column stands halfway between the corners,
     // so it shows about the middle level; the cut edges keep the levels of where they fall,
     // lighter on the left and darker on the right (flat at the corners' mean were they lost).
@@ -735,9 +735,9 @@ TEST_F(WalkLevelTest, SmoothWallShadesRunBetweenItsCornersThroughTheCut)
     }
     left /= uint32_t(q);
     right /= uint32_t(q);
-    const int32_t b0 = int32_t(Brightness(bright.At(kW / 2, row)));
-    const int32_t d0 = int32_t(Brightness(dark.At(kW / 2, row)));
-    const int32_t mid = int32_t(Brightness(ramp.At(kW / 2, row)));
+    const int32_t b0 = int32_t(Brightness(bright.At(kSceneW / 2, row)));
+    const int32_t d0 = int32_t(Brightness(dark.At(kSceneW / 2, row)));
+    const int32_t mid = int32_t(Brightness(ramp.At(kSceneW / 2, row)));
     EXPECT_GT(mid, d0 + (b0 - d0) * 2 / 5);
     EXPECT_LT(mid, d0 + (b0 - d0) * 3 / 5);
     EXPECT_GT(int32_t(left), mid + (b0 - d0) / 20);
@@ -808,13 +808,13 @@ namespace {
 
 std::vector<uint32_t> FullDepth()
 {
-    if (DepthBuffer.rowTable == nullptr || DepthBuffer.rowCount < uint32_t(kH)
-        || DepthBuffer.rowLength < uint32_t(kW))
+    if (DepthBuffer.rowTable == nullptr || DepthBuffer.rowCount < uint32_t(kSceneH)
+        || DepthBuffer.rowLength < uint32_t(kSceneW))
         return {};
-    std::vector<uint32_t> cells(size_t(kW * kH), 0);
-    for (int y = 0; y < kH; y++)
-        for (int x = 0; x < kW; x++)
-            cells[size_t(y * kW + x)] = DepthBuffer.rowTable[y][x];
+    std::vector<uint32_t> cells(size_t(kSceneW * kSceneH), 0);
+    for (int y = 0; y < kSceneH; y++)
+        for (int x = 0; x < kSceneW; x++)
+            cells[size_t(y * kSceneW + x)] = DepthBuffer.rowTable[y][x];
     return cells;
 }
 
@@ -847,12 +847,12 @@ TEST_F(WalkLevelTest, SeeThroughWallWritesItsDepthFirst)
     SetDepthRenderPort(nullptr);
     wall->opacity = opaque;
     const TestImage solid = Frame();
-    ASSERT_EQ(textured.size(), size_t(kW * kH));
-    ASSERT_EQ(own.size(), size_t(kW * kH));
+    ASSERT_EQ(textured.size(), size_t(kSceneW * kSceneH));
+    ASSERT_EQ(own.size(), size_t(kSceneW * kSceneH));
     int written = 0, shown = 0;
-    for (int y = 0; y < kH; y++)
-        for (int x = 0; x < kW; x++) {
-            const size_t i = size_t(y * kW + x);
+    for (int y = 0; y < kSceneH; y++)
+        for (int x = 0; x < kSceneW; x++) {
+            const size_t i = size_t(y * kSceneW + x);
             if (through.pixels[i] != solid.pixels[i]) {
                 shown++;
                 EXPECT_NE(own[i], 0u) << x << "," << y;
@@ -868,8 +868,8 @@ TEST_F(WalkLevelTest, SeeThroughWallWritesItsDepthFirst)
     EXPECT_GT(shown, 100);
     EXPECT_GE(written, shown);
     // The floor at the bottom of the view is not behind the wall.
-    for (int x = 0; x < kW; x++)
-        EXPECT_EQ(own[size_t((kH - 1) * kW + x)], 0u) << x;
+    for (int x = 0; x < kSceneW; x++)
+        EXPECT_EQ(own[size_t((kSceneH - 1) * kSceneW + x)], 0u) << x;
 }
 
 } // namespace

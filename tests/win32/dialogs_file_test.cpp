@@ -25,7 +25,7 @@ enum {
     kPath = 1088,
     kName = 1152,
     kFiles = 1120,
-    kFolders = 1121,
+    kFileFolders = 1121,
     kType = 1136
 };
 
@@ -81,7 +81,7 @@ TEST_F(FileDialogs, OpenWalksFoldersFiltersAndChooses)
     Person person("Open", [&](HWND dlg, Person& p) {
         WaitFor([&] { return Count(dlg, kFiles) == 2; });
         firstFiles = Count(dlg, kFiles); // the two maps; hidden files never show
-        firstFolders = Count(dlg, kFolders); // "..", sub, Zeta
+        firstFolders = Count(dlg, kFileFolders); // "..", sub, Zeta
         seen = Text(dlg, kPath);
         p.Enter(
             "*.txt", [&] { return Count(dlg, kFiles) == 1; }, "the wildcard did not filter");
@@ -561,7 +561,7 @@ TEST_F(FileDialogs, ProgramFiltersAlsoShowExecutableFiles)
         std::vector<std::string> listed;
         int folders = -1;
         Person person("Open", [&](HWND dlg, Person&) {
-            folders = Count(dlg, kFolders);
+            folders = Count(dlg, kFileFolders);
             HWND lb = GetDlgItem(dlg, kFiles);
             for (int i = 0; i < Count(dlg, kFiles); i++) {
                 char buf[256] = "";

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 namespace {
-void Settle() { TestPump(200); }
+void SettleInput() { TestPump(200); }
 } // namespace
 
 TEST_F(UserTest, ClickActivatesInThisOrder)
@@ -13,12 +13,12 @@ TEST_F(UserTest, ClickActivatesInThisOrder)
     HWND a = Top("A", 0, 0, 200, 200);
     HWND b = Top("B", 300, 0, 200, 200);
     SetActiveWindow(a);
-    Settle();
+    SettleInput();
     ASSERT_EQ(GetActiveWindow(), a);
     ASSERT_EQ(GetFocus(), a);
     Recorder::Get().Clear();
     TestClick(400, 100);
-    Settle();
+    SettleInput();
     auto seq = Recorder::Get().Only({WM_MOUSEACTIVATE, WM_NCACTIVATE, WM_ACTIVATE, WM_KILLFOCUS,
         WM_SETFOCUS, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_ACTIVATEAPP});
     std::vector<std::pair<HWND, UINT>> want{{b, WM_MOUSEACTIVATE}, {a, WM_NCACTIVATE},
@@ -66,14 +66,14 @@ TEST_F(UserTest, MouseActivateCanEatTheClick)
     HWND a = Top("A", 0, 0, 200, 200);
     HWND b = Top("B", 300, 0, 200, 200);
     SetActiveWindow(a);
-    Settle();
+    SettleInput();
     Recorder::Get().On(
         WM_MOUSEACTIVATE, [](HWND, WPARAM, LPARAM, bool*) { return (LRESULT)MA_ACTIVATEANDEAT; });
     Recorder::Get().Clear();
     Recorder::Get().On(
         WM_MOUSEACTIVATE, [](HWND, WPARAM, LPARAM, bool*) { return (LRESULT)MA_ACTIVATEANDEAT; });
     TestClick(400, 100);
-    Settle();
+    SettleInput();
     EXPECT_EQ(GetActiveWindow(), b);
     EXPECT_TRUE(Recorder::Get().Of(WM_LBUTTONDOWN).empty());
     EXPECT_EQ(Recorder::Get().Of(WM_LBUTTONUP).size(), 1u);
@@ -83,17 +83,17 @@ TEST_F(UserTest, CapturedMouseMessagesCarryPointsOutsideTheClient)
 {
     HWND a = Top("A", 100, 100, 200, 200, WS_POPUP | WS_VISIBLE);
     HWND other = Top("O", 400, 100, 200, 200, WS_POPUP | WS_VISIBLE);
-    Settle();
+    SettleInput();
     TestMouseDown(150, 150);
-    Settle();
+    SettleInput();
     SetCapture(a);
     Recorder::Get().Clear();
     TestMouseMove(450, 120); // over the other window
-    Settle();
+    SettleInput();
     TestMouseMove(40, 30); // over the desktop
-    Settle();
+    SettleInput();
     TestMouseUp(40, 30);
-    Settle();
+    SettleInput();
     auto moves = Recorder::Get().Of(WM_MOUSEMOVE);
     ASSERT_EQ(moves.size(), 3u); // the release moves to its point first
     for (auto& m : moves)
@@ -113,7 +113,7 @@ TEST_F(UserTest, CapturedMouseMessagesCarryPointsOutsideTheClient)
     EXPECT_EQ(changed[0].hwnd, a);
     Recorder::Get().Clear();
     TestMouseMove(450, 120);
-    Settle();
+    SettleInput();
     auto after = Recorder::Get().Of(WM_MOUSEMOVE);
     ASSERT_EQ(after.size(), 1u);
     EXPECT_EQ(after[0].hwnd, other);
@@ -122,12 +122,12 @@ TEST_F(UserTest, CapturedMouseMessagesCarryPointsOutsideTheClient)
 TEST_F(UserTest, ConsecutiveMovesMerge)
 {
     HWND a = Top("A", 0, 0, 300, 300, WS_POPUP | WS_VISIBLE);
-    Settle();
+    SettleInput();
     Recorder::Get().Clear();
     TestMouseMove(10, 10);
     TestMouseMove(20, 20);
     TestMouseMove(30, 40);
-    Settle();
+    SettleInput();
     auto moves = Recorder::Get().Of(WM_MOUSEMOVE);
     ASSERT_EQ(moves.size(), 1u);
     EXPECT_EQ(moves[0].lParam, MAKELPARAM(30, 40));
@@ -141,7 +141,7 @@ TEST_F(UserTest, DisabledWindowsGetNoInput)
     HWND child = Child(b, 3, 10, 10, 50, 50);
     SetActiveWindow(b);
     SetFocus(child);
-    Settle();
+    SettleInput();
     EXPECT_EQ(GetFocus(), child);
     EXPECT_EQ(EnableWindow(child, FALSE), FALSE);
     EXPECT_EQ(GetFocus(), nullptr); // a disabled window loses the focus
@@ -152,7 +152,7 @@ TEST_F(UserTest, DisabledWindowsGetNoInput)
     POINT p{20, 20};
     ClientToScreen(child, &p);
     TestClick(p.x, p.y);
-    Settle();
+    SettleInput();
     for (auto& r : Recorder::Get().Log())
         EXPECT_NE(r.hwnd, child) << "message " << r.msg;
     EXPECT_TRUE(Recorder::Get().Of(WM_LBUTTONDOWN).empty());
@@ -160,7 +160,7 @@ TEST_F(UserTest, DisabledWindowsGetNoInput)
     EnableWindow(a, FALSE);
     Recorder::Get().Clear();
     TestClick(100, 100);
-    Settle();
+    SettleInput();
     EXPECT_EQ(GetActiveWindow(), b);
     for (auto& r : Recorder::Get().Log())
         EXPECT_NE(r.hwnd, a) << "message " << r.msg;
@@ -169,7 +169,7 @@ TEST_F(UserTest, DisabledWindowsGetNoInput)
     EnableWindow(a, TRUE);
     EXPECT_EQ(Recorder::Get().Of(WM_ENABLE).size(), 1u);
     TestClick(100, 100);
-    Settle();
+    SettleInput();
     EXPECT_EQ(GetActiveWindow(), a);
 }
 
@@ -177,17 +177,17 @@ TEST_F(UserTest, KeysGoToTheFocusOrAsSystemKeysToTheActiveWindow)
 {
     HWND a = Top("A", 0, 0, 200, 200);
     HWND c = Child(a, 1, 0, 0, 50, 50);
-    Settle();
+    SettleInput();
     SetFocus(c);
     Recorder::Get().Clear();
     TestKeyPress('X');
-    Settle();
+    SettleInput();
     ASSERT_EQ(Recorder::Get().Of(WM_KEYDOWN).size(), 1u);
     EXPECT_EQ(Recorder::Get().Of(WM_KEYDOWN)[0].hwnd, c);
     SetFocus(nullptr);
     Recorder::Get().Clear();
     TestKeyPress('X');
-    Settle();
+    SettleInput();
     EXPECT_TRUE(Recorder::Get().Of(WM_KEYDOWN).empty());
     ASSERT_EQ(Recorder::Get().Of(WM_SYSKEYDOWN).size(), 1u);
     EXPECT_EQ(Recorder::Get().Of(WM_SYSKEYDOWN)[0].hwnd, a);
@@ -197,14 +197,14 @@ TEST_F(UserTest, DoubleClickNeedsTheClassStyleAndTime)
 {
     TestSetTickCount(100);
     HWND a = Top("A", 0, 0, 200, 200, WS_POPUP | WS_VISIBLE);
-    Settle();
+    SettleInput();
     Recorder::Get().Clear();
     TestClick(50, 50);
     TestAdvanceClock(100);
     TestClick(51, 50);
     TestAdvanceClock(1000);
     TestClick(51, 50);
-    Settle();
+    SettleInput();
     EXPECT_EQ(Recorder::Get().Of(WM_LBUTTONDOWN).size(), 2u);
     EXPECT_EQ(Recorder::Get().Of(WM_LBUTTONDBLCLK).size(), 1u);
     (void)a;
@@ -213,15 +213,15 @@ TEST_F(UserTest, DoubleClickNeedsTheClassStyleAndTime)
 TEST_F(UserTest, CaptionDragMovesAndCloseBoxCloses)
 {
     HWND a = Top("Frame", 100, 100, 300, 200);
-    Settle();
+    SettleInput();
     RECT r;
     GetWindowRect(a, &r);
     // Drag the caption 50 right and 30 down.
     TestMouseDown(r.left + 60, r.top + 10);
-    Settle();
+    SettleInput();
     TestMouseMove(r.left + 110, r.top + 40);
     TestMouseUp(r.left + 110, r.top + 40);
-    Settle();
+    SettleInput();
     RECT moved;
     GetWindowRect(a, &moved);
     EXPECT_EQ(moved.left, r.left + 50);
@@ -242,16 +242,16 @@ TEST_F(UserTest, CaptionDragMovesAndCloseBoxCloses)
         HTMAXBUTTON);
     // Dragging the right border sizes.
     TestMouseDown(moved.right - 1, moved.top + 80);
-    Settle();
+    SettleInput();
     TestMouseMove(moved.right + 39, moved.top + 80);
     TestMouseUp(moved.right + 39, moved.top + 80);
-    Settle();
+    SettleInput();
     GetWindowRect(a, &r);
     EXPECT_EQ(r.right - r.left, 340);
     // The close box: WM_SYSCOMMAND, WM_CLOSE, then the window goes.
     Recorder::Get().Clear();
     TestClick(r.right - 14, r.top + 12);
-    Settle();
+    SettleInput();
     auto seq = Recorder::Get().Only({WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY});
     std::vector<std::pair<HWND, UINT>> want{{a, WM_SYSCOMMAND}, {a, WM_CLOSE}, {a, WM_DESTROY}};
     EXPECT_EQ(seq, want);
@@ -261,13 +261,13 @@ TEST_F(UserTest, CaptionDragMovesAndCloseBoxCloses)
 TEST_F(UserTest, ReleasingTheCloseBoxElsewhereDoesNothing)
 {
     HWND a = Top("Frame", 100, 100, 300, 200);
-    Settle();
+    SettleInput();
     RECT r;
     GetWindowRect(a, &r);
     TestMouseDown(r.right - 14, r.top + 12);
-    Settle();
+    SettleInput();
     TestMouseUp(r.right - 100, r.top + 100);
-    Settle();
+    SettleInput();
     EXPECT_TRUE(IsWindow(a));
     RECT same;
     GetWindowRect(a, &same);
@@ -339,7 +339,7 @@ TEST_F(UserTest, KeysGoWhereTheFocusIsWhenTheyAreTaken)
     HWND a = Child(top, 1, 10, 10, 50, 20);
     HWND b = Child(top, 2, 10, 40, 50, 20);
     SetFocus(a);
-    Settle();
+    SettleInput();
     Recorder::Get().Clear();
     Recorder::Get().On(WM_KEYDOWN, [&](HWND h, WPARAM vk, LPARAM, bool*) {
         if (h == a && vk == VK_TAB)
@@ -349,7 +349,7 @@ TEST_F(UserTest, KeysGoWhereTheFocusIsWhenTheyAreTaken)
     // Both keys are typed before the program takes either.
     TestKeyPress(VK_TAB);
     TestKeyPress('X');
-    Settle();
+    SettleInput();
     auto downs = Recorder::Get().Of(WM_KEYDOWN);
     ASSERT_EQ(downs.size(), 2u);
     EXPECT_EQ(downs[0].hwnd, a);
@@ -365,7 +365,7 @@ TEST_F(UserTest, CaptureSetByAPressTakesTheMovesQueuedBehindIt)
 {
     HWND a = Top("A", 0, 0, 200, 200, WS_POPUP | WS_VISIBLE);
     HWND b = Top("B", 300, 0, 200, 200, WS_POPUP | WS_VISIBLE);
-    Settle();
+    SettleInput();
     Recorder::Get().Clear();
     Recorder::Get().On(WM_LBUTTONDOWN, [&](HWND h, WPARAM, LPARAM, bool*) {
         SetCapture(h);
@@ -374,7 +374,7 @@ TEST_F(UserTest, CaptureSetByAPressTakesTheMovesQueuedBehindIt)
     TestMouseDown(50, 50);
     TestMouseMove(350, 60); // over B, before the press is taken
     TestMouseUp(360, 70);
-    Settle();
+    SettleInput();
     auto moves = Recorder::Get().Of(WM_MOUSEMOVE);
     ASSERT_FALSE(moves.empty());
     for (auto& m : moves)
@@ -396,12 +396,12 @@ TEST_F(UserTest, WheelGoesToTheFocusAndUpToTheParent)
     HWND top = Top("T", 0, 0, 300, 200);
     HWND child = Child(top, 1, 10, 10, 50, 20);
     SetFocus(child);
-    Settle();
+    SettleInput();
     Recorder::Get().Clear();
     TestKeyDown(VK_CONTROL);
     TestMouseWheel(200, 150, -2);
     TestKeyUp(VK_CONTROL);
-    Settle();
+    SettleInput();
     auto wheels = Recorder::Get().Of(WM_MOUSEWHEEL);
     ASSERT_EQ(wheels.size(), 2u); // the child's default passes it on
     EXPECT_EQ(wheels[0].hwnd, child);
@@ -416,7 +416,7 @@ TEST_F(UserTest, TypedTextArrivesInTheAnsiCodePageUtf8)
 {
     HWND top = Top("T", 0, 0, 300, 200);
     SetFocus(top);
-    Settle();
+    SettleInput();
     struct Case {
         const char* utf8;
         std::vector<WPARAM> chars;
@@ -434,7 +434,7 @@ TEST_F(UserTest, TypedTextArrivesInTheAnsiCodePageUtf8)
     for (auto& c : cases) {
         Recorder::Get().Clear();
         TestInputText(c.utf8);
-        Settle();
+        SettleInput();
         std::vector<WPARAM> got;
         for (auto& r : Recorder::Get().Of(WM_CHAR)) {
             EXPECT_EQ(r.hwnd, top);
@@ -452,7 +452,7 @@ TEST_F(UserTest, TypedTextArrivesInTheAnsiCodePageUtf8)
     TestKeyPress('Q');
     TestKeyPress(VK_RETURN);
     TestInputText("q");
-    Settle();
+    SettleInput();
     {
         std::lock_guard<std::mutex> g(user::S().lock);
         user::S().textInput = false;
@@ -490,7 +490,7 @@ TEST_F(UserTest, ClicksPassThroughTransparentWindowsToTheOneBelow)
     Recorder::Get().Clear();
     Recorder::Get().On(WM_NCHITTEST, lookThrough);
     TestClick(p.x, p.y);
-    Settle();
+    SettleInput();
     EXPECT_EQ(clicksOf(glass), 0);
     EXPECT_EQ(clicksOf(below), 2);
     auto downs = Recorder::Get().Of(WM_LBUTTONDOWN);
@@ -503,7 +503,7 @@ TEST_F(UserTest, ClicksPassThroughTransparentWindowsToTheOneBelow)
     Recorder::Get().On(WM_NCHITTEST, lookThrough);
     TestMouseMove(p.x + 1, p.y);
     TestClick(p.x, p.y);
-    Settle();
+    SettleInput();
     EXPECT_EQ(clicksOf(glass) + clicksOf(below), 0);
     EXPECT_EQ(clicksOf(top), 2);
     auto moves = Recorder::Get().Of(WM_MOUSEMOVE);

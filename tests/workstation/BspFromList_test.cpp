@@ -21,7 +21,7 @@ using ::testing::ElementsAre;
 
 namespace {
 
-Bytes Pixels(int width, int height, int seed) { return Ramp(width, height, seed, 7, 170); }
+Bytes ListPixels(int width, int height, int seed) { return Ramp(width, height, seed, 7, 170); }
 
 Bytes Texture(
     const Bytes& pixels, int width, int height, const uint8_t* palette, const std::string& name)
@@ -45,11 +45,11 @@ std::vector<Bytes> Lumps(const Bytes& map)
     return lumps;
 }
 
-void ClickRow(HWND dialog, int row, bool control = false)
+void ListClickRow(HWND dialog, int row, bool control = false)
 {
     listbox::ClickRow(dialog, 1021, row, control);
 }
-std::vector<std::string> Rows(HWND dialog) { return listbox::Rows(dialog, 1021); }
+std::vector<std::string> ListRows(HWND dialog) { return listbox::Rows(dialog, 1021); }
 
 const char kEntities[] = "{\n\"classname\" \"worldspawn\"\n}\n";
 
@@ -60,9 +60,9 @@ protected:
     void SetUp() override
     {
         ListEditorTest::SetUp();
-        wallPixels = Pixels(64, 64, 0);
-        skyPixels = Pixels(32, 32, 60);
-        waterPixels = Pixels(16, 16, 90);
+        wallPixels = ListPixels(64, 64, 0);
+        skyPixels = ListPixels(32, 32, 60);
+        waterPixels = ListPixels(16, 16, 90);
         wall = Texture(wallPixels, 64, 64, palette.data(), "wall");
         sky = Texture(skyPixels, 32, 32, palette.data(), "sky");
         water = Texture(waterPixels, 16, 16, palette.data(), "*water");
@@ -86,21 +86,21 @@ TEST_F(BspFromListTest, RenameMipWritesTheNewNameIntoTheMap)
 {
     Start();
     ASSERT_TRUE(Open({[&](HWND d) {
-                          EXPECT_THAT(Rows(d), ElementsAre("*water", "sky", "wall"));
+                          EXPECT_THAT(ListRows(d), ElementsAre("*water", "sky", "wall"));
                           EXPECT_EQ(ItemText(d, 1105), "3");
-                          ClickRow(d, 2);
+                          ListClickRow(d, 2);
                           ClickToOpen(d, 1017);
                       },
         AnswerName("SKY"), [&](HWND d) { ClickToOpen(d, 1017); }, AnswerName("  Stone "),
         [&](HWND d) {
-            EXPECT_THAT(Rows(d), ElementsAre("*water", "sky", "Stone"));
+            EXPECT_THAT(ListRows(d), ElementsAre("*water", "sky", "Stone"));
             EXPECT_EQ(ItemText(d, 1063), "64") << "the renamed texture is shown";
-            ClickRow(d, 1);
+            ListClickRow(d, 1);
             ClickToOpen(d, 1017);
         },
         AnswerName("SKY"),
         [&](HWND d) {
-            EXPECT_THAT(Rows(d), ElementsAre("*water", "SKY", "Stone"));
+            EXPECT_THAT(ListRows(d), ElementsAre("*water", "SKY", "Stone"));
             ClickToOpen(d, 1017);
         },
         AnswerName(nullptr, false)}));
@@ -113,14 +113,14 @@ TEST_F(BspFromListTest, RenameMipWritesTheNewNameIntoTheMap)
 
 TEST_F(BspFromListTest, ReplaceMipTakesTheLevelsOfATextureFile)
 {
-    Bytes other = Pixels(64, 64, 33);
+    Bytes other = ListPixels(64, 64, 33);
     WriteFile("other.mip", Texture(other, 64, 64, palette.data(), "other"));
-    Bytes odd = Pixels(60, 64, 2);
+    Bytes odd = ListPixels(60, 64, 2);
     WriteFile("odd.pcx", WritePcx(odd.data(), 60, 64, palette.data()));
     Start();
     TestScriptMessageBox(IDOK);
     ASSERT_TRUE(Open({[&](HWND d) {
-        ClickRow(d, 2);
+        ListClickRow(d, 2);
         ExpectPreview(d, kBspPreview, wallPixels, 64, 64);
         TestScriptFileName(Id1("other.mip").c_str());
         ClickItem(d, 1005);
@@ -137,12 +137,12 @@ TEST_F(BspFromListTest, ReplaceMipTakesTheLevelsOfATextureFile)
 
 TEST_F(BspFromListTest, EditMipGoesThroughTheMipDialogAndBringsThePixelsBack)
 {
-    Bytes fresh = Pixels(16, 16, 7);
+    Bytes fresh = ListPixels(16, 16, 7);
     WriteFile("fresh.pcx", WritePcx(fresh.data(), 16, 16, palette.data()));
     Start();
     std::string shownName;
     ASSERT_TRUE(Open({[&](HWND d) {
-                          ClickRow(d, 0); // *water
+                          ListClickRow(d, 0); // *water
                           ClickToOpen(d, 1003);
                       },
         [&](HWND) {
@@ -183,8 +183,8 @@ TEST_F(BspFromListTest, AddToWadCopiesTheSelectedTexturesIntoANewOrAnExistingArc
     Start();
     TestScriptMessageBox(IDOK);
     ASSERT_TRUE(Open({[&](HWND d) {
-        ClickRow(d, 1);
-        ClickRow(d, 2, true);
+        ListClickRow(d, 1);
+        ListClickRow(d, 2, true);
         EXPECT_FALSE(ItemEnabled(d, 1008)) << "Extract Mip takes one texture";
         TestScriptFileName(Id1("new.wad").c_str());
         ClickItem(d, 1006);
@@ -193,8 +193,8 @@ TEST_F(BspFromListTest, AddToWadCopiesTheSelectedTexturesIntoANewOrAnExistingArc
         TestScriptFileName(Id1("notes.txt").c_str());
         ClickItem(d, 1006);
         // Nothing selected: an archive without entries.
-        ClickRow(d, 1, true);
-        ClickRow(d, 2, true);
+        ListClickRow(d, 1, true);
+        ListClickRow(d, 2, true);
         TestScriptFileName(Id1("empty.wad").c_str());
         ClickItem(d, 1006);
     }}));
@@ -279,7 +279,7 @@ TEST_F(BspFromListTest, FileDialogsOfferTheTexturesAndTheMapsNames)
     TestInteractiveCommonDialogs(TRUE);
     std::vector<std::string> offered;
     ASSERT_TRUE(Open({[&](HWND d) {
-                          ClickRow(d, 0); // *water
+                          ListClickRow(d, 0); // *water
                           ClickToOpen(d, 1005);
                       },
         [&](HWND) { offered.push_back(OfferedName("Open")); },
@@ -300,7 +300,7 @@ TEST_F(BspFromListTest, AMapGoneDuringEditMipIsReportedOnceAndEndsTheDialog)
     Start();
     TestScriptMessageBox(IDOK);
     ASSERT_TRUE(Open({[&](HWND d) {
-                          ClickRow(d, 2);
+                          ListClickRow(d, 2);
                           ClickToOpen(d, 1003);
                       },
         [&](HWND) {
@@ -318,14 +318,14 @@ TEST_F(BspFromListTest, AMapGoneDuringEditMipIsReportedOnceAndEndsTheDialog)
 TEST_F(BspFromListTest, FilesThatCannotBeReadLeaveTheMapAlone)
 {
     // A texture file whose header promises more than it holds.
-    Bytes cut = Texture(Pixels(64, 64, 5), 64, 64, palette.data(), "cut");
+    Bytes cut = Texture(ListPixels(64, 64, 5), 64, 64, palette.data(), "cut");
     cut.resize(kMipHeaderSize + 100);
     WriteFile("cut.mip", cut);
     Start();
     for (int i = 0; i < 2; ++i)
         TestScriptMessageBox(IDOK);
     ASSERT_TRUE(Open({[&](HWND d) {
-        ClickRow(d, 2);
+        ListClickRow(d, 2);
         TestScriptFileName(Id1("cut.mip").c_str());
         ClickItem(d, 1005);
         TestScriptFileName(Id1("missing.ent").c_str());
@@ -374,13 +374,13 @@ TEST_F(BspFromListTest, AnEntityEditThatLeavesNoFileKeepsTheEntities)
 // edited picture becomes the texture's pixels in the map.
 TEST_F(BspFromListTest, EditMipWithTheLevelEditedOutside)
 {
-    Bytes painted = Pixels(32, 32, 44);
+    Bytes painted = ListPixels(32, 32, 44);
     WriteFile("painted.pcx", WritePcx(painted.data(), 32, 32, palette.data()));
     SetProfile("Externals", "pcx", KELBOR_EDIT_HELPER);
     SetProfile("CommandLine", "pcx", "copy " + Id1("painted.pcx") + " %file");
     Start();
     ASSERT_TRUE(Open({[&](HWND d) {
-                          ClickRow(d, 1); // sky
+                          ListClickRow(d, 1); // sky
                           ClickToOpen(d, 1003);
                       },
         [&](HWND) {

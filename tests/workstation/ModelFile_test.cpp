@@ -9,7 +9,7 @@
 
 namespace {
 
-const Bytes kRest = {'g', 'e', 'o', 'm', 'e', 't', 'r', 'y'};
+const Bytes kModelRest = {'g', 'e', 'o', 'm', 'e', 't', 'r', 'y'};
 
 Bytes MakeModel(int w, int h, const std::vector<uint8_t>& skinValues, uint32_t version = 6)
 {
@@ -24,7 +24,7 @@ Bytes MakeModel(int w, int h, const std::vector<uint8_t>& skinValues, uint32_t v
         PutU32(m, 0);
         m.insert(m.end(), size_t(w) * h, v);
     }
-    m.insert(m.end(), kRest.begin(), kRest.end());
+    m.insert(m.end(), kModelRest.begin(), kModelRest.end());
     return m;
 }
 

@@ -43,7 +43,7 @@ public:
     }
 };
 
-void ClickItem(const CWnd& dialog, int id, bool control = false)
+void SettingsClickItem(const CWnd& dialog, int id, bool control = false)
 {
     RECT r;
     ::GetWindowRect(::GetDlgItem(dialog.m_hWnd, id), &r);
@@ -55,12 +55,12 @@ void ClickItem(const CWnd& dialog, int id, bool control = false)
     TestPump(300);
 }
 
-void ClickRow(const CWnd& dialog, int id, int row, bool control = false)
+void SettingsClickRow(const CWnd& dialog, int id, int row, bool control = false)
 {
     listbox::ClickRow(dialog.m_hWnd, id, row, control);
 }
 
-void TypeInto(const CWnd& dialog, int id, const char* text)
+void SettingsTypeInto(const CWnd& dialog, int id, const char* text)
 {
     ::SetFocus(::GetDlgItem(dialog.m_hWnd, id));
     ::SendDlgItemMessageA(dialog.m_hWnd, id, EM_SETSEL, 0, -1);
@@ -68,14 +68,14 @@ void TypeInto(const CWnd& dialog, int id, const char* text)
     TestPump(300);
 }
 
-std::string ItemText(const CWnd& dialog, int id)
+std::string SettingsItemText(const CWnd& dialog, int id)
 {
     char text[512] = "";
     ::GetDlgItemTextA(dialog.m_hWnd, id, text, sizeof text);
     return text;
 }
 
-std::vector<std::string> ListRows(const CWnd& dialog, int id)
+std::vector<std::string> SettingsListRows(const CWnd& dialog, int id)
 {
     return listbox::Rows(dialog.m_hWnd, id);
 }
@@ -110,18 +110,18 @@ TEST_F(DialogsTest, OptionsShowAndStoreTheDefaultsAndSwallowEnter)
     TestScriptFolder(Path("quake").c_str());
     TestScriptMessageBox(IDOK); // the framework's number message
     dlg.script = [&](Scripted<COptionsDlg>& d) {
-        gammaShown = ItemText(d, 1086);
-        TypeInto(d, 1086, "0.75");
+        gammaShown = SettingsItemText(d, 1086);
+        SettingsTypeInto(d, 1086, "0.75");
         TestKeyPress(VK_RETURN);
         TestPump(300);
         openAfterEnter = ::IsWindow(d.m_hWnd) != FALSE;
-        ClickItem(d, 1081); // the default directory's Browse
-        ClickItem(d, 1105); // day/month/year
-        TypeInto(d, 1086, "abc");
-        ClickItem(d, 1004);
+        SettingsClickItem(d, 1081); // the default directory's Browse
+        SettingsClickItem(d, 1105); // day/month/year
+        SettingsTypeInto(d, 1086, "abc");
+        SettingsClickItem(d, 1004);
         openAfterBadGamma = ::IsWindow(d.m_hWnd) != FALSE;
-        TypeInto(d, 1086, "0.25");
-        ClickItem(d, 1004);
+        SettingsTypeInto(d, 1086, "0.25");
+        SettingsClickItem(d, 1004);
     };
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(gammaShown, "0.5");
@@ -146,13 +146,13 @@ TEST_F(DialogsTest, EditConfigurationsEditsTheStoredOrderInPlace)
     std::vector<std::string> rows, afterRemove;
     std::string shownTitle, shownProgram, selectedAfterRemove;
     dlg.script = [&](Scripted<CEditConfigsDlg>& d) {
-        rows = ListRows(d, 1101);
-        ClickRow(d, 1101, 0); // A, the second stored
-        shownTitle = ItemText(d, 1000);
-        shownProgram = ItemText(d, 1002);
-        TypeInto(d, 1000, "Alpha");
-        ClickRow(d, 1101, 2); // C: the edit goes into the second configuration
-        ClickItem(d, 1004);
+        rows = SettingsListRows(d, 1101);
+        SettingsClickRow(d, 1101, 0); // A, the second stored
+        shownTitle = SettingsItemText(d, 1000);
+        shownProgram = SettingsItemText(d, 1002);
+        SettingsTypeInto(d, 1000, "Alpha");
+        SettingsClickRow(d, 1101, 2); // C: the edit goes into the second configuration
+        SettingsClickItem(d, 1004);
     };
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_THAT(rows, ElementsAre("A", "B", "C"));
@@ -166,11 +166,11 @@ TEST_F(DialogsTest, EditConfigurationsEditsTheStoredOrderInPlace)
     configs[1].Config_Name = "A";
     Scripted<CEditConfigsDlg> again(configs, Owner());
     again.script = [&](Scripted<CEditConfigsDlg>& d) {
-        ClickRow(d, 1101, 0);
-        ClickItem(d, 1075); // Remove A
-        afterRemove = ListRows(d, 1101);
-        selectedAfterRemove = ItemText(d, 1000);
-        ClickItem(d, 1004);
+        SettingsClickRow(d, 1101, 0);
+        SettingsClickItem(d, 1075); // Remove A
+        afterRemove = SettingsListRows(d, 1101);
+        selectedAfterRemove = SettingsItemText(d, 1000);
+        SettingsClickItem(d, 1004);
     };
     EXPECT_EQ(again.DoModal(), IDOK);
     EXPECT_THAT(afterRemove, ElementsAre("B", "C"));
@@ -187,14 +187,14 @@ TEST_F(DialogsTest, FiltersRemoveEverySelectedName)
     std::string heading;
     bool openAfterEnter = false;
     dlg.script = [&](Scripted<CFiltersDlg>& d) {
-        heading = ItemText(d, 1053);
-        ClickRow(d, 1073, 0); // gfx (the list is sorted)
-        ClickRow(d, 1073, 2, true); // and sound
+        heading = SettingsItemText(d, 1053);
+        SettingsClickRow(d, 1073, 0); // gfx (the list is sorted)
+        SettingsClickRow(d, 1073, 2, true); // and sound
         TestKeyPress(VK_RETURN);
         TestPump(300);
         openAfterEnter = ::IsWindow(d.m_hWnd) != FALSE;
-        ClickItem(d, 1075);
-        ClickItem(d, 1004);
+        SettingsClickItem(d, 1075);
+        SettingsClickItem(d, 1004);
     };
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(heading, "Directory Filters");
@@ -226,10 +226,10 @@ TEST_F(DialogsTest, FileTypesEditTheStoredListInPlace)
     std::vector<ValidFileType> unselected;
     dlg.script = [&](Scripted<CFileTypesDlg>& d) {
         shown = ListViewRows(d, 1088);
-        ClickItem(d, 1019); // nothing selected: nothing goes
+        SettingsClickItem(d, 1019); // nothing selected: nothing goes
         unselected = types;
         ClickListViewRow(d, 1088, 0); // bsp, the second stored
-        ClickItem(d, 1019);
+        SettingsClickItem(d, 1019);
         afterDelete = ListViewRows(d, 1088);
         // New File Type takes the typed extension in lower case; Enter presses its Ok.
         RECT r;
@@ -241,7 +241,7 @@ TEST_F(DialogsTest, FileTypesEditTheStoredListInPlace)
         TestKeyPress(VK_RETURN);
         TestPump(300);
         afterAdd = ListViewRows(d, 1088);
-        ClickItem(d, IDOK);
+        SettingsClickItem(d, IDOK);
     };
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_THAT(shown, ElementsAre("bsp Level Map", "pcx PCX Picture", "wad WAD2 Archive"));
@@ -268,9 +268,9 @@ TEST_F(DialogsTest, FieldsAreValidatedByTheirLimits)
             TestKeyPress(VK_RETURN);
             TestPump(300);
             openAfterEnter = ::IsWindow(d.m_hWnd) != FALSE;
-            ClickItem(d, IDOK);
+            SettingsClickItem(d, IDOK);
             ::SetDlgItemTextA(d.m_hWnd, 1041, "sixteen_chars_xx");
-            ClickItem(d, IDOK);
+            SettingsClickItem(d, IDOK);
         };
         EXPECT_EQ(dlg.DoModal(), IDOK);
         EXPECT_TRUE(openAfterEnter);
@@ -284,10 +284,10 @@ TEST_F(DialogsTest, FieldsAreValidatedByTheirLimits)
         TestScriptMessageBox(IDOK);
         dlg.script = [&](Scripted<CColormapDlg>& d) {
             ::SetDlgItemTextA(d.m_hWnd, 1096, "300");
-            ClickItem(d, IDOK);
+            SettingsClickItem(d, IDOK);
             ::SetDlgItemTextA(d.m_hWnd, 1096, good);
-            TypeInto(d, 1097, "3");
-            ClickItem(d, IDOK);
+            SettingsTypeInto(d, 1097, "3");
+            SettingsClickItem(d, IDOK);
         };
         EXPECT_EQ(dlg.DoModal(), IDOK);
         EXPECT_EQ(int(dlg.m_Brights), std::atoi(good));
@@ -301,9 +301,9 @@ TEST_F(DialogsTest, SmallDialogsHandBackWhatWasTyped)
 {
     Scripted<CNewFileTypeDlg> type(Owner());
     type.script = [](Scripted<CNewFileTypeDlg>& d) {
-        TypeInto(d, 1094, "WAV");
-        TypeInto(d, 1095, "Sound File");
-        ClickItem(d, 1051);
+        SettingsTypeInto(d, 1094, "WAV");
+        SettingsTypeInto(d, 1095, "Sound File");
+        SettingsClickItem(d, 1051);
     };
     EXPECT_EQ(type.DoModal(), IDOK);
     EXPECT_EQ(type.m_Extension, CString("wav")) << "the field lowers what is typed";
@@ -315,7 +315,7 @@ TEST_F(DialogsTest, SmallDialogsHandBackWhatWasTyped)
         ::SendDlgItemMessageA(d.m_hWnd, 1000, EM_SETSEL, 0, 0);
         ::SetFocus(::GetDlgItem(d.m_hWnd, 1000));
         TestTypeText("-e ");
-        ClickItem(d, 1069);
+        SettingsClickItem(d, 1069);
     };
     EXPECT_EQ(line.DoModal(), IDOK);
     EXPECT_EQ(line.GetCommandLine(), CString("-e %file"));
@@ -324,9 +324,9 @@ TEST_F(DialogsTest, SmallDialogsHandBackWhatWasTyped)
     add.m_Title = "New";
     TestScriptFileName("/games/hexen2/h2.exe");
     add.script = [](Scripted<CAddConfigDlg>& d) {
-        TypeInto(d, 1001, "+map demo1");
-        ClickItem(d, 1003);
-        ClickItem(d, IDOK);
+        SettingsTypeInto(d, 1001, "+map demo1");
+        SettingsClickItem(d, 1003);
+        SettingsClickItem(d, IDOK);
     };
     EXPECT_EQ(add.DoModal(), IDOK);
     EXPECT_EQ(add.m_Title, CString("New"));

@@ -21,7 +21,7 @@ using ::testing::ElementsAre;
 
 namespace {
 
-Bytes Pixels(int width, int height, int seed) { return Ramp(width, height, seed, 3, 200); }
+Bytes WadPixels(int width, int height, int seed) { return Ramp(width, height, seed, 3, 200); }
 
 // The length of an archive holding just these records: header, data, directory.
 size_t CompactLength(const std::vector<Entry>& entries)
@@ -32,11 +32,11 @@ size_t CompactLength(const std::vector<Entry>& entries)
     return n;
 }
 
-void ClickRow(HWND dialog, int row, bool control = false)
+void WadClickRow(HWND dialog, int row, bool control = false)
 {
     listbox::ClickRow(dialog, 1006, row, control);
 }
-std::vector<std::string> Rows(HWND dialog) { return listbox::Rows(dialog, 1006); }
+std::vector<std::string> WadRows(HWND dialog) { return listbox::Rows(dialog, 1006); }
 
 const RECT kWadPreview{105, 25, 320, 150};
 
@@ -45,9 +45,9 @@ protected:
     void SetUp() override
     {
         ListEditorTest::SetUp();
-        brickPixels = Pixels(32, 32, 3);
-        conbackPixels = Pixels(128, 128, 11);
-        facePixels = Pixels(24, 16, 40);
+        brickPixels = WadPixels(32, 32, 3);
+        conbackPixels = WadPixels(128, 128, 11);
+        facePixels = WadPixels(24, 16, 40);
         Bytes copy = brickPixels;
         // Listed alphabetically: brick, conback, face, sky, wall.
         original = {
@@ -78,15 +78,15 @@ TEST_F(WadFromListTest, DeletingTwoEntriesRebuildsTheArchiveWithTheRest)
 {
     Start();
     ASSERT_TRUE(Open({[&](HWND d) {
-        EXPECT_THAT(Rows(d), ElementsAre("brick", "conback", "face", "sky", "wall"));
+        EXPECT_THAT(WadRows(d), ElementsAre("brick", "conback", "face", "sky", "wall"));
         EXPECT_EQ(ItemText(d, 1007), "textures.wad");
-        ClickRow(d, 2);
-        ClickRow(d, 4, true);
+        WadClickRow(d, 2);
+        WadClickRow(d, 4, true);
         EXPECT_FALSE(ItemEnabled(d, 1017)) << "Rename takes one entry";
         EXPECT_TRUE(ItemEnabled(d, 1019));
         TestScriptMessageBox(IDOK);
         ClickItem(d, 1019);
-        EXPECT_THAT(Rows(d), ElementsAre("brick", "conback", "sky"));
+        EXPECT_THAT(WadRows(d), ElementsAre("brick", "conback", "sky"));
         EXPECT_EQ(ItemText(d, 1020), "3");
         EXPECT_EQ(ItemText(d, 1078), "0");
     }}));
@@ -98,8 +98,8 @@ TEST_F(WadFromListTest, DeletingTwoEntriesRebuildsTheArchiveWithTheRest)
 
 TEST_F(WadFromListTest, ReplaceTakesAPictureIntoTheEntrysKindOrAFileWhole)
 {
-    Bytes newBrick = Pixels(32, 32, 77);
-    Bytes newFace = Pixels(24, 16, 5);
+    Bytes newBrick = WadPixels(32, 32, 77);
+    Bytes newFace = WadPixels(24, 16, 5);
     WritePicture("brick.pcx", newBrick, 32, 32);
     WritePicture("face.pcx", newFace, 24, 16);
     Bytes raw(200);
@@ -110,19 +110,19 @@ TEST_F(WadFromListTest, ReplaceTakesAPictureIntoTheEntrysKindOrAFileWhole)
     Start();
     TestScriptMessageBox(IDOK);
     ASSERT_TRUE(Open({[&](HWND d) {
-        ClickRow(d, 0);
+        WadClickRow(d, 0);
         TestScriptFileName(Id1("brick.pcx").c_str());
         ClickItem(d, 1005);
-        ClickRow(d, 2);
+        WadClickRow(d, 2);
         TestScriptFileName(Id1("face.pcx").c_str());
         ClickItem(d, 1005);
         ExpectPreview(d, kWadPreview, newFace, 24, 16);
-        ClickRow(d, 3);
+        WadClickRow(d, 3);
         TestScriptFileName(Id1("sky.lmp").c_str());
         ClickItem(d, 1005);
         EXPECT_EQ(ItemText(d, 1016), "Unknown");
         // A file that is no picture changes nothing.
-        ClickRow(d, 4);
+        WadClickRow(d, 4);
         TestScriptFileName(Id1("broken.pcx").c_str());
         ClickItem(d, 1005);
         EXPECT_FALSE(Ended(d));
@@ -140,7 +140,7 @@ TEST_F(WadFromListTest, CleanDropsTheRepeatedEntryAndTheUnusedBytes)
 {
     // A gap of 40 bytes before the directory and a second "Face" that the first one hides.
     std::vector<Entry> entries = original;
-    entries.push_back({"Face", TYP_QPIC, MakeLump(Pixels(8, 8, 1).data(), 8, 8)});
+    entries.push_back({"Face", TYP_QPIC, MakeLump(WadPixels(8, 8, 1).data(), 8, 8)});
     Bytes wad = BuildArchive(entries);
     uint32_t dir = GetU32(wad.data() + 8);
     wad.insert(wad.begin() + dir, 40, 0xEE);
@@ -149,12 +149,12 @@ TEST_F(WadFromListTest, CleanDropsTheRepeatedEntryAndTheUnusedBytes)
     size_t wasted = 40 + entries.back().data.size() + kWadLumpSize;
     Start();
     ASSERT_TRUE(Open({[&](HWND d) {
-        EXPECT_THAT(Rows(d), ElementsAre("brick", "conback", "face", "Face", "sky", "wall"));
+        EXPECT_THAT(WadRows(d), ElementsAre("brick", "conback", "face", "Face", "sky", "wall"));
         EXPECT_EQ(ItemText(d, 1078), std::to_string(wasted));
         ASSERT_TRUE(ItemEnabled(d, 1061));
         TestScriptMessageBox(IDOK);
         ClickItem(d, 1061);
-        EXPECT_THAT(Rows(d), ElementsAre("brick", "conback", "face", "sky", "wall"));
+        EXPECT_THAT(WadRows(d), ElementsAre("brick", "conback", "face", "sky", "wall"));
         EXPECT_EQ(ItemText(d, 1078), "0");
         EXPECT_FALSE(ItemEnabled(d, 1061));
     }}));
@@ -170,24 +170,24 @@ TEST_F(WadFromListTest, CleanDropsTheRepeatedEntryAndTheUnusedBytes)
 TEST_F(WadFromListTest, AddToMakesANewArchiveOrMergesIntoAnExistingOne)
 {
     // The other archive holds a FACE of its own and an entry of another name.
-    Entry oldFace{"FACE", TYP_QPIC, MakeLump(Pixels(4, 4, 2).data(), 4, 4)};
+    Entry oldFace{"FACE", TYP_QPIC, MakeLump(WadPixels(4, 4, 2).data(), 4, 4)};
     Entry zz{"zz", 0, Bytes(10, 1)};
     WriteFile("other.wad", BuildArchive({oldFace, zz}));
     WriteFile("notes.txt", Bytes(30, 'n'));
     Start();
     TestScriptMessageBox(IDOK);
     ASSERT_TRUE(Open({[&](HWND d) {
-        ClickRow(d, 0);
-        ClickRow(d, 2, true);
+        WadClickRow(d, 0);
+        WadClickRow(d, 2, true);
         TestScriptFileName(Id1("new.wad").c_str());
         ClickItem(d, 1037);
-        ClickRow(d, 3);
-        ClickRow(d, 2, true);
+        WadClickRow(d, 3);
+        WadClickRow(d, 2, true);
         TestScriptFileName(Id1("other.wad").c_str());
         ClickItem(d, 1037);
         TestScriptFileName(Id1("notes.txt").c_str());
         ClickItem(d, 1037);
-        EXPECT_THAT(Rows(d), ElementsAre("brick", "conback", "face", "sky", "wall"));
+        EXPECT_THAT(WadRows(d), ElementsAre("brick", "conback", "face", "sky", "wall"));
     }}));
     EXPECT_THAT(MessageTexts(), ElementsAre("Not a valid Wad Archive."));
     std::vector<Entry> fresh = {original[0], original[1]};
@@ -211,10 +211,10 @@ TEST_F(WadFromListTest, MakeMipConcharsAndLumpConvertTheEntryInPlace)
         steps.push_back(OnDisk());
     };
     ASSERT_TRUE(Open({[&](HWND d) {
-        ClickRow(d, 2); // face, 24 x 16: no conversion fits
+        WadClickRow(d, 2); // face, 24 x 16: no conversion fits
         for (int id : {1098, 1074, 1100})
             EXPECT_FALSE(ItemEnabled(d, id)) << id;
-        ClickRow(d, 1); // conback, a 128 x 128 lump
+        WadClickRow(d, 1); // conback, a 128 x 128 lump
         EXPECT_FALSE(ItemEnabled(d, 1098));
         EXPECT_TRUE(ItemEnabled(d, 1074));
         EXPECT_TRUE(ItemEnabled(d, 1100));
@@ -239,7 +239,7 @@ TEST_F(WadFromListTest, MakeMipConcharsAndLumpConvertTheEntryInPlace)
 
 TEST_F(WadFromListTest, EditOutsideReadsTheEditedFileBack)
 {
-    Bytes edited = Pixels(24, 16, 123);
+    Bytes edited = WadPixels(24, 16, 123);
     WritePicture("edited.pcx", edited, 24, 16);
     SetProfile("Externals", "pcx", KELBOR_EDIT_HELPER);
     SetProfile("CommandLine", "pcx", "copy " + Id1("edited.pcx") + " %file");
@@ -250,12 +250,12 @@ TEST_F(WadFromListTest, EditOutsideReadsTheEditedFileBack)
         return [d] { return dynamic_cast<CWadDlg*>(CWnd::FromHandle(d))->Editing(); };
     };
     ASSERT_TRUE(Open({[&](HWND d) {
-        ClickRow(d, 2); // face, edited as a picture
+        WadClickRow(d, 2); // face, edited as a picture
         ClickItem(d, 1003);
         WaitWhile(d, editing(d));
         ExpectPreview(d, kWadPreview, edited, 24, 16);
         EXPECT_EQ(GetFileAttributesA(Path("temp/face.pcx").c_str()), INVALID_FILE_ATTRIBUTES);
-        ClickRow(d, 3); // sky, edited as raw data
+        WadClickRow(d, 3); // sky, edited as raw data
         ClickItem(d, 1003);
         WaitWhile(d, editing(d));
         EXPECT_EQ(GetFileAttributesA(Path("temp/sky.lmp").c_str()), INVALID_FILE_ATTRIBUTES);
@@ -271,11 +271,11 @@ TEST_F(WadFromListTest, EditOutsideReadsTheEditedFileBack)
 
 TEST_F(WadFromListTest, EditOfAMipTextureGoesThroughItsDialog)
 {
-    Bytes newBrick = Pixels(32, 32, 90);
+    Bytes newBrick = WadPixels(32, 32, 90);
     WritePicture("new.pcx", newBrick, 32, 32);
     Start();
     ASSERT_TRUE(Open({[&](HWND d) {
-                          ClickRow(d, 0);
+                          WadClickRow(d, 0);
                           ClickToOpen(d, 1003);
                       },
         [&](HWND) {
@@ -312,9 +312,9 @@ TEST_F(WadFromListTest, EditOfAMipTextureGoesThroughItsDialog)
 
 TEST_F(WadFromListTest, ImportTakesPicturesTexturesAndLumpsUnderANewName)
 {
-    Bytes gem = Pixels(16, 16, 8);
+    Bytes gem = WadPixels(16, 16, 8);
     WritePicture("gem.pcx", gem, 16, 16);
-    Bytes rockPixels = Pixels(16, 16, 60);
+    Bytes rockPixels = WadPixels(16, 16, 60);
     Bytes rock = MakeMipTexture(rockPixels.data(), 16, 16, palette.data(), "rock");
     WriteFile("rock.mip", rock);
     Bytes colours(palette.begin(), palette.end());
@@ -355,7 +355,7 @@ TEST_F(WadFromListTest, ImportTakesPicturesTexturesAndLumpsUnderANewName)
             TestScriptFileName(Id1("bad.mip").c_str());
             ClickItem(d, 1009);
             EXPECT_EQ(FindWindowA(nullptr, "Change Entry Name"), nullptr);
-            EXPECT_THAT(Rows(d),
+            EXPECT_THAT(WadRows(d),
                 ElementsAre("brick", "colours", "conback", "face", "gem", "sky", "stone", "wall"));
             EXPECT_EQ(ItemText(d, 1016), "Palette");
             EXPECT_EQ(ItemText(d, 1020), "8");
@@ -379,26 +379,26 @@ TEST_F(WadFromListTest, RenameAndExport)
 {
     Start();
     ASSERT_TRUE(Open({[&](HWND d) {
-                          ClickRow(d, 2); // face
+                          WadClickRow(d, 2); // face
                           TestScriptFileName(Id1("face.pcx").c_str());
                           ClickItem(d, 1008);
                           TestScriptFileName(Id1("face.lmp").c_str());
                           ClickItem(d, 1008);
-                          ClickRow(d, 0); // brick
+                          WadClickRow(d, 0); // brick
                           TestScriptFileName(Id1("brick.mip").c_str());
                           ClickItem(d, 1008);
-                          ClickRow(d, 4); // wall
+                          WadClickRow(d, 4); // wall
                           ClickToOpen(d, 1017);
                       },
         AnswerName("Sky"), [&](HWND d) { ClickToOpen(d, 1017); }, AnswerName("  stone "),
         [&](HWND d) {
-            EXPECT_THAT(Rows(d), ElementsAre("brick", "conback", "face", "sky", "stone"));
-            ClickRow(d, 2);
+            EXPECT_THAT(WadRows(d), ElementsAre("brick", "conback", "face", "sky", "stone"));
+            WadClickRow(d, 2);
             ClickToOpen(d, 1017);
         },
         AnswerName("FACE"),
         [&](HWND d) {
-            EXPECT_THAT(Rows(d), ElementsAre("brick", "conback", "FACE", "sky", "stone"));
+            EXPECT_THAT(WadRows(d), ElementsAre("brick", "conback", "FACE", "sky", "stone"));
         }}));
     EXPECT_THAT(MessageTexts(), ElementsAre("Already an entry with that name."));
     std::vector<Entry> want = original;
@@ -448,14 +448,14 @@ TEST_F(WadFromListTest, AddToAnExistingArchiveIsNeverOfferedAsAReplacement)
     TestInteractiveCommonDialogs(TRUE);
     std::string offered;
     ASSERT_TRUE(Open({[&](HWND d) {
-                          ClickRow(d, 3); // sky
+                          WadClickRow(d, 3); // sky
                           ClickToOpen(d, 1037);
                       },
         // Typed without its extension: the archive's is added.
         [&](HWND) { AnswerFileDialog("Open", Id1("other"), nullptr); },
         [&](HWND d) {
             EXPECT_FALSE(Ended(d));
-            ClickRow(d, 0); // brick
+            WadClickRow(d, 0); // brick
             ClickToOpen(d, 1005);
         },
         [&](HWND) { AnswerFileDialog("Open", std::string(), &offered); }}));
@@ -468,7 +468,7 @@ TEST_F(WadFromListTest, AddToAnExistingArchiveIsNeverOfferedAsAReplacement)
 
 TEST_F(WadFromListTest, AnArchiveThatIsGoneIsReportedAndEndsTheDialogOnlyWhereItIsNeeded)
 {
-    WritePicture("gem.pcx", Pixels(16, 16, 8), 16, 16);
+    WritePicture("gem.pcx", WadPixels(16, 16, 8), 16, 16);
     Start();
     for (int i = 0; i < 4; ++i)
         TestScriptMessageBox(IDOK);
@@ -508,16 +508,16 @@ TEST_F(WadFromListTest, AnArchiveThatIsGoneIsReportedAndEndsTheDialogOnlyWhereIt
 
 TEST_F(WadFromListTest, AnArchiveEmptiedByDeleteTakesConsoleCharactersByImport)
 {
-    Bytes chars = Pixels(128, 128, 21);
+    Bytes chars = WadPixels(128, 128, 21);
     WritePicture("chars.pcx", chars, 128, 128);
     Start();
     TestScriptMessageBox(IDOK);
     ASSERT_TRUE(Open({[&](HWND d) {
-                          ClickRow(d, 0);
+                          WadClickRow(d, 0);
                           for (int row = 1; row < 5; ++row)
-                              ClickRow(d, row, true);
+                              WadClickRow(d, row, true);
                           ClickItem(d, 1019);
-                          EXPECT_TRUE(Rows(d).empty());
+                          EXPECT_TRUE(WadRows(d).empty());
                           EXPECT_EQ(ItemText(d, 1020), "0");
                           EXPECT_EQ(ItemText(d, 1016), "");
                           for (int id : {1008, 1017, 1005, 1019, 1037})
@@ -529,7 +529,7 @@ TEST_F(WadFromListTest, AnArchiveEmptiedByDeleteTakesConsoleCharactersByImport)
                       },
         AnswerName("conchars"),
         [&](HWND d) {
-            EXPECT_THAT(Rows(d), ElementsAre("CONCHARS"));
+            EXPECT_THAT(WadRows(d), ElementsAre("CONCHARS"));
             EXPECT_EQ(ItemText(d, 1016), "Console Characters");
             EXPECT_TRUE(ItemEnabled(d, 1008));
             // Console characters are exported as a picture.
@@ -559,18 +559,18 @@ TEST_F(WadFromListTest, ADamagedRecordIsReportedAndCanBeDeleted)
     for (int i = 0; i < 4; ++i)
         TestScriptMessageBox(IDOK);
     ASSERT_TRUE(Open({[&](HWND d) {
-        EXPECT_THAT(Rows(d), ElementsAre("brick", "lost"));
-        ClickRow(d, 1);
+        EXPECT_THAT(WadRows(d), ElementsAre("brick", "lost"));
+        WadClickRow(d, 1);
         EXPECT_EQ(ItemText(d, 1016), "Unknown");
         TestScriptFileName(Id1("lost.lmp").c_str());
         ClickItem(d, 1008);
         EXPECT_FALSE(Ended(d));
-        ClickRow(d, 0);
+        WadClickRow(d, 0);
         ClickItem(d, 1019); // brick cannot be taken out while lost would be copied
         EXPECT_EQ(FileData("textures.wad"), wad);
-        ClickRow(d, 1);
+        WadClickRow(d, 1);
         ClickItem(d, 1019);
-        EXPECT_THAT(Rows(d), ElementsAre("brick"));
+        EXPECT_THAT(WadRows(d), ElementsAre("brick"));
     }}));
     std::string damaged
         = "The wad file is damaged: the data of entry \"lost\" lies outside the file.";
@@ -613,10 +613,10 @@ TEST_F(WadFromListTest, AnEditThatBringsNothingBackKeepsTheEntry)
         return [d] { return dynamic_cast<CWadDlg*>(CWnd::FromHandle(d))->Editing(); };
     };
     ASSERT_TRUE(Open({[&](HWND d) {
-        ClickRow(d, 2); // face
+        WadClickRow(d, 2); // face
         ClickItem(d, 1003);
         WaitWhile(d, editing(d));
-        ClickRow(d, 3); // sky
+        WadClickRow(d, 3); // sky
         ClickItem(d, 1003);
         WaitWhile(d, editing(d));
         EXPECT_FALSE(Ended(d));
@@ -633,7 +633,7 @@ TEST_F(WadFromListTest, AnEditThatBringsNothingBackKeepsTheEntry)
 // at once: the program is chosen before its command line is read, and nothing is left behind.
 TEST_F(WadFromListTest, TheFirstEditAfterChoosingTheProgramRunsIt)
 {
-    Bytes edited = Pixels(24, 16, 77);
+    Bytes edited = WadPixels(24, 16, 77);
     WritePicture("edited.pcx", edited, 24, 16);
     Start();
     auto editing = [](HWND d) {
@@ -641,7 +641,7 @@ TEST_F(WadFromListTest, TheFirstEditAfterChoosingTheProgramRunsIt)
     };
     std::string preset;
     ASSERT_TRUE(Open({[&](HWND d) {
-                          ClickRow(d, 2); // face, edited as a picture
+                          WadClickRow(d, 2); // face, edited as a picture
                           TestScriptMessageBox(IDOK); // "Please specify a program ..."
                           TestScriptFileName(KELBOR_EDIT_HELPER);
                           ClickToOpen(d, 1003);
@@ -699,11 +699,11 @@ TEST_F(WadFromListTest, AnEntryWithoutAPictureClearsThePreview)
     };
     ASSERT_TRUE(OpenFromList("mixed.wad", "Wad Archive", {[&](HWND d) {
         for (int row : {1, 2, 3}) {
-            SCOPED_TRACE(Rows(d)[size_t(row)]);
-            ClickRow(d, 0);
+            SCOPED_TRACE(WadRows(d)[size_t(row)]);
+            WadClickRow(d, 0);
             ExpectPreview(d, kWadPreview, facePixels, 24, 16);
             EXPECT_FALSE(blank(d));
-            ClickRow(d, row);
+            WadClickRow(d, row);
             EXPECT_TRUE(blank(d)) << "the picture shown before is still there";
         }
     }}));
@@ -722,7 +722,7 @@ TEST_F(WadFromListTest, TheListLineFollowsTheEditedArchive)
     std::string size = list->CellText(row, 1), date = list->CellText(row, 3);
     TestScriptMessageBox(IDOK);
     ASSERT_TRUE(Open({[&](HWND d) {
-        ClickRow(d, 2);
+        WadClickRow(d, 2);
         ClickItem(d, 1019); // face goes
     }}));
     row = ListRow("textures.wad");

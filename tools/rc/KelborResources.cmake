@@ -19,6 +19,8 @@ function(kelbor_resources target script)
     VERBATIM)
   target_sources(${target} PRIVATE ${out})
   # A table of bytes needs none of the headers a test program precompiles; loading them would
-  # cost more than compiling the table.
-  set_source_files_properties(${out} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  # cost more than compiling the table. Every table names its arrays alike, so each stays out of
+  # unity batches.
+  set_source_files_properties(${out} PROPERTIES SKIP_PRECOMPILE_HEADERS ON
+    SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
