@@ -33,6 +33,7 @@
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
 #include "platform/K_Offscreen.h"
+#include "platform/Path.h"
 #include "platform/PortFixture.h"
 #include "platform/Preferences.h"
 #include "support/StreamBytes.h"
@@ -386,6 +387,74 @@ TEST_F(DocumentFileTest, DiskFilesRoundTripWithReferencesAndBackups)
             const std::string again = dir_ + "/again.GWX";
             ASSERT_EQ(SaveDocumentFile(back, again.c_str(), kSaveDocument, 1), 0);
             EXPECT_TRUE(ReadAll(again) == saved) << "saved again, the file keeps its bytes";
+        }
+        delete back;
+    }
+    EXPECT_TRUE(PortAlerts().empty());
+}
+
+// Saved to disk, a varied document keeps the bytes of the reviewed files beside this test (its
+// textures embedded, so that no folder name is in them), and a document opened from a saved file
+// saves the same bytes again, as often as it is saved. Textures kept as file references name the
+// test's folder, so those files are only compared with themselves. KELBOR_UPDATE_GOLDEN=1 writes
+// new reviewed files.
+TEST_F(DocumentFileTest, SavedFilesKeepTheirBytesThroughOpenAndSave)
+{
+    struct Case {
+        const char* name;
+        int compression;
+        int16_t saveType; // 1 embeds the textures' pixels
+        uint32_t seed;
+        bool reviewed;
+    };
+    const Case cases[] = {
+        {"plain-embedded", 0, 1, 41, true},
+        {"compressed-embedded", 1, 1, 42, true},
+        {"plain-references", 0, 0, 43, false},
+        {"compressed-references", 1, 0, 44, false},
+    };
+    const char* source = std::getenv("KELBOR_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const char* update = std::getenv("KELBOR_UPDATE_GOLDEN");
+    // Long names, as the editor's file system has them.
+    struct LongNames {
+        int32_t kept = gFileSystem.maxNameLength;
+        LongNames() { gFileSystem.maxNameLength = 255; }
+        ~LongNames() { gFileSystem.maxNameLength = kept; }
+    } longNames;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesignDocument* d = Generated(c.seed, 60);
+        d->preferences->Export()->SetSaveFileType(c.saveType);
+        const std::string path = dir_ + "/" + c.name + ".GWX";
+        ASSERT_EQ(SaveDocumentFile(d, path.c_str(), kSaveCopy, c.compression), 0);
+        delete d;
+        const Bytes saved = ReadAll(path);
+        ASSERT_GT(saved.size(), 1000u);
+        if (c.reviewed) {
+            const std::string golden
+                = std::string(source) + "/tests/media/golden/" + c.name + ".GWX";
+            if (update && *update == '1')
+                WriteAll(golden, saved);
+            const Bytes want = ReadAll(golden);
+            ASSERT_FALSE(want.empty()) << "missing " << golden;
+            if (want != saved) {
+                WriteAll(path + ".actual", saved);
+                size_t at = 0;
+                while (at < want.size() && at < saved.size() && want[at] == saved[at])
+                    at++;
+                ADD_FAILURE() << "the saved file differs from " << golden << " from byte " << at
+                              << " (" << saved.size() << " bytes, want " << want.size() << ")";
+            }
+        }
+        DesignDocument* back = nullptr;
+        ASSERT_EQ(OpenDocumentFile(path.c_str(), &back), 0);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->textures.GetCount(), 3);
+        const std::string again = dir_ + "/again.GWX";
+        for (int32_t kind : {kSaveCopy, kSaveDocument}) {
+            ASSERT_EQ(SaveDocumentFile(back, again.c_str(), kind, c.compression), 0);
+            EXPECT_TRUE(ReadAll(again) == saved) << "saved again, kind " << kind;
         }
         delete back;
     }
