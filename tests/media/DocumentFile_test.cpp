@@ -32,6 +32,7 @@
 #include "model/World.h"
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
+#include "platform/File.h"
 #include "platform/K_Offscreen.h"
 #include "platform/Path.h"
 #include "platform/PortFixture.h"
@@ -459,6 +460,66 @@ TEST_F(DocumentFileTest, SavedFilesKeepTheirBytesThroughOpenAndSave)
         delete back;
     }
     EXPECT_TRUE(PortAlerts().empty());
+}
+
+// A document of many blocks, with large embedded pictures, saves the bytes that the file layer
+// writes unbuffered (the save holds what it writes in memory and patches chunk lengths there,
+// some in bytes already on the disk); a write that fails part way still leaves the old file.
+TEST_F(DocumentFileTest, LargeDocumentsSaveAsTheFileLayerWritesThem)
+{
+    struct LongNames {
+        int32_t kept = gFileSystem.maxNameLength;
+        LongNames() { gFileSystem.maxNameLength = 255; }
+        ~LongNames() { gFileSystem.maxNameLength = kept; }
+    } longNames;
+    DesignDocument* d = Generated(51, 30);
+    // Many objects apart from each other, quick to add.
+    for (int i = 0; i < 400; ++i) {
+        ModelObject* o = Extrusion(d, 3 + i % 5, 2, 1 + i % 3, 1 + i % 5);
+        o->SetTranslation(F(400 + i % 40 * 12), F(i / 40 * 12), F(i % 7));
+        d->world->root->AddChild(o);
+    }
+    for (int i = 0; i < 3; ++i) {
+        TextureEntry* e = nullptr;
+        const std::string name = "large" + std::to_string(i);
+        ASSERT_EQ(AddTexture(&d->textures, name.c_str(),
+                      WriteBmp(name + ".bmp", 256, 256, uint32_t(9 + i)).c_str(), &e),
+            0);
+        d->world->root->GetMember(i)->SetTexture(e, 0);
+    }
+    d->preferences->Export()->SetSaveFileType(1);
+    const std::string path = dir_ + "/large.GWX";
+    for (int compression : {0, 1}) {
+        SCOPED_TRACE(compression);
+        const std::string direct = dir_ + "/direct.GWX";
+        auto* file = new File(kFileSave, 0, 0, nullptr, nullptr);
+        PathRecord record;
+        record.Set(direct.c_str());
+        file->SetPathRecord(&record);
+        file->SetCompression(compression);
+        ASSERT_EQ(file->Open(), 0);
+        EXPECT_EQ(d->Transfer(file), 0);
+        EXPECT_EQ(file->Close(), 0);
+        file->Destroy();
+        ASSERT_EQ(SaveDocumentFile(d, path.c_str(), kSaveCopy, compression), 0);
+        const Bytes saved = ReadAll(path);
+        if (compression == 0) {
+            EXPECT_GT(saved.size(), size_t(256) << 10);
+        }
+        EXPECT_TRUE(saved == ReadAll(direct)) << saved.size() << " bytes";
+    }
+    ASSERT_EQ(SaveDocumentFile(d, path.c_str(), kSaveCopy, 0), 0);
+    const Bytes old = ReadAll(path);
+    for (int64_t limit : {int64_t(100) << 10, int64_t(old.size()) - 3}) {
+        static int64_t failAt;
+        failAt = limit;
+        DocumentWriteFailHook
+            = [](int64_t written, int32_t bytes) { return written + bytes > failAt ? 1 : 0; };
+        EXPECT_NE(SaveDocumentFile(d, path.c_str(), kSaveDocument, 0), 0) << limit;
+        DocumentWriteFailHook = nullptr;
+        EXPECT_TRUE(ReadAll(path) == old) << limit;
+    }
+    delete d;
 }
 
 TEST_F(DocumentFileTest, FailedSavesLeaveTheOldFileAndBackup)
