@@ -307,6 +307,44 @@ TEST_F(DocumentFileTest, SaveLoadSaveKeepsEveryByte)
     }
 }
 
+// Textures are mapped onto their users when the users are read before the pixels (on opening)
+// or when a save first loads pictures to embed them, never again by a save that changes nothing
+// the mapping rests on.
+TEST_F(DocumentFileTest, SavingMapsNoTextureAgain)
+{
+    static int calls;
+    struct Counting {
+        decltype(ComputeSurfaceTextureCoordsHook) kept = ComputeSurfaceTextureCoordsHook;
+        Counting()
+        {
+            ComputeSurfaceTextureCoordsHook
+                = [](const DynArray*, int, const IntRect*, TextureEntry*, double,
+                      const TexturePlane*) -> DynArray* {
+                calls++;
+                return nullptr;
+            };
+        }
+        ~Counting() { ComputeSurfaceTextureCoordsHook = kept; }
+    } counting;
+    for (int compression : {0, 1}) {
+        SCOPED_TRACE(compression);
+        DesignDocument* d = Generated(61, 40);
+        const Bytes first = Save(d, compression);
+        calls = 0;
+        EXPECT_TRUE(Save(d, compression) == first);
+        EXPECT_EQ(calls, 0) << "a save mapped textures again";
+        int result = -9;
+        DesignDocument* back = Load(first, &result);
+        ASSERT_EQ(result, 0);
+        EXPECT_GT(calls, 0) << "users read before their pixels were mapped";
+        calls = 0;
+        EXPECT_TRUE(Save(back, compression) == first);
+        EXPECT_EQ(calls, 0);
+        delete back;
+        delete d;
+    }
+}
+
 // The members of a read list meet once the list is whole, found by their bounds: the contacts
 // come out as when each member met its siblings as it was added.
 TEST_F(DocumentFileTest, MembersReadTogetherMeetAsOneByOne)
