@@ -1096,22 +1096,38 @@ struct FrameTurns {
     FixMulProc mul = nullptr;
     FixDivProc div = nullptr;
     FixedPoint3 rotation = {0, 0, 0};
+
+    bool Holds(const int16_t n[3]) const
+    {
+        return used && mul == FixMulHook && div == FixDivHook && normal[0] == n[0]
+            && normal[1] == n[1] && normal[2] == n[2];
+    }
 };
 
 FixedPoint3 FrameRotation(const int16_t normal[3])
 {
-    thread_local FrameTurns kept[512];
-    const uint32_t key = uint32_t(uint16_t(normal[0])) * 0x9E3779B1u
-        ^ uint32_t(uint16_t(normal[1])) * 0x85EBCA77u ^ uint32_t(uint16_t(normal[2])) * 0xC2B2AE3Du;
-    FrameTurns& k = kept[(key >> 7) % 512];
-    if (!k.used || k.mul != FixMulHook || k.div != FixDivHook || k.normal[0] != normal[0]
-        || k.normal[1] != normal[1] || k.normal[2] != normal[2]) {
-        k.rotation = FrameRotationFor(normal);
-        std::copy(normal, normal + 3, k.normal);
-        k.mul = FixMulHook;
-        k.div = FixDivHook;
-        k.used = true;
+    // Pairs of places: the latest normal of a place first, the one before it second.
+    constexpr int kBits = 10;
+    thread_local FrameTurns kept[2 << kBits];
+    uint64_t key = uint64_t(uint16_t(normal[0])) << 32 | uint64_t(uint16_t(normal[1])) << 16
+        | uint16_t(normal[2]);
+    key = (key ^ (key >> 33)) * 0xFF51AFD7ED558CCDull;
+    key = (key ^ (key >> 33)) * 0xC4CEB9FE1A85EC53ull;
+    key ^= key >> 33;
+    FrameTurns* pair = &kept[2 * (key & ((1u << kBits) - 1))];
+    if (pair[0].Holds(normal))
+        return pair[0].rotation;
+    if (pair[1].Holds(normal)) {
+        std::swap(pair[0], pair[1]);
+        return pair[0].rotation;
     }
+    pair[1] = pair[0];
+    FrameTurns& k = pair[0];
+    k.rotation = FrameRotationFor(normal);
+    std::copy(normal, normal + 3, k.normal);
+    k.mul = FixMulHook;
+    k.div = FixDivHook;
+    k.used = true;
     return k.rotation;
 }
 
