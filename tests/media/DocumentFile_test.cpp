@@ -329,7 +329,10 @@ TEST_F(DocumentFileTest, SavingMapsNoTextureAgain)
     for (int compression : {0, 1}) {
         SCOPED_TRACE(compression);
         DesignDocument* d = Generated(61, 40);
+        calls = 0;
+        // The first save loads the pictures it embeds: their users are mapped onto them.
         const Bytes first = Save(d, compression);
+        EXPECT_GT(calls, 0);
         calls = 0;
         EXPECT_TRUE(Save(d, compression) == first);
         EXPECT_EQ(calls, 0) << "a save mapped textures again";
