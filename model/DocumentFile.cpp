@@ -62,7 +62,12 @@ public:
             return -4;
         const uint8_t* bytes = static_cast<const uint8_t*>(address);
         const int64_t held = base_ + int64_t(pending_.size());
-        if (at == held && n >= kFlushBytes) {
+        if (!started_ && at == 0 && held == 0) {
+            // The first bytes go to the disk at once: a file that takes nothing fails the save,
+            // and the progress window is heard, before the model is written.
+            WriteAt(0, bytes, n);
+            base_ = end;
+        } else if (at == held && n >= kFlushBytes) {
             // A large block at the end goes straight to the disk, after what is held.
             Flush();
             WriteAt(at, bytes, n);
@@ -82,6 +87,7 @@ public:
                 std::memcpy(pending_.data() + offset, bytes, size_t(end - at));
             }
         }
+        started_ = true;
         position_ = int32_t(end);
         if (int64_t(pending_.size()) >= kFlushBytes && position_ == base_ + int64_t(pending_.size()))
             Flush();
@@ -193,6 +199,7 @@ private:
     int64_t base_ = 0;
     int writeError_ = 0;
     int64_t written_ = 0;
+    bool started_ = false;
     bool failed_ = false;
     bool diskFull_ = false;
 };
