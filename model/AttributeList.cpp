@@ -28,6 +28,34 @@ DynArray* NewRecordArray()
     return array;
 }
 
+// Most lists stay empty and unnamed (two on every surface): until a list gets a name or a record
+// it shares these, and allocates nothing of its own.
+char kNoName[2] = {0, 0};
+
+DynArray* NoRecords()
+{
+    static DynArray* const none = NewRecordArray();
+    return none;
+}
+
+// The list's own array in place of the shared empty one; false when none can be had.
+bool OwnRecords(DynArray** records)
+{
+    if (*records != NoRecords())
+        return true;
+    DynArray* own = NewRecordArray();
+    if (own == nullptr)
+        return false;
+    *records = own;
+    return true;
+}
+
+void FreeName(char* name)
+{
+    if (name != kNoName)
+        delete[] name;
+}
+
 // A read that stopped at the end of the data is a cut-off body.
 int Checked(int r) { return r > 0 ? -1 : r; }
 
@@ -37,10 +65,10 @@ AttributeList::AttributeList(const char* name)
 {
     if (name == nullptr)
         name = "";
-    name_ = CopyListName(name, std::strlen(name));
+    name_ = *name == 0 ? kNoName : CopyListName(name, std::strlen(name));
     if (name_ == nullptr)
         return;
-    records_ = NewRecordArray();
+    records_ = NoRecords();
 }
 
 AttributeList::AttributeList(const AttributeList& source)
@@ -78,7 +106,7 @@ AttributeList::AttributeList(const AttributeList& source)
 
 AttributeList::~AttributeList()
 {
-    if (records_ != nullptr) {
+    if (records_ != nullptr && records_ != NoRecords()) {
         for (int32_t i = 0; i < records_->GetCount(); i++) {
             Attribute* record = nullptr;
             records_->GetItem(i, &record);
@@ -86,7 +114,7 @@ AttributeList::~AttributeList()
         }
         records_->Destroy();
     }
-    delete[] name_;
+    FreeName(name_);
 }
 
 int AttributeList::IsValid() const { return name_ != nullptr && records_ != nullptr ? 1 : 0; }
@@ -148,7 +176,7 @@ int AttributeList::Add(
     Attribute* record = new (std::nothrow) Attribute(type, name, nameLength, data, dataLength);
     if (record == nullptr)
         return 0;
-    if (!record->IsValid() || records_->Append(&record) < 0) {
+    if (!record->IsValid() || !OwnRecords(&records_) || records_->Append(&record) < 0) {
         delete record;
         return 0;
     }
@@ -225,7 +253,7 @@ int AttributeList::Read(ChunkStream* stream)
     char* name = new (std::nothrow) char[size_t(nameLength) + 2]();
     if (name == nullptr)
         return -1;
-    delete[] name_;
+    FreeName(name_);
     name_ = name;
     if (nameLength > 0 && (r = Checked(stream->TransferBytes(name_, nameLength))) < 0)
         return r;
@@ -270,7 +298,7 @@ int AttributeList::Read(ChunkStream* stream)
         delete[] data;
         if (record == nullptr)
             continue;
-        if (!record->IsValid() || records_->Append(&record) < 0) {
+        if (!record->IsValid() || !OwnRecords(&records_) || records_->Append(&record) < 0) {
             delete record;
             return -1;
         }

@@ -3,8 +3,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -23,10 +23,135 @@ namespace {
 
 // The save's file: its first failed write ends the writing, and the save itself says what went
 // wrong, once (the file layer would otherwise report every failed block).
+//
+// What is written collects in memory and goes to the disk in large blocks: a document's many
+// small chunks, each with its length patched in after its body, would otherwise cost a seek
+// and a system call apiece. Lengths patched into bytes already on the disk are written in place.
 class SaveFile : public File {
 public:
     SaveFile() : File(kFileSave, 0, 0, nullptr, nullptr) {}
     int32_t WriteRaw(const void* buffer, int32_t elementSize, int32_t count) override
+    {
+        if (elementSize != 1 || !DocumentWriteFailHook)
+            return WriteChecked(buffer, elementSize, count);
+        // The hook is asked block by block, as the file layer writes: in small blocks.
+        const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
+        int32_t done = 0;
+        while (done < count) {
+            const int32_t block = std::min(count - done, kHookBlock);
+            const int32_t n = WriteChecked(bytes + done, 1, block);
+            done += n;
+            if (n < block)
+                break;
+        }
+        return done;
+    }
+    int TransferBytes(void* address, int32_t n) override
+    {
+        if (IsWriting() != 1)
+            return File::TransferBytes(address, n);
+        if (StreamBusyHook != nullptr)
+            StreamBusyHook(128);
+        if (failed_)
+            return 1;
+        if (!IsOpen() || n < 0 || position_ < 0)
+            return -1;
+        int64_t at = position_;
+        const int64_t end = at + n;
+        if (end > INT32_MAX)
+            return -4;
+        const uint8_t* bytes = static_cast<const uint8_t*>(address);
+        const int64_t held = base_ + int64_t(pending_.size());
+        if (!started_ && at == 0 && held == 0) {
+            // The first bytes go to the disk at once: a file that takes nothing fails the save,
+            // and the progress window is heard, before the model is written.
+            WriteAt(0, bytes, n);
+            base_ = end;
+        } else if (at == held && n >= kFlushBytes) {
+            // A large block at the end goes straight to the disk, after what is held.
+            Flush();
+            WriteAt(at, bytes, n);
+            base_ = end;
+        } else {
+            if (at < base_) {
+                const int64_t k = std::min(end, base_) - at;
+                WriteAt(at, bytes, k);
+                bytes += k;
+                at += k;
+            }
+            if (at < end) {
+                // Bytes past the end leave a gap of zeros, as in a file.
+                const size_t offset = size_t(at - base_);
+                if (offset + size_t(end - at) > pending_.size())
+                    pending_.resize(offset + size_t(end - at));
+                std::memcpy(pending_.data() + offset, bytes, size_t(end - at));
+            }
+        }
+        started_ = true;
+        position_ = int32_t(end);
+        if (int64_t(pending_.size()) >= kFlushBytes && position_ == base_ + int64_t(pending_.size()))
+            Flush();
+        return failed_ ? 1 : 0;
+    }
+    int Seek(int32_t position) override
+    {
+        if (IsWriting() != 1)
+            return File::Seek(position);
+        if (!IsOpen() || position < 0)
+            return -1;
+        position_ = position;
+        return 0;
+    }
+    int SetMode(int32_t mode) override
+    {
+        if (mode != IsWriting())
+            Flush();
+        return File::SetMode(mode);
+    }
+    int GetSize(int32_t* size) override
+    {
+        Flush();
+        return File::GetSize(size);
+    }
+    int InsertBytes(int32_t position, int32_t n) override
+    {
+        Flush();
+        const int r = File::InsertBytes(position, n);
+        FollowFileEnd();
+        return r;
+    }
+    int DeleteBytes(int32_t position, int32_t n) override
+    {
+        Flush();
+        const int r = File::DeleteBytes(position, n);
+        FollowFileEnd();
+        return r;
+    }
+    // Puts what is held in memory on the disk.
+    void Flush()
+    {
+        if (pending_.empty())
+            return;
+        WriteAt(base_, pending_.data(), int64_t(pending_.size()));
+        base_ += int64_t(pending_.size());
+        pending_.clear();
+    }
+    int Close()
+    {
+        Flush();
+        return File::Close();
+    }
+    bool Failed() const { return failed_; }
+    bool DiskFull() const { return diskFull_; }
+    // What the system said of the first write it refused; 0 for none.
+    int WriteError() const { return writeError_; }
+
+private:
+    static constexpr int64_t kFlushBytes = 1 << 16;
+    static constexpr int32_t kWriteBlock = 1 << 16;
+    static constexpr int32_t kHookBlock = 256;
+
+    int32_t WriteChecked(const void* buffer, int32_t elementSize, int32_t count)
     {
         const int32_t bytes = elementSize * count;
         if (DocumentWriteFailHook) {
@@ -45,28 +170,36 @@ public:
         written_ += int64_t(n) * elementSize;
         return n;
     }
-    int TransferBytes(void* address, int32_t n) override
+    // Writes the bytes at a place of the file; the stream's position stays.
+    void WriteAt(int64_t at, const uint8_t* bytes, int64_t n)
     {
-        if (IsWriting() != 1)
-            return File::TransferBytes(address, n);
-        if (failed_)
-            return 1;
-        void (*saved)(const char*) = AlertBoxHook;
-        AlertBoxHook = [](const char*) {};
-        const int r = File::TransferBytes(address, n);
-        AlertBoxHook = saved;
-        if (r != 0)
+        if (failed_ || n <= 0)
+            return;
+        const int32_t position = position_;
+        if (File::Seek(int32_t(at)) != 0)
             failed_ = true;
-        return r;
+        for (int64_t done = 0; !failed_ && done < n;) {
+            const int32_t block = int32_t(std::min<int64_t>(n - done, kWriteBlock));
+            if (WriteRaw(bytes + done, 1, block) < block)
+                failed_ = true;
+            done += block;
+        }
+        position_ = position;
     }
-    bool Failed() const { return failed_; }
-    bool DiskFull() const { return diskFull_; }
-    // What the system said of the first write it refused; 0 for none.
-    int WriteError() const { return writeError_; }
+    // After the file changed its length under the stream, everything before its end is on disk.
+    void FollowFileEnd()
+    {
+        int32_t size = 0;
+        if (File::GetSize(&size) == 0)
+            base_ = size;
+    }
 
-private:
+    std::vector<uint8_t> pending_;
+    // The file position of the first byte held in memory.
+    int64_t base_ = 0;
     int writeError_ = 0;
     int64_t written_ = 0;
+    bool started_ = false;
     bool failed_ = false;
     bool diskFull_ = false;
 };
@@ -270,6 +403,7 @@ int SaveDocumentFile(Document* document, const char* path, int32_t kind, int32_t
     bool writeFailed = false;
     if (r == 0) {
         r = document->Transfer(file);
+        file->Flush();
         // A cancel stays a cancel, whatever it cut short; any other failed write ends here.
         if (r != -2 && file->Failed()) {
             r = file->DiskFull() ? -4 : -1;

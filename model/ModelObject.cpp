@@ -1134,13 +1134,18 @@ void ModelObject::ReprojectObjectTextures()
     const double unitScale = u != nullptr ? u->GetScale() : 0.0254;
     for (int32_t i = 0; i < renderNode->CountPolygons(); i++) {
         SurfaceRender* record = renderNode->GetPolygon(i);
+        // A face textured on both sides is placed once: the second placing would repeat the
+        // first exactly.
+        bool placed = false;
         for (int side : {0, 2}) {
             TextureEntry* texture = record->GetSideTexture(side);
             if (texture == nullptr || !texture->HasImage())
                 continue;
             Surface* surface = GetSurface(record->face);
-            if (surface != nullptr)
+            if (surface != nullptr && !placed) {
                 surface->PlaceOn(record, localVertices);
+                placed = true;
+            }
             if (ComputeSurfaceTextureCoordsHook == nullptr)
                 continue;
             DynArray* coords = nullptr;

@@ -1065,22 +1065,82 @@ int Surface::Read(ChunkStream* stream)
 
 // ---- Placement ----
 
-void Surface::SetFrame(const FixedPoint3& point, const int16_t normal[3])
+namespace {
+
+// The turns of a face's frame for its normal: the frame of the identity turned to face along
+// the normal, as RotateAbout leaves it.
+FixedPoint3 FrameRotationFor(const int16_t normal[3])
 {
-    if (frame == nullptr)
-        return;
-    frame->SetIdentity();
+    Transform t;
+    t.SetIdentity();
     const FixedPoint3 origin = {0, 0, 0};
     const double nx = normal[0], ny = normal[1], nz = normal[2];
     if (normal[0] != 0 || normal[1] != 0) {
         double r = std::sqrt(nx * nx + ny * ny);
         double tilt = std::atan2(r, nz);
         double heading = std::atan2(nx, -ny);
-        frame->RotateAbout({0, DoubleToFixed(tilt), 0}, origin);
-        frame->RotateAbout({0, 0, DoubleToFixed(heading)}, origin);
+        t.RotateAbout({0, DoubleToFixed(tilt), 0}, origin);
+        t.RotateAbout({0, 0, DoubleToFixed(heading)}, origin);
     } else if (normal[2] < 0) {
-        frame->RotateAbout({0x3243F, 0, 0}, origin);
+        t.RotateAbout({0x3243F, 0, 0}, origin);
     }
+    return t.GetRotation();
+}
+
+// Faces share few normals (the sides of a box, of a prism), and working out the turns of each
+// one's frame is most of placing it: the turns of the latest normals are kept, with the
+// arithmetic they were worked out with.
+struct FrameTurns {
+    int16_t normal[3] = {0, 0, 0};
+    bool used = false;
+    FixMulProc mul = nullptr;
+    FixDivProc div = nullptr;
+    FixedPoint3 rotation = {0, 0, 0};
+
+    bool Holds(const int16_t n[3]) const
+    {
+        return used && mul == FixMulHook && div == FixDivHook && normal[0] == n[0]
+            && normal[1] == n[1] && normal[2] == n[2];
+    }
+};
+
+FixedPoint3 FrameRotation(const int16_t normal[3])
+{
+    // Pairs of places: the latest normal of a place first, the one before it second.
+    constexpr int kBits = 10;
+    thread_local FrameTurns kept[2 << kBits];
+    uint64_t key = uint64_t(uint16_t(normal[0])) << 32 | uint64_t(uint16_t(normal[1])) << 16
+        | uint16_t(normal[2]);
+    key = (key ^ (key >> 33)) * 0xFF51AFD7ED558CCDull;
+    key = (key ^ (key >> 33)) * 0xC4CEB9FE1A85EC53ull;
+    key ^= key >> 33;
+    FrameTurns* pair = &kept[2 * (key & ((1u << kBits) - 1))];
+    if (pair[0].Holds(normal))
+        return pair[0].rotation;
+    if (pair[1].Holds(normal)) {
+        std::swap(pair[0], pair[1]);
+        return pair[0].rotation;
+    }
+    pair[1] = pair[0];
+    FrameTurns& k = pair[0];
+    k.rotation = FrameRotationFor(normal);
+    std::copy(normal, normal + 3, k.normal);
+    k.mul = FixMulHook;
+    k.div = FixDivHook;
+    k.used = true;
+    return k.rotation;
+}
+
+} // namespace
+
+void Surface::SetFrame(const FixedPoint3& point, const int16_t normal[3])
+{
+    if (frame == nullptr)
+        return;
+    // Turning the identity about the origin leaves it at the origin, unsheared and unscaled:
+    // the frame is the turns for the normal, moved to the point.
+    frame->SetIdentity();
+    frame->SetRotation(FrameRotation(normal));
     frame->Translate(point);
 }
 

@@ -352,16 +352,25 @@ void TextureEntry::ReplaceWith(TextureEntry* other)
 
 void TextureEntry::DetachUsers() { ReplaceWith(nullptr); }
 
+namespace {
+
+// The whole picture and the frame that is drawn, from the entry's image; false without one.
+bool ImageRectsOf(const TextureEntry* e, IntRect rects[2])
+{
+    if (!e->image || !e->image->source)
+        return false;
+    const RECT r = e->image->source->GetFrameRect(0);
+    rects[0] = IntRect{r.left, r.top, r.right, r.bottom};
+    K_Offscreen* frame = e->image->source->GetFrame(0);
+    rects[1] = frame ? IntRect{0, 0, frame->GetWidth(), frame->GetHeight()} : rects[0];
+    return true;
+}
+
+} // namespace
+
 void TextureEntry::ReloadUsers()
 {
-    // The whole picture and the frame that is drawn.
-    if (image && image->source) {
-        const RECT r = image->source->GetFrameRect(0);
-        imageRects[0] = IntRect{r.left, r.top, r.right, r.bottom};
-        K_Offscreen* frame = image->source->GetFrame(0);
-        imageRects[1]
-            = frame ? IntRect{0, 0, frame->GetWidth(), frame->GetHeight()} : imageRects[0];
-    }
+    ImageRectsOf(this, imageRects);
     const std::vector<ModelObject*> objects = objectUsers_;
     for (ModelObject* o : objects)
         o->ReprojectObjectTextures();
@@ -803,16 +812,27 @@ void BeginTransfer(ChunkStream*, TextureList* list)
 }
 
 namespace {
-void EndAnyTransfer(bool announce);
-}
+void EndAnyTransfer(bool announce, bool writing);
 
-void EndTransfer(ChunkStream*) { EndAnyTransfer(true); }
+bool Writing(ChunkStream* s) { return s != nullptr && s->IsWriting() == 1; }
+} // namespace
 
-void EndLibraryTransfer(ChunkStream*) { EndAnyTransfer(false); }
+void EndTransfer(ChunkStream* s) { EndAnyTransfer(true, Writing(s)); }
+
+void EndLibraryTransfer(ChunkStream* s) { EndAnyTransfer(false, Writing(s)); }
 
 namespace {
 
-void EndAnyTransfer(bool announce)
+// Whether writing the entry's pixels changed the rectangles its users were placed in (an image
+// loaded for the first time to be embedded); only then are they placed again after a write.
+bool ImageRectsChanged(const TextureEntry* e)
+{
+    IntRect rects[2];
+    return ImageRectsOf(e, rects)
+        && !(rects[0] == e->imageRects[0] && rects[1] == e->imageRects[1]);
+}
+
+void EndAnyTransfer(bool announce, bool writing)
 {
     IoState& io = Io();
     io.gallery = false;
@@ -821,7 +841,6 @@ void EndAnyTransfer(bool announce)
         e->fileIndex = -1;
         e->counted = false;
     }
-    // Users read before their texture's pixels were there are placed again.
     if (io.list && io.list->owner && io.list->GetCount() > 0) {
         const std::vector<TextureEntry*> entries = [&] {
             std::vector<TextureEntry*> v;
@@ -834,7 +853,10 @@ void EndAnyTransfer(bool announce)
         for (TextureEntry* e : entries) {
             if (announce && TextureAnnouncedHook)
                 TextureAnnouncedHook(list->owner, e);
-            e->ReloadUsers();
+            // Users read before their texture's pixels were there are placed again; a write
+            // leaves them where they are.
+            if (!writing || ImageRectsChanged(e))
+                e->ReloadUsers();
         }
         io.list = list;
     }

@@ -67,9 +67,15 @@ int ChunkStream::TransferBytes(void* address, int32_t n)
         int64_t end = int64_t(position_) + n;
         if (end > INT32_MAX)
             return -4;
-        if (buffer_->GetCount() < end)
+        if (buffer_->GetCount() < end) {
+            // A long write grows the buffer by half again rather than by one step, so that its
+            // bytes are not copied over and over; the count is then cut back to the end.
+            const int64_t room = int64_t(buffer_->GetCapacity()) * 3 / 2;
+            if (end > buffer_->GetCapacity() && room > end && room <= INT32_MAX)
+                buffer_->SetCount(int32_t(room));
             if (int r = buffer_->SetCount(int32_t(end)); r != 0)
                 return r;
+        }
         // memmove: a stream may be handed its own bytes (TransferStream to itself).
         if (n > 0)
             std::memmove(buffer_->ItemPtr(position_), address, size_t(n));

@@ -32,7 +32,9 @@
 #include "model/World.h"
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
+#include "platform/File.h"
 #include "platform/K_Offscreen.h"
+#include "platform/Path.h"
 #include "platform/PortFixture.h"
 #include "platform/Preferences.h"
 #include "support/StreamBytes.h"
@@ -303,6 +305,47 @@ TEST_F(DocumentFileTest, SaveLoadSaveKeepsEveryByte)
     }
 }
 
+// Textures are mapped onto their users when the users are read before the pixels (on opening)
+// or when a save first loads pictures to embed them, never again by a save that changes nothing
+// the mapping rests on.
+TEST_F(DocumentFileTest, SavingMapsNoTextureAgain)
+{
+    static int calls;
+    struct Counting {
+        decltype(ComputeSurfaceTextureCoordsHook) kept = ComputeSurfaceTextureCoordsHook;
+        Counting()
+        {
+            ComputeSurfaceTextureCoordsHook
+                = [](const DynArray*, int, const IntRect*, TextureEntry*, double,
+                      const TexturePlane*) -> DynArray* {
+                calls++;
+                return nullptr;
+            };
+        }
+        ~Counting() { ComputeSurfaceTextureCoordsHook = kept; }
+    } counting;
+    for (int compression : {0, 1}) {
+        SCOPED_TRACE(compression);
+        DesignDocument* d = Generated(61, 40);
+        calls = 0;
+        // The first save loads the pictures it embeds: their users are mapped onto them.
+        const Bytes first = Save(d, compression);
+        EXPECT_GT(calls, 0);
+        calls = 0;
+        EXPECT_TRUE(Save(d, compression) == first);
+        EXPECT_EQ(calls, 0) << "a save mapped textures again";
+        int result = -9;
+        DesignDocument* back = Load(first, &result);
+        ASSERT_EQ(result, 0);
+        EXPECT_GT(calls, 0) << "users read before their pixels were mapped";
+        calls = 0;
+        EXPECT_TRUE(Save(back, compression) == first);
+        EXPECT_EQ(calls, 0);
+        delete back;
+        delete d;
+    }
+}
+
 // The members of a read list meet once the list is whole, found by their bounds: the contacts
 // come out as when each member met its siblings as it was added.
 TEST_F(DocumentFileTest, MembersReadTogetherMeetAsOneByOne)
@@ -388,6 +431,134 @@ TEST_F(DocumentFileTest, DiskFilesRoundTripWithReferencesAndBackups)
         delete back;
     }
     EXPECT_TRUE(PortAlerts().empty());
+}
+
+// Saved to disk, a varied document keeps the bytes of the reviewed files beside this test (its
+// textures embedded, so that no folder name is in them), and a document opened from a saved file
+// saves the same bytes again, as often as it is saved. Textures kept as file references name the
+// test's folder, so those files are only compared with themselves. KELBOR_UPDATE_GOLDEN=1 writes
+// new reviewed files.
+TEST_F(DocumentFileTest, SavedFilesKeepTheirBytesThroughOpenAndSave)
+{
+    struct Case {
+        const char* name;
+        int compression;
+        int16_t saveType; // 1 embeds the textures' pixels
+        uint32_t seed;
+        bool reviewed;
+    };
+    const Case cases[] = {
+        {"plain-embedded", 0, 1, 41, true},
+        {"compressed-embedded", 1, 1, 42, true},
+        {"plain-references", 0, 0, 43, false},
+        {"compressed-references", 1, 0, 44, false},
+    };
+    const char* source = std::getenv("KELBOR_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const char* update = std::getenv("KELBOR_UPDATE_GOLDEN");
+    // Long names, as the editor's file system has them.
+    struct LongNames {
+        int32_t kept = gFileSystem.maxNameLength;
+        LongNames() { gFileSystem.maxNameLength = 255; }
+        ~LongNames() { gFileSystem.maxNameLength = kept; }
+    } longNames;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesignDocument* d = Generated(c.seed, 60);
+        d->preferences->Export()->SetSaveFileType(c.saveType);
+        const std::string path = dir_ + "/" + c.name + ".GWX";
+        ASSERT_EQ(SaveDocumentFile(d, path.c_str(), kSaveCopy, c.compression), 0);
+        delete d;
+        const Bytes saved = ReadAll(path);
+        ASSERT_GT(saved.size(), 1000u);
+        if (c.reviewed) {
+            const std::string golden
+                = std::string(source) + "/tests/media/golden/" + c.name + ".GWX";
+            if (update && *update == '1')
+                WriteAll(golden, saved);
+            const Bytes want = ReadAll(golden);
+            ASSERT_FALSE(want.empty()) << "missing " << golden;
+            if (want != saved) {
+                WriteAll(path + ".actual", saved);
+                size_t at = 0;
+                while (at < want.size() && at < saved.size() && want[at] == saved[at])
+                    at++;
+                ADD_FAILURE() << "the saved file differs from " << golden << " from byte " << at
+                              << " (" << saved.size() << " bytes, want " << want.size() << ")";
+            }
+        }
+        DesignDocument* back = nullptr;
+        ASSERT_EQ(OpenDocumentFile(path.c_str(), &back), 0);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->textures.GetCount(), 3);
+        const std::string again = dir_ + "/again.GWX";
+        for (int32_t kind : {kSaveCopy, kSaveDocument}) {
+            ASSERT_EQ(SaveDocumentFile(back, again.c_str(), kind, c.compression), 0);
+            EXPECT_TRUE(ReadAll(again) == saved) << "saved again, kind " << kind;
+        }
+        delete back;
+    }
+    EXPECT_TRUE(PortAlerts().empty());
+}
+
+// A document of many blocks, with large embedded pictures, saves the bytes that the file layer
+// writes unbuffered (the save holds what it writes in memory and patches chunk lengths there,
+// some in bytes already on the disk); a write that fails part way still leaves the old file.
+TEST_F(DocumentFileTest, LargeDocumentsSaveAsTheFileLayerWritesThem)
+{
+    struct LongNames {
+        int32_t kept = gFileSystem.maxNameLength;
+        LongNames() { gFileSystem.maxNameLength = 255; }
+        ~LongNames() { gFileSystem.maxNameLength = kept; }
+    } longNames;
+    DesignDocument* d = Generated(51, 30);
+    // Many objects apart from each other, quick to add.
+    for (int i = 0; i < 400; ++i) {
+        ModelObject* o = Extrusion(d, 3 + i % 5, 2, 1 + i % 3, 1 + i % 5);
+        o->SetTranslation(F(400 + i % 40 * 12), F(i / 40 * 12), F(i % 7));
+        d->world->root->AddChild(o);
+    }
+    for (int i = 0; i < 3; ++i) {
+        TextureEntry* e = nullptr;
+        const std::string name = "large" + std::to_string(i);
+        ASSERT_EQ(AddTexture(&d->textures, name.c_str(),
+                      WriteBmp(name + ".bmp", 256, 256, uint32_t(9 + i)).c_str(), &e),
+            0);
+        d->world->root->GetMember(i)->SetTexture(e, 0);
+    }
+    d->preferences->Export()->SetSaveFileType(1);
+    const std::string path = dir_ + "/large.GWX";
+    for (int compression : {0, 1}) {
+        SCOPED_TRACE(compression);
+        const std::string direct = dir_ + "/direct.GWX";
+        auto* file = new File(kFileSave, 0, 0, nullptr, nullptr);
+        PathRecord record;
+        record.Set(direct.c_str());
+        file->SetPathRecord(&record);
+        file->SetCompression(compression);
+        ASSERT_EQ(file->Open(), 0);
+        EXPECT_EQ(d->Transfer(file), 0);
+        EXPECT_EQ(file->Close(), 0);
+        file->Destroy();
+        ASSERT_EQ(SaveDocumentFile(d, path.c_str(), kSaveCopy, compression), 0);
+        const Bytes saved = ReadAll(path);
+        if (compression == 0) {
+            EXPECT_GT(saved.size(), size_t(256) << 10);
+        }
+        EXPECT_TRUE(saved == ReadAll(direct)) << saved.size() << " bytes";
+    }
+    ASSERT_EQ(SaveDocumentFile(d, path.c_str(), kSaveCopy, 0), 0);
+    const Bytes old = ReadAll(path);
+    for (int64_t limit : {int64_t(100) << 10, int64_t(old.size()) - 3}) {
+        static int64_t failAt;
+        failAt = limit;
+        DocumentWriteFailHook
+            = [](int64_t written, int32_t bytes) { return written + bytes > failAt ? 1 : 0; };
+        EXPECT_NE(SaveDocumentFile(d, path.c_str(), kSaveDocument, 0), 0) << limit;
+        DocumentWriteFailHook = nullptr;
+        EXPECT_TRUE(ReadAll(path) == old) << limit;
+    }
+    delete d;
 }
 
 TEST_F(DocumentFileTest, FailedSavesLeaveTheOldFileAndBackup)
