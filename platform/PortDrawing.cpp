@@ -1,6 +1,7 @@
 #include "platform/PortDrawing.h"
 
 #include <cstring>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -512,9 +513,17 @@ int PollInputQueue(UINT flags)
 
 void FlushInputEvents()
 {
-    MSG m;
-    while (PeekMessage(&m, nullptr, WM_KEYDOWN, 0x108, PM_REMOVE)
-        && PeekMessage(&m, nullptr, WM_MOUSEMOVE, WM_MBUTTONDBLCLK, PM_REMOVE)) {}
+    // Every waiting key and mouse message goes; a quit met on the way stays for the loop.
+    for (const auto& range : {std::pair<UINT, UINT>{WM_KEYDOWN, 0x108},
+             std::pair<UINT, UINT>{WM_MOUSEMOVE, WM_MBUTTONDBLCLK}}) {
+        MSG m;
+        while (PeekMessage(&m, nullptr, range.first, range.second, PM_REMOVE)) {
+            if (m.message == WM_QUIT) {
+                PostQuitMessage((int)m.wParam);
+                break;
+            }
+        }
+    }
 }
 
 int IsInterruptPending() { return 0; }

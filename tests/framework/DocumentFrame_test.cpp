@@ -105,15 +105,15 @@ TEST_F(DocumentFrameTest, NewSaveAsSaveCloseAndOpenAgain)
 
     // Close with the save question: Cancel leaves everything, No closes without saving.
     DocumentFrame* frame = Frame();
-    TestClearMessageBoxLog();
-    TestScriptMessageBox(IDCANCEL);
+    ClearBoxLog();
+    ScriptBox(IDCANCEL);
     Chord(VK_CONTROL, 'W');
     EXPECT_EQ(Alerts(), std::vector<std::string>{"Save changes to \"other.GWX\"?"});
     EXPECT_EQ(Frame(), frame);
     EXPECT_EQ(Frame()->IsDirty(), 1);
     EXPECT_EQ(Model()->CountObjects(), objects);
     EXPECT_EQ(ReadAll(other), two);
-    TestScriptMessageBox(IDNO);
+    ScriptBox(IDNO);
     Chord(VK_CONTROL, 'W');
     EXPECT_EQ(Frame(), nullptr);
     EXPECT_EQ(FrontDocumentWindow(), GetStartupFrame());
@@ -134,8 +134,8 @@ TEST_F(DocumentFrameTest, NewSaveAsSaveCloseAndOpenAgain)
 
     // Yes on the question saves before closing.
     AddTetrahedron(60, 8);
-    TestClearMessageBoxLog();
-    TestScriptMessageBox(IDYES);
+    ClearBoxLog();
+    ScriptBox(IDYES);
     Chord(VK_CONTROL, 'W');
     EXPECT_EQ(Alerts(), std::vector<std::string>{"Save changes to \"copy.GWX\"?"});
     EXPECT_EQ(Frame(), nullptr);
@@ -160,7 +160,7 @@ TEST_F(DocumentFrameTest, DamagedFilesAndCancelledDialogsKeepTheCurrentDocument)
     std::ofstream(cut, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size() / 2));
 
     // A damaged file: one alert, no save question, and the changed document stays in front.
-    TestClearMessageBoxLog();
+    ClearBoxLog();
     TestScriptFileName(cut.string().c_str());
     Chord(VK_CONTROL, 'O');
     EXPECT_EQ(Alerts().size(), 1u);
@@ -169,7 +169,7 @@ TEST_F(DocumentFrameTest, DamagedFilesAndCancelledDialogsKeepTheCurrentDocument)
     EXPECT_EQ(Model()->CountObjects(), 3);
 
     // Cancelling the open dialog changes nothing and asks nothing.
-    TestClearMessageBoxLog();
+    ClearBoxLog();
     TestScriptFileName(nullptr);
     Chord(VK_CONTROL, 'O');
     EXPECT_TRUE(Alerts().empty());
@@ -186,14 +186,14 @@ TEST_F(DocumentFrameTest, DamagedFilesAndCancelledDialogsKeepTheCurrentDocument)
     // From the command line: a good document opens under its name, a damaged one gives one
     // alert and an untitled document.
     SetDocumentServices(&design);
-    TestClearMessageBoxLog();
+    ClearBoxLog();
     ASSERT_EQ(Start(good.string().c_str()), 0);
     EXPECT_TRUE(Alerts().empty());
     EXPECT_EQ(Caption(GetFrameHWND()), "Kelbor Gridwork - good.GWX");
     EXPECT_EQ(Model()->CountObjects(), 2);
     Stop();
     SetDocumentServices(&design);
-    TestClearMessageBoxLog();
+    ClearBoxLog();
     ASSERT_EQ(Start(cut.string().c_str()), 0);
     EXPECT_EQ(Alerts().size(), 1u);
     ASSERT_NE(Frame(), nullptr);
@@ -244,7 +244,7 @@ TEST_F(DocumentFrameTest, UnreadableFilesSayWhyAndKeepTheCurrentDocument)
         AddTetrahedron(0, 8);
         DocumentFrame* frame = Frame();
         const std::filesystem::path path = make(c);
-        TestClearMessageBoxLog();
+        ClearBoxLog();
         TestScriptFileName(path.string().c_str());
         Chord(VK_CONTROL, 'O');
         said(path, c.error);
@@ -254,7 +254,7 @@ TEST_F(DocumentFrameTest, UnreadableFilesSayWhyAndKeepTheCurrentDocument)
         Stop();
 
         SetDocumentServices(&design);
-        TestClearMessageBoxLog();
+        ClearBoxLog();
         ASSERT_EQ(Start(path.string().c_str()), 0);
         said(path, c.error);
         ASSERT_NE(Frame(), nullptr);
@@ -287,7 +287,7 @@ TEST_F(DocumentFrameTest, FailedSavesLeaveTheDocumentItsFile)
         static int answer;
         answer = c.answer;
         DocumentWriteFailHook = [](int64_t written, int32_t) { return written > 20 ? answer : 0; };
-        TestClearMessageBoxLog();
+        ClearBoxLog();
         TestScriptFileName((dir / "new.GWX").string().c_str());
         FileMenuItem('A');
         DocumentWriteFailHook = nullptr;
@@ -331,7 +331,7 @@ TEST_F(DocumentFrameTest, StopDuringASaveKeepsTheOldFileAndBackup)
         }
         return 0;
     };
-    TestClearMessageBoxLog();
+    ClearBoxLog();
     Chord(VK_CONTROL, 'S');
     DocumentWriteFailHook = nullptr;
     EXPECT_GE(presses, 1);
@@ -417,7 +417,7 @@ TEST_F(DocumentFrameTest, RevertAndWritingUnderAnotherName)
     ASSERT_EQ(Start(""), 0);
     // An untitled document has nothing to go back to.
     AddTetrahedron(0, 8);
-    TestClearMessageBoxLog();
+    ClearBoxLog();
     EXPECT_EQ(Frame()->Load(5), 1);
     EXPECT_TRUE(Alerts().empty());
     const std::filesystem::path path = dir / "house.GWX";
@@ -430,14 +430,14 @@ TEST_F(DocumentFrameTest, RevertAndWritingUnderAnotherName)
     EXPECT_TRUE(Alerts().empty());
     AddTetrahedron(10, 8);
     // No keeps the changes.
-    TestScriptMessageBox(IDNO);
+    ScriptBox(IDNO);
     EXPECT_EQ(Frame()->Load(5), 0);
     EXPECT_EQ(Alerts(), std::vector<std::string>{"Discard changes to \"house.GWX\"?"});
     EXPECT_EQ(Model()->CountObjects(), 3);
     EXPECT_EQ(Frame()->IsDirty(), 1);
     // Yes reads the file again: the saved model, clean, under its name.
-    TestClearMessageBoxLog();
-    TestScriptMessageBox(IDYES);
+    ClearBoxLog();
+    ScriptBox(IDYES);
     EXPECT_EQ(Frame()->Load(5), 0);
     EXPECT_EQ(Alerts().size(), 1u);
     EXPECT_EQ(Model()->CountObjects(), 2);
@@ -449,8 +449,8 @@ TEST_F(DocumentFrameTest, RevertAndWritingUnderAnotherName)
     // counted as changes.
     AddTetrahedron(20, 8);
     std::ofstream(path, std::ios::binary | std::ios::trunc) << "damaged";
-    TestClearMessageBoxLog();
-    TestScriptMessageBox(IDYES);
+    ClearBoxLog();
+    ScriptBox(IDYES);
     EXPECT_EQ(Frame()->Load(5), 1);
     EXPECT_EQ(Alerts().size(), 2u);
     EXPECT_EQ(Model()->CountObjects(), 3);
@@ -480,7 +480,7 @@ TEST_F(DocumentFrameTest, SendingByMail)
 {
     ASSERT_EQ(Start(""), 0);
     AddTetrahedron(0, 8);
-    TestClearMessageBoxLog();
+    ClearBoxLog();
     EXPECT_EQ(Frame()->Save(4), 1);
     EXPECT_EQ(Alerts(),
         std::vector<std::string>{
@@ -497,7 +497,7 @@ TEST_F(DocumentFrameTest, SendingByMail)
         sent.push_back({attachment, ReadAll(path), path});
         return 0;
     };
-    TestClearMessageBoxLog();
+    ClearBoxLog();
     EXPECT_EQ(Frame()->Save(4), 0);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].attachment, "Untitled.RCB");
@@ -587,7 +587,7 @@ TEST_F(DocumentFrameTest, APersonSavesAndOpensThroughTheDialogs)
     EXPECT_TRUE(std::filesystem::exists(dir / "typed.GWX"));
     EXPECT_EQ(Caption(GetFrameHWND()), "Kelbor Gridwork - typed.GWX");
     // Saved: New asks nothing.
-    TestClearMessageBoxLog();
+    ClearBoxLog();
     Chord(VK_CONTROL, 'N');
     EXPECT_TRUE(Alerts().empty());
     ASSERT_NE(Model(), nullptr);
@@ -636,7 +636,7 @@ TEST_F(DocumentFrameTest, StopOnTheProgressWindowEndsTheRead)
     TestScriptFileName(path.string().c_str());
     Chord(VK_CONTROL, 'S');
     AddTetrahedron(10, 8);
-    TestClearMessageBoxLog();
+    ClearBoxLog();
     DocumentProgressHook = [](int32_t) { return 1; };
     const int r2 = Frame()->GetDocument()->Read(path.string().c_str());
     DocumentProgressHook = nullptr;

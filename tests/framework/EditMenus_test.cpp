@@ -194,7 +194,7 @@ TEST_F(EditMenusTest, TheDocumentMenuFollowsTheFrontWindowAndPostsItsCommands)
     EXPECT_EQ(shown, 1);
     // Without a dialog to show, it says so.
     ShowPreferencesHook = nullptr;
-    TestClearMessageBoxLog();
+    ClearBoxLog();
     EXPECT_EQ(edit->DoCommand(EditMenu::kPreferences, 0), 1);
     EXPECT_EQ(Alerts(), std::vector<std::string>{"The preferences dialog is not available."});
 }
@@ -205,7 +205,7 @@ TEST_F(EditMenusTest, AboutAndHelp)
     HelpMenu* help = Find<HelpMenu>(Front());
     ASSERT_NE(help, nullptr);
     // Without the about box, the program's name.
-    TestClearMessageBoxLog();
+    ClearBoxLog();
     EXPECT_EQ(help->DoCommand(HelpMenu::kAbout, 0), 1);
     EXPECT_EQ(Alerts(), std::vector<std::string>{"Kelbor Gridwork"});
 
@@ -225,7 +225,7 @@ TEST_F(EditMenusTest, AboutAndHelp)
     Pump();
 
     // Help with no help file beside the program says so.
-    TestClearMessageBoxLog();
+    ClearBoxLog();
     EXPECT_EQ(help->DoCommand(HelpMenu::kHelp, 0), 1);
     EXPECT_EQ(
         Alerts(), std::vector<std::string>{"The help file \"GRIDWORK.HLP\" is not available."});
