@@ -201,7 +201,8 @@ int ModalDialog::Run()
     g_current = this;
     NotifyObserver(this);
     MSG msg;
-    while (*alive && !ended_) {
+    // A button's press posts command 13, which ends the loop here (and goes no further).
+    while (*alive) {
         const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
         if (got <= 0) {
             // The program is ending: the outer loop sees it too.

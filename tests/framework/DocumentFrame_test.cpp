@@ -1,6 +1,7 @@
 // The editor with its real documents, driven through the File menu and its keys: new, save as,
 // save, save a copy, closing with the save question, opening again and damaged files.
 #include "DesignShellFixture.h"
+#include "framework/Progress.h"
 
 #include "model/DesignObject.h"
 #include "model/Document.h"
@@ -323,7 +324,7 @@ TEST_F(DocumentFrameTest, StopDuringASaveKeepsTheOldFileAndBackup)
     static int presses;
     presses = 0;
     DocumentWriteFailHook = [](int64_t, int32_t) {
-        HWND stop = GetDlgItem(GetProgressWindow(), 1);
+        HWND stop = GetProgressDialog() ? GetProgressDialog()->GetButton() : nullptr;
         if (stop && presses++ == 0) {
             RECT r;
             GetWindowRect(stop, &r);
@@ -618,7 +619,7 @@ TEST_F(DocumentFrameTest, StopOnTheProgressWindowEndsTheRead)
     HWND progress = GetProgressWindow();
     ASSERT_NE(progress, nullptr);
     EXPECT_EQ(Caption(progress), "Kelbor Gridwork");
-    HWND stop = GetDlgItem(progress, 1);
+    HWND stop = GetProgressDialog()->GetButton();
     ASSERT_NE(stop, nullptr);
     SetProgressValue(10);
     EXPECT_EQ(ProgressStopped(), 0);
