@@ -576,7 +576,8 @@ int ReadDocumentWithProgress(FrameDocument* document, const char* path, const ch
     }
     char line[400];
     snprintf(line, sizeof line, "Reading: %s", name);
-    OpenProgressWindow("Kelbor Gridwork", line, size);
+    // A read leaves nothing half done: it is cancelled, not stopped.
+    OpenProgressWindow("Kelbor Gridwork", line, size, "Cancel");
     int (*saved)(int32_t) = DocumentProgressHook;
     DocumentProgressHook = ReadingProgress;
     const int r = document->Read(path);

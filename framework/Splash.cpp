@@ -28,24 +28,29 @@ POINT Origin() { return g_origin; }
 
 int32_t Units() { return int32_t(GetTickCount() / 16); }
 
+// A key or button going down ends the wait; the release of the key or click that opened the
+// box (it comes after the box is up) does not.
 bool EndsTheWait(const MSG& m)
 {
-    if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST)
-        return true;
     switch (m.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
     case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDOWN:
-    case WM_MBUTTONUP:
     case WM_MBUTTONDBLCLK:
         return true;
     default:
         return false;
     }
+}
+
+bool IsInput(const MSG& m)
+{
+    return (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST)
+        || (m.message >= WM_MOUSEFIRST && m.message <= WM_MBUTTONDBLCLK);
 }
 
 // The window of the slab: it shows the frame image.
@@ -186,8 +191,13 @@ void DrawFrame(Polygon2D& painter, const SlabPose& pose, int angle, int mode)
         const RGB16 fill = Grey(grey);
         painter.DrawPolygon(SideQuad(pose, i), 8 | 4, 0, 0, &fill, &black, 1, nullptr);
     }
-    // The face toward the viewer, in the grey of the last side drawn.
+    // The face toward the viewer. Without its picture it takes its own shade: the last side
+    // drawn faces away from the light for half the turn and would leave the face black.
     const bool backFace = angle >= 64 && angle <= 192;
+    std::array<int32_t, 3> normal = pose.frontNormal;
+    if (backFace)
+        normal = {-normal[0], -normal[1], -normal[2]};
+    grey = SlabGrey(normal);
     const RGB16 fill = Grey(grey);
     painter.DrawPolygon(Points(backFace ? pose.back : pose.front, backFace && mode != -1), 8 | 4,
         0, 0, &fill, &black, 1, nullptr);
@@ -247,6 +257,8 @@ int ShowAbout95(int mode)
         SetFocus(pane->GetHWND());
         SetCapture(pane->GetHWND());
     }
+    // What was typed or clicked before the box came up is not an answer to it.
+    FlushInputEvents();
     ModalDialog::NotifyObserver(pane);
 
     POINT (*savedOrigin)() = PolygonOriginHook;
@@ -268,7 +280,7 @@ int ShowAbout95(int mode)
             }
             if (EndsTheWait(msg))
                 break;
-            if (msg.message != WM_MOUSEMOVE) {
+            if (!IsInput(msg)) {
                 TranslateMessage(&msg);
                 DispatchMessageA(&msg);
             }
