@@ -1,4 +1,6 @@
-// Panes: the drawing and input areas of windows, with scrolling and the held-button repeat.
+// Panes: the drawing and input areas of windows, with scrolling, their controls, the focus that
+// makes one of them the current drawing port, and the held-button repeat.
+#include "framework/Controls.h"
 #include "framework/Framework.h"
 
 #include "platform/K_Offscreen.h"
@@ -13,7 +15,9 @@ Pane* g_hoverPane = nullptr;
 int g_buttonHeld = 0;
 int g_popUpActive = 0;
 K_Offscreen* g_buffer = nullptr;
-// The pane that made the shared buffer its drawing port last: what the buffer holds is its.
+// The pane whose drawing the shared buffer holds: a copy for any other pane is skipped.
+Pane* g_bufferOwner = nullptr;
+// The pane that is the current drawing port.
 Pane* FocusedPane = nullptr;
 K_Offscreen* g_activeBuffer = nullptr;
 
@@ -27,13 +31,77 @@ void ReleaseHeldCapture()
 
 K_Offscreen*& PaneBufferSlot() { return g_buffer; }
 K_Offscreen* Pane::Buffer() { return g_buffer; }
+Pane* Pane::BufferOwner() { return g_bufferOwner; }
 Pane* GetHoverPane() { return g_hoverPane; }
 Pane* GetFocusedPane() { return FocusedPane; }
+void SetFocusedPane(Pane* pane) { FocusedPane = pane; }
+int IsButtonHeld() { return g_buttonHeld; }
+int IsPopUpActive() { return g_popUpActive; }
+// The pop-up loop of Pane::PopUp sets and clears these.
+void SetPopUpActive(int flag) { g_popUpActive = flag; }
+void SetButtonHeld(int flag) { g_buttonHeld = flag; }
+
+Pane::Pane(int flags)
+{
+    kind_ = kPortPane;
+    hRes_ = vRes_ = 72;
+    layoutMargin_ = 16;
+    controls_ = new ControlList();
+    creationFlags_ = flags;
+    if (flags & 1)
+        vScrollBar_ = new ScrollBarControl(SB_VERT);
+    if (flags & 2)
+        hScrollBar_ = new ScrollBarControl(SB_HORZ);
+    dimInactive_ = (flags & 4) ? 1 : 0;
+    ReleaseHeldCapture();
+}
+
+Pane::~Pane()
+{
+    if (window_ && attached_)
+        window_->RemovePane(this);
+    if (FocusedPane == this)
+        Unfocus();
+    if (FocusedPane == this)
+        FocusedPane = nullptr;
+    if (g_hoverPane == this)
+        g_hoverPane = nullptr;
+    if (g_bufferOwner == this)
+        g_bufferOwner = nullptr;
+    delete controls_;
+    controls_ = nullptr;
+    if (vScrollBar_)
+        vScrollBar_->Destroy();
+    if (hScrollBar_)
+        hScrollBar_->Destroy();
+    if (ownedGdiObject_)
+        DeleteObject(ownedGdiObject_);
+}
+
+void Pane::Destroy()
+{
+    if (window_ && attached_)
+        window_->RemovePane(this);
+    delete this;
+}
+
+void Pane::GetBounds(RECT* out) const
+{
+    RECT r{};
+    if (window_)
+        window_->GetBounds(&r);
+    POINT pos{GetHScrollValue(), GetVScrollValue()};
+    const_cast<Pane*>(this)->ComputeLayout(&r, &pos, 3, 0);
+    *out = r;
+}
 
 int Pane::BeginDraw()
 {
-    RECT bounds{
-        0, 0, visibleRect_.right - visibleRect_.left, visibleRect_.bottom - visibleRect_.top};
+    if (redirectPort_)
+        return 0;
+    RECT frame;
+    GetBounds(&frame);
+    RECT bounds{0, 0, frame.right - frame.left, frame.bottom - frame.top};
     if (g_buffer) {
         if (g_buffer->GetWidth() != bounds.right || g_buffer->GetHeight() != bounds.bottom)
             g_buffer->Resize(&bounds, 0);
@@ -46,15 +114,18 @@ int Pane::BeginDraw()
     }
     if (!g_buffer)
         return -1;
-    FocusedPane = this;
+    g_bufferOwner = this;
     g_buffer->BeginDraw();
     g_activeBuffer = g_buffer;
     g_buffer->SetVisibleRect(&visibleRect_);
+    controls_->ForEachRefresh();
     return 0;
 }
 
 void Pane::EndDraw()
 {
+    if (redirectPort_)
+        return;
     if (g_activeBuffer)
         g_activeBuffer->EndDraw();
     g_activeBuffer = nullptr;
@@ -62,33 +133,85 @@ void Pane::EndDraw()
 
 void Pane::CopyFromOffscreen(const RECT* rect)
 {
-    if (!g_buffer || FocusedPane != this || !hwnd_)
+    if (redirectPort_ || !g_buffer || g_bufferOwner != this || !hwnd_)
         return;
     HDC source = g_buffer->AcquireDC(nullptr);
-    HDC dc = GetDC(hwnd_);
+    // The DC Focus took, else a DC of the pane window for just this copy.
+    HDC dc = FocusedPane == this && dc_ ? dc_ : ::GetDC(hwnd_);
     BitBlt(dc, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, source,
         rect->left, rect->top, SRCCOPY);
-    ReleaseDC(hwnd_, dc);
+    if (dc != dc_)
+        ::ReleaseDC(hwnd_, dc);
 }
-int IsButtonHeld() { return g_buttonHeld; }
 
-Pane::Pane(int flags)
+void Pane::Focus()
 {
-    creationFlags_ = flags;
-    ReleaseHeldCapture();
+    if (redirectPort_ || FocusedPane == this)
+        return;
+    if (FocusedPane)
+        FocusedPane->Unfocus();
+    FocusedPane = this;
+    if (!hwnd_)
+        return;
+    dc_ = painting_ ? BeginPaint(hwnd_, &paint_) : GetScreenDC(hwnd_);
+    if (!dc_)
+        return;
+    SetCurrentDC(dc_);
+    SelectDrawingObjects();
 }
 
-Pane::~Pane()
+void Pane::Unfocus()
 {
-    if (window_ && attached_)
-        window_->RemovePane(this);
-    if (g_hoverPane == this)
-        g_hoverPane = nullptr;
-    if (FocusedPane == this)
-        FocusedPane = nullptr;
+    if (FocusedPane != this)
+        return;
+    if (hwnd_ && dc_) {
+        RestoreDrawingObjects();
+        // The DC goes back the way it came: a paint's through EndPaint.
+        if (paint_.hdc && paint_.hdc == dc_) {
+            EndPaint(hwnd_, &paint_);
+            paint_.hdc = nullptr;
+        } else
+            ReleaseScreenDC(hwnd_, dc_);
+        dc_ = nullptr;
+        SetCurrentDC(nullptr);
+    }
+    dc_ = nullptr;
+    FocusedPane = nullptr;
 }
 
-void Pane::Draw(int, int, int) {}
+void Pane::ResetDrawingState()
+{
+    if (!GetCurrentDC())
+        return;
+    PortSetPattern(1);
+    PortSetPenMode(7);
+    PortSetTextMode(4);
+    PortSetFont(0, 12, 0);
+    PortSetForeColor(RGB16{0, 0, 0});
+    PortSetBackColor(RGB16{0xFFFF, 0xFFFF, 0xFFFF});
+}
+
+void Pane::FocusEditControl(EditControl* edit)
+{
+    if (edit)
+        edit->SelectText(0, -1);
+}
+
+void Pane::ShowInfoText(int, int, int, const char* text)
+{
+    FrameWindow* f = FrontDocumentWindow();
+    if (f && f->GetHWND())
+        f->SetInfoLineText(text ? text : "");
+}
+
+void Pane::RefreshDepth()
+{
+    RECT r = frameRect_;
+    depth_ = GetScreenDepthFor(&r);
+}
+
+void Pane::Draw(int, int, int) { DrawControls(); }
+void Pane::DrawControls() { controls_->DrawAll(); }
 void Pane::ComputeLayout(RECT*, POINT*, int, int) {}
 void Pane::MouseDown(int, int, int) {}
 void Pane::MouseUp(int, int, int) {}
@@ -98,62 +221,137 @@ int Pane::KeyUp(int, int) { return 0; }
 int Pane::DoCommand(int32_t, int32_t) { return 0; }
 void Pane::GetContentRect(RECT* out) { *out = contentRect_; }
 
+void Pane::TrackControls(int x, int y, int flags, int inside)
+{
+    if (inside)
+        controls_->TrackAt(x, y, flags);
+}
+
+void Pane::DrawDragFeedback(int x, int y)
+{
+    RECT r{x - 25, y - 25, x + 25, y + 25};
+    PortFrameRect(&r);
+    PortMoveTo(r.left, r.top);
+    PortLineTo(r.right, r.bottom);
+    PortMoveTo(r.right, r.top);
+    PortLineTo(r.left, r.bottom);
+}
+
+void Pane::AddControl(Control* control) { controls_->Add(control); }
+void Pane::RemoveControl(Control* control) { controls_->Remove(control); }
+int Pane::ControlNotify(HWND controlWindow, int code)
+{
+    return controls_->Notify(controlWindow, code);
+}
+Control* Pane::FindControlWithStyle(int32_t bits) { return controls_->FindWithStyle(bits); }
+
 void Pane::Activate()
 {
     active_ = 1;
-    if (hwnd_) {
-        EnableScrollBar(hwnd_, SB_BOTH, ESB_ENABLE_BOTH);
+    RefreshDepth();
+    Focus();
+    Unfocus();
+    if (vScrollBar_)
+        vScrollBar_->SetBarEnabled(1);
+    if (hScrollBar_)
+        hScrollBar_->SetBarEnabled(1);
+    if (hwnd_)
         EnableWindow(hwnd_, TRUE);
-    }
 }
 
 void Pane::Deactivate()
 {
     active_ = 0;
-    if (hwnd_) {
-        EnableScrollBar(hwnd_, SB_BOTH, ESB_DISABLE_BOTH);
+    RefreshDepth();
+    if (vScrollBar_)
+        vScrollBar_->SetBarEnabled(0);
+    if (hScrollBar_)
+        hScrollBar_->SetBarEnabled(0);
+    if (hwnd_)
         EnableWindow(hwnd_, FALSE);
-    }
 }
 
-static int HasBar(int flags, int bar) { return flags & (bar == SB_VERT ? 1 : 2); }
-
-static int BarValue(HWND hwnd, int bar)
+void Pane::AdjustToWindow()
 {
-    SCROLLINFO si{sizeof si, SIF_POS, 0, 0, 0, 0, 0};
-    GetScrollInfo(hwnd, bar, &si);
-    return si.nPos;
+    if (!attached_)
+        return;
+    GetContentRect(&contentRect_);
+    Relayout(0);
+    if (hwnd_)
+        InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
-int Pane::GetVScrollValue() const
+void Pane::SetLayoutMargin(int margin)
 {
-    return HasBar(creationFlags_, SB_VERT) && attached_ ? BarValue(hwnd_, SB_VERT) : 0;
+    layoutMargin_ = margin;
+    if (window_)
+        AdjustToWindow();
 }
-int Pane::GetHScrollValue() const
-{
-    return HasBar(creationFlags_, SB_HORZ) && attached_ ? BarValue(hwnd_, SB_HORZ) : 0;
-}
+
+// Scroll-bar access: nothing without that bar or while detached.
+int Pane::GetVScrollValue() const { return vScrollBar_ && attached_ ? vScrollBar_->GetValue() : 0; }
+int Pane::GetHScrollValue() const { return hScrollBar_ && attached_ ? hScrollBar_->GetValue() : 0; }
 void Pane::SetVScrollValue(int v)
 {
-    if (HasBar(creationFlags_, SB_VERT) && attached_)
-        SetScrollPos(hwnd_, SB_VERT, v, TRUE);
+    if (vScrollBar_ && attached_)
+        vScrollBar_->SetValue(v);
 }
 void Pane::SetHScrollValue(int v)
 {
-    if (HasBar(creationFlags_, SB_HORZ) && attached_)
-        SetScrollPos(hwnd_, SB_HORZ, v, TRUE);
+    if (hScrollBar_ && attached_)
+        hScrollBar_->SetValue(v);
 }
 void Pane::GetVScrollRange(int* min, int* max) const
 {
     *min = *max = 0;
-    if (HasBar(creationFlags_, SB_VERT) && attached_)
-        GetScrollRange(hwnd_, SB_VERT, min, max);
+    if (vScrollBar_ && attached_)
+        vScrollBar_->GetRange(min, max);
 }
 void Pane::GetHScrollRange(int* min, int* max) const
 {
     *min = *max = 0;
-    if (HasBar(creationFlags_, SB_HORZ) && attached_)
-        GetScrollRange(hwnd_, SB_HORZ, min, max);
+    if (hScrollBar_ && attached_)
+        hScrollBar_->GetRange(min, max);
+}
+void Pane::SetVScrollRange(int min, int max)
+{
+    if (vScrollBar_ && attached_)
+        vScrollBar_->SetRange(min, max);
+}
+void Pane::SetHScrollRange(int min, int max)
+{
+    if (hScrollBar_ && attached_)
+        hScrollBar_->SetRange(min, max);
+}
+void Pane::SetVScrollUnit(int u)
+{
+    if (vScrollBar_ && attached_)
+        vScrollBar_->SetUnit(u);
+}
+void Pane::SetHScrollUnit(int u)
+{
+    if (hScrollBar_ && attached_)
+        hScrollBar_->SetUnit(u);
+}
+void Pane::SetVScrollPage(int p)
+{
+    if (vScrollBar_ && attached_)
+        vScrollBar_->SetPage(p);
+}
+void Pane::SetHScrollPage(int p)
+{
+    if (hScrollBar_ && attached_)
+        hScrollBar_->SetPage(p);
+}
+void Pane::SetVScrollLine(int l)
+{
+    if (vScrollBar_ && attached_)
+        vScrollBar_->SetLine(l);
+}
+void Pane::SetHScrollLine(int l)
+{
+    if (hScrollBar_ && attached_)
+        hScrollBar_->SetLine(l);
 }
 
 void Pane::ComputeScrollLimits()
@@ -168,21 +366,26 @@ void Pane::ComputeScrollLimits()
 void Pane::UpdateScrollBars(int redraw)
 {
     if (attached_) {
-        if (HasBar(creationFlags_, SB_VERT)) {
+        if (vScrollBar_) {
+            vScrollBar_->SetBarEnabled(1);
             int v = GetVScrollValue();
-            SetScrollRange(hwnd_, SB_VERT, vScrollMin_, vScrollMax_, FALSE);
+            vScrollBar_->SetRange(vScrollMin_, vScrollMax_);
             int c = std::clamp(v, vScrollMin_, vScrollMax_);
             if (c != GetVScrollValue())
-                SetScrollPos(hwnd_, SB_VERT, c, TRUE);
+                vScrollBar_->SetValue(c);
+            VScrollAttached();
         }
-        if (HasBar(creationFlags_, SB_HORZ)) {
+        if (hScrollBar_) {
+            hScrollBar_->SetBarEnabled(1);
             int v = GetHScrollValue();
-            SetScrollRange(hwnd_, SB_HORZ, hScrollMin_, hScrollMax_, FALSE);
+            hScrollBar_->SetRange(hScrollMin_, hScrollMax_);
             int c = std::clamp(v, hScrollMin_, hScrollMax_);
             if (c != GetHScrollValue())
-                SetScrollPos(hwnd_, SB_HORZ, c, TRUE);
+                hScrollBar_->SetValue(c);
+            HScrollAttached();
         }
     }
+    RefreshDepth();
     LayoutChanged();
     if (redraw)
         Refresh(active_ ? 3 : 4);
@@ -193,8 +396,8 @@ int Pane::ScrollBy(int dx, int dy)
     ComputeScrollLimits();
     UpdateScrollBars(0);
     int h = GetHScrollValue(), v = GetVScrollValue();
-    int nh = HasBar(creationFlags_, SB_HORZ) ? std::clamp(h - dx, hScrollMin_, hScrollMax_) : h;
-    int nv = HasBar(creationFlags_, SB_VERT) ? std::clamp(v - dy, vScrollMin_, vScrollMax_) : v;
+    int nh = hScrollBar_ ? std::clamp(h - dx, hScrollMin_, hScrollMax_) : h;
+    int nv = vScrollBar_ ? std::clamp(v - dy, vScrollMin_, vScrollMax_) : v;
     int result = 0;
     if (dy != 0 && nv == v)
         result |= 1;
@@ -220,15 +423,54 @@ void Pane::ScrollTo(int h, int v, int kind)
     Refresh(kind ? kind : 2);
 }
 
+void Pane::TrackScrollDrag(int, int)
+{
+    int hMin, hMax, vMin, vMax;
+    GetHScrollRange(&hMin, &hMax);
+    GetVScrollRange(&vMin, &vMax);
+    POINT last;
+    GetCursorPos(&last);
+    if (hwnd_)
+        ScreenToClient(hwnd_, &last);
+    while (IsInterruptPending()) {
+        ResetDrawingState();
+        POINT p;
+        GetCursorPos(&p);
+        if (hwnd_)
+            ScreenToClient(hwnd_, &p);
+        if ((p.x == last.x && p.y == last.y) || !PtInRect(&visibleRect_, p))
+            continue;
+        SetVScrollValue(std::clamp(GetVScrollValue() + (int)(last.y - p.y), vMin, vMax));
+        SetHScrollValue(std::clamp(GetHScrollValue() + (int)(last.x - p.x), hMin, hMax));
+        last = p;
+        Focus();
+        Draw(2, GetHScrollValue(), GetVScrollValue());
+    }
+    Unfocus();
+}
+
 void Pane::Refresh(int kind)
 {
     if (!hwnd_ || !window_ || window_->IsMinimised() || !window_->IsVisible())
         return;
-    Draw(kind, GetHScrollValue(), GetVScrollValue());
+    int h = GetHScrollValue(), v = GetVScrollValue();
+    Focus();
+    Draw(kind, h, v);
+    if (dimInactive_ && (kind == 4 || kind == 6 || kind == 8) && GetCurrentDC()) {
+        PortSetPenMode(2);
+        PortSetPattern(3);
+        RECT r = visibleRect_;
+        PortPaintRect(&r);
+        PortSetPattern(1);
+        PortSetPenMode(7);
+    }
+    Unfocus();
 }
 
 void Pane::Invalidate()
 {
+    if (FocusedPane == this)
+        Unfocus();
     if (hwnd_)
         InvalidateRect(hwnd_, nullptr, FALSE);
 }
@@ -248,40 +490,61 @@ void Pane::RestoreScrollPositions()
 void Pane::AttachToWindow(Window* window)
 {
     window_ = window;
+    ResetDrawingState();
     RECT r;
     window->GetBounds(&r);
     POINT pos{0, 0};
     ComputeLayout(&r, &pos, 1, 0);
-    frameRect_ = r;
+    frameRect_ = layoutRect_ = r;
     visibleRect_ = RECT{0, 0, r.right - r.left, r.bottom - r.top};
+    centreX_ = visibleRect_.right / 2;
+    centreY_ = visibleRect_.bottom / 2;
     GetContentRect(&contentRect_);
     ComputeScrollLimits();
     g_creatingPane = this;
     DWORD style = WS_CHILD | WS_VISIBLE;
-    if (creationFlags_ & 1)
+    if (vScrollBar_)
         style |= WS_VSCROLL;
-    if (creationFlags_ & 2)
+    if (hScrollBar_)
         style |= WS_HSCROLL;
     hwnd_ = CreateWindowExA(0, "Kelbor:PaneProc", "", style, r.left, r.top, r.right - r.left,
         r.bottom - r.top, window->GetHWND(), nullptr, AppInstance(), nullptr);
     g_creatingPane = nullptr;
+    Focus();
+    RefreshDepth();
     LayoutChanged();
     attached_ = 1;
-    if (creationFlags_ & 1) {
-        SetScrollRange(hwnd_, SB_VERT, vScrollMin_, vScrollMax_, FALSE);
+    if (vScrollBar_) {
+        vScrollBar_->Attach(this);
+        vScrollBar_->SetRange(vScrollMin_, vScrollMax_);
         if (pos.y)
-            SetScrollPos(hwnd_, SB_VERT, pos.y, FALSE);
+            vScrollBar_->SetValue(pos.y);
+        vScrollBar_->SetBarEnabled(1);
+        VScrollAttached();
     }
-    if (creationFlags_ & 2) {
-        SetScrollRange(hwnd_, SB_HORZ, hScrollMin_, hScrollMax_, FALSE);
+    if (hScrollBar_) {
+        hScrollBar_->Attach(this);
+        hScrollBar_->SetRange(hScrollMin_, hScrollMax_);
         if (pos.x)
-            SetScrollPos(hwnd_, SB_HORZ, pos.x, FALSE);
+            hScrollBar_->SetValue(pos.x);
+        hScrollBar_->SetBarEnabled(1);
+        HScrollAttached();
     }
+    Unfocus();
+    controls_->SetOwner(this);
 }
 
 void Pane::DetachFromWindow()
 {
     attached_ = 0;
+    ResetDrawingState();
+    Focus();
+    if (vScrollBar_)
+        vScrollBar_->Detach();
+    if (hScrollBar_)
+        hScrollBar_->Detach();
+    Unfocus();
+    controls_->DetachAll();
     if (hwnd_) {
         SetWindowLongPtrA(hwnd_, 0, 0);
         ValidateRect(hwnd_, nullptr);
@@ -306,8 +569,10 @@ void Pane::Relayout(int flag)
         SetHScrollValue(pos.x);
     if (pos.y != before.y)
         SetVScrollValue(pos.y);
-    frameRect_ = r;
+    frameRect_ = layoutRect_ = r;
     visibleRect_ = RECT{0, 0, r.right - r.left, r.bottom - r.top};
+    centreX_ = visibleRect_.right / 2;
+    centreY_ = visibleRect_.bottom / 2;
     ComputeScrollLimits();
     LayoutChanged();
     UpdateScrollBars(0);
@@ -319,16 +584,25 @@ void Pane::Relayout(int flag)
 
 int Pane::MouseDownEvent(int x, int y, int flags)
 {
+    ResetDrawingState();
+    Focus();
     lastDownX_ = x;
     lastDownY_ = y;
+    if (controls_->MouseDown(x, y, flags)) {
+        Unfocus();
+        return 2;
+    }
     MouseDown(x, y, flags);
+    Unfocus();
     return 1;
 }
 
 void Pane::MouseUpEvent(int x, int y, int flags)
 {
     HoverEvent(x, y, flags);
+    Focus();
     MouseUp(x, y, flags);
+    Unfocus();
 }
 
 void Pane::HoverEvent(int x, int y, int flags)
@@ -336,6 +610,7 @@ void Pane::HoverEvent(int x, int y, int flags)
     if (!attached_)
         return;
     POINT p{x, y};
+    Focus();
     TrackControls(x, y, flags, PtInRect(&visibleRect_, p));
     if (flags & 1) {
         if (FrameWindow* f = FrontDocumentWindow())
@@ -344,6 +619,7 @@ void Pane::HoverEvent(int x, int y, int flags)
     } else {
         MouseMoved(x, y, flags);
     }
+    Unfocus();
 }
 
 static bool QueueHasMouseOrRepeat(HWND hwnd)
@@ -371,53 +647,55 @@ LRESULT CALLBACK Pane::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_PAINT: {
         if (!pane)
             break;
-        PAINTSTRUCT ps;
         RECT u;
         bool region = GetUpdateRect(hwnd, &u, FALSE) && !IsRectEmpty(&u);
-        BeginPaint(hwnd, &ps);
-        EndPaint(hwnd, &ps);
+        pane->painting_ = 1;
         pane->Refresh(region ? 7 : 1);
+        pane->painting_ = 0;
+        // A pane that drew nothing (hidden, minimised) still owes the system its paint.
+        ValidateRect(hwnd, nullptr);
         return 0;
     }
     case WM_ERASEBKGND:
         if (pane && pane->attached_)
             break;
         return 0;
+    case WM_WINDOWPOSCHANGING:
+        if (pane && !pane->attached_) {
+            ((WINDOWPOS*)lParam)->flags &= ~(UINT)SWP_HIDEWINDOW;
+            return 0;
+        }
+        break;
     case WM_KEYDOWN:
         if (pane)
             pane->KeyDown((int)wParam, GetModifierKeys());
         return 0;
+    case WM_NCHITTEST: {
+        LRESULT hit = DefWindowProcA(hwnd, msg, wParam, lParam);
+        if (hit == HTCLIENT && g_hoverPane && g_hoverPane != pane) {
+            Pane* left = g_hoverPane;
+            g_hoverPane = nullptr;
+            left->HoverEvent(-32000, -32000, 0);
+        }
+        return hit;
+    }
     case WM_VSCROLL:
     case WM_HSCROLL: {
         if (!pane)
             return 0;
-        int bar = msg == WM_VSCROLL ? SB_VERT : SB_HORZ;
-        int pos = BarValue(hwnd, bar), step = 0;
-        switch (LOWORD(wParam)) {
-        case SB_LINEUP:
-            step = -16;
-            break;
-        case SB_LINEDOWN:
-            step = 16;
-            break;
-        case SB_PAGEUP:
-            step = -64;
-            break;
-        case SB_PAGEDOWN:
-            step = 64;
-            break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION:
-            step = (short)HIWORD(wParam) - pos;
-            break;
-        default:
-            break;
-        }
-        if (step) {
-            if (bar == SB_VERT)
-                pane->ScrollBy(0, -step);
-            else
-                pane->ScrollBy(-step, 0);
+        ScrollBarControl* bar = msg == WM_VSCROLL ? pane->vScrollBar_ : pane->hScrollBar_;
+        if (bar)
+            bar->Track(LOWORD(wParam), (short)HIWORD(wParam));
+        return 0;
+    }
+    case WM_COMMAND: {
+        if (!pane)
+            return 0;
+        int code = HIWORD(wParam);
+        if (code == BN_CLICKED || code == EN_KILLFOCUS || code == CBN_SELENDOK) {
+            pane->ControlNotify((HWND)lParam, code);
+            if (pane->window_ && pane->window_->GetHWND())
+                PostMessageA(pane->window_->GetHWND(), kWindoidHandBack, 0, 0);
         }
         return 0;
     }

@@ -303,10 +303,11 @@ TEST_F(FrameTest, PanesDrawThroughTheOneSharedBuffer)
     small->Refresh(1);
     ASSERT_TRUE(Pane::Buffer());
     EXPECT_EQ(Pane::Buffer()->GetWidth(), 40);
-    EXPECT_EQ(GetFocusedPane(), small);
+    EXPECT_EQ(Pane::BufferOwner(), small);
+    EXPECT_EQ(GetFocusedPane(), nullptr); // drawing over, no pane is the port
     large->Refresh(1);
     EXPECT_EQ(Pane::Buffer()->GetWidth(), 120);
-    EXPECT_EQ(GetFocusedPane(), large);
+    EXPECT_EQ(Pane::BufferOwner(), large);
     TestImage shot;
     ASSERT_TRUE(TestCaptureDesktop(&shot));
     POINT origin{0, 0};

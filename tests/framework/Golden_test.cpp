@@ -21,7 +21,7 @@ struct SwatchPane : Pane {
     SwatchPane() : Pane(0) {}
     void Draw(int, int, int) override
     {
-        HDC dc = GetDC(hwnd_);
+        HDC dc = ::GetDC(hwnd_);
         RECT r = visibleRect_;
         FillRect(dc, &r, (HBRUSH)GetStockObject(WHITE_BRUSH));
         ::FrameRect(dc, &r, (HBRUSH)GetStockObject(BLACK_BRUSH));
@@ -29,7 +29,7 @@ struct SwatchPane : Pane {
             RECT box{8, 8 + i * 28, 40, 30 + i * 28};
             FillRect(dc, &box, (HBRUSH)GetStockObject(i % 2 ? GRAY_BRUSH : BLACK_BRUSH));
         }
-        ReleaseDC(hwnd_, dc);
+        ::ReleaseDC(hwnd_, dc);
     }
 };
 

@@ -233,6 +233,13 @@ TEST_F(Controls, DropDownListOpensAndPicksWithTheMouse)
     RECT r;
     GetWindowRect(cb, &r);
     EXPECT_LT(r.bottom - r.top, 40); // the field only; the list drops below it
+    // An owner that reads the selection when the pick is accepted reads the picked item.
+    std::vector<int> accepted;
+    Recorder::Get().On(WM_COMMAND, [&](HWND, WPARAM wp, LPARAM lp, bool*) -> LRESULT {
+        if (HIWORD(wp) == CBN_SELENDOK)
+            accepted.push_back((int)SendMessageA((HWND)lp, CB_GETCURSEL, 0, 0));
+        return 0;
+    });
     ClickAt(cb, 20, 8);
     EXPECT_EQ(SendMessageA(cb, CB_GETDROPPEDSTATE, 0, 0), TRUE);
     RECT drop;
@@ -245,6 +252,7 @@ TEST_F(Controls, DropDownListOpensAndPicksWithTheMouse)
     EXPECT_EQ(Text(cb), "two");
     EXPECT_EQ(Codes(parent, cb),
         (std::vector<int>{CBN_SETFOCUS, CBN_DROPDOWN, CBN_SELENDOK, CBN_CLOSEUP, CBN_SELCHANGE}));
+    EXPECT_EQ(accepted, (std::vector<int>{1}));
     // Keys move the selection of a closed list; Esc closes an open one without choosing.
     Recorder::Get().Clear();
     Press(VK_DOWN);

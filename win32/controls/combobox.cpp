@@ -19,6 +19,7 @@ struct Combo : State {
     bool ignoreUp = false;
     bool quiet = false; // the combo itself is setting the field's text
     int sel = -1;
+    int accepting = -1; // the item picked while CBN_SELENDOK is out: what the owner reads then
     int dropHeight = 100;
     int fieldHeight = 0;
 };
@@ -106,9 +107,11 @@ void Close(HWND hwnd, Combo* c, bool ok)
         ReleaseCapture();
     ShowWindow(c->list, SW_HIDE);
     int picked = (int)SendMessageA(c->list, LB_GETCURSEL, 0, 0);
+    c->accepting = ok ? picked : -1;
     Notify(hwnd, ok ? CBN_SELENDOK : CBN_SELENDCANCEL);
     if (!IsWindow(hwnd))
         return;
+    c->accepting = -1;
     Notify(hwnd, CBN_CLOSEUP);
     if (!IsWindow(hwnd))
         return;
@@ -526,6 +529,8 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case CB_SETITEMDATA:
         return ToList(c, LB_SETITEMDATA, wParam, lParam);
     case CB_GETCURSEL:
+        if (c->accepting >= 0)
+            return c->accepting;
         return c->sel >= 0 ? c->sel : CB_ERR;
     case CB_SETCURSEL: {
         int n = (int)ToList(c, LB_GETCOUNT, 0, 0);

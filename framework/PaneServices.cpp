@@ -1,0 +1,306 @@
+// What every pane offers beyond drawing in its own window: showing itself as a temporary pop-up,
+// dragging an item onto another pane, and drawing itself into another port (print, picture).
+#include "framework/Framework.h"
+
+#include "platform/K_Offscreen.h"
+#include "platform/PortDrawing.h"
+#include "platform/PreferenceGroups.h"
+#include "platform/Preferences.h"
+#include "platform/Services.h"
+
+#include <cstring>
+
+K_Offscreen*& PaneBufferSlot();
+
+// ---------------------------------------------------------------------------------------------
+// Pop-ups
+
+void Pane::PopUp(const PopUpPlacement* placement)
+{
+    const RECT savedFrame = frameRect_, savedLayout = layoutRect_, savedVisible = visibleRect_;
+    const int savedCX = centreX_, savedCY = centreY_;
+    PopUpPlacement at = placement ? *placement : PopUpPlacement{};
+    POINT p{at.x, at.y};
+    Pane* previous = GetFocusedPane();
+    if (previous && previous != this) {
+        if (previous->GetHWND()) {
+            SendMessageA(previous->GetHWND(), WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+            ClientToScreen(previous->GetHWND(), &p);
+        }
+        previous->Unfocus();
+    }
+    K_Offscreen*& buffer = PaneBufferSlot();
+    if (!buffer) {
+        RECT small{0, 0, 32, 32};
+        buffer = new K_Offscreen();
+        if (buffer->Init(&small, -1, nullptr, 0, 0) != 0) {
+            delete buffer;
+            buffer = nullptr;
+            MessageBeep(1);
+            popUpFlags_ = 0;
+            return;
+        }
+    }
+    popUpFlags_ = 0x40;
+    RECT work;
+    GetScreenWorkRect(&work);
+    RECT r = work;
+    RefreshDepth();
+    POINT pos{0, 0};
+    ComputeLayout(&r, &pos, 4, 0);
+    const int m = at.margin, extra = at.margin ? 1 : 0;
+    r = RECT{r.left - m, r.top - m, r.right + m + extra, r.bottom + m + extra};
+    OffsetRect(&r, p.x, p.y);
+    if (at.beside)
+        PlaceRectNear(&r, &work, at.beside);
+    else
+        ConstrainRect(&r, &work);
+
+    auto* window = new Window();
+    window->Create(&r, "Pop Up", 0, 0, 32000, 32000, 0, 0, kWindowPopUp, 2);
+    window->AddPane(this);
+    window->Show();
+    Refresh(1);
+    if (hwnd_)
+        SetCapture(hwnd_);
+    SetPopUpActive(1);
+    SetButtonHeld(1);
+    RunMessageLoop(1);
+    SetPopUpActive(0);
+    SetButtonHeld(0);
+    if (GetCapture() && GetCapture() == hwnd_)
+        ReleaseCapture();
+    window->RemovePane(this);
+    window->Close();
+    if (previous && previous != this)
+        previous->Focus();
+    frameRect_ = savedFrame;
+    layoutRect_ = savedLayout;
+    visibleRect_ = savedVisible;
+    centreX_ = savedCX;
+    centreY_ = savedCY;
+    popUpFlags_ = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drag and drop
+
+namespace {
+
+// The pane under a screen point, when it is one of this thread's panes; else null.
+Pane* PaneUnderPoint(POINT screen, int* foreign)
+{
+    *foreign = 0;
+    HWND w = WindowFromPoint(screen);
+    if (!w)
+        return nullptr;
+    if (GetWindowThreadProcessId(w, nullptr) != GetCurrentThreadId()) {
+        *foreign = 1;
+        return nullptr;
+    }
+    for (;;) {
+        POINT local = screen;
+        ScreenToClient(w, &local);
+        HWND child = ChildWindowFromPoint(w, local);
+        if (!child || child == w)
+            break;
+        w = child;
+    }
+    char cls[33] = {};
+    GetClassNameA(w, cls, sizeof cls);
+    if (std::strcmp(cls, "Kelbor:PaneProc") != 0)
+        return nullptr;
+    return (Pane*)GetWindowLongPtrA(w, 0);
+}
+
+// The drag's feedback is drawn by the source on the screen DC in xor.
+void DrawFeedbackAt(Pane* source, POINT screen) { source->DrawDragFeedback(screen.x, screen.y); }
+
+} // namespace
+
+void Pane::DragItem(void* item, int flags)
+{
+    EndDraw();
+    if (GetFocusedPane() == this)
+        Unfocus();
+    HDC screenDC = GetScreenDC(nullptr);
+    if (!screenDC)
+        return;
+    HPEN pen = CreatePen(PS_SOLID, 2, RGB(0, 0, 0));
+    HBRUSH brush = CreateSolidBrush(RGB(255, 255, 255));
+    HGDIOBJ oldPen = SelectObject(screenDC, pen);
+    HGDIOBJ oldBrush = SelectObject(screenDC, GetStockObject(NULL_BRUSH));
+    HDC previousDC = GetCurrentDC();
+    SetCurrentDC(screenDC);
+    POINT at{0, 0};
+    MSG msg;
+    if (PeekMessageA(&msg, nullptr, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_NOREMOVE)) {
+        at = POINT{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
+        if (msg.hwnd)
+            ClientToScreen(msg.hwnd, &at);
+    }
+    PortSetXorPen(1);
+    DrawFeedbackAt(this, at);
+    Pane* target = nullptr;
+    POINT last = at;
+    for (;;) {
+        if (PeekMessageA(&msg, nullptr, WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE)) {
+            at = POINT{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
+            if (msg.hwnd)
+                ClientToScreen(msg.hwnd, &at);
+            break;
+        }
+        if (!GetMessageA(&msg, nullptr, WM_MOUSEMOVE, WM_MOUSEMOVE))
+            break;
+        POINT p{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
+        if (msg.hwnd)
+            ClientToScreen(msg.hwnd, &p);
+        int foreign = 0;
+        Pane* over = PaneUnderPoint(p, &foreign);
+        target = nullptr;
+        if (over == this && windoidKind_ != 2) {
+            SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+        } else if (over && over->AcceptsDrop(this)) {
+            SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+            POINT local = p;
+            ScreenToClient(over->GetHWND(), &local);
+            over->DragOver(local.x, local.y, item);
+            target = over;
+        } else {
+            SetCursorKind(10015);
+        }
+        // A steady feedback: erased where it was, drawn where the mouse is.
+        if (p.x != last.x || p.y != last.y) {
+            DrawFeedbackAt(this, last);
+            DrawFeedbackAt(this, p);
+            last = p;
+        }
+    }
+    DrawFeedbackAt(this, last);
+    PortPenNormal();
+    SetCurrentDC(previousDC);
+    SelectObject(screenDC, oldPen);
+    SelectObject(screenDC, oldBrush);
+    DeleteObject(pen);
+    DeleteObject(brush);
+    ReleaseScreenDC(nullptr, screenDC);
+    // The release point decides the target.
+    int foreign = 0;
+    Pane* over = PaneUnderPoint(at, &foreign);
+    target = nullptr;
+    if (over == this ? windoidKind_ == 2 : (over && over->AcceptsDrop(this)))
+        target = over;
+    if (target) {
+        POINT local = at;
+        ScreenToClient(target->GetHWND(), &local);
+        target->Focus();
+        target->Drop(local.x, local.y, this, flags);
+        target->Unfocus();
+    }
+    Focus();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing into another port
+
+void Pane::DrawForPort(Port* port)
+{
+    const int kind = port->GetKind();
+    const int drawKind = kind == kPortPrintJob ? 10 : kind == kPortPicture ? 11 : kind;
+    Draw(drawKind, GetHScrollValue(), GetVScrollValue());
+}
+
+int Pane::DrawIntoPort(Port* port)
+{
+    if (!port)
+        return -1;
+    if (GetFocusedPane() && GetFocusedPane() != this)
+        GetFocusedPane()->Unfocus();
+    SetFocusedPane(this);
+    int r = port->Open();
+    if (r != 0) {
+        SetFocusedPane(nullptr);
+        return r;
+    }
+    redirectPort_ = port;
+    const RECT savedFrame = frameRect_, savedLayout = layoutRect_, savedVisible = visibleRect_,
+               savedContent = contentRect_;
+    const int savedLimits[4] = {hScrollMin_, vScrollMin_, hScrollMax_, vScrollMax_};
+    const int savedH = GetHScrollValue(), savedV = GetVScrollValue();
+    const int savedDepth = depth_, savedCX = centreX_, savedCY = centreY_;
+
+    if (port->GetKind() == kPortPrintJob) {
+        HDC screen = hwnd_ ? ::GetDC(hwnd_) : nullptr;
+        HDC printer = port->AcquireDC(nullptr);
+        const int screenX = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 72;
+        const int screenY = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 72;
+        int dpiX = screenX, dpiY = screenY, offX = 0, offY = 0, pageW = 0, pageH = 0;
+        if (printer) {
+            dpiX = GetDeviceCaps(printer, LOGPIXELSX);
+            dpiY = GetDeviceCaps(printer, LOGPIXELSY);
+            // The printers here have no unprintable edge: the page is the printable area.
+            pageW = GetDeviceCaps(printer, HORZRES);
+            pageH = GetDeviceCaps(printer, VERTRES);
+        }
+        if (screen)
+            ::ReleaseDC(hwnd_, screen);
+        float left = 0, top = 0, right = 0, bottom = 0;
+        int mode = 1;
+        if (Preferences* prefs = GetPreferences()) {
+            if (PreferenceGroup11* page = prefs->PageLayout()) {
+                const float scale = page->unit == 2 ? 0.03937f : 1.0f;
+                right = page->margins[0] * scale;
+                left = page->margins[1] * scale;
+                top = page->margins[2] * scale;
+                bottom = page->margins[3] * scale;
+                mode = page->fit;
+            }
+        }
+        if (mode == 3 || mode == 4) {
+            printRect_ = RECT{0, 0, 0, 0};
+        } else {
+            printRect_ = RECT{(LONG)(left * dpiX) - offX, (LONG)(top * dpiY) - offY,
+                pageW - (LONG)(right * dpiX) - offX, pageH - (LONG)(bottom * dpiY) - offY};
+            if (mode == 2) {
+                visibleRect_.right = visibleRect_.left + (printRect_.right - printRect_.left);
+                visibleRect_.bottom = visibleRect_.top + (printRect_.bottom - printRect_.top);
+            } else if (dpiX > 0 && dpiY > 0 && screenX > 0 && screenY > 0) {
+                const double sx = dpiX > screenX ? (double)dpiX / screenX : (double)screenX / dpiX;
+                const double sy = dpiY > screenY ? (double)dpiY / screenY : (double)screenY / dpiY;
+                visibleRect_.right = (LONG)(visibleRect_.right * sx);
+                visibleRect_.bottom = (LONG)(visibleRect_.bottom * sy);
+            }
+        }
+    } else {
+        port->GetBounds(&visibleRect_);
+    }
+    depth_ = port->GetDepth();
+    centreX_ = (visibleRect_.left + visibleRect_.right) / 2;
+    centreY_ = (visibleRect_.top + visibleRect_.bottom) / 2;
+    LayoutChanged();
+    DrawForPort(port);
+    const int result = port->Close();
+
+    frameRect_ = savedFrame;
+    layoutRect_ = savedLayout;
+    visibleRect_ = savedVisible;
+    contentRect_ = savedContent;
+    hScrollMin_ = savedLimits[0];
+    vScrollMin_ = savedLimits[1];
+    hScrollMax_ = savedLimits[2];
+    vScrollMax_ = savedLimits[3];
+    depth_ = savedDepth;
+    centreX_ = savedCX;
+    centreY_ = savedCY;
+    SetHScrollValue(savedH);
+    SetVScrollValue(savedV);
+    LayoutChanged();
+    redirectPort_ = nullptr;
+    SetFocusedPane(nullptr);
+    Focus();
+    Unfocus();
+    if (result != 0)
+        ShowErrorNumber(result);
+    SetFocusedPane(nullptr);
+    return result;
+}
