@@ -57,7 +57,8 @@ public:
     void Show();
     // Runs the nested loop until a button (or command 13) ends it; answers `result`.
     int Run();
-    void Close();
+    // Hides and destroys the window, and with it this pane.
+    void CloseDialog();
     // Ends the nested loop with the result.
     void EndWith(int result);
     void PressDefaultButton();
@@ -67,7 +68,9 @@ public:
 
     void Draw(int kind, int hScroll, int vScroll) override;
     int KeyDown(int key, int modifiers) override;
-    virtual int ControlSelected(int, int) { return 4; }
+    // A dialog button of the control classes ends the dialog so.
+    void SetDialogResult(int result) override { EndWith(result); }
+    int Owns(HWND control) const;
 
     // The dialog pane of a window handle (the pane or one of its controls); null otherwise.
     static ModalDialog* FromHandle(HWND hwnd);
@@ -124,8 +127,8 @@ public:
     virtual int Run(int templateId);
     virtual int EnterPage(int32_t) { return 4; }
     virtual int LeavePage(int32_t) { return 4; }
-    virtual int ControlSelected(int, int) { return 4; }
-    virtual int ControlChanged(HWND, int, int, int) { return 4; }
+    virtual int ControlSelected(Control*, int) { return 4; }
+    virtual int ControlChanged(Control*, int, int, int) { return 4; }
 
     // Takes the template's controls out of the dialog and destroys them.
     int RemoveControls();
@@ -135,7 +138,7 @@ public:
     // The template's rectangle in pixels.
     void GetRect(RECT* out) const;
     const std::vector<HWND>& Controls() const { return controls_; }
-    HWND Control(int id) const;
+    HWND ControlWithId(int id) const;
     void SetOffsets(int left, int top)
     {
         pageLeft_ = left;
@@ -182,8 +185,8 @@ public:
     const std::vector<DialogDriver*>& Pages() const { return pages_; }
 
     void Draw(int kind, int hScroll, int vScroll) override;
-    int ControlSelected(int a, int b) override;
-    int ControlChanged(HWND control, int value, int flag, int extra);
+    int ControlSelected(Control* control, int value) override;
+    int ControlChanged(Control* control, int value, int flag, int extra) override;
 
 private:
     std::vector<DialogDriver*> pages_;

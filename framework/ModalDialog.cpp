@@ -226,7 +226,7 @@ int ModalDialog::Run()
     return result;
 }
 
-void ModalDialog::Close()
+void ModalDialog::CloseDialog()
 {
     if (window_)
         window_->Close(); // hides and destroys the window, and with it this pane
@@ -275,11 +275,11 @@ void ModalDialog::Draw(int, int, int)
 {
     if (!hwnd_ || !built_)
         return;
-    HDC dc = GetDC(hwnd_);
+    HDC dc = ::GetDC(hwnd_);
     RECT r;
     GetClientRect(hwnd_, &r);
     FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
-    ReleaseDC(hwnd_, dc);
+    ::ReleaseDC(hwnd_, dc);
 }
 
 int ModalDialog::KeyDown(int key, int modifiers)
@@ -287,6 +287,11 @@ int ModalDialog::KeyDown(int key, int modifiers)
     if ((key == VK_RETURN || key == '+') && !(modifiers & 0x12))
         PressDefaultButton();
     return 0;
+}
+
+int ModalDialog::Owns(HWND control) const
+{
+    return control && std::find(controls_.begin(), controls_.end(), control) != controls_.end();
 }
 
 ModalDialog* ModalDialog::FromHandle(HWND hwnd)
@@ -310,7 +315,7 @@ LRESULT CALLBACK ModalDialog::DialogPaneProc(HWND hwnd, UINT msg, WPARAM wParam,
             const int id = LOWORD(wParam);
             auto button = (HWND)lParam;
             if (HIWORD(wParam) != BN_CLICKED)
-                return 0;
+                break;
             if (id == IDCANCEL && !button) {
                 // Esc: the Cancel button when there is one, else the dialog's own answer.
                 HWND cancel = GetDlgItem(hwnd, IDCANCEL);
@@ -322,6 +327,9 @@ LRESULT CALLBACK ModalDialog::DialogPaneProc(HWND hwnd, UINT msg, WPARAM wParam,
             }
             if (!button)
                 button = GetDlgItem(hwnd, id);
+            // The pane's own controls (the control classes) hear of their clicks there.
+            if (!dialog->Owns(button))
+                break;
             dialog->ButtonPressed(button, id);
             return 0;
         }

@@ -34,12 +34,12 @@ int TextWidth(HDC dc, const std::string& text)
 
 int FontHeight()
 {
-    HDC dc = GetDC(nullptr);
+    HDC dc = ::GetDC(nullptr);
     HGDIOBJ old = SelectObject(dc, BoxFont());
     TEXTMETRICA tm{};
     GetTextMetricsA(dc, &tm);
     SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
+    ::ReleaseDC(nullptr, dc);
     return std::max(14, (int)tm.tmHeight);
 }
 
@@ -55,13 +55,13 @@ void ShortenToFit(HWND line)
         return;
     RECT r;
     GetClientRect(line, &r);
-    HDC dc = GetDC(nullptr);
+    HDC dc = ::GetDC(nullptr);
     HGDIOBJ old = SelectObject(dc, BoxFont());
     const bool wide = TextWidth(dc, text) > r.right;
     while (wide && TextWidth(dc, text) > r.right && text.size() > 3)
         text.pop_back();
     SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
+    ::ReleaseDC(nullptr, dc);
     if (!wide)
         return;
     text.replace(text.size() - 3, 3, "...");
@@ -209,7 +209,7 @@ void ProgressDialog::Draw(int kind, int, int)
 {
     if (!hwnd_)
         return;
-    HDC dc = GetDC(hwnd_);
+    HDC dc = ::GetDC(hwnd_);
     if (kind == -1) {
         DrawBar(dc, -1);
     } else {
@@ -225,7 +225,7 @@ void ProgressDialog::Draw(int kind, int, int)
             barRect_ = full;
         }
     }
-    ReleaseDC(hwnd_, dc);
+    ::ReleaseDC(hwnd_, dc);
 }
 
 void ProgressDialog::Pump()
@@ -280,7 +280,7 @@ void ProgressDialog::ShowPicture(K_Offscreen* picture, const char* text, int len
     pictureSize_ = SIZE{};
     if (picture && picture->GetWidth() > 0 && picture->GetHeight() > 0) {
         // A copy of its own: the document that holds the picture may go first.
-        HDC screen = GetDC(nullptr);
+        HDC screen = ::GetDC(nullptr);
         picture_ = CreateCompatibleBitmap(screen, picture->GetWidth(), picture->GetHeight());
         if (picture_) {
             HDC target = CreateCompatibleDC(screen);
@@ -292,7 +292,7 @@ void ProgressDialog::ShowPicture(K_Offscreen* picture, const char* text, int len
             DeleteDC(target);
             pictureSize_ = SIZE{picture->GetWidth(), picture->GetHeight()};
         }
-        ReleaseDC(nullptr, screen);
+        ::ReleaseDC(nullptr, screen);
     }
     GetWindow()->Hide();
     int w = 297, h = 62;
@@ -304,7 +304,7 @@ void ProgressDialog::ShowPicture(K_Offscreen* picture, const char* text, int len
     int lines = 0;
     const int lineHeight = FontHeight();
     if (!words.empty()) {
-        HDC dc = GetDC(nullptr);
+        HDC dc = ::GetDC(nullptr);
         HGDIOBJ old = SelectObject(dc, BoxFont());
         // Each paragraph wraps on its own.
         size_t start = 0;
@@ -319,7 +319,7 @@ void ProgressDialog::ShowPicture(K_Offscreen* picture, const char* text, int len
             start = end + 1;
         }
         SelectObject(dc, old);
-        ReleaseDC(nullptr, dc);
+        ::ReleaseDC(nullptr, dc);
         h += lineHeight * lines + 13;
     }
     const int top = picture_ ? pictureSize_.cy + 26 : 13;
@@ -370,7 +370,7 @@ void ProgressDialog::Finish()
         Refresh(1);
         Run();
     }
-    Close();
+    CloseDialog();
 }
 
 // ---- The global window ---------------------------------------------------------------------

@@ -61,10 +61,10 @@ public:
     {
         if (!hwnd_ || !frame)
             return;
-        HDC dc = GetDC(hwnd_);
+        HDC dc = ::GetDC(hwnd_);
         if (HDC source = frame->AcquireDC(nullptr))
             BitBlt(dc, 0, 0, kWidth, kHeight, source, 0, 0, SRCCOPY);
-        ReleaseDC(hwnd_, dc);
+        ::ReleaseDC(hwnd_, dc);
     }
 };
 
@@ -236,9 +236,9 @@ int ShowAbout95(int mode)
     r.bottom = r.top + kHeight;
     // What the screen shows there is the background the slab turns over.
     if (HDC into = background->AcquireDC(nullptr)) {
-        HDC screen = GetDC(nullptr);
+        HDC screen = ::GetDC(nullptr);
         BitBlt(into, 0, 0, kWidth, kHeight, screen, r.left, r.top, SRCCOPY);
-        ReleaseDC(nullptr, screen);
+        ::ReleaseDC(nullptr, screen);
     }
     auto* pane = new SplashPane();
     pane->SetTitle("Kelbor Gridwork");
@@ -317,13 +317,13 @@ int ShowAbout95(int mode)
     if (*alive) {
         // The screen as it was, then the window goes.
         if (pane->GetHWND()) {
-            HDC dc = GetDC(pane->GetHWND());
+            HDC dc = ::GetDC(pane->GetHWND());
             if (HDC from = background->AcquireDC(nullptr))
                 BitBlt(dc, 0, 0, kWidth, kHeight, from, 0, 0, SRCCOPY);
-            ReleaseDC(pane->GetHWND(), dc);
+            ::ReleaseDC(pane->GetHWND(), dc);
         }
         pane->frame = nullptr;
-        pane->Close();
+        pane->CloseDialog();
     }
     frame->Dispose();
     background->Dispose();

@@ -108,7 +108,7 @@ int RunAndClose(ModalDialog* dialog)
     dialog->SetBuilt(1);
     dialog->Show();
     const int result = dialog->Run();
-    dialog->Close();
+    dialog->CloseDialog();
     return result;
 }
 
@@ -122,7 +122,7 @@ int RunAlert(ModalDialog* dialog, const char* text)
     r.bottom += (lines - 1) * m.lineHeight + 4;
     dialog->Init(&r);
     if (!TitleFrame()) {
-        dialog->Close();
+        dialog->CloseDialog();
         return 0;
     }
     SetFrameTitle(dialog);
@@ -246,7 +246,7 @@ int RunTextEntry(
         buffer[n] = 0;
         answer = 1;
     }
-    dialog->Close();
+    dialog->CloseDialog();
     return answer;
 }
 
