@@ -152,7 +152,13 @@ void FrameWindow::SetInfoLineText(const char* text)
 }
 
 // The window was painted: the strip goes back on it whatever was drawn before.
-void FrameWindow::DrawInfoLine() { PaintInfoLine(this); }
+void FrameWindow::DrawInfoLine()
+{
+    if (GetCurrentFrame() == this)
+        RestoreInfoLine();
+    else
+        PaintInfoLine(this);
+}
 
 void FrameWindow::Destroy()
 {

@@ -687,3 +687,90 @@ TEST_F(DialogsTest, StartUpInstallsTheBoxesAndTheSplash)
 }
 
 } // namespace
+
+namespace {
+
+// A page that records what its dialog asks of it and can refuse to be left.
+struct RecordingPage : DialogDriver {
+    std::vector<std::string>* calls;
+    int refuse = 0;
+    std::string name;
+    RecordingPage(std::vector<std::string>* c, std::string n) : calls(c), name(std::move(n)) {}
+    int Run(int id) override
+    {
+        calls->push_back(name + ".Run");
+        return DialogDriver::Run(id);
+    }
+    int EnterPage(int32_t context) override
+    {
+        calls->push_back(name + ".Enter" + std::to_string(context));
+        return 4;
+    }
+    int LeavePage(int32_t context) override
+    {
+        calls->push_back(name + ".Leave" + std::to_string(context));
+        return 4;
+    }
+    int ControlChanged(Control*, int value, int, int) override
+    {
+        calls->push_back(name + ".Changed" + std::to_string(value));
+        return refuse ? 2 : 4;
+    }
+};
+
+// Pages switch at the next draw, in the order leave, run, enter; the page being left may refuse;
+// selecting the current page changes nothing; a page without its resource is empty.
+TEST_F(DialogsTest, TabbedDialogSwitchesPagesAtTheNextDraw)
+{
+    ASSERT_EQ(Start(""), 0);
+    std::vector<std::string> calls;
+    auto* dialog = new TabbedDialog();
+    dialog->InitPages();
+    RECT r;
+    ModalDialog::FitRect(&r, 300, 200, 0);
+    dialog->Init(&r);
+    dialog->SetTitle("Pages");
+    dialog->SetPageContext(7);
+    auto* first = new RecordingPage(&calls, "A");
+    auto* second = new RecordingPage(&calls, "B");
+    // No such dialog resource: the pages are empty, with empty titles.
+    EXPECT_EQ(dialog->AddPage(31001, first), 1);
+    EXPECT_EQ(dialog->AddPage(31002, second), 1);
+    char title[16] = "x";
+    first->GetTitle(title, sizeof title);
+    EXPECT_STREQ(title, "");
+    dialog->SelectPage(first);
+    EXPECT_TRUE(dialog->SwitchIsPending());
+    EXPECT_EQ(dialog->CurrentPage(), nullptr);
+    dialog->SetBuilt(1);
+    dialog->Show();
+    dialog->Draw(1, 0, 0);
+    EXPECT_EQ(dialog->CurrentPage(), first);
+    EXPECT_FALSE(dialog->SwitchIsPending());
+    EXPECT_EQ(calls, (std::vector<std::string>{"A.Run", "A.Enter7"}));
+    // The current page again: nothing pending.
+    dialog->SelectPage(first);
+    EXPECT_FALSE(dialog->SwitchIsPending());
+    // The current page refuses: nothing changes.
+    calls.clear();
+    first->refuse = 1;
+    EXPECT_EQ(dialog->SelectPageByNumber(2), 0);
+    dialog->Draw(1, 0, 0);
+    EXPECT_EQ(dialog->CurrentPage(), first);
+    EXPECT_EQ(calls, std::vector<std::string>{"A.Changed1"});
+    // It lets go: the switch waits for the draw.
+    calls.clear();
+    first->refuse = 0;
+    EXPECT_EQ(dialog->SelectPageByNumber(2), 1);
+    EXPECT_EQ(dialog->PendingPage(), second);
+    EXPECT_EQ(dialog->CurrentPage(), first);
+    dialog->Draw(1, 0, 0);
+    EXPECT_EQ(dialog->CurrentPage(), second);
+    EXPECT_EQ(dialog->PreviousPage(), first);
+    EXPECT_EQ(calls,
+        (std::vector<std::string>{"A.Changed1", "A.Leave7", "B.Run", "B.Enter7"}));
+    EXPECT_EQ(dialog->SelectPageByNumber(3), 0);
+    dialog->CloseDialog();
+}
+
+} // namespace
