@@ -103,7 +103,6 @@ private:
     int escapeResult_ = 0;
     int hasEscape_ = 0;
     int running_ = 0;
-    int ended_ = 0;
     std::shared_ptr<int> alive_;
     ModalDialog* outer_ = nullptr;
 };

@@ -196,7 +196,6 @@ int ModalDialog::Run()
     HWND previous = GetActiveWindow();
     std::shared_ptr<int> alive = alive_;
     running_ = 1;
-    ended_ = 0;
     outer_ = g_current;
     g_current = this;
     NotifyObserver(this);
@@ -237,7 +236,6 @@ void ModalDialog::CloseDialog()
 void ModalDialog::EndWith(int result)
 {
     result_ = result;
-    ended_ = 1;
     // Outside its loop (a progress window between steps) the result alone tells.
     if (!running_)
         return;

@@ -1,7 +1,6 @@
 #include "platform/PortDrawing.h"
 
 #include <cstring>
-#include <utility>
 #include <string>
 #include <vector>
 
@@ -513,15 +512,19 @@ int PollInputQueue(UINT flags)
 
 void FlushInputEvents()
 {
-    // Every waiting key and mouse message goes; a quit met on the way stays for the loop.
-    for (const auto& range : {std::pair<UINT, UINT>{WM_KEYDOWN, 0x108},
-             std::pair<UINT, UINT>{WM_MOUSEMOVE, WM_MBUTTONDBLCLK}}) {
-        MSG m;
-        while (PeekMessage(&m, nullptr, range.first, range.second, PM_REMOVE)) {
-            if (m.message == WM_QUIT) {
-                PostQuitMessage((int)m.wParam);
-                break;
-            }
+    // Key and mouse messages go in pairs while both kinds are waiting. A filtered peek also
+    // answers a waiting quit, which stays for the loop.
+    MSG m;
+    while (PeekMessage(&m, nullptr, WM_KEYDOWN, 0x108, PM_REMOVE)) {
+        if (m.message == WM_QUIT) {
+            PostQuitMessage((int)m.wParam);
+            break;
+        }
+        if (!PeekMessage(&m, nullptr, WM_MOUSEMOVE, WM_MBUTTONDBLCLK, PM_REMOVE))
+            break;
+        if (m.message == WM_QUIT) {
+            PostQuitMessage((int)m.wParam);
+            break;
         }
     }
 }

@@ -286,3 +286,72 @@ TEST_F(SplashTest, ToolTipShowsHidesAndStaysPut)
 }
 
 } // namespace
+
+namespace {
+
+// What was typed and clicked before a box came up goes, in pairs of a key and a click; a quit on
+// the way stays for the loop (the program would not end otherwise).
+TEST(FlushInputTest, KeysAndClicksGoAndAQuitStays)
+{
+    TestResetDesktop(640, 480);
+    HWND target = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
+        nullptr, nullptr, nullptr);
+    ASSERT_NE(target, nullptr);
+    struct Case {
+        int keys, clicks;
+        bool quit;
+    };
+    for (const Case& c : {Case{2, 2, false}, Case{2, 2, true}, Case{0, 0, true}}) {
+        for (int i = 0; i < c.keys; ++i)
+            PostMessageA(target, WM_KEYDOWN, 'A' + i, 0);
+        for (int i = 0; i < c.clicks; ++i)
+            PostMessageA(target, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5));
+        if (c.quit)
+            PostQuitMessage(3);
+        FlushInputEvents();
+        MSG m;
+        int input = 0, quits = 0;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+            if (m.message == WM_QUIT)
+                ++quits;
+            else if ((m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST)
+                || (m.message >= WM_MOUSEFIRST && m.message <= WM_MBUTTONDBLCLK))
+                ++input;
+            if (m.message == WM_QUIT)
+                break;
+            DispatchMessageA(&m);
+        }
+        EXPECT_EQ(input, 0) << c.keys << " " << c.clicks;
+        EXPECT_EQ(quits, c.quit ? 1 : 0) << c.keys << " " << c.clicks;
+    }
+    DestroyWindow(target);
+    TestResetDesktop(640, 480);
+}
+
+} // namespace
+
+namespace {
+
+// The gauge's free memory counts the cache the system hands back on demand, as the kernel
+// estimates it, not only the pages nobody uses.
+TEST(MemoryFiguresTest, AvailableMemoryCountsTheReclaimableCache)
+{
+    FILE* f = fopen("/proc/meminfo", "r");
+    if (!f)
+        GTEST_SKIP() << "no /proc/meminfo";
+    char line[128];
+    unsigned long long kb = 0;
+    while (fgets(line, sizeof line, f))
+        if (sscanf(line, "MemAvailable: %llu kB", &kb) == 1)
+            break;
+    fclose(f);
+    if (kb == 0)
+        GTEST_SKIP() << "the kernel gives no estimate";
+    MEMORYSTATUS status{};
+    GlobalMemoryStatus(&status);
+    // Both readings move a little between them.
+    EXPECT_NEAR((double)status.dwAvailPhys, (double)kb * 1024, 512.0 * 1024 * 1024);
+    EXPECT_LE(status.dwAvailPhys, status.dwTotalPhys);
+}
+
+} // namespace
