@@ -693,9 +693,11 @@ LRESULT CALLBACK Pane::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             return 0;
         int code = HIWORD(wParam);
         if (code == BN_CLICKED || code == EN_KILLFOCUS || code == CBN_SELENDOK) {
+            // The owner is looked up first: what a control sets off may close the window.
+            HWND owner = pane->window_ ? pane->window_->GetHWND() : nullptr;
             pane->ControlNotify((HWND)lParam, code);
-            if (pane->window_ && pane->window_->GetHWND())
-                PostMessageA(pane->window_->GetHWND(), kWindoidHandBack, 0, 0);
+            if (owner && IsWindow(owner))
+                PostMessageA(owner, kWindoidHandBack, 0, 0);
         }
         return 0;
     }

@@ -143,18 +143,17 @@ void Pane::DragItem(void* item, int flags)
     DrawFeedbackAt(this, at);
     Pane* target = nullptr;
     POINT last = at;
-    for (;;) {
-        if (PeekMessageA(&msg, nullptr, WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE)) {
-            at = POINT{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
-            if (msg.hwnd)
-                ClientToScreen(msg.hwnd, &at);
-            break;
-        }
-        if (!GetMessageA(&msg, nullptr, WM_MOUSEMOVE, WM_MOUSEMOVE))
-            break;
+    // The mouse's messages in their order, until the button is released.
+    while (GetMessageA(&msg, nullptr, WM_MOUSEMOVE, WM_LBUTTONUP) > 0) {
         POINT p{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
         if (msg.hwnd)
             ClientToScreen(msg.hwnd, &p);
+        if (msg.message == WM_LBUTTONUP) {
+            at = p;
+            break;
+        }
+        if (msg.message != WM_MOUSEMOVE)
+            continue;
         int foreign = 0;
         Pane* over = PaneUnderPoint(p, &foreign);
         target = nullptr;
@@ -176,6 +175,10 @@ void Pane::DragItem(void* item, int flags)
             last = p;
         }
     }
+    // The release was the drag's: the button is no longer held for the pane.
+    if (GetCapture() && GetCapture() == hwnd_)
+        ReleaseCapture();
+    SetButtonHeld(0);
     DrawFeedbackAt(this, last);
     PortPenNormal();
     SetCurrentDC(previousDC);

@@ -599,9 +599,11 @@ int FormatFeetInches(char* buffer, int size, int32_t value, int mode)
     switch (mode & 15) {
     case 1: {
         if (!(mode & 0x10)) {
+            // Below 1/4096 goes; a run of set bits from 1/4096 up is carried into the first
+            // clear bit above it.
             v &= ~(int64_t)0xF;
-            for (int64_t bit = 0x10; v & bit; bit <<= 1)
-                v += bit;
+            if (v & 0x10)
+                v += 0x10;
         }
         const int64_t whole = v >> 16, fraction = v & 0xFFFF;
         const int64_t feet = whole / 12, inches = whole % 12;

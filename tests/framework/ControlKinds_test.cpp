@@ -107,6 +107,7 @@ TEST_F(ControlsTest, ComboAsksItsPaneForItemsAndReportsThePick)
         SCOPED_TRACE(c.name);
         combo->SetValue(1);
         pane->changes.clear();
+        pane->valuesAtChange.clear();
         ClickOn(combo->GetWindow());
         EXPECT_EQ(RunDialog(), 0);
         EXPECT_TRUE(combo->GetDroppedState());
@@ -119,6 +120,9 @@ TEST_F(ControlsTest, ComboAsksItsPaneForItemsAndReportsThePick)
         ASSERT_EQ((int)pane->changes.size(), c.notices);
         for (const Change& ch : pane->changes)
             EXPECT_EQ(ch.id, 95);
+        // The pane, told of the pick, reads the picked item already.
+        for (int v : pane->valuesAtChange)
+            EXPECT_EQ(v, c.value);
     }
     combo->ResetContent();
     EXPECT_EQ(SendMessageA(combo->GetWindow(), CB_GETCOUNT, 0, 0), 0);
@@ -358,6 +362,52 @@ TEST(ControlList, FocusNextWrapsAndStartsAtTheFirst)
     list.RemoveTabStop(c[1]);
     list.RemoveTabStop(c[2]); // not a tab stop: nothing
     EXPECT_EQ(list.TabStopCount(), 2);
+}
+
+// Answers notifications of its own window (a stand-in handle) and counts what its peers hear.
+struct NotifiedControl : Control {
+    HWND mine;
+    int peers = 0;
+    int notified = 0;
+    explicit NotifiedControl(HWND w) : mine(w) {}
+    int Notify(HWND window, int) override
+    {
+        if (window != mine)
+            return 0;
+        ++notified;
+        return 7;
+    }
+    void PeerNotified() override { ++peers; }
+};
+
+TEST(ControlList, OnlyTheFirstControlsNotificationReachesItsPeers)
+{
+    ControlList list;
+    NotifiedControl* c[3];
+    for (int i = 0; i < 3; ++i) {
+        c[i] = new NotifiedControl((HWND)(intptr_t)(0x100 + i));
+        list.Add(c[i]);
+    }
+    // (window notified) -> answer, and the peer counts of the three controls afterwards
+    const struct {
+        intptr_t window;
+        int answer;
+        int peers[3];
+    } cases[] = {
+        {0x100, 7, {0, 1, 1}},
+        {0x101, 7, {0, 1, 1}},
+        {0x102, 7, {0, 1, 1}},
+        {0x999, 0, {0, 1, 1}},
+        {0x100, 7, {0, 2, 2}},
+    };
+    for (const auto& k : cases) {
+        EXPECT_EQ(list.Notify((HWND)k.window, 0), k.answer) << k.window;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(c[i]->peers, k.peers[i]) << k.window << " " << i;
+    }
+    EXPECT_EQ(c[0]->notified, 2);
+    EXPECT_EQ(c[1]->notified, 1);
+    EXPECT_EQ(list.FindWithStyle(1), nullptr); // none has a window style
 }
 
 TEST_F(ControlsTest, ControlsAddedToAShownPaneGetTheirWindowsAtOnce)

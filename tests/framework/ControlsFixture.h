@@ -21,6 +21,7 @@ struct ControlPane : Pane {
         }
     };
     std::vector<Change> changes;
+    std::vector<int> valuesAtChange; // each control's GetValue when it told the pane
     std::vector<int> selected;
     std::vector<int> drawKinds;
     int result = -999;
@@ -39,9 +40,10 @@ struct ControlPane : Pane {
         DrawControls();
     }
     void GetContentRect(RECT* out) override { *out = RECT{0, 0, 400, 1000}; }
-    int ControlChanged(Control*, int id, int key, int modifiers) override
+    int ControlChanged(Control* control, int id, int key, int modifiers) override
     {
         changes.push_back({id, key, modifiers});
+        valuesAtChange.push_back(control->GetValue());
         return 4;
     }
     int ControlSelected(Control* control, int id) override
