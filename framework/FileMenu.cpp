@@ -1,4 +1,4 @@
-// The File menu and the progress window of long document operations.
+// The File menu and its export and import commands.
 #include "framework/Framework.h"
 
 #include "framework/DesignDocumentServices.h"
@@ -7,7 +7,6 @@
 #include "game/MapImport.h"
 #include "model/Document.h"
 #include "platform/File.h"
-#include "win32/commctrl.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -220,98 +219,4 @@ int ImportHexenMap()
     frame->Arrange(0, 1);
     ShowResultsReport("Hexen 2 Map Status", counts);
     return 1;
-}
-
-// ---- Progress window ----------------------------------------------------------------------
-
-namespace {
-HWND g_progress = nullptr;
-HWND g_line = nullptr;
-HWND g_bar = nullptr;
-HWND g_stop = nullptr;
-int32_t g_value = 0;
-bool g_stopped = false;
-constexpr int kStopButton = 1;
-
-LRESULT CALLBACK ProgressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (msg == WM_COMMAND && LOWORD(wParam) == kStopButton && HIWORD(wParam) == BN_CLICKED) {
-        g_stopped = true;
-        return 0;
-    }
-    return DefWindowProcA(hwnd, msg, wParam, lParam);
-}
-
-// While the work runs nothing else is dispatched: only the window's own clicks and paints.
-void ServeProgressWindow()
-{
-    MSG m;
-    for (HWND h : {g_stop, g_progress, g_line, g_bar}) {
-        while (h && PeekMessageA(&m, h, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessageA(&m);
-        }
-    }
-}
-} // namespace
-
-HWND GetProgressWindow() { return g_progress; }
-int ProgressStopped() { return g_stopped ? 1 : 0; }
-
-void OpenProgressWindow(const char* message, const char* line, int32_t total, const char* button)
-{
-    CloseProgressWindow();
-    g_stopped = false;
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = ProgressProc;
-    wc.hInstance = AppInstance();
-    wc.hbrBackground = (HBRUSH)(uintptr_t)(COLOR_BTNFACE + 1);
-    wc.lpszClassName = "Kelbor:Progress";
-    RegisterClassA(&wc); // already there from an earlier window: fine
-    HWND owner = GetFrameHWND();
-    RECT frame{0, 0, 800, 600};
-    if (owner)
-        GetWindowRect(owner, &frame);
-    const int w = 320, h = 110;
-    const int x = (frame.left + frame.right - w) / 2, y = (frame.top + frame.bottom - h) / 2;
-    g_progress = CreateWindowExA(0, "Kelbor:Progress", message, WS_POPUP | WS_CAPTION | WS_BORDER,
-        x, y, w, h, owner, nullptr, AppInstance(), nullptr);
-    if (!g_progress)
-        return;
-    g_line = CreateWindowExA(0, "STATIC", line, WS_CHILD | WS_VISIBLE | SS_LEFT, 10, 8, w - 26, 18,
-        g_progress, nullptr, AppInstance(), nullptr);
-    g_bar = CreateWindowExA(0, PROGRESS_CLASS, nullptr, WS_CHILD | WS_VISIBLE, 10, 30, w - 26, 14,
-        g_progress, nullptr, AppInstance(), nullptr);
-    if (button)
-        g_stop = CreateWindowExA(0, "BUTTON", button, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, w - 90,
-            52, 74, 22, g_progress, (HMENU)(intptr_t)kStopButton, AppInstance(), nullptr);
-    SendMessageA(g_bar, PBM_SETRANGE32, 0, total > 0 ? total : 1);
-    g_value = 0;
-    SetProgressValue(0);
-    ShowWindow(g_progress, SW_SHOWNA);
-    UpdateWindow(g_progress);
-}
-
-void SetProgressLine(const char* text)
-{
-    if (g_line)
-        SetWindowTextA(g_line, text);
-    ServeProgressWindow();
-}
-
-void SetProgressValue(int32_t value)
-{
-    g_value = value;
-    if (g_bar)
-        SendMessageA(g_bar, PBM_SETPOS, (WPARAM)value, 0);
-    ServeProgressWindow();
-}
-
-void StepProgress() { SetProgressValue(g_value + 1); }
-
-void CloseProgressWindow()
-{
-    if (g_progress)
-        DestroyWindow(g_progress);
-    g_progress = g_line = g_bar = g_stop = nullptr;
 }

@@ -1,6 +1,8 @@
 // Frame windows: one per open document plus the start-up frame, sharing one top-level window.
+#include "framework/Dialogs.h"
 #include "framework/DocumentServices.h"
 #include "framework/EditMenus.h"
+#include "framework/InfoLine.h"
 #include "framework/Framework.h"
 
 #include "model/Document.h"
@@ -146,31 +148,16 @@ void FrameWindow::ShowInfoLine()
 void FrameWindow::SetInfoLineText(const char* text)
 {
     snprintf(infoText_, sizeof infoText_, "%s", text);
-    DrawInfoLine();
+    ::SetInfoLineText(text);
 }
 
+// The window was painted: the strip goes back on it whatever was drawn before.
 void FrameWindow::DrawInfoLine()
 {
-    if (!hwnd_ || !IsWindowVisible(hwnd_))
-        return;
-    RECT client;
-    GetClientRect(hwnd_, &client);
-    RECT line = client;
-    line.top = std::max(client.top, client.bottom - kInfoLineHeight);
-    HDC dc = GetDC(hwnd_);
-    FillRect(dc, &line, GetSysColorBrush(COLOR_BTNFACE));
-    HPEN shadow = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
-    HGDIOBJ old = SelectObject(dc, shadow);
-    MoveToEx(dc, line.left, line.top, nullptr);
-    LineTo(dc, line.right, line.top);
-    SelectObject(dc, old);
-    DeleteObject(shadow);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-    RECT text = line;
-    text.left += 6;
-    DrawTextA(dc, infoText_, -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-    ReleaseDC(hwnd_, dc);
+    if (GetCurrentFrame() == this)
+        RestoreInfoLine();
+    else
+        PaintInfoLine(this);
 }
 
 void FrameWindow::Destroy()
@@ -264,10 +251,7 @@ int FrameWindow::AskSaveChanges()
 {
     if (!IsDirty())
         return 2;
-    char text[400];
-    snprintf(text, sizeof text, "Save changes to \"%s\"?", title_);
-    int answer = MessageBoxA(hwnd_, text, "Gridwork", MB_YESNOCANCEL | MB_ICONQUESTION);
-    return answer == IDYES ? 1 : answer == IDNO ? 2 : 3;
+    return ::AskSaveChanges(title_);
 }
 
 int FrameWindow::ConfirmClose()
@@ -583,15 +567,6 @@ int WritingProgress(int32_t, int mode)
 
 int (*SendDocumentByMailHook)(const char* path, const char* attachment) = nullptr;
 
-int AskDiscardChanges(const char* title)
-{
-    char text[400];
-    snprintf(text, sizeof text, "Discard changes to \"%s\"?", title);
-    return MessageBoxA(GetFrameHWND(), text, "Gridwork", MB_YESNO | MB_ICONEXCLAMATION) == IDYES
-        ? 1
-        : 0;
-}
-
 int ReadDocumentWithProgress(FrameDocument* document, const char* path, const char* name)
 {
     int32_t size = 0;
@@ -607,7 +582,8 @@ int ReadDocumentWithProgress(FrameDocument* document, const char* path, const ch
     }
     char line[400];
     snprintf(line, sizeof line, "Reading: %s", name);
-    OpenProgressWindow("Kelbor Gridwork", line, size);
+    // A read leaves nothing half done: it is cancelled, not stopped.
+    OpenProgressWindow("Kelbor Gridwork", line, size, "Cancel");
     int (*saved)(int32_t) = DocumentProgressHook;
     DocumentProgressHook = ReadingProgress;
     const int r = document->Read(path);
@@ -995,7 +971,7 @@ int DocumentFrame::SendByMail(const char* title, int wasUntitled)
     char temporary[MAX_PATH] = {};
     if (GetTempPathA(sizeof folder, folder) == 0
         || GetTempFileNameA(folder, "KVR", 0, temporary) == 0) {
-        MessageBoxA(GetFrameHWND(), "Failed to create TMP file", "Gridwork", MB_OK);
+        AlertBox("Failed to create TMP file");
         return 1;
     }
     // A file of its own stands in for the document's while the attachment is written.
@@ -1015,7 +991,7 @@ int DocumentFrame::SendByMail(const char* title, int wasUntitled)
     else if (state == 5 || state == 8)
         AlertWithName("Error in saving file \"%s.\"", title);
     if (!DeleteFileA(temporary))
-        MessageBoxA(GetFrameHWND(), "Failed to delete TMP file", "Gridwork", MB_OK);
+        AlertBox("Failed to delete TMP file");
     return answer;
 }
 

@@ -417,6 +417,7 @@ public:
     static int CloseAll(FrameWindow* frame);
 
     void SetTitlePrefix(const char* text);
+    const char* GetTitlePrefix() const { return prefix_; }
     int IsUntitled() const { return untitled_; }
     void GetContentRect(RECT* out) const;
     void SetContentRect(int l, int t, int r, int b);

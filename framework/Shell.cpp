@@ -1,7 +1,13 @@
 // The application object: start-up, the one message loop, shut-down, and opening documents.
+#include "framework/Dialogs.h"
 #include "framework/DocumentServices.h"
+#include "framework/EditMenus.h"
+#include "framework/InfoLine.h"
+#include "framework/Progress.h"
+#include "framework/Splash.h"
 #include "framework/Framework.h"
 
+#include "model/Document.h"
 #include "model/FeatureOutline.h"
 #include "model/TextureStore.h"
 #include "platform/ChunkStream.h"
@@ -132,7 +138,7 @@ const std::vector<SubsystemStep> kStartup = {
     {"InitDitherTables", InitDitherTables},
     {"CreateClipScratch", StartClipScratch},
     {"InitObserverLists", StartObserverLists},
-    {"ShowSplash", Noop},
+    {"ShowSplash", ShowSplash},
     {"FileCreator", StartFileCreator},
     {"StartupFrame", StartStartupFrame},
     {"ClipboardStream", StartClipboard},
@@ -154,6 +160,33 @@ const std::vector<SubsystemStep> kShutdown = {
 };
 
 HWND CurrentWindowForPlatform() { return GetFrameHWND(); }
+
+void ShowAbout(int mode) { ShowAbout95(mode); }
+void ShowCredits(K_Offscreen* picture, const char* text, int32_t length)
+{
+    Progress_ShowPicture(picture, text, length);
+}
+
+// The boxes, the about box, the credits in the progress window and the busy cursor of long
+// stream work.
+void InstallShellHooks()
+{
+    InstallStandardBoxes();
+    ShowAboutHook = ShowAbout;
+    DocumentCreditsHook = ShowCredits;
+    StreamBusyHook = SetCursorKind;
+}
+
+void RemoveShellHooks()
+{
+    RemoveStandardBoxes();
+    if (ShowAboutHook == ShowAbout)
+        ShowAboutHook = nullptr;
+    if (DocumentCreditsHook == ShowCredits)
+        DocumentCreditsHook = nullptr;
+    if (StreamBusyHook == SetCursorKind)
+        StreamBusyHook = nullptr;
+}
 
 } // namespace
 
@@ -214,7 +247,7 @@ int RegisterWindowClasses(HINSTANCE instance)
         if (!RegisterClassA(&wc))
             return 0;
     }
-    return 1;
+    return ToolTip::RegisterClass(instance);
 }
 
 void InitSubsystems()
@@ -258,6 +291,7 @@ int InitApplication(HINSTANCE instance, HINSTANCE previous, const char* commandL
     if (GraphicsStartedHook)
         GraphicsStartedHook();
     CurrentWindowHook = CurrentWindowForPlatform;
+    InstallShellHooks();
     TextureProgress.open = TextureProgressOpen;
     TextureProgress.line = SetProgressLine;
     TextureProgress.value = SetProgressValue;
@@ -375,6 +409,7 @@ void ExitApplication()
     FrameList().clear();
     CurrentWindowHook = nullptr;
     CloseProgressWindow();
+    RemoveShellHooks();
     TextureProgress = TextureProgressHooks{};
     ShutdownGraphics();
 }

@@ -20,6 +20,7 @@
 #include "platform/StreamCompression.h"
 
 int (*DocumentProgressHook)(int32_t position) = nullptr;
+void (*DocumentCreditsHook)(K_Offscreen* picture, const char* text, int32_t length) = nullptr;
 
 namespace {
 
@@ -725,6 +726,10 @@ int DesignDocument::ReadExtraChunk(ChunkStream* s, int32_t tag)
         }
         if (DocumentProgressHook && DocumentProgressHook(s->GetPosition()) != 0)
             return -2;
+        if (DocumentCreditsHook && (creditsPicture || hasCreditsText))
+            DocumentCreditsHook(creditsPicture,
+                hasCreditsText ? reinterpret_cast<const char*>(creditsText.data()) : nullptr,
+                hasCreditsText ? int32_t(creditsText.size()) : 0);
         return 0;
     }
     return 0;

@@ -181,3 +181,6 @@ extern int (*AddTexturesDialogHook)(std::vector<std::string>* paths);
 
 // The progress window while a document is read: answers non-zero when the user cancels.
 extern int (*DocumentProgressHook)(int32_t position);
+// The credits a document read carries (a picture or null, a text of `length` bytes or null),
+// shown in the progress window.
+extern void (*DocumentCreditsHook)(K_Offscreen* picture, const char* text, int32_t length);

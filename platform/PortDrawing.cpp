@@ -512,9 +512,21 @@ int PollInputQueue(UINT flags)
 
 void FlushInputEvents()
 {
+    // Key and mouse messages go in pairs while both kinds are waiting. A filtered peek also
+    // answers a waiting quit, which stays for the loop.
     MSG m;
-    while (PeekMessage(&m, nullptr, WM_KEYDOWN, 0x108, PM_REMOVE)
-        && PeekMessage(&m, nullptr, WM_MOUSEMOVE, WM_MBUTTONDBLCLK, PM_REMOVE)) {}
+    while (PeekMessage(&m, nullptr, WM_KEYDOWN, 0x108, PM_REMOVE)) {
+        if (m.message == WM_QUIT) {
+            PostQuitMessage((int)m.wParam);
+            break;
+        }
+        if (!PeekMessage(&m, nullptr, WM_MOUSEMOVE, WM_MBUTTONDBLCLK, PM_REMOVE))
+            break;
+        if (m.message == WM_QUIT) {
+            PostQuitMessage((int)m.wParam);
+            break;
+        }
+    }
 }
 
 int IsInterruptPending() { return 0; }

@@ -96,6 +96,8 @@ protected:
     {
         if (!started) {
             EXPECT_EQ(Start(""), 0);
+            // The shell installs its alert box at start-up; these tests keep the texts instead.
+            AlertBoxHook = RecordAlert;
         }
         CloseDialog();
         dialog = new Window();

@@ -47,7 +47,7 @@ protected:
     std::vector<std::string> Alerts()
     {
         std::vector<std::string> texts;
-        for (const auto& e : TestMessageBoxLog())
+        for (const auto& e : BoxLog())
             texts.push_back(e.text);
         return texts;
     }

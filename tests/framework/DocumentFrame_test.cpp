@@ -1,6 +1,7 @@
 // The editor with its real documents, driven through the File menu and its keys: new, save as,
 // save, save a copy, closing with the save question, opening again and damaged files.
 #include "DesignShellFixture.h"
+#include "framework/Progress.h"
 
 #include "model/DesignObject.h"
 #include "model/Document.h"
@@ -105,15 +106,15 @@ TEST_F(DocumentFrameTest, NewSaveAsSaveCloseAndOpenAgain)
 
     // Close with the save question: Cancel leaves everything, No closes without saving.
     DocumentFrame* frame = Frame();
-    TestClearMessageBoxLog();
-    TestScriptMessageBox(IDCANCEL);
+    ClearBoxLog();
+    ScriptBox(IDCANCEL);
     Chord(VK_CONTROL, 'W');
     EXPECT_EQ(Alerts(), std::vector<std::string>{"Save changes to \"other.GWX\"?"});
     EXPECT_EQ(Frame(), frame);
     EXPECT_EQ(Frame()->IsDirty(), 1);
     EXPECT_EQ(Model()->CountObjects(), objects);
     EXPECT_EQ(ReadAll(other), two);
-    TestScriptMessageBox(IDNO);
+    ScriptBox(IDNO);
     Chord(VK_CONTROL, 'W');
     EXPECT_EQ(Frame(), nullptr);
     EXPECT_EQ(FrontDocumentWindow(), GetStartupFrame());
@@ -134,8 +135,8 @@ TEST_F(DocumentFrameTest, NewSaveAsSaveCloseAndOpenAgain)
 
     // Yes on the question saves before closing.
     AddTetrahedron(60, 8);
-    TestClearMessageBoxLog();
-    TestScriptMessageBox(IDYES);
+    ClearBoxLog();
+    ScriptBox(IDYES);
     Chord(VK_CONTROL, 'W');
     EXPECT_EQ(Alerts(), std::vector<std::string>{"Save changes to \"copy.GWX\"?"});
     EXPECT_EQ(Frame(), nullptr);
@@ -160,7 +161,7 @@ TEST_F(DocumentFrameTest, DamagedFilesAndCancelledDialogsKeepTheCurrentDocument)
     std::ofstream(cut, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size() / 2));
 
     // A damaged file: one alert, no save question, and the changed document stays in front.
-    TestClearMessageBoxLog();
+    ClearBoxLog();
     TestScriptFileName(cut.string().c_str());
     Chord(VK_CONTROL, 'O');
     EXPECT_EQ(Alerts().size(), 1u);
@@ -169,7 +170,7 @@ TEST_F(DocumentFrameTest, DamagedFilesAndCancelledDialogsKeepTheCurrentDocument)
     EXPECT_EQ(Model()->CountObjects(), 3);
 
     // Cancelling the open dialog changes nothing and asks nothing.
-    TestClearMessageBoxLog();
+    ClearBoxLog();
     TestScriptFileName(nullptr);
     Chord(VK_CONTROL, 'O');
     EXPECT_TRUE(Alerts().empty());
@@ -186,14 +187,14 @@ TEST_F(DocumentFrameTest, DamagedFilesAndCancelledDialogsKeepTheCurrentDocument)
     // From the command line: a good document opens under its name, a damaged one gives one
     // alert and an untitled document.
     SetDocumentServices(&design);
-    TestClearMessageBoxLog();
+    ClearBoxLog();
     ASSERT_EQ(Start(good.string().c_str()), 0);
     EXPECT_TRUE(Alerts().empty());
     EXPECT_EQ(Caption(GetFrameHWND()), "Kelbor Gridwork - good.GWX");
     EXPECT_EQ(Model()->CountObjects(), 2);
     Stop();
     SetDocumentServices(&design);
-    TestClearMessageBoxLog();
+    ClearBoxLog();
     ASSERT_EQ(Start(cut.string().c_str()), 0);
     EXPECT_EQ(Alerts().size(), 1u);
     ASSERT_NE(Frame(), nullptr);
@@ -244,7 +245,7 @@ TEST_F(DocumentFrameTest, UnreadableFilesSayWhyAndKeepTheCurrentDocument)
         AddTetrahedron(0, 8);
         DocumentFrame* frame = Frame();
         const std::filesystem::path path = make(c);
-        TestClearMessageBoxLog();
+        ClearBoxLog();
         TestScriptFileName(path.string().c_str());
         Chord(VK_CONTROL, 'O');
         said(path, c.error);
@@ -254,7 +255,7 @@ TEST_F(DocumentFrameTest, UnreadableFilesSayWhyAndKeepTheCurrentDocument)
         Stop();
 
         SetDocumentServices(&design);
-        TestClearMessageBoxLog();
+        ClearBoxLog();
         ASSERT_EQ(Start(path.string().c_str()), 0);
         said(path, c.error);
         ASSERT_NE(Frame(), nullptr);
@@ -287,7 +288,7 @@ TEST_F(DocumentFrameTest, FailedSavesLeaveTheDocumentItsFile)
         static int answer;
         answer = c.answer;
         DocumentWriteFailHook = [](int64_t written, int32_t) { return written > 20 ? answer : 0; };
-        TestClearMessageBoxLog();
+        ClearBoxLog();
         TestScriptFileName((dir / "new.GWX").string().c_str());
         FileMenuItem('A');
         DocumentWriteFailHook = nullptr;
@@ -323,7 +324,7 @@ TEST_F(DocumentFrameTest, StopDuringASaveKeepsTheOldFileAndBackup)
     static int presses;
     presses = 0;
     DocumentWriteFailHook = [](int64_t, int32_t) {
-        HWND stop = GetDlgItem(GetProgressWindow(), 1);
+        HWND stop = GetProgressDialog() ? GetProgressDialog()->GetButton() : nullptr;
         if (stop && presses++ == 0) {
             RECT r;
             GetWindowRect(stop, &r);
@@ -331,7 +332,7 @@ TEST_F(DocumentFrameTest, StopDuringASaveKeepsTheOldFileAndBackup)
         }
         return 0;
     };
-    TestClearMessageBoxLog();
+    ClearBoxLog();
     Chord(VK_CONTROL, 'S');
     DocumentWriteFailHook = nullptr;
     EXPECT_GE(presses, 1);
@@ -417,7 +418,7 @@ TEST_F(DocumentFrameTest, RevertAndWritingUnderAnotherName)
     ASSERT_EQ(Start(""), 0);
     // An untitled document has nothing to go back to.
     AddTetrahedron(0, 8);
-    TestClearMessageBoxLog();
+    ClearBoxLog();
     EXPECT_EQ(Frame()->Load(5), 1);
     EXPECT_TRUE(Alerts().empty());
     const std::filesystem::path path = dir / "house.GWX";
@@ -430,14 +431,14 @@ TEST_F(DocumentFrameTest, RevertAndWritingUnderAnotherName)
     EXPECT_TRUE(Alerts().empty());
     AddTetrahedron(10, 8);
     // No keeps the changes.
-    TestScriptMessageBox(IDNO);
+    ScriptBox(IDNO);
     EXPECT_EQ(Frame()->Load(5), 0);
     EXPECT_EQ(Alerts(), std::vector<std::string>{"Discard changes to \"house.GWX\"?"});
     EXPECT_EQ(Model()->CountObjects(), 3);
     EXPECT_EQ(Frame()->IsDirty(), 1);
     // Yes reads the file again: the saved model, clean, under its name.
-    TestClearMessageBoxLog();
-    TestScriptMessageBox(IDYES);
+    ClearBoxLog();
+    ScriptBox(IDYES);
     EXPECT_EQ(Frame()->Load(5), 0);
     EXPECT_EQ(Alerts().size(), 1u);
     EXPECT_EQ(Model()->CountObjects(), 2);
@@ -449,8 +450,8 @@ TEST_F(DocumentFrameTest, RevertAndWritingUnderAnotherName)
     // counted as changes.
     AddTetrahedron(20, 8);
     std::ofstream(path, std::ios::binary | std::ios::trunc) << "damaged";
-    TestClearMessageBoxLog();
-    TestScriptMessageBox(IDYES);
+    ClearBoxLog();
+    ScriptBox(IDYES);
     EXPECT_EQ(Frame()->Load(5), 1);
     EXPECT_EQ(Alerts().size(), 2u);
     EXPECT_EQ(Model()->CountObjects(), 3);
@@ -480,7 +481,7 @@ TEST_F(DocumentFrameTest, SendingByMail)
 {
     ASSERT_EQ(Start(""), 0);
     AddTetrahedron(0, 8);
-    TestClearMessageBoxLog();
+    ClearBoxLog();
     EXPECT_EQ(Frame()->Save(4), 1);
     EXPECT_EQ(Alerts(),
         std::vector<std::string>{
@@ -497,7 +498,7 @@ TEST_F(DocumentFrameTest, SendingByMail)
         sent.push_back({attachment, ReadAll(path), path});
         return 0;
     };
-    TestClearMessageBoxLog();
+    ClearBoxLog();
     EXPECT_EQ(Frame()->Save(4), 0);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].attachment, "Untitled.RCB");
@@ -587,7 +588,7 @@ TEST_F(DocumentFrameTest, APersonSavesAndOpensThroughTheDialogs)
     EXPECT_TRUE(std::filesystem::exists(dir / "typed.GWX"));
     EXPECT_EQ(Caption(GetFrameHWND()), "Kelbor Gridwork - typed.GWX");
     // Saved: New asks nothing.
-    TestClearMessageBoxLog();
+    ClearBoxLog();
     Chord(VK_CONTROL, 'N');
     EXPECT_TRUE(Alerts().empty());
     ASSERT_NE(Model(), nullptr);
@@ -618,7 +619,7 @@ TEST_F(DocumentFrameTest, StopOnTheProgressWindowEndsTheRead)
     HWND progress = GetProgressWindow();
     ASSERT_NE(progress, nullptr);
     EXPECT_EQ(Caption(progress), "Kelbor Gridwork");
-    HWND stop = GetDlgItem(progress, 1);
+    HWND stop = GetProgressDialog()->GetButton();
     ASSERT_NE(stop, nullptr);
     SetProgressValue(10);
     EXPECT_EQ(ProgressStopped(), 0);
@@ -636,7 +637,7 @@ TEST_F(DocumentFrameTest, StopOnTheProgressWindowEndsTheRead)
     TestScriptFileName(path.string().c_str());
     Chord(VK_CONTROL, 'S');
     AddTetrahedron(10, 8);
-    TestClearMessageBoxLog();
+    ClearBoxLog();
     DocumentProgressHook = [](int32_t) { return 1; };
     const int r2 = Frame()->GetDocument()->Read(path.string().c_str());
     DocumentProgressHook = nullptr;

@@ -194,7 +194,7 @@ TEST_F(EditMenusTest, TheDocumentMenuFollowsTheFrontWindowAndPostsItsCommands)
     EXPECT_EQ(shown, 1);
     // Without a dialog to show, it says so.
     ShowPreferencesHook = nullptr;
-    TestClearMessageBoxLog();
+    ClearBoxLog();
     EXPECT_EQ(edit->DoCommand(EditMenu::kPreferences, 0), 1);
     EXPECT_EQ(Alerts(), std::vector<std::string>{"The preferences dialog is not available."});
 }
@@ -204,10 +204,17 @@ TEST_F(EditMenusTest, AboutAndHelp)
     ASSERT_EQ(Start(""), 0);
     HelpMenu* help = Find<HelpMenu>(Front());
     ASSERT_NE(help, nullptr);
-    // Without the about box, the program's name.
-    TestClearMessageBoxLog();
+    // The shell's about box: the slab's window, titled with the program's name, until a key.
+    static std::string shown;
+    shown.clear();
+    OnNextBox([](ModalDialog* box) {
+        shown = box->GetTitle();
+        TestKeyPress(VK_SPACE);
+    });
     EXPECT_EQ(help->DoCommand(HelpMenu::kAbout, 0), 1);
-    EXPECT_EQ(Alerts(), std::vector<std::string>{"Kelbor Gridwork"});
+    EXPECT_EQ(shown, "Kelbor Gridwork");
+    EXPECT_EQ(FindWindowA(nullptr, "Kelbor Gridwork"), nullptr);
+    EXPECT_TRUE(Alerts().empty());
 
     static std::vector<int> pictures;
     pictures.clear();
@@ -225,7 +232,7 @@ TEST_F(EditMenusTest, AboutAndHelp)
     Pump();
 
     // Help with no help file beside the program says so.
-    TestClearMessageBoxLog();
+    ClearBoxLog();
     EXPECT_EQ(help->DoCommand(HelpMenu::kHelp, 0), 1);
     EXPECT_EQ(
         Alerts(), std::vector<std::string>{"The help file \"GRIDWORK.HLP\" is not available."});

@@ -99,12 +99,12 @@ TEST_F(FrameTest, CancelOnTheSaveQuestionLeavesEverythingUntouched)
     HWND hwnd = frame->GetHWND();
     services.last->dirty = 1;
     // Quitting asks; Cancel keeps the frame, its window and its document.
-    TestScriptMessageBox(IDCANCEL);
+    ScriptBox(IDCANCEL);
     PostMessageA(hwnd, WM_CLOSE, 0, 0);
     int quit = -1;
     Pump(400, &quit);
     EXPECT_EQ(quit, -1);
-    auto log = TestMessageBoxLog();
+    auto log = BoxLog();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].text, "Save changes to \"Untitled\"?");
     EXPECT_EQ(Front(), frame);
@@ -113,14 +113,14 @@ TEST_F(FrameTest, CancelOnTheSaveQuestionLeavesEverythingUntouched)
     EXPECT_EQ(services.last->dirty, 1);
     EXPECT_TRUE(services.saves.empty());
     // Opening another document and cancelling keeps the old one too.
-    TestScriptMessageBox(IDCANCEL);
+    ScriptBox(IDCANCEL);
     size_t opened = services.opens.size();
     EXPECT_EQ(OpenDocumentFile(nullptr, 8), 0);
     EXPECT_EQ(Front(), frame);
     EXPECT_EQ(services.opens.size(), opened);
     // Yes with a failing save keeps it as well; an untitled document saves under a new name.
     services.saveResult = -1;
-    TestScriptMessageBox(IDYES);
+    ScriptBox(IDYES);
     TestScriptFileName((dir / "failing.GWX").string().c_str());
     PostMessageA(hwnd, WM_CLOSE, 0, 0);
     Pump(400, &quit);
@@ -128,7 +128,7 @@ TEST_F(FrameTest, CancelOnTheSaveQuestionLeavesEverythingUntouched)
     EXPECT_EQ(services.saves, std::vector<int>{2});
     EXPECT_EQ(Front(), frame);
     // No: the program ends.
-    TestScriptMessageBox(IDNO);
+    ScriptBox(IDNO);
     PostMessageA(hwnd, WM_CLOSE, 0, 0);
     Pump(400, &quit);
     EXPECT_EQ(quit, 0);
@@ -182,9 +182,9 @@ TEST_F(FrameTest, ClosingTheActiveWindowActivatesTheNext)
     Window* c = MakeWindow(kWindowCaption | kWindowSizable, RECT{0, 0, 200, 150}, 0);
     c->Show();
     services.last->dirty = 1;
-    TestScriptMessageBox(IDCANCEL);
+    ScriptBox(IDCANCEL);
     SendMessageA(c->GetHWND(), WM_CLOSE, 0, 0);
-    EXPECT_EQ(TestMessageBoxLog().size(), 1u);
+    EXPECT_EQ(BoxLog().size(), 1u);
     EXPECT_EQ(Front()->Windows().size(), 2u);
 }
 

@@ -6,6 +6,8 @@
 #include "win32/golden_util.h"
 
 #include "framework/DesignDocumentServices.h"
+#include "framework/InfoLine.h"
+#include "platform/Services.h"
 
 #include <algorithm>
 #include <chrono>
@@ -120,6 +122,21 @@ TEST_F(GoldenTest, FrameWithMenuBarAndWindoid)
     Pump();
     TestImage shot;
     ASSERT_TRUE(TestCaptureDesktop(&shot));
+    // The memory gauge shows this machine's free memory at this moment: the picture holds it in
+    // green, once its colour is checked against that memory.
+    RECT client;
+    GetClientRect(frame->GetHWND(), &client);
+    POINT origin{0, 0};
+    ClientToScreen(frame->GetHWND(), &origin);
+    const COLORREF gauge = MemoryGaugeColor(GetFreeMemory(), GetTotalMemory());
+    const uint32_t expected = (uint32_t)GetRValue(gauge) << 16 | (uint32_t)GetGValue(gauge) << 8
+        | GetBValue(gauge);
+    for (int y = client.bottom - 15; y < client.bottom - 3; ++y)
+        for (int x = client.right - 18; x < client.right - 4; ++x) {
+            uint32_t& p = shot.pixels[(size_t)(origin.y + y) * shot.width + (origin.x + x)];
+            EXPECT_EQ(p, expected) << x << "," << y;
+            p = 0x008000;
+        }
 
     for (Menu* m : menus) {
         auto& own = *frame->OwnMenus();

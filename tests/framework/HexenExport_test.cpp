@@ -28,7 +28,7 @@ TEST_F(HexenExportTest, FileMenuExportsTheFrontDocument)
 
     AddTetrahedron(0, 60, false);
 
-    TestClearMessageBoxLog();
+    ClearBoxLog();
     TestScriptFileName(path.string().c_str());
     HexenExport();
     EXPECT_EQ(TestScriptsLeft(), 0);
@@ -39,7 +39,7 @@ TEST_F(HexenExportTest, FileMenuExportsTheFrontDocument)
     EXPECT_NE(text.find(" ( "), std::string::npos);
     // No front end beside the test program: its failed start is the only message.
     bool reported = false;
-    for (const auto& e : TestMessageBoxLog())
+    for (const auto& e : BoxLog())
         reported = reported || e.text.rfind("Error: 2\n", 0) == 0;
     EXPECT_TRUE(reported);
 }

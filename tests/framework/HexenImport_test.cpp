@@ -67,10 +67,10 @@ TEST_F(HexenImportTest, AMapTheExportWroteComesBackAsANewDocumentWithItsReport)
 
     // Hexen Import: the map, then no texture file (the WAD dialog is cancelled), then the save
     // question of the changed document (No), then the report.
-    TestClearMessageBoxLog();
+    ClearBoxLog();
     TestScriptFileName(map.c_str());
     TestScriptFileName(nullptr);
-    TestScriptMessageBox(IDNO);
+    ScriptBox(IDNO);
     FileMenuItem('I');
     Pump();
     EXPECT_EQ(TestScriptsLeft(), 0);
@@ -78,7 +78,7 @@ TEST_F(HexenImportTest, AMapTheExportWroteComesBackAsANewDocumentWithItsReport)
     EXPECT_EQ(g_reportTexts,
         (std::vector<std::string>{"Hexen 2 Map Status", "1 Geometric Object", "1 Hexen 2 Entitiy",
             "0 Invalid Geometries", "0 Unknown Lines", "OK"}));
-    const auto log = TestMessageBoxLog();
+    const auto log = BoxLog();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].text, "Save changes to \"Untitled\"?");
 
@@ -143,10 +143,10 @@ TEST_F(HexenImportTest, CancelsAndARefusedSaveQuestionKeepTheDocumentThereWas)
     EXPECT_EQ(Model(), before);
 
     // Read, then Cancel at the save question: the import is dropped, no report.
-    TestClearMessageBoxLog();
+    ClearBoxLog();
     TestScriptFileName(map.c_str());
     TestScriptFileName(nullptr);
-    TestScriptMessageBox(IDCANCEL);
+    ScriptBox(IDCANCEL);
     FileMenuItem('I');
     EXPECT_EQ(TestScriptsLeft(), 0);
     EXPECT_EQ(Front(), frame);
@@ -219,8 +219,13 @@ TEST_F(HexenImportTest, CancelOnTheProgressWindowStopsTheReadingAndKeepsTheDocum
         // the window goes.
         HWND progress = nullptr, cancel = nullptr;
         testwait::WaitUntil([&] {
-            progress = FindWindowA("Kelbor:Progress", nullptr);
-            cancel = progress ? GetDlgItem(progress, 1) : nullptr;
+            progress = FindWindowA("Kelbor:WindoidProc", "Kelbor Gridwork");
+            HWND pane = progress ? GetWindow(progress, GW_CHILD) : nullptr;
+            cancel = nullptr;
+            for (HWND c = pane ? GetWindow(pane, GW_CHILD) : nullptr; c && !cancel;
+                 c = GetWindow(c, GW_HWNDNEXT))
+                if (Caption(c) == "Cancel")
+                    cancel = c;
             return cancel && IsWindowVisible(progress);
         });
         if (!cancel)

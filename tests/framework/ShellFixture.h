@@ -1,5 +1,6 @@
 // Starts the real application object on the headless desktop and takes it down again.
 #pragma once
+#include "framework/Dialogs.h"
 #include "framework/DocumentServices.h"
 #include "framework/Framework.h"
 
@@ -9,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -64,13 +67,128 @@ inline int TestDocument::Write(const char*, int kind)
     return owner->saveResult;
 }
 
+// The program's boxes as a test sees them: its own dialogs, answered by input from inside their
+// loops, and the system's message boxes of the time before the first frame.
+struct BoxEntry {
+    std::string text;
+    std::string caption;
+    int answer;
+};
+namespace shelltest {
+struct Boxes {
+    std::deque<int> answers; // IDYES, IDNO, IDCANCEL, IDOK, in order
+    std::vector<BoxEntry> log;
+    // A test's own look at the next dialog, instead of a scripted answer.
+    std::function<void(ModalDialog*)> next;
+};
+inline Boxes& TheBoxes()
+{
+    static Boxes boxes;
+    return boxes;
+}
+// The texts of the dialog's labels, one after the other.
+inline std::string DialogText(ModalDialog* dialog)
+{
+    std::string text;
+    for (HWND h : dialog->Controls()) {
+        char cls[32] = {};
+        GetClassNameA(h, cls, sizeof cls);
+        if (std::string(cls) != "Static" && std::string(cls) != "STATIC")
+            continue;
+        char buffer[2048] = {};
+        GetWindowTextA(h, buffer, sizeof buffer);
+        if (buffer[0])
+            text += (text.empty() ? "" : "\n") + std::string(buffer);
+    }
+    return text;
+}
+inline void AltKey(int letter)
+{
+    TestKeyDown(VK_MENU);
+    TestKeyPress(letter);
+    TestKeyUp(VK_MENU);
+}
+// Answers as a person would: Alt+Y, Alt+N, Esc, or Enter for the default button.
+inline void AnswerByInput(int answer)
+{
+    switch (answer) {
+    case IDYES:
+        AltKey('Y');
+        break;
+    case IDNO:
+        AltKey('N');
+        break;
+    case IDCANCEL:
+        TestKeyPress(VK_ESCAPE);
+        break;
+    default:
+        TestKeyPress(VK_RETURN);
+        break;
+    }
+}
+inline void ObserveBox(ModalDialog* dialog)
+{
+    Boxes& boxes = TheBoxes();
+    if (boxes.next) {
+        auto look = std::move(boxes.next);
+        boxes.next = nullptr;
+        look(dialog);
+        return;
+    }
+    // The slab of the splash and the about box goes at a key.
+    if (dialog->Controls().empty()) {
+        TestKeyPress(VK_ESCAPE);
+        return;
+    }
+    int answer;
+    if (!boxes.answers.empty()) {
+        answer = boxes.answers.front();
+        boxes.answers.pop_front();
+    } else {
+        // Unanswered boxes cancel where they can, else take their default button.
+        answer = GetDlgItem(dialog->GetHWND(), IDCANCEL) || dialog->HasEscape() ? IDCANCEL : IDOK;
+    }
+    boxes.log.push_back({DialogText(dialog), dialog->GetTitle(), answer});
+    AnswerByInput(answer);
+}
+} // namespace shelltest
+
+// The answer the next box gets.
+inline void ScriptBox(int answer) { shelltest::TheBoxes().answers.push_back(answer); }
+// A test's own handling of the next box (it answers it too).
+inline void OnNextBox(std::function<void(ModalDialog*)> look)
+{
+    shelltest::TheBoxes().next = std::move(look);
+}
+inline std::vector<BoxEntry> BoxLog()
+{
+    std::vector<BoxEntry> all;
+    for (const auto& e : TestMessageBoxLog())
+        all.push_back({e.text, e.caption, e.answer});
+    for (const BoxEntry& e : shelltest::TheBoxes().log)
+        all.push_back(e);
+    return all;
+}
+inline void ClearBoxLog()
+{
+    TestClearMessageBoxLog();
+    shelltest::TheBoxes().log.clear();
+}
+inline void ClearBoxScripts()
+{
+    shelltest::TheBoxes().answers.clear();
+    shelltest::TheBoxes().next = nullptr;
+}
+
 class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         TestResetDesktop(1024, 768);
         TestClearScripts();
-        TestClearMessageBoxLog();
+        ClearBoxLog();
+        ClearBoxScripts();
+        SetModalDialogObserver(shelltest::ObserveBox);
         SetDocumentServices(&services);
         dir = std::filesystem::temp_directory_path()
             / ("gw-shell-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-"
@@ -81,6 +199,8 @@ protected:
     {
         Stop();
         SetDocumentServices(nullptr);
+        SetModalDialogObserver(nullptr);
+        ClearBoxScripts();
         TestClearScripts();
         TestReleaseClock();
         std::filesystem::remove_all(dir);
@@ -112,7 +232,7 @@ protected:
         ShutdownSubsystems();
         ExitApplication();
         for (const char* c : {"Kelbor:DocProc", "Kelbor:WindowProc", "Kelbor:WindoidProc",
-                 "Kelbor:PaneProc", "KelborCustomControl"})
+                 "Kelbor:PaneProc", "KelborCustomControl", "KelborVToolTipsWindow"})
             UnregisterClassA(c, GetModuleHandleA(nullptr));
         TestResetDesktop(1024, 768);
     }

@@ -110,7 +110,7 @@ TEST_F(ShellTest, WinMainStartsRunsTheLoopAndShutsDown)
     EXPECT_TRUE(FrameList().empty());
     EXPECT_EQ(GetStartupFrame(), nullptr);
     for (const char* c : {"Kelbor:DocProc", "Kelbor:WindowProc", "Kelbor:WindoidProc",
-             "Kelbor:PaneProc", "KelborCustomControl"})
+             "Kelbor:PaneProc", "KelborCustomControl", "KelborVToolTipsWindow"})
         UnregisterClassA(c, GetModuleHandleA(nullptr));
 }
 
@@ -220,9 +220,9 @@ TEST_F(ShellTest, CommandLineEdgeCases)
     // A bare "exe" is tried as a document (here it cannot be read, so the alert names it).
     std::vector<std::string> list = {"gw.EXE", "exe"};
     ASSERT_EQ(Start(""), 0);
-    TestClearMessageBoxLog();
+    ClearBoxLog();
     EXPECT_EQ(OpenCommandLineFiles(list), 1);
-    auto log = TestMessageBoxLog();
+    auto log = BoxLog();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_NE(log[0].text.find("exe.\""), std::string::npos);
     EXPECT_EQ(log[0].text.find("gw.EXE"), std::string::npos);
@@ -234,7 +234,7 @@ TEST_F(ShellTest, UnknownFileOpensUntitledAndSaysItCannotLoad)
     ASSERT_EQ(Start(other.c_str()), 0);
     ASSERT_EQ(services.opens.size(), 1u);
     EXPECT_EQ(services.opens[0].mode, 8);
-    auto log = TestMessageBoxLog();
+    auto log = BoxLog();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].text, "Cannot load \"" + other + ".\"");
 }
@@ -249,7 +249,7 @@ TEST_F(ShellTest, LibraryWithoutItsGalleryChangesNothing)
     EXPECT_EQ(OpenDocumentFile(file, 9), 0);
     EXPECT_EQ(Front(), before);
     EXPECT_EQ(services.opens.size(), 1u);
-    EXPECT_TRUE(TestMessageBoxLog().empty());
+    EXPECT_TRUE(BoxLog().empty());
 }
 
 TEST_F(ShellTest, LoopEndsNestedRunOnEndOfDialogFromDialogLikeWindoid)

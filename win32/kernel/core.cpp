@@ -1,6 +1,8 @@
 // Last error and its texts, the handle table, global memory, clock and small helpers.
 #include <sys/sysinfo.h>
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -323,6 +325,18 @@ void GlobalMemoryStatus(LPMEMORYSTATUS status)
     sysinfo(&info);
     unsigned long long unit = info.mem_unit ? info.mem_unit : 1;
     unsigned long long total = info.totalram * unit, avail = (info.freeram + info.bufferram) * unit;
+    // What Windows calls available counts the cache the system gives back on demand: the
+    // kernel's own estimate of that, where it has one.
+    if (FILE* meminfo = fopen("/proc/meminfo", "r")) {
+        char line[128];
+        unsigned long long kb = 0;
+        while (fgets(line, sizeof line, meminfo))
+            if (sscanf(line, "MemAvailable: %llu kB", &kb) == 1) {
+                avail = std::min(total, kb * 1024);
+                break;
+            }
+        fclose(meminfo);
+    }
     unsigned long long swapTotal = info.totalswap * unit, swapFree = info.freeswap * unit;
     status->dwLength = sizeof(MEMORYSTATUS);
     status->dwMemoryLoad = total ? DWORD(100 - avail * 100 / total) : 0;

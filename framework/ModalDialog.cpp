@@ -1,0 +1,343 @@
+// The dialog pane and its nested loop.
+#include "framework/Dialogs.h"
+
+#include "platform/PortDrawing.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+namespace {
+void (*g_observer)(ModalDialog*) = nullptr;
+ModalDialog* g_current = nullptr;
+
+HFONT BoxFont() { return (HFONT)GetStockObject(DEFAULT_GUI_FONT); }
+} // namespace
+
+void SetModalDialogObserver(void (*observer)(ModalDialog*)) { g_observer = observer; }
+void ModalDialog::NotifyObserver(ModalDialog* dialog)
+{
+    if (g_observer)
+        g_observer(dialog);
+}
+ModalDialog* ModalDialog::Current() { return g_current; }
+
+ModalDialog::ModalDialog() : Pane(0), alive_(std::make_shared<int>(1)) {}
+
+ModalDialog::~ModalDialog()
+{
+    *alive_ = 0;
+    if (g_current == this)
+        g_current = outer_;
+}
+
+int ModalDialog::FitRect(RECT* rect, int width, int height, int textWidth)
+{
+    RECT work;
+    GetScreenWorkRect(&work);
+    const int w = work.right - work.left;
+    const int widest = std::min(w / 3 * 2, 400);
+    int lines = 1;
+    if (textWidth > 0) {
+        width = std::min(width, widest);
+        int usable = width - 69;
+        usable -= usable / 10;
+        if (usable > 0) {
+            while (textWidth > usable) {
+                textWidth -= usable;
+                ++lines;
+            }
+        }
+    }
+    // Centred on half the work area's width from x = 0, as the dialogs always were.
+    rect->left = (w >> 1) - (width >> 1);
+    rect->right = rect->left + width;
+    rect->top = (work.top + work.bottom) / 2 - height / 2;
+    rect->bottom = rect->top + height;
+    return lines;
+}
+
+void ModalDialog::Init(const RECT* rect)
+{
+    InitWindow(rect, 0, 0, 0, 0, 0, 0, kWindowCaption | kWindowDialogLike);
+}
+
+void ModalDialog::InitWindow(const RECT* rect, int minW, int minH, int maxW, int maxH,
+    int layoutW, int layoutH, int flags)
+{
+    built_ = result_ = 0;
+    focusControl_ = nullptr;
+    auto* window = new Window();
+    window->Create(rect, title_, minW, minH, maxW, maxH, layoutW, layoutH, flags, 2);
+    if (!window->GetHWND()) {
+        delete window;
+        return;
+    }
+    window->AddPane(this);
+    Activate();
+    if (hwnd_) {
+        // The controls are child windows of the pane: the background fill leaves them alone.
+        SetWindowLongA(hwnd_, GWL_STYLE, GetWindowLongA(hwnd_, GWL_STYLE) | WS_CLIPCHILDREN);
+        SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, (LONG_PTR)DialogPaneProc);
+    }
+}
+
+void ModalDialog::SetTitle(const char* text)
+{
+    snprintf(title_, sizeof title_, "%s", text ? text : "");
+    if (window_)
+        window_->SetTitle(title_);
+}
+
+HWND ModalDialog::Make(const char* cls, const char* text, DWORD style, const RECT& r, int id)
+{
+    if (!hwnd_)
+        return nullptr;
+    HWND h = CreateWindowExA(0, cls, text ? text : "", WS_CHILD | WS_VISIBLE | style, r.left,
+        r.top, r.right - r.left, r.bottom - r.top, hwnd_, (HMENU)(intptr_t)id, AppInstance(),
+        nullptr);
+    if (!h)
+        return nullptr;
+    SendMessageA(h, WM_SETFONT, (WPARAM)BoxFont(), FALSE);
+    controls_.push_back(h);
+    return h;
+}
+
+HWND ModalDialog::AddButton(const RECT& rect, const char* caption, int result, int windowId)
+{
+    HWND h = Make("BUTTON", caption, WS_TABSTOP | BS_PUSHBUTTON, rect, windowId);
+    if (h)
+        results_.emplace_back(h, result);
+    return h;
+}
+
+HWND ModalDialog::AddText(const RECT& rect, const char* text)
+{
+    return Make("STATIC", text, SS_LEFT | SS_NOPREFIX, rect, -1);
+}
+
+HWND ModalDialog::AddEdit(const RECT& rect, const char* text)
+{
+    return Make("EDIT", text, WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, rect, 1000);
+}
+
+HWND ModalDialog::AddIcon(const RECT& rect, int systemIcon)
+{
+    HWND h = Make("STATIC", "", SS_ICON, rect, -1);
+    if (h)
+        SendMessageA(h, STM_SETICON, (WPARAM)LoadIconA(nullptr, MAKEINTRESOURCEA(systemIcon)), 0);
+    return h;
+}
+
+void ModalDialog::AdoptControl(HWND control)
+{
+    if (control && std::find(controls_.begin(), controls_.end(), control) == controls_.end())
+        controls_.push_back(control);
+}
+
+void ModalDialog::RemoveControl(HWND control)
+{
+    controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
+    results_.erase(std::remove_if(results_.begin(), results_.end(),
+                       [control](const auto& r) { return r.first == control; }),
+        results_.end());
+    if (focusControl_ == control)
+        focusControl_ = nullptr;
+}
+
+void ModalDialog::SetFocusControl(HWND button)
+{
+    if (button == focusControl_)
+        return;
+    if (focusControl_ && IsWindow(focusControl_))
+        SendMessageA(focusControl_, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    focusControl_ = button;
+    if (button) {
+        SendMessageA(button, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+        SetFocus(button);
+    }
+}
+
+void ModalDialog::SetEscapeResult(int result)
+{
+    escapeResult_ = result;
+    hasEscape_ = 1;
+}
+
+void ModalDialog::GetControlText(HWND control, char* buffer, int size)
+{
+    if (!buffer || size <= 0)
+        return;
+    buffer[0] = 0;
+    if (control)
+        GetWindowTextA(control, buffer, size);
+    buffer[size - 1] = 0;
+}
+
+void ModalDialog::Show()
+{
+    if (!window_)
+        return;
+    window_->Show();
+    SetActiveWindow(window_->GetHWND());
+    // The default button keeps the focus; otherwise the first tab stop takes it.
+    HWND focus = focusControl_;
+    if (!focus)
+        focus = GetNextDlgTabItem(hwnd_, nullptr, FALSE);
+    if (focus)
+        SetFocus(focus);
+}
+
+int ModalDialog::Run()
+{
+    if (GetCapture())
+        ReleaseCapture();
+    HWND previous = GetActiveWindow();
+    std::shared_ptr<int> alive = alive_;
+    running_ = 1;
+    outer_ = g_current;
+    g_current = this;
+    NotifyObserver(this);
+    MSG msg;
+    // A button's press posts command 13, which ends the loop here (and goes no further).
+    while (*alive) {
+        const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+        if (got <= 0) {
+            // The program is ending: the outer loop sees it too.
+            PostQuitMessage((int)msg.wParam);
+            break;
+        }
+        if (msg.message == kCommandMessage && msg.lParam == kEndDialogCommand)
+            break;
+        if (*alive && hwnd_ && IsDialogMessageA(hwnd_, &msg))
+            continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    const int result = *alive ? result_ : 0;
+    if (*alive) {
+        running_ = 0;
+        g_current = outer_;
+    }
+    if (previous && IsWindow(previous))
+        SetActiveWindow(previous);
+    return result;
+}
+
+void ModalDialog::CloseDialog()
+{
+    if (window_)
+        window_->Close(); // hides and destroys the window, and with it this pane
+    else
+        delete this;
+}
+
+void ModalDialog::EndWith(int result)
+{
+    result_ = result;
+    // Outside its loop (a progress window between steps) the result alone tells.
+    if (!running_)
+        return;
+    // Command 13 ends the innermost loop; without a frame the loop is woken by a message of
+    // its own.
+    if (!PostFrameCommand(kEndDialogCommand))
+        PostMessageA(hwnd_, kCommandMessage, 0, kEndDialogCommand);
+}
+
+void ModalDialog::ButtonPressed(HWND button, int id)
+{
+    for (const auto& [h, result] : results_) {
+        if (h == button) {
+            EndWith(result == -1 ? id : result);
+            return;
+        }
+    }
+    // A template's button ends the dialog with its identifier.
+    if (button && std::find(controls_.begin(), controls_.end(), button) != controls_.end()) {
+        char cls[32] = {};
+        GetClassNameA(button, cls, sizeof cls);
+        const LONG kind = GetWindowLongA(button, GWL_STYLE) & BS_TYPEMASK;
+        if (strcasecmp(cls, "BUTTON") == 0 && (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON))
+            EndWith(id);
+    }
+}
+
+void ModalDialog::PressDefaultButton()
+{
+    if (focusControl_ && IsWindowEnabled(focusControl_))
+        ButtonPressed(focusControl_, GetDlgCtrlID(focusControl_));
+}
+
+void ModalDialog::Draw(int, int, int)
+{
+    if (!hwnd_ || !built_)
+        return;
+    HDC dc = ::GetDC(hwnd_);
+    RECT r;
+    GetClientRect(hwnd_, &r);
+    FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+    ::ReleaseDC(hwnd_, dc);
+}
+
+int ModalDialog::KeyDown(int key, int modifiers)
+{
+    if ((key == VK_RETURN || key == '+') && !(modifiers & 0x12))
+        PressDefaultButton();
+    return 0;
+}
+
+int ModalDialog::Owns(HWND control) const
+{
+    return control && std::find(controls_.begin(), controls_.end(), control) != controls_.end();
+}
+
+ModalDialog* ModalDialog::FromHandle(HWND hwnd)
+{
+    while (hwnd) {
+        char cls[64] = {};
+        GetClassNameA(hwnd, cls, sizeof cls);
+        if (std::strcmp(cls, "Kelbor:PaneProc") == 0)
+            return dynamic_cast<ModalDialog*>((Pane*)GetWindowLongPtrA(hwnd, 0));
+        hwnd = GetParent(hwnd);
+    }
+    return nullptr;
+}
+
+LRESULT CALLBACK ModalDialog::DialogPaneProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    auto* dialog = dynamic_cast<ModalDialog*>((Pane*)GetWindowLongPtrA(hwnd, 0));
+    if (dialog) {
+        switch (msg) {
+        case WM_COMMAND: {
+            const int id = LOWORD(wParam);
+            auto button = (HWND)lParam;
+            if (HIWORD(wParam) != BN_CLICKED)
+                break;
+            if (id == IDCANCEL && !button) {
+                // Esc: the Cancel button when there is one, else the dialog's own answer.
+                HWND cancel = GetDlgItem(hwnd, IDCANCEL);
+                if (cancel && IsWindowEnabled(cancel))
+                    dialog->ButtonPressed(cancel, IDCANCEL);
+                else if (dialog->hasEscape_)
+                    dialog->EndWith(dialog->escapeResult_);
+                return 0;
+            }
+            if (!button)
+                button = GetDlgItem(hwnd, id);
+            // The pane's own controls (the control classes) hear of their clicks there.
+            if (!dialog->Owns(button))
+                break;
+            dialog->ButtonPressed(button, id);
+            return 0;
+        }
+        case DM_GETDEFID:
+            if (dialog->focusControl_)
+                return MAKELONG(GetDlgCtrlID(dialog->focusControl_), DC_HASDEFID);
+            return 0;
+        default:
+            break;
+        }
+    }
+    return Pane::Proc(hwnd, msg, wParam, lParam);
+}
