@@ -29,7 +29,7 @@ protected:
     {
         t.Free();
         for (const char* c : {"Kelbor:DocProc", "Kelbor:WindowProc", "Kelbor:WindoidProc",
-                 "Kelbor:PaneProc", kCustomControlClass})
+                 "Kelbor:PaneProc", kCustomControlClass, "KelborVToolTipsWindow"})
             UnregisterClassA(c, GetModuleHandleA(nullptr));
         TestResetDesktop(640, 480);
     }

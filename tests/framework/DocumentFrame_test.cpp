@@ -22,12 +22,12 @@
 
 namespace {
 
-using Bytes = std::vector<char>;
+using FileBytes = std::vector<char>;
 
-Bytes ReadAll(const std::filesystem::path& path)
+FileBytes ReadAll(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return FileBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 class DocumentFrameTest : public DesignShellTest {};
@@ -69,7 +69,7 @@ TEST_F(DocumentFrameTest, NewSaveAsSaveCloseAndOpenAgain)
     EXPECT_EQ(Caption(hwnd), "Kelbor Gridwork - level.GWX");
     EXPECT_FALSE(Frame()->IsUntitled());
     EXPECT_EQ(Frame()->IsDirty(), 0);
-    const Bytes one = ReadAll(path);
+    const FileBytes one = ReadAll(path);
 
     // Save As under another name through the menu.
     const std::filesystem::path other = dir / "other.GWX";
@@ -83,7 +83,7 @@ TEST_F(DocumentFrameTest, NewSaveAsSaveCloseAndOpenAgain)
     AddTetrahedron(20, 8);
     Chord(VK_CONTROL, 'S');
     EXPECT_EQ(Frame()->IsDirty(), 0);
-    const Bytes two = ReadAll(other);
+    const FileBytes two = ReadAll(other);
     EXPECT_NE(two, one);
     for (const auto& entry : std::filesystem::directory_iterator(dir))
         EXPECT_NE(entry.path().extension(), ".TMP") << entry.path();
@@ -155,7 +155,7 @@ TEST_F(DocumentFrameTest, DamagedFilesAndCancelledDialogsKeepTheCurrentDocument)
     Chord(VK_CONTROL, 'S');
     AddTetrahedron(10, 8);
     DocumentFrame* frame = Frame();
-    const Bytes bytes = ReadAll(good);
+    const FileBytes bytes = ReadAll(good);
     ASSERT_GT(bytes.size(), 40u);
     const std::filesystem::path cut = dir / "cut.GWX";
     std::ofstream(cut, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size() / 2));
@@ -273,7 +273,7 @@ TEST_F(DocumentFrameTest, FailedSavesLeaveTheDocumentItsFile)
     const std::filesystem::path good = dir / "kept.GWX";
     TestScriptFileName(good.string().c_str());
     Chord(VK_CONTROL, 'S');
-    const Bytes bytes = ReadAll(good);
+    const FileBytes bytes = ReadAll(good);
     AddTetrahedron(10, 8);
     // Save As whose writing fails part way: one alert, no new file, and the document stays on
     // its own file, changed. A full disk says so instead, also once.
@@ -316,7 +316,7 @@ TEST_F(DocumentFrameTest, StopDuringASaveKeepsTheOldFileAndBackup)
     const std::filesystem::path path = dir / "house.GWX";
     TestScriptFileName(path.string().c_str());
     Chord(VK_CONTROL, 'S');
-    const Bytes bytes = ReadAll(path);
+    const FileBytes bytes = ReadAll(path);
     const std::filesystem::path older = dir / "house.GWX.TMP";
     std::ofstream(older, std::ios::binary) << "an older backup";
     AddTetrahedron(70, 8);
@@ -339,7 +339,7 @@ TEST_F(DocumentFrameTest, StopDuringASaveKeepsTheOldFileAndBackup)
     EXPECT_TRUE(Alerts().empty());
     EXPECT_EQ(ReadAll(path), bytes);
     EXPECT_EQ(ReadAll(older),
-        Bytes({'a', 'n', ' ', 'o', 'l', 'd', 'e', 'r', ' ', 'b', 'a', 'c', 'k', 'u', 'p'}));
+        FileBytes({'a', 'n', ' ', 'o', 'l', 'd', 'e', 'r', ' ', 'b', 'a', 'c', 'k', 'u', 'p'}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2);
     EXPECT_EQ(Frame()->IsDirty(), 1);
     EXPECT_EQ(Caption(GetFrameHWND()), "Kelbor Gridwork - house.GWX");
@@ -424,7 +424,7 @@ TEST_F(DocumentFrameTest, RevertAndWritingUnderAnotherName)
     const std::filesystem::path path = dir / "house.GWX";
     TestScriptFileName(path.string().c_str());
     Chord(VK_CONTROL, 'S');
-    const Bytes saved = ReadAll(path);
+    const FileBytes saved = ReadAll(path);
 
     // Clean: nothing asked, nothing read.
     EXPECT_EQ(Frame()->Load(5), 1);
@@ -489,7 +489,7 @@ TEST_F(DocumentFrameTest, SendingByMail)
 
     struct Sent {
         std::string attachment;
-        Bytes bytes;
+        FileBytes bytes;
         std::string path;
     };
     static std::vector<Sent> sent;

@@ -1,5 +1,7 @@
 // A pane as a temporary pop-up, dragging between panes, drawing a pane into another port, and
 // the lengths as text.
+#include <cstring>
+
 #include "ControlsFixture.h"
 
 #include "platform/K_Offscreen.h"

@@ -33,10 +33,10 @@ using streambytes::Bytes;
 int g_beeps = 0;
 
 // A room 200 x 200 x 100 with a box 20 x 20 x 20 standing in it.
-struct Room : TestWorld {
+struct PathRoom : TestWorld {
     ModelObject* room;
     ModelObject* box;
-    Room()
+    PathRoom()
     {
         room = MakeExtrusion(
             *this, Outline({{-100, -100}, {100, -100}, {100, 100}, {-100, 100}}), 3, 1, 0, 100);
@@ -97,7 +97,7 @@ protected:
 
 TEST_F(PathObserverTest, MovesAndPlacementsRecordOnePointEachWhileRecording)
 {
-    Room r;
+    PathRoom r;
     auto* o = static_cast<PathObserver*>(NewPathObserver());
     ASSERT_EQ(o->Init(r.world), 0);
     // A plain observer taking the same steps says where each one ends.
@@ -185,7 +185,7 @@ TEST_F(PathObserverTest, MovesAndPlacementsRecordOnePointEachWhileRecording)
 // containing space up from the root, never from the space the observer stood in before.
 TEST_F(PathObserverTest, PlacementsOutlastTheSpaceTheObserverStoodIn)
 {
-    Room r;
+    PathRoom r;
     auto* o = static_cast<PathObserver*>(NewPathObserver());
     ASSERT_EQ(o->Init(r.world), 0);
     o->PlaceAt(0, F(50), F(50), 0, 0, 0);
@@ -203,7 +203,7 @@ TEST_F(PathObserverTest, PlacementsRoundHalfUpAndReportRadians)
 {
     for (const Kind& k : kKinds) {
         ObserverPlacement* o = k.make();
-        Room r;
+        PathRoom r;
         ASSERT_EQ(o->Init(r.world), 0);
         o->PlaceAt(F(1.5), F(1.25), F(-1.5), F(63.5), F(0.49), F(256 + 3));
         EXPECT_EQ(o->position, P(2, 1, -1)) << k.name;
@@ -235,7 +235,7 @@ TEST_F(PathObserverTest, GoingToPointsClampsAndBeeps)
     };
     for (const Kind& k : kKinds)
         for (const Case& c : cases) {
-            Room r;
+            PathRoom r;
             ObserverPlacement* o = k.make();
             ASSERT_EQ(o->Init(r.world), 0);
             FillPath(o, c.pathLength);
@@ -257,7 +257,7 @@ TEST_F(PathObserverTest, GoingToPointsClampsAndBeeps)
 
 TEST_F(PathObserverTest, GoingToAPointTakesExactAngles)
 {
-    Room r;
+    PathRoom r;
     auto* o = static_cast<PathObserver*>(NewPathObserver());
     ASSERT_EQ(o->Init(r.world), 0);
     FillPath(o, 3);
@@ -284,7 +284,7 @@ TEST_F(PathObserverTest, CopiesStretchesForwardsAndBackwards)
     };
     for (const Kind& k : kKinds)
         for (const Case& c : cases) {
-            Room r;
+            PathRoom r;
             ObserverPlacement* o = k.make();
             ASSERT_EQ(o->Init(r.world), 0);
             FillPath(o, c.pathLength);
@@ -312,7 +312,7 @@ TEST_F(PathObserverTest, StoredFormRoundTrips)
     for (const Kind& writerKind : kKinds)
         for (const Kind& readerKind : kKinds) {
             SCOPED_TRACE(std::string(writerKind.name) + " to " + readerKind.name);
-            Room r;
+            PathRoom r;
             ObserverPlacement* o = writerKind.make();
             ASSERT_EQ(o->Init(r.world), 0);
             o->SetLensPair(50, 35);
@@ -355,7 +355,7 @@ TEST_F(PathObserverTest, StoredFormRoundTrips)
 // A crafted or cut record is refused and changes nothing; a later version's is passed over.
 TEST_F(PathObserverTest, DamagedStoredFormsAreRefused)
 {
-    Room r;
+    PathRoom r;
     ObserverPlacement* source = NewPathObserver();
     ASSERT_EQ(source->Init(r.world), 0);
     FillPath(source, 3);
@@ -459,7 +459,7 @@ TEST_F(PathObserverTest, EnteringASpacePlaysItsObjectsSoundOnce)
     };
     for (const Case& c : cases) {
         Heard().clear();
-        Room r;
+        PathRoom r;
         GiveSound(r.box, c.kind, "hum", c.enabled);
         auto* o = static_cast<PathObserver*>(NewPathObserver());
         ASSERT_EQ(o->Init(r.world), 0);

@@ -124,8 +124,8 @@ TEST_F(WalkLevelTest, PicksSurfacesAndFeaturesWithTheirLabels)
     WalkPickResult decal, wall;
     std::vector<WalkPickResult> walls;
     int decalHits = 0;
-    for (int y = 1; y < kH; y += 3)
-        for (int x = 1; x < kW; x += 3) {
+    for (int y = 1; y < kSceneH; y += 3)
+        for (int x = 1; x < kSceneW; x += 3) {
             WalkPickResult p;
             if (WalkPick(observer, x, y, &p) != 1)
                 continue;

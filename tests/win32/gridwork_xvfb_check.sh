@@ -25,15 +25,14 @@ KELBOR_HOME="$out" "$build/tests/framework/framework_tests" \
 KELBOR_HOME="$out" KELBOR_DESKTOP=800x600 KELBOR_SCALE=1 ASAN_OPTIONS=detect_leaks=0 \
   xvfb-run -n $((100 + RANDOM % 800)) -a -s "-screen 0 1024x768x24" sh -c "
     '$build/apps/gridwork/gridwork' & pid=\$!
-    # Until the window has shown and two screenshots a second apart agree (at most 30 s).
-    for i in \$(seq 30); do
+    # The splash spins first; wait until the frame matches, or at most three minutes.
+    for i in \$(seq 180); do
       sleep 1
-      import -window root '$out/next.png'
-      if [ -f '$out/screen.png' ] && [ \$(convert '$out/next.png' -format '%[fx:p{112,84}.b > 0]' info:) = 1 ] \\
-         && [ \$(compare -metric AE '$out/next.png' '$out/screen.png' null: 2>&1 || true) = 0 ]; then
+      import -window root '$out/screen.png'
+      convert '$out/screen.png' -crop 800x600+112+84 +repage '$out/sdl.png'
+      if [ \$(compare -metric AE '$out/sdl.png' '$out/gridwork_headless.png' null: 2>&1 || true) = 0 ]; then
         break
       fi
-      mv '$out/next.png' '$out/screen.png'
     done
     kill \$pid; wait \$pid || true"
 convert "$out/screen.png" -crop 800x600+112+84 +repage "$out/sdl.png"
