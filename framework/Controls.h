@@ -194,17 +194,27 @@ protected:
 constexpr int kEditLostFocusKey = 43;
 
 // An edit field for an integer within limits; a bad entry is reported and taken back.
-class IntegerField : public EditControl {
+// What the integer and real fields share: an entry that leaves the limits is undone and said
+// once, and the refusal answers the check of the button that took the focus.
+class RangeCheckedField : public EditControl {
 public:
-    IntegerField();
-    void SetLimits(int32_t min, int32_t max, const char* label);
-    int CheckRange();
-    int Validate();
-    int32_t GetNumber();
-    void SetNumber(int32_t value);
+    virtual int CheckRange() = 0;
     int KeyDown(int key, int modifiers) override;
     void PeerNotified() override;
     int CheckValue() override;
+
+private:
+    int refused_ = 0;
+};
+
+class IntegerField : public RangeCheckedField {
+public:
+    IntegerField();
+    void SetLimits(int32_t min, int32_t max, const char* label);
+    int CheckRange() override;
+    int Validate();
+    int32_t GetNumber();
+    void SetNumber(int32_t value);
     const char* GetLabel() const { return label_; }
     const char* AllowedChars() const { return allowedChars_; }
 
@@ -214,21 +224,17 @@ private:
     char label_[256] = {};
     char negativeSign_[8] = {};
     char allowedChars_[80] = {};
-    int refused_ = 0;
 };
 
 // An edit field for a real number within limits, shown with the locale's separator and sign.
-class RealField : public EditControl {
+class RealField : public RangeCheckedField {
 public:
     RealField();
     void SetLimits(float min, float max, int width, int decimals, const char* label);
-    int CheckRange();
+    int CheckRange() override;
     int Validate();
     double GetNumber();
     void SetNumber(float value);
-    int KeyDown(int key, int modifiers) override;
-    void PeerNotified() override;
-    int CheckValue() override;
 
 private:
     float max_ = 3.4028235e38f;
@@ -239,7 +245,6 @@ private:
     char decimalSeparator_[8] = {};
     char negativeSign_[8] = {};
     char allowedChars_[80] = {};
-    int refused_ = 0;
 };
 
 // Lengths (16.16 inches) and angles (16.16 radians) as text. Modes: 1 feet and inches (0x10:

@@ -296,6 +296,47 @@ void EditControl::SelectText(int from, int to)
 }
 
 // ---------------------------------------------------------------------------------------------
+// Number fields
+
+int RangeCheckedField::KeyDown(int key, int modifiers)
+{
+    // The text the field held before this entry (read before the pane hears of the key).
+    const std::string saved = text_;
+    if (!EditControl::KeyDown(key, modifiers))
+        return 0;
+    const int ok = CheckRange();
+    if (!ok)
+        SetText(saved.c_str());
+    refused_ = !ok;
+    if (owner_)
+        owner_->ControlChanged(this, id_, key & 0xFF, modifiers);
+    return ok;
+}
+
+void RangeCheckedField::PeerNotified()
+{
+    if (IsEnabled())
+        KeyDown(kEditLostFocusKey, 0);
+}
+
+int RangeCheckedField::CheckValue()
+{
+    if (!IsEnabled())
+        return 1;
+    // Refused a moment ago (the field lost the focus to the very button asking): that alert
+    // was the answer.
+    if (refused_) {
+        refused_ = 0;
+        return 0;
+    }
+    const std::string saved = text_;
+    const int ok = CheckRange();
+    if (!ok)
+        SetText(saved.c_str());
+    return ok;
+}
+
+// ---------------------------------------------------------------------------------------------
 // IntegerField
 
 IntegerField::IntegerField()
@@ -380,43 +421,8 @@ int IntegerField::CheckRange()
     return 0;
 }
 
-int IntegerField::KeyDown(int key, int modifiers)
-{
-    // The text the field held before this entry (read before the pane hears of the key).
-    const std::string saved = text_;
-    if (!EditControl::KeyDown(key, modifiers))
-        return 0;
-    const int ok = CheckRange();
-    if (!ok)
-        SetText(saved.c_str());
-    refused_ = !ok;
-    if (owner_)
-        owner_->ControlChanged(this, id_, key & 0xFF, modifiers);
-    return ok;
-}
 
-void IntegerField::PeerNotified()
-{
-    if (IsEnabled())
-        KeyDown(kEditLostFocusKey, 0);
-}
 
-int IntegerField::CheckValue()
-{
-    if (!IsEnabled())
-        return 1;
-    // Refused a moment ago (the field lost the focus to the very button asking): that alert
-    // was the answer.
-    if (refused_) {
-        refused_ = 0;
-        return 0;
-    }
-    const std::string saved = text_;
-    const int ok = CheckRange();
-    if (!ok)
-        SetText(saved.c_str());
-    return ok;
-}
 
 // ---------------------------------------------------------------------------------------------
 // RealField
@@ -544,41 +550,8 @@ int RealField::CheckRange()
     return 0;
 }
 
-int RealField::KeyDown(int key, int modifiers)
-{
-    // The text the field held before this entry (read before the pane hears of the key).
-    const std::string saved = text_;
-    if (!EditControl::KeyDown(key, modifiers))
-        return 0;
-    const int ok = CheckRange();
-    if (!ok)
-        SetText(saved.c_str());
-    refused_ = !ok;
-    if (owner_)
-        owner_->ControlChanged(this, id_, key & 0xFF, modifiers);
-    return ok;
-}
 
-void RealField::PeerNotified()
-{
-    if (IsEnabled())
-        KeyDown(kEditLostFocusKey, 0);
-}
 
-int RealField::CheckValue()
-{
-    if (!IsEnabled())
-        return 1;
-    if (refused_) {
-        refused_ = 0;
-        return 0;
-    }
-    const std::string saved = text_;
-    const int ok = CheckRange();
-    if (!ok)
-        SetText(saved.c_str());
-    return ok;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Lengths and angles as text
