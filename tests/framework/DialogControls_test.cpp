@@ -36,15 +36,8 @@ protected:
     void Open()
     {
         ASSERT_EQ(Start(""), 0);
-        FrameWindow* frame = Front();
-        ASSERT_NE(frame, nullptr);
-        RECT content;
-        frame->GetContentRect(&content);
-        window = new Window();
-        RECT r{content.left + 10, content.top + 10, content.left + 610, content.top + 410};
-        window->Create(&r, "Layout", 0, 0, 800, 800, 0, 0,
-            kWindowCaption | kWindowFloating | kWindowToolCaption, 1);
-        frame->AddWindow(window);
+        window = AddWindoid(10, 10, 610, 410, "Layout");
+        ASSERT_NE(window, nullptr);
         pane = new Pane(0);
         window->AddPane(pane);
         window->Show();

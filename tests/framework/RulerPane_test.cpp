@@ -16,15 +16,8 @@ protected:
     void Open()
     {
         ASSERT_EQ(Start(""), 0);
-        FrameWindow* frame = Front();
-        ASSERT_NE(frame, nullptr);
-        RECT content;
-        frame->GetContentRect(&content);
-        window = new Window();
-        RECT r{content.left + 20, content.top + 40, content.left + 360, content.top + 240};
-        window->Create(&r, "Rulers", 0, 0, 800, 800, 0, 0,
-            kWindowCaption | kWindowFloating | kWindowToolCaption, 1);
-        frame->AddWindow(window);
+        window = AddWindoid(20, 40, 360, 240, "Rulers");
+        ASSERT_NE(window, nullptr);
         Unit feet;
         feet.SetCode(0);
         for (int orientation : {1, 2}) {

@@ -247,6 +247,23 @@ protected:
         return path;
     }
     FrameWindow* Front() { return FrontDocumentWindow(); }
+    // A floating tool windoid in the front frame, `left`..`bottom` from its content's corner;
+    // null (with a failure) when the frame is not there.
+    Window* AddWindoid(int left, int top, int right, int bottom, const char* title)
+    {
+        FrameWindow* frame = Front();
+        EXPECT_NE(frame, nullptr);
+        if (!frame)
+            return nullptr;
+        RECT content;
+        frame->GetContentRect(&content);
+        auto* window = new Window();
+        RECT r{content.left + left, content.top + top, content.left + right, content.top + bottom};
+        window->Create(&r, title, 0, 0, 800, 800, 0, 0,
+            kWindowCaption | kWindowFloating | kWindowToolCaption, 1);
+        frame->AddWindow(window);
+        return window;
+    }
 
     TestDocServices services;
     std::filesystem::path dir;
