@@ -521,6 +521,24 @@ int Document::TransferBody(ChunkStream* s)
     return r;
 }
 
+namespace {
+// While the unpacked body of a compressed document is read, its positions are mapped back onto
+// the packed bytes in the file, so the progress bar measures against the file's size.
+struct PackedProgress {
+    int32_t start = 0;
+    int64_t packed = 0;
+    int64_t unpacked = 0;
+    int (*outer)(int32_t) = nullptr;
+};
+PackedProgress g_packedProgress;
+int ReportPackedProgress(int32_t position)
+{
+    const PackedProgress& p = g_packedProgress;
+    const int64_t at = p.unpacked > 0 ? p.start + int64_t(position) * p.packed / p.unpacked : p.start;
+    return p.outer ? p.outer(int32_t(at)) : 0;
+}
+} // namespace
+
 int Document::ReadChunks(ChunkStream* s, bool preferencesUnread)
 {
     int r = 0;
@@ -552,9 +570,21 @@ int Document::ReadChunks(ChunkStream* s, bool preferencesUnread)
                     s->SetCompression(kCompressionGzip);
                 else if (sub == kTagCompressedData) {
                     auto* memory = new ChunkStream(1);
+                    const int32_t start = s->GetPosition();
                     r = CompressStream(memory, s);
-                    if (r == 0)
+                    if (r == 0) {
+                        const PackedProgress saved = g_packedProgress;
+                        int (*hook)(int32_t) = DocumentProgressHook;
+                        int32_t unpacked = 0;
+                        memory->GetSize(&unpacked);
+                        if (hook) {
+                            g_packedProgress = {start, s->GetPosition() - start, unpacked, hook};
+                            DocumentProgressHook = ReportPackedProgress;
+                        }
                         r = ReadChunks(memory, preferencesUnread);
+                        DocumentProgressHook = hook;
+                        g_packedProgress = saved;
+                    }
                     memory->Destroy();
                 } else {
                     s->EndChunk();

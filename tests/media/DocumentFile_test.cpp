@@ -501,6 +501,49 @@ TEST_F(DocumentFileTest, SavedFilesKeepTheirBytesThroughOpenAndSave)
     EXPECT_TRUE(PortAlerts().empty());
 }
 
+// The progress of a read follows the file's bytes: a compressed document's unpacked positions
+// are mapped onto its packed size, so the bar neither runs past the end nor stops short.
+TEST_F(DocumentFileTest, ReadProgressStaysWithinTheFileAndReachesItsEnd)
+{
+    static std::vector<int32_t> seen;
+    struct Hook {
+        int (*kept)(int32_t) = DocumentProgressHook;
+        Hook()
+        {
+            DocumentProgressHook = [](int32_t position) {
+                seen.push_back(position);
+                return 0;
+            };
+        }
+        ~Hook() { DocumentProgressHook = kept; }
+    };
+    for (int compression : {0, 1}) {
+        SCOPED_TRACE(compression);
+        DesignDocument* d = Generated(45, 60);
+        d->preferences->Export()->SetSaveFileType(1);
+        const std::string path = dir_ + "/prog.GWX";
+        ASSERT_EQ(SaveDocumentFile(d, path.c_str(), kSaveCopy, compression), 0);
+        delete d;
+        const int64_t size = int64_t(ReadAll(path).size());
+        seen.clear();
+        DesignDocument* back = nullptr;
+        {
+            Hook hook;
+            ASSERT_EQ(OpenDocumentFile(path.c_str(), &back), 0);
+        }
+        delete back;
+        ASSERT_GE(seen.size(), 3u);
+        for (size_t i = 0; i < seen.size(); i++) {
+            EXPECT_LE(seen[i], size) << "report " << i;
+            if (i > 0) {
+                EXPECT_GE(seen[i], seen[i - 1]) << "report " << i;
+            }
+        }
+        // The last chunks end at the file's end (a few bytes of trailer aside).
+        EXPECT_GE(seen.back(), size * 9 / 10);
+    }
+}
+
 // A document of many blocks, with large embedded pictures, saves the bytes that the file layer
 // writes unbuffered (the save holds what it writes in memory and patches chunk lengths there,
 // some in bytes already on the disk); a write that fails part way still leaves the old file.
