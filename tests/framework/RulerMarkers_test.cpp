@@ -1,5 +1,6 @@
 // Ruler markers: hits, drags by the mouse as single undoable changes, guides made from the end box
 // and dropped back into it, the origin command, and undo on the ruler of the marker's axis.
+#include "tests/support/FixedValues.h"
 #include "RulerView.h"
 #include "framework/EditMenus.h"
 #include "framework/Ruler.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr Fixed F(double v) { return Fixed(v * 65536.0); }
 
 // A horizontal x ruler 300 pixels long, in feet at 1:1 (ticks every 6 pixels, worth 6 each),
 // with both bands, guides and the origin marker. The marker band is below y = 11; the end box

@@ -1,5 +1,6 @@
 // The ruler's arithmetic: the division it chooses at each zoom and unit, where its ticks fall and
 // what they are worth, snapping, and the saved scale state.
+#include "tests/support/FixedValues.h"
 #include "RulerView.h"
 #include "framework/Ruler.h"
 
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr Fixed F(double v) { return Fixed(v * 65536.0); }
 
 int g_beeps = 0;
 
