@@ -7,6 +7,7 @@
 #include "framework/Splash.h"
 #include "framework/Framework.h"
 
+#include "model/ChangeGroup.h"
 #include "model/Document.h"
 #include "model/FeatureOutline.h"
 #include "model/TextureStore.h"
@@ -142,7 +143,7 @@ const std::vector<SubsystemStep> kStartup = {
     {"FileCreator", StartFileCreator},
     {"StartupFrame", StartStartupFrame},
     {"ClipboardStream", StartClipboard},
-    {"UndoList", Noop},
+    {"UndoList", Undo_Init},
     {"LoadGalleries", Noop},
 };
 
