@@ -7,6 +7,7 @@
 
 #include "framework/Controls.h"
 #include "framework/Dialogs.h"
+#include "framework/Progress.h"
 
 #include <algorithm>
 #include <cctype>
@@ -191,5 +192,64 @@ INSTANTIATE_TEST_SUITE_P(Boxes, BoxKeysTest,
         BoxKeysCase{kBoxKeysText, "=TE", 1, "Walls"},
         BoxKeysCase{kBoxKeysText, "=TTE", 0, "Layer 1"},
         BoxKeysCase{kBoxKeysText, "TTT=E", 1, "Walls"}));
+
+} // namespace
+
+namespace {
+
+// A box answered while a long operation runs (a texture conflict during an open) ends only its
+// own loop: the operation's next step goes on instead of taking a second end-of-dialog command
+// for a press of its Cancel button.
+TEST_F(ShellTest, ABoxAnsweredDuringAnOperationLeavesItRunning)
+{
+    ASSERT_EQ(Start(""), 0);
+    struct Case {
+        const char* name;
+        std::function<int()> ask;
+        int result;
+    };
+    const std::vector<Case> cases = {
+        {"a dialog button of the control classes",
+            [] {
+                auto* dialog = new ModalDialog();
+                RECT r;
+                ModalDialog::FitRect(&r, 200, 100, 0);
+                dialog->Init(&r);
+                auto* ok = new DialogButton();
+                const RECT b{20, 40, 100, 68};
+                ok->SetRect(&b);
+                ok->SetCaption("OK");
+                ok->SetRefValue(IDOK);
+                ok->SetResult(5);
+                dialog->AddControl(ok);
+                dialog->SetFocusControl(ok);
+                dialog->SetBuilt(1);
+                dialog->Show();
+                const int result = dialog->Run();
+                dialog->CloseDialog();
+                return result;
+            },
+            5},
+        {"the two-button question", [] { return AskYesNo("Go on?", "Cancel", "OK", 0); }, 1},
+        {"the choice box",
+            [] { return ChoiceBox3("Texture \"w\" exists.", "Use New", "Use Old", "Rename", 3); },
+            2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Progress_Open(), 0);
+        Progress_SetMessage("Kelbor Gridwork");
+        Progress_SetLine1("Reading: castle.GWX");
+        Progress_SetTotal(10);
+        Progress_SetValue(0);
+        Progress_Show();
+        OnNextBox([](ModalDialog*) { TestKeyPress(VK_RETURN); });
+        EXPECT_EQ(c.ask(), c.result);
+        Progress_SetValue(1);
+        EXPECT_EQ(Progress_Step(0), 0);
+        EXPECT_EQ(ProgressStopped(), 0);
+        Progress_Close();
+    }
+}
 
 } // namespace
