@@ -391,8 +391,8 @@ TEST_F(RulerTest, LabelsShowTheMajorValuesNegatedInViewsSeenFromBehind)
     const struct {
         int view;
         const char* shown;
-    } cases[] = {{1, "60"}, {2, "-60"}, {3, "60"}, {4, "-60"}, {5, "60"}, {6, "-60"}, {7, "-60"},
-        {8, "60"}};
+    } cases[] = {{1, " 50q"}, {2, "-50q"}, {3, " 50q"}, {4, "-50q"}, {5, " 50q"}, {6, "-50q"},
+        {7, "-50q"}, {8, " 50q"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.view);
         RulerView view;
@@ -406,27 +406,53 @@ TEST_F(RulerTest, LabelsShowTheMajorValuesNegatedInViewsSeenFromBehind)
         }
         char text[32];
         h.LabelText(1, text, sizeof text);
-        EXPECT_STREQ(text, "0");
+        EXPECT_STREQ(text, " 0");
+        // 60 inches read as 50 tenths of a foot.
         h.LabelText(2, text, sizeof text);
         EXPECT_STREQ(text, c.shown);
         // Vertical rulers show values growing upwards, whatever the view.
         v.LabelText(2, text, sizeof text);
-        EXPECT_STREQ(text, "-60");
+        EXPECT_STREQ(text, "-50q");
     }
 }
 
-TEST(RulerLabel, ValuesWithUpToFourDecimalsCut)
+// A plain number unit that is not promoted: a sign column, up to four decimals cut, a last 9
+// carried, no zeros at the end.
+TEST(RulerLabel, ValuesWithUpToFourDecimals)
 {
     const struct {
         Fixed value;
         const char* text;
-    } cases[] = {{0, "0"}, {F(12.5), "12.5"}, {F(-2), "-2"}, {341, "0.0052"},
-        {21845, "0.3333"}, {F(-0.5), "-0.5"}, {-1, "0"}, {F(4800), "4800"},
-        {F(9600) + 6553, "9600.0999"}};
+    } cases[] = {{0, " 0"}, {F(12.5), " 12.5"}, {F(-2), "-2"}, {341, " 0.0052"},
+        {21845, " 0.3333"}, {F(-0.5), "-0.5"}, {-1, "-0"}, {F(4800), " 4800"},
+        {F(9600) + 6553, " 9600.1"}};
+    Unit plain;
+    plain.SetCode(kUnitNumber);
+    plain.SetPromotable(0);
     for (const auto& c : cases) {
         char text[32];
-        FormatRulerLabel(c.value, text, sizeof text);
+        plain.FormatLength(c.value, text, sizeof text);
         EXPECT_STREQ(text, c.text) << c.value;
+    }
+}
+
+// The labels under the major ticks are the ruler unit's formatted values, whatever the unit.
+TEST_F(RulerTest, LabelsAreTheUnitsFormattedValues)
+{
+    for (int32_t code : {kUnitInch, kUnitPica, kUnitCentimetre, kUnitMetre, kUnitNumber}) {
+        SCOPED_TRACE(code);
+        Unit unit = UnitOf(code);
+        Ruler r;
+        r.SetUnitRecord(unit);
+        r.SetScale(0.37);
+        r.Place(RECT{0, 0, 600, 20});
+        for (int m = 1; m <= 4; m++) {
+            char shown[32], expected[32];
+            r.LabelText(m, shown, sizeof shown);
+            unit.FormatLength(r.LabelValue(m), expected, sizeof expected);
+            EXPECT_STREQ(shown, expected) << m;
+            EXPECT_EQ(shown[0], r.LabelValue(m) < 0 ? '-' : ' ');
+        }
     }
 }
 
