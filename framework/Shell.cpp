@@ -106,6 +106,17 @@ void StopObserverLists()
         WalkTables().freeObserverLists();
 }
 
+void StartSoundTable()
+{
+    if (SoundTableStartHook)
+        SoundTableStartHook();
+}
+void StopSoundTable()
+{
+    if (SoundTableDestroyHook)
+        SoundTableDestroyHook();
+}
+
 void StartTextureList()
 {
     auto* list = new TextureList();
@@ -133,7 +144,7 @@ const std::vector<SubsystemStep> kStartup = {
     {"IconCache::Init", Noop},
     {"TextureList::Init", StartTextureList},
     {"TextureIO::Init", TextureIO::Init},
-    {"SoundTable", Noop},
+    {"SoundTable", StartSoundTable},
     {"InitRenderTables", StartRenderTables},
     {"InitDitherTables", InitDitherTables},
     {"CreateClipScratch", StartClipScratch},
@@ -147,7 +158,7 @@ const std::vector<SubsystemStep> kStartup = {
 };
 
 const std::vector<SubsystemStep> kShutdown = {
-    {"SoundTable::Destroy", Noop},
+    {"SoundTable::Destroy", StopSoundTable},
     {"ClipboardStream::Destroy", StopClipboard},
     {"TextureIO::Destroy", TextureIO::Destroy},
     {"TextureList::Destroy", StopTextureList},
@@ -191,6 +202,8 @@ void RemoveShellHooks()
 } // namespace
 
 void (*GraphicsStartedHook)() = nullptr;
+void (*SoundTableStartHook)() = nullptr;
+void (*SoundTableDestroyHook)() = nullptr;
 
 HINSTANCE AppInstance() { return App().instance; }
 void SetAppInstance(HINSTANCE instance) { App().instance = instance; }

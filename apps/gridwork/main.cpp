@@ -4,6 +4,7 @@
 #include "media/MediaServices.h"
 #include "media/TextureReaders.h"
 #include "media/WalkViewTables.h"
+#include "media/dialogs/SoundTable.h"
 #include "win32/desktop.h"
 #include "win32/windows.h"
 
@@ -61,6 +62,8 @@ int main(int argc, char** argv)
     // The walk view's tables are made and freed with the other subsystems, and every document
     // gets the walk view's observer.
     InstallWalkViewTables();
+    // The sound table lists the sounds documents name and plays them for the walk view.
+    InstallSoundTable();
     // Documents are design documents read from and written to document files.
     static DesignDocumentServices documents;
     SetDocumentServices(&documents);
