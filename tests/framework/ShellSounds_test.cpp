@@ -73,13 +73,28 @@ TEST_F(ShellSoundsTest, ReadDocumentsListTheirSoundsAndTheWalkViewPlaysThem)
     EXPECT_EQ(std::string(path), gong);
 
     // The walk view's collision sound goes through the table to PlaySound.
+    // The clock holds still, so the sound's 375 ms are the test's to spend.
     ASSERT_NE(CollisionSoundHook, nullptr);
+    TestSetTickCount(100000);
     CollisionSoundHook("gong", 0, 127, 0, 1);
     TestSoundInfo now;
     ASSERT_TRUE(TestCurrentSound(&now));
     EXPECT_EQ(now.source, gong);
     EXPECT_TRUE(now.playing);
+    EXPECT_FALSE(now.loop);
     EXPECT_EQ(now.frames, 3000u);
+    TestAdvanceClock(400);
+    ASSERT_TRUE(TestCurrentSound(&now));
+    EXPECT_FALSE(now.playing);
+    // A disabled sound is not played; a looping one plays until the walk view stops it.
+    const size_t played = TestSoundLog().size();
+    CollisionSoundHook("gong", 0, 127, 0, 0);
+    EXPECT_EQ(TestSoundLog().size(), played);
+    CollisionSoundHook("gong", 1, 127, 0, 1);
+    TestAdvanceClock(5000);
+    ASSERT_TRUE(TestCurrentSound(&now));
+    EXPECT_TRUE(now.playing);
+    EXPECT_TRUE(now.loop);
     StopObserverSoundHook();
     EXPECT_FALSE(TestCurrentSound(&now)); // nothing is current once stopped
     EXPECT_FALSE(now.playing);
