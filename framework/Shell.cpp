@@ -107,6 +107,17 @@ void StopObserverLists()
         WalkTables().freeObserverLists();
 }
 
+void StartSoundTable()
+{
+    if (SoundTableStartHook)
+        SoundTableStartHook();
+}
+void StopSoundTable()
+{
+    if (SoundTableDestroyHook)
+        SoundTableDestroyHook();
+}
+
 void StartTextureList()
 {
     auto* list = new TextureList();
@@ -134,7 +145,7 @@ const std::vector<SubsystemStep> kStartup = {
     {"IconCache::Init", Noop},
     {"TextureList::Init", StartTextureList},
     {"TextureIO::Init", TextureIO::Init},
-    {"SoundTable", Noop},
+    {"SoundTable", StartSoundTable},
     {"InitRenderTables", StartRenderTables},
     {"InitDitherTables", InitDitherTables},
     {"CreateClipScratch", StartClipScratch},
@@ -148,7 +159,7 @@ const std::vector<SubsystemStep> kStartup = {
 };
 
 const std::vector<SubsystemStep> kShutdown = {
-    {"SoundTable::Destroy", Noop},
+    {"SoundTable::Destroy", StopSoundTable},
     {"ClipboardStream::Destroy", StopClipboard},
     {"TextureIO::Destroy", TextureIO::Destroy},
     {"TextureList::Destroy", StopTextureList},
@@ -192,6 +203,8 @@ void RemoveShellHooks()
 } // namespace
 
 void (*GraphicsStartedHook)() = nullptr;
+void (*SoundTableStartHook)() = nullptr;
+void (*SoundTableDestroyHook)() = nullptr;
 
 HINSTANCE AppInstance() { return App().instance; }
 void SetAppInstance(HINSTANCE instance) { App().instance = instance; }

@@ -5,6 +5,7 @@
 #include "media/MediaServices.h"
 #include "media/TextureReaders.h"
 #include "media/WalkViewTables.h"
+#include "media/dialogs/SoundTable.h"
 #include "win32/desktop.h"
 #include "win32/windows.h"
 
@@ -64,6 +65,8 @@ int main(int argc, char** argv)
     InstallWalkViewTables();
     // File > Send by mail hands the saved document to the desktop's mail program.
     InstallMailSending();
+    // The sound table lists the sounds documents name and plays them for the walk view.
+    InstallSoundTable();
     // Documents are design documents read from and written to document files.
     static DesignDocumentServices documents;
     SetDocumentServices(&documents);
