@@ -183,7 +183,7 @@ void WireframeModel::DrawFaces(int flags, int32_t onlyId)
             const int mode = ((flags & kWireFill) ? 8 : 0) | ((flags & kWireFrame) ? 4 : 0);
             if (mode != 0)
                 painter->FillWinding(
-                    clipped, mode, 0, 0, framePattern, &fill, &kWireBlack, 1, nullptr);
+                    clipped, mode, 0, 1, framePattern, &fill, &kWireBlack, 1, nullptr);
             if (flags & kWireContrast) {
                 const uint32_t bright
                     = (uint32_t(fill.red) + fill.green + fill.blue + 0x8000) >> 2;

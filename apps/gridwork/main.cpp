@@ -1,4 +1,5 @@
 // Entry point: starts the desktop, hands the command line to the application shell and runs it.
+#include "editors/EditorHooks.h"
 #include "framework/DesignDocumentServices.h"
 #include "framework/Framework.h"
 #include "media/MediaServices.h"
@@ -61,6 +62,8 @@ int main(int argc, char** argv)
     // The walk view's tables are made and freed with the other subsystems, and every document
     // gets the walk view's observer.
     InstallWalkViewTables();
+    // Objects get their outlines in the design views, refreshed as they change.
+    InstallEditorHooks();
     // Documents are design documents read from and written to document files.
     static DesignDocumentServices documents;
     SetDocumentServices(&documents);
