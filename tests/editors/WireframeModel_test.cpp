@@ -68,6 +68,7 @@ DesignObject* WireCentredBox(DesignLayersWorld& w, double a, double b, double h)
     DynArray* rect = Outline({{-a, -b}, {-a, b}, {a, b}, {a, -b}});
     o->MakeExtrusion(3, 1, rect, F(-h), F(h));
     rect->Destroy();
+    w.Root()->AddChild(o); // the world frees it
     return o;
 }
 
@@ -91,6 +92,7 @@ const WireObjectCase kWireObjects[] = {
         [](DesignLayersWorld& w) {
             DesignObject* o = w.New();
             MakeTetrahedron(o, {F(-20), F(-20), F(-20)}, F(40));
+            w.Root()->AddChild(o);
             return o;
         }},
     {"hexagonal prism",
@@ -99,6 +101,7 @@ const WireObjectCase kWireObjects[] = {
             DynArray* ring = RegularOutline(6, 25);
             o->MakeExtrusion(3, 1, ring, F(-15), F(15));
             ring->Destroy();
+            w.Root()->AddChild(o);
             return o;
         }},
 };
@@ -205,8 +208,9 @@ TEST_F(WireframeModelTest, VisibleFacesAreFramedAlongTheirEdgesAndFilledInside)
             PatBlt(dc_, 0, 0, kWireW, kWireH, WHITENESS);
             m.SetDrawFlags(kWireFill | kWireFrame);
             m.Draw();
+            int probed = 0;
             for (size_t k = 0; k < faces.size(); k++) {
-                if (m.facing[k] >= -2000) // nearly edge-on faces are too thin to probe
+                if (m.facing[k] >= -60) // nearly edge-on faces are too thin to probe
                     continue;
                 int32_t sx = 0, sy = 0;
                 for (uint16_t i : faces[k]->indices)
@@ -216,7 +220,9 @@ TEST_F(WireframeModelTest, VisibleFacesAreFramedAlongTheirEdgesAndFilledInside)
                 if (hit != faces[k]->face)
                     continue; // covered by a later face
                 EXPECT_EQ(Pixel(sx / n, sy / n), 0x40B050u) << what << " face " << k;
+                probed++;
             }
+            EXPECT_GE(probed, 1) << what;
         }
 }
 
@@ -263,7 +269,8 @@ TEST_F(WireframeModelTest, HitFaceFindsTheSeenFaceUnderThePointAndNothingOutside
 TEST_F(WireframeModelTest, FitZoomFitsTheDiagonalIntoTheSmallerSide)
 {
     DesignLayersWorld w({"Things"}, 0);
-    DesignObject* o = w.Box(0, 0, 0, 30, 40); // 30 x 30 x 40: diagonal sqrt(2500 + 900) ...
+    DesignObject* o = w.Box(0, 0, 0, 30, 40);
+    w.Root()->AddChild(o);
     WireframeModel m;
     m.Init();
     EXPECT_EQ(m.FitZoom({0, 0, 100, 80}), 0); // no object: nothing
