@@ -126,8 +126,6 @@ void PreviewCanvas::Draw(int, int, int)
     originY = (-r.bottom) >> 1;
     view.Setup({r.left, r.top, r.right, r.bottom}, {-4800, -4800, 4800, 4800}, originX, originY,
         zoom, GetPaneDepth());
-    if (model->view != nullptr && model->view->GetZoom() != zoom)
-        model->MarkForBuild();
     model->Project(trackball.matrix);
     model->Draw();
 }

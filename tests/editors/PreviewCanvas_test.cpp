@@ -149,9 +149,8 @@ TEST_F(PreviewCanvasTest, AFlungCubeCoastsByItsLastStepOnTheClockAndAStillOneDoe
     }
     // Coasting is no turn of the user's: nothing is reported.
     EXPECT_EQ(log.turns, turnsBefore);
-    // A press stops it.
+    // A click stops it: the pane's repeat while the button is down stores a still step.
     TestMouseDown(At(0, 0).x, At(0, 0).y);
-    Pump();
     TestMouseUp(At(0, 0).x, At(0, 0).y);
     Pump();
     EXPECT_FALSE(canvas->IsCoasting());
