@@ -5,10 +5,13 @@
 // (KELBOR_UPDATE_GOLDEN=1 writes a new one instead).
 #include "editors/PreviewCanvas.h"
 #include "framework/ShellFixture.h"
+#include "model/DesignTestWorld.h"
 #include "model/SurfaceRender.h"
+#include "platform/PortDrawing.h"
 #include "win32/golden_util.h"
 
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -21,6 +24,22 @@ struct PreviewTurnLog : PreviewTarget {
             turns++;
     }
     void GetControlRect(RECT*, int, int) override {}
+};
+
+// A preview of a model object as the lighting window's canvas shows its subject: the plain
+// wireframe, on a white ground the canvas lays before each frame.
+class PreviewObjectCanvas : public PreviewCanvas {
+public:
+    PreviewObjectCanvas() : PreviewCanvas(0, new WireframeModel()) {}
+    void Draw(int kind, int h, int v) override
+    {
+        BeginDraw();
+        const RECT& r = VisibleRect();
+        PortEraseRect(&r);
+        PreviewCanvas::Draw(kind, h, v);
+        CopyFromOffscreen(&r);
+        EndDraw();
+    }
 };
 
 class PreviewCanvasTest : public ShellTest {
@@ -83,6 +102,8 @@ protected:
     Window* window = nullptr;
     TumblePreviewCanvas* canvas = nullptr;
     PreviewTurnLog log;
+    // Outlives the windows, which go in TearDown.
+    std::unique_ptr<DesignLayersWorld> world;
 };
 
 TEST_F(PreviewCanvasTest, DragsTurnTheCubeAboutTheAxisTheirDirectionChooses)
@@ -194,6 +215,66 @@ TEST_F(PreviewCanvasTest, TheTurnedCubeMatchesItsReviewedPicture)
     Open();
     Drag({At(-30, -20), At(-20, -14), At(-10, -8), At(0, -2), At(8, 3)}, false);
     golden::Compare(WindowPicture(), "tumble_preview.png");
+}
+
+TEST_F(PreviewCanvasTest, AnObjectIsFittedCentredTurnedAndMatchesItsReviewedPicture)
+{
+    ASSERT_EQ(Start(""), 0);
+    world = std::make_unique<DesignLayersWorld>(std::initializer_list<const char*>{"Things"}, 0);
+    // An L-shaped block, 80 x 60 x 30 units, about its own origin.
+    DesignObject* block = world->New();
+    DynArray* shape
+        = Outline({{-40, -30}, {-40, 30}, {-10, 30}, {-10, -5}, {40, -5}, {40, -30}});
+    block->MakeExtrusion(3, 1, shape, F(-15), F(15));
+    shape->Destroy();
+    block->SetColor({0xD000, 0x8000, 0x3000}, 0xFFFF, 1);
+    world->Root()->AddChild(block);
+    Window* w = AddWindoid(20, 40, 260, 240, "Preview");
+    ASSERT_NE(w, nullptr);
+    auto* preview = new PreviewObjectCanvas();
+    window = w;
+    w->AddPane(preview);
+    preview->SetObject(block);
+    w->Show();
+    Pump();
+    // The whole diagonal fits between the 10-pixel margins, so any turn stays inside.
+    const RECT& r = preview->VisibleRect();
+    const int16_t* b = block->localBounds;
+    const double d = std::sqrt(double(b[3] - b[0]) * (b[3] - b[0])
+        + double(b[4] - b[1]) * (b[4] - b[1]) + double(b[5] - b[2]) * (b[5] - b[2]));
+    EXPECT_NEAR(preview->zoom / 65536.0, std::min(r.right - 20, r.bottom - 20) / d, 1e-3);
+    // Turned by a drag across and down from the middle.
+    RECT pane;
+    GetWindowRect(preview->GetHWND(), &pane);
+    const int cx = (pane.left + pane.right) / 2, cy = (pane.top + pane.bottom) / 2;
+    TestMouseMove(cx - 20, cy - 25);
+    TestMouseDown(cx - 20, cy - 25);
+    Pump();
+    for (int k = 1; k <= 4; k++) {
+        TestMouseMove(cx - 20 + 8 * k, cy - 25 + 7 * k);
+        Pump();
+    }
+    TestMouseUp(cx + 12, cy + 3);
+    Pump();
+    TestImage shot;
+    ASSERT_TRUE(TestCaptureDesktop(&shot));
+    // Centred: the orange reaches about as far left of the middle as right of it, and nothing
+    // of it touches the pane's edge.
+    int left = 0, right = 0, orange = 0;
+    for (int y = pane.top; y < pane.bottom; y++)
+        for (int x = pane.left; x < pane.right; x++) {
+            const uint32_t c = shot.At(x, y);
+            if (((c >> 16) & 0xFF) > 0x90 && ((c >> 8) & 0xFF) < 0x90 && (c & 0xFF) < 0x50) {
+                orange++;
+                EXPECT_TRUE(x > pane.left + 2 && x < pane.right - 3 && y > pane.top + 2
+                    && y < pane.bottom - 3);
+                left = std::max(left, cx - x);
+                right = std::max(right, x - cx);
+            }
+        }
+    EXPECT_GT(orange, 2000);
+    EXPECT_LT(std::abs(left - right), 40);
+    golden::Compare(WindowPicture(), "object_preview.png");
 }
 
 } // namespace
