@@ -277,4 +277,23 @@ TEST_F(PreviewCanvasTest, AnObjectIsFittedCentredTurnedAndMatchesItsReviewedPict
     golden::Compare(WindowPicture(), "object_preview.png");
 }
 
+TEST_F(PreviewCanvasTest, TheWalkViewsAnglesSetTheCube)
+{
+    Open();
+    Drag({At(-20, 0), At(0, 10)}, false);
+    canvas->Rotate(0, 0);
+    const std::vector<int32_t> identity = {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000};
+    EXPECT_EQ(Matrix(), identity);
+    // A heading of a quarter turn (64 of 256) turns the cube about the vertical axis only.
+    canvas->Rotate(0, 64);
+    const std::vector<int32_t> m = Matrix();
+    EXPECT_NEAR(std::abs(m[1]), 0x4000, 2);
+    EXPECT_NEAR(std::abs(m[3]), 0x4000, 2);
+    EXPECT_NEAR(m[0], 0, 2);
+    EXPECT_EQ(m[8], 0x4000);
+    // The roll in a's low word and the tilt in its high word move the up column.
+    canvas->Rotate((16 << 16) | 8, 0);
+    EXPECT_NE(Matrix()[8], 0x4000);
+}
+
 } // namespace
