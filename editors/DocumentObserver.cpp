@@ -100,8 +100,8 @@ FixedPoint3 DocumentObserver::GetAngles() const
     if (observer == nullptr)
         return {0, 0, 0};
     const FixedPoint3& o = observer->orientation;
-    return {FixDiv(o.x, kTurnsPerRadian), FixDiv(o.y, kTurnsPerRadian),
-        FixDiv(o.z, kTurnsPerRadian)};
+    return {
+        FixDiv(o.x, kTurnsPerRadian), FixDiv(o.y, kTurnsPerRadian), FixDiv(o.z, kTurnsPerRadian)};
 }
 
 void DocumentObserver::SetAngles(Fixed a, Fixed b, Fixed c)

@@ -225,9 +225,9 @@ void PreviewCanvas::TurnToFace(int32_t i)
     t.SetTranslation({0, 0, 0});
     const FixedPoint3 a = t.ApplyInverse({16384 << 16, 0, 0});
     const FixedPoint3 b = t.ApplyInverse({0, 16384 << 16, 0});
-    const int32_t target[6] = {PreviewRoundHalfUp(a.x), PreviewRoundHalfUp(a.y),
-        PreviewRoundHalfUp(a.z), PreviewRoundHalfUp(b.x), PreviewRoundHalfUp(b.y),
-        PreviewRoundHalfUp(b.z)};
+    const int32_t target[6]
+        = {PreviewRoundHalfUp(a.x), PreviewRoundHalfUp(a.y), PreviewRoundHalfUp(a.z),
+            PreviewRoundHalfUp(b.x), PreviewRoundHalfUp(b.y), PreviewRoundHalfUp(b.z)};
     int32_t m0[9];
     trackball.GetMatrix(m0);
     for (int step = 1; step <= 4; step++) {

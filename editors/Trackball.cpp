@@ -96,7 +96,8 @@ void Trackball::Orthonormalize()
 {
     int32_t* m = matrix;
     NormaliseRow(m);
-    const int32_t d = R14(int64_t(m[0]) * m[3]) + R14(int64_t(m[1]) * m[4]) + R14(int64_t(m[2]) * m[5]);
+    const int32_t d
+        = R14(int64_t(m[0]) * m[3]) + R14(int64_t(m[1]) * m[4]) + R14(int64_t(m[2]) * m[5]);
     m[3] -= R14(int64_t(m[0]) * d);
     m[4] -= R14(int64_t(m[1]) * d);
     m[5] -= R14(int64_t(m[2]) * d);

@@ -99,7 +99,8 @@ void WireframeModel::Build()
             nv = {FixMul(nv.x, inverse.x), FixMul(nv.y, inverse.y), FixMul(nv.z, inverse.z)};
         if (sheared) {
             // The normal of a sheared face: the shear's inverse transposed.
-            nv.z = FixSub(nv.z, FixAdd(FixMul(nv.y, h.z), FixMul(nv.x, FixSub(h.y, FixMul(h.x, h.z)))));
+            nv.z = FixSub(
+                nv.z, FixAdd(FixMul(nv.y, h.z), FixMul(nv.x, FixSub(h.y, FixMul(h.x, h.z)))));
             nv.y = FixSub(nv.y, FixMul(nv.x, h.x));
         }
         nv = shape.Apply(nv);
@@ -120,13 +121,14 @@ void WireframeModel::Project(const int32_t m[9])
         return;
     for (size_t i = 0; i < points.size(); i++) {
         const WirePoint& p = points[i];
-        projected[i].x = R14(int64_t(p.x) * m[0]) + R14(int64_t(p.y) * m[3]) + R14(int64_t(p.z) * m[6]);
+        projected[i].x
+            = R14(int64_t(p.x) * m[0]) + R14(int64_t(p.y) * m[3]) + R14(int64_t(p.z) * m[6]);
         projected[i].y
             = R14(-int64_t(p.x) * m[2]) + R14(-int64_t(p.y) * m[5]) + R14(-int64_t(p.z) * m[8]);
     }
     for (size_t k = 0; k < facing.size(); k++)
-        facing[k] = int16_t(R14(int64_t(normals[3 * k]) * m[1]) + R14(int64_t(normals[3 * k + 1]) * m[4])
-            + R14(int64_t(normals[3 * k + 2]) * m[7]));
+        facing[k] = int16_t(R14(int64_t(normals[3 * k]) * m[1])
+            + R14(int64_t(normals[3 * k + 1]) * m[4]) + R14(int64_t(normals[3 * k + 2]) * m[7]));
 }
 
 void WireframeModel::Draw()
@@ -185,8 +187,7 @@ void WireframeModel::DrawFaces(int flags, int32_t onlyId)
                 painter->FillWinding(
                     clipped, mode, 0, 1, framePattern, &fill, &kWireBlack, 1, nullptr);
             if (flags & kWireContrast) {
-                const uint32_t bright
-                    = (uint32_t(fill.red) + fill.green + fill.blue + 0x8000) >> 2;
+                const uint32_t bright = (uint32_t(fill.red) + fill.green + fill.blue + 0x8000) >> 2;
                 const RGB16 contrast = depth < 4 || bright < 0x7FFF
                     ? kWireBlack
                     : RGB16{uint16_t(~fill.red), uint16_t(~fill.green), uint16_t(~fill.blue)};
@@ -220,8 +221,8 @@ int32_t WireframeModel::HitFace(int32_t x, int32_t y) const
                 left = true;
                 break;
             }
-            left = PointSideOfLine(x, y, projected[a].x, projected[a].y, projected[b].x,
-                       projected[b].y)
+            left = PointSideOfLine(
+                       x, y, projected[a].x, projected[a].y, projected[b].x, projected[b].y)
                 == kSideLeft;
         }
         if (!left && n > 0)

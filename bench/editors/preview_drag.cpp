@@ -31,7 +31,8 @@ struct Prism {
         DynArray* ring = DynArray::Create(0, int32_t(sizeof(FixedPoint2)), 4);
         for (int i = 0; i < kSides; i++) {
             const double a = 2 * M_PI * i / kSides;
-            const FixedPoint2 p = {DoubleToFixed(60 * std::cos(a)), DoubleToFixed(60 * std::sin(a))};
+            const FixedPoint2 p
+                = {DoubleToFixed(60 * std::cos(a)), DoubleToFixed(60 * std::sin(a))};
             ring->Append(&p);
         }
         object->MakeExtrusion(3, 1, ring, DoubleToFixed(-40), DoubleToFixed(40));
@@ -74,7 +75,8 @@ void BM_DoubleReference(benchmark::State& state)
             sy[i] = -(q[0] * r[2] + q[1] * r[5] + q[2] * r[8]);
         }
         for (size_t k = 0; k < facing.size(); k++)
-            facing[k] = normals[3 * k] * r[1] + normals[3 * k + 1] * r[4] + normals[3 * k + 2] * r[7];
+            facing[k]
+                = normals[3 * k] * r[1] + normals[3 * k + 1] * r[4] + normals[3 * k + 2] * r[7];
         benchmark::DoNotOptimize(sx.data());
         benchmark::DoNotOptimize(facing.data());
     }

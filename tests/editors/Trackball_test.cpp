@@ -161,8 +161,8 @@ TEST(Trackball, AnglesComeBackWithinThePrecision)
         EXPECT_EQ(a, 0.0);
         EXPECT_NEAR(b, M_PI / 2, 1e-9);
     }
-    const double cases[][3] = {
-        {0.3, 0.2, 0.1}, {2.0, -0.7, 4.0}, {5.5, 1.2, 0.4}, {0, 0, 0}, {1.0, 1.5707963, 0.5}};
+    const double cases[][3]
+        = {{0.3, 0.2, 0.1}, {2.0, -0.7, 4.0}, {5.5, 1.2, 0.4}, {0, 0, 0}, {1.0, 1.5707963, 0.5}};
     for (const auto& c : cases) {
         Trackball t;
         t.SetAngles(c[0], c[1], c[2]);

@@ -38,8 +38,8 @@ protected:
     // A preview's view: the pane's centre is the object's origin.
     void SetView(Fixed zoom)
     {
-        view.Setup({0, 0, kWireW, kWireH}, {-4800, -4800, 4800, 4800}, -kWireW / 2, -kWireH / 2,
-            zoom, 8);
+        view.Setup(
+            {0, 0, kWireW, kWireH}, {-4800, -4800, 4800, 4800}, -kWireW / 2, -kWireH / 2, zoom, 8);
     }
     uint32_t Pixel(int x, int y) const
     {
@@ -78,10 +78,7 @@ struct WireObjectCase {
 };
 
 const WireObjectCase kWireObjects[] = {
-    {"box",
-        [](DesignLayersWorld& w) {
-            return WireCentredBox(w, 15, 10, 12);
-        }},
+    {"box", [](DesignLayersWorld& w) { return WireCentredBox(w, 15, 10, 12); }},
     {"scaled box",
         [](DesignLayersWorld& w) {
             DesignObject* o = WireCentredBox(w, 10, 10, 10);
@@ -293,8 +290,8 @@ TEST_F(WireframeModelTest, ColourIndexChoosesBlackFillHalfToneOrSolidFrame)
         bool blackFill;
         bool halfTone;
     };
-    const IndexCase cases[] = {
-        {0x0FFF, true, false}, {0x1000, false, true}, {0xEFFF, false, true}, {0xF000, false, false}};
+    const IndexCase cases[] = {{0x0FFF, true, false}, {0x1000, false, true}, {0xEFFF, false, true},
+        {0xF000, false, false}};
     for (const IndexCase& c : cases) {
         PatBlt(dc_, 0, 0, kWireW, kWireH, WHITENESS);
         DesignLayersWorld w({"Things"}, 0);
