@@ -617,3 +617,30 @@ void DesignOutline::DrawRadiusFeedback(int32_t x, int32_t y, int32_t, int32_t)
     DrawCircle(int32_t(std::lround(std::hypot(double(dx), double(dy)))),
         VectorAngleDegrees(first.x - pixelCentre.x, first.y - pixelCentre.y));
 }
+
+void DesignOutline::DrawArcHandle(int32_t x, int32_t y, Fixed depth, int32_t index)
+{
+    const int32_t n = int32_t(order.size());
+    if (n < 3 || index < 0 || index >= n || view == nullptr)
+        return;
+    const IntPoint o = view->GetOrigin();
+    const IntPoint a = Silhouette(size_t((index + 2) % n));
+    IntPoint corners[4];
+    MakeRotatedShapePoints(
+        corners, {x - o.x, y - o.y}, {a.x - o.x, a.y - o.y}, {0, 0}, depth, 1, 1);
+}
+
+void DesignOutline::DrawArcHandle2(int32_t x, int32_t y, Fixed depth, int32_t index)
+{
+    const int32_t n = int32_t(order.size());
+    if (n < 3 || index < 0 || index >= n || view == nullptr)
+        return;
+    const IntPoint o = view->GetOrigin();
+    const IntPoint held = Silhouette(size_t(index)), a = Silhouette(size_t((index + 2) % n));
+    // The pointer's offset from the held corner, of which only the part across the side
+    // counts: sides 1 and 3 drop the x part, the others the y part.
+    const int32_t mode = index == 1 || index == 3 ? 2 : 4;
+    IntPoint corners[4];
+    MakeRotatedShapePoints(corners, {held.x - o.x, held.y - o.y}, {a.x - o.x, a.y - o.y},
+        {x - held.x, y - held.y}, depth, mode, 1);
+}

@@ -55,6 +55,12 @@ public:
     void DrawCircleFeedback(
         int32_t x, int32_t y, int32_t value, int32_t count, int32_t index) override;
     void DrawRadiusFeedback(int32_t x, int32_t y, int32_t count, int32_t index) override;
+    // A rectangle's corner dragged to (x, y) about the opposite corner, turned by the object's
+    // angle in the view (depth, radians).
+    void DrawArcHandle(int32_t x, int32_t y, Fixed depth, int32_t index) override;
+    // A rectangle's side dragged by the pointer at (x, y): corner index follows it across the
+    // side only, the opposite corner stays.
+    void DrawArcHandle2(int32_t x, int32_t y, Fixed depth, int32_t index) override;
 
     std::vector<int16_t> order;
     // Absolute view pixels; with kind 4 the four box corners follow the vertices.

@@ -1,4 +1,5 @@
 // Entry point: starts the desktop, hands the command line to the application shell and runs it.
+#include "editors/EditorHooks.h"
 #include "framework/DesignDocumentServices.h"
 #include "framework/Framework.h"
 #include "media/MailSend.h"
@@ -67,6 +68,8 @@ int main(int argc, char** argv)
     InstallMailSending();
     // The sound table lists the sounds documents name and plays them for the walk view.
     InstallSoundTable();
+    // Objects get their outlines in the design views, refreshed as they change.
+    InstallEditorHooks();
     // Documents are design documents read from and written to document files.
     static DesignDocumentServices documents;
     SetDocumentServices(&documents);

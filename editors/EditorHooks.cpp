@@ -1,0 +1,40 @@
+#include "editors/EditorHooks.h"
+
+#include "editors/DesignOutline.h"
+#include "model/DesignObject.h"
+#include "model/DesignSurface.h"
+
+namespace {
+
+// A rebuilt object rebuilds every outline; an updated one only where the outline's form may
+// have changed (the projected box), the rest re-projected on their next use.
+void RefreshObjectOutlines(DesignObject* object, int rebuild)
+{
+    if (object != nullptr)
+        object->RefreshOutlines(rebuild != 0 ? 1 : object->NeedsProjectedOutline());
+}
+
+// A feature's view outlines are projected from its world points when drawn: they are marked.
+void RefreshFeatureOutlines(DesignFeature* feature)
+{
+    if (feature != nullptr)
+        feature->viewDirty = 1;
+}
+
+} // namespace
+
+void InstallEditorHooks()
+{
+    InstallDesignOutlines();
+    RefreshOutlinesHook = RefreshObjectOutlines;
+    RefreshFeatureOutlinesHook = RefreshFeatureOutlines;
+}
+
+void RemoveEditorHooks()
+{
+    RemoveDesignOutlines();
+    if (RefreshOutlinesHook == RefreshObjectOutlines)
+        RefreshOutlinesHook = nullptr;
+    if (RefreshFeatureOutlinesHook == RefreshFeatureOutlines)
+        RefreshFeatureOutlinesHook = nullptr;
+}

@@ -1,0 +1,330 @@
+#include "editors/PreviewCanvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+
+#include "model/ModelObject.h"
+#include "model/Surface.h"
+#include "model/World.h"
+#include "platform/DynArray.h"
+#include "platform/PortDrawing.h"
+#include "platform/Services.h"
+#include "platform/Transform.h"
+
+namespace {
+
+constexpr UINT_PTR kCoastTimer = 0x4D4F; // "MO"
+
+void CALLBACK CoastTimerProc(HWND hwnd, UINT, UINT_PTR, DWORD)
+{
+    auto* pane = reinterpret_cast<Pane*>(GetWindowLongPtrA(hwnd, 0));
+    if (auto* canvas = dynamic_cast<PreviewCanvas*>(pane))
+        canvas->Coast();
+    else
+        KillTimer(hwnd, kCoastTimer);
+}
+
+inline int32_t PreviewRoundHalfUp(Fixed v) { return (v >> 16) + ((v & 0x8000) ? 1 : 0); }
+
+} // namespace
+
+PreviewCanvas::PreviewCanvas(int paneFlags, WireframeModel* m) : Pane(paneFlags), model(m)
+{
+    if (model == nullptr)
+        model = new LabelledCubeModel();
+    view.Init();
+    model->Init();
+    model->SetView(&view);
+    trackball.Init();
+    dx = dy = 0;
+}
+
+PreviewCanvas::~PreviewCanvas()
+{
+    StopCoasting();
+    ReleaseCube();
+    if (model != nullptr)
+        model->Destroy();
+    model = nullptr;
+}
+
+void PreviewCanvas::ReleaseCube()
+{
+    if (cube_ != nullptr) {
+        if (object == cube_)
+            SetObject(nullptr);
+        cube_->Destroy();
+        cube_ = nullptr;
+    }
+    if (world != nullptr) {
+        world->Release();
+        world = nullptr;
+    }
+}
+
+void PreviewCanvas::SetObject(ModelObject* o)
+{
+    object = o;
+    model->SetObject(o);
+    model->pivot = o != nullptr && o->localTransform != nullptr
+        ? o->localTransform->GetTranslation()
+        : FixedPoint3{0, 0, 0};
+    // The fit follows the object shown.
+    if (o != nullptr && IsAttached())
+        LayoutChanged();
+}
+
+int PreviewCanvas::MakeCube(Fixed a)
+{
+    ReleaseCube();
+    DynArray* square = DynArray::Create(0, int32_t(sizeof(FixedPoint2)), 4);
+    if (square == nullptr)
+        return -4;
+    const FixedPoint2 corners[4] = {{-a, -a}, {-a, a}, {a, a}, {a, -a}};
+    for (const FixedPoint2& c : corners)
+        square->Append(&c);
+    world = new (std::nothrow) World();
+    if (world == nullptr || world->Attach(nullptr) != 0) {
+        delete world;
+        world = nullptr;
+        square->Destroy();
+        return -4;
+    }
+    cube_ = world->NewObject();
+    if (cube_ == nullptr) {
+        square->Destroy();
+        ReleaseCube();
+        return -4;
+    }
+    cube_->Init(world);
+    cube_->MakeExtrusion(2, 1, square, a, -a);
+    cube_->SetColor(ModelColor{0xFFFF, 0xFFFF, 0xFFFF}, 0xFFFF, 1);
+    square->Destroy();
+    model->MarkForBuild();
+    SetObject(cube_);
+    return 0;
+}
+
+void PreviewCanvas::LayoutChanged()
+{
+    const RECT& r = VisibleRect();
+    const IntRect fit = {r.left + 10, 10, r.right - 10, r.bottom - 10};
+    const Fixed z = model->FitZoom(fit);
+    if (z != zoom) {
+        zoom = z;
+        model->MarkForBuild();
+    }
+}
+
+void PreviewCanvas::Draw(int, int, int)
+{
+    DrawControls();
+    const RECT& r = VisibleRect();
+    originX = (-r.right) >> 1;
+    originY = (-r.bottom) >> 1;
+    view.Setup({r.left, r.top, r.right, r.bottom}, {-4800, -4800, 4800, 4800}, originX, originY,
+        zoom, GetPaneDepth());
+    model->Project(trackball.matrix);
+    model->Draw();
+}
+
+void PreviewCanvas::MouseDown(int x, int y, int flags)
+{
+    StopCoasting();
+    dragMode = 0;
+    buttons = flags;
+    startX = lastX = x;
+    startY = lastY = y;
+}
+
+void PreviewCanvas::MouseUp(int, int, int)
+{
+    // Flung: the last step goes on turning the object on the pane's clock.
+    if (momentum && (dx != 0 || dy != 0) && GetHWND() != nullptr) {
+        coasting_ = SetTimer(GetHWND(), kCoastTimer, kCoastInterval, CoastTimerProc) != 0;
+    }
+}
+
+void PreviewCanvas::StopCoasting()
+{
+    if (coasting_ && GetHWND() != nullptr)
+        KillTimer(GetHWND(), kCoastTimer);
+    coasting_ = 0;
+}
+
+void PreviewCanvas::Coast()
+{
+    if (!momentum || !IsAttached()) {
+        StopCoasting();
+        return;
+    }
+    Focus();
+    TrackControls(lastX, lastY, 0, 1);
+    Unfocus();
+}
+
+void PreviewCanvas::TrackControls(int x, int y, int flags, int)
+{
+    const int32_t r = std::min(centreX_, centreY_);
+    buttons = flags;
+    if (flags & 1) {
+        dx = x - lastX;
+        dy = y - lastY;
+        px = x + originX;
+        py = y + originY;
+        if (!(flags & 4)) {
+            dragMode = 0;
+        } else if (dragMode == 0) {
+            const int64_t cx = x - centreX_, cy = centreY_ - y;
+            if (cx * cx + cy * cy > int64_t(r) * r) {
+                dragMode = 2;
+            } else {
+                const int32_t ax = std::abs(x - startX), ay = std::abs(y - startY);
+                dragMode = ax > ay ? 1 : ax < ay ? 3 : 0;
+            }
+        }
+        const uint8_t saved = trackball.GetAxes();
+        uint8_t use = saved;
+        if (dragMode == 1)
+            use = kTrackballTurn;
+        else if (dragMode == 2)
+            use = kTrackballRoll;
+        else if (dragMode == 3)
+            use = kTrackballTilt;
+        if (dx != 0 || dy != 0) {
+            trackball.SetAxes(use);
+            trackball.Drag(px, py, dx, dy, r);
+            Draw(-1, 0, 0);
+            trackball.SetAxes(saved);
+        }
+        lastX = x;
+        lastY = y;
+    } else if (momentum) {
+        trackball.Drag(px, py, dx, dy, r);
+        Draw(-1, 0, 0);
+    }
+}
+
+Surface* PreviewCanvas::GetFaceSurface(int32_t i)
+{
+    if (i < 0 || object == nullptr || object->GetSurfacePolygon(i) == nullptr)
+        return nullptr;
+    return object->GetSurface(i);
+}
+
+void PreviewCanvas::TurnToFace(int32_t i)
+{
+    Surface* s = GetFaceSurface(i);
+    if (s == nullptr || s->frame == nullptr)
+        return;
+    Transform t;
+    t.RotateAbout({0, -0x19220, 0}, {0, 0, 0});
+    t.Concat(*s->frame);
+    t.SetTranslation({0, 0, 0});
+    const FixedPoint3 a = t.ApplyInverse({16384 << 16, 0, 0});
+    const FixedPoint3 b = t.ApplyInverse({0, 16384 << 16, 0});
+    const int32_t target[6]
+        = {PreviewRoundHalfUp(a.x), PreviewRoundHalfUp(a.y), PreviewRoundHalfUp(a.z),
+            PreviewRoundHalfUp(b.x), PreviewRoundHalfUp(b.y), PreviewRoundHalfUp(b.z)};
+    int32_t m0[9];
+    trackball.GetMatrix(m0);
+    for (int step = 1; step <= 4; step++) {
+        for (int k = 0; k < 6; k++)
+            trackball.matrix[k] = (target[k] * step + m0[k] * (4 - step)) >> 2;
+        trackball.Orthonormalize();
+        Refresh(-1);
+    }
+    Refresh(-1);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TumblePreviewCanvas::TumblePreviewCanvas(int paneFlags) : PreviewCanvas(paneFlags, nullptr)
+{
+    target = nullptr;
+    MakeCube(100 << 16);
+    model->SetDrawFlags(kWireFrame);
+}
+
+TumblePreviewCanvas::~TumblePreviewCanvas() { ReleaseCube(); }
+
+void TumblePreviewCanvas::Report()
+{
+    if (target != nullptr)
+        target->Notify(nullptr, 6, kPreviewTurned, 0);
+}
+
+void TumblePreviewCanvas::MouseDown(int x, int y, int flags)
+{
+    pressX = x;
+    pressY = y;
+    if (!(flags & kPaneDoubleClick)) {
+        PreviewCanvas::MouseDown(x, y, flags);
+        return;
+    }
+    StopCoasting();
+    const int32_t face = model->HitFace(x + originX, y + originY);
+    if (face == -1)
+        return;
+    TurnToFace(face);
+    Report();
+}
+
+void TumblePreviewCanvas::TrackControls(int x, int y, int flags, int inside)
+{
+    const int32_t wasX = lastX, wasY = lastY;
+    SetCursorKind(10002);
+    PreviewCanvas::TrackControls(x, y, flags, inside);
+    if (!(flags & 8) && (x != wasX || y != wasY) && (flags & 1)) {
+        Report();
+        Focus();
+    }
+    lastX = x;
+    lastY = y;
+}
+
+void TumblePreviewCanvas::MouseUp(int x, int y, int flags)
+{
+    if (lastX != pressX || lastY != pressY) {
+        Report();
+        Focus();
+        pressX = lastX;
+        pressY = lastY;
+    }
+    PreviewCanvas::MouseUp(x, y, flags);
+}
+
+void TumblePreviewCanvas::Draw(int kind, int h, int v)
+{
+    BeginDraw();
+    const RECT& r = VisibleRect();
+    if (GetPaneDepth() < 4) {
+        PortEraseRect(&r);
+    } else {
+        PortSetForeColor({0xBAE1, 0xBAE1, 0xBAE1});
+        PortPaintRect(&r);
+        PortSetForeColor({0, 0, 0});
+    }
+    PortFrameRect(&r);
+    PreviewCanvas::Draw(kind, h, v);
+    CopyFromOffscreen(&r);
+    EndDraw();
+}
+
+void TumblePreviewCanvas::ComputeLayout(RECT* rect, POINT*, int, int flag)
+{
+    if (target != nullptr)
+        target->GetControlRect(rect, flag, 27);
+}
+
+void TumblePreviewCanvas::Rotate(int32_t a, int32_t b)
+{
+    trackball.SetAngles(0, 0, 0);
+    trackball.Turn(-int32_t(int16_t(b & 0xFFFF)) * 64);
+    trackball.Tilt(-int32_t(int16_t((a >> 16) & 0xFFFF)) * 64);
+    trackball.Roll(-int32_t(int16_t(a & 0xFFFF)) * 64);
+    trackball.Orthonormalize();
+    Refresh(1);
+}

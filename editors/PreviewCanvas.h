@@ -1,0 +1,103 @@
+// Panes that show one model object as a wireframe turned by a trackball: the object fitted into
+// the pane and centred, dragged to turn (Shift keeps one axis), coasting on after the button is
+// released while momentum is on. The tumble preview is the small lettered orientation cube that
+// reports every turn to its target.
+#pragma once
+
+#include <cstdint>
+
+#include "editors/DesignViewState.h"
+#include "editors/Trackball.h"
+#include "editors/WireframeModel.h"
+#include "framework/Framework.h"
+
+class Surface;
+class World;
+class ModelObject;
+
+// What a tumble preview tells about its turns and asks for its place.
+class PreviewTarget {
+public:
+    virtual ~PreviewTarget() = default;
+    virtual void Notify(void* sender, int kind, int code, int value) = 0;
+    // The rectangle (window bounds in, the control's place out) of the control `id`.
+    virtual void GetControlRect(RECT* rect, int flag, int id) = 0;
+};
+
+// The code a tumble preview sends on each turn.
+constexpr int kPreviewTurned = 1021;
+// Pane flag of a double click.
+constexpr int kPaneDoubleClick = 0x10000;
+
+class PreviewCanvas : public Pane {
+public:
+    // A subclass that shows another kind of model hands it in; else a lettered cube model.
+    explicit PreviewCanvas(int paneFlags = 0, WireframeModel* model = nullptr);
+    ~PreviewCanvas() override;
+
+    void Draw(int kind, int hScroll, int vScroll) override;
+    void LayoutChanged() override;
+    void MouseDown(int x, int y, int flags) override;
+    void MouseUp(int x, int y, int flags) override;
+    void TrackControls(int x, int y, int flags, int inside) override;
+
+    // Shows the object (not owned); its translation becomes the model's pivot.
+    void SetObject(ModelObject* o);
+    // A white cube of half edge a (16.16) in a world of its own, shown.
+    int MakeCube(Fixed a);
+    void SetMatrix(const int32_t m[9]) { trackball.SetMatrix(m); }
+    void GetMatrix(int32_t out[9]) const { trackball.GetMatrix(out); }
+    // Turns in four steps until the surface looks at the viewer.
+    void TurnToFace(int32_t surfaceIndex);
+    Surface* GetFaceSurface(int32_t surfaceIndex);
+    // One step of coasting: what the pane's timer does while momentum carries the turn on.
+    void Coast();
+    int IsCoasting() const { return coasting_; }
+    void StopCoasting();
+
+    DesignViewState view;
+    Trackball trackball;
+    WireframeModel* model = nullptr;
+    ModelObject* object = nullptr;
+    World* world = nullptr;
+    int32_t startX = 0, startY = 0, lastX = 0, lastY = 0;
+    int32_t originX = 0, originY = 0;
+    int32_t dx = 0, dy = 0, px = 0, py = 0;
+    int32_t momentum = 0;
+    int buttons = 0;
+    Fixed zoom = 0;
+    uint8_t dragMode = 0;
+
+    // Milliseconds between coasting steps on the clock timers read.
+    static constexpr UINT kCoastInterval = 20;
+
+protected:
+    void ReleaseCube();
+    ModelObject* cube_ = nullptr;
+
+private:
+    int coasting_ = 0;
+};
+
+class TumblePreviewCanvas : public PreviewCanvas {
+public:
+    explicit TumblePreviewCanvas(int paneFlags = 0);
+    ~TumblePreviewCanvas() override;
+
+    void Draw(int kind, int hScroll, int vScroll) override;
+    void ComputeLayout(RECT* rect, POINT* scroll, int mode, int flag) override;
+    void MouseDown(int x, int y, int flags) override;
+    void MouseUp(int x, int y, int flags) override;
+    void TrackControls(int x, int y, int flags, int inside) override;
+
+    void SetTarget(PreviewTarget* t) { target = t; }
+    // The walk view's angles (1/256 turns in 16-bit words): b's low word turns, a's high word
+    // tilts, a's low word rolls.
+    void Rotate(int32_t a, int32_t b);
+
+    PreviewTarget* target = nullptr;
+    int32_t pressX = 0, pressY = 0;
+
+private:
+    void Report();
+};
