@@ -164,6 +164,17 @@ TEST_F(TabbedWindoidTest, OutOfRangeChoicesChangeNothing)
     EXPECT_EQ(textures->SelectPage(-1), 0);
     EXPECT_EQ(textures->ShowPage(textures->OwnPage() + 1000), 0);
     EXPECT_EQ(textures->Current(), 0);
+    // A second Textures windoid that could not have the tab of the current page: it shows its
+    // own page's tab, none current, and draws none in front.
+    tabrecords::FailNext(1);
+    auto* other = OpenTabbed<TexturesTabPane>(100, "Textures 2", &TexturesTabPane::InitTextures);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(Names(other), std::vector<std::string>{"Textures"});
+    EXPECT_EQ(other->Current(), -1);
+    EXPECT_EQ(Names(textures), (std::vector<std::string>{"Textures", "Textures"}));
+    other->Refresh(1);
+    Close(other->GetWindow());
+    EXPECT_EQ(Names(textures), std::vector<std::string>{"Textures"});
     // Its own page removed: no page is current and the strip still draws.
     EXPECT_EQ(textures->RemovePage(textures->OwnPage()), 1);
     EXPECT_EQ(TabRegistry::Instance()->CurrentPage(), -1);
