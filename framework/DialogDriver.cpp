@@ -20,6 +20,7 @@ DialogDriver::~DialogDriver()
 int DialogDriver::Init(ModalDialog* dialog, int templateId)
 {
     dialog_ = dialog;
+    dialogAlive_ = dialog ? dialog->Alive() : nullptr;
     templateId_ = templateId;
     pageTop_ = pageLeft_ = 0;
     if (!template_) {
@@ -167,6 +168,14 @@ int DialogDriver::RemoveControls()
 {
     if (!template_ || !template_->hasControls)
         return 0;
+    if (!dialogAlive_ || !*dialogAlive_) {
+        // The dialog closed first and took its controls with it: forget them, and the radio
+        // group that went with its buttons.
+        template_->controls.clear();
+        template_->hasControls = 0;
+        template_->radioGroup = nullptr;
+        return 1;
+    }
     KeepValues();
     if (dialog_)
         for (Control* c : template_->controls)

@@ -185,6 +185,8 @@ private:
     void RestoreValues();
     DialogTemplate* template_ = nullptr;
     std::map<int, Kept> kept_;
+    // Whether the dialog (and so the page's controls) still exists.
+    std::shared_ptr<int> dialogAlive_;
 };
 
 // A modal dialog with a strip of tabs above an exchangeable page: each tab owns one

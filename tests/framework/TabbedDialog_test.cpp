@@ -461,6 +461,25 @@ TEST_F(TabbedDialogTest, APageWhoseTabCannotBeHadIsNotAdded)
     EXPECT_EQ(gone, 3);
 }
 
+// A single-page dialog's driver outlives the dialog: destroyed after the dialog has closed, it
+// does not touch the controls that went with the dialog.
+TEST_F(TabbedDialogTest, ADriverDestroyedAfterItsDialogClosed)
+{
+    int gone = 0;
+    auto* d = new ModalDialog();
+    RECT r;
+    ModalDialog::FitRect(&r, 320, 160, 0);
+    d->Init(&r);
+    auto* page = new TabsLimitedPage({{222, 0, 255, "Ambient light"}}, &gone);
+    ASSERT_EQ(page->Init(d, kTabsLighting), 0);
+    EXPECT_EQ(page->Run(kTabsLighting), 4);
+    ASSERT_NE(page->ControlWithId(222), nullptr);
+    d->CloseDialog();
+    Pump();
+    page->Destroy();
+    EXPECT_EQ(gone, 1);
+}
+
 // The window grows by twice what the strip grew when its tabs need more rows than the strip
 // was given; a strip that keeps its height moves nothing.
 TEST_F(TabbedDialogTest, FitToTabsGrowsTheWindowByTheNewRows)
