@@ -2,6 +2,8 @@
 // windoid of the program, so that choosing a page in one of them chooses it in all.
 #include "framework/TabControl.h"
 
+#include "framework/DocumentServices.h"
+
 #include "platform/Port.h"
 #include "platform/PortDrawing.h"
 
@@ -351,6 +353,22 @@ void GalleryTabPane::InitGallery()
     windoidKind_ = 3;
 }
 
+namespace {
+// The front frame's gallery panel. The frame names it only while it is shown; hidden, its
+// document still knows it.
+Window* GalleryPanelOf(FrameWindow* frame)
+{
+    if (!frame)
+        return nullptr;
+    if (Window* shown = frame->GetPanelWindow())
+        return shown;
+    if (auto* documentFrame = dynamic_cast<DocumentFrame*>(frame))
+        if (FrameDocument* document = documentFrame->GetDocument())
+            return static_cast<Window*>(document->GetChildWindow('S'));
+    return nullptr;
+}
+} // namespace
+
 int GalleryTabPane::ShowPage(int pageId)
 {
     const int at = FindTab(pageId);
@@ -361,7 +379,7 @@ int GalleryTabPane::ShowPage(int pageId)
     const bool leavingOwn = current_ >= 0 && current_ < TabCount()
         && tabs_[(size_t)current_].value == ownPage_;
     FrameWindow* frame = FrontDocumentWindow();
-    Window* panel = frame ? frame->GetPanelWindow() : nullptr;
+    Window* panel = GalleryPanelOf(frame);
     if (pageId == ownPage_ || leavingOwn) {
         if (panel) {
             if (pageId == ownPage_)

@@ -1,6 +1,6 @@
 // Tabbed windoids of the running editor: a Textures windoid and gallery windoids whose tab panes
 // show one shared set of pages, chosen by clicks, and what goes when a windoid closes.
-#include "ShellFixture.h"
+#include "DesignShellFixture.h"
 
 #include "framework/TabControl.h"
 
@@ -186,6 +186,73 @@ TEST_F(TabbedWindoidTest, OutOfRangeChoicesChangeNothing)
     EXPECT_EQ(textures->Current(), 0);
     textures->Refresh(1);
     EXPECT_EQ(Names(textures), std::vector<std::string>{"Notes"});
+}
+
+} // namespace
+
+namespace {
+
+class TabbedWindoidPanelTest : public DesignShellTest {};
+
+// The "Gallery" page stands for the document's gallery panel: choosing another page hides the
+// panel, choosing "Gallery" again (in any windoid) shows it, hidden as it was.
+TEST_F(TabbedWindoidPanelTest, TheGalleryPageShowsAndHidesThePanel)
+{
+    ASSERT_EQ(Start(""), 0);
+    DocumentFrame* frame = Frame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->OpenChildWindow('S'), 0);
+    Window* panel = static_cast<Window*>(frame->GetDocument()->GetChildWindow('S'));
+    ASSERT_NE(panel, nullptr);
+    panel->Show();
+    Pump();
+    ASSERT_EQ(frame->GetPanelWindow(), panel);
+
+    TabsWindoidClient client;
+    std::vector<TabStripPane*> panes;
+    auto open = [&](auto* pane, auto init, int top, const char* title) {
+        Window* w = AddWindoid(20, top, 420, top + 60, title);
+        (pane->*init)();
+        pane->SetClient(&client);
+        w->AddPane(pane);
+        w->Show();
+        Pump();
+        panes.push_back(pane);
+        return pane;
+    };
+    auto* textures = open(new TexturesTabPane(), &TexturesTabPane::InitTextures, 10, "Textures");
+    auto* gallery = open(new GalleryTabPane(), &GalleryTabPane::InitGallery, 100, "Gallery");
+    auto click = [&](TabStripPane* p, int i) {
+        p->Refresh(1);
+        const TabRecord& t = p->Tab(i);
+        POINT at{(t.left + t.right) / 2, 12};
+        ClientToScreen(p->GetHWND(), &at);
+        TestClick(at.x, at.y);
+        Pump();
+    };
+    ASSERT_EQ(gallery->Current(), 0);
+    click(textures, 1);
+    EXPECT_EQ(gallery->Current(), 1);
+    EXPECT_FALSE(panel->IsVisible());
+    EXPECT_EQ(frame->GetPanelWindow(), nullptr);
+    // Hiding the panel rearranges the frame, whose document area then lies over these test
+    // windoids (see the report); they are brought back up before the next click.
+    textures->GetWindow()->BringToFront();
+    gallery->GetWindow()->BringToFront();
+    Pump();
+    click(textures, 0);
+    EXPECT_EQ(gallery->Current(), 0);
+    EXPECT_TRUE(panel->IsVisible());
+    EXPECT_EQ(frame->GetPanelWindow(), panel);
+    gallery->GetWindow()->BringToFront();
+    Pump();
+    click(gallery, 1);
+    EXPECT_FALSE(panel->IsVisible());
+    EXPECT_EQ(client.shown, (std::vector<std::pair<int, int>>{{'=', 3}, {'=', 3}}));
+    for (TabStripPane* p : panes)
+        p->GetWindow()->Destroy();
+    Pump();
+    EXPECT_EQ(TabRegistry::Instance(), nullptr);
 }
 
 } // namespace
