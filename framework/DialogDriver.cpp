@@ -1,31 +1,36 @@
-// Dialogs whose controls come from a dialog resource, and the page plumbing of tabbed dialogs.
+// Dialogs whose controls come from a dialog resource: the editor's own controls made from the
+// template at the page offset, and what they held kept while the page is not shown.
 #include "framework/Dialogs.h"
+
+#include "framework/DialogTemplate.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
-
-namespace {
-// The hidden dialog only lends its items' places and texts.
-INT_PTR CALLBACK HiddenProc(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG; }
-} // namespace
+#include <new>
 
 DialogDriver::~DialogDriver()
 {
-    if (hidden_)
-        DestroyWindow(hidden_);
+    if (template_) {
+        template_->Free();
+        delete template_;
+    }
 }
 
 int DialogDriver::Init(ModalDialog* dialog, int templateId)
 {
     dialog_ = dialog;
+    dialogAlive_ = dialog ? dialog->Alive() : nullptr;
     templateId_ = templateId;
     pageTop_ = pageLeft_ = 0;
-    if (!hidden_)
-        hidden_ = CreateDialogParamA(AppInstance(), MAKEINTRESOURCEA(templateId), nullptr,
-            HiddenProc, 0);
-    return hidden_ ? 0 : -1;
+    if (!template_) {
+        template_ = new (std::nothrow) DialogTemplate();
+        if (!template_)
+            return -1;
+        // A missing resource leaves the template empty: an empty page with no caption.
+        template_->Load(MAKEINTRESOURCEA(templateId), nullptr);
+    }
+    return 0;
 }
 
 void DialogDriver::Destroy()
@@ -39,170 +44,142 @@ void DialogDriver::GetTitle(char* buffer, int size) const
     if (!buffer || size <= 0)
         return;
     buffer[0] = 0;
-    if (hidden_)
-        GetWindowTextA(hidden_, buffer, size);
+    if (template_)
+        template_->GetTitle(buffer, size);
     buffer[size - 1] = 0;
 }
 
 void DialogDriver::GetRect(RECT* out) const
 {
     *out = RECT{};
-    if (hidden_)
-        GetClientRect(hidden_, out);
+    if (template_)
+        template_->GetRect(out);
 }
 
-HWND DialogDriver::ControlWithId(int id) const
+Control* DialogDriver::ControlWithId(int id) const
 {
-    for (HWND h : controls_)
-        if (IsWindow(h) && GetDlgCtrlID(h) == id)
-            return h;
+    if (!template_ || !template_->hasControls)
+        return nullptr;
+    for (Control* c : template_->controls)
+        if (c->GetId() == id)
+            return c;
     return nullptr;
+}
+
+namespace {
+// What a control holds, as text (fields, labels) or as a value (buttons, lists, pop-ups).
+bool HoldsText(Control* c) { return dynamic_cast<TextControl*>(c) && !dynamic_cast<PopupMenuControl*>(c); }
+bool HoldsValue(Control* c)
+{
+    return dynamic_cast<CheckBox*>(c) || dynamic_cast<RadioButton*>(c)
+        || dynamic_cast<ComboControl*>(c) || dynamic_cast<PopupMenuControl*>(c);
+}
+std::string TextOf(Control* c)
+{
+    if (HWND w = c->GetWindow()) {
+        const int n = GetWindowTextLengthA(w);
+        std::string text((size_t)std::max(n, 0) + 1, '\0');
+        GetWindowTextA(w, text.data(), (int)text.size());
+        text.resize(strlen(text.c_str()));
+        return text;
+    }
+    return static_cast<TextControl*>(c)->StoredText();
+}
+} // namespace
+
+void DialogDriver::KeepValues()
+{
+    if (!template_ || !template_->hasControls)
+        return;
+    for (Control* c : template_->controls) {
+        if (c->GetId() == 0)
+            continue;
+        if (HoldsText(c)) {
+            Kept& k = kept_[c->GetId()];
+            k.hasText = 1;
+            k.text = TextOf(c);
+        } else if (HoldsValue(c)) {
+            kept_[c->GetId()].value = c->GetValue();
+        }
+    }
+}
+
+void DialogDriver::RestoreValues()
+{
+    if (!template_ || !template_->hasControls)
+        return;
+    for (Control* c : template_->controls) {
+        auto it = kept_.find(c->GetId());
+        if (c->GetId() == 0 || it == kept_.end())
+            continue;
+        if (HoldsText(c) && it->second.hasText)
+            static_cast<TextControl*>(c)->SetText(it->second.text.c_str());
+        else if (HoldsValue(c))
+            c->SetValue(it->second.value);
+    }
+}
+
+int DialogDriver::ReadText(int id, char* buffer, int size) const
+{
+    if (!buffer || size <= 0)
+        return 0;
+    buffer[0] = 0;
+    std::string text;
+    if (Control* c = ControlWithId(id)) {
+        if (!HoldsText(c))
+            return 0;
+        text = TextOf(c);
+    } else {
+        auto it = kept_.find(id);
+        if (it == kept_.end() || !it->second.hasText)
+            return 0;
+        text = it->second.text;
+    }
+    snprintf(buffer, (size_t)size, "%s", text.c_str());
+    return 1;
+}
+
+int32_t DialogDriver::ReadValue(int id, int32_t fallback) const
+{
+    if (Control* c = ControlWithId(id))
+        return HoldsValue(c) ? c->GetValue() : fallback;
+    auto it = kept_.find(id);
+    return it == kept_.end() || it->second.hasText ? fallback : it->second.value;
 }
 
 int DialogDriver::Run(int templateId)
 {
-    if (!hidden_)
+    if (!template_)
         Init(dialog_, templateId);
-    if (!dialog_ || !dialog_->GetHWND())
+    if (!dialog_ || !template_)
         return 2;
-    if (!hidden_)
-        return 4; // a missing resource: an empty page
-    int made = 1;
-    for (HWND item = GetWindow(hidden_, GW_CHILD); item; item = GetWindow(item, GW_HWNDNEXT)) {
-        char cls[64] = {}, text[256] = {};
-        GetClassNameA(item, cls, sizeof cls);
-        GetWindowTextA(item, text, sizeof text);
-        RECT r;
-        GetWindowRect(item, &r);
-        MapWindowPoints(nullptr, hidden_, (POINT*)&r, 2);
-        OffsetRect(&r, pageLeft_, pageTop_);
-        const DWORD style = (DWORD)GetWindowLongA(item, GWL_STYLE) | WS_VISIBLE;
-        HWND h = CreateWindowExA((DWORD)GetWindowLongA(item, GWL_EXSTYLE), cls, text, style,
-            r.left, r.top, r.right - r.left, r.bottom - r.top, dialog_->GetHWND(),
-            (HMENU)(intptr_t)GetDlgCtrlID(item), AppInstance(), nullptr);
-        if (!h) {
-            made = 0;
-            break;
-        }
-        SendMessageA(h, WM_SETFONT, SendMessageA(item, WM_GETFONT, 0, 0), FALSE);
-        controls_.push_back(h);
-        dialog_->AdoptControl(h);
-        // The template's default push button is the dialog's default.
-        if ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON && strcasecmp(cls, "button") == 0)
-            dialog_->SetFocusControl(h);
-    }
-    return made ? 4 : 2;
+    if (template_->hasControls)
+        RemoveControls();
+    const int made = template_->CreateControls(dialog_, pageTop_, pageLeft_);
+    RestoreValues();
+    // The template's default button is the dialog's: Enter presses it.
+    for (Control* c : template_->controls)
+        if (auto* push = dynamic_cast<PushButton*>(c); push && push->IsDefault() && c->GetWindow())
+            dialog_->SetFocusControl(c->GetWindow());
+    return made && dialog_->GetHWND() ? 4 : 2;
 }
 
 int DialogDriver::RemoveControls()
 {
-    if (controls_.empty())
+    if (!template_ || !template_->hasControls)
         return 0;
-    for (HWND h : controls_) {
-        if (dialog_)
-            dialog_->RemoveControl(h);
-        if (IsWindow(h))
-            DestroyWindow(h);
+    if (!dialogAlive_ || !*dialogAlive_) {
+        // The dialog closed first and took its controls with it: forget them, and the radio
+        // group that went with its buttons.
+        template_->controls.clear();
+        template_->hasControls = 0;
+        template_->radioGroup = nullptr;
+        return 1;
     }
-    controls_.clear();
-    return 1;
-}
-
-// ---- Tabbed dialogs ----------------------------------------------------------------------------
-
-TabbedDialog::~TabbedDialog()
-{
-    for (DialogDriver* page : pages_)
-        delete page;
-}
-
-void TabbedDialog::InitPages()
-{
-    switchPending_ = 1;
-    previousPage_ = currentPage_ = pendingPage_ = nullptr;
-    pageContext_ = pageTop_ = pageLeft_ = 0;
-}
-
-int TabbedDialog::AddPage(int templateId, DialogDriver* driver)
-{
-    if (!driver)
-        return 0;
-    driver->Init(this, templateId);
-    pages_.push_back(driver);
-    return 1;
-}
-
-void TabbedDialog::SelectPage(DialogDriver* driver)
-{
-    if (driver == currentPage_)
-        return;
-    pendingPage_ = driver;
-    switchPending_ = 1;
-}
-
-int TabbedDialog::SelectPageByNumber(int n)
-{
-    if (n < 1 || n > (int)pages_.size())
-        return 0;
-    return RequestPage(pages_[(size_t)n - 1]);
-}
-
-int TabbedDialog::RequestPage(DialogDriver* driver)
-{
-    if (currentPage_ && driver != currentPage_) {
-        const auto at = std::find(pages_.begin(), pages_.end(), driver);
-        if (currentPage_->ControlChanged(nullptr, int(at - pages_.begin()), 0, 0) != 4)
-            return 0;
-    }
-    SelectPage(driver);
-    if (hwnd_)
-        InvalidateRect(hwnd_, nullptr, FALSE);
-    return 1;
-}
-
-void TabbedDialog::SwitchPage()
-{
-    if (currentPage_) {
-        currentPage_->LeavePage(pageContext_);
-        currentPage_->RemoveControls();
-    }
-    if (pendingPage_) {
-        previousPage_ = currentPage_;
-        currentPage_ = pendingPage_;
-        pendingPage_ = nullptr;
-        switchPending_ = 0;
-    }
-    if (currentPage_) {
-        currentPage_->SetOffsets(pageLeft_, pageTop_);
-        currentPage_->Run(currentPage_->GetTemplateId());
-        currentPage_->EnterPage(pageContext_);
-    }
-    if (hwnd_)
-        if (HWND first = GetNextDlgTabItem(hwnd_, nullptr, FALSE))
-            SetFocus(first);
-}
-
-void TabbedDialog::Draw(int, int, int)
-{
-    if (!hwnd_)
-        return;
-    HDC dc = ::GetDC(hwnd_);
-    RECT r;
-    GetClientRect(hwnd_, &r);
-    FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
-    ::ReleaseDC(hwnd_, dc);
-    if (switchPending_) {
-        SwitchPage();
-        switchPending_ = 0;
-    }
-}
-
-int TabbedDialog::ControlSelected(Control* control, int value)
-{
-    return currentPage_ ? currentPage_->ControlSelected(control, value) : 4;
-}
-
-int TabbedDialog::ControlChanged(Control* control, int value, int flag, int extra)
-{
-    return currentPage_ ? currentPage_->ControlChanged(control, value, flag, extra) : 4;
+    KeepValues();
+    if (dialog_)
+        for (Control* c : template_->controls)
+            if (HWND w = c->GetWindow())
+                dialog_->RemoveControl(w);
+    return template_->RemoveControls(dialog_);
 }

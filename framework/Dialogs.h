@@ -6,7 +6,9 @@
 #include "framework/Framework.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 // Command code that ends the innermost nested dialog loop.
@@ -96,6 +98,10 @@ public:
         int layoutH, int flags);
     // Tells the observer that the dialog's loop is about to wait.
     static void NotifyObserver(ModalDialog* dialog);
+    // A message of the dialog's loop before the dialog manager's keys see it: 1 when taken.
+    virtual int PreTranslate(MSG*) { return 0; }
+    // The dialog pane's own window took or lost the keyboard.
+    virtual void PaneFocusChanged() {}
 
 protected:
 
@@ -121,13 +127,20 @@ void SetModalDialogObserver(void (*observer)(ModalDialog* dialog));
 
 // ---- Dialogs from dialog resources -----------------------------------------------------------
 
-// The controls of one dialog resource, made inside a dialog pane. The resource is read through
-// a hidden dialog of the stand-in (which gives Windows' own dialog-unit conversion), whose
-// items are then made again as controls of the pane at the page offset.
+struct DialogTemplate;
+class TabPageStrip;
+
+// The controls of one dialog resource, made as the editor's own controls inside a dialog pane at
+// the page offset (`DialogTemplate`). As the page of a tabbed dialog its controls are made anew
+// each time the page is entered and destroyed when it is left; what they held when they went is
+// kept and given back to them, so a page shows again what was typed or chosen on it.
 class DialogDriver {
 public:
     virtual ~DialogDriver();
+    // Keeps the dialog and loads the template (a missing resource gives an empty one): 0, or -1
+    // when there is no template (out of memory).
     virtual int Init(ModalDialog* dialog, int templateId);
+    // Removes the controls and frees the driver (made with new).
     virtual void Destroy();
     // Makes the template's controls in the dialog at (pageLeft, pageTop): 4 when there is a
     // dialog and every control was made, else 2.
@@ -135,17 +148,27 @@ public:
     virtual int EnterPage(int32_t) { return 4; }
     virtual int LeavePage(int32_t) { return 4; }
     virtual int ControlSelected(Control*, int) { return 4; }
+    // Answering anything but 4 keeps the page when its tab strip asks to leave it.
     virtual int ControlChanged(Control*, int, int, int) { return 4; }
+    // A control of the page's own class for the template item; null for the default one.
+    virtual Control* CreateItemControl(int) { return nullptr; }
 
-    // Takes the template's controls out of the dialog and destroys them.
+    // Takes the template's controls out of the dialog and destroys them, keeping their values.
     int RemoveControls();
-    int HasTemplate() const { return hidden_ != nullptr; }
+    int HasTemplate() const { return template_ != nullptr; }
+    DialogTemplate* GetTemplate() const { return template_; }
     // The template's caption, cut to size - 1 characters; empty for a missing resource.
     void GetTitle(char* buffer, int size) const;
     // The template's rectangle in pixels.
     void GetRect(RECT* out) const;
-    const std::vector<HWND>& Controls() const { return controls_; }
-    HWND ControlWithId(int id) const;
+    // The page's control with that identifier while the page is shown, else null.
+    Control* ControlWithId(int id) const;
+    // The text of a field or label, shown or kept from the last time the page was left (cut to
+    // size - 1 characters): 1, or 0 when the page has no such field.
+    int ReadText(int id, char* buffer, int size) const;
+    // The value of a check box, radio button, list or pop-up, shown or kept; `fallback` when
+    // the page has no such control.
+    int32_t ReadValue(int id, int32_t fallback) const;
     void SetOffsets(int left, int top)
     {
         pageLeft_ = left;
@@ -161,42 +184,69 @@ protected:
     int pageLeft_ = 0;
 
 private:
-    HWND hidden_ = nullptr;
-    std::vector<HWND> controls_;
+    struct Kept {
+        int hasText = 0;
+        std::string text;
+        int32_t value = 0;
+    };
+    void KeepValues();
+    void RestoreValues();
+    DialogTemplate* template_ = nullptr;
+    std::map<int, Kept> kept_;
+    // Whether the dialog (and so the page's controls) still exists.
+    std::shared_ptr<int> dialogAlive_;
 };
 
-// A modal dialog whose page changes: each page is a `DialogDriver`; a switch asks the current
-// page first (`ControlChanged` answering 4 lets it go), then removes its controls and makes the
-// new page's. Switches requested with `SelectPage` happen at the next draw.
+// A modal dialog with a strip of tabs above an exchangeable page: each tab owns one
+// `DialogDriver`. A switch asks the page being left (`ControlChanged` answering 4 lets it go, and
+// its fields must accept their values), then removes its controls and makes the new page's.
+// Switches happen at the next draw. Ctrl+Tab and Ctrl+Shift+Tab (Ctrl+PgDn, Ctrl+PgUp) switch
+// pages from anywhere in the dialog; the arrows, Home and End do once a tab was clicked.
 class TabbedDialog : public ModalDialog {
 public:
     ~TabbedDialog() override;
-    void InitPages();
-    // Adds a page: the driver's Init with this dialog; 1 when the page was added.
-    int AddPage(int templateId, DialogDriver* driver);
+    // Makes the tab strip (framed: a frame round the page area); before `Init`.
+    void InitPages(int framed = 1);
+    // A template's own strip replaces the present one, taking over its pages.
+    void SetStrip(TabPageStrip* strip);
+    TabPageStrip* GetStrip() const { return strip_; }
+    // Adds a page: the driver's Init with this dialog, then a tab named by the template's
+    // caption, with `value` (-1: the page's position). The dialog takes the driver: when no tab
+    // can be added it is destroyed. 1 when the page was added.
+    int AddPage(int templateId, DialogDriver* driver, int32_t value = -1);
     void SelectPage(DialogDriver* driver);
+    // Asks the strip for tab n (from 1): 1 when it was chosen, 0 refused or out of range.
     int SelectPageByNumber(int n);
-    // A switch the current page may refuse: 1 switched (at the next draw), 0 refused.
-    int RequestPage(DialogDriver* driver);
+    // Measures the tabs and grows the window by what more rows need; the page starts below.
+    void FitToTabs();
     void SwitchPage();
     void SetPageOrigin(int left, int top)
     {
         pageLeft_ = left;
         pageTop_ = top;
     }
+    int PageLeft() const { return pageLeft_; }
+    int PageTop() const { return pageTop_; }
     void SetPageContext(int32_t context) { pageContext_ = context; }
     DialogDriver* CurrentPage() const { return currentPage_; }
     DialogDriver* PreviousPage() const { return previousPage_; }
     DialogDriver* PendingPage() const { return pendingPage_; }
     int SwitchIsPending() const { return switchPending_; }
-    const std::vector<DialogDriver*>& Pages() const { return pages_; }
+    // The fields of the shown page accept their values (those that refuse have said so).
+    int CheckPageValues();
+    // The strip's pages are going: the dialog holds on to none of them.
+    void ForgetPages(TabPageStrip* strip);
 
     void Draw(int kind, int hScroll, int vScroll) override;
+    Control* CreateItemControl(void* item) override;
     int ControlSelected(Control* control, int value) override;
     int ControlChanged(Control* control, int value, int flag, int extra) override;
+    int KeyDown(int key, int modifiers) override;
+    int PreTranslate(MSG* msg) override;
+    void PaneFocusChanged() override;
 
 private:
-    std::vector<DialogDriver*> pages_;
+    TabPageStrip* strip_ = nullptr;
     DialogDriver* previousPage_ = nullptr;
     DialogDriver* currentPage_ = nullptr;
     DialogDriver* pendingPage_ = nullptr;

@@ -255,6 +255,8 @@ int ModalDialog::Run()
         }
         if (msg.message == kCommandMessage && msg.lParam == kEndDialogCommand)
             break;
+        if (*alive && PreTranslate(&msg))
+            continue;
         if (*alive && hwnd_ && IsDialogMessageA(hwnd_, &msg))
             continue;
         TranslateMessage(&msg);
@@ -388,6 +390,10 @@ LRESULT CALLBACK ModalDialog::DialogPaneProc(HWND hwnd, UINT msg, WPARAM wParam,
             dialog->ButtonPressed(button, id);
             return 0;
         }
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+            dialog->PaneFocusChanged();
+            break;
         case DM_GETDEFID:
             if (dialog->focusControl_)
                 return MAKELONG(GetDlgCtrlID(dialog->focusControl_), DC_HASDEFID);

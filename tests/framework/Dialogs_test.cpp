@@ -758,17 +758,23 @@ TEST_F(DialogsTest, TabbedDialogSwitchesPagesAtTheNextDraw)
     dialog->Draw(1, 0, 0);
     EXPECT_EQ(dialog->CurrentPage(), first);
     EXPECT_EQ(calls, std::vector<std::string>{"A.Changed1"});
-    // It lets go: the switch waits for the draw.
+    // It lets go: the strip's tab redraws the dialog, and the draw switches.
     calls.clear();
     first->refuse = 0;
     EXPECT_EQ(dialog->SelectPageByNumber(2), 1);
-    EXPECT_EQ(dialog->PendingPage(), second);
-    EXPECT_EQ(dialog->CurrentPage(), first);
-    dialog->Draw(1, 0, 0);
     EXPECT_EQ(dialog->CurrentPage(), second);
     EXPECT_EQ(dialog->PreviousPage(), first);
     EXPECT_EQ(calls,
         (std::vector<std::string>{"A.Changed1", "A.Leave7", "B.Run", "B.Enter7"}));
+    // A page asked for directly waits for the next draw.
+    calls.clear();
+    dialog->SelectPage(first);
+    EXPECT_EQ(dialog->PendingPage(), first);
+    EXPECT_EQ(dialog->CurrentPage(), second);
+    dialog->Draw(1, 0, 0);
+    EXPECT_EQ(dialog->CurrentPage(), first);
+    EXPECT_EQ(dialog->PreviousPage(), second);
+    EXPECT_EQ(calls, (std::vector<std::string>{"B.Leave7", "A.Run", "A.Enter7"}));
     EXPECT_EQ(dialog->SelectPageByNumber(3), 0);
     dialog->CloseDialog();
 }
