@@ -125,7 +125,7 @@ void DialogItem::Free()
 
 int CreatePointerList(DialogTemplate* record)
 {
-    auto* group = new (std::nothrow) ButtonGroup();
+    auto* group = new (std::nothrow) RadioButtonGroup();
     if (group == nullptr)
         return 0;
     delete record->radioGroup;
@@ -449,6 +449,6 @@ int DialogTemplate::RemoveControls(Pane* dialog)
     controls.clear();
     hasControls = 0;
     if (groupHandedOver)
-        radioGroup = new (std::nothrow) ButtonGroup();
+        radioGroup = new (std::nothrow) RadioButtonGroup();
     return 1;
 }
