@@ -312,10 +312,13 @@ int ButtonPalette::AddButton(int id)
     if (!b)
         return kArrayNoMemory;
     b->Init(id);
+    // Append answers the new index, or a negative failure.
     const int r = Append(&b);
-    if (r != 0)
+    if (r < 0) {
         delete b;
-    return r;
+        return r;
+    }
+    return 0;
 }
 
 ToolButton* ButtonPalette::Button(int index) const
