@@ -294,3 +294,112 @@ TEST_F(ColorBarShellTest, TheOpenPaletteAsAPersonSeesIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ColorSwatchLayout, TheSwatchSitsAtTheLeftOrRightEndBesideItsLabel)
+{
+    // (right aligned) -> swatch, text area, for the rectangle (10, 20, 200, 40)
+    const struct {
+        int right;
+        RECT swatch, text;
+    } cases[] = {
+        {0, {10, 20, 54, 32}, {58, 20, 200, 40}},
+        {1, {156, 20, 200, 32}, {10, 20, 152, 40}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.right);
+        ColorSwatchButton swatch;
+        RECT r{10, 20, 200, 40};
+        swatch.SetRect(&r);
+        swatch.SetRightAligned(c.right);
+        EXPECT_TRUE(EqualRect(&swatch.SwatchRect(), &c.swatch));
+        EXPECT_TRUE(EqualRect(&swatch.TextRect(), &c.text));
+        EXPECT_TRUE(ColorSame(swatch.GetColor(), RGB16{0xFFFF, 0xFFFF, 0xFFFF}));
+    }
+}
+
+class ColorSwatchShellTest : public ShellTest {
+protected:
+    void Open()
+    {
+        ASSERT_EQ(Start(""), 0);
+        window = AddWindoid(20, 40, 420, 300, "Swatch");
+        ASSERT_NE(window, nullptr);
+        pane = new Pane();
+        swatch = new ColorSwatchButton();
+        RECT r{20, 30, 200, 50};
+        swatch->SetRect(&r);
+        swatch->SetText("Colour:");
+        swatch->SetPalette(&palette);
+        pane->AddControl(swatch);
+        window->AddPane(pane);
+        window->Show();
+        Pump();
+    }
+    POINT OnSwatch()
+    {
+        POINT p{swatch->SwatchRect().left + 10, swatch->SwatchRect().top + 5};
+        ClientToScreen(pane->GetHWND(), &p);
+        return p;
+    }
+    // The palette opens right of the swatch.
+    POINT OnPalette(int x, int y)
+    {
+        POINT p{swatch->SwatchRect().right + 1 + x, swatch->SwatchRect().top - 1 + y};
+        ClientToScreen(pane->GetHWND(), &p);
+        return p;
+    }
+
+    ColorPalette palette;
+    Window* window = nullptr;
+    Pane* pane = nullptr;
+    ColorSwatchButton* swatch = nullptr;
+};
+
+TEST_F(ColorSwatchShellTest, AClickOnTheSwatchPicksAColourAndTheDialogStaysModal)
+{
+    Open();
+    TestSetTickCount(90000);
+    // As under a modal dialog: the frame is disabled while the swatch's window is active.
+    HWND frame = Front()->GetHWND();
+    EnableWindow(frame, FALSE);
+    SetActiveWindow(window->GetHWND());
+
+    // Pressed on the swatch, dragged to a standard colour and released there.
+    const POINT at = OnSwatch();
+    const POINT cell = OnPalette(8 + 5 * 8 + 3, 48 + 3);
+    TestMouseDown(at.x, at.y);
+    TestMouseMove(cell.x, cell.y);
+    TestMouseUp(cell.x, cell.y);
+    Pump();
+    EXPECT_FALSE(IsPopUpActive());
+    EXPECT_TRUE(ColorSame(swatch->GetColor(), RGB16{0xFFFF, 0, 0}));
+    EXPECT_FALSE(IsWindowEnabled(frame)) << "the frame stays disabled behind the dialog";
+    EXPECT_EQ(GetActiveWindow(), window->GetHWND());
+
+    // Clicked, then a click on a standard colour; then on a recent one (the red, now second).
+    TestAdvanceClock(1000);
+    const POINT green = OnPalette(8 + 6 * 8 + 3, 48 + 3);
+    TestClick(at.x, at.y);
+    TestClick(green.x, green.y);
+    Pump();
+    EXPECT_TRUE(ColorSame(swatch->GetColor(), RGB16{0, 0x4000, 0}));
+    TestAdvanceClock(1000);
+    const POINT recentRed = OnPalette(55 + 16 + 8, 8 + 8);
+    TestClick(at.x, at.y);
+    TestClick(recentRed.x, recentRed.y);
+    Pump();
+    EXPECT_TRUE(ColorSame(swatch->GetColor(), RGB16{0xFFFF, 0, 0}));
+
+    // Disabled, the swatch takes the click and opens nothing.
+    swatch->SetEnabled(0);
+    TestAdvanceClock(1000);
+    TestClick(at.x, at.y);
+    Pump();
+    EXPECT_FALSE(IsPopUpActive());
+    EXPECT_TRUE(ColorSame(swatch->GetColor(), RGB16{0xFFFF, 0, 0}));
+    EnableWindow(frame, TRUE);
+}
+
+} // namespace
