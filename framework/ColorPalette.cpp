@@ -135,7 +135,7 @@ void ColorPalette::SetLayoutMode(int mode)
 
 void ColorPalette::ComputeLayout(RECT* rect, POINT*, int mode, int)
 {
-    RefreshDepth();
+    // The pane's depth: the pop-up measures it before it lays the palette out.
     SetLayoutMode(ColorPaletteModeForDepth(GetPaneDepth()));
     int w = standardGrid_.right + 8, h = standardGrid_.bottom + 8;
     if (mode == 4) {

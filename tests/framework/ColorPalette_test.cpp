@@ -74,6 +74,47 @@ TEST(ColorPaletteColours, TheStandardGridsHoldTheirTables)
     EXPECT_EQ(ColorPaletteModeForDepth(4), 3);
 }
 
+// A palette on a screen of a chosen depth.
+struct ColorDepthPalette : ColorPalette {
+    explicit ColorDepthPalette(int bits) { depth_ = bits; }
+};
+
+TEST(ColorPaletteColours, TheLayoutFollowsTheScreenDepth)
+{
+    // (bits per pixel, laid out as a pop-up) -> grid cells, cell size, pane size
+    const struct {
+        int bits, popUp;
+        int columns, rows;
+        RECT standard;
+        int width, height;
+    } cases[] = {
+        {2, 0, 16, 1, {8, 48, 8 + 16 * 18 - 1, 48 + 49 - 1}, 8 + 288 - 1 + 8, 48 + 49 - 1 + 8},
+        {32, 0, 36, 11, {8, 48, 8 + 36 * 8 - 1, 48 + 88 - 1}, 303, 143},
+        {32, 1, 36, 11, {8, 48, 8 + 36 * 8 - 1, 48 + 88 - 1}, 298, 138},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bits << " bits, pop-up " << c.popUp);
+        ColorDepthPalette palette(c.bits);
+        RECT r{0, 0, 1000, 1000};
+        POINT scroll{0, 0};
+        palette.ComputeLayout(&r, &scroll, c.popUp ? 4 : 1, 0);
+        EXPECT_EQ(palette.GetStandardColumns(), c.columns);
+        EXPECT_EQ(palette.GetStandardRows(), c.rows);
+        EXPECT_TRUE(EqualRect(&palette.StandardRect(), &c.standard));
+        EXPECT_EQ(r.right - r.left, c.width);
+        EXPECT_EQ(r.bottom - r.top, c.height);
+        const RECT well{8, 4, 48, 44}, recent{55, 8, 295, 40};
+        EXPECT_TRUE(EqualRect(&palette.WellRect(), &well));
+        EXPECT_TRUE(EqualRect(&palette.RecentRect(), &recent));
+    }
+    // Two bits: sixteen greys.
+    ColorDepthPalette shallow(2);
+    RECT r{0, 0, 1000, 1000};
+    POINT scroll{0, 0};
+    shallow.ComputeLayout(&r, &scroll, 1, 0);
+    EXPECT_TRUE(ColorSame(shallow.StandardColor(4, 0), RGB16{0x4444, 0x4444, 0x4444}));
+}
+
 TEST(ColorPaletteColours, ChoosingMovesAColourToTheFrontOrDropsTheOldest)
 {
     ColorPalette palette;

@@ -3,6 +3,7 @@
 // and the layout and hit testing the palettes share.
 #include "ShellFixture.h"
 #include "framework/Palette.h"
+#include "platform/PortDrawing.h"
 #define KELBOR_GOLDEN_DIR KELBOR_FRAMEWORK_TEST_DIR "/golden"
 #include "win32/golden_util.h"
 
@@ -164,6 +165,83 @@ TEST(ToolPaletteGroups, TogglesKeepOneOnAndSwitchToolGoesBackAndCycles)
     host->SetSubPalette(0, nullptr);
     host->Destroy();
     shapes->Destroy();
+}
+
+// A button drawn in the 3-D look into a white 32-bit bitmap, its pixels read back.
+struct PaletteButtonCanvas {
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+    PaletteButtonCanvas()
+    {
+        BITMAPINFO bi{};
+        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+        bi.bmiHeader.biWidth = 48;
+        bi.bmiHeader.biHeight = -48;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        dc = CreateCompatibleDC(nullptr);
+        bitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        old = SelectObject(dc, bitmap);
+        PatBlt(dc, 0, 0, 48, 48, WHITENESS);
+        SetCurrentDC(dc);
+        PortPenNormal();
+    }
+    ~PaletteButtonCanvas()
+    {
+        SetCurrentDC(nullptr);
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    COLORREF At(int x, int y) const { return GetPixel(dc, x, y) & 0xFFFFFF; }
+    bool Holds(COLORREF c) const
+    {
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 48; ++x)
+                if (At(x, y) == c)
+                    return true;
+        return false;
+    }
+};
+
+TEST(ToolPaletteDrawing, AButtonsBevelGlyphAndTriangleFollowItsState)
+{
+    LoadSystemColors();
+    const RECT r{10, 10, 37, 35};
+    // (state) -> the colour set of its edges, and whether the glyph is the down yellow
+    for (int state : {0, 1}) {
+        SCOPED_TRACE(state);
+        const RGB16* set = state ? PressedButtonColors : RaisedButtonColors;
+        PaletteButtonCanvas canvas;
+        ButtonPalette sub;
+        sub.Init(2);
+        sub.AddButton(103);
+        ToolButton b;
+        b.Init(107);
+        b.SetRect(&r);
+        b.SetState(state);
+        b.SetSubPalette(&sub);
+        EXPECT_EQ(b.GetIcon(), 103) << "the button shows its sub-palette's first button";
+        PortSetFont(125, 16, 0);
+        b.Draw();
+        EXPECT_FALSE(b.NeedsRedraw());
+        EXPECT_EQ(canvas.At(9, 20), 0u) << "black frame";
+        EXPECT_EQ(canvas.At(20, 34), 0u);
+        EXPECT_EQ(canvas.At(20, 10), ColorRefOf(set[1]) & 0xFFFFFF) << "top edge";
+        EXPECT_EQ(canvas.At(35, 20), ColorRefOf(set[2]) & 0xFFFFFF) << "right edge";
+        EXPECT_EQ(canvas.At(20, 33), ColorRefOf(set[3]) & 0xFFFFFF) << "bottom edge";
+        EXPECT_EQ(canvas.At(10, 20), ColorRefOf(set[4]) & 0xFFFFFF) << "left edge";
+        EXPECT_EQ(canvas.At(12, 12), ColorRefOf(set[0]) & 0xFFFFFF) << "face";
+        const COLORREF glyph = state ? RGB(0xFF, 0xFF, 0x40) : ColorRefOf(set[6]) & 0xFFFFFF;
+        EXPECT_EQ(canvas.Holds(RGB(0xFF, 0xFF, 0x40)), state == 1);
+        // The triangle pointing right near the bottom-right corner, in the glyph's colour.
+        EXPECT_EQ(canvas.At(33, 29), glyph);
+        EXPECT_EQ(canvas.At(32, 28), glyph);
+        EXPECT_EQ(canvas.At(31, 31), glyph);
+        EXPECT_NE(canvas.At(33, 28), glyph);
+    }
 }
 
 class ToolPaletteShellTest : public ShellTest {
