@@ -293,6 +293,33 @@ TEST(ToolPaletteDrawing, AButtonsBevelGlyphAndTriangleFollowItsState)
     }
 }
 
+TEST(ToolPaletteDrawing, TheFlatLookFillsADownButtonAndErasesAnUpOne)
+{
+    const RECT r{10, 10, 37, 35};
+    for (int state : {0, 1}) {
+        SCOPED_TRACE(state);
+        PaletteButtonCanvas canvas;
+        PatBlt(canvas.dc, 0, 0, 48, 48, BLACKNESS);
+        ToolButton b;
+        b.Init(50);
+        b.SetRect(&r);
+        b.SetState(state);
+        PortSetFont(125, 16, 0);
+        b.DrawFlat();
+        const COLORREF face = state ? 0u : 0xFFFFFFu;
+        EXPECT_EQ(canvas.At(12, 12), face);
+        EXPECT_EQ(canvas.At(35, 33), face);
+        EXPECT_EQ(canvas.At(9, 20), 0u) << "frame";
+        EXPECT_EQ(canvas.At(36, 20), 0u);
+        // The glyph stands out of the face: white on a down button, black on an up one.
+        int glyph = 0;
+        for (int y = 11; y < 34; ++y)
+            for (int x = 10; x < 36; ++x)
+                glyph += canvas.At(x, y) != face;
+        EXPECT_GT(glyph, 20);
+    }
+}
+
 class ToolPaletteShellTest : public ShellTest {
 protected:
     void Open()
