@@ -2,6 +2,7 @@
 #include "framework/Dialogs.h"
 #include "framework/DocumentServices.h"
 #include "framework/EditMenus.h"
+#include "framework/GallerySteps.h"
 #include "framework/InfoLine.h"
 #include "framework/Progress.h"
 #include "framework/Splash.h"
@@ -106,6 +107,32 @@ void StopObserverLists()
         WalkTables().freeObserverLists();
 }
 
+GallerySteps& GalleryRoutines()
+{
+    static GallerySteps steps;
+    return steps;
+}
+void StartIconCaches()
+{
+    if (GalleryRoutines().initIconCaches)
+        GalleryRoutines().initIconCaches();
+}
+void StopIconCaches()
+{
+    if (GalleryRoutines().destroyIconCaches)
+        GalleryRoutines().destroyIconCaches();
+}
+void StartGalleries()
+{
+    if (GalleryRoutines().loadGalleries)
+        GalleryRoutines().loadGalleries();
+}
+void StopGalleries()
+{
+    if (GalleryRoutines().unloadGalleries)
+        GalleryRoutines().unloadGalleries();
+}
+
 void StartTextureList()
 {
     auto* list = new TextureList();
@@ -130,7 +157,7 @@ void StopClipboard()
 }
 
 const std::vector<SubsystemStep> kStartup = {
-    {"IconCache::Init", Noop},
+    {"IconCache::Init", StartIconCaches},
     {"TextureList::Init", StartTextureList},
     {"TextureIO::Init", TextureIO::Init},
     {"SoundTable", Noop},
@@ -143,7 +170,7 @@ const std::vector<SubsystemStep> kStartup = {
     {"StartupFrame", StartStartupFrame},
     {"ClipboardStream", StartClipboard},
     {"UndoList", Noop},
-    {"LoadGalleries", Noop},
+    {"LoadGalleries", StartGalleries},
 };
 
 const std::vector<SubsystemStep> kShutdown = {
@@ -154,8 +181,8 @@ const std::vector<SubsystemStep> kShutdown = {
     {"FreeRenderTables", StopRenderTables},
     {"FreeClipScratch", StopClipScratch},
     {"FreeObserverLists", StopObserverLists},
-    {"UnloadGalleries", Noop},
-    {"IconCache::Destroy", Noop},
+    {"UnloadGalleries", StopGalleries},
+    {"IconCache::Destroy", StopIconCaches},
     {"ShutdownRenderTables", FreeOutlineScratch},
 };
 
@@ -206,6 +233,7 @@ HWND GetFrameHWND() { return App().frameWindow; }
 HWND GetMDIClientHWND() { return App().mdiClient; }
 
 void SetWalkViewTables(const WalkViewTables& tables) { WalkTables() = tables; }
+void SetGallerySteps(const GallerySteps& steps) { GalleryRoutines() = steps; }
 const std::vector<SubsystemStep>& StartupSteps() { return kStartup; }
 const std::vector<SubsystemStep>& ShutdownSteps() { return kShutdown; }
 void SetSubsystemObserver(void (*observer)(const char*, int)) { App().observer = observer; }

@@ -1,6 +1,7 @@
 // Entry point: starts the desktop, hands the command line to the application shell and runs it.
 #include "framework/DesignDocumentServices.h"
 #include "framework/Framework.h"
+#include "library/LibrarySteps.h"
 #include "media/MediaServices.h"
 #include "media/TextureReaders.h"
 #include "media/WalkViewTables.h"
@@ -61,6 +62,8 @@ int main(int argc, char** argv)
     // The walk view's tables are made and freed with the other subsystems, and every document
     // gets the walk view's observer.
     InstallWalkViewTables();
+    // The icon caches and the galleries beside the program start and stop with the others.
+    InstallGallerySteps();
     // Documents are design documents read from and written to document files.
     static DesignDocumentServices documents;
     SetDocumentServices(&documents);

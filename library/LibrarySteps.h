@@ -1,0 +1,5 @@
+// Hands the icon caches' and the galleries' start-up and shut-down routines to the editor's
+// start-up and shut-down lists, which sit in a layer below this one.
+#pragma once
+
+void InstallGallerySteps();
