@@ -110,6 +110,20 @@ int32_t EvenUp(int64_t n) { return int32_t((n + 1) & ~int64_t(1)); }
 // The size on disk of an item chunk whose data after the type word is `length` bytes.
 int64_t ItemChunkSize(int64_t length) { return (length + 13) & ~int64_t(1); }
 
+// The next chunk of an item's body: 0 with the tag, or 0 with no tag at the body's end. Fewer
+// bytes than a chunk header at the end are no chunk; anything else that is no chunk is damage.
+int NextItemChunk(ChunkStream* stream, int32_t* tag)
+{
+    *tag = 0;
+    if (stream->ChunkBytesLeft() <= 0)
+        return 0;
+    const int32_t left = stream->ChunkBytesLeft();
+    *tag = stream->NextChunk();
+    if (*tag == 0 && (stream->GetChunkError() != 0 || left >= 8))
+        return kLibraryDamaged;
+    return 0;
+}
+
 // A colour table of a 'CMAP' chunk: 0x00RRGGBB words, of which an image needs 256 at most.
 int ReadColourTable(ChunkStream* stream, DynArray** out)
 {
@@ -320,6 +334,10 @@ public:
             || stream_.TransferValueAt(&type, kValueInt32, 8) != 0 || tag != kTagLibraryCat
             || type != kTagLibraryType || length < 4 || int64_t(length) + 8 > int64_t(bytes.size()))
             return kLibraryOutOfStep;
+        // Items are whole chunks of even size: an odd library length means a lost pad byte,
+        // and the edits' arithmetic would carry the fault on.
+        if (length & 1)
+            return kLibraryDamaged;
         catEnd_ = 8 + length;
         return 0;
     }
@@ -550,16 +568,11 @@ int LibraryIndex::ReadOneItem(ChunkStream* stream, LibraryItem** out)
     ItemTables tables;
     LibraryIcon icon;
     bool hasIcon = false;
-    while (r == 0 && stream->ChunkBytesLeft() > 0) {
-        const int32_t left = stream->ChunkBytesLeft();
-        const int32_t tag = stream->NextChunk();
-        if (tag == 0) {
-            // Fewer bytes than a chunk header at the end of the body are no chunk; anything
-            // else that is no chunk is damage.
-            if (stream->GetChunkError() != 0 || left >= 8)
-                r = kLibraryDamaged;
+    while (r == 0) {
+        int32_t tag = 0;
+        r = NextItemChunk(stream, &tag);
+        if (tag == 0)
             break;
-        }
         if (tag == kTagLibraryVersion)
             r = ReadFailure(TransferVersion1(stream));
         else if (tag == kTagLibraryName)
@@ -736,12 +749,11 @@ int LibraryIndex::RenameItem(File* file, int32_t index, const char* name)
     int32_t old = 0;
     bool found = false;
     // A missing name goes after the last 'VERS' before any 'NAME', else after the kind word.
-    while (r == 0 && s->ChunkBytesLeft() > 0) {
-        const int32_t tag = s->NextChunk();
-        if (tag == 0) {
-            r = kLibraryDamaged;
+    while (r == 0) {
+        int32_t tag = 0;
+        r = NextItemChunk(s, &tag);
+        if (tag == 0)
             break;
-        }
         if (tag == kTagLibraryName) {
             at = s->GetChunkStart() - 8;
             old = EvenUp(s->GetChunkLength());
@@ -808,12 +820,11 @@ int LibraryIndex::WriteIcon(File* file, int32_t index, const LibraryIcon& icon)
     int32_t at = s->GetPosition();
     int32_t old = -1;
     // A new 'KRIF' goes after the last 'NAME' or 'VERS' before any 'KRIF'.
-    while (r == 0 && s->ChunkBytesLeft() > 0) {
-        const int32_t tag = s->NextChunk();
-        if (tag == 0) {
-            r = kLibraryDamaged;
+    while (r == 0) {
+        int32_t tag = 0;
+        r = NextItemChunk(s, &tag);
+        if (tag == 0)
             break;
-        }
         if (tag == kTagLibraryIcon) {
             at = s->GetChunkStart() - 8;
             old = EvenUp(s->GetChunkLength()) + 8;
