@@ -68,35 +68,32 @@ void LibraryIconItem::Init()
 
 void LibraryIconItem::FreeOwnPictures()
 {
-    if (ownsPictures_) {
-        if (icon_.colourPicture && !icon_.colourCache)
-            icon_.colourPicture->Dispose();
-        if (icon_.monochromePicture && !icon_.monochromeCache)
-            icon_.monochromePicture->Dispose();
-    }
-    ownsPictures_ = false;
+    if (ownsColour_ && icon_.colourPicture && !icon_.colourCache)
+        icon_.colourPicture->Dispose();
+    if (ownsMonochrome_ && icon_.monochromePicture && !icon_.monochromeCache)
+        icon_.monochromePicture->Dispose();
+    ownsColour_ = ownsMonochrome_ = false;
     icon_.colourPicture = icon_.monochromePicture = nullptr;
 }
 
 void LibraryIconItem::SetIcon(const LibraryIcon& icon, bool ownsPictures)
 {
-    if (ownsPictures_) {
-        // Pictures the new icon keeps stay; the others go.
-        if (icon_.colourPicture == icon.colourPicture || icon_.colourPicture == icon.monochromePicture)
-            icon_.colourPicture = nullptr;
-        if (icon_.monochromePicture == icon.colourPicture
-            || icon_.monochromePicture == icon.monochromePicture)
-            icon_.monochromePicture = nullptr;
-        ownsPictures = true;
-    }
+    // A picture of the item's own that the new icon keeps stays the item's; the others go.
+    const bool keepColour = ownsColour_ && icon_.colourPicture == icon.colourPicture;
+    const bool keepMonochrome = ownsMonochrome_ && icon_.monochromePicture == icon.monochromePicture;
+    if (keepColour)
+        icon_.colourPicture = nullptr;
+    if (keepMonochrome)
+        icon_.monochromePicture = nullptr;
     FreeOwnPictures();
     icon_ = icon;
-    ownsPictures_ = ownsPictures;
+    ownsColour_ = ownsPictures || keepColour;
+    ownsMonochrome_ = ownsPictures || keepMonochrome;
 }
 
 LibraryIcon LibraryIconItem::TakeIcon()
 {
-    ownsPictures_ = false;
+    ownsColour_ = ownsMonochrome_ = false;
     return icon_;
 }
 

@@ -110,7 +110,8 @@ public:
 private:
     void FreeOwnPictures();
     LibraryIcon icon_;
-    bool ownsPictures_ = false;
+    bool ownsColour_ = false;
+    bool ownsMonochrome_ = false;
 };
 
 class LibraryIndex {
