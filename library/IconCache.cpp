@@ -1,6 +1,8 @@
 #include "library/IconCache.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "platform/ChunkStream.h"
 #include "platform/ColorEnvironment.h"
@@ -71,12 +73,22 @@ int IconCache::Create(int32_t capacity, int depth, const RECT& frame)
 
 void IconCache::FillWhite(int top, int bottom)
 {
-    if (!strip_ || bottom <= top)
+    if (!strip_)
         return;
+    bottom = std::min(bottom, strip_->GetHeight());
+    if (bottom <= top || top < 0)
+        return;
+    // One row is painted white; the others are copies of its bytes.
     HDC dc = strip_->AcquireDC(nullptr);
     if (dc)
-        PatBlt(dc, 0, top, strip_->GetWidth(), bottom - top, WHITENESS);
+        PatBlt(dc, 0, top, strip_->GetWidth(), 1, WHITENESS);
     strip_->ReleaseDC(dc);
+    strip_->LockPixels();
+    uint8_t* const* table = strip_->GetRowTable();
+    const size_t n = size_t(strip_->GetRowBytes());
+    for (int y = top + 1; y < bottom && table; ++y)
+        std::memcpy(table[y], table[top], n);
+    strip_->UnlockPixels();
 }
 
 int IconCache::Grow(int32_t n, int depth, const RECT& frame)
@@ -92,32 +104,37 @@ int IconCache::Grow(int32_t n, int depth, const RECT& frame)
     if (int64_t(n) * h > kMaxStripRows)
         return -4;
     const int width = frame.right - frame.left;
-    // The icons in use wait in a copy while the strip is re-made.
-    K_Offscreen* keep = nullptr;
-    const RECT usedRect = {0, 0, strip_->GetWidth(), used * h};
-    if (count_ > 0 && used > 0) {
-        keep = NewWhiteStrip(usedRect.right, usedRect.bottom, depth);
-        if (!keep)
-            return -4;
-        keep->CopyBitsFrom(strip_, &usedRect, &usedRect);
+    // The rows in use wait in memory while the strip is re-made; they are bytes of the strip's
+    // own layout, so they go back as they came.
+    const int rows = count_ > 0 ? std::min(used * h, strip_->GetHeight()) : 0;
+    const int32_t oldRowBytes = strip_->GetRowBytes();
+    std::vector<uint8_t> saved;
+    if (rows > 0) {
+        saved.resize(size_t(rows) * size_t(oldRowBytes));
+        strip_->LockPixels();
+        uint8_t* const* table = strip_->GetRowTable();
+        for (int y = 0; y < rows && table; ++y)
+            std::memcpy(saved.data() + size_t(y) * size_t(oldRowBytes), table[y], size_t(oldRowBytes));
+        strip_->UnlockPixels();
     }
     const RECT old = {0, 0, strip_->GetWidth(), strip_->GetHeight()};
     const RECT bigger = {0, 0, width, n * h};
-    if (strip_->Resize(&bigger, 0) != 0) {
-        // The strip goes back to its old size with its icons.
+    const bool resized = strip_->Resize(&bigger, 0) == 0;
+    // On failure the strip goes back to its old size with its icons.
+    if (!resized)
         strip_->Resize(&old, 0);
-        FillWhite(0, old.bottom);
-        if (keep) {
-            strip_->CopyBitsFrom(keep, &usedRect, &usedRect);
-            keep->Dispose();
-        }
+    const int total = resized ? bigger.bottom : old.bottom;
+    FillWhite(rows, total);
+    if (rows > 0) {
+        strip_->LockPixels();
+        uint8_t* const* table = strip_->GetRowTable();
+        const size_t n8 = size_t(std::min(oldRowBytes, strip_->GetRowBytes()));
+        for (int y = 0; y < rows && y < total && table; ++y)
+            std::memcpy(table[y], saved.data() + size_t(y) * size_t(oldRowBytes), n8);
+        strip_->UnlockPixels();
+    }
+    if (!resized)
         return -4;
-    }
-    FillWhite(0, bigger.bottom);
-    if (keep) {
-        strip_->CopyBitsFrom(keep, &usedRect, &usedRect);
-        keep->Dispose();
-    }
     capacity_ = n;
     frame_ = frame;
     nextSlot_ = RECT{0, used * h, width, used * h + h};

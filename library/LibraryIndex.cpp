@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 
+#include <sys/stat.h>
+
 #include "formats/FileIO.h"
 #include "library/IconCache.h"
 #include "platform/ColorEnvironment.h"
@@ -298,6 +300,33 @@ int ReadNameChunk(ChunkStream* stream, LibraryItem* item)
     return 0;
 }
 
+// The library file's bytes, read straight into the memory stream, which is left reading from
+// the start. kLibraryTooLarge past what one stream holds.
+int LoadLibraryBytes(const char* path, ChunkStream* into)
+{
+    char native[kPathCapacity * 2] = {};
+    ResolveNativePath(path, native, int(sizeof native));
+    FILE* f = std::fopen(native, "rb");
+    if (!f)
+        return -1;
+    struct stat st {};
+    int r = ::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) ? 0 : -1;
+    if (r == 0 && st.st_size > INT32_MAX / 2)
+        r = kLibraryTooLarge;
+    const int32_t size = r == 0 ? int32_t(st.st_size) : 0;
+    into->SetMode(1);
+    into->Seek(0);
+    if (r == 0)
+        r = into->SetSize(size);
+    if (r == 0 && size > 0
+        && std::fread(into->GetBuffer()->ItemPtr(0), 1, size_t(size), f) != size_t(size))
+        r = -1;
+    std::fclose(f);
+    into->SetMode(0);
+    into->Seek(0);
+    return r;
+}
+
 // The library file's bytes for one edit: changed in memory, then written beside the file and
 // renamed over it.
 class LibraryImage {
@@ -311,25 +340,16 @@ public:
         if (!file || file->GetFullPath(path) != 0)
             return kLibraryOutOfStep;
         path_ = path;
-        Bytes bytes;
-        const int r = ReadWholeFile(path_, bytes, uint64_t(INT32_MAX) / 2);
-        if (r == kFileTooLarge)
-            return kLibraryTooLarge;
-        if (r != kFileOk)
-            return kLibraryOutOfStep;
-        stream_.SetMode(1);
-        stream_.Seek(0);
-        if (!bytes.empty())
-            if (int w = stream_.TransferBytes(bytes.data(), int32_t(bytes.size())); w != 0)
-                return w < 0 ? w : -4;
-        stream_.SetMode(0);
-        stream_.Seek(0);
+        if (int r = LoadLibraryBytes(path, &stream_); r != 0)
+            return r == kLibraryTooLarge ? r : kLibraryOutOfStep;
+        int32_t fileSize = 0;
+        stream_.GetSize(&fileSize);
         // The whole file is one 'CAT ' chunk whose length the file holds.
         int32_t tag = 0, length = 0, type = 0;
-        if (bytes.size() < 12 || stream_.TransferValueAt(&tag, kValueInt32, 0) != 0
+        if (fileSize < 12 || stream_.TransferValueAt(&tag, kValueInt32, 0) != 0
             || stream_.TransferValueAt(&length, kValueInt32, 4) != 0
             || stream_.TransferValueAt(&type, kValueInt32, 8) != 0 || tag != kTagLibraryCat
-            || type != kTagLibraryType || length < 4 || int64_t(length) + 8 > int64_t(bytes.size()))
+            || type != kTagLibraryType || length < 4 || int64_t(length) + 8 > int64_t(fileSize))
             return kLibraryOutOfStep;
         // Items are whole chunks of even size: an odd library length means a lost pad byte,
         // and the edits' arithmetic would carry the fault on.
@@ -892,18 +912,9 @@ int ReadLibraryFile(const char* path, LibraryIndex* index)
     if (!path || !index)
         return -1;
     index->Destroy();
-    Bytes bytes;
-    const int r = ReadWholeFile(path, bytes, uint64_t(INT32_MAX) / 2);
-    if (r == kFileTooLarge)
-        return kLibraryTooLarge;
-    if (r != kFileOk)
-        return -1;
     ChunkStream stream(1);
-    if (!bytes.empty())
-        if (int w = stream.TransferBytes(bytes.data(), int32_t(bytes.size())); w != 0)
-            return w < 0 ? w : -4;
-    stream.SetMode(0);
-    stream.Seek(0);
+    if (int r = LoadLibraryBytes(path, &stream); r != 0)
+        return r;
     return index->Transfer(&stream);
 }
 
