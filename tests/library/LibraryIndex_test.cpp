@@ -1,6 +1,9 @@
 #include "LibraryFixture.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -315,23 +318,53 @@ TEST_F(LibraryIndexTest, ADiskThatTakesNoMoreLeavesTheOldFile)
     EXPECT_EQ(FolderNames(), std::vector<std::string>{"edit.AMZ"});
 }
 
-// A folder that takes no new file. Root writes anywhere, so only other users can see this; the
-// size limit above covers root.
+// A folder that takes no new file: its write permission taken away, or, for root (who passes
+// over permissions), the file system's immutable flag set on it. False when neither can be had.
+bool LibraryLockFolder(const std::string& folder, bool lock)
+{
+    if (geteuid() != 0) {
+        std::error_code ec;
+        std::filesystem::permissions(folder,
+            lock ? std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec
+                 : std::filesystem::perms::owner_all,
+            ec);
+        return !ec;
+    }
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = lock ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    close(fd);
+    return done;
+}
+
 TEST_F(LibraryIndexTest, AnUnwritableFolderLeavesTheOldFile)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root may write into any folder";
     const std::string path = Path("edit.AMZ");
     LibraryIndex index;
     MakeThreeItems(path, index);
     const Bytes old = ReadFileBytes(path);
+    const Snapshot before = Take(index);
     LibraryFilePtr file(LibraryFileObject(path));
-    std::filesystem::permissions(folder_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    const int r = index.DeleteItem(file.get(), 0);
-    std::filesystem::permissions(folder_, std::filesystem::perms::owner_all);
-    EXPECT_EQ(r, kLibraryWriteFailed);
+    if (!LibraryLockFolder(folder_, true))
+        GTEST_SKIP() << "this file system has no way to lock a folder against its owner";
+    ChunkStream body(1);
+    MakeBody(body, "PRSM", 10);
+    const int deleted = index.DeleteItem(file.get(), 0);
+    const int inserted = index.InsertItem(file.get(), 1, &body);
+    const int renamed = index.RenameItem(file.get(), 2, "Locked");
+    ASSERT_TRUE(LibraryLockFolder(folder_, false));
+    EXPECT_EQ(deleted, kLibraryWriteFailed);
+    EXPECT_EQ(inserted, kLibraryWriteFailed);
+    EXPECT_EQ(renamed, kLibraryWriteFailed);
     EXPECT_EQ(ReadFileBytes(path), old);
-    EXPECT_EQ(index.GetCount(), 3);
+    EXPECT_EQ(Take(index), before);
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"edit.AMZ"});
 }
 
 // A file changed behind the index's back is not edited by what the index remembers.
