@@ -19,6 +19,7 @@
 #include "platform/Services.h"
 
 int (*LibraryWriteFailHook)(int64_t written, int32_t bytes) = nullptr;
+LibraryProgressHooks LibraryProgress;
 
 const char* LibraryResultText(int result)
 {
@@ -548,6 +549,8 @@ int LibraryIndex::TransferItems(ChunkStream* stream)
         }
         r = tag == kTagLibraryForm ? ReadItem(stream, GetCount()) : kLibraryNotLibrary;
         stream->EndChunk();
+        if (r == 0 && LibraryProgress.step)
+            LibraryProgress.step(stream->GetPosition());
     }
     return r;
 }
@@ -915,7 +918,19 @@ int ReadLibraryFile(const char* path, LibraryIndex* index)
     ChunkStream stream(1);
     if (int r = LoadLibraryBytes(path, &stream); r != 0)
         return r;
-    return index->Transfer(&stream);
+    // "Reading NAME", a long name cut to its first 29 characters.
+    std::string name = path;
+    name = name.substr(name.find_last_of('/') + 1);
+    if (name.size() >= 29)
+        name = name.substr(0, 29) + "...";
+    int32_t total = 0;
+    stream.GetSize(&total);
+    if (LibraryProgress.open)
+        LibraryProgress.open("Kelbor Gridwork", ("Reading " + name).c_str(), total);
+    const int r = index->Transfer(&stream);
+    if (LibraryProgress.close)
+        LibraryProgress.close();
+    return r;
 }
 
 int WriteNewLibraryFile(const char* path)

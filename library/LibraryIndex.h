@@ -48,6 +48,16 @@ const char* LibraryResultText(int result);
 // and the block's size; a non-zero answer fails the write as a full disk would.
 extern int (*LibraryWriteFailHook)(int64_t written, int32_t bytes);
 
+// The progress window while a library is read: opened with the message, the line and the
+// total, moved to the position read after each item, closed at the end. The editor installs
+// its progress window (InstallGallerySteps); without it reading shows nothing.
+struct LibraryProgressHooks {
+    void (*open)(const char* message, const char* line, int32_t total) = nullptr;
+    void (*step)(int32_t position) = nullptr;
+    void (*close)() = nullptr;
+};
+extern LibraryProgressHooks LibraryProgress;
+
 struct LibraryTriple {
     int16_t x = 0, y = 0, z = 0;
     bool operator==(const LibraryTriple&) const = default;

@@ -44,12 +44,18 @@ TEST_F(ShellTest, StartUpMakesTheIconCachesAndFindsTheGalleries)
     }
     EXPECT_TRUE(found) << "the gallery beside the program is listed";
     EXPECT_EQ(CurrentGalleryTextureList() != nullptr, true);
+    // A library read in the running editor goes through its progress window.
+    ASSERT_NE(LibraryProgress.open, nullptr);
+    LibraryIndex index;
+    EXPECT_EQ(ReadLibraryFile(library.c_str(), &index), 0);
+    EXPECT_EQ(GetProgressWindow(), nullptr) << "closed again";
     Stop();
     EXPECT_EQ(GetIconCache(3, false), nullptr);
     EXPECT_EQ(GetIconCache(2, true), nullptr);
     EXPECT_EQ(GalleryList3D(), nullptr);
     EXPECT_EQ(CurrentGalleryTextureList(), nullptr);
     SetGallerySteps(GallerySteps());
+    LibraryProgress = LibraryProgressHooks();
 
     std::filesystem::remove(library);
     if (made)

@@ -483,6 +483,34 @@ TEST_F(LibraryIndexTest, EveryTruncationIsRefused)
     }
 }
 
+// Reading tells the progress window the file's name and the position after each item.
+TEST_F(LibraryIndexTest, ReadingMovesTheProgressWindowItemByItem)
+{
+    const std::string name = "A gallery of very many rooms and halls.AMZ";
+    const std::string path = Path(name);
+    LibraryIndex index;
+    MakeThreeItems(path, index);
+    static std::vector<std::string> calls;
+    calls.clear();
+    LibraryProgress.open = [](const char* message, const char* line, int32_t total) {
+        calls.push_back(std::string("open ") + message + " / " + line + " / " + std::to_string(total));
+    };
+    LibraryProgress.step = [](int32_t position) { calls.push_back("step " + std::to_string(position)); };
+    LibraryProgress.close = [] { calls.push_back("close"); };
+    LibraryIndex again;
+    const int r = ReadLibraryFile(path.c_str(), &again);
+    LibraryProgress = LibraryProgressHooks();
+    ASSERT_EQ(r, 0);
+    std::vector<std::string> want = {"open Kelbor Gridwork / Reading A gallery of very many rooms ... / "
+        + std::to_string(ReadFileBytes(path).size())};
+    for (int32_t i = 0; i < index.GetCount(); ++i) {
+        const LibraryItem* item = index.GetItem(i);
+        want.push_back("step " + std::to_string(item->GetOffset() - 12 + ((item->GetLength() + 13) & ~1)));
+    }
+    want.push_back("close");
+    EXPECT_EQ(calls, want);
+}
+
 TEST_F(LibraryIndexTest, OtherTypesReadAsNothing)
 {
     const Bytes vers = Chunk("VERS", Bytes{1, 0, 0, 0});
