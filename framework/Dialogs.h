@@ -2,6 +2,7 @@
 // dialogs built from a dialog resource (`DialogDriver`, the pages of a `TabbedDialog`), and the
 // standard alerts and questions every subsystem reports and asks through.
 #pragma once
+#include "framework/Controls.h"
 #include "framework/Framework.h"
 
 #include <cstdint>
@@ -31,20 +32,28 @@ public:
     void SetTitle(const char* text);
     const char* GetTitle() const { return title_; }
 
-    // Controls, in pane coordinates. A button ends the dialog with `result` (-1: with its
-    // window identifier).
-    HWND AddButton(const RECT& rect, const char* caption, int result, int windowId);
-    HWND AddText(const RECT& rect, const char* text);
-    HWND AddEdit(const RECT& rect, const char* text);
-    HWND AddIcon(const RECT& rect, int systemIcon);
-    // A control made elsewhere (a template's) joins the dialog's list; buttons end the dialog
-    // with their identifier.
+    // The program's own controls, in pane coordinates, added to the pane's control list. A
+    // button ends the dialog with `result` (-1: with its control id); `windowId` is its Win32
+    // id, by which Enter and Esc find it. The pane owns what these make.
+    DialogButton* AddButton(const RECT& rect, const char* caption, int result, int windowId,
+        ButtonGroup* group = nullptr);
+    TextControl* AddText(const RECT& rect, const char* text);
+    EditControl* AddEdit(const RECT& rect, const char* text);
+    IconControl* AddIcon(const RECT& rect, int systemIcon);
+    // The font every control of the standard boxes shows its text in.
+    static FontSpec BoxFont();
+    // A control made elsewhere (a template's window) joins the dialog's list; buttons end the
+    // dialog with their identifier.
     void AdoptControl(HWND control);
     void RemoveControl(HWND control);
-    const std::vector<HWND>& Controls() const { return controls_; }
+    using Pane::RemoveControl;
+    // The windows of the dialog: the adopted ones, then those of the pane's controls.
+    std::vector<HWND> Controls() const;
     // The default button, which also takes the keyboard focus; null for none.
     void SetFocusControl(HWND button);
+    void SetFocusControl(PushButton* button);
     HWND GetFocusControl() const { return focusControl_; }
+    PushButton* GetDefaultButton() const { return defaultButton_; }
     // The answer of Esc when the dialog has no Cancel button; none by default (Esc then does
     // nothing).
     void SetEscapeResult(int result);
@@ -68,8 +77,9 @@ public:
 
     void Draw(int kind, int hScroll, int vScroll) override;
     int KeyDown(int key, int modifiers) override;
-    // A dialog button of the control classes ends the dialog so.
-    void SetDialogResult(int result) override { EndWith(result); }
+    // A dialog button of the control classes ends the dialog so (it posts the command that
+    // ends the loop itself).
+    void SetDialogResult(int result) override;
     int Owns(HWND control) const;
 
     // The dialog pane of a window handle (the pane or one of its controls); null otherwise.
@@ -93,13 +103,11 @@ protected:
     int built_ = 0;
     int result_ = 0;
     HWND focusControl_ = nullptr;
+    PushButton* defaultButton_ = nullptr;
 
 private:
     static LRESULT CALLBACK DialogPaneProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    HWND Make(const char* cls, const char* text, DWORD style, const RECT& rect, int id);
-
     std::vector<HWND> controls_;
-    std::vector<std::pair<HWND, int>> results_;
     int escapeResult_ = 0;
     int hasEscape_ = 0;
     int running_ = 0;

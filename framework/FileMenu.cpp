@@ -29,6 +29,7 @@ FileMenu::FileMenu(FrameWindow* frame) : Menu("File", frame)
         {"Save", kCtrl | 'S', 0},
         {"Save As...", 0, 5},
         {"Save a Copy...", 0, 10},
+        {"Send by Mail...", 0, 8},
         {nullptr, 0, 0},
         {"Game Options", 0, 0},
         {"Hexen Export", 0, 6},
@@ -74,6 +75,9 @@ int FileMenu::DoCommand(int item, int)
     case kSaveCopy:
         code = kCommandSaveCopy;
         break;
+    case kSendMail:
+        code = kCommandSendMail;
+        break;
     case kExit:
         PostMessageA(hwnd, WM_CLOSE, 0, 0);
         return 1;
@@ -102,6 +106,7 @@ void FileMenu::UpdateItems()
     EnableItem(kClose, document);
     EnableItem(kSaveAs, document);
     EnableItem(kSaveCopy, document);
+    EnableItem(kSendMail, document);
     EnableItem(kSave, document && frame->GetTarget()->IsDirty());
     EnableItem(kGameOptions, document && ExportableDocument(frame) != nullptr);
     EnableItem(kHexenExport, document && ExportableDocument(frame) != nullptr);

@@ -654,6 +654,9 @@ void DocumentFrameBase::DoCommand(int32_t code, int32_t arg)
     case kCommandSaveCopy:
         Save(12);
         break;
+    case kCommandSendMail:
+        Save(4);
+        break;
     case kCommandImportMap:
         ImportHexenMap(); // may free this frame
         break;

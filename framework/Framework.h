@@ -481,6 +481,7 @@ constexpr int32_t kCommandSave = FourCC('S', 'A', 'V', 'E');
 constexpr int32_t kCommandSaveAs = FourCC('S', 'A', 'V', 'A');
 constexpr int32_t kCommandSaveCopy = FourCC('S', 'C', 'P', 'Y');
 constexpr int32_t kCommandImportMap = FourCC('I', 'M', 'P', 'M');
+constexpr int32_t kCommandSendMail = FourCC('M', 'A', 'I', 'L');
 
 class FileMenu : public Menu {
 public:
@@ -491,10 +492,11 @@ public:
         kSave = 5,
         kSaveAs = 6,
         kSaveCopy = 7,
-        kGameOptions = 9,
-        kHexenExport = 10,
-        kHexenImport = 11,
-        kExit = 13,
+        kSendMail = 8,
+        kGameOptions = 10,
+        kHexenExport = 11,
+        kHexenImport = 12,
+        kExit = 14,
     };
     explicit FileMenu(FrameWindow* frame);
     int DoCommand(int item, int modifiers) override;
@@ -672,6 +674,10 @@ struct WalkViewTables {
     void (*freeObserverLists)() = nullptr;
 };
 void SetWalkViewTables(const WalkViewTables& tables);
+// The program's one sound table lives in media/ too: `InstallSoundTable` hands over its start-up
+// and shut-down steps. Null steps do nothing.
+extern void (*SoundTableStartHook)();
+extern void (*SoundTableDestroyHook)();
 const std::vector<SubsystemStep>& StartupSteps();
 const std::vector<SubsystemStep>& ShutdownSteps();
 void SetSubsystemObserver(void (*observer)(const char* name, int starting));

@@ -12,7 +12,6 @@ namespace {
 void (*g_observer)(ModalDialog*) = nullptr;
 ModalDialog* g_current = nullptr;
 
-HFONT BoxFont() { return (HFONT)GetStockObject(DEFAULT_GUI_FONT); }
 } // namespace
 
 void SetModalDialogObserver(void (*observer)(ModalDialog*)) { g_observer = observer; }
@@ -90,44 +89,75 @@ void ModalDialog::SetTitle(const char* text)
         window_->SetTitle(title_);
 }
 
-HWND ModalDialog::Make(const char* cls, const char* text, DWORD style, const RECT& r, int id)
+FontSpec ModalDialog::BoxFont()
 {
-    if (!hwnd_)
-        return nullptr;
-    HWND h = CreateWindowExA(0, cls, text ? text : "", WS_CHILD | WS_VISIBLE | style, r.left,
-        r.top, r.right - r.left, r.bottom - r.top, hwnd_, (HMENU)(intptr_t)id, AppInstance(),
-        nullptr);
-    if (!h)
-        return nullptr;
-    SendMessageA(h, WM_SETFONT, (WPARAM)BoxFont(), FALSE);
-    controls_.push_back(h);
-    return h;
+    // The dialogs' own face at the size of the system's dialog font.
+    FontSpec font;
+    font.number = 7;
+    font.size = 11;
+    return font;
 }
 
-HWND ModalDialog::AddButton(const RECT& rect, const char* caption, int result, int windowId)
+namespace {
+template <class T>
+T* Place(ModalDialog* dialog, T* control, const RECT& rect)
 {
-    HWND h = Make("BUTTON", caption, WS_TABSTOP | BS_PUSHBUTTON, rect, windowId);
-    if (h)
-        results_.emplace_back(h, result);
-    return h;
+    const FontSpec font = ModalDialog::BoxFont();
+    control->SetFont(&font);
+    control->SetRect(&rect);
+    dialog->AddControl(control);
+    return control;
+}
+} // namespace
+
+DialogButton* ModalDialog::AddButton(
+    const RECT& rect, const char* caption, int result, int windowId, ButtonGroup* group)
+{
+    auto* button = new DialogButton();
+    button->SetCaption(caption);
+    button->SetResult(result);
+    button->SetRefValue(windowId);
+    button->SetId(windowId);
+    // Before the window is made: the first of a group starts it.
+    if (group)
+        button->SetGroup(group);
+    Place(this, button, rect);
+    if (hwnd_)
+        GetControls()->AddTabStop(button);
+    return button;
 }
 
-HWND ModalDialog::AddText(const RECT& rect, const char* text)
+TextControl* ModalDialog::AddText(const RECT& rect, const char* text)
 {
-    return Make("STATIC", text, SS_LEFT | SS_NOPREFIX, rect, -1);
+    auto* label = new TextControl();
+    label->SetText(text);
+    return Place(this, label, rect);
 }
 
-HWND ModalDialog::AddEdit(const RECT& rect, const char* text)
+EditControl* ModalDialog::AddEdit(const RECT& rect, const char* text)
 {
-    return Make("EDIT", text, WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, rect, 1000);
+    auto* edit = new EditControl();
+    edit->SetText(text);
+    Place(this, edit, rect);
+    GetControls()->AddTabStop(edit);
+    return edit;
 }
 
-HWND ModalDialog::AddIcon(const RECT& rect, int systemIcon)
+IconControl* ModalDialog::AddIcon(const RECT& rect, int systemIcon)
 {
-    HWND h = Make("STATIC", "", SS_ICON, rect, -1);
-    if (h)
-        SendMessageA(h, STM_SETICON, (WPARAM)LoadIconA(nullptr, MAKEINTRESOURCEA(systemIcon)), 0);
-    return h;
+    auto* icon = new IconControl();
+    icon->SetIcon(systemIcon);
+    return Place(this, icon, rect);
+}
+
+std::vector<HWND> ModalDialog::Controls() const
+{
+    std::vector<HWND> all = controls_;
+    if (ControlList* list = const_cast<ModalDialog*>(this)->GetControls())
+        for (int i = 0; i < list->GetCount(); ++i)
+            if (HWND h = list->At(i)->GetWindow())
+                all.push_back(h);
+    return all;
 }
 
 void ModalDialog::AdoptControl(HWND control)
@@ -139,24 +169,39 @@ void ModalDialog::AdoptControl(HWND control)
 void ModalDialog::RemoveControl(HWND control)
 {
     controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
-    results_.erase(std::remove_if(results_.begin(), results_.end(),
-                       [control](const auto& r) { return r.first == control; }),
-        results_.end());
-    if (focusControl_ == control)
+    if (focusControl_ == control && !defaultButton_)
         focusControl_ = nullptr;
 }
 
 void ModalDialog::SetFocusControl(HWND button)
 {
-    if (button == focusControl_)
+    if (button == focusControl_ && !defaultButton_)
         return;
-    if (focusControl_ && IsWindow(focusControl_))
+    if (defaultButton_) {
+        defaultButton_->SetDefault(0);
+        defaultButton_ = nullptr;
+    } else if (focusControl_ && IsWindow(focusControl_)) {
         SendMessageA(focusControl_, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    }
     focusControl_ = button;
     if (button) {
         SendMessageA(button, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
         SetFocus(button);
     }
+}
+
+void ModalDialog::SetFocusControl(PushButton* button)
+{
+    if (button && button == defaultButton_)
+        return;
+    if (defaultButton_)
+        defaultButton_->SetDefault(0);
+    else if (focusControl_ && IsWindow(focusControl_))
+        SendMessageA(focusControl_, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    defaultButton_ = button;
+    focusControl_ = button ? button->GetWindow() : nullptr;
+    if (button)
+        button->SetDefault(1);
 }
 
 void ModalDialog::SetEscapeResult(int result)
@@ -245,14 +290,16 @@ void ModalDialog::EndWith(int result)
         PostMessageA(hwnd_, kCommandMessage, 0, kEndDialogCommand);
 }
 
+void ModalDialog::SetDialogResult(int result)
+{
+    result_ = result;
+    // The button has posted command 13 to the frame; without a frame the loop is woken here.
+    if (running_ && !GetFrameHWND() && hwnd_)
+        PostMessageA(hwnd_, kCommandMessage, 0, kEndDialogCommand);
+}
+
 void ModalDialog::ButtonPressed(HWND button, int id)
 {
-    for (const auto& [h, result] : results_) {
-        if (h == button) {
-            EndWith(result == -1 ? id : result);
-            return;
-        }
-    }
     // A template's button ends the dialog with its identifier.
     if (button && std::find(controls_.begin(), controls_.end(), button) != controls_.end()) {
         char cls[32] = {};
@@ -265,19 +312,25 @@ void ModalDialog::ButtonPressed(HWND button, int id)
 
 void ModalDialog::PressDefaultButton()
 {
+    if (defaultButton_) {
+        if (defaultButton_->IsEnabled())
+            defaultButton_->Clicked();
+        return;
+    }
     if (focusControl_ && IsWindowEnabled(focusControl_))
         ButtonPressed(focusControl_, GetDlgCtrlID(focusControl_));
 }
 
 void ModalDialog::Draw(int, int, int)
 {
-    if (!hwnd_ || !built_)
+    HDC dc = GetCurrentDC();
+    if (!hwnd_ || !built_ || !dc)
         return;
-    HDC dc = ::GetDC(hwnd_);
     RECT r;
     GetClientRect(hwnd_, &r);
     FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
-    ::ReleaseDC(hwnd_, dc);
+    PortSetTextMode(5);
+    DrawControls();
 }
 
 int ModalDialog::KeyDown(int key, int modifiers)
@@ -317,8 +370,12 @@ LRESULT CALLBACK ModalDialog::DialogPaneProc(HWND hwnd, UINT msg, WPARAM wParam,
             if (id == IDCANCEL && !button) {
                 // Esc: the Cancel button when there is one, else the dialog's own answer.
                 HWND cancel = GetDlgItem(hwnd, IDCANCEL);
-                if (cancel && IsWindowEnabled(cancel))
-                    dialog->ButtonPressed(cancel, IDCANCEL);
+                if (cancel && IsWindowEnabled(cancel)) {
+                    if (dialog->Owns(cancel))
+                        dialog->ButtonPressed(cancel, IDCANCEL);
+                    else
+                        dialog->ControlNotify(cancel, BN_CLICKED);
+                }
                 else if (dialog->hasEscape_)
                     dialog->EndWith(dialog->escapeResult_);
                 return 0;

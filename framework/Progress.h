@@ -23,10 +23,12 @@ public:
     int32_t GetTotal() const { return total_; }
     double GetScale() const { return scale_; }
     const RECT& GetBarRect() const { return barRect_; }
-    HWND GetButton() const { return button_; }
-    HWND GetLine1() const { return line1_; }
-    HWND GetLine2() const { return line2_; }
-    HWND GetTextBlock() const { return textBlock_; }
+    // The Cancel, Stop or OK button's window; null without a button.
+    HWND GetButton() const { return button_ ? button_->GetWindow() : nullptr; }
+    DialogButton* GetButtonControl() const { return button_; }
+    TextControl* GetLine1() const { return line1_; }
+    TextControl* GetLine2() const { return line2_; }
+    TextControl* GetTextBlock() const { return textBlock_; }
     void ShowPicture(K_Offscreen* picture, const char* text, int length);
     // The wait for OK after a picture (when there is a button), then the window closes.
     void Finish();
@@ -37,13 +39,14 @@ public:
 private:
     void DrawBar(HDC dc, int kind);
     void PlaceLines();
-    void MakeLine(HWND* line);
+    void MakeLine(TextControl** line);
+    void ShowLine(TextControl* line, const char* text);
     void Pump();
 
-    HWND button_ = nullptr;
-    HWND line1_ = nullptr;
-    HWND line2_ = nullptr;
-    HWND textBlock_ = nullptr;
+    DialogButton* button_ = nullptr;
+    TextControl* line1_ = nullptr;
+    TextControl* line2_ = nullptr;
+    TextControl* textBlock_ = nullptr;
     HBITMAP picture_ = nullptr;
     SIZE pictureSize_{};
     double scale_ = 0;

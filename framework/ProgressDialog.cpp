@@ -22,7 +22,11 @@ int g_quit = -1;
 constexpr COLORREF kTrough = RGB(204, 204, 255);
 constexpr COLORREF kFilled = RGB(69, 69, 69);
 
-HFONT BoxFont() { return (HFONT)GetStockObject(DEFAULT_GUI_FONT); }
+HFONT BoxFontHandle()
+{
+    const FontSpec font = ModalDialog::BoxFont();
+    return GetCachedFont(font.number, font.size, font.style);
+}
 
 int TextWidth(HDC dc, const std::string& text)
 {
@@ -35,7 +39,7 @@ int TextWidth(HDC dc, const std::string& text)
 int FontHeight()
 {
     HDC dc = ::GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, BoxFont());
+    HGDIOBJ old = SelectObject(dc, BoxFontHandle());
     TEXTMETRICA tm{};
     GetTextMetricsA(dc, &tm);
     SelectObject(dc, old);
@@ -44,28 +48,27 @@ int FontHeight()
 }
 
 // A line's text cut to its rectangle: "..." replaces its last three characters once it fits.
-void ShortenToFit(HWND line)
+void ShortenToFit(TextControl* line)
 {
     if (!line)
         return;
-    char buffer[256];
-    GetWindowTextA(line, buffer, sizeof buffer);
-    std::string text = buffer;
+    std::string text = line->StoredText();
     if (text.size() <= 3)
         return;
     RECT r;
-    GetClientRect(line, &r);
+    line->GetRect(&r);
+    const int width = r.right - r.left;
     HDC dc = ::GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, BoxFont());
-    const bool wide = TextWidth(dc, text) > r.right;
-    while (wide && TextWidth(dc, text) > r.right && text.size() > 3)
+    HGDIOBJ old = SelectObject(dc, BoxFontHandle());
+    const bool wide = TextWidth(dc, text) > width;
+    while (wide && TextWidth(dc, text) > width && text.size() > 3)
         text.pop_back();
     SelectObject(dc, old);
     ::ReleaseDC(nullptr, dc);
     if (!wide)
         return;
     text.replace(text.size() - 3, 3, "...");
-    SetWindowTextA(line, text.c_str());
+    line->SetText(text.c_str());
 }
 
 } // namespace
@@ -97,7 +100,7 @@ void ProgressDialog::Setup(int mode)
     SetBuilt(1);
 }
 
-void ProgressDialog::MakeLine(HWND* line)
+void ProgressDialog::MakeLine(TextControl** line)
 {
     if (*line)
         return;
@@ -108,12 +111,31 @@ void ProgressDialog::MakeLine(HWND* line)
 
 void ProgressDialog::PlaceLines()
 {
+    const RECT first{13, 13, 323, 31}, second{13, 33, 201, 51};
     if (line1_ && line2_) {
-        MoveWindow(line1_, 13, 13, 323 - 13, 31 - 13, TRUE);
-        MoveWindow(line2_, 13, 33, 201 - 13, 51 - 13, TRUE);
-    } else if (HWND only = line1_ ? line1_ : line2_) {
-        MoveWindow(only, 13, 13, 323 - 13, 31 - 13, TRUE);
+        line1_->SetRect(&first);
+        line2_->SetRect(&second);
+    } else if (TextControl* only = line1_ ? line1_ : line2_) {
+        only->SetRect(&first);
     }
+}
+
+void ProgressDialog::ShowLine(TextControl* line, const char* text)
+{
+    line->SetText(text ? text : "");
+    if (!hwnd_ || !GetWindow() || !GetWindow()->IsVisible())
+        return;
+    // Drawn at once in the pane: the old text goes under the button face first.
+    Focus();
+    if (HDC dc = GetCurrentDC()) {
+        RECT r;
+        line->GetRect(&r);
+        r.bottom += 5;
+        FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+        PortSetTextMode(5);
+        line->Draw();
+    }
+    Unfocus();
 }
 
 void ProgressDialog::Layout()
@@ -134,8 +156,10 @@ void ProgressDialog::Layout()
     GetWindow()->SetTitle(message_);
     GetWindow()->SetBounds(&r);
     barRect_ = RECT{13, h - 33, button_ ? w - 87 : w - 13, h - 20};
-    if (button_)
-        MoveWindow(button_, w - 74, h - 41, 61, 28, TRUE);
+    if (button_) {
+        const RECT r{w - 74, h - 41, w - 13, h - 13};
+        button_->SetRect(&r);
+    }
     SetTotal(total_);
     Show();
     Refresh(1);
@@ -159,19 +183,13 @@ void ProgressDialog::SetMessage(const char* text)
 void ProgressDialog::SetLine1(const char* text)
 {
     MakeLine(&line1_);
-    if (!line1_)
-        return;
-    SetWindowTextA(line1_, text ? text : "");
-    UpdateWindow(line1_);
+    ShowLine(line1_, text);
 }
 
 void ProgressDialog::SetLine2(const char* text)
 {
     MakeLine(&line2_);
-    if (!line2_)
-        return;
-    SetWindowTextA(line2_, text ? text : "");
-    UpdateWindow(line2_);
+    ShowLine(line2_, text);
 }
 
 void ProgressDialog::DrawBar(HDC dc, int kind)
@@ -207,9 +225,9 @@ void ProgressDialog::DrawBar(HDC dc, int kind)
 
 void ProgressDialog::Draw(int kind, int, int)
 {
-    if (!hwnd_)
+    HDC dc = GetCurrentDC();
+    if (!hwnd_ || !dc)
         return;
-    HDC dc = ::GetDC(hwnd_);
     if (kind == -1) {
         DrawBar(dc, -1);
     } else {
@@ -224,8 +242,10 @@ void ProgressDialog::Draw(int kind, int, int)
             DrawBar(dc, -1);
             barRect_ = full;
         }
+        // The lines, the credits text and the button over the bar's background.
+        PortSetTextMode(5);
+        DrawControls();
     }
-    ::ReleaseDC(hwnd_, dc);
 }
 
 void ProgressDialog::Pump()
@@ -305,7 +325,7 @@ void ProgressDialog::ShowPicture(K_Offscreen* picture, const char* text, int len
     const int lineHeight = FontHeight();
     if (!words.empty()) {
         HDC dc = ::GetDC(nullptr);
-        HGDIOBJ old = SelectObject(dc, BoxFont());
+        HGDIOBJ old = SelectObject(dc, BoxFontHandle());
         // Each paragraph wraps on its own.
         size_t start = 0;
         while (start <= words.size()) {
@@ -325,10 +345,9 @@ void ProgressDialog::ShowPicture(K_Offscreen* picture, const char* text, int len
     const int top = picture_ ? pictureSize_.cy + 26 : 13;
     if (!textBlock_)
         textBlock_ = AddText(RECT{}, "");
-    if (textBlock_) {
-        SetWindowTextA(textBlock_, words.c_str());
-        MoveWindow(textBlock_, 13, top, w - 26, lineHeight * lines, TRUE);
-    }
+    textBlock_->SetText(words.c_str());
+    const RECT block{13, top, w - 13, top + lineHeight * lines};
+    textBlock_->SetRect(&block);
     const int ww = workRect_.right - workRect_.left, wh = workRect_.bottom - workRect_.top;
     RECT r;
     r.left = ww / 2 - w / 2;
@@ -340,12 +359,15 @@ void ProgressDialog::ShowPicture(K_Offscreen* picture, const char* text, int len
     GetWindow()->SetBounds(&r);
     const int buttonLeft = w - 74;
     barRect_ = RECT{13, h - 26, button_ ? buttonLeft - 13 : w - 13, h - 13};
-    if (button_)
-        MoveWindow(button_, buttonLeft, h - 41, 61, 28, TRUE);
+    if (button_) {
+        const RECT r{buttonLeft, h - 41, w - 13, h - 13};
+        button_->SetRect(&r);
+    }
     SetTotal(total_);
-    for (HWND line : {line1_, line2_})
+    const RECT lineRect{barRect_.left, h - 47, barRect_.right, h - 29};
+    for (TextControl* line : {line1_, line2_})
         if (line)
-            MoveWindow(line, barRect_.left, h - 47, barRect_.right - barRect_.left, 18, TRUE);
+            line->SetRect(&lineRect);
     Show();
     Refresh(1);
 }
@@ -354,16 +376,20 @@ void ProgressDialog::Finish()
 {
     if (textBlock_ && button_ && !GetResult()) {
         if (line2_) {
-            RemoveControl(line2_);
-            DestroyWindow(line2_);
+            RECT r;
+            line2_->GetRect(&r);
+            Pane::RemoveControl(line2_);
+            line2_->Destroy();
             line2_ = nullptr;
+            if (GetWindow() && GetWindow()->IsVisible())
+                InvalidateRect(hwnd_, &r, FALSE);
         }
         SetLine1("Finished loading.");
         RECT r;
-        GetWindowRect(button_, &r);
-        MapWindowPoints(nullptr, hwnd_, (POINT*)&r, 2);
-        RemoveControl(button_);
-        DestroyWindow(button_);
+        button_->GetRect(&r);
+        SetFocusControl(static_cast<PushButton*>(nullptr));
+        Pane::RemoveControl(button_);
+        button_->Destroy();
         button_ = AddButton(r, "OK", 1, IDOK);
         SetFocusControl(button_);
         total_ = -1;

@@ -949,27 +949,6 @@ constexpr int kGrey = 2; // the 50 % pattern
 
 } // namespace
 
-// Labels: the value in whole units and up to four decimals, cut (not rounded), without zeros at
-// the end.
-void FormatRulerLabel(Fixed value, char* out, size_t size)
-{
-    const bool negative = value < 0;
-    const uint32_t magnitude = negative ? uint32_t(-int64_t(value)) : uint32_t(value);
-    const uint32_t whole = magnitude >> 16;
-    uint32_t fraction = magnitude & 0xFFFF;
-    char decimals[6] = {};
-    int n = 0;
-    for (; n < 4 && fraction != 0; n++) {
-        fraction *= 10;
-        decimals[n] = char('0' + (fraction >> 16));
-        fraction &= 0xFFFF;
-    }
-    while (n > 0 && decimals[n - 1] == '0')
-        decimals[--n] = 0;
-    std::snprintf(out, size, "%s%u%s%s", negative && (whole || n) ? "-" : "", whole,
-        n ? "." : "", decimals);
-}
-
 int Ruler::LabelNegated() const
 {
     if (orientation_ == 2 || owner_ == nullptr)
@@ -985,7 +964,8 @@ void Ruler::LabelText(int m, char* out, size_t size) const
         v = FixNegate(v);
     if (LabelNegated())
         v = FixNegate(v);
-    FormatRulerLabel(v, out, size);
+    // Labels read in the ruler's unit (its code also chose the divisions).
+    units_.FormatLength(v, out, size);
 }
 
 // A span of pixels [a, b] along the ruler, `height` pixels out from the base (0 is the row or

@@ -10,22 +10,9 @@
 #include "model/ValueChange.h"
 #include "platform/ColorEnvironment.h"
 #include "platform/Fixed.h"
+#include "platform/Unit.h"
 
 class DynArray;
-
-// A measurement unit for the rulers' labels; its code chooses the rows of the division table.
-struct Unit {
-    int32_t code = 7; // metre
-    uint8_t promotable = 1;
-    int16_t prefixExponent = 0;
-    Fixed scale = 0x10000;
-    Fixed origin = 0;
-    char symbol[8] = {};
-
-    void Copy(const Unit& other) { *this = other; }
-    int32_t GetCode() const { return code; }
-    void SetCode(int32_t value) { code = value; }
-};
 
 // The whole scale state of a ruler, saved and given back by the view panes.
 struct RulerScale {
@@ -88,9 +75,6 @@ public:
     // The view's orientation: 1 top ... 6 left, 7 and 8 a surface from inside and outside.
     virtual int ViewOrientation() { return 1; }
 };
-
-// A label's text: the value with up to four decimals.
-void FormatRulerLabel(Fixed value, char* out, size_t size);
 
 // Moves the origin marker back to 0.
 constexpr int32_t kCommandOrigin = FourCC('O', 'R', 'G', 'N');

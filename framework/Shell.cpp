@@ -8,6 +8,7 @@
 #include "framework/Splash.h"
 #include "framework/Framework.h"
 
+#include "model/ChangeGroup.h"
 #include "model/Document.h"
 #include "model/FeatureOutline.h"
 #include "model/TextureStore.h"
@@ -107,6 +108,17 @@ void StopObserverLists()
         WalkTables().freeObserverLists();
 }
 
+void StartSoundTable()
+{
+    if (SoundTableStartHook)
+        SoundTableStartHook();
+}
+void StopSoundTable()
+{
+    if (SoundTableDestroyHook)
+        SoundTableDestroyHook();
+}
+
 GallerySteps& GalleryRoutines()
 {
     static GallerySteps steps;
@@ -160,7 +172,7 @@ const std::vector<SubsystemStep> kStartup = {
     {"IconCache::Init", StartIconCaches},
     {"TextureList::Init", StartTextureList},
     {"TextureIO::Init", TextureIO::Init},
-    {"SoundTable", Noop},
+    {"SoundTable", StartSoundTable},
     {"InitRenderTables", StartRenderTables},
     {"InitDitherTables", InitDitherTables},
     {"CreateClipScratch", StartClipScratch},
@@ -169,12 +181,12 @@ const std::vector<SubsystemStep> kStartup = {
     {"FileCreator", StartFileCreator},
     {"StartupFrame", StartStartupFrame},
     {"ClipboardStream", StartClipboard},
-    {"UndoList", Noop},
+    {"UndoList", Undo_Init},
     {"LoadGalleries", StartGalleries},
 };
 
 const std::vector<SubsystemStep> kShutdown = {
-    {"SoundTable::Destroy", Noop},
+    {"SoundTable::Destroy", StopSoundTable},
     {"ClipboardStream::Destroy", StopClipboard},
     {"TextureIO::Destroy", TextureIO::Destroy},
     {"TextureList::Destroy", StopTextureList},
@@ -218,6 +230,8 @@ void RemoveShellHooks()
 } // namespace
 
 void (*GraphicsStartedHook)() = nullptr;
+void (*SoundTableStartHook)() = nullptr;
+void (*SoundTableDestroyHook)() = nullptr;
 
 HINSTANCE AppInstance() { return App().instance; }
 void SetAppInstance(HINSTANCE instance) { App().instance = instance; }

@@ -8,6 +8,7 @@
 #include "platform/PortDrawing.h"
 #include "platform/Services.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -22,6 +23,7 @@ constexpr int32_t kGreyBase = 0x4F00;
 
 void (*g_frameObserver)(ModalDialog*, int, int32_t) = nullptr;
 int g_lastFrames = 0;
+int g_lastTexturedFrames = 0;
 POINT g_origin{};
 
 POINT Origin() { return g_origin; }
@@ -81,6 +83,15 @@ void SetSplashFrameObserver(void (*observer)(ModalDialog*, int, int32_t))
     g_frameObserver = observer;
 }
 int LastSplashFrames() { return g_lastFrames; }
+int LastSplashTexturedFrames() { return g_lastTexturedFrames; }
+
+int (*SlabFaceHook)(const SlabFacePicture& face) = nullptr;
+
+int32_t SlabLightLevel(const std::array<int32_t, 3>& n)
+{
+    const int32_t x = std::max(0, n[0] * kLight[0] + n[1] * kLight[1] + n[2] * kLight[2]);
+    return x > 59391 ? 0 : std::min(223, 231 - (x >> 8));
+}
 
 const std::array<POINT, SlabPose::kPoints>& SlabOutline()
 {
@@ -165,7 +176,36 @@ std::vector<IntPoint> SideQuad(const SlabPose& pose, int i)
         {pose.back[(size_t)i].x, pose.back[(size_t)i].y}};
 }
 
-void DrawFrame(Polygon2D& painter, const SlabPose& pose, int angle, int mode)
+// The slab's pictures, and the picture point of each outline point (one list for both faces).
+struct SlabPictures {
+    K_Offscreen* front = nullptr;
+    K_Offscreen* back = nullptr;
+    std::vector<POINT> coords;
+    bool Ready() const { return front && back && SlabFaceHook; }
+};
+
+bool DrawPictureFace(
+    const SlabPictures& pictures, K_Offscreen* port, const SlabPose& pose, bool backFace, int mode,
+    const std::array<int32_t, 3>& normal)
+{
+    if (!pictures.Ready() || !port)
+        return false;
+    // The back face is handed over in reverse order, its picture points kept in outline order,
+    // so that its picture reads the right way round from behind (the tipping turn keeps both).
+    const bool reverse = backFace && mode != -1;
+    const auto& list = backFace ? pose.back : pose.front;
+    std::vector<POINT> points;
+    for (int i = 0; i < SlabPose::kPoints; ++i) {
+        const POINT p = list[(size_t)(reverse ? SlabPose::kPoints - 1 - i : i)];
+        points.push_back(POINT{g_origin.x + p.x, g_origin.y - p.y});
+    }
+    const SlabFacePicture face{backFace ? pictures.back : pictures.front, port, &points,
+        &pictures.coords, SlabLightLevel(normal)};
+    return SlabFaceHook(face) == 0;
+}
+
+void DrawFrame(Polygon2D& painter, const SlabPose& pose, int angle, int mode,
+    const SlabPictures& pictures, K_Offscreen* port, int* textured)
 {
     const RGB16 black{0, 0, 0};
     // The shadow first, 70 right and 40 down (the tipping variant swings it in and out).
@@ -197,6 +237,10 @@ void DrawFrame(Polygon2D& painter, const SlabPose& pose, int angle, int mode)
     std::array<int32_t, 3> normal = pose.frontNormal;
     if (backFace)
         normal = {-normal[0], -normal[1], -normal[2]};
+    if (DrawPictureFace(pictures, port, pose, backFace, mode, normal)) {
+        ++*textured;
+        return;
+    }
     grey = SlabGrey(normal);
     const RGB16 fill = Grey(grey);
     painter.DrawPolygon(Points(backFace ? pose.back : pose.front, backFace && mode != -1), 8 | 4,
@@ -226,6 +270,29 @@ int ShowAbout95(int mode)
         SysBeep(1);
         return -1;
     }
+    // The faces show their pictures only where the software painters can draw into the frame
+    // image's own pixels.
+    SlabPictures pictures;
+    if (SlabFaceHook && frame->GetFastFlag() != 0) {
+        const int frontId = mode == -1 ? kSlabOtherFront
+            : GetScreenDepth() < 9     ? kSlabFront8
+                                       : kSlabFrontDeep;
+        const int backId = mode == -1 ? kSlabOtherBack : kSlabBack;
+        pictures.front = new K_Offscreen();
+        pictures.back = new K_Offscreen();
+        if (pictures.front->LoadBitmapResource(frontId, GetScreenDepth(), AppInstance()) != 0
+            || pictures.back->LoadBitmapResource(backId, GetScreenDepth(), AppInstance()) != 0) {
+            pictures.front->Dispose();
+            pictures.back->Dispose();
+            pictures.front = pictures.back = nullptr;
+        } else {
+            RECT b{};
+            pictures.front->GetBounds(&b);
+            for (const POINT& p : SlabOutline())
+                pictures.coords.push_back(POINT{p.x + b.right / 2, b.bottom / 2 - p.y});
+        }
+        SetCursorKind(0);
+    }
     RECT work;
     GetScreenWorkRect(&work);
     const int ww = work.right - work.left, wh = work.bottom - work.top;
@@ -245,6 +312,10 @@ int ShowAbout95(int mode)
     pane->InitWindow(&r, 0, 0, 0, 0, 0, 0, kWindowPopUp | kWindowNoFrame);
     if (!pane->GetWindow()) {
         delete pane;
+        if (pictures.front) {
+            pictures.front->Dispose();
+            pictures.back->Dispose();
+        }
         frame->Dispose();
         background->Dispose();
         return -1;
@@ -271,6 +342,7 @@ int ShowAbout95(int mode)
     const int32_t start = Units();
     int32_t lastFrame = start - 1;
     int frames = 0;
+    int textured = 0;
     while (*alive && (run || Units() - start < kMinimumUnits)) {
         MSG msg;
         if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -298,7 +370,7 @@ int ShowAbout95(int mode)
             if (HDC from = background->AcquireDC(nullptr))
                 BitBlt(into, 0, 0, kWidth, kHeight, from, 0, 0, SRCCOPY);
         if (frame->BeginDraw() == 0) {
-            DrawFrame(painter, pose, angle, mode);
+            DrawFrame(painter, pose, angle, mode, pictures, frame, &textured);
             frame->EndDraw();
         }
         pane->Draw(0, 0, 0);
@@ -312,6 +384,7 @@ int ShowAbout95(int mode)
     }
     PolygonOriginHook = savedOrigin;
     g_lastFrames = frames;
+    g_lastTexturedFrames = textured;
     if (GetCapture())
         ReleaseCapture();
     if (*alive) {
@@ -324,6 +397,10 @@ int ShowAbout95(int mode)
         }
         pane->frame = nullptr;
         pane->CloseDialog();
+    }
+    if (pictures.front) {
+        pictures.front->Dispose();
+        pictures.back->Dispose();
     }
     frame->Dispose();
     background->Dispose();

@@ -5,6 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
+
+class K_Offscreen;
 
 // The slab at one angle (0..255 a full turn): its outline turned, the side faces' normals and
 // greys. Mode 0 and 1 turn about the vertical axis; mode -1 also tips it.
@@ -34,5 +37,30 @@ void ShowSplash();
 void SetSplashFrameObserver(void (*observer)(ModalDialog* splash, int frame, int32_t elapsed));
 // Frames the last splash or about box showed.
 int LastSplashFrames();
+// One face of the slab drawn with its picture into the frame image: the face's device points
+// (whole pixels, clockwise on the screen), the picture point at each, and the light level (0
+// full light, up to 223). Installed by the layer that has the textured polygon drawing; while it
+// is null, or answers non-zero, the face takes its shade instead.
+struct SlabFacePicture {
+    K_Offscreen* picture;
+    K_Offscreen* port;
+    const std::vector<POINT>* points;
+    const std::vector<POINT>* pictureCoords;
+    int32_t light;
+};
+extern int (*SlabFaceHook)(const SlabFacePicture& face);
+// The bitmap resources of the slab's pictures.
+enum : int {
+    kSlabFront8 = 300, // displays of up to 8 bits
+    kSlabBack = 301,
+    kSlabOtherFront = 302,
+    kSlabOtherBack = 303,
+    kSlabFrontDeep = 304,
+};
+// The light level of a face with the (turned) normal: 0 in full light, at most 223.
+int32_t SlabLightLevel(const std::array<int32_t, 3>& normal);
+// Frames of the last splash or about box that showed the pictures.
+int LastSplashTexturedFrames();
+
 // The text the info line shows while the slab spins.
 extern const char* const kMakerAddress;

@@ -3,6 +3,7 @@
 #include "framework/Dialogs.h"
 
 #include "model/TextureStore.h"
+#include "platform/PortDrawing.h"
 #include "platform/Services.h"
 
 #include <algorithm>
@@ -21,7 +22,12 @@ constexpr int kInformationIcon = 32516;
 constexpr int kExclamationIcon = 32515;
 constexpr int kQuestionSide = 30, kQuestionGap = 20;
 
-HFONT BoxFont() { return (HFONT)GetStockObject(DEFAULT_GUI_FONT); }
+// The font the boxes' controls draw their text in, for measuring it.
+HFONT BoxFontHandle()
+{
+    const FontSpec font = ModalDialog::BoxFont();
+    return GetCachedFont(font.number, font.size, font.style);
+}
 
 // Widths of the text's paragraphs and the height of one line, in the boxes' font.
 struct Measure {
@@ -34,7 +40,7 @@ Measure MeasureText(const char* text)
 {
     Measure m;
     HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, BoxFont());
+    HGDIOBJ old = SelectObject(dc, BoxFontHandle());
     TEXTMETRICA tm{};
     if (GetTextMetricsA(dc, &tm))
         m.lineHeight = std::max(13, (int)tm.tmHeight);
@@ -130,7 +136,7 @@ int RunAlert(ModalDialog* dialog, const char* text)
     dialog->AddIcon(Rect(11, 13, 43, 45), kInformationIcon);
     dialog->AddText(Rect(56, 22, w - kMargin, 22 + lines * m.lineHeight + 7), text);
     const int left = (w - kButtonW) / 2;
-    HWND ok = dialog->AddButton(
+    DialogButton* ok = dialog->AddButton(
         Rect(left, h - kMargin - kButtonH, left + kButtonW, h - kMargin), "OK", 1, IDOK);
     dialog->SetFocusControl(ok);
     dialog->SetEscapeResult(1);
@@ -179,12 +185,13 @@ int RunQuestion(const char* text, int normalWidth, const std::vector<QuestionBut
     SetFrameTitle(dialog);
     dialog->AddText(textRect, text);
     const int cx = w / 2;
-    HWND first = nullptr;
+    DialogButton* first = nullptr;
+    auto* group = new ButtonGroup();
     for (const QuestionButton& b : buttons) {
         RECT br = tall ? b.tall : Rect(cx + b.normal.left, 64, cx + b.normal.right, 92);
-        HWND h = dialog->AddButton(br, b.caption, b.result, b.windowId);
+        DialogButton* button = dialog->AddButton(br, b.caption, b.result, b.windowId, group);
         if (!first)
-            first = h;
+            first = button;
     }
     dialog->AddIcon(Rect(11, 13, 43, 45), kExclamationIcon);
     dialog->SetFocusControl(first);
@@ -216,28 +223,29 @@ int RunTextEntry(
     const Measure m = MeasureText(prompt);
     dialog->AddText(Rect(11, 13, 200, 13 + m.lineHeight), prompt);
     const RECT field = kind == 2 ? Rect(11, 33, 44, 53) : Rect(11, 33, 189, 53);
-    HWND edit = dialog->AddEdit(Rect(field.left, field.top, field.right + extra, field.bottom),
+    EditControl* edit = dialog->AddEdit(
+        Rect(field.left, field.top, field.right + extra, field.bottom),
         std::string(buffer, strnlen(buffer, (size_t)size)).c_str());
-    if (edit)
-        SendMessageA(edit, EM_LIMITTEXT, (WPARAM)(size - 1), 0);
+    // Typing stops at what the buffer holds.
+    edit->SetMaxLength(size - 1);
+    auto* group = new ButtonGroup();
     RECT ok = Rect(23 + extra, 81, 84 + extra, 109);
-    HWND okButton = dialog->AddButton(ok, "OK", 1, IDOK);
+    DialogButton* okButton = dialog->AddButton(ok, "OK", 1, IDOK, group);
     RECT cancel = wider ? Rect(ok.right + 20, 81, ok.right + 20 + Width(ok), 109)
                         : Rect(116, 81, 177, 109);
-    dialog->AddButton(cancel, "Cancel", 0, IDCANCEL);
+    dialog->AddButton(cancel, "Cancel", 0, IDCANCEL, group);
     dialog->SetFocusControl(okButton);
     dialog->SetBuilt(1);
     dialog->Show();
-    if (edit) {
-        SetFocus(edit);
-        SendMessageA(edit, EM_SETSEL, 0, -1);
-    }
+    // The field takes the keyboard focus with its text selected.
+    dialog->FocusEditControl(edit);
     const int result = dialog->Run();
     int answer = 0;
-    if (result != 0 && edit && IsWindow(edit)) {
+    if (result != 0 && edit->GetWindow()) {
         // Long input is cut to the buffer, never past a whole character.
-        std::vector<char> text((size_t)GetWindowTextLengthA(edit) + 1, 0);
-        GetWindowTextA(edit, text.data(), (int)text.size());
+        HWND window = edit->GetWindow();
+        std::vector<char> text((size_t)GetWindowTextLengthA(window) + 1, 0);
+        GetWindowTextA(window, text.data(), (int)text.size());
         size_t n = std::min(std::strlen(text.data()), (size_t)size - 1);
         if (n < std::strlen(text.data()))
             while (n > 0 && ((unsigned char)text[n] & 0xC0) == 0x80)
@@ -252,20 +260,7 @@ int RunTextEntry(
 
 } // namespace
 
-int CaptionResult(const char* caption)
-{
-    if (!caption)
-        return 5011;
-    if (std::strcmp(caption, "OK") == 0)
-        return IDOK;
-    if (std::strcmp(caption, "Cancel") == 0)
-        return IDCANCEL;
-    if (std::strcmp(caption, "&Yes") == 0)
-        return IDYES;
-    if (std::strcmp(caption, "&No") == 0)
-        return IDNO;
-    return 5011;
-}
+int CaptionResult(const char* caption) { return ButtonControl::CaptionResult(caption); }
 
 int AlertDialogRun(const char* text)
 {
@@ -315,12 +310,13 @@ int AskYesNo(const char* message, const char* rightCaption, const char* leftCapt
     dialog->AddText(Rect(56, 22, w - kMargin, 22 + lines * m.lineHeight + 7), message);
     const int centre = (w - 20) / 2;
     const int leftResult = (flags & 2) ? 0 : 1;
-    HWND left = dialog->AddButton(
+    auto* group = new ButtonGroup();
+    DialogButton* left = dialog->AddButton(
         Rect(centre - kButtonW, h - kMargin - kButtonH, centre, h - kMargin), leftCaption,
-        leftResult, CaptionResult(leftCaption));
-    HWND right = dialog->AddButton(Rect(centre + 20, h - kMargin - kButtonH,
-                                       centre + 20 + kButtonW, h - kMargin),
-        rightCaption, 1 - leftResult, CaptionResult(rightCaption));
+        leftResult, CaptionResult(leftCaption), group);
+    DialogButton* right = dialog->AddButton(Rect(centre + 20, h - kMargin - kButtonH,
+                                                centre + 20 + kButtonW, h - kMargin),
+        rightCaption, 1 - leftResult, CaptionResult(rightCaption), group);
     dialog->SetFocusControl((flags & 1) ? right : left);
     // Esc gives the negative answer.
     dialog->SetEscapeResult(0);
@@ -344,7 +340,7 @@ static int RunChoiceBox(const char* message, const char* const* captions, int co
     const int h = Height(r);
     dialog->AddText(Rect(23, 13, textRight, std::max(16 * lines + 16, 13 + lines * m.lineHeight)),
         message);
-    std::vector<HWND> buttons;
+    std::vector<DialogButton*> buttons;
     for (int i = 0; i < count; ++i) {
         const int column = i % 3, row = i / 3;
         const int right = w - 10 - column * 130;
@@ -354,7 +350,7 @@ static int RunChoiceBox(const char* message, const char* const* captions, int co
     }
     // Button 2 is the default unless a later flag names another (flag 1 would name button 1,
     // but button 2's assignment always follows it).
-    HWND chosen = buttons[1];
+    DialogButton* chosen = buttons[1];
     if (flags & 4)
         chosen = buttons[2];
     if (count == 6) {

@@ -168,6 +168,7 @@ void InstallMediaServices()
     SetSpanDeviceContexts(&kSpanContexts);
     SetSoftClipRoutines(&kSoftClip);
     SetPipelineServices(&kPipeline);
+    InstallSlabFaces();
 }
 
 void RemoveMediaServices()
@@ -178,6 +179,7 @@ void RemoveMediaServices()
     SetSpanDeviceContexts(nullptr);
     SetSoftClipRoutines(nullptr);
     SetPipelineServices(nullptr);
+    RemoveSlabFaces();
 }
 
 int SpanFormatFor(const K_Offscreen* destination, int textureDepth)

@@ -7,6 +7,9 @@ class K_Offscreen;
 
 void InstallMediaServices();
 void RemoveMediaServices();
+// The splash slab's textured faces (part of the media services).
+void InstallSlabFaces();
+void RemoveSlabFaces();
 
 // The span filler format for drawing a texture of `textureDepth` bits (8, 16, 24, 32, or 4 for a
 // planar texture) into the port's layout; the device-context format when none fits.

@@ -186,6 +186,8 @@ ChangeRecord* ChangeGroup::FindRecordByCode(int32_t code) const
     return nullptr;
 }
 
+void Undo_Init() { Holder(); }
+
 ChangeGroup* Undo_CurrentGroup()
 {
     DynArray* holder = gUndoHolder;

@@ -88,7 +88,8 @@ private:
     int32_t kind_ = 0;
 };
 
-// The process-wide holder of the current group.
+// The process-wide holder of the current group, made at start-up (or on first use).
+void Undo_Init();
 ChangeGroup* Undo_NewGroup(int32_t kind);
 ChangeGroup* Undo_CurrentGroup();
 void Undo_Clear();

@@ -12,6 +12,7 @@
 #include "model/World.h"
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
+#include "platform/File.h"
 #include "platform/K_Offscreen.h"
 #include "platform/LightList.h"
 #include "platform/PreferenceGroups.h"
@@ -116,10 +117,27 @@ DocumentChild* Document::NewWindowController(int32_t kind)
     return NewWindowControllerHook ? NewWindowControllerHook(this, kind) : nullptr;
 }
 
+namespace {
+
+// The user's preferences file over the defaults. A missing or damaged file gives the defaults
+// (with the registry's value) and stays on disk as it was.
+Preferences* UserPreferences()
+{
+    auto* loaded = new Preferences();
+    if (loaded->TransferFile(kFileOpen) == 0)
+        return loaded;
+    loaded->Destroy();
+    auto* defaults = new Preferences();
+    defaults->ReadConfigFromRegistry();
+    return defaults;
+}
+
+} // namespace
+
 int Document::Init()
 {
     dirty = 0;
-    preferences = new Preferences();
+    preferences = UserPreferences();
     world = NewWorld();
     if (!world || world->Attach(this) != 0)
         return -4;

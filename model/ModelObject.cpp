@@ -126,7 +126,8 @@ void ModelObject::Destroy()
             std::remove_if(g_deferred.begin(), g_deferred.end(),
                 [&](const DeferredMeeting& d) { return d.owner == this || d.child == this; }),
             g_deferred.end());
-    for (int32_t i = 0; i < CountMembers(); i++) {
+    // Last member first: the texture entries find each leaving user at the end of their lists.
+    for (int32_t i = CountMembers() - 1; i >= 0; i--) {
         ModelObject* m = GetMember(i);
         if (m != nullptr)
             m->Destroy();

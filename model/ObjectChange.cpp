@@ -60,6 +60,13 @@ int32_t PlaceIn(const ModelObject* owner, const ModelObject* member)
     return owner != nullptr && owner->members != nullptr ? owner->members->Find(&member) : -1;
 }
 
+const ModelObject* Outermost(const ModelObject* object)
+{
+    while (object->parent != nullptr)
+        object = object->parent;
+    return object;
+}
+
 // Moves the owner's last member to `place`, where it was before it left.
 void PutBack(ModelObject* owner, int32_t place)
 {
@@ -210,6 +217,9 @@ int VectorChange::Apply()
     int result = 0;
     const bool placement = code == 1 || code == 2 || code == 30;
     if (placement && inverted && keptPlacement != nullptr) {
+        if (keptSpace != nullptr && target->parent != keptSpace
+            && Outermost(keptSpace) == Outermost(target))
+            target->MoveTo(keptSpace);
         keptPlacement->CopyTo(*target->localTransform);
         target->Update();
         RestoreAfterPlacement();
@@ -219,6 +229,7 @@ int VectorChange::Apply()
                 keptPlacement = new (std::nothrow) Transform();
             if (keptPlacement != nullptr)
                 target->localTransform->CopyTo(*keptPlacement);
+            keptSpace = target->parent;
         }
         KeepBeforePlacement();
         result = ApplyByCode();

@@ -61,6 +61,9 @@ public:
     // Moves, turns and resizes keep the placement they replace, so that undoing them gives back
     // exactly that placement instead of one worn by rounding.
     Transform* keptPlacement = nullptr;
+    // The space the kept placement is relative to: the edit may have carried the object into a
+    // room with a placement of its own.
+    ModelObject* keptSpace = nullptr;
     bool inverted = false;
 
 protected:

@@ -2,9 +2,11 @@
 #include "framework/DesignDocumentServices.h"
 #include "framework/Framework.h"
 #include "library/LibrarySteps.h"
+#include "media/MailSend.h"
 #include "media/MediaServices.h"
 #include "media/TextureReaders.h"
 #include "media/WalkViewTables.h"
+#include "media/dialogs/SoundTable.h"
 #include "win32/desktop.h"
 #include "win32/windows.h"
 
@@ -62,6 +64,10 @@ int main(int argc, char** argv)
     // The walk view's tables are made and freed with the other subsystems, and every document
     // gets the walk view's observer.
     InstallWalkViewTables();
+    // File > Send by mail hands the saved document to the desktop's mail program.
+    InstallMailSending();
+    // The sound table lists the sounds documents name and plays them for the walk view.
+    InstallSoundTable();
     // The icon caches and the galleries beside the program start and stop with the others.
     InstallGallerySteps();
     // Documents are design documents read from and written to document files.

@@ -76,12 +76,12 @@ std::string WriteTexture(int i)
     return path;
 }
 
-DesignDocument* Generated()
+DesignDocument* Generated(int textureCount = kTextures)
 {
     auto* d = new DesignDocument;
     d->Init();
     std::vector<TextureEntry*> textures;
-    for (int i = 0; i < kTextures; ++i) {
+    for (int i = 0; i < textureCount; ++i) {
         TextureEntry* e = nullptr;
         AddTexture(&d->textures, ("tex" + std::to_string(i)).c_str(), WriteTexture(i).c_str(), &e);
         textures.push_back(e);
@@ -99,8 +99,8 @@ DesignDocument* Generated()
         o->MakeExtrusion(1 + i % 3, 1 + i % 5, outline, 0, F(4));
         outline->Destroy();
         o->SetTranslation(F(i % 100 * 10), F(i / 100 * 10), 0);
-        if (textures[size_t(i % kTextures)])
-            o->SetTexture(textures[size_t(i % kTextures)], 2);
+        if (textures[size_t(i % textureCount)])
+            o->SetTexture(textures[size_t(i % textureCount)], 2);
         d->world->root->AddChild(o);
     }
     return d;
@@ -184,5 +184,32 @@ void BM_OpenDocument(benchmark::State& state)
     state.counters["ratio_to_plain_io"] = documentTime / plainTime;
 }
 BENCHMARK(BM_OpenDocument)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Closing a document whose 10,000 objects all wear one texture, against opening it: every
+// object and surface leaves that texture's user lists, which must not cost a search of the
+// whole list each.
+void BM_CloseDocument(benchmark::State& state)
+{
+    SetupMediaOnce(true);
+    const std::string path = Folder() + "/close.GWX";
+    {
+        DesignDocument* d = Generated(1);
+        SaveDocumentFile(d, path.c_str(), kSaveCopy, 0);
+        delete d;
+    }
+    double closeTime = 0, openTime = 0;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        DesignDocument* back = nullptr;
+        if (OpenDocumentFile(path.c_str(), &back) != 0)
+            state.SkipWithError("open failed");
+        openTime += Seconds(start);
+        start = Clock::now();
+        delete back;
+        closeTime += Seconds(start);
+    }
+    state.counters["ratio_to_open"] = closeTime / openTime;
+}
+BENCHMARK(BM_CloseDocument)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -118,9 +118,9 @@ void Look(ModalDialog* d, Seen* seen)
     seen->defaultButton = DefaultCaption(d);
     seen->buttons = ButtonCaptions(d);
     seen->size = ClientSize(d);
-    for (HWND h : d->Controls())
-        if (ClassOf(h) == "static" && (GetWindowLongA(h, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
-            seen->hasIcon = true;
+    for (int i = 0; i < d->GetControls()->GetCount(); ++i)
+        if (auto* icon = dynamic_cast<IconControl*>(d->GetControls()->At(i)))
+            seen->hasIcon = seen->hasIcon || icon->GetIcon() != nullptr;
 }
 
 class DialogsTest : public ShellTest {
@@ -569,10 +569,10 @@ TEST_F(DialogsTest, ProgressWindowBarLinesAndStop)
     HWND top = p->GetWindow()->GetHWND();
     EXPECT_EQ(Caption(top), "Kelbor Gridwork");
     EXPECT_EQ(Caption(p->GetButton()), "Cancel");
-    const std::string line1 = Caption(p->GetLine1());
+    const std::string line1 = p->GetLine1()->StoredText();
     EXPECT_EQ(line1.substr(line1.size() - 3), "...");
     EXPECT_LT(line1.size(), 70u);
-    EXPECT_EQ(Caption(p->GetLine2()), "abc");
+    EXPECT_EQ(p->GetLine2()->StoredText(), "abc");
     RECT client;
     GetClientRect(p->GetHWND(), &client);
     EXPECT_EQ(client.right, 297);
@@ -637,7 +637,7 @@ TEST_F(DialogsTest, ProgressPictureWaitsForOkOnlyWithAButton)
         Progress_ShowPicture(nullptr, credits, (int)sizeof credits - 1);
         ProgressDialog* p = GetProgressDialog();
         ASSERT_NE(p->GetTextBlock(), nullptr);
-        EXPECT_EQ(Caption(p->GetTextBlock()), "Built by the test.");
+        EXPECT_EQ(p->GetTextBlock()->StoredText(), "Built by the test.");
         static Seen seen;
         seen = Seen();
         OnNextBox([](ModalDialog* d) {

@@ -116,7 +116,7 @@ TEST_F(ProgressCreditsTest, AFinishedOpenWaitsForOk)
     static std::string line;
     static std::string button;
     OnNextBox([](ModalDialog* d) {
-        line = Caption(GetProgressDialog()->GetLine1());
+        line = GetProgressDialog()->GetLine1()->StoredText();
         button = Caption(GetProgressDialog()->GetButton());
         (void)d;
         TestKeyPress(VK_RETURN);

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr Fixed F(double v) { return Fixed(v * 65536.0); }
+constexpr Fixed RulerFixed(double v) { return Fixed(v * 65536.0); }
 
 int g_beeps = 0;
 
@@ -128,7 +128,7 @@ TEST_F(RulerTest, MajorTicksFallOnTheirValuesAtEveryUnitZoomAndOrigin)
         r.SetUnitRecord(UnitOf(l.code));
         r.SetScale(l.scale);
         r.Place(l.orientation == 2 ? RECT{0, 0, 20, 400} : RECT{0, 0, 400, 20});
-        r.AlignOrigin(F(l.origin));
+        r.AlignOrigin(RulerFixed(l.origin));
         const auto& ticks = r.Ticks();
         ASSERT_FALSE(ticks.empty());
         EXPECT_LT(ticks.front().position, 0);
@@ -234,7 +234,7 @@ TEST_F(RulerTest, SnappingTakesTheNearerTickAndTiesGoToTheLater)
         SCOPED_TRACE(testing::Message() << c.snap << " " << c.pixel);
         r.SetFlags(c.snap, 4);
         int32_t p = c.pixel;
-        EXPECT_EQ(r.SnapPosition(&p), F(c.value));
+        EXPECT_EQ(r.SnapPosition(&p), RulerFixed(c.value));
         EXPECT_EQ(p, c.snappedPixel);
     }
 }
@@ -247,7 +247,7 @@ TEST_F(RulerTest, SnappingWithNoTickBeyondThePixelKeepsTheUnsnappedValue)
         r.SetUnitRecord(UnitOf(7));
         r.SetScale(2.6);
         r.Place(RECT{0, 0, 300, 300});
-        r.AlignOrigin(F(3.3));
+        r.AlignOrigin(RulerFixed(3.3));
         r.SetFlags(1, 4);
         const int32_t last = r.Ticks().back().position;
         for (int32_t pixel = last + 1; pixel < last + 8; pixel++) {
@@ -265,10 +265,10 @@ TEST_F(RulerTest, VerticalRulersNegateThePixels)
     for (Ruler* r : {&h, &v}) {
         r->SetScale(2.6);
         r->Place(RECT{0, 0, 300, 300});
-        r->AlignOrigin(F(20));
+        r->AlignOrigin(RulerFixed(20));
     }
-    EXPECT_EQ(h.ValueToPixel(F(30), 1), 26);
-    EXPECT_EQ(v.ValueToPixel(F(30), 1), -26);
+    EXPECT_EQ(h.ValueToPixel(RulerFixed(30), 1), 26);
+    EXPECT_EQ(v.ValueToPixel(RulerFixed(30), 1), -26);
     EXPECT_EQ(h.PixelToWorld(26, 1), h.Origin() + h.PixelToWorld(26, 0));
     EXPECT_LT(v.PixelToWorld(26, 1), v.Origin()); // downwards is smaller
     EXPECT_NEAR(v.PixelToWorld(26, 0), -h.PixelToWorld(26, 0), 1);
@@ -278,22 +278,22 @@ TEST_F(RulerTest, ValuesBeyondTheRulersReachAreClamped)
 {
     Ruler r;
     r.SetScale(2.6);
-    EXPECT_EQ(r.ValueToPixel(F(20000), 1), 9600);
-    EXPECT_EQ(r.ValueToPixel(F(-20000), 1), -9600);
-    EXPECT_EQ(r.ValueToPixel(F(10), 1), 26);
-    EXPECT_EQ(r.ValueToPixel(F(-10), 1), -26);
+    EXPECT_EQ(r.ValueToPixel(RulerFixed(20000), 1), 9600);
+    EXPECT_EQ(r.ValueToPixel(RulerFixed(-20000), 1), -9600);
+    EXPECT_EQ(r.ValueToPixel(RulerFixed(10), 1), 26);
+    EXPECT_EQ(r.ValueToPixel(RulerFixed(-10), 1), -26);
     // Halves round up.
     Ruler h;
     h.SetScale(1.0); // metres: spacing 100 over an interval of 100
-    EXPECT_EQ(h.ValueToPixel(F(2.5), 1), 3);
-    EXPECT_EQ(h.ValueToPixel(F(-2.5), 1), -2);
+    EXPECT_EQ(h.ValueToPixel(RulerFixed(2.5), 1), 3);
+    EXPECT_EQ(h.ValueToPixel(RulerFixed(-2.5), 1), -2);
     EXPECT_EQ(r.PixelToWorld(INT32_MAX, 0), Fixed(9600 * 65536));
     EXPECT_EQ(r.PixelToWorld(INT32_MIN + 1, 0), Fixed(-9600 * 65536));
     // The last usable pixel: world 9600 or 4800 pixels, whichever comes first.
     EXPECT_EQ(r.Limit(), 4800);
     Ruler far;
     far.SetScale(0.37);
-    far.AlignOrigin(F(100));
+    far.AlignOrigin(RulerFixed(100));
     EXPECT_EQ(far.Limit(),
         int32_t(9600 * far.GetScale()) - int32_t(FixedToDouble(far.Origin()) * far.GetScale()));
 }
@@ -311,13 +311,13 @@ TEST_F(RulerTest, TheScrollMappingCoversTheContentAndTheVisibleEnd)
         Ruler r;
         r.SetScale(2.6);
         r.Place(RECT{0, 0, 300, 20});
-        r.AlignOrigin(F(c.origin));
+        r.AlignOrigin(RulerFixed(c.origin));
         r.ComputeScrollMapping();
         // 4800 scroll units span the range.
         EXPECT_NEAR(FixedToDouble(r.PixelToDistance(4800)), c.range, 1.5);
-        EXPECT_NEAR(r.DistanceToPixel(F(c.range)), 4800, 2);
+        EXPECT_NEAR(r.DistanceToPixel(RulerFixed(c.range)), 4800, 2);
         EXPECT_NEAR(r.DistanceToPixel(r.PixelToDistance(1000)), 1000, 1);
-        EXPECT_NEAR(r.ScrollPage(), r.DistanceToPixel(F(300 / 2.6 / 4)), 1);
+        EXPECT_NEAR(r.ScrollPage(), r.DistanceToPixel(RulerFixed(300 / 2.6 / 4)), 1);
         EXPECT_GT(r.ScrollPage(), 0);
     }
 }
@@ -329,13 +329,13 @@ TEST_F(RulerTest, CenterOnPutsTheValueMidRuler)
         r.SetOrientation(orientation);
         r.SetScale(2.6);
         r.Place(RECT{0, 0, 400, 400});
-        r.CenterOn(F(75));
+        r.CenterOn(RulerFixed(75));
         // Pixels count from the ruler's start either way; on a vertical ruler values grow up.
-        EXPECT_NEAR(r.ValueToPixel(F(75), 1), 200, 1);
+        EXPECT_NEAR(r.ValueToPixel(RulerFixed(75), 1), 200, 1);
         if (orientation == 2)
-            EXPECT_GT(r.PixelToWorld(100, 1), F(75));
+            EXPECT_GT(r.PixelToWorld(100, 1), RulerFixed(75));
         else
-            EXPECT_LT(r.PixelToWorld(100, 1), F(75));
+            EXPECT_LT(r.PixelToWorld(100, 1), RulerFixed(75));
     }
 }
 
@@ -391,8 +391,8 @@ TEST_F(RulerTest, LabelsShowTheMajorValuesNegatedInViewsSeenFromBehind)
     const struct {
         int view;
         const char* shown;
-    } cases[] = {{1, "60"}, {2, "-60"}, {3, "60"}, {4, "-60"}, {5, "60"}, {6, "-60"}, {7, "-60"},
-        {8, "60"}};
+    } cases[] = {{1, " 50q"}, {2, "-50q"}, {3, " 50q"}, {4, "-50q"}, {5, " 50q"}, {6, "-50q"},
+        {7, "-50q"}, {8, " 50q"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.view);
         RulerView view;
@@ -406,27 +406,53 @@ TEST_F(RulerTest, LabelsShowTheMajorValuesNegatedInViewsSeenFromBehind)
         }
         char text[32];
         h.LabelText(1, text, sizeof text);
-        EXPECT_STREQ(text, "0");
+        EXPECT_STREQ(text, " 0");
+        // 60 inches read as 50 tenths of a foot.
         h.LabelText(2, text, sizeof text);
         EXPECT_STREQ(text, c.shown);
         // Vertical rulers show values growing upwards, whatever the view.
         v.LabelText(2, text, sizeof text);
-        EXPECT_STREQ(text, "-60");
+        EXPECT_STREQ(text, "-50q");
     }
 }
 
-TEST(RulerLabel, ValuesWithUpToFourDecimalsCut)
+// A plain number unit that is not promoted: a sign column, up to four decimals cut, a last 9
+// carried, no zeros at the end.
+TEST(RulerLabel, ValuesWithUpToFourDecimals)
 {
     const struct {
         Fixed value;
         const char* text;
-    } cases[] = {{0, "0"}, {F(12.5), "12.5"}, {F(-2), "-2"}, {341, "0.0052"},
-        {21845, "0.3333"}, {F(-0.5), "-0.5"}, {-1, "0"}, {F(4800), "4800"},
-        {F(9600) + 6553, "9600.0999"}};
+    } cases[] = {{0, " 0"}, {RulerFixed(12.5), " 12.5"}, {RulerFixed(-2), "-2"}, {341, " 0.0052"},
+        {21845, " 0.3333"}, {RulerFixed(-0.5), "-0.5"}, {-1, "-0"}, {RulerFixed(4800), " 4800"},
+        {RulerFixed(9600) + 6553, " 9600.1"}};
+    Unit plain;
+    plain.SetCode(kUnitNumber);
+    plain.SetPromotable(0);
     for (const auto& c : cases) {
         char text[32];
-        FormatRulerLabel(c.value, text, sizeof text);
+        plain.FormatLength(c.value, text, sizeof text);
         EXPECT_STREQ(text, c.text) << c.value;
+    }
+}
+
+// The labels under the major ticks are the ruler unit's formatted values, whatever the unit.
+TEST_F(RulerTest, LabelsAreTheUnitsFormattedValues)
+{
+    for (int32_t code : {kUnitInch, kUnitPica, kUnitCentimetre, kUnitMetre, kUnitNumber}) {
+        SCOPED_TRACE(code);
+        Unit unit = UnitOf(code);
+        Ruler r;
+        r.SetUnitRecord(unit);
+        r.SetScale(0.37);
+        r.Place(RECT{0, 0, 600, 20});
+        for (int m = 1; m <= 4; m++) {
+            char shown[32], expected[32];
+            r.LabelText(m, shown, sizeof shown);
+            unit.FormatLength(r.LabelValue(m), expected, sizeof expected);
+            EXPECT_STREQ(shown, expected) << m;
+            EXPECT_EQ(shown[0], r.LabelValue(m) < 0 ? '-' : ' ');
+        }
     }
 }
 

@@ -86,10 +86,21 @@ inline Boxes& TheBoxes()
     static Boxes boxes;
     return boxes;
 }
-// The texts of the dialog's labels, one after the other.
+// The texts of the dialog's labels, one after the other: its own text controls, then the
+// static windows of a template.
 inline std::string DialogText(ModalDialog* dialog)
 {
     std::string text;
+    auto add = [&text](const std::string& label) {
+        if (!label.empty())
+            text += (text.empty() ? "" : "\n") + label;
+    };
+    if (ControlList* list = dialog->GetControls())
+        for (int i = 0; i < list->GetCount(); ++i) {
+            Control* c = list->At(i);
+            if (auto* label = dynamic_cast<TextControl*>(c); label && !dynamic_cast<EditControl*>(c))
+                add(label->StoredText());
+        }
     for (HWND h : dialog->Controls()) {
         char cls[32] = {};
         GetClassNameA(h, cls, sizeof cls);
@@ -97,8 +108,7 @@ inline std::string DialogText(ModalDialog* dialog)
             continue;
         char buffer[2048] = {};
         GetWindowTextA(h, buffer, sizeof buffer);
-        if (buffer[0])
-            text += (text.empty() ? "" : "\n") + std::string(buffer);
+        add(buffer);
     }
     return text;
 }

@@ -5,6 +5,8 @@
 
 #include "framework/InfoLine.h"
 #include "framework/Splash.h"
+#include "media/MediaServices.h"
+#include "media/WalkViewTables.h"
 #include "platform/PortDrawing.h"
 #include "platform/Services.h"
 
@@ -136,6 +138,57 @@ TEST_F(SplashTest, AboutBoxPicture)
     EXPECT_EQ(ShowAbout95(1), 0);
     ASSERT_GT(g_drive.shot.width, 0);
     golden::Compare(g_drive.shot, "about_box.png");
+}
+
+// With the program's painters the faces show the pictures drawn at build time: face-on the
+// front picture, half a turn on the back one, and the other pair in the tipping turn; every
+// frame of the box draws its face so.
+TEST_F(SplashTest, AboutBoxFacesShowTheirPictures)
+{
+    // The program's start-up: the walk view's tables (the textured drawing's scratch lists).
+    InstallWalkViewTables();
+    ASSERT_EQ(Start(""), 0);
+    InstallMediaServices();
+    struct Case {
+        int mode, shotAt;
+        const char* golden; // null: no picture kept
+    };
+    const std::vector<Case> cases = {
+        {1, 1, "about_box_front.png"}, // angle 0
+        {1, 44, "about_box_back.png"}, // angle 129: the back face
+        {-1, 1, nullptr},
+    };
+    std::vector<uint32_t> centres;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        TestSetTickCount(50000);
+        g_drive = SlabDrive();
+        g_drive.shotAt = c.shotAt;
+        g_drive.keyAt = c.shotAt;
+        LeaveTheSlabAlone();
+        EXPECT_EQ(ShowAbout95(c.mode), 0);
+        ASSERT_EQ(g_drive.shot.width, 470);
+        EXPECT_EQ(LastSplashTexturedFrames(), LastSplashFrames());
+        EXPECT_GT(LastSplashFrames(), 0);
+        // The face's middle is no shade of grey: it shows a picture.
+        const uint32_t centre = g_drive.shot.At(200, 100);
+        EXPECT_FALSE(((centre >> 16) & 0xFF) == (centre & 0xFF)
+            && ((centre >> 8) & 0xFF) == (centre & 0xFF))
+            << std::hex << centre;
+        centres.push_back(centre);
+        if (c.golden)
+            golden::Compare(g_drive.shot, c.golden);
+    }
+    // Front, back and the other front are three different pictures.
+    EXPECT_NE(centres[0], centres[1]);
+    EXPECT_NE(centres[0], centres[2]);
+    RemoveMediaServices();
+    // Without the textured drawing the faces take their shades again.
+    g_drive = SlabDrive();
+    g_drive.keyAt = 3;
+    LeaveTheSlabAlone();
+    EXPECT_EQ(ShowAbout95(1), 0);
+    EXPECT_EQ(LastSplashTexturedFrames(), 0);
 }
 
 // The turned geometry: face-on the outline stands as it is; a quarter turn makes it edge-on,

@@ -385,6 +385,39 @@ TEST(ObjectChangeTest, GroupCarriedAcrossRoomsComesBack)
     Undo_Clear();
 }
 
+// A box moved into a room that has its own placement comes back to where it was on undo, and
+// the redo puts it in the room again: the kept placement is the one relative to the old space.
+TEST(ObjectChangeTest, MoveIntoAPlacedRoomUndoesToThePlaceItLeft)
+{
+    UndoWorld w;
+    DesignObject* hall = w.Box(0, 0, 0, 100, 40);
+    DesignObject* room = w.Box(50, 10, 0, 40, 20);
+    DesignObject* crate = w.Box(10, 10, 0, 4, 4);
+    w.Root()->AddChild(hall);
+    hall->AddChild(room);
+    hall->AddChild(crate);
+    const Bytes before = SaveModel(w.Root());
+    const FixedPoint3 start = crate->worldTransform->GetTranslation();
+    ChangeGroup* g = Undo_NewGroup(kChangeModel);
+    As<VectorChange>(MakeChangeRecord(g, 1))->SetValues(P(0, 0, 0), P(50, 0, 0));
+    g->AddTarget(crate, nullptr, kChangeModel);
+    EXPECT_EQ(g->Apply(), 0);
+    ASSERT_EQ(crate->parent, room);
+    EXPECT_EQ(crate->worldTransform->GetTranslation().x, FixAdd(start.x, F(50)));
+    const Bytes after = SaveModel(w.Root());
+    Undo();
+    EXPECT_EQ(crate->parent, hall);
+    EXPECT_EQ(crate->worldTransform->GetTranslation().x, start.x);
+    EXPECT_EQ(crate->worldTransform->GetTranslation().y, start.y);
+    EXPECT_SAME_MODEL(SaveModel(w.Root()), before, "undo");
+    Undo();
+    EXPECT_EQ(crate->parent, room);
+    EXPECT_SAME_MODEL(SaveModel(w.Root()), after, "redo");
+    Undo();
+    EXPECT_SAME_MODEL(SaveModel(w.Root()), before, "second undo");
+    Undo_Clear();
+}
+
 int gHookCalls = 0;
 ChangeGroup* gHookGroup = nullptr;
 

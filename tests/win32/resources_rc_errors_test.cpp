@@ -38,4 +38,50 @@ TEST_F(RcErrors, FaultyScriptsFailWithoutOutput)
         << ReadBytes("good.cpp");
 }
 
+// A picture made at build time lies in an include folder, not beside the script: the compiler
+// finds it there, while a file beside the script still comes first.
+std::string RcTinyBmp(int width)
+{
+    const int rowBytes = (width * 3 + 3) & ~3;
+    std::string b = "BM";
+    auto put32 = [&b](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b.push_back(char((v >> (8 * i)) & 0xFF));
+    };
+    auto put16 = [&b](uint16_t v) {
+        b.push_back(char(v & 0xFF));
+        b.push_back(char(v >> 8));
+    };
+    put32(uint32_t(54 + rowBytes));
+    put32(0);
+    put32(54);
+    put32(40);
+    put32(uint32_t(width));
+    put32(1);
+    put16(1);
+    put16(24);
+    for (int i = 0; i < 6; ++i)
+        put32(0);
+    b.append(size_t(rowBytes), '\x7f');
+    return b;
+}
+
+TEST_F(RcErrors, BuildMadeFilesAreFoundInIncludeFolders)
+{
+    ASSERT_TRUE(CreateDirectoryA(Path("made").c_str(), nullptr));
+    WriteBytes("made/only.bmp", RcTinyBmp(1)); // 44 bytes of resource
+    WriteBytes("made/both.bmp", RcTinyBmp(1));
+    WriteBytes("both.bmp", RcTinyBmp(2)); // 48 bytes of resource
+    WriteBytes("pics.rc", "1 BITMAP \"only.bmp\"\n2 BITMAP \"both.bmp\"\n");
+    const std::string out = Path("pics.cpp"), in = Path("pics.rc"), made = Path("made");
+    const char* argv[] = {"kelbor_rc", "-I", made.c_str(), "-o", out.c_str(), in.c_str(), nullptr};
+    ASSERT_EQ(_spawnv(_P_WAIT, KELBOR_RC, argv), 0);
+    const std::string table = ReadBytes("pics.cpp");
+    EXPECT_NE(table.find("{2, nullptr, 1, nullptr, kData0, 44}"), std::string::npos) << table;
+    EXPECT_NE(table.find("{2, nullptr, 2, nullptr, kData1, 48}"), std::string::npos) << table;
+    // Without the folder the picture is missing, as before.
+    const char* bare[] = {"kelbor_rc", "-o", out.c_str(), in.c_str(), nullptr};
+    EXPECT_EQ(_spawnv(_P_WAIT, KELBOR_RC, bare), 1);
+}
+
 } // namespace

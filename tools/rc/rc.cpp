@@ -664,6 +664,8 @@ const uint32_t WS_POPUP = 0x80000000, WS_CHILD = 0x40000000, WS_VISIBLE = 0x1000
 class Compiler {
 public:
     Compiler(Lexer& lex, const std::string& scriptDir) : l_(lex), dir_(scriptDir) {}
+    // Where a resource file not beside the script is looked for, in order.
+    std::vector<std::string> searchDirs;
 
     std::vector<Resource> resources;
     std::set<std::string> files;
@@ -831,6 +833,15 @@ private:
             if (c == '\\')
                 c = '/';
         std::string path = (!name.empty() && name[0] == '/') ? name : dir_ + "/" + name;
+        // A file made at build time lies in an include folder rather than beside the script.
+        if (name.empty() || name[0] != '/')
+            for (const std::string& dir : searchDirs) {
+                if (std::ifstream(path).good())
+                    break;
+                path = dir + "/" + name;
+            }
+        if (!std::ifstream(path).good())
+            path = (!name.empty() && name[0] == '/') ? name : dir_ + "/" + name;
         files.insert(path);
         return path;
     }
@@ -1676,6 +1687,7 @@ int main(int argc, char** argv)
     pre.Run(script, false, 0);
     Lexer lex(pre.lines, pre.macros);
     Compiler compiler(lex, DirOf(script));
+    compiler.searchDirs = includes;
     compiler.Run();
     if (!WriteIfChanged(output, Emit(compiler.resources, script))) {
         std::fprintf(stderr, "%s: error: cannot write\n", output.c_str());

@@ -7,6 +7,7 @@
 #include "win32/kernel/internal.h"
 #include "win32/kernel/modules.h"
 #include "win32/kernel_hooks.h"
+#include "win32/shell/mapi_internal.h"
 
 using namespace kelbor::kernel;
 
@@ -19,6 +20,9 @@ struct Library {
 };
 
 char gProgramModule; // its address is the program's module handle
+char gMailModule; // the built-in "MAPI32.DLL"
+
+HMODULE MailModule() { return reinterpret_cast<HMODULE>(&gMailModule); }
 
 std::mutex gLibraryLock;
 std::map<Library*, std::unique_ptr<Library>> gLibraries;
@@ -91,6 +95,13 @@ HMODULE LoadLibraryA(LPCSTR fileName)
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
+    // Simple MAPI is the stand-in's own, there while a mail program is.
+    if (kelbor::shell::IsMailLibraryName(fileName)) {
+        if (kelbor::shell::MailProgramAvailable())
+            return MailModule();
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
     std::string native = kelbor::NativePath(fileName);
     std::string path;
     if (native.find('/') != std::string::npos) {
@@ -143,6 +154,12 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName)
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;
     }
+    if (module == MailModule()) {
+        FARPROC entry = kelbor::shell::MailLibraryEntry(procName);
+        if (!entry)
+            SetLastError(ERROR_PROC_NOT_FOUND);
+        return entry;
+    }
     void* dl = nullptr;
     if (IsProgramModule(module)) {
         dl = dlopen(nullptr, RTLD_NOW);
@@ -171,6 +188,8 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName)
 
 BOOL FreeLibrary(HMODULE module)
 {
+    if (module == MailModule())
+        return TRUE;
     std::unique_ptr<Library> gone;
     {
         std::lock_guard<std::mutex> guard(gLibraryLock);

@@ -209,6 +209,23 @@ intptr_t Spawn(int mode, const char* path, const char* const* argv, bool searchP
 
 } // namespace
 
+std::string kelbor::FindProgramOnPath(const char* name)
+{
+    const char* path = std::getenv("PATH");
+    const std::string list = path ? path : "/usr/bin:/bin";
+    size_t i = 0;
+    while (i <= list.size()) {
+        size_t j = list.find(':', i);
+        if (j == std::string::npos)
+            j = list.size();
+        const std::string candidate = list.substr(i, j - i) + "/" + name;
+        if (j > i && IsRegularFile(candidate) && access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        i = j + 1;
+    }
+    return std::string();
+}
+
 intptr_t _spawnv(int mode, const char* path, const char* const* argv)
 {
     return Spawn(mode, path, argv, false);

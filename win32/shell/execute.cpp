@@ -26,29 +26,12 @@ Opener& O()
     return *o;
 }
 
-std::string FindOnPath(const char* name)
-{
-    const char* path = getenv("PATH");
-    std::string list = path ? path : "/usr/bin:/bin";
-    size_t i = 0;
-    while (i <= list.size()) {
-        size_t j = list.find(':', i);
-        if (j == std::string::npos)
-            j = list.size();
-        std::string candidate = list.substr(i, j - i) + "/" + name;
-        if (j > i && access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        i = j + 1;
-    }
-    return std::string();
-}
-
 std::string OpenerProgram()
 {
     std::lock_guard<std::mutex> g(O().lock);
     if (O().overridden)
         return O().program;
-    return FindOnPath("xdg-open");
+    return kelbor::FindProgramOnPath("xdg-open");
 }
 
 // One word as CreateProcess's splitting gives it back.

@@ -29,6 +29,9 @@ std::string HomeDirectory();
 // that was closed or deleted stays invalid. For objects kept outside the table (GDI's).
 uintptr_t NewHandleValue();
 
+// The first executable file of that name in the folders of $PATH, or "" when there is none.
+std::string FindProgramOnPath(const char* name);
+
 // Splits a command line by the Windows rules into its words.
 std::vector<std::string> SplitCommandLine(const char* commandLine);
 
