@@ -57,9 +57,8 @@ UntitledDocumentServices& Untitled()
     return services;
 }
 
-void Noop() {}
-
-// Subsystems that are not built yet keep their place in the order with a hook that does nothing.
+// Subsystems of the layers above this one run through hooks the program installs; a step whose
+// hook is missing does nothing.
 void StartStartupFrame()
 {
     FrameWindow* frame = new DocumentFrameBase();
