@@ -2,6 +2,7 @@
 #include "framework/Dialogs.h"
 #include "framework/DocumentServices.h"
 #include "framework/EditMenus.h"
+#include "framework/GallerySteps.h"
 #include "framework/InfoLine.h"
 #include "framework/Progress.h"
 #include "framework/Splash.h"
@@ -57,9 +58,8 @@ UntitledDocumentServices& Untitled()
     return services;
 }
 
-void Noop() {}
-
-// Subsystems that are not built yet keep their place in the order with a hook that does nothing.
+// Subsystems of the layers above this one run through hooks the program installs; a step whose
+// hook is missing does nothing.
 void StartStartupFrame()
 {
     FrameWindow* frame = new DocumentFrameBase();
@@ -119,6 +119,32 @@ void StopSoundTable()
         SoundTableDestroyHook();
 }
 
+GallerySteps& GalleryRoutines()
+{
+    static GallerySteps steps;
+    return steps;
+}
+void StartIconCaches()
+{
+    if (GalleryRoutines().initIconCaches)
+        GalleryRoutines().initIconCaches();
+}
+void StopIconCaches()
+{
+    if (GalleryRoutines().destroyIconCaches)
+        GalleryRoutines().destroyIconCaches();
+}
+void StartGalleries()
+{
+    if (GalleryRoutines().loadGalleries)
+        GalleryRoutines().loadGalleries();
+}
+void StopGalleries()
+{
+    if (GalleryRoutines().unloadGalleries)
+        GalleryRoutines().unloadGalleries();
+}
+
 void StartTextureList()
 {
     auto* list = new TextureList();
@@ -143,7 +169,7 @@ void StopClipboard()
 }
 
 const std::vector<SubsystemStep> kStartup = {
-    {"IconCache::Init", Noop},
+    {"IconCache::Init", StartIconCaches},
     {"TextureList::Init", StartTextureList},
     {"TextureIO::Init", TextureIO::Init},
     {"SoundTable", StartSoundTable},
@@ -156,7 +182,7 @@ const std::vector<SubsystemStep> kStartup = {
     {"StartupFrame", StartStartupFrame},
     {"ClipboardStream", StartClipboard},
     {"UndoList", Undo_Init},
-    {"LoadGalleries", Noop},
+    {"LoadGalleries", StartGalleries},
 };
 
 const std::vector<SubsystemStep> kShutdown = {
@@ -167,8 +193,8 @@ const std::vector<SubsystemStep> kShutdown = {
     {"FreeRenderTables", StopRenderTables},
     {"FreeClipScratch", StopClipScratch},
     {"FreeObserverLists", StopObserverLists},
-    {"UnloadGalleries", Noop},
-    {"IconCache::Destroy", Noop},
+    {"UnloadGalleries", StopGalleries},
+    {"IconCache::Destroy", StopIconCaches},
     {"ShutdownRenderTables", FreeOutlineScratch},
 };
 
@@ -221,6 +247,7 @@ HWND GetFrameHWND() { return App().frameWindow; }
 HWND GetMDIClientHWND() { return App().mdiClient; }
 
 void SetWalkViewTables(const WalkViewTables& tables) { WalkTables() = tables; }
+void SetGallerySteps(const GallerySteps& steps) { GalleryRoutines() = steps; }
 const std::vector<SubsystemStep>& StartupSteps() { return kStartup; }
 const std::vector<SubsystemStep>& ShutdownSteps() { return kShutdown; }
 void SetSubsystemObserver(void (*observer)(const char*, int)) { App().observer = observer; }

@@ -2,6 +2,7 @@
 #include "editors/EditorHooks.h"
 #include "framework/DesignDocumentServices.h"
 #include "framework/Framework.h"
+#include "library/LibrarySteps.h"
 #include "media/MailSend.h"
 #include "media/MediaServices.h"
 #include "media/TextureReaders.h"
@@ -70,6 +71,8 @@ int main(int argc, char** argv)
     InstallSoundTable();
     // Objects get their outlines in the design views, refreshed as they change.
     InstallEditorHooks();
+    // The icon caches and the galleries beside the program start and stop with the others.
+    InstallGallerySteps();
     // Documents are design documents read from and written to document files.
     static DesignDocumentServices documents;
     SetDocumentServices(&documents);

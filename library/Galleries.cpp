@@ -1,0 +1,174 @@
+#include "library/Galleries.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "model/TextureStore.h"
+#include "platform/DynArray.h"
+#include "platform/File.h"
+#include "platform/FileRef.h"
+#include "platform/Path.h"
+
+namespace {
+
+struct GalleryState {
+    GalleryList* list2D = nullptr;
+    GalleryList* list3D = nullptr;
+    int32_t current2D = 0;
+    int32_t current3D = 0;
+    std::vector<TextureList*> textureLists;
+    TextureList* currentTextures = nullptr;
+};
+
+GalleryState& Galleries()
+{
+    static GalleryState state;
+    return state;
+}
+
+} // namespace
+
+void GalleryList::Init()
+{
+    Destroy();
+    files_ = DynArray::Create(0, sizeof(File*), 4);
+    current_ = -1;
+}
+
+void GalleryList::Destroy()
+{
+    if (!files_)
+        return;
+    for (int32_t i = 0; i < files_->GetCount(); ++i) {
+        File* file = nullptr;
+        files_->GetItem(i, &file);
+        if (file) {
+            if (file->IsOpen())
+                file->Close();
+            file->Destroy();
+        }
+    }
+    files_->Destroy();
+    files_ = nullptr;
+    current_ = -1;
+}
+
+int32_t GalleryList::GetCount() const { return files_ ? files_->GetCount() : 0; }
+
+File* GalleryList::Get(int32_t i) const
+{
+    File* file = nullptr;
+    if (files_ && i >= 0 && i < files_->GetCount())
+        files_->GetItem(i, &file);
+    return file;
+}
+
+int32_t GalleryList::InsertSorted(File* file)
+{
+    if (!file)
+        return -1;
+    if (!files_)
+        Init();
+    if (!files_)
+        return -1;
+    const int32_t place = FindSortedInsertPos(files_, &file, 0);
+    if (place >= 0 && current_ >= place)
+        ++current_;
+    return place;
+}
+
+File* GalleryList::Remove(int32_t i)
+{
+    File* file = Get(i);
+    if (file)
+        files_->RemoveAt(i);
+    return file;
+}
+
+int32_t GalleryList::GetLabel(int32_t i, char* buffer, int32_t size) const
+{
+    if (!buffer || size <= 0)
+        return 0;
+    buffer[0] = 0;
+    File* file = Get(i);
+    if (!file)
+        return 0;
+    char base[256] = {};
+    file->GetBaseName(base);
+    std::string label = base;
+    for (size_t k = 1; k < label.size(); ++k)
+        label[k] = char(std::tolower(static_cast<unsigned char>(label[k])));
+    label += threeD_ ? " 3-D Gallery" : " 2-D Gallery";
+    const size_t n = std::min(label.size(), size_t(size - 1));
+    std::memcpy(buffer, label.data(), n);
+    buffer[n] = 0;
+    return int32_t(n);
+}
+
+void ScanGalleryFolder(GalleryList* list, const char* programFolder, const char* folder,
+    const char* defaultName, int32_t type)
+{
+    if (!list || !folder)
+        return;
+    if (!list->Files())
+        list->Init();
+    std::string path = programFolder ? programFolder : "";
+    if (!path.empty() && !IsPathSeparator(path.back()))
+        path += '/';
+    path += folder;
+    if (path.size() >= size_t(kPathCapacity))
+        return;
+    PathRecord record;
+    record.Set(path.c_str());
+    ListFilesOfType(&record, defaultName, type, list->Files());
+}
+
+void LoadGalleriesFrom(const char* programFolder)
+{
+    GalleryState& s = Galleries();
+    if (s.list2D || s.list3D)
+        return;
+    s.list2D = new GalleryList(false);
+    s.list3D = new GalleryList(true);
+    s.list2D->Init();
+    s.list3D->Init();
+    ScanGalleryFolder(s.list2D, programFolder, "2GALLERY", kDefaultGalleryName, kLibraryFileType);
+    ScanGalleryFolder(s.list3D, programFolder, "3GALLERY", kDefaultGalleryName, kLibraryFileType);
+    auto* textures = new TextureList();
+    textures->Init();
+    s.textureLists.push_back(textures);
+    s.currentTextures = textures;
+}
+
+void LoadGalleries()
+{
+    char folder[kPathCapacity] = {};
+    ProgramDirectory(folder);
+    LoadGalleriesFrom(folder);
+}
+
+void UnloadGalleries()
+{
+    GalleryState& s = Galleries();
+    delete s.list2D;
+    delete s.list3D;
+    s.list2D = s.list3D = nullptr;
+    for (TextureList* list : s.textureLists) {
+        list->Destroy();
+        delete list;
+    }
+    s.textureLists.clear();
+    s.currentTextures = nullptr;
+    s.current2D = s.current3D = 0;
+}
+
+GalleryList* GalleryList2D() { return Galleries().list2D; }
+GalleryList* GalleryList3D() { return Galleries().list3D; }
+int32_t& CurrentGallery2D() { return Galleries().current2D; }
+int32_t& CurrentGallery3D() { return Galleries().current3D; }
+int32_t GalleryTextureListCount() { return int32_t(Galleries().textureLists.size()); }
+TextureList* CurrentGalleryTextureList() { return Galleries().currentTextures; }
