@@ -38,7 +38,7 @@ public:
     // button ends the dialog with `result` (-1: with its control id); `windowId` is its Win32
     // id, by which Enter and Esc find it. The pane owns what these make.
     DialogButton* AddButton(const RECT& rect, const char* caption, int result, int windowId,
-        ButtonGroup* group = nullptr);
+        RadioButtonGroup* group = nullptr);
     TextControl* AddText(const RECT& rect, const char* text);
     EditControl* AddEdit(const RECT& rect, const char* text);
     IconControl* AddIcon(const RECT& rect, int systemIcon);

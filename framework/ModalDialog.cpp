@@ -111,7 +111,7 @@ T* Place(ModalDialog* dialog, T* control, const RECT& rect)
 } // namespace
 
 DialogButton* ModalDialog::AddButton(
-    const RECT& rect, const char* caption, int result, int windowId, ButtonGroup* group)
+    const RECT& rect, const char* caption, int result, int windowId, RadioButtonGroup* group)
 {
     auto* button = new DialogButton();
     button->SetCaption(caption);

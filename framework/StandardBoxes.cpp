@@ -186,7 +186,7 @@ int RunQuestion(const char* text, int normalWidth, const std::vector<QuestionBut
     dialog->AddText(textRect, text);
     const int cx = w / 2;
     DialogButton* first = nullptr;
-    auto* group = new ButtonGroup();
+    auto* group = new RadioButtonGroup();
     for (const QuestionButton& b : buttons) {
         RECT br = tall ? b.tall : Rect(cx + b.normal.left, 64, cx + b.normal.right, 92);
         DialogButton* button = dialog->AddButton(br, b.caption, b.result, b.windowId, group);
@@ -228,7 +228,7 @@ int RunTextEntry(
         std::string(buffer, strnlen(buffer, (size_t)size)).c_str());
     // Typing stops at what the buffer holds.
     edit->SetMaxLength(size - 1);
-    auto* group = new ButtonGroup();
+    auto* group = new RadioButtonGroup();
     RECT ok = Rect(23 + extra, 81, 84 + extra, 109);
     DialogButton* okButton = dialog->AddButton(ok, "OK", 1, IDOK, group);
     RECT cancel = wider ? Rect(ok.right + 20, 81, ok.right + 20 + Width(ok), 109)
@@ -310,7 +310,7 @@ int AskYesNo(const char* message, const char* rightCaption, const char* leftCapt
     dialog->AddText(Rect(56, 22, w - kMargin, 22 + lines * m.lineHeight + 7), message);
     const int centre = (w - 20) / 2;
     const int leftResult = (flags & 2) ? 0 : 1;
-    auto* group = new ButtonGroup();
+    auto* group = new RadioButtonGroup();
     DialogButton* left = dialog->AddButton(
         Rect(centre - kButtonW, h - kMargin - kButtonH, centre, h - kMargin), leftCaption,
         leftResult, CaptionResult(leftCaption), group);
