@@ -34,6 +34,7 @@ public:
             // Names, colours and flags are stored with the document.
             document->SetDirty(1);
         }
+        KeepInFront();
         list_->Refresh(1);
     }
     int OnLayerAction(Layer* layer, int action, int code) override
@@ -41,7 +42,17 @@ public:
         LayerActionTarget target;
         target.document = Document();
         target.list = list_;
-        return ::OnLayerAction(target, layer, action, code);
+        const int answer = ::OnLayerAction(target, layer, action, code);
+        KeepInFront();
+        return answer;
+    }
+    // The frame comes forward when a question closes: the windoid goes back above it.
+    void KeepInFront()
+    {
+        Window* window = list_->GetWindow();
+        if (window && window->IsVisible())
+            SetWindowPos(window->GetHWND(), HWND_TOP, 0, 0, 0, 0,
+                SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
 
 private:
