@@ -162,6 +162,17 @@ TEST_F(LayersWindoidTest, NewRenameAndDeleteChangeTheDocumentsLayers)
     TestClick(RowPoint(1).x, RowPoint(1).y);
     Pump();
     EXPECT_EQ(list->GetCurrentLayer(), Model()->LayerAt(1));
+    // Ctrl+Up and Ctrl+Down walk the layers after a click in the list.
+    TestKeyDown(VK_CONTROL);
+    TestKeyPress(VK_UP);
+    TestKeyUp(VK_CONTROL);
+    Pump();
+    EXPECT_EQ(list->GetCurrentLayer(), Model()->LayerAt(0));
+    TestKeyDown(VK_CONTROL);
+    TestKeyPress(VK_DOWN);
+    TestKeyUp(VK_CONTROL);
+    Pump();
+    EXPECT_EQ(list->GetCurrentLayer(), Model()->LayerAt(1));
     AnswerText("Floor");
     LayerMenu(1, 1);
     EXPECT_EQ(Names(), (std::vector<std::string>{"Walls", "Floor"}));
@@ -174,10 +185,13 @@ TEST_F(LayersWindoidTest, NewRenameAndDeleteChangeTheDocumentsLayers)
     TestMouseMove(RowPoint(0).x, RowPoint(0).y);
     TestClick(RowPoint(0).x, RowPoint(0).y);
     Pump();
+    // Deleting cannot be undone: the undo, which may name the deleted objects, is cleared.
+    ASSERT_NE(Undo_NewGroup(kChangeModel), nullptr);
     ScriptBox(IDCANCEL);
     EXPECT_EQ(list->DoCommand(kCommandDeleteLayer, 0), 1);
     Pump();
     EXPECT_EQ(Model()->LayerCount(), 2);
+    EXPECT_NE(Undo_CurrentGroup(), nullptr);
     ASSERT_FALSE(BoxLog().empty());
     EXPECT_NE(BoxLog().back().text.find("This operation cannot be undone"), std::string::npos);
     // OK deletes the layer and its objects.
@@ -186,6 +200,7 @@ TEST_F(LayersWindoidTest, NewRenameAndDeleteChangeTheDocumentsLayers)
     Pump();
     EXPECT_EQ(Names(), (std::vector<std::string>{"Floor"}));
     EXPECT_EQ(Model()->world->root->CountMembers(), 0);
+    EXPECT_EQ(Undo_CurrentGroup(), nullptr);
     EXPECT_EQ(list->GetCurrentLayer(), Model()->LayerAt(0));
     // The last layer deleted leaves one named "Unnamed".
     PressButton("OK");
