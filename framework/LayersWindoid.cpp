@@ -101,6 +101,16 @@ public:
         Rebind();
         LayerListPane::MouseDown(x, y, flags);
     }
+    void MouseUp(int x, int y, int flags) override
+    {
+        Rebind();
+        LayerListPane::MouseUp(x, y, flags);
+    }
+    void TrackControls(int x, int y, int flags, int inside) override
+    {
+        Rebind();
+        LayerListPane::TrackControls(x, y, flags, inside);
+    }
     int KeyDown(int key, int modifiers) override
     {
         Rebind();

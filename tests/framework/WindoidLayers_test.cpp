@@ -287,6 +287,29 @@ TEST_F(LayersWindoidTest, ADoubleClickMovesTheSelectedObjectsIntoTheLayer)
     }
 }
 
+TEST_F(LayersWindoidTest, ADocumentTakingTheFramesPlaceBringsItsOwnLayers)
+{
+    Open();
+    // As a map import does: a new document in place of the frame's, the old one gone.
+    auto* fresh = new DesignDocument;
+    ASSERT_EQ(fresh->Init(), 0);
+    ASSERT_NE(fresh->AddLayer("Imported"), nullptr);
+    auto* holder = dynamic_cast<DesignFrameDocument*>(Frame()->GetDocument());
+    ASSERT_NE(holder, nullptr);
+    holder->Adopt(fresh);
+    InvalidateRect(list->GetHWND(), nullptr, FALSE);
+    Pump();
+    EXPECT_EQ(list->Items(), fresh->layers);
+    ASSERT_EQ(list->GetRowCount(), 2);
+    const POINT p = RowPoint(1);
+    TestAdvanceClock(2000);
+    TestMouseMove(p.x, p.y);
+    TestClick(p.x, p.y);
+    Pump();
+    EXPECT_EQ(list->GetCurrentLayer(), fresh->LayerAt(1));
+    EXPECT_STREQ(list->GetCurrentLayer()->name, "Imported");
+}
+
 TEST_F(LayersWindoidTest, TheWindoidLooksAsReviewed)
 {
     Open();
