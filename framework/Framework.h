@@ -174,7 +174,7 @@ public:
 
     int ScrollBy(int dx, int dy);
     void ScrollTo(int h, int v, int kind);
-    void ComputeScrollLimits();
+    virtual void ComputeScrollLimits();
     void UpdateScrollBars(int redraw);
     void Refresh(int kind);
     void Invalidate();
@@ -542,6 +542,7 @@ protected:
     Menu* helpMenu_ = nullptr;
     FileMenu* fileMenu_ = nullptr;
     class EditMenu* editMenu_ = nullptr;
+    Menu* windowMenu_ = nullptr;
     File* file_ = nullptr;
 };
 
