@@ -1,6 +1,7 @@
 // List panes in a windoid of the running editor, driven by the mouse and keys as a person drives
 // them: selection, scrolling by rows, dragging a row to another place, and the windoid list's
 // commands and right click.
+#include "tests/support/WaitUntil.h"
 #include "ShellFixture.h"
 #include "framework/ListPane.h"
 #include "platform/DynArray.h"
