@@ -84,7 +84,10 @@ void CopyTabName(char (&to)[52], const char* name)
         std::snprintf(to, kTabNameLength + 1, "%s", name);
 }
 
-void Line(HDC dc, COLORREF colour, std::initializer_list<POINT> points)
+
+} // namespace
+
+void TabLine(HDC dc, COLORREF colour, std::initializer_list<POINT> points)
 {
     HPEN pen = CreatePen(PS_SOLID, 1, colour);
     HGDIOBJ old = SelectObject(dc, pen);
@@ -99,8 +102,6 @@ void Line(HDC dc, COLORREF colour, std::initializer_list<POINT> points)
     SelectObject(dc, old);
     DeleteObject(pen);
 }
-
-} // namespace
 
 // ---- TabControl -------------------------------------------------------------------------------
 
@@ -329,8 +330,8 @@ void TabControl::DrawRow(int row, int position, COLORREF text, COLORREF face)
         DrawTrapezoid(tabBox(tab), tab, slant_, last, face, false);
     }
     const int y = band.bottom - 1;
-    Line(dc, last, {POINT{rect_.left, y}, POINT{rect_.right, y}});
-    Line(dc, kHighlight, {POINT{rect_.left, y + 1}, POINT{rect_.right, y + 1}});
+    TabLine(dc, last, {POINT{rect_.left, y}, POINT{rect_.right, y}});
+    TabLine(dc, kHighlight, {POINT{rect_.left, y + 1}, POINT{rect_.right, y + 1}});
     if (frontInRow) {
         const TabRecord& tab = tabs_[(size_t)front];
         DrawTrapezoid(tabBox(tab), tab, slant_, tab.enabled ? text : kDisabledText, face,
@@ -353,10 +354,10 @@ void TabControl::DrawTrapezoid(const RECT& r, const TabRecord& tab, int slant, C
     DeleteObject(brush);
     if (region)
         DeleteObject(region);
-    Line(dc, text,
+    TabLine(dc, text,
         {POINT{r.left, r.bottom - 1}, POINT{r.left + slant, r.top}, POINT{r.right - slant, r.top},
             POINT{r.right, r.bottom}});
-    Line(dc, kHighlight,
+    TabLine(dc, kHighlight,
         {POINT{r.left + 1, r.bottom}, POINT{r.left + slant + 1, r.top + 1},
             POINT{r.right - slant + 1, r.top + 1}});
     RECT clip = r;
@@ -602,8 +603,8 @@ void TabPageStrip::Draw()
         return;
     const int y0 = pageRect_.top + GetStripHeight();
     const int bottom = pageRect_.bottom - 1, right = pageRect_.right - 1;
-    Line(dc, GetSysColor(COLOR_BTNHIGHLIGHT),
+    TabLine(dc, GetSysColor(COLOR_BTNHIGHLIGHT),
         {POINT{pageRect_.left, y0}, POINT{pageRect_.left, bottom}});
-    Line(dc, GetSysColor(COLOR_BTNSHADOW),
+    TabLine(dc, GetSysColor(COLOR_BTNSHADOW),
         {POINT{pageRect_.left, bottom}, POINT{right, bottom}, POINT{right, y0 - 1}});
 }

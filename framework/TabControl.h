@@ -6,7 +6,11 @@
 #include "framework/Framework.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
+
+// A one-pixel polyline through the points, in the colour (the tab strips' edges).
+void TabLine(HDC dc, COLORREF colour, std::initializer_list<POINT> points);
 
 class TabbedDialog;
 class DialogDriver;

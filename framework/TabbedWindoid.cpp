@@ -38,21 +38,6 @@ TabRecord PageRecord(const char* name, int pageId)
     return tab;
 }
 
-void StripLine(HDC dc, COLORREF colour, std::initializer_list<POINT> points)
-{
-    HPEN pen = CreatePen(PS_SOLID, 1, colour);
-    HGDIOBJ old = SelectObject(dc, pen);
-    bool first = true;
-    for (POINT p : points) {
-        if (first)
-            MoveToEx(dc, p.x, p.y, nullptr);
-        else
-            LineTo(dc, p.x, p.y);
-        first = false;
-    }
-    SelectObject(dc, old);
-    DeleteObject(pen);
-}
 
 } // namespace
 
@@ -177,10 +162,10 @@ void TabStripPane::DrawTab(const RECT& r, const TabRecord& tab, COLORREF text, C
         DeleteObject(region);
     }
     DeleteObject(brush);
-    StripLine(dc, text,
+    TabLine(dc, text,
         {POINT{r.left, r.bottom}, POINT{r.left + slant_, r.top}, POINT{r.right - slant_, r.top},
             POINT{r.right, r.bottom}});
-    StripLine(dc, kStripHighlight,
+    TabLine(dc, kStripHighlight,
         {POINT{r.left + 1, r.bottom + 1}, POINT{r.left + slant_ + 1, r.top + 1},
             POINT{r.right - slant_, r.top + 1}});
     HGDIOBJ old = nullptr;
@@ -214,7 +199,7 @@ void TabStripPane::Draw(int, int, int)
     for (int i = TabCount() - 1; i >= 0; --i)
         if (i != current_)
             DrawTab(box(tabs_[(size_t)i]), tabs_[(size_t)i], text, face);
-    StripLine(dc, text, {POINT{0, area.bottom - 1}, POINT{area.right, area.bottom - 1}});
+    TabLine(dc, text, {POINT{0, area.bottom - 1}, POINT{area.right, area.bottom - 1}});
     // No current tab (none left, or none chosen yet) draws none in front.
     if (current_ >= 0 && current_ < TabCount())
         DrawTab(box(tabs_[(size_t)current_]), tabs_[(size_t)current_], text, face);

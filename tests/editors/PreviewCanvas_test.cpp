@@ -85,19 +85,7 @@ protected:
         canvas->GetMatrix(m);
         return std::vector<int32_t>(m, m + 9);
     }
-    TestImage WindowPicture()
-    {
-        TestImage shot, part;
-        EXPECT_TRUE(TestCaptureDesktop(&shot));
-        RECT r;
-        GetWindowRect(window->GetHWND(), &r);
-        part.width = r.right - r.left;
-        part.height = r.bottom - r.top;
-        for (int y = 0; y < part.height; ++y)
-            for (int x = 0; x < part.width; ++x)
-                part.pixels.push_back(shot.At(r.left + x, r.top + y));
-        return part;
-    }
+    TestImage WindowPicture() { return golden::WindowPicture(window->GetHWND()); }
 
     Window* window = nullptr;
     TumblePreviewCanvas* canvas = nullptr;

@@ -325,13 +325,7 @@ TEST_F(ColorBarShellTest, TheOpenPaletteAsAPersonSeesIt)
     ASSERT_GT(capturing.shot.width, 0);
     RECT r;
     GetWindowRect(window->GetHWND(), &r);
-    TestImage part;
-    part.width = r.right - r.left;
-    part.height = r.bottom - r.top;
-    for (int y = 0; y < part.height; ++y)
-        for (int x = 0; x < part.width; ++x)
-            part.pixels.push_back(capturing.shot.At(r.left + x, r.top + y));
-    golden::Compare(part, "colour_bar_palette.png");
+    golden::Compare(golden::Crop(capturing.shot, r), "colour_bar_palette.png");
 }
 
 } // namespace

@@ -55,19 +55,7 @@ protected:
         TestMouseUp(b.x, b.y);
         Pump();
     }
-    TestImage WindowPicture()
-    {
-        TestImage shot, part;
-        EXPECT_TRUE(TestCaptureDesktop(&shot));
-        RECT r;
-        GetWindowRect(window->GetHWND(), &r);
-        part.width = r.right - r.left;
-        part.height = r.bottom - r.top;
-        for (int y = 0; y < part.height; ++y)
-            for (int x = 0; x < part.width; ++x)
-                part.pixels.push_back(shot.At(r.left + x, r.top + y));
-        return part;
-    }
+    TestImage WindowPicture() { return golden::WindowPicture(window->GetHWND()); }
 
     RulerView view;
     Window* window = nullptr;

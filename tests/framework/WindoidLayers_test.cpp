@@ -100,19 +100,7 @@ protected:
             names.push_back(Model()->LayerAt(i)->name);
         return names;
     }
-    TestImage WindoidPicture()
-    {
-        TestImage shot, part;
-        EXPECT_TRUE(TestCaptureDesktop(&shot));
-        RECT r;
-        GetWindowRect(windoid->GetHWND(), &r);
-        part.width = r.right - r.left;
-        part.height = r.bottom - r.top;
-        for (int y = 0; y < part.height; ++y)
-            for (int x = 0; x < part.width; ++x)
-                part.pixels.push_back(shot.At(r.left + x, r.top + y));
-        return part;
-    }
+    TestImage WindoidPicture() { return golden::WindowPicture(windoid->GetHWND()); }
 
     LayerListPane* list = nullptr;
     Window* windoid = nullptr;

@@ -12,6 +12,28 @@
 
 namespace golden {
 
+// The part of a desktop picture that a screen rectangle covers.
+inline TestImage Crop(const TestImage& shot, const RECT& r)
+{
+    TestImage part;
+    part.width = r.right - r.left;
+    part.height = r.bottom - r.top;
+    for (int y = 0; y < part.height; ++y)
+        for (int x = 0; x < part.width; ++x)
+            part.pixels.push_back(shot.At(r.left + x, r.top + y));
+    return part;
+}
+
+// The desktop as it shows the window now, cut to the window's rectangle.
+inline TestImage WindowPicture(HWND hwnd)
+{
+    TestImage shot;
+    EXPECT_TRUE(TestCaptureDesktop(&shot));
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    return Crop(shot, r);
+}
+
 inline std::string GoldenPath(const char* name)
 {
 #ifdef KELBOR_GOLDEN_DIR
