@@ -174,7 +174,8 @@ public:
 
     int ScrollBy(int dx, int dy);
     void ScrollTo(int h, int v, int kind);
-    void ComputeScrollLimits();
+    // Scroll panes map their bars onto a world of their own.
+    virtual void ComputeScrollLimits();
     void UpdateScrollBars(int redraw);
     void Refresh(int kind);
     void Invalidate();

@@ -1,0 +1,151 @@
+#include "editors/DesignWindow.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "editors/DesignViewState.h"
+#include "editors/ViewCanvas.h"
+#include "editors/ViewPane.h"
+#include "framework/DesignDocumentServices.h"
+#include "framework/Framework.h"
+#include "platform/PortDrawing.h"
+
+DesignWindowChild::DesignWindowChild(Document* document) : document_(document)
+{
+    FrameWindow* frame = GetCurrentFrame();
+    if (frame == nullptr)
+        return;
+    // The document area's upper left, its frame and caption inside the area too, leaving room
+    // at the right for the palettes' windoids.
+    RECT content{};
+    if (HWND client = frame->GetMDIClient())
+        GetClientRect(client, &content);
+    else
+        frame->GetContentRect(&content);
+    const int w = content.right - content.left, h = content.bottom - content.top;
+    const int fx = GetSystemMetrics(SM_CXFRAME), fy = GetSystemMetrics(SM_CYFRAME);
+    const int caption = GetSystemMetrics(SM_CYCAPTION);
+    const int left = 8 + fx, top = 8 + fy + caption;
+    RECT r{left, top, left + std::max(200, w * 3 / 4 - 2 * fx),
+        top + std::max(150, h - top - fy - 8)};
+    window_ = new Window;
+    window_->Create(&r, "Top View", 120, 120, 32000, 32000, 200, 150,
+        kWindowCaption | kWindowSizable | kWindowSysMenu, 2);
+    if (window_->GetHWND() == nullptr) {
+        delete window_;
+        window_ = nullptr;
+        return;
+    }
+    frame->AddWindow(window_);
+    view_ = new ViewPane();
+    view_->SetKind(kDesignViewKind);
+    view_->SetSupervisor(&supervisor_);
+    view_->Init(this);
+    view_->SetTitle("Top View");
+    view_->SetOrientation(1);
+    view_->SetState(3);
+    if (document_ != nullptr)
+        view_->ApplyPreferences(document_->GetPreferences(), 1);
+}
+
+DesignWindowChild::~DesignWindowChild()
+{
+    DestroyView();
+    if (window_ != nullptr) {
+        Window* w = window_;
+        window_ = nullptr;
+        w->Destroy();
+    }
+}
+
+void DesignWindowChild::DestroyView()
+{
+    if (view_ != nullptr) {
+        ViewPane* v = view_;
+        view_ = nullptr;
+        v->Destroy();
+    }
+}
+
+void DesignWindowChild::ForgetWindow()
+{
+    DestroyView();
+    window_ = nullptr;
+}
+
+void DesignWindowChild::ApplyPreferences(Preferences* preferences, int32_t force)
+{
+    if (view_ != nullptr)
+        view_->ApplyPreferences(preferences, force);
+}
+
+int DesignWindowChild::ScaleView(Fixed factor)
+{
+    return view_ != nullptr ? view_->ScaleBy(factor) : 0;
+}
+
+void DesignWindowChild::SetTitle(const char*)
+{
+    // The window is named after its view.
+    if (window_ == nullptr || view_ == nullptr || view_->GetViewState() == nullptr)
+        return;
+    const char* name = ViewOrientationName(view_->GetViewState()->GetOrientation());
+    char text[64];
+    std::snprintf(text, sizeof text, "%s %s", name != nullptr ? name : "Design", "View");
+    window_->SetTitle(text);
+}
+
+void DesignWindowChild::PlaceWindow(int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    if (window_ == nullptr)
+        return;
+    RECT r{left, top, right, bottom};
+    window_->SetBounds(&r);
+}
+
+void DesignWindowChild::ShowWindow()
+{
+    if (window_ == nullptr)
+        return;
+    window_->Show();
+    if (view_ != nullptr)
+        view_->SetState(7);
+}
+
+void DesignWindowChild::BringToFront()
+{
+    if (window_ != nullptr)
+        window_->BringToFront();
+}
+
+Window* DesignWindowChild::Supervisor::GetWindow(int32_t id)
+{
+    // The palettes' and layers' windoids come with their panes.
+    return id == kDesignViewKind ? child_->window_ : nullptr;
+}
+
+Preferences* DesignWindowChild::Supervisor::ForwardQuery()
+{
+    return child_->document_ != nullptr ? child_->document_->GetPreferences() : nullptr;
+}
+
+void DesignWindowChild::Supervisor::Notify(void*, int32_t, int32_t code, int32_t)
+{
+    // A moved origin or depth range is kept in the document's preferences.
+    if ((code == 1027 || code == 1004) && child_->document_ != nullptr)
+        child_->document_->SetDirty(1);
+}
+
+DocumentChild* NewDesignWindowChild(Document* document, int32_t kind)
+{
+    if (kind != kDesignViewKind)
+        return nullptr;
+    auto* child = new DesignWindowChild(document);
+    if (child->GetWindow() == nullptr) {
+        delete child;
+        return nullptr;
+    }
+    return child;
+}
+
+void InstallDesignWindows() { NewDesignWindowHook = NewDesignWindowChild; }
