@@ -399,3 +399,40 @@ TEST_F(ViewPaneShellTest, ADragLeavingTheCanvasScrollsItUpToTheWorldsEdge)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ViewPaneShellTest, TheScrollBarsMoveTheCanvasAndTheRulersTogether)
+{
+    Open();
+    RECT r;
+    GetWindowRect(canvas->GetHWND(), &r);
+    const int hBar = GetSystemMetrics(SM_CYHSCROLL), hArrow = GetSystemMetrics(SM_CXHSCROLL);
+    const int vBar = GetSystemMetrics(SM_CXVSCROLL), vArrow = GetSystemMetrics(SM_CYVSCROLL);
+    auto click = [&](POINT p) {
+        TestMouseMove(p.x, p.y);
+        TestMouseDown(p.x, p.y);
+        TestMouseUp(p.x, p.y);
+        Pump();
+    };
+    const FixedPoint2 before = canvas->GetWorldOrigin();
+    const int width = r.right - r.left - vBar, height = r.bottom - r.top - hBar;
+    // The right arrow: one line step, an eighth of the canvas's width, further right.
+    click(POINT{r.right - vBar - hArrow / 2, r.bottom - hBar / 2});
+    const FixedPoint2 right = canvas->GetWorldOrigin();
+    EXPECT_NEAR(FixedToDouble(right.x - before.x), (r.right - r.left) / 8.0, 2.0);
+    EXPECT_EQ(right.y, before.y);
+    EXPECT_EQ(view->GetHorizontalRuler()->Origin(), right.x);
+    // The down arrow: down the world, towards smaller y.
+    click(POINT{r.right - vBar / 2, r.bottom - hBar - vArrow / 2});
+    const FixedPoint2 down = canvas->GetWorldOrigin();
+    EXPECT_NEAR(FixedToDouble(right.y - down.y), (r.bottom - r.top) / 8.0, 2.0);
+    EXPECT_EQ(down.x, right.x);
+    EXPECT_EQ(view->GetVerticalRuler()->Origin(), down.y);
+    // The rulers' labels and the canvas agree on the world point under a pixel.
+    const FixedPoint2 under = canvas->ScreenToWorld(width / 2, height / 2, 1);
+    EXPECT_NEAR(under.x, view->GetHorizontalRuler()->PixelToWorld(width / 2, 1), 0x10000);
+    EXPECT_NEAR(under.y, view->GetVerticalRuler()->PixelToWorld(height / 2, 1), 0x10000);
+}
+
+} // namespace
