@@ -202,7 +202,7 @@ void ButtonControl::LeaveGroup()
     group_ = nullptr;
 }
 
-void ButtonControl::SetGroup(ButtonGroup* group)
+void ButtonControl::SetGroup(RadioButtonGroup* group)
 {
     LeaveGroup();
     group_ = group;
@@ -415,7 +415,7 @@ int32_t RadioButton::GetStyle()
 void RadioButton::Clicked()
 {
     if (group_) {
-        for (ButtonControl* b : ButtonGroup(*group_))
+        for (ButtonControl* b : RadioButtonGroup(*group_))
             b->SetValue(b == this ? 1 : 0);
     } else {
         SetValue(1);

@@ -258,7 +258,7 @@ int ParseFeetInches(const char* text, int32_t* value, int mode);
 
 class ButtonControl;
 // A radio group: the buttons that share it; the last button to leave deletes it.
-using ButtonGroup = std::vector<ButtonControl*>;
+using RadioButtonGroup = std::vector<ButtonControl*>;
 
 // A control backed by a Win32 BUTTON, STATIC, LISTBOX or COMBOBOX window.
 class ButtonControl : public Control {
@@ -288,8 +288,8 @@ public:
     void SetRange(int32_t min, int32_t max);
     void SetCaption(const char* text);
     const char* GetCaption() const { return caption_.c_str(); }
-    void SetGroup(ButtonGroup* group);
-    ButtonGroup* GetGroup() const { return group_; }
+    void SetGroup(RadioButtonGroup* group);
+    RadioButtonGroup* GetGroup() const { return group_; }
     int GetWindowId() const { return windowId_; }
     // The standard dialog id of a caption: "OK" 1, "Cancel" 2, "&Yes" 6, "&No" 7, else 5011.
     static int CaptionResult(const char* caption);
@@ -302,7 +302,7 @@ protected:
     int hasCaption_ = 0;
     int32_t rangeMin_ = 0, rangeMax_ = 1;
     int32_t checkState_ = 0;
-    ButtonGroup* group_ = nullptr;
+    RadioButtonGroup* group_ = nullptr;
 };
 
 class PushButton : public ButtonControl {

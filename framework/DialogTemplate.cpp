@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "framework/ColorPalette.h"
 #include "framework/Framework.h"
 #include "platform/DynArray.h"
 #include "platform/Port.h"
@@ -125,7 +126,7 @@ void DialogItem::Free()
 
 int CreatePointerList(DialogTemplate* record)
 {
-    auto* group = new (std::nothrow) ButtonGroup();
+    auto* group = new (std::nothrow) RadioButtonGroup();
     if (group == nullptr)
         return 0;
     delete record->radioGroup;
@@ -336,6 +337,8 @@ Control* NewControlFor(const DialogItem& item)
         return new (std::nothrow) ListBoxControl();
     case kItemComboBox:
         return new (std::nothrow) ComboControl();
+    case kItemColorSwatch:
+        return new (std::nothrow) ColorSwatchButton();
     default:
         return nullptr;
     }
@@ -358,6 +361,7 @@ bool MakesControl(int32_t kind)
     case kItemStatic:
     case kItemListBox:
     case kItemComboBox:
+    case kItemColorSwatch:
         return true;
     default:
         return false;
@@ -410,6 +414,13 @@ int DialogTemplate::CreateControls(Pane* dialog, int32_t verticalOrigin, int32_t
             if (auto* t = dynamic_cast<TextControl*>(control))
                 t->SetText(text.c_str());
             break;
+        case kItemColorSwatch:
+            // The dialog that shows the swatch hands it its palette.
+            if (auto* swatch = dynamic_cast<ColorSwatchButton*>(control)) {
+                swatch->SetText(text.c_str());
+                swatch->SetRightAligned(low == 4);
+            }
+            break;
         default:
             break;
         }
@@ -449,6 +460,6 @@ int DialogTemplate::RemoveControls(Pane* dialog)
     controls.clear();
     hasControls = 0;
     if (groupHandedOver)
-        radioGroup = new (std::nothrow) ButtonGroup();
+        radioGroup = new (std::nothrow) RadioButtonGroup();
     return 1;
 }

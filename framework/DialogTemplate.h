@@ -63,7 +63,7 @@ enum : int {
 };
 
 struct DialogTemplate {
-    ButtonGroup* radioGroup = nullptr;
+    RadioButtonGroup* radioGroup = nullptr;
     int32_t originX = 0, originY = 0;
     FontSpec font;
     DWORD style = 0;

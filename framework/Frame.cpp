@@ -4,6 +4,7 @@
 #include "framework/EditMenus.h"
 #include "framework/InfoLine.h"
 #include "framework/Framework.h"
+#include "framework/Palette.h"
 
 #include "model/Document.h"
 #include "model/ModelObject.h"
@@ -470,6 +471,9 @@ LRESULT CALLBACK FrameWindow::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
     }
     case WM_DESTROY:
         WinHelpA(hwnd, "GRIDWORK.HLP", HELP_QUIT, 0);
+        return 0;
+    case WM_SYSCOLORCHANGE:
+        LoadSystemColors();
         return 0;
     case WM_MOVE:
     case WM_SIZE:

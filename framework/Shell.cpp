@@ -6,6 +6,7 @@
 #include "framework/Progress.h"
 #include "framework/Splash.h"
 #include "framework/Framework.h"
+#include "framework/Palette.h"
 
 #include "model/Document.h"
 #include "model/FeatureOutline.h"
@@ -288,6 +289,7 @@ int InitApplication(HINSTANCE instance, HINSTANCE previous, const char* commandL
     if (!previous && !RegisterWindowClasses(instance))
         return -1;
     InitGraphics(instance);
+    LoadSystemColors();
     if (GraphicsStartedHook)
         GraphicsStartedHook();
     CurrentWindowHook = CurrentWindowForPlatform;

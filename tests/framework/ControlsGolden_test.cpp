@@ -24,7 +24,7 @@ TEST_F(ControlsTest, PaneWithEveryControlKind)
     scale->SetNumber(1.5f);
     auto* box = Add(new GroupBox(), RECT{12, 62, 200, 150}, 7);
     box->SetCaption("Facing");
-    auto* group = new ButtonGroup();
+    auto* group = new RadioButtonGroup();
     const char* facings[] = {"North", "East", "South"};
     for (int i = 0; i < 3; ++i) {
         auto* radio = Add(new RadioButton(), RECT{24, 80 + 22 * i, 190, 100 + 22 * i}, 8 + i);

@@ -119,7 +119,7 @@ TEST_P(ToggleCases, OneRadioOfTheGroupAndTheCheckBoxFollowTheClicks)
 {
     const ToggleCase& c = GetParam();
     OpenDialog();
-    auto* group = new ButtonGroup();
+    auto* group = new RadioButtonGroup();
     RadioButton* radios[3];
     const char* names[] = {"North", "East", "South"};
     for (int i = 0; i < 3; ++i) {
@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(Toggles, ToggleCases,
 TEST_F(ControlsTest, RadioGroupGoesWithItsLastButton)
 {
     OpenDialog();
-    auto* group = new ButtonGroup();
+    auto* group = new RadioButtonGroup();
     auto* a = Add(new RadioButton(), RECT{20, 20, 160, 44}, 1);
     auto* b = Add(new RadioButton(), RECT{20, 50, 160, 74}, 2);
     a->SetGroup(group);

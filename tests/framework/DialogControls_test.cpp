@@ -2,6 +2,7 @@
 // item that has one, at the item's place moved by the page origin, with its text, identifier,
 // font and state; taken out and made again alike.
 #include "ShellFixture.h"
+#include "framework/ColorPalette.h"
 #include "framework/Controls.h"
 #include "framework/DialogTemplate.h"
 
@@ -26,6 +27,7 @@ bool Is(const std::string& type, Control* c)
         {"IntegerField", dynamic_cast<IntegerField*>(c) != nullptr},
         {"GroupFrame", dynamic_cast<GroupFrame*>(c) != nullptr},
         {"DialogButton", dynamic_cast<DialogButton*>(c) != nullptr},
+        {"ColorSwatchButton", dynamic_cast<ColorSwatchButton*>(c) != nullptr},
     };
     auto it = kinds.find(type);
     return it != kinds.end() && it->second;
@@ -71,9 +73,9 @@ TEST_F(DialogControlsTest, EachItemBecomesItsControlAtItsPlace)
     EXPECT_EQ(t.originY, 10);
     EXPECT_EQ(t.originX, 20);
     // Pictures, custom items of no kind, and the kinds this editor makes no control for yet (tab
-    // strips, colour swatches) make nothing.
-    ASSERT_EQ(t.controls.size(), 15u);
-    EXPECT_EQ(pane->GetControls()->GetCount(), before + 15);
+    // strips) make nothing.
+    ASSERT_EQ(t.controls.size(), 17u);
+    EXPECT_EQ(pane->GetControls()->GetCount(), before + 17);
     const struct {
         int id;
         const char* type;
@@ -83,7 +85,8 @@ TEST_F(DialogControlsTest, EachItemBecomesItsControlAtItsPlace)
         {106, "EditControl", ""}, {107, "TextControl", "Name:"}, {108, "ListBoxControl", ""},
         {109, "ComboControl", ""}, {111, "PushButton", "Left text"}, {124, "RealField", "1.5"},
         {125, "IntegerField", "12"}, {0, "GroupFrame", ""}, {127, "DialogButton", "Done"},
-        {128, "DialogButton", "Go"}};
+        {128, "DialogButton", "Go"}, {122, "ColorSwatchButton", "Colour"},
+        {123, "ColorSwatchButton", "Colour"}};
     std::map<int, Control*> made = ById();
     for (const auto& w : want) {
         SCOPED_TRACE(w.id);
@@ -123,6 +126,12 @@ TEST_F(DialogControlsTest, EachItemBecomesItsControlAtItsPlace)
     EXPECT_TRUE(dynamic_cast<PushButton*>(made[102])->IsDefault());
     EXPECT_FALSE(dynamic_cast<PushButton*>(made[127])->IsDefault());
     EXPECT_TRUE(dynamic_cast<PushButton*>(made[128])->IsDefault());
+    // Low byte 4 puts the swatch at the right end.
+    auto* left = dynamic_cast<ColorSwatchButton*>(made[122]);
+    auto* right = dynamic_cast<ColorSwatchButton*>(made[123]);
+    ASSERT_TRUE(left && right);
+    EXPECT_EQ(left->SwatchRect().left, left->TextRect().left - 48);
+    EXPECT_EQ(right->SwatchRect().right, right->TextRect().right + 48);
     // A disabled item's control is disabled.
     EXPECT_EQ(made[106]->IsEnabled(), 0);
     EXPECT_NE(made[101]->IsEnabled(), 0);

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr Fixed F(double v) { return Fixed(v * 65536.0); }
+constexpr Fixed MarkerF(double v) { return Fixed(v * 65536.0); }
 
 // A horizontal x ruler 300 pixels long, in feet at 1:1 (ticks every 6 pixels, worth 6 each),
 // with both bands, guides and the origin marker. The marker band is below y = 11; the end box
@@ -55,7 +55,7 @@ protected:
     {
         auto* m = new RulerMarker();
         m->Init();
-        m->position = F(at);
+        m->position = MarkerF(at);
         m->axis = uint8_t(r.GetAxis());
         view.guides->Append(&m);
         view.RulerMarkerChanged(1, m);
@@ -103,7 +103,7 @@ TEST_F(RulerMarkerTest, AGuideDraggedOutOfTheEndBoxIsOneUndoableChange)
     RulerMarker* g = view.Guide(0);
     EXPECT_EQ(g->kind, RulerMarker::kGuide);
     EXPECT_EQ(g->axis, 1);
-    EXPECT_EQ(g->position, F(120)); // snapped to the nearer tick
+    EXPECT_EQ(g->position, MarkerF(120)); // snapped to the nearer tick
     EXPECT_EQ(g->colour.red, view.guideColour.red);
     EXPECT_EQ(g->colour.blue, view.guideColour.blue);
     ASSERT_EQ(x.GuideCount(), 1);
@@ -119,10 +119,10 @@ TEST_F(RulerMarkerTest, AGuideDraggedOutOfTheEndBoxIsOneUndoableChange)
     EXPECT_EQ(x.GuideCount(), 0);
     EXPECT_EQ(x.DoCommand(kCommandUndo, 0), 1); // and again: redone
     ASSERT_EQ(view.guides->GetCount(), 1);
-    EXPECT_EQ(view.Guide(0)->position, F(120));
+    EXPECT_EQ(view.Guide(0)->position, MarkerF(120));
     // Guides are ticks to snap to.
     int32_t p = 119;
-    EXPECT_EQ(x.SnapPosition(&p), F(120));
+    EXPECT_EQ(x.SnapPosition(&p), MarkerF(120));
 }
 
 TEST_F(RulerMarkerTest, MovingAGuideMovesItByTheSnappedDistanceAndUndoes)
@@ -130,15 +130,15 @@ TEST_F(RulerMarkerTest, MovingAGuideMovesItByTheSnappedDistanceAndUndoes)
     RulerMarker* g = AddGuide(x, 60);
     ASSERT_EQ(x.GuideRef(0)->pixel, 60);
     Drag(x, 62, 100); // grabbed 2 pixels off, dropped nearest 102
-    EXPECT_EQ(g->position, F(102));
+    EXPECT_EQ(g->position, MarkerF(102));
     EXPECT_EQ(view.changed.back().first, RulerMarker::kGuide);
     EXPECT_EQ(view.changed.back().second, g);
     EXPECT_EQ(x.GuideRef(0)->pixel, 102);
     EXPECT_EQ(x.GuideRef(0)->GetMode(), 0);
     EXPECT_EQ(x.DoCommand(kCommandUndo, 0), 1);
-    EXPECT_EQ(g->position, F(60));
+    EXPECT_EQ(g->position, MarkerF(60));
     EXPECT_EQ(x.DoCommand(kCommandUndo, 0), 1);
-    EXPECT_EQ(g->position, F(102));
+    EXPECT_EQ(g->position, MarkerF(102));
 }
 
 TEST_F(RulerMarkerTest, AClickWithoutMovingRecordsNothing)
@@ -148,7 +148,7 @@ TEST_F(RulerMarkerTest, AClickWithoutMovingRecordsNothing)
     EXPECT_EQ(x.IsDragging(), 1);
     x.MouseUp(60, 15, 0);
     EXPECT_EQ(x.IsDragging(), 0);
-    EXPECT_EQ(g->position, F(60));
+    EXPECT_EQ(g->position, MarkerF(60));
     EXPECT_EQ(Undo_CurrentGroup(), nullptr);
     // Nor does a guide pulled from the end box and let go inside it: nothing is kept.
     x.MouseDown(290, 15, 0);
@@ -166,7 +166,7 @@ TEST_F(RulerMarkerTest, AGuideDroppedIntoTheEndBoxIsDeletedAndUndoBringsItBack)
     EXPECT_EQ(x.DoCommand(kCommandUndo, 0), 1);
     ASSERT_EQ(view.guides->GetCount(), 1);
     EXPECT_EQ(view.Guide(0), g);
-    EXPECT_EQ(g->position, F(60));
+    EXPECT_EQ(g->position, MarkerF(60));
     EXPECT_EQ(x.GuideRef(0)->pixel, 60);
     // Deleted again and the change discarded: the record that held the guide frees it (the
     // address sanitiser watches for a leak or a double free).
@@ -179,10 +179,10 @@ TEST_F(RulerMarkerTest, OnlyMarkersWithinFourPixelsAreGrabbed)
 {
     RulerMarker* g = AddGuide(x, 60);
     Drag(x, 65, 120); // 5 pixels off: nothing
-    EXPECT_EQ(g->position, F(60));
+    EXPECT_EQ(g->position, MarkerF(60));
     EXPECT_EQ(Undo_CurrentGroup(), nullptr);
     Drag(x, 56, 120); // 4 pixels off: the marker goes where it is dropped
-    EXPECT_EQ(g->position, F(120));
+    EXPECT_EQ(g->position, MarkerF(120));
 }
 
 TEST_F(RulerMarkerTest, OriginCommandMovesTheOriginMarkerToZeroInOneStep)
@@ -193,19 +193,19 @@ TEST_F(RulerMarkerTest, OriginCommandMovesTheOriginMarkerToZeroInOneStep)
     EXPECT_EQ(origin->axis, 1);
     // Ctrl in the end box drags the origin marker.
     Drag(x, 290, 48, kModifierControl);
-    EXPECT_EQ(origin->position, F(48));
+    EXPECT_EQ(origin->position, MarkerF(48));
     EXPECT_EQ(x.DoCommand(kCommandOrigin, 0), 0);
     EXPECT_EQ(origin->position, 0);
     EXPECT_EQ(view.changed.back().first, RulerMarker::kOrigin);
     EXPECT_EQ(x.DoCommand(kCommandUndo, 0), 1);
-    EXPECT_EQ(origin->position, F(48));
+    EXPECT_EQ(origin->position, MarkerF(48));
 }
 
 TEST_F(RulerMarkerTest, RangeMarkersMoveByAnEndOrWhole)
 {
     x.SetFlags(kRulerRangeMarker, 2);
     x.EnsureSecondMarker();
-    x.SetSecondMarkerRange(F(120), F(180));
+    x.SetSecondMarkerRange(MarkerF(120), MarkerF(180));
     x.ComputeTicks();
     RulerMarker* range = x.GetMarker(3);
     ASSERT_NE(range, nullptr);
@@ -225,12 +225,12 @@ TEST_F(RulerMarkerTest, RangeMarkersMoveByAnEndOrWhole)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Drag(x, c.from, c.to, c.modifiers);
-        EXPECT_EQ(range->position, F(c.first));
-        EXPECT_EQ(range->secondPosition, F(c.second));
+        EXPECT_EQ(range->position, MarkerF(c.first));
+        EXPECT_EQ(range->secondPosition, MarkerF(c.second));
     }
     EXPECT_EQ(x.DoCommand(kCommandUndo, 0), 1);
-    EXPECT_EQ(range->position, F(102));
-    EXPECT_EQ(range->secondPosition, F(222));
+    EXPECT_EQ(range->position, MarkerF(102));
+    EXPECT_EQ(range->secondPosition, MarkerF(222));
     // Without a range marker, Ctrl in the band picks what is under the mouse.
     Ruler plain{&view};
     plain.SetFlags(kRulerTickBand | kRulerMarkerBand | kRulerOriginMarker, 1);
@@ -249,7 +249,7 @@ TEST_F(RulerMarkerTest, ANegatedAxisMovesMarkersTheOtherWay)
     RulerMarker* g = AddGuide(x, -60); // shown at +60
     ASSERT_EQ(x.GuideRef(0)->pixel, 60);
     Drag(x, 60, 90);
-    EXPECT_EQ(g->position, F(-90));
+    EXPECT_EQ(g->position, MarkerF(-90));
     EXPECT_EQ(x.GuideRef(0)->pixel, 90);
 }
 
@@ -272,8 +272,8 @@ TEST_F(RulerMarkerTest, AMarkerStoresItsPositionAxisAndColourAsThePreferencesDo)
 {
     RulerMarker m;
     m.Init();
-    m.position = F(-3.25);
-    m.secondPosition = F(9);
+    m.position = MarkerF(-3.25);
+    m.secondPosition = MarkerF(9);
     m.kind = RulerMarker::kRange;
     m.axis = 3;
     m.colour = RGB16{0xAB00, 0x1200, 0xFF00};
