@@ -6,6 +6,7 @@
 #include "editors/DesignViewState.h"
 #include "editors/ViewCanvas.h"
 #include "editors/ViewPane.h"
+#include "framework/ColorPalette.h"
 #include "framework/DesignDocumentServices.h"
 #include "framework/Framework.h"
 #include "platform/PortDrawing.h"
@@ -13,6 +14,7 @@
 DesignWindowChild::DesignWindowChild(Document* document) : document_(document)
 {
     FrameWindow* frame = GetCurrentFrame();
+    frame_ = frame;
     if (frame == nullptr)
         return;
     // The document area's upper left, its frame and caption inside the area too, leaving room
@@ -56,6 +58,73 @@ DesignWindowChild::~DesignWindowChild()
         window_ = nullptr;
         w->Destroy();
     }
+    // The windoid takes its panes with it; a frame on its way out may have taken it already.
+    if (tools_ != nullptr && frame_ != nullptr) {
+        const std::vector<Window*>& all = frame_->Windows();
+        if (std::find(all.begin(), all.end(), tools_) != all.end())
+            tools_->Destroy();
+        else
+            for (auto& [id, pane] : components_)
+                if (pane != nullptr && !pane->IsAttached())
+                    delete pane;
+    } else {
+        for (auto& [id, pane] : components_)
+            delete pane;
+    }
+    tools_ = nullptr;
+    components_.clear();
+    // The colour bar is gone with the windoid: the document's colour palette can go too.
+    if (document_ != nullptr && document_->GetPreferences() != nullptr)
+        ReleaseDocumentColorPalette(document_->GetPreferences());
+}
+
+Window* DesignWindowChild::ToolWindoid()
+{
+    if (tools_ != nullptr || frame_ == nullptr || window_ == nullptr)
+        return tools_;
+    // At the right of the document area, beside the design window.
+    RECT content;
+    frame_->GetContentRect(&content);
+    RECT design;
+    window_->GetScreenRect(&design);
+    const int left = std::min<int>(design.right + 8, content.right - 90);
+    RECT r{left, design.top + 24, left + 60, design.top + 24 + 200};
+    tools_ = new Window;
+    tools_->Create(&r, "Tools", 20, 20, 800, 800, 0, 0,
+        kWindowCaption | kWindowFloating | kWindowToolCaption, 1);
+    if (tools_->GetHWND() == nullptr) {
+        delete tools_;
+        tools_ = nullptr;
+        return nullptr;
+    }
+    frame_->AddWindow(tools_);
+    return tools_;
+}
+
+void DesignWindowChild::FitToolWindoid()
+{
+    if (tools_ == nullptr || view_ == nullptr || view_->toolPane == nullptr)
+        return;
+    RECT palette;
+    view_->toolPane->GetBounds(&palette);
+    RECT client;
+    tools_->GetClientScreenRect(&client);
+    const int height = palette.bottom + (view_->colourBar != nullptr ? 14 : 0);
+    if (client.right - client.left == palette.right && client.bottom - client.top == height)
+        return;
+    RECT r{client.left, client.top, client.left + palette.right, client.top + height};
+    tools_->SetBounds(&r);
+}
+
+Pane* DesignWindowChild::Supervisor::GetControl(Controller* requester, int32_t id)
+{
+    auto at = child_->components_.find(id);
+    if (at != child_->components_.end())
+        return at->second;
+    Pane* made = requester != nullptr ? requester->GetControl(requester, id) : nullptr;
+    if (made != nullptr)
+        child_->components_[id] = made;
+    return made;
 }
 
 void DesignWindowChild::DestroyView()
@@ -110,6 +179,7 @@ void DesignWindowChild::ShowWindow()
     window_->Show();
     if (view_ != nullptr)
         view_->SetState(7);
+    FitToolWindoid();
 }
 
 void DesignWindowChild::BringToFront()
@@ -120,7 +190,9 @@ void DesignWindowChild::BringToFront()
 
 Window* DesignWindowChild::Supervisor::GetWindow(int32_t id)
 {
-    // The palettes' and layers' windoids come with their panes.
+    // The layers' windoid comes with its pane.
+    if (id == 1012)
+        return child_->ToolWindoid();
     return id == kDesignViewKind ? child_->window_ : nullptr;
 }
 

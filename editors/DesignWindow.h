@@ -4,6 +4,10 @@
 #include "framework/Controller.h"
 #include "model/Document.h"
 
+#include <map>
+
+class FrameWindow;
+class Pane;
 class ViewPane;
 class Window;
 
@@ -24,12 +28,16 @@ public:
 
     ViewPane* GetViewPane() const { return view_; }
     Window* GetDesignWindow() const { return window_; }
+    // The floating windoid of the tool palette and colour bar, once made.
+    Window* GetToolWindoid() const { return tools_; }
 
 private:
     // The view pane's supervisor: the document's side of the window.
     class Supervisor : public Controller {
     public:
         explicit Supervisor(DesignWindowChild* child) : child_(child) {}
+        // The components are kept here once a view made them: the palettes are shared.
+        Pane* GetControl(Controller* requester, int32_t id) override;
         Window* GetWindow(int32_t id) override;
         Preferences* ForwardQuery() override;
         void Notify(void* sender, int32_t what, int32_t code, int32_t value) override;
@@ -39,9 +47,15 @@ private:
     };
 
     void DestroyView();
+    Window* ToolWindoid();
+    // The windoid fits the tool palette with the colour bar under it.
+    void FitToolWindoid();
 
     Document* document_ = nullptr;
+    FrameWindow* frame_ = nullptr;
     Window* window_ = nullptr;
+    Window* tools_ = nullptr;
+    std::map<int32_t, Pane*> components_;
     ViewPane* view_ = nullptr;
     Supervisor supervisor_{this};
 };

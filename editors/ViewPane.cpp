@@ -7,6 +7,7 @@
 
 #include "editors/DesignViewState.h"
 #include "editors/ViewCanvas.h"
+#include "framework/ColorPalette.h"
 #include "framework/Dialogs.h"
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
@@ -106,10 +107,10 @@ void ViewPane::Init(void* ownerObject)
                 break;
             case 99:
             case 125:
-                subPalette = p;
+                subPalette = dynamic_cast<ToolPalettePane*>(p);
                 break;
             case 8:
-                colourBar = p;
+                colourBar = dynamic_cast<ColorBar*>(p);
                 break;
             case 70:
                 pane70 = p;
@@ -120,7 +121,7 @@ void ViewPane::Init(void* ownerObject)
             case 13:
                 break;
             default:
-                toolPane = p;
+                toolPane = dynamic_cast<ToolPalettePane*>(p);
                 break;
             }
         }
@@ -171,10 +172,39 @@ RulerMarker* ViewPane::MarkerAt(int32_t index) const
 // ---------------------------------------------------------------------------------------------
 // Controller operations
 
-Pane* ViewPane::GetControl(Controller*, int32_t)
+Pane* ViewPane::GetControl(Controller*, int32_t id)
 {
-    // The palettes, colour bar, info bar and layer list are made here once their panes exist.
-    return nullptr;
+    // The info bar and the layer list are made here once their panes exist.
+    switch (id) {
+    case 2:
+    case 122:
+    case 123: {
+        auto* pane = new ToolPalettePane();
+        if (kind == kDesignViewKind) {
+            auto* tools = new DesignToolGroup();
+            tools->Init();
+            tools->SetOwner(this);
+            pane->SetPalette(tools);
+        }
+        if (id == 2)
+            pane->SetPlacement(nullptr, 5);
+        toolPane = pane;
+        return pane;
+    }
+    case kLayoutColourBar: {
+        auto* bar = new ColorBar();
+        bar->SetPane(this);
+        colourBar = bar;
+        return bar;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+ButtonGroup* ViewPane::MainGroup() const
+{
+    return toolPane != nullptr ? dynamic_cast<ButtonGroup*>(toolPane->GetPalette()) : nullptr;
 }
 
 void ViewPane::LayoutRuler(RECT* rect, int orientation)
@@ -200,7 +230,8 @@ void ViewPane::GetControlRect(RECT* rect, Controller*, int32_t id)
     }
     case kLayoutColourBar:
         if (toolPane != nullptr) {
-            const RECT t = toolPane->FrameRect();
+            RECT t;
+            toolPane->GetBounds(&t);
             *rect = RECT{t.left, t.bottom - 1, t.right, t.bottom - 1 + 15};
         }
         break;
@@ -241,6 +272,13 @@ Window* ViewPane::GetWindow(int32_t id)
 void ViewPane::SetState(int32_t value)
 {
     state = value;
+    if (value != 2 && value != 12) {
+        // The shared palettes and the colour bar now speak to this view.
+        if (colourBar != nullptr)
+            colourBar->SetPane(this);
+        if (ButtonGroup* group = MainGroup())
+            group->SetOwner(this);
+    }
     if (value != 2 && value != 12 && supervisor != nullptr) {
         if (kind == kDesignViewKind)
             supervisor->ShowWindoids('k', 1);
@@ -291,7 +329,11 @@ void ViewPane::ShowPalettes()
     if (supervisor == nullptr)
         return;
     if (Window* tools = supervisor->GetWindow(1012)) {
-        for (Pane* p : {toolPane, subPalette})
+        if (subPalette != nullptr)
+            subPalette->SetPlacement(toolPane, 2);
+        // The colour bar sits under the tool palette in the same windoid.
+        for (Pane* p : {static_cast<Pane*>(toolPane), static_cast<Pane*>(subPalette),
+                 static_cast<Pane*>(colourBar)})
             if (p != nullptr && !p->IsAttached())
                 tools->AddPane(p);
         if (!tools->IsVisible() && (toolPane != nullptr || subPalette != nullptr))
@@ -418,6 +460,11 @@ void ViewPane::DoToolCommand(int32_t tool, int32_t arg, int32_t how)
 
 void ViewPane::Notify(void*, int32_t, int32_t code, int32_t)
 {
+    if (code == 1006 && colourBar != nullptr) {
+        // The colour bar's colour is what new edits of this view apply.
+        colour = colourBar->GetColor();
+        return;
+    }
     // Only the tool palette's zoom buttons reach here until the mode group exists.
     if (code == 92 || code == 93) {
         SetZoom(code == 92 ? GetZoom() / 2 : GetZoom() * 2, 1);

@@ -4,6 +4,7 @@
 // actions to them. Design views, the surface editor and the tumble editor each have one.
 #pragma once
 #include "framework/Controller.h"
+#include "framework/Palette.h"
 #include "framework/Ruler.h"
 
 class DynArray;
@@ -33,7 +34,9 @@ private:
     Controller* client_;
 };
 
-class ViewPane : public Controller, public RulerOwner {
+class ColorBar;
+
+class ViewPane : public Controller, public RulerOwner, public PaletteOwner {
 public:
     ViewPane();
     ~ViewPane() override;
@@ -75,6 +78,10 @@ public:
     // 1 when an alert or question was answered so that the layer action goes ahead.
     int OnLayerAction(void* layer, int32_t action, int32_t arg);
 
+    // PaletteOwner: the palettes' presses reach DoToolCommand and Notify above.
+    void GetControlRect(int id, RECT* out) override { GetControlRect(out, this, id); }
+    Preferences* OwnerPreferences() override { return ForwardQuery(); }
+
     // RulerOwner.
     int OwnerKind() override { return kind; }
     DynArray* GuideList() override { return markers; }
@@ -98,13 +105,13 @@ public:
 
     // Shared panes, kept by the document (not made here until their classes exist).
     Pane* mainPalette = nullptr;
-    Pane* toolPane = nullptr;
-    Pane* subPalette = nullptr;
+    ToolPalettePane* toolPane = nullptr;
+    ToolPalettePane* subPalette = nullptr;
     Pane* palette100 = nullptr;
     Pane* palette88 = nullptr;
     Pane* pane70 = nullptr;
     Pane* layerList = nullptr;
-    Pane* colourBar = nullptr;
+    ColorBar* colourBar = nullptr;
     Pane* infoBar = nullptr;
     Pane* designToolPane = nullptr;
     void* model = nullptr;
@@ -120,6 +127,10 @@ public:
     int32_t defaultSides = 3;
     int32_t defaultValue2 = 1;
     RGB16 guideColour{0, 0, 0xFFFF};
+    RGB16 colour{0xFFFF, 0xFFFF, 0xFFFF};
+
+    // The tool palette's group (the design tools), or null.
+    ButtonGroup* MainGroup() const;
 
 private:
     void Zoom(double factor);

@@ -8,6 +8,7 @@
 #include "editors/DesignWindow.h"
 #include "editors/ViewCanvas.h"
 #include "editors/ViewPane.h"
+#include "framework/ColorPalette.h"
 #include "framework/DesignDocumentServices.h"
 #include "model/ChangeGroup.h"
 #include "platform/Preferences.h"
@@ -60,6 +61,8 @@ protected:
     }
     void Press(Pane* pane, int x, int y, int modifier = 0)
     {
+        // Past the double-click time: every press is one of its own.
+        TestAdvanceClock(1000);
         const POINT p = OnDesktop(pane, x, y);
         if (modifier)
             TestKeyDown(modifier);
@@ -100,12 +103,17 @@ protected:
         MoveTo(ruler, b.x, b.y);
         Release(ruler, b.x, b.y);
     }
+    // The design window and, beside it, the windoid of its tool palette and colour bar.
     TestImage WindowPicture()
     {
         TestImage shot, part;
         EXPECT_TRUE(TestCaptureDesktop(&shot));
-        RECT r;
+        RECT r, tools{};
         GetWindowRect(child->GetDesignWindow()->GetHWND(), &r);
+        if (child->GetToolWindoid() != nullptr) {
+            GetWindowRect(child->GetToolWindoid()->GetHWND(), &tools);
+            UnionRect(&r, &r, &tools);
+        }
         part.width = r.right - r.left;
         part.height = r.bottom - r.top;
         for (int y = 0; y < part.height; ++y)
@@ -433,6 +441,61 @@ TEST_F(ViewPaneShellTest, TheScrollBarsMoveTheCanvasAndTheRulersTogether)
     const FixedPoint2 under = canvas->ScreenToWorld(width / 2, height / 2, 1);
     EXPECT_NEAR(under.x, view->GetHorizontalRuler()->PixelToWorld(width / 2, 1), 0x10000);
     EXPECT_NEAR(under.y, view->GetVerticalRuler()->PixelToWorld(height / 2, 1), 0x10000);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewPaneShellTest, TheToolPaletteAndColourBarStandInTheirWindoidAndDriveTheView)
+{
+    Open();
+    Window* tools = child->GetToolWindoid();
+    ASSERT_NE(tools, nullptr);
+    EXPECT_TRUE(tools->IsVisible());
+    ToolPalettePane* palette = view->toolPane;
+    ASSERT_NE(palette, nullptr);
+    ASSERT_NE(view->colourBar, nullptr);
+    EXPECT_EQ(palette->GetWindow(), tools);
+    EXPECT_EQ(view->colourBar->GetWindow(), tools);
+    // The colour bar runs under the palette, as wide as it, 15 pixels high over its last row.
+    const RECT p = palette->FrameRect(), c = view->colourBar->FrameRect();
+    EXPECT_EQ(c.left, p.left);
+    EXPECT_EQ(c.right, p.right);
+    EXPECT_EQ(c.top, p.bottom - 1);
+    EXPECT_EQ(c.bottom - c.top, 15);
+    RECT client;
+    GetClientRect(tools->GetHWND(), &client);
+    EXPECT_EQ(client.right, p.right);
+    EXPECT_GE(client.bottom, c.bottom - 1);
+
+    // The palette's Zoom In button (its first) makes the canvas zoom in where it is clicked.
+    ButtonGroup* group = view->MainGroup();
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->GetId(0), 180);
+    RECT b;
+    group->GetButtonRect(0, &b);
+    Click(palette, (b.left + b.right) / 2, (b.top + b.bottom) / 2);
+    EXPECT_EQ(view->GetCurrentTool(), 180);
+    EXPECT_EQ(group->FirstDown(), 0);
+    const double before = view->GetZoom();
+    Click(canvas, 120, 100);
+    EXPECT_DOUBLE_EQ(view->GetZoom(), before * 2);
+    // And the Select tool (its third) ends that: a click zooms no more.
+    group->GetButtonRect(2, &b);
+    Click(palette, (b.left + b.right) / 2, (b.top + b.bottom) / 2);
+    EXPECT_EQ(view->GetCurrentTool(), 56);
+    Click(canvas, 120, 100);
+    EXPECT_DOUBLE_EQ(view->GetZoom(), before * 2);
+    // A double click on the colour bar makes its colour the view's.
+    view->colourBar->SetColor(RGB16{0x1100, 0x2200, 0x3300});
+    const POINT at = OnDesktop(view->colourBar, 10, 7);
+    TestAdvanceClock(1000);
+    TestMouseMove(at.x, at.y);
+    TestClick(at.x, at.y);
+    TestClick(at.x, at.y);
+    Pump();
+    EXPECT_EQ(view->colour.green, 0x2200);
 }
 
 } // namespace
