@@ -9,6 +9,7 @@
 #include "framework/ColorPalette.h"
 #include "framework/DesignDocumentServices.h"
 #include "framework/Framework.h"
+#include "framework/LayersWindoid.h"
 #include "platform/PortDrawing.h"
 
 DesignWindowChild::DesignWindowChild(Document* document) : document_(document)
@@ -42,6 +43,7 @@ DesignWindowChild::DesignWindowChild(Document* document) : document_(document)
     view_ = new ViewPane();
     view_->SetKind(kDesignViewKind);
     view_->SetSupervisor(&supervisor_);
+    view_->document = dynamic_cast<DesignDocument*>(document_);
     view_->Init(this);
     view_->SetTitle("Top View");
     view_->SetOrientation(1);
@@ -118,6 +120,9 @@ void DesignWindowChild::FitToolWindoid()
 
 Pane* DesignWindowChild::Supervisor::GetControl(Controller* requester, int32_t id)
 {
+    // The layer list is the frame's Layers windoid's, when it is open.
+    if (id == kLayoutLayerList)
+        return child_->frame_ != nullptr ? FindLayerList(child_->frame_) : nullptr;
     auto at = child_->components_.find(id);
     if (at != child_->components_.end())
         return at->second;

@@ -9,6 +9,7 @@
 #include "editors/ViewCanvas.h"
 #include "framework/ColorPalette.h"
 #include "framework/Dialogs.h"
+#include "framework/LayerListPane.h"
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
 #include "platform/PortDrawing.h"
@@ -807,16 +808,15 @@ void ViewPane::ApplyPreferences(Preferences* preferences, int32_t force)
 // ---------------------------------------------------------------------------------------------
 // Layers
 
-int ViewPane::OnLayerAction(void*, int32_t action, int32_t)
+int ViewPane::OnLayerAction(Layer* layer, int32_t action, int32_t code)
 {
-    switch (action) {
-    case 4:
-        return AskYesNo("Warning: This operation cannot be undone.  Are you sure you want to "
-                        "delete this layer?",
-            "Cancel", "OK", 1);
-    case 5:
-        return AskYesNo("Move selected objects to this layer?", "Cancel", "OK", 0);
-    default:
-        return 1;
-    }
+    if (layerList == nullptr && supervisor != nullptr)
+        layerList = supervisor->GetControl(this, kLayoutLayerList);
+    LayerActionTarget target;
+    target.document = document;
+    target.list = dynamic_cast<LayerListPane*>(layerList);
+    const int answer = ::OnLayerAction(target, layer, action, code);
+    if (canvas != nullptr)
+        canvas->Refresh(1);
+    return answer;
 }

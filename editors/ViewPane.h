@@ -7,7 +7,9 @@
 #include "framework/Palette.h"
 #include "framework/Ruler.h"
 
+class DesignDocument;
 class DynArray;
+class Layer;
 class ViewCanvas;
 class DesignViewState;
 
@@ -75,8 +77,9 @@ public:
     // Both rulers' origins aligned to their tick grids; the canvas takes them as its origin.
     FixedPoint2 SyncRulers(Fixed h, Fixed v);
     void GetGridSteps(Fixed* h, Fixed* v) const;
-    // 1 when an alert or question was answered so that the layer action goes ahead.
-    int OnLayerAction(void* layer, int32_t action, int32_t arg);
+    // The layer list's actions on a layer of this view's document: 4 delete, 5 move the
+    // selection into it, 6 visibility (the person is asked first where it cannot be undone).
+    int OnLayerAction(Layer* layer, int32_t action, int32_t code);
 
     // PaletteOwner: the palettes' presses reach DoToolCommand and Notify above.
     void GetControlRect(int id, RECT* out) override { GetControlRect(out, this, id); }
@@ -115,6 +118,7 @@ public:
     Pane* infoBar = nullptr;
     Pane* designToolPane = nullptr;
     void* model = nullptr;
+    DesignDocument* document = nullptr;
     DesignViewState* viewState = nullptr;
     ViewCanvas* canvas = nullptr;
     Pane* rulerCorner = nullptr;

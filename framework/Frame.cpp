@@ -5,6 +5,7 @@
 #include "framework/InfoLine.h"
 #include "framework/Framework.h"
 #include "framework/Palette.h"
+#include "framework/WindowMenu.h"
 
 #include "model/Document.h"
 #include "model/ModelObject.h"
@@ -607,6 +608,10 @@ void DocumentFrameBase::BuildMenus(int documentEdit)
     editMenu_ = documentEdit ? new DocumentEditMenu(this) : new EditMenu(this);
     for (Menu* m : {helpMenu_, static_cast<Menu*>(fileMenu_), static_cast<Menu*>(editMenu_)})
         menus_.push_back(m);
+    if (documentEdit) {
+        windowMenu_ = new WindowMenu(this);
+        menus_.push_back(windowMenu_);
+    }
 }
 
 void DocumentFrameBase::CloseMenus()
@@ -616,6 +621,9 @@ void DocumentFrameBase::CloseMenus()
     delete helpMenu_;
     delete fileMenu_;
     delete editMenu_;
+    menus_.erase(std::remove(menus_.begin(), menus_.end(), windowMenu_), menus_.end());
+    delete windowMenu_;
+    windowMenu_ = nullptr;
     helpMenu_ = nullptr;
     fileMenu_ = nullptr;
     editMenu_ = nullptr;

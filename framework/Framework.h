@@ -541,6 +541,7 @@ protected:
     Menu* helpMenu_ = nullptr;
     FileMenu* fileMenu_ = nullptr;
     class EditMenu* editMenu_ = nullptr;
+    Menu* windowMenu_ = nullptr;
     File* file_ = nullptr;
 };
 

@@ -5,6 +5,8 @@
 #include "model/PtrAt.h"
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
+#include "platform/Port.h"
+#include "platform/PortDrawing.h"
 #include "platform/Stream.h"
 
 void Layer::SetName(const char* text)
@@ -68,6 +70,40 @@ int Layer::Transfer(ChunkStream* stream)
     if (stream->TransferValue(&stored, kValueInt16) == 0 && stream->IsWriting() != 1)
         flags = FlagsFromStored(stored);
     return 0;
+}
+
+void Layer::GetTextRect(RECT* out) const
+{
+    out->left = 8;
+    out->top = rowBottom - GetRowHeight();
+    out->bottom = rowBottom;
+}
+
+void Layer::DrawRow()
+{
+    const int top = rowBottom - GetRowHeight();
+    RECT swatch{0, top, 8, rowBottom};
+    if (GetDisplayBits() >= 4)
+        PortSetForeColor(RGB16{color.red, color.green, color.blue});
+    else
+        PortSetForeColor(RGB16{0, 0, 0});
+    PortSetPattern((flags & kLayerLocked) ? 3 : 1);
+    if (flags & kLayerHidden)
+        PortFrameRect(&swatch);
+    else
+        PortPaintRect(&swatch);
+    PortSetPattern(1);
+    if (!(flags & kLayerRendered)) {
+        RECT box{swatch.left + 2, swatch.top + 2, swatch.right - 2, swatch.bottom - 2};
+        PortSetForeColor(RGB16{0xFFFF, 0xFFFF, 0xFFFF});
+        PortPaintRect(&box);
+        PortSetForeColor(RGB16{0, 0, 0});
+        PortFrameRect(&box);
+    }
+    PortSetForeColor(RGB16{0, 0, 0});
+    PortSetFont(2, 9, 0);
+    PortDrawText(name, 0, int(std::strlen(name)), POINT{10, top});
+    PortSetFont(0, 12, 0);
 }
 
 int32_t LayerTable::Count() const { return layers != nullptr ? layers->GetCount() : 0; }

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "model/ListItem.h"
 #include "model/ModelObject.h"
-#include "platform/Persistent.h"
 
 enum : uint16_t {
     kLayerLocked = 0x01,
@@ -18,11 +18,20 @@ enum : uint16_t {
     kLayerNewFlags = kLayerFeatures | kLayerRendered | kLayerColored,
 };
 
-class Layer : public Persistent {
+// A row of the Layers list: its swatch and name are what the list pane draws.
+class Layer : public ListItem {
 public:
     // The stored record: name (at most 255 characters), colour (high bytes) and the stored flag
     // word. Never fails; a short record leaves the fields as far as they were read.
     int Transfer(ChunkStream* stream) override;
+
+    // The row in the current port: the colour swatch (framed only when hidden, patterned when
+    // locked, with a white box when not rendered) and the name.
+    void Draw() override { DrawRow(); }
+    void DrawRow();
+    // A selected row is inverted right of the swatch.
+    void GetRowRect(RECT* out) const override { GetTextRect(out); }
+    void GetTextRect(RECT* out) const;
 
     // Makes the layer new: no owner, the new-layer flags, black, the given name.
     void SetName(const char* text);

@@ -10,6 +10,7 @@
 #include "editors/ViewPane.h"
 #include "framework/ColorPalette.h"
 #include "framework/DesignDocumentServices.h"
+#include "framework/LayersWindoid.h"
 #include "model/ChangeGroup.h"
 #include "platform/Preferences.h"
 #include "tests/support/WaitUntil.h"
@@ -496,6 +497,54 @@ TEST_F(ViewPaneShellTest, TheToolPaletteAndColourBarStandInTheirWindoidAndDriveT
     TestClick(at.x, at.y);
     Pump();
     EXPECT_EQ(view->colour.green, 0x2200);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewPaneShellTest, LayerActionsGoThroughTheViewToItsDocumentAfterTheQuestion)
+{
+    Open();
+    DesignDocument* d = Model();
+    Layer* second = d->AddLayer("Walls");
+    ASSERT_NE(second, nullptr);
+    // The view works on the list of the frame's Layers windoid.
+    ASSERT_EQ(ShowLayersWindoid(Frame(), 3), 0);
+    Pump();
+    ASSERT_NE(FindLayerList(Frame()), nullptr);
+    auto pressOk = [] {
+        OnNextBox([](ModalDialog* box) {
+            for (HWND h : box->Controls())
+                if (Caption(h) == "OK") {
+                    RECT r;
+                    GetWindowRect(h, &r);
+                    TestMouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+                    TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+                    return;
+                }
+            TestKeyPress(VK_ESCAPE);
+        });
+    };
+    const int32_t before = d->layers->GetCount();
+    // Cancel keeps the layer; OK deletes it, and the document counts as changed.
+    ScriptBox(IDCANCEL);
+    EXPECT_EQ(view->OnLayerAction(second, 4, 0), 0);
+    EXPECT_EQ(d->layers->GetCount(), before);
+    const std::vector<BoxEntry> asked = BoxLog();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_NE(asked.back().text.find("Are you sure you want to delete this layer?"),
+        std::string::npos);
+    d->SetDirty(0);
+    TestAdvanceClock(1000);
+    pressOk();
+    EXPECT_EQ(view->OnLayerAction(second, 4, 0), 1);
+    EXPECT_EQ(d->layers->GetCount(), before - 1);
+    EXPECT_TRUE(d->IsDirty());
+    // Moving the selection is asked first too; refused, nothing moves.
+    ScriptBox(IDCANCEL);
+    EXPECT_EQ(view->OnLayerAction(d->LayerAt(0), 5, 0), 0);
+    EXPECT_NE(BoxLog().back().text.find("Move selected objects to this layer?"), std::string::npos);
 }
 
 } // namespace

@@ -97,18 +97,7 @@ TEST_F(GoldenTest, FrameWithMenuBarAndWindoid)
 {
     ASSERT_EQ(Start(""), 0);
     FrameWindow* frame = Front();
-    std::vector<Menu*> menus;
-    // The frame's own File, Edit and About menus, and a stand-in for the Window menu a design
-    // document adds.
-    const char* titles[] = {"Window"};
-    const int orders[] = {6};
-    for (int i = 0; i < 1; ++i) {
-        auto* m = new Menu(titles[i], frame);
-        m->AppendItem("Item");
-        m->SetSortOrder(orders[i]);
-        menus.push_back(m);
-        frame->OwnMenus()->push_back(m);
-    }
+    // The frame's own File, Edit, Window and About menus.
     frame->RebuildMenuBar();
     RECT content;
     frame->GetContentRect(&content);
@@ -139,11 +128,6 @@ TEST_F(GoldenTest, FrameWithMenuBarAndWindoid)
             p = 0x008000;
         }
 
-    for (Menu* m : menus) {
-        auto& own = *frame->OwnMenus();
-        own.erase(std::remove(own.begin(), own.end(), m), own.end());
-        delete m;
-    }
     CompareWithGolden(shot, "frame_windoid.png");
 }
 

@@ -1,0 +1,305 @@
+// The Layers list pane and the layer actions of a view.
+#include "framework/LayerListPane.h"
+
+#include "framework/Dialogs.h"
+#include "model/ChangeGroup.h"
+#include "model/DesignObject.h"
+#include "model/Document.h"
+#include "model/World.h"
+#include "platform/DynArray.h"
+#include "platform/PortDrawing.h"
+#include "platform/Services.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+enum LayerMenuItem {
+    kMenuChangeName = 1,
+    kMenuChangeColor = 2,
+    kMenuColorByObject = 3,
+    kMenuLock = 5,
+    kMenuHide = 6,
+    kMenuFeatures = 7,
+    kMenuRender = 8,
+};
+} // namespace
+
+LayerListPane::LayerListPane(DynArray* layers, int flags) : WindoidListPane(flags)
+{
+    // The pane shows the list it is given: the array the list pane made is not used.
+    if (items_)
+        items_->Destroy();
+    items_ = nullptr;
+    if (layers)
+        SetItems(layers);
+}
+
+LayerListPane::~LayerListPane()
+{
+    // The layers belong to the document.
+    items_ = nullptr;
+}
+
+LayerOwner* LayerListPane::GetLayerOwner() const { return dynamic_cast<LayerOwner*>(owner_); }
+
+int LayerListPane::SetOwner(ListOwner* owner)
+{
+    WindoidListPane::SetOwner(owner);
+    for (int i = 0; i < GetRowCount(); i++)
+        if (auto* layer = static_cast<Layer*>(ItemAt(i)))
+            layer->SetDocument(owner);
+    return 0;
+}
+
+Layer* LayerListPane::GetCurrentLayer() const { return static_cast<Layer*>(GetSelectedItem()); }
+
+void LayerListPane::Notify(int kind, int code)
+{
+    if (owner_)
+        owner_->Notify(nullptr, kind, code, 0);
+}
+
+void LayerListPane::MouseDown(int x, int y, int flags)
+{
+    if (!(flags & 0x10000)) {
+        WindoidListPane::MouseDown(x, y, flags);
+        return;
+    }
+    Layer* layer = GetCurrentLayer();
+    if (!layer || (layer->GetFlags() & kLayerTrace))
+        return;
+    if (LayerOwner* owner = GetLayerOwner())
+        owner->OnLayerAction(layer, 5, 0);
+    Notify(6, 1013);
+}
+
+int LayerListPane::NewLayer()
+{
+    char name[256] = "Unnamed";
+    const int answer = AskText("New Layer", "Layer Name", name, int(sizeof name), 1);
+    if (answer == 0)
+        return 0;
+    if (!items_)
+        return 0;
+    if (ListItem* current = GetSelectedItem())
+        current->selected = 0;
+    auto* layer = new Layer();
+    layer->SetName(name);
+    layer->SetDocument(owner_);
+    layer->selected = 1;
+    const int at = std::clamp(selected_, 0, GetRowCount());
+    ListItem* row = layer;
+    if (items_->InsertAt(at, &row) < 0) {
+        layer->Destroy();
+        return 0;
+    }
+    SelectItem(at);
+    AdjustToWindow();
+    return answer;
+}
+
+int LayerListPane::DeleteLayer()
+{
+    WindoidListPane::DeleteSelected();
+    if (items_ && GetRowCount() == 0) {
+        auto* layer = new Layer();
+        layer->SetName("Unnamed");
+        layer->SetDocument(owner_);
+        ListItem* row = layer;
+        if (items_->Append(&row) < 0)
+            layer->Destroy();
+        else
+            SelectItem(0);
+        AdjustToWindow();
+    }
+    return 1;
+}
+
+void LayerListPane::ShowLayerMenu(int x, int y, int)
+{
+    Layer* layer = GetCurrentLayer();
+    if (!layer || !hwnd_)
+        return;
+    const uint16_t f = layer->GetFlags();
+    auto* menu = new Menu("Layer", nullptr);
+    menu->AppendItem("Change Name...");
+    menu->AppendItem("Change Color...");
+    menu->AppendItem("Color by Object");
+    menu->AppendSeparator();
+    menu->AppendItem("Lock");
+    menu->AppendItem("Hide");
+    menu->AppendItem("Features");
+    menu->AppendItem("Render");
+    menu->EnableItem(kMenuChangeName, !(f & kLayerTrace));
+    menu->EnableItem(kMenuChangeColor, GetDisplayBits() > 2);
+    menu->CheckItem(kMenuColorByObject, !(f & kLayerColored));
+    menu->CheckItem(kMenuLock, (f & kLayerLocked) != 0);
+    menu->CheckItem(kMenuHide, (f & kLayerHidden) != 0);
+    menu->CheckItem(kMenuFeatures, (f & kLayerFeatures) != 0);
+    menu->CheckItem(kMenuRender, (f & kLayerRendered) != 0);
+    const int chosen = menu->PopUpAt(this, x, y);
+    delete menu;
+    DoLayerMenuItem(chosen);
+    Refresh(1);
+}
+
+void LayerListPane::DoLayerMenuItem(int item)
+{
+    Layer* layer = GetCurrentLayer();
+    if (!layer)
+        return;
+    LayerOwner* owner = GetLayerOwner();
+    switch (item) {
+    case kMenuChangeName: {
+        if (layer->GetFlags() & kLayerTrace)
+            return;
+        char name[256];
+        std::snprintf(name, sizeof name, "%s", layer->name);
+        if (AskText("Change Name", "Layer Name", name, int(sizeof name), 1) != 0) {
+            std::snprintf(layer->name, sizeof layer->name, "%s", name);
+            Notify(6, 1003);
+        }
+        break;
+    }
+    case kMenuChangeColor: {
+        char prompt[64];
+        std::snprintf(prompt, sizeof prompt, "%s %s", "Select", "layer color");
+        RGB16 colour{layer->color.red, layer->color.green, layer->color.blue};
+        ChooseColorDialog(prompt, &colour);
+        layer->color = ModelColor{colour.red, colour.green, colour.blue};
+        Notify(6, 1003);
+        Notify(5, 1013);
+        break;
+    }
+    case kMenuColorByObject:
+        layer->SetFlag(kLayerColored, !(layer->GetFlags() & kLayerColored));
+        Notify(5, 1013);
+        break;
+    case kMenuLock:
+    case kMenuHide: {
+        const uint16_t bit = item == kMenuLock ? kLayerLocked : kLayerHidden;
+        layer->SetFlag(bit, !(layer->GetFlags() & bit));
+        if (owner)
+            owner->OnLayerAction(layer, 6, 1002);
+        Notify(5, 1013);
+        break;
+    }
+    case kMenuFeatures:
+        layer->SetFlag(kLayerFeatures, !(layer->GetFlags() & kLayerFeatures));
+        Notify(5, 1013);
+        break;
+    case kMenuRender:
+        layer->SetFlag(kLayerRendered, !(layer->GetFlags() & kLayerRendered));
+        if (owner)
+            owner->OnLayerAction(layer, 6, 1015);
+        Notify(6, 1015);
+        break;
+    default:
+        break;
+    }
+}
+
+int LayerListPane::CheckCreateInLayer()
+{
+    Layer* layer = GetCurrentLayer();
+    const uint16_t f = layer ? layer->GetFlags() : 0;
+    if (!(f & (kLayerTrace | kLayerLocked | kLayerHidden)))
+        return 1;
+    if (f & kLayerTrace) {
+        AlertBox("Can not create objects in a Trace Layer.");
+        return 0;
+    }
+    return AskYesNo("Create object in locked or hidden layer?", "Cancel", "OK", 0) ? 1 : 0;
+}
+
+// ---- The view's layer actions --------------------------------------------------------------------
+
+namespace {
+DesignObject* ModelRoot(DesignDocument* document)
+{
+    return document && document->world ? dynamic_cast<DesignObject*>(document->world->root)
+                                        : nullptr;
+}
+
+// Every selected object below the object (a selected group takes its members along).
+void MoveSelectedToLayer(DesignObject* object, Layer* layer, int* moved)
+{
+    for (int32_t i = 0; i < object->CountMembers(); i++) {
+        auto* member = dynamic_cast<DesignObject*>(object->GetMember(i));
+        if (!member)
+            continue;
+        if (member->GetMark() == kMarkSelected) {
+            member->SetLayer(layer, 1);
+            ++*moved;
+        } else {
+            MoveSelectedToLayer(member, layer, moved);
+        }
+    }
+}
+
+void UnselectInLayer(DesignObject* object, const Layer* layer)
+{
+    for (int32_t i = 0; i < object->CountMembers(); i++)
+        if (auto* member = dynamic_cast<DesignObject*>(object->GetMember(i))) {
+            if (member->GetLayer() == layer && member->GetMark() == kMarkSelected)
+                member->SetMark(kMarkNone);
+            UnselectInLayer(member, layer);
+        }
+}
+} // namespace
+
+int OnLayerAction(const LayerActionTarget& target, Layer* layer, int action, int code)
+{
+    DesignObject* root = ModelRoot(target.document);
+    switch (action) {
+    case 4: {
+        const int answer = AskYesNo("Warning: This operation cannot be undone.  Are you sure you "
+                                    "want to delete this layer?",
+            "Cancel", "OK", 1);
+        if (!answer || !layer)
+            return answer;
+        if (root)
+            root->DeleteLayerObjects(layer);
+        // The undo may hold the deleted objects.
+        Undo_Clear();
+        if (target.list) {
+            const int index
+                = target.list->Items() ? target.list->Items()->Find(&layer) : -1;
+            if (index >= 0) {
+                target.list->SelectItem(index);
+                target.list->DeleteLayer();
+            }
+            target.list->AdjustToWindow();
+        }
+        if (target.document)
+            target.document->SetDirty(1);
+        return answer;
+    }
+    case 5: {
+        if (!AskYesNo("Move selected objects to this layer?", "Cancel", "OK", 0))
+            return 0;
+        int moved = 0;
+        if (root && layer) {
+            MoveSelectedToLayer(root, layer, &moved);
+            root->ApplyLayerVisibility(layer);
+        }
+        if (moved && target.document)
+            target.document->SetDirty(1);
+        return 1;
+    }
+    case 6:
+        if (!root || !layer)
+            return 1;
+        if (code == 1015)
+            root->ApplyLayerVisibility(layer);
+        else if (layer->GetFlags() & (kLayerLocked | kLayerHidden))
+            UnselectInLayer(root, layer);
+        if (target.document)
+            target.document->SetDirty(1);
+        return 1;
+    default:
+        return 1;
+    }
+}

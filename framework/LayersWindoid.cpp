@@ -1,0 +1,181 @@
+#include "framework/LayersWindoid.h"
+
+#include "model/Document.h"
+#include "platform/DynArray.h"
+#include "platform/PortDrawing.h"
+
+#include <map>
+#include <memory>
+
+namespace {
+class LayersWindoidPane;
+std::map<FrameWindow*, LayersWindoidPane*>& Windoids()
+{
+    static std::map<FrameWindow*, LayersWindoidPane*> windoids;
+    return windoids;
+}
+
+// The owner of a windoid's list: it carries out the layer actions on the frame's document
+// (whichever document the frame holds now) and marks it changed.
+class DocumentLayerOwner : public LayerOwner {
+public:
+    DocumentLayerOwner(FrameWindow* frame, LayerListPane* list) : frame_(frame), list_(list) {}
+    DesignDocument* Document() const { return ExportableDocument(frame_); }
+    void Notify(Pane*, int kind, int code, int) override
+    {
+        DesignDocument* document = Document();
+        if (kind == 3 && code == 1003) {
+            if (list_->NewLayer() && document)
+                document->SetDirty(1);
+        } else if (kind == 4 && code == 1003) {
+            if (Layer* layer = list_->GetCurrentLayer())
+                OnLayerAction(layer, 4, 0);
+        } else if (document && (code == 1003 || code == 1013 || code == 1015)) {
+            // Names, colours and flags are stored with the document.
+            document->SetDirty(1);
+        }
+        KeepInFront();
+        list_->Refresh(1);
+    }
+    int OnLayerAction(Layer* layer, int action, int code) override
+    {
+        LayerActionTarget target;
+        target.document = Document();
+        target.list = list_;
+        const int answer = ::OnLayerAction(target, layer, action, code);
+        KeepInFront();
+        return answer;
+    }
+    // The frame comes forward when a question closes: the windoid goes back above it.
+    void KeepInFront()
+    {
+        Window* window = list_->GetWindow();
+        if (window && window->IsVisible())
+            SetWindowPos(window->GetHWND(), HWND_TOP, 0, 0, 0, 0,
+                SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+
+private:
+    FrameWindow* frame_;
+    LayerListPane* list_;
+};
+
+// The windoid's list follows the document the frame holds: a document read again in place
+// brings a new layer list.
+class LayersWindoidPane : public LayerListPane {
+public:
+    explicit LayersWindoidPane(FrameWindow* frame) : frame_(frame), owner_(frame, this)
+    {
+        Rebind();
+    }
+    ~LayersWindoidPane() override
+    {
+        auto it = Windoids().find(frame_);
+        if (it != Windoids().end() && it->second == this)
+            Windoids().erase(it);
+    }
+    void Rebind()
+    {
+        DesignDocument* document = ExportableDocument(frame_);
+        DynArray* layers = document ? document->layers : nullptr;
+        if (layers != items_) {
+            items_ = nullptr;
+            selected_ = 0;
+            firstRow_ = lastRow_ = 0;
+            if (layers) {
+                for (int i = 0; i < layers->GetCount(); i++)
+                    if (ListItem* item = static_cast<ListItem*>(*static_cast<Layer**>(layers->ItemPtr(i))))
+                        item->selected = 0;
+                SetItems(layers);
+            }
+        }
+        SetOwner(&owner_);
+    }
+    void Draw(int kind, int h, int v) override
+    {
+        Rebind();
+        LayerListPane::Draw(kind, h, v);
+    }
+    void MouseDown(int x, int y, int flags) override
+    {
+        Rebind();
+        LayerListPane::MouseDown(x, y, flags);
+    }
+    void MouseUp(int x, int y, int flags) override
+    {
+        Rebind();
+        LayerListPane::MouseUp(x, y, flags);
+    }
+    void TrackControls(int x, int y, int flags, int inside) override
+    {
+        Rebind();
+        LayerListPane::TrackControls(x, y, flags, inside);
+    }
+    int KeyDown(int key, int modifiers) override
+    {
+        Rebind();
+        return LayerListPane::KeyDown(key, modifiers);
+    }
+    int DoCommand(int32_t code, int32_t arg) override
+    {
+        Rebind();
+        return LayerListPane::DoCommand(code, arg);
+    }
+
+private:
+    FrameWindow* frame_;
+    DocumentLayerOwner owner_;
+};
+
+Window* MakeLayersWindoid(FrameWindow* frame)
+{
+    RECT work;
+    GetLimitedWorkRect(&work);
+    const int w = work.right - work.left;
+    const int d = GetSystemMetrics(SM_CYSMCAPTION) - GetSystemMetrics(SM_CYCAPTION) + 3;
+    RECT r{work.left + w / 2 - 10, work.top + 64, work.left + w / 2 + 90, work.top + d + 264};
+    auto* window = new Window();
+    window->Create(&r, "Layers", 100, d + 200, 100, work.bottom - work.top, 32000, 32000,
+        kWindowCaption | kWindowFloating | kWindowToolCaption, 1);
+    frame->AddWindow(window);
+    auto* pane = new LayersWindoidPane(frame);
+    pane->SetWindoidKind('k');
+    Windoids()[frame] = pane;
+    window->AddPane(pane);
+    return window;
+}
+} // namespace
+
+LayerListPane* FindLayerList(FrameWindow* frame)
+{
+    auto it = Windoids().find(frame);
+    return it != Windoids().end() ? it->second : nullptr;
+}
+
+Window* FindLayersWindoid(FrameWindow* frame)
+{
+    LayerListPane* list = FindLayerList(frame);
+    return list ? list->GetWindow() : nullptr;
+}
+
+int ShowLayersWindoid(FrameWindow* frame, int how)
+{
+    if (!frame || !ExportableDocument(frame))
+        return -1;
+    Window* window = FindLayersWindoid(frame);
+    if (how == 4) {
+        if (window && window->IsVisible())
+            window->Hide();
+        return 0;
+    }
+    if (!window)
+        window = MakeLayersWindoid(frame);
+    if (auto* pane = static_cast<LayersWindoidPane*>(FindLayerList(frame)))
+        pane->Rebind();
+    window->KeepOnScreen();
+    if (!window->IsVisible())
+        window->Show();
+    if (LayerListPane* list = FindLayerList(frame))
+        list->AdjustToWindow();
+    return 0;
+}
