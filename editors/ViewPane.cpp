@@ -640,14 +640,12 @@ FixedPoint2 ViewPane::SnapPoint(int32_t x, int32_t y)
 
 void ViewPane::ScrollCanvas(int x, int y)
 {
-    // A ruler dragged past its end: the canvas scrolls as for a drag that left it there.
-    if (canvas == nullptr || hRuler == nullptr || vRuler == nullptr)
+    // A ruler dragged past its end: the canvas scrolls as for a drag that left it there. The
+    // point is the ruler's own; each ruler lies along the canvas's edge, so its coordinate along
+    // the ruler is the canvas's and the one across stays inside the canvas.
+    if (canvas == nullptr)
         return;
-    POINT p{x, y};
-    if (Window* w = canvas->GetWindow()) {
-        (void)w;
-    }
-    canvas->ScrollBy(int(p.x), int(p.y));
+    canvas->ScrollBy(x, y);
 }
 
 void ViewPane::ResetReadout()

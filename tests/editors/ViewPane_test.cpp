@@ -548,3 +548,31 @@ TEST_F(ViewPaneShellTest, LayerActionsGoThroughTheViewToItsDocumentAfterTheQuest
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ViewPaneShellTest, AGuideDraggedPastTheRulersEndScrollsTheCanvas)
+{
+    Open();
+    Preferences* preferences = Model()->GetPreferences();
+    preferences->Editor()->flags |= kShowGuides;
+    Model()->ApplyPreferences(preferences, 1);
+    Pump();
+    Ruler* h = view->GetHorizontalRuler();
+    int start = 0, end = 0;
+    h->EndBox(&start, &end);
+    const FixedPoint2 before = canvas->GetWorldOrigin();
+    Press(h, start + 7, 15);
+    MoveTo(h, start - 40, 15);
+    MoveTo(h, h->GetLength() + 25, 15);
+    ASSERT_TRUE(testwait::WaitUntil([&] {
+        Pump(20);
+        return canvas->GetWorldOrigin().x > before.x + ViewPaneF(100);
+    }));
+    // The ruler moved with the canvas, and nothing scrolled up or down.
+    EXPECT_EQ(h->Origin(), canvas->GetWorldOrigin().x);
+    EXPECT_EQ(canvas->GetWorldOrigin().y, before.y);
+    Release(h, h->GetLength() + 25, 15);
+}
+
+} // namespace
