@@ -167,6 +167,55 @@ TEST(ToolPaletteGroups, TogglesKeepOneOnAndSwitchToolGoesBackAndCycles)
     shapes->Destroy();
 }
 
+// An anchor pane that always stands at (100, 50, 160, 90).
+struct PaletteAnchorPane : Pane {
+    void ComputeLayout(RECT* r, POINT*, int, int) override { *r = RECT{100, 50, 160, 90}; }
+};
+
+TEST(ToolPaletteLayout, PlacementsBesideAnAnchorOrInTheProposedRectangle)
+{
+    // A 2 x 2 grid of large buttons: bounds (0, 0, 54, 50). The proposal is (0, 0, 300, 200).
+    const struct {
+        const char* name;
+        bool anchored;
+        int mode, popUpKind;
+        RECT want;
+    } cases[] = {
+        {"RightOfTheAnchor", true, 1, 1, {160, 50, 214, 100}},
+        {"BelowTheAnchor", true, 2, 1, {100, 90, 154, 140}},
+        {"AboveTheAnchor", true, 4, 1, {100, 0, 154, 50}},
+        {"BelowRightAligned", true, 8, 1, {106, 90, 160, 140}},
+        {"AnchoredOtherModeKeepsTheProposal", true, 3, 1, {0, 0, 300, 200}},
+        {"AtTheOffsetWithExtraHeight", false, 0, 1, {20, 30, 74, 87}},
+        {"AtTheCornerWithExtraHeight", false, 5, 1, {0, 0, 54, 57}},
+        {"BottomLeft", false, 6, 1, {0, 150, 54, 200}},
+        {"BottomRight", false, 7, 1, {246, 150, 300, 200}},
+        {"TopRight", false, 8, 1, {246, 0, 300, 57}},
+        {"PopUpLayout", false, 9, 4, {0, 0, 51, 54}},
+        {"NotAPopUpKeepsTheProposal", false, 9, 1, {0, 0, 300, 200}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaletteAnchorPane anchorPane;
+        auto* palette = new ButtonPalette();
+        palette->Init(2);
+        for (int id : {40, 41, 42, 43})
+            palette->AddButton(id);
+        ToolPalettePane pane;
+        pane.SetPalette(palette);
+        pane.SetPlacement(c.anchored ? &anchorPane : nullptr, c.mode);
+        pane.SetOffset(20, 30);
+        pane.SetExtraHeight(7);
+        RECT r{0, 0, 300, 200};
+        POINT scroll{0, 0};
+        pane.ComputeLayout(&r, &scroll, c.popUpKind, 0);
+        EXPECT_EQ(r.left, c.want.left);
+        EXPECT_EQ(r.top, c.want.top);
+        EXPECT_EQ(r.right, c.want.right);
+        EXPECT_EQ(r.bottom, c.want.bottom);
+    }
+}
+
 // A button drawn in the 3-D look into a white 32-bit bitmap, its pixels read back.
 struct PaletteButtonCanvas {
     HDC dc = nullptr;
@@ -241,6 +290,33 @@ TEST(ToolPaletteDrawing, AButtonsBevelGlyphAndTriangleFollowItsState)
         EXPECT_EQ(canvas.At(32, 28), glyph);
         EXPECT_EQ(canvas.At(31, 31), glyph);
         EXPECT_NE(canvas.At(33, 28), glyph);
+    }
+}
+
+TEST(ToolPaletteDrawing, TheFlatLookFillsADownButtonAndErasesAnUpOne)
+{
+    const RECT r{10, 10, 37, 35};
+    for (int state : {0, 1}) {
+        SCOPED_TRACE(state);
+        PaletteButtonCanvas canvas;
+        PatBlt(canvas.dc, 0, 0, 48, 48, BLACKNESS);
+        ToolButton b;
+        b.Init(50);
+        b.SetRect(&r);
+        b.SetState(state);
+        PortSetFont(125, 16, 0);
+        b.DrawFlat();
+        const COLORREF face = state ? 0u : 0xFFFFFFu;
+        EXPECT_EQ(canvas.At(12, 12), face);
+        EXPECT_EQ(canvas.At(35, 33), face);
+        EXPECT_EQ(canvas.At(9, 20), 0u) << "frame";
+        EXPECT_EQ(canvas.At(36, 20), 0u);
+        // The glyph stands out of the face: white on a down button, black on an up one.
+        int glyph = 0;
+        for (int y = 11; y < 34; ++y)
+            for (int x = 10; x < 36; ++x)
+                glyph += canvas.At(x, y) != face;
+        EXPECT_GT(glyph, 20);
     }
 }
 

@@ -226,7 +226,9 @@ TEST_F(UserTest, MessageBoxFramesTheFocusedButton)
         testwait::WaitUntil([&] { return edgeOfNo() == 0xFFFFFFu; }); // painted, not focused
         edges[0].push_back(edgeOfNo());
         TestKeyPress(VK_TAB);
-        testwait::WaitUntil([&] { return edgeOfNo() != 0xFFFFFFu; });
+        // The button repaints face first, frame last: a capture in between sees the face, so
+        // the wait is for the frame itself.
+        testwait::WaitUntil([&] { return edgeOfNo() == 0x000000u; });
         edges[1].push_back(edgeOfNo());
         TestKeyPress(VK_ESCAPE);
     });
