@@ -46,13 +46,17 @@ public:
         KeepInFront();
         return answer;
     }
-    // The frame comes forward when a question closes: the windoid goes back above it.
+    // When a question or the colour dialog closes, the frame or the windoid comes forward: the
+    // frame takes the keys again and the windoid goes back above it.
     void KeepInFront()
     {
         Window* window = list_->GetWindow();
-        if (window && window->IsVisible())
-            SetWindowPos(window->GetHWND(), HWND_TOP, 0, 0, 0, 0,
-                SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        if (!window || !window->IsVisible())
+            return;
+        if (GetActiveWindow() == window->GetHWND() && GetFrameHWND())
+            SetActiveWindow(GetFrameHWND());
+        SetWindowPos(window->GetHWND(), HWND_TOP, 0, 0, 0, 0,
+            SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
 
 private:

@@ -238,6 +238,13 @@ TEST_F(LayersWindoidTest, TheLayerMenuTogglesFlagsAndRenderHidesTheLayersObjects
         EXPECT_EQ(layer->GetFlags(), uint16_t(before ^ item.bit));
     }
     EXPECT_TRUE(Model()->IsDirty());
+    // Change Color...: the colour picked is kept; a cancelled dialog leaves the colour.
+    TestScriptColor(TRUE, RGB(0x12, 0x34, 0x56));
+    LayerMenu(0, 2);
+    EXPECT_EQ(layer->color, (ModelColor{0x1200, 0x3400, 0x5600}));
+    TestScriptColor(FALSE, RGB(0xFF, 0xFF, 0xFF));
+    LayerMenu(0, 2);
+    EXPECT_EQ(layer->color, (ModelColor{0x1200, 0x3400, 0x5600}));
     // Not rendered: the layer's objects are hidden from the 3-D views, and shown again.
     EXPECT_EQ(object->hidden, 1);
     LayerMenu(0, 7);
