@@ -127,8 +127,12 @@ void DesignFrameDocument::SetHost(DocumentHost* host)
 
 // ---- Gallery windows -------------------------------------------------------------------------
 
+DocumentChild* (*NewDesignWindowHook)(Document* document, int32_t kind) = nullptr;
+
 DocumentChild* NewGalleryWindowChild(Document* document, int32_t kind)
 {
+    if (kind == 'M')
+        return NewDesignWindowHook ? NewDesignWindowHook(document, kind) : nullptr;
     if (kind != 'P' && kind != 'S')
         return nullptr;
     auto* child = new GalleryWindowChild(document, kind);

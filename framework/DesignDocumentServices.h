@@ -68,3 +68,6 @@ private:
     FixedPoint3 position_{}, orientation_{};
 };
 DocumentChild* NewGalleryWindowChild(Document* document, int32_t kind);
+// The design window ('M') of a document, made by the layer with the design views; without it a
+// document opens without one.
+extern DocumentChild* (*NewDesignWindowHook)(Document* document, int32_t kind);

@@ -710,7 +710,11 @@ int DocumentFrame::Open(int mode, File* file)
     // yet, so the frame is brought into view here.
     Unpark();
     RebuildMenuBar();
-    return Load(mode) == 0 ? 1 : 0;
+    if (Load(mode) != 0)
+        return 0;
+    // The document shows itself in its design window where the program has one.
+    OpenChildWindow('M');
+    return 1;
 }
 
 int DocumentFrame::Load(int kind)

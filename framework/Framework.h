@@ -174,6 +174,7 @@ public:
 
     int ScrollBy(int dx, int dy);
     void ScrollTo(int h, int v, int kind);
+    // Scroll panes map their bars onto a world of their own.
     virtual void ComputeScrollLimits();
     void UpdateScrollBars(int redraw);
     void Refresh(int kind);

@@ -934,6 +934,8 @@ void Ruler::ComputeLayout(RECT* rect, POINT*, int, int)
         rect->bottom = rect->top + band_ + 2;
         rect->left = band_ + 2;
     }
+    if (owner_ != nullptr)
+        owner_->LayoutRuler(rect, orientation_);
 }
 
 // ---------------------------------------------------------------------------------------------

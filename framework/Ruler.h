@@ -74,6 +74,8 @@ public:
     virtual void SnapToRuler(int32_t how) { (void)how; }
     // The view's orientation: 1 top ... 6 left, 7 and 8 a surface from inside and outside.
     virtual int ViewOrientation() { return 1; }
+    // The owner's last word on where a ruler goes (orientation 1 along the top, 2 down the side).
+    virtual void LayoutRuler(RECT* rect, int orientation) { (void)rect, (void)orientation; }
 };
 
 // Moves the origin marker back to 0.
@@ -98,6 +100,7 @@ public:
     void SetAxis(int axis);
     int GetAxis() const { return axis_; }
     void SetAxisFlags(int flags) { axisFlags_ = uint8_t(flags); }
+    int GetAxisFlags() const { return axisFlags_; }
     void SetFlags(int value, int mode);
     int GetFlags(int mode) const;
     void SetTickColor(const RGB16& c) { tickColor_ = c; }

@@ -259,12 +259,14 @@ int Document::ScaleModel(Fixed factor)
 namespace {
 
 bool IsGallery(int32_t kind) { return kind == 'P' || kind == 'S'; }
+// The kinds of window a document makes itself: the galleries and the design window.
+bool IsChildWindowKind(int32_t kind) { return IsGallery(kind) || kind == 'M'; }
 
 } // namespace
 
 DocumentChild* Document::CreateChildWindow(const int32_t rect[4], int32_t kind)
 {
-    if (!IsGallery(kind))
+    if (!IsChildWindowKind(kind))
         return nullptr;
     if (DocumentChild* there = FindChildWindow(kind)) {
         there->BringToFront();
@@ -303,7 +305,7 @@ int32_t Document::WindowNotify(void* window, int32_t code)
     if (it == children.end())
         return 'K';
     DocumentChild* child = *it;
-    if (!IsGallery(child->kind))
+    if (!IsChildWindowKind(child->kind))
         return -1;
     if (code == 1 || code == 4) {
         if (current != child) {

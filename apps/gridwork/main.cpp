@@ -1,5 +1,6 @@
 // Entry point: starts the desktop, hands the command line to the application shell and runs it.
 #include "editors/EditorHooks.h"
+#include "editors/DesignWindow.h"
 #include "framework/DesignDocumentServices.h"
 #include "framework/Framework.h"
 #include "library/LibrarySteps.h"
@@ -76,6 +77,8 @@ int main(int argc, char** argv)
     // Documents are design documents read from and written to document files.
     static DesignDocumentServices documents;
     SetDocumentServices(&documents);
+    // and open in their design windows.
+    InstallDesignWindows();
     std::string line = JoinArguments(argc, argv);
     int result = WinMain(GetModuleHandleA(nullptr), nullptr, line.data(), SW_SHOWNORMAL);
     KelborStopDesktop();

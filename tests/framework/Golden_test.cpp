@@ -5,6 +5,7 @@
 #define KELBOR_GOLDEN_DIR KELBOR_FRAMEWORK_TEST_DIR "/golden"
 #include "win32/golden_util.h"
 
+#include "editors/DesignWindow.h"
 #include "framework/DesignDocumentServices.h"
 #include "framework/InfoLine.h"
 #include "platform/Services.h"
@@ -163,6 +164,11 @@ TEST_F(GoldenTest, StartupFrameForTheXvfbComparison)
 {
     static DesignDocumentServices documents;
     SetDocumentServices(&documents);
+    // As in the program, the untitled document shows in its design window.
+    InstallDesignWindows();
+    struct NoDesignWindowsAfter {
+        ~NoDesignWindowsAfter() { NewDesignWindowHook = nullptr; }
+    } restore;
     TestResetDesktop(800, 600);
     ASSERT_EQ(Start(""), 0);
     Pump();

@@ -249,6 +249,29 @@ TEST_F(UserTest, ZOrderFollowsActivationAndSetWindowPos)
     EXPECT_EQ(WindowFromPoint(POINT{75, 75}), b);
 }
 
+TEST_F(UserTest, OwnedWindowsStayAboveTheirOwnerWhenItComesToTheFront)
+{
+    // A palette owned by a frame, and another window over both.
+    HWND owner = Top("Frame", 0, 0, 300, 300);
+    HWND palette = CreateWindowExA(0, "Recorder", "Palette", WS_POPUP | WS_VISIBLE, 200, 20, 60,
+        100, owner, nullptr, nullptr, nullptr);
+    HWND other = Top("Other", 150, 0, 200, 200);
+    EXPECT_EQ(WindowFromPoint(POINT{220, 50}), other);
+    for (int i = 0; i < 2; i++) {
+        if (i == 0)
+            SetActiveWindow(owner);
+        else
+            SetWindowPos(owner, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        EXPECT_EQ(GetTopWindow(nullptr), palette);
+        EXPECT_EQ(GetWindow(palette, GW_HWNDNEXT), owner);
+        EXPECT_EQ(WindowFromPoint(POINT{220, 50}), palette);
+        EXPECT_EQ(WindowFromPoint(POINT{100, 50}), owner);
+        // Another window brought over them covers the palette too.
+        SetWindowPos(other, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        EXPECT_EQ(WindowFromPoint(POINT{220, 50}), other);
+    }
+}
+
 TEST_F(UserTest, ShowAndHide)
 {
     HWND h = Top("S", 0, 0, 200, 100, WS_OVERLAPPEDWINDOW);

@@ -1102,6 +1102,20 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
                     while (it != sib.end() && ((*it)->exStyle & WS_EX_TOPMOST))
                         ++it;
                 sib.insert(it, w);
+                // What a window owns stays above it, as it was among itself.
+                std::vector<Window*> owned;
+                for (Window* x : sib)
+                    if (x != w && x->owner == w && !(x->exStyle & WS_EX_TOPMOST))
+                        owned.push_back(x);
+                if (!owned.empty()) {
+                    sib.erase(std::remove_if(sib.begin(), sib.end(),
+                                  [&](Window* x) {
+                                      return std::find(owned.begin(), owned.end(), x)
+                                          != owned.end();
+                                  }),
+                        sib.end());
+                    sib.insert(std::find(sib.begin(), sib.end(), w), owned.begin(), owned.end());
+                }
             } else {
                 sib.push_back(w);
             }

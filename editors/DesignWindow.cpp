@@ -1,0 +1,228 @@
+#include "editors/DesignWindow.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "editors/DesignViewState.h"
+#include "editors/ViewCanvas.h"
+#include "editors/ViewPane.h"
+#include "framework/ColorPalette.h"
+#include "framework/DesignDocumentServices.h"
+#include "framework/Framework.h"
+#include "framework/LayersWindoid.h"
+#include "platform/PortDrawing.h"
+
+DesignWindowChild::DesignWindowChild(Document* document) : document_(document)
+{
+    FrameWindow* frame = GetCurrentFrame();
+    frame_ = frame;
+    if (frame == nullptr)
+        return;
+    // The document area's upper left, its frame and caption inside the area too, leaving room
+    // at the right for the palettes' windoids.
+    RECT content{};
+    if (HWND client = frame->GetMDIClient())
+        GetClientRect(client, &content);
+    else
+        frame->GetContentRect(&content);
+    const int w = content.right - content.left, h = content.bottom - content.top;
+    const int fx = GetSystemMetrics(SM_CXFRAME), fy = GetSystemMetrics(SM_CYFRAME);
+    const int caption = GetSystemMetrics(SM_CYCAPTION);
+    const int left = 8 + fx, top = 8 + fy + caption;
+    RECT r{left, top, left + std::max(200, w * 3 / 4 - 2 * fx),
+        top + std::max(150, h - top - fy - 8)};
+    window_ = new Window;
+    window_->Create(&r, "Top View", 120, 120, 32000, 32000, 200, 150,
+        kWindowCaption | kWindowSizable | kWindowSysMenu, 2);
+    if (window_->GetHWND() == nullptr) {
+        delete window_;
+        window_ = nullptr;
+        return;
+    }
+    frame->AddWindow(window_);
+    view_ = new ViewPane();
+    view_->SetKind(kDesignViewKind);
+    view_->SetSupervisor(&supervisor_);
+    view_->document = dynamic_cast<DesignDocument*>(document_);
+    view_->Init(this);
+    view_->SetTitle("Top View");
+    view_->SetOrientation(1);
+    view_->SetState(3);
+    if (document_ != nullptr)
+        view_->ApplyPreferences(document_->GetPreferences(), 1);
+}
+
+DesignWindowChild::~DesignWindowChild()
+{
+    DestroyView();
+    if (window_ != nullptr) {
+        Window* w = window_;
+        window_ = nullptr;
+        w->Destroy();
+    }
+    // The windoid takes its panes with it; a frame on its way out may have taken it already.
+    if (tools_ != nullptr && frame_ != nullptr) {
+        const std::vector<Window*>& all = frame_->Windows();
+        if (std::find(all.begin(), all.end(), tools_) != all.end())
+            tools_->Destroy();
+        else
+            for (auto& [id, pane] : components_)
+                if (pane != nullptr && !pane->IsAttached())
+                    delete pane;
+    } else {
+        for (auto& [id, pane] : components_)
+            delete pane;
+    }
+    tools_ = nullptr;
+    components_.clear();
+    // The colour bar is gone with the windoid: the document's colour palette can go too.
+    if (document_ != nullptr && document_->GetPreferences() != nullptr)
+        ReleaseDocumentColorPalette(document_->GetPreferences());
+}
+
+Window* DesignWindowChild::ToolWindoid()
+{
+    if (tools_ != nullptr || frame_ == nullptr || window_ == nullptr)
+        return tools_;
+    // At the right of the document area, beside the design window.
+    RECT content;
+    frame_->GetContentRect(&content);
+    RECT design;
+    window_->GetScreenRect(&design);
+    const int left = std::min<int>(design.right + 8, content.right - 90);
+    RECT r{left, design.top + 24, left + 60, design.top + 24 + 200};
+    tools_ = new Window;
+    tools_->Create(&r, "Tools", 20, 20, 800, 800, 0, 0,
+        kWindowCaption | kWindowFloating | kWindowToolCaption, 1);
+    if (tools_->GetHWND() == nullptr) {
+        delete tools_;
+        tools_ = nullptr;
+        return nullptr;
+    }
+    frame_->AddWindow(tools_);
+    return tools_;
+}
+
+void DesignWindowChild::FitToolWindoid()
+{
+    if (tools_ == nullptr || view_ == nullptr || view_->toolPane == nullptr)
+        return;
+    RECT palette;
+    view_->toolPane->GetBounds(&palette);
+    RECT client;
+    tools_->GetClientScreenRect(&client);
+    const int height = palette.bottom + (view_->colourBar != nullptr ? 14 : 0);
+    if (client.right - client.left == palette.right && client.bottom - client.top == height)
+        return;
+    RECT r{client.left, client.top, client.left + palette.right, client.top + height};
+    tools_->SetBounds(&r);
+}
+
+Pane* DesignWindowChild::Supervisor::GetControl(Controller* requester, int32_t id)
+{
+    // The layer list is the frame's Layers windoid's, when it is open.
+    if (id == kLayoutLayerList)
+        return child_->frame_ != nullptr ? FindLayerList(child_->frame_) : nullptr;
+    auto at = child_->components_.find(id);
+    if (at != child_->components_.end())
+        return at->second;
+    Pane* made = requester != nullptr ? requester->GetControl(requester, id) : nullptr;
+    if (made != nullptr)
+        child_->components_[id] = made;
+    return made;
+}
+
+void DesignWindowChild::DestroyView()
+{
+    if (view_ != nullptr) {
+        ViewPane* v = view_;
+        view_ = nullptr;
+        v->Destroy();
+    }
+}
+
+void DesignWindowChild::ForgetWindow()
+{
+    DestroyView();
+    window_ = nullptr;
+}
+
+void DesignWindowChild::ApplyPreferences(Preferences* preferences, int32_t force)
+{
+    if (view_ != nullptr)
+        view_->ApplyPreferences(preferences, force);
+}
+
+int DesignWindowChild::ScaleView(Fixed factor)
+{
+    return view_ != nullptr ? view_->ScaleBy(factor) : 0;
+}
+
+void DesignWindowChild::SetTitle(const char*)
+{
+    // The window is named after its view.
+    if (window_ == nullptr || view_ == nullptr || view_->GetViewState() == nullptr)
+        return;
+    const char* name = ViewOrientationName(view_->GetViewState()->GetOrientation());
+    char text[64];
+    std::snprintf(text, sizeof text, "%s %s", name != nullptr ? name : "Design", "View");
+    window_->SetTitle(text);
+}
+
+void DesignWindowChild::PlaceWindow(int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    if (window_ == nullptr)
+        return;
+    RECT r{left, top, right, bottom};
+    window_->SetBounds(&r);
+}
+
+void DesignWindowChild::ShowWindow()
+{
+    if (window_ == nullptr)
+        return;
+    window_->Show();
+    if (view_ != nullptr)
+        view_->SetState(7);
+    FitToolWindoid();
+}
+
+void DesignWindowChild::BringToFront()
+{
+    if (window_ != nullptr)
+        window_->BringToFront();
+}
+
+Window* DesignWindowChild::Supervisor::GetWindow(int32_t id)
+{
+    // The layers' windoid comes with its pane.
+    if (id == 1012)
+        return child_->ToolWindoid();
+    return id == kDesignViewKind ? child_->window_ : nullptr;
+}
+
+Preferences* DesignWindowChild::Supervisor::ForwardQuery()
+{
+    return child_->document_ != nullptr ? child_->document_->GetPreferences() : nullptr;
+}
+
+void DesignWindowChild::Supervisor::Notify(void*, int32_t, int32_t code, int32_t)
+{
+    // A moved origin or depth range is kept in the document's preferences.
+    if ((code == 1027 || code == 1004) && child_->document_ != nullptr)
+        child_->document_->SetDirty(1);
+}
+
+DocumentChild* NewDesignWindowChild(Document* document, int32_t kind)
+{
+    if (kind != kDesignViewKind)
+        return nullptr;
+    auto* child = new DesignWindowChild(document);
+    if (child->GetWindow() == nullptr) {
+        delete child;
+        return nullptr;
+    }
+    return child;
+}
+
+void InstallDesignWindows() { NewDesignWindowHook = NewDesignWindowChild; }

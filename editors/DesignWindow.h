@@ -1,0 +1,66 @@
+// A design document's design window: an MDI child of the document's frame whose view pane shows
+// the rulers around the canvas. The document makes it through its frame when it opens.
+#pragma once
+#include "framework/Controller.h"
+#include "model/Document.h"
+
+#include <map>
+
+class FrameWindow;
+class Pane;
+class ViewPane;
+class Window;
+
+class DesignWindowChild : public DocumentChild {
+public:
+    explicit DesignWindowChild(Document* document);
+    ~DesignWindowChild() override;
+
+    void ApplyPreferences(Preferences* preferences, int32_t force) override;
+    int ScaleView(Fixed factor) override;
+    void SetTitle(const char* title) override;
+    void* GetWindow() const override { return window_; }
+    void PlaceWindow(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
+    void ShowWindow() override;
+    void BringToFront() override;
+    // The window goes away by itself: the view's panes go first, while the window still has them.
+    void ForgetWindow() override;
+
+    ViewPane* GetViewPane() const { return view_; }
+    Window* GetDesignWindow() const { return window_; }
+    // The floating windoid of the tool palette and colour bar, once made.
+    Window* GetToolWindoid() const { return tools_; }
+
+private:
+    // The view pane's supervisor: the document's side of the window.
+    class Supervisor : public Controller {
+    public:
+        explicit Supervisor(DesignWindowChild* child) : child_(child) {}
+        // The components are kept here once a view made them: the palettes are shared.
+        Pane* GetControl(Controller* requester, int32_t id) override;
+        Window* GetWindow(int32_t id) override;
+        Preferences* ForwardQuery() override;
+        void Notify(void* sender, int32_t what, int32_t code, int32_t value) override;
+
+    private:
+        DesignWindowChild* child_;
+    };
+
+    void DestroyView();
+    Window* ToolWindoid();
+    // The windoid fits the tool palette with the colour bar under it.
+    void FitToolWindoid();
+
+    Document* document_ = nullptr;
+    FrameWindow* frame_ = nullptr;
+    Window* window_ = nullptr;
+    Window* tools_ = nullptr;
+    std::map<int32_t, Pane*> components_;
+    ViewPane* view_ = nullptr;
+    Supervisor supervisor_{this};
+};
+
+// Makes the design window ('M') of a document; null for other kinds or without a frame.
+DocumentChild* NewDesignWindowChild(Document* document, int32_t kind);
+// The program's documents open in their design windows.
+void InstallDesignWindows();

@@ -1,0 +1,240 @@
+#include "editors/ViewCanvas.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "editors/DesignViewState.h"
+#include "editors/ViewPane.h"
+#include "platform/PortDrawing.h"
+
+namespace {
+
+constexpr int kToolZoomOut = 178;
+constexpr int kToolZoomIn = 180;
+constexpr int kToolHand = 65;
+
+} // namespace
+
+ViewCanvas::ViewCanvas() : ScrollPane(3) {}
+
+ViewCanvas::~ViewCanvas() { delete viewState; }
+
+int ViewCanvas::Init(int)
+{
+    delete viewState;
+    viewState = new DesignViewState();
+    viewState->SetOrientation(1);
+    tool = 56;
+    guideFlags = 1;
+    guideColour = markerColour = RGB16{0, 0, 0};
+    trackState = 0;
+    return 0;
+}
+
+void ViewCanvas::Attach(ViewPane* owner)
+{
+    ownerPane = owner;
+    paneKind = owner != nullptr ? owner->GetKind() : 0;
+}
+
+void ViewCanvas::ComputeLayout(RECT* rect, POINT*, int, int)
+{
+    if (ownerPane != nullptr)
+        ownerPane->GetControlRect(rect, ownerPane, kLayoutCanvas);
+}
+
+RECT ViewCanvas::DrawBox() const
+{
+    return RECT{0, 0, std::min<LONG>(maxX, visibleRect_.right), std::min<LONG>(maxY, visibleRect_.bottom)};
+}
+
+void ViewCanvas::SetScale(double value)
+{
+    ScrollPane::SetScale(value);
+    if (viewState != nullptr) {
+        const DesignViewState& s = *viewState;
+        viewState->Setup(s.GetHitRect(), s.GetVisibleWorld(), originOffset.x, originOffset.y, zoom,
+            s.GetColorDepth());
+    }
+}
+
+void ViewCanvas::Draw(int kind, int hScroll, int vScroll)
+{
+    const bool screen = kind != 10 && kind != 11;
+    if (screen && (hwnd_ == nullptr || BeginDraw() != 0))
+        return;
+    ScrollPane::Draw(kind, hScroll, vScroll);
+    if (screen && ownerPane != nullptr) {
+        // The rulers keep their ticks on whole pixels: the canvas takes the origin they align to.
+        const FixedPoint2 aligned = ownerPane->SyncRulers(worldOrigin.x, worldOrigin.y);
+        worldOrigin = aligned;
+        SetScrollLimits(worldOrigin.x, worldOrigin.y);
+    }
+    const RECT box = DrawBox();
+    const FixedPoint2 a = ScreenToWorld(0, 0, 1);
+    const FixedPoint2 b = ScreenToWorld(box.right, box.bottom, 1);
+    auto whole = [](Fixed v) { return int32_t((int64_t(v) + 0x8000) >> 16); };
+    viewState->SetPenFactors(1, 1);
+    viewState->Setup(IntRect{0, 0, int32_t(visibleRect_.right), int32_t(visibleRect_.bottom)},
+        IntRect{whole(a.x), whole(a.y), whole(b.x), whole(b.y)}, originOffset.x, originOffset.y,
+        zoom, GetPaneDepth());
+    if (screen && ownerPane != nullptr && (guideFlags & 1)) {
+        // Every guide on either ruler as a line over the canvas.
+        PortSetPenMode(7);
+        PortSetPattern(GetPaneDepth() < 3 ? 3 : 1);
+        PortSetForeColor(guideColour);
+        Ruler* h = ownerPane->GetHorizontalRuler();
+        Ruler* v = ownerPane->GetVerticalRuler();
+        for (int32_t i = 0; h != nullptr && i < h->GuideCount(); i++) {
+            const int x = h->GuideRef(i)->pixel;
+            PortMoveTo(x, box.top);
+            PortLineTo(x, box.bottom);
+        }
+        for (int32_t i = 0; v != nullptr && i < v->GuideCount(); i++) {
+            const int y = v->GuideRef(i)->pixel;
+            PortMoveTo(box.left, y);
+            PortLineTo(box.right, y);
+        }
+        PortSetPattern(1);
+        PortSetForeColor(RGB16{0, 0, 0});
+    }
+    DrawContents(kind);
+    if (!screen)
+        return;
+    RECT all = visibleRect_;
+    EndDraw();
+    CopyFromOffscreen(&all);
+    liveLineShown_ = false;
+    if (ownerPane != nullptr)
+        ownerPane->RedrawRulers();
+    Focus();
+}
+
+void ViewCanvas::DrawContents(int) {}
+
+void ViewCanvas::DrawRulerLine(int position, int axis, int style)
+{
+    // The line a ruler's dragged marker draws over the canvas, inverted so that drawing it again
+    // takes it off.
+    auto invert = [&](int at) {
+        if (hwnd_ == nullptr)
+            return;
+        Pane* before = GetFocusedPane();
+        Focus();
+        if (GetCurrentDC() != nullptr) {
+            const RECT box = DrawBox();
+            PortSetPenMode(1);
+            PortSetPattern(1);
+            PortSetForeColor(RGB16{0, 0, 0});
+            if (axis == 1) {
+                PortMoveTo(at, box.top);
+                PortLineTo(at, box.bottom);
+            } else {
+                PortMoveTo(box.left, at);
+                PortLineTo(box.right, at);
+            }
+            PortSetPenMode(7);
+        }
+        if (before != nullptr && before != this)
+            before->Focus();
+    };
+    switch (style) {
+    case 0:
+    case 1:
+        if (liveLineShown_ && liveLineAt_ == position && style == 1)
+            break;
+        if (liveLineShown_ && liveLineAt_ == position) {
+            invert(position);
+            liveLineShown_ = false;
+        } else if (!liveLineShown_) {
+            invert(position);
+            liveLineShown_ = true;
+            liveLineAt_ = position;
+        }
+        break;
+    case 2:
+        liveLineShown_ = false;
+        break;
+    case 3:
+    case 4:
+        if (liveLineShown_)
+            invert(liveLineAt_);
+        liveLineShown_ = false;
+        break;
+    default:
+        break;
+    }
+}
+
+void ViewCanvas::CancelTracking()
+{
+    trackState = 0;
+    trackFlags = 0;
+}
+
+void ViewCanvas::MouseDown(int x, int y, int flags)
+{
+    mousePoint = currentPoint = anchorPoint = previousPoint = ScrollPoint{x, y};
+    pressFlags = flags;
+    trackState = 1;
+    trackFlags = 0;
+    tool = ownerPane != nullptr ? ownerPane->GetCurrentTool() : tool;
+    if (ownerPane != nullptr)
+        lastWorldPoint = ownerPane->SnapPoint(x, y);
+}
+
+void ViewCanvas::TrackControls(int x, int y, int flags, int inside)
+{
+    mousePoint = currentPoint = ScrollPoint{x, y};
+    pressFlags = flags;
+    const bool dragging = trackState != 0 && IsButtonHeld();
+    const RECT area = AreaLessBars();
+    const bool within = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+    if (!dragging && !within) {
+        // Leaving clears the rulers' position lines once, not on every move.
+        if (pointerWasInside_ && ownerPane != nullptr)
+            ownerPane->ResetReadout();
+        pointerWasInside_ = false;
+        return;
+    }
+    pointerWasInside_ = within;
+    (void)inside;
+    if (dragging && !within) {
+        ScrollBy(x, y);
+        return;
+    }
+    if (dragging && tool == kToolHand) {
+        const FixedPoint2 d = ScreenToWorld(x - previousPoint.x, y - previousPoint.y, 2);
+        ShiftOrigin(0, 0, d.x, d.y);
+        previousPoint = ScrollPoint{x, y};
+        Refresh(-2);
+        return;
+    }
+    if (dragging && (x != anchorPoint.x || y != anchorPoint.y))
+        trackFlags |= 2;
+    if (ownerPane != nullptr)
+        lastWorldPoint = ownerPane->SnapPoint(x, y);
+}
+
+void ViewCanvas::MouseUp(int x, int y, int flags)
+{
+    mousePoint = currentPoint = ScrollPoint{x, y};
+    const int pressedTool = tool;
+    const int16_t was = trackState;
+    trackState = 0;
+    if (was == 0 || ownerPane == nullptr)
+        return;
+    lastWorldPoint = ownerPane->SnapPoint(x, y);
+    // A following zoom keeps the released point where it is.
+    focusPoint = ScreenToWorld(x, y, 1);
+    focusPixel = ScrollPoint{x, y};
+    const bool ctrl = (flags & 8) != 0;
+    if (pressedTool == kToolZoomIn && (std::abs(x - anchorPoint.x) > 6 || std::abs(y - anchorPoint.y) > 6)) {
+        const RECT r{std::min(x, anchorPoint.x), std::min(y, anchorPoint.y), std::max(x, anchorPoint.x),
+            std::max(y, anchorPoint.y)};
+        ownerPane->SetZoom(ZoomToFitRect(r), 1);
+    } else if (pressedTool == kToolZoomIn || pressedTool == kToolZoomOut) {
+        const bool in = (pressedTool == kToolZoomIn) != ctrl;
+        ownerPane->SetZoom(ownerPane->GetZoom() * (in ? 2.0 : 0.5), 1);
+    }
+}

@@ -1,0 +1,66 @@
+// The editing surface of an orthographic editor: a scroll pane inside its view pane that owns
+// the view's projection, draws the guides and ruler lines over what a subclass draws, and turns
+// presses, drags and releases into the tools' tracks. A drag that leaves the canvas scrolls it.
+#pragma once
+#include "editors/ScrollPane.h"
+
+class DesignViewState;
+class DynArray;
+class ViewPane;
+
+class ViewCanvas : public ScrollPane {
+public:
+    ViewCanvas();
+    ~ViewCanvas() override;
+
+    // Creates the projection; guides on, black lines, the Select tool.
+    virtual int Init(int flags);
+    // A canvas made again for the same view keeps the old projection's orientation and number.
+    virtual void Attach(ViewPane* owner);
+    virtual void DrawContents(int kind);
+    virtual void SetShading(int) {}
+
+    // Pane operations.
+    void ComputeLayout(RECT* rect, POINT* scroll, int mode, int flag) override;
+    void Draw(int kind, int hScroll, int vScroll) override;
+    void MouseDown(int x, int y, int flags) override;
+    void MouseUp(int x, int y, int flags) override;
+    void TrackControls(int x, int y, int flags, int inside) override;
+    void SetScale(double value) override;
+
+    // Full-height (axis 1) or full-width line at a pixel: XOR for style 1, the pen for 2 to 4.
+    void DrawRulerLine(int position, int axis, int style);
+    void CancelTracking();
+    void UpdateInfoFields(int) {}
+    void SetGuideFlags(uint8_t flags) { guideFlags = flags; }
+    void SetCoordinateMode(uint8_t mode) { coordinateMode = mode; }
+    void SetGuideColor(const RGB16& colour) { guideColour = colour; }
+    void SetMarkerColor(const RGB16& colour) { markerColour = colour; }
+
+    DesignViewState* GetViewState() const { return viewState; }
+    ViewPane* GetOwnerPane() const { return ownerPane; }
+    int GetTrackState() const { return trackState; }
+
+    DesignViewState* viewState = nullptr;
+    ViewPane* ownerPane = nullptr;
+    int32_t tool = 56;
+    int16_t trackState = 0;
+    int32_t pressFlags = 0;
+    RGB16 guideColour{0, 0, 0};
+    RGB16 markerColour{0, 0, 0};
+    uint8_t guideFlags = 1;
+    uint8_t trackFlags = 0;
+    uint8_t coordinateMode = 0;
+    int32_t paneKind = 0;
+    // The view point of the last press, move or release, snapped to the rulers.
+    FixedPoint2 lastWorldPoint{0, 0};
+
+protected:
+    // The pixel box the canvas draws in: the pane, cut at the world's edge.
+    RECT DrawBox() const;
+
+private:
+    bool liveLineShown_ = false;
+    int liveLineAt_ = 0;
+    bool pointerWasInside_ = false;
+};

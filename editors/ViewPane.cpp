@@ -1,0 +1,820 @@
+#include "editors/ViewPane.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "editors/DesignViewState.h"
+#include "editors/ViewCanvas.h"
+#include "framework/ColorPalette.h"
+#include "framework/Dialogs.h"
+#include "framework/LayerListPane.h"
+#include "platform/ChunkStream.h"
+#include "platform/DynArray.h"
+#include "platform/PortDrawing.h"
+#include "platform/Preferences.h"
+
+namespace {
+
+// Supervisor windows a view pane does not own: the tool windoid, the surface editor's, the
+// tumble editor's slice list window and the layer windoid.
+bool IsSupervisorWindow(int32_t id) { return id == 1012 || id == 1025 || id == 1028 || id == 1041; }
+
+// A Fixed from a double, held inside the Fixed range.
+Fixed ToFixed(double v)
+{
+    return Fixed(std::clamp<int64_t>(std::llround(v * 65536.0), int64_t(INT32_MIN) + 1, int64_t(INT32_MAX)));
+}
+
+Fixed AxisValue(const FixedPoint3& p, int axis) { return axis == 1 ? p.x : axis == 2 ? p.y : p.z; }
+void SetAxisValue(FixedPoint3* p, int axis, Fixed v)
+{
+    (axis == 1 ? p->x : axis == 2 ? p->y : p->z) = v;
+}
+
+// Unit code and sub-mode by the preferences' ruler unit index.
+struct UnitRow {
+    int32_t code;
+    int16_t subMode;
+};
+constexpr UnitRow kUnitRows[13] = {{12, 0}, {0, 0}, {1, 0}, {2, 0}, {3, 0}, {7, -1}, {6, 0},
+    {7, 0}, {7, 1}, {5, 0}, {4, 0}, {8, 0}, {9, 0}};
+
+bool GroupValid(const PreferenceGroup* group, int32_t force)
+{
+    return group != nullptr && (force || group->change != 0);
+}
+
+bool SameColour(const RGB16& a, const RGB16& b)
+{
+    return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The corner box
+
+void RulerCornerPane::ComputeLayout(RECT* rect, POINT*, int, int)
+{
+    if (client_ != nullptr)
+        client_->GetControlRect(rect, client_, kLayoutRulerCorner);
+}
+
+void RulerCornerPane::Draw(int, int, int)
+{
+    RECT r = visibleRect_;
+    PortEraseRect(&r);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Set-up
+
+ViewPane::ViewPane() = default;
+
+ViewPane::~ViewPane()
+{
+    if (canvas != nullptr)
+        canvas->Destroy();
+    for (Pane* p : {static_cast<Pane*>(hRuler), static_cast<Pane*>(vRuler), rulerCorner})
+        if (p != nullptr)
+            p->Destroy();
+    if (markers != nullptr) {
+        for (int32_t i = 0; i < markers->GetCount(); i++)
+            delete MarkerAt(i);
+        markers->Destroy();
+    }
+}
+
+void ViewPane::Init(void* ownerObject)
+{
+    Controller::Init(ownerObject);
+    if (supervisor != nullptr) {
+        // The shared panes are the document's; it has this view make the ones it lacks.
+        for (int32_t id : {88, 100, 5, kind == kSurfaceEditorKind ? 125 : 99,
+                 kind == kSurfaceEditorKind ? 122 : kind == kTumbleEditorKind ? 123 : 2, 8, 70,
+                 13, 9}) {
+            Pane* p = supervisor->GetControl(this, id);
+            switch (id) {
+            case 88:
+                palette88 = p;
+                break;
+            case 100:
+                palette100 = p;
+                break;
+            case 5:
+                mainPalette = p;
+                break;
+            case 99:
+            case 125:
+                subPalette = dynamic_cast<ToolPalettePane*>(p);
+                break;
+            case 8:
+                colourBar = dynamic_cast<ColorBar*>(p);
+                break;
+            case 70:
+                pane70 = p;
+                break;
+            case 9:
+                infoBar = p;
+                break;
+            case 13:
+                break;
+            default:
+                toolPane = dynamic_cast<ToolPalettePane*>(p);
+                break;
+            }
+        }
+    }
+    defaultSides = 3;
+    defaultValue2 = 1;
+    toolGroupIndex = kind == kSurfaceEditorKind ? 1 : 2;
+    markers = DynArray::Create(0, int32_t(sizeof(RulerMarker*)), 4);
+    rulerCorner = new RulerCornerPane(this);
+    hRuler = new Ruler(this);
+    vRuler = new Ruler(this);
+    hRuler->SetAxis(1);
+    vRuler->SetAxis(2);
+    vRuler->SetOrientation(2);
+    for (Ruler* r : {hRuler, vRuler}) {
+        r->SetFlags(kRulerTickBand | kRulerMarkerBand | kRulerGuides | kRulerOriginMarker
+                | kRulerLiveGuideLine,
+            1);
+        r->SetFlags(1, 4);
+    }
+    canvas = CreateCanvas();
+    canvas->Init(3);
+    canvas->Attach(this);
+    viewState = canvas->GetViewState();
+}
+
+void ViewPane::Destroy()
+{
+    if (rulerCorner != nullptr) {
+        rulerCorner->Destroy();
+        rulerCorner = nullptr;
+    }
+    Controller::Destroy();
+}
+
+ViewCanvas* ViewPane::CreateCanvas() { return new ViewCanvas(); }
+
+int32_t ViewPane::MarkerCount() const { return markers != nullptr ? markers->GetCount() : 0; }
+
+RulerMarker* ViewPane::MarkerAt(int32_t index) const
+{
+    RulerMarker* m = nullptr;
+    if (markers != nullptr && index >= 0 && index < markers->GetCount())
+        markers->GetItem(index, &m);
+    return m;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Controller operations
+
+Pane* ViewPane::GetControl(Controller*, int32_t id)
+{
+    // The info bar and the layer list are made here once their panes exist.
+    switch (id) {
+    case 2:
+    case 122:
+    case 123: {
+        auto* pane = new ToolPalettePane();
+        if (kind == kDesignViewKind) {
+            auto* tools = new DesignToolGroup();
+            tools->Init();
+            tools->SetOwner(this);
+            pane->SetPalette(tools);
+        }
+        if (id == 2)
+            pane->SetPlacement(nullptr, 5);
+        toolPane = pane;
+        return pane;
+    }
+    case kLayoutColourBar: {
+        auto* bar = new ColorBar();
+        bar->SetPane(this);
+        colourBar = bar;
+        return bar;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+ButtonGroup* ViewPane::MainGroup() const
+{
+    return toolPane != nullptr ? dynamic_cast<ButtonGroup*>(toolPane->GetPalette()) : nullptr;
+}
+
+void ViewPane::LayoutRuler(RECT* rect, int orientation)
+{
+    GetControlRect(rect, this, orientation == 2 ? kLayoutVerticalRuler : kLayoutHorizontalRuler);
+}
+
+void ViewPane::GetControlRect(RECT* rect, Controller*, int32_t id)
+{
+    // The rulers lay themselves out from the same rectangle the window gives every pane.
+    auto rulerRect = [&](Ruler* ruler) {
+        RECT r = *rect;
+        POINT scroll{0, 0};
+        if (ruler != nullptr)
+            ruler->ComputeLayout(&r, &scroll, 3, 0);
+        return r;
+    };
+    switch (id) {
+    case kLayoutCanvas: {
+        const RECT h = rulerRect(hRuler), v = rulerRect(vRuler);
+        *rect = RECT{v.right, h.bottom, h.right, v.bottom};
+        break;
+    }
+    case kLayoutColourBar:
+        if (toolPane != nullptr) {
+            RECT t;
+            toolPane->GetBounds(&t);
+            *rect = RECT{t.left, t.bottom - 1, t.right, t.bottom - 1 + 15};
+        }
+        break;
+    case kLayoutInfoBar:
+        if (supervisor != nullptr)
+            supervisor->GetControlRect(rect, this, id);
+        break;
+    case kLayoutLayerList:
+        rect->right = 100;
+        break;
+    case 11:
+    case 26:
+        rect->right = 81;
+        break;
+    case kLayoutRulerCorner: {
+        const RECT h = rulerRect(hRuler), v = rulerRect(vRuler);
+        *rect = RECT{v.left, h.top, h.left, v.top};
+        break;
+    }
+    case kLayoutViewSwitch:
+        rect->bottom -= GetSystemMetrics(SM_CXHSCROLL);
+        rect->top = rect->bottom - 18;
+        rect->left = 21;
+        rect->right = 96;
+        break;
+    default:
+        break;
+    }
+}
+
+Window* ViewPane::GetWindow(int32_t id)
+{
+    if (!IsSupervisorWindow(id) && canvas != nullptr && canvas->GetWindow() != nullptr)
+        return canvas->GetWindow();
+    return supervisor != nullptr ? supervisor->GetWindow(id) : nullptr;
+}
+
+void ViewPane::SetState(int32_t value)
+{
+    state = value;
+    if (value != 2 && value != 12) {
+        // The shared palettes and the colour bar now speak to this view.
+        if (colourBar != nullptr)
+            colourBar->SetPane(this);
+        if (ButtonGroup* group = MainGroup())
+            group->SetOwner(this);
+    }
+    if (value != 2 && value != 12 && supervisor != nullptr) {
+        if (kind == kDesignViewKind)
+            supervisor->ShowWindoids('k', 1);
+        for (int group : {'=', 'J'}) {
+            supervisor->BindWindoids(group, this);
+            supervisor->ShowWindoids(group, 1);
+        }
+    }
+    switch (value) {
+    case 1:
+        if (mode != 0)
+            SetMode(0);
+        break;
+    case 2:
+        if (supervisor != nullptr && supervisor->GetKind() != kDesignViewKind)
+            supervisor->ShowWindoids('k', 0);
+        if (canvas != nullptr)
+            canvas->CancelTracking();
+        break;
+    case 3: {
+        Window* window = GetWindow(kind);
+        if (window == nullptr)
+            break;
+        for (Pane* p : {static_cast<Pane*>(hRuler), static_cast<Pane*>(vRuler), rulerCorner,
+                 designToolPane, static_cast<Pane*>(canvas)})
+            if (p != nullptr && !p->IsAttached())
+                window->AddPane(p);
+        const FixedPoint2 origin = canvas->GetWorldOrigin();
+        const FixedPoint2 aligned = SyncRulers(origin.x, origin.y);
+        canvas->SetWorldOrigin(aligned.x, aligned.y);
+        ConfigureRulers();
+        break;
+    }
+    case 7:
+        ShowPalettes();
+        NotifyUp(7, 1012);
+        if (canvas != nullptr)
+            canvas->UpdateInfoFields(1);
+        break;
+    default:
+        break;
+    }
+}
+
+void ViewPane::ShowPalettes()
+{
+    // The tool palettes and the layer list live in windoids of their own once they exist.
+    if (supervisor == nullptr)
+        return;
+    if (Window* tools = supervisor->GetWindow(1012)) {
+        if (subPalette != nullptr)
+            subPalette->SetPlacement(toolPane, 2);
+        // The colour bar sits under the tool palette in the same windoid.
+        for (Pane* p : {static_cast<Pane*>(toolPane), static_cast<Pane*>(subPalette),
+                 static_cast<Pane*>(colourBar)})
+            if (p != nullptr && !p->IsAttached())
+                tools->AddPane(p);
+        if (!tools->IsVisible() && (toolPane != nullptr || subPalette != nullptr))
+            tools->Show();
+    }
+    if (Window* layers = supervisor->GetWindow(1041))
+        if (layerList != nullptr && !layerList->IsAttached())
+            layers->AddPane(layerList);
+}
+
+void ViewPane::SetMode(int32_t value)
+{
+    mode = value;
+    if ((value & 0xFFFF) == 0 && mainPalette != nullptr)
+        mainPalette->Refresh(1);
+}
+
+void ViewPane::NotifyUp(int32_t what, int32_t code)
+{
+    lastNotifyCode = code;
+    if (supervisor != nullptr)
+        supervisor->Notify(nullptr, what, code, 0);
+}
+
+void ViewPane::Zoom(double factor)
+{
+    SetZoom(GetZoom() * factor, 1);
+    NotifyUp(5, 1012);
+}
+
+void ViewPane::DoToolCommand(int32_t tool, int32_t arg, int32_t how)
+{
+    const bool twice = how == 2;
+    switch (tool) {
+    case 35:
+    case 36:
+    case 37:
+    case 38:
+    case 39:
+        currentTool = 35;
+        if (twice)
+            PostFrameCommand(FourCC('D', 'E', 'F', 'L'));
+        break;
+    case 50:
+    case 53:
+    case 61:
+    case 63:
+    case 85:
+    case 101:
+    case 106:
+    case 186:
+    case 57:
+    case 138:
+    case 73:
+    case 139:
+        currentTool = int16_t(tool);
+        break;
+    case 56:
+        currentTool = 56;
+        PostFrameCommand(FourCC('A', 'R', 'R', 'O'));
+        break;
+    case 65:
+        currentTool = 65;
+        if (twice)
+            PostFrameCommand(FourCC('D', 'E', 'F', 'L'));
+        break;
+    case 140:
+        currentTool = 140;
+        break;
+    case 74:
+        if (twice)
+            PostFrameCommand(FourCC('E', 'L', 'I', 'T'));
+        currentTool = 74;
+        break;
+    case 108:
+    case 109:
+        if (twice)
+            SetShading(tool == 109);
+        break;
+    case 92:
+        Zoom(0.5);
+        break;
+    case 93:
+        Zoom(2.0);
+        break;
+    case 178:
+        currentTool = 178;
+        if (twice)
+            Zoom(0.5);
+        break;
+    case 180:
+        currentTool = 180;
+        if (twice)
+            Zoom(2.0);
+        break;
+    case 172:
+        PostFrameCommand(FourCC('V', 'T', 'O', 'P'));
+        break;
+    case 174:
+        PostFrameCommand(FourCC('V', 'F', 'R', 'N'));
+        break;
+    case 176:
+        PostFrameCommand(FourCC('V', 'R', 'I', 'T'));
+        break;
+    case 198:
+        PostFrameCommand(FourCC('V', 'I', 'N', 'S'));
+        break;
+    case 200:
+        PostFrameCommand(FourCC('V', 'O', 'U', 'T'));
+        break;
+    case 202:
+        PostFrameCommand(FourCC('B', 'O', 'T', 'H'));
+        break;
+    case 204:
+        PostFrameCommand(FourCC('V', 'R', 'G', 'B'));
+        break;
+    default:
+        break;
+    }
+    (void)arg;
+    if (canvas != nullptr)
+        canvas->tool = GetCurrentTool();
+}
+
+void ViewPane::Notify(void*, int32_t, int32_t code, int32_t)
+{
+    if (code == 1006 && colourBar != nullptr) {
+        // The colour bar's colour is what new edits of this view apply.
+        colour = colourBar->GetColor();
+        return;
+    }
+    // Only the tool palette's zoom buttons reach here until the mode group exists.
+    if (code == 92 || code == 93) {
+        SetZoom(code == 92 ? GetZoom() / 2 : GetZoom() * 2, 1);
+        NotifyUp(5, 1012);
+        NotifyUp(7, 1004);
+    }
+}
+
+int ViewPane::ScaleBy(Fixed factor)
+{
+    if (canvas == nullptr || factor <= 0)
+        return 0;
+    const FixedPoint2 f = canvas->focusPoint;
+    canvas->focusPoint = FixedPoint2{FixMul(f.x, factor), FixMul(f.y, factor)};
+    SetZoom(GetZoom() / FixedToDouble(factor), 0);
+    return 0;
+}
+
+int ViewPane::CanAccept(ChunkStream* stream)
+{
+    if (stream == nullptr || stream->GetPosition() == 0)
+        return 0;
+    // Only a prism record can be pasted into a view.
+    const int32_t position = stream->GetPosition();
+    const int32_t writing = stream->IsWriting();
+    stream->SetMode(0);
+    stream->Seek(0);
+    const int fits = TransferCheckWord(stream, FourCC('P', 'R', 'S', 'M'));
+    stream->Seek(position);
+    stream->SetMode(writing);
+    return fits;
+}
+
+void ViewPane::SetShading(int flag)
+{
+    if (canvas != nullptr)
+        canvas->SetShading(flag);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Orientation, rulers and zoom
+
+int ViewPane::ViewOrientation() { return viewState != nullptr ? viewState->GetOrientation() : 1; }
+
+void ViewPane::SetOrientation(int orientation)
+{
+    char kept[sizeof title];
+    std::memcpy(kept, title, sizeof kept);
+    if (viewState != nullptr)
+        viewState->SetOrientation(orientation);
+    // A design view is named after the side it shows.
+    if (const char* name = ViewOrientationName(orientation); name && kind == kDesignViewKind)
+        std::snprintf(kept, sizeof kept, "%s %s", name, "View");
+    ConfigureRulers();
+    SetTitle(kept);
+    SetZoom(GetZoom(), 0);
+    NotifyUp(5, 1012);
+    if (canvas != nullptr) {
+        canvas->UpdateInfoFields(1);
+        canvas->Refresh(1);
+    }
+    RedrawRulers();
+}
+
+void ViewPane::ConfigureRulers()
+{
+    if (hRuler == nullptr || vRuler == nullptr)
+        return;
+    FixedPoint3 origin{0, 0, 0};
+    Preferences* preferences = ForwardQuery();
+    if (kind == kDesignViewKind && preferences != nullptr && preferences->Defaults() != nullptr) {
+        origin = preferences->Defaults()->origin;
+    } else {
+        const Fixed x = hRuler->GetMarker(2) != nullptr ? hRuler->GetMarker(2)->position : 0;
+        origin = FixedPoint3{x, 0, 0};
+    }
+    int hAxis = 1, vAxis = 2;
+    switch (viewState != nullptr ? viewState->GetDepthAxis() : 3) {
+    case 1:
+        hAxis = 2, vAxis = 3;
+        break;
+    case 2:
+        hAxis = 1, vAxis = 3;
+        break;
+    default:
+        hAxis = 1, vAxis = 2;
+        break;
+    }
+    hRuler->SetAxis(hAxis);
+    vRuler->SetAxis(vAxis);
+    if (RulerMarker* m = hRuler->GetMarker(2))
+        m->position = AxisValue(origin, hAxis);
+    if (RulerMarker* m = vRuler->GetMarker(2))
+        m->position = AxisValue(origin, vAxis);
+    const int o = ViewOrientation();
+    hRuler->SetAxisFlags(o == 2 || o == 4 || o == 6 || o == 7 ? 8 : 4);
+    vRuler->SetAxisFlags(4);
+    UpdateInfoOrigin();
+    ShowMarkersOnRulers();
+}
+
+void ViewPane::ShowMarkersOnRulers()
+{
+    if (markers == nullptr || hRuler == nullptr || vRuler == nullptr)
+        return;
+    hRuler->ClearGuides();
+    vRuler->ClearGuides();
+    for (int32_t i = 0; i < markers->GetCount(); i++) {
+        RulerMarker* m = MarkerAt(i);
+        if (m == nullptr)
+            continue;
+        if (m->axis == hRuler->GetAxis())
+            hRuler->AddGuide(m);
+        else if (m->axis == vRuler->GetAxis())
+            vRuler->AddGuide(m);
+    }
+    hRuler->ComputeTicks();
+    vRuler->ComputeTicks();
+}
+
+double ViewPane::GetZoom() const { return hRuler != nullptr ? hRuler->GetScale() : 1.0; }
+
+void ViewPane::SetZoom(double value, int recentre)
+{
+    if (hRuler == nullptr || vRuler == nullptr || !(value > 0) || !std::isfinite(value))
+        return;
+    hRuler->SetScale(value);
+    RulerScale units{};
+    hRuler->GetUnits(&units);
+    vRuler->SetUnits(units);
+    if (canvas == nullptr)
+        return;
+    if (recentre)
+        canvas->focusPoint = canvas->ClampWorldPoint(canvas->focusPoint.x, canvas->focusPoint.y, 1);
+    canvas->SetZoom(units.scale, units.tickStepShift, units.worldPerPixel, units.shiftCount);
+    const FixedPoint2 origin = canvas->GetWorldOrigin();
+    const FixedPoint2 aligned = SyncRulers(origin.x, origin.y);
+    canvas->SetWorldOrigin(aligned.x, aligned.y);
+    if (canvas->IsAttached())
+        canvas->AdjustToWindow();
+    canvas->Refresh(1);
+    RedrawRulers();
+}
+
+FixedPoint2 ViewPane::SyncRulers(Fixed h, Fixed v)
+{
+    if (hRuler == nullptr || vRuler == nullptr)
+        return FixedPoint2{h, v};
+    return FixedPoint2{hRuler->AlignOrigin(h), vRuler->AlignOrigin(v)};
+}
+
+void ViewPane::RedrawRulers()
+{
+    for (Pane* p : {static_cast<Pane*>(hRuler), static_cast<Pane*>(vRuler), designToolPane})
+        if (p != nullptr)
+            p->Refresh(1);
+}
+
+void ViewPane::GetGridSteps(Fixed* h, Fixed* v) const
+{
+    *h = hRuler != nullptr ? hRuler->GetGridStep() : 0;
+    *v = vRuler != nullptr ? vRuler->GetGridStep() : 0;
+}
+
+FixedPoint2 ViewPane::SnapPoint(int32_t x, int32_t y)
+{
+    int32_t px = x, py = y;
+    const Fixed wx = hRuler != nullptr ? hRuler->TrackPosition(&px, 1) : 0;
+    const Fixed wy = vRuler != nullptr ? vRuler->TrackPosition(&py, 1) : 0;
+    return FixedPoint2{wx, wy};
+}
+
+void ViewPane::ScrollCanvas(int x, int y)
+{
+    // A ruler dragged past its end: the canvas scrolls as for a drag that left it there. The
+    // point is the ruler's own; each ruler lies along the canvas's edge, so its coordinate along
+    // the ruler is the canvas's and the one across stays inside the canvas.
+    if (canvas == nullptr)
+        return;
+    canvas->ScrollBy(x, y);
+}
+
+void ViewPane::ResetReadout()
+{
+    for (Ruler* r : {hRuler, vRuler})
+        if (r != nullptr) {
+            int32_t off = -1;
+            r->TrackPosition(&off, 2);
+        }
+}
+
+void ViewPane::DrawRulerLine(int pixel, int orientation, int style)
+{
+    if (canvas != nullptr)
+        canvas->DrawRulerLine(pixel, orientation == 2 ? 2 : 1, style);
+}
+
+void ViewPane::RulerMarkerChanged(int32_t action, RulerMarker* marker)
+{
+    int32_t code = 0;
+    Preferences* preferences = ForwardQuery();
+    DefaultPreferences* defaults = preferences != nullptr ? preferences->Defaults() : nullptr;
+    switch (action) {
+    case RulerMarker::kGuide:
+        code = 1036;
+        ShowMarkersOnRulers();
+        break;
+    case RulerMarker::kOrigin:
+        code = 1027;
+        if (kind == kDesignViewKind && defaults != nullptr && marker != nullptr) {
+            SetAxisValue(&defaults->origin, marker->axis, marker->position);
+            ConfigureRulers();
+        }
+        break;
+    case RulerMarker::kRange:
+        code = 1004;
+        if (marker != nullptr) {
+            if (marker->secondPosition < marker->position)
+                std::swap(marker->position, marker->secondPosition);
+            if (kind == kDesignViewKind && defaults != nullptr) {
+                SetAxisValue(&defaults->from, marker->axis, marker->position);
+                SetAxisValue(&defaults->to, marker->axis, marker->secondPosition);
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    NotifyUp(6, code);
+    if (canvas != nullptr)
+        canvas->Refresh(1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Preferences
+
+void ViewPane::ApplyPreferences(Preferences* preferences, int32_t force)
+{
+    if (preferences == nullptr || canvas == nullptr || hRuler == nullptr || vRuler == nullptr)
+        return;
+    bool canvasChanged = false, rulerColours = false, rulerLayout = false;
+    if (EditorPreferences* e = preferences->Editor(); GroupValid(e, force)) {
+        if (!SameColour(canvas->fillColour, e->background)) {
+            canvas->SetFillColor(e->background);
+            canvasChanged = true;
+        }
+        for (Ruler* r : {hRuler, vRuler}) {
+            r->SetBandColor(e->background);
+            r->SetTickColor(e->ruler);
+            r->SetMarkersColor(1, e->guide);
+            r->SetMarkersColor(2, e->origin);
+            if (kind == kDesignViewKind)
+                r->SetMarkersColor(3, e->depth);
+            r->SetFlags((e->flags & kSnapToGrid) ? 1 : 0, 4);
+        }
+        rulerColours = true;
+        guideColour = e->guide;
+        if (!SameColour(canvas->guideColour, e->guide)) {
+            canvas->SetGuideColor(e->guide);
+            canvasChanged = true;
+        }
+        canvas->SetMarkerColor(e->guide);
+        uint8_t guides = 0;
+        const int32_t f = e->flags;
+        if (f & 2)
+            guides |= 1;
+        if (f & 0x10)
+            guides |= 2;
+        if (f & 8)
+            guides |= 4;
+        if (f & 0x40)
+            guides |= 8;
+        if (f & 0x80)
+            guides |= 0x10;
+        if (guides != canvas->guideFlags) {
+            canvas->SetGuideFlags(guides);
+            canvasChanged = true;
+        }
+        const uint8_t coordinates = e->mode == 1 ? 1 : 2;
+        if (coordinates != canvas->coordinateMode) {
+            canvas->SetCoordinateMode(coordinates);
+            canvas->UpdateInfoFields(1);
+        }
+        int rulerFlags = 0;
+        if (f & 1)
+            rulerFlags |= kRulerTickBand;
+        if (f & 4)
+            rulerFlags |= kRulerRangeMarker;
+        if (f & 0x10)
+            rulerFlags |= kRulerGuides;
+        if (f & 8)
+            rulerFlags |= kRulerOriginMarker;
+        if (f & (4 | 8 | 0x10))
+            rulerFlags |= kRulerMarkerBand | kRulerLiveGuideLine;
+        if (rulerFlags != hRuler->GetFlags(1)) {
+            hRuler->SetFlags(rulerFlags, 1);
+            vRuler->SetFlags(rulerFlags, 1);
+            rulerLayout = true;
+        }
+    }
+    if (DefaultPreferences* d = preferences->Defaults(); GroupValid(d, force)) {
+        if (d->sides > 0)
+            defaultSides = d->sides;
+        defaultValue2 = d->levels;
+    }
+    if (UnitPreferences* u = preferences->Units(); GroupValid(u, force)) {
+        const int index = std::clamp<int>(u->rulerUnit, 0, 12);
+        Unit unit;
+        unit.SetCode(kUnitRows[index].code);
+        unit.prefixExponent = kUnitRows[index].subMode;
+        unit.promotable = uint8_t(u->promotable != 0);
+        unit.scale = ToFixed(u->size > 0 ? u->size : 1.0);
+        if (index == 0)
+            std::strncpy(unit.symbol, u->customSymbol, sizeof unit.symbol - 1);
+        const Unit& now = hRuler->GetUnitRecord();
+        if (now.code != unit.code || now.scale != unit.scale || now.promotable != unit.promotable
+            || now.prefixExponent != unit.prefixExponent
+            || std::strncmp(now.symbol, unit.symbol, sizeof unit.symbol) != 0) {
+            hRuler->SetUnitRecord(unit);
+            vRuler->SetUnitRecord(unit);
+            UpdateInfoOrigin();
+            rulerLayout = true;
+        }
+    }
+    if (rulerLayout) {
+        SetZoom(GetZoom(), 1);
+        for (Pane* p : {static_cast<Pane*>(hRuler), static_cast<Pane*>(vRuler), rulerCorner,
+                 static_cast<Pane*>(canvas)})
+            if (p->IsAttached())
+                p->AdjustToWindow();
+    } else if (rulerColours) {
+        RedrawRulers();
+    }
+    if (canvasChanged)
+        canvas->Refresh(1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layers
+
+int ViewPane::OnLayerAction(Layer* layer, int32_t action, int32_t code)
+{
+    if (layerList == nullptr && supervisor != nullptr)
+        layerList = supervisor->GetControl(this, kLayoutLayerList);
+    LayerActionTarget target;
+    target.document = document;
+    target.list = dynamic_cast<LayerListPane*>(layerList);
+    const int answer = ::OnLayerAction(target, layer, action, code);
+    if (canvas != nullptr)
+        canvas->Refresh(1);
+    return answer;
+}

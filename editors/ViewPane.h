@@ -1,0 +1,143 @@
+// The controller of one editing window: it builds and lays out the window's panes (two rulers,
+// the corner box where they meet, the canvas; the palettes, colour bar, info bar and layer list
+// once they exist), and routes palette tools, zoom, orientation, rulers, preferences and layer
+// actions to them. Design views, the surface editor and the tumble editor each have one.
+#pragma once
+#include "framework/Controller.h"
+#include "framework/Palette.h"
+#include "framework/Ruler.h"
+
+class DesignDocument;
+class DynArray;
+class Layer;
+class ViewCanvas;
+class DesignViewState;
+
+// Layout ids the panes ask their view pane for.
+enum ViewPaneLayoutId : int32_t {
+    kLayoutCanvas = 5,
+    kLayoutColourBar = 8,
+    kLayoutInfoBar = 9,
+    kLayoutLayerList = 10,
+    kLayoutRulerCorner = 71,
+    kLayoutViewSwitch = 98,
+    kLayoutHorizontalRuler = 1036,
+    kLayoutVerticalRuler = 1037,
+};
+
+// The box where the two rulers meet: it only erases itself.
+class RulerCornerPane : public Pane {
+public:
+    explicit RulerCornerPane(Controller* client) : client_(client) {}
+    void ComputeLayout(RECT* rect, POINT* scroll, int mode, int flag) override;
+    void Draw(int kind, int hScroll, int vScroll) override;
+
+private:
+    Controller* client_;
+};
+
+class ColorBar;
+
+class ViewPane : public Controller, public RulerOwner, public PaletteOwner {
+public:
+    ViewPane();
+    ~ViewPane() override;
+
+    // Controller.
+    void Init(void* owner) override;
+    void Destroy() override;
+    void SetState(int32_t value) override;
+    Pane* GetControl(Controller* requester, int32_t id) override;
+    void GetControlRect(RECT* rect, Controller* requester, int32_t id) override;
+    Window* GetWindow(int32_t id) override;
+    void DoToolCommand(int32_t tool, int32_t arg, int32_t mode) override;
+    void Notify(void* sender, int32_t what, int32_t code, int32_t value) override;
+    int ScaleBy(Fixed factor) override;
+    void ApplyPreferences(Preferences* preferences, int32_t force) override;
+    int CanAccept(ChunkStream* stream) override;
+    int HasSelection() override { return 0; }
+
+    // Its own operations.
+    virtual void SetOrientation(int orientation);
+    virtual void ConfigureRulers();
+    virtual void SetZoom(double value, int recentre);
+    virtual ViewCanvas* CreateCanvas();
+    virtual void ShowPalettes();
+    virtual void SetShading(int flag);
+    virtual void RedrawRulers();
+
+    double GetZoom() const;
+    int GetCurrentTool() const { return mode == 1 ? 91 : currentTool; }
+    void SetMode(int32_t value);
+    int GetPolygonSides() const { return defaultSides; }
+    // Each coordinate of a canvas pixel moved to its ruler's position line: a view point.
+    FixedPoint2 SnapPoint(int32_t x, int32_t y);
+    void ShowMarkersOnRulers();
+    void UpdateInfoOrigin() {}
+    // Both rulers' origins aligned to their tick grids; the canvas takes them as its origin.
+    FixedPoint2 SyncRulers(Fixed h, Fixed v);
+    void GetGridSteps(Fixed* h, Fixed* v) const;
+    // The layer list's actions on a layer of this view's document: 4 delete, 5 move the
+    // selection into it, 6 visibility (the person is asked first where it cannot be undone).
+    int OnLayerAction(Layer* layer, int32_t action, int32_t code);
+
+    // PaletteOwner: the palettes' presses reach DoToolCommand and Notify above.
+    void GetControlRect(int id, RECT* out) override { GetControlRect(out, this, id); }
+    Preferences* OwnerPreferences() override { return ForwardQuery(); }
+
+    // RulerOwner.
+    int OwnerKind() override { return kind; }
+    DynArray* GuideList() override { return markers; }
+    RGB16 GuideColor() override { return guideColour; }
+    void ScrollCanvas(int x, int y) override;
+    void ResetReadout() override;
+    void DrawRulerLine(int pixel, int orientation, int style) override;
+    void RulerMarkerChanged(int32_t action, RulerMarker* marker) override;
+    int ViewOrientation() override;
+    void LayoutRuler(RECT* rect, int orientation) override;
+
+    Ruler* GetHorizontalRuler() const { return hRuler; }
+    Ruler* GetVerticalRuler() const { return vRuler; }
+    ViewCanvas* GetCanvas() const { return canvas; }
+    Pane* GetRulerCorner() const { return rulerCorner; }
+    DesignViewState* GetViewState() const { return viewState; }
+    int32_t MarkerCount() const;
+    RulerMarker* MarkerAt(int32_t index) const;
+    // The Notify calls this view pane sent up, (what, code) in order, for its supervisor.
+    int32_t GetLastNotifyCode() const { return lastNotifyCode; }
+
+    // Shared panes, kept by the document (not made here until their classes exist).
+    Pane* mainPalette = nullptr;
+    ToolPalettePane* toolPane = nullptr;
+    ToolPalettePane* subPalette = nullptr;
+    Pane* palette100 = nullptr;
+    Pane* palette88 = nullptr;
+    Pane* pane70 = nullptr;
+    Pane* layerList = nullptr;
+    ColorBar* colourBar = nullptr;
+    Pane* infoBar = nullptr;
+    Pane* designToolPane = nullptr;
+    void* model = nullptr;
+    DesignDocument* document = nullptr;
+    DesignViewState* viewState = nullptr;
+    ViewCanvas* canvas = nullptr;
+    Pane* rulerCorner = nullptr;
+    Ruler* hRuler = nullptr;
+    Ruler* vRuler = nullptr;
+    DynArray* markers = nullptr;
+    int32_t mode = 0;
+    int16_t currentTool = 56;
+    int16_t toolGroupIndex = 2;
+    int32_t defaultSides = 3;
+    int32_t defaultValue2 = 1;
+    RGB16 guideColour{0, 0, 0xFFFF};
+    RGB16 colour{0xFFFF, 0xFFFF, 0xFFFF};
+
+    // The tool palette's group (the design tools), or null.
+    ButtonGroup* MainGroup() const;
+
+private:
+    void Zoom(double factor);
+    void NotifyUp(int32_t what, int32_t code);
+    int32_t lastNotifyCode = 0;
+};
