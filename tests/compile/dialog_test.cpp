@@ -409,8 +409,10 @@ TEST_F(KilnsetDialog, StopEndsTheStageAtOnceAndLeavesNoProcess)
         dlg.Settle();
         captionDuringRun = TextOf(Item(h, IDC_START));
         Click(h, IDC_START); // now Stop
+        // The run's end reaches the dialog from its reader, after the click has been handled.
+        idleAfterStop = WaitFor([&] { return Idle(h); });
         dlg.Settle();
-        idleAfterStop = Idle(h) && Enabled(h, IDCANCEL);
+        idleAfterStop = idleAfterStop && Enabled(h, IDCANCEL);
         captionAfter = TextOf(Item(h, IDC_START));
         lines = Lines(h);
         Click(h, IDCANCEL);
@@ -532,6 +534,7 @@ TEST_F(KilnsetDialog, ADoubleClickOnStartStartsOneRunAndLeavesItGoing)
         going = TextOf(Item(h, IDC_START)) == "Stop Compiling" && Alive((pid_t)stage)
             && !HasLine(h, "Compiler halted by user.");
         Click(h, IDC_START); // one click stops it
+        WaitFor([&] { return Idle(h); });
         dlg.Settle();
         captionAfterStop = TextOf(Item(h, IDC_START));
     });
