@@ -21,25 +21,11 @@ namespace {
 // tumble editor's slice list window and the layer windoid.
 bool IsSupervisorWindow(int32_t id) { return id == 1012 || id == 1025 || id == 1028 || id == 1041; }
 
-// A Fixed from a double, held inside the Fixed range.
-Fixed ToFixed(double v)
-{
-    return Fixed(std::clamp<int64_t>(std::llround(v * 65536.0), int64_t(INT32_MIN) + 1, int64_t(INT32_MAX)));
-}
-
 Fixed AxisValue(const FixedPoint3& p, int axis) { return axis == 1 ? p.x : axis == 2 ? p.y : p.z; }
 void SetAxisValue(FixedPoint3* p, int axis, Fixed v)
 {
     (axis == 1 ? p->x : axis == 2 ? p->y : p->z) = v;
 }
-
-// Unit code and sub-mode by the preferences' ruler unit index.
-struct UnitRow {
-    int32_t code;
-    int16_t subMode;
-};
-constexpr UnitRow kUnitRows[13] = {{12, 0}, {0, 0}, {1, 0}, {2, 0}, {3, 0}, {7, -1}, {6, 0},
-    {7, 0}, {7, 1}, {5, 0}, {4, 0}, {8, 0}, {9, 0}};
 
 bool GroupValid(const PreferenceGroup* group, int32_t force)
 {
@@ -772,14 +758,8 @@ void ViewPane::ApplyPreferences(Preferences* preferences, int32_t force)
         defaultValue2 = d->levels;
     }
     if (UnitPreferences* u = preferences->Units(); GroupValid(u, force)) {
-        const int index = std::clamp<int>(u->rulerUnit, 0, 12);
         Unit unit;
-        unit.SetCode(kUnitRows[index].code);
-        unit.prefixExponent = kUnitRows[index].subMode;
-        unit.promotable = uint8_t(u->promotable != 0);
-        unit.scale = ToFixed(u->size > 0 ? u->size : 1.0);
-        if (index == 0)
-            std::strncpy(unit.symbol, u->customSymbol, sizeof unit.symbol - 1);
+        UnitFromPreferences(*u, &unit);
         const Unit& now = hRuler->GetUnitRecord();
         if (now.code != unit.code || now.scale != unit.scale || now.promotable != unit.promotable
             || now.prefixExponent != unit.prefixExponent

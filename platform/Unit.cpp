@@ -179,7 +179,7 @@ void Unit::SetSymbol(const char* text)
 {
     std::memset(symbol, 0, sizeof symbol);
     if (text != nullptr)
-        std::strncpy(symbol, text, sizeof symbol - 1);
+        std::memcpy(symbol, text, strnlen(text, sizeof symbol - 1));
 }
 
 void Unit::GetSymbol(char* buffer, size_t length) const
@@ -289,6 +289,7 @@ void UnitFromPreferences(const UnitPreferences& preferences, Unit* unit)
     unit->SetCode(choice.code);
     unit->SetPrefixExponent(choice.prefixExponent);
     unit->SetSymbol(unit->GetCode() == kUnitCustom ? preferences.customSymbol : "");
-    unit->SetScale(DoubleToFixed(preferences.size));
+    // A unit of no size would divide every length by zero: such a stored size counts as one.
+    unit->SetScale(DoubleToFixed(preferences.size > 0 ? preferences.size : 1.0));
     unit->SetPromotable(preferences.promotable != 0);
 }

@@ -103,10 +103,10 @@ TEST(ViewPanePreferencesTest, ColoursModeAndUnitsReachTheRulersAndCanvas)
     e->change = 0;
     v.view->ApplyPreferences(&v.document.preferences, 0);
     EXPECT_EQ(v.view->GetCanvas()->fillColour.green, 0x2000);
-    // An index past the table is held to it rather than read beyond it.
+    // An index past the table gives the default unit, inches, rather than reading beyond it.
     v.document.preferences.Units()->rulerUnit = 400;
     v.view->ApplyPreferences(&v.document.preferences, 1);
-    EXPECT_EQ(v.view->GetHorizontalRuler()->GetUnitRecord().code, 9);
+    EXPECT_EQ(v.view->GetHorizontalRuler()->GetUnitRecord().code, kUnitInch);
 }
 
 TEST(ViewPanePreferencesTest, OriginAndDepthRangeMarkersAreKeptInTheDocument)

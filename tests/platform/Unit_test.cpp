@@ -232,4 +232,12 @@ TEST(UnitMenu, PreferencesBecomeTheDisplayRecord)
     char text[kUnitTextSize];
     unit.FormatLength(UnitTestFixed(30), text, sizeof text);
     EXPECT_STREQ(text, " 25q");
+    // A stored size of zero or less would divide every length by zero: it counts as one.
+    for (double size : {0.0, -2.0}) {
+        defaults.size = size;
+        UnitFromPreferences(defaults, &unit);
+        Fixed scale = 0;
+        unit.GetScale(&scale);
+        EXPECT_EQ(scale, UnitTestFixed(1)) << size;
+    }
 }
