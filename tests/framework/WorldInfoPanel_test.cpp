@@ -417,6 +417,17 @@ TEST_F(WorldInfoPanelTest, ShellButtonsHeaderAndAnswers)
     EXPECT_EQ(OptionsDialog::NewOptionsPanel(Model(), 29, 0), 1);
     OnNextBox([](ModalDialog*) { TestKeyPress(VK_RETURN); });
     EXPECT_EQ(ExportDocument(Model(), 1, 29, "Level", MapExportServices()), -1);
+    // Both World Info formats run the World Info panel; Cancel answers 0.
+    for (int32_t format : {17, 19}) {
+        static std::string worldTitle;
+        worldTitle.clear();
+        OnNextBox([](ModalDialog* d) {
+            worldTitle = d->GetTitle();
+            TestKeyPress(VK_ESCAPE);
+        });
+        EXPECT_EQ(ExportDocument(Model(), 1, format, "Level", MapExportServices()), 0);
+        EXPECT_EQ(worldTitle, "World Info") << format;
+    }
     // A format without a panel shows nothing.
     size_t before = BoxLog().size();
     EXPECT_EQ(OptionsDialog::NewOptionsPanel(Model(), 22, 0), 0);
