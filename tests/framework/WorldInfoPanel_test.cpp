@@ -25,13 +25,6 @@
 
 namespace {
 
-std::vector<std::string>& WorldInfoAlerts()
-{
-    static std::vector<std::string> alerts;
-    return alerts;
-}
-void WorldInfoRecordAlert(const char* text) { WorldInfoAlerts().push_back(text ? text : ""); }
-
 std::string WorldInfoText(HWND h)
 {
     char buffer[512] = {};
@@ -101,7 +94,6 @@ protected:
     {
         DesignShellTest::SetUp();
         InstallOptionPanels();
-        WorldInfoAlerts().clear();
     }
     void TearDown() override
     {
@@ -109,14 +101,6 @@ protected:
         DesignShellTest::TearDown();
     }
     void WorldInfo() { FileMenuItem('W'); }
-    // The alerts of the fields, recorded without a box of their own, so that the input queued
-    // for the panel stays the panel's.
-    void RecordAlerts()
-    {
-        savedAlert = AlertBoxHook;
-        AlertBoxHook = WorldInfoRecordAlert;
-    }
-    void RestoreAlerts() { AlertBoxHook = savedAlert; }
     AttributeList* RootList() { return Model()->world->root->GetAttributes(); }
     bool RootRecord(EntityRecord* record) { return record->LoadFrom(RootList()) == 1; }
     std::string RootRecordName()
@@ -129,7 +113,6 @@ protected:
         a->GetName(&bytes, &length);
         return std::string(reinterpret_cast<const char*>(bytes), length);
     }
-    void (*savedAlert)(const char*) = nullptr;
 };
 
 constexpr uint32_t kWorldInfoTypeBits = kEntityWorldMedieval | kEntityWorldMesoAmerican
@@ -226,46 +209,103 @@ TEST_F(WorldInfoPanelTest, ExistingRecordKeepsItsOtherFields)
     EXPECT_EQ(RootRecordName(), "HEXNE 2");
 }
 
-// A value outside a field's range is refused with the field's alert, the panel stays open and
-// the value typed next is the one stored.
+// A value outside a field's range is refused with the field's alert box, the panel stays open
+// with the field's previous value back, and the value typed next is the one stored.
+namespace {
+struct WorldInfoRangeCase {
+    const char* field;
+    const char* bad;
+    const char* good;
+    const char* alert;
+};
+struct WorldInfoRangeState {
+    const WorldInfoRangeCase* current = nullptr;
+    std::string alert;
+    std::string afterRefusal; // the field's text once the alert was answered
+    std::string dialogAfterRefusal; // the title of the dialog then running
+    bool panelActive = false; // the panel, not the frame, is the active window then
+    bool stuck = false;
+};
+WorldInfoRangeState& WorldInfoRange()
+{
+    static WorldInfoRangeState state;
+    return state;
+}
+HWND WorldInfoRangeField(ModalDialog* d)
+{
+    WorldInfoControls w = WorldInfoFind(d);
+    IntegerField* field
+        = std::string(WorldInfoRange().current->field) == "CD Track" ? w.cdTrack : w.light;
+    return field ? field->GetWindow() : nullptr;
+}
+// The panel should have ended on the good value; when it did not (the input went elsewhere), it
+// is ended here so that the test fails instead of waiting.
+void CALLBACK WorldInfoRangeLater(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    if (auto* d = dynamic_cast<OptionsDialog*>(ModalDialog::Current())) {
+        WorldInfoRange().stuck = true;
+        d->EndWith(0);
+    }
+}
+// Runs once the alert's loop has ended and the panel's own waits again (a timer comes only
+// when the queue is empty): the panel is still there, and gets the good value.
+void CALLBACK WorldInfoRangeRetry(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    ModalDialog* d = ModalDialog::Current();
+    if (!dynamic_cast<OptionsDialog*>(d)) {
+        SetTimer(nullptr, 0, 0, WorldInfoRangeRetry);
+        return;
+    }
+    WorldInfoRange().dialogAfterRefusal = d->GetTitle();
+    WorldInfoRange().panelActive = GetActiveWindow() == d->GetWindow()->GetHWND();
+    HWND field = WorldInfoRangeField(d);
+    WorldInfoRange().afterRefusal = WorldInfoText(field);
+    WorldInfoTypeInto(field, WorldInfoRange().current->good);
+    TestKeyPress(VK_RETURN);
+    SetTimer(nullptr, 0, 0, WorldInfoRangeLater);
+}
+} // namespace
+
 TEST_F(WorldInfoPanelTest, OutOfRangeValuesAreRefusedAndThePanelStays)
 {
     ASSERT_EQ(Start(""), 0);
-    struct Case {
-        const char* field;
-        const char* bad;
-        const char* good;
-        const char* alert;
-    };
-    const Case cases[] = {
+    const WorldInfoRangeCase cases[] = {
         {"CD Track", "21", "20", "CD Track out of range. (0 to 20)"},
         {"World Light Level", "1001", "0", "World Light Level out of range. (0 to 1000)"},
         {"World Light Level", "-5", "1000", "World Light Level out of range. (0 to 1000)"},
     };
-    RecordAlerts();
-    for (const Case& c : cases) {
+    for (const WorldInfoRangeCase& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " " + c.bad);
-        WorldInfoAlerts().clear();
-        static const Case* current;
-        current = &c;
+        WorldInfoRange() = WorldInfoRangeState();
+        WorldInfoRange().current = &c;
         OnNextBox([](ModalDialog* d) {
-            WorldInfoControls w = WorldInfoFind(d);
-            IntegerField* field = std::string(current->field) == "CD Track" ? w.cdTrack : w.light;
-            WorldInfoTypeInto(field->GetWindow(), current->bad);
+            WorldInfoTypeInto(WorldInfoRangeField(d), WorldInfoRange().current->bad);
             TestKeyPress(VK_RETURN);
-            WorldInfoTypeInto(field->GetWindow(), current->good);
-            TestKeyPress(VK_RETURN);
+            // The alert box the refusal brings up: read, answered, and the panel retried.
+            OnNextBox([](ModalDialog* alert) {
+                WorldInfoRange().alert = shelltest::DialogText(alert);
+                SetTimer(nullptr, 0, 0, WorldInfoRangeRetry);
+                TestKeyPress(VK_RETURN);
+            });
         });
         WorldInfo();
-        ASSERT_EQ(WorldInfoAlerts().size(), 1u);
-        EXPECT_EQ(WorldInfoAlerts()[0], c.alert);
+        EXPECT_EQ(WorldInfoRange().alert, c.alert);
+        EXPECT_EQ(WorldInfoRange().dialogAfterRefusal, "World Info");
+        EXPECT_TRUE(WorldInfoRange().panelActive) << "the panel went behind its frame";
+        EXPECT_FALSE(WorldInfoRange().stuck) << "the good value did not end the panel";
+        EXPECT_EQ(WorldInfoRange().afterRefusal, std::string(c.field) == "CD Track" ? "1" : "100");
         EntityRecord record;
         ASSERT_TRUE(RootRecord(&record));
         const int stored
             = std::string(c.field) == "CD Track" ? record.soundtype : int(record.abslight);
         EXPECT_EQ(stored, std::atoi(c.good));
+        // The next case starts from a root without a record again.
+        Attribute* a = nullptr;
+        ASSERT_TRUE(RootList()->FindByType(kAttributeHexen, &a));
+        RootList()->Remove(&a);
     }
-    RestoreAlerts();
 }
 
 // What was typed reaches the next Hexen Export's worldspawn.
