@@ -225,6 +225,7 @@ struct WorldInfoRangeState {
     std::string dialogAfterRefusal; // the title of the dialog then running
     bool panelActive = false; // the panel, not the frame, is the active window then
     bool stuck = false;
+    UINT_PTR laterTimer = 0;
 };
 WorldInfoRangeState& WorldInfoRange()
 {
@@ -243,6 +244,7 @@ HWND WorldInfoRangeField(ModalDialog* d)
 void CALLBACK WorldInfoRangeLater(HWND, UINT, UINT_PTR id, DWORD)
 {
     KillTimer(nullptr, id);
+    WorldInfoRange().laterTimer = 0;
     if (auto* d = dynamic_cast<OptionsDialog*>(ModalDialog::Current())) {
         WorldInfoRange().stuck = true;
         d->EndWith(0);
@@ -264,7 +266,7 @@ void CALLBACK WorldInfoRangeRetry(HWND, UINT, UINT_PTR id, DWORD)
     WorldInfoRange().afterRefusal = WorldInfoText(field);
     WorldInfoTypeInto(field, WorldInfoRange().current->good);
     TestKeyPress(VK_RETURN);
-    SetTimer(nullptr, 0, 0, WorldInfoRangeLater);
+    WorldInfoRange().laterTimer = SetTimer(nullptr, 0, 0, WorldInfoRangeLater);
 }
 } // namespace
 
@@ -291,6 +293,9 @@ TEST_F(WorldInfoPanelTest, OutOfRangeValuesAreRefusedAndThePanelStays)
             });
         });
         WorldInfo();
+        // Not left to go off in the next case's panel.
+        if (WorldInfoRange().laterTimer)
+            KillTimer(nullptr, WorldInfoRange().laterTimer);
         EXPECT_EQ(WorldInfoRange().alert, c.alert);
         EXPECT_EQ(WorldInfoRange().dialogAfterRefusal, "World Info");
         EXPECT_TRUE(WorldInfoRange().panelActive) << "the panel went behind its frame";
