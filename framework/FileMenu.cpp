@@ -32,6 +32,7 @@ FileMenu::FileMenu(FrameWindow* frame) : Menu("File", frame)
         {"Send by Mail...", 0, 8},
         {nullptr, 0, 0},
         {"Game Options", 0, 0},
+        {"World Info...", 0, 0},
         {"Hexen Export", 0, 6},
         {"Hexen Import...", 0, 6},
         {nullptr, 0, 0},
@@ -84,6 +85,9 @@ int FileMenu::DoCommand(int item, int)
     case kGameOptions:
         return ExportDocument(ExportableDocument(frame), 1, 23, "", MapExportServices()) >= 0 ? 1
                                                                                               : 0;
+    case kWorldInfo:
+        return ExportDocument(ExportableDocument(frame), 1, 17, "", MapExportServices()) >= 0 ? 1
+                                                                                              : 0;
     case kHexenExport:
         return ExportHexenMap(frame) >= 0 ? 1 : 0;
     case kHexenImport:
@@ -109,6 +113,7 @@ void FileMenu::UpdateItems()
     EnableItem(kSendMail, document);
     EnableItem(kSave, document && frame->GetTarget()->IsDirty());
     EnableItem(kGameOptions, document && ExportableDocument(frame) != nullptr);
+    EnableItem(kWorldInfo, document && ExportableDocument(frame) != nullptr);
     EnableItem(kHexenExport, document && ExportableDocument(frame) != nullptr);
     EnableItem(
         kHexenImport, dynamic_cast<DesignDocumentServices*>(GetDocumentServices()) != nullptr);

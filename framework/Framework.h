@@ -495,9 +495,10 @@ public:
         kSaveCopy = 7,
         kSendMail = 8,
         kGameOptions = 10,
-        kHexenExport = 11,
-        kHexenImport = 12,
-        kExit = 14,
+        kWorldInfo = 11,
+        kHexenExport = 12,
+        kHexenImport = 13,
+        kExit = 15,
     };
     explicit FileMenu(FrameWindow* frame);
     int DoCommand(int item, int modifiers) override;

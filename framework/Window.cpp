@@ -7,26 +7,48 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <vector>
 
 namespace {
 Window* g_creating = nullptr;
 
-// Disables (or enables again) every top-level window of the thread except `keep`.
+// Disables every other top-level window of the thread while `keep` is up, and enables again
+// only those it disabled: a box raised over another dialog leaves that dialog's frame disabled
+// when it goes, and that dialog, not the frame, takes the activation back.
 struct EnableArgs {
     HWND keep;
-    BOOL enable;
+    std::vector<HWND>* disabled;
 };
-BOOL CALLBACK EnableOne(HWND hwnd, LPARAM lParam)
+std::map<HWND, std::vector<HWND>>& DisabledBy()
+{
+    static std::map<HWND, std::vector<HWND>> lists;
+    return lists;
+}
+BOOL CALLBACK DisableOne(HWND hwnd, LPARAM lParam)
 {
     auto* a = (EnableArgs*)lParam;
-    if (hwnd != a->keep)
-        EnableWindow(hwnd, a->enable);
+    if (hwnd != a->keep && IsWindowEnabled(hwnd)) {
+        EnableWindow(hwnd, FALSE);
+        a->disabled->push_back(hwnd);
+    }
     return TRUE;
 }
 void EnableOthers(HWND keep, BOOL enable)
 {
-    EnableArgs a{keep, enable};
-    EnumThreadWindows(GetCurrentThreadId(), EnableOne, (LPARAM)&a);
+    if (!enable) {
+        EnableArgs a{keep, &DisabledBy()[keep]};
+        EnumThreadWindows(GetCurrentThreadId(), DisableOne, (LPARAM)&a);
+        return;
+    }
+    auto it = DisabledBy().find(keep);
+    if (it == DisabledBy().end())
+        return;
+    const std::vector<HWND> disabled = std::move(it->second);
+    DisabledBy().erase(it);
+    for (HWND h : disabled)
+        if (IsWindow(h))
+            EnableWindow(h, TRUE);
 }
 } // namespace
 

@@ -152,6 +152,9 @@ int ExportMapCommand(
     return 0;
 }
 
+int (*OptionsPanelHook)(DesignDocument*, int32_t, int32_t) = nullptr;
+int (*WorldInfoDialogHook)(DesignDocument*, int32_t) = nullptr;
+
 int ExportDocument(DesignDocument* document, int askOptions, int32_t format,
     const std::string& frameTitle, const MapExportServices& services)
 {
@@ -165,9 +168,14 @@ int ExportDocument(DesignDocument* document, int askOptions, int32_t format,
     case 21:
     case 23:
         return GameSettingsDialog::Run(document);
+    case 17:
+    case 19:
+        return WorldInfoDialogHook ? WorldInfoDialogHook(document, format) : 0;
     case 22:
         return ExportMapCommand(document, frameTitle, services);
     default:
+        if (OptionsPanelHook && OptionsPanelHook(document, format, 0) == 0)
+            return 0;
         return -1;
     }
 }

@@ -49,10 +49,17 @@ struct MapExportServices {
 int ExportMapCommand(
     DesignDocument* document, const std::string& frameTitle, const MapExportServices& services);
 
+// The options steps the dialogs above this layer supply: a format's options panel (1 after OK,
+// 0 after Cancel or without a panel) and the World Info panel (1 after OK, 0 after Cancel).
+// Without them those steps are skipped.
+extern int (*OptionsPanelHook)(DesignDocument* document, int32_t format, int32_t variant);
+extern int (*WorldInfoDialogHook)(DesignDocument* document, int32_t format);
+
 // The one entry of the export commands, by format: 16, 21 and 23 run the game settings dialog
-// (its answer), 22 the Hexen II map export; 15 and 20 do nothing (0). Nothing happens (0)
-// without a document or when askOptions is not 1. The picture and movie formats have no
-// writer in this editor: -1.
+// (its answer), 17 and 19 the World Info panel (its answer), 22 the Hexen II map export; 15 and
+// 20 do nothing (0). Nothing happens (0) without a document or when askOptions is not 1. Every
+// other format shows its options panel first and ends quietly (0) when that is cancelled; the
+// picture and movie formats have no writer in this editor: -1.
 int ExportDocument(DesignDocument* document, int askOptions, int32_t format,
     const std::string& frameTitle, const MapExportServices& services);
 

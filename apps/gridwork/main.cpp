@@ -9,6 +9,7 @@
 #include "media/TextureReaders.h"
 #include "media/WalkViewTables.h"
 #include "media/dialogs/SoundTable.h"
+#include "media/panels/OptionsPanel.h"
 #include "win32/desktop.h"
 #include "win32/windows.h"
 
@@ -68,6 +69,8 @@ int main(int argc, char** argv)
     InstallWalkViewTables();
     // File > Send by mail hands the saved document to the desktop's mail program.
     InstallMailSending();
+    // The export's options panels, World Info among them.
+    InstallOptionPanels();
     // The sound table lists the sounds documents name and plays them for the walk view.
     InstallSoundTable();
     // Objects get their outlines in the design views, refreshed as they change.
