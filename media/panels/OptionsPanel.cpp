@@ -91,7 +91,7 @@ void OptionsPanel::BuildShell(OptionsDialog* dialog)
     header_ = dialog->AddText(RECT{11, 13, 193, 26}, "");
     // A pair of 61-pixel buttons 20 apart, centred, 13 pixels above the bottom.
     const int left = (w - 142) / 2;
-    auto* group = new ButtonGroup();
+    auto* group = new RadioButtonGroup();
     DialogButton* ok
         = dialog->AddButton(RECT{left, h - 41, left + 61, h - 13}, "OK", 1, IDOK, group);
     dialog->AddButton(RECT{left + 81, h - 41, left + 142, h - 13}, "Cancel", 0, IDCANCEL, group);

@@ -40,7 +40,7 @@ void WorldInfoPanel::Build(OptionsDialog* dialog)
 {
     BuildShell(dialog);
     dialog->AddText(RECT{5, 5, 160, 20}, "World Type");
-    group_ = new ButtonGroup();
+    group_ = new RadioButtonGroup();
     for (int i = 0; i < 4; ++i) {
         auto* radio = new RadioButton();
         radio->SetCaption(kWorldTypeNames[i]);

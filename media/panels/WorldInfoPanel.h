@@ -26,7 +26,7 @@ public:
 private:
     AttributeList* RootAttributes() const;
     DesignDocument* document_;
-    ButtonGroup* group_ = nullptr;
+    RadioButtonGroup* group_ = nullptr;
     RadioButton* types_[4] = {};
     EditControl* title_ = nullptr;
     IntegerField* cdTrack_ = nullptr;
