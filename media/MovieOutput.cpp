@@ -17,9 +17,14 @@ std::string NativeOf(const std::string& path)
 
 std::string MovieTemporaryPath(const std::string& target)
 {
+    // Named as a document's save names its temporary: hidden, with the target's extension.
     const size_t slash = target.find_last_of("/\\");
     const size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
-    return target.substr(0, nameAt) + "." + target.substr(nameAt) + ".writing";
+    size_t dot = target.rfind('.');
+    if (dot == std::string::npos || dot < nameAt)
+        dot = target.size();
+    return target.substr(0, nameAt) + "." + target.substr(nameAt, dot - nameAt) + "~movie"
+        + target.substr(dot);
 }
 
 int SettleMovieTemporary(const std::string& temporary, const std::string& target, int status)
@@ -44,7 +49,13 @@ int MovieOutputFile::OpenBeside(const char* target)
     record.Set(temporary_.c_str());
     SetPathRecord(&record);
     SetMode(int32_t(1));
-    return Open() == 0 ? 0 : -1;
+    if (Open() != 0)
+        return -1;
+    // The name as the file took it (the file system's name length may have cut it).
+    char taken[kPathCapacity];
+    GetFullPath(taken);
+    temporary_ = taken;
+    return 0;
 }
 
 int MovieOutputFile::CloseAndSettle(int status)
