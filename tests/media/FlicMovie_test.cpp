@@ -556,3 +556,67 @@ TEST_F(FlicMovieTest, FfprobeReadsFramesSizeAndRate)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FlicMovieTest, PaletteOnlyChangeHoldsOneColourChunk)
+{
+    UseDisplay(8); // offscreens of 8 bits with colour tables of their own
+    const std::string path = folder_ + "/palette.flc";
+    MovieOutputFile out;
+    ASSERT_EQ(out.OpenBeside(path.c_str()), 0);
+    MovieSettings settings;
+    FlicDriver driver;
+    const RECT rect = { 0, 0, 9, 5 };
+    ASSERT_EQ(driver.Attach(&settings, &out), 0);
+    ASSERT_EQ(driver.Begin(&rect, 8, 3), 0);
+    const auto tableOf = [](int32_t point) {
+        std::vector<RGBQUAD> table(256);
+        for (int i = 0; i < 256; ++i)
+            table[size_t(i)] = RGBQUAD{ uint8_t(i), uint8_t(i ^ 0x55), uint8_t(255 - i), 0 };
+        if (point > 0) {
+            table[21] = RGBQUAD{ 1, 2, 3, 0 };
+            table[22] = RGBQUAD{ 200, 100, 50, 0 };
+        }
+        return table;
+    };
+    MovieFrameSource source;
+    source.draw = [&](int32_t point, K_Offscreen* port) {
+        if (port->GetActualDepth() != 8)
+            return -7;
+        HDC dc = port->AcquireDC(nullptr);
+        const std::vector<RGBQUAD> table = tableOf(point);
+        const UINT set = SetDIBColorTable(dc, 0, 256, table.data());
+        port->ReleaseDC(dc);
+        if (set != 256)
+            return -8;
+        uint8_t* const* rows = port->GetRowTable();
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 9; ++x)
+                rows[y][x] = uint8_t(20 + (x + y) % 4);
+        return 0;
+    };
+    ASSERT_EQ(driver.Run(source), 0);
+    ASSERT_EQ(out.CloseAndSettle(driver.Finish()), 0);
+    const FlicMovie m = FlicReader(FlicReadFile(path)).Read();
+    ASSERT_EQ(m.error, "");
+    ASSERT_EQ(m.images.size(), 4u);
+    EXPECT_EQ(m.images[1].chunkTypes, (std::vector<uint16_t>{ 4 }));
+    EXPECT_TRUE(m.images[2].chunkTypes.empty());
+    EXPECT_EQ(m.images[3].chunkTypes, (std::vector<uint16_t>{ 4 })); // back to the first colours
+    // colour map: size 6 + packet count 2 + one packet of 2 + 2 x 3 colours, in a 16-byte frame
+    EXPECT_EQ(m.images[1].frameSize, 16u + 16u);
+    for (size_t f = 0; f < 4; ++f) {
+        const std::vector<RGBQUAD> table = tableOf(f == 3 ? 0 : int32_t(f));
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 9; ++x) {
+                const uint8_t index = m.images[f].pixels[size_t(y * 9 + x)];
+                const RGBQUAD want = table[size_t(20 + (x + y) % 4)];
+                const uint8_t* got = m.images[f].palette[index];
+                EXPECT_TRUE(got[0] == want.rgbRed && got[1] == want.rgbGreen && got[2] == want.rgbBlue)
+                    << "frame " << f << " pixel " << x << "," << y;
+            }
+    }
+}
+
+} // namespace
