@@ -14,7 +14,10 @@ const char* const kAviOpenText = "An error occurred while opening the file.";
 const char* const kAviInterrogateText
     = "Could not interrogate the video driver.  Perhaps you should try a different video mode";
 
-int32_t DibImageSize(int32_t width, int32_t height) { return height * ((24 * width + 31) / 32 * 4); }
+int32_t DibImageSize(int32_t width, int32_t height)
+{
+    return height * ((24 * width + 31) / 32 * 4);
+}
 
 } // namespace
 
@@ -202,7 +205,7 @@ int AviDriver::SetUpStreams()
     info.dwScale = 1;
     info.dwRate = DWORD(frameRate_);
     info.dwSuggestedBufferSize = DWORD((24 * int64_t(width) * height + 7) / 8);
-    info.rcFrame = RECT{ 0, 0, width, height };
+    info.rcFrame = RECT{0, 0, width, height};
     HRESULT r = AVIFileCreateStreamA(file_->GetHandle(), &plain_, &info);
     if (r != AVIERR_OK) {
         plain_ = nullptr;
@@ -263,8 +266,8 @@ int AviDriver::WriteFrame()
         status_ = -1;
         return status_;
     }
-    const HRESULT r = AVIStreamWrite(
-        stream_, frameIndex_, 1, block_ + 40, imageSize_, flags, nullptr, nullptr);
+    const HRESULT r
+        = AVIStreamWrite(stream_, frameIndex_, 1, block_ + 40, imageSize_, flags, nullptr, nullptr);
     if (r != AVIERR_OK) {
         ReportError(r);
         status_ = -1;
@@ -353,8 +356,8 @@ int QueryVideoCompressors(std::vector<CompressorRecord>* list, const RECT* rect,
     for (CompressorRecord& record : *list) {
         HIC ic = ICOpen(record.info.fccType, record.info.fccHandler, ICMODE_QUERY);
         if (ic && record.info.fccType == ICTYPE_VIDEO) {
-            const int32_t usable = ICSendMessage(ic, ICM_COMPRESS_QUERY,
-                                       reinterpret_cast<DWORD_PTR>(header), 0)
+            const int32_t usable
+                = ICSendMessage(ic, ICM_COMPRESS_QUERY, reinterpret_cast<DWORD_PTR>(header), 0)
                     == ICERR_OK
                 ? 1
                 : 0;

@@ -64,8 +64,8 @@ void EndChunk(std::vector<uint8_t>* out, size_t at)
 
 // The length of the stretch of changed units (bytes or words) that starts at `start`: it ends
 // before two unchanged units in a row, or at the line's end.
-int32_t ChangedStretch(const uint8_t* current, const uint8_t* previous, int32_t start,
-    int32_t units, int32_t unit)
+int32_t ChangedStretch(
+    const uint8_t* current, const uint8_t* previous, int32_t start, int32_t units, int32_t unit)
 {
     const auto changed = [&](int32_t i) {
         return std::memcmp(current + i * unit, previous + i * unit, size_t(unit)) != 0;
@@ -102,7 +102,8 @@ int32_t EncodeUnits(const uint8_t* p, int32_t count, int32_t unit, bool skips, i
             i += n;
         } else {
             int32_t n = 1;
-            while (i + n < count && n < kPacketMax && !(i + n + 1 < count && same(i + n, i + n + 1)))
+            while (
+                i + n < count && n < kPacketMax && !(i + n + 1 < count && same(i + n, i + n + 1)))
                 ++n;
             out->push_back(uint8_t(int8_t(-runSign * n)));
             out->insert(out->end(), p + i * unit, p + (i + n) * unit);
@@ -152,7 +153,8 @@ int32_t EncodeDeltaLine(const uint8_t* current, const uint8_t* previous, int32_t
                 const int32_t n = std::min(kPacketMax, length - done);
                 out->push_back(uint8_t(done == 0 ? skipUnits * unit : 0));
                 out->push_back(uint8_t(int8_t(-runSign * n)));
-                out->insert(out->end(), current + (i + done) * unit, current + (i + done + n) * unit);
+                out->insert(
+                    out->end(), current + (i + done) * unit, current + (i + done + n) * unit);
                 done += n;
                 ++packets;
             }
@@ -225,9 +227,9 @@ int32_t FlicDriver::EncodeColourDelta(
             const RGBQUAD& c = current[k];
             if (grey) {
                 const uint8_t v = uint8_t((c.rgbRed + c.rgbGreen + c.rgbBlue) / 3);
-                out->insert(out->end(), { v, v, v });
+                out->insert(out->end(), {v, v, v});
             } else {
-                out->insert(out->end(), { c.rgbRed, c.rgbGreen, c.rgbBlue });
+                out->insert(out->end(), {c.rgbRed, c.rgbGreen, c.rgbBlue});
             }
         }
         ++packets;
@@ -465,9 +467,9 @@ void FlicDriver::AppendColourMap(const RGBQUAD* colours, std::vector<uint8_t>* o
         const RGBQUAD& c = colours[i];
         if (grey_) {
             const uint8_t v = uint8_t((c.rgbRed + c.rgbGreen + c.rgbBlue) / 3);
-            out->insert(out->end(), { v, v, v });
+            out->insert(out->end(), {v, v, v});
         } else {
-            out->insert(out->end(), { c.rgbRed, c.rgbGreen, c.rgbBlue });
+            out->insert(out->end(), {c.rgbRed, c.rgbGreen, c.rgbBlue});
         }
     }
     EndChunk(out, chunk);

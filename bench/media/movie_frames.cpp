@@ -85,7 +85,7 @@ void BM_DrawAndReadReference(benchmark::State& state)
 {
     MovieScene& scene = Scene();
     auto* port = new K_Offscreen;
-    const RECT rect = { 0, 0, kWidth, kHeight };
+    const RECT rect = {0, 0, kWidth, kHeight};
     port->Init(&rect, -1, nullptr, 0, 0);
     struct {
         BITMAPINFOHEADER header;
@@ -96,7 +96,7 @@ void BM_DrawAndReadReference(benchmark::State& state)
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         scene.Draw(point++, port);
-        info.header = { sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, 8, BI_RGB, 0, 0, 0, 0, 0 };
+        info.header = {sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, 8, BI_RGB, 0, 0, 0, 0, 0};
         HDC dc = port->AcquireDC(nullptr);
         GetDIBits(dc, port->GetDibSection(), 0, kHeight, pixels.data(),
             reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
@@ -126,7 +126,7 @@ void BM_FlcMovie(benchmark::State& state)
         out.OpenBeside(path.c_str());
         MovieSettings settings;
         FlicDriver driver;
-        const RECT rect = { 0, 0, kWidth, kHeight };
+        const RECT rect = {0, 0, kWidth, kHeight};
         driver.Attach(&settings, &out);
         driver.Begin(&rect, 8, frames);
         driver.Run(source);
@@ -157,7 +157,7 @@ void BM_AviMovie(benchmark::State& state)
         file.Open(1);
         MovieSettings settings;
         AviDriver driver;
-        const RECT rect = { 0, 0, kWidth, kHeight };
+        const RECT rect = {0, 0, kWidth, kHeight};
         driver.Attach(&settings, &file);
         driver.Begin(&rect, 24, frames);
         driver.Run(source);

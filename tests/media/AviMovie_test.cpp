@@ -66,10 +66,10 @@ void AviWalk(const AviBytes& b, size_t at, size_t end, AviMovie* m)
         if (at + 8 + size > end)
             return void(m->error = "chunk " + id + " past its list");
         if (id == "LIST") {
-            m->chunks.push_back({ "LIST " + AviCode(b, at + 8), at + 12, size - 4 });
+            m->chunks.push_back({"LIST " + AviCode(b, at + 8), at + 12, size - 4});
             AviWalk(b, at + 12, at + 8 + size, m);
         } else {
-            m->chunks.push_back({ id, at + 8, size });
+            m->chunks.push_back({id, at + 8, size});
         }
         at += 8 + size + (size & 1);
     }
@@ -123,7 +123,7 @@ protected:
         if (file.Open(1) != 0)
             return -100;
         AviDriver driver;
-        const RECT rect = { 0, 0, w, h };
+        const RECT rect = {0, 0, w, h};
         int r = driver.Attach(&settings, &file);
         if (r == 0)
             r = driver.Begin(&rect, 8, frames);
@@ -155,9 +155,9 @@ TEST_F(AviMovieTest, ChunksHoldEveryFrame)
         int width, height, frames, rate;
         uint32_t compressor;
     } cases[] = {
-        { 33, 17, 9, 12, 0 },
-        { 8, 4, 1, 1, mmioFOURCC('D', 'I', 'B', ' ') },
-        { 5, 3, 15, 25, mmioFOURCC('D', 'I', 'B', ' ') },
+        {33, 17, 9, 12, 0},
+        {8, 4, 1, 1, mmioFOURCC('D', 'I', 'B', ' ')},
+        {5, 3, 15, 25, mmioFOURCC('D', 'I', 'B', ' ')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " x" << c.frames);
@@ -176,7 +176,8 @@ TEST_F(AviMovieTest, ChunksHoldEveryFrame)
         const AviChunk* strf = m.Find("strf");
         const AviChunk* idx1 = m.Find("idx1");
         const AviChunk* movi = m.Find("LIST movi");
-        ASSERT_TRUE(avih && strh && strf && idx1 && movi && m.Find("LIST hdrl") && m.Find("LIST strl"));
+        ASSERT_TRUE(
+            avih && strh && strf && idx1 && movi && m.Find("LIST hdrl") && m.Find("LIST strl"));
         EXPECT_EQ(AviU32(b, avih->data), uint32_t(1000000 / c.rate)); // microseconds per frame
         EXPECT_EQ(AviU32(b, avih->data + 16), uint32_t(c.frames));
         EXPECT_EQ(AviU32(b, avih->data + 24), 1u); // streams
@@ -207,7 +208,8 @@ TEST_F(AviMovieTest, ChunksHoldEveryFrame)
             for (int y = 0; y < c.height; ++y)
                 for (int x = 0; x < c.width; ++x) {
                     // Bottom-up rows of blue, green, red.
-                    const uint8_t* p = &b[frame->data + size_t(c.height - 1 - y) * stride + size_t(3 * x)];
+                    const uint8_t* p
+                        = &b[frame->data + size_t(c.height - 1 - y) * stride + size_t(3 * x)];
                     const uint32_t got = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
                     if (got != AviPattern(f, x, y) && wrong++ < 3)
                         ADD_FAILURE() << "frame " << f << " pixel " << x << "," << y << std::hex
@@ -221,7 +223,7 @@ TEST_F(AviMovieTest, SettingsAndAlerts)
 {
     struct Quality {
         int32_t given, kept;
-    } qualities[] = { { 12000, 5000 }, { 0, 0 }, { -1, 5000 }, { 10000, 10000 }, { 7500, 7500 } };
+    } qualities[] = {{12000, 5000}, {0, 0}, {-1, 5000}, {10000, 10000}, {7500, 7500}};
     for (const Quality& q : qualities) {
         MovieSettings settings;
         settings.quality = q.given;
@@ -260,7 +262,7 @@ TEST_F(AviMovieTest, CompressorListOffersWhatItEncodes)
     EXPECT_EQ(WideToAnsi(&list[0], name, 5), -1); // too small a buffer
     EXPECT_EQ(WideToAnsi(nullptr, name, sizeof name), -1);
     EXPECT_EQ(GetCompressorDefaultQuality(&list[0]), -1);
-    const RECT rect = { 0, 0, 64, 48 };
+    const RECT rect = {0, 0, 64, 48};
     EXPECT_EQ(QueryVideoCompressors(&list, &rect, 24), 0);
     EXPECT_EQ(list[0].usable, 1);
     EXPECT_EQ(QueryVideoCompressors(&list, &rect, 4), 1);
@@ -280,7 +282,9 @@ TEST_F(AviMovieTest, FailedOrStoppedMovieLeavesTheOldFile)
     std::ofstream(path) << "the old movie";
     MovieSettings settings;
     int steps = 0;
-    EXPECT_EQ(WriteMovie(path, 12, 6, 10, settings, [&](int32_t, int32_t) { return ++steps == 3 ? 1 : 0; }), 1);
+    EXPECT_EQ(WriteMovie(path, 12, 6, 10, settings,
+                  [&](int32_t, int32_t) { return ++steps == 3 ? 1 : 0; }),
+        1);
     EXPECT_EQ(steps, 4); // the stop is heard after frame 2; the closing step follows
     EXPECT_TRUE(PortAlerts().empty());
     // A compressor the stand-in does not have.
@@ -315,7 +319,7 @@ TEST_F(AviMovieTest, FfprobeReadsFramesSizeAndRate)
     struct Case {
         int width, height, frames, rate;
         uint32_t compressor;
-    } cases[] = { { 33, 17, 9, 12, 0 }, { 64, 48, 3, 25, mmioFOURCC('D', 'I', 'B', ' ') } };
+    } cases[] = {{33, 17, 9, 12, 0}, {64, 48, 3, 25, mmioFOURCC('D', 'I', 'B', ' ')}};
     for (const Case& c : cases) {
         const std::string path = folder_ + "/probe" + std::to_string(c.width) + ".avi";
         MovieSettings settings;
@@ -324,9 +328,12 @@ TEST_F(AviMovieTest, FfprobeReadsFramesSizeAndRate)
         ASSERT_EQ(WriteMovie(path, c.width, c.height, c.frames, settings), 0);
         const std::string said = MovieProbe(path);
         EXPECT_NE(said.find("width=" + std::to_string(c.width) + "\n"), std::string::npos) << said;
-        EXPECT_NE(said.find("height=" + std::to_string(c.height) + "\n"), std::string::npos) << said;
-        EXPECT_NE(said.find("r_frame_rate=" + std::to_string(c.rate) + "/1\n"), std::string::npos) << said;
-        EXPECT_NE(said.find("nb_read_frames=" + std::to_string(c.frames) + "\n"), std::string::npos) << said;
+        EXPECT_NE(said.find("height=" + std::to_string(c.height) + "\n"), std::string::npos)
+            << said;
+        EXPECT_NE(said.find("r_frame_rate=" + std::to_string(c.rate) + "/1\n"), std::string::npos)
+            << said;
+        EXPECT_NE(said.find("nb_read_frames=" + std::to_string(c.frames) + "\n"), std::string::npos)
+            << said;
     }
 }
 

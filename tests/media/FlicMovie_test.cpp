@@ -239,13 +239,13 @@ FlicMovie FlicReader::Read()
 std::vector<uint32_t> FlicColours()
 {
     auto* o = new K_Offscreen;
-    const RECT bounds = { 0, 0, 2, 2 };
+    const RECT bounds = {0, 0, 2, 2};
     EXPECT_EQ(o->Init(&bounds, -1, nullptr, 0, 0), 0);
     struct {
         BITMAPINFOHEADER header;
         RGBQUAD colours[256];
     } info{};
-    info.header = { sizeof(BITMAPINFOHEADER), 2, 2, 1, 8, BI_RGB, 0, 0, 0, 0, 0 };
+    info.header = {sizeof(BITMAPINFOHEADER), 2, 2, 1, 8, BI_RGB, 0, 0, 0, 0, 0};
     uint8_t pixels[16] = {};
     HDC dc = o->AcquireDC(nullptr);
     EXPECT_EQ(GetDIBits(dc, o->GetDibSection(), 0, 2, pixels, reinterpret_cast<BITMAPINFO*>(&info),
@@ -274,7 +274,8 @@ size_t FlicPattern(int f, int x, int y, int w, int h)
         return base;
     case 1:
     case 2:
-        if ((x * 7 + y * 3) % 41 == 0 || (y == 2 && x == w - 1) || (y == h - 1 && (x == 0 || x == w - 1)))
+        if ((x * 7 + y * 3) % 41 == 0 || (y == 2 && x == w - 1)
+            || (y == h - 1 && (x == 0 || x == w - 1)))
             return base + 4;
         return base;
     case 3:
@@ -318,7 +319,7 @@ protected:
         MovieSettings settings;
         settings.frameRate = rate;
         FlicDriver driver;
-        const RECT rect = { 0, 0, w, h };
+        const RECT rect = {0, 0, w, h};
         int r = driver.Attach(&settings, out);
         if (r == 0)
             r = driver.Begin(&rect, 8, frames);
@@ -350,10 +351,10 @@ TEST_F(FlicMovieTest, FramesReadBackPixelByPixel)
         uint16_t magic;
         uint32_t speed;
     } cases[] = {
-        { 320, 200, 5, 7, 0xAF11, 10 }, // FLI: line-compressed deltas, skips bridged past 254
-        { 37, 23, 6, 15, 0xAF12, 66 }, // odd width: the last-pixel word
-        { 600, 6, 5, 10, 0xAF12, 100 }, // word skips bridged past 254 bytes
-        { 321, 200, 2, 25, 0xAF12, 40 },
+        {320, 200, 5, 7, 0xAF11, 10}, // FLI: line-compressed deltas, skips bridged past 254
+        {37, 23, 6, 15, 0xAF12, 66}, // odd width: the last-pixel word
+        {600, 6, 5, 10, 0xAF12, 100}, // word skips bridged past 254 bytes
+        {321, 200, 2, 25, 0xAF12, 40},
     };
     const std::vector<uint32_t> colours = FlicColours();
     for (const Case& c : cases) {
@@ -397,8 +398,9 @@ TEST_F(FlicMovieTest, FramesReadBackPixelByPixel)
                                       << std::hex << got << " for " << want;
                 }
         }
-        EXPECT_EQ(m.images[0].chunkTypes, (std::vector<uint16_t>{ 4, 15 }));
-        EXPECT_EQ(m.images[1].chunkTypes, (std::vector<uint16_t>{ uint16_t(c.magic == 0xAF11 ? 12 : 7) }));
+        EXPECT_EQ(m.images[0].chunkTypes, (std::vector<uint16_t>{4, 15}));
+        EXPECT_EQ(
+            m.images[1].chunkTypes, (std::vector<uint16_t>{uint16_t(c.magic == 0xAF11 ? 12 : 7)}));
         if (c.frames > 2) {
             // Frame 2 is frame 1 again: a bare frame header.
             EXPECT_EQ(m.images[2].frameSize, 16u);
@@ -416,14 +418,15 @@ TEST_F(FlicMovieTest, StillMovieHoldsBareFrames)
     MovieSettings settings;
     settings.frameRate = 5;
     FlicDriver driver;
-    const RECT rect = { 0, 0, 10, 4 };
+    const RECT rect = {0, 0, 10, 4};
     ASSERT_EQ(driver.Attach(&settings, &out), 0);
     ASSERT_EQ(driver.Begin(&rect, 8, 4), 0);
     MovieFrameSource source;
     source.draw = [&](int32_t, K_Offscreen* port) {
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 10; ++x)
-                port->SetPixel(x, y, Rgb(uint8_t(colours[3] >> 16), uint8_t(colours[3] >> 8), uint8_t(colours[3])));
+                port->SetPixel(x, y,
+                    Rgb(uint8_t(colours[3] >> 16), uint8_t(colours[3] >> 8), uint8_t(colours[3])));
         return 0;
     };
     ASSERT_EQ(driver.Run(source), 0);
@@ -441,8 +444,8 @@ TEST_F(FlicMovieTest, HeaderLimitsAndAspect)
 {
     struct Aspect {
         int32_t w, h, x, y;
-    } aspects[] = { { 640, 480, 4, 3 }, { 800, 600, 4, 3 }, { 512, 342, 256, 171 },
-        { 64, 64, 1, 1 }, { 37, 23, 37, 23 } };
+    } aspects[] = {
+        {640, 480, 4, 3}, {800, 600, 4, 3}, {512, 342, 256, 171}, {64, 64, 1, 1}, {37, 23, 37, 23}};
     for (const Aspect& a : aspects) {
         int32_t x = 0, y = 0;
         FlicDriver::ReduceAspect(a.w, a.h, &x, &y);
@@ -450,8 +453,8 @@ TEST_F(FlicMovieTest, HeaderLimitsAndAspect)
         EXPECT_EQ(y, a.y) << a.w << "x" << a.h;
     }
     MovieSettings settings;
-    const RECT rect = { 0, 0, 16, 8 };
-    for (int32_t frames : { 4000, 4001 }) {
+    const RECT rect = {0, 0, 16, 8};
+    for (int32_t frames : {4000, 4001}) {
         PortAlerts().clear();
         MovieOutputFile out;
         const std::string path = folder_ + "/limit.flc";
@@ -485,18 +488,19 @@ TEST_F(FlicMovieTest, ColourDeltaHoldsOnlyChangedEntries)
 {
     RGBQUAD before[256], after[256];
     for (int i = 0; i < 256; ++i)
-        before[i] = after[i] = RGBQUAD{ uint8_t(i), uint8_t(255 - i), uint8_t(i / 2), 0 };
+        before[i] = after[i] = RGBQUAD{uint8_t(i), uint8_t(255 - i), uint8_t(i / 2), 0};
     after[3].rgbRed = 77;
     after[4].rgbGreen = 2;
     after[200].rgbBlue = 90; // blue 90, green 55, red 100
     for (int grey = 0; grey < 2; ++grey) {
         std::vector<uint8_t> out;
         ASSERT_EQ(FlicDriver::EncodeColourDelta(before, after, grey, &out), 2);
-        const auto g = [](const RGBQUAD& q) { return uint8_t((q.rgbRed + q.rgbGreen + q.rgbBlue) / 3); };
+        const auto g
+            = [](const RGBQUAD& q) { return uint8_t((q.rgbRed + q.rgbGreen + q.rgbBlue) / 3); };
         const std::vector<uint8_t> want = grey
-            ? std::vector<uint8_t>{ 3, 2, g(after[3]), g(after[3]), g(after[3]), g(after[4]), g(after[4]),
-                  g(after[4]), 195, 1, g(after[200]), g(after[200]), g(after[200]) }
-            : std::vector<uint8_t>{ 3, 2, 77, 252, 3, 2, 2, 4, 195, 1, 100, 55, 90 };
+            ? std::vector<uint8_t>{3, 2, g(after[3]), g(after[3]), g(after[3]), g(after[4]),
+                g(after[4]), g(after[4]), 195, 1, g(after[200]), g(after[200]), g(after[200])}
+            : std::vector<uint8_t>{3, 2, 77, 252, 3, 2, 2, 4, 195, 1, 100, 55, 90};
         EXPECT_EQ(out, want) << "grey " << grey;
         out.clear();
         EXPECT_EQ(FlicDriver::EncodeColourDelta(before, before, grey, &out), 0);
@@ -510,7 +514,8 @@ TEST_F(FlicMovieTest, StoppedOrFailedMovieLeavesTheOldFile)
     std::ofstream(path) << "the old movie";
     // Stopped at the third frame.
     int steps = 0;
-    const int r = WriteMovie(path, 40, 10, 10, 10, [&](int32_t, int32_t) { return ++steps == 3 ? 1 : 0; });
+    const int r
+        = WriteMovie(path, 40, 10, 10, 10, [&](int32_t, int32_t) { return ++steps == 3 ? 1 : 0; });
     EXPECT_EQ(r, 1);
     EXPECT_EQ(steps, 3);
     // A file that stops taking bytes part-way.
@@ -538,20 +543,25 @@ TEST_F(FlicMovieTest, StoppedOrFailedMovieLeavesTheOldFile)
 TEST_F(FlicMovieTest, FfprobeReadsFramesSizeAndRate)
 {
     if (!MovieProbeInstalled())
-        GTEST_SKIP() << "ffprobe (Debian's ffmpeg) is not installed: the FLI/FLC files go unchecked";
+        GTEST_SKIP()
+            << "ffprobe (Debian's ffmpeg) is not installed: the FLI/FLC files go unchecked";
     struct Case {
         int width, height, frames, rate;
         const char* rate_text;
-    } cases[] = { { 320, 200, 5, 7, "7/1" }, { 37, 23, 6, 20, "20/1" } };
+    } cases[] = {{320, 200, 5, 7, "7/1"}, {37, 23, 6, 20, "20/1"}};
     for (const Case& c : cases) {
         const std::string path = folder_ + "/probe" + std::to_string(c.width) + ".flc";
         ASSERT_EQ(WriteMovie(path, c.width, c.height, c.frames, c.rate), 0);
         const std::string said = MovieProbe(path);
         EXPECT_NE(said.find("width=" + std::to_string(c.width) + "\n"), std::string::npos) << said;
-        EXPECT_NE(said.find("height=" + std::to_string(c.height) + "\n"), std::string::npos) << said;
-        EXPECT_NE(said.find(std::string("r_frame_rate=") + c.rate_text + "\n"), std::string::npos) << said;
+        EXPECT_NE(said.find("height=" + std::to_string(c.height) + "\n"), std::string::npos)
+            << said;
+        EXPECT_NE(said.find(std::string("r_frame_rate=") + c.rate_text + "\n"), std::string::npos)
+            << said;
         // Players show the ring frame too: it is what brings the loop back to the start.
-        EXPECT_NE(said.find("nb_read_frames=" + std::to_string(c.frames + 1) + "\n"), std::string::npos) << said;
+        EXPECT_NE(
+            said.find("nb_read_frames=" + std::to_string(c.frames + 1) + "\n"), std::string::npos)
+            << said;
     }
 }
 
@@ -567,16 +577,16 @@ TEST_F(FlicMovieTest, PaletteOnlyChangeHoldsOneColourChunk)
     ASSERT_EQ(out.OpenBeside(path.c_str()), 0);
     MovieSettings settings;
     FlicDriver driver;
-    const RECT rect = { 0, 0, 9, 5 };
+    const RECT rect = {0, 0, 9, 5};
     ASSERT_EQ(driver.Attach(&settings, &out), 0);
     ASSERT_EQ(driver.Begin(&rect, 8, 3), 0);
     const auto tableOf = [](int32_t point) {
         std::vector<RGBQUAD> table(256);
         for (int i = 0; i < 256; ++i)
-            table[size_t(i)] = RGBQUAD{ uint8_t(i), uint8_t(i ^ 0x55), uint8_t(255 - i), 0 };
+            table[size_t(i)] = RGBQUAD{uint8_t(i), uint8_t(i ^ 0x55), uint8_t(255 - i), 0};
         if (point > 0) {
-            table[21] = RGBQUAD{ 1, 2, 3, 0 };
-            table[22] = RGBQUAD{ 200, 100, 50, 0 };
+            table[21] = RGBQUAD{1, 2, 3, 0};
+            table[22] = RGBQUAD{200, 100, 50, 0};
         }
         return table;
     };
@@ -601,9 +611,9 @@ TEST_F(FlicMovieTest, PaletteOnlyChangeHoldsOneColourChunk)
     const FlicMovie m = FlicReader(FlicReadFile(path)).Read();
     ASSERT_EQ(m.error, "");
     ASSERT_EQ(m.images.size(), 4u);
-    EXPECT_EQ(m.images[1].chunkTypes, (std::vector<uint16_t>{ 4 }));
+    EXPECT_EQ(m.images[1].chunkTypes, (std::vector<uint16_t>{4}));
     EXPECT_TRUE(m.images[2].chunkTypes.empty());
-    EXPECT_EQ(m.images[3].chunkTypes, (std::vector<uint16_t>{ 4 })); // back to the first colours
+    EXPECT_EQ(m.images[3].chunkTypes, (std::vector<uint16_t>{4})); // back to the first colours
     // colour map: size 6 + packet count 2 + one packet of 2 + 2 x 3 colours, in a 16-byte frame
     EXPECT_EQ(m.images[1].frameSize, 16u + 16u);
     for (size_t f = 0; f < 4; ++f) {
@@ -613,7 +623,8 @@ TEST_F(FlicMovieTest, PaletteOnlyChangeHoldsOneColourChunk)
                 const uint8_t index = m.images[f].pixels[size_t(y * 9 + x)];
                 const RGBQUAD want = table[size_t(20 + (x + y) % 4)];
                 const uint8_t* got = m.images[f].palette[index];
-                EXPECT_TRUE(got[0] == want.rgbRed && got[1] == want.rgbGreen && got[2] == want.rgbBlue)
+                EXPECT_TRUE(
+                    got[0] == want.rgbRed && got[1] == want.rgbGreen && got[2] == want.rgbBlue)
                     << "frame " << f << " pixel " << x << "," << y;
             }
     }

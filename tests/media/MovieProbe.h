@@ -17,9 +17,9 @@ inline std::string MovieProbe(const std::string& path)
         ::dup2(pipeEnds[1], 1);
         ::close(pipeEnds[0]);
         ::close(pipeEnds[1]);
-        const char* const argv[] = { "ffprobe", "-v", "error", "-count_frames", "-select_streams",
+        const char* const argv[] = {"ffprobe", "-v", "error", "-count_frames", "-select_streams",
             "v:0", "-show_entries", "stream=width,height,r_frame_rate,nb_read_frames", "-of",
-            "default=noprint_wrappers=1", path.c_str(), nullptr };
+            "default=noprint_wrappers=1", path.c_str(), nullptr};
         ::execvp("ffprobe", const_cast<char* const*>(argv));
         ::_exit(127);
     }
@@ -37,9 +37,8 @@ inline std::string MovieProbe(const std::string& path)
 
 inline bool MovieProbeInstalled()
 {
-    for (const char* dir : { "/usr/bin/", "/usr/local/bin/", "/bin/" })
+    for (const char* dir : {"/usr/bin/", "/usr/local/bin/", "/bin/"})
         if (::access((std::string(dir) + "ffprobe").c_str(), X_OK) == 0)
             return true;
     return false;
 }
-

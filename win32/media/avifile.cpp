@@ -49,13 +49,13 @@ const DWORD kFullFrames = mmioFOURCC('D', 'I', 'B', ' ');
 
 void Put32(FILE* f, DWORD v)
 {
-    const uint8_t b[4] = { uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24) };
+    const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
     std::fwrite(b, 1, 4, f);
 }
 
 void Put16(FILE* f, WORD v)
 {
-    const uint8_t b[2] = { uint8_t(v), uint8_t(v >> 8) };
+    const uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
     std::fwrite(b, 1, 2, f);
 }
 
@@ -297,8 +297,8 @@ HRESULT AVIStreamSetFormat(PAVISTREAM s, LONG position, void* format, LONG size)
     return AVIERR_OK;
 }
 
-HRESULT AVIStreamWrite(PAVISTREAM s, LONG start, LONG samples, void* buffer, LONG size,
-    DWORD flags, LONG* samplesWritten, LONG* bytesWritten)
+HRESULT AVIStreamWrite(PAVISTREAM s, LONG start, LONG samples, void* buffer, LONG size, DWORD flags,
+    LONG* samplesWritten, LONG* bytesWritten)
 {
     if (samplesWritten)
         *samplesWritten = 0;
@@ -331,7 +331,7 @@ HRESULT AVIStreamWrite(PAVISTREAM s, LONG start, LONG samples, void* buffer, LON
         a->failed = true;
         return AVIERR_FILEWRITE;
     }
-    a->index.push_back({ DWORD(flags & AVIIF_KEYFRAME), DWORD(at - a->moviStart), DWORD(size) });
+    a->index.push_back({DWORD(flags & AVIIF_KEYFRAME), DWORD(at - a->moviStart), DWORD(size)});
     if (DWORD(size) > a->largest)
         a->largest = DWORD(size);
     if (samplesWritten)

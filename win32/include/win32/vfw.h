@@ -9,8 +9,8 @@ typedef LONG HRESULT;
 typedef uint16_t VFW_WCHAR;
 typedef DWORD FOURCC;
 
-#define mmioFOURCC(a, b, c, d)                                                                  \
-    ((DWORD)(uint8_t)(a) | ((DWORD)(uint8_t)(b) << 8) | ((DWORD)(uint8_t)(c) << 16)             \
+#define mmioFOURCC(a, b, c, d)                                                                     \
+    ((DWORD)(uint8_t)(a) | ((DWORD)(uint8_t)(b) << 8) | ((DWORD)(uint8_t)(c) << 16)                \
         | ((DWORD)(uint8_t)(d) << 24))
 #define streamtypeVIDEO mmioFOURCC('v', 'i', 'd', 's')
 #define ICTYPE_VIDEO mmioFOURCC('v', 'i', 'd', 'c')
