@@ -3,6 +3,7 @@
 // totals when the file is released. The compressor manager knows one coder, "DIB ", which
 // stores the frames as they are.
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -322,6 +323,11 @@ HRESULT AVIStreamWrite(PAVISTREAM s, LONG start, LONG samples, void* buffer, LON
     FILE* f = a->out;
     std::fseek(f, 0, SEEK_END);
     const long at = std::ftell(f);
+    // The RIFF sizes are 32 bits (readers take them as signed): a frame that would carry the
+    // file and its index past them is refused rather than wrapped.
+    const int64_t after = int64_t(at) + 8 + size + 1 + 16 * (int64_t(a->index.size()) + 1) + 8;
+    if (at < 0 || after > INT32_MAX)
+        return AVIERR_FILEWRITE;
     PutCode(f, "00db");
     Put32(f, DWORD(size));
     std::fwrite(buffer, 1, size_t(size), f);
