@@ -1,0 +1,647 @@
+#include "media/FlicWriter.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/ChunkStream.h"
+#include "platform/K_Offscreen.h"
+#include "platform/Services.h"
+
+namespace {
+
+const char* const kFlicRateText = "Frame rate must be greater than zero";
+const char* const kFlicTooManyText
+    = "There are too many frames.  Animator files have a maximum of 4000 frames.";
+const char* const kFlicMemoryText
+    = "There is not enough memory allocated to complete this operation.";
+const char* const kFlicDriverText = "Cannot interrogate the driver for bitmap data.  You may need "
+                                    "to get newer video drivers, or perhaps run in VGA mode.";
+
+constexpr uint16_t kFrameType = 0xF1FA;
+constexpr uint16_t kColour256 = 4;
+constexpr uint16_t kWordDelta = 7;
+constexpr uint16_t kLineDelta = 12;
+constexpr uint16_t kByteRun = 15;
+// A packet's count is a signed byte; a column skip an unsigned one, bridged before 255.
+constexpr int32_t kPacketMax = 127;
+constexpr int32_t kSkipMax = 254;
+
+void Put16(uint8_t* p, uint32_t v)
+{
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+
+void Put32(uint8_t* p, uint32_t v)
+{
+    Put16(p, v);
+    Put16(p + 2, v >> 16);
+}
+
+void Append16(std::vector<uint8_t>* out, uint32_t v)
+{
+    out->push_back(uint8_t(v));
+    out->push_back(uint8_t(v >> 8));
+}
+
+// Starts a chunk (size placeholder, type); its start for EndChunk.
+size_t BeginChunk(std::vector<uint8_t>* out, uint16_t type)
+{
+    const size_t at = out->size();
+    out->resize(at + 4);
+    Append16(out, type);
+    return at;
+}
+
+// Pads the chunk to even length and stores its size, the pad counted.
+void EndChunk(std::vector<uint8_t>* out, size_t at)
+{
+    if ((out->size() - at) & 1)
+        out->push_back(0);
+    Put32(out->data() + at, uint32_t(out->size() - at));
+}
+
+// The length of the stretch of changed units (bytes or words) that starts at `start`: it ends
+// before two unchanged units in a row, or at the line's end.
+int32_t ChangedStretch(
+    const uint8_t* current, const uint8_t* previous, int32_t start, int32_t units, int32_t unit)
+{
+    const auto changed = [&](int32_t i) {
+        return std::memcmp(current + i * unit, previous + i * unit, size_t(unit)) != 0;
+    };
+    int32_t end = start + 1;
+    for (int32_t j = end; j < units; ++j) {
+        if (changed(j))
+            end = j + 1;
+        else if (!(j + 1 < units && changed(j + 1)))
+            break;
+    }
+    return end - start;
+}
+
+// Run and literal packets over `count` units of `unit` bytes each (1: bytes, 2: words), each
+// packet after its column-skip byte when skips are written. runSign: the sign of a run's count.
+int32_t EncodeUnits(const uint8_t* p, int32_t count, int32_t unit, bool skips, int32_t skip,
+    int runSign, std::vector<uint8_t>* out)
+{
+    const auto same = [&](int32_t a, int32_t b) {
+        return std::memcmp(p + a * unit, p + b * unit, size_t(unit)) == 0;
+    };
+    int32_t packets = 0;
+    int32_t i = 0;
+    while (i < count) {
+        if (skips)
+            out->push_back(uint8_t(packets == 0 ? skip : 0));
+        if (i + 1 < count && same(i, i + 1)) {
+            int32_t n = 2;
+            while (i + n < count && n < kPacketMax && same(i, i + n))
+                ++n;
+            out->push_back(uint8_t(int8_t(runSign * n)));
+            out->insert(out->end(), p + i * unit, p + (i + 1) * unit);
+            i += n;
+        } else {
+            int32_t n = 1;
+            while (
+                i + n < count && n < kPacketMax && !(i + n + 1 < count && same(i + n, i + n + 1)))
+                ++n;
+            out->push_back(uint8_t(int8_t(-runSign * n)));
+            out->insert(out->end(), p + i * unit, p + (i + n) * unit);
+            i += n;
+        }
+        ++packets;
+    }
+    return packets;
+}
+
+// The changed stretches of one line as skip-led packets over units of `unit` bytes; the
+// packet count. literalOnly: one literal stretch from the first change to the last.
+int32_t EncodeDeltaLine(const uint8_t* current, const uint8_t* previous, int32_t units,
+    int32_t unit, int runSign, bool literalOnly, std::vector<uint8_t>* out)
+{
+    int32_t packets = 0;
+    int32_t at = 0; // the unit the decoder stands on
+    int32_t i = 0;
+    const auto changed = [&](int32_t k) {
+        return std::memcmp(current + k * unit, previous + k * unit, size_t(unit)) != 0;
+    };
+    int32_t last = units - 1;
+    while (last >= 0 && !changed(last))
+        --last;
+    while (i < units) {
+        if (!changed(i)) {
+            ++i;
+            continue;
+        }
+        const int32_t length
+            = literalOnly ? last + 1 - i : ChangedStretch(current, previous, i, units, unit);
+        // A skip too long for its byte is bridged by copying one unit unchanged.
+        int32_t skipUnits = i - at;
+        while (skipUnits * unit > kSkipMax) {
+            const int32_t hop = kSkipMax / unit;
+            out->push_back(uint8_t(hop * unit));
+            out->push_back(uint8_t(int8_t(-runSign)));
+            out->insert(out->end(), current + (at + hop) * unit, current + (at + hop + 1) * unit);
+            ++packets;
+            at += hop + 1;
+            skipUnits = i - at;
+        }
+        if (literalOnly) {
+            // Literal packets only: at most (units / 127 + 1) of them.
+            int32_t done = 0;
+            while (done < length) {
+                const int32_t n = std::min(kPacketMax, length - done);
+                out->push_back(uint8_t(done == 0 ? skipUnits * unit : 0));
+                out->push_back(uint8_t(int8_t(-runSign * n)));
+                out->insert(
+                    out->end(), current + (i + done) * unit, current + (i + done + n) * unit);
+                done += n;
+                ++packets;
+            }
+        } else {
+            packets += EncodeUnits(
+                current + i * unit, length, unit, true, skipUnits * unit, runSign, out);
+        }
+        i += length;
+        at = i;
+    }
+    return packets;
+}
+
+} // namespace
+
+FlicDriver::~FlicDriver() { Release(); }
+
+void FlicDriver::ReduceAspect(int32_t width, int32_t height, int32_t* x, int32_t* y)
+{
+    if (width == height || width <= 0 || height <= 0) {
+        *x = *y = 1;
+        return;
+    }
+    int32_t larger = std::max(width, height);
+    int32_t root = 0;
+    while ((root + 1) * (root + 1) <= larger)
+        ++root;
+    int32_t e = std::min(root, std::min(width, height));
+    while (e > 1) {
+        if (width % e == 0 && height % e == 0) {
+            width /= e;
+            height /= e;
+            e = std::min(e - 1, std::min(width, height));
+        } else {
+            --e;
+        }
+    }
+    *x = width;
+    *y = height;
+}
+
+int32_t FlicDriver::EncodeByteLine(const uint8_t* pixels, int32_t count, int lineCompressed,
+    int32_t skip, std::vector<uint8_t>* out)
+{
+    return EncodeUnits(pixels, count, 1, lineCompressed != 0, skip, lineCompressed ? -1 : 1, out);
+}
+
+int32_t FlicDriver::EncodeColourDelta(
+    const RGBQUAD* previous, const RGBQUAD* current, int grey, std::vector<uint8_t>* out)
+{
+    const auto differs = [&](int i) {
+        return previous[i].rgbRed != current[i].rgbRed
+            || previous[i].rgbGreen != current[i].rgbGreen
+            || previous[i].rgbBlue != current[i].rgbBlue;
+    };
+    int32_t packets = 0;
+    int at = 0;
+    int i = 0;
+    while (i < 256) {
+        if (!differs(i)) {
+            ++i;
+            continue;
+        }
+        int n = 1;
+        while (i + n < 256 && differs(i + n))
+            ++n;
+        out->push_back(uint8_t(i - at));
+        out->push_back(uint8_t(n == 256 ? 0 : n));
+        for (int k = i; k < i + n; ++k) {
+            const RGBQUAD& c = current[k];
+            if (grey) {
+                const uint8_t v = uint8_t((c.rgbRed + c.rgbGreen + c.rgbBlue) / 3);
+                out->insert(out->end(), {v, v, v});
+            } else {
+                out->insert(out->end(), {c.rgbRed, c.rgbGreen, c.rgbBlue});
+            }
+        }
+        ++packets;
+        i += n;
+        at = i;
+    }
+    return packets;
+}
+
+bool FlicDriver::EncodeLcLine(
+    const uint8_t* current, const uint8_t* previous, int32_t width, std::vector<uint8_t>* out)
+{
+    if (std::memcmp(current, previous, size_t(width)) == 0)
+        return false;
+    const size_t at = out->size();
+    out->push_back(0);
+    int32_t packets = EncodeDeltaLine(current, previous, width, 1, -1, false, out);
+    if (packets > 255) {
+        // The count is one byte: a line that needs more goes as literals from first to last change.
+        out->resize(at + 1);
+        packets = EncodeDeltaLine(current, previous, width, 1, -1, true, out);
+    }
+    (*out)[at] = uint8_t(packets);
+    return true;
+}
+
+bool FlicDriver::EncodeSs2Line(const uint8_t* current, const uint8_t* previous, int32_t width,
+    int32_t skipped, std::vector<uint8_t>* out)
+{
+    const int32_t words = width / 2;
+    const bool lastChanged = (width & 1) && current[width - 1] != previous[width - 1];
+    if (!lastChanged && std::memcmp(current, previous, size_t(words) * 2) == 0)
+        return false;
+    // A skip word holds at most 16384 lines (its top two bits are the opcode).
+    while (skipped > 0) {
+        const int32_t n = std::min<int32_t>(skipped, 0x4000);
+        Append16(out, uint32_t(-n) & 0xFFFF);
+        skipped -= n;
+    }
+    if (lastChanged)
+        Append16(out, 0x8000u | current[width - 1]);
+    const size_t at = out->size();
+    Append16(out, 0);
+    const int32_t packets = EncodeDeltaLine(current, previous, words, 2, -1, false, out);
+    Put16(out->data() + at, uint32_t(packets));
+    return true;
+}
+
+int FlicDriver::Attach(const MovieSettings* settings, ChunkStream* file)
+{
+    frameRate_ = settings ? settings->frameRate : 0;
+    grey_ = settings && !settings->colour;
+    if (frameRate_ <= 0) {
+        AlertBox(kFlicRateText);
+        status_ = -1;
+        return status_;
+    }
+    file_ = file;
+    start_ = file ? file->GetPosition() : 0;
+    Release();
+    std::memset(header_, 0, sizeof header_);
+    flags_ = 0;
+    frameOffsets_[0] = frameOffsets_[1] = 0;
+    status_ = file ? 0 : -1;
+    return status_;
+}
+
+void FlicDriver::Destroy() { Release(); }
+
+void FlicDriver::Release()
+{
+    for (K_Offscreen*& port : ports_) {
+        if (port)
+            port->Dispose();
+        port = nullptr;
+    }
+    for (Band& band : bands_) {
+        std::free(band.pixels);
+        band = Band{};
+    }
+}
+
+void FlicDriver::Fail(const char* text)
+{
+    AlertBox(text);
+    Release();
+    status_ = -1;
+}
+
+int FlicDriver::MakeBuffers()
+{
+    for (K_Offscreen*& port : ports_) {
+        port = new K_Offscreen;
+        if (port->Init(&rect_, -1, nullptr, 0, 0) != 0)
+            return -1;
+    }
+    stride_ = (width_ + 3) & ~3;
+    bandRows_ = std::clamp<int32_t>(65000 / std::max<int32_t>(width_, 1), 1, height_);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        for (Band& band : bands_)
+            band.pixels = static_cast<uint8_t*>(std::malloc(size_t(stride_) * size_t(bandRows_)));
+        if (bands_[0].pixels && bands_[1].pixels)
+            return 0;
+        for (Band& band : bands_) {
+            std::free(band.pixels);
+            band.pixels = nullptr;
+        }
+        bandRows_ = 1;
+    }
+    return -1;
+}
+
+int FlicDriver::Begin(const RECT* rect, int depth, int32_t frames)
+{
+    if (status_ != 0)
+        return status_;
+    if (!rect || rect->right <= rect->left || rect->bottom <= rect->top) {
+        status_ = -1;
+        return status_;
+    }
+    rect_ = *rect;
+    depth_ = depth;
+    frames_ = frames;
+    if (frames > kMaxFrames) {
+        AlertBox(kFlicTooManyText);
+        status_ = -1;
+        return status_;
+    }
+    if (frames < 1) {
+        status_ = -1;
+        return status_;
+    }
+    width_ = rect->right - rect->left;
+    height_ = rect->bottom - rect->top;
+    // The header's sides are 16 bits.
+    if (width_ > 0xFFFF || height_ > 0xFFFF) {
+        status_ = -1;
+        return status_;
+    }
+    flc_ = width_ == 320 && height_ == 200 ? 0 : 1;
+    if (MakeBuffers() != 0) {
+        Fail(kFlicMemoryText);
+        return status_;
+    }
+    current_ = 0;
+    BuildHeader();
+    if (WriteHeader() != 0)
+        status_ = -1;
+    return status_;
+}
+
+void FlicDriver::BuildHeader()
+{
+    std::memset(header_, 0, sizeof header_);
+    Put16(header_ + 4, flc_ ? 0xAF12 : 0xAF11);
+    Put16(header_ + 6, uint32_t(frames_));
+    Put16(header_ + 8, uint32_t(flc_ ? width_ : 320));
+    Put16(header_ + 10, uint32_t(flc_ ? height_ : 200));
+    Put16(header_ + 12, 8);
+    Put16(header_ + 14, uint32_t(flags_));
+    Put32(header_ + 16, uint32_t(flc_ ? 1000 / frameRate_ : 70 / frameRate_));
+    if (flc_) {
+        Put32(header_ + 22, 1);
+        std::memcpy(header_ + 26, "FLIB", 4);
+        int32_t x = 1, y = 1;
+        ReduceAspect(width_, height_, &x, &y);
+        Put16(header_ + 38, uint32_t(x));
+        Put16(header_ + 40, uint32_t(y));
+        Put32(header_ + 80, uint32_t(frameOffsets_[0]));
+        Put32(header_ + 84, uint32_t(frameOffsets_[1]));
+    }
+}
+
+int FlicDriver::WriteHeader()
+{
+    if (!file_ || file_->Seek(start_) != 0)
+        return -1;
+    return file_->TransferBytes(header_, sizeof header_) == 0 ? 0 : -1;
+}
+
+int FlicDriver::WriteBytes(const std::vector<uint8_t>& bytes)
+{
+    if (file_->TransferBytes(const_cast<uint8_t*>(bytes.data()), int32_t(bytes.size())) != 0) {
+        status_ = -1;
+        return -1;
+    }
+    return 0;
+}
+
+int32_t FlicDriver::ReadBand(Band* band, int32_t y)
+{
+    band->count = 0;
+    if (!band->port || !band->pixels)
+        return 0;
+    const int32_t n = std::min(bandRows_, height_ - y);
+    band->info.header = BITMAPINFOHEADER{};
+    band->info.header.biSize = sizeof(BITMAPINFOHEADER);
+    band->info.header.biWidth = width_;
+    // Top-down, so that scan line y is the frame's row y.
+    band->info.header.biHeight = -height_;
+    band->info.header.biPlanes = 1;
+    band->info.header.biBitCount = 8;
+    band->info.header.biCompression = BI_RGB;
+    HDC dc = band->port->AcquireDC(nullptr);
+    if (!dc)
+        return 0;
+    band->port->BeginDraw();
+    const int lines = GetDIBits(dc, band->port->GetDibSection(), UINT(y), UINT(n), band->pixels,
+        reinterpret_cast<BITMAPINFO*>(&band->info), DIB_RGB_COLORS);
+    band->port->EndDraw();
+    band->port->ReleaseDC(dc);
+    if (lines < 1)
+        return 0;
+    band->first = y;
+    band->count = std::min<int32_t>(lines, n);
+    return band->count;
+}
+
+const uint8_t* FlicDriver::Row(Band* band, int32_t y)
+{
+    if (y < band->first || y >= band->first + band->count) {
+        if (ReadBand(band, y) == 0)
+            return nullptr;
+    }
+    return band->pixels + size_t(y - band->first) * size_t(stride_);
+}
+
+void FlicDriver::AppendColourMap(const RGBQUAD* colours, std::vector<uint8_t>* out) const
+{
+    const size_t chunk = BeginChunk(out, kColour256);
+    Append16(out, 1);
+    out->push_back(0);
+    out->push_back(0); // 256 colours
+    for (int i = 0; i < 256; ++i) {
+        const RGBQUAD& c = colours[i];
+        if (grey_) {
+            const uint8_t v = uint8_t((c.rgbRed + c.rgbGreen + c.rgbBlue) / 3);
+            out->insert(out->end(), {v, v, v});
+        } else {
+            out->insert(out->end(), {c.rgbRed, c.rgbGreen, c.rgbBlue});
+        }
+    }
+    EndChunk(out, chunk);
+}
+
+int FlicDriver::WriteFirstFrame()
+{
+    if (status_ != 0)
+        return status_;
+    Band* band = &bands_[0];
+    band->port = ports_[current_];
+    band->count = 0;
+    if (ReadBand(band, 0) == 0) {
+        Fail(kFlicMemoryText);
+        return status_;
+    }
+    std::vector<uint8_t> frame(16, 0);
+    Put16(frame.data() + 4, kFrameType);
+    AppendColourMap(band->info.colours, &frame);
+    const size_t chunk = BeginChunk(&frame, kByteRun);
+    for (int32_t y = 0; y < height_; ++y) {
+        const uint8_t* row = Row(band, y);
+        if (!row) {
+            Fail(kFlicMemoryText);
+            return status_;
+        }
+        const size_t count = frame.size();
+        frame.push_back(0);
+        // Players take the line's width, not this count, which wraps on very wide lines.
+        frame[count] = uint8_t(EncodeByteLine(row, width_, 0, 0, &frame));
+    }
+    EndChunk(&frame, chunk);
+    Put32(frame.data(), uint32_t(frame.size()));
+    Put16(frame.data() + 6, 2);
+    WriteBytes(frame);
+    return status_;
+}
+
+int FlicDriver::WriteFrame()
+{
+    if (status_ != 0)
+        return status_;
+    Band* now = &bands_[0];
+    Band* before = &bands_[1];
+    now->port = ports_[current_];
+    before->port = ports_[1 - current_];
+    now->count = before->count = 0;
+    if (ReadBand(now, 0) == 0) {
+        Fail(kFlicDriverText);
+        return status_;
+    }
+    if (ReadBand(before, 0) == 0) {
+        Fail(kFlicMemoryText);
+        return status_;
+    }
+    std::vector<uint8_t> frame(16, 0);
+    Put16(frame.data() + 4, kFrameType);
+    uint16_t chunks = 0;
+
+    const size_t colours = BeginChunk(&frame, kColour256);
+    Append16(&frame, 0);
+    const int32_t packets
+        = EncodeColourDelta(before->info.colours, now->info.colours, grey_, &frame);
+    if (packets > 0) {
+        Put16(frame.data() + colours + 6, uint32_t(packets));
+        EndChunk(&frame, colours);
+        ++chunks;
+    } else {
+        frame.resize(colours);
+    }
+
+    const size_t pixels = BeginChunk(&frame, flc_ ? kWordDelta : kLineDelta);
+    const size_t counts = frame.size();
+    frame.resize(counts + (flc_ ? 2 : 4));
+    int32_t firstLine = -1;
+    int32_t lines = 0;
+    int32_t unchanged = 0; // lines since the last stored one
+    for (int32_t y = 0; y < height_; ++y) {
+        const uint8_t* a = Row(now, y);
+        const uint8_t* b = a ? Row(before, y) : nullptr;
+        if (!a || !b) {
+            Fail(a ? kFlicMemoryText : kFlicDriverText);
+            return status_;
+        }
+        if (flc_) {
+            if (EncodeSs2Line(a, b, width_, firstLine < 0 ? y : unchanged, &frame)) {
+                firstLine = firstLine < 0 ? y : firstLine;
+                ++lines;
+                unchanged = 0;
+            } else {
+                ++unchanged;
+            }
+            continue;
+        }
+        const size_t at = frame.size();
+        if (!EncodeLcLine(a, b, width_, &frame)) {
+            ++unchanged;
+            continue;
+        }
+        if (firstLine < 0) {
+            firstLine = y;
+        } else if (unchanged > 0) {
+            // Unchanged lines between changed ones are stored as empty lines.
+            frame.insert(frame.begin() + std::ptrdiff_t(at), size_t(unchanged), uint8_t(0));
+            lines += unchanged;
+        }
+        ++lines;
+        unchanged = 0;
+    }
+    if (firstLine >= 0) {
+        if (flc_) {
+            Put16(frame.data() + counts, uint32_t(lines));
+        } else {
+            Put16(frame.data() + counts, uint32_t(firstLine));
+            Put16(frame.data() + counts + 2, uint32_t(lines));
+        }
+        EndChunk(&frame, pixels);
+        ++chunks;
+    } else {
+        frame.resize(pixels);
+    }
+    Put32(frame.data(), uint32_t(frame.size()));
+    Put16(frame.data() + 6, chunks);
+    WriteBytes(frame);
+    return status_;
+}
+
+int FlicDriver::Run(const MovieFrameSource& source)
+{
+    if (status_ != 0)
+        return status_;
+    const auto draw = [&](int32_t point) {
+        const int r = source.draw ? source.draw(point, ports_[current_]) : -1;
+        if (r != 0 && status_ == 0)
+            status_ = r;
+        return status_;
+    };
+    const auto step = [&](int32_t done, int32_t remaining) {
+        const int r = source.step ? source.step(done, remaining) : 0;
+        if (r != 0 && status_ == 0)
+            status_ = r;
+    };
+    frameOffsets_[0] = file_->GetPosition() - start_;
+    if (draw(0) == 0 && WriteFirstFrame() == 0)
+        current_ = 1 - current_;
+    step(1, frames_ - 1);
+    frameOffsets_[1] = file_->GetPosition() - start_;
+    for (int32_t i = 1; i < frames_ && status_ == 0; ++i) {
+        if (draw(i) == 0 && WriteFrame() == 0)
+            current_ = 1 - current_;
+        step(i + 1, frames_ - 1 - i);
+    }
+    if (status_ == 0) {
+        // The ring frame: from the last frame back to the first.
+        if (draw(0) == 0)
+            WriteFrame();
+        step(frames_ + 1, 0);
+    }
+    if (flc_ && status_ == 0)
+        flags_ = 3;
+    return status_;
+}
+
+int FlicDriver::Finish()
+{
+    if (status_ != 0)
+        return status_;
+    const int32_t end = file_->GetPosition();
+    BuildHeader();
+    Put32(header_, uint32_t(end - start_));
+    if (WriteHeader() != 0 || file_->Seek(end) != 0)
+        status_ = -1;
+    Release();
+    return status_;
+}

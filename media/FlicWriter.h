@@ -1,0 +1,99 @@
+// Autodesk Animator movies (FLI at exactly 320 x 200, FLC at any other size) from frames drawn
+// into offscreens: the first frame whole, every later one as its difference from the frame
+// before, and a last "ring" frame back to the first so that players can loop.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "media/MovieOutput.h"
+#include "win32/windows.h"
+
+class ChunkStream;
+class K_Offscreen;
+
+class FlicDriver {
+public:
+    FlicDriver() = default;
+    ~FlicDriver();
+    FlicDriver(const FlicDriver&) = delete;
+    FlicDriver& operator=(const FlicDriver&) = delete;
+
+    // Takes the frame rate and the colour choice; the file is written from its position.
+    int Attach(const MovieSettings* settings, ChunkStream* file);
+    // Frees the offscreens and buffers; the driver object stays the caller's.
+    void Destroy();
+    int Begin(const RECT* rect, int depth, int32_t frames);
+    int Run(const MovieFrameSource& source);
+    int WriteFirstFrame();
+    // A frame as the difference between the current and the previous offscreen.
+    int WriteFrame();
+    // Completes the header; the status, which a failed or stopped movie keeps.
+    int Finish();
+
+    K_Offscreen* GetCurrentPort() const { return ports_[current_]; }
+    int32_t GetStatus() const { return status_; }
+    int IsFlc() const { return flc_; }
+
+    static constexpr int32_t kMaxFrames = 4000;
+
+    static void ReduceAspect(int32_t width, int32_t height, int32_t* x, int32_t* y);
+    // The packets of one line appended to out: byte-run form, or (lineCompressed) the form of
+    // the line-compressed delta with `skip` before the first packet. The packets written.
+    static int32_t EncodeByteLine(const uint8_t* pixels, int32_t count, int lineCompressed,
+        int32_t skip, std::vector<uint8_t>* out);
+    // The packets of a colour-map chunk with the entries that differ; the packet count.
+    static int32_t EncodeColourDelta(
+        const RGBQUAD* previous, const RGBQUAD* current, int grey, std::vector<uint8_t>* out);
+    // One line of the line-compressed (FLI) delta: packet count byte and packets; false when
+    // the line did not change (nothing appended).
+    static bool EncodeLcLine(
+        const uint8_t* current, const uint8_t* previous, int32_t width, std::vector<uint8_t>* out);
+    // One line of the word-oriented (FLC) delta after `skipped` unchanged lines: false when
+    // the line did not change (nothing appended).
+    static bool EncodeSs2Line(const uint8_t* current, const uint8_t* previous, int32_t width,
+        int32_t skipped, std::vector<uint8_t>* out);
+
+private:
+    struct Band {
+        K_Offscreen* port = nullptr;
+        uint8_t* pixels = nullptr;
+        int32_t first = 0;
+        int32_t count = 0;
+        struct {
+            BITMAPINFOHEADER header;
+            RGBQUAD colours[256];
+        } info{};
+    };
+
+    int MakeBuffers();
+    void Release();
+    void Fail(const char* text);
+    // The row `y` of the band's port, read with the band it starts when not held; null when
+    // the port gave no lines.
+    const uint8_t* Row(Band* band, int32_t y);
+    int32_t ReadBand(Band* band, int32_t y);
+    void BuildHeader();
+    int WriteHeader();
+    int WriteBytes(const std::vector<uint8_t>& bytes);
+    void AppendColourMap(const RGBQUAD* colours, std::vector<uint8_t>* out) const;
+
+    ChunkStream* file_ = nullptr;
+    RECT rect_{};
+    int32_t frames_ = 0;
+    int32_t frameRate_ = 0;
+    int32_t depth_ = 0;
+    int32_t status_ = 0;
+    int32_t flc_ = 0;
+    int32_t grey_ = 0;
+    int32_t start_ = 0;
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+    int32_t stride_ = 0;
+    int32_t bandRows_ = 0;
+    int32_t flags_ = 0;
+    int32_t frameOffsets_[2] = {};
+    uint8_t header_[128] = {};
+    K_Offscreen* ports_[2] = {};
+    int current_ = 0;
+    Band bands_[2];
+};

@@ -1,0 +1,46 @@
+// What the movie writers share: the settings they take, the frames they are handed, and the
+// file a movie is written into, which replaces its target only once the movie is whole.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/File.h"
+
+class K_Offscreen;
+
+// The movie options the export keeps (frames per second, colour or grey, the AVI compressor).
+struct MovieSettings {
+    int32_t frameRate = 10;
+    int32_t colour = 1;
+    int32_t quality = 5000;
+    uint32_t compressor = 0; // four-character code; 0 stores frames as they are
+};
+
+// The walk that makes the frames. draw: puts path point `point` into `port`; 0 or the failure.
+// step: reports `done` frames with `remaining` still to go; non-zero when the user stopped.
+struct MovieFrameSource {
+    std::function<int(int32_t point, K_Offscreen* port)> draw;
+    std::function<int(int32_t done, int32_t remaining)> step;
+};
+
+// The hidden name beside `target` a movie is written under before it takes the target's place.
+std::string MovieTemporaryPath(const std::string& target);
+// Renames the temporary over the target when status is 0, else removes it; the status, or -1
+// when the rename failed.
+int SettleMovieTemporary(const std::string& temporary, const std::string& target, int status);
+
+// A File opened under the temporary name beside its path; Close(status) puts the movie in place
+// when the status is 0 and otherwise leaves the old file as it was.
+class MovieOutputFile : public File {
+public:
+    MovieOutputFile();
+    // 0, or -1 when the temporary cannot be made.
+    int OpenBeside(const char* target);
+    int CloseAndSettle(int status);
+    const std::string& GetTemporaryPath() const { return temporary_; }
+
+private:
+    std::string target_;
+    std::string temporary_;
+};
