@@ -14,6 +14,7 @@
 #include "tests/support/WaitUntil.h"
 #include "win32/golden_util.h"
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -309,6 +310,50 @@ TEST_F(InfoBarShellTest, MovingThePointerShowsItsPlaceInThePreferencesUnit)
             EXPECT_EQ(view->GetMeasure().current.x, canvas->lastWorldPoint.x);
         }
     }
+}
+
+TEST_F(InfoBarShellTest, ADragShowsItsSizeAndLengthAndReleasingGoesBackToThePointersPlace)
+{
+    Open();
+    Model()->GetPreferences()->Units()->rulerUnit = 7;
+    view->ApplyPreferences(Model()->GetPreferences(), 1);
+    Pump();
+    ASSERT_EQ(view->GetCurrentTool(), 56);
+    const POINT a{60, 50}, b{160, 125};
+    POINT p{a.x, a.y};
+    ClientToScreen(canvas->GetHWND(), &p);
+    TestAdvanceClock(1000);
+    TestMouseMove(p.x, p.y);
+    TestMouseDown(p.x, p.y);
+    Pump();
+    const FixedPoint2 start = canvas->lastWorldPoint;
+    MoveTo(canvas, (a.x + b.x) / 2, (a.y + b.y) / 2);
+    MoveTo(canvas, b.x, b.y);
+    const FixedPoint2 end = canvas->lastWorldPoint;
+    // The Select tool's drag: h, v, their differences, the length and the angle.
+    ASSERT_EQ(bar->ShownCount(), 6);
+    const int want[] = {0, 1, 2, 3, 10, 11};
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(bar->ShownField(k)->GetNumber(), want[k]);
+    const Unit& length = bar->GetUnit(kInfoUnitLength);
+    EXPECT_EQ(length.origin, 0);
+    char dh[kUnitTextSize], dv[kUnitTextSize], l[kUnitTextSize];
+    length.FormatLength(end.x - start.x, dh);
+    length.FormatLength(end.y - start.y, dv);
+    const double dx = double(end.x - start.x), dy = double(end.y - start.y);
+    length.FormatLength(Fixed(std::llround(std::sqrt(dx * dx + dy * dy))), l);
+    EXPECT_EQ(Shown(2), InfoBarTrim(dh));
+    EXPECT_EQ(Shown(3), InfoBarTrim(dv));
+    EXPECT_EQ(Shown(4), InfoBarTrim(l));
+    // Down the screen is down the view: the vertical difference is negative.
+    EXPECT_EQ(Shown(3).front(), '-');
+    p = POINT{b.x, b.y};
+    ClientToScreen(canvas->GetHWND(), &p);
+    TestMouseUp(p.x, p.y);
+    Pump();
+    MoveTo(canvas, b.x + 5, b.y);
+    EXPECT_EQ(bar->ShownCount(), 4);
+    EXPECT_EQ(bar->ShownField(2)->GetNumber(), 18);
 }
 
 TEST_F(InfoBarShellTest, TheBarInTheToolWindoidLooksRight)
