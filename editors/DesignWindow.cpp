@@ -111,7 +111,8 @@ void DesignWindowChild::FitToolWindoid()
     view_->toolPane->GetBounds(&palette);
     RECT client;
     tools_->GetClientScreenRect(&client);
-    const int height = palette.bottom + (view_->colourBar != nullptr ? 14 : 0);
+    const int height = palette.bottom + (view_->colourBar != nullptr ? 14 : 0)
+        + (view_->infoBar != nullptr ? kInfoBarHeight - 1 : 0);
     if (client.right - client.left == palette.right && client.bottom - client.top == height)
         return;
     RECT r{client.left, client.top, client.left + palette.right, client.top + height};
@@ -130,6 +131,17 @@ Pane* DesignWindowChild::Supervisor::GetControl(Controller* requester, int32_t i
     if (made != nullptr)
         child_->components_[id] = made;
     return made;
+}
+
+void DesignWindowChild::Supervisor::GetControlRect(RECT* rect, Controller*, int32_t id)
+{
+    ViewPane* view = child_->view_;
+    if (id != kLayoutInfoBar || view == nullptr || view->toolPane == nullptr)
+        return;
+    RECT t;
+    view->toolPane->GetBounds(&t);
+    const int top = t.bottom - 1 + (view->colourBar != nullptr ? 14 : 0);
+    *rect = RECT{t.left, top, t.right, top + kInfoBarHeight};
 }
 
 void DesignWindowChild::DestroyView()

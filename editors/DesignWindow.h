@@ -38,6 +38,8 @@ private:
         explicit Supervisor(DesignWindowChild* child) : child_(child) {}
         // The components are kept here once a view made them: the palettes are shared.
         Pane* GetControl(Controller* requester, int32_t id) override;
+        // The info bar stands under the colour bar in the tool windoid.
+        void GetControlRect(RECT* rect, Controller* requester, int32_t id) override;
         Window* GetWindow(int32_t id) override;
         Preferences* ForwardQuery() override;
         void Notify(void* sender, int32_t what, int32_t code, int32_t value) override;

@@ -31,7 +31,8 @@ public:
     // Full-height (axis 1) or full-width line at a pixel: XOR for style 1, the pen for 2 to 4.
     void DrawRulerLine(int position, int axis, int style);
     void CancelTracking();
-    void UpdateInfoFields(int) {}
+    // Chooses the info bar's read-outs: phase 1 the pointer moving, 2 a drag starting.
+    void UpdateInfoFields(int phase);
     void SetGuideFlags(uint8_t flags) { guideFlags = flags; }
     void SetCoordinateMode(uint8_t mode) { coordinateMode = mode; }
     void SetGuideColor(const RGB16& colour) { guideColour = colour; }

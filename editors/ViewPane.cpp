@@ -103,7 +103,7 @@ void ViewPane::Init(void* ownerObject)
                 pane70 = p;
                 break;
             case 9:
-                infoBar = p;
+                infoBar = dynamic_cast<InfoPalette*>(p);
                 break;
             case 13:
                 break;
@@ -177,6 +177,13 @@ Pane* ViewPane::GetControl(Controller*, int32_t id)
             pane->SetPlacement(nullptr, 5);
         toolPane = pane;
         return pane;
+    }
+    case kLayoutInfoBar: {
+        auto* bar = new InfoPalette();
+        bar->SetPane(this);
+        bar->SetViewState(viewState);
+        infoBar = bar;
+        return bar;
     }
     case kLayoutColourBar: {
         auto* bar = new ColorBar();
@@ -263,6 +270,10 @@ void ViewPane::SetState(int32_t value)
         // The shared palettes and the colour bar now speak to this view.
         if (colourBar != nullptr)
             colourBar->SetPane(this);
+        if (infoBar != nullptr) {
+            infoBar->SetPane(this);
+            infoBar->SetViewState(viewState);
+        }
         if (ButtonGroup* group = MainGroup())
             group->SetOwner(this);
     }
@@ -320,7 +331,7 @@ void ViewPane::ShowPalettes()
             subPalette->SetPlacement(toolPane, 2);
         // The colour bar sits under the tool palette in the same windoid.
         for (Pane* p : {static_cast<Pane*>(toolPane), static_cast<Pane*>(subPalette),
-                 static_cast<Pane*>(colourBar)})
+                 static_cast<Pane*>(colourBar), static_cast<Pane*>(infoBar)})
             if (p != nullptr && !p->IsAttached())
                 tools->AddPane(p);
         if (!tools->IsVisible() && (toolPane != nullptr || subPalette != nullptr))
@@ -621,7 +632,54 @@ FixedPoint2 ViewPane::SnapPoint(int32_t x, int32_t y)
     int32_t px = x, py = y;
     const Fixed wx = hRuler != nullptr ? hRuler->TrackPosition(&px, 1) : 0;
     const Fixed wy = vRuler != nullptr ? vRuler->TrackPosition(&py, 1) : 0;
+    if (infoBar == nullptr || viewState == nullptr || canvas == nullptr)
+        return FixedPoint2{wx, wy};
+    // A press starts a measure: start and base are where it went down.
+    const bool press = canvas->trackState != 0 && !(canvas->trackFlags & 2)
+        && canvas->currentPoint.x == canvas->anchorPoint.x
+        && canvas->currentPoint.y == canvas->anchorPoint.y;
+    const int phase = canvas->trackState != 0 ? 2 : 1;
+    MeasureRecord record = measure_;
+    record.current = FixedPoint3{wx, wy, 0};
+    if (press || canvas->trackState == 0) {
+        record.start = record.base = record.current;
+    } else {
+        // The kept measure is in world units: back to view units for the conversion.
+        record.start = viewState->TransformPoint(0, measure_.start.x, measure_.start.y, measure_.start.z);
+        record.base = viewState->TransformPoint(0, measure_.base.x, measure_.base.y, measure_.base.z);
+    }
+    if (phase != infoPhase_) {
+        infoPhase_ = phase;
+        canvas->UpdateInfoFields(phase);
+    }
+    UpdateInfoPoints(&record);
     return FixedPoint2{wx, wy};
+}
+
+void ViewPane::UpdateInfoPoints(MeasureRecord* record)
+{
+    if (viewState != nullptr) {
+        for (FixedPoint3* p : {&record->start, &record->current, &record->base})
+            *p = viewState->TransformPoint(1, p->x, p->y, p->z);
+    }
+    measure_ = *record;
+    if (infoBar != nullptr)
+        infoBar->UpdateValues(*record);
+}
+
+void ViewPane::ShowInfo(int count, const int16_t* numbers)
+{
+    if (infoBar != nullptr)
+        infoBar->ShowFields(count, numbers);
+}
+
+void ViewPane::UpdateInfoOrigin()
+{
+    if (infoBar == nullptr || hRuler == nullptr || vRuler == nullptr)
+        return;
+    const RulerMarker* h = hRuler->GetMarker(2);
+    const RulerMarker* v = vRuler->GetMarker(2);
+    infoBar->SetRulerOrigins(h != nullptr ? h->position : 0, v != nullptr ? v->position : 0);
 }
 
 void ViewPane::ScrollCanvas(int x, int y)
@@ -760,6 +818,10 @@ void ViewPane::ApplyPreferences(Preferences* preferences, int32_t force)
     if (UnitPreferences* u = preferences->Units(); GroupValid(u, force)) {
         Unit unit;
         UnitFromPreferences(*u, &unit);
+        if (infoBar != nullptr) {
+            infoBar->SetUnits(unit);
+            UpdateInfoOrigin();
+        }
         const Unit& now = hRuler->GetUnitRecord();
         if (now.code != unit.code || now.scale != unit.scale || now.promotable != unit.promotable
             || now.prefixExponent != unit.prefixExponent

@@ -5,6 +5,7 @@
 #pragma once
 #include "framework/Controller.h"
 #include "framework/Palette.h"
+#include "editors/InfoPalette.h"
 #include "framework/Ruler.h"
 
 class DesignDocument;
@@ -73,7 +74,14 @@ public:
     // Each coordinate of a canvas pixel moved to its ruler's position line: a view point.
     FixedPoint2 SnapPoint(int32_t x, int32_t y);
     void ShowMarkersOnRulers();
-    void UpdateInfoOrigin() {}
+    // The rulers' zero points become the info bar's origins.
+    void UpdateInfoOrigin();
+    // The info bar's read-outs: count field numbers (Part of the canvas's choice).
+    void ShowInfo(int count, const int16_t* numbers);
+    // The record's points, given in view units, go to world units; the info bar shows them.
+    void UpdateInfoPoints(MeasureRecord* record);
+    InfoPalette* GetInfoBar() const { return infoBar; }
+    const MeasureRecord& GetMeasure() const { return measure_; }
     // Both rulers' origins aligned to their tick grids; the canvas takes them as its origin.
     FixedPoint2 SyncRulers(Fixed h, Fixed v);
     void GetGridSteps(Fixed* h, Fixed* v) const;
@@ -115,7 +123,7 @@ public:
     Pane* pane70 = nullptr;
     Pane* layerList = nullptr;
     ColorBar* colourBar = nullptr;
-    Pane* infoBar = nullptr;
+    InfoPalette* infoBar = nullptr;
     Pane* designToolPane = nullptr;
     void* model = nullptr;
     DesignDocument* document = nullptr;
@@ -140,4 +148,7 @@ private:
     void Zoom(double factor);
     void NotifyUp(int32_t what, int32_t code);
     int32_t lastNotifyCode = 0;
+    // Filled while the pointer is snapped: start at the press, current at every move.
+    MeasureRecord measure_;
+    int infoPhase_ = 0;
 };
