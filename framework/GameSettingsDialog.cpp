@@ -127,6 +127,13 @@ Control* GameSettingsPanel::CreateItemControl(int item)
         return new (std::nothrow) EditControl(kEditMultiLineHScroll);
     if (item == kGameClass)
         return new (std::nothrow) ClassList();
+    if (item == kGameOk || item == kGameCancel) {
+        // Their windows answer to the items' ids, by which Enter finds the default button.
+        auto* button = new (std::nothrow) PushButton();
+        if (button)
+            button->SetRefValue(item);
+        return button;
+    }
     return nullptr;
 }
 

@@ -237,4 +237,14 @@ TEST_F(GameOptionsMenuTest, CancelStoresNothingTypedAndOkStoresWhatTheFieldsAcce
     EXPECT_STREQ(record.message, "The Keep");
     EXPECT_EQ(Settings(), after);
     EXPECT_FALSE(d->IsDirty());
+
+    // Enter in a field presses OK, the default button.
+    GameOptions({[] {
+        MenuType(kGameLevelTitle, "Entered");
+        TestKeyPress(VK_RETURN);
+    }});
+    ASSERT_EQ(record.LoadFrom(d->world->root->GetAttributes()), 1);
+    EXPECT_STREQ(record.message, "Entered");
+    EXPECT_TRUE(d->IsDirty());
+    EXPECT_EQ(MenuShown(), 4);
 }
