@@ -692,7 +692,9 @@ LRESULT CALLBACK Pane::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (!pane)
             return 0;
         int code = HIWORD(wParam);
-        if (code == BN_CLICKED || code == EN_KILLFOCUS || code == CBN_SELENDOK) {
+        // A list's choice made with the keys while it is closed comes as CBN_SELCHANGE alone.
+        if (code == BN_CLICKED || code == EN_KILLFOCUS || code == CBN_SELENDOK
+            || code == CBN_SELCHANGE) {
             // The owner is looked up first: what a control sets off may close the window.
             HWND owner = pane->window_ ? pane->window_->GetHWND() : nullptr;
             pane->ControlNotify((HWND)lParam, code);

@@ -3,6 +3,7 @@
 #include "framework/DocumentServices.h"
 #include "framework/EditMenus.h"
 #include "framework/GallerySteps.h"
+#include "framework/GameSettingsDialog.h"
 #include "framework/InfoLine.h"
 #include "framework/Progress.h"
 #include "framework/Splash.h"
@@ -214,6 +215,7 @@ void InstallShellHooks()
     ShowAboutHook = ShowAbout;
     DocumentCreditsHook = ShowCredits;
     StreamBusyHook = SetCursorKind;
+    InstallGameSettingsDialog();
 }
 
 void RemoveShellHooks()
@@ -225,6 +227,7 @@ void RemoveShellHooks()
         DocumentCreditsHook = nullptr;
     if (StreamBusyHook == SetCursorKind)
         StreamBusyHook = nullptr;
+    RemoveGameSettingsDialog();
 }
 
 } // namespace

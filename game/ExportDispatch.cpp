@@ -167,7 +167,7 @@ int ExportDocument(DesignDocument* document, int askOptions, int32_t format,
     case 16:
     case 21:
     case 23:
-        return GameSettingsDialog::Run(document);
+        return GameSettingsDialogHook ? GameSettingsDialogHook(document) : -1;
     case 17:
     case 19:
         return WorldInfoDialogHook ? WorldInfoDialogHook(document, format) : 0;

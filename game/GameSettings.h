@@ -1,13 +1,11 @@
-// The Game Options dialog: the game installation's settings in hx2.ini beside the editor
+// What File > Game Options edits: the game installation's settings in hx2.ini beside the editor
 // (player class, skill, game executable) and the level's settings in the world record of the
-// model root (world type, title, MIDI music, CD track, texture WAD file, strings file).
+// model root (world type, title, MIDI music, CD track, texture WAD file, strings file). The
+// dialog itself is the editor's own (framework/GameSettingsDialog.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <vector>
-
-#include "win32/windows.h"
 
 class DesignDocument;
 
@@ -18,6 +16,10 @@ std::string GameSettingsFile(const std::string& programFolder);
 // Where options are saved: beside the editor when its folder can be written, else in the
 // settings folder's Windows directory, which starts as a copy of the file beside the editor.
 std::string GameSettingsFileToWrite(const std::string& programFolder);
+// Writes PlayerClass (1 to 4; anything else 1), Skill (kept within 0 to 3) and ExeName, in that
+// order, where options are saved: 1, or 0 after saying which file could not be written and why.
+int SaveGameSettings(
+    const std::string& programFolder, int playerClass, int skill, const std::string& exe);
 
 // The items of the dialog.
 enum : int {
@@ -39,49 +41,13 @@ enum : int {
 
 // The four titles of a player class (1 to 4), in the order of the Skill Level list.
 const char* const* LevelTitles(int32_t playerClass);
+// The four classes and the four world types, in the order of their lists, and the world type
+// bits by World Type position.
+extern const char* const kGameClassNames[4];
+extern const char* const kGameWorldTypeNames[4];
+extern const uint32_t kGameWorldBits[4];
 
-// The page of the dialog: finds its controls, fills them from the settings and stores them.
-class GameSettingsPanel {
-public:
-    void SetDocument(DesignDocument* document) { document_ = document; }
-    // The editor's folder with its trailing separator; empty: the running program's.
-    void SetProgramDirectory(const std::string& folder) { programDirectory_ = folder; }
-
-    // After the dialog's controls exist: finds them and fills the Class and World Type lists.
-    int FindControls(HWND dialog);
-    // The MIDI list, then hx2.ini, then the world record.
-    void Load();
-    // 1 when the item was handled here (class changed, a browse button).
-    int ControlChanged(int item, int notification);
-
-    void ReadIni();
-    void WriteIni();
-    void ReadWorldRecord();
-    void WriteWorldRecord();
-    void FillLevelTitles(int32_t playerClass);
-
-private:
-    std::string Folder() const;
-    std::string Text(HWND control) const;
-    void Browse(HWND field, const char* filter, const char* title, const char* extension);
-
-    DesignDocument* document_ = nullptr;
-    std::string programDirectory_;
-    HWND dialog_ = nullptr;
-    HWND playerClass_ = nullptr, skill_ = nullptr, worldType_ = nullptr, title_ = nullptr;
-    HWND midi_ = nullptr, cdTrack_ = nullptr, wad_ = nullptr, exe_ = nullptr, strings_ = nullptr;
-};
-
-class GameSettingsDialog {
-public:
-    // Shows the dialog for the document and returns when it has ended: OK writes hx2.ini, then
-    // the world record; Cancel writes nothing. 1 for OK, 2 for Cancel, negative when the
-    // dialog could not be made.
-    static int Run(DesignDocument* document, const std::string& programDirectory = "");
-};
-
-// Told when the dialog is on screen, before it waits for the user.
-extern void (*GameSettingsShownHook)(HWND dialog);
-
-// The dialog's template (233 x 308 dialog units, 8-point "MS Sans Serif"), built in code.
-std::vector<uint8_t> GameSettingsTemplate();
+// The Game Options dialog of the running editor for the document (framework/'s
+// `GameSettingsDialog::Run`, installed at start-up): 1 for OK, 2 for Cancel, negative when it
+// could not be shown. Without it the export dispatch answers -1.
+extern int (*GameSettingsDialogHook)(DesignDocument* document);

@@ -3,7 +3,7 @@
 #include "DesignShellFixture.h"
 #include "support/WaitUntil.h"
 
-#include "game/GameSettings.h"
+#include "framework/GameSettingsDialog.h"
 #include "game/ImportReport.h"
 #include "model/DesignObject.h"
 #include "model/Document.h"
@@ -179,6 +179,8 @@ TEST_F(HexenImportTest, GameOptionsFromTheFileMenuOpensTheSettingsDialog)
     GameSettingsShownHook = LookAndPressEscape;
     g_gameOptionsCaption.clear();
     DesignDocument* d = Model();
+    // The dialog is left to the hook (the shell's observer would cancel it at once).
+    OnNextBox([](ModalDialog*) {});
     FileMenuItem('G');
     EXPECT_EQ(g_gameOptionsCaption, "Game Options");
     // Cancelled: the document is as it was.

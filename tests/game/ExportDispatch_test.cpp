@@ -159,13 +159,12 @@ TEST(ExportDispatch, TheSkipOpaqueFeaturesSettingComesFromTheDocumentsExportPref
 }
 
 namespace {
-std::string gCaption;
-void CancelGameOptions(HWND dialog)
+// The documents the game settings dialog was asked to show, in order.
+std::vector<DesignDocument*> gGameOptionsAsked;
+int CancelGameOptions(DesignDocument* document)
 {
-    char text[64] = {};
-    GetWindowTextA(dialog, text, sizeof text);
-    gCaption = text;
-    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    gGameOptionsAsked.push_back(document);
+    return 2;
 }
 } // namespace
 
@@ -174,21 +173,23 @@ TEST(ExportDispatch, EachFormatGoesToItsCommand)
     TestResetDesktop();
     auto* d = new DesignDocument;
     ASSERT_EQ(d->Init(), 0);
-    GameSettingsShownHook = CancelGameOptions;
     MapExportServices s;
+    // Without the editor's dialog installed the game options formats do nothing.
+    GameSettingsDialogHook = nullptr;
+    EXPECT_EQ(ExportDocument(d, 1, 23, "Level", s), -1);
+    GameSettingsDialogHook = CancelGameOptions;
+    gGameOptionsAsked.clear();
     int chosen = 0;
     s.choose = [&](const char*, const char*, std::string*) { return chosen++, false; };
     // The game options formats run the settings dialog (here cancelled) and export nothing.
-    for (int32_t format : {16, 21, 23}) {
-        gCaption.clear();
+    for (int32_t format : {16, 21, 23})
         EXPECT_EQ(ExportDocument(d, 1, format, "Level", s), 2) << format;
-        EXPECT_EQ(gCaption, "Game Options") << format;
-    }
+    EXPECT_EQ(gGameOptionsAsked, (std::vector<DesignDocument*>{d, d, d}));
     // Nothing without a document or without the options step asked for.
-    gCaption.clear();
+    gGameOptionsAsked.clear();
     EXPECT_EQ(ExportDocument(nullptr, 1, 23, "Level", s), 0);
     EXPECT_EQ(ExportDocument(d, 0, 23, "Level", s), 0);
-    EXPECT_EQ(gCaption, "");
+    EXPECT_TRUE(gGameOptionsAsked.empty());
     EXPECT_EQ(ExportDocument(d, 1, 15, "Level", s), 0);
     EXPECT_EQ(ExportDocument(d, 1, 20, "Level", s), 0);
     // No picture or movie writers here.
@@ -199,7 +200,7 @@ TEST(ExportDispatch, EachFormatGoesToItsCommand)
     AddBox(d);
     EXPECT_EQ(ExportDocument(d, 1, 22, "Level", s), 0);
     EXPECT_EQ(chosen, 1);
-    GameSettingsShownHook = nullptr;
+    GameSettingsDialogHook = nullptr;
     d->Destroy();
     TestResetDesktop();
 }

@@ -1,8 +1,14 @@
-// The Game Options dialog driven as a person would: what it shows for the settings file and the
-// world record, and what OK and Cancel leave in both.
-#include "game/GameSettings.h"
+// The Game Options dialog of the running editor driven as a person would: what it shows for the
+// settings file and the world record, and what OK and Cancel leave in both.
+#include "DesignShellFixture.h"
+#define KELBOR_GOLDEN_DIR KELBOR_FRAMEWORK_TEST_DIR "/golden"
+#include "win32/golden_util.h"
 
-#include <gtest/gtest.h>
+#include "framework/GameSettingsDialog.h"
+#include "model/Document.h"
+#include "model/EntityRecord.h"
+#include "model/ModelObject.h"
+#include "model/World.h"
 
 #include <unistd.h>
 
@@ -14,140 +20,148 @@
 #include <fstream>
 #include <functional>
 
-#include "MapTestSupport.h"
-#include "model/Document.h"
-#include "model/EntityRecord.h"
-#include "model/ModelObject.h"
-#include "model/World.h"
-#define KELBOR_WIN32_TEST_DIR KELBOR_GAME_TEST_DIR
-#include "win32/golden_util.h"
-#include "win32/testing.h"
-
 namespace {
 
-std::string SlurpSettings(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
+class GameSettingsTest : public ShellTest {
+protected:
+    // What the dialog shows.
+    struct Shown {
+        std::string playerClass, skill, world, title, midi, cd, wad, exe, strings;
+        std::vector<std::string> skills, midis;
+    };
 
-// What the dialog shows.
-struct Shown {
-    std::string playerClass, skill, world, title, midi, cd, wad, exe, strings;
-    std::vector<std::string> skills, midis;
-};
-
-std::string ComboText(HWND combo)
-{
-    const LRESULT i = SendMessageA(combo, CB_GETCURSEL, 0, 0);
-    if (i == CB_ERR)
-        return "";
-    char text[512] = {};
-    SendMessageA(combo, CB_GETLBTEXT, WPARAM(i), LPARAM(text));
-    return text;
-}
-
-std::vector<std::string> ComboItems(HWND combo)
-{
-    std::vector<std::string> items;
-    const LRESULT n = SendMessageA(combo, CB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < n; i++) {
+    static std::string SlurpSettings(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+    // The window of the dialog's control for the item.
+    static HWND Item(HWND, int id)
+    {
+        auto* dialog = dynamic_cast<GameSettingsDialog*>(ModalDialog::Current());
+        Control* c = dialog ? dialog->Item(id) : nullptr;
+        return c ? c->GetWindow() : nullptr;
+    }
+    static std::string ComboText(HWND combo)
+    {
+        const LRESULT i = SendMessageA(combo, CB_GETCURSEL, 0, 0);
+        if (i == CB_ERR)
+            return "";
         char text[512] = {};
         SendMessageA(combo, CB_GETLBTEXT, WPARAM(i), LPARAM(text));
-        items.push_back(text);
+        return text;
     }
-    return items;
-}
-
-std::string FieldText(HWND dialog, int id)
-{
-    char text[2048] = {};
-    GetWindowTextA(GetDlgItem(dialog, id), text, sizeof text);
-    return text;
-}
-
-Shown Look(HWND d)
-{
-    Shown s;
-    s.playerClass = ComboText(GetDlgItem(d, kGameClass));
-    s.skill = ComboText(GetDlgItem(d, kGameSkill));
-    s.world = ComboText(GetDlgItem(d, kGameWorldType));
-    s.midi = ComboText(GetDlgItem(d, kGameMidi));
-    s.skills = ComboItems(GetDlgItem(d, kGameSkill));
-    s.midis = ComboItems(GetDlgItem(d, kGameMidi));
-    s.title = FieldText(d, kGameLevelTitle);
-    s.cd = FieldText(d, kGameCdTrack);
-    s.wad = FieldText(d, kGameWadPath);
-    s.exe = FieldText(d, kGameExePath);
-    s.strings = FieldText(d, kGameStringsPath);
-    return s;
-}
-
-POINT Centre(HWND control)
-{
-    RECT r{};
-    GetWindowRect(control, &r);
-    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
-
-void Click(HWND dialog, int id)
-{
-    const POINT p = Centre(GetDlgItem(dialog, id));
-    TestClick(p.x, p.y);
-}
-
-// The person's steps: each runs once what the one before typed has been handled (a timer comes
-// after the input in the queue).
-std::vector<std::function<void(HWND)>> g_steps;
-size_t g_next = 0;
-HWND g_dialog = nullptr;
-
-bool g_busy = false;
-
-void CALLBACK NextStep(HWND, UINT, UINT_PTR id, DWORD)
-{
-    // A step that pumps messages itself does not start the next one.
-    if (g_busy)
-        return;
-    if (g_next >= g_steps.size()) {
-        KillTimer(nullptr, id);
-        return;
+    static std::vector<std::string> ComboItems(HWND combo)
+    {
+        std::vector<std::string> items;
+        const LRESULT n = SendMessageA(combo, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < n; i++) {
+            char text[512] = {};
+            SendMessageA(combo, CB_GETLBTEXT, WPARAM(i), LPARAM(text));
+            items.push_back(text);
+        }
+        return items;
     }
-    g_busy = true;
-    g_steps[g_next++](g_dialog);
-    g_busy = false;
-}
+    static std::string FieldText(HWND dialog, int id)
+    {
+        char text[2048] = {};
+        GetWindowTextA(Item(dialog, id), text, sizeof text);
+        return text;
+    }
+    static Shown Look(HWND d)
+    {
+        Shown s;
+        s.playerClass = ComboText(Item(d, kGameClass));
+        s.skill = ComboText(Item(d, kGameSkill));
+        s.world = ComboText(Item(d, kGameWorldType));
+        s.midi = ComboText(Item(d, kGameMidi));
+        s.skills = ComboItems(Item(d, kGameSkill));
+        s.midis = ComboItems(Item(d, kGameMidi));
+        s.title = FieldText(d, kGameLevelTitle);
+        s.cd = FieldText(d, kGameCdTrack);
+        s.wad = FieldText(d, kGameWadPath);
+        s.exe = FieldText(d, kGameExePath);
+        s.strings = FieldText(d, kGameStringsPath);
+        return s;
+    }
+    static void Click(HWND dialog, int id)
+    {
+        RECT r{};
+        GetWindowRect(Item(dialog, id), &r);
+        TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
 
-void StartSteps(HWND dialog)
-{
-    g_dialog = dialog;
-    g_next = 0;
-    SetTimer(nullptr, 0, 1, NextStep);
-}
+    // The person's steps: each runs once what the one before typed has been handled (a timer
+    // comes after the input in the queue).
+    static std::vector<std::function<void(HWND)>>& Steps()
+    {
+        static std::vector<std::function<void(HWND)>> steps;
+        return steps;
+    }
+    static size_t& Next()
+    {
+        static size_t next = 0;
+        return next;
+    }
+    static HWND& Dialog()
+    {
+        static HWND dialog = nullptr;
+        return dialog;
+    }
+    static bool& Busy()
+    {
+        static bool busy = false;
+        return busy;
+    }
+    static void CALLBACK RunNextStep(HWND, UINT, UINT_PTR id, DWORD)
+    {
+        // A step that pumps messages itself does not start the next one.
+        if (Busy())
+            return;
+        if (Next() >= Steps().size()) {
+            KillTimer(nullptr, id);
+            return;
+        }
+        Busy() = true;
+        Steps()[Next()++](Dialog());
+        Busy() = false;
+    }
+    static void StartSteps(HWND dialog)
+    {
+        Dialog() = dialog;
+        Next() = 0;
+        SetTimer(nullptr, 0, 1, RunNextStep);
+    }
 
-class GameSettingsTest : public ::testing::Test {
-protected:
     void SetUp() override
     {
-        TestResetDesktop(1024, 768);
+        ShellTest::SetUp();
+        ASSERT_EQ(Start(""), 0);
         folder = testing::TempDir() + "game_settings/"
             + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         ASSERT_EQ(d->Init(), 0);
         GameSettingsShownHook = StartSteps;
-        g_steps.clear();
+        Steps().clear();
     }
     void TearDown() override
     {
         GameSettingsShownHook = nullptr;
-        g_steps.clear();
+        Steps().clear();
         d->Destroy();
         RegDeleteKeyA(HKEY_LOCAL_MACHINE, kAppPath);
-        TestResetDesktop();
+        ShellTest::TearDown();
     }
     void Ini(const std::string& text) { std::ofstream(folder + "hx2.ini") << text; }
-    int Run() { return GameSettingsDialog::Run(d, folder); }
+    // The dialog is the test's steps' own: the shell's box observer leaves it to them, and
+    // answers the alerts it shows.
+    static int RunFor(DesignDocument* document, const std::string& program)
+    {
+        OnNextBox([](ModalDialog*) {});
+        return GameSettingsDialog::Run(document, program);
+    }
+    int Run() { return RunFor(d, folder); }
     ModelObject* Root() { return d->world->root; }
     bool Record(EntityRecord* r) { return r->LoadFrom(Root()->GetAttributes()) == 1; }
     void StoreRecord(const EntityRecord& r) { ASSERT_EQ(r.StoreIn(Root()->GetAttributes()), 1); }
@@ -202,7 +216,7 @@ TEST_F(GameSettingsTest, WhatTheDialogShowsForTheSettingsFileAndCancelKeepsBoth)
             Ini(c.ini);
         const std::string before = SlurpSettings(folder + "hx2.ini");
         Shown shown;
-        g_steps = {[&](HWND dialog) {
+        Steps() = {[&](HWND dialog) {
             shown = Look(dialog);
             TestKeyPress(VK_ESCAPE);
         }};
@@ -238,7 +252,7 @@ TEST_F(GameSettingsTest, OkWritesTheSettingsFileThenTheWorldRecord)
 
     Shown first, second;
     TestImage picture;
-    g_steps = {
+    Steps() = {
         [&](HWND dialog) {
             first = Look(dialog);
             TestPump(200);
@@ -328,15 +342,15 @@ TEST_F(GameSettingsTest, OptionsGoToTheSettingsFolderWhenTheProgramFolderCannotB
             std::ofstream(folder + c.name) << "not a folder";
         }
         // Paladin becomes Crusader, then OK.
-        g_steps = {[&](HWND dialog) {
+        Steps() = {[&](HWND dialog) {
                        Click(dialog, kGameClass);
                        TestKeyPress(VK_F4);
                        TestKeyPress(VK_DOWN);
                    },
             [&](HWND dialog) { Click(dialog, kGameOk); }};
-        TestClearMessageBoxLog();
-        EXPECT_EQ(GameSettingsDialog::Run(d, program), 1) << c.name;
-        EXPECT_TRUE(TestMessageBoxLog().empty()) << c.name;
+        ClearBoxLog();
+        EXPECT_EQ(RunFor(d, program), 1) << c.name;
+        EXPECT_TRUE(BoxLog().empty()) << c.name;
         const std::string ini = SlurpSettings(kept);
         EXPECT_NE(ini.find("PlayerClass=2"), std::string::npos) << c.name << ": " << ini;
         if (c.readOnlyFolder) {
@@ -345,11 +359,11 @@ TEST_F(GameSettingsTest, OptionsGoToTheSettingsFolderWhenTheProgramFolderCannotB
         }
         // The next time the dialog shows what was saved.
         Shown shown;
-        g_steps = {[&](HWND dialog) {
+        Steps() = {[&](HWND dialog) {
             shown = Look(dialog);
             Click(dialog, kGameCancel);
         }};
-        EXPECT_EQ(GameSettingsDialog::Run(d, program), 2);
+        EXPECT_EQ(RunFor(d, program), 2);
         EXPECT_EQ(shown.playerClass, "Crusader") << c.name;
         EXPECT_EQ(GameSettingsFile(program), kept);
         if (c.readOnlyFolder)
@@ -370,15 +384,15 @@ TEST_F(GameSettingsTest, OkSaysWhenTheOptionsCannotBeSavedAnywhere)
     const char* home = std::getenv("KELBOR_HOME");
     const std::string savedHome = home ? home : "";
     setenv("KELBOR_HOME", (folder + "home/settings").c_str(), 1);
-    g_steps = {[&](HWND dialog) { Click(dialog, kGameOk); }};
-    TestClearMessageBoxLog();
-    const int answer = GameSettingsDialog::Run(d, folder + "program/");
+    Steps() = {[&](HWND dialog) { Click(dialog, kGameOk); }};
+    ClearBoxLog();
+    const int answer = RunFor(d, folder + "program/");
     if (home)
         setenv("KELBOR_HOME", savedHome.c_str(), 1);
     else
         unsetenv("KELBOR_HOME");
     EXPECT_EQ(answer, 1);
-    const auto log = TestMessageBoxLog();
+    const auto log = BoxLog();
     ASSERT_EQ(log.size(), 1u);
     const std::string text = log[0].text;
     EXPECT_NE(text.find(folder + "home/settings"), std::string::npos) << text;
@@ -394,7 +408,7 @@ TEST_F(GameSettingsTest, OkWithoutARecordAddsOneAndKeepsTheSkillWithinItsRange)
     Ini("[Hexen2Info]\nPlayerClass=4\nSkill=9\nExeName=C:\\h2\\h2.exe\n");
     const std::string wad = folder + "tex.wad";
     std::ofstream(wad) << "WAD2";
-    g_steps = {[&](HWND dialog) {
+    Steps() = {[&](HWND dialog) {
                    // Browsing: a cancelled choice leaves the game's path, a chosen file fills the WAD's.
                    TestScriptFileName(nullptr);
                    Click(dialog, kGameExeButton);
@@ -431,7 +445,7 @@ TEST_F(GameSettingsTest, OkWithoutARecordAddsOneAndKeepsTheSkillWithinItsRange)
     StoreRecord(after);
     GameWithMidi({"other.mid"});
     Shown shown;
-    g_steps = {[&](HWND dialog) {
+    Steps() = {[&](HWND dialog) {
         shown = Look(dialog);
         Click(dialog, kGameOk);
     }};
@@ -444,8 +458,11 @@ TEST_F(GameSettingsTest, OkWithoutARecordAddsOneAndKeepsTheSkillWithinItsRange)
 
 TEST_F(GameSettingsTest, TheTemplateIsTheDialogOfThreeGroupsAndTwoButtons)
 {
-    const std::vector<uint8_t> t = GameSettingsTemplate();
-    ASSERT_GE(t.size(), 18u);
+    HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCEA(kGameSettingsTemplate), RT_DIALOG);
+    ASSERT_NE(found, nullptr);
+    const auto* t = static_cast<const uint8_t*>(LockResource(LoadResource(nullptr, found)));
+    ASSERT_NE(t, nullptr);
+    ASSERT_GE(SizeofResource(nullptr, found), 18u);
     // 23 items in a dialog of 233 x 308 units.
     EXPECT_EQ(t[8] | t[9] << 8, 23);
     EXPECT_EQ(t[14] | t[15] << 8, 233);
