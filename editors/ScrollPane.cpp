@@ -281,20 +281,23 @@ void ScrollPane::ComputeScrollLimits()
     }
 }
 
+// A scroll bar's line and page steps from the scroll distance an eighth of the view covers,
+// taken forward whichever way it runs.
+static void ScrollSteps(int32_t eighth, int32_t* line, int32_t* page)
+{
+    int32_t l = std::abs(eighth);
+    if (l >= kScrollPixelClamp)
+        l = kScrollPixelClamp / 16;
+    *line = l > 0 ? l : 1;
+    *page = l > 0 ? 7 * l : 1;
+}
+
 void ScrollPane::HScrollAttached()
 {
     const int32_t w = visibleRect_.right - visibleRect_.left;
     const FixedPoint2 d = ScreenToWorld(w / 8, 0, 2);
-    int32_t line = WorldToScrollPosition(d.x, 0).x;
-    if (std::abs(line) >= kScrollPixelClamp)
-        line = kScrollPixelClamp / 16;
-    int32_t page = 7 * line;
-    if (line == 0)
-        line = page;
-    if (line == 0)
-        line = 1;
-    if (page == 0)
-        page = 1;
+    int32_t line = 0, page = 0;
+    ScrollSteps(WorldToScrollPosition(d.x, 0).x, &line, &page);
     lineStepH = line;
     SetHScrollUnit(12);
     SetHScrollLine(line);
@@ -305,16 +308,8 @@ void ScrollPane::VScrollAttached()
 {
     const int32_t h = visibleRect_.bottom - visibleRect_.top;
     const FixedPoint2 d = ScreenToWorld(0, h / 8, 2);
-    int32_t line = std::abs(WorldToScrollPosition(0, d.y).y);
-    if (line >= kScrollPixelClamp)
-        line = kScrollPixelClamp / 16;
-    int32_t page = 7 * line;
-    if (line == 0)
-        line = page;
-    if (line == 0)
-        line = 1;
-    if (page == 0)
-        page = 1;
+    int32_t line = 0, page = 0;
+    ScrollSteps(WorldToScrollPosition(0, d.y).y, &line, &page);
     lineStepV = line;
     SetVScrollUnit(12);
     SetVScrollLine(line);

@@ -126,4 +126,21 @@ TEST(ScrollPaneTest, ScrollBarPositionsMapBackToTheOrigin)
     }
 }
 
+// Line and page steps are forward steps whatever side of the origin the view stands on.
+TEST(ScrollPaneTest, ScrollStepsAreForwardOnEitherSideOfTheOrigin)
+{
+    for (const FixedPoint2 origin : {FixedPoint2{ScrollF(300), ScrollF(-120)},
+             FixedPoint2{ScrollF(-300), ScrollF(120)}, FixedPoint2{0, 0}}) {
+        SCOPED_TRACE(origin.x);
+        ScrollPane pane;
+        pane.SetScale(1.0);
+        pane.SetWorldOrigin(origin.x, origin.y);
+        pane.ComputeScrollLimits();
+        pane.HScrollAttached();
+        pane.VScrollAttached();
+        EXPECT_GT(pane.GetLineStepH(), 0);
+        EXPECT_GT(pane.GetLineStepV(), 0);
+    }
+}
+
 } // namespace
