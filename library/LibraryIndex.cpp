@@ -1,6 +1,7 @@
 #include "library/LibraryIndex.h"
 
 #include <algorithm>
+#include <functional>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -749,6 +750,31 @@ int LibraryIndex::DeleteItem(File* file, int32_t index)
     return 0;
 }
 
+// Grows or shrinks an item's bytes by `delta` at `at`, writes the new chunk there, mends the
+// item's and the file's lengths and commits the whole image; 0, or the failure (never positive).
+static int ReplaceItemBytes(LibraryImage& image, int32_t form, int32_t at, int32_t delta,
+    const std::function<int()>& write)
+{
+    ChunkStream* s = image.Stream();
+    int r = 0;
+    if (delta > 0)
+        r = s->InsertBytes(at, delta);
+    else if (delta < 0)
+        r = s->DeleteBytes(at, -delta);
+    s->SetMode(1);
+    if (r == 0)
+        r = s->Seek(at);
+    if (r == 0)
+        r = write();
+    if (r == 0)
+        r = image.AddToLength(form + 4, delta);
+    if (r == 0)
+        r = image.AddToLength(4, delta);
+    if (r == 0)
+        r = image.Commit();
+    return r == 0 ? 0 : (r < 0 ? r : -1);
+}
+
 int LibraryIndex::RenameItem(File* file, int32_t index, const char* name)
 {
     LibraryItem* item = GetItem(index);
@@ -792,23 +818,9 @@ int LibraryIndex::RenameItem(File* file, int32_t index, const char* name)
         return r;
     const int32_t fresh = int32_t((newName.size() + 2) & ~size_t(1));
     const int32_t delta = found ? fresh - old : fresh + 8;
-    if (delta > 0)
-        r = s->InsertBytes(at, delta);
-    else if (delta < 0)
-        r = s->DeleteBytes(at, -delta);
-    s->SetMode(1);
-    if (r == 0)
-        r = s->Seek(at);
-    if (r == 0)
-        r = WriteNameChunk(s, newName);
-    if (r == 0)
-        r = image.AddToLength(form + 4, delta);
-    if (r == 0)
-        r = image.AddToLength(4, delta);
-    if (r == 0)
-        r = image.Commit();
+    r = ReplaceItemBytes(image, form, at, delta, [&] { return WriteNameChunk(s, newName); });
     if (r != 0)
-        return r < 0 ? r : -1;
+        return r;
     item->SetName(newName.c_str());
     item->SetLength(item->GetLength() + delta);
     ShiftOffsets(index + 1, delta);
@@ -864,28 +876,16 @@ int LibraryIndex::WriteIcon(File* file, int32_t index, const LibraryIcon& icon)
     chunk.GetSize(&fresh);
     fresh = EvenUp(fresh);
     const int32_t delta = old < 0 ? fresh : fresh - old;
-    if (delta > 0)
-        r = s->InsertBytes(at, delta);
-    else if (delta < 0)
-        r = s->DeleteBytes(at, -delta);
-    s->SetMode(1);
-    if (r == 0)
-        r = s->Seek(at);
-    if (r == 0) {
+    r = ReplaceItemBytes(image, form, at, delta, [&] {
         int32_t n = 0;
         chunk.GetSize(&n);
         void* bytes = chunk.GetBuffer()->Lock();
-        r = s->TransferBytes(bytes, n);
+        const int written = s->TransferBytes(bytes, n);
         chunk.GetBuffer()->Unlock();
-    }
-    if (r == 0)
-        r = image.AddToLength(form + 4, delta);
-    if (r == 0)
-        r = image.AddToLength(4, delta);
-    if (r == 0)
-        r = image.Commit();
+        return written;
+    });
     if (r != 0)
-        return r < 0 ? r : -1;
+        return r;
     item->SetLength(item->GetLength() + delta);
     ShiftOffsets(index + 1, delta);
     return 0;
