@@ -13,6 +13,8 @@
 #include "tests/model/ModelTestSupport.h"
 #include "win32/golden_util.h"
 
+#include <algorithm>
+#include <climits>
 #include <vector>
 
 namespace {
@@ -54,7 +56,7 @@ protected:
     }
     // A box standing on the floor with its lower left corner at (x, y), on a layer of the
     // document, added as the model adds one (its change notice redraws the views).
-    DesignObject* AddBox(const DesignCanvasBoxSpec& b)
+    DesignObject* AddBox(const DesignCanvasBoxSpec& b, double floor = 0)
     {
         DesignDocument* d = Model();
         while (d->LayerCount() <= b.layer) {
@@ -66,7 +68,7 @@ protected:
         DynArray* outline = Outline({{0, 0}, {0, b.d}, {b.w, b.d}, {b.w, 0}});
         o->MakeExtrusion(3, 1, outline, 0, F(b.height));
         outline->Destroy();
-        o->SetTranslation(F(b.x), F(b.y), 0);
+        o->SetTranslation(F(b.x), F(b.y), F(floor));
         d->world->root->AddChild(o);
         o->SetLayer(d->LayerAt(b.layer), 1);
         o->Update();
@@ -227,6 +229,56 @@ TEST_F(DesignCanvasShellTest, ASmallLevelWithItsSelectionMatchesItsReviewedPictu
     const ScrollPoint other = At(320, -200);
     EXPECT_EQ(PixelOf(other.x - 2, other.y + 2), 0xFFFFFFu);
     golden::Compare(WindowPicture(), "design_canvas_room.png");
+}
+
+TEST_F(DesignCanvasShellTest, EachOrientationDrawsTheObjectsWhereItProjectsThem)
+{
+    Open();
+    Model()->LayerAt(0)->color = {0x9000, 0x5000, 0x2000};
+    // Below the world's origin, so that the side views show it from where they start.
+    constexpr double floor = -200;
+    for (const auto& b : kDesignCanvasRoom)
+        AddBox(b, floor);
+    RECT area{};
+    GetClientRect(canvas->GetHWND(), &area);
+    // The canvas pixel of a world point as the current view projects it.
+    auto pixel = [&](double x, double y, double z) {
+        const FixedPoint2 v = canvas->GetViewState()->ProjectPoint(FixedPoint3{F(x), F(y), F(z)});
+        return canvas->WorldToScreen(v.x, v.y, 1);
+    };
+    const uint32_t wall = DesignCanvasRgb(Model()->LayerAt(0)->color);
+    const uint32_t thing = DesignCanvasRgb(Model()->LayerAt(1)->color);
+    struct Case {
+        int orientation;
+        const char* golden;
+    };
+    const Case cases[] = {{3, "design_canvas_front.png"}, {1, nullptr}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.orientation);
+        view->SetOrientation(k.orientation);
+        Pump();
+        const ScrollPoint mid = pixel(335, -185, floor + 60);
+        ASSERT_GE(mid.x, 0);
+        ASSERT_GE(mid.y, 0);
+        ASSERT_LT(mid.x, area.right);
+        ASSERT_LT(mid.y, area.bottom);
+        EXPECT_EQ(PixelOf(mid.x, mid.y), thing);
+        const ScrollPoint beyond = pixel(360, -185, floor + 60), over = pixel(335, -185, floor + 125);
+        if (k.orientation != 5 && k.orientation != 6) {
+            EXPECT_EQ(PixelOf(beyond.x, beyond.y), 0xFFFFFFu);
+        }
+        if (k.orientation > 2) {
+            EXPECT_EQ(PixelOf(over.x, over.y), 0xFFFFFFu);
+        }
+        // The north wall's middle, near its top, is wall in every view but the ones that
+        // look along it from the side, where the east or west wall stands in front of it.
+        const ScrollPoint north = pixel(150, -50, floor + 90);
+        if (k.orientation != 5 && k.orientation != 6) {
+            EXPECT_EQ(PixelOf(north.x, north.y), wall);
+        }
+        if (k.golden != nullptr)
+            golden::Compare(WindowPicture(), k.golden);
+    }
 }
 
 } // namespace
