@@ -1,5 +1,6 @@
 #include "editors/EditorHooks.h"
 
+#include "editors/DesignCanvas.h"
 #include "editors/DesignOutline.h"
 #include "model/DesignObject.h"
 #include "model/DesignSurface.h"
@@ -10,8 +11,11 @@ namespace {
 // have changed (the projected box), the rest re-projected on their next use.
 void RefreshObjectOutlines(DesignObject* object, int rebuild)
 {
-    if (object != nullptr)
-        object->RefreshOutlines(rebuild != 0 ? 1 : object->NeedsProjectedOutline());
+    if (object == nullptr)
+        return;
+    object->RefreshOutlines(rebuild != 0 ? 1 : object->NeedsProjectedOutline());
+    // The views draw the change at their next paint, once for a whole batch of changes.
+    InvalidateDesignCanvases();
 }
 
 // A feature's view outlines are projected from its world points when drawn: they are marked.

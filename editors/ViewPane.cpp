@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "editors/DesignViewState.h"
+#include "editors/DesignCanvas.h"
 #include "editors/ViewCanvas.h"
 #include "framework/ColorPalette.h"
 #include "framework/Dialogs.h"
@@ -144,7 +145,13 @@ void ViewPane::Destroy()
     Controller::Destroy();
 }
 
-ViewCanvas* ViewPane::CreateCanvas() { return new ViewCanvas(); }
+ViewCanvas* ViewPane::CreateCanvas()
+{
+    // A design view draws its document's model; other editors bring canvases of their own.
+    if (kind == kDesignViewKind)
+        return new DesignCanvas();
+    return new ViewCanvas();
+}
 
 int32_t ViewPane::MarkerCount() const { return markers != nullptr ? markers->GetCount() : 0; }
 

@@ -1,0 +1,137 @@
+#include "editors/DesignCanvas.h"
+
+#include <algorithm>
+#include <unordered_set>
+#include <vector>
+
+#include "editors/DesignViewState.h"
+#include "editors/DocumentObserver.h"
+#include "editors/ViewPane.h"
+#include "model/DesignObject.h"
+#include "model/Document.h"
+#include "model/PtrAt.h"
+#include "model/World.h"
+#include "platform/DynArray.h"
+#include "platform/PortDrawing.h"
+
+namespace {
+
+// The live design canvases: each view's number is its slot in every object's outline list, so
+// two live views never share one.
+std::vector<DesignCanvas*>& LiveCanvases()
+{
+    static std::vector<DesignCanvas*> all;
+    return all;
+}
+
+int32_t FreeViewNumber(const DesignCanvas* self)
+{
+    for (int32_t n = 0;; n++) {
+        const bool taken = std::any_of(LiveCanvases().begin(), LiveCanvases().end(),
+            [&](const DesignCanvas* c) {
+                return c != self && c->viewState != nullptr && c->viewState->number == n;
+            });
+        if (!taken)
+            return n;
+    }
+}
+
+void CollectSelected(DesignObject* o, const std::unordered_set<const void*>& chosen,
+    std::vector<DesignObject*>* out)
+{
+    if (chosen.count(o) != 0)
+        out->push_back(o);
+    for (int32_t i = 0; i < o->CountMembers(); i++)
+        if (auto* m = dynamic_cast<DesignObject*>(o->GetMember(i)))
+            CollectSelected(m, chosen, out);
+}
+
+} // namespace
+
+DesignCanvas::DesignCanvas() { LiveCanvases().push_back(this); }
+
+DesignCanvas::~DesignCanvas()
+{
+    auto& all = LiveCanvases();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+    // The document's objects keep no outline for a view that is gone.
+    if (DesignObject* root = ModelRoot(); root != nullptr && viewState != nullptr)
+        root->RemoveViewOutline(viewState);
+    if (editList != nullptr)
+        editList->Destroy();
+}
+
+int DesignCanvas::Init(int flags)
+{
+    const int result = ViewCanvas::Init(flags);
+    viewState->number = FreeViewNumber(this);
+    if (editList == nullptr)
+        editList = DynArray::Create(0, int32_t(sizeof(DesignObject*)), 8);
+    return result;
+}
+
+DesignObject* DesignCanvas::ModelRoot() const
+{
+    const DesignDocument* d = ownerPane != nullptr ? ownerPane->document : nullptr;
+    return d != nullptr && d->world != nullptr ? dynamic_cast<DesignObject*>(d->world->root)
+                                               : nullptr;
+}
+
+void DesignCanvas::Attach(ViewPane* owner)
+{
+    ViewCanvas::Attach(owner);
+    if (DesignObject* root = ModelRoot(); root != nullptr && viewState != nullptr)
+        root->BuildOutlines(viewState);
+    builtZoom_ = viewState != nullptr ? viewState->GetZoom() : 0;
+    builtOrientation_ = viewState != nullptr ? viewState->GetOrientation() : 0;
+}
+
+void DesignCanvas::KeepOutlinesCurrent()
+{
+    DesignObject* root = ModelRoot();
+    if (root == nullptr || viewState == nullptr)
+        return;
+    // Objects added since the last drawing get their outlines here; the others keep theirs.
+    root->BuildOutlines(viewState);
+    if (viewState->GetOrientation() != builtOrientation_)
+        root->RebuildOutlines(2);
+    else if (viewState->GetZoom() != builtZoom_)
+        root->RebuildOutlines(1);
+    builtZoom_ = viewState->GetZoom();
+    builtOrientation_ = viewState->GetOrientation();
+}
+
+void DesignCanvas::DrawContents(int kind)
+{
+    KeepOutlinesCurrent();
+    DesignObject* root = ModelRoot();
+    if (root != nullptr && viewState != nullptr) {
+        root->DrawTree(viewState);
+        if (kind != 10 && kind != 11) {
+            // Handles over every outline, so that no object covers them.
+            if (editList != nullptr && editList->GetCount() > 0) {
+                std::unordered_set<const void*> chosen;
+                for (int32_t i = 0; i < editList->GetCount(); i++)
+                    chosen.insert(PtrAt<DesignObject>(editList, i));
+                // Only objects still in the model: the list may name one removed since.
+                std::vector<DesignObject*> selected;
+                CollectSelected(root, chosen, &selected);
+                for (DesignObject* o : selected)
+                    o->DrawEditHandles(viewState);
+            }
+            const DesignDocument* d = ownerPane->document;
+            if (d->observer != nullptr)
+                DocumentObserver(d->observer).DrawIcon(viewState);
+        }
+        PortSetPenMode(7);
+        PortSetPattern(1);
+        PortSetForeColor(RGB16{0, 0, 0});
+    }
+    ViewCanvas::DrawContents(kind);
+}
+
+void InvalidateDesignCanvases()
+{
+    for (DesignCanvas* c : LiveCanvases())
+        c->Invalidate();
+}
