@@ -283,17 +283,9 @@ int AviDriver::Run(const MovieFrameSource& source)
         status_ = -1;
         return status_;
     }
-    const auto draw = [&](int32_t point) {
-        const int r = source.draw ? source.draw(point, port_) : -1;
-        if (r != 0 && status_ == 0)
-            status_ = r;
-        return status_;
-    };
-    const auto step = [&](int32_t done, int32_t remaining) {
-        const int r = source.step ? source.step(done, remaining) : 0;
-        if (r != 0 && status_ == 0)
-            status_ = r;
-    };
+    const MovieFrameCalls calls{source, status_};
+    const auto draw = [&](int32_t point) { return calls.Draw(point, port_); };
+    const auto step = [&](int32_t done, int32_t remaining) { calls.Step(done, remaining); };
     if (draw(0) == 0 && SetUpStreams() == 0) {
         step(0, frames_);
         frameIndex_ = 0;

@@ -601,17 +601,9 @@ int FlicDriver::Run(const MovieFrameSource& source)
 {
     if (status_ != 0)
         return status_;
-    const auto draw = [&](int32_t point) {
-        const int r = source.draw ? source.draw(point, ports_[current_]) : -1;
-        if (r != 0 && status_ == 0)
-            status_ = r;
-        return status_;
-    };
-    const auto step = [&](int32_t done, int32_t remaining) {
-        const int r = source.step ? source.step(done, remaining) : 0;
-        if (r != 0 && status_ == 0)
-            status_ = r;
-    };
+    const MovieFrameCalls calls{source, status_};
+    const auto draw = [&](int32_t point) { return calls.Draw(point, ports_[current_]); };
+    const auto step = [&](int32_t done, int32_t remaining) { calls.Step(done, remaining); };
     frameOffsets_[0] = file_->GetPosition() - start_;
     if (draw(0) == 0 && WriteFirstFrame() == 0)
         current_ = 1 - current_;

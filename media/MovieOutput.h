@@ -24,6 +24,26 @@ struct MovieFrameSource {
     std::function<int(int32_t done, int32_t remaining)> step;
 };
 
+// A writer's calls of its frame source: the first failure (or stop) is kept in `status`, which
+// the writers then answer with.
+struct MovieFrameCalls {
+    const MovieFrameSource& source;
+    int& status;
+    int Draw(int32_t point, K_Offscreen* port) const
+    {
+        const int r = source.draw ? source.draw(point, port) : -1;
+        if (r != 0 && status == 0)
+            status = r;
+        return status;
+    }
+    void Step(int32_t done, int32_t remaining) const
+    {
+        const int r = source.step ? source.step(done, remaining) : 0;
+        if (r != 0 && status == 0)
+            status = r;
+    }
+};
+
 // The hidden name beside `target` a movie is written under before it takes the target's place.
 std::string MovieTemporaryPath(const std::string& target);
 // Renames the temporary over the target when status is 0, else removes it; the status, or -1

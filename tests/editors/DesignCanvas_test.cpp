@@ -87,16 +87,11 @@ protected:
     ScrollPoint At(double wx, double wy) { return canvas->WorldToScreen(F(wx), F(wy), 1); }
     TestImage WindowPicture()
     {
-        TestImage shot, part;
+        TestImage shot;
         EXPECT_TRUE(TestCaptureDesktop(&shot));
         RECT r;
         GetWindowRect(child->GetDesignWindow()->GetHWND(), &r);
-        part.width = r.right - r.left;
-        part.height = r.bottom - r.top;
-        for (int y = 0; y < part.height; ++y)
-            for (int x = 0; x < part.width; ++x)
-                part.pixels.push_back(shot.At(r.left + x, r.top + y));
-        return part;
+        return golden::Crop(shot, r);
     }
 
     DesignWindowChild* child = nullptr;

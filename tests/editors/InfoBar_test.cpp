@@ -229,18 +229,13 @@ protected:
     }
     TestImage WindowPicture()
     {
-        TestImage shot, part;
+        TestImage shot;
         EXPECT_TRUE(TestCaptureDesktop(&shot));
         RECT r, tools{};
         GetWindowRect(child->GetDesignWindow()->GetHWND(), &r);
         GetWindowRect(child->GetToolWindoid()->GetHWND(), &tools);
         UnionRect(&r, &r, &tools);
-        part.width = r.right - r.left;
-        part.height = r.bottom - r.top;
-        for (int y = 0; y < part.height; ++y)
-            for (int x = 0; x < part.width; ++x)
-                part.pixels.push_back(shot.At(r.left + x, r.top + y));
-        return part;
+        return golden::Crop(shot, r);
     }
 
     DesignWindowChild* child = nullptr;

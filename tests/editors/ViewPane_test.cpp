@@ -107,7 +107,7 @@ protected:
     // The design window and, beside it, the windoid of its tool palette and colour bar.
     TestImage WindowPicture()
     {
-        TestImage shot, part;
+        TestImage shot;
         EXPECT_TRUE(TestCaptureDesktop(&shot));
         RECT r, tools{};
         GetWindowRect(child->GetDesignWindow()->GetHWND(), &r);
@@ -115,12 +115,7 @@ protected:
             GetWindowRect(child->GetToolWindoid()->GetHWND(), &tools);
             UnionRect(&r, &r, &tools);
         }
-        part.width = r.right - r.left;
-        part.height = r.bottom - r.top;
-        for (int y = 0; y < part.height; ++y)
-            for (int x = 0; x < part.width; ++x)
-                part.pixels.push_back(shot.At(r.left + x, r.top + y));
-        return part;
+        return golden::Crop(shot, r);
     }
     // The first tick of a ruler at or past a pixel.
     static RulerTick TickFrom(const Ruler* ruler, int pixel)
