@@ -1,5 +1,10 @@
 #include "kernel_fixture.h"
 
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+
 namespace {
 
 class LibraryTest : public KernelFolder {};
@@ -24,8 +29,20 @@ TEST_F(LibraryTest, FailuresGiveWin32Codes)
     SetLastError(0);
     EXPECT_EQ(LoadLibraryA(Path("Brushcut.dll").c_str()), nullptr);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_MOD_NOT_FOUND));
+    // Simple MAPI is there only while a mail program is: here PATH names a folder without one.
+    const char* path = std::getenv("PATH");
+    const std::string oldPath = path ? path : "";
+    setenv("PATH", folder.c_str(), 1);
     EXPECT_EQ(LoadLibraryA("MAPI32.DLL"), nullptr);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_MOD_NOT_FOUND));
+    WriteBytes("xdg-email", "#!/bin/sh\n");
+    chmod(Path("xdg-email").c_str(), 0755);
+    HMODULE mail = LoadLibraryA("mapi32.dll");
+    EXPECT_NE(mail, nullptr);
+    EXPECT_NE(GetProcAddress(mail, "MAPISendDocuments"), nullptr);
+    EXPECT_EQ(GetProcAddress(mail, "MAPISendMail"), nullptr);
+    EXPECT_TRUE(FreeLibrary(mail));
+    setenv("PATH", oldPath.c_str(), 1);
 
     WriteBytes("Lampcast.dll", "not a library");
     EXPECT_EQ(LoadLibraryA(Path("Lampcast.dll").c_str()), nullptr);
