@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "MovieFolderFixture.h"
 #include "MovieProbe.h"
 #include "media/AviWriter.h"
 #include "media/MediaServices.h"
@@ -93,24 +94,9 @@ uint32_t AviPattern(int frame, int x, int y)
         | uint32_t((x * y + frame) & 255);
 }
 
-class AviMovieTest : public PortFixture {
+class AviMovieTest : public MovieFolderTest {
 protected:
-    void SetUp() override
-    {
-        PortFixture::SetUp();
-        InstallMediaServices();
-        savedNameLength_ = gFileSystem.maxNameLength;
-        gFileSystem.maxNameLength = 255;
-        folder_ = std::string(std::getenv("KELBOR_HOME")) + "/avi-" + std::to_string(::getpid());
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override
-    {
-        std::filesystem::remove_all(folder_);
-        gFileSystem.maxNameLength = savedNameLength_;
-        RemoveMediaServices();
-        PortFixture::TearDown();
-    }
+    AviMovieTest() : MovieFolderTest("avi") {}
 
     // The export's steps: open, attach, begin, run, finish, close; the first failure.
     int WriteMovie(const std::string& path, int w, int h, int frames, const MovieSettings& settings,
@@ -145,8 +131,6 @@ protected:
         return r != 0 ? r : closed;
     }
 
-    std::string folder_;
-    int32_t savedNameLength_ = 8;
 };
 
 TEST_F(AviMovieTest, ChunksHoldEveryFrame)

@@ -12,6 +12,7 @@
 #include "media/FlicWriter.h"
 #include "media/MediaServices.h"
 #include "media/MovieOutput.h"
+#include "MovieFolderFixture.h"
 #include "MovieProbe.h"
 #include "platform/K_Offscreen.h"
 #include "platform/PortFixture.h"
@@ -287,25 +288,9 @@ size_t FlicPattern(int f, int x, int y, int w, int h)
     }
 }
 
-class FlicMovieTest : public PortFixture {
+class FlicMovieTest : public MovieFolderTest {
 protected:
-    void SetUp() override
-    {
-        PortFixture::SetUp();
-        InstallMediaServices();
-        // As the program's start-up measures it.
-        savedNameLength_ = gFileSystem.maxNameLength;
-        gFileSystem.maxNameLength = 255;
-        folder_ = std::string(std::getenv("KELBOR_HOME")) + "/flic-" + std::to_string(::getpid());
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override
-    {
-        std::filesystem::remove_all(folder_);
-        gFileSystem.maxNameLength = savedNameLength_;
-        RemoveMediaServices();
-        PortFixture::TearDown();
-    }
+    FlicMovieTest() : MovieFolderTest("flic") {}
 
     // Writes a movie of `frames` pattern frames to path; the driver's answer.
     int WriteMovie(const std::string& path, int w, int h, int frames, int rate,
@@ -340,8 +325,6 @@ protected:
         return out->CloseAndSettle(r);
     }
 
-    std::string folder_;
-    int32_t savedNameLength_ = 8;
 };
 
 TEST_F(FlicMovieTest, FramesReadBackPixelByPixel)
