@@ -2,6 +2,7 @@
 // storing nothing, a CD track the field refuses keeping the dialog open, and OK storing hx2.ini
 // beside the program and the level's world record.
 #include "DesignShellFixture.h"
+#include "DialogSteps.h"
 
 #include "framework/GameSettingsDialog.h"
 #include "model/EntityRecord.h"
@@ -18,40 +19,16 @@ namespace {
 
 class GameOptionsMenuTest : public DesignShellTest {
 protected:
-    // The person's steps, each run from the dialog's loop once the input the one before queued
-    // has been handled (a timer is due only when the queue is empty).
-    static std::vector<std::function<void()>>& MenuSteps()
-    {
-        static std::vector<std::function<void()>> steps;
-        return steps;
-    }
-    static size_t& MenuNext()
-    {
-        static size_t next = 0;
-        return next;
-    }
     static int& MenuShown()
     {
         static int shown = 0;
         return shown;
     }
-    static void CALLBACK MenuStep(HWND, UINT, UINT_PTR id, DWORD)
-    {
-        KillTimer(nullptr, id);
-        // Once the dialog has gone no step is left to run.
-        if (MenuNext() >= MenuSteps().size() || !Shown())
-            return;
-        auto step = MenuSteps()[MenuNext()++];
-        step();
-        if (MenuNext() < MenuSteps().size())
-            SetTimer(nullptr, 0, 0, MenuStep);
-    }
     static void MenuDialogShown(HWND dialog)
     {
         MenuShown()++;
         EXPECT_EQ(Caption(dialog), "Game Options");
-        MenuNext() = 0;
-        SetTimer(nullptr, 0, 0, MenuStep);
+        dialogsteps::Begin();
     }
     // The alerts shown, taken in place of the alert box once the shell has started.
     static std::vector<std::string>& MenuAlerts()
@@ -112,7 +89,8 @@ protected:
         hadSettings = in.good();
         if (hadSettings)
             savedSettings.assign(std::istreambuf_iterator<char>(in), {});
-        MenuSteps().clear();
+        dialogsteps::Clear();
+        dialogsteps::StillShown() = [] { return Shown() != nullptr; };
         MenuShown() = 0;
         GameSettingsShownHook = MenuDialogShown;
     }
@@ -121,7 +99,7 @@ protected:
         GameSettingsShownHook = nullptr;
         if (AlertBoxHook == MenuRecordAlert)
             AlertBoxHook = savedAlert;
-        MenuSteps().clear();
+        dialogsteps::Clear();
         // hx2.ini beside the test program goes back to what it was.
         if (hadSettings)
             std::ofstream(settings, std::ios::binary) << savedSettings;
@@ -143,10 +121,11 @@ protected:
             if (ModalDialog* open = ModalDialog::Current())
                 open->EndWith(2);
         });
-        MenuSteps() = std::move(steps);
+        dialogsteps::Steps() = std::move(steps);
         OnNextBox([](ModalDialog*) {});
         FileMenuItem('G');
-        EXPECT_EQ(MenuNext(), MenuSteps().size() - 1) << "the dialog ended before every step ran";
+        EXPECT_EQ(dialogsteps::Next(), dialogsteps::Steps().size() - 1)
+            << "the dialog ended before every step ran";
     }
 
     std::string settings, savedSettings;

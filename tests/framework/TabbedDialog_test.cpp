@@ -1,6 +1,7 @@
 // A tabbed dialog of the running editor, its pages made from dialog resources, driven by clicks
 // and keys from inside its own loop: switching keeps what each page holds, a page holding a value
 // its field refuses is not left, OK asks the fields, and the dialog as a person sees it.
+#include "DialogSteps.h"
 #include "ShellFixture.h"
 #define KELBOR_GOLDEN_DIR KELBOR_FRAMEWORK_TEST_DIR "/golden"
 #include "win32/golden_util.h"
@@ -60,35 +61,6 @@ protected:
     }
     static void RecordAlert(const char* text) { Alerts().push_back(text ? text : ""); }
 
-    // The steps that run one after another from inside the dialog's loop, each once the input
-    // the one before queued has been handled (a timer is due only when the queue is empty).
-    static std::vector<std::function<void()>>& Steps()
-    {
-        static std::vector<std::function<void()>> steps;
-        return steps;
-    }
-    static size_t& NextStep()
-    {
-        static size_t next = 0;
-        return next;
-    }
-    static UINT_PTR& PendingTimer()
-    {
-        static UINT_PTR timer = 0;
-        return timer;
-    }
-    static void CALLBACK RunStep(HWND, UINT, UINT_PTR id, DWORD)
-    {
-        KillTimer(nullptr, id);
-        PendingTimer() = 0;
-        if (NextStep() >= Steps().size())
-            return;
-        auto step = Steps()[NextStep()++];
-        step();
-        if (NextStep() < Steps().size())
-            PendingTimer() = SetTimer(nullptr, 0, 0, RunStep);
-    }
-
     void SetUp() override
     {
         ShellTest::SetUp();
@@ -96,13 +68,12 @@ protected:
         Alerts().clear();
         savedAlert = AlertBoxHook;
         AlertBoxHook = RecordAlert;
-        Steps().clear();
-        NextStep() = 0;
+        dialogsteps::Clear();
     }
     void TearDown() override
     {
         AlertBoxHook = savedAlert;
-        Steps().clear();
+        dialogsteps::Clear();
         ShellTest::TearDown();
     }
 
@@ -153,15 +124,13 @@ protected:
             if (ModalDialog* open = ModalDialog::Current())
                 open->EndWith(-99);
         });
-        Steps() = std::move(steps);
-        NextStep() = 0;
-        OnNextBox([](ModalDialog*) { PendingTimer() = SetTimer(nullptr, 0, 0, RunStep); });
+        dialogsteps::Steps() = std::move(steps);
+        OnNextBox([](ModalDialog*) { dialogsteps::Begin(); });
         d->Show();
         const int answer = d->Run();
-        if (PendingTimer())
-            KillTimer(nullptr, PendingTimer());
-        PendingTimer() = 0;
-        EXPECT_EQ(NextStep(), Steps().size() - 1) << "the dialog ended before every step ran";
+        EXPECT_EQ(dialogsteps::Next(), dialogsteps::Steps().size() - 1)
+            << "the dialog ended before every step ran";
+        dialogsteps::Clear();
         return answer;
     }
 
