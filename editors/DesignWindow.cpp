@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "editors/DesignViewPane.h"
 #include "editors/DesignViewState.h"
 #include "editors/ViewCanvas.h"
 #include "editors/ViewPane.h"
@@ -40,8 +41,7 @@ DesignWindowChild::DesignWindowChild(Document* document) : document_(document)
         return;
     }
     frame->AddWindow(window_);
-    view_ = new ViewPane();
-    view_->SetKind(kDesignViewKind);
+    view_ = new DesignPane(1);
     view_->SetSupervisor(&supervisor_);
     view_->document = dynamic_cast<DesignDocument*>(document_);
     view_->Init(this);

@@ -5,7 +5,13 @@
 
 #include "editors/DesignViewState.h"
 #include "editors/ViewPane.h"
+#include "formats/FileIO.h"
+#include "platform/ChunkStream.h"
+#include "platform/DynArray.h"
+#include "platform/File.h"
+#include "platform/K_Offscreen.h"
 #include "platform/PortDrawing.h"
+#include "platform/Preferences.h"
 
 namespace {
 
@@ -13,7 +19,25 @@ constexpr int kToolZoomOut = 178;
 constexpr int kToolZoomIn = 180;
 constexpr int kToolHand = 65;
 
+// A picture larger than this on either side is a damaged setting, not a picture to draw.
+constexpr int kLargestPicture = 8192;
+
+// The picture a view draws itself into: current while open, and no window's offscreen.
+class ViewPicturePort : public K_Offscreen {
+public:
+    int Open() override { return BeginDraw(); }
+    int Close() override
+    {
+        EndDraw();
+        return 0;
+    }
+};
+
 } // namespace
+
+int (*ViewPictureWriterHook)(
+    ChunkStream* out, K_Offscreen* picture, int32_t format, int depth, int compress, int flags)
+    = nullptr;
 
 ViewCanvas::ViewCanvas() : ScrollPane(3) {}
 
@@ -237,4 +261,108 @@ void ViewCanvas::MouseUp(int x, int y, int flags)
         const bool in = (pressedTool == kToolZoomIn) != ctrl;
         ownerPane->SetZoom(ownerPane->GetZoom() * (in ? 2.0 : 0.5), 1);
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+int ViewCanvas::DoCommand(int32_t code, int32_t flags)
+{
+    // A drag in progress owns the view until it ends.
+    if (trackState != 0 || ownerPane == nullptr)
+        return 0;
+    if (ownerPane->DoViewCommand(code, flags))
+        return 1;
+    switch (code) {
+    case FourCC('M', 'A', 'G', 'N'):
+        ownerPane->Notify(nullptr, 1012, 93, 0);
+        return 1;
+    case FourCC('M', 'I', 'N', 'I'):
+        ownerPane->Notify(nullptr, 1012, 92, 0);
+        return 1;
+    case FourCC('C', 'T', 'R', 'W'):
+        // Both bars at 0: the world's origin at the top left corner.
+        ScrollTo(0, 0, 2);
+        return 1;
+    case FourCC('D', 'E', 'C', 'G'):
+    case FourCC('I', 'N', 'C', 'G'): {
+        const int up = code == FourCC('I', 'N', 'C', 'G');
+        for (Ruler* r : {ownerPane->GetHorizontalRuler(), ownerPane->GetVerticalRuler()})
+            if (r != nullptr)
+                r->StepDivision(up);
+        ownerPane->Notify(nullptr, 5, 1012, 0);
+        ownerPane->RedrawRulers();
+        Refresh(1);
+        return 1;
+    }
+    default:
+        return 0;
+    }
+}
+
+RECT ViewCanvas::PictureRect()
+{
+    Preferences* preferences = ownerPane != nullptr ? ownerPane->ForwardQuery() : nullptr;
+    const ExportPreferences* e = preferences != nullptr ? preferences->Export() : nullptr;
+    const RECT pane{0, 0, visibleRect_.right - visibleRect_.left,
+        visibleRect_.bottom - visibleRect_.top};
+    if (e == nullptr)
+        return pane;
+    // The size preset, else the rectangle kept in the settings.
+    if (e->value10 != 0) {
+        int32_t size[2] = {pane.right, pane.bottom};
+        OutputSizePreset(e->value10, size, &pane);
+        return RECT{0, 0, size[0], size[1]};
+    }
+    return e->value11;
+}
+
+int ViewCanvas::ExportPicture(File* file, int32_t format)
+{
+    if (format != 24 && format != 29)
+        return 0;
+    if (file == nullptr || ViewPictureWriterHook == nullptr)
+        return -1;
+    RECT r = PictureRect();
+    OffsetRect(&r, -r.left, -r.top);
+    if (r.right <= 0 || r.bottom <= 0 || r.right > kLargestPicture || r.bottom > kLargestPicture)
+        return -1;
+    char path[kPathCapacity] = {};
+    if (file->GetFullPath(path) != 0 || path[0] == 0)
+        return -1;
+    Preferences* preferences = ownerPane != nullptr ? ownerPane->ForwardQuery() : nullptr;
+    const ExportPreferences* e = preferences != nullptr ? preferences->Export() : nullptr;
+    const int asked = e != nullptr ? e->value12 : 24;
+    // The depths the writers have: BMP 1, 4, 8 or 24 bits, PNG a palette or RGB.
+    int depth = 24;
+    if (format == 24)
+        depth = asked <= 1 ? 1 : asked <= 4 ? 4 : asked <= 8 ? 8 : 24;
+    else
+        depth = asked > 0 && asked <= 8 ? 8 : 24;
+    const int compress = e != nullptr && e->value18 == 0 ? 1 : 0;
+
+    // The view is drawn whole into a picture port first, the file written from it only after.
+    auto* picture = new ViewPicturePort();
+    const RGB16 white{0xFFFF, 0xFFFF, 0xFFFF};
+    if (picture->Init(&r, 32, &white, 0, 1) != 0) {
+        picture->Dispose();
+        return -1;
+    }
+    picture->SetKind(kPortPicture);
+    int result = DrawIntoPort(picture);
+    if (hwnd_ != nullptr)
+        Invalidate();
+    ChunkStream bytes(1);
+    if (result == 0)
+        result = ViewPictureWriterHook(&bytes, picture, format, depth, compress, 0);
+    picture->Dispose();
+    int32_t size = 0;
+    if (result == 0 && (bytes.GetSize(&size) != 0 || size <= 0 || bytes.GetBuffer() == nullptr))
+        result = -1;
+    if (result != 0)
+        return result < 0 ? result : -1;
+    const void* data = bytes.GetBuffer()->Lock();
+    const int written = WriteFileReplacing(path, data, size_t(size));
+    bytes.GetBuffer()->Unlock();
+    return written == 0 ? 0 : -1;
 }

@@ -4,9 +4,17 @@
 #pragma once
 #include "editors/ScrollPane.h"
 
+class ChunkStream;
 class DesignViewState;
 class DynArray;
+class File;
+class K_Offscreen;
 class ViewPane;
+
+// Writes a view's picture into a stream as a BMP (format 24) or PNG (29) file at a depth, with
+// compression when asked; 0 when written. The media layer, which has the writers, installs it.
+extern int (*ViewPictureWriterHook)(
+    ChunkStream* out, K_Offscreen* picture, int32_t format, int depth, int compress, int flags);
 
 class ViewCanvas : public ScrollPane {
 public:
@@ -27,6 +35,16 @@ public:
     void MouseUp(int x, int y, int flags) override;
     void TrackControls(int x, int y, int flags, int inside) override;
     void SetScale(double value) override;
+    // The view commands every canvas takes (zoom, grid, origin, orientation); none while a
+    // track runs. Non-zero when the code was taken.
+    int DoCommand(int32_t code, int32_t flags) override;
+
+    // Draws the view into a picture file of the document's export settings (formats 24 BMP
+    // and 29 PNG); the file is replaced only once the whole picture is written. 0 when written
+    // or for a format without pictures, negative on failure.
+    virtual int ExportPicture(File* file, int32_t format);
+    // The picture's rectangle by the export settings: the preset's size, else the stored one.
+    RECT PictureRect();
 
     // Full-height (axis 1) or full-width line at a pixel: XOR for style 1, the pen for 2 to 4.
     void DrawRulerLine(int position, int axis, int style);

@@ -503,6 +503,22 @@ int ViewPane::CanAccept(ChunkStream* stream)
     return fits;
 }
 
+int ViewPane::Export(File* file, int32_t format)
+{
+    switch (format) {
+    case 3:
+    case 8:
+    case 14:
+    case 24:
+    case 25:
+    case 27:
+    case 29:
+        return canvas != nullptr ? canvas->ExportPicture(file, format) : -1;
+    default:
+        return -1;
+    }
+}
+
 void ViewPane::SetShading(int flag)
 {
     if (canvas != nullptr)

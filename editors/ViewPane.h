@@ -66,6 +66,14 @@ public:
     virtual void ShowPalettes();
     virtual void SetShading(int flag);
     virtual void RedrawRulers();
+    // The orientation commands of a design view; non-zero when the code was taken.
+    virtual int DoViewCommand(int32_t code, int32_t flags)
+    {
+        (void)code, (void)flags;
+        return 0;
+    }
+    // The picture formats go to the canvas's picture export; others answer -1.
+    int Export(File* file, int32_t format) override;
 
     double GetZoom() const;
     int GetCurrentTool() const { return mode == 1 ? 91 : currentTool; }

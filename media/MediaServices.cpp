@@ -10,6 +10,7 @@
 #include "platform/Polygon2D.h"
 #include "raster/Painters.h"
 #include "raster/SpanFill.h"
+#include "media/ViewPictureExport.h"
 #include "walkview/DepthBuffer.h"
 #include "walkview/PolygonClip.h"
 #include "walkview/RenderTables.h"
@@ -169,6 +170,7 @@ void InstallMediaServices()
     SetSoftClipRoutines(&kSoftClip);
     SetPipelineServices(&kPipeline);
     InstallSlabFaces();
+    InstallViewPictureExport();
 }
 
 void RemoveMediaServices()
@@ -180,6 +182,7 @@ void RemoveMediaServices()
     SetSoftClipRoutines(nullptr);
     SetPipelineServices(nullptr);
     RemoveSlabFaces();
+    RemoveViewPictureExport();
 }
 
 int SpanFormatFor(const K_Offscreen* destination, int textureDepth)

@@ -251,6 +251,12 @@ TEST_F(DesignCanvasShellTest, EachOrientationDrawsTheObjectsWhereItProjectsThem)
     for (const Case& k : cases) {
         SCOPED_TRACE(k.orientation);
         view->SetOrientation(k.orientation);
+        // A turned view keeps its middle: the room's middle is brought into it.
+        const FixedPoint2 room
+            = canvas->GetViewState()->ProjectPoint(FixedPoint3{F(200), F(-170), F(floor + 50)});
+        const FixedPoint2 shown = canvas->ScreenToWorld(area.right / 2, area.bottom / 2, 1);
+        canvas->ShiftOrigin(room.x, room.y, shown.x, shown.y);
+        canvas->Refresh(1);
         Pump();
         const ScrollPoint mid = pixel(335, -185, floor + 60);
         ASSERT_GE(mid.x, 0);

@@ -4,6 +4,7 @@
 // rulers' scales, and scrolls while a drag leaves the canvas, up to the world's edge.
 #include "tests/framework/DesignShellFixture.h"
 
+#include "editors/DesignViewPane.h"
 #include "editors/DesignViewState.h"
 #include "editors/DesignWindow.h"
 #include "editors/ViewCanvas.h"
@@ -200,7 +201,9 @@ TEST_F(ViewPaneShellTest, LayoutAndRulerAxesFollowEachOrientation)
             const RECT cr = view->GetRulerCorner()->FrameRect(), kr = canvas->FrameRect();
             EXPECT_EQ(hr.left, band);
             EXPECT_EQ(hr.top, 0);
-            EXPECT_EQ(hr.right, c.right);
+            // The design view's depth ruler stands at the right, its view switch under the
+            // canvas.
+            EXPECT_EQ(hr.right, c.right - kDepthColumnWidth);
             EXPECT_EQ(hr.bottom, band);
             EXPECT_EQ(vr.left, 0);
             EXPECT_EQ(vr.top, band);
@@ -212,8 +215,8 @@ TEST_F(ViewPaneShellTest, LayoutAndRulerAxesFollowEachOrientation)
             EXPECT_EQ(cr.bottom, band);
             EXPECT_EQ(kr.left, band);
             EXPECT_EQ(kr.top, band);
-            EXPECT_EQ(kr.right, c.right);
-            EXPECT_EQ(kr.bottom, c.bottom);
+            EXPECT_EQ(kr.right, c.right - kDepthColumnWidth);
+            EXPECT_EQ(kr.bottom, c.bottom - kViewSwitchRowHeight);
             EXPECT_EQ(canvas->GetViewState()->GetOrientation(), k.orientation);
         }
     }

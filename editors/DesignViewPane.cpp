@@ -1,0 +1,597 @@
+#include "editors/DesignViewPane.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "editors/DesignViewState.h"
+#include "editors/ViewCanvas.h"
+#include "framework/Framework.h"
+#include "platform/PortDrawing.h"
+#include "platform/Preferences.h"
+
+namespace {
+
+constexpr Fixed kDepthLimit = 4800 << 16;
+
+Fixed AxisOf(const FixedPoint3& p, int axis) { return axis == 1 ? p.x : axis == 2 ? p.y : p.z; }
+
+void SetAxisOf(FixedPoint3* p, int axis, Fixed v) { (axis == 1 ? p->x : axis == 2 ? p->y : p->z) = v; }
+
+// The view-switch button that shows an orientation, -1 for the ones without a button.
+int SwitchButtonOf(int orientation)
+{
+    switch (orientation) {
+    case 1:
+        return 0;
+    case 3:
+        return 1;
+    case 5:
+        return 2;
+    default:
+        return -1;
+    }
+}
+
+int32_t RoundWhole(Fixed v) { return int32_t((int64_t(v) + 0x8000) >> 16); }
+
+// The buttons of the view-switch pane: a press only marks the button; its release switches.
+class ViewSwitchPalette : public ButtonPalette {
+public:
+    explicit ViewSwitchPalette(ViewSwitchPane* owner) : owner_(owner) {}
+    void SetCell(int width, int height)
+    {
+        cellWidth_ = width;
+        cellHeight_ = height;
+    }
+    void Release(int index, int downIndex, int) override
+    {
+        if (index < 0 || index > 2 || index != downIndex || index >= GetCount())
+            return;
+        SelectAndRefresh(index);
+        if (const int32_t code = owner_->CommandOf(index))
+            PostFrameCommand(code);
+    }
+
+private:
+    ViewSwitchPane* owner_;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The depth ruler
+
+void DesignRuler::Draw(int kind, int hScroll, int vScroll)
+{
+    SetDimInactive(pane_ != nullptr && pane_->GetState() == 2);
+    Ruler::Draw(kind, hScroll, vScroll);
+}
+
+void DesignRuler::ComputeLayout(RECT* rect, POINT* scroll, int mode, int flag)
+{
+    // Tick band, marker band and range marker always; the preferences may add the origin.
+    SetFlags(GetFlags(1) | kRulerTickBand | kRulerMarkerBand | kRulerRangeMarker, 1);
+    // Its place is the pane's column, taken from the whole rectangle the window gives.
+    const RECT whole = *rect;
+    Ruler::ComputeLayout(rect, scroll, mode, flag);
+    if (pane_ != nullptr) {
+        *rect = whole;
+        pane_->GetControlRect(rect, pane_, kLayoutDepthRuler);
+    }
+}
+
+void DesignRuler::LayoutChanged()
+{
+    Ruler::LayoutChanged();
+    // A new length moves the middle: the same value stays there.
+    CentreOnValue(centre_);
+}
+
+void DesignRuler::MouseDown(int x, int y, int flags)
+{
+    if (pane_ != nullptr && pane_->GetState() == 2)
+        return;
+    Ruler::MouseDown(x, y, flags);
+}
+
+void DesignRuler::GetContentRect(RECT* out)
+{
+    Ruler::GetContentRect(out);
+    if (pane_ == nullptr)
+        return;
+    RECT extent;
+    pane_->GetExtent(&extent);
+    out->top = std::min<LONG>(out->top, -extent.top);
+    out->bottom = std::max<LONG>(out->bottom, -extent.bottom);
+}
+
+void DesignRuler::CentreOnValue(Fixed value)
+{
+    centre_ = std::clamp(value, -kDepthLimit, kDepthLimit);
+    if (GetLength() <= 0)
+        return;
+    // The middle pixel of a vertical ruler lies below its origin: larger values go up.
+    CenterOn(centre_);
+    ComputeTicks();
+}
+
+int DesignRuler::ScrollStep(int y)
+{
+    if (y == 0)
+        return 0;
+    const Fixed page = PixelToDistance(std::max<int32_t>(ScrollPage(), 1));
+    // Past the top shows larger values, past the bottom smaller ones.
+    const int64_t next = int64_t(centre_) + (y < 0 ? page : -int64_t(page));
+    CentreOnValue(Fixed(std::clamp<int64_t>(next, -kDepthLimit, kDepthLimit)));
+    if (IsAttached())
+        Refresh(1);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The strip
+
+void StripPane::ComputeLayout(RECT* rect, POINT*, int, int)
+{
+    if (client_ != nullptr)
+        client_->GetControlRect(rect, client_, kLayoutDepthStrip);
+}
+
+void StripPane::Draw(int, int, int)
+{
+    if (hwnd_ == nullptr || BeginDraw() != 0)
+        return;
+    RECT r = visibleRect_;
+    PortEraseRect(&r);
+    PortSetForeColor(RGB16{0, 0, 0});
+    const int box = r.right - 15;
+    PortMoveTo(box, r.top);
+    PortLineTo(box, r.bottom);
+    PortMoveTo(r.left, r.top);
+    PortLineTo(box, r.top);
+    PortSetFont(125, 16, 0);
+    PortSetTextMode(1);
+    const int middle = (r.top + r.bottom) / 2;
+    PortDrawChar(':', POINT{r.right - 12, middle + 8 - 3 - 16});
+    PortSetFont(0, 12, 0);
+    EndDraw();
+    CopyFromOffscreen(&r);
+}
+
+void StripPane::MouseDown(int, int, int)
+{
+    if (Window* w = GetWindow())
+        w->Resized();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The view switch
+
+ViewSwitchPane::ViewSwitchPane() = default;
+
+ViewSwitchPane::~ViewSwitchPane() = default;
+
+void ViewSwitchPane::SetUp(ViewPane* owner, int initial)
+{
+    owner_ = owner;
+    auto* palette = new ViewSwitchPalette(this);
+    palette->Init(3);
+    const bool design = owner != nullptr && owner->GetKind() == kDesignViewKind;
+    static const char* const kDesignHelp[] = {"Top View", "Front View", "Right View"};
+    for (int i = 0; i < 3; i++) {
+        palette->AddButton(172 + 2 * i);
+        if (design)
+            palette->SetHelpText(i, kDesignHelp[i]);
+    }
+    SetPalette(palette);
+    if (initial >= 0 && initial < 3)
+        palette->SetSelected(initial, 1);
+}
+
+void ViewSwitchPane::ComputeLayout(RECT* rect, POINT*, int, int)
+{
+    if (owner_ != nullptr)
+        owner_->GetControlRect(rect, owner_, kLayoutViewSwitch);
+    auto* palette = static_cast<ViewSwitchPalette*>(GetPalette());
+    if (palette == nullptr)
+        return;
+    const int n = palette->GetCount();
+    const int width = rect->right - rect->left, height = rect->bottom - rect->top;
+    // Each button an equal share of the width and the whole height.
+    const int cell = owner_ != nullptr && owner_->GetKind() == kDesignViewKind && n > 0
+        ? std::max(1, width / n)
+        : 18;
+    palette->SetCell(cell, std::max(1, height));
+    RECT local{0, 0, width, height};
+    palette->Layout(&local, nullptr);
+}
+
+int32_t ViewSwitchPane::CommandOf(int index) const
+{
+    const bool design = owner_ != nullptr && owner_->GetKind() == kDesignViewKind;
+    static const int32_t kDesign[] = {FourCC('V', 'T', 'O', 'P'), FourCC('V', 'F', 'R', 'N'),
+        FourCC('V', 'R', 'I', 'T')};
+    static const int32_t kSurface[] = {FourCC('V', 'O', 'U', 'T'), FourCC('V', 'I', 'N', 'S'),
+        FourCC('B', 'O', 'T', 'H')};
+    if (index < 0 || index > 2)
+        return 0;
+    return design ? kDesign[index] : kSurface[index];
+}
+
+// ---------------------------------------------------------------------------------------------
+// The design pane
+
+DesignPane::DesignPane(int orientation)
+    : initialOrientation_(orientation >= 1 && orientation <= 6 ? orientation : 1)
+{
+    SetKind(kDesignViewKind);
+}
+
+DesignPane::~DesignPane()
+{
+    if (designToolPane == viewSwitch_)
+        designToolPane = nullptr;
+    for (Pane* p : {static_cast<Pane*>(depthRuler_), static_cast<Pane*>(strip_),
+             static_cast<Pane*>(viewSwitch_)})
+        if (p != nullptr)
+            p->Destroy();
+}
+
+void DesignPane::Init(void* ownerObject)
+{
+    ViewPane::Init(ownerObject);
+    if (viewState != nullptr)
+        viewState->SetOrientation(initialOrientation_);
+    depthRuler_ = new DesignRuler(&depthOwner_, this);
+    depthRuler_->SetOrientation(2);
+    depthRuler_->SetFlags(kRulerTickBand | kRulerMarkerBand | kRulerRangeMarker, 1);
+    depthRuler_->SetFlags(1, 4);
+    depthRuler_->SetAxis(viewState != nullptr ? viewState->GetDepthAxis() : 3);
+    depthRuler_->EnsureSecondMarker();
+    for (Ruler* r : {hRuler, vRuler})
+        r->EnsureSecondMarker();
+    strip_ = new StripPane(this);
+    viewSwitch_ = new ViewSwitchPane();
+    viewSwitch_->SetUp(this, SwitchButtonOf(initialOrientation_));
+    designToolPane = viewSwitch_;
+    rangeLoaded_ = false;
+    UpdateRulerMarkers(7);
+}
+
+int DesignPane::GetOrientation() const
+{
+    return viewState != nullptr ? viewState->GetOrientation() : initialOrientation_;
+}
+
+void DesignPane::SetState(int32_t value)
+{
+    if (value != 2 && value != 12)
+        AttachInfoBar();
+    ViewPane::SetState(value);
+    if (depthRuler_ != nullptr)
+        depthRuler_->SetDimInactive(value == 2);
+    if (value == 3) {
+        if (Window* window = GetWindow(kind))
+            for (Pane* p : {static_cast<Pane*>(depthRuler_), static_cast<Pane*>(strip_)})
+                if (p != nullptr && !p->IsAttached())
+                    window->AddPane(p);
+        if (depthRuler_ != nullptr)
+            depthRuler_->CentreOnValue(depthRuler_->GetCentreValue());
+    }
+    if ((value == 2 || value == 7) && depthRuler_ != nullptr && depthRuler_->IsAttached())
+        depthRuler_->Refresh(1);
+}
+
+void DesignPane::GetControlRect(RECT* rect, Controller* requester, int32_t id)
+{
+    const RECT full = *rect;
+    switch (id) {
+    case kLayoutHorizontalRuler:
+        ViewPane::GetControlRect(rect, requester, id);
+        rect->right = std::max<LONG>(rect->left, full.right - kDepthColumnWidth);
+        break;
+    case kLayoutCanvas:
+        // The row of the view switch under it; the vertical ruler goes down beside that row.
+        ViewPane::GetControlRect(rect, requester, id);
+        rect->bottom = std::max<LONG>(rect->top, full.bottom - kViewSwitchRowHeight);
+        break;
+    case kLayoutDepthRuler:
+        *rect = RECT{std::max<LONG>(full.left, full.right - kDepthColumnWidth), full.top,
+            full.right, std::max<LONG>(full.top, full.bottom - kViewSwitchRowHeight)};
+        break;
+    case kLayoutDepthStrip: {
+        RECT switcher = full;
+        GetControlRect(&switcher, requester, kLayoutViewSwitch);
+        *rect = RECT{std::min<LONG>(switcher.right, full.right),
+            std::max<LONG>(full.top, full.bottom - kViewSwitchRowHeight), full.right, full.bottom};
+        break;
+    }
+    case kLayoutViewSwitch:
+        // The row under the canvas, from the canvas's left edge.
+        *rect = RECT{21, std::max<LONG>(full.top, full.bottom - kViewSwitchRowHeight),
+            std::min<LONG>(96, full.right), full.bottom};
+        break;
+    default:
+        ViewPane::GetControlRect(rect, requester, id);
+        break;
+    }
+}
+
+void DesignPane::SetTitle(const char* text)
+{
+    const char* name = ViewOrientationName(GetOrientation());
+    if (name == nullptr) {
+        ViewPane::SetTitle(text);
+        return;
+    }
+    char made[64];
+    std::snprintf(made, sizeof made, "%s %s", name, "View");
+    ViewPane::SetTitle(made);
+}
+
+FixedPoint3 DesignPane::ReferencePoint() const
+{
+    // The middle of what the canvas shows, at the middle of the depth range.
+    const ScrollPoint extent = canvas->VisibleExtent();
+    const FixedPoint2 v = canvas->ScreenToWorld(extent.x / 2, extent.y / 2, 1);
+    FixedPoint3 world = viewState->ViewToWorld(1, v.x, v.y);
+    const int depth = viewState->GetDepthAxis();
+    const Fixed lower = depthRange_[depth - 1], upper = depthRange_[depth + 2];
+    SetAxisOf(&world, depth, Fixed(int64_t(lower) + (int64_t(upper) - lower) / 2));
+    return world;
+}
+
+void DesignPane::SetOrientation(int orientation)
+{
+    if (orientation < 1 || orientation > 6 || viewState == nullptr || canvas == nullptr) {
+        ViewPane::SetOrientation(orientation);
+        return;
+    }
+    const bool changed = viewState->GetOrientation() != orientation;
+    LoadDepthRange();
+    const FixedPoint3 world = ReferencePoint();
+    const FixedPoint2 before = viewState->ProjectPoint(world);
+    const ScrollPoint pixel = canvas->WorldToScreen(before.x, before.y, 1);
+    ViewPane::SetOrientation(orientation);
+    if (changed) {
+        // The same world point at the same place on the screen.
+        const FixedPoint2 after = viewState->ProjectPoint(world);
+        const FixedPoint2 now = canvas->ScreenToWorld(pixel.x, pixel.y, 1);
+        canvas->ShiftOrigin(after.x, after.y, now.x, now.y);
+        const FixedPoint2 origin = canvas->GetWorldOrigin();
+        const FixedPoint2 aligned = SyncRulers(origin.x, origin.y);
+        canvas->SetWorldOrigin(aligned.x, aligned.y);
+        if (canvas->IsAttached())
+            canvas->AdjustToWindow();
+        canvas->Refresh(1);
+    }
+    if (depthRuler_ != nullptr) {
+        const int depth = viewState->GetDepthAxis();
+        depthRuler_->SetAxis(depth);
+        // A new depth axis shows the middle of its range.
+        if (changed) {
+            const Fixed lower = depthRange_[depth - 1], upper = depthRange_[depth + 2];
+            depthRuler_->CentreOnValue(Fixed(int64_t(lower) + (int64_t(upper) - lower) / 2));
+        }
+        UpdateRulerMarkers(7);
+    }
+    if (viewSwitch_ != nullptr && viewSwitch_->GetPalette() != nullptr) {
+        ButtonPalette* palette = viewSwitch_->GetPalette();
+        const int button = SwitchButtonOf(orientation);
+        if (palette->FirstDown() != button) {
+            if (viewSwitch_->IsAttached())
+                palette->SelectAndRefresh(button);
+            else {
+                if (palette->FirstDown() >= 0)
+                    palette->SetSelected(palette->FirstDown(), 0);
+                if (button >= 0)
+                    palette->SetSelected(button, 1);
+            }
+        }
+    }
+    RedrawRulers();
+}
+
+void DesignPane::ConfigureRulers()
+{
+    ViewPane::ConfigureRulers();
+    if (depthRuler_ != nullptr && viewState != nullptr)
+        depthRuler_->SetAxis(viewState->GetDepthAxis());
+    UpdateRulerMarkers(7);
+}
+
+void DesignPane::SetZoom(double value, int recentre)
+{
+    ViewPane::SetZoom(value, recentre);
+    if (depthRuler_ == nullptr || hRuler == nullptr)
+        return;
+    RulerScale units{};
+    hRuler->GetUnits(&units);
+    depthRuler_->SetUnitRecord(hRuler->GetUnitRecord());
+    depthRuler_->SetUnits(units);
+    depthRuler_->CentreOnValue(depthRuler_->GetCentreValue());
+    UpdateRulerMarkers(7);
+    if (depthRuler_->IsAttached())
+        depthRuler_->Refresh(1);
+}
+
+void DesignPane::RedrawRulers()
+{
+    ViewPane::RedrawRulers();
+    for (Pane* p : {static_cast<Pane*>(depthRuler_), static_cast<Pane*>(strip_)})
+        if (p != nullptr && p->IsAttached())
+            p->Refresh(1);
+}
+
+void DesignPane::ApplyPreferences(Preferences* preferences, int32_t force)
+{
+    ViewPane::ApplyPreferences(preferences, force);
+    if (preferences == nullptr || depthRuler_ == nullptr || hRuler == nullptr)
+        return;
+    bool relayout = false;
+    if (EditorPreferences* e = preferences->Editor(); e != nullptr && (force || e->change)) {
+        depthRuler_->SetBandColor(e->background);
+        depthRuler_->SetTickColor(e->ruler);
+        depthRuler_->SetMarkersColor(2, e->origin);
+        depthRuler_->SetMarkersColor(3, e->depth);
+        depthRuler_->SetFlags((e->flags & kSnapToGrid) ? 1 : 0, 4);
+        const int flags = (e->flags & 8) ? 27 : 19;
+        if (flags != depthRuler_->GetFlags(1)) {
+            depthRuler_->SetFlags(flags, 1);
+            relayout = true;
+        }
+    }
+    if (DefaultPreferences* d = preferences->Defaults(); d != nullptr && (force || d->change)) {
+        rangeLoaded_ = false;
+        UpdateRulerMarkers(7);
+    }
+    if (UnitPreferences* u = preferences->Units(); u != nullptr && (force || u->change)) {
+        RulerScale units{};
+        hRuler->GetUnits(&units);
+        depthRuler_->SetUnitRecord(hRuler->GetUnitRecord());
+        depthRuler_->SetUnits(units);
+        relayout = true;
+    }
+    if (!depthRuler_->IsAttached())
+        return;
+    if (relayout)
+        depthRuler_->AdjustToWindow();
+    depthRuler_->Refresh(1);
+}
+
+void DesignPane::RulerMarkerChanged(int32_t action, RulerMarker* marker)
+{
+    ViewPane::RulerMarkerChanged(action, marker);
+    if (action == RulerMarker::kRange) {
+        // The preferences hold the new range: every ruler shows it.
+        rangeLoaded_ = false;
+        UpdateRulerMarkers(7);
+        RedrawRulers();
+    }
+}
+
+int DesignPane::DoViewCommand(int32_t code, int32_t)
+{
+    int orientation = 0;
+    switch (code) {
+    case FourCC('V', 'T', 'O', 'P'):
+        orientation = 1;
+        break;
+    case FourCC('V', 'B', 'O', 'T'):
+        orientation = 2;
+        break;
+    case FourCC('V', 'F', 'R', 'N'):
+        orientation = 3;
+        break;
+    case FourCC('V', 'B', 'A', 'K'):
+        orientation = 4;
+        break;
+    case FourCC('V', 'R', 'I', 'T'):
+        orientation = 5;
+        break;
+    case FourCC('V', 'L', 'F', 'T'):
+        orientation = 6;
+        break;
+    case FourCC('V', 'O', 'P', 'P'): {
+        // Top and bottom, front and back, right and left swap.
+        const int now = GetOrientation();
+        if (now < 1 || now > 6)
+            return 1;
+        orientation = now % 2 == 1 ? now + 1 : now - 1;
+        break;
+    }
+    default:
+        return 0;
+    }
+    SetOrientation(orientation);
+    return 1;
+}
+
+void DesignPane::LoadDepthRange()
+{
+    if (rangeLoaded_)
+        return;
+    Preferences* preferences = ForwardQuery();
+    const DefaultPreferences* d = preferences != nullptr ? preferences->Defaults() : nullptr;
+    if (d == nullptr)
+        return;
+    for (int axis = 1; axis <= 3; axis++) {
+        Fixed lower = AxisOf(d->from, axis), upper = AxisOf(d->to, axis);
+        if (upper < lower)
+            std::swap(lower, upper);
+        depthRange_[axis - 1] = lower;
+        depthRange_[axis + 2] = upper;
+    }
+    rangeLoaded_ = true;
+}
+
+void DesignPane::GetDepthRange(int axis, Fixed* upper, Fixed* lower)
+{
+    LoadDepthRange();
+    if (axis < 1 || axis > 3) {
+        *upper = *lower = 0;
+        return;
+    }
+    *lower = depthRange_[axis - 1];
+    *upper = depthRange_[axis + 2];
+}
+
+void DesignPane::GetExtent(RECT* out)
+{
+    Fixed upper = 0, lower = 0;
+    GetDepthRange(viewState != nullptr ? viewState->GetDepthAxis() : 3, &upper, &lower);
+    const int32_t a = RoundWhole(upper), b = RoundWhole(lower);
+    *out = RECT{0, std::max(a, b), 0, std::min(a, b)};
+}
+
+void DesignPane::UpdateRulerMarkers(int flags)
+{
+    LoadDepthRange();
+    auto give = [&](Ruler* r) {
+        if (r == nullptr || r->GetMarker(3) == nullptr)
+            return;
+        const int axis = r->GetAxis();
+        if (axis < 1 || axis > 3)
+            return;
+        r->SetSecondMarkerRange(depthRange_[axis - 1], depthRange_[axis + 2]);
+    };
+    if (flags & 4) {
+        if (flags & 1) {
+            give(hRuler);
+            give(vRuler);
+        }
+        if (flags & 2)
+            give(depthRuler_);
+    }
+    if (flags & 16)
+        ShowMarkersOnRulers();
+}
+
+void DesignPane::AttachInfoBar()
+{
+    if (depthRuler_ == nullptr || viewState == nullptr)
+        return;
+    depthRuler_->SetAxis(viewState->GetDepthAxis());
+    UpdateRulerMarkers(14);
+    if (depthRuler_->IsAttached())
+        depthRuler_->Refresh(1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The depth ruler's owner
+
+void DesignPane::DepthOwner::ScrollCanvas(int, int y)
+{
+    if (pane_->depthRuler_ != nullptr)
+        pane_->depthRuler_->ScrollStep(y);
+}
+
+void DesignPane::DepthOwner::RulerMarkerChanged(int32_t kind, RulerMarker* marker)
+{
+    pane_->RulerMarkerChanged(kind, marker);
+}
+
+void DesignPane::DepthOwner::LayoutRuler(RECT*, int)
+{
+    // The depth ruler places itself in the pane's column.
+}

@@ -1,0 +1,138 @@
+// The controller of one design view: a view pane whose canvas looks along one of the six axis
+// directions. Besides the two view rulers it has a depth ruler along the view's depth axis (with
+// the range in which new objects are built as its range marker), a strip under it, and the
+// view-switch buttons that post the orientation commands. Switching keeps the point in the middle
+// of the view (or the selection's centre) where it was on the screen.
+#pragma once
+#include "editors/ViewPane.h"
+
+class DesignPane;
+
+// Layout ids of the design view's own panes.
+enum DesignPaneLayoutId : int32_t {
+    kLayoutDepthRuler = 36,
+    kLayoutDepthStrip = 37,
+};
+
+// The depth ruler: a vertical ruler on the view's depth axis, world 0 in the middle once it is
+// laid out, its range marker the depth range, drawn dimmed while its view is inactive.
+class DesignRuler : public Ruler {
+public:
+    DesignRuler(RulerOwner* owner, DesignPane* pane) : Ruler(owner), pane_(pane) {}
+
+    void Draw(int kind, int hScroll, int vScroll) override;
+    void ComputeLayout(RECT* rect, POINT* scroll, int mode, int flag) override;
+    void LayoutChanged() override;
+    void MouseDown(int x, int y, int flags) override;
+    void GetContentRect(RECT* out) override;
+
+    // The value shown at the middle of the ruler; kept until the ruler has a length.
+    void CentreOnValue(Fixed value);
+    // One scroll page towards the pointer past an end (y < 0 up, y > 0 down), within +-4800.
+    int ScrollStep(int y);
+    Fixed GetCentreValue() const { return centre_; }
+
+private:
+    DesignPane* pane_;
+    Fixed centre_ = 0;
+};
+
+// The strip under the depth ruler: one glyph in a box at its right end; a click lays the
+// window out again.
+class StripPane : public Pane {
+public:
+    explicit StripPane(Controller* client) : client_(client) {}
+    void ComputeLayout(RECT* rect, POINT* scroll, int mode, int flag) override;
+    void Draw(int kind, int hScroll, int vScroll) override;
+    void MouseDown(int x, int y, int flags) override;
+
+private:
+    Controller* client_;
+};
+
+// Three buttons that switch the view: top, front and right in a design view; the surface
+// editor's inside, outside and both in any other.
+class ViewSwitchPane : public ToolPalettePane {
+public:
+    ViewSwitchPane();
+    ~ViewSwitchPane() override;
+    // Makes the palette for its owner with the button of `initial` (0 to 2, else none) down.
+    void SetUp(ViewPane* owner, int initial);
+    void ComputeLayout(RECT* rect, POINT* scroll, int mode, int flag) override;
+    // The command the button posts, 0 for another index.
+    int32_t CommandOf(int index) const;
+    ViewPane* GetOwnerView() const { return owner_; }
+
+private:
+    ViewPane* owner_ = nullptr;
+};
+
+class DesignPane : public ViewPane {
+public:
+    // orientation 1 to 6: top, bottom, front, back, right, left.
+    explicit DesignPane(int orientation);
+    ~DesignPane() override;
+
+    void Init(void* owner) override;
+    void SetState(int32_t value) override;
+    void GetControlRect(RECT* rect, Controller* requester, int32_t id) override;
+    void SetTitle(const char* text) override;
+    void SetOrientation(int orientation) override;
+    void ConfigureRulers() override;
+    void SetZoom(double value, int recentre) override;
+    void RedrawRulers() override;
+    void ApplyPreferences(Preferences* preferences, int32_t force) override;
+    void RulerMarkerChanged(int32_t action, RulerMarker* marker) override;
+    // The orientation commands: 'VTOP' 'VBOT' 'VFRN' 'VBAK' 'VRIT' 'VLFT' and 'VOPP'.
+    int DoViewCommand(int32_t code, int32_t flags) override;
+    using ViewPane::GetControlRect;
+
+    // The range in which new objects are built along axis 1, 2 or 3 (x, y, z).
+    void GetDepthRange(int axis, Fixed* upper, Fixed* lower);
+    // The depth range of the depth axis projected into the view: left and right 0, top and
+    // bottom the rounded projected depths, the larger first.
+    void GetExtent(RECT* out);
+    // Flags: 1 the view rulers' range markers, 2 the depth ruler's, 4 both from the depth
+    // range (needs 1 or 2), 16 the guides shown on the rulers.
+    void UpdateRulerMarkers(int flags);
+    // The depth ruler follows this view and its depth axis.
+    void AttachInfoBar();
+
+    DesignRuler* GetDepthRuler() const { return depthRuler_; }
+    StripPane* GetStrip() const { return strip_; }
+    ViewSwitchPane* GetViewSwitch() const { return viewSwitch_; }
+    int GetOrientation() const;
+
+private:
+    // The depth ruler's owner: the pane's settings, but its scrolling and position lines are
+    // the ruler's own, never the canvas's.
+    class DepthOwner : public RulerOwner {
+    public:
+        explicit DepthOwner(DesignPane* pane) : pane_(pane) {}
+        int OwnerKind() override { return kDesignViewKind; }
+        void ScrollCanvas(int x, int y) override;
+        void RulerMarkerChanged(int32_t kind, RulerMarker* marker) override;
+        int ViewOrientation() override { return pane_->ViewOrientation(); }
+        void LayoutRuler(RECT* rect, int orientation) override;
+
+    private:
+        DesignPane* pane_;
+    };
+
+    void LoadDepthRange();
+    // The view point the screen keeps through a change of orientation, as a world point.
+    FixedPoint3 ReferencePoint() const;
+
+    DepthOwner depthOwner_{this};
+    DesignRuler* depthRuler_ = nullptr;
+    StripPane* strip_ = nullptr;
+    ViewSwitchPane* viewSwitch_ = nullptr;
+    // Lower x, y, z then upper x, y, z.
+    Fixed depthRange_[6] = {};
+    bool rangeLoaded_ = false;
+    int initialOrientation_ = 1;
+};
+
+// The width of the depth ruler's column and the height of the row under the canvas.
+constexpr int kDepthColumnWidth = 21;
+constexpr int kViewSwitchRowHeight = 18;

@@ -1,0 +1,36 @@
+// A design or editor view's picture export, through the picture writers of this layer.
+#include "media/ViewPictureExport.h"
+
+#include "editors/ViewCanvas.h"
+#include "media/BmpFile.h"
+#include "media/PngImporter.h"
+
+namespace {
+
+int WriteViewPicture(
+    ChunkStream* out, K_Offscreen* picture, int32_t format, int depth, int compress, int flags)
+{
+    (void)flags;
+    ImageExporter* writer = nullptr;
+    if (format == 24)
+        writer = new BmpWriter;
+    else if (format == 29)
+        writer = new PngExporter;
+    else
+        return -1;
+    int result = writer->Init(out, picture);
+    if (result == 0)
+        result = writer->Export(depth, 0, compress);
+    FreeImageFile(writer);
+    return result;
+}
+
+} // namespace
+
+void InstallViewPictureExport() { ViewPictureWriterHook = WriteViewPicture; }
+
+void RemoveViewPictureExport()
+{
+    if (ViewPictureWriterHook == WriteViewPicture)
+        ViewPictureWriterHook = nullptr;
+}

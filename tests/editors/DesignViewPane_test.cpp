@@ -1,0 +1,511 @@
+// The six design views of the running editor: the view-switch buttons and the orientation
+// commands turn the view and keep its middle where it was on the screen, and its zoom; the depth
+// ruler shows the depth axis with world 0 in its middle and the depth range as its range marker,
+// and ignores the mouse while its view is inactive; the view commands zoom, step the grid and
+// scroll to the origin, and none runs during a drag; a view's picture export writes BMP and PNG
+// files that hold the view's own pixels; and a small imported level looks as reviewed from three
+// sides.
+#include "tests/framework/DesignShellFixture.h"
+
+#include "editors/DesignCanvas.h"
+#include "editors/DesignViewPane.h"
+#include "editors/DesignViewState.h"
+#include "editors/DesignWindow.h"
+#include "editors/EditorHooks.h"
+#include "game/ImportReport.h"
+#include "media/BmpFile.h"
+#include "media/ImageImporter.h"
+#include "media/PngImporter.h"
+#include "media/ViewPictureExport.h"
+#include "model/ChangeGroup.h"
+#include "platform/ChunkStream.h"
+#include "platform/File.h"
+#include "platform/K_Offscreen.h"
+#include "platform/Preferences.h"
+#include "tests/support/StreamBytes.h"
+#include "win32/golden_util.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+constexpr Fixed DesignViewF(double v) { return Fixed(v * 65536.0); }
+
+// The import's report is read and closed as a person would.
+void DesignViewCloseReport(HWND dialog)
+{
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        char text[32] = {};
+        GetWindowTextA(c, text, sizeof text);
+        if (std::string(text) == "OK") {
+            RECT r{};
+            GetWindowRect(c, &r);
+            TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            return;
+        }
+    }
+}
+
+class DesignViewPaneTest : public DesignShellTest {
+protected:
+    void SetUp() override
+    {
+        DesignShellTest::SetUp();
+        InstallEditorHooks();
+        InstallDesignWindows();
+        InstallViewPictureExport();
+        ImportReportShownHook = DesignViewCloseReport;
+    }
+    void TearDown() override
+    {
+        DesignShellTest::TearDown();
+        ImportReportShownHook = nullptr;
+        RemoveViewPictureExport();
+        NewDesignWindowHook = nullptr;
+        RemoveEditorHooks();
+        Undo_Clear();
+    }
+    // The front document's design window and its panes.
+    void Find()
+    {
+        ASSERT_NE(Model(), nullptr);
+        child = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+        ASSERT_NE(child, nullptr);
+        view = dynamic_cast<DesignPane*>(child->GetViewPane());
+        ASSERT_NE(view, nullptr);
+        canvas = dynamic_cast<DesignCanvas*>(view->GetCanvas());
+        ASSERT_NE(canvas, nullptr);
+        ASSERT_NE(canvas->GetHWND(), nullptr);
+        ASSERT_NE(view->GetDepthRuler(), nullptr);
+        ASSERT_NE(view->GetViewSwitch(), nullptr);
+    }
+    void Open()
+    {
+        ASSERT_EQ(Start(""), 0);
+        Pump();
+        Find();
+    }
+    static POINT OnDesktop(Pane* pane, int x, int y)
+    {
+        POINT p{x, y};
+        ClientToScreen(pane->GetHWND(), &p);
+        return p;
+    }
+    void Click(Pane* pane, int x, int y)
+    {
+        TestAdvanceClock(1000);
+        const POINT p = OnDesktop(pane, x, y);
+        TestMouseMove(p.x, p.y);
+        TestMouseDown(p.x, p.y);
+        Pump();
+        TestMouseUp(p.x, p.y);
+        Pump();
+        Pump();
+    }
+    // A press of the view-switch button and its release.
+    void SwitchButton(int index)
+    {
+        RECT r{};
+        view->GetViewSwitch()->GetPalette()->GetButtonRect(index, &r);
+        Click(view->GetViewSwitch(), (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+    void Command(int32_t code)
+    {
+        PostFrameCommand(code);
+        Pump();
+        Pump();
+    }
+    std::string Title() { return Caption(child->GetDesignWindow()->GetHWND()); }
+    TestImage WindowPicture()
+    {
+        TestImage shot;
+        EXPECT_TRUE(TestCaptureDesktop(&shot));
+        RECT r;
+        GetWindowRect(child->GetDesignWindow()->GetHWND(), &r);
+        return golden::Crop(shot, r);
+    }
+    // The canvas's pixels on the desktop, from its top left corner.
+    TestImage CanvasPicture(int width, int height)
+    {
+        TestImage shot;
+        EXPECT_TRUE(TestCaptureDesktop(&shot));
+        const POINT p = OnDesktop(canvas, 0, 0);
+        return golden::Crop(shot, RECT{p.x, p.y, p.x + width, p.y + height});
+    }
+
+    DesignWindowChild* child = nullptr;
+    DesignPane* view = nullptr;
+    DesignCanvas* canvas = nullptr;
+};
+
+TEST_F(DesignViewPaneTest, TheSwitchButtonsAndCommandsTurnTheViewKeepingItsMiddleAndZoom)
+{
+    Open();
+    DesignRuler* depth = view->GetDepthRuler();
+    EXPECT_EQ(Title(), "Top View");
+    EXPECT_EQ(view->GetViewSwitch()->GetPalette()->FirstDown(), 0);
+    // A zoom of its own, kept by every view the pane turns to.
+    view->SetZoom(view->GetZoom() * 2, 1);
+    Pump();
+    const double zoom = view->GetZoom();
+    struct Case {
+        int button; // -1: the command instead
+        int32_t command;
+        int orientation;
+        const char* title;
+        int hAxis, vAxis, depthAxis, down;
+    };
+    const Case cases[] = {
+        {1, 0, 3, "Front View", 1, 3, 2, 1},
+        {2, 0, 5, "Right View", 2, 3, 1, 2},
+        {-1, FourCC('V', 'O', 'P', 'P'), 6, "Left View", 2, 3, 1, -1},
+        {-1, FourCC('V', 'B', 'O', 'T'), 2, "Bottom View", 1, 2, 3, -1},
+        {-1, FourCC('V', 'B', 'A', 'K'), 4, "Back View", 1, 3, 2, -1},
+        {-1, FourCC('V', 'L', 'F', 'T'), 6, "Left View", 2, 3, 1, -1},
+        {-1, FourCC('V', 'R', 'I', 'T'), 5, "Right View", 2, 3, 1, 2},
+        {0, 0, 1, "Top View", 1, 2, 3, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.title);
+        // The world point in the middle of the canvas stays under the same pixel.
+        const ScrollPoint extent = canvas->VisibleExtent();
+        const ScrollPoint middle{extent.x / 2, extent.y / 2};
+        const FixedPoint2 seen = canvas->ScreenToWorld(middle.x, middle.y, 1);
+        FixedPoint3 world = canvas->GetViewState()->ViewToWorld(1, seen.x, seen.y);
+        // At the middle of the depth range along the depth axis of the view left.
+        const int along = canvas->GetViewState()->GetDepthAxis();
+        Fixed upper = 0, lower = 0;
+        view->GetDepthRange(along, &upper, &lower);
+        (along == 1 ? world.x : along == 2 ? world.y : world.z) = lower + (upper - lower) / 2;
+        if (k.button >= 0)
+            SwitchButton(k.button);
+        else
+            Command(k.command);
+        EXPECT_EQ(canvas->GetViewState()->GetOrientation(), k.orientation);
+        EXPECT_EQ(Title(), k.title);
+        EXPECT_EQ(view->GetHorizontalRuler()->GetAxis(), k.hAxis);
+        EXPECT_EQ(view->GetVerticalRuler()->GetAxis(), k.vAxis);
+        EXPECT_EQ(depth->GetAxis(), k.depthAxis);
+        EXPECT_EQ(view->GetViewSwitch()->GetPalette()->FirstDown(), k.down);
+        EXPECT_DOUBLE_EQ(view->GetZoom(), zoom);
+        const FixedPoint2 now = canvas->GetViewState()->ProjectPoint(world);
+        const ScrollPoint at = canvas->WorldToScreen(now.x, now.y, 1);
+        // The axis the two views share keeps its pixel (within the rulers' alignment).
+        if (k.hAxis == 1 || k.hAxis == 2) {
+            EXPECT_NEAR(at.x, middle.x, 1);
+        }
+        EXPECT_NEAR(at.y, middle.y, 1);
+    }
+    // A code that is no orientation is left to others.
+    EXPECT_EQ(view->DoViewCommand(FourCC('V', 'X', 'Y', 'Z'), 0), 0);
+}
+
+TEST_F(DesignViewPaneTest, TheDepthRulerShowsTheDepthAxisWithItsRangeAndSleepsWhileInactive)
+{
+    Open();
+    DesignRuler* depth = view->GetDepthRuler();
+    ASSERT_TRUE(depth->IsAttached());
+    const RECT d = depth->FrameRect(), c = canvas->FrameRect();
+    // Beside the canvas, as long as the window's rulers and canvas.
+    EXPECT_GE(d.left, c.right);
+    EXPECT_EQ(d.top, 0);
+    EXPECT_EQ(d.bottom, c.bottom);
+    // World 0 in its middle.
+    const int length = d.bottom - d.top;
+    EXPECT_NEAR(depth->ValueToPixel(0, 1), length / 2, 1);
+    EXPECT_GT(depth->ValueToPixel(DesignViewF(16), 1), depth->ValueToPixel(DesignViewF(32), 1));
+    // Its range marker is the preferences' depth range along z.
+    DefaultPreferences* defaults = Model()->GetPreferences()->Defaults();
+    defaults->from = FixedPoint3{DesignViewF(-10), DesignViewF(-20), DesignViewF(8)};
+    defaults->to = FixedPoint3{DesignViewF(10), DesignViewF(20), DesignViewF(40)};
+    defaults->change = 1;
+    view->ApplyPreferences(Model()->GetPreferences(), 0);
+    RulerMarker* range = depth->GetMarker(3);
+    ASSERT_NE(range, nullptr);
+    EXPECT_EQ(range->axis, 3);
+    EXPECT_EQ(range->position, DesignViewF(8));
+    EXPECT_EQ(range->secondPosition, DesignViewF(40));
+    Fixed upper = 0, lower = 0;
+    view->GetDepthRange(3, &upper, &lower);
+    EXPECT_EQ(lower, DesignViewF(8));
+    EXPECT_EQ(upper, DesignViewF(40));
+    RECT extent;
+    view->GetExtent(&extent);
+    EXPECT_EQ(extent.top, 40);
+    EXPECT_EQ(extent.bottom, 8);
+    // The view rulers show the range of their own axes.
+    EXPECT_EQ(view->GetHorizontalRuler()->GetMarker(3)->position, DesignViewF(-10));
+    EXPECT_EQ(view->GetVerticalRuler()->GetMarker(3)->secondPosition, DesignViewF(20));
+    // The front view's depth ruler runs along y, centred on the range's middle.
+    Command(FourCC('V', 'F', 'R', 'N'));
+    EXPECT_EQ(depth->GetAxis(), 2);
+    EXPECT_EQ(depth->GetMarker(3)->position, DesignViewF(-20));
+    EXPECT_NEAR(depth->ValueToPixel(0, 1), length / 2, 1);
+
+    // Inactive, it ignores a press on its range marker and is drawn dimmed.
+    const int marker = depth->ValueToPixel(DesignViewF(0), 1);
+    view->SetState(2);
+    Pump();
+    TestAdvanceClock(1000);
+    POINT p = OnDesktop(depth, 17, marker);
+    TestMouseMove(p.x, p.y);
+    TestMouseDown(p.x, p.y);
+    Pump();
+    EXPECT_EQ(depth->IsDragging(), 0);
+    TestMouseUp(p.x, p.y);
+    Pump();
+    TestImage dim = golden::WindowPicture(child->GetDesignWindow()->GetHWND());
+    view->SetState(7);
+    Pump();
+    TestImage awake = golden::WindowPicture(child->GetDesignWindow()->GetHWND());
+    EXPECT_NE(dim.pixels, awake.pixels);
+    // Active again, a press on the marker starts its drag.
+    TestAdvanceClock(1000);
+    TestMouseMove(p.x, p.y);
+    TestMouseDown(p.x, p.y);
+    Pump();
+    EXPECT_NE(depth->IsDragging(), 0);
+    TestMouseUp(p.x, p.y);
+    Pump();
+}
+
+TEST_F(DesignViewPaneTest, TheViewCommandsActOnTheViewAndNoneRunsDuringADrag)
+{
+    Open();
+    const double zoom = view->GetZoom();
+    Command(FourCC('M', 'A', 'G', 'N'));
+    EXPECT_DOUBLE_EQ(view->GetZoom(), zoom * 2);
+    Command(FourCC('M', 'I', 'N', 'I'));
+    Command(FourCC('M', 'I', 'N', 'I'));
+    EXPECT_DOUBLE_EQ(view->GetZoom(), zoom / 2);
+    // The grid's division steps up and back down on both rulers.
+    Ruler* h = view->GetHorizontalRuler();
+    const int label = h->LabelStep();
+    Command(FourCC('I', 'N', 'C', 'G'));
+    EXPECT_NE(h->LabelStep(), label);
+    EXPECT_EQ(view->GetVerticalRuler()->LabelStep(), h->LabelStep());
+    Command(FourCC('D', 'E', 'C', 'G'));
+    EXPECT_EQ(h->LabelStep(), label);
+    // Scrolled away, 'CTRW' brings both bars back to 0.
+    canvas->ScrollTo(300, -200, 2);
+    Pump();
+    ASSERT_NE(canvas->GetHScrollValue(), 0);
+    Command(FourCC('C', 'T', 'R', 'W'));
+    EXPECT_EQ(canvas->GetHScrollValue(), 0);
+    EXPECT_EQ(canvas->GetVScrollValue(), 0);
+    // While a drag runs, no command is taken.
+    const ScrollPoint extent = canvas->VisibleExtent();
+    TestAdvanceClock(1000);
+    const POINT p = OnDesktop(canvas, extent.x / 2, extent.y / 2);
+    TestMouseMove(p.x, p.y);
+    TestMouseDown(p.x, p.y);
+    Pump();
+    ASSERT_NE(canvas->GetTrackState(), 0);
+    const double held = view->GetZoom();
+    for (int32_t code : {FourCC('M', 'A', 'G', 'N'), FourCC('V', 'F', 'R', 'N'),
+             FourCC('C', 'T', 'R', 'W')}) {
+        EXPECT_EQ(canvas->DoCommand(code, 0), 0);
+    }
+    EXPECT_DOUBLE_EQ(view->GetZoom(), held);
+    EXPECT_EQ(canvas->GetViewState()->GetOrientation(), 1);
+    TestMouseUp(p.x, p.y);
+    Pump();
+    EXPECT_EQ(canvas->DoCommand(FourCC('V', 'F', 'R', 'N'), 0), 1);
+    EXPECT_EQ(canvas->GetViewState()->GetOrientation(), 3);
+}
+
+TEST_F(DesignViewPaneTest, ZoomStopsAtTheRulersScalesAndScrollingAtTheWorldsEdge)
+{
+    Open();
+    // Zooming in and out far past the scales the rulers have ends at a last zoom either way.
+    double last = 0;
+    for (int i = 0; i < 24; i++)
+        Command(FourCC('M', 'A', 'G', 'N'));
+    last = view->GetZoom();
+    Command(FourCC('M', 'A', 'G', 'N'));
+    EXPECT_LE(view->GetZoom(), last * 2);
+    EXPECT_EQ(canvas->GetZoom(), DesignViewF(view->GetZoom()));
+    for (int i = 0; i < 48; i++)
+        Command(FourCC('M', 'I', 'N', 'I'));
+    EXPECT_GT(view->GetZoom(), 0);
+    // The scroll bars go no further than their range, and the view no further than the world.
+    canvas->ScrollTo(1000000, 1000000, 2);
+    Pump();
+    int minimum = 0, maximum = 0;
+    canvas->GetHScrollRange(&minimum, &maximum);
+    EXPECT_EQ(canvas->GetHScrollValue(), maximum);
+    const ScrollPoint extent = canvas->VisibleExtent();
+    const FixedPoint2 corner = canvas->ScreenToWorld(extent.x, extent.y, 1);
+    EXPECT_LE(corner.x, kScrollWorldExtent);
+    EXPECT_GE(corner.y, -kScrollWorldExtent);
+}
+
+// Reads a written picture back into an offscreen.
+K_Offscreen* DesignViewReadPicture(const std::string& path, bool png)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    ChunkStream s(0);
+    streambytes::Load(s, streambytes::Bytes(bytes.begin(), bytes.end()));
+    K_Offscreen* made = nullptr;
+    if (png) {
+        auto* reader = new PngImporter;
+        reader->Init(&s);
+        if (reader->Import(-1) == 0)
+            made = reader->TakeOffscreen();
+        FreeImageFile(reader);
+    } else {
+        auto* reader = new BmpReader;
+        reader->Init(&s);
+        if (reader->Import(-1) == 0)
+            made = reader->TakeOffscreen();
+        FreeImageFile(reader);
+    }
+    return made;
+}
+
+TEST_F(DesignViewPaneTest, APictureOfTheViewHoldsTheViewsOwnPixels)
+{
+    Open();
+    // Walls and a pillar the picture must show, in two colours.
+    DesignDocument* d = Model();
+    AddTetrahedron(300, 90, false);
+    d->LayerAt(0)->color = {0x9000, 0x2000, 0x2000};
+    // The view's corner away from the world's origin, where the observer stands.
+    const FixedPoint2 corner = canvas->ScreenToWorld(0, 0, 1);
+    canvas->ShiftOrigin(DesignViewF(250), DesignViewF(130), corner.x, corner.y);
+    // No guide lines and no observer: what the screen adds over the model.
+    canvas->SetGuideFlags(0);
+    ObserverPlacement* observer = d->observer;
+    d->observer = nullptr;
+    canvas->Refresh(1);
+    Pump();
+    ExportPreferences* e = d->GetPreferences()->Export();
+    e->value10 = 0;
+    e->value11 = RECT{0, 0, 160, 120};
+    e->value12 = 24;
+    const ScrollPoint extent = canvas->VisibleExtent();
+    ASSERT_GE(extent.x, 160);
+    ASSERT_GE(extent.y, 120);
+    const TestImage screen = CanvasPicture(160, 120);
+    int coloured = 0;
+    for (uint32_t px : screen.pixels)
+        coloured += (px & 0xFFFFFF) != 0xFFFFFF;
+    ASSERT_GT(coloured, 50);
+    struct Case {
+        int32_t format;
+        const char* name;
+        bool png;
+    };
+    const Case cases[] = {{24, "view.bmp", false}, {29, "view.png", true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::string path = (dir / k.name).string();
+        File file(kFileFromPath, 0, 0, nullptr, nullptr);
+        file.InitFromPath(path.c_str());
+        ASSERT_EQ(view->Export(&file, k.format), 0);
+        K_Offscreen* picture = DesignViewReadPicture(path, k.png);
+        ASSERT_NE(picture, nullptr);
+        ASSERT_EQ(picture->GetWidth(), 160);
+        ASSERT_EQ(picture->GetHeight(), 120);
+        int differ = 0;
+        for (int y = 0; y < 120; y++)
+            for (int x = 0; x < 160; x++) {
+                const RGB16 c = picture->GetPixel(x, y);
+                const uint32_t rgb
+                    = uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8 | (c.blue >> 8);
+                differ += rgb != (screen.At(x, y) & 0xFFFFFF);
+            }
+        EXPECT_EQ(differ, 0);
+        for (int y = 0; y < 120 && differ > 0; y++)
+            for (int x = 0; x < 160 && differ > 0; x++) {
+                const RGB16 c = picture->GetPixel(x, y);
+                const uint32_t rgb
+                    = uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8 | (c.blue >> 8);
+                if (rgb != (screen.At(x, y) & 0xFFFFFF)) {
+                    ADD_FAILURE() << x << "," << y << " " << std::hex << rgb << " "
+                                  << screen.At(x, y);
+                    differ = 0;
+                }
+            }
+        picture->Dispose();
+    }
+    // A format without pictures writes nothing; a size past any picture writes nothing either
+    // and leaves the file there was.
+    const std::string kept = (dir / "view.bmp").string();
+    const auto before = std::filesystem::file_size(kept);
+    File other(kFileFromPath, 0, 0, nullptr, nullptr);
+    other.InitFromPath((dir / "view14").string().c_str());
+    EXPECT_EQ(view->Export(&other, 14), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "view14"));
+    EXPECT_EQ(view->Export(&other, 5), -1);
+    e->value11 = RECT{0, 0, 100000, 20};
+    File same(kFileFromPath, 0, 0, nullptr, nullptr);
+    same.InitFromPath(kept.c_str());
+    EXPECT_LT(view->Export(&same, 24), 0);
+    EXPECT_EQ(std::filesystem::file_size(kept), before);
+    d->observer = observer;
+}
+
+// Six faces of an axial box, each plane's three points in the order the map writer uses.
+std::string DesignViewBox(int x0, int y0, int z0, int x1, int y1, int z1)
+{
+    auto p = [](int x, int y, int z) {
+        return "( " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z) + " )";
+    };
+    const std::string t = " w 0 0 0 1 1\n";
+    return "{\n" + p(x1, y1, z0) + " " + p(x0, y1, z0) + " " + p(x0, y0, z0) + t + p(x1, y1, z1)
+        + " " + p(x1, y0, z1) + " " + p(x0, y0, z1) + t + p(x1, y0, z1) + " " + p(x1, y0, z0) + " "
+        + p(x0, y0, z0) + t + p(x1, y1, z1) + " " + p(x0, y1, z1) + " " + p(x0, y1, z0) + t
+        + p(x0, y1, z1) + " " + p(x0, y0, z1) + " " + p(x0, y0, z0) + t + p(x1, y1, z1) + " "
+        + p(x1, y1, z0) + " " + p(x1, y0, z0) + t + "}\n";
+}
+
+TEST_F(DesignViewPaneTest, ASmallImportedLevelLooksAsReviewedFromThreeSides)
+{
+    ASSERT_EQ(Start(""), 0);
+    Pump();
+    // A room with a doorway in its south wall, a light and a player start.
+    const std::string map = "{\n\"classname\" \"worldspawn\"\n"
+        + DesignViewBox(0, 240, 0, 320, 256, 128) + DesignViewBox(0, 0, 0, 16, 240, 128)
+        + DesignViewBox(304, 0, 0, 320, 240, 128) + DesignViewBox(16, 0, 0, 128, 16, 128)
+        + DesignViewBox(192, 0, 0, 304, 16, 128) + "}\n"
+        + "{\n\"classname\" \"light\"\n\"origin\" \"160 128 96\"\n}\n"
+        + "{\n\"classname\" \"info_player_start\"\n\"origin\" \"96 64 24\"\n}\n";
+    const std::string path = (dir / "room.map").string();
+    std::ofstream(path, std::ios::binary) << map;
+    TestScriptFileName(path.c_str());
+    TestScriptFileName(nullptr);
+    FileMenuItem('I');
+    Pump();
+    Find();
+    EXPECT_TRUE(Alerts().empty());
+    // Walls in a colour of their own, so that their edges show.
+    for (int i = 0; i < Model()->LayerCount(); i++)
+        Model()->LayerAt(i)->color = {0x9000, 0x5000, 0x2000};
+    struct Case {
+        int button;
+        const char* golden;
+    };
+    // The room's middle in the middle of the top view; the other views turn about it.
+    const ScrollPoint extent = canvas->VisibleExtent();
+    const FixedPoint2 middle = canvas->ScreenToWorld(extent.x / 2, extent.y / 2, 1);
+    const FixedPoint2 room = canvas->GetViewState()->ProjectPoint(
+        FixedPoint3{DesignViewF(160), DesignViewF(128), DesignViewF(64)});
+    canvas->ShiftOrigin(room.x, room.y, middle.x, middle.y);
+    canvas->Refresh(1);
+    Pump();
+    const Case cases[] = {{0, "design_view_top.png"}, {1, "design_view_front.png"},
+        {2, "design_view_right.png"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.golden);
+        if (k.button != 0)
+            SwitchButton(k.button);
+        Pump();
+        golden::Compare(WindowPicture(), k.golden);
+    }
+}
+
+} // namespace
