@@ -5,6 +5,7 @@
 
 #include "editors/DesignViewState.h"
 #include "editors/ViewCanvas.h"
+#include "editors/ViewMenu.h"
 #include "framework/Framework.h"
 #include "platform/PortDrawing.h"
 #include "platform/Preferences.h"
@@ -229,6 +230,14 @@ DesignPane::DesignPane(int orientation)
 
 DesignPane::~DesignPane()
 {
+    if (designMenu_ != nullptr) {
+        if (canvas != nullptr) {
+            MenuList* menus = canvas->GetMenuList();
+            menus->erase(std::remove(menus->begin(), menus->end(), designMenu_), menus->end());
+        }
+        delete designMenu_;
+        designMenu_ = nullptr;
+    }
     if (designToolPane == viewSwitch_)
         designToolPane = nullptr;
     for (Pane* p : {static_cast<Pane*>(depthRuler_), static_cast<Pane*>(strip_),
@@ -254,6 +263,9 @@ void DesignPane::Init(void* ownerObject)
     viewSwitch_ = new ViewSwitchPane();
     viewSwitch_->SetUp(this, SwitchButtonOf(initialOrientation_));
     designToolPane = viewSwitch_;
+    // The menu bar shows the canvas's menus while its window is active.
+    designMenu_ = new ViewMenu("Design", this);
+    canvas->GetMenuList()->push_back(designMenu_);
     rangeLoaded_ = false;
     UpdateRulerMarkers(7);
 }

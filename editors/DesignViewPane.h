@@ -7,6 +7,7 @@
 #include "editors/ViewPane.h"
 
 class DesignPane;
+class ViewMenu;
 
 // Layout ids of the design view's own panes.
 enum DesignPaneLayoutId : int32_t {
@@ -101,6 +102,8 @@ public:
     DesignRuler* GetDepthRuler() const { return depthRuler_; }
     StripPane* GetStrip() const { return strip_; }
     ViewSwitchPane* GetViewSwitch() const { return viewSwitch_; }
+    // The view's "Design" menu, on its canvas.
+    ViewMenu* GetDesignMenu() const { return designMenu_; }
     int GetOrientation() const;
 
 private:
@@ -127,6 +130,7 @@ private:
     DesignRuler* depthRuler_ = nullptr;
     StripPane* strip_ = nullptr;
     ViewSwitchPane* viewSwitch_ = nullptr;
+    ViewMenu* designMenu_ = nullptr;
     // Lower x, y, z then upper x, y, z.
     Fixed depthRange_[6] = {};
     bool rangeLoaded_ = false;

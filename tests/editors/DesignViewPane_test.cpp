@@ -12,6 +12,7 @@
 #include "editors/DesignViewState.h"
 #include "editors/DesignWindow.h"
 #include "editors/EditorHooks.h"
+#include "editors/ViewMenu.h"
 #include "game/ImportReport.h"
 #include "media/BmpFile.h"
 #include "media/ImageImporter.h"
@@ -506,6 +507,36 @@ TEST_F(DesignViewPaneTest, ASmallImportedLevelLooksAsReviewedFromThreeSides)
         Pump();
         golden::Compare(WindowPicture(), k.golden);
     }
+}
+
+TEST_F(DesignViewPaneTest, TheDesignMenusKeysZoomAndItsSnapItemFollowsThePreferences)
+{
+    Open();
+    ViewMenu* menu = view->GetDesignMenu();
+    ASSERT_NE(menu, nullptr);
+    char text[64];
+    menu->GetItemText(2, text);
+    EXPECT_STREQ(text, "Zoom In");
+    // The menu is in the bar while the view's window is active: its keys reach it.
+    const std::vector<Menu*>& bar = MenuBar::Menus();
+    ASSERT_NE(std::find(bar.begin(), bar.end(), static_cast<Menu*>(menu)), bar.end());
+    const double zoom = view->GetZoom();
+    Chord(VK_CONTROL, 0xBB); // Ctrl+=
+    EXPECT_DOUBLE_EQ(view->GetZoom(), zoom * 2);
+    Chord(VK_CONTROL, 0xBD); // Ctrl+-
+    Chord(VK_CONTROL, 0xBD);
+    EXPECT_DOUBLE_EQ(view->GetZoom(), zoom / 2);
+    // "Snap to Grid" is checked while the rulers snap, and switches their snapping.
+    ASSERT_EQ(view->GetHorizontalRuler()->GetFlags(4), 1);
+    menu->UpdateItems();
+    EXPECT_NE(menu->Item(1)->flags & 2, 0);
+    EXPECT_EQ(menu->DoCommand(1, 0), 1);
+    EXPECT_EQ(view->GetHorizontalRuler()->GetFlags(4), 0);
+    EXPECT_EQ(view->GetDepthRuler()->GetFlags(4), 0);
+    menu->UpdateItems();
+    EXPECT_EQ(menu->Item(1)->flags & 2, 0);
+    menu->DoCommand(1, 0);
+    EXPECT_EQ(view->GetHorizontalRuler()->GetFlags(4), 1);
 }
 
 } // namespace

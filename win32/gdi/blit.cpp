@@ -87,6 +87,13 @@ BrushPainter::BrushPainter(DcObj* dc, BrushObj* brush)
         for (size_t i = 0; i < pattern.size(); ++i)
             pattern[i] = t.FromRGB(brush->patColors[i]);
     }
+    // A pattern of one pixel value everywhere (the solid pattern) paints as a solid brush, and
+    // takes the solid fills' row stores.
+    if (!pattern.empty()
+        && std::all_of(pattern.begin(), pattern.end(), [&](uint32_t p) { return p == pattern[0]; })) {
+        solid = true;
+        value = pattern[0];
+    }
 }
 
 static void FillSpan32(uint32_t* p, int n, uint32_t v) { std::fill(p, p + n, v); }
