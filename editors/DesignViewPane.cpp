@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "editors/DesignCanvas.h"
 #include "editors/DesignViewState.h"
 #include "editors/ViewCanvas.h"
 #include "editors/ViewMenu.h"
 #include "framework/Framework.h"
+#include "model/DesignObject.h"
+#include "model/PtrAt.h"
+#include "platform/DynArray.h"
 #include "platform/PortDrawing.h"
 #include "platform/Preferences.h"
 
@@ -31,6 +35,27 @@ int SwitchButtonOf(int orientation)
     default:
         return -1;
     }
+}
+
+// Widens the box by every object of the list that is still in the tree under `o`.
+void WidenBySelected(const DesignObject* o, const DynArray* list, FixedPoint3* lo, FixedPoint3* hi,
+    bool* found)
+{
+    for (int32_t i = 0; i < list->GetCount(); i++) {
+        if (PtrAt<DesignObject>(list, i) != o)
+            continue;
+        FixedPoint3 a, b;
+        o->GetExtent(&a, &b);
+        if (a.x > b.x)
+            break;
+        *lo = {std::min(lo->x, a.x), std::min(lo->y, a.y), std::min(lo->z, a.z)};
+        *hi = {std::max(hi->x, b.x), std::max(hi->y, b.y), std::max(hi->z, b.z)};
+        *found = true;
+        break;
+    }
+    for (int32_t i = 0; i < o->CountMembers(); i++)
+        if (const auto* m = dynamic_cast<const DesignObject*>(o->GetMember(i)))
+            WidenBySelected(m, list, lo, hi, found);
 }
 
 int32_t RoundWhole(Fixed v) { return int32_t((int64_t(v) + 0x8000) >> 16); }
@@ -343,7 +368,19 @@ void DesignPane::SetTitle(const char* text)
 
 FixedPoint3 DesignPane::ReferencePoint() const
 {
-    // The middle of what the canvas shows, at the middle of the depth range.
+    // The selection's centre, when something is selected.
+    const auto* design = dynamic_cast<const DesignCanvas*>(canvas);
+    const DesignObject* root = design != nullptr ? design->ModelRoot() : nullptr;
+    if (root != nullptr && design->editList != nullptr && design->editList->GetCount() > 0) {
+        constexpr Fixed kFarAway = 0x7FFFFFFF;
+        FixedPoint3 lo{kFarAway, kFarAway, kFarAway}, hi{-kFarAway, -kFarAway, -kFarAway};
+        bool found = false;
+        WidenBySelected(root, design->editList, &lo, &hi, &found);
+        if (found)
+            return FixedPoint3{Fixed((int64_t(lo.x) + hi.x) / 2), Fixed((int64_t(lo.y) + hi.y) / 2),
+                Fixed((int64_t(lo.z) + hi.z) / 2)};
+    }
+    // Else the middle of what the canvas shows, at the middle of the depth range.
     const ScrollPoint extent = canvas->VisibleExtent();
     const FixedPoint2 v = canvas->ScreenToWorld(extent.x / 2, extent.y / 2, 1);
     FixedPoint3 world = viewState->ViewToWorld(1, v.x, v.y);

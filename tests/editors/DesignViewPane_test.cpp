@@ -539,4 +539,30 @@ TEST_F(DesignViewPaneTest, TheDesignMenusKeysZoomAndItsSnapItemFollowsThePrefere
     EXPECT_EQ(view->GetHorizontalRuler()->GetFlags(4), 1);
 }
 
+TEST_F(DesignViewPaneTest, TurningTheViewKeepsTheSelectionsCentreWhereItWasOnTheScreen)
+{
+    Open();
+    // A tetrahedron away from the view's middle, selected.
+    AddTetrahedron(120, 60, false);
+    DesignObject* thing
+        = static_cast<DesignObject*>(Model()->world->root->GetMember(Model()->world->root->CountMembers() - 1));
+    canvas->editList->Append(&thing);
+    FixedPoint3 lo, hi;
+    thing->GetExtent(&lo, &hi);
+    const FixedPoint3 centre{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
+    auto pixel = [&] {
+        const FixedPoint2 v = canvas->GetViewState()->ProjectPoint(centre);
+        return canvas->WorldToScreen(v.x, v.y, 1);
+    };
+    const ScrollPoint before = pixel();
+    for (int32_t code : {FourCC('V', 'F', 'R', 'N'), FourCC('V', 'R', 'I', 'T'),
+             FourCC('V', 'B', 'O', 'T'), FourCC('V', 'T', 'O', 'P')}) {
+        Command(code);
+        const ScrollPoint now = pixel();
+        EXPECT_NEAR(now.x, before.x, 1) << code;
+        EXPECT_NEAR(now.y, before.y, 1) << code;
+    }
+    canvas->editList->SetCount(0);
+}
+
 } // namespace
