@@ -242,8 +242,17 @@ int PortSetForeColor(const RGB16& c)
 {
     if (!g.current)
         return 0;
+    const COLORREF ref = ColorRefOf(c);
+    // The same colour with its brush, pen and text colour still in the DC: nothing to make again
+    // (outlines of one layer set it object after object).
+    if (ref == g.foreRef && g.currentBrush != nullptr && g.currentPen != nullptr
+        && GetCurrentObject(g.current, OBJ_BRUSH) == g.currentBrush
+        && GetCurrentObject(g.current, OBJ_PEN) == g.currentPen && GetTextColor(g.current) == ref) {
+        g.fore = c;
+        return 1;
+    }
     g.fore = c;
-    g.foreRef = ColorRefOf(c);
+    g.foreRef = ref;
     g.pen.lopnColor = g.foreRef;
     SetTextColor(g.current, g.foreRef);
     RebuildBrush();
