@@ -52,8 +52,8 @@ WalkView::~WalkView()
             WindowOffscreen = nullptr;
         if (CurrentPort == frame_)
             SetCurrentPort(nullptr);
+        // Disposing frees the offscreen.
         frame_->Dispose();
-        delete frame_;
     }
 }
 
