@@ -618,16 +618,16 @@ void WalkWindow::Init(void* ownerObject)
     view = static_cast<WalkView*>(CreatePaneByKind(kWalkPaneView));
     controls = static_cast<WalkControls*>(CreatePaneByKind(kWalkPaneControls));
     CreatePaneByKind(kWalkPanePathButtons);
-    colorBar = nullptr;
 }
 
 void WalkWindow::Destroy()
 {
     // The panes go with the window; each leaves it first.
     for (Pane* p : {static_cast<Pane*>(view), static_cast<Pane*>(controls),
-             static_cast<Pane*>(toolPalette)})
+             static_cast<Pane*>(toolPalette), static_cast<Pane*>(colorBar)})
         if (p)
             p->Destroy();
+    colorBar = nullptr;
     view = nullptr;
     controls = nullptr;
     toolPalette = nullptr;
@@ -652,6 +652,12 @@ Pane* WalkWindow::CreatePaneByKind(int32_t paneKind)
         made->Attach(this, observer);
         controls = made;
         return made;
+    }
+    case kWalkPaneColorBar: {
+        auto* bar = new ColorBar();
+        bar->SetPane(this);
+        colorBar = bar;
+        return bar;
     }
     case kWalkPanePathButtons: {
         auto* pane = new PathButtonPane(this);
@@ -697,7 +703,7 @@ void WalkWindow::SetState(int32_t value)
     state = value;
     if (value != 2) {
         if (colorBar)
-            colorBar->SetPane(nullptr);
+            colorBar->SetPane(this);
         if (pathButtons)
             pathButtons->owner = this;
     }

@@ -137,7 +137,7 @@ public:
     WalkWindow* owner = nullptr;
 };
 
-class WalkWindow : public Controller {
+class WalkWindow : public Controller, public PaletteOwner {
 public:
     WalkWindow(Document* document, PathObserver* observer, Window* window);
     ~WalkWindow() override;
@@ -150,6 +150,9 @@ public:
     void Notify(void* sender, int32_t kind, int32_t code, int32_t value) override;
     void ApplyPreferences(Preferences* preferences, int32_t force) override;
     void SetTitle(const char* text) override;
+    // The colour bar's owner: its changes come back as notifications.
+    void DoToolCommand(int32_t, int32_t, int32_t) override {}
+    Preferences* OwnerPreferences() override { return DocumentPreferences(); }
 
     Pane* CreatePaneByKind(int32_t kind);
     void Layout(RECT* rect, int flag, int32_t paneKind);

@@ -12,6 +12,7 @@
 
 #include "bench/walkview/WalkLevel.h"
 #include "editors/DesignWindow.h"
+#include "framework/ColorPalette.h"
 #include "media/MediaServices.h"
 #include "media/WalkViewTables.h"
 #include "model/Attribute.h"
@@ -516,6 +517,166 @@ TEST_F(WalkWindowShellTest, RecordsPlaysSavesAndReadsThePath)
         EXPECT_EQ(back, nullptr);
     }
     EXPECT_EQ(observer->PathLength(), 4) << "the open document keeps its path";
+}
+
+} // namespace
+
+namespace {
+
+// A held arrow key keeps walking through the key-downs the view posts to its window, and the
+// release stops it.
+TEST_F(WalkWindowShellTest, AHeldKeyWalksUntilItIsReleased)
+{
+    OpenLevel(2);
+    OpenWalkWindow();
+    const int16_t start[3] = {100, 40, 50};
+    Place(start, 0);
+    TestKeyDown(VK_UP);
+    Pump(40);
+    const int walked = observer->y - start[1];
+    EXPECT_GT(walked, 8) << "more than the one press";
+    EXPECT_EQ(walked % 4, 0);
+    TestKeyUp(VK_UP);
+    Pump();
+    const int16_t stopped = observer->y;
+    Pump();
+    Pump();
+    EXPECT_EQ(observer->y, stopped) << "the release ends the repeats";
+}
+
+// The Navigation and Rendering preferences reach the view and the observer: options, the fixed
+// aspect with its black bars, the lens and the render flags.
+TEST_F(WalkWindowShellTest, PreferencesSetTheViewAndTheObserver)
+{
+    OpenLevel(0);
+    OpenWalkWindow();
+    Preferences* prefs = Model()->GetPreferences();
+    WalkView* v = walk->view;
+
+    struct NavigationCase {
+        int32_t flags;
+        int16_t options;
+    } navigation[] = {
+        {0, 0},
+        {1, kWalkPressToMove},
+        {2, kWalkCrossHair},
+        {4, kWalkZoneTicks},
+        {8, kWalkCollision},
+        {15, kWalkPressToMove | kWalkCrossHair | kWalkZoneTicks | kWalkCollision},
+    };
+    for (const NavigationCase& c : navigation) {
+        prefs->Navigation()->flags = c.flags;
+        walk->ApplyPreferences(prefs, 1);
+        EXPECT_EQ(v->navigator.options, c.options) << c.flags;
+    }
+
+    struct RenderingCase {
+        int32_t shading, drawing, options;
+        uint8_t bytes[4];
+        int expected;
+    } rendering[] = {
+        {1, 4, 3, {0, 0, 0, 0},
+            kRenderFills | kRenderTextures | kRenderSmoothShading | kRenderShaded
+                | kRenderSeeThroughOuter | kRenderSeeThroughInner},
+        {2 | 8 | 0x10, 1, 4, {1, 0, 0, 0},
+            kRenderFrames | kRenderUnshaded | kRenderSeeThroughConnected | kRenderBlackFrames},
+        {1 | 8, 2, 0, {0, 0, 1, 1}, kRenderFills | kRenderSmoothShading | kRenderWhite
+                | kRenderDither | kRenderTransparency},
+    };
+    for (const RenderingCase& c : rendering) {
+        RenderingPreferences* r = prefs->Rendering();
+        r->shading = c.shading;
+        r->drawing = c.drawing;
+        r->options = c.options;
+        std::copy(std::begin(c.bytes), std::end(c.bytes), std::begin(r->bytes));
+        walk->ApplyPreferences(prefs, 1);
+        EXPECT_EQ(observer->GetRenderFlags(0x3FFF), c.expected) << c.shading << "/" << c.drawing;
+    }
+
+    // A 2:1 picture on the 160 x 120 view: 80 rows in the middle, black bars above and below.
+    prefs->Navigation()->flags = 0;
+    prefs->Navigation()->sizeSwitch = 1;
+    prefs->Navigation()->size[0] = 2;
+    prefs->Navigation()->size[1] = 1;
+    prefs->Navigation()->lens[0] = 20;
+    walk->ApplyPreferences(prefs, 1);
+    Pump();
+    EXPECT_EQ(observer->lens, 20);
+    const RECT& view = v->navigator.viewRect;
+    EXPECT_EQ(view.top, 20);
+    EXPECT_EQ(view.bottom, 100);
+    EXPECT_EQ(view.right - view.left, kWalkWinViewW);
+    EXPECT_EQ(observer->halfWidth, 80);
+    EXPECT_EQ(observer->halfHeight, 40);
+    Redraw();
+    const TestImage shot = ViewPicture();
+    for (int x = 0; x < shot.width; x += 7)
+        for (int y : {0, 10, 19, 101, 110, 119}) {
+            EXPECT_EQ(shot.At(x, y), 0u) << x << "," << y;
+        }
+    int lit = 0;
+    for (int x = 0; x < shot.width; x++)
+        lit += shot.At(x, 60) != 0;
+    EXPECT_GT(lit, shot.width / 2) << "the picture between the bars";
+}
+
+// The document's broadcasts redraw the view, and find the observer's space again where the
+// change may have moved the model under it; a pick's redraw (5, 1018) does not.
+TEST_F(WalkWindowShellTest, BroadcastsRedrawAndReseatTheView)
+{
+    OpenLevel(0);
+    OpenWalkWindow();
+    struct Case {
+        int32_t kind, code;
+        bool redraws, reseats;
+    } cases[] = {
+        {1, 1001, true, true},
+        {7, 1028, true, true},
+        {3, 1015, true, true},
+        {6, 1002, true, true},
+        {5, 1018, true, false},
+        {5, 1016, true, false},
+        {5, 1002, false, false},
+        {2, 1016, false, false},
+        {9, 1001, false, false},
+    };
+    const int16_t inA[3] = {100, 100, 50}, inB[3] = {260, 100, 50};
+    for (const Case& c : cases) {
+        Place(inA, 0);
+        ASSERT_EQ(observer->space->GetOwner(), level->roomA);
+        // Moved without looking for its space, as a model change would leave it.
+        observer->Observer::SetPosition(inB);
+        const int32_t before = walk->view->FramesDrawn();
+        Model()->HandleEvent(c.kind, c.code);
+        EXPECT_EQ(walk->view->FramesDrawn() > before, c.redraws) << c.kind << "/" << c.code;
+        EXPECT_EQ(observer->space->GetOwner() == level->roomB, c.reseats)
+            << c.kind << "/" << c.code;
+    }
+}
+
+// The colour bar colours the window's object and marks the document changed; without an object
+// the change is skipped and nothing else is touched.
+TEST_F(WalkWindowShellTest, TheColourBarSkipsAMissingObject)
+{
+    OpenLevel(0);
+    OpenWalkWindow();
+    auto* bar = dynamic_cast<ColorBar*>(walk->CreatePaneByKind(kWalkPaneColorBar));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(walk->colorBar, bar);
+    bar->SetColor(RGB16{0xFFFF, 0, 0});
+    const ModelColor before = level->roomA->GetColor(1);
+
+    walk->targetObject = nullptr;
+    Model()->SetDirty(0);
+    walk->Notify(nullptr, 6, 1006, 0);
+    walk->Notify(nullptr, 6, kWalkEditLighting, 0);
+    EXPECT_FALSE(Model()->IsDirty());
+    EXPECT_EQ(level->roomA->GetColor(1), before);
+
+    walk->targetObject = level->roomA;
+    walk->Notify(nullptr, 6, 1006, 0);
+    EXPECT_TRUE(Model()->IsDirty());
+    EXPECT_EQ(level->roomA->GetColor(1), (ModelColor{0xFFFF, 0, 0}));
 }
 
 } // namespace
