@@ -645,7 +645,9 @@ TEST_F(WalkWindowShellTest, BroadcastsRedrawAndReseatTheView)
         Place(inA, 0);
         ASSERT_EQ(observer->space->GetOwner(), level->roomA);
         // Moved without looking for its space, as a model change would leave it.
-        observer->Observer::SetPosition(inB);
+        observer->x = inB[0];
+        observer->y = inB[1];
+        observer->z = inB[2];
         const int32_t before = walk->view->FramesDrawn();
         Model()->HandleEvent(c.kind, c.code);
         EXPECT_EQ(walk->view->FramesDrawn() > before, c.redraws) << c.kind << "/" << c.code;
