@@ -5,8 +5,6 @@
 #include "walkview/PathObserver.h"
 #include "walkview/PolygonClip.h"
 #include "walkview/RenderTables.h"
-#include "walkview/SurfaceTextureCoords.h"
-#include "walkview/WalkWindow.h"
 
 void InstallWalkViewTables()
 {
@@ -20,7 +18,4 @@ void InstallWalkViewTables()
     SetWalkViewTables(tables);
     // Every document made from now on has the walk view's observer.
     NewObserverHook = NewPathObserver;
-    // Textured faces find their texture coordinates, and design documents open walk windows.
-    InstallSurfaceTextureCoords();
-    InstallWalkWindows();
 }

@@ -18,6 +18,7 @@
 #include "platform/PreferenceGroups.h"
 #include "platform/Preferences.h"
 #include "walkview/PathObserver.h"
+#include "walkview/SurfaceTextureCoords.h"
 
 namespace {
 
@@ -1048,10 +1049,16 @@ DocumentChild* NewWalkWindowChild(Document* document, int32_t kind)
     return child;
 }
 
-void InstallWalkWindows() { NewWalkWindowHook = NewWalkWindowChild; }
+void InstallWalkWindows()
+{
+    NewWalkWindowHook = NewWalkWindowChild;
+    // The textured faces the window shows find their texture coordinates here.
+    InstallSurfaceTextureCoords();
+}
 
 void RemoveWalkWindows()
 {
     if (NewWalkWindowHook == NewWalkWindowChild)
         NewWalkWindowHook = nullptr;
+    ComputeSurfaceTextureCoordsHook = nullptr;
 }

@@ -208,6 +208,7 @@ private:
 // The walk window ('P') of a design document; null for other kinds, without a frame or without
 // the walk view's observer.
 DocumentChild* NewWalkWindowChild(Document* document, int32_t kind);
-// The program's design documents open their walk windows from the Window menu.
+// The program's design documents open their walk windows from the Window menu, which draw their
+// faces textured.
 void InstallWalkWindows();
 void RemoveWalkWindows();

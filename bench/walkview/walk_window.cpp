@@ -56,6 +56,7 @@ struct WalkWindowEditor {
         SetDocumentServices(&documents);
         InstallDesignWindows();
         InstallWalkViewTables();
+        InstallWalkWindows();
         SetShowCommand(SW_SHOWNORMAL);
         const int init = InitApplication(GetModuleHandleA(nullptr), nullptr, "", SW_SHOWNORMAL);
         started = init == 0;

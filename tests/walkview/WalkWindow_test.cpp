@@ -23,6 +23,8 @@
 #include "platform/Preferences.h"
 #include "walkview/Observer.h"
 #include "walkview/PathObserver.h"
+#include "walkview/PathResample.h"
+#include "walkview/RenderTables.h"
 #include "walkview/SurfaceTextureCoords.h"
 #include "walkview/WalkWindow.h"
 #include "win32/golden_util.h"
@@ -51,6 +53,7 @@ protected:
         GraphicsStartedHook = [] { InstallMediaServices(); };
         InstallDesignWindows();
         InstallWalkViewTables();
+        InstallWalkWindows();
     }
     void TearDown() override
     {
@@ -460,6 +463,31 @@ TEST_F(WalkWindowShellTest, RecordsPlaysSavesAndReadsThePath)
     EXPECT_EQ(observer->PointAt(3)->orientation, (FixedPoint3{0, 0, 1 << 16}));
     EXPECT_EQ(buttons->GetPalette()->GetState(1), 1);
 
+    // The recorded path resampled as the path movie takes it, forwards and backwards: every
+    // recorded point once, in order, with placements between those that lie apart.
+    struct ResampleCase {
+        int32_t first, last;
+    } runs[] = {{0, 3}, {3, 0}, {1, 2}, {2, 2}};
+    for (const ResampleCase& run : runs) {
+        DynArray* smooth = ResamplePath(observer->path, run.first, run.last, 2);
+        ASSERT_NE(smooth, nullptr) << run.first << ".." << run.last;
+        const int32_t step = run.last < run.first ? -1 : 1;
+        int32_t k = run.first, found = 0;
+        for (int32_t i = 0; i < PathCount(smooth); i++)
+            if (found <= step * (run.last - run.first)
+                && PathAt(smooth, i)->position == observer->PointAt(k)->position
+                && PathAt(smooth, i)->orientation == observer->PointAt(k)->orientation) {
+                found++;
+                k += step;
+            }
+        EXPECT_EQ(found, step * (run.last - run.first) + 1) << run.first << ".." << run.last;
+        if (run.first != run.last) {
+            EXPECT_GT(PathCount(smooth), found) << "placements between the recorded points";
+        }
+        DestroyPathList(smooth);
+    }
+    EXPECT_EQ(ResamplePath(observer->path, 0, 4, 2), nullptr) << "a run past the path's end";
+
     // Play: a key waiting ends the playback at its first point.
     Key(VK_UP);
     ASSERT_EQ(observer->y, 116);
@@ -679,6 +707,27 @@ TEST_F(WalkWindowShellTest, TheColourBarSkipsAMissingObject)
     walk->Notify(nullptr, 6, 1006, 0);
     EXPECT_TRUE(Model()->IsDirty());
     EXPECT_EQ(level->roomA->GetColor(1), (ModelColor{0xFFFF, 0, 0}));
+}
+
+} // namespace
+
+namespace {
+
+// The program's start-up makes the walk view's tables through the shell's steps and its
+// shut-down frees them again.
+TEST_F(WalkWindowShellTest, StartUpMakesAndShutDownFreesTheWalkTables)
+{
+    ASSERT_FALSE(RenderTablesReady());
+    ASSERT_EQ(gObserverLists[0], nullptr);
+    ASSERT_EQ(Start(""), 0);
+    Pump();
+    EXPECT_TRUE(RenderTablesReady());
+    for (DynArray* list : gObserverLists)
+        EXPECT_NE(list, nullptr);
+    Stop();
+    EXPECT_FALSE(RenderTablesReady());
+    for (DynArray* list : gObserverLists)
+        EXPECT_EQ(list, nullptr);
 }
 
 } // namespace
