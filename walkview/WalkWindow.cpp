@@ -1027,6 +1027,8 @@ void WalkWindowChild::ShowWindow()
     if (!window_)
         return;
     window_->Show();
+    // Asked for by the user: it comes in front of the design window.
+    window_->BringToFront();
     if (controller_)
         controller_->SetState(7);
 }
