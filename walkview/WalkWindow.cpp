@@ -241,20 +241,20 @@ int WalkView::Pick(int32_t x, int32_t y, WalkPickResult* out)
     return hit;
 }
 
+HWND WalkView::WindowHandle() const
+{
+    Window* window = controller ? controller->GetWindow(kWalkWindowKind) : nullptr;
+    return window ? window->GetHWND() : nullptr;
+}
+
 int WalkView::KeyDown(int key, int modifiers)
 {
-    HWND window = controller && controller->GetWindow(kWalkWindowKind)
-        ? controller->GetWindow(kWalkWindowKind)->GetHWND()
-        : nullptr;
-    return navigator.KeyNavigate(key, modifiers, observer, window);
+    return navigator.KeyNavigate(key, modifiers, observer, WindowHandle());
 }
 
 int WalkView::KeyUp(int key, int modifiers)
 {
-    HWND window = controller && controller->GetWindow(kWalkWindowKind)
-        ? controller->GetWindow(kWalkWindowKind)->GetHWND()
-        : nullptr;
-    return navigator.KeyRelease(key, modifiers, window);
+    return navigator.KeyRelease(key, modifiers, WindowHandle());
 }
 
 void WalkView::TrackControls(int x, int y, int flags, int inside)

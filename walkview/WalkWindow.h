@@ -83,6 +83,8 @@ public:
 
 private:
     int Mode() const;
+    // The walk window's own window, where held keys post their repeats.
+    HWND WindowHandle() const;
     void Tell(int32_t kind, int32_t code, void* sender = nullptr, int32_t value = 0);
     // The observer's frame into the view's own offscreen, with the aids over it.
     bool RenderFrame(int16_t interruptibleFrame);
