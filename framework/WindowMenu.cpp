@@ -78,6 +78,11 @@ int WindowMenu::DoCommand(int item, int)
                 w->Hide();
             else
                 w->Show();
+        } else if (item == kWalk) {
+            // The current document's walk window is made the first time it is asked for.
+            DocumentFrame* df = DocumentFrameOf(frame);
+            if (FrameDocument* document = df ? df->GetDocument() : nullptr)
+                document->OpenChildWindow('P');
         }
         return 1;
     case kTools:

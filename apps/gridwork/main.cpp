@@ -8,6 +8,7 @@
 #include "media/MediaServices.h"
 #include "media/TextureReaders.h"
 #include "media/WalkViewTables.h"
+#include "walkview/WalkWindow.h"
 #include "media/dialogs/SoundTable.h"
 #include "media/panels/OptionsPanel.h"
 #include "win32/desktop.h"
@@ -67,6 +68,8 @@ int main(int argc, char** argv)
     // The walk view's tables are made and freed with the other subsystems, and every document
     // gets the walk view's observer.
     InstallWalkViewTables();
+    // Window > Walk opens a design document's walk window.
+    InstallWalkWindows();
     // File > Send by mail hands the saved document to the desktop's mail program.
     InstallMailSending();
     // The export's options panels, World Info among them.

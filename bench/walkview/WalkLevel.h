@@ -104,8 +104,10 @@ inline SurfaceFeature* AddRectangle(
 // part of A's +x wall, a doorway cut through both. A has a sun and a fill light, B a lamp and
 // a glow, the sky lights the outsides.
 struct Level {
-    DesignWorld* world = new DesignWorld();
-    std::unique_ptr<Layer> layer{new Layer()};
+    DesignWorld* world = nullptr;
+    std::unique_ptr<Layer> layer;
+    // The layer the rooms are on: the level's own, or the one of the world it furnishes.
+    Layer* roomsLayer = nullptr;
     DesignObject* roomA = nullptr;
     DesignObject* roomB = nullptr;
     SurfaceFeature* decal = nullptr;
@@ -114,7 +116,8 @@ struct Level {
     TextureEntry* brick = PaintedTexture(64, Brick);
     TextureEntry* tile = PaintedTexture(64, Tile);
 
-    Level()
+    // A world of its own.
+    Level() : world(new DesignWorld()), layer(new Layer()), roomsLayer(layer.get())
     {
         world->layers.layers = DynArray::Create(0, int32_t(sizeof(Layer*)), 4);
         layer->SetName("Rooms");
@@ -123,6 +126,14 @@ struct Level {
         world->layers.layers->Append(&p);
         world->layers.current = 0;
         world->Attach(nullptr);
+        Furnish();
+    }
+    // The rooms built into a document's world, on one of its layers; the document keeps them,
+    // so it must be gone before the level (which frees the textures).
+    Level(DesignWorld* into, Layer* onLayer) : world(into), roomsLayer(onLayer) { Furnish(); }
+
+    void Furnish()
+    {
         ModelObject* root = world->root;
         root->insideColor = {0x5000, 0x7000, 0xB000};
         // The sky lights the rooms' outsides, seen through the doorway at an angle.
@@ -170,9 +181,11 @@ struct Level {
     }
     ~Level()
     {
-        DynArray* list = world->layers.layers;
-        world->Release();
-        list->Destroy();
+        if (layer) {
+            DynArray* list = world->layers.layers;
+            world->Release();
+            list->Destroy();
+        }
         Release(brick);
         Release(tile);
     }
@@ -183,7 +196,7 @@ struct Level {
     {
         auto* o = static_cast<DesignObject*>(world->NewObject());
         o->Init(world);
-        o->SetLayer(layer.get(), 0);
+        o->SetLayer(roomsLayer, 0);
         DynArray* outline = Rectangle(size, size);
         o->MakeExtrusion(3, 1, outline, 0, Fx(height));
         outline->Destroy();

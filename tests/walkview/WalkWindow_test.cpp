@@ -1,0 +1,733 @@
+// The walk window of the running editor: opened from the Window menu on the current document, it
+// draws the pipeline's frames of a small textured level, walks and turns with the keys, the
+// pointer and its controls strip (stopped by walls, through the doorway), levels and goes home,
+// picks and textures surfaces, and records, plays, saves and reads the observer's path.
+#include "tests/framework/DesignShellFixture.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "bench/walkview/WalkLevel.h"
+#include "editors/DesignWindow.h"
+#include "framework/ColorPalette.h"
+#include "media/MediaServices.h"
+#include "media/WalkViewTables.h"
+#include "model/Attribute.h"
+#include "model/AttributeList.h"
+#include "model/ChangeGroup.h"
+#include "model/DocumentFile.h"
+#include "platform/PreferenceGroups.h"
+#include "platform/Preferences.h"
+#include "walkview/Observer.h"
+#include "walkview/PathObserver.h"
+#include "walkview/PathResample.h"
+#include "walkview/RenderTables.h"
+#include "walkview/SurfaceTextureCoords.h"
+#include "walkview/WalkWindow.h"
+#include "win32/golden_util.h"
+
+namespace {
+
+constexpr int kWalkWinViewW = 160, kWalkWinViewH = 120;
+
+struct WalkWinPlace {
+    const char* name;
+    int16_t at[3];
+    int16_t heading;
+};
+
+// Two of the pipeline's reviewed viewpoints (tests/walkview/WalkScene_test.cpp).
+const WalkWinPlace kWalkWinPlaces[] = {
+    {"doorway", {30, 100, 50}, 192},
+    {"back", {290, 100, 45}, 64},
+};
+
+class WalkWindowShellTest : public DesignShellTest {
+protected:
+    void SetUp() override
+    {
+        DesignShellTest::SetUp();
+        GraphicsStartedHook = [] { InstallMediaServices(); };
+        InstallDesignWindows();
+        InstallWalkViewTables();
+        InstallWalkWindows();
+    }
+    void TearDown() override
+    {
+        DesignShellTest::TearDown();
+        // The documents are gone: the level's textures can go.
+        level.reset();
+        GraphicsStartedHook = nullptr;
+        RemoveMediaServices();
+        NewDesignWindowHook = nullptr;
+        RemoveWalkWindows();
+        NewObserverHook = nullptr;
+        SetWalkViewTables(WalkViewTables{});
+        ComputeSurfaceTextureCoordsHook = nullptr;
+        Undo_Clear();
+    }
+
+    // The editor with the level in its untitled document, drawn as the pipeline's reviewed
+    // frames are (fills, shades, textures, see-through sides, no smoothing or dither), and
+    // navigation `flags` (1 press to move, 2 cross hair, 4 zone ticks, 8 collision).
+    void OpenLevel(int32_t flags)
+    {
+        ASSERT_EQ(Start(""), 0);
+        Pump();
+        DesignDocument* d = Model();
+        ASSERT_NE(d, nullptr);
+        level = std::make_unique<walklevel::Level>(static_cast<DesignWorld*>(d->world), d->LayerAt(0));
+        RenderingPreferences* r = d->GetPreferences()->Rendering();
+        r->shading = 1 | 0x10;
+        r->drawing = 4;
+        r->options = 3;
+        std::fill(std::begin(r->bytes), std::end(r->bytes), uint8_t(0));
+        NavigationPreferences* n = d->GetPreferences()->Navigation();
+        n->flags = flags;
+        n->sizeSwitch = 0;
+        n->lens[0] = 15;
+        n->lens[1] = 35;
+        observer = dynamic_cast<PathObserver*>(d->observer);
+        ASSERT_NE(observer, nullptr);
+        observer->FindContainingSpace();
+    }
+
+    // Window > Walk, by its keys.
+    void WindowMenuWalk()
+    {
+        TestKeyDown(VK_MENU);
+        TestKeyPress('W');
+        TestKeyUp(VK_MENU);
+        TestKeyPress('W');
+        Pump();
+        Pump();
+    }
+
+    // Opens the walk window and sizes it so the view is as large as the pipeline's frames.
+    void OpenWalkWindow()
+    {
+        WindowMenuWalk();
+        child = dynamic_cast<WalkWindowChild*>(Model()->FindChildWindow('P'));
+        ASSERT_NE(child, nullptr);
+        walk = child->Controller();
+        ASSERT_NE(walk, nullptr);
+        ASSERT_NE(walk->view, nullptr);
+        HWND hwnd = child->GetWalkWindow()->GetHWND();
+        RECT outer, inner;
+        GetWindowRect(hwnd, &outer);
+        GetClientRect(hwnd, &inner);
+        const int w = kWalkWinViewW + (outer.right - outer.left) - inner.right;
+        const int h = kWalkWinViewH + GetSystemMetrics(SM_CYVTHUMB)
+            + (outer.bottom - outer.top) - inner.bottom;
+        SetWindowPos(hwnd, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER);
+        Pump();
+        walk->ApplyPreferences(Model()->GetPreferences(), 1);
+        Pump();
+    }
+
+    void Place(const int16_t at[3], int16_t heading)
+    {
+        observer->SetPosition(at);
+        observer->SetAngles(0, 0, heading);
+        observer->FindContainingSpace();
+        Redraw();
+    }
+    void Redraw()
+    {
+        walk->view->Refresh(1);
+        Pump();
+    }
+    POINT OnDesktop(Pane* pane, int x, int y)
+    {
+        POINT p{x, y};
+        ClientToScreen(pane->GetHWND(), &p);
+        return p;
+    }
+    void ClickAt(Pane* pane, int x, int y, int modifierKey = 0)
+    {
+        TestAdvanceClock(1000);
+        const POINT p = OnDesktop(pane, x, y);
+        if (modifierKey)
+            TestKeyDown(modifierKey);
+        TestMouseMove(p.x, p.y);
+        TestMouseDown(p.x, p.y);
+        TestMouseUp(p.x, p.y);
+        Pump();
+        if (modifierKey)
+            TestKeyUp(modifierKey);
+        Pump();
+    }
+    // The centre of a button of the controls strip or of the path buttons.
+    static POINT ButtonCentre(ButtonPalette* palette, int index)
+    {
+        RECT r;
+        palette->GetButtonRect(index, &r);
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    void PressButton(ToolPalettePane* pane, int index)
+    {
+        const POINT c = ButtonCentre(pane->GetPalette(), index);
+        ClickAt(pane, c.x, c.y);
+    }
+    // A key pressed and released with the view's window in front.
+    void Key(int vk, int modifierKey = 0)
+    {
+        if (modifierKey)
+            TestKeyDown(modifierKey);
+        TestKeyDown(vk);
+        TestKeyUp(vk);
+        Pump();
+        if (modifierKey)
+            TestKeyUp(modifierKey);
+        Pump();
+    }
+    TestImage ViewPicture()
+    {
+        TestImage shot;
+        EXPECT_TRUE(TestCaptureDesktop(&shot));
+        RECT r;
+        GetWindowRect(walk->view->GetHWND(), &r);
+        return golden::Crop(shot, r);
+    }
+
+    std::unique_ptr<walklevel::Level> level;
+    PathObserver* observer = nullptr;
+    WalkWindowChild* child = nullptr;
+    WalkWindow* walk = nullptr;
+};
+
+// Window > Walk makes the current document's walk window on its own observer, titled "Walk
+// Window", with the view above the strip of controls; asked again it hides and shows it.
+TEST_F(WalkWindowShellTest, OpensFromTheWindowMenuOnTheDocumentsObserver)
+{
+    OpenLevel(2);
+    ASSERT_EQ(Model()->FindChildWindow('P'), nullptr);
+    OpenWalkWindow();
+    HWND hwnd = child->GetWalkWindow()->GetHWND();
+    EXPECT_EQ(Caption(hwnd), "Walk Window");
+    EXPECT_TRUE(child->GetWalkWindow()->IsVisible());
+    EXPECT_EQ(walk->observer, observer);
+    EXPECT_EQ(walk->view->observer, observer);
+    RECT view, strip, client;
+    GetWindowRect(walk->view->GetHWND(), &view);
+    GetWindowRect(walk->controls->GetHWND(), &strip);
+    GetClientRect(hwnd, &client);
+    EXPECT_EQ(view.right - view.left, kWalkWinViewW);
+    EXPECT_EQ(view.bottom - view.top, kWalkWinViewH);
+    EXPECT_EQ(strip.top, view.bottom);
+    EXPECT_EQ(strip.bottom - strip.top, GetSystemMetrics(SM_CYVTHUMB));
+    EXPECT_GT(walk->view->FramesDrawn(), 0);
+
+    WindowMenuWalk();
+    EXPECT_FALSE(child->GetWalkWindow()->IsVisible());
+    EXPECT_EQ(Model()->FindChildWindow('P'), child) << "hidden, not made again";
+    WindowMenuWalk();
+    EXPECT_TRUE(child->GetWalkWindow()->IsVisible());
+}
+
+// The view shows what the pipeline draws: from the pipeline's reviewed viewpoints the window's
+// view holds those very frames (its last row is the line over the strip), and the whole window
+// matches its own reviewed pictures.
+TEST_F(WalkWindowShellTest, ShowsThePipelinesFramesFromTwoViewpoints)
+{
+    OpenLevel(0);
+    OpenWalkWindow();
+    for (const WalkWinPlace& p : kWalkWinPlaces) {
+        Place(p.at, p.heading);
+        const TestImage shot = ViewPicture();
+        TestImage want;
+        ASSERT_TRUE(golden::ReadPng(
+            golden::GoldenPath((std::string("walk_") + p.name + "_32.png").c_str()), &want));
+        ASSERT_EQ(shot.width, want.width);
+        ASSERT_EQ(shot.height, want.height);
+        int differ = 0;
+        for (int y = 0; y + 1 < shot.height; y++)
+            for (int x = 0; x < shot.width; x++)
+                differ += shot.At(x, y) != want.At(x, y);
+        EXPECT_EQ(differ, 0) << p.name;
+        for (int x = 0; x < shot.width; x++)
+            ASSERT_EQ(shot.At(x, shot.height - 1), 0u) << p.name << " at " << x;
+        golden::Compare(golden::WindowPicture(child->GetWalkWindow()->GetHWND()),
+            (std::string("walk_window_") + p.name + ".png").c_str());
+    }
+}
+
+// The keys move and turn the observer by the view's steps; the cross hair's zones do the same
+// with the pointer; the strip's buttons by theirs.
+TEST_F(WalkWindowShellTest, KeysPointerAndButtonsMoveAndTurnTheObserver)
+{
+    OpenLevel(2);
+    OpenWalkWindow();
+    const int16_t start[3] = {100, 100, 50};
+    struct Case {
+        const char* what;
+        int vk, modifier;
+        int16_t dx, dy, dz, roll, pitch, heading;
+    } cases[] = {
+        // Heading 0 looks along +y.
+        {"Up walks forward", VK_UP, 0, 0, 4, 0, 0, 0, 0},
+        {"Down walks back", VK_DOWN, 0, 0, -4, 0, 0, 0, 0},
+        {"Left turns left", VK_LEFT, 0, 0, 0, 0, 0, 0, 1},
+        {"Right turns right", VK_RIGHT, 0, 0, 0, 0, 0, 0, -1},
+        {"Page Up slides right", VK_PRIOR, 0, 4, 0, 0, 0, 0, 0},
+        {"Home slides left", VK_HOME, 0, -4, 0, 0, 0, 0, 0},
+        {"Ctrl+Up rises", VK_UP, VK_CONTROL, 0, 0, 4, 0, 0, 0},
+        {"Ctrl+Left slides left", VK_LEFT, VK_CONTROL, -4, 0, 0, 0, 0, 0},
+        {"Shift+Up pitches", VK_UP, VK_SHIFT, 0, 0, 0, 0, 1, 0},
+        {"Shift+Right rolls", VK_RIGHT, VK_SHIFT, 0, 0, 0, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Place(start, 0);
+        Key(c.vk, c.modifier);
+        EXPECT_EQ(observer->x, start[0] + c.dx) << c.what;
+        EXPECT_EQ(observer->y, start[1] + c.dy) << c.what;
+        EXPECT_EQ(observer->z, start[2] + c.dz) << c.what;
+        EXPECT_EQ(observer->roll, c.roll) << c.what;
+        EXPECT_EQ(observer->pitch, c.pitch) << c.what;
+        EXPECT_EQ(observer->heading, c.heading & 255) << c.what;
+    }
+
+    // The pointer moved without a button: two zones above the centre walks 8 forward, two
+    // zones right turns right by 2.
+    WalkView* v = walk->view;
+    const int cx = kWalkWinViewW / 2, cy = kWalkWinViewH / 2;
+    const int zw = v->navigator.zoneWidth, zh = -v->navigator.zoneHeight;
+    Place(start, 0);
+    const POINT above = OnDesktop(v, cx, cy - 2 * zh - 1);
+    TestMouseMove(above.x, above.y);
+    Pump();
+    EXPECT_EQ(observer->y, start[1] + 8);
+    EXPECT_EQ(observer->heading, 0);
+    Place(start, 0);
+    const POINT right = OnDesktop(v, cx + 2 * zw + 1, cy);
+    TestMouseMove(right.x, right.y);
+    Pump();
+    EXPECT_EQ(observer->y, start[1]);
+    EXPECT_EQ(observer->heading, 256 - 2);
+
+    // The strip: forward 20, turn left 4, up 10 at the press and at every tracking step while
+    // the button is held, the same number of steps for every button.
+    ToolPalettePane* strip = walk->controls;
+    struct ButtonCase {
+        int index;
+        int dy, dz, heading;
+    } buttons[] = {{5, 20, 0, 0}, {6, -20, 0, 0}, {7, 0, 0, 4}, {8, 0, 0, -4}, {9, 0, 10, 0},
+        {10, 0, -10, 0}};
+    int steps = 0;
+    for (const ButtonCase& b : buttons) {
+        Place(start, 0);
+        PressButton(strip, b.index);
+        const int moved = b.dy ? (observer->y - start[1]) / b.dy
+            : b.dz          ? (observer->z - start[2]) / b.dz
+                            : int8_t(observer->heading) / b.heading;
+        if (steps == 0)
+            steps = moved;
+        EXPECT_GE(moved, 1) << "button " << b.index;
+        EXPECT_EQ(moved, steps) << "button " << b.index;
+        EXPECT_EQ(observer->y, start[1] + steps * b.dy) << "button " << b.index;
+        EXPECT_EQ(observer->z, start[2] + steps * b.dz) << "button " << b.index;
+        EXPECT_EQ(observer->heading, (steps * b.heading) & 255) << "button " << b.index;
+        EXPECT_EQ(strip->GetPalette()->GetState(b.index), 0) << "up again after the release";
+    }
+}
+
+// With the collision option a wall stops the observer; the doorway lets it through into the
+// second room. Level Observer levels it, Home sends it to the preferences' home.
+TEST_F(WalkWindowShellTest, WallsStopTheObserverTheDoorwayLetsItThrough)
+{
+    OpenLevel(2 | 8);
+    OpenWalkWindow();
+    ASSERT_TRUE(walk->view->HasOption(kWalkCollision));
+    // Facing the solid part of room A's east wall (x = 200), then the doorway (y 80..120).
+    const int16_t wall[3] = {150, 20, 40};
+    Place(wall, 192);
+    for (int i = 0; i < 30; i++)
+        Key(VK_UP, VK_TAB);
+    EXPECT_LT(observer->x, 200) << "stopped by the wall";
+    EXPECT_GT(observer->x, 150) << "walked up to it";
+    EXPECT_EQ(observer->space->GetOwner(), level->roomA);
+
+    const int16_t door[3] = {150, 100, 40};
+    Place(door, 192);
+    for (int i = 0; i < 8; i++)
+        Key(VK_UP, VK_TAB);
+    EXPECT_GT(observer->x, 210) << "through the doorway";
+    ASSERT_NE(observer->space, nullptr);
+    EXPECT_EQ(observer->space->GetOwner(), level->roomB);
+
+    // Level Observer and Home post their commands to the frame; the view answers them.
+    const int16_t tilted[3] = {100, 100, 50};
+    Place(tilted, 32);
+    Key(VK_UP, VK_SHIFT);
+    Key(VK_RIGHT, VK_SHIFT);
+    ASSERT_NE(observer->pitch, 0);
+    ASSERT_NE(observer->roll, 0);
+    PressButton(walk->controls, 12);
+    Pump();
+    EXPECT_EQ(observer->pitch, 0);
+    EXPECT_EQ(observer->roll, 0);
+    EXPECT_EQ(observer->heading, 32);
+    Model()->GetPreferences()->Defaults()->origin = FixedPoint3{20 << 16, 30 << 16, 40 << 16};
+    PressButton(walk->controls, 13);
+    Pump();
+    EXPECT_EQ(observer->x, 20);
+    EXPECT_EQ(observer->y, 30);
+    EXPECT_EQ(observer->z, 40);
+    EXPECT_EQ(observer->heading, 0);
+}
+
+// The pointer over the decal shows its label; texture mode paints the current texture (none
+// selected: the empty one) over a picked object with Ctrl, unless the object is locked or rigid.
+TEST_F(WalkWindowShellTest, PicksLabelsAndTexturesSurfaces)
+{
+    OpenLevel(1 | 2);
+    OpenWalkWindow();
+    // The decal on room A's back wall, straight ahead from the middle of the room.
+    const int16_t middle[3] = {100, 20, 60};
+    Place(middle, 0);
+    ASSERT_NE(level->decal, nullptr);
+    ASSERT_NE(level->decal->attributes, nullptr);
+    const char* sign = "Painted sign";
+    ASSERT_EQ(level->decal->attributes->Add(kAttributeText, sign, uint32_t(std::strlen(sign)), "x", 1),
+        1);
+    WalkView* v = walk->view;
+    // Where the view shows the decal, found by picking across it.
+    POINT onDecal{-1, -1};
+    for (int y = 1; y < kWalkWinViewH && onDecal.x < 0; y += 2)
+        for (int x = 1; x < kWalkWinViewW && onDecal.x < 0; x += 2) {
+            WalkPickResult pick;
+            if (v->Pick(x, y, &pick) == 1 && pick.feature == level->decal) {
+                EXPECT_EQ(pick.object, level->roomA);
+                onDecal = POINT{x, y};
+            }
+        }
+    ASSERT_GE(onDecal.x, 0) << "the decal is in view";
+    const POINT centre = OnDesktop(v, onDecal.x, onDecal.y);
+    TestMouseMove(centre.x, centre.y);
+    Pump();
+    EXPECT_EQ(v->HoverLabel(), "Painted sign");
+    EXPECT_EQ(v->hoverItem, level->decal);
+    // Off the decal, on the bare wall: no label of its own, none of the wall's or room's.
+    const POINT corner = OnDesktop(v, 6, 6);
+    TestMouseMove(corner.x, corner.y);
+    Pump();
+    EXPECT_EQ(v->HoverLabel(), "");
+
+    // Texture mode.
+    PressButton(walk->controls, 3);
+    ASSERT_EQ(walk->controls->GetMode(), kWalkModeTexture);
+    struct Case {
+        const char* what;
+        uint8_t flags;
+        bool changed;
+    } cases[] = {
+        {"locked", kDesignLocked, false},
+        {"rigid", kDesignRigid, false},
+        {"free", 0, true},
+    };
+    for (const Case& c : cases) {
+        level->roomA->SetTexture(level->brick, 0);
+        level->roomA->flags = c.flags;
+        ClickAt(v, kWalkWinViewW / 2, 10, VK_CONTROL);
+        EXPECT_EQ(level->roomA->GetTexture(0) == nullptr, c.changed) << c.what;
+    }
+    level->roomA->flags = 0;
+}
+
+// Record, stop and play: each move while recording adds a point; playing goes back to the
+// first point and plays until a key is pressed; the path is saved with the document and read
+// back, and a crafted point count is refused.
+TEST_F(WalkWindowShellTest, RecordsPlaysSavesAndReadsThePath)
+{
+    OpenLevel(2);
+    OpenWalkWindow();
+    const int16_t start[3] = {100, 100, 50};
+    Place(start, 0);
+    ToolPalettePane* buttons = walk->toolPalette;
+    ASSERT_NE(buttons, nullptr);
+    PressButton(buttons, 0);
+    EXPECT_EQ(walk->pathMode, kPathRecording);
+    EXPECT_EQ(observer->recording, 1);
+    EXPECT_EQ(buttons->GetPalette()->GetState(0), 1);
+    for (int i = 0; i < 3; i++)
+        Key(VK_UP);
+    Key(VK_LEFT);
+    PressButton(buttons, 1);
+    EXPECT_EQ(walk->pathMode, kPathStopped);
+    EXPECT_EQ(observer->recording, 0);
+    ASSERT_EQ(observer->PathLength(), 4);
+    EXPECT_EQ(observer->PointAt(0)->position, (FixedPoint3{100 << 16, 104 << 16, 50 << 16}));
+    EXPECT_EQ(observer->PointAt(3)->orientation, (FixedPoint3{0, 0, 1 << 16}));
+    EXPECT_EQ(buttons->GetPalette()->GetState(1), 1);
+
+    // The recorded path resampled as the path movie takes it, forwards and backwards: every
+    // recorded point once, in order, with placements between those that lie apart.
+    struct ResampleCase {
+        int32_t first, last;
+    } runs[] = {{0, 3}, {3, 0}, {1, 2}, {2, 2}};
+    for (const ResampleCase& run : runs) {
+        DynArray* smooth = ResamplePath(observer->path, run.first, run.last, 2);
+        ASSERT_NE(smooth, nullptr) << run.first << ".." << run.last;
+        const int32_t step = run.last < run.first ? -1 : 1;
+        int32_t k = run.first, found = 0;
+        for (int32_t i = 0; i < PathCount(smooth); i++)
+            if (found <= step * (run.last - run.first)
+                && PathAt(smooth, i)->position == observer->PointAt(k)->position
+                && PathAt(smooth, i)->orientation == observer->PointAt(k)->orientation) {
+                found++;
+                k += step;
+            }
+        EXPECT_EQ(found, step * (run.last - run.first) + 1) << run.first << ".." << run.last;
+        if (run.first != run.last) {
+            EXPECT_GT(PathCount(smooth), found) << "placements between the recorded points";
+        }
+        DestroyPathList(smooth);
+    }
+    EXPECT_EQ(ResamplePath(observer->path, 0, 4, 2), nullptr) << "a run past the path's end";
+
+    // Play: a key waiting ends the playback at its first point.
+    Key(VK_UP);
+    ASSERT_EQ(observer->y, 116);
+    const POINT play = ButtonCentre(buttons->GetPalette(), 2);
+    const POINT at = OnDesktop(buttons, play.x, play.y);
+    TestAdvanceClock(1000);
+    TestMouseMove(at.x, at.y);
+    TestMouseDown(at.x, at.y);
+    TestMouseUp(at.x, at.y);
+    TestKeyDown(VK_ESCAPE);
+    TestKeyUp(VK_ESCAPE);
+    Pump();
+    EXPECT_EQ(observer->y, 104) << "at the path's first point";
+    EXPECT_EQ(walk->pathMode, kPathStopped);
+    EXPECT_EQ(buttons->GetPalette()->GetState(1), 1) << "stop shown after playing";
+    EXPECT_EQ(observer->PathLength(), 4) << "playing records nothing";
+
+    // Saved and read back with the document.
+    const std::string file = (dir / "walked.gwx").string();
+    ASSERT_EQ(SaveDocumentFile(Model(), file.c_str(), kSaveCopy, 0), 0);
+    DesignDocument* back = nullptr;
+    ASSERT_EQ(OpenDocumentFile(file.c_str(), &back), 0);
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->observer->PathLength(), 4);
+    for (int32_t i = 0; i < 4; i++) {
+        EXPECT_EQ(back->observer->PointAt(i)->position, observer->PointAt(i)->position) << i;
+        EXPECT_EQ(back->observer->PointAt(i)->orientation, observer->PointAt(i)->orientation) << i;
+    }
+    back->Destroy();
+
+    // The observer record's point count made far larger than the record: the path is refused,
+    // the document read without it.
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const std::string tag = "KPRF";
+    auto it = std::find_end(bytes.begin(), bytes.end(), tag.begin(), tag.end());
+    ASSERT_NE(it, bytes.end());
+    const size_t countAt = size_t(it - bytes.begin()) + 8 + 2 + 12 + 12 + 2 + 2;
+    ASSERT_LT(countAt + 1, bytes.size());
+    ASSERT_EQ(bytes[countAt], 0);
+    ASSERT_EQ(bytes[countAt + 1], 4);
+    bytes[countAt] = 0x7F;
+    bytes[countAt + 1] = char(0xFF);
+    const std::string crafted = (dir / "crafted.gwx").string();
+    std::ofstream(crafted, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    back = nullptr;
+    const int r = OpenDocumentFile(crafted.c_str(), &back);
+    if (r == 0) {
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->observer->PathLength(), 0);
+        EXPECT_EQ(back->CountObjects(), Model()->CountObjects());
+        back->Destroy();
+    } else {
+        EXPECT_EQ(back, nullptr);
+    }
+    EXPECT_EQ(observer->PathLength(), 4) << "the open document keeps its path";
+}
+
+} // namespace
+
+namespace {
+
+// A held arrow key keeps walking through the key-downs the view posts to its window, and the
+// release stops it.
+TEST_F(WalkWindowShellTest, AHeldKeyWalksUntilItIsReleased)
+{
+    OpenLevel(2);
+    OpenWalkWindow();
+    const int16_t start[3] = {100, 40, 50};
+    Place(start, 0);
+    TestKeyDown(VK_UP);
+    Pump(40);
+    const int walked = observer->y - start[1];
+    EXPECT_GT(walked, 8) << "more than the one press";
+    EXPECT_EQ(walked % 4, 0);
+    TestKeyUp(VK_UP);
+    Pump();
+    const int16_t stopped = observer->y;
+    Pump();
+    Pump();
+    EXPECT_EQ(observer->y, stopped) << "the release ends the repeats";
+}
+
+// The Navigation and Rendering preferences reach the view and the observer: options, the fixed
+// aspect with its black bars, the lens and the render flags.
+TEST_F(WalkWindowShellTest, PreferencesSetTheViewAndTheObserver)
+{
+    OpenLevel(0);
+    OpenWalkWindow();
+    Preferences* prefs = Model()->GetPreferences();
+    WalkView* v = walk->view;
+
+    struct NavigationCase {
+        int32_t flags;
+        int16_t options;
+    } navigation[] = {
+        {0, 0},
+        {1, kWalkPressToMove},
+        {2, kWalkCrossHair},
+        {4, kWalkZoneTicks},
+        {8, kWalkCollision},
+        {15, kWalkPressToMove | kWalkCrossHair | kWalkZoneTicks | kWalkCollision},
+    };
+    for (const NavigationCase& c : navigation) {
+        prefs->Navigation()->flags = c.flags;
+        walk->ApplyPreferences(prefs, 1);
+        EXPECT_EQ(v->navigator.options, c.options) << c.flags;
+    }
+
+    struct RenderingCase {
+        int32_t shading, drawing, options;
+        uint8_t bytes[4];
+        int expected;
+    } rendering[] = {
+        {1, 4, 3, {0, 0, 0, 0},
+            kRenderFills | kRenderTextures | kRenderSmoothShading | kRenderShaded
+                | kRenderSeeThroughOuter | kRenderSeeThroughInner},
+        {2 | 8 | 0x10, 1, 4, {1, 0, 0, 0},
+            kRenderFrames | kRenderUnshaded | kRenderSeeThroughConnected | kRenderBlackFrames},
+        {1 | 8, 2, 0, {0, 0, 1, 1}, kRenderFills | kRenderSmoothShading | kRenderWhite
+                | kRenderDither | kRenderTransparency},
+    };
+    for (const RenderingCase& c : rendering) {
+        RenderingPreferences* r = prefs->Rendering();
+        r->shading = c.shading;
+        r->drawing = c.drawing;
+        r->options = c.options;
+        std::copy(std::begin(c.bytes), std::end(c.bytes), std::begin(r->bytes));
+        walk->ApplyPreferences(prefs, 1);
+        EXPECT_EQ(observer->GetRenderFlags(0x3FFF), c.expected) << c.shading << "/" << c.drawing;
+    }
+
+    // A 2:1 picture on the 160 x 120 view: 80 rows in the middle, black bars above and below.
+    prefs->Navigation()->flags = 0;
+    prefs->Navigation()->sizeSwitch = 1;
+    prefs->Navigation()->size[0] = 2;
+    prefs->Navigation()->size[1] = 1;
+    prefs->Navigation()->lens[0] = 20;
+    walk->ApplyPreferences(prefs, 1);
+    Pump();
+    EXPECT_EQ(observer->lens, 20);
+    const RECT& view = v->navigator.viewRect;
+    EXPECT_EQ(view.top, 20);
+    EXPECT_EQ(view.bottom, 100);
+    EXPECT_EQ(view.right - view.left, kWalkWinViewW);
+    EXPECT_EQ(observer->halfWidth, 80);
+    EXPECT_EQ(observer->halfHeight, 40);
+    Redraw();
+    const TestImage shot = ViewPicture();
+    for (int x = 0; x < shot.width; x += 7)
+        for (int y : {0, 10, 19, 101, 110, 119}) {
+            EXPECT_EQ(shot.At(x, y), 0u) << x << "," << y;
+        }
+    int lit = 0;
+    for (int x = 0; x < shot.width; x++)
+        lit += shot.At(x, 60) != 0;
+    EXPECT_GT(lit, shot.width / 2) << "the picture between the bars";
+}
+
+// The document's broadcasts redraw the view, and find the observer's space again where the
+// change may have moved the model under it; a pick's redraw (5, 1018) does not.
+TEST_F(WalkWindowShellTest, BroadcastsRedrawAndReseatTheView)
+{
+    OpenLevel(0);
+    OpenWalkWindow();
+    struct Case {
+        int32_t kind, code;
+        bool redraws, reseats;
+    } cases[] = {
+        {1, 1001, true, true},
+        {7, 1028, true, true},
+        {3, 1015, true, true},
+        {6, 1002, true, true},
+        {5, 1018, true, false},
+        {5, 1016, true, false},
+        {5, 1002, false, false},
+        {2, 1016, false, false},
+        {9, 1001, false, false},
+    };
+    const int16_t inA[3] = {100, 100, 50}, inB[3] = {260, 100, 50};
+    for (const Case& c : cases) {
+        Place(inA, 0);
+        ASSERT_EQ(observer->space->GetOwner(), level->roomA);
+        // Moved without looking for its space, as a model change would leave it.
+        observer->x = inB[0];
+        observer->y = inB[1];
+        observer->z = inB[2];
+        const int32_t before = walk->view->FramesDrawn();
+        Model()->HandleEvent(c.kind, c.code);
+        EXPECT_EQ(walk->view->FramesDrawn() > before, c.redraws) << c.kind << "/" << c.code;
+        EXPECT_EQ(observer->space->GetOwner() == level->roomB, c.reseats)
+            << c.kind << "/" << c.code;
+    }
+}
+
+// The colour bar colours the window's object and marks the document changed; without an object
+// the change is skipped and nothing else is touched.
+TEST_F(WalkWindowShellTest, TheColourBarSkipsAMissingObject)
+{
+    OpenLevel(0);
+    OpenWalkWindow();
+    auto* bar = dynamic_cast<ColorBar*>(walk->CreatePaneByKind(kWalkPaneColorBar));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(walk->colorBar, bar);
+    bar->SetColor(RGB16{0xFFFF, 0, 0});
+    const ModelColor before = level->roomA->GetColor(1);
+
+    walk->targetObject = nullptr;
+    Model()->SetDirty(0);
+    walk->Notify(nullptr, 6, 1006, 0);
+    walk->Notify(nullptr, 6, kWalkEditLighting, 0);
+    EXPECT_FALSE(Model()->IsDirty());
+    EXPECT_EQ(level->roomA->GetColor(1), before);
+
+    walk->targetObject = level->roomA;
+    walk->Notify(nullptr, 6, 1006, 0);
+    EXPECT_TRUE(Model()->IsDirty());
+    EXPECT_EQ(level->roomA->GetColor(1), (ModelColor{0xFFFF, 0, 0}));
+}
+
+} // namespace
+
+namespace {
+
+// The program's start-up makes the walk view's tables through the shell's steps and its
+// shut-down frees them again.
+TEST_F(WalkWindowShellTest, StartUpMakesAndShutDownFreesTheWalkTables)
+{
+    ASSERT_FALSE(RenderTablesReady());
+    ASSERT_EQ(gObserverLists[0], nullptr);
+    ASSERT_EQ(Start(""), 0);
+    Pump();
+    EXPECT_TRUE(RenderTablesReady());
+    for (DynArray* list : gObserverLists)
+        EXPECT_NE(list, nullptr);
+    Stop();
+    EXPECT_FALSE(RenderTablesReady());
+    for (DynArray* list : gObserverLists)
+        EXPECT_EQ(list, nullptr);
+}
+
+} // namespace
