@@ -28,6 +28,18 @@ private:
     void KeepOutlinesCurrent();
     Fixed builtZoom_ = 0;
     int builtOrientation_ = 0;
+
+    // ---- Edit commands, object commands and keys (DesignCanvasCommands.cpp) ----
+public:
+    // Edit menu codes ('UNDO', 'COPY', 'CUTT', 'CLER', 'PAST', 'DUPL', 'HIAL', 'SHAL', 'LOCK',
+    // 'UNLK') and the view's object commands; 0 for codes it does not know.
+    int DoCommand(int32_t code, int32_t arg) override;
+    // The arrow keys nudge the selection.
+    int KeyDown(int key, int modifiers) override;
+    // The source and the copy of the last Duplicate: while the copy alone is selected, the next
+    // Duplicate repeats the step between them.
+    DesignObject* lastDuplicateSource = nullptr;
+    DesignObject* lastDuplicateCopy = nullptr;
 };
 
 // Every design canvas draws again at the next paint; the model calls it on its change notices.

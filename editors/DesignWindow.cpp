@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "editors/DesignCanvas.h"
+#include "editors/DesignEditing.h"
+#include "editors/DesignMenu.h"
 #include "editors/DesignViewState.h"
 #include "editors/ViewCanvas.h"
 #include "editors/ViewPane.h"
+#include "framework/ClipboardStream.h"
 #include "framework/ColorPalette.h"
 #include "framework/DesignDocumentServices.h"
 #include "framework/Framework.h"
@@ -50,16 +54,39 @@ DesignWindowChild::DesignWindowChild(Document* document) : document_(document)
     view_->SetState(3);
     if (document_ != nullptr)
         view_->ApplyPreferences(document_->GetPreferences(), 1);
+    designMenu_ = std::make_unique<DesignMenu>(frame, this);
+    window_->GetMenuList()->push_back(designMenu_.get());
+}
+
+int DesignWindowChild::HasSelection() const
+{
+    auto* canvas = view_ != nullptr ? dynamic_cast<DesignCanvas*>(view_->GetCanvas()) : nullptr;
+    return canvas != nullptr && !SelectedObjects(canvas).empty() ? 1 : 0;
+}
+
+int DesignWindowChild::CanAcceptClipboard() const
+{
+    return view_ != nullptr ? view_->CanAccept(GetClipboardStream()) : 0;
+}
+
+void DesignWindowChild::DetachDesignMenu()
+{
+    if (window_ != nullptr && designMenu_ != nullptr) {
+        MenuList* menus = window_->GetMenuList();
+        menus->erase(std::remove(menus->begin(), menus->end(), designMenu_.get()), menus->end());
+    }
 }
 
 DesignWindowChild::~DesignWindowChild()
 {
     DestroyView();
+    DetachDesignMenu();
     if (window_ != nullptr) {
         Window* w = window_;
         window_ = nullptr;
         w->Destroy();
     }
+    designMenu_.reset();
     // The windoid takes its panes with it; a frame on its way out may have taken it already.
     if (tools_ != nullptr && frame_ != nullptr) {
         const std::vector<Window*>& all = frame_->Windows();
@@ -156,6 +183,8 @@ void DesignWindowChild::DestroyView()
 void DesignWindowChild::ForgetWindow()
 {
     DestroyView();
+    // The window lives on a little while it goes: it must not show a menu that goes first.
+    DetachDesignMenu();
     window_ = nullptr;
 }
 

@@ -5,7 +5,9 @@
 #include "model/Document.h"
 
 #include <map>
+#include <memory>
 
+class DesignMenu;
 class FrameWindow;
 class Pane;
 class ViewPane;
@@ -25,6 +27,10 @@ public:
     void BringToFront() override;
     // The window goes away by itself: the view's panes go first, while the window still has them.
     void ForgetWindow() override;
+
+    // The Edit menu's view of the design view: its selection and whether it can paste.
+    int HasSelection() const override;
+    int CanAcceptClipboard() const override;
 
     ViewPane* GetViewPane() const { return view_; }
     Window* GetDesignWindow() const { return window_; }
@@ -49,6 +55,8 @@ private:
     };
 
     void DestroyView();
+    // Takes the Design menu out of the window's menus.
+    void DetachDesignMenu();
     Window* ToolWindoid();
     // The windoid fits the tool palette with the colour bar under it.
     void FitToolWindoid();
@@ -60,6 +68,8 @@ private:
     std::map<int32_t, Pane*> components_;
     ViewPane* view_ = nullptr;
     Supervisor supervisor_{this};
+    // Shown in the menu bar while the design window is active.
+    std::unique_ptr<DesignMenu> designMenu_;
 };
 
 // Makes the design window ('M') of a document; null for other kinds or without a frame.
