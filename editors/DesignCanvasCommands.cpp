@@ -29,7 +29,6 @@
 namespace {
 
 constexpr int kEditCtrl = kModifierControl;
-constexpr int kEditShift = kModifierShift;
 // Pasted boxes stay this many grid steps inside the model's range.
 constexpr double kEditModelLimit = 32767.0;
 
@@ -196,19 +195,6 @@ void UndoStepChanged(ChangeGroup*)
     for (Menu* m : MenuBar::Menus())
         if (dynamic_cast<DocumentEditMenu*>(m) != nullptr)
             m->UpdateItems();
-}
-
-void ClearFlagsInTree(DesignObject* o, uint8_t bits, bool showLayers)
-{
-    if (showLayers) {
-        if (o->GetLayer() != nullptr && (o->GetLayer()->GetFlags() & kLayerRendered) != 0)
-            o->SetHidden(0);
-    } else if ((o->flags & bits) != 0) {
-        o->ClearFlags(bits, 1);
-    }
-    for (int32_t i = 0; i < o->CountMembers(); i++)
-        if (auto* m = dynamic_cast<DesignObject*>(o->GetMember(i)))
-            ClearFlagsInTree(m, bits, showLayers);
 }
 
 FixedPoint3 LowestCorner(const std::vector<DesignObject*>& objects)
@@ -402,7 +388,8 @@ int SetObjectFlag(DesignCanvas* canvas, int which, int flags, int on)
         if (root == nullptr)
             return 0;
         // Done over the whole model, and not undone: the step before it stays.
-        ClearFlagsInTree(root, uint8_t(which), (flags & kEditCtrl) != 0);
+        // With Ctrl the objects of shown layers are shown again instead.
+        root->ClearFlags(uint8_t(which), (flags & kEditCtrl) != 0 ? 1 : 0);
         EditDone(canvas);
         return 1;
     }
@@ -753,7 +740,9 @@ int DesignCanvas::DoCommand(int32_t code, int32_t arg)
 {
     if (ownerPane == nullptr || ownerPane->document == nullptr || trackState != 0)
         return ViewCanvas::DoCommand(code, arg);
-    const int flags = GetModifierKeys();
+    // The commands come from the menus and their shortcuts, whose own Ctrl is no modifier of
+    // the command: what modifies one comes with it.
+    const int flags = arg;
     switch (code) {
     case FourCC('U', 'N', 'D', 'O'):
         return UndoModelEdit(this);

@@ -70,10 +70,17 @@ int ReadClipObjects(ChunkStream* s, DesignDocument* document, std::vector<Design
     ModelObject* root = world->root;
     int r = 0;
     bool damaged = false;
+    int32_t size = 0;
+    s->GetSize(&size);
     while (r == 0) {
+        const int32_t at = s->GetPosition();
         const int32_t tag = NextBodyChunk(s, &damaged);
-        if (tag == 0)
+        if (tag == 0) {
+            // A header cut short is no end of the record.
+            if (at < size)
+                damaged = true;
             break;
+        }
         if (tag == kClipTagObject || tag == kClipTagMesh || tag == kClipTagGroup) {
             auto* o = dynamic_cast<DesignObject*>(world->NewObject());
             if (o == nullptr) {
@@ -82,8 +89,9 @@ int ReadClipObjects(ChunkStream* s, DesignDocument* document, std::vector<Design
                 o->Init(world);
                 r = tag == kClipTagGroup ? o->TransferGroup(s) : o->Transfer(s);
                 // The chunk's name and the body must agree: a group's body read as a shape (or
-                // the other way round) is no object of either kind.
-                const bool fits = tag == kClipTagGroup ? o->IsGroup() : !o->IsGroup();
+                // the other way round, leaving a group of nothing) is no object of either kind.
+                const bool fits = tag == kClipTagGroup ? o->IsGroup() && o->CountMembers() > 0
+                                                       : !o->IsGroup();
                 if (r == 0 && (!fits || !o->IsValid() || o->IsSpecial()))
                     r = -3;
                 if (r != 0) {
@@ -112,6 +120,15 @@ int ReadClipObjects(ChunkStream* s, DesignDocument* document, std::vector<Design
     if (r > 0)
         r = -3;
     return r;
+}
+
+// A read stopped inside a damaged record leaves its chunks open: the clipboard starts over at
+// the outermost level, or the next record would be read inside them.
+void ResetChunkNesting(ChunkStream* s)
+{
+    while (s->GetChunkLength() >= 0)
+        s->PopChunk();
+    s->ClearChunkError();
 }
 
 } // namespace
@@ -151,6 +168,7 @@ int CopyObjectsToClipboard(
 {
     if (clipboard == nullptr)
         return -1;
+    ResetChunkNesting(clipboard);
     clipboard->SetMode(1);
     clipboard->Seek(0);
     clipboard->SetSize(0);
@@ -178,6 +196,7 @@ int ReadObjectsFromClipboard(
     if (size <= 0)
         return 1;
     // Reading leaves the clipboard as it was for the next paste.
+    ResetChunkNesting(clipboard);
     clipboard->SetMode(0);
     clipboard->Seek(0);
     int r = StreamBytesLeft(clipboard) >= 4
@@ -186,6 +205,7 @@ int ReadObjectsFromClipboard(
         : -3;
     // Left at its end, as after the copy: the views take a clipboard with bytes in it for one
     // they can paste.
+    ResetChunkNesting(clipboard);
     clipboard->Seek(size);
     return r;
 }
