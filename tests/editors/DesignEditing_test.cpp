@@ -431,6 +431,43 @@ TEST_F(DesignEditingTest, CopiedObjectsPasteIntoTheNextDocumentWithTheirShapeAnd
     EXPECT_EQ(Objects(), 3);
 }
 
+TEST_F(DesignEditingTest, AGroupCopiedAndPastedComesBackAsAGroupOfItsMembers)
+{
+    Open();
+    Scene();
+    SelectObjects(canvas, {first, second});
+    Chord(VK_CONTROL, 'G');
+    Chord(VK_CONTROL, 'C');
+    Chord(VK_CONTROL, 'V');
+    DesignObject* root = static_cast<DesignObject*>(Model()->world->root);
+    ASSERT_EQ(root->CountMembers(), 2);
+    std::vector<DesignObject*> pasted = SelectedObjects(canvas);
+    ASSERT_EQ(pasted.size(), 1u);
+    EXPECT_TRUE(pasted[0]->IsGroup());
+    EXPECT_EQ(pasted[0]->CountMembers(), 2);
+    EXPECT_EQ(pasted[0]->parent, root);
+    EXPECT_EQ(UndoText(), "Undo Paste");
+    Chord(VK_CONTROL, 'Z');
+    EXPECT_EQ(root->CountMembers(), 1);
+    EXPECT_TRUE(SelectedObjects(canvas).empty());
+}
+
+TEST_F(DesignEditingTest, ResettingTheRotationIsAStepOfItsOwn)
+{
+    Open();
+    Scene();
+    RotateObjects(canvas, {first}, {0, 0, F(0.5)}, {F(70), F(-60), 0});
+    ASSERT_TRUE(first->IsRotated());
+    const EditingBytes turned = Saved("turned.GWX");
+    PostFrameCommand(FourCC('U', 'R', 'O', 'T'));
+    Pump();
+    EXPECT_FALSE(first->IsRotated());
+    EXPECT_EQ(UndoText(), "Undo Rotate");
+    Chord(VK_CONTROL, 'Z');
+    EXPECT_TRUE(first->IsRotated());
+    EXPECT_EQ(Saved("turned-again.GWX"), turned);
+}
+
 TEST(DesignClipboardRecord, ObjectsTravelBetweenTwoDocumentsInTheUnitOfEach)
 {
     TextureIO::Init();
