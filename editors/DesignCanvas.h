@@ -4,6 +4,8 @@
 #pragma once
 #include "editors/ViewCanvas.h"
 
+#include <string>
+
 class DesignObject;
 
 class DesignCanvas : public ViewCanvas {
@@ -40,6 +42,27 @@ public:
     // Duplicate repeats the step between them.
     DesignObject* lastDuplicateSource = nullptr;
     DesignObject* lastDuplicateCopy = nullptr;
+
+    // ---- The strip at the bottom of the view and the entity link (DesignCanvasStrips.cpp) ----
+    // Pointer moves without a button: the strips the guide flags ask for (8 anchor and entity
+    // class, 16 text label).
+    void MouseMoved(int x, int y, int flags) override;
+    // The anchor of the object under the point; with force the last one again.
+    void ShowHoverOutline(int x, int y, int force);
+    // The object's '!txt' text label.
+    void ShowHoverLabel(int x, int y, int force);
+    // The entity class of the object under the point.
+    void DrawStatusStrip(int x, int y, int force);
+    // The entity properties of the one selected object.
+    void EditEntityProperties();
+    int HasSingleSelection();
+    // What the strip shows now.
+    const std::string& GetStripText() const { return stripText; }
+    // The objects whose strip was drawn last; cleared when they leave the model.
+    DesignObject* anchorShown = nullptr;
+    DesignObject* labelShown = nullptr;
+    DesignObject* classShown = nullptr;
+    std::string stripText;
 };
 
 // Every design canvas draws again at the next paint; the model calls it on its change notices.

@@ -185,6 +185,10 @@ void ForgetRemovedObject(DesignObject* object)
                     canvas->editList->RemoveAt(at);
             if (canvas->lastDuplicateSource == o || canvas->lastDuplicateCopy == o)
                 canvas->lastDuplicateSource = canvas->lastDuplicateCopy = nullptr;
+            for (DesignObject** shown :
+                {&canvas->anchorShown, &canvas->labelShown, &canvas->classShown})
+                if (*shown == o)
+                    *shown = nullptr;
         },
         object);
 }
@@ -794,6 +798,9 @@ int DesignCanvas::DoCommand(int32_t code, int32_t arg)
         return 1;
     case FourCC('U', 'S', 'C', 'L'):
         ResetSelectionTransform(this, 140);
+        return 1;
+    case FourCC('O', 'B', 'J', 'P'):
+        EditEntityProperties();
         return 1;
     default:
         return ViewCanvas::DoCommand(code, arg);

@@ -16,10 +16,15 @@
 #include "framework/EditMenus.h"
 #include "model/ChangeGroup.h"
 #include "model/DocumentFile.h"
+#include "model/Attribute.h"
+#include "model/AttributeList.h"
+#include "model/EntityRecord.h"
+#include "model/PropertySnapshot.h"
 #include "model/Layer.h"
 #include "platform/ChunkStream.h"
 #include "platform/Services.h"
 #include "tests/model/ModelTestSupport.h"
+#include "win32/golden_util.h"
 
 #include <fstream>
 #include <functional>
@@ -466,6 +471,76 @@ TEST_F(DesignEditingTest, ResettingTheRotationIsAStepOfItsOwn)
     Chord(VK_CONTROL, 'Z');
     EXPECT_TRUE(first->IsRotated());
     EXPECT_EQ(Saved("turned-again.GWX"), turned);
+}
+
+const char* DesignStripClassName(int32_t id) { return id == 3 ? "(Monster) Archer" : nullptr; }
+
+int gDesignStripDialogs = 0;
+int32_t gDesignStripDialogClass = -1;
+int DesignStripDialog(PropertySnapshot* snapshot)
+{
+    gDesignStripDialogs++;
+    EntityRecord r;
+    gDesignStripDialogClass = snapshot->attributes1 != nullptr && r.LoadFrom(snapshot->attributes1) == 1
+        ? r.class_id
+        : -1;
+    return 1;
+}
+
+TEST_F(DesignEditingTest, TheStripNamesTheEntityClassUnderThePointerAndTheLinkOpensItsProperties)
+{
+    EntityClassNameHook = DesignStripClassName;
+    Open();
+    Scene();
+    EntityRecord entity;
+    entity.class_id = 217;
+    ASSERT_EQ(entity.StoreIn(first->GetAttributes()), 1);
+    entity.class_id = 3;
+    ASSERT_EQ(entity.StoreIn(second->GetAttributes()), 1);
+    canvas->SetGuideFlags(uint8_t(canvas->guideFlags | 8));
+    Pump();
+    auto pointTo = [&](double wx, double wy) {
+        const ScrollPoint at = canvas->WorldToScreen(F(wx), F(wy), 1);
+        POINT p{at.x, at.y};
+        ClientToScreen(canvas->GetHWND(), &p);
+        TestMouseMove(p.x, p.y);
+        Pump();
+    };
+    // The box's outline under the pointer: its edge at x = 40.
+    pointTo(40, -60);
+    EXPECT_EQ(canvas->GetStripText(), "Geometry");
+    EXPECT_EQ(canvas->classShown, first);
+    pointTo(215, -160);
+    EXPECT_EQ(canvas->GetStripText(), "(Monster) Archer");
+    // Empty space empties the strip.
+    pointTo(320, -260);
+    EXPECT_EQ(canvas->GetStripText(), "");
+    EXPECT_EQ(canvas->classShown, nullptr);
+
+    // The entity link: one selected object opens its properties, two open nothing.
+    EntityPropertiesHook = DesignStripDialog;
+    gDesignStripDialogs = 0;
+    SelectObjects(canvas, {first, second});
+    PostFrameCommand(FourCC('O', 'B', 'J', 'P'));
+    Pump();
+    EXPECT_EQ(gDesignStripDialogs, 0);
+    SelectObjects(canvas, {second});
+    PostFrameCommand(FourCC('O', 'B', 'J', 'P'));
+    Pump();
+    EXPECT_EQ(gDesignStripDialogs, 1);
+    EXPECT_EQ(gDesignStripDialogClass, 3);
+    EntityPropertiesHook = nullptr;
+    EntityClassNameHook = nullptr;
+
+    // Guide flag 16 alone: the strip shows the object's text label instead.
+    static const char kLabel[] = "Crate 7";
+    ASSERT_EQ(second->GetAttributes()->Add(kAttributeText, "Label", 5, kLabel, sizeof kLabel), 1);
+    canvas->SetGuideFlags(uint8_t((canvas->guideFlags & ~8) | 16));
+    pointTo(215, -160);
+    EXPECT_EQ(canvas->GetStripText(), "Database Text Label:  Crate 7");
+    EXPECT_EQ(canvas->labelShown, second);
+    pointTo(40, -60);
+    EXPECT_EQ(canvas->GetStripText(), "");
 }
 
 TEST(DesignClipboardRecord, ObjectsTravelBetweenTwoDocumentsInTheUnitOfEach)
