@@ -193,12 +193,16 @@ void ForgetRemovedObject(DesignObject* object)
         object);
 }
 
-// The Edit menu names the new step: the menu bar is brought up to date.
-void UndoStepChanged(ChangeGroup*)
+// A new step of an edit (a guide moved on a ruler as much as an object in a view) changes the
+// front document. The Edit menu reads the step whenever it is opened or its keys are looked up.
+// A cleared step (a document set up or closed) changes nothing: no frame is asked then.
+void UndoStepChanged(ChangeGroup* group)
 {
-    for (Menu* m : MenuBar::Menus())
-        if (dynamic_cast<DocumentEditMenu*>(m) != nullptr)
-            m->UpdateItems();
+    if (group == nullptr || group->GetKind() == kChangeNone)
+        return;
+    auto* frame = dynamic_cast<DocumentFrame*>(FrontDocumentWindow());
+    if (frame != nullptr && frame->GetDocument() != nullptr)
+        frame->GetDocument()->SetDirty(1);
 }
 
 FixedPoint3 LowestCorner(const std::vector<DesignObject*>& objects)

@@ -14,6 +14,7 @@
 #include "editors/ViewPane.h"
 #include "framework/ClipboardStream.h"
 #include "framework/EditMenus.h"
+#include "framework/Ruler.h"
 #include "model/ChangeGroup.h"
 #include "model/DocumentFile.h"
 #include "model/Attribute.h"
@@ -22,6 +23,7 @@
 #include "model/PropertySnapshot.h"
 #include "model/Layer.h"
 #include "platform/ChunkStream.h"
+#include "platform/Preferences.h"
 #include "platform/Services.h"
 #include "tests/model/ModelTestSupport.h"
 #include "win32/golden_util.h"
@@ -358,6 +360,8 @@ TEST_F(DesignEditingTest, TheDesignMenuGroupsAndUngroupsTheSelectionWithItsKeys)
     const EditingBytes grouped = Saved("grouped.GWX");
     Chord(VK_CONTROL, 'Z');
     EXPECT_EQ(Saved("grouped-undone.GWX"), grouped);
+    // The grouping is a change of the document all the same.
+    EXPECT_TRUE(Model()->IsDirty());
     menu->UpdateItems();
     EXPECT_TRUE(menu->Item(DesignMenu::kUngroup)->flags & 1);
     // The group moves as one, its members with it.
@@ -374,6 +378,39 @@ TEST_F(DesignEditingTest, TheDesignMenuGroupsAndUngroupsTheSelectionWithItsKeys)
     EXPECT_EQ(EditingLow(first).x, low.x + F(16));
     EXPECT_EQ(SelectedObjects(canvas).size(), 2u);
     EXPECT_EQ(UndoText(), "Undo");
+}
+
+TEST_F(DesignEditingTest, AGuideDraggedOutOfARulerIsAChangeOfTheDocument)
+{
+    Open();
+    Preferences* preferences = Model()->GetPreferences();
+    preferences->Editor()->flags |= kShowGuides;
+    Model()->ApplyPreferences(preferences, 1);
+    Pump();
+    Model()->SetDirty(0);
+    ASSERT_FALSE(Frame()->IsDirty());
+    Ruler* ruler = view->GetHorizontalRuler();
+    int start = 0, end = 0;
+    ruler->EndBox(&start, &end);
+    // Along the ruler's band, from its end box to 80 pixels in.
+    auto at = [&](int along) {
+        POINT p{along, 15};
+        ClientToScreen(ruler->GetHWND(), &p);
+        return p;
+    };
+    const POINT a = at(start + 7), m = at((start + 80) / 2), b = at(80);
+    TestAdvanceClock(1000);
+    TestMouseMove(a.x, a.y);
+    TestMouseDown(a.x, a.y);
+    Pump();
+    TestMouseMove(m.x, m.y);
+    Pump();
+    TestMouseMove(b.x, b.y);
+    TestMouseUp(b.x, b.y);
+    Pump();
+    ASSERT_EQ(view->MarkerCount(), 1);
+    EXPECT_EQ(UndoText(), "Undo Guide");
+    EXPECT_TRUE(Frame()->IsDirty());
 }
 
 TEST_F(DesignEditingTest, HideAndLockTakeObjectsOutOfTheSelectionAndUnhideAllShowsThemAgain)
