@@ -7,6 +7,7 @@
 #include "editors/DesignWindow.h"
 #include "editors/ViewPane.h"
 #include "framework/ClipboardStream.h"
+#include "framework/Dialogs.h"
 #include "framework/DesignDocumentServices.h"
 #include "framework/EditMenus.h"
 #include "framework/Framework.h"
@@ -20,10 +21,14 @@
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
 #include "platform/PortDrawing.h"
+#include "platform/PreferenceGroups.h"
+#include "platform/Preferences.h"
 #include "platform/Services.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <iterator>
 #include <unordered_set>
 
 namespace {
@@ -531,6 +536,95 @@ int ResetSelectionTransform(DesignCanvas* canvas, int toolId)
     return PerformEdit(canvas, group, objects) == 0 ? 1 : -4;
 }
 
+int AlignToDepthRange(DesignCanvas* canvas, int axis)
+{
+    if (axis < 1 || axis > 3)
+        return 0;
+    std::vector<DesignObject*> objects;
+    for (DesignObject* o : ExtrudedOnly(SelectedObjects(canvas)))
+        if (o->GetExtrusionAxis() == axis)
+            objects.push_back(o);
+    Preferences* preferences = canvas->ownerPane != nullptr ? canvas->ownerPane->ForwardQuery()
+                                                            : nullptr;
+    DefaultPreferences* range = preferences != nullptr ? preferences->Defaults() : nullptr;
+    if (objects.empty() || range == nullptr)
+        return 0;
+    auto along = [axis](const FixedPoint3& p) { return axis == 1 ? p.x : axis == 2 ? p.y : p.z; };
+    Fixed lower = along(range->from), upper = along(range->to);
+    if (upper < lower)
+        std::swap(lower, upper);
+    auto onAxis = [axis](Fixed v) {
+        return FixedPoint3{axis == 1 ? v : 0, axis == 2 ? v : 0, axis == 3 ? v : 0};
+    };
+    ChangeGroup* group = StartEdit("Align");
+    auto* ends = group != nullptr ? static_cast<VectorChange*>(MakeChangeRecord(group, 25)) : nullptr;
+    if (ends == nullptr)
+        return -4;
+    ends->SetValues(onAxis(lower), onAxis(upper));
+    for (DesignObject* o : objects)
+        o->SetMark(kMarkSelected);
+    return PerformEdit(canvas, group, objects) == 0 ? 1 : -4;
+}
+
+int SetSelectionSides(DesignCanvas* canvas, int32_t count, int isSides)
+{
+    if (isSides && count < 3)
+        return 0;
+    std::vector<DesignObject*> objects;
+    for (DesignObject* o : ExtrudedOnly(SelectedObjects(canvas)))
+        if (isSides ? o->GetExtrusionType() == 3 : o->IsSweepStyle4or5())
+            objects.push_back(o);
+    if (objects.empty())
+        return 0;
+    ChangeGroup* group = StartEdit("Reshape");
+    auto* sides = group != nullptr
+        ? static_cast<CountChange*>(MakeChangeRecord(group, isSides ? 47 : 48))
+        : nullptr;
+    if (sides == nullptr)
+        return -4;
+    sides->SetCount(count);
+    for (DesignObject* o : objects)
+        o->SetMark(kMarkSelected);
+    return PerformEdit(canvas, group, objects) == 0 ? 1 : -4;
+}
+
+int SetSelectionShape(DesignCanvas* canvas, int shape, int part)
+{
+    const std::vector<DesignObject*> objects = ExtrudedOnly(SelectedObjects(canvas));
+    if (objects.empty())
+        return 0;
+    Preferences* preferences = canvas->ownerPane != nullptr ? canvas->ownerPane->ForwardQuery()
+                                                            : nullptr;
+    const int16_t levels = preferences != nullptr && preferences->Defaults() != nullptr
+        ? std::max<int16_t>(1, preferences->Defaults()->levels)
+        : 1;
+    ChangeGroup* group = StartEdit("Shape");
+    auto* sweep = group != nullptr ? static_cast<SweepChange*>(MakeChangeRecord(group, 13))
+                                   : nullptr;
+    if (sweep == nullptr)
+        return -4;
+    sweep->SetValues(int8_t(shape), levels, int16_t(part));
+    if (shape != -1 && part != -1)
+        if (auto* flip = static_cast<ValueRecordChange*>(MakeChangeRecord(group, 27)))
+            flip->SetValue(int16_t(part));
+    for (DesignObject* o : objects)
+        o->SetMark(kMarkSelected);
+    return PerformEdit(canvas, group, objects) == 0 ? 1 : -4;
+}
+
+// Asks for a whole number in a narrow field: the answer clamped to low..high, or -1 on Cancel.
+int32_t AskCount(const char* title, const char* prompt, int32_t present, int32_t low, int32_t high)
+{
+    char text[32];
+    snprintf(text, sizeof text, "%i", int(present));
+    if (AskText(title, prompt, text, int(sizeof text), 2) == 0)
+        return -1;
+    int value = 0;
+    if (sscanf(text, "%i", &value) != 1)
+        return -1;
+    return std::clamp<int32_t>(value, low, high);
+}
+
 // ---- Edit commands ---------------------------------------------------------------------------
 
 int CopySelection(DesignCanvas* canvas)
@@ -806,6 +900,54 @@ int DesignCanvas::DoCommand(int32_t code, int32_t arg)
     case FourCC('O', 'B', 'J', 'P'):
         EditEntityProperties();
         return 1;
+    case FourCC('V', 'T', 'O', 'P'):
+    case FourCC('V', 'B', 'O', 'T'):
+    case FourCC('V', 'F', 'R', 'N'):
+    case FourCC('V', 'B', 'A', 'K'):
+    case FourCC('V', 'R', 'I', 'T'):
+    case FourCC('V', 'L', 'F', 'T'): {
+        static const int32_t views[] = {FourCC('V', 'T', 'O', 'P'), FourCC('V', 'B', 'O', 'T'),
+            FourCC('V', 'F', 'R', 'N'), FourCC('V', 'B', 'A', 'K'), FourCC('V', 'R', 'I', 'T'),
+            FourCC('V', 'L', 'F', 'T')};
+        const int orientation = int(std::find(std::begin(views), std::end(views), code) - views) + 1;
+        ownerPane->SetOrientation(orientation);
+        return 1;
+    }
+    case FourCC('V', 'O', 'P', 'P'): {
+        // Top and bottom, front and back, right and left.
+        const int o = viewState != nullptr ? viewState->GetOrientation() : 0;
+        if (o >= 1 && o <= 6)
+            ownerPane->SetOrientation(o % 2 == 1 ? o + 1 : o - 1);
+        return 1;
+    }
+    case FourCC('E', 'X', 'T', 'R'):
+        SetSelectionShape(this, 1, -1);
+        return 1;
+    case FourCC('C', 'O', 'N', 'V'):
+        SetSelectionShape(this, 2, -1);
+        return 1;
+    case FourCC('E', 'L', 'L', 'P'):
+        SetSelectionShape(this, 4, -1);
+        return 1;
+    case FourCC('D', 'O', 'B', 'L'):
+        SetSelectionShape(this, -1, 3);
+        return 1;
+    case FourCC('S', 'N', 'G', 'L'):
+        SetSelectionShape(this, -1, 4);
+        return 1;
+    case FourCC('S', 'I', 'D', 'S'):
+        if (const int32_t n = AskCount("Sides", "Set Number of Sides", ownerPane->GetPolygonSides(), 3, 32); n > 0)
+            SetSelectionSides(this, n, 1);
+        return 1;
+    case FourCC('L', 'E', 'V', 'L'): {
+        Preferences* preferences = ownerPane->ForwardQuery();
+        DefaultPreferences* d = preferences != nullptr ? preferences->Defaults() : nullptr;
+        const int32_t present = d != nullptr ? d->levels : 1;
+        const int32_t n = (flags & kEditCtrl) ? present : AskCount("Levels", "Set Number of Levels", present, 1, 16);
+        if (n > 0)
+            SetSelectionSides(this, n, 0);
+        return 1;
+    }
     default:
         return ViewCanvas::DoCommand(code, arg);
     }
@@ -823,4 +965,13 @@ void InstallEditingHooks()
 {
     UndoChangedHook = UndoStepChanged;
     ObjectRemovedHook = ForgetRemovedObject;
+}
+
+// A double click on a design view's range marker aligns the selection to the depth range.
+void ViewPane::SnapToRuler(int32_t how)
+{
+    if (kind != kDesignViewKind)
+        return;
+    if (auto* design = dynamic_cast<DesignCanvas*>(canvas))
+        AlignToDepthRange(design, how & 0xFFFF);
 }

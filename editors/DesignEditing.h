@@ -56,6 +56,13 @@ int ApplySelectionTexture(DesignCanvas* canvas, TextureEntry* texture);
 int SetSelectionShading(DesignCanvas* canvas, int smooth);
 // 73 the rotation, 139 the skew, 140 the scale go back to none.
 int ResetSelectionTransform(DesignCanvas* canvas, int toolId);
+// The selected extruded outlines along the axis (1 x, 2 y, 3 z) get their ends on the view's
+// depth range (the preferences' new-object range).
+int AlignToDepthRange(DesignCanvas* canvas, int axis);
+// isSides: regular outlines get `count` sides (3 at least); else ellipsoids get `count` levels.
+int SetSelectionSides(DesignCanvas* canvas, int32_t count, int isSides);
+// Shape 1 extrusion, 2 cone, 4 ellipsoid (-1 keeps it); part 3 double, 4 single (-1 keeps it).
+int SetSelectionShape(DesignCanvas* canvas, int shape, int part);
 
 // The edit commands. Each answers as the view's command does: negative makes the view beep.
 int CopySelection(DesignCanvas* canvas);

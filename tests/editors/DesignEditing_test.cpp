@@ -23,6 +23,7 @@
 #include "model/PropertySnapshot.h"
 #include "model/Layer.h"
 #include "platform/ChunkStream.h"
+#include "platform/PreferenceGroups.h"
 #include "platform/Preferences.h"
 #include "platform/Services.h"
 #include "tests/model/ModelTestSupport.h"
@@ -578,6 +579,70 @@ TEST_F(DesignEditingTest, TheStripNamesTheEntityClassUnderThePointerAndTheLinkOp
     EXPECT_EQ(canvas->labelShown, second);
     pointTo(40, -60);
     EXPECT_EQ(canvas->GetStripText(), "");
+}
+
+TEST_F(DesignEditingTest, ADoubleClickedRangeMarkerPutsTheSelectionOnTheDepthRange)
+{
+    Open();
+    Scene();
+    DefaultPreferences* range = Model()->GetPreferences()->Defaults();
+    range->from.z = F(50);
+    range->to.z = F(10);
+    const EditingBytes before = Saved("before.GWX");
+    // What the ruler asks of its design view on a double click on its range marker.
+    view->SnapToRuler(0x10000 | 3);
+    FixedPoint3 mn, mx;
+    first->GetExtent(&mn, &mx);
+    EXPECT_EQ(mn.z, F(10));
+    EXPECT_EQ(mx.z, F(50));
+    // Only the selection: the other box keeps its ends.
+    second->GetExtent(&mn, &mx);
+    EXPECT_EQ(mn.z, 0);
+    EXPECT_EQ(mx.z, F(50));
+    EXPECT_EQ(UndoText(), "Undo Align");
+    Chord(VK_CONTROL, 'Z');
+    EXPECT_EQ(Saved("undone.GWX"), before);
+    // An axis the selection is not extruded along changes nothing.
+    Undo_NewGroup(kChangeNone);
+    view->SnapToRuler(0x10000 | 1);
+    EXPECT_EQ(Saved("other-axis.GWX"), before);
+}
+
+TEST_F(DesignEditingTest, TheViewCommandsTurnTheViewAndTheOppositeViewSwapsIt)
+{
+    Open();
+    const std::pair<int32_t, int> views[] = {{FourCC('V', 'F', 'R', 'N'), 3},
+        {FourCC('V', 'O', 'P', 'P'), 4}, {FourCC('V', 'O', 'P', 'P'), 3},
+        {FourCC('V', 'L', 'F', 'T'), 6}, {FourCC('V', 'O', 'P', 'P'), 5},
+        {FourCC('V', 'B', 'O', 'T'), 2}, {FourCC('V', 'T', 'O', 'P'), 1}};
+    for (const auto& [code, orientation] : views) {
+        PostFrameCommand(code);
+        Pump();
+        EXPECT_EQ(canvas->viewState->GetOrientation(), orientation);
+    }
+}
+
+TEST_F(DesignEditingTest, ARegularOutlineTakesTheSidesAskedForAndGivesThemBackWithUndo)
+{
+    Open();
+    DesignDocument* doc = Model();
+    auto* o = static_cast<DesignObject*>(doc->world->NewObject());
+    o->Init(doc->world);
+    o->MakeExtrusion(3, 1, RegularOutline(6, 20), 0, F(10));
+    o->SetExtrusionType(3);
+    doc->world->root->AddChild(o);
+    o->SetLayer(doc->LayerAt(0), 1);
+    o->Update();
+    SelectObjects(canvas, {o});
+    EXPECT_EQ(SetSelectionSides(canvas, 2, 1), 0); // fewer than three: nothing
+    EXPECT_EQ(o->outline->GetCount(), 6);
+    EXPECT_EQ(SetSelectionSides(canvas, 8, 1), 1);
+    EXPECT_EQ(o->outline->GetCount(), 8);
+    EXPECT_EQ(UndoText(), "Undo Reshape");
+    Chord(VK_CONTROL, 'Z');
+    EXPECT_EQ(o->outline->GetCount(), 6);
+    Chord(VK_CONTROL, 'Z');
+    EXPECT_EQ(o->outline->GetCount(), 8);
 }
 
 TEST(DesignClipboardRecord, ObjectsTravelBetweenTwoDocumentsInTheUnitOfEach)
