@@ -310,21 +310,39 @@ bool MayCreateObjects(DesignCanvas* canvas)
 
 // ---- Whole-object edits ----------------------------------------------------------------------
 
+int RecordObjectEdit(DesignCanvas* canvas, const char* name,
+    const std::vector<DesignObject*>& objects, const std::function<int(ChangeGroup*)>& makeRecords)
+{
+    if (canvas == nullptr || objects.empty())
+        return -1;
+    ChangeGroup* group = StartEdit(name);
+    if (group == nullptr)
+        return -4;
+    if (makeRecords(group) != 0 || group->GetPrototypes() == nullptr
+        || group->GetPrototypes()->GetCount() == 0) {
+        // Nothing to perform: the step is an empty one.
+        Undo_NewGroup(kChangeNone);
+        return -1;
+    }
+    for (DesignObject* o : objects)
+        o->SetMark(kMarkSelected);
+    return PerformEdit(canvas, group, objects);
+}
+
 int MoveObjects(DesignCanvas* canvas, const std::vector<DesignObject*>& objects,
     const FixedPoint3& by, int withMembers)
 {
     if (objects.empty() || (by.x == 0 && by.y == 0 && by.z == 0))
         return 1;
-    ChangeGroup* group = StartEdit("Move");
-    auto* move = group != nullptr ? static_cast<VectorChange*>(MakeChangeRecord(group, 1)) : nullptr;
-    if (move == nullptr)
-        return -4;
-    move->SetValues({0, 0, 0}, by);
-    move->SetSubIndex(0);
-    move->SetWithMembers(int16_t(withMembers));
-    for (DesignObject* o : objects)
-        o->SetMark(kMarkSelected);
-    return PerformEdit(canvas, group, objects);
+    return RecordObjectEdit(canvas, "Move", objects, [&](ChangeGroup* group) {
+        auto* move = static_cast<VectorChange*>(MakeChangeRecord(group, 1));
+        if (move == nullptr)
+            return -4;
+        move->SetValues({0, 0, 0}, by);
+        move->SetSubIndex(0);
+        move->SetWithMembers(int16_t(withMembers));
+        return 0;
+    });
 }
 
 int ResizeObjects(DesignCanvas* canvas, const std::vector<DesignObject*>& objects,
@@ -338,16 +356,15 @@ int ResizeObjects(DesignCanvas* canvas, const std::vector<DesignObject*>& object
             *v = kFixedOne;
     if (sized.empty() || (f.x == kFixedOne && f.y == kFixedOne && f.z == kFixedOne))
         return 1;
-    ChangeGroup* group = StartEdit("Resize");
-    auto* scale = group != nullptr ? static_cast<ScaleChange*>(MakeChangeRecord(group, 30)) : nullptr;
-    if (scale == nullptr)
-        return -4;
-    scale->SetSecondValues(f, fixedPoint);
-    scale->SetSubIndex(0);
-    scale->SetWithMembers(int16_t(withMembers));
-    for (DesignObject* o : sized)
-        o->SetMark(kMarkSelected);
-    return PerformEdit(canvas, group, sized);
+    return RecordObjectEdit(canvas, "Resize", sized, [&](ChangeGroup* group) {
+        auto* scale = static_cast<ScaleChange*>(MakeChangeRecord(group, 30));
+        if (scale == nullptr)
+            return -4;
+        scale->SetSecondValues(f, fixedPoint);
+        scale->SetSubIndex(0);
+        scale->SetWithMembers(int16_t(withMembers));
+        return 0;
+    });
 }
 
 int RotateObjects(DesignCanvas* canvas, const std::vector<DesignObject*>& objects,
@@ -355,17 +372,15 @@ int RotateObjects(DesignCanvas* canvas, const std::vector<DesignObject*>& object
 {
     if (objects.empty() || (angles.x == 0 && angles.y == 0 && angles.z == 0))
         return 1;
-    ChangeGroup* group = StartEdit("Rotate");
-    auto* turn = group != nullptr ? static_cast<TransformChange*>(MakeChangeRecord(group, 2))
-                                  : nullptr;
-    if (turn == nullptr)
-        return -4;
-    turn->SetValues(centre, centre);
-    turn->SetSecondValues({0, 0, 0}, angles);
-    turn->SetWithMembers(int16_t(withMembers));
-    for (DesignObject* o : objects)
-        o->SetMark(kMarkSelected);
-    return PerformEdit(canvas, group, objects);
+    return RecordObjectEdit(canvas, "Rotate", objects, [&](ChangeGroup* group) {
+        auto* turn = static_cast<TransformChange*>(MakeChangeRecord(group, 2));
+        if (turn == nullptr)
+            return -4;
+        turn->SetValues(centre, centre);
+        turn->SetSecondValues({0, 0, 0}, angles);
+        turn->SetWithMembers(int16_t(withMembers));
+        return 0;
+    });
 }
 
 // ---- Object commands -------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/Fixed.h"
@@ -28,6 +29,14 @@ void SelectObjects(DesignCanvas* canvas, const std::vector<DesignObject*>& objec
 Layer* CurrentLayer(DesignCanvas* canvas);
 // Objects may be made in the current layer (it is neither locked, hidden nor a trace layer).
 bool MayCreateObjects(DesignCanvas* canvas);
+
+// Any edit of objects as one step: a change group carrying `name` (the Edit menu's "Undo ..."),
+// whose records `makeRecords` makes on it with MakeChangeRecord and fills (answering 0, or
+// non-zero to give up), copied to every object in order and performed. The objects stay
+// selected unless a record clears their mark. 0 done, negative when nothing could be recorded.
+// The drags commit through it as the commands below do.
+int RecordObjectEdit(DesignCanvas* canvas, const char* name,
+    const std::vector<DesignObject*>& objects, const std::function<int(ChangeGroup*)>& makeRecords);
 
 // Whole-object edits; withMembers 0 edits a group without its members. Each answers 0 when it
 // was made, 1 when there was nothing to change, negative when the change group could not be had.

@@ -20,7 +20,9 @@
 #include "model/Attribute.h"
 #include "model/AttributeList.h"
 #include "model/EntityRecord.h"
+#include "model/ObjectChange.h"
 #include "model/PropertySnapshot.h"
+#include "model/TextureEntry.h"
 #include "model/Layer.h"
 #include "platform/ChunkStream.h"
 #include "platform/PreferenceGroups.h"
@@ -628,7 +630,9 @@ TEST_F(DesignEditingTest, ARegularOutlineTakesTheSidesAskedForAndGivesThemBackWi
     DesignDocument* doc = Model();
     auto* o = static_cast<DesignObject*>(doc->world->NewObject());
     o->Init(doc->world);
-    o->MakeExtrusion(3, 1, RegularOutline(6, 20), 0, F(10));
+    DynArray* hexagon = RegularOutline(6, 20);
+    o->MakeExtrusion(3, 1, hexagon, 0, F(10));
+    hexagon->Destroy();
     o->SetExtrusionType(3);
     doc->world->root->AddChild(o);
     o->SetLayer(doc->LayerAt(0), 1);
@@ -643,6 +647,56 @@ TEST_F(DesignEditingTest, ARegularOutlineTakesTheSidesAskedForAndGivesThemBackWi
     EXPECT_EQ(o->outline->GetCount(), 6);
     Chord(VK_CONTROL, 'Z');
     EXPECT_EQ(o->outline->GetCount(), 8);
+}
+
+TEST_F(DesignEditingTest, ATextureGoesOnBothSidesOfTheSelectionAndUndoTakesItOff)
+{
+    // Outlives the objects: they drop their textures as they go.
+    static TextureEntry texture;
+    Open();
+    Scene();
+    SelectObjects(canvas, {first, second});
+    EXPECT_EQ(ApplySelectionTexture(canvas, &texture), 1);
+    for (DesignObject* o : {first, second}) {
+        EXPECT_EQ(o->GetTexture(0), &texture);
+        EXPECT_EQ(o->GetTexture(2), &texture);
+    }
+    EXPECT_EQ(UndoText(), "Undo Texture");
+    Chord(VK_CONTROL, 'Z');
+    for (DesignObject* o : {first, second}) {
+        EXPECT_EQ(o->GetTexture(0), nullptr);
+        EXPECT_EQ(o->GetTexture(2), nullptr);
+    }
+    EXPECT_EQ(SelectedObjects(canvas).size(), 2u);
+}
+
+TEST_F(DesignEditingTest, ADragsEditIsRecordedAsOneStepOverItsObjects)
+{
+    Open();
+    Scene();
+    const EditingBytes before = Saved("before.GWX");
+    // A vertex drag as the Select tool commits it: code 9 on handle 2 of both boxes.
+    const int r = RecordObjectEdit(canvas, "Reshape", {first, second}, [](ChangeGroup* group) {
+        auto* vertex = static_cast<VectorChange*>(MakeChangeRecord(group, 9));
+        if (vertex == nullptr)
+            return -1;
+        vertex->SetValues({0, 0, 0}, {F(8), F(4), 0});
+        vertex->SetSubIndex(2);
+        return 0;
+    });
+    EXPECT_EQ(r, 0);
+    const EditingBytes after = Saved("after.GWX");
+    EXPECT_NE(after, before);
+    EXPECT_EQ(SelectedObjects(canvas).size(), 2u);
+    EXPECT_EQ(UndoText(), "Undo Reshape");
+    Chord(VK_CONTROL, 'Z');
+    EXPECT_EQ(Saved("undone.GWX"), before);
+    Chord(VK_CONTROL, 'Z');
+    EXPECT_EQ(Saved("redone.GWX"), after);
+    // A drag that makes no record leaves no step to undo.
+    EXPECT_EQ(RecordObjectEdit(canvas, "Move", {first}, [](ChangeGroup*) { return 0; }), -1);
+    EXPECT_EQ(UndoText(), "Undo");
+    EXPECT_EQ(Saved("nothing.GWX"), after);
 }
 
 TEST(DesignClipboardRecord, ObjectsTravelBetweenTwoDocumentsInTheUnitOfEach)
