@@ -112,9 +112,9 @@ protected:
         Pump();
         Pump();
     }
+    // A key as the design window gets it: the window passes it to its panes.
     void Key(int vk, int modifier = 0)
     {
-        SetFocus(canvas->GetHWND());
         if (modifier)
             TestKeyDown(modifier);
         TestKeyPress(vk);
