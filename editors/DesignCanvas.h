@@ -4,6 +4,8 @@
 #pragma once
 #include "editors/ViewCanvas.h"
 
+#include <string>
+
 class DesignObject;
 
 class DesignCanvas : public ViewCanvas {
@@ -28,6 +30,39 @@ private:
     void KeepOutlinesCurrent();
     Fixed builtZoom_ = 0;
     int builtOrientation_ = 0;
+
+    // ---- Edit commands, object commands and keys (DesignCanvasCommands.cpp) ----
+public:
+    // Edit menu codes ('UNDO', 'COPY', 'CUTT', 'CLER', 'PAST', 'DUPL', 'HIAL', 'SHAL', 'LOCK',
+    // 'UNLK') and the view's object commands; 0 for codes it does not know.
+    int DoCommand(int32_t code, int32_t arg) override;
+    // The arrow keys nudge the selection.
+    int KeyDown(int key, int modifiers) override;
+    // The source and the copy of the last Duplicate: while the copy alone is selected, the next
+    // Duplicate repeats the step between them.
+    DesignObject* lastDuplicateSource = nullptr;
+    DesignObject* lastDuplicateCopy = nullptr;
+
+    // ---- The strip at the bottom of the view and the entity link (DesignCanvasStrips.cpp) ----
+    // Pointer moves without a button: the strips the guide flags ask for (8 anchor and entity
+    // class, 16 text label).
+    void MouseMoved(int x, int y, int flags) override;
+    // The anchor of the object under the point; with force the last one again.
+    void ShowHoverOutline(int x, int y, int force);
+    // The object's '!txt' text label.
+    void ShowHoverLabel(int x, int y, int force);
+    // The entity class of the object under the point.
+    void DrawStatusStrip(int x, int y, int force);
+    // The entity properties of the one selected object.
+    void EditEntityProperties();
+    int HasSingleSelection();
+    // What the strip shows now.
+    const std::string& GetStripText() const { return stripText; }
+    // The objects whose strip was drawn last; cleared when they leave the model.
+    DesignObject* anchorShown = nullptr;
+    DesignObject* labelShown = nullptr;
+    DesignObject* classShown = nullptr;
+    std::string stripText;
 };
 
 // Every design canvas draws again at the next paint; the model calls it on its change notices.

@@ -6,7 +6,7 @@
 #include "editors/DesignCanvas.h"
 #include "editors/DesignViewState.h"
 #include "editors/ViewCanvas.h"
-#include "editors/ViewMenu.h"
+#include "editors/DesignMenu.h"
 #include "framework/Framework.h"
 #include "model/DesignObject.h"
 #include "model/PtrAt.h"
@@ -289,7 +289,7 @@ void DesignPane::Init(void* ownerObject)
     viewSwitch_->SetUp(this, SwitchButtonOf(initialOrientation_));
     designToolPane = viewSwitch_;
     // The menu bar shows the canvas's menus while its window is active.
-    designMenu_ = new ViewMenu("Design", this);
+    designMenu_ = new DesignMenu(this);
     canvas->GetMenuList()->push_back(designMenu_);
     rangeLoaded_ = false;
     UpdateRulerMarkers(7);

@@ -4,9 +4,12 @@
 #include <cstdio>
 
 #include "editors/DesignViewPane.h"
+#include "editors/DesignCanvas.h"
+#include "editors/DesignEditing.h"
 #include "editors/DesignViewState.h"
 #include "editors/ViewCanvas.h"
 #include "editors/ViewPane.h"
+#include "framework/ClipboardStream.h"
 #include "framework/ColorPalette.h"
 #include "framework/DesignDocumentServices.h"
 #include "framework/Framework.h"
@@ -50,6 +53,17 @@ DesignWindowChild::DesignWindowChild(Document* document) : document_(document)
     view_->SetState(3);
     if (document_ != nullptr)
         view_->ApplyPreferences(document_->GetPreferences(), 1);
+}
+
+int DesignWindowChild::HasSelection() const
+{
+    auto* canvas = view_ != nullptr ? dynamic_cast<DesignCanvas*>(view_->GetCanvas()) : nullptr;
+    return canvas != nullptr && !SelectedObjects(canvas).empty() ? 1 : 0;
+}
+
+int DesignWindowChild::CanAcceptClipboard() const
+{
+    return view_ != nullptr ? view_->CanAccept(GetClipboardStream()) : 0;
 }
 
 DesignWindowChild::~DesignWindowChild()

@@ -5,6 +5,7 @@
 #include "model/Document.h"
 
 #include <map>
+#include <memory>
 
 class FrameWindow;
 class Pane;
@@ -25,6 +26,10 @@ public:
     void BringToFront() override;
     // The window goes away by itself: the view's panes go first, while the window still has them.
     void ForgetWindow() override;
+
+    // The Edit menu's view of the design view: its selection and whether it can paste.
+    int HasSelection() const override;
+    int CanAcceptClipboard() const override;
 
     ViewPane* GetViewPane() const { return view_; }
     Window* GetDesignWindow() const { return window_; }

@@ -1,7 +1,9 @@
 #include "editors/EditorHooks.h"
 
 #include "editors/DesignCanvas.h"
+#include "editors/DesignEditing.h"
 #include "editors/DesignOutline.h"
+#include "model/ChangeGroup.h"
 #include "model/DesignObject.h"
 #include "model/DesignSurface.h"
 
@@ -32,6 +34,8 @@ void InstallEditorHooks()
     InstallDesignOutlines();
     RefreshOutlinesHook = RefreshObjectOutlines;
     RefreshFeatureOutlinesHook = RefreshFeatureOutlines;
+    // The Edit menu names the undo step; removed objects leave the views' selections.
+    InstallEditingHooks();
 }
 
 void RemoveEditorHooks()
@@ -41,4 +45,6 @@ void RemoveEditorHooks()
         RefreshOutlinesHook = nullptr;
     if (RefreshFeatureOutlinesHook == RefreshFeatureOutlines)
         RefreshFeatureOutlinesHook = nullptr;
+    UndoChangedHook = nullptr;
+    ObjectRemovedHook = nullptr;
 }

@@ -111,6 +111,8 @@ public:
     void RulerMarkerChanged(int32_t action, RulerMarker* marker) override;
     int ViewOrientation() override;
     void LayoutRuler(RECT* rect, int orientation) override;
+    // Defined with the design view's edits (DesignCanvasCommands.cpp).
+    void SnapToRuler(int32_t how) override;
 
     Ruler* GetHorizontalRuler() const { return hRuler; }
     Ruler* GetVerticalRuler() const { return vRuler; }

@@ -1,6 +1,7 @@
 #include "framework/DesignDocumentServices.h"
 
 #include "framework/Framework.h"
+#include "model/ChangeGroup.h"
 #include "model/Document.h"
 #include "model/DocumentFile.h"
 #include "platform/PortDrawing.h"
@@ -13,6 +14,9 @@ FrameDocument* DesignDocumentServices::NewDocument()
 
 void DesignFrameDocument::Take(DesignDocument* model)
 {
+    // The one undo step may hold objects of the document going away (a deleted object is kept
+    // by its record): it goes first, while their world is still there.
+    Undo_NewGroup(kChangeNone);
     if (model_)
         model_->Destroy();
     model_ = model;
@@ -22,8 +26,10 @@ void DesignFrameDocument::Take(DesignDocument* model)
 
 DesignFrameDocument::~DesignFrameDocument()
 {
-    if (model_)
+    if (model_) {
+        Undo_Clear();
         model_->Destroy();
+    }
 }
 
 int DesignFrameDocument::InitNew(int)
@@ -61,8 +67,10 @@ int DesignFrameDocument::Write(const char* path, int kind)
 
 void DesignFrameDocument::Adopt(DesignDocument* model)
 {
-    if (model_ && model_ != model)
+    if (model_ && model_ != model) {
+        Undo_NewGroup(kChangeNone);
         model_->Destroy();
+    }
     model_ = model;
     if (model_)
         model_->SetDirty(1);

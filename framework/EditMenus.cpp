@@ -3,6 +3,7 @@
 #include "framework/DocumentServices.h"
 #include "model/ChangeGroup.h"
 
+#include <cstdio>
 #include <cstring>
 
 void (*ShowAboutHook)(int picture) = nullptr;
@@ -198,6 +199,19 @@ void DocumentEditMenu::UpdateItems()
     for (int n = kUndo; n <= kPreferences; ++n)
         if (!Menu::Item(n)->separator)
             EnableItem(n, (on >> n) & 1);
+    char text[64];
+    UndoItemText(((on >> kUndo) & 1) ? group : nullptr, text, sizeof text);
+    if (std::strcmp(Menu::Item(kUndo)->text, text) != 0)
+        SetItemText(kUndo, text);
+}
+
+void UndoItemText(const ChangeGroup* group, char* out, size_t size)
+{
+    const char* name = group != nullptr && group->CountLists() > 0 ? group->GetName() : "";
+    if (name[0] == 0)
+        snprintf(out, size, "Undo");
+    else
+        snprintf(out, size, "%s %s", group->IsUndone() ? "Redo" : "Undo", name);
 }
 
 int EditMenu::DoCommand(int item, int)

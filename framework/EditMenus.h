@@ -3,6 +3,7 @@
 #pragma once
 #include "framework/Framework.h"
 
+class ChangeGroup;
 class FrameDocument;
 
 // Edit commands posted to the frame.
@@ -76,6 +77,10 @@ public:
 // kind `undoKind` (0 without one), a selection and a clipboard the view can take; bit n for
 // item n.
 uint32_t DocumentEditStates(int32_t kind, int32_t undoKind, int selection, int paste, int owner);
+
+// The Undo item's text: "Undo" and the change's name, "Redo" and it once the change stands
+// undone, plain "Undo" for no group (or one that holds nothing to undo).
+void UndoItemText(const ChangeGroup* group, char* out, size_t size);
 
 // The about box: shown with -1 for the alternative picture (first, while Caps Lock is on), 1 for
 // the usual one. Without one the menu shows the program's name in a message box.

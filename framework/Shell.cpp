@@ -9,6 +9,7 @@
 #include "framework/Splash.h"
 #include "framework/Framework.h"
 #include "framework/Palette.h"
+#include "framework/ClipboardStream.h"
 
 #include "model/ChangeGroup.h"
 #include "model/Document.h"
@@ -723,3 +724,5 @@ int OpenDocumentFile(File* file, int mode)
     frame->Arrange(0, mode == 6);
     return 1;
 }
+
+ChunkStream* GetClipboardStream() { return App().clipboard; }

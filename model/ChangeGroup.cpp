@@ -156,6 +156,70 @@ void ChangeGroup::Invert()
             break;
     }
     DynArray::Reverse();
+    undone_ = !undone_;
+}
+
+const char* ChangeGroup::GetName() const
+{
+    if (name_ != nullptr)
+        return name_;
+    // The prototypes keep the codes the edit was made with; the item lists' turn over.
+    const int32_t code = prototypes_ != nullptr && prototypes_->GetCount() > 0
+        ? PtrAt<ChangeRecord>(prototypes_, 0)->GetCode()
+        : 0;
+    switch (code) {
+    case 1:
+        return "Move";
+    case 2:
+    case 20:
+        return "Rotate";
+    case 3:
+        return "Color";
+    case 4:
+        return "Add";
+    case 5:
+        return "Delete";
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 11:
+    case 17:
+    case 18:
+    case 22:
+    case 25:
+    case 29:
+    case 47:
+    case 48:
+        return "Reshape";
+    case 12:
+        return "Connect";
+    case 13:
+        return "Shape";
+    case 15:
+    case 45:
+        return "Hide";
+    case 41:
+    case 51:
+        return "Lock";
+    case 21:
+    case 43:
+    case 44:
+        return "Guide";
+    case 23:
+        return "Regroup";
+    case 27:
+        return "Flip";
+    case 30:
+    case 31:
+        return "Resize";
+    case 49:
+        return "Texture";
+    case 50:
+        return "Shading";
+    default:
+        return "";
+    }
 }
 
 int32_t ChangeGroup::CollectTargets(int32_t mask, DynArray* list) const

@@ -83,9 +83,18 @@ public:
     DynArray* GetPrototypes() const { return prototypes_; }
     void AddPrototype(ChangeRecord* record);
 
+    // What the Edit menu calls the change ("Move", "Paste"): a static text the editing code
+    // gives; without one the first record's code names it.
+    void SetName(const char* text) { name_ = text; }
+    const char* GetName() const;
+    // Whether the edit stands undone: each inversion turns it over.
+    bool IsUndone() const { return undone_; }
+
 private:
     DynArray* prototypes_ = nullptr;
     int32_t kind_ = 0;
+    const char* name_ = nullptr;
+    bool undone_ = false;
 };
 
 // The process-wide holder of the current group, made at start-up (or on first use).

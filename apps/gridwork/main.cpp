@@ -1,6 +1,8 @@
 // Entry point: starts the desktop, hands the command line to the application shell and runs it.
 #include "editors/EditorHooks.h"
 #include "editors/DesignWindow.h"
+#include "editors/DesignEditing.h"
+#include "game/EntityClasses.h"
 #include "framework/DesignDocumentServices.h"
 #include "framework/Framework.h"
 #include "library/LibrarySteps.h"
@@ -78,6 +80,8 @@ int main(int argc, char** argv)
     InstallSoundTable();
     // Objects get their outlines in the design views, refreshed as they change.
     InstallEditorHooks();
+    // The design views' strip names the entity classes of the game's catalogue.
+    EntityClassNameHook = EntityClassDisplayName;
     // The icon caches and the galleries beside the program start and stop with the others.
     InstallGallerySteps();
     // Documents are design documents read from and written to document files.

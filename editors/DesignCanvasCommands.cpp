@@ -1,0 +1,992 @@
+// The design view's edits: the object commands, the Edit menu's commands with the clipboard,
+// grouping, and the undo of the model's edits. Every change of the model is one change group.
+#include "editors/DesignCanvas.h"
+#include "editors/DesignClipboard.h"
+#include "editors/DesignEditing.h"
+#include "editors/DesignViewState.h"
+#include "editors/DesignWindow.h"
+#include "editors/ViewPane.h"
+#include "framework/ClipboardStream.h"
+#include "framework/Dialogs.h"
+#include "framework/DesignDocumentServices.h"
+#include "framework/EditMenus.h"
+#include "framework/Framework.h"
+#include "framework/LayerListPane.h"
+#include "model/ChangeGroup.h"
+#include "model/DesignObject.h"
+#include "model/Document.h"
+#include "model/ObjectChange.h"
+#include "model/PtrAt.h"
+#include "model/World.h"
+#include "platform/ChunkStream.h"
+#include "platform/DynArray.h"
+#include "platform/PortDrawing.h"
+#include "platform/PreferenceGroups.h"
+#include "platform/Preferences.h"
+#include "platform/Services.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iterator>
+#include <unordered_set>
+
+namespace {
+
+constexpr int kEditCtrl = kModifierControl;
+// Pasted boxes stay this many grid steps inside the model's range.
+constexpr double kEditModelLimit = 32767.0;
+
+DesignDocument* EditDocument(DesignCanvas* canvas)
+{
+    return canvas != nullptr && canvas->ownerPane != nullptr ? canvas->ownerPane->document
+                                                             : nullptr;
+}
+
+void CollectTree(DesignObject* o, std::unordered_set<const DesignObject*>* out)
+{
+    out->insert(o);
+    for (int32_t i = 0; i < o->CountMembers(); i++)
+        if (auto* m = dynamic_cast<DesignObject*>(o->GetMember(i)))
+            CollectTree(m, out);
+}
+
+std::unordered_set<const DesignObject*> ModelObjects(DesignCanvas* canvas)
+{
+    std::unordered_set<const DesignObject*> all;
+    if (DesignObject* root = canvas->ModelRoot())
+        CollectTree(root, &all);
+    return all;
+}
+
+// The document changed and its views draw it again.
+void EditDone(DesignCanvas* canvas)
+{
+    if (DesignDocument* d = EditDocument(canvas))
+        d->SetDirty(1);
+    InvalidateDesignCanvases();
+}
+
+ChangeGroup* StartEdit(const char* name)
+{
+    ChangeGroup* group = Undo_NewGroup(kChangeModel);
+    if (group != nullptr)
+        group->SetName(name);
+    return group;
+}
+
+// The selection follows the objects' marks: marked ones are in it, unmarked ones leave it.
+void FollowMarks(DesignCanvas* canvas, const std::vector<DesignObject*>& targets)
+{
+    DynArray* list = canvas->editList;
+    if (list == nullptr)
+        return;
+    for (DesignObject* o : targets) {
+        if (o == nullptr)
+            continue;
+        const int32_t at = list->Find(&o);
+        if (o->GetMark() != kMarkNone && at < 0)
+            list->Append(&o);
+        else if (o->GetMark() == kMarkNone && at >= 0)
+            list->RemoveAt(at);
+    }
+}
+
+// Every object gets the prototypes' copies, then the group is performed; the selection follows.
+int PerformEdit(
+    DesignCanvas* canvas, ChangeGroup* group, const std::vector<DesignObject*>& objects)
+{
+    for (DesignObject* o : objects)
+        if (group->AddTarget(o, nullptr, kChangeModel) == nullptr)
+            return -4;
+    group->Apply();
+    FollowMarks(canvas, objects);
+    EditDone(canvas);
+    return 0;
+}
+
+std::vector<DesignObject*> WithoutRigid(const std::vector<DesignObject*>& objects)
+{
+    std::vector<DesignObject*> kept;
+    for (DesignObject* o : objects)
+        if ((o->flags & kDesignRigid) == 0)
+            kept.push_back(o);
+    return kept;
+}
+
+std::vector<DesignObject*> ExtrudedOnly(const std::vector<DesignObject*>& objects)
+{
+    std::vector<DesignObject*> kept;
+    for (DesignObject* o : objects)
+        if (o->kind == kKindExtrusion)
+            kept.push_back(o);
+    return kept;
+}
+
+// A step of the view (view units) as a world vector.
+FixedPoint3 ViewStepToWorld(DesignCanvas* canvas, Fixed x, Fixed y, Fixed z)
+{
+    if (canvas->viewState == nullptr)
+        return {0, 0, 0};
+    return canvas->viewState->TransformPoint(1, x, y, z);
+}
+
+void EditGridSteps(DesignCanvas* canvas, Fixed* gx, Fixed* gy)
+{
+    *gx = *gy = 0;
+    if (canvas->ownerPane != nullptr)
+        canvas->ownerPane->GetGridSteps(gx, gy);
+}
+
+// Rounds towards minus infinity to a multiple of the step; a zero step leaves the value as it is.
+double FloorToStep(double value, double step)
+{
+    if (step == 0)
+        return value;
+    return std::floor(value / step) * step;
+}
+
+double SnapToStep(double value, double step)
+{
+    if (step == 0)
+        return value;
+    return std::trunc(value / step) * step;
+}
+
+Fixed ToFixed(double v)
+{
+    return Fixed(std::clamp(std::llround(v * 65536.0), (long long)INT32_MIN, (long long)INT32_MAX));
+}
+
+void ForEachDesignCanvas(void (*visit)(DesignCanvas*, void*), void* context)
+{
+    for (FrameWindow* frame : FrameList()) {
+        auto* holder = dynamic_cast<DocumentFrame*>(frame);
+        auto* document = holder != nullptr
+            ? dynamic_cast<DesignFrameDocument*>(holder->GetDocument())
+            : nullptr;
+        DesignDocument* model = document != nullptr ? document->Model() : nullptr;
+        if (model == nullptr)
+            continue;
+        for (DocumentChild* child : model->Children()) {
+            auto* design = dynamic_cast<DesignWindowChild*>(child);
+            ViewPane* view = design != nullptr ? design->GetViewPane() : nullptr;
+            auto* canvas = view != nullptr ? dynamic_cast<DesignCanvas*>(view->GetCanvas())
+                                           : nullptr;
+            if (canvas != nullptr)
+                visit(canvas, context);
+        }
+    }
+}
+
+// An object that leaves the model leaves every selection, and a Duplicate does not repeat from it.
+void ForgetRemovedObject(DesignObject* object)
+{
+    ForEachDesignCanvas(
+        [](DesignCanvas* canvas, void* context) {
+            auto* o = static_cast<DesignObject*>(context);
+            if (canvas->editList != nullptr)
+                for (int32_t at; (at = canvas->editList->Find(&o)) >= 0;)
+                    canvas->editList->RemoveAt(at);
+            if (canvas->lastDuplicateSource == o || canvas->lastDuplicateCopy == o)
+                canvas->lastDuplicateSource = canvas->lastDuplicateCopy = nullptr;
+            for (DesignObject** shown :
+                {&canvas->anchorShown, &canvas->labelShown, &canvas->classShown})
+                if (*shown == o)
+                    *shown = nullptr;
+        },
+        object);
+}
+
+// A new step of an edit (a guide moved on a ruler as much as an object in a view) changes the
+// front document. The Edit menu reads the step whenever it is opened or its keys are looked up.
+// A cleared step (a document set up or closed) changes nothing: no frame is asked then.
+void UndoStepChanged(ChangeGroup* group)
+{
+    if (group == nullptr || group->GetKind() == kChangeNone)
+        return;
+    auto* frame = dynamic_cast<DocumentFrame*>(FrontDocumentWindow());
+    if (frame != nullptr && frame->GetDocument() != nullptr)
+        frame->GetDocument()->SetDirty(1);
+}
+
+FixedPoint3 LowestCorner(const std::vector<DesignObject*>& objects)
+{
+    FixedPoint3 low{INT32_MAX, INT32_MAX, INT32_MAX};
+    for (DesignObject* o : objects) {
+        FixedPoint3 mn, mx;
+        o->GetExtent(&mn, &mx);
+        low = {std::min(low.x, mn.x), std::min(low.y, mn.y), std::min(low.z, mn.z)};
+    }
+    return low;
+}
+
+// Puts read objects into the model as one change group: moved by `by` (world), added to the
+// root in the current layer, selected.
+int AddReadObjects(DesignCanvas* canvas, std::vector<DesignObject*>& objects,
+    const FixedPoint3& by, const char* name)
+{
+    DesignObject* root = canvas->ModelRoot();
+    ChangeGroup* group = StartEdit(name);
+    if (group == nullptr || root == nullptr) {
+        for (DesignObject* o : objects)
+            o->Destroy();
+        objects.clear();
+        return -4;
+    }
+    if (by.x != 0 || by.y != 0 || by.z != 0) {
+        auto* move = static_cast<VectorChange*>(MakeChangeRecord(group, 1));
+        if (move != nullptr) {
+            move->SetValues({0, 0, 0}, by);
+            move->SetSubIndex(0);
+        }
+    }
+    if (auto* add = static_cast<AddDeleteChange*>(MakeChangeRecord(group, 4)))
+        add->SetOldOwner(root);
+    Layer* layer = CurrentLayer(canvas);
+    for (DesignObject* o : objects) {
+        o->SetLayer(layer, 1);
+        o->SetMark(kMarkSelected);
+    }
+    // The group owns them from here: an undone paste keeps them detached in its records.
+    SelectObjects(canvas, {});
+    const int r = PerformEdit(canvas, group, objects);
+    SelectObjects(canvas, objects);
+    return r;
+}
+
+} // namespace
+
+// ---- Selection -------------------------------------------------------------------------------
+
+std::vector<DesignObject*> SelectedObjects(DesignCanvas* canvas)
+{
+    std::vector<DesignObject*> out;
+    if (canvas == nullptr || canvas->editList == nullptr || canvas->editList->GetCount() == 0)
+        return out;
+    const auto live = ModelObjects(canvas);
+    const DesignObject* root = canvas->ModelRoot();
+    for (int32_t i = 0; i < canvas->editList->GetCount(); i++) {
+        DesignObject* o = PtrAt<DesignObject>(canvas->editList, i);
+        if (o != nullptr && o != root && live.count(o) != 0
+            && std::find(out.begin(), out.end(), o) == out.end())
+            out.push_back(o);
+    }
+    return out;
+}
+
+void SelectObjects(DesignCanvas* canvas, const std::vector<DesignObject*>& objects)
+{
+    if (canvas == nullptr || canvas->editList == nullptr)
+        return;
+    for (DesignObject* o : SelectedObjects(canvas))
+        o->SetMark(kMarkNone);
+    canvas->editList->SetCount(0);
+    for (DesignObject* o : objects) {
+        o->SetMark(kMarkSelected);
+        canvas->editList->Append(&o);
+    }
+    InvalidateDesignCanvases();
+}
+
+Layer* CurrentLayer(DesignCanvas* canvas)
+{
+    ViewPane* view = canvas != nullptr ? canvas->ownerPane : nullptr;
+    if (view != nullptr)
+        if (auto* list = dynamic_cast<LayerListPane*>(view->layerList))
+            if (Layer* layer = list->GetCurrentLayer())
+                return layer;
+    DesignDocument* d = EditDocument(canvas);
+    return d != nullptr && d->LayerCount() > 0 ? d->LayerAt(0) : nullptr;
+}
+
+bool MayCreateObjects(DesignCanvas* canvas)
+{
+    Layer* layer = CurrentLayer(canvas);
+    if (layer == nullptr || canvas->ModelRoot() == nullptr)
+        return false;
+    return (layer->GetFlags() & (kLayerLocked | kLayerTrace)) == 0;
+}
+
+// ---- Whole-object edits ----------------------------------------------------------------------
+
+int RecordObjectEdit(DesignCanvas* canvas, const char* name,
+    const std::vector<DesignObject*>& objects, const std::function<int(ChangeGroup*)>& makeRecords)
+{
+    if (canvas == nullptr || objects.empty())
+        return -1;
+    ChangeGroup* group = StartEdit(name);
+    if (group == nullptr)
+        return -4;
+    if (makeRecords(group) != 0 || group->GetPrototypes() == nullptr
+        || group->GetPrototypes()->GetCount() == 0) {
+        // Nothing to perform: the step is an empty one.
+        Undo_NewGroup(kChangeNone);
+        return -1;
+    }
+    for (DesignObject* o : objects)
+        o->SetMark(kMarkSelected);
+    return PerformEdit(canvas, group, objects);
+}
+
+int MoveObjects(DesignCanvas* canvas, const std::vector<DesignObject*>& objects,
+    const FixedPoint3& by, int withMembers)
+{
+    if (objects.empty() || (by.x == 0 && by.y == 0 && by.z == 0))
+        return 1;
+    return RecordObjectEdit(canvas, "Move", objects, [&](ChangeGroup* group) {
+        auto* move = static_cast<VectorChange*>(MakeChangeRecord(group, 1));
+        if (move == nullptr)
+            return -4;
+        move->SetValues({0, 0, 0}, by);
+        move->SetSubIndex(0);
+        move->SetWithMembers(int16_t(withMembers));
+        return 0;
+    });
+}
+
+int ResizeObjects(DesignCanvas* canvas, const std::vector<DesignObject*>& objects,
+    const FixedPoint3& factors, const FixedPoint3& fixedPoint, int withMembers)
+{
+    const std::vector<DesignObject*> sized = WithoutRigid(objects);
+    // A factor of zero would flatten the object for good: that axis keeps its size.
+    FixedPoint3 f = factors;
+    for (Fixed* v : {&f.x, &f.y, &f.z})
+        if (*v == 0)
+            *v = kFixedOne;
+    if (sized.empty() || (f.x == kFixedOne && f.y == kFixedOne && f.z == kFixedOne))
+        return 1;
+    return RecordObjectEdit(canvas, "Resize", sized, [&](ChangeGroup* group) {
+        auto* scale = static_cast<ScaleChange*>(MakeChangeRecord(group, 30));
+        if (scale == nullptr)
+            return -4;
+        scale->SetSecondValues(f, fixedPoint);
+        scale->SetSubIndex(0);
+        scale->SetWithMembers(int16_t(withMembers));
+        return 0;
+    });
+}
+
+int RotateObjects(DesignCanvas* canvas, const std::vector<DesignObject*>& objects,
+    const FixedPoint3& angles, const FixedPoint3& centre, int withMembers)
+{
+    if (objects.empty() || (angles.x == 0 && angles.y == 0 && angles.z == 0))
+        return 1;
+    return RecordObjectEdit(canvas, "Rotate", objects, [&](ChangeGroup* group) {
+        auto* turn = static_cast<TransformChange*>(MakeChangeRecord(group, 2));
+        if (turn == nullptr)
+            return -4;
+        turn->SetValues(centre, centre);
+        turn->SetSecondValues({0, 0, 0}, angles);
+        turn->SetWithMembers(int16_t(withMembers));
+        return 0;
+    });
+}
+
+// ---- Object commands -------------------------------------------------------------------------
+
+int NudgeSelection(DesignCanvas* canvas, int key, int flags)
+{
+    if (key < 37 || key > 40)
+        return 0;
+    const std::vector<DesignObject*> selected = SelectedObjects(canvas);
+    if (selected.empty())
+        return 1;
+    Fixed dx = 0, dy = 0;
+    if (flags & kEditCtrl) {
+        Fixed gx = 0, gy = 0;
+        EditGridSteps(canvas, &gx, &gy);
+        const Fixed steps[4][2] = {{-gx, 0}, {0, gy}, {gx, 0}, {0, -gy}};
+        dx = steps[key - 37][0];
+        dy = steps[key - 37][1];
+    } else {
+        const int32_t pixels[4][2] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
+        const FixedPoint2 v = canvas->ScreenToWorld(pixels[key - 37][0], pixels[key - 37][1], 0);
+        dx = v.x;
+        dy = v.y;
+    }
+    MoveObjects(canvas, selected, ViewStepToWorld(canvas, dx, dy, 0));
+    return 1;
+}
+
+int SetObjectFlag(DesignCanvas* canvas, int which, int flags, int on)
+{
+    if (on == 0) {
+        DesignObject* root = canvas->ModelRoot();
+        if (root == nullptr)
+            return 0;
+        // Done over the whole model, and not undone: the step before it stays.
+        // With Ctrl the objects of shown layers are shown again instead.
+        root->ClearFlags(uint8_t(which), (flags & kEditCtrl) != 0 ? 1 : 0);
+        EditDone(canvas);
+        return 1;
+    }
+    const std::vector<DesignObject*> selected = SelectedObjects(canvas);
+    if (selected.empty())
+        return 0;
+    ChangeGroup* group = StartEdit((which & 2) ? "Hide" : "Lock");
+    if (group == nullptr)
+        return -4;
+    if (flags & kEditCtrl) {
+        MakeChangeRecord(group, 45);
+        SelectObjects(canvas, {});
+    } else {
+        if (which & 2)
+            MakeChangeRecord(group, 15);
+        if (which & 1)
+            MakeChangeRecord(group, 41);
+        if (which & 4)
+            MakeChangeRecord(group, 51);
+    }
+    PerformEdit(canvas, group, selected);
+    return 1;
+}
+
+int FlipSelection(DesignCanvas* canvas, int16_t value)
+{
+    const std::vector<DesignObject*> objects = ExtrudedOnly(SelectedObjects(canvas));
+    if (objects.empty())
+        return 0;
+    ChangeGroup* group = StartEdit("Flip");
+    auto* flip = group != nullptr ? static_cast<ValueRecordChange*>(MakeChangeRecord(group, 27))
+                                  : nullptr;
+    if (flip == nullptr)
+        return -4;
+    flip->SetValue(value);
+    for (DesignObject* o : objects)
+        o->SetMark(kMarkSelected);
+    return PerformEdit(canvas, group, objects) == 0 ? 1 : -4;
+}
+
+int SetSelectionColor(DesignCanvas* canvas, const ModelColor& color)
+{
+    const std::vector<DesignObject*> objects = SelectedObjects(canvas);
+    if (objects.empty())
+        return 0;
+    ChangeGroup* group = StartEdit("Color");
+    auto* pair = group != nullptr ? static_cast<PairChange*>(MakeChangeRecord(group, 3)) : nullptr;
+    if (pair == nullptr)
+        return -4;
+    pair->SetValues(color, objects.front()->GetOpacity(), 1);
+    for (DesignObject* o : objects)
+        o->SetMark(kMarkSelected);
+    return PerformEdit(canvas, group, objects) == 0 ? 1 : -4;
+}
+
+int SetSelectionOpacity(DesignCanvas* canvas, uint16_t opacity)
+{
+    const std::vector<DesignObject*> objects = SelectedObjects(canvas);
+    if (objects.empty())
+        return 0;
+    ChangeGroup* group = StartEdit("Opacity");
+    auto* pair = group != nullptr ? static_cast<PairChange*>(MakeChangeRecord(group, 3)) : nullptr;
+    if (pair == nullptr)
+        return -4;
+    pair->SetValues(objects.front()->GetColor(2), opacity, 1);
+    for (DesignObject* o : objects)
+        o->SetMark(kMarkSelected);
+    return PerformEdit(canvas, group, objects) == 0 ? 1 : -4;
+}
+
+int ApplySelectionTexture(DesignCanvas* canvas, TextureEntry* texture)
+{
+    const std::vector<DesignObject*> objects = SelectedObjects(canvas);
+    if (objects.empty())
+        return 0;
+    ChangeGroup* group = StartEdit("Texture");
+    auto* word = group != nullptr ? static_cast<WordPairChange*>(MakeChangeRecord(group, 49))
+                                  : nullptr;
+    if (word == nullptr)
+        return -4;
+    word->SetValues(texture, 1);
+    for (DesignObject* o : objects)
+        o->SetMark(kMarkSelected);
+    return PerformEdit(canvas, group, objects) == 0 ? 1 : -4;
+}
+
+int SetSelectionShading(DesignCanvas* canvas, int smooth)
+{
+    const std::vector<DesignObject*> objects = SelectedObjects(canvas);
+    if (objects.empty())
+        return 0;
+    ChangeGroup* group = StartEdit("Shading");
+    auto* shade = group != nullptr ? static_cast<ShortChange*>(MakeChangeRecord(group, 50))
+                                   : nullptr;
+    if (shade == nullptr)
+        return -4;
+    shade->SetValues(uint8_t(smooth != 0 ? 1 : 0), 1);
+    for (DesignObject* o : objects)
+        o->SetMark(kMarkSelected);
+    return PerformEdit(canvas, group, objects) == 0 ? 1 : -4;
+}
+
+int ResetSelectionTransform(DesignCanvas* canvas, int toolId)
+{
+    if (toolId != 73 && toolId != 139 && toolId != 140)
+        return 0;
+    const std::vector<DesignObject*> objects = SelectedObjects(canvas);
+    if (objects.empty())
+        return 0;
+    ChangeGroup* group = StartEdit(toolId == 73 ? "Rotate" : toolId == 139 ? "Skew" : "Resize");
+    if (group == nullptr)
+        return -4;
+    if (toolId == 73) {
+        auto* turn = static_cast<TransformChange*>(MakeChangeRecord(group, 20));
+        if (turn == nullptr)
+            return -4;
+        turn->SetSecondValues({0, 0, 0}, {0, 0, 0});
+    } else if (toolId == 139) {
+        auto* skew = static_cast<SkewChange*>(MakeChangeRecord(group, 29));
+        if (skew == nullptr)
+            return -4;
+        skew->SetOffsets(0, 0, 0, 0);
+    } else {
+        auto* scale = static_cast<ScaleChange*>(MakeChangeRecord(group, 31));
+        if (scale == nullptr)
+            return -4;
+        scale->SetSecondValues({kFixedOne, kFixedOne, kFixedOne}, {0, 0, 0});
+    }
+    for (DesignObject* o : objects)
+        o->SetMark(kMarkSelected);
+    return PerformEdit(canvas, group, objects) == 0 ? 1 : -4;
+}
+
+int AlignToDepthRange(DesignCanvas* canvas, int axis)
+{
+    if (axis < 1 || axis > 3)
+        return 0;
+    std::vector<DesignObject*> objects;
+    for (DesignObject* o : ExtrudedOnly(SelectedObjects(canvas)))
+        if (o->GetExtrusionAxis() == axis)
+            objects.push_back(o);
+    Preferences* preferences = canvas->ownerPane != nullptr ? canvas->ownerPane->ForwardQuery()
+                                                            : nullptr;
+    DefaultPreferences* range = preferences != nullptr ? preferences->Defaults() : nullptr;
+    if (objects.empty() || range == nullptr)
+        return 0;
+    auto along = [axis](const FixedPoint3& p) { return axis == 1 ? p.x : axis == 2 ? p.y : p.z; };
+    Fixed lower = along(range->from), upper = along(range->to);
+    if (upper < lower)
+        std::swap(lower, upper);
+    auto onAxis = [axis](Fixed v) {
+        return FixedPoint3{axis == 1 ? v : 0, axis == 2 ? v : 0, axis == 3 ? v : 0};
+    };
+    ChangeGroup* group = StartEdit("Align");
+    auto* ends = group != nullptr ? static_cast<VectorChange*>(MakeChangeRecord(group, 25)) : nullptr;
+    if (ends == nullptr)
+        return -4;
+    ends->SetValues(onAxis(lower), onAxis(upper));
+    for (DesignObject* o : objects)
+        o->SetMark(kMarkSelected);
+    return PerformEdit(canvas, group, objects) == 0 ? 1 : -4;
+}
+
+int SetSelectionSides(DesignCanvas* canvas, int32_t count, int isSides)
+{
+    if (isSides && count < 3)
+        return 0;
+    std::vector<DesignObject*> objects;
+    for (DesignObject* o : ExtrudedOnly(SelectedObjects(canvas)))
+        if (isSides ? o->GetExtrusionType() == 3 : o->IsSweepStyle4or5())
+            objects.push_back(o);
+    if (objects.empty())
+        return 0;
+    ChangeGroup* group = StartEdit("Reshape");
+    auto* sides = group != nullptr
+        ? static_cast<CountChange*>(MakeChangeRecord(group, isSides ? 47 : 48))
+        : nullptr;
+    if (sides == nullptr)
+        return -4;
+    sides->SetCount(count);
+    for (DesignObject* o : objects)
+        o->SetMark(kMarkSelected);
+    return PerformEdit(canvas, group, objects) == 0 ? 1 : -4;
+}
+
+int SetSelectionShape(DesignCanvas* canvas, int shape, int part)
+{
+    const std::vector<DesignObject*> objects = ExtrudedOnly(SelectedObjects(canvas));
+    if (objects.empty())
+        return 0;
+    Preferences* preferences = canvas->ownerPane != nullptr ? canvas->ownerPane->ForwardQuery()
+                                                            : nullptr;
+    const int16_t levels = preferences != nullptr && preferences->Defaults() != nullptr
+        ? std::max<int16_t>(1, preferences->Defaults()->levels)
+        : 1;
+    ChangeGroup* group = StartEdit("Shape");
+    auto* sweep = group != nullptr ? static_cast<SweepChange*>(MakeChangeRecord(group, 13))
+                                   : nullptr;
+    if (sweep == nullptr)
+        return -4;
+    sweep->SetValues(int8_t(shape), levels, int16_t(part));
+    if (shape != -1 && part != -1)
+        if (auto* flip = static_cast<ValueRecordChange*>(MakeChangeRecord(group, 27)))
+            flip->SetValue(int16_t(part));
+    for (DesignObject* o : objects)
+        o->SetMark(kMarkSelected);
+    return PerformEdit(canvas, group, objects) == 0 ? 1 : -4;
+}
+
+// Asks for a whole number in a narrow field: the answer clamped to low..high, or -1 on Cancel.
+int32_t AskCount(const char* title, const char* prompt, int32_t present, int32_t low, int32_t high)
+{
+    char text[32];
+    snprintf(text, sizeof text, "%i", int(present));
+    if (AskText(title, prompt, text, int(sizeof text), 2) == 0)
+        return -1;
+    int value = 0;
+    if (sscanf(text, "%i", &value) != 1)
+        return -1;
+    return std::clamp<int32_t>(value, low, high);
+}
+
+// ---- Edit commands ---------------------------------------------------------------------------
+
+int CopySelection(DesignCanvas* canvas)
+{
+    return CopyObjectsToClipboard(
+        GetClipboardStream(), EditDocument(canvas), SelectedObjects(canvas));
+}
+
+int ClearSelection(DesignCanvas* canvas, int flags)
+{
+    const std::vector<DesignObject*> objects = SelectedObjects(canvas);
+    if (objects.empty())
+        return -1;
+    ChangeGroup* group = StartEdit("Delete");
+    auto* remove = group != nullptr ? static_cast<AddDeleteChange*>(MakeChangeRecord(group, 5))
+                                    : nullptr;
+    if (remove == nullptr)
+        return -4;
+    remove->SetWithMembers(int16_t((flags & kEditCtrl) ? 0 : 1));
+    SelectObjects(canvas, {});
+    PerformEdit(canvas, group, objects);
+    return 1;
+}
+
+FixedPoint3 PlacementMove(const FixedPoint3& boxMin, const FixedPoint3& boxMax,
+    const FixedPoint2& target, Fixed gridX, Fixed gridY)
+{
+    const double gx = FixedToDouble(gridX), gy = FixedToDouble(gridY);
+    double mn[3] = {FixedToDouble(boxMin.x), FixedToDouble(boxMin.y), FixedToDouble(boxMin.z)};
+    double mx[3] = {FixedToDouble(boxMax.x), FixedToDouble(boxMax.y), FixedToDouble(boxMax.z)};
+    double at[2] = {FixedToDouble(target.x), FixedToDouble(target.y)};
+    const double grid[2] = {std::fabs(gx), std::fabs(gy)};
+    double move[2];
+    for (int a = 0; a < 2; a++) {
+        const double centre = (mn[a] + mx[a]) / 2;
+        const double low = centre - mn[a], high = mx[a] - centre;
+        const double margin = 2 * grid[a];
+        if (at[a] - low < -kEditModelLimit + margin)
+            at[a] = low - kEditModelLimit + margin;
+        if (at[a] + high > kEditModelLimit - margin)
+            at[a] = kEditModelLimit - high - margin;
+        move[a] = SnapToStep(at[a] - centre, grid[a]);
+    }
+    // The depth stays; a box deeper than the range's far side comes back inside it.
+    double depth = 0;
+    const double reach = mx[2] + depth;
+    if (reach > kEditModelLimit - 2 * grid[1])
+        depth = FloorToStep(kEditModelLimit - 2 * grid[1] - mx[2], grid[1]);
+    return {ToFixed(move[0]), ToFixed(move[1]), ToFixed(depth)};
+}
+
+int PasteClipboard(DesignCanvas* canvas)
+{
+    DesignDocument* document = EditDocument(canvas);
+    if (document == nullptr || !MayCreateObjects(canvas))
+        return 0;
+    std::vector<DesignObject*> objects;
+    const int r = ReadObjectsFromClipboard(GetClipboardStream(), document, &objects);
+    if (r < 0) {
+        // The selection stays as it was and nothing read is kept.
+        AlertBox("The clipboard holds no objects that can be pasted.");
+        return 1;
+    }
+    if (r != 0 || objects.empty())
+        return 0;
+    // The box of the objects in view units, brought to the last place clicked in the view.
+    FixedPoint3 boxMin{0, 0, 0}, boxMax{0, 0, 0};
+    bool first = true;
+    for (DesignObject* o : objects) {
+        FixedPoint3 mn, mx;
+        o->GetExtent(&mn, &mx);
+        const FixedPoint3 a = canvas->viewState->TransformPoint(0, mn.x, mn.y, mn.z);
+        const FixedPoint3 b = canvas->viewState->TransformPoint(0, mx.x, mx.y, mx.z);
+        const FixedPoint3 lo{std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
+        const FixedPoint3 hi{std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
+        if (first) {
+            boxMin = lo;
+            boxMax = hi;
+            first = false;
+        } else {
+            boxMin = {std::min(boxMin.x, lo.x), std::min(boxMin.y, lo.y), std::min(boxMin.z, lo.z)};
+            boxMax = {std::max(boxMax.x, hi.x), std::max(boxMax.y, hi.y), std::max(boxMax.z, hi.z)};
+        }
+    }
+    Fixed gx = 0, gy = 0;
+    EditGridSteps(canvas, &gx, &gy);
+    const FixedPoint2 target =
+        canvas->ClampWorldPoint(canvas->lastWorldPoint.x, canvas->lastWorldPoint.y, 0);
+    const FixedPoint3 move = PlacementMove(boxMin, boxMax, target, gx, gy);
+    AddReadObjects(canvas, objects, ViewStepToWorld(canvas, move.x, move.y, move.z), "Paste");
+    canvas->lastDuplicateSource = canvas->lastDuplicateCopy = nullptr;
+    return 1;
+}
+
+int DuplicateSelection(DesignCanvas* canvas)
+{
+    DesignDocument* document = EditDocument(canvas);
+    const std::vector<DesignObject*> sources = SelectedObjects(canvas);
+    if (sources.empty())
+        return -1;
+    if (document == nullptr || !MayCreateObjects(canvas))
+        return 0;
+    if (int r = CopySelection(canvas); r < 0)
+        return r;
+    std::vector<DesignObject*> copies;
+    if (ReadObjectsFromClipboard(GetClipboardStream(), document, &copies) != 0)
+        return -1;
+    // Duplicating the last copy again repeats the step from its source; else one grid step.
+    FixedPoint3 step;
+    if (canvas->lastDuplicateCopy != nullptr && sources.size() == 1
+        && sources.front() == canvas->lastDuplicateCopy) {
+        const FixedPoint3 from = LowestCorner({canvas->lastDuplicateSource});
+        const FixedPoint3 to = LowestCorner({canvas->lastDuplicateCopy});
+        step = {to.x - from.x, to.y - from.y, to.z - from.z};
+    } else {
+        Fixed gx = 0, gy = 0;
+        EditGridSteps(canvas, &gx, &gy);
+        step = ViewStepToWorld(canvas, gx, gy, 0);
+    }
+    AddReadObjects(canvas, copies, step, "Duplicate");
+    canvas->lastDuplicateSource = sources.size() == 1 ? sources.front() : nullptr;
+    canvas->lastDuplicateCopy = copies.size() == 1 ? copies.front() : nullptr;
+    if (canvas->lastDuplicateSource == nullptr || canvas->lastDuplicateCopy == nullptr)
+        canvas->lastDuplicateSource = canvas->lastDuplicateCopy = nullptr;
+    return 1;
+}
+
+int UndoModelEdit(DesignCanvas* canvas)
+{
+    ChangeGroup* group = Undo_CurrentGroup();
+    if (group == nullptr || group->GetKind() != kChangeModel)
+        return 0;
+    DynArray* targets = DynArray::Create(0, int32_t(sizeof(void*)), 4);
+    if (targets == nullptr)
+        return 0;
+    group->CollectTargets(kChangeModel, targets);
+    std::vector<DesignObject*> objects;
+    for (int32_t i = 0; i < targets->GetCount(); i++)
+        if (auto* o = PtrAt<DesignObject>(targets, i))
+            objects.push_back(o);
+    targets->Destroy();
+    group->Invert();
+    group->Apply();
+    FollowMarks(canvas, objects);
+    EditDone(canvas);
+    return 1;
+}
+
+int GroupSelection(DesignCanvas* canvas, int on)
+{
+    DesignObject* root = canvas->ModelRoot();
+    DesignDocument* document = EditDocument(canvas);
+    if (root == nullptr || document == nullptr)
+        return 0;
+    std::vector<DesignObject*> selected = SelectedObjects(canvas);
+    if (on) {
+        if (selected.size() < 2)
+            return 0;
+        // The objects change owners outside any change group: the step before is gone.
+        Undo_NewGroup(kChangeModel);
+        auto* group = dynamic_cast<DesignObject*>(document->world->NewObject());
+        if (group == nullptr)
+            return -4;
+        group->Init(document->world);
+        group->SetLayer(CurrentLayer(canvas), 0);
+        group->MakeGroup();
+        DynArray* list = DynArray::Create(0, int32_t(sizeof(DesignObject*)), 8);
+        if (list == nullptr) {
+            group->Destroy();
+            return -4;
+        }
+        // The members come from one owner: the first object's.
+        ModelObject* owner = selected.front()->parent;
+        for (DesignObject* o : selected)
+            if (o->parent == owner)
+                list->Append(&o);
+        SelectObjects(canvas, {});
+        group->GroupObjects(list);
+        list->Destroy();
+        if (group->parent == nullptr)
+            root->AddChild(group);
+        group->Rebuild();
+        SelectObjects(canvas, {group});
+        EditDone(canvas);
+        return 1;
+    }
+    std::vector<DesignObject*> freed;
+    Undo_NewGroup(kChangeModel);
+    SelectObjects(canvas, {});
+    for (DesignObject* group : selected) {
+        if (!group->IsGroup() || group->parent == nullptr)
+            continue;
+        ModelObject* owner = group->parent;
+        std::vector<DesignObject*> members;
+        for (int32_t i = 0; i < group->CountMembers(); i++)
+            if (auto* m = dynamic_cast<DesignObject*>(group->GetMember(i)))
+                members.push_back(m);
+        for (DesignObject* m : members) {
+            group->RemoveChild(m);
+            owner->AddChild(m);
+            freed.push_back(m);
+        }
+        owner->RemoveChild(group);
+        group->NotifyRemoval();
+        group->Destroy();
+    }
+    SelectObjects(canvas, freed);
+    EditDone(canvas);
+    return 1;
+}
+
+// ---- The canvas ------------------------------------------------------------------------------
+
+int DesignCanvas::DoCommand(int32_t code, int32_t arg)
+{
+    if (ownerPane == nullptr || ownerPane->document == nullptr || trackState != 0)
+        return ViewCanvas::DoCommand(code, arg);
+    // The commands come from the menus and their shortcuts, whose own Ctrl is no modifier of
+    // the command: what modifies one comes with it.
+    const int flags = arg;
+    switch (code) {
+    case FourCC('U', 'N', 'D', 'O'):
+        return UndoModelEdit(this);
+    case FourCC('C', 'O', 'P', 'Y'):
+        CopySelection(this);
+        return 1;
+    case FourCC('C', 'U', 'T', 'T'):
+        if (CopySelection(this) < 0)
+            return 1;
+        ClearSelection(this, flags);
+        return 1;
+    case FourCC('C', 'L', 'E', 'R'):
+        if (ClearSelection(this, flags) < 0)
+            MessageBeep(0);
+        return 1;
+    case FourCC('P', 'A', 'S', 'T'):
+        PasteClipboard(this);
+        return 1;
+    case FourCC('D', 'U', 'P', 'L'):
+        if (DuplicateSelection(this) < 0)
+            MessageBeep(0);
+        return 1;
+    case FourCC('H', 'I', 'A', 'L'):
+        SetObjectFlag(this, kDesignHidden, flags, 1);
+        return 1;
+    case FourCC('S', 'H', 'A', 'L'):
+        SetObjectFlag(this, kDesignHidden, flags, 0);
+        return 1;
+    case FourCC('L', 'O', 'C', 'K'):
+        SetObjectFlag(this, kDesignLocked, flags, 1);
+        return 1;
+    case FourCC('U', 'N', 'L', 'K'):
+        SetObjectFlag(this, kDesignLocked, flags, 0);
+        return 1;
+    case FourCC('F', 'L', 'I', 'P'):
+        FlipSelection(this, -1);
+        return 1;
+    case FourCC('G', 'O', 'U', 'R'):
+        SetSelectionShading(this, 1);
+        return 1;
+    case FourCC('F', 'L', 'A', 'T'):
+        SetSelectionShading(this, 0);
+        return 1;
+    case FourCC('U', 'R', 'O', 'T'):
+        ResetSelectionTransform(this, 73);
+        return 1;
+    case FourCC('S', 'K', 'E', 'W'):
+        ResetSelectionTransform(this, 139);
+        return 1;
+    case FourCC('U', 'S', 'C', 'L'):
+        ResetSelectionTransform(this, 140);
+        return 1;
+    case FourCC('O', 'B', 'J', 'P'):
+        EditEntityProperties();
+        return 1;
+    case FourCC('V', 'T', 'O', 'P'):
+    case FourCC('V', 'B', 'O', 'T'):
+    case FourCC('V', 'F', 'R', 'N'):
+    case FourCC('V', 'B', 'A', 'K'):
+    case FourCC('V', 'R', 'I', 'T'):
+    case FourCC('V', 'L', 'F', 'T'): {
+        static const int32_t views[] = {FourCC('V', 'T', 'O', 'P'), FourCC('V', 'B', 'O', 'T'),
+            FourCC('V', 'F', 'R', 'N'), FourCC('V', 'B', 'A', 'K'), FourCC('V', 'R', 'I', 'T'),
+            FourCC('V', 'L', 'F', 'T')};
+        const int orientation = int(std::find(std::begin(views), std::end(views), code) - views) + 1;
+        ownerPane->SetOrientation(orientation);
+        return 1;
+    }
+    case FourCC('V', 'O', 'P', 'P'): {
+        // Top and bottom, front and back, right and left.
+        const int o = viewState != nullptr ? viewState->GetOrientation() : 0;
+        if (o >= 1 && o <= 6)
+            ownerPane->SetOrientation(o % 2 == 1 ? o + 1 : o - 1);
+        return 1;
+    }
+    case FourCC('E', 'X', 'T', 'R'):
+        SetSelectionShape(this, 1, -1);
+        return 1;
+    case FourCC('C', 'O', 'N', 'V'):
+        SetSelectionShape(this, 2, -1);
+        return 1;
+    case FourCC('E', 'L', 'L', 'P'):
+        SetSelectionShape(this, 4, -1);
+        return 1;
+    case FourCC('D', 'O', 'B', 'L'):
+        SetSelectionShape(this, -1, 3);
+        return 1;
+    case FourCC('S', 'N', 'G', 'L'):
+        SetSelectionShape(this, -1, 4);
+        return 1;
+    case FourCC('S', 'I', 'D', 'S'):
+        if (const int32_t n = AskCount("Sides", "Set Number of Sides", ownerPane->GetPolygonSides(), 3, 32); n > 0)
+            SetSelectionSides(this, n, 1);
+        return 1;
+    case FourCC('L', 'E', 'V', 'L'): {
+        Preferences* preferences = ownerPane->ForwardQuery();
+        DefaultPreferences* d = preferences != nullptr ? preferences->Defaults() : nullptr;
+        const int32_t present = d != nullptr ? d->levels : 1;
+        const int32_t n = (flags & kEditCtrl) ? present : AskCount("Levels", "Set Number of Levels", present, 1, 16);
+        if (n > 0)
+            SetSelectionSides(this, n, 0);
+        return 1;
+    }
+    default:
+        return ViewCanvas::DoCommand(code, arg);
+    }
+}
+
+int DesignCanvas::KeyDown(int key, int modifiers)
+{
+    if (trackState == 0 && key >= 37 && key <= 40 && ownerPane != nullptr
+        && ownerPane->document != nullptr)
+        return NudgeSelection(this, key, modifiers);
+    return ViewCanvas::KeyDown(key, modifiers);
+}
+
+void InstallEditingHooks()
+{
+    UndoChangedHook = UndoStepChanged;
+    ObjectRemovedHook = ForgetRemovedObject;
+}
+
+// A double click on a design view's range marker aligns the selection to the depth range.
+void ViewPane::SnapToRuler(int32_t how)
+{
+    if (kind != kDesignViewKind)
+        return;
+    if (auto* design = dynamic_cast<DesignCanvas*>(canvas))
+        AlignToDepthRange(design, how & 0xFFFF);
+}

@@ -1,0 +1,31 @@
+// The clipboard record of a design view's objects: after the clipboard's check word 'PRSM', a
+// 'VERS' chunk, one chunk per object ('PRSM' extruded outline, 'PGRP' group, 'MESH' polyhedron)
+// holding the object's own body in the model's unit, and the 'TXTB' table of the textures they
+// use. It carries objects between views and between documents.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class ChunkStream;
+class DesignDocument;
+class DesignObject;
+
+constexpr int32_t kClipboardObjectsWord = 0x5052534D; // 'PRSM'
+
+// Writes the record of the objects of the document's model. 0 written, 1 nothing to write,
+// negative on a failed write.
+int WriteClipboardRecord(
+    ChunkStream* stream, DesignDocument* document, const std::vector<DesignObject*>& objects);
+// Reads a record into new objects of the document's world, in its model's unit, outside the
+// model. 0 with the objects; 1 when the record holds none; negative when it is damaged, with
+// nothing read kept and the objects list left empty.
+int ReadClipboardRecord(
+    ChunkStream* stream, DesignDocument* document, std::vector<DesignObject*>* objects);
+
+// The whole clipboard: emptied, its check word and the record written. 0, 1 or negative as above.
+int CopyObjectsToClipboard(
+    ChunkStream* clipboard, DesignDocument* document, const std::vector<DesignObject*>& objects);
+// The clipboard read back from its start: refused (negative) when its check word is not 'PRSM'.
+int ReadObjectsFromClipboard(
+    ChunkStream* clipboard, DesignDocument* document, std::vector<DesignObject*>* objects);

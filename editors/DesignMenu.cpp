@@ -1,0 +1,76 @@
+#include "editors/DesignMenu.h"
+
+#include "editors/DesignCanvas.h"
+#include "editors/DesignEditing.h"
+#include "editors/ViewPane.h"
+#include "model/DesignObject.h"
+#include "platform/PortDrawing.h"
+
+namespace {
+constexpr int kDesignMenuShiftG = 0x2047;
+} // namespace
+
+int32_t DesignSelectionState(DesignCanvas* canvas)
+{
+    const std::vector<DesignObject*> selected = SelectedObjects(canvas);
+    int32_t state = 0;
+    if (selected.size() >= 2)
+        state |= 0x20000;
+    for (DesignObject* o : selected)
+        if (o->IsGroup())
+            state |= 0x10000;
+    return state;
+}
+
+DesignMenu::DesignMenu(ViewPane* owner) : ViewMenu("Design", owner)
+{
+    AppendSeparator();
+    Menu::Item(AppendItem("New Layer"))->letter = 'N';
+    Menu::Item(AppendItem("Delete Layer"))->letter = 'D';
+    AppendSeparator();
+    Menu::Item(AppendItem("Group"))->letter = 'G';
+    SetItemKey(kGroup, 'G');
+    Menu::Item(AppendItem("Ungroup"))->letter = 'U';
+    SetItemKey(kUngroup, kDesignMenuShiftG);
+}
+
+DesignCanvas* DesignMenu::Canvas() const
+{
+    ViewPane* view = GetOwnerView();
+    return view != nullptr ? dynamic_cast<DesignCanvas*>(view->GetCanvas()) : nullptr;
+}
+
+void DesignMenu::UpdateItems()
+{
+    ViewMenu::UpdateItems();
+    DesignCanvas* canvas = Canvas();
+    const int32_t state = canvas != nullptr ? DesignSelectionState(canvas) : 0;
+    EnableItem(kGroup, (state & 0x20000) != 0);
+    EnableItem(kUngroup, (state & 0x10000) != 0);
+}
+
+int DesignMenu::DoCommand(int item, int modifiers)
+{
+    ViewPane* view = GetOwnerView();
+    DesignCanvas* canvas = Canvas();
+    if (view == nullptr || canvas == nullptr)
+        return 0;
+    if (ViewMenu::DoCommand(item, modifiers) != 0)
+        return 1;
+    switch (item) {
+    case kNewLayer:
+        view->Notify(this, 3, 1003, 0);
+        return 1;
+    case kDeleteLayer:
+        view->Notify(this, 4, 1003, 0);
+        return 1;
+    case kGroup:
+        GroupSelection(canvas, (modifiers & kModifierShift) ? 0 : 1);
+        return 1;
+    case kUngroup:
+        GroupSelection(canvas, 0);
+        return 1;
+    default:
+        return 0;
+    }
+}

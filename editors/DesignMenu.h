@@ -1,0 +1,30 @@
+// The "Design" menu a design view shows in the menu bar while its window is active: snapping,
+// zoom, the layers, and grouping of the view's selection.
+#pragma once
+#include "editors/ViewMenu.h"
+
+class DesignCanvas;
+
+class DesignMenu : public ViewMenu {
+public:
+    enum Position {
+        kSnapToGrid = 1,
+        kZoomIn = 2,
+        kZoomOut = 3,
+        kNewLayer = 5,
+        kDeleteLayer = 6,
+        kGroup = 8,
+        kUngroup = 9,
+    };
+    // The view pane that owns it: the menu goes with the pane.
+    explicit DesignMenu(ViewPane* owner);
+    int DoCommand(int item, int modifiers) override;
+    void UpdateItems() override;
+
+private:
+    DesignCanvas* Canvas() const;
+};
+
+// Bits of a design view's selection state: 0x20000 two or more objects, 0x10000 a group among
+// them.
+int32_t DesignSelectionState(DesignCanvas* canvas);
