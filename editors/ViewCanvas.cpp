@@ -186,6 +186,8 @@ void ViewCanvas::MouseDown(int x, int y, int flags)
     }
     pressFlags = flags;
     tool = wanted;
+    trackedPoint_ = ScrollPoint{x, y};
+    trackedFlags_ = -1;
     if (ownerPane != nullptr)
         lastWorldPoint = ownerPane->SnapPoint(x, y);
     switch (TrackerOf(tool)) {
@@ -242,7 +244,10 @@ void ViewCanvas::TrackControls(int x, int y, int flags, int inside)
         trackFlags |= 2;
     if (ownerPane != nullptr)
         lastWorldPoint = ownerPane->SnapPoint(x, y);
-    if (dragging || (tool == 53 && trackState == 3)) {
+    const bool same = x == trackedPoint_.x && y == trackedPoint_.y && flags == trackedFlags_;
+    trackedPoint_ = ScrollPoint{x, y};
+    trackedFlags_ = flags;
+    if ((dragging || (tool == 53 && trackState == 3)) && !same) {
         if (tracker == 1)
             CreationTracker(2, x, y, flags);
         else if (tracker == 2)

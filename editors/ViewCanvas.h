@@ -133,6 +133,10 @@ private:
     std::vector<ScrollPoint> rubberShown_;
     bool rubberClosed_ = false;
     bool rubberOn_ = false;
+    // The last place and keys a held move was tracked at: the repeats while the pointer rests
+    // change nothing.
+    ScrollPoint trackedPoint_;
+    int trackedFlags_ = -1;
     bool liveLineShown_ = false;
     int liveLineAt_ = 0;
     bool pointerWasInside_ = false;

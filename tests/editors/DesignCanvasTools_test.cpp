@@ -101,15 +101,18 @@ protected:
         if (modifier != 0)
             TestKeyDown(modifier);
         TestMouseDown(p.x, p.y);
-        Pump();
+        HeldPump();
     }
+    // While a button is held the pane repeats the pointer's place without end: a few rounds
+    // show every step of the drag.
+    void HeldPump() { Pump(24); }
     // Moves the held pointer in a few steps, as a hand does.
     void MoveTo(double fromX, double fromY, double wx, double wy)
     {
         for (int k = 1; k <= 4; k++) {
             const POINT p = Screen(fromX + (wx - fromX) * k / 4, fromY + (wy - fromY) * k / 4);
             TestMouseMove(p.x, p.y);
-            Pump();
+            HeldPump();
         }
     }
     void Release(double wx, double wy, int modifier = 0)
