@@ -334,12 +334,13 @@ int DesignCanvas::DrawToolFeedback(int flags)
 
 void DesignCanvas::ApplyToolEdit(int flags)
 {
-    if (dragList.empty() || viewState == nullptr || worldPath.empty())
+    if (dragList.empty() || viewState == nullptr)
         return;
     auto* first = static_cast<DesignObject*>(dragList.front());
     const int mark = first->GetMark();
     const int depth = DepthAxis();
-    const FixedPoint2 startView = worldPath.front();
+    // A rubber band has ended its track already: hiding and locking need no points.
+    const FixedPoint2 startView = worldPath.empty() ? lastWorldPoint : worldPath.front();
     const FixedPoint2 endView = lastWorldPoint;
     const FixedPoint3 from = viewState->ViewToWorld(1, startView.x, startView.y);
     const FixedPoint3 to = viewState->ViewToWorld(1, endView.x, endView.y);

@@ -258,6 +258,40 @@ TEST_F(DesignToolsTest, ARubberBandSelectsTheObjectsWhollyInsideIt)
     }
 }
 
+// The Hide and Lock tools act on what their rubber band encloses, as one undoable change.
+TEST_F(DesignToolsTest, HideAndLockBandsChangeTheEnclosedObjectsAndUndo)
+{
+    Open();
+    std::vector<DesignObject*> made;
+    for (const auto& b : kToolsRoom)
+        made.push_back(AddBox(b));
+    struct Band {
+        const char* what;
+        int tool;
+        uint8_t flag;
+    };
+    const Band bands[] = {{"hide", 57, kDesignHidden}, {"lock", 138, kDesignLocked}};
+    for (const Band& b : bands) {
+        SCOPED_TRACE(b.what);
+        view->DoToolCommand(56, 0, 1);
+        Click(120, -130);
+        ASSERT_EQ(Selection(), std::vector<DesignObject*>{made[5]});
+        const Bytes before = SaveModel(Root());
+        view->DoToolCommand(b.tool, 0, 1);
+        // Around the crate and the pillar.
+        Drag(90, -100, 360, -240);
+        for (int k = 0; k < int(made.size()); k++)
+            EXPECT_EQ((made[size_t(k)]->flags & b.flag) != 0, k == 5 || k == 6) << k;
+        // What is hidden or locked leaves the selection.
+        EXPECT_TRUE(Selection().empty());
+        UndoLast();
+        EXPECT_SAME_MODEL(SaveModel(Root()), before, "undo");
+        for (DesignObject* o : made)
+            EXPECT_EQ(o->flags & b.flag, 0);
+        Undo_Clear();
+    }
+}
+
 TEST_F(DesignToolsTest, EachCreationToolMakesItsObjectAsOneUndoableChange)
 {
     Open();
