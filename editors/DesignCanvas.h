@@ -46,6 +46,8 @@ public:
     int16_t creationPart = 1;
     // The group a dragged or new object goes into; the model root when none.
     DesignObject* dropTarget = nullptr;
+    // The observer dragged with tool 10 (moved) or 11 (turned).
+    void ApplyObserverDrag();
     // The world point rotation and resize turn about, with its depth.
     FixedPoint3 referenceWorld3{0, 0, 0};
 

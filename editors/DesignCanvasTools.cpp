@@ -9,11 +9,13 @@
 #include <cstdlib>
 
 #include "editors/DesignViewState.h"
+#include "editors/DocumentObserver.h"
 #include "editors/ViewPane.h"
 #include "framework/ColorPalette.h"
 #include "framework/LayerListPane.h"
 #include "model/ChangeGroup.h"
 #include "model/DesignObject.h"
+#include "model/ObserverPlacement.h"
 #include "model/Document.h"
 #include "model/ObjectChange.h"
 #include "model/PtrAt.h"
@@ -123,6 +125,19 @@ int DesignCanvas::HitTest(int x, int y, int flags)
     DesignObject* root = ModelRoot();
     if (root == nullptr || viewState == nullptr)
         return 0;
+    // The observer's icon first: a drag on it moves it, with Ctrl turns it.
+    if (DesignDocument* d = ownerPane->document; d != nullptr && d->observer != nullptr) {
+        IntPoint at{x, y};
+        if (DocumentObserver(d->observer).HitTest(&at, viewState) != 0) {
+            savedTool = tool;
+            tool = (flags & 8) ? 11 : 10;
+            dragSelection = true;
+            const FixedPoint2 v = viewState->ProjectPoint(d->observer->position);
+            if (!worldPath.empty())
+                worldPath[0] = v;
+            return kMarkSelected;
+        }
+    }
     const IntPoint origin = viewState->GetOrigin();
     IntPoint point{x + origin.x, y + origin.y};
     DesignObject* hit = nullptr;
@@ -283,6 +298,12 @@ void DesignCanvas::PrepareFeedback(int, int, int, int) {}
 
 int DesignCanvas::DrawToolFeedback(int flags)
 {
+    if (viewState != nullptr && (tool == 10 || tool == 11) && ownerPane->document != nullptr) {
+        DocumentObserver(ownerPane->document->observer)
+            .DrawDragMark(viewState, previousPoint.x, previousPoint.y,
+                tool == 10 ? kObserverMarkOctagon : kObserverMarkLine);
+        return 1;
+    }
     if (viewState == nullptr || dragList.empty())
         return 0;
     const IntPoint o = viewState->GetOrigin();
@@ -332,8 +353,40 @@ int DesignCanvas::DrawToolFeedback(int flags)
     return 1;
 }
 
+void DesignCanvas::ApplyObserverDrag()
+{
+    DesignDocument* d = ownerPane != nullptr ? ownerPane->document : nullptr;
+    if (d == nullptr || d->observer == nullptr || viewState == nullptr || worldPath.empty()
+        || !(trackFlags & 2))
+        return;
+    DocumentObserver observer(d->observer);
+    const FixedPoint2 start = worldPath.front(), end = lastWorldPoint;
+    if (tool == 10) {
+        // In the view's plane: the observer keeps its depth.
+        const FixedPoint3 a = viewState->ViewToWorld(1, start.x, start.y);
+        const FixedPoint3 b = viewState->ViewToWorld(1, end.x, end.y);
+        observer.MoveBy(b.x - a.x, b.y - a.y, b.z - a.z);
+    } else {
+        const double dx = FixedToDouble(end.x - start.x), dy = FixedToDouble(end.y - start.y);
+        double heading = dx == 0 && dy == 0 ? 0 : std::atan2(dy, dx);
+        if (DepthAxis() != 3)
+            heading -= M_PI / 2;
+        // The turn about the view's depth axis replaces the observer's angle about that axis.
+        const FixedTriple t = viewState->DepthAngles(DoubleToFixed(heading));
+        FixedPoint3 angles = observer.GetAngles();
+        const int depth = DepthAxis();
+        Axis(angles, depth) = depth == 1 ? t.a : depth == 2 ? t.b : t.c;
+        observer.SetAngles(angles.x, angles.y, angles.z);
+    }
+    Invalidate();
+}
+
 void DesignCanvas::ApplyToolEdit(int flags)
 {
+    if (tool == 10 || tool == 11) {
+        ApplyObserverDrag();
+        return;
+    }
     if (dragList.empty() || viewState == nullptr)
         return;
     auto* first = static_cast<DesignObject*>(dragList.front());

@@ -117,6 +117,8 @@ public:
     FixedPoint2 referenceWorld{0, 0};
     // A Ctrl-click marked the reference point (referencePoint, referenceWorld).
     bool referenceMarked = false;
+    // The tool a drag of the observer replaced, given back when the drag ends; -1 none.
+    int32_t savedTool = -1;
     // What the next feedback shows; DrawEditFeedback takes them over as it draws.
     Fixed angleNext = 0;
     FixedPoint2 scaleNext{0x10000, 0x10000};

@@ -434,11 +434,11 @@ void ViewCanvas::SelectionTracker(int phase, int x, int y, int flags)
     case 1: {
         dragList.clear();
         dragSelection = false;
+        RecordPoint(lastWorldPoint, ScrollPoint{x, y}, 0);
+        RecordPoint(lastWorldPoint, ScrollPoint{x, y}, 1);
         const int hit = HitTest(x, y, flags);
         trackState = hit == 128 ? 0 : 1;
         previousPoint = currentPoint;
-        RecordPoint(lastWorldPoint, ScrollPoint{x, y}, 0);
-        RecordPoint(lastWorldPoint, ScrollPoint{x, y}, 1);
         break;
     }
     case 2:
@@ -480,6 +480,10 @@ void ViewCanvas::SelectionTracker(int phase, int x, int y, int flags)
                 SelectInRect(r, flags);
         } else if (trackState == 3) {
             DrawEditFeedback(x, y, flags, 4);
+        }
+        if (savedTool >= 0) {
+            tool = savedTool;
+            savedTool = -1;
         }
         break;
     case 4:

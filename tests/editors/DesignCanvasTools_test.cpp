@@ -292,6 +292,38 @@ TEST_F(DesignToolsTest, HideAndLockBandsChangeTheEnclosedObjectsAndUndo)
     }
 }
 
+// A drag on the observer's icon moves it in the view's plane, with Ctrl turns it; the tool in
+// force before is back afterwards, and no object was touched.
+TEST_F(DesignToolsTest, DraggingTheObserverMovesOrTurnsItAndGivesTheToolBack)
+{
+    Open();
+    DesignObject* crate = AddBox(kToolsRoom[5]);
+    DesignDocument* d = Model();
+    ASSERT_NE(d->observer, nullptr);
+    d->PlaceObserver(FixedPoint3{F(300), F(-300), F(40)}, FixedPoint3{0, 0, 0});
+    canvas->Invalidate();
+    Pump();
+    view->DoToolCommand(56, 0, 1);
+    const Bytes before = SaveModel(Root());
+    Drag(300, -300, 350, -260);
+    FixedPoint3 at, angles;
+    d->GetObserverPlacement(&at, &angles);
+    EXPECT_NEAR(FixedToDouble(at.x), 350, 0.51);
+    EXPECT_NEAR(FixedToDouble(at.y), -260, 0.51);
+    EXPECT_NEAR(FixedToDouble(at.z), 40, 0.01);
+    EXPECT_EQ(canvas->tool, 56);
+    // Ctrl: turned towards the pointer, a quarter turn from east to north.
+    Drag(350, -260, 350, -200, VK_CONTROL);
+    FixedPoint3 turned, heading;
+    d->GetObserverPlacement(&turned, &heading);
+    EXPECT_EQ(turned, at);
+    EXPECT_NEAR(FixedToDouble(heading.z), M_PI / 2, 0.02);
+    EXPECT_EQ(canvas->tool, 56);
+    EXPECT_SAME_MODEL(SaveModel(Root()), before, "the observer is no object");
+    EXPECT_TRUE(Selection().empty());
+    ExpectExtent(crate, {100, -150, 0, 140, -110, 30});
+}
+
 TEST_F(DesignToolsTest, EachCreationToolMakesItsObjectAsOneUndoableChange)
 {
     Open();
