@@ -282,6 +282,15 @@ void DesignCanvas::GetReferencePoint(ScrollPoint* pixel, FixedPoint2* point)
     referenceWorld3 = FixedPoint3{lo.x + (hi.x - lo.x) / 2, lo.y + (hi.y - lo.y) / 2, lo.z + (hi.z - lo.z) / 2};
     *point = viewState->ProjectPoint(referenceWorld3);
     *pixel = WorldToScreen(point->x, point->y, 1);
+    if (referenceMarked) {
+        // The marked point, at the depth of the selection's middle.
+        const int depth = DepthAxis();
+        const Fixed middle = Axis(referenceWorld3, depth);
+        referenceWorld3 = viewState->ViewToWorld(1, referenceWorld.x, referenceWorld.y);
+        Axis(referenceWorld3, depth) = middle;
+        *point = referenceWorld;
+        *pixel = referencePoint;
+    }
 }
 
 int DesignCanvas::SelectionRefusesTransform()

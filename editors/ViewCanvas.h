@@ -68,6 +68,10 @@ public:
 
     // After a full redraw: what a running drag showed is drawn again over the new picture.
     void RedrawTrackFeedback();
+    // The reference mark that resizing and rotating turn about, inverted; at referencePoint.
+    void InvertReferenceMark();
+    // A Ctrl-click puts the mark at the pixel (the old one goes).
+    void MarkReference(int x, int y);
 
     // What a subclass fills in for the trackers.
     virtual int HitTest(int, int, int) { return 0; }

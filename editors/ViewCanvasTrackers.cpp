@@ -225,8 +225,27 @@ void ViewCanvas::InvertToolFeedback(int flags)
         before->Focus();
 }
 
+void ViewCanvas::InvertReferenceMark()
+{
+    const ScrollPoint r = referencePoint;
+    InvertShape({ScrollPoint{r.x - 5, r.y}, ScrollPoint{r.x + 6, r.y}}, false);
+    InvertShape({ScrollPoint{r.x, r.y - 5}, ScrollPoint{r.x, r.y + 6}}, false);
+}
+
+void ViewCanvas::MarkReference(int x, int y)
+{
+    if (referenceMarked)
+        InvertReferenceMark();
+    referencePoint = ScrollPoint{x, y};
+    referenceWorld = lastWorldPoint;
+    referenceMarked = true;
+    InvertReferenceMark();
+}
+
 void ViewCanvas::RedrawTrackFeedback()
 {
+    if (referenceMarked)
+        InvertReferenceMark();
     if (rubberOn_)
         InvertShape(rubberShown_, rubberClosed_);
     if (feedbackShown)
@@ -463,11 +482,8 @@ void ViewCanvas::SelectionTracker(int phase, int x, int y, int flags)
     case 3:
         if (trackState == 1) {
             trackState = 0;
-            if (flags & kFlagCtrl) {
-                referencePoint = currentPoint = mousePoint;
-                referenceWorld = lastWorldPoint;
-                referenceMarked = true;
-            }
+            if (flags & kFlagCtrl)
+                MarkReference(mousePoint.x, mousePoint.y);
             ResetTrack(1);
         } else if (trackState == 2) {
             DrawRubberShape(1);
@@ -514,18 +530,15 @@ void ViewCanvas::TransformTracker(int phase, int x, int y, int flags)
         }
         ScrollPoint refPixel;
         FixedPoint2 refWorld;
-        if (referenceMarked) {
-            refPixel = referencePoint;
-            refWorld = referenceWorld;
-        } else {
-            GetReferencePoint(&refPixel, &refWorld);
+        GetReferencePoint(&refPixel, &refWorld);
+        if (!referenceMarked) {
+            referencePoint = refPixel;
+            referenceWorld = refWorld;
         }
-        referencePoint = refPixel;
-        referenceWorld = refWorld;
-        rotationCentre = refPixel;
+        rotationCentre = referencePoint;
         RecordPoint(lastWorldPoint, ScrollPoint{x, y}, 0);
         if (tool == 140)
-            RecordPoint(refWorld, refPixel, 1);
+            RecordPoint(referenceWorld, referencePoint, 1);
         RecordPoint(lastWorldPoint, ScrollPoint{x, y}, 1);
         scale = scaleAtPress = scaleNext
             = ScaleFactors(currentPoint, anchorPoint, referencePoint, (flags & kFlagShift) != 0);
@@ -569,6 +582,12 @@ void ViewCanvas::TransformTracker(int phase, int x, int y, int flags)
         transformReleasing = true;
         if (trackState == 0)
             return;
+        if (tool == 140 && trackState == 1 && (flags & kFlagCtrl)) {
+            // A Ctrl-click with the resize tool moves the point it resizes about.
+            MarkReference(x, y);
+            ResetTrack(1);
+            return;
+        }
         if (tool == 73)
             angleNext = trackState == 3 ? DragAngle(x, y, flags) : 0;
         else

@@ -479,6 +479,30 @@ TEST_F(DesignToolsTest, EachDragEditChangesTheModelAsOneUndoableGroup)
     }
 }
 
+// A Ctrl-click with the Resize tool marks the point the next resize keeps in place.
+TEST_F(DesignToolsTest, AMarkedReferencePointIsWhereResizingHoldsStill)
+{
+    Open();
+    DesignObject* slab = AddBox({100, -150, 60, 20, 30});
+    Click(130, -140);
+    view->DoToolCommand(140, 0, 1);
+    // The slab's lower left corner.
+    Click(100, -150, VK_CONTROL);
+    ExpectExtent(slab, {100, -150, 0, 160, -130, 30});
+    EXPECT_TRUE(canvas->referenceMarked);
+    // The mark shows: its arm left of the corner inverts the white ground.
+    auto pixel = [&](double wx, double wy, int dx) {
+        TestImage shot;
+        EXPECT_TRUE(TestCaptureDesktop(&shot));
+        const POINT p = Screen(wx, wy);
+        return shot.At(p.x + dx, p.y) & 0xFFFFFF;
+    };
+    EXPECT_EQ(pixel(100, -150, -4), 0u);
+    EXPECT_EQ(pixel(100, -150, -9), 0xFFFFFFu);
+    Drag(160, -130, 220, -110);
+    ExpectExtent(slab, {100, -150, 0, 220, -110, 30});
+}
+
 TEST_F(DesignToolsTest, ARotateDragShorterThanTwentyOnePixelsDoesNothing)
 {
     Open();
