@@ -46,6 +46,9 @@ public:
     int16_t creationPart = 1;
     // The group a dragged or new object goes into; the model root when none.
     DesignObject* dropTarget = nullptr;
+    // Drops from the selection what is no longer in the model (undo may have taken it out and
+    // its change group freed it since); the pointers are compared, never followed.
+    void PruneSelection();
     // The observer dragged with tool 10 (moved) or 11 (turned).
     void ApplyObserverDrag();
     // The world point rotation and resize turn about, with its depth.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_set>
 
 #include "editors/DesignViewState.h"
 #include "editors/DocumentObserver.h"
@@ -75,8 +76,36 @@ bool DesignCanvas::IsSelected(const DesignObject* object) const
     return false;
 }
 
+namespace {
+
+void CollectTree(const ModelObject* o, std::unordered_set<const void*>* out)
+{
+    out->insert(o);
+    for (int32_t i = 0; i < o->CountMembers(); i++)
+        if (const ModelObject* m = o->GetMember(i))
+            CollectTree(m, out);
+}
+
+} // namespace
+
+void DesignCanvas::PruneSelection()
+{
+    if (editList == nullptr || editList->GetCount() == 0)
+        return;
+    std::unordered_set<const void*> present;
+    if (DesignObject* root = ModelRoot())
+        CollectTree(root, &present);
+    for (int32_t i = editList->GetCount() - 1; i >= 0; i--) {
+        const void* p = nullptr;
+        editList->GetItem(i, &p);
+        if (present.count(p) == 0)
+            editList->RemoveAt(i);
+    }
+}
+
 int DesignCanvas::SelectObject(DesignObject* object, int clear)
 {
+    PruneSelection();
     DesignObject* root = ModelRoot();
     const int32_t count = editList->GetCount();
     if (count > 0 && clear) {
@@ -120,6 +149,7 @@ void DesignCanvas::SelectAll(int on)
 
 int DesignCanvas::HitTest(int x, int y, int flags)
 {
+    PruneSelection();
     dragList.clear();
     dragSelection = false;
     DesignObject* root = ModelRoot();
@@ -264,6 +294,7 @@ void DesignCanvas::SelectInRect(const RECT& rect, int flags)
 
 int DesignCanvas::DragSelection()
 {
+    PruneSelection();
     dragList.clear();
     for (int32_t i = 0; editList != nullptr && i < editList->GetCount(); i++)
         dragList.push_back(PtrAt<DesignObject>(editList, i));

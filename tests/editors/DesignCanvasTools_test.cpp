@@ -398,6 +398,28 @@ TEST_F(DesignToolsTest, EachCreationToolMakesItsObjectAsOneUndoableChange)
     }
 }
 
+// An object that undo took out of the model, and that went with its change group, is no longer
+// selected: the next click and drag never reach it.
+TEST_F(DesignToolsTest, AnObjectUndoneOutOfTheModelLeavesTheSelection)
+{
+    Open();
+    DesignObject* crate = AddBox(kToolsRoom[5]);
+    view->DoToolCommand(50, 0, 1);
+    Drag(400, -100, 480, -40);
+    ASSERT_EQ(Selection().size(), 1u);
+    UndoLast();
+    // The next change drops the undone one, and the object with it.
+    Undo_NewGroup(kChangeNone);
+    EXPECT_EQ(Root()->CountMembers(), 1);
+    view->DoToolCommand(140, 0, 1);
+    Drag(470, -50, 500, -30);
+    view->DoToolCommand(56, 0, 1);
+    Click(440, -70);
+    EXPECT_TRUE(Selection().empty());
+    Click(120, -130, VK_SHIFT);
+    EXPECT_EQ(Selection(), std::vector<DesignObject*>{crate});
+}
+
 TEST_F(DesignToolsTest, AnIrregularOutlineNeedsThreeCornersAndStaysConvex)
 {
     Open();
