@@ -632,6 +632,21 @@ TEST_F(DesignToolsTest, TheFeedbackOfEachDragMatchesItsReviewedPicture)
             EXPECT_SAME_MODEL(SaveModel(Root()), before, "a drag back to its start");
         }
     }
+    // An irregular outline while its corners are clicked: the sides so far and the one that
+    // follows the pointer.
+    canvas->SelectObject(nullptr, 1);
+    view->DoToolCommand(53, 0, 1);
+    Click(300, -60);
+    Click(370, -60);
+    Click(380, -120);
+    const POINT hover = Screen(320, -130);
+    TestMouseMove(hover.x, hover.y);
+    Pump();
+    golden::Compare(WindowPicture(), "design_tools_create_irregular.png");
+    const int32_t count = Root()->CountMembers();
+    Click(320, -130);
+    Click(301, -61);
+    EXPECT_EQ(Root()->CountMembers(), count + 1);
 }
 
 } // namespace
