@@ -625,12 +625,10 @@ TEST_F(DesignToolsTest, TheFeedbackOfEachDragMatchesItsReviewedPicture)
         Press(s.x0, s.y0);
         MoveTo(s.x0, s.y0, s.x1, s.y1);
         golden::Compare(WindowPicture(), s.golden);
-        // Back where it started: the release there changes nothing.
+        // Back where it started: the release there changes nothing, nor makes anything.
         MoveTo(s.x1, s.y1, s.x0, s.y0);
         Release(s.x0, s.y0);
-        if (s.tool != 50 && s.tool != 35) {
-            EXPECT_SAME_MODEL(SaveModel(Root()), before, "a drag back to its start");
-        }
+        EXPECT_SAME_MODEL(SaveModel(Root()), before, "a drag back to its start");
     }
     // An irregular outline while its corners are clicked: the sides so far and the one that
     // follows the pointer.
