@@ -501,6 +501,31 @@ TEST_F(DesignToolsTest, EachDragEditChangesTheModelAsOneUndoableGroup)
     }
 }
 
+// Resize factors from the pointer's way about the fixed point: an axis the drag started on
+// keeps 1.0; Shift takes the larger factor for both.
+TEST(DesignToolsScale, FactorsFollowThePointerAboutTheFixedPoint)
+{
+    struct Case {
+        ScrollPoint current, anchor, reference;
+        bool uniform;
+        double sx, sy;
+    };
+    const Case cases[] = {
+        {{40, 30}, {20, 20}, {0, 0}, false, 2.0, 1.5},
+        {{40, 30}, {20, 20}, {0, 0}, true, 2.0, 2.0},
+        {{10, 5}, {20, 20}, {0, 0}, false, 0.5, 0.25},
+        {{40, 30}, {0, 20}, {0, 0}, false, 1.0, 1.5}, // started on the fixed point's x
+        {{0, 30}, {20, 20}, {0, 0}, false, 1.0, 1.5}, // ended on it
+        {{-20, 20}, {20, 20}, {0, 0}, false, -1.0, 1.0}, // pulled through: mirrored
+        {{140, 60}, {120, 70}, {100, 80}, true, 2.0, 2.0},
+    };
+    for (const Case& c : cases) {
+        const FixedPoint2 f = ViewCanvas::ScaleFactors(c.current, c.anchor, c.reference, c.uniform);
+        EXPECT_DOUBLE_EQ(FixedToDouble(f.x), c.sx) << c.current.x << "," << c.current.y;
+        EXPECT_DOUBLE_EQ(FixedToDouble(f.y), c.sy) << c.current.x << "," << c.current.y;
+    }
+}
+
 // A Ctrl-click with the Resize tool marks the point the next resize keeps in place.
 TEST_F(DesignToolsTest, AMarkedReferencePointIsWhereResizingHoldsStill)
 {
@@ -535,6 +560,23 @@ TEST_F(DesignToolsTest, ARotateDragShorterThanTwentyOnePixelsDoesNothing)
     Drag(170, -140, 170, -120);
     EXPECT_SAME_MODEL(SaveModel(Root()), before, "a short drag");
     ExpectExtent(slab, {100, -150, 0, 160, -130, 30});
+
+    // The angle a rotate drag turns by, counter-clockwise on the screen: whole degrees, with
+    // Shift the nearest multiple of 15.
+    struct Turn {
+        double degrees;
+        bool shift;
+        double want;
+    };
+    const Turn turns[] = {{22, true, 15}, {23, true, 30}, {22, false, 22}, {-40, false, -40},
+        {-38, true, -45}, {90, true, 90}, {178, false, 178}};
+    canvas->rotationCentre = ScrollPoint{0, 0};
+    canvas->anchorPoint = ScrollPoint{1000, 0};
+    for (const Turn& t : turns) {
+        const double r = t.degrees * M_PI / 180;
+        const int x = int(std::lround(1000 * std::cos(r))), y = -int(std::lround(1000 * std::sin(r)));
+        EXPECT_EQ(FixedToDouble(canvas->DragAngle(x, y, t.shift ? 4 : 0)), t.want) << t.degrees;
+    }
 }
 
 TEST_F(DesignToolsTest, TheInfoBarReadsOutTheDragWhileItRuns)
