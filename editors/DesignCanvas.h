@@ -25,6 +25,37 @@ public:
     // The selection whose handles are drawn: DesignObject pointers, not owned.
     DynArray* editList = nullptr;
 
+    // Selecting, creating and dragging (DesignCanvasTools.cpp).
+    int HitTest(int x, int y, int flags) override;
+    int DrawToolFeedback(int flags) override;
+    void ApplyToolEdit(int flags) override;
+    void CreateObject(int x, int y, int flags) override;
+    void SelectInRect(const RECT& rect, int flags) override;
+    void PrepareFeedback(int x, int y, int flags, int phase) override;
+    int DragSelection() override;
+    void GetReferencePoint(ScrollPoint* pixel, FixedPoint2* point) override;
+    int SelectionRefusesTransform() override;
+    // Toggles with clear 0, replaces with 1; 1 when the object was refused (another room).
+    int SelectObject(DesignObject* object, int clear);
+    void SelectAll(int on);
+    bool IsSelected(const DesignObject* object) const;
+    int DepthAxis() const;
+    // The range new objects are built in along the depth axis (the view preferences').
+    void GetDepthRange(int axis, Fixed* upper, Fixed* lower) const;
+    // The shape and part new objects take (the shape palette's choice): 1 straight, 2 cone,
+    // 4 ellipsoid; part 1, 2 or 3.
+    int16_t creationShape = 1;
+    int16_t creationPart = 1;
+    // The group a dragged or new object goes into; the model root when none.
+    DesignObject* dropTarget = nullptr;
+    // Drops from the selection what is no longer in the model (undo may have taken it out and
+    // its change group freed it since); the pointers are compared, never followed.
+    void PruneSelection();
+    // The observer dragged with tool 10 (moved) or 11 (turned).
+    void ApplyObserverDrag();
+    // The world point rotation and resize turn about, with its depth.
+    FixedPoint3 referenceWorld3{0, 0, 0};
+
 private:
     // Outlines are kept in pixels of one zoom and one orientation: a change of either rebuilds.
     void KeepOutlinesCurrent();

@@ -129,6 +129,7 @@ void ViewCanvas::Draw(int kind, int hScroll, int vScroll)
     EndDraw();
     CopyFromOffscreen(&all);
     liveLineShown_ = false;
+    RedrawTrackFeedback();
     if (ownerPane != nullptr)
         ownerPane->RedrawRulers();
     Focus();
@@ -198,13 +199,34 @@ void ViewCanvas::CancelTracking()
 
 void ViewCanvas::MouseDown(int x, int y, int flags)
 {
-    mousePoint = currentPoint = anchorPoint = previousPoint = ScrollPoint{x, y};
+    const int wanted = ownerPane != nullptr ? ownerPane->GetCurrentTool() : tool;
+    // An irregular outline is drawn click by click: a press adds to the one under way.
+    const bool pathGoing = trackState == 3 && tool == 53 && wanted == 53 && !pixelPath.empty();
+    mousePoint = currentPoint = ScrollPoint{x, y};
+    if (!pathGoing) {
+        anchorPoint = previousPoint = ScrollPoint{x, y};
+        trackState = 1;
+        trackFlags = 0;
+    }
     pressFlags = flags;
-    trackState = 1;
-    trackFlags = 0;
-    tool = ownerPane != nullptr ? ownerPane->GetCurrentTool() : tool;
+    tool = wanted;
+    trackedPoint_ = ScrollPoint{x, y};
+    trackedFlags_ = -1;
     if (ownerPane != nullptr)
         lastWorldPoint = ownerPane->SnapPoint(x, y);
+    switch (TrackerOf(tool)) {
+    case 1:
+        CreationTracker(1, x, y, flags);
+        break;
+    case 2:
+        SelectionTracker(1, x, y, flags);
+        break;
+    case 3:
+        TransformTracker(1, x, y, flags);
+        break;
+    default:
+        break;
+    }
 }
 
 void ViewCanvas::TrackControls(int x, int y, int flags, int inside)
@@ -212,6 +234,7 @@ void ViewCanvas::TrackControls(int x, int y, int flags, int inside)
     mousePoint = currentPoint = ScrollPoint{x, y};
     pressFlags = flags;
     const bool dragging = trackState != 0 && IsButtonHeld();
+    const int tracker = TrackerOf(tool);
     const RECT area = AreaLessBars();
     const bool within = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
     if (!dragging && !within) {
@@ -224,7 +247,14 @@ void ViewCanvas::TrackControls(int x, int y, int flags, int inside)
     pointerWasInside_ = within;
     (void)inside;
     if (dragging && !within) {
-        ScrollBy(x, y);
+        if (tracker == 1)
+            CreationTracker(4, x, y, flags);
+        else if (tracker == 2)
+            SelectionTracker(4, x, y, flags);
+        else if (tracker == 3)
+            TransformTracker(4, x, y, flags);
+        else
+            ScrollBy(x, y);
         return;
     }
     if (dragging && tool == kToolHand) {
@@ -238,6 +268,17 @@ void ViewCanvas::TrackControls(int x, int y, int flags, int inside)
         trackFlags |= 2;
     if (ownerPane != nullptr)
         lastWorldPoint = ownerPane->SnapPoint(x, y);
+    const bool same = x == trackedPoint_.x && y == trackedPoint_.y && flags == trackedFlags_;
+    trackedPoint_ = ScrollPoint{x, y};
+    trackedFlags_ = flags;
+    if ((dragging || (tool == 53 && trackState == 3)) && !same) {
+        if (tracker == 1)
+            CreationTracker(2, x, y, flags);
+        else if (tracker == 2)
+            SelectionTracker(2, x, y, flags);
+        else if (tracker == 3)
+            TransformTracker(2, x, y, flags);
+    }
 }
 
 void ViewCanvas::MouseUp(int x, int y, int flags)
@@ -245,10 +286,28 @@ void ViewCanvas::MouseUp(int x, int y, int flags)
     mousePoint = currentPoint = ScrollPoint{x, y};
     const int pressedTool = tool;
     const int16_t was = trackState;
-    trackState = 0;
-    if (was == 0 || ownerPane == nullptr)
+    if (was == 0 || ownerPane == nullptr) {
+        trackState = 0;
         return;
+    }
     lastWorldPoint = ownerPane->SnapPoint(x, y);
+    switch (TrackerOf(pressedTool)) {
+    case 1:
+        CreationTracker(3, x, y, flags);
+        break;
+    case 2:
+        SelectionTracker(3, x, y, flags);
+        break;
+    case 3:
+        TransformTracker(3, x, y, flags);
+        break;
+    default:
+        break;
+    }
+    // The irregular outline goes on after the button comes up.
+    if (pressedTool == 53 && trackState == 3)
+        return;
+    trackState = 0;
     // A following zoom keeps the released point where it is.
     focusPoint = ScreenToWorld(x, y, 1);
     focusPixel = ScrollPoint{x, y};

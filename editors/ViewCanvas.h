@@ -5,6 +5,8 @@
 #include "editors/ScrollPane.h"
 
 class ChunkStream;
+#include <vector>
+
 class DesignViewState;
 class DynArray;
 class File;
@@ -56,6 +58,51 @@ public:
     void SetGuideColor(const RGB16& colour) { guideColour = colour; }
     void SetMarkerColor(const RGB16& colour) { markerColour = colour; }
 
+    // The trackers (ViewCanvasTrackers.cpp): phase 1 press, 2 move, 3 release, 4 a held move
+    // outside the canvas. Creation tools draw an outline, selection tools pick and drag, the
+    // rotate and resize tools transform the selection.
+    void CreationTracker(int phase, int x, int y, int flags);
+    void SelectionTracker(int phase, int x, int y, int flags);
+    void TransformTracker(int phase, int x, int y, int flags);
+    // Which tracker a tool has: 1 creation, 2 selection, 3 transform, 0 none.
+    static int TrackerOf(int tool);
+    // XOR feedback: phase 1 erases the rubber shape, 2 to 4 draw it, 0 moves it.
+    void DrawRubberShape(int phase);
+    void DrawEditFeedback(int x, int y, int flags, int phase);
+    void PrepareTrack() { ResetTrack(2); }
+    void ResetTrack(int mode);
+    // Mode 1 appends to both paths, 0 empties them.
+    void RecordPoint(FixedPoint2 world, ScrollPoint pixel, int mode);
+    // Resize factors (16.16) from a drag that moved anchor to current about reference.
+    static FixedPoint2 ScaleFactors(ScrollPoint current, ScrollPoint anchor, ScrollPoint reference,
+        bool uniform);
+    virtual int SelectionRefusesTransform();
+    // Path tools: 1 when the point closes the outline.
+    int ClosePathCheck(int x, int y, int flags);
+    // Whether a vertex at the pixel keeps the outline convex; 1 accepted.
+    int CheckPathPoint(int x, int y);
+    // The drag's angle in degrees (16.16) about the rotation centre, snapped with Shift.
+    Fixed DragAngle(int x, int y, int flags) const;
+
+    // After a full redraw: what a running drag showed is drawn again over the new picture.
+    void RedrawTrackFeedback();
+    // The reference mark that resizing and rotating turn about, inverted; at referencePoint.
+    void InvertReferenceMark();
+    // A Ctrl-click puts the mark at the pixel (the old one goes).
+    void MarkReference(int x, int y);
+
+    // What a subclass fills in for the trackers.
+    virtual int HitTest(int, int, int) { return 0; }
+    virtual int DrawToolFeedback(int) { return 0; }
+    virtual void ApplyToolEdit(int) {}
+    virtual void CreateObject(int, int, int) {}
+    virtual void SelectInRect(const RECT&, int) {}
+    virtual void PrepareFeedback(int, int, int, int) {}
+    // Copies the selection into the drag list; answers its size.
+    virtual int DragSelection() { return 0; }
+    // The pixel and view point that resizing and rotating turn about: the view's centre here.
+    virtual void GetReferencePoint(ScrollPoint* pixel, FixedPoint2* point);
+
     DesignViewState* GetViewState() const { return viewState; }
     ViewPane* GetOwnerPane() const { return ownerPane; }
     int GetTrackState() const { return trackState; }
@@ -74,11 +121,46 @@ public:
     // The view point of the last press, move or release, snapped to the rulers.
     FixedPoint2 lastWorldPoint{0, 0};
 
+    // The drag's points: pixels and view points (snapped); for resize the first is the fixed one.
+    std::vector<ScrollPoint> pixelPath;
+    std::vector<FixedPoint2> worldPath;
+    // The objects the drag acts on (the subclass's kind), not owned.
+    std::vector<void*> dragList;
+    bool dragSelection = false;
+    int32_t pressTime = 0;
+    // Degrees, 16.16: the drag's angle now, at the press and at the last feedback.
+    Fixed angle = 0, angleAtPress = 0, anglePrevious = 0;
+    int32_t feedbackFlags = 0;
+    bool feedbackShown = false;
+    bool transformReleasing = false;
+    FixedPoint2 scale{0x10000, 0x10000}, scaleAtPress{0x10000, 0x10000};
+    // The point the rotation turns about, in pixels.
+    ScrollPoint rotationCentre;
+    FixedPoint2 referenceWorld{0, 0};
+    // A Ctrl-click marked the reference point (referencePoint, referenceWorld).
+    bool referenceMarked = false;
+    // The tool a drag of the observer replaced, given back when the drag ends; -1 none.
+    int32_t savedTool = -1;
+    // What the next feedback shows; DrawEditFeedback takes them over as it draws.
+    Fixed angleNext = 0;
+    FixedPoint2 scaleNext{0x10000, 0x10000};
+
 protected:
     // The pixel box the canvas draws in: the pane, cut at the world's edge.
     RECT DrawBox() const;
 
 private:
+    // Draws the inverted rubber shape for the given points (pixels).
+    void InvertShape(const std::vector<ScrollPoint>& points, bool closed);
+    void InvertToolFeedback(int flags);
+    std::vector<ScrollPoint> RubberPoints() const;
+    std::vector<ScrollPoint> rubberShown_;
+    bool rubberClosed_ = false;
+    bool rubberOn_ = false;
+    // The last place and keys a held move was tracked at: the repeats while the pointer rests
+    // change nothing.
+    ScrollPoint trackedPoint_;
+    int trackedFlags_ = -1;
     bool liveLineShown_ = false;
     int liveLineAt_ = 0;
     bool pointerWasInside_ = false;

@@ -1,0 +1,702 @@
+// What the design view's tools do to the model: the hit test that starts every drag, the
+// selection (click, Shift-click, rubber band), new objects drawn with the creation tools, and
+// the drags that move, reshape, skew, rotate and resize the selection. Every change to the model
+// is one change group, performed once here, so that one undo takes it back.
+#include "editors/DesignCanvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <unordered_set>
+
+#include "editors/DesignViewState.h"
+#include "editors/DocumentObserver.h"
+#include "editors/ViewPane.h"
+#include "framework/ColorPalette.h"
+#include "framework/LayerListPane.h"
+#include "model/ChangeGroup.h"
+#include "model/DesignObject.h"
+#include "model/ObserverPlacement.h"
+#include "model/Document.h"
+#include "model/ObjectChange.h"
+#include "model/PtrAt.h"
+#include "model/World.h"
+#include "platform/DynArray.h"
+#include "platform/PortDrawing.h"
+#include "platform/PreferenceGroups.h"
+#include "platform/Preferences.h"
+#include "platform/Services.h"
+
+namespace {
+
+constexpr int kToolSelect = 56;
+constexpr int kToolHide = 57;
+constexpr int kToolHandle = 63;
+constexpr int kToolRotate = 73;
+constexpr int kToolLock = 138;
+constexpr int kToolSkew = 139;
+constexpr int kToolResize = 140;
+constexpr int kHitRefused = 128;
+constexpr int kMarkOther = 32;
+
+FixedPoint3 Minus(const FixedPoint3& a, const FixedPoint3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+
+Fixed& Axis(FixedPoint3& p, int axis) { return axis == 1 ? p.x : axis == 2 ? p.y : p.z; }
+
+// The union of the world extents of the objects; false when none has one.
+bool UnionExtent(const std::vector<void*>& objects, FixedPoint3* lo, FixedPoint3* hi)
+{
+    bool any = false;
+    for (void* p : objects) {
+        FixedPoint3 a, b;
+        static_cast<DesignObject*>(p)->GetExtent(&a, &b);
+        if (a.x > b.x)
+            continue;
+        if (!any) {
+            *lo = a;
+            *hi = b;
+        } else {
+            *lo = {std::min(lo->x, a.x), std::min(lo->y, a.y), std::min(lo->z, a.z)};
+            *hi = {std::max(hi->x, b.x), std::max(hi->y, b.y), std::max(hi->z, b.z)};
+        }
+        any = true;
+    }
+    return any;
+}
+
+} // namespace
+
+int DesignCanvas::DepthAxis() const { return viewState != nullptr ? viewState->GetDepthAxis() : 3; }
+
+bool DesignCanvas::IsSelected(const DesignObject* object) const
+{
+    for (int32_t i = 0; editList != nullptr && i < editList->GetCount(); i++)
+        if (PtrAt<DesignObject>(editList, i) == object)
+            return true;
+    return false;
+}
+
+namespace {
+
+void CollectTree(const ModelObject* o, std::unordered_set<const void*>* out)
+{
+    out->insert(o);
+    for (int32_t i = 0; i < o->CountMembers(); i++)
+        if (const ModelObject* m = o->GetMember(i))
+            CollectTree(m, out);
+}
+
+} // namespace
+
+void DesignCanvas::PruneSelection()
+{
+    if (editList == nullptr || editList->GetCount() == 0)
+        return;
+    std::unordered_set<const void*> present;
+    if (DesignObject* root = ModelRoot())
+        CollectTree(root, &present);
+    for (int32_t i = editList->GetCount() - 1; i >= 0; i--) {
+        const void* p = nullptr;
+        editList->GetItem(i, &p);
+        if (present.count(p) == 0)
+            editList->RemoveAt(i);
+    }
+}
+
+int DesignCanvas::SelectObject(DesignObject* object, int clear)
+{
+    PruneSelection();
+    DesignObject* root = ModelRoot();
+    const int32_t count = editList->GetCount();
+    if (count > 0 && clear) {
+        for (int32_t i = 0; i < count; i++)
+            PtrAt<DesignObject>(editList, i)->SetMark(kMarkNone);
+        editList->SetCount(0);
+        Invalidate();
+    } else if (count > 0 && object != nullptr && IsSelected(object)) {
+        // A second Shift-click takes it out again.
+        object->SetMark(kMarkNone);
+        editList->RemoveAt(editList->Find(&object));
+        Invalidate();
+        return 0;
+    } else if (count > 0 && object != nullptr) {
+        // Objects of one selection share one owner: a room's objects are edited together.
+        const DesignObject* first = PtrAt<DesignObject>(editList, 0);
+        if (object->GetOwner() != first->GetOwner()) {
+            object->SetMark(kMarkNone);
+            AlertBox("Can not select objects in separate rooms.");
+            return 1;
+        }
+    }
+    if (object != nullptr && object != root) {
+        editList->Append(&object);
+        object->SetMark(kMarkSelected);
+        Invalidate();
+    }
+    return 0;
+}
+
+void DesignCanvas::SelectAll(int on)
+{
+    SelectObject(nullptr, 1);
+    DesignObject* root = ModelRoot();
+    if (on == 0 || root == nullptr)
+        return;
+    for (int32_t i = 0; i < root->CountMembers(); i++)
+        if (auto* m = dynamic_cast<DesignObject*>(root->GetMember(i)); m != nullptr && m->GetLockState() == 0)
+            SelectObject(m, 0);
+}
+
+int DesignCanvas::HitTest(int x, int y, int flags)
+{
+    PruneSelection();
+    dragList.clear();
+    dragSelection = false;
+    DesignObject* root = ModelRoot();
+    if (root == nullptr || viewState == nullptr)
+        return 0;
+    // The observer's icon first: a drag on it moves it, with Ctrl turns it.
+    if (DesignDocument* d = ownerPane->document; d != nullptr && d->observer != nullptr) {
+        IntPoint at{x, y};
+        if (DocumentObserver(d->observer).HitTest(&at, viewState) != 0) {
+            savedTool = tool;
+            tool = (flags & 8) ? 11 : 10;
+            dragSelection = true;
+            const FixedPoint2 v = viewState->ProjectPoint(d->observer->position);
+            if (!worldPath.empty())
+                worldPath[0] = v;
+            return kMarkSelected;
+        }
+    }
+    const IntPoint origin = viewState->GetOrigin();
+    IntPoint point{x + origin.x, y + origin.y};
+    DesignObject* hit = nullptr;
+    int kind = 0;
+    bool handleHit = false;
+    // The selection's handles first, in the order the objects were selected.
+    for (int32_t i = 0; i < editList->GetCount() && kind == 0; i++) {
+        DesignObject* o = PtrAt<DesignObject>(editList, i);
+        IntPoint p = point, out = point;
+        const int answer = o->HitTestHandles(&p, &out, viewState);
+        if (answer != 0) {
+            hit = o;
+            kind = answer;
+            handleHit = true;
+        }
+    }
+    if (handleHit && (flags & 4)) {
+        SelectObject(hit, 0);
+        return 0;
+    }
+    if (!handleHit) {
+        const int mode = tool == kToolLock && (flags & 8) ? 1 : 4;
+        hit = root->PickAt(point, viewState, mode);
+        if (hit == root)
+            hit = nullptr;
+        // Picking marks only what it hit: the rest of the selection keeps its mark.
+        for (int32_t i = 0; i < editList->GetCount(); i++)
+            if (DesignObject* o = PtrAt<DesignObject>(editList, i); o != hit)
+                o->SetMark(kMarkSelected);
+        if (SelectObject(hit, (flags & 4) ? 0 : 1) != 0)
+            return kHitRefused;
+        if (hit == nullptr || !IsSelected(hit))
+            return 0;
+        kind = hit->GetMark();
+        // A plain click on an object drags it whole.
+        if (kind == kMarkNone)
+            kind = kMarkSelected;
+    }
+    if (kind == 0)
+        return 0;
+    angle = angleAtPress;
+    dropTarget = hit->GetOwner() != nullptr ? dynamic_cast<DesignObject*>(hit->GetOwner()) : root;
+    if (dropTarget == nullptr)
+        dropTarget = root;
+    bool whole = false;
+    switch (tool) {
+    case kToolSelect:
+        whole = kind == kMarkEdge || kind == kMarkSelected;
+        break;
+    case kToolHide:
+    case 101:
+    case kToolLock:
+        kind = kMarkSelected;
+        break;
+    case 61:
+    case 74:
+    case 106:
+        kind = handleHit ? kMarkSelected : 0;
+        break;
+    case kToolHandle:
+        if (hit->GetViewOutlineKind(viewState) != 1)
+            kind = 0;
+        else if (kind == kMarkEdge || kind == kMarkSelected)
+            kind = kMarkSelected;
+        break;
+    case kToolSkew:
+        // A corner, the outline or the whole object skews an object seen along its extrusion;
+        // a resize handle skews any.
+        if (kind == kMarkVertex || kind == kMarkEdge || kind == kMarkSelected) {
+            if (hit->GetViewOutlineKind(viewState) != 1)
+                kind = 0;
+        } else if (kind != kMarkResize) {
+            kind = 0;
+        }
+        break;
+    case kToolResize:
+        kind = kMarkSelected;
+        whole = true;
+        break;
+    default:
+        break;
+    }
+    if (kind == 0)
+        return 0;
+    if (whole) {
+        for (int32_t i = 0; i < editList->GetCount(); i++)
+            dragList.push_back(PtrAt<DesignObject>(editList, i));
+        if (kind == kMarkEdge || kind == kMarkSelected)
+            for (void* p : dragList)
+                if (p != hit)
+                    static_cast<DesignObject*>(p)->SetMark(kMarkSelected);
+    } else {
+        dragList.push_back(hit);
+    }
+    return kind;
+}
+
+void DesignCanvas::SelectInRect(const RECT& rect, int flags)
+{
+    DesignObject* root = ModelRoot();
+    if (root == nullptr || viewState == nullptr)
+        return;
+    const IntPoint o = viewState->GetOrigin();
+    const IntRect r{int32_t(rect.left) + o.x, int32_t(rect.top) + o.y, int32_t(rect.right) + o.x,
+        int32_t(rect.bottom) + o.y};
+    DynArray* found = DynArray::Create(0, int32_t(sizeof(DesignObject*)), 8);
+    if (found == nullptr)
+        return;
+    ModelObject* parent = nullptr;
+    root->CollectHitsInRect(found, r, &parent, viewState, tool == kToolLock && (flags & 8) ? 1 : 4);
+    SelectObject(nullptr, 1);
+    if (tool == kToolSelect) {
+        for (int32_t i = 0; i < found->GetCount(); i++)
+            SelectObject(PtrAt<DesignObject>(found, i), 0);
+    } else if (tool == kToolHide || tool == kToolLock) {
+        dragList.clear();
+        for (int32_t i = 0; i < found->GetCount(); i++)
+            dragList.push_back(PtrAt<DesignObject>(found, i));
+        ApplyToolEdit(flags);
+    }
+    found->Destroy();
+    Invalidate();
+}
+
+int DesignCanvas::DragSelection()
+{
+    PruneSelection();
+    dragList.clear();
+    for (int32_t i = 0; editList != nullptr && i < editList->GetCount(); i++)
+        dragList.push_back(PtrAt<DesignObject>(editList, i));
+    return int(dragList.size());
+}
+
+void DesignCanvas::GetReferencePoint(ScrollPoint* pixel, FixedPoint2* point)
+{
+    FixedPoint3 lo, hi;
+    if (dragList.empty() || viewState == nullptr || !UnionExtent(dragList, &lo, &hi)) {
+        ViewCanvas::GetReferencePoint(pixel, point);
+        referenceWorld3 = viewState != nullptr ? viewState->ViewToWorld(1, point->x, point->y)
+                                               : FixedPoint3{0, 0, 0};
+        return;
+    }
+    referenceWorld3 = FixedPoint3{lo.x + (hi.x - lo.x) / 2, lo.y + (hi.y - lo.y) / 2, lo.z + (hi.z - lo.z) / 2};
+    *point = viewState->ProjectPoint(referenceWorld3);
+    *pixel = WorldToScreen(point->x, point->y, 1);
+    if (referenceMarked) {
+        // The marked point, at the depth of the selection's middle.
+        const int depth = DepthAxis();
+        const Fixed middle = Axis(referenceWorld3, depth);
+        referenceWorld3 = viewState->ViewToWorld(1, referenceWorld.x, referenceWorld.y);
+        Axis(referenceWorld3, depth) = middle;
+        *point = referenceWorld;
+        *pixel = referencePoint;
+    }
+}
+
+int DesignCanvas::SelectionRefusesTransform()
+{
+    if (paneKind != kDesignViewKind || (tool != kToolSkew && tool != kToolResize) || dragList.empty())
+        return 0;
+    for (void* p : dragList)
+        if (!(static_cast<DesignObject*>(p)->flags & kDesignRigid))
+            return 0;
+    return 1;
+}
+
+void DesignCanvas::PrepareFeedback(int, int, int, int) {}
+
+int DesignCanvas::DrawToolFeedback(int flags)
+{
+    if (viewState != nullptr && (tool == 10 || tool == 11) && ownerPane->document != nullptr) {
+        DocumentObserver(ownerPane->document->observer)
+            .DrawDragMark(viewState, previousPoint.x, previousPoint.y,
+                tool == 10 ? kObserverMarkOctagon : kObserverMarkLine);
+        return 1;
+    }
+    if (viewState == nullptr || dragList.empty())
+        return 0;
+    const IntPoint o = viewState->GetOrigin();
+    const int32_t x = previousPoint.x + o.x, y = previousPoint.y + o.y;
+    const int32_t x0 = anchorPoint.x + o.x, y0 = anchorPoint.y + o.y;
+    const bool several = dragList.size() > 1;
+    for (void* p : dragList) {
+        auto* d = static_cast<DesignObject*>(p);
+        switch (tool) {
+        case kToolSelect:
+            if (several || d->GetMark() == kMarkSelected || d->GetMark() == kMarkEdge)
+                d->DrawReshapeFeedback(x, y, x0, y0, 0, flags, viewState);
+            else if (d->GetMark() == kMarkVertex)
+                d->DrawMoveVertexFeedback(x, y, x0, y0, viewState);
+            else
+                d->DrawEdgeFeedback(x, y, x0, y0, 0, flags, viewState);
+            break;
+        case kToolHide:
+        case kToolLock:
+            d->DrawReshapeFeedback(x0, y0, x0, y0, 0, flags, viewState);
+            break;
+        case kToolHandle:
+            d->DrawMoveVertexFeedback(x, y, x0, y0, viewState);
+            break;
+        case kToolRotate: {
+            const IntPoint c{rotationCentre.x + o.x, rotationCentre.y + o.y};
+            d->DrawRotateFeedback(angle, c.x, c.y, viewState);
+            break;
+        }
+        case kToolSkew:
+            if (!(d->flags & kDesignRigid))
+                d->DrawEdgeFeedback(x, y, x0, y0, 0, flags, viewState);
+            break;
+        case kToolResize:
+            if (!(d->flags & kDesignRigid))
+                d->DrawScaleFeedback(referencePoint.x + o.x, referencePoint.y + o.y, scale.x, scale.y, 0, viewState);
+            break;
+        default:
+            break;
+        }
+    }
+    if (tool == kToolRotate) {
+        // The arm from the centre to the pointer.
+        PortMoveTo(rotationCentre.x, rotationCentre.y);
+        PortLineTo(previousPoint.x, previousPoint.y);
+    }
+    return 1;
+}
+
+void DesignCanvas::ApplyObserverDrag()
+{
+    DesignDocument* d = ownerPane != nullptr ? ownerPane->document : nullptr;
+    if (d == nullptr || d->observer == nullptr || viewState == nullptr || worldPath.empty()
+        || !(trackFlags & 2))
+        return;
+    DocumentObserver observer(d->observer);
+    const FixedPoint2 start = worldPath.front(), end = lastWorldPoint;
+    if (tool == 10) {
+        // In the view's plane: the observer keeps its depth.
+        const FixedPoint3 a = viewState->ViewToWorld(1, start.x, start.y);
+        const FixedPoint3 b = viewState->ViewToWorld(1, end.x, end.y);
+        observer.MoveBy(b.x - a.x, b.y - a.y, b.z - a.z);
+    } else {
+        const double dx = FixedToDouble(end.x - start.x), dy = FixedToDouble(end.y - start.y);
+        double heading = dx == 0 && dy == 0 ? 0 : std::atan2(dy, dx);
+        if (DepthAxis() != 3)
+            heading -= M_PI / 2;
+        // The turn about the view's depth axis replaces the observer's angle about that axis.
+        const FixedTriple t = viewState->DepthAngles(DoubleToFixed(heading));
+        FixedPoint3 angles = observer.GetAngles();
+        const int depth = DepthAxis();
+        Axis(angles, depth) = depth == 1 ? t.a : depth == 2 ? t.b : t.c;
+        observer.SetAngles(angles.x, angles.y, angles.z);
+    }
+    Invalidate();
+}
+
+void DesignCanvas::ApplyToolEdit(int flags)
+{
+    if (tool == 10 || tool == 11) {
+        ApplyObserverDrag();
+        return;
+    }
+    if (dragList.empty() || viewState == nullptr)
+        return;
+    auto* first = static_cast<DesignObject*>(dragList.front());
+    const int mark = first->GetMark();
+    const int depth = DepthAxis();
+    // A rubber band has ended its track already: hiding and locking need no points.
+    const FixedPoint2 startView = worldPath.empty() ? lastWorldPoint : worldPath.front();
+    const FixedPoint2 endView = lastWorldPoint;
+    const FixedPoint3 from = viewState->ViewToWorld(1, startView.x, startView.y);
+    const FixedPoint3 to = viewState->ViewToWorld(1, endView.x, endView.y);
+    const bool moved = (trackFlags & 2) != 0 && !(startView == endView);
+    const bool ctrl = (flags & 8) != 0;
+
+    ChangeGroup* g = nullptr;
+    auto record = [&](int code) -> ChangeRecord* {
+        if (g == nullptr)
+            g = Undo_NewGroup(kChangeModel);
+        return g != nullptr ? MakeChangeRecord(g, code) : nullptr;
+    };
+    auto vector = [&](int code, const FixedPoint3& a, const FixedPoint3& b, int sub) {
+        if (auto* r = dynamic_cast<VectorChange*>(record(code))) {
+            r->SetValues(a, b);
+            r->SetSubIndex(int16_t(sub));
+            if (ctrl)
+                r->SetWithMembers(0);
+        }
+    };
+    // The end the drag moves along the object's extrusion: 11 the bottom, 18 the top.
+    auto endCode = [&](const DesignObject* o) {
+        const int direction = o->ResizeDirectionInView(viewState);
+        return direction == 1 ? 11 : direction == 2 ? 18 : 0;
+    };
+    bool reshaped = false;
+    std::vector<DesignObject*> targets;
+    switch (tool) {
+    case kToolSelect:
+        if (!moved)
+            return;
+        if (mark == kMarkVertex) {
+            vector(9, from, to, first->GetHandleIndex(viewState));
+            reshaped = true;
+        } else if (mark == kMarkResize) {
+            if (first->GetExtrusionAxis() == depth) {
+                vector(8, from, to, first->GetHandleIndex(viewState));
+            } else {
+                const int code = endCode(first);
+                if (code == 0)
+                    return;
+                // Only the part along the extrusion counts.
+                FixedPoint3 a = from, b = to;
+                const int axis = first->GetExtrusionAxis();
+                for (int k = 1; k <= 3; k++)
+                    if (k != axis)
+                        Axis(a, k) = Axis(b, k) = 0;
+                vector(code, a, b, first->GetHandleIndex(viewState));
+            }
+            reshaped = true;
+        } else if (mark == kMarkEdge || mark == kMarkSelected) {
+            vector(1, from, to, first->GetHandleIndex(viewState));
+        } else if (mark == kMarkOther) {
+            vector(17, from, to, first->GetHandleIndex(viewState));
+            reshaped = true;
+        } else {
+            return;
+        }
+        break;
+    case kToolHide:
+        record(ctrl ? 45 : 15);
+        break;
+    case kToolLock:
+        record(ctrl ? 42 : 41);
+        break;
+    case kToolHandle:
+        vector(mark == kMarkVertex ? 7 : 6, from, to, first->GetHandleIndex(viewState));
+        reshaped = true;
+        break;
+    case kToolRotate: {
+        if (!moved || angle == 0)
+            return;
+        const FixedTriple turn = viewState->DepthAngles(FixDegToRad(angle));
+        if (auto* r = dynamic_cast<TransformChange*>(record(2))) {
+            r->SetValues(referenceWorld3, referenceWorld3);
+            r->SetSecondValues(FixedPoint3{0, 0, 0}, FixedPoint3{turn.a, turn.b, turn.c});
+            r->SetSubIndex(0);
+            if (ctrl)
+                r->SetWithMembers(0);
+        }
+        break;
+    }
+    case kToolSkew: {
+        if (!moved || trackState <= 1)
+            return;
+        const bool along = first->GetExtrusionAxis() == depth;
+        if (((mark == kMarkVertex || mark == kMarkEdge || mark == kMarkSelected) && along) || mark == kMarkResize) {
+            const int code = endCode(first);
+            if (code == 0)
+                return;
+            vector(code, from, to, first->GetHandleIndex(viewState));
+            reshaped = true;
+        } else {
+            return;
+        }
+        break;
+    }
+    case kToolResize: {
+        if (!moved || worldPath.size() < 2)
+            return;
+        // Entry 0 is the fixed point, 1 the grabbed one; the pointer is where it went.
+        const FixedPoint3 fixed = viewState->ViewToWorld(1, worldPath[0].x, worldPath[0].y);
+        const FixedPoint3 grabbed = viewState->ViewToWorld(1, worldPath[1].x, worldPath[1].y);
+        const FixedPoint3 before = Minus(grabbed, fixed), after = Minus(to, fixed);
+        FixedPoint3 factors{kFixedOne, kFixedOne, kFixedOne};
+        for (int k = 1; k <= 3; k++) {
+            const Fixed b = Axis(const_cast<FixedPoint3&>(before), k);
+            const Fixed a = Axis(const_cast<FixedPoint3&>(after), k);
+            Fixed f = b != 0 ? Fixed((int64_t(a) << 16) / b) : kFixedOne;
+            if (f == 0)
+                f = kFixedOne;
+            Axis(factors, k) = f;
+        }
+        FixedPoint3 centre = fixed;
+        Axis(centre, depth) = Axis(referenceWorld3, depth);
+        if (flags & 4) {
+            const Fixed m = std::max({factors.x, factors.y, factors.z});
+            factors = {m, m, m};
+            centre = referenceWorld3;
+        }
+        if (auto* r = dynamic_cast<ScaleChange*>(record(30))) {
+            r->SetValues(FixedPoint3{0, 0, 0}, FixedPoint3{0, 0, 0});
+            r->SetSecondValues(factors, centre);
+            r->SetSubIndex(0);
+            if (ctrl)
+                r->SetWithMembers(0);
+        }
+        reshaped = true;
+        break;
+    }
+    default:
+        return;
+    }
+    if (g == nullptr)
+        return;
+    for (void* p : dragList) {
+        auto* o = static_cast<DesignObject*>(p);
+        if ((tool == kToolSkew || tool == kToolResize) && (o->flags & kDesignRigid))
+            continue;
+        targets.push_back(o);
+    }
+    if (targets.empty()) {
+        Undo_NewGroup(kChangeNone);
+        return;
+    }
+    for (DesignObject* o : targets)
+        g->AddTarget(o, nullptr, kChangeModel);
+    g->Apply();
+    const bool leaves = (tool == kToolHide || tool == kToolLock) && !ctrl;
+    for (DesignObject* o : targets) {
+        if (leaves) {
+            o->SetMark(kMarkNone);
+            if (const int32_t at = editList->Find(&o); at >= 0)
+                editList->RemoveAt(at);
+        } else {
+            o->SetMark(kMarkSelected);
+        }
+        if (RefreshOutlinesHook != nullptr)
+            RefreshOutlinesHook(o, 1);
+    }
+    (void)reshaped;
+    dragList.clear();
+    Invalidate();
+}
+
+void DesignCanvas::GetDepthRange(int axis, Fixed* upper, Fixed* lower) const
+{
+    Preferences* preferences = ownerPane != nullptr ? ownerPane->ForwardQuery() : nullptr;
+    const DefaultPreferences* d = preferences != nullptr ? preferences->Defaults() : nullptr;
+    FixedPoint3 lo = d != nullptr ? d->from : FixedPoint3{0, 0, 0};
+    FixedPoint3 hi = d != nullptr ? d->to : FixedPoint3{0, 0, 0x780000};
+    *lower = Axis(lo, axis);
+    *upper = Axis(hi, axis);
+}
+
+void DesignCanvas::CreateObject(int, int, int)
+{
+    DesignObject* root = ModelRoot();
+    DesignDocument* doc = ownerPane != nullptr ? ownerPane->document : nullptr;
+    if (root == nullptr || doc == nullptr || viewState == nullptr || worldPath.size() < 2)
+        return;
+    auto* list = dynamic_cast<LayerListPane*>(ownerPane->layerList);
+    if (list != nullptr && list->CheckCreateInLayer() == 0) {
+        Refresh(3);
+        return;
+    }
+    SelectObject(nullptr, 1);
+    Layer* layer = list != nullptr && list->GetCurrentLayer() != nullptr ? list->GetCurrentLayer()
+                                                                         : doc->LayerAt(0);
+    DynArray* points = DynArray::Create(0, int32_t(sizeof(FixedPoint2)), 8);
+    if (points == nullptr)
+        return;
+    for (const FixedPoint2& p : worldPath)
+        points->Append(&p);
+    ChangeGroup* g = Undo_NewGroup(kChangeModel);
+    auto* o = static_cast<DesignObject*>(root->world->NewObject());
+    if (g == nullptr || o == nullptr) {
+        points->Destroy();
+        return;
+    }
+    o->Init(root->world);
+    if (layer != nullptr)
+        o->SetLayer(layer, 1);
+    int shape = creationShape;
+    const int part = creationPart;
+    const int type = tool == 35 ? 3 : tool == 50 ? 2 : 1;
+    FixedPoint3 centre = viewState->NormaliseOutline(points, 0, 0, 0, 0);
+    const int depth = DepthAxis();
+    Fixed upper = 0, lower = 0;
+    GetDepthRange(depth, &upper, &lower);
+    const Fixed half = (upper - lower) / 2;
+    Axis(centre, depth) = lower + half;
+    const int sub = o->GetHandleIndex(viewState);
+    if (auto* r = dynamic_cast<VectorChange*>(MakeChangeRecord(g, 1))) {
+        r->SetValues(FixedPoint3{0, 0, 0}, centre);
+        r->SetSubIndex(int16_t(sub));
+    }
+    if (auto* r = dynamic_cast<TransformChange*>(MakeChangeRecord(g, 20))) {
+        r->SetValues(FixedPoint3{0, 0, 0}, FixedPoint3{0, 0, 0});
+        r->SetSecondValues(FixedPoint3{0, 0, 0}, FixedPoint3{0, 0, 0});
+        r->SetSubIndex(int16_t(sub));
+    }
+    int levels = 0;
+    if (shape == 4) {
+        Preferences* preferences = ownerPane->ForwardQuery();
+        const DefaultPreferences* d = preferences != nullptr ? preferences->Defaults() : nullptr;
+        levels = d != nullptr && d->levels > 0 ? d->levels : 5;
+    }
+    if (shape == 2 && part == 3)
+        shape = 3;
+    else if (shape == 4 && part == 3)
+        shape = 5;
+    // Part 2 builds the shape the other way up.
+    const Fixed bottom = part == 2 ? half : -half, top = part == 2 ? -half : half;
+    o->MakeExtrusion(depth, shape, points, bottom, top);
+    o->SetExtrusionType(uint16_t(type));
+    if (shape == 4 || shape == 5)
+        o->UpdateSweepEnds(levels);
+    points->Destroy();
+    if (auto* r = dynamic_cast<PairChange*>(MakeChangeRecord(g, 3))) {
+        const RGB16 c = ownerPane->colourBar != nullptr ? ownerPane->colourBar->GetColor() : RGB16{0xFFFF, 0xFFFF, 0xFFFF};
+        r->SetValues(ModelColor{c.red, c.green, c.blue}, 0xFFFF, 1);
+        r->SetSubIndex(int16_t(sub));
+    }
+    // New objects go into the model root; the model puts them into the room they stand in.
+    if (auto* r = dynamic_cast<AddDeleteChange*>(MakeChangeRecord(g, 4))) {
+        r->SetOldOwner(root);
+        r->SetWithMembers(0);
+    }
+    if (auto* r = dynamic_cast<WordPairChange*>(MakeChangeRecord(g, 49)))
+        r->SetValues(nullptr, 1);
+    if (auto* r = dynamic_cast<ShortChange*>(MakeChangeRecord(g, 50)))
+        r->SetValues(0, 1);
+    g->AddTarget(o, nullptr, kChangeModel);
+    g->Apply();
+    o->PropagateColor();
+    if (layer == nullptr || (layer->GetFlags() & (kLayerLocked | kLayerHidden | kLayerTrace)) == 0) {
+        o->SetMark(kMarkSelected);
+        editList->Append(&o);
+    } else {
+        o->SetMark(kMarkNone);
+    }
+    if (RefreshOutlinesHook != nullptr)
+        RefreshOutlinesHook(o, 1);
+    Invalidate();
+}

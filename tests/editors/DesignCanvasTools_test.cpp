@@ -1,0 +1,692 @@
+// The design view's tools driven by the mouse in the running editor: clicks and Shift-clicks and
+// rubber bands select, the creation tools draw new objects, and drags move, reshape, resize,
+// rotate and skew the selection; each change is one undoable group, and the info bar reads the
+// drag out while it runs.
+#include "tests/framework/DesignShellFixture.h"
+
+#include "editors/DesignCanvas.h"
+#include "editors/DesignViewState.h"
+#include "editors/DesignWindow.h"
+#include "editors/EditorHooks.h"
+#include "editors/InfoPalette.h"
+#include "editors/ViewPane.h"
+#include "model/ChangeGroup.h"
+#include "model/Layer.h"
+#include "model/PtrAt.h"
+#include "tests/model/ModelTestSupport.h"
+#include "tests/model/UndoTestSupport.h"
+#include "win32/golden_util.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ToolsBoxSpec {
+    double x, y, w, d, height;
+};
+
+// World extent of an object, in whole units.
+struct ToolsExtent {
+    double x0, y0, z0, x1, y1, z1;
+};
+
+class DesignToolsTest : public DesignShellTest {
+protected:
+    void SetUp() override
+    {
+        DesignShellTest::SetUp();
+        InstallEditorHooks();
+        InstallDesignWindows();
+    }
+    void TearDown() override
+    {
+        DesignShellTest::TearDown();
+        NewDesignWindowHook = nullptr;
+        RemoveEditorHooks();
+        Undo_Clear();
+    }
+    void Open()
+    {
+        ASSERT_EQ(Start(""), 0);
+        Pump();
+        ASSERT_NE(Model(), nullptr);
+        child = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+        ASSERT_NE(child, nullptr);
+        view = child->GetViewPane();
+        ASSERT_NE(view, nullptr);
+        canvas = dynamic_cast<DesignCanvas*>(view->GetCanvas());
+        ASSERT_NE(canvas, nullptr);
+        Model()->LayerAt(0)->color = {0x9000, 0x5000, 0x2000};
+        // Points where the pointer is, not on the rulers' grid, so that the tables can say
+        // where every edit lands.
+        for (Ruler* r : {view->GetHorizontalRuler(), view->GetVerticalRuler()})
+            if (r != nullptr)
+                r->SetFlags(0, 4);
+    }
+    DesignObject* AddBox(const ToolsBoxSpec& b)
+    {
+        DesignDocument* d = Model();
+        auto* o = static_cast<DesignObject*>(d->world->NewObject());
+        o->Init(d->world);
+        DynArray* outline = Outline({{0, 0}, {0, b.d}, {b.w, b.d}, {b.w, 0}});
+        o->MakeExtrusion(3, 1, outline, 0, F(b.height));
+        outline->Destroy();
+        o->SetTranslation(F(b.x), F(b.y), 0);
+        d->world->root->AddChild(o);
+        o->SetLayer(d->LayerAt(0), 1);
+        o->Update();
+        Pump();
+        return o;
+    }
+    DesignObject* Root() { return static_cast<DesignObject*>(Model()->world->root); }
+    // The screen point of a world point in the top view.
+    POINT Screen(double wx, double wy)
+    {
+        const ScrollPoint p = canvas->WorldToScreen(F(wx), F(wy), 1);
+        POINT s{p.x, p.y};
+        ClientToScreen(canvas->GetHWND(), &s);
+        return s;
+    }
+    // Unless `apart`, a press soon after a click at the same place is a double click.
+    void Press(double wx, double wy, int modifier = 0, bool apart = true)
+    {
+        const POINT p = Screen(wx, wy);
+        if (apart)
+            TestAdvanceClock(1000);
+        TestMouseMove(p.x, p.y);
+        if (modifier != 0)
+            TestKeyDown(modifier);
+        TestMouseDown(p.x, p.y);
+        HeldPump();
+    }
+    // While a button is held the pane repeats the pointer's place without end: a few rounds
+    // show every step of the drag.
+    void HeldPump() { Pump(24); }
+    // Moves the held pointer in a few steps, as a hand does.
+    void MoveTo(double fromX, double fromY, double wx, double wy)
+    {
+        for (int k = 1; k <= 4; k++) {
+            const POINT p = Screen(fromX + (wx - fromX) * k / 4, fromY + (wy - fromY) * k / 4);
+            TestMouseMove(p.x, p.y);
+            HeldPump();
+        }
+    }
+    void Release(double wx, double wy, int modifier = 0)
+    {
+        const POINT p = Screen(wx, wy);
+        TestMouseUp(p.x, p.y);
+        if (modifier != 0)
+            TestKeyUp(modifier);
+        Pump();
+    }
+    void Click(double wx, double wy, int modifier = 0)
+    {
+        Press(wx, wy, modifier);
+        Release(wx, wy, modifier);
+    }
+    void Drag(double x0, double y0, double x1, double y1, int modifier = 0)
+    {
+        Press(x0, y0, modifier);
+        MoveTo(x0, y0, x1, y1);
+        Release(x1, y1, modifier);
+    }
+    std::vector<DesignObject*> Selection()
+    {
+        std::vector<DesignObject*> out;
+        for (int32_t i = 0; i < canvas->editList->GetCount(); i++)
+            out.push_back(PtrAt<DesignObject>(canvas->editList, i));
+        return out;
+    }
+    static ToolsExtent Extent(const DesignObject* o)
+    {
+        FixedPoint3 lo, hi;
+        o->GetExtent(&lo, &hi);
+        return {FixedToDouble(lo.x), FixedToDouble(lo.y), FixedToDouble(lo.z), FixedToDouble(hi.x),
+            FixedToDouble(hi.y), FixedToDouble(hi.z)};
+    }
+    static void ExpectExtent(const DesignObject* o, const ToolsExtent& want, double tolerance = 0.51)
+    {
+        const ToolsExtent e = Extent(o);
+        EXPECT_NEAR(e.x0, want.x0, tolerance);
+        EXPECT_NEAR(e.y0, want.y0, tolerance);
+        EXPECT_NEAR(e.z0, want.z0, tolerance);
+        EXPECT_NEAR(e.x1, want.x1, tolerance);
+        EXPECT_NEAR(e.y1, want.y1, tolerance);
+        EXPECT_NEAR(e.z1, want.z1, tolerance);
+    }
+    // Edit > Undo as the change group does it: inverted, then applied again.
+    void UndoLast()
+    {
+        ChangeGroup* g = Undo_CurrentGroup();
+        ASSERT_NE(g, nullptr);
+        g->Invert();
+        g->Apply();
+        Pump();
+    }
+    TestImage WindowPicture()
+    {
+        TestImage shot;
+        EXPECT_TRUE(TestCaptureDesktop(&shot));
+        RECT r;
+        GetWindowRect(child->GetDesignWindow()->GetHWND(), &r);
+        return golden::Crop(shot, r);
+    }
+
+    DesignWindowChild* child = nullptr;
+    ViewPane* view = nullptr;
+    DesignCanvas* canvas = nullptr;
+};
+
+// The walls of a room open to the south, a crate inside and a pillar outside.
+const ToolsBoxSpec kToolsRoom[] = {
+    {40, -60, 220, 20, 100}, // 0 north wall
+    {40, -260, 20, 200, 100}, // 1 west wall
+    {240, -260, 20, 200, 100}, // 2 east wall
+    {40, -280, 90, 20, 100}, // 3 south wall, west of the opening
+    {170, -280, 90, 20, 100}, // 4 and east of it
+    {100, -150, 40, 40, 30}, // 5 crate
+    {320, -200, 30, 30, 120}, // 6 pillar
+};
+
+TEST_F(DesignToolsTest, ClicksAndShiftClicksSelectByTheTableOfHits)
+{
+    Open();
+    std::vector<DesignObject*> made;
+    for (const auto& b : kToolsRoom)
+        made.push_back(AddBox(b));
+    struct Step {
+        const char* what;
+        double x, y;
+        bool shift;
+        std::set<int> want;
+    };
+    const Step steps[] = {
+        {"inside the crate", 120, -130, false, {5}},
+        {"inside the pillar replaces it", 335, -185, false, {6}},
+        {"Shift adds the crate", 120, -130, true, {5, 6}},
+        {"Shift on a selected object takes it out", 120, -130, true, {6}},
+        {"a wall", 150, -50, false, {0}},
+        {"Shift on empty space keeps the selection", 180, -200, true, {0}},
+        {"empty space clears it", 180, -200, false, {}},
+        {"the east wall's middle", 250, -160, false, {2}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        Click(s.x, s.y, s.shift ? VK_SHIFT : 0);
+        std::set<int> got;
+        for (DesignObject* o : Selection())
+            got.insert(int(std::find(made.begin(), made.end(), o) - made.begin()));
+        EXPECT_EQ(got, s.want);
+        for (int k = 0; k < int(made.size()); k++)
+            EXPECT_EQ(made[size_t(k)]->GetMark() == kMarkSelected, s.want.count(k) == 1) << k;
+    }
+    // A click selects; nothing was changed, so no change group was made.
+    EXPECT_TRUE(Undo_CurrentGroup() == nullptr || Undo_CurrentGroup()->CountLists() == 0);
+}
+
+TEST_F(DesignToolsTest, ARubberBandSelectsTheObjectsWhollyInsideIt)
+{
+    Open();
+    std::vector<DesignObject*> made;
+    for (const auto& b : kToolsRoom)
+        made.push_back(AddBox(b));
+    struct Band {
+        const char* what;
+        double x0, y0, x1, y1;
+        std::set<int> want;
+    };
+    const Band bands[] = {
+        {"around the crate", 90, -100, 150, -160, {5}},
+        {"across half the crate", 120, -100, 170, -170, {}},
+        {"around the room", 30, -30, 280, -290, {0, 1, 2, 3, 4, 5}},
+        {"around everything, dragged upwards", 380, -300, 20, -20, {0, 1, 2, 3, 4, 5, 6}},
+        {"over empty space", 290, -30, 310, -60, {}},
+    };
+    for (const Band& b : bands) {
+        SCOPED_TRACE(b.what);
+        Drag(b.x0, b.y0, b.x1, b.y1);
+        std::set<int> got;
+        for (DesignObject* o : Selection())
+            got.insert(int(std::find(made.begin(), made.end(), o) - made.begin()));
+        EXPECT_EQ(got, b.want);
+        // Nothing moved.
+        ExpectExtent(made[5], {100, -150, 0, 140, -110, 30});
+    }
+}
+
+// The Hide and Lock tools act on what their rubber band encloses, as one undoable change.
+TEST_F(DesignToolsTest, HideAndLockBandsChangeTheEnclosedObjectsAndUndo)
+{
+    Open();
+    std::vector<DesignObject*> made;
+    for (const auto& b : kToolsRoom)
+        made.push_back(AddBox(b));
+    struct Band {
+        const char* what;
+        int tool;
+        uint8_t flag;
+    };
+    const Band bands[] = {{"hide", 57, kDesignHidden}, {"lock", 138, kDesignLocked}};
+    for (const Band& b : bands) {
+        SCOPED_TRACE(b.what);
+        view->DoToolCommand(56, 0, 1);
+        Click(120, -130);
+        ASSERT_EQ(Selection(), std::vector<DesignObject*>{made[5]});
+        const Bytes before = SaveModel(Root());
+        view->DoToolCommand(b.tool, 0, 1);
+        // Around the crate and the pillar.
+        Drag(90, -100, 360, -240);
+        for (int k = 0; k < int(made.size()); k++)
+            EXPECT_EQ((made[size_t(k)]->flags & b.flag) != 0, k == 5 || k == 6) << k;
+        // What is hidden or locked leaves the selection.
+        EXPECT_TRUE(Selection().empty());
+        UndoLast();
+        EXPECT_SAME_MODEL(SaveModel(Root()), before, "undo");
+        for (DesignObject* o : made)
+            EXPECT_EQ(o->flags & b.flag, 0);
+        Undo_Clear();
+    }
+}
+
+// A drag on the observer's icon moves it in the view's plane, with Ctrl turns it; the tool in
+// force before is back afterwards, and no object was touched.
+TEST_F(DesignToolsTest, DraggingTheObserverMovesOrTurnsItAndGivesTheToolBack)
+{
+    Open();
+    DesignObject* crate = AddBox(kToolsRoom[5]);
+    DesignDocument* d = Model();
+    ASSERT_NE(d->observer, nullptr);
+    d->PlaceObserver(FixedPoint3{F(300), F(-300), F(40)}, FixedPoint3{0, 0, 0});
+    canvas->Invalidate();
+    Pump();
+    view->DoToolCommand(56, 0, 1);
+    const Bytes before = SaveModel(Root());
+    Drag(300, -300, 350, -260);
+    FixedPoint3 at, angles;
+    d->GetObserverPlacement(&at, &angles);
+    EXPECT_NEAR(FixedToDouble(at.x), 350, 0.51);
+    EXPECT_NEAR(FixedToDouble(at.y), -260, 0.51);
+    EXPECT_NEAR(FixedToDouble(at.z), 40, 0.01);
+    EXPECT_EQ(canvas->tool, 56);
+    // Ctrl: turned towards the pointer, a quarter turn from east to north.
+    Drag(350, -260, 350, -200, VK_CONTROL);
+    FixedPoint3 turned, heading;
+    d->GetObserverPlacement(&turned, &heading);
+    EXPECT_EQ(turned, at);
+    EXPECT_NEAR(FixedToDouble(heading.z), M_PI / 2, 0.02);
+    EXPECT_EQ(canvas->tool, 56);
+    EXPECT_SAME_MODEL(SaveModel(Root()), before, "the observer is no object");
+    EXPECT_TRUE(Selection().empty());
+    ExpectExtent(crate, {100, -150, 0, 140, -110, 30});
+}
+
+TEST_F(DesignToolsTest, EachCreationToolMakesItsObjectAsOneUndoableChange)
+{
+    Open();
+    AddBox(kToolsRoom[5]);
+    Fixed upper = 0, lower = 0;
+    canvas->GetDepthRange(3, &upper, &lower);
+    ASSERT_LT(lower, upper);
+    const double z0 = FixedToDouble(lower), z1 = FixedToDouble(upper);
+    const int sides = view->GetPolygonSides();
+    struct Make {
+        const char* what;
+        int tool;
+        int type;
+        int corners;
+        ToolsExtent want;
+    };
+    const Make cases[] = {
+        {"rectangle", 50, 2, 4, {400, -100, z0, 480, -40, z1}},
+        {"regular polygon about the press through the release", 35, 3, sides, {0, 0, z0, 0, 0, z1}},
+        {"irregular outline", 53, 1, 4, {400, -100, z0, 470, -30, z1}},
+    };
+    for (const Make& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes before = SaveModel(Root());
+        const int32_t count = Root()->CountMembers();
+        view->DoToolCommand(c.tool, 0, 1);
+        ASSERT_EQ(view->GetCurrentTool(), c.tool);
+        if (c.tool == 53) {
+            // Corner by corner; a click on the first corner closes it.
+            Click(400, -100);
+            Click(470, -100);
+            Click(470, -30);
+            Click(410, -40);
+            Click(401, -99);
+        } else if (c.tool == 35) {
+            Drag(440, -70, 480, -70);
+        } else {
+            Drag(400, -100, 480, -40);
+        }
+        ASSERT_EQ(Root()->CountMembers(), count + 1);
+        auto* made = dynamic_cast<DesignObject*>(Root()->GetMember(count));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->kind, kKindExtrusion);
+        EXPECT_EQ(made->extrusionType, c.type);
+        EXPECT_EQ(made->GetExtrusionAxis(), 3);
+        EXPECT_EQ(made->outline != nullptr ? made->outline->GetCount() : 0, c.corners);
+        EXPECT_EQ(made->GetLayer(), Model()->LayerAt(0));
+        if (c.tool == 35) {
+            // The first corner lies where the drag went; all lie 40 from the press.
+            const ToolsExtent e = Extent(made);
+            EXPECT_NEAR(e.x1, 480, 0.51);
+            EXPECT_GE(e.x0, 400 - 0.51);
+            EXPECT_LE(e.y1, -30 + 0.51);
+            EXPECT_GE(e.y0, -110 - 0.51);
+            EXPECT_NEAR(e.z0, z0, 0.51);
+            EXPECT_NEAR(e.z1, z1, 0.51);
+        } else {
+            ExpectExtent(made, c.want);
+        }
+        // The new object is the selection.
+        EXPECT_EQ(Selection(), std::vector<DesignObject*>{made});
+        // One undo takes it out and leaves the model as it was; redo brings it back.
+        UndoLast();
+        EXPECT_EQ(Root()->CountMembers(), count);
+        EXPECT_SAME_MODEL(SaveModel(Root()), before, "undo of the creation");
+        UndoLast();
+        ASSERT_EQ(Root()->CountMembers(), count + 1);
+        EXPECT_EQ(Root()->GetMember(count), made);
+        canvas->SelectObject(nullptr, 1);
+        view->DoToolCommand(56, 0, 1);
+        Pump();
+    }
+}
+
+// An object that undo took out of the model, and that went with its change group, is no longer
+// selected: the next click and drag never reach it.
+TEST_F(DesignToolsTest, AnObjectUndoneOutOfTheModelLeavesTheSelection)
+{
+    Open();
+    DesignObject* crate = AddBox(kToolsRoom[5]);
+    view->DoToolCommand(50, 0, 1);
+    Drag(400, -100, 480, -40);
+    ASSERT_EQ(Selection().size(), 1u);
+    UndoLast();
+    // The next change drops the undone one, and the object with it.
+    Undo_NewGroup(kChangeNone);
+    EXPECT_EQ(Root()->CountMembers(), 1);
+    view->DoToolCommand(140, 0, 1);
+    Drag(470, -50, 500, -30);
+    view->DoToolCommand(56, 0, 1);
+    Click(440, -70);
+    EXPECT_TRUE(Selection().empty());
+    Click(120, -130, VK_SHIFT);
+    EXPECT_EQ(Selection(), std::vector<DesignObject*>{crate});
+}
+
+TEST_F(DesignToolsTest, AnIrregularOutlineNeedsThreeCornersAndStaysConvex)
+{
+    Open();
+    view->DoToolCommand(53, 0, 1);
+    const int32_t count = Root()->CountMembers();
+    // Two corners and a double click: nothing is made.
+    Click(400, -100);
+    Click(470, -100);
+    Press(470, -100, 0, false);
+    Release(470, -100);
+    EXPECT_EQ(Root()->CountMembers(), count);
+    // A corner that would fold the outline in is left out.
+    Click(470, -30);
+    Click(450, -80); // inside the triangle so far: not convex
+    Click(410, -40);
+    Click(401, -99);
+    ASSERT_EQ(Root()->CountMembers(), count + 1);
+    auto* made = static_cast<DesignObject*>(Root()->GetMember(count));
+    EXPECT_EQ(made->outline->GetCount(), 4);
+    const ToolsExtent e = Extent(made);
+    EXPECT_NEAR(e.x0, 400, 0.51);
+    EXPECT_NEAR(e.x1, 470, 0.51);
+    EXPECT_NEAR(e.y0, -100, 0.51);
+    EXPECT_NEAR(e.y1, -30, 0.51);
+    // The double click closes an outline of three corners or more.
+    Click(300, -100);
+    Click(360, -100);
+    Click(330, -40);
+    Press(330, -40, 0, false);
+    Release(330, -40);
+    ASSERT_EQ(Root()->CountMembers(), count + 2);
+    EXPECT_EQ(static_cast<DesignObject*>(Root()->GetMember(count + 1))->outline->GetCount(), 3);
+}
+
+// Each drag edit of the selected crate, its model result, and undo and redo.
+TEST_F(DesignToolsTest, EachDragEditChangesTheModelAsOneUndoableGroup)
+{
+    Open();
+    struct Edit {
+        const char* what;
+        int tool;
+        double x0, y0, x1, y1;
+        int modifier;
+        ToolsExtent want;
+    };
+    // A 60 x 20 slab at (100..160, -150..-130), 30 high; its centre (130, -140).
+    const Edit edits[] = {
+        {"move by dragging its inside", 56, 120, -140, 170, -110, 0, {150, -120, 0, 210, -100, 30}},
+        {"a corner pulled out", 56, 160, -130, 180, -120, 0, {100, -150, 0, 180, -120, 30}},
+        {"resize from the centre", 140, 160, -130, 190, -120, 0, {70, -160, 0, 190, -120, 30}},
+        {"resize with Shift: every axis by the larger factor", 140, 160, -130, 190, -120, VK_SHIFT,
+            {70, -160, -15, 190, -120, 45}},
+        {"rotate a quarter turn", 73, 190, -140, 130, -80, 0, {120, -170, 0, 140, -110, 30}},
+        {"skew moves one end", 139, 130, -140, 160, -140, 0, {100, -150, 0, 190, -130, 30}},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.what);
+        DesignObject* slab = AddBox({100, -150, 60, 20, 30});
+        view->DoToolCommand(56, 0, 1);
+        Click(130, -140);
+        ASSERT_EQ(Selection(), std::vector<DesignObject*>{slab});
+        const Bytes before = SaveModel(Root());
+        view->DoToolCommand(e.tool, 0, 1);
+        Drag(e.x0, e.y0, e.x1, e.y1, e.modifier);
+        ExpectExtent(slab, e.want);
+        const Bytes after = SaveModel(Root());
+        EXPECT_NE(after, before);
+        UndoLast();
+        EXPECT_SAME_MODEL(SaveModel(Root()), before, "undo");
+        UndoLast();
+        EXPECT_SAME_MODEL(SaveModel(Root()), after, "redo");
+        ExpectExtent(slab, e.want);
+        // Out of the way of the next case.
+        canvas->SelectObject(nullptr, 1);
+        slab->Detach();
+        slab->Destroy();
+        Undo_Clear();
+        Pump();
+    }
+}
+
+// Resize factors from the pointer's way about the fixed point: an axis the drag started on
+// keeps 1.0; Shift takes the larger factor for both.
+TEST(DesignToolsScale, FactorsFollowThePointerAboutTheFixedPoint)
+{
+    struct Case {
+        ScrollPoint current, anchor, reference;
+        bool uniform;
+        double sx, sy;
+    };
+    const Case cases[] = {
+        {{40, 30}, {20, 20}, {0, 0}, false, 2.0, 1.5},
+        {{40, 30}, {20, 20}, {0, 0}, true, 2.0, 2.0},
+        {{10, 5}, {20, 20}, {0, 0}, false, 0.5, 0.25},
+        {{40, 30}, {0, 20}, {0, 0}, false, 1.0, 1.5}, // started on the fixed point's x
+        {{0, 30}, {20, 20}, {0, 0}, false, 1.0, 1.5}, // ended on it
+        {{-20, 20}, {20, 20}, {0, 0}, false, -1.0, 1.0}, // pulled through: mirrored
+        {{140, 60}, {120, 70}, {100, 80}, true, 2.0, 2.0},
+    };
+    for (const Case& c : cases) {
+        const FixedPoint2 f = ViewCanvas::ScaleFactors(c.current, c.anchor, c.reference, c.uniform);
+        EXPECT_DOUBLE_EQ(FixedToDouble(f.x), c.sx) << c.current.x << "," << c.current.y;
+        EXPECT_DOUBLE_EQ(FixedToDouble(f.y), c.sy) << c.current.x << "," << c.current.y;
+    }
+}
+
+// A Ctrl-click with the Resize tool marks the point the next resize keeps in place.
+TEST_F(DesignToolsTest, AMarkedReferencePointIsWhereResizingHoldsStill)
+{
+    Open();
+    DesignObject* slab = AddBox({100, -150, 60, 20, 30});
+    Click(130, -140);
+    view->DoToolCommand(140, 0, 1);
+    // The slab's lower left corner.
+    Click(100, -150, VK_CONTROL);
+    ExpectExtent(slab, {100, -150, 0, 160, -130, 30});
+    EXPECT_TRUE(canvas->referenceMarked);
+    // The mark shows: its arm left of the corner inverts the white ground.
+    auto pixel = [&](double wx, double wy, int dx) {
+        TestImage shot;
+        EXPECT_TRUE(TestCaptureDesktop(&shot));
+        const POINT p = Screen(wx, wy);
+        return shot.At(p.x + dx, p.y) & 0xFFFFFF;
+    };
+    EXPECT_EQ(pixel(100, -150, -4), 0u);
+    EXPECT_EQ(pixel(100, -150, -9), 0xFFFFFFu);
+    Drag(160, -130, 220, -110);
+    ExpectExtent(slab, {100, -150, 0, 220, -110, 30});
+}
+
+TEST_F(DesignToolsTest, ARotateDragShorterThanTwentyOnePixelsDoesNothing)
+{
+    Open();
+    DesignObject* slab = AddBox({100, -150, 60, 20, 30});
+    Click(130, -140);
+    const Bytes before = SaveModel(Root());
+    view->DoToolCommand(73, 0, 1);
+    Drag(170, -140, 170, -120);
+    EXPECT_SAME_MODEL(SaveModel(Root()), before, "a short drag");
+    ExpectExtent(slab, {100, -150, 0, 160, -130, 30});
+
+    // The angle a rotate drag turns by, counter-clockwise on the screen: whole degrees, with
+    // Shift the nearest multiple of 15.
+    struct Turn {
+        double degrees;
+        bool shift;
+        double want;
+    };
+    const Turn turns[] = {{22, true, 15}, {23, true, 30}, {22, false, 22}, {-40, false, -40},
+        {-38, true, -45}, {90, true, 90}, {178, false, 178}};
+    canvas->rotationCentre = ScrollPoint{0, 0};
+    canvas->anchorPoint = ScrollPoint{1000, 0};
+    for (const Turn& t : turns) {
+        const double r = t.degrees * M_PI / 180;
+        const int x = int(std::lround(1000 * std::cos(r))), y = -int(std::lround(1000 * std::sin(r)));
+        EXPECT_EQ(FixedToDouble(canvas->DragAngle(x, y, t.shift ? 4 : 0)), t.want) << t.degrees;
+    }
+}
+
+TEST_F(DesignToolsTest, TheInfoBarReadsOutTheDragWhileItRuns)
+{
+    Open();
+    InfoPalette* bar = view->GetInfoBar();
+    ASSERT_NE(bar, nullptr);
+    auto numbers = [&]() {
+        std::vector<int> n;
+        for (int k = 0; k < bar->ShownCount(); k++)
+            n.push_back(bar->ShownField(k)->GetNumber());
+        return n;
+    };
+    auto text = [&](int number) {
+        for (int k = 0; k < bar->ShownCount(); k++)
+            if (bar->ShownField(k)->GetNumber() == number) {
+                std::string s = bar->ShownField(k)->ValueText();
+                s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
+                return s;
+            }
+        return std::string("absent");
+    };
+    view->DoToolCommand(50, 0, 1);
+    Press(400, -100);
+    MoveTo(400, -100, 460, -20);
+    // Place, size and length of the rectangle being drawn.
+    EXPECT_EQ(numbers(), (std::vector<int>{0, 1, 2, 3, 10, 11}));
+    // In the bar's unit; differences and lengths count from no origin.
+    auto length = [&](double units) {
+        Unit u = bar->GetUnit(kInfoUnitLength);
+        u.origin = 0;
+        char t[kUnitTextSize];
+        u.FormatLength(F(units), t);
+        std::string s = t;
+        s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
+        return s;
+    };
+    EXPECT_EQ(text(2), length(60));
+    EXPECT_EQ(text(3), length(80));
+    EXPECT_EQ(text(10), length(100));
+    EXPECT_NE(length(60), length(80));
+    Release(460, -20);
+    EXPECT_EQ(numbers(), (std::vector<int>{0, 1, 18, 19}));
+
+    // A rotate drag reads out its place and angle.
+    canvas->SelectObject(nullptr, 1);
+    DesignObject* slab = AddBox({100, -150, 60, 20, 30});
+    view->DoToolCommand(56, 0, 1);
+    Click(130, -140);
+    ASSERT_EQ(Selection(), std::vector<DesignObject*>{slab});
+    view->DoToolCommand(73, 0, 1);
+    Press(190, -140);
+    MoveTo(190, -140, 130, -80);
+    EXPECT_EQ(numbers(), (std::vector<int>{0, 1, 11}));
+    Release(130, -80);
+}
+
+// What a person sees in the middle of each drag: the inverted outline of what the drag makes.
+TEST_F(DesignToolsTest, TheFeedbackOfEachDragMatchesItsReviewedPicture)
+{
+    Open();
+    for (const auto& b : kToolsRoom)
+        AddBox(b);
+    struct Shot {
+        const char* golden;
+        int tool;
+        double x0, y0, x1, y1;
+        bool selectCrate;
+    };
+    const Shot shots[] = {
+        {"design_tools_create_rectangle.png", 50, 300, -60, 380, -120, false},
+        {"design_tools_create_polygon.png", 35, 340, -100, 370, -80, false},
+        {"design_tools_select_band.png", 56, 90, -100, 150, -170, false},
+        {"design_tools_move.png", 56, 120, -130, 170, -90, true},
+        {"design_tools_vertex.png", 56, 140, -110, 170, -90, true},
+        {"design_tools_resize.png", 140, 140, -110, 160, -90, true},
+        {"design_tools_rotate.png", 73, 160, -130, 140, -90, true},
+        {"design_tools_skew.png", 139, 120, -130, 150, -120, true},
+    };
+    for (const Shot& s : shots) {
+        SCOPED_TRACE(s.golden);
+        canvas->SelectObject(nullptr, 1);
+        view->DoToolCommand(56, 0, 1);
+        if (s.selectCrate)
+            Click(120, -130);
+        const Bytes before = SaveModel(Root());
+        view->DoToolCommand(s.tool, 0, 1);
+        Press(s.x0, s.y0);
+        MoveTo(s.x0, s.y0, s.x1, s.y1);
+        golden::Compare(WindowPicture(), s.golden);
+        // Back where it started: the release there changes nothing, nor makes anything.
+        MoveTo(s.x1, s.y1, s.x0, s.y0);
+        Release(s.x0, s.y0);
+        EXPECT_SAME_MODEL(SaveModel(Root()), before, "a drag back to its start");
+    }
+    // An irregular outline while its corners are clicked: the sides so far and the one that
+    // follows the pointer.
+    canvas->SelectObject(nullptr, 1);
+    view->DoToolCommand(53, 0, 1);
+    Click(300, -60);
+    Click(370, -60);
+    Click(380, -120);
+    const POINT hover = Screen(320, -130);
+    TestMouseMove(hover.x, hover.y);
+    Pump();
+    golden::Compare(WindowPicture(), "design_tools_create_irregular.png");
+    const int32_t count = Root()->CountMembers();
+    Click(320, -130);
+    Click(301, -61);
+    EXPECT_EQ(Root()->CountMembers(), count + 1);
+}
+
+} // namespace
