@@ -7,6 +7,7 @@
 #include "editors/DesignViewState.h"
 #include "editors/DocumentObserver.h"
 #include "editors/ViewPane.h"
+#include "framework/PropertyDialogs.h"
 #include "model/DesignObject.h"
 #include "model/Document.h"
 #include "model/PtrAt.h"
@@ -76,6 +77,27 @@ DesignObject* DesignCanvas::ModelRoot() const
     return d != nullptr && d->world != nullptr ? dynamic_cast<DesignObject*>(d->world->root)
                                                : nullptr;
 }
+
+int DesignCanvas::DoCommand(int32_t code, int32_t arg)
+{
+    if (code == FourCC('O', 'B', 'J', 'P')) {
+        EditEntityProperties();
+        return 1;
+    }
+    return ViewCanvas::DoCommand(code, arg);
+}
+
+void DesignCanvas::EditEntityProperties()
+{
+    ::EditEntityProperties(editList, ownerPane != nullptr ? ownerPane->document : nullptr);
+}
+
+void DesignCanvas::EditProperties()
+{
+    ::EditObjectProperties(editList, ownerPane != nullptr ? ownerPane->document : nullptr);
+}
+
+int DesignCanvas::HasSingleSelection() const { return SingleSelectedObject(editList) != nullptr; }
 
 void DesignCanvas::Attach(ViewPane* owner)
 {

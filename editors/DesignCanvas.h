@@ -20,6 +20,12 @@ public:
 
     // The document's model root, or null without a document.
     DesignObject* ModelRoot() const;
+    // 'OBJP' opens the entity properties dialog on the one selected object.
+    int DoCommand(int32_t code, int32_t arg) override;
+    // The object dialogs on the one selected object (nothing unless exactly one is).
+    void EditEntityProperties();
+    void EditProperties();
+    int HasSingleSelection() const;
     // The selection whose handles are drawn: DesignObject pointers, not owned.
     DynArray* editList = nullptr;
 
