@@ -101,6 +101,28 @@ protected:
         Select(box);
         return box;
     }
+    // The field of the value row, or the edit of the text row, labelled so.
+    static HWND FieldLabelled(const char* label)
+    {
+        for (int i = 0; i < kEntityValueRows; i++)
+            if (Shown(PageItem(kEntityValueLabelIds[i]))
+                && LabelText(PageItem(kEntityValueLabelIds[i])) == label)
+                return PageWindow(Shown(PageItem(kEntityRowChoiceIds[i])) ? kEntityRowChoiceIds[i]
+                                                                            : kEntityValueFieldIds[i]);
+        for (int i = 0; i < kEntityTextRows; i++)
+            if (Shown(PageItem(kEntityTextLabelIds[i]))
+                && LabelText(PageItem(kEntityTextLabelIds[i])) == label)
+                return PageWindow(kEntityTextFieldIds[i]);
+        ADD_FAILURE() << "no row " << label;
+        return nullptr;
+    }
+    static std::vector<std::string> AlertTexts()
+    {
+        std::vector<std::string> texts;
+        for (const auto& e : BoxLog())
+            texts.push_back(e.text);
+        return texts;
+    }
     // The class list moved one down by its key, as a person does with the list closed.
     static void NextClass()
     {
@@ -149,14 +171,130 @@ TEST_F(EntityDialogTest, EveryClassShowsTheRowsItsCatalogueEntryNames)
     }
 }
 
-TEST_F(EntityDialogTest, DebugPicture)
+
+TEST_F(EntityDialogTest, AnObjectWithoutARecordShowsGeometryAndOkGivesItTheDefaults)
 {
     Open();
-    BoxOfClass(EntityDialogClassNamed("(Functioning) Door"));
-    TestImage picture;
+    DesignObject* box = AddBox(0, 0);
+    Select(box);
+    EntityDialogLayout shown;
+    bool skills[4] = {}, deathmatch = true;
     RunEntityDialog({[&] {
-        picture = DialogPicture(EntityDialog());
-        TestWritePng(picture, "/tmp/ep-entity.png");
-        ClickEntityButton(kEntityCancel);
+        shown = Look();
+        for (int i = 0; i < 4; i++)
+            skills[i] = SendMessageA(PageWindow(kEntitySkillBoxIds[i]), BM_GETCHECK, 0, 0) != 0;
+        deathmatch = SendMessageA(PageWindow(kEntityDeathmatch), BM_GETCHECK, 0, 0) != 0;
+        ClickEntityButton(kEntityOk);
     }});
+    EXPECT_EQ(shown.className, "Geometry");
+    EXPECT_TRUE(shown.valueLabels.empty());
+    EXPECT_TRUE(shown.textLabels.empty());
+    EXPECT_TRUE(shown.spawnNames.empty());
+    EXPECT_FALSE(shown.angleRow);
+    EXPECT_TRUE(skills[0] && skills[1] && skills[2] && skills[3]);
+    EXPECT_FALSE(deathmatch);
+    EntityRecord got, want;
+    ASSERT_TRUE(RecordOf(box, &got));
+    want.SetDefaults();
+    want.class_id = 1;
+    uint8_t a[EntityRecord::kSize], b[EntityRecord::kSize];
+    got.ToBytes(a);
+    want.ToBytes(b);
+    EXPECT_EQ(std::memcmp(a, b, sizeof a), 0);
+    EXPECT_EQ(Model()->dirty, 1);
+}
+
+TEST_F(EntityDialogTest, ANewClassKeepsTheValuesTheOldOneShowedAndOkStoresThem)
+{
+    Open();
+    DesignObject* box = BoxOfClass(EntityDialogClassNamed("(Monster) Archer"));
+    EntityDialogLayout after;
+    std::string angle, name, target;
+    RunEntityDialog({
+        [&] {
+            TypeInto(FieldLabelled("Angle"), "90");
+            TypeInto(FieldLabelled("Name"), "guard");
+            TypeInto(FieldLabelled("Target"), "gate");
+            // Ambush, then a new class.
+            ClickItem(kEntitySpawnBoxIds[0]);
+        },
+        [&] { NextClass(); },
+        [&] {
+            after = Look();
+            angle = WindowText(FieldLabelled("Angle"));
+            name = WindowText(FieldLabelled("Name"));
+            target = WindowText(FieldLabelled("Target"));
+            // Every spawn flag the new class names starts cleared.
+            for (int id : kEntitySpawnBoxIds)
+                EXPECT_EQ(SendMessageA(PageWindow(id), BM_GETCHECK, 0, 0), 0);
+            ClickItem(kEntitySpawnBoxIds[1]);
+        },
+        [&] { ClickEntityButton(kEntityOk); },
+    });
+    EXPECT_EQ(after.className, "(Monster) Archer Lord");
+    EXPECT_EQ(angle, "90");
+    EXPECT_EQ(name, "guard");
+    EXPECT_EQ(target, "gate");
+    EntityRecord r;
+    ASSERT_TRUE(RecordOf(box, &r));
+    EXPECT_EQ(r.class_id, EntityClassDisplayName(4) == std::string("(Monster) Archer Lord") ? 4 : -1);
+    EXPECT_EQ(r.angle, 90);
+    EXPECT_STREQ(r.targetname, "guard");
+    EXPECT_STREQ(r.target, "gate");
+    // "Stuck" alone: the Ambush the old class had checked was cleared by the change.
+    EXPECT_EQ(r.object_flags & 0xFF, 0x2u);
+}
+
+TEST_F(EntityDialogTest, AValueOutOfRangeIsSaidOnceAndKeepsTheDialogOpenWithEveryEdit)
+{
+    const struct {
+        const char* className;
+        const char* label; // "" for the angle field
+        const char* typed;
+        const char* message;
+        const char* shownAfter;
+    } cases[] = {
+        {"(Functioning) Door", "Health", "5000", "Health field out of range. (0 to 999)", "0"},
+        {"(Functioning) Door", "Damage", "-4", "Damage field out of range. (0 to 999)", "2"},
+        {"(Functioning) Door", "", "400", "Angle field out of range. (-2 to 360)", "0"},
+        {"(Object) Ballista", "Abslight", "1000.5",
+            "Abslight field out of range. (0.00 to 999.00)", "100.00"},
+    };
+    Open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        DesignObject* box = BoxOfClass(EntityDialogClassNamed(c.className));
+        EntityRecord before;
+        ASSERT_TRUE(RecordOf(box, &before));
+        ClearBoxLog();
+        bool stillOpen = false;
+        std::string shown, kept;
+        const char* otherRow = std::strcmp(c.className, "(Object) Ballista") == 0 ? "Health" : "Name";
+        RunEntityDialog({
+            [&] {
+                TypeInto(FieldLabelled(otherRow), "77");
+                TypeInto(c.label[0] ? FieldLabelled(c.label) : PageWindow(kEntityAngleField),
+                    c.typed);
+                // The field takes what was typed when the person moves on.
+                TestKeyPress(VK_TAB);
+            },
+            [&] { ClickEntityButton(kEntityOk); },
+            [&] {
+                stillOpen = EntityDialog() != nullptr;
+                shown = WindowText(c.label[0] ? FieldLabelled(c.label) : PageWindow(kEntityAngleField));
+                kept = WindowText(FieldLabelled(otherRow));
+                ClickEntityButton(kEntityCancel);
+            },
+        });
+        EXPECT_TRUE(stillOpen);
+        EXPECT_EQ(AlertTexts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(shown, c.shownAfter);
+        EXPECT_EQ(kept, "77");
+        EntityRecord after;
+        ASSERT_TRUE(RecordOf(box, &after));
+        uint8_t a[EntityRecord::kSize], b[EntityRecord::kSize];
+        before.ToBytes(a);
+        after.ToBytes(b);
+        EXPECT_EQ(std::memcmp(a, b, sizeof a), 0) << "Cancel keeps the record";
+    }
 }

@@ -172,8 +172,9 @@ protected:
     static void TypeInto(HWND w, const char* text)
     {
         ClickWindow(w);
-        SendMessageA(w, EM_SETSEL, 0, -1);
-        TestKeyPress(VK_DELETE);
+        TestKeyPress(VK_END);
+        for (int n = GetWindowTextLengthA(w); n >= 0; n--)
+            TestKeyPress(VK_BACK);
         TestTypeText(text);
     }
     static std::string WindowText(HWND w)
