@@ -174,6 +174,18 @@ int NumericField::Validate()
     return 1;
 }
 
+int NumericField::CheckValue()
+{
+    if (!IsEnabled())
+        return 1;
+    // The text the field last took, put back when the one shown is refused.
+    const std::string kept = StoredText();
+    if (Validate())
+        return 1;
+    SetText(kept.c_str());
+    return 0;
+}
+
 int NumericField::ValidateText()
 {
     const std::string kept = StoredText();
@@ -578,6 +590,9 @@ int EntityObjectPage::ControlChanged(Control* control, int, int, int)
 
 Control* EntityAdvancedPage::CreateItemControl(int id)
 {
+    // The three geometry modes are one group of their own.
+    if (id == kEntityExpandInRadio && GetTemplate() && !GetTemplate()->radioGroup)
+        CreatePointerList(GetTemplate());
     for (int f : kEntityCountFieldIds)
         if (id == f) {
             auto* field = new (std::nothrow) NumericField();

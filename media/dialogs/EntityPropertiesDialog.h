@@ -71,6 +71,9 @@ public:
     // Rewrites the value in the field's format: 1 in range, 0 (after saying so) out of it.
     int Validate();
     int CheckRange() override { return Validate(); }
+    // Asked before the dialog ends: a disabled field agrees; otherwise its value is checked now
+    // (a value refused a moment ago was put back and agrees).
+    int CheckValue() override;
     // The check of the page's apply, against the key's own limits: the window's text becomes the
     // key's value text; out of range it is said, the field gets its last text back and the
     // answer is 1; in range 0.

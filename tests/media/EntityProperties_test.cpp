@@ -245,7 +245,7 @@ TEST_F(EntityDialogTest, ANewClassKeepsTheValuesTheOldOneShowedAndOkStoresThem)
     EXPECT_EQ(r.object_flags & 0xFF, 0x2u);
 }
 
-TEST_F(EntityDialogTest, AValueOutOfRangeIsSaidOnceAndKeepsTheDialogOpenWithEveryEdit)
+TEST_F(EntityDialogTest, AValueOutOfRangeIsSaidOnceAndPutBackAndOkKeepsEveryOtherEdit)
 {
     const struct {
         const char* className;
@@ -269,7 +269,8 @@ TEST_F(EntityDialogTest, AValueOutOfRangeIsSaidOnceAndKeepsTheDialogOpenWithEver
         ClearBoxLog();
         bool stillOpen = false;
         std::string shown, kept;
-        const char* otherRow = std::strcmp(c.className, "(Object) Ballista") == 0 ? "Health" : "Name";
+        const bool ballista = std::strcmp(c.className, "(Object) Ballista") == 0;
+        const char* otherRow = ballista ? "Health" : "Name";
         RunEntityDialog({
             [&] {
                 TypeInto(FieldLabelled(otherRow), "77");
@@ -278,12 +279,11 @@ TEST_F(EntityDialogTest, AValueOutOfRangeIsSaidOnceAndKeepsTheDialogOpenWithEver
                 // The field takes what was typed when the person moves on.
                 TestKeyPress(VK_TAB);
             },
-            [&] { ClickEntityButton(kEntityOk); },
             [&] {
                 stillOpen = EntityDialog() != nullptr;
                 shown = WindowText(c.label[0] ? FieldLabelled(c.label) : PageWindow(kEntityAngleField));
                 kept = WindowText(FieldLabelled(otherRow));
-                ClickEntityButton(kEntityCancel);
+                ClickEntityButton(kEntityOk);
             },
         });
         EXPECT_TRUE(stillOpen);
@@ -292,9 +292,232 @@ TEST_F(EntityDialogTest, AValueOutOfRangeIsSaidOnceAndKeepsTheDialogOpenWithEver
         EXPECT_EQ(kept, "77");
         EntityRecord after;
         ASSERT_TRUE(RecordOf(box, &after));
-        uint8_t a[EntityRecord::kSize], b[EntityRecord::kSize];
-        before.ToBytes(a);
-        after.ToBytes(b);
-        EXPECT_EQ(std::memcmp(a, b, sizeof a), 0) << "Cancel keeps the record";
+        if (ballista) {
+            EXPECT_EQ(after.health, 77);
+            EXPECT_EQ(after.abslight, before.abslight);
+        } else {
+            EXPECT_STREQ(after.targetname, "77");
+            EXPECT_EQ(after.health, before.health);
+            EXPECT_EQ(after.dmg, before.dmg);
+            EXPECT_EQ(after.angle, before.angle);
+        }
     }
+}
+
+TEST_F(EntityDialogTest, OkWithAValueThatSlippedPastItsFieldKeepsTheDialogOpenAndCommitsNothing)
+{
+    Open();
+    DesignObject* box = BoxOfClass(EntityDialogClassNamed("(Functioning) Door"));
+    EntityRecord before;
+    ASSERT_TRUE(RecordOf(box, &before));
+    ClearBoxLog();
+    bool stillOpen = false;
+    std::string name, health;
+    RunEntityDialog({
+        [&] {
+            TypeInto(FieldLabelled("Name"), "bridge");
+            TestKeyPress(VK_TAB);
+        },
+        [&] {
+            // Put in whole (as a paste would), never committed by the field itself.
+            SetWindowTextA(FieldLabelled("Health"), "5000");
+            EntityDialog()->EndCommand(kEntityOk);
+        },
+        [&] {
+            stillOpen = EntityDialog() != nullptr;
+            name = WindowText(FieldLabelled("Name"));
+            health = WindowText(FieldLabelled("Health"));
+            ClickEntityButton(kEntityCancel);
+        },
+    });
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(name, "bridge");
+    EXPECT_EQ(health, "0");
+    EXPECT_EQ(AlertTexts(), std::vector<std::string>{"Health field out of range. (0 to 999)"});
+    EntityRecord after;
+    ASSERT_TRUE(RecordOf(box, &after));
+    EXPECT_STREQ(after.targetname, before.targetname);
+}
+
+TEST_F(EntityDialogTest, UpAndDownAreStoredAsMinusOneAndTwoAndShownAgainWithTheSavedAngleGreyed)
+{
+    Open();
+    DesignObject* box = BoxOfClass(EntityDialogClassNamed("(Functioning) Door"));
+    // "Up" chosen from the angle list with its keys.
+    RunEntityDialog({
+        [&] {
+            ClickItem(kEntityAngleChoice);
+            TestKeyPress(VK_F4);
+            TestKeyPress(VK_DOWN);
+        },
+        [&] {
+            EXPECT_EQ(ComboText(PageWindow(kEntityAngleChoice)), "Up");
+            EXPECT_FALSE(IsWindowEnabled(PageWindow(kEntityAngleField)));
+            ClickEntityButton(kEntityOk);
+        },
+    });
+    EntityRecord r;
+    ASSERT_TRUE(RecordOf(box, &r));
+    EXPECT_EQ(r.angle, -1);
+    // Reopened: "Up", the field greyed with the new dialog's saved angle; "User Entry" again
+    // shows that "0", and -1 typed there is taken and stored.
+    std::string choice, greyedText, userText;
+    bool greyed = false, enabledAgain = false;
+    RunEntityDialog({
+        [&] {
+            choice = ComboText(PageWindow(kEntityAngleChoice));
+            greyed = !IsWindowEnabled(PageWindow(kEntityAngleField));
+            greyedText = WindowText(PageWindow(kEntityAngleField));
+            ClickItem(kEntityAngleChoice);
+            TestKeyPress(VK_F4);
+            TestKeyPress(VK_UP);
+        },
+        [&] {
+            enabledAgain = IsWindowEnabled(PageWindow(kEntityAngleField)) != 0;
+            userText = WindowText(PageWindow(kEntityAngleField));
+            TypeInto(PageWindow(kEntityAngleField), "-2");
+            TestKeyPress(VK_TAB);
+        },
+        [&] { ClickEntityButton(kEntityOk); },
+    });
+    EXPECT_EQ(choice, "Up");
+    EXPECT_TRUE(greyed);
+    EXPECT_EQ(greyedText, "0");
+    EXPECT_TRUE(enabledAgain);
+    EXPECT_EQ(userText, "0");
+    ASSERT_TRUE(RecordOf(box, &r));
+    EXPECT_EQ(r.angle, -2);
+    std::string reopened;
+    RunEntityDialog({[&] {
+        reopened = ComboText(PageWindow(kEntityAngleChoice));
+        ClickEntityButton(kEntityCancel);
+    }});
+    EXPECT_EQ(reopened, "Down");
+}
+
+TEST_F(EntityDialogTest, CancelLeavesTheObjectAsItWasAfterEditsOnBothPages)
+{
+    Open();
+    DesignObject* box = BoxOfClass(EntityDialogClassNamed("(Object) Ballista"));
+    DesignObject* bare = AddBox(100, 0);
+    EntityRecord before;
+    ASSERT_TRUE(RecordOf(box, &before));
+    Model()->SetDirty(0);
+    RunEntityDialog({
+        [&] {
+            TypeInto(FieldLabelled("Health"), "12");
+            ClickItem(kEntitySkillBoxIds[0]);
+            NextClass();
+        },
+        [&] { ClickEntityTab(2); },
+        [&] {
+            TypeInto(PageWindow(kEntityCountFieldIds[0]), "9");
+            TestKeyPress(VK_TAB);
+        },
+        [&] { ClickEntityButton(kEntityCancel); },
+    });
+    EntityRecord after;
+    ASSERT_TRUE(RecordOf(box, &after));
+    uint8_t a[EntityRecord::kSize], b[EntityRecord::kSize];
+    before.ToBytes(a);
+    after.ToBytes(b);
+    EXPECT_EQ(std::memcmp(a, b, sizeof a), 0);
+    EXPECT_FALSE(Model()->IsDirty());
+    // An object without a record gets none from Esc either.
+    Select(bare);
+    RunEntityDialog({[&] { TestKeyPress(VK_ESCAPE); }});
+    EntityRecord none;
+    EXPECT_FALSE(RecordOf(bare, &none));
+}
+
+TEST_F(EntityDialogTest, TheAdvancedPageSetsTheGeometryModeAndTheInventoryCounts)
+{
+    Open();
+    // A Geometry object with both hollow bits: "Expand In" shown, its radios enabled, no counts.
+    DesignObject* geometry = AddBox(0, 0);
+    EntityRecord r;
+    r.SetDefaults();
+    r.class_id = 1;
+    r.object_flags = kEntityExpandIn | kEntityExpandOut | 0x4;
+    StoreRecord(geometry, r);
+    Select(geometry);
+    bool radiosEnabled = false, countsShown = true, expandIn = false, customEnabled = true;
+    RunEntityDialog({
+        [&] { ClickEntityTab(2); },
+        [&] {
+            radiosEnabled = IsWindowEnabled(PageWindow(kEntityExpandInRadio))
+                && IsWindowEnabled(PageWindow(kEntitySolidRadio));
+            customEnabled = IsWindowEnabled(PageWindow(kEntityCustomBox)) != 0;
+            expandIn = SendMessageA(PageWindow(kEntityExpandInRadio), BM_GETCHECK, 0, 0) != 0;
+            countsShown = false;
+            for (int id : kEntityCountFieldIds)
+                countsShown = countsShown || Shown(PageItem(id));
+            countsShown = countsShown || Shown(PageItem(kEntityAmountsLabel));
+            ClickItem(kEntityExpandOutRadio);
+        },
+        [&] { ClickEntityButton(kEntityOk); },
+    });
+    EXPECT_TRUE(radiosEnabled);
+    EXPECT_FALSE(customEnabled);
+    EXPECT_TRUE(expandIn);
+    EXPECT_FALSE(countsShown);
+    ASSERT_TRUE(RecordOf(geometry, &r));
+    EXPECT_EQ(r.object_flags & (kEntitySolid | kEntityExpandIn | kEntityExpandOut), uint32_t(kEntityExpandOut));
+    EXPECT_EQ(r.object_flags & 0x4, 0x4u) << "the spawn flags stay";
+
+    // A monster: radios off, counts shown and taken; 300 is refused by the count itself.
+    DesignObject* monster = BoxOfClass(EntityDialogClassNamed("(Monster) Archer"));
+    bool monsterRadios = true;
+    std::vector<bool> shown;
+    std::string refusedShows;
+    ClearBoxLog();
+    RunEntityDialog({
+        [&] { ClickEntityTab(2); },
+        [&] {
+            monsterRadios = IsWindowEnabled(PageWindow(kEntityExpandInRadio)) != 0;
+            for (int id : kEntityCountFieldIds)
+                shown.push_back(Shown(PageItem(id)) && IsWindowEnabled(PageWindow(id)));
+            TypeInto(PageWindow(kEntityCountFieldIds[0]), "7");
+            TypeInto(PageWindow(kEntityCountFieldIds[4]), "3");
+            TypeInto(PageWindow(kEntityCountFieldIds[16]), "255");
+            TypeInto(PageWindow(kEntityCountFieldIds[10]), "300");
+            TestKeyPress(VK_TAB);
+        },
+        [&] {
+            refusedShows = WindowText(PageWindow(kEntityCountFieldIds[10]));
+            ClickEntityButton(kEntityOk);
+        },
+    });
+    EXPECT_FALSE(monsterRadios);
+    EXPECT_EQ(shown, std::vector<bool>(kEntityCounts, true));
+    EXPECT_EQ(refusedShows, "0");
+    EXPECT_EQ(AlertTexts(), std::vector<std::string>{" field out of range. (0 to 255)"});
+    ASSERT_TRUE(RecordOf(monster, &r));
+    EXPECT_EQ(r.cnt_torch, 7);
+    EXPECT_EQ(r.cnt_teleport, 3);
+    EXPECT_EQ(r.greenmana, 255);
+    EXPECT_EQ(r.cnt_blast, 0);
+}
+
+TEST_F(EntityDialogTest, ACustomObjectKeepsOrClearsItsGeometrySwitch)
+{
+    Open();
+    DesignObject* custom = BoxOfClass(kEntityClassCustom);
+    EntityRecord r;
+    ASSERT_TRUE(RecordOf(custom, &r));
+    r.object_flags |= kEntityCustomGeometry;
+    StoreRecord(custom, r);
+    bool enabled = false;
+    RunEntityDialog({[&] { ClickEntityTab(2); },
+        [&] {
+            enabled = IsWindowEnabled(PageWindow(kEntityCustomBox)) != 0;
+            ClickEntityButton(kEntityOk);
+        }});
+    EXPECT_TRUE(enabled);
+    ASSERT_TRUE(RecordOf(custom, &r));
+    EXPECT_NE(r.object_flags & kEntityCustomGeometry, 0u);
+    RunEntityDialog({[&] { ClickEntityTab(2); }, [&] { ClickItem(kEntityCustomBox); },
+        [&] { ClickEntityButton(kEntityOk); }});
+    ASSERT_TRUE(RecordOf(custom, &r));
+    EXPECT_EQ(r.object_flags & kEntityCustomGeometry, 0u);
 }
