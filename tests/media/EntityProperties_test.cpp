@@ -521,3 +521,154 @@ TEST_F(EntityDialogTest, ACustomObjectKeepsOrClearsItsGeometrySwitch)
     ASSERT_TRUE(RecordOf(custom, &r));
     EXPECT_EQ(r.object_flags & kEntityCustomGeometry, 0u);
 }
+
+namespace {
+
+// The entities of a .map file, read by this test alone: blocks of "key" "value" lines at depth
+// one, brushes (depth two) passed over.
+std::vector<std::map<std::string, std::string>> EntityDialogReadMap(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::map<std::string, std::string>> entities;
+    std::string line;
+    int depth = 0;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos)
+            continue;
+        line = line.substr(first);
+        if (line == "{") {
+            if (depth++ == 0)
+                entities.emplace_back();
+        } else if (line == "}") {
+            depth--;
+        } else if (depth == 1 && line[0] == '"') {
+            const size_t keyEnd = line.find('"', 1);
+            const size_t valueStart = line.find('"', keyEnd + 1);
+            const size_t valueEnd = valueStart == std::string::npos
+                ? std::string::npos
+                : line.find('"', valueStart + 1);
+            EXPECT_NE(valueEnd, std::string::npos) << line;
+            if (valueEnd == std::string::npos)
+                continue;
+            const std::string key = line.substr(1, keyEnd - 1);
+            entities.back()[key] = line.substr(valueStart + 1, valueEnd - valueStart - 1);
+            // After the value only blanks, or a comment (a message's text beside its number).
+            const std::string rest = line.substr(valueEnd + 1);
+            const size_t comment = rest.find("//");
+            EXPECT_EQ(rest.substr(0, comment).find_first_not_of(" \t"), std::string::npos) << line;
+            if (comment != std::string::npos)
+                entities.back()[key + "//"] = rest.substr(comment + 2);
+        }
+    }
+    return entities;
+}
+
+} // namespace
+
+TEST_F(EntityDialogTest, ALevelKeyedThroughTheDialogExportsEveryKeyAndSpawnFlagSet)
+{
+    Open();
+    DesignObject* door = AddBox(0, 0);
+    DesignObject* archer = AddBox(200, 0);
+    // A message longer than the old 59 characters, with a quote that cannot go into the map.
+    const std::string typedMessage = "The gate to the \"keep\" opens when both levers are pulled; "
+                                     "the guards of the west tower come running at once, so be "
+                                     "ready with whatever is left in your satchel and in your legs.";
+    std::string wantMessage;
+    for (char ch : typedMessage)
+        if (ch != '"')
+            wantMessage += ch;
+    ASSERT_GT(wantMessage.size(), 150u);
+
+    Select(door);
+    RunEntityDialog({
+        // Geometry becomes a door: the class list walked down to it by its keys.
+        [&] { ClickItem(kEntityClassList); TestKeyPress(VK_F4); TestTypeText("(F"); },
+        [&] {
+            // The list's own typing finds the first class that begins so; walk to the door.
+            HWND list = PageWindow(kEntityClassList);
+            const int want = EntityDialogClassNamed("(Functioning) Door");
+            int now = int(SendMessageA(list, CB_GETCURSEL, 0, 0)) + 1;
+            for (; now < want; now++)
+                TestKeyPress(VK_DOWN);
+            for (; now > want; now--)
+                TestKeyPress(VK_UP);
+        },
+        [&] {
+            ASSERT_EQ(ComboText(PageWindow(kEntityClassList)), "(Functioning) Door");
+            TypeInto(FieldLabelled("Name"), "door1");
+            TypeInto(FieldLabelled("Health"), "40");
+            TypeInto(FieldLabelled("Message"), typedMessage.c_str());
+            ClickItem(kEntitySpawnBoxIds[0]); // Start Open
+            ClickItem(kEntitySpawnBoxIds[3]); // Toggle
+            ClickItem(kEntitySkillBoxIds[0]); // not for beginners
+            ClickItem(kEntityAngleChoice);
+            TestKeyPress(VK_F4);
+            TestKeyPress(VK_DOWN);
+        },
+        [&] {
+            ClickWindow(FieldLabelled("Sound Type"));
+            TestKeyPress(VK_F4);
+        },
+        [&] {
+            HWND list = FieldLabelled("Sound Type");
+            for (int now = int(SendMessageA(list, CB_GETCURSEL, 0, 0)) + 1; now < 7; now++)
+                TestKeyPress(VK_DOWN);
+        },
+        [&] {
+            EXPECT_EQ(ComboText(FieldLabelled("Sound Type")), "Drawbridge");
+            ClickEntityButton(kEntityOk);
+        },
+    });
+    Select(archer);
+    RunEntityDialog({
+        [&] { ClickItem(kEntityClassList); TestKeyPress(VK_F4); TestKeyPress(VK_DOWN); TestKeyPress(VK_DOWN); },
+        [&] {
+            ASSERT_EQ(ComboText(PageWindow(kEntityClassList)), "(Monster) Archer");
+            TypeInto(FieldLabelled("Angle"), "90");
+            TypeInto(FieldLabelled("Target"), "door1");
+            ClickItem(kEntitySpawnBoxIds[0]); // Ambush
+            ClickItem(kEntitySpawnBoxIds[3]); // Dormant
+        },
+        [&] { ClickEntityButton(kEntityOk); },
+    });
+
+    const std::string path = (dir / "keyed.map").string();
+    ClearBoxLog();
+    TestScriptFileName(path.c_str());
+    FileMenuItem('E');
+    ASSERT_EQ(TestScriptsLeft(), 0);
+    const auto entities = EntityDialogReadMap(path);
+    const std::map<std::string, std::string>* doorKeys = nullptr;
+    const std::map<std::string, std::string>* archerKeys = nullptr;
+    for (const auto& e : entities) {
+        auto c = e.find("classname");
+        if (c != e.end() && c->second == "func_door")
+            doorKeys = &e;
+        if (c != e.end() && c->second == "monster_archer")
+            archerKeys = &e;
+    }
+    ASSERT_NE(doorKeys, nullptr);
+    ASSERT_NE(archerKeys, nullptr);
+    auto key = [](const std::map<std::string, std::string>* e, const char* k) {
+        auto i = e->find(k);
+        return i == e->end() ? std::string("<none>") : i->second;
+    };
+    EXPECT_EQ(key(doorKeys, "targetname"), "door1");
+    EXPECT_EQ(key(doorKeys, "health"), "40");
+    EXPECT_EQ(key(doorKeys, "angle"), "-1");
+    EXPECT_EQ(key(doorKeys, "soundtype"), "6");
+    EXPECT_EQ(key(doorKeys, "spawnflags"), std::to_string(0x1 | 0x8 | 0x100));
+    // Messages go to the strings file by number; the map carries the text beside it.
+    EXPECT_EQ(key(doorKeys, "message"), "0");
+    EXPECT_EQ(key(doorKeys, "message//"), wantMessage);
+    EXPECT_EQ(key(archerKeys, "angle"), "90");
+    EXPECT_EQ(key(archerKeys, "target"), "door1");
+    EXPECT_EQ(key(archerKeys, "spawnflags"), std::to_string(0x1 | 0x10));
+    // No value was refused on the way out.
+    for (const auto& e : BoxLog())
+        EXPECT_EQ(e.text.find("was not written"), std::string::npos) << e.text;
+}
