@@ -9,6 +9,7 @@
 #include "model/Document.h"
 #include "model/EntityRecord.h"
 #include "model/PropertySnapshot.h"
+#include "platform/PortDrawing.h"
 #include "platform/Services.h"
 
 #include <cmath>
@@ -99,6 +100,34 @@ public:
             return 1;
         }
         return ComboControl::Notify(window, code);
+    }
+};
+
+// A page's group box drawn by the dialog itself: a box window laid over the page's labels would
+// keep what stood there when it was made, the page before's controls among them.
+class PageGroupBox : public TextControl {
+public:
+    void Draw() override
+    {
+        if (!visible_ || !owner_ || !owner_->GetHWND() || !IsWindowVisible(owner_->GetHWND()))
+            return;
+        HDC dc = GetCurrentDC();
+        if (!dc)
+            return;
+        ApplyFont();
+        SIZE extent{0, 0};
+        if (!text_.empty())
+            GetTextExtentPoint32A(dc, text_.c_str(), int(text_.size()), &extent);
+        const int th = extent.cy > 0 ? extent.cy : 12;
+        RECT frame{rect_.left, rect_.top + th / 2, rect_.right, rect_.bottom};
+        DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
+        if (!text_.empty()) {
+            RECT caption{rect_.left + 8, rect_.top, rect_.left + 12 + extent.cx, rect_.top + th};
+            FillRect(dc, &caption, GetSysColorBrush(COLOR_BTNFACE));
+            SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+            TextOutA(dc, rect_.left + 10, rect_.top, text_.c_str(), int(text_.size()));
+        }
+        SelectFont();
     }
 };
 
@@ -232,9 +261,37 @@ int EntityPage::Run(int templateId)
     return made;
 }
 
+namespace {
+
+// Dialogs whose page changed while they drew: the drawing's clip was made while the old page's
+// windows stood, and the paint that follows is taken as done, so they are drawn again at once
+// afterwards.
+std::vector<HWND>& PagesToRedraw()
+{
+    static std::vector<HWND> windows;
+    return windows;
+}
+
+void CALLBACK RedrawPages(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    std::vector<HWND> windows;
+    windows.swap(PagesToRedraw());
+    for (HWND w : windows)
+        if (IsWindow(w))
+            RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+} // namespace
+
 int EntityPage::EnterPage(int32_t)
 {
     Load();
+    if (dialog_ && dialog_->GetHWND()) {
+        if (PagesToRedraw().empty())
+            SetTimer(nullptr, 0, 0, RedrawPages);
+        PagesToRedraw().push_back(dialog_->GetHWND());
+    }
     return 4;
 }
 
@@ -685,6 +742,13 @@ int EntityAdvancedPage::Apply()
 
 Control* EntityPropertiesDialog::CreateItemControl(void* item)
 {
+    auto* dialogItem = static_cast<DialogItem*>(item);
+    if (!makingFrame_ && dialogItem && dialogItem->kind == kItemGroupBox) {
+        auto* box = new (std::nothrow) PageGroupBox();
+        if (box)
+            box->SetText(dialogItem->text ? dialogItem->text : "");
+        return box;
+    }
     if (!makingFrame_)
         return TabbedDialog::CreateItemControl(item);
     const int id = item ? static_cast<DialogItem*>(item)->id : 0;

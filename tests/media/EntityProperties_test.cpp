@@ -672,3 +672,38 @@ TEST_F(EntityDialogTest, ALevelKeyedThroughTheDialogExportsEveryKeyAndSpawnFlagS
     for (const auto& e : BoxLog())
         EXPECT_EQ(e.text.find("was not written"), std::string::npos) << e.text;
 }
+
+TEST_F(EntityDialogTest, BothPagesOfTwoClassesMatchTheirReviewedPictures)
+{
+    const struct {
+        const char* className;
+        const char* objectPicture;
+        const char* advancedPicture;
+    } cases[] = {
+        {"(Functioning) Door", "entity_door_object.png", "entity_door_advanced.png"},
+        {"(Monster) Archer", "entity_archer_object.png", "entity_archer_advanced.png"},
+    };
+    Open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.className);
+        DesignObject* box = BoxOfClass(EntityDialogClassNamed(c.className));
+        EntityRecord r;
+        ASSERT_TRUE(RecordOf(box, &r));
+        std::snprintf(r.targetname, sizeof r.targetname, "%s", "gate");
+        r.health = 25;
+        r.object_flags |= 0x1;
+        r.cnt_torch = 2;
+        StoreRecord(box, r);
+        TestImage object, advanced;
+        RunEntityDialog({
+            [&] { object = DialogPicture(EntityDialog()); ClickEntityTab(2); },
+            [] {},
+            [&] {
+                advanced = DialogPicture(EntityDialog());
+                ClickEntityButton(kEntityCancel);
+            },
+        });
+        golden::Compare(object, c.objectPicture);
+        golden::Compare(advanced, c.advancedPicture);
+    }
+}
