@@ -1,6 +1,8 @@
 // The entity properties dialog and its two pages, over a property snapshot of one object.
 #include "media/dialogs/EntityPropertiesDialog.h"
 
+#include "media/dialogs/DialogGroupBox.h"
+
 #include "framework/DialogTemplate.h"
 #include "framework/PropertyDialogs.h"
 #include "framework/TabControl.h"
@@ -9,7 +11,6 @@
 #include "model/Document.h"
 #include "model/EntityRecord.h"
 #include "model/PropertySnapshot.h"
-#include "platform/PortDrawing.h"
 #include "platform/Services.h"
 
 #include <cmath>
@@ -100,34 +101,6 @@ public:
             return 1;
         }
         return ComboControl::Notify(window, code);
-    }
-};
-
-// A page's group box drawn by the dialog itself: a box window laid over the page's labels would
-// keep what stood there when it was made, the page before's controls among them.
-class PageGroupBox : public TextControl {
-public:
-    void Draw() override
-    {
-        if (!visible_ || !owner_ || !owner_->GetHWND() || !IsWindowVisible(owner_->GetHWND()))
-            return;
-        HDC dc = GetCurrentDC();
-        if (!dc)
-            return;
-        ApplyFont();
-        SIZE extent{0, 0};
-        if (!text_.empty())
-            GetTextExtentPoint32A(dc, text_.c_str(), int(text_.size()), &extent);
-        const int th = extent.cy > 0 ? extent.cy : 12;
-        RECT frame{rect_.left, rect_.top + th / 2, rect_.right, rect_.bottom};
-        DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
-        if (!text_.empty()) {
-            RECT caption{rect_.left + 8, rect_.top, rect_.left + 12 + extent.cx, rect_.top + th};
-            FillRect(dc, &caption, GetSysColorBrush(COLOR_BTNFACE));
-            SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-            TextOutA(dc, rect_.left + 10, rect_.top, text_.c_str(), int(text_.size()));
-        }
-        SelectFont();
     }
 };
 
@@ -744,7 +717,7 @@ Control* EntityPropertiesDialog::CreateItemControl(void* item)
 {
     auto* dialogItem = static_cast<DialogItem*>(item);
     if (!makingFrame_ && dialogItem && dialogItem->kind == kItemGroupBox) {
-        auto* box = new (std::nothrow) PageGroupBox();
+        auto* box = new (std::nothrow) DialogGroupBox();
         if (box)
             box->SetText(dialogItem->text ? dialogItem->text : "");
         return box;

@@ -2,6 +2,7 @@
 #include "media/dialogs/ObjectPropertiesDialog.h"
 
 #include "framework/ColorPalette.h"
+#include "media/dialogs/DialogGroupBox.h"
 #include "framework/PropertyDialogs.h"
 #include "media/dialogs/SoundTable.h"
 #include "model/AttributeList.h"
@@ -228,8 +229,8 @@ void ObjectPropertiesPage::AddSideControls(int choice)
 void GeometryPage::Build()
 {
     auto group = [this](const RECT& r, const char* caption) {
-        auto* box = new GroupBox();
-        box->SetCaption(caption);
+        auto* box = new DialogGroupBox();
+        box->SetText(caption);
         Add(box, r);
     };
     group(RECT{10, 30, 110, 125}, "Origin");
@@ -307,10 +308,12 @@ void AppearancePage::Build()
 {
     swatch = new ColorSwatchButton();
     swatch->SetText("Color:");
-    Add(swatch, RECT{10, 35, 55, 50});
+    // The caption's rectangle, then the colour box from 4 to 48 pixels right of it.
+    Add(swatch, RECT{10, 35, 55 + 48, 50});
+    swatch->SetRightAligned(1);
     auto group = [this](const RECT& r, const char* caption) {
-        auto* box = new GroupBox();
-        box->SetCaption(caption);
+        auto* box = new DialogGroupBox();
+        box->SetText(caption);
         Add(box, r);
     };
     auto radios = [this](std::initializer_list<const char*> names, int left, int top, int right) {
@@ -391,36 +394,34 @@ int TextPage::Store()
     return 1;
 }
 
-// The list of sounds: "<no sound>", then the table's names in table order.
-class SoundCombo : public ComboControl {
-public:
-    void FillItems() override
-    {
-        AddString(kNoSound);
-        SoundTable* table = GetSoundTable();
-        int32_t count = 0;
-        if (table && table->GetCount(&count))
-            for (int32_t i = 0; i < count; i++) {
-                const char* name = nullptr;
-                const char* path = nullptr;
-                if (table->GetEntry(i, &name, &path) && name)
-                    AddString(name);
-            }
-    }
-    std::string ItemText(int position)
-    {
-        if (!window_ || position < 1)
-            return "";
-        const LRESULT n = SendMessageA(window_, CB_GETLBTEXTLEN, WPARAM(position - 1), 0);
-        if (n == CB_ERR || n < 0)
-            return "";
-        std::string text(size_t(n) + 1, '\0');
-        SendMessageA(window_, CB_GETLBTEXT, WPARAM(position - 1), LPARAM(text.data()));
-        text.resize(std::strlen(text.c_str()));
-        return text;
-    }
-    int Count() { return window_ ? int(SendMessageA(window_, CB_GETCOUNT, 0, 0)) : 0; }
-};
+void SoundCombo::FillItems()
+{
+    AddString(kNoSound);
+    SoundTable* table = GetSoundTable();
+    int32_t count = 0;
+    if (table && table->GetCount(&count))
+        for (int32_t i = 0; i < count; i++) {
+            const char* name = nullptr;
+            const char* path = nullptr;
+            if (table->GetEntry(i, &name, &path) && name)
+                AddString(name);
+        }
+}
+
+std::string SoundCombo::ItemText(int position)
+{
+    if (!window_ || position < 1)
+        return "";
+    const LRESULT n = SendMessageA(window_, CB_GETLBTEXTLEN, WPARAM(position - 1), 0);
+    if (n == CB_ERR || n < 0)
+        return "";
+    std::string text(size_t(n) + 1, '\0');
+    SendMessageA(window_, CB_GETLBTEXT, WPARAM(position - 1), LPARAM(text.data()));
+    text.resize(std::strlen(text.c_str()));
+    return text;
+}
+
+int SoundCombo::Count() { return window_ ? int(SendMessageA(window_, CB_GETCOUNT, 0, 0)) : 0; }
 
 namespace {
 
@@ -450,8 +451,8 @@ void SoundPage::Build()
     browse->SetCaption("Browse");
     test = Add(new SoundPageButton(this, false), RECT{210, 63, 270, 85});
     test->SetCaption("Test");
-    auto* frame = new GroupBox();
-    frame->SetCaption("Sound Options");
+    auto* frame = new DialogGroupBox();
+    frame->SetText("Sound Options");
     Add(frame, RECT{20, 95, 270, 200});
     const char* names[4] = {"Loop Sound", "Play On Entry", "Play On Collision", "Play On Activation"};
     const RECT rects[4] = {{30, 120, 130, 140}, {150, 120, 285, 140}, {30, 150, 132, 170},

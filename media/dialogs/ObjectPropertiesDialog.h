@@ -96,7 +96,14 @@ public:
     EditControl* text = nullptr;
 };
 
-class SoundCombo;
+// The list of sounds: "<no sound>", then the sound table's names in table order.
+class SoundCombo : public ComboControl {
+public:
+    void FillItems() override;
+    // The text of the item at a position from 1; empty outside the list.
+    std::string ItemText(int position);
+    int Count();
+};
 
 class SoundPage : public ObjectPropertiesPage {
 public:

@@ -4,6 +4,7 @@
 #pragma once
 #include "tests/framework/DesignShellFixture.h"
 #include "tests/framework/DialogSteps.h"
+#include "support/WaitUntil.h"
 
 #include "editors/DesignCanvas.h"
 #include "editors/DesignWindow.h"
@@ -106,13 +107,21 @@ protected:
         dialogsteps::Clear();
         dialogsteps::Steps() = std::move(steps);
         dialogsteps::StillShown() = [] { return ModalDialog::Current() != nullptr; };
-        OnNextBox([](ModalDialog*) { dialogsteps::Begin(); });
+        static bool shown;
+        shown = false;
+        OnNextBox([](ModalDialog*) {
+            shown = true;
+            dialogsteps::Begin();
+        });
         open();
-        for (int i = 0; i < 50 && ModalDialog::Current() == nullptr && dialogsteps::Next() == 0; i++)
-            Pump();
-        // The dialog's loop ran inside the pumping; it is over once nothing is current.
-        for (int i = 0; i < 50 && ModalDialog::Current() != nullptr; i++)
-            Pump();
+        // The dialog's loop runs inside the pumping; it is over once it was shown and nothing
+        // is current any more.
+        EXPECT_TRUE(testwait::WaitUntil([] { return shown && ModalDialog::Current() == nullptr; },
+            [this] {
+                Pump();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }));
+        ClearBoxScripts();
     }
     // The entity dialog from the view's command, as the canvas's double click opens it too.
     void RunEntityDialog(std::vector<std::function<void()>> steps)
