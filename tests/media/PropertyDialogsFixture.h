@@ -11,6 +11,7 @@
 #include "editors/EditorHooks.h"
 #include "editors/ViewPane.h"
 #include "framework/PropertyDialogs.h"
+#include "media/MediaServices.h"
 #include "media/dialogs/EntityPropertiesDialog.h"
 #include "media/dialogs/ObjectPropertiesDialog.h"
 #include "model/ChangeGroup.h"
@@ -29,6 +30,8 @@ protected:
     void SetUp() override
     {
         DesignShellTest::SetUp();
+        // As the program does once its drawing layer has started.
+        InstallMediaServices();
         InstallEditorHooks();
         InstallDesignWindows();
         InstallEntityPropertiesDialog();
@@ -42,6 +45,7 @@ protected:
         EntityPropertiesDialogHook = nullptr;
         ObjectPropertiesDialogHook = nullptr;
         RemoveEditorHooks();
+        RemoveMediaServices();
         Undo_Clear();
     }
     void Open()
