@@ -172,6 +172,37 @@ TEST_F(EntityDialogTest, EveryClassShowsTheRowsItsCatalogueEntryNames)
 }
 
 
+TEST_F(EntityDialogTest, TheViewOpensNoDialogUnlessExactlyOneObjectIsSelected)
+{
+    Open();
+    DesignObject* a = AddBox(0, 0);
+    DesignObject* b = AddBox(100, 0);
+    static int opened;
+    opened = 0;
+    auto tryOpen = [this] {
+        OnNextBox([](ModalDialog* d) {
+            opened++;
+            d->EndWith(2);
+        });
+        PostFrameCommand(FourCC('O', 'B', 'J', 'P'));
+        for (int i = 0; i < 5; i++)
+            Pump();
+        ClearBoxScripts();
+    };
+    Select(a);
+    canvas->editList->Append(&b);
+    tryOpen();
+    EXPECT_EQ(opened, 0) << "two selected";
+    Select(nullptr);
+    tryOpen();
+    EXPECT_EQ(opened, 0) << "none selected";
+    Select(b);
+    tryOpen();
+    EXPECT_EQ(opened, 1) << "one selected";
+    EntityRecord r;
+    EXPECT_FALSE(RecordOf(b, &r)) << "closed without OK";
+}
+
 TEST_F(EntityDialogTest, AnObjectWithoutARecordShowsGeometryAndOkGivesItTheDefaults)
 {
     Open();
