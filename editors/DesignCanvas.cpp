@@ -7,6 +7,7 @@
 #include "editors/DesignViewState.h"
 #include "editors/DocumentObserver.h"
 #include "editors/ViewPane.h"
+#include "framework/PropertyDialogs.h"
 #include "model/DesignObject.h"
 #include "model/Document.h"
 #include "model/PtrAt.h"
@@ -76,6 +77,18 @@ DesignObject* DesignCanvas::ModelRoot() const
     return d != nullptr && d->world != nullptr ? dynamic_cast<DesignObject*>(d->world->root)
                                                : nullptr;
 }
+
+void DesignCanvas::EditEntityProperties()
+{
+    ::EditEntityProperties(editList, ownerPane != nullptr ? ownerPane->document : nullptr);
+}
+
+void DesignCanvas::EditProperties()
+{
+    ::EditObjectProperties(editList, ownerPane != nullptr ? ownerPane->document : nullptr);
+}
+
+int DesignCanvas::HasSingleSelection() { return SingleSelectedObject(editList) != nullptr ? 1 : 0; }
 
 void DesignCanvas::Attach(ViewPane* owner)
 {

@@ -22,6 +22,9 @@ public:
 
     // The document's model root, or null without a document.
     DesignObject* ModelRoot() const;
+    // The object dialogs on the one selected object (nothing unless exactly one is).
+    void EditEntityProperties();
+    void EditProperties();
     // The selection whose handles are drawn: DesignObject pointers, not owned.
     DynArray* editList = nullptr;
 
@@ -84,9 +87,7 @@ public:
     void ShowHoverLabel(int x, int y, int force);
     // The entity class of the object under the point.
     void DrawStatusStrip(int x, int y, int force);
-    // The entity properties of the one selected object.
-    void EditEntityProperties();
-    int HasSingleSelection();
+    int HasSingleSelection() override;
     // What the strip shows now.
     const std::string& GetStripText() const { return stripText; }
     // The objects whose strip was drawn last; cleared when they leave the model.

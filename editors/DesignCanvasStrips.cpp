@@ -13,7 +13,6 @@
 
 #include <vector>
 
-int (*EntityPropertiesHook)(PropertySnapshot* snapshot) = nullptr;
 const char* (*EntityClassNameHook)(int32_t classId) = nullptr;
 
 namespace {
@@ -159,18 +158,3 @@ void DesignCanvas::DrawStatusStrip(int x, int y, int force)
     DrawStripText(this, text);
 }
 
-int DesignCanvas::HasSingleSelection() { return SelectedObjects(this).size() == 1 ? 1 : 0; }
-
-void DesignCanvas::EditEntityProperties()
-{
-    const std::vector<DesignObject*> selected = SelectedObjects(this);
-    if (selected.size() != 1 || EntityPropertiesHook == nullptr)
-        return;
-    auto* snapshot = new ObjectSnapshot;
-    snapshot->Init();
-    snapshot->target = selected.front();
-    snapshot->CaptureObject(selected.front());
-    // The dialog applies what it changes through the snapshot; its answer is not needed here.
-    EntityPropertiesHook(snapshot);
-    snapshot->Destroy();
-}

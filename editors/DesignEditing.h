@@ -90,9 +90,6 @@ int GroupSelection(DesignCanvas* canvas, int on);
 FixedPoint3 PlacementMove(const FixedPoint3& boxMin, const FixedPoint3& boxMax,
     const FixedPoint2& target, Fixed gridX, Fixed gridY);
 
-// The entity properties dialog, run on a snapshot of the one selected object; installed by the
-// layer that has it. Without it the view opens nothing.
-extern int (*EntityPropertiesHook)(PropertySnapshot* snapshot);
 // The display name of an entity class id ("(Monster) Archer"), or null for an id without one;
 // installed by the game layer. Without it every entity shows as "Geometry".
 extern const char* (*EntityClassNameHook)(int32_t classId);

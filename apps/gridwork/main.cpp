@@ -11,6 +11,8 @@
 #include "media/TextureReaders.h"
 #include "media/WalkViewTables.h"
 #include "walkview/WalkWindow.h"
+#include "media/dialogs/EntityPropertiesDialog.h"
+#include "media/dialogs/ObjectPropertiesDialog.h"
 #include "media/dialogs/SoundTable.h"
 #include "media/panels/OptionsPanel.h"
 #include "win32/desktop.h"
@@ -89,6 +91,9 @@ int main(int argc, char** argv)
     SetDocumentServices(&documents);
     // and open in their design windows.
     InstallDesignWindows();
+    // A design view's one selected object opens the entity dialog and Object Properties.
+    InstallEntityPropertiesDialog();
+    InstallObjectPropertiesDialog();
     std::string line = JoinArguments(argc, argv);
     int result = WinMain(GetModuleHandleA(nullptr), nullptr, line.data(), SW_SHOWNORMAL);
     KelborStopDesktop();

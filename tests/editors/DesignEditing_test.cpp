@@ -14,6 +14,7 @@
 #include "editors/ViewPane.h"
 #include "framework/ClipboardStream.h"
 #include "framework/EditMenus.h"
+#include "framework/PropertyDialogs.h"
 #include "framework/Ruler.h"
 #include "model/ChangeGroup.h"
 #include "model/DocumentFile.h"
@@ -517,7 +518,7 @@ const char* DesignStripClassName(int32_t id) { return id == 3 ? "(Monster) Arche
 
 int gDesignStripDialogs = 0;
 int32_t gDesignStripDialogClass = -1;
-int DesignStripDialog(PropertySnapshot* snapshot)
+int DesignStripDialog(PropertySnapshot* snapshot, Document*, int)
 {
     gDesignStripDialogs++;
     EntityRecord r;
@@ -558,7 +559,7 @@ TEST_F(DesignEditingTest, TheStripNamesTheEntityClassUnderThePointerAndTheLinkOp
     EXPECT_EQ(canvas->classShown, nullptr);
 
     // The entity link: one selected object opens its properties, two open nothing.
-    EntityPropertiesHook = DesignStripDialog;
+    EntityPropertiesDialogHook = DesignStripDialog;
     gDesignStripDialogs = 0;
     SelectObjects(canvas, {first, second});
     PostFrameCommand(FourCC('O', 'B', 'J', 'P'));
@@ -569,7 +570,7 @@ TEST_F(DesignEditingTest, TheStripNamesTheEntityClassUnderThePointerAndTheLinkOp
     Pump();
     EXPECT_EQ(gDesignStripDialogs, 1);
     EXPECT_EQ(gDesignStripDialogClass, 3);
-    EntityPropertiesHook = nullptr;
+    EntityPropertiesDialogHook = nullptr;
     EntityClassNameHook = nullptr;
 
     // Guide flag 16 alone: the strip shows the object's text label instead.

@@ -359,6 +359,8 @@ TEST_F(SoftwarePaintPathsTest, DepthOnlyFillWritesTheCoveredCellsAndNoPixel)
     SetDepthRenderPort(nullptr);
     SetDepthBufferRequest(request);
     SetDepthBufferCapability(0);
+    // The buffers go with the test: a later test's start-up forgets them without freeing.
+    FreeDepthBuffers(kFreeDepthRows | kFreeFullDepthBuffer);
     clip->Destroy();
 }
 

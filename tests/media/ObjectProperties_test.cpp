@@ -1,0 +1,389 @@
+// Object Properties of the running editor, opened from the design view on its one selected
+// object: the Text, URL, Sound and Geometry pages change the object only through OK, Cancel and
+// Revert leave it, lengths are in the user's unit, and every page looks as reviewed.
+#include "PropertyDialogsFixture.h"
+
+#include "framework/ColorPalette.h"
+#include "media/dialogs/SoundTable.h"
+#include "model/Attribute.h"
+#include "model/AttributeList.h"
+#include "model/PropertySnapshot.h"
+#include "platform/PreferenceGroups.h"
+#include "platform/Preferences.h"
+
+#include <cstring>
+#include <fstream>
+
+namespace {
+
+class ObjectPropsTest : public PropertyDialogsTest {
+protected:
+    void SetUp() override
+    {
+        PropertyDialogsTest::SetUp();
+        InstallSoundTable();
+    }
+    template <class Page>
+    static Page* Shown()
+    {
+        ObjectPropertiesDialog* d = PropertiesDialog();
+        return d ? dynamic_cast<Page*>(d->ShownPage()) : nullptr;
+    }
+    static void ClickTab(int number)
+    {
+        ObjectPropertiesDialog* d = PropertiesDialog();
+        ASSERT_NE(d, nullptr);
+        RECT tab = d->Tabs()->TabRect(number - 1);
+        POINT p{(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2};
+        ClientToScreen(d->GetHWND(), &p);
+        TestClick(p.x, p.y);
+    }
+    static void ClickButton(DialogButton* b) { ClickWindow(b->GetWindow()); }
+    static void Ok() { ClickButton(PropertiesDialog()->okButton); }
+    static void Cancel() { ClickButton(PropertiesDialog()->cancelButton); }
+    // The first record of the type: its name and data as text (data up to its first zero).
+    static bool Record(DesignObject* o, int32_t type, std::string* name, std::vector<uint8_t>* data)
+    {
+        Attribute* r = nullptr;
+        if (!o->attributes || o->attributes->FindByType(type, &r) == 0)
+            return false;
+        const uint8_t* bytes = nullptr;
+        uint32_t length = 0;
+        r->GetName(&bytes, &length);
+        name->assign(reinterpret_cast<const char*>(bytes), length);
+        r->GetData(&bytes, &length);
+        data->assign(bytes, bytes + length);
+        return true;
+    }
+    static std::vector<uint8_t> TextBytes(const char* text)
+    {
+        std::vector<uint8_t> v(text, text + std::strlen(text));
+        v.push_back(0);
+        v.push_back(0);
+        return v;
+    }
+    static FixedPoint3 OriginOf(DesignObject* box)
+    {
+        FixedPoint3 at{};
+        auto* probe = new ObjectSnapshot();
+        probe->Init();
+        probe->CaptureObject(box);
+        probe->GetTranslation(&at);
+        probe->Destroy();
+        return at;
+    }
+    void SetUnit(int16_t number, double size, int16_t promotable)
+    {
+        UnitPreferences* u = Model()->GetPreferences()->Units();
+        ASSERT_NE(u, nullptr);
+        u->rulerUnit = number;
+        u->size = size;
+        u->promotable = promotable;
+    }
+    std::string WavFile(const char* name)
+    {
+        // A short silent WAVE file.
+        const std::string path = (dir / name).string();
+        std::ofstream out(path, std::ios::binary);
+        const uint32_t rate = 8000, samples = 8;
+        auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+        auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+        out.write("RIFF", 4);
+        u32(36 + samples);
+        out.write("WAVEfmt ", 8);
+        u32(16);
+        u16(1);
+        u16(1);
+        u32(rate);
+        u32(rate);
+        u16(1);
+        u16(8);
+        out.write("data", 4);
+        u32(samples);
+        for (uint32_t i = 0; i < samples; i++)
+            out.put(char(128));
+        return path;
+    }
+};
+
+} // namespace
+
+TEST_F(ObjectPropsTest, TheTextPageOpensFirstAndOnlyOkStoresTheLabel)
+{
+    Open();
+    DesignObject* box = AddBox(0, 0);
+    Select(box);
+    std::string shownLabel = "x", shownText = "x";
+    int shownPage = 0;
+    // Both fields empty: OK adds nothing.
+    RunObjectProperties({[&] {
+        shownPage = PropertiesDialog()->ShownPageNumber();
+        shownLabel = WindowText(Shown<TextPage>()->label->GetWindow());
+        shownText = WindowText(Shown<TextPage>()->text->GetWindow());
+        Ok();
+    }});
+    EXPECT_EQ(shownPage, kObjectTextPage);
+    EXPECT_EQ(shownLabel, "");
+    EXPECT_EQ(shownText, "");
+    std::string name;
+    std::vector<uint8_t> data;
+    EXPECT_FALSE(Record(box, kAttributeText, &name, &data));
+    // A label typed, then Cancel: still nothing.
+    RunObjectProperties({[&] {
+        TypeInto(Shown<TextPage>()->label->GetWindow(), "Altar");
+        Cancel();
+    }});
+    EXPECT_FALSE(Record(box, kAttributeText, &name, &data));
+    // A label without text: the record's data is two zero bytes.
+    RunObjectProperties({[&] {
+        TypeInto(Shown<TextPage>()->label->GetWindow(), "Altar");
+        Ok();
+    }});
+    ASSERT_TRUE(Record(box, kAttributeText, &name, &data));
+    EXPECT_EQ(name, "Altar");
+    EXPECT_EQ(data, TextBytes(""));
+    EXPECT_TRUE(Model()->IsDirty());
+    // Reopened: shown; a text added; then both emptied removes the record.
+    RunObjectProperties({[&] {
+        shownLabel = WindowText(Shown<TextPage>()->label->GetWindow());
+        TypeInto(Shown<TextPage>()->text->GetWindow(), "Pray here");
+        Ok();
+    }});
+    EXPECT_EQ(shownLabel, "Altar");
+    ASSERT_TRUE(Record(box, kAttributeText, &name, &data));
+    EXPECT_EQ(data, TextBytes("Pray here"));
+    RunObjectProperties({[&] {
+        TypeInto(Shown<TextPage>()->label->GetWindow(), "");
+        TypeInto(Shown<TextPage>()->text->GetWindow(), "");
+        Ok();
+    }});
+    EXPECT_FALSE(Record(box, kAttributeText, &name, &data));
+}
+
+TEST_F(ObjectPropsTest, RevertTakesBackWhatEarlierPagesStoredAndCancelKeepsTheObject)
+{
+    Open();
+    DesignObject* box = AddBox(0, 0);
+    ASSERT_NE(box->attributes, nullptr);
+    SetUrlIn(box->attributes, "http://old.example/");
+    Select(box);
+    std::string shown;
+    RunObjectProperties({
+        [&] { ClickTab(kObjectUrlPage); },
+        [&] {
+            shown = WindowText(Shown<UrlPage>()->address->GetWindow());
+            TypeInto(Shown<UrlPage>()->address->GetWindow(), "http://new.example/");
+            // Leaving the page stores it in the snapshot.
+            ClickTab(kObjectTextPage);
+        },
+        [&] {
+            // The dialog's loop runs again after Revert: the steps go on driving it.
+            OnNextBox([](ModalDialog*) {});
+            ClickButton(PropertiesDialog()->revertButton);
+        },
+        [&] { ClickTab(kObjectUrlPage); },
+        [&] {
+            shown += "|" + WindowText(Shown<UrlPage>()->address->GetWindow());
+            Ok();
+        },
+    });
+    EXPECT_EQ(shown, "http://old.example/|http://old.example/");
+    EXPECT_STREQ(UrlOf(box->attributes), "http://old.example/");
+    // A new address and Cancel: the old one stays; then OK with it emptied removes it.
+    RunObjectProperties({[&] { ClickTab(kObjectUrlPage); },
+        [&] {
+            TypeInto(Shown<UrlPage>()->address->GetWindow(), "http://other.example/");
+            Cancel();
+        }});
+    EXPECT_STREQ(UrlOf(box->attributes), "http://old.example/");
+    RunObjectProperties({[&] { ClickTab(kObjectUrlPage); },
+        [&] {
+            TypeInto(Shown<UrlPage>()->address->GetWindow(), "");
+            Ok();
+        }});
+    EXPECT_EQ(UrlOf(box->attributes), nullptr);
+}
+
+TEST_F(ObjectPropsTest, TheOriginIsShownAndTypedInTheUsersUnit)
+{
+    const struct {
+        int16_t unit;
+        double size;
+        const char* shownX;
+        const char* typed;
+        double movedTo;
+    } cases[] = {
+        {7, 1.0, "96m", "120.5m", 120.5}, // metres, one to the model unit
+        {6, 2.0, "192cm", "50", 25.0}, // centimetres, two to the model unit; a bare number
+        {5, 1.0, "96mm", "-8mm", -8.0}, // millimetres
+        {1, 1.0, "8'0\"", "10'6\"", 126.0}, // inches: feet and inches
+        {2, 0.5, "48'0\"", "6'", 12.0}, // feet, half a foot to the model unit
+    };
+    Open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shownX);
+        DesignObject* box = AddBox(96, -32);
+        SetUnit(c.unit, c.size, 1);
+        Select(box);
+        std::string x, y;
+        RunObjectProperties({[&] { ClickTab(kObjectGeometryPage); },
+            [&] {
+                x = WindowText(Shown<GeometryPage>()->origin[0]->GetWindow());
+                y = WindowText(Shown<GeometryPage>()->origin[1]->GetWindow());
+                TypeInto(Shown<GeometryPage>()->origin[0]->GetWindow(), c.typed);
+                Ok();
+            }});
+        EXPECT_EQ(x, c.shownX);
+        const FixedPoint3 at = OriginOf(box);
+        EXPECT_NEAR(FixedToDouble(at.x), c.movedTo, 1.0 / 64);
+        // The untouched y keeps its exact value.
+        EXPECT_EQ(at.y, -32 << 16) << y;
+    }
+}
+
+TEST_F(ObjectPropsTest, AnOriginThatIsNoLengthIsSaidAndKeepsTheDialogOpen)
+{
+    Open();
+    DesignObject* box = AddBox(96, 0);
+    SetUnit(7, 1.0, 1);
+    Select(box);
+    bool stillOpen = false;
+    static std::string said;
+    said.clear();
+    RunObjectProperties({[&] { ClickTab(kObjectGeometryPage); },
+        [&] {
+            TypeInto(Shown<GeometryPage>()->origin[0]->GetWindow(), "ten metres");
+            // The alert is read and answered; the dialog's loop then runs again.
+            OnNextBox([](ModalDialog* alert) {
+                said = shelltest::DialogText(alert);
+                OnNextBox([](ModalDialog*) {});
+                TestKeyPress(VK_RETURN);
+            });
+            Ok();
+        },
+        [&] {
+            stillOpen = PropertiesDialog() != nullptr;
+            Cancel();
+        }});
+    EXPECT_TRUE(stillOpen);
+    EXPECT_NE(said.find("ten metres"), std::string::npos) << said;
+    EXPECT_EQ(OriginOf(box).x, 96 << 16);
+}
+
+TEST_F(ObjectPropsTest, TheSoundPageNamesATableSoundAndRewritesAnOldRecordInPlace)
+{
+    Open();
+    SoundTable* table = GetSoundTable();
+    ASSERT_NE(table, nullptr);
+    const std::string bell = WavFile("bell.wav");
+    ASSERT_EQ(table->AddSound("Bell", bell.c_str()), 1);
+    DesignObject* box = AddBox(0, 0);
+    Select(box);
+    std::vector<std::string> items;
+    bool sidesDisabled = false;
+    RunObjectProperties({[&] { ClickTab(kObjectSoundPage); },
+        [&] {
+            SoundPage* page = Shown<SoundPage>();
+            items = ComboItems(page->list->GetWindow());
+            sidesDisabled = !IsWindowEnabled(page->sides[0]->GetWindow())
+                && !IsWindowEnabled(page->sides[2]->GetWindow());
+            ClickWindow(page->list->GetWindow());
+            TestKeyPress(VK_F4);
+            TestKeyPress(VK_DOWN);
+            ClickWindow(page->boxes[1]->GetWindow());
+        },
+        [&] { Ok(); }});
+    ASSERT_GE(items.size(), 2u);
+    EXPECT_EQ(items[0], "<no sound>");
+    EXPECT_EQ(items.back(), "Bell");
+    EXPECT_TRUE(sidesDisabled);
+    std::string name;
+    std::vector<uint8_t> data;
+    ASSERT_TRUE(Record(box, kAttributeWave, &name, &data));
+    EXPECT_EQ(name, "Bell");
+    ASSERT_EQ(data.size(), kSoundPathOffset + bell.size() + 1);
+    int32_t words[4];
+    std::memcpy(words, data.data(), sizeof words);
+    EXPECT_EQ(words[0], 0);
+    EXPECT_EQ(words[1], 1);
+    EXPECT_EQ(words[2], 0);
+    EXPECT_EQ(data[16], 127);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.data() + kSoundPathOffset)), bell);
+
+    // An old '@snd' record is shown and rewritten as it is, its type kept.
+    DesignObject* old = AddBox(100, 0);
+    ASSERT_NE(old->attributes, nullptr);
+    std::vector<uint8_t> payload(kSoundPathOffset + bell.size() + 1, 0);
+    const int32_t loop = 1;
+    std::memcpy(payload.data(), &loop, 4);
+    std::memcpy(payload.data() + kSoundPathOffset, bell.data(), bell.size());
+    ASSERT_EQ(old->attributes->Add(kAttributeSound, "bell", 4, payload.data(), uint32_t(payload.size())), 1);
+    Select(old);
+    std::string chosen;
+    bool looping = false;
+    RunObjectProperties({[&] { ClickTab(kObjectSoundPage); },
+        [&] {
+            chosen = ComboText(Shown<SoundPage>()->list->GetWindow());
+            looping = SendMessageA(Shown<SoundPage>()->boxes[0]->GetWindow(), BM_GETCHECK, 0, 0) != 0;
+            ClickWindow(Shown<SoundPage>()->boxes[3]->GetWindow());
+        },
+        [&] { Ok(); }});
+    EXPECT_EQ(chosen, "Bell");
+    EXPECT_TRUE(looping);
+    EXPECT_FALSE(Record(old, kAttributeWave, &name, &data));
+    ASSERT_TRUE(Record(old, kAttributeSound, &name, &data));
+    EXPECT_EQ(name, "Bell");
+    std::memcpy(words, data.data(), sizeof words);
+    EXPECT_EQ(words[0], 1);
+    EXPECT_EQ(words[3], 1);
+}
+
+TEST_F(ObjectPropsTest, BrowsingForASoundAddsItToTheListAndTheTable)
+{
+    Open();
+    const std::string door = WavFile("Door.WAV");
+    DesignObject* box = AddBox(0, 0);
+    Select(box);
+    std::string chosen;
+    RunObjectProperties({[&] { ClickTab(kObjectSoundPage); },
+        [&] {
+            TestScriptFileName(door.c_str());
+            ClickWindow(Shown<SoundPage>()->browse->GetWindow());
+        },
+        [&] {
+            chosen = ComboText(Shown<SoundPage>()->list->GetWindow());
+            Ok();
+        }});
+    EXPECT_EQ(chosen, "Door");
+    const char* path = nullptr;
+    ASSERT_TRUE(GetSoundTable()->GetPath("Door", &path));
+    EXPECT_EQ(std::string(path), door);
+    std::string name;
+    std::vector<uint8_t> data;
+    ASSERT_TRUE(Record(box, kAttributeWave, &name, &data));
+    EXPECT_EQ(name, "Door");
+}
+
+TEST_F(ObjectPropsTest, EveryPageMatchesItsReviewedPicture)
+{
+    Open();
+    DesignObject* box = AddBox(96, -32);
+    SetUnit(7, 1.0, 1);
+    ASSERT_NE(box->attributes, nullptr);
+    const std::vector<uint8_t> text = TextBytes("Pray here");
+    ASSERT_EQ(box->attributes->Add(kAttributeText, "Altar", 5, text.data(), uint32_t(text.size())), 1);
+    SetUrlIn(box->attributes, "http://kelbor.example/altar");
+    Select(box);
+    const char* names[5] = {"object_properties_geometry.png", "object_properties_appearance.png",
+        "object_properties_text.png", "object_properties_sound.png", "object_properties_url.png"};
+    TestImage pictures[5];
+    std::vector<std::function<void()>> steps;
+    for (int page = 1; page <= 5; page++) {
+        steps.push_back([page] { ClickTab(page); });
+        steps.push_back([&pictures, page] { pictures[page - 1] = DialogPicture(PropertiesDialog()); });
+    }
+    steps.push_back([] { Cancel(); });
+    RunObjectProperties(steps);
+    for (int i = 0; i < 5; i++)
+        golden::Compare(pictures[i], names[i]);
+}
