@@ -119,9 +119,6 @@ private:
     int running_ = 0;
     std::shared_ptr<int> alive_;
     ModalDialog* outer_ = nullptr;
-    // The window that was active when the dialog's window was made: it is active again once
-    // the dialog closes (an alert over another dialog hands the keyboard back to that dialog).
-    HWND activeBefore_ = nullptr;
 };
 
 // Told of each dialog when its loop is about to wait for an answer (the dialog is shown and its

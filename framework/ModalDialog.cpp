@@ -67,7 +67,6 @@ void ModalDialog::InitWindow(const RECT* rect, int minW, int minH, int maxW, int
 {
     built_ = result_ = 0;
     focusControl_ = nullptr;
-    activeBefore_ = GetActiveWindow();
     auto* window = new Window();
     window->Create(rect, title_, minW, minH, maxW, maxH, layoutW, layoutH, flags, 2);
     if (!window->GetHWND()) {
@@ -275,13 +274,6 @@ int ModalDialog::Run()
 
 void ModalDialog::CloseDialog()
 {
-    // Hiding the active window would activate its owner, the frame, even when another dialog
-    // was active before this one: that one gets the keyboard back first.
-    HWND own = window_ ? window_->GetHWND() : nullptr;
-    if (own && GetActiveWindow() == own && activeBefore_ && activeBefore_ != own
-        && IsWindow(activeBefore_) && IsWindowVisible(activeBefore_)
-        && IsWindowEnabled(activeBefore_))
-        SetActiveWindow(activeBefore_);
     if (window_)
         window_->Close(); // hides and destroys the window, and with it this pane
     else

@@ -103,6 +103,15 @@ int PreferencesTabs::SelectTab(int index)
     return 1;
 }
 
+void PreferencesTabs::Draw()
+{
+    MeasureTabs();
+    if (current_ < 0)
+        for (int row = 0; row < rowCount_; ++row)
+            rowSelected_[row] = -1;
+    TabControl::Draw();
+}
+
 int PrefsField::KeyDown(int key, int modifiers)
 {
     if (key == '+') {

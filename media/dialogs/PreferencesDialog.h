@@ -68,6 +68,8 @@ class PreferencesTabs : public TabControl {
 public:
     explicit PreferencesTabs(PreferencesDialog* dialog) : dialog_(dialog) {}
     int SelectTab(int index) override;
+    // Without a current tab (pages 4 and 5) no tab stands in front.
+    void Draw() override;
 
 private:
     PreferencesDialog* dialog_;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/PortDrawing.h"
 #include "platform/PreferenceGroups.h"
 
 namespace {
@@ -34,6 +35,31 @@ T* Radio(OptionsDialog* dialog, RadioButtonGroup* group, const RECT& rect, const
 }
 
 int16_t Flag(Control* box) { return box->GetValue() ? 1 : 0; }
+
+// A captioned frame round a group of controls, drawn by the panel itself: a group box window
+// would keep the panel's background from the controls inside it.
+class CaptionedFrame : public TextControl {
+public:
+    void Draw() override
+    {
+        HDC dc = GetCurrentDC();
+        if (!dc || !owner_ || !owner_->GetHWND() || !IsWindowVisible(owner_->GetHWND()))
+            return;
+        ApplyFont();
+        TEXTMETRIC tm{};
+        GetTextMetrics(dc, &tm);
+        const int th = tm.tmHeight > 0 ? tm.tmHeight : 13;
+        RECT frame{rect_.left, rect_.top + th / 2, rect_.right, rect_.bottom};
+        DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
+        SIZE extent{};
+        GetTextExtentPoint32A(dc, text_.c_str(), int(text_.size()), &extent);
+        RECT caption{rect_.left + 8, rect_.top, rect_.left + 12 + extent.cx, rect_.top + th};
+        FillRect(dc, &caption, GetSysColorBrush(COLOR_BTNFACE));
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        TextOutA(dc, caption.left + 2, caption.top, text_.c_str(), int(text_.size()));
+        SelectFont();
+    }
+};
 
 // ---- Drawing export -------------------------------------------------------------------------
 
@@ -243,8 +269,8 @@ private:
     bool IsKmdl() const { return row_.format == 13; }
     static void AddGroupBox(OptionsDialog* dialog, const RECT& rect)
     {
-        auto* frame = new GroupBox();
-        frame->SetCaption("File Size Reduction");
+        auto* frame = new CaptionedFrame();
+        frame->SetText("File Size Reduction");
         dialog->Place(frame, rect, false);
     }
 
