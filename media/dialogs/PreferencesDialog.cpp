@@ -236,7 +236,13 @@ int PreferencesDialog::HandleResult(int result)
             page_->Store(working_);
         CopyPreferences(working_, preferences);
         preferences->WriteConfigToRegistry();
-        document_->ApplyPreferences(working_, 0);
+        // The document's own copy is applied, so its views show exactly what it now holds
+        // (stored colours keep 8 bits a channel); the pages' marks of what changed go with it.
+        for (int group = 1; group <= 11; ++group)
+            if (PreferenceGroup* to = preferences->GetGroup(group))
+                if (PreferenceGroup* from = working_->GetGroup(group))
+                    to->change = from->change;
+        document_->ApplyPreferences(preferences, 0);
         document_->HandleEvent(kPreferencesEventKind, kPreferencesChangedEvent);
         return 1;
     case kPreferencesRevert: {

@@ -247,8 +247,8 @@ TEST_F(PrefsDialogTest, EditorPageOkAppliesToTheDocumentAndItsView)
     ASSERT_NE(View(), nullptr);
     EditorPreferences* e = Prefs()->Editor();
     e->flags = kShowRuler | kShowGrid | kShowOrigin;
-    // Colours are kept to 8 bits a channel in the stored groups.
-    static const RGB16 kPicked{0x1100, 0x8800, 0x2200};
+    // The red picked, as the stored groups keep it (8 bits a channel).
+    static const RGB16 kPicked{0xFF00, 0, 0};
     static RGB16 gridColour;
     gridColour = PrefsStored(e->grid);
     static int32_t shownPage, shownTab;
@@ -270,9 +270,24 @@ TEST_F(PrefsDialogTest, EditorPageOkAppliesToTheDocumentAndItsView)
             paletteOffered = background
                 && background->GetPalette()
                     == DocumentColorPalette(PrefsShown()->GetWorkingCopy());
-            // What a pick from the swatch's palette leaves in it.
-            if (background)
-                background->SetColor(kPicked);
+            // Pressed on the background swatch, dragged to the palette's red and released.
+            if (background) {
+                POINT at{background->SwatchRect().left + 10, background->SwatchRect().top + 5};
+                POINT red{background->SwatchRect().right + 1 + 8 + 5 * 8 + 3,
+                    background->SwatchRect().top - 1 + 48 + 3};
+                ClientToScreen(PrefsShown()->GetHWND(), &at);
+                ClientToScreen(PrefsShown()->GetHWND(), &red);
+                TestMouseDown(at.x, at.y);
+                TestMouseMove(red.x, red.y);
+                TestMouseUp(red.x, red.y);
+            }
+        },
+        [] {
+            auto* background
+                = dynamic_cast<ColorSwatchButton*>(PrefsControl(kPrefsBackgroundColour));
+            ASSERT_NE(background, nullptr);
+            EXPECT_TRUE(PrefsSameColour(background->GetColor(), RGB16{0xFFFF, 0, 0}));
+            EXPECT_EQ(GetActiveWindow(), PrefsShown()->GetWindow()->GetHWND());
             PrefsClick(kPrefsGridBox);
             PrefsClick(kPrefsSnapBox);
         },
