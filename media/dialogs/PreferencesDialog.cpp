@@ -125,6 +125,13 @@ int PrefsField::KeyDown(int key, int modifiers)
 // ---------------------------------------------------------------------------------------------
 // The dialog
 
+PreferencesDialog::~PreferencesDialog()
+{
+    // A window closed while the loop ran takes the shown page with it.
+    if (page_)
+        page_->Destroy();
+}
+
 int PreferencesDialog::Run(Document* document, int32_t page)
 {
     Preferences* preferences = document ? document->GetPreferences() : nullptr;

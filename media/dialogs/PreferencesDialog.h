@@ -84,6 +84,7 @@ public:
 
 class PreferencesDialog : public ModalDialog {
 public:
+    ~PreferencesDialog() override;
     // Runs the dialog on the document from the page (0: the one the preferences remember);
     // answers the last result.
     static int Run(Document* document, int32_t page);

@@ -16,6 +16,7 @@
 #include "media/dialogs/PreferencesDialog.h"
 #include "media/dialogs/PreferencesPages.h"
 #include "platform/File.h"
+#include "platform/Port.h"
 #include "platform/PreferenceGroups.h"
 #include "platform/Preferences.h"
 
@@ -170,6 +171,8 @@ protected:
         DesignShellTest::SetUp();
         InstallDesignWindows();
         InstallPreferencesDialog();
+        // The pixel-level fills are there (once made available they stay so for the program).
+        SetFlashGraphicsAvailable();
         file = PrefsFilePath();
         std::filesystem::remove(file);
         PrefsSteps().clear();
@@ -316,7 +319,8 @@ TEST_F(PrefsDialogTest, TabsSwitchPagesAndRenderingAndNavigationStore)
     r->drawing = 4; // "Shaded"
     r->bytes[2] = 1;
     Prefs()->Navigation()->flags = 3;
-    static int32_t drawingShown, shadingShown, ditherShown, navShown[3], pages[3];
+    Prefs()->Config()->flash = 1;
+    static int32_t drawingShown, shadingShown, ditherShown, flashShown, navShown[3], pages[3];
     OpenByKeys({
         [] { PrefsClickTab(1); },
         [] {
@@ -324,8 +328,10 @@ TEST_F(PrefsDialogTest, TabsSwitchPagesAndRenderingAndNavigationStore)
             shadingShown = PrefsValue(kPrefsShadingList);
             drawingShown = PrefsValue(kPrefsDrawingList);
             ditherShown = PrefsValue(kPrefsDitheringBox);
+            flashShown = PrefsValue(kPrefsFlashBox);
             PrefsChoose(kPrefsShadingList, 2); // White
         },
+        [] { PrefsClick(kPrefsFlashBox); },
         [] { PrefsChoose(kPrefsDrawingList, -1); }, // Fill & Frame
         [] { PrefsClick(kPrefsDitheringBox); },
         [] { PrefsClickTab(2); },
@@ -350,6 +356,8 @@ TEST_F(PrefsDialogTest, TabsSwitchPagesAndRenderingAndNavigationStore)
     EXPECT_EQ(shadingShown, 1);
     EXPECT_EQ(drawingShown, 2);
     EXPECT_EQ(ditherShown, 1);
+    EXPECT_EQ(flashShown, 1);
+    EXPECT_EQ(Prefs()->Config()->flash, 0);
     EXPECT_EQ(std::vector<int32_t>(navShown, navShown + 3), (std::vector<int32_t>{1, 0, 0}));
     EXPECT_EQ(r->drawing, 2) << "White";
     EXPECT_EQ(r->shading, 3 | 0x8) << "Fill & Frame, the other bit kept";
