@@ -4,6 +4,7 @@
 #include "DesignShellFixture.h"
 #include "DialogSteps.h"
 
+#include "editors/DesignWindow.h"
 #include "framework/GameSettingsDialog.h"
 #include "platform/Path.h"
 
@@ -18,6 +19,8 @@ protected:
     void SetUp() override
     {
         DesignShellTest::SetUp();
+        // The document's design window and its Tools windoid stand behind the dialog.
+        InstallDesignWindows();
         char program[2048] = {};
         ProgramDirectory(program);
         settings = std::string(program) + "hx2.ini";
@@ -38,6 +41,7 @@ protected:
         else
             std::filesystem::remove(settings);
         DesignShellTest::TearDown();
+        NewDesignWindowHook = nullptr;
     }
     static GameSettingsDialog* AlertFocusDialog()
     {
@@ -64,6 +68,7 @@ protected:
 TEST_F(AlertFocusTest, TheDialogIsActiveAgainOnceTheFieldsAlertCloses)
 {
     ASSERT_EQ(Start(""), 0);
+    Pump();
     static bool dialogActive, frameActive;
     static std::string alertText;
     dialogActive = frameActive = false;
