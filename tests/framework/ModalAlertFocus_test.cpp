@@ -65,13 +65,13 @@ protected:
 
 } // namespace
 
-TEST_F(AlertFocusTest, TheDialogIsActiveAgainOnceTheFieldsAlertCloses)
+TEST_F(AlertFocusTest, TheKeyboardIsBackInTheDialogOnceTheFieldsAlertCloses)
 {
     ASSERT_EQ(Start(""), 0);
     Pump();
-    static bool dialogActive, frameActive;
+    static bool dialogActive, frameActive, keyboardInDialog;
     static std::string alertText;
-    dialogActive = frameActive = false;
+    dialogActive = frameActive = keyboardInDialog = false;
     alertText.clear();
     dialogsteps::Steps() = {
         [] {
@@ -84,12 +84,13 @@ TEST_F(AlertFocusTest, TheDialogIsActiveAgainOnceTheFieldsAlertCloses)
             TestTypeText("7x");
         },
         [] {
-            // The refusal's alert: read it and answer it as a person would.
+            // Enter in the field presses OK; the refusal's alert: read it and answer it as a
+            // person would.
             OnNextBox([](ModalDialog* alert) {
                 alertText = shelltest::DialogText(alert);
                 TestKeyPress(VK_RETURN);
             });
-            AlertFocusClick(kGameOk);
+            TestKeyPress(VK_RETURN);
         },
         [] {
             GameSettingsDialog* dialog = AlertFocusDialog();
@@ -97,6 +98,7 @@ TEST_F(AlertFocusTest, TheDialogIsActiveAgainOnceTheFieldsAlertCloses)
             const HWND active = GetActiveWindow();
             dialogActive = active == dialog->GetWindow()->GetHWND();
             frameActive = GetFrameHWND() && active == GetFrameHWND();
+            keyboardInDialog = IsChild(dialog->GetWindow()->GetHWND(), GetFocus()) != FALSE;
             // Keys go to the dialog: Esc cancels it, and the step after this one never runs.
             TestKeyPress(VK_ESCAPE);
         },
@@ -110,6 +112,7 @@ TEST_F(AlertFocusTest, TheDialogIsActiveAgainOnceTheFieldsAlertCloses)
     EXPECT_NE(alertText.find("CD Track"), std::string::npos) << alertText;
     EXPECT_TRUE(dialogActive) << "the dialog lost the keyboard to another window";
     EXPECT_FALSE(frameActive) << "the frame became active behind the dialog";
+    EXPECT_TRUE(keyboardInDialog) << "the keyboard went to none of the dialog's controls";
     EXPECT_EQ(dialogsteps::Next(), 3u) << "Esc did not reach the dialog";
     EXPECT_EQ(AlertFocusDialog(), nullptr);
 }
