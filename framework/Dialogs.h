@@ -119,6 +119,11 @@ private:
     int running_ = 0;
     std::shared_ptr<int> alive_;
     ModalDialog* outer_ = nullptr;
+    // The window active and the one with the keyboard when the dialog's window was made: they
+    // have them back once it closes (an alert over a dialog hands the keyboard back to the
+    // field it refused).
+    HWND activeBefore_ = nullptr;
+    HWND focusBefore_ = nullptr;
 };
 
 // Told of each dialog when its loop is about to wait for an answer (the dialog is shown and its

@@ -67,6 +67,8 @@ void ModalDialog::InitWindow(const RECT* rect, int minW, int minH, int maxW, int
 {
     built_ = result_ = 0;
     focusControl_ = nullptr;
+    activeBefore_ = GetActiveWindow();
+    focusBefore_ = GetFocus();
     auto* window = new Window();
     window->Create(rect, title_, minW, minH, maxW, maxH, layoutW, layoutH, flags, 2);
     if (!window->GetHWND()) {
@@ -274,10 +276,25 @@ int ModalDialog::Run()
 
 void ModalDialog::CloseDialog()
 {
+    // Read before the window goes, and this pane with it.
+    HWND own = window_ ? window_->GetHWND() : nullptr;
+    const bool wasActive = own && GetActiveWindow() == own;
+    const HWND back = activeBefore_;
+    const HWND focus = focusBefore_;
     if (window_)
         window_->Close(); // hides and destroys the window, and with it this pane
     else
         delete this;
+    // Closing leaves the activation to the window manager, which gives the window and not the
+    // control that had the keyboard: both come back as they were before.
+    if (!wasActive || !back || back == own || !IsWindow(back) || !IsWindowVisible(back)
+        || !IsWindowEnabled(back))
+        return;
+    if (GetActiveWindow() != back)
+        SetActiveWindow(back);
+    if (focus && focus != own && IsWindow(focus) && IsWindowVisible(focus) && IsWindowEnabled(focus)
+        && (focus == back || IsChild(back, focus)))
+        SetFocus(focus);
 }
 
 void ModalDialog::EndWith(int result)

@@ -13,6 +13,7 @@
 #include "walkview/WalkWindow.h"
 #include "media/dialogs/EntityPropertiesDialog.h"
 #include "media/dialogs/ObjectPropertiesDialog.h"
+#include "media/dialogs/PreferencesDialog.h"
 #include "media/dialogs/SoundTable.h"
 #include "media/panels/OptionsPanel.h"
 #include "win32/desktop.h"
@@ -78,6 +79,8 @@ int main(int argc, char** argv)
     InstallMailSending();
     // The export's options panels, World Info among them.
     InstallOptionPanels();
+    // Edit > Preferences edits the front document's preferences.
+    InstallPreferencesDialog();
     // The sound table lists the sounds documents name and plays them for the walk view.
     InstallSoundTable();
     // Objects get their outlines in the design views, refreshed as they change.

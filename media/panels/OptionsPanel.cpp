@@ -4,6 +4,7 @@
 #include <new>
 
 #include "game/ExportDispatch.h"
+#include "media/panels/ExchangeOptionsPanels.h"
 #include "media/panels/WorldInfoPanel.h"
 #include "model/Document.h"
 #include "platform/PortDrawing.h"
@@ -38,27 +39,6 @@ const OptionsPanelFormat kPanelFormats[] = {
     {29, kAnyVariant, "Snapshot", "PNG Snapshot Options", nullptr, nullptr, 287, 184},
 };
 
-// The panel of a registered format: its own size, title and header line. The family's controls
-// and settings come with each family's panel.
-class FormatOptionsPanel : public OptionsPanel {
-public:
-    explicit FormatOptionsPanel(const OptionsPanelFormat& row) : row_(row) {}
-    RECT GetRect() const override { return RECT{0, 0, row_.width, row_.height}; }
-    const char* GetTitle() const override { return row_.title; }
-    void Build(OptionsDialog* dialog) override
-    {
-        BuildShell(dialog);
-        if (row_.header && header_) {
-            char line[256];
-            std::snprintf(line, sizeof line, "%s: %s", row_.header, row_.headerDetail);
-            header_->SetText(line);
-        }
-    }
-
-private:
-    const OptionsPanelFormat& row_;
-};
-
 int PanelHook(DesignDocument* document, int32_t format, int32_t variant)
 {
     return OptionsDialog::NewOptionsPanel(document, format, variant);
@@ -78,8 +58,21 @@ const OptionsPanelFormat* FindOptionsPanelFormat(int32_t format, int32_t variant
     return nullptr;
 }
 
+void FormatOptionsPanel::Build(OptionsDialog* dialog)
+{
+    BuildShell(dialog);
+    if (row_.header && header_) {
+        char line[256];
+        std::snprintf(line, sizeof line, "%s: %s", row_.header, row_.headerDetail);
+        header_->SetText(line);
+    }
+}
+
 OptionsPanel* MakeOptionsPanel(const OptionsPanelFormat& row)
 {
+    // The drawing, DXF and publish families have their controls; the others the shell alone.
+    if (OptionsPanel* panel = MakeExchangeOptionsPanel(row))
+        return panel;
     return new (std::nothrow) FormatOptionsPanel(row);
 }
 

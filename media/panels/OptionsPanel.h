@@ -84,6 +84,20 @@ struct OptionsPanelFormat {
     int height;
 };
 
+// The panel of a registered format: its own size, title and header line over the shell; each
+// family's panel adds its controls and settings.
+class FormatOptionsPanel : public OptionsPanel {
+public:
+    explicit FormatOptionsPanel(const OptionsPanelFormat& row) : row_(row) {}
+    RECT GetRect() const override { return RECT{0, 0, row_.width, row_.height}; }
+    const char* GetTitle() const override { return row_.title; }
+    void Build(OptionsDialog* dialog) override;
+    const OptionsPanelFormat& GetFormat() const { return row_; }
+
+protected:
+    const OptionsPanelFormat& row_;
+};
+
 // The registry's row for the format and variant; null for the formats without a panel.
 const OptionsPanelFormat* FindOptionsPanelFormat(int32_t format, int32_t variant);
 // The panel of a registered format: its size, title and header line over the common shell.

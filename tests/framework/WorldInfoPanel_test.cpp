@@ -447,7 +447,8 @@ TEST_F(WorldInfoPanelTest, ShellButtonsHeaderAndAnswers)
         EXPECT_EQ(title, c.title);
         EXPECT_EQ(client.cx, c.width);
         EXPECT_EQ(client.cy, c.height);
-        ASSERT_EQ(labels.size(), 1u);
+        // The header comes first; the family's own labels follow it.
+        ASSERT_GE(labels.size(), 1u);
         EXPECT_EQ(labels[0], c.header);
         ASSERT_EQ(buttons.size(), 2u);
         EXPECT_EQ(captions, (std::vector<std::string>{"OK", "Cancel"}));
