@@ -87,7 +87,7 @@ public:
     void ShowHoverLabel(int x, int y, int force);
     // The entity class of the object under the point.
     void DrawStatusStrip(int x, int y, int force);
-    int HasSingleSelection() override;
+    int HasSingleSelection();
     // What the strip shows now.
     const std::string& GetStripText() const { return stripText; }
     // The objects whose strip was drawn last; cleared when they leave the model.
