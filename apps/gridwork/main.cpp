@@ -9,6 +9,7 @@
 #include "media/TextureReaders.h"
 #include "media/WalkViewTables.h"
 #include "media/dialogs/SoundTable.h"
+#include "media/panels/TexturePanes.h"
 #include "media/panels/OptionsPanel.h"
 #include "win32/desktop.h"
 #include "win32/windows.h"
@@ -73,6 +74,8 @@ int main(int argc, char** argv)
     InstallOptionPanels();
     // The sound table lists the sounds documents name and plays them for the walk view.
     InstallSoundTable();
+    // The texture dialogs and each document's Textures windoid.
+    InstallTexturePanes();
     // Objects get their outlines in the design views, refreshed as they change.
     InstallEditorHooks();
     // The icon caches and the galleries beside the program start and stop with the others.
