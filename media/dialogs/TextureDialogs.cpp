@@ -200,8 +200,11 @@ void TextureOptionsDialog::Build()
     label(TextureRect(26, 5, 68, 20), "Name:", 0);
     EditControl* name = AddEdit(TextureRect(68, 5, 277, 20), working_.name);
     name->SetId(kTextureOptionsName);
-    label(TextureRect(277, 5, 360, 20),
-        texture_->referenceCount > 0 ? "(in use)" : "(not in use)", kTextureOptionsUse);
+    // In use: some object, surface or feature shows it.
+    const int users = texture_->CountObjectUsers() + texture_->CountSurfaceUsers()
+        + texture_->CountFeatureUsers();
+    label(TextureRect(277, 5, 360, 20), users > 0 ? "(in use)" : "(not in use)",
+        kTextureOptionsUse);
     label(TextureRect(26, 26, 68, 40), "Source:", 0);
     std::string sourceText;
     if (hasFile)

@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -135,6 +137,46 @@ void AnnounceTexture(void* owner, TextureEntry* entry)
         if (windoid.swatch && windoid.swatch->GetHWND())
             windoid.swatch->Refresh(1);
     }
+}
+
+// Picture and WAD2 files dropped on the grid are added to the document's textures as the texture
+// store adds files (a WAD2 file asks which of its textures).
+LRESULT CALLBACK TextureGridProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg != WM_DROPFILES)
+        return Pane::Proc(hwnd, msg, wParam, lParam);
+    auto drop = reinterpret_cast<HDROP>(wParam);
+    TextureListPane* list = nullptr;
+    for (auto& [frame, windoid] : TextureWindoids())
+        if (windoid.list && windoid.list->GetHWND() == hwnd)
+            list = windoid.list;
+    std::vector<std::string> files;
+    const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        char path[MAX_PATH] = {};
+        if (DragQueryFileA(drop, i, path, sizeof path) > 0)
+            files.emplace_back(path);
+    }
+    DragFinish(drop);
+    DesignDocument* document = list ? list->GetDocument() : nullptr;
+    if (!document || files.empty())
+        return 0;
+    std::vector<const char*> paths;
+    for (const std::string& f : files)
+        paths.push_back(f.c_str());
+    const int32_t before = document->textures.GetCount();
+    AddTextureFiles(&document->textures, paths);
+    if (document->textures.GetCount() != before)
+        document->SetDirty(1);
+    return 0;
+}
+
+void AcceptDrops(Pane* pane)
+{
+    if (!pane->GetHWND())
+        return;
+    SetWindowLongPtrA(pane->GetHWND(), GWLP_WNDPROC, (LONG_PTR)TextureGridProc);
+    DragAcceptFiles(pane->GetHWND(), TRUE);
 }
 
 int TexturesWindoidMenuHook(FrameWindow* frame, int how)
@@ -342,7 +384,12 @@ void TextureListPane::TrackControls(int, int, int, int) { SetCursorKind(0); }
 void TextureListPane::Select(int index)
 {
     const int old = selected_;
-    SelectItem(index);
+    // The cells, not the rows of four, are what is selected.
+    if (TextureRow* before = GetSelectedRow())
+        before->selected = 0;
+    selected_ = CellCount() == 0 ? -1 : std::clamp(index, 0, CellCount() - 1);
+    if (TextureRow* now = GetSelectedRow())
+        now->selected = 1;
     if (selected_ != old) {
         ShowSelectionInSwatch();
         if (hwnd_)
@@ -780,6 +827,7 @@ int ShowTexturesWindoid(FrameWindow* frame, int how)
         made.list->SetSwatchPane(made.swatch);
         made.swatch->BuildPopup(made.list, frame);
         window->AddPane(made.swatch);
+        AcceptDrops(made.list);
         existing = WindoidOf(frame);
     }
     existing->list->Rebind(document);
