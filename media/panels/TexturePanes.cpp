@@ -321,6 +321,7 @@ void TextureListPane::DrawRows(int start, int)
 
 void TextureListPane::Draw(int kind, int, int vScroll)
 {
+    Follow();
     if (kind < 1 || kind > 8 || !hwnd_ || BeginDraw() != 0)
         return;
     PortSetPenMode(7);
@@ -353,6 +354,7 @@ void TextureListPane::ShowSelectionInSwatch()
 
 void TextureListPane::MouseDown(int x, int y, int flags)
 {
+    Follow();
     if (inactive_ || !IsActive() || CellCount() == 0)
         return;
     if (flags & kTextureDoubleClick) {
@@ -484,6 +486,7 @@ int TextureListPane::DeleteSelected()
 
 int TextureListPane::DoCommand(int32_t code, int32_t)
 {
+    Follow();
     if (code != kCommandSelectNoTexture)
         return 0;
     SelectTexture(nullptr);
@@ -521,6 +524,41 @@ void TextureListPane::Rebind(DesignDocument* document)
         for (int32_t i = 0; i < document_->textures.GetCount(); ++i)
             AddTexture(document_->textures.Get(i));
     Select(0);
+}
+
+void TextureListPane::Follow()
+{
+    if (frame_)
+        Rebind(ExportableDocument(frame_));
+    if (!document_)
+        return;
+    const TextureList& textures = document_->textures;
+    auto listed = [&textures](const TextureEntry* t) {
+        for (int32_t i = 0; i < textures.GetCount(); ++i)
+            if (textures.Get(i) == t)
+                return true;
+        return false;
+    };
+    for (int i = CellCount() - 1; i >= 0; --i) {
+        TextureRow* row = RowAt(i);
+        if (!row || !row->GetTexture() || listed(row->GetTexture()))
+            continue;
+        items_->RemoveAt(i);
+        if (swatch_ && swatch_->GetItem() == row)
+            swatch_->SetItem(nullptr);
+        row->Destroy();
+        if (selected_ >= i)
+            selected_ = std::max(0, selected_ - 1);
+    }
+    if (selected_ >= CellCount())
+        selected_ = CellCount() - 1;
+    if (TextureRow* now = GetSelectedRow()) {
+        now->selected = 1;
+        if (swatch_ && !swatch_->GetItem())
+            swatch_->SetItem(now);
+    }
+    for (int32_t i = 0; i < textures.GetCount(); ++i)
+        AddTexture(textures.Get(i));
 }
 
 TextureEntry* TextureListPane::CurrentTexture()
@@ -589,9 +627,10 @@ int TexturePopupMenu::DoCommand(int item, int)
             std::snprintf(question, sizeof question, "Remove texture \"%s\"?", texture->GetName());
         if (AskYesNo(question, "Cancel", "Remove", 2) == 0) {
             texture->DetachUsers();
-            list_->DeleteSelected();
+            // Out of the document's list first: the grid shows every texture the list holds.
             if (texture->referenceCount <= 1)
                 texture->Destroy();
+            list_->DeleteSelected();
             document->SetDirty(1);
         }
         for (int code : {1002, 1008, 1009, 1015})
@@ -683,6 +722,8 @@ void TextureSwatchPane::UpdateTexts()
 
 void TextureSwatchPane::Draw(int kind, int, int)
 {
+    if (list_)
+        list_->Follow();
     if (kind < 1 || kind > 8 || !hwnd_ || BeginDraw() != 0)
         return;
     UpdateTexts();
@@ -750,6 +791,8 @@ void TextureSwatchPane::MouseDown(int x, int y, int flags)
     const POINT p{x, y};
     if (!menu_ || !PtInRect(&button, p))
         return;
+    if (list_)
+        list_->Follow();
     menu_->UpdateItems();
     const int item = menu_->PopUpAt(this, x, y);
     if (item > 0)
@@ -819,6 +862,7 @@ int ShowTexturesWindoid(FrameWindow* frame, int how)
         made.window = window;
         made.tabs = new TexturesWindoidTabs(frame);
         made.list = new TextureListPane(nullptr);
+        made.list->SetFrame(frame);
         made.swatch = new TextureSwatchPane();
         TextureWindoids()[frame] = made;
         window->AddPane(made.tabs);

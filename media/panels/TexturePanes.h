@@ -72,6 +72,11 @@ public:
     DesignDocument* GetDocument() const { return document_; }
     // A document read again in place: the rows start again from its list.
     void Rebind(DesignDocument* document);
+    // The frame whose design document the grid follows.
+    void SetFrame(FrameWindow* frame) { frame_ = frame; }
+    // Follows the frame's document, and keeps one cell for each texture of its list: cells of
+    // textures no longer there go, textures not shown yet get theirs.
+    void Follow();
     int CellWidth() const { return cellWidth_; }
     int IsInactive() const { return inactive_; }
 
@@ -91,6 +96,7 @@ private:
     void ShowSelectionInSwatch();
 
     DesignDocument* document_;
+    FrameWindow* frame_ = nullptr;
     TextureSwatchPane* swatch_ = nullptr;
     int cellWidth_ = 46;
     int inactive_ = 0;

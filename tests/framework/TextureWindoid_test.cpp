@@ -321,6 +321,37 @@ TEST_F(TexturesWindoidTest, ANewDocumentShowsTheNoTextureCellSelected)
     EXPECT_EQ(swatch->TypeText(), "");
     EXPECT_EQ(swatch->UsedShown(), 1);
     golden::Compare(Picture(), "textures_windoid_new.png");
+    // The menu item is checked while the windoid shows; choosing it again hides it.
+    TestKeyDown(VK_MENU);
+    TestKeyPress('W');
+    TestKeyUp(VK_MENU);
+    TestKeyPress('X');
+    Pump();
+    EXPECT_FALSE(windoid->IsVisible());
+    EXPECT_EQ(FindTexturesWindoid(Front()), windoid);
+}
+
+TEST_F(TexturesWindoidTest, TheGridFollowsTheDocumentsList)
+{
+    Open();
+    const POINT at = CellPoint(0);
+    ASSERT_TRUE(TestDropFiles(at.x, at.y,
+        {WriteFile("a.bmp", TexturesBmp(10, 10, 200)), WriteFile("b.bmp", TexturesBmp(10, 200, 10))}));
+    Pump();
+    ASSERT_EQ(CellNames(), (std::vector<std::string>{"", "a", "b"}));
+    // A texture that leaves the document by another way loses its cell at the next drawing,
+    // and the swatch no longer shows it.
+    Model()->textures.Get(1)->Destroy();
+    list->Refresh(1);
+    EXPECT_EQ(CellNames(), (std::vector<std::string>{"", "a"}));
+    EXPECT_EQ(list->GetSelectedIndex(), 1);
+    swatch->Refresh(1);
+    EXPECT_EQ(swatch->NameText(), "a");
+    // One that came without being announced gets its cell.
+    auto* c = new TextureEntry(&Model()->textures);
+    c->SetName("c");
+    list->Refresh(1);
+    EXPECT_EQ(CellNames(), (std::vector<std::string>{"", "a", "c"}));
 }
 
 } // namespace
