@@ -352,6 +352,11 @@ TEST_F(TexturesWindoidTest, TheGridFollowsTheDocumentsList)
     c->SetName("c");
     list->Refresh(1);
     EXPECT_EQ(CellNames(), (std::vector<std::string>{"", "a", "c"}));
+    // Names ending exactly in ".bmp" or ".BMP" get no cell; other endings do.
+    for (const char* name : {"skin.BMP", "skin.bmp", "skin.Bmp", "skin.bmpx"})
+        (new TextureEntry(&Model()->textures))->SetName(name);
+    list->Refresh(1);
+    EXPECT_EQ(CellNames(), (std::vector<std::string>{"", "a", "c", "skin.Bmp", "skin.bmpx"}));
 }
 
 } // namespace
