@@ -802,3 +802,76 @@ TEST_F(TextureOptionsTest, TheNoTextureCellOffersNoOptions)
 }
 
 } // namespace
+
+namespace {
+
+// A stand-in for a design view: takes textures dragged from the Textures grid and gives them to
+// the document's selected objects, as the design canvas does.
+class TextureDropPane : public Pane {
+public:
+    explicit TextureDropPane(DesignDocument* document) : document_(document) {}
+    int AcceptsDrop(Pane* source) override
+    {
+        auto* from = dynamic_cast<TextureDragSource*>(source);
+        return from && from->Dragging();
+    }
+    void Drop(int, int, Pane* source, int) override
+    {
+        auto* from = dynamic_cast<TextureDragSource*>(source);
+        ++drops;
+        changed = ApplyTextureToSelection(document_, from->DraggedTexture(), 1);
+    }
+    DesignDocument* document_;
+    int drops = 0;
+    int changed = -1;
+};
+
+TEST_F(TexturesWindoidTest, ACellDraggedOntoAViewTexturesTheSelectedObjects)
+{
+    Open();
+    AddTetrahedron(0, 4);
+    AddTetrahedron(10, 4);
+    const POINT at = CellPoint(0);
+    ASSERT_TRUE(TestDropFiles(at.x, at.y, {WriteFile("slate.bmp", TexturesBmp(60, 70, 80))}));
+    Pump();
+    ASSERT_EQ(Model()->textures.GetCount(), 1);
+    TextureEntry* slate = Model()->textures.Get(0);
+    auto object = [this](int i) {
+        return static_cast<DesignObject*>(
+            *static_cast<ModelObject**>(Model()->world->root->members->ItemPtr(i)));
+    };
+    object(1)->SetMark(kMarkSelected);
+    Window* view = AddWindoid(400, 100, 600, 300, "View");
+    ASSERT_NE(view, nullptr);
+    auto* target = new TextureDropPane(Model());
+    view->AddPane(target);
+    view->Show();
+    Pump();
+    RECT r;
+    GetWindowRect(target->GetHWND(), &r);
+    const POINT into{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    // Drag cell 1 (slate), then cell 0 (no texture), onto the view.
+    for (int cell : {1, 0}) {
+        SCOPED_TRACE(cell);
+        const POINT from = CellPoint(cell);
+        TestAdvanceClock(2000);
+        TestMouseMove(from.x, from.y);
+        TestMouseDown(from.x, from.y, 0);
+        TestMouseMove((from.x + into.x) / 2, (from.y + into.y) / 2);
+        TestMouseMove(into.x, into.y);
+        TestMouseUp(into.x, into.y, 0);
+        Pump();
+        EXPECT_EQ(target->changed, 1);
+        EXPECT_FALSE(list->Dragging());
+        TextureEntry* want = cell == 1 ? slate : nullptr;
+        EXPECT_EQ(object(1)->GetTexture(0), want);
+        EXPECT_EQ(object(1)->GetTexture(2), want);
+        EXPECT_EQ(object(0)->GetTexture(0), nullptr);
+    }
+    EXPECT_EQ(target->drops, 2);
+    EXPECT_EQ(slate->CountObjectUsers(), 0);
+    view->Destroy();
+    Pump();
+}
+
+} // namespace
