@@ -120,7 +120,8 @@ int AddTexturesDialog(std::vector<std::string>* paths)
 
 SelectTexturesDialog* SelectTexturesDialog::Shown() { return ShownSelectDialog(); }
 
-bool SelectTexturesDialog::Run(const std::vector<WadLumpChoice>& lumps, std::vector<int32_t>* picked)
+bool SelectTexturesDialog::Run(
+    const std::vector<WadLumpChoice>& lumps, std::vector<int32_t>* picked)
 {
     picked->clear();
     constexpr int kListWidth = 350, kMargin = 13;
@@ -203,8 +204,8 @@ void TextureOptionsDialog::Build()
     // In use: some object, surface or feature shows it.
     const int users = texture_->CountObjectUsers() + texture_->CountSurfaceUsers()
         + texture_->CountFeatureUsers();
-    label(TextureRect(277, 5, 360, 20), users > 0 ? "(in use)" : "(not in use)",
-        kTextureOptionsUse);
+    label(
+        TextureRect(277, 5, 360, 20), users > 0 ? "(in use)" : "(not in use)", kTextureOptionsUse);
     label(TextureRect(26, 26, 68, 40), "Source:", 0);
     std::string sourceText;
     if (hasFile)
@@ -217,7 +218,8 @@ void TextureOptionsDialog::Build()
     label(TextureRect(26, 86, 85, 100), hasFile ? "Dimensions:" : "Channel:", 0);
     label(TextureRect(86, 86, 277, 100), source ? source->GetSizeText() : "", kTextureOptionsSize);
     auto* group = new RadioButtonGroup();
-    AddRadio(this, TextureRect(26, 105, 360, 117), "Tile this texture.", kTextureOptionsTile, group);
+    AddRadio(
+        this, TextureRect(26, 105, 360, 117), "Tile this texture.", kTextureOptionsTile, group);
     AddRadio(this, TextureRect(26, 120, 360, 132), "Fit this texture to each side.",
         kTextureOptionsFit, group);
     AddPush(this, TextureRect(58, 140, 122, 165), "Apply", kTextureOptionsApply);
@@ -287,7 +289,8 @@ int TextureOptionsDialog::ControlChanged(Control* control, int, int, int)
         break;
     case IDOK: {
         TakeName();
-        TextureEntry* other = texture_->owner ? texture_->owner->FindByName(working_.name) : nullptr;
+        TextureEntry* other
+            = texture_->owner ? texture_->owner->FindByName(working_.name) : nullptr;
         if (other && other != texture_) {
             AlertBox("That name is already used by another texture.  Please choose another.");
             break;

@@ -26,8 +26,8 @@ constexpr int kTabStripHeight = 25;
 RGB16 TextureSysColor(int index)
 {
     const COLORREF c = GetSysColor(index);
-    return RGB16{uint16_t(GetRValue(c) * 257), uint16_t(GetGValue(c) * 257),
-        uint16_t(GetBValue(c) * 257)};
+    return RGB16{
+        uint16_t(GetRValue(c) * 257), uint16_t(GetGValue(c) * 257), uint16_t(GetBValue(c) * 257)};
 }
 
 void TextureFace(const RECT& r)
@@ -284,7 +284,10 @@ int TextureListPane::CellCount() const { return items_ ? items_->GetCount() : 0;
 
 int TextureListPane::GetRowCount() const { return (CellCount() + kColumns - 1) / kColumns; }
 
-void TextureListPane::GetContentRect(RECT* out) { *out = RECT{0, 0, 0, std::max(1, GetRowCount())}; }
+void TextureListPane::GetContentRect(RECT* out)
+{
+    *out = RECT{0, 0, 0, std::max(1, GetRowCount())};
+}
 
 void TextureListPane::ComputeScrollLimits()
 {
@@ -310,8 +313,9 @@ void TextureListPane::DrawRows(int start, int)
             continue;
         const int r = i / kColumns;
         row->cellLeft = (i % kColumns) * cellWidth_;
-        row->rowBottom
-            = (r < firstRow_ || r > lastRow_) ? kListRowHidden : list.top + (r - firstRow_ + 1) * kRowHeight;
+        row->rowBottom = (r < firstRow_ || r > lastRow_)
+            ? kListRowHidden
+            : list.top + (r - firstRow_ + 1) * kRowHeight;
         if (i != selected_)
             row->Draw();
     }
@@ -337,7 +341,8 @@ int TextureListPane::HitRow(int x, int y)
     RECT list;
     GetListRect(&list);
     const int rows = GetRowCount();
-    const int row = std::clamp((y - int(list.top)) / kRowHeight + firstRow_, 0, std::max(0, rows - 1));
+    const int row
+        = std::clamp((y - int(list.top)) / kRowHeight + firstRow_, 0, std::max(0, rows - 1));
     const int column = std::clamp(x / std::max(1, cellWidth_), 0, kColumns - 1);
     selected_ = std::clamp(column + row * kColumns, 0, std::max(0, CellCount() - 1));
     return selected_;
@@ -452,7 +457,8 @@ void TextureListPane::AddTextureRow(TextureEntry* texture)
 {
     const char* name = texture->GetName();
     const size_t n = std::strlen(name);
-    if (n >= 4 && (std::strcmp(name + n - 4, ".bmp") == 0 || std::strcmp(name + n - 4, ".BMP") == 0))
+    if (n >= 4
+        && (std::strcmp(name + n - 4, ".bmp") == 0 || std::strcmp(name + n - 4, ".BMP") == 0))
         return;
     if (TextureRow* old = GetSelectedRow())
         old->selected = 0;
@@ -737,11 +743,7 @@ void TextureSwatchPane::Draw(int kind, int, int)
         RECT swatch{10, 10, 74, 74};
         PortSetForeColor(kTextureWhite);
         PortPaintRect(&swatch);
-        if (TextureEntry* texture = row_->GetTexture())
-            if (K_Offscreen* thumb = texture->GetThumbnail(); thumb && BufferOwner() == this) {
-                RECT source{0, 0, 32, 32};
-                thumb->CopyBits(Buffer(), &source, &swatch);
-            }
+        DrawThumbnail(this, row_->GetTexture(), swatch);
         if (GetDisplayBits() > 3)
             TextureBevel(swatch, TextureSysColor(COLOR_BTNSHADOW), kTextureWhite);
     }

@@ -107,7 +107,11 @@ private:
 
 class TexturePopupMenu : public Menu {
 public:
-    enum : int { kAdd = 1, kRemove = 2, kOptions = 4 };
+    enum : int {
+        kAdd = 1,
+        kRemove = 2,
+        kOptions = 4
+    };
     TexturePopupMenu(TextureListPane* list, FrameWindow* frame);
     void UpdateItems() override;
     int DoCommand(int item, int modifiers) override;

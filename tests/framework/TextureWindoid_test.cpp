@@ -270,11 +270,14 @@ protected:
             dialogsteps::Clear();
             dialogsteps::Steps().push_back([this] { chooserShown = ChooserNames(); });
             if (!goldenName.empty())
-                dialogsteps::Steps().push_back(
-                    [d, goldenName] { golden::Compare(golden::WindowPicture(d->GetWindow()->GetHWND()), goldenName.c_str()); });
+                dialogsteps::Steps().push_back([d, goldenName] {
+                    golden::Compare(
+                        golden::WindowPicture(d->GetWindow()->GetHWND()), goldenName.c_str());
+                });
             for (size_t i = 0; i < lines.size(); ++i)
                 dialogsteps::Steps().push_back([i, lines] { ClickChooserLine(lines[i], i > 0); });
-            dialogsteps::Steps().push_back([d, button] { ClickControl(ControlCaptioned(d, button)); });
+            dialogsteps::Steps().push_back(
+                [d, button] { ClickControl(ControlCaptioned(d, button)); });
             dialogsteps::Begin();
         });
     }
@@ -336,7 +339,8 @@ TEST_F(TexturesWindoidTest, TheGridFollowsTheDocumentsList)
     Open();
     const POINT at = CellPoint(0);
     ASSERT_TRUE(TestDropFiles(at.x, at.y,
-        {WriteFile("a.bmp", TexturesBmp(10, 10, 200)), WriteFile("b.bmp", TexturesBmp(10, 200, 10))}));
+        {WriteFile("a.bmp", TexturesBmp(10, 10, 200)),
+            WriteFile("b.bmp", TexturesBmp(10, 200, 10))}));
     Pump();
     ASSERT_EQ(CellNames(), (std::vector<std::string>{"", "a", "b"}));
     // A texture that leaves the document by another way loses its cell at the next drawing,
@@ -416,8 +420,9 @@ TEST_F(TexturesWindoidTest, WithoutAWorldWadTheProgramsKelborWadIsOffered)
     // No WAD beside the test program: the store's own alert names kelbor.wad, nothing is asked.
     Open();
     TextureMenu(1);
-    EXPECT_EQ(Alerts(), (std::vector<std::string>{
-        "Could not find kelbor.wad in the texture directory. Unable to load textures."}));
+    EXPECT_EQ(Alerts(),
+        (std::vector<std::string>{
+            "Could not find kelbor.wad in the texture directory. Unable to load textures."}));
     EXPECT_EQ(Model()->textures.GetCount(), 0);
     std::vector<std::string> paths;
     ASSERT_EQ(AddTexturesDialog(&paths), 0);
@@ -498,7 +503,8 @@ TEST_F(TexturesWindoidTest, ACraftedWadIsRefusedWithAnAlertAndNothingAdded)
         chooserShown.clear();
         TextureMenu(1);
         ClearBoxScripts();
-        EXPECT_EQ(chooserShown, c.listed ? std::vector<std::string>{"wall"} : std::vector<std::string>{});
+        EXPECT_EQ(
+            chooserShown, c.listed ? std::vector<std::string>{"wall"} : std::vector<std::string>{});
         EXPECT_EQ(Model()->textures.GetCount(), 0);
         EXPECT_EQ(list->CellCount(), 1);
         EXPECT_EQ(Alerts(), c.alerts);
@@ -586,8 +592,8 @@ TEST_F(TexturesWindoidTest, RemoveAsksAndCancelKeepsTheTexture)
         ClickControl(ControlCaptioned(d, "Cancel"));
     });
     TextureMenu(2);
-    EXPECT_EQ(asked,
-        "Remove texture \"stone\"?  Objects using this texture will no longer be textured.");
+    EXPECT_EQ(
+        asked, "Remove texture \"stone\"?  Objects using this texture will no longer be textured.");
     EXPECT_EQ(Model()->textures.GetCount(), 1);
     EXPECT_EQ(list->CellCount(), 2);
     OnNextBox([](ModalDialog* d) { ClickControl(ControlCaptioned(d, "Remove")); });
@@ -690,18 +696,21 @@ TEST_F(TextureOptionsTest, ShowsTheTextureAndOkTakesNameAndFitting)
     ASSERT_EQ(green_->tileX, 1);
     std::vector<std::string> shown;
     RunOptions(Steps({{
-        [&shown](TextureOptionsDialog* d) {
-            shown = {d->GetTitle(), Text(d, kTextureOptionsUse), Text(d, kTextureOptionsSource),
-                Text(d, kTextureOptionsFormat), Text(d, kTextureOptionsSize)};
-            EXPECT_EQ(d->Item(kTextureOptionsTile)->GetValue(), 1);
-            EXPECT_EQ(d->Item(kTextureOptionsFit)->GetValue(), 0);
-            golden::Compare(golden::WindowPicture(d->GetWindow()->GetHWND()),
-                "texture_options_dialog.png");
-        },
-        }, TypeName("grass"), {
-        Click(kTextureOptionsFit),
-        Click(IDOK),
-    }}));
+                          [&shown](TextureOptionsDialog* d) {
+                              shown = {d->GetTitle(), Text(d, kTextureOptionsUse),
+                                  Text(d, kTextureOptionsSource), Text(d, kTextureOptionsFormat),
+                                  Text(d, kTextureOptionsSize)};
+                              EXPECT_EQ(d->Item(kTextureOptionsTile)->GetValue(), 1);
+                              EXPECT_EQ(d->Item(kTextureOptionsFit)->GetValue(), 0);
+                              golden::Compare(golden::WindowPicture(d->GetWindow()->GetHWND()),
+                                  "texture_options_dialog.png");
+                          },
+                      },
+        TypeName("grass"),
+        {
+            Click(kTextureOptionsFit),
+            Click(IDOK),
+        }}));
     ASSERT_EQ(shown.size(), 5u);
     EXPECT_EQ(shown[0], "Texture Options");
     EXPECT_EQ(shown[1], "(not in use)");
@@ -733,23 +742,22 @@ TEST_F(TextureOptionsTest, ATakenNameIsRefusedOnOkAndCancelUndoesApply)
     TwoTextures();
     std::string nameAfterApply;
     bool stillOpen = false;
-    RunOptions(Steps({{
-        }, TypeName("red"), {
-        Click(kTextureOptionsFit),
-        // Apply renames at once, without a test of the name.
-        ClickCaption("Apply"),
-        [this, &nameAfterApply](TextureOptionsDialog*) {
-            nameAfterApply = green_->GetName();
-        },
-        // OK is refused with the alert (answered by the shell's box observer).
-        Click(IDOK),
-        [&stillOpen](TextureOptionsDialog* d) { stillOpen = ModalDialog::Current() == d; },
-        ClickCaption("Cancel"),
-    }}));
+    RunOptions(Steps({{}, TypeName("red"),
+        {
+            Click(kTextureOptionsFit),
+            // Apply renames at once, without a test of the name.
+            ClickCaption("Apply"),
+            [this, &nameAfterApply](TextureOptionsDialog*) { nameAfterApply = green_->GetName(); },
+            // OK is refused with the alert (answered by the shell's box observer).
+            Click(IDOK),
+            [&stillOpen](TextureOptionsDialog* d) { stillOpen = ModalDialog::Current() == d; },
+            ClickCaption("Cancel"),
+        }}));
     EXPECT_EQ(nameAfterApply, "red");
     EXPECT_TRUE(stillOpen);
-    EXPECT_EQ(Alerts(), (std::vector<std::string>{
-        "That name is already used by another texture.  Please choose another."}));
+    EXPECT_EQ(Alerts(),
+        (std::vector<std::string>{
+            "That name is already used by another texture.  Please choose another."}));
     // Cancel brings back the name and the tiling the texture had when the dialog opened.
     EXPECT_STREQ(green_->GetName(), "green");
     EXPECT_EQ(green_->tileX, 1);
@@ -766,18 +774,20 @@ TEST_F(TextureOptionsTest, RevertShowsTheSavedValuesAgain)
     std::string field, use;
     int tile = -1;
     RunOptions(Steps({{
-        [&use](TextureOptionsDialog* d) { use = Text(d, kTextureOptionsUse); },
-        }, TypeName("moss"), {
-        Click(kTextureOptionsFit),
-        ClickCaption("&Revert"),
-        [&field, &tile](TextureOptionsDialog* d) {
-            char text[64] = {};
-            GetWindowTextA(d->Item(kTextureOptionsName)->GetWindow(), text, sizeof text);
-            field = text;
-            tile = d->Item(kTextureOptionsTile)->GetValue();
-        },
-        Click(IDOK),
-    }}));
+                          [&use](TextureOptionsDialog* d) { use = Text(d, kTextureOptionsUse); },
+                      },
+        TypeName("moss"),
+        {
+            Click(kTextureOptionsFit),
+            ClickCaption("&Revert"),
+            [&field, &tile](TextureOptionsDialog* d) {
+                char text[64] = {};
+                GetWindowTextA(d->Item(kTextureOptionsName)->GetWindow(), text, sizeof text);
+                field = text;
+                tile = d->Item(kTextureOptionsTile)->GetValue();
+            },
+            Click(IDOK),
+        }}));
     EXPECT_EQ(use, "(in use)");
     EXPECT_EQ(field, "green");
     EXPECT_EQ(tile, 1);
