@@ -203,8 +203,8 @@ int TextureConflictBox(const char* message, int buttons)
 {
     if (buttons == 6)
         return ChoiceBox6(message, "Use New", "Use Old", "Rename New", "Use All New",
-            "Use All Old", "Rename All New", 3);
-    return ChoiceBox3(message, "Use New", "Use Old", "Rename New", 3);
+            "Use All Old", "Rename All New", 4);
+    return ChoiceBox3(message, "Use New", "Use Old", "Rename New", 4);
 }
 
 void AlertHook(const char* text) { AlertDialogRun(text); }

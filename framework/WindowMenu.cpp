@@ -38,7 +38,10 @@ WindowMenu::WindowMenu(FrameWindow* frame) : Menu("Window", frame)
     n = AppendItem("Tile Vertical");
     SetItemMnemonic(n, 5);
     Menu::Item(n)->letter = 'V';
+    SetItemMnemonic(AppendItem("Textures"), 2);
 }
+
+int (*TexturesWindoidHook)(FrameWindow* frame, int how) = nullptr;
 
 void WindowMenu::UpdateItems()
 {
@@ -65,6 +68,8 @@ void WindowMenu::UpdateItems()
     CheckItem(kLayers, windoid && windoid->IsVisible());
     EnableItem(kTileHorizontal, tiling);
     EnableItem(kTileVertical, tiling);
+    EnableItem(kTextures, layers && TexturesWindoidHook);
+    CheckItem(kTextures, TexturesWindoidHook && TexturesWindoidHook(frame, 0) == 1);
 }
 
 int WindowMenu::DoCommand(int item, int)
@@ -105,6 +110,10 @@ int WindowMenu::DoCommand(int item, int)
         if (HWND client = frame ? frame->GetMDIClient() : nullptr)
             SendMessageA(client, WM_MDITILE,
                 item == kTileHorizontal ? MDITILE_HORIZONTAL : MDITILE_VERTICAL, 0);
+        return 1;
+    case kTextures:
+        if (TexturesWindoidHook)
+            TexturesWindoidHook(frame, TexturesWindoidHook(frame, 0) == 1 ? 4 : 3);
         return 1;
     default:
         return 0;

@@ -12,8 +12,13 @@ public:
         kLayers = 4,
         kTileHorizontal = 6,
         kTileVertical = 7,
+        kTextures = 8,
     };
     explicit WindowMenu(FrameWindow* frame);
     int DoCommand(int item, int modifiers) override;
     void UpdateItems() override;
 };
+
+// The document's Textures windoid, kept by a higher layer: how 3 shows it, 4 hides it, 0 asks
+// whether it shows (1). Null: the Window menu offers no Textures item.
+extern int (*TexturesWindoidHook)(FrameWindow* frame, int how);

@@ -1311,8 +1311,12 @@ int AddOne(
             entry->Destroy();
             return r;
         }
-        if (list->owner)
+        if (list->owner) {
             ++entry->referenceCount;
+            // The document's Textures windoid lists it.
+            if (TextureAnnouncedHook)
+                TextureAnnouncedHook(list->owner, entry);
+        }
         *out = entry;
         return 0;
     }
@@ -1363,6 +1367,8 @@ int AddOne(
             entry->Destroy();
             return r;
         }
+        if (list->owner && TextureAnnouncedHook)
+            TextureAnnouncedHook(list->owner, entry);
         *out = entry;
         return 0;
     }

@@ -15,6 +15,7 @@
 #include "media/dialogs/ObjectPropertiesDialog.h"
 #include "media/dialogs/PreferencesDialog.h"
 #include "media/dialogs/SoundTable.h"
+#include "media/panels/TexturePanes.h"
 #include "media/panels/OptionsPanel.h"
 #include "win32/desktop.h"
 #include "win32/windows.h"
@@ -83,6 +84,8 @@ int main(int argc, char** argv)
     InstallPreferencesDialog();
     // The sound table lists the sounds documents name and plays them for the walk view.
     InstallSoundTable();
+    // The texture dialogs and each document's Textures windoid.
+    InstallTexturePanes();
     // Objects get their outlines in the design views, refreshed as they change.
     InstallEditorHooks();
     // The design views' strip names the entity classes of the game's catalogue.
