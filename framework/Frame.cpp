@@ -932,12 +932,8 @@ int DocumentFrame::IsEmpty() const { return document_ ? document_->IsEmpty() : 1
 void DocumentFrame::ReleaseWindow()
 {
     FrameWindow* startup = GetStartupFrame();
-    if (startup && hwnd_) {
+    if (startup && hwnd_)
         TakeOverWindow(this, startup);
-        // The document's windows took the keyboard with them: the frame's keys must still work.
-        if (startup->GetHWND() && !GetFocus() && GetActiveWindow() == startup->GetHWND())
-            SetFocus(startup->GetHWND());
-    }
 }
 
 void DocumentFrame::ReleaseDocument()

@@ -133,6 +133,9 @@ int WindowMenu::DoCommand(int item, int)
                 w->Hide();
             else
                 w->Show();
+        } else if (DocumentFrame* df = item == kDesign ? DocumentFrameOf(frame) : nullptr) {
+            // A document whose design window was closed gets it back.
+            df->OpenChildWindow('M');
         }
         return 1;
     case kTools:

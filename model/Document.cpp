@@ -325,7 +325,9 @@ int32_t Document::WindowNotify(void* window, int32_t code)
             current = child;
         }
     } else if (code == 5) {
-        const bool last = children.size() == 1;
+        // The design window is the document's own: closing it as the last one closes the
+        // document. A gallery or walk window closed last leaves the document in front.
+        const bool last = children.size() == 1 && child->kind == 'M';
         // The last window's place is kept while it still stands; a moved window is a change.
         if (last && preferences) {
             if (WindowLayoutChangedHook && WindowLayoutChangedHook(this))

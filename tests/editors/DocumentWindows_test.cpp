@@ -344,6 +344,8 @@ TEST_F(DocumentWindowsTest, AHiddenToolWindoidStaysHiddenWhenTheLevelIsOpenedAga
     EXPECT_EQ(Frame()->IsDirty(), 0);
     Chord(VK_CONTROL, 'W');
     ASSERT_EQ(Frame(), nullptr);
+    // The design window took the keyboard focus with it; the frame's keys still reach the frame.
+    ASSERT_NE(GetFocus(), nullptr);
     OpenThroughFileMenu(path);
     ASSERT_NE(Design(), nullptr);
     ASSERT_NE(Design()->GetToolWindoid(), nullptr);
@@ -496,7 +498,7 @@ TEST_F(DocumentWindowsTest, TheWindowMenuListsTheDocumentsWindowsAndBringsTheCho
     EXPECT_EQ(menu->ItemCount(), WindowMenu::kTileVertical + 2);
 }
 
-TEST_F(DocumentWindowsTest, ClosingTheLastWindowClosesTheDocument)
+TEST_F(DocumentWindowsTest, ClosingTheDesignWindowLastClosesTheDocument)
 {
     const std::filesystem::path path = SavedLevel();
     // A changed document asks first; Cancel keeps it, its window back where it stood.
@@ -515,18 +517,31 @@ TEST_F(DocumentWindowsTest, ClosingTheLastWindowClosesTheDocument)
     EXPECT_EQ(back.right, before.right);
     EXPECT_EQ(back.bottom, before.bottom);
     EXPECT_TRUE(Model()->IsDirty());
-    // With two windows, closing one leaves the document open.
+    // With another window open, closing the design window leaves the document; closing that
+    // other window last leaves the document in front with no window, and Window > Design
+    // brings the design window back.
+    ClearBoxLog();
     SetDocumentWindowFactory('N', DocWindowsWithWindow);
     ASSERT_NE(Model()->CreateChildWindow(nullptr, 'N'), nullptr);
     Pump();
+    WindowMenuKey('1', WindowMenu::kTileVertical + 2);
     CloseBox(DesignHwnd());
     ASSERT_NE(Frame(), nullptr);
     EXPECT_EQ(Model()->FindChildWindow('M'), nullptr);
-    // Closing the last one, and No to the question: the document goes without being saved.
-    ClearBoxLog();
-    ScriptBox(IDNO);
     Window* surface = static_cast<Window*>(Model()->FindChildWindow('N')->GetWindow());
     CloseBox(surface->GetHWND());
+    Pump();
+    ASSERT_NE(Frame(), nullptr);
+    EXPECT_TRUE(Model()->Children().empty());
+    EXPECT_EQ(Frame()->GetFrontKind(), 'K');
+    EXPECT_TRUE(Alerts().empty());
+    ASSERT_NE(GetFocus(), nullptr);
+    WindowMenuKey('D', WindowMenu::kDesign);
+    ASSERT_NE(Design(), nullptr);
+    EXPECT_TRUE(IsWindowVisible(DesignHwnd()));
+    // Closing it now, and No to the question: the document goes without being saved.
+    ScriptBox(IDNO);
+    CloseBox(DesignHwnd());
     Pump();
     EXPECT_EQ(Frame(), nullptr);
     EXPECT_EQ(Alerts().size(), 1u);
