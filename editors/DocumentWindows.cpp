@@ -109,6 +109,12 @@ RECT DocumentArea(FrameWindow* frame)
     return area;
 }
 
+// The kinds of window that stand inside the document area (MDI windows).
+bool InDocumentArea(int16_t kind)
+{
+    return (kind >= 1 && kind <= 6) || (kind >= kPlacementSurfaceBack && kind <= kPlacementLighting);
+}
+
 bool Overlaps(const RECT& a, const RECT& b, int32_t margin)
 {
     return std::min(a.right, b.right) - std::max(a.left, b.left) >= margin
@@ -135,14 +141,22 @@ void PlaceWindoid(Window* windoid, const RECT& rect)
     windoid->KeepOnScreen();
 }
 
+// The layout is the design windows': while the program makes none (the hook taken back), the
+// hooks leave everything as it is.
+bool DesignWindowsInstalled() { return NewDesignWindowHook == NewDesignWindowChild; }
+
 void StoreLayoutHook(Document* document, Preferences* preferences)
 {
-    SaveWindowLayout(document, preferences);
+    if (DesignWindowsInstalled())
+        SaveWindowLayout(document, preferences);
 }
 
-int LayoutChangedHook(const Document* document) { return WindowLayoutChanged(document); }
+int LayoutChangedHook(const Document* document)
+{
+    return DesignWindowsInstalled() ? WindowLayoutChanged(document) : 0;
+}
 
-int RestoreHook(DocumentFrame* frame) { return RestoreWindowLayout(frame); }
+int RestoreHook(DocumentFrame* frame) { return DesignWindowsInstalled() ? RestoreWindowLayout(frame) : -1; }
 
 } // namespace
 
@@ -171,9 +185,8 @@ std::vector<LayoutEntry> CurrentWindowLayout(const Document* document)
     Window* layers = FindLayersWindoid(frame);
     if (layers && layers->IsVisible())
         layout.push_back({ClientOnScreen(layers), kFixedOne, kPlacementLayers});
-    RECT content{};
-    frame->GetContentRect(&content);
-    layout.push_back({content, kFixedOne, kPlacementContent});
+    // The document area: the windows inside it are placed against it, and move with it.
+    layout.push_back({DocumentArea(frame), kFixedOne, kPlacementContent});
     for (DocumentChild* child : document->Children()) {
         Window* window = WindowOf(child);
         if (!window)
@@ -234,20 +247,39 @@ int WindowLayoutChanged(const Document* document)
     const WindowPreferences* placements = document->GetPreferences()->Windows();
     if (!placements)
         return 0;
-    // The frame is the program's, not the document's: its moves change no document.
+    // The frame is the program's, not the document's: its moves change no document. The
+    // windows inside the document area are compared by their place in it.
     std::vector<LayoutEntry> now = CurrentWindowLayout(document);
+    RECT nowArea{}, storedArea{};
+    for (const LayoutEntry& e : now)
+        if (e.kind == kPlacementContent)
+            nowArea = e.rect;
     now.erase(std::remove_if(now.begin(), now.end(),
                   [](const LayoutEntry& e) { return e.kind == kPlacementContent; }),
         now.end());
-    std::vector<const WindowPlacement*> stored;
-    for (int32_t i = 0; i < placements->GetCount(); ++i)
-        if (const WindowPlacement* p = placements->GetPlacement(i); p && p->kind != kPlacementContent)
-            stored.push_back(p);
+    std::vector<WindowPlacement> stored;
+    bool haveArea = false;
+    for (int32_t i = 0; i < placements->GetCount(); ++i) {
+        const WindowPlacement* p = placements->GetPlacement(i);
+        if (!p)
+            continue;
+        if (p->kind != kPlacementContent)
+            stored.push_back(*p);
+        else if (!haveArea) {
+            storedArea = p->rect;
+            haveArea = true;
+        }
+    }
     if (now.size() != stored.size())
         return 1;
-    for (size_t i = 0; i < now.size(); ++i)
-        if (!SameEntry(now[i], *stored[i]))
+    for (size_t i = 0; i < now.size(); ++i) {
+        if (InDocumentArea(now[i].kind)) {
+            OffsetRect(&now[i].rect, -nowArea.left, -nowArea.top);
+            OffsetRect(&stored[i].rect, -storedArea.left, -storedArea.top);
+        }
+        if (!SameEntry(now[i], stored[i]))
             return 1;
+    }
     return 0;
 }
 
@@ -307,14 +339,15 @@ int RestoreWindowLayout(DocumentFrame* frame)
             walk = p;
         }
     }
-    // The frame may stand elsewhere than when the layout was saved: the windows move with it.
-    RECT content{};
-    frame->GetContentRect(&content);
-    const int32_t dx = haveContent ? content.left - storedContent.left : 0;
-    const int32_t dy = haveContent ? content.top - storedContent.top : 0;
+    // The document area may stand elsewhere than when the layout was saved: the windows in it
+    // move with it; the windoids keep their places on the screen.
+    const RECT area = DocumentArea(frame);
+    const int32_t dx = haveContent ? area.left - storedContent.left : 0;
+    const int32_t dy = haveContent ? area.top - storedContent.top : 0;
     auto moved = [dx, dy](const WindowPlacement* p) {
         RECT r = p->rect;
-        OffsetRect(&r, dx, dy);
+        if (InDocumentArea(p->kind))
+            OffsetRect(&r, dx, dy);
         return r;
     };
     RECT designRect{};

@@ -17,7 +17,7 @@ enum : int16_t {
     kPlacementWalk = 7, // walk or gallery window
     kPlacementTools = 8, // the tool palette's windoid
     kPlacementInfoBar = 9,
-    kPlacementContent = 12, // the frame's content rectangle
+    kPlacementContent = 12, // the document area (the frame's MDI client) on the screen
     kPlacementTextures = 13,
     kPlacementSurfaceBack = 15,
     kPlacementSurfaceFront = 16,

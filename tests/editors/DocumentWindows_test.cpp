@@ -262,9 +262,12 @@ TEST_F(DocumentWindowsTest, MovedWindowsComeBackWhereTheyWereWhenTheLevelIsOpene
     DesignWindowChild* design = Design();
     ASSERT_NE(design, nullptr);
     ASSERT_NE(design->GetToolWindoid(), nullptr);
-    const RECT before = ClientOnScreen(design->GetDesignWindow());
-    // Nothing moved: nothing changed.
+    // Nothing moved: nothing changed. The frame is the program's: moving it changes no document.
     EXPECT_EQ(Frame()->IsDirty(), 0);
+    const POINT frameCaption = FindHit(Front()->GetHWND(), HTCAPTION, false);
+    Drag(frameCaption, POINT{frameCaption.x + 12, frameCaption.y + 8});
+    EXPECT_EQ(Frame()->IsDirty(), 0);
+    const RECT before = ClientOnScreen(design->GetDesignWindow());
 
     // The person opens the Layers windoid, moves and sizes the design window, moves the tools
     // and the layers, and shows the back view at twice the zoom.
