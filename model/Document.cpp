@@ -330,7 +330,7 @@ int32_t Document::WindowNotify(void* window, int32_t code)
         const bool last = children.size() == 1 && child->kind == 'M';
         // The last window's place is kept while it still stands; a moved window is a change.
         if (last && preferences) {
-            if (WindowLayoutChangedHook && WindowLayoutChangedHook(this))
+            if (!IsEmpty() && WindowLayoutChangedHook && WindowLayoutChangedHook(this))
                 dirty = 1;
             if (StoreWindowLayoutHook)
                 StoreWindowLayoutHook(this, preferences);

@@ -555,3 +555,21 @@ TEST_F(DocumentWindowsTest, ClosingTheDesignWindowLastClosesTheDocument)
 }
 
 } // namespace
+
+namespace {
+// The program's start lays its frame out once more (a move message) after the document opened;
+// that is no change of the document's.
+TEST_F(DocumentWindowsTest, TheStartsLayoutOfTheFrameIsNoChange)
+{
+    ASSERT_EQ(Start(""), 0);
+    Pump();
+    ASSERT_NE(Design(), nullptr);
+    RECT r;
+    Front()->GetContentRect(&r);
+    SendMessageA(Front()->GetHWND(), WM_MOVE, 0, MAKELPARAM(r.left, r.top));
+    Pump();
+    Pump();
+    EXPECT_EQ(WindowLayoutChanged(Model()), 0);
+    EXPECT_EQ(Frame()->IsDirty(), 0);
+}
+} // namespace
