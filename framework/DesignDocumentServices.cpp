@@ -148,7 +148,6 @@ void DesignFrameDocument::SetHost(DocumentHost* host)
 // ---- Gallery windows -------------------------------------------------------------------------
 
 DocumentChild* (*NewDesignWindowHook)(Document* document, int32_t kind) = nullptr;
-DocumentChild* (*NewWalkWindowHook)(Document* document, int32_t kind) = nullptr;
 
 DocumentChild* NewGalleryWindowChild(Document* document, int32_t kind)
 {
@@ -159,9 +158,6 @@ DocumentChild* NewGalleryWindowChild(Document* document, int32_t kind)
         return factory(document, kind);
     if (kind != 'P' && kind != 'S')
         return nullptr;
-    if (kind == 'P' && NewWalkWindowHook)
-        if (DocumentChild* walk = NewWalkWindowHook(document, kind))
-            return walk;
     auto* child = new GalleryWindowChild(document, kind);
     if (!child->GetWindow()) {
         delete child;

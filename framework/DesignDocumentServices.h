@@ -71,6 +71,3 @@ DocumentChild* NewGalleryWindowChild(Document* document, int32_t kind);
 // The design window ('M') of a document, made by the layer with the design views; without it a
 // document opens without one.
 extern DocumentChild* (*NewDesignWindowHook)(Document* document, int32_t kind);
-// The walk window ('P') of a design document, made by the walk view's layer; without it the
-// document's 'P' child is a gallery window.
-extern DocumentChild* (*NewWalkWindowHook)(Document* document, int32_t kind);

@@ -1,10 +1,13 @@
 #include "walkview/WalkWindow.h"
 
+#include "framework/DocumentFrames.h"
+
 #include <algorithm>
 #include <cstdio>
 
 #include "framework/ColorPalette.h"
 #include "framework/DesignDocumentServices.h"
+#include "framework/DocumentFrames.h"
 #include "framework/Framework.h"
 #include "model/DesignObject.h"
 #include "model/World.h"
@@ -1053,14 +1056,14 @@ DocumentChild* NewWalkWindowChild(Document* document, int32_t kind)
 
 void InstallWalkWindows()
 {
-    NewWalkWindowHook = NewWalkWindowChild;
+    SetDocumentWindowFactory('P', NewWalkWindowChild);
     // The textured faces the window shows find their texture coordinates here.
     InstallSurfaceTextureCoords();
 }
 
 void RemoveWalkWindows()
 {
-    if (NewWalkWindowHook == NewWalkWindowChild)
-        NewWalkWindowHook = nullptr;
+    if (GetDocumentWindowFactory('P') == NewWalkWindowChild)
+        SetDocumentWindowFactory('P', nullptr);
     ComputeSurfaceTextureCoordsHook = nullptr;
 }
