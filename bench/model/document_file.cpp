@@ -1,8 +1,11 @@
 // Saving and opening a generated document of 10,000 objects and 200 textures through the
 // document file, each against writing or reading the same number of bytes with plain file I/O
 // in the same run. ratio_to_plain_io is the document's time over the plain time (1.0 would be
-// as fast as moving the bytes).
+// as fast as moving the bytes). allocations_per_object counts the heap blocks taken per object
+// while the document is saved or opened.
 #include <benchmark/benchmark.h>
+
+#include <atomic>
 
 #include <chrono>
 #include <cmath>
@@ -25,6 +28,18 @@
 #include "platform/K_Offscreen.h"
 #include "platform/MemoryOffscreen.h"
 #include "platform/Services.h"
+
+// Every heap block the program takes, operator new's included, is counted on its way to the C
+// library's allocator.
+extern "C" void* __libc_malloc(size_t size);
+namespace {
+std::atomic<int64_t> g_documentBenchMallocs{0};
+} // namespace
+extern "C" void* malloc(size_t size)
+{
+    g_documentBenchMallocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(size);
+}
 
 namespace {
 
@@ -148,16 +163,21 @@ void BM_SaveDocument(benchmark::State& state)
     const int compression = int(state.range(0));
     double documentTime = 0, plainTime = 0;
     int64_t bytes = 0;
+    int64_t allocations = 0;
     for (auto _ : state) {
+        const int64_t mallocsBefore = g_documentBenchMallocs.load();
         const Clock::time_point start = Clock::now();
         if (SaveDocumentFile(d, path.c_str(), kSaveCopy, compression) != 0)
             state.SkipWithError("save failed");
         documentTime += Seconds(start);
+        allocations += g_documentBenchMallocs.load() - mallocsBefore;
         bytes = int64_t(std::filesystem::file_size(path));
         plainTime += PlainWrite(plain, std::vector<char>(size_t(bytes), 'x'));
     }
     state.counters["bytes"] = double(bytes);
     state.counters["ratio_to_plain_io"] = documentTime / plainTime;
+    state.counters["allocations_per_object"]
+        = double(allocations) / double(state.iterations()) / kObjects;
 }
 BENCHMARK(BM_SaveDocument)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -171,17 +191,22 @@ void BM_OpenDocument(benchmark::State& state)
     std::vector<char> buffer(bytes, 'y');
     PlainWrite(plain, buffer);
     double documentTime = 0, plainTime = 0;
+    int64_t allocations = 0;
     for (auto _ : state) {
+        const int64_t mallocsBefore = g_documentBenchMallocs.load();
         const Clock::time_point start = Clock::now();
         DesignDocument* back = nullptr;
         if (OpenDocumentFile(path.c_str(), &back) != 0)
             state.SkipWithError("open failed");
         documentTime += Seconds(start);
+        allocations += g_documentBenchMallocs.load() - mallocsBefore;
         delete back;
         plainTime += PlainRead(plain, &buffer);
     }
     state.counters["bytes"] = double(bytes);
     state.counters["ratio_to_plain_io"] = documentTime / plainTime;
+    state.counters["allocations_per_object"]
+        = double(allocations) / double(state.iterations()) / kObjects;
 }
 BENCHMARK(BM_OpenDocument)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
