@@ -2,7 +2,7 @@
 // rubber bands select, the creation tools draw new objects, and drags move, reshape, resize,
 // rotate and skew the selection; each change is one undoable group, and the info bar reads the
 // drag out while it runs.
-#include "tests/framework/DesignShellFixture.h"
+#include "tests/editors/DesignWindowFixture.h"
 
 #include "editors/DesignCanvas.h"
 #include "editors/DesignViewState.h"
@@ -34,32 +34,13 @@ struct ToolsExtent {
     double x0, y0, z0, x1, y1, z1;
 };
 
-class DesignToolsTest : public DesignShellTest {
+class DesignToolsTest : public DesignWindowShellTest {
 protected:
-    void SetUp() override
-    {
-        DesignShellTest::SetUp();
-        InstallEditorHooks();
-        InstallDesignWindows();
-    }
-    void TearDown() override
-    {
-        DesignShellTest::TearDown();
-        NewDesignWindowHook = nullptr;
-        RemoveEditorHooks();
-        Undo_Clear();
-    }
     void Open()
     {
-        ASSERT_EQ(Start(""), 0);
-        Pump();
-        ASSERT_NE(Model(), nullptr);
-        child = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
-        ASSERT_NE(child, nullptr);
-        view = child->GetViewPane();
-        ASSERT_NE(view, nullptr);
-        canvas = dynamic_cast<DesignCanvas*>(view->GetCanvas());
-        ASSERT_NE(canvas, nullptr);
+        StartUntitled();
+        if (HasFatalFailure())
+            return;
         Model()->LayerAt(0)->color = {0x9000, 0x5000, 0x2000};
         // Points where the pointer is, not on the rulers' grid, so that the tables can say
         // where every edit lands.
@@ -176,9 +157,6 @@ protected:
         return golden::Crop(shot, r);
     }
 
-    DesignWindowChild* child = nullptr;
-    ViewPane* view = nullptr;
-    DesignCanvas* canvas = nullptr;
 };
 
 // The walls of a room open to the south, a crate inside and a pillar outside.

@@ -1,7 +1,7 @@
 // The design window of the running editor draws its document's model: every object's outline
 // where the view projects it, in its layer's colour, at every zoom and scroll; the selection's
 // handles over them; and a moved object again at its new place once the model tells of it.
-#include "tests/framework/DesignShellFixture.h"
+#include "tests/editors/DesignWindowFixture.h"
 
 #include "editors/DesignCanvas.h"
 #include "editors/DesignViewState.h"
@@ -25,35 +25,9 @@ struct DesignCanvasBoxSpec {
     int layer;
 };
 
-class DesignCanvasShellTest : public DesignShellTest {
+class DesignCanvasShellTest : public DesignWindowShellTest {
 protected:
-    void SetUp() override
-    {
-        DesignShellTest::SetUp();
-        InstallEditorHooks();
-        InstallDesignWindows();
-    }
-    void TearDown() override
-    {
-        DesignShellTest::TearDown();
-        NewDesignWindowHook = nullptr;
-        RemoveEditorHooks();
-        Undo_Clear();
-    }
-    // The editor with its untitled document in the design window.
-    void Open()
-    {
-        ASSERT_EQ(Start(""), 0);
-        Pump();
-        ASSERT_NE(Model(), nullptr);
-        child = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
-        ASSERT_NE(child, nullptr);
-        view = child->GetViewPane();
-        ASSERT_NE(view, nullptr);
-        canvas = dynamic_cast<DesignCanvas*>(view->GetCanvas());
-        ASSERT_NE(canvas, nullptr);
-        ASSERT_NE(canvas->GetHWND(), nullptr);
-    }
+    void Open() { StartUntitled(); }
     // A box standing on the floor with its lower left corner at (x, y), on a layer of the
     // document, added as the model adds one (its change notice redraws the views).
     DesignObject* AddBox(const DesignCanvasBoxSpec& b, double floor = 0)
@@ -94,9 +68,6 @@ protected:
         return golden::Crop(shot, r);
     }
 
-    DesignWindowChild* child = nullptr;
-    ViewPane* view = nullptr;
-    DesignCanvas* canvas = nullptr;
 };
 
 // Walls of a room open to the south, a crate inside and a pillar outside; the crate and the

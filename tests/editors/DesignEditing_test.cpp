@@ -2,7 +2,7 @@
 // commands with the clipboard, the object commands and grouping, each one step that Edit > Undo
 // takes back to the very bytes the document saved before it and redoes to the bytes after it;
 // the clipboard record between documents, and a crafted record refused.
-#include "tests/framework/DesignShellFixture.h"
+#include "tests/editors/DesignWindowFixture.h"
 
 #include "editors/DesignCanvas.h"
 #include "editors/DesignClipboard.h"
@@ -42,38 +42,9 @@ namespace {
 
 using EditingBytes = std::vector<char>;
 
-class DesignEditingTest : public DesignShellTest {
+class DesignEditingTest : public DesignWindowShellTest {
 protected:
-    void SetUp() override
-    {
-        DesignShellTest::SetUp();
-        InstallEditorHooks();
-        InstallDesignWindows();
-    }
-    void TearDown() override
-    {
-        DesignShellTest::TearDown();
-        NewDesignWindowHook = nullptr;
-        RemoveEditorHooks();
-        Undo_Clear();
-    }
-    void Open()
-    {
-        ASSERT_EQ(Start(""), 0);
-        Pump();
-        Attach();
-    }
-    // The front document's design window, view and canvas.
-    void Attach()
-    {
-        ASSERT_NE(Model(), nullptr);
-        child = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
-        ASSERT_NE(child, nullptr);
-        view = child->GetViewPane();
-        ASSERT_NE(view, nullptr);
-        canvas = dynamic_cast<DesignCanvas*>(view->GetCanvas());
-        ASSERT_NE(canvas, nullptr);
-    }
+    void Open() { StartUntitled(); }
     DesignObject* AddBox(double x, double y, double w, double d, double height)
     {
         DesignDocument* doc = Model();
@@ -150,9 +121,6 @@ protected:
     }
     int32_t Objects() { return Model()->CountObjects(); }
 
-    DesignWindowChild* child = nullptr;
-    ViewPane* view = nullptr;
-    DesignCanvas* canvas = nullptr;
     DesignObject* first = nullptr;
     DesignObject* second = nullptr;
 };

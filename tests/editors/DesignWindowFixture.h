@@ -1,0 +1,53 @@
+// The running editor with the design windows and the editors' hooks installed, and the front
+// document's design window, view pane and canvas at hand.
+#pragma once
+#include "tests/framework/DesignShellFixture.h"
+
+#include "editors/DesignCanvas.h"
+#include "editors/DesignWindow.h"
+#include "editors/EditorHooks.h"
+#include "editors/ViewPane.h"
+#include "framework/DesignDocumentServices.h"
+#include "model/ChangeGroup.h"
+
+#include <gtest/gtest.h>
+
+class DesignWindowShellTest : public DesignShellTest {
+protected:
+    void SetUp() override
+    {
+        DesignShellTest::SetUp();
+        InstallEditorHooks();
+        InstallDesignWindows();
+    }
+    void TearDown() override
+    {
+        DesignShellTest::TearDown();
+        NewDesignWindowHook = nullptr;
+        RemoveEditorHooks();
+        Undo_Clear();
+    }
+    // The front document's design window, view and canvas.
+    void Attach()
+    {
+        ASSERT_NE(Model(), nullptr);
+        child = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+        ASSERT_NE(child, nullptr);
+        view = child->GetViewPane();
+        ASSERT_NE(view, nullptr);
+        canvas = dynamic_cast<DesignCanvas*>(view->GetCanvas());
+        ASSERT_NE(canvas, nullptr);
+        ASSERT_NE(canvas->GetHWND(), nullptr);
+    }
+    // The editor with its untitled document in the design window.
+    void StartUntitled()
+    {
+        ASSERT_EQ(Start(""), 0);
+        Pump();
+        Attach();
+    }
+
+    DesignWindowChild* child = nullptr;
+    ViewPane* view = nullptr;
+    DesignCanvas* canvas = nullptr;
+};
