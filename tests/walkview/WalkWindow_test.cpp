@@ -1025,4 +1025,67 @@ TEST_F(WalkExportTest, StopMidMovieLeavesNoFile)
     }
 }
 
+// The drivers without a file of their own: the picture sequence draws every frame and stores
+// nothing; QuickTime is refused with "Error #-1" once and draws nothing. A one-point path is one
+// frame, counted down to "Frames Remaining: 0". A run outside the path (plain or smoothed)
+// starts no driver and leaves the observer where it was.
+TEST_F(WalkExportTest, DriversWithoutOutputAndRunsOutsideThePath)
+{
+    OpenLevel(0);
+    OpenWalkWindow();
+    RecordWalkExportPath();
+    const int16_t here[3] = {60, 90, 40};
+    Place(here, 10);
+    File file(kFileFromPath, 0, 0, nullptr, nullptr);
+    const std::string path = (dir / "frames.pic").string();
+    file.InitFromPath(path.c_str());
+    struct Case {
+        const char* what;
+        int32_t format;
+        int16_t first, last, smooth;
+        int result;
+        int drawn; // frames drawn into the driver's port
+        const char* alert;
+    } cases[] = {
+        {"picture sequence", 4, 0, 3, 0, 0, 4, nullptr},
+        {"one point", 4, 2, 2, 0, 0, 1, nullptr},
+        {"QuickTime", 5, 0, 3, 0, -1, 0, "Error #-1"},
+        {"past the path", 28, 0, 4, 0, -1, 0, nullptr},
+        {"smoothed past the path", 26, 5, 1, 1, -1, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetWalkExportSettings(c.first, c.last, 24);
+        Model()->GetPreferences()->Export()->value15 = c.smooth;
+        ClearBoxLog();
+        ASSERT_EQ(Progress_OpenWithStop(), 0);
+        const int32_t before = walk->view->FramesDrawn();
+        EXPECT_EQ(walk->Export(&file, c.format), c.result);
+        const int32_t drawn = walk->view->FramesDrawn() - before;
+        ProgressDialog* progress = GetProgressDialog();
+        ASSERT_NE(progress, nullptr);
+        const std::string line = progress->GetLine2() ? progress->GetLine2()->StoredText() : "";
+        Progress_Close();
+        Pump();
+        // The view redraws itself in the window after a movie as well.
+        EXPECT_GE(drawn, c.drawn);
+        EXPECT_LE(drawn, c.drawn + 2);
+        if (c.drawn > 0) {
+            EXPECT_EQ(line, "Frames Remaining: 0");
+        }
+        const std::vector<std::string> alerts = Alerts();
+        if (c.alert) {
+            ASSERT_EQ(alerts.size(), 1u);
+            EXPECT_EQ(alerts[0], c.alert);
+        } else {
+            EXPECT_TRUE(alerts.empty());
+        }
+        EXPECT_FALSE(std::filesystem::exists(path));
+        EXPECT_EQ(observer->x, 60);
+        EXPECT_EQ(observer->y, 90);
+        EXPECT_EQ(observer->heading, 10);
+        EXPECT_EQ(observer->PathLength(), 4);
+    }
+}
+
 } // namespace
