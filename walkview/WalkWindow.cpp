@@ -201,10 +201,10 @@ void WalkView::Draw(int kind, int, int)
     if (Port* out = GetRedirectPort()) {
         // A picture or a movie frame: the scene alone, with the aspect's bars in black.
         if (HDC dc = out->AcquireDC(nullptr)) {
-            RECT all;
-            out->GetBounds(&all);
             HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
-            FillRect(dc, &all, black);
+            for (const RECT* bar : {&navigator.barRect1, &navigator.barRect2})
+                if (bar->right > bar->left && bar->bottom > bar->top)
+                    FillRect(dc, bar, black);
             DeleteObject(black);
             HDC source = frame_->AcquireDC(nullptr);
             BitBlt(dc, v.left, v.top, v.right - v.left, v.bottom - v.top, source, 0, 0, SRCCOPY);
