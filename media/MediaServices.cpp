@@ -1,5 +1,7 @@
 #include "media/MediaServices.h"
 
+#include "media/MovieDriver.h"
+
 #include <cstddef>
 #include <new>
 #include <vector>
@@ -171,6 +173,7 @@ void InstallMediaServices()
     SetPipelineServices(&kPipeline);
     InstallSlabFaces();
     InstallViewPictureExport();
+    InstallMovieDrivers();
 }
 
 void RemoveMediaServices()
@@ -183,6 +186,7 @@ void RemoveMediaServices()
     SetPipelineServices(nullptr);
     RemoveSlabFaces();
     RemoveViewPictureExport();
+    RemoveMovieDrivers();
 }
 
 int SpanFormatFor(const K_Offscreen* destination, int textureDepth)

@@ -4,6 +4,7 @@
 #include "editors/ViewCanvas.h"
 #include "media/BmpFile.h"
 #include "media/PngImporter.h"
+#include "walkview/WalkWindow.h"
 
 namespace {
 
@@ -27,10 +28,16 @@ int WriteViewPicture(
 
 } // namespace
 
-void InstallViewPictureExport() { ViewPictureWriterHook = WriteViewPicture; }
+void InstallViewPictureExport()
+{
+    ViewPictureWriterHook = WriteViewPicture;
+    WalkPictureWriterHook = WriteViewPicture;
+}
 
 void RemoveViewPictureExport()
 {
     if (ViewPictureWriterHook == WriteViewPicture)
         ViewPictureWriterHook = nullptr;
+    if (WalkPictureWriterHook == WriteViewPicture)
+        WalkPictureWriterHook = nullptr;
 }

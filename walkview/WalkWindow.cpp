@@ -200,11 +200,26 @@ void WalkView::Draw(int kind, int, int)
         return;
     if (!RenderFrame(kind == 11 || writingMovie != 0 || !IsApplicationStarted() ? 0 : 1))
         return;
+    const RECT& v = navigator.viewRect;
+    if (Port* out = GetRedirectPort()) {
+        // A picture or a movie frame: the scene alone, with the aspect's bars in black.
+        if (HDC dc = out->AcquireDC(nullptr)) {
+            HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
+            for (const RECT* bar : {&navigator.barRect1, &navigator.barRect2})
+                if (bar->right > bar->left && bar->bottom > bar->top)
+                    FillRect(dc, bar, black);
+            DeleteObject(black);
+            HDC source = frame_->AcquireDC(nullptr);
+            BitBlt(dc, v.left, v.top, v.right - v.left, v.bottom - v.top, source, 0, 0, SRCCOPY);
+            out->ReleaseDC(dc);
+        }
+        lastDrawKind = int16_t(kind);
+        return;
+    }
     if (kind == 11) {
         lastDrawKind = int16_t(kind);
         return;
     }
-    const RECT& v = navigator.viewRect;
     RECT copy = v;
     const HDC dc = GetCurrentDC();
     if (!dc) {
@@ -446,6 +461,8 @@ void WalkControlPalette::Press(int index, int)
     // The walk view draws between the steps of a held button.
     if (index >= 5 && strip)
         strip->Unfocus();
+    heldIndex_ = index;
+    heldSince_ = GetTickCount();
     if (index >= 0 && index <= 3)
         SelectMode(index);
     else if (index >= 5 && index <= 10)
@@ -463,11 +480,20 @@ void WalkControlPalette::Track(int index, int, int)
     Pane* strip = GetPane();
     if (index >= 5 && strip)
         strip->Unfocus();
-    if (index >= 0 && index <= 3)
+    if (index >= 0 && index <= 3) {
         SelectMode(index);
-    else if (index >= 5 && index <= 10)
-        MoveStep(index);
-    else if (index == 12 || index < 0)
+    } else if (index >= 5 && index <= 10) {
+        // The pane layer tracks right after the press too: the button repeats only when held
+        // past the delay, or at once when the pointer slides onto another move button.
+        const uint32_t now = GetTickCount();
+        if (index != heldIndex_) {
+            heldIndex_ = index;
+            heldSince_ = now;
+            MoveStep(index);
+        } else if (now - heldSince_ >= kHoldDelay) {
+            MoveStep(index);
+        }
+    } else if (index == 12 || index < 0)
         ShowModeOnly();
     if (index >= 5 && strip)
         strip->Focus();

@@ -15,7 +15,9 @@
 #include "walkview/WalkNavigation.h"
 #include "walkview/WalkPick.h"
 
+class ChunkStream;
 class ColorBar;
+class File;
 class K_Offscreen;
 class ModelObject;
 class PathObserver;
@@ -71,6 +73,10 @@ public:
     K_Offscreen* Frame() const { return frame_; }
     int32_t FramesDrawn() const { return framesDrawn_; }
     const std::string& HoverLabel() const { return hoverLabel; }
+    // The exports of the window: a still picture (24 BMP, 29 PNG; other formats write nothing
+    // and answer 0) and a movie along the recorded path (4, 5, 26, 28). 0, or the failure.
+    int WritePicture(File* file, int32_t format);
+    int WritePathMovie(File* file, int32_t format);
 
     WalkNavigator navigator;
     WalkWindow* controller = nullptr;
@@ -109,11 +115,15 @@ public:
 
     WalkWindow* walkWindow = nullptr;
     PathObserver* observer = nullptr;
+    // A click is one step: a held move button repeats only once it has been held this long (ms).
+    static constexpr uint32_t kHoldDelay = 300;
 
 private:
     void SelectMode(int index);
     void MoveStep(int index);
     void ShowModeOnly();
+    int heldIndex_ = -1;
+    uint32_t heldSince_ = 0;
 };
 
 class WalkControls : public ToolPalettePane {
@@ -152,6 +162,9 @@ public:
     void Notify(void* sender, int32_t kind, int32_t code, int32_t value) override;
     void ApplyPreferences(Preferences* preferences, int32_t force) override;
     void SetTitle(const char* text) override;
+    int Export(File* file, int32_t format) override { return WritePicture(file, format); }
+    // Movies (4, 5, 26, 28) and pictures to the view; -1 for formats the window does not export.
+    int WritePicture(File* file, int32_t format);
     // The colour bar's owner: its changes come back as notifications.
     void DoToolCommand(int32_t, int32_t, int32_t) override {}
     Preferences* OwnerPreferences() override { return DocumentPreferences(); }
@@ -214,3 +227,7 @@ DocumentChild* NewWalkWindowChild(Document* document, int32_t kind);
 // faces textured.
 void InstallWalkWindows();
 void RemoveWalkWindows();
+
+// Writes a still picture of the walk view as BMP (24) or PNG (29); installed by the media layer.
+extern int (*WalkPictureWriterHook)(
+    ChunkStream* out, K_Offscreen* picture, int32_t format, int depth, int compress, int flags);

@@ -9,132 +9,14 @@
 #include <memory>
 #include <vector>
 
-#include "bench/walkview/WalkLevel.h"
-#include "editors/DesignWindow.h"
-#include "framework/DesignDocumentServices.h"
-#include "framework/Framework.h"
-#include "media/MediaServices.h"
-#include "media/WalkViewTables.h"
-#include "model/Document.h"
+#include "bench/walkview/WalkWindowEditor.h"
 #include "platform/K_Offscreen.h"
-#include "platform/Port.h"
-#include "platform/Preferences.h"
-#include "platform/PreferenceGroups.h"
-#include "walkview/Observer.h"
 #include "walkview/PathObserver.h"
 #include "walkview/WalkWindow.h"
-#include "win32/testing.h"
-#include "win32/windows.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-struct WalkWindowPlace {
-    int16_t x, y, z, heading;
-};
-
-// The pipeline benchmark's walk: across room A, through the doorway, round in room B.
-std::vector<WalkWindowPlace> WalkWindowPath()
-{
-    std::vector<WalkWindowPlace> path;
-    for (int i = 0; i < 40; i++)
-        path.push_back({int16_t(30 + i * 3), int16_t(40 + i), 50, int16_t((i * 4) & 255)});
-    for (int i = 0; i < 40; i++)
-        path.push_back({int16_t(150 + i * 2), 100, 40, int16_t(192 + (i % 8) - 4)});
-    for (int i = 0; i < 40; i++)
-        path.push_back({270, 100, 40, int16_t((192 + i * 6) & 255)});
-    return path;
-}
-
-// The editor started on a desktop large enough for the view, the level in its document.
-struct WalkWindowEditor {
-    WalkWindowEditor()
-    {
-        TestResetDesktop(2400, 1500);
-        GraphicsStartedHook = [] { InstallMediaServices(); };
-        SetDocumentServices(&documents);
-        InstallDesignWindows();
-        InstallWalkViewTables();
-        InstallWalkWindows();
-        SetShowCommand(SW_SHOWNORMAL);
-        const int init = InitApplication(GetModuleHandleA(nullptr), nullptr, "", SW_SHOWNORMAL);
-        started = init == 0;
-        SetShowCommand(SW_SHOW);
-        PumpShellMessages(400);
-        FrameWindow* front = FrontDocumentWindow();
-        auto* frame = front ? dynamic_cast<DocumentFrame*>(front) : nullptr;
-        auto* fd = frame ? dynamic_cast<DesignFrameDocument*>(frame->GetDocument()) : nullptr;
-        model = fd ? fd->Model() : nullptr;
-        if (!started || !model)
-            return;
-        level = std::make_unique<walklevel::Level>(
-            static_cast<DesignWorld*>(model->world), model->LayerAt(0));
-        RenderingPreferences* r = model->GetPreferences()->Rendering();
-        r->shading = 1 | 0x10;
-        r->drawing = 4;
-        r->options = 3;
-        std::fill(std::begin(r->bytes), std::end(r->bytes), uint8_t(0));
-        model->GetPreferences()->Navigation()->flags = 0;
-        fd->OpenChildWindow('P');
-        PumpShellMessages(400);
-        child = dynamic_cast<WalkWindowChild*>(model->FindChildWindow('P'));
-    }
-    ~WalkWindowEditor()
-    {
-        if (started) {
-            std::vector<FrameWindow*> frames = FrameList();
-            for (FrameWindow* f : frames) {
-                f->Destroy();
-                delete f;
-            }
-            if (FrameWindow* s = GetStartupFrame()) {
-                SetStartupFrame(nullptr);
-                s->Destroy();
-                delete s;
-            }
-            ShutdownSubsystems();
-            ExitApplication();
-            // The next run starts the program again.
-            for (const char* c : {"Kelbor:DocProc", "Kelbor:WindowProc", "Kelbor:WindoidProc",
-                     "Kelbor:PaneProc", "KelborCustomControl", "KelborVToolTipsWindow"})
-                UnregisterClassA(c, GetModuleHandleA(nullptr));
-        }
-        level.reset();
-        GraphicsStartedHook = nullptr;
-        RemoveMediaServices();
-        NewDesignWindowHook = nullptr;
-        RemoveWalkWindows();
-        NewObserverHook = nullptr;
-        SetWalkViewTables(WalkViewTables{});
-        SetDocumentServices(nullptr);
-    }
-    // The window sized so its view is width x height.
-    bool SizeView(int width, int height)
-    {
-        if (!child || !child->Controller())
-            return false;
-        HWND hwnd = child->GetWalkWindow()->GetHWND();
-        RECT outer, inner;
-        GetWindowRect(hwnd, &outer);
-        GetClientRect(hwnd, &inner);
-        SetWindowPos(hwnd, nullptr, 0, 0, width + (outer.right - outer.left) - inner.right,
-            height + GetSystemMetrics(SM_CYVTHUMB) + (outer.bottom - outer.top) - inner.bottom,
-            SWP_NOZORDER);
-        PumpShellMessages(400);
-        child->Controller()->ApplyPreferences(model->GetPreferences(), 1);
-        PumpShellMessages(400);
-        RECT view;
-        GetClientRect(child->Controller()->view->GetHWND(), &view);
-        return view.right == width && view.bottom == height;
-    }
-
-    DesignDocumentServices documents;
-    bool started = false;
-    DesignDocument* model = nullptr;
-    std::unique_ptr<walklevel::Level> level;
-    WalkWindowChild* child = nullptr;
-};
 
 void BM_WalkWindow(benchmark::State& state)
 {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 
 #include "bench/walkview/WalkLevel.h"
@@ -28,6 +29,16 @@
 #include "walkview/SurfaceTextureCoords.h"
 #include "walkview/WalkWindow.h"
 #include "win32/golden_util.h"
+#include "framework/Progress.h"
+#include "media/AviWriter.h"
+#include "media/BmpFile.h"
+#include "media/MovieOutput.h"
+#include "tests/media/FlicTestReader.h"
+#include "tests/media/MovieProbe.h"
+#include "platform/File.h"
+#include "platform/K_Offscreen.h"
+#include "platform/Path.h"
+#include "tests/support/StreamBytes.h"
 
 namespace {
 
@@ -308,30 +319,47 @@ TEST_F(WalkWindowShellTest, KeysPointerAndButtonsMoveAndTurnTheObserver)
     EXPECT_EQ(observer->y, start[1]);
     EXPECT_EQ(observer->heading, 256 - 2);
 
-    // The strip: forward 20, turn left 4, up 10 at the press and at every tracking step while
-    // the button is held, the same number of steps for every button.
+    // The strip: a click on a button is one step (forward 20, turn left 4, up 10).
     ToolPalettePane* strip = walk->controls;
     struct ButtonCase {
         int index;
         int dy, dz, heading;
     } buttons[] = {{5, 20, 0, 0}, {6, -20, 0, 0}, {7, 0, 0, 4}, {8, 0, 0, -4}, {9, 0, 10, 0},
         {10, 0, -10, 0}};
-    int steps = 0;
+    const int steps = 1;
     for (const ButtonCase& b : buttons) {
         Place(start, 0);
         PressButton(strip, b.index);
         const int moved = b.dy ? (observer->y - start[1]) / b.dy
             : b.dz          ? (observer->z - start[2]) / b.dz
                             : int8_t(observer->heading) / b.heading;
-        if (steps == 0)
-            steps = moved;
-        EXPECT_GE(moved, 1) << "button " << b.index;
         EXPECT_EQ(moved, steps) << "button " << b.index;
         EXPECT_EQ(observer->y, start[1] + steps * b.dy) << "button " << b.index;
         EXPECT_EQ(observer->z, start[2] + steps * b.dz) << "button " << b.index;
         EXPECT_EQ(observer->heading, (steps * b.heading) & 255) << "button " << b.index;
         EXPECT_EQ(strip->GetPalette()->GetState(b.index), 0) << "up again after the release";
     }
+
+    // Held, the forward button steps once until the hold delay has passed, then repeats while
+    // the pane layer tracks, and stops at the release.
+    Place(start, 0);
+    const POINT c = ButtonCentre(strip->GetPalette(), 5);
+    const POINT at = OnDesktop(strip, c.x, c.y);
+    TestAdvanceClock(1000);
+    TestMouseMove(at.x, at.y);
+    TestMouseDown(at.x, at.y);
+    Pump(40);
+    EXPECT_EQ(observer->y, start[1] + 20) << "one step before the hold delay";
+    TestAdvanceClock(WalkControlPalette::kHoldDelay);
+    Pump(40);
+    const int held = observer->y;
+    EXPECT_GT(held, start[1] + 20) << "repeats while held";
+    EXPECT_EQ((held - start[1]) % 20, 0);
+    TestMouseUp(at.x, at.y);
+    Pump();
+    const int released = observer->y;
+    Pump();
+    EXPECT_EQ(observer->y, released) << "no step after the release";
 }
 
 // With the collision option a wall stops the observer; the doorway lets it through into the
@@ -728,6 +756,336 @@ TEST_F(WalkWindowShellTest, StartUpMakesAndShutDownFreesTheWalkTables)
     EXPECT_FALSE(RenderTablesReady());
     for (DynArray* list : gObserverLists)
         EXPECT_EQ(list, nullptr);
+}
+
+
+// The still picture and the path movie of the walk window, as its export command writes them.
+class WalkExportTest : public WalkWindowShellTest {
+protected:
+    // The recorded path: three steps forward and a turn from the start, recorded by the keys.
+    void RecordWalkExportPath()
+    {
+        const int16_t start[3] = {100, 100, 50};
+        Place(start, 0);
+        PressButton(walk->toolPalette, 0);
+        ASSERT_EQ(observer->recording, 1);
+        Key(VK_UP);
+        Key(VK_UP);
+        Key(VK_LEFT);
+        Key(VK_LEFT);
+        PressButton(walk->toolPalette, 1);
+        ASSERT_EQ(observer->PathLength(), 4);
+    }
+    // The export settings of a 160 x 120 movie of points first..last at 10 frames a second.
+    void SetWalkExportSettings(int16_t first, int16_t last, int16_t depth)
+    {
+        ExportPreferences* e = Model()->GetPreferences()->Export();
+        e->value10 = 0;
+        e->value11 = RECT{0, 0, kWalkWinViewW, kWalkWinViewH};
+        e->value12 = depth;
+        e->extra16[1] = first;
+        e->extra16[2] = last;
+        e->value15 = 0;
+        e->value19 = 10;
+        e->value14 = 1;
+        e->extraWord = 0;
+    }
+    // What the view shows at a path point without its aids: the window's own pixels, less
+    // the line over the strip.
+    TestImage WalkExportViewAt(int32_t point)
+    {
+        const int16_t options = walk->view->navigator.options;
+        walk->view->navigator.options
+            = int16_t(options & ~(kWalkCrossHair | kWalkZoneTicks));
+        observer->GoToPoint(point);
+        Redraw();
+        TestImage shot = ViewPicture();
+        walk->view->navigator.options = options;
+        return shot;
+    }
+    // The frames of an uncompressed 24-bit AVI movie as 0xRRGGBB, top row first.
+    static std::vector<std::vector<uint32_t>> WalkExportAviFrames(
+        const std::string& path, int w, int h)
+    {
+        std::ifstream in(path, std::ios::binary);
+        const std::string b((std::istreambuf_iterator<char>(in)), {});
+        std::vector<std::vector<uint32_t>> frames;
+        const size_t movi = b.find("movi");
+        if (movi == std::string::npos)
+            return frames;
+        const size_t row = (size_t(w) * 3 + 3) & ~size_t(3);
+        for (size_t at = movi + 4; at + 8 <= b.size();) {
+            const uint32_t size = uint8_t(b[at + 4]) | uint8_t(b[at + 5]) << 8
+                | uint8_t(b[at + 6]) << 16 | uint32_t(uint8_t(b[at + 7])) << 24;
+            if (b.compare(at, 4, "00db") == 0 && size == row * h && at + 8 + size <= b.size()) {
+                std::vector<uint32_t> f(size_t(w) * h);
+                for (int y = 0; y < h; y++)
+                    for (int x = 0; x < w; x++) {
+                        const size_t p = at + 8 + size_t(h - 1 - y) * row + size_t(x) * 3;
+                        f[size_t(y) * w + x] = uint32_t(uint8_t(b[p + 2])) << 16
+                            | uint32_t(uint8_t(b[p + 1])) << 8 | uint8_t(b[p]);
+                    }
+                frames.push_back(std::move(f));
+            } else if (b.compare(at, 4, "idx1") == 0) {
+                break;
+            }
+            at += 8 + size + (size & 1);
+        }
+        return frames;
+    }
+    int WriteWalkAvi(const std::string& path)
+    {
+        AviFile file(kFileWrite, 0, 0, nullptr, nullptr);
+        PathRecord record;
+        record.Set(path.c_str());
+        file.SetPathRecord(&record);
+        if (file.Open(1) != 0)
+            return -100;
+        const int r = walk->Export(&file, 28);
+        const int closed = file.Close();
+        return r != 0 ? r : closed;
+    }
+    int WriteWalkFlic(const std::string& path)
+    {
+        MovieOutputFile out;
+        if (out.OpenBeside(path.c_str()) != 0)
+            return -100;
+        return out.CloseAndSettle(walk->Export(&out, 26));
+    }
+    // A progress window with Stop, as the export command opens it, whose Stop is pressed: the
+    // movie sees it at its first step, when its first frame is already written.
+    void OpenProgressWithStopPressed()
+    {
+        ASSERT_EQ(Progress_OpenWithStop(), 0);
+        Progress_Show();
+        Pump();
+        HWND stop = GetProgressDialog()->GetButton();
+        ASSERT_NE(stop, nullptr);
+        RECT r;
+        GetWindowRect(stop, &r);
+        TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        ASSERT_NE(Progress_Step(0), 0) << "the press is seen";
+    }
+};
+
+// The picture holds exactly what the view shows (without its aids); the settings' rectangle
+// sets its size; a format the view has no picture for writes nothing.
+TEST_F(WalkExportTest, StillPictureHoldsTheViewsPixels)
+{
+    OpenLevel(0);
+    OpenWalkWindow();
+    Place(kWalkWinPlaces[0].at, kWalkWinPlaces[0].heading);
+    const TestImage screen = ViewPicture();
+    SetWalkExportSettings(0, 0, 24);
+    const std::string path = (dir / "walk.bmp").string();
+    File file(kFileFromPath, 0, 0, nullptr, nullptr);
+    file.InitFromPath(path.c_str());
+    ASSERT_EQ(walk->Export(&file, 24), 0);
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    ChunkStream s(0);
+    streambytes::Load(s, streambytes::Bytes(bytes.begin(), bytes.end()));
+    auto* reader = new BmpReader;
+    reader->Init(&s);
+    K_Offscreen* picture = reader->Import(-1) == 0 ? reader->TakeOffscreen() : nullptr;
+    FreeImageFile(reader);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(picture->GetWidth(), kWalkWinViewW);
+    ASSERT_EQ(picture->GetHeight(), kWalkWinViewH);
+    int differ = 0;
+    for (int y = 0; y + 1 < kWalkWinViewH; y++)
+        for (int x = 0; x < kWalkWinViewW; x++) {
+            const RGB16 c = picture->GetPixel(x, y);
+            const uint32_t rgb
+                = uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8 | (c.blue >> 8);
+            differ += rgb != (screen.At(x, y) & 0xFFFFFF);
+        }
+    EXPECT_EQ(differ, 0);
+    picture->Dispose();
+    EXPECT_EQ(walk->Export(&file, 3), 0) << "no picture of that kind, nothing written";
+    EXPECT_EQ(walk->Export(&file, 22), -1) << "not the walk window's format";
+}
+
+// A movie of points 3 down to 1 of the recorded path: frame by frame the view at those points
+// (AVI exactly; FLC through its own palette, with the ring frame back to the first), as ffprobe
+// reads them too; the placement, the path, recording and the aids are as before.
+TEST_F(WalkExportTest, PathMovieHoldsTheViewAtEachPoint)
+{
+    OpenLevel(2 | 4);
+    OpenWalkWindow();
+    RecordWalkExportPath();
+    const int16_t here[3] = {60, 90, 40};
+    Place(here, 10);
+    // Recording goes on (keeping the path) while the movie is written.
+    observer->SetRecording(1, 0);
+    const int32_t length = observer->PathLength();
+    const int16_t options = walk->view->navigator.options;
+    SetWalkExportSettings(3, 1, 24);
+
+    const std::string avi = (dir / "walk.avi").string();
+    ASSERT_EQ(WriteWalkAvi(avi), 0);
+    const std::string flc = (dir / "walk.flc").string();
+    ASSERT_EQ(WriteWalkFlic(flc), 0);
+    EXPECT_EQ(observer->x, 60);
+    EXPECT_EQ(observer->y, 90);
+    EXPECT_EQ(observer->heading, 10);
+    EXPECT_EQ(observer->PathLength(), length) << "the movie recorded nothing";
+    EXPECT_EQ(observer->recording, 1);
+    EXPECT_EQ(walk->view->navigator.options, options);
+    EXPECT_EQ(walk->view->writingMovie, 0);
+    observer->SetRecording(0, 0);
+
+    std::vector<TestImage> want;
+    for (int32_t point : {3, 2, 1})
+        want.push_back(WalkExportViewAt(point));
+    const auto frames = WalkExportAviFrames(avi, kWalkWinViewW, kWalkWinViewH);
+    ASSERT_EQ(frames.size(), 3u);
+    for (size_t f = 0; f < frames.size(); f++) {
+        int differ = 0;
+        for (int y = 0; y + 1 < kWalkWinViewH; y++)
+            for (int x = 0; x < kWalkWinViewW; x++)
+                differ += frames[f][size_t(y) * kWalkWinViewW + x] != (want[f].At(x, y) & 0xFFFFFF);
+        EXPECT_EQ(differ, 0) << "AVI frame " << f;
+    }
+
+    const flictest::FlicMovie movie = flictest::FlicReader(flictest::FlicReadFile(flc)).Read();
+    ASSERT_EQ(movie.error, "");
+    EXPECT_EQ(movie.magic, 0xAF12);
+    EXPECT_EQ(movie.width, kWalkWinViewW);
+    EXPECT_EQ(movie.height, kWalkWinViewH);
+    EXPECT_EQ(movie.frames, 3);
+    ASSERT_EQ(movie.images.size(), 4u) << "three frames and the ring frame";
+    EXPECT_EQ(movie.images[3].pixels, movie.images[0].pixels) << "the ring frame is the first";
+    // Each frame through its palette is the view, as near as 8 bits give it: pixels of one
+    // colour in the view have one index in the frame, and different views differ.
+    for (size_t f = 0; f < 3; f++) {
+        std::map<uint32_t, uint8_t> indexOf;
+        int clash = 0;
+        for (int y = 0; y + 1 < kWalkWinViewH; y++)
+            for (int x = 0; x < kWalkWinViewW; x++) {
+                const uint8_t i = movie.images[f].pixels[size_t(y) * kWalkWinViewW + x];
+                const auto [it, added] = indexOf.emplace(want[f].At(x, y) & 0xFFFFFF, i);
+                clash += !added && it->second != i;
+            }
+        EXPECT_EQ(clash, 0) << "FLC frame " << f;
+    }
+    EXPECT_NE(movie.images[0].pixels, movie.images[1].pixels);
+    EXPECT_NE(movie.images[1].pixels, movie.images[2].pixels);
+
+    if (!MovieProbeInstalled()) {
+        GTEST_SKIP() << "ffprobe is not installed: the movies were not checked with it";
+    }
+    const std::string probedAvi = MovieProbe(avi);
+    EXPECT_NE(probedAvi.find("width=160\nheight=120\nr_frame_rate=10/1\nnb_read_frames=3"),
+        std::string::npos)
+        << probedAvi;
+    const std::string probedFlc = MovieProbe(flc);
+    EXPECT_NE(probedFlc.find("width=160"), std::string::npos) << probedFlc;
+    EXPECT_NE(probedFlc.find("height=120"), std::string::npos) << probedFlc;
+    EXPECT_NE(probedFlc.find("nb_read_frames=4"), std::string::npos) << probedFlc;
+}
+
+// Stop in the progress window during the movie: the export answers the stop, writes no file
+// (an older one stays as it was), no temporary is left, and the observer is back in place.
+TEST_F(WalkExportTest, StopMidMovieLeavesNoFile)
+{
+    OpenLevel(2);
+    OpenWalkWindow();
+    RecordWalkExportPath();
+    const int16_t here[3] = {60, 90, 40};
+    Place(here, 10);
+    SetWalkExportSettings(0, 3, 24);
+    struct Case {
+        const char* name;
+        bool avi;
+        bool older;
+    } cases[] = {{"new.avi", true, false}, {"old.avi", true, true}, {"new.flc", false, false},
+        {"old.flc", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path path = dir / c.name;
+        if (c.older)
+            std::ofstream(path, std::ios::binary) << "an older movie";
+        const auto entries = std::distance(std::filesystem::directory_iterator(dir), {});
+        OpenProgressWithStopPressed();
+        const int r = c.avi ? WriteWalkAvi(path.string()) : WriteWalkFlic(path.string());
+        Progress_Close();
+        Pump();
+        EXPECT_NE(r, 0);
+        EXPECT_EQ(std::filesystem::exists(path), c.older);
+        if (c.older) {
+            std::ifstream in(path, std::ios::binary);
+            EXPECT_TRUE(std::string((std::istreambuf_iterator<char>(in)), {}) == "an older movie");
+        }
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), entries);
+        EXPECT_EQ(observer->x, 60);
+        EXPECT_EQ(observer->y, 90);
+        EXPECT_EQ(observer->heading, 10);
+        EXPECT_EQ(observer->PathLength(), 4);
+    }
+}
+
+// The drivers without a file of their own: the picture sequence draws every frame and stores
+// nothing; QuickTime is refused with "Error #-1" once and draws nothing. A one-point path is one
+// frame, counted down to "Frames Remaining: 0". A run outside the path (plain or smoothed)
+// starts no driver and leaves the observer where it was.
+TEST_F(WalkExportTest, DriversWithoutOutputAndRunsOutsideThePath)
+{
+    OpenLevel(0);
+    OpenWalkWindow();
+    RecordWalkExportPath();
+    const int16_t here[3] = {60, 90, 40};
+    Place(here, 10);
+    File file(kFileFromPath, 0, 0, nullptr, nullptr);
+    const std::string path = (dir / "frames.pic").string();
+    file.InitFromPath(path.c_str());
+    struct Case {
+        const char* what;
+        int32_t format;
+        int16_t first, last, smooth;
+        int result;
+        int drawn; // frames drawn into the driver's port
+        const char* alert;
+    } cases[] = {
+        {"picture sequence", 4, 0, 3, 0, 0, 4, nullptr},
+        {"one point", 4, 2, 2, 0, 0, 1, nullptr},
+        {"QuickTime", 5, 0, 3, 0, -1, 0, "Error #-1"},
+        {"past the path", 28, 0, 4, 0, -1, 0, nullptr},
+        {"smoothed past the path", 26, 5, 1, 1, -1, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetWalkExportSettings(c.first, c.last, 24);
+        Model()->GetPreferences()->Export()->value15 = c.smooth;
+        ClearBoxLog();
+        ASSERT_EQ(Progress_OpenWithStop(), 0);
+        const int32_t before = walk->view->FramesDrawn();
+        EXPECT_EQ(walk->Export(&file, c.format), c.result);
+        const int32_t drawn = walk->view->FramesDrawn() - before;
+        ProgressDialog* progress = GetProgressDialog();
+        ASSERT_NE(progress, nullptr);
+        const std::string line = progress->GetLine2() ? progress->GetLine2()->StoredText() : "";
+        Progress_Close();
+        Pump();
+        // The view redraws itself in the window after a movie as well.
+        EXPECT_GE(drawn, c.drawn);
+        EXPECT_LE(drawn, c.drawn + 2);
+        if (c.drawn > 0) {
+            EXPECT_EQ(line, "Frames Remaining: 0");
+        }
+        const std::vector<std::string> alerts = Alerts();
+        if (c.alert) {
+            ASSERT_EQ(alerts.size(), 1u);
+            EXPECT_EQ(alerts[0], c.alert);
+        } else {
+            EXPECT_TRUE(alerts.empty());
+        }
+        EXPECT_FALSE(std::filesystem::exists(path));
+        EXPECT_EQ(observer->x, 60);
+        EXPECT_EQ(observer->y, 90);
+        EXPECT_EQ(observer->heading, 10);
+        EXPECT_EQ(observer->PathLength(), 4);
+    }
 }
 
 } // namespace

@@ -1,0 +1,203 @@
+// The four movie drivers behind one interface: the FLI/FLC and AVI writers, and the picture
+// sequence and QuickTime drivers, whose output steps store nothing on this platform.
+#include "media/MovieDriver.h"
+
+#include "media/AviWriter.h"
+#include "media/FlicWriter.h"
+#include "platform/K_Offscreen.h"
+#include "platform/Services.h"
+
+namespace {
+
+// The common loop of the drivers without a writer of their own: draw, write, step, stopping at
+// the first failure or stop.
+int RunFrameLoop(MovieDriver* driver, const MovieFrameSource& source, K_Offscreen* port,
+    int32_t frames, int32_t& status)
+{
+    if (status != 0)
+        return status;
+    const MovieFrameCalls calls{source, status};
+    calls.Step(0, frames);
+    for (int32_t i = 0; i < frames && status == 0; ++i) {
+        if (calls.Draw(i, port) == 0) {
+            const int r = driver->WriteFrame(port);
+            if (r != 0 && status == 0)
+                status = r;
+        }
+        calls.Step(i + 1, frames - 1 - i);
+    }
+    return status;
+}
+
+// Format 4: a picture per frame, saved as a picture resource of the file, which this platform
+// does not keep: every frame is drawn and nothing is stored.
+class FrameExport : public MovieDriver {
+public:
+    int Attach(const MovieSettings*, File* file) override
+    {
+        file_ = file;
+        status_ = 0;
+        return 0;
+    }
+    void Destroy() override { Dispose(); }
+    int Begin(const RECT* rect, int depth, int32_t frames) override
+    {
+        if (status_ != 0)
+            return status_;
+        frames_ = frames;
+        picture_ = new K_Offscreen;
+        if (!rect || picture_->Init(rect, depth, nullptr, 0, 0) != 0) {
+            Dispose();
+            status_ = -1;
+        }
+        return status_;
+    }
+    int Run(const MovieFrameSource& source) override
+    {
+        return RunFrameLoop(this, source, picture_, frames_, status_);
+    }
+    int WriteFrame(K_Offscreen* port) override
+    {
+        // Saving a picture resource answers 0 for a bitmap picture and stores nothing here.
+        index_++;
+        return port != nullptr ? 0 : -1;
+    }
+    int Finish() override
+    {
+        Dispose();
+        return status_;
+    }
+    ~FrameExport() override { Dispose(); }
+
+private:
+    void Dispose()
+    {
+        if (picture_)
+            picture_->Dispose();
+        picture_ = nullptr;
+    }
+    File* file_ = nullptr;
+    K_Offscreen* picture_ = nullptr;
+    int32_t frames_ = 0;
+    int32_t index_ = 0;
+    int32_t status_ = 0;
+};
+
+// Format 5: QuickTime is not on this platform; its movie cannot be made, which Begin reports.
+class QuickTimeDriver : public MovieDriver {
+public:
+    int Attach(const MovieSettings*, File* file) override
+    {
+        file_ = file;
+        status_ = 0;
+        return 0;
+    }
+    int Begin(const RECT*, int, int32_t frames) override
+    {
+        if (status_ != 0)
+            return status_;
+        frames_ = frames;
+        const int r = -1; // the movie cannot be created
+        status_ = r;
+        ShowErrorNumber(r);
+        return status_;
+    }
+    int Run(const MovieFrameSource& source) override
+    {
+        return RunFrameLoop(this, source, nullptr, frames_, status_);
+    }
+    int WriteFrame(K_Offscreen*) override { return -1; }
+    int Finish() override { return status_ != 0 ? status_ : -1; }
+
+private:
+    File* file_ = nullptr;
+    int32_t frames_ = 0;
+    int32_t status_ = 0;
+};
+
+class FlicMovieDriver : public MovieDriver {
+public:
+    int Attach(const MovieSettings* settings, File* file) override
+    {
+        if (!file)
+            return status_ = -1;
+        return driver_.Attach(settings, file);
+    }
+    void Destroy() override { driver_.Destroy(); }
+    int Begin(const RECT* rect, int depth, int32_t frames) override
+    {
+        return status_ != 0 ? status_ : driver_.Begin(rect, depth, frames);
+    }
+    int Run(const MovieFrameSource& source) override
+    {
+        return status_ != 0 ? status_ : driver_.Run(source);
+    }
+    int WriteFrame(K_Offscreen*) override { return driver_.WriteFrame(); }
+    int Finish() override { return status_ != 0 ? status_ : driver_.Finish(); }
+
+private:
+    FlicDriver driver_;
+    int32_t status_ = 0;
+};
+
+class AviMovieDriver : public MovieDriver {
+public:
+    int Attach(const MovieSettings* settings, File* file) override
+    {
+        file_ = dynamic_cast<AviFile*>(file);
+        if (!file_)
+            return status_ = -1;
+        return driver_.Attach(settings, file_);
+    }
+    void Destroy() override { driver_.Destroy(); }
+    int Begin(const RECT* rect, int depth, int32_t frames) override
+    {
+        return status_ != 0 ? status_ : driver_.Begin(rect, depth, frames);
+    }
+    int Run(const MovieFrameSource& source) override
+    {
+        return status_ != 0 ? status_ : driver_.Run(source);
+    }
+    int WriteFrame(K_Offscreen*) override { return driver_.WriteFrame(); }
+    int Finish() override
+    {
+        if (status_ != 0)
+            return status_;
+        const int r = driver_.Finish();
+        // A failed or stopped movie leaves the file that was there when the file closes.
+        if (r != 0)
+            file_->SetFailed(r);
+        return r;
+    }
+
+private:
+    AviDriver driver_;
+    AviFile* file_ = nullptr;
+    int32_t status_ = 0;
+};
+
+MovieDriver* NewMovieDriver(int32_t format)
+{
+    switch (format) {
+    case 4:
+        return new FrameExport;
+    case 5:
+        return new QuickTimeDriver;
+    case 26:
+        return new FlicMovieDriver;
+    case 28:
+        return new AviMovieDriver;
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+void InstallMovieDrivers() { NewMovieDriverHook = NewMovieDriver; }
+
+void RemoveMovieDrivers()
+{
+    if (NewMovieDriverHook == NewMovieDriver)
+        NewMovieDriverHook = nullptr;
+}

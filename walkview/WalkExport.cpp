@@ -1,0 +1,241 @@
+// The walk view's exports: a still picture of the view and a movie along the observer's
+// recorded path, both drawn through the pane layer into ports of their own and written by the
+// media layer's writers.
+#include <cstdio>
+#include <functional>
+
+#include "formats/FileIO.h"
+#include "framework/Framework.h"
+#include "framework/Progress.h"
+#include "media/MovieDriver.h"
+#include "model/ObserverPlacement.h"
+#include "platform/ChunkStream.h"
+#include "platform/File.h"
+#include "platform/K_Offscreen.h"
+#include "platform/Path.h"
+#include "platform/Port.h"
+#include "platform/PreferenceGroups.h"
+#include "platform/Preferences.h"
+#include "walkview/PathObserver.h"
+#include "walkview/PathResample.h"
+#include "walkview/WalkWindow.h"
+
+int (*WalkPictureWriterHook)(
+    ChunkStream* out, K_Offscreen* picture, int32_t format, int depth, int compress, int flags)
+    = nullptr;
+MovieDriver* (*NewMovieDriverHook)(int32_t format) = nullptr;
+
+namespace {
+
+constexpr int32_t kWalkLargestPicture = 8192;
+
+// The export settings as the walk view's exports read them.
+struct WalkExportSettings {
+    RECT rect{};
+    int depth = 24;
+    int compress = 0;
+    int32_t first = 0;
+    int32_t last = 0;
+    int smooth = 0;
+    MovieSettings movie;
+};
+
+WalkExportSettings ReadWalkExportSettings(WalkView* view)
+{
+    WalkExportSettings s;
+    const RECT pane{0, 0, view->navigator.viewRect.right - view->navigator.viewRect.left,
+        view->navigator.viewRect.bottom - view->navigator.viewRect.top};
+    s.rect = pane;
+    Preferences* preferences = view->GetPreferences();
+    const ExportPreferences* e = preferences != nullptr ? preferences->Export() : nullptr;
+    if (e == nullptr)
+        return s;
+    // The size preset, else the rectangle kept in the settings.
+    if (e->value10 != 0) {
+        int32_t size[2] = {pane.right, pane.bottom};
+        OutputSizePreset(e->value10, size, &pane);
+        s.rect = RECT{0, 0, size[0], size[1]};
+    } else {
+        s.rect = e->value11;
+        OffsetRect(&s.rect, -s.rect.left, -s.rect.top);
+    }
+    s.depth = e->value12 > 0 ? e->value12 : 24;
+    s.compress = e->value18 == 0 ? 1 : 0;
+    s.first = e->extra16[1];
+    s.last = e->extra16[2];
+    s.smooth = e->value15 != 0;
+    s.movie.frameRate = e->value19;
+    s.movie.colour = e->value14 != 0;
+    s.movie.compressor = uint32_t(e->extraWord);
+    s.movie.quality = e->extraLimit;
+    return s;
+}
+
+bool UsableRect(const RECT& r)
+{
+    return r.right > 0 && r.bottom > 0 && r.right <= kWalkLargestPicture
+        && r.bottom <= kWalkLargestPicture;
+}
+
+// An offscreen the view draws into as into a picture: open while drawn.
+class WalkPicturePort : public K_Offscreen {
+public:
+    int Open() override { return BeginDraw(); }
+    int Close() override
+    {
+        EndDraw();
+        return 0;
+    }
+};
+
+} // namespace
+
+int WalkView::WritePicture(File* file, int32_t format)
+{
+    if (format != 24 && format != 29)
+        return 0;
+    if (file == nullptr || WalkPictureWriterHook == nullptr)
+        return -1;
+    const WalkExportSettings s = ReadWalkExportSettings(this);
+    if (!UsableRect(s.rect))
+        return -1;
+    char path[kPathCapacity] = {};
+    if (file->GetFullPath(path) != 0 || path[0] == 0)
+        return -1;
+    // The depths the writers have: BMP 1, 4, 8 or 24 bits, PNG a palette or RGB.
+    int depth = 24;
+    if (format == 24)
+        depth = s.depth <= 1 ? 1 : s.depth <= 4 ? 4 : s.depth <= 8 ? 8 : 24;
+    else
+        depth = s.depth <= 8 ? 8 : 24;
+    auto* picture = new WalkPicturePort();
+    const RGB16 black{0, 0, 0};
+    if (picture->Init(&s.rect, 32, &black, 0, 1) != 0) {
+        picture->Dispose();
+        return -1;
+    }
+    picture->SetKind(kPortPicture);
+    int result = DrawIntoPort(picture);
+    if (hwnd_ != nullptr)
+        Invalidate();
+    // The whole picture is made in memory; the file is replaced only once it is complete.
+    ChunkStream bytes(1);
+    if (result == 0)
+        result = WalkPictureWriterHook(&bytes, picture, format, depth, s.compress, 0);
+    picture->Dispose();
+    int32_t size = 0;
+    if (result == 0 && (bytes.GetSize(&size) != 0 || size <= 0 || bytes.GetBuffer() == nullptr))
+        result = -1;
+    if (result != 0)
+        return result < 0 ? result : -1;
+    const void* data = bytes.GetBuffer()->Lock();
+    const int written = WriteFileReplacing(path, data, size_t(size));
+    bytes.GetBuffer()->Unlock();
+    return written == 0 ? 0 : -1;
+}
+
+int WalkView::WritePathMovie(File* file, int32_t format)
+{
+    if (!observer || NewMovieDriverHook == nullptr)
+        return -1;
+    const WalkExportSettings s = ReadWalkExportSettings(this);
+    if (!UsableRect(s.rect))
+        return -1;
+    // The frame path: the recorded points from the first to the last, or smoothed between them.
+    DynArray* frames = nullptr;
+    if (s.smooth) {
+        frames = ResamplePath(observer->path, s.first, s.last, 2);
+    } else if (s.first >= 0 && s.last >= 0 && s.first < observer->PathLength()
+        && s.last < observer->PathLength()) {
+        frames = NewPathList();
+        if (frames && observer->CopyPath(frames, s.first, s.last) != 0) {
+            DestroyPathList(frames);
+            frames = nullptr;
+        }
+    }
+    if (!frames || PathCount(frames) == 0) {
+        if (frames)
+            DestroyPathList(frames);
+        return -1;
+    }
+    MovieDriver* driver = NewMovieDriverHook(format);
+    if (!driver) {
+        DestroyPathList(frames);
+        return -1;
+    }
+    const int32_t count = PathCount(frames);
+    // The placement, the path, the recording and the aids come back whatever happens; nothing
+    // the movie walks through is recorded.
+    const FixedPoint3 savedPosition = observer->position;
+    const FixedPoint3 savedOrientation = observer->orientation;
+    const int16_t savedRecording = observer->recording;
+    const int16_t savedPoint = observer->currentPoint;
+    DynArray* ownPath = observer->path;
+    const int16_t savedOptions = navigator.options;
+    observer->recording = 0;
+    observer->path = frames;
+    navigator.options = int16_t(navigator.options & ~(kWalkCrossHair | kWalkZoneTicks));
+
+    // A movie started from the window without a progress window of its own gets one with Stop.
+    const bool ownProgress = GetProgressDialog() == nullptr && Progress_OpenWithStop() == 0;
+    Progress_SetTotal(count);
+    MovieFrameSource source;
+    source.draw = [this](int32_t point, K_Offscreen* port) {
+        observer->GoToPoint(point);
+        return DrawIntoPort(port);
+    };
+    source.step = [](int32_t done, int32_t remaining) {
+        char line[64];
+        std::snprintf(line, sizeof line, "Frames Remaining: %ld", long(remaining));
+        Progress_SetLine2(line);
+        Progress_SetValue(done);
+        return Progress_Step(0);
+    };
+    int result = driver->Attach(&s.movie, file);
+    if (result == 0)
+        result = driver->Begin(&s.rect, s.depth, count);
+    if (result == 0) {
+        writingMovie = 1;
+        driver->Run(source);
+        writingMovie = 0;
+    }
+    observer->SetPositionFixed(savedPosition.x, savedPosition.y, savedPosition.z);
+    observer->SetAnglesFixed(savedOrientation.x, savedOrientation.y, savedOrientation.z);
+    result = driver->Finish();
+    driver->Destroy();
+    delete driver;
+    if (ownProgress)
+        Progress_Close();
+
+    observer->path = ownPath;
+    observer->currentPoint = savedPoint;
+    observer->recording = savedRecording;
+    DestroyPathList(frames);
+    navigator.options = savedOptions;
+    if (hwnd_ != nullptr)
+        Invalidate();
+    return result;
+}
+
+int WalkWindow::WritePicture(File* file, int32_t format)
+{
+    if (!view)
+        return -1;
+    switch (format) {
+    case 4:
+    case 5:
+    case 26:
+    case 28:
+        return view->WritePathMovie(file, format);
+    case 3:
+    case 8:
+    case 14:
+    case 24:
+    case 25:
+    case 27:
+    case 29:
+        return view->WritePicture(file, format);
+    default:
+        return -1;
+    }
+}
