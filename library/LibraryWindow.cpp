@@ -243,13 +243,14 @@ void LibraryItemGrid::Draw(int kind, int, int)
         PortLineTo(frame.left + 1, frame.bottom);
         // The name, centred in the 13 pixels above the cell's bottom.
         RECT label{cell.left + 2, cell.bottom - 13, cell.right - 2, cell.bottom};
-        PortSetForeColor(c.selected ? kLibraryBlack : kLibraryNameGrey);
+        PortSetForeColor(kLibraryNameGrey);
         PortPaintRect(&label);
         const std::string shown = FitText(c.name, w - 4);
         const int tw = GetTextWidth(shown.c_str(), 0, int(shown.size()));
-        PortSetForeColor(c.selected ? kLibraryWhite : kLibraryBlack);
+        PortSetForeColor(kLibraryBlack);
+        PortSetTextMode(5);
         PortDrawText(shown.c_str(), 0, int(shown.size()),
-            POINT{cell.left + std::max(0, (int(cell.right - cell.left) - tw) / 2), cell.bottom - 3});
+            POINT{cell.left + std::max(0, (int(cell.right - cell.left) - tw) / 2), cell.bottom - 13});
     }
     EndDraw();
     CopyFromOffscreen(&all);
@@ -357,7 +358,8 @@ void ItemNamePane::Draw(int kind, int, int)
     const LibraryGridCell* cell = owner_->grid ? owner_->grid->Cell(owner_->grid->GetSelected()) : nullptr;
     if (cell) {
         PortSelectFont(1, 9, 1);
-        PortDrawText(cell->name.c_str(), 0, int(cell->name.size()), POINT{all.left + 12, all.top + 15});
+        PortSetTextMode(5);
+        PortDrawText(cell->name.c_str(), 0, int(cell->name.size()), POINT{all.left + 12, all.top + 4});
     }
     EndDraw();
     CopyFromOffscreen(&all);
@@ -481,7 +483,10 @@ int LibraryWindow::LoadItemIntoScene(ChunkStream* body)
                 offset[0] = -(Fixed(b[0] + b[3]) << 15);
                 offset[1] = -(Fixed(b[1] + b[4]) << 15);
                 offset[2] = -(Fixed(b[2]) << 16);
-                const int16_t at[3] = {0, -120, 66};
+                // Without a stored camera the eye stands in front at half the object's height,
+                // far enough back for the whole of it.
+                const int extent = std::max({b[3] - b[0], b[4] - b[1], b[5] - b[2], 1});
+                const int16_t at[3] = {0, int16_t(-std::max(120, 3 * extent)), int16_t((b[5] - b[2]) / 2)};
                 observer->SetPosition(at);
                 observer->SetAngles(0, 0, 0);
                 first = false;
