@@ -10,3 +10,8 @@ struct GallerySteps {
     void (*unloadGalleries)() = nullptr;
 };
 void SetGallerySteps(const GallerySteps& steps);
+
+class File;
+// A library file chosen in File > Open or named on the command line opens in its library
+// window, which lives in the layer above too; the hook takes the file. 0 when it opened.
+extern int (*OpenLibraryFileHook)(File* file);

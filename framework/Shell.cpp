@@ -256,6 +256,8 @@ HWND GetMDIClientHWND() { return App().mdiClient; }
 
 void SetWalkViewTables(const WalkViewTables& tables) { WalkTables() = tables; }
 void SetGallerySteps(const GallerySteps& steps) { GalleryRoutines() = steps; }
+
+int (*OpenLibraryFileHook)(File* file) = nullptr;
 const std::vector<SubsystemStep>& StartupSteps() { return kStartup; }
 const std::vector<SubsystemStep>& ShutdownSteps() { return kShutdown; }
 void SetSubsystemObserver(void (*observer)(const char*, int)) { App().observer = observer; }
@@ -655,7 +657,9 @@ static int OpenChosenDocument(DocumentServices* services)
     }
     const int32_t marker = services->ReadMarker(chosen);
     if (marker == FourCC('K', 'C', 'L', 'P')) {
-        // Object libraries open in their gallery, which is not built yet: nothing happens.
+        // Object libraries open in their library window, beside the document in front.
+        if (OpenLibraryFileHook)
+            return OpenLibraryFileHook(chosen) == 0;
         delete chosen;
         return 0;
     }
@@ -702,7 +706,8 @@ int OpenDocumentFile(File* file, int mode)
         return OpenChosenDocument(services);
     int32_t marker = file ? services->ReadMarker(file) : 0;
     if (marker == FourCC('K', 'C', 'L', 'P')) {
-        // Object libraries open in their gallery, which is not built yet: nothing happens.
+        if (OpenLibraryFileHook)
+            return OpenLibraryFileHook(file) == 0;
         delete file;
         return 0;
     }

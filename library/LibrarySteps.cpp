@@ -5,6 +5,7 @@
 #include "library/Galleries.h"
 #include "library/IconCache.h"
 #include "library/LibraryIndex.h"
+#include "library/LibraryWindow.h"
 
 void InstallGallerySteps()
 {
@@ -12,8 +13,14 @@ void InstallGallerySteps()
     steps.initIconCaches = IconCache::Init;
     steps.destroyIconCaches = IconCache::Destroy;
     steps.loadGalleries = LoadGalleries;
-    steps.unloadGalleries = UnloadGalleries;
+    // Library windows close before the galleries and icon caches they draw from.
+    steps.unloadGalleries = [] {
+        CloseLibraries();
+        UnloadGalleries();
+    };
     SetGallerySteps(steps);
+    // File > Open of a library shows it in its library window.
+    OpenLibraryFileHook = [](File* file) { return OpenLibraryFile(file); };
     // Reading a library shows the progress window without a button.
     LibraryProgress.open = [](const char* message, const char* line, int32_t total) {
         OpenProgressWindow(message, line, total, nullptr);

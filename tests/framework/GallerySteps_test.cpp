@@ -55,6 +55,7 @@ TEST_F(ShellTest, StartUpMakesTheIconCachesAndFindsTheGalleries)
     EXPECT_EQ(GalleryList3D(), nullptr);
     EXPECT_EQ(CurrentGalleryTextureList(), nullptr);
     SetGallerySteps(GallerySteps());
+    OpenLibraryFileHook = nullptr;
     LibraryProgress = LibraryProgressHooks();
 
     std::filesystem::remove(library);
