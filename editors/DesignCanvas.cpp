@@ -51,6 +51,8 @@ void CollectSelected(DesignObject* o, const std::unordered_set<const void*>& cho
 
 DesignCanvas::DesignCanvas() { LiveCanvases().push_back(this); }
 
+std::vector<DesignCanvas*> LiveDesignCanvases() { return LiveCanvases(); }
+
 DesignCanvas::~DesignCanvas()
 {
     auto& all = LiveCanvases();

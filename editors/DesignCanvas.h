@@ -5,8 +5,12 @@
 #include "editors/ViewCanvas.h"
 
 #include <string>
+#include <vector>
 
 class DesignObject;
+
+// The command of Object Properties on the one selected object (the Design menu's item).
+constexpr int32_t kCommandObjectProperties = FourCC('P', 'R', 'O', 'P');
 
 class DesignCanvas : public ViewCanvas {
 public:
@@ -29,6 +33,9 @@ public:
     DynArray* editList = nullptr;
 
     // Selecting, creating and dragging (DesignCanvasTools.cpp).
+    // A double click selects as a click does, then opens the entity dialog on the one selected
+    // object; with a creation tool it stays the creation tool's (it closes an outline).
+    void MouseDown(int x, int y, int flags) override;
     int HitTest(int x, int y, int flags) override;
     int DrawToolFeedback(int flags) override;
     void ApplyToolEdit(int flags) override;
@@ -43,7 +50,7 @@ public:
     void SelectAll(int on);
     bool IsSelected(const DesignObject* object) const;
     int DepthAxis() const;
-    // The range new objects are built in along the depth axis (the view preferences').
+    // The range new objects are built in along an axis: the design pane's (its depth ruler's).
     void GetDepthRange(int axis, Fixed* upper, Fixed* lower) const;
     // The shape and part new objects take (the shape palette's choice): 1 straight, 2 cone,
     // 4 ellipsoid; part 1, 2 or 3.
@@ -51,9 +58,6 @@ public:
     int16_t creationPart = 1;
     // The group a dragged or new object goes into; the model root when none.
     DesignObject* dropTarget = nullptr;
-    // Drops from the selection what is no longer in the model (undo may have taken it out and
-    // its change group freed it since); the pointers are compared, never followed.
-    void PruneSelection();
     // The observer dragged with tool 10 (moved) or 11 (turned).
     void ApplyObserverDrag();
     // The world point rotation and resize turn about, with its depth.
@@ -96,6 +100,9 @@ public:
     DesignObject* classShown = nullptr;
     std::string stripText;
 };
+
+// The design canvases that exist now, in the order they were made.
+std::vector<DesignCanvas*> LiveDesignCanvases();
 
 // Every design canvas draws again at the next paint; the model calls it on its change notices.
 void InvalidateDesignCanvases();

@@ -31,6 +31,8 @@
 #include <iterator>
 #include <unordered_set>
 
+TextureEntry* (*CurrentTextureHook)(DesignDocument* document) = nullptr;
+
 namespace {
 
 constexpr int kEditCtrl = kModifierControl;
@@ -158,44 +160,20 @@ Fixed ToFixed(double v)
     return Fixed(std::clamp(std::llround(v * 65536.0), (long long)INT32_MIN, (long long)INT32_MAX));
 }
 
-void ForEachDesignCanvas(void (*visit)(DesignCanvas*, void*), void* context)
-{
-    for (FrameWindow* frame : FrameList()) {
-        auto* holder = dynamic_cast<DocumentFrame*>(frame);
-        auto* document = holder != nullptr
-            ? dynamic_cast<DesignFrameDocument*>(holder->GetDocument())
-            : nullptr;
-        DesignDocument* model = document != nullptr ? document->Model() : nullptr;
-        if (model == nullptr)
-            continue;
-        for (DocumentChild* child : model->Children()) {
-            auto* design = dynamic_cast<DesignWindowChild*>(child);
-            ViewPane* view = design != nullptr ? design->GetViewPane() : nullptr;
-            auto* canvas = view != nullptr ? dynamic_cast<DesignCanvas*>(view->GetCanvas())
-                                           : nullptr;
-            if (canvas != nullptr)
-                visit(canvas, context);
-        }
-    }
-}
-
 // An object that leaves the model leaves every selection, and a Duplicate does not repeat from it.
 void ForgetRemovedObject(DesignObject* object)
 {
-    ForEachDesignCanvas(
-        [](DesignCanvas* canvas, void* context) {
-            auto* o = static_cast<DesignObject*>(context);
-            if (canvas->editList != nullptr)
-                for (int32_t at; (at = canvas->editList->Find(&o)) >= 0;)
-                    canvas->editList->RemoveAt(at);
-            if (canvas->lastDuplicateSource == o || canvas->lastDuplicateCopy == o)
-                canvas->lastDuplicateSource = canvas->lastDuplicateCopy = nullptr;
-            for (DesignObject** shown :
-                {&canvas->anchorShown, &canvas->labelShown, &canvas->classShown})
-                if (*shown == o)
-                    *shown = nullptr;
-        },
-        object);
+    // Every live view, in a window or not: none keeps a pointer to an object that is gone.
+    for (DesignCanvas* canvas : LiveDesignCanvases()) {
+        if (canvas->editList != nullptr)
+            for (int32_t at; (at = canvas->editList->Find(&object)) >= 0;)
+                canvas->editList->RemoveAt(at);
+        if (canvas->lastDuplicateSource == object || canvas->lastDuplicateCopy == object)
+            canvas->lastDuplicateSource = canvas->lastDuplicateCopy = nullptr;
+        for (DesignObject** shown : {&canvas->anchorShown, &canvas->labelShown, &canvas->classShown})
+            if (*shown == object)
+                *shown = nullptr;
+    }
 }
 
 // A new step of an edit (a guide moved on a ruler as much as an object in a view) changes the
@@ -914,6 +892,9 @@ int DesignCanvas::DoCommand(int32_t code, int32_t arg)
         return 1;
     case FourCC('O', 'B', 'J', 'P'):
         EditEntityProperties();
+        return 1;
+    case kCommandObjectProperties:
+        EditProperties();
         return 1;
     case FourCC('V', 'T', 'O', 'P'):
     case FourCC('V', 'B', 'O', 'T'):

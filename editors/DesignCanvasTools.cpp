@@ -7,8 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <unordered_set>
 
+#include "editors/DesignEditing.h"
+#include "editors/DesignViewPane.h"
 #include "editors/DesignViewState.h"
 #include "editors/DocumentObserver.h"
 #include "editors/ViewPane.h"
@@ -38,6 +39,9 @@ constexpr int kToolSkew = 139;
 constexpr int kToolResize = 140;
 constexpr int kHitRefused = 128;
 constexpr int kMarkOther = 32;
+constexpr int kTrackerSelect = 2;
+// The pane's flag of the second press of a double click.
+constexpr int kToolsDoubleClick = 0x10000;
 
 FixedPoint3 Minus(const FixedPoint3& a, const FixedPoint3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
@@ -76,36 +80,8 @@ bool DesignCanvas::IsSelected(const DesignObject* object) const
     return false;
 }
 
-namespace {
-
-void CollectTree(const ModelObject* o, std::unordered_set<const void*>* out)
-{
-    out->insert(o);
-    for (int32_t i = 0; i < o->CountMembers(); i++)
-        if (const ModelObject* m = o->GetMember(i))
-            CollectTree(m, out);
-}
-
-} // namespace
-
-void DesignCanvas::PruneSelection()
-{
-    if (editList == nullptr || editList->GetCount() == 0)
-        return;
-    std::unordered_set<const void*> present;
-    if (DesignObject* root = ModelRoot())
-        CollectTree(root, &present);
-    for (int32_t i = editList->GetCount() - 1; i >= 0; i--) {
-        const void* p = nullptr;
-        editList->GetItem(i, &p);
-        if (present.count(p) == 0)
-            editList->RemoveAt(i);
-    }
-}
-
 int DesignCanvas::SelectObject(DesignObject* object, int clear)
 {
-    PruneSelection();
     DesignObject* root = ModelRoot();
     const int32_t count = editList->GetCount();
     if (count > 0 && clear) {
@@ -147,9 +123,18 @@ void DesignCanvas::SelectAll(int on)
             SelectObject(m, 0);
 }
 
+void DesignCanvas::MouseDown(int x, int y, int flags)
+{
+    ViewCanvas::MouseDown(x, y, flags);
+    if (!(flags & kToolsDoubleClick) || TrackerOf(tool) != kTrackerSelect)
+        return;
+    // The press has selected; the click ends here, as its release would end it.
+    SelectionTracker(3, x, y, flags);
+    EditEntityProperties();
+}
+
 int DesignCanvas::HitTest(int x, int y, int flags)
 {
-    PruneSelection();
     dragList.clear();
     dragSelection = false;
     DesignObject* root = ModelRoot();
@@ -294,7 +279,6 @@ void DesignCanvas::SelectInRect(const RECT& rect, int flags)
 
 int DesignCanvas::DragSelection()
 {
-    PruneSelection();
     dragList.clear();
     for (int32_t i = 0; editList != nullptr && i < editList->GetCount(); i++)
         dragList.push_back(PtrAt<DesignObject>(editList, i));
@@ -440,37 +424,47 @@ void DesignCanvas::ApplyToolEdit(int flags)
     const bool moved = (trackFlags & 2) != 0 && !(startView == endView);
     const bool ctrl = (flags & 8) != 0;
 
-    ChangeGroup* g = nullptr;
-    auto record = [&](int code) -> ChangeRecord* {
-        if (g == nullptr)
-            g = Undo_NewGroup(kChangeModel);
-        return g != nullptr ? MakeChangeRecord(g, code) : nullptr;
+    // Rigid objects keep their size and shape under Skew and Resize.
+    std::vector<DesignObject*> targets;
+    for (void* p : dragList) {
+        auto* o = static_cast<DesignObject*>(p);
+        if ((tool == kToolSkew || tool == kToolResize) && (o->flags & kDesignRigid))
+            continue;
+        targets.push_back(o);
+    }
+    const int withMembers = ctrl ? 0 : 1;
+    // One record of `code` over the dragged objects, through the edits the commands use too.
+    auto recordOne = [&](const char* name, int code) {
+        return RecordObjectEdit(this, name, targets,
+            [code](ChangeGroup* g) { return MakeChangeRecord(g, code) != nullptr ? 0 : -4; });
     };
-    auto vector = [&](int code, const FixedPoint3& a, const FixedPoint3& b, int sub) {
-        if (auto* r = dynamic_cast<VectorChange*>(record(code))) {
+    auto recordVector = [&](const char* name, int code, const FixedPoint3& a, const FixedPoint3& b,
+                            int sub) {
+        return RecordObjectEdit(this, name, targets, [&](ChangeGroup* g) {
+            auto* r = dynamic_cast<VectorChange*>(MakeChangeRecord(g, code));
+            if (r == nullptr)
+                return -4;
             r->SetValues(a, b);
             r->SetSubIndex(int16_t(sub));
-            if (ctrl)
-                r->SetWithMembers(0);
-        }
+            r->SetWithMembers(int16_t(withMembers));
+            return 0;
+        });
     };
     // The end the drag moves along the object's extrusion: 11 the bottom, 18 the top.
     auto endCode = [&](const DesignObject* o) {
         const int direction = o->ResizeDirectionInView(viewState);
         return direction == 1 ? 11 : direction == 2 ? 18 : 0;
     };
-    bool reshaped = false;
-    std::vector<DesignObject*> targets;
+    int result = 1;
     switch (tool) {
     case kToolSelect:
         if (!moved)
             return;
         if (mark == kMarkVertex) {
-            vector(9, from, to, first->GetHandleIndex(viewState));
-            reshaped = true;
+            result = recordVector("Reshape", 9, from, to, first->GetHandleIndex(viewState));
         } else if (mark == kMarkResize) {
             if (first->GetExtrusionAxis() == depth) {
-                vector(8, from, to, first->GetHandleIndex(viewState));
+                result = recordVector("Reshape", 8, from, to, first->GetHandleIndex(viewState));
             } else {
                 const int code = endCode(first);
                 if (code == 0)
@@ -481,39 +475,32 @@ void DesignCanvas::ApplyToolEdit(int flags)
                 for (int k = 1; k <= 3; k++)
                     if (k != axis)
                         Axis(a, k) = Axis(b, k) = 0;
-                vector(code, a, b, first->GetHandleIndex(viewState));
+                result = recordVector("Reshape", code, a, b, first->GetHandleIndex(viewState));
             }
-            reshaped = true;
         } else if (mark == kMarkEdge || mark == kMarkSelected) {
-            vector(1, from, to, first->GetHandleIndex(viewState));
+            result = MoveObjects(this, targets, Minus(to, from), withMembers);
         } else if (mark == kMarkOther) {
-            vector(17, from, to, first->GetHandleIndex(viewState));
-            reshaped = true;
+            result = recordVector("Reshape", 17, from, to, first->GetHandleIndex(viewState));
         } else {
             return;
         }
         break;
     case kToolHide:
-        record(ctrl ? 45 : 15);
+        result = recordOne("Hide", ctrl ? 45 : 15);
         break;
     case kToolLock:
-        record(ctrl ? 42 : 41);
+        result = recordOne("Lock", ctrl ? 42 : 41);
         break;
     case kToolHandle:
-        vector(mark == kMarkVertex ? 7 : 6, from, to, first->GetHandleIndex(viewState));
-        reshaped = true;
+        result = recordVector("Reshape", mark == kMarkVertex ? 7 : 6, from, to,
+            first->GetHandleIndex(viewState));
         break;
     case kToolRotate: {
         if (!moved || angle == 0)
             return;
         const FixedTriple turn = viewState->DepthAngles(FixDegToRad(angle));
-        if (auto* r = dynamic_cast<TransformChange*>(record(2))) {
-            r->SetValues(referenceWorld3, referenceWorld3);
-            r->SetSecondValues(FixedPoint3{0, 0, 0}, FixedPoint3{turn.a, turn.b, turn.c});
-            r->SetSubIndex(0);
-            if (ctrl)
-                r->SetWithMembers(0);
-        }
+        result = RotateObjects(this, targets, FixedPoint3{turn.a, turn.b, turn.c}, referenceWorld3,
+            withMembers);
         break;
     }
     case kToolSkew: {
@@ -524,8 +511,7 @@ void DesignCanvas::ApplyToolEdit(int flags)
             const int code = endCode(first);
             if (code == 0)
                 return;
-            vector(code, from, to, first->GetHandleIndex(viewState));
-            reshaped = true;
+            result = recordVector("Skew", code, from, to, first->GetHandleIndex(viewState));
         } else {
             return;
         }
@@ -537,11 +523,11 @@ void DesignCanvas::ApplyToolEdit(int flags)
         // Entry 0 is the fixed point, 1 the grabbed one; the pointer is where it went.
         const FixedPoint3 fixed = viewState->ViewToWorld(1, worldPath[0].x, worldPath[0].y);
         const FixedPoint3 grabbed = viewState->ViewToWorld(1, worldPath[1].x, worldPath[1].y);
-        const FixedPoint3 before = Minus(grabbed, fixed), after = Minus(to, fixed);
+        FixedPoint3 before = Minus(grabbed, fixed), after = Minus(to, fixed);
         FixedPoint3 factors{kFixedOne, kFixedOne, kFixedOne};
         for (int k = 1; k <= 3; k++) {
-            const Fixed b = Axis(const_cast<FixedPoint3&>(before), k);
-            const Fixed a = Axis(const_cast<FixedPoint3&>(after), k);
+            const Fixed b = Axis(before, k);
+            const Fixed a = Axis(after, k);
             Fixed f = b != 0 ? Fixed((int64_t(a) << 16) / b) : kFixedOne;
             if (f == 0)
                 f = kFixedOne;
@@ -554,34 +540,14 @@ void DesignCanvas::ApplyToolEdit(int flags)
             factors = {m, m, m};
             centre = referenceWorld3;
         }
-        if (auto* r = dynamic_cast<ScaleChange*>(record(30))) {
-            r->SetValues(FixedPoint3{0, 0, 0}, FixedPoint3{0, 0, 0});
-            r->SetSecondValues(factors, centre);
-            r->SetSubIndex(0);
-            if (ctrl)
-                r->SetWithMembers(0);
-        }
-        reshaped = true;
+        result = ResizeObjects(this, targets, factors, centre, withMembers);
         break;
     }
     default:
         return;
     }
-    if (g == nullptr)
+    if (result != 0)
         return;
-    for (void* p : dragList) {
-        auto* o = static_cast<DesignObject*>(p);
-        if ((tool == kToolSkew || tool == kToolResize) && (o->flags & kDesignRigid))
-            continue;
-        targets.push_back(o);
-    }
-    if (targets.empty()) {
-        Undo_NewGroup(kChangeNone);
-        return;
-    }
-    for (DesignObject* o : targets)
-        g->AddTarget(o, nullptr, kChangeModel);
-    g->Apply();
     const bool leaves = (tool == kToolHide || tool == kToolLock) && !ctrl;
     for (DesignObject* o : targets) {
         if (leaves) {
@@ -594,19 +560,18 @@ void DesignCanvas::ApplyToolEdit(int flags)
         if (RefreshOutlinesHook != nullptr)
             RefreshOutlinesHook(o, 1);
     }
-    (void)reshaped;
     dragList.clear();
     Invalidate();
 }
 
 void DesignCanvas::GetDepthRange(int axis, Fixed* upper, Fixed* lower) const
 {
-    Preferences* preferences = ownerPane != nullptr ? ownerPane->ForwardQuery() : nullptr;
-    const DefaultPreferences* d = preferences != nullptr ? preferences->Defaults() : nullptr;
-    FixedPoint3 lo = d != nullptr ? d->from : FixedPoint3{0, 0, 0};
-    FixedPoint3 hi = d != nullptr ? d->to : FixedPoint3{0, 0, 0x780000};
-    *lower = Axis(lo, axis);
-    *upper = Axis(hi, axis);
+    // The design pane keeps the range: its depth ruler shows it and the user changes it there.
+    if (auto* pane = dynamic_cast<DesignPane*>(ownerPane)) {
+        pane->GetDepthRange(axis, upper, lower);
+        return;
+    }
+    *upper = *lower = 0;
 }
 
 void DesignCanvas::CreateObject(int, int, int)
@@ -684,7 +649,7 @@ void DesignCanvas::CreateObject(int, int, int)
         r->SetWithMembers(0);
     }
     if (auto* r = dynamic_cast<WordPairChange*>(MakeChangeRecord(g, 49)))
-        r->SetValues(nullptr, 1);
+        r->SetValues(CurrentTextureHook != nullptr ? CurrentTextureHook(doc) : nullptr, 1);
     if (auto* r = dynamic_cast<ShortChange*>(MakeChangeRecord(g, 50)))
         r->SetValues(0, 1);
     g->AddTarget(o, nullptr, kChangeModel);

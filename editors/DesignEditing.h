@@ -94,6 +94,10 @@ FixedPoint3 PlacementMove(const FixedPoint3& boxMin, const FixedPoint3& boxMax,
 // installed by the game layer. Without it every entity shows as "Geometry".
 extern const char* (*EntityClassNameHook)(int32_t classId);
 
+// The document's current texture, the one new objects take: the texture selected in its Textures
+// windoid, or null. Installed by the layer that has the windoid; without it objects have none.
+extern TextureEntry* (*CurrentTextureHook)(DesignDocument* document);
+
 // Installed at start-up: the Edit menu follows the undo step, and an object that leaves the
 // model leaves every view's selection.
 void InstallEditingHooks();

@@ -32,6 +32,8 @@ DesignMenu::DesignMenu(ViewPane* owner) : ViewMenu("Design", owner)
     SetItemKey(kGroup, 'G');
     Menu::Item(AppendItem("Ungroup"))->letter = 'U';
     SetItemKey(kUngroup, kDesignMenuShiftG);
+    AppendSeparator();
+    AppendItem("Object Properties");
 }
 
 DesignCanvas* DesignMenu::Canvas() const
@@ -47,6 +49,7 @@ void DesignMenu::UpdateItems()
     const int32_t state = canvas != nullptr ? DesignSelectionState(canvas) : 0;
     EnableItem(kGroup, (state & 0x20000) != 0);
     EnableItem(kUngroup, (state & 0x10000) != 0);
+    EnableItem(kObjectProperties, canvas != nullptr && canvas->HasSingleSelection() != 0);
 }
 
 int DesignMenu::DoCommand(int item, int modifiers)
@@ -69,6 +72,9 @@ int DesignMenu::DoCommand(int item, int modifiers)
         return 1;
     case kUngroup:
         GroupSelection(canvas, 0);
+        return 1;
+    case kObjectProperties:
+        canvas->DoCommand(kCommandObjectProperties, modifiers);
         return 1;
     default:
         return 0;

@@ -1,5 +1,5 @@
 // The "Design" menu a design view shows in the menu bar while its window is active: snapping,
-// zoom, the layers, and grouping of the view's selection.
+// zoom, the layers, grouping of the view's selection and the selected object's properties.
 #pragma once
 #include "editors/ViewMenu.h"
 
@@ -15,6 +15,8 @@ public:
         kDeleteLayer = 6,
         kGroup = 8,
         kUngroup = 9,
+        // The one selected object's Object Properties ('PROP').
+        kObjectProperties = 11,
     };
     // The view pane that owns it: the menu goes with the pane.
     explicit DesignMenu(ViewPane* owner);

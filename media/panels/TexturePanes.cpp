@@ -2,6 +2,7 @@
 // document frame keeps.
 #include "media/panels/TexturePanes.h"
 
+#include "editors/DesignEditing.h"
 #include "framework/TabControl.h"
 #include "framework/WindowMenu.h"
 #include "model/Document.h"
@@ -137,6 +138,15 @@ void AnnounceTexture(void* owner, TextureEntry* entry)
         if (windoid.swatch && windoid.swatch->GetHWND())
             windoid.swatch->Refresh(1);
     }
+}
+
+// The document's current texture: the one selected in the Textures windoid bound to it.
+TextureEntry* SelectedTextureOf(DesignDocument* document)
+{
+    for (auto& [frame, windoid] : TextureWindoids())
+        if (windoid.list && document && windoid.list->GetDocument() == document)
+            return windoid.list->CurrentTexture();
+    return nullptr;
 }
 
 // Picture and WAD2 files dropped on the grid are added to the document's textures as the texture
@@ -891,6 +901,7 @@ void InstallTexturePanes()
     InstallTextureDialogs();
     TextureAnnouncedHook = AnnounceTexture;
     TexturesWindoidHook = TexturesWindoidMenuHook;
+    CurrentTextureHook = SelectedTextureOf;
 }
 
 void RemoveTexturePanes()
@@ -900,4 +911,6 @@ void RemoveTexturePanes()
         TextureAnnouncedHook = nullptr;
     if (TexturesWindoidHook == TexturesWindoidMenuHook)
         TexturesWindoidHook = nullptr;
+    if (CurrentTextureHook == SelectedTextureOf)
+        CurrentTextureHook = nullptr;
 }

@@ -13,6 +13,8 @@
 #include "model/ChangeGroup.h"
 #include "model/Layer.h"
 #include "model/PtrAt.h"
+#include "platform/PreferenceGroups.h"
+#include "platform/Preferences.h"
 #include "tests/model/ModelTestSupport.h"
 #include "tests/model/UndoTestSupport.h"
 #include "win32/golden_util.h"
@@ -665,6 +667,85 @@ TEST_F(DesignToolsTest, TheFeedbackOfEachDragMatchesItsReviewedPicture)
     Click(320, -130);
     Click(301, -61);
     EXPECT_EQ(Root()->CountMembers(), count + 1);
+}
+
+// Every drag edit is one Edit menu step named for what it did, as the same edit made from a
+// command is, and the document counts as changed after it.
+TEST_F(DesignToolsTest, EachDragEditIsAnUndoStepNamedForIt)
+{
+    Open();
+    struct Named {
+        const char* what;
+        int tool;
+        double x0, y0, x1, y1;
+        const char* name;
+    };
+    const Named cases[] = {
+        {"move by dragging its inside", 56, 120, -140, 170, -110, "Move"},
+        {"a corner pulled out", 56, 160, -130, 180, -120, "Reshape"},
+        {"resize", 140, 160, -130, 190, -120, "Resize"},
+        {"rotate", 73, 190, -140, 130, -80, "Rotate"},
+        {"skew", 139, 130, -140, 160, -140, "Skew"},
+    };
+    for (const Named& c : cases) {
+        SCOPED_TRACE(c.what);
+        DesignObject* slab = AddBox({100, -150, 60, 20, 30});
+        view->DoToolCommand(56, 0, 1);
+        Click(130, -140);
+        ASSERT_EQ(Selection(), std::vector<DesignObject*>{slab});
+        Undo_Clear();
+        Model()->SetDirty(0);
+        view->DoToolCommand(c.tool, 0, 1);
+        Drag(c.x0, c.y0, c.x1, c.y1);
+        ChangeGroup* step = Undo_CurrentGroup();
+        ASSERT_NE(step, nullptr);
+        EXPECT_EQ(step->GetKind(), kChangeModel);
+        EXPECT_STREQ(step->GetName(), c.name);
+        EXPECT_TRUE(Model()->IsDirty());
+        // Still selected, as after the same command.
+        EXPECT_EQ(Selection(), std::vector<DesignObject*>{slab});
+        canvas->SelectObject(nullptr, 1);
+        slab->Detach();
+        slab->Destroy();
+        Undo_Clear();
+        Pump();
+    }
+}
+
+// New objects are built in the design pane's depth range, the one its depth ruler shows: the
+// lower end at the bottom even when the preferences hold the range top first.
+TEST_F(DesignToolsTest, NewObjectsStandInThePanesDepthRangeWhicheverWayItWasGiven)
+{
+    Open();
+    DefaultPreferences* d = view->ForwardQuery()->Defaults();
+    ASSERT_NE(d, nullptr);
+    std::vector<Bytes> made;
+    for (const bool topFirst : {false, true}) {
+        SCOPED_TRACE(topFirst ? "top first" : "bottom first");
+        d->from.z = topFirst ? F(96) : F(16);
+        d->to.z = topFirst ? F(16) : F(96);
+        view->ApplyPreferences(view->ForwardQuery(), 1);
+        // Points where the pointer is, as in Open().
+        for (Ruler* r : {view->GetHorizontalRuler(), view->GetVerticalRuler()})
+            if (r != nullptr)
+                r->SetFlags(0, 4);
+        Fixed upper = 0, lower = 0;
+        canvas->GetDepthRange(3, &upper, &lower);
+        EXPECT_EQ(lower, F(16));
+        EXPECT_EQ(upper, F(96));
+        view->DoToolCommand(50, 0, 1);
+        Drag(400, -100, 480, -40);
+        ASSERT_EQ(Root()->CountMembers(), 1);
+        auto* o = static_cast<DesignObject*>(Root()->GetMember(0));
+        ExpectExtent(o, {400, -100, 16, 480, -40, 96});
+        made.push_back(SaveModel(Root()));
+        canvas->SelectObject(nullptr, 1);
+        o->Detach();
+        o->Destroy();
+        Undo_Clear();
+        Pump();
+    }
+    EXPECT_SAME_MODEL(made[1], made[0], "the same object either way");
 }
 
 } // namespace
