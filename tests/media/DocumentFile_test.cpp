@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "media/BmpFile.h"
+#include "win32/testing.h"
 #include "media/MediaServices.h"
 #include "media/TextureReaders.h"
 #include "model/DesignObject.h"
@@ -84,6 +85,13 @@ std::vector<std::pair<std::string, Bytes>> Chunks(const Bytes& b, size_t from, s
 class DocumentFileTest : public TextureFolderFixture {
 protected:
     DocumentFileTest() : TextureFolderFixture("document-file") {}
+    void SetUp() override
+    {
+        // A document stores the screen it was made on: the reviewed files were made on the
+        // default desktop, whatever size an earlier test left it.
+        TestResetDesktop();
+        TextureFolderFixture::SetUp();
+    }
     void TearDown() override
     {
         DocumentWriteFailHook = nullptr;
