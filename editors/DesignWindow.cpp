@@ -7,6 +7,7 @@
 #include "editors/DesignCanvas.h"
 #include "editors/DesignEditing.h"
 #include "editors/DesignViewState.h"
+#include "editors/DocumentWindows.h"
 #include "editors/ViewCanvas.h"
 #include "editors/ViewPane.h"
 #include "framework/ClipboardStream.h"
@@ -74,6 +75,8 @@ DesignWindowChild::~DesignWindowChild()
         window_ = nullptr;
         w->Destroy();
     }
+    if (tools_ != nullptr && frame_ != nullptr && frame_->GetToolWindoid() == tools_)
+        frame_->SetToolWindoid(nullptr);
     // The windoid takes its panes with it; a frame on its way out may have taken it already.
     if (tools_ != nullptr && frame_ != nullptr) {
         const std::vector<Window*>& all = frame_->Windows();
@@ -114,6 +117,8 @@ Window* DesignWindowChild::ToolWindoid()
         return nullptr;
     }
     frame_->AddWindow(tools_);
+    // The frame's Window menu shows and hides it.
+    frame_->SetToolWindoid(tools_);
     return tools_;
 }
 
@@ -251,4 +256,9 @@ DocumentChild* NewDesignWindowChild(Document* document, int32_t kind)
     return child;
 }
 
-void InstallDesignWindows() { NewDesignWindowHook = NewDesignWindowChild; }
+void InstallDesignWindows()
+{
+    NewDesignWindowHook = NewDesignWindowChild;
+    // The windows' layout is kept with the document and comes back with it.
+    InstallDocumentWindows();
+}

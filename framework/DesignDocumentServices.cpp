@@ -1,9 +1,11 @@
 #include "framework/DesignDocumentServices.h"
 
+#include "framework/DocumentFrames.h"
 #include "framework/Framework.h"
 #include "model/ChangeGroup.h"
 #include "model/Document.h"
 #include "model/DocumentFile.h"
+#include "model/WindowLayoutHooks.h"
 #include "platform/PortDrawing.h"
 
 FrameDocument* DesignDocumentServices::NewDocument()
@@ -76,7 +78,13 @@ void DesignFrameDocument::Adopt(DesignDocument* model)
         model_->SetDirty(1);
 }
 
-int DesignFrameDocument::IsDirty() const { return model_ && model_->IsDirty() ? 1 : 0; }
+int DesignFrameDocument::IsDirty() const
+{
+    if (!model_)
+        return 0;
+    // The window layout is kept in the document: moved windows are a change to save.
+    return model_->IsDirty() || (WindowLayoutChangedHook && WindowLayoutChangedHook(model_)) ? 1 : 0;
+}
 void DesignFrameDocument::SetDirty(int dirty)
 {
     if (model_)
@@ -140,8 +148,11 @@ DocumentChild* (*NewWalkWindowHook)(Document* document, int32_t kind) = nullptr;
 
 DocumentChild* NewGalleryWindowChild(Document* document, int32_t kind)
 {
-    if (kind == 'M')
-        return NewDesignWindowHook ? NewDesignWindowHook(document, kind) : nullptr;
+    if (kind == 'M' && NewDesignWindowHook)
+        return NewDesignWindowHook(document, kind);
+    // The kinds other layers make; a kind nobody registered cannot be made.
+    if (DocumentWindowFactory factory = GetDocumentWindowFactory(kind))
+        return factory(document, kind);
     if (kind != 'P' && kind != 'S')
         return nullptr;
     if (kind == 'P' && NewWalkWindowHook)

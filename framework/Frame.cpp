@@ -1,5 +1,6 @@
 // Frame windows: one per open document plus the start-up frame, sharing one top-level window.
 #include "framework/Dialogs.h"
+#include "framework/DocumentFrames.h"
 #include "framework/DocumentServices.h"
 #include "framework/EditMenus.h"
 #include "framework/InfoLine.h"
@@ -9,6 +10,7 @@
 
 #include "model/Document.h"
 #include "model/ModelObject.h"
+#include "model/WindowLayoutHooks.h"
 
 #include "platform/File.h"
 #include "platform/Path.h"
@@ -672,6 +674,20 @@ void DocumentFrameBase::DoCommand(int32_t code, int32_t arg)
     case kCommandImportMap:
         ImportHexenMap(); // may free this frame
         break;
+    case kCommandLastWindowClosed:
+        if (auto* self = dynamic_cast<DocumentFrame*>(this); self && self->GetDocument()) {
+            FrameDocument* document = self->GetDocument();
+            for (int32_t kind : {'M', 'N', 'O', 'P', 'Q', 'S'})
+                if (document->GetChildWindow(kind))
+                    return; // a window came back meanwhile
+            if (ConfirmClose() == 1) {
+                Destroy();
+                delete this;
+            } else if (!RestoreDocumentWindowsHook || RestoreDocumentWindowsHook(self) != 0) {
+                self->OpenChildWindow('M');
+            }
+        }
+        break;
     default:
         FrameWindow::DoCommand(code, arg);
         break;
@@ -712,8 +728,10 @@ int DocumentFrame::Open(int mode, File* file)
     RebuildMenuBar();
     if (Load(mode) != 0)
         return 0;
-    // The document shows itself in its design window where the program has one.
-    OpenChildWindow('M');
+    // The document shows itself in its design window where the program has one, in the
+    // layout it was saved with when the program can restore it.
+    if (!RestoreDocumentWindowsHook || RestoreDocumentWindowsHook(this) != 0)
+        OpenChildWindow('M');
     return 1;
 }
 
@@ -963,6 +981,12 @@ void DocumentFrame::WindowNotify(Window* window, int code)
 
 void DocumentFrame::ChildWindowNotify(void* window, int32_t code)
 {
+    // The document's last window was closed: the document goes too, once that close is over.
+    if (code == kLastChildWindowClosed) {
+        if (!IsDestroying() && document_)
+            PostFrameCommand(kCommandLastWindowClosed);
+        return;
+    }
     WindowNotify(static_cast<Window*>(window), code);
 }
 

@@ -1,5 +1,6 @@
 // The application object: start-up, the one message loop, shut-down, and opening documents.
 #include "framework/Dialogs.h"
+#include "framework/DocumentFrames.h"
 #include "framework/DocumentServices.h"
 #include "framework/EditMenus.h"
 #include "framework/GallerySteps.h"
@@ -10,6 +11,7 @@
 #include "framework/Framework.h"
 #include "framework/Palette.h"
 #include "framework/ClipboardStream.h"
+#include "platform/WindowPlacement.h"
 
 #include "model/ChangeGroup.h"
 #include "model/Document.h"
@@ -217,6 +219,7 @@ void InstallShellHooks()
     DocumentCreditsHook = ShowCredits;
     StreamBusyHook = SetCursorKind;
     InstallGameSettingsDialog();
+    InstallFrameWindowEnvironment();
 }
 
 void RemoveShellHooks()
@@ -229,6 +232,7 @@ void RemoveShellHooks()
     if (StreamBusyHook == SetCursorKind)
         StreamBusyHook = nullptr;
     RemoveGameSettingsDialog();
+    WindowEnvironmentHook = nullptr;
 }
 
 } // namespace
@@ -643,6 +647,12 @@ static int OpenChosenDocument(DocumentServices* services)
         delete chosen;
         return 0;
     }
+    // A file that is open already is not read twice: its window comes to the front.
+    if (FrameWindow* showing = FindFrameForFile(nullptr, chosen)) {
+        BringFrameToFront(showing);
+        delete chosen;
+        return 1;
+    }
     const int32_t marker = services->ReadMarker(chosen);
     if (marker == FourCC('K', 'C', 'L', 'P')) {
         // Object libraries open in their gallery, which is not built yet: nothing happens.
@@ -695,6 +705,11 @@ int OpenDocumentFile(File* file, int mode)
         // Object libraries open in their gallery, which is not built yet: nothing happens.
         delete file;
         return 0;
+    }
+    if (FrameWindow* showing = file ? FindFrameForFile(nullptr, file) : nullptr) {
+        BringFrameToFront(showing);
+        delete file;
+        return 1;
     }
     if (FrameWindow* current = FrontDocumentFrame()) {
         int answer = current->AskSaveChanges();

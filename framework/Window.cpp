@@ -237,8 +237,13 @@ void Window::Destroy()
         else
             DestroyWindow(h);
     }
-    if (owner_)
-        owner_->RemoveWindow(this);
+    if (FrameWindow* owner = owner_) {
+        owner->RemoveWindow(this);
+        // A window that had the keyboard took it along: the frame's keys must still work.
+        HWND frame = owner->GetHWND();
+        if (h && frame && !GetFocus() && GetActiveWindow() == frame)
+            SetFocus(frame);
+    }
     if (g_creating == this)
         g_creating = nullptr;
     delete this;

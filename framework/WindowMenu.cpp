@@ -70,6 +70,61 @@ void WindowMenu::UpdateItems()
     EnableItem(kTileVertical, tiling);
     EnableItem(kTextures, layers && TexturesWindoidHook);
     CheckItem(kTextures, TexturesWindoidHook && TexturesWindoidHook(frame, 0) == 1);
+    UpdateWindowList();
+}
+
+int WindowMenu::FirstListedItem() const
+{
+    return ItemCount() - (int)listed_.size() + 1;
+}
+
+void WindowMenu::UpdateWindowList()
+{
+    FrameWindow* frame = GetOwner();
+    std::vector<HWND> windows;
+    std::vector<std::string> titles;
+    if (frame)
+        for (Window* w : frame->Windows()) {
+            if (w->IsWindoid() || !w->GetHWND() || !w->IsVisible())
+                continue;
+            char text[64] = {};
+            GetWindowTextA(w->GetHWND(), text, sizeof text);
+            windows.push_back(w->GetHWND());
+            titles.push_back(text);
+        }
+    if (windows != listed_ || titles != titles_) {
+        HMENU popup = IsBuilt() ? GetPopup() : nullptr;
+        // The old list and its separator go, from the end.
+        const int old = listed_.empty() ? 0 : (int)listed_.size() + 1;
+        for (int i = 0; i < old; ++i) {
+            const int n = ItemCount();
+            if (popup)
+                RemoveMenu(popup, (UINT)ItemPosition(n - 1), MF_BYPOSITION);
+            DeleteItem(n);
+        }
+        listed_ = windows;
+        titles_ = titles;
+        if (!listed_.empty()) {
+            AppendSeparator();
+            if (popup)
+                AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
+            for (size_t i = 0; i < titles_.size(); ++i) {
+                // Numbered as the system numbers its window lists: the digit is the key.
+                const std::string text = i < 9 ? std::to_string(i + 1) + " " + titles_[i] : titles_[i];
+                const int n = AppendItem(text.c_str());
+                SetItemMnemonic(n, i < 9 ? 0 : -1);
+                if (popup) {
+                    char caption[160];
+                    ItemText(caption, n);
+                    AppendMenuA(popup, MF_STRING, (UINT_PTR)CommandId(n), caption);
+                }
+            }
+        }
+    }
+    Window* active = frame ? GetActiveWindowObject(frame) : nullptr;
+    const int first = FirstListedItem();
+    for (size_t i = 0; i < listed_.size(); ++i)
+        CheckItem(first + (int)i, active && active->GetHWND() == listed_[i]);
 }
 
 int WindowMenu::DoCommand(int item, int)
@@ -83,10 +138,12 @@ int WindowMenu::DoCommand(int item, int)
                 w->Hide();
             else
                 w->Show();
-        } else if (item == kWalk) {
-            // The current document's walk window is made the first time it is asked for.
-            DocumentFrame* df = DocumentFrameOf(frame);
-            if (FrameDocument* document = df ? df->GetDocument() : nullptr)
+        } else if (DocumentFrame* df = DocumentFrameOf(frame)) {
+            // A document whose design window was closed gets it back; the walk window is made
+            // the first time it is asked for.
+            if (item == kDesign)
+                df->OpenChildWindow('M');
+            else if (FrameDocument* document = df->GetDocument())
                 document->OpenChildWindow('P');
         }
         return 1;
@@ -116,6 +173,16 @@ int WindowMenu::DoCommand(int item, int)
             TexturesWindoidHook(frame, TexturesWindoidHook(frame, 0) == 1 ? 4 : 3);
         return 1;
     default:
-        return 0;
+        break;
     }
+    // A listed window comes to the front, when it is still there.
+    const int index = item - FirstListedItem();
+    if (!frame || listed_.empty() || index < 0 || index >= (int)listed_.size())
+        return 0;
+    for (Window* w : frame->Windows())
+        if (w->GetHWND() == listed_[(size_t)index]) {
+            w->BringToFront();
+            return 1;
+        }
+    return 1;
 }

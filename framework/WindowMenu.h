@@ -1,7 +1,11 @@
 // The Window menu of a document frame: the design and walk windows, the tool palette and the
-// Layers windoid shown or hidden, and the MDI windows tiled.
+// Layers windoid shown or hidden, the MDI windows tiled, then a list of the document's windows,
+// the active one checked, each brought to the front when chosen.
 #pragma once
 #include "framework/Framework.h"
+
+#include <string>
+#include <vector>
 
 class WindowMenu : public Menu {
 public:
@@ -17,6 +21,17 @@ public:
     explicit WindowMenu(FrameWindow* frame);
     int DoCommand(int item, int modifiers) override;
     void UpdateItems() override;
+    // The windows listed at the end of the menu, in order, as they were last updated.
+    const std::vector<HWND>& ListedWindows() const { return listed_; }
+    // The position of the first listed window (items added before the list move it on).
+    int FirstListedItem() const;
+
+private:
+    // The list follows the frame's windows: items past the fixed ones are made again when the
+    // windows or their titles changed.
+    void UpdateWindowList();
+    std::vector<HWND> listed_;
+    std::vector<std::string> titles_;
 };
 
 // The document's Textures windoid, kept by a higher layer: how 3 shows it, 4 hides it, 0 asks

@@ -10,6 +10,7 @@
 #include "model/ModelObject.h"
 #include "model/TextureEntry.h"
 #include "model/World.h"
+#include "model/WindowLayoutHooks.h"
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
 #include "platform/File.h"
@@ -73,6 +74,8 @@ int Chunk(ChunkStream* s, int32_t tag, int (*body)(ChunkStream*, void*), void* c
 // Documents.
 
 DocumentChild* (*NewWindowControllerHook)(Document* document, int32_t kind) = nullptr;
+void (*StoreWindowLayoutHook)(Document* document, Preferences* preferences) = nullptr;
+int (*WindowLayoutChangedHook)(const Document* document) = nullptr;
 
 void Document::DestroyChildren()
 {
@@ -259,8 +262,12 @@ int Document::ScaleModel(Fixed factor)
 namespace {
 
 bool IsGallery(int32_t kind) { return kind == 'P' || kind == 'S'; }
-// The kinds of window a document makes itself: the galleries and the design window.
-bool IsChildWindowKind(int32_t kind) { return IsGallery(kind) || kind == 'M'; }
+// The kinds of window a document makes itself: the galleries, the design window and the surface,
+// tumble and lighting editors (those only once the program can make them).
+bool IsChildWindowKind(int32_t kind)
+{
+    return IsGallery(kind) || kind == 'M' || kind == 'N' || kind == 'O' || kind == 'Q';
+}
 
 } // namespace
 
@@ -277,6 +284,11 @@ DocumentChild* Document::CreateChildWindow(const int32_t rect[4], int32_t kind)
     DocumentChild* child = NewWindowController(kind);
     if (!child)
         return nullptr;
+    // A controller that got no window could never be shown, activated or closed: it is not kept.
+    if (!child->GetWindow()) {
+        delete child;
+        return nullptr;
+    }
     child->kind = kind;
     child->state = 3;
     child->SetTitle(title.c_str());
@@ -313,11 +325,23 @@ int32_t Document::WindowNotify(void* window, int32_t code)
             current = child;
         }
     } else if (code == 5) {
+        // The design window is the document's own: closing it as the last one closes the
+        // document. A gallery or walk window closed last leaves the document in front.
+        const bool last = children.size() == 1 && child->kind == 'M';
+        // The last window's place is kept while it still stands; a moved window is a change.
+        if (last && preferences) {
+            if (WindowLayoutChangedHook && WindowLayoutChangedHook(this))
+                dirty = 1;
+            if (StoreWindowLayoutHook)
+                StoreWindowLayoutHook(this, preferences);
+        }
         children.erase(it);
         if (current == child)
             current = nullptr;
         child->ForgetWindow();
         delete child;
+        if (last && host)
+            host->ChildWindowNotify(nullptr, kLastChildWindowClosed);
         return children.empty() ? 'K' : (current ? current->kind : 'K');
     }
     return child->kind;
@@ -484,6 +508,8 @@ int Document::TransferBody(ChunkStream* s)
         if (r == 0) {
             WriteLeadingChunks(body);
             StoreWindowLayout(preferences);
+            if (StoreWindowLayoutHook)
+                StoreWindowLayoutHook(this, preferences);
             r = Chunk(
                 body, kTagPreferences,
                 [](ChunkStream* st, void* d) {

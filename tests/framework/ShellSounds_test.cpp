@@ -62,6 +62,9 @@ TEST_F(ShellSoundsTest, ReadDocumentsListTheirSoundsAndTheWalkViewPlaysThem)
     TestScriptFileName(level.string().c_str());
     Chord(VK_CONTROL, 'S');
     ASSERT_TRUE(std::filesystem::exists(level));
+    // An open file is not read again: the level is closed, then opened.
+    Chord(VK_CONTROL, 'W');
+    ASSERT_EQ(Model(), nullptr);
     TestScriptFileName(level.string().c_str());
     Chord(VK_CONTROL, 'O');
     ASSERT_NE(Model(), nullptr);

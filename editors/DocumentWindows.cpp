@@ -1,0 +1,405 @@
+#include "editors/DocumentWindows.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "editors/DesignViewState.h"
+#include "editors/DesignWindow.h"
+#include "editors/ViewPane.h"
+#include "framework/DesignDocumentServices.h"
+#include "framework/DocumentFrames.h"
+#include "framework/Framework.h"
+#include "framework/LayersWindoid.h"
+#include "model/Document.h"
+#include "model/WindowLayoutHooks.h"
+#include "platform/Preferences.h"
+#include "platform/WindowPlacement.h"
+
+namespace {
+
+// A zoom a design view can hold; anything else in a stored layout is damage.
+constexpr double kLayoutZoomMin = 1.0 / 4096.0, kLayoutZoomMax = 4096.0;
+// The largest window a layout may describe, in pixels each way.
+constexpr int32_t kLayoutSizeMax = 32000;
+
+FrameWindow* FrameOf(const Document* document)
+{
+    return document ? dynamic_cast<DocumentFrame*>(document->host) : nullptr;
+}
+
+Window* WindowOf(const DocumentChild* child)
+{
+    return child ? static_cast<Window*>(child->GetWindow()) : nullptr;
+}
+
+DesignWindowChild* DesignChildOf(const Document* document)
+{
+    for (DocumentChild* child : document->Children())
+        if (auto* design = dynamic_cast<DesignWindowChild*>(child); design && design->GetWindow())
+            return design;
+    return nullptr;
+}
+
+RECT ClientOnScreen(const Window* window)
+{
+    RECT r{};
+    window->GetClientScreenRect(&r);
+    return r;
+}
+
+Fixed ZoomOf(const DocumentChild* child)
+{
+    auto* design = dynamic_cast<const DesignWindowChild*>(child);
+    ViewPane* view = design ? design->GetViewPane() : nullptr;
+    if (!view)
+        return kFixedOne;
+    const double zoom = view->GetZoom();
+    return zoom > 0 && zoom < 32767.0 ? Fixed(std::lround(zoom * 65536.0)) : kFixedOne;
+}
+
+int OrientationOf(const DocumentChild* child)
+{
+    auto* design = dynamic_cast<const DesignWindowChild*>(child);
+    ViewPane* view = design ? design->GetViewPane() : nullptr;
+    return view && view->GetViewState() ? view->GetViewState()->GetOrientation() : 1;
+}
+
+bool SameEntry(const LayoutEntry& a, const WindowPlacement& b)
+{
+    return a.kind == b.kind && a.scale == b.scale && a.rect.left == b.rect.left
+        && a.rect.top == b.rect.top && a.rect.right == b.rect.right
+        && a.rect.bottom == b.rect.bottom;
+}
+
+// A rectangle a window can take: not empty, not inverted, not absurdly large.
+bool UsableRect(const RECT& r)
+{
+    const int64_t w = int64_t(r.right) - r.left, h = int64_t(r.bottom) - r.top;
+    return w > 0 && h > 0 && w <= kLayoutSizeMax && h <= kLayoutSizeMax;
+}
+
+bool UsableZoom(Fixed scale)
+{
+    const double zoom = FixedToDouble(scale);
+    return zoom >= kLayoutZoomMin && zoom <= kLayoutZoomMax;
+}
+
+// The layout every new preferences starts with (a windoid, the content, a top view at half
+// zoom, the walk window): the program then opens its own default windows.
+bool IsDefaultLayout(const WindowPreferences* placements)
+{
+    static constexpr int16_t kDefaultKinds[] = {kPlacementTools, kPlacementContent, 1, kPlacementWalk};
+    if (placements->GetCount() != 4)
+        return false;
+    for (int32_t i = 0; i < 4; ++i)
+        if (placements->GetPlacement(i)->kind != kDefaultKinds[i])
+            return false;
+    return placements->GetPlacement(2)->scale == kFixedOne / 2
+        && placements->GetPlacement(3)->scale == kFixedOne;
+}
+
+// The MDI area on the screen: a design window must overlap it to be reachable.
+RECT DocumentArea(FrameWindow* frame)
+{
+    RECT area{};
+    if (HWND client = frame->GetMDIClient())
+        GetWindowRect(client, &area);
+    else
+        frame->GetContentRect(&area);
+    return area;
+}
+
+// The kinds of window that stand inside the document area (MDI windows).
+bool InDocumentArea(int16_t kind)
+{
+    return (kind >= 1 && kind <= 6) || (kind >= kPlacementSurfaceBack && kind <= kPlacementLighting);
+}
+
+bool Overlaps(const RECT& a, const RECT& b, int32_t margin)
+{
+    return std::min(a.right, b.right) - std::max(a.left, b.left) >= margin
+        && std::min(a.bottom, b.bottom) - std::max(a.top, b.top) >= margin;
+}
+
+void PlaceWindoid(Window* windoid, const RECT& rect)
+{
+    if (!windoid)
+        return;
+    // The windoid keeps its own size (a palette fits its buttons); only its place comes back.
+    RECT now = ClientOnScreen(windoid);
+    RECT r{rect.left, rect.top, rect.left + (now.right - now.left),
+        rect.top + (now.bottom - now.top)};
+    windoid->SetBounds(&r);
+    // The frame a windoid is given may differ from the one it is measured by: what is off
+    // after the first move is taken out by a second.
+    const RECT placed = ClientOnScreen(windoid);
+    if (!EqualRect(&placed, &r)) {
+        RECT again{r.left + (r.left - placed.left), r.top + (r.top - placed.top),
+            r.right + (r.right - placed.right), r.bottom + (r.bottom - placed.bottom)};
+        windoid->SetBounds(&again);
+    }
+    windoid->KeepOnScreen();
+}
+
+// The layout is the design windows': while the program makes none (the hook taken back), the
+// hooks leave everything as it is.
+bool DesignWindowsInstalled() { return NewDesignWindowHook == NewDesignWindowChild; }
+
+void StoreLayoutHook(Document* document, Preferences* preferences)
+{
+    if (DesignWindowsInstalled())
+        SaveWindowLayout(document, preferences);
+}
+
+int LayoutChangedHook(const Document* document)
+{
+    return DesignWindowsInstalled() ? WindowLayoutChanged(document) : 0;
+}
+
+int RestoreHook(DocumentFrame* frame) { return DesignWindowsInstalled() ? RestoreWindowLayout(frame) : -1; }
+
+} // namespace
+
+int16_t DesignPlacementKind(int orientation)
+{
+    static constexpr int16_t kByOrientation[] = {0, 1, 2, 5, 6, 4, 3};
+    return orientation >= 1 && orientation <= 6 ? kByOrientation[orientation] : 0;
+}
+
+int DesignOrientationOfPlacement(int16_t kind)
+{
+    static constexpr int kByKind[] = {0, 1, 2, 6, 1, 1, 4};
+    return kind >= 1 && kind <= 6 ? kByKind[kind] : 0;
+}
+
+std::vector<LayoutEntry> CurrentWindowLayout(const Document* document)
+{
+    std::vector<LayoutEntry> layout;
+    FrameWindow* frame = FrameOf(document);
+    if (!document || !frame)
+        return layout;
+    DesignWindowChild* design = DesignChildOf(document);
+    Window* tools = design ? design->GetToolWindoid() : nullptr;
+    if (tools && tools->IsVisible())
+        layout.push_back({ClientOnScreen(tools), kFixedOne, kPlacementTools});
+    Window* layers = FindLayersWindoid(frame);
+    if (layers && layers->IsVisible())
+        layout.push_back({ClientOnScreen(layers), kFixedOne, kPlacementLayers});
+    // The document area: the windows inside it are placed against it, and move with it.
+    layout.push_back({DocumentArea(frame), kFixedOne, kPlacementContent});
+    for (DocumentChild* child : document->Children()) {
+        Window* window = WindowOf(child);
+        if (!window)
+            continue;
+        switch (child->kind) {
+        case 'M':
+            layout.push_back(
+                {ClientOnScreen(window), ZoomOf(child), DesignPlacementKind(OrientationOf(child))});
+            break;
+        case 'N':
+            layout.push_back({ClientOnScreen(window), kFixedOne, kPlacementSurfaceFront});
+            break;
+        case 'O':
+            layout.push_back({ClientOnScreen(window), kFixedOne, kPlacementTumble});
+            break;
+        case 'P':
+        case 'S':
+            layout.push_back({ClientOnScreen(window), kFixedOne, kPlacementWalk});
+            break;
+        case 'Q':
+            layout.push_back({ClientOnScreen(window), kFixedOne / 2, kPlacementLighting});
+            break;
+        default:
+            break;
+        }
+    }
+    return layout;
+}
+
+int32_t GetVisibleWindoids(const Document* document)
+{
+    int32_t mask = 0;
+    DesignWindowChild* design = document ? DesignChildOf(document) : nullptr;
+    if (Window* tools = design ? design->GetToolWindoid() : nullptr; tools && tools->IsVisible())
+        mask |= 1;
+    if (Window* layers = FindLayersWindoid(FrameOf(document)); layers && layers->IsVisible())
+        mask |= 0x80;
+    return mask;
+}
+
+void SaveWindowLayout(Document* document, Preferences* preferences)
+{
+    WindowPreferences* placements = preferences ? preferences->Windows() : nullptr;
+    if (!document || !placements || !FrameOf(document))
+        return;
+    RemoveWindowlessChildren(document);
+    if (document->Children().empty())
+        return;
+    placements->ClearPlacements();
+    for (const LayoutEntry& entry : CurrentWindowLayout(document))
+        placements->AddPlacement(entry.rect, entry.scale, entry.kind);
+}
+
+int WindowLayoutChanged(const Document* document)
+{
+    if (!document || document->Children().empty() || !document->GetPreferences())
+        return 0;
+    const WindowPreferences* placements = document->GetPreferences()->Windows();
+    if (!placements)
+        return 0;
+    // The frame is the program's, not the document's: its moves change no document. The
+    // windows inside the document area are compared by their place in it.
+    std::vector<LayoutEntry> now = CurrentWindowLayout(document);
+    RECT nowArea{}, storedArea{};
+    for (const LayoutEntry& e : now)
+        if (e.kind == kPlacementContent)
+            nowArea = e.rect;
+    now.erase(std::remove_if(now.begin(), now.end(),
+                  [](const LayoutEntry& e) { return e.kind == kPlacementContent; }),
+        now.end());
+    std::vector<WindowPlacement> stored;
+    bool haveArea = false;
+    for (int32_t i = 0; i < placements->GetCount(); ++i) {
+        const WindowPlacement* p = placements->GetPlacement(i);
+        if (!p)
+            continue;
+        if (p->kind != kPlacementContent)
+            stored.push_back(*p);
+        else if (!haveArea) {
+            storedArea = p->rect;
+            haveArea = true;
+        }
+    }
+    if (now.size() != stored.size())
+        return 1;
+    for (size_t i = 0; i < now.size(); ++i) {
+        if (InDocumentArea(now[i].kind)) {
+            OffsetRect(&now[i].rect, -nowArea.left, -nowArea.top);
+            OffsetRect(&stored[i].rect, -storedArea.left, -storedArea.top);
+        }
+        if (!SameEntry(now[i], stored[i]))
+            return 1;
+    }
+    return 0;
+}
+
+void RemoveWindowlessChildren(Document* document)
+{
+    if (!document)
+        return;
+    std::vector<DocumentChild*> gone;
+    auto& children = document->children;
+    for (auto it = children.begin(); it != children.end();) {
+        if ((*it)->GetWindow()) {
+            ++it;
+            continue;
+        }
+        gone.push_back(*it);
+        if (document->current == *it)
+            document->current = nullptr;
+        it = children.erase(it);
+    }
+    for (DocumentChild* child : gone)
+        delete child;
+}
+
+int RestoreWindowLayout(DocumentFrame* frame)
+{
+    auto* held = frame ? dynamic_cast<DesignFrameDocument*>(frame->GetDocument()) : nullptr;
+    DesignDocument* document = held ? held->Model() : nullptr;
+    if (!document || !document->GetPreferences())
+        return -1;
+    document->SetHost(frame);
+    RemoveWindowlessChildren(document);
+    WindowPreferences* placements = document->GetPreferences()->Windows();
+
+    // What the stored layout asks for, checked: a damaged entry is left out, and without a
+    // usable design view the program's default places serve.
+    const WindowPlacement* design = nullptr;
+    const WindowPlacement* tools = nullptr;
+    const WindowPlacement* layers = nullptr;
+    const WindowPlacement* walk = nullptr;
+    RECT storedContent{};
+    bool haveContent = false;
+    const bool saved = placements && !IsDefaultLayout(placements);
+    for (int32_t i = 0; saved && i < placements->GetCount(); ++i) {
+        const WindowPlacement* p = placements->GetPlacement(i);
+        if (!p || !UsableRect(p->rect))
+            continue;
+        if (p->kind == kPlacementContent && !haveContent) {
+            storedContent = p->rect;
+            haveContent = true;
+        } else if (DesignOrientationOfPlacement(p->kind) != 0 && !design) {
+            design = p;
+        } else if (p->kind == kPlacementTools && !tools) {
+            tools = p;
+        } else if (p->kind == kPlacementLayers && !layers) {
+            layers = p;
+        } else if (p->kind == kPlacementWalk && !walk) {
+            walk = p;
+        }
+    }
+    // The document area may stand elsewhere than when the layout was saved: the windows in it
+    // move with it; the windoids keep their places on the screen.
+    const RECT area = DocumentArea(frame);
+    const int32_t dx = haveContent ? area.left - storedContent.left : 0;
+    const int32_t dy = haveContent ? area.top - storedContent.top : 0;
+    auto moved = [dx, dy](const WindowPlacement* p) {
+        RECT r = p->rect;
+        if (InDocumentArea(p->kind))
+            OffsetRect(&r, dx, dy);
+        return r;
+    };
+    RECT designRect{};
+    if (design) {
+        designRect = moved(design);
+        if (!Overlaps(designRect, DocumentArea(frame), 24))
+            design = nullptr;
+    }
+
+    DocumentChild* child = nullptr;
+    if (design) {
+        const int32_t rect[4] = {designRect.left, designRect.top, designRect.right, designRect.bottom};
+        child = document->CreateChildWindow(rect, 'M');
+        auto* view = dynamic_cast<DesignWindowChild*>(child);
+        if (ViewPane* pane = view ? view->GetViewPane() : nullptr) {
+            const int orientation = DesignOrientationOfPlacement(design->kind);
+            if (pane->GetViewState() && pane->GetViewState()->GetOrientation() != orientation)
+                pane->SetOrientation(orientation);
+            if (UsableZoom(design->scale))
+                pane->SetZoom(FixedToDouble(design->scale), 1);
+            view->SetTitle(nullptr);
+        }
+        if (view && view->GetToolWindoid()) {
+            if (tools) {
+                PlaceWindoid(view->GetToolWindoid(), moved(tools));
+            } else {
+                view->GetToolWindoid()->Hide();
+            }
+        }
+        if (layers && ShowLayersWindoid(frame, 3) == 0)
+            PlaceWindoid(FindLayersWindoid(frame), moved(layers));
+        // The walk window opens again once the program has one.
+        if (walk && GetDocumentWindowFactory('P')) {
+            const RECT w = moved(walk);
+            const int32_t at[4] = {w.left, w.top, w.right, w.bottom};
+            document->CreateChildWindow(at, 'P');
+        }
+        if (child && child->GetWindow())
+            child->BringToFront();
+    } else {
+        child = document->CreateChildWindow(nullptr, 'M');
+    }
+    if (!child)
+        return -1;
+    // What stands now is the layout the document holds: unmoved, it is no change.
+    SaveWindowLayout(document, document->GetPreferences());
+    return 0;
+}
+
+void InstallDocumentWindows()
+{
+    StoreWindowLayoutHook = StoreLayoutHook;
+    WindowLayoutChangedHook = LayoutChangedHook;
+    RestoreDocumentWindowsHook = RestoreHook;
+}

@@ -1,0 +1,16 @@
+// A document's window layout lives in its preferences (group 6), but only the layers with windows
+// know where those windows are: they install these.
+#pragma once
+#include <cstdint>
+
+class Document;
+class Preferences;
+
+// Writes where the document's windows are into the preferences' window placements.
+extern void (*StoreWindowLayoutHook)(Document* document, Preferences* preferences);
+// Non-zero when the windows no longer stand where the preferences' placements put them.
+extern int (*WindowLayoutChangedHook)(const Document* document);
+
+// What a document's host hears through ChildWindowNotify when the document's design window was
+// destroyed as its last window (never while the document itself takes its windows down).
+constexpr int32_t kLastChildWindowClosed = 6;

@@ -1,0 +1,557 @@
+// A design document's windows in the running editor: their layout goes into the document when it
+// is saved and comes back when it is opened again (a damaged layout gives the default places), a
+// file already open is brought to the front instead of being read twice, the Window menu lists
+// the document's windows and brings the chosen one to the front, and closing the last window
+// closes the document.
+#include "tests/framework/DesignShellFixture.h"
+
+#include "editors/DesignViewState.h"
+#include "editors/DesignWindow.h"
+#include "editors/DocumentWindows.h"
+#include "editors/ViewPane.h"
+#include "framework/DocumentFrames.h"
+#include "framework/LayersWindoid.h"
+#include "framework/WindowMenu.h"
+#include "model/ChangeGroup.h"
+#include "model/DocumentFile.h"
+#include "model/WindowLayoutHooks.h"
+#include "platform/Preferences.h"
+#include "platform/WindowPlacement.h"
+#include "win32/golden_util.h"
+
+namespace {
+
+// A document window of a kind the test makes: an MDI window with a title, or none at all.
+class DocWindowsTestChild : public DocumentChild {
+public:
+    explicit DocWindowsTestChild(bool withWindow)
+    {
+        ++alive;
+        FrameWindow* frame = GetCurrentFrame();
+        if (!withWindow || !frame)
+            return;
+        RECT r{60, 260, 360, 460};
+        window_ = new Window;
+        window_->Create(&r, "Surface Editor", 50, 50, 32000, 32000, 50, 50,
+            kWindowCaption | kWindowSizable | kWindowSysMenu, 2);
+        frame->AddWindow(window_);
+    }
+    ~DocWindowsTestChild() override
+    {
+        --alive;
+        if (window_) {
+            Window* w = window_;
+            window_ = nullptr;
+            w->Destroy();
+        }
+    }
+    void* GetWindow() const override { return window_; }
+    void ShowWindow() override
+    {
+        if (window_)
+            window_->Show();
+    }
+    void BringToFront() override
+    {
+        if (window_)
+            window_->BringToFront();
+    }
+    void ForgetWindow() override { window_ = nullptr; }
+
+    static int alive;
+
+private:
+    Window* window_ = nullptr;
+};
+int DocWindowsTestChild::alive = 0;
+
+DocumentChild* DocWindowsWindowless(Document*, int32_t) { return new DocWindowsTestChild(false); }
+DocumentChild* DocWindowsWithWindow(Document*, int32_t) { return new DocWindowsTestChild(true); }
+
+// Counts the documents made, whatever became of their frames.
+struct DocWindowsCountingServices : DesignDocumentServices {
+    int made = 0;
+    FrameDocument* NewDocument() override
+    {
+        ++made;
+        return DesignDocumentServices::NewDocument();
+    }
+};
+
+class DocumentWindowsTest : public DesignShellTest {
+protected:
+    void SetUp() override
+    {
+        DesignShellTest::SetUp();
+        InstallDesignWindows();
+    }
+    void TearDown() override
+    {
+        DesignShellTest::TearDown();
+        NewDesignWindowHook = nullptr;
+        StoreWindowLayoutHook = nullptr;
+        WindowLayoutChangedHook = nullptr;
+        RestoreDocumentWindowsHook = nullptr;
+        SetDocumentWindowFactory('N', nullptr);
+        Undo_Clear();
+    }
+    DesignWindowChild* Design()
+    {
+        DesignDocument* d = Model();
+        return d ? dynamic_cast<DesignWindowChild*>(d->FindChildWindow('M')) : nullptr;
+    }
+    HWND DesignHwnd()
+    {
+        DesignWindowChild* c = Design();
+        return c && c->GetDesignWindow() ? c->GetDesignWindow()->GetHWND() : nullptr;
+    }
+    static RECT ClientOnScreen(Window* w)
+    {
+        RECT r{};
+        w->GetClientScreenRect(&r);
+        return r;
+    }
+    // A point of the window's frame that answers the hit test, searched from its top row down,
+    // each row from `fromRight` side.
+    static POINT FindHit(HWND hwnd, int want, bool fromRight)
+    {
+        RECT r;
+        GetWindowRect(hwnd, &r);
+        for (int y = r.top; y < r.top + 40 && y < r.bottom; ++y)
+            for (int i = 0; i < r.right - r.left; ++i) {
+                const int x = fromRight ? r.right - 1 - i : r.left + 24 + i;
+                if (x >= r.right)
+                    break;
+                if (SendMessageA(hwnd, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == want)
+                    return POINT{x, y};
+            }
+        ADD_FAILURE() << "no hit " << want;
+        return POINT{r.left, r.top};
+    }
+    void Drag(POINT from, POINT to)
+    {
+        TestAdvanceClock(1000);
+        TestMouseMove(from.x, from.y);
+        TestMouseDown(from.x, from.y);
+        Pump();
+        TestMouseMove((from.x + to.x) / 2, (from.y + to.y) / 2);
+        Pump();
+        TestMouseMove(to.x, to.y);
+        TestMouseUp(to.x, to.y);
+        Pump();
+    }
+    // A window's upper left corner dragged in by (shrinkX, shrinkY), then its caption by
+    // (dx, dy).
+    void MoveAndSize(HWND hwnd, int dx, int dy, int shrinkX, int shrinkY)
+    {
+        RECT r;
+        GetWindowRect(hwnd, &r);
+        if (shrinkX != 0 || shrinkY != 0) {
+            EXPECT_EQ(SendMessageA(hwnd, WM_NCHITTEST, 0, MAKELPARAM(r.left, r.top)), HTTOPLEFT);
+            Drag(POINT{r.left, r.top}, POINT{r.left + shrinkX, r.top + shrinkY});
+        }
+        const POINT caption = FindHit(hwnd, HTCAPTION, false);
+        Drag(caption, POINT{caption.x + dx, caption.y + dy});
+    }
+    void CloseBox(HWND hwnd)
+    {
+        const POINT box = FindHit(hwnd, HTCLOSE, true);
+        TestAdvanceClock(1000);
+        TestMouseMove(box.x, box.y);
+        TestMouseDown(box.x, box.y);
+        TestMouseUp(box.x, box.y);
+        Pump();
+        Pump();
+    }
+    void OpenThroughFileMenu(const std::filesystem::path& path)
+    {
+        TestScriptFileName(path.string().c_str());
+        Chord(VK_CONTROL, 'O');
+        Pump();
+        EXPECT_EQ(TestScriptsLeft(), 0);
+    }
+    // Alt+W, then the letter of the item, which must be enabled (else the menu would stay open).
+    void WindowMenuKey(int letter, int item)
+    {
+        WindowMenu* menu = TheWindowMenu();
+        ASSERT_NE(menu, nullptr);
+        Front()->UpdateMenus();
+        ASSERT_NE(menu->Item(item), nullptr);
+        ASSERT_TRUE(menu->Item(item)->flags & 1) << "item " << item << " is disabled";
+        TestKeyDown(VK_MENU);
+        TestKeyPress('W');
+        TestKeyUp(VK_MENU);
+        TestKeyPress(letter);
+        Pump();
+        Pump();
+    }
+    WindowMenu* TheWindowMenu()
+    {
+        for (Menu* m : MenuBar::Menus())
+            if (auto* w = dynamic_cast<WindowMenu*>(m))
+                return w;
+        return nullptr;
+    }
+    // A saved level with a tetrahedron, open in the editor.
+    std::filesystem::path SavedLevel()
+    {
+        EXPECT_EQ(Start(""), 0);
+        Pump();
+        AddTetrahedron(0, 64);
+        const std::filesystem::path path = dir / "windows.GWX";
+        TestScriptFileName(path.string().c_str());
+        Chord(VK_CONTROL, 'S');
+        EXPECT_TRUE(std::filesystem::exists(path));
+        EXPECT_EQ(Frame()->IsDirty(), 0);
+        return path;
+    }
+};
+
+TEST(DocumentWindowsKinds, DesignViewsMapToPlacementKindsAndBack)
+{
+    struct Case {
+        int orientation;
+        int16_t kind;
+        int reopensAs;
+    };
+    // Front and right views are stored by their own kinds but reopen as top views.
+    const Case cases[] = {
+        {1, 1, 1}, {2, 2, 2}, {3, 5, 1}, {4, 6, 4}, {5, 4, 1}, {6, 3, 6},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DesignPlacementKind(c.orientation), c.kind) << c.orientation;
+        EXPECT_EQ(DesignOrientationOfPlacement(c.kind), c.reopensAs) << c.kind;
+    }
+    for (int16_t other : {0, 7, 8, 12, 19, -1})
+        EXPECT_EQ(DesignOrientationOfPlacement(other), 0) << other;
+    EXPECT_EQ(DesignPlacementKind(0), 0);
+    EXPECT_EQ(DesignPlacementKind(7), 0);
+}
+
+TEST_F(DocumentWindowsTest, AControllerThatGetsNoWindowIsNotKept)
+{
+    ASSERT_EQ(Start(""), 0);
+    DesignDocument* d = Model();
+    ASSERT_NE(d, nullptr);
+    const size_t before = d->Children().size();
+    DocWindowsTestChild::alive = 0;
+    // A design window whose window could not be made.
+    NewDesignWindowHook = DocWindowsWindowless;
+    d->DestroyChildren();
+    EXPECT_EQ(d->CreateChildWindow(nullptr, 'M'), nullptr);
+    EXPECT_TRUE(d->Children().empty());
+    EXPECT_EQ(DocWindowsTestChild::alive, 0);
+    // An editor kind nobody can make yet gives nothing; one whose maker finds no window neither.
+    EXPECT_EQ(d->CreateChildWindow(nullptr, 'N'), nullptr);
+    SetDocumentWindowFactory('N', DocWindowsWindowless);
+    EXPECT_EQ(d->CreateChildWindow(nullptr, 'N'), nullptr);
+    EXPECT_TRUE(d->Children().empty());
+    EXPECT_EQ(DocWindowsTestChild::alive, 0);
+    // With a window it is made, listed and current.
+    SetDocumentWindowFactory('N', DocWindowsWithWindow);
+    DocumentChild* made = d->CreateChildWindow(nullptr, 'N');
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(d->Children().size(), 1u);
+    EXPECT_EQ(d->CurrentChild(), made);
+    EXPECT_GE(before, 1u);
+}
+
+TEST_F(DocumentWindowsTest, MovedWindowsComeBackWhereTheyWereWhenTheLevelIsOpenedAgain)
+{
+    const std::filesystem::path path = SavedLevel();
+    DesignWindowChild* design = Design();
+    ASSERT_NE(design, nullptr);
+    ASSERT_NE(design->GetToolWindoid(), nullptr);
+    // Nothing moved: nothing changed. The frame is the program's: moving it changes no document.
+    EXPECT_EQ(Frame()->IsDirty(), 0);
+    const POINT frameCaption = FindHit(Front()->GetHWND(), HTCAPTION, false);
+    Drag(frameCaption, POINT{frameCaption.x + 12, frameCaption.y + 8});
+    EXPECT_EQ(Frame()->IsDirty(), 0);
+    const RECT before = ClientOnScreen(design->GetDesignWindow());
+
+    // The person opens the Layers windoid, moves and sizes the design window, moves the tools
+    // and the layers, and shows the back view at twice the zoom.
+    WindowMenuKey('L', WindowMenu::kLayers);
+    Window* layersWindoid = FindLayersWindoid(Front());
+    ASSERT_NE(layersWindoid, nullptr);
+    ASSERT_TRUE(layersWindoid->IsVisible());
+    MoveAndSize(DesignHwnd(), -20, 30, 60, 40);
+    const RECT moved = ClientOnScreen(design->GetDesignWindow());
+    EXPECT_EQ(moved.left, before.left + 40);
+    EXPECT_EQ(moved.top, before.top + 70);
+    EXPECT_EQ(moved.right - moved.left, before.right - before.left - 60);
+    EXPECT_EQ(moved.bottom - moved.top, before.bottom - before.top - 40);
+    MoveAndSize(design->GetToolWindoid()->GetHWND(), -30, 40, 0, 0);
+    const RECT tools = ClientOnScreen(design->GetToolWindoid());
+    MoveAndSize(layersWindoid->GetHWND(), -200, 10, 0, 0);
+    const RECT layers = ClientOnScreen(layersWindoid);
+    // Back to the design window, by its caption.
+    const POINT caption = FindHit(DesignHwnd(), HTCAPTION, false);
+    Drag(caption, caption);
+    design->GetViewPane()->SetOrientation(4);
+    design->GetViewPane()->SetZoom(2.0, 1);
+    Pump();
+    // A moved window is a change: closing asks, and Yes saves the layout with the level.
+    EXPECT_NE(Frame()->IsDirty(), 0);
+    ScriptBox(IDYES);
+    Chord(VK_CONTROL, 'W');
+    EXPECT_EQ(Frame(), nullptr);
+    ASSERT_FALSE(Alerts().empty());
+
+    OpenThroughFileMenu(path);
+    ASSERT_NE(Frame(), nullptr);
+    DesignWindowChild* again = Design();
+    ASSERT_NE(again, nullptr);
+    const RECT reopened = ClientOnScreen(again->GetDesignWindow());
+    EXPECT_EQ(reopened.left, moved.left);
+    EXPECT_EQ(reopened.top, moved.top);
+    EXPECT_EQ(reopened.right, moved.right);
+    EXPECT_EQ(reopened.bottom, moved.bottom);
+    ASSERT_NE(again->GetViewPane()->GetViewState(), nullptr);
+    EXPECT_EQ(again->GetViewPane()->GetViewState()->GetOrientation(), 4);
+    EXPECT_DOUBLE_EQ(again->GetViewPane()->GetZoom(), 2.0);
+    EXPECT_EQ(Caption(DesignHwnd()), "Back View");
+    ASSERT_NE(again->GetToolWindoid(), nullptr);
+    EXPECT_TRUE(again->GetToolWindoid()->IsVisible());
+    const RECT toolsAgain = ClientOnScreen(again->GetToolWindoid());
+    EXPECT_EQ(toolsAgain.left, tools.left);
+    EXPECT_EQ(toolsAgain.top, tools.top);
+    Window* layersAgain = FindLayersWindoid(Front());
+    ASSERT_NE(layersAgain, nullptr);
+    EXPECT_TRUE(layersAgain->IsVisible());
+    EXPECT_EQ(ClientOnScreen(layersAgain).left, layers.left);
+    EXPECT_EQ(ClientOnScreen(layersAgain).top, layers.top);
+    // Opened as it was saved, it is unchanged.
+    EXPECT_EQ(Frame()->IsDirty(), 0);
+
+    // What a person sees: the document area with the windows where they were left.
+    Pump();
+    Pump();
+    TestImage shot;
+    ASSERT_TRUE(TestCaptureDesktop(&shot));
+    RECT area;
+    GetWindowRect(Front()->GetHWND(), &area);
+    golden::Compare(golden::Crop(shot, area), "document_windows_reopened.png");
+}
+
+TEST_F(DocumentWindowsTest, AHiddenToolWindoidStaysHiddenWhenTheLevelIsOpenedAgain)
+{
+    const std::filesystem::path path = SavedLevel();
+    ASSERT_NE(Design(), nullptr);
+    ASSERT_NE(Design()->GetToolWindoid(), nullptr);
+    EXPECT_EQ(GetVisibleWindoids(Model()) & 1, 1);
+    WindowMenuKey('T', WindowMenu::kTools);
+    EXPECT_FALSE(Design()->GetToolWindoid()->IsVisible());
+    EXPECT_EQ(GetVisibleWindoids(Model()) & 1, 0);
+    Chord(VK_CONTROL, 'S');
+    EXPECT_EQ(Frame()->IsDirty(), 0);
+    Chord(VK_CONTROL, 'W');
+    ASSERT_EQ(Frame(), nullptr);
+    // The design window took the keyboard focus with it; the frame's keys still reach the frame.
+    ASSERT_NE(GetFocus(), nullptr);
+    OpenThroughFileMenu(path);
+    ASSERT_NE(Design(), nullptr);
+    ASSERT_NE(Design()->GetToolWindoid(), nullptr);
+    EXPECT_FALSE(Design()->GetToolWindoid()->IsVisible());
+    EXPECT_EQ(Frame()->IsDirty(), 0);
+}
+
+TEST_F(DocumentWindowsTest, ADamagedStoredLayoutOpensTheDefaultPlaces)
+{
+    ASSERT_EQ(Start(""), 0);
+    Pump();
+    ASSERT_NE(Design(), nullptr);
+    const RECT defaults = ClientOnScreen(Design()->GetDesignWindow());
+    const double defaultZoom = Design()->GetViewPane()->GetZoom();
+    Chord(VK_CONTROL, 'W');
+    ASSERT_EQ(Frame(), nullptr);
+
+    struct Case {
+        const char* what;
+        RECT rect;
+        Fixed scale;
+        int16_t kind;
+        bool placed; // the rectangle is taken
+    };
+    const Case cases[] = {
+        {"inverted", RECT{400, 300, 100, 100}, kFixedOne, 1, false},
+        {"empty", RECT{100, 100, 100, 300}, kFixedOne, 2, false},
+        {"far off the screen", RECT{30000, 30000, 30400, 30300}, kFixedOne, 1, false},
+        {"larger than any screen", RECT{-32000, -32000, 32000, 32000}, kFixedOne, 1, false},
+        {"a zoom of nothing", RECT{60, 90, 460, 390}, 0, 1, true},
+        {"a negative zoom", RECT{60, 90, 460, 390}, -kFixedOne, 1, true},
+        {"no design view at all", RECT{60, 90, 460, 390}, kFixedOne, 99, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The file is written by the model alone, as a damaged or foreign file would come.
+        auto* level = new DesignDocument;
+        ASSERT_EQ(level->Init(), 0);
+        WindowPreferences* w = level->GetPreferences()->Windows();
+        w->ClearPlacements();
+        w->AddPlacement(c.rect, c.scale, c.kind);
+        const std::filesystem::path path = dir / (std::string("damaged-") + std::to_string(&c - cases) + ".GWX");
+        ASSERT_EQ(SaveDocumentFile(level, path.string().c_str(), kSaveCopy, 1), 0);
+        level->Destroy();
+
+        OpenThroughFileMenu(path);
+        ASSERT_NE(Frame(), nullptr);
+        ASSERT_NE(Design(), nullptr);
+        EXPECT_TRUE(Alerts().empty());
+        const RECT opened = ClientOnScreen(Design()->GetDesignWindow());
+        if (c.placed) {
+            EXPECT_EQ(opened.left, c.rect.left);
+            EXPECT_EQ(opened.top, c.rect.top);
+        } else {
+            EXPECT_EQ(opened.left, defaults.left);
+            EXPECT_EQ(opened.top, defaults.top);
+            EXPECT_EQ(opened.right, defaults.right);
+            EXPECT_EQ(opened.bottom, defaults.bottom);
+        }
+        EXPECT_DOUBLE_EQ(Design()->GetViewPane()->GetZoom(), defaultZoom);
+        EXPECT_EQ(Design()->GetViewPane()->GetViewState()->GetOrientation(), 1);
+        // The damage is not a change of the person's: closing asks nothing.
+        EXPECT_EQ(Frame()->IsDirty(), 0);
+        Chord(VK_CONTROL, 'W');
+        ASSERT_EQ(Frame(), nullptr);
+    }
+}
+
+TEST_F(DocumentWindowsTest, OpeningTheOpenFileAgainBringsItsWindowToTheFront)
+{
+    const std::filesystem::path path = SavedLevel();
+    static DocWindowsCountingServices counting;
+    counting.made = 0;
+    SetDocumentServices(&counting);
+    AddTetrahedron(100, 16); // a change not saved yet
+    // The design window hidden from the Window menu.
+    WindowMenuKey('D', WindowMenu::kDesign);
+    ASSERT_FALSE(IsWindowVisible(DesignHwnd()));
+    ClearBoxLog();
+    OpenThroughFileMenu(path);
+    // Not read again, nothing asked, the change kept, the window shown in front.
+    EXPECT_EQ(counting.made, 0);
+    EXPECT_TRUE(BoxLog().empty());
+    ASSERT_NE(Model(), nullptr);
+    EXPECT_TRUE(Model()->IsDirty());
+    EXPECT_EQ(Model()->CountObjects(), 3);
+    EXPECT_TRUE(IsWindowVisible(DesignHwnd()));
+    EXPECT_EQ(GetActiveWindowObject(Front()), Design()->GetDesignWindow());
+    // The same file under another spelling of its path is the same file.
+    const std::filesystem::path other = dir / "." / "windows.GWX";
+    OpenThroughFileMenu(other);
+    EXPECT_EQ(counting.made, 0);
+    EXPECT_TRUE(BoxLog().empty());
+    // Another file opens as usual (after the save question, answered No here).
+    const std::filesystem::path second = dir / "second.GWX";
+    std::filesystem::copy_file(path, second);
+    ScriptBox(IDNO);
+    OpenThroughFileMenu(second);
+    EXPECT_GE(counting.made, 1);
+    ASSERT_NE(Frame(), nullptr);
+    EXPECT_EQ(Caption(Front()->GetHWND()), "Kelbor Gridwork - second.GWX");
+    EXPECT_EQ(IsShowingFile(Frame(), Frame()->GetFile()), 1);
+    EXPECT_EQ(FindFrameForFile(nullptr, Frame()->GetFile()), Front());
+    EXPECT_EQ(FindFrameForFile(Front(), Frame()->GetFile()), nullptr);
+    EXPECT_EQ(GetDesignWindow(Front()), Design()->GetDesignWindow());
+}
+
+TEST_F(DocumentWindowsTest, TheWindowMenuListsTheDocumentsWindowsAndBringsTheChosenOneForward)
+{
+    ASSERT_EQ(Start(""), 0);
+    Pump();
+    ASSERT_NE(Design(), nullptr);
+    SetDocumentWindowFactory('N', DocWindowsWithWindow);
+    ASSERT_NE(Model()->CreateChildWindow(nullptr, 'N'), nullptr);
+    Pump();
+    Window* surface = static_cast<Window*>(Model()->FindChildWindow('N')->GetWindow());
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(GetActiveWindowObject(Front()), surface);
+    WindowMenu* menu = TheWindowMenu();
+    ASSERT_NE(menu, nullptr);
+    Front()->UpdateMenus();
+    ASSERT_EQ(menu->ListedWindows().size(), 2u);
+    const int first = menu->FirstListedItem();
+    // In the frame's order, numbered.
+    char text[64];
+    menu->GetItemText(first, text);
+    EXPECT_EQ(std::string(text), "1 Top View");
+    menu->GetItemText(first + 1, text);
+    EXPECT_EQ(std::string(text), "2 Surface Editor");
+    const int designItem = first, surfaceItem = first + 1;
+    ASSERT_NE(designItem, 0);
+    ASSERT_NE(surfaceItem, 0);
+    // The active window is the checked one.
+    EXPECT_TRUE(menu->Item(surfaceItem)->flags & 2);
+    EXPECT_FALSE(menu->Item(designItem)->flags & 2);
+    // Its digit brings the design window forward.
+    WindowMenuKey('1' + (designItem - first), designItem);
+    EXPECT_EQ(GetActiveWindowObject(Front()), Design()->GetDesignWindow());
+    Front()->UpdateMenus();
+    EXPECT_TRUE(menu->Item(designItem)->flags & 2);
+    EXPECT_FALSE(menu->Item(surfaceItem)->flags & 2);
+    // A window that goes leaves the list.
+    WindowMenuKey('1' + (surfaceItem - first), surfaceItem);
+    EXPECT_EQ(GetActiveWindowObject(Front()), surface);
+    CloseBox(surface->GetHWND());
+    Front()->UpdateMenus();
+    ASSERT_EQ(menu->ListedWindows().size(), 1u);
+    menu->GetItemText(menu->FirstListedItem(), text);
+    EXPECT_EQ(std::string(text), "1 Top View");
+    EXPECT_EQ(menu->ItemCount(), WindowMenu::kTileVertical + 2);
+}
+
+TEST_F(DocumentWindowsTest, ClosingTheDesignWindowLastClosesTheDocument)
+{
+    const std::filesystem::path path = SavedLevel();
+    // A changed document asks first; Cancel keeps it, its window back where it stood.
+    AddTetrahedron(100, 16);
+    const RECT before = ClientOnScreen(Design()->GetDesignWindow());
+    ScriptBox(IDCANCEL);
+    CloseBox(DesignHwnd());
+    Pump();
+    ASSERT_NE(Frame(), nullptr);
+    ASSERT_EQ(Alerts().size(), 1u);
+    ASSERT_NE(Design(), nullptr);
+    EXPECT_TRUE(IsWindowVisible(DesignHwnd()));
+    const RECT back = ClientOnScreen(Design()->GetDesignWindow());
+    EXPECT_EQ(back.left, before.left);
+    EXPECT_EQ(back.top, before.top);
+    EXPECT_EQ(back.right, before.right);
+    EXPECT_EQ(back.bottom, before.bottom);
+    EXPECT_TRUE(Model()->IsDirty());
+    // With another window open, closing the design window leaves the document; closing that
+    // other window last leaves the document in front with no window, and Window > Design
+    // brings the design window back.
+    ClearBoxLog();
+    SetDocumentWindowFactory('N', DocWindowsWithWindow);
+    ASSERT_NE(Model()->CreateChildWindow(nullptr, 'N'), nullptr);
+    Pump();
+    WindowMenuKey('1', WindowMenu::kTileVertical + 2);
+    CloseBox(DesignHwnd());
+    ASSERT_NE(Frame(), nullptr);
+    EXPECT_EQ(Model()->FindChildWindow('M'), nullptr);
+    Window* surface = static_cast<Window*>(Model()->FindChildWindow('N')->GetWindow());
+    CloseBox(surface->GetHWND());
+    Pump();
+    ASSERT_NE(Frame(), nullptr);
+    EXPECT_TRUE(Model()->Children().empty());
+    EXPECT_EQ(Frame()->GetFrontKind(), 'K');
+    EXPECT_TRUE(Alerts().empty());
+    ASSERT_NE(GetFocus(), nullptr);
+    WindowMenuKey('D', WindowMenu::kDesign);
+    ASSERT_NE(Design(), nullptr);
+    EXPECT_TRUE(IsWindowVisible(DesignHwnd()));
+    // Closing it now, and No to the question: the document goes without being saved.
+    ScriptBox(IDNO);
+    CloseBox(DesignHwnd());
+    Pump();
+    EXPECT_EQ(Frame(), nullptr);
+    EXPECT_EQ(Alerts().size(), 1u);
+    // Saved before the change: it opens with one object.
+    OpenThroughFileMenu(path);
+    ASSERT_NE(Model(), nullptr);
+    EXPECT_EQ(Model()->CountObjects(), 2);
+}
+
+} // namespace
