@@ -198,6 +198,11 @@ void LightPreviewCanvas::Draw(int kind, int hScroll, int vScroll)
     trackball.GetMatrix(turned);
     if (arrowDrag_)
         trackball.SetMatrix(heldView_);
+    // The faces are built at the view's zoom, so the view is set up as the drawing will.
+    originX = (-r.right) >> 1;
+    originY = (-r.bottom) >> 1;
+    view.Setup({r.left, r.top, r.right, r.bottom}, {-4800, -4800, 4800, 4800}, originX, originY,
+        zoom, GetPaneDepth());
     if (model->needsBuild)
         model->Build();
     LightFaces();

@@ -269,28 +269,6 @@ void LightingPane::DeleteLight()
 
 int LightingPane::EditCommand(int32_t code)
 {
-    if (code == FourCC('U', 'N', 'D', 'O')) {
-        // The last step is this window's own when it was an "Apply Changes": undone (or
-        // redone) here, the window shows the object's lights as they are then.
-        ChangeGroup* group = Undo_CurrentGroup();
-        if (group == nullptr || group->GetKind() != kChangeModel || group->CountLists() != 1)
-            return 1;
-        DynArray* records = group->GetList(0);
-        ChangeRecord* record = records != nullptr && records->GetCount() == 1
-            ? *static_cast<ChangeRecord**>(records->ItemPtr(0))
-            : nullptr;
-        if (dynamic_cast<LightListSwap*>(record) == nullptr)
-            return 1;
-        group->Invert();
-        group->Apply();
-        if (UndoChangedHook != nullptr)
-            UndoChangedHook(group);
-        if (document_ != nullptr)
-            document_->SetDirty(1);
-        InvalidateDesignCanvases();
-        Revert();
-        return 1;
-    }
     switch (code) {
     case FourCC('C', 'O', 'P', 'Y'):
     case FourCC('C', 'U', 'T', 'T'):

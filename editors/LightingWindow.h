@@ -53,7 +53,8 @@ public:
     void Revert();
     void NewLight();
     void DeleteLight();
-    // The edit commands ('COPY', 'CUTT', 'PAST', 'DUPL', 'CLER', 'UNDO'); 1 when handled.
+    // The edit commands ('COPY', 'CUTT', 'PAST', 'DUPL', 'CLER') go to the list; 1 when handled.
+    // An applied change is undone from a design view, as every model edit is.
     int EditCommand(int32_t code);
     // Another object's lights: asks about changes not applied first.
     void SetTarget(ModelObject* target);
