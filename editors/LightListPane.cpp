@@ -367,6 +367,8 @@ int LightListPane::EditCommand(int32_t code, ChunkStream* clipboard)
 {
     switch (code) {
     case kLightCommandClear:
+        if (SelectedLight() == nullptr)
+            return 0;
         DeleteLight();
         Tell(6, kLightListCommand, 0);
         return 0;
@@ -421,13 +423,9 @@ int LightListPane::EditCommand(int32_t code, ChunkStream* clipboard)
         return 0;
     }
     case kLightCommandDuplicate: {
+        // The paste applies the copy once: one step for Undo.
         const int r = EditCommand(kLightCommandCopy, clipboard);
-        if (r != 0)
-            return r;
-        const int pasted = EditCommand(kLightCommandPaste, clipboard);
-        if (pasted == 0)
-            Tell(6, kLightsPasted, 0);
-        return pasted;
+        return r != 0 ? r : EditCommand(kLightCommandPaste, clipboard);
     }
     default:
         return -1;

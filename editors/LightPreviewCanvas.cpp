@@ -277,7 +277,7 @@ int LightPreviewCanvas::DoCommand(int32_t code, int32_t arg)
         owner_->DeleteLight();
         return 1;
     case kLightCommandApply:
-        owner_->Apply(kLightingApplied);
+        owner_->Apply();
         owner_->SetChanged(0);
         return 1;
     case kLightCommandRevert:

@@ -130,7 +130,7 @@ void LightingPane::AskToApply()
         return;
     changed_ = 0;
     if (AskYesNo("Apply changes to Lighting Model?", "Cancel", "Apply", 0) == 1)
-        Apply(kLightingApplied);
+        Apply();
 }
 
 void LightingPane::PlaceWindow(int32_t left, int32_t top, int32_t right, int32_t bottom)
@@ -213,7 +213,7 @@ void LightingPane::Load()
     Redraw();
 }
 
-void LightingPane::Apply(int code)
+void LightingPane::Apply()
 {
     LightList* working = canvas_ != nullptr ? canvas_->WorkingLights() : nullptr;
     if (target_ == nullptr || working == nullptr)
@@ -240,7 +240,6 @@ void LightingPane::Apply(int code)
     if (document_ != nullptr)
         document_->SetDirty(1);
     InvalidateDesignCanvases();
-    (void)code;
 }
 
 void LightingPane::Revert()
@@ -293,7 +292,7 @@ void LightingPane::Notify(Pane*, int kind, int code, int)
         return;
     if (code == kLightingPasted || code == kLightingTurnedToFace) {
         // Pasted lights, and the subject turned to a face, apply at once.
-        Apply(code);
+        Apply();
         changed_ = 1;
     } else {
         changed_ = 1;

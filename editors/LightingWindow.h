@@ -48,7 +48,7 @@ public:
     // Copies the target's lights into the working copy afresh; no light selected.
     void Load();
     // The working copy becomes the target's lights: one undoable change; the document changed.
-    void Apply(int code);
+    void Apply();
     // The target's lights again, written back as they were; nothing left to apply.
     void Revert();
     void NewLight();

@@ -292,6 +292,19 @@ TEST_F(LightingWindowTest, CopiedLightsPasteAtOnceEachWithItsRow)
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(row->light, Working()->GetLight(i));
     }
+
+    // Duplicate (Ctrl+D) copies the selected light in as one step, which Undo in the design
+    // view takes back whole.
+    const std::vector<LightingSeen> four = Target();
+    Chord(VK_CONTROL, 'D');
+    ASSERT_EQ(Target().size(), 5u);
+    EXPECT_EQ(Target()[4], four[3]);
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(design, nullptr);
+    design->BringToFront();
+    Pump();
+    Chord(VK_CONTROL, 'Z');
+    EXPECT_EQ(Target(), four);
 }
 
 // Bytes of a clipboard record: the check word, then chunks as given.
