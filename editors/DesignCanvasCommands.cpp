@@ -5,6 +5,7 @@
 #include "editors/DesignEditing.h"
 #include "editors/DesignViewState.h"
 #include "editors/DesignWindow.h"
+#include "editors/LightingWindow.h"
 #include "editors/ViewPane.h"
 #include "framework/ClipboardStream.h"
 #include "framework/Dialogs.h"
@@ -841,6 +842,12 @@ int DesignCanvas::DoCommand(int32_t code, int32_t arg)
     switch (code) {
     case FourCC('U', 'N', 'D', 'O'):
         return UndoModelEdit(this);
+    case FourCC('E', 'L', 'I', 'T'): {
+        // The lighting window edits the one selected object's lights, else the whole model's.
+        const std::vector<DesignObject*> selected = SelectedObjects(this);
+        OpenLightingWindow(ownerPane->document, selected.size() == 1 ? selected[0] : nullptr);
+        return 1;
+    }
     case FourCC('C', 'O', 'P', 'Y'):
         CopySelection(this);
         return 1;

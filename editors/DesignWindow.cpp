@@ -8,6 +8,7 @@
 #include "editors/DesignEditing.h"
 #include "editors/DesignViewState.h"
 #include "editors/DocumentWindows.h"
+#include "editors/LightingWindow.h"
 #include "editors/ViewCanvas.h"
 #include "editors/ViewPane.h"
 #include "framework/ClipboardStream.h"
@@ -259,6 +260,7 @@ DocumentChild* NewDesignWindowChild(Document* document, int32_t kind)
 void InstallDesignWindows()
 {
     NewDesignWindowHook = NewDesignWindowChild;
+    InstallLightingWindow();
     // The windows' layout is kept with the document and comes back with it.
     InstallDocumentWindows();
 }

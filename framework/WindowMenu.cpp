@@ -138,14 +138,13 @@ int WindowMenu::DoCommand(int item, int)
                 w->Hide();
             else
                 w->Show();
-        } else if (item == kWalk) {
-            // The current document's walk window is made the first time it is asked for.
-            DocumentFrame* df = DocumentFrameOf(frame);
-            if (FrameDocument* document = df ? df->GetDocument() : nullptr)
+        } else if (DocumentFrame* df = DocumentFrameOf(frame)) {
+            // A document whose design window was closed gets it back; the walk window is made
+            // the first time it is asked for.
+            if (item == kDesign)
+                df->OpenChildWindow('M');
+            else if (FrameDocument* document = df->GetDocument())
                 document->OpenChildWindow('P');
-        } else if (DocumentFrame* df = item == kDesign ? DocumentFrameOf(frame) : nullptr) {
-            // A document whose design window was closed gets it back.
-            df->OpenChildWindow('M');
         }
         return 1;
     case kTools:

@@ -804,9 +804,11 @@ void WalkWindow::Notify(void* sender, int32_t kindOf, int32_t code, int32_t valu
             if (document)
                 document->SetDirty(1);
         } else if (code == kWalkEditLighting) {
-            // The lighting window opens on the object once the document can show it.
+            // The lighting window opens on the object, where the program can show one.
             if (!targetObject)
                 break;
+            if (WalkEditLightingHook && document)
+                WalkEditLightingHook(document, targetObject);
         } else {
             if (code == 1019 && sender == targetObject)
                 sender = nullptr;
@@ -1067,6 +1069,8 @@ void WalkWindowChild::BringToFront()
     if (window_)
         window_->BringToFront();
 }
+
+void (*WalkEditLightingHook)(Document* document, ModelObject* object) = nullptr;
 
 DocumentChild* NewWalkWindowChild(Document* document, int32_t kind)
 {

@@ -2,6 +2,7 @@
 #include "editors/EditorHooks.h"
 #include "editors/DesignWindow.h"
 #include "editors/DesignEditing.h"
+#include "editors/LightingWindow.h"
 #include "game/EntityClasses.h"
 #include "framework/DesignDocumentServices.h"
 #include "framework/Framework.h"
@@ -97,6 +98,10 @@ int main(int argc, char** argv)
     SetDocumentServices(&documents);
     // and open in their design windows.
     InstallDesignWindows();
+    // The walk window's lighting command opens the lighting window on its object.
+    WalkEditLightingHook = [](Document* document, ModelObject* object) {
+        OpenLightingWindow(document, object);
+    };
     // A design view's one selected object opens the entity dialog and Object Properties.
     InstallEntityPropertiesDialog();
     InstallObjectPropertiesDialog();

@@ -1,6 +1,7 @@
 // The editor with its real documents, driven through the File menu and its keys: new, save as,
 // save, save a copy, closing with the save question, opening again and damaged files.
 #include "DesignShellFixture.h"
+#include "framework/DocumentFrames.h"
 #include "framework/Progress.h"
 
 #include "model/DesignObject.h"
@@ -389,6 +390,8 @@ TEST_F(DocumentFrameTest, GalleryWindowsFollowTheDocument)
     ASSERT_EQ(galleries().size(), 2u);
     Window* panel = galleries()[1];
     EXPECT_FALSE(panel->IsVisible());
+    // A kind that no layer registered (another test's start-up may have) cannot be made.
+    SetDocumentWindowFactory('Q', nullptr);
     EXPECT_NE(frame->OpenChildWindow('Q'), 0);
 
     // Closing the walk gallery destroys it; the last one gone leaves the document in front.

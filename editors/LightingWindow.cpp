@@ -1,0 +1,337 @@
+#include "editors/LightingWindow.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "editors/DesignCanvas.h"
+#include "editors/LightListPane.h"
+#include "editors/LightPreviewCanvas.h"
+#include "framework/ClipboardStream.h"
+#include "framework/Dialogs.h"
+#include "framework/DocumentFrames.h"
+#include "framework/Framework.h"
+#include "model/ChangeGroup.h"
+#include "model/ModelObject.h"
+#include "model/World.h"
+#include "platform/ChunkStream.h"
+#include "platform/DynArray.h"
+#include "platform/Light.h"
+#include "platform/LightList.h"
+#include "platform/PortDrawing.h"
+
+namespace {
+
+// The one step "Apply Changes" makes: the object's own light list and the one held here change
+// places, so that performing it again (after its inversion) undoes it.
+class LightListSwap : public ChangeRecord {
+public:
+    LightListSwap(ModelObject* target, LightList* list) : target_(target), held_(list) {}
+    int Apply() override
+    {
+        if (target_ == nullptr)
+            return -1;
+        std::swap(target_->lights, held_);
+        target_->RelightTree();
+        target_->PropagateColor();
+        return 0;
+    }
+    void Destroy() override
+    {
+        if (held_ != nullptr)
+            held_->DeleteAll();
+        held_ = nullptr;
+        delete this;
+    }
+    ChangeRecord* Clone() const override { return nullptr; }
+
+private:
+    ModelObject* target_;
+    LightList* held_;
+};
+
+// Lights whose windows are being made take their object from here: the window maker has only
+// the document.
+ModelObject* g_lightingTarget = nullptr;
+
+ModelObject* LightingRoot(Document* document)
+{
+    return document != nullptr && document->world != nullptr ? document->world->root : nullptr;
+}
+
+DocumentChild* NewLightingChild(Document* document, int32_t kind)
+{
+    if (kind != 'Q' || document == nullptr)
+        return nullptr;
+    ModelObject* target = g_lightingTarget != nullptr ? g_lightingTarget : LightingRoot(document);
+    return new LightingPane(document, target);
+}
+
+} // namespace
+
+LightingPane::LightingPane(Document* document, ModelObject* target)
+    : document_(document), target_(target)
+{
+    FrameWindow* frame = GetCurrentFrame();
+    frame_ = frame;
+    if (frame == nullptr)
+        return;
+    RECT content{};
+    if (HWND client = frame->GetMDIClient())
+        GetClientRect(client, &content);
+    else
+        frame->GetContentRect(&content);
+    const int left = std::max<int>(8, (content.right - content.left) / 2 - 200);
+    const int top = std::max<int>(8, (content.bottom - content.top) / 2 - 160);
+    RECT r{left, top, left + 400, top + 300};
+    window_ = new Window;
+    window_->Create(&r, "Light", 220, 180, 32000, 32000, 220, 180,
+        kWindowCaption | kWindowSizable | kWindowSysMenu, 2);
+    if (window_->GetHWND() == nullptr) {
+        delete window_;
+        window_ = nullptr;
+        return;
+    }
+    frame->AddWindow(window_);
+    list_ = new LightListPane();
+    list_->SetOwner(this);
+    canvas_ = new LightPreviewCanvas(this);
+    window_->AddPane(list_);
+    window_->AddPane(canvas_);
+    window_->SetTitle("Light");
+    Load();
+    changed_ = 0;
+}
+
+LightingPane::~LightingPane()
+{
+    AskToApply();
+    if (window_ != nullptr) {
+        Window* w = window_;
+        window_ = nullptr;
+        canvas_ = nullptr;
+        list_ = nullptr;
+        w->Destroy();
+    }
+}
+
+void LightingPane::ForgetWindow()
+{
+    // The panes go with the window right after this: the question comes while they still show
+    // what would be applied.
+    AskToApply();
+    window_ = nullptr;
+    canvas_ = nullptr;
+    list_ = nullptr;
+}
+
+void LightingPane::AskToApply()
+{
+    if (!changed_ || canvas_ == nullptr)
+        return;
+    changed_ = 0;
+    if (AskYesNo("Apply changes to Lighting Model?", "Cancel", "Apply", 0) == 1)
+        Apply();
+}
+
+void LightingPane::PlaceWindow(int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    if (window_ == nullptr)
+        return;
+    RECT r{left, top, right, bottom};
+    window_->SetBounds(&r);
+}
+
+void LightingPane::ShowWindow()
+{
+    if (window_ != nullptr)
+        window_->Show();
+}
+
+void LightingPane::BringToFront()
+{
+    if (window_ != nullptr)
+        window_->BringToFront();
+}
+
+int LightingPane::HasSelection() const
+{
+    return canvas_ != nullptr && canvas_->SelectedLight() != nullptr ? 1 : 0;
+}
+
+int LightingPane::CanAcceptClipboard() const
+{
+    ChunkStream* clipboard = GetClipboardStream();
+    int32_t size = 0;
+    if (clipboard == nullptr || clipboard->GetSize(&size) != 0 || size < 4)
+        return 0;
+    // Only a record of lights: its check word leads.
+    uint8_t* bytes = static_cast<uint8_t*>(clipboard->GetBuffer() != nullptr
+            ? clipboard->GetBuffer()->Lock()
+            : nullptr);
+    if (bytes == nullptr)
+        return 0;
+    const uint32_t word = (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16)
+        | (uint32_t(bytes[2]) << 8) | bytes[3];
+    clipboard->GetBuffer()->Unlock();
+    return word == uint32_t(kLightClipboardWord) ? 1 : 0;
+}
+
+int LightingPane::GetControlRect(int id, RECT* rect)
+{
+    if (window_ == nullptr || window_->GetHWND() == nullptr)
+        return 0;
+    RECT client{};
+    GetClientRect(window_->GetHWND(), &client);
+    if (id == 10) {
+        *rect = RECT{0, 0, kLightingListWidth, client.bottom};
+        return 1;
+    }
+    if (id == kLightingCanvasId) {
+        *rect = RECT{kLightingListWidth, 0, client.right, client.bottom};
+        return 1;
+    }
+    return 0;
+}
+
+void LightingPane::Redraw()
+{
+    if (list_ != nullptr)
+        list_->Refresh(1);
+    if (canvas_ != nullptr)
+        canvas_->Refresh(1);
+}
+
+void LightingPane::Load()
+{
+    if (canvas_ == nullptr || list_ == nullptr)
+        return;
+    canvas_->ForgetLightList();
+    canvas_->SelectLight(nullptr);
+    LightList* working = canvas_->EnsureLightList(target_);
+    list_->ForgetLights();
+    list_->SetLights(working);
+    Redraw();
+}
+
+void LightingPane::Apply()
+{
+    LightList* working = canvas_ != nullptr ? canvas_->WorkingLights() : nullptr;
+    if (target_ == nullptr || working == nullptr)
+        return;
+    LightList* copy = LightList::Create();
+    if (copy == nullptr)
+        return;
+    working->CopyTo(copy);
+    ChangeGroup* group = Undo_NewGroup(kChangeModel);
+    DynArray* records = group != nullptr ? group->AddTarget(target_, nullptr, kChangeModel) : nullptr;
+    ChangeRecord* record = records != nullptr ? new LightListSwap(target_, copy) : nullptr;
+    if (record == nullptr || records->Append(&record) < 0) {
+        if (record != nullptr)
+            record->Destroy();
+        else
+            copy->DeleteAll();
+        Undo_NewGroup(kChangeNone);
+        return;
+    }
+    group->SetName("Lighting");
+    group->Apply();
+    if (UndoChangedHook != nullptr)
+        UndoChangedHook(group);
+    if (document_ != nullptr)
+        document_->SetDirty(1);
+    InvalidateDesignCanvases();
+}
+
+void LightingPane::Revert()
+{
+    Load();
+    changed_ = 0;
+}
+
+void LightingPane::NewLight()
+{
+    if (list_ == nullptr)
+        return;
+    list_->NewLight();
+    changed_ = 1;
+    Redraw();
+}
+
+void LightingPane::DeleteLight()
+{
+    if (list_ == nullptr || list_->SelectedLight() == nullptr)
+        return;
+    list_->DeleteLight();
+    changed_ = 1;
+    Redraw();
+}
+
+int LightingPane::EditCommand(int32_t code)
+{
+    switch (code) {
+    case FourCC('C', 'O', 'P', 'Y'):
+    case FourCC('C', 'U', 'T', 'T'):
+    case FourCC('P', 'A', 'S', 'T'):
+    case FourCC('D', 'U', 'P', 'L'):
+    case FourCC('C', 'L', 'E', 'R'):
+        return list_ != nullptr ? list_->DoCommand(code, 0) : 0;
+    default:
+        return 0;
+    }
+}
+
+void LightingPane::Notify(Pane*, int kind, int code, int)
+{
+    if (canvas_ == nullptr || list_ == nullptr)
+        return;
+    if (kind == 10) {
+        canvas_->SelectLight(code >= 0 ? list_->SelectedLight() : nullptr);
+        return;
+    }
+    if (kind != 6)
+        return;
+    if (code == kLightingPasted || code == kLightingTurnedToFace) {
+        // Pasted lights, and the subject turned to a face, apply at once.
+        Apply();
+        changed_ = 1;
+    } else {
+        changed_ = 1;
+    }
+    canvas_->SelectLight(list_->SelectedLight());
+    Redraw();
+}
+
+void LightingPane::SetTarget(ModelObject* target)
+{
+    if (target == nullptr)
+        target = LightingRoot(document_);
+    if (target == target_)
+        return;
+    AskToApply();
+    target_ = target;
+    Load();
+    changed_ = 0;
+}
+
+LightingPane* FindLightingWindow(Document* document)
+{
+    return document != nullptr ? dynamic_cast<LightingPane*>(document->FindChildWindow('Q'))
+                               : nullptr;
+}
+
+LightingPane* OpenLightingWindow(Document* document, ModelObject* target)
+{
+    if (document == nullptr)
+        return nullptr;
+    if (LightingPane* open = FindLightingWindow(document)) {
+        open->SetTarget(target);
+        open->BringToFront();
+        return open;
+    }
+    g_lightingTarget = target;
+    DocumentChild* child = document->CreateChildWindow(nullptr, 'Q');
+    g_lightingTarget = nullptr;
+    return dynamic_cast<LightingPane*>(child);
+}
+
+void InstallLightingWindow() { SetDocumentWindowFactory('Q', NewLightingChild); }

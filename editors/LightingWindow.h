@@ -1,0 +1,90 @@
+// The lighting window: edits the lights of one object (the model root when none is named) on a
+// working copy, shown in the light list and lighting the preview's cube. "Apply Changes" gives
+// the object the copy as one undoable change; "Revert" copies the object's lights again; closing
+// with changes not applied asks first.
+#pragma once
+#include <cstdint>
+
+#include "framework/ListPane.h"
+#include "model/Document.h"
+
+class Document;
+class FrameWindow;
+class Light;
+class LightListPane;
+class LightPreviewCanvas;
+class ModelObject;
+class Window;
+
+// Codes between the lighting window's panes.
+constexpr int kLightingPasted = 1002;
+constexpr int kLightingApplied = 1015;
+constexpr int kLightingTurnedToFace = 1021;
+constexpr int kLightingCanvasId = 1022;
+constexpr int kLightingReverted = 1034;
+// The list's place: a column at the window's left.
+constexpr int kLightingListWidth = 66;
+
+class LightingPane : public DocumentChild, public ListOwner {
+public:
+    LightingPane(Document* document, ModelObject* target);
+    ~LightingPane() override;
+
+    // DocumentChild.
+    void SetTitle(const char*) override {}
+    void* GetWindow() const override { return window_; }
+    void PlaceWindow(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
+    void ShowWindow() override;
+    void BringToFront() override;
+    void ForgetWindow() override;
+    int HasSelection() const override;
+    int CanAcceptClipboard() const override;
+
+    // ListOwner: kind 10 a row selected (code its index, -1 none); kind 6 an edit of the working
+    // copy (1002 pasted lights, which apply at once).
+    void Notify(Pane* sender, int kind, int code, int value) override;
+    int GetControlRect(int id, RECT* rect) override;
+
+    // Copies the target's lights into the working copy afresh; no light selected.
+    void Load();
+    // The working copy becomes the target's lights: one undoable change; the document changed.
+    void Apply();
+    // The target's lights again, written back as they were; nothing left to apply.
+    void Revert();
+    void NewLight();
+    void DeleteLight();
+    // The edit commands ('COPY', 'CUTT', 'PAST', 'DUPL', 'CLER') go to the list; 1 when handled.
+    // An applied change is undone from a design view, as every model edit is.
+    int EditCommand(int32_t code);
+    // Another object's lights: asks about changes not applied first.
+    void SetTarget(ModelObject* target);
+    void SetChanged(int flag) { changed_ = flag; }
+    int IsChanged() const { return changed_; }
+
+    ModelObject* GetTarget() const { return target_; }
+    LightPreviewCanvas* GetCanvas() const { return canvas_; }
+    LightListPane* GetList() const { return list_; }
+    Window* GetLightingWindow() const { return window_; }
+
+private:
+    // Asks "Apply changes to Lighting Model?" while there are changes; "Apply" applies.
+    void AskToApply();
+    void Redraw();
+
+    Document* document_ = nullptr;
+    FrameWindow* frame_ = nullptr;
+    Window* window_ = nullptr;
+    LightPreviewCanvas* canvas_ = nullptr;
+    LightListPane* list_ = nullptr;
+    ModelObject* target_ = nullptr;
+    int changed_ = 0;
+};
+
+// Opens the document's lighting window on the object (the model root when null), or turns the
+// open one to it; null when the document can show no window.
+LightingPane* OpenLightingWindow(Document* document, ModelObject* target);
+// The document's lighting window, or null.
+LightingPane* FindLightingWindow(Document* document);
+// Documents make their lighting windows ('Q') here, and the walk window's lighting command opens
+// one on its object.
+void InstallLightingWindow();

@@ -1,0 +1,429 @@
+// The lighting window in the running editor, driven by the mouse, the keys and its "Light"
+// menu: opened on an object it edits a copy of the object's lights (new, switched, turned,
+// recoloured, deleted) that the preview shows; "Apply Changes" gives the object the copy as one
+// step that Undo takes back, "Revert" drops the edits, closing with edits asks; lights travel
+// through the editor's clipboard and a record that is not one of lights pastes nothing.
+#include "tests/framework/DesignShellFixture.h"
+#include "editors/DesignWindow.h"
+#include "editors/LightListPane.h"
+#include "editors/LightPreviewCanvas.h"
+#include "editors/LightingWindow.h"
+#include "framework/ClipboardStream.h"
+#include "framework/DocumentFrames.h"
+#include "model/ChangeGroup.h"
+#include "model/ModelObject.h"
+#include "platform/ChunkStream.h"
+#include "platform/Light.h"
+#include "platform/LightList.h"
+#include "win32/golden_util.h"
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct LightingSeen {
+    int16_t direction[3];
+    uint16_t color[3];
+    int16_t enabled;
+    bool operator==(const LightingSeen&) const = default;
+};
+
+std::vector<LightingSeen> LightingSnapshot(const LightList* list)
+{
+    std::vector<LightingSeen> seen;
+    for (int32_t i = 0; list != nullptr && i < list->GetCount(); i++) {
+        const Light* l = list->GetLight(i);
+        seen.push_back({{l->direction[0], l->direction[1], l->direction[2]},
+            {l->color[0], l->color[1], l->color[2]}, l->enabled});
+    }
+    return seen;
+}
+
+class LightingWindowTest : public DesignShellTest {
+protected:
+    void SetUp() override
+    {
+        DesignShellTest::SetUp();
+        InstallDesignWindows();
+    }
+    void TearDown() override
+    {
+        DesignShellTest::TearDown();
+        NewDesignWindowHook = nullptr;
+        SetDocumentWindowFactory('Q', nullptr);
+        Undo_Clear();
+    }
+    // A level with one object that carries one grey ambient light of its own, and the lighting
+    // window open on it.
+    void Open()
+    {
+        ASSERT_EQ(Start(""), 0);
+        AddTetrahedron(0, 64);
+        object = Model()->world->root->GetMember(0);
+        ASSERT_NE(object, nullptr);
+        LightList* own = LightList::Create();
+        auto* ambient = new Light();
+        ambient->ClearDirection();
+        ambient->SetGray(0x6000);
+        own->Append(ambient);
+        object->SetLights(own);
+        Model()->SetDirty(0);
+        Undo_Clear();
+        pane = OpenLightingWindow(Model(), object);
+        ASSERT_NE(pane, nullptr);
+        Pump();
+        ASSERT_NE(pane->GetLightingWindow(), nullptr);
+        ASSERT_TRUE(pane->GetLightingWindow()->IsVisible());
+    }
+    LightListPane* List() { return pane->GetList(); }
+    LightPreviewCanvas* Canvas() { return pane->GetCanvas(); }
+    LightList* Working() { return Canvas()->WorkingLights(); }
+    std::vector<LightingSeen> Target() { return LightingSnapshot(object->lights); }
+    // Alt+L, then the item's letter.
+    void LightMenu(int letter)
+    {
+        TestKeyDown(VK_MENU);
+        TestKeyPress('L');
+        TestKeyUp(VK_MENU);
+        TestKeyPress(letter);
+        Pump();
+        Pump();
+    }
+    // A click at (x, y) of row `row`'s own coordinates.
+    void ClickRow(int row, int x)
+    {
+        RECT w;
+        GetWindowRect(List()->GetHWND(), &w);
+        const int y = (row + 1) * LightRow::kRowHeight - 6 - 6;
+        TestMouseMove(w.left + x, w.top + y);
+        TestMouseDown(w.left + x, w.top + y);
+        Pump();
+        TestMouseUp(w.left + x, w.top + y);
+        Pump();
+    }
+    POINT CanvasAt(int dx, int dy)
+    {
+        RECT r;
+        GetWindowRect(Canvas()->GetHWND(), &r);
+        return POINT{(r.left + r.right) / 2 + dx, (r.top + r.bottom) / 2 + dy};
+    }
+    void DragCanvas(const std::vector<POINT>& path)
+    {
+        TestMouseMove(path[0].x, path[0].y);
+        TestMouseDown(path[0].x, path[0].y);
+        Pump();
+        for (size_t i = 1; i < path.size(); i++) {
+            TestMouseMove(path[i].x, path[i].y);
+            Pump();
+        }
+        TestMouseUp(path.back().x, path.back().y);
+        Pump();
+    }
+    TestImage CanvasPicture() { return golden::WindowPicture(Canvas()->GetHWND()); }
+
+    ModelObject* object = nullptr;
+    LightingPane* pane = nullptr;
+};
+
+TEST_F(LightingWindowTest, EditsOfTheCopyChangeThePreviewAndApplyIsOneUndoableStep)
+{
+    Open();
+    const std::vector<LightingSeen> original = Target();
+    ASSERT_EQ(original.size(), 1u);
+    EXPECT_EQ(List()->GetRowCount(), 1);
+    EXPECT_EQ(List()->GetSelectedIndex(), -1);
+    EXPECT_FALSE(pane->IsChanged());
+    EXPECT_EQ(LightingSnapshot(Working()), original);
+    const TestImage before = CanvasPicture();
+
+    // New Light: a directional light with the defaults, its row selected, the arrow shown.
+    LightMenu('N');
+    ASSERT_EQ(List()->GetRowCount(), 2);
+    EXPECT_EQ(List()->GetSelectedIndex(), 1);
+    ASSERT_NE(Canvas()->SelectedLight(), nullptr);
+    EXPECT_EQ(Canvas()->SelectedLight(), Working()->GetLight(1));
+    EXPECT_EQ(Canvas()->InArrowMode(), 1);
+    EXPECT_TRUE(pane->IsChanged());
+    EXPECT_EQ(Target(), original) << "the object keeps its lights until they are applied";
+    const TestImage lit = CanvasPicture();
+    EXPECT_NE(lit.pixels, before.pixels) << "the new light lights the cube";
+
+    // Dragging turns the arrow and so the light, which stays about unit length.
+    DragCanvas({CanvasAt(0, -30), CanvasAt(0, -15), CanvasAt(0, 0), CanvasAt(0, 15)});
+    const Light* turned = Working()->GetLight(1);
+    EXPECT_NE(turned->direction[1], 0);
+    const double length = std::sqrt(double(turned->direction[0]) * turned->direction[0]
+        + double(turned->direction[1]) * turned->direction[1]
+        + double(turned->direction[2]) * turned->direction[2]);
+    EXPECT_NEAR(length, 256, 6);
+    EXPECT_NE(CanvasPicture().pixels, lit.pixels);
+
+    // The first row's kind box makes the ambient light point along the view; its on/off box
+    // switches it off.
+    ClickRow(0, 20);
+    EXPECT_EQ(List()->GetSelectedIndex(), 0);
+    EXPECT_EQ(Working()->GetLight(0)->direction[2], 255);
+    ClickRow(0, 6);
+    EXPECT_EQ(Working()->GetLight(0)->enabled, 0);
+
+    // Recoloured: the row's light takes the colour the palette gave.
+    EXPECT_EQ(List()->SetSelectedColor(RGB16{0xFFFF, 0, 0}), 1);
+    EXPECT_EQ(List()->SetSelectedColor(RGB16{0xFFFF, 0, 0}), 0) << "the same colour is no change";
+    EXPECT_EQ(Working()->GetLight(0)->color[0], 0xFFFF);
+    EXPECT_EQ(Working()->GetLight(0)->color[1], 0);
+
+    // Delete Light takes the selected one.
+    LightMenu('D');
+    ASSERT_EQ(List()->GetRowCount(), 1);
+    const std::vector<LightingSeen> edited = LightingSnapshot(Working());
+    EXPECT_EQ(Target(), original);
+
+    // Apply Changes: the object gets the copy, the document is changed, one step to undo.
+    LightMenu('A');
+    EXPECT_EQ(Target(), edited);
+    EXPECT_NE(Target(), original);
+    EXPECT_FALSE(pane->IsChanged());
+    EXPECT_TRUE(Model()->IsDirty());
+    ChangeGroup* step = Undo_CurrentGroup();
+    ASSERT_NE(step, nullptr);
+    EXPECT_STREQ(step->GetName(), "Lighting");
+    EXPECT_NE(object->lights, Working()) << "the object's list is its own, not the copy";
+
+    // Edit > Undo (Ctrl+Z) in the design view gives the object its old lights; a second one
+    // redoes.
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(design, nullptr);
+    design->BringToFront();
+    Pump();
+    Chord(VK_CONTROL, 'Z');
+    EXPECT_EQ(Target(), original);
+    Chord(VK_CONTROL, 'Z');
+    EXPECT_EQ(Target(), edited);
+}
+
+TEST_F(LightingWindowTest, RevertDropsTheEditsAndClosingAsksAboutEditsNotApplied)
+{
+    Open();
+    const std::vector<LightingSeen> original = Target();
+    LightMenu('N');
+    ClickRow(0, 6);
+    EXPECT_NE(LightingSnapshot(Working()), original);
+    LightMenu('R');
+    EXPECT_EQ(LightingSnapshot(Working()), original);
+    EXPECT_EQ(List()->GetRowCount(), 1);
+    EXPECT_FALSE(pane->IsChanged());
+    EXPECT_EQ(Target(), original);
+
+    // Closing without edits asks nothing.
+    ClearBoxLog();
+    pane->GetLightingWindow()->Close();
+    Pump();
+    EXPECT_EQ(Model()->FindChildWindow('Q'), nullptr);
+    EXPECT_TRUE(BoxLog().empty());
+
+    struct Case {
+        int answer;
+        size_t lights;
+    };
+    for (const Case c : {Case{IDCANCEL, 1}, Case{IDOK, 2}}) {
+        SCOPED_TRACE(c.answer);
+        pane = OpenLightingWindow(Model(), object);
+        ASSERT_NE(pane, nullptr);
+        Pump();
+        LightMenu('N');
+        ClearBoxLog();
+        ScriptBox(c.answer);
+        pane->GetLightingWindow()->Close();
+        Pump();
+        ASSERT_EQ(BoxLog().size(), 1u);
+        EXPECT_EQ(BoxLog()[0].text, "Apply changes to Lighting Model?");
+        EXPECT_EQ(Model()->FindChildWindow('Q'), nullptr);
+        ASSERT_EQ(Target().size(), c.lights);
+        if (c.lights == 2) {
+            EXPECT_EQ(Target()[1], (LightingSeen{{0, 0, 256}, {0x8000, 0x8000, 0x8000}, 1}));
+        }
+    }
+}
+
+TEST_F(LightingWindowTest, CopiedLightsPasteAtOnceEachWithItsRow)
+{
+    Open();
+    // Copy the one light, paste it twice: each paste applies at once and selects the new row.
+    ClickRow(0, 50);
+    Chord(VK_CONTROL, 'C');
+    Chord(VK_CONTROL, 'V');
+    EXPECT_EQ(List()->GetRowCount(), 2);
+    EXPECT_EQ(List()->GetSelectedIndex(), 1);
+    ASSERT_EQ(Target().size(), 2u);
+    EXPECT_EQ(Target()[1], Target()[0]);
+
+    // A record of two lights (the second switched off) gives both their rows.
+    ChunkStream* clip = GetClipboardStream();
+    ASSERT_NE(clip, nullptr);
+    clip->SetMode(1);
+    clip->Seek(0);
+    clip->SetSize(0);
+    ASSERT_EQ(TransferCheckWord(clip, kLightClipboardWord), 0);
+    Light red, blue;
+    red.SetColor(0xFF000000u, 0);
+    blue.SetColor(0, 0xFF00);
+    blue.SetDirection(256, 0, 0);
+    int16_t off = 0;
+    for (Light* l : {&red, &blue}) {
+        clip->BeginChunk(kLightChunk);
+        l->Transfer(clip);
+        clip->EndChunk();
+    }
+    clip->BeginChunk(kLightEnabledChunk);
+    clip->TransferValue(&off, kValueInt16);
+    clip->EndChunk();
+    Chord(VK_CONTROL, 'V');
+    ASSERT_EQ(List()->GetRowCount(), 4);
+    EXPECT_EQ(List()->GetSelectedIndex(), 3);
+    const std::vector<LightingSeen> now = Target();
+    ASSERT_EQ(now.size(), 4u);
+    EXPECT_EQ(now[2], (LightingSeen{{0, 0, 256}, {0xFF00, 0, 0}, 1}));
+    EXPECT_EQ(now[3], (LightingSeen{{256, 0, 0}, {0, 0, 0xFF00}, 0}));
+    for (int i = 0; i < 4; i++) {
+        auto* row = dynamic_cast<LightRow*>(List()->ItemAt(i));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->light, Working()->GetLight(i));
+    }
+
+    // Duplicate (Ctrl+D) copies the selected light in as one step, which Undo in the design
+    // view takes back whole.
+    const std::vector<LightingSeen> four = Target();
+    Chord(VK_CONTROL, 'D');
+    ASSERT_EQ(Target().size(), 5u);
+    EXPECT_EQ(Target()[4], four[3]);
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(design, nullptr);
+    design->BringToFront();
+    Pump();
+    Chord(VK_CONTROL, 'Z');
+    EXPECT_EQ(Target(), four);
+}
+
+// Bytes of a clipboard record: the check word, then chunks as given.
+std::vector<uint8_t> LightingRecord(uint32_t word, const std::vector<std::pair<uint32_t,
+    std::vector<uint8_t>>>& chunks, int32_t lengthDelta = 0)
+{
+    std::vector<uint8_t> b;
+    auto u32 = [&](uint32_t v) {
+        for (int s = 24; s >= 0; s -= 8)
+            b.push_back(uint8_t(v >> s));
+    };
+    u32(word);
+    for (const auto& [tag, body] : chunks) {
+        u32(tag);
+        u32(uint32_t(int32_t(body.size()) + lengthDelta));
+        b.insert(b.end(), body.begin(), body.end());
+    }
+    return b;
+}
+
+TEST_F(LightingWindowTest, APasteOfARecordThatIsNotOneOfLightsIsRefusedWhole)
+{
+    Open();
+    // A good light record body, as the light writes it.
+    ChunkStream body(1);
+    Light good;
+    ASSERT_EQ(good.Transfer(&body), 0);
+    int32_t size = 0;
+    body.GetSize(&size);
+    std::vector<uint8_t> light(size_t(size), 0);
+    body.Seek(0);
+    body.SetMode(0);
+    ASSERT_EQ(body.TransferBytes(light.data(), size), 0);
+    const std::vector<uint8_t> shortLight(light.begin(), light.begin() + 6);
+    const uint32_t word = uint32_t(kLightClipboardWord);
+    const uint32_t tag = uint32_t(kLightChunk);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    const std::vector<Case> cases = {
+        {"the design views' objects", LightingRecord(FourCC('P', 'R', 'S', 'M'), {{tag, light}})},
+        {"no check word at all", {0x4C, 0x47}},
+        {"a light cut short", LightingRecord(word, {{tag, shortLight}})},
+        {"a chunk longer than the record", LightingRecord(word, {{tag, light}}, 40)},
+        {"a good light, then a bad one",
+            LightingRecord(word, {{tag, light}, {tag, shortLight}})},
+        {"a flag of the wrong size",
+            LightingRecord(word, {{tag, light}, {uint32_t(kLightEnabledChunk), {0, 1, 0, 1}}})},
+        {"stray bytes after the last chunk",
+            [&] {
+                std::vector<uint8_t> b = LightingRecord(word, {{tag, light}});
+                b.push_back(0x11);
+                b.push_back(0x22);
+                return b;
+            }()},
+        {"no light in it", LightingRecord(word, {})},
+    };
+    ChunkStream* clip = GetClipboardStream();
+    ASSERT_NE(clip, nullptr);
+    const std::vector<LightingSeen> original = Target();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clip->SetMode(1);
+        clip->Seek(0);
+        clip->SetSize(0);
+        std::vector<uint8_t> bytes = c.bytes;
+        ASSERT_EQ(clip->TransferBytes(bytes.data(), int32_t(bytes.size())), 0);
+        ClearBoxLog();
+        Chord(VK_CONTROL, 'V');
+        // Without the lights' word Edit > Paste stays off; the command itself refuses it too.
+        const bool ours = bytes.size() >= 4 && bytes[0] == 'L' && bytes[1] == 'G';
+        EXPECT_EQ(pane->CanAcceptClipboard(), ours ? 1 : 0);
+        if (!ours) {
+            EXPECT_TRUE(BoxLog().empty());
+            List()->DoCommand(FourCC('P', 'A', 'S', 'T'), 0);
+        }
+        EXPECT_EQ(List()->GetRowCount(), 1);
+        EXPECT_EQ(Working()->GetCount(), 1);
+        EXPECT_EQ(Target(), original);
+        ASSERT_EQ(BoxLog().size(), 1u);
+        EXPECT_EQ(BoxLog()[0].text, "The clipboard holds no lights that can be pasted.");
+    }
+    // The same clipboard with a good record pastes again afterwards.
+    clip->SetMode(1);
+    clip->Seek(0);
+    clip->SetSize(0);
+    std::vector<uint8_t> fine = LightingRecord(word, {{tag, light}});
+    ASSERT_EQ(clip->TransferBytes(fine.data(), int32_t(fine.size())), 0);
+    Chord(VK_CONTROL, 'V');
+    EXPECT_EQ(List()->GetRowCount(), 2);
+}
+
+TEST_F(LightingWindowTest, TheDesignViewsCommandOpensItOnTheWholeModel)
+{
+    ASSERT_EQ(Start(""), 0);
+    AddTetrahedron(0, 64);
+    DesignWindowChild* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(design, nullptr);
+    PostFrameCommand(FourCC('E', 'L', 'I', 'T'));
+    Pump();
+    auto* opened = FindLightingWindow(Model());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->GetTarget(), Model()->world->root);
+    // Asked again, the one window comes back rather than a second.
+    PostFrameCommand(FourCC('E', 'L', 'I', 'T'));
+    Pump();
+    EXPECT_EQ(FindLightingWindow(Model()), opened);
+}
+
+TEST_F(LightingWindowTest, TheWindowMatchesItsReviewedPicture)
+{
+    Open();
+    // The cube turned to show three faces, then a new light turned off the view's axis.
+    DragCanvas({CanvasAt(-40, -30), CanvasAt(-25, -18), CanvasAt(-10, -6), CanvasAt(5, 6)});
+    LightMenu('N');
+    DragCanvas({CanvasAt(-10, -30), CanvasAt(-5, -15), CanvasAt(0, 0), CanvasAt(5, 10)});
+    golden::Compare(golden::WindowPicture(pane->GetLightingWindow()->GetHWND()),
+        "lighting_window.png");
+}
+
+} // namespace
