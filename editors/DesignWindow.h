@@ -30,6 +30,9 @@ public:
     // The Edit menu's view of the design view: its selection and whether it can paste.
     int HasSelection() const override;
     int CanAcceptClipboard() const override;
+    // The view's picture (BMP, PNG) and the size of its canvas.
+    int Export(File* file, int32_t format) override;
+    int GetViewSize(int32_t* size) const override;
 
     ViewPane* GetViewPane() const { return view_; }
     Window* GetDesignWindow() const { return window_; }

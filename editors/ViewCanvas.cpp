@@ -1,11 +1,14 @@
 #include "editors/ViewCanvas.h"
 
+#include "framework/PrintPort.h"
+
 #include <algorithm>
 #include <cstdlib>
 
 #include "editors/DesignViewState.h"
 #include "editors/ViewPane.h"
 #include "formats/FileIO.h"
+#include "framework/PrintPort.h"
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
 #include "platform/File.h"
@@ -339,6 +342,13 @@ int ViewCanvas::DoCommand(int32_t code, int32_t flags)
     case FourCC('M', 'I', 'N', 'I'):
         ownerPane->Notify(nullptr, 1012, 92, 0);
         return 1;
+    case FourCC('P', 'R', 'N', 'T'): {
+        // The view on one page of its frame's printer.
+        PrintPort* port = GetWindow() != nullptr ? GetWindow()->GetPrintSettings() : nullptr;
+        if (port != nullptr)
+            DrawIntoPort(port);
+        return 1;
+    }
     case FourCC('C', 'T', 'R', 'W'):
         // Both bars at 0: the world's origin at the top left corner.
         ScrollTo(0, 0, 2);

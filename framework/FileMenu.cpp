@@ -35,6 +35,11 @@ FileMenu::FileMenu(FrameWindow* frame) : Menu("File", frame)
         {"World Info...", 0, 0},
         {"Hexen Export", 0, 6},
         {"Hexen Import...", 0, 6},
+        {"Export BMP...", 0, 7},
+        {"Export PNG...", 0, 5},
+        {nullptr, 0, 0},
+        {"Page Setup...", 0, 8},
+        {"Print...", kCtrl | 'P', 0},
         {nullptr, 0, 0},
         {"Exit", kAltF4, 1},
     };
@@ -93,6 +98,16 @@ int FileMenu::DoCommand(int item, int)
     case kHexenImport:
         code = kCommandImportMap;
         break;
+    case kPageSetup:
+        code = kCommandPageSetup;
+        break;
+    case kPrint:
+        code = kCommandPrint;
+        break;
+    case kExportBmp:
+        return ExportFramePicture(frame, 24) >= 0 ? 1 : 0;
+    case kExportPng:
+        return ExportFramePicture(frame, 29) >= 0 ? 1 : 0;
     default:
         return 0;
     }
@@ -117,6 +132,10 @@ void FileMenu::UpdateItems()
     EnableItem(kHexenExport, document && ExportableDocument(frame) != nullptr);
     EnableItem(
         kHexenImport, dynamic_cast<DesignDocumentServices*>(GetDocumentServices()) != nullptr);
+    EnableItem(kPageSetup, 1);
+    EnableItem(kPrint, document && ExportableDocument(frame) != nullptr);
+    EnableItem(kExportBmp, document && ExportableDocument(frame) != nullptr);
+    EnableItem(kExportPng, document && ExportableDocument(frame) != nullptr);
     EnableItem(kExit, 1);
 }
 
@@ -155,6 +174,24 @@ int ExportHexenMap(FrameWindow* frame)
     }
     services.launch.confirmClose = [target] { return target->ConfirmClose(); };
     return ExportMapCommand(model, title, services);
+}
+
+int ExportFramePicture(FrameWindow* frame, int32_t format)
+{
+    DesignDocument* model = ExportableDocument(frame);
+    auto* documentFrame = frame ? dynamic_cast<DocumentFrame*>(frame->GetTarget()) : nullptr;
+    if (!model || !documentFrame)
+        return -1;
+    char title[256] = {};
+    documentFrame->GetTitle(title);
+    MapExportServices services;
+    services.open = [](const char* message, const char* line, int32_t total) {
+        OpenProgressWindow(message, line, total, nullptr);
+    };
+    services.close = [] { CloseProgressWindow(); };
+    services.series = documentFrame->GetExportSeries();
+    services.untitled = documentFrame->IsUntitled() != 0;
+    return ExportDocument(model, 1, format, title, services);
 }
 
 // ---- Hexen II import ------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "framework/InfoLine.h"
 #include "framework/Framework.h"
 #include "framework/Palette.h"
+#include "framework/PrintPort.h"
 #include "framework/WindowMenu.h"
 
 #include "model/Document.h"
@@ -84,6 +85,7 @@ int FrameWindow::Initialize(int mode, File* file, int create)
     untitled_ = 1;
     if (create == 2)
         CreateFrameWindow(mode);
+    GetPrintSettings();
     g_frames.push_back(this);
     ShowInfoLine();
     if (Open(mode, file) == 0) {
@@ -180,6 +182,10 @@ void FrameWindow::Destroy()
         f->link_ = nullptr;
     linked_.clear();
     ReleaseDocument();
+    if (printPort_) {
+        printPort_->Dispose();
+        printPort_ = nullptr;
+    }
     if (hwnd_) {
         HMENU bar = GetMenu(hwnd_);
         if (bar) {

@@ -1,6 +1,7 @@
 // The editor's shell: application state, command routing, frames, windows, windoids, panes and
 // menus. Everything here lives on the one UI thread.
 #pragma once
+#include "game/ExportDispatch.h"
 #include "model/Document.h"
 #include "platform/Port.h"
 #include "win32/windows.h"
@@ -8,6 +9,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+class PrintPort;
 
 class File;
 class K_Offscreen;
@@ -355,6 +358,8 @@ public:
     FrameWindow* Owner() const { return owner_; }
     void SetOwner(FrameWindow* frame) { owner_ = frame; }
     const std::vector<Pane*>& Panes() const { return panes_; }
+    // The owner frame's page-setup record, or null.
+    PrintPort* GetPrintSettings();
 
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK WindoidProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -439,6 +444,8 @@ public:
     void LinkTo(FrameWindow* other);
     void Unlink();
     FrameWindow* GetTarget() { return link_ ? link_ : this; }
+    // The target's page-setup record (its print port), made when absent.
+    PrintPort* GetPrintSettings();
     static void TakeOverWindow(FrameWindow* from, FrameWindow* to);
 
     void RebuildMenuBar();
@@ -456,6 +463,7 @@ protected:
     MenuList menus_;
     std::vector<Window*> windows_;
     FrameWindow* link_ = nullptr;
+    PrintPort* printPort_ = nullptr;
     std::vector<FrameWindow*> linked_;
     char title_[256] = {};
     char prefix_[256] = {};
@@ -483,6 +491,9 @@ constexpr int32_t kCommandSaveAs = FourCC('S', 'A', 'V', 'A');
 constexpr int32_t kCommandSaveCopy = FourCC('S', 'C', 'P', 'Y');
 constexpr int32_t kCommandImportMap = FourCC('I', 'M', 'P', 'M');
 constexpr int32_t kCommandSendMail = FourCC('M', 'A', 'I', 'L');
+// The printer set-up of the frame, and printing the front view on one page.
+constexpr int32_t kCommandPageSetup = -130;
+constexpr int32_t kCommandPrint = FourCC('P', 'R', 'N', 'T');
 
 class FileMenu : public Menu {
 public:
@@ -498,7 +509,11 @@ public:
         kWorldInfo = 11,
         kHexenExport = 12,
         kHexenImport = 13,
-        kExit = 15,
+        kExportBmp = 14,
+        kExportPng = 15,
+        kPageSetup = 17,
+        kPrint = 18,
+        kExit = 20,
     };
     explicit FileMenu(FrameWindow* frame);
     int DoCommand(int item, int modifiers) override;
@@ -585,10 +600,13 @@ public:
     int IsDocumentFrame() const override { return 1; }
     int GetMode() const override { return 1; }
     FrameDocument* GetDocument() const { return document_; }
+    // The numbered picture series of the frame's exports (format 0 writes its next picture).
+    PictureExportSeries* GetExportSeries() { return &exportSeries_; }
     // A document already read from the frame's file; loading kind 9 takes it instead of reading.
     void SetPreloaded(FrameDocument* document) { preloaded_ = document; }
 
 private:
+    PictureExportSeries exportSeries_;
     void TakeDocument(FrameDocument* document);
     int SendByMail(const char* title, int wasUntitled);
 
@@ -604,6 +622,9 @@ private:
 // the map was not written.
 class DesignDocument* ExportableDocument(FrameWindow* frame);
 int ExportHexenMap(FrameWindow* frame);
+// The picture exports of the File menu (24 BMP, 29 PNG) and the rest of the dispatch's formats:
+// the options panel, the save dialog, the front view's picture.
+int ExportFramePicture(FrameWindow* frame, int32_t format);
 // The Hexen Import command: a .map file chosen in the open dialog is read into a new document
 // (progress with Cancel, the texture WAD file, the report), which then takes the front
 // document's place after its save question. 1 when a document was imported, else 0.

@@ -1,5 +1,6 @@
 // Menu command numbers and command codes on their way to frames, windows and panes.
 #include "framework/Framework.h"
+#include "framework/PrintPort.h"
 
 #include "platform/File.h"
 #include "platform/Services.h"
@@ -62,6 +63,11 @@ void FrameWindow::DoCommand(int32_t code, int32_t arg)
     }
     if (code == 13) {
         PostQuitMessage(13);
+        return;
+    }
+    if (code == kCommandPageSetup) {
+        if (PrintPort* port = GetPrintSettings())
+            port->DoPageSetup();
         return;
     }
     Window* active = GetActiveWindowObject(this);

@@ -11,6 +11,8 @@
 #include "platform/Preferences.h"
 #include "platform/Path.h"
 #include "platform/Services.h"
+#include "model/ObserverPlacement.h"
+#include "platform/File.h"
 #include "win32/windows.h"
 
 namespace {
@@ -174,8 +176,122 @@ int ExportDocument(DesignDocument* document, int askOptions, int32_t format,
     case 22:
         return ExportMapCommand(document, frameTitle, services);
     default:
+        break;
+    }
+    Preferences* preferences = document->GetPreferences();
+    ExportPreferences* e = preferences ? preferences->Export() : nullptr;
+    PictureExportSeries* series = services.series;
+    int32_t fileKind = kFileSaveDialog;
+    bool asked = true;
+    if (format == 0) {
+        format = e ? e->value25 : 0;
+        if (format == 0 || format == 22)
+            return 0;
+        if (series && series->exportCounter != 0) {
+            fileKind = kFileSave;
+            asked = false;
+        }
+    }
+    const bool movie = format == 4 || format == 5 || format == 26 || format == 28;
+    if (asked) {
+        // A movie starts from the whole recorded path.
+        if (movie && e) {
+            const int32_t points = document->observer ? document->observer->PathLength() : 0;
+            e->extra16[1] = 0;
+            e->extra16[2] = int16_t(points > 0 ? points - 1 : 0);
+        }
         if (OptionsPanelHook && OptionsPanelHook(document, format, 0) == 0)
             return 0;
-        return -1;
+        if (series)
+            series->exportCounter = 0;
     }
+    if (e)
+        e->value25 = int16_t(format);
+    switch (format) {
+    case 3:
+    case 4:
+    case 5:
+    case 14:
+    case 24:
+    case 26:
+    case 28:
+    case 29:
+        return ExportPictureOrMovie(document, fileKind, format, frameTitle, services);
+    default:
+        return 0;
+    }
+}
+
+int ExportPictureOrMovie(DesignDocument* document, int32_t fileKind, int32_t format,
+    const std::string& frameTitle, const MapExportServices& services)
+{
+    const ExportFormat* row = FindExportFormat(format);
+    if (!document || !row)
+        return -1;
+    const char* filter = row->filter;
+    uint32_t type = row->type;
+    if (format == 26) {
+        // 320 x 200 is the Animator's own size: an FLI; every other size an FLC.
+        const ExportPreferences* e = document->GetPreferences()
+            ? document->GetPreferences()->Export()
+            : nullptr;
+        int32_t size[2] = {e ? e->value11.right : 0, e ? e->value11.bottom : 0};
+        if (e && e->value10 != 0) {
+            int32_t view[2] = {0, 0};
+            DocumentChild* child = document->CurrentChild();
+            RECT pane{0, 0, 0, 0};
+            if (child && child->GetViewSize(view) == 0)
+                pane = RECT{0, 0, view[0], view[1]};
+            OutputSizePreset(e->value10, size, &pane);
+        }
+        if (size[0] == 320 && size[1] == 200) {
+            filter = "Animator (*.FLI)|*.FLI|";
+            type = Tag("FLI\0");
+        }
+    }
+    PictureExportSeries* series = services.series;
+    const int32_t counter = series ? series->exportCounter : 0;
+    // The name: the series' next, else the frame's title.
+    std::string base;
+    if (counter != 0 && series)
+        base = series->exportBaseName + "-" + std::to_string(counter);
+    else
+        base = services.untitled || frameTitle.empty() ? "Untitled" : frameTitle;
+    const size_t dot = base.rfind('.');
+    if (counter == 0 && dot != std::string::npos && dot > 0)
+        base.resize(dot);
+    const std::string extension = filter ? std::string(filter).substr(std::string(filter).find("*.") + 2, 3) : "PIC";
+    std::string path;
+    if (fileKind == kFileSave && series && !series->folder.empty()) {
+        path = series->folder + "/" + base + "." + extension;
+    } else {
+        path = base + "." + extension;
+        if (!(services.choose ? services.choose(row->title, filter, &path)
+                              : ChooseSavePath(row->title, filter, &path)))
+            return 1;
+    }
+    File file(kFileNamed, int32_t(type), int32_t(row->creator), filter, row->title);
+    file.InitFromPath(path.c_str());
+    // The series goes on from the name just chosen.
+    if (series) {
+        const size_t slash = path.find_last_of('/');
+        series->folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+        std::string name = FileName(path);
+        const size_t nameDot = name.rfind('.');
+        if (nameDot != std::string::npos && nameDot > 0)
+            name.resize(nameDot);
+        const int32_t n = ParseExportCounter(&name);
+        series->exportBaseName = name;
+        series->exportCounter = n + 1;
+    }
+    const std::string line = "Writing: " + FileName(path);
+    const bool movie = format == 4 || format == 5 || format == 28;
+    if (services.open)
+        services.open("Kelbor Gridwork", line.c_str(), movie ? 100 : -1);
+    const int result = document->WritePicture(&file, format);
+    if (services.close)
+        services.close();
+    if (result != 0)
+        AlertBox("The picture could not be written.");
+    return result;
 }

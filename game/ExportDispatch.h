@@ -29,6 +29,14 @@ int32_t SkipOpaqueFeaturesSetting(const DesignDocument* document);
 // A name ending in "-" and digits only: the number, and the name cut at the "-"; else 0.
 int32_t ParseExportCounter(std::string* name);
 
+// A frame's numbered picture series: the counter the next picture gets (0: none running), the
+// base name and folder of the last picture or movie written.
+struct PictureExportSeries {
+    int32_t exportCounter = 0;
+    std::string exportBaseName;
+    std::string folder;
+};
+
 struct MapExportServices {
     // The save dialog: the title, the filter and the suggested name in, the path out; false when
     // cancelled.
@@ -42,6 +50,9 @@ struct MapExportServices {
     LaunchServices launch;
     // Off: the compile front end is not started after the export.
     bool launchAfter = true;
+    // The picture and movie exports: the frame's series, and whether the frame is untitled.
+    PictureExportSeries* series = nullptr;
+    bool untitled = true;
 };
 
 // Format 22 of the export dispatch. 0 once the file was chosen or the user cancelled; the
@@ -61,6 +72,12 @@ extern int (*WorldInfoDialogHook)(DesignDocument* document, int32_t format);
 // other format shows its options panel first and ends quietly (0) when that is cancelled; the
 // picture and movie formats have no writer in this editor: -1.
 int ExportDocument(DesignDocument* document, int askOptions, int32_t format,
+    const std::string& frameTitle, const MapExportServices& services);
+
+// Writes the front view's picture or the walk's movie of a format (3, 14, 24, 26, 29 pictures;
+// 4, 5, 28 movies) under a chosen name (fileKind 2: the save dialog; 1: the series' next name).
+// 1 when cancelled, 0 when written, else the writer's failure, which is reported.
+int ExportPictureOrMovie(DesignDocument* document, int32_t fileKind, int32_t format,
     const std::string& frameTitle, const MapExportServices& services);
 
 // The save dialog of the platform with a name suggested.

@@ -744,6 +744,17 @@ void DesignDocument::ClearLayers()
         static_cast<DesignWorld*>(world)->layers.current = 0;
 }
 
+int DesignDocument::WritePicture(File* file, int32_t format)
+{
+    if (format == 4 || format == 5 || format == 26 || format == 28) {
+        for (DocumentChild* child : children)
+            if (child && child->kind == 'P')
+                return child->Export(file, format);
+        return -1;
+    }
+    return current ? current->Export(file, format) : -1;
+}
+
 int DesignDocument::ReadExtraChunk(ChunkStream* s, int32_t tag)
 {
     if (tag == kTagLayers) {

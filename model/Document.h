@@ -24,6 +24,8 @@ enum : int32_t {
     kDocumentRedraw = 1016, // kind 5: the observer moved, the views draw again
 };
 
+class File;
+
 // One window of a document (a walk or gallery window, a design view) with what drives it. The
 // document hands every child its events, preferences, rescaling and observer placement; the
 // frame tells the document when a child's window is activated or destroyed.
@@ -47,6 +49,11 @@ public:
     // For the Edit menu: whether something is selected, whether the clipboard's content fits.
     virtual int HasSelection() const { return 0; }
     virtual int CanAcceptClipboard() const { return 0; }
+    // The picture or movie of a format written into the file: 0 when written, -1 for a format
+    // the child does not write.
+    virtual int Export(File*, int32_t) { return -1; }
+    // The width and height the child's view shows: 0, or -1 without a view.
+    virtual int GetViewSize(int32_t*) const { return -1; }
 
     int32_t kind = 0;
     // 3 made, 1 activated after a child of its own kind, 7 after one of another kind.
@@ -166,6 +173,9 @@ public:
     // A new layer at the end of the list, with the new-layer defaults.
     Layer* AddLayer(const char* name);
     void ClearLayers();
+    // A picture or movie of the front view into the file: the movie formats (4, 5, 26, 28) go to
+    // the walk window (-1 without one), the others to the current child (-1 without one).
+    int WritePicture(File* file, int32_t format);
 
     // Layer pointers, owned.
     DynArray* layers = nullptr;

@@ -5,6 +5,7 @@
 
 #include "game/ExportDispatch.h"
 #include "media/panels/ExchangeOptionsPanels.h"
+#include "media/panels/SnapshotOptionsPanel.h"
 #include "media/panels/WorldInfoPanel.h"
 #include "model/Document.h"
 #include "platform/PortDrawing.h"
@@ -72,6 +73,8 @@ OptionsPanel* MakeOptionsPanel(const OptionsPanelFormat& row)
 {
     // The drawing, DXF and publish families have their controls; the others the shell alone.
     if (OptionsPanel* panel = MakeExchangeOptionsPanel(row))
+        return panel;
+    if (OptionsPanel* panel = MakeSnapshotOptionsPanel(row))
         return panel;
     return new (std::nothrow) FormatOptionsPanel(row);
 }

@@ -192,11 +192,34 @@ TEST(ExportDispatch, EachFormatGoesToItsCommand)
     EXPECT_TRUE(gGameOptionsAsked.empty());
     EXPECT_EQ(ExportDocument(d, 1, 15, "Level", s), 0);
     EXPECT_EQ(ExportDocument(d, 1, 20, "Level", s), 0);
-    // No picture or movie writers here.
-    for (int32_t format : {0, 3, 4, 5, 14, 24, 26, 28, 29})
-        EXPECT_EQ(ExportDocument(d, 1, format, "Level", s), -1) << format;
-    // The map export, on a model with something in it, reaches its save dialog.
+    // The picture and movie formats reach their save dialog under their own titles; a cancel
+    // there writes nothing and says nothing (1).
     AlertCatcher alerts;
+    std::vector<std::string> titles;
+    auto choose = s.choose;
+    s.choose = [&](const char* title, const char*, std::string*) {
+        titles.push_back(title);
+        return false;
+    };
+    for (int32_t format : {3, 4, 5, 14, 24, 26, 28, 29})
+        EXPECT_EQ(ExportDocument(d, 1, format, "Level", s), 1) << format;
+    EXPECT_EQ(titles,
+        (std::vector<std::string>{"Save PICT As", "Save PICS As", "Save QuickTime As",
+            "Save JPEG as:", "Save BMP As", "Save Animator Pro As", "Save AVI As",
+            "Save PNG as:"}));
+    // Format 0 repeats the last format.
+    EXPECT_EQ(ExportDocument(d, 1, 0, "Level", s), 1);
+    EXPECT_EQ(titles.back(), "Save PNG as:");
+    EXPECT_TRUE(AlertCatcher::Texts().empty());
+    // A chosen file with no view to draw it: reported, nothing written.
+    s.choose = [](const char*, const char*, std::string* path) {
+        *path = "/nonexistent-folder/none.png";
+        return true;
+    };
+    EXPECT_EQ(ExportDocument(d, 1, 29, "Level", s), -1);
+    EXPECT_EQ(AlertCatcher::Texts(), (std::vector<std::string>{"The picture could not be written."}));
+    s.choose = choose;
+    // The map export, on a model with something in it, reaches its save dialog.
     AddBox(d);
     EXPECT_EQ(ExportDocument(d, 1, 22, "Level", s), 0);
     EXPECT_EQ(chosen, 1);

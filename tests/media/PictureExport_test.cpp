@@ -1,0 +1,413 @@
+// The picture exports and printing of the running editor: File > Export BMP/PNG through the
+// picture options panel (size and depth) against the view's own pixels, the movie panel's
+// derived values, File > Print through the print dialog to a PNG page carrying the view's
+// drawing, a cancelled print that prints nothing, and one picture and one movie panel against
+// their reviewed pictures.
+#include "PropertyDialogsFixture.h"
+
+#include "game/ExportDispatch.h"
+#include "media/ViewPictureExport.h"
+#include "media/panels/OptionsPanel.h"
+#include "media/panels/SnapshotOptionsPanel.h"
+#include "platform/PreferenceGroups.h"
+#include "platform/Preferences.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+struct PictureFacts {
+    int width = 0, height = 0, bits = 0;
+};
+
+// Width, height and bits per pixel from a BMP's or PNG's header.
+PictureFacts PictureHeader(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string b((std::istreambuf_iterator<char>(in)), {});
+    auto le = [&](size_t at, int n) {
+        uint32_t v = 0;
+        for (int i = n - 1; i >= 0; --i)
+            v = v << 8 | uint8_t(b[at + i]);
+        return v;
+    };
+    auto be = [&](size_t at) {
+        return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16
+            | uint32_t(uint8_t(b[at + 2])) << 8 | uint8_t(b[at + 3]);
+    };
+    PictureFacts f;
+    if (b.size() > 30 && b[0] == 'B' && b[1] == 'M') {
+        f.width = int(le(18, 4));
+        f.height = int(int32_t(le(22, 4)));
+        f.bits = int(le(28, 2));
+    } else if (b.size() > 26 && b.compare(1, 3, "PNG") == 0) {
+        f.width = int(be(16));
+        f.height = int(be(20));
+        // Bits per pixel: RGB 3 samples, a palette 1.
+        const int colourType = uint8_t(b[25]);
+        f.bits = uint8_t(b[24]) * (colourType == 2 ? 3 : colourType == 6 ? 4 : 1);
+    }
+    return f;
+}
+
+// A PNG page as 0xRRGGBB pixels.
+bool PictureReadPng(const std::filesystem::path& path, std::vector<uint32_t>* px, int* w, int* h)
+{
+    FILE* f = std::fopen(path.string().c_str(), "rb");
+    if (!f)
+        return false;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    bool ok = png_image_begin_read_from_stdio(&image, f) != 0;
+    std::vector<uint8_t> rgb;
+    if (ok) {
+        image.format = PNG_FORMAT_RGB;
+        rgb.resize(PNG_IMAGE_SIZE(image));
+        ok = png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
+    }
+    std::fclose(f);
+    if (!ok)
+        return false;
+    *w = int(image.width);
+    *h = int(image.height);
+    px->resize(size_t(*w) * *h);
+    for (size_t i = 0; i < px->size(); ++i)
+        (*px)[i] = uint32_t(rgb[i * 3]) << 16 | uint32_t(rgb[i * 3 + 1]) << 8 | rgb[i * 3 + 2];
+    return true;
+}
+
+size_t PictureInked(const std::vector<uint32_t>& px)
+{
+    size_t n = 0;
+    for (uint32_t p : px)
+        n += p != 0xFFFFFFu;
+    return n;
+}
+
+class PictureExportTest : public PropertyDialogsTest {
+protected:
+    void SetUp() override
+    {
+        PropertyDialogsTest::SetUp();
+        InstallOptionPanels();
+        InstallViewPictureExport();
+    }
+    void TearDown() override
+    {
+        RemoveViewPictureExport();
+        RemoveOptionPanels();
+        unsetenv("KELBOR_PRINT_FOLDER");
+        PropertyDialogsTest::TearDown();
+    }
+    ExportPreferences* Settings() { return Model()->GetPreferences()->Export(); }
+    // A File menu item by its underlined letter, its panel driven by the steps.
+    void FileItemWithPanel(int letter, std::vector<std::function<void()>> steps)
+    {
+        RunDialog([this, letter] { FileMenuItem(letter); }, std::move(steps));
+    }
+    static OptionsDialog* Panel() { return dynamic_cast<OptionsDialog*>(ModalDialog::Current()); }
+    template <class T>
+    static T* PanelControl(int nth = 0)
+    {
+        ControlList* list = Panel() ? Panel()->GetControls() : nullptr;
+        for (int i = 0; list && i < list->GetCount(); ++i)
+            if (auto* c = dynamic_cast<T*>(list->At(i)))
+                if (nth-- == 0)
+                    return c;
+        ADD_FAILURE() << "no such control on the panel";
+        return nullptr;
+    }
+    static ButtonControl* PanelButton(const char* caption)
+    {
+        ControlList* list = Panel() ? Panel()->GetControls() : nullptr;
+        for (int i = 0; list && i < list->GetCount(); ++i)
+            if (auto* b = dynamic_cast<ButtonControl*>(list->At(i)))
+                if (std::string(b->GetCaption()) == caption)
+                    return b;
+        ADD_FAILURE() << "no button " << caption;
+        return nullptr;
+    }
+    // Opens a list and moves its selection by `moves` items.
+    static void PanelChoose(Control* combo, int moves)
+    {
+        ASSERT_NE(combo, nullptr);
+        ClickWindow(combo->GetWindow());
+        TestKeyPress(VK_F4);
+        for (int i = 0; i < std::abs(moves); ++i)
+            TestKeyPress(moves > 0 ? VK_DOWN : VK_UP);
+    }
+    RECT CanvasSize() const
+    {
+        const RECT& r = canvas->VisibleRect();
+        return RECT{0, 0, r.right - r.left, r.bottom - r.top};
+    }
+};
+
+} // namespace
+
+// Each size and depth chosen on the panel is what the written picture has; the "Window" size is
+// the view's own, and its picture carries the view's pixels.
+TEST_F(PictureExportTest, PictureSizesAndDepthsFollowThePanel)
+{
+    Open();
+    AddBox(0, 0);
+    Pump();
+    const RECT view = CanvasSize();
+    ASSERT_GT(view.right, 100);
+    // Each case starts from "Window" (list position 6) at "Millions" (position 4 of the BMP
+    // depths); moves along both lists, what is typed into the custom fields, what is written.
+    struct PictureCase {
+        int letter; // 'B' BMP, 'T' PNG
+        const char* name;
+        int sizeMoves, depthMoves;
+        const char* width;
+        const char* height;
+        int preset;
+        PictureFacts expected; // width 0: the view's size
+    };
+    static const PictureCase cases[] = {
+        {'B', "window.bmp", 0, 0, nullptr, nullptr, 5, {0, 0, 24}},
+        {'B', "small.bmp", -5, -1, nullptr, nullptr, 6, {320, 200, 8}},
+        {'B', "custom.bmp", 1, -3, "203", "151", 0, {203, 151, 1}},
+        {'B', "sixteen.bmp", -4, -2, nullptr, nullptr, 7, {640, 480, 4}},
+        {'T', "large.png", -4, 0, nullptr, nullptr, 7, {640, 480, 24}},
+        {'T', "typed.png", 0, 0, "641", nullptr, 0, {641, 0, 24}}, // height: the view's
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings()->value10 = 5;
+        Settings()->value12 = 32;
+        const std::filesystem::path path = dir / c.name;
+        TestScriptFileName(path.string().c_str());
+        static const PictureCase* now;
+        now = &c;
+        std::vector<std::function<void()>> steps = {
+            [] { PanelChoose(PanelControl<SizePresetCombo>(), now->sizeMoves); },
+        };
+        if (now->letter == 'B')
+            steps.push_back([] { PanelChoose(PanelControl<BmpDepthCombo>(), now->depthMoves); });
+        if (c.width)
+            steps.push_back([] { TypeInto(PanelControl<OptionField>(0)->GetWindow(), now->width); });
+        if (c.height)
+            steps.push_back(
+                [] { TypeInto(PanelControl<OptionField>(1)->GetWindow(), now->height); });
+        steps.push_back([] { ClickWindow(PanelButton("OK")->GetWindow()); });
+        FileItemWithPanel(c.letter, steps);
+        EXPECT_EQ(TestScriptsLeft(), 0);
+        ASSERT_TRUE(std::filesystem::exists(path));
+        const PictureFacts f = PictureHeader(path);
+        const int w = c.expected.width ? c.expected.width : view.right;
+        const int h = c.expected.height ? c.expected.height : view.bottom;
+        EXPECT_EQ(f.width, w);
+        EXPECT_EQ(f.height, h);
+        EXPECT_EQ(f.bits, c.expected.bits);
+        EXPECT_EQ(Settings()->value10, c.preset);
+        if (c.preset == 0) {
+            EXPECT_EQ(Settings()->value11.right, w);
+            EXPECT_EQ(Settings()->value11.bottom, h);
+        }
+    }
+    EXPECT_TRUE(Alerts().empty());
+}
+
+// The "Window" picture holds what the view shows: its pixels against the canvas on screen.
+TEST_F(PictureExportTest, WindowPictureHoldsTheViewsPixels)
+{
+    Open();
+    AddBox(20, -100);
+    AddBox(120, -200);
+    Pump();
+    Settings()->value10 = 5;
+    Settings()->value12 = 32;
+    const std::filesystem::path path = dir / "view.png";
+    TestScriptFileName(path.string().c_str());
+    FileItemWithPanel('T', {[] { ClickWindow(PanelButton("OK")->GetWindow()); }});
+    Pump();
+    std::vector<uint32_t> picture;
+    int w = 0, h = 0;
+    ASSERT_TRUE(PictureReadPng(path, &picture, &w, &h));
+    TestImage shot;
+    TestCaptureWindow(canvas->GetHWND(), &shot);
+    ASSERT_EQ(shot.width, w);
+    ASSERT_EQ(shot.height, h);
+    // The scroll bars are the window's, not the view's.
+    size_t differ = 0, inked = 0;
+    for (int y = 0; y < h - 20; ++y)
+        for (int x = 0; x < w - 20; ++x) {
+            const uint32_t a = picture[size_t(y) * w + x];
+            const uint32_t b = shot.pixels[size_t(y) * w + x] & 0xFFFFFFu;
+            differ += a != b;
+            inked += a != 0xFFFFFFu;
+        }
+    EXPECT_GT(inked, 100u) << "the boxes' outlines";
+    EXPECT_LT(differ, size_t(w) * h / 100) << "at most one pixel in a hundred differs";
+}
+
+// Cancel on the panel writes nothing and asks for no file.
+TEST_F(PictureExportTest, CancelledPanelWritesNothing)
+{
+    Open();
+    AddBox(0, 0);
+    const std::filesystem::path path = dir / "never.bmp";
+    TestScriptFileName(path.string().c_str());
+    const int16_t preset = Settings()->value10;
+    FileItemWithPanel('B', {
+                               [] { PanelChoose(PanelControl<SizePresetCombo>(), -5); },
+                               [] { ClickWindow(PanelButton("Cancel")->GetWindow()); },
+                           });
+    EXPECT_EQ(TestScriptsLeft(), 1);
+    TestClearScripts();
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(Settings()->value10, preset);
+}
+
+// The movie panel: the frames and rate typed are clamped and stored, and the duration line
+// follows the rate; the TIFF panel's black and white turns into 8-bit grayscale.
+TEST_F(PictureExportTest, PanelsDeriveAndClampTheirValues)
+{
+    Open();
+    const struct {
+        int32_t frames, rate;
+        const char* text;
+    } durations[] = {
+        {300, 30, "/sec   (0:10.0 minutes)"},
+        {29, 30, "/sec   (0:01.0 minutes)"},
+        {1, 10, "/sec   (0:00.1 minutes)"},
+        {3600, 1, "/sec   (60:00.0 minutes)"},
+        {599, 10, "/sec   (0:59.9 minutes)"},
+        {1, 0, "/sec   (0:01.0 minutes)"},
+    };
+    for (const auto& d : durations) {
+        char text[128];
+        FormatMovieDuration(d.frames, d.rate, text, sizeof text);
+        EXPECT_STREQ(text, d.text) << d.frames << " at " << d.rate;
+    }
+
+    // Animator Pro with no recorded path: frames 5 to 3 both become 0; rate 0 becomes 1.
+    ExportPreferences* s = Settings();
+    s->value19 = 12;
+    s->extra16[1] = 0;
+    s->extra16[2] = 0;
+    static std::string duration;
+    RunDialog([this] { EXPECT_EQ(OptionsDialog::NewOptionsPanel(Model(), 26, 0), 1); },
+        {
+            [] {
+                ControlList* list = Panel()->GetControls();
+                for (int i = 0; i < list->GetCount(); ++i)
+                    if (auto* t = dynamic_cast<TextControl*>(list->At(i)))
+                        if (t->StoredText().rfind("/sec", 0) == 0)
+                            duration = t->StoredText();
+            },
+            [] { TypeInto(PanelControl<OptionField>(2)->GetWindow(), "5"); },
+            [] { TypeInto(PanelControl<OptionField>(3)->GetWindow(), "3"); },
+            [] { TypeInto(PanelControl<OptionField>(4)->GetWindow(), "0"); },
+            [] { ClickWindow(PanelButton("OK")->GetWindow()); },
+        });
+    EXPECT_EQ(duration, "/sec   (0:00.1 minutes)") << "one frame at 12 per second";
+    EXPECT_EQ(s->extra16[1], 0);
+    EXPECT_EQ(s->extra16[2], 0);
+    EXPECT_EQ(s->value19, 1);
+
+    // TIFF at depth 1 shows "B && W"; choosing "Grayscale" stores depth 8 without colour.
+    s->value12 = 1;
+    s->value14 = 1;
+    static int32_t bwShown;
+    RunDialog([this] { EXPECT_EQ(OptionsDialog::NewOptionsPanel(Model(), 25, 0), 1); },
+        {
+            [] {
+                bwShown = PanelButton("B && W")->GetValue();
+                ClickWindow(PanelButton("Grayscale")->GetWindow());
+            },
+            [] { ClickWindow(PanelButton("OK")->GetWindow()); },
+        });
+    EXPECT_EQ(bwShown, 1);
+    EXPECT_EQ(s->value12, 8);
+    EXPECT_EQ(s->value14, 0);
+}
+
+// File > Print through the print dialog: one PNG page in the print folder with the view's
+// drawing on it; Cancel in the print dialog prints nothing and says nothing.
+TEST_F(PictureExportTest, PrintingPutsTheViewOnAPngPage)
+{
+    const std::filesystem::path folder = dir / "prints";
+    setenv("KELBOR_PRINT_FOLDER", folder.string().c_str(), 1);
+    Open();
+    auto pages = [&] {
+        std::vector<std::filesystem::path> found;
+        if (std::filesystem::exists(folder))
+            for (const auto& e : std::filesystem::directory_iterator(folder))
+                if (e.path().extension() == ".png")
+                    found.push_back(e.path());
+        return found;
+    };
+    // Cancelled: nothing printed, no message.
+    ClearBoxLog();
+    TestScriptPrint(FALSE);
+    FileMenuItem('P');
+    Pump();
+    EXPECT_EQ(TestScriptsLeft(), 0);
+    EXPECT_TRUE(pages().empty());
+    EXPECT_TRUE(Alerts().empty());
+
+    // The empty level's page, then one with two boxes: the boxes' outlines are on it.
+    TestScriptPrint(TRUE);
+    FileMenuItem('P');
+    ASSERT_TRUE(testwait::WaitUntil([&] { return pages().size() == 1; }, [this] { Pump(); }));
+    const std::filesystem::path empty = pages()[0];
+    std::vector<uint32_t> before, after;
+    int w = 0, h = 0;
+    ASSERT_TRUE(PictureReadPng(empty, &before, &w, &h));
+    EXPECT_EQ(w, 850);
+    EXPECT_EQ(h, 1100);
+    std::filesystem::remove(empty);
+
+    AddBox(20, -100);
+    AddBox(120, -200);
+    Pump();
+    TestScriptPrint(TRUE);
+    FileMenuItem('P');
+    ASSERT_TRUE(testwait::WaitUntil([&] { return pages().size() == 1; }, [this] { Pump(); }));
+    ASSERT_TRUE(PictureReadPng(pages()[0], &after, &w, &h));
+    EXPECT_GT(PictureInked(after), PictureInked(before) + 200) << "the boxes' outlines";
+    EXPECT_TRUE(Alerts().empty());
+}
+
+// One picture and one movie panel as a person sees them, against their reviewed pictures.
+TEST_F(PictureExportTest, PictureAndMoviePanelsAsAPersonSeesThem)
+{
+    Open();
+    Settings()->value10 = 7;
+    Settings()->value12 = 8;
+    Settings()->value14 = 1;
+    Settings()->value19 = 15;
+    Settings()->extra16[1] = 0;
+    Settings()->extra16[2] = 44;
+    const struct {
+        int32_t format;
+        const char* golden;
+    } cases[] = {{24, "options_snapshot_bmp.png"}, {26, "options_movie_animator.png"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.golden);
+        static TestImage shot;
+        shot = TestImage();
+        static int32_t format;
+        format = c.format;
+        RunDialog([this] { OptionsDialog::NewOptionsPanel(Model(), format, 0); },
+            {
+                [] {
+                    MSG m;
+                    while (PeekMessageA(&m, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
+                        DispatchMessageA(&m);
+                    TestCaptureWindow(Panel()->GetWindow()->GetHWND(), &shot);
+                    TestKeyPress(VK_ESCAPE);
+                },
+            });
+        ASSERT_GT(shot.width, 0);
+        golden::Compare(shot, c.golden);
+    }
+}
