@@ -60,10 +60,10 @@ WalkExportSettings ReadWalkExportSettings(WalkView* view)
         OffsetRect(&s.rect, -s.rect.left, -s.rect.top);
     }
     s.depth = e->value12 > 0 ? e->value12 : 24;
-    s.compress = e->value18 == 0 ? 1 : 0;
+    s.compress = e->value18 != 0 ? 1 : 0;
     s.first = e->extra16[1];
     s.last = e->extra16[2];
-    s.smooth = e->value15 != 0;
+    s.smooth = e->value20 != 0;
     s.movie.frameRate = e->value19;
     s.movie.colour = e->value14 != 0;
     s.movie.compressor = uint32_t(e->extraWord);

@@ -64,7 +64,7 @@ void BM_WalkMovie(benchmark::State& state)
     e->value12 = 24;
     e->extra16[1] = 0;
     e->extra16[2] = int16_t(walk.size() - 1);
-    e->value15 = 0;
+    e->value20 = 0;
     e->value19 = 10;
     e->extraWord = 0;
     const std::string path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp")

@@ -785,7 +785,7 @@ protected:
         e->value12 = depth;
         e->extra16[1] = first;
         e->extra16[2] = last;
-        e->value15 = 0;
+        e->value20 = 0;
         e->value19 = 10;
         e->value14 = 1;
         e->extraWord = 0;
@@ -1056,7 +1056,7 @@ TEST_F(WalkExportTest, DriversWithoutOutputAndRunsOutsideThePath)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetWalkExportSettings(c.first, c.last, 24);
-        Model()->GetPreferences()->Export()->value15 = c.smooth;
+        Model()->GetPreferences()->Export()->value20 = c.smooth;
         ClearBoxLog();
         ASSERT_EQ(Progress_OpenWithStop(), 0);
         const int32_t before = walk->view->FramesDrawn();
