@@ -85,10 +85,11 @@ TEST(ToolGlyphs, EveryPictureFitsItsBoxAndEachIdHasOne)
         EXPECT_TRUE(g->width >= 1 && g->width <= 16 && g->height >= 1 && g->height <= 11);
         int set = 0;
         for (int row = 0; row < 11; ++row) {
-            if (row >= g->height)
+            if (row >= g->height) {
                 EXPECT_EQ(g->rows[row], 0) << "a row below the picture";
-            else
+            } else {
                 EXPECT_EQ(g->rows[row] & ((1u << (16 - g->width)) - 1), 0u) << "bits past the width";
+            }
             for (int col = 0; col < 16; ++col)
                 set += ToolGlyphBit(*g, col, row);
         }
@@ -115,9 +116,11 @@ TEST(ToolGlyphs, EveryButtonOfTheDesignPalettesHasAPicture)
             if (id <= kButtonRowEnd || id == kButtonNoGlyph)
                 continue;
             EXPECT_NE(FindToolGlyph(id), nullptr) << "id " << id;
-            if (ButtonPalette* sub = p->Button(i)->GetSubPalette())
-                for (int k = 0; k < sub->GetCount(); ++k)
+            if (ButtonPalette* sub = p->Button(i)->GetSubPalette()) {
+                for (int k = 0; k < sub->GetCount(); ++k) {
                     EXPECT_NE(FindToolGlyph(sub->GetId(k)), nullptr) << "id " << sub->GetId(k);
+                }
+            }
         }
         p->Destroy();
     }
