@@ -2,6 +2,7 @@
 // / release protocol with sub-palettes that pop up when a button is held.
 #include "framework/Palette.h"
 
+#include "framework/ToolGlyphs.h"
 #include "platform/PortDrawing.h"
 
 #include <algorithm>
@@ -88,6 +89,20 @@ void DrawFlatFace(const RECT& rect, const RGB16* set)
 
 int IsMarker(int id) { return id <= kButtonRowEnd; }
 
+// The button's picture centred in its cell, or, for an id without one, its font character at
+// charAt; both in the current fore colour.
+void DrawButtonGlyph(int icon, const RECT& cell, int shift, POINT charAt)
+{
+    if (icon == kButtonNoGlyph)
+        return;
+    if (const ToolGlyph* glyph = FindToolGlyph(icon)) {
+        DrawToolGlyph(*glyph, ToolGlyphOrigin(*glyph, cell, shift));
+        return;
+    }
+    PortSetTextMode(5);
+    PortDrawChar(char(icon), charAt);
+}
+
 } // namespace
 
 int32_t PaletteHoldStart() { return g_holdStart; }
@@ -160,10 +175,7 @@ void ToolButton::Draw()
         ++y;
     }
     PortSetForeColor(state_ == 0 ? set[6] : kDownGlyph);
-    if (icon_ != kButtonNoGlyph) {
-        PortSetTextMode(5);
-        PortDrawChar(char(icon_), POINT{x, y - 3});
-    }
+    DrawButtonGlyph(icon_, rect_, tall && state_ != 0 ? 1 : 0, POINT{x, y - 3});
     if (sub_)
         DrawTriangle(tall);
     redraw_ = 0;
@@ -189,9 +201,7 @@ void ToolButton::DrawFlat()
     const int y = tall ? (rect_.top + rect_.bottom - 11) / 2 : (rect_.top + rect_.bottom - 8) / 2;
     // Drawn over a down button's black face the glyph shows in white.
     PortSetForeColor(state_ != 0 ? kWhite : kBlack);
-    PortSetTextMode(5);
-    if (icon_ != kButtonNoGlyph)
-        PortDrawChar(char(icon_), POINT{x + 2, y - 3});
+    DrawButtonGlyph(icon_, rect_, 0, POINT{x + 2, y - 3});
     if (sub_)
         DrawTriangle(tall);
     redraw_ = 0;
