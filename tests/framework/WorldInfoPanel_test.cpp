@@ -458,11 +458,16 @@ TEST_F(WorldInfoPanelTest, ShellButtonsHeaderAndAnswers)
         EXPECT_EQ(buttons[0].bottom - buttons[0].top, 28);
         EXPECT_EQ(buttons[0].bottom, c.height - 13);
     }
-    // OK answers 1 from the panel; the picture formats have no writer after it.
-    OnNextBox([](ModalDialog*) { TestKeyPress(VK_RETURN); });
+    // OK answers 1 from the panel (what the picture export does after it is followed by the
+    // picture export tests).
+    OnNextBox([](ModalDialog* d) {
+        WorldInfoControls w = WorldInfoFind(d);
+        ASSERT_FALSE(w.buttons.empty());
+        RECT r{};
+        GetWindowRect(w.buttons[0]->GetWindow(), &r);
+        TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    });
     EXPECT_EQ(OptionsDialog::NewOptionsPanel(Model(), 29, 0), 1);
-    OnNextBox([](ModalDialog*) { TestKeyPress(VK_RETURN); });
-    EXPECT_EQ(ExportDocument(Model(), 1, 29, "Level", MapExportServices()), -1);
     // Both World Info formats run the World Info panel; Cancel answers 0.
     for (int32_t format : {17, 19}) {
         static std::string worldTitle;
