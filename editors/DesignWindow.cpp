@@ -27,10 +27,7 @@ DesignWindowChild::DesignWindowChild(Document* document) : document_(document)
     // The document area's upper left, its frame and caption inside the area too, leaving room
     // at the right for the palettes' windoids.
     RECT content{};
-    if (HWND client = frame->GetMDIClient())
-        GetClientRect(client, &content);
-    else
-        frame->GetContentRect(&content);
+    frame->GetDocumentAreaRect(&content);
     const int w = content.right - content.left, h = content.bottom - content.top;
     const int fx = GetSystemMetrics(SM_CXFRAME), fy = GetSystemMetrics(SM_CYFRAME);
     const int caption = GetSystemMetrics(SM_CYCAPTION);

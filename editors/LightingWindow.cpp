@@ -76,10 +76,7 @@ LightingPane::LightingPane(Document* document, ModelObject* target)
     if (frame == nullptr)
         return;
     RECT content{};
-    if (HWND client = frame->GetMDIClient())
-        GetClientRect(client, &content);
-    else
-        frame->GetContentRect(&content);
+    frame->GetDocumentAreaRect(&content);
     const int left = std::max<int>(8, (content.right - content.left) / 2 - 200);
     const int top = std::max<int>(8, (content.bottom - content.top) / 2 - 160);
     RECT r{left, top, left + 400, top + 300};

@@ -1,13 +1,12 @@
 #include "editors/ViewCanvas.h"
 
-#include "framework/PrintPort.h"
-
 #include <algorithm>
 #include <cstdlib>
 
 #include "editors/DesignViewState.h"
 #include "editors/ViewPane.h"
 #include "formats/FileIO.h"
+#include "framework/PanePicture.h"
 #include "framework/PrintPort.h"
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
@@ -22,25 +21,7 @@ constexpr int kToolZoomOut = 178;
 constexpr int kToolZoomIn = 180;
 constexpr int kToolHand = 65;
 
-// A picture larger than this on either side is a damaged setting, not a picture to draw.
-constexpr int kLargestPicture = 8192;
-
-// The picture a view draws itself into: current while open, and no window's offscreen.
-class ViewPicturePort : public K_Offscreen {
-public:
-    int Open() override { return BeginDraw(); }
-    int Close() override
-    {
-        EndDraw();
-        return 0;
-    }
-};
-
 } // namespace
-
-int (*ViewPictureWriterHook)(
-    ChunkStream* out, K_Offscreen* picture, int32_t format, int depth, int compress, int flags)
-    = nullptr;
 
 ViewCanvas::ViewCanvas() : ScrollPane(3) {}
 
@@ -390,11 +371,11 @@ int ViewCanvas::ExportPicture(File* file, int32_t format)
 {
     if (format != 24 && format != 29)
         return 0;
-    if (file == nullptr || ViewPictureWriterHook == nullptr)
+    if (file == nullptr || PictureWriterHook == nullptr)
         return -1;
     RECT r = PictureRect();
     OffsetRect(&r, -r.left, -r.top);
-    if (r.right <= 0 || r.bottom <= 0 || r.right > kLargestPicture || r.bottom > kLargestPicture)
+    if (!UsablePictureSize(r))
         return -1;
     char path[kPathCapacity] = {};
     if (file->GetFullPath(path) != 0 || path[0] == 0)
@@ -402,36 +383,6 @@ int ViewCanvas::ExportPicture(File* file, int32_t format)
     Preferences* preferences = ownerPane != nullptr ? ownerPane->ForwardQuery() : nullptr;
     const ExportPreferences* e = preferences != nullptr ? preferences->Export() : nullptr;
     const int asked = e != nullptr ? e->value12 : 24;
-    // The depths the writers have: BMP 1, 4, 8 or 24 bits, PNG a palette or RGB.
-    int depth = 24;
-    if (format == 24)
-        depth = asked <= 1 ? 1 : asked <= 4 ? 4 : asked <= 8 ? 8 : 24;
-    else
-        depth = asked > 0 && asked <= 8 ? 8 : 24;
-    const int compress = e != nullptr && e->value18 == 0 ? 1 : 0;
-
-    // The view is drawn whole into a picture port first, the file written from it only after.
-    auto* picture = new ViewPicturePort();
-    const RGB16 white{0xFFFF, 0xFFFF, 0xFFFF};
-    if (picture->Init(&r, 32, &white, 0, 1) != 0) {
-        picture->Dispose();
-        return -1;
-    }
-    picture->SetKind(kPortPicture);
-    int result = DrawIntoPort(picture);
-    if (hwnd_ != nullptr)
-        Invalidate();
-    ChunkStream bytes(1);
-    if (result == 0)
-        result = ViewPictureWriterHook(&bytes, picture, format, depth, compress, 0);
-    picture->Dispose();
-    int32_t size = 0;
-    if (result == 0 && (bytes.GetSize(&size) != 0 || size <= 0 || bytes.GetBuffer() == nullptr))
-        result = -1;
-    if (result != 0)
-        return result < 0 ? result : -1;
-    const void* data = bytes.GetBuffer()->Lock();
-    const int written = WriteFileReplacing(path, data, size_t(size));
-    bytes.GetBuffer()->Unlock();
-    return written == 0 ? 0 : -1;
+    const int compress = e != nullptr && e->value18 != 0 ? 1 : 0;
+    return WritePanePicture(this, r, RGB16{0xFFFF, 0xFFFF, 0xFFFF}, format, asked, compress, path);
 }

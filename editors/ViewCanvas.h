@@ -13,11 +13,6 @@ class File;
 class K_Offscreen;
 class ViewPane;
 
-// Writes a view's picture into a stream as a BMP (format 24) or PNG (29) file at a depth, with
-// compression when asked; 0 when written. The media layer, which has the writers, installs it.
-extern int (*ViewPictureWriterHook)(
-    ChunkStream* out, K_Offscreen* picture, int32_t format, int depth, int compress, int flags);
-
 class ViewCanvas : public ScrollPane {
 public:
     ViewCanvas();

@@ -183,3 +183,21 @@ int DialogDriver::RemoveControls()
                 dialog_->RemoveControl(w);
     return template_->RemoveControls(dialog_);
 }
+
+int DialogDriver::OpenFromTemplate(ModalDialog* dialog, int templateId)
+{
+    if (dialog == nullptr || DialogDriver::Init(dialog, templateId) != 0 || template_ == nullptr
+        || template_->ItemCount() == 0)
+        return -1;
+    char caption[256] = {};
+    GetTitle(caption, sizeof caption);
+    RECT size;
+    GetRect(&size);
+    RECT r;
+    ModalDialog::FitRect(&r, size.right - size.left, size.bottom - size.top, 0);
+    dialog->Init(&r);
+    if (!dialog->GetWindow())
+        return -1;
+    dialog->SetTitle(caption);
+    return 0;
+}

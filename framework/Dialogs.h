@@ -145,6 +145,9 @@ public:
     // Keeps the dialog and loads the template (a missing resource gives an empty one): 0, or -1
     // when there is no template (out of memory).
     virtual int Init(ModalDialog* dialog, int templateId);
+    // Loads the template and opens `dialog` at its size, centred, with its caption: 0 when the
+    // dialog's window stands, -1 for a missing or empty template or no window.
+    int OpenFromTemplate(ModalDialog* dialog, int templateId);
     // Removes the controls and frees the driver (made with new).
     virtual void Destroy();
     // Makes the template's controls in the dialog at (pageLeft, pageTop): 4 when there is a

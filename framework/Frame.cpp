@@ -328,6 +328,15 @@ int FrameWindow::CloseAll(FrameWindow* frame)
     return refused == others.size();
 }
 
+void FrameWindow::GetDocumentAreaRect(RECT* out) const
+{
+    *out = RECT{};
+    if (HWND client = GetMDIClient())
+        GetClientRect(client, out);
+    else
+        GetContentRect(out);
+}
+
 void FrameWindow::GetContentRect(RECT* out) const
 {
     *out = RECT{};

@@ -426,6 +426,9 @@ public:
     const char* GetTitlePrefix() const { return prefix_; }
     int IsUntitled() const { return untitled_; }
     void GetContentRect(RECT* out) const;
+    // Where its document windows are placed: the document area's client rectangle, else the
+    // content rectangle.
+    void GetDocumentAreaRect(RECT* out) const;
     void SetContentRect(int l, int t, int r, int b);
     void GetInfoLineRect(RECT* out) const;
     void GetToolWindoidRect(RECT* out) const;

@@ -379,25 +379,11 @@ int GameSettingsDialog::Run(DesignDocument* document, const std::string& program
     panel->SetDocument(document);
     panel->SetProgramDirectory(programDirectory);
     // The template gives the caption and the size.
-    if (panel->DialogDriver::Init(dialog, kGameSettingsTemplate) != 0 || !panel->GetTemplate()
-        || panel->GetTemplate()->ItemCount() == 0) {
+    if (panel->OpenFromTemplate(dialog, kGameSettingsTemplate) != 0) {
         delete panel;
         delete dialog;
         return -1;
     }
-    char caption[256] = {};
-    panel->GetTitle(caption, sizeof caption);
-    RECT size;
-    panel->GetRect(&size);
-    RECT r;
-    ModalDialog::FitRect(&r, size.right - size.left, size.bottom - size.top, 0);
-    dialog->Init(&r);
-    if (!dialog->GetWindow()) {
-        delete panel;
-        delete dialog;
-        return -1;
-    }
-    dialog->SetTitle(caption);
     if (!dialog->AddPage(kGameSettingsTemplate, panel)) {
         dialog->CloseDialog();
         return -1;

@@ -1,4 +1,5 @@
 // MDI windows and windoids: the windows of a frame and the panes they hold.
+#include "framework/Dialogs.h"
 #include "framework/Framework.h"
 
 #include "platform/PortDrawing.h"
@@ -486,6 +487,13 @@ LRESULT Window::Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         w->Resized();
         return -1;
     case WM_CLOSE:
+        // A dialog in its loop ends, answering 0, instead of being destroyed under its caller,
+        // which reads it and closes it after the loop.
+        for (Pane* pane : w->Panes())
+            if (auto* dialog = dynamic_cast<ModalDialog*>(pane); dialog && dialog->IsRunning()) {
+                dialog->EndWith(0);
+                return 0;
+            }
         w->Close();
         return 0;
     case WM_ERASEBKGND:

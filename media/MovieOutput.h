@@ -6,23 +6,9 @@
 #include <string>
 
 #include "platform/File.h"
+#include "walkview/MovieDriver.h"
 
 class K_Offscreen;
-
-// The movie options the export keeps (frames per second, colour or grey, the AVI compressor).
-struct MovieSettings {
-    int32_t frameRate = 10;
-    int32_t colour = 1;
-    int32_t quality = 5000;
-    uint32_t compressor = 0; // four-character code; 0 stores frames as they are
-};
-
-// The walk that makes the frames. draw: puts path point `point` into `port`; 0 or the failure.
-// step: reports `done` frames with `remaining` still to go; non-zero when the user stopped.
-struct MovieFrameSource {
-    std::function<int(int32_t point, K_Offscreen* port)> draw;
-    std::function<int(int32_t done, int32_t remaining)> step;
-};
 
 // A writer's calls of its frame source: the first failure (or stop) is kept in `status`, which
 // the writers then answer with.

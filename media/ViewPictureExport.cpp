@@ -1,10 +1,9 @@
 // A design or editor view's picture export, through the picture writers of this layer.
 #include "media/ViewPictureExport.h"
 
-#include "editors/ViewCanvas.h"
+#include "framework/PanePicture.h"
 #include "media/BmpFile.h"
 #include "media/PngImporter.h"
-#include "walkview/WalkWindow.h"
 
 namespace {
 
@@ -30,14 +29,11 @@ int WriteViewPicture(
 
 void InstallViewPictureExport()
 {
-    ViewPictureWriterHook = WriteViewPicture;
-    WalkPictureWriterHook = WriteViewPicture;
+    PictureWriterHook = WriteViewPicture;
 }
 
 void RemoveViewPictureExport()
 {
-    if (ViewPictureWriterHook == WriteViewPicture)
-        ViewPictureWriterHook = nullptr;
-    if (WalkPictureWriterHook == WriteViewPicture)
-        WalkPictureWriterHook = nullptr;
+    if (PictureWriterHook == WriteViewPicture)
+        PictureWriterHook = nullptr;
 }

@@ -6,8 +6,8 @@
 
 #include "formats/FileIO.h"
 #include "framework/Framework.h"
+#include "framework/PanePicture.h"
 #include "framework/Progress.h"
-#include "media/MovieDriver.h"
 #include "model/ObserverPlacement.h"
 #include "platform/ChunkStream.h"
 #include "platform/File.h"
@@ -16,18 +16,15 @@
 #include "platform/Port.h"
 #include "platform/PreferenceGroups.h"
 #include "platform/Preferences.h"
+#include "walkview/MovieDriver.h"
 #include "walkview/PathObserver.h"
 #include "walkview/PathResample.h"
 #include "walkview/WalkWindow.h"
 
-int (*WalkPictureWriterHook)(
-    ChunkStream* out, K_Offscreen* picture, int32_t format, int depth, int compress, int flags)
-    = nullptr;
 MovieDriver* (*NewMovieDriverHook)(int32_t format) = nullptr;
 
 namespace {
 
-constexpr int32_t kWalkLargestPicture = 8192;
 
 // The export settings as the walk view's exports read them.
 struct WalkExportSettings {
@@ -71,22 +68,6 @@ WalkExportSettings ReadWalkExportSettings(WalkView* view)
     return s;
 }
 
-bool UsableRect(const RECT& r)
-{
-    return r.right > 0 && r.bottom > 0 && r.right <= kWalkLargestPicture
-        && r.bottom <= kWalkLargestPicture;
-}
-
-// An offscreen the view draws into as into a picture: open while drawn.
-class WalkPicturePort : public K_Offscreen {
-public:
-    int Open() override { return BeginDraw(); }
-    int Close() override
-    {
-        EndDraw();
-        return 0;
-    }
-};
 
 } // namespace
 
@@ -94,44 +75,15 @@ int WalkView::WritePicture(File* file, int32_t format)
 {
     if (format != 24 && format != 29)
         return 0;
-    if (file == nullptr || WalkPictureWriterHook == nullptr)
+    if (file == nullptr || PictureWriterHook == nullptr)
         return -1;
     const WalkExportSettings s = ReadWalkExportSettings(this);
-    if (!UsableRect(s.rect))
+    if (!UsablePictureSize(s.rect))
         return -1;
     char path[kPathCapacity] = {};
     if (file->GetFullPath(path) != 0 || path[0] == 0)
         return -1;
-    // The depths the writers have: BMP 1, 4, 8 or 24 bits, PNG a palette or RGB.
-    int depth = 24;
-    if (format == 24)
-        depth = s.depth <= 1 ? 1 : s.depth <= 4 ? 4 : s.depth <= 8 ? 8 : 24;
-    else
-        depth = s.depth <= 8 ? 8 : 24;
-    auto* picture = new WalkPicturePort();
-    const RGB16 black{0, 0, 0};
-    if (picture->Init(&s.rect, 32, &black, 0, 1) != 0) {
-        picture->Dispose();
-        return -1;
-    }
-    picture->SetKind(kPortPicture);
-    int result = DrawIntoPort(picture);
-    if (hwnd_ != nullptr)
-        Invalidate();
-    // The whole picture is made in memory; the file is replaced only once it is complete.
-    ChunkStream bytes(1);
-    if (result == 0)
-        result = WalkPictureWriterHook(&bytes, picture, format, depth, s.compress, 0);
-    picture->Dispose();
-    int32_t size = 0;
-    if (result == 0 && (bytes.GetSize(&size) != 0 || size <= 0 || bytes.GetBuffer() == nullptr))
-        result = -1;
-    if (result != 0)
-        return result < 0 ? result : -1;
-    const void* data = bytes.GetBuffer()->Lock();
-    const int written = WriteFileReplacing(path, data, size_t(size));
-    bytes.GetBuffer()->Unlock();
-    return written == 0 ? 0 : -1;
+    return WritePanePicture(this, s.rect, RGB16{0, 0, 0}, format, s.depth, s.compress, path);
 }
 
 int WalkView::WritePathMovie(File* file, int32_t format)
@@ -139,7 +91,7 @@ int WalkView::WritePathMovie(File* file, int32_t format)
     if (!observer || NewMovieDriverHook == nullptr)
         return -1;
     const WalkExportSettings s = ReadWalkExportSettings(this);
-    if (!UsableRect(s.rect))
+    if (!UsablePictureSize(s.rect))
         return -1;
     // The frame path: the recorded points from the first to the last, or smoothed between them.
     DynArray* frames = nullptr;

@@ -971,10 +971,7 @@ WalkWindowChild::WalkWindowChild(Document* document) : document_(document)
         return;
     // The lower right of the document area, beside the design window's corner.
     RECT content{};
-    if (HWND client = frame->GetMDIClient())
-        GetClientRect(client, &content);
-    else
-        frame->GetContentRect(&content);
+    frame->GetDocumentAreaRect(&content);
     const int w = content.right - content.left, h = content.bottom - content.top;
     const int width = std::max(240, w / 2), height = std::max(200, h / 2);
     RECT r{std::max(0, w - width - 16), std::max(0, h - height - 16), 0, 0};

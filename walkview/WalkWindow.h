@@ -230,6 +230,3 @@ extern void (*WalkEditLightingHook)(Document* document, ModelObject* object);
 void InstallWalkWindows();
 void RemoveWalkWindows();
 
-// Writes a still picture of the walk view as BMP (24) or PNG (29); installed by the media layer.
-extern int (*WalkPictureWriterHook)(
-    ChunkStream* out, K_Offscreen* picture, int32_t format, int depth, int compress, int flags);

@@ -782,25 +782,11 @@ int EntityPropertiesDialog::Run(PropertySnapshot* snapshot, Document* document, 
     dialog->InitPages(1);
     // The frame's template gives the caption, the size, OK, Cancel and where the tabs go.
     auto* frame = new DialogDriver();
-    if (frame->Init(dialog, kEntityDialogTemplate) != 0 || !frame->GetTemplate()
-        || frame->GetTemplate()->ItemCount() == 0) {
+    if (frame->OpenFromTemplate(dialog, kEntityDialogTemplate) != 0) {
         delete frame;
         delete dialog;
         return -1;
     }
-    char caption[256] = {};
-    frame->GetTitle(caption, sizeof caption);
-    RECT size;
-    frame->GetRect(&size);
-    RECT r;
-    ModalDialog::FitRect(&r, size.right - size.left, size.bottom - size.top, 0);
-    dialog->Init(&r);
-    if (!dialog->GetWindow()) {
-        delete frame;
-        delete dialog;
-        return -1;
-    }
-    dialog->SetTitle(caption);
     dialog->makingFrame_ = 1;
     frame->Run(kEntityDialogTemplate);
     dialog->makingFrame_ = 0;

@@ -433,6 +433,23 @@ TEST_F(DesignViewPaneTest, APictureOfTheViewHoldsTheViewsOwnPixels)
             }
         picture->Dispose();
     }
+    // The options panel's compression switch (0 off, 1 on) reaches the BMP: an 8-bit picture
+    // is stored run-length coded only when it is on.
+    for (int16_t on : {0, 1}) {
+        SCOPED_TRACE(on);
+        e->value12 = 8;
+        e->value18 = on;
+        const std::string path = (dir / "view8.bmp").string();
+        File file(kFileFromPath, 0, 0, nullptr, nullptr);
+        file.InitFromPath(path.c_str());
+        ASSERT_EQ(view->Export(&file, 24), 0);
+        std::ifstream in(path, std::ios::binary);
+        char head[34] = {};
+        ASSERT_TRUE(in.read(head, sizeof head));
+        EXPECT_EQ(static_cast<unsigned char>(head[30]), on ? 1u : 0u);
+    }
+    e->value12 = 24;
+    e->value18 = 0;
     // A format without pictures writes nothing; a size past any picture writes nothing either
     // and leaves the file there was.
     const std::string kept = (dir / "view.bmp").string();

@@ -252,4 +252,17 @@ TEST_F(ShellTest, ABoxAnsweredDuringAnOperationLeavesItRunning)
     }
 }
 
+// A box whose window is closed while it runs (its close box, or the program told to end) ends
+// answering 0, and is closed by its caller rather than destroyed under it.
+TEST_F(ShellTest, ABoxClosedByItsWindowWhileItRunsIsLeftAlone)
+{
+    ASSERT_EQ(Start(""), 0);
+    OnNextBox([](ModalDialog* d) {
+        ASSERT_NE(d->GetWindow(), nullptr);
+        PostMessageA(d->GetWindow()->GetHWND(), WM_CLOSE, 0, 0);
+    });
+    const int answer = AskSaveChanges("Castle.GWX");
+    EXPECT_EQ(answer, 0);
+}
+
 } // namespace

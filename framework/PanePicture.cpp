@@ -1,0 +1,73 @@
+#include "framework/PanePicture.h"
+
+#include "formats/FileIO.h"
+#include "framework/Framework.h"
+#include "platform/ChunkStream.h"
+#include "platform/K_Offscreen.h"
+#include "platform/Port.h"
+
+int (*PictureWriterHook)(
+    ChunkStream* out, K_Offscreen* picture, int32_t format, int depth, int compress, int flags)
+    = nullptr;
+
+namespace {
+
+constexpr int kLargestPicture = 8192;
+
+// The picture a pane draws itself into: current while open, and no window's offscreen.
+class PanePicturePort : public K_Offscreen {
+public:
+    int Open() override { return BeginDraw(); }
+    int Close() override
+    {
+        EndDraw();
+        return 0;
+    }
+};
+
+} // namespace
+
+bool UsablePictureSize(const RECT& size)
+{
+    return size.right > 0 && size.bottom > 0 && size.right <= kLargestPicture
+        && size.bottom <= kLargestPicture;
+}
+
+int PictureWriterDepth(int32_t format, int asked)
+{
+    if (format == 24)
+        return asked <= 1 ? 1 : asked <= 4 ? 4 : asked <= 8 ? 8 : 24;
+    return asked > 0 && asked <= 8 ? 8 : 24;
+}
+
+int WritePanePicture(Pane* pane, const RECT& size, const RGB16& background, int32_t format,
+    int askedDepth, int compress, const char* path)
+{
+    if (pane == nullptr || PictureWriterHook == nullptr || path == nullptr || path[0] == 0
+        || !UsablePictureSize(size))
+        return -1;
+    RECT r = size;
+    auto* picture = new PanePicturePort();
+    if (picture->Init(&r, 32, &background, 0, 1) != 0) {
+        picture->Dispose();
+        return -1;
+    }
+    picture->SetKind(kPortPicture);
+    int result = pane->DrawIntoPort(picture);
+    if (pane->GetHWND() != nullptr)
+        pane->Invalidate();
+    ChunkStream bytes(1);
+    if (result == 0)
+        result = PictureWriterHook(
+            &bytes, picture, format, PictureWriterDepth(format, askedDepth), compress, 0);
+    picture->Dispose();
+    int32_t length = 0;
+    if (result == 0 && (bytes.GetSize(&length) != 0 || length <= 0 || bytes.GetBuffer() == nullptr))
+        result = -1;
+    if (result != 0)
+        return result < 0 ? result : -1;
+    const void* data = bytes.GetBuffer()->Lock();
+    const int written = WriteFileReplacing(path, data, size_t(length));
+    bytes.GetBuffer()->Unlock();
+    return written == 0 ? 0 : -1;
+}

@@ -1,0 +1,29 @@
+// A pane's picture written as a BMP (format 24) or PNG (29) file: the pane is drawn whole into a
+// picture port, the file made in memory, and the target replaced only once the file is complete.
+#pragma once
+#include <cstdint>
+
+#include "platform/ColorEnvironment.h"
+#include "win32/windows.h"
+
+class ChunkStream;
+class K_Offscreen;
+class Pane;
+
+// Writes a picture into a stream as a BMP (24) or PNG (29) file at a depth, with compression
+// when asked; 0 when written. The media layer, which has the writers, installs it.
+extern int (*PictureWriterHook)(
+    ChunkStream* out, K_Offscreen* picture, int32_t format, int depth, int compress, int flags);
+
+// A picture size (from 0, 0) worth drawing: larger than this on either side it is a damaged
+// setting, not a picture.
+bool UsablePictureSize(const RECT& size);
+
+// The depth the writers have for an asked one: BMP 1, 4, 8 or 24 bits, PNG a palette or RGB.
+int PictureWriterDepth(int32_t format, int asked);
+
+// Draws `pane` into a picture of `size` (from 0, 0) on `background` and writes it to `path` at
+// the writers' depth for `askedDepth`. 0 when written, negative (or the writer's failure) when
+// not; a file already at `path` stays as it was unless the new one is whole.
+int WritePanePicture(Pane* pane, const RECT& size, const RGB16& background, int32_t format,
+    int askedDepth, int compress, const char* path);
