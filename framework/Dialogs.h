@@ -53,6 +53,8 @@ public:
     std::vector<HWND> Controls() const;
     // The default button, which also takes the keyboard focus; null for none.
     void SetFocusControl(HWND button);
+    // The control that has the keys when the dialog shows, leaving the default button as it is.
+    void SetInitialFocus(HWND control) { initialFocus_ = control; }
     void SetFocusControl(PushButton* button);
     HWND GetFocusControl() const { return focusControl_; }
     PushButton* GetDefaultButton() const { return defaultButton_; }
@@ -109,6 +111,7 @@ protected:
     int built_ = 0;
     int result_ = 0;
     HWND focusControl_ = nullptr;
+    HWND initialFocus_ = nullptr;
     PushButton* defaultButton_ = nullptr;
 
 private:

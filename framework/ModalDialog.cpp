@@ -229,7 +229,7 @@ void ModalDialog::Show()
     window_->Show();
     SetActiveWindow(window_->GetHWND());
     // The default button keeps the focus; otherwise the first tab stop takes it.
-    HWND focus = focusControl_;
+    HWND focus = initialFocus_ && IsWindow(initialFocus_) ? initialFocus_ : focusControl_;
     if (!focus)
         focus = GetNextDlgTabItem(hwnd_, nullptr, FALSE);
     if (focus)

@@ -355,8 +355,9 @@ void SnapshotOptionsPanel::Build(OptionsDialog* dialog)
         bitmap_ = SnapRadio(dialog, group, RECT{60, 98, 121, 114}, "Bitmap");
         object_ = SnapRadio(dialog, group, RECT{123, 98, 183, 114}, "Object");
     }
+    // The keys go to the size list; OK stays the default button, so Enter still answers.
     if (size_)
-        dialog->SetFocusControl(size_->GetWindow());
+        dialog->SetInitialFocus(size_->GetWindow());
 }
 
 void SnapshotOptionsPanel::Load(ExportPreferences* s)

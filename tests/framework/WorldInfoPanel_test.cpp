@@ -468,6 +468,9 @@ TEST_F(WorldInfoPanelTest, ShellButtonsHeaderAndAnswers)
         TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     });
     EXPECT_EQ(OptionsDialog::NewOptionsPanel(Model(), 29, 0), 1);
+    // Enter in the picture panel's size list presses OK too.
+    OnNextBox([](ModalDialog*) { TestKeyPress(VK_RETURN); });
+    EXPECT_EQ(OptionsDialog::NewOptionsPanel(Model(), 29, 0), 1);
     // Both World Info formats run the World Info panel; Cancel answers 0.
     for (int32_t format : {17, 19}) {
         static std::string worldTitle;
