@@ -102,7 +102,7 @@ TEST(ToolGlyphs, EveryButtonOfTheDesignPalettesHasAPicture)
 {
     ButtonPalette* groups[] = {new DesignToolGroup(), new SidesToolGroup(), new LockHideToolGroup(),
         new ResizeSkewToolGroup(), new ModifierButtonGroup(), new DesignToolPalette(),
-        new ReturnButtonGroup()};
+        new ReturnButtonGroup(), new ToggleButtonGroup()};
     static_cast<DesignToolGroup*>(groups[0])->Init();
     static_cast<SidesToolGroup*>(groups[1])->Init();
     static_cast<LockHideToolGroup*>(groups[2])->Init();
@@ -110,6 +110,7 @@ TEST(ToolGlyphs, EveryButtonOfTheDesignPalettesHasAPicture)
     static_cast<ModifierButtonGroup*>(groups[4])->Init();
     static_cast<DesignToolPalette*>(groups[5])->Init();
     static_cast<ReturnButtonGroup*>(groups[6])->Init();
+    static_cast<ToggleButtonGroup*>(groups[7])->Init();
     for (ButtonPalette* p : groups) {
         for (int i = 0; i < p->GetCount(); ++i) {
             const int id = p->GetId(i);
