@@ -128,7 +128,11 @@ int PerformEdit(
     for (DesignObject* o : objects)
         if (group->AddTarget(o, nullptr, kChangeModel) == nullptr)
             return -4;
-    group->Apply();
+    {
+        // The views are asked to draw again once, not once for each object's change notice.
+        HeldCanvasInvalidation held;
+        group->Apply();
+    }
     FollowMarks(canvas, objects);
     EditDone(canvas);
     return 0;
@@ -786,8 +790,11 @@ int UndoModelEdit(DesignCanvas* canvas)
         if (auto* o = PtrAt<DesignObject>(targets, i))
             objects.push_back(o);
     targets->Destroy();
-    group->Invert();
-    group->Apply();
+    {
+        HeldCanvasInvalidation held;
+        group->Invert();
+        group->Apply();
+    }
     FollowMarks(canvas, objects);
     EditDone(canvas);
     return 1;

@@ -148,19 +148,23 @@ void BM_EditorMoveUndoRedoTenThousand(benchmark::State& state)
         return;
     }
     editor.Fill(state.range(0) != 0);
-    double steps[3] = {0, 0, 0}, direct = 0;
+    double steps[3] = {0, 0, 0}, direct = 0, paint = 0;
     bool failed = false;
     for (auto _ : state) {
         double t[3];
         MovesClock::time_point start = MovesClock::now();
         failed = failed || MoveObjects(editor.canvas, editor.objects, {MovesF(1), 0, 0}) != 0;
+        MovesClock::time_point served = MovesClock::now();
         PumpShellMessages(400);
         t[0] = MovesSeconds(start);
+        paint += MovesSeconds(served);
         for (int i = 1; i < 3; i++) {
             start = MovesClock::now();
             failed = failed || UndoModelEdit(editor.canvas) != 1;
+            served = MovesClock::now();
             PumpShellMessages(400);
             t[i] = MovesSeconds(start);
+            paint += MovesSeconds(served);
         }
         // Back where they started, untimed, so that every iteration starts alike.
         UndoModelEdit(editor.canvas);
@@ -180,6 +184,8 @@ void BM_EditorMoveUndoRedoTenThousand(benchmark::State& state)
     state.counters["undo_s"] = steps[1] / n;
     state.counters["redo_s"] = steps[2] / n;
     state.counters["direct_s"] = direct / n;
+    // Of the steps, the time the view took to draw the result (on average per step).
+    state.counters["paint_s"] = paint / n / 3;
     state.counters["ratio_to_reference"]
         = direct > 0 ? *std::max_element(steps, steps + 3) / direct : 0;
 }
