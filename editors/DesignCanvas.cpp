@@ -145,8 +145,27 @@ void DesignCanvas::DrawContents(int kind)
     ViewCanvas::DrawContents(kind);
 }
 
+namespace {
+int g_invalidationHolds = 0;
+bool g_invalidationAsked = false;
+} // namespace
+
 void InvalidateDesignCanvases()
 {
+    if (g_invalidationHolds > 0) {
+        g_invalidationAsked = true;
+        return;
+    }
     for (DesignCanvas* c : LiveCanvases())
         c->Invalidate();
+}
+
+HeldCanvasInvalidation::HeldCanvasInvalidation() { g_invalidationHolds++; }
+
+HeldCanvasInvalidation::~HeldCanvasInvalidation()
+{
+    if (--g_invalidationHolds > 0 || !g_invalidationAsked)
+        return;
+    g_invalidationAsked = false;
+    InvalidateDesignCanvases();
 }

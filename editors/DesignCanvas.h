@@ -106,3 +106,13 @@ std::vector<DesignCanvas*> LiveDesignCanvases();
 
 // Every design canvas draws again at the next paint; the model calls it on its change notices.
 void InvalidateDesignCanvases();
+
+// While one lives, InvalidateDesignCanvases only notes that it was asked; the last one to go
+// invalidates the canvases once. An edit of many objects holds it over their change notices.
+class HeldCanvasInvalidation {
+public:
+    HeldCanvasInvalidation();
+    ~HeldCanvasInvalidation();
+    HeldCanvasInvalidation(const HeldCanvasInvalidation&) = delete;
+    HeldCanvasInvalidation& operator=(const HeldCanvasInvalidation&) = delete;
+};

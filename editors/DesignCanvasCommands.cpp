@@ -30,6 +30,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <unordered_map>
 #include <unordered_set>
 
 TextureEntry* (*CurrentTextureHook)(DesignDocument* document) = nullptr;
@@ -84,15 +85,40 @@ void FollowMarks(DesignCanvas* canvas, const std::vector<DesignObject*>& targets
     DynArray* list = canvas->editList;
     if (list == nullptr)
         return;
+    // Counted once, so that an edit of many selected objects does not search the list for each.
+    std::unordered_map<const DesignObject*, int32_t> listed;
+    for (int32_t i = 0; i < list->GetCount(); i++)
+        listed[PtrAt<DesignObject>(list, i)]++;
+    std::unordered_map<const DesignObject*, int32_t> leaving;
     for (DesignObject* o : targets) {
         if (o == nullptr)
             continue;
-        const int32_t at = list->Find(&o);
-        if (o->GetMark() != kMarkNone && at < 0)
+        auto at = listed.find(o);
+        const bool inList = at != listed.end() && at->second > 0;
+        if (o->GetMark() != kMarkNone && !inList) {
             list->Append(&o);
-        else if (o->GetMark() == kMarkNone && at >= 0)
-            list->RemoveAt(at);
+            listed[o]++;
+        } else if (o->GetMark() == kMarkNone && inList) {
+            at->second--;
+            leaving[o]++;
+        }
     }
+    if (leaving.empty())
+        return;
+    // Each unmarked target takes out its first entry in the list, the others keeping their order.
+    int32_t kept = 0;
+    for (int32_t i = 0; i < list->GetCount(); i++) {
+        DesignObject* o = PtrAt<DesignObject>(list, i);
+        auto go = leaving.find(o);
+        if (go != leaving.end() && go->second > 0) {
+            go->second--;
+            continue;
+        }
+        if (kept != i)
+            list->SetItem(kept, &o);
+        kept++;
+    }
+    list->SetCount(kept);
 }
 
 // Every object gets the prototypes' copies, then the group is performed; the selection follows.
@@ -102,7 +128,11 @@ int PerformEdit(
     for (DesignObject* o : objects)
         if (group->AddTarget(o, nullptr, kChangeModel) == nullptr)
             return -4;
-    group->Apply();
+    {
+        // The views are asked to draw again once, not once for each object's change notice.
+        HeldCanvasInvalidation held;
+        group->Apply();
+    }
     FollowMarks(canvas, objects);
     EditDone(canvas);
     return 0;
@@ -245,10 +275,10 @@ std::vector<DesignObject*> SelectedObjects(DesignCanvas* canvas)
         return out;
     const auto live = ModelObjects(canvas);
     const DesignObject* root = canvas->ModelRoot();
+    std::unordered_set<const DesignObject*> taken;
     for (int32_t i = 0; i < canvas->editList->GetCount(); i++) {
         DesignObject* o = PtrAt<DesignObject>(canvas->editList, i);
-        if (o != nullptr && o != root && live.count(o) != 0
-            && std::find(out.begin(), out.end(), o) == out.end())
+        if (o != nullptr && o != root && live.count(o) != 0 && taken.insert(o).second)
             out.push_back(o);
     }
     return out;
@@ -760,8 +790,11 @@ int UndoModelEdit(DesignCanvas* canvas)
         if (auto* o = PtrAt<DesignObject>(targets, i))
             objects.push_back(o);
     targets->Destroy();
-    group->Invert();
-    group->Apply();
+    {
+        HeldCanvasInvalidation held;
+        group->Invert();
+        group->Apply();
+    }
     FollowMarks(canvas, objects);
     EditDone(canvas);
     return 1;
