@@ -26,7 +26,7 @@ void SliceListItem::Draw()
     PortLineTo(7, rowBottom);
     PortLineTo(7, top + 1);
     PortSetFont(1, 9, 0);
-    PortDrawText(text.c_str(), 0, int(text.size()), POINT{9, top + 9});
+    PortDrawText(text.c_str(), 0, int(text.size()), POINT{9, top});
     PortSetFont(0, 12, 0);
 }
 

@@ -120,7 +120,8 @@ int TumbleMenu::DoCommand(int item, int)
 
 // ---- The canvas ------------------------------------------------------------------------------
 
-TumbleCanvas::TumbleCanvas(TumbleEditor* owner) : PreviewCanvas(0, nullptr), owner_(owner)
+TumbleCanvas::TumbleCanvas(TumbleEditor* owner)
+    : PreviewCanvas(0, new WireframeModel()), owner_(owner)
 {
     model->SetDrawFlags(kWireFill | kWireFrame);
     menu_ = new TumbleMenu(this);

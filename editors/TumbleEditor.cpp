@@ -148,9 +148,13 @@ TumbleEditor::TumbleEditor(Document* document, DesignObject* target)
     window_->SetTitle("Tumble Editor");
 
     // The Slices windoid beside the editor's window.
+    // A floating windoid is placed on the desktop: beside the editor's window, at its right
+    // when there is room, else at its left, never over its canvas.
     RECT w{};
-    window_->GetBounds(&w);
-    RECT s{w.right + 6, w.top, w.right + 6 + 100, w.top + 230};
+    GetWindowRect(window_->GetHWND(), &w);
+    const int screen = GetSystemMetrics(SM_CXSCREEN);
+    const int sx = w.right + 106 <= screen ? w.right + 6 : std::max<int>(0, w.left - 106);
+    RECT s{sx, w.top, sx + 100, w.top + 230};
     slicesWindow_ = new Window;
     slicesWindow_->Create(&s, "Slices", 100, 120, 100, 32000, 100, 120,
         kWindowCaption | kWindowFloating | kWindowToolCaption, 1);

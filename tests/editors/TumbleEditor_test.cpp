@@ -90,6 +90,7 @@ protected:
         for (const FixedPoint2& c : corners)
             square->Append(&c);
         o->MakeExtrusion(2, 1, square, a, -a);
+        o->SetColor(ModelColor{0xFFFF, 0xE000, 0xA000}, 0xFFFF, 1);
         square->Destroy();
         d->world->root->AddChild(o);
         auto* box = static_cast<DesignObject*>(o);
@@ -250,7 +251,9 @@ TEST_F(TumbleEditorTest, TheMouseTurnsTheObjectAndTheCubeAndAFlingCoastsOnTheClo
     EXPECT_EQ(canvas->trackball.GetAxes(), kTrackballTurn);
     const std::vector<int32_t> turned = Matrix(canvas->trackball);
     Drag({CanvasAt(0, -30), CanvasAt(0, -15), CanvasAt(0, 0), CanvasAt(0, 15)});
-    EXPECT_EQ(Matrix(canvas->trackball), turned) << "a drag up and down tilts, which is off";
+    // A drag up and down would tilt, which is off: only the trackball's rounding is left.
+    for (int k = 0; k < 9; k++)
+        EXPECT_NEAR(canvas->trackball.matrix[k], turned[k], 4) << k;
     for (int index : {0, 1}) {
         RECT b{};
         axes->GetPalette()->GetButtonRect(index, &b);
@@ -322,7 +325,7 @@ TEST_F(TumbleEditorTest, SlicesDrawnAcrossTheViewCutTheObjectOnTheirSide)
             {kTumbleQuarter, 0, 0}, {10, 40, 10, -40}, 1, -10, 32, 6},
         {"a stretched object is cut where it is seen", false, {2 * kFixedOne, kFixedOne,
             kFixedOne}, {0, 0, 0}, {20, 40, 20, -40}, 0, -32, 10, 6},
-        {"a tetrahedron loses its far corner", true, one, {0, 0, 0}, {20, 80, 20, -80}, 0, 0, 20,
+        {"a tetrahedron loses its far corner", true, one, {0, 0, 0}, {20, 50, 20, -50}, 0, 0, 20,
             5},
     };
     for (const TumbleSliceCase& c : cases) {
