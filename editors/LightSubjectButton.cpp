@@ -35,7 +35,7 @@ void SubjectButtonPane::Draw(int, int, int)
     }
     static const char kText[] = "Subject";
     PortSetFont(1, 9, 0);
-    PortDrawText(kText, 0, int(std::strlen(kText)), POINT{button.left + 5, button.top + 13});
+    PortDrawText(kText, 0, int(std::strlen(kText)), POINT{button.left + 5, button.top + 2});
     PortSetFont(0, 12, 0);
     EndDraw();
     CopyFromOffscreen(&all);

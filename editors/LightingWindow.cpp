@@ -98,6 +98,8 @@ LightingPane::LightingPane(Document* document, ModelObject* target)
     axes_ = new ToggleButtonGroup();
     axes_->Init();
     axes_->SetOwner(&link_);
+    // The three toggles side by side in the column.
+    axes_->SetCellWidth(20);
     returnPane_ = new ToolPalettePane();
     returnPane_->SetPalette(back_);
     returnPane_->SetPlacement(nullptr, 0);
