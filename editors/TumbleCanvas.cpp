@@ -13,6 +13,7 @@
 #include "model/ObjectChange.h"
 #include "model/Slice.h"
 #include "platform/PortDrawing.h"
+#include "platform/Services.h"
 #include "platform/Transform.h"
 
 namespace {
@@ -424,6 +425,21 @@ int TumbleCanvas::DoCommand(int32_t code, int32_t arg)
         return 1;
     case kCommandDelete:
         DeleteSlice();
+        return 1;
+    case kCommandCopy:
+        CopySlice();
+        return 1;
+    case kCommandCut:
+        if (CopySlice() == 0)
+            DeleteSlice();
+        return 1;
+    case kCommandPaste:
+    case kCommandDuplicate:
+        if (code == kCommandDuplicate && CopySlice() != 0)
+            return 1;
+        // A clipboard that holds no slice pastes nothing and says so.
+        if (PasteSlice() != 0)
+            AlertBox("The clipboard holds no slice that can be pasted.");
         return 1;
     case kCommandUndo:
         UndoStep();

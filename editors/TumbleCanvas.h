@@ -24,6 +24,10 @@ enum : int32_t {
 };
 
 constexpr int32_t kTumbleCommandReverse = FourCC('R', 'S', 'L', 'C');
+// The clipboard record of a slice leads with this word.
+constexpr int32_t kSliceClipboardWord = FourCC('S', 'L', 'I', 'C');
+// Whether the editor's clipboard holds a slice record (its leading word).
+int ClipboardHoldsSlice();
 
 struct TumbleSlicePlane {
     Fixed a, b, c, d;
@@ -85,6 +89,11 @@ public:
     int MoveSlice(FixedPoint2 end1, FixedPoint2 end2, int reverse);
     int ReverseSlice();
     int DeleteSlice();
+    // The current slice into the editor's clipboard (0; 1 when there is none to copy).
+    int CopySlice();
+    // A slice record from the clipboard becomes a new slice of the object, as one step; a
+    // record that is not a whole slice changes nothing and answers negative.
+    int PasteSlice();
     // Edit > Undo of the last step (a second one redoes it): 1 when there was one.
     int UndoStep();
 

@@ -239,7 +239,7 @@ void TumbleEditor::BringToFront()
 
 int TumbleEditor::HasSelection() const { return GetCurrentSlice() != nullptr ? 1 : 0; }
 
-int TumbleEditor::CanAcceptClipboard() const { return 0; }
+int TumbleEditor::CanAcceptClipboard() const { return ClipboardHoldsSlice(); }
 
 void TumbleEditor::SetTarget(DesignObject* target)
 {

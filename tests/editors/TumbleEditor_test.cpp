@@ -12,12 +12,14 @@
 #include "editors/TumbleCanvas.h"
 #include "editors/TumbleEditor.h"
 #include "editors/ViewPane.h"
+#include "framework/ClipboardStream.h"
 #include "framework/DocumentFrames.h"
 #include "model/ChangeGroup.h"
 #include "model/DesignObject.h"
 #include "model/ModelObject.h"
 #include "model/Slice.h"
 #include "model/SurfaceRender.h"
+#include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
 #include "platform/Transform.h"
 #include "win32/golden_util.h"
@@ -508,6 +510,111 @@ TEST_F(TumbleEditorTest, TheEditorAndItsSlicesWindoidMatchTheirReviewedPictures)
         "tumble_editor.png");
     golden::Compare(golden::WindowPicture(editor->GetSlicesWindoid()->GetHWND()),
         "slices_windoid.png");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TumbleEditorTest, SlicesTravelThroughTheClipboardAndADamagedRecordPastesNothing)
+{
+    ASSERT_EQ(Start(""), 0);
+    DesignObject* box = AddBox(32);
+    Open(box);
+    Tool(3);
+    DrawSlice(10, 40, 10, -40);
+    ASSERT_EQ(box->CountSlices(), 1);
+    Fixed plane[4];
+    box->GetSlice(0)->GetPlane(&plane[0], &plane[1], &plane[2], &plane[3]);
+
+    // Copy, then Cut: the slice leaves, the clipboard holds it and Paste brings it back as a
+    // new slice with the same plane, one step.
+    Chord(VK_CONTROL, 'C');
+    EXPECT_EQ(editor->CanAcceptClipboard(), 1);
+    Chord(VK_CONTROL, 'X');
+    EXPECT_EQ(box->CountSlices(), 0);
+    Chord(VK_CONTROL, 'V');
+    ASSERT_EQ(box->CountSlices(), 1);
+    Fixed pasted[4];
+    box->GetSlice(0)->GetPlane(&pasted[0], &pasted[1], &pasted[2], &pasted[3]);
+    EXPECT_EQ(std::vector<Fixed>(pasted, pasted + 4), std::vector<Fixed>(plane, plane + 4));
+    EXPECT_EQ(editor->GetSliceList()->GetSelectedIndex(), 0);
+    EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Paste");
+    EXPECT_NEAR(TumbleExtentOf(TumbleFacePoints(canvas)).high[0], 10, 0.5);
+
+    // The clipboard's bytes as copied: good, then damaged in several ways.
+    ChunkStream* clip = GetClipboardStream();
+    ASSERT_NE(clip, nullptr);
+    int32_t size = 0;
+    clip->GetSize(&size);
+    std::vector<uint8_t> good(size_t(size), 0);
+    clip->SetMode(0);
+    clip->Seek(0);
+    ASSERT_EQ(clip->TransferBytes(good.data(), size), 0);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<uint8_t> cut = good;
+    cut.resize(cut.size() - 7);
+    std::vector<uint8_t> longer = good;
+    longer.push_back(0x11);
+    std::vector<uint8_t> lights = good;
+    lights[0] = 'L', lights[1] = 'G', lights[2] = 'H', lights[3] = 'T';
+    const std::vector<Case> cases = {
+        {"cut short", cut},
+        {"stray bytes after the last chunk", longer},
+        {"another record's word", lights},
+        {"only the word", {'S', 'L', 'I', 'C'}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clip->SetMode(1);
+        clip->Seek(0);
+        clip->SetSize(0);
+        std::vector<uint8_t> bytes = c.bytes;
+        ASSERT_EQ(clip->TransferBytes(bytes.data(), int32_t(bytes.size())), 0);
+        ClearBoxLog();
+        canvas->DoCommand(FourCC('P', 'A', 'S', 'T'), 0);
+        Pump();
+        EXPECT_EQ(box->CountSlices(), 1);
+        ASSERT_EQ(BoxLog().size(), 1u);
+        EXPECT_EQ(BoxLog()[0].text, "The clipboard holds no slice that can be pasted.");
+    }
+    // The good record pastes again afterwards: a second slice.
+    clip->SetMode(1);
+    clip->Seek(0);
+    clip->SetSize(0);
+    ASSERT_EQ(clip->TransferBytes(good.data(), int32_t(good.size())), 0);
+    Chord(VK_CONTROL, 'V');
+    EXPECT_EQ(box->CountSlices(), 2);
+    EXPECT_EQ(editor->GetSliceList()->GetRowCount(), 2);
+}
+
+TEST(TumbleSlicePlaneTest, TheLinesDirectionEndsAndLengthShapeThePlane)
+{
+    const int32_t identity[9] = {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000};
+    const FixedPoint2 a{10 << 16, 40 << 16}, b{10 << 16, -(40 << 16)};
+    const TumbleSlicePlane down = ComputeTumbleSlicePlane(identity, nullptr, b, a);
+    const TumbleSlicePlane up = ComputeTumbleSlicePlane(identity, nullptr, a, b);
+    // Opposite directions, opposite planes.
+    EXPECT_EQ(down.a, -up.a);
+    EXPECT_EQ(down.c, -up.c);
+    EXPECT_EQ(down.d, -up.d);
+    EXPECT_NE(down.a, 0);
+    // The same ends give no plane at all.
+    const TumbleSlicePlane none = ComputeTumbleSlicePlane(identity, nullptr, a, a);
+    EXPECT_EQ(std::vector<Fixed>({none.a, none.b, none.c, none.d}), std::vector<Fixed>(4, 0));
+    // A long line far from the middle is halved until its offset fits, and still holds its
+    // points.
+    const FixedPoint2 far1{3000 << 16, 2000 << 16}, far2{-(3000 << 16), 2500 << 16};
+    const TumbleSlicePlane big = ComputeTumbleSlicePlane(identity, nullptr, far1, far2);
+    EXPECT_LE(std::abs(double(big.d) / 65536.0), 32767.0);
+    for (const FixedPoint2 p : {far1, far2}) {
+        const double v = double(big.a) / 65536.0 * (p.x / 65536.0)
+            + double(big.c) / 65536.0 * (p.y / 65536.0) + double(big.d) / 65536.0;
+        EXPECT_NEAR(v, 0.0, 2.0);
+    }
 }
 
 } // namespace
