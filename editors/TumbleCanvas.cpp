@@ -353,12 +353,10 @@ void TumbleCanvas::MouseDown(int x, int y, int flags)
 void TumbleCanvas::TrackControls(int x, int y, int flags, int inside)
 {
     if (drag_ == 1 || (drag_ == 0 && !(flags & 1))) {
-        const int32_t wasX = lastX, wasY = lastY;
         const int32_t before[9] = {trackball.matrix[0], trackball.matrix[1], trackball.matrix[2],
             trackball.matrix[3], trackball.matrix[4], trackball.matrix[5], trackball.matrix[6],
             trackball.matrix[7], trackball.matrix[8]};
         PreviewCanvas::TrackControls(x, y, flags, inside);
-        (void)wasX, (void)wasY;
         if (!std::equal(before, before + 9, trackball.matrix) && owner_ != nullptr)
             owner_->CanvasTurned();
         Focus();
