@@ -6,6 +6,7 @@
 #include "editors/DesignCanvas.h"
 #include "editors/LightListPane.h"
 #include "editors/LightPreviewCanvas.h"
+#include "editors/LightSubjectButton.h"
 #include "framework/ClipboardStream.h"
 #include "framework/Dialogs.h"
 #include "framework/DocumentFrames.h"
@@ -89,9 +90,30 @@ LightingPane::LightingPane(Document* document, ModelObject* target)
         return;
     }
     frame->AddWindow(window_);
+    // The column at the left: the way back to the editor it came from, the axis toggles, the
+    // "Subject" button and the light list.
+    back_ = new ReturnButtonGroup();
+    back_->Init();
+    back_->SetOwner(&link_);
+    axes_ = new ToggleButtonGroup();
+    axes_->Init();
+    axes_->SetOwner(&link_);
+    // The three toggles side by side in the column.
+    axes_->SetCellWidth(20);
+    returnPane_ = new ToolPalettePane();
+    returnPane_->SetPalette(back_);
+    returnPane_->SetPlacement(nullptr, 0);
+    returnPane_->SetOffset(4, 2);
+    axisPane_ = new ToolPalettePane();
+    axisPane_->SetPalette(axes_);
+    axisPane_->SetPlacement(returnPane_, 2);
+    subject_ = new SubjectButtonPane(this);
     list_ = new LightListPane();
     list_->SetOwner(this);
     canvas_ = new LightPreviewCanvas(this);
+    window_->AddPane(returnPane_);
+    window_->AddPane(axisPane_);
+    window_->AddPane(subject_);
     window_->AddPane(list_);
     window_->AddPane(canvas_);
     window_->SetTitle("Light");
@@ -107,6 +129,8 @@ LightingPane::~LightingPane()
         window_ = nullptr;
         canvas_ = nullptr;
         list_ = nullptr;
+        subject_ = nullptr;
+        returnPane_ = axisPane_ = nullptr;
         w->Destroy();
     }
 }
@@ -119,6 +143,8 @@ void LightingPane::ForgetWindow()
     window_ = nullptr;
     canvas_ = nullptr;
     list_ = nullptr;
+    subject_ = nullptr;
+    returnPane_ = axisPane_ = nullptr;
 }
 
 void LightingPane::AskToApply()
@@ -179,8 +205,19 @@ int LightingPane::GetControlRect(int id, RECT* rect)
         return 0;
     RECT client{};
     GetClientRect(window_->GetHWND(), &client);
+    if (id == SubjectButtonPane::kId) {
+        // Under the palettes, 20 pixels high.
+        RECT above{0, 0, 0, 0};
+        if (axisPane_ != nullptr)
+            axisPane_->GetBounds(&above);
+        *rect = RECT{0, above.bottom + 2, kLightingListWidth, above.bottom + 22};
+        return 1;
+    }
     if (id == 10) {
-        *rect = RECT{0, 0, kLightingListWidth, client.bottom};
+        RECT above{0, 0, 0, 0};
+        if (subject_ != nullptr)
+            subject_->GetBounds(&above);
+        *rect = RECT{0, above.bottom, kLightingListWidth, client.bottom};
         return 1;
     }
     if (id == kLightingCanvasId) {
@@ -188,6 +225,20 @@ int LightingPane::GetControlRect(int id, RECT* rect)
         return 1;
     }
     return 0;
+}
+
+void LightingPane::DoToolCommand(int toolId)
+{
+    if (toolId != kButtonReturn)
+        return;
+    if (back_ != nullptr)
+        back_->Reset();
+    if (returnPane_ != nullptr)
+        returnPane_->Refresh(1);
+    // Back to the design view the window was opened from.
+    if (document_ != nullptr)
+        if (DocumentChild* design = document_->FindChildWindow('M'))
+            design->BringToFront();
 }
 
 void LightingPane::Redraw()
@@ -207,6 +258,8 @@ void LightingPane::Load()
     LightList* working = canvas_->EnsureLightList(target_);
     list_->ForgetLights();
     list_->SetLights(working);
+    if (subject_ != nullptr)
+        subject_->SetPressed(1);
     Redraw();
 }
 
@@ -282,11 +335,26 @@ void LightingPane::Notify(Pane*, int kind, int code, int)
     if (canvas_ == nullptr || list_ == nullptr)
         return;
     if (kind == 10) {
+        // -1: the "Subject" button: no light stays selected in the list.
+        if (code == -1 && list_->GetSelectedIndex() >= 0) {
+            if (ListItem* row = list_->GetSelectedItem())
+                row->selected = 0;
+            list_->SelectItem(-1);
+            list_->Refresh(1);
+        }
         canvas_->SelectLight(code >= 0 ? list_->SelectedLight() : nullptr);
+        if (subject_ != nullptr)
+            subject_->SetPressed(canvas_->SelectedLight() == nullptr);
         return;
     }
     if (kind != 6)
         return;
+    if (code == 1038) {
+        // The axis toggles: the turns both trackballs may make.
+        if (axes_ != nullptr)
+            canvas_->SetAxes(uint8_t(axes_->GetFlags()));
+        return;
+    }
     if (code == kLightingPasted || code == kLightingTurnedToFace) {
         // Pasted lights, and the subject turned to a face, apply at once.
         Apply();

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "framework/ListPane.h"
+#include "framework/Palette.h"
 #include "model/Document.h"
 
 class Document;
@@ -13,6 +14,9 @@ class FrameWindow;
 class Light;
 class LightListPane;
 class LightPreviewCanvas;
+class ReturnButtonGroup;
+class SubjectButtonPane;
+class ToggleButtonGroup;
 class ModelObject;
 class Window;
 
@@ -40,8 +44,9 @@ public:
     int HasSelection() const override;
     int CanAcceptClipboard() const override;
 
-    // ListOwner: kind 10 a row selected (code its index, -1 none); kind 6 an edit of the working
-    // copy (1002 pasted lights, which apply at once).
+    // ListOwner: kind 10 a row selected (code its index, -1 none: the "Subject" button); kind 6
+    // an edit of the working copy (1002 pasted lights, which apply at once; 1038 the axis
+    // toggles changed).
     void Notify(Pane* sender, int kind, int code, int value) override;
     int GetControlRect(int id, RECT* rect) override;
 
@@ -65,8 +70,27 @@ public:
     LightPreviewCanvas* GetCanvas() const { return canvas_; }
     LightListPane* GetList() const { return list_; }
     Window* GetLightingWindow() const { return window_; }
+    SubjectButtonPane* GetSubjectButton() const { return subject_; }
+    ToolPalettePane* GetAxisPane() const { return axisPane_; }
+    ToolPalettePane* GetReturnPane() const { return returnPane_; }
+    // The palettes' presses: the way back (204) brings the design view to the front.
+    void DoToolCommand(int toolId);
 
 private:
+    // The palettes' owner: what they press reaches the pane.
+    class PaletteLink : public PaletteOwner {
+    public:
+        explicit PaletteLink(LightingPane* pane) : pane_(pane) {}
+        void DoToolCommand(int toolId, int, int) override { pane_->DoToolCommand(toolId); }
+        void Notify(void*, int kind, int code, int value) override
+        {
+            pane_->Notify(nullptr, kind, code, value);
+        }
+
+    private:
+        LightingPane* pane_;
+    };
+
     // Asks "Apply changes to Lighting Model?" while there are changes; "Apply" applies.
     void AskToApply();
     void Redraw();
@@ -76,6 +100,12 @@ private:
     Window* window_ = nullptr;
     LightPreviewCanvas* canvas_ = nullptr;
     LightListPane* list_ = nullptr;
+    SubjectButtonPane* subject_ = nullptr;
+    ToolPalettePane* returnPane_ = nullptr;
+    ToolPalettePane* axisPane_ = nullptr;
+    ReturnButtonGroup* back_ = nullptr;
+    ToggleButtonGroup* axes_ = nullptr;
+    PaletteLink link_{this};
     ModelObject* target_ = nullptr;
     int changed_ = 0;
 };

@@ -1,0 +1,625 @@
+#include "editors/TumbleCanvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "editors/DesignCanvas.h"
+#include "editors/SliceList.h"
+#include "editors/TumbleEditor.h"
+#include "framework/EditMenus.h"
+#include "model/ChangeGroup.h"
+#include "model/DesignObject.h"
+#include "model/ObjectChange.h"
+#include "model/Slice.h"
+#include "platform/PortDrawing.h"
+#include "platform/Services.h"
+#include "platform/Transform.h"
+
+namespace {
+
+constexpr RGB16 kTumbleBlack{0, 0, 0};
+// How near (pixels, in x and in y) a press must come to a slice's end or line to take it.
+constexpr int kTumbleSliceReach = 3;
+// A slice drawn shorter than this (pixels) is a click, not a slice.
+constexpr int kTumbleSliceMinimum = 3;
+
+Fixed TumbleToFixed(double v)
+{
+    const double scaled = std::round(v * 65536.0);
+    return Fixed(std::clamp(scaled, double(INT32_MIN), double(INT32_MAX)));
+}
+
+double TumbleToDouble(Fixed v) { return double(v) / 65536.0; }
+
+// p moved by whole steps of (p - q) while it stays strictly inside the rectangle.
+void TumbleExtendEnd(POINT* p, POINT q, const RECT& r)
+{
+    const int32_t sx = p->x - q.x, sy = p->y - q.y;
+    if (sx == 0 && sy == 0)
+        return;
+    for (int guard = 0; guard < 4096 && p->x > r.left && p->x < r.right && p->y > r.top
+         && p->y < r.bottom;
+         guard++) {
+        p->x += sx;
+        p->y += sy;
+    }
+}
+
+// The distance from (x, y) to the segment p-q, in pixels.
+double TumbleDistanceToSegment(int x, int y, POINT p, POINT q)
+{
+    const double dx = q.x - p.x, dy = q.y - p.y;
+    const double len = dx * dx + dy * dy;
+    double t = len > 0 ? ((x - p.x) * dx + (y - p.y) * dy) / len : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double ex = p.x + t * dx - x, ey = p.y + t * dy - y;
+    return std::sqrt(ex * ex + ey * ey);
+}
+
+} // namespace
+
+TumbleSlicePlane ComputeTumbleSlicePlane(
+    const int32_t m[9], const Transform* shape, FixedPoint2 p, FixedPoint2 q)
+{
+    const double px = TumbleToDouble(p.x), py = TumbleToDouble(p.y);
+    const double qx = TumbleToDouble(q.x), qy = TumbleToDouble(q.y);
+    // In the view's frame (x right, depth, y up) the plane holds the line and the depth axis.
+    const double nv[3] = {py - qy, 0.0, qx - px};
+    double d = px * qy - py * qx;
+    // Into the shaped object's axes: the view frame's axes are the matrix's columns.
+    double ns[3];
+    for (int i = 0; i < 3; i++) {
+        ns[i] = 0;
+        for (int j = 0; j < 3; j++)
+            ns[i] += m[3 * i + j] / 16384.0 * nv[j];
+    }
+    // The object's own points are shaped (scaled, sheared) before they are shown: the normal
+    // goes through the shape's transpose.
+    double n[3] = {ns[0], ns[1], ns[2]};
+    if (shape != nullptr) {
+        Transform linear;
+        linear.SetScale(shape->GetScale());
+        linear.SetShear(shape->GetShear());
+        const FixedPoint3 axes[3] = {{kFixedOne, 0, 0}, {0, kFixedOne, 0}, {0, 0, kFixedOne}};
+        for (int k = 0; k < 3; k++) {
+            const FixedPoint3 c = linear.Apply(axes[k]);
+            n[k] = TumbleToDouble(c.x) * ns[0] + TumbleToDouble(c.y) * ns[1]
+                + TumbleToDouble(c.z) * ns[2];
+        }
+    }
+    // The offset must fit 16.16: the plane is halved until it does.
+    while (std::fabs(d) > 32767.0) {
+        for (double& v : n)
+            v /= 2;
+        d /= 2;
+    }
+    return {TumbleToFixed(n[0]), TumbleToFixed(n[1]), TumbleToFixed(n[2]), TumbleToFixed(d)};
+}
+
+// ---- The "Tumble" menu -----------------------------------------------------------------------
+
+TumbleMenu::TumbleMenu(Pane* canvas) : Menu("Tumble", GetCurrentFrame()), canvas_(canvas)
+{
+    SetSortOrder(4);
+    AppendSeparator();
+    Menu::Item(AppendItem("Reverse Slice"))->letter = 'R';
+}
+
+void TumbleMenu::UpdateItems()
+{
+    // "Reverse Slice" wants a current slice.
+    EnableItem(kReverseSlice, canvas_->DoCommand(0, 1) == 1);
+}
+
+int TumbleMenu::DoCommand(int item, int)
+{
+    if (item != kReverseSlice)
+        return 0;
+    return canvas_->DoCommand(kTumbleCommandReverse, 0);
+}
+
+// ---- The canvas ------------------------------------------------------------------------------
+
+TumbleCanvas::TumbleCanvas(TumbleEditor* owner)
+    : PreviewCanvas(0, new WireframeModel()), owner_(owner)
+{
+    model->SetDrawFlags(kWireFill | kWireFrame);
+    menu_ = new TumbleMenu(this);
+    GetMenuList()->push_back(menu_);
+}
+
+TumbleCanvas::~TumbleCanvas()
+{
+    GetMenuList()->clear();
+    delete menu_;
+}
+
+void TumbleCanvas::SetTarget(DesignObject* target)
+{
+    target_ = target;
+    selectedFaces.clear();
+    sliceShown = 0;
+    SetObject(target);
+    model->MarkForBuild();
+    if (IsAttached())
+        Refresh(1);
+}
+
+void TumbleCanvas::ComputeLayout(RECT* rect, POINT*, int, int)
+{
+    if (owner_ != nullptr)
+        owner_->GetControlRect(kTumblePartCanvas, rect);
+}
+
+void TumbleCanvas::LayoutChanged()
+{
+    PreviewCanvas::LayoutChanged();
+    model->MarkForBuild();
+}
+
+FixedPoint2 TumbleCanvas::PixelToView(int32_t x, int32_t y) const
+{
+    if (zoom <= 0)
+        return {0, 0};
+    const int64_t vx = (int64_t(x + originX) << 32) / zoom;
+    const int64_t vy = (int64_t(-(y + originY)) << 32) / zoom;
+    return {Fixed(vx), Fixed(vy)};
+}
+
+POINT TumbleCanvas::ViewToPixel(FixedPoint2 p) const
+{
+    const int64_t px = (int64_t(p.x) * zoom + (int64_t(1) << 31)) >> 32;
+    const int64_t py = (int64_t(p.y) * zoom + (int64_t(1) << 31)) >> 32;
+    return POINT{int32_t(px) - originX, int32_t(-py) - originY};
+}
+
+FixedPoint3 TumbleCanvas::ViewAngles() const
+{
+    double a = 0, b = 0, g = 0;
+    trackball.GetAngles(&a, &b, &g);
+    return {TumbleToFixed(a), TumbleToFixed(b), TumbleToFixed(g)};
+}
+
+void TumbleCanvas::ShowSlice(Slice* slice)
+{
+    if (slice == nullptr) {
+        sliceShown = 0;
+        return;
+    }
+    sliceShown = 1;
+    const FixedPoint3 at = slice->GetPoint();
+    trackball.SetAngles(TumbleToDouble(at.x), TumbleToDouble(at.y), TumbleToDouble(at.z));
+    trackball.Orthonormalize();
+}
+
+void TumbleCanvas::SliceEnds(const Slice* slice, POINT* end1, POINT* end2) const
+{
+    FixedPoint2 a{0, 0}, b{0, 0};
+    if (slice != nullptr)
+        slice->GetCorners(&a, &b);
+    *end1 = ViewToPixel(a);
+    *end2 = ViewToPixel(b);
+}
+
+void TumbleCanvas::DrawSliceLine(POINT p, POINT q, int ends)
+{
+    const RECT& r = VisibleRect();
+    PortSetPattern(1);
+    PortSetForeColor(kTumbleBlack);
+    if (ends) {
+        for (const POINT e : {p, q}) {
+            RECT box{e.x - 2, e.y - 2, e.x + 4, e.y + 4};
+            PortPaintRect(&box);
+        }
+    }
+    POINT a = p, b = q;
+    TumbleExtendEnd(&a, q, r);
+    TumbleExtendEnd(&b, p, r);
+    PortMoveTo(a.x, a.y);
+    PortLineTo(b.x, b.y);
+}
+
+void TumbleCanvas::Draw(int kind, int h, int v)
+{
+    if (target_ != nullptr && owner_ != nullptr && !owner_->TargetAlive()) {
+        target_ = nullptr;
+        SetObject(nullptr);
+        selectedFaces.clear();
+        sliceShown = 0;
+        drag_ = 0;
+    }
+    if (BeginDraw() != 0)
+        return;
+    const RECT& r = VisibleRect();
+    PortSetPattern(1);
+    if (GetPaneDepth() < 4) {
+        PortEraseRect(&r);
+    } else {
+        PortSetForeColor(RGB16{0xFFFF, 0xFFFF, 0xFFFF});
+        PortPaintRect(&r);
+    }
+    PreviewCanvas::Draw(kind, h, v);
+    for (int32_t id : selectedFaces)
+        model->DrawFace(id, 1);
+    if (drag_ == 2) {
+        DrawSliceLine(press_, now_, 0);
+    } else if (sliceShown && owner_ != nullptr) {
+        if (Slice* slice = owner_->GetCurrentSlice()) {
+            POINT e1, e2;
+            SliceEnds(slice, &e1, &e2);
+            if (drag_ == 3) {
+                const int32_t dx = now_.x - press_.x, dy = now_.y - press_.y;
+                if (part_ & 1)
+                    e1 = POINT{e1.x + dx, e1.y + dy};
+                if (part_ & 2)
+                    e2 = POINT{e2.x + dx, e2.y + dy};
+            }
+            DrawSliceLine(e1, e2, 1);
+        }
+    }
+    PortSetForeColor(kTumbleBlack);
+    PortFrameRect(&r);
+    CopyFromOffscreen(&r);
+    EndDraw();
+}
+
+int TumbleCanvas::HitSlicePart(int x, int y) const
+{
+    Slice* slice = owner_ != nullptr && sliceShown ? owner_->GetCurrentSlice() : nullptr;
+    if (slice == nullptr)
+        return 0;
+    POINT e1, e2;
+    SliceEnds(slice, &e1, &e2);
+    // End 2 is tried first: where both ends are in reach, it is the one taken.
+    if (std::abs(x - e2.x) <= kTumbleSliceReach && std::abs(y - e2.y) <= kTumbleSliceReach)
+        return 2;
+    if (std::abs(x - e1.x) <= kTumbleSliceReach && std::abs(y - e1.y) <= kTumbleSliceReach)
+        return 1;
+    POINT a = e1, b = e2;
+    TumbleExtendEnd(&a, e2, VisibleRect());
+    TumbleExtendEnd(&b, e1, VisibleRect());
+    return TumbleDistanceToSegment(x, y, a, b) <= kTumbleSliceReach ? 3 : 0;
+}
+
+void TumbleCanvas::SelectFace(int32_t id, int clear)
+{
+    if (clear)
+        selectedFaces.clear();
+    if (id != -1) {
+        sliceShown = 0;
+        auto at = std::find(selectedFaces.begin(), selectedFaces.end(), id);
+        if (at == selectedFaces.end())
+            selectedFaces.insert(selectedFaces.begin(), id);
+        else
+            selectedFaces.erase(at);
+    }
+    Refresh(1);
+}
+
+void TumbleCanvas::MouseDown(int x, int y, int flags)
+{
+    StopCoasting();
+    drag_ = 0;
+    part_ = 0;
+    press_ = now_ = POINT{x, y};
+    switch (tool) {
+    case kTumbleToolMove:
+        sliceShown = 0;
+        drag_ = 1;
+        PreviewCanvas::MouseDown(x, y, flags);
+        if (flags & kPaneDoubleClick) {
+            const int32_t face = model->HitFace(x + originX, y + originY);
+            if (face != -1) {
+                TurnToFace(face);
+                if (owner_ != nullptr)
+                    owner_->CanvasTurned();
+            }
+        }
+        break;
+    case kTumbleToolSlice:
+        drag_ = 2;
+        break;
+    case kTumbleToolSelect: {
+        if ((part_ = HitSlicePart(x, y)) != 0) {
+            drag_ = 3;
+            break;
+        }
+        const int32_t face = model->HitFace(x + originX, y + originY);
+        SelectFace(face, !(flags & 4));
+        if (face != -1 && (flags & kPaneDoubleClick)) {
+            TurnToFace(face);
+            if (owner_ != nullptr)
+                owner_->CanvasTurned();
+        }
+        break;
+    }
+    case kTumbleToolZoom: {
+        // Ctrl zooms out; the object stays centred.
+        const Fixed next = (flags & 8) ? zoom / 2 : Fixed(std::min<int64_t>(int64_t(zoom) * 2,
+                                                        int64_t(64) << 16));
+        if (next > 0x100) {
+            zoom = next;
+            model->MarkForBuild();
+            Refresh(1);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TumbleCanvas::TrackControls(int x, int y, int flags, int inside)
+{
+    if (drag_ == 1 || (drag_ == 0 && !(flags & 1))) {
+        const int32_t before[9] = {trackball.matrix[0], trackball.matrix[1], trackball.matrix[2],
+            trackball.matrix[3], trackball.matrix[4], trackball.matrix[5], trackball.matrix[6],
+            trackball.matrix[7], trackball.matrix[8]};
+        PreviewCanvas::TrackControls(x, y, flags, inside);
+        if (!std::equal(before, before + 9, trackball.matrix) && owner_ != nullptr)
+            owner_->CanvasTurned();
+        Focus();
+        return;
+    }
+    if (!(flags & 1))
+        return;
+    if (x == now_.x && y == now_.y)
+        return;
+    now_ = POINT{x, y};
+    if (drag_ == 2 || drag_ == 3)
+        Draw(1, 0, 0);
+}
+
+void TumbleCanvas::MouseUp(int x, int y, int flags)
+{
+    const int drag = drag_;
+    drag_ = 0;
+    now_ = POINT{x, y};
+    const int moved = std::abs(now_.x - press_.x) >= kTumbleSliceMinimum
+        || std::abs(now_.y - press_.y) >= kTumbleSliceMinimum;
+    if (drag == 1) {
+        PreviewCanvas::MouseUp(x, y, flags);
+        return;
+    }
+    if (drag == 2) {
+        if (!moved || MakeSlice(PixelToView(press_.x, press_.y), PixelToView(x, y)) != 0)
+            Refresh(1);
+        return;
+    }
+    if (drag == 3) {
+        Slice* slice = owner_ != nullptr ? owner_->GetCurrentSlice() : nullptr;
+        if (slice == nullptr || (x == press_.x && y == press_.y && !(flags & 8))) {
+            Refresh(1);
+            return;
+        }
+        POINT e1, e2;
+        SliceEnds(slice, &e1, &e2);
+        const int32_t dx = x - press_.x, dy = y - press_.y;
+        if (part_ & 1)
+            e1 = POINT{e1.x + dx, e1.y + dy};
+        if (part_ & 2)
+            e2 = POINT{e2.x + dx, e2.y + dy};
+        MoveSlice(PixelToView(e1.x, e1.y), PixelToView(e2.x, e2.y), (flags & 8) ? 1 : 0);
+    }
+}
+
+int TumbleCanvas::KeyDown(int key, int modifiers)
+{
+    if ((key == VK_BACK || key == VK_DELETE) && !(modifiers & 1) && owner_ != nullptr
+        && owner_->GetCurrentSlice() != nullptr)
+        return DeleteSlice() == 0 ? 1 : 0;
+    return PreviewCanvas::KeyDown(key, modifiers);
+}
+
+int TumbleCanvas::DoCommand(int32_t code, int32_t arg)
+{
+    switch (code) {
+    case 0:
+        // The menu's question: is there a slice to reverse?
+        return arg == 1 && owner_ != nullptr && owner_->GetCurrentSlice() != nullptr ? 1 : 0;
+    case kTumbleCommandReverse:
+        ReverseSlice();
+        return 1;
+    case kCommandDelete:
+        DeleteSlice();
+        return 1;
+    case kCommandCopy:
+        CopySlice();
+        return 1;
+    case kCommandCut:
+        if (CopySlice() == 0)
+            DeleteSlice();
+        return 1;
+    case kCommandPaste:
+    case kCommandDuplicate:
+        if (code == kCommandDuplicate && CopySlice() != 0)
+            return 1;
+        // A clipboard that holds no slice pastes nothing and says so.
+        if (PasteSlice() != 0)
+            AlertBox("The clipboard holds no slice that can be pasted.");
+        return 1;
+    case kCommandUndo:
+        UndoStep();
+        return 1;
+    case FourCC('M', 'O', 'M', 'N'):
+        momentum = !momentum;
+        return 1;
+    default:
+        return PreviewCanvas::DoCommand(code, arg);
+    }
+}
+
+// ---- Edits -----------------------------------------------------------------------------------
+
+int TumbleCanvas::Perform(ChangeGroup* group)
+{
+    if (owner_ == nullptr || !owner_->TargetAlive()) {
+        Undo_NewGroup(kChangeNone);
+        return -1;
+    }
+    if (group->AddTarget(target_, nullptr, kChangeModel) == nullptr) {
+        Undo_NewGroup(kChangeNone);
+        return -4;
+    }
+    const int r = group->Apply();
+    if (UndoChangedHook != nullptr)
+        UndoChangedHook(group);
+    return r;
+}
+
+void TumbleCanvas::ModelChanged()
+{
+    model->MarkForBuild();
+    selectedFaces.clear();
+    if (owner_ != nullptr && owner_->GetDocument() != nullptr)
+        owner_->GetDocument()->SetDirty(1);
+    InvalidateDesignCanvases();
+}
+
+int TumbleCanvas::MakeSlice(FixedPoint2 start, FixedPoint2 end)
+{
+    if (target_ == nullptr || (start.x == end.x && start.y == end.y))
+        return -1;
+    // The normal runs from the end towards the start.
+    const TumbleSlicePlane plane
+        = ComputeTumbleSlicePlane(trackball.matrix, target_->localTransform, end, start);
+    ChangeGroup* group = Undo_NewGroup(kChangeModel);
+    auto* record = group != nullptr ? dynamic_cast<SliceChange*>(MakeChangeRecord(group, 39))
+                                    : nullptr;
+    if (record == nullptr) {
+        Undo_NewGroup(kChangeNone);
+        return -4;
+    }
+    group->SetName("Slice");
+    record->SetPoint(ViewAngles());
+    record->SetSecondRect(plane.a, plane.b, plane.c, plane.d);
+    record->SetFirstRect(start, end);
+    const int32_t before = target_->CountSlices();
+    if (Perform(group) != 0 || target_->CountSlices() != before + 1) {
+        ModelChanged();
+        if (owner_ != nullptr)
+            owner_->SlicesChanged(-1);
+        return -1;
+    }
+    ModelChanged();
+    sliceShown = 1;
+    if (owner_ != nullptr)
+        owner_->SlicesChanged(int(target_->CountSlices()) - 1);
+    Refresh(1);
+    return 0;
+}
+
+int TumbleCanvas::MoveSlice(FixedPoint2 end1, FixedPoint2 end2, int reverse)
+{
+    Slice* slice = owner_ != nullptr ? owner_->GetCurrentSlice() : nullptr;
+    if (target_ == nullptr || slice == nullptr)
+        return -1;
+    // The plane is taken at the angles the slice was drawn at, which the view shows it in.
+    const FixedPoint3 angles = slice->GetPoint();
+    Trackball at;
+    at.SetAngles(TumbleToDouble(angles.x), TumbleToDouble(angles.y), TumbleToDouble(angles.z));
+    at.Orthonormalize();
+    const TumbleSlicePlane plane = reverse
+        ? ComputeTumbleSlicePlane(at.matrix, target_->localTransform, end1, end2)
+        : ComputeTumbleSlicePlane(at.matrix, target_->localTransform, end2, end1);
+    ChangeGroup* group = Undo_NewGroup(kChangeModel);
+    auto* record = group != nullptr ? dynamic_cast<SliceChange*>(MakeChangeRecord(group, 37))
+                                    : nullptr;
+    if (record == nullptr) {
+        Undo_NewGroup(kChangeNone);
+        return -4;
+    }
+    group->SetName("Move Slice");
+    record->SetSlice(slice);
+    record->SetPoint(angles);
+    record->SetSecondRect(plane.a, plane.b, plane.c, plane.d);
+    record->SetFirstRect(end1, end2);
+    const int r = Perform(group);
+    ModelChanged();
+    sliceShown = 1;
+    if (owner_ != nullptr)
+        owner_->SlicesChanged(owner_->GetSliceList() != nullptr
+                ? owner_->GetSliceList()->GetSelectedIndex()
+                : -1);
+    Refresh(1);
+    return r;
+}
+
+int TumbleCanvas::ReverseSlice()
+{
+    Slice* slice = owner_ != nullptr ? owner_->GetCurrentSlice() : nullptr;
+    if (target_ == nullptr || slice == nullptr)
+        return -1;
+    ChangeGroup* group = Undo_NewGroup(kChangeModel);
+    auto* record = group != nullptr ? dynamic_cast<SliceChange*>(MakeChangeRecord(group, 38))
+                                    : nullptr;
+    if (record == nullptr) {
+        Undo_NewGroup(kChangeNone);
+        return -4;
+    }
+    group->SetName("Reverse Slice");
+    Fixed p[4];
+    slice->GetPlane(&p[0], &p[1], &p[2], &p[3]);
+    FixedPoint2 c1, c2;
+    slice->GetCorners(&c1, &c2);
+    record->SetSlice(slice);
+    record->SetPoint(slice->GetPoint());
+    record->SetSecondRect(p[0], p[1], p[2], p[3]);
+    record->SetFirstRect(c1, c2);
+    const int r = Perform(group);
+    ModelChanged();
+    const int row = owner_->GetSliceList() != nullptr ? owner_->GetSliceList()->GetSelectedIndex()
+                                                      : -1;
+    owner_->SlicesChanged(row);
+    Refresh(1);
+    return r;
+}
+
+int TumbleCanvas::DeleteSlice()
+{
+    Slice* slice = owner_ != nullptr ? owner_->GetCurrentSlice() : nullptr;
+    if (target_ == nullptr || slice == nullptr)
+        return -1;
+    ChangeGroup* group = Undo_NewGroup(kChangeModel);
+    auto* record = group != nullptr ? dynamic_cast<SliceChange*>(MakeChangeRecord(group, 40))
+                                    : nullptr;
+    if (record == nullptr) {
+        Undo_NewGroup(kChangeNone);
+        return -4;
+    }
+    group->SetName("Delete Slice");
+    record->SetSlice(slice);
+    const int r = Perform(group);
+    ModelChanged();
+    sliceShown = 0;
+    owner_->SlicesChanged(-1);
+    Refresh(1);
+    return r;
+}
+
+int TumbleCanvas::UndoStep()
+{
+    ChangeGroup* group = Undo_CurrentGroup();
+    if (group == nullptr || group->GetKind() != kChangeModel || target_ == nullptr)
+        return 0;
+    const int32_t before = target_->CountSlices();
+    group->Invert();
+    group->Apply();
+    if (UndoChangedHook != nullptr)
+        UndoChangedHook(group);
+    ModelChanged();
+    const int32_t after = target_->CountSlices();
+    // A slice that came back (a slice made again, a deletion undone) is shown at its angles; a
+    // slice that went leaves none shown.
+    int select = -1;
+    if (after > before)
+        select = int(after) - 1;
+    else if (after == before && owner_ != nullptr && owner_->GetSliceList() != nullptr)
+        select = owner_->GetSliceList()->GetSelectedIndex();
+    sliceShown = select >= 0 ? 1 : 0;
+    if (owner_ != nullptr)
+        owner_->SlicesChanged(select);
+    Refresh(1);
+    return 1;
+}

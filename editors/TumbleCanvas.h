@@ -1,0 +1,120 @@
+// The tumble editor's canvas: one object as a wireframe turned by the trackball (coasting on
+// when flung), its faces picked, and slices drawn across it. A slice is a straight line drawn
+// over the view: the plane through that line along the viewing direction cuts the object and
+// the part on one side of it goes. Each slice edit (made, moved, reversed, deleted, pasted) is
+// one undoable step of the model.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "editors/PreviewCanvas.h"
+
+class DesignObject;
+class Slice;
+class Transform;
+class TumbleEditor;
+
+// The tumble palette's tools.
+enum : int32_t {
+    kTumbleToolSelect = 56,
+    kTumbleToolZoom = 180,
+    kTumbleToolMove = 65,
+    kTumbleToolSlice = 75,
+    kTumbleToolSurface = 61,
+};
+
+constexpr int32_t kTumbleCommandReverse = FourCC('R', 'S', 'L', 'C');
+// The clipboard record of a slice leads with this word.
+constexpr int32_t kSliceClipboardWord = FourCC('S', 'L', 'I', 'C');
+// Whether the editor's clipboard holds a slice record (its leading word).
+int ClipboardHoldsSlice();
+
+struct TumbleSlicePlane {
+    Fixed a, b, c, d;
+};
+
+// The plane through the view-plane line from p to q (16.16 units, x to the right, y up) and the
+// viewing direction of a view turned by m (2.14, the trackball's), in the object's own axes:
+// `shape` (its scale and shear, or null) is undone. The normal points to the kept side's left
+// of p -> q; the plane is halved until its offset fits 16.16 (|d| <= 32767). Coinciding ends
+// give the zero plane.
+TumbleSlicePlane ComputeTumbleSlicePlane(
+    const int32_t m[9], const Transform* shape, FixedPoint2 p, FixedPoint2 q);
+
+// "Tumble": the view items, then "Reverse Slice".
+class TumbleMenu : public Menu {
+public:
+    explicit TumbleMenu(Pane* canvas);
+    int DoCommand(int item, int modifiers) override;
+    void UpdateItems() override;
+
+    static constexpr int kReverseSlice = 2;
+
+private:
+    Pane* canvas_;
+};
+
+class TumbleCanvas : public PreviewCanvas {
+public:
+    explicit TumbleCanvas(TumbleEditor* owner);
+    ~TumbleCanvas() override;
+
+    void Draw(int kind, int hScroll, int vScroll) override;
+    void ComputeLayout(RECT* rect, POINT* scroll, int mode, int flag) override;
+    void LayoutChanged() override;
+    void MouseDown(int x, int y, int flags) override;
+    void MouseUp(int x, int y, int flags) override;
+    void TrackControls(int x, int y, int flags, int inside) override;
+    int KeyDown(int key, int modifiers) override;
+    int DoCommand(int32_t code, int32_t arg) override;
+
+    // Shows the object (null: none); no face selected, no slice shown.
+    void SetTarget(DesignObject* target);
+    DesignObject* GetTarget() const { return target_; }
+    void SetTool(int32_t id) { tool = id; }
+
+    // Pane pixels and view-plane points (16.16 units of the object, y up) at the present turn
+    // and zoom.
+    FixedPoint2 PixelToView(int32_t x, int32_t y) const;
+    POINT ViewToPixel(FixedPoint2 p) const;
+    // The trackball's angles as 16.16 radians.
+    FixedPoint3 ViewAngles() const;
+    // Turns the view to the angles the slice was drawn at and shows its line (null hides it).
+    void ShowSlice(Slice* slice);
+    // The slice's line in pane pixels at the present turn.
+    void SliceEnds(const Slice* slice, POINT* end1, POINT* end2) const;
+
+    // The edits, one step each; 0 done, negative when nothing was changed.
+    int MakeSlice(FixedPoint2 start, FixedPoint2 end);
+    int MoveSlice(FixedPoint2 end1, FixedPoint2 end2, int reverse);
+    int ReverseSlice();
+    int DeleteSlice();
+    // The current slice into the editor's clipboard (0; 1 when there is none to copy).
+    int CopySlice();
+    // A slice record from the clipboard becomes a new slice of the object, as one step; a
+    // record that is not a whole slice changes nothing and answers negative.
+    int PasteSlice();
+    // Edit > Undo of the last step (a second one redoes it): 1 when there was one.
+    int UndoStep();
+
+    int32_t tool = kTumbleToolMove;
+    int sliceShown = 0;
+    std::vector<int32_t> selectedFaces;
+
+private:
+    void SelectFace(int32_t id, int clear);
+    // 1 end 1, 2 end 2, 3 the whole line of the shown slice under the pixel; 0 none.
+    int HitSlicePart(int x, int y) const;
+    void DrawSliceLine(POINT p, POINT q, int ends);
+    // The model changed: the wireframe, the slice list, the document and its views follow.
+    void ModelChanged();
+    int Perform(class ChangeGroup* group);
+
+    TumbleEditor* owner_;
+    TumbleMenu* menu_ = nullptr;
+    DesignObject* target_ = nullptr;
+    // 1 turning, 2 drawing a slice, 3 moving a slice's ends.
+    int drag_ = 0;
+    int part_ = 0;
+    POINT press_{0, 0}, now_{0, 0};
+};

@@ -1,0 +1,420 @@
+#include "editors/TumbleEditor.h"
+
+#include <algorithm>
+
+#include "editors/DesignCanvas.h"
+#include "editors/DesignEditing.h"
+#include "editors/DesignWindow.h"
+#include "editors/SliceList.h"
+#include "editors/TumbleCanvas.h"
+#include "editors/ViewPane.h"
+#include "framework/DocumentFrames.h"
+#include "framework/Framework.h"
+#include "model/ChangeGroup.h"
+#include "model/DesignObject.h"
+#include "model/Slice.h"
+#include "model/World.h"
+
+namespace {
+
+// The object the next tumble editor is made for: the maker has only the document.
+DesignObject* g_tumbleTarget = nullptr;
+
+// The one selected object of the document's design view, else null.
+DesignObject* TumbleSelectedObject(Document* document)
+{
+    auto* design = document != nullptr
+        ? dynamic_cast<DesignWindowChild*>(document->FindChildWindow('M'))
+        : nullptr;
+    ViewPane* view = design != nullptr ? design->GetViewPane() : nullptr;
+    auto* canvas = view != nullptr ? dynamic_cast<DesignCanvas*>(view->GetCanvas()) : nullptr;
+    if (canvas == nullptr)
+        return nullptr;
+    const std::vector<DesignObject*> selected = SelectedObjects(canvas);
+    return selected.size() == 1 ? selected.front() : nullptr;
+}
+
+bool TumbleInTree(const ModelObject* node, const ModelObject* wanted, int depth)
+{
+    if (node == nullptr || depth > 256)
+        return false;
+    if (node == wanted)
+        return true;
+    for (int32_t i = 0; i < node->CountMembers(); i++)
+        if (TumbleInTree(node->GetMember(i), wanted, depth + 1))
+            return true;
+    return false;
+}
+
+DocumentChild* NewTumbleChild(Document* document, int32_t kind)
+{
+    if (kind != 'O' || document == nullptr)
+        return nullptr;
+    DesignObject* target
+        = g_tumbleTarget != nullptr ? g_tumbleTarget : TumbleSelectedObject(document);
+    // The tumble editor works on one object: without one there is nothing to show.
+    if (target == nullptr)
+        return nullptr;
+    return new TumbleEditor(document, target);
+}
+
+} // namespace
+
+void TumbleToolGroup::Init()
+{
+    ButtonPalette::Init(1);
+    struct Tool {
+        int id;
+        const char* help;
+    };
+    static const Tool tools[] = {
+        {kTumbleToolSelect,
+            "Select Object Tool - The Select Object Tool is used to select and edit objects, "
+            "surfaces, surface features or slices."},
+        {kTumbleToolZoom,
+            "The Zoom tool magnifies the Design View. (hold Ctrl to decrease magnification)"},
+        {kTumbleToolMove,
+            "Move View Tool - The Move View Tool is used to rotate (tumble) an object or "
+            "directional light source in three dimensions in the Tumble Editor."},
+        {kTumbleToolSlice,
+            "Slice Tool - The Slice Tool adds a surface to an object by slicing off a piece of "
+            "that object."},
+        {kTumbleToolSurface,
+            "The Surface Editor allows you to edit features on the object surface. "},
+    };
+    int i = 0;
+    for (const Tool& t : tools) {
+        if (AddButton(t.id) == 0)
+            SetHelpText(i, t.help);
+        i++;
+    }
+    previous_ = home_ = 2;
+    SetSelected(2, 1);
+}
+
+TumbleEditor::TumbleEditor(Document* document, DesignObject* target)
+    : document_(document), target_(target)
+{
+    FrameWindow* frame = GetCurrentFrame();
+    frame_ = frame;
+    if (frame == nullptr)
+        return;
+    RECT content{};
+    frame->GetDocumentAreaRect(&content);
+    const int left = std::max<int>(8, (content.right - content.left) / 2 - 260);
+    const int top = std::max<int>(8, (content.bottom - content.top) / 2 - 190);
+    RECT r{left, top, left + 460, top + 360};
+    window_ = new Window;
+    window_->Create(&r, "Tumble Editor", 240, 240, 32000, 32000, 240, 240,
+        kWindowCaption | kWindowSizable | kWindowSysMenu, 2);
+    if (window_->GetHWND() == nullptr) {
+        delete window_;
+        window_ = nullptr;
+        return;
+    }
+    frame->AddWindow(window_);
+
+    back_ = new ReturnButtonGroup();
+    back_->Init();
+    back_->SetOwner(&link_);
+    back_->SetCellWidth(54);
+    tools_ = new TumbleToolGroup();
+    tools_->Init();
+    tools_->SetOwner(&link_);
+    tools_->SetCellWidth(54);
+    axes_ = new ToggleButtonGroup();
+    axes_->Init();
+    axes_->SetOwner(&link_);
+    axes_->SetCellWidth(18);
+
+    returnPane_ = new ToolPalettePane();
+    returnPane_->SetPalette(back_);
+    returnPane_->SetPlacement(nullptr, 0);
+    returnPane_->SetOffset(2, 2);
+    toolPane_ = new ToolPalettePane();
+    toolPane_->SetPalette(tools_);
+    toolPane_->SetPlacement(returnPane_, 2);
+    axisPane_ = new ToolPalettePane();
+    axisPane_->SetPalette(axes_);
+    axisPane_->SetPlacement(toolPane_, 2);
+    cube_ = new TumblePreviewCanvas();
+    cube_->SetTarget(this);
+    canvas_ = new TumbleCanvas(this);
+    window_->AddPane(returnPane_);
+    window_->AddPane(toolPane_);
+    window_->AddPane(axisPane_);
+    window_->AddPane(cube_);
+    window_->AddPane(canvas_);
+    window_->SetTitle("Tumble Editor");
+
+    // The Slices windoid beside the editor's window.
+    // A floating windoid is placed on the desktop: beside the editor's window, at its right
+    // when there is room, else at its left, never over its canvas.
+    RECT w{};
+    GetWindowRect(window_->GetHWND(), &w);
+    const int screen = GetSystemMetrics(SM_CXSCREEN);
+    const int sx = w.right + 106 <= screen ? w.right + 6 : std::max<int>(0, w.left - 106);
+    RECT s{sx, w.top, sx + 100, w.top + 230};
+    slicesWindow_ = new Window;
+    slicesWindow_->Create(&s, "Slices", 100, 120, 100, 32000, 100, 120,
+        kWindowCaption | kWindowFloating | kWindowToolCaption, 1);
+    if (slicesWindow_->GetHWND() == nullptr) {
+        delete slicesWindow_;
+        slicesWindow_ = nullptr;
+    } else {
+        frame->AddWindow(slicesWindow_);
+        slices_ = new SliceListPane();
+        slices_->SetOwner(this);
+        slicesWindow_->AddPane(slices_);
+    }
+    SetTarget(target);
+}
+
+TumbleEditor::~TumbleEditor()
+{
+    DestroySlicesWindoid();
+    if (window_ != nullptr) {
+        Window* w = window_;
+        window_ = nullptr;
+        canvas_ = nullptr;
+        cube_ = nullptr;
+        w->Destroy();
+    }
+}
+
+void TumbleEditor::DestroySlicesWindoid()
+{
+    if (slicesWindow_ == nullptr)
+        return;
+    Window* w = slicesWindow_;
+    slicesWindow_ = nullptr;
+    slices_ = nullptr;
+    if (frame_ != nullptr) {
+        const std::vector<Window*>& all = frame_->Windows();
+        if (std::find(all.begin(), all.end(), w) == all.end())
+            return;
+    }
+    w->Destroy();
+}
+
+void TumbleEditor::ForgetWindow()
+{
+    window_ = nullptr;
+    canvas_ = nullptr;
+    cube_ = nullptr;
+    returnPane_ = toolPane_ = axisPane_ = nullptr;
+    DestroySlicesWindoid();
+}
+
+void TumbleEditor::SetTitle(const char*)
+{
+    // Whatever the document calls it, the window is the "Tumble Editor".
+    if (window_ != nullptr)
+        window_->SetTitle("Tumble Editor");
+}
+
+void TumbleEditor::PlaceWindow(int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    if (window_ == nullptr)
+        return;
+    RECT r{left, top, right, bottom};
+    window_->SetBounds(&r);
+}
+
+void TumbleEditor::ShowWindow()
+{
+    if (window_ != nullptr)
+        window_->Show();
+    if (slicesWindow_ != nullptr)
+        slicesWindow_->Show();
+}
+
+void TumbleEditor::BringToFront()
+{
+    if (slicesWindow_ != nullptr)
+        slicesWindow_->Show();
+    if (window_ != nullptr)
+        window_->BringToFront();
+}
+
+int TumbleEditor::HasSelection() const { return GetCurrentSlice() != nullptr ? 1 : 0; }
+
+int TumbleEditor::CanAcceptClipboard() const { return ClipboardHoldsSlice(); }
+
+void TumbleEditor::SetTarget(DesignObject* target)
+{
+    target_ = target;
+    // Opening on an object starts a step of its own: Undo here never reaches an edit made
+    // elsewhere before it.
+    Undo_NewGroup(kChangeNone);
+    if (canvas_ != nullptr)
+        canvas_->SetTarget(target);
+    if (slices_ != nullptr)
+        slices_->SetObject(target);
+    if (canvas_ != nullptr && cube_ != nullptr) {
+        canvas_->trackball.Init();
+        CanvasTurned();
+    }
+}
+
+int TumbleEditor::TargetAlive()
+{
+    if (target_ == nullptr)
+        return 0;
+    const ModelObject* root
+        = document_ != nullptr && document_->world != nullptr ? document_->world->root : nullptr;
+    if (TumbleInTree(root, target_, 0))
+        return 1;
+    target_ = nullptr;
+    if (slices_ != nullptr)
+        slices_->SetObject(nullptr);
+    return 0;
+}
+
+Slice* TumbleEditor::GetCurrentSlice() const
+{
+    return slices_ != nullptr ? slices_->GetSelectedSlice() : nullptr;
+}
+
+void TumbleEditor::SelectSlice(Slice* slice)
+{
+    if (slices_ == nullptr || canvas_ == nullptr || slice == nullptr)
+        return;
+    slices_->SelectSlice(slice);
+    canvas_->ShowSlice(slice);
+    canvas_->model->MarkForBuild();
+    canvas_->Refresh(1);
+    CanvasTurned();
+}
+
+void TumbleEditor::SlicesChanged(int select)
+{
+    if (slices_ == nullptr)
+        return;
+    slices_->Rebuild();
+    if (select >= 0 && select < slices_->GetRowCount()) {
+        slices_->SelectRow(select);
+        if (canvas_ != nullptr)
+            canvas_->ShowSlice(slices_->GetSelectedSlice());
+    } else {
+        slices_->ClearSelection();
+        if (canvas_ != nullptr)
+            canvas_->sliceShown = 0;
+    }
+    slices_->Refresh(1);
+    if (canvas_ != nullptr)
+        canvas_->Refresh(1);
+    CanvasTurned();
+}
+
+void TumbleEditor::CanvasTurned()
+{
+    if (canvas_ == nullptr || cube_ == nullptr)
+        return;
+    cube_->SetMatrix(canvas_->trackball.matrix);
+    cube_->Refresh(1);
+}
+
+void TumbleEditor::DoToolCommand(int toolId, int, int)
+{
+    if (canvas_ == nullptr)
+        return;
+    switch (toolId) {
+    case kTumbleToolSelect:
+    case kTumbleToolZoom:
+    case kTumbleToolMove:
+    case kTumbleToolSlice:
+    case kTumbleToolSurface:
+        canvas_->SetTool(toolId);
+        break;
+    case kButtonReturn:
+        // Back to the design view the editor was opened from.
+        if (back_ != nullptr)
+            back_->Reset();
+        if (returnPane_ != nullptr)
+            returnPane_->Refresh(1);
+        if (document_ != nullptr)
+            if (DocumentChild* design = document_->FindChildWindow('M'))
+                design->BringToFront();
+        break;
+    default:
+        break;
+    }
+}
+
+void TumbleEditor::Notify(Pane*, int kind, int code, int)
+{
+    // A row of the slice list was chosen.
+    if (kind == 10 && slices_ != nullptr)
+        SelectSlice(slices_->SliceAt(code));
+}
+
+void TumbleEditor::Notify(void*, int kind, int code, int)
+{
+    if (kind != 6 || canvas_ == nullptr)
+        return;
+    if (code == kPreviewTurned && cube_ != nullptr) {
+        // The cube was turned: the object follows, without its slice line.
+        canvas_->SetMatrix(cube_->trackball.matrix);
+        canvas_->sliceShown = 0;
+        canvas_->Refresh(1);
+    } else if (code == 1038 && axes_ != nullptr) {
+        canvas_->trackball.SetAxes(uint8_t(axes_->GetFlags()));
+    }
+}
+
+int TumbleEditor::GetControlRect(int id, RECT* rect)
+{
+    if (id == kTumblePartSlices && slicesWindow_ != nullptr
+        && slicesWindow_->GetHWND() != nullptr) {
+        GetClientRect(slicesWindow_->GetHWND(), rect);
+        return 1;
+    }
+    if (window_ == nullptr || window_->GetHWND() == nullptr)
+        return 0;
+    RECT client{};
+    GetClientRect(window_->GetHWND(), &client);
+    if (id == kTumblePartCanvas) {
+        *rect = RECT{kTumbleColumnWidth, 0, client.right, client.bottom};
+        return 1;
+    }
+    if (id == kTumblePartCube) {
+        RECT above{0, 0, 0, 0};
+        if (axisPane_ != nullptr)
+            axisPane_->GetBounds(&above);
+        const int top = above.bottom + 6;
+        *rect = RECT{2, top, kTumbleColumnWidth - 2, top + kTumbleColumnWidth - 4};
+        return 1;
+    }
+    return 0;
+}
+
+void TumbleEditor::GetControlRect(RECT* rect, int, int id) { GetControlRect(id, rect); }
+
+TumbleEditor* FindTumbleEditor(Document* document)
+{
+    return document != nullptr ? dynamic_cast<TumbleEditor*>(document->FindChildWindow('O'))
+                               : nullptr;
+}
+
+TumbleEditor* OpenTumbleEditor(Document* document, DesignObject* target)
+{
+    if (document == nullptr)
+        return nullptr;
+    if (target == nullptr)
+        target = TumbleSelectedObject(document);
+    if (target == nullptr)
+        return nullptr;
+    if (TumbleEditor* open = FindTumbleEditor(document)) {
+        if (open->GetTarget() != target)
+            open->SetTarget(target);
+        open->BringToFront();
+        return open;
+    }
+    g_tumbleTarget = target;
+    DocumentChild* child = document->CreateChildWindow(nullptr, 'O');
+    g_tumbleTarget = nullptr;
+    return dynamic_cast<TumbleEditor*>(child);
+}
+
+void InstallTumbleEditor() { SetDocumentWindowFactory('O', NewTumbleChild); }

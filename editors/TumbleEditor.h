@@ -1,0 +1,129 @@
+// The tumble editor: a window of its own on one object of a design document ('O'), with the
+// tumble canvas, a column of palettes at its left (the way back, the tumble tools, the axis
+// toggles) over the orientation cube, and the Slices windoid listing the object's slices. The
+// canvas and the cube turn together; choosing a slice in the list shows it.
+#pragma once
+#include <cstdint>
+
+#include "editors/PreviewCanvas.h"
+#include "framework/ListPane.h"
+#include "framework/Palette.h"
+#include "model/Document.h"
+
+class DesignObject;
+class FrameWindow;
+class ReturnButtonGroup;
+class Slice;
+class SliceListPane;
+class ToggleButtonGroup;
+class TumbleCanvas;
+class Window;
+
+// The tumble tools: Select, Zoom, Move View (the first one down), Slice, Surface Editor.
+class TumbleToolGroup : public ButtonGroup {
+public:
+    void Init() override;
+};
+
+// Ids of the editor's parts, as its panes ask for their places.
+enum : int {
+    kTumblePartCanvas = 5,
+    kTumblePartSlices = 26,
+    kTumblePartCube = 27,
+};
+// The palettes' column at the window's left.
+constexpr int kTumbleColumnWidth = 58;
+
+class TumbleEditor : public DocumentChild, public ListOwner, public PreviewTarget {
+public:
+    TumbleEditor(Document* document, DesignObject* target);
+    ~TumbleEditor() override;
+
+    // DocumentChild.
+    void SetTitle(const char*) override;
+    void* GetWindow() const override { return window_; }
+    void PlaceWindow(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
+    void ShowWindow() override;
+    void BringToFront() override;
+    void ForgetWindow() override;
+    int HasSelection() const override;
+    int CanAcceptClipboard() const override;
+
+    // The palettes' presses: the tools, the way back (204).
+    void DoToolCommand(int toolId, int modifiers, int clicks);
+    // ListOwner (kind 10: a row of the slice list chosen), PreviewTarget and the palettes (kind
+    // 6: 1021 the cube turned, 1038 the axis toggles changed).
+    void Notify(Pane* sender, int kind, int code, int value) override;
+    void Notify(void* sender, int kind, int code, int value) override;
+    int GetControlRect(int id, RECT* rect) override;
+    void GetControlRect(RECT* rect, int flag, int id) override;
+
+    // Another object: no slice, no face selected.
+    void SetTarget(DesignObject* target);
+    DesignObject* GetTarget() const { return target_; }
+    // The slice of the list's selected row, or null.
+    Slice* GetCurrentSlice() const;
+    // The list selects the slice, the canvas turns to it and shows it, the cube follows.
+    void SelectSlice(Slice* slice);
+    // The object's slices changed: the list again; `select` the row to select (-1 none).
+    void SlicesChanged(int select);
+    // The canvas turned: the cube follows.
+    void CanvasTurned();
+    Document* GetDocument() const { return document_; }
+    // Whether the object is still in the document's model (another view may have deleted it);
+    // once it is not, the editor lets go of it and shows nothing.
+    int TargetAlive();
+
+    TumbleCanvas* GetCanvas() const { return canvas_; }
+    TumblePreviewCanvas* GetCube() const { return cube_; }
+    SliceListPane* GetSliceList() const { return slices_; }
+    Window* GetTumbleWindow() const { return window_; }
+    Window* GetSlicesWindoid() const { return slicesWindow_; }
+    ToolPalettePane* GetToolPane() const { return toolPane_; }
+    ToolPalettePane* GetAxisPane() const { return axisPane_; }
+    ToolPalettePane* GetReturnPane() const { return returnPane_; }
+
+private:
+    // The palettes' owner: what they press reaches the editor.
+    class PaletteLink : public PaletteOwner {
+    public:
+        explicit PaletteLink(TumbleEditor* editor) : editor_(editor) {}
+        void DoToolCommand(int toolId, int modifiers, int clicks) override
+        {
+            editor_->DoToolCommand(toolId, modifiers, clicks);
+        }
+        void Notify(void* from, int kind, int code, int arg) override
+        {
+            editor_->Notify(from, kind, code, arg);
+        }
+
+    private:
+        TumbleEditor* editor_;
+    };
+
+    void DestroySlicesWindoid();
+
+    PaletteLink link_{this};
+
+    Document* document_ = nullptr;
+    FrameWindow* frame_ = nullptr;
+    Window* window_ = nullptr;
+    Window* slicesWindow_ = nullptr;
+    TumbleCanvas* canvas_ = nullptr;
+    TumblePreviewCanvas* cube_ = nullptr;
+    SliceListPane* slices_ = nullptr;
+    ToolPalettePane* returnPane_ = nullptr;
+    ToolPalettePane* toolPane_ = nullptr;
+    ToolPalettePane* axisPane_ = nullptr;
+    TumbleToolGroup* tools_ = nullptr;
+    ToggleButtonGroup* axes_ = nullptr;
+    ReturnButtonGroup* back_ = nullptr;
+    DesignObject* target_ = nullptr;
+};
+
+// Opens the document's tumble editor on the object (the design view's selected one when null),
+// or turns the open one to it; null when there is no object or no window can be shown.
+TumbleEditor* OpenTumbleEditor(Document* document, DesignObject* target);
+TumbleEditor* FindTumbleEditor(Document* document);
+// Documents make their tumble editors ('O') here.
+void InstallTumbleEditor();

@@ -1,0 +1,620 @@
+// The tumble editor in the running editor: opened on the design view's selected object through
+// the document's window makers, turned with the trackball by the mouse (coasting when flung, on
+// the test clock), slices drawn across it with the Slice tool cut the object (a table of objects,
+// turns and lines), the Slices windoid lists them and shows the chosen one, and each slice edit
+// is one step that Edit > Undo takes back and a second Undo redoes.
+#include "tests/framework/DesignShellFixture.h"
+#include "editors/DesignCanvas.h"
+#include "editors/DesignEditing.h"
+#include "editors/DesignWindow.h"
+#include "editors/LightingWindow.h"
+#include "editors/SliceList.h"
+#include "editors/TumbleCanvas.h"
+#include "editors/TumbleEditor.h"
+#include "editors/ViewPane.h"
+#include "framework/ClipboardStream.h"
+#include "framework/DocumentFrames.h"
+#include "model/ChangeGroup.h"
+#include "model/DesignObject.h"
+#include "model/ModelObject.h"
+#include "model/Slice.h"
+#include "model/SurfaceRender.h"
+#include "platform/ChunkStream.h"
+#include "platform/DynArray.h"
+#include "platform/Transform.h"
+#include "win32/golden_util.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr double kTumbleQuarter = 1.5707963267948966;
+
+// The smallest and largest of each coordinate over the points the object's faces use (units).
+struct TumbleExtent {
+    double low[3] = {1e9, 1e9, 1e9};
+    double high[3] = {-1e9, -1e9, -1e9};
+};
+
+std::vector<FixedPoint3> TumbleFacePoints(TumbleCanvas* canvas)
+{
+    std::vector<FixedPoint3> out;
+    ModelObject* o = canvas->object;
+    for (SurfaceRender* f : canvas->model->Faces())
+        for (uint16_t i : f->indices) {
+            FixedPoint3 p{0, 0, 0};
+            if (o->localVertices != nullptr && i < o->localVertices->GetCount())
+                o->localVertices->GetItem(i, &p);
+            out.push_back(p);
+        }
+    return out;
+}
+
+TumbleExtent TumbleExtentOf(const std::vector<FixedPoint3>& points)
+{
+    TumbleExtent e;
+    for (const FixedPoint3& p : points) {
+        const double v[3] = {p.x / 65536.0, p.y / 65536.0, p.z / 65536.0};
+        for (int k = 0; k < 3; k++) {
+            e.low[k] = std::min(e.low[k], v[k]);
+            e.high[k] = std::max(e.high[k], v[k]);
+        }
+    }
+    return e;
+}
+
+class TumbleEditorTest : public DesignShellTest {
+protected:
+    void SetUp() override
+    {
+        DesignShellTest::SetUp();
+        InstallDesignWindows();
+    }
+    void TearDown() override
+    {
+        DesignShellTest::TearDown();
+        NewDesignWindowHook = nullptr;
+        SetDocumentWindowFactory('Q', nullptr);
+        SetDocumentWindowFactory('O', nullptr);
+        Undo_Clear();
+    }
+    // A box of half edge `half` units about the origin, on the first layer.
+    DesignObject* AddBox(int half)
+    {
+        DesignDocument* d = Model();
+        ModelObject* o = d->world->NewObject();
+        o->Init(d->world);
+        DynArray* square = DynArray::Create(0, int32_t(sizeof(FixedPoint2)), 4);
+        const Fixed a = half << 16;
+        const FixedPoint2 corners[4] = {{-a, -a}, {-a, a}, {a, a}, {a, -a}};
+        for (const FixedPoint2& c : corners)
+            square->Append(&c);
+        o->MakeExtrusion(2, 1, square, a, -a);
+        o->SetColor(ModelColor{0xFFFF, 0xE000, 0xA000}, 0xFFFF, 1);
+        square->Destroy();
+        d->world->root->AddChild(o);
+        auto* box = static_cast<DesignObject*>(o);
+        box->SetLayer(d->LayerAt(0), 1);
+        return box;
+    }
+    void Open(DesignObject* target)
+    {
+        Model()->SetDirty(0);
+        Undo_Clear();
+        editor = OpenTumbleEditor(Model(), target);
+        ASSERT_NE(editor, nullptr);
+        Pump();
+        Pump();
+        ASSERT_NE(editor->GetTumbleWindow(), nullptr);
+        ASSERT_TRUE(editor->GetTumbleWindow()->IsVisible());
+        ASSERT_NE(editor->GetSlicesWindoid(), nullptr);
+        ASSERT_TRUE(editor->GetSlicesWindoid()->IsVisible());
+        canvas = editor->GetCanvas();
+    }
+    static POINT OnDesktop(Pane* pane, int x, int y)
+    {
+        POINT p{x, y};
+        ClientToScreen(pane->GetHWND(), &p);
+        return p;
+    }
+    void Click(Pane* pane, int x, int y)
+    {
+        TestAdvanceClock(1000);
+        const POINT p = OnDesktop(pane, x, y);
+        TestMouseMove(p.x, p.y);
+        TestMouseDown(p.x, p.y);
+        Pump();
+        TestMouseUp(p.x, p.y);
+        Pump();
+    }
+    // The tumble palette's button `index` (0 Select, 1 Zoom, 2 Move View, 3 Slice).
+    void Tool(int index)
+    {
+        ToolPalettePane* pane = editor->GetToolPane();
+        RECT b{};
+        pane->GetPalette()->GetButtonRect(index, &b);
+        Click(pane, (b.left + b.right) / 2, (b.top + b.bottom) / 2);
+    }
+    POINT CanvasAt(int dx, int dy)
+    {
+        const RECT& r = canvas->VisibleRect();
+        return OnDesktop(canvas, (r.left + r.right) / 2 + dx, (r.top + r.bottom) / 2 + dy);
+    }
+    // Down at the first point, through the others; released at the last without a pause when
+    // `fling`.
+    void Drag(const std::vector<POINT>& path, bool fling = false)
+    {
+        TestAdvanceClock(1000);
+        TestMouseMove(path[0].x, path[0].y);
+        TestMouseDown(path[0].x, path[0].y);
+        Pump();
+        for (size_t i = 1; i < path.size(); i++) {
+            TestMouseMove(path[i].x, path[i].y);
+            if (i + 1 < path.size() || !fling)
+                Pump();
+        }
+        TestMouseUp(path.back().x, path.back().y);
+        Pump();
+    }
+    // A slice drawn with the Slice tool from one view-plane point (units) to another; answers
+    // the view-plane points the pixels stand for.
+    std::pair<FixedPoint2, FixedPoint2> DrawSlice(double sx, double sy, double ex, double ey)
+    {
+        const POINT s = canvas->ViewToPixel({Fixed(sx * 65536), Fixed(sy * 65536)});
+        const POINT e = canvas->ViewToPixel({Fixed(ex * 65536), Fixed(ey * 65536)});
+        std::vector<POINT> path;
+        for (int k = 0; k <= 4; k++)
+            path.push_back(OnDesktop(canvas, s.x + (e.x - s.x) * k / 4, s.y + (e.y - s.y) * k / 4));
+        Drag(path);
+        return {canvas->PixelToView(s.x, s.y), canvas->PixelToView(e.x, e.y)};
+    }
+    std::vector<int32_t> Matrix(const Trackball& t) const
+    {
+        return std::vector<int32_t>(t.matrix, t.matrix + 9);
+    }
+    void SetView(double a, double b, double g)
+    {
+        canvas->trackball.SetAngles(a, b, g);
+        canvas->trackball.Orthonormalize();
+        editor->CanvasTurned();
+        canvas->Refresh(1);
+        Pump();
+    }
+    std::string RowText(int row)
+    {
+        auto* item = dynamic_cast<SliceListItem*>(editor->GetSliceList()->ItemAt(row));
+        return item != nullptr ? item->text : std::string("(none)");
+    }
+
+    TumbleEditor* editor = nullptr;
+    TumbleCanvas* canvas = nullptr;
+};
+
+TEST_F(TumbleEditorTest, TheDocumentOpensItOnTheDesignViewsSelectedObject)
+{
+    ASSERT_EQ(Start(""), 0);
+    AddTetrahedron(0, 64);
+    DesignObject* box = AddBox(32);
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(design, nullptr);
+    auto* designCanvas = dynamic_cast<DesignCanvas*>(design->GetViewPane()->GetCanvas());
+    ASSERT_NE(designCanvas, nullptr);
+    // Nothing selected: there is no object to tumble, and no window.
+    EXPECT_EQ(Model()->CreateChildWindow(nullptr, 'O'), nullptr);
+    // The design view's command asks the document for the kind: the editor comes up on the
+    // selected object, titled as the tumble editor, with its Slices windoid.
+    SelectObjects(designCanvas, {box});
+    DocumentChild* child = Model()->CreateChildWindow(nullptr, 'O');
+    Pump();
+    auto* opened = dynamic_cast<TumbleEditor*>(child);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->GetTarget(), box);
+    EXPECT_EQ(opened->GetCanvas()->object, box);
+    EXPECT_EQ(Caption(opened->GetTumbleWindow()->GetHWND()), "Tumble Editor");
+    EXPECT_EQ(Caption(opened->GetSlicesWindoid()->GetHWND()), "Slices");
+    EXPECT_EQ(opened->GetSliceList()->GetRowCount(), 0);
+    // Asked again, the one window comes back.
+    EXPECT_EQ(Model()->CreateChildWindow(nullptr, 'O'), child);
+    // Closing it takes the Slices windoid with it.
+    opened->GetTumbleWindow()->Close();
+    Pump();
+    EXPECT_EQ(Model()->FindChildWindow('O'), nullptr);
+    for (Window* w : Frame()->Windows())
+        EXPECT_NE(Caption(w->GetHWND()), "Slices");
+}
+
+TEST_F(TumbleEditorTest, TheMouseTurnsTheObjectAndTheCubeAndAFlingCoastsOnTheClock)
+{
+    ASSERT_EQ(Start(""), 0);
+    Open(AddBox(32));
+    const std::vector<int32_t> identity = {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000};
+    EXPECT_EQ(Matrix(canvas->trackball), identity);
+    EXPECT_EQ(canvas->tool, kTumbleToolMove) << "Move View is the tool the editor opens with";
+    const TestImage before = golden::WindowPicture(canvas->GetHWND());
+    // Across the middle: a turn about the vertical axis, which the cube follows.
+    Drag({CanvasAt(-30, 0), CanvasAt(-15, 0), CanvasAt(0, 0), CanvasAt(15, 0)});
+    std::vector<int32_t> m = Matrix(canvas->trackball);
+    EXPECT_NE(m, identity);
+    EXPECT_NEAR(m[8], 0x4000, 8);
+    EXPECT_GT(std::abs(m[1]), 1000);
+    EXPECT_EQ(Matrix(editor->GetCube()->trackball), m);
+    EXPECT_NE(golden::WindowPicture(canvas->GetHWND()).pixels, before.pixels);
+    EXPECT_FALSE(canvas->IsCoasting());
+
+    // With the up toggle only (the axis toggles), a drag can only turn about the vertical axis.
+    ToolPalettePane* axes = editor->GetAxisPane();
+    for (int index : {0, 1}) {
+        RECT b{};
+        axes->GetPalette()->GetButtonRect(index, &b);
+        Click(axes, (b.left + b.right) / 2, (b.top + b.bottom) / 2);
+    }
+    EXPECT_EQ(canvas->trackball.GetAxes(), kTrackballTurn);
+    const std::vector<int32_t> turned = Matrix(canvas->trackball);
+    Drag({CanvasAt(0, -30), CanvasAt(0, -15), CanvasAt(0, 0), CanvasAt(0, 15)});
+    // A drag up and down would tilt, which is off: only the trackball's rounding is left.
+    for (int k = 0; k < 9; k++)
+        EXPECT_NEAR(canvas->trackball.matrix[k], turned[k], 4) << k;
+    for (int index : {0, 1}) {
+        RECT b{};
+        axes->GetPalette()->GetButtonRect(index, &b);
+        Click(axes, (b.left + b.right) / 2, (b.top + b.bottom) / 2);
+    }
+    EXPECT_EQ(canvas->trackball.GetAxes(), 7);
+
+    // Flung with momentum on: it goes on turning by its last step at each tick of the clock,
+    // and the cube with it; a click stops it.
+    canvas->DoCommand(FourCC('M', 'O', 'M', 'N'), 0);
+    ASSERT_EQ(canvas->momentum, 1);
+    Drag({CanvasAt(-20, -5), CanvasAt(-12, -2), CanvasAt(-4, 1)}, true);
+    ASSERT_TRUE(canvas->IsCoasting());
+    Trackball expected;
+    expected.SetMatrix(canvas->trackball.matrix);
+    const int32_t r
+        = std::min(canvas->VisibleRect().right / 2, canvas->VisibleRect().bottom / 2);
+    for (int tick = 0; tick < 4; tick++) {
+        TestAdvanceClock(PreviewCanvas::kCoastInterval);
+        Pump();
+        expected.Drag(canvas->px, canvas->py, canvas->dx, canvas->dy, r);
+        ASSERT_EQ(Matrix(canvas->trackball), Matrix(expected)) << "tick " << tick;
+        EXPECT_EQ(Matrix(editor->GetCube()->trackball), Matrix(expected));
+    }
+    const POINT still = CanvasAt(0, 0);
+    TestMouseDown(still.x, still.y);
+    TestMouseUp(still.x, still.y);
+    Pump();
+    EXPECT_FALSE(canvas->IsCoasting());
+    const std::vector<int32_t> stopped = Matrix(canvas->trackball);
+    TestAdvanceClock(200);
+    Pump();
+    EXPECT_EQ(Matrix(canvas->trackball), stopped);
+
+    // Turning the cube turns the object.
+    TumblePreviewCanvas* cube = editor->GetCube();
+    const RECT& c = cube->VisibleRect();
+    const int cx = (c.left + c.right) / 2, cy = (c.top + c.bottom) / 2;
+    Drag({OnDesktop(cube, cx - 8, cy), OnDesktop(cube, cx, cy), OnDesktop(cube, cx + 8, cy)});
+    EXPECT_NE(Matrix(canvas->trackball), stopped);
+    EXPECT_EQ(Matrix(canvas->trackball), Matrix(cube->trackball));
+}
+
+struct TumbleSliceCase {
+    const char* what;
+    bool tetrahedron;
+    FixedPoint3 scale; // of the object's own shape
+    double angles[3]; // the view's turn
+    double line[4]; // start x, y, end x, y in the view plane (units)
+    int axis; // the object's axis the cut bounds (0 x, 1 y, 2 z), -1 none
+    double low, high; // what is left of that axis
+    int faces; // faces after the cut
+};
+
+TEST_F(TumbleEditorTest, SlicesDrawnAcrossTheViewCutTheObjectOnTheirSide)
+{
+    ASSERT_EQ(Start(""), 0);
+    const FixedPoint3 one{kFixedOne, kFixedOne, kFixedOne};
+    const TumbleSliceCase cases[] = {
+        {"drawn downward, the left is kept", false, one, {0, 0, 0}, {10, 40, 10, -40}, 0, -32,
+            10, 6},
+        {"drawn upward, the right is kept", false, one, {0, 0, 0}, {10, -40, 10, 40}, 0, 10, 32,
+            6},
+        {"drawn to the right, what is below is kept", false, one, {0, 0, 0}, {-40, -8, 40, -8},
+            2, -32, -8, 6},
+        {"a corner cut off gives a seventh face", false, one, {0, 0, 0}, {0, 40, 40, 0}, -1, 0,
+            0, 7},
+        {"a quarter turn makes the view's x the object's -y", false, one,
+            {kTumbleQuarter, 0, 0}, {10, 40, 10, -40}, 1, -10, 32, 6},
+        {"a stretched object is cut where it is seen", false, {2 * kFixedOne, kFixedOne,
+            kFixedOne}, {0, 0, 0}, {20, 40, 20, -40}, 0, -32, 10, 6},
+        {"a tetrahedron loses its far corner", true, one, {0, 0, 0}, {20, 50, 20, -50}, 0, 0, 20,
+            5},
+    };
+    for (const TumbleSliceCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        DesignObject* object = nullptr;
+        if (c.tetrahedron) {
+            AddTetrahedron(0, 64);
+            ModelObject* root = Model()->world->root;
+            object = static_cast<DesignObject*>(root->GetMember(root->CountMembers() - 1));
+        } else {
+            object = AddBox(32);
+        }
+        object->SetScale(c.scale.x, c.scale.y, c.scale.z);
+        Open(object);
+        if (HasFatalFailure())
+            return;
+        SetView(c.angles[0], c.angles[1], c.angles[2]);
+        const std::vector<int32_t> m = Matrix(canvas->trackball);
+        Tool(3);
+        ASSERT_EQ(canvas->tool, kTumbleToolSlice);
+        const auto [s, e] = DrawSlice(c.line[0], c.line[1], c.line[2], c.line[3]);
+
+        ASSERT_EQ(object->CountSlices(), 1);
+        EXPECT_EQ(int(canvas->model->Faces().size()), c.faces);
+        // Every point left lies on the kept side of the line as the view showed it.
+        const double sx = s.x / 65536.0, sy = s.y / 65536.0, ex = e.x / 65536.0,
+                     ey = e.y / 65536.0;
+        const double shape[3]
+            = {c.scale.x / 65536.0, c.scale.y / 65536.0, c.scale.z / 65536.0};
+        for (const FixedPoint3& p : TumbleFacePoints(canvas)) {
+            const double v[3] = {p.x / 65536.0 * shape[0], p.y / 65536.0 * shape[1],
+                p.z / 65536.0 * shape[2]};
+            const double x = (v[0] * m[0] + v[1] * m[3] + v[2] * m[6]) / 16384.0;
+            const double y = (v[0] * m[2] + v[1] * m[5] + v[2] * m[8]) / 16384.0;
+            const double cross = (ex - sx) * (y - sy) - (ey - sy) * (x - sx);
+            EXPECT_LE(cross / std::hypot(ex - sx, ey - sy), 0.05) << x << ", " << y;
+        }
+        if (c.axis >= 0) {
+            const TumbleExtent left = TumbleExtentOf(TumbleFacePoints(canvas));
+            EXPECT_NEAR(left.low[c.axis], c.low, 0.5);
+            EXPECT_NEAR(left.high[c.axis], c.high, 0.5);
+        }
+        // The Slices windoid lists it, selected and shown.
+        ASSERT_EQ(editor->GetSliceList()->GetRowCount(), 1);
+        EXPECT_EQ(RowText(0), "slice 1");
+        EXPECT_EQ(editor->GetSliceList()->GetSelectedIndex(), 0);
+        EXPECT_EQ(canvas->sliceShown, 1);
+        EXPECT_TRUE(Model()->IsDirty());
+        editor->GetTumbleWindow()->Close();
+        Pump();
+        ASSERT_EQ(Model()->FindChildWindow('O'), nullptr);
+    }
+}
+
+TEST_F(TumbleEditorTest, EachSliceEditIsOneStepThatUndoTakesBackAndRedoes)
+{
+    ASSERT_EQ(Start(""), 0);
+    DesignObject* box = AddBox(32);
+    Open(box);
+    const TumbleExtent whole = TumbleExtentOf(TumbleFacePoints(canvas));
+    Tool(3);
+    DrawSlice(10, 40, 10, -40);
+    ASSERT_EQ(box->CountSlices(), 1);
+    ChangeGroup* step = Undo_CurrentGroup();
+    ASSERT_NE(step, nullptr);
+    EXPECT_STREQ(step->GetName(), "Slice");
+
+    // Edit > Undo in the tumble editor: the object is whole again, the list empty.
+    Chord(VK_CONTROL, 'Z');
+    EXPECT_EQ(box->CountSlices(), 0);
+    EXPECT_EQ(editor->GetSliceList()->GetRowCount(), 0);
+    EXPECT_EQ(canvas->sliceShown, 0);
+    EXPECT_EQ(int(canvas->model->Faces().size()), 6);
+    EXPECT_NEAR(TumbleExtentOf(TumbleFacePoints(canvas)).high[0], whole.high[0], 0.01);
+    // A second Undo redoes it: the slice is back, listed and shown.
+    Chord(VK_CONTROL, 'Z');
+    ASSERT_EQ(box->CountSlices(), 1);
+    EXPECT_EQ(editor->GetSliceList()->GetRowCount(), 1);
+    EXPECT_EQ(editor->GetSliceList()->GetSelectedIndex(), 0);
+    EXPECT_NEAR(TumbleExtentOf(TumbleFacePoints(canvas)).high[0], 10, 0.5);
+
+    // Tumble > Reverse Slice keeps the other side, as one step.
+    TestKeyDown(VK_MENU);
+    TestKeyPress('T');
+    TestKeyUp(VK_MENU);
+    TestKeyPress('R');
+    Pump();
+    Pump();
+    TumbleExtent reversed = TumbleExtentOf(TumbleFacePoints(canvas));
+    EXPECT_NEAR(reversed.low[0], 10, 0.5);
+    EXPECT_NEAR(reversed.high[0], 32, 0.5);
+    EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Reverse Slice");
+    Chord(VK_CONTROL, 'Z');
+    EXPECT_NEAR(TumbleExtentOf(TumbleFacePoints(canvas)).high[0], 10, 0.5);
+    Chord(VK_CONTROL, 'Z');
+
+    // The Select tool drags the slice's line: moved 8 units right as one step.
+    Tool(0);
+    ASSERT_EQ(canvas->tool, kTumbleToolSelect);
+    Chord(VK_CONTROL, 'Z'); // back to the slice as first made
+    reversed = TumbleExtentOf(TumbleFacePoints(canvas));
+    ASSERT_NEAR(reversed.high[0], 10, 0.5);
+    const POINT mid = canvas->ViewToPixel({10 << 16, 0});
+    const POINT to = canvas->ViewToPixel({18 << 16, 0});
+    Drag({OnDesktop(canvas, mid.x, mid.y), OnDesktop(canvas, (mid.x + to.x) / 2, mid.y),
+        OnDesktop(canvas, to.x, to.y)});
+    EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Move Slice");
+    EXPECT_NEAR(TumbleExtentOf(TumbleFacePoints(canvas)).high[0], 18, 0.6);
+    Chord(VK_CONTROL, 'Z');
+    EXPECT_NEAR(TumbleExtentOf(TumbleFacePoints(canvas)).high[0], 10, 0.6);
+
+    // Delete takes the selected slice as one step; Undo brings it back.
+    TestKeyPress(VK_DELETE);
+    Pump();
+    EXPECT_EQ(box->CountSlices(), 0);
+    EXPECT_EQ(editor->GetSliceList()->GetRowCount(), 0);
+    EXPECT_EQ(int(canvas->model->Faces().size()), 6);
+    Chord(VK_CONTROL, 'Z');
+    EXPECT_EQ(box->CountSlices(), 1);
+    EXPECT_EQ(editor->GetSliceList()->GetRowCount(), 1);
+}
+
+TEST_F(TumbleEditorTest, TheSliceListShowsTheSlicesAndTurnsTheViewToTheChosenOne)
+{
+    ASSERT_EQ(Start(""), 0);
+    DesignObject* box = AddBox(32);
+    Open(box);
+    Tool(3);
+    DrawSlice(20, 40, 20, -40);
+    const std::vector<int32_t> first = Matrix(canvas->trackball);
+    SetView(kTumbleQuarter / 2, 0.3, 0);
+    const std::vector<int32_t> second = Matrix(canvas->trackball);
+    DrawSlice(-40, 20, 40, 20);
+    ASSERT_EQ(box->CountSlices(), 2);
+    SliceListPane* list = editor->GetSliceList();
+    ASSERT_EQ(list->GetRowCount(), 2);
+    EXPECT_EQ(RowText(0), "slice 1");
+    EXPECT_EQ(RowText(1), "slice 2");
+    EXPECT_EQ(list->GetSelectedIndex(), 1) << "the new slice is the selected row";
+    EXPECT_EQ(editor->GetCurrentSlice(), box->GetSlice(1));
+
+    // A click on the first row makes it current: the view and the cube turn to where it was
+    // drawn and its line shows.
+    auto* row = dynamic_cast<SliceListItem*>(list->ItemAt(0));
+    ASSERT_NE(row, nullptr);
+    Click(list, 30, row->rowBottom - 4);
+    EXPECT_EQ(list->GetSelectedIndex(), 0);
+    EXPECT_EQ(editor->GetCurrentSlice(), box->GetSlice(0));
+    EXPECT_EQ(canvas->sliceShown, 1);
+    for (int k = 0; k < 9; k++) {
+        EXPECT_NEAR(canvas->trackball.matrix[k], first[k], 40) << k;
+        EXPECT_EQ(editor->GetCube()->trackball.matrix[k], canvas->trackball.matrix[k]);
+    }
+    row = dynamic_cast<SliceListItem*>(list->ItemAt(1));
+    Click(list, 30, row->rowBottom - 4);
+    for (int k = 0; k < 9; k++)
+        EXPECT_NEAR(canvas->trackball.matrix[k], second[k], 40) << k;
+
+    // A slice gone from another view (Undo in the design view) leaves the list at once.
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(design, nullptr);
+    design->BringToFront();
+    Pump();
+    Chord(VK_CONTROL, 'Z');
+    EXPECT_EQ(box->CountSlices(), 1);
+    list->Refresh(1);
+    Pump();
+    EXPECT_EQ(list->GetRowCount(), 1);
+    EXPECT_EQ(editor->GetCurrentSlice(), nullptr);
+}
+
+TEST_F(TumbleEditorTest, TheEditorAndItsSlicesWindoidMatchTheirReviewedPictures)
+{
+    ASSERT_EQ(Start(""), 0);
+    Open(AddBox(32));
+    Drag({CanvasAt(-40, -30), CanvasAt(-25, -18), CanvasAt(-10, -6), CanvasAt(5, 6)});
+    Tool(3);
+    DrawSlice(-50, 30, 50, -10);
+    golden::Compare(golden::WindowPicture(editor->GetTumbleWindow()->GetHWND()),
+        "tumble_editor.png");
+    golden::Compare(golden::WindowPicture(editor->GetSlicesWindoid()->GetHWND()),
+        "slices_windoid.png");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TumbleEditorTest, SlicesTravelThroughTheClipboardAndADamagedRecordPastesNothing)
+{
+    ASSERT_EQ(Start(""), 0);
+    DesignObject* box = AddBox(32);
+    Open(box);
+    Tool(3);
+    DrawSlice(10, 40, 10, -40);
+    ASSERT_EQ(box->CountSlices(), 1);
+    Fixed plane[4];
+    box->GetSlice(0)->GetPlane(&plane[0], &plane[1], &plane[2], &plane[3]);
+
+    // Copy, then Cut: the slice leaves, the clipboard holds it and Paste brings it back as a
+    // new slice with the same plane, one step.
+    Chord(VK_CONTROL, 'C');
+    EXPECT_EQ(editor->CanAcceptClipboard(), 1);
+    Chord(VK_CONTROL, 'X');
+    EXPECT_EQ(box->CountSlices(), 0);
+    Chord(VK_CONTROL, 'V');
+    ASSERT_EQ(box->CountSlices(), 1);
+    Fixed pasted[4];
+    box->GetSlice(0)->GetPlane(&pasted[0], &pasted[1], &pasted[2], &pasted[3]);
+    EXPECT_EQ(std::vector<Fixed>(pasted, pasted + 4), std::vector<Fixed>(plane, plane + 4));
+    EXPECT_EQ(editor->GetSliceList()->GetSelectedIndex(), 0);
+    EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Paste");
+    EXPECT_NEAR(TumbleExtentOf(TumbleFacePoints(canvas)).high[0], 10, 0.5);
+
+    // The clipboard's bytes as copied: good, then damaged in several ways.
+    ChunkStream* clip = GetClipboardStream();
+    ASSERT_NE(clip, nullptr);
+    int32_t size = 0;
+    clip->GetSize(&size);
+    std::vector<uint8_t> good(size_t(size), 0);
+    clip->SetMode(0);
+    clip->Seek(0);
+    ASSERT_EQ(clip->TransferBytes(good.data(), size), 0);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<uint8_t> cut = good;
+    cut.resize(cut.size() - 7);
+    std::vector<uint8_t> longer = good;
+    longer.push_back(0x11);
+    std::vector<uint8_t> lights = good;
+    lights[0] = 'L', lights[1] = 'G', lights[2] = 'H', lights[3] = 'T';
+    const std::vector<Case> cases = {
+        {"cut short", cut},
+        {"stray bytes after the last chunk", longer},
+        {"another record's word", lights},
+        {"only the word", {'S', 'L', 'I', 'C'}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clip->SetMode(1);
+        clip->Seek(0);
+        clip->SetSize(0);
+        std::vector<uint8_t> bytes = c.bytes;
+        ASSERT_EQ(clip->TransferBytes(bytes.data(), int32_t(bytes.size())), 0);
+        ClearBoxLog();
+        canvas->DoCommand(FourCC('P', 'A', 'S', 'T'), 0);
+        Pump();
+        EXPECT_EQ(box->CountSlices(), 1);
+        ASSERT_EQ(BoxLog().size(), 1u);
+        EXPECT_EQ(BoxLog()[0].text, "The clipboard holds no slice that can be pasted.");
+    }
+    // The good record pastes again afterwards: a second slice.
+    clip->SetMode(1);
+    clip->Seek(0);
+    clip->SetSize(0);
+    ASSERT_EQ(clip->TransferBytes(good.data(), int32_t(good.size())), 0);
+    Chord(VK_CONTROL, 'V');
+    EXPECT_EQ(box->CountSlices(), 2);
+    EXPECT_EQ(editor->GetSliceList()->GetRowCount(), 2);
+}
+
+TEST(TumbleSlicePlaneTest, TheLinesDirectionEndsAndLengthShapeThePlane)
+{
+    const int32_t identity[9] = {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000};
+    const FixedPoint2 a{10 << 16, 40 << 16}, b{10 << 16, -(40 << 16)};
+    const TumbleSlicePlane down = ComputeTumbleSlicePlane(identity, nullptr, b, a);
+    const TumbleSlicePlane up = ComputeTumbleSlicePlane(identity, nullptr, a, b);
+    // Opposite directions, opposite planes.
+    EXPECT_EQ(down.a, -up.a);
+    EXPECT_EQ(down.c, -up.c);
+    EXPECT_EQ(down.d, -up.d);
+    EXPECT_NE(down.a, 0);
+    // The same ends give no plane at all.
+    const TumbleSlicePlane none = ComputeTumbleSlicePlane(identity, nullptr, a, a);
+    EXPECT_EQ(std::vector<Fixed>({none.a, none.b, none.c, none.d}), std::vector<Fixed>(4, 0));
+    // A long line far from the middle is halved until its offset fits, and still holds its
+    // points.
+    const FixedPoint2 far1{3000 << 16, 2000 << 16}, far2{-(3000 << 16), 2500 << 16};
+    const TumbleSlicePlane big = ComputeTumbleSlicePlane(identity, nullptr, far1, far2);
+    EXPECT_LE(std::abs(double(big.d) / 65536.0), 32767.0);
+    for (const FixedPoint2 p : {far1, far2}) {
+        const double v = double(big.a) / 65536.0 * (p.x / 65536.0)
+            + double(big.c) / 65536.0 * (p.y / 65536.0) + double(big.d) / 65536.0;
+        EXPECT_NEAR(v, 0.0, 2.0);
+    }
+}
+
+} // namespace
