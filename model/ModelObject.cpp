@@ -1126,7 +1126,7 @@ void ModelObject::SetTexture(TextureEntry* texture, int side)
     ReprojectObjectTextures();
 }
 
-void ModelObject::ReprojectObjectTextures()
+void ModelObject::ReprojectObjectTextures(bool surfacesPlaced)
 {
     if (renderNode == nullptr || renderNode->CountPolygons() == 0)
         return;
@@ -1144,7 +1144,8 @@ void ModelObject::ReprojectObjectTextures()
                 continue;
             Surface* surface = GetSurface(record->face);
             if (surface != nullptr && !placed) {
-                surface->PlaceOn(record, localVertices);
+                if (!surfacesPlaced || !surface->PlacedOn(record))
+                    surface->PlaceOn(record, localVertices);
                 placed = true;
             }
             if (ComputeSurfaceTextureCoordsHook == nullptr)
