@@ -122,6 +122,18 @@ void Surface::FreeList(AttributeList*& list)
     list = nullptr;
 }
 
+void Surface::ReplaceAttributes(AttributeList* first, AttributeList* second)
+{
+    if (first != nullptr) {
+        FreeList(attributes);
+        attributes = first;
+    }
+    if (second != nullptr) {
+        FreeList(attributes2);
+        attributes2 = second;
+    }
+}
+
 void Surface::Destroy()
 {
     Unlink(nullptr, nullptr, -1);

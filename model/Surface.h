@@ -118,6 +118,8 @@ public:
     bool HasAttributes2() const;
     AttributeList* GetAttributes() const { return attributes; }
     AttributeList* GetAttributes2() const { return attributes2; }
+    // Takes each list given in place of the surface's own; a null one leaves that list alone.
+    void ReplaceAttributes(AttributeList* first, AttributeList* second);
     bool HasData() const { return true; }
 
     // What shows through a side, and how much of it the connected surfaces add.
