@@ -15,6 +15,7 @@
 #include "model/RenderNode.h"
 #include "model/SlicePlane.h"
 #include "model/Surface.h"
+#include "model/SurfaceFeature.h"
 #include "model/SurfaceRender.h"
 #include "model/TextureEntry.h"
 #include "model/World.h"
@@ -1144,8 +1145,15 @@ void ModelObject::ReprojectObjectTextures(bool surfacesPlaced)
                 continue;
             Surface* surface = GetSurface(record->face);
             if (surface != nullptr && !placed) {
-                if (!surfacesPlaced || !surface->PlacedOn(record))
+                if (!surfacesPlaced || !surface->PlacedOn(record)) {
                     surface->PlaceOn(record, localVertices);
+                } else {
+                    // The surface stands where it was placed; its features are fitted again
+                    // as a placing would, for links and places made since.
+                    for (int featureSide = 0; featureSide < 3; featureSide++)
+                        for (int32_t f = 0; f < surface->CountFeatures(featureSide); f++)
+                            surface->GetFeature(featureSide, f)->Update();
+                }
                 placed = true;
             }
             if (ComputeSurfaceTextureCoordsHook == nullptr)
