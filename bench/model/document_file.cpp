@@ -139,8 +139,11 @@ int64_t UnpackedBytes(DesignDocument* d)
     static int64_t bytes = -1;
     if (bytes < 0) {
         const std::string path = Folder() + "/unpacked.GWX";
-        SaveDocumentFile(d, path.c_str(), kSaveCopy, 0);
-        bytes = int64_t(std::filesystem::file_size(path));
+        const int r = SaveDocumentFile(d, path.c_str(), kSaveCopy, 0);
+        std::error_code error;
+        bytes = r == 0 ? int64_t(std::filesystem::file_size(path, error)) : 0;
+        if (r != 0 || error)
+            std::fprintf(stderr, "saving %s failed: %d\n", path.c_str(), r);
     }
     return bytes;
 }
@@ -176,6 +179,7 @@ void BM_SaveDocument(benchmark::State& state)
     const std::string plain = Folder() + "/plain.bin";
     const int compression = int(state.range(0));
     double documentTime = 0, plainTime = 0, unpackedTime = 0;
+    const int64_t unpackedBytes = compression != 0 ? UnpackedBytes(d) : 0;
     int64_t bytes = 0;
     int64_t allocations = 0;
     for (auto _ : state) {
@@ -188,7 +192,7 @@ void BM_SaveDocument(benchmark::State& state)
         bytes = int64_t(std::filesystem::file_size(path));
         plainTime += PlainWrite(plain, std::vector<char>(size_t(bytes), 'x'));
         if (compression != 0)
-            unpackedTime += PlainWrite(plain, std::vector<char>(size_t(UnpackedBytes(d)), 'x'));
+            unpackedTime += PlainWrite(plain, std::vector<char>(size_t(unpackedBytes), 'x'));
     }
     state.counters["bytes"] = double(bytes);
     state.counters["ratio_to_plain_io"] = documentTime / plainTime;
