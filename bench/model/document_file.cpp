@@ -138,7 +138,9 @@ int64_t UnpackedBytes(DesignDocument* d)
 {
     static int64_t bytes = -1;
     if (bytes < 0) {
-        const std::string path = Folder() + "/unpacked.GWX";
+        // A short name: without the editor's start-up the file layer keeps 8.3 names, and the
+        // save's temporary beside a longer one would be cut short.
+        const std::string path = Folder() + "/flat.GWX";
         const int r = SaveDocumentFile(d, path.c_str(), kSaveCopy, 0);
         std::error_code error;
         bytes = r == 0 ? int64_t(std::filesystem::file_size(path, error)) : 0;
