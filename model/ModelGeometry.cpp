@@ -393,15 +393,20 @@ void ModelObject::BuildExtrusionNode(const ExtrusionShape& shape)
     const int32_t n = shape.ringPoints;
     int32_t v = 0, f = 0;
     auto prev = [n](int32_t i) { return i == 0 ? n - 1 : i - 1; };
+    // A band's quads and a point's triangles are built in place: a shape has many.
     auto add = [&](std::initializer_list<int32_t> corners) {
-        std::vector<uint16_t> indices;
+        uint16_t indices[4];
+        int32_t count = 0;
         for (int32_t c : corners)
-            indices.push_back(uint16_t(c));
-        node->AddPolygon(indices.data(), int32_t(indices.size()), f, FindSurface(f));
+            indices[count++] = uint16_t(c);
+        node->AddPolygon(indices, count, f, FindSurface(f));
         f++;
     };
+    node->ReservePolygons(
+        (shape.firstCap ? 1 : n) + shape.bands * n + (shape.lastCap ? 1 : n));
     if (shape.firstCap) {
         std::vector<uint16_t> cap;
+        cap.reserve(size_t(n));
         for (int32_t i = 0; i < n; i++)
             cap.push_back(uint16_t(v + i));
         node->AddPolygon(cap.data(), n, f, FindSurface(f));
@@ -419,6 +424,7 @@ void ModelObject::BuildExtrusionNode(const ExtrusionShape& shape)
     }
     if (shape.lastCap) {
         std::vector<uint16_t> cap;
+        cap.reserve(size_t(n));
         for (int32_t i = n - 1; i >= 0; i--)
             cap.push_back(uint16_t(v + i));
         node->AddPolygon(cap.data(), n, f, FindSurface(f));
@@ -479,7 +485,7 @@ void ModelObject::RefitSurfaces()
         else
             s->ClearRenderRecords();
     }
-    ReprojectObjectTextures();
+    ReprojectObjectTextures(true);
 }
 
 void ModelObject::RecomputeBounds()

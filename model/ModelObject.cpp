@@ -15,6 +15,7 @@
 #include "model/RenderNode.h"
 #include "model/SlicePlane.h"
 #include "model/Surface.h"
+#include "model/SurfaceFeature.h"
 #include "model/SurfaceRender.h"
 #include "model/TextureEntry.h"
 #include "model/World.h"
@@ -1126,7 +1127,7 @@ void ModelObject::SetTexture(TextureEntry* texture, int side)
     ReprojectObjectTextures();
 }
 
-void ModelObject::ReprojectObjectTextures()
+void ModelObject::ReprojectObjectTextures(bool surfacesPlaced)
 {
     if (renderNode == nullptr || renderNode->CountPolygons() == 0)
         return;
@@ -1144,7 +1145,15 @@ void ModelObject::ReprojectObjectTextures()
                 continue;
             Surface* surface = GetSurface(record->face);
             if (surface != nullptr && !placed) {
-                surface->PlaceOn(record, localVertices);
+                if (!surfacesPlaced || !surface->PlacedOn(record)) {
+                    surface->PlaceOn(record, localVertices);
+                } else {
+                    // The surface stands where it was placed; its features are fitted again
+                    // as a placing would, for links and places made since.
+                    for (int featureSide = 0; featureSide < 3; featureSide++)
+                        for (int32_t f = 0; f < surface->CountFeatures(featureSide); f++)
+                            surface->GetFeature(featureSide, f)->Update();
+                }
                 placed = true;
             }
             if (ComputeSurfaceTextureCoordsHook == nullptr)

@@ -233,7 +233,9 @@ public:
     TextureEntry* GetTexture(int side) const;
     void AssignTexture(TextureEntry* texture, int side);
     void SetTexture(TextureEntry* texture, int side);
-    void ReprojectObjectTextures();
+    // With surfacesPlaced, the caller vouches that the geometry is unchanged since the surfaces
+    // were last placed: a surface already placed on its polygon is not placed again.
+    void ReprojectObjectTextures(bool surfacesPlaced = false);
     int TransferTextures(ChunkStream* stream);
 
     // The record, in the order of its fields.

@@ -384,8 +384,8 @@ int SurfaceSnapshot::Apply()
     if (target == nullptr)
         return 0;
     // The dialog's attribute edits go to the surface: it takes both lists.
-    HandOver(attributes1, target->attributes);
-    HandOver(attributes2, target->attributes2);
+    target->ReplaceAttributes(attributes1, attributes2);
+    attributes1 = attributes2 = nullptr;
     return 1;
 }
 

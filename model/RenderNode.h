@@ -37,6 +37,8 @@ public:
 
     ModelObject* GetOwner() const { return owner_; }
 
+    // Room for count polygons more, so that adding them moves no list.
+    void ReservePolygons(int32_t count) { polygons_.reserve(polygons_.size() + size_t(count)); }
     // A polygon of the owner's local vertices, clockwise seen from outside, as the given face;
     // its outward normal is taken from them.
     SurfaceRender* AddPolygon(

@@ -90,15 +90,17 @@ int ReadChunkText(ChunkStream* s, std::string* out)
 void Surface::Init(ModelObject* owner)
 {
     owner_ = owner;
+    placedOn_ = nullptr;
     for (auto& l : links)
         l.clear();
-    frame = new (std::nothrow) Transform();
+    ownFrame_.SetIdentity();
+    frame = &ownFrame_;
     flags = 0;
     insideColor = outsideColor = ModelColor();
     opacity = 0;
     outline = nullptr;
-    attributes = new (std::nothrow) AttributeList("");
-    attributes2 = new (std::nothrow) AttributeList("");
+    attributes = &ownAttributes_[0];
+    attributes2 = &ownAttributes_[1];
     insideTexture = outsideTexture = nullptr;
     insideMapping = outsideMapping = nullptr;
     insideShading = outsideShading = 0;
@@ -113,15 +115,32 @@ void Surface::Init(ModelObject* owner)
     SyncColors();
 }
 
+void Surface::FreeList(AttributeList*& list)
+{
+    if (list != &ownAttributes_[0] && list != &ownAttributes_[1])
+        delete list;
+    list = nullptr;
+}
+
+void Surface::ReplaceAttributes(AttributeList* first, AttributeList* second)
+{
+    if (first != nullptr) {
+        FreeList(attributes);
+        attributes = first;
+    }
+    if (second != nullptr) {
+        FreeList(attributes2);
+        attributes2 = second;
+    }
+}
+
 void Surface::Destroy()
 {
     Unlink(nullptr, nullptr, -1);
-    delete frame;
     frame = nullptr;
     DestroyList(outline);
-    delete attributes;
-    delete attributes2;
-    attributes = attributes2 = nullptr;
+    FreeList(attributes);
+    FreeList(attributes2);
     DestroyList(insideMapping);
     DestroyList(outsideMapping);
     ReleaseTextures();
@@ -380,6 +399,8 @@ void Surface::AddFeature(SurfaceFeature* feature, int side)
 {
     if (feature == nullptr || feature->kind == kFeatureNone || side < 0 || side > 2)
         return;
+    // A new feature has not been fitted to the surface's place yet.
+    placedOn_ = nullptr;
     if (features[side] == nullptr) {
         if (!HasContent(side))
             AdjustLinkedCounts(side, +1);
@@ -834,6 +855,7 @@ void Surface::AddRenderRecord(SurfaceRender* record)
 
 void Surface::ClearRenderRecords()
 {
+    placedOn_ = nullptr;
     if (renderRecord_ != nullptr && renderRecord_->surface == this)
         renderRecord_->surface = nullptr;
     for (SurfaceRender* r : renderRecords_)
@@ -943,6 +965,7 @@ int Surface::Transfer(ChunkStream* stream)
 
 int Surface::Read(ChunkStream* stream)
 {
+    placedOn_ = nullptr;
     int r = 0;
     auto value = [&](void* v, int type) {
         if (r == 0) {
@@ -1030,8 +1053,8 @@ int Surface::Read(ChunkStream* stream)
                 else if (r == 0)
                     SetUrlIn(second, UrlOf(first));
                 if (r == 0) {
-                    delete attributes;
-                    delete attributes2;
+                    FreeList(attributes);
+                    FreeList(attributes2);
                     attributes = first;
                     attributes2 = second;
                 } else {
@@ -1135,6 +1158,7 @@ FixedPoint3 FrameRotation(const int16_t normal[3])
 
 void Surface::SetFrame(const FixedPoint3& point, const int16_t normal[3])
 {
+    placedOn_ = nullptr;
     if (frame == nullptr)
         return;
     // Turning the identity about the origin leaves it at the origin, unsheared and unscaled:
@@ -1146,6 +1170,7 @@ void Surface::SetFrame(const FixedPoint3& point, const int16_t normal[3])
 
 void Surface::BuildOutline(const std::vector<uint16_t>& indices, const DynArray* points)
 {
+    placedOn_ = nullptr;
     if (frame == nullptr)
         return;
     if (outline == nullptr
@@ -1200,4 +1225,5 @@ void Surface::PlaceOn(SurfaceRender* record, const DynArray* localVertices)
         AddRenderRecord(record);
     record->surface = this;
     Place(record->normal, record->indices, localVertices);
+    placedOn_ = record;
 }

@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/AttributeList.h"
 #include "model/ModelObject.h"
 #include "platform/Fixed.h"
 #include "platform/Persistent.h"
+#include "platform/Transform.h"
 
 class AttributeList;
 class ChunkStream;
@@ -116,6 +118,8 @@ public:
     bool HasAttributes2() const;
     AttributeList* GetAttributes() const { return attributes; }
     AttributeList* GetAttributes2() const { return attributes2; }
+    // Takes each list given in place of the surface's own; a null one leaves that list alone.
+    void ReplaceAttributes(AttributeList* first, AttributeList* second);
     bool HasData() const { return true; }
 
     // What shows through a side, and how much of it the connected surfaces add.
@@ -155,6 +159,12 @@ public:
         const int16_t normal[3], const std::vector<uint16_t>& indices, const DynArray* points);
     // Binds the surface to its face's record and places it on the face.
     void PlaceOn(SurfaceRender* record, const DynArray* localVertices);
+    // Whether the frame and outline were last made by PlaceOn from this very record (nothing
+    // has placed the surface otherwise or dropped its records since).
+    bool PlacedOn(const SurfaceRender* record) const
+    {
+        return record != nullptr && placedOn_ == record;
+    }
     // For an object whose points are multiplied by the factor.
     void Scale(Fixed factor) { ScaleFeatures(factor); }
     // Facing and member facing after the object's placement changed; kept for the object.
@@ -206,6 +216,13 @@ private:
     std::vector<Pair> stacks[2];
     SurfaceRender* renderRecord_ = nullptr;
     std::vector<SurfaceRender*> renderRecords_;
+    const SurfaceRender* placedOn_ = nullptr;
+    // Every surface has a frame and two attribute lists: they live in the surface itself, so a
+    // document of many faces does not take three heap blocks per face. A list read from a
+    // file replaces its own one on the heap.
+    Transform ownFrame_;
+    AttributeList ownAttributes_[2];
+    void FreeList(AttributeList*& list);
 };
 
 // The stored opacity word keeps only its high byte.

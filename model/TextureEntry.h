@@ -64,7 +64,9 @@ public:
     // Counts the users registered while a table was read, loading the pixels once.
     int ReloadAll();
     // The image rectangles from the image, then every user's texture coordinates made again.
-    void ReloadUsers();
+    // Maps the users anew for the current picture; with surfacesPlaced (just after reading
+    // them) surfaces already placed on their polygons are not placed again.
+    void ReloadUsers(bool surfacesPlaced = false);
     // Every user of this entry takes `other` in its place.
     void ReplaceWith(TextureEntry* other);
     // Every user drops the texture.

@@ -368,12 +368,12 @@ bool ImageRectsOf(const TextureEntry* e, IntRect rects[2])
 
 } // namespace
 
-void TextureEntry::ReloadUsers()
+void TextureEntry::ReloadUsers(bool surfacesPlaced)
 {
     ImageRectsOf(this, imageRects);
     const std::vector<ModelObject*> objects = objectUsers_;
     for (ModelObject* o : objects)
-        o->ReprojectObjectTextures();
+        o->ReprojectObjectTextures(surfacesPlaced);
     const std::vector<Surface*> surfaces = surfaceUsers_;
     for (Surface* s : surfaces)
         s->ReprojectTextures();
@@ -853,9 +853,12 @@ void EndAnyTransfer(bool announce, bool writing)
         for (TextureEntry* e : entries) {
             if (announce && TextureAnnouncedHook)
                 TextureAnnouncedHook(list->owner, e);
-            // Users read before their texture's pixels were there are placed again; a write
+            // Users read before their texture's pixels were there are mapped again (each object
+            // read was rebuilt, its surfaces placed, so they are not placed again); a write
             // leaves them where they are.
-            if (!writing || ImageRectsChanged(e))
+            if (!writing)
+                e->ReloadUsers(true);
+            else if (ImageRectsChanged(e))
                 e->ReloadUsers();
         }
         io.list = list;

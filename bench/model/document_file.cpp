@@ -1,8 +1,9 @@
 // Saving and opening a generated document of 10,000 objects and 200 textures through the
 // document file, each against writing or reading the same number of bytes with plain file I/O
 // in the same run. ratio_to_plain_io is the document's time over the plain time (1.0 would be
-// as fast as moving the bytes). allocations_per_object counts the heap blocks taken per object
-// while the document is saved or opened.
+// as fast as moving the bytes); a compressed document's ratio_to_unpacked_io compares it with
+// moving as many bytes as it holds unpacked. allocations_per_object counts the heap blocks
+// taken per object while the document is saved or opened.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -131,6 +132,24 @@ DesignDocument* Shared()
     return d;
 }
 
+// The size of the shared document saved without compression: a compressed document is also
+// compared with moving that many bytes, the work its model does being the same.
+int64_t UnpackedBytes(DesignDocument* d)
+{
+    static int64_t bytes = -1;
+    if (bytes < 0) {
+        // A short name: without the editor's start-up the file layer keeps 8.3 names, and the
+        // save's temporary beside a longer one would be cut short.
+        const std::string path = Folder() + "/flat.GWX";
+        const int r = SaveDocumentFile(d, path.c_str(), kSaveCopy, 0);
+        std::error_code error;
+        bytes = r == 0 ? int64_t(std::filesystem::file_size(path, error)) : 0;
+        if (r != 0 || error)
+            std::fprintf(stderr, "saving %s failed: %d\n", path.c_str(), r);
+    }
+    return bytes;
+}
+
 // Plain file I/O of n bytes: written in 64 KiB blocks and flushed, or read back the same way.
 double PlainWrite(const std::string& path, const std::vector<char>& bytes)
 {
@@ -161,7 +180,8 @@ void BM_SaveDocument(benchmark::State& state)
     const std::string path = Folder() + "/bench.GWX";
     const std::string plain = Folder() + "/plain.bin";
     const int compression = int(state.range(0));
-    double documentTime = 0, plainTime = 0;
+    double documentTime = 0, plainTime = 0, unpackedTime = 0;
+    const int64_t unpackedBytes = compression != 0 ? UnpackedBytes(d) : 0;
     int64_t bytes = 0;
     int64_t allocations = 0;
     for (auto _ : state) {
@@ -173,9 +193,13 @@ void BM_SaveDocument(benchmark::State& state)
         allocations += g_documentBenchMallocs.load() - mallocsBefore;
         bytes = int64_t(std::filesystem::file_size(path));
         plainTime += PlainWrite(plain, std::vector<char>(size_t(bytes), 'x'));
+        if (compression != 0)
+            unpackedTime += PlainWrite(plain, std::vector<char>(size_t(unpackedBytes), 'x'));
     }
     state.counters["bytes"] = double(bytes);
     state.counters["ratio_to_plain_io"] = documentTime / plainTime;
+    if (compression != 0)
+        state.counters["ratio_to_unpacked_io"] = documentTime / unpackedTime;
     state.counters["allocations_per_object"]
         = double(allocations) / double(state.iterations()) / kObjects;
 }
@@ -190,7 +214,12 @@ void BM_OpenDocument(benchmark::State& state)
     const size_t bytes = size_t(std::filesystem::file_size(path));
     std::vector<char> buffer(bytes, 'y');
     PlainWrite(plain, buffer);
-    double documentTime = 0, plainTime = 0;
+    const bool compressed = state.range(0) != 0;
+    const std::string unpackedPlain = Folder() + "/plain-unpacked.bin";
+    std::vector<char> unpacked(compressed ? size_t(UnpackedBytes(d)) : 0, 'z');
+    if (compressed)
+        PlainWrite(unpackedPlain, unpacked);
+    double documentTime = 0, plainTime = 0, unpackedTime = 0;
     int64_t allocations = 0;
     for (auto _ : state) {
         const int64_t mallocsBefore = g_documentBenchMallocs.load();
@@ -202,9 +231,13 @@ void BM_OpenDocument(benchmark::State& state)
         allocations += g_documentBenchMallocs.load() - mallocsBefore;
         delete back;
         plainTime += PlainRead(plain, &buffer);
+        if (compressed)
+            unpackedTime += PlainRead(unpackedPlain, &unpacked);
     }
     state.counters["bytes"] = double(bytes);
     state.counters["ratio_to_plain_io"] = documentTime / plainTime;
+    if (compressed)
+        state.counters["ratio_to_unpacked_io"] = documentTime / unpackedTime;
     state.counters["allocations_per_object"]
         = double(allocations) / double(state.iterations()) / kObjects;
 }

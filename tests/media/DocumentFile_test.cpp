@@ -26,9 +26,11 @@
 #include "model/DocumentFile.h"
 #include "model/Layer.h"
 #include "model/ModelObject.h"
+#include "model/PtrAt.h"
 #include "model/RenderNode.h"
 #include "model/Surface.h"
 #include "model/SurfaceFeature.h"
+#include "model/SurfaceRender.h"
 #include "model/TextureEntry.h"
 #include "model/World.h"
 #include "platform/ChunkStream.h"
@@ -351,6 +353,132 @@ TEST_F(DocumentFileTest, SavingMapsNoTextureAgain)
         EXPECT_EQ(calls, 0);
         delete back;
         delete d;
+    }
+}
+
+// Where every surface of an opened document sits and how its textures are mapped, as numbers:
+// each surface's frame and outline, and each polygon's coordinate lists.
+std::vector<int64_t> OpenPlacementFigures(ModelObject* o, int* mappings)
+{
+    std::vector<int64_t> out;
+    auto point3 = [&](const FixedPoint3& p) { out.insert(out.end(), {p.x, p.y, p.z}); };
+    for (int32_t k = 0; o->surfaces != nullptr && k < o->surfaces->GetCount(); k++) {
+        Surface* s = PtrAt<Surface>(o->surfaces, k);
+        out.push_back(s != nullptr ? k : -1);
+        if (s == nullptr || s->frame == nullptr)
+            continue;
+        point3(s->frame->GetTranslation());
+        point3(s->frame->GetRotation());
+        point3(s->frame->GetScale());
+        for (int32_t i = 0; s->outline != nullptr && i < s->outline->GetCount(); i++) {
+            FixedPoint2 p = {0, 0};
+            s->outline->GetItem(i, &p);
+            out.insert(out.end(), {p.x, p.y});
+        }
+        for (int side = 0; side < 2; side++)
+            if (DynArray* m = s->GetMapping(side); m && m->GetCount() > 0) {
+                const auto* b = static_cast<const uint8_t*>(m->ItemPtr(0));
+                out.insert(out.end(), b, b + m->GetByteSize());
+            }
+        for (int side = 0; side < 3; side++)
+            for (int32_t i = 0; i < s->CountFeatures(side); i++) {
+                SurfaceFeature* f = s->GetFeature(side, i);
+                for (DynArray* points : {f->objectPoints, f->worldPoints, f->textureCoords})
+                    if (points != nullptr && points->GetCount() > 0) {
+                        const auto* b = static_cast<const uint8_t*>(points->ItemPtr(0));
+                        out.insert(out.end(), b, b + points->GetByteSize());
+                    }
+                for (int stack = 0; stack < 2; stack++)
+                    out.insert(out.end(), f->GetCoverList(stack).begin(),
+                        f->GetCoverList(stack).end());
+            }
+    }
+    for (int32_t n = 0; n < o->CountRenderNodes(); n++)
+        for (int32_t i = 0; i < o->GetRenderNode(n)->CountPolygons(); i++) {
+            SurfaceRender* record = o->GetRenderNode(n)->GetPolygon(i);
+            out.push_back(record->face);
+            for (int side : {0, 2})
+                if (DynArray* m = record->FindTextureMapping(side); m && m->GetCount() > 0) {
+                    ++*mappings;
+                    const auto* b = static_cast<const uint8_t*>(m->ItemPtr(0));
+                    out.insert(out.end(), b, b + m->GetByteSize());
+                }
+        }
+    for (int32_t i = 0; i < o->CountMembers(); i++) {
+        const std::vector<int64_t> member = OpenPlacementFigures(o->GetMember(i), mappings);
+        out.insert(out.end(), member.begin(), member.end());
+    }
+    return out;
+}
+
+// Coordinates that follow every input of a mapping (the points, the pictures' rectangles, the
+// unit, the surface's frame and normal), so that a stale one shows.
+DynArray* OpenPlacementCoords(const DynArray* points, int dimensions, const IntRect rects[2],
+    TextureEntry*, double unitScale, const TexturePlane* placement)
+{
+    DynArray* out = DynArray::Create(0, int32_t(sizeof(int32_t) * 2), 8);
+    auto put = [&](int32_t a, int32_t b) {
+        const int32_t pair[2] = {a, b};
+        out->Append(pair);
+    };
+    for (int r = 0; r < 2; r++)
+        put(rects[r].right - rects[r].left, rects[r].bottom - rects[r].top);
+    put(int32_t(unitScale * 1e6), dimensions);
+    if (placement != nullptr) {
+        if (placement->surfaceFrame != nullptr) {
+            const FixedPoint3 t = placement->surfaceFrame->GetTranslation();
+            const FixedPoint3 r = placement->surfaceFrame->GetRotation();
+            put(t.x, t.y);
+            put(t.z, r.x);
+            put(r.y, r.z);
+        }
+        put(placement->normal[0], placement->normal[1] * 65536 + placement->normal[2]);
+        put(placement->offsetX, placement->offsetY);
+    }
+    for (int32_t i = 0; points != nullptr && i < points->GetCount(); i++) {
+        if (dimensions == 3) {
+            FixedPoint3 p = {0, 0, 0};
+            points->GetItem(i, &p);
+            put(p.x, p.y);
+            put(p.z, i);
+        } else {
+            FixedPoint2 p = {0, 0};
+            points->GetItem(i, &p);
+            put(p.x, p.y);
+        }
+    }
+    return out;
+}
+
+// An opened document's surfaces are placed once, while their objects are read; mapping the
+// textures when their pixels arrive leaves them there. Placing every textured surface again
+// and mapping it anew, as each picture's users are when it changes, must find the same.
+TEST_F(DocumentFileTest, OpenedSurfacesSitAsWhenPlacedAgain)
+{
+    struct Coords {
+        decltype(ComputeSurfaceTextureCoordsHook) kept = ComputeSurfaceTextureCoordsHook;
+        Coords() { ComputeSurfaceTextureCoordsHook = OpenPlacementCoords; }
+        ~Coords() { ComputeSurfaceTextureCoordsHook = kept; }
+    } coords;
+    for (int compression : {0, 1}) {
+        SCOPED_TRACE(compression);
+        DesignDocument* d = Generated(71, 60);
+        d->preferences->Export()->SetSaveFileType(1);
+        const Bytes saved = Save(d, compression);
+        delete d;
+        int result = -9;
+        DesignDocument* back = Load(saved, &result);
+        ASSERT_EQ(result, 0);
+        int mappings = 0;
+        const std::vector<int64_t> opened = OpenPlacementFigures(back->world->root, &mappings);
+        EXPECT_GT(mappings, 10) << "too few mapped faces to compare";
+        for (int32_t i = 0; i < back->textures.GetCount(); i++)
+            back->textures.Get(i)->ReloadUsers();
+        int again = 0;
+        EXPECT_TRUE(OpenPlacementFigures(back->world->root, &again) == opened);
+        EXPECT_EQ(again, mappings);
+        EXPECT_TRUE(Save(back, compression) == saved);
+        delete back;
     }
 }
 
