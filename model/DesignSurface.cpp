@@ -108,8 +108,15 @@ void DesignSurface::AddFeature(SurfaceFeature* feature, int side)
 {
     Surface::AddFeature(feature, side);
     if (openInEditor && feature != nullptr && feature->owner == this)
-        if (auto* f = dynamic_cast<DesignFeature*>(feature))
+        if (auto* f = dynamic_cast<DesignFeature*>(feature)) {
+            // Shown at once in the editor: its outline, on the side it went to.
+            if (editorOutline != nullptr) {
+                f->AttachEditor(editorOutline->view);
+                if (f->editorOutline != nullptr)
+                    f->editorOutline->SetFeature(f);
+            }
             f->PlaceInEditor(1);
+        }
 }
 
 void DesignSurface::OpenInEditor()

@@ -1,0 +1,424 @@
+// The surface editor in the running editor, driven by the mouse and the keys: opened on a wall
+// (by name, or through the document's window registry on the design view's selection), it
+// draws an opening and a decal, moves and reshapes them, and Edit > Undo takes back each step
+// and redoes it; the wall exported with its new opening leaves the opening open.
+#include "tests/framework/DesignShellFixture.h"
+#include "editors/DesignCanvas.h"
+#include "editors/DesignEditing.h"
+#include "editors/DesignWindow.h"
+#include "editors/SurfaceEditor.h"
+#include "editors/ViewPane.h"
+#include "framework/DocumentFrames.h"
+#include "game/ModelMapExport.h"
+#include "model/ChangeGroup.h"
+#include "model/DesignObject.h"
+#include "model/DesignSurface.h"
+#include "model/FeatureOutline.h"
+#include "model/SurfaceRender.h"
+#include "platform/DynArray.h"
+#include "platform/Transform.h"
+#include "win32/golden_util.h"
+
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct SurfacePlaneBox {
+    double lx, ly, hx, hy;
+};
+
+SurfacePlaneBox SurfaceFeatureBox(const DesignFeature* f)
+{
+    FixedPoint2 lo{}, hi{};
+    f->GetPlaneBounds(&lo, &hi);
+    return {lo.x / 65536.0, lo.y / 65536.0, hi.x / 65536.0, hi.y / 65536.0};
+}
+
+// The features of a surface, every side, in list order.
+std::vector<DesignFeature*> SurfaceFeatures(const DesignSurface* s)
+{
+    std::vector<DesignFeature*> all;
+    for (int side = 0; side < 3; side++)
+        for (int32_t i = 0; i < s->CountFeatures(side); i++)
+            all.push_back(dynamic_cast<DesignFeature*>(s->GetFeature(side, i)));
+    return all;
+}
+
+// A brush of an exported map: its planes as three points each, outward normals.
+struct SurfaceMapBrush {
+    std::vector<std::array<double, 9>> planes;
+};
+
+std::vector<SurfaceMapBrush> SurfaceReadBrushes(const std::string& path)
+{
+    std::ifstream in(path);
+    std::vector<SurfaceMapBrush> brushes;
+    SurfaceMapBrush current;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(" (", 0) == 0) {
+            std::istringstream ls(line);
+            std::array<double, 9> p{};
+            std::string open, close;
+            for (int i = 0; i < 3; i++)
+                ls >> open >> p[3 * i] >> p[3 * i + 1] >> p[3 * i + 2] >> close;
+            current.planes.push_back(p);
+        } else if (line == "}") {
+            if (!current.planes.empty())
+                brushes.push_back(current);
+            current = SurfaceMapBrush();
+        }
+    }
+    return brushes;
+}
+
+// Inside a brush: behind every one of its planes, normal (p0 - p1) x (p2 - p1).
+bool SurfaceBrushHolds(const SurfaceMapBrush& b, double x, double y, double z)
+{
+    for (const auto& p : b.planes) {
+        const double a[3] = {p[0] - p[3], p[1] - p[4], p[2] - p[5]};
+        const double c[3] = {p[6] - p[3], p[7] - p[4], p[8] - p[5]};
+        const double n[3]
+            = {a[1] * c[2] - a[2] * c[1], a[2] * c[0] - a[0] * c[2], a[0] * c[1] - a[1] * c[0]};
+        if (n[0] * (x - p[0]) + n[1] * (y - p[1]) + n[2] * (z - p[2]) > 1e-6)
+            return false;
+    }
+    return true;
+}
+
+bool SurfaceAnyBrushHolds(const std::vector<SurfaceMapBrush>& brushes, double x, double y, double z)
+{
+    for (const SurfaceMapBrush& b : brushes)
+        if (SurfaceBrushHolds(b, x, y, z))
+            return true;
+    return false;
+}
+
+class SurfaceEditorTest : public DesignShellTest {
+protected:
+    void SetUp() override
+    {
+        DesignShellTest::SetUp();
+        InstallDesignWindows();
+    }
+    void TearDown() override
+    {
+        DesignShellTest::TearDown();
+        NewDesignWindowHook = nullptr;
+        SetDocumentWindowFactory('Q', nullptr);
+        SetDocumentWindowFactory(kSurfaceWindowKind, nullptr);
+        OutlineTextureHook = nullptr;
+        Undo_Clear();
+    }
+    // A wall 128 units along x, 16 thick, 96 high, standing on the first layer.
+    void AddWall()
+    {
+        DesignDocument* d = Model();
+        ASSERT_NE(d, nullptr);
+        wall = static_cast<DesignObject*>(d->world->NewObject());
+        wall->Init(d->world);
+        wall->SetLayer(d->LayerAt(0), 0);
+        DynArray* outline = DynArray::Create(0, int32_t(sizeof(FixedPoint2)), 4);
+        for (auto [u, v] : {std::pair{0, 0}, {0, 16}, {128, 16}, {128, 0}}) {
+            FixedPoint2 p = {Fixed(u << 16), Fixed(v << 16)};
+            outline->Append(&p);
+        }
+        wall->MakeExtrusion(3, 1, outline, 0, Fixed(96 << 16));
+        outline->Destroy();
+        // Light grey stone on both sides, opaque.
+        wall->SetColor(ModelColor{0xB000, 0xB000, 0xA000}, 0xFFFF, 0);
+        wall->SetColor(ModelColor{0xB000, 0xB000, 0xA000}, 0xFFFF, 2);
+        d->world->root->AddChild(wall);
+        face = FacingSurface(wall, 0, -1, 0);
+        ASSERT_GE(face, 0);
+        d->SetDirty(0);
+        Undo_Clear();
+    }
+    void Open()
+    {
+        ASSERT_EQ(Start(""), 0);
+        AddWall();
+        pane = OpenSurfaceEditor(Model(), wall, face);
+        ASSERT_NE(pane, nullptr);
+        Pump();
+        ASSERT_NE(pane->GetSurfaceWindow(), nullptr);
+        ASSERT_TRUE(pane->GetSurfaceWindow()->IsVisible());
+        surface = pane->GetTarget();
+        ASSERT_NE(surface, nullptr);
+        EXPECT_EQ(surface, wall->GetSurface(face));
+    }
+    SurfaceCanvas* Canvas() { return pane->GetCanvas(); }
+    // The screen point of a place on the surface, given as fractions of its editor bounds.
+    POINT At(double fx, double fy)
+    {
+        const IntRect b = surface->GetEditorBounds();
+        const FixedPoint2 p = {Fixed(std::lround((b.left + fx * (b.right - b.left)) * 65536.0)),
+            Fixed(std::lround((b.bottom + fy * (b.top - b.bottom)) * 65536.0))};
+        const POINT local = Canvas()->PlaneToPane(p);
+        RECT w;
+        GetWindowRect(Canvas()->GetHWND(), &w);
+        return POINT{w.left + local.x, w.top + local.y};
+    }
+    // The plane point under a screen point.
+    FixedPoint2 PlaneAt(POINT screen)
+    {
+        RECT w;
+        GetWindowRect(Canvas()->GetHWND(), &w);
+        return Canvas()->PaneToPlane(screen.x - w.left, screen.y - w.top);
+    }
+    void Drag(POINT from, POINT to, int modifier = 0)
+    {
+        if (modifier)
+            TestKeyDown(modifier);
+        TestMouseMove(from.x, from.y);
+        TestMouseDown(from.x, from.y);
+        Pump();
+        for (int i = 1; i <= 4; i++) {
+            TestMouseMove(from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4);
+            Pump();
+        }
+        TestMouseUp(to.x, to.y);
+        Pump();
+        if (modifier)
+            TestKeyUp(modifier);
+    }
+    void Click(POINT at)
+    {
+        TestMouseMove(at.x, at.y);
+        TestMouseDown(at.x, at.y);
+        Pump();
+        TestMouseUp(at.x, at.y);
+        Pump();
+    }
+    // The strip's button by its place from the left (Select 0 .. Inside 6).
+    void Button(int index)
+    {
+        RECT w;
+        GetWindowRect(pane->GetStrip()->GetHWND(), &w);
+        const auto& b = SurfaceToolStrip::Buttons()[size_t(index)];
+        Click(POINT{w.left + b.left + 8, w.top + 10});
+    }
+    void Undo()
+    {
+        Chord(VK_CONTROL, 'Z');
+        Pump();
+    }
+
+    DesignObject* wall = nullptr;
+    int32_t face = -1;
+    SurfacePane* pane = nullptr;
+    DesignSurface* surface = nullptr;
+};
+
+TEST_F(SurfaceEditorTest, OpensOnTheWallOnceAndLetsItGoWhenClosed)
+{
+    Open();
+    EXPECT_TRUE(surface->IsOpenInEditor());
+    ASSERT_NE(surface->editorOutline, nullptr);
+    char title[64] = {};
+    GetWindowTextA(pane->GetSurfaceWindow()->GetHWND(), title, sizeof title);
+    EXPECT_STREQ(title, "Surface");
+    pane->SetTitle("Anything");
+    GetWindowTextA(pane->GetSurfaceWindow()->GetHWND(), title, sizeof title);
+    EXPECT_STREQ(title, "Surface");
+    // The face looking along -y: its editor bounds are the wall's length and height.
+    const IntRect b = surface->GetEditorBounds();
+    EXPECT_NEAR(b.right - b.left, 128, 1);
+    EXPECT_NEAR(b.top - b.bottom, 96, 1);
+    // Asked again, the one window turns to the other surface rather than a second opening.
+    const int32_t back = FacingSurface(wall, 0, 1, 0);
+    ASSERT_NE(back, face);
+    EXPECT_EQ(OpenSurfaceEditor(Model(), wall, back), pane);
+    EXPECT_EQ(pane->GetTarget(), wall->GetSurface(back));
+    EXPECT_FALSE(surface->IsOpenInEditor()) << "the surface left keeps no editor outlines";
+    EXPECT_EQ(surface->editorOutline, nullptr);
+    // Closing the window lets the shown surface go.
+    auto* shown = pane->GetTarget();
+    SendMessageA(pane->GetSurfaceWindow()->GetHWND(), WM_CLOSE, 0, 0);
+    Pump();
+    EXPECT_EQ(FindSurfaceEditor(Model()), nullptr);
+    EXPECT_FALSE(shown->IsOpenInEditor());
+}
+
+TEST_F(SurfaceEditorTest, TheRegistryOpensTheDesignViewsSelectedWallOnTheFacingSurface)
+{
+    ASSERT_EQ(Start(""), 0);
+    AddWall();
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(design, nullptr);
+    auto* canvas = dynamic_cast<DesignCanvas*>(design->GetViewPane()->GetCanvas());
+    ASSERT_NE(canvas, nullptr);
+    // Nothing selected: there is no surface to open.
+    EXPECT_EQ(Model()->CreateChildWindow(nullptr, kSurfaceWindowKind), nullptr);
+    SelectObjects(canvas, {wall});
+    DocumentChild* child = Model()->CreateChildWindow(nullptr, kSurfaceWindowKind);
+    auto* opened = dynamic_cast<SurfacePane*>(child);
+    ASSERT_NE(opened, nullptr);
+    // The top view looks down: the wall's top face.
+    EXPECT_EQ(opened->GetTarget(), wall->GetSurface(FacingSurface(wall, 0, 0, 1)));
+    EXPECT_EQ(FindSurfaceEditor(Model()), opened);
+}
+
+TEST_F(SurfaceEditorTest, AnOpeningAndADecalAreDrawnMovedReshapedAndEachStepUndone)
+{
+    Open();
+    // A doorway: the Opening kind, the Rectangle tool, a drag from its low to its high corner.
+    Button(4);
+    Button(1);
+    EXPECT_EQ(pane->GetTool(), kSurfaceToolRectangle);
+    EXPECT_EQ(pane->GetOpacity(), kSurfaceOpeningOpacity);
+    const POINT doorLow = At(0.25, 0.05), doorHigh = At(0.5, 0.75);
+    Drag(doorLow, doorHigh);
+    std::vector<DesignFeature*> features = SurfaceFeatures(surface);
+    ASSERT_EQ(features.size(), 1u);
+    DesignFeature* door = features[0];
+    EXPECT_EQ(surface->FindFeatureSide(door), 1);
+    EXPECT_TRUE(door->IsOpening());
+    EXPECT_EQ(door->shape, kShapeRectangle);
+    const FixedPoint2 a = PlaneAt(doorLow), b = PlaneAt(doorHigh);
+    const SurfacePlaneBox made = SurfaceFeatureBox(door);
+    const double pixel = 65536.0 / Canvas()->GetZoom() + 1e-6;
+    EXPECT_NEAR(made.lx, std::min(a.x, b.x) / 65536.0, pixel);
+    EXPECT_NEAR(made.hx, std::max(a.x, b.x) / 65536.0, pixel);
+    EXPECT_NEAR(made.ly, std::min(a.y, b.y) / 65536.0, pixel);
+    EXPECT_NEAR(made.hy, std::max(a.y, b.y) / 65536.0, pixel);
+    EXPECT_EQ(Canvas()->Selection(), std::vector<DesignFeature*>{door});
+    EXPECT_EQ(Canvas()->GetSelectionState(), 0x8040);
+    EXPECT_TRUE(Model()->IsDirty());
+    EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "New Opening");
+
+    // A round decal: the Decal kind and the Polygon tool, from its centre out.
+    Button(3);
+    Button(2);
+    Drag(At(0.78, 0.6), At(0.88, 0.6));
+    features = SurfaceFeatures(surface);
+    ASSERT_EQ(features.size(), 2u);
+    DesignFeature* decal = features[0] == door ? features[1] : features[0];
+    EXPECT_FALSE(decal->IsOpening());
+    EXPECT_EQ(decal->shape, kShapeRegular);
+    EXPECT_EQ(decal->CountPoints(), kSurfaceRegularCorners);
+    EXPECT_EQ(Canvas()->Selection(), std::vector<DesignFeature*>{decal});
+    const SurfacePlaneBox round = SurfaceFeatureBox(decal);
+
+    // The decal moved with the Select tool: a drag from inside it.
+    Button(0);
+    const POINT from = At(0.8, 0.6), to = At(0.7, 0.4);
+    Drag(from, to);
+    const FixedPoint2 f = PlaneAt(from), t = PlaneAt(to);
+    const SurfacePlaneBox moved = SurfaceFeatureBox(decal);
+    EXPECT_NEAR(moved.lx - round.lx, (t.x - f.x) / 65536.0, 1e-3);
+    EXPECT_NEAR(moved.ly - round.ly, (t.y - f.y) / 65536.0, 1e-3);
+    EXPECT_NEAR(moved.hx - moved.lx, round.hx - round.lx, 1e-3) << "a move keeps the size";
+    EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Move");
+
+    // The doorway selected by a click, then its top edge pulled up: it grows, the bottom stays.
+    Click(At(0.3, 0.3));
+    EXPECT_EQ(Canvas()->Selection(), std::vector<DesignFeature*>{door});
+    const POINT edge = Canvas()->PlaneToPane({Fixed(std::lround((made.lx + made.hx) / 2 * 65536)),
+        Fixed(std::lround(made.hy * 65536))});
+    RECT w;
+    GetWindowRect(Canvas()->GetHWND(), &w);
+    const POINT edgeOnScreen{w.left + edge.x, w.top + edge.y};
+    Drag(edgeOnScreen, POINT{edgeOnScreen.x, edgeOnScreen.y - 20});
+    const SurfacePlaneBox taller = SurfaceFeatureBox(door);
+    EXPECT_NEAR(taller.hy - made.hy, 20 * 65536.0 / Canvas()->GetZoom(), 1e-3);
+    EXPECT_NEAR(taller.ly, made.ly, 1e-3);
+    EXPECT_NEAR(taller.lx, made.lx, 1e-3);
+    EXPECT_NEAR(taller.hx, made.hx, 1e-3);
+    EXPECT_EQ(door->shape, kShapeRectangle);
+    EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Reshape");
+
+    // Undo takes the reshape back, a second Undo does it again.
+    Undo();
+    SurfacePlaneBox now = SurfaceFeatureBox(door);
+    EXPECT_NEAR(now.hy, made.hy, 1e-3);
+    Undo();
+    now = SurfaceFeatureBox(door);
+    EXPECT_NEAR(now.hy, taller.hy, 1e-3);
+    Undo();
+
+    // The decal's move next: each step is undone from its own group.
+    Click(At(0.7, 0.4));
+    EXPECT_EQ(Canvas()->Selection(), std::vector<DesignFeature*>{decal});
+    Drag(At(0.7, 0.4), At(0.6, 0.5));
+    Undo();
+    now = SurfaceFeatureBox(decal);
+    EXPECT_NEAR(now.lx, moved.lx, 1e-3);
+    EXPECT_NEAR(now.ly, moved.ly, 1e-3);
+
+    // Creating is undone by taking the feature off the surface, and redone by putting it back.
+    Button(1);
+    Drag(At(0.05, 0.05), At(0.15, 0.2));
+    ASSERT_EQ(SurfaceFeatures(surface).size(), 3u);
+    Undo();
+    EXPECT_EQ(SurfaceFeatures(surface).size(), 2u);
+    EXPECT_TRUE(Canvas()->Selection().empty()) << "no selection keeps a feature that is gone";
+    Undo();
+    ASSERT_EQ(SurfaceFeatures(surface).size(), 3u);
+    EXPECT_EQ(Canvas()->Selection().size(), 1u);
+}
+
+TEST_F(SurfaceEditorTest, TheExportedWallLeavesTheNewOpeningOpen)
+{
+    Open();
+    const std::string path = (dir / "wall.map").string();
+    // The wall alone first: solid through its middle.
+    ASSERT_EQ(ExportDocumentMap(Model(), path, MapExportSetup(), 0), kMapExportDone);
+    std::vector<SurfaceMapBrush> brushes = SurfaceReadBrushes(path);
+    ASSERT_FALSE(brushes.empty());
+
+    Button(4);
+    Button(1);
+    Drag(At(0.3, 0.0), At(0.55, 0.7));
+    std::vector<DesignFeature*> features = SurfaceFeatures(surface);
+    ASSERT_EQ(features.size(), 1u);
+    DesignFeature* door = features[0];
+    ASSERT_TRUE(door->IsOpening());
+    // Where the opening stands in the world: the middle of its corners, halfway through the wall.
+    ASSERT_NE(door->worldPoints, nullptr);
+    ASSERT_GT(door->worldPoints->GetCount(), 2);
+    double c[3] = {0, 0, 0};
+    for (int32_t i = 0; i < door->worldPoints->GetCount(); i++) {
+        FixedPoint3 p{};
+        door->worldPoints->GetItem(i, &p);
+        c[0] += p.x / 65536.0 / door->worldPoints->GetCount();
+        c[2] += p.z / 65536.0 / door->worldPoints->GetCount();
+    }
+    c[1] = 8;
+    EXPECT_TRUE(SurfaceAnyBrushHolds(brushes, c[0], c[1], c[2])) << "the wall was solid there";
+
+    ASSERT_EQ(ExportDocumentMap(Model(), path, MapExportSetup(), 0), kMapExportDone);
+    brushes = SurfaceReadBrushes(path);
+    ASSERT_FALSE(brushes.empty());
+    EXPECT_FALSE(SurfaceAnyBrushHolds(brushes, c[0], c[1], c[2])) << "a brush fills the opening";
+    // Beside the opening the wall stays solid.
+    EXPECT_TRUE(SurfaceAnyBrushHolds(brushes, 4, 8, 48));
+    EXPECT_TRUE(SurfaceAnyBrushHolds(brushes, 124, 8, 48));
+    EXPECT_TRUE(SurfaceAnyBrushHolds(brushes, c[0], 8, 94)) << "the lintel over the opening";
+
+    // Undone, the opening is gone from the export too.
+    Undo();
+    EXPECT_TRUE(SurfaceFeatures(surface).empty());
+    ASSERT_EQ(ExportDocumentMap(Model(), path, MapExportSetup(), 0), kMapExportDone);
+    EXPECT_TRUE(SurfaceAnyBrushHolds(SurfaceReadBrushes(path), c[0], c[1], c[2]));
+}
+
+TEST_F(SurfaceEditorTest, TheWindowMatchesItsReviewedPicture)
+{
+    Open();
+    Button(4);
+    Button(1);
+    Drag(At(0.2, 0.0), At(0.45, 0.7));
+    Button(3);
+    Button(2);
+    Drag(At(0.75, 0.6), At(0.85, 0.6));
+    golden::Compare(golden::WindowPicture(pane->GetSurfaceWindow()->GetHWND()),
+        "surface_editor_window.png");
+}
+
+} // namespace
