@@ -14,11 +14,13 @@
 #include "model/DesignObject.h"
 #include "model/DesignSurface.h"
 #include "model/FeatureOutline.h"
+#include "model/RenderNode.h"
 #include "model/SurfaceRender.h"
 #include "platform/DynArray.h"
 #include "platform/Transform.h"
 #include "win32/golden_util.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <fstream>
@@ -61,6 +63,8 @@ std::vector<SurfaceMapBrush> SurfaceReadBrushes(const std::string& path)
     SurfaceMapBrush current;
     std::string line;
     while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         if (line.rfind(" (", 0) == 0) {
             std::istringstream ls(line);
             std::array<double, 9> p{};
@@ -130,6 +134,7 @@ protected:
         }
         wall->MakeExtrusion(3, 1, outline, 0, Fixed(96 << 16));
         outline->Destroy();
+        wall->SetTranslation(0, 0, 0);
         // Light grey stone on both sides, opaque.
         wall->SetColor(ModelColor{0xB000, 0xB000, 0xA000}, 0xFFFF, 0);
         wall->SetColor(ModelColor{0xB000, 0xB000, 0xA000}, 0xFFFF, 2);
@@ -367,10 +372,27 @@ TEST_F(SurfaceEditorTest, TheExportedWallLeavesTheNewOpeningOpen)
 {
     Open();
     const std::string path = (dir / "wall.map").string();
-    // The wall alone first: solid through its middle.
+    // The wall alone first. The map has units of its own: the wall's extent there maps the
+    // model's points (the wall spans 0..128, 0..16, 0..96) onto the map's.
     ASSERT_EQ(ExportDocumentMap(Model(), path, MapExportSetup(), 0), kMapExportDone);
     std::vector<SurfaceMapBrush> brushes = SurfaceReadBrushes(path);
     ASSERT_FALSE(brushes.empty());
+    double lo[3] = {1e9, 1e9, 1e9}, hi[3] = {-1e9, -1e9, -1e9};
+    for (const SurfaceMapBrush& b : brushes)
+        for (const auto& p : b.planes)
+            for (int i = 0; i < 9; i++) {
+                lo[i % 3] = std::min(lo[i % 3], p[size_t(i)]);
+                hi[i % 3] = std::max(hi[i % 3], p[size_t(i)]);
+            }
+    const double size[3] = {128, 16, 96};
+    auto solid = [&](const std::vector<SurfaceMapBrush>& in, double x, double y, double z) {
+        const double m[3] = {x, y, z};
+        double q[3];
+        for (int i = 0; i < 3; i++)
+            q[i] = lo[i] + (hi[i] - lo[i]) * m[i] / size[i];
+        return SurfaceAnyBrushHolds(in, q[0], q[1], q[2]);
+    };
+    ASSERT_TRUE(solid(brushes, 64, 8, 48));
 
     Button(4);
     Button(1);
@@ -382,30 +404,34 @@ TEST_F(SurfaceEditorTest, TheExportedWallLeavesTheNewOpeningOpen)
     // Where the opening stands in the world: the middle of its corners, halfway through the wall.
     ASSERT_NE(door->worldPoints, nullptr);
     ASSERT_GT(door->worldPoints->GetCount(), 2);
-    double c[3] = {0, 0, 0};
+    double c[3] = {0, 8, 0};
     for (int32_t i = 0; i < door->worldPoints->GetCount(); i++) {
         FixedPoint3 p{};
         door->worldPoints->GetItem(i, &p);
         c[0] += p.x / 65536.0 / door->worldPoints->GetCount();
         c[2] += p.z / 65536.0 / door->worldPoints->GetCount();
     }
-    c[1] = 8;
-    EXPECT_TRUE(SurfaceAnyBrushHolds(brushes, c[0], c[1], c[2])) << "the wall was solid there";
+    EXPECT_NEAR(c[0], 0.425 * 128, 2) << "the opening stands where it was drawn";
+    EXPECT_TRUE(solid(brushes, c[0], c[1], c[2])) << "the wall was solid there";
 
+    // With an opening the wall goes out hollow: each face a thin slab, the front one cut round
+    // the opening. Halfway through the front slab, then:
+    const double front = -0.6;
     ASSERT_EQ(ExportDocumentMap(Model(), path, MapExportSetup(), 0), kMapExportDone);
     brushes = SurfaceReadBrushes(path);
     ASSERT_FALSE(brushes.empty());
-    EXPECT_FALSE(SurfaceAnyBrushHolds(brushes, c[0], c[1], c[2])) << "a brush fills the opening";
-    // Beside the opening the wall stays solid.
-    EXPECT_TRUE(SurfaceAnyBrushHolds(brushes, 4, 8, 48));
-    EXPECT_TRUE(SurfaceAnyBrushHolds(brushes, 124, 8, 48));
-    EXPECT_TRUE(SurfaceAnyBrushHolds(brushes, c[0], 8, 94)) << "the lintel over the opening";
+    EXPECT_FALSE(solid(brushes, c[0], front, c[2])) << "a brush fills the opening";
+    EXPECT_FALSE(solid(brushes, c[0], front, 4)) << "the opening reaches the floor";
+    // Beside the opening and over it the face stays solid.
+    EXPECT_TRUE(solid(brushes, 4, front, 48));
+    EXPECT_TRUE(solid(brushes, 124, front, 48));
+    EXPECT_TRUE(solid(brushes, c[0], front, 92)) << "the lintel over the opening";
 
     // Undone, the opening is gone from the export too.
     Undo();
     EXPECT_TRUE(SurfaceFeatures(surface).empty());
     ASSERT_EQ(ExportDocumentMap(Model(), path, MapExportSetup(), 0), kMapExportDone);
-    EXPECT_TRUE(SurfaceAnyBrushHolds(SurfaceReadBrushes(path), c[0], c[1], c[2]));
+    EXPECT_TRUE(solid(SurfaceReadBrushes(path), c[0], front, c[2]));
 }
 
 TEST_F(SurfaceEditorTest, TheWindowMatchesItsReviewedPicture)
