@@ -7,6 +7,7 @@
 #include "editors/DesignCanvas.h"
 #include "editors/DesignEditing.h"
 #include "editors/DesignWindow.h"
+#include "editors/SurfaceClipboard.h"
 #include "editors/ViewPane.h"
 #include "framework/ClipboardStream.h"
 #include "framework/DocumentFrames.h"
@@ -19,6 +20,7 @@
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
 #include "platform/PortDrawing.h"
+#include "platform/Services.h"
 #include "platform/Transform.h"
 
 void InstallSurfaceOutlineTexture();
@@ -31,7 +33,10 @@ constexpr int32_t kSurfaceCommandUnselectAll = FourCC('U', 'S', 'A', 'L');
 constexpr int32_t kSurfaceCommandInside = FourCC('V', 'I', 'N', 'S');
 constexpr int32_t kSurfaceCommandOutside = FourCC('V', 'O', 'U', 'T');
 constexpr int32_t kSurfaceCommandOpposite = FourCC('V', 'O', 'P', 'P');
-constexpr int32_t kSurfaceClipboardWord = FourCC('F', 'E', 'A', 'T');
+constexpr int32_t kSurfaceCommandCopy = FourCC('C', 'O', 'P', 'Y');
+constexpr int32_t kSurfaceCommandCut = FourCC('C', 'U', 'T', 'T');
+constexpr int32_t kSurfaceCommandClear = FourCC('C', 'L', 'E', 'R');
+constexpr int32_t kSurfaceCommandPaste = FourCC('P', 'A', 'S', 'T');
 // A new feature's colour: decals start a warm red; openings show black anyway.
 constexpr ModelColor kSurfaceNewColor = {0xC000, 0x3000, 0x3000};
 // Every edit record of the editor lies on both sides of the surface.
@@ -780,6 +785,75 @@ int SurfaceCanvas::UndoSurfaceEdit()
     return 1;
 }
 
+DesignDocument* SurfaceCanvas::EditDocument() const
+{
+    return owner_ != nullptr ? dynamic_cast<DesignDocument*>(owner_->GetDocument()) : nullptr;
+}
+
+int SurfaceCanvas::CopySelection()
+{
+    return CopyFeaturesToClipboard(GetClipboardStream(), EditDocument(), selection_);
+}
+
+void SurfaceCanvas::ClearSelection(const char* name)
+{
+    if (surface_ == nullptr || selection_.empty())
+        return;
+    ChangeGroup* group = Undo_NewGroup(kChangeSurfaceEditor);
+    if (group == nullptr || MakeChangeRecord(group, 5) == nullptr)
+        return;
+    const std::vector<DesignFeature*> gone = selection_;
+    selection_.clear();
+    for (DesignFeature* f : gone)
+        group->AddFeatureTarget(surface_, f);
+    Perform(group, name);
+    Refresh(1);
+}
+
+void SurfaceCanvas::Paste()
+{
+    DesignDocument* document = EditDocument();
+    if (surface_ == nullptr || document == nullptr)
+        return;
+    std::vector<DesignFeature*> pasted;
+    const int r = ReadFeaturesFromClipboard(GetClipboardStream(), document, surface_, &pasted);
+    if (r < 0) {
+        // The selection stays as it was and nothing read is kept.
+        AlertBox("The clipboard holds no features that can be pasted.");
+        return;
+    }
+    if (r != 0 || pasted.empty())
+        return;
+    ChangeGroup* group = Undo_NewGroup(kChangeSurfaceEditor);
+    auto* add = group != nullptr ? SurfaceRecord<FeatureChange>(group, 4) : nullptr;
+    if (add == nullptr) {
+        for (DesignFeature* f : pasted)
+            f->Destroy();
+        return;
+    }
+    // Each copy stands where it stood on its own surface, on both sides of this one.
+    add->SetOffset(kSurfaceEditSide);
+    std::vector<DesignFeature*> kept;
+    for (DesignFeature* f : pasted) {
+        if (group->AddFeatureTarget(surface_, f) == nullptr) {
+            f->Destroy();
+            continue;
+        }
+        kept.push_back(f);
+    }
+    SelectItem(nullptr, 0);
+    surfaceSelected_ = 0;
+    Perform(group, "Paste");
+    for (DesignFeature* f : kept)
+        if (SurfaceHasFeature(surface_, f)) {
+            f->editMark = 8;
+            if (f->editorOutline != nullptr)
+                f->editorOutline->SetMark(8);
+            selection_.push_back(f);
+        }
+    Refresh(1);
+}
+
 void SurfaceCanvas::ShowSide(int orientation)
 {
     if ((orientation != 7 && orientation != 8) || orientation == view_.GetOrientation())
@@ -837,6 +911,19 @@ int SurfaceCanvas::DoCommand(int32_t code, int32_t arg)
     case kSurfaceCommandUnselectAll:
         SelectAll(0);
         Refresh(1);
+        return 1;
+    case kSurfaceCommandCopy:
+        CopySelection();
+        return 1;
+    case kSurfaceCommandCut:
+        if (CopySelection() == 0)
+            ClearSelection("Cut");
+        return 1;
+    case kSurfaceCommandClear:
+        ClearSelection("Clear");
+        return 1;
+    case kSurfaceCommandPaste:
+        Paste();
         return 1;
     case kSurfaceCommandInside:
         ShowSide(7);
@@ -953,7 +1040,7 @@ int SurfacePane::CanAcceptClipboard() const
     const uint32_t word = (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16)
         | (uint32_t(bytes[2]) << 8) | bytes[3];
     clipboard->GetBuffer()->Unlock();
-    return word == uint32_t(kSurfaceClipboardWord) ? 1 : 0;
+    return word == uint32_t(kClipboardFeaturesWord) ? 1 : 0;
 }
 
 void SurfacePane::SetTarget(DesignSurface* target)

@@ -111,6 +111,12 @@ private:
     void Perform(class ChangeGroup* group, const char* name);
     void DrawFeedback();
     void Nudge(int dx, int dy);
+    // The edit commands: the selection into the clipboard (0 written), taken off the surface
+    // as one step, and the clipboard's features put on this surface as one step, selected.
+    class DesignDocument* EditDocument() const;
+    int CopySelection();
+    void ClearSelection(const char* name);
+    void Paste();
 
     SurfacePane* owner_;
     DesignObject* object_ = nullptr;

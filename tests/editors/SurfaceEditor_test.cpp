@@ -8,6 +8,7 @@
 #include "editors/DesignWindow.h"
 #include "editors/SurfaceEditor.h"
 #include "editors/ViewPane.h"
+#include "framework/ClipboardStream.h"
 #include "framework/DocumentFrames.h"
 #include "game/ModelMapExport.h"
 #include "model/ChangeGroup.h"
@@ -16,6 +17,7 @@
 #include "model/FeatureOutline.h"
 #include "model/RenderNode.h"
 #include "model/SurfaceRender.h"
+#include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
 #include "platform/Transform.h"
 #include "win32/golden_util.h"
@@ -29,6 +31,8 @@
 #include <vector>
 
 namespace {
+
+constexpr int32_t kClipboardFeaturesWordForTest = 0x46454154; // 'FEAT'
 
 struct SurfacePlaneBox {
     double lx, ly, hx, hy;
@@ -432,6 +436,99 @@ TEST_F(SurfaceEditorTest, TheExportedWallLeavesTheNewOpeningOpen)
     EXPECT_TRUE(SurfaceFeatures(surface).empty());
     ASSERT_EQ(ExportDocumentMap(Model(), path, MapExportSetup(), 0), kMapExportDone);
     EXPECT_TRUE(solid(SurfaceReadBrushes(path), c[0], front, c[2]));
+}
+
+TEST_F(SurfaceEditorTest, FeaturesTravelToAnotherWallThroughTheClipboardAndACraftedRecordIsRefused)
+{
+    Open();
+    Button(4);
+    Button(1);
+    Drag(At(0.3, 0.0), At(0.55, 0.7));
+    Button(3);
+    Button(2);
+    Drag(At(0.8, 0.6), At(0.9, 0.6));
+    Button(0);
+    // Both selected by a rubber band round the whole face, copied with Ctrl+C.
+    Drag(At(-0.05, -0.05), At(1.05, 1.05));
+    ASSERT_EQ(Canvas()->Selection().size(), 2u);
+    const std::vector<DesignFeature*> sources = SurfaceFeatures(surface);
+    Chord(VK_CONTROL, 'C');
+    EXPECT_TRUE(pane->CanAcceptClipboard());
+
+    // The wall's back face: the copies land where the originals stand, selected, as one step.
+    const int32_t back = FacingSurface(wall, 0, 1, 0);
+    ASSERT_EQ(OpenSurfaceEditor(Model(), wall, back), pane);
+    surface = pane->GetTarget();
+    Pump();
+    Chord(VK_CONTROL, 'V');
+    std::vector<DesignFeature*> copies = SurfaceFeatures(surface);
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_EQ(Canvas()->Selection().size(), 2u);
+    EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Paste");
+    int openings = 0;
+    for (size_t i = 0; i < 2; i++) {
+        openings += copies[i]->IsOpening() ? 1 : 0;
+        const SurfacePlaneBox want = SurfaceFeatureBox(sources[i]);
+        const SurfacePlaneBox got = SurfaceFeatureBox(copies[i]);
+        EXPECT_NEAR(got.lx, want.lx, 1e-3);
+        EXPECT_NEAR(got.hy, want.hy, 1e-3);
+        EXPECT_EQ(copies[i]->CountPoints(), sources[i]->CountPoints());
+    }
+    EXPECT_EQ(openings, 1);
+    Undo();
+    EXPECT_TRUE(SurfaceFeatures(surface).empty());
+    EXPECT_TRUE(Canvas()->Selection().empty());
+    Undo();
+    EXPECT_EQ(SurfaceFeatures(surface).size(), 2u);
+
+    // Cut takes the selection off (one step), the clipboard keeps it.
+    Chord(VK_CONTROL, 'X');
+    EXPECT_TRUE(SurfaceFeatures(surface).empty());
+    Chord(VK_CONTROL, 'V');
+    EXPECT_EQ(SurfaceFeatures(surface).size(), 2u);
+
+    // A record cut short, and one whose feature has no outline: each is refused with a
+    // message; nothing is pasted and the selection stays.
+    ChunkStream* clip = GetClipboardStream();
+    ASSERT_NE(clip, nullptr);
+    int32_t size = 0;
+    clip->GetSize(&size);
+    ASSERT_GT(size, 40);
+    clip->SetSize(size - 7);
+    const std::vector<DesignFeature*> selected = Canvas()->Selection();
+    ClearBoxLog();
+    Chord(VK_CONTROL, 'V');
+    EXPECT_EQ(SurfaceFeatures(surface).size(), 2u);
+    EXPECT_EQ(Canvas()->Selection(), selected);
+    EXPECT_EQ(Alerts(), std::vector<std::string>{"The clipboard holds no features that can be pasted."});
+
+    clip->SetMode(1);
+    clip->Seek(0);
+    clip->SetSize(0);
+    ASSERT_EQ(TransferCheckWord(clip, kClipboardFeaturesWordForTest), 0);
+    clip->BeginChunk(MakeTag("FEAT"));
+    clip->BeginChunk(MakeTag("COLR"));
+    uint16_t colour[4] = {1, 2, 3, 0};
+    for (uint16_t& v : colour)
+        clip->TransferValue(&v, kValueInt16);
+    clip->EndChunk();
+    clip->EndChunk();
+    ClearBoxLog();
+    Chord(VK_CONTROL, 'V');
+    EXPECT_EQ(SurfaceFeatures(surface).size(), 2u);
+    EXPECT_EQ(Canvas()->Selection(), selected);
+    EXPECT_EQ(Alerts().size(), 1u);
+
+    // A design view's record of objects holds no features: nothing is pasted, without a word.
+    clip->SetMode(1);
+    clip->Seek(0);
+    clip->SetSize(0);
+    ASSERT_EQ(TransferCheckWord(clip, int32_t(0x5052534D)), 0);
+    EXPECT_FALSE(pane->CanAcceptClipboard());
+    ClearBoxLog();
+    Chord(VK_CONTROL, 'V');
+    EXPECT_EQ(SurfaceFeatures(surface).size(), 2u);
+    EXPECT_TRUE(Alerts().empty());
 }
 
 TEST_F(SurfaceEditorTest, TheWindowMatchesItsReviewedPicture)
