@@ -47,6 +47,12 @@ constexpr int kSurfaceStripWidths[] = {52, 66, 58, 48, 60, 58, 52};
 
 // The surface the next window of kind 'N' is made on: the maker has only the document.
 DesignSurface* g_surfaceTarget = nullptr;
+// Every canvas alive, so that an object leaving the document takes its surface from them.
+std::vector<SurfaceCanvas*>& LiveSurfaceCanvases()
+{
+    static std::vector<SurfaceCanvas*> canvases;
+    return canvases;
+}
 
 bool SurfaceHasFeature(const DesignSurface* surface, const DesignFeature* feature)
 {
@@ -206,9 +212,15 @@ SurfaceCanvas::SurfaceCanvas(SurfacePane* owner) : owner_(owner)
 {
     view_.Init();
     view_.SetSurfaceSide(2);
+    LiveSurfaceCanvases().push_back(this);
 }
 
-SurfaceCanvas::~SurfaceCanvas() { SetSurface(nullptr); }
+SurfaceCanvas::~SurfaceCanvas()
+{
+    SetSurface(nullptr);
+    auto& live = LiveSurfaceCanvases();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
 
 void SurfaceCanvas::SetSurface(DesignSurface* value)
 {
@@ -1161,6 +1173,18 @@ SurfacePane* OpenSurfaceEditor(Document* document, DesignObject* object, int32_t
     DocumentChild* child = document->CreateChildWindow(nullptr, kSurfaceWindowKind);
     g_surfaceTarget = nullptr;
     return dynamic_cast<SurfacePane*>(child);
+}
+
+void SurfaceEditorObjectRemoved(DesignObject* object)
+{
+    for (SurfaceCanvas* canvas : LiveSurfaceCanvases()) {
+        if (object == nullptr || canvas->GetObject() != object)
+            continue;
+        // The editor shows nothing of an object that is gone, and closes.
+        canvas->SetSurface(nullptr);
+        if (canvas->GetWindow() != nullptr && canvas->GetWindow()->GetHWND() != nullptr)
+            PostMessageA(canvas->GetWindow()->GetHWND(), WM_CLOSE, 0, 0);
+    }
 }
 
 void InstallSurfaceEditor()

@@ -185,6 +185,8 @@ int32_t FacingSurface(DesignObject* object, int dx, int dy, int dz);
 // null when the document can show no window or the object has no such surface.
 SurfacePane* OpenSurfaceEditor(Document* document, DesignObject* object, int32_t surfaceIndex);
 SurfacePane* FindSurfaceEditor(Document* document);
+// An object leaves the document: an editor showing one of its surfaces lets it go and closes.
+void SurfaceEditorObjectRemoved(DesignObject* object);
 // Documents make their surface editors ('N') here: on the surface named by OpenSurfaceEditor,
 // else on the front design view's one selected object, its surface facing the viewer. Outlines
 // in the surface editor are drawn textured from here on.

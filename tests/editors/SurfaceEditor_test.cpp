@@ -6,6 +6,7 @@
 #include "editors/DesignCanvas.h"
 #include "editors/DesignEditing.h"
 #include "editors/DesignWindow.h"
+#include "editors/EditorHooks.h"
 #include "editors/SurfaceEditor.h"
 #include "editors/ViewPane.h"
 #include "framework/ClipboardStream.h"
@@ -113,10 +114,13 @@ protected:
     {
         DesignShellTest::SetUp();
         InstallDesignWindows();
+        // As the editor's start-up does: removed objects leave every view.
+        InstallEditorHooks();
     }
     void TearDown() override
     {
         DesignShellTest::TearDown();
+        RemoveEditorHooks();
         NewDesignWindowHook = nullptr;
         SetDocumentWindowFactory('Q', nullptr);
         SetDocumentWindowFactory(kSurfaceWindowKind, nullptr);
@@ -529,6 +533,28 @@ TEST_F(SurfaceEditorTest, FeaturesTravelToAnotherWallThroughTheClipboardAndACraf
     Chord(VK_CONTROL, 'V');
     EXPECT_EQ(SurfaceFeatures(surface).size(), 2u);
     EXPECT_TRUE(Alerts().empty());
+}
+
+TEST_F(SurfaceEditorTest, DeletingTheWallInADesignViewClosesItsSurfaceEditor)
+{
+    Open();
+    Button(4);
+    Button(1);
+    Drag(At(0.3, 0.0), At(0.55, 0.7));
+    ASSERT_EQ(SurfaceFeatures(surface).size(), 1u);
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(design, nullptr);
+    auto* canvas = dynamic_cast<DesignCanvas*>(design->GetViewPane()->GetCanvas());
+    ASSERT_NE(canvas, nullptr);
+    SelectObjects(canvas, {wall});
+    ASSERT_NE(design->GetDesignWindow()->DoCommand(FourCC('C', 'L', 'E', 'R'), 0), 0);
+    Pump();
+    EXPECT_EQ(FindSurfaceEditor(Model()), nullptr);
+    EXPECT_FALSE(surface->IsOpenInEditor());
+    EXPECT_EQ(Model()->world->root->CountMembers(), 0);
+    // The deleted wall goes for good with its step; nothing keeps pointing at it.
+    Undo_NewGroup(kChangeModel);
+    Pump();
 }
 
 TEST_F(SurfaceEditorTest, TheWindowMatchesItsReviewedPicture)
