@@ -616,9 +616,10 @@ void SurfaceCanvas::CreateFeature(int x0, int y0, int x1, int y1)
         if (radius < kSurfaceDragSlop)
             return;
         const double turn = std::atan2(y1 - y0, x1 - x0);
-        // Going round the other way on the pane, where y runs down, is clockwise with y up.
+        // Clockwise on the pane is clockwise on the surface seen from outside; the inside view
+        // mirrors it.
         for (int i = 0; i < kSurfaceRegularCorners; i++) {
-            const double a = turn - 2 * M_PI * i / kSurfaceRegularCorners;
+            const double a = turn + 2 * M_PI * i / kSurfaceRegularCorners;
             corners.push_back(PaneToPlane(x0 + int(std::lround(radius * std::cos(a))),
                 y0 + int(std::lround(radius * std::sin(a)))));
         }
@@ -738,7 +739,8 @@ void SurfaceCanvas::Nudge(int dx, int dy)
 
 int SurfaceCanvas::KeyDown(int key, int modifiers)
 {
-    const int step = (modifiers & 8) ? std::max(1, FixMulToInt(8 << 16, zoom_)) : 1;
+    // Ctrl moves by eight units, the editor's grid step, as near as whole pixels come.
+    const int step = (modifiers & 8) ? std::max(1, int(std::lround(8.0 * zoom_ / 65536.0))) : 1;
     switch (key) {
     case VK_LEFT:
         Nudge(-step, 0);

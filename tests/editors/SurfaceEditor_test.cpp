@@ -46,6 +46,19 @@ SurfacePlaneBox SurfaceFeatureBox(const DesignFeature* f)
     return {lo.x / 65536.0, lo.y / 65536.0, hi.x / 65536.0, hi.y / 65536.0};
 }
 
+// Twice the area of the feature's outline in its own plane, y up: negative when clockwise, as
+// openings are cut.
+double SurfaceWinding(const DesignFeature* f)
+{
+    double sum = 0;
+    const int32_t n = f->CountPoints();
+    for (int32_t i = 0; i < n; i++) {
+        const FixedPoint2 a = f->GetPoint(i), b = f->GetPoint((i + 1) % n);
+        sum += (a.x / 65536.0) * (b.y / 65536.0) - (b.x / 65536.0) * (a.y / 65536.0);
+    }
+    return sum;
+}
+
 // The features of a surface, every side, in list order.
 std::vector<DesignFeature*> SurfaceFeatures(const DesignSurface* s)
 {
@@ -315,6 +328,8 @@ TEST_F(SurfaceEditorTest, AnOpeningAndADecalAreDrawnMovedReshapedAndEachStepUndo
     EXPECT_FALSE(decal->IsOpening());
     EXPECT_EQ(decal->shape, kShapeRegular);
     EXPECT_EQ(decal->CountPoints(), kSurfaceRegularCorners);
+    EXPECT_LT(SurfaceWinding(door), 0) << "clockwise";
+    EXPECT_LT(SurfaceWinding(decal), 0) << "clockwise, as the rectangle";
     EXPECT_EQ(Canvas()->Selection(), std::vector<DesignFeature*>{decal});
     const SurfacePlaneBox round = SurfaceFeatureBox(decal);
 
@@ -374,6 +389,20 @@ TEST_F(SurfaceEditorTest, AnOpeningAndADecalAreDrawnMovedReshapedAndEachStepUndo
     Undo();
     ASSERT_EQ(SurfaceFeatures(surface).size(), 3u);
     EXPECT_EQ(Canvas()->Selection().size(), 1u);
+    // From the inside the face is seen mirrored: what is drawn there stands where it was drawn
+    // and keeps the winding openings need.
+    Button(6);
+    EXPECT_EQ(Canvas()->GetOrientation(), 7);
+    Button(2);
+    const POINT centre = At(0.2, 0.8);
+    Drag(centre, At(0.25, 0.8));
+    ASSERT_EQ(SurfaceFeatures(surface).size(), 4u);
+    ASSERT_EQ(Canvas()->Selection().size(), 1u);
+    DesignFeature* inside = Canvas()->Selection()[0];
+    EXPECT_LT(SurfaceWinding(inside), 0);
+    const SurfacePlaneBox drawn = SurfaceFeatureBox(inside);
+    EXPECT_NEAR((drawn.lx + drawn.hx) / 2, PlaneAt(centre).x / 65536.0, 2 * pixel);
+    EXPECT_NEAR((drawn.lx + drawn.hx) / 2, 0.2 * 128 + surface->GetEditorBounds().left, 2);
 }
 
 TEST_F(SurfaceEditorTest, TheExportedWallLeavesTheNewOpeningOpen)
@@ -555,6 +584,49 @@ TEST_F(SurfaceEditorTest, DeletingTheWallInADesignViewClosesItsSurfaceEditor)
     // The deleted wall goes for good with its step; nothing keeps pointing at it.
     Undo_NewGroup(kChangeModel);
     Pump();
+}
+
+TEST_F(SurfaceEditorTest, ArrowKeysNudgeTheSelectionAPixelOrEightUnitsWithCtrl)
+{
+    Open();
+    Button(1);
+    Drag(At(0.3, 0.3), At(0.5, 0.6));
+    ASSERT_EQ(Canvas()->Selection().size(), 1u);
+    DesignFeature* decal = Canvas()->Selection()[0];
+    const SurfacePlaneBox before = SurfaceFeatureBox(decal);
+    const double pixel = 65536.0 / Canvas()->GetZoom();
+    struct Step {
+        int key;
+        int modifier;
+        double dx, dy; // in pixels; y down on the pane is down on the surface
+    };
+    const double eight = std::max(1, int(std::lround(8 * Canvas()->GetZoom() / 65536.0)));
+    const Step steps[] = {
+        {VK_RIGHT, 0, 1, 0},
+        {VK_UP, 0, 0, 1},
+        {VK_LEFT, VK_CONTROL, -eight, 0},
+        {VK_DOWN, VK_CONTROL, 0, -eight},
+    };
+    SurfacePlaneBox at = before;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.key);
+        if (step.modifier)
+            Chord(step.modifier, step.key);
+        else {
+            TestKeyPress(step.key);
+            Pump();
+        }
+        const SurfacePlaneBox now = SurfaceFeatureBox(decal);
+        EXPECT_NEAR(now.lx - at.lx, step.dx * pixel, 0.02);
+        EXPECT_NEAR(now.ly - at.ly, step.dy * pixel, 0.02);
+        EXPECT_NEAR(now.hx - now.lx, at.hx - at.lx, 1e-3);
+        at = now;
+    }
+    // Each press is its own step: one Undo takes back only the last.
+    Undo();
+    const SurfacePlaneBox undone = SurfaceFeatureBox(decal);
+    EXPECT_NEAR(undone.ly - at.ly, eight * pixel, 0.02);
+    EXPECT_NEAR(undone.lx, at.lx, 1e-3);
 }
 
 TEST_F(SurfaceEditorTest, TheWindowMatchesItsReviewedPicture)
