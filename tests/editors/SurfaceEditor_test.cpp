@@ -204,8 +204,8 @@ protected:
         TestMouseMove(from.x, from.y);
         TestMouseDown(from.x, from.y);
         Pump();
-        for (int i = 1; i <= 4; i++) {
-            TestMouseMove(from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4);
+        for (int i = 1; i <= 2; i++) {
+            TestMouseMove(from.x + (to.x - from.x) * i / 2, from.y + (to.y - from.y) * i / 2);
             Pump();
         }
         TestMouseUp(to.x, to.y);
