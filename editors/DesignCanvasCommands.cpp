@@ -1,6 +1,7 @@
 // The design view's edits: the object commands, the Edit menu's commands with the clipboard,
 // grouping, and the undo of the model's edits. Every change of the model is one change group.
 #include "editors/DesignCanvas.h"
+#include "editors/SurfaceEditor.h"
 #include "editors/DesignClipboard.h"
 #include "editors/DesignEditing.h"
 #include "editors/DesignViewState.h"
@@ -205,6 +206,8 @@ void ForgetRemovedObject(DesignObject* object)
             if (*shown == object)
                 *shown = nullptr;
     }
+    // The surface editor lets go of a surface whose object is gone.
+    SurfaceEditorObjectRemoved(object);
 }
 
 // A new step of an edit (a guide moved on a ruler as much as an object in a view) changes the

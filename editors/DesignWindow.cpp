@@ -9,6 +9,7 @@
 #include "editors/DesignViewState.h"
 #include "editors/DocumentWindows.h"
 #include "editors/LightingWindow.h"
+#include "editors/SurfaceEditor.h"
 #include "editors/TumbleEditor.h"
 #include "editors/ViewCanvas.h"
 #include "editors/ViewPane.h"
@@ -276,6 +277,7 @@ void InstallDesignWindows()
     NewDesignWindowHook = NewDesignWindowChild;
     InstallLightingWindow();
     InstallTumbleEditor();
+    InstallSurfaceEditor();
     // The windows' layout is kept with the document and comes back with it.
     InstallDocumentWindows();
 }

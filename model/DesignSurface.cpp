@@ -80,6 +80,9 @@ void DesignFeature::PlaceInEditor(int16_t dirty)
         editorPoints->Append(&e);
     }
     editorDirty = dirty;
+    // The editor's outline is projected again from the new points before it is drawn or hit.
+    if (editorOutline != nullptr && dirty != 0)
+        editorOutline->dirty = dirty;
 }
 
 void DesignFeature::GetEditorPointBounds(FixedPoint2* low, FixedPoint2* high) const
@@ -108,8 +111,15 @@ void DesignSurface::AddFeature(SurfaceFeature* feature, int side)
 {
     Surface::AddFeature(feature, side);
     if (openInEditor && feature != nullptr && feature->owner == this)
-        if (auto* f = dynamic_cast<DesignFeature*>(feature))
+        if (auto* f = dynamic_cast<DesignFeature*>(feature)) {
+            // Shown at once in the editor: its outline, on the side it went to.
+            if (editorOutline != nullptr) {
+                f->AttachEditor(editorOutline->view);
+                if (f->editorOutline != nullptr)
+                    f->editorOutline->SetFeature(f);
+            }
             f->PlaceInEditor(1);
+        }
 }
 
 void DesignSurface::OpenInEditor()
@@ -158,6 +168,8 @@ void DesignSurface::PlaceFeatures(int16_t dirty)
             }
         }
         editorDirty = dirty;
+        if (editorOutline != nullptr && dirty != 0)
+            editorOutline->dirty = dirty;
     }
     for (int side = 0; side < 3; side++)
         for (int32_t i = 0; i < CountFeatures(side); i++)

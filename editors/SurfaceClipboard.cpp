@@ -1,0 +1,149 @@
+#include "editors/SurfaceClipboard.h"
+
+#include <algorithm>
+
+#include "model/ChunkRead.h"
+#include "model/DesignSurface.h"
+#include "model/Document.h"
+#include "model/TextureStore.h"
+#include "platform/ChunkStream.h"
+#include "platform/DynArray.h"
+#include "platform/Services.h"
+
+namespace {
+
+constexpr int32_t kSurfaceClipVersion = MakeTag("VERS");
+constexpr int32_t kSurfaceClipFeature = MakeTag("FEAT");
+constexpr int32_t kSurfaceClipTable = MakeTag("TXTB");
+// A feature's outline has at least a triangle and at most what the editor ever draws.
+constexpr int32_t kSurfaceClipMostPoints = 4096;
+
+void ResetSurfaceClipNesting(ChunkStream* s)
+{
+    while (s->GetChunkLength() >= 0)
+        s->PopChunk();
+    s->ClearChunkError();
+}
+
+int WriteSurfaceClip(ChunkStream* s, const std::vector<DesignFeature*>& features)
+{
+    int r = s->BeginChunk(kSurfaceClipVersion);
+    if (r == 0) {
+        r = TransferVersion1(s);
+        s->EndChunk();
+    }
+    for (auto it = features.rbegin(); r == 0 && it != features.rend(); ++it) {
+        if ((r = s->BeginChunk(kSurfaceClipFeature)) != 0)
+            break;
+        r = (*it)->Transfer(s);
+        s->EndChunk();
+    }
+    if (r == 0)
+        r = TextureIO::TransferTableChunk(s);
+    return r;
+}
+
+int ReadSurfaceClip(ChunkStream* s, DesignSurface* surface, std::vector<DesignFeature*>* features)
+{
+    int r = 0;
+    bool damaged = false;
+    int32_t size = 0;
+    s->GetSize(&size);
+    while (r == 0) {
+        const int32_t at = s->GetPosition();
+        const int32_t tag = NextBodyChunk(s, &damaged);
+        if (tag == 0) {
+            if (at < size)
+                damaged = true;
+            break;
+        }
+        if (tag == kSurfaceClipFeature) {
+            auto* f = dynamic_cast<DesignFeature*>(surface->NewFeature());
+            if (f == nullptr) {
+                r = -4;
+            } else {
+                f->Init();
+                r = f->Transfer(s);
+                // Only a polygon the editor can show and cut is a feature.
+                const int32_t n = f->CountPoints();
+                if (r == 0
+                    && (f->kind != kFeaturePolygon || n < 3 || n > kSurfaceClipMostPoints
+                        || f->frame == nullptr))
+                    r = -3;
+                if (r != 0)
+                    f->Destroy();
+                else
+                    features->insert(features->begin(), f);
+            }
+        } else if (tag == kSurfaceClipTable) {
+            r = TextureIO::StreamTable(s);
+        } else if (tag == kSurfaceClipVersion) {
+            r = StreamBytesLeft(s) >= 4 ? TransferVersion1(s) : -3;
+        }
+        s->EndChunk();
+    }
+    if (r == 0 && (damaged || s->GetChunkError() != 0 || BodyBytesLeft(s) > 0))
+        r = -3;
+    if (r > 0)
+        r = -3;
+    return r;
+}
+
+} // namespace
+
+int CopyFeaturesToClipboard(ChunkStream* clipboard, DesignDocument* document,
+    const std::vector<DesignFeature*>& features)
+{
+    if (clipboard == nullptr || document == nullptr)
+        return -1;
+    ResetSurfaceClipNesting(clipboard);
+    clipboard->SetMode(1);
+    clipboard->Seek(0);
+    clipboard->SetSize(0);
+    if (features.empty())
+        return 1;
+    int r = TransferCheckWord(clipboard, kClipboardFeaturesWord);
+    if (r == 0) {
+        TextureIO::BeginTransfer(clipboard, &document->textures);
+        r = WriteSurfaceClip(clipboard, features);
+        TextureIO::EndTransfer(clipboard);
+    }
+    if (r != 0) {
+        clipboard->Seek(0);
+        clipboard->SetSize(0);
+    }
+    return r;
+}
+
+int ReadFeaturesFromClipboard(ChunkStream* clipboard, DesignDocument* document,
+    DesignSurface* surface, std::vector<DesignFeature*>* features)
+{
+    if (clipboard == nullptr || document == nullptr || surface == nullptr || features == nullptr)
+        return -1;
+    features->clear();
+    int32_t size = 0;
+    clipboard->GetSize(&size);
+    if (size <= 0)
+        return 1;
+    ResetSurfaceClipNesting(clipboard);
+    clipboard->SetMode(0);
+    clipboard->Seek(0);
+    int r = 1;
+    // Another kind of record (objects of a design view) holds no features.
+    if (StreamBytesLeft(clipboard) >= 4
+        && TransferCheckWord(clipboard, kClipboardFeaturesWord) == 1) {
+        TextureIO::BeginTransfer(clipboard, &document->textures);
+        r = ReadSurfaceClip(clipboard, surface, features);
+        TextureIO::EndTransfer(clipboard);
+        if (r != 0) {
+            for (DesignFeature* f : *features)
+                f->Destroy();
+            features->clear();
+        } else if (features->empty()) {
+            r = 1;
+        }
+    }
+    ResetSurfaceClipNesting(clipboard);
+    clipboard->Seek(size);
+    return r;
+}

@@ -1,0 +1,193 @@
+// The surface editor: one surface of one object shown flat, from its outside or its inside, with
+// the decals and openings on it. Its tools draw new features (rectangles and regular polygons),
+// select them (a click, Shift to add or take out, a rubber band), move them, move one of their
+// corners or edges; every edit is one change group of the surface editor that Edit > Undo takes
+// back and a second Undo redoes. The document opens it as its window kind 'N'.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "editors/DesignViewState.h"
+#include "framework/Framework.h"
+#include "model/Document.h"
+
+class DesignFeature;
+class DesignObject;
+class DesignSurface;
+class FrameWindow;
+class SurfacePane;
+class Window;
+
+constexpr int32_t kSurfaceWindowKind = 'N';
+
+// The tools, by the numbers the editor's palettes give them.
+enum : int32_t {
+    kSurfaceToolRegular = 35,
+    kSurfaceToolRectangle = 50,
+    kSurfaceToolSelect = 56,
+};
+// What a new feature is: a decal covers the surface, an opening lets one see (and walk) through.
+constexpr uint16_t kSurfaceDecalOpacity = 0xFFFF;
+constexpr uint16_t kSurfaceOpeningOpacity = 0;
+// Regular polygons drawn with the polygon tool have this many corners.
+constexpr int kSurfaceRegularCorners = 8;
+
+// The strip over the canvas: the tool buttons, what new features are, and the side shown.
+class SurfaceToolStrip : public Pane {
+public:
+    explicit SurfaceToolStrip(SurfacePane* owner) : owner_(owner) {}
+    void Draw(int kind, int hScroll, int vScroll) override;
+    void ComputeLayout(RECT* rect, POINT* scroll, int mode, int flag) override;
+    void MouseDown(int x, int y, int flags) override;
+
+    struct Button {
+        const char* text;
+        int left, right;
+    };
+    // The buttons from left to right: Select, Rectangle, Polygon, Decal, Opening, Outside,
+    // Inside.
+    static const std::vector<Button>& Buttons();
+    static constexpr int kHeight = 20;
+
+private:
+    bool IsDown(int index) const;
+    SurfacePane* owner_;
+};
+
+class SurfaceCanvas : public Pane {
+public:
+    explicit SurfaceCanvas(SurfacePane* owner);
+    ~SurfaceCanvas() override;
+
+    void Draw(int kind, int hScroll, int vScroll) override;
+    void ComputeLayout(RECT* rect, POINT* scroll, int mode, int flag) override;
+    void LayoutChanged() override;
+    void MouseDown(int x, int y, int flags) override;
+    void MouseUp(int x, int y, int flags) override;
+    void TrackControls(int x, int y, int flags, int inside) override;
+    int KeyDown(int key, int modifiers) override;
+    int DoCommand(int32_t code, int32_t arg) override;
+
+    // The surface shown (its owner the object); the outlines are made for it and the view
+    // fitted to it. Null lets the shown one go.
+    void SetSurface(DesignSurface* value);
+    DesignSurface* GetSurface() const { return surface_; }
+    DesignObject* GetObject() const { return object_; }
+    // 8 the outside (side 2), 7 the inside (side 0); the selection keeps only features of both
+    // sides or of the side shown.
+    void ShowSide(int orientation);
+    int GetOrientation() const { return view_.GetOrientation(); }
+
+    const std::vector<DesignFeature*>& Selection() const { return selection_; }
+    int IsSurfaceSelected() const { return surfaceSelected_; }
+    // With a feature: Shift (4) toggles it, else it alone is selected; none without Shift
+    // empties the selection.
+    void SelectItem(DesignFeature* feature, int flags);
+    // Every feature that is neither hidden nor locked; the surface itself when there are none.
+    void SelectAll(int on);
+    // Bits of the selection for the menus: 0x100 rotated, 0x200 scaled, 0x8000 an opening;
+    // 0x10 opaque, 0x20 translucent, 0x40 transparent. 0 without a selection.
+    int GetSelectionState() const;
+
+    // Pane pixels to the surface's plain plane (16.16), and back.
+    FixedPoint2 PaneToPlane(int x, int y) const;
+    POINT PlaneToPane(const FixedPoint2& p) const;
+    // The view: pixels per unit, and the pane pixel of the view's origin.
+    Fixed GetZoom() const { return zoom_; }
+
+    // Undoes (or redoes) the surface editor's last edit; 0 when the last edit is not one.
+    int UndoSurfaceEdit();
+
+private:
+    void FitView();
+    void SetupView();
+    void ProjectOutlines();
+    // The features still on the surface: a feature taken off by an undo leaves the selection.
+    void KeepLiveSelection();
+    void CreateFeature(int x0, int y0, int x1, int y1);
+    void MoveSelection(int x0, int y0, int x1, int y1, int flags);
+    void SelectInBand(int x0, int y0, int x1, int y1, int flags);
+    // The group performed as the document's one undoable step.
+    void Perform(class ChangeGroup* group, const char* name);
+    void DrawFeedback();
+    void Nudge(int dx, int dy);
+    // The edit commands: the selection into the clipboard (0 written), taken off the surface
+    // as one step, and the clipboard's features put on this surface as one step, selected.
+    class DesignDocument* EditDocument() const;
+    int CopySelection();
+    void ClearSelection(const char* name);
+    void Paste();
+
+    SurfacePane* owner_;
+    DesignObject* object_ = nullptr;
+    DesignSurface* surface_ = nullptr;
+    DesignViewState view_;
+    Fixed zoom_ = 0x10000;
+    int32_t originX_ = 0, originY_ = 0;
+    std::vector<DesignFeature*> selection_;
+    int surfaceSelected_ = 0;
+
+    // The drag in progress: pressed, where, what it holds.
+    int pressed_ = 0;
+    int moved_ = 0;
+    int startX_ = 0, startY_ = 0, curX_ = 0, curY_ = 0;
+    int heldMark_ = 0; // 1 a corner, 2 an edge, 8 the whole selection, 0 a rubber band
+    DesignFeature* held_ = nullptr;
+    int16_t heldIndex_ = -1;
+    int dragTool_ = 0;
+};
+
+class SurfacePane : public DocumentChild {
+public:
+    SurfacePane(Document* document, DesignSurface* target);
+    ~SurfacePane() override;
+
+    // DocumentChild.
+    void SetTitle(const char*) override;
+    void* GetWindow() const override { return window_; }
+    void PlaceWindow(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
+    void ShowWindow() override;
+    void BringToFront() override;
+    void ForgetWindow() override;
+    int HasSelection() const override;
+    int CanAcceptClipboard() const override;
+
+    // Another surface: the canvas lets the shown one go first.
+    void SetTarget(DesignSurface* target);
+    DesignSurface* GetTarget() const;
+
+    int GetTool() const { return tool_; }
+    void SetTool(int tool);
+    uint16_t GetOpacity() const { return opacity_; }
+    void SetOpacity(uint16_t value);
+    Document* GetDocument() const { return document_; }
+
+    SurfaceCanvas* GetCanvas() const { return canvas_; }
+    SurfaceToolStrip* GetStrip() const { return strip_; }
+    Window* GetSurfaceWindow() const { return window_; }
+    // Changes the canvas made: the document is changed, the design views redraw.
+    void EditDone();
+
+private:
+    Document* document_ = nullptr;
+    FrameWindow* frame_ = nullptr;
+    Window* window_ = nullptr;
+    SurfaceCanvas* canvas_ = nullptr;
+    SurfaceToolStrip* strip_ = nullptr;
+    int tool_ = kSurfaceToolSelect;
+    uint16_t opacity_ = kSurfaceDecalOpacity;
+};
+
+// The surface of the object that faces the view best: the one whose normal leans most along
+// the direction (x, y, z); -1 for an object without surfaces.
+int32_t FacingSurface(DesignObject* object, int dx, int dy, int dz);
+// Opens the document's surface editor on the object's surface, or turns the open one to it;
+// null when the document can show no window or the object has no such surface.
+SurfacePane* OpenSurfaceEditor(Document* document, DesignObject* object, int32_t surfaceIndex);
+SurfacePane* FindSurfaceEditor(Document* document);
+// An object leaves the document: an editor showing one of its surfaces lets it go and closes.
+void SurfaceEditorObjectRemoved(DesignObject* object);
+// Documents make their surface editors ('N') here: on the surface named by OpenSurfaceEditor,
+// else on the front design view's one selected object, its surface facing the viewer. Outlines
+// in the surface editor are drawn textured from here on.
+void InstallSurfaceEditor();

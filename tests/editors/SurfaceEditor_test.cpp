@@ -1,0 +1,645 @@
+// The surface editor in the running editor, driven by the mouse and the keys: opened on a wall
+// (by name, or through the document's window registry on the design view's selection), it
+// draws an opening and a decal, moves and reshapes them, and Edit > Undo takes back each step
+// and redoes it; the wall exported with its new opening leaves the opening open.
+#include "tests/framework/DesignShellFixture.h"
+#include "editors/DesignCanvas.h"
+#include "editors/DesignEditing.h"
+#include "editors/DesignWindow.h"
+#include "editors/EditorHooks.h"
+#include "editors/SurfaceEditor.h"
+#include "editors/ViewPane.h"
+#include "framework/ClipboardStream.h"
+#include "framework/DocumentFrames.h"
+#include "game/ModelMapExport.h"
+#include "model/ChangeGroup.h"
+#include "model/DesignObject.h"
+#include "model/DesignSurface.h"
+#include "model/FeatureOutline.h"
+#include "model/RenderNode.h"
+#include "model/SurfaceRender.h"
+#include "platform/ChunkStream.h"
+#include "platform/DynArray.h"
+#include "platform/Transform.h"
+#include "win32/golden_util.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kClipboardFeaturesWordForTest = 0x46454154; // 'FEAT'
+
+struct SurfacePlaneBox {
+    double lx, ly, hx, hy;
+};
+
+SurfacePlaneBox SurfaceFeatureBox(const DesignFeature* f)
+{
+    FixedPoint2 lo{}, hi{};
+    f->GetPlaneBounds(&lo, &hi);
+    return {lo.x / 65536.0, lo.y / 65536.0, hi.x / 65536.0, hi.y / 65536.0};
+}
+
+// Twice the area of the feature's outline in its own plane, y up: negative when clockwise, as
+// openings are cut.
+double SurfaceWinding(const DesignFeature* f)
+{
+    double sum = 0;
+    const int32_t n = f->CountPoints();
+    for (int32_t i = 0; i < n; i++) {
+        const FixedPoint2 a = f->GetPoint(i), b = f->GetPoint((i + 1) % n);
+        sum += (a.x / 65536.0) * (b.y / 65536.0) - (b.x / 65536.0) * (a.y / 65536.0);
+    }
+    return sum;
+}
+
+// The features of a surface, every side, in list order.
+std::vector<DesignFeature*> SurfaceFeatures(const DesignSurface* s)
+{
+    std::vector<DesignFeature*> all;
+    for (int side = 0; side < 3; side++)
+        for (int32_t i = 0; i < s->CountFeatures(side); i++)
+            all.push_back(dynamic_cast<DesignFeature*>(s->GetFeature(side, i)));
+    return all;
+}
+
+// A brush of an exported map: its planes as three points each, outward normals.
+struct SurfaceMapBrush {
+    std::vector<std::array<double, 9>> planes;
+};
+
+std::vector<SurfaceMapBrush> SurfaceReadBrushes(const std::string& path)
+{
+    std::ifstream in(path);
+    std::vector<SurfaceMapBrush> brushes;
+    SurfaceMapBrush current;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.rfind(" (", 0) == 0) {
+            std::istringstream ls(line);
+            std::array<double, 9> p{};
+            std::string open, close;
+            for (int i = 0; i < 3; i++)
+                ls >> open >> p[3 * i] >> p[3 * i + 1] >> p[3 * i + 2] >> close;
+            current.planes.push_back(p);
+        } else if (line == "}") {
+            if (!current.planes.empty())
+                brushes.push_back(current);
+            current = SurfaceMapBrush();
+        }
+    }
+    return brushes;
+}
+
+// Inside a brush: behind every one of its planes, normal (p0 - p1) x (p2 - p1).
+bool SurfaceBrushHolds(const SurfaceMapBrush& b, double x, double y, double z)
+{
+    for (const auto& p : b.planes) {
+        const double a[3] = {p[0] - p[3], p[1] - p[4], p[2] - p[5]};
+        const double c[3] = {p[6] - p[3], p[7] - p[4], p[8] - p[5]};
+        const double n[3]
+            = {a[1] * c[2] - a[2] * c[1], a[2] * c[0] - a[0] * c[2], a[0] * c[1] - a[1] * c[0]};
+        if (n[0] * (x - p[0]) + n[1] * (y - p[1]) + n[2] * (z - p[2]) > 1e-6)
+            return false;
+    }
+    return true;
+}
+
+bool SurfaceAnyBrushHolds(const std::vector<SurfaceMapBrush>& brushes, double x, double y, double z)
+{
+    for (const SurfaceMapBrush& b : brushes)
+        if (SurfaceBrushHolds(b, x, y, z))
+            return true;
+    return false;
+}
+
+class SurfaceEditorTest : public DesignShellTest {
+protected:
+    void SetUp() override
+    {
+        DesignShellTest::SetUp();
+        InstallDesignWindows();
+        // As the editor's start-up does: removed objects leave every view.
+        InstallEditorHooks();
+    }
+    void TearDown() override
+    {
+        DesignShellTest::TearDown();
+        RemoveEditorHooks();
+        NewDesignWindowHook = nullptr;
+        SetDocumentWindowFactory('Q', nullptr);
+        SetDocumentWindowFactory(kSurfaceWindowKind, nullptr);
+        OutlineTextureHook = nullptr;
+        Undo_Clear();
+    }
+    // A wall 128 units along x, 16 thick, 96 high, standing on the first layer.
+    void AddWall()
+    {
+        DesignDocument* d = Model();
+        ASSERT_NE(d, nullptr);
+        wall = static_cast<DesignObject*>(d->world->NewObject());
+        wall->Init(d->world);
+        wall->SetLayer(d->LayerAt(0), 0);
+        DynArray* outline = DynArray::Create(0, int32_t(sizeof(FixedPoint2)), 4);
+        for (auto [u, v] : {std::pair{0, 0}, {0, 16}, {128, 16}, {128, 0}}) {
+            FixedPoint2 p = {Fixed(u << 16), Fixed(v << 16)};
+            outline->Append(&p);
+        }
+        wall->MakeExtrusion(3, 1, outline, 0, Fixed(96 << 16));
+        outline->Destroy();
+        wall->SetTranslation(0, 0, 0);
+        // Light grey stone on both sides, opaque.
+        wall->SetColor(ModelColor{0xB000, 0xB000, 0xA000}, 0xFFFF, 0);
+        wall->SetColor(ModelColor{0xB000, 0xB000, 0xA000}, 0xFFFF, 2);
+        d->world->root->AddChild(wall);
+        face = FacingSurface(wall, 0, -1, 0);
+        ASSERT_GE(face, 0);
+        d->SetDirty(0);
+        Undo_Clear();
+    }
+    void Open()
+    {
+        ASSERT_EQ(Start(""), 0);
+        AddWall();
+        pane = OpenSurfaceEditor(Model(), wall, face);
+        ASSERT_NE(pane, nullptr);
+        Pump();
+        ASSERT_NE(pane->GetSurfaceWindow(), nullptr);
+        ASSERT_TRUE(pane->GetSurfaceWindow()->IsVisible());
+        surface = pane->GetTarget();
+        ASSERT_NE(surface, nullptr);
+        EXPECT_EQ(surface, wall->GetSurface(face));
+    }
+    SurfaceCanvas* Canvas() { return pane->GetCanvas(); }
+    // The screen point of a place on the surface, given as fractions of its editor bounds.
+    POINT At(double fx, double fy)
+    {
+        const IntRect b = surface->GetEditorBounds();
+        const FixedPoint2 p = {Fixed(std::lround((b.left + fx * (b.right - b.left)) * 65536.0)),
+            Fixed(std::lround((b.bottom + fy * (b.top - b.bottom)) * 65536.0))};
+        const POINT local = Canvas()->PlaneToPane(p);
+        RECT w;
+        GetWindowRect(Canvas()->GetHWND(), &w);
+        return POINT{w.left + local.x, w.top + local.y};
+    }
+    // The plane point under a screen point.
+    FixedPoint2 PlaneAt(POINT screen)
+    {
+        RECT w;
+        GetWindowRect(Canvas()->GetHWND(), &w);
+        return Canvas()->PaneToPlane(screen.x - w.left, screen.y - w.top);
+    }
+    void Drag(POINT from, POINT to, int modifier = 0)
+    {
+        if (modifier)
+            TestKeyDown(modifier);
+        TestMouseMove(from.x, from.y);
+        TestMouseDown(from.x, from.y);
+        Pump();
+        for (int i = 1; i <= 2; i++) {
+            TestMouseMove(from.x + (to.x - from.x) * i / 2, from.y + (to.y - from.y) * i / 2);
+            Pump();
+        }
+        TestMouseUp(to.x, to.y);
+        Pump();
+        if (modifier)
+            TestKeyUp(modifier);
+    }
+    void Click(POINT at)
+    {
+        TestMouseMove(at.x, at.y);
+        TestMouseDown(at.x, at.y);
+        Pump();
+        TestMouseUp(at.x, at.y);
+        Pump();
+    }
+    // The strip's button by its place from the left (Select 0 .. Inside 6).
+    void Button(int index)
+    {
+        RECT w;
+        GetWindowRect(pane->GetStrip()->GetHWND(), &w);
+        const auto& b = SurfaceToolStrip::Buttons()[size_t(index)];
+        Click(POINT{w.left + b.left + 8, w.top + 10});
+    }
+    void Undo()
+    {
+        Chord(VK_CONTROL, 'Z');
+        Pump();
+    }
+
+    DesignObject* wall = nullptr;
+    int32_t face = -1;
+    SurfacePane* pane = nullptr;
+    DesignSurface* surface = nullptr;
+};
+
+TEST_F(SurfaceEditorTest, OpensOnTheWallOnceAndLetsItGoWhenClosed)
+{
+    Open();
+    EXPECT_TRUE(surface->IsOpenInEditor());
+    ASSERT_NE(surface->editorOutline, nullptr);
+    char title[64] = {};
+    GetWindowTextA(pane->GetSurfaceWindow()->GetHWND(), title, sizeof title);
+    EXPECT_STREQ(title, "Surface");
+    pane->SetTitle("Anything");
+    GetWindowTextA(pane->GetSurfaceWindow()->GetHWND(), title, sizeof title);
+    EXPECT_STREQ(title, "Surface");
+    // The face looking along -y: its editor bounds are the wall's length and height.
+    const IntRect b = surface->GetEditorBounds();
+    EXPECT_NEAR(b.right - b.left, 128, 1);
+    EXPECT_NEAR(b.top - b.bottom, 96, 1);
+    // Asked again, the one window turns to the other surface rather than a second opening.
+    const int32_t back = FacingSurface(wall, 0, 1, 0);
+    ASSERT_NE(back, face);
+    EXPECT_EQ(OpenSurfaceEditor(Model(), wall, back), pane);
+    EXPECT_EQ(pane->GetTarget(), wall->GetSurface(back));
+    EXPECT_FALSE(surface->IsOpenInEditor()) << "the surface left keeps no editor outlines";
+    EXPECT_EQ(surface->editorOutline, nullptr);
+    // Closing the window lets the shown surface go.
+    auto* shown = pane->GetTarget();
+    SendMessageA(pane->GetSurfaceWindow()->GetHWND(), WM_CLOSE, 0, 0);
+    Pump();
+    EXPECT_EQ(FindSurfaceEditor(Model()), nullptr);
+    EXPECT_FALSE(shown->IsOpenInEditor());
+}
+
+TEST_F(SurfaceEditorTest, TheRegistryOpensTheDesignViewsSelectedWallOnTheFacingSurface)
+{
+    ASSERT_EQ(Start(""), 0);
+    AddWall();
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(design, nullptr);
+    auto* canvas = dynamic_cast<DesignCanvas*>(design->GetViewPane()->GetCanvas());
+    ASSERT_NE(canvas, nullptr);
+    // Nothing selected: there is no surface to open.
+    EXPECT_EQ(Model()->CreateChildWindow(nullptr, kSurfaceWindowKind), nullptr);
+    SelectObjects(canvas, {wall});
+    DocumentChild* child = Model()->CreateChildWindow(nullptr, kSurfaceWindowKind);
+    auto* opened = dynamic_cast<SurfacePane*>(child);
+    ASSERT_NE(opened, nullptr);
+    // The top view looks down: the wall's top face.
+    EXPECT_EQ(opened->GetTarget(), wall->GetSurface(FacingSurface(wall, 0, 0, 1)));
+    EXPECT_EQ(FindSurfaceEditor(Model()), opened);
+}
+
+TEST_F(SurfaceEditorTest, AnOpeningAndADecalAreDrawnMovedReshapedAndEachStepUndone)
+{
+    Open();
+    // A doorway: the Opening kind, the Rectangle tool, a drag from its low to its high corner.
+    Button(4);
+    Button(1);
+    EXPECT_EQ(pane->GetTool(), kSurfaceToolRectangle);
+    EXPECT_EQ(pane->GetOpacity(), kSurfaceOpeningOpacity);
+    const POINT doorLow = At(0.25, 0.05), doorHigh = At(0.5, 0.75);
+    Drag(doorLow, doorHigh);
+    std::vector<DesignFeature*> features = SurfaceFeatures(surface);
+    ASSERT_EQ(features.size(), 1u);
+    DesignFeature* door = features[0];
+    EXPECT_EQ(surface->FindFeatureSide(door), 1);
+    EXPECT_TRUE(door->IsOpening());
+    EXPECT_EQ(door->shape, kShapeRectangle);
+    const FixedPoint2 a = PlaneAt(doorLow), b = PlaneAt(doorHigh);
+    const SurfacePlaneBox made = SurfaceFeatureBox(door);
+    const double pixel = 65536.0 / Canvas()->GetZoom() + 1e-6;
+    EXPECT_NEAR(made.lx, std::min(a.x, b.x) / 65536.0, pixel);
+    EXPECT_NEAR(made.hx, std::max(a.x, b.x) / 65536.0, pixel);
+    EXPECT_NEAR(made.ly, std::min(a.y, b.y) / 65536.0, pixel);
+    EXPECT_NEAR(made.hy, std::max(a.y, b.y) / 65536.0, pixel);
+    EXPECT_EQ(Canvas()->Selection(), std::vector<DesignFeature*>{door});
+    EXPECT_EQ(Canvas()->GetSelectionState(), 0x8040);
+    EXPECT_TRUE(Model()->IsDirty());
+    EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "New Opening");
+
+    // A round decal: the Decal kind and the Polygon tool, from its centre out.
+    Button(3);
+    Button(2);
+    Drag(At(0.78, 0.6), At(0.88, 0.6));
+    features = SurfaceFeatures(surface);
+    ASSERT_EQ(features.size(), 2u);
+    DesignFeature* decal = features[0] == door ? features[1] : features[0];
+    EXPECT_FALSE(decal->IsOpening());
+    EXPECT_EQ(decal->shape, kShapeRegular);
+    EXPECT_EQ(decal->CountPoints(), kSurfaceRegularCorners);
+    EXPECT_LT(SurfaceWinding(door), 0) << "clockwise";
+    EXPECT_LT(SurfaceWinding(decal), 0) << "clockwise, as the rectangle";
+    EXPECT_EQ(Canvas()->Selection(), std::vector<DesignFeature*>{decal});
+    const SurfacePlaneBox round = SurfaceFeatureBox(decal);
+
+    // The decal moved with the Select tool: a drag from inside it.
+    Button(0);
+    const POINT from = At(0.8, 0.6), to = At(0.7, 0.4);
+    Drag(from, to);
+    const FixedPoint2 f = PlaneAt(from), t = PlaneAt(to);
+    const SurfacePlaneBox moved = SurfaceFeatureBox(decal);
+    EXPECT_NEAR(moved.lx - round.lx, (t.x - f.x) / 65536.0, 1e-3);
+    EXPECT_NEAR(moved.ly - round.ly, (t.y - f.y) / 65536.0, 1e-3);
+    EXPECT_NEAR(moved.hx - moved.lx, round.hx - round.lx, 1e-3) << "a move keeps the size";
+    EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Move");
+
+    // The doorway selected by a click, then its top edge pulled up: it grows, the bottom stays.
+    Click(At(0.3, 0.3));
+    EXPECT_EQ(Canvas()->Selection(), std::vector<DesignFeature*>{door});
+    const POINT edge = Canvas()->PlaneToPane({Fixed(std::lround((made.lx + made.hx) / 2 * 65536)),
+        Fixed(std::lround(made.hy * 65536))});
+    RECT w;
+    GetWindowRect(Canvas()->GetHWND(), &w);
+    const POINT edgeOnScreen{w.left + edge.x, w.top + edge.y};
+    Drag(edgeOnScreen, POINT{edgeOnScreen.x, edgeOnScreen.y - 20});
+    const SurfacePlaneBox taller = SurfaceFeatureBox(door);
+    EXPECT_NEAR(taller.hy - made.hy, 20 * 65536.0 / Canvas()->GetZoom(), 1e-3);
+    EXPECT_NEAR(taller.ly, made.ly, 1e-3);
+    EXPECT_NEAR(taller.lx, made.lx, 1e-3);
+    EXPECT_NEAR(taller.hx, made.hx, 1e-3);
+    EXPECT_EQ(door->shape, kShapeRectangle);
+    EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Reshape");
+
+    // Undo takes the reshape back, a second Undo does it again.
+    Undo();
+    SurfacePlaneBox now = SurfaceFeatureBox(door);
+    EXPECT_NEAR(now.hy, made.hy, 1e-3);
+    Undo();
+    now = SurfaceFeatureBox(door);
+    EXPECT_NEAR(now.hy, taller.hy, 1e-3);
+    Undo();
+
+    // The decal's move next: each step is undone from its own group.
+    Click(At(0.7, 0.4));
+    EXPECT_EQ(Canvas()->Selection(), std::vector<DesignFeature*>{decal});
+    Drag(At(0.7, 0.4), At(0.6, 0.5));
+    Undo();
+    now = SurfaceFeatureBox(decal);
+    EXPECT_NEAR(now.lx, moved.lx, 1e-3);
+    EXPECT_NEAR(now.ly, moved.ly, 1e-3);
+
+    // Creating is undone by taking the feature off the surface, and redone by putting it back.
+    Button(1);
+    Drag(At(0.05, 0.05), At(0.15, 0.2));
+    ASSERT_EQ(SurfaceFeatures(surface).size(), 3u);
+    Undo();
+    EXPECT_EQ(SurfaceFeatures(surface).size(), 2u);
+    EXPECT_TRUE(Canvas()->Selection().empty()) << "no selection keeps a feature that is gone";
+    Undo();
+    ASSERT_EQ(SurfaceFeatures(surface).size(), 3u);
+    EXPECT_EQ(Canvas()->Selection().size(), 1u);
+    // From the inside the face is seen mirrored: what is drawn there stands where it was drawn
+    // and keeps the winding openings need.
+    Button(6);
+    EXPECT_EQ(Canvas()->GetOrientation(), 7);
+    Button(2);
+    const POINT centre = At(0.2, 0.8);
+    Drag(centre, At(0.25, 0.8));
+    ASSERT_EQ(SurfaceFeatures(surface).size(), 4u);
+    ASSERT_EQ(Canvas()->Selection().size(), 1u);
+    DesignFeature* inside = Canvas()->Selection()[0];
+    EXPECT_LT(SurfaceWinding(inside), 0);
+    const SurfacePlaneBox drawn = SurfaceFeatureBox(inside);
+    EXPECT_NEAR((drawn.lx + drawn.hx) / 2, PlaneAt(centre).x / 65536.0, 2 * pixel);
+    EXPECT_NEAR((drawn.lx + drawn.hx) / 2, 0.2 * 128 + surface->GetEditorBounds().left, 2);
+}
+
+TEST_F(SurfaceEditorTest, TheExportedWallLeavesTheNewOpeningOpen)
+{
+    Open();
+    const std::string path = (dir / "wall.map").string();
+    // The wall alone first. The map has units of its own: the wall's extent there maps the
+    // model's points (the wall spans 0..128, 0..16, 0..96) onto the map's.
+    ASSERT_EQ(ExportDocumentMap(Model(), path, MapExportSetup(), 0), kMapExportDone);
+    std::vector<SurfaceMapBrush> brushes = SurfaceReadBrushes(path);
+    ASSERT_FALSE(brushes.empty());
+    double lo[3] = {1e9, 1e9, 1e9}, hi[3] = {-1e9, -1e9, -1e9};
+    for (const SurfaceMapBrush& b : brushes)
+        for (const auto& p : b.planes)
+            for (int i = 0; i < 9; i++) {
+                lo[i % 3] = std::min(lo[i % 3], p[size_t(i)]);
+                hi[i % 3] = std::max(hi[i % 3], p[size_t(i)]);
+            }
+    const double size[3] = {128, 16, 96};
+    auto solid = [&](const std::vector<SurfaceMapBrush>& in, double x, double y, double z) {
+        const double m[3] = {x, y, z};
+        double q[3];
+        for (int i = 0; i < 3; i++)
+            q[i] = lo[i] + (hi[i] - lo[i]) * m[i] / size[i];
+        return SurfaceAnyBrushHolds(in, q[0], q[1], q[2]);
+    };
+    ASSERT_TRUE(solid(brushes, 64, 8, 48));
+
+    Button(4);
+    Button(1);
+    Drag(At(0.3, 0.0), At(0.55, 0.7));
+    std::vector<DesignFeature*> features = SurfaceFeatures(surface);
+    ASSERT_EQ(features.size(), 1u);
+    DesignFeature* door = features[0];
+    ASSERT_TRUE(door->IsOpening());
+    // Where the opening stands in the world: the middle of its corners, halfway through the wall.
+    ASSERT_NE(door->worldPoints, nullptr);
+    ASSERT_GT(door->worldPoints->GetCount(), 2);
+    double c[3] = {0, 8, 0};
+    for (int32_t i = 0; i < door->worldPoints->GetCount(); i++) {
+        FixedPoint3 p{};
+        door->worldPoints->GetItem(i, &p);
+        c[0] += p.x / 65536.0 / door->worldPoints->GetCount();
+        c[2] += p.z / 65536.0 / door->worldPoints->GetCount();
+    }
+    EXPECT_NEAR(c[0], 0.425 * 128, 2) << "the opening stands where it was drawn";
+    EXPECT_TRUE(solid(brushes, c[0], c[1], c[2])) << "the wall was solid there";
+
+    // With an opening the wall goes out hollow: each face a thin slab, the front one cut round
+    // the opening. Halfway through the front slab, then:
+    const double front = -0.6;
+    ASSERT_EQ(ExportDocumentMap(Model(), path, MapExportSetup(), 0), kMapExportDone);
+    brushes = SurfaceReadBrushes(path);
+    ASSERT_FALSE(brushes.empty());
+    EXPECT_FALSE(solid(brushes, c[0], front, c[2])) << "a brush fills the opening";
+    EXPECT_FALSE(solid(brushes, c[0], front, 4)) << "the opening reaches the floor";
+    // Beside the opening and over it the face stays solid.
+    EXPECT_TRUE(solid(brushes, 4, front, 48));
+    EXPECT_TRUE(solid(brushes, 124, front, 48));
+    EXPECT_TRUE(solid(brushes, c[0], front, 92)) << "the lintel over the opening";
+
+    // Undone, the opening is gone from the export too.
+    Undo();
+    EXPECT_TRUE(SurfaceFeatures(surface).empty());
+    ASSERT_EQ(ExportDocumentMap(Model(), path, MapExportSetup(), 0), kMapExportDone);
+    EXPECT_TRUE(solid(SurfaceReadBrushes(path), c[0], front, c[2]));
+}
+
+TEST_F(SurfaceEditorTest, FeaturesTravelToAnotherWallThroughTheClipboardAndACraftedRecordIsRefused)
+{
+    Open();
+    Button(4);
+    Button(1);
+    Drag(At(0.3, 0.0), At(0.55, 0.7));
+    Button(3);
+    Button(2);
+    Drag(At(0.8, 0.6), At(0.9, 0.6));
+    Button(0);
+    // Both selected by a rubber band round the whole face, copied with Ctrl+C.
+    Drag(At(-0.05, -0.05), At(1.05, 1.05));
+    ASSERT_EQ(Canvas()->Selection().size(), 2u);
+    const std::vector<DesignFeature*> sources = SurfaceFeatures(surface);
+    Chord(VK_CONTROL, 'C');
+    EXPECT_TRUE(pane->CanAcceptClipboard());
+
+    // The wall's back face: the copies land where the originals stand, selected, as one step.
+    const int32_t back = FacingSurface(wall, 0, 1, 0);
+    ASSERT_EQ(OpenSurfaceEditor(Model(), wall, back), pane);
+    surface = pane->GetTarget();
+    Pump();
+    Chord(VK_CONTROL, 'V');
+    std::vector<DesignFeature*> copies = SurfaceFeatures(surface);
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_EQ(Canvas()->Selection().size(), 2u);
+    EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Paste");
+    int openings = 0;
+    for (size_t i = 0; i < 2; i++) {
+        openings += copies[i]->IsOpening() ? 1 : 0;
+        const SurfacePlaneBox want = SurfaceFeatureBox(sources[i]);
+        const SurfacePlaneBox got = SurfaceFeatureBox(copies[i]);
+        EXPECT_NEAR(got.lx, want.lx, 1e-3);
+        EXPECT_NEAR(got.hy, want.hy, 1e-3);
+        EXPECT_EQ(copies[i]->CountPoints(), sources[i]->CountPoints());
+    }
+    EXPECT_EQ(openings, 1);
+    Undo();
+    EXPECT_TRUE(SurfaceFeatures(surface).empty());
+    EXPECT_TRUE(Canvas()->Selection().empty());
+    Undo();
+    EXPECT_EQ(SurfaceFeatures(surface).size(), 2u);
+
+    // Cut takes the selection off (one step), the clipboard keeps it.
+    Chord(VK_CONTROL, 'X');
+    EXPECT_TRUE(SurfaceFeatures(surface).empty());
+    Chord(VK_CONTROL, 'V');
+    EXPECT_EQ(SurfaceFeatures(surface).size(), 2u);
+
+    // A record cut short, and one whose feature has no outline: each is refused with a
+    // message; nothing is pasted and the selection stays.
+    ChunkStream* clip = GetClipboardStream();
+    ASSERT_NE(clip, nullptr);
+    int32_t size = 0;
+    clip->GetSize(&size);
+    ASSERT_GT(size, 40);
+    clip->SetSize(size - 7);
+    const std::vector<DesignFeature*> selected = Canvas()->Selection();
+    ClearBoxLog();
+    Chord(VK_CONTROL, 'V');
+    EXPECT_EQ(SurfaceFeatures(surface).size(), 2u);
+    EXPECT_EQ(Canvas()->Selection(), selected);
+    EXPECT_EQ(Alerts(), std::vector<std::string>{"The clipboard holds no features that can be pasted."});
+
+    clip->SetMode(1);
+    clip->Seek(0);
+    clip->SetSize(0);
+    ASSERT_EQ(TransferCheckWord(clip, kClipboardFeaturesWordForTest), 0);
+    clip->BeginChunk(MakeTag("FEAT"));
+    clip->BeginChunk(MakeTag("COLR"));
+    uint16_t colour[4] = {1, 2, 3, 0};
+    for (uint16_t& v : colour)
+        clip->TransferValue(&v, kValueInt16);
+    clip->EndChunk();
+    clip->EndChunk();
+    ClearBoxLog();
+    Chord(VK_CONTROL, 'V');
+    EXPECT_EQ(SurfaceFeatures(surface).size(), 2u);
+    EXPECT_EQ(Canvas()->Selection(), selected);
+    EXPECT_EQ(Alerts().size(), 1u);
+
+    // A design view's record of objects holds no features: nothing is pasted, without a word.
+    clip->SetMode(1);
+    clip->Seek(0);
+    clip->SetSize(0);
+    ASSERT_EQ(TransferCheckWord(clip, int32_t(0x5052534D)), 0);
+    EXPECT_FALSE(pane->CanAcceptClipboard());
+    ClearBoxLog();
+    Chord(VK_CONTROL, 'V');
+    EXPECT_EQ(SurfaceFeatures(surface).size(), 2u);
+    EXPECT_TRUE(Alerts().empty());
+}
+
+TEST_F(SurfaceEditorTest, DeletingTheWallInADesignViewClosesItsSurfaceEditor)
+{
+    Open();
+    Button(4);
+    Button(1);
+    Drag(At(0.3, 0.0), At(0.55, 0.7));
+    ASSERT_EQ(SurfaceFeatures(surface).size(), 1u);
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(design, nullptr);
+    auto* canvas = dynamic_cast<DesignCanvas*>(design->GetViewPane()->GetCanvas());
+    ASSERT_NE(canvas, nullptr);
+    SelectObjects(canvas, {wall});
+    ASSERT_NE(design->GetDesignWindow()->DoCommand(FourCC('C', 'L', 'E', 'R'), 0), 0);
+    Pump();
+    EXPECT_EQ(FindSurfaceEditor(Model()), nullptr);
+    EXPECT_FALSE(surface->IsOpenInEditor());
+    EXPECT_EQ(Model()->world->root->CountMembers(), 0);
+    // The deleted wall goes for good with its step; nothing keeps pointing at it.
+    Undo_NewGroup(kChangeModel);
+    Pump();
+}
+
+TEST_F(SurfaceEditorTest, ArrowKeysNudgeTheSelectionAPixelOrEightUnitsWithCtrl)
+{
+    Open();
+    Button(1);
+    Drag(At(0.3, 0.3), At(0.5, 0.6));
+    ASSERT_EQ(Canvas()->Selection().size(), 1u);
+    DesignFeature* decal = Canvas()->Selection()[0];
+    const SurfacePlaneBox before = SurfaceFeatureBox(decal);
+    const double pixel = 65536.0 / Canvas()->GetZoom();
+    struct Step {
+        int key;
+        int modifier;
+        double dx, dy; // in pixels; y down on the pane is down on the surface
+    };
+    const double eight = std::max(1, int(std::lround(8 * Canvas()->GetZoom() / 65536.0)));
+    const Step steps[] = {
+        {VK_RIGHT, 0, 1, 0},
+        {VK_UP, 0, 0, 1},
+        {VK_LEFT, VK_CONTROL, -eight, 0},
+        {VK_DOWN, VK_CONTROL, 0, -eight},
+    };
+    SurfacePlaneBox at = before;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.key);
+        if (step.modifier)
+            Chord(step.modifier, step.key);
+        else {
+            TestKeyPress(step.key);
+            Pump();
+        }
+        const SurfacePlaneBox now = SurfaceFeatureBox(decal);
+        EXPECT_NEAR(now.lx - at.lx, step.dx * pixel, 0.02);
+        EXPECT_NEAR(now.ly - at.ly, step.dy * pixel, 0.02);
+        EXPECT_NEAR(now.hx - now.lx, at.hx - at.lx, 1e-3);
+        at = now;
+    }
+    // Each press is its own step: one Undo takes back only the last.
+    Undo();
+    const SurfacePlaneBox undone = SurfaceFeatureBox(decal);
+    EXPECT_NEAR(undone.ly - at.ly, eight * pixel, 0.02);
+    EXPECT_NEAR(undone.lx, at.lx, 1e-3);
+}
+
+TEST_F(SurfaceEditorTest, TheWindowMatchesItsReviewedPicture)
+{
+    Open();
+    Button(4);
+    Button(1);
+    Drag(At(0.2, 0.0), At(0.45, 0.7));
+    Button(3);
+    Button(2);
+    Drag(At(0.75, 0.6), At(0.85, 0.6));
+    golden::Compare(golden::WindowPicture(pane->GetSurfaceWindow()->GetHWND()),
+        "surface_editor_window.png");
+}
+
+} // namespace
