@@ -298,4 +298,95 @@ TEST_F(DesignTraceTest, AnOpenedDocumentsBoundsHoldItsModelAndItsTraces)
     EXPECT_GE(hi.x, F(300));
 }
 
+
+struct TraceCraftCase {
+    const char* what;
+    // Patches the saved file's first trace chunk in place; false when it found nothing to patch.
+    bool (*patch)(TraceBytes* file);
+    // The damage reaches the document's own chunks: the file is refused whole, with the alert.
+    bool refusedWhole;
+};
+
+// The position of the text within the first trace chunk, or npos.
+size_t TraceFind(const TraceBytes& file, const std::string& text)
+{
+    const std::string tag = "TRAC";
+    auto trac = std::search(file.begin(), file.end(), tag.begin(), tag.end());
+    auto at = std::search(trac, file.end(), text.begin(), text.end());
+    return at == file.end() ? std::string::npos : size_t(at - file.begin());
+}
+
+TEST_F(DesignTraceTest, ACraftedTraceIsDroppedOrADamagedFileRefusedWhole)
+{
+    const TraceCraftCase cases[] = {
+        {"a name that climbs out of its folder",
+            [](TraceBytes* f) {
+                const size_t at = TraceFind(*f, "plan.bmp");
+                if (at == std::string::npos)
+                    return false;
+                std::memcpy(f->data() + at, "../p.bmp", 8);
+                return true;
+            },
+            false},
+        {"a file chunk longer than the trace",
+            [](TraceBytes* f) {
+                const size_t at = TraceFind(*f, "FILE");
+                if (at == std::string::npos)
+                    return false;
+                const char huge[4] = {0x7f, char(0xff), char(0xff), 0x00};
+                std::memcpy(f->data() + at + 4, huge, 4);
+                return true;
+            },
+            true},
+        {"a placement chunk cut to a few bytes",
+            [](TraceBytes* f) {
+                const size_t at = TraceFind(*f, "POSN");
+                if (at == std::string::npos)
+                    return false;
+                // The chunk says it holds 2 bytes: the rest of its values read as chunks.
+                const char two[4] = {0, 0, 0, 2};
+                std::memcpy(f->data() + at + 4, two, 4);
+                return true;
+            },
+            false},
+    };
+    StartUntitled();
+    TraceAddBox(10, 30);
+    TraceMakeFile("plan.bmp");
+    ASSERT_NE(TraceAdd("plan.bmp", 5, 5), nullptr);
+    const TraceBytes good = TraceReadAll(TraceSave("good.GWX"));
+    int made = 0;
+    for (const TraceCraftCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TraceBytes crafted = good;
+        ASSERT_TRUE(c.patch(&crafted));
+        const std::string path = (dir / ("crafted" + std::to_string(made++) + ".GWX")).string();
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(crafted.data(), std::streamsize(crafted.size()));
+        }
+        ClearBoxLog();
+        DesignDocument* before = Model();
+        TestScriptFileName(path.c_str());
+        Chord(VK_CONTROL, 'O');
+        Pump();
+        if (c.refusedWhole) {
+            EXPECT_EQ(Model(), before);
+            const std::vector<std::string> alerts = Alerts();
+            ASSERT_EQ(alerts.size(), 1u);
+            EXPECT_NE(alerts[0].find("damaged"), std::string::npos);
+            continue;
+        }
+        DesignDocument* doc = Model();
+        ASSERT_NE(doc, nullptr);
+        ASSERT_NE(doc, before);
+        EXPECT_TRUE(Alerts().empty());
+        EXPECT_TRUE(doc->traceRecords.empty());
+        EXPECT_EQ(doc->traceRoot->CountMembers(), 0);
+        EXPECT_EQ(doc->world->root->CountMembers(), 1);
+        EXPECT_EQ(doc->LayerCount(), 1);
+        EXPECT_TRUE(TraceChunks(TraceReadAll(TraceSave("crafted-again.GWX"))).empty());
+    }
+}
+
 } // namespace
