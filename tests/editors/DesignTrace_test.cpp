@@ -389,4 +389,40 @@ TEST_F(DesignTraceTest, ACraftedTraceIsDroppedOrADamagedFileRefusedWhole)
     }
 }
 
+
+// A memory stream that refuses every write reaching past its limit, and keeps what it took.
+class TraceLimitedStream : public ChunkStream {
+public:
+    explicit TraceLimitedStream(int32_t limit) : ChunkStream(1), limit_(limit) {}
+    int TransferBytes(void* address, int32_t n) override
+    {
+        if (IsWriting() == 1 && GetPosition() + n > limit_)
+            return -4;
+        const int r = ChunkStream::TransferBytes(address, n);
+        if (r == 0 && IsWriting() == 1)
+            taken.append(static_cast<const char*>(address), size_t(n));
+        return r;
+    }
+    std::string taken;
+
+private:
+    int32_t limit_;
+};
+
+TEST_F(DesignTraceTest, TheModelChunksAnswerTheLayerTablesResultAndWriteNoTraceAfterAFailure)
+{
+    StartUntitled();
+    TraceMakeFile("plan.bmp");
+    ASSERT_NE(TraceAdd("plan.bmp", 0, 0), nullptr);
+    // Whole, the layer table and the trace are written and the answer is 0.
+    TraceLimitedStream roomy(1 << 20);
+    EXPECT_EQ(Model()->WriteModelChunks(&roomy), 0);
+    EXPECT_NE(roomy.taken.find("LAYR"), std::string::npos);
+    EXPECT_NE(roomy.taken.find("TRAC"), std::string::npos);
+    // A layer count that cannot be written is the answer, and no trace follows it.
+    TraceLimitedStream tight(9);
+    EXPECT_NE(Model()->WriteModelChunks(&tight), 0);
+    EXPECT_EQ(tight.taken.find("TRAC"), std::string::npos);
+}
+
 } // namespace
