@@ -103,7 +103,12 @@ protected:
             return shown;
         menu->UpdateItems();
         EXPECT_TRUE(menu->Item(DesignMenu::kAnchorUrl)->flags & 1);
-        menu->DoCommand(DesignMenu::kAnchorUrl, 0);
+        // Alt+D opens the Design menu; A is the item's letter.
+        TestKeyDown(VK_MENU);
+        TestKeyPress('D');
+        TestKeyUp(VK_MENU);
+        TestKeyPress('A');
+        Pump();
         Pump();
         if (shown != "(no box)") {
             EXPECT_EQ(title, "Anchor URL");
