@@ -60,6 +60,8 @@ DesignCanvas::~DesignCanvas()
     // The document's objects keep no outline for a view that is gone.
     if (DesignObject* root = ModelRoot(); root != nullptr && viewState != nullptr)
         root->RemoveViewOutline(viewState);
+    if (DesignObject* traces = TraceRoot(); traces != nullptr && viewState != nullptr)
+        traces->RemoveViewOutline(viewState);
     if (editList != nullptr)
         editList->Destroy();
 }
@@ -78,6 +80,12 @@ DesignObject* DesignCanvas::ModelRoot() const
     const DesignDocument* d = ownerPane != nullptr ? ownerPane->document : nullptr;
     return d != nullptr && d->world != nullptr ? dynamic_cast<DesignObject*>(d->world->root)
                                                : nullptr;
+}
+
+DesignObject* DesignCanvas::TraceRoot() const
+{
+    const DesignDocument* d = ownerPane != nullptr ? ownerPane->document : nullptr;
+    return d != nullptr ? d->traceRoot : nullptr;
 }
 
 void DesignCanvas::EditEntityProperties()
@@ -107,11 +115,15 @@ void DesignCanvas::KeepOutlinesCurrent()
     if (root == nullptr || viewState == nullptr)
         return;
     // Objects added since the last drawing get their outlines here; the others keep theirs.
-    root->BuildOutlines(viewState);
-    if (viewState->GetOrientation() != builtOrientation_)
-        root->RebuildOutlines(2);
-    else if (viewState->GetZoom() != builtZoom_)
-        root->RebuildOutlines(1);
+    for (DesignObject* tree : {root, TraceRoot()}) {
+        if (tree == nullptr)
+            continue;
+        tree->BuildOutlines(viewState);
+        if (viewState->GetOrientation() != builtOrientation_)
+            tree->RebuildOutlines(2);
+        else if (viewState->GetZoom() != builtZoom_)
+            tree->RebuildOutlines(1);
+    }
     builtZoom_ = viewState->GetZoom();
     builtOrientation_ = viewState->GetOrientation();
 }
@@ -122,6 +134,9 @@ void DesignCanvas::DrawContents(int kind)
     DesignObject* root = ModelRoot();
     if (root != nullptr && viewState != nullptr) {
         root->DrawTree(viewState);
+        // The traces are drawn everywhere but in a picture of the model.
+        if (DesignObject* traces = TraceRoot(); traces != nullptr && kind != 11)
+            traces->DrawTree(viewState);
         if (kind != 10 && kind != 11) {
             // Handles over every outline, so that no object covers them.
             if (editList != nullptr && editList->GetCount() > 0) {

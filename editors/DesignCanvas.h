@@ -26,9 +26,14 @@ public:
 
     // The document's model root, or null without a document.
     DesignObject* ModelRoot() const;
+    // The document's trace root (the traced pictures' groups), or null.
+    DesignObject* TraceRoot() const;
     // The object dialogs on the one selected object (nothing unless exactly one is).
     void EditEntityProperties();
     void EditProperties();
+    // The "Anchor URL" box over the selection (AnchorDialog.cpp): it starts from the one
+    // selected object's anchor, else empty; OK sets the anchors as one undoable step.
+    void EditAnchor();
     // The selection whose handles are drawn: DesignObject pointers, not owned.
     DynArray* editList = nullptr;
 

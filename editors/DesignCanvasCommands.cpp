@@ -67,8 +67,10 @@ std::unordered_set<const DesignObject*> ModelObjects(DesignCanvas* canvas)
 // The document changed and its views draw it again.
 void EditDone(DesignCanvas* canvas)
 {
-    if (DesignDocument* d = EditDocument(canvas))
+    if (DesignDocument* d = EditDocument(canvas)) {
         d->SetDirty(1);
+        d->UpdateModelBounds(d->world != nullptr ? d->world->root : nullptr);
+    }
     InvalidateDesignCanvases();
 }
 

@@ -663,5 +663,6 @@ void DesignCanvas::CreateObject(int, int, int)
     }
     if (RefreshOutlinesHook != nullptr)
         RefreshOutlinesHook(o, 1);
+    doc->UpdateModelBounds(root);
     Invalidate();
 }

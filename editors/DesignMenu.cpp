@@ -34,6 +34,7 @@ DesignMenu::DesignMenu(ViewPane* owner) : ViewMenu("Design", owner)
     SetItemKey(kUngroup, kDesignMenuShiftG);
     AppendSeparator();
     AppendItem("Object Properties");
+    Menu::Item(AppendItem("Anchor URL..."))->letter = 'A';
 }
 
 DesignCanvas* DesignMenu::Canvas() const
@@ -50,6 +51,8 @@ void DesignMenu::UpdateItems()
     EnableItem(kGroup, (state & 0x20000) != 0);
     EnableItem(kUngroup, (state & 0x10000) != 0);
     EnableItem(kObjectProperties, canvas != nullptr && canvas->HasSingleSelection() != 0);
+    // Several objects take one anchor together, so any selection enables it.
+    EnableItem(kAnchorUrl, canvas != nullptr && !SelectedObjects(canvas).empty());
 }
 
 int DesignMenu::DoCommand(int item, int modifiers)
@@ -75,6 +78,9 @@ int DesignMenu::DoCommand(int item, int modifiers)
         return 1;
     case kObjectProperties:
         canvas->DoCommand(kCommandObjectProperties, modifiers);
+        return 1;
+    case kAnchorUrl:
+        canvas->EditAnchor();
         return 1;
     default:
         return 0;

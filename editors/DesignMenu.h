@@ -17,6 +17,8 @@ public:
         kUngroup = 9,
         // The one selected object's Object Properties ('PROP').
         kObjectProperties = 11,
+        // The selection's anchor URL.
+        kAnchorUrl = 12,
     };
     // The view pane that owns it: the menu goes with the pane.
     explicit DesignMenu(ViewPane* owner);

@@ -1,5 +1,6 @@
 #include "model/Document.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "model/Layer.h"
 #include "model/ModelObject.h"
 #include "model/TextureEntry.h"
+#include "model/TraceRecord.h"
 #include "model/World.h"
 #include "model/WindowLayoutHooks.h"
 #include "platform/ChunkStream.h"
@@ -677,10 +679,38 @@ int Document::ReadChunks(ChunkStream* s, bool preferencesUnread)
 
 // Design documents.
 
+namespace {
+
+// Whether the trace root holds the object (compared by address alone).
+bool TraceRootHolds(const DesignObject* root, const DesignObject* object)
+{
+    for (int32_t i = 0; root != nullptr && i < root->CountMembers(); i++)
+        if (root->GetMember(i) == object)
+            return true;
+    return false;
+}
+
+// The records and the root with its groups; a group never put into the root is its record's.
+void DestroyTraces(DesignDocument* d)
+{
+    for (TraceRecord* record : d->traceRecords) {
+        if (!record->attached && record->traceGroup != nullptr)
+            record->traceGroup->Destroy();
+        record->Destroy();
+    }
+    d->traceRecords.clear();
+    if (d->traceRoot != nullptr)
+        d->traceRoot->Destroy();
+    d->traceRoot = nullptr;
+}
+
+} // namespace
+
 DesignDocument::~DesignDocument()
 {
     DestroyChildren();
     DestroyObserver();
+    DestroyTraces(this);
     // The objects go before the layers they name.
     if (world) {
         world->Release(); // frees the world with its model
@@ -707,6 +737,14 @@ int DesignDocument::Init()
     int r = Document::Init();
     if (r == 0 && LayerCount() == 0 && !AddLayer("Layer 1"))
         r = -4;
+    if (r == 0 && traceRoot == nullptr) {
+        traceRoot = static_cast<DesignObject*>(world->NewObject());
+        if (traceRoot == nullptr)
+            return -4;
+        traceRoot->Init(world);
+        traceRoot->MakeRoot();
+        UpdateModelBounds(world->root);
+    }
     return r;
 }
 
@@ -774,11 +812,18 @@ int DesignDocument::ReadExtraChunk(ChunkStream* s, int32_t tag)
         return 0;
     }
     if (tag == kTagTrace) {
-        const int32_t n = s->ChunkBytesLeft();
-        std::vector<uint8_t> body(size_t(n > 0 ? n : 0));
-        if (n > 0 && s->TransferBytes(body.data(), n) != 0)
+        // A record that cannot be read is dropped (after its alert, for a wrong file type);
+        // reading goes on.
+        TraceRecord* record = NewTraceRecord();
+        if (record == nullptr)
             return 0;
-        traceBodies.push_back(std::move(body));
+        if (record->Transfer(s) != 0) {
+            record->traceGroup->Destroy();
+            record->Destroy();
+            return 0;
+        }
+        PrepareTraceObject(record);
+        traceRecords.push_back(record);
         return 0;
     }
     if (tag == kTagViewpoints)
@@ -861,11 +906,115 @@ int DesignDocument::WriteModelChunks(ChunkStream* s)
         r = layer->Transfer(s);
     }
     s->EndChunk();
-    for (const auto& body : traceBodies)
-        if ((r = s->BeginChunk(kTagTrace)) == 0) {
-            if (!body.empty())
-                s->TransferBytes(const_cast<uint8_t*>(body.data()), int32_t(body.size()));
+    if (r != 0)
+        return r;
+    // The traces' own results are not taken: a trace that cannot be written is left out.
+    for (TraceRecord* record : traceRecords)
+        if (TraceRootHolds(traceRoot, record->traceGroup) && s->BeginChunk(kTagTrace) == 0) {
+            record->Transfer(s);
             s->EndChunk();
         }
     return 0;
+}
+
+TraceRecord* DesignDocument::NewTraceRecord()
+{
+    if (world == nullptr)
+        return nullptr;
+    auto* record = new TraceRecord();
+    record->Init();
+    auto* group = static_cast<DesignObject*>(world->NewObject());
+    if (group == nullptr) {
+        record->Destroy();
+        return nullptr;
+    }
+    group->Init(world);
+    group->MakeGroup();
+    record->traceGroup = group;
+    return record;
+}
+
+void DesignDocument::PrepareTraceObject(TraceRecord* record)
+{
+    DesignObject* group = record != nullptr ? record->traceGroup : nullptr;
+    if (group == nullptr)
+        return;
+    group->RebuildOutlines(1);
+    group->Recenter();
+    if (group->members != nullptr)
+        group->members->Reverse();
+}
+
+void DesignDocument::AttachTraceObject(TraceRecord* record)
+{
+    if (record == nullptr || record->traceGroup == nullptr || traceRoot == nullptr
+        || TraceRootHolds(traceRoot, record->traceGroup))
+        return;
+    traceRoot->AddChild(record->traceGroup);
+    record->attached = true;
+}
+
+void DesignDocument::HandleEvent(int32_t kind, int32_t event)
+{
+    if (kind == 4 && event == kDocumentRead) {
+        // A document read again starts without the traces of the last one.
+        DestroyTraces(this);
+        if (world != nullptr) {
+            traceRoot = static_cast<DesignObject*>(world->NewObject());
+            if (traceRoot != nullptr) {
+                traceRoot->Init(world);
+                traceRoot->MakeRoot();
+            }
+        }
+    }
+    if (kind == 1 && event == kDocumentRead) {
+        for (TraceRecord* record : traceRecords) {
+            if (record->traceFile != nullptr)
+                record->traceFile->ChooseFile();
+            LoadTrace(record, record->traceFile, nullptr);
+            PrepareTraceObject(record);
+            AttachTraceObject(record);
+        }
+    }
+    if (kind == 1 && (event == kDocumentRead || event == kDocumentNew) && world != nullptr)
+        UpdateModelBounds(world->root);
+    Document::HandleEvent(kind, event);
+}
+
+void DesignDocument::GetModelBounds(FixedPoint3* minimum, FixedPoint3* maximum) const
+{
+    *minimum = boundsMin;
+    *maximum = boundsMax;
+}
+
+bool DesignDocument::UpdateModelBounds(ModelObject* object)
+{
+    ModelObject* root = world != nullptr ? world->root : nullptr;
+    if (object == nullptr || root == nullptr || (object != root && object->parent != root))
+        return false;
+    FixedPoint3 lo = boundsMin, hi = boundsMax;
+    if (auto* model = dynamic_cast<DesignObject*>(root))
+        model->EncloseChildren(&lo, &hi);
+    if (traceRoot != nullptr)
+        traceRoot->EncloseChildren(&lo, &hi);
+    const DefaultPreferences* box = preferences != nullptr ? preferences->Defaults() : nullptr;
+    Fixed* low[3] = {&lo.x, &lo.y, &lo.z};
+    Fixed* high[3] = {&hi.x, &hi.y, &hi.z};
+    for (int a = 0; a < 3; a++) {
+        if (box != nullptr) {
+            const Fixed from[3] = {box->from.x, box->from.y, box->from.z};
+            const Fixed to[3] = {box->to.x, box->to.y, box->to.z};
+            const Fixed l = std::min(from[a], to[a]), h = std::max(from[a], to[a]);
+            *low[a] = std::min(*low[a], l);
+            *high[a] = std::max(*high[a], h);
+        }
+        // The bounds always hold the cube from -300 to 300.
+        *low[a] = std::min(*low[a], Fixed(-300 * 65536));
+        *high[a] = std::max(*high[a], Fixed(300 * 65536));
+    }
+    if (lo == boundsMin && hi == boundsMax)
+        return false;
+    boundsMin = lo;
+    boundsMax = hi;
+    return true;
 }

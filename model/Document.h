@@ -11,10 +11,13 @@
 #include "platform/Persistent.h"
 
 class ChunkStream;
+class DesignObject;
 class DynArray;
 class K_Offscreen;
 class Layer;
+class ModelObject;
 class Preferences;
+class TraceRecord;
 class World;
 
 // Document events.
@@ -179,8 +182,29 @@ public:
 
     // Layer pointers, owned.
     DynArray* layers = nullptr;
-    // Trace records are kept as read and written back unchanged.
-    std::vector<std::vector<uint8_t>> traceBodies;
+    // Traces: every record read, in file order (owned), and the root whose members are their
+    // trace groups (owned; made by Init). A record whose group left the root is not written.
+    std::vector<TraceRecord*> traceRecords;
+    DesignObject* traceRoot = nullptr;
+    // A new, cleared record with a new group made for it (not yet in the trace root).
+    TraceRecord* NewTraceRecord();
+    // The group's outlines rebuilt for every view, recentred, its member order turned over.
+    void PrepareTraceObject(TraceRecord* record);
+    // The record's group becomes a member of the trace root.
+    void AttachTraceObject(TraceRecord* record);
+    // Where the traced picture would be loaded into the record's group: the editor loads none.
+    void LoadTrace(TraceRecord*, File*, void*) {}
+    // After a read the traces are put into the trace root; read or new, the bounds follow.
+    void HandleEvent(int32_t kind, int32_t event) override;
+
+    // The box that holds the model, the traces, the preferences' world box and the cube from
+    // -300 to 300; it only grows.
+    void GetModelBounds(FixedPoint3* minimum, FixedPoint3* maximum) const;
+    // For the model root or a direct member of it: the bounds grown as needed; true when they
+    // changed.
+    bool UpdateModelBounds(ModelObject* object);
+    FixedPoint3 boundsMin{9600 * 65536, 9600 * 65536, 9600 * 65536};
+    FixedPoint3 boundsMax{-9600 * 65536, -9600 * 65536, -9600 * 65536};
     K_Offscreen* creditsPicture = nullptr;
     std::vector<uint8_t> creditsText;
     bool hasCreditsText = false;

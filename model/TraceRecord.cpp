@@ -1,0 +1,123 @@
+#include "model/TraceRecord.h"
+
+#include <cstdio>
+#include <string>
+
+#include "model/ChunkRead.h"
+#include "model/DesignObject.h"
+#include "platform/ChunkStream.h"
+#include "platform/File.h"
+#include "platform/Services.h"
+#include "platform/Transform.h"
+
+namespace {
+
+constexpr int32_t kTraceTagPosition = MakeTag("POSN");
+constexpr int32_t kTraceTagFile = MakeTag("FILE");
+
+int TransferPlacementValues(ChunkStream* s, Fixed values[3])
+{
+    int r = 0;
+    for (int i = 0; i < 3 && r == 0; i++)
+        r = s->TransferValue(&values[i], kValueInt32);
+    return r;
+}
+
+} // namespace
+
+bool IsTraceFileType(int32_t type)
+{
+    return type == MakeTag("BMP") || type == MakeTag("DXF") || type == MakeTag("TIF");
+}
+
+void TraceRecord::Init()
+{
+    traceGroup = nullptr;
+    traceFile = nullptr;
+    placementValues[0] = placementValues[1] = 0;
+    placementValues[2] = kFixedOne;
+    fileReference.clear();
+    hasFileReference = false;
+}
+
+void TraceRecord::Destroy()
+{
+    if (traceFile != nullptr)
+        traceFile->Destroy();
+    traceFile = nullptr;
+    delete this;
+}
+
+int TraceRecord::Transfer(ChunkStream* s)
+{
+    int r = TransferPlacementValues(s, placementValues);
+    if (r != 0)
+        return r;
+    if (s->IsWriting() == 1) {
+        if ((r = s->BeginChunk(kTraceTagPosition)) != 0)
+            return r;
+        if (traceGroup != nullptr && traceGroup->worldTransform != nullptr)
+            r = traceGroup->worldTransform->Transfer(s);
+        else
+            r = Transform().Transfer(s);
+        s->EndChunk();
+        if (r != 0)
+            return r;
+        if ((r = s->BeginChunk(kTraceTagFile)) != 0)
+            return r;
+        if (hasFileReference) {
+            if (!fileReference.empty())
+                r = s->TransferBytes(fileReference.data(), int32_t(fileReference.size()));
+        } else if (traceFile != nullptr) {
+            traceFile->SetBaseFile(dynamic_cast<File*>(s));
+            r = traceFile->Transfer(s);
+        }
+        s->EndChunk();
+        return r;
+    }
+    bool damaged = false;
+    while (r == 0) {
+        const int32_t tag = NextBodyChunk(s, &damaged);
+        if (tag == 0)
+            break;
+        if (tag == kTraceTagFile) {
+            // The reference's bytes are kept as they stand, then read for the file they name.
+            const int32_t at = s->GetPosition();
+            const int32_t n = s->ChunkBytesLeft();
+            fileReference.assign(size_t(n > 0 ? n : 0), 0);
+            if (n > 0 && (r = s->TransferBytes(fileReference.data(), n)) == 0)
+                r = s->Seek(at);
+            hasFileReference = r == 0;
+            if (r == 0) {
+                if (traceFile != nullptr)
+                    traceFile->Destroy();
+                traceFile = new File(kFileNamed, 0, 0, nullptr, nullptr);
+                traceFile->SetBaseFile(dynamic_cast<File*>(s));
+                r = traceFile->Transfer(s);
+                traceFile->SetBaseFile(nullptr);
+                if (r != -1 && !IsTraceFileType(traceFile->GetType())) {
+                    char name[256] = {};
+                    traceFile->GetName(name);
+                    std::string text = "\"" + std::string(name)
+                        + "\" does not have a valid filetype and cannot be loaded.";
+                    AlertBox(text.c_str());
+                    r = -1;
+                }
+            }
+        } else if (tag == kTraceTagPosition) {
+            Transform placed;
+            placed.SetIdentity();
+            r = placed.Transfer(s);
+            if (r == 0 && traceGroup != nullptr && traceGroup->worldTransform != nullptr
+                && traceGroup->localTransform != nullptr) {
+                placed.CopyTo(*traceGroup->worldTransform);
+                placed.CopyTo(*traceGroup->localTransform);
+                traceGroup->Rebuild();
+            }
+        }
+        s->EndChunk();
+    }
+    if (r == 0 && damaged)
+        r = -1;
+    return r;
+}
