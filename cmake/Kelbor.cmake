@@ -97,10 +97,12 @@ function(kelbor_test_build_settings target)
   endif()
 endfunction()
 
-# kelbor_tests(<folder> [DEPS <targets...>])
-# One GoogleTest program per folder of tests/, registered with CTest.
+# kelbor_tests(<folder> [SHARDS <n>] [DEPS <targets...>])
+# One GoogleTest program per folder of tests/, registered with CTest; a long program runs as n
+# CTest entries, each a share of its tests with a home of its own, so they can run side by side
+# and none comes near the time limit on a busy machine.
 function(kelbor_tests folder)
-  cmake_parse_arguments(K "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(K "" "SHARDS" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()
@@ -111,9 +113,19 @@ function(kelbor_tests folder)
   target_compile_options(${exe} PRIVATE ${KELBOR_WARNINGS})
   target_link_libraries(${exe} PRIVATE ${K_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   kelbor_test_build_settings(${exe})
-  add_test(NAME ${folder} COMMAND ${exe})
-  set_tests_properties(${folder} PROPERTIES
-    ENVIRONMENT "KELBOR_HOME=${CMAKE_BINARY_DIR}/test-home/${folder};KELBOR_SOURCE_DIR=${PROJECT_SOURCE_DIR};XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/${folder}/share")
+  if(NOT K_SHARDS OR K_SHARDS LESS 2)
+    add_test(NAME ${folder} COMMAND ${exe})
+    set_tests_properties(${folder} PROPERTIES
+      ENVIRONMENT "KELBOR_HOME=${CMAKE_BINARY_DIR}/test-home/${folder};KELBOR_SOURCE_DIR=${PROJECT_SOURCE_DIR};XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/${folder}/share")
+    return()
+  endif()
+  math(EXPR last "${K_SHARDS} - 1")
+  foreach(i RANGE ${last})
+    set(home ${CMAKE_BINARY_DIR}/test-home/${folder}-${i})
+    add_test(NAME ${folder}_${i} COMMAND ${exe})
+    set_tests_properties(${folder}_${i} PROPERTIES
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${K_SHARDS};GTEST_SHARD_INDEX=${i};KELBOR_HOME=${home};KELBOR_SOURCE_DIR=${PROJECT_SOURCE_DIR};XDG_DATA_HOME=${home}/share")
+  endforeach()
 endfunction()
 
 # kelbor_fuzz(<name> [DEPS <targets...>])

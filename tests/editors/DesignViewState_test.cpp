@@ -6,12 +6,11 @@
 #include <cmath>
 
 #include "editors/DesignViewState.h"
+#include "tests/model/ModelTestSupport.h"
 #include "platform/DynArray.h"
 #include "platform/Geometry.h"
 
 namespace {
-
-constexpr Fixed F(double v) { return Fixed(v * 65536.0); }
 
 TEST(DesignViewStateTest, WorldToViewAndBackReturnsThePoint)
 {
