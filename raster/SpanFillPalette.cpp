@@ -107,7 +107,8 @@ struct Dest32From8 : ByteTexel {
         }
     };
     SPAN_WIDE_TARGET Drawer Wide() const { return Drawer(*this); }
-    // On eight lanes the colours are gathered: the permutes would need 32 registers.
+    // On eight lanes the colours are looked up one by one: the permutes would need 32
+    // registers, and a second gather cost more than eight plain loads.
     struct Avx2Drawer {
         const uint32_t* map;
         uint32_t key;
@@ -115,8 +116,17 @@ struct Dest32From8 : ByteTexel {
         SPAN_AVX2_TARGET __m256i Pixels8(const TexelWindow& w, __m256i col, __m256i row,
             __m256i active, __m256i& keyed) const
         {
+            // The texels are cut to 8 bits, so every index stays inside the 256 colours.
             const __m256i t = GatherKeyed8<1, Key>(w, col, row, active, key, keyed);
-            return _mm256_i32gather_epi32(reinterpret_cast<const int*>(map), t, 4);
+            const __m128i lo = _mm256_castsi256_si128(t);
+            const __m128i hi = _mm256_extracti128_si256(t, 1);
+            const uint64_t a = uint64_t(_mm_cvtsi128_si64(lo));
+            const uint64_t b = uint64_t(_mm_extract_epi64(lo, 1));
+            const uint64_t c = uint64_t(_mm_cvtsi128_si64(hi));
+            const uint64_t d = uint64_t(_mm_extract_epi64(hi, 1));
+            return _mm256_setr_epi32(int(map[uint32_t(a)]), int(map[a >> 32]),
+                int(map[uint32_t(b)]), int(map[b >> 32]), int(map[uint32_t(c)]), int(map[c >> 32]),
+                int(map[uint32_t(d)]), int(map[d >> 32]));
         }
     };
     Avx2Drawer Avx2() const { return {map, key}; }
