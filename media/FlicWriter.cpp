@@ -69,8 +69,12 @@ inline bool SameUnit(const uint8_t* a, const uint8_t* b, int32_t unit)
 {
     if (unit == 1)
         return a[0] == b[0];
-    if (unit == 2)
-        return a[0] == b[0] && a[1] == b[1];
+    if (unit == 2) {
+        uint16_t x, y;
+        std::memcpy(&x, a, 2);
+        std::memcpy(&y, b, 2);
+        return x == y;
+    }
     return std::memcmp(a, b, size_t(unit)) == 0;
 }
 
@@ -329,6 +333,7 @@ void FlicDriver::Release()
     cachePalette_ = nullptr;
     cacheKeys_.clear();
     cacheIndexes_.clear();
+    frameBytes_ = std::vector<uint8_t>();
 }
 
 void FlicDriver::Fail(const char* text)
@@ -597,7 +602,8 @@ int FlicDriver::WriteFirstFrame()
         Fail(kFlicMemoryText);
         return status_;
     }
-    std::vector<uint8_t> frame(16, 0);
+    std::vector<uint8_t>& frame = frameBytes_;
+    frame.assign(16, 0);
     Put16(frame.data() + 4, kFrameType);
     AppendColourMap(band->info.colours, &frame);
     const size_t chunk = BeginChunk(&frame, kByteRun);
@@ -637,7 +643,8 @@ int FlicDriver::WriteFrame()
         Fail(kFlicMemoryText);
         return status_;
     }
-    std::vector<uint8_t> frame(16, 0);
+    std::vector<uint8_t>& frame = frameBytes_;
+    frame.assign(16, 0);
     Put16(frame.data() + 4, kFrameType);
     uint16_t chunks = 0;
 

@@ -110,4 +110,6 @@ private:
     std::vector<uint8_t> cacheIndexes_;
     HPALETTE cachePalette_ = nullptr;
     RGBQUAD cachedColours_[256] = {};
+    // The frame being encoded, kept from frame to frame so that its memory is reused.
+    std::vector<uint8_t> frameBytes_;
 };
