@@ -116,17 +116,28 @@ struct Dest32From8 : ByteTexel {
         SPAN_AVX2_TARGET __m256i Pixels8(const TexelWindow& w, __m256i col, __m256i row,
             __m256i active, __m256i& keyed) const
         {
-            // The texels are cut to 8 bits, so every index stays inside the 256 colours.
-            const __m256i t = GatherKeyed8<1, Key>(w, col, row, active, key, keyed);
-            const __m128i lo = _mm256_castsi256_si128(t);
-            const __m128i hi = _mm256_extracti128_si256(t, 1);
-            const uint64_t a = uint64_t(_mm_cvtsi128_si64(lo));
-            const uint64_t b = uint64_t(_mm_extract_epi64(lo, 1));
-            const uint64_t c = uint64_t(_mm_cvtsi128_si64(hi));
-            const uint64_t d = uint64_t(_mm_extract_epi64(hi, 1));
-            return _mm256_setr_epi32(int(map[uint32_t(a)]), int(map[a >> 32]),
-                int(map[uint32_t(b)]), int(map[b >> 32]), int(map[uint32_t(c)]), int(map[c >> 32]),
-                int(map[uint32_t(d)]), int(map[d >> 32]));
+            // The byte texels are read one by one too, and only in the active lanes: a gather
+            // of the words around them cost more than eight byte loads.
+            const __m256i at
+                = _mm256_add_epi32(_mm256_mullo_epi32(row, _mm256_set1_epi32(w.stride)), col);
+            alignas(32) int32_t offset[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(offset), at);
+            const uint8_t* const base = reinterpret_cast<const uint8_t*>(w.base);
+            const int lanes = _mm256_movemask_ps(_mm256_castsi256_ps(active));
+            uint32_t t[8];
+            if (lanes == 0xFF) {
+                for (int k = 0; k < 8; ++k)
+                    t[k] = base[offset[k]];
+            } else {
+                for (int k = 0; k < 8; ++k)
+                    t[k] = (lanes >> k & 1) != 0 ? base[offset[k]] : 0;
+            }
+            if constexpr (Key)
+                keyed = _mm256_cmpeq_epi32(_mm256_setr_epi32(int(t[0]), int(t[1]), int(t[2]),
+                                               int(t[3]), int(t[4]), int(t[5]), int(t[6]), int(t[7])),
+                    _mm256_set1_epi32(int32_t(key)));
+            return _mm256_setr_epi32(int(map[t[0]]), int(map[t[1]]), int(map[t[2]]),
+                int(map[t[3]]), int(map[t[4]]), int(map[t[5]]), int(map[t[6]]), int(map[t[7]]));
         }
     };
     Avx2Drawer Avx2() const { return {map, key}; }
