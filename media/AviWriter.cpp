@@ -1,7 +1,9 @@
 #include "media/AviWriter.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/K_Offscreen.h"
 #include "platform/Path.h"
@@ -176,19 +178,51 @@ int AviDriver::Begin(const RECT* rect, int, int32_t frames)
     return 0;
 }
 
-// Reads the offscreen into the frame block: the lines read.
+// Reads the offscreen into the frame block: the lines read. The port's rows are read in 32 bits
+// a band at a time and packed to 24 here, the bytes GetDIBits gives in 24 bits, without its
+// conversion pixel by pixel.
 static int ReadFrame(K_Offscreen* port, uint8_t* block)
 {
     auto* header = reinterpret_cast<BITMAPINFOHEADER*>(block);
+    const int32_t width = header->biWidth;
+    const int32_t height = header->biHeight;
+    if (width <= 0 || height <= 0)
+        return 0;
+    const size_t stride = (24 * size_t(width) + 31) / 32 * 4;
+    const int32_t bandRows = std::clamp<int32_t>(128 * 1024 / (4 * width), 1, height);
+    std::vector<uint32_t> band(size_t(width) * size_t(bandRows));
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colours[4];
+    } info{};
+    info.header = *header;
+    info.header.biBitCount = 32;
     HDC dc = port->AcquireDC(nullptr);
     if (!dc)
         return 0;
     port->BeginDraw();
-    const int lines = GetDIBits(dc, port->GetDibSection(), 0, UINT(header->biHeight), block + 40,
-        reinterpret_cast<BITMAPINFO*>(header), DIB_RGB_COLORS);
+    int lines = 0;
+    while (lines < height) {
+        const int32_t n = std::min(bandRows, height - lines);
+        const int got = GetDIBits(dc, port->GetDibSection(), UINT(lines), UINT(n), band.data(),
+            reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
+        for (int32_t r = 0; r < std::min<int32_t>(got, n); ++r) {
+            const uint32_t* in = band.data() + size_t(r) * size_t(width);
+            uint8_t* out = block + 40 + size_t(lines + r) * stride;
+            for (int32_t x = 0; x < width; ++x, out += 3) {
+                const uint32_t v = in[x];
+                out[0] = uint8_t(v);
+                out[1] = uint8_t(v >> 8);
+                out[2] = uint8_t(v >> 16);
+            }
+        }
+        if (got < 1)
+            break;
+        lines += std::min<int32_t>(got, n);
+    }
     port->EndDraw();
     port->ReleaseDC(dc);
-    // GetDIBits fills in the image size; the header stays the plain one.
+    // The header stays the plain one.
     header->biSizeImage = 0;
     return lines;
 }

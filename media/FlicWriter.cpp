@@ -62,13 +62,29 @@ void EndChunk(std::vector<uint8_t>* out, size_t at)
     Put32(out->data() + at, uint32_t(out->size() - at));
 }
 
+// Whether the units (one byte or a word) at a and b are equal: compared in place, since a
+// library call per unit cost more than the encoding around it. The encoders below are inlined
+// into their callers, so that the unit is a constant there.
+inline bool SameUnit(const uint8_t* a, const uint8_t* b, int32_t unit)
+{
+    if (unit == 1)
+        return a[0] == b[0];
+    if (unit == 2) {
+        uint16_t x, y;
+        std::memcpy(&x, a, 2);
+        std::memcpy(&y, b, 2);
+        return x == y;
+    }
+    return std::memcmp(a, b, size_t(unit)) == 0;
+}
+
 // The length of the stretch of changed units (bytes or words) that starts at `start`: it ends
 // before two unchanged units in a row, or at the line's end.
-int32_t ChangedStretch(
+[[gnu::always_inline]] inline int32_t ChangedStretch(
     const uint8_t* current, const uint8_t* previous, int32_t start, int32_t units, int32_t unit)
 {
     const auto changed = [&](int32_t i) {
-        return std::memcmp(current + i * unit, previous + i * unit, size_t(unit)) != 0;
+        return !SameUnit(current + i * unit, previous + i * unit, unit);
     };
     int32_t end = start + 1;
     for (int32_t j = end; j < units; ++j) {
@@ -82,11 +98,11 @@ int32_t ChangedStretch(
 
 // Run and literal packets over `count` units of `unit` bytes each (1: bytes, 2: words), each
 // packet after its column-skip byte when skips are written. runSign: the sign of a run's count.
-int32_t EncodeUnits(const uint8_t* p, int32_t count, int32_t unit, bool skips, int32_t skip,
+[[gnu::always_inline]] inline int32_t EncodeUnits(const uint8_t* p, int32_t count, int32_t unit, bool skips, int32_t skip,
     int runSign, std::vector<uint8_t>* out)
 {
     const auto same = [&](int32_t a, int32_t b) {
-        return std::memcmp(p + a * unit, p + b * unit, size_t(unit)) == 0;
+        return SameUnit(p + a * unit, p + b * unit, unit);
     };
     int32_t packets = 0;
     int32_t i = 0;
@@ -116,14 +132,14 @@ int32_t EncodeUnits(const uint8_t* p, int32_t count, int32_t unit, bool skips, i
 
 // The changed stretches of one line as skip-led packets over units of `unit` bytes; the
 // packet count. literalOnly: one literal stretch from the first change to the last.
-int32_t EncodeDeltaLine(const uint8_t* current, const uint8_t* previous, int32_t units,
+[[gnu::always_inline]] inline int32_t EncodeDeltaLine(const uint8_t* current, const uint8_t* previous, int32_t units,
     int32_t unit, int runSign, bool literalOnly, std::vector<uint8_t>* out)
 {
     int32_t packets = 0;
     int32_t at = 0; // the unit the decoder stands on
     int32_t i = 0;
     const auto changed = [&](int32_t k) {
-        return std::memcmp(current + k * unit, previous + k * unit, size_t(unit)) != 0;
+        return !SameUnit(current + k * unit, previous + k * unit, unit);
     };
     int32_t last = units - 1;
     while (last >= 0 && !changed(last))
@@ -310,6 +326,14 @@ void FlicDriver::Release()
         std::free(band.pixels);
         band = Band{};
     }
+    std::free(trueColourRows_);
+    trueColourRows_ = nullptr;
+    if (cachePalette_)
+        DeleteObject(cachePalette_);
+    cachePalette_ = nullptr;
+    cacheKeys_.clear();
+    cacheIndexes_.clear();
+    frameBytes_ = std::vector<uint8_t>();
 }
 
 void FlicDriver::Fail(const char* text)
@@ -327,19 +351,20 @@ int FlicDriver::MakeBuffers()
             return -1;
     }
     stride_ = (width_ + 3) & ~3;
-    bandRows_ = std::clamp<int32_t>(65000 / std::max<int32_t>(width_, 1), 1, height_);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        for (Band& band : bands_)
-            band.pixels = static_cast<uint8_t*>(std::malloc(size_t(stride_) * size_t(bandRows_)));
-        if (bands_[0].pixels && bands_[1].pixels)
-            return 0;
-        for (Band& band : bands_) {
-            std::free(band.pixels);
-            band.pixels = nullptr;
-        }
-        bandRows_ = 1;
+    for (Band& band : bands_) {
+        band.pixels = static_cast<uint8_t*>(std::calloc(size_t(stride_) * size_t(height_), 1));
+        if (!band.pixels)
+            return -1;
     }
-    return -1;
+    // True-colour frames are read a band of rows at a time.
+    bandRows_ = std::clamp<int32_t>(256 * 1024 / (4 * std::max<int32_t>(width_, 1)), 1, height_);
+    for (int attempt = 0; attempt < 2 && !trueColourRows_; ++attempt) {
+        trueColourRows_
+            = static_cast<uint32_t*>(std::calloc(size_t(width_) * size_t(bandRows_), 4));
+        if (!trueColourRows_)
+            bandRows_ = 1;
+    }
+    return trueColourRows_ ? 0 : -1;
 }
 
 int FlicDriver::Begin(const RECT* rect, int depth, int32_t frames)
@@ -421,10 +446,22 @@ int FlicDriver::WriteBytes(const std::vector<uint8_t>& bytes)
 
 int32_t FlicDriver::ReadBand(Band* band, int32_t y)
 {
+    // The whole frame, whatever row was asked for.
+    (void)y;
     band->count = 0;
     if (!band->port || !band->pixels)
         return 0;
-    const int32_t n = std::min(bandRows_, height_ - y);
+    band->info.header = BITMAPINFOHEADER{};
+    band->info.header.biSize = sizeof(BITMAPINFOHEADER);
+    HDC dc = band->port->AcquireDC(nullptr);
+    if (!dc)
+        return 0;
+    band->port->BeginDraw();
+    // The port's own format first: a palette port is read as it stands, a true-colour one in
+    // 32 bits and matched to the colours here, once per colour rather than once per pixel.
+    int lines = GetDIBits(dc, band->port->GetDibSection(), 0, 0, nullptr,
+        reinterpret_cast<BITMAPINFO*>(&band->info), DIB_RGB_COLORS);
+    const bool trueColour = lines > 0 && band->info.header.biBitCount > 8;
     band->info.header = BITMAPINFOHEADER{};
     band->info.header.biSize = sizeof(BITMAPINFOHEADER);
     band->info.header.biWidth = width_;
@@ -433,19 +470,96 @@ int32_t FlicDriver::ReadBand(Band* band, int32_t y)
     band->info.header.biPlanes = 1;
     band->info.header.biBitCount = 8;
     band->info.header.biCompression = BI_RGB;
-    HDC dc = band->port->AcquireDC(nullptr);
-    if (!dc)
-        return 0;
-    band->port->BeginDraw();
-    const int lines = GetDIBits(dc, band->port->GetDibSection(), UINT(y), UINT(n), band->pixels,
-        reinterpret_cast<BITMAPINFO*>(&band->info), DIB_RGB_COLORS);
+    if (trueColour) {
+        // The colours the pixels would index, without the pixels.
+        lines = GetDIBits(dc, band->port->GetDibSection(), 0, UINT(height_), nullptr,
+            reinterpret_cast<BITMAPINFO*>(&band->info), DIB_RGB_COLORS);
+        for (int32_t at = 0; lines > 0 && at < height_;) {
+            const int32_t got
+                = ReadTrueColourRows(band, dc, at, std::min(bandRows_, height_ - at));
+            if (got < 1) {
+                lines = at;
+                break;
+            }
+            at += got;
+            lines = at;
+        }
+    } else {
+        lines = GetDIBits(dc, band->port->GetDibSection(), 0, UINT(height_), band->pixels,
+            reinterpret_cast<BITMAPINFO*>(&band->info), DIB_RGB_COLORS);
+    }
     band->port->EndDraw();
     band->port->ReleaseDC(dc);
     if (lines < 1)
         return 0;
-    band->first = y;
-    band->count = std::min<int32_t>(lines, n);
+    band->first = 0;
+    band->count = std::min<int32_t>(lines, height_);
     return band->count;
+}
+
+int32_t FlicDriver::ReadTrueColourRows(Band* band, HDC dc, int32_t first, int32_t n)
+{
+    if (!cachePalette_ || std::memcmp(cachedColours_, band->info.colours, sizeof cachedColours_) != 0) {
+        if (cachePalette_)
+            DeleteObject(cachePalette_);
+        struct {
+            WORD version;
+            WORD entries;
+            PALETTEENTRY colours[256];
+        } logical{0x300, 256, {}};
+        for (int i = 0; i < 256; ++i) {
+            const RGBQUAD& c = band->info.colours[i];
+            logical.colours[i] = PALETTEENTRY{c.rgbRed, c.rgbGreen, c.rgbBlue, 0};
+        }
+        cachePalette_ = CreatePalette(reinterpret_cast<const LOGPALETTE*>(&logical));
+        if (!cachePalette_)
+            return 0;
+        std::memcpy(cachedColours_, band->info.colours, sizeof cachedColours_);
+        cacheKeys_.assign(size_t(1) << 16, 0);
+        cacheIndexes_.assign(size_t(1) << 16, 0);
+    }
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colours[4];
+    } info{};
+    info.header.biSize = sizeof(BITMAPINFOHEADER);
+    info.header.biWidth = width_;
+    info.header.biHeight = -height_;
+    info.header.biPlanes = 1;
+    info.header.biBitCount = 32;
+    info.header.biCompression = BI_RGB;
+    const int got = GetDIBits(dc, band->port->GetDibSection(), UINT(first), UINT(n),
+        trueColourRows_, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
+    const int32_t rows = std::min<int32_t>(got, n);
+    for (int32_t r = 0; r < rows; ++r) {
+        const uint32_t* in = trueColourRows_ + size_t(r) * size_t(width_);
+        uint8_t* out = band->pixels + size_t(first + r) * size_t(stride_);
+        // Runs of one colour are common: the last match is kept.
+        uint32_t lastIn = ~0u;
+        uint8_t lastOut = 0;
+        for (int32_t x = 0; x < width_; ++x) {
+            const uint32_t rgb = in[x] & 0xFFFFFF;
+            if (rgb != lastIn) {
+                lastIn = rgb;
+                lastOut = IndexOf(rgb);
+            }
+            out[x] = lastOut;
+        }
+    }
+    return rows;
+}
+
+uint8_t FlicDriver::IndexOf(uint32_t rgb)
+{
+    const size_t slot = (rgb * 0x9E3779B1u) >> 16;
+    const uint32_t key = rgb | 0x1000000u;
+    if (cacheKeys_[slot] != key) {
+        const UINT index = GetNearestPaletteIndex(
+            cachePalette_, RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+        cacheKeys_[slot] = key;
+        cacheIndexes_[slot] = uint8_t(index == CLR_INVALID ? 0 : index);
+    }
+    return cacheIndexes_[slot];
 }
 
 const uint8_t* FlicDriver::Row(Band* band, int32_t y)
@@ -454,6 +568,8 @@ const uint8_t* FlicDriver::Row(Band* band, int32_t y)
         if (ReadBand(band, y) == 0)
             return nullptr;
     }
+    if (y < band->first || y >= band->first + band->count)
+        return nullptr;
     return band->pixels + size_t(y - band->first) * size_t(stride_);
 }
 
@@ -479,14 +595,15 @@ int FlicDriver::WriteFirstFrame()
 {
     if (status_ != 0)
         return status_;
-    Band* band = &bands_[0];
+    Band* band = &bands_[current_];
     band->port = ports_[current_];
     band->count = 0;
     if (ReadBand(band, 0) == 0) {
         Fail(kFlicMemoryText);
         return status_;
     }
-    std::vector<uint8_t> frame(16, 0);
+    std::vector<uint8_t>& frame = frameBytes_;
+    frame.assign(16, 0);
     Put16(frame.data() + 4, kFrameType);
     AppendColourMap(band->info.colours, &frame);
     const size_t chunk = BeginChunk(&frame, kByteRun);
@@ -512,20 +629,22 @@ int FlicDriver::WriteFrame()
 {
     if (status_ != 0)
         return status_;
-    Band* now = &bands_[0];
-    Band* before = &bands_[1];
+    // The frame before is still held from when it was written, unless it never was.
+    Band* now = &bands_[current_];
+    Band* before = &bands_[1 - current_];
     now->port = ports_[current_];
     before->port = ports_[1 - current_];
-    now->count = before->count = 0;
+    now->count = 0;
     if (ReadBand(now, 0) == 0) {
         Fail(kFlicDriverText);
         return status_;
     }
-    if (ReadBand(before, 0) == 0) {
+    if (before->count == 0 && ReadBand(before, 0) == 0) {
         Fail(kFlicMemoryText);
         return status_;
     }
-    std::vector<uint8_t> frame(16, 0);
+    std::vector<uint8_t>& frame = frameBytes_;
+    frame.assign(16, 0);
     Put16(frame.data() + 4, kFrameType);
     uint16_t chunks = 0;
 

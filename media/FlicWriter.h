@@ -54,6 +54,8 @@ public:
         int32_t skipped, std::vector<uint8_t>* out);
 
 private:
+    // A port's frame as palette indexes: each port keeps the last frame read from it, so that
+    // the frame after it is compared with it without reading and converting it again.
     struct Band {
         K_Offscreen* port = nullptr;
         uint8_t* pixels = nullptr;
@@ -68,10 +70,15 @@ private:
     int MakeBuffers();
     void Release();
     void Fail(const char* text);
-    // The row `y` of the band's port, read with the band it starts when not held; null when
-    // the port gave no lines.
+    // The row `y` of the band's frame, read when not held; null when the port gave no lines.
     const uint8_t* Row(Band* band, int32_t y);
+    // Reads the whole frame of the band's port: its lines, 0 when it gave none.
     int32_t ReadBand(Band* band, int32_t y);
+    // The true-colour rows first..first + n - 1 of the port as indexes into the colours.
+    int32_t ReadTrueColourRows(Band* band, HDC dc, int32_t first, int32_t n);
+    // The palette index GetDIBits would give the colour 0x00RRGGBB, from a cache of the colours
+    // met so far in this movie.
+    uint8_t IndexOf(uint32_t rgb);
     void BuildHeader();
     int WriteHeader();
     int WriteBytes(const std::vector<uint8_t>& bytes);
@@ -96,4 +103,13 @@ private:
     K_Offscreen* ports_[2] = {};
     int current_ = 0;
     Band bands_[2];
+    // The 32-bit rows being converted, and the colour cache: keys (colour | 1 << 24) and
+    // indexes, for the palette whose colours are cachedColours_.
+    uint32_t* trueColourRows_ = nullptr;
+    std::vector<uint32_t> cacheKeys_;
+    std::vector<uint8_t> cacheIndexes_;
+    HPALETTE cachePalette_ = nullptr;
+    RGBQUAD cachedColours_[256] = {};
+    // The frame being encoded, kept from frame to frame so that its memory is reused.
+    std::vector<uint8_t> frameBytes_;
 };

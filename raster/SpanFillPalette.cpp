@@ -107,7 +107,8 @@ struct Dest32From8 : ByteTexel {
         }
     };
     SPAN_WIDE_TARGET Drawer Wide() const { return Drawer(*this); }
-    // On eight lanes the colours are gathered: the permutes would need 32 registers.
+    // On eight lanes the colours are looked up one by one: the permutes would need 32
+    // registers, and a second gather cost more than eight plain loads.
     struct Avx2Drawer {
         const uint32_t* map;
         uint32_t key;
@@ -115,8 +116,28 @@ struct Dest32From8 : ByteTexel {
         SPAN_AVX2_TARGET __m256i Pixels8(const TexelWindow& w, __m256i col, __m256i row,
             __m256i active, __m256i& keyed) const
         {
-            const __m256i t = GatherKeyed8<1, Key>(w, col, row, active, key, keyed);
-            return _mm256_i32gather_epi32(reinterpret_cast<const int*>(map), t, 4);
+            // The byte texels are read one by one too, and only in the active lanes: a gather
+            // of the words around them cost more than eight byte loads.
+            const __m256i at
+                = _mm256_add_epi32(_mm256_mullo_epi32(row, _mm256_set1_epi32(w.stride)), col);
+            alignas(32) int32_t offset[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(offset), at);
+            const uint8_t* const base = reinterpret_cast<const uint8_t*>(w.base);
+            const int lanes = _mm256_movemask_ps(_mm256_castsi256_ps(active));
+            uint32_t t[8];
+            if (lanes == 0xFF) {
+                for (int k = 0; k < 8; ++k)
+                    t[k] = base[offset[k]];
+            } else {
+                for (int k = 0; k < 8; ++k)
+                    t[k] = (lanes >> k & 1) != 0 ? base[offset[k]] : 0;
+            }
+            if constexpr (Key)
+                keyed = _mm256_cmpeq_epi32(_mm256_setr_epi32(int(t[0]), int(t[1]), int(t[2]),
+                                               int(t[3]), int(t[4]), int(t[5]), int(t[6]), int(t[7])),
+                    _mm256_set1_epi32(int32_t(key)));
+            return _mm256_setr_epi32(int(map[t[0]]), int(map[t[1]]), int(map[t[2]]),
+                int(map[t[3]]), int(map[t[4]]), int(map[t[5]]), int(map[t[6]]), int(map[t[7]]));
         }
     };
     Avx2Drawer Avx2() const { return {map, key}; }
