@@ -3,6 +3,7 @@
 #include "framework/DocumentFrames.h"
 #include "framework/DocumentServices.h"
 #include "framework/EditMenus.h"
+#include "framework/GallerySteps.h"
 #include "framework/InfoLine.h"
 #include "framework/Framework.h"
 #include "framework/Palette.h"
@@ -702,6 +703,12 @@ void DocumentFrameBase::DoCommand(int32_t code, int32_t arg)
                 self->OpenChildWindow('M');
             }
         }
+        break;
+    case kCommandSelectTextureGallery:
+    case kCommandShow3DGallery:
+    case kCommandShow2DGallery:
+        if (GalleryCommandHook)
+            GalleryCommandHook(this, code);
         break;
     default:
         FrameWindow::DoCommand(code, arg);

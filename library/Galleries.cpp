@@ -172,3 +172,12 @@ int32_t& CurrentGallery2D() { return Galleries().current2D; }
 int32_t& CurrentGallery3D() { return Galleries().current3D; }
 int32_t GalleryTextureListCount() { return int32_t(Galleries().textureLists.size()); }
 TextureList* CurrentGalleryTextureList() { return Galleries().currentTextures; }
+
+int SelectGalleryTextureList(int32_t index)
+{
+    GalleryState& s = Galleries();
+    if (index < 0 || index >= int32_t(s.textureLists.size()))
+        return -1;
+    s.currentTextures = s.textureLists[size_t(index)];
+    return 0;
+}
