@@ -664,6 +664,9 @@ void DocumentFrameBase::DoCommand(int32_t code, int32_t arg)
         FrameWindow::DoCommand(code, arg);
         return;
     }
+    // The galleries' commands, and the Edit menu's while a library window has the keyboard.
+    if (GalleryCommandHook && GalleryCommandHook(this, code))
+        return;
     switch (code) {
     case kCommandNew:
         OpenDocumentFile(nullptr, 8);
@@ -703,12 +706,6 @@ void DocumentFrameBase::DoCommand(int32_t code, int32_t arg)
                 self->OpenChildWindow('M');
             }
         }
-        break;
-    case kCommandSelectTextureGallery:
-    case kCommandShow3DGallery:
-    case kCommandShow2DGallery:
-        if (GalleryCommandHook)
-            GalleryCommandHook(this, code);
         break;
     default:
         FrameWindow::DoCommand(code, arg);

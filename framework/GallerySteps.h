@@ -18,8 +18,9 @@ class File;
 extern int (*OpenLibraryFileHook)(File* file);
 
 // The frame commands of the galleries: the current texture gallery again (-140), the current
-// 3-D gallery (-141), the current 2-D gallery (-142). The galleries' layer carries them out;
-// the hook answers 1 when it took the code.
+// 3-D gallery (-141), the current 2-D gallery (-142). The galleries' layer carries them out, and
+// the Edit menu's item commands while a library window has the keyboard focus; the hook answers
+// 1 when it took the code.
 class FrameWindow;
 constexpr int32_t kCommandSelectTextureGallery = -140;
 constexpr int32_t kCommandShow3DGallery = -141;

@@ -40,8 +40,8 @@ WindowMenu::WindowMenu(FrameWindow* frame) : Menu("Window", frame)
     SetItemMnemonic(n, 5);
     Menu::Item(n)->letter = 'V';
     SetItemMnemonic(AppendItem("Textures"), 2);
-    AppendItem("3-D Galleries");
-    AppendItem("2-D Galleries");
+    SetItemMnemonic(AppendItem("3-D Galleries"), 0);
+    SetItemMnemonic(AppendItem("2-D Galleries"), 0);
 }
 
 int (*TexturesWindoidHook)(FrameWindow* frame, int how) = nullptr;

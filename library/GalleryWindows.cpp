@@ -187,7 +187,46 @@ int32_t InsertEntryFile(GalleryList* list, File* file, int kind)
     return i;
 }
 
+// The strip along the window's top with its one page, "Gallery".
+class GalleryTabStrip : public Pane {
+public:
+    GalleryTabStrip() : Pane(0) {}
+    void ComputeLayout(RECT* rect, POINT*, int, int) override { rect->bottom = rect->top + 25; }
+    void Draw(int kind, int, int) override
+    {
+        if (kind < 1 || kind > 8 || !hwnd_ || BeginDraw() != 0)
+            return;
+        const RECT all = visibleRect_;
+        ToolButton face;
+        face.Init(0);
+        face.SetRect(&all);
+        face.SetState(0);
+        face.Draw();
+        // The current page's tab: raised, open at the bottom.
+        PortSelectFont(1, 9, 1);
+        const char* name = "Gallery";
+        const int w = GetTextWidth(name, 0, 7) + 16;
+        const RECT tab{all.left + 4, all.top + 4, all.left + 4 + w, all.bottom};
+        PortSetPenMode(7);
+        PortSetForeColor(RGB16{0xFFFF, 0xFFFF, 0xFFFF});
+        PortMoveTo(tab.left, tab.bottom - 1);
+        PortLineTo(tab.left, tab.top);
+        PortLineTo(tab.right - 1, tab.top);
+        PortSetForeColor(kGallerySelectorBlack);
+        PortLineTo(tab.right - 1, tab.bottom - 1);
+        PortSetTextMode(1);
+        PortDrawText(name, 0, 7, POINT{tab.left + 8, tab.top + 3});
+        EndDraw();
+        CopyFromOffscreen(&all);
+    }
+};
+
 } // namespace
+
+Pane* NewGalleryTabPane()
+{
+    return new GalleryTabStrip();
+}
 
 Pane* NewGallerySelectorPane(LibraryWindow* owner)
 {
@@ -391,6 +430,23 @@ int SelectTextureGallery(int32_t index) { return SelectGalleryTextureList(index)
 
 int DoGalleryCommand(FrameWindow*, int32_t code)
 {
+    // Edit > Copy, Paste and Duplicate act on the library whose window has the keyboard focus:
+    // Paste adds the objects copied in a design view as a new item. (Items are removed only
+    // through the item menu, which asks first.)
+    if (code == kLibraryCopy || code == kLibraryPaste || code == kLibraryDuplicate) {
+        // The focus's top-level window: up through the child windows only (a floating window's
+        // parent is its owner).
+        HWND top = GetFocus();
+        while (top && (GetWindowLongA(top, GWL_STYLE) & WS_CHILD) && GetParent(top))
+            top = GetParent(top);
+        for (LibraryDocument* open : OpenLibraries())
+            if (top && open->GetWindow() && open->GetWindow()->GetHWND() == top
+                && open->Controller() && open->Controller()->grid) {
+                open->Controller()->grid->DoCommand(code, 0);
+                return 1;
+            }
+        return 0;
+    }
     switch (code) {
     case kCommandSelectTextureGallery:
         SelectTextureGallery(0);

@@ -21,6 +21,8 @@ enum : int {
     kGalleryEntryFirst = 5,
 };
 
+// The library window's tab strip with the page "Gallery" (pane kind 'a').
+Pane* NewGalleryTabPane();
 // The library window's gallery pop-up (pane kind '2').
 Pane* NewGallerySelectorPane(LibraryWindow* owner);
 // The entry of the pop-up the pane shows: the current gallery of the kind on show.

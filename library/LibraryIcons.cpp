@@ -77,7 +77,7 @@ void LibraryWindow::RenderScene(K_Offscreen* target, int flagsOn, int flagsOff)
     observer->SetRenderFlags(flags);
 }
 
-int LibraryWindow::BuildIcon(int item)
+int LibraryWindow::BuildIcon(int item, bool store)
 {
     if (!grid || !grid->Cell(item) || ItemIcon(item))
         return 0;
@@ -131,7 +131,7 @@ int LibraryWindow::BuildIcon(int item)
     if (auto* iconItem = dynamic_cast<LibraryIconItem*>(index.GetItem(item)))
         iconItem->SetIcon(icon, true);
     int r = 0;
-    if (file && !file->IsReadOnly()) {
+    if (store && file && !file->IsReadOnly()) {
         r = index.WriteIcon(file, item, icon);
         if (r == 0)
             grid->Cell(item)->iconToSave = false;
@@ -154,7 +154,9 @@ void LibraryWindow::BuildMissingIcons()
         return;
     const int selected = grid->GetSelected();
     OpenProgressWindow("Kelbor Gridwork", "Building icons...", 2 * count, nullptr);
-    int failures = 0, firstFailure = 0;
+    // After a write that failed (the library said why) the rest are not tried: they are shown
+    // and built again the next time the library opens.
+    bool store = true;
     for (int i = 0; i < count; ++i) {
         if (ItemIcon(i))
             continue;
@@ -164,8 +166,8 @@ void LibraryWindow::BuildMissingIcons()
         SetProgressLine(line);
         SetProgressValue(i + 1);
         grid->Select(i);
-        if (int r = BuildIcon(i); r != 0 && failures++ == 0)
-            firstFailure = r;
+        if (BuildIcon(i, store) != 0)
+            store = false;
         if (grid->Cell(i)->iconToSave) {
             std::snprintf(line, sizeof line, "Saving Item %d: %s", i, cell->name.c_str());
             SetProgressLine(line);
@@ -175,15 +177,6 @@ void LibraryWindow::BuildMissingIcons()
     CloseProgressWindow();
     grid->Select(std::max(selected, 0));
     ForgetShownItem();
-    // Icons that could not be written are shown all the same and built again next time.
-    if (failures > 0 && file && !file->IsReadOnly()) {
-        char path[1024] = {};
-        file->GetFullPath(path);
-        char text[1400];
-        std::snprintf(text, sizeof text, "The icons of %d items could not be stored in \"%s\": %s",
-            failures, path, LibraryResultText(firstFailure));
-        AlertBox(text);
-    }
 }
 
 void LibraryWindow::RotateItem(int direction)

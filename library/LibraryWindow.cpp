@@ -11,6 +11,7 @@
 #include "library/GalleryWindows.h"
 #include "library/IconCache.h"
 #include "model/ModelObject.h"
+#include "model/TextureStore.h"
 #include "model/World.h"
 #include "platform/File.h"
 #include "platform/K_Offscreen.h"
@@ -123,7 +124,11 @@ int LibraryScene::ResetScene()
 // ---------------------------------------------------------------------------------------------
 // The grid
 
-LibraryItemGrid::LibraryItemGrid(LibraryWindow* owner) : Pane(0), owner_(owner) {}
+LibraryItemGrid::LibraryItemGrid(LibraryWindow* owner) : Pane(0), owner_(owner)
+{
+    // A design view that takes a drop tells a library item (kind 1) by the source's kind.
+    SetWindoidKind(1);
+}
 
 void LibraryItemGrid::Rebuild(const LibraryIndex& index)
 {
@@ -314,8 +319,7 @@ void LibraryItemGrid::MouseDown(int x, int y, int flags)
 
 int LibraryItemGrid::DoCommand(int32_t code, int32_t arg)
 {
-    if (code == kLibraryCopy || code == kLibraryPaste || code == kLibraryDuplicate
-        || code == kLibraryCut || code == kLibraryClear) {
+    if (code == kLibraryCopy || code == kLibraryPaste || code == kLibraryDuplicate) {
         const int r = owner_->DoCommand(code, arg);
         if (code != kLibraryCopy)
             owner_->RedrawAll();
@@ -345,7 +349,6 @@ int LibraryItemGrid::KeyDown(int key, int modifiers)
     if (GetKeyState(VK_CONTROL) < 0) {
         const int32_t code = key == 'C' ? kLibraryCopy
             : key == 'V'                ? kLibraryPaste
-            : key == 'X'                ? kLibraryCut
             : key == 'D'                ? kLibraryDuplicate
                                         : 0;
         if (code != 0) {
@@ -475,9 +478,10 @@ void LibraryWindow::Init(void* ownerObject)
 void LibraryWindow::Destroy()
 {
     index.Destroy();
-    for (Pane* p : {selector, static_cast<Pane*>(grid), static_cast<Pane*>(namePane)})
+    for (Pane* p : {tabs, selector, static_cast<Pane*>(grid), static_cast<Pane*>(namePane)})
         if (p)
             p->Destroy();
+    tabs = nullptr;
     selector = nullptr;
     grid = nullptr;
     namePane = nullptr;
@@ -488,7 +492,7 @@ void LibraryWindow::SetState(int32_t value)
 {
     state = value;
     if (value == 3 && frameWindow_) {
-        for (Pane* p : {selector, static_cast<Pane*>(grid), static_cast<Pane*>(namePane), static_cast<Pane*>(view)})
+        for (Pane* p : {tabs, selector, static_cast<Pane*>(grid), static_cast<Pane*>(namePane), static_cast<Pane*>(view)})
             if (p && !p->IsAttached())
                 frameWindow_->AddPane(p);
         SetTitle(nullptr);
@@ -505,7 +509,7 @@ void LibraryWindow::SetTitle(const char*)
 
 void LibraryWindow::RedrawAll()
 {
-    for (Pane* p : {selector, static_cast<Pane*>(grid), static_cast<Pane*>(namePane), static_cast<Pane*>(view)})
+    for (Pane* p : {tabs, selector, static_cast<Pane*>(grid), static_cast<Pane*>(namePane), static_cast<Pane*>(view)})
         if (p && p->IsAttached())
             p->Refresh(1);
 }
@@ -548,7 +552,13 @@ int LibraryWindow::LoadItemIntoScene(ChunkStream* body)
                 r = kLibraryDamaged;
             break;
         }
-        if (tag == kLibraryKindObject || tag == kLibraryKindGroup) {
+        if (tag == MakeTag("TXTB")) {
+            // The textures the objects name; a table that cannot be read ends the item.
+            if (TextureIO::StreamTable(body) != 0) {
+                body->EndChunk();
+                break;
+            }
+        } else if (tag == kLibraryKindObject || tag == kLibraryKindGroup || tag == MakeTag("MESH")) {
             ModelObject* object = scene->world->NewObject();
             if (!object) {
                 body->EndChunk();
@@ -556,7 +566,7 @@ int LibraryWindow::LoadItemIntoScene(ChunkStream* body)
                 break;
             }
             object->Init(scene->world);
-            r = tag == kLibraryKindObject ? object->Transfer(body) : object->TransferGroup(body);
+            r = tag == kLibraryKindGroup ? object->TransferGroup(body) : object->Transfer(body);
             if (r != 0) {
                 object->Destroy();
                 body->EndChunk();
@@ -602,8 +612,12 @@ void LibraryWindow::ShowItem(int item)
         view->LayoutChanged();
     }
     ChunkStream body(1);
-    if (item >= 0 && index.ReadItemBody(file, item, &body) == 0)
+    if (item >= 0 && index.ReadItemBody(file, item, &body) == 0) {
+        // The item's textures go into the scene's own list.
+        TextureIO::BeginTransfer(&body, &scene->textures);
         LoadItemIntoScene(&body);
+        TextureIO::EndLibraryTransfer(&body);
+    }
     ApplyPreferences(scene->GetPreferences(), 1);
     if (grid && item >= 0 && item == grid->GetSelected())
         PlaceStoredCamera();
@@ -797,6 +811,7 @@ int LibraryDocument::Open()
         controller_->colourCache = GetIconCache(galleryKind_, false);
         controller_->monochromeCache = GetIconCache(galleryKind_, true);
     }
+    controller_->tabs = NewGalleryTabPane();
     controller_->selector = NewGallerySelectorPane(controller_);
     if (int read = controller_->ReadIndex(); read != 0) {
         char text[1400];

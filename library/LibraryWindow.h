@@ -147,9 +147,9 @@ public:
     const LibraryIcon* ItemIcon(int item) const;
     // Renders the item's icon (colour and monochrome) and its preview camera from its objects,
     // into the current icon caches or pictures of the item's own, and writes them into the
-    // library unless it is read-only. Nothing when the item has an icon already. 0, or the
-    // library's result.
-    int BuildIcon(int item);
+    // library unless it is read-only or `store` is false. Nothing when the item has an icon
+    // already. 0, or the library's result.
+    int BuildIcon(int item, bool store = true);
     // Every item without an icon gets one, under the progress window.
     void BuildMissingIcons();
     // The rotate buttons: the camera turns about the item's centre by 4/256 of a turn, left
@@ -166,7 +166,8 @@ public:
     LibraryIconList index;
     LibraryItemGrid* grid = nullptr;
     ItemNamePane* namePane = nullptr;
-    // The gallery pop-up at the window's top.
+    // The tab strip and the gallery pop-up at the window's top.
+    Pane* tabs = nullptr;
     Pane* selector = nullptr;
     // The icon caches this window's icons are read and built into; none: pictures of their own.
     IconCache* colourCache = nullptr;

@@ -80,9 +80,10 @@ protected:
         o->Destroy();
     }
     // A library of named tetrahedra, written with the library's own writer.
-    std::string MakeLibrary(const std::vector<std::string>& names)
+    std::string MakeLibrary(const std::vector<std::string>& names, std::string path = "")
     {
-        const std::string path = (dir / "Parts.AMZ").string();
+        if (path.empty())
+            path = (dir / "Parts.AMZ").string();
         EXPECT_EQ(WriteNewLibraryFile(path.c_str()), 0);
         LibraryIndex index;
         EXPECT_EQ(ReadLibraryFile(path.c_str(), &index), 0);

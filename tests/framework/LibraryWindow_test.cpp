@@ -215,6 +215,8 @@ TEST_F(LibraryWindowTest, TheLibraryWindowAsAPersonSeesIt)
     // The caption, the gallery pop-up, the grid of rendered icons, the name pane and the
     // preview of the selected item.
     HWND window = OpenLibraries().back()->GetWindow()->GetHWND();
+    SetActiveWindow(window);
+    Pump();
     golden::Compare(golden::WindowPicture(window), "library_window.png");
 }
 
