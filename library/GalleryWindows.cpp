@@ -221,7 +221,66 @@ public:
     }
 };
 
+// The two rotate buttons under the preview: the left half turns the item's camera to the left,
+// the right half to the right, by 4/256 of a turn a click.
+class GalleryRotatePane : public Pane {
+public:
+    explicit GalleryRotatePane(LibraryWindow* owner) : Pane(0), owner_(owner) {}
+    void ComputeLayout(RECT* rect, POINT*, int, int) override
+    {
+        LibraryPaneRect(kLibraryPaneRotate, rect);
+    }
+    void Draw(int kind, int, int) override
+    {
+        if (kind < 1 || kind > 8 || !hwnd_ || BeginDraw() != 0)
+            return;
+        const RECT all = visibleRect_;
+        const int middle = (all.left + all.right) / 2;
+        for (int half = 0; half < 2; ++half) {
+            const RECT r{half ? middle : all.left, all.top, half ? all.right : middle, all.bottom};
+            ToolButton face;
+            face.Init(0);
+            face.SetRect(&r);
+            face.SetState(pressed_ == half ? 1 : 0);
+            face.Draw();
+            // A small arrow pointing the way the camera turns.
+            PortSetPenMode(7);
+            PortSetForeColor(kGallerySelectorBlack);
+            const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+            for (int i = 0; i <= 4; ++i) {
+                const int x = half ? cx + 2 - i : cx - 2 + i;
+                PortMoveTo(x, cy - i);
+                PortLineTo(x, cy + i + 1);
+            }
+        }
+        EndDraw();
+        CopyFromOffscreen(&all);
+    }
+    void MouseDown(int x, int, int) override
+    {
+        pressed_ = x < (visibleRect_.left + visibleRect_.right) / 2 ? 0 : 1;
+        Refresh(1);
+        owner_->RotateItem(pressed_);
+        // The button springs back up.
+        pressed_ = -1;
+        Refresh(1);
+    }
+    void MouseMoved(int x, int y, int) override
+    {
+        ShowInfoText(x, y, 0,
+            x < (visibleRect_.left + visibleRect_.right) / 2
+                ? "Press this button to rotate the selected gallery item to the left."
+                : "Press this button to rotate the selected gallery item to the right.");
+    }
+
+private:
+    LibraryWindow* owner_;
+    int pressed_ = -1;
+};
+
 } // namespace
+
+Pane* NewGalleryRotatePane(LibraryWindow* owner) { return new GalleryRotatePane(owner); }
 
 Pane* NewGalleryTabPane()
 {

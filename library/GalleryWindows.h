@@ -23,6 +23,8 @@ enum : int {
 
 // The library window's tab strip with the page "Gallery" (pane kind 'a').
 Pane* NewGalleryTabPane();
+// The rotate buttons under the preview (pane kind '4').
+Pane* NewGalleryRotatePane(LibraryWindow* owner);
 // The library window's gallery pop-up (pane kind '2').
 Pane* NewGallerySelectorPane(LibraryWindow* owner);
 // The entry of the pop-up the pane shows: the current gallery of the kind on show.

@@ -478,11 +478,12 @@ void LibraryWindow::Init(void* ownerObject)
 void LibraryWindow::Destroy()
 {
     index.Destroy();
-    for (Pane* p : {tabs, selector, static_cast<Pane*>(grid), static_cast<Pane*>(namePane)})
+    for (Pane* p : {tabs, selector, rotate, static_cast<Pane*>(grid), static_cast<Pane*>(namePane)})
         if (p)
             p->Destroy();
     tabs = nullptr;
     selector = nullptr;
+    rotate = nullptr;
     grid = nullptr;
     namePane = nullptr;
     WalkWindow::Destroy();
@@ -492,7 +493,7 @@ void LibraryWindow::SetState(int32_t value)
 {
     state = value;
     if (value == 3 && frameWindow_) {
-        for (Pane* p : {tabs, selector, static_cast<Pane*>(grid), static_cast<Pane*>(namePane), static_cast<Pane*>(view)})
+        for (Pane* p : {tabs, selector, rotate, static_cast<Pane*>(grid), static_cast<Pane*>(namePane), static_cast<Pane*>(view)})
             if (p && !p->IsAttached())
                 frameWindow_->AddPane(p);
         SetTitle(nullptr);
@@ -509,7 +510,7 @@ void LibraryWindow::SetTitle(const char*)
 
 void LibraryWindow::RedrawAll()
 {
-    for (Pane* p : {tabs, selector, static_cast<Pane*>(grid), static_cast<Pane*>(namePane), static_cast<Pane*>(view)})
+    for (Pane* p : {tabs, selector, rotate, static_cast<Pane*>(grid), static_cast<Pane*>(namePane), static_cast<Pane*>(view)})
         if (p && p->IsAttached())
             p->Refresh(1);
 }
@@ -813,6 +814,7 @@ int LibraryDocument::Open()
     }
     controller_->tabs = NewGalleryTabPane();
     controller_->selector = NewGallerySelectorPane(controller_);
+    controller_->rotate = NewGalleryRotatePane(controller_);
     if (int read = controller_->ReadIndex(); read != 0) {
         char text[1400];
         std::snprintf(text, sizeof text, "Error in loading file \"%s.\"\n\n%s", name,

@@ -169,6 +169,7 @@ public:
     // The tab strip and the gallery pop-up at the window's top.
     Pane* tabs = nullptr;
     Pane* selector = nullptr;
+    Pane* rotate = nullptr;
     // The icon caches this window's icons are read and built into; none: pictures of their own.
     IconCache* colourCache = nullptr;
     IconCache* monochromeCache = nullptr;

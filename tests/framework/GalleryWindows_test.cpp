@@ -24,6 +24,7 @@
 #include "win32/golden_util.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <strings.h>
 
@@ -197,6 +198,45 @@ TEST_F(GalleryWindowsTest, IconsAreRenderedFromEachItemAndStored)
     EXPECT_EQ(Library()->IconsRendered(), 0);
     ASSERT_NE(Library()->ItemIcon(3), nullptr);
     EXPECT_GT(GalleryWarmPixels(Library()->ItemIcon(3)->colourPicture, Library()->ItemIcon(3)->colourRect), 400);
+}
+
+// The rotate buttons turn the preview's camera about the item's centre, 4/256 of a turn a click;
+// selecting another item and back starts again from the stored camera.
+TEST_F(GalleryWindowsTest, TheRotateButtonsTurnThePreviewAboutTheItem)
+{
+    ASSERT_EQ(Start(""), 0);
+    const std::string path = MakeLibrary({"Pillar", "Torch"});
+    OpenThroughFileMenu(path);
+    ASSERT_NE(Library(), nullptr);
+    PathObserver* o = Library()->observer;
+    const LibraryIcon* icon = Library()->ItemIcon(0);
+    ASSERT_NE(icon, nullptr);
+    ASSERT_EQ(o->x, icon->cameraPosition.x);
+    const int16_t heading = o->heading;
+    const double radius = std::hypot(o->x - icon->centre.x, o->y - icon->centre.y);
+    RECT r;
+    GetWindowRect(Library()->rotate->GetHWND(), &r);
+    for (int i = 0; i < 12; ++i) {
+        TestAdvanceClock(2000);
+        TestClick(r.left + 5, (r.top + r.bottom) / 2);
+        Pump();
+    }
+    EXPECT_EQ(Library()->grid->rotation, 48);
+    EXPECT_EQ(o->heading, int16_t((heading + 48) & 255));
+    const double angle = std::atan2(o->y - icon->centre.y, o->x - icon->centre.x)
+        - std::atan2(icon->cameraPosition.y - icon->centre.y, icon->cameraPosition.x - icon->centre.x);
+    EXPECT_NEAR(std::remainder(angle, 2 * M_PI), 48 * 2 * M_PI / 256, 0.05);
+    EXPECT_NEAR(std::hypot(o->x - icon->centre.x, o->y - icon->centre.y), radius, 1.5);
+    // The right button turns it back.
+    TestAdvanceClock(2000);
+    TestClick(r.right - 5, (r.top + r.bottom) / 2);
+    Pump();
+    EXPECT_EQ(Library()->grid->rotation, 44);
+    ClickCell(1);
+    ClickCell(0);
+    EXPECT_EQ(Library()->grid->rotation, 0);
+    EXPECT_EQ(Library()->observer->x, icon->cameraPosition.x);
+    EXPECT_EQ(Library()->observer->y, icon->cameraPosition.y);
 }
 
 // Icons that cannot be written are shown all the same; the library stays as it was and the
