@@ -1,7 +1,6 @@
 #include "framework/WindowMenu.h"
 
 #include "framework/DocumentServices.h"
-#include "framework/GallerySteps.h"
 #include "framework/LayersWindoid.h"
 
 namespace {
@@ -40,8 +39,6 @@ WindowMenu::WindowMenu(FrameWindow* frame) : Menu("Window", frame)
     SetItemMnemonic(n, 5);
     Menu::Item(n)->letter = 'V';
     SetItemMnemonic(AppendItem("Textures"), 2);
-    SetItemMnemonic(AppendItem("3-D Galleries"), 0);
-    SetItemMnemonic(AppendItem("2-D Galleries"), 0);
 }
 
 int (*TexturesWindoidHook)(FrameWindow* frame, int how) = nullptr;
@@ -73,8 +70,6 @@ void WindowMenu::UpdateItems()
     EnableItem(kTileVertical, tiling);
     EnableItem(kTextures, layers && TexturesWindoidHook);
     CheckItem(kTextures, TexturesWindoidHook && TexturesWindoidHook(frame, 0) == 1);
-    EnableItem(k3DGalleries, GalleryCommandHook != nullptr);
-    EnableItem(k2DGalleries, GalleryCommandHook != nullptr);
     UpdateWindowList();
 }
 
@@ -172,10 +167,6 @@ int WindowMenu::DoCommand(int item, int)
         if (HWND client = frame ? frame->GetMDIClient() : nullptr)
             SendMessageA(client, WM_MDITILE,
                 item == kTileHorizontal ? MDITILE_HORIZONTAL : MDITILE_VERTICAL, 0);
-        return 1;
-    case k3DGalleries:
-    case k2DGalleries:
-        PostFrameCommand(item == k3DGalleries ? kCommandShow3DGallery : kCommandShow2DGallery);
         return 1;
     case kTextures:
         if (TexturesWindoidHook)

@@ -17,8 +17,6 @@ public:
         kTileHorizontal = 6,
         kTileVertical = 7,
         kTextures = 8,
-        k3DGalleries = 9,
-        k2DGalleries = 10,
     };
     explicit WindowMenu(FrameWindow* frame);
     int DoCommand(int item, int modifiers) override;

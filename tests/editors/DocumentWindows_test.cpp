@@ -498,7 +498,7 @@ TEST_F(DocumentWindowsTest, TheWindowMenuListsTheDocumentsWindowsAndBringsTheCho
     ASSERT_EQ(menu->ListedWindows().size(), 1u);
     menu->GetItemText(menu->FirstListedItem(), text);
     EXPECT_EQ(std::string(text), "1 Top View");
-    EXPECT_EQ(menu->ItemCount(), WindowMenu::k2DGalleries + 2);
+    EXPECT_EQ(menu->ItemCount(), WindowMenu::kTextures + 2);
 }
 
 TEST_F(DocumentWindowsTest, ClosingTheDesignWindowLastClosesTheDocument)
@@ -527,7 +527,7 @@ TEST_F(DocumentWindowsTest, ClosingTheDesignWindowLastClosesTheDocument)
     SetDocumentWindowFactory('N', DocWindowsWithWindow);
     ASSERT_NE(Model()->CreateChildWindow(nullptr, 'N'), nullptr);
     Pump();
-    WindowMenuKey('1', WindowMenu::k2DGalleries + 2);
+    WindowMenuKey('1', WindowMenu::kTextures + 2);
     CloseBox(DesignHwnd());
     ASSERT_NE(Frame(), nullptr);
     EXPECT_EQ(Model()->FindChildWindow('M'), nullptr);

@@ -90,17 +90,12 @@ protected:
         }
         return labels;
     }
-    // Alt+W and the item's mnemonic.
-    void GalleryWindowMenu(int letter)
+    // The frame's command that shows the current gallery of the kind ('3': -141, '2': -142).
+    void GalleryShowCommand(int letter)
     {
-        // The menu bar is the frame's: a click on the frame makes it the active window.
         SetActiveWindow(GetFrameHWND());
         Pump();
-        Front()->UpdateMenus();
-        TestKeyDown(VK_MENU);
-        TestKeyPress('W');
-        TestKeyUp(VK_MENU);
-        TestKeyPress(letter);
+        PostFrameCommand(letter == '3' ? kCommandShow3DGallery : kCommandShow2DGallery);
         Pump();
         Pump();
     }
@@ -366,7 +361,7 @@ TEST_F(GalleryWindowsTest, GalleriesAreShownCreatedAndRemovedThroughThePopUp)
         (std::vector<std::string>{"Roomsnhalls 3-D Gallery", "Arch 3-D Gallery", "Zoo 3-D Gallery"}));
     EXPECT_EQ(GalleryLabels(GalleryList2D()), (std::vector<std::string>{"Floors 2-D Gallery"}));
 
-    GalleryWindowMenu('3');
+    GalleryShowCommand('3');
     ASSERT_NE(Gallery(3), nullptr) << "Window > 3-D Galleries";
     EXPECT_EQ(GalleryShownName(3), "ROOMSNHALLS.AMZ");
     EXPECT_EQ(Caption(ShownGallery(3)->GetWindow()->GetHWND()), "3-D Galleries");
@@ -423,7 +418,7 @@ TEST_F(GalleryWindowsTest, GalleriesAreShownCreatedAndRemovedThroughThePopUp)
     EXPECT_EQ(GalleryLabels(GalleryList3D()).size(), 2u);
 
     // The 2-D galleries: their own window beside the 3-D one; no galleries are created there.
-    GalleryWindowMenu('2');
+    GalleryShowCommand('2');
     ASSERT_NE(Gallery(2), nullptr);
     EXPECT_EQ(GalleryShownName(2), "FLOORS.AMZ");
     EXPECT_EQ(Caption(ShownGallery(2)->GetWindow()->GetHWND()), "2-D Galleries");
@@ -441,7 +436,7 @@ TEST_F(GalleryWindowsTest, AnAddedGalleryKeepsTheCurrentOneCurrent)
     ASSERT_EQ(Start(""), 0);
     GalleryFolders();
     CurrentGallery3D() = 2; // ZOO
-    GalleryWindowMenu('3');
+    GalleryShowCommand('3');
     ASSERT_EQ(GalleryShownName(3), "ZOO.AMZ");
     const std::string elsewhere = (dir / "BARN.AMZ").string();
     MakeLibrary({"Hay"}, elsewhere);
@@ -465,7 +460,7 @@ TEST_F(GalleryWindowsTest, TheGallerySelectorAsAPersonSeesIt)
 {
     ASSERT_EQ(Start(""), 0);
     GalleryFolders();
-    GalleryWindowMenu('3');
+    GalleryShowCommand('3');
     ASSERT_NE(Gallery(3), nullptr);
     HWND window = ShownGallery(3)->GetWindow()->GetHWND();
     SetActiveWindow(window);
