@@ -3,6 +3,7 @@
 #include "framework/DocumentFrames.h"
 #include "framework/DocumentServices.h"
 #include "framework/EditMenus.h"
+#include "framework/GallerySteps.h"
 #include "framework/InfoLine.h"
 #include "framework/Framework.h"
 #include "framework/Palette.h"
@@ -663,6 +664,9 @@ void DocumentFrameBase::DoCommand(int32_t code, int32_t arg)
         FrameWindow::DoCommand(code, arg);
         return;
     }
+    // The galleries' commands, and the Edit menu's while a library window has the keyboard.
+    if (GalleryCommandHook && GalleryCommandHook(this, code))
+        return;
     switch (code) {
     case kCommandNew:
         OpenDocumentFile(nullptr, 8);

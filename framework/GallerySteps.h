@@ -2,6 +2,7 @@
 // hands their start-up and shut-down routines over before it starts (`InstallGallerySteps`,
 // library/). Steps left null do nothing.
 #pragma once
+#include <cstdint>
 
 struct GallerySteps {
     void (*initIconCaches)() = nullptr;
@@ -15,3 +16,13 @@ class File;
 // A library file chosen in File > Open or named on the command line opens in its library
 // window, which lives in the layer above too; the hook takes the file. 0 when it opened.
 extern int (*OpenLibraryFileHook)(File* file);
+
+// The frame commands of the galleries: the current texture gallery again (-140), the current
+// 3-D gallery (-141), the current 2-D gallery (-142). The galleries' layer carries them out, and
+// the Edit menu's item commands while a library window has the keyboard focus; the hook answers
+// 1 when it took the code.
+class FrameWindow;
+constexpr int32_t kCommandSelectTextureGallery = -140;
+constexpr int32_t kCommandShow3DGallery = -141;
+constexpr int32_t kCommandShow2DGallery = -142;
+extern int (*GalleryCommandHook)(FrameWindow* frame, int32_t code);

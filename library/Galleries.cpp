@@ -75,7 +75,17 @@ int32_t GalleryList::InsertSorted(File* file)
         Init();
     if (!files_)
         return -1;
-    const int32_t place = FindSortedInsertPos(files_, &file, 0);
+    // The default gallery the scan put first stays first; the others are in name order.
+    int32_t lowest = 0;
+    if (File* first = Get(0)) {
+        char base[256] = {};
+        first->GetBaseName(base);
+        std::string upper = base;
+        for (char& c : upper)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        lowest = upper == kDefaultGalleryName ? 1 : 0;
+    }
+    const int32_t place = FindSortedInsertPos(files_, &file, lowest);
     if (place >= 0 && current_ >= place)
         ++current_;
     return place;
@@ -172,3 +182,12 @@ int32_t& CurrentGallery2D() { return Galleries().current2D; }
 int32_t& CurrentGallery3D() { return Galleries().current3D; }
 int32_t GalleryTextureListCount() { return int32_t(Galleries().textureLists.size()); }
 TextureList* CurrentGalleryTextureList() { return Galleries().currentTextures; }
+
+int SelectGalleryTextureList(int32_t index)
+{
+    GalleryState& s = Galleries();
+    if (index < 0 || index >= int32_t(s.textureLists.size()))
+        return -1;
+    s.currentTextures = s.textureLists[size_t(index)];
+    return 0;
+}

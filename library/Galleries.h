@@ -67,3 +67,5 @@ int32_t& CurrentGallery2D();
 int32_t& CurrentGallery3D();
 int32_t GalleryTextureListCount();
 TextureList* CurrentGalleryTextureList();
+// Texture list `index` of the galleries becomes the current one; -1 when out of range.
+int SelectGalleryTextureList(int32_t index);

@@ -3,6 +3,7 @@
 #include "framework/Framework.h"
 #include "framework/GallerySteps.h"
 #include "library/Galleries.h"
+#include "library/GalleryWindows.h"
 #include "library/IconCache.h"
 #include "library/LibraryIndex.h"
 #include "library/LibraryWindow.h"
@@ -21,6 +22,8 @@ void InstallGallerySteps()
     SetGallerySteps(steps);
     // File > Open of a library shows it in its library window.
     OpenLibraryFileHook = [](File* file) { return OpenLibraryFile(file); };
+    // The Window menu's galleries and the frame's gallery commands.
+    GalleryCommandHook = DoGalleryCommand;
     // Reading a library shows the progress window without a button.
     LibraryProgress.open = [](const char* message, const char* line, int32_t total) {
         OpenProgressWindow(message, line, total, nullptr);

@@ -7,9 +7,17 @@
 #include "framework/ClipboardStream.h"
 #include "framework/Dialogs.h"
 #include "framework/Framework.h"
+#include "library/Galleries.h"
+#include "library/GalleryWindows.h"
+#include "library/IconCache.h"
 #include "model/ModelObject.h"
+#include "model/TextureStore.h"
 #include "model/World.h"
 #include "platform/File.h"
+#include "platform/K_Offscreen.h"
+#include "platform/LightList.h"
+#include "platform/Preferences.h"
+#include "platform/Path.h"
 #include "platform/Port.h"
 #include "platform/PortDrawing.h"
 #include "platform/Services.h"
@@ -98,13 +106,29 @@ int LibraryScene::ResetScene()
     if (!observer || observer->Init(world) != 0)
         return -4;
     observer->notifyTarget = this;
+    // The root is the space the item stands in: its colour is the lighting model's (white
+    // unless changed), and the item is lit by the model's lights; without them all is black.
+    Preferences* preferences = GetPreferences();
+    if (ModelPreferences* model = preferences ? preferences->Model() : nullptr)
+        world->root->SetColor(ModelColor{model->colour.red, model->colour.green, model->colour.blue},
+            0xFFFF, 1);
+    if (LightList* model = preferences && preferences->Model() ? preferences->Model()->lights : nullptr) {
+        if (!world->root->lights)
+            world->root->lights = LightList::Create();
+        if (world->root->lights)
+            model->CopyTo(world->root->lights);
+    }
     return 0;
 }
 
 // ---------------------------------------------------------------------------------------------
 // The grid
 
-LibraryItemGrid::LibraryItemGrid(LibraryWindow* owner) : Pane(0), owner_(owner) {}
+LibraryItemGrid::LibraryItemGrid(LibraryWindow* owner) : Pane(0), owner_(owner)
+{
+    // A design view that takes a drop tells a library item (kind 1) by the source's kind.
+    SetWindoidKind(1);
+}
 
 void LibraryItemGrid::Rebuild(const LibraryIndex& index)
 {
@@ -227,13 +251,19 @@ void LibraryItemGrid::Draw(int kind, int, int)
             PortPaintRect(&cell);
         }
         // The icon: 50 x 50, centred in the column, from 65 to 15 pixels above the bottom.
-        RECT icon;
-        icon.left = cell.left + (w - kLibraryIconSize) / 2;
-        icon.right = icon.left + kLibraryIconSize;
-        icon.top = cell.bottom - 65;
-        icon.bottom = icon.top + kLibraryIconSize;
+        const RECT icon = IconRect(cell);
         PortSetForeColor(kLibraryWhite);
         PortPaintRect(&icon);
+        if (const LibraryIcon* built = owner_->ItemIcon(i)) {
+            // Screens of fewer than 4 bits per pixel show the monochrome icon.
+            const bool colour = GetDepth() > 3 && built->colourPicture;
+            K_Offscreen* picture = colour ? built->colourPicture : built->monochromePicture;
+            const RECT& from = colour ? built->colourRect : built->monochromeRect;
+            if (picture && GetCurrentDC())
+                if (HDC source = picture->AcquireDC(nullptr))
+                    BitBlt(GetCurrentDC(), icon.left, icon.top, kLibraryIconSize, kLibraryIconSize,
+                        source, from.left, from.top, SRCCOPY);
+        }
         PortSetForeColor(kLibraryBlack);
         RECT frame{icon.left - 1, icon.top - 1, icon.right + 1, icon.bottom + 1};
         PortFrameRect(&frame);
@@ -256,6 +286,16 @@ void LibraryItemGrid::Draw(int kind, int, int)
     CopyFromOffscreen(&all);
 }
 
+RECT LibraryItemGrid::IconRect(const RECT& cell) const
+{
+    RECT icon;
+    icon.left = cell.left + (ColumnWidth() - kLibraryIconSize) / 2;
+    icon.right = icon.left + kLibraryIconSize;
+    icon.top = cell.bottom - 65;
+    icon.bottom = icon.top + kLibraryIconSize;
+    return icon;
+}
+
 void LibraryItemGrid::MouseDown(int x, int y, int flags)
 {
     const int hit = HitCell(x, y);
@@ -263,17 +303,59 @@ void LibraryItemGrid::MouseDown(int x, int y, int flags)
         return;
     if (hit != selected_) {
         Select(hit);
+        rotation = 0;
         owner_->ShowItem(hit);
         owner_->RedrawAll();
     }
     // The right button: the item's pop-up menu.
-    if (flags & 0x40000)
+    if (flags & 0x40000) {
         ItemMenu(x, y);
+        return;
+    }
+    // The left button drags the item out: a design view that takes it asks for it with
+    // 'COPY' (the pane's DoCommand) and pastes the clipboard.
+    DragItem(nullptr, flags);
+}
+
+int LibraryItemGrid::DoCommand(int32_t code, int32_t arg)
+{
+    if (code == kLibraryCopy || code == kLibraryPaste || code == kLibraryDuplicate) {
+        const int r = owner_->DoCommand(code, arg);
+        if (code != kLibraryCopy)
+            owner_->RedrawAll();
+        return r;
+    }
+    return Pane::DoCommand(code, arg);
+}
+
+void LibraryItemGrid::DrawDragFeedback(int x, int y)
+{
+    // A 50 x 50 box with its diagonals, centred on the pointer.
+    const int h = kLibraryIconSize / 2;
+    PortMoveTo(x - h, y - h);
+    PortLineTo(x + h, y - h);
+    PortLineTo(x + h, y + h);
+    PortLineTo(x - h, y + h);
+    PortLineTo(x - h, y - h);
+    PortLineTo(x + h, y + h);
+    PortMoveTo(x + h, y - h);
+    PortLineTo(x - h, y + h);
 }
 
 int LibraryItemGrid::KeyDown(int key, int modifiers)
 {
-    (void)modifiers;
+    // The item commands on their usual keys: objects copied in a design view are pasted into
+    // the library as a new item.
+    if (GetKeyState(VK_CONTROL) < 0) {
+        const int32_t code = key == 'C' ? kLibraryCopy
+            : key == 'V'                ? kLibraryPaste
+            : key == 'D'                ? kLibraryDuplicate
+                                        : 0;
+        if (code != 0) {
+            DoCommand(code, modifiers);
+            return 1;
+        }
+    }
     int to = selected_;
     switch (key) {
     case VK_LEFT:
@@ -294,6 +376,7 @@ int LibraryItemGrid::KeyDown(int key, int modifiers)
     if (to < 0 || to >= CellCount() || to == selected_)
         return 1;
     Select(to);
+    rotation = 0;
     owner_->ShowItem(to);
     owner_->RedrawAll();
     return 1;
@@ -395,9 +478,12 @@ void LibraryWindow::Init(void* ownerObject)
 void LibraryWindow::Destroy()
 {
     index.Destroy();
-    for (Pane* p : {static_cast<Pane*>(grid), static_cast<Pane*>(namePane)})
+    for (Pane* p : {tabs, selector, rotate, static_cast<Pane*>(grid), static_cast<Pane*>(namePane)})
         if (p)
             p->Destroy();
+    tabs = nullptr;
+    selector = nullptr;
+    rotate = nullptr;
     grid = nullptr;
     namePane = nullptr;
     WalkWindow::Destroy();
@@ -407,7 +493,7 @@ void LibraryWindow::SetState(int32_t value)
 {
     state = value;
     if (value == 3 && frameWindow_) {
-        for (Pane* p : {static_cast<Pane*>(grid), static_cast<Pane*>(namePane), static_cast<Pane*>(view)})
+        for (Pane* p : {tabs, selector, rotate, static_cast<Pane*>(grid), static_cast<Pane*>(namePane), static_cast<Pane*>(view)})
             if (p && !p->IsAttached())
                 frameWindow_->AddPane(p);
         SetTitle(nullptr);
@@ -424,7 +510,7 @@ void LibraryWindow::SetTitle(const char*)
 
 void LibraryWindow::RedrawAll()
 {
-    for (Pane* p : {static_cast<Pane*>(grid), static_cast<Pane*>(namePane), static_cast<Pane*>(view)})
+    for (Pane* p : {tabs, selector, rotate, static_cast<Pane*>(grid), static_cast<Pane*>(namePane), static_cast<Pane*>(view)})
         if (p && p->IsAttached())
             p->Refresh(1);
 }
@@ -433,7 +519,12 @@ int LibraryWindow::ReadIndex()
 {
     char path[1024] = {};
     file->GetFullPath(path);
+    // The stored icons go into this window's caches (none: pictures of the items' own).
+    IconCache* wasColour = CurrentColourIconCache();
+    IconCache* wasMonochrome = CurrentMonochromeIconCache();
+    SetCurrentIconCaches(colourCache, monochromeCache);
     lastResult_ = ReadLibraryFile(path, &index);
+    SetCurrentIconCaches(wasColour, wasMonochrome);
     if (lastResult_ != 0) {
         index.Destroy();
         return lastResult_;
@@ -462,7 +553,13 @@ int LibraryWindow::LoadItemIntoScene(ChunkStream* body)
                 r = kLibraryDamaged;
             break;
         }
-        if (tag == kLibraryKindObject || tag == kLibraryKindGroup) {
+        if (tag == MakeTag("TXTB")) {
+            // The textures the objects name; a table that cannot be read ends the item.
+            if (TextureIO::StreamTable(body) != 0) {
+                body->EndChunk();
+                break;
+            }
+        } else if (tag == kLibraryKindObject || tag == kLibraryKindGroup || tag == MakeTag("MESH")) {
             ModelObject* object = scene->world->NewObject();
             if (!object) {
                 body->EndChunk();
@@ -470,7 +567,7 @@ int LibraryWindow::LoadItemIntoScene(ChunkStream* body)
                 break;
             }
             object->Init(scene->world);
-            r = tag == kLibraryKindObject ? object->Transfer(body) : object->TransferGroup(body);
+            r = tag == kLibraryKindGroup ? object->TransferGroup(body) : object->Transfer(body);
             if (r != 0) {
                 object->Destroy();
                 body->EndChunk();
@@ -497,6 +594,7 @@ int LibraryWindow::LoadItemIntoScene(ChunkStream* body)
         body->EndChunk();
     }
     root->ClearUnit();
+    root->RelightTree();
     return r;
 }
 
@@ -508,14 +606,41 @@ void LibraryWindow::ShowItem(int item)
     if (scene->ResetScene() != 0)
         return;
     observer = dynamic_cast<PathObserver*>(scene->observer);
-    if (view)
+    if (view) {
         view->SetTarget(this, observer);
+        // The new observer gets the preview's view size; without it nothing is projected into
+        // the preview and it stays black.
+        view->LayoutChanged();
+    }
     ChunkStream body(1);
-    if (item >= 0 && index.ReadItemBody(file, item, &body) == 0)
+    if (item >= 0 && index.ReadItemBody(file, item, &body) == 0) {
+        // The item's textures go into the scene's own list.
+        TextureIO::BeginTransfer(&body, &scene->textures);
         LoadItemIntoScene(&body);
+        TextureIO::EndLibraryTransfer(&body);
+    }
+    ApplyPreferences(scene->GetPreferences(), 1);
+    if (grid && item >= 0 && item == grid->GetSelected())
+        PlaceStoredCamera();
     if (observer)
         observer->FindContainingSpace();
-    ApplyPreferences(scene->GetPreferences(), 1);
+}
+
+const LibraryIcon* LibraryWindow::ItemIcon(int item) const
+{
+    auto* iconItem = dynamic_cast<LibraryIconItem*>(index.GetItem(item));
+    return iconItem && iconItem->HasIcon() ? &iconItem->GetIcon() : nullptr;
+}
+
+void LibraryWindow::PlaceStoredCamera()
+{
+    const LibraryIcon* icon = ItemIcon(grid ? grid->GetSelected() : -1);
+    if (!icon || !observer)
+        return;
+    const int16_t at[3] = {icon->cameraPosition.x, icon->cameraPosition.y, icon->cameraPosition.z};
+    observer->SetPosition(at);
+    observer->SetAngles(icon->cameraOrientation.x, icon->cameraOrientation.y,
+        icon->cameraOrientation.z);
 }
 
 int LibraryWindow::DoCommand(int32_t code, int32_t modifiers)
@@ -576,6 +701,10 @@ int LibraryWindow::DoCommand(int32_t code, int32_t modifiers)
         }
         grid->Cell(at)->name = CellName(index.GetItem(at), index.GetCount());
         ForgetShownItem();
+        // The item is in the library whether or not its icon could be written with it; an icon
+        // left unwritten is built again the next time the library opens.
+        BuildIcon(at);
+        ForgetShownItem();
         ShowItem(at);
         break;
     }
@@ -628,7 +757,10 @@ int LibraryWindow::DoCommand(int32_t code, int32_t modifiers)
 // ---------------------------------------------------------------------------------------------
 // The open libraries
 
-LibraryDocument::LibraryDocument(File* file) : file_(file) {}
+LibraryDocument::LibraryDocument(File* file, int galleryKind)
+    : file_(file), galleryKind_(galleryKind)
+{
+}
 
 LibraryDocument::~LibraryDocument()
 {
@@ -675,6 +807,14 @@ int LibraryDocument::Open()
     }
     controller_ = new LibraryWindow(scene_, window_, file_);
     controller_->Init(this);
+    controller_->threeD = galleryKind_ == 3;
+    if (galleryKind_ == 2 || galleryKind_ == 3) {
+        controller_->colourCache = GetIconCache(galleryKind_, false);
+        controller_->monochromeCache = GetIconCache(galleryKind_, true);
+    }
+    controller_->tabs = NewGalleryTabPane();
+    controller_->selector = NewGallerySelectorPane(controller_);
+    controller_->rotate = NewGalleryRotatePane(controller_);
     if (int read = controller_->ReadIndex(); read != 0) {
         char text[1400];
         std::snprintf(text, sizeof text, "Error in loading file \"%s.\"\n\n%s", name,
@@ -687,6 +827,7 @@ int LibraryDocument::Open()
     window_->BringToFront();
     if (controller_->HasItems()) {
         controller_->grid->Select(0);
+        controller_->BuildMissingIcons();
         controller_->ShowItem(0);
     }
     controller_->RedrawAll();
@@ -727,4 +868,42 @@ void CloseLibraries()
     open.swap(Libraries());
     for (auto it = open.rbegin(); it != open.rend(); ++it)
         delete *it;
+}
+
+void CloseLibrary(LibraryDocument* library)
+{
+    auto& open = Libraries();
+    const auto it = std::find(open.begin(), open.end(), library);
+    if (it == open.end())
+        return;
+    open.erase(it);
+    delete library;
+}
+
+LibraryDocument* ShownGallery(int galleryKind)
+{
+    for (LibraryDocument* open : Libraries())
+        if (open->GalleryKind() == galleryKind)
+            return open;
+    return nullptr;
+}
+
+int OpenGalleryDocument(const File* galleryFile, int galleryKind)
+{
+    if (!galleryFile)
+        return -1;
+    char path[1024] = {};
+    galleryFile->GetFullPath(path);
+    auto* file = new File(kFileNamed, kLibraryFileType, MakeTag("ZLM "), nullptr, nullptr);
+    PathRecord record;
+    record.Set(path);
+    file->SetPathRecord(&record);
+    auto* library = new LibraryDocument(file, galleryKind);
+    const int r = library->Open();
+    if (r != 0) {
+        delete library;
+        return r;
+    }
+    Libraries().push_back(library);
+    return 0;
 }

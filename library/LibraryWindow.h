@@ -14,6 +14,8 @@
 #include "walkview/WalkWindow.h"
 
 class File;
+class IconCache;
+class K_Offscreen;
 class LibraryWindow;
 class ModelObject;
 
@@ -29,6 +31,7 @@ constexpr int32_t kLibraryRename = MakeTag("NNAM");
 enum : int32_t {
     kLibraryPanePreview = '-',
     kLibraryPaneGrid = '0',
+    kLibraryPaneSelector = '2',
     kLibraryPaneName = '3',
     kLibraryPaneRotate = '4',
 };
@@ -50,9 +53,12 @@ public:
     int ResetScene();
 };
 
+// A cell shows its item's icon (kept by the item in the index) and name.
 struct LibraryGridCell {
     std::string name;
     bool selected = false;
+    // Built in this session and not yet written into the library.
+    bool iconToSave = false;
 };
 
 class LibraryItemGrid : public Pane {
@@ -77,6 +83,13 @@ public:
     void ComputeLayout(RECT* rect, POINT* scroll, int mode, int flag) override;
     void MouseDown(int x, int y, int flags) override;
     int KeyDown(int key, int modifiers) override;
+    // A design view that takes a dragged item asks for it with 'COPY'.
+    int DoCommand(int32_t code, int32_t arg) override;
+    void DrawDragFeedback(int x, int y) override;
+    // The icon's 50 x 50 place in a cell's rectangle.
+    RECT IconRect(const RECT& cell) const;
+    // 1/256 turns the selected item's camera was rotated by (reset when another is selected).
+    int rotation = 0;
 
 private:
     int ColumnWidth() const;
@@ -130,6 +143,20 @@ public:
     // The item body's chunks (kind word first) into the scene's root.
     int LoadItemIntoScene(ChunkStream* body);
     bool HasItems() const { return grid && grid->CellCount() > 0; }
+    // The item's icon and camera, or null while it has none.
+    const LibraryIcon* ItemIcon(int item) const;
+    // Renders the item's icon (colour and monochrome) and its preview camera from its objects,
+    // into the current icon caches or pictures of the item's own, and writes them into the
+    // library unless it is read-only or `store` is false. Nothing when the item has an icon
+    // already. 0, or the library's result.
+    int BuildIcon(int item, bool store = true);
+    // Every item without an icon gets one, under the progress window.
+    void BuildMissingIcons();
+    // The rotate buttons: the camera turns about the item's centre by 4/256 of a turn, left
+    // (direction 0) or right (1).
+    void RotateItem(int direction);
+    // The icons rendered since the window opened.
+    int IconsRendered() const { return iconsRendered_; }
     // What the last command or read found wrong, for the user.
     int LastResult() const { return lastResult_; }
     int ShownItem() const { return shown_; }
@@ -139,6 +166,13 @@ public:
     LibraryIconList index;
     LibraryItemGrid* grid = nullptr;
     ItemNamePane* namePane = nullptr;
+    // The tab strip and the gallery pop-up at the window's top.
+    Pane* tabs = nullptr;
+    Pane* selector = nullptr;
+    Pane* rotate = nullptr;
+    // The icon caches this window's icons are read and built into; none: pictures of their own.
+    IconCache* colourCache = nullptr;
+    IconCache* monochromeCache = nullptr;
     LibraryScene* scene = nullptr;
     File* file = nullptr;
     bool threeD = false;
@@ -146,7 +180,12 @@ public:
 private:
     // The next show reloads the scene, even the empty one of -1.
     void ForgetShownItem() { shown_ = -2; }
+    // The scene's observer into the target at the observer's present view size.
+    void RenderScene(K_Offscreen* target, int flagsOn, int flagsOff);
+    // The preview's observer at the selected item's stored camera.
+    void PlaceStoredCamera();
     int shown_ = -1;
+    int iconsRendered_ = 0;
     int lastResult_ = 0;
     Window* frameWindow_ = nullptr;
 };
@@ -154,8 +193,9 @@ private:
 // One open library: its file, its scene and its window.
 class LibraryDocument {
 public:
-    // Takes the file.
-    explicit LibraryDocument(File* file);
+    // Takes the file. Gallery kind 2 or 3 shows it as a 2-D or 3-D gallery (its title and
+    // icon caches), 0 as a library opened from File > Open.
+    explicit LibraryDocument(File* file, int galleryKind = 0);
     ~LibraryDocument();
     LibraryDocument(const LibraryDocument&) = delete;
     LibraryDocument& operator=(const LibraryDocument&) = delete;
@@ -165,9 +205,11 @@ public:
     LibraryWindow* Controller() const { return controller_; }
     Window* GetWindow() const { return window_; }
     File* GetFile() const { return file_; }
+    int GalleryKind() const { return galleryKind_; }
 
 private:
     File* file_;
+    int galleryKind_ = 0;
     LibraryScene* scene_ = nullptr;
     Window* window_ = nullptr;
     LibraryWindow* controller_ = nullptr;
@@ -180,3 +222,10 @@ int OpenLibraryFile(File* file);
 const std::vector<LibraryDocument*>& OpenLibraries();
 // Closes every library window (at shut-down).
 void CloseLibraries();
+// Closes one library window; the document is freed.
+void CloseLibrary(LibraryDocument* library);
+// The library shown as a gallery of the kind (2 or 3), or null.
+LibraryDocument* ShownGallery(int galleryKind);
+// Opens a gallery's library file (a copy of its file object is kept) in a window of its own. 0
+// when it shows; the document goes to the open libraries.
+int OpenGalleryDocument(const File* galleryFile, int galleryKind);

@@ -2,202 +2,17 @@
 // items in a grid with the selected one in the preview; renaming and removing through the item
 // menu, and duplicating, change the file in place, and each change reads back. A write that
 // fails leaves the old file, and a crafted library is refused with an alert.
-#include "DesignShellFixture.h"
-
-#include "framework/ClipboardStream.h"
-#include "framework/GallerySteps.h"
-#include "library/LibraryIndex.h"
-#include "library/LibrarySteps.h"
-#include "library/LibraryWindow.h"
-#include "media/WalkViewTables.h"
-#include "platform/File.h"
-#include "platform/Path.h"
-#include "../support/WaitUntil.h"
-#include "tests/model/Tetrahedron.h"
+#include "LibraryWindowFixture.h"
 
 #ifndef KELBOR_GOLDEN_DIR
 #define KELBOR_GOLDEN_DIR KELBOR_FRAMEWORK_TEST_DIR "/golden"
 #endif
 #include "win32/golden_util.h"
 
-#include <fstream>
-#include <iterator>
-#include <string>
-#include <thread>
-#include <vector>
+#include <algorithm>
+
 
 namespace {
-
-std::vector<uint8_t> LibraryWinBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-File* LibraryWinFile(const std::string& path)
-{
-    auto* file = new File(kFileNamed, MakeTag("AMZ"), MakeTag("ZLM "), nullptr, nullptr);
-    PathRecord record;
-    record.Set(path.c_str());
-    file->SetPathRecord(&record);
-    return file;
-}
-
-class LibraryWindowTest : public DesignShellTest {
-protected:
-    void SetUp() override
-    {
-        DesignShellTest::SetUp();
-        InstallWalkViewTables();
-        InstallGallerySteps();
-        LibraryWriteFailHook = nullptr;
-    }
-    void TearDown() override
-    {
-        DesignShellTest::TearDown();
-        LibraryWriteFailHook = nullptr;
-        OpenLibraryFileHook = nullptr;
-        SetGallerySteps(GallerySteps());
-        LibraryProgress = LibraryProgressHooks();
-    }
-
-    // A tetrahedron of `size` units as the object clipboard holds it: kind word, version and
-    // the object.
-    void LibraryWinBody(ChunkStream* out, int size)
-    {
-        ASSERT_NE(Model(), nullptr);
-        World* world = Model()->world;
-        ModelObject* o = world->NewObject();
-        o->Init(world);
-        MakeTetrahedron(o, {0, 0, 0}, size << 16);
-        out->SetMode(1);
-        out->Seek(0);
-        int32_t word = kLibraryKindObject;
-        out->TransferValue(&word, kValueInt32);
-        out->BeginChunk(MakeTag("VERS"));
-        TransferVersion1(out);
-        out->EndChunk();
-        out->BeginChunk(kLibraryKindObject);
-        ASSERT_EQ(o->Transfer(out), 0);
-        out->EndChunk();
-        o->Destroy();
-    }
-    // A library of named tetrahedra, written with the library's own writer.
-    std::string MakeLibrary(const std::vector<std::string>& names)
-    {
-        const std::string path = (dir / "Parts.AMZ").string();
-        EXPECT_EQ(WriteNewLibraryFile(path.c_str()), 0);
-        LibraryIndex index;
-        EXPECT_EQ(ReadLibraryFile(path.c_str(), &index), 0);
-        File* file = LibraryWinFile(path);
-        for (size_t i = 0; i < names.size(); ++i) {
-            ChunkStream body(1);
-            LibraryWinBody(&body, 8 + 4 * int(i));
-            body.SetMode(0);
-            body.Seek(0);
-            EXPECT_EQ(index.InsertItem(file, int32_t(i), &body), 0);
-            EXPECT_EQ(index.RenameItem(file, int32_t(i), names[i].c_str()), 0);
-        }
-        delete file;
-        return path;
-    }
-    // File > Open with the library's name typed.
-    void OpenThroughFileMenu(const std::string& path)
-    {
-        TestScriptFileName(path.c_str());
-        Chord(VK_CONTROL, 'O');
-        Pump();
-    }
-    LibraryWindow* Library()
-    {
-        return OpenLibraries().empty() ? nullptr : OpenLibraries().back()->Controller();
-    }
-    std::vector<std::string> ReadBackNames(const std::string& path)
-    {
-        LibraryIndex index;
-        EXPECT_EQ(ReadLibraryFile(path.c_str(), &index), 0);
-        std::vector<std::string> names;
-        for (int32_t i = 0; i < index.GetCount(); ++i)
-            names.push_back(index.GetItem(i)->GetName() ? index.GetItem(i)->GetName() : "");
-        return names;
-    }
-    std::vector<std::string> CellNames()
-    {
-        std::vector<std::string> names;
-        for (int i = 0; i < Library()->grid->CellCount(); ++i)
-            names.push_back(Library()->grid->Cell(i)->name);
-        return names;
-    }
-    POINT CellPoint(int index)
-    {
-        const RECT r = Library()->grid->CellRect(index);
-        POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-        ClientToScreen(Library()->grid->GetHWND(), &p);
-        return p;
-    }
-    void ClickCell(int index)
-    {
-        const POINT p = CellPoint(index);
-        TestAdvanceClock(2000);
-        TestMouseMove(p.x, p.y);
-        TestClick(p.x, p.y);
-        Pump();
-    }
-    // A right click on the cell, and the item menu's entry picked by `downs` Down keys.
-    void ItemMenu(int index, int downs)
-    {
-        std::thread person([downs] {
-            HWND menu = nullptr;
-            testwait::WaitUntil([&] {
-                menu = FindWindowA("#32768", nullptr);
-                return menu && IsWindowVisible(menu);
-            });
-            // The menu opens with no entry highlighted: the first Down reaches the first.
-            for (int i = 0; i <= downs; i++)
-                TestKeyPress(VK_DOWN);
-            TestKeyPress(VK_RETURN);
-        });
-        const POINT p = CellPoint(index);
-        SetFocus(Library()->grid->GetHWND());
-        TestAdvanceClock(2000);
-        TestMouseMove(p.x, p.y);
-        TestMouseDown(p.x, p.y, 1);
-        Pump();
-        person.join();
-        TestMouseUp(p.x, p.y, 1);
-        Pump();
-    }
-    void AnswerText(const std::string& typed)
-    {
-        OnNextBox([typed](ModalDialog*) {
-            // The field holds the old name, selected: typing replaces it.
-            TestTypeText(typed.c_str());
-            TestKeyPress(VK_RETURN);
-        });
-    }
-    void PressButton(const char* caption)
-    {
-        std::string wanted = caption;
-        OnNextBox([wanted](ModalDialog* d) {
-            for (HWND h : d->Controls())
-                if (Caption(h) == wanted) {
-                    RECT r;
-                    GetWindowRect(h, &r);
-                    TestMouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-                    TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-                    return;
-                }
-            TestKeyPress(VK_ESCAPE);
-        });
-    }
-    int32_t SceneObjects()
-    {
-        LibraryWindow* w = Library();
-        return w && w->scene && w->scene->world && w->scene->world->root
-            ? w->scene->world->root->CountMembers()
-            : -1;
-    }
-};
 
 TEST_F(LibraryWindowTest, FileOpenShowsTheItemsAndPreviewsTheSelectedOne)
 {
@@ -231,6 +46,53 @@ TEST_F(LibraryWindowTest, FileOpenShowsTheItemsAndPreviewsTheSelectedOne)
     OpenThroughFileMenu(path);
     EXPECT_EQ(OpenLibraries().size(), 1u);
     EXPECT_TRUE(Alerts().empty());
+}
+
+// The preview shows the item: what the person sees in the preview pane, on screen, is not all
+// one colour: the lit item stands on its background, for each item shown.
+TEST_F(LibraryWindowTest, ThePreviewShowsTheItemOnScreen)
+{
+    ASSERT_EQ(Start(""), 0);
+    const std::string path = MakeLibrary({"Small", "Large"});
+    OpenThroughFileMenu(path);
+    ASSERT_NE(Library(), nullptr);
+    auto previewPixels = [&] {
+        Pump();
+        HWND preview = Library()->view->GetHWND();
+        RECT r;
+        GetWindowRect(preview, &r);
+        TestImage desktop;
+        EXPECT_TRUE(TestCaptureDesktop(&desktop));
+        std::vector<uint32_t> inside;
+        for (int y = std::max<int>(0, r.top); y < std::min<int>(desktop.height, r.bottom - 1); ++y)
+            for (int x = std::max<int>(0, r.left); x < std::min<int>(desktop.width, r.right); ++x)
+                inside.push_back(desktop.At(x, y) & 0xFFFFFFu);
+        return inside;
+    };
+    auto distinctColours = [](const std::vector<uint32_t>& pixels) {
+        std::vector<uint32_t> sorted = pixels;
+        std::sort(sorted.begin(), sorted.end());
+        return std::unique(sorted.begin(), sorted.end()) - sorted.begin();
+    };
+    auto nonBlack = [](const std::vector<uint32_t>& pixels) {
+        return std::count_if(pixels.begin(), pixels.end(), [](uint32_t c) { return c != 0; });
+    };
+    // The lit faces of the warm-coloured item: red well above blue.
+    auto itemPixels = [](const std::vector<uint32_t>& pixels) {
+        return std::count_if(pixels.begin(), pixels.end(), [](uint32_t c) {
+            const int r = int(c >> 16) & 0xFF, g = int(c >> 8) & 0xFF, b = int(c) & 0xFF;
+            return r > g && g > b && r - b > 60;
+        });
+    };
+    const std::vector<uint32_t> first = previewPixels();
+    ASSERT_GT(first.size(), 1000u);
+    EXPECT_GT(nonBlack(first), long(first.size() / 4)) << "the preview is not black";
+    EXPECT_GE(distinctColours(first), 2) << "the item stands out from the background";
+    EXPECT_GT(itemPixels(first), long(first.size() / 20)) << "the item's faces are drawn lit";
+    ClickCell(1);
+    const std::vector<uint32_t> second = previewPixels();
+    EXPECT_GT(nonBlack(second), long(second.size() / 4));
+    EXPECT_GT(itemPixels(second), long(second.size() / 20));
 }
 
 TEST_F(LibraryWindowTest, RenameRemoveAndDuplicateChangeTheFileInPlace)
@@ -350,16 +212,12 @@ TEST_F(LibraryWindowTest, TheLibraryWindowAsAPersonSeesIt)
     ASSERT_NE(Library(), nullptr);
     ClickCell(1);
     Pump();
-    // The caption, the grid and the name pane; the preview below them is left out of the
-    // picture until it shows the item.
+    // The caption, the gallery pop-up, the grid of rendered icons, the name pane and the
+    // preview of the selected item.
     HWND window = OpenLibraries().back()->GetWindow()->GetHWND();
-    const TestImage whole = golden::WindowPicture(window);
-    RECT name;
-    GetWindowRect(Library()->namePane->GetHWND(), &name);
-    RECT outer;
-    GetWindowRect(window, &outer);
-    golden::Compare(golden::Crop(whole, RECT{0, 0, whole.width, name.bottom - outer.top}),
-        "library_window.png");
+    SetActiveWindow(window);
+    Pump();
+    golden::Compare(golden::WindowPicture(window), "library_window.png");
 }
 
 } // namespace

@@ -1,0 +1,472 @@
+// The galleries and icons of the running editor: icons are rendered from each item when a
+// library without them opens and are stored in it; objects copied in the design view are added
+// to a library; the galleries beside the program are shown from the Window menu, and the gallery
+// pop-up switches, creates and removes galleries; an item dragged out of the grid hands its body
+// to the pane that takes it.
+#include "LibraryWindowFixture.h"
+
+#include "library/Galleries.h"
+#include "library/GalleryWindows.h"
+#include "library/IconCache.h"
+#include "editors/DesignCanvas.h"
+#include "editors/DesignEditing.h"
+#include "editors/DesignWindow.h"
+#include "editors/ViewPane.h"
+#include "editors/EditorHooks.h"
+#include "framework/DocumentFrames.h"
+#include "model/ChangeGroup.h"
+#include "platform/K_Offscreen.h"
+#include "walkview/PathObserver.h"
+
+#ifndef KELBOR_GOLDEN_DIR
+#define KELBOR_GOLDEN_DIR KELBOR_FRAMEWORK_TEST_DIR "/golden"
+#endif
+#include "win32/golden_util.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <strings.h>
+
+namespace {
+
+class GalleryWindowsTest : public LibraryWindowTest {
+protected:
+    void SetUp() override
+    {
+        LibraryWindowTest::SetUp();
+        // The design views, where objects are copied from and items dropped.
+        InstallEditorHooks();
+        InstallDesignWindows();
+    }
+    void TearDown() override
+    {
+        LibraryWindowTest::TearDown();
+        NewDesignWindowHook = nullptr;
+        RemoveEditorHooks();
+        Undo_Clear();
+    }
+    // Each item of the library as read again: does it carry an icon?
+    std::vector<bool> GalleryStoredIcons(const std::string& path)
+    {
+        LibraryIconList index;
+        EXPECT_EQ(ReadLibraryFile(path.c_str(), &index), 0);
+        std::vector<bool> icons;
+        for (int32_t i = 0; i < index.GetCount(); ++i)
+            icons.push_back(static_cast<LibraryIconItem*>(index.GetItem(i))->HasIcon());
+        return icons;
+    }
+    // The warm pixels of the item in a 50 x 50 picture at a rectangle.
+    int GalleryWarmPixels(K_Offscreen* picture, const RECT& r)
+    {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const RGB16 c = picture->GetPixel(x, y);
+                n += c.red > c.green && c.green > c.blue && c.red - c.blue > 0x3C00;
+            }
+        return n;
+    }
+    // The galleries from folders in the test's directory: ROOMSNHALLS, ARCH and ZOO (3-D) and
+    // FLOORS (2-D).
+    void GalleryFolders()
+    {
+        for (const char* folder : {"2GALLERY", "3GALLERY"})
+            std::filesystem::create_directories(dir / folder);
+        MakeLibrary({"Hall"}, (dir / "3GALLERY" / "ROOMSNHALLS.AMZ").string());
+        MakeLibrary({"Arch", "Vault"}, (dir / "3GALLERY" / "ARCH.AMZ").string());
+        MakeLibrary({"Lion", "Bear", "Owl"}, (dir / "3GALLERY" / "ZOO.AMZ").string());
+        MakeLibrary({"Tiles"}, (dir / "2GALLERY" / "FLOORS.AMZ").string());
+        UnloadGalleries();
+        LoadGalleriesFrom(dir.string().c_str());
+    }
+    std::vector<std::string> GalleryLabels(GalleryList* list)
+    {
+        std::vector<std::string> labels;
+        for (int32_t i = 0; list && i < list->GetCount(); ++i) {
+            char label[300];
+            list->GetLabel(i, label, sizeof label);
+            labels.push_back(label);
+        }
+        return labels;
+    }
+    // The frame's command that shows the current gallery of the kind ('3': -141, '2': -142).
+    void GalleryShowCommand(int letter)
+    {
+        SetActiveWindow(GetFrameHWND());
+        Pump();
+        PostFrameCommand(letter == '3' ? kCommandShow3DGallery : kCommandShow2DGallery);
+        Pump();
+        Pump();
+    }
+    LibraryWindow* Gallery(int kind)
+    {
+        LibraryDocument* shown = ShownGallery(kind);
+        return shown ? shown->Controller() : nullptr;
+    }
+    std::string GalleryShownName(int kind)
+    {
+        LibraryDocument* shown = ShownGallery(kind);
+        char name[256] = {};
+        if (shown)
+            shown->GetFile()->GetName(name);
+        return name;
+    }
+    // A click on the gallery pop-up and the entry `downs` Down keys along; `look` runs while
+    // the pop-up is open.
+    void GallerySelectorEntry(LibraryWindow* window, int downs, std::function<void()> look = {})
+    {
+        std::thread person([downs, look] {
+            HWND menu = nullptr;
+            testwait::WaitUntil([&] {
+                menu = FindWindowA("#32768", nullptr);
+                return menu && IsWindowVisible(menu);
+            });
+            if (look)
+                look();
+            // The menu opens with no entry highlighted: the first Down reaches the first.
+            for (int i = 0; i <= downs; i++)
+                TestKeyPress(VK_DOWN);
+            TestKeyPress(downs < 0 ? VK_ESCAPE : VK_RETURN);
+        });
+        RECT r;
+        GetWindowRect(window->selector->GetHWND(), &r);
+        const POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        TestAdvanceClock(2000);
+        TestMouseMove(p.x, p.y);
+        TestMouseDown(p.x, p.y, 0);
+        Pump();
+        person.join();
+        TestMouseUp(p.x, p.y, 0);
+        Pump();
+        Pump();
+    }
+};
+
+// A library written without icons: opening it renders one icon per item, shows it in the grid,
+// and stores it in the file, which then reads back with every icon; the next opening renders
+// none.
+TEST_F(GalleryWindowsTest, IconsAreRenderedFromEachItemAndStored)
+{
+    ASSERT_EQ(Start(""), 0);
+    const std::string path = MakeLibrary({"Pillar", "Torch", "Door", "Arch"});
+    EXPECT_EQ(GalleryStoredIcons(path), std::vector<bool>(4, false));
+    OpenThroughFileMenu(path);
+    ASSERT_NE(Library(), nullptr);
+    EXPECT_TRUE(Alerts().empty());
+    EXPECT_EQ(Library()->IconsRendered(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const LibraryIcon* icon = Library()->ItemIcon(i);
+        ASSERT_NE(icon, nullptr) << i;
+        ASSERT_NE(icon->colourPicture, nullptr);
+        // The item, framed to fill the icon, covers much of it in its lit colour.
+        EXPECT_GT(GalleryWarmPixels(icon->colourPicture, icon->colourRect), 400) << i;
+        // The preview's camera stands in front of the item, looking at its centre.
+        EXPECT_LT(icon->cameraPosition.y, icon->centre.y) << i;
+    }
+    EXPECT_EQ(GalleryStoredIcons(path), std::vector<bool>(4, true));
+    // The stored camera is where the preview shows the selected item from.
+    ClickCell(2);
+    EXPECT_EQ(Library()->observer->y, Library()->ItemIcon(2)->cameraPosition.y);
+    EXPECT_EQ(ReadBackNames(path), (std::vector<std::string>{"Pillar", "Torch", "Door", "Arch"}));
+
+    // The grid shows the stored icons: the cells on screen carry the item's colour.
+    Pump();
+    TestImage desktop;
+    ASSERT_TRUE(TestCaptureDesktop(&desktop));
+    RECT cell = Library()->grid->IconRect(Library()->grid->CellRect(0));
+    POINT corner{cell.left, cell.top};
+    ClientToScreen(Library()->grid->GetHWND(), &corner);
+    int warm = 0;
+    for (int y = corner.y; y < corner.y + kLibraryIconSize; ++y)
+        for (int x = corner.x; x < corner.x + kLibraryIconSize; ++x) {
+            const uint32_t c = desktop.At(x, y);
+            const int r = int(c >> 16) & 0xFF, g = int(c >> 8) & 0xFF, b = int(c) & 0xFF;
+            warm += r > g && g > b && r - b > 60;
+        }
+    EXPECT_GT(warm, 400);
+
+    // Closed and opened again: the icons come from the file.
+    CloseLibraries();
+    OpenThroughFileMenu(path);
+    ASSERT_NE(Library(), nullptr);
+    EXPECT_EQ(Library()->IconsRendered(), 0);
+    ASSERT_NE(Library()->ItemIcon(3), nullptr);
+    EXPECT_GT(GalleryWarmPixels(Library()->ItemIcon(3)->colourPicture, Library()->ItemIcon(3)->colourRect), 400);
+}
+
+// The rotate buttons turn the preview's camera about the item's centre, 4/256 of a turn a click;
+// selecting another item and back starts again from the stored camera.
+TEST_F(GalleryWindowsTest, TheRotateButtonsTurnThePreviewAboutTheItem)
+{
+    ASSERT_EQ(Start(""), 0);
+    const std::string path = MakeLibrary({"Pillar", "Torch"});
+    OpenThroughFileMenu(path);
+    ASSERT_NE(Library(), nullptr);
+    PathObserver* o = Library()->observer;
+    const LibraryIcon* icon = Library()->ItemIcon(0);
+    ASSERT_NE(icon, nullptr);
+    ASSERT_EQ(o->x, icon->cameraPosition.x);
+    const int16_t heading = o->heading;
+    const double radius = std::hypot(o->x - icon->centre.x, o->y - icon->centre.y);
+    RECT r;
+    GetWindowRect(Library()->rotate->GetHWND(), &r);
+    for (int i = 0; i < 12; ++i) {
+        TestAdvanceClock(2000);
+        TestClick(r.left + 5, (r.top + r.bottom) / 2);
+        Pump();
+    }
+    EXPECT_EQ(Library()->grid->rotation, 48);
+    EXPECT_EQ(o->heading, int16_t((heading + 48) & 255));
+    const double angle = std::atan2(o->y - icon->centre.y, o->x - icon->centre.x)
+        - std::atan2(icon->cameraPosition.y - icon->centre.y, icon->cameraPosition.x - icon->centre.x);
+    EXPECT_NEAR(std::remainder(angle, 2 * M_PI), 48 * 2 * M_PI / 256, 0.05);
+    EXPECT_NEAR(std::hypot(o->x - icon->centre.x, o->y - icon->centre.y), radius, 1.5);
+    // The right button turns it back.
+    TestAdvanceClock(2000);
+    TestClick(r.right - 5, (r.top + r.bottom) / 2);
+    Pump();
+    EXPECT_EQ(Library()->grid->rotation, 44);
+    ClickCell(1);
+    ClickCell(0);
+    EXPECT_EQ(Library()->grid->rotation, 0);
+    EXPECT_EQ(Library()->observer->x, icon->cameraPosition.x);
+    EXPECT_EQ(Library()->observer->y, icon->cameraPosition.y);
+}
+
+// Icons that cannot be written are shown all the same; the library stays as it was and the
+// person hears why.
+TEST_F(GalleryWindowsTest, AFailedIconWriteLeavesTheLibraryAsItWas)
+{
+    ASSERT_EQ(Start(""), 0);
+    const std::string path = MakeLibrary({"Pillar", "Torch"});
+    const std::vector<uint8_t> before = LibraryWinBytes(path);
+    LibraryWriteFailHook = [](int64_t, int32_t) { return 1; };
+    OpenThroughFileMenu(path);
+    ASSERT_NE(Library(), nullptr);
+    EXPECT_EQ(Library()->IconsRendered(), 2);
+    EXPECT_NE(Library()->ItemIcon(1), nullptr);
+    EXPECT_EQ(LibraryWinBytes(path), before);
+    // One alert: the rest are not tried once the first could not be written.
+    ASSERT_EQ(Alerts().size(), 1u);
+    EXPECT_EQ(Alerts()[0].rfind("Could not save the library \"Parts.AMZ\"", 0), 0u) << Alerts()[0];
+    LibraryWriteFailHook = nullptr;
+    EXPECT_EQ(GalleryStoredIcons(path), std::vector<bool>(2, false));
+}
+
+// Objects selected and copied in the design view are pasted into the library as a new item,
+// with an icon rendered from them; the file reads back with the item's objects.
+TEST_F(GalleryWindowsTest, ObjectsCopiedInTheDesignViewAreAddedToTheLibrary)
+{
+    ASSERT_EQ(Start(""), 0);
+    const std::string path = MakeLibrary({"Pillar", "Torch"});
+    AddTetrahedron(0, 32);
+    AddTetrahedron(64, 16);
+    OpenThroughFileMenu(path);
+    ASSERT_NE(Library(), nullptr);
+    const int rendered = Library()->IconsRendered();
+
+    // The design view: both objects selected and copied.
+    auto* child = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(child, nullptr);
+    auto* canvas = dynamic_cast<DesignCanvas*>(child->GetViewPane()->GetCanvas());
+    ASSERT_NE(canvas, nullptr);
+    std::vector<DesignObject*> both;
+    for (int32_t i = 0; i < Model()->world->root->CountMembers(); ++i)
+        both.push_back(static_cast<DesignObject*>(Model()->world->root->GetMember(i)));
+    ASSERT_EQ(both.size(), 2u);
+    static_cast<Window*>(child->GetWindow())->BringToFront();
+    SelectObjects(canvas, both);
+    SetFocus(canvas->GetHWND());
+    Pump();
+    Chord(VK_CONTROL, 'C');
+    int32_t copied = 0;
+    GetClipboardStream()->GetSize(&copied);
+    ASSERT_GT(copied, 4);
+    // The grid: pasted before the selected item.
+    ClickCell(1);
+    SetFocus(Library()->grid->GetHWND());
+    Chord(VK_CONTROL, 'V');
+    EXPECT_TRUE(Alerts().empty()) << (Alerts().empty() ? "" : Alerts()[0]);
+    ASSERT_EQ(Library()->grid->CellCount(), 3);
+    EXPECT_EQ(Library()->grid->GetSelected(), 1);
+    EXPECT_EQ(Library()->grid->Cell(1)->name, "Object 3");
+    EXPECT_EQ(Library()->IconsRendered(), rendered + 1);
+    EXPECT_EQ(SceneObjects(), 2) << "both objects stand in the preview";
+
+    LibraryIconList index;
+    ASSERT_EQ(ReadLibraryFile(path.c_str(), &index), 0);
+    ASSERT_EQ(index.GetCount(), 3);
+    EXPECT_TRUE(static_cast<LibraryIconItem*>(index.GetItem(1))->HasIcon());
+    EXPECT_EQ(ReadBackNames(path), (std::vector<std::string>{"Pillar", "", "Torch"}));
+    File* file = LibraryWinFile(path);
+    ChunkStream body(1);
+    EXPECT_EQ(index.ReadItemBody(file, 1, &body), 0);
+    delete file;
+    body.SetMode(0);
+    body.Seek(0);
+    int32_t kind = 0;
+    body.TransferValue(&kind, kValueInt32);
+    EXPECT_TRUE(kind == kLibraryKindObject || kind == kLibraryKindGroup) << kind;
+}
+
+// The drag source: the grid is a library pane (kind 1) and answers 'COPY' with the selected
+// item's body (kind word and chunks) in the program's clipboard, as a design view pastes it.
+TEST_F(GalleryWindowsTest, TheGridHandsADraggedItemToTheViewThatTakesIt)
+{
+    ASSERT_EQ(Start(""), 0);
+    const std::string path = MakeLibrary({"Pillar", "Torch"});
+    OpenThroughFileMenu(path);
+    ASSERT_NE(Library(), nullptr);
+    ClickCell(1);
+    Pane* source = Library()->grid;
+    EXPECT_EQ(source->WindoidKind(), 1);
+    ASSERT_EQ(source->DoCommand(kLibraryCopy, 0), 0);
+
+    ChunkStream expected(1);
+    File* file = LibraryWinFile(path);
+    ASSERT_EQ(Library()->index.ReadItemBody(file, 1, &expected), 0);
+    delete file;
+    int32_t size = 0, clipSize = 0;
+    expected.GetSize(&size);
+    ChunkStream* clipboard = GetClipboardStream();
+    clipboard->GetSize(&clipSize);
+    ASSERT_EQ(clipSize, size);
+    std::vector<uint8_t> a(static_cast<size_t>(size)), b(static_cast<size_t>(size));
+    expected.SetMode(0);
+    expected.Seek(0);
+    expected.TransferBytes(a.data(), size);
+    clipboard->SetMode(0);
+    clipboard->Seek(0);
+    clipboard->TransferBytes(b.data(), size);
+    EXPECT_EQ(a, b);
+    // The design view pastes what it was given: the model then holds the item's object.
+    const int32_t before = Model()->world->root->CountMembers();
+    Window* design = GetDesignWindow(Front());
+    ASSERT_NE(design, nullptr);
+    design->BringToFront();
+    Pump();
+    Chord(VK_CONTROL, 'V');
+    EXPECT_EQ(Model()->world->root->CountMembers(), before + 1);
+}
+
+// The galleries beside the program: the Window menu shows the current 3-D gallery (the default
+// one first), the pop-up shows another, creates a new gallery and removes galleries; the 2-D
+// galleries have their own window and list.
+TEST_F(GalleryWindowsTest, GalleriesAreShownCreatedAndRemovedThroughThePopUp)
+{
+    ASSERT_EQ(Start(""), 0);
+    GalleryFolders();
+    EXPECT_EQ(GalleryLabels(GalleryList3D()),
+        (std::vector<std::string>{"Roomsnhalls 3-D Gallery", "Arch 3-D Gallery", "Zoo 3-D Gallery"}));
+    EXPECT_EQ(GalleryLabels(GalleryList2D()), (std::vector<std::string>{"Floors 2-D Gallery"}));
+
+    GalleryShowCommand('3');
+    ASSERT_NE(Gallery(3), nullptr) << "Window > 3-D Galleries";
+    EXPECT_EQ(GalleryShownName(3), "ROOMSNHALLS.AMZ");
+    EXPECT_EQ(Caption(ShownGallery(3)->GetWindow()->GetHWND()), "3-D Galleries");
+    EXPECT_EQ(Gallery(3)->grid->CellCount(), 1);
+    EXPECT_EQ(GallerySelectorShownEntry(Gallery(3)), kGalleryEntryFirst);
+
+    // The pop-up: the third gallery (entries 1-3, the separator, then the galleries).
+    GallerySelectorEntry(Gallery(3), 5);
+    ASSERT_NE(Gallery(3), nullptr);
+    EXPECT_EQ(GalleryShownName(3), "ZOO.AMZ");
+    EXPECT_EQ(CurrentGallery3D(), 2);
+    EXPECT_EQ(Gallery(3)->grid->CellCount(), 3);
+    EXPECT_EQ(OpenLibraries().size(), 1u) << "the previous gallery's window closed";
+
+    // "Create New Gallery": named in the save dialog, written empty, listed in name order and
+    // shown; the gallery on show before keeps its place.
+    const std::string created = (dir / "3GALLERY" / "BRIDGES.AMZ").string();
+    TestScriptFileName(created.c_str());
+    GallerySelectorEntry(Gallery(3), 2);
+    EXPECT_TRUE(Alerts().empty());
+    EXPECT_EQ(LibraryWinBytes(created).size(), 12u);
+    EXPECT_EQ(GalleryLabels(GalleryList3D()),
+        (std::vector<std::string>{"Roomsnhalls 3-D Gallery", "Arch 3-D Gallery",
+            "Bridges 3-D Gallery", "Zoo 3-D Gallery"}));
+    ASSERT_NE(Gallery(3), nullptr);
+    EXPECT_EQ(GalleryShownName(3), "BRIDGES.AMZ");
+    EXPECT_EQ(CurrentGallery3D(), 2);
+    EXPECT_EQ(Gallery(3)->grid->CellCount(), 0);
+
+    // "Remove Gallery from List...": Arch and Bridges (the one on show) selected, OK. The
+    // gallery after the removed current one is shown; the files stay on disk.
+    OnNextBox([](ModalDialog* d) {
+        for (HWND h : d->Controls()) {
+            char cls[32] = {};
+            GetClassNameA(h, cls, sizeof cls);
+            if (strcasecmp(cls, "LISTBOX") == 0) {
+                SendMessageA(h, LB_SETSEL, TRUE, 1);
+                SendMessageA(h, LB_SETSEL, TRUE, 2);
+            }
+        }
+        TestKeyPress(VK_RETURN);
+    });
+    GallerySelectorEntry(Gallery(3), 1);
+    EXPECT_EQ(GalleryLabels(GalleryList3D()),
+        (std::vector<std::string>{"Roomsnhalls 3-D Gallery", "Zoo 3-D Gallery"}));
+    EXPECT_EQ(CurrentGallery3D(), 1);
+    ASSERT_NE(Gallery(3), nullptr);
+    EXPECT_EQ(GalleryShownName(3), "ZOO.AMZ");
+    EXPECT_TRUE(std::filesystem::exists(created));
+
+    // Cancel in the removal dialog changes nothing.
+    OnNextBox([](ModalDialog*) { TestKeyPress(VK_ESCAPE); });
+    GallerySelectorEntry(Gallery(3), 1);
+    EXPECT_EQ(GalleryLabels(GalleryList3D()).size(), 2u);
+
+    // The 2-D galleries: their own window beside the 3-D one; no galleries are created there.
+    GalleryShowCommand('2');
+    ASSERT_NE(Gallery(2), nullptr);
+    EXPECT_EQ(GalleryShownName(2), "FLOORS.AMZ");
+    EXPECT_EQ(Caption(ShownGallery(2)->GetWindow()->GetHWND()), "2-D Galleries");
+    EXPECT_NE(Gallery(3), nullptr);
+    EXPECT_EQ(GalleryKindInFront(), 2);
+    EXPECT_EQ(ChooseGalleryEntry(Gallery(2), kGalleryEntryCreate), -1);
+    ToggleMode();
+    EXPECT_EQ(GalleryKindInFront(), 3);
+}
+
+// A gallery added from another folder goes into the list in name order; the gallery on show
+// stays current with its index moved along.
+TEST_F(GalleryWindowsTest, AnAddedGalleryKeepsTheCurrentOneCurrent)
+{
+    ASSERT_EQ(Start(""), 0);
+    GalleryFolders();
+    CurrentGallery3D() = 2; // ZOO
+    GalleryShowCommand('3');
+    ASSERT_EQ(GalleryShownName(3), "ZOO.AMZ");
+    const std::string elsewhere = (dir / "BARN.AMZ").string();
+    MakeLibrary({"Hay"}, elsewhere);
+    TestScriptFileName(elsewhere.c_str());
+    GallerySelectorEntry(Gallery(3), 0);
+    EXPECT_EQ(GalleryLabels(GalleryList3D()),
+        (std::vector<std::string>{"Roomsnhalls 3-D Gallery", "Arch 3-D Gallery", "Barn 3-D Gallery",
+            "Zoo 3-D Gallery"}));
+    // "Add Gallery to List..." shows the added gallery.
+    EXPECT_EQ(CurrentGallery3D(), 2);
+    EXPECT_EQ(GalleryShownName(3), "BARN.AMZ");
+    // A cancelled dialog adds nothing.
+    TestScriptFileName(nullptr);
+    GallerySelectorEntry(Gallery(3), 0);
+    EXPECT_EQ(GalleryLabels(GalleryList3D()).size(), 4u);
+}
+
+// The 3-D gallery's window: its caption, the pop-up naming the gallery on show (cut to the
+// pane with "...") with the triangle at its right, and the grid below.
+TEST_F(GalleryWindowsTest, TheGallerySelectorAsAPersonSeesIt)
+{
+    ASSERT_EQ(Start(""), 0);
+    GalleryFolders();
+    GalleryShowCommand('3');
+    ASSERT_NE(Gallery(3), nullptr);
+    HWND window = ShownGallery(3)->GetWindow()->GetHWND();
+    SetActiveWindow(window);
+    Pump();
+    const TestImage whole = golden::WindowPicture(window);
+    golden::Compare(golden::Crop(whole, RECT{0, 0, whole.width, 140}), "gallery_selector.png");
+}
+
+} // namespace
