@@ -8,6 +8,7 @@
 #include <vector>
 
 class DesignObject;
+class Layer;
 
 // The command of Object Properties on the one selected object (the Design menu's item).
 constexpr int32_t kCommandObjectProperties = FourCC('P', 'R', 'O', 'P');
@@ -104,6 +105,23 @@ public:
     DesignObject* labelShown = nullptr;
     DesignObject* classShown = nullptr;
     std::string stripText;
+
+    // ---- Drops, hover help, secondary editors and layer changes (DesignCanvasDrops.cpp) ----
+    // A texture dropped on an object textures it (or the selection it belongs to); a library
+    // item's objects are pasted at the drop point.
+    void DragOver(int x, int y, void* value) override;
+    void Drop(int x, int y, Pane* source, int flags) override;
+    // Draws (on 1) or takes away (0) the marks that show the object a drag would drop on.
+    void HighlightDropTarget(DesignObject* object, int on);
+    // Tools 61, 74 and 106: the surface editor, lighting window or tumble editor on the object.
+    void OpenObjectEditor() override;
+    // 5 the selection moved into the layer, 4 the layer deleted, 6 locked or hidden. Answers 1.
+    int LayerChanged(Layer* layer, int action) override;
+    // The tool's help text on the info line while no drag runs.
+    void ShowHoverHelp(int x, int y, int flags);
+    // The object a drag over the view would drop on (the model root for none), and its value.
+    DesignObject* dragHover = nullptr;
+    void* dragValue = nullptr;
 };
 
 // The design canvases that exist now, in the order they were made.

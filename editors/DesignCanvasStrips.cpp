@@ -36,6 +36,7 @@ void DesignCanvas::MouseMoved(int x, int y, int flags)
     }
     if (guideFlags & 16)
         ShowHoverLabel(x, y, 0);
+    ShowHoverHelp(x, y, flags);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "editors/EditorHooks.h"
 
 #include "editors/DesignCanvas.h"
+#include "editors/DesignDrops.h"
 #include "editors/DesignEditing.h"
 #include "editors/DesignOutline.h"
 #include "model/ChangeGroup.h"
@@ -36,6 +37,8 @@ void InstallEditorHooks()
     RefreshFeatureOutlinesHook = RefreshFeatureOutlines;
     // The Edit menu names the undo step; removed objects leave the views' selections.
     InstallEditingHooks();
+    // Layer actions reach the views' selections.
+    InstallDesignDrops();
 }
 
 void RemoveEditorHooks()
@@ -47,4 +50,5 @@ void RemoveEditorHooks()
         RefreshFeatureOutlinesHook = nullptr;
     UndoChangedHook = nullptr;
     ObjectRemovedHook = nullptr;
+    RemoveDesignDrops();
 }

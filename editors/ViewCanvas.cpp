@@ -286,6 +286,10 @@ void ViewCanvas::MouseUp(int x, int y, int flags)
         TransformTracker(3, x, y, flags);
         break;
     default:
+        // The editor tools open their editor on what the click hit.
+        if ((pressedTool == 61 || pressedTool == 74 || pressedTool == 106)
+            && HitTest(mousePoint.x, mousePoint.y, flags) != 0)
+            OpenObjectEditor();
         break;
     }
     // The irregular outline goes on after the button comes up.

@@ -11,6 +11,7 @@ class DesignViewState;
 class DynArray;
 class File;
 class K_Offscreen;
+class Layer;
 class ViewPane;
 
 class ViewCanvas : public ScrollPane {
@@ -93,6 +94,11 @@ public:
     virtual void CreateObject(int, int, int) {}
     virtual void SelectInRect(const RECT&, int) {}
     virtual void PrepareFeedback(int, int, int, int) {}
+    // After a click with tools 61, 74 or 106 that hit an object: the subclass opens its editor
+    // on it. The track ends here.
+    virtual void OpenObjectEditor() { ResetTrack(1); }
+    // The view pane's layer actions that touch the canvas's selection; 0 here.
+    virtual int LayerChanged(Layer*, int) { return 0; }
     // Copies the selection into the drag list; answers its size.
     virtual int DragSelection() { return 0; }
     // The pixel and view point that resizing and rotating turn about: the view's centre here.

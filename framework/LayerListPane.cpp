@@ -250,6 +250,8 @@ void UnselectInLayer(DesignObject* object, const Layer* layer)
 }
 } // namespace
 
+void (*LayerSelectionHook)(DesignDocument* document, Layer* layer, int action) = nullptr;
+
 int OnLayerAction(const LayerActionTarget& target, Layer* layer, int action, int code)
 {
     DesignObject* root = ModelRoot(target.document);
@@ -260,6 +262,8 @@ int OnLayerAction(const LayerActionTarget& target, Layer* layer, int action, int
             "Cancel", "OK", 1);
         if (!answer || !layer)
             return answer;
+        if (LayerSelectionHook && target.document)
+            LayerSelectionHook(target.document, layer, 4);
         if (root)
             root->DeleteLayerObjects(layer);
         // The undo may hold the deleted objects.
@@ -285,6 +289,8 @@ int OnLayerAction(const LayerActionTarget& target, Layer* layer, int action, int
             MoveSelectedToLayer(root, layer, &moved);
             root->ApplyLayerVisibility(layer);
         }
+        if (LayerSelectionHook && target.document && layer)
+            LayerSelectionHook(target.document, layer, 5);
         if (moved && target.document)
             target.document->SetDirty(1);
         return 1;
@@ -294,8 +300,11 @@ int OnLayerAction(const LayerActionTarget& target, Layer* layer, int action, int
             return 1;
         if (code == 1015)
             root->ApplyLayerVisibility(layer);
-        else if (layer->GetFlags() & (kLayerLocked | kLayerHidden))
+        else if (layer->GetFlags() & (kLayerLocked | kLayerHidden)) {
             UnselectInLayer(root, layer);
+            if (LayerSelectionHook && target.document)
+                LayerSelectionHook(target.document, layer, 6);
+        }
         if (target.document)
             target.document->SetDirty(1);
         return 1;

@@ -50,3 +50,8 @@ struct LayerActionTarget {
 // applies the layer's render flag to its objects, 6 otherwise unselects the objects of a locked
 // or hidden layer. Other actions answer 1.
 int OnLayerAction(const LayerActionTarget& target, Layer* layer, int action, int code);
+
+// The views of the document hear of the layer actions that touch their selection (4 the layer is
+// about to be deleted, 5 the selection was moved into it, 6 it was locked or hidden), after the
+// person agreed. Installed by the design views; null tells nobody.
+extern void (*LayerSelectionHook)(DesignDocument* document, Layer* layer, int action);

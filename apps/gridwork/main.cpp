@@ -7,6 +7,7 @@
 #include "framework/DesignDocumentServices.h"
 #include "framework/Framework.h"
 #include "library/LibrarySteps.h"
+#include "media/LibraryDrops.h"
 #include "media/MailSend.h"
 #include "media/MediaServices.h"
 #include "media/TextureReaders.h"
@@ -93,6 +94,8 @@ int main(int argc, char** argv)
     EntityClassNameHook = EntityClassDisplayName;
     // The icon caches and the galleries beside the program start and stop with the others.
     InstallGallerySteps();
+    // An item dragged from a library window onto a design view is pasted there.
+    InstallLibraryDrops();
     // Documents are design documents read from and written to document files.
     static DesignDocumentServices documents;
     SetDocumentServices(&documents);

@@ -1,0 +1,296 @@
+// What a design view takes from outside its own tools: textures and library items dropped on it,
+// hover help on the info line, the secondary editors its editor tools open on an object, and the
+// layer actions that touch its selection.
+#include "editors/DesignDrops.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "editors/DesignCanvas.h"
+#include "editors/DesignEditing.h"
+#include "editors/DesignViewState.h"
+#include "editors/DocumentObserver.h"
+#include "editors/LightingWindow.h"
+#include "editors/TextureAssign.h"
+#include "editors/ViewPane.h"
+#include "framework/Framework.h"
+#include "framework/LayerListPane.h"
+#include "model/DesignObject.h"
+#include "model/Document.h"
+#include "model/Layer.h"
+#include "platform/PortDrawing.h"
+
+int (*LibraryItemCopyHook)(Pane* source) = nullptr;
+
+const char* const kObserverHelpText = "The Observer represents your eyes in the virtual world.";
+
+namespace {
+
+constexpr int kDropToolSelect = 56;
+constexpr int kDropToolEditSurface = 61;
+constexpr int kDropToolLighting = 74;
+constexpr int kDropToolTumble = 106;
+
+const ObjectEditorTarget* g_pendingEditorTarget = nullptr;
+
+bool DropOnObserver(DesignCanvas* canvas, int x, int y)
+{
+    const DesignDocument* d = canvas->ownerPane != nullptr ? canvas->ownerPane->document : nullptr;
+    if (d == nullptr || d->observer == nullptr || canvas->viewState == nullptr)
+        return false;
+    IntPoint at{x, y};
+    return DocumentObserver(d->observer).HitTest(&at, canvas->viewState) != 0;
+}
+
+// The object under a canvas pixel a drop would land on, without marking it; the model root when
+// there is none.
+DesignObject* DropObjectAt(DesignCanvas* canvas, int x, int y)
+{
+    DesignObject* root = canvas->ModelRoot();
+    if (root == nullptr || canvas->viewState == nullptr)
+        return root;
+    const IntPoint origin = canvas->viewState->GetOrigin();
+    DesignObject* found = root->FindAt(IntPoint{x + origin.x, y + origin.y}, canvas->viewState, 4);
+    return found != nullptr ? found : root;
+}
+
+// A texture dropped at a pixel: the object there takes it, with the selection it belongs to;
+// the selection is the same afterwards. Dropped on empty space it leaves the selection empty.
+void DropTexture(DesignCanvas* canvas, TextureEntry* texture, int x, int y)
+{
+    if (DropOnObserver(canvas, x, y))
+        return;
+    const std::vector<DesignObject*> saved = SelectedObjects(canvas);
+    SelectObjects(canvas, {});
+    // A Select click at the drop point picks the object.
+    const int savedTool = canvas->tool;
+    canvas->tool = kDropToolSelect;
+    canvas->HitTest(x, y, 0);
+    canvas->tool = savedTool;
+    canvas->dragList.clear();
+    canvas->dragSelection = false;
+    const std::vector<DesignObject*> hit = SelectedObjects(canvas);
+    if (hit.empty())
+        return;
+    DesignObject* object = hit.front();
+    bool restored = false;
+    if (std::find(saved.begin(), saved.end(), object) != saved.end()) {
+        SelectObjects(canvas, saved);
+        restored = true;
+    }
+    if (!(object->flags & kDesignRigid))
+        ApplySelectionTexture(canvas, texture);
+    if (!restored)
+        SelectObjects(canvas, saved);
+    canvas->pixelPath.clear();
+    canvas->worldPath.clear();
+}
+
+// The layer actions reach every view of the document.
+void TellViewsOfLayerAction(DesignDocument* document, Layer* layer, int action)
+{
+    for (DesignCanvas* canvas : LiveDesignCanvases())
+        if (canvas->ownerPane != nullptr && canvas->ownerPane->document == document)
+            canvas->LayerChanged(layer, action);
+}
+
+} // namespace
+
+// ---- Drops -------------------------------------------------------------------------------------
+
+void DesignCanvas::HighlightDropTarget(DesignObject* object, int on)
+{
+    if (object == nullptr || viewState == nullptr || object == ModelRoot() || GetHWND() == nullptr)
+        return;
+    // The drag draws its frame on the screen meanwhile: the canvas is the port only here.
+    const HDC screen = GetCurrentDC();
+    if (!on) {
+        // The view drawn again has no marks.
+        Refresh(1);
+    } else {
+        Focus();
+        if (IsSelected(object)) {
+            const std::vector<DesignObject*> marked
+                = dragValue != nullptr ? SelectedObjects(this) : std::vector<DesignObject*>{object};
+            for (DesignObject* o : marked)
+                o->MarkOutlineVertices(viewState, 0);
+        } else {
+            object->DrawPointMarks(viewState, 0);
+        }
+        Unfocus();
+    }
+    SetCurrentDC(screen);
+}
+
+void DesignCanvas::DragOver(int x, int y, void* value)
+{
+    dragValue = value;
+    if (ModelRoot() == nullptr || viewState == nullptr)
+        return;
+    if (dragHover == nullptr)
+        dragHover = ModelRoot();
+    DesignObject* over = DropObjectAt(this, x, y);
+    if (over == dragHover)
+        return;
+    HighlightDropTarget(dragHover, 0);
+    HighlightDropTarget(over, 1);
+    dragHover = over;
+}
+
+void DesignCanvas::Drop(int x, int y, Pane* source, int flags)
+{
+    (void)flags;
+    if (dragHover != nullptr && dragHover != ModelRoot())
+        HighlightDropTarget(dragHover, 0);
+    dragHover = ModelRoot();
+    if (ownerPane == nullptr || ownerPane->document == nullptr || viewState == nullptr
+        || trackState != 0 || source == nullptr)
+        return;
+    mousePoint = currentPoint = ScrollPoint{x, y};
+    lastWorldPoint = ownerPane->SnapPoint(x, y);
+    if (auto* textures = dynamic_cast<TextureDragSource*>(source)) {
+        if (textures->Dragging())
+            DropTexture(this, textures->DraggedTexture(), x, y);
+        Invalidate();
+        return;
+    }
+    // A library window's item: its objects on the clipboard, then pasted at the drop point.
+    const int copied = LibraryItemCopyHook != nullptr ? LibraryItemCopyHook(source) : 1;
+    if (copied == 1)
+        return;
+    const int pasted = copied == 0 ? PasteClipboard(this) : copied;
+    if (pasted < 0) {
+        MessageBeep(1);
+        return;
+    }
+    if (FrameWindow* front = FrontDocumentWindow(); front != nullptr && front->GetHWND() != nullptr)
+        SetFocus(front->GetHWND());
+    Invalidate();
+}
+
+// ---- Hover help --------------------------------------------------------------------------------
+
+const char* DesignToolHelpText(int tool, bool ctrl)
+{
+    static const char kZoomIn[] = "Click to zoom into an area by a factor of two.";
+    static const char kZoomOut[] = "Click to zoom out from an area by a factor of two.";
+    switch (tool) {
+    case kDropToolSelect:
+        return "Click on an object to select and reshape it. Drag to select multiple objects.";
+    case kDropToolEditSurface:
+        return "Click on a surface to edit it, or click on the edge of an object to edit that "
+               "surface.";
+    case 178:
+        return ctrl ? kZoomIn : kZoomOut;
+    case 180:
+        return ctrl ? kZoomOut : kZoomIn;
+    case 182:
+        return "Click an object and drag its handles to resize it.";
+    case 184:
+        return "Click an object and drag around in a circle to change its rotation.";
+    default:
+        return nullptr;
+    }
+}
+
+void DesignCanvas::ShowHoverHelp(int x, int y, int flags)
+{
+    if (trackState != 0 || IsButtonHeld() || ownerPane == nullptr)
+        return;
+    const char* text = DropOnObserver(this, x, y)
+        ? kObserverHelpText
+        : DesignToolHelpText(ownerPane->GetCurrentTool(), (flags & 8) != 0);
+    if (text != nullptr)
+        ShowInfoText(x, y, flags, text);
+}
+
+// ---- Secondary editors -------------------------------------------------------------------------
+
+const ObjectEditorTarget* PendingObjectEditorTarget() { return g_pendingEditorTarget; }
+
+DocumentChild* OpenObjectEditorWindow(
+    Document* document, int32_t kind, const ObjectEditorTarget& target)
+{
+    if (document == nullptr)
+        return nullptr;
+    if (kind == 'Q')
+        return OpenLightingWindow(document, target.object);
+    if (DocumentChild* open = document->FindChildWindow(kind)) {
+        if (auto* editor = dynamic_cast<ObjectEditorWindow*>(open); editor != nullptr
+            && !editor->ShowsTarget(target))
+            editor->ShowTarget(target);
+        open->BringToFront();
+        return open;
+    }
+    // A kind that no layer registered makes no window.
+    const ObjectEditorTarget* before = g_pendingEditorTarget;
+    g_pendingEditorTarget = &target;
+    DocumentChild* child = document->CreateChildWindow(nullptr, kind);
+    g_pendingEditorTarget = before;
+    return child;
+}
+
+void DesignCanvas::OpenObjectEditor()
+{
+    const std::vector<void*> hit = dragList;
+    const int pressed = tool;
+    ViewCanvas::OpenObjectEditor();
+    if (hit.size() != 1 || ownerPane == nullptr || ownerPane->document == nullptr)
+        return;
+    auto* object = static_cast<DesignObject*>(hit.front());
+    // A group has no surface of its own; a rigid object is not edited this way.
+    if (object->IsGroup() || (object->flags & kDesignRigid))
+        return;
+    const int32_t kind = pressed == kDropToolEditSurface ? 'N'
+        : pressed == kDropToolLighting                   ? 'Q'
+        : pressed == kDropToolTumble                     ? 'O'
+                                                         : 0;
+    if (kind == 0)
+        return;
+    ObjectEditorTarget target;
+    target.object = object;
+    target.surfaceIndex = object->GetEditIndex();
+    target.surface = target.surfaceIndex >= 0 ? object->GetSurface(target.surfaceIndex) : nullptr;
+    target.zoom = DoubleToFixed(ownerPane->GetZoom());
+    OpenObjectEditorWindow(ownerPane->document, kind, target);
+}
+
+// ---- Layer changes -----------------------------------------------------------------------------
+
+int DesignCanvas::LayerChanged(Layer* layer, int action)
+{
+    if (layer == nullptr)
+        return 1;
+    const std::vector<DesignObject*> selected = SelectedObjects(this);
+    switch (action) {
+    case 5:
+        for (DesignObject* o : selected)
+            o->SetLayer(layer, 0);
+        // What cannot be edited any more leaves the selection.
+        if (layer->GetFlags() & (kLayerLocked | kLayerHidden))
+            SelectObjects(this, {});
+        break;
+    case 4:
+    case 6: {
+        std::vector<DesignObject*> keep;
+        for (DesignObject* o : selected)
+            if (o->GetLayer() != layer)
+                keep.push_back(o);
+        if (keep.size() != selected.size())
+            SelectObjects(this, keep);
+        break;
+    }
+    default:
+        break;
+    }
+    Invalidate();
+    return 1;
+}
+
+void InstallDesignDrops() { LayerSelectionHook = TellViewsOfLayerAction; }
+
+void RemoveDesignDrops()
+{
+    if (LayerSelectionHook == TellViewsOfLayerAction)
+        LayerSelectionHook = nullptr;
+}
