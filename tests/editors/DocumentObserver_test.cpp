@@ -16,6 +16,7 @@
 #include "model/ViewOutline.h"
 #include "platform/PortDrawing.h"
 #include "platform/PortFixture.h"
+#include "win32/testing.h"
 
 namespace {
 
