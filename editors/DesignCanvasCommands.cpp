@@ -9,6 +9,7 @@
 #include "editors/LightingWindow.h"
 #include "editors/ViewPane.h"
 #include "framework/ClipboardStream.h"
+#include "framework/ColorPalette.h"
 #include "framework/Dialogs.h"
 #include "framework/DesignDocumentServices.h"
 #include "framework/EditMenus.h"
@@ -868,6 +869,20 @@ int GroupSelection(DesignCanvas* canvas, int on)
     return 1;
 }
 
+// The colour bar's colour on the selection. A double click reports the bar twice (press and
+// release): a colour the selection already has is no second step, so Undo still goes back to
+// the colours before.
+int ApplyViewColor(DesignCanvas* canvas, const RGB16& colour)
+{
+    const ModelColor c{colour.red, colour.green, colour.blue};
+    const std::vector<DesignObject*> objects = SelectedObjects(canvas);
+    const bool same = std::all_of(objects.begin(), objects.end(),
+        [&](DesignObject* o) { return o->GetColor(0) == c && o->GetColor(2) == c; });
+    if (objects.empty() || same)
+        return 0;
+    return SetSelectionColor(canvas, c);
+}
+
 // ---- The canvas ------------------------------------------------------------------------------
 
 int DesignCanvas::DoCommand(int32_t code, int32_t arg)
@@ -980,6 +995,48 @@ int DesignCanvas::DoCommand(int32_t code, int32_t arg)
         if (const int32_t n = AskCount("Sides", "Set Number of Sides", ownerPane->GetPolygonSides(), 3, 32); n > 0)
             SetSelectionSides(this, n, 1);
         return 1;
+    case kCommandSelectAll:
+        SelectAll(1);
+        return 1;
+    case kCommandUnselectAll:
+        SelectAll(0);
+        return 1;
+    case FourCC('G', 'R', 'U', 'P'):
+        GroupSelection(this, 1);
+        return 1;
+    case FourCC('U', 'G', 'R', 'P'):
+        GroupSelection(this, 0);
+        return 1;
+    case FourCC('O', 'P', 'A', 'K'):
+        SetSelectionOpacity(this, 0xFFFF);
+        return 1;
+    case FourCC('T', 'L', 'U', 'C'):
+        SetSelectionOpacity(this, 0x8000);
+        return 1;
+    case FourCC('T', 'P', 'A', 'R'):
+        SetSelectionOpacity(this, 0);
+        return 1;
+    case FourCC('C', 'O', 'L', 'R'):
+        ApplyViewColor(this, ownerPane->colour);
+        return 1;
+    case FourCC('C', 'L', 'R', 'P'): {
+        RGB16 chosen = ownerPane->colour;
+        char title[64];
+        std::snprintf(title, sizeof title, "%s", "Select Object Color");
+        if (ChooseColorDialog(title, &chosen) != 0)
+            ApplyViewColor(this, chosen);
+        return 1;
+    }
+    case FourCC('D', 'E', 'F', 'L'): {
+        // The new objects' defaults; the dialog leaves the colour bar's colour as it was.
+        const RGB16 kept = ownerPane->colour;
+        if (ShowPreferencesPageHook != nullptr)
+            ShowPreferencesPageHook(ownerPane->document, 4);
+        ownerPane->colour = kept;
+        if (ownerPane->colourBar != nullptr)
+            ownerPane->colourBar->SetColor(kept);
+        return 1;
+    }
     case FourCC('L', 'E', 'V', 'L'): {
         Preferences* preferences = ownerPane->ForwardQuery();
         DefaultPreferences* d = preferences != nullptr ? preferences->Defaults() : nullptr;
@@ -1001,6 +1058,8 @@ int DesignCanvas::KeyDown(int key, int modifiers)
         return NudgeSelection(this, key, modifiers);
     return ViewCanvas::KeyDown(key, modifiers);
 }
+
+int (*ShowPreferencesPageHook)(Document* document, int32_t page) = nullptr;
 
 void InstallEditingHooks()
 {

@@ -19,6 +19,8 @@ class ModelObject;
 class PropertySnapshot;
 class TextureEntry;
 struct ModelColor;
+struct RGB16;
+class Document;
 
 // The canvas's selection: the objects of its edit list that are still in its document's model,
 // in selection order.
@@ -59,6 +61,8 @@ int NudgeSelection(DesignCanvas* canvas, int key, int flags);
 int SetObjectFlag(DesignCanvas* canvas, int which, int flags, int on);
 int FlipSelection(DesignCanvas* canvas, int16_t value);
 int SetSelectionColor(DesignCanvas* canvas, const ModelColor& color);
+// The view's colour (its colour bar's) on the selection, unless every selected object has it.
+int ApplyViewColor(DesignCanvas* canvas, const RGB16& colour);
 // 0xffff opaque, 0x8000 translucent, 0 transparent.
 int SetSelectionOpacity(DesignCanvas* canvas, uint16_t opacity);
 int ApplySelectionTexture(DesignCanvas* canvas, TextureEntry* texture);
@@ -97,6 +101,10 @@ extern const char* (*EntityClassNameHook)(int32_t classId);
 // The document's current texture, the one new objects take: the texture selected in its Textures
 // windoid, or null. Installed by the layer that has the windoid; without it objects have none.
 extern TextureEntry* (*CurrentTextureHook)(DesignDocument* document);
+
+// The Preferences dialog on one page of a document's preferences (4: new objects' defaults);
+// installed by the layer that has the dialog. A double-clicked drawing tool opens it.
+extern int (*ShowPreferencesPageHook)(Document* document, int32_t page);
 
 // Installed at start-up: the Edit menu follows the undo step, and an object that leaves the
 // model leaves every view's selection.

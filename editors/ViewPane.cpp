@@ -395,9 +395,21 @@ void ViewPane::DoToolCommand(int32_t tool, int32_t arg, int32_t how)
     case 73:
     case 139:
         currentTool = int16_t(tool);
+        // Double clicks undo what the tool does: hidden and locked objects come back, the
+        // rotation and the skew go.
+        if (twice && canvas != nullptr) {
+            const int32_t undoing = tool == 57 ? FourCC('S', 'H', 'A', 'L')
+                : tool == 138                 ? FourCC('U', 'N', 'L', 'K')
+                : tool == 73                  ? FourCC('U', 'R', 'O', 'T')
+                                              : FourCC('S', 'K', 'E', 'W');
+            canvas->DoCommand(undoing, arg);
+        }
         break;
     case 56:
         currentTool = 56;
+        // A double click on the arrow selects everything first.
+        if (twice && canvas != nullptr)
+            canvas->DoCommand(FourCC('S', 'E', 'A', 'L'), arg);
         PostFrameCommand(FourCC('A', 'R', 'R', 'O'));
         break;
     case 65:
@@ -407,6 +419,18 @@ void ViewPane::DoToolCommand(int32_t tool, int32_t arg, int32_t how)
         break;
     case 140:
         currentTool = 140;
+        if (twice && canvas != nullptr)
+            canvas->DoCommand(FourCC('U', 'S', 'C', 'L'), arg);
+        break;
+    case 94:
+    case 95:
+    case 96:
+        // The modifiers: transparent, translucent, opaque.
+        if (twice && canvas != nullptr)
+            canvas->DoCommand(tool == 94 ? FourCC('T', 'P', 'A', 'R')
+                    : tool == 95         ? FourCC('T', 'L', 'U', 'C')
+                                         : FourCC('O', 'P', 'A', 'K'),
+                arg);
         break;
     case 74:
         if (twice)
@@ -466,8 +490,11 @@ void ViewPane::DoToolCommand(int32_t tool, int32_t arg, int32_t how)
 void ViewPane::Notify(void*, int32_t, int32_t code, int32_t)
 {
     if (code == 1006 && colourBar != nullptr) {
-        // The colour bar's colour is what new edits of this view apply.
+        // The colour bar's colour is what new edits of this view apply; a design view's
+        // selection takes it at once.
         colour = colourBar->GetColor();
+        if (kind == kDesignViewKind && canvas != nullptr)
+            canvas->DoCommand(ColorBar::kCommandColor, 0);
         return;
     }
     // Only the tool palette's zoom buttons reach here until the mode group exists.

@@ -5,6 +5,7 @@
 
 #include "framework/ColorPalette.h"
 #include "framework/DesignDocumentServices.h"
+#include "editors/DesignEditing.h"
 #include "framework/EditMenus.h"
 #include "model/Document.h"
 #include "platform/ChunkStream.h"
@@ -27,6 +28,11 @@ int RunOnFrame(FrameWindow* frame)
     if (!document)
         return 0;
     return PreferencesDialog::Run(document, 0);
+}
+
+int RunOnPage(Document* document, int32_t page)
+{
+    return document ? PreferencesDialog::Run(document, page) : 0;
 }
 
 } // namespace
@@ -353,10 +359,16 @@ int PreferencesDialog::ControlChanged(Control* control, int value, int flag, int
     return ModalDialog::ControlChanged(control, value, flag, extra);
 }
 
-void InstallPreferencesDialog() { ShowPreferencesHook = RunOnFrame; }
+void InstallPreferencesDialog()
+{
+    ShowPreferencesHook = RunOnFrame;
+    ShowPreferencesPageHook = RunOnPage;
+}
 
 void RemovePreferencesDialog()
 {
     if (ShowPreferencesHook == RunOnFrame)
         ShowPreferencesHook = nullptr;
+    if (ShowPreferencesPageHook == RunOnPage)
+        ShowPreferencesPageHook = nullptr;
 }

@@ -1,0 +1,275 @@
+// The running editor's design view answering the commands that reach it from the Edit menu, the
+// colour bar, the tool palette's double clicks and the frame: Select All and Unselect All, the
+// selection's colour, opacity and grouping, the tools' resets and the new objects' defaults.
+#include "tests/editors/DesignWindowFixture.h"
+
+#include "editors/DesignCanvas.h"
+#include "editors/DesignEditing.h"
+#include "editors/ViewPane.h"
+#include "framework/ColorPalette.h"
+#include "framework/EditMenus.h"
+#include "framework/Palette.h"
+#include "media/dialogs/PreferencesDialog.h"
+#include "model/ChangeGroup.h"
+#include "model/DesignObject.h"
+#include "model/Layer.h"
+#include "tests/model/ModelTestSupport.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+class DesignViewCommandsTest : public DesignWindowShellTest {
+protected:
+    DesignObject* CommandsBox(double x, double y, double w, double d, double height)
+    {
+        DesignDocument* doc = Model();
+        auto* o = static_cast<DesignObject*>(doc->world->NewObject());
+        o->Init(doc->world);
+        DynArray* outline = Outline({{0, 0}, {0, d}, {w, d}, {w, 0}});
+        o->MakeExtrusion(3, 1, outline, 0, F(height));
+        outline->Destroy();
+        o->SetTranslation(F(x), F(y), 0);
+        doc->world->root->AddChild(o);
+        o->SetLayer(doc->LayerAt(0), 1);
+        o->Update();
+        return o;
+    }
+    // Three boxes, the first selected.
+    void CommandsScene()
+    {
+        StartUntitled();
+        first = CommandsBox(40, -80, 60, 40, 30);
+        second = CommandsBox(200, -160, 30, 30, 50);
+        third = CommandsBox(-120, 60, 20, 20, 20);
+        SelectObjects(canvas, {first});
+        Pump();
+    }
+    static POINT CommandsOnDesktop(Pane* pane, int x, int y)
+    {
+        POINT p{x, y};
+        ClientToScreen(pane->GetHWND(), &p);
+        return p;
+    }
+    // Two clicks at one place within the double-click time.
+    void CommandsDoubleClick(Pane* pane, int x, int y)
+    {
+        TestAdvanceClock(1000);
+        const POINT at = CommandsOnDesktop(pane, x, y);
+        TestMouseMove(at.x, at.y);
+        TestClick(at.x, at.y);
+        TestClick(at.x, at.y);
+        Pump();
+    }
+    // A double click on the tool palette's button `id`.
+    void CommandsDoubleClickTool(int id)
+    {
+        ButtonGroup* group = view->MainGroup();
+        ASSERT_NE(group, nullptr);
+        int index = -1;
+        for (int i = 0; i < 16 && index < 0; ++i)
+            if (group->GetId(i) == id)
+                index = i;
+        ASSERT_GE(index, 0) << "no tool " << id;
+        RECT b;
+        group->GetButtonRect(index, &b);
+        CommandsDoubleClick(view->toolPane, (b.left + b.right) / 2, (b.top + b.bottom) / 2);
+    }
+    std::string CommandsUndoText()
+    {
+        for (Menu* m : MenuBar::Menus())
+            if (auto* edit = dynamic_cast<DocumentEditMenu*>(m)) {
+                edit->UpdateItems();
+                return edit->Item(EditMenu::kUndo)->text;
+            }
+        return "";
+    }
+    size_t Selected() { return SelectedObjects(canvas).size(); }
+
+    DesignObject* first = nullptr;
+    DesignObject* second = nullptr;
+    DesignObject* third = nullptr;
+};
+
+TEST_F(DesignViewCommandsTest, SelectAllAndUnselectAllFromTheEditMenuSelectEveryUnlockedObject)
+{
+    CommandsScene();
+    // Locked objects stay out of Select All.
+    SelectObjects(canvas, {third});
+    Chord(VK_CONTROL, 'J');
+    ASSERT_TRUE(third->flags & kDesignLocked);
+    Chord(VK_CONTROL, 'A');
+    std::vector<DesignObject*> all = SelectedObjects(canvas);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0], first);
+    EXPECT_EQ(all[1], second);
+    EXPECT_EQ(first->GetMark(), kMarkSelected);
+    // Edit > Unselect All (Alt+E, then the A of All) has no key of its own.
+    TestKeyDown(VK_MENU);
+    TestKeyPress('E');
+    TestKeyUp(VK_MENU);
+    TestKeyPress('A');
+    Pump();
+    Pump();
+    EXPECT_EQ(Selected(), 0u);
+    EXPECT_NE(first->GetMark(), kMarkSelected);
+}
+
+TEST_F(DesignViewCommandsTest, ADoubleClickOnTheColourBarColoursTheSelectionInOneStepThatUndoTakesBack)
+{
+    CommandsScene();
+    SelectObjects(canvas, {first, second});
+    const ModelColor before = first->GetColor(2);
+    const ModelColor thirdBefore = third->GetColor(2);
+    const RGB16 chosen{0x1100, 0x2200, 0x3300};
+    ASSERT_FALSE(before == (ModelColor{chosen.red, chosen.green, chosen.blue}));
+    view->colourBar->SetColor(chosen);
+    CommandsDoubleClick(view->colourBar, 10, 7);
+    EXPECT_EQ(view->colour.green, 0x2200);
+    for (DesignObject* o : {first, second}) {
+        EXPECT_EQ(o->GetColor(0), (ModelColor{0x1100, 0x2200, 0x3300}));
+        EXPECT_EQ(o->GetColor(2), (ModelColor{0x1100, 0x2200, 0x3300}));
+    }
+    EXPECT_EQ(third->GetColor(2), thirdBefore);
+    EXPECT_EQ(CommandsUndoText(), "Undo Color");
+    // The double click reports the bar twice; one Undo still brings the old colour back.
+    Chord(VK_CONTROL, 'Z');
+    EXPECT_EQ(first->GetColor(2), before);
+    EXPECT_EQ(second->GetColor(2), before);
+}
+
+TEST_F(DesignViewCommandsTest, TheColourDialogColoursTheSelectionAndItsCancelChangesNothing)
+{
+    CommandsScene();
+    const ModelColor before = first->GetColor(2);
+    TestScriptColor(FALSE, 0);
+    PostFrameCommand(FourCC('C', 'L', 'R', 'P'));
+    Pump();
+    EXPECT_EQ(first->GetColor(2), before);
+    TestScriptColor(TRUE, RGB(0x40, 0x80, 0xC0));
+    PostFrameCommand(FourCC('C', 'L', 'R', 'P'));
+    Pump();
+    const ModelColor now = first->GetColor(2);
+    EXPECT_EQ(now.red >> 8, 0x40);
+    EXPECT_EQ(now.green >> 8, 0x80);
+    EXPECT_EQ(now.blue >> 8, 0xC0);
+    EXPECT_EQ(second->GetColor(2), before);
+}
+
+struct DesignViewCommandsCase {
+    const char* name;
+    int32_t code;
+    // What the selected objects (the first and second) show afterwards.
+    std::function<bool(DesignObject*, DesignObject*)> done;
+    const char* undoName;
+    // The selection's opacity before the command.
+    uint16_t start;
+};
+
+TEST_F(DesignViewCommandsTest, TheFramesOpacityCommandsActOnTheSelectionAsOneStep)
+{
+    const DesignViewCommandsCase cases[] = {
+        {"translucent", FourCC('T', 'L', 'U', 'C'),
+            [](DesignObject* a, DesignObject* b) { return a->GetOpacity() == 0x8000 && b->GetOpacity() == 0x8000; },
+            "Undo Opacity", 0xFFFF},
+        {"transparent", FourCC('T', 'P', 'A', 'R'),
+            [](DesignObject* a, DesignObject* b) { return a->GetOpacity() == 0 && b->GetOpacity() == 0; },
+            "Undo Opacity", 0xFFFF},
+        {"opaque again", FourCC('O', 'P', 'A', 'K'),
+            [](DesignObject* a, DesignObject* b) { return a->GetOpacity() >= 0xF000 && b->GetOpacity() >= 0xF000; },
+            "Undo Opacity", 0x8000},
+    };
+    CommandsScene();
+    for (const DesignViewCommandsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SelectObjects(canvas, {first, second});
+        SetSelectionOpacity(canvas, c.start);
+        const uint16_t opacity = first->GetOpacity();
+        ASSERT_FALSE(c.done(first, second));
+        PostFrameCommand(c.code);
+        Pump();
+        EXPECT_TRUE(c.done(first, second));
+        if (c.undoName) {
+            EXPECT_EQ(CommandsUndoText(), c.undoName);
+        }
+        Chord(VK_CONTROL, 'Z');
+        EXPECT_FALSE(c.done(first, second));
+        EXPECT_EQ(first->GetOpacity(), opacity);
+        // Over an empty selection nothing happens.
+        SelectObjects(canvas, {});
+        PostFrameCommand(c.code);
+        Pump();
+        EXPECT_FALSE(c.done(first, second));
+    }
+}
+
+TEST_F(DesignViewCommandsTest, GroupAndUngroupFromTheFrameJoinAndPartTheSelection)
+{
+    CommandsScene();
+    SelectObjects(canvas, {first, second});
+    PostFrameCommand(FourCC('G', 'R', 'U', 'P'));
+    Pump();
+    EXPECT_EQ(first->parent, second->parent);
+    ASSERT_TRUE(static_cast<DesignObject*>(first->parent)->IsGroup());
+    PostFrameCommand(FourCC('U', 'G', 'R', 'P'));
+    Pump();
+    EXPECT_FALSE(static_cast<DesignObject*>(first->parent)->IsGroup());
+    EXPECT_EQ(first->parent, second->parent);
+}
+
+TEST_F(DesignViewCommandsTest, DoubleClickedToolsUndoWhatTheyDo)
+{
+    CommandsScene();
+    // The Select tool selects everything.
+    CommandsDoubleClickTool(56);
+    EXPECT_EQ(Selected(), 3u);
+    EXPECT_EQ(view->GetCurrentTool(), 56);
+    // The Hide tool shows the hidden objects again, the Lock tool unlocks the locked ones.
+    SelectObjects(canvas, {second});
+    Chord(VK_CONTROL, 'H');
+    ASSERT_TRUE(second->flags & kDesignHidden);
+    CommandsDoubleClickTool(57);
+    EXPECT_FALSE(second->flags & kDesignHidden);
+    SelectObjects(canvas, {third});
+    Chord(VK_CONTROL, 'J');
+    ASSERT_TRUE(third->flags & kDesignLocked);
+    CommandsDoubleClickTool(138);
+    EXPECT_FALSE(third->flags & kDesignLocked);
+    // The Rotate tool takes the selection's rotation away, as one step.
+    SelectObjects(canvas, {first});
+    RotateObjects(canvas, {first}, {0, 0, F(0.5)}, {F(70), F(-60), 0});
+    ASSERT_TRUE(first->IsRotated());
+    CommandsDoubleClickTool(73);
+    EXPECT_FALSE(first->IsRotated());
+    EXPECT_EQ(view->GetCurrentTool(), 73);
+    Chord(VK_CONTROL, 'Z');
+    EXPECT_TRUE(first->IsRotated());
+}
+
+TEST_F(DesignViewCommandsTest, TheDefaultsCommandOpensThePreferencesOnTheNewObjectsPage)
+{
+    InstallPreferencesDialog();
+    CommandsScene();
+    const RGB16 kept{0x0100, 0x0200, 0x0300};
+    view->colour = kept;
+    view->colourBar->SetColor(kept);
+    int32_t page = -1;
+    int dialogs = 0;
+    OnNextBox([&](ModalDialog* box) {
+        dialogs++;
+        if (auto* prefs = dynamic_cast<PreferencesDialog*>(box))
+            page = prefs->GetSelectedPage();
+        TestKeyPress(VK_ESCAPE);
+    });
+    PostFrameCommand(FourCC('D', 'E', 'F', 'L'));
+    Pump();
+    RemovePreferencesDialog();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(page, 4);
+    EXPECT_EQ(view->colour.green, kept.green);
+    EXPECT_EQ(view->colourBar->GetColor().blue, kept.blue);
+}
+
+} // namespace
