@@ -442,6 +442,10 @@ int TumbleCanvas::DoCommand(int32_t code, int32_t arg)
     case kCommandUndo:
         UndoStep();
         return 1;
+    case FourCC('G', 'O', 'U', 'R'):
+    case FourCC('F', 'L', 'A', 'T'):
+        SetFaceShading(code == FourCC('G', 'O', 'U', 'R') ? 1 : 0);
+        return 1;
     case FourCC('M', 'O', 'M', 'N'):
         momentum = !momentum;
         return 1;
@@ -601,7 +605,22 @@ int TumbleCanvas::DeleteSlice()
 int TumbleCanvas::UndoStep()
 {
     ChangeGroup* group = Undo_CurrentGroup();
-    if (group == nullptr || group->GetKind() != kChangeModel || target_ == nullptr)
+    if (group == nullptr || target_ == nullptr)
+        return 0;
+    if (group->GetKind() == kChangeSurfaceEditor) {
+        // Face properties: the faces and the slices stay as they are.
+        group->Invert();
+        group->Apply();
+        if (UndoChangedHook != nullptr)
+            UndoChangedHook(group);
+        model->MarkForBuild();
+        if (owner_ != nullptr && owner_->GetDocument() != nullptr)
+            owner_->GetDocument()->SetDirty(1);
+        InvalidateDesignCanvases();
+        Refresh(1);
+        return 1;
+    }
+    if (group->GetKind() != kChangeModel)
         return 0;
     const int32_t before = target_->CountSlices();
     group->Invert();

@@ -11,6 +11,8 @@
 
 class DesignObject;
 class Slice;
+class TextureEntry;
+struct ModelColor;
 class Transform;
 class TumbleEditor;
 
@@ -96,6 +98,15 @@ public:
     int PasteSlice();
     // Edit > Undo of the last step (a second one redoes it): 1 when there was one.
     int UndoStep();
+    // Face properties on the editor's edit side: the selected faces, or the whole object when
+    // none is selected, one step each; 0 done, negative when nothing was changed.
+    int SetFaceColor(const ModelColor& color);
+    int SetFaceShading(int smooth);
+    int SetFaceOpacity(uint16_t opacity);
+    int ApplyFaceTexture(TextureEntry* texture);
+    // A texture dragged from the Textures windoid onto a face.
+    int AcceptsDrop(Pane* source) override;
+    void Drop(int x, int y, Pane* source, int flags) override;
 
     int32_t tool = kTumbleToolMove;
     int sliceShown = 0;
@@ -109,6 +120,7 @@ private:
     // The model changed: the wireframe, the slice list, the document and its views follow.
     void ModelChanged();
     int Perform(class ChangeGroup* group);
+    int EditFaces(int what, const ModelColor& color, int value, TextureEntry* texture);
 
     TumbleEditor* owner_;
     TumbleMenu* menu_ = nullptr;

@@ -1,5 +1,8 @@
 // The tumble editor's slices through the editor's clipboard: the check word "SLIC", then a
-// version chunk, the plane ("SLIC") and the angles and line the slice was drawn with ("ESLC").
+// version chunk, the unit of the model it was copied from ("UNIT"), the plane ("SLIC") and the
+// angles and line the slice was drawn with ("ESLC"). A paste into a model of another unit
+// scales the slice by the ratio of the two.
+#include <cmath>
 #include <vector>
 
 #include "editors/SliceList.h"
@@ -12,12 +15,18 @@
 #include "model/ObjectChange.h"
 #include "model/Slice.h"
 #include "platform/ChunkStream.h"
+#include "platform/Services.h"
 
 namespace {
 
 constexpr int32_t kTumbleClipVersion = FourCC('V', 'E', 'R', 'S');
 constexpr int32_t kTumbleClipPlane = FourCC('S', 'L', 'I', 'C');
 constexpr int32_t kTumbleClipExtras = FourCC('E', 'S', 'L', 'C');
+constexpr int32_t kTumbleClipUnit = FourCC('U', 'N', 'I', 'T');
+// Metres per inch: the unit of a model that names none, as the design views' records take it.
+constexpr double kTumbleClipInchUnit = 0.0254;
+// The unit's one double.
+constexpr int64_t kTumbleClipUnitBytes = 8;
 // The plane's four values and the extension's record, as the slice writes them.
 constexpr int64_t kTumbleClipPlaneBytes = 16;
 constexpr int64_t kTumbleClipExtrasBytes = 40;
@@ -45,6 +54,14 @@ uint32_t TumbleLeadingWord(ChunkStream* s)
     return word;
 }
 
+// The unit the object's model measures in.
+void TumbleUnitOf(const DesignObject* object, ModelUnit* unit)
+{
+    unit->SetScale(kTumbleClipInchUnit);
+    if (const ModelUnit* own = object != nullptr ? object->GetUnit() : nullptr)
+        own->CopyTo(unit);
+}
+
 } // namespace
 
 int ClipboardHoldsSlice()
@@ -67,6 +84,12 @@ int TumbleCanvas::CopySlice()
     int r = TransferCheckWord(s, kSliceClipboardWord);
     if (r == 0 && (r = s->BeginChunk(kTumbleClipVersion)) == 0) {
         r = TransferVersion1(s);
+        s->EndChunk();
+    }
+    if (r == 0 && (r = s->BeginChunk(kTumbleClipUnit)) == 0) {
+        ModelUnit unit;
+        TumbleUnitOf(target_, &unit);
+        r = unit.Transfer(s);
         s->EndChunk();
     }
     if (r == 0 && (r = s->BeginChunk(kTumbleClipPlane)) == 0) {
@@ -101,6 +124,10 @@ int TumbleCanvas::PasteSlice()
     int r = size >= 4 && TransferCheckWord(s, kSliceClipboardWord) == 1 ? 0 : -3;
     bool damaged = false, havePlane = false;
     Slice read;
+    // A record without a unit is taken to be in the model's own.
+    ModelUnit own, unit;
+    TumbleUnitOf(target_, &own);
+    own.CopyTo(&unit);
     while (r == 0) {
         const int32_t at = s->GetPosition();
         const int32_t tag = NextBodyChunk(s, &damaged);
@@ -116,6 +143,8 @@ int TumbleCanvas::PasteSlice()
             // The angles and line belong to a plane read before them; alone they are skipped.
             if (havePlane)
                 r = BodyBytesLeft(s) == kTumbleClipExtrasBytes ? read.TransferExtension(s) : -3;
+        } else if (tag == kTumbleClipUnit) {
+            r = BodyBytesLeft(s) == kTumbleClipUnitBytes && unit.Transfer(s) == 0 ? 0 : -3;
         } else if (tag == kTumbleClipVersion) {
             r = BodyBytesLeft(s) >= 4 ? TransferVersion1(s) : -3;
         }
@@ -123,6 +152,14 @@ int TumbleCanvas::PasteSlice()
     }
     if (r == 0 && (damaged || s->GetChunkError() != 0 || !havePlane))
         r = -3;
+    if (r == 0) {
+        // Into the model's unit; a ratio no 16.16 factor can carry is no slice of this model.
+        const double ratio = unit.RatioTo(&own);
+        if (!std::isfinite(ratio) || ratio < 1.0 / 4096 || ratio > 4096)
+            r = -3;
+        else if (ratio != 1.0)
+            read.Scale(DoubleToFixed(ratio));
+    }
     TumbleClipReset(s);
     s->Seek(size);
     if (r != 0)

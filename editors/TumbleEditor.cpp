@@ -8,6 +8,7 @@
 #include "editors/SliceList.h"
 #include "editors/TumbleCanvas.h"
 #include "editors/ViewPane.h"
+#include "framework/ColorPalette.h"
 #include "framework/DocumentFrames.h"
 #include "framework/Framework.h"
 #include "model/ChangeGroup.h"
@@ -140,10 +141,13 @@ TumbleEditor::TumbleEditor(Document* document, DesignObject* target)
     cube_ = new TumblePreviewCanvas();
     cube_->SetTarget(this);
     canvas_ = new TumbleCanvas(this);
+    colorBar_ = new ColorBar();
+    colorBar_->SetPane(&link_);
     window_->AddPane(returnPane_);
     window_->AddPane(toolPane_);
     window_->AddPane(axisPane_);
     window_->AddPane(cube_);
+    window_->AddPane(colorBar_);
     window_->AddPane(canvas_);
     window_->SetTitle("Tumble Editor");
 
@@ -178,23 +182,54 @@ TumbleEditor::~TumbleEditor()
         window_ = nullptr;
         canvas_ = nullptr;
         cube_ = nullptr;
+        colorBar_ = nullptr;
         w->Destroy();
     }
+}
+
+bool TumbleEditor::SlicesWindoidStands() const
+{
+    if (slicesWindow_ == nullptr)
+        return false;
+    if (frame_ == nullptr)
+        return true;
+    const std::vector<Window*>& all = frame_->Windows();
+    return std::find(all.begin(), all.end(), slicesWindow_) != all.end();
 }
 
 void TumbleEditor::DestroySlicesWindoid()
 {
     if (slicesWindow_ == nullptr)
         return;
+    const bool stands = SlicesWindoidStands();
     Window* w = slicesWindow_;
     slicesWindow_ = nullptr;
     slices_ = nullptr;
-    if (frame_ != nullptr) {
-        const std::vector<Window*>& all = frame_->Windows();
-        if (std::find(all.begin(), all.end(), w) == all.end())
-            return;
+    if (stands)
+        w->Destroy();
+}
+
+void TumbleEditor::WindowActivated(int active)
+{
+    if (window_ == nullptr || !SlicesWindoidStands())
+        return;
+    if (active && window_->IsVisible() && !slicesWindow_->IsVisible()) {
+        // A hidden list drew nothing of what changed meanwhile (another view's undo): it is
+        // made again, keeping its row while that row still stands.
+        if (slices_ != nullptr) {
+            const int row = TargetAlive() ? slices_->GetSelectedIndex() : -1;
+            slices_->Rebuild();
+            if (row >= 0 && row < slices_->GetRowCount())
+                slices_->SelectRow(row);
+            else if (canvas_ != nullptr && canvas_->sliceShown) {
+                canvas_->sliceShown = 0;
+                canvas_->Refresh(1);
+            }
+        }
+        slicesWindow_->Show();
     }
-    w->Destroy();
+    else if (!active && slicesWindow_->IsVisible())
+        slicesWindow_->Hide();
 }
 
 void TumbleEditor::ForgetWindow()
@@ -202,6 +237,7 @@ void TumbleEditor::ForgetWindow()
     window_ = nullptr;
     canvas_ = nullptr;
     cube_ = nullptr;
+    colorBar_ = nullptr;
     returnPane_ = toolPane_ = axisPane_ = nullptr;
     DestroySlicesWindoid();
 }
@@ -255,6 +291,26 @@ void TumbleEditor::SetTarget(DesignObject* target)
         canvas_->trackball.Init();
         CanvasTurned();
     }
+    // The bar starts at the object's own colour.
+    if (colorBar_ != nullptr && target != nullptr) {
+        const ModelColor c = target->GetColor(2);
+        colorBar_->SetColor(RGB16{c.red, c.green, c.blue});
+        if (colorBar_->IsAttached())
+            colorBar_->Refresh(1);
+    }
+}
+
+void TumbleEditor::ApplyBarColor()
+{
+    if (colorBar_ == nullptr || canvas_ == nullptr)
+        return;
+    const RGB16 c = colorBar_->GetColor();
+    canvas_->SetFaceColor(ModelColor{c.red, c.green, c.blue});
+}
+
+Preferences* TumbleEditor::PaletteLink::OwnerPreferences()
+{
+    return editor_->document_ != nullptr ? editor_->document_->GetPreferences() : nullptr;
 }
 
 int TumbleEditor::TargetAlive()
@@ -360,6 +416,11 @@ void TumbleEditor::Notify(void*, int kind, int code, int)
         canvas_->Refresh(1);
     } else if (code == 1038 && axes_ != nullptr) {
         canvas_->trackball.SetAxes(uint8_t(axes_->GetFlags()));
+    } else if (code == 1006) {
+        ApplyBarColor();
+    } else if (code == 1007 && CurrentTextureHook != nullptr) {
+        // The Textures windoid's current texture.
+        canvas_->ApplyFaceTexture(CurrentTextureHook(dynamic_cast<DesignDocument*>(document_)));
     }
 }
 
@@ -384,6 +445,13 @@ int TumbleEditor::GetControlRect(int id, RECT* rect)
             axisPane_->GetBounds(&above);
         const int top = above.bottom + 6;
         *rect = RECT{2, top, kTumbleColumnWidth - 2, top + kTumbleColumnWidth - 4};
+        return 1;
+    }
+    if (id == kTumblePartColorBar) {
+        // Below the cube, across the column.
+        RECT cube{};
+        GetControlRect(kTumblePartCube, &cube);
+        *rect = RECT{2, cube.bottom + 6, kTumbleColumnWidth - 2, cube.bottom + 20};
         return 1;
     }
     return 0;

@@ -10,6 +10,7 @@
 #include "framework/Palette.h"
 #include "model/Document.h"
 
+class ColorBar;
 class DesignObject;
 class FrameWindow;
 class ReturnButtonGroup;
@@ -28,6 +29,7 @@ public:
 // Ids of the editor's parts, as its panes ask for their places.
 enum : int {
     kTumblePartCanvas = 5,
+    kTumblePartColorBar = 8,
     kTumblePartSlices = 26,
     kTumblePartCube = 27,
 };
@@ -46,6 +48,8 @@ public:
     void ShowWindow() override;
     void BringToFront() override;
     void ForgetWindow() override;
+    // The Slices windoid is shown while the editor is the active window, hidden otherwise.
+    void WindowActivated(int active) override;
     int HasSelection() const override;
     int CanAcceptClipboard() const override;
 
@@ -57,6 +61,11 @@ public:
     void Notify(void* sender, int kind, int code, int value) override;
     int GetControlRect(int id, RECT* rect) override;
     void GetControlRect(RECT* rect, int flag, int id) override;
+
+    // The side the face property edits set: both.
+    int GetEditSide() const { return 1; }
+    // The colour bar's colour to the selected faces, or to the whole object.
+    void ApplyBarColor();
 
     // Another object: no slice, no face selected.
     void SetTarget(DesignObject* target);
@@ -82,6 +91,7 @@ public:
     ToolPalettePane* GetToolPane() const { return toolPane_; }
     ToolPalettePane* GetAxisPane() const { return axisPane_; }
     ToolPalettePane* GetReturnPane() const { return returnPane_; }
+    ColorBar* GetColorBar() const { return colorBar_; }
 
 private:
     // The palettes' owner: what they press reaches the editor.
@@ -96,12 +106,20 @@ private:
         {
             editor_->Notify(from, kind, code, arg);
         }
+        void GetControlRect(int id, RECT* out) override
+        {
+            if (editor_->GetControlRect(id, out) == 0)
+                *out = RECT{0, 0, 0, 0};
+        }
+        Preferences* OwnerPreferences() override;
 
     private:
         TumbleEditor* editor_;
     };
 
     void DestroySlicesWindoid();
+    // Whether the Slices windoid still stands (the frame may have closed it first).
+    bool SlicesWindoidStands() const;
 
     PaletteLink link_{this};
 
@@ -115,6 +133,7 @@ private:
     ToolPalettePane* returnPane_ = nullptr;
     ToolPalettePane* toolPane_ = nullptr;
     ToolPalettePane* axisPane_ = nullptr;
+    ColorBar* colorBar_ = nullptr;
     TumbleToolGroup* tools_ = nullptr;
     ToggleButtonGroup* axes_ = nullptr;
     ReturnButtonGroup* back_ = nullptr;

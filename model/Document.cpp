@@ -321,6 +321,8 @@ int32_t Document::WindowNotify(void* window, int32_t code)
     DocumentChild* child = *it;
     if (!IsChildWindowKind(child->kind))
         return -1;
+    if (code == 1 || code == 2)
+        child->WindowActivated(code == 1 ? 1 : 0);
     if (code == 1 || code == 4) {
         if (current != child) {
             child->state = current && current->kind == child->kind ? 1 : 7;

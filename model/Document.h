@@ -57,6 +57,8 @@ public:
     virtual int Export(File*, int32_t) { return -1; }
     // The width and height the child's view shows: 0, or -1 without a view.
     virtual int GetViewSize(int32_t*) const { return -1; }
+    // Its window became the active one (1) or stopped being it (0).
+    virtual void WindowActivated(int) {}
 
     int32_t kind = 0;
     // 3 made, 1 activated after a child of its own kind, 7 after one of another kind.

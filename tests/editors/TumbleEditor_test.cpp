@@ -9,18 +9,24 @@
 #include "editors/DesignWindow.h"
 #include "editors/LightingWindow.h"
 #include "editors/SliceList.h"
+#include "editors/TextureAssign.h"
 #include "editors/TumbleCanvas.h"
 #include "editors/TumbleEditor.h"
 #include "editors/ViewPane.h"
 #include "framework/ClipboardStream.h"
+#include "framework/ColorPalette.h"
 #include "framework/DocumentFrames.h"
 #include "model/ChangeGroup.h"
 #include "model/DesignObject.h"
 #include "model/ModelObject.h"
 #include "model/Slice.h"
+#include "model/Surface.h"
+#include "model/TextureEntry.h"
+#include "model/TextureStore.h"
 #include "model/SurfaceRender.h"
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
+#include "platform/Services.h"
 #include "platform/Transform.h"
 #include "win32/golden_util.h"
 
@@ -493,8 +499,10 @@ TEST_F(TumbleEditorTest, TheSliceListShowsTheSlicesAndTurnsTheViewToTheChosenOne
     Pump();
     Chord(VK_CONTROL, 'Z');
     EXPECT_EQ(box->CountSlices(), 1);
-    list->Refresh(1);
+    // Back in the tumble editor, the Slices windoid shows the list as it now stands.
+    editor->GetTumbleWindow()->BringToFront();
     Pump();
+    ASSERT_TRUE(editor->GetSlicesWindoid()->IsVisible());
     EXPECT_EQ(list->GetRowCount(), 1);
     EXPECT_EQ(editor->GetCurrentSlice(), nullptr);
 }
@@ -614,6 +622,354 @@ TEST(TumbleSlicePlaneTest, TheLinesDirectionEndsAndLengthShapeThePlane)
         const double v = double(big.a) / 65536.0 * (p.x / 65536.0)
             + double(big.c) / 65536.0 * (p.y / 65536.0) + double(big.d) / 65536.0;
         EXPECT_NEAR(v, 0.0, 2.0);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The pixel (on the desktop) in the middle of the face the model lists at `k`.
+POINT TumbleFaceMiddle(TumbleCanvas* canvas, size_t k)
+{
+    canvas->model->Project(canvas->trackball.matrix);
+    const SurfaceRender* f = canvas->model->Faces()[k];
+    int32_t sx = 0, sy = 0;
+    for (uint16_t i : f->indices)
+        sx += canvas->model->projected[i].x, sy += canvas->model->projected[i].y;
+    const int32_t n = int32_t(f->indices.size());
+    POINT p{sx / n - canvas->originX, sy / n - canvas->originY};
+    ClientToScreen(canvas->GetHWND(), &p);
+    return p;
+}
+
+// The faces that look at the viewer, as the model lists them.
+std::vector<size_t> TumbleFacingFaces(TumbleCanvas* canvas)
+{
+    canvas->model->Project(canvas->trackball.matrix);
+    std::vector<size_t> out;
+    for (size_t k = 0; k < canvas->model->Faces().size(); k++)
+        if (canvas->model->facing[k] < -20)
+            out.push_back(k);
+    return out;
+}
+
+bool TumbleSameColor(const ModelColor& a, const ModelColor& b)
+{
+    return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+TEST_F(TumbleEditorTest, FacePropertiesGoToThePickedFacesOrTheWholeObjectAsOneStepEach)
+{
+    ASSERT_EQ(Start(""), 0);
+    DesignObject* box = AddBox(32);
+    Open(box);
+    const ModelColor cream{0xFFFF, 0xE000, 0xA000};
+    const ModelColor red{0xFFFF, 0, 0};
+    const ModelColor blue{0, 0, 0xFFFF};
+    ColorBar* bar = editor->GetColorBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(TumbleSameColor(ModelColor{bar->GetColor().red, bar->GetColor().green,
+                                    bar->GetColor().blue},
+        cream))
+        << "the bar starts at the object's colour";
+    // Turned so that three faces show; two of them picked with Select, the second with Shift.
+    Drag({CanvasAt(-40, -30), CanvasAt(-25, -18), CanvasAt(-10, -6), CanvasAt(5, 6)});
+    const std::vector<size_t> facing = TumbleFacingFaces(canvas);
+    ASSERT_GE(facing.size(), 3u);
+    Tool(0);
+    const POINT first = TumbleFaceMiddle(canvas, facing[0]);
+    const POINT second = TumbleFaceMiddle(canvas, facing[1]);
+    Click(canvas, 0, 0);
+    TestAdvanceClock(1000);
+    TestClick(first.x, first.y);
+    Pump();
+    TestAdvanceClock(1000);
+    TestKeyDown(VK_SHIFT);
+    TestClick(second.x, second.y);
+    TestKeyUp(VK_SHIFT);
+    Pump();
+    ASSERT_EQ(canvas->selectedFaces.size(), 2u);
+    std::vector<Surface*> picked, others;
+    for (size_t k = 0; k < canvas->model->Faces().size(); k++) {
+        Surface* s = canvas->GetFaceSurface(canvas->model->Faces()[k]->face);
+        ASSERT_NE(s, nullptr);
+        (k == facing[0] || k == facing[1] ? picked : others).push_back(s);
+    }
+    ASSERT_EQ(picked.size(), 2u);
+
+    // The colour bar's colour, applied by a double click on it: the picked faces only, both
+    // their sides, as one step that Undo takes back and a second Undo redoes.
+    bar->SetColor(RGB16{red.red, red.green, red.blue});
+    const RECT& b = bar->VisibleRect();
+    const POINT onBar = OnDesktop(bar, (b.left + b.right) / 2 - 4, (b.top + b.bottom) / 2);
+    TestAdvanceClock(1000);
+    TestClick(onBar.x, onBar.y);
+    TestClick(onBar.x, onBar.y);
+    Pump();
+    for (Surface* s : picked) {
+        EXPECT_TRUE(TumbleSameColor(s->GetColor(2), red));
+        EXPECT_TRUE(TumbleSameColor(s->GetColor(0), red));
+    }
+    for (Surface* s : others)
+        EXPECT_TRUE(TumbleSameColor(s->GetColor(2), cream));
+    ASSERT_NE(Undo_CurrentGroup(), nullptr);
+    EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Color");
+    EXPECT_EQ(Undo_CurrentGroup()->GetKind(), kChangeSurfaceEditor);
+    EXPECT_EQ(canvas->selectedFaces.size(), 2u) << "the faces stay picked";
+    EXPECT_EQ(Model()->IsDirty(), 1);
+    Chord(VK_CONTROL, 'Z');
+    for (Surface* s : picked)
+        EXPECT_TRUE(TumbleSameColor(s->GetColor(2), cream));
+    Chord(VK_CONTROL, 'Z');
+    for (Surface* s : picked)
+        EXPECT_TRUE(TumbleSameColor(s->GetColor(2), red));
+
+    // Smooth shading (the design views' 'GOUR' command) and opacity: the picked faces, a step
+    // each.
+    ASSERT_NE(editor->GetTumbleWindow()->DoCommand(FourCC('G', 'O', 'U', 'R'), 0), 0);
+    for (Surface* s : picked)
+        EXPECT_EQ(s->GetShading(2), 1);
+    for (Surface* s : others)
+        EXPECT_EQ(s->GetShading(2), 0);
+    EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Shading");
+    Chord(VK_CONTROL, 'Z');
+    for (Surface* s : picked)
+        EXPECT_EQ(s->GetShading(2), 0);
+    ASSERT_EQ(canvas->SetFaceOpacity(0x8000), 0);
+    for (Surface* s : picked)
+        EXPECT_EQ(s->GetOpacity(), 0x8000);
+    for (Surface* s : others)
+        EXPECT_EQ(s->GetOpacity(), 0xFFFF);
+    Chord(VK_CONTROL, 'Z');
+    for (Surface* s : picked)
+        EXPECT_EQ(s->GetOpacity(), 0xFFFF);
+
+    // A click beside the object picks nothing: the bar's colour goes to the whole object, as
+    // one model step.
+    TestAdvanceClock(1000);
+    Click(canvas, 4, 4);
+    ASSERT_TRUE(canvas->selectedFaces.empty());
+    bar->SetColor(RGB16{blue.red, blue.green, blue.blue});
+    TestAdvanceClock(1000);
+    TestClick(onBar.x, onBar.y);
+    TestClick(onBar.x, onBar.y);
+    Pump();
+    EXPECT_TRUE(TumbleSameColor(box->GetColor(2), blue));
+    for (Surface* s : others)
+        EXPECT_TRUE(TumbleSameColor(s->GetColor(2), blue));
+    EXPECT_EQ(Undo_CurrentGroup()->GetKind(), kChangeModel);
+    Chord(VK_CONTROL, 'Z');
+    EXPECT_TRUE(TumbleSameColor(box->GetColor(2), cream));
+    for (Surface* s : others)
+        EXPECT_TRUE(TumbleSameColor(s->GetColor(2), cream));
+}
+
+// A stand-in for the Textures windoid's grid: a press drags its texture, as the grid does.
+class TumbleTextureSource : public Pane, public TextureDragSource {
+public:
+    explicit TumbleTextureSource(TextureEntry* texture) : texture_(texture) {}
+    void ComputeLayout(RECT* rect, POINT*, int, int) override { *rect = RECT{0, 0, 80, 80}; }
+    void MouseDown(int, int, int) override
+    {
+        dragging_ = true;
+        DragItem(this, 0);
+        dragging_ = false;
+    }
+    bool Dragging() const override { return dragging_; }
+    TextureEntry* DraggedTexture() const override { return texture_; }
+
+private:
+    TextureEntry* texture_;
+    bool dragging_ = false;
+};
+
+TEST_F(TumbleEditorTest, ATextureDroppedOnAFaceTexturesThatFaceAsOneStep)
+{
+    ASSERT_EQ(Start(""), 0);
+    DesignObject* box = AddBox(32);
+    Open(box);
+    auto* slate = new TextureEntry(&Model()->textures);
+    slate->SetName("slate");
+    RECT at{20, 20, 100, 100};
+    auto* windoid = new Window;
+    windoid->Create(&at, "Textures", 80, 80, 400, 400, 80, 80,
+        kWindowCaption | kWindowFloating | kWindowToolCaption, 1);
+    ASSERT_NE(windoid->GetHWND(), nullptr);
+    Frame()->AddWindow(windoid);
+    auto* source = new TumbleTextureSource(slate);
+    windoid->AddPane(source);
+    windoid->Show();
+    Pump();
+
+    // The front face is picked; the texture is dropped on another face, which alone takes
+    // it, and the pick stays.
+    Drag({CanvasAt(-40, -30), CanvasAt(-25, -18), CanvasAt(-10, -6), CanvasAt(5, 6)});
+    const std::vector<size_t> facing = TumbleFacingFaces(canvas);
+    ASSERT_GE(facing.size(), 2u);
+    Tool(0);
+    const POINT pick = TumbleFaceMiddle(canvas, facing[0]);
+    TestAdvanceClock(1000);
+    TestClick(pick.x, pick.y);
+    Pump();
+    ASSERT_EQ(canvas->selectedFaces.size(), 1u);
+    const int32_t picked = canvas->selectedFaces.front();
+    const int32_t target = canvas->model->Faces()[facing[1]]->face;
+    Surface* face = canvas->GetFaceSurface(target);
+    ASSERT_NE(face, nullptr);
+    const POINT drop = TumbleFaceMiddle(canvas, facing[1]);
+    const POINT from = OnDesktop(source, 40, 40);
+    TestAdvanceClock(1000);
+    TestMouseMove(from.x, from.y);
+    TestMouseDown(from.x, from.y);
+    TestMouseMove(from.x + 30, from.y + 10);
+    TestMouseMove(drop.x, drop.y);
+    TestMouseUp(drop.x, drop.y);
+    Pump();
+    Pump();
+    EXPECT_EQ(face->GetTexture(2), slate);
+    EXPECT_EQ(face->GetTexture(0), slate);
+    for (size_t k = 0; k < canvas->model->Faces().size(); k++) {
+        Surface* s = canvas->GetFaceSurface(canvas->model->Faces()[k]->face);
+        if (s != face) {
+            EXPECT_EQ(s->GetTexture(2), nullptr) << k;
+        }
+    }
+    EXPECT_EQ(canvas->selectedFaces, std::vector<int32_t>{picked});
+    ASSERT_NE(Undo_CurrentGroup(), nullptr);
+    EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Texture");
+    Chord(VK_CONTROL, 'Z');
+    EXPECT_EQ(face->GetTexture(2), nullptr);
+
+    // Dropped beside the object, it textures nothing and makes no step.
+    ChangeGroup* before = Undo_CurrentGroup();
+    const POINT beside = OnDesktop(canvas, 4, 4);
+    TestAdvanceClock(1000);
+    TestMouseMove(from.x, from.y);
+    TestMouseDown(from.x, from.y);
+    TestMouseMove(beside.x, beside.y);
+    TestMouseUp(beside.x, beside.y);
+    Pump();
+    EXPECT_EQ(Undo_CurrentGroup(), before);
+    for (size_t k = 0; k < canvas->model->Faces().size(); k++)
+        EXPECT_EQ(canvas->GetFaceSurface(canvas->model->Faces()[k]->face)->GetTexture(2), nullptr);
+    windoid->Destroy();
+    Pump();
+}
+
+TEST_F(TumbleEditorTest, TheSlicesWindoidHidesWhileAnotherWindowIsActive)
+{
+    ASSERT_EQ(Start(""), 0);
+    Open(AddBox(32));
+    Window* slices = editor->GetSlicesWindoid();
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(design, nullptr);
+    auto* designWindow = static_cast<Window*>(design->GetWindow());
+    ASSERT_NE(designWindow, nullptr);
+    // The return button takes the user back to the design view, now the active window: the
+    // Slices windoid goes.
+    ToolPalettePane* back = editor->GetReturnPane();
+    RECT r{};
+    back->GetPalette()->GetButtonRect(0, &r);
+    Click(back, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    Pump();
+    ASSERT_NE(GetActiveWindowObject(Frame()), editor->GetTumbleWindow());
+    EXPECT_FALSE(slices->IsVisible());
+    // Back in the tumble editor's window, it shows again.
+    editor->GetTumbleWindow()->BringToFront();
+    Pump();
+    EXPECT_EQ(GetActiveWindowObject(Frame()), editor->GetTumbleWindow());
+    EXPECT_TRUE(slices->IsVisible());
+}
+
+// The model's unit, made when it has none.
+ModelUnit* TumbleModelUnit(DesignDocument* d)
+{
+    ModelObject* root = d->world->root;
+    if (root->unit == nullptr)
+        root->unit = new ModelUnit();
+    return root->unit;
+}
+
+TEST_F(TumbleEditorTest, APastedSliceIsScaledFromTheUnitItWasCopiedIn)
+{
+    ASSERT_EQ(Start(""), 0);
+    DesignObject* box = AddBox(32);
+    TumbleModelUnit(Model())->SetScale(0.0254);
+    Open(box);
+    Tool(3);
+    DrawSlice(10, 40, 10, -40);
+    ASSERT_EQ(box->CountSlices(), 1);
+    FixedPoint2 c1{0, 0}, c2{0, 0};
+    dynamic_cast<Slice*>(box->GetSlice(0))->GetCorners(&c1, &c2);
+    Chord(VK_CONTROL, 'C');
+    ChunkStream* clip = GetClipboardStream();
+    ASSERT_NE(clip, nullptr);
+    int32_t size = 0;
+    clip->GetSize(&size);
+    std::vector<uint8_t> good(size_t(size), 0);
+    clip->SetMode(0);
+    clip->Seek(0);
+    ASSERT_EQ(clip->TransferBytes(good.data(), size), 0);
+    const uint8_t unitTag[4] = {'U', 'N', 'I', 'T'};
+    const auto unitAt = std::search(good.begin(), good.end(), unitTag, unitTag + 4);
+    ASSERT_NE(unitAt, good.end()) << "the record names the unit it was copied in";
+    const size_t unitOffset = size_t(unitAt - good.begin());
+
+    auto pasteBytes = [&](std::vector<uint8_t> bytes) {
+        clip->SetMode(1);
+        clip->Seek(0);
+        clip->SetSize(0);
+        ASSERT_EQ(clip->TransferBytes(bytes.data(), int32_t(bytes.size())), 0);
+        ClearBoxLog();
+        canvas->DoCommand(FourCC('P', 'A', 'S', 'T'), 0);
+        Pump();
+    };
+    // The document now measures in half inches: the slice pasted keeps its size in the world,
+    // twice as many of the new units.
+    TumbleModelUnit(Model())->SetScale(0.0127);
+    pasteBytes(good);
+    ASSERT_EQ(box->CountSlices(), 2);
+    FixedPoint2 p1{0, 0}, p2{0, 0};
+    dynamic_cast<Slice*>(box->GetSlice(1))->GetCorners(&p1, &p2);
+    EXPECT_EQ(p1.x, c1.x * 2);
+    EXPECT_EQ(p1.y, c1.y * 2);
+    EXPECT_EQ(p2.x, c2.x * 2);
+    EXPECT_EQ(p2.y, c2.y * 2);
+    EXPECT_NEAR(TumbleExtentOf(TumbleFacePoints(canvas)).high[0], 10, 0.5)
+        << "the first slice still cuts at 10; the pasted one, at 20, cuts nothing more";
+    Chord(VK_CONTROL, 'Z');
+    ASSERT_EQ(box->CountSlices(), 1);
+
+    // A record without a unit is the document's own: pasted as it stands.
+    std::vector<uint8_t> unitless = good;
+    unitless.erase(unitless.begin() + std::ptrdiff_t(unitOffset),
+        unitless.begin() + std::ptrdiff_t(unitOffset + 16));
+    pasteBytes(unitless);
+    ASSERT_EQ(box->CountSlices(), 2);
+    dynamic_cast<Slice*>(box->GetSlice(1))->GetCorners(&p1, &p2);
+    EXPECT_EQ(p1.x, c1.x);
+    EXPECT_EQ(p2.y, c2.y);
+    Chord(VK_CONTROL, 'Z');
+    ASSERT_EQ(box->CountSlices(), 1);
+
+    // A unit of no size, or one no scale can bridge, pastes nothing and says so.
+    struct Case {
+        const char* what;
+        double metres;
+    };
+    for (const Case& c : {Case{"zero", 0.0}, Case{"a light year", 9.46e15}}) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes = good;
+        ChunkStream temp(1);
+        double v = c.metres;
+        ASSERT_EQ(temp.TransferValue(&v, kValueDouble), 0);
+        temp.SetMode(0);
+        temp.Seek(0);
+        ASSERT_EQ(temp.TransferBytes(bytes.data() + unitOffset + 8, 8), 0);
+        pasteBytes(bytes);
+        EXPECT_EQ(box->CountSlices(), 1);
+        EXPECT_EQ(Alerts(), std::vector<std::string>{"The clipboard holds no slice that can be pasted."});
     }
 }
 

@@ -1,0 +1,150 @@
+// The tumble editor's face properties: colour, shading, opacity and texture go to the selected
+// faces (one step of surface edits, each face's surface a target) or, with no face selected, to
+// the whole object (one model step). Textures dragged from the Textures windoid onto a face
+// texture that face, whatever is selected.
+#include <algorithm>
+#include <vector>
+
+#include "editors/TextureAssign.h"
+#include "editors/TumbleCanvas.h"
+#include "editors/TumbleEditor.h"
+#include "editors/DesignCanvas.h"
+#include "model/ChangeGroup.h"
+#include "model/DesignObject.h"
+#include "model/FeatureChange.h"
+#include "model/ObjectChange.h"
+#include "model/Surface.h"
+
+namespace {
+
+// Which face properties an edit sets.
+enum TumbleFaceWhat { kTumbleFaceColor, kTumbleFaceShading, kTumbleFaceOpacity, kTumbleFaceTexture };
+
+} // namespace
+
+int TumbleCanvas::EditFaces(int what, const ModelColor& color, int value, TextureEntry* texture)
+{
+    if (target_ == nullptr || owner_ == nullptr || !owner_->TargetAlive())
+        return -1;
+    const int16_t side = int16_t(owner_->GetEditSide());
+    std::vector<Surface*> surfaces;
+    for (int32_t id : selectedFaces)
+        if (Surface* s = GetFaceSurface(id))
+            if (std::find(surfaces.begin(), surfaces.end(), s) == surfaces.end())
+                surfaces.push_back(s);
+    static const char* const names[] = {"Color", "Shading", "Opacity", "Texture"};
+    if (!surfaces.empty()) {
+        ChangeGroup* group = Undo_NewGroup(kChangeSurfaceEditor);
+        ChangeRecord* made = nullptr;
+        if (group != nullptr) {
+            switch (what) {
+            case kTumbleFaceColor:
+                if (auto* r = dynamic_cast<FeatureWordChange*>(MakeChangeRecord(group, 3)))
+                    r->SetValues(color, side), made = r;
+                break;
+            case kTumbleFaceShading:
+                if (auto* r = dynamic_cast<FeatureShortChange*>(MakeChangeRecord(group, 50)))
+                    r->SetValues(uint16_t(value != 0 ? 1 : 0), uint16_t(side)), made = r;
+                break;
+            case kTumbleFaceOpacity:
+                if (auto* r = dynamic_cast<FeatureOpacityChange*>(MakeChangeRecord(group, 32)))
+                    r->opacity = int32_t(uint16_t(value)), made = r;
+                break;
+            default:
+                if (auto* r = dynamic_cast<FeatureFlagChange*>(MakeChangeRecord(group, 49)))
+                    r->SetValues(texture, uint16_t(side)), made = r;
+                break;
+            }
+        }
+        if (made == nullptr) {
+            Undo_NewGroup(kChangeNone);
+            return -4;
+        }
+        group->SetName(names[what]);
+        for (Surface* s : surfaces)
+            group->AddFeatureTarget(s, nullptr);
+        group->Apply();
+        if (UndoChangedHook != nullptr)
+            UndoChangedHook(group);
+    } else {
+        ChangeGroup* group = Undo_NewGroup(kChangeModel);
+        ChangeRecord* made = nullptr;
+        if (group != nullptr) {
+            switch (what) {
+            case kTumbleFaceColor:
+                if (auto* r = dynamic_cast<PairChange*>(MakeChangeRecord(group, 3)))
+                    r->SetValues(color, target_->GetOpacity(), side), made = r;
+                break;
+            case kTumbleFaceOpacity:
+                if (auto* r = dynamic_cast<PairChange*>(MakeChangeRecord(group, 3)))
+                    r->SetValues(target_->GetColor(side), uint16_t(value), side), made = r;
+                break;
+            case kTumbleFaceShading:
+                if (auto* r = dynamic_cast<ShortChange*>(MakeChangeRecord(group, 50)))
+                    r->SetValues(uint8_t(value != 0 ? 1 : 0), side), made = r;
+                break;
+            default:
+                if (auto* r = dynamic_cast<WordPairChange*>(MakeChangeRecord(group, 49)))
+                    r->SetValues(texture, side), made = r;
+                break;
+            }
+        }
+        if (made == nullptr) {
+            Undo_NewGroup(kChangeNone);
+            return -4;
+        }
+        group->SetName(names[what]);
+        if (Perform(group) != 0)
+            return -1;
+    }
+    // The faces keep their selection: only the picture and the document follow.
+    model->MarkForBuild();
+    if (owner_->GetDocument() != nullptr)
+        owner_->GetDocument()->SetDirty(1);
+    InvalidateDesignCanvases();
+    Refresh(1);
+    return 0;
+}
+
+int TumbleCanvas::SetFaceColor(const ModelColor& color)
+{
+    return EditFaces(kTumbleFaceColor, color, 0, nullptr);
+}
+
+int TumbleCanvas::SetFaceShading(int smooth)
+{
+    return EditFaces(kTumbleFaceShading, ModelColor{}, smooth, nullptr);
+}
+
+int TumbleCanvas::SetFaceOpacity(uint16_t opacity)
+{
+    return EditFaces(kTumbleFaceOpacity, ModelColor{}, opacity, nullptr);
+}
+
+int TumbleCanvas::ApplyFaceTexture(TextureEntry* texture)
+{
+    return EditFaces(kTumbleFaceTexture, ModelColor{}, 0, texture);
+}
+
+int TumbleCanvas::AcceptsDrop(Pane* source)
+{
+    auto* from = dynamic_cast<TextureDragSource*>(source);
+    return from != nullptr && from->Dragging() && target_ != nullptr ? 1 : 0;
+}
+
+void TumbleCanvas::Drop(int x, int y, Pane* source, int)
+{
+    auto* from = dynamic_cast<TextureDragSource*>(source);
+    if (from == nullptr || !from->Dragging() || target_ == nullptr)
+        return;
+    // The face under the drop takes the texture; the selection stays as it was. A drop beside
+    // the object textures nothing.
+    const int32_t face = model->HitFace(x + originX, y + originY);
+    if (face == -1 || GetFaceSurface(face) == nullptr)
+        return;
+    const std::vector<int32_t> kept = selectedFaces;
+    selectedFaces.assign(1, face);
+    ApplyFaceTexture(from->DraggedTexture());
+    selectedFaces = kept;
+    Refresh(1);
+}
