@@ -122,6 +122,8 @@ protected:
         InstallLightingWindow();
         gDropsEditors = DropsEditorLog();
         TestClearSoundLog();
+        for (int i = 0; i < 3; ++i)
+            dropsKeptFactories[i] = GetDocumentWindowFactory(kDropsEditorKinds[i]);
     }
     void TearDown() override
     {
@@ -134,10 +136,12 @@ protected:
         OpenLibraryFileHook = nullptr;
         SetGallerySteps(GallerySteps());
         LibraryProgress = LibraryProgressHooks();
-        SetDocumentWindowFactory('N', nullptr);
-        SetDocumentWindowFactory('O', nullptr);
-        SetDocumentWindowFactory('Q', nullptr);
+        // The editors' own makers come back for the tests after this one.
+        for (int i = 0; i < 3; ++i)
+            SetDocumentWindowFactory(kDropsEditorKinds[i], dropsKeptFactories[i]);
     }
+    static constexpr int32_t kDropsEditorKinds[3] = {'N', 'O', 'Q'};
+    DocumentWindowFactory dropsKeptFactories[3] = {};
     DesignObject* AddBox(double x, double y, double w, double d, double height)
     {
         DesignDocument* doc = Model();
@@ -587,6 +591,7 @@ TEST_F(DesignDropsTest, AKindNobodyRegisteredAndAGroupOpenNothing)
     const int32_t count = Model()->CountObjects();
     const std::string undo = UndoText();
     // No surface editor registered: no window, nothing changed.
+    SetDocumentWindowFactory('N', nullptr);
     view->DoToolCommand(61, 0, 1);
     ClickAt(OnBox(0));
     EXPECT_EQ(Model()->FindChildWindow('N'), nullptr);
