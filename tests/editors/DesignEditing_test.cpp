@@ -239,6 +239,13 @@ int EditingRecord(
     });
 }
 
+// The top end of the first box moved aside, as the Skew tool's drag records it.
+void EditingSkew(EditingStep t)
+{
+    EditingRecord(t, "Skew", 29,
+        [](ChangeRecord* r) { static_cast<SkewChange*>(r)->SetOffsets(0, 0, F(12), F(6)); });
+}
+
 const EditingCase kEditingCases[] = {
     {"nudge right by a pixel", [](EditingStep t) { t.PressKey(VK_RIGHT); }, "Move", true,
         [](EditingStep t) { return EditingLow(t.First()).x > F(40); }},
@@ -294,8 +301,7 @@ const EditingCase kEditingCases[] = {
         "Reshape", true, nullptr},
     {"skew",
         [](EditingStep t) {
-            EditingRecord(t, "Skew", 29,
-                [](ChangeRecord* r) { static_cast<SkewChange*>(r)->SetOffsets(0, 0, F(12), F(6)); });
+            EditingSkew(t);
         },
         "Skew", true, nullptr},
     {"align to the depth range",
@@ -339,8 +345,7 @@ const EditingCase kEditingCases[] = {
     {"skew reset", [](EditingStep t) { ResetSelectionTransform(t.Canvas(), 139); }, "Skew", true,
         nullptr,
         [](EditingStep t) {
-            EditingRecord(t, "Skew", 29,
-                [](ChangeRecord* r) { static_cast<SkewChange*>(r)->SetOffsets(0, 0, F(12), F(6)); });
+            EditingSkew(t);
             Undo_Clear();
         }},
     {"scale reset", [](EditingStep t) { ResetSelectionTransform(t.Canvas(), 140); }, "Resize", true,
