@@ -7,6 +7,7 @@
 
 #include "model/ChangeBytes.h"
 #include "model/DesignObject.h"
+#include "model/DesignSurface.h"
 #include "model/MemberIndex.h"
 #include "model/PtrAt.h"
 #include "model/Slice.h"
@@ -542,12 +543,16 @@ ChangeRecord* WordPairChange::Clone() const
 }
 
 namespace {
-// A surface that only the placing of a texture made: nothing of its own to keep.
+// A surface that only the placing of a texture made: nothing of its own to keep, and not the
+// one the surface editor shows.
 bool IsBlankSurface(const Surface* s)
 {
     if (s == nullptr || s->flags != 0 || s->HasAttributes() || s->HasAttributes2()
         || s->HasAnchor() || s->IsLinked(nullptr, nullptr, -1))
         return false;
+    if (const auto* design = dynamic_cast<const DesignSurface*>(s))
+        if (design->IsOpenInEditor())
+            return false;
     for (int side = 0; side < 3; side++)
         if (s->CountFeatures(side) != 0)
             return false;
