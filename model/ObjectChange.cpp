@@ -7,9 +7,11 @@
 
 #include "model/ChangeBytes.h"
 #include "model/DesignObject.h"
+#include "model/DesignSurface.h"
 #include "model/MemberIndex.h"
 #include "model/PtrAt.h"
 #include "model/Slice.h"
+#include "model/Surface.h"
 #include "platform/ChunkStream.h"
 #include "platform/Geometry.h"
 #include "platform/Transform.h"
@@ -540,6 +542,25 @@ ChangeRecord* WordPairChange::Clone() const
     return r;
 }
 
+namespace {
+// A surface that only the placing of a texture made: nothing of its own to keep, and not the
+// one the surface editor shows.
+bool IsBlankSurface(const Surface* s)
+{
+    if (s == nullptr || s->flags != 0 || s->HasAttributes() || s->HasAttributes2()
+        || s->HasAnchor() || s->IsLinked(nullptr, nullptr, -1))
+        return false;
+    if (const auto* design = dynamic_cast<const DesignSurface*>(s))
+        if (design->IsOpenInEditor())
+            return false;
+    for (int side = 0; side < 3; side++)
+        if (s->CountFeatures(side) != 0)
+            return false;
+    return s->textureOffsetX == 0 && s->textureOffsetY == 0 && s->textureRotation == 0
+        && s->textureScaleX == 1.0 && s->textureScaleY == 1.0;
+}
+} // namespace
+
 int WordPairChange::Apply()
 {
     if (target == nullptr)
@@ -547,12 +568,29 @@ int WordPairChange::Apply()
     const int own = side == 0 ? 0 : 2;
     TextureEntry* present = target->GetTexture(own);
     TextureEntry* other = target->GetTexture(2 - own);
+    // Placing a texture makes the surfaces of the faces that had none.
+    std::vector<int32_t> empty;
+    for (int32_t face = 0; face < target->CountSurfaces(); face++)
+        if (target->FindSurface(face) == nullptr)
+            empty.push_back(face);
     if (keptBoth) {
         target->SetTexture(otherTexture, 2 - own);
         target->SetTexture(texture, own);
     } else {
         target->SetTexture(texture, side);
     }
+    for (int32_t face : madeSurfaces) {
+        Surface* s = target->FindSurface(face);
+        if (s == nullptr || !IsBlankSurface(s) || target->surfaces == nullptr)
+            continue;
+        Surface* none = nullptr;
+        target->surfaces->SetItem(face, &none);
+        s->Destroy();
+    }
+    madeSurfaces.clear();
+    for (int32_t face : empty)
+        if (target->FindSurface(face) != nullptr)
+            madeSurfaces.push_back(face);
     texture = present;
     otherTexture = other;
     keptBoth = true;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "model/ChangeGroup.h"
 #include "platform/Fixed.h"
@@ -132,6 +133,10 @@ public:
     // keeps both.
     bool keptBoth = false;
     TextureEntry* otherTexture = nullptr;
+    // The faces whose surfaces the last apply made to place the texture: the next apply (the
+    // undo) drops them again while they carry nothing of their own, so the object is left as
+    // it was and saves the same bytes.
+    std::vector<int32_t> madeSurfaces;
 };
 
 class ShortChange : public ObjectChange {

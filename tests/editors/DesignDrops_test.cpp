@@ -309,7 +309,8 @@ TEST_F(DesignDropsTest, ATextureDroppedOnAnObjectTexturesItOrItsSelectionAndUndo
             EXPECT_TRUE(Saved("after.gwx") == before);
             continue;
         }
-        EXPECT_TRUE(Saved("after.gwx") != before);
+        const DropsBytes after = Saved("after.gwx");
+        EXPECT_TRUE(after != before);
         EXPECT_EQ(UndoText(), "Undo Texture");
         Chord(VK_CONTROL, 'Z');
         for (DesignObject* o : boxes) {
@@ -317,6 +318,13 @@ TEST_F(DesignDropsTest, ATextureDroppedOnAnObjectTexturesItOrItsSelectionAndUndo
             EXPECT_EQ(o->GetTexture(2), nullptr);
         }
         EXPECT_EQ(slate->CountObjectUsers(), 0);
+        // The document is the very one saved before the drop, and redo brings back the textured
+        // one.
+        EXPECT_TRUE(Saved("undone.gwx") == before);
+        Chord(VK_CONTROL, 'Z');
+        EXPECT_TRUE(Saved("redone.gwx") == after);
+        Chord(VK_CONTROL, 'Z');
+        EXPECT_TRUE(Saved("again.gwx") == before);
     }
 }
 

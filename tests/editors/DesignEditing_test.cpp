@@ -4,6 +4,7 @@
 // the clipboard record between documents, and a crafted record refused.
 #include "tests/editors/DesignWindowFixture.h"
 
+#include "editors/AnchorDialog.h"
 #include "editors/DesignCanvas.h"
 #include "editors/DesignClipboard.h"
 #include "editors/DesignEditing.h"
@@ -24,6 +25,9 @@
 #include "model/ObjectChange.h"
 #include "model/PropertySnapshot.h"
 #include "model/TextureEntry.h"
+#include "model/TextureStore.h"
+#include "media/MediaServices.h"
+#include "media/TextureReaders.h"
 #include "model/Layer.h"
 #include "platform/ChunkStream.h"
 #include "platform/PreferenceGroups.h"
@@ -143,7 +147,14 @@ struct EditingCase {
     bool stored;
     // What the model shows once the edit is made.
     std::function<bool(DesignEditingCaseTest&)> done;
+    // Made before the first save, not part of the step (a transform to reset, a texture in the
+    // document's table).
+    std::function<void(DesignEditingCaseTest&)> prepare = nullptr;
+    // Edits that make no undo step of their own (grouping, a layer move): undo leaves them.
+    bool undoable = true;
 };
+
+using EditingStep = DesignEditingCaseTest&;
 
 // The fixture's steps, open to the table of edits.
 class DesignEditingCaseTest : public DesignEditingTest {
@@ -153,10 +164,87 @@ public:
     void Chords(int modifier, int vk) { Chord(modifier, vk); }
     int32_t ObjectCount() { return Objects(); }
     DesignCanvas* Canvas() { return canvas; }
+    ViewPane* View() { return view; }
+    DesignDocument* Doc() { return Model(); }
+    std::filesystem::path Dir() { return dir; }
     DesignObject* First() { return first; }
+    DesignObject* Second() { return second; }
+    // A picture file added to the document's texture table, as the Textures windoid adds one.
+    TextureEntry* AddSlateTexture()
+    {
+        const std::string path = (dir / "editing-slate.bmp").string();
+        const std::vector<uint8_t> bytes = EditingBmp(60, 70, 80);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        TextureEntry* added = nullptr;
+        EXPECT_EQ(AddTexture(&Model()->textures, "slate", path.c_str(), &added), 0);
+        EXPECT_NE(added, nullptr);
+        return added;
+    }
+
+protected:
+    void SetUp() override
+    {
+        DesignEditingTest::SetUp();
+        InstallMediaServices();
+        InstallTextureReaders();
+    }
+    void TearDown() override
+    {
+        DesignEditingTest::TearDown();
+        RemoveTextureReaders();
+        RemoveMediaServices();
+    }
+
+private:
+    static void EditingPut32(std::vector<uint8_t>* out, size_t at, uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            (*out)[at + size_t(i)] = uint8_t(v >> (8 * i));
+    }
+    // An 8 x 8 24-bit BMP of one colour.
+    static std::vector<uint8_t> EditingBmp(uint8_t r, uint8_t g, uint8_t b)
+    {
+        std::vector<uint8_t> out(54, 0);
+        out[0] = 'B';
+        out[1] = 'M';
+        EditingPut32(&out, 2, 54 + 8 * 8 * 3);
+        EditingPut32(&out, 10, 54);
+        EditingPut32(&out, 14, 40);
+        EditingPut32(&out, 18, 8);
+        EditingPut32(&out, 22, 8);
+        out[26] = 1;
+        out[28] = 24;
+        EditingPut32(&out, 34, 8 * 8 * 3);
+        for (int i = 0; i < 64; ++i) {
+            out.push_back(b);
+            out.push_back(g);
+            out.push_back(r);
+        }
+        return out;
+    }
 };
 
-using EditingStep = DesignEditingCaseTest&;
+// A record of `code` made by a drag or command over the first box, through the one path every
+// drag commits by.
+int EditingRecord(
+    EditingStep t, const char* name, int code, const std::function<void(ChangeRecord*)>& fill)
+{
+    return RecordObjectEdit(t.Canvas(), name, {t.First()}, [&](ChangeGroup* group) {
+        ChangeRecord* r = MakeChangeRecord(group, code);
+        if (r == nullptr)
+            return -1;
+        fill(r);
+        return 0;
+    });
+}
+
+// The top end of the first box moved aside, as the Skew tool's drag records it.
+void EditingSkew(EditingStep t)
+{
+    EditingRecord(t, "Skew", 29,
+        [](ChangeRecord* r) { static_cast<SkewChange*>(r)->SetOffsets(0, 0, F(12), F(6)); });
+}
 
 const EditingCase kEditingCases[] = {
     {"nudge right by a pixel", [](EditingStep t) { t.PressKey(VK_RIGHT); }, "Move", true,
@@ -200,6 +288,95 @@ const EditingCase kEditingCases[] = {
     {"rotate",
         [](EditingStep t) { RotateObjects(t.Canvas(), {t.First()}, {0, 0, F(0.5)}, {F(70), F(-60), 0}); },
         "Rotate", true, nullptr},
+    {"move", [](EditingStep t) { MoveObjects(t.Canvas(), {t.First()}, {F(24), F(-8), F(4)}); },
+        "Move", true, [](EditingStep t) { return EditingLow(t.First()).x == F(64); }},
+    {"vertex",
+        [](EditingStep t) {
+            EditingRecord(t, "Reshape", 9, [](ChangeRecord* r) {
+                auto* vertex = static_cast<VectorChange*>(r);
+                vertex->SetValues({0, 0, 0}, {F(8), F(4), 0});
+                vertex->SetSubIndex(2);
+            });
+        },
+        "Reshape", true, nullptr},
+    {"skew",
+        [](EditingStep t) {
+            EditingSkew(t);
+        },
+        "Skew", true, nullptr},
+    {"align to the depth range",
+        [](EditingStep t) { t.View()->SnapToRuler(0x10000 | 3); }, "Align", true,
+        [](EditingStep t) {
+            FixedPoint3 mn, mx;
+            t.First()->GetExtent(&mn, &mx);
+            return mn.z == F(10) && mx.z == F(50);
+        },
+        [](EditingStep t) {
+            DefaultPreferences* range = t.Doc()->GetPreferences()->Defaults();
+            range->from.z = F(50);
+            range->to.z = F(10);
+        }},
+    {"texture from the Design menu's command",
+        [](EditingStep t) { ApplySelectionTexture(t.Canvas(), t.Doc()->textures.Get(0)); },
+        "Texture", true,
+        [](EditingStep t) {
+            return t.First()->GetTexture(0) == t.Doc()->textures.Get(0)
+                && t.First()->GetTexture(2) == t.Doc()->textures.Get(0);
+        },
+        [](EditingStep t) { t.AddSlateTexture(); }},
+    {"texture over a textured box",
+        [](EditingStep t) { ApplySelectionTexture(t.Canvas(), t.Doc()->textures.Get(1)); },
+        "Texture", true,
+        [](EditingStep t) { return t.First()->GetTexture(2) == t.Doc()->textures.Get(1); },
+        [](EditingStep t) {
+            t.AddSlateTexture();
+            TextureEntry* other = nullptr;
+            const std::string path = (t.Dir() / "editing-slate.bmp").string();
+            EXPECT_EQ(AddTexture(&t.Doc()->textures, "granite", path.c_str(), &other), 0);
+            ApplySelectionTexture(t.Canvas(), t.Doc()->textures.Get(0));
+            Undo_Clear();
+        }},
+    {"rotation reset", [](EditingStep t) { ResetSelectionTransform(t.Canvas(), 73); }, "Rotate",
+        true, nullptr,
+        [](EditingStep t) {
+            RotateObjects(t.Canvas(), {t.First()}, {0, 0, F(0.5)}, {F(70), F(-60), 0});
+            Undo_Clear();
+        }},
+    {"skew reset", [](EditingStep t) { ResetSelectionTransform(t.Canvas(), 139); }, "Skew", true,
+        nullptr,
+        [](EditingStep t) {
+            EditingSkew(t);
+            Undo_Clear();
+        }},
+    {"scale reset", [](EditingStep t) { ResetSelectionTransform(t.Canvas(), 140); }, "Resize", true,
+        nullptr,
+        [](EditingStep t) {
+            EditingRecord(t, "Resize", 31, [](ChangeRecord* r) {
+                static_cast<ScaleChange*>(r)->SetSecondValues({F(2), F(1.5), kFixedOne}, {0, 0, 0});
+            });
+            Undo_Clear();
+        }},
+    {"anchor", [](EditingStep t) { SetSelectionAnchor(t.Canvas(), "http://example.org/crate"); },
+        "Anchor URL", true, nullptr},
+    {"group", [](EditingStep t) {
+            SelectObjects(t.Canvas(), {t.First(), t.Second()});
+            t.Chords(VK_CONTROL, 'G');
+        },
+        "", true, [](EditingStep t) { return t.First()->parent != t.Doc()->world->root; },
+        nullptr, false},
+    {"ungroup",
+        [](EditingStep t) {
+            TestKeyDown(VK_SHIFT);
+            t.Chords(VK_CONTROL, 'G');
+            TestKeyUp(VK_SHIFT);
+        },
+        "", true, [](EditingStep t) { return t.First()->parent == t.Doc()->world->root; },
+        [](EditingStep t) {
+            SelectObjects(t.Canvas(), {t.First(), t.Second()});
+            t.Chords(VK_CONTROL, 'G');
+            Undo_Clear();
+        },
+        false},
 };
 
 TEST_F(DesignEditingCaseTest, EveryEditIsOneStepThatUndoRestoresByteForByteAndRedoRepeats)
@@ -208,6 +385,10 @@ TEST_F(DesignEditingCaseTest, EveryEditIsOneStepThatUndoRestoresByteForByteAndRe
         SCOPED_TRACE(c.name);
         Open();
         Scene();
+        if (c.prepare) {
+            c.prepare(*this);
+            Pump();
+        }
         const EditingBytes before = Saved("before.GWX");
         c.edit(*this);
         Pump();
@@ -219,6 +400,15 @@ TEST_F(DesignEditingCaseTest, EveryEditIsOneStepThatUndoRestoresByteForByteAndRe
             EXPECT_NE(before, after);
         }
         EXPECT_TRUE(Model()->IsDirty());
+        if (!c.undoable) {
+            // No step of its own: what there is to undo does not take it back.
+            EXPECT_EQ(UndoText(), "Undo");
+            Chord(VK_CONTROL, 'Z');
+            EXPECT_EQ(Saved("not-undone.GWX"), after);
+            Stop();
+            Undo_Clear();
+            continue;
+        }
         EXPECT_TRUE(UndoEnabled());
         EXPECT_EQ(UndoText(), std::string("Undo ") + c.undoName);
 
