@@ -331,6 +331,9 @@ Pane* DesignPane::GetControl(Controller* requester, int32_t id)
         auto* shapes = new DesignToolPalette();
         shapes->Init();
         shapes->SetOwner(this);
+        // Its one column as wide as the two of the palettes above it.
+        shapes->SetButtonSize(1);
+        shapes->SetCellWidth(2 * shapes->GetCellWidth());
         pane->SetPalette(shapes);
     }
     return pane;

@@ -6,6 +6,7 @@
 #include "editors/DesignCanvas.h"
 #include "editors/DesignEditing.h"
 #include "editors/DesignViewPane.h"
+#include "framework/ColorPalette.h"
 #include "framework/EditMenus.h"
 #include "editors/InfoPalette.h"
 #include "framework/Palette.h"
@@ -84,6 +85,7 @@ protected:
         }
         TestMouseUp(p.x, p.y);
         Pump();
+        EXPECT_EQ(Root()->CountMembers(), before + 1);
         if (Root()->CountMembers() != before + 1 || canvas->editList->GetCount() != 1)
             return nullptr;
         return PtrAt<DesignObject>(canvas->editList, 0);
@@ -114,7 +116,7 @@ TEST_F(DesignPalettesTest, TheModifierAndShapePalettesStandUnderTheMainToolsInTh
     EXPECT_EQ(dynamic_cast<DesignToolPalette*>(shapes->GetPalette()) != nullptr, true);
     // One column: main tools, modifiers, shapes, then the colour bar and the info bar.
     const RECT main = Frame(view->toolPane), mod = Frame(modifiers), shp = Frame(shapes);
-    const RECT colour = Frame(view->colourBar), info = Frame(view->GetInfoBar());
+    const RECT colour = view->colourBar->FrameRect(), info = view->GetInfoBar()->FrameRect();
     EXPECT_EQ(mod.left, main.left);
     EXPECT_EQ(mod.top, main.bottom);
     EXPECT_GT(mod.bottom, mod.top);
@@ -148,7 +150,7 @@ TEST_F(DesignPalettesTest, ANewObjectTakesTheShapeAndOpacityChosenInThePalettes)
         {94, 111, 0, 2, true},
         {96, 110, 0xFFFF, 1, false},
     };
-    double x = -300;
+    double x = 100;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shapeButton);
         PalettesClickButton(design->GetModifierPane(), c.modifier);
@@ -159,14 +161,14 @@ TEST_F(DesignPalettesTest, ANewObjectTakesTheShapeAndOpacityChosenInThePalettes)
         EXPECT_EQ(made->GetOpacity(), c.opacity);
         EXPECT_EQ(made->sweepStyle, c.sweepStyle);
         EXPECT_EQ(made->bottomHeight > made->topHeight, c.upsideDown);
-        x += 120;
+        x += 100;
     }
 }
 
 TEST_F(DesignPalettesTest, ADoubleClickOnAShapeReshapesTheSelectionInOneUndoableStep)
 {
     PalettesOpen();
-    DesignObject* box = PalettesDrawRectangle(-100, -100, 0, -20);
+    DesignObject* box = PalettesDrawRectangle(400, -100, 480, -40);
     ASSERT_NE(box, nullptr);
     ASSERT_EQ(box->sweepStyle, 1);
     PalettesClickButton(design->GetShapePane(), 107, true);
@@ -181,7 +183,7 @@ TEST_F(DesignPalettesTest, ADoubleClickOnAShapeReshapesTheSelectionInOneUndoable
 TEST_F(DesignPalettesTest, ADoubleClickOnAModifierSetsTheSelectionsOpacity)
 {
     PalettesOpen();
-    DesignObject* box = PalettesDrawRectangle(-100, -100, 0, -20);
+    DesignObject* box = PalettesDrawRectangle(400, -100, 480, -40);
     ASSERT_NE(box, nullptr);
     ASSERT_EQ(box->GetOpacity(), 0xFFFF);
     PalettesClickButton(design->GetModifierPane(), 94, true);
