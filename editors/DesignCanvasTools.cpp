@@ -603,7 +603,12 @@ void DesignCanvas::CreateObject(int, int, int)
     if (layer != nullptr)
         o->SetLayer(layer, 1);
     int shape = creationShape;
-    const int part = creationPart;
+    int part = creationPart;
+    // A design view builds what its shape and modifier palettes show.
+    auto* designPane = dynamic_cast<DesignPane*>(ownerPane);
+    if (designPane != nullptr)
+        designPane->GetShape(&shape, &part);
+    const uint16_t opacity = designPane != nullptr ? designPane->GetOpacity() : 0xFFFF;
     const int type = tool == 35 ? 3 : tool == 50 ? 2 : 1;
     FixedPoint3 centre = viewState->NormaliseOutline(points, 0, 0, 0, 0);
     const int depth = DepthAxis();
@@ -640,7 +645,7 @@ void DesignCanvas::CreateObject(int, int, int)
     points->Destroy();
     if (auto* r = dynamic_cast<PairChange*>(MakeChangeRecord(g, 3))) {
         const RGB16 c = ownerPane->colourBar != nullptr ? ownerPane->colourBar->GetColor() : RGB16{0xFFFF, 0xFFFF, 0xFFFF};
-        r->SetValues(ModelColor{c.red, c.green, c.blue}, 0xFFFF, 1);
+        r->SetValues(ModelColor{c.red, c.green, c.blue}, opacity, 1);
         r->SetSubIndex(int16_t(sub));
     }
     // New objects go into the model root; the model puts them into the room they stand in.

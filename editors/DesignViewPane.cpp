@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "editors/DesignCanvas.h"
+#include "editors/DesignEditing.h"
 #include "editors/DesignViewState.h"
 #include "editors/ViewCanvas.h"
 #include "editors/DesignMenu.h"
@@ -35,6 +36,21 @@ int SwitchButtonOf(int orientation)
     default:
         return -1;
     }
+}
+
+// The shape palette's buttons: the shape (1 straight, 2 cone, 4 ellipsoid) and the part.
+struct ShapeButton {
+    int id, shape, part;
+};
+constexpr ShapeButton kShapeButtons[] = {
+    {102, 4, 3}, {103, 4, 1}, {104, 4, 2}, {105, 2, 3}, {107, 2, 1}, {110, 1, 3}, {111, 2, 2}};
+
+const ShapeButton* FindShapeButton(int id)
+{
+    for (const ShapeButton& b : kShapeButtons)
+        if (b.id == id)
+            return &b;
+    return nullptr;
 }
 
 // Widens the box by every object of the list that is still in the tree under `o`.
@@ -300,10 +316,112 @@ int DesignPane::GetOrientation() const
     return viewState != nullptr ? viewState->GetOrientation() : initialOrientation_;
 }
 
+Pane* DesignPane::GetControl(Controller* requester, int32_t id)
+{
+    // The document keeps these panes; each owns its palette.
+    if (id != 99 && id != 100)
+        return ViewPane::GetControl(requester, id);
+    auto* pane = new ToolPalettePane();
+    if (id == 99) {
+        auto* modifiers = new ModifierButtonGroup();
+        modifiers->Init();
+        modifiers->SetOwner(this);
+        pane->SetPalette(modifiers);
+    } else {
+        auto* shapes = new DesignToolPalette();
+        shapes->Init();
+        shapes->SetOwner(this);
+        // Its one column as wide as the two of the palettes above it.
+        shapes->SetButtonSize(1);
+        shapes->SetCellWidth(2 * shapes->GetCellWidth());
+        pane->SetPalette(shapes);
+    }
+    return pane;
+}
+
+void DesignPane::ShowPalettes()
+{
+    // The modifiers under the main tools, the shapes under the modifiers: added in that order,
+    // so each is laid out after the pane it hangs from.
+    if (supervisor != nullptr)
+        if (Window* tools = supervisor->GetWindow(1012)) {
+            ToolPalettePane* shapes = GetShapePane();
+            if (subPalette != nullptr)
+                subPalette->SetPlacement(toolPane, 2);
+            if (shapes != nullptr)
+                shapes->SetPlacement(subPalette != nullptr ? subPalette : toolPane, 2);
+            for (Pane* p : {static_cast<Pane*>(toolPane), static_cast<Pane*>(subPalette),
+                     static_cast<Pane*>(shapes)})
+                if (p != nullptr && !p->IsAttached())
+                    tools->AddPane(p);
+        }
+    ViewPane::ShowPalettes();
+}
+
+void DesignPane::GetPaletteColumn(RECT* out) const
+{
+    *out = RECT{0, 0, 0, 0};
+    if (toolPane == nullptr)
+        return;
+    toolPane->GetBounds(out);
+    for (Pane* p : {static_cast<Pane*>(subPalette), palette100})
+        if (p != nullptr && p->IsAttached()) {
+            RECT b;
+            p->GetBounds(&b);
+            out->bottom = std::max(out->bottom, b.bottom);
+        }
+}
+
+void DesignPane::DoToolCommand(int32_t tool, int32_t arg, int32_t mode)
+{
+    const ShapeButton* shape = FindShapeButton(tool);
+    if (shape == nullptr) {
+        ViewPane::DoToolCommand(tool, arg, mode);
+        return;
+    }
+    // A single click only chooses the shape of new objects.
+    if (mode == 2)
+        if (auto* design = dynamic_cast<DesignCanvas*>(canvas))
+            SetSelectionShape(design, shape->shape, shape->part);
+}
+
+void DesignPane::GetShape(int* shape, int* part) const
+{
+    const auto* pane = GetShapePane();
+    const auto* palette = pane != nullptr ? dynamic_cast<ButtonPalette*>(pane->GetPalette()) : nullptr;
+    const ShapeButton* chosen = nullptr;
+    if (palette != nullptr)
+        for (int i = 0; i < palette->GetCount() && chosen == nullptr; ++i)
+            if (palette->GetState(i))
+                chosen = FindShapeButton(palette->GetId(i));
+    *shape = chosen != nullptr ? chosen->shape : 1;
+    *part = chosen != nullptr ? chosen->part : 3;
+}
+
+uint16_t DesignPane::GetOpacity() const
+{
+    // Without the palette new objects are opaque, as the palette starts.
+    ButtonPalette* palette = subPalette != nullptr ? subPalette->GetPalette() : nullptr;
+    if (palette == nullptr)
+        return 0xFFFF;
+    for (int i = 0; i < palette->GetCount(); ++i)
+        if (palette->GetState(i))
+            return palette->GetId(i) == 96 ? 0xFFFF : palette->GetId(i) == 95 ? 0x8000 : 0;
+    return 0;
+}
+
 void DesignPane::SetState(int32_t value)
 {
-    if (value != 2 && value != 12)
+    if (value != 2 && value != 12) {
         AttachInfoBar();
+        // The document's palettes now speak to this view.
+        if (subPalette != nullptr)
+            if (auto* modifiers = dynamic_cast<PlainButtonGroup*>(subPalette->GetPalette()))
+                modifiers->SetOwner(this);
+        if (ToolPalettePane* shapes = GetShapePane())
+            if (auto* palette = dynamic_cast<PlainButtonGroup*>(shapes->GetPalette()))
+                palette->SetOwner(this);
+    }
     ViewPane::SetState(value);
     if (depthRuler_ != nullptr)
         depthRuler_->SetDimInactive(value == 2);
@@ -341,6 +459,14 @@ void DesignPane::GetControlRect(RECT* rect, Controller* requester, int32_t id)
         GetControlRect(&switcher, requester, kLayoutViewSwitch);
         *rect = RECT{std::min<LONG>(switcher.right, full.right),
             std::max<LONG>(full.top, full.bottom - kViewSwitchRowHeight), full.right, full.bottom};
+        break;
+    }
+    case kLayoutColourBar: {
+        // Under the lowest palette of the Tools windoid.
+        RECT column;
+        GetPaletteColumn(&column);
+        if (toolPane != nullptr)
+            *rect = RECT{column.left, column.bottom - 1, column.right, column.bottom - 1 + 15};
         break;
     }
     case kLayoutViewSwitch:

@@ -84,6 +84,13 @@ public:
     void RedrawRulers() override;
     void ApplyPreferences(Preferences* preferences, int32_t force) override;
     void RulerMarkerChanged(int32_t action, RulerMarker* marker) override;
+    // The second and third palette panes of the Tools windoid: the opacity modifiers (99) and
+    // the shapes (100); the rest as for every view.
+    Pane* GetControl(Controller* requester, int32_t id) override;
+    // The three palettes one under another in the Tools windoid, then the colour and info bars.
+    void ShowPalettes() override;
+    // A double click on a shape button reshapes the selection; the rest as for every view.
+    void DoToolCommand(int32_t tool, int32_t arg, int32_t mode) override;
     // The orientation commands: 'VTOP' 'VBOT' 'VFRN' 'VBAK' 'VRIT' 'VLFT' and 'VOPP'.
     int DoViewCommand(int32_t code, int32_t flags) override;
     using ViewPane::GetControlRect;
@@ -102,6 +109,15 @@ public:
     DesignRuler* GetDepthRuler() const { return depthRuler_; }
     StripPane* GetStrip() const { return strip_; }
     ViewSwitchPane* GetViewSwitch() const { return viewSwitch_; }
+    // New objects' shape (1 straight, 2 cone, 4 ellipsoid) and part (1, 2 or 3 for both) from
+    // the shape palette's chosen button.
+    void GetShape(int* shape, int* part) const;
+    // New objects' opacity from the modifier palette: 0xFFFF opaque, 0x8000 translucent, else 0.
+    uint16_t GetOpacity() const;
+    // The palettes' column in the Tools windoid: the main tools' box down to the lowest palette.
+    void GetPaletteColumn(RECT* out) const;
+    ToolPalettePane* GetModifierPane() const { return subPalette; }
+    ToolPalettePane* GetShapePane() const { return dynamic_cast<ToolPalettePane*>(palette100); }
     // The view's "Design" menu, on its canvas.
     ViewMenu* GetDesignMenu() const { return designMenu_; }
     int GetOrientation() const;

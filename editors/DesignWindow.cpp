@@ -113,6 +113,19 @@ DesignWindowChild::~DesignWindowChild()
         ReleaseDocumentColorPalette(document_->GetPreferences());
 }
 
+namespace {
+
+// The palettes' column of the Tools windoid, over the colour bar and the info bar.
+void PaletteColumn(ViewPane* view, RECT* out)
+{
+    if (auto* design = dynamic_cast<DesignPane*>(view))
+        design->GetPaletteColumn(out);
+    else
+        view->toolPane->GetBounds(out);
+}
+
+} // namespace
+
 Window* DesignWindowChild::ToolWindoid()
 {
     if (tools_ != nullptr || frame_ == nullptr || window_ == nullptr)
@@ -143,7 +156,7 @@ void DesignWindowChild::FitToolWindoid()
     if (tools_ == nullptr || view_ == nullptr || view_->toolPane == nullptr)
         return;
     RECT palette;
-    view_->toolPane->GetBounds(&palette);
+    PaletteColumn(view_, &palette);
     RECT client;
     tools_->GetClientScreenRect(&client);
     const int height = palette.bottom + (view_->colourBar != nullptr ? 14 : 0)
@@ -174,7 +187,7 @@ void DesignWindowChild::Supervisor::GetControlRect(RECT* rect, Controller*, int3
     if (id != kLayoutInfoBar || view == nullptr || view->toolPane == nullptr)
         return;
     RECT t;
-    view->toolPane->GetBounds(&t);
+    PaletteColumn(view, &t);
     const int top = t.bottom - 1 + (view->colourBar != nullptr ? 14 : 0);
     *rect = RECT{t.left, top, t.right, top + kInfoBarHeight};
 }

@@ -457,11 +457,17 @@ TEST_F(ViewPaneShellTest, TheToolPaletteAndColourBarStandInTheirWindoidAndDriveT
     ASSERT_NE(view->colourBar, nullptr);
     EXPECT_EQ(palette->GetWindow(), tools);
     EXPECT_EQ(view->colourBar->GetWindow(), tools);
-    // The colour bar runs under the palette, as wide as it, 15 pixels high over its last row.
+    // The colour bar runs under the palettes' column (the modifier and shape palettes hang
+    // under the main one), as wide as it, 15 pixels high over its last row.
     const RECT p = palette->FrameRect(), c = view->colourBar->FrameRect();
+    auto* design = dynamic_cast<DesignPane*>(view);
+    ASSERT_NE(design, nullptr);
+    RECT column;
+    design->GetPaletteColumn(&column);
+    EXPECT_GT(column.bottom, p.bottom);
     EXPECT_EQ(c.left, p.left);
     EXPECT_EQ(c.right, p.right);
-    EXPECT_EQ(c.top, p.bottom - 1);
+    EXPECT_EQ(c.top, column.bottom - 1);
     EXPECT_EQ(c.bottom - c.top, 15);
     RECT client;
     GetClientRect(tools->GetHWND(), &client);
