@@ -12,6 +12,8 @@
 #include "framework/ClipboardStream.h"
 #include "framework/DocumentFrames.h"
 #include "game/ModelMapExport.h"
+#include "editors/TextureAssign.h"
+#include "model/TextureEntry.h"
 #include "model/DocumentFile.h"
 #include "model/ChangeGroup.h"
 #include "model/DesignObject.h"
@@ -807,6 +809,87 @@ TEST_F(SurfaceEditorTest, FeaturesPastedOntoAnObjectOfAnotherUnitAreScaledToIt)
     Chord(VK_CONTROL, 'V');
     EXPECT_EQ(SurfaceFeatures(surface).size(), 1u);
     EXPECT_EQ(Alerts(), std::vector<std::string>{"The clipboard holds no features that can be pasted."});
+}
+
+// A pane of the Textures windoid as the canvas sees it while one of its cells is dragged.
+class SurfaceTextureSource : public Pane, public TextureDragSource {
+public:
+    explicit SurfaceTextureSource(TextureEntry* texture) : texture_(texture) {}
+    bool Dragging() const override { return true; }
+    TextureEntry* DraggedTexture() const override { return texture_; }
+
+private:
+    TextureEntry* texture_;
+};
+
+class SurfaceTextureDropTest : public SurfaceEditorTest {
+protected:
+    // The drag released over a screen point of the canvas.
+    void DropAt(SurfaceTextureSource* source, POINT screen)
+    {
+        RECT w;
+        GetWindowRect(Canvas()->GetHWND(), &w);
+        ASSERT_TRUE(Canvas()->AcceptsDrop(source));
+        Canvas()->Drop(screen.x - w.left, screen.y - w.top, source, 0);
+        Pump();
+    }
+};
+
+// Which decals are selected, where the texture is dropped (a decal, or -1 the bare wall), and
+// what takes it.
+struct SurfaceDropCase {
+    const char* name;
+    std::vector<int> selected;
+    int dropOn;
+    std::vector<int> textured;
+    bool wallTextured;
+};
+
+TEST_F(SurfaceTextureDropTest, ATextureDroppedOnADecalTexturesItOrItsSelectionOrTheBareWall)
+{
+    const SurfaceDropCase cases[] = {
+        {"on an unselected decal", {0}, 1, {1}, false},
+        {"on one of two selected decals", {0, 1}, 0, {0, 1}, false},
+        {"on the bare wall", {1}, -1, {}, true},
+    };
+    Open();
+    TextureEntry* slate = new TextureEntry(&Model()->textures);
+    SurfaceTextureSource source(slate);
+    Button(1);
+    Drag(At(0.1, 0.2), At(0.3, 0.6));
+    Drag(At(0.5, 0.2), At(0.7, 0.6));
+    Button(0);
+    const std::vector<DesignFeature*> decals = SurfaceFeatures(surface);
+    ASSERT_EQ(decals.size(), 2u);
+    const POINT onDecal[] = {At(0.2, 0.4), At(0.6, 0.4)};
+    for (const SurfaceDropCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<DesignFeature*> selected;
+        Canvas()->SelectItem(nullptr, 0);
+        for (int i : c.selected) {
+            Canvas()->SelectItem(decals[size_t(i)], 4);
+            selected.push_back(decals[size_t(i)]);
+        }
+        std::sort(selected.begin(), selected.end());
+        Model()->SetDirty(0);
+        DropAt(&source, c.dropOn >= 0 ? onDecal[c.dropOn] : At(0.4, 0.85));
+        for (int i = 0; i < 2; i++) {
+            const bool want = std::find(c.textured.begin(), c.textured.end(), i) != c.textured.end();
+            EXPECT_EQ(decals[size_t(i)]->GetTexture(), want ? slate : nullptr) << "decal " << i;
+        }
+        EXPECT_EQ(surface->GetTexture(2), c.wallTextured ? slate : nullptr);
+        std::vector<DesignFeature*> after = Canvas()->Selection();
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, selected) << "the selection is the same after the drop";
+        EXPECT_TRUE(Model()->IsDirty());
+        ASSERT_NE(Undo_CurrentGroup(), nullptr);
+        EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Texture");
+        // One step: Undo takes the texture off everything it was given to.
+        Undo();
+        for (DesignFeature* f : decals)
+            EXPECT_EQ(f->GetTexture(), nullptr);
+        EXPECT_EQ(surface->GetTexture(2), nullptr);
+    }
 }
 
 } // namespace
