@@ -1,10 +1,12 @@
 #include "editors/SurfaceClipboard.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "model/ChunkRead.h"
 #include "model/DesignSurface.h"
 #include "model/Document.h"
+#include "model/ModelObject.h"
 #include "model/TextureStore.h"
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
@@ -15,6 +17,9 @@ namespace {
 constexpr int32_t kSurfaceClipVersion = MakeTag("VERS");
 constexpr int32_t kSurfaceClipFeature = MakeTag("FEAT");
 constexpr int32_t kSurfaceClipTable = MakeTag("TXTB");
+constexpr int32_t kSurfaceClipUnit = MakeTag("UNIT");
+// Features scaled by more than this (either way) would leave the plane's 16.16 range.
+constexpr double kSurfaceClipMostRatio = 4096.0;
 // A feature's outline has at least a triangle and at most what the editor ever draws.
 constexpr int32_t kSurfaceClipMostPoints = 4096;
 
@@ -25,12 +30,28 @@ void ResetSurfaceClipNesting(ChunkStream* s)
     s->ClearChunkError();
 }
 
+// The length unit of the object a surface belongs to; null when no object on its way up has one.
+const ModelUnit* SurfaceClipUnitOf(const Surface* surface)
+{
+    const ModelObject* object = surface != nullptr ? surface->GetOwner() : nullptr;
+    return object != nullptr ? object->GetUnit() : nullptr;
+}
+
 int WriteSurfaceClip(ChunkStream* s, const std::vector<DesignFeature*>& features)
 {
     int r = s->BeginChunk(kSurfaceClipVersion);
     if (r == 0) {
         r = TransferVersion1(s);
         s->EndChunk();
+    }
+    // The unit the features' points are in, so that a surface of another unit scales them.
+    if (const ModelUnit* unit = SurfaceClipUnitOf(features.front()->owner); r == 0 && unit != nullptr) {
+        ModelUnit written;
+        unit->CopyTo(&written);
+        if ((r = s->BeginChunk(kSurfaceClipUnit)) == 0) {
+            r = written.Transfer(s);
+            s->EndChunk();
+        }
     }
     for (auto it = features.rbegin(); r == 0 && it != features.rend(); ++it) {
         if ((r = s->BeginChunk(kSurfaceClipFeature)) != 0)
@@ -49,6 +70,8 @@ int ReadSurfaceClip(ChunkStream* s, DesignSurface* surface, std::vector<DesignFe
     bool damaged = false;
     int32_t size = 0;
     s->GetSize(&size);
+    ModelUnit clipUnit;
+    bool hasUnit = false;
     while (r == 0) {
         const int32_t at = s->GetPosition();
         const int32_t tag = NextBodyChunk(s, &damaged);
@@ -57,7 +80,10 @@ int ReadSurfaceClip(ChunkStream* s, DesignSurface* surface, std::vector<DesignFe
                 damaged = true;
             break;
         }
-        if (tag == kSurfaceClipFeature) {
+        if (tag == kSurfaceClipUnit) {
+            r = clipUnit.Transfer(s);
+            hasUnit = true;
+        } else if (tag == kSurfaceClipFeature) {
             auto* f = dynamic_cast<DesignFeature*>(surface->NewFeature());
             if (f == nullptr) {
                 r = -4;
@@ -86,6 +112,18 @@ int ReadSurfaceClip(ChunkStream* s, DesignSurface* surface, std::vector<DesignFe
         r = -3;
     if (r > 0)
         r = -3;
+    const ModelUnit* unit = SurfaceClipUnitOf(surface);
+    if (r == 0 && hasUnit && unit != nullptr) {
+        // The clipboard's unit against this surface's: a unit of no size, or one that would
+        // throw the points out of the plane, is a damaged record.
+        const double ratio = clipUnit.RatioTo(unit);
+        if (!std::isfinite(ratio) || ratio < 1.0 / kSurfaceClipMostRatio
+            || ratio > kSurfaceClipMostRatio)
+            r = -3;
+        else if (ratio != 1.0)
+            for (DesignFeature* f : *features)
+                f->Scale(DoubleToFixed(ratio));
+    }
     return r;
 }
 

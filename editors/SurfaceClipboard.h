@@ -1,7 +1,9 @@
 // The clipboard record of the surface editor's features: after the clipboard's check word
-// 'FEAT', a 'VERS' chunk, one 'FEAT' chunk per feature (its own body, in the plain plane of the
-// surface it came from) and the 'TXTB' table of the textures they use. It carries features from
-// one surface to another, in the same document or the next.
+// 'FEAT', a 'VERS' chunk, the 'UNIT' of the object the features came from (when it has one),
+// one 'FEAT' chunk per feature (its own body, in the plain plane of the surface it came from)
+// and the 'TXTB' table of the textures they use. It carries features from one surface to
+// another, in the same document or the next; read onto an object of another unit, the features
+// are scaled to it.
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,7 @@
 #include "editors/DesignEditing.h"
 #include "editors/DesignWindow.h"
 #include "editors/SurfaceClipboard.h"
+#include "editors/TextureAssign.h"
 #include "editors/ViewPane.h"
 #include "framework/ClipboardStream.h"
 #include "framework/DocumentFrames.h"
@@ -37,6 +38,7 @@ constexpr int32_t kSurfaceCommandCopy = FourCC('C', 'O', 'P', 'Y');
 constexpr int32_t kSurfaceCommandCut = FourCC('C', 'U', 'T', 'T');
 constexpr int32_t kSurfaceCommandClear = FourCC('C', 'L', 'E', 'R');
 constexpr int32_t kSurfaceCommandPaste = FourCC('P', 'A', 'S', 'T');
+constexpr int32_t kSurfaceCommandDuplicate = FourCC('D', 'U', 'P', 'L');
 // A new feature's colour: decals start a warm red; openings show black anyway.
 constexpr ModelColor kSurfaceNewColor = {0xC000, 0x3000, 0x3000};
 // Every edit record of the editor lies on both sides of the surface.
@@ -231,6 +233,8 @@ void SurfaceCanvas::SetSurface(DesignSurface* value)
             f->editMark = 0;
     selection_.clear();
     pressed_ = 0;
+    hasClick_ = false;
+    lastDuplicate_ = nullptr;
     if (surface_ != nullptr) {
         surface_->DetachEditor();
         surface_->CloseInEditor();
@@ -400,6 +404,8 @@ void SurfaceCanvas::MouseDown(int x, int y, int flags)
         return;
     pressed_ = 1;
     moved_ = 0;
+    lastClick_ = POINT{x, y};
+    hasClick_ = true;
     startX_ = curX_ = x;
     startY_ = curY_ = y;
     heldMark_ = 0;
@@ -499,6 +505,7 @@ void SurfaceCanvas::MouseUp(int x, int y, int flags)
 
 void SurfaceCanvas::SelectItem(DesignFeature* feature, int flags)
 {
+    lastDuplicate_ = nullptr;
     if (feature != nullptr && (flags & 4)) {
         auto at = std::find(selection_.begin(), selection_.end(), feature);
         if (at != selection_.end()) {
@@ -739,8 +746,10 @@ void SurfaceCanvas::Nudge(int dx, int dy)
 
 int SurfaceCanvas::KeyDown(int key, int modifiers)
 {
-    // Ctrl moves by eight units, the editor's grid step, as near as whole pixels come.
-    const int step = (modifiers & 8) ? std::max(1, int(std::lround(8.0 * zoom_ / 65536.0))) : 1;
+    // Ctrl moves by the editor's grid step, as near as whole pixels come.
+    const int step = (modifiers & 8)
+        ? std::max(1, int(std::lround(kSurfaceGridStep * double(zoom_) / 65536.0)))
+        : 1;
     switch (key) {
     case VK_LEFT:
         Nudge(-step, 0);
@@ -787,6 +796,7 @@ int SurfaceCanvas::UndoSurfaceEdit()
     if (group == nullptr || group->GetKind() != kChangeSurfaceEditor || surface_ == nullptr)
         return 0;
     pressed_ = 0;
+    lastDuplicate_ = nullptr;
     group->Invert();
     group->Apply();
     surface_->PlaceFeatures(1);
@@ -818,35 +828,61 @@ void SurfaceCanvas::ClearSelection(const char* name)
         return;
     const std::vector<DesignFeature*> gone = selection_;
     selection_.clear();
+    lastDuplicate_ = nullptr;
     for (DesignFeature* f : gone)
         group->AddFeatureTarget(surface_, f);
     Perform(group, name);
     Refresh(1);
 }
 
-void SurfaceCanvas::Paste()
+int SurfaceCanvas::ReadPasted(std::vector<DesignFeature*>* pasted)
 {
     DesignDocument* document = EditDocument();
     if (surface_ == nullptr || document == nullptr)
-        return;
-    std::vector<DesignFeature*> pasted;
-    const int r = ReadFeaturesFromClipboard(GetClipboardStream(), document, surface_, &pasted);
+        return 1;
+    const int r = ReadFeaturesFromClipboard(GetClipboardStream(), document, surface_, pasted);
     if (r < 0) {
         // The selection stays as it was and nothing read is kept.
         AlertBox("The clipboard holds no features that can be pasted.");
-        return;
+        return r;
     }
-    if (r != 0 || pasted.empty())
-        return;
+    return r != 0 || pasted->empty() ? 1 : 0;
+}
+
+FixedPoint2 SurfaceCanvas::PasteMove(const DesignFeature* first) const
+{
+    const RECT& r = VisibleRect();
+    POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    if (hasClick_ && lastClick_.x >= r.left && lastClick_.x < r.right && lastClick_.y >= r.top
+        && lastClick_.y < r.bottom)
+        at = lastClick_;
+    // On the editor's plane, where the grid is, then back to the plain plane.
+    const FixedPoint2 to = surface_->ToEditorPlane(PaneToPlane(at.x, at.y));
+    const FixedPoint2 from = surface_->ToEditorPlane(
+        first->frame != nullptr ? first->frame->GetTranslation2D() : FixedPoint2{0, 0});
+    const auto align = [](int64_t d) {
+        const int64_t grid = int64_t(kSurfaceGridStep) << 16;
+        return Fixed(std::llround(double(d) / double(grid)) * grid);
+    };
+    return FromEditorPlane(
+        surface_, {align(int64_t(to.x) - from.x), align(int64_t(to.y) - from.y)});
+}
+
+void SurfaceCanvas::PlaceCopies(const std::vector<DesignFeature*>& pasted, FixedPoint2 move,
+    int16_t side, const char* name)
+{
     ChangeGroup* group = Undo_NewGroup(kChangeSurfaceEditor);
     auto* add = group != nullptr ? SurfaceRecord<FeatureChange>(group, 4) : nullptr;
-    if (add == nullptr) {
+    auto* shift = add != nullptr ? SurfaceRecord<FeaturePairChange>(group, 1) : nullptr;
+    if (shift == nullptr) {
         for (DesignFeature* f : pasted)
             f->Destroy();
+        if (group != nullptr)
+            Undo_NewGroup(kChangeNone);
         return;
     }
-    // Each copy stands where it stood on its own surface, on both sides of this one.
-    add->SetOffset(kSurfaceEditSide);
+    add->SetOffset(side);
+    shift->SetValues(0, 0, move.x, move.y);
     std::vector<DesignFeature*> kept;
     for (DesignFeature* f : pasted) {
         if (group->AddFeatureTarget(surface_, f) == nullptr) {
@@ -857,7 +893,7 @@ void SurfaceCanvas::Paste()
     }
     SelectItem(nullptr, 0);
     surfaceSelected_ = 0;
-    Perform(group, "Paste");
+    Perform(group, name);
     for (DesignFeature* f : kept)
         if (SurfaceHasFeature(surface_, f)) {
             f->editMark = 8;
@@ -865,6 +901,87 @@ void SurfaceCanvas::Paste()
                 f->editorOutline->SetMark(8);
             selection_.push_back(f);
         }
+    Refresh(1);
+}
+
+void SurfaceCanvas::Paste()
+{
+    std::vector<DesignFeature*> pasted;
+    if (ReadPasted(&pasted) != 0)
+        return;
+    PlaceCopies(pasted, PasteMove(pasted.front()), kSurfaceEditSide, "Paste");
+}
+
+void SurfaceCanvas::Duplicate()
+{
+    if (surface_ == nullptr || selection_.empty())
+        return;
+    DesignFeature* const first = selection_.front();
+    DesignFeature* const previous
+        = lastDuplicate_ != first && SurfaceHasFeature(surface_, lastDuplicate_) ? lastDuplicate_
+                                                                                 : nullptr;
+    if (CopySelection() != 0)
+        return;
+    std::vector<DesignFeature*> pasted;
+    if (ReadPasted(&pasted) != 0)
+        return;
+    FixedPoint2 move{};
+    int16_t side = kSurfaceEditSide;
+    if (previous != nullptr && first->frame != nullptr && previous->frame != nullptr) {
+        // The copies of the last Duplicate were moved: the new ones repeat the move.
+        const FixedPoint2 a = previous->frame->GetTranslation2D();
+        const FixedPoint2 b = first->frame->GetTranslation2D();
+        move = {b.x - a.x, b.y - a.y};
+        side = int16_t(surface_->FindFeatureSide(previous));
+    } else {
+        // One grid step right and one down, as the side shown sees it.
+        const Fixed step = Fixed(kSurfaceGridStep) << 16;
+        move = FromEditorPlane(surface_, view_.MapSurfacePoint(step, -step));
+    }
+    PlaceCopies(pasted, move, side, "Duplicate");
+    lastDuplicate_ = first;
+}
+
+int SurfaceCanvas::AcceptsDrop(Pane* source)
+{
+    auto* textures = dynamic_cast<TextureDragSource*>(source);
+    return surface_ != nullptr && textures != nullptr && textures->Dragging() ? 1 : 0;
+}
+
+void SurfaceCanvas::Drop(int x, int y, Pane* source, int)
+{
+    auto* textures = dynamic_cast<TextureDragSource*>(source);
+    if (surface_ == nullptr || pressed_ || textures == nullptr || !textures->Dragging())
+        return;
+    lastClick_ = POINT{x, y};
+    hasClick_ = true;
+    ProjectOutlines();
+    IntPoint p = {x + originX_, y + originY_};
+    DesignFeature* hit = surface_->FindFeatureAt(&p, 0, 0, 4);
+    if (hit != nullptr) {
+        const bool selected = std::find(selection_.begin(), selection_.end(), hit) != selection_.end();
+        ApplyTexture(textures->DraggedTexture(), selected ? selection_ : std::vector{hit});
+        return;
+    }
+    IntPoint q = {x + originX_, y + originY_};
+    if (surface_->HitTestOutline(&q, 0, 0) != nullptr)
+        ApplyTexture(textures->DraggedTexture(), {});
+}
+
+void SurfaceCanvas::ApplyTexture(TextureEntry* texture, const std::vector<DesignFeature*>& features)
+{
+    ChangeGroup* group = Undo_NewGroup(kChangeSurfaceEditor);
+    auto* record = group != nullptr ? SurfaceRecord<FeatureFlagChange>(group, 49) : nullptr;
+    if (record == nullptr)
+        return;
+    // No feature: the surface itself, on the side shown.
+    record->SetValues(texture,
+        uint16_t(features.empty() ? (view_.GetOrientation() == 7 ? 0 : 2) : kSurfaceEditSide));
+    if (features.empty())
+        group->AddFeatureTarget(surface_, nullptr);
+    for (DesignFeature* f : features)
+        group->AddFeatureTarget(surface_, f);
+    Perform(group, "Texture");
     Refresh(1);
 }
 
@@ -938,6 +1055,9 @@ int SurfaceCanvas::DoCommand(int32_t code, int32_t arg)
         return 1;
     case kSurfaceCommandPaste:
         Paste();
+        return 1;
+    case kSurfaceCommandDuplicate:
+        Duplicate();
         return 1;
     case kSurfaceCommandInside:
         ShowSide(7);

@@ -31,6 +31,9 @@ constexpr uint16_t kSurfaceDecalOpacity = 0xFFFF;
 constexpr uint16_t kSurfaceOpeningOpacity = 0;
 // Regular polygons drawn with the polygon tool have this many corners.
 constexpr int kSurfaceRegularCorners = 8;
+// The editor's grid step in units: pasted features move by whole steps, a first Duplicate
+// stands one step right and one down, Ctrl+arrow nudges by one.
+constexpr int kSurfaceGridStep = 8;
 
 // The strip over the canvas: the tool buttons, what new features are, and the side shown.
 class SurfaceToolStrip : public Pane {
@@ -67,6 +70,11 @@ public:
     void TrackControls(int x, int y, int flags, int inside) override;
     int KeyDown(int key, int modifiers) override;
     int DoCommand(int32_t code, int32_t arg) override;
+    // A texture dragged from the Textures windoid: dropped on a feature it textures it (the
+    // whole selection when the feature is selected), dropped on the bare surface it textures
+    // the side shown; one step, the selection unchanged.
+    int AcceptsDrop(Pane* source) override;
+    void Drop(int x, int y, Pane* source, int flags) override;
 
     // The surface shown (its owner the object); the outlines are made for it and the view
     // fitted to it. Null lets the shown one go.
@@ -117,6 +125,19 @@ private:
     int CopySelection();
     void ClearSelection(const char* name);
     void Paste();
+    // Copies of the selection pasted back: the first stands one grid step off its original;
+    // when the copies of the last Duplicate were moved since, the next copies repeat that move.
+    void Duplicate();
+    // The clipboard read into new features (an alert for a damaged record): 0 with features.
+    int ReadPasted(std::vector<DesignFeature*>* pasted);
+    // The new features put on the surface as one step, moved by `move` (plane units), on the
+    // side, and selected.
+    void PlaceCopies(const std::vector<DesignFeature*>& pasted, FixedPoint2 move, int16_t side,
+        const char* name);
+    // The move putting the first pasted feature's middle at the last click (the pane's middle
+    // when there was none in view), in whole grid steps.
+    FixedPoint2 PasteMove(const DesignFeature* first) const;
+    void ApplyTexture(class TextureEntry* texture, const std::vector<DesignFeature*>& features);
 
     SurfacePane* owner_;
     DesignObject* object_ = nullptr;
@@ -135,6 +156,11 @@ private:
     DesignFeature* held_ = nullptr;
     int16_t heldIndex_ = -1;
     int dragTool_ = 0;
+    // The last click (or drop) on the pane since the surface was shown, where pastes land.
+    POINT lastClick_{0, 0};
+    bool hasClick_ = false;
+    // The feature first in the selection at the last Duplicate; none after any other selecting.
+    DesignFeature* lastDuplicate_ = nullptr;
 };
 
 class SurfacePane : public DocumentChild {

@@ -12,6 +12,9 @@
 #include "framework/ClipboardStream.h"
 #include "framework/DocumentFrames.h"
 #include "game/ModelMapExport.h"
+#include "editors/TextureAssign.h"
+#include "model/TextureEntry.h"
+#include "model/DocumentFile.h"
 #include "model/ChangeGroup.h"
 #include "model/DesignObject.h"
 #include "model/DesignSurface.h"
@@ -20,6 +23,7 @@
 #include "model/SurfaceRender.h"
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
+#include "platform/Services.h"
 #include "platform/Transform.h"
 #include "win32/golden_util.h"
 
@@ -488,23 +492,38 @@ TEST_F(SurfaceEditorTest, FeaturesTravelToAnotherWallThroughTheClipboardAndACraf
     Chord(VK_CONTROL, 'C');
     EXPECT_TRUE(pane->CanAcceptClipboard());
 
-    // The wall's back face: the copies land where the originals stand, selected, as one step.
+    // The wall's back face, clicked on its bare stone: the copies land there, the first one's
+    // middle at the click as near as whole grid steps come, selected, as one step.
     const int32_t back = FacingSurface(wall, 0, 1, 0);
     ASSERT_EQ(OpenSurfaceEditor(Model(), wall, back), pane);
     surface = pane->GetTarget();
     Pump();
+    const POINT click = At(0.2, 0.35);
+    Click(click);
     Chord(VK_CONTROL, 'V');
     std::vector<DesignFeature*> copies = SurfaceFeatures(surface);
     ASSERT_EQ(copies.size(), 2u);
     EXPECT_EQ(Canvas()->Selection().size(), 2u);
     EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Paste");
+    const FixedPoint2 clicked = surface->ToEditorPlane(PlaneAt(click));
+    const FixedPoint2 firstAt = surface->ToEditorPlane(copies[0]->frame->GetTranslation2D());
+    EXPECT_LE(std::fabs(firstAt.x - clicked.x) / 65536.0, kSurfaceGridStep / 2.0 + 1e-3);
+    EXPECT_LE(std::fabs(firstAt.y - clicked.y) / 65536.0, kSurfaceGridStep / 2.0 + 1e-3);
+    const SurfacePlaneBox firstWas = SurfaceFeatureBox(sources[0]);
+    const SurfacePlaneBox firstNow = SurfaceFeatureBox(copies[0]);
+    const double moveX = firstNow.lx - firstWas.lx, moveY = firstNow.hy - firstWas.hy;
+    EXPECT_NEAR(std::remainder(moveX, kSurfaceGridStep), 0, 1e-3) << moveX;
+    EXPECT_NEAR(std::remainder(moveY, kSurfaceGridStep), 0, 1e-3) << moveY;
+    EXPECT_GT(std::fabs(moveX) + std::fabs(moveY), 1) << "the click is away from the originals";
     int openings = 0;
     for (size_t i = 0; i < 2; i++) {
         openings += copies[i]->IsOpening() ? 1 : 0;
+        // Every copy moves alike: they keep their places to one another.
         const SurfacePlaneBox want = SurfaceFeatureBox(sources[i]);
         const SurfacePlaneBox got = SurfaceFeatureBox(copies[i]);
-        EXPECT_NEAR(got.lx, want.lx, 1e-3);
-        EXPECT_NEAR(got.hy, want.hy, 1e-3);
+        EXPECT_NEAR(got.lx - want.lx, moveX, 1e-3);
+        EXPECT_NEAR(got.hy - want.hy, moveY, 1e-3);
+        EXPECT_NEAR(got.hx - got.lx, want.hx - want.lx, 1e-3);
         EXPECT_EQ(copies[i]->CountPoints(), sources[i]->CountPoints());
     }
     EXPECT_EQ(openings, 1);
@@ -640,6 +659,237 @@ TEST_F(SurfaceEditorTest, TheWindowMatchesItsReviewedPicture)
     Drag(At(0.75, 0.6), At(0.85, 0.6));
     golden::Compare(golden::WindowPicture(pane->GetSurfaceWindow()->GetHWND()),
         "surface_editor_window.png");
+}
+
+TEST_F(SurfaceEditorTest, DuplicateStandsAGridStepOffThenRepeatsTheMoveOfTheLastCopies)
+{
+    Open();
+    Button(1);
+    Drag(At(0.2, 0.2), At(0.35, 0.45));
+    Button(0);
+    ASSERT_EQ(Canvas()->Selection().size(), 1u);
+    DesignFeature* original = Canvas()->Selection()[0];
+    const SurfacePlaneBox was = SurfaceFeatureBox(original);
+    Model()->SetDirty(0);
+
+    // The first copy: one grid step right and one down, selected, one step named so.
+    Chord(VK_CONTROL, 'D');
+    std::vector<DesignFeature*> all = SurfaceFeatures(surface);
+    ASSERT_EQ(all.size(), 2u);
+    ASSERT_EQ(Canvas()->Selection().size(), 1u);
+    DesignFeature* copy = Canvas()->Selection()[0];
+    EXPECT_NE(copy, original);
+    EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Duplicate");
+    EXPECT_TRUE(Model()->IsDirty());
+    const SurfacePlaneBox first = SurfaceFeatureBox(copy);
+    EXPECT_NEAR(first.lx - was.lx, kSurfaceGridStep, 1e-3);
+    EXPECT_NEAR(first.ly - was.ly, -kSurfaceGridStep, 1e-3);
+    EXPECT_NEAR(first.hx - first.lx, was.hx - was.lx, 1e-3);
+    EXPECT_EQ(SurfaceFeatureBox(original).lx, was.lx) << "the original stays";
+
+    // The copy dragged further along: the next Duplicate repeats the whole move from the
+    // original to the moved copy.
+    // (A point of the copy clear of the original.)
+    Drag(At(0.38, 0.15), At(0.58, 0.25));
+    ASSERT_EQ(Canvas()->Selection(), std::vector<DesignFeature*>{copy});
+    const SurfacePlaneBox moved = SurfaceFeatureBox(copy);
+    const double stepX = moved.lx - was.lx, stepY = moved.ly - was.ly;
+    ASSERT_GT(std::fabs(stepX - kSurfaceGridStep), 4.0);
+    Chord(VK_CONTROL, 'D');
+    ASSERT_EQ(SurfaceFeatures(surface).size(), 3u);
+    ASSERT_EQ(Canvas()->Selection().size(), 1u);
+    DesignFeature* third = Canvas()->Selection()[0];
+    const SurfacePlaneBox next = SurfaceFeatureBox(third);
+    EXPECT_NEAR(next.lx - moved.lx, stepX, 2e-3);
+    EXPECT_NEAR(next.ly - moved.ly, stepY, 2e-3);
+
+    // A selection made anew starts over with one grid step.
+    Click(At(0.22, 0.42));
+    ASSERT_EQ(Canvas()->Selection(), std::vector<DesignFeature*>{original});
+    Chord(VK_CONTROL, 'D');
+    ASSERT_EQ(SurfaceFeatures(surface).size(), 4u);
+    EXPECT_NEAR(SurfaceFeatureBox(Canvas()->Selection()[0]).lx - was.lx, kSurfaceGridStep, 1e-3);
+
+    // The Duplicate is one step: Undo takes the last copy back, a second Undo redoes it, and
+    // Undo again; the saved document holds what the surface holds.
+    Undo();
+    EXPECT_EQ(SurfaceFeatures(surface).size(), 3u);
+    Undo();
+    EXPECT_EQ(SurfaceFeatures(surface).size(), 4u);
+    Undo();
+    EXPECT_EQ(SurfaceFeatures(surface).size(), 3u);
+    const std::string path = (dir / "duplicated.gwx").string();
+    ASSERT_EQ(SaveDocumentFile(Model(), path.c_str(), kSaveCopy, 1), 0);
+    DesignDocument* back = nullptr;
+    ASSERT_EQ(OpenDocumentFile(path.c_str(), &back), 0);
+    ASSERT_NE(back, nullptr);
+    ModelObject* wallBack = back->world->root->GetMember(0);
+    Surface* faceBack = wallBack != nullptr ? wallBack->GetSurface(face) : nullptr;
+    ASSERT_NE(faceBack, nullptr);
+    std::vector<SurfacePlaneBox> saved;
+    for (int side = 0; side < 3; side++)
+        for (int32_t i = 0; i < faceBack->CountFeatures(side); i++) {
+            FixedPoint2 lo{}, hi{};
+            faceBack->GetFeature(side, i)->GetPlaneBounds(&lo, &hi);
+            saved.push_back({lo.x / 65536.0, lo.y / 65536.0, hi.x / 65536.0, hi.y / 65536.0});
+        }
+    delete back;
+    ASSERT_EQ(saved.size(), 3u);
+    for (const SurfacePlaneBox& box : {was, moved, next}) {
+        const bool found = std::any_of(saved.begin(), saved.end(), [&](const SurfacePlaneBox& b) {
+            return std::fabs(b.lx - box.lx) < 1e-3 && std::fabs(b.hy - box.hy) < 1e-3;
+        });
+        EXPECT_TRUE(found) << box.lx << ", " << box.hy;
+    }
+}
+
+// The unit of the wall when the features are copied and when they are pasted, in metres (0 for
+// none), and how much larger the copies come out.
+struct SurfaceUnitCase {
+    const char* name;
+    double copiedIn, pastedIn, factor;
+};
+
+TEST_F(SurfaceEditorTest, FeaturesPastedOntoAnObjectOfAnotherUnitAreScaledToIt)
+{
+    const SurfaceUnitCase cases[] = {
+        {"inches onto feet", 0.0254, 0.3048, 0.0254 / 0.3048},
+        {"feet onto inches", 0.3048, 0.0254, 12.0},
+        {"the same unit", 0.0254, 0.0254, 1.0},
+        {"no unit either way", 0, 0, 1.0},
+    };
+    Open();
+    Button(1);
+    Drag(At(0.1, 0.1), At(0.2, 0.3));
+    ASSERT_EQ(Canvas()->Selection().size(), 1u);
+    DesignFeature* source = Canvas()->Selection()[0];
+    const SurfacePlaneBox was = SurfaceFeatureBox(source);
+    const auto setUnit = [this](double metres) {
+        wall->ClearUnit();
+        if (metres > 0) {
+            wall->unit = new ModelUnit();
+            wall->unit->SetScale(metres);
+        }
+    };
+    for (const SurfaceUnitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        setUnit(c.copiedIn);
+        Canvas()->SelectItem(source, 0);
+        Chord(VK_CONTROL, 'C');
+        setUnit(c.pastedIn);
+        Chord(VK_CONTROL, 'V');
+        ASSERT_EQ(Canvas()->Selection().size(), 1u);
+        DesignFeature* copy = Canvas()->Selection()[0];
+        ASSERT_NE(copy, source);
+        const SurfacePlaneBox got = SurfaceFeatureBox(copy);
+        EXPECT_NEAR(got.hx - got.lx, (was.hx - was.lx) * c.factor, 2e-3);
+        EXPECT_NEAR(got.hy - got.ly, (was.hy - was.ly) * c.factor, 2e-3);
+        Undo();
+        EXPECT_EQ(SurfaceFeatures(surface).size(), 1u);
+    }
+
+    // A record whose unit has no size is refused, with a message, and pastes nothing.
+    setUnit(0.0254);
+    Canvas()->SelectItem(source, 0);
+    Chord(VK_CONTROL, 'C');
+    ChunkStream* clip = GetClipboardStream();
+    int32_t size = 0;
+    clip->GetSize(&size);
+    const auto* bytes = static_cast<uint8_t*>(clip->GetBuffer()->Lock());
+    const std::string record(reinterpret_cast<const char*>(bytes), size_t(size));
+    clip->GetBuffer()->Unlock();
+    const size_t unitAt = record.find("UNIT");
+    ASSERT_NE(unitAt, std::string::npos);
+    ASSERT_LT(unitAt, record.find("FEAT", 4)) << "the unit comes before the features";
+    // The chunk's double follows its tag and length: zeroed, it is a unit of no size.
+    auto* writable = static_cast<uint8_t*>(clip->GetBuffer()->Lock());
+    std::fill(writable + unitAt + 8, writable + unitAt + 16, uint8_t(0));
+    clip->GetBuffer()->Unlock();
+    ClearBoxLog();
+    Chord(VK_CONTROL, 'V');
+    EXPECT_EQ(SurfaceFeatures(surface).size(), 1u);
+    EXPECT_EQ(Alerts(), std::vector<std::string>{"The clipboard holds no features that can be pasted."});
+}
+
+// A pane of the Textures windoid as the canvas sees it while one of its cells is dragged.
+class SurfaceTextureSource : public Pane, public TextureDragSource {
+public:
+    explicit SurfaceTextureSource(TextureEntry* texture) : texture_(texture) {}
+    bool Dragging() const override { return true; }
+    TextureEntry* DraggedTexture() const override { return texture_; }
+
+private:
+    TextureEntry* texture_;
+};
+
+class SurfaceTextureDropTest : public SurfaceEditorTest {
+protected:
+    // The drag released over a screen point of the canvas.
+    void DropAt(SurfaceTextureSource* source, POINT screen)
+    {
+        RECT w;
+        GetWindowRect(Canvas()->GetHWND(), &w);
+        ASSERT_TRUE(Canvas()->AcceptsDrop(source));
+        Canvas()->Drop(screen.x - w.left, screen.y - w.top, source, 0);
+        Pump();
+    }
+};
+
+// Which decals are selected, where the texture is dropped (a decal, or -1 the bare wall), and
+// what takes it.
+struct SurfaceDropCase {
+    const char* name;
+    std::vector<int> selected;
+    int dropOn;
+    std::vector<int> textured;
+    bool wallTextured;
+};
+
+TEST_F(SurfaceTextureDropTest, ATextureDroppedOnADecalTexturesItOrItsSelectionOrTheBareWall)
+{
+    const SurfaceDropCase cases[] = {
+        {"on an unselected decal", {0}, 1, {1}, false},
+        {"on one of two selected decals", {0, 1}, 0, {0, 1}, false},
+        {"on the bare wall", {1}, -1, {}, true},
+    };
+    Open();
+    TextureEntry* slate = new TextureEntry(&Model()->textures);
+    SurfaceTextureSource source(slate);
+    Button(1);
+    Drag(At(0.1, 0.2), At(0.3, 0.6));
+    Drag(At(0.5, 0.2), At(0.7, 0.6));
+    Button(0);
+    const std::vector<DesignFeature*> decals = SurfaceFeatures(surface);
+    ASSERT_EQ(decals.size(), 2u);
+    const POINT onDecal[] = {At(0.2, 0.4), At(0.6, 0.4)};
+    for (const SurfaceDropCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<DesignFeature*> selected;
+        Canvas()->SelectItem(nullptr, 0);
+        for (int i : c.selected) {
+            Canvas()->SelectItem(decals[size_t(i)], 4);
+            selected.push_back(decals[size_t(i)]);
+        }
+        std::sort(selected.begin(), selected.end());
+        Model()->SetDirty(0);
+        DropAt(&source, c.dropOn >= 0 ? onDecal[c.dropOn] : At(0.4, 0.85));
+        for (int i = 0; i < 2; i++) {
+            const bool want = std::find(c.textured.begin(), c.textured.end(), i) != c.textured.end();
+            EXPECT_EQ(decals[size_t(i)]->GetTexture(), want ? slate : nullptr) << "decal " << i;
+        }
+        EXPECT_EQ(surface->GetTexture(2), c.wallTextured ? slate : nullptr);
+        std::vector<DesignFeature*> after = Canvas()->Selection();
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, selected) << "the selection is the same after the drop";
+        EXPECT_TRUE(Model()->IsDirty());
+        ASSERT_NE(Undo_CurrentGroup(), nullptr);
+        EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Texture");
+        // One step: Undo takes the texture off everything it was given to.
+        Undo();
+        for (DesignFeature* f : decals)
+            EXPECT_EQ(f->GetTexture(), nullptr);
+        EXPECT_EQ(surface->GetTexture(2), nullptr);
+    }
 }
 
 } // namespace
