@@ -26,9 +26,11 @@
 #include "win32/golden_util.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <strings.h>
+#include <thread>
 
 namespace {
 
@@ -655,6 +657,59 @@ TEST_F(GalleryWindowsTest, TheGallerySelectorAsAPersonSeesIt)
     Pump();
     const TestImage whole = golden::WindowPicture(window);
     golden::Compare(golden::Crop(whole, RECT{0, 0, whole.width, 140}), "gallery_selector.png");
+}
+
+} // namespace
+
+namespace {
+
+// The Window menu pulled down (Alt+W) with a document open and the galleries loaded, as a person
+// sees it: the two gallery items under Textures, each with a letter of its own underlined, then
+// the numbered window.
+TEST_F(GalleryWindowsTest, TheWindowMenuWithItsGalleriesAsAPersonSeesIt)
+{
+    ASSERT_EQ(Start(""), 0);
+    GalleryFolders();
+    SetActiveWindow(GetFrameHWND());
+    Pump();
+    Front()->UpdateMenus();
+    TestImage shot;
+    RECT popupRect{};
+    bool taken = false;
+    std::thread person([&] {
+        HWND popup = nullptr;
+        testwait::WaitUntil([&] {
+            popup = FindWindowA("#32768", nullptr);
+            return popup && IsWindowVisible(popup);
+        });
+        testwait::WaitUntil([&] { return !GetUpdateRect(popup, nullptr, FALSE); });
+        SendMessageA(popup, WM_NULL, 0, 0);
+        GetWindowRect(popup, &popupRect);
+        // Taken once two looks a little apart agree.
+        TestImage last;
+        bool first = true;
+        testwait::WaitUntil(
+            [&] {
+                taken = TestCaptureDesktop(&shot);
+                const bool same = taken && !first && shot.pixels == last.pixels;
+                first = false;
+                last = shot;
+                return same;
+            },
+            [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
+        TestKeyPress(VK_ESCAPE);
+        TestKeyPress(VK_ESCAPE);
+    });
+    TestKeyDown(VK_MENU);
+    TestKeyPress('W');
+    TestKeyUp(VK_MENU);
+    Pump();
+    person.join();
+    Pump();
+    ASSERT_TRUE(taken) << "the Window menu never showed";
+    ASSERT_GT(popupRect.right, popupRect.left);
+    ASSERT_GT(popupRect.bottom, popupRect.top);
+    golden::Compare(golden::Crop(shot, popupRect), "window_menu_galleries.png");
 }
 
 } // namespace
