@@ -1,6 +1,7 @@
 #include "framework/EditMenus.h"
 
 #include "framework/DocumentServices.h"
+#include "framework/GallerySteps.h"
 #include "model/ChangeGroup.h"
 
 #include <cstdio>
@@ -152,6 +153,8 @@ void EditMenu::UpdateItems()
     EnableItem(kPreferences, 1);
 }
 
+int (*GalleryEditStatesHook)(int* selection, int* paste) = nullptr;
+
 uint32_t DocumentEditStates(int32_t kind, int32_t undoKind, int selection, int paste, int owner)
 {
     bool undo = false;
@@ -194,8 +197,15 @@ void DocumentEditMenu::UpdateItems()
         selection = document->CurrentViewHasSelection();
         paste = document->CurrentViewCanPaste();
     }
-    const uint32_t on = DocumentEditStates(
+    uint32_t on = DocumentEditStates(
         kind, group ? group->GetKind() : 0, selection, paste, document != nullptr);
+    int itemSelected = 0, itemPaste = 0;
+    if (GalleryEditStatesHook && GalleryEditStatesHook(&itemSelected, &itemPaste) == 1) {
+        // The library's edits are written at once and have no undo.
+        const uint32_t items = 1u << kCut | 1u << kCopy | 1u << kDelete | 1u << kDuplicate;
+        on &= ~(items | 1u << kPaste | 1u << kUndo);
+        on |= (itemSelected ? items : 0) | (itemPaste ? 1u << kPaste : 0);
+    }
     for (int n = kUndo; n <= kPreferences; ++n)
         if (!Menu::Item(n)->separator)
             EnableItem(n, (on >> n) & 1);

@@ -26,3 +26,8 @@ constexpr int32_t kCommandSelectTextureGallery = -140;
 constexpr int32_t kCommandShow3DGallery = -141;
 constexpr int32_t kCommandShow2DGallery = -142;
 extern int (*GalleryCommandHook)(FrameWindow* frame, int32_t code);
+
+// While a library window has the keyboard focus, the document Edit menu follows its grid rather
+// than the design view behind it: the hook answers 1 then, with whether an item is selected and
+// whether the clipboard holds something the library takes.
+extern int (*GalleryEditStatesHook)(int* selection, int* paste);

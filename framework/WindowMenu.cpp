@@ -1,6 +1,7 @@
 #include "framework/WindowMenu.h"
 
 #include "framework/DocumentServices.h"
+#include "framework/GallerySteps.h"
 #include "framework/LayersWindoid.h"
 
 namespace {
@@ -39,6 +40,10 @@ WindowMenu::WindowMenu(FrameWindow* frame) : Menu("Window", frame)
     SetItemMnemonic(n, 5);
     Menu::Item(n)->letter = 'V';
     SetItemMnemonic(AppendItem("Textures"), 2);
+    // Letters, not the leading digits: the numbered window list below owns the digits, and a
+    // key two items share only selects among them, leaving the menu open.
+    SetItemMnemonic(AppendItem("3-D Galleries"), 4);
+    SetItemMnemonic(AppendItem("2-D Galleries"), 5);
 }
 
 int (*TexturesWindoidHook)(FrameWindow* frame, int how) = nullptr;
@@ -70,6 +75,8 @@ void WindowMenu::UpdateItems()
     EnableItem(kTileVertical, tiling);
     EnableItem(kTextures, layers && TexturesWindoidHook);
     CheckItem(kTextures, TexturesWindoidHook && TexturesWindoidHook(frame, 0) == 1);
+    EnableItem(k3DGalleries, GalleryCommandHook != nullptr);
+    EnableItem(k2DGalleries, GalleryCommandHook != nullptr);
     UpdateWindowList();
 }
 
@@ -167,6 +174,10 @@ int WindowMenu::DoCommand(int item, int)
         if (HWND client = frame ? frame->GetMDIClient() : nullptr)
             SendMessageA(client, WM_MDITILE,
                 item == kTileHorizontal ? MDITILE_HORIZONTAL : MDITILE_VERTICAL, 0);
+        return 1;
+    case k3DGalleries:
+    case k2DGalleries:
+        PostFrameCommand(item == k3DGalleries ? kCommandShow3DGallery : kCommandShow2DGallery);
         return 1;
     case kTextures:
         if (TexturesWindoidHook)

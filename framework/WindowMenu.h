@@ -1,6 +1,7 @@
 // The Window menu of a document frame: the design and walk windows, the tool palette and the
-// Layers windoid shown or hidden, the MDI windows tiled, then a list of the document's windows,
-// the active one checked, each brought to the front when chosen.
+// Layers windoid shown or hidden, the MDI windows tiled, the Textures windoid and the current 3-D
+// and 2-D galleries shown, then a list of the document's windows, the active one checked, each
+// brought to the front when chosen.
 #pragma once
 #include "framework/Framework.h"
 
@@ -17,6 +18,8 @@ public:
         kTileHorizontal = 6,
         kTileVertical = 7,
         kTextures = 8,
+        k3DGalleries = 9,
+        k2DGalleries = 10,
     };
     explicit WindowMenu(FrameWindow* frame);
     int DoCommand(int item, int modifiers) override;

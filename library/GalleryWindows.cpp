@@ -487,24 +487,49 @@ void ToggleMode()
 
 int SelectTextureGallery(int32_t index) { return SelectGalleryTextureList(index); }
 
+namespace {
+
+// The library whose window holds the keyboard focus, or null.
+LibraryWindow* LibraryWithFocus()
+{
+    // The focus's top-level window: up through the child windows only (a floating window's
+    // parent is its owner).
+    HWND top = GetFocus();
+    while (top && (GetWindowLongA(top, GWL_STYLE) & WS_CHILD) && GetParent(top))
+        top = GetParent(top);
+    if (!top)
+        return nullptr;
+    for (LibraryDocument* open : OpenLibraries())
+        if (open->GetWindow() && open->GetWindow()->GetHWND() == top && open->Controller()
+            && open->Controller()->grid)
+            return open->Controller();
+    return nullptr;
+}
+
+} // namespace
+
+int LibraryEditStates(int* selection, int* paste)
+{
+    LibraryWindow* library = LibraryWithFocus();
+    if (!library)
+        return 0;
+    *selection = library->HasItems() && library->grid->GetSelected() >= 0;
+    *paste = library->CanAcceptClipboard();
+    return 1;
+}
+
 int DoGalleryCommand(FrameWindow*, int32_t code)
 {
-    // Edit > Copy, Paste and Duplicate act on the library whose window has the keyboard focus:
-    // Paste adds the objects copied in a design view as a new item. (Items are removed only
-    // through the item menu, which asks first.)
-    if (code == kLibraryCopy || code == kLibraryPaste || code == kLibraryDuplicate) {
-        // The focus's top-level window: up through the child windows only (a floating window's
-        // parent is its owner).
-        HWND top = GetFocus();
-        while (top && (GetWindowLongA(top, GWL_STYLE) & WS_CHILD) && GetParent(top))
-            top = GetParent(top);
-        for (LibraryDocument* open : OpenLibraries())
-            if (top && open->GetWindow() && open->GetWindow()->GetHWND() == top
-                && open->Controller() && open->Controller()->grid) {
-                open->Controller()->grid->DoCommand(code, 0);
-                return 1;
-            }
-        return 0;
+    // Edit > Copy, Cut, Paste, Duplicate and Delete act on the library whose window has the
+    // keyboard focus, never on the design view behind it: Paste adds the objects copied in a
+    // design view as a new item, Delete asks first.
+    if (code == kLibraryCopy || code == kLibraryPaste || code == kLibraryDuplicate
+        || code == kLibraryCut || code == kLibraryClear) {
+        LibraryWindow* library = LibraryWithFocus();
+        if (!library)
+            return 0;
+        library->grid->DoCommand(code, 0);
+        return 1;
     }
     switch (code) {
     case kCommandSelectTextureGallery:

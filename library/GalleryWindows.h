@@ -52,3 +52,5 @@ int GalleryKindInFront();
 
 // The frame's gallery commands (-140 to -142); 1 when the code was one of them.
 int DoGalleryCommand(FrameWindow* frame, int32_t code);
+// The Edit menu's view of the library window with the keyboard focus: 0 when none has it.
+int LibraryEditStates(int* selection, int* paste);

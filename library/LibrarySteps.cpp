@@ -24,6 +24,7 @@ void InstallGallerySteps()
     OpenLibraryFileHook = [](File* file) { return OpenLibraryFile(file); };
     // The Window menu's galleries and the frame's gallery commands.
     GalleryCommandHook = DoGalleryCommand;
+    GalleryEditStatesHook = LibraryEditStates;
     // Reading a library shows the progress window without a button.
     LibraryProgress.open = [](const char* message, const char* line, int32_t total) {
         OpenProgressWindow(message, line, total, nullptr);

@@ -63,6 +63,24 @@ std::string FitText(const std::string& text, int width)
     return cut + "...";
 }
 
+// Everything the clipboard holds; its mode and position are kept.
+std::vector<uint8_t> ClipboardBytes(ChunkStream* clipboard)
+{
+    int32_t size = 0;
+    clipboard->GetSize(&size);
+    std::vector<uint8_t> bytes(size_t(std::max(size, 0)));
+    if (bytes.empty())
+        return bytes;
+    const int32_t mode = clipboard->IsWriting(), position = clipboard->GetPosition();
+    clipboard->SetMode(0);
+    clipboard->Seek(0);
+    if (clipboard->TransferBytes(bytes.data(), size) != 0)
+        bytes.clear();
+    clipboard->SetMode(mode);
+    clipboard->Seek(position);
+    return bytes;
+}
+
 } // namespace
 
 void LibraryPaneRect(int32_t kind, RECT* r)
@@ -319,13 +337,32 @@ void LibraryItemGrid::MouseDown(int x, int y, int flags)
 
 int LibraryItemGrid::DoCommand(int32_t code, int32_t arg)
 {
-    if (code == kLibraryCopy || code == kLibraryPaste || code == kLibraryDuplicate) {
+    // Delete asks first, as the item menu does: the item is not kept anywhere else.
+    if (code == kLibraryClear)
+        return RemoveSelectedAsked() ? 0 : -1;
+    if (code == kLibraryCopy || code == kLibraryPaste || code == kLibraryDuplicate
+        || code == kLibraryCut) {
         const int r = owner_->DoCommand(code, arg);
         if (code != kLibraryCopy)
             owner_->RedrawAll();
         return r;
     }
     return Pane::DoCommand(code, arg);
+}
+
+bool LibraryItemGrid::RemoveSelectedAsked()
+{
+    const LibraryGridCell* cell = Cell(selected_);
+    if (!cell)
+        return false;
+    char question[400];
+    std::snprintf(question, sizeof question, "Are you sure you want to delete \"%s\"?",
+        cell->name.c_str());
+    if (AskYesNo(question, "Cancel", "Remove", 1) != 1)
+        return false;
+    const int r = owner_->DoCommand(kLibraryClear, 0);
+    owner_->RedrawAll();
+    return r == 0;
 }
 
 void LibraryItemGrid::DrawDragFeedback(int x, int y)
@@ -350,11 +387,17 @@ int LibraryItemGrid::KeyDown(int key, int modifiers)
         const int32_t code = key == 'C' ? kLibraryCopy
             : key == 'V'                ? kLibraryPaste
             : key == 'D'                ? kLibraryDuplicate
+            : key == 'X'                ? kLibraryCut
                                         : 0;
         if (code != 0) {
             DoCommand(code, modifiers);
             return 1;
         }
+    }
+    // Delete (the frame's key handling hands it on as Backspace when no menu item took it).
+    if (key == VK_DELETE || key == VK_BACK) {
+        DoCommand(kLibraryClear, modifiers);
+        return 1;
     }
     int to = selected_;
     switch (key) {
@@ -408,13 +451,7 @@ void LibraryItemGrid::ItemMenu(int x, int y)
             owner_->RedrawAll();
         }
     } else if (chosen == 2) {
-        char question[400];
-        std::snprintf(question, sizeof question, "Are you sure you want to delete \"%s\"?",
-            cell->name.c_str());
-        if (AskYesNo(question, "Cancel", "Remove", 1) == 1) {
-            owner_->DoCommand(kLibraryClear, 0);
-            owner_->RedrawAll();
-        }
+        RemoveSelectedAsked();
     }
 }
 
@@ -626,6 +663,25 @@ void LibraryWindow::ShowItem(int item)
         observer->FindContainingSpace();
 }
 
+bool LibraryWindow::CanAcceptClipboard() const
+{
+    ChunkStream* clipboard = GetClipboardStream();
+    if (!clipboard)
+        return false;
+    int32_t size = 0;
+    clipboard->GetSize(&size);
+    if (size < 4)
+        return false;
+    const int32_t mode = clipboard->IsWriting(), position = clipboard->GetPosition();
+    clipboard->SetMode(0);
+    clipboard->Seek(0);
+    int32_t word = 0;
+    const bool read = clipboard->TransferValue(&word, kValueInt32) == 0;
+    clipboard->SetMode(mode);
+    clipboard->Seek(position);
+    return read && IsItemKind(word);
+}
+
 const LibraryIcon* LibraryWindow::ItemIcon(int item) const
 {
     auto* iconItem = dynamic_cast<LibraryIconItem*>(index.GetItem(item));
@@ -723,10 +779,24 @@ int LibraryWindow::DoCommand(int32_t code, int32_t modifiers)
         }
         break;
     }
-    case kLibraryCut:
+    case kLibraryCut: {
+        if (!HasItems() || !clipboard || selected < 0)
+            return -1;
+        // A cut whose removal fails leaves the clipboard as it was too.
+        const std::vector<uint8_t> held = ClipboardBytes(clipboard);
         if ((r = DoCommand(kLibraryCopy, modifiers)) != 0)
             return r;
-        return DoCommand(kLibraryClear, modifiers);
+        if ((r = DoCommand(kLibraryClear, modifiers)) != 0) {
+            clipboard->SetMode(1);
+            clipboard->Seek(0);
+            clipboard->SetSize(0);
+            if (!held.empty())
+                clipboard->TransferBytes(const_cast<uint8_t*>(held.data()), int32_t(held.size()));
+            clipboard->SetMode(0);
+            clipboard->Seek(0);
+        }
+        return r;
+    }
     case kLibraryDuplicate:
         if ((r = DoCommand(kLibraryCopy, modifiers)) != 0)
             return r;

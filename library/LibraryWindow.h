@@ -83,7 +83,8 @@ public:
     void ComputeLayout(RECT* rect, POINT* scroll, int mode, int flag) override;
     void MouseDown(int x, int y, int flags) override;
     int KeyDown(int key, int modifiers) override;
-    // A design view that takes a dragged item asks for it with 'COPY'.
+    // A design view that takes a dragged item asks for it with 'COPY'; the Edit menu's Copy,
+    // Cut, Paste, Duplicate and Delete (asked first) come here while the grid has the keys.
     int DoCommand(int32_t code, int32_t arg) override;
     void DrawDragFeedback(int x, int y) override;
     // The icon's 50 x 50 place in a cell's rectangle.
@@ -97,6 +98,8 @@ private:
     void ScrollToSelected();
     // The item pop-up: rename or remove the cell.
     void ItemMenu(int x, int y);
+    // "Are you sure...?", then the selected item goes from the library. True when it went.
+    bool RemoveSelectedAsked();
 
     LibraryWindow* owner_;
     std::vector<LibraryGridCell> cells_;
@@ -143,6 +146,9 @@ public:
     // The item body's chunks (kind word first) into the scene's root.
     int LoadItemIntoScene(ChunkStream* body);
     bool HasItems() const { return grid && grid->CellCount() > 0; }
+    // Whether the object clipboard holds what Paste adds as an item (objects, a group or
+    // features); its mode and position are kept.
+    bool CanAcceptClipboard() const;
     // The item's icon and camera, or null while it has none.
     const LibraryIcon* ItemIcon(int item) const;
     // Renders the item's icon (colour and monochrome) and its preview camera from its objects,

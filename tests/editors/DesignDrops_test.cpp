@@ -120,6 +120,9 @@ protected:
         InstallGallerySteps();
         InstallLibraryDrops();
         InstallLightingWindow();
+        // The editor kinds start unregistered, whatever a test before this one installed.
+        SetDocumentWindowFactory('N', nullptr);
+        SetDocumentWindowFactory('O', nullptr);
         gDropsEditors = DropsEditorLog();
         TestClearSoundLog();
         for (int i = 0; i < 3; ++i)

@@ -19,6 +19,10 @@
 #include "platform/WindowPlacement.h"
 #include "win32/golden_util.h"
 
+#include <cctype>
+#include <cstring>
+#include <map>
+
 namespace {
 
 // A document window of a kind the test makes: an MDI window with a title, or none at all.
@@ -498,7 +502,40 @@ TEST_F(DocumentWindowsTest, TheWindowMenuListsTheDocumentsWindowsAndBringsTheCho
     ASSERT_EQ(menu->ListedWindows().size(), 1u);
     menu->GetItemText(menu->FirstListedItem(), text);
     EXPECT_EQ(std::string(text), "1 Top View");
-    EXPECT_EQ(menu->ItemCount(), WindowMenu::kTextures + 2);
+    EXPECT_EQ(menu->ItemCount(), WindowMenu::k2DGalleries + 2);
+}
+
+// Every item of the Window menu has a key of its own, the numbered windows' digits included:
+// a key two items share only moves between them and leaves the menu open.
+TEST_F(DocumentWindowsTest, TheWindowMenuItemsHaveKeysOfTheirOwn)
+{
+    ASSERT_EQ(Start(""), 0);
+    Pump();
+    SetDocumentWindowFactory('N', DocWindowsWithWindow);
+    ASSERT_NE(Model()->CreateChildWindow(nullptr, 'N'), nullptr);
+    Pump();
+    WindowMenu* menu = TheWindowMenu();
+    ASSERT_NE(menu, nullptr);
+    Front()->UpdateMenus();
+    ASSERT_EQ(menu->ListedWindows().size(), 2u);
+    std::map<char, std::string> owners;
+    for (int n = 1; n <= menu->ItemCount(); ++n) {
+        const MenuItem* item = menu->Item(n);
+        if (item->separator || item->mnemonic < 0 || item->mnemonic >= (int)strlen(item->text))
+            continue;
+        const char key = (char)toupper((unsigned char)item->text[item->mnemonic]);
+        const auto [at, fresh] = owners.emplace(key, item->text);
+        EXPECT_TRUE(fresh) << "'" << key << "' is the key of \"" << at->second << "\" and \""
+                           << item->text << "\"";
+    }
+    // The digit of the second window chooses it, and the galleries' items are there.
+    WindowMenuKey('2', menu->FirstListedItem() + 1);
+    EXPECT_EQ(GetActiveWindowObject(Front()), Model()->FindChildWindow('N')->GetWindow());
+    char text[64];
+    menu->GetItemText(WindowMenu::k3DGalleries, text);
+    EXPECT_EQ(std::string(text), "3-D Galleries");
+    menu->GetItemText(WindowMenu::k2DGalleries, text);
+    EXPECT_EQ(std::string(text), "2-D Galleries");
 }
 
 TEST_F(DocumentWindowsTest, ClosingTheDesignWindowLastClosesTheDocument)
@@ -527,7 +564,7 @@ TEST_F(DocumentWindowsTest, ClosingTheDesignWindowLastClosesTheDocument)
     SetDocumentWindowFactory('N', DocWindowsWithWindow);
     ASSERT_NE(Model()->CreateChildWindow(nullptr, 'N'), nullptr);
     Pump();
-    WindowMenuKey('1', WindowMenu::kTextures + 2);
+    WindowMenuKey('1', WindowMenu::k2DGalleries + 2);
     CloseBox(DesignHwnd());
     ASSERT_NE(Frame(), nullptr);
     EXPECT_EQ(Model()->FindChildWindow('M'), nullptr);

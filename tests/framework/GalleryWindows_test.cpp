@@ -14,6 +14,8 @@
 #include "editors/ViewPane.h"
 #include "editors/EditorHooks.h"
 #include "framework/DocumentFrames.h"
+#include "framework/EditMenus.h"
+#include "media/LibraryDrops.h"
 #include "model/ChangeGroup.h"
 #include "platform/K_Offscreen.h"
 #include "walkview/PathObserver.h"
@@ -24,9 +26,11 @@
 #include "win32/golden_util.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <strings.h>
+#include <thread>
 
 namespace {
 
@@ -43,6 +47,7 @@ protected:
     {
         LibraryWindowTest::TearDown();
         NewDesignWindowHook = nullptr;
+        RemoveLibraryDrops();
         RemoveEditorHooks();
         Undo_Clear();
     }
@@ -89,6 +94,20 @@ protected:
             labels.push_back(label);
         }
         return labels;
+    }
+    // Window > 3-D Galleries (Alt+W, G) or 2-D Galleries (Alt+W, A), as a person picks them.
+    void GalleryWindowMenu(int letter)
+    {
+        // The menu bar is the frame's: a click on the frame makes it the active window.
+        SetActiveWindow(GetFrameHWND());
+        Pump();
+        Front()->UpdateMenus();
+        TestKeyDown(VK_MENU);
+        TestKeyPress('W');
+        TestKeyUp(VK_MENU);
+        TestKeyPress(letter);
+        Pump();
+        Pump();
     }
     // The frame's command that shows the current gallery of the kind ('3': -141, '2': -142).
     void GalleryShowCommand(int letter)
@@ -350,6 +369,177 @@ TEST_F(GalleryWindowsTest, TheGridHandsADraggedItemToTheViewThatTakesIt)
     EXPECT_EQ(Model()->world->root->CountMembers(), before + 1);
 }
 
+// A real drag with the mouse: pressed on a cell of the library's grid, moved across and
+// released over the design view, which then holds the item's object, placed as one step that
+// Undo takes back.
+TEST_F(GalleryWindowsTest, AnItemDraggedFromTheGridOntoTheDesignViewIsPlaced)
+{
+    InstallLibraryDrops();
+    ASSERT_EQ(Start(""), 0);
+    const std::string path = MakeLibrary({"Pillar", "Torch"});
+    OpenThroughFileMenu(path);
+    ASSERT_NE(Library(), nullptr);
+    auto* child = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(child, nullptr);
+    auto* canvas = dynamic_cast<DesignCanvas*>(child->GetViewPane()->GetCanvas());
+    ASSERT_NE(canvas, nullptr);
+    const int32_t before = Model()->world->root->CountMembers();
+
+    // A point of the canvas that the library window does not cover.
+    RECT onCanvas, library;
+    GetWindowRect(canvas->GetHWND(), &onCanvas);
+    GetWindowRect(OpenLibraries().back()->GetWindow()->GetHWND(), &library);
+    const POINT to{std::max<LONG>(library.right + 40, (onCanvas.left + onCanvas.right) / 2),
+        (onCanvas.top + onCanvas.bottom) / 2};
+    ASSERT_LT(to.x, onCanvas.right) << "the design view is hidden behind the library window";
+    const POINT from = CellPoint(1);
+    TestAdvanceClock(2000);
+    TestMouseMove(from.x, from.y);
+    TestMouseDown(from.x, from.y);
+    TestMouseMove((from.x + to.x) / 2, (from.y + to.y) / 2);
+    TestMouseMove(to.x, to.y);
+    TestMouseUp(to.x, to.y);
+    Pump();
+    Pump();
+
+    EXPECT_TRUE(Alerts().empty()) << (Alerts().empty() ? "" : Alerts()[0]);
+    EXPECT_EQ(Library()->grid->GetSelected(), 1) << "the pressed cell is the dragged one";
+    ASSERT_EQ(Model()->world->root->CountMembers(), before + 1);
+    // The item's object: the library's second tetrahedron (12 units), selected in the view.
+    const std::vector<DesignObject*> placed = SelectedObjects(canvas);
+    ASSERT_EQ(placed.size(), 1u);
+    FixedPoint3 lo, hi;
+    placed[0]->GetExtent(&lo, &hi);
+    EXPECT_NEAR(FixedToDouble(hi.x - lo.x), 12.0, 0.5);
+    ChangeGroup* group = Undo_CurrentGroup();
+    ASSERT_NE(group, nullptr);
+    EXPECT_STREQ(group->GetName(), "Paste");
+    // One step: Undo takes the whole item away.
+    SetFocus(canvas->GetHWND());
+    Chord(VK_CONTROL, 'Z');
+    EXPECT_EQ(Model()->world->root->CountMembers(), before);
+}
+
+// Edit > Cut and Delete with the library window in front act on its selected item, never on the
+// objects selected in the design view behind it: Cut puts the item on the clipboard and takes
+// it out of the file, Delete asks first; each change reads back. A write that fails leaves the
+// file, the grid and the clipboard as they were.
+TEST_F(GalleryWindowsTest, CutAndDeleteInTheLibraryWindowChangeTheLibraryOnly)
+{
+    ASSERT_EQ(Start(""), 0);
+    const std::string path = MakeLibrary({"Pillar", "Torch", "Door", "Arch"});
+    AddTetrahedron(0, 32);
+    OpenThroughFileMenu(path);
+    ASSERT_NE(Library(), nullptr);
+    // The design view's object selected: its Cut and Delete are enabled in the Edit menu.
+    auto* child = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(child, nullptr);
+    auto* canvas = dynamic_cast<DesignCanvas*>(child->GetViewPane()->GetCanvas());
+    ASSERT_NE(canvas, nullptr);
+    auto* object = static_cast<DesignObject*>(Model()->world->root->GetMember(0));
+    const int32_t objects = Model()->world->root->CountMembers();
+
+    // With nothing selected in the design view, the Edit menu follows the library's grid while
+    // it has the keys: an item is selected, so Cut, Copy, Duplicate and Delete are on.
+    DocumentEditMenu* edit = nullptr;
+    for (Menu* m : MenuBar::Menus())
+        if (auto* e = dynamic_cast<DocumentEditMenu*>(m))
+            edit = e;
+    ASSERT_NE(edit, nullptr);
+    SelectObjects(canvas, {});
+    ClickCell(1);
+    SetFocus(Library()->grid->GetHWND());
+    Front()->UpdateMenus();
+    for (int item : {EditMenu::kCut, EditMenu::kCopy, EditMenu::kDuplicate, EditMenu::kDelete})
+        EXPECT_TRUE(edit->Item(item)->flags & 1) << "item " << item;
+    EXPECT_FALSE(edit->Item(EditMenu::kUndo)->flags & 1) << "library edits have no undo";
+    SetFocus(canvas->GetHWND());
+    Front()->UpdateMenus();
+    EXPECT_FALSE(edit->Item(EditMenu::kCut)->flags & 1) << "the design view selects nothing";
+    SelectObjects(canvas, {object});
+
+    // Cut (Ctrl+X): the item goes from the grid and the file, and is on the clipboard.
+    ClickCell(1);
+    ChunkStream torch(1);
+    {
+        File* file = LibraryWinFile(path);
+        ASSERT_EQ(Library()->index.ReadItemBody(file, 1, &torch), 0);
+        delete file;
+    }
+    SetFocus(Library()->grid->GetHWND());
+    Chord(VK_CONTROL, 'X');
+    EXPECT_TRUE(Alerts().empty()) << (Alerts().empty() ? "" : Alerts()[0]);
+    EXPECT_EQ(CellNames(), (std::vector<std::string>{"Pillar", "Door", "Arch"}));
+    EXPECT_EQ(ReadBackNames(path), (std::vector<std::string>{"Pillar", "Door", "Arch"}));
+    EXPECT_EQ(Model()->world->root->CountMembers(), objects) << "the design view kept its object";
+    int32_t torchSize = 0, clipSize = 0;
+    torch.GetSize(&torchSize);
+    GetClipboardStream()->GetSize(&clipSize);
+    EXPECT_EQ(clipSize, torchSize);
+    // Pasted back it is an item again.
+    SetFocus(Library()->grid->GetHWND());
+    Chord(VK_CONTROL, 'V');
+    EXPECT_EQ(ReadBackNames(path).size(), 4u);
+
+    // Delete: Cancel keeps the item; Remove takes it out.
+    ClickCell(2);
+    const std::string doomed = CellNames()[2];
+    SetFocus(Library()->grid->GetHWND());
+    PressButton("Cancel");
+    TestKeyPress(VK_DELETE);
+    Pump();
+    EXPECT_EQ(ReadBackNames(path).size(), 4u);
+    PressButton("Remove");
+    TestKeyPress(VK_DELETE);
+    Pump();
+    const std::vector<std::string> left = CellNames();
+    ASSERT_EQ(left.size(), 3u);
+    EXPECT_EQ(std::count(left.begin(), left.end(), doomed), 0);
+    EXPECT_EQ(ReadBackNames(path).size(), 3u);
+    EXPECT_EQ(Model()->world->root->CountMembers(), objects);
+    EXPECT_EQ(SelectedObjects(canvas).size(), 1u);
+    EXPECT_TRUE(Alerts().empty()) << (Alerts().empty() ? "" : Alerts()[0]);
+
+    // A write that fails: the file, the cells and the clipboard stay.
+    const std::vector<uint8_t> file = LibraryWinBytes(path);
+    const std::vector<std::string> cells = CellNames();
+    const std::vector<uint8_t> clipboard = [] {
+        ChunkStream* c = GetClipboardStream();
+        int32_t n = 0;
+        c->GetSize(&n);
+        std::vector<uint8_t> bytes(size_t(std::max(n, 0)));
+        c->SetMode(0);
+        c->Seek(0);
+        if (n > 0)
+            c->TransferBytes(bytes.data(), n);
+        return bytes;
+    }();
+    LibraryWriteFailHook = [](int64_t, int32_t) { return 1; };
+    ClickCell(0);
+    SetFocus(Library()->grid->GetHWND());
+    Chord(VK_CONTROL, 'X');
+    PressButton("Remove");
+    TestKeyPress(VK_DELETE);
+    Pump();
+    LibraryWriteFailHook = nullptr;
+    EXPECT_EQ(LibraryWinBytes(path), file);
+    EXPECT_EQ(CellNames(), cells);
+    ChunkStream* c = GetClipboardStream();
+    int32_t n = 0;
+    c->GetSize(&n);
+    std::vector<uint8_t> after(size_t(std::max(n, 0)));
+    c->SetMode(0);
+    c->Seek(0);
+    if (n > 0)
+        c->TransferBytes(after.data(), n);
+    EXPECT_EQ(after, clipboard);
+    int notChanged = 0;
+    for (const std::string& a : Alerts())
+        notChanged += a.rfind("The library \"" + path + "\" was not changed", 0) == 0;
+    EXPECT_EQ(notChanged, 2);
+    EXPECT_EQ(ReadBackNames(path), cells);
+}
+
 // The galleries beside the program: the Window menu shows the current 3-D gallery (the default
 // one first), the pop-up shows another, creates a new gallery and removes galleries; the 2-D
 // galleries have their own window and list.
@@ -361,7 +551,7 @@ TEST_F(GalleryWindowsTest, GalleriesAreShownCreatedAndRemovedThroughThePopUp)
         (std::vector<std::string>{"Roomsnhalls 3-D Gallery", "Arch 3-D Gallery", "Zoo 3-D Gallery"}));
     EXPECT_EQ(GalleryLabels(GalleryList2D()), (std::vector<std::string>{"Floors 2-D Gallery"}));
 
-    GalleryShowCommand('3');
+    GalleryWindowMenu('G');
     ASSERT_NE(Gallery(3), nullptr) << "Window > 3-D Galleries";
     EXPECT_EQ(GalleryShownName(3), "ROOMSNHALLS.AMZ");
     EXPECT_EQ(Caption(ShownGallery(3)->GetWindow()->GetHWND()), "3-D Galleries");
@@ -418,8 +608,8 @@ TEST_F(GalleryWindowsTest, GalleriesAreShownCreatedAndRemovedThroughThePopUp)
     EXPECT_EQ(GalleryLabels(GalleryList3D()).size(), 2u);
 
     // The 2-D galleries: their own window beside the 3-D one; no galleries are created there.
-    GalleryShowCommand('2');
-    ASSERT_NE(Gallery(2), nullptr);
+    GalleryWindowMenu('A');
+    ASSERT_NE(Gallery(2), nullptr) << "Window > 2-D Galleries";
     EXPECT_EQ(GalleryShownName(2), "FLOORS.AMZ");
     EXPECT_EQ(Caption(ShownGallery(2)->GetWindow()->GetHWND()), "2-D Galleries");
     EXPECT_NE(Gallery(3), nullptr);
@@ -467,6 +657,59 @@ TEST_F(GalleryWindowsTest, TheGallerySelectorAsAPersonSeesIt)
     Pump();
     const TestImage whole = golden::WindowPicture(window);
     golden::Compare(golden::Crop(whole, RECT{0, 0, whole.width, 140}), "gallery_selector.png");
+}
+
+} // namespace
+
+namespace {
+
+// The Window menu pulled down (Alt+W) with a document open and the galleries loaded, as a person
+// sees it: the two gallery items under Textures, each with a letter of its own underlined, then
+// the numbered window.
+TEST_F(GalleryWindowsTest, TheWindowMenuWithItsGalleriesAsAPersonSeesIt)
+{
+    ASSERT_EQ(Start(""), 0);
+    GalleryFolders();
+    SetActiveWindow(GetFrameHWND());
+    Pump();
+    Front()->UpdateMenus();
+    TestImage shot;
+    RECT popupRect{};
+    bool taken = false;
+    std::thread person([&] {
+        HWND popup = nullptr;
+        testwait::WaitUntil([&] {
+            popup = FindWindowA("#32768", nullptr);
+            return popup && IsWindowVisible(popup);
+        });
+        testwait::WaitUntil([&] { return !GetUpdateRect(popup, nullptr, FALSE); });
+        SendMessageA(popup, WM_NULL, 0, 0);
+        GetWindowRect(popup, &popupRect);
+        // Taken once two looks a little apart agree.
+        TestImage last;
+        bool first = true;
+        testwait::WaitUntil(
+            [&] {
+                taken = TestCaptureDesktop(&shot);
+                const bool same = taken && !first && shot.pixels == last.pixels;
+                first = false;
+                last = shot;
+                return same;
+            },
+            [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
+        TestKeyPress(VK_ESCAPE);
+        TestKeyPress(VK_ESCAPE);
+    });
+    TestKeyDown(VK_MENU);
+    TestKeyPress('W');
+    TestKeyUp(VK_MENU);
+    Pump();
+    person.join();
+    Pump();
+    ASSERT_TRUE(taken) << "the Window menu never showed";
+    ASSERT_GT(popupRect.right, popupRect.left);
+    ASSERT_GT(popupRect.bottom, popupRect.top);
+    golden::Compare(golden::Crop(shot, popupRect), "window_menu_galleries.png");
 }
 
 } // namespace

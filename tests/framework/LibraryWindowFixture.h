@@ -52,6 +52,7 @@ protected:
         LibraryWriteFailHook = nullptr;
         OpenLibraryFileHook = nullptr;
         GalleryCommandHook = nullptr;
+        GalleryEditStatesHook = nullptr;
         SetGallerySteps(GallerySteps());
         LibraryProgress = LibraryProgressHooks();
     }
