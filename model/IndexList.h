@@ -63,7 +63,7 @@ public:
             delete[] heap_;
             heap_ = grown;
             capacity_ = n;
-        } else {
+        } else if (n > 0) {
             std::memmove(data(), first, n * sizeof(uint16_t));
         }
         size_ = n;
