@@ -135,6 +135,7 @@ int PerformEdit(
     {
         // The views are asked to draw again once, not once for each object's change notice.
         HeldCanvasInvalidation held;
+        HeldObjectRemoval removals;
         group->Apply();
     }
     FollowMarks(canvas, objects);
@@ -195,22 +196,49 @@ Fixed ToFixed(double v)
     return Fixed(std::clamp(std::llround(v * 65536.0), (long long)INT32_MIN, (long long)INT32_MAX));
 }
 
-// An object that leaves the model leaves every selection, and a Duplicate does not repeat from it.
-void ForgetRemovedObject(DesignObject* object)
+// Objects that left the model while a HeldObjectRemoval lived, in the order they left.
+int g_removalHolds = 0;
+std::vector<DesignObject*> g_heldRemovals;
+
+// Objects that leave the model leave every selection, and a Duplicate does not repeat from them.
+// Each view's selection is searched once for all of them, not once for each.
+void ForgetRemovedObjects(const std::vector<DesignObject*>& objects)
 {
+    if (objects.empty())
+        return;
+    const std::unordered_set<DesignObject*> gone(objects.begin(), objects.end());
     // Every live view, in a window or not: none keeps a pointer to an object that is gone.
     for (DesignCanvas* canvas : LiveDesignCanvases()) {
-        if (canvas->editList != nullptr)
-            for (int32_t at; (at = canvas->editList->Find(&object)) >= 0;)
-                canvas->editList->RemoveAt(at);
-        if (canvas->lastDuplicateSource == object || canvas->lastDuplicateCopy == object)
+        if (DynArray* list = canvas->editList) {
+            int32_t kept = 0;
+            for (int32_t i = 0; i < list->GetCount(); i++) {
+                DesignObject* o = PtrAt<DesignObject>(list, i);
+                if (gone.count(o) != 0)
+                    continue;
+                if (kept != i)
+                    list->SetItem(kept, &o);
+                kept++;
+            }
+            list->SetCount(kept);
+        }
+        if (gone.count(canvas->lastDuplicateSource) != 0
+            || gone.count(canvas->lastDuplicateCopy) != 0)
             canvas->lastDuplicateSource = canvas->lastDuplicateCopy = nullptr;
         for (DesignObject** shown : {&canvas->anchorShown, &canvas->labelShown, &canvas->classShown})
-            if (*shown == object)
+            if (gone.count(*shown) != 0)
                 *shown = nullptr;
     }
     // The surface editor lets go of a surface whose object is gone.
-    SurfaceEditorObjectRemoved(object);
+    for (DesignObject* object : objects)
+        SurfaceEditorObjectRemoved(object);
+}
+
+void ForgetRemovedObject(DesignObject* object)
+{
+    if (g_removalHolds > 0)
+        g_heldRemovals.push_back(object);
+    else
+        ForgetRemovedObjects({object});
 }
 
 // A new step of an edit (a guide moved on a ruler as much as an object in a view) changes the
@@ -798,6 +826,7 @@ int UndoModelEdit(DesignCanvas* canvas)
     targets->Destroy();
     {
         HeldCanvasInvalidation held;
+        HeldObjectRemoval removals;
         group->Invert();
         group->Apply();
     }
@@ -1074,4 +1103,15 @@ void ViewPane::SnapToRuler(int32_t how)
         return;
     if (auto* design = dynamic_cast<DesignCanvas*>(canvas))
         AlignToDepthRange(design, how & 0xFFFF);
+}
+
+HeldObjectRemoval::HeldObjectRemoval() { g_removalHolds++; }
+
+HeldObjectRemoval::~HeldObjectRemoval()
+{
+    if (--g_removalHolds > 0)
+        return;
+    std::vector<DesignObject*> objects;
+    objects.swap(g_heldRemovals);
+    ForgetRemovedObjects(objects);
 }

@@ -299,16 +299,40 @@ void SplitName(const std::string& name, std::string* stem, std::string* extensio
     *extension = hasExtension ? name.substr(dot) : "";
 }
 
-// A free name beside the document with its extension: .house~1.GWX, .house~2.GWX, ...
+// The longest name (without its extension) that the file layer writes whole; it cuts longer ones.
+int32_t NameLimit()
+{
+    const int32_t m = gFileSystem.maxNameLength;
+    return m < 1 ? 1 : (m > 255 ? 255 : m);
+}
+
+// The temporary's name without folder or extension for try `n`: .house~1, .house~2, ...; the
+// stem is shortened where the whole would pass the name limit (.househol~1 -> .house~1 at 8),
+// since a name the file layer cut would be written under another name than the one checked.
+// Empty when not even one character of the stem fits.
+std::string TemporaryStem(const std::string& stem, int n)
+{
+    const std::string tail = "~" + std::to_string(n);
+    const int32_t room = NameLimit() - 1 - int32_t(tail.size());
+    if (room < 1 && !stem.empty())
+        return std::string();
+    return "." + stem.substr(0, size_t(std::max<int32_t>(room, 0))) + tail;
+}
+
+// A free name beside the document with its extension: .house~1.GWX, .house~2.GWX, ...; empty
+// when the name limit leaves no room for one.
 std::string TemporaryName(const std::string& path)
 {
     std::string stem, extension;
     SplitName(NameOf(path), &stem, &extension);
-    const std::string hidden = FolderOf(path) + "." + stem;
-    std::string candidate;
-    for (int n = 1; candidate.empty() || Exists(candidate); ++n)
-        candidate = hidden + "~" + std::to_string(n) + extension;
-    return candidate;
+    for (int n = 1;; ++n) {
+        const std::string name = TemporaryStem(stem, n);
+        if (name.empty())
+            return name;
+        const std::string candidate = FolderOf(path) + name + extension;
+        if (!Exists(candidate))
+            return candidate;
+    }
 }
 
 bool IsDigits(const std::string& text)
@@ -317,7 +341,8 @@ bool IsDigits(const std::string& text)
 }
 
 // Whether `name` is one of the save's own files for the document named `document`: a temporary
-// (.house~N.GWX) or a backup (.house.GWX.TMP, .house.GWXN.TMP).
+// (.house~N.GWX, or its stem shortened as TemporaryStem does) or a backup (.house.GWX.TMP,
+// .house.GWXN.TMP).
 bool IsSaveLeftover(const std::string& name, const std::string& document)
 {
     if (name.size() < 2 || name[0] != '.')
@@ -325,13 +350,15 @@ bool IsSaveLeftover(const std::string& name, const std::string& document)
     const std::string rest = name.substr(1);
     std::string stem, extension;
     SplitName(document, &stem, &extension);
-    const std::string tempHead = stem + "~";
-    if (rest.size() > tempHead.size() + extension.size()
-        && rest.compare(0, tempHead.size(), tempHead) == 0
+    const size_t tilde = rest.find_last_of('~');
+    if (tilde != std::string::npos && rest.size() > tilde + 1 + extension.size()
         && rest.compare(rest.size() - extension.size(), extension.size(), extension) == 0) {
-        const std::string n = rest.substr(
-            tempHead.size(), rest.size() - tempHead.size() - extension.size());
-        if (IsDigits(n))
+        const std::string n
+            = rest.substr(tilde + 1, rest.size() - tilde - 1 - extension.size());
+        // Whole, as under long names, or shortened to the limit of this file system.
+        const std::string head = name.substr(0, name.size() - extension.size());
+        if (!n.empty() && n.size() < 9 && IsDigits(n)
+            && (head == "." + stem + "~" + n || head == TemporaryStem(stem, std::stoi(n))))
             return true;
     }
     const std::string tail = ".TMP";
@@ -390,6 +417,14 @@ int SaveDocumentFile(Document* document, const char* path, int32_t kind, int32_t
         }
     }
     const std::string temporary = TemporaryName(target);
+    if (temporary.empty()) {
+        Alert(kSaveError, target,
+            "The file system's names are too short for a temporary file beside \"" + target
+                + "\".");
+        if (!backup.empty())
+            std::remove(Native(backup).c_str());
+        return -1;
+    }
     auto* file = new SaveFile;
     PathRecord record;
     record.Set(temporary.c_str());
@@ -418,7 +453,11 @@ int SaveDocumentFile(Document* document, const char* path, int32_t kind, int32_t
         }
     }
     file->Destroy();
-    if (r == 0 && (SizeOf(temporary) != end || end == 0)) {
+    if (r == 0 && SizeOf(temporary) < 0) {
+        // Written under another name than the one asked for: nothing to do with disk space.
+        why = "Could not find the file written beside \"" + target + "\".";
+        r = -1;
+    } else if (r == 0 && (SizeOf(temporary) != end || end == 0)) {
         Alert(kDiskSpace, target);
         r = -4;
     }

@@ -28,7 +28,8 @@ FixedPoint3 PointAt(const DynArray* list, int32_t i)
 
 // Polygons run clockwise seen from outside (the order the builders make): the outward normal is
 // Newell's sum taken against the right-hand rule, of twice the polygon's area.
-Vec NewellNormal(const DynArray* vertices, const std::vector<uint16_t>& indices)
+template <class Indexes>
+Vec NewellNormal(const DynArray* vertices, const Indexes& indices)
 {
     Vec n = {0, 0, 0};
     for (size_t i = 0; i < indices.size(); i++) {
@@ -136,7 +137,7 @@ void RenderNode::CutBySlice(const SlicePlane& plane, int32_t capFace)
     std::vector<Cut> cuts;
     for (SurfaceRender* polygon : polygons_) {
         std::vector<uint16_t> kept;
-        const std::vector<uint16_t>& in = polygon->indices;
+        const IndexList& in = polygon->indices;
         int32_t exit = -1, entry = -1;
         for (size_t i = 0; i < in.size(); i++) {
             uint16_t a = in[i], b = in[(i + 1) % in.size()];
@@ -162,7 +163,7 @@ void RenderNode::CutBySlice(const SlicePlane& plane, int32_t capFace)
         }
         if (exit >= 0 && entry >= 0 && exit != entry)
             cuts.push_back({exit, entry});
-        polygon->indices.swap(kept);
+        polygon->indices = kept;
     }
     std::sort(onPlane.begin(), onPlane.end());
     onPlane.erase(std::unique(onPlane.begin(), onPlane.end()), onPlane.end());

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/IndexList.h"
 #include "model/ModelObject.h"
 
 class DynArray;
@@ -35,7 +36,7 @@ public:
     SurfaceRender& operator=(const SurfaceRender&) = delete;
 
     int32_t face = -1;
-    std::vector<uint16_t> indices;
+    IndexList indices;
     // In the object's local coordinates (the surface's plane frame is built on it).
     int16_t normal[3] = {0, 0, 0};
     // In model coordinates, pointing out of side 2; lighting, facing and the room tests read it.

@@ -196,4 +196,54 @@ BENCHMARK(BM_EditorMoveUndoRedoTenThousand)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// The 10,000 selected objects duplicated (Edit > Duplicate), the duplicate undone and redone:
+// the undo takes 10,000 selected copies out of the model and out of every view's selection.
+// Each step is timed with the window's messages served after it (dup_s, undo_s, redo_s); the
+// reference is the same objects moved directly, as above.
+void BM_EditorDuplicateUndoTenThousand(benchmark::State& state)
+{
+    MovesEditor editor;
+    if (!editor.started || editor.canvas == nullptr) {
+        state.SkipWithError("the editor did not start");
+        return;
+    }
+    editor.Fill(false);
+    double steps[3] = {0, 0, 0}, direct = 0;
+    bool failed = false;
+    for (auto _ : state) {
+        double t[3];
+        MovesClock::time_point start = MovesClock::now();
+        failed = failed || DuplicateSelection(editor.canvas) != 1;
+        PumpShellMessages(400);
+        t[0] = MovesSeconds(start);
+        for (int i = 1; i < 3; i++) {
+            start = MovesClock::now();
+            failed = failed || UndoModelEdit(editor.canvas) != 1;
+            PumpShellMessages(400);
+            t[i] = MovesSeconds(start);
+        }
+        // The copies gone again and the originals selected, untimed, as every iteration starts.
+        UndoModelEdit(editor.canvas);
+        PumpShellMessages(400);
+        Undo_NewGroup(kChangeNone);
+        SelectObjects(editor.canvas, editor.objects);
+        PumpShellMessages(400);
+        state.SetIterationTime(std::max(t[1], t[2]));
+        for (int i = 0; i < 3; i++)
+            steps[i] += t[i];
+        direct += (editor.Direct(1) + editor.Direct(-1)) / 2;
+    }
+    if (failed)
+        state.SkipWithError("a step was not made");
+    const double n = double(state.iterations());
+    state.counters["objects"] = kMovesObjects;
+    state.counters["dup_s"] = steps[0] / n;
+    state.counters["undo_s"] = steps[1] / n;
+    state.counters["redo_s"] = steps[2] / n;
+    state.counters["direct_s"] = direct / n;
+    state.counters["ratio_to_reference"]
+        = direct > 0 ? std::max(steps[1], steps[2]) / direct : 0;
+}
+BENCHMARK(BM_EditorDuplicateUndoTenThousand)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -948,3 +948,71 @@ TEST_F(DocumentFileTest, ViewpointsAndUnknownChunksArePassedOver)
 }
 
 } // namespace
+
+// Where the file layer cuts names short (8 characters before the editor's start-up), a document
+// whose stem leaves no room for the temporary's ".~N" is saved all the same, under a temporary
+// shortened to fit, and leaves nothing behind; a limit with no room at all says so, not that the
+// disk is full.
+TEST_F(DocumentFileTest, LongStemsSaveWithinTheNameLimit)
+{
+    struct NameLimitCase {
+        const char* stem;
+        int32_t limit;
+        bool saves;
+    };
+    const NameLimitCase cases[] = {
+        {"house", 8, true},
+        {"kitchen", 8, true},
+        {"longerstem", 8, true},
+        {"abcdefghijklmnop", 12, true},
+        {"a", 4, true},
+        {"ab", 3, false},
+    };
+    struct NameLimitKept {
+        int32_t kept = gFileSystem.maxNameLength;
+        ~NameLimitKept() { gFileSystem.maxNameLength = kept; }
+    } keptLimit;
+    DesignDocument* d = Generated(5, 12);
+    for (const NameLimitCase& c : cases) {
+        SCOPED_TRACE(c.stem);
+        gFileSystem.maxNameLength = c.limit;
+        const std::string folder = dir_ + "/limit-" + c.stem;
+        std::filesystem::create_directories(folder);
+        const std::string path = folder + "/" + c.stem + ".GWX";
+        PortAlerts().clear();
+        for (int32_t kind : {kSaveDocument, kSaveDocument, kSaveCopy}) {
+            const int r = SaveDocumentFile(d, path.c_str(), kind, 0);
+            if (c.saves) {
+                EXPECT_EQ(r, 0);
+                EXPECT_TRUE(PortAlerts().empty()) << PortAlerts().front();
+                EXPECT_GT(ReadAll(path).size(), 100u);
+            } else {
+                EXPECT_NE(r, 0);
+                ASSERT_EQ(PortAlerts().size(), 1u);
+                EXPECT_EQ(PortAlerts()[0].find("disk space"), std::string::npos) << PortAlerts()[0];
+                EXPECT_NE(PortAlerts()[0].find("too short"), std::string::npos) << PortAlerts()[0];
+                PortAlerts().clear();
+            }
+        }
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            names.push_back(e.path().filename().string());
+        EXPECT_EQ(names, c.saves ? std::vector<std::string>{std::string(c.stem) + ".GWX"}
+                                 : std::vector<std::string>{})
+            << "only the document";
+    }
+    // What a killed save under the shortened names leaves is cleared at the next save.
+    gFileSystem.maxNameLength = 8;
+    const std::string folder = dir_ + "/limit-longerstem";
+    const std::string path = folder + "/longerstem.GWX";
+    for (const char* name : {".longe~1.GWX", ".long~12.GWX", ".longerstem~1.GWX"})
+        WriteAll(folder + "/" + name, Bytes{'p'});
+    for (const char* name : {".long~1.GWX", ".longe~x.GWX"})
+        WriteAll(folder + "/" + name, Bytes{'m'});
+    ASSERT_EQ(SaveDocumentFile(d, path.c_str(), kSaveDocument, 0), 0);
+    for (const char* name : {".longe~1.GWX", ".long~12.GWX", ".longerstem~1.GWX"})
+        EXPECT_FALSE(std::filesystem::exists(folder + "/" + name)) << name;
+    for (const char* name : {".long~1.GWX", ".longe~x.GWX"})
+        EXPECT_TRUE(std::filesystem::exists(folder + "/" + name)) << name;
+    delete d;
+}
