@@ -120,13 +120,13 @@ protected:
         InstallGallerySteps();
         InstallLibraryDrops();
         InstallLightingWindow();
+        for (int i = 0; i < 3; ++i)
+            dropsKeptFactories[i] = GetDocumentWindowFactory(kDropsEditorKinds[i]);
         // The editor kinds start unregistered, whatever a test before this one installed.
         SetDocumentWindowFactory('N', nullptr);
         SetDocumentWindowFactory('O', nullptr);
         gDropsEditors = DropsEditorLog();
         TestClearSoundLog();
-        for (int i = 0; i < 3; ++i)
-            dropsKeptFactories[i] = GetDocumentWindowFactory(kDropsEditorKinds[i]);
     }
     void TearDown() override
     {
