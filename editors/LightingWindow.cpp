@@ -9,6 +9,7 @@
 #include "editors/LightSubjectButton.h"
 #include "framework/ClipboardStream.h"
 #include "framework/Dialogs.h"
+#include "editors/DocumentWindows.h"
 #include "framework/DocumentFrames.h"
 #include "framework/Framework.h"
 #include "model/ChangeGroup.h"
@@ -81,15 +82,9 @@ LightingPane::LightingPane(Document* document, ModelObject* target)
     const int left = std::max<int>(8, (content.right - content.left) / 2 - 200);
     const int top = std::max<int>(8, (content.bottom - content.top) / 2 - 160);
     RECT r{left, top, left + 400, top + 300};
-    window_ = new Window;
-    window_->Create(&r, "Light", 220, 180, 32000, 32000, 220, 180,
-        kWindowCaption | kWindowSizable | kWindowSysMenu, 2);
-    if (window_->GetHWND() == nullptr) {
-        delete window_;
-        window_ = nullptr;
+    window_ = NewEditorWindow(frame, r, "Light", 220, 180);
+    if (window_ == nullptr)
         return;
-    }
-    frame->AddWindow(window_);
     // The column at the left: the way back to the editor it came from, the axis toggles, the
     // "Subject" button and the light list.
     back_ = new ReturnButtonGroup();

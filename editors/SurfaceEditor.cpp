@@ -11,6 +11,7 @@
 #include "editors/TextureAssign.h"
 #include "editors/ViewPane.h"
 #include "framework/ClipboardStream.h"
+#include "editors/DocumentWindows.h"
 #include "framework/DocumentFrames.h"
 #include "model/ChangeGroup.h"
 #include "model/DesignObject.h"
@@ -1088,15 +1089,9 @@ SurfacePane::SurfacePane(Document* document, DesignSurface* target) : document_(
     const int left = 8;
     const int top = std::max<int>(8, (content.bottom - content.top - height) / 2);
     RECT r{left, top, left + width, top + height};
-    window_ = new Window;
-    window_->Create(&r, "Surface", 240, 160, 32000, 32000, 240, 160,
-        kWindowCaption | kWindowSizable | kWindowSysMenu, 2);
-    if (window_->GetHWND() == nullptr) {
-        delete window_;
-        window_ = nullptr;
+    window_ = NewEditorWindow(frame, r, "Surface", 240, 160);
+    if (window_ == nullptr)
         return;
-    }
-    frame->AddWindow(window_);
     strip_ = new SurfaceToolStrip(this);
     canvas_ = new SurfaceCanvas(this);
     window_->AddPane(strip_);

@@ -9,6 +9,7 @@
 #include "editors/TumbleCanvas.h"
 #include "editors/ViewPane.h"
 #include "framework/ColorPalette.h"
+#include "editors/DocumentWindows.h"
 #include "framework/DocumentFrames.h"
 #include "framework/Framework.h"
 #include "model/ChangeGroup.h"
@@ -105,15 +106,9 @@ TumbleEditor::TumbleEditor(Document* document, DesignObject* target)
     const int left = std::max<int>(8, (content.right - content.left) / 2 - 260);
     const int top = std::max<int>(8, (content.bottom - content.top) / 2 - 190);
     RECT r{left, top, left + 460, top + 360};
-    window_ = new Window;
-    window_->Create(&r, "Tumble Editor", 240, 240, 32000, 32000, 240, 240,
-        kWindowCaption | kWindowSizable | kWindowSysMenu, 2);
-    if (window_->GetHWND() == nullptr) {
-        delete window_;
-        window_ = nullptr;
+    window_ = NewEditorWindow(frame, r, "Tumble Editor", 240, 240);
+    if (window_ == nullptr)
         return;
-    }
-    frame->AddWindow(window_);
 
     back_ = new ReturnButtonGroup();
     back_->Init();
