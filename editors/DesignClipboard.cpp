@@ -1,5 +1,7 @@
 #include "editors/DesignClipboard.h"
 
+#include <cmath>
+
 #include "model/ChunkRead.h"
 #include "model/DesignObject.h"
 #include "model/Document.h"
@@ -208,4 +210,13 @@ int ReadObjectsFromClipboard(
     ResetChunkNesting(clipboard);
     clipboard->Seek(size);
     return r;
+}
+
+bool ClipboardUnitRatio(const ModelUnit& from, const ModelUnit* to, double* ratio)
+{
+    const double r = from.RatioTo(to);
+    if (!std::isfinite(r) || r < 1.0 / 4096 || r > 4096)
+        return false;
+    *ratio = r;
+    return true;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 class ChunkStream;
+class ModelUnit;
 class DesignDocument;
 class DesignObject;
 
@@ -29,3 +30,8 @@ int CopyObjectsToClipboard(
 // The clipboard read back from its start: refused (negative) when its check word is not 'PRSM'.
 int ReadObjectsFromClipboard(
     ChunkStream* clipboard, DesignDocument* document, std::vector<DesignObject*>* objects);
+
+// The factor that takes what a record copied in unit `from` holds into unit `to`; false when no
+// 16.16 factor can carry it (a unit of no size, or one beyond 4096 times either way), which
+// makes the record a damaged one.
+bool ClipboardUnitRatio(const ModelUnit& from, const ModelUnit* to, double* ratio);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editors/DesignClipboard.h"
 #include "model/ChunkRead.h"
 #include "model/DesignSurface.h"
 #include "model/Document.h"
@@ -18,8 +19,6 @@ constexpr int32_t kSurfaceClipVersion = MakeTag("VERS");
 constexpr int32_t kSurfaceClipFeature = MakeTag("FEAT");
 constexpr int32_t kSurfaceClipTable = MakeTag("TXTB");
 constexpr int32_t kSurfaceClipUnit = MakeTag("UNIT");
-// Features scaled by more than this (either way) would leave the plane's 16.16 range.
-constexpr double kSurfaceClipMostRatio = 4096.0;
 // A feature's outline has at least a triangle and at most what the editor ever draws.
 constexpr int32_t kSurfaceClipMostPoints = 4096;
 
@@ -116,9 +115,8 @@ int ReadSurfaceClip(ChunkStream* s, DesignSurface* surface, std::vector<DesignFe
     if (r == 0 && hasUnit && unit != nullptr) {
         // The clipboard's unit against this surface's: a unit of no size, or one that would
         // throw the points out of the plane, is a damaged record.
-        const double ratio = clipUnit.RatioTo(unit);
-        if (!std::isfinite(ratio) || ratio < 1.0 / kSurfaceClipMostRatio
-            || ratio > kSurfaceClipMostRatio)
+        double ratio = 1.0;
+        if (!ClipboardUnitRatio(clipUnit, unit, &ratio))
             r = -3;
         else if (ratio != 1.0)
             for (DesignFeature* f : *features)

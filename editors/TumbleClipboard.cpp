@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "editors/DesignClipboard.h"
 #include "editors/SliceList.h"
 #include "editors/TumbleCanvas.h"
 #include "editors/TumbleEditor.h"
@@ -154,8 +155,8 @@ int TumbleCanvas::PasteSlice()
         r = -3;
     if (r == 0) {
         // Into the model's unit; a ratio no 16.16 factor can carry is no slice of this model.
-        const double ratio = unit.RatioTo(&own);
-        if (!std::isfinite(ratio) || ratio < 1.0 / 4096 || ratio > 4096)
+        double ratio = 1.0;
+        if (!ClipboardUnitRatio(unit, &own, &ratio))
             r = -3;
         else if (ratio != 1.0)
             read.Scale(DoubleToFixed(ratio));
