@@ -485,9 +485,23 @@ int SetObjectFlag(DesignCanvas* canvas, int which, int flags, int on)
     return 1;
 }
 
+std::vector<DesignObject*> FlipTargets(DesignCanvas* canvas)
+{
+    return ExtrudedOnly(SelectedObjects(canvas));
+}
+
+std::vector<DesignObject*> SidesTargets(DesignCanvas* canvas, int isSides)
+{
+    std::vector<DesignObject*> objects;
+    for (DesignObject* o : ExtrudedOnly(SelectedObjects(canvas)))
+        if (isSides ? o->GetExtrusionType() == 3 : o->IsSweepStyle4or5())
+            objects.push_back(o);
+    return objects;
+}
+
 int FlipSelection(DesignCanvas* canvas, int16_t value)
 {
-    const std::vector<DesignObject*> objects = ExtrudedOnly(SelectedObjects(canvas));
+    const std::vector<DesignObject*> objects = FlipTargets(canvas);
     if (objects.empty())
         return 0;
     ChangeGroup* group = StartEdit("Flip");
@@ -628,10 +642,7 @@ int SetSelectionSides(DesignCanvas* canvas, int32_t count, int isSides)
 {
     if (isSides && count < 3)
         return 0;
-    std::vector<DesignObject*> objects;
-    for (DesignObject* o : ExtrudedOnly(SelectedObjects(canvas)))
-        if (isSides ? o->GetExtrusionType() == 3 : o->IsSweepStyle4or5())
-            objects.push_back(o);
+    const std::vector<DesignObject*> objects = SidesTargets(canvas, isSides);
     if (objects.empty())
         return 0;
     ChangeGroup* group = StartEdit("Reshape");
@@ -1020,10 +1031,15 @@ int DesignCanvas::DoCommand(int32_t code, int32_t arg)
     case FourCC('S', 'N', 'G', 'L'):
         SetSelectionShape(this, -1, 4);
         return 1;
-    case FourCC('S', 'I', 'D', 'S'):
-        if (const int32_t n = AskCount("Sides", "Set Number of Sides", ownerPane->GetPolygonSides(), 3, 32); n > 0)
+    case FourCC('S', 'I', 'D', 'S'): {
+        // With Ctrl the view's number of sides is taken unasked, as Levels takes its own.
+        const int32_t present = ownerPane->GetPolygonSides();
+        const int32_t n = (flags & kEditCtrl) ? std::clamp<int32_t>(present, 3, 32)
+                                              : AskCount("Sides", "Set Number of Sides", present, 3, 32);
+        if (n > 0)
             SetSelectionSides(this, n, 1);
         return 1;
+    }
     case kCommandSelectAll:
         SelectAll(1);
         return 1;

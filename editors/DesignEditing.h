@@ -60,6 +60,10 @@ int NudgeSelection(DesignCanvas* canvas, int key, int flags);
 // hides through the hidden word); on 0 clears them on every object of the model without undo.
 int SetObjectFlag(DesignCanvas* canvas, int which, int flags, int on);
 int FlipSelection(DesignCanvas* canvas, int16_t value);
+// The selected objects a command would change, which its menu item is enabled by: the flip's
+// extruded outlines; the sides' regular outlines (isSides), else the levels' ellipsoids.
+std::vector<DesignObject*> FlipTargets(DesignCanvas* canvas);
+std::vector<DesignObject*> SidesTargets(DesignCanvas* canvas, int isSides);
 int SetSelectionColor(DesignCanvas* canvas, const ModelColor& color);
 // The view's colour (its colour bar's) on the selection, unless every selected object has it.
 int ApplyViewColor(DesignCanvas* canvas, const RGB16& colour);

@@ -2,9 +2,12 @@
 
 #include "editors/DesignCanvas.h"
 #include "editors/DesignEditing.h"
+#include "editors/DesignViewState.h"
 #include "editors/ViewPane.h"
 #include "model/DesignObject.h"
 #include "platform/PortDrawing.h"
+
+#include <cstdio>
 
 namespace {
 constexpr int kDesignMenuShiftG = 0x2047;
@@ -35,6 +38,25 @@ DesignMenu::DesignMenu(ViewPane* owner) : ViewMenu("Design", owner)
     AppendSeparator();
     AppendItem("Object Properties");
     Menu::Item(AppendItem("Anchor URL..."))->letter = 'A';
+    AppendSeparator();
+    // "Top View" ... "Left View", as the views title themselves; each letter its own in the menu.
+    static const int kViewMnemonics[] = {0, 0, 0, 3, 0, 0};
+    for (int o = 1; o <= 6; o++) {
+        char text[32];
+        snprintf(text, sizeof text, "%s %s", ViewOrientationName(o), "View");
+        const int n = AppendItem(text);
+        SetItemMnemonic(n, kViewMnemonics[o - 1]);
+        Menu::Item(n)->letter = text[kViewMnemonics[o - 1]];
+    }
+    SetItemMnemonic(AppendItem("Opposite View"), 12);
+    Menu::Item(kOppositeView)->letter = 'W';
+    AppendSeparator();
+    SetItemMnemonic(AppendItem("Flip"), 3);
+    Menu::Item(kFlip)->letter = 'P';
+    SetItemMnemonic(AppendItem("Sides..."), 3);
+    Menu::Item(kSides)->letter = 'E';
+    SetItemMnemonic(AppendItem("Levels..."), 2);
+    Menu::Item(kLevels)->letter = 'V';
 }
 
 DesignCanvas* DesignMenu::Canvas() const
@@ -53,6 +75,15 @@ void DesignMenu::UpdateItems()
     EnableItem(kObjectProperties, canvas != nullptr && canvas->HasSingleSelection() != 0);
     // Several objects take one anchor together, so any selection enables it.
     EnableItem(kAnchorUrl, canvas != nullptr && !SelectedObjects(canvas).empty());
+    const int orientation = canvas != nullptr && canvas->GetViewState() != nullptr
+        ? canvas->GetViewState()->GetOrientation()
+        : 0;
+    for (int o = 1; o <= 6; o++)
+        CheckItem(kTopView + o - 1, o == orientation);
+    EnableItem(kOppositeView, orientation >= 1 && orientation <= 6);
+    EnableItem(kFlip, canvas != nullptr && !FlipTargets(canvas).empty());
+    EnableItem(kSides, canvas != nullptr && !SidesTargets(canvas, 1).empty());
+    EnableItem(kLevels, canvas != nullptr && !SidesTargets(canvas, 0).empty());
 }
 
 int DesignMenu::DoCommand(int item, int modifiers)
@@ -82,6 +113,23 @@ int DesignMenu::DoCommand(int item, int modifiers)
     case kAnchorUrl:
         canvas->EditAnchor();
         return 1;
+    case kTopView:
+    case kBottomView:
+    case kFrontView:
+    case kBackView:
+    case kRightView:
+    case kLeftView:
+    case kOppositeView:
+    case kFlip:
+    case kSides:
+    case kLevels: {
+        static const int32_t codes[] = {FourCC('V', 'T', 'O', 'P'), FourCC('V', 'B', 'O', 'T'),
+            FourCC('V', 'F', 'R', 'N'), FourCC('V', 'B', 'A', 'K'), FourCC('V', 'R', 'I', 'T'),
+            FourCC('V', 'L', 'F', 'T'), FourCC('V', 'O', 'P', 'P'), 0, FourCC('F', 'L', 'I', 'P'),
+            FourCC('S', 'I', 'D', 'S'), FourCC('L', 'E', 'V', 'L')};
+        canvas->DoCommand(codes[item - kTopView], modifiers);
+        return 1;
+    }
     default:
         return 0;
     }

@@ -1,5 +1,6 @@
 // The "Design" menu a design view shows in the menu bar while its window is active: snapping,
-// zoom, the layers, grouping of the view's selection and the selected object's properties.
+// zoom, the layers, grouping of the view's selection and the selected object's properties, the
+// six views and the opposite one, and the flip, sides and levels of the selected outlines.
 #pragma once
 #include "editors/ViewMenu.h"
 
@@ -19,6 +20,18 @@ public:
         kObjectProperties = 11,
         // The selection's anchor URL.
         kAnchorUrl = 12,
+        // The six views ('VTOP' ... 'VLFT'), the current one checked, and the opposite one.
+        kTopView = 14,
+        kBottomView = 15,
+        kFrontView = 16,
+        kBackView = 17,
+        kRightView = 18,
+        kLeftView = 19,
+        kOppositeView = 20,
+        // 'FLIP', 'SIDS' and 'LEVL', each enabled while the selection holds what it changes.
+        kFlip = 22,
+        kSides = 23,
+        kLevels = 24,
     };
     // The view pane that owns it: the menu goes with the pane.
     explicit DesignMenu(ViewPane* owner);

@@ -1,0 +1,463 @@
+// The Design menu's view, flip, sides and levels items in the running editor, chosen by their
+// keys: each of the six views and the opposite one turn the view and title it, the current view
+// is checked; Flip, Sides... and Levels... are enabled only by a selection they change and reach
+// their commands; in the Bottom, Back and Left views a drawn object lies, and a dragged one moves,
+// along the world axes the view shows; and the menu and a Bottom view look as reviewed.
+#include "tests/editors/DesignWindowFixture.h"
+
+#include "editors/DesignCanvas.h"
+#include "editors/DesignEditing.h"
+#include "editors/DesignMenu.h"
+#include "editors/DesignViewState.h"
+#include "framework/EditMenus.h"
+#include "model/DesignObject.h"
+#include "model/Document.h"
+#include "model/Layer.h"
+#include "model/World.h"
+#include "platform/PortDrawing.h"
+#include "platform/PreferenceGroups.h"
+#include "platform/Preferences.h"
+#include "tests/model/ModelTestSupport.h"
+#include "tests/support/WaitUntil.h"
+#include "win32/golden_util.h"
+
+#include <strings.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// What a menu item's box showed and what the test typed into it.
+struct ViewCtlBox {
+    std::string title = "(no box)";
+    std::string shown;
+};
+
+class ViewCtlTest : public DesignWindowShellTest {
+protected:
+    void Open()
+    {
+        StartUntitled();
+        if (HasFatalFailure())
+            return;
+        Model()->LayerAt(0)->color = {0x9000, 0x5000, 0x2000};
+    }
+    DesignMenu* ViewCtlMenu()
+    {
+        for (Menu* m : MenuBar::Menus())
+            if (auto* design = dynamic_cast<DesignMenu*>(m))
+                return design;
+        return nullptr;
+    }
+    // Alt+D opens the Design menu; the letter chooses the item.
+    void Choose(char letter)
+    {
+        TestKeyDown(VK_MENU);
+        TestKeyPress('D');
+        TestKeyUp(VK_MENU);
+        TestKeyPress(letter);
+        Pump();
+        Pump();
+    }
+    // The same for an item that asks for a number: the box is read, typed into and closed with
+    // the key.
+    ViewCtlBox ChooseWithBox(char letter, const char* typed, int key)
+    {
+        static ViewCtlBox seen;
+        static const char* text;
+        static int close;
+        seen = ViewCtlBox{};
+        text = typed;
+        close = key;
+        OnNextBox([](ModalDialog* box) {
+            seen.title = box->GetTitle();
+            for (HWND h : box->Controls()) {
+                char className[32] = {};
+                GetClassNameA(h, className, sizeof className);
+                if (strcasecmp(className, "Edit") == 0) {
+                    char buffer[64] = {};
+                    GetWindowTextA(h, buffer, sizeof buffer);
+                    seen.shown = buffer;
+                }
+            }
+            if (text != nullptr)
+                TestTypeText(text);
+            TestKeyPress(close);
+        });
+        Choose(letter);
+        ClearBoxScripts();
+        return seen;
+    }
+    std::string Title() { return Caption(child->GetDesignWindow()->GetHWND()); }
+    std::string UndoText()
+    {
+        for (Menu* m : MenuBar::Menus())
+            if (auto* edit = dynamic_cast<DocumentEditMenu*>(m)) {
+                edit->UpdateItems();
+                return edit->Item(EditMenu::kUndo)->text;
+            }
+        return "";
+    }
+    DesignObject* Add(DynArray* outline, int style, double height, double x, double y)
+    {
+        DesignDocument* doc = Model();
+        auto* o = static_cast<DesignObject*>(doc->world->NewObject());
+        o->Init(doc->world);
+        o->MakeExtrusion(3, style, outline, 0, F(height));
+        outline->Destroy();
+        o->SetTranslation(F(x), F(y), 0);
+        doc->world->root->AddChild(o);
+        o->SetLayer(doc->LayerAt(0), 1);
+        o->Update();
+        return o;
+    }
+    DesignObject* Box(double x, double y)
+    {
+        return Add(Outline({{0, 0}, {0, 30}, {40, 30}, {40, 0}}), 1, 20, x, y);
+    }
+    DesignObject* Hexagon(double x, double y)
+    {
+        DesignObject* o = Add(RegularOutline(6, 20), 1, 20, x, y);
+        o->SetExtrusionType(3);
+        return o;
+    }
+    DesignObject* Cone(double x, double y) { return Add(RegularOutline(8, 20), 2, 40, x, y); }
+    DesignObject* Ellipsoid(double x, double y)
+    {
+        DesignObject* o = Add(RegularOutline(8, 20), 4, 40, x, y);
+        o->SetSweepStyle(4, 2);
+        o->Update();
+        return o;
+    }
+    // A canvas pixel on the desktop.
+    POINT OnDesktop(int x, int y)
+    {
+        POINT p{x, y};
+        ClientToScreen(canvas->GetHWND(), &p);
+        return p;
+    }
+    // While a button is held the pane repeats the pointer's place: a few rounds show each step.
+    void Drag(POINT from, POINT to)
+    {
+        TestAdvanceClock(1000);
+        TestMouseMove(from.x, from.y);
+        TestMouseDown(from.x, from.y);
+        Pump(24);
+        for (int k = 1; k <= 4; k++) {
+            TestMouseMove(from.x + (to.x - from.x) * k / 4, from.y + (to.y - from.y) * k / 4);
+            Pump(24);
+        }
+        TestMouseUp(to.x, to.y);
+        Pump();
+    }
+    TestImage WindowPicture()
+    {
+        TestImage shot;
+        EXPECT_TRUE(TestCaptureDesktop(&shot));
+        RECT r;
+        GetWindowRect(child->GetDesignWindow()->GetHWND(), &r);
+        return golden::Crop(shot, r);
+    }
+    // The Design menu pulled down by Alt+D, as a person sees it: the pop-up's own pixels.
+    bool MenuPicture(TestImage* part)
+    {
+        Pump();
+        TestImage shot;
+        RECT popupRect{};
+        bool taken = false;
+        std::thread person([&] {
+            HWND popup = nullptr;
+            testwait::WaitUntil([&] {
+                popup = FindWindowA("#32768", nullptr);
+                return popup && IsWindowVisible(popup);
+            });
+            if (popup) {
+                testwait::WaitUntil([&] { return !GetUpdateRect(popup, nullptr, FALSE); });
+                SendMessageA(popup, WM_NULL, 0, 0);
+                GetWindowRect(popup, &popupRect);
+                // Taken once two looks a little apart agree: the frame may still be repainting.
+                TestImage last;
+                bool first = true;
+                testwait::WaitUntil(
+                    [&] {
+                        taken = TestCaptureDesktop(&shot);
+                        const bool same = taken && !first && shot.pixels == last.pixels;
+                        first = false;
+                        last = shot;
+                        return same;
+                    },
+                    [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
+            }
+            TestKeyPress(VK_ESCAPE);
+            TestKeyPress(VK_ESCAPE);
+        });
+        TestKeyDown(VK_MENU);
+        TestKeyPress('D');
+        TestKeyUp(VK_MENU);
+        Pump();
+        person.join();
+        Pump();
+        EXPECT_EQ(FindWindowA("#32768", nullptr), nullptr);
+        if (!taken)
+            return false;
+        *part = golden::Crop(shot, popupRect);
+        return true;
+    }
+};
+
+TEST_F(ViewCtlTest, TheDesignMenuTurnsTheViewToEachOfTheSixAndTheOppositeOne)
+{
+    Open();
+    DesignMenu* menu = ViewCtlMenu();
+    ASSERT_NE(menu, nullptr);
+    struct Step {
+        char letter;
+        int orientation;
+        const char* title;
+    };
+    const Step steps[] = {
+        {'B', 2, "Bottom View"},
+        {'K', 4, "Back View"},
+        {'L', 6, "Left View"},
+        {'W', 5, "Right View"}, // the opposite of the left view
+        {'F', 3, "Front View"},
+        {'W', 4, "Back View"},
+        {'W', 3, "Front View"},
+        {'T', 1, "Top View"},
+        {'W', 2, "Bottom View"},
+        {'R', 5, "Right View"},
+        {'T', 1, "Top View"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.title);
+        Choose(s.letter);
+        EXPECT_EQ(canvas->GetViewState()->GetOrientation(), s.orientation);
+        EXPECT_EQ(Title(), s.title);
+        // The item names the view as the view titles itself, and only it is checked.
+        menu->UpdateItems();
+        char text[64];
+        menu->GetItemText(DesignMenu::kTopView + s.orientation - 1, text);
+        EXPECT_STREQ(text, s.title);
+        for (int o = 1; o <= 6; o++)
+            EXPECT_EQ((menu->Item(DesignMenu::kTopView + o - 1)->flags & 2) != 0,
+                o == s.orientation)
+                << o;
+        EXPECT_NE(menu->Item(DesignMenu::kOppositeView)->flags & 1, 0);
+    }
+}
+
+TEST_F(ViewCtlTest, FlipSidesAndLevelsAreEnabledOnlyForASelectionTheyChange)
+{
+    Open();
+    DesignObject* box = Box(-200, 0);
+    DesignObject* hexagon = Hexagon(-100, 0);
+    DesignObject* cone = Cone(0, 0);
+    DesignObject* ellipsoid = Ellipsoid(100, 0);
+    DesignMenu* menu = ViewCtlMenu();
+    ASSERT_NE(menu, nullptr);
+    struct Selection {
+        const char* what;
+        std::vector<DesignObject*> objects;
+        bool flip, sides, levels;
+    };
+    const Selection cases[] = {
+        {"nothing", {}, false, false, false},
+        {"a box", {box}, true, false, false},
+        {"a regular outline", {hexagon}, true, true, false},
+        {"a cone", {cone}, true, false, false},
+        {"an ellipsoid", {ellipsoid}, true, false, true},
+        {"all four", {box, hexagon, cone, ellipsoid}, true, true, true},
+    };
+    for (const Selection& c : cases) {
+        SCOPED_TRACE(c.what);
+        SelectObjects(canvas, c.objects);
+        Pump();
+        menu->UpdateItems();
+        EXPECT_EQ((menu->Item(DesignMenu::kFlip)->flags & 1) != 0, c.flip);
+        EXPECT_EQ((menu->Item(DesignMenu::kSides)->flags & 1) != 0, c.sides);
+        EXPECT_EQ((menu->Item(DesignMenu::kLevels)->flags & 1) != 0, c.levels);
+    }
+
+    // A disabled item's key chooses nothing: the menu stays open until Esc, no box comes.
+    SelectObjects(canvas, {box});
+    Pump();
+    static bool disabledBox;
+    disabledBox = false;
+    OnNextBox([](ModalDialog*) {
+        disabledBox = true;
+        TestKeyPress(VK_ESCAPE);
+    });
+    TestKeyDown(VK_MENU);
+    TestKeyPress('D');
+    TestKeyUp(VK_MENU);
+    TestKeyPress('E');
+    TestKeyPress(VK_ESCAPE);
+    TestKeyPress(VK_ESCAPE);
+    Pump();
+    Pump();
+    ClearBoxScripts();
+    EXPECT_FALSE(disabledBox);
+    EXPECT_EQ(FindWindowA("#32768", nullptr), nullptr);
+    EXPECT_EQ(hexagon->outline->GetCount(), 6);
+
+    // Flip turns the cone over: its ends trade places, and Undo turns it back.
+    SelectObjects(canvas, {cone});
+    Pump();
+    Choose('P');
+    EXPECT_EQ(cone->bottomHeight, F(40));
+    EXPECT_EQ(cone->topHeight, 0);
+    EXPECT_EQ(UndoText(), "Undo Flip");
+    Chord(VK_CONTROL, 'Z');
+    EXPECT_EQ(cone->bottomHeight, 0);
+    EXPECT_EQ(cone->topHeight, F(40));
+
+    // Sides... asks, starting from the view's number of sides; Cancel changes nothing.
+    SelectObjects(canvas, {hexagon, box});
+    Pump();
+    ViewCtlBox asked = ChooseWithBox('E', "9", VK_ESCAPE);
+    EXPECT_EQ(asked.title, "Sides");
+    EXPECT_EQ(asked.shown, std::to_string(view->GetPolygonSides()));
+    EXPECT_EQ(hexagon->outline->GetCount(), 6);
+    asked = ChooseWithBox('E', "5", VK_RETURN);
+    EXPECT_EQ(asked.title, "Sides");
+    EXPECT_EQ(hexagon->outline->GetCount(), 5);
+    EXPECT_EQ(box->outline->GetCount(), 4);
+    EXPECT_EQ(UndoText(), "Undo Reshape");
+    Chord(VK_CONTROL, 'Z');
+    EXPECT_EQ(hexagon->outline->GetCount(), 6);
+    // With Ctrl the command takes the view's number of sides and asks nothing.
+    DefaultPreferences* defaults = Model()->GetPreferences()->Defaults();
+    defaults->sides = 7;
+    defaults->change = 1;
+    view->ApplyPreferences(Model()->GetPreferences(), 0);
+    ASSERT_EQ(view->GetPolygonSides(), 7);
+    static bool boxShown;
+    boxShown = false;
+    OnNextBox([](ModalDialog*) {
+        boxShown = true;
+        TestKeyPress(VK_ESCAPE);
+    });
+    EXPECT_EQ(canvas->DoCommand(FourCC('S', 'I', 'D', 'S'), kModifierControl), 1);
+    Pump();
+    ClearBoxScripts();
+    EXPECT_FALSE(boxShown);
+    EXPECT_EQ(hexagon->outline->GetCount(), 7);
+
+    // Levels... gives the ellipsoid the levels typed.
+    SelectObjects(canvas, {ellipsoid});
+    Pump();
+    ASSERT_EQ(ellipsoid->segmentCount, 2);
+    asked = ChooseWithBox('V', "3", VK_RETURN);
+    EXPECT_EQ(asked.title, "Levels");
+    EXPECT_EQ(ellipsoid->segmentCount, 3);
+    Chord(VK_CONTROL, 'Z');
+    EXPECT_EQ(ellipsoid->segmentCount, 2);
+}
+
+// In each view a pointer moved right and up goes along the two world axes the view shows, with
+// the signs of a person looking from that side: from below, from behind or from the left the
+// world's x (or y) runs leftwards across the screen.
+TEST_F(ViewCtlTest, InTheBottomBackAndLeftViewsDrawingAndMovingFollowTheViewsAxes)
+{
+    Open();
+    struct Orientation {
+        char letter;
+        const char* title;
+        int across, acrossSign; // the world axis (1 x, 2 y, 3 z) the screen's rightwards shows
+        int up, upSign; // the one its upwards shows
+        int depth;
+    };
+    const Orientation cases[] = {
+        {'B', "Bottom View", 1, -1, 2, 1, 3},
+        {'K', "Back View", 1, -1, 3, 1, 2},
+        {'L', "Left View", 2, -1, 3, 1, 1},
+    };
+    auto along = [](const FixedPoint3& p, int axis) {
+        return FixedToDouble(axis == 1 ? p.x : axis == 2 ? p.y : p.z);
+    };
+    for (const Orientation& c : cases) {
+        SCOPED_TRACE(c.title);
+        Choose(c.letter);
+        ASSERT_EQ(Title(), c.title);
+        // Points where the pointer is, not on the grid.
+        for (Ruler* r : {view->GetHorizontalRuler(), view->GetVerticalRuler()})
+            r->SetFlags(0, 4);
+        const ScrollPoint extent = canvas->VisibleExtent();
+        const int cx = extent.x / 2, cy = extent.y / 2;
+        // The view's own coordinates (x right, y up) of a canvas pixel, in the world's units.
+        auto viewAt = [&](int x, int y) { return canvas->ScreenToWorld(x, y, 1); };
+
+        // A rectangle drawn from the upper left to the lower right.
+        view->DoToolCommand(50, 0, 1);
+        DesignObject* root = static_cast<DesignObject*>(Model()->world->root);
+        const int32_t count = root->CountMembers();
+        Drag(OnDesktop(cx - 50, cy - 30), OnDesktop(cx + 30, cy + 40));
+        ASSERT_EQ(root->CountMembers(), count + 1);
+        auto* made = static_cast<DesignObject*>(root->GetMember(count));
+        const FixedPoint2 a = viewAt(cx - 50, cy - 30), b = viewAt(cx + 30, cy + 40);
+        FixedPoint3 lo, hi;
+        made->GetExtent(&lo, &hi);
+        const double across0 = c.acrossSign * FixedToDouble(a.x);
+        const double across1 = c.acrossSign * FixedToDouble(b.x);
+        EXPECT_NEAR(along(lo, c.across), std::min(across0, across1), 0.51);
+        EXPECT_NEAR(along(hi, c.across), std::max(across0, across1), 0.51);
+        const double up0 = c.upSign * FixedToDouble(a.y), up1 = c.upSign * FixedToDouble(b.y);
+        EXPECT_NEAR(along(lo, c.up), std::min(up0, up1), 0.51);
+        EXPECT_NEAR(along(hi, c.up), std::max(up0, up1), 0.51);
+        // Its depth is the depth range along the view's depth axis.
+        Fixed upper = 0, lower = 0;
+        canvas->GetDepthRange(c.depth, &upper, &lower);
+        EXPECT_NEAR(along(lo, c.depth), FixedToDouble(lower), 0.01);
+        EXPECT_NEAR(along(hi, c.depth), FixedToDouble(upper), 0.01);
+
+        // Dragged 24 pixels right and 16 up from its middle, it moves by as much along those
+        // axes and stays at its depth.
+        view->DoToolCommand(56, 0, 1);
+        const FixedPoint3 startLo = lo;
+        const int mx = cx - 10, my = cy + 5;
+        Drag(OnDesktop(mx, my), OnDesktop(mx + 24, my - 16));
+        const FixedPoint2 m0 = viewAt(mx, my), m1 = viewAt(mx + 24, my - 16);
+        made->GetExtent(&lo, &hi);
+        const double dAcross = c.acrossSign * FixedToDouble(m1.x - m0.x);
+        const double dUp = c.upSign * FixedToDouble(m1.y - m0.y);
+        ASSERT_GT(std::abs(dAcross), 5);
+        ASSERT_GT(std::abs(dUp), 5);
+        EXPECT_NEAR(along(lo, c.across) - along(startLo, c.across), dAcross, 0.51);
+        EXPECT_NEAR(along(lo, c.up) - along(startLo, c.up), dUp, 0.51);
+        EXPECT_NEAR(along(lo, c.depth), along(startLo, c.depth), 0.01);
+        // Rightwards on the screen is towards the world's smaller x or y in these three views,
+        // upwards towards the larger y or z.
+        EXPECT_LT(along(lo, c.across), along(startLo, c.across));
+        EXPECT_GT(along(lo, c.up), along(startLo, c.up));
+        EXPECT_EQ(UndoText(), "Undo Move");
+    }
+}
+
+TEST_F(ViewCtlTest, TheDesignMenuAndABottomViewLookAsReviewed)
+{
+    Open();
+    Choose('B');
+    ASSERT_EQ(Title(), "Bottom View");
+    // An L-shaped slab whose mirror image shows which way the view looks: its upright arm on
+    // the world's smaller x, so on the right from below; a hexagon further along x, on the left.
+    const ScrollPoint extent = canvas->VisibleExtent();
+    const FixedPoint2 middle = canvas->ScreenToWorld(extent.x / 2, extent.y / 2, 1);
+    const double mx = -FixedToDouble(middle.x), my = FixedToDouble(middle.y);
+    DesignObject* slab = Add(Outline({{0, 0}, {0, 120}, {40, 120}, {40, 40}, {130, 40}, {130, 0}}),
+        1, 20, mx - 80, my - 60);
+    DesignObject* hexagon = Hexagon(mx + 150, my + 90);
+    SelectObjects(canvas, {slab, hexagon});
+    canvas->Refresh(1);
+    Pump();
+    golden::Compare(WindowPicture(), "design_view_bottom.png");
+    // The views with the bottom one checked; Flip and Sides... on for the selection, Levels...
+    // grayed: no ellipsoid is selected.
+    TestImage part;
+    ASSERT_TRUE(MenuPicture(&part)) << "the Design menu never showed";
+    golden::Compare(part, "design_menu_views.png");
+}
+
+} // namespace
