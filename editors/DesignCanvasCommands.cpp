@@ -1034,8 +1034,9 @@ int DesignCanvas::DoCommand(int32_t code, int32_t arg)
     case FourCC('S', 'I', 'D', 'S'): {
         // With Ctrl the view's number of sides is taken unasked, as Levels takes its own.
         const int32_t present = ownerPane->GetPolygonSides();
-        const int32_t n = (flags & kEditCtrl) ? std::clamp<int32_t>(present, 3, 32)
-                                              : AskCount("Sides", "Set Number of Sides", present, 3, 32);
+        const int32_t n = (flags & kEditCtrl)
+            ? std::clamp<int32_t>(present, 3, 32)
+            : AskCount("Sides", "Set Number of Sides", present, 3, 32);
         if (n > 0)
             SetSelectionSides(this, n, 1);
         return 1;

@@ -242,8 +242,8 @@ TEST_F(ViewCtlTest, TheDesignMenuTurnsTheViewToEachOfTheSixAndTheOppositeOne)
         menu->GetItemText(DesignMenu::kTopView + s.orientation - 1, text);
         EXPECT_STREQ(text, s.title);
         for (int o = 1; o <= 6; o++)
-            EXPECT_EQ((menu->Item(DesignMenu::kTopView + o - 1)->flags & 2) != 0,
-                o == s.orientation)
+            EXPECT_EQ(
+                (menu->Item(DesignMenu::kTopView + o - 1)->flags & 2) != 0, o == s.orientation)
                 << o;
         EXPECT_NE(menu->Item(DesignMenu::kOppositeView)->flags & 1, 0);
     }
