@@ -2,6 +2,7 @@
 // grouping, and the undo of the model's edits. Every change of the model is one change group.
 #include "editors/DesignCanvas.h"
 #include "editors/SurfaceEditor.h"
+#include "editors/TumbleEditor.h"
 #include "editors/DesignClipboard.h"
 #include "editors/DesignEditing.h"
 #include "editors/DesignViewState.h"
@@ -65,12 +66,14 @@ std::unordered_set<const DesignObject*> ModelObjects(DesignCanvas* canvas)
     return all;
 }
 
-// The document changed and its views draw it again.
+// The document changed and its views draw it again; its other windows (the tumble editor)
+// hear of it as a change of its objects' geometry.
 void EditDone(DesignCanvas* canvas)
 {
     if (DesignDocument* d = EditDocument(canvas)) {
         d->SetDirty(1);
         d->UpdateModelBounds(d->world != nullptr ? d->world->root : nullptr);
+        d->HandleEvent(7, 1013);
     }
     InvalidateDesignCanvases();
 }
@@ -228,9 +231,11 @@ void ForgetRemovedObjects(const std::vector<DesignObject*>& objects)
             if (gone.count(*shown) != 0)
                 *shown = nullptr;
     }
-    // The surface editor lets go of a surface whose object is gone.
-    for (DesignObject* object : objects)
+    // The surface and tumble editors let go of an object that is gone.
+    for (DesignObject* object : objects) {
         SurfaceEditorObjectRemoved(object);
+        TumbleEditorObjectRemoved(object);
+    }
 }
 
 void ForgetRemovedObject(DesignObject* object)

@@ -264,9 +264,8 @@ int DesignCanvas::LayerChanged(Layer* layer, int action)
     const std::vector<DesignObject*> selected = SelectedObjects(this);
     switch (action) {
     case 5:
-        for (DesignObject* o : selected)
-            o->SetLayer(layer, 0);
-        // What cannot be edited any more leaves the selection.
+        // The model moved the objects as one undo step; what cannot be edited any more leaves
+        // the selection.
         if (layer->GetFlags() & (kLayerLocked | kLayerHidden))
             SelectObjects(this, {});
         break;

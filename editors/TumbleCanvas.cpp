@@ -446,6 +446,14 @@ int TumbleCanvas::DoCommand(int32_t code, int32_t arg)
     case FourCC('F', 'L', 'A', 'T'):
         SetFaceShading(code == FourCC('G', 'O', 'U', 'R') ? 1 : 0);
         return 1;
+    case FourCC('O', 'P', 'A', 'K'):
+    case FourCC('T', 'L', 'U', 'C'):
+    case FourCC('T', 'P', 'A', 'R'):
+        // The opacity modifiers: opaque, translucent, transparent.
+        SetFaceOpacity(code == FourCC('O', 'P', 'A', 'K') ? 0xFFFF
+                : code == FourCC('T', 'L', 'U', 'C')      ? 0x8000
+                                                          : 0);
+        return 1;
     case FourCC('M', 'O', 'M', 'N'):
         momentum = !momentum;
         return 1;
@@ -608,11 +616,14 @@ int TumbleCanvas::UndoStep()
     if (group == nullptr || target_ == nullptr)
         return 0;
     if (group->GetKind() == kChangeSurfaceEditor) {
-        // Face properties: the faces and the slices stay as they are.
+        // Face properties: the faces and the slices stay as they are. The faces' drawing
+        // records are lit again from what the surfaces now say.
         group->Invert();
         group->Apply();
         if (UndoChangedHook != nullptr)
             UndoChangedHook(group);
+        if (owner_ != nullptr && owner_->TargetAlive())
+            target_->Rebuild();
         model->MarkForBuild();
         if (owner_ != nullptr && owner_->GetDocument() != nullptr)
             owner_->GetDocument()->SetDirty(1);

@@ -1,6 +1,7 @@
 #include "editors/TumbleEditor.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "editors/DesignCanvas.h"
 #include "editors/DesignEditing.h"
@@ -21,6 +22,13 @@ namespace {
 
 // The object the next tumble editor is made for: the maker has only the document.
 DesignObject* g_tumbleTarget = nullptr;
+
+// Every tumble editor there is, for the model's notices that name no document.
+std::vector<TumbleEditor*>& LiveTumbleEditors()
+{
+    static std::vector<TumbleEditor*> editors;
+    return editors;
+}
 
 // The one selected object of the document's design view, else null.
 DesignObject* TumbleSelectedObject(Document* document)
@@ -97,6 +105,7 @@ void TumbleToolGroup::Init()
 TumbleEditor::TumbleEditor(Document* document, DesignObject* target)
     : document_(document), target_(target)
 {
+    LiveTumbleEditors().push_back(this);
     FrameWindow* frame = GetCurrentFrame();
     frame_ = frame;
     if (frame == nullptr)
@@ -122,6 +131,10 @@ TumbleEditor::TumbleEditor(Document* document, DesignObject* target)
     axes_->Init();
     axes_->SetOwner(&link_);
     axes_->SetCellWidth(18);
+    modifiers_ = new ModifierButtonGroup();
+    modifiers_->Init();
+    modifiers_->SetOwner(&link_);
+    modifiers_->SetCellWidth(27);
 
     returnPane_ = new ToolPalettePane();
     returnPane_->SetPalette(back_);
@@ -133,6 +146,9 @@ TumbleEditor::TumbleEditor(Document* document, DesignObject* target)
     axisPane_ = new ToolPalettePane();
     axisPane_->SetPalette(axes_);
     axisPane_->SetPlacement(toolPane_, 2);
+    modifierPane_ = new ToolPalettePane();
+    modifierPane_->SetPalette(modifiers_);
+    modifierPane_->SetPlacement(axisPane_, 2);
     cube_ = new TumblePreviewCanvas();
     cube_->SetTarget(this);
     canvas_ = new TumbleCanvas(this);
@@ -141,6 +157,7 @@ TumbleEditor::TumbleEditor(Document* document, DesignObject* target)
     window_->AddPane(returnPane_);
     window_->AddPane(toolPane_);
     window_->AddPane(axisPane_);
+    window_->AddPane(modifierPane_);
     window_->AddPane(cube_);
     window_->AddPane(colorBar_);
     window_->AddPane(canvas_);
@@ -171,6 +188,8 @@ TumbleEditor::TumbleEditor(Document* document, DesignObject* target)
 
 TumbleEditor::~TumbleEditor()
 {
+    std::vector<TumbleEditor*>& live = LiveTumbleEditors();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
     DestroySlicesWindoid();
     if (window_ != nullptr) {
         Window* w = window_;
@@ -206,25 +225,71 @@ void TumbleEditor::DestroySlicesWindoid()
 
 void TumbleEditor::WindowActivated(int active)
 {
+    active_ = active;
     if (window_ == nullptr || !SlicesWindoidStands())
         return;
     if (active && window_->IsVisible() && !slicesWindow_->IsVisible()) {
-        // A hidden list drew nothing of what changed meanwhile (another view's undo): it is
-        // made again, keeping its row while that row still stands.
-        if (slices_ != nullptr) {
-            const int row = TargetAlive() ? slices_->GetSelectedIndex() : -1;
-            slices_->Rebuild();
-            if (row >= 0 && row < slices_->GetRowCount())
-                slices_->SelectRow(row);
-            else if (canvas_ != nullptr && canvas_->sliceShown) {
-                canvas_->sliceShown = 0;
-                canvas_->Refresh(1);
-            }
-        }
+        // A hidden list drew nothing of what changed meanwhile: it is made again.
+        FollowTarget();
         slicesWindow_->Show();
     }
     else if (!active && slicesWindow_->IsVisible())
         slicesWindow_->Hide();
+}
+
+void TumbleEditor::FollowTarget()
+{
+    if (canvas_ != nullptr && TargetAlive()) {
+        canvas_->model->MarkForBuild();
+        // Face ids past the object's faces now (a slice undone elsewhere) pick nothing.
+        const int32_t faces = target_->CountSurfaces();
+        auto& picked = canvas_->selectedFaces;
+        picked.erase(std::remove_if(picked.begin(), picked.end(),
+                         [faces](int32_t id) { return id < 0 || id >= faces; }),
+            picked.end());
+    }
+    if (slices_ != nullptr) {
+        const int row = TargetAlive() ? slices_->GetSelectedIndex() : -1;
+        slices_->Rebuild();
+        if (row >= 0 && row < slices_->GetRowCount())
+            slices_->SelectRow(row);
+        else if (canvas_ != nullptr)
+            canvas_->sliceShown = 0;
+        if (slices_->IsAttached())
+            slices_->Refresh(1);
+    }
+    if (canvas_ != nullptr && canvas_->IsAttached())
+        canvas_->Refresh(1);
+}
+
+void TumbleEditor::HandleEvent(int32_t kind, int32_t event)
+{
+    if (kind == 7 && (event == 1001 || event == 1013 || event == 1028)) {
+        FollowTarget();
+    } else if (kind == 7 && event == 1006) {
+        if (canvas_ != nullptr && canvas_->IsAttached()) {
+            canvas_->model->MarkForBuild();
+            canvas_->Refresh(1);
+        }
+    } else if (kind == 6 && event == 1007) {
+        // Only the window the user works in takes the double-clicked texture.
+        if (active_ && window_ != nullptr && window_->IsVisible())
+            Notify(static_cast<void*>(nullptr), 6, 1007, 0);
+    } else if (kind == 4 && event == kDocumentRead) {
+        // Reading the document anew replaces every object: this one is gone.
+        LetGoOfTarget();
+    }
+}
+
+void TumbleEditor::LetGoOfTarget()
+{
+    target_ = nullptr;
+    if (canvas_ != nullptr)
+        canvas_->SetTarget(nullptr);
+    if (slices_ != nullptr)
+        slices_->SetObject(nullptr);
+    if (window_ != nullptr && window_->GetHWND() != nullptr)
+        PostMessageA(window_->GetHWND(), WM_CLOSE, 0, 0);
 }
 
 void TumbleEditor::ForgetWindow()
@@ -233,7 +298,7 @@ void TumbleEditor::ForgetWindow()
     canvas_ = nullptr;
     cube_ = nullptr;
     colorBar_ = nullptr;
-    returnPane_ = toolPane_ = axisPane_ = nullptr;
+    returnPane_ = toolPane_ = axisPane_ = modifierPane_ = nullptr;
     DestroySlicesWindoid();
 }
 
@@ -366,7 +431,7 @@ void TumbleEditor::CanvasTurned()
     cube_->Refresh(1);
 }
 
-void TumbleEditor::DoToolCommand(int toolId, int, int)
+void TumbleEditor::DoToolCommand(int toolId, int, int clicks)
 {
     if (canvas_ == nullptr)
         return;
@@ -377,6 +442,16 @@ void TumbleEditor::DoToolCommand(int toolId, int, int)
     case kTumbleToolSlice:
     case kTumbleToolSurface:
         canvas_->SetTool(toolId);
+        break;
+    case 94:
+    case 95:
+    case 96:
+        // A single click only chooses; a double click sets the opacity.
+        if (clicks == 2)
+            canvas_->DoCommand(toolId == 94 ? FourCC('T', 'P', 'A', 'R')
+                    : toolId == 95          ? FourCC('T', 'L', 'U', 'C')
+                                            : FourCC('O', 'P', 'A', 'K'),
+                0);
         break;
     case kButtonReturn:
         // Back to the design view the editor was opened from.
@@ -436,7 +511,9 @@ int TumbleEditor::GetControlRect(int id, RECT* rect)
     }
     if (id == kTumblePartCube) {
         RECT above{0, 0, 0, 0};
-        if (axisPane_ != nullptr)
+        if (modifierPane_ != nullptr)
+            modifierPane_->GetBounds(&above);
+        else if (axisPane_ != nullptr)
             axisPane_->GetBounds(&above);
         const int top = above.bottom + 6;
         *rect = RECT{2, top, kTumbleColumnWidth - 2, top + kTumbleColumnWidth - 4};
@@ -478,6 +555,15 @@ TumbleEditor* OpenTumbleEditor(Document* document, DesignObject* target)
     DocumentChild* child = document->CreateChildWindow(nullptr, 'O');
     g_tumbleTarget = nullptr;
     return dynamic_cast<TumbleEditor*>(child);
+}
+
+void TumbleEditorObjectRemoved(DesignObject* object)
+{
+    if (object == nullptr)
+        return;
+    for (TumbleEditor* editor : std::vector<TumbleEditor*>(LiveTumbleEditors()))
+        if (editor->GetTarget() == object)
+            editor->LetGoOfTarget();
 }
 
 void InstallTumbleEditor() { SetDocumentWindowFactory('O', NewTumbleChild); }

@@ -12,6 +12,7 @@
 
 class ColorBar;
 class DesignObject;
+class ModifierButtonGroup;
 class FrameWindow;
 class ReturnButtonGroup;
 class Slice;
@@ -50,10 +51,18 @@ public:
     void ForgetWindow() override;
     // The Slices windoid is shown while the editor is the active window, hidden otherwise.
     void WindowActivated(int active) override;
+    // The document's events: (7, 1001 / 1013 / 1028) the object changed elsewhere (a design
+    // view's edit or undo): drawn again from the model, the slice list made again; (7, 1006) a
+    // colour changed: drawn again; (6, 1007) the Textures windoid's current texture, double
+    // clicked, goes onto the picked faces (or the whole object) while this is the active window;
+    // (4, 1029) the document is read anew: the object goes and the editor closes.
+    void HandleEvent(int32_t kind, int32_t event) override;
     int HasSelection() const override;
     int CanAcceptClipboard() const override;
 
-    // The palettes' presses: the tools, the way back (204).
+    // The palettes' presses: the tools, the way back (204), and the opacity modifiers (96
+    // opaque, 95 translucent, 94 transparent), which set the picked faces' (or the whole
+    // object's) opacity on a double click.
     void DoToolCommand(int toolId, int modifiers, int clicks);
     // ListOwner (kind 10: a row of the slice list chosen), PreviewTarget and the palettes (kind
     // 6: 1021 the cube turned, 1038 the axis toggles changed).
@@ -82,6 +91,8 @@ public:
     // Whether the object is still in the document's model (another view may have deleted it);
     // once it is not, the editor lets go of it and shows nothing.
     int TargetAlive();
+    // The object is gone from the model: the editor shows nothing and closes.
+    void LetGoOfTarget();
 
     TumbleCanvas* GetCanvas() const { return canvas_; }
     TumblePreviewCanvas* GetCube() const { return cube_; }
@@ -91,6 +102,7 @@ public:
     ToolPalettePane* GetToolPane() const { return toolPane_; }
     ToolPalettePane* GetAxisPane() const { return axisPane_; }
     ToolPalettePane* GetReturnPane() const { return returnPane_; }
+    ToolPalettePane* GetModifierPane() const { return modifierPane_; }
     ColorBar* GetColorBar() const { return colorBar_; }
 
 private:
@@ -118,6 +130,9 @@ private:
     };
 
     void DestroySlicesWindoid();
+    // The object changed outside the editor: the wireframe is built again, picked faces that
+    // are gone are dropped, and the slice list is made again, keeping its row while it stands.
+    void FollowTarget();
     // Whether the Slices windoid still stands (the frame may have closed it first).
     bool SlicesWindoidStands() const;
 
@@ -133,9 +148,12 @@ private:
     ToolPalettePane* returnPane_ = nullptr;
     ToolPalettePane* toolPane_ = nullptr;
     ToolPalettePane* axisPane_ = nullptr;
+    ToolPalettePane* modifierPane_ = nullptr;
     ColorBar* colorBar_ = nullptr;
     TumbleToolGroup* tools_ = nullptr;
     ToggleButtonGroup* axes_ = nullptr;
+    ModifierButtonGroup* modifiers_ = nullptr;
+    int active_ = 0;
     ReturnButtonGroup* back_ = nullptr;
     DesignObject* target_ = nullptr;
 };
@@ -144,5 +162,8 @@ private:
 // or turns the open one to it; null when there is no object or no window can be shown.
 TumbleEditor* OpenTumbleEditor(Document* document, DesignObject* target);
 TumbleEditor* FindTumbleEditor(Document* document);
+// An object leaving the model (deleted, cut, its creation undone): a tumble editor showing it
+// lets go of it at once and closes.
+void TumbleEditorObjectRemoved(DesignObject* object);
 // Documents make their tumble editors ('O') here.
 void InstallTumbleEditor();

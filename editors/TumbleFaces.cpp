@@ -3,6 +3,8 @@
 // the whole object (one model step). Textures dragged from the Textures windoid onto a face
 // texture that face, whatever is selected.
 #include <algorithm>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "editors/TextureAssign.h"
@@ -14,11 +16,63 @@
 #include "model/FeatureChange.h"
 #include "model/ObjectChange.h"
 #include "model/Surface.h"
+#include "platform/DynArray.h"
 
 namespace {
 
 // Which face properties an edit sets.
 enum TumbleFaceWhat { kTumbleFaceColor, kTumbleFaceShading, kTumbleFaceOpacity, kTumbleFaceTexture };
+
+// A face edit gives a face that had no surface record of its own a new, blank one. This record
+// takes it out of the object again when the edit is undone (after the face records gave back
+// its look) and puts it back when the edit is redone, so the document undone is the one it was.
+// Its list comes first in the group: it does nothing when the edit is first performed.
+class TumbleMadeSurface : public ChangeRecord {
+public:
+    TumbleMadeSurface(ModelObject* object, int32_t face, Surface* surface)
+        : object_(object), face_(face), surface_(surface)
+    {
+    }
+    void Destroy() override
+    {
+        // Out of the object it belongs to the record alone.
+        if (held_ && surface_ != nullptr)
+            surface_->Destroy();
+        surface_ = nullptr;
+        ChangeRecord::Destroy();
+    }
+    int Apply() override
+    {
+        if (!performed_) {
+            performed_ = true;
+            return 0;
+        }
+        if (object_ == nullptr || object_->surfaces == nullptr || surface_ == nullptr
+            || face_ < 0 || face_ >= object_->surfaces->GetCount())
+            return 0;
+        if (!held_ && object_->FindSurface(face_) == surface_) {
+            Surface* none = nullptr;
+            object_->surfaces->SetItem(face_, &none);
+            surface_->ClearRenderRecords();
+            held_ = true;
+        } else if (held_ && object_->FindSurface(face_) == nullptr) {
+            object_->surfaces->SetItem(face_, &surface_);
+            held_ = false;
+        } else {
+            return 0;
+        }
+        // The faces' drawing records take their look from the surface, or the object, anew.
+        object_->Rebuild();
+        return 0;
+    }
+
+private:
+    ModelObject* object_;
+    int32_t face_;
+    Surface* surface_;
+    bool performed_ = false;
+    bool held_ = false;
+};
 
 } // namespace
 
@@ -28,10 +82,16 @@ int TumbleCanvas::EditFaces(int what, const ModelColor& color, int value, Textur
         return -1;
     const int16_t side = int16_t(owner_->GetEditSide());
     std::vector<Surface*> surfaces;
-    for (int32_t id : selectedFaces)
+    std::vector<std::pair<int32_t, Surface*>> newSurfaces;
+    for (int32_t id : selectedFaces) {
+        const bool had = target_->FindSurface(id) != nullptr;
         if (Surface* s = GetFaceSurface(id))
-            if (std::find(surfaces.begin(), surfaces.end(), s) == surfaces.end())
+            if (std::find(surfaces.begin(), surfaces.end(), s) == surfaces.end()) {
                 surfaces.push_back(s);
+                if (!had)
+                    newSurfaces.emplace_back(id, s);
+            }
+    }
     static const char* const names[] = {"Color", "Shading", "Opacity", "Texture"};
     if (!surfaces.empty()) {
         ChangeGroup* group = Undo_NewGroup(kChangeSurfaceEditor);
@@ -61,6 +121,18 @@ int TumbleCanvas::EditFaces(int what, const ModelColor& color, int value, Textur
             return -4;
         }
         group->SetName(names[what]);
+        for (const auto& [face, s] : newSurfaces) {
+            ChangeRecord* slot = new (std::nothrow) TumbleMadeSurface(target_, face, s);
+            DynArray* list = slot != nullptr ? DynArray::Create(0, int32_t(sizeof(void*)), 1) : nullptr;
+            if (list == nullptr || list->Append(&slot) < 0 || group->Append(&list) < 0) {
+                if (slot != nullptr)
+                    slot->Destroy();
+                if (list != nullptr)
+                    list->Destroy();
+                Undo_NewGroup(kChangeNone);
+                return -4;
+            }
+        }
         for (Surface* s : surfaces)
             group->AddFeatureTarget(s, nullptr);
         group->Apply();

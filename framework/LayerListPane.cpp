@@ -4,6 +4,7 @@
 #include "framework/Dialogs.h"
 #include "model/ChangeGroup.h"
 #include "model/DesignObject.h"
+#include "model/LayerChange.h"
 #include "model/Document.h"
 #include "model/World.h"
 #include "platform/DynArray.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 enum LayerMenuItem {
@@ -224,18 +226,16 @@ DesignObject* ModelRoot(DesignDocument* document)
 }
 
 // Every selected object below the object (a selected group takes its members along).
-void MoveSelectedToLayer(DesignObject* object, Layer* layer, int* moved)
+void CollectSelected(DesignObject* object, std::vector<DesignObject*>* out)
 {
     for (int32_t i = 0; i < object->CountMembers(); i++) {
         auto* member = dynamic_cast<DesignObject*>(object->GetMember(i));
         if (!member)
             continue;
-        if (member->GetMark() == kMarkSelected) {
-            member->SetLayer(layer, 1);
-            ++*moved;
-        } else {
-            MoveSelectedToLayer(member, layer, moved);
-        }
+        if (member->GetMark() == kMarkSelected)
+            out->push_back(member);
+        else
+            CollectSelected(member, out);
     }
 }
 
@@ -284,10 +284,12 @@ int OnLayerAction(const LayerActionTarget& target, Layer* layer, int action, int
     case 5: {
         if (!AskYesNo("Move selected objects to this layer?", "Cancel", "OK", 0))
             return 0;
+        // One step of the model, which Edit > Undo takes back.
         int moved = 0;
         if (root && layer) {
-            MoveSelectedToLayer(root, layer, &moved);
-            root->ApplyLayerVisibility(layer);
+            std::vector<DesignObject*> selected;
+            CollectSelected(root, &selected);
+            moved = MoveObjectsToLayer(selected, layer) > 0 ? 1 : 0;
         }
         if (LayerSelectionHook && target.document && layer)
             LayerSelectionHook(target.document, layer, 5);

@@ -596,6 +596,10 @@ void TextureListPane::TextureEvent(int, int code)
         swatch_->Refresh(1);
     if (document_ && code == 1008)
         document_->HandleEvent(5, code);
+    // A double-clicked texture: the document's windows hear of it, and the active editor puts
+    // it onto what it has picked.
+    if (document_ && code == 1007)
+        document_->HandleEvent(6, code);
 }
 
 void TextureListPane::TextureChanged(int)

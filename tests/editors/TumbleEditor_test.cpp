@@ -7,6 +7,7 @@
 #include "editors/DesignCanvas.h"
 #include "editors/DesignEditing.h"
 #include "editors/DesignWindow.h"
+#include "editors/EditorHooks.h"
 #include "editors/LightingWindow.h"
 #include "editors/SliceList.h"
 #include "editors/TextureAssign.h"
@@ -16,6 +17,9 @@
 #include "framework/ClipboardStream.h"
 #include "framework/ColorPalette.h"
 #include "framework/DocumentFrames.h"
+#include "framework/EditMenus.h"
+#include "media/panels/TexturePanes.h"
+#include "model/DocumentFile.h"
 #include "model/ChangeGroup.h"
 #include "model/DesignObject.h"
 #include "model/ModelObject.h"
@@ -32,6 +36,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -497,6 +503,7 @@ TEST_F(TumbleEditorTest, TheSliceListShowsTheSlicesAndTurnsTheViewToTheChosenOne
     ASSERT_NE(design, nullptr);
     design->BringToFront();
     Pump();
+    fprintf(stderr, "DBG group=%s kind=%d active=%d\n", Undo_CurrentGroup() ? Undo_CurrentGroup()->GetName() : "-", Undo_CurrentGroup() ? int(Undo_CurrentGroup()->GetKind()) : -1, int(GetActiveWindowObject(Frame()) == design->GetWindow()));
     Chord(VK_CONTROL, 'Z');
     EXPECT_EQ(box->CountSlices(), 1);
     // Back in the tumble editor, the Slices windoid shows the list as it now stands.
@@ -971,6 +978,302 @@ TEST_F(TumbleEditorTest, APastedSliceIsScaledFromTheUnitItWasCopiedIn)
         EXPECT_EQ(box->CountSlices(), 1);
         EXPECT_EQ(Alerts(), std::vector<std::string>{"The clipboard holds no slice that can be pasted."});
     }
+}
+
+} // namespace
+
+namespace {
+
+using TumbleBytes = std::vector<char>;
+
+TumbleBytes TumbleSaved(DesignDocument* d, const std::filesystem::path& dir, const char* name)
+{
+    const std::string path = (dir / name).string();
+    EXPECT_EQ(SaveDocumentFile(d, path.c_str(), kSaveCopy, 1), 0);
+    std::ifstream in(path, std::ios::binary);
+    return TumbleBytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// A click or a double click on the tumble editor's opacity modifier `index` (0 opaque, 1
+// transparent), queued for the next pump.
+void TumbleModifierClick(ToolPalettePane* pane, int index, int clicks)
+{
+    RECT b{};
+    pane->GetPalette()->GetButtonRect(index, &b);
+    POINT p{(b.left + b.right) / 2, (b.top + b.bottom) / 2};
+    ClientToScreen(pane->GetHWND(), &p);
+    TestAdvanceClock(1000);
+    TestMouseMove(p.x, p.y);
+    for (int k = 0; k < clicks; k++)
+        TestClick(p.x, p.y);
+}
+
+struct TumbleOpacityCase {
+    const char* what;
+    bool pickFaces;
+    int button; // 0 opaque, 1 transparent
+    int clicks;
+    uint16_t want; // the opacity the edited faces show
+    const char* step; // the step it makes, or null for none
+};
+
+TEST_F(TumbleEditorTest, TheOpacityModifiersSetThePickedFacesOrTheWholeObjectAsOneStep)
+{
+    ASSERT_EQ(Start(""), 0);
+    DesignObject* box = AddBox(32);
+    Open(box);
+    ToolPalettePane* modifiers = editor->GetModifierPane();
+    ASSERT_NE(modifiers, nullptr);
+    ASSERT_TRUE(modifiers->IsAttached());
+    ASSERT_EQ(modifiers->GetPalette()->GetId(0), 96);
+    ASSERT_EQ(modifiers->GetPalette()->GetId(1), 94);
+    // It stands under the axis toggles, the cube under it.
+    RECT axes{}, mine{}, cube{};
+    editor->GetAxisPane()->GetBounds(&axes);
+    modifiers->GetBounds(&mine);
+    editor->GetCube()->GetBounds(&cube);
+    EXPECT_GE(mine.top, axes.bottom);
+    EXPECT_GE(cube.top, mine.bottom);
+    Drag({CanvasAt(-40, -30), CanvasAt(-25, -18), CanvasAt(-10, -6), CanvasAt(5, 6)});
+    const std::vector<size_t> facing = TumbleFacingFaces(canvas);
+    ASSERT_GE(facing.size(), 3u);
+    const TumbleOpacityCase cases[] = {
+        {"a click only chooses", true, 1, 1, 0xFFFF, nullptr},
+        {"the picked faces made transparent", true, 1, 2, 0, "Opacity"},
+        {"the whole object made transparent", false, 1, 2, 0, "Opacity"},
+    };
+    for (const TumbleOpacityCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tool(0);
+        Click(canvas, 4, 4);
+        ASSERT_TRUE(canvas->selectedFaces.empty());
+        if (c.pickFaces) {
+            const POINT first = TumbleFaceMiddle(canvas, facing[0]);
+            const POINT second = TumbleFaceMiddle(canvas, facing[1]);
+            TestAdvanceClock(1000);
+            TestClick(first.x, first.y);
+            Pump();
+            TestAdvanceClock(1000);
+            TestKeyDown(VK_SHIFT);
+            TestClick(second.x, second.y);
+            TestKeyUp(VK_SHIFT);
+            Pump();
+            ASSERT_EQ(canvas->selectedFaces.size(), 2u);
+        }
+        const ModelColor colour = box->GetColor(2);
+        const TumbleBytes before = TumbleSaved(Model(), dir, "before.gwx");
+        ChangeGroup* stepBefore = Undo_CurrentGroup();
+        const TestImage pictureBefore = golden::WindowPicture(canvas->GetHWND());
+        TumbleModifierClick(modifiers, c.button, c.clicks);
+        Pump();
+        if (c.step == nullptr) {
+            EXPECT_EQ(Undo_CurrentGroup(), stepBefore);
+            EXPECT_TRUE(TumbleSaved(Model(), dir, "after.gwx") == before);
+            continue;
+        }
+        ASSERT_NE(Undo_CurrentGroup(), stepBefore);
+        EXPECT_STREQ(Undo_CurrentGroup()->GetName(), c.step);
+        EXPECT_EQ(Undo_CurrentGroup()->GetKind(),
+            c.pickFaces ? kChangeSurfaceEditor : kChangeModel);
+        // The faces drawn again show it: a transparent face is filled black.
+        Pump();
+        const std::vector<SurfaceRender*> faces = canvas->model->Faces();
+        for (size_t k = 0; k < faces.size(); k++) {
+            const bool edited = !c.pickFaces || k == facing[0] || k == facing[1];
+            EXPECT_EQ(faces[k]->opacity, edited ? c.want : 0xFFFF) << k;
+        }
+        const POINT unpickedMiddle = TumbleFaceMiddle(canvas, facing[2]);
+        POINT inCanvas = unpickedMiddle;
+        ScreenToClient(canvas->GetHWND(), &inCanvas);
+        const TestImage pictureAfter = golden::WindowPicture(canvas->GetHWND());
+        RECT frame{};
+        GetWindowRect(canvas->GetHWND(), &frame);
+        const int px = unpickedMiddle.x - frame.left, py = unpickedMiddle.y - frame.top;
+        EXPECT_NE(pictureAfter.pixels, pictureBefore.pixels);
+        EXPECT_EQ(pictureAfter.At(px, py) & 0xFFFFFF, c.pickFaces ? pictureBefore.At(px, py) & 0xFFFFFF
+                                                                  : 0u)
+            << "the face that was not picked";
+        EXPECT_TRUE(TumbleSameColor(box->GetColor(2), colour)) << "the colour stays";
+        const TumbleBytes after = TumbleSaved(Model(), dir, "after.gwx");
+        EXPECT_TRUE(after != before);
+        // Undo takes it back to the very document saved before; a second Undo redoes it.
+        Chord(VK_CONTROL, 'Z');
+        EXPECT_TRUE(TumbleSaved(Model(), dir, "undone.gwx") == before);
+        Chord(VK_CONTROL, 'Z');
+        EXPECT_TRUE(TumbleSaved(Model(), dir, "redone.gwx") == after);
+        Chord(VK_CONTROL, 'Z');
+        EXPECT_TRUE(TumbleSaved(Model(), dir, "again.gwx") == before);
+        Pump();
+        for (SurfaceRender* f : canvas->model->Faces())
+            EXPECT_EQ(f->opacity, 0xFFFF);
+    }
+    // The opaque modifier on a transparent object makes it opaque again.
+    Click(canvas, 4, 4);
+    TumbleModifierClick(modifiers, 1, 2);
+    Pump();
+    ASSERT_EQ(box->GetOpacity(), 0);
+    TumbleModifierClick(modifiers, 0, 2);
+    Pump();
+    EXPECT_EQ(box->GetOpacity(), 0xFFFF);
+}
+
+// The Textures windoid of the running editor, opened by Window > Textures.
+class TumbleTexturesTest : public TumbleEditorTest {
+protected:
+    void SetUp() override
+    {
+        TumbleEditorTest::SetUp();
+        InstallTexturePanes();
+    }
+    void TearDown() override
+    {
+        TumbleEditorTest::TearDown();
+        RemoveTexturePanes();
+    }
+    POINT CellPoint(int i)
+    {
+        RECT thumb;
+        textures->RowAt(i)->GetThumbRect(&thumb);
+        POINT p{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2};
+        ClientToScreen(textures->GetHWND(), &p);
+        return p;
+    }
+    void ClickCell(int cell, int clicks)
+    {
+        const POINT p = CellPoint(cell);
+        TestAdvanceClock(2000);
+        TestMouseMove(p.x, p.y);
+        for (int k = 0; k < clicks; k++) {
+            TestMouseDown(p.x, p.y, 0);
+            TestMouseUp(p.x, p.y, 0);
+        }
+        Pump();
+    }
+    TextureListPane* textures = nullptr;
+};
+
+TEST_F(TumbleTexturesTest, ADoubleClickedTextureGoesOntoThePickedFacesOfTheActiveEditor)
+{
+    ASSERT_EQ(Start(""), 0);
+    DesignObject* box = AddBox(32);
+    auto* slate = new TextureEntry(&Model()->textures);
+    slate->SetName("slate");
+    Open(box);
+    Drag({CanvasAt(-40, -30), CanvasAt(-25, -18), CanvasAt(-10, -6), CanvasAt(5, 6)});
+    const std::vector<size_t> facing = TumbleFacingFaces(canvas);
+    ASSERT_GE(facing.size(), 2u);
+    Tool(0);
+    const POINT pick = TumbleFaceMiddle(canvas, facing[0]);
+    TestAdvanceClock(1000);
+    TestClick(pick.x, pick.y);
+    Pump();
+    ASSERT_EQ(canvas->selectedFaces.size(), 1u);
+    Surface* picked = canvas->GetFaceSurface(canvas->selectedFaces.front());
+    ASSERT_NE(picked, nullptr);
+
+    // Window > Textures, from the design view; the slate chosen there.
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(design, nullptr);
+    design->BringToFront();
+    Pump();
+    TestKeyDown(VK_MENU);
+    TestKeyPress('W');
+    TestKeyUp(VK_MENU);
+    TestKeyPress('X');
+    Pump();
+    Pump();
+    textures = FindTextureList(Front());
+    ASSERT_NE(textures, nullptr);
+    ASSERT_GE(textures->CellCount(), 2);
+    ClickCell(1, 1);
+    ClickCell(1, 1);
+    ASSERT_EQ(CurrentTextureHook(Model()), slate);
+    ChangeGroup* stepBefore = Undo_CurrentGroup();
+
+    // With the design view the active window, the tumble editor's faces take nothing.
+    ClickCell(1, 2);
+    EXPECT_EQ(picked->GetTexture(2), nullptr);
+    EXPECT_EQ(Undo_CurrentGroup(), stepBefore);
+
+    // Back in the tumble editor, the double click textures its picked face, as one step.
+    editor->GetTumbleWindow()->BringToFront();
+    Pump();
+    ClickCell(1, 2);
+    EXPECT_EQ(picked->GetTexture(2), slate);
+    EXPECT_EQ(picked->GetTexture(0), slate);
+    for (size_t k = 0; k < canvas->model->Faces().size(); k++) {
+        Surface* s = canvas->GetFaceSurface(canvas->model->Faces()[k]->face);
+        if (s != picked) {
+            EXPECT_EQ(s->GetTexture(2), nullptr) << k;
+        }
+    }
+    ASSERT_NE(Undo_CurrentGroup(), stepBefore);
+    EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Texture");
+    editor->GetTumbleWindow()->BringToFront();
+    Pump();
+    Chord(VK_CONTROL, 'Z');
+    EXPECT_EQ(picked->GetTexture(2), nullptr);
+}
+
+TEST_F(TumbleEditorTest, AnotherViewsEditsShowAtOnceAndDeletingTheObjectClosesTheEditor)
+{
+    // The editor's hooks of the running program: removed objects are reported.
+    struct Hooks {
+        Hooks() { InstallEditorHooks(); }
+        ~Hooks() { RemoveEditorHooks(); }
+    } hooks;
+    ASSERT_EQ(Start(""), 0);
+    DesignObject* box = AddBox(32);
+    Open(box);
+    Tool(3);
+    DrawSlice(10, 40, 10, -40);
+    ASSERT_EQ(box->CountSlices(), 1);
+    ASSERT_EQ(editor->GetCurrentSlice(), box->GetSlice(0));
+    ASSERT_EQ(canvas->sliceShown, 1);
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(design, nullptr);
+    auto* designCanvas = dynamic_cast<DesignCanvas*>(design->GetViewPane()->GetCanvas());
+    ASSERT_NE(designCanvas, nullptr);
+    design->BringToFront();
+    Pump();
+
+    // Undo in the design view takes the slice away: the editor's list and line follow at once,
+    // though its window is not the active one, and it draws the whole box again.
+    Chord(VK_CONTROL, 'Z');
+    ASSERT_EQ(box->CountSlices(), 0);
+    EXPECT_EQ(editor->GetSliceList()->GetRowCount(), 0);
+    EXPECT_EQ(editor->GetCurrentSlice(), nullptr);
+    EXPECT_EQ(canvas->sliceShown, 0);
+    canvas->Refresh(1);
+    Pump();
+    EXPECT_EQ(int(canvas->model->Faces().size()), 6);
+
+    // A colour given in the design view shows in the editor's faces.
+    SelectObjects(designCanvas, {box});
+    const ModelColor red{0xFFFF, 0, 0};
+    ASSERT_EQ(SetSelectionColor(designCanvas, red), 1);
+    Pump();
+    ASSERT_FALSE(canvas->model->Faces().empty());
+    for (SurfaceRender* f : canvas->model->Faces())
+        EXPECT_TRUE(TumbleSameColor(f->outsideBase, red));
+
+    // Deleting the object in the design view closes the editor and its Slices windoid.
+    ASSERT_NE(design->GetDesignWindow()->DoCommand(FourCC('C', 'L', 'E', 'R'), 0), 0);
+    Pump();
+    Pump();
+    EXPECT_EQ(Model()->FindChildWindow('O'), nullptr);
+    for (Window* w : Frame()->Windows())
+        EXPECT_NE(Caption(w->GetHWND()), "Slices");
+    editor = nullptr;
+    canvas = nullptr;
+    // The object comes back with Edit > Undo; the step after it frees nothing anyone holds.
+    ASSERT_NE(design->GetDesignWindow()->DoCommand(kCommandUndo, 0), 0);
+    Pump();
+    EXPECT_EQ(box->parent, Model()->world->root);
+    AddTetrahedron(0, 8);
+    Undo_NewGroup(kChangeModel);
+    Pump();
+    EXPECT_EQ(Model()->FindChildWindow('O'), nullptr);
 }
 
 } // namespace
