@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <unistd.h>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -201,7 +202,8 @@ protected:
         SetModalDialogObserver(shelltest::ObserveBox);
         SetDocumentServices(&services);
         dir = std::filesystem::temp_directory_path()
-            / ("gw-shell-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-"
+            / ("gw-shell-" + std::to_string(getpid()) + "-"
+                + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-"
                 + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir);
     }

@@ -24,6 +24,9 @@
 #include "win32/shell.h"
 
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -668,6 +671,11 @@ protected:
         const std::string red = WriteFile("red.bmp", TexturesBmp(200, 30, 30));
         // The dialog shows the picture's path: one that stays the same from run to run.
         fixed_ = std::filesystem::temp_directory_path() / "gw-texture-options";
+        // Test programs running side by side (shares, other checkouts) take turns with the folder.
+        const std::string lockPath = fixed_.string() + ".lock";
+        fixedLock_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(fixedLock_, 0);
+        ASSERT_EQ(flock(fixedLock_, LOCK_EX), 0);
         std::filesystem::create_directories(fixed_);
         const std::string green = (fixed_ / "green.png").string();
         const std::vector<uint8_t> bytes = TexturesPng(20, 180, 40);
@@ -685,9 +693,12 @@ protected:
         TexturesWindoidTest::TearDown();
         if (!fixed_.empty())
             std::filesystem::remove_all(fixed_);
+        if (fixedLock_ >= 0)
+            close(fixedLock_);
     }
     TextureEntry* green_ = nullptr;
     std::filesystem::path fixed_;
+    int fixedLock_ = -1;
 };
 
 TEST_F(TextureOptionsTest, ShowsTheTextureAndOkTakesNameAndFitting)
