@@ -214,8 +214,7 @@ TEST_F(JpegExportTest, DesignViewPictureFollowsThePanelAndTheView)
     }
 
     // The view's own picture against the canvas on screen, less the scroll bars.
-    const jpegtest::Picture p
-        = jpegtest::Decode(jpegtest::ReadFile((dir / "window.jpg").string()));
+    const jpegtest::Picture p = jpegtest::Decode(jpegtest::ReadFile((dir / "window.jpg").string()));
     ASSERT_EQ(p.error, "");
     TestImage shot;
     TestCaptureWindow(canvas->GetHWND(), &shot);

@@ -76,9 +76,9 @@ TEST(JpegWriter, PicturesReadBackWithinTheQualitysError)
         {320, 200, 10, true, false, 16.0},
     };
     for (const JpegWriterCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " q" << c.quality
-                                        << (c.subsample ? " 4:2:0" : " 4:4:4")
-                                        << (c.grey ? " grey" : ""));
+        SCOPED_TRACE(testing::Message()
+            << c.w << "x" << c.h << " q" << c.quality << (c.subsample ? " 4:2:0" : " 4:4:4")
+            << (c.grey ? " grey" : ""));
         const int stride = c.w * 3 + 5; // rows with padding of their own
         const std::vector<uint8_t> px = JpegWriterScene(c.w, c.h, stride, !c.subsample);
         JpegOptions options;
@@ -96,9 +96,9 @@ TEST(JpegWriter, PicturesReadBackWithinTheQualitysError)
         for (int channel = 0; channel < 3; ++channel) {
             const double error = c.grey
                 ? jpegtest::MeanError(p, channel, c.w, c.h,
-                      [&](int x, int y) { return JpegWriterGrey(px, stride, x, y); })
+                    [&](int x, int y) { return JpegWriterGrey(px, stride, x, y); })
                 : jpegtest::MeanError(p, channel, c.w, c.h,
-                      [&](int x, int y) { return JpegWriterPixel(px, stride, x, y); });
+                    [&](int x, int y) { return JpegWriterPixel(px, stride, x, y); });
             EXPECT_LT(error, c.limit) << "channel " << channel;
         }
     }
@@ -142,16 +142,16 @@ TEST(JpegWriter, FailuresAreReported)
     const std::vector<uint8_t> px = JpegWriterScene(w, h, stride);
     for (const auto& [width, height] : {std::pair{0, 10}, {10, 0}, {65536, 8}, {-3, 4}}) {
         JpegEncoder encoder;
-        EXPECT_NE(encoder.Begin(width, height, JpegOptions{}, [](const uint8_t*, size_t) {
-            return true;
-        }),
+        EXPECT_NE(encoder.Begin(
+                      width, height, JpegOptions{}, [](const uint8_t*, size_t) { return true; }),
             0)
             << width << "x" << height;
     }
     {
         // The headers go out at once: a sink that refuses everything fails Begin.
         JpegEncoder encoder;
-        EXPECT_NE(encoder.Begin(w, h, JpegOptions{}, [](const uint8_t*, size_t) { return false; }), 0);
+        EXPECT_NE(
+            encoder.Begin(w, h, JpegOptions{}, [](const uint8_t*, size_t) { return false; }), 0);
     }
     {
         // A sink that takes the headers and then refuses fails the rows or the end.
@@ -169,10 +169,11 @@ TEST(JpegWriter, FailuresAreReported)
         // Rows missing at the end.
         JpegEncoder encoder;
         std::vector<uint8_t> out;
-        ASSERT_EQ(encoder.Begin(w, h, JpegOptions{}, [&out](const uint8_t* b, size_t n) {
-            out.insert(out.end(), b, b + n);
-            return true;
-        }),
+        ASSERT_EQ(encoder.Begin(w, h, JpegOptions{},
+                      [&out](const uint8_t* b, size_t n) {
+                          out.insert(out.end(), b, b + n);
+                          return true;
+                      }),
             0);
         EXPECT_EQ(encoder.WriteRows(px.data(), h - 1, stride), h - 1);
         EXPECT_NE(encoder.Finish(), 0);

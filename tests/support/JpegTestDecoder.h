@@ -57,10 +57,10 @@ private:
         std::vector<uint8_t> plane;
     };
 
-    static constexpr int kNatural[64] = {0, 1, 8, 16, 9, 2, 3, 10, 17, 24, 32, 25, 18, 11, 4, 5,
-        12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6, 7, 14, 21, 28, 35, 42, 49, 56, 57, 50, 43,
-        36, 29, 22, 15, 23, 30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55,
-        62, 63};
+    static constexpr int kNatural[64]
+        = {0, 1, 8, 16, 9, 2, 3, 10, 17, 24, 32, 25, 18, 11, 4, 5, 12, 19, 26, 33, 40, 48, 41, 34,
+            27, 20, 13, 6, 7, 14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37,
+            44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
 
     int U8()
     {
@@ -87,8 +87,7 @@ private:
                 return "ends before the end of image";
             if (m != 0xFF)
                 return "a marker was expected";
-            while ((m = U8()) == 0xFF) {
-            }
+            while ((m = U8()) == 0xFF) {}
             if (short_)
                 return "ends in a marker";
             if (m == 0xD9)
@@ -119,7 +118,8 @@ private:
                         c = U8();
                         total += c;
                     }
-                    t.values.assign(b_.begin() + long(at_), b_.begin() + long(std::min(at_ + size_t(total), b_.size())));
+                    t.values.assign(b_.begin() + long(at_),
+                        b_.begin() + long(std::min(at_ + size_t(total), b_.size())));
                     at_ += size_t(total);
                     int code = 0, k = 0;
                     for (int len = 1; len <= 16; ++len) {
@@ -222,7 +222,10 @@ private:
             v = v << 1 | Bit();
         return v;
     }
-    static int Extend(int v, int s) { return s == 0 ? 0 : v < (1 << (s - 1)) ? v - (1 << s) + 1 : v; }
+    static int Extend(int v, int s)
+    {
+        return s == 0 ? 0 : v < (1 << (s - 1)) ? v - (1 << s) + 1 : v;
+    }
     int Decode(const Table& t)
     {
         int code = 0;
@@ -278,7 +281,9 @@ private:
                         sum += Basis(u, x) * Basis(v, y) * coef[v * 8 + u];
                 const long value = std::lround(sum + 128);
                 c.plane[size_t(by * 8 + y) * size_t(c.stride) + size_t(bx * 8 + x)]
-                    = uint8_t(value < 0 ? 0 : value > 255 ? 255 : value);
+                    = uint8_t(value < 0   ? 0
+                            : value > 255 ? 255
+                                          : value);
             }
         return "";
     }
@@ -326,7 +331,8 @@ private:
         // Past the data: the end of image (or another segment) follows.
         bits_ = 0;
         if (!marker_) {
-            while (at_ + 1 < b_.size() && !(b_[at_] == 0xFF && b_[at_ + 1] != 0 && b_[at_ + 1] != 0xFF))
+            while (at_ + 1 < b_.size()
+                && !(b_[at_] == 0xFF && b_[at_ + 1] != 0 && b_[at_ + 1] != 0xFF))
                 ++at_;
         }
         marker_ = false;
@@ -345,7 +351,9 @@ private:
                 for (int k = 0; k < 3; ++k) {
                     const long v = std::lround(rgb[k]);
                     p->rgb[(size_t(y) * size_t(p->width) + size_t(x)) * 3 + size_t(k)]
-                        = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+                        = uint8_t(v < 0   ? 0
+                                : v > 255 ? 255
+                                          : v);
                 }
             }
         return "";
