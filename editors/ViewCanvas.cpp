@@ -373,8 +373,10 @@ RECT ViewCanvas::PictureRect()
 
 int ViewCanvas::ExportPicture(File* file, int32_t format)
 {
-    if (format != 24 && format != 29)
-        return 0;
+    // JPEG, BMP and PNG have writers; a picture of any other kind (PICT, EPS, TIFF,
+    // Illustrator) cannot be made here, which is a failure to report, not a success.
+    if (format != 14 && format != 24 && format != 29)
+        return -1;
     if (file == nullptr || PictureWriterHook == nullptr)
         return -1;
     RECT r = PictureRect();

@@ -37,9 +37,9 @@ public:
     // track runs. Non-zero when the code was taken.
     int DoCommand(int32_t code, int32_t flags) override;
 
-    // Draws the view into a picture file of the document's export settings (formats 24 BMP
-    // and 29 PNG); the file is replaced only once the whole picture is written. 0 when written
-    // or for a format without pictures, negative on failure.
+    // Draws the view into a picture file of the document's export settings (formats 14 JPEG,
+    // 24 BMP and 29 PNG); the file is replaced only once the whole picture is written. 0 when
+    // written, negative on failure or for a format without a writer.
     virtual int ExportPicture(File* file, int32_t format);
     // The picture's rectangle by the export settings: the preset's size, else the stored one.
     RECT PictureRect();

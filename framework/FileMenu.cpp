@@ -37,6 +37,7 @@ FileMenu::FileMenu(FrameWindow* frame) : Menu("File", frame)
         {"Hexen Import...", 0, 6},
         {"Export BMP...", 0, 7},
         {"Export PNG...", 0, 5},
+        {"Export JPEG...", 0, 7},
         {nullptr, 0, 0},
         {"Page Setup...", 0, 8},
         {"Print...", kCtrl | 'P', 0},
@@ -108,6 +109,8 @@ int FileMenu::DoCommand(int item, int)
         return ExportFramePicture(frame, 24) >= 0 ? 1 : 0;
     case kExportPng:
         return ExportFramePicture(frame, 29) >= 0 ? 1 : 0;
+    case kExportJpeg:
+        return ExportFramePicture(frame, 14) >= 0 ? 1 : 0;
     default:
         return 0;
     }
@@ -136,6 +139,7 @@ void FileMenu::UpdateItems()
     EnableItem(kPrint, document && ExportableDocument(frame) != nullptr);
     EnableItem(kExportBmp, document && ExportableDocument(frame) != nullptr);
     EnableItem(kExportPng, document && ExportableDocument(frame) != nullptr);
+    EnableItem(kExportJpeg, document && ExportableDocument(frame) != nullptr);
     EnableItem(kExit, 1);
 }
 

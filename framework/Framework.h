@@ -514,9 +514,10 @@ public:
         kHexenImport = 13,
         kExportBmp = 14,
         kExportPng = 15,
-        kPageSetup = 17,
-        kPrint = 18,
-        kExit = 20,
+        kExportJpeg = 16,
+        kPageSetup = 18,
+        kPrint = 19,
+        kExit = 21,
     };
     explicit FileMenu(FrameWindow* frame);
     int DoCommand(int item, int modifiers) override;

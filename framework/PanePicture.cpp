@@ -37,6 +37,9 @@ int PictureWriterDepth(int32_t format, int asked)
 {
     if (format == 24)
         return asked <= 1 ? 1 : asked <= 4 ? 4 : asked <= 8 ? 8 : 24;
+    // The JPEG panel has no depth: its pictures are in colour.
+    if (format == 14)
+        return 24;
     return asked > 0 && asked <= 8 ? 8 : 24;
 }
 

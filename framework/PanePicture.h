@@ -1,5 +1,6 @@
-// A pane's picture written as a BMP (format 24) or PNG (29) file: the pane is drawn whole into a
-// picture port, the file made in memory, and the target replaced only once the file is complete.
+// A pane's picture written as a BMP (format 24), JPEG (14) or PNG (29) file: the pane is drawn
+// whole into a picture port, the file made in memory, and the target replaced only once the file
+// is complete.
 #pragma once
 #include <cstdint>
 
@@ -10,7 +11,7 @@ class ChunkStream;
 class K_Offscreen;
 class Pane;
 
-// Writes a picture into a stream as a BMP (24) or PNG (29) file at a depth, with compression
+// Writes a picture into a stream as a BMP (24), JPEG (14) or PNG (29) file at a depth, with compression
 // when asked; 0 when written. The media layer, which has the writers, installs it.
 extern int (*PictureWriterHook)(
     ChunkStream* out, K_Offscreen* picture, int32_t format, int depth, int compress, int flags);
@@ -19,7 +20,8 @@ extern int (*PictureWriterHook)(
 // setting, not a picture.
 bool UsablePictureSize(const RECT& size);
 
-// The depth the writers have for an asked one: BMP 1, 4, 8 or 24 bits, PNG a palette or RGB.
+// The depth the writers have for an asked one: BMP 1, 4, 8 or 24 bits, PNG a palette or RGB,
+// JPEG colour.
 int PictureWriterDepth(int32_t format, int asked);
 
 // Draws `pane` into a picture of `size` (from 0, 0) on `background` and writes it to `path` at

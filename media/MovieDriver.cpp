@@ -1,5 +1,5 @@
 // The four movie drivers behind one interface: the FLI/FLC and AVI writers, and the picture
-// sequence and QuickTime drivers, whose output steps store nothing on this platform.
+// sequence and QuickTime, which this platform cannot store and which therefore fail.
 #include "media/MovieDriver.h"
 
 #include "media/AviWriter.h"
@@ -29,62 +29,10 @@ int RunFrameLoop(MovieDriver* driver, const MovieFrameSource& source, K_Offscree
     return status;
 }
 
-// Format 4: a picture per frame, saved as a picture resource of the file, which this platform
-// does not keep: every frame is drawn and nothing is stored.
-class FrameExport : public MovieDriver {
-public:
-    int Attach(const MovieSettings*, File* file) override
-    {
-        file_ = file;
-        status_ = 0;
-        return 0;
-    }
-    void Destroy() override { Dispose(); }
-    int Begin(const RECT* rect, int depth, int32_t frames) override
-    {
-        if (status_ != 0)
-            return status_;
-        frames_ = frames;
-        picture_ = new K_Offscreen;
-        if (!rect || picture_->Init(rect, depth, nullptr, 0, 0) != 0) {
-            Dispose();
-            status_ = -1;
-        }
-        return status_;
-    }
-    int Run(const MovieFrameSource& source) override
-    {
-        return RunFrameLoop(this, source, picture_, frames_, status_);
-    }
-    int WriteFrame(K_Offscreen* port) override
-    {
-        // Saving a picture resource answers 0 for a bitmap picture and stores nothing here.
-        index_++;
-        return port != nullptr ? 0 : -1;
-    }
-    int Finish() override
-    {
-        Dispose();
-        return status_;
-    }
-    ~FrameExport() override { Dispose(); }
-
-private:
-    void Dispose()
-    {
-        if (picture_)
-            picture_->Dispose();
-        picture_ = nullptr;
-    }
-    File* file_ = nullptr;
-    K_Offscreen* picture_ = nullptr;
-    int32_t frames_ = 0;
-    int32_t index_ = 0;
-    int32_t status_ = 0;
-};
-
-// Format 5: QuickTime is not on this platform; its movie cannot be made, which Begin reports.
-class QuickTimeDriver : public MovieDriver {
+// Formats 4 (a picture sequence, stored as picture resources of the file) and 5 (QuickTime):
+// neither is on this platform, so the movie cannot be made, which Begin reports; a movie that
+// stored nothing must not answer success.
+class UnavailableMovieDriver : public MovieDriver {
 public:
     int Attach(const MovieSettings*, File* file) override
     {
@@ -180,9 +128,8 @@ MovieDriver* NewMovieDriver(int32_t format)
 {
     switch (format) {
     case 4:
-        return new FrameExport;
     case 5:
-        return new QuickTimeDriver;
+        return new UnavailableMovieDriver;
     case 26:
         return new FlicMovieDriver;
     case 28:

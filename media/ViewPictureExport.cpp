@@ -3,6 +3,7 @@
 
 #include "framework/PanePicture.h"
 #include "media/BmpFile.h"
+#include "media/JpegWriter.h"
 #include "media/PngImporter.h"
 
 namespace {
@@ -16,6 +17,8 @@ int WriteViewPicture(
         writer = new BmpWriter;
     else if (format == 29)
         writer = new PngExporter;
+    else if (format == 14)
+        writer = new JpegExporter;
     else
         return -1;
     int result = writer->Init(out, picture);

@@ -73,8 +73,9 @@ WalkExportSettings ReadWalkExportSettings(WalkView* view)
 
 int WalkView::WritePicture(File* file, int32_t format)
 {
-    if (format != 24 && format != 29)
-        return 0;
+    // As the design views: only the kinds with a writer make a picture; the rest fail.
+    if (format != 14 && format != 24 && format != 29)
+        return -1;
     if (file == nullptr || PictureWriterHook == nullptr)
         return -1;
     const WalkExportSettings s = ReadWalkExportSettings(this);

@@ -73,8 +73,8 @@ public:
     K_Offscreen* Frame() const { return frame_; }
     int32_t FramesDrawn() const { return framesDrawn_; }
     const std::string& HoverLabel() const { return hoverLabel; }
-    // The exports of the window: a still picture (24 BMP, 29 PNG; other formats write nothing
-    // and answer 0) and a movie along the recorded path (4, 5, 26, 28). 0, or the failure.
+    // The exports of the window: a still picture (14 JPEG, 24 BMP, 29 PNG; other formats have
+    // no writer and fail) and a movie along the recorded path (4, 5, 26, 28). 0, or the failure.
     int WritePicture(File* file, int32_t format);
     int WritePathMovie(File* file, int32_t format);
 
@@ -209,6 +209,11 @@ public:
     void ShowWindow() override;
     void BringToFront() override;
     void ForgetWindow() override;
+    // The document's picture and movie exports reach the window's own when it is in front.
+    int Export(File* file, int32_t format) override
+    {
+        return controller_ != nullptr ? controller_->Export(file, format) : -1;
+    }
 
     WalkWindow* Controller() const { return controller_; }
     Window* GetWalkWindow() const { return window_; }

@@ -450,14 +450,14 @@ TEST_F(DesignViewPaneTest, APictureOfTheViewHoldsTheViewsOwnPixels)
     }
     e->value12 = 24;
     e->value18 = 0;
-    // A format without pictures writes nothing; a size past any picture writes nothing either
-    // and leaves the file there was.
+    // A picture kind without a writer (PICT) fails and writes nothing; a size past any picture
+    // writes nothing either and leaves the file there was.
     const std::string kept = (dir / "view.bmp").string();
     const auto before = std::filesystem::file_size(kept);
     File other(kFileFromPath, 0, 0, nullptr, nullptr);
-    other.InitFromPath((dir / "view14").string().c_str());
-    EXPECT_EQ(view->Export(&other, 14), 0);
-    EXPECT_FALSE(std::filesystem::exists(dir / "view14"));
+    other.InitFromPath((dir / "view3").string().c_str());
+    EXPECT_LT(view->Export(&other, 3), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "view3"));
     EXPECT_EQ(view->Export(&other, 5), -1);
     e->value11 = RECT{0, 0, 100000, 20};
     File same(kFileFromPath, 0, 0, nullptr, nullptr);

@@ -137,7 +137,7 @@ TEST_F(GoldenTest, FrameWithItsFileMenuOpen)
 {
     ASSERT_EQ(Start(""), 0);
     TestImage part;
-    ASSERT_TRUE(MenuPicture('F', 310, &part)) << "the File menu never showed";
+    ASSERT_TRUE(MenuPicture('F', 440, &part)) << "the File menu never showed";
     CompareWithGolden(part, "frame_file_menu.png");
 }
 

@@ -902,7 +902,7 @@ TEST_F(WalkExportTest, StillPictureHoldsTheViewsPixels)
         }
     EXPECT_EQ(differ, 0);
     picture->Dispose();
-    EXPECT_EQ(walk->Export(&file, 3), 0) << "no picture of that kind, nothing written";
+    EXPECT_LT(walk->Export(&file, 3), 0) << "no writer for that kind: a failure";
     EXPECT_EQ(walk->Export(&file, 22), -1) << "not the walk window's format";
 }
 
@@ -1025,10 +1025,10 @@ TEST_F(WalkExportTest, StopMidMovieLeavesNoFile)
     }
 }
 
-// The drivers without a file of their own: the picture sequence draws every frame and stores
-// nothing; QuickTime is refused with "Error #-1" once and draws nothing. A one-point path is one
-// frame, counted down to "Frames Remaining: 0". A run outside the path (plain or smoothed)
-// starts no driver and leaves the observer where it was.
+// The drivers without a file of their own: the picture sequence and QuickTime, which this
+// platform cannot store, are refused with "Error #-1" once and draw nothing. A run outside the
+// path (plain or smoothed) starts no driver and leaves the observer where it was. A one-point
+// movie is one frame, counted down to "Frames Remaining: 0".
 TEST_F(WalkExportTest, DriversWithoutOutputAndRunsOutsideThePath)
 {
     OpenLevel(0);
@@ -1047,8 +1047,9 @@ TEST_F(WalkExportTest, DriversWithoutOutputAndRunsOutsideThePath)
         int drawn; // frames drawn into the driver's port
         const char* alert;
     } cases[] = {
-        {"picture sequence", 4, 0, 3, 0, 0, 4, nullptr},
-        {"one point", 4, 2, 2, 0, 0, 1, nullptr},
+        {"picture sequence", 4, 0, 3, 0, -1, 0, "Error #-1"},
+        {"one-point sequence", 4, 2, 2, 0, -1, 0, "Error #-1"},
+        {"one-point Animator movie", 26, 2, 2, 0, 0, 1, nullptr},
         {"QuickTime", 5, 0, 3, 0, -1, 0, "Error #-1"},
         {"past the path", 28, 0, 4, 0, -1, 0, nullptr},
         {"smoothed past the path", 26, 5, 1, 1, -1, 0, nullptr},
@@ -1060,7 +1061,10 @@ TEST_F(WalkExportTest, DriversWithoutOutputAndRunsOutsideThePath)
         ClearBoxLog();
         ASSERT_EQ(Progress_OpenWithStop(), 0);
         const int32_t before = walk->view->FramesDrawn();
-        EXPECT_EQ(walk->Export(&file, c.format), c.result);
+        const std::string flic = (dir / "one.flc").string();
+        EXPECT_EQ(c.result == 0 ? WriteWalkFlic(flic) : walk->Export(&file, c.format), c.result);
+        EXPECT_EQ(std::filesystem::exists(flic), c.result == 0);
+        std::filesystem::remove(flic);
         const int32_t drawn = walk->view->FramesDrawn() - before;
         ProgressDialog* progress = GetProgressDialog();
         ASSERT_NE(progress, nullptr);
