@@ -162,9 +162,22 @@ int PaintPlain(const PainterVertex* v, int n, const RGB16* fill, const RGB16* fr
             L::PlainRow(t, y, w, words, checker != 0);
     };
     const TopLeftSource source{v, n, CurrentClipSides};
-    const int drew = Walk < Z
-        ? 1
-        : 0 > (cv, m, get, RowSpans<L, Z>(span), (flags & kPaintTopLeft) ? &source : nullptr);
+    const TopLeftSource* const topLeft = (flags & kPaintTopLeft) ? &source : nullptr;
+    int drew;
+    if constexpr (!Z && requires { typename L::RowFiller; }) {
+        // The layout's own rows, with the port and the path read once for the polygon.
+        const typename L::RowFiller filler(words, checker != 0);
+        drew = Walk<0>(
+            cv, m, get,
+            [&filler](int y, const Chain& l, const Chain& r) {
+                const int xs = l.x >> 16, w = (r.x >> 16) - xs;
+                if (w > 0)
+                    filler(xs, y, w);
+            },
+            topLeft);
+    } else {
+        drew = Walk < Z ? 1 : 0 > (cv, m, get, RowSpans<L, Z>(span), topLeft);
+    }
     if (flags & kPaintTopLeft) {
         if ((flags & kPaintStroke) && !EnclosesNothing(v, n))
             StrokeTopLeft<L, Z>(v, n, frame);
