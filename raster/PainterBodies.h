@@ -164,17 +164,9 @@ int PaintPlain(const PainterVertex* v, int n, const RGB16* fill, const RGB16* fr
     const TopLeftSource source{v, n, CurrentClipSides};
     const TopLeftSource* const topLeft = (flags & kPaintTopLeft) ? &source : nullptr;
     int drew;
-    if constexpr (!Z && requires { typename L::RowFiller; }) {
-        // The layout's own rows, with the port and the path read once for the polygon.
-        const typename L::RowFiller filler(words, checker != 0);
-        drew = Walk<0>(
-            cv, m, get,
-            [&filler](int y, const Chain& l, const Chain& r) {
-                const int xs = l.x >> 16, w = (r.x >> 16) - xs;
-                if (w > 0)
-                    filler(xs, y, w);
-            },
-            topLeft);
+    if constexpr (!Z && requires { L::kRowWalk; }) {
+        // The layout's own walk, with the port and the path read once for the polygon.
+        drew = L::WalkSolid(cv, m, topLeft, words, checker != 0);
     } else {
         drew = Walk < Z ? 1 : 0 > (cv, m, get, RowSpans<L, Z>(span), topLeft);
     }

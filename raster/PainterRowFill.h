@@ -18,11 +18,6 @@
 
 namespace painter {
 
-// A row's solid pixels: w pixels from pixel j of the word at p, in every plane (planeBytes
-// apart), plane k from words[2 * k]; keep (the checkerboard) keeps more bits in every word.
-using SolidRowFill = void (*)(
-    uint8_t* p, int j, int w, const uint32_t* words, ptrdiff_t planeBytes, uint32_t keep);
-
 // Words of Bytes bytes at any word alignment, stored as one.
 template <int Bytes>
 struct RunVector;
@@ -47,10 +42,10 @@ template <int Bytes>
     *reinterpret_cast<Vector*>(p) = Vector{} + word;
 }
 
-// count copies of word from p on, up to Bytes at a time. Runs of a vector or more store their
-// first and (when words are left) last vector unaligned and the ones between aligned, since p is
-// word-aligned as pixel rows are; vectors may overlap, every word being the same. Shorter runs
-// take the next narrower vector, down to two overlapping pairs of words.
+// count copies of word from p on, up to Bytes at a time: whole vectors from p on, then, when
+// words are left, the vector that ends the run, overlapping the one before (every word being the
+// same). Aligning the stores ran no faster: its extra instructions cost what the straddled cache
+// lines saved. Shorter runs take the next narrower vector, down to two overlapping pairs of words.
 template <int Bytes>
 [[gnu::always_inline]] inline void StoreRun(uint8_t* p, uint32_t word, size_t count)
 {
@@ -69,8 +64,7 @@ template <int Bytes>
         if (4 * count < Bytes)
             return StoreRun<Bytes / 2>(p, word, count);
         uint8_t* const end = p + 4 * count;
-        StoreVector<Bytes>(p, word);
-        uint8_t* q = p + ((Bytes - (reinterpret_cast<uintptr_t>(p) & (Bytes - 1))) & ~size_t(3));
+        uint8_t* q = p;
         for (; q + Bytes <= end; q += Bytes)
             StoreVector<Bytes>(q, word);
         if (q < end)
@@ -78,8 +72,10 @@ template <int Bytes>
     }
 }
 
-// The row body for vectors of Bytes bytes, plane by plane: the first word's pixels from j on,
-// the whole words, then the last word's pixels. Bytes 0: the checkerboard's rows, every word
+// A row's solid pixels: w pixels from pixel j of the word at p, in every plane (planeBytes
+// apart), plane k from words[2 * k]; keep (the checkerboard) keeps more bits in every word.
+// Plane by plane: the first word's pixels from j on, the whole words Bytes at a time, then the
+// last word's pixels. Bytes 0: the checkerboard's rows, every word
 // masked by keep; the others take keep 0.
 template <class F, int Bytes>
 [[gnu::always_inline]] inline void SolidRowBody(
@@ -113,75 +109,99 @@ template <class F, int Bytes>
     }
 }
 
-#if KELBOR_ROW_VECTORS
-template <class F>
-[[gnu::target("avx512f")]] void SolidRowAvx512(
-    uint8_t* p, int j, int w, const uint32_t* words, ptrdiff_t planeBytes, uint32_t keep)
-{
-    SolidRowBody<F, 64>(p, j, w, words, planeBytes, keep);
-}
-template <class F>
-[[gnu::target("avx2")]] void SolidRowAvx2(
-    uint8_t* p, int j, int w, const uint32_t* words, ptrdiff_t planeBytes, uint32_t keep)
-{
-    SolidRowBody<F, 32>(p, j, w, words, planeBytes, keep);
-}
-#endif
-// The portable row: 16-byte vectors (every x86-64 has SSE2), word by word elsewhere.
-template <class F>
-void SolidRowPortable(
-    uint8_t* p, int j, int w, const uint32_t* words, ptrdiff_t planeBytes, uint32_t keep)
-{
-    SolidRowBody<F, 16>(p, j, w, words, planeBytes, keep);
-}
-template <class F>
-void CheckerRow(
-    uint8_t* p, int j, int w, const uint32_t* words, ptrdiff_t planeBytes, uint32_t keep)
-{
-    SolidRowBody<F, 0>(p, j, w, words, planeBytes, keep);
-}
-
-// The row filler of the current port and path, set up once per polygon. words: 2k + row parity
+// Where a polygon's rows land and what they hold, read once per polygon: words 2k + row parity
 // for plane k, as the layout's FillWords gives them.
 template <class F>
-class PackedRowFiller {
-public:
-    PackedRowFiller(const uint32_t* words, bool checker)
-        : rows_(CurrentPortCache.rowTable), xOrigin_(CurrentPortCache.xOrigin),
-          yOrigin_(CurrentPortCache.yOrigin), planeBytes_(CurrentPortCache.rowBytes),
-          words_(words), fill_(checker ? CheckerRow<F> : Pick(SpanFillPath()))
-    {
-        keep_[0] = checker ? F::kCheckerKeep[0] : 0;
-        keep_[1] = checker ? F::kCheckerKeep[1] : 0;
-    }
-    // Polygon row y, w > 0 pixels from column xs.
-    void operator()(int xs, int y, int w) const
-    {
-        const int xp = xs + xOrigin_;
-        uint8_t* p = rows_[y + yOrigin_] + (xp >> F::kShift) * 4;
-        fill_(p, xp & ((1 << F::kShift) - 1), w, words_ + (y & 1), planeBytes_, keep_[y & 1]);
-    }
+struct PackedRows {
+    uint8_t* const* rows;
+    int32_t xOrigin, yOrigin;
+    ptrdiff_t planeBytes;
+    const uint32_t* words;
+    uint32_t keep[2];
 
-private:
-    static SolidRowFill Pick(int path)
+    PackedRows(const uint32_t* w, bool checker)
+        : rows(CurrentPortCache.rowTable), xOrigin(CurrentPortCache.xOrigin),
+          yOrigin(CurrentPortCache.yOrigin), planeBytes(CurrentPortCache.rowBytes), words(w),
+          keep{checker ? F::kCheckerKeep[0] : 0u, checker ? F::kCheckerKeep[1] : 0u}
+    {}
+    // Polygon row y, w > 0 pixels from column xs; Bytes as for SolidRowBody.
+    template <int Bytes>
+    [[gnu::always_inline]] void Row(int xs, int y, int w) const
     {
-#if KELBOR_ROW_VECTORS
-        if (path == SpanPathAvx512)
-            return SolidRowAvx512<F>;
-        if (path == SpanPathAvx2)
-            return SolidRowAvx2<F>;
-#else
-        (void)path;
-#endif
-        return SolidRowPortable<F>;
+        const int xp = xs + xOrigin;
+        uint8_t* p = rows[y + yOrigin] + (xp >> F::kShift) * 4;
+        SolidRowBody<F, Bytes>(
+            p, xp & ((1 << F::kShift) - 1), w, words + (y & 1), planeBytes, keep[y & 1]);
     }
-
-    uint8_t* const* rows_;
-    int32_t xOrigin_, yOrigin_;
-    ptrdiff_t planeBytes_;
-    const uint32_t* words_;
-    SolidRowFill fill_;
-    uint32_t keep_[2];
 };
+
+// The walk carries no values for the plain fill.
+struct NoCarriedValues {
+    Fixed operator()(int, int) const { return 0; }
+};
+
+template <class F, int Bytes>
+[[gnu::always_inline]] inline int WalkPackedRows(
+    const ClipVertex* cv, int m, const TopLeftSource* topLeft, const PackedRows<F>& rows)
+{
+    return Walk<0>(
+        cv, m, NoCarriedValues{},
+        [&rows](int y, const Chain& l, const Chain& r) {
+            const int xs = l.x >> 16, w = (r.x >> 16) - xs;
+            if (w > 0)
+                rows.template Row<Bytes>(xs, y, w);
+        },
+        topLeft);
+}
+
+// The walk and its rows as one function for each path, so that a row costs no call: the
+// vector stores are those of the function's own instruction set.
+#if KELBOR_ROW_VECTORS
+template <class F>
+[[gnu::target("avx512f"), gnu::flatten]] int WalkPackedRowsAvx512(
+    const ClipVertex* cv, int m, const TopLeftSource* topLeft, const PackedRows<F>& rows)
+{
+    return WalkPackedRows<F, 64>(cv, m, topLeft, rows);
+}
+template <class F>
+[[gnu::target("avx2"), gnu::flatten]] int WalkPackedRowsAvx2(
+    const ClipVertex* cv, int m, const TopLeftSource* topLeft, const PackedRows<F>& rows)
+{
+    return WalkPackedRows<F, 32>(cv, m, topLeft, rows);
+}
+#endif
+// The portable walk: 16-byte vectors (every x86-64 has SSE2), word by word elsewhere; and the
+// checkerboard's, whose words are all masked.
+template <class F>
+[[gnu::flatten]] int WalkPackedRowsPortable(
+    const ClipVertex* cv, int m, const TopLeftSource* topLeft, const PackedRows<F>& rows)
+{
+    return WalkPackedRows<F, 16>(cv, m, topLeft, rows);
+}
+template <class F>
+[[gnu::flatten]] int WalkPackedRowsChecker(
+    const ClipVertex* cv, int m, const TopLeftSource* topLeft, const PackedRows<F>& rows)
+{
+    return WalkPackedRows<F, 0>(cv, m, topLeft, rows);
+}
+
+// The plain fill's walk over the clipped vertices on the widest path the span fillers allow;
+// answers as Walk does.
+template <class F>
+int WalkPackedSolid(const ClipVertex* cv, int m, const TopLeftSource* topLeft,
+    const uint32_t* words, bool checker)
+{
+    const PackedRows<F> rows(words, checker);
+    if (checker)
+        return WalkPackedRowsChecker<F>(cv, m, topLeft, rows);
+#if KELBOR_ROW_VECTORS
+    const int path = SpanFillPath();
+    if (path == SpanPathAvx512)
+        return WalkPackedRowsAvx512<F>(cv, m, topLeft, rows);
+    if (path == SpanPathAvx2)
+        return WalkPackedRowsAvx2<F>(cv, m, topLeft, rows);
+#endif
+    return WalkPackedRowsPortable<F>(cv, m, topLeft, rows);
+}
 
 } // namespace painter

@@ -1,7 +1,7 @@
 // The plain fill's rows of the packed layouts against a pixel-by-pixel reference, on every path:
 // each start and end within a word, short and long runs, both row parities, the checkerboard,
-// port origins, padded and unaligned rows; and whole polygons, clipped and not, drawn alike on
-// every path.
+// port origins, padded and unaligned rows; and whole polygons with fractional clipped edges
+// drawn alike on every path.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -83,13 +83,16 @@ void CheckRowFillerAgainstReference(const char* name)
                                 CurrentPortCache.rowBytes = uint16_t(planeBytes);
                                 CurrentPortCache.xOrigin = xOrigin;
                                 CurrentPortCache.yOrigin = 1;
-                                // Polygon rows 0 and 1 land on rows 1 and 2: both parities.
-                                const painter::PackedRowFiller<F> filler(words, checker);
-                                for (int y = 0; y < 2; ++y) {
-                                    filler(start, y, w);
+                                // A rectangle over polygon rows 0 and 1, which land on
+                                // rows 1 and 2: both parities.
+                                const Fixed left = start << 16, right = (start + w) << 16;
+                                const ClipVertex box[4] = {
+                                    {left, 0, 0}, {right, 0, 0}, {right, 2 << 16, 0}, {left, 2 << 16, 0}};
+                                ASSERT_EQ(1,
+                                    painter::WalkPackedSolid<F>(box, 4, nullptr, words, checker));
+                                for (int y = 0; y < 2; ++y)
                                     RowFillReference<F>(
                                         want, start + xOrigin, y + 1, w, y & 1, words, checker);
-                                }
                                 ASSERT_EQ(want.storage, got.storage);
                             }
     }
