@@ -64,6 +64,12 @@ template <int Bytes>
         if (4 * count < Bytes)
             return StoreRun<Bytes / 2>(p, word, count);
         uint8_t* const end = p + 4 * count;
+        if (4 * count <= 2 * Bytes) {
+            // Up to two vectors, overlapping as needed: no loop to leave.
+            StoreVector<Bytes>(p, word);
+            StoreVector<Bytes>(end - Bytes, word);
+            return;
+        }
         uint8_t* q = p;
         for (; q + Bytes <= end; q += Bytes)
             StoreVector<Bytes>(q, word);
@@ -93,6 +99,7 @@ template <class F, int Bytes>
     const uint32_t first = F::kStartKeep[j] | keep, last = F::kEndKeep[tail] | keep;
     // Words after the first masked one up to the last masked one.
     const int lead = j != 0 ? 1 : 0, inner = whole - lead;
+#pragma GCC unroll 4
     for (int k = 0; k < F::kPlanes; ++k, p += planeBytes) {
         const uint32_t cw = words[2 * k];
         if (lead)
