@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/PortCache.h"
 #include "raster/PainterEngine.h"
@@ -80,8 +81,8 @@ template <int Bytes>
 
 // A row's solid pixels: w pixels from pixel j of the word at p, in every plane (planeBytes
 // apart), plane k from words[2 * k]; keep (the checkerboard) keeps more bits in every word.
-// Plane by plane: the first word's pixels from j on, the whole words Bytes at a time, then the
-// last word's pixels. Bytes 0: the checkerboard's rows, every word
+// Plane by plane (the four planes unrolled): the first word's pixels from j on, the whole words
+// Bytes at a time, then the last word's pixels. Bytes 0 serves the checkerboard, every word
 // masked by keep; the others take keep 0.
 template <class F, int Bytes>
 [[gnu::always_inline]] inline void SolidRowBody(
