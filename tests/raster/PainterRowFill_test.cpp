@@ -13,23 +13,29 @@
 
 namespace {
 
-// Rows of planes x planeBytes bytes each, starting offset bytes past a 64-byte boundary, filled
-// with a pattern so that a wrong or missing store shows.
+// Rows of planes x planeBytes bytes each, starting offset bytes past a 64-byte boundary, in a
+// pattern so that a wrong or missing store shows. Window() is the rows with 64 bytes on each
+// side, which two instances compare whatever their allocations' alignment.
 struct RowFillRows {
     std::vector<uint8_t> storage;
     std::vector<uint8_t*> rows;
     int planeBytes;
+    uint8_t* base;
+    size_t bytes;
     RowFillRows(int count, int planes, int planeBytesIn, int offset) : planeBytes(planeBytesIn)
     {
         const size_t stride = size_t(planes) * planeBytes;
-        storage.resize(stride * count + 256);
-        for (size_t i = 0; i < storage.size(); ++i)
-            storage[i] = uint8_t(i * 29 + 7);
-        const uintptr_t line = (reinterpret_cast<uintptr_t>(storage.data()) + 63) & ~uintptr_t(63);
-        uint8_t* base = reinterpret_cast<uint8_t*>(line) + offset;
+        bytes = stride * count;
+        storage.resize(bytes + 320);
+        const uintptr_t line
+            = (reinterpret_cast<uintptr_t>(storage.data()) + 64 + 63) & ~uintptr_t(63);
+        base = reinterpret_cast<uint8_t*>(line) + offset;
+        for (uint8_t* p = base - 64; p < base + bytes + 64; ++p)
+            *p = uint8_t((p - base) * 29 + 7);
         for (int y = 0; y < count; ++y)
             rows.push_back(base + stride * y);
     }
+    std::vector<uint8_t> Window() const { return {base - 64, base + bytes + 64}; }
 };
 
 // The reference: pixel by pixel, the pixel's bits of its word from the colour word, except
@@ -93,7 +99,7 @@ void CheckRowFillerAgainstReference(const char* name)
                                 for (int y = 0; y < 2; ++y)
                                     RowFillReference<F>(
                                         want, start + xOrigin, y + 1, w, y & 1, words, checker);
-                                ASSERT_EQ(want.storage, got.storage);
+                                ASSERT_EQ(want.Window(), got.Window());
                             }
     }
     SetSpanFillPath(SpanFillStartPath());
