@@ -162,9 +162,14 @@ int PaintPlain(const PainterVertex* v, int n, const RGB16* fill, const RGB16* fr
             L::PlainRow(t, y, w, words, checker != 0);
     };
     const TopLeftSource source{v, n, CurrentClipSides};
-    const int drew = Walk < Z
-        ? 1
-        : 0 > (cv, m, get, RowSpans<L, Z>(span), (flags & kPaintTopLeft) ? &source : nullptr);
+    const TopLeftSource* const topLeft = (flags & kPaintTopLeft) ? &source : nullptr;
+    int drew;
+    if constexpr (!Z && requires { L::kRowWalk; }) {
+        // The layout's own walk, with the port and the path read once for the polygon.
+        drew = L::WalkSolid(cv, m, topLeft, words, checker != 0);
+    } else {
+        drew = Walk < Z ? 1 : 0 > (cv, m, get, RowSpans<L, Z>(span), topLeft);
+    }
     if (flags & kPaintTopLeft) {
         if ((flags & kPaintStroke) && !EnclosesNothing(v, n))
             StrokeTopLeft<L, Z>(v, n, frame);

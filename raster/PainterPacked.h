@@ -9,6 +9,7 @@
 #include "raster/DitherTables.h"
 #include "raster/PainterBodies.h"
 #include "raster/PainterMasks.h"
+#include "raster/PainterRowFill.h"
 #include "raster/PainterShade.h"
 #include "raster/Painters.h"
 
@@ -142,6 +143,13 @@ template <class F>
 struct Packed {
     static constexpr int kRamps = 4; // cells c3, c2, c1, c0: ramp slots base .. base + 3
     using Pen = PackedPen;
+    // The plain fill walks its own rows.
+    static constexpr bool kRowWalk = true;
+    static int WalkSolid(const ClipVertex* cv, int m, const TopLeftSource* topLeft,
+        const uint32_t* words, bool checker)
+    {
+        return WalkPackedSolid<F>(cv, m, topLeft, words, checker);
+    }
     static constexpr bool kToggleOnFail = F::kToggleOnFail;
 
     static SpanTarget Target(int xs, int y) { return WordTarget(xs, y, F::kShift); }
