@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/ChunkStream.h"
 #include "platform/K_Offscreen.h"
 #include "platform/Services.h"
@@ -249,7 +253,34 @@ int32_t EncodeDeltaLineFast(const uint8_t* current, const uint8_t* previous, int
         uint64_t c = 0, e = 0;
         const int32_t base = w << 6;
         const int32_t n = std::min<int32_t>(64, units - base);
-        for (int32_t j = 0; j < n; ++j) {
+        int32_t j = 0;
+#if defined(__SSE2__)
+        // Sixteen units at a time while the unit after them is still on the line.
+        for (; j + 16 < n || (j + 16 == n && base + n < units); j += 16) {
+            const uint8_t* at = current + size_t(base + j) * Unit;
+            const uint8_t* was = previous + size_t(base + j) * Unit;
+            uint32_t equal, next;
+            if constexpr (Unit == 1) {
+                const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+                equal = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                    now, _mm_loadu_si128(reinterpret_cast<const __m128i*>(was)))));
+                next = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                    now, _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1)))));
+            } else {
+                const auto load = [](const uint8_t* p) {
+                    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                };
+                const __m128i now0 = load(at), now1 = load(at + 16);
+                equal = uint32_t(_mm_movemask_epi8(_mm_packs_epi16(
+                    _mm_cmpeq_epi16(now0, load(was)), _mm_cmpeq_epi16(now1, load(was + 16)))));
+                next = uint32_t(_mm_movemask_epi8(_mm_packs_epi16(
+                    _mm_cmpeq_epi16(now0, load(at + 2)), _mm_cmpeq_epi16(now1, load(at + 18)))));
+            }
+            c |= uint64_t(~equal & 0xFFFF) << j;
+            e |= uint64_t(next) << j;
+        }
+#endif
+        for (; j < n; ++j) {
             const uint8_t* at = current + size_t(base + j) * Unit;
             const uint32_t v = LoadUnit<Unit>(at);
             c |= uint64_t(v != LoadUnit<Unit>(previous + size_t(base + j) * Unit)) << j;
