@@ -697,16 +697,14 @@ bool FlicDriver::PrepareColourCache(const Band* band)
 
 void FlicDriver::MapRow(const uint32_t* in, uint8_t* out)
 {
-    // Runs of one colour are common: the last match is kept.
-    uint32_t lastIn = ~0u;
-    uint8_t lastOut = 0;
-    for (int32_t x = 0; x < width_; ++x) {
+    // Every pixel is looked up: a branch on "same colour as the last" mispredicts more than
+    // the look-up costs, and a run's pixels share one cache line.
+    const uint32_t* cache = cache_.data();
+    const int32_t width = width_;
+    for (int32_t x = 0; x < width; ++x) {
         const uint32_t rgb = in[x] & 0xFFFFFF;
-        if (rgb != lastIn) {
-            lastIn = rgb;
-            lastOut = IndexOf(rgb);
-        }
-        out[x] = lastOut;
+        const uint32_t entry = cache[(rgb * 0x9E3779B1u) >> 16];
+        out[x] = ((entry ^ rgb) & 0xFFFFFF) == 0 ? uint8_t(entry >> 24) : IndexOf(rgb);
     }
 }
 
