@@ -187,9 +187,13 @@ static void PackRow24(const uint32_t* in, int32_t width, uint8_t* out)
     int32_t x = 0;
     for (; x + 4 <= width; x += 4, out += 12) {
         const uint32_t a = in[x], b = in[x + 1], c = in[x + 2], d = in[x + 3];
-        const uint32_t words[3]
-            = {(a & 0xFFFFFF) | b << 24, (b >> 8 & 0xFFFF) | c << 16, (c >> 16 & 0xFF) | d << 8};
-        std::memcpy(out, words, sizeof words);
+        // Word by word: one store of the three through a buffer would wait on its forwarding.
+        const uint32_t w0 = (a & 0xFFFFFF) | b << 24;
+        const uint32_t w1 = (b >> 8 & 0xFFFF) | c << 16;
+        const uint32_t w2 = (c >> 16 & 0xFF) | d << 8;
+        std::memcpy(out, &w0, 4);
+        std::memcpy(out + 4, &w1, 4);
+        std::memcpy(out + 8, &w2, 4);
     }
     for (; x < width; ++x, out += 3) {
         const uint32_t v = in[x];
