@@ -30,10 +30,11 @@ void MovieBytesWrite(const std::string& path, const MovieBytesData& bytes)
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-// Frame f of the movies: a scene that pans (every line changes, with runs and literals), a
-// band that stays still (unchanged lines and stretches), scattered single changes far apart
-// (long skips), flat areas (runs longer than a packet) and shaded colours by the thousand
-// (the palette matching), with the last frame equal to the one before it.
+// Frame f of the movies: a scene that pans (every line changes, with runs and literals), noise
+// (literals longer than a packet), a band that stays still (unchanged lines and stretches),
+// scattered single changes far apart (long skips), flat areas that change colour (runs longer
+// than a packet) and shaded colours by the thousand (the palette matching), with the last
+// frame equal to the one before it.
 uint32_t MovieBytesPattern(int f, int x, int y, int w, int h)
 {
     if (f == 5)
@@ -43,13 +44,21 @@ uint32_t MovieBytesPattern(int f, int x, int y, int w, int h)
         return uint32_t((sx / 2 * 9) & 255) << 16 | uint32_t((y * 13 + sx / 5) & 255) << 8
             | uint32_t((sx * y) & 255);
     }
+    if (y < 3 * h / 8) {
+        // Noise that changes everywhere: literal stretches longer than a packet.
+        const uint32_t n = (uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u ^ uint32_t(f) * 977u)
+            * 2246822519u;
+        return n >> 8 & 0xFFFFFF;
+    }
     if (y < h / 2)
         return uint32_t(x * 255 / w) << 16 | uint32_t(y * 255 / h) << 8 | 0x40;
     if (y < 3 * h / 4) {
         const bool spot = (x * 7 + y * 11 + f * 5) % 97 == 0;
         return spot ? 0xFF00FFu - uint32_t(f) : 0x203040u;
     }
-    return x < w / 3 ? 0x808080u + uint32_t(f) : uint32_t((x + f) / 4 * 0x030201) & 0xFFFFFF;
+    // A flat stretch whose colour changes: runs longer than a packet.
+    return x < 2 * w / 3 ? 0x404040u + uint32_t(f) * 0x181818u
+                         : uint32_t((x + f) / 4 * 0x030201) & 0xFFFFFF;
 }
 
 int MovieBytesDraw(int32_t point, K_Offscreen* port)
