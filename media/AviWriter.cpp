@@ -1,6 +1,7 @@
 #include "media/AviWriter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -178,9 +179,33 @@ int AviDriver::Begin(const RECT* rect, int, int32_t frames)
     return 0;
 }
 
-// Reads the offscreen into the frame block: the lines read. The port's rows are read in 32 bits
-// a band at a time and packed to 24 here, the bytes GetDIBits gives in 24 bits, without its
-// conversion pixel by pixel.
+// One row of 0x00RRGGBB words as the blue, green and red bytes of a 24-bit DIB row, four
+// pixels to three words at a time.
+static void PackRow24(const uint32_t* in, int32_t width, uint8_t* out)
+{
+    static_assert(std::endian::native == std::endian::little);
+    int32_t x = 0;
+    for (; x + 4 <= width; x += 4, out += 12) {
+        const uint32_t a = in[x], b = in[x + 1], c = in[x + 2], d = in[x + 3];
+        // Word by word: one store of the three through a buffer would wait on its forwarding.
+        const uint32_t w0 = (a & 0xFFFFFF) | b << 24;
+        const uint32_t w1 = (b >> 8 & 0xFFFF) | c << 16;
+        const uint32_t w2 = (c >> 16 & 0xFF) | d << 8;
+        std::memcpy(out, &w0, 4);
+        std::memcpy(out + 4, &w1, 4);
+        std::memcpy(out + 8, &w2, 4);
+    }
+    for (; x < width; ++x, out += 3) {
+        const uint32_t v = in[x];
+        out[0] = uint8_t(v);
+        out[1] = uint8_t(v >> 8);
+        out[2] = uint8_t(v >> 16);
+    }
+}
+
+// Reads the offscreen into the frame block: the lines read. A port of 32-bit words is read in
+// place; any other is read in 32 bits a band at a time through GetDIBits. Either way the rows
+// are packed to 24 here, the bytes GetDIBits gives in 24 bits.
 static int ReadFrame(K_Offscreen* port, uint8_t* block)
 {
     auto* header = reinterpret_cast<BITMAPINFOHEADER*>(block);
@@ -189,6 +214,15 @@ static int ReadFrame(K_Offscreen* port, uint8_t* block)
     if (width <= 0 || height <= 0)
         return 0;
     const size_t stride = (24 * size_t(width) + 31) / 32 * 4;
+    // The header stays the plain one.
+    header->biSizeImage = 0;
+    // The DIB's rows go bottom up.
+    const PortWordRows words = WordRowsOf(port);
+    if (words && words.width == width && words.height == height) {
+        for (int32_t r = 0; r < height; ++r)
+            PackRow24(words.Row(height - 1 - r), width, block + 40 + size_t(r) * stride);
+        return height;
+    }
     const int32_t bandRows = std::clamp<int32_t>(128 * 1024 / (4 * width), 1, height);
     std::vector<uint32_t> band(size_t(width) * size_t(bandRows));
     struct {
@@ -206,24 +240,15 @@ static int ReadFrame(K_Offscreen* port, uint8_t* block)
         const int32_t n = std::min(bandRows, height - lines);
         const int got = GetDIBits(dc, port->GetDibSection(), UINT(lines), UINT(n), band.data(),
             reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
-        for (int32_t r = 0; r < std::min<int32_t>(got, n); ++r) {
-            const uint32_t* in = band.data() + size_t(r) * size_t(width);
-            uint8_t* out = block + 40 + size_t(lines + r) * stride;
-            for (int32_t x = 0; x < width; ++x, out += 3) {
-                const uint32_t v = in[x];
-                out[0] = uint8_t(v);
-                out[1] = uint8_t(v >> 8);
-                out[2] = uint8_t(v >> 16);
-            }
-        }
+        for (int32_t r = 0; r < std::min<int32_t>(got, n); ++r)
+            PackRow24(band.data() + size_t(r) * size_t(width), width,
+                block + 40 + size_t(lines + r) * stride);
         if (got < 1)
             break;
         lines += std::min<int32_t>(got, n);
     }
     port->EndDraw();
     port->ReleaseDC(dc);
-    // The header stays the plain one.
-    header->biSizeImage = 0;
     return lines;
 }
 

@@ -1,8 +1,13 @@
 #include "media/FlicWriter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/ChunkStream.h"
 #include "platform/K_Offscreen.h"
@@ -184,6 +189,167 @@ inline bool SameUnit(const uint8_t* a, const uint8_t* b, int32_t unit)
     return packets;
 }
 
+// The first set bit of `bits` from `from` on, below `limit`; limit when there is none.
+inline int32_t NextSetBit(const uint64_t* bits, int32_t from, int32_t limit)
+{
+    if (from >= limit)
+        return limit;
+    int32_t w = from >> 6;
+    uint64_t word = bits[w] & (~uint64_t(0) << (from & 63));
+    while (word == 0) {
+        if (++w << 6 >= limit)
+            return limit;
+        word = bits[w];
+    }
+    return std::min(limit, (w << 6) + std::countr_zero(word));
+}
+
+// The first clear bit of `bits` from `from` on, below `limit`; limit when there is none.
+inline int32_t NextClearBit(const uint64_t* bits, int32_t from, int32_t limit)
+{
+    if (from >= limit)
+        return limit;
+    int32_t w = from >> 6;
+    uint64_t word = ~bits[w] & (~uint64_t(0) << (from & 63));
+    while (word == 0) {
+        if (++w << 6 >= limit)
+            return limit;
+        word = ~bits[w];
+    }
+    return std::min(limit, (w << 6) + std::countr_zero(word));
+}
+
+template <int32_t Unit>
+inline uint32_t LoadUnit(const uint8_t* p)
+{
+    if constexpr (Unit == 1) {
+        return p[0];
+    } else {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    }
+}
+
+// The changed stretches of one line as skip-led packets over units of `Unit` bytes, appended to
+// out; the packet count. The line is first described by three sets of bits, so that each
+// packet's end is found by a bit scan rather than unit by unit:
+//   changed  unit k differs from the line before;
+//   stops    units k and k + 1 are both unchanged (past the line counts as unchanged), where a
+//            changed stretch ends;
+//   same     unit k equals unit k + 1 of this line, where runs are.
+template <int32_t Unit>
+int32_t EncodeDeltaLineFast(const uint8_t* current, const uint8_t* previous, int32_t units,
+    int runSign, std::vector<uint8_t>* out)
+{
+    const int32_t words = (units + 64) / 64;
+    static thread_local std::vector<uint64_t> bits;
+    if (bits.size() < size_t(3 * words))
+        bits.resize(size_t(3 * words));
+    uint64_t* changed = bits.data();
+    uint64_t* stops = changed + words;
+    uint64_t* same = stops + words;
+    for (int32_t w = 0; w < words; ++w) {
+        uint64_t c = 0, e = 0;
+        const int32_t base = w << 6;
+        const int32_t n = std::min<int32_t>(64, units - base);
+        int32_t j = 0;
+#if defined(__SSE2__)
+        // Sixteen units at a time while the unit after them is still on the line.
+        for (; j + 16 < n || (j + 16 == n && base + n < units); j += 16) {
+            const uint8_t* at = current + size_t(base + j) * Unit;
+            const uint8_t* was = previous + size_t(base + j) * Unit;
+            uint32_t equal, next;
+            if constexpr (Unit == 1) {
+                const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+                equal = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                    now, _mm_loadu_si128(reinterpret_cast<const __m128i*>(was)))));
+                next = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                    now, _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1)))));
+            } else {
+                const auto load = [](const uint8_t* p) {
+                    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                };
+                const __m128i now0 = load(at), now1 = load(at + 16);
+                equal = uint32_t(_mm_movemask_epi8(_mm_packs_epi16(
+                    _mm_cmpeq_epi16(now0, load(was)), _mm_cmpeq_epi16(now1, load(was + 16)))));
+                next = uint32_t(_mm_movemask_epi8(_mm_packs_epi16(
+                    _mm_cmpeq_epi16(now0, load(at + 2)), _mm_cmpeq_epi16(now1, load(at + 18)))));
+            }
+            c |= uint64_t(~equal & 0xFFFF) << j;
+            e |= uint64_t(next) << j;
+        }
+#endif
+        for (; j < n; ++j) {
+            const uint8_t* at = current + size_t(base + j) * Unit;
+            const uint32_t v = LoadUnit<Unit>(at);
+            c |= uint64_t(v != LoadUnit<Unit>(previous + size_t(base + j) * Unit)) << j;
+            if (base + j + 1 < units)
+                e |= uint64_t(v == LoadUnit<Unit>(at + Unit)) << j;
+        }
+        changed[w] = c;
+        same[w] = e;
+    }
+    // Units past the line count as unchanged.
+    const auto unchanged = [&](int32_t w) {
+        const int32_t inside = units - (w << 6);
+        const uint64_t past = inside >= 64 ? 0 : ~uint64_t(0) << inside;
+        return ~changed[w] | past;
+    };
+    for (int32_t w = 0; w < words; ++w) {
+        const uint64_t u = unchanged(w);
+        const uint64_t next = w + 1 < words ? unchanged(w + 1) : ~uint64_t(0);
+        stops[w] = u & (u >> 1 | next << 63);
+    }
+
+    // Room for the worst case: a packet of one unit per unit, and the bridges of the skips.
+    const size_t start = out->size();
+    out->resize(start + size_t(units + units / 127 + 4) * (2 + Unit) + 8);
+    uint8_t* o = out->data() + start;
+    const auto put = [&o](const uint8_t* from, int32_t count) {
+        std::memcpy(o, from, size_t(count) * Unit);
+        o += size_t(count) * Unit;
+    };
+    int32_t packets = 0;
+    int32_t at = 0; // the unit the decoder stands on
+    for (int32_t i = NextSetBit(changed, 0, units); i < units;
+         i = NextSetBit(changed, i, units)) {
+        const int32_t end = NextSetBit(stops, i, units);
+        // A skip too long for its byte is bridged by copying one unit unchanged.
+        int32_t skipUnits = i - at;
+        while (skipUnits * Unit > kSkipMax) {
+            const int32_t hop = kSkipMax / Unit;
+            *o++ = uint8_t(hop * Unit);
+            *o++ = uint8_t(int8_t(-runSign));
+            put(current + size_t(at + hop) * Unit, 1);
+            ++packets;
+            at += hop + 1;
+            skipUnits = i - at;
+        }
+        for (int32_t k = i; k < end; ++packets) {
+            *o++ = uint8_t(k == i ? skipUnits * Unit : 0);
+            if (k + 1 < end && (same[k >> 6] >> (k & 63) & 1)) {
+                // A run: unit k and the equal units after it.
+                const int32_t n = std::min(kPacketMax, NextClearBit(same, k, end - 1) - k + 1);
+                *o++ = uint8_t(int8_t(runSign * n));
+                put(current + size_t(k) * Unit, 1);
+                k += n;
+            } else {
+                // Literals up to the next run of two.
+                const int32_t run = NextSetBit(same, k + 1, end - 1);
+                const int32_t n = std::min(kPacketMax, (run < end - 1 ? run : end) - k);
+                *o++ = uint8_t(int8_t(-runSign * n));
+                put(current + size_t(k) * Unit, n);
+                k += n;
+            }
+        }
+        i = end;
+        at = i;
+    }
+    out->resize(size_t(o - out->data()));
+    return packets;
+}
+
 } // namespace
 
 FlicDriver::~FlicDriver() { Release(); }
@@ -262,7 +428,7 @@ bool FlicDriver::EncodeLcLine(
         return false;
     const size_t at = out->size();
     out->push_back(0);
-    int32_t packets = EncodeDeltaLine(current, previous, width, 1, -1, false, out);
+    int32_t packets = EncodeDeltaLineFast<1>(current, previous, width, -1, out);
     if (packets > 255) {
         // The count is one byte: a line that needs more goes as literals from first to last change.
         out->resize(at + 1);
@@ -289,7 +455,7 @@ bool FlicDriver::EncodeSs2Line(const uint8_t* current, const uint8_t* previous, 
         Append16(out, 0x8000u | current[width - 1]);
     const size_t at = out->size();
     Append16(out, 0);
-    const int32_t packets = EncodeDeltaLine(current, previous, words, 2, -1, false, out);
+    const int32_t packets = EncodeDeltaLineFast<2>(current, previous, words, -1, out);
     Put16(out->data() + at, uint32_t(packets));
     return true;
 }
@@ -317,11 +483,9 @@ void FlicDriver::Destroy() { Release(); }
 
 void FlicDriver::Release()
 {
-    for (K_Offscreen*& port : ports_) {
-        if (port)
-            port->Dispose();
-        port = nullptr;
-    }
+    if (port_)
+        port_->Dispose();
+    port_ = nullptr;
     for (Band& band : bands_) {
         std::free(band.pixels);
         band = Band{};
@@ -331,8 +495,7 @@ void FlicDriver::Release()
     if (cachePalette_)
         DeleteObject(cachePalette_);
     cachePalette_ = nullptr;
-    cacheKeys_.clear();
-    cacheIndexes_.clear();
+    cache_.clear();
     frameBytes_ = std::vector<uint8_t>();
 }
 
@@ -345,11 +508,9 @@ void FlicDriver::Fail(const char* text)
 
 int FlicDriver::MakeBuffers()
 {
-    for (K_Offscreen*& port : ports_) {
-        port = new K_Offscreen;
-        if (port->Init(&rect_, -1, nullptr, 0, 0) != 0)
-            return -1;
-    }
+    port_ = new K_Offscreen;
+    if (port_->Init(&rect_, -1, nullptr, 0, 0) != 0)
+        return -1;
     stride_ = (width_ + 3) & ~3;
     for (Band& band : bands_) {
         band.pixels = static_cast<uint8_t*>(std::calloc(size_t(stride_) * size_t(height_), 1));
@@ -470,10 +631,22 @@ int32_t FlicDriver::ReadBand(Band* band, int32_t y)
     band->info.header.biPlanes = 1;
     band->info.header.biBitCount = 8;
     band->info.header.biCompression = BI_RGB;
+    const PortWordRows words = trueColour ? WordRowsOf(band->port) : PortWordRows{};
     if (trueColour) {
         // The colours the pixels would index, without the pixels.
         lines = GetDIBits(dc, band->port->GetDibSection(), 0, UINT(height_), nullptr,
             reinterpret_cast<BITMAPINFO*>(&band->info), DIB_RGB_COLORS);
+    }
+    if (trueColour && lines > 0 && words && words.width == width_ && words.height == height_) {
+        // Words read in place.
+        if (!PrepareColourCache(band)) {
+            lines = 0;
+        } else {
+            for (int32_t y = 0; y < height_; ++y)
+                MapRow(words.Row(y), band->pixels + size_t(y) * size_t(stride_));
+            lines = height_;
+        }
+    } else if (trueColour) {
         for (int32_t at = 0; lines > 0 && at < height_;) {
             const int32_t got
                 = ReadTrueColourRows(band, dc, at, std::min(bandRows_, height_ - at));
@@ -497,27 +670,48 @@ int32_t FlicDriver::ReadBand(Band* band, int32_t y)
     return band->count;
 }
 
+bool FlicDriver::PrepareColourCache(const Band* band)
+{
+    if (cachePalette_ && std::memcmp(cachedColours_, band->info.colours, sizeof cachedColours_) == 0)
+        return true;
+    if (cachePalette_)
+        DeleteObject(cachePalette_);
+    cachePalette_ = nullptr;
+    struct {
+        WORD version;
+        WORD entries;
+        PALETTEENTRY colours[256];
+    } logical{0x300, 256, {}};
+    for (int i = 0; i < 256; ++i) {
+        const RGBQUAD& c = band->info.colours[i];
+        logical.colours[i] = PALETTEENTRY{c.rgbRed, c.rgbGreen, c.rgbBlue, 0};
+    }
+    cachePalette_ = CreatePalette(reinterpret_cast<const LOGPALETTE*>(&logical));
+    if (!cachePalette_)
+        return false;
+    std::memcpy(cachedColours_, band->info.colours, sizeof cachedColours_);
+    const UINT black = GetNearestPaletteIndex(cachePalette_, RGB(0, 0, 0));
+    cache_.assign(size_t(1) << 16, uint32_t(black == CLR_INVALID ? 0 : black) << 24);
+    return true;
+}
+
+void FlicDriver::MapRow(const uint32_t* in, uint8_t* out)
+{
+    // Every pixel is looked up: a branch on "same colour as the last" mispredicts more than
+    // the look-up costs, and a run's pixels share one cache line.
+    const uint32_t* cache = cache_.data();
+    const int32_t width = width_;
+    for (int32_t x = 0; x < width; ++x) {
+        const uint32_t rgb = in[x] & 0xFFFFFF;
+        const uint32_t entry = cache[(rgb * 0x9E3779B1u) >> 16];
+        out[x] = ((entry ^ rgb) & 0xFFFFFF) == 0 ? uint8_t(entry >> 24) : IndexOf(rgb);
+    }
+}
+
 int32_t FlicDriver::ReadTrueColourRows(Band* band, HDC dc, int32_t first, int32_t n)
 {
-    if (!cachePalette_ || std::memcmp(cachedColours_, band->info.colours, sizeof cachedColours_) != 0) {
-        if (cachePalette_)
-            DeleteObject(cachePalette_);
-        struct {
-            WORD version;
-            WORD entries;
-            PALETTEENTRY colours[256];
-        } logical{0x300, 256, {}};
-        for (int i = 0; i < 256; ++i) {
-            const RGBQUAD& c = band->info.colours[i];
-            logical.colours[i] = PALETTEENTRY{c.rgbRed, c.rgbGreen, c.rgbBlue, 0};
-        }
-        cachePalette_ = CreatePalette(reinterpret_cast<const LOGPALETTE*>(&logical));
-        if (!cachePalette_)
-            return 0;
-        std::memcpy(cachedColours_, band->info.colours, sizeof cachedColours_);
-        cacheKeys_.assign(size_t(1) << 16, 0);
-        cacheIndexes_.assign(size_t(1) << 16, 0);
-    }
+    if (!PrepareColourCache(band))
+        return 0;
     struct {
         BITMAPINFOHEADER header;
         RGBQUAD colours[4];
@@ -531,35 +725,22 @@ int32_t FlicDriver::ReadTrueColourRows(Band* band, HDC dc, int32_t first, int32_
     const int got = GetDIBits(dc, band->port->GetDibSection(), UINT(first), UINT(n),
         trueColourRows_, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
     const int32_t rows = std::min<int32_t>(got, n);
-    for (int32_t r = 0; r < rows; ++r) {
-        const uint32_t* in = trueColourRows_ + size_t(r) * size_t(width_);
-        uint8_t* out = band->pixels + size_t(first + r) * size_t(stride_);
-        // Runs of one colour are common: the last match is kept.
-        uint32_t lastIn = ~0u;
-        uint8_t lastOut = 0;
-        for (int32_t x = 0; x < width_; ++x) {
-            const uint32_t rgb = in[x] & 0xFFFFFF;
-            if (rgb != lastIn) {
-                lastIn = rgb;
-                lastOut = IndexOf(rgb);
-            }
-            out[x] = lastOut;
-        }
-    }
+    for (int32_t r = 0; r < rows; ++r)
+        MapRow(trueColourRows_ + size_t(r) * size_t(width_),
+            band->pixels + size_t(first + r) * size_t(stride_));
     return rows;
 }
 
 uint8_t FlicDriver::IndexOf(uint32_t rgb)
 {
     const size_t slot = (rgb * 0x9E3779B1u) >> 16;
-    const uint32_t key = rgb | 0x1000000u;
-    if (cacheKeys_[slot] != key) {
+    uint32_t& entry = cache_[slot];
+    if (((entry ^ rgb) & 0xFFFFFF) != 0) {
         const UINT index = GetNearestPaletteIndex(
             cachePalette_, RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
-        cacheKeys_[slot] = key;
-        cacheIndexes_[slot] = uint8_t(index == CLR_INVALID ? 0 : index);
+        entry = rgb | uint32_t(index == CLR_INVALID ? 0 : index) << 24;
     }
-    return cacheIndexes_[slot];
+    return uint8_t(entry >> 24);
 }
 
 const uint8_t* FlicDriver::Row(Band* band, int32_t y)
@@ -596,7 +777,7 @@ int FlicDriver::WriteFirstFrame()
     if (status_ != 0)
         return status_;
     Band* band = &bands_[current_];
-    band->port = ports_[current_];
+    band->port = port_;
     band->count = 0;
     if (ReadBand(band, 0) == 0) {
         Fail(kFlicMemoryText);
@@ -629,18 +810,18 @@ int FlicDriver::WriteFrame()
 {
     if (status_ != 0)
         return status_;
-    // The frame before is still held from when it was written, unless it never was.
+    // The frame before is held from when it was written; the port holds only this one.
     Band* now = &bands_[current_];
     Band* before = &bands_[1 - current_];
-    now->port = ports_[current_];
-    before->port = ports_[1 - current_];
+    now->port = port_;
+    before->port = port_;
+    if (before->count == 0) {
+        Fail(kFlicMemoryText);
+        return status_;
+    }
     now->count = 0;
     if (ReadBand(now, 0) == 0) {
         Fail(kFlicDriverText);
-        return status_;
-    }
-    if (before->count == 0 && ReadBand(before, 0) == 0) {
-        Fail(kFlicMemoryText);
         return status_;
     }
     std::vector<uint8_t>& frame = frameBytes_;
@@ -721,7 +902,7 @@ int FlicDriver::Run(const MovieFrameSource& source)
     if (status_ != 0)
         return status_;
     const MovieFrameCalls calls{source, status_};
-    const auto draw = [&](int32_t point) { return calls.Draw(point, ports_[current_]); };
+    const auto draw = [&](int32_t point) { return calls.Draw(point, port_); };
     const auto step = [&](int32_t done, int32_t remaining) { calls.Step(done, remaining); };
     frameOffsets_[0] = file_->GetPosition() - start_;
     if (draw(0) == 0 && WriteFirstFrame() == 0)

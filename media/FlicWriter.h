@@ -30,7 +30,7 @@ public:
     // Completes the header; the status, which a failed or stopped movie keeps.
     int Finish();
 
-    K_Offscreen* GetCurrentPort() const { return ports_[current_]; }
+    K_Offscreen* GetCurrentPort() const { return port_; }
     int32_t GetStatus() const { return status_; }
     int IsFlc() const { return flc_; }
 
@@ -54,8 +54,8 @@ public:
         int32_t skipped, std::vector<uint8_t>* out);
 
 private:
-    // A port's frame as palette indexes: each port keeps the last frame read from it, so that
-    // the frame after it is compared with it without reading and converting it again.
+    // A frame as palette indexes. Every frame is drawn into the one port; the two bands take
+    // turns, so that the frame before is held for the comparison with the next one.
     struct Band {
         K_Offscreen* port = nullptr;
         uint8_t* pixels = nullptr;
@@ -76,6 +76,10 @@ private:
     int32_t ReadBand(Band* band, int32_t y);
     // The true-colour rows first..first + n - 1 of the port as indexes into the colours.
     int32_t ReadTrueColourRows(Band* band, HDC dc, int32_t first, int32_t n);
+    // Makes the colour cache answer for the band's colours; false when it cannot.
+    bool PrepareColourCache(const Band* band);
+    // One row of 0x00RRGGBB words as indexes into the cached colours.
+    void MapRow(const uint32_t* in, uint8_t* out);
     // The palette index GetDIBits would give the colour 0x00RRGGBB, from a cache of the colours
     // met so far in this movie.
     uint8_t IndexOf(uint32_t rgb);
@@ -100,14 +104,14 @@ private:
     int32_t flags_ = 0;
     int32_t frameOffsets_[2] = {};
     uint8_t header_[128] = {};
-    K_Offscreen* ports_[2] = {};
+    K_Offscreen* port_ = nullptr;
     int current_ = 0;
     Band bands_[2];
-    // The 32-bit rows being converted, and the colour cache: keys (colour | 1 << 24) and
-    // indexes, for the palette whose colours are cachedColours_.
+    // The 32-bit rows being converted, and the colour cache for the palette whose colours are
+    // cachedColours_: each entry a colour with its index in the top byte. Every entry is
+    // true from the start (all hold black), so a look-up is one compare.
     uint32_t* trueColourRows_ = nullptr;
-    std::vector<uint32_t> cacheKeys_;
-    std::vector<uint8_t> cacheIndexes_;
+    std::vector<uint32_t> cache_;
     HPALETTE cachePalette_ = nullptr;
     RGBQUAD cachedColours_[256] = {};
     // The frame being encoded, kept from frame to frame so that its memory is reused.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/K_Offscreen.h"
 #include "platform/Path.h"
 
 namespace {
@@ -14,6 +15,21 @@ std::string NativeOf(const std::string& path)
 }
 
 } // namespace
+
+PortWordRows WordRowsOf(K_Offscreen* port)
+{
+    PortWordRows r;
+    if (!port)
+        return r;
+    const PixelMap& map = port->GetPixelMap();
+    if (map.bitsPerPixel != 32 || map.planes > 1 || !map.rowTable || map.height < port->GetHeight()
+        || int32_t(map.rowBytes) < 4 * port->GetWidth())
+        return r;
+    r.rows = map.rowTable;
+    r.width = port->GetWidth();
+    r.height = port->GetHeight();
+    return r;
+}
 
 std::string MovieTemporaryPath(const std::string& target)
 {

@@ -30,6 +30,17 @@ struct MovieFrameCalls {
     }
 };
 
+// The rows of a port that keeps 0x00RRGGBB words (32 bits, one plane), top row first, which
+// the writers read in place; empty for a port of any other layout, read through GetDIBits.
+struct PortWordRows {
+    uint8_t* const* rows = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    const uint32_t* Row(int32_t y) const { return reinterpret_cast<const uint32_t*>(rows[y]); }
+    explicit operator bool() const { return rows != nullptr; }
+};
+PortWordRows WordRowsOf(K_Offscreen* port);
+
 // The hidden name beside `target` a movie is written under before it takes the target's place.
 std::string MovieTemporaryPath(const std::string& target);
 // Renames the temporary over the target when status is 0, else removes it; the status, or -1

@@ -150,6 +150,8 @@ int WalkView::WritePathMovie(File* file, int32_t format)
     if (result == 0) {
         writingMovie = 1;
         driver->Run(source);
+        // Before the driver frees its ports, one of which may hold the last frame.
+        SettleMovieFrame();
         writingMovie = 0;
     }
     observer->SetPositionFixed(savedPosition.x, savedPosition.y, savedPosition.z);

@@ -113,13 +113,13 @@ Preferences* WalkView::GetPreferences()
     return controller ? controller->DocumentPreferences() : nullptr;
 }
 
-bool WalkView::RenderFrame(int16_t interruptibleFrame)
+bool WalkView::RenderFrame(int16_t interruptibleFrame, K_Offscreen* into)
 {
     const RECT& v = navigator.viewRect;
     const int w = v.right - v.left, h = v.bottom - v.top;
     if (!observer || w <= 0 || h <= 0)
         return false;
-    if (!frame_ || frame_->GetWidth() != w || frame_->GetHeight() != h) {
+    if (!into && (!frame_ || frame_->GetWidth() != w || frame_->GetHeight() != h)) {
         const RECT bounds{0, 0, w, h};
         if (!frame_) {
             frame_ = new K_Offscreen;
@@ -140,8 +140,9 @@ bool WalkView::RenderFrame(int16_t interruptibleFrame)
     const Preferences* preferences = GetPreferences();
     const int flash = preferences && preferences->Config() ? preferences->Config()->flash : 1;
     const int wasFlash = SetFlashGraphicsEnabled(flash != 0 ? 1 : 0);
-    WindowOffscreen = frame_;
-    frame_->BeginDraw();
+    K_Offscreen* const target = into ? into : frame_;
+    WindowOffscreen = target;
+    target->BeginDraw();
     observer->Render(interruptibleFrame);
     const int cx = navigator.centreX - v.left, cy = navigator.centreY - v.top;
     if (HasOption(kWalkCrossHair)) {
@@ -185,7 +186,7 @@ bool WalkView::RenderFrame(int16_t interruptibleFrame)
         PortSetForeColor(kWalkBlack);
         ticks(6, -3, 4, false);
     }
-    frame_->EndDraw();
+    target->EndDraw();
     WindowOffscreen = savedOffscreen;
     SetFlashGraphicsEnabled(wasFlash);
     SetCurrentPort(savedPort);
@@ -194,10 +195,51 @@ bool WalkView::RenderFrame(int16_t interruptibleFrame)
     return true;
 }
 
+K_Offscreen* WalkView::MoviePortLikeFrame(Port* out) const
+{
+    auto* port = dynamic_cast<K_Offscreen*>(out);
+    const RECT& v = navigator.viewRect;
+    const auto empty = [](const RECT& r) { return r.right <= r.left || r.bottom <= r.top; };
+    if (!writingMovie || !port || !frame_ || v.left != 0 || v.top != 0
+        || port->GetWidth() != v.right || port->GetHeight() != v.bottom
+        || frame_->GetWidth() != v.right || frame_->GetHeight() != v.bottom
+        || port->GetActualDepth() != frame_->GetActualDepth() || !empty(navigator.barRect1)
+        || !empty(navigator.barRect2))
+        return nullptr;
+    return port;
+}
+
+bool WalkView::RenderMovieFrame(Port* out)
+{
+    // Drawing into the port holding the frame before gives the pixels drawing into the
+    // offscreen and copying it would: what the scene leaves uncovered keeps the frame before.
+    K_Offscreen* port = MoviePortLikeFrame(out);
+    return port && port == movieFrame_ && RenderFrame(0, port);
+}
+
+void WalkView::SettleMovieFrame()
+{
+    K_Offscreen* held = movieFrame_;
+    movieFrame_ = nullptr;
+    if (!held || !frame_)
+        return;
+    HDC dc = frame_->AcquireDC(nullptr);
+    HDC source = held->AcquireDC(nullptr);
+    if (dc && source)
+        BitBlt(dc, 0, 0, frame_->GetWidth(), frame_->GetHeight(), source, 0, 0, SRCCOPY);
+}
+
 void WalkView::Draw(int kind, int, int)
 {
     if (!hwnd_ || !observer)
         return;
+    if (GetRedirectPort() && RenderMovieFrame(GetRedirectPort())) {
+        lastDrawKind = int16_t(kind);
+        return;
+    }
+    // A frame through the offscreen: it holds the last frame drawn again.
+    if (movieFrame_)
+        SettleMovieFrame();
     if (!RenderFrame(kind == 11 || writingMovie != 0 || !IsApplicationStarted() ? 0 : 1))
         return;
     const RECT& v = navigator.viewRect;
@@ -213,6 +255,8 @@ void WalkView::Draw(int kind, int, int)
             BitBlt(dc, v.left, v.top, v.right - v.left, v.bottom - v.top, source, 0, 0, SRCCOPY);
             out->ReleaseDC(dc);
         }
+        // The movie's next frame may be drawn straight into this port, which holds this one.
+        movieFrame_ = MoviePortLikeFrame(out);
         lastDrawKind = int16_t(kind);
         return;
     }

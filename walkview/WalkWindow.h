@@ -77,6 +77,8 @@ public:
     // no writer and fail) and a movie along the recorded path (4, 5, 26, 28). 0, or the failure.
     int WritePicture(File* file, int32_t format);
     int WritePathMovie(File* file, int32_t format);
+    // After a movie: its last frame, held by the movie's port, back into the view's offscreen.
+    void SettleMovieFrame();
 
     WalkNavigator navigator;
     WalkWindow* controller = nullptr;
@@ -92,12 +94,22 @@ private:
     // The walk window's own window, where held keys post their repeats.
     HWND WindowHandle() const;
     void Tell(int32_t kind, int32_t code, void* sender = nullptr, int32_t value = 0);
-    // The observer's frame into the view's own offscreen, with the aids over it.
-    bool RenderFrame(int16_t interruptibleFrame);
+    // The observer's frame into the view's own offscreen (or `into`, of its size and depth),
+    // with the aids over it.
+    bool RenderFrame(int16_t interruptibleFrame, K_Offscreen* into = nullptr);
+    // A movie frame straight into the movie's port when that port holds the frame before it;
+    // false when the frame must go through the view's offscreen.
+    bool RenderMovieFrame(Port* out);
+    // The movie port as an offscreen of the view's offscreen's size and depth, which the view
+    // fills whole; null for any other port, or outside a movie.
+    K_Offscreen* MoviePortLikeFrame(Port* out) const;
     // Texture from the walk window onto a picked surface or its whole object.
     void ApplyTexture(const WalkPickResult& pick, int side, bool wholeObject);
     K_Offscreen* frame_ = nullptr;
     int32_t framesDrawn_ = 0;
+    // While a movie is written: the movie port holding the last frame drawn, which the view's
+    // offscreen then does not; null when the offscreen holds it.
+    K_Offscreen* movieFrame_ = nullptr;
 };
 
 // The strip's buttons: four modes, six moves, level and home.

@@ -23,6 +23,8 @@ struct AviFileObject {
     // Where the open totals live, once the headers are written.
     long riffSizeAt = 0, framesAt = 0, lengthAt = 0, moviSizeAt = 0, moviStart = 0;
     long maxBytesAt = 0, suggestedAt = 0, streamSuggestedAt = 0;
+    // The end of what was written: frames follow each other there without a seek.
+    long end = 0;
     struct Entry {
         DWORD flags, offset, size;
     };
@@ -139,6 +141,7 @@ void WriteHeaders(AviStreamObject* s)
     Put32(f, 0);
     a->moviStart = std::ftell(f);
     PutCode(f, "movi");
+    a->end = std::ftell(f);
     s->headersWritten = true;
 }
 
@@ -321,8 +324,7 @@ HRESULT AVIStreamWrite(PAVISTREAM s, LONG start, LONG samples, void* buffer, LON
     if (!target->headersWritten)
         WriteHeaders(target);
     FILE* f = a->out;
-    std::fseek(f, 0, SEEK_END);
-    const long at = std::ftell(f);
+    const long at = a->end;
     // The RIFF sizes are 32 bits (readers take them as signed): a frame that would carry the
     // file and its index past them is refused rather than wrapped.
     const int64_t after = int64_t(at) + 8 + size + 1 + 16 * (int64_t(a->index.size()) + 1) + 8;
@@ -337,6 +339,7 @@ HRESULT AVIStreamWrite(PAVISTREAM s, LONG start, LONG samples, void* buffer, LON
         a->failed = true;
         return AVIERR_FILEWRITE;
     }
+    a->end = at + 8 + long(size) + long(size & 1);
     a->index.push_back({DWORD(flags & AVIIF_KEYFRAME), DWORD(at - a->moviStart), DWORD(size)});
     if (DWORD(size) > a->largest)
         a->largest = DWORD(size);
