@@ -11,6 +11,7 @@
 
 #include "model/AttributeList.h"
 #include "model/ModelObject.h"
+#include "model/SlabPool.h"
 #include "platform/Fixed.h"
 #include "platform/Persistent.h"
 #include "platform/Transform.h"
@@ -68,6 +69,7 @@ public:
 
     Surface() = default;
     ~Surface() override = default;
+    SLABPOOL_ALLOCATION
 
     virtual void Init(ModelObject* owner);
     // Drops the links and ends the surface.
