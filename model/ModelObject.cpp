@@ -274,19 +274,26 @@ void ModelObject::IntersectDeferredMembers()
     DiscardDeferredMembers();
     // The members by their left edge: a member that touches an object starts at most the widest
     // member's width left of the object's left edge.
+    // Each member's bounds are copied beside its edge: the sweep then tests its candidates
+    // without visiting the members themselves.
     struct Edge {
         int32_t left;
         int32_t index;
+        int16_t bounds[6];
     };
     std::vector<Edge> edges;
+    edges.reserve(size_t(CountMembers()));
     int32_t widest = 0;
     for (int32_t i = 0; i < CountMembers(); i++)
         if (ModelObject* m = GetMember(i)) {
-            edges.push_back({m->worldBounds[0], i});
+            Edge e = {m->worldBounds[0], i, {}};
+            std::copy(m->worldBounds, m->worldBounds + 6, e.bounds);
+            edges.push_back(e);
             widest = std::max(widest, int32_t(m->worldBounds[3]) - m->worldBounds[0]);
         }
     std::sort(
         edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.left < b.left; });
+    std::vector<int32_t> near;
     // Groups meet member by member, as they did when added.
     std::function<void(ModelObject*, int32_t)> meet = [&](ModelObject* object, int32_t count) {
         if (object == nullptr)
@@ -296,13 +303,12 @@ void ModelObject::IntersectDeferredMembers()
                 meet(object->GetMember(i), count);
             return;
         }
-        std::vector<int32_t> near;
+        near.clear();
         const int32_t from = int32_t(object->worldBounds[0]) - widest;
         auto it = std::lower_bound(edges.begin(), edges.end(), from,
             [](const Edge& e, int32_t value) { return e.left < value; });
         for (; it != edges.end() && it->left <= object->worldBounds[3]; ++it)
-            if (it->index < count
-                && BoundsTouch(GetMember(it->index)->worldBounds, object->worldBounds))
+            if (it->index < count && BoundsTouch(it->bounds, object->worldBounds))
                 near.push_back(it->index);
         std::sort(near.begin(), near.end());
         for (int32_t i : near) {
