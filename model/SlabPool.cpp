@@ -17,10 +17,6 @@
 namespace slabpool {
 namespace {
 
-// Blocks are aligned to their size, so a record finds its block from its own address. Their
-// size is that of a large page: where the system backs them with one, a block costs one page
-// fault instead of 512.
-constexpr size_t kBlockBytes = size_t(2) << 20;
 constexpr size_t kGrain = 16;
 constexpr size_t kClasses = kLargest / kGrain + 1;
 
@@ -46,8 +42,7 @@ constexpr size_t kFirstSlot = (sizeof(Block) + 63) / 64 * 64;
 struct SizeClass {
     Block* all = nullptr;
     Block* withRoom = nullptr; // blocks that have a free or unused slot
-    Block* spare = nullptr;    // one empty block kept, so one record made and dropped in turn
-                               // does not map and unmap a block each time
+    Block* spare = nullptr;    // empty blocks kept for the next records, linked by next
     size_t blocks = 0;
     size_t live = 0;
 };
@@ -59,6 +54,8 @@ std::mutex& Lock()
 }
 
 SizeClass g_classes[kClasses];
+
+size_t g_kept = 0;
 
 size_t ClassOf(size_t size) { return (size + kGrain - 1) / kGrain; }
 
@@ -139,7 +136,9 @@ void* Take(size_t size) noexcept
     if (b == nullptr) {
         if (c.spare != nullptr) {
             b = c.spare;
-            c.spare = nullptr;
+            c.spare = b->next;
+            b->next = nullptr;
+            g_kept--;
         } else {
             b = MapBlock(k * kGrain);
             if (b == nullptr)
@@ -193,11 +192,13 @@ void Give(void* p, size_t size) noexcept
     if (b->live == 0) {
         if (b->listed)
             Unlist(c, b);
-        if (c.spare == nullptr) {
+        if (g_kept < kKeptBlocks) {
             // An empty block starts again from its front.
             b->freeSlots = nullptr;
             b->used = 0;
+            b->next = c.spare;
             c.spare = b;
+            g_kept++;
         } else {
             if (b->allPrev != nullptr)
                 b->allPrev->allNext = b->allNext;

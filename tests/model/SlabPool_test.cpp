@@ -50,8 +50,30 @@ TEST(SlabPool, RecordsKeepTheirBytesWhileOthersComeAndGo)
     for (const Held& h : held)
         slabpool::Give(h.p, kSlabTestSize);
     EXPECT_EQ(slabpool::RecordsLive(kSlabTestSize), 0u);
-    // Storage leaves with the records: at most one empty block is kept for the next record.
-    EXPECT_LE(slabpool::BlocksHeld(kSlabTestSize), 1u);
+    EXPECT_LE(slabpool::BlocksHeld(kSlabTestSize), slabpool::kKeptBlocks);
+}
+
+TEST(SlabPool, EmptiedBlocksBeyondTheKeptFewGoBack)
+{
+    // A few more blocks' worth of records than are kept empty.
+    const size_t perBlock = slabpool::kBlockBytes / kSlabTestSize;
+    const size_t count = perBlock * (slabpool::kKeptBlocks + 4);
+    std::vector<void*> taken;
+    taken.reserve(count);
+    for (size_t i = 0; i < count; i++) {
+        void* p = slabpool::Take(kSlabTestSize);
+        ASSERT_NE(p, nullptr);
+        taken.push_back(p);
+    }
+    EXPECT_GT(slabpool::BlocksHeld(kSlabTestSize), slabpool::kKeptBlocks + 2);
+    for (void* p : taken)
+        slabpool::Give(p, kSlabTestSize);
+    EXPECT_EQ(slabpool::RecordsLive(kSlabTestSize), 0u);
+    EXPECT_LE(slabpool::BlocksHeld(kSlabTestSize), slabpool::kKeptBlocks);
+    // The kept blocks serve the next records.
+    void* again = slabpool::Take(kSlabTestSize);
+    EXPECT_LE(slabpool::BlocksHeld(kSlabTestSize), slabpool::kKeptBlocks);
+    slabpool::Give(again, kSlabTestSize);
 }
 
 TEST(SlabPool, SurfacesAndRenderRecordsTakeAndLeaveTheirBlocks)
