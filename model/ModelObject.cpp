@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <new>
+#include <unordered_map>
 #include <utility>
 #include <functional>
 #include <vector>
@@ -41,7 +42,26 @@ struct DeferredMeeting {
     int32_t count;
 };
 thread_local std::vector<DeferredMeeting> g_deferred;
+// How many of the meetings each owner has owed: every object read asks for its own, and a scan
+// of the whole list each time made reading a list of many members quadratic.
+thread_local std::unordered_map<const ModelObject*, int32_t> g_deferredOwners;
 thread_local bool g_deferNext = false;
+
+// Drops the meetings from `first` to the end of the list.
+void DropDeferred(std::vector<DeferredMeeting>::iterator first)
+{
+    for (auto it = first; it != g_deferred.end(); ++it) {
+        auto owner = g_deferredOwners.find(it->owner);
+        if (owner != g_deferredOwners.end() && --owner->second <= 0)
+            g_deferredOwners.erase(owner);
+    }
+    g_deferred.erase(first, g_deferred.end());
+}
+
+bool OwesMeetings(const ModelObject* owner)
+{
+    return !g_deferred.empty() && g_deferredOwners.count(owner) != 0;
+}
 
 DynArray* NewList(int32_t elementSize, int32_t growth)
 {
@@ -123,10 +143,8 @@ void ModelObject::Destroy()
     delete memberIndex;
     memberIndex = nullptr;
     if (!g_deferred.empty())
-        g_deferred.erase(
-            std::remove_if(g_deferred.begin(), g_deferred.end(),
-                [&](const DeferredMeeting& d) { return d.owner == this || d.child == this; }),
-            g_deferred.end());
+        DropDeferred(std::remove_if(g_deferred.begin(), g_deferred.end(),
+            [&](const DeferredMeeting& d) { return d.owner == this || d.child == this; }));
     // Last member first: the texture entries find each leaving user at the end of their lists.
     for (int32_t i = CountMembers() - 1; i >= 0; i--) {
         ModelObject* m = GetMember(i);
@@ -258,13 +276,16 @@ void ModelObject::AddChildDeferred(ModelObject* child)
 
 void ModelObject::DiscardDeferredMembers()
 {
-    g_deferred.erase(std::remove_if(g_deferred.begin(), g_deferred.end(),
-                         [&](const DeferredMeeting& d) { return d.owner == this; }),
-        g_deferred.end());
+    if (!OwesMeetings(this))
+        return;
+    DropDeferred(std::remove_if(g_deferred.begin(), g_deferred.end(),
+        [&](const DeferredMeeting& d) { return d.owner == this; }));
 }
 
 void ModelObject::IntersectDeferredMembers()
 {
+    if (!OwesMeetings(this))
+        return;
     std::vector<DeferredMeeting> mine;
     for (const DeferredMeeting& d : g_deferred)
         if (d.owner == this)
@@ -349,10 +370,12 @@ void ModelObject::AddChild(ModelObject* child)
     child->UpdateFacing();
     if (ModelObject* o = child->GetOwner()) {
         o->LinkRenderNodes(child);
-        if (defer && o == this)
+        if (defer && o == this) {
             g_deferred.push_back({this, child, CountMembers()});
-        else
+            g_deferredOwners[this]++;
+        } else {
             o->IntersectMembers(child);
+        }
     }
     child->PropagateColor();
     if (IsGroup())

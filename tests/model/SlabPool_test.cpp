@@ -34,6 +34,8 @@ TEST(SlabPool, RecordsKeepTheirBytesWhileOthersComeAndGo)
             held.push_back({p, mark});
         }
         std::shuffle(held.begin(), held.end(), random);
+        for (size_t i = held.size() / 3; i < held.size(); i++)
+            slabpool::Give(held[i].p, kSlabTestSize);
         held.resize(held.size() / 3);
         for (const Held& h : held)
             for (size_t k = 0; k < kSlabTestSize; k++)
