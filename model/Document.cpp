@@ -1,6 +1,8 @@
 #include "model/Document.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -501,6 +503,12 @@ int Document::TransferBody(ChunkStream* s)
             memory = kind != 0 ? new ChunkStream(1) : new BodyStream(s->GetKind());
             body = memory;
             memory->SetCompression(kind);
+            // Room for a little more than last time, taken before anything is written; a
+            // refusal only means the buffer grows as it goes.
+            const int64_t room = std::min<int64_t>(
+                int64_t(lastBodyBytes) + lastBodyBytes / 8, int64_t(INT32_MAX) / 2);
+            if (room > 0 && memory->SetSize(int32_t(room)) == 0)
+                memory->SetSize(0);
         }
         if (r == 0 && kind != 0) {
             r = s->BeginChunk(kTagCompressed);
@@ -545,6 +553,11 @@ int Document::TransferBody(ChunkStream* s)
                     world->root);
         }
         if (memory) {
+            if (r == 0) {
+                int32_t built = 0;
+                memory->GetSize(&built);
+                lastBodyBytes = built;
+            }
             if (r == 0 && kind != 0) {
                 r = CompressStream(memory, s);
                 s->EndChunk(); // CMPD

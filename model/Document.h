@@ -161,6 +161,9 @@ public:
     std::string title;
     // The last read found no document's outer chunk (and said so).
     bool notDocument = false;
+    // The size of the body the last save built in memory: the next save takes room for it at
+    // once instead of growing its buffer step by step.
+    int32_t lastBodyBytes = 0;
 };
 
 class DesignDocument : public Document {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <new>
+#include <unordered_map>
 #include <utility>
 #include <functional>
 #include <vector>
@@ -41,7 +42,26 @@ struct DeferredMeeting {
     int32_t count;
 };
 thread_local std::vector<DeferredMeeting> g_deferred;
+// How many of the meetings each owner has owed: every object read asks for its own, and a scan
+// of the whole list each time made reading a list of many members quadratic.
+thread_local std::unordered_map<const ModelObject*, int32_t> g_deferredOwners;
 thread_local bool g_deferNext = false;
+
+// Drops the meetings from `first` to the end of the list.
+void DropDeferred(std::vector<DeferredMeeting>::iterator first)
+{
+    for (auto it = first; it != g_deferred.end(); ++it) {
+        auto owner = g_deferredOwners.find(it->owner);
+        if (owner != g_deferredOwners.end() && --owner->second <= 0)
+            g_deferredOwners.erase(owner);
+    }
+    g_deferred.erase(first, g_deferred.end());
+}
+
+bool OwesMeetings(const ModelObject* owner)
+{
+    return !g_deferred.empty() && g_deferredOwners.count(owner) != 0;
+}
 
 DynArray* NewList(int32_t elementSize, int32_t growth)
 {
@@ -123,10 +143,8 @@ void ModelObject::Destroy()
     delete memberIndex;
     memberIndex = nullptr;
     if (!g_deferred.empty())
-        g_deferred.erase(
-            std::remove_if(g_deferred.begin(), g_deferred.end(),
-                [&](const DeferredMeeting& d) { return d.owner == this || d.child == this; }),
-            g_deferred.end());
+        DropDeferred(std::remove_if(g_deferred.begin(), g_deferred.end(),
+            [&](const DeferredMeeting& d) { return d.owner == this || d.child == this; }));
     // Last member first: the texture entries find each leaving user at the end of their lists.
     for (int32_t i = CountMembers() - 1; i >= 0; i--) {
         ModelObject* m = GetMember(i);
@@ -258,13 +276,16 @@ void ModelObject::AddChildDeferred(ModelObject* child)
 
 void ModelObject::DiscardDeferredMembers()
 {
-    g_deferred.erase(std::remove_if(g_deferred.begin(), g_deferred.end(),
-                         [&](const DeferredMeeting& d) { return d.owner == this; }),
-        g_deferred.end());
+    if (!OwesMeetings(this))
+        return;
+    DropDeferred(std::remove_if(g_deferred.begin(), g_deferred.end(),
+        [&](const DeferredMeeting& d) { return d.owner == this; }));
 }
 
 void ModelObject::IntersectDeferredMembers()
 {
+    if (!OwesMeetings(this))
+        return;
     std::vector<DeferredMeeting> mine;
     for (const DeferredMeeting& d : g_deferred)
         if (d.owner == this)
@@ -274,19 +295,26 @@ void ModelObject::IntersectDeferredMembers()
     DiscardDeferredMembers();
     // The members by their left edge: a member that touches an object starts at most the widest
     // member's width left of the object's left edge.
+    // Each member's bounds are copied beside its edge: the sweep then tests its candidates
+    // without visiting the members themselves.
     struct Edge {
         int32_t left;
         int32_t index;
+        int16_t bounds[6];
     };
     std::vector<Edge> edges;
+    edges.reserve(size_t(CountMembers()));
     int32_t widest = 0;
     for (int32_t i = 0; i < CountMembers(); i++)
         if (ModelObject* m = GetMember(i)) {
-            edges.push_back({m->worldBounds[0], i});
+            Edge e = {m->worldBounds[0], i, {}};
+            std::copy(m->worldBounds, m->worldBounds + 6, e.bounds);
+            edges.push_back(e);
             widest = std::max(widest, int32_t(m->worldBounds[3]) - m->worldBounds[0]);
         }
     std::sort(
         edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.left < b.left; });
+    std::vector<int32_t> near;
     // Groups meet member by member, as they did when added.
     std::function<void(ModelObject*, int32_t)> meet = [&](ModelObject* object, int32_t count) {
         if (object == nullptr)
@@ -296,13 +324,12 @@ void ModelObject::IntersectDeferredMembers()
                 meet(object->GetMember(i), count);
             return;
         }
-        std::vector<int32_t> near;
+        near.clear();
         const int32_t from = int32_t(object->worldBounds[0]) - widest;
         auto it = std::lower_bound(edges.begin(), edges.end(), from,
             [](const Edge& e, int32_t value) { return e.left < value; });
         for (; it != edges.end() && it->left <= object->worldBounds[3]; ++it)
-            if (it->index < count
-                && BoundsTouch(GetMember(it->index)->worldBounds, object->worldBounds))
+            if (it->index < count && BoundsTouch(it->bounds, object->worldBounds))
                 near.push_back(it->index);
         std::sort(near.begin(), near.end());
         for (int32_t i : near) {
@@ -343,10 +370,12 @@ void ModelObject::AddChild(ModelObject* child)
     child->UpdateFacing();
     if (ModelObject* o = child->GetOwner()) {
         o->LinkRenderNodes(child);
-        if (defer && o == this)
+        if (defer && o == this) {
             g_deferred.push_back({this, child, CountMembers()});
-        else
+            g_deferredOwners[this]++;
+        } else {
             o->IntersectMembers(child);
+        }
     }
     child->PropagateColor();
     if (IsGroup())

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "model/SlabPool.h"
 #include "platform/Fixed.h"
 #include "platform/Persistent.h"
 
@@ -54,6 +55,7 @@ class ModelObject : public Persistent {
 public:
     ModelObject() = default;
     ~ModelObject() override = default;
+    SLABPOOL_ALLOCATION
 
     // Virtual operations after Transfer.
     virtual void Init(World* world);

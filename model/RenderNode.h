@@ -34,6 +34,7 @@ public:
     virtual ~RenderNode();
     RenderNode(const RenderNode&) = delete;
     RenderNode& operator=(const RenderNode&) = delete;
+    SLABPOOL_ALLOCATION
 
     ModelObject* GetOwner() const { return owner_; }
 

@@ -1168,7 +1168,7 @@ void Surface::SetFrame(const FixedPoint3& point, const int16_t normal[3])
     frame->Translate(point);
 }
 
-void Surface::BuildOutline(const std::vector<uint16_t>& indices, const DynArray* points)
+void Surface::BuildOutline(std::span<const uint16_t> indices, const DynArray* points)
 {
     placedOn_ = nullptr;
     if (frame == nullptr)
@@ -1179,30 +1179,33 @@ void Surface::BuildOutline(const std::vector<uint16_t>& indices, const DynArray*
     outline->SetCount(0);
     if (indices.empty() || points == nullptr)
         return;
+    // The outline takes its final size at once: one block, written in place.
+    if (outline->SetCount(int32_t(indices.size())) != 0)
+        return;
+    auto* out = static_cast<FixedPoint2*>(outline->ItemPtr(0));
     Fixed minX = 0x7FFFFFFF, minY = 0x7FFFFFFF;
-    for (uint16_t i : indices) {
+    const int32_t available = points->GetCount();
+    for (size_t k = 0; k < indices.size(); k++) {
         FixedPoint3 v = {0, 0, 0};
-        if (i < points->GetCount())
-            points->GetItem(i, &v);
-        FixedPoint3 q = frame->ApplyInverse(v);
-        FixedPoint2 p = {q.x, q.y};
-        outline->Append(&p);
+        if (indices[k] < available)
+            points->GetItem(indices[k], &v);
+        const FixedPoint3 q = frame->ApplyInverse(v);
+        out[k] = {q.x, q.y};
         minX = std::min(minX, q.x);
         minY = std::min(minY, q.y);
     }
     // A face 32,768 units or more across has no 16.16 outline from 0: the shift wraps as
     // the frame's own fixed-point arithmetic does, so each point still maps to its vertex.
-    for (int32_t i = 0; i < outline->GetCount(); i++) {
-        FixedPoint2* p = static_cast<FixedPoint2*>(outline->ItemPtr(i));
-        p->x = FixSub(p->x, minX);
-        p->y = FixSub(p->y, minY);
+    for (size_t k = 0; k < indices.size(); k++) {
+        out[k].x = FixSub(out[k].x, minX);
+        out[k].y = FixSub(out[k].y, minY);
     }
     // The shift goes into the frame so every outline point still maps to its vertex.
     frame->SetTranslation(frame->Apply({minX, minY, 0}));
 }
 
 void Surface::Place(
-    const int16_t normal[3], const std::vector<uint16_t>& indices, const DynArray* points)
+    const int16_t normal[3], std::span<const uint16_t> indices, const DynArray* points)
 {
     FixedPoint3 first = {0, 0, 0};
     if (!indices.empty() && points != nullptr && indices[0] < points->GetCount())

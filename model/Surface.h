@@ -7,10 +7,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "model/AttributeList.h"
 #include "model/ModelObject.h"
+#include "model/SlabPool.h"
 #include "platform/Fixed.h"
 #include "platform/Persistent.h"
 #include "platform/Transform.h"
@@ -68,6 +70,7 @@ public:
 
     Surface() = default;
     ~Surface() override = default;
+    SLABPOOL_ALLOCATION
 
     virtual void Init(ModelObject* owner);
     // Drops the links and ends the surface.
@@ -154,9 +157,9 @@ public:
 
     // Placement in the face's plane.
     void SetFrame(const FixedPoint3& point, const int16_t normal[3]);
-    void BuildOutline(const std::vector<uint16_t>& indices, const DynArray* points);
+    void BuildOutline(std::span<const uint16_t> indices, const DynArray* points);
     void Place(
-        const int16_t normal[3], const std::vector<uint16_t>& indices, const DynArray* points);
+        const int16_t normal[3], std::span<const uint16_t> indices, const DynArray* points);
     // Binds the surface to its face's record and places it on the face.
     void PlaceOn(SurfaceRender* record, const DynArray* localVertices);
     // Whether the frame and outline were last made by PlaceOn from this very record (nothing

@@ -8,6 +8,7 @@
 
 #include "model/IndexList.h"
 #include "model/ModelObject.h"
+#include "model/SlabPool.h"
 
 class DynArray;
 class Polygon2D;
@@ -28,12 +29,13 @@ struct SeeThrough {
     int open = 1;
 };
 
-class SurfaceRender {
+class SurfaceRender final {
 public:
     SurfaceRender() = default;
     ~SurfaceRender();
     SurfaceRender(const SurfaceRender&) = delete;
     SurfaceRender& operator=(const SurfaceRender&) = delete;
+    SLABPOOL_ALLOCATION
 
     int32_t face = -1;
     IndexList indices;

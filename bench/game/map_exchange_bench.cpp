@@ -294,9 +294,14 @@ void BM_ImportWithRooms(benchmark::State& state)
     }
     const double parse = seconds / parses;
     ImportTimes sum;
+    // The first import of the run, what a person opening one map waits for: later ones find
+    // the allocator's memory already taken from the system.
+    double first = -1;
     for (auto _ : state) {
         ImportTimes t = ImportWithRooms(path);
         state.SetIterationTime(t.import + t.rooms);
+        if (first < 0)
+            first = t.import + t.rooms;
         sum.import += t.import;
         sum.rooms += t.rooms;
         sum.inRooms = t.inRooms;
@@ -308,6 +313,7 @@ void BM_ImportWithRooms(benchmark::State& state)
     state.counters["in_rooms"] = sum.inRooms;
     state.counters["import_s"] = sum.import / n;
     state.counters["rooms_s"] = sum.rooms / n;
+    state.counters["first_s"] = first;
     state.counters["strtod_s"] = parse;
     state.counters["ratio_to_strtod"] = each > 0 ? parse / each : 0;
 }

@@ -1,0 +1,49 @@
+// Storage for the model's most numerous small records (surfaces, render records): a document of
+// 10,000 objects holds some 70,000 of each, and opening it one heap block at a time spent most
+// of its time in the allocator. Records of one size are carved out of large blocks; a freed
+// record's place is reused by the next one, and an emptied block is kept for the next records
+// or, past a few, handed back to the system.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+namespace slabpool {
+
+// Largest record kept in blocks; larger ones take the heap as usual.
+constexpr size_t kLargest = 1024;
+// Blocks are aligned to their size, so a record finds its block from its own address. Their
+// size is that of a large page: where the system backs them with one, a block costs one page
+// fault instead of 512.
+constexpr size_t kBlockBytes = size_t(2) << 20;
+// Empty blocks kept, over all sizes: a document closed and another opened reuses the first
+// one's blocks instead of having the system clear new ones, and a record made and dropped in
+// turn does not map and unmap a block each time. Beyond these they go back to the system.
+constexpr size_t kKeptBlocks = 16;
+
+// Storage for a record of `size` bytes; null when there is no memory.
+void* Take(size_t size) noexcept;
+// Gives back what Take(size) handed out; null is ignored.
+void Give(void* p, size_t size) noexcept;
+
+// Figures for tests: blocks held and records live for records of `size` bytes.
+size_t BlocksHeld(size_t size);
+size_t RecordsLive(size_t size);
+
+} // namespace slabpool
+
+// The allocation functions a pooled class declares; its destructor must be virtual or the class
+// final, so that the size given back is the one taken.
+#define SLABPOOL_ALLOCATION                                                                        \
+    static void* operator new(size_t size)                                                         \
+    {                                                                                              \
+        if (void* p = slabpool::Take(size))                                                        \
+            return p;                                                                              \
+        throw std::bad_alloc();                                                                    \
+    }                                                                                              \
+    static void* operator new(size_t size, const std::nothrow_t&) noexcept                        \
+    {                                                                                              \
+        return slabpool::Take(size);                                                               \
+    }                                                                                              \
+    static void operator delete(void* p, size_t size) noexcept { slabpool::Give(p, size); }

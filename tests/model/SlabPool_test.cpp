@@ -1,0 +1,110 @@
+#include "model/SlabPool.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "model/DesignSurface.h"
+#include "model/SurfaceRender.h"
+
+namespace {
+
+// A size no model record has, so the counts below are this test's own.
+constexpr size_t kSlabTestSize = 200;
+
+TEST(SlabPool, RecordsKeepTheirBytesWhileOthersComeAndGo)
+{
+    std::mt19937 random(7);
+    struct Held {
+        unsigned char* p;
+        unsigned char mark;
+    };
+    std::vector<Held> held;
+    // Enough records to span several blocks, dropped and taken again in a shuffled order.
+    for (int round = 0; round < 4; round++) {
+        for (int i = 0; i < 30000; i++) {
+            auto* p = static_cast<unsigned char*>(slabpool::Take(kSlabTestSize));
+            ASSERT_NE(p, nullptr);
+            const auto mark = static_cast<unsigned char>(random());
+            std::memset(p, mark, kSlabTestSize);
+            held.push_back({p, mark});
+        }
+        std::shuffle(held.begin(), held.end(), random);
+        for (size_t i = held.size() / 3; i < held.size(); i++)
+            slabpool::Give(held[i].p, kSlabTestSize);
+        held.resize(held.size() / 3);
+        for (const Held& h : held)
+            for (size_t k = 0; k < kSlabTestSize; k++)
+                ASSERT_EQ(h.p[k], h.mark) << "record overwritten";
+    }
+    std::set<unsigned char*> distinct;
+    for (const Held& h : held)
+        distinct.insert(h.p);
+    EXPECT_EQ(distinct.size(), held.size()) << "one place handed out twice";
+    EXPECT_EQ(slabpool::RecordsLive(kSlabTestSize), held.size());
+    // Each place is aligned for any record.
+    for (const Held& h : held)
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(h.p) % 16, 0u);
+    for (const Held& h : held)
+        slabpool::Give(h.p, kSlabTestSize);
+    EXPECT_EQ(slabpool::RecordsLive(kSlabTestSize), 0u);
+    EXPECT_LE(slabpool::BlocksHeld(kSlabTestSize), slabpool::kKeptBlocks);
+}
+
+TEST(SlabPool, EmptiedBlocksBeyondTheKeptFewGoBack)
+{
+    // A few more blocks' worth of records than are kept empty.
+    const size_t perBlock = slabpool::kBlockBytes / kSlabTestSize;
+    const size_t count = perBlock * (slabpool::kKeptBlocks + 4);
+    std::vector<void*> taken;
+    taken.reserve(count);
+    for (size_t i = 0; i < count; i++) {
+        void* p = slabpool::Take(kSlabTestSize);
+        ASSERT_NE(p, nullptr);
+        taken.push_back(p);
+    }
+    EXPECT_GT(slabpool::BlocksHeld(kSlabTestSize), slabpool::kKeptBlocks + 2);
+    for (void* p : taken)
+        slabpool::Give(p, kSlabTestSize);
+    EXPECT_EQ(slabpool::RecordsLive(kSlabTestSize), 0u);
+    EXPECT_LE(slabpool::BlocksHeld(kSlabTestSize), slabpool::kKeptBlocks);
+    // The kept blocks serve the next records.
+    void* again = slabpool::Take(kSlabTestSize);
+    EXPECT_LE(slabpool::BlocksHeld(kSlabTestSize), slabpool::kKeptBlocks);
+    slabpool::Give(again, kSlabTestSize);
+}
+
+TEST(SlabPool, SurfacesAndRenderRecordsTakeAndLeaveTheirBlocks)
+{
+    const size_t surfacesBefore = slabpool::RecordsLive(sizeof(DesignSurface));
+    const size_t recordsBefore = slabpool::RecordsLive(sizeof(SurfaceRender));
+    std::vector<Surface*> surfaces;
+    std::vector<SurfaceRender*> records;
+    for (int i = 0; i < 5000; i++) {
+        surfaces.push_back(new (std::nothrow) DesignSurface());
+        records.push_back(new SurfaceRender());
+    }
+    EXPECT_EQ(slabpool::RecordsLive(sizeof(DesignSurface)), surfacesBefore + 5000);
+    EXPECT_EQ(slabpool::RecordsLive(sizeof(SurfaceRender)), recordsBefore + 5000);
+    for (Surface* s : surfaces)
+        delete s; // through the base, as Destroy ends a surface
+    for (SurfaceRender* r : records)
+        delete r;
+    EXPECT_EQ(slabpool::RecordsLive(sizeof(DesignSurface)), surfacesBefore);
+    EXPECT_EQ(slabpool::RecordsLive(sizeof(SurfaceRender)), recordsBefore);
+}
+
+TEST(SlabPool, LargeRecordsTakeTheHeap)
+{
+    void* p = slabpool::Take(slabpool::kLargest + 1);
+    ASSERT_NE(p, nullptr);
+    std::memset(p, 1, slabpool::kLargest + 1);
+    EXPECT_EQ(slabpool::RecordsLive(slabpool::kLargest + 1), 0u);
+    slabpool::Give(p, slabpool::kLargest + 1);
+}
+
+} // namespace
