@@ -255,10 +255,25 @@ void SurfaceCanvas::DrawFeatureToolFeedback()
                 f->editorOutline->DrawScaleFeedback(at.x, at.y, fx, fy);
         break;
     }
-    case kSurfaceToolCorner:
-        if (held_->editorOutline != nullptr)
-            held_->editorOutline->DrawInsertFeedback(curX_ + originX_, curY_ + originY_);
+    case kSurfaceToolCorner: {
+        // The outline as the release would leave it near the held corner or edge: the new
+        // corner joined to the edge's ends, or the removed corner's neighbours joined.
+        const FeatureOutline* outline = held_->editorOutline;
+        const int32_t n = outline != nullptr ? outline->CountPoints() : 0;
+        if (n < 3 || heldIndex_ < 0 || heldIndex_ >= n)
+            break;
+        const auto at = [&](int32_t i) {
+            const IntPoint p = outline->GetPoint(((i % n) + n) % n);
+            return POINT{p.x - originX_, p.y - originY_};
+        };
+        const POINT from = at(heldIndex_ - (heldMark_ == kOutlinePointHeld ? 1 : 0));
+        const POINT to = at(heldIndex_ + 1);
+        PortMoveTo(from.x, from.y);
+        if (heldMark_ == kOutlineEdgeHeld)
+            PortLineTo(curX_, curY_);
+        PortLineTo(to.x, to.y);
         break;
+    }
     default:
         break;
     }

@@ -660,6 +660,11 @@ TEST_F(SurfaceEditorTest, TheWindowMatchesItsReviewedPicture)
     Button(3);
     Button(2);
     Drag(At(0.75, 0.6), At(0.85, 0.6));
+    // A decal turned a little with the Rotate tool, left selected with its handles.
+    Button(1);
+    Drag(At(0.55, 0.1), At(0.75, 0.3));
+    Button(7);
+    Drag(At(0.74, 0.2), At(0.74, 0.35));
     golden::Compare(golden::WindowPicture(pane->GetSurfaceWindow()->GetHWND()),
         "surface_editor_window.png");
 }
