@@ -829,15 +829,21 @@ int SurfaceCanvas::KeyDown(int key, int modifiers)
 
 void SurfaceCanvas::KeepLiveSelection()
 {
+    // Hidden and locked features are out of reach, and so out of the selection.
+    const auto reachable = [](const DesignFeature* f) { return f->editFlags == 0; };
     std::vector<DesignFeature*> kept;
     for (DesignFeature* f : selection_)
-        if (SurfaceHasFeature(surface_, f))
-            kept.push_back(f);
+        if (SurfaceHasFeature(surface_, f)) {
+            if (reachable(f))
+                kept.push_back(f);
+            else if (f->editorOutline != nullptr)
+                f->editorOutline->SetMark(0);
+        }
     // Features an undo put back come back selected.
     for (int side = 0; surface_ != nullptr && side < 3; side++)
         for (int32_t i = 0; i < surface_->CountFeatures(side); i++) {
             auto* f = dynamic_cast<DesignFeature*>(surface_->GetFeature(side, i));
-            if (f != nullptr && f->editMark == 8
+            if (f != nullptr && f->editMark == 8 && reachable(f)
                 && std::find(kept.begin(), kept.end(), f) == kept.end())
                 kept.push_back(f);
         }

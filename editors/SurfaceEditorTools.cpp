@@ -308,8 +308,11 @@ void SurfaceCanvas::FlagFeatures(const std::vector<DesignFeature*>& features, in
 {
     if (surface_ == nullptr || features.empty())
         return;
-    // Ctrl hides from the 3-D view only, or unlocks (the Lock tool reached a locked feature).
-    const int32_t code = tool == kSurfaceToolHide ? (ctrl ? 45 : 15) : (ctrl ? 42 : 41);
+    // Ctrl hides from the 3-D view only (or, when all of them are, shows them there again), or
+    // unlocks (the Lock tool reached a locked feature).
+    const bool all3D = std::all_of(
+        features.begin(), features.end(), [](const DesignFeature* f) { return f->hidden3D != 0; });
+    const int32_t code = tool == kSurfaceToolHide ? (ctrl ? (all3D ? 46 : 45) : 15) : (ctrl ? 42 : 41);
     ChangeGroup* group = Undo_NewGroup(kChangeSurfaceEditor);
     if (group == nullptr || MakeChangeRecord(group, code) == nullptr)
         return;
@@ -324,8 +327,12 @@ void SurfaceCanvas::FlagFeatures(const std::vector<DesignFeature*>& features, in
         }
         lastDuplicate_ = nullptr;
     }
-    static const char* const names[] = {"Hide", "Hide in 3-D View", "Lock", "Unlock"};
-    Perform(group, names[(tool == kSurfaceToolHide ? 0 : 2) + (ctrl ? 1 : 0)]);
+    Perform(group,
+        code == 15       ? "Hide"
+            : code == 45 ? "Hide in 3-D View"
+            : code == 46 ? "Show in 3-D View"
+            : code == 41 ? "Lock"
+                         : "Unlock");
     // An unlocked feature comes back selected.
     KeepLiveSelection();
     Refresh(1);

@@ -1169,6 +1169,20 @@ TEST_F(SurfaceToolsTest, HiddenFeaturesAreNotDrawnOrPickedAndLockedOnesCannotBeM
     ASSERT_TRUE(MenuPick("Edit", EditMenu::kHideSelected));
     EXPECT_TRUE(f->editFlags & kFeatureEditHidden);
     ASSERT_TRUE(MenuPick("Edit", EditMenu::kUnhideAll));
+    // Ctrl with the Hide tool hides it from the 3-D view only, and a second time shows it there.
+    Button(10);
+    Drag(inside, inside, VK_CONTROL);
+    EXPECT_EQ(f->hidden3D, 1);
+    EXPECT_FALSE(f->editFlags & kFeatureEditHidden);
+    EXPECT_TRUE(SurfaceToolsRed(PixelAt(inside))) << "still drawn here";
+    EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Hide in 3-D View");
+    Drag(inside, inside, VK_CONTROL);
+    EXPECT_EQ(f->hidden3D, 0);
+    EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Show in 3-D View");
+    Undo();
+    EXPECT_EQ(f->hidden3D, 1);
+    Undo();
+    EXPECT_EQ(f->hidden3D, 0);
 
     // Lock: still drawn, out of reach of the Select tool, its drags and Select All.
     Button(11);
@@ -1203,6 +1217,11 @@ TEST_F(SurfaceToolsTest, HiddenFeaturesAreNotDrawnOrPickedAndLockedOnesCannotBeM
     EXPECT_EQ(Canvas()->Selection(), std::vector<DesignFeature*>{f});
     Undo();
     EXPECT_TRUE(f->editFlags & 1);
+    // Locked again by the Undo, it is out of the selection the keys and commands act on.
+    TestKeyPress(VK_RIGHT);
+    Pump();
+    EXPECT_NEAR(SurfaceFeatureBox(f).lx, box.lx, 1e-6) << "the arrow keys leave it";
+    EXPECT_FALSE(MenuPick("Surface", SurfaceMenu::kBringToFront));
     ASSERT_TRUE(MenuPick("Edit", EditMenu::kUnlockAll));
     EXPECT_FALSE(f->editFlags & 1);
     EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Unlock All");
