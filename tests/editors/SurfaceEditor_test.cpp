@@ -1382,4 +1382,49 @@ TEST_F(SurfaceToolsTest, TheSurfaceMenuMovesFeaturesToASideSetsCornersAndTakesTr
     EXPECT_TRUE(g->IsScaled());
 }
 
+// A decal in front of an opening closes the opening where it covers it; sent behind it, the
+// opening is open there again: the exported map follows the stacking order.
+TEST_F(SurfaceToolsTest, TheExportedWallFollowsTheStackingOrderOfADecalOverAnOpening)
+{
+    Open();
+    const std::string path = (dir / "stacked.map").string();
+    ASSERT_EQ(ExportDocumentMap(Model(), path, MapExportSetup(), 0), kMapExportDone);
+    const std::vector<SurfaceMapBrush> plain = SurfaceReadBrushes(path);
+    ASSERT_FALSE(plain.empty());
+    // The map's extent of the plain wall maps the model's points onto the map's.
+    double lo[3] = {1e9, 1e9, 1e9}, hi[3] = {-1e9, -1e9, -1e9};
+    for (const SurfaceMapBrush& b : plain)
+        for (const auto& p : b.planes)
+            for (int i = 0; i < 9; i++) {
+                lo[i % 3] = std::min(lo[i % 3], p[size_t(i)]);
+                hi[i % 3] = std::max(hi[i % 3], p[size_t(i)]);
+            }
+    const double size[3] = {128, 16, 96};
+    auto solid = [&](double x, double y, double z) {
+        EXPECT_EQ(ExportDocumentMap(Model(), path, MapExportSetup(), 0), kMapExportDone);
+        const double m[3] = {x, y, z};
+        double q[3];
+        for (int i = 0; i < 3; i++)
+            q[i] = lo[i] + (hi[i] - lo[i]) * m[i] / size[i];
+        return SurfaceAnyBrushHolds(SurfaceReadBrushes(path), q[0], q[1], q[2]);
+    };
+    DesignFeature* door = NewRectangle(0.3, 0.0, 0.55, 0.7, true);
+    DesignFeature* decal = NewRectangle(0.35, 0.2, 0.5, 0.5);
+    ASSERT_TRUE(door != nullptr && decal != nullptr);
+    double c[3] = {0, -0.6, 0};
+    for (int32_t i = 0; i < decal->worldPoints->GetCount(); i++) {
+        FixedPoint3 p{};
+        decal->worldPoints->GetItem(i, &p);
+        c[0] += p.x / 65536.0 / decal->worldPoints->GetCount();
+        c[2] += p.z / 65536.0 / decal->worldPoints->GetCount();
+    }
+    const bool inFront = solid(c[0], c[1], c[2]);
+    ASSERT_TRUE(MenuPick("Surface", SurfaceMenu::kSendToBack));
+    const bool behind = solid(c[0], c[1], c[2]);
+    EXPECT_TRUE(inFront) << "the decal in front covers the opening";
+    EXPECT_FALSE(behind) << "behind the opening it shows nowhere";
+    Undo();
+    EXPECT_EQ(solid(c[0], c[1], c[2]), inFront);
+}
+
 } // namespace
