@@ -68,16 +68,18 @@ double ToolsCross(const FixedPoint2& o, const FixedPoint2& a, const FixedPoint2&
 }
 
 // Whether two edges cross or touch (their ends included).
-bool ToolsEdgesMeet(const FixedPoint2& a, const FixedPoint2& b, const FixedPoint2& c, const FixedPoint2& d)
+bool ToolsEdgesMeet(
+    const FixedPoint2& a, const FixedPoint2& b, const FixedPoint2& c, const FixedPoint2& d)
 {
     const double d1 = ToolsCross(c, d, a), d2 = ToolsCross(c, d, b);
     const double d3 = ToolsCross(a, b, c), d4 = ToolsCross(a, b, d);
     if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0)))
         return true;
-    const auto on = [](const FixedPoint2& p, const FixedPoint2& q, const FixedPoint2& r, double side) {
-        return side == 0 && std::min(p.x, q.x) <= r.x && r.x <= std::max(p.x, q.x)
-            && std::min(p.y, q.y) <= r.y && r.y <= std::max(p.y, q.y);
-    };
+    const auto on
+        = [](const FixedPoint2& p, const FixedPoint2& q, const FixedPoint2& r, double side) {
+              return side == 0 && std::min(p.x, q.x) <= r.x && r.x <= std::max(p.x, q.x)
+                  && std::min(p.y, q.y) <= r.y && r.y <= std::max(p.y, q.y);
+          };
     return on(c, d, a, d1) || on(c, d, b, d2) || on(a, b, c, d3) || on(a, b, d, d4);
 }
 
@@ -148,7 +150,8 @@ void SurfaceCanvas::PressFeatureTool(int x, int y, int flags)
             if (f->editorOutline != nullptr && f != held_)
                 f->editorOutline->SetMark(kOutlineSelected);
     }
-    if (tool == kSurfaceToolRotate || tool == kSurfaceToolResize || (tool == kSurfaceToolCorner && held_ == nullptr)) {
+    if (tool == kSurfaceToolRotate || tool == kSurfaceToolResize
+        || (tool == kSurfaceToolCorner && held_ == nullptr)) {
         IntPoint p = {x + originX_, y + originY_};
         DesignFeature* hit = surface_->FindFeatureAt(&p, 0, 0, 4);
         if (hit == nullptr || !ToolsSelected(selection_, hit) || (flags & kSurfaceToolsShift))
@@ -204,10 +207,12 @@ double SurfaceCanvas::DragDegrees(int x, int y, int flags) const
         degrees += 360.0;
     while (degrees > 180.0)
         degrees -= 360.0;
-    return (flags & kSurfaceToolsShift) ? 15.0 * std::floor(degrees / 15.0 + 0.5) : std::round(degrees);
+    return (flags & kSurfaceToolsShift) ? 15.0 * std::floor(degrees / 15.0 + 0.5)
+                                        : std::round(degrees);
 }
 
-void SurfaceCanvas::ResizeFactors(int x, int y, int flags, FixedPoint2* pivot, Fixed* fx, Fixed* fy) const
+void SurfaceCanvas::ResizeFactors(
+    int x, int y, int flags, FixedPoint2* pivot, Fixed* fx, Fixed* fy) const
 {
     FixedPoint2 low{}, high{};
     if (!SelectionBounds(&low, &high)) {
@@ -242,7 +247,8 @@ void SurfaceCanvas::DrawFeatureToolFeedback()
         const Fixed degrees = Fixed(DragDegrees(curX_, curY_, 0) * 65536.0);
         for (DesignFeature* f : selection_)
             if (f->editorOutline != nullptr)
-                f->editorOutline->DrawRotateFeedback(pivot_.x + originX_, pivot_.y + originY_, degrees);
+                f->editorOutline->DrawRotateFeedback(
+                    pivot_.x + originX_, pivot_.y + originY_, degrees);
         break;
     }
     case kSurfaceToolResize: {
@@ -312,7 +318,8 @@ void SurfaceCanvas::FlagFeatures(const std::vector<DesignFeature*>& features, in
     // unlocks (the Lock tool reached a locked feature).
     const bool all3D = std::all_of(
         features.begin(), features.end(), [](const DesignFeature* f) { return f->hidden3D != 0; });
-    const int32_t code = tool == kSurfaceToolHide ? (ctrl ? (all3D ? 46 : 45) : 15) : (ctrl ? 42 : 41);
+    const int32_t code
+        = tool == kSurfaceToolHide ? (ctrl ? (all3D ? 46 : 45) : 15) : (ctrl ? 42 : 41);
     ChangeGroup* group = Undo_NewGroup(kChangeSurfaceEditor);
     if (group == nullptr || MakeChangeRecord(group, code) == nullptr)
         return;
@@ -321,7 +328,8 @@ void SurfaceCanvas::FlagFeatures(const std::vector<DesignFeature*>& features, in
     if (code == 15 || code == 41) {
         // Out of sight or out of reach: out of the selection.
         for (DesignFeature* f : features) {
-            selection_.erase(std::remove(selection_.begin(), selection_.end(), f), selection_.end());
+            selection_.erase(
+                std::remove(selection_.begin(), selection_.end(), f), selection_.end());
             if (f->editorOutline != nullptr)
                 f->editorOutline->SetMark(0);
         }
@@ -455,8 +463,8 @@ void SurfaceCanvas::ChangeOrder(int32_t delta)
     for (const Placed& p : placed)
         group->AddFeatureTarget(surface_, p.feature);
     Perform(group,
-        delta >= 32000     ? "Bring to Front"
-            : delta > 0    ? "Bring Forward"
+        delta >= 32000        ? "Bring to Front"
+            : delta > 0       ? "Bring Forward"
             : delta <= -32000 ? "Send to Back"
                               : "Send Backward");
     Refresh(1);
@@ -554,7 +562,8 @@ void SurfaceCanvas::SetObjectFlag(int which, int modifiers, int apply)
     if (apply) {
         const std::vector<DesignFeature*> features = selection_;
         // Ctrl hides from the 3-D view; there is no such lock.
-        FlagFeatures(features, which == 2 ? kSurfaceToolHide : kSurfaceToolLock, ctrl && which == 2);
+        FlagFeatures(
+            features, which == 2 ? kSurfaceToolHide : kSurfaceToolLock, ctrl && which == 2);
         return;
     }
     // Every hidden (or locked) feature of the surface back, as one step: each flag turned over.
@@ -566,7 +575,8 @@ void SurfaceCanvas::SetObjectFlag(int which, int modifiers, int apply)
             auto* f = dynamic_cast<DesignFeature*>(surface_->GetFeature(side, i));
             if (f == nullptr)
                 continue;
-            if (in3D ? f->hidden3D != 0 : (f->editFlags & (which == 2 ? kFeatureEditHidden : 1)) != 0)
+            if (in3D ? f->hidden3D != 0
+                     : (f->editFlags & (which == 2 ? kFeatureEditHidden : 1)) != 0)
                 back.push_back(f);
         }
     if (back.empty())
@@ -586,7 +596,8 @@ void SurfaceCanvas::SetObjectFlag(int which, int modifiers, int apply)
 
 // ---- The Surface menu ------------------------------------------------------------------------
 
-SurfaceMenu::SurfaceMenu(SurfaceCanvas* canvas) : Menu("Surface", GetCurrentFrame()), canvas_(canvas)
+SurfaceMenu::SurfaceMenu(SurfaceCanvas* canvas)
+    : Menu("Surface", GetCurrentFrame()), canvas_(canvas)
 {
     // Beside where a design view shows its Design menu.
     SetSortOrder(4);
@@ -653,8 +664,8 @@ int SurfaceMenu::DoCommand(int item, int)
                 present = f->CountPoints();
                 break;
             }
-        const int32_t count
-            = AskCount("Sides", "Set Number of Sides", present, kSurfaceFewestSides, kSurfaceMostSides);
+        const int32_t count = AskCount(
+            "Sides", "Set Number of Sides", present, kSurfaceFewestSides, kSurfaceMostSides);
         if (count > 0)
             canvas_->SetSides(count);
         return 1;

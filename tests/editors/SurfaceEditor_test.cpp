@@ -937,7 +937,10 @@ protected:
         GetWindowRect(Canvas()->GetHWND(), &w);
         return POINT{w.left + local.x, w.top + local.y};
     }
-    POINT Screen(double x, double y) { return Screen(FixedPoint2{Fixed(std::lround(x * 65536)), Fixed(std::lround(y * 65536))}); }
+    POINT Screen(double x, double y)
+    {
+        return Screen(FixedPoint2{Fixed(std::lround(x * 65536)), Fixed(std::lround(y * 65536))});
+    }
     // The colour the desktop shows at a screen point, 0xRRGGBB.
     uint32_t PixelAt(POINT at)
     {
