@@ -1430,4 +1430,53 @@ TEST_F(SurfaceToolsTest, TheExportedWallFollowsTheStackingOrderOfADecalOverAnOpe
     EXPECT_EQ(solid(c[0], c[1], c[2]), inFront);
 }
 
+// A turn dragged counter-clockwise turns the feature counter-clockwise as the pane shows it, from
+// the outside and from the mirrored inside alike.
+TEST_F(SurfaceToolsTest, ARotateDragTurnsTheWayThePointerGoesFromEitherSide)
+{
+    Open();
+    DesignFeature* f = NewRectangle(0.3, 0.25, 0.5, 0.8);
+    ASSERT_NE(f, nullptr);
+    struct TurnCase {
+        const char* side;
+        int button;
+    };
+    const TurnCase cases[] = {{"outside", 5}, {"inside", 6}};
+    for (const TurnCase& c : cases) {
+        SCOPED_TRACE(c.side);
+        Button(c.button);
+        Button(0);
+        Click(At(0.4, 0.5));
+        ASSERT_EQ(Canvas()->Selection(), std::vector<DesignFeature*>{f});
+        const SurfacePlaneBox b = SurfaceFeatureBox(f);
+        const POINT pivot = Screen((b.lx + b.hx) / 2, (b.ly + b.hy) / 2);
+        std::vector<POINT> was;
+        for (auto [x, y] : Corners(f))
+            was.push_back(Screen(x, y));
+        Button(7);
+        const POINT from = Screen(b.hx - 2, (b.ly + b.hy) / 2);
+        // From beside the pivot to as far above that point: an eighth of a turn, counter-
+        // clockwise on screen whichever side is shown (a quarter would look the same both ways
+        // on a rectangle).
+        const int r = from.x - pivot.x;
+        Drag(from, POINT{from.x, pivot.y - r});
+        std::vector<POINT> now;
+        for (auto [x, y] : Corners(f))
+            now.push_back(Screen(x, y));
+        const double k = std::sqrt(0.5);
+        for (const POINT& p : was) {
+            // Counter-clockwise on a pane whose y runs down.
+            const double dx = p.x - pivot.x, dy = p.y - pivot.y;
+            const POINT want{pivot.x + int(std::lround(k * (dx + dy))),
+                pivot.y + int(std::lround(k * (dy - dx)))};
+            const bool found = std::any_of(now.begin(), now.end(), [&](const POINT& q) {
+                return std::abs(q.x - want.x) <= 2 && std::abs(q.y - want.y) <= 2;
+            });
+            EXPECT_TRUE(found) << p.x << "," << p.y << " should come to " << want.x << ","
+                               << want.y;
+        }
+        Undo();
+    }
+}
+
 } // namespace
