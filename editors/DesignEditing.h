@@ -113,3 +113,6 @@ extern int (*ShowPreferencesPageHook)(Document* document, int32_t page);
 // Installed at start-up: the Edit menu follows the undo step, and an object that leaves the
 // model leaves every view's selection.
 void InstallEditingHooks();
+
+// Asks for a whole number in a narrow field: the answer clamped to low..high, or -1 on Cancel.
+int32_t AskCount(const char* title, const char* prompt, int32_t present, int32_t low, int32_t high);

@@ -46,7 +46,22 @@ constexpr ModelColor kSurfaceNewColor = {0xC000, 0x3000, 0x3000};
 constexpr int16_t kSurfaceEditSide = 1;
 // Pixels a press must travel before it counts as a drag.
 constexpr int kSurfaceDragSlop = 2;
-constexpr int kSurfaceStripWidths[] = {52, 66, 58, 48, 60, 58, 52};
+constexpr int kSurfaceStripWidths[] = {52, 66, 58, 48, 60, 58, 52, 52, 52, 62, 44, 44};
+// Where the second row of the strip starts.
+constexpr int kSurfaceStripSecondRow = 7;
+// Commands of the Edit and Surface menus the canvas answers.
+constexpr int32_t kSurfaceCommandSeal = FourCC('S', 'E', 'A', 'L');
+constexpr int32_t kSurfaceCommandDeal = FourCC('D', 'E', 'A', 'L');
+constexpr int32_t kSurfaceCommandHide = FourCC('H', 'I', 'A', 'L');
+constexpr int32_t kSurfaceCommandShow = FourCC('S', 'H', 'A', 'L');
+constexpr int32_t kSurfaceCommandLock = FourCC('L', 'O', 'C', 'K');
+constexpr int32_t kSurfaceCommandUnlock = FourCC('U', 'N', 'L', 'K');
+constexpr int32_t kSurfaceCommandToBack = FourCC('P', 'B', 'A', 'K');
+constexpr int32_t kSurfaceCommandToFront = FourCC('P', 'F', 'R', 'T');
+constexpr int32_t kSurfaceCommandBackward = FourCC('P', 'P', 'U', 'S');
+constexpr int32_t kSurfaceCommandForward = FourCC('P', 'P', 'O', 'P');
+constexpr int32_t kSurfaceCommandUnrotate = FourCC('U', 'R', 'O', 'T');
+constexpr int32_t kSurfaceCommandUnscale = FourCC('U', 'S', 'C', 'L');
 
 // The surface the next window of kind 'N' is made on: the maker has only the document.
 DesignSurface* g_surfaceTarget = nullptr;
@@ -92,15 +107,20 @@ T* SurfaceRecord(ChangeGroup* group, int32_t code)
 const std::vector<SurfaceToolStrip::Button>& SurfaceToolStrip::Buttons()
 {
     static const std::vector<Button> buttons = [] {
-        static const char* const texts[]
-            = {"Select", "Rectangle", "Polygon", "Decal", "Opening", "Outside", "Inside"};
+        static const char* const texts[] = {"Select", "Rectangle", "Polygon", "Decal", "Opening",
+            "Outside", "Inside", "Rotate", "Resize", "Corners", "Hide", "Lock"};
         std::vector<Button> b;
-        int x = 2;
-        for (int i = 0; i < 7; i++) {
-            // A gap between the tools, the kind of feature and the side.
-            if (i == 3 || i == 5)
+        int x = 2, top = 0;
+        for (int i = 0; i < int(std::size(texts)); i++) {
+            if (i == kSurfaceStripSecondRow) {
+                x = 2;
+                top = kRowHeight;
+            }
+            // A gap between the tools, the kind of feature and the side; between the tools
+            // that change a feature's shape and those that take it out of reach.
+            if (i == 3 || i == 5 || i == 10)
                 x += 8;
-            b.push_back({texts[i], x, x + kSurfaceStripWidths[i]});
+            b.push_back({texts[i], x, x + kSurfaceStripWidths[i], top});
             x += kSurfaceStripWidths[i] + 2;
         }
         return b;
@@ -129,6 +149,16 @@ bool SurfaceToolStrip::IsDown(int index) const
         return orientation == 8;
     case 6:
         return orientation == 7;
+    case 7:
+        return owner_->GetTool() == kSurfaceToolRotate;
+    case 8:
+        return owner_->GetTool() == kSurfaceToolResize;
+    case 9:
+        return owner_->GetTool() == kSurfaceToolCorner;
+    case 10:
+        return owner_->GetTool() == kSurfaceToolHide;
+    case 11:
+        return owner_->GetTool() == kSurfaceToolLock;
     default:
         return false;
     }
@@ -156,7 +186,7 @@ void SurfaceToolStrip::Draw(int, int, int)
     PortSetTextMode(5);
     for (size_t i = 0; i < Buttons().size(); i++) {
         const Button& b = Buttons()[i];
-        RECT box{b.left, 2, b.right, kHeight - 2};
+        RECT box{b.left, b.top + 2, b.right, b.top + kRowHeight - 2};
         const bool down = IsDown(int(i));
         PortSetForeColor(down ? RGB16{0x4000, 0x4000, 0x8000} : RGB16{0xF000, 0xF000, 0xF000});
         PortPaintRect(&box);
@@ -164,7 +194,7 @@ void SurfaceToolStrip::Draw(int, int, int)
         PortFrameRect(&box);
         PortSetForeColor(down ? RGB16{0xFFFF, 0xFFFF, 0xFFFF} : RGB16{0, 0, 0});
         const int count = int(std::char_traits<char>::length(b.text));
-        PortDrawText(b.text, 0, count, POINT{b.left + 5, 5});
+        PortDrawText(b.text, 0, count, POINT{b.left + 5, b.top + 5});
     }
     PortSetForeColor(RGB16{0, 0, 0});
     PortMoveTo(r.left, r.bottom - 1);
@@ -179,7 +209,8 @@ void SurfaceToolStrip::MouseDown(int x, int y, int)
         return;
     int index = -1;
     for (size_t i = 0; i < Buttons().size(); i++)
-        if (x >= Buttons()[i].left && x < Buttons()[i].right)
+        if (x >= Buttons()[i].left && x < Buttons()[i].right && y >= Buttons()[i].top
+            && y < Buttons()[i].top + kRowHeight)
             index = int(i);
     SurfaceCanvas* canvas = owner_->GetCanvas();
     switch (index) {
@@ -203,6 +234,21 @@ void SurfaceToolStrip::MouseDown(int x, int y, int)
         if (canvas != nullptr)
             canvas->DoCommand(index == 5 ? kSurfaceCommandOutside : kSurfaceCommandInside, 0);
         break;
+    case 7:
+        owner_->SetTool(kSurfaceToolRotate);
+        break;
+    case 8:
+        owner_->SetTool(kSurfaceToolResize);
+        break;
+    case 9:
+        owner_->SetTool(kSurfaceToolCorner);
+        break;
+    case 10:
+        owner_->SetTool(kSurfaceToolHide);
+        break;
+    case 11:
+        owner_->SetTool(kSurfaceToolLock);
+        break;
     default:
         return;
     }
@@ -216,10 +262,17 @@ SurfaceCanvas::SurfaceCanvas(SurfacePane* owner) : owner_(owner)
     view_.Init();
     view_.SetSurfaceSide(2);
     LiveSurfaceCanvases().push_back(this);
+    // The menu bar shows the canvas's menus while its window is active.
+    menu_ = new SurfaceMenu(this);
+    GetMenuList()->push_back(menu_);
 }
 
 SurfaceCanvas::~SurfaceCanvas()
 {
+    MenuList* menus = GetMenuList();
+    menus->erase(std::remove(menus->begin(), menus->end(), menu_), menus->end());
+    delete menu_;
+    menu_ = nullptr;
     SetSurface(nullptr);
     auto& live = LiveSurfaceCanvases();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
@@ -395,6 +448,8 @@ void SurfaceCanvas::DrawFeedback()
         } else if (held_ != nullptr && held_->editorOutline != nullptr) {
             held_->editorOutline->DrawReshapeFeedback(a, b, c, d, 0);
         }
+    } else {
+        DrawFeatureToolFeedback();
     }
     PortSetPenMode(7);
 }
@@ -413,8 +468,10 @@ void SurfaceCanvas::MouseDown(int x, int y, int flags)
     held_ = nullptr;
     heldIndex_ = -1;
     dragTool_ = owner_->GetTool();
-    if (dragTool_ != kSurfaceToolSelect)
+    if (dragTool_ != kSurfaceToolSelect) {
+        PressFeatureTool(x, y, flags);
         return;
+    }
     ProjectOutlines();
     // The selected features first, with their handles.
     for (DesignFeature* f : selection_) {
@@ -496,6 +553,7 @@ void SurfaceCanvas::MouseUp(int x, int y, int flags)
             break;
         }
     }
+    ReleaseFeatureTool(x, y, flags, wasMoved);
     for (DesignFeature* f : selection_)
         if (f->editorOutline != nullptr)
             f->editorOutline->SetMark(8);
@@ -771,15 +829,21 @@ int SurfaceCanvas::KeyDown(int key, int modifiers)
 
 void SurfaceCanvas::KeepLiveSelection()
 {
+    // Hidden and locked features are out of reach, and so out of the selection.
+    const auto reachable = [](const DesignFeature* f) { return f->editFlags == 0; };
     std::vector<DesignFeature*> kept;
     for (DesignFeature* f : selection_)
-        if (SurfaceHasFeature(surface_, f))
-            kept.push_back(f);
+        if (SurfaceHasFeature(surface_, f)) {
+            if (reachable(f))
+                kept.push_back(f);
+            else if (f->editorOutline != nullptr)
+                f->editorOutline->SetMark(0);
+        }
     // Features an undo put back come back selected.
     for (int side = 0; surface_ != nullptr && side < 3; side++)
         for (int32_t i = 0; i < surface_->CountFeatures(side); i++) {
             auto* f = dynamic_cast<DesignFeature*>(surface_->GetFeature(side, i));
-            if (f != nullptr && f->editMark == 8
+            if (f != nullptr && f->editMark == 8 && reachable(f)
                 && std::find(kept.begin(), kept.end(), f) == kept.end())
                 kept.push_back(f);
         }
@@ -1038,9 +1102,11 @@ int SurfaceCanvas::DoCommand(int32_t code, int32_t arg)
     case kSurfaceCommandUndo:
         return UndoSurfaceEdit();
     case kSurfaceCommandSelectAll:
+    case kSurfaceCommandSeal:
         SelectAll(1);
         return 1;
     case kSurfaceCommandUnselectAll:
+    case kSurfaceCommandDeal:
         SelectAll(0);
         Refresh(1);
         return 1;
@@ -1068,6 +1134,32 @@ int SurfaceCanvas::DoCommand(int32_t code, int32_t arg)
         return 1;
     case kSurfaceCommandOpposite:
         ShowSide(view_.GetOrientation() == 7 ? 8 : 7);
+        return 1;
+    case kSurfaceCommandHide:
+    case kSurfaceCommandShow:
+        SetObjectFlag(2, arg, code == kSurfaceCommandHide);
+        return 1;
+    case kSurfaceCommandLock:
+    case kSurfaceCommandUnlock:
+        SetObjectFlag(1, arg, code == kSurfaceCommandLock);
+        return 1;
+    case kSurfaceCommandToBack:
+        ChangeOrder(-32000);
+        return 1;
+    case kSurfaceCommandToFront:
+        ChangeOrder(32000);
+        return 1;
+    case kSurfaceCommandBackward:
+        ChangeOrder(-1);
+        return 1;
+    case kSurfaceCommandForward:
+        ChangeOrder(1);
+        return 1;
+    case kSurfaceCommandUnrotate:
+        ResetTransform(kSurfaceToolRotate);
+        return 1;
+    case kSurfaceCommandUnscale:
+        ResetTransform(kSurfaceToolResize);
         return 1;
     default:
         return Pane::DoCommand(code, arg);

@@ -25,6 +25,18 @@ enum : int32_t {
     kSurfaceToolRegular = 35,
     kSurfaceToolRectangle = 50,
     kSurfaceToolSelect = 56,
+    kSurfaceToolHide = 57,
+    kSurfaceToolCorner = 63,
+    kSurfaceToolRotate = 73,
+    kSurfaceToolLock = 138,
+    kSurfaceToolResize = 140,
+};
+// The side commands of the Surface menu: a feature on the side shown only, on both sides, on
+// the other side only.
+enum : int32_t {
+    kSurfaceSideThis = 'a',
+    kSurfaceSideBoth = 'b',
+    kSurfaceSideOther = 'c',
 };
 // What a new feature is: a decal covers the surface, an opening lets one see (and walk) through.
 constexpr uint16_t kSurfaceDecalOpacity = 0xFFFF;
@@ -45,12 +57,13 @@ public:
 
     struct Button {
         const char* text;
-        int left, right;
+        int left, right, top;
     };
-    // The buttons from left to right: Select, Rectangle, Polygon, Decal, Opening, Outside,
-    // Inside.
+    // The buttons from left to right, first row: Select, Rectangle, Polygon, Decal, Opening,
+    // Outside, Inside; second row: Rotate, Resize, Corners, Hide, Lock.
     static const std::vector<Button>& Buttons();
-    static constexpr int kHeight = 20;
+    static constexpr int kRowHeight = 20;
+    static constexpr int kHeight = 2 * kRowHeight;
 
 private:
     bool IsDown(int index) const;
@@ -106,6 +119,19 @@ public:
     // Undoes (or redoes) the surface editor's last edit; 0 when the last edit is not one.
     int UndoSurfaceEdit();
 
+    // The commands over the selection, each one step (nothing without a selection):
+    // its stacking order moved by `delta` places within its side (±32000 to the ends), ...
+    void ChangeOrder(int32_t delta);
+    // ... the side it lies on (kSurfaceSideThis, Both or Other, as the side shown sees them),
+    void SetFeatureSide(int32_t command);
+    // ... the number of corners of its regular polygons (3..32),
+    void SetSides(int32_t count);
+    // ... its rotation (tool 73) or its scale (tool 140) taken back to none.
+    void ResetTransform(int tool);
+    // Hide (which 2) or lock (which 1) the selection, Ctrl (8) hiding it from the 3-D view
+    // only; or, with apply 0, show or unlock every feature (Ctrl: show in the 3-D view).
+    void SetObjectFlag(int which, int modifiers, int apply);
+
 private:
     void FitView();
     void SetupView();
@@ -139,6 +165,27 @@ private:
     FixedPoint2 PasteMove(const DesignFeature* first) const;
     void ApplyTexture(class TextureEntry* texture, const std::vector<DesignFeature*>& features);
 
+    // The tools that act on the features under the pointer (SurfaceEditorTools.cpp): what a
+    // press holds, the drag's feedback and the edit at the release.
+    void PressFeatureTool(int x, int y, int flags);
+    void DrawFeatureToolFeedback();
+    void ReleaseFeatureTool(int x, int y, int flags, int moved);
+    // Hides or locks (Ctrl: hides from the 3-D view, unlocks) the features, one step.
+    void FlagFeatures(const std::vector<DesignFeature*>& features, int tool, int ctrl);
+    // A new corner where the pointer ends on a held edge, or the held corner removed.
+    void EditCorner(int x, int y, int flags);
+    void RotateSelection(int x, int y, int flags);
+    void ResizeSelection(int x, int y, int flags);
+    // The selection's bounds in the plain plane; false without a selection.
+    bool SelectionBounds(FixedPoint2* low, FixedPoint2* high) const;
+    // The turn of a rotate drag in degrees, counter-clockwise as the pane shows it (Shift: 15
+    // degree steps), about the pane point (cx, cy).
+    double DragDegrees(int x, int y, int flags) const;
+    // A resize drag's factors about its pivot (both plain plane), Shift keeping the proportions.
+    void ResizeFactors(int x, int y, int flags, FixedPoint2* pivot, Fixed* fx, Fixed* fy) const;
+    // A group of one record of `code` with every selected feature, performed as `name`.
+    class ChangeRecord* StartSelectionEdit(class ChangeGroup** group, int32_t code);
+
     SurfacePane* owner_;
     DesignObject* object_ = nullptr;
     DesignSurface* surface_ = nullptr;
@@ -161,6 +208,34 @@ private:
     bool hasClick_ = false;
     // The feature first in the selection at the last Duplicate; none after any other selecting.
     DesignFeature* lastDuplicate_ = nullptr;
+    // The rotate and resize drags' pivot, as a pane point.
+    POINT pivot_{0, 0};
+    // The Surface menu, shown in the bar while the editor's window is active.
+    class SurfaceMenu* menu_ = nullptr;
+};
+
+// The "Surface" menu: stacking order, the side a feature lies on, a polygon's corners and the
+// transforms taken back, each for the canvas's selection.
+class SurfaceMenu : public Menu {
+public:
+    enum Position {
+        kBringToFront = 1,
+        kBringForward = 2,
+        kSendBackward = 3,
+        kSendToBack = 4,
+        kThisSideOnly = 6,
+        kBothSides = 7,
+        kOtherSideOnly = 8,
+        kNumberOfSides = 10,
+        kResetRotation = 11,
+        kResetSize = 12,
+    };
+    explicit SurfaceMenu(SurfaceCanvas* canvas);
+    int DoCommand(int item, int modifiers) override;
+    void UpdateItems() override;
+
+private:
+    SurfaceCanvas* canvas_;
 };
 
 class SurfacePane : public DocumentChild {

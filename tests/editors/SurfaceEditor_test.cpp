@@ -11,6 +11,7 @@
 #include "editors/ViewPane.h"
 #include "framework/ClipboardStream.h"
 #include "framework/DocumentFrames.h"
+#include "framework/EditMenus.h"
 #include "game/ModelMapExport.h"
 #include "editors/TextureAssign.h"
 #include "model/TextureEntry.h"
@@ -31,6 +32,8 @@
 #include <array>
 #include <cmath>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -225,13 +228,13 @@ protected:
         TestMouseUp(at.x, at.y);
         Pump();
     }
-    // The strip's button by its place from the left (Select 0 .. Inside 6).
+    // The strip's button by its place, row by row (Select 0 .. Inside 6, Rotate 7 .. Lock 11).
     void Button(int index)
     {
         RECT w;
         GetWindowRect(pane->GetStrip()->GetHWND(), &w);
         const auto& b = SurfaceToolStrip::Buttons()[size_t(index)];
-        Click(POINT{w.left + b.left + 8, w.top + 10});
+        Click(POINT{w.left + b.left + 8, w.top + b.top + 10});
     }
     void Undo()
     {
@@ -657,6 +660,11 @@ TEST_F(SurfaceEditorTest, TheWindowMatchesItsReviewedPicture)
     Button(3);
     Button(2);
     Drag(At(0.75, 0.6), At(0.85, 0.6));
+    // A decal turned a little with the Rotate tool, left selected with its handles.
+    Button(1);
+    Drag(At(0.55, 0.1), At(0.75, 0.3));
+    Button(7);
+    Drag(At(0.74, 0.2), At(0.74, 0.35));
     golden::Compare(golden::WindowPicture(pane->GetSurfaceWindow()->GetHWND()),
         "surface_editor_window.png");
 }
@@ -889,6 +897,585 @@ TEST_F(SurfaceTextureDropTest, ATextureDroppedOnADecalTexturesItOrItsSelectionOr
         for (DesignFeature* f : decals)
             EXPECT_EQ(f->GetTexture(), nullptr);
         EXPECT_EQ(surface->GetTexture(2), nullptr);
+    }
+}
+
+// ---- The tools under the pointer, the Surface menu and hide and lock ----
+
+class SurfaceToolsTest : public SurfaceEditorTest {
+protected:
+    // A person opens the menu (its items follow the selection) and picks the item; false when
+    // the item is not there or greyed.
+    bool MenuPick(const char* title, int item)
+    {
+        HWND frame = Frame()->GetHWND();
+        SendMessageA(frame, WM_INITMENU, 0, 0);
+        for (Menu* m : MenuBar::Menus()) {
+            if (std::string(m->GetTitle()) != title)
+                continue;
+            if (item < 1 || item > m->ItemCount() || !(m->Item(item)->flags & 1))
+                return false;
+            SendMessageA(frame, WM_COMMAND, WPARAM(m->CommandId(item)), 0);
+            Pump();
+            return true;
+        }
+        return false;
+    }
+    // The document as a saved copy's bytes (uncompressed).
+    std::string SavedBytes()
+    {
+        const std::string path = (dir / "tools.gwx").string();
+        EXPECT_EQ(SaveDocumentFile(Model(), path.c_str(), kSaveCopy, 0), 0);
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // The screen point of a plane point.
+    POINT Screen(const FixedPoint2& p)
+    {
+        const POINT local = Canvas()->PlaneToPane(p);
+        RECT w;
+        GetWindowRect(Canvas()->GetHWND(), &w);
+        return POINT{w.left + local.x, w.top + local.y};
+    }
+    POINT Screen(double x, double y)
+    {
+        return Screen(FixedPoint2{Fixed(std::lround(x * 65536)), Fixed(std::lround(y * 65536))});
+    }
+    // The colour the desktop shows at a screen point, 0xRRGGBB.
+    uint32_t PixelAt(POINT at)
+    {
+        TestImage shot;
+        EXPECT_TRUE(TestCaptureDesktop(&shot));
+        return shot.At(at.x, at.y) & 0xFFFFFF;
+    }
+    // A new rectangular decal (or opening) between two places given as fractions of the wall.
+    DesignFeature* NewRectangle(double x0, double y0, double x1, double y1, bool opening = false)
+    {
+        Button(opening ? 4 : 3);
+        Button(1);
+        const size_t before = SurfaceFeatures(surface).size();
+        Drag(At(x0, y0), At(x1, y1));
+        const std::vector<DesignFeature*> all = SurfaceFeatures(surface);
+        EXPECT_EQ(all.size(), before + 1);
+        return Canvas()->Selection().size() == 1 ? Canvas()->Selection()[0] : nullptr;
+    }
+    // The outline's corners in the plane, through the feature's frame.
+    std::vector<std::pair<double, double>> Corners(const DesignFeature* f)
+    {
+        std::vector<std::pair<double, double>> out;
+        for (int32_t i = 0; i < f->CountPoints(); i++) {
+            const FixedPoint2 p = f->frame->Apply2D(f->GetPoint(i));
+            out.push_back({p.x / 65536.0, p.y / 65536.0});
+        }
+        return out;
+    }
+    // The feature's place in its side's list.
+    int32_t PlaceOf(DesignFeature* f)
+    {
+        const int side = surface->FindFeatureSide(f);
+        return side >= 0 ? surface->features[side]->Find(&f) : -1;
+    }
+};
+
+bool SurfaceToolsRed(uint32_t pixel)
+{
+    const int r = int(pixel >> 16) & 0xFF, g = int(pixel >> 8) & 0xFF;
+    return r > 0x90 && g < 0x60;
+}
+
+// Each tool and command changes the feature as asked, is one step under its own name, and an
+// Undo gives back the very bytes the document saved before it while a second Undo gives back
+// those after it.
+TEST_F(SurfaceToolsTest, EachToolIsOneNamedStepThatUndoAndRedoTakeBackAndRedoByteForByte)
+{
+    Open();
+    struct ToolCase {
+        const char* name;
+        const char* step;
+        std::function<void(DesignFeature*, SurfacePlaneBox)> act;
+        std::function<void(DesignFeature*, SurfacePlaneBox)> check;
+    };
+    const ToolCase cases[] = {
+        {"rotate a quarter turn", "Rotate",
+            [&](DesignFeature*, SurfacePlaneBox b) {
+                Button(7);
+                const double cx = (b.lx + b.hx) / 2, cy = (b.ly + b.hy) / 2;
+                const POINT c = Screen(cx, cy);
+                const POINT from = Screen(b.hx - 2, cy);
+                // As far above the middle as the press was right of it: a quarter turn.
+                Drag(from, POINT{c.x, c.y - (from.x - c.x)});
+            },
+            [&](DesignFeature* f, SurfacePlaneBox b) {
+                const SurfacePlaneBox now = SurfaceFeatureBox(f);
+                EXPECT_NEAR(now.hx - now.lx, b.hy - b.ly, 0.05);
+                EXPECT_NEAR(now.hy - now.ly, b.hx - b.lx, 0.05);
+                EXPECT_NEAR(now.lx + now.hx, b.lx + b.hx, 0.05);
+                EXPECT_NEAR(now.ly + now.hy, b.ly + b.hy, 0.05);
+                EXPECT_TRUE(f->IsRotated());
+                EXPECT_LT(SurfaceWinding(f), 0) << "still clockwise";
+            }},
+        {"resize from the far corner", "Resize",
+            [&](DesignFeature*, SurfacePlaneBox b) {
+                Button(8);
+                const POINT from = Screen(b.hx - 2, b.hy - 2);
+                Drag(from, POINT{from.x + 30, from.y - 15});
+            },
+            [&](DesignFeature* f, SurfacePlaneBox b) {
+                const SurfacePlaneBox now = SurfaceFeatureBox(f);
+                // The pressed corner follows the pointer; the opposite one stays.
+                EXPECT_NEAR(now.lx, b.lx, 0.05);
+                EXPECT_NEAR(now.ly, b.ly, 0.05);
+                const double zoom = Canvas()->GetZoom() / 65536.0;
+                const double fx = (b.hx - 2 - b.lx + 30 / zoom) / (b.hx - 2 - b.lx);
+                const double fy = (b.hy - 2 - b.ly + 15 / zoom) / (b.hy - 2 - b.ly);
+                EXPECT_NEAR(now.hx - now.lx, (b.hx - b.lx) * fx, 0.3);
+                EXPECT_NEAR(now.hy - now.ly, (b.hy - b.ly) * fy, 0.3);
+                EXPECT_TRUE(f->IsScaled());
+            }},
+        {"add a corner above the top edge", "Add Corner",
+            [&](DesignFeature*, SurfacePlaneBox b) {
+                Button(9);
+                const POINT from = Screen((b.lx + b.hx) / 2, b.hy);
+                Drag(from, POINT{from.x, from.y - 20});
+            },
+            [&](DesignFeature* f, SurfacePlaneBox b) {
+                ASSERT_EQ(f->CountPoints(), 5);
+                EXPECT_EQ(f->shape, kShapeFree);
+                const SurfacePlaneBox now = SurfaceFeatureBox(f);
+                EXPECT_NEAR(now.hy - b.hy, 20 * 65536.0 / Canvas()->GetZoom(), 0.3);
+                EXPECT_NEAR(now.hx, b.hx, 1e-3);
+                EXPECT_LT(SurfaceWinding(f), 0);
+            }},
+        {"remove the low left corner", "Remove Corner",
+            [&](DesignFeature*, SurfacePlaneBox b) {
+                Button(9);
+                Click(Screen(b.lx, b.ly));
+            },
+            [&](DesignFeature* f, SurfacePlaneBox b) {
+                ASSERT_EQ(f->CountPoints(), 3);
+                EXPECT_EQ(f->shape, kShapeFree);
+                for (auto [x, y] : Corners(f))
+                    EXPECT_FALSE(std::fabs(x - b.lx) < 1e-3 && std::fabs(y - b.ly) < 1e-3);
+                EXPECT_LT(SurfaceWinding(f), 0);
+            }},
+    };
+    for (const ToolCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesignFeature* f = NewRectangle(0.3, 0.25, 0.5, 0.8);
+        ASSERT_NE(f, nullptr);
+        const SurfacePlaneBox box = SurfaceFeatureBox(f);
+        const int16_t shape = int16_t(f->shape);
+        const std::vector<std::pair<double, double>> corners = Corners(f);
+        const std::string before = SavedBytes();
+        c.act(f, box);
+        ASSERT_NE(Undo_CurrentGroup(), nullptr);
+        EXPECT_STREQ(Undo_CurrentGroup()->GetName(), c.step);
+        c.check(f, box);
+        const std::string after = SavedBytes();
+        EXPECT_NE(after, before);
+        Undo();
+        EXPECT_EQ(SavedBytes(), before) << "undone";
+        EXPECT_EQ(f->shape, shape);
+        EXPECT_EQ(Corners(f), corners);
+        Undo();
+        EXPECT_EQ(SavedBytes(), after) << "redone";
+        c.check(f, box);
+        // Out of the way of the next case.
+        Button(0);
+        Click(At(0.4, 0.5));
+        ASSERT_EQ(Canvas()->Selection(), std::vector<DesignFeature*>{f});
+        PostFrameCommand(FourCC('C', 'L', 'E', 'R'));
+        Pump();
+        ASSERT_TRUE(SurfaceFeatures(surface).empty());
+    }
+}
+
+// Corners come and go only while the outline stays whole: a triangle keeps its three, and a new
+// corner that would make the outline cross itself is refused; neither makes a step.
+TEST_F(SurfaceToolsTest, ATriangleKeepsItsCornersAndNoCornerLeavesTheOutlineCrossingItself)
+{
+    Open();
+    DesignFeature* f = NewRectangle(0.3, 0.25, 0.5, 0.8);
+    ASSERT_NE(f, nullptr);
+    const SurfacePlaneBox b = SurfaceFeatureBox(f);
+    Button(9);
+    Click(Screen(b.lx, b.ly));
+    ASSERT_EQ(f->CountPoints(), 3);
+    const ChangeGroup* removed = Undo_CurrentGroup();
+    const std::vector<std::pair<double, double>> triangle = Corners(f);
+    struct RefusedCase {
+        const char* name;
+        std::function<void()> act;
+    };
+    const RefusedCase refused[] = {
+        {"a corner of the triangle", [&] { Click(Screen(triangle[0].first, triangle[0].second)); }},
+        {"another corner", [&] { Click(Screen(triangle[1].first, triangle[1].second)); }},
+        {"a new corner dragged across the far side",
+            [&] {
+                // The middle of the edge between the first two corners, pulled far out the
+                // other side of the triangle: its two new edges would cross the third.
+                const double mx = (triangle[0].first + triangle[1].first) / 2;
+                const double my = (triangle[0].second + triangle[1].second) / 2;
+                const double ox = triangle[2].first + (triangle[2].first - mx) * 2;
+                const double oy = triangle[2].second + (triangle[2].second - my) * 2;
+                Drag(Screen(mx, my), Screen(ox, oy));
+            }},
+    };
+    for (const RefusedCase& c : refused) {
+        SCOPED_TRACE(c.name);
+        c.act();
+        EXPECT_EQ(f->CountPoints(), 3);
+        EXPECT_EQ(Corners(f), triangle);
+        EXPECT_EQ(Undo_CurrentGroup(), removed) << "no step";
+        EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Remove Corner");
+    }
+}
+
+// A hidden feature is neither drawn nor picked; a locked one is drawn but cannot be selected or
+// moved; Ctrl with the Lock tool and Edit > Unlock All free it, Edit > Unhide All shows it, and
+// each is one step that Undo takes back.
+TEST_F(SurfaceToolsTest, HiddenFeaturesAreNotDrawnOrPickedAndLockedOnesCannotBeMoved)
+{
+    Open();
+    DesignFeature* other = NewRectangle(0.7, 0.2, 0.9, 0.4);
+    DesignFeature* f = NewRectangle(0.3, 0.25, 0.5, 0.8);
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(other, nullptr);
+    const POINT inside = At(0.4, 0.5);
+    EXPECT_TRUE(SurfaceToolsRed(PixelAt(inside)));
+    const SurfacePlaneBox box = SurfaceFeatureBox(f);
+
+    // Hide: a click with the Hide tool.
+    Button(10);
+    Click(inside);
+    EXPECT_TRUE(f->editFlags & kFeatureEditHidden);
+    EXPECT_TRUE(Canvas()->Selection().empty());
+    EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Hide");
+    EXPECT_FALSE(SurfaceToolsRed(PixelAt(inside))) << "not drawn";
+    Button(0);
+    Click(inside);
+    EXPECT_TRUE(Canvas()->Selection().empty()) << "not picked";
+    Chord(VK_CONTROL, 'A');
+    EXPECT_EQ(Canvas()->Selection(), std::vector<DesignFeature*>{other}) << "Select All leaves it";
+    Click(At(0.6, 0.9));
+    Undo();
+    EXPECT_FALSE(f->editFlags & kFeatureEditHidden);
+    EXPECT_TRUE(SurfaceToolsRed(PixelAt(inside)));
+    Undo();
+    EXPECT_TRUE(f->editFlags & kFeatureEditHidden);
+    ASSERT_TRUE(MenuPick("Edit", EditMenu::kUnhideAll));
+    EXPECT_FALSE(f->editFlags & kFeatureEditHidden);
+    EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Show All");
+    EXPECT_EQ(Canvas()->Selection(), std::vector<DesignFeature*>{f}) << "comes back selected";
+    EXPECT_TRUE(SurfaceToolsRed(PixelAt(inside)));
+    // Edit > Hide Selected does what the tool does.
+    ASSERT_TRUE(MenuPick("Edit", EditMenu::kHideSelected));
+    EXPECT_TRUE(f->editFlags & kFeatureEditHidden);
+    ASSERT_TRUE(MenuPick("Edit", EditMenu::kUnhideAll));
+    // Ctrl with the Hide tool hides it from the 3-D view only, and a second time shows it there.
+    Button(10);
+    Drag(inside, inside, VK_CONTROL);
+    EXPECT_EQ(f->hidden3D, 1);
+    EXPECT_FALSE(f->editFlags & kFeatureEditHidden);
+    EXPECT_TRUE(SurfaceToolsRed(PixelAt(inside))) << "still drawn here";
+    EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Hide in 3-D View");
+    Drag(inside, inside, VK_CONTROL);
+    EXPECT_EQ(f->hidden3D, 0);
+    EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Show in 3-D View");
+    Undo();
+    EXPECT_EQ(f->hidden3D, 1);
+    Undo();
+    EXPECT_EQ(f->hidden3D, 0);
+
+    // Lock: still drawn, out of reach of the Select tool, its drags and Select All.
+    Button(11);
+    Click(inside);
+    EXPECT_TRUE(f->editFlags & 1);
+    EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Lock");
+    EXPECT_TRUE(SurfaceToolsRed(PixelAt(inside))) << "drawn";
+    Button(0);
+    Drag(inside, At(0.7, 0.3));
+    SurfacePlaneBox now = SurfaceFeatureBox(f);
+    EXPECT_NEAR(now.lx, box.lx, 1e-6);
+    EXPECT_NEAR(now.ly, box.ly, 1e-6);
+    EXPECT_TRUE(Canvas()->Selection().empty());
+    Chord(VK_CONTROL, 'A');
+    EXPECT_EQ(Canvas()->Selection(), std::vector<DesignFeature*>{other});
+    Click(At(0.6, 0.9));
+    TestKeyPress(VK_RIGHT);
+    Pump();
+    EXPECT_NEAR(SurfaceFeatureBox(f).lx, box.lx, 1e-6) << "no nudge either";
+    for (int tool : {7, 8, 9}) {
+        Button(tool);
+        Drag(inside, At(0.7, 0.3));
+        EXPECT_EQ(Corners(f).size(), 4u);
+        EXPECT_NEAR(SurfaceFeatureBox(f).hx, box.hx, 1e-6);
+    }
+    // Ctrl with the Lock tool reaches it and unlocks it, selected; Undo locks it again.
+    Button(11);
+    Click(inside);
+    Drag(inside, inside, VK_CONTROL);
+    EXPECT_FALSE(f->editFlags & 1);
+    EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Unlock");
+    EXPECT_EQ(Canvas()->Selection(), std::vector<DesignFeature*>{f});
+    Undo();
+    EXPECT_TRUE(f->editFlags & 1);
+    // Locked again by the Undo, it is out of the selection the keys and commands act on.
+    TestKeyPress(VK_RIGHT);
+    Pump();
+    EXPECT_NEAR(SurfaceFeatureBox(f).lx, box.lx, 1e-6) << "the arrow keys leave it";
+    EXPECT_FALSE(MenuPick("Surface", SurfaceMenu::kBringToFront));
+    ASSERT_TRUE(MenuPick("Edit", EditMenu::kUnlockAll));
+    EXPECT_FALSE(f->editFlags & 1);
+    EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Unlock All");
+    Button(0);
+    Drag(inside, At(0.6, 0.5));
+    EXPECT_GT(SurfaceFeatureBox(f).lx, box.lx + 1) << "movable again";
+}
+
+// The stacking order: what stands in front covers what is behind on the pane, and the saved
+// document keeps the order; each command is a step.
+TEST_F(SurfaceToolsTest, StackingOrderChangesTheDrawingAndTheSavedDocument)
+{
+    Open();
+    DesignFeature* opening = NewRectangle(0.2, 0.2, 0.5, 0.6, true);
+    DesignFeature* decal = NewRectangle(0.35, 0.3, 0.65, 0.7);
+    DesignFeature* third = NewRectangle(0.7, 0.1, 0.9, 0.3);
+    ASSERT_TRUE(opening != nullptr && decal != nullptr && third != nullptr);
+    const POINT overlap = At(0.42, 0.45);
+    // Drawn in list order: the decal, made later, covers the opening.
+    EXPECT_EQ(PlaceOf(opening), 0);
+    EXPECT_EQ(PlaceOf(decal), 1);
+    EXPECT_TRUE(SurfaceToolsRed(PixelAt(overlap)));
+    const std::string before = SavedBytes();
+
+    Button(0);
+    Click(At(0.25, 0.25));
+    ASSERT_EQ(Canvas()->Selection(), std::vector<DesignFeature*>{opening});
+    struct OrderCase {
+        int item;
+        const char* step;
+        int32_t openingPlace;
+    };
+    const OrderCase cases[] = {
+        {SurfaceMenu::kBringToFront, "Bring to Front", 2},
+        {SurfaceMenu::kSendBackward, "Send Backward", 1},
+        {SurfaceMenu::kSendToBack, "Send to Back", 0},
+        {SurfaceMenu::kBringForward, "Bring Forward", 1},
+    };
+    for (const OrderCase& c : cases) {
+        SCOPED_TRACE(c.step);
+        const int32_t was = PlaceOf(opening);
+        ASSERT_TRUE(MenuPick("Surface", c.item));
+        EXPECT_EQ(PlaceOf(opening), c.openingPlace);
+        EXPECT_STREQ(Undo_CurrentGroup()->GetName(), c.step);
+        // In front of the decal the opening shows black where they overlap.
+        EXPECT_EQ(SurfaceToolsRed(PixelAt(overlap)), PlaceOf(opening) < PlaceOf(decal));
+        Undo();
+        EXPECT_EQ(PlaceOf(opening), was);
+        Undo();
+        EXPECT_EQ(PlaceOf(opening), c.openingPlace);
+    }
+    // Two selected neighbours step forward together past the third: [decal, opening, third]
+    // becomes [third, decal, opening].
+    ASSERT_EQ(PlaceOf(third), 2);
+    Click(At(0.6, 0.65));
+    TestKeyDown(VK_SHIFT);
+    Click(At(0.25, 0.25));
+    TestKeyUp(VK_SHIFT);
+    ASSERT_EQ(Canvas()->Selection().size(), 2u);
+    ASSERT_TRUE(MenuPick("Surface", SurfaceMenu::kBringForward));
+    EXPECT_EQ(PlaceOf(third), 0);
+    EXPECT_EQ(PlaceOf(decal), 1);
+    EXPECT_EQ(PlaceOf(opening), 2);
+    EXPECT_FALSE(SurfaceToolsRed(PixelAt(overlap)));
+    // The saved document keeps the order: read back, the opening is still in front.
+    const std::string after = SavedBytes();
+    EXPECT_NE(after, before);
+    DesignDocument* back = nullptr;
+    ASSERT_EQ(OpenDocumentFile((dir / "tools.gwx").string().c_str(), &back), 0);
+    ASSERT_NE(back, nullptr);
+    ModelObject* wallBack = back->world->root->GetMember(0);
+    Surface* faceBack = wallBack != nullptr ? wallBack->GetSurface(face) : nullptr;
+    ASSERT_NE(faceBack, nullptr);
+    ASSERT_EQ(faceBack->CountFeatures(1), 3);
+    EXPECT_FALSE(faceBack->GetFeature(1, 0)->IsOpening());
+    EXPECT_FALSE(faceBack->GetFeature(1, 1)->IsOpening());
+    EXPECT_TRUE(faceBack->GetFeature(1, 2)->IsOpening());
+    delete back;
+}
+
+// The side a feature lies on: moved to the other side it leaves the selection and the reach of
+// the side shown, and shows from there; the number of a polygon's corners; a turn and a resize
+// taken back. Each from the Surface menu, each one step.
+TEST_F(SurfaceToolsTest, TheSurfaceMenuMovesFeaturesToASideSetsCornersAndTakesTransformsBack)
+{
+    Open();
+    DesignFeature* f = NewRectangle(0.3, 0.25, 0.5, 0.8);
+    ASSERT_NE(f, nullptr);
+    const POINT inside = At(0.4, 0.5);
+    EXPECT_EQ(surface->FindFeatureSide(f), 1);
+    ASSERT_TRUE(MenuPick("Surface", SurfaceMenu::kOtherSideOnly));
+    EXPECT_EQ(surface->FindFeatureSide(f), 0) << "the outside is shown: the inside is the other";
+    EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Side");
+    EXPECT_TRUE(Canvas()->Selection().empty());
+    Button(0);
+    Click(inside);
+    EXPECT_TRUE(Canvas()->Selection().empty()) << "out of reach from the outside";
+    Button(6);
+    Click(At(0.4, 0.5)); // where the wall's inside shows it, mirrored
+    EXPECT_EQ(Canvas()->Selection(), std::vector<DesignFeature*>{f});
+    ASSERT_TRUE(MenuPick("Surface", SurfaceMenu::kBothSides));
+    EXPECT_EQ(surface->FindFeatureSide(f), 1);
+    Undo();
+    EXPECT_EQ(surface->FindFeatureSide(f), 0);
+    Undo();
+    ASSERT_TRUE(MenuPick("Surface", SurfaceMenu::kThisSideOnly));
+    EXPECT_EQ(surface->FindFeatureSide(f), 0);
+    Button(5);
+    EXPECT_FALSE(MenuPick("Surface", SurfaceMenu::kThisSideOnly)) << "nothing selected";
+
+    // Number of Sides... asks, for the selection's regular polygons only.
+    Button(3);
+    Button(2);
+    Drag(At(0.75, 0.5), At(0.85, 0.5));
+    ASSERT_EQ(Canvas()->Selection().size(), 1u);
+    DesignFeature* round = Canvas()->Selection()[0];
+    ASSERT_EQ(round->CountPoints(), kSurfaceRegularCorners);
+    OnNextBox([](ModalDialog* d) {
+        for (HWND h : d->Controls()) {
+            char cls[32] = {};
+            GetClassNameA(h, cls, sizeof cls);
+            if (std::string(cls) == "Edit" || std::string(cls) == "EDIT")
+                SetWindowTextA(h, "5");
+        }
+        TestKeyPress(VK_RETURN);
+    });
+    ASSERT_TRUE(MenuPick("Surface", SurfaceMenu::kNumberOfSides));
+    EXPECT_EQ(round->CountPoints(), 5);
+    EXPECT_EQ(round->shape, kShapeRegular);
+    EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Sides");
+    Undo();
+    EXPECT_EQ(round->CountPoints(), kSurfaceRegularCorners);
+    Undo();
+    EXPECT_EQ(round->CountPoints(), 5);
+
+    // A turn and a resize, then taken back from the menu.
+    DesignFeature* g = NewRectangle(0.1, 0.1, 0.25, 0.3);
+    ASSERT_NE(g, nullptr);
+    const SurfacePlaneBox box = SurfaceFeatureBox(g);
+    EXPECT_FALSE(MenuPick("Surface", SurfaceMenu::kNumberOfSides)) << "not for a rectangle";
+    EXPECT_FALSE(MenuPick("Surface", SurfaceMenu::kResetRotation)) << "nothing to take back";
+    Button(7);
+    const POINT c = Screen((box.lx + box.hx) / 2, (box.ly + box.hy) / 2);
+    const POINT from = Screen(box.hx - 1, (box.ly + box.hy) / 2);
+    Drag(from, POINT{c.x, c.y - (from.x - c.x)});
+    ASSERT_TRUE(g->IsRotated());
+    ASSERT_TRUE(MenuPick("Surface", SurfaceMenu::kResetRotation));
+    EXPECT_FALSE(g->IsRotated());
+    EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Unrotate");
+    Button(8);
+    const POINT corner = Screen(box.hx - 1, box.hy - 1);
+    Drag(corner, POINT{corner.x + 20, corner.y - 20});
+    ASSERT_TRUE(g->IsScaled());
+    ASSERT_TRUE(MenuPick("Surface", SurfaceMenu::kResetSize));
+    EXPECT_FALSE(g->IsScaled());
+    EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Unscale");
+    Undo();
+    EXPECT_TRUE(g->IsScaled());
+}
+
+// A decal in front of an opening closes the opening where it covers it; sent behind it, the
+// opening is open there again: the exported map follows the stacking order.
+TEST_F(SurfaceToolsTest, TheExportedWallFollowsTheStackingOrderOfADecalOverAnOpening)
+{
+    Open();
+    const std::string path = (dir / "stacked.map").string();
+    ASSERT_EQ(ExportDocumentMap(Model(), path, MapExportSetup(), 0), kMapExportDone);
+    const std::vector<SurfaceMapBrush> plain = SurfaceReadBrushes(path);
+    ASSERT_FALSE(plain.empty());
+    // The map's extent of the plain wall maps the model's points onto the map's.
+    double lo[3] = {1e9, 1e9, 1e9}, hi[3] = {-1e9, -1e9, -1e9};
+    for (const SurfaceMapBrush& b : plain)
+        for (const auto& p : b.planes)
+            for (int i = 0; i < 9; i++) {
+                lo[i % 3] = std::min(lo[i % 3], p[size_t(i)]);
+                hi[i % 3] = std::max(hi[i % 3], p[size_t(i)]);
+            }
+    const double size[3] = {128, 16, 96};
+    auto solid = [&](double x, double y, double z) {
+        EXPECT_EQ(ExportDocumentMap(Model(), path, MapExportSetup(), 0), kMapExportDone);
+        const double m[3] = {x, y, z};
+        double q[3];
+        for (int i = 0; i < 3; i++)
+            q[i] = lo[i] + (hi[i] - lo[i]) * m[i] / size[i];
+        return SurfaceAnyBrushHolds(SurfaceReadBrushes(path), q[0], q[1], q[2]);
+    };
+    DesignFeature* door = NewRectangle(0.3, 0.0, 0.55, 0.7, true);
+    DesignFeature* decal = NewRectangle(0.35, 0.2, 0.5, 0.5);
+    ASSERT_TRUE(door != nullptr && decal != nullptr);
+    double c[3] = {0, -0.6, 0};
+    for (int32_t i = 0; i < decal->worldPoints->GetCount(); i++) {
+        FixedPoint3 p{};
+        decal->worldPoints->GetItem(i, &p);
+        c[0] += p.x / 65536.0 / decal->worldPoints->GetCount();
+        c[2] += p.z / 65536.0 / decal->worldPoints->GetCount();
+    }
+    const bool inFront = solid(c[0], c[1], c[2]);
+    ASSERT_TRUE(MenuPick("Surface", SurfaceMenu::kSendToBack));
+    const bool behind = solid(c[0], c[1], c[2]);
+    EXPECT_TRUE(inFront) << "the decal in front covers the opening";
+    EXPECT_FALSE(behind) << "behind the opening it shows nowhere";
+    Undo();
+    EXPECT_EQ(solid(c[0], c[1], c[2]), inFront);
+}
+
+// A turn dragged counter-clockwise turns the feature counter-clockwise as the pane shows it, from
+// the outside and from the mirrored inside alike.
+TEST_F(SurfaceToolsTest, ARotateDragTurnsTheWayThePointerGoesFromEitherSide)
+{
+    Open();
+    DesignFeature* f = NewRectangle(0.3, 0.25, 0.5, 0.8);
+    ASSERT_NE(f, nullptr);
+    struct TurnCase {
+        const char* side;
+        int button;
+    };
+    const TurnCase cases[] = {{"outside", 5}, {"inside", 6}};
+    for (const TurnCase& c : cases) {
+        SCOPED_TRACE(c.side);
+        Button(c.button);
+        Button(0);
+        Click(At(0.4, 0.5));
+        ASSERT_EQ(Canvas()->Selection(), std::vector<DesignFeature*>{f});
+        const SurfacePlaneBox b = SurfaceFeatureBox(f);
+        const POINT pivot = Screen((b.lx + b.hx) / 2, (b.ly + b.hy) / 2);
+        std::vector<POINT> was;
+        for (auto [x, y] : Corners(f))
+            was.push_back(Screen(x, y));
+        Button(7);
+        const POINT from = Screen(b.hx - 2, (b.ly + b.hy) / 2);
+        // From beside the pivot to as far above that point: an eighth of a turn, counter-
+        // clockwise on screen whichever side is shown (a quarter would look the same both ways
+        // on a rectangle).
+        const int r = from.x - pivot.x;
+        Drag(from, POINT{from.x, pivot.y - r});
+        std::vector<POINT> now;
+        for (auto [x, y] : Corners(f))
+            now.push_back(Screen(x, y));
+        const double k = std::sqrt(0.5);
+        for (const POINT& p : was) {
+            // Counter-clockwise on a pane whose y runs down.
+            const double dx = p.x - pivot.x, dy = p.y - pivot.y;
+            const POINT want{pivot.x + int(std::lround(k * (dx + dy))),
+                pivot.y + int(std::lround(k * (dy - dx)))};
+            const bool found = std::any_of(now.begin(), now.end(), [&](const POINT& q) {
+                return std::abs(q.x - want.x) <= 2 && std::abs(q.y - want.y) <= 2;
+            });
+            EXPECT_TRUE(found) << p.x << "," << p.y << " should come to " << want.x << ","
+                               << want.y;
+        }
+        Undo();
     }
 }
 

@@ -1,0 +1,682 @@
+// The surface editor's tools that act on the features under the pointer (rotate, resize, add or
+// remove a corner, hide, lock), its commands over the selection (stacking order, side, sides,
+// transforms taken back, hide and lock), and its Surface menu. Each edit is one change group of
+// the surface editor, named for the Edit menu's Undo item.
+#include "editors/SurfaceEditor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "editors/DesignEditing.h"
+#include "framework/Dialogs.h"
+#include "model/ChangeGroup.h"
+#include "model/DesignObject.h"
+#include "model/DesignSurface.h"
+#include "model/FeatureChange.h"
+#include "model/FeatureOutline.h"
+#include "platform/DynArray.h"
+#include "platform/PortDrawing.h"
+#include "platform/Services.h"
+#include "platform/Transform.h"
+
+namespace {
+
+constexpr int kSurfaceToolsCtrl = 8;
+constexpr int kSurfaceToolsShift = 4;
+// A resize never turns a feature over or shrinks it to nothing, nor blows it up past reason.
+constexpr double kSurfaceSmallestFactor = 1.0 / 64;
+constexpr double kSurfaceLargestFactor = 64;
+constexpr int32_t kSurfaceFewestSides = 3;
+constexpr int32_t kSurfaceMostSides = 32;
+
+template <typename T>
+T* ToolRecord(ChangeGroup* group, int32_t code)
+{
+    return dynamic_cast<T*>(MakeChangeRecord(group, code));
+}
+
+bool ToolsSelected(const std::vector<DesignFeature*>& selection, const DesignFeature* f)
+{
+    return std::find(selection.begin(), selection.end(), f) != selection.end();
+}
+
+// The feature's corners in the plain plane, in outline order.
+std::vector<FixedPoint2> ToolsPlanePoints(const DesignFeature* f)
+{
+    std::vector<FixedPoint2> points;
+    for (int32_t i = 0; i < f->CountPoints(); i++)
+        points.push_back(f->frame != nullptr ? f->frame->Apply2D(f->GetPoint(i)) : f->GetPoint(i));
+    return points;
+}
+
+double ToolsArea(const std::vector<FixedPoint2>& p)
+{
+    double sum = 0;
+    for (size_t i = 0; i < p.size(); i++) {
+        const FixedPoint2& a = p[i];
+        const FixedPoint2& b = p[(i + 1) % p.size()];
+        sum += (a.x / 65536.0) * (b.y / 65536.0) - (b.x / 65536.0) * (a.y / 65536.0);
+    }
+    return sum / 2;
+}
+
+double ToolsCross(const FixedPoint2& o, const FixedPoint2& a, const FixedPoint2& b)
+{
+    return (double(a.x) - o.x) * (double(b.y) - o.y) - (double(a.y) - o.y) * (double(b.x) - o.x);
+}
+
+// Whether two edges cross or touch (their ends included).
+bool ToolsEdgesMeet(
+    const FixedPoint2& a, const FixedPoint2& b, const FixedPoint2& c, const FixedPoint2& d)
+{
+    const double d1 = ToolsCross(c, d, a), d2 = ToolsCross(c, d, b);
+    const double d3 = ToolsCross(a, b, c), d4 = ToolsCross(a, b, d);
+    if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0)))
+        return true;
+    const auto on
+        = [](const FixedPoint2& p, const FixedPoint2& q, const FixedPoint2& r, double side) {
+              return side == 0 && std::min(p.x, q.x) <= r.x && r.x <= std::max(p.x, q.x)
+                  && std::min(p.y, q.y) <= r.y && r.y <= std::max(p.y, q.y);
+          };
+    return on(c, d, a, d1) || on(c, d, b, d2) || on(a, b, c, d3) || on(a, b, d, d4);
+}
+
+// An outline a feature may have: three corners or more, no edge meeting another that does not
+// follow it, and an area winding the way the outline did before (openings are cut clockwise).
+bool ToolsOutlineValid(const std::vector<FixedPoint2>& p, double before)
+{
+    const size_t n = p.size();
+    if (n < 3)
+        return false;
+    const double area = ToolsArea(p);
+    if (std::fabs(area) < 1e-6 || (area < 0) != (before < 0))
+        return false;
+    for (size_t i = 0; i < n; i++)
+        for (size_t j = i + 1; j < n; j++) {
+            // Neighbouring edges share a corner; only the others must stay apart.
+            if (j == i + 1 || (i == 0 && j == n - 1))
+                continue;
+            if (ToolsEdgesMeet(p[i], p[(i + 1) % n], p[j], p[(j + 1) % n]))
+                return false;
+        }
+    return true;
+}
+
+Fixed ToolsFixed(double v) { return Fixed(std::lround(v * 65536.0)); }
+
+} // namespace
+
+// ---- The tools under the pointer -------------------------------------------------------------
+
+void SurfaceCanvas::PressFeatureTool(int x, int y, int flags)
+{
+    if (surface_ == nullptr)
+        return;
+    const int tool = dragTool_;
+    // The drawing tools make their feature at the release.
+    if (tool != kSurfaceToolHide && tool != kSurfaceToolLock && tool != kSurfaceToolCorner
+        && tool != kSurfaceToolRotate && tool != kSurfaceToolResize)
+        return;
+    ProjectOutlines();
+    const bool ctrl = (flags & kSurfaceToolsCtrl) != 0;
+    if (tool == kSurfaceToolHide || tool == kSurfaceToolLock) {
+        // Ctrl with the Lock tool reaches the locked features, to unlock one.
+        IntPoint p = {x + originX_, y + originY_};
+        held_ = surface_->FindFeatureAt(&p, 0, 0, tool == kSurfaceToolLock && ctrl ? 1 : 4);
+        heldMark_ = held_ != nullptr ? 8 : 0;
+        if (held_ == nullptr)
+            pressed_ = 0;
+        return;
+    }
+    if (tool == kSurfaceToolCorner) {
+        // A corner or an edge of a selected feature; anything else only selects.
+        for (DesignFeature* f : selection_) {
+            IntPoint p = {x + originX_, y + originY_};
+            if (f->HitTest(&p, flags, 1, 4) != nullptr && f->editorOutline != nullptr) {
+                const int16_t mark = f->editorOutline->GetMark();
+                if (mark == kOutlinePointHeld || mark == kOutlineEdgeHeld) {
+                    held_ = f;
+                    heldMark_ = mark;
+                    heldIndex_ = f->editorOutline->GetHitIndex();
+                    startX_ = p.x - originX_;
+                    startY_ = p.y - originY_;
+                    break;
+                }
+            }
+        }
+        for (DesignFeature* f : selection_)
+            if (f->editorOutline != nullptr && f != held_)
+                f->editorOutline->SetMark(kOutlineSelected);
+    }
+    if (tool == kSurfaceToolRotate || tool == kSurfaceToolResize
+        || (tool == kSurfaceToolCorner && held_ == nullptr)) {
+        IntPoint p = {x + originX_, y + originY_};
+        DesignFeature* hit = surface_->FindFeatureAt(&p, 0, 0, 4);
+        if (hit == nullptr || !ToolsSelected(selection_, hit) || (flags & kSurfaceToolsShift))
+            SelectItem(hit, flags & kSurfaceToolsShift);
+        if (tool != kSurfaceToolCorner && hit != nullptr && ToolsSelected(selection_, hit)) {
+            held_ = hit;
+            heldMark_ = 8;
+        }
+        for (DesignFeature* f : selection_)
+            if (f->editorOutline != nullptr)
+                f->editorOutline->SetMark(kOutlineSelected);
+    }
+    if (held_ == nullptr) {
+        pressed_ = 0;
+    } else if (tool == kSurfaceToolRotate || tool == kSurfaceToolResize) {
+        FixedPoint2 low{}, high{};
+        if (SelectionBounds(&low, &high)) {
+            FixedPoint2 pivot{low.x + (high.x - low.x) / 2, low.y + (high.y - low.y) / 2};
+            if (tool == kSurfaceToolResize) {
+                Fixed fx = 0, fy = 0;
+                ResizeFactors(x, y, 0, &pivot, &fx, &fy);
+            }
+            pivot_ = PlaneToPane(pivot);
+        }
+    }
+    Refresh(1);
+}
+
+bool SurfaceCanvas::SelectionBounds(FixedPoint2* low, FixedPoint2* high) const
+{
+    if (selection_.empty())
+        return false;
+    *low = {9600 * kFixedOne, 9600 * kFixedOne};
+    *high = {-9600 * kFixedOne, -9600 * kFixedOne};
+    for (const DesignFeature* f : selection_) {
+        FixedPoint2 lo{}, hi{};
+        f->GetPlaneBounds(&lo, &hi);
+        low->x = std::min(low->x, lo.x);
+        low->y = std::min(low->y, lo.y);
+        high->x = std::max(high->x, hi.x);
+        high->y = std::max(high->y, hi.y);
+    }
+    return true;
+}
+
+double SurfaceCanvas::DragDegrees(int x, int y, int flags) const
+{
+    // Pixels have y down: counted counter-clockwise as the pane shows it.
+    const double a0 = std::atan2(-(startY_ - pivot_.y), startX_ - pivot_.x);
+    const double a1 = std::atan2(-(y - pivot_.y), x - pivot_.x);
+    double degrees = (a1 - a0) * 180.0 / M_PI;
+    while (degrees <= -180.0)
+        degrees += 360.0;
+    while (degrees > 180.0)
+        degrees -= 360.0;
+    return (flags & kSurfaceToolsShift) ? 15.0 * std::floor(degrees / 15.0 + 0.5)
+                                        : std::round(degrees);
+}
+
+void SurfaceCanvas::ResizeFactors(
+    int x, int y, int flags, FixedPoint2* pivot, Fixed* fx, Fixed* fy) const
+{
+    FixedPoint2 low{}, high{};
+    if (!SelectionBounds(&low, &high)) {
+        *fx = *fy = kFixedOne;
+        return;
+    }
+    // The pivot is the corner of the selection's bounds opposite the pressed point.
+    const FixedPoint2 a = PaneToPlane(startX_, startY_), b = PaneToPlane(x, y);
+    const FixedPoint2 mid{low.x + (high.x - low.x) / 2, low.y + (high.y - low.y) / 2};
+    *pivot = {a.x >= mid.x ? low.x : high.x, a.y >= mid.y ? low.y : high.y};
+    const auto factor = [](Fixed from, Fixed to, Fixed at) {
+        const double d0 = double(from) - at, d1 = double(to) - at;
+        if (d0 == 0 || d1 == 0)
+            return 1.0;
+        return std::clamp(d1 / d0, kSurfaceSmallestFactor, kSurfaceLargestFactor);
+    };
+    double sx = factor(a.x, b.x, pivot->x), sy = factor(a.y, b.y, pivot->y);
+    if (flags & kSurfaceToolsShift)
+        sx = sy = std::max(sx, sy);
+    *fx = ToolsFixed(sx);
+    *fy = ToolsFixed(sy);
+}
+
+void SurfaceCanvas::DrawFeatureToolFeedback()
+{
+    if (held_ == nullptr)
+        return;
+    switch (dragTool_) {
+    case kSurfaceToolRotate: {
+        PortMoveTo(pivot_.x, pivot_.y);
+        PortLineTo(curX_, curY_);
+        const Fixed degrees = Fixed(DragDegrees(curX_, curY_, 0) * 65536.0);
+        for (DesignFeature* f : selection_)
+            if (f->editorOutline != nullptr)
+                f->editorOutline->DrawRotateFeedback(
+                    pivot_.x + originX_, pivot_.y + originY_, degrees);
+        break;
+    }
+    case kSurfaceToolResize: {
+        FixedPoint2 pivot{};
+        Fixed fx = kFixedOne, fy = kFixedOne;
+        ResizeFactors(curX_, curY_, 0, &pivot, &fx, &fy);
+        const POINT at = PlaneToPane(pivot);
+        for (DesignFeature* f : selection_)
+            if (f->editorOutline != nullptr)
+                f->editorOutline->DrawScaleFeedback(at.x, at.y, fx, fy);
+        break;
+    }
+    case kSurfaceToolCorner: {
+        // The outline as the release would leave it near the held corner or edge: the new
+        // corner joined to the edge's ends, or the removed corner's neighbours joined.
+        const FeatureOutline* outline = held_->editorOutline;
+        const int32_t n = outline != nullptr ? outline->CountPoints() : 0;
+        if (n < 3 || heldIndex_ < 0 || heldIndex_ >= n)
+            break;
+        const auto at = [&](int32_t i) {
+            const IntPoint p = outline->GetPoint(((i % n) + n) % n);
+            return POINT{p.x - originX_, p.y - originY_};
+        };
+        const POINT from = at(heldIndex_ - (heldMark_ == kOutlinePointHeld ? 1 : 0));
+        const POINT to = at(heldIndex_ + 1);
+        PortMoveTo(from.x, from.y);
+        if (heldMark_ == kOutlineEdgeHeld)
+            PortLineTo(curX_, curY_);
+        PortLineTo(to.x, to.y);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void SurfaceCanvas::ReleaseFeatureTool(int x, int y, int flags, int moved)
+{
+    if (held_ == nullptr || surface_ == nullptr)
+        return;
+    switch (dragTool_) {
+    case kSurfaceToolHide:
+    case kSurfaceToolLock:
+        FlagFeatures({held_}, dragTool_, (flags & kSurfaceToolsCtrl) != 0);
+        break;
+    case kSurfaceToolCorner:
+        EditCorner(x, y, flags);
+        break;
+    case kSurfaceToolRotate:
+        if (moved)
+            RotateSelection(x, y, flags);
+        break;
+    case kSurfaceToolResize:
+        if (moved)
+            ResizeSelection(x, y, flags);
+        break;
+    default:
+        break;
+    }
+}
+
+void SurfaceCanvas::FlagFeatures(const std::vector<DesignFeature*>& features, int tool, int ctrl)
+{
+    if (surface_ == nullptr || features.empty())
+        return;
+    // Ctrl hides from the 3-D view only (or, when all of them are, shows them there again), or
+    // unlocks (the Lock tool reached a locked feature).
+    const bool all3D = std::all_of(
+        features.begin(), features.end(), [](const DesignFeature* f) { return f->hidden3D != 0; });
+    const int32_t code
+        = tool == kSurfaceToolHide ? (ctrl ? (all3D ? 46 : 45) : 15) : (ctrl ? 42 : 41);
+    ChangeGroup* group = Undo_NewGroup(kChangeSurfaceEditor);
+    if (group == nullptr || MakeChangeRecord(group, code) == nullptr)
+        return;
+    for (DesignFeature* f : features)
+        group->AddFeatureTarget(surface_, f);
+    if (code == 15 || code == 41) {
+        // Out of sight or out of reach: out of the selection.
+        for (DesignFeature* f : features) {
+            selection_.erase(
+                std::remove(selection_.begin(), selection_.end(), f), selection_.end());
+            if (f->editorOutline != nullptr)
+                f->editorOutline->SetMark(0);
+        }
+        lastDuplicate_ = nullptr;
+    }
+    Perform(group,
+        code == 15       ? "Hide"
+            : code == 45 ? "Hide in 3-D View"
+            : code == 46 ? "Show in 3-D View"
+            : code == 41 ? "Lock"
+                         : "Unlock");
+    // An unlocked feature comes back selected.
+    KeepLiveSelection();
+    Refresh(1);
+}
+
+void SurfaceCanvas::EditCorner(int x, int y, int flags)
+{
+    DesignFeature* f = held_;
+    if (f == nullptr || (heldMark_ != kOutlinePointHeld && heldMark_ != kOutlineEdgeHeld))
+        return;
+    const std::vector<FixedPoint2> before = ToolsPlanePoints(f);
+    const int32_t n = int32_t(before.size());
+    if (heldIndex_ < 0 || heldIndex_ >= n)
+        return;
+    const FixedPoint2 a = PaneToPlane(startX_, startY_), b = PaneToPlane(x, y);
+    std::vector<FixedPoint2> after = before;
+    if (heldMark_ == kOutlinePointHeld)
+        after.erase(after.begin() + heldIndex_);
+    else
+        after.insert(after.begin() + heldIndex_ + 1, b);
+    // A triangle keeps its three corners; no corner may leave the outline crossing itself.
+    const bool regularKept = f->shape == kShapeRegular && (flags & kSurfaceToolsCtrl);
+    if (n + (heldMark_ == kOutlinePointHeld ? -1 : 1) < 3
+        || (!regularKept && !ToolsOutlineValid(after, ToolsArea(before)))) {
+        SysBeep(1);
+        return;
+    }
+    ChangeGroup* group = Undo_NewGroup(kChangeSurfaceEditor);
+    if (group == nullptr)
+        return;
+    // A rectangle, or a regular polygon without Ctrl, takes any shape from here on.
+    if (f->shape == kShapeRectangle || (f->shape == kShapeRegular && !regularKept)) {
+        auto* free = ToolRecord<FeatureShapeChange>(group, 22);
+        if (free != nullptr)
+            free->SetShape(kShapeFree);
+    }
+    auto* corner = ToolRecord<FeaturePairChange>(group, heldMark_ == kOutlinePointHeld ? 7 : 6);
+    if (corner == nullptr) {
+        Undo_NewGroup(kChangeNone);
+        return;
+    }
+    if (heldMark_ == kOutlinePointHeld)
+        corner->SetValues(before[size_t(heldIndex_)].x, before[size_t(heldIndex_)].y,
+            before[size_t(heldIndex_)].x, before[size_t(heldIndex_)].y);
+    else
+        corner->SetValues(a.x, a.y, b.x, b.y);
+    corner->SetSubIndex(heldIndex_);
+    group->AddFeatureTarget(surface_, f);
+    Perform(group, heldMark_ == kOutlinePointHeld ? "Remove Corner" : "Add Corner");
+}
+
+void SurfaceCanvas::RotateSelection(int x, int y, int flags)
+{
+    const double degrees = DragDegrees(x, y, flags);
+    FixedPoint2 low{}, high{};
+    if (degrees == 0 || !SelectionBounds(&low, &high))
+        return;
+    const FixedPoint2 centre{low.x + (high.x - low.x) / 2, low.y + (high.y - low.y) / 2};
+    // The inside view mirrors the surface: a turn seen counter-clockwise there is clockwise on it.
+    const double turn = (view_.GetOrientation() == 7 ? -degrees : degrees) * M_PI / 180.0;
+    ChangeGroup* group = Undo_NewGroup(kChangeSurfaceEditor);
+    auto* record = group != nullptr ? ToolRecord<FeatureQuadChange>(group, 2) : nullptr;
+    if (record == nullptr)
+        return;
+    record->SetValues(centre.x, centre.y, centre.x, centre.y);
+    record->SetExtra(0, ToolsFixed(turn));
+    for (DesignFeature* f : selection_)
+        group->AddFeatureTarget(surface_, f);
+    Perform(group, "Rotate");
+}
+
+void SurfaceCanvas::ResizeSelection(int x, int y, int flags)
+{
+    FixedPoint2 pivot{};
+    Fixed fx = kFixedOne, fy = kFixedOne;
+    ResizeFactors(x, y, flags, &pivot, &fx, &fy);
+    if (fx == kFixedOne && fy == kFixedOne)
+        return;
+    ChangeGroup* group = Undo_NewGroup(kChangeSurfaceEditor);
+    auto* record = group != nullptr ? ToolRecord<FeatureRectChange>(group, 30) : nullptr;
+    if (record == nullptr)
+        return;
+    record->SetRect(fx, fy, pivot.x, pivot.y);
+    for (DesignFeature* f : selection_)
+        group->AddFeatureTarget(surface_, f);
+    Perform(group, "Resize");
+}
+
+// ---- Commands over the selection -------------------------------------------------------------
+
+void SurfaceCanvas::ChangeOrder(int32_t delta)
+{
+    if (surface_ == nullptr || selection_.empty() || delta == 0)
+        return;
+    // Each feature steps in turn: the one nearest the end it goes to first, so that neighbours
+    // pass each other; to an end, the farthest first, so that they keep their order there.
+    struct Placed {
+        int side;
+        int32_t place;
+        DesignFeature* feature;
+    };
+    std::vector<Placed> placed;
+    for (DesignFeature* f : selection_) {
+        const int side = surface_->FindFeatureSide(f);
+        if (side >= 0 && surface_->features[side] != nullptr)
+            placed.push_back({side, surface_->features[side]->Find(&f), f});
+    }
+    const bool toEnd = std::abs(delta) >= 32000;
+    const bool frontFirst = (delta > 0) != toEnd;
+    std::sort(placed.begin(), placed.end(), [&](const Placed& l, const Placed& r) {
+        if (l.side != r.side)
+            return l.side < r.side;
+        return frontFirst ? l.place > r.place : l.place < r.place;
+    });
+    ChangeGroup* group = Undo_NewGroup(kChangeSurfaceEditor);
+    auto* record = group != nullptr ? ToolRecord<FeatureChange>(group, 33) : nullptr;
+    if (record == nullptr)
+        return;
+    record->SetOffset(delta);
+    for (const Placed& p : placed)
+        group->AddFeatureTarget(surface_, p.feature);
+    Perform(group,
+        delta >= 32000        ? "Bring to Front"
+            : delta > 0       ? "Bring Forward"
+            : delta <= -32000 ? "Send to Back"
+                              : "Send Backward");
+    Refresh(1);
+}
+
+void SurfaceCanvas::SetFeatureSide(int32_t command)
+{
+    if (surface_ == nullptr || selection_.empty())
+        return;
+    const int shown = view_.GetOrientation() == 7 ? 0 : 2;
+    const int side = command == kSurfaceSideThis ? shown
+        : command == kSurfaceSideOther           ? 2 - shown
+        : command == kSurfaceSideBoth            ? 1
+                                                 : -1;
+    if (side < 0)
+        return;
+    std::vector<DesignFeature*> moving;
+    for (DesignFeature* f : selection_)
+        if (surface_->FindFeatureSide(f) != side)
+            moving.push_back(f);
+    if (moving.empty())
+        return;
+    ChangeGroup* group = Undo_NewGroup(kChangeSurfaceEditor);
+    auto* record = group != nullptr ? ToolRecord<FeatureChange>(group, 34) : nullptr;
+    if (record == nullptr)
+        return;
+    record->SetOffset(side);
+    for (DesignFeature* f : moving)
+        group->AddFeatureTarget(surface_, f);
+    Perform(group, "Side");
+    // Features put on the other side are out of reach from this one.
+    if (side != 1 && side != shown)
+        SelectItem(nullptr, 0);
+    Refresh(1);
+}
+
+void SurfaceCanvas::SetSides(int32_t count)
+{
+    if (surface_ == nullptr || count < kSurfaceFewestSides)
+        return;
+    count = std::min(count, kSurfaceMostSides);
+    std::vector<DesignFeature*> regular;
+    for (DesignFeature* f : selection_)
+        if (f->shape == kShapeRegular && f->CountPoints() != count)
+            regular.push_back(f);
+    if (regular.empty())
+        return;
+    ChangeGroup* group = Undo_NewGroup(kChangeSurfaceEditor);
+    auto* record = group != nullptr ? ToolRecord<FeatureChange>(group, 47) : nullptr;
+    if (record == nullptr)
+        return;
+    record->SetOffset(count);
+    for (DesignFeature* f : regular)
+        group->AddFeatureTarget(surface_, f);
+    Perform(group, "Sides");
+    Refresh(1);
+}
+
+void SurfaceCanvas::ResetTransform(int tool)
+{
+    if (surface_ == nullptr)
+        return;
+    std::vector<DesignFeature*> changed;
+    for (DesignFeature* f : selection_)
+        if (tool == kSurfaceToolRotate ? f->IsRotated() : f->IsScaled())
+            changed.push_back(f);
+    if (changed.empty() || (tool != kSurfaceToolRotate && tool != kSurfaceToolResize))
+        return;
+    ChangeGroup* group = Undo_NewGroup(kChangeSurfaceEditor);
+    if (group == nullptr)
+        return;
+    if (tool == kSurfaceToolRotate) {
+        auto* record = ToolRecord<FeatureQuadChange>(group, 20);
+        if (record == nullptr)
+            return;
+        record->SetValues(0, 0, 0, 0);
+        record->SetExtra(0, 0);
+    } else {
+        auto* record = ToolRecord<FeatureRectChange>(group, 31);
+        if (record == nullptr)
+            return;
+        record->SetRect(kFixedOne, kFixedOne, 0, 0);
+    }
+    for (DesignFeature* f : changed)
+        group->AddFeatureTarget(surface_, f);
+    Perform(group, tool == kSurfaceToolRotate ? "Unrotate" : "Unscale");
+    Refresh(1);
+}
+
+void SurfaceCanvas::SetObjectFlag(int which, int modifiers, int apply)
+{
+    if (surface_ == nullptr || pressed_)
+        return;
+    const bool ctrl = (modifiers & kSurfaceToolsCtrl) != 0;
+    if (apply) {
+        const std::vector<DesignFeature*> features = selection_;
+        // Ctrl hides from the 3-D view; there is no such lock.
+        FlagFeatures(
+            features, which == 2 ? kSurfaceToolHide : kSurfaceToolLock, ctrl && which == 2);
+        return;
+    }
+    // Every hidden (or locked) feature of the surface back, as one step: each flag turned over.
+    const bool in3D = ctrl && which == 2;
+    const int32_t code = in3D ? 46 : which == 2 ? 26 : 42;
+    std::vector<DesignFeature*> back;
+    for (int side = 0; side < 3; side++)
+        for (int32_t i = 0; i < surface_->CountFeatures(side); i++) {
+            auto* f = dynamic_cast<DesignFeature*>(surface_->GetFeature(side, i));
+            if (f == nullptr)
+                continue;
+            if (in3D ? f->hidden3D != 0
+                     : (f->editFlags & (which == 2 ? kFeatureEditHidden : 1)) != 0)
+                back.push_back(f);
+        }
+    if (back.empty())
+        return;
+    ChangeGroup* group = Undo_NewGroup(kChangeSurfaceEditor);
+    if (group == nullptr || MakeChangeRecord(group, code) == nullptr)
+        return;
+    for (DesignFeature* f : back)
+        group->AddFeatureTarget(surface_, f);
+    if (!in3D)
+        SelectItem(nullptr, 0);
+    Perform(group, in3D ? "Show All in 3-D View" : which == 2 ? "Show All" : "Unlock All");
+    // What comes back comes back selected.
+    KeepLiveSelection();
+    Refresh(1);
+}
+
+// ---- The Surface menu ------------------------------------------------------------------------
+
+SurfaceMenu::SurfaceMenu(SurfaceCanvas* canvas)
+    : Menu("Surface", GetCurrentFrame()), canvas_(canvas)
+{
+    // Beside where a design view shows its Design menu.
+    SetSortOrder(4);
+    Menu::Item(AppendItem("Bring to Front"))->letter = 'F';
+    Menu::Item(AppendItem("Bring Forward"))->letter = 'W';
+    Menu::Item(AppendItem("Send Backward"))->letter = 'B';
+    Menu::Item(AppendItem("Send to Back"))->letter = 'K';
+    AppendSeparator();
+    Menu::Item(AppendItem("This Side Only"))->letter = 'T';
+    Menu::Item(AppendItem("Both Sides"))->letter = 'O';
+    Menu::Item(AppendItem("Other Side Only"))->letter = 'S';
+    AppendSeparator();
+    Menu::Item(AppendItem("Number of Sides..."))->letter = 'N';
+    Menu::Item(AppendItem("Unrotate"))->letter = 'U';
+    Menu::Item(AppendItem("Unscale"))->letter = 'C';
+}
+
+void SurfaceMenu::UpdateItems()
+{
+    const bool selection = canvas_ != nullptr && !canvas_->Selection().empty();
+    const int state = canvas_ != nullptr ? canvas_->GetSelectionState() : 0;
+    bool regular = false;
+    if (canvas_ != nullptr)
+        for (const DesignFeature* f : canvas_->Selection())
+            regular = regular || f->shape == kShapeRegular;
+    for (int n : {kBringToFront, kBringForward, kSendBackward, kSendToBack, kThisSideOnly,
+             kBothSides, kOtherSideOnly})
+        EnableItem(n, selection);
+    EnableItem(kNumberOfSides, regular);
+    EnableItem(kResetRotation, (state & 0x100) != 0);
+    EnableItem(kResetSize, (state & 0x200) != 0);
+}
+
+int SurfaceMenu::DoCommand(int item, int)
+{
+    if (canvas_ == nullptr)
+        return 0;
+    switch (item) {
+    case kBringToFront:
+        canvas_->ChangeOrder(32000);
+        return 1;
+    case kBringForward:
+        canvas_->ChangeOrder(1);
+        return 1;
+    case kSendBackward:
+        canvas_->ChangeOrder(-1);
+        return 1;
+    case kSendToBack:
+        canvas_->ChangeOrder(-32000);
+        return 1;
+    case kThisSideOnly:
+        canvas_->SetFeatureSide(kSurfaceSideThis);
+        return 1;
+    case kBothSides:
+        canvas_->SetFeatureSide(kSurfaceSideBoth);
+        return 1;
+    case kOtherSideOnly:
+        canvas_->SetFeatureSide(kSurfaceSideOther);
+        return 1;
+    case kNumberOfSides: {
+        int32_t present = kSurfaceRegularCorners;
+        for (const DesignFeature* f : canvas_->Selection())
+            if (f->shape == kShapeRegular) {
+                present = f->CountPoints();
+                break;
+            }
+        const int32_t count = AskCount(
+            "Sides", "Set Number of Sides", present, kSurfaceFewestSides, kSurfaceMostSides);
+        if (count > 0)
+            canvas_->SetSides(count);
+        return 1;
+    }
+    case kResetRotation:
+        canvas_->ResetTransform(kSurfaceToolRotate);
+        return 1;
+    case kResetSize:
+        canvas_->ResetTransform(kSurfaceToolResize);
+        return 1;
+    default:
+        return 0;
+    }
+}
