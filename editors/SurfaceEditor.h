@@ -182,7 +182,8 @@ public:
 
 private:
     bool LabelsShown() const;
-    void DrawLabelStrip();
+    // The label strip in the drawing under way; its rectangle in `drawn`. False when not shown.
+    bool DrawLabelStrip(RECT* drawn = nullptr);
     const void* labelItem_ = nullptr;
     int labelIsSurface_ = 0;
     bool labelDrawn_ = false;

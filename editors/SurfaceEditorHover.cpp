@@ -108,22 +108,25 @@ void SurfaceCanvas::ShowHoverLabel(int x, int y, int force)
     labelDrawn_ = true;
     if (!IsAttached() || BeginDraw() != 0)
         return;
-    DrawLabelStrip();
-    const RECT& r = VisibleRect();
-    CopyFromOffscreen(&r);
+    // Only the strip is drawn here: only the strip goes to the screen.
+    RECT strip{};
+    if (DrawLabelStrip(&strip))
+        CopyFromOffscreen(&strip);
     EndDraw();
 }
 
-void SurfaceCanvas::DrawLabelStrip()
+bool SurfaceCanvas::DrawLabelStrip(RECT* drawn)
 {
     if (!labelDrawn_ || !LabelsShown())
-        return;
+        return false;
     // Along the foot of the pane (which has no scroll bar under it).
     const RECT& pane = VisibleRect();
     const RECT r{pane.left + kSurfaceLabelIndent, pane.bottom - kSurfaceLabelHeight,
         pane.right + 1, pane.bottom};
     if (r.right <= r.left || r.bottom <= r.top)
-        return;
+        return false;
+    if (drawn != nullptr)
+        *drawn = r;
     PortPenNormal();
     PortSetPattern(1);
     const RECT inside{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
@@ -133,7 +136,7 @@ void SurfaceCanvas::DrawLabelStrip()
     PortSetForeColor(colour ? RGB16{0xC000, 0xC000, 0xC000} : RGB16{0xFFFF, 0xFFFF, 0xFFFF});
     PortPaintRect(&inside);
     if (labelText_.empty())
-        return;
+        return true;
     PortSetFont(1, 9, 0);
     PortSetTextMode(5);
     const int count = int(labelText_.size());
@@ -144,4 +147,5 @@ void SurfaceCanvas::DrawLabelStrip()
     }
     PortSetForeColor(RGB16{0, 0, 0});
     PortDrawText(labelText_.c_str(), 0, count, at);
+    return true;
 }

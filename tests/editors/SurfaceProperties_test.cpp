@@ -86,6 +86,8 @@ protected:
         wall->MakeExtrusion(3, 1, outline, 0, Fixed(96 << 16));
         outline->Destroy();
         wall->SetTranslation(0, 0, 0);
+        wall->SetColor(ModelColor{0xB000, 0xB000, 0xA000}, 0xFFFF, 0);
+        wall->SetColor(ModelColor{0xB000, 0xB000, 0xA000}, 0xFFFF, 2);
         d->world->root->AddChild(wall);
         const int32_t face = FacingSurface(wall, 0, -1, 0);
         ASSERT_GE(face, 0);
@@ -446,6 +448,9 @@ TEST_F(SurfacePropsTest, ThePointerShowsTheEditorsHelpAndTheLabelOfWhatItIsOver)
         }
     EXPECT_GT(dark, 40) << "the label's letters";
     EXPECT_GT(grey, 1000) << "the strip's ground";
+    // Showing the strip leaves the rest of the pane as it was: the bare wall still shows.
+    const POINT wallPoint = At(0.8, 0.5);
+    EXPECT_NE(shot.At(wallPoint.x, wallPoint.y) & 0xFFFFFF, 0u);
 
     // Off the wall the strip is empty.
     RECT c;
