@@ -403,6 +403,7 @@ void SurfaceCanvas::Draw(int, int, int)
         if (surfaceSelected_ && surface_->editorOutline != nullptr)
             surface_->editorOutline->DrawHandles();
         DrawFeedback();
+        DrawLabelStrip();
     }
     PortPenNormal();
     CopyFromOffscreen(&r);
@@ -456,6 +457,8 @@ void SurfaceCanvas::DrawFeedback()
 
 void SurfaceCanvas::MouseDown(int x, int y, int flags)
 {
+    if (OpensSurfaceProperties(x, y, flags))
+        return;
     if (surface_ == nullptr || owner_ == nullptr || (flags & 0x40000))
         return;
     pressed_ = 1;
@@ -528,6 +531,8 @@ void SurfaceCanvas::TrackControls(int x, int y, int flags, int)
 
 void SurfaceCanvas::MouseUp(int x, int y, int flags)
 {
+    if (OpensSurfacePropertiesOnRelease())
+        return;
     if (!pressed_)
         return;
     curX_ = x;

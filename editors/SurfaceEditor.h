@@ -17,6 +17,7 @@ class DesignSurface;
 class FrameWindow;
 class SurfacePane;
 class Window;
+struct SurfaceTexturePlacement;
 
 constexpr int32_t kSurfaceWindowKind = 'N';
 
@@ -212,6 +213,33 @@ private:
     POINT pivot_{0, 0};
     // The Surface menu, shown in the bar while the editor's window is active.
     class SurfaceMenu* menu_ = nullptr;
+
+    // Surface Properties (SurfaceEditorProperties.cpp) and the hover help and labels
+    // (SurfaceEditorHover.cpp).
+public:
+    // The help text on the info line; with the preferences' labels on, the strip at the foot of
+    // the pane names the label of the feature or surface under the pointer.
+    void MouseMoved(int x, int y, int flags) override;
+    void ShowHoverLabel(int x, int y, int force);
+    const std::string& GetLabelText() const { return labelText_; }
+    // A right click, or a double click with the Select tool, selects what it lands on and opens
+    // Surface Properties on it (the right button once it is let go): 1 when it took the press.
+    int OpensSurfaceProperties(int x, int y, int flags);
+    int OpensSurfacePropertiesOnRelease();
+    // The Surface Properties dialog on where the texture of the selected surface, or of the one
+    // selected feature, lies; each applied change is one step.
+    void EditEntityProperties();
+    void ApplyTexturePlacement(DesignFeature* feature, const SurfaceTexturePlacement& placement);
+
+private:
+    bool LabelsShown() const;
+    // The label strip in the drawing under way; its rectangle in `drawn`. False when not shown.
+    bool DrawLabelStrip(RECT* drawn = nullptr);
+    const void* labelItem_ = nullptr;
+    int labelIsSurface_ = 0;
+    bool labelDrawn_ = false;
+    std::string labelText_;
+    bool propertiesOnRelease_ = false;
 };
 
 // The "Surface" menu: stacking order, the side a feature lies on, a polygon's corners and the

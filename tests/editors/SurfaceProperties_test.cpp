@@ -1,0 +1,462 @@
+// The surface editor's Surface Properties dialog and hover labels in the running editor: the
+// dialog opened by a double click on a decal and by a right click on the bare wall, values typed,
+// Apply, OK and Cancel; each applied change is one step that Undo takes back byte for byte;
+// wrong values are refused with a message and change nothing.
+#include "tests/framework/DesignShellFixture.h"
+#include "tests/framework/DialogSteps.h"
+#include "support/WaitUntil.h"
+
+#include "editors/DesignWindow.h"
+#include "editors/EditorHooks.h"
+#include "editors/SurfaceEditor.h"
+#include "editors/SurfacePropertiesDialog.h"
+#include "framework/DocumentFrames.h"
+#include "framework/InfoLine.h"
+#include "model/Attribute.h"
+#include "model/AttributeList.h"
+#include "model/ChangeGroup.h"
+#include "model/DesignObject.h"
+#include "model/DesignSurface.h"
+#include "model/DocumentFile.h"
+#include "platform/DynArray.h"
+#include "platform/PreferenceGroups.h"
+#include "platform/Preferences.h"
+#include "win32/golden_util.h"
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+template <typename Placed>
+SurfaceTexturePlacement SurfacePropsPlacement(const Placed* p)
+{
+    return {p->textureOffsetX, p->textureOffsetY, p->textureRotation, p->textureScaleX,
+        p->textureScaleY};
+}
+
+std::string SurfacePropsText(HWND w)
+{
+    char text[256] = {};
+    if (w)
+        GetWindowTextA(w, text, sizeof text);
+    return text;
+}
+
+class SurfacePropsTest : public DesignShellTest {
+protected:
+    void SetUp() override
+    {
+        DesignShellTest::SetUp();
+        InstallDesignWindows();
+        InstallEditorHooks();
+    }
+    void TearDown() override
+    {
+        dialogsteps::Clear();
+        DesignShellTest::TearDown();
+        RemoveEditorHooks();
+        NewDesignWindowHook = nullptr;
+        SetDocumentWindowFactory('Q', nullptr);
+        SetDocumentWindowFactory(kSurfaceWindowKind, nullptr);
+        OutlineTextureHook = nullptr;
+        Undo_Clear();
+    }
+    // The surface editor on the long face of a wall 128 units along x, 16 thick, 96 high, with
+    // a decal drawn on it with the Rectangle tool; the Select tool is on again.
+    void Open()
+    {
+        ASSERT_EQ(Start(""), 0);
+        DesignDocument* d = Model();
+        ASSERT_NE(d, nullptr);
+        wall = static_cast<DesignObject*>(d->world->NewObject());
+        wall->Init(d->world);
+        wall->SetLayer(d->LayerAt(0), 0);
+        DynArray* outline = DynArray::Create(0, int32_t(sizeof(FixedPoint2)), 4);
+        for (auto [u, v] : {std::pair{0, 0}, {0, 16}, {128, 16}, {128, 0}}) {
+            FixedPoint2 p = {Fixed(u << 16), Fixed(v << 16)};
+            outline->Append(&p);
+        }
+        wall->MakeExtrusion(3, 1, outline, 0, Fixed(96 << 16));
+        outline->Destroy();
+        wall->SetTranslation(0, 0, 0);
+        wall->SetColor(ModelColor{0xB000, 0xB000, 0xA000}, 0xFFFF, 0);
+        wall->SetColor(ModelColor{0xB000, 0xB000, 0xA000}, 0xFFFF, 2);
+        d->world->root->AddChild(wall);
+        const int32_t face = FacingSurface(wall, 0, -1, 0);
+        ASSERT_GE(face, 0);
+        pane = OpenSurfaceEditor(d, wall, face);
+        ASSERT_NE(pane, nullptr);
+        Pump();
+        surface = pane->GetTarget();
+        ASSERT_NE(surface, nullptr);
+        Button(1);
+        Drag(At(0.2, 0.2), At(0.4, 0.6));
+        ASSERT_EQ(pane->GetCanvas()->Selection().size(), 1u);
+        decal = pane->GetCanvas()->Selection()[0];
+        Button(0);
+        ASSERT_EQ(pane->GetTool(), kSurfaceToolSelect);
+        Undo_Clear();
+        d->SetDirty(0);
+    }
+    POINT At(double fx, double fy)
+    {
+        const IntRect b = surface->GetEditorBounds();
+        const FixedPoint2 p = {Fixed(std::lround((b.left + fx * (b.right - b.left)) * 65536.0)),
+            Fixed(std::lround((b.bottom + fy * (b.top - b.bottom)) * 65536.0))};
+        const POINT local = pane->GetCanvas()->PlaneToPane(p);
+        RECT w;
+        GetWindowRect(pane->GetCanvas()->GetHWND(), &w);
+        return POINT{w.left + local.x, w.top + local.y};
+    }
+    void Drag(POINT from, POINT to)
+    {
+        TestMouseMove(from.x, from.y);
+        TestMouseDown(from.x, from.y);
+        Pump();
+        TestMouseMove((from.x + to.x) / 2, (from.y + to.y) / 2);
+        Pump();
+        TestMouseMove(to.x, to.y);
+        Pump();
+        TestMouseUp(to.x, to.y);
+        Pump();
+    }
+    void Button(int index)
+    {
+        RECT w;
+        GetWindowRect(pane->GetStrip()->GetHWND(), &w);
+        const auto& b = SurfaceToolStrip::Buttons()[size_t(index)];
+        TestClick(w.left + b.left + 8, w.top + 10);
+        Pump();
+    }
+    void Undo()
+    {
+        Chord(VK_CONTROL, 'Z');
+        Pump();
+    }
+    // The document as it is saved.
+    std::string Saved()
+    {
+        const std::string path = (dir / "saved.gwx").string();
+        EXPECT_EQ(SaveDocumentFile(Model(), path.c_str(), kSaveCopy, 1), 0);
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // Runs the steps inside the dialog that `open` brings up (input queued for the editor);
+    // the last step must end it.
+    void RunDialog(std::function<void()> open, std::vector<std::function<void()>> steps)
+    {
+        steps.push_back([] {
+            ADD_FAILURE() << "the dialog was still open after the last step";
+            if (ModalDialog* d = ModalDialog::Current())
+                d->EndWith(-99);
+        });
+        dialogsteps::Clear();
+        dialogsteps::Steps() = std::move(steps);
+        dialogsteps::StillShown() = [] { return ModalDialog::Current() != nullptr; };
+        static bool shown;
+        shown = false;
+        OnNextBox([](ModalDialog*) {
+            shown = true;
+            dialogsteps::Begin();
+        });
+        open();
+        EXPECT_TRUE(testwait::WaitUntil([] { return shown && ModalDialog::Current() == nullptr; },
+            [this] {
+                Pump();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }));
+        ClearBoxScripts();
+    }
+    // A double click with the Select tool, as a person makes it (the last click was in another
+    // window, so these two make the pair).
+    void DoubleClick(POINT at)
+    {
+        TestMouseMove(at.x, at.y);
+        TestClick(at.x, at.y);
+        TestClick(at.x, at.y);
+    }
+    static SurfacePropertiesDialog* Dialog()
+    {
+        return dynamic_cast<SurfacePropertiesDialog*>(ModalDialog::Current());
+    }
+    static HWND Item(int id)
+    {
+        SurfacePropertiesDialog* d = Dialog();
+        Control* c = d != nullptr ? d->Item(id) : nullptr;
+        return c != nullptr ? c->GetWindow() : nullptr;
+    }
+    static void ClickItem(int id)
+    {
+        HWND w = Item(id);
+        ASSERT_NE(w, nullptr) << id;
+        RECT r{};
+        GetWindowRect(w, &r);
+        TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+    // Replaces a field's text as typed: click, to the end, erase, type.
+    static void TypeInto(int id, const char* text)
+    {
+        HWND w = Item(id);
+        ASSERT_NE(w, nullptr) << id;
+        ClickItem(id);
+        TestKeyPress(VK_END);
+        for (int n = GetWindowTextLengthA(w); n >= 0; n--)
+            TestKeyPress(VK_BACK);
+        TestTypeText(text);
+    }
+    static std::vector<std::string> FieldTexts()
+    {
+        std::vector<std::string> texts;
+        for (int id : {kSurfaceOffsetXField, kSurfaceOffsetYField, kSurfaceRotationField,
+                 kSurfaceScaleXField, kSurfaceScaleYField})
+            texts.push_back(SurfacePropsText(Item(id)));
+        return texts;
+    }
+
+    DesignObject* wall = nullptr;
+    SurfacePane* pane = nullptr;
+    DesignSurface* surface = nullptr;
+    DesignFeature* decal = nullptr;
+};
+
+TEST_F(SurfacePropsTest, ADoubleClickedDecalGetsItsTexturePlacedAsOneStepThatUndoTakesBack)
+{
+    Open();
+    decal->textureScaleX = 1.0 / 3.0;
+    const SurfaceTexturePlacement was = SurfacePropsPlacement(decal);
+    const std::string before = Saved();
+    std::vector<std::string> shown;
+    std::string caption;
+    RunDialog([this] { DoubleClick(At(0.3, 0.4)); },
+        {
+            [&] {
+                ASSERT_NE(Dialog(), nullptr);
+                caption = SurfacePropsText(Dialog()->GetWindow()->GetHWND());
+                shown = FieldTexts();
+                TypeInto(kSurfaceOffsetXField, "16");
+                TypeInto(kSurfaceRotationField, "-45");
+                TypeInto(kSurfaceScaleYField, "2.5");
+            },
+            [] { ClickItem(kSurfaceOkButton); },
+        });
+    EXPECT_EQ(caption, "Surface Properties");
+    // A scale shows four decimals at most; the field left alone keeps the exact value.
+    EXPECT_EQ(shown, (std::vector<std::string>{"0", "0", "0", "0.3333", "1.0"}));
+    EXPECT_EQ(pane->GetCanvas()->Selection(), std::vector<DesignFeature*>{decal});
+    const SurfaceTexturePlacement placed{16, 0, -45, 1.0 / 3.0, 2.5};
+    EXPECT_TRUE(SurfacePropsPlacement(decal) == placed);
+    EXPECT_TRUE(SurfacePropsPlacement(surface) == SurfaceTexturePlacement{}) << "the wall's own";
+    EXPECT_TRUE(Model()->IsDirty());
+    ASSERT_NE(Undo_CurrentGroup(), nullptr);
+    EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Surface Properties");
+    const std::string after = Saved();
+    EXPECT_NE(after, before);
+
+    // Undo gives back the document exactly as it was; a second Undo does the change again.
+    Undo();
+    EXPECT_TRUE(SurfacePropsPlacement(decal) == was);
+    EXPECT_EQ(Saved(), before);
+    Undo();
+    EXPECT_TRUE(SurfacePropsPlacement(decal) == placed);
+    EXPECT_EQ(Saved(), after);
+
+    // The saved placement is the one read back.
+    const std::string path = (dir / "placed.gwx").string();
+    ASSERT_EQ(SaveDocumentFile(Model(), path.c_str(), kSaveCopy, 1), 0);
+    DesignDocument* back = nullptr;
+    ASSERT_EQ(OpenDocumentFile(path.c_str(), &back), 0);
+    ASSERT_NE(back, nullptr);
+    ModelObject* wallBack = back->world->root->GetMember(0);
+    Surface* faceBack = nullptr;
+    for (int32_t k = 0; wallBack != nullptr && k < wallBack->CountSurfaces(); k++)
+        if (wallBack->GetSurface(k) != nullptr && wallBack->GetSurface(k)->CountFeatures(1) == 1)
+            faceBack = wallBack->GetSurface(k);
+    ASSERT_NE(faceBack, nullptr);
+    EXPECT_TRUE(SurfacePropsPlacement(faceBack->GetFeature(1, 0)) == placed);
+    delete back;
+}
+
+TEST_F(SurfacePropsTest, ARightClickOnTheBareWallAppliesToTheSurfaceAndCancelPutsItBack)
+{
+    Open();
+    const std::string before = Saved();
+    std::vector<std::string> shown;
+    SurfaceTexturePlacement applied;
+    std::string appliedName;
+    bool openAfterApply = false;
+    RunDialog(
+        [this] {
+            const POINT at = At(0.8, 0.8);
+            TestMouseMove(at.x, at.y);
+            TestClick(at.x, at.y, 1);
+        },
+        {
+            [&] {
+                shown = FieldTexts();
+                TypeInto(kSurfaceOffsetXField, "-12");
+                TypeInto(kSurfaceOffsetYField, "24");
+                TypeInto(kSurfaceScaleXField, "0.5");
+            },
+            [] { ClickItem(kSurfaceApplyButton); },
+            [&] {
+                // Applied at once, the dialog still open.
+                applied = SurfacePropsPlacement(surface);
+                appliedName = Undo_CurrentGroup() ? Undo_CurrentGroup()->GetName() : "";
+                openAfterApply = Dialog() != nullptr;
+                ClickItem(kSurfaceCancelButton);
+            },
+        });
+    EXPECT_EQ(shown, (std::vector<std::string>{"0", "0", "0", "1.0", "1.0"}));
+    EXPECT_TRUE(pane->GetCanvas()->IsSurfaceSelected());
+    EXPECT_TRUE(pane->GetCanvas()->Selection().empty());
+    EXPECT_TRUE(openAfterApply);
+    EXPECT_TRUE((applied == SurfaceTexturePlacement{-12, 24, 0, 0.5, 1.0}));
+    EXPECT_EQ(appliedName, "Surface Properties");
+    EXPECT_TRUE(SurfacePropsPlacement(decal) == SurfaceTexturePlacement{}) << "the decal's own";
+    // Cancel takes back what Apply put on, as a step of its own.
+    EXPECT_TRUE(SurfacePropsPlacement(surface) == SurfaceTexturePlacement{});
+    EXPECT_EQ(Saved(), before);
+    Undo();
+    EXPECT_TRUE(SurfacePropsPlacement(surface) == applied);
+
+    // Esc is Cancel; with nothing applied nothing changes and no step is made.
+    Undo_Clear();
+    RunDialog(
+        [this] {
+            const POINT at = At(0.8, 0.8);
+            TestClick(at.x, at.y, 1);
+        },
+        {
+            [] { TypeInto(kSurfaceRotationField, "90"); },
+            [] { TestKeyPress(VK_ESCAPE); },
+        });
+    EXPECT_TRUE(SurfacePropsPlacement(surface) == applied);
+    EXPECT_EQ(Undo_CurrentGroup(), nullptr);
+}
+
+// A wrong value typed into a field, and what the editor says to it.
+struct SurfacePropsWrongCase {
+    int field;
+    const char* typed;
+    const char* alert;
+};
+
+TEST_F(SurfacePropsTest, AWrongValueIsRefusedWithAMessageAndChangesNothing)
+{
+    Open();
+    const std::string before = Saved();
+    const SurfacePropsWrongCase cases[] = {
+        {kSurfaceOffsetXField, "1x", "X Offset out of range. (-32768 to 32767)"},
+        {kSurfaceOffsetYField, "40000", "Y Offset out of range. (-32768 to 32767)"},
+        {kSurfaceRotationField, "12.5", "Rotation out of range. (-32768 to 32767)"},
+        {kSurfaceScaleXField, "0", "X Scale cannot be 0."},
+        {kSurfaceScaleYField, "0.0", "Y Scale cannot be 0."},
+        {kSurfaceScaleXField, "two", "X Scale out of range. (-1000.0000 to 1000.0000)"},
+    };
+    for (const SurfacePropsWrongCase& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ClearBoxLog();
+        bool stillOpen = false;
+        std::string kept;
+        RunDialog([this] { DoubleClick(At(0.3, 0.4)); },
+            {
+                [&] { TypeInto(c.field, c.typed); },
+                [] { ClickItem(kSurfaceOkButton); },
+                [&] {
+                    stillOpen = Dialog() != nullptr;
+                    kept = SurfacePropsText(Item(c.field));
+                    // (The OK button still holds the pointer it took when the alert came.)
+                    TestKeyPress(VK_ESCAPE);
+                },
+            });
+        const std::vector<std::string> alerts = Alerts();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0], c.alert);
+        EXPECT_TRUE(stillOpen) << "OK did not close the dialog over a wrong value";
+        // The field has its last good text back.
+        EXPECT_EQ(kept, c.field >= kSurfaceScaleXField ? "1.0" : "0");
+        EXPECT_TRUE(SurfacePropsPlacement(decal) == SurfaceTexturePlacement{});
+        EXPECT_EQ(Undo_CurrentGroup(), nullptr);
+        EXPECT_EQ(Saved(), before);
+    }
+}
+
+TEST_F(SurfacePropsTest, TheDialogMatchesItsReviewedPicture)
+{
+    Open();
+    decal->textureOffsetX = 8;
+    decal->textureRotation = 30;
+    decal->textureScaleX = 2.0;
+    TestImage picture{};
+    RunDialog([this] { DoubleClick(At(0.3, 0.4)); },
+        {
+            [&] { picture = golden::WindowPicture(Dialog()->GetWindow()->GetHWND()); },
+            [] { ClickItem(kSurfaceCancelButton); },
+        });
+    golden::Compare(picture, "surface_properties_dialog.png");
+}
+
+TEST_F(SurfacePropsTest, ThePointerShowsTheEditorsHelpAndTheLabelOfWhatItIsOver)
+{
+    Open();
+    auto pointTo = [this](POINT at) {
+        TestMouseMove(at.x, at.y);
+        Pump();
+    };
+    const std::string help
+        = "The Surface Editor allows you to edit features on the object surface. ";
+    pointTo(At(0.7, 0.7));
+    EXPECT_EQ(std::string(Frame()->InfoLineText()), help);
+    // The labels are off by default: no strip.
+    EXPECT_EQ(pane->GetCanvas()->GetLabelText(), "");
+
+    static const char kDecalLabel[] = "Door sign";
+    static const char kWallLabel[] = "North wall";
+    if (decal->attributes == nullptr)
+        decal->attributes = new AttributeList();
+    ASSERT_EQ(decal->attributes->Add(kAttributeText, "Label", 5, kDecalLabel, sizeof kDecalLabel), 1);
+    ASSERT_EQ(surface->GetAttributes()->Add(
+                  kAttributeText, "Label", 5, kWallLabel, sizeof kWallLabel - 1),
+        1);
+    Model()->GetPreferences()->Editor()->flags |= 0x80;
+    pointTo(At(0.3, 0.4));
+    EXPECT_EQ(pane->GetCanvas()->GetLabelText(), "Label: Door sign");
+    pointTo(At(0.8, 0.8));
+    EXPECT_EQ(pane->GetCanvas()->GetLabelText(), "Database Text Label:  North wall");
+    EXPECT_EQ(std::string(Frame()->InfoLineText()), help);
+
+    // The strip stands at the foot of the pane, grey with the label in black over it.
+    RECT w;
+    GetWindowRect(pane->GetCanvas()->GetHWND(), &w);
+    const RECT& r = pane->GetCanvas()->VisibleRect();
+    TestImage shot{};
+    ASSERT_TRUE(TestCaptureDesktop(&shot));
+    int dark = 0, grey = 0;
+    for (int y = r.bottom - 16; y < r.bottom - 2; y++)
+        for (int x = r.left + 77; x < r.left + 260; x++) {
+            const uint32_t p = shot.At(w.left + x, w.top + y) & 0xFFFFFF;
+            dark += p == 0;
+            grey += p == 0xC0C0C0;
+        }
+    EXPECT_GT(dark, 40) << "the label's letters";
+    EXPECT_GT(grey, 1000) << "the strip's ground";
+    // Showing the strip leaves the rest of the pane as it was: the bare wall still shows.
+    const POINT wallPoint = At(0.8, 0.5);
+    EXPECT_NE(shot.At(wallPoint.x, wallPoint.y) & 0xFFFFFF, 0u);
+
+    // Off the wall the strip is empty.
+    RECT c;
+    GetWindowRect(pane->GetCanvas()->GetHWND(), &c);
+    pointTo(POINT{c.left + 4, c.top + r.top + 4});
+    EXPECT_EQ(pane->GetCanvas()->GetLabelText(), "");
+}
+
+} // namespace
