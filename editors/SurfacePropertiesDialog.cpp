@@ -198,24 +198,9 @@ int SurfacePropertiesDialog::Run(PropertySnapshot* snapshot, const ApplyFunction
     dialog->InitPages(0);
     auto* panel = new SurfacePropertiesPanel();
     panel->SetSnapshot(snapshot);
-    // The template gives the caption and the size.
-    if (panel->OpenFromTemplate(dialog, kSurfacePropertiesTemplate) != 0) {
-        delete panel;
-        delete dialog;
-        return -1;
-    }
-    if (!dialog->AddPage(kSurfacePropertiesTemplate, panel)) {
-        dialog->CloseDialog();
-        return -1;
-    }
     dialog->panel_ = panel;
-    // The one page fills the window as its template lays it out: no tab is drawn over it.
-    dialog->GetStrip()->SetVisible(0);
-    dialog->SelectPage(panel);
-    dialog->SetEscapeResult(2);
-    dialog->SetBuilt(1);
-    dialog->Show();
-    UpdateWindow(dialog->GetWindow()->GetHWND());
+    if (!dialog->ShowSinglePage(kSurfacePropertiesTemplate, panel))
+        return -1;
     const int answer = dialog->ModalDialog::Run();
     const int applied = dialog->applied_;
     dialog->panel_ = nullptr;

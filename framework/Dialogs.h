@@ -226,6 +226,10 @@ public:
     // can be added it is destroyed. 1 when the page was added.
     int AddPage(int templateId, DialogDriver* driver, int32_t value = -1);
     void SelectPage(DialogDriver* driver);
+    // One page that fills the window as its template lays it out (no tab strip drawn): opens the
+    // dialog at the template's size and caption and shows it. 1 when shown; 0 when the dialog
+    // could not be made, and then the driver and this dialog (made with new) are gone.
+    int ShowSinglePage(int templateId, DialogDriver* driver);
     // Asks the strip for tab n (from 1): 1 when it was chosen, 0 refused or out of range.
     int SelectPageByNumber(int n);
     // Measures the tabs and grows the window by what more rows need; the page starts below.

@@ -378,25 +378,10 @@ int GameSettingsDialog::Run(DesignDocument* document, const std::string& program
     auto* panel = new GameSettingsPanel();
     panel->SetDocument(document);
     panel->SetProgramDirectory(programDirectory);
-    // The template gives the caption and the size.
-    if (panel->OpenFromTemplate(dialog, kGameSettingsTemplate) != 0) {
-        delete panel;
-        delete dialog;
-        return -1;
-    }
-    if (!dialog->AddPage(kGameSettingsTemplate, panel)) {
-        dialog->CloseDialog();
-        return -1;
-    }
     dialog->panel_ = panel;
-    // The one page fills the window as its template lays it out: no tab is drawn over it.
-    dialog->GetStrip()->SetVisible(0);
-    dialog->SelectPage(panel);
-    dialog->SetEscapeResult(2);
-    dialog->SetBuilt(1);
-    dialog->Show();
-    // The page is made at the first draw; the hook hears of it once that is done.
-    UpdateWindow(dialog->GetWindow()->GetHWND());
+    if (!dialog->ShowSinglePage(kGameSettingsTemplate, panel))
+        return -1;
+    // The page is made at the first draw (above); the hook hears of it once that is done.
     g_shownWindow = dialog->GetWindow()->GetHWND();
     const UINT_PTR shown = SetTimer(nullptr, 0, 0, TellShown);
     const int answer = dialog->ModalDialog::Run();

@@ -51,6 +51,27 @@ void TabbedDialog::SetStrip(TabPageStrip* strip)
     }
 }
 
+int TabbedDialog::ShowSinglePage(int templateId, DialogDriver* driver)
+{
+    // The template gives the caption and the size.
+    if (driver->OpenFromTemplate(this, templateId) != 0) {
+        delete driver;
+        delete this;
+        return 0;
+    }
+    if (!AddPage(templateId, driver)) {
+        CloseDialog();
+        return 0;
+    }
+    strip_->SetVisible(0);
+    SelectPage(driver);
+    SetEscapeResult(2);
+    SetBuilt(1);
+    Show();
+    UpdateWindow(GetWindow()->GetHWND());
+    return 1;
+}
+
 int TabbedDialog::AddPage(int templateId, DialogDriver* driver, int32_t value)
 {
     if (!driver)
