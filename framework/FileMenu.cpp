@@ -6,7 +6,9 @@
 #include "game/ImportReport.h"
 #include "game/MapImport.h"
 #include "model/Document.h"
+#include "model/ObserverPlacement.h"
 #include "platform/File.h"
+#include "platform/Services.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -38,6 +40,8 @@ FileMenu::FileMenu(FrameWindow* frame) : Menu("File", frame)
         {"Export BMP...", 0, 7},
         {"Export PNG...", 0, 5},
         {"Export JPEG...", 0, 7},
+        {"Export FLC Movie...", 0, 7},
+        {"Export AVI Movie...", 0, 8},
         {nullptr, 0, 0},
         {"Page Setup...", 0, 8},
         {"Print...", kCtrl | 'P', 0},
@@ -111,6 +115,10 @@ int FileMenu::DoCommand(int item, int)
         return ExportFramePicture(frame, 29) >= 0 ? 1 : 0;
     case kExportJpeg:
         return ExportFramePicture(frame, 14) >= 0 ? 1 : 0;
+    case kExportFlc:
+        return ExportFramePicture(frame, 26) >= 0 ? 1 : 0;
+    case kExportAvi:
+        return ExportFramePicture(frame, 28) >= 0 ? 1 : 0;
     default:
         return 0;
     }
@@ -140,6 +148,9 @@ void FileMenu::UpdateItems()
     EnableItem(kExportBmp, document && ExportableDocument(frame) != nullptr);
     EnableItem(kExportPng, document && ExportableDocument(frame) != nullptr);
     EnableItem(kExportJpeg, document && ExportableDocument(frame) != nullptr);
+    // Without a walk window or a path the movie commands say what is missing.
+    EnableItem(kExportFlc, document && ExportableDocument(frame) != nullptr);
+    EnableItem(kExportAvi, document && ExportableDocument(frame) != nullptr);
     EnableItem(kExit, 1);
 }
 
@@ -186,13 +197,27 @@ int ExportFramePicture(FrameWindow* frame, int32_t format)
     auto* documentFrame = frame ? dynamic_cast<DocumentFrame*>(frame->GetTarget()) : nullptr;
     if (!model || !documentFrame)
         return -1;
+    const bool movie = format == 4 || format == 5 || format == 26 || format == 28;
+    if (movie) {
+        // A movie walks the recorded path of the walk window's observer.
+        if (!model->FindChildWindow('P')) {
+            AlertBox("Open the walk window and record a path there before exporting a movie.");
+            return -1;
+        }
+        if (!model->observer || model->observer->PathLength() == 0) {
+            AlertBox("Record a path in the walk window before exporting a movie.");
+            return -1;
+        }
+    }
     char title[256] = {};
     documentFrame->GetTitle(title);
     MapExportServices services;
-    services.open = [](const char* message, const char* line, int32_t total) {
-        OpenProgressWindow(message, line, total, nullptr);
+    // A movie's window has Stop; a picture runs to its end.
+    services.open = [movie](const char* message, const char* line, int32_t total) {
+        OpenProgressWindow(message, line, total, movie ? "Stop" : nullptr);
     };
     services.close = [] { CloseProgressWindow(); };
+    services.stopped = [] { return ProgressStopped() != 0; };
     services.series = documentFrame->GetExportSeries();
     services.untitled = documentFrame->IsUntitled() != 0;
     return ExportDocument(model, 1, format, title, services);

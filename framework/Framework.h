@@ -515,9 +515,11 @@ public:
         kExportBmp = 14,
         kExportPng = 15,
         kExportJpeg = 16,
-        kPageSetup = 18,
-        kPrint = 19,
-        kExit = 21,
+        kExportFlc = 17,
+        kExportAvi = 18,
+        kPageSetup = 20,
+        kPrint = 21,
+        kExit = 23,
     };
     explicit FileMenu(FrameWindow* frame);
     int DoCommand(int item, int modifiers) override;
@@ -627,7 +629,9 @@ private:
 class DesignDocument* ExportableDocument(FrameWindow* frame);
 int ExportHexenMap(FrameWindow* frame);
 // The picture exports of the File menu (24 BMP, 29 PNG) and the rest of the dispatch's formats:
-// the options panel, the save dialog, the front view's picture.
+// the options panel, the save dialog, the front view's picture; the movies (26 FLI/FLC, 28 AVI)
+// of the walk window's recorded path, under a progress window with Stop, or an alert saying
+// what is missing.
 int ExportFramePicture(FrameWindow* frame, int32_t format);
 // The Hexen Import command: a .map file chosen in the open dialog is read into a new document
 // (progress with Cancel, the texture WAD file, the report), which then takes the front

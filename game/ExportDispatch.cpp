@@ -155,6 +155,9 @@ int ExportMapCommand(
 }
 
 int (*OptionsPanelHook)(DesignDocument*, int32_t, int32_t) = nullptr;
+std::unique_ptr<MovieExportFile> (*NewMovieExportFileHook)(
+    const ExportFormat&, uint32_t, const std::string&)
+    = nullptr;
 int (*WorldInfoDialogHook)(DesignDocument*, int32_t) = nullptr;
 
 int ExportDocument(DesignDocument* document, int askOptions, int32_t format,
@@ -270,8 +273,6 @@ int ExportPictureOrMovie(DesignDocument* document, int32_t fileKind, int32_t for
                               : ChooseSavePath(row->title, filter, &path)))
             return 1;
     }
-    File file(kFileNamed, int32_t(type), int32_t(row->creator), filter, row->title);
-    file.InitFromPath(path.c_str());
     // The series goes on from the name just chosen.
     if (series) {
         const size_t slash = path.find_last_of('/');
@@ -284,14 +285,35 @@ int ExportPictureOrMovie(DesignDocument* document, int32_t fileKind, int32_t for
         series->exportBaseName = name;
         series->exportCounter = n + 1;
     }
+    // The movie writers' own files open before the movie and close after it; every other
+    // format is a plain file the picture writers fill under a name of their own.
+    std::unique_ptr<MovieExportFile> output;
+    if (NewMovieExportFileHook && (format == 26 || format == 28))
+        output = NewMovieExportFileHook(*row, type, path);
+    File plain(kFileNamed, int32_t(type), int32_t(row->creator), filter, row->title);
+    if (!output)
+        plain.InitFromPath(path.c_str());
     const std::string line = "Writing: " + FileName(path);
-    const bool movie = format == 4 || format == 5 || format == 28;
+    const bool movie = format == 4 || format == 5 || format == 26 || format == 28;
     if (services.open)
         services.open("Kelbor Gridwork", line.c_str(), movie ? 100 : -1);
-    const int result = document->WritePicture(&file, format);
+    int result = 0;
+    bool reported = false;
+    if (output) {
+        // A file that cannot be opened was reported there; no movie is made.
+        result = output->Open();
+        reported = result != 0;
+        if (result == 0)
+            result = output->Close(document->WritePicture(output->GetFile(), format));
+    } else {
+        result = document->WritePicture(&plain, format);
+    }
+    const bool stopped = movie && result != 0 && services.stopped && services.stopped();
     if (services.close)
         services.close();
-    if (result != 0)
-        AlertBox("The picture could not be written.");
+    if (result != 0 && !reported)
+        AlertBox(stopped ? "The movie was stopped; no file was written."
+                : movie  ? "The movie could not be written."
+                         : "The picture could not be written.");
     return result;
 }

@@ -5,12 +5,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "game/Launcher.h"
 #include "game/MapWriter.h"
 
 class DesignDocument;
+class File;
 
 struct ExportFormat {
     int32_t format;
@@ -53,6 +55,8 @@ struct MapExportServices {
     // The picture and movie exports: the frame's series, and whether the frame is untitled.
     PictureExportSeries* series = nullptr;
     bool untitled = true;
+    // True once the person pressed the progress window's Stop (a stopped movie is not a fault).
+    std::function<bool()> stopped;
 };
 
 // Format 22 of the export dispatch. 0 once the file was chosen or the user cancelled; the
@@ -74,11 +78,27 @@ extern int (*WorldInfoDialogHook)(DesignDocument* document, int32_t format);
 int ExportDocument(DesignDocument* document, int askOptions, int32_t format,
     const std::string& frameTitle, const MapExportServices& services);
 
-// Writes the front view's picture or the walk's movie of a format (3, 14, 24, 26, 29 pictures;
-// 4, 5, 28 movies) under a chosen name (fileKind 2: the save dialog; 1: the series' next name).
-// 1 when cancelled, 0 when written, else the writer's failure, which is reported.
+// Writes the front view's picture or the walk's movie of a format (3, 14, 24, 29 pictures;
+// 4, 5, 26, 28 movies) under a chosen name (fileKind 2: the save dialog; 1: the series' next
+// name). 1 when cancelled, 0 when written, else the writer's failure or the person's stop, which
+// is reported.
 int ExportPictureOrMovie(DesignDocument* document, int32_t fileKind, int32_t format,
     const std::string& frameTitle, const MapExportServices& services);
+
+// The file a movie (FLI/FLC 26, AVI 28) is written into, made by the media layer, which has the
+// writers: opened before the movie (0, or a failure it has reported) and closed after it with
+// the movie's result; the movie takes the chosen path's place only when it was written whole.
+class MovieExportFile {
+public:
+    virtual ~MovieExportFile() = default;
+    virtual File* GetFile() = 0;
+    virtual int Open() = 0;
+    // The result of the whole: the movie's, else the close's.
+    virtual int Close(int result) = 0;
+};
+// Null before the media layer is installed, and for the formats it has no file for.
+extern std::unique_ptr<MovieExportFile> (*NewMovieExportFileHook)(
+    const ExportFormat& row, uint32_t type, const std::string& path);
 
 // The save dialog of the platform with a name suggested.
 bool ChooseSavePath(const char* title, const char* filter, std::string* path);

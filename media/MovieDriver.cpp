@@ -141,10 +141,15 @@ MovieDriver* NewMovieDriver(int32_t format)
 
 } // namespace
 
-void InstallMovieDrivers() { NewMovieDriverHook = NewMovieDriver; }
+void InstallMovieDrivers()
+{
+    NewMovieDriverHook = NewMovieDriver;
+    InstallMovieExportFiles();
+}
 
 void RemoveMovieDrivers()
 {
+    RemoveMovieExportFiles();
     if (NewMovieDriverHook == NewMovieDriver)
         NewMovieDriverHook = nullptr;
 }

@@ -14,3 +14,6 @@ class K_Offscreen;
 
 void InstallMovieDrivers();
 void RemoveMovieDrivers();
+// The export command's movie files (FLI/FLC and AVI); installed with the drivers.
+void InstallMovieExportFiles();
+void RemoveMovieExportFiles();

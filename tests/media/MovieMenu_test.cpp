@@ -1,0 +1,409 @@
+// Movies of the running editor: a path recorded in the walk window by its keys, then File >
+// Export AVI Movie... and Export FLC Movie... through the movie panel (frames, rate) and the save
+// dialog, read back by the tests' own readers and ffprobe; Stop in the progress window leaves no
+// file; without a walk window or a path, and with a file that cannot be opened, an alert says so
+// and nothing is written.
+#include "PropertyDialogsFixture.h"
+
+#include "FlicTestReader.h"
+#include "MovieProbe.h"
+#include "bench/walkview/WalkLevel.h"
+#include "framework/Progress.h"
+#include "media/ViewPictureExport.h"
+#include "media/WalkViewTables.h"
+#include "media/panels/OptionsPanel.h"
+#include "media/panels/SnapshotOptionsPanel.h"
+#include "platform/PreferenceGroups.h"
+#include "platform/Preferences.h"
+#include "walkview/PathObserver.h"
+#include "walkview/WalkWindow.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+namespace {
+
+constexpr int kMovieMenuW = 160, kMovieMenuH = 120;
+
+class MovieMenuTest : public PropertyDialogsTest {
+protected:
+    void SetUp() override
+    {
+        PropertyDialogsTest::SetUp();
+        InstallOptionPanels();
+        InstallWalkViewTables();
+        InstallWalkWindows();
+    }
+    void TearDown() override
+    {
+        RemoveOptionPanels();
+        PropertyDialogsTest::TearDown();
+        // The documents are gone: the level's textures can go.
+        movieLevel.reset();
+        RemoveWalkWindows();
+        NewObserverHook = nullptr;
+        SetWalkViewTables(WalkViewTables{});
+        ComputeSurfaceTextureCoordsHook = nullptr;
+    }
+    ExportPreferences* Settings() { return Model()->GetPreferences()->Export(); }
+    static OptionsDialog* Panel() { return dynamic_cast<OptionsDialog*>(ModalDialog::Current()); }
+    template <class T>
+    static T* MovieMenuControl(int nth)
+    {
+        ControlList* list = Panel() ? Panel()->GetControls() : nullptr;
+        for (int i = 0; list && i < list->GetCount(); ++i)
+            if (auto* c = dynamic_cast<T*>(list->At(i)))
+                if (nth-- == 0)
+                    return c;
+        ADD_FAILURE() << "no such control in the panel";
+        return nullptr;
+    }
+    static void MovieMenuOk()
+    {
+        ControlList* list = Panel() ? Panel()->GetControls() : nullptr;
+        for (int i = 0; list && i < list->GetCount(); ++i)
+            if (auto* b = dynamic_cast<ButtonControl*>(list->At(i)))
+                if (std::string(b->GetCaption()) == "OK")
+                    return ClickWindow(b->GetWindow());
+        ADD_FAILURE() << "no OK button";
+    }
+    // The level in the untitled document, drawn without smoothing.
+    void OpenMovieLevel()
+    {
+        Open();
+        DesignDocument* d = Model();
+        ASSERT_NE(d, nullptr);
+        movieLevel = std::make_unique<walklevel::Level>(
+            static_cast<DesignWorld*>(d->world), d->LayerAt(0));
+        RenderingPreferences* r = d->GetPreferences()->Rendering();
+        r->shading = 1 | 0x10;
+        r->drawing = 4;
+        r->options = 3;
+        std::fill(std::begin(r->bytes), std::end(r->bytes), uint8_t(0));
+        d->GetPreferences()->Navigation()->flags = 0;
+        observer = dynamic_cast<PathObserver*>(d->observer);
+        ASSERT_NE(observer, nullptr);
+        observer->FindContainingSpace();
+    }
+    // Window > Walk by its keys; the view sized 160 x 120.
+    void OpenMovieWalk()
+    {
+        TestKeyDown(VK_MENU);
+        TestKeyPress('W');
+        TestKeyUp(VK_MENU);
+        TestKeyPress('W');
+        Pump();
+        Pump();
+        auto* child = dynamic_cast<WalkWindowChild*>(Model()->FindChildWindow('P'));
+        ASSERT_NE(child, nullptr);
+        walk = child->Controller();
+        ASSERT_NE(walk, nullptr);
+        ASSERT_NE(walk->view, nullptr);
+        HWND hwnd = child->GetWalkWindow()->GetHWND();
+        RECT outer, inner;
+        GetWindowRect(hwnd, &outer);
+        GetClientRect(hwnd, &inner);
+        SetWindowPos(hwnd, nullptr, 0, 0, kMovieMenuW + (outer.right - outer.left) - inner.right,
+            kMovieMenuH + GetSystemMetrics(SM_CYVTHUMB) + (outer.bottom - outer.top) - inner.bottom,
+            SWP_NOMOVE | SWP_NOZORDER);
+        Pump();
+        walk->ApplyPreferences(Model()->GetPreferences(), 1);
+        Pump();
+    }
+    void MovieMenuPress(ToolPalettePane* pane, int index)
+    {
+        RECT r;
+        pane->GetPalette()->GetButtonRect(index, &r);
+        POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        ClientToScreen(pane->GetHWND(), &p);
+        // Apart from the last press, not a double click.
+        TestAdvanceClock(1000);
+        TestMouseMove(p.x, p.y);
+        TestMouseDown(p.x, p.y);
+        TestMouseUp(p.x, p.y);
+        Pump();
+        Pump();
+        // A frozen clock holds back the dialogs' timers.
+        TestReleaseClock();
+    }
+    void MovieMenuKey(int vk)
+    {
+        TestKeyDown(vk);
+        TestKeyUp(vk);
+        Pump();
+        Pump();
+    }
+    // Recording on, `steps` moves forward and a turn, recording off: a path of steps + 2 points.
+    void RecordMovieMenuPath(int steps)
+    {
+        const int16_t start[3] = {100, 100, 50};
+        observer->SetPosition(start);
+        observer->SetAngles(0, 0, 0);
+        observer->FindContainingSpace();
+        walk->view->Refresh(1);
+        Pump();
+        MovieMenuPress(walk->toolPalette, 0);
+        ASSERT_EQ(observer->recording, 1);
+        for (int i = 0; i < steps; ++i)
+            MovieMenuKey(VK_UP);
+        MovieMenuKey(VK_LEFT);
+        MovieMenuKey(VK_LEFT);
+        MovieMenuPress(walk->toolPalette, 1);
+        ASSERT_EQ(observer->recording, 0);
+    }
+    // What the view shows at a path point, without its aids.
+    TestImage MovieMenuViewAt(int32_t point)
+    {
+        const int16_t options = walk->view->navigator.options;
+        walk->view->navigator.options = int16_t(options & ~(kWalkCrossHair | kWalkZoneTicks));
+        observer->GoToPoint(point);
+        walk->view->Refresh(1);
+        Pump();
+        TestImage shot;
+        EXPECT_TRUE(TestCaptureDesktop(&shot));
+        RECT r;
+        GetWindowRect(walk->view->GetHWND(), &r);
+        walk->view->navigator.options = options;
+        return golden::Crop(shot, r);
+    }
+    // The movie export by its menu letter ('V' AVI, 'F' FLC), the panel answered with frames
+    // first..last (counted from 1) and the rate, saved as `path`.
+    void ExportMovieByMenu(int letter, const char* first, const char* last, const char* rate,
+        const std::filesystem::path& path)
+    {
+        TestScriptFileName(path.string().c_str());
+        static std::string movieFirst, movieLast, movieRate;
+        movieFirst = first;
+        movieLast = last;
+        movieRate = rate;
+        // The panel's fields: width, height, first frame, last frame, rate.
+        RunDialog([this, letter] { FileMenuItem(letter); },
+            {
+                [] { TypeInto(MovieMenuControl<OptionField>(2)->GetWindow(), movieFirst.c_str()); },
+                [] { TypeInto(MovieMenuControl<OptionField>(3)->GetWindow(), movieLast.c_str()); },
+                [] { TypeInto(MovieMenuControl<OptionField>(4)->GetWindow(), movieRate.c_str()); },
+                [] { MovieMenuOk(); },
+            });
+        Pump();
+    }
+    size_t MovieMenuEntries() const
+    {
+        return size_t(std::distance(std::filesystem::directory_iterator(dir), {}));
+    }
+    // The panel's custom size: the view's own.
+    void MovieMenuCustomSize()
+    {
+        Settings()->value10 = 0;
+        Settings()->value11 = RECT{0, 0, kMovieMenuW, kMovieMenuH};
+        Settings()->value20 = 0;
+        Settings()->value14 = 1;
+        Settings()->extraWord = 0;
+    }
+
+    // The frames of an uncompressed 24-bit AVI movie as 0xRRGGBB, top row first.
+    static std::vector<std::vector<uint32_t>> MovieMenuAviFrames(
+        const std::string& path, int w, int h)
+    {
+        std::ifstream in(path, std::ios::binary);
+        const std::string b((std::istreambuf_iterator<char>(in)), {});
+        std::vector<std::vector<uint32_t>> frames;
+        const size_t movi = b.find("movi");
+        if (movi == std::string::npos)
+            return frames;
+        const size_t row = (size_t(w) * 3 + 3) & ~size_t(3);
+        for (size_t at = movi + 4; at + 8 <= b.size();) {
+            const uint32_t size = uint8_t(b[at + 4]) | uint8_t(b[at + 5]) << 8
+                | uint8_t(b[at + 6]) << 16 | uint32_t(uint8_t(b[at + 7])) << 24;
+            if (b.compare(at, 4, "idx1") == 0)
+                break;
+            if (b.compare(at, 4, "00db") == 0 && size == row * h && at + 8 + size <= b.size()) {
+                std::vector<uint32_t> f(size_t(w) * h);
+                for (int y = 0; y < h; y++)
+                    for (int x = 0; x < w; x++) {
+                        const size_t p = at + 8 + size_t(h - 1 - y) * row + size_t(x) * 3;
+                        f[size_t(y) * w + x] = uint32_t(uint8_t(b[p + 2])) << 16
+                            | uint32_t(uint8_t(b[p + 1])) << 8 | uint8_t(b[p]);
+                    }
+                frames.push_back(std::move(f));
+            }
+            at += 8 + size + (size & 1);
+        }
+        return frames;
+    }
+
+    std::unique_ptr<walklevel::Level> movieLevel;
+    PathObserver* observer = nullptr;
+    WalkWindow* walk = nullptr;
+};
+
+// Stop is pressed once the movie has written its first frame: a timer of the thread, served by
+// the progress window's own pumping while the movie runs.
+bool gMovieMenuStopPressed = false;
+void CALLBACK MovieMenuPressStop(HWND, UINT, UINT_PTR id, DWORD)
+{
+    ProgressDialog* progress = GetProgressDialog();
+    if (!progress || progress->GetValue() < 1 || !progress->GetButton())
+        return;
+    KillTimer(nullptr, id);
+    RECT r;
+    GetWindowRect(progress->GetButton(), &r);
+    TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    gMovieMenuStopPressed = true;
+}
+
+} // namespace
+
+// File > Export AVI Movie... and Export FLC Movie... write frames 2 to 4 of a path recorded by
+// the keys at the rate typed into the panel: each AVI frame is the view at its point, the FLC
+// has the frames and the size, and ffprobe reads both; nothing else is left in the folder.
+TEST_F(MovieMenuTest, MenuMoviesHoldThePanelsFramesAndRate)
+{
+    OpenMovieLevel();
+    OpenMovieWalk();
+    ASSERT_NE(walk, nullptr);
+    RecordMovieMenuPath(3);
+    ASSERT_EQ(observer->PathLength(), 5);
+    MovieMenuCustomSize();
+    const size_t entries = MovieMenuEntries();
+
+    const std::filesystem::path avi = dir / "walk.avi";
+    ExportMovieByMenu('V', "2", "4", "5", avi);
+    EXPECT_EQ(TestScriptsLeft(), 0);
+    EXPECT_EQ(Alerts(), std::vector<std::string>{});
+    EXPECT_EQ(Settings()->extra16[1], 1);
+    EXPECT_EQ(Settings()->extra16[2], 3);
+    EXPECT_EQ(Settings()->value19, 5);
+    EXPECT_EQ(GetProgressDialog(), nullptr) << "the progress window closed";
+    EXPECT_EQ(observer->PathLength(), 5) << "the movie recorded nothing";
+
+    const std::filesystem::path flc = dir / "walk.flc";
+    ExportMovieByMenu('F', "2", "4", "5", flc);
+    EXPECT_EQ(TestScriptsLeft(), 0);
+    EXPECT_EQ(Alerts(), std::vector<std::string>{});
+    EXPECT_EQ(MovieMenuEntries(), entries + 2) << "the two movies and nothing beside them";
+
+    const auto frames = MovieMenuAviFrames(avi.string(), kMovieMenuW, kMovieMenuH);
+    ASSERT_EQ(frames.size(), 3u);
+    for (size_t f = 0; f < frames.size(); f++) {
+        const TestImage want = MovieMenuViewAt(int32_t(f) + 1);
+        ASSERT_EQ(want.width, kMovieMenuW);
+        int differ = 0;
+        // The last row is the window's edge line, not the view.
+        for (int y = 0; y + 1 < kMovieMenuH; y++)
+            for (int x = 0; x < kMovieMenuW; x++)
+                differ += frames[f][size_t(y) * kMovieMenuW + x] != (want.At(x, y) & 0xFFFFFF);
+        EXPECT_EQ(differ, 0) << "AVI frame " << f;
+    }
+    EXPECT_NE(frames[0], frames[2]);
+
+    const flictest::FlicMovie movie
+        = flictest::FlicReader(flictest::FlicReadFile(flc.string())).Read();
+    ASSERT_EQ(movie.error, "");
+    EXPECT_EQ(movie.magic, 0xAF12) << "FLC, not the 320 x 200 FLI";
+    EXPECT_EQ(movie.width, kMovieMenuW);
+    EXPECT_EQ(movie.height, kMovieMenuH);
+    EXPECT_EQ(movie.frames, 3);
+    EXPECT_EQ(movie.speed, 200u) << "milliseconds a frame at 5 a second";
+
+    if (!MovieProbeInstalled())
+        GTEST_SKIP() << "ffprobe is not installed: the movies were not checked with it";
+    const std::string probedAvi = MovieProbe(avi.string());
+    EXPECT_NE(probedAvi.find("width=160\nheight=120\nr_frame_rate=5/1\nnb_read_frames=3"),
+        std::string::npos)
+        << probedAvi;
+    const std::string probedFlc = MovieProbe(flc.string());
+    EXPECT_NE(probedFlc.find("width=160\nheight=120"), std::string::npos) << probedFlc;
+    EXPECT_NE(probedFlc.find("nb_read_frames=4"), std::string::npos)
+        << "three frames and the ring frame: " << probedFlc;
+}
+
+// Stop in the progress window after the first frame: the export says the movie was stopped, no
+// movie and no temporary is left, an older movie of that name stays as it was, and the observer
+// keeps its path.
+TEST_F(MovieMenuTest, StopMidMovieLeavesNoFile)
+{
+    OpenMovieLevel();
+    OpenMovieWalk();
+    ASSERT_NE(walk, nullptr);
+    RecordMovieMenuPath(6);
+    ASSERT_EQ(observer->PathLength(), 8);
+    MovieMenuCustomSize();
+    struct MovieMenuStopCase {
+        const char* name;
+        int letter;
+        bool older;
+    };
+    const MovieMenuStopCase cases[] = {{"new.avi", 'V', false}, {"old.avi", 'V', true},
+        {"new.flc", 'F', false}, {"old.flc", 'F', true}};
+    for (const MovieMenuStopCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path path = dir / c.name;
+        if (c.older)
+            std::ofstream(path, std::ios::binary) << "an older movie";
+        const size_t entries = MovieMenuEntries();
+        ClearBoxLog();
+        gMovieMenuStopPressed = false;
+        const UINT_PTR timer = SetTimer(nullptr, 0, 0, MovieMenuPressStop);
+        ExportMovieByMenu(c.letter, "1", "8", "10", path);
+        KillTimer(nullptr, timer);
+        EXPECT_TRUE(gMovieMenuStopPressed);
+        ASSERT_TRUE(testwait::WaitUntil([this] { return !Alerts().empty(); }, [this] { Pump(); }));
+        EXPECT_EQ(Alerts(), std::vector<std::string>{"The movie was stopped; no file was written."});
+        EXPECT_EQ(std::filesystem::exists(path), c.older);
+        if (c.older) {
+            std::ifstream in(path, std::ios::binary);
+            EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "an older movie");
+        }
+        EXPECT_EQ(MovieMenuEntries(), entries) << "no temporary left";
+        EXPECT_EQ(observer->PathLength(), 8);
+        EXPECT_EQ(GetProgressDialog(), nullptr);
+    }
+}
+
+// Without a walk window, and with one but no path, the movie commands say what is missing and
+// show no panel and no save dialog; a movie file that cannot be opened (no such folder) gives
+// "An error occurred while opening the file." once and writes nothing.
+TEST_F(MovieMenuTest, MissingWalkPathOrFileIsReported)
+{
+    OpenMovieLevel();
+    const size_t entries = MovieMenuEntries();
+    const char* const noWindow
+        = "Open the walk window and record a path there before exporting a movie.";
+    const char* const noPath = "Record a path in the walk window before exporting a movie.";
+    for (int letter : {'V', 'F'}) {
+        SCOPED_TRACE(letter);
+        ClearBoxLog();
+        FileMenuItem(letter);
+        ASSERT_TRUE(testwait::WaitUntil([this] { return !Alerts().empty(); }, [this] { Pump(); }));
+        EXPECT_EQ(Alerts(), std::vector<std::string>{noWindow});
+        EXPECT_EQ(ModalDialog::Current(), nullptr) << "no panel";
+    }
+    OpenMovieWalk();
+    ASSERT_NE(walk, nullptr);
+    ASSERT_EQ(observer->PathLength(), 0);
+    for (int letter : {'V', 'F'}) {
+        SCOPED_TRACE(letter);
+        ClearBoxLog();
+        FileMenuItem(letter);
+        ASSERT_TRUE(testwait::WaitUntil([this] { return !Alerts().empty(); }, [this] { Pump(); }));
+        EXPECT_EQ(Alerts(), std::vector<std::string>{noPath});
+        EXPECT_EQ(ModalDialog::Current(), nullptr) << "no panel";
+    }
+    EXPECT_EQ(MovieMenuEntries(), entries);
+
+    RecordMovieMenuPath(1);
+    MovieMenuCustomSize();
+    for (int letter : {'V', 'F'}) {
+        SCOPED_TRACE(letter);
+        ClearBoxLog();
+        ExportMovieByMenu(letter, "1", "3", "10", dir / "missing" / "walk.mov");
+        ASSERT_TRUE(testwait::WaitUntil([this] { return !Alerts().empty(); }, [this] { Pump(); }));
+        EXPECT_EQ(
+            Alerts(), std::vector<std::string>{"An error occurred while opening the file."});
+        EXPECT_EQ(GetProgressDialog(), nullptr);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+    EXPECT_EQ(MovieMenuEntries(), entries);
+}
