@@ -132,10 +132,16 @@ struct Dest32From8 : ByteTexel {
                 for (int k = 0; k < 8; ++k)
                     t[k] = (lanes >> k & 1) != 0 ? base[offset[k]] : 0;
             }
-            if constexpr (Key)
-                keyed = _mm256_cmpeq_epi32(_mm256_setr_epi32(int(t[0]), int(t[1]), int(t[2]),
-                                               int(t[3]), int(t[4]), int(t[5]), int(t[6]), int(t[7])),
+            // The key test widens the eight texels from one 64-bit word: assembling them lane by
+            // lane, beside the colours, ran out of registers and spilled.
+            if constexpr (Key) {
+                uint64_t packed = 0;
+                for (int k = 0; k < 8; ++k)
+                    packed |= uint64_t(t[k]) << (8 * k);
+                keyed = _mm256_cmpeq_epi32(
+                    _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(int64_t(packed))),
                     _mm256_set1_epi32(int32_t(key)));
+            }
             return _mm256_setr_epi32(int(map[t[0]]), int(map[t[1]]), int(map[t[2]]),
                 int(map[t[3]]), int(map[t[4]]), int(map[t[5]]), int(map[t[6]]), int(map[t[7]]));
         }
