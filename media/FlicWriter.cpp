@@ -8,6 +8,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define FLIC_AVX2_LOOKUP 1
+#endif
 
 #include "platform/ChunkStream.h"
 #include "platform/K_Offscreen.h"
@@ -695,16 +699,61 @@ bool FlicDriver::PrepareColourCache(const Band* band)
     return true;
 }
 
+#if FLIC_AVX2_LOOKUP
+namespace {
+
+// Eight pixels a step through the colour cache (65536 entries) while all eight are in it: the
+// number of pixels mapped, stopping before the first group with a colour not yet cached.
+__attribute__((target("avx2"))) int32_t MapCachedPixelsAvx2(
+    const uint32_t* in, uint8_t* out, const uint32_t* cache, int32_t count)
+{
+    const __m256i low24 = _mm256_set1_epi32(0xFFFFFF);
+    const __m256i golden = _mm256_set1_epi32(int32_t(0x9E3779B1u));
+    // The top byte of each lane (the palette index) to the low four bytes of its half.
+    const __m256i indexes = _mm256_setr_epi8(3, 7, 11, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+        -1, -1, -1, 3, 7, 11, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    int32_t x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const __m256i rgb = _mm256_and_si256(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x)), low24);
+        const __m256i slot = _mm256_srli_epi32(_mm256_mullo_epi32(rgb, golden), 16);
+        const __m256i entry
+            = _mm256_i32gather_epi32(reinterpret_cast<const int*>(cache), slot, 4);
+        const __m256i differ = _mm256_and_si256(_mm256_xor_si256(entry, rgb), low24);
+        if (!_mm256_testz_si256(differ, differ))
+            break;
+        const __m256i packed = _mm256_shuffle_epi8(entry, indexes);
+        const uint32_t low = uint32_t(_mm256_cvtsi256_si32(packed));
+        const uint32_t high = uint32_t(_mm_cvtsi128_si32(_mm256_extracti128_si256(packed, 1)));
+        std::memcpy(out + x, &low, 4);
+        std::memcpy(out + x + 4, &high, 4);
+    }
+    return x;
+}
+
+const bool kFlicHasAvx2 = __builtin_cpu_supports("avx2");
+
+} // namespace
+#endif
+
 void FlicDriver::MapRow(const uint32_t* in, uint8_t* out)
 {
     // Every pixel is looked up: a branch on "same colour as the last" mispredicts more than
     // the look-up costs, and a run's pixels share one cache line.
     const uint32_t* cache = cache_.data();
     const int32_t width = width_;
-    for (int32_t x = 0; x < width; ++x) {
-        const uint32_t rgb = in[x] & 0xFFFFFF;
-        const uint32_t entry = cache[(rgb * 0x9E3779B1u) >> 16];
-        out[x] = ((entry ^ rgb) & 0xFFFFFF) == 0 ? uint8_t(entry >> 24) : IndexOf(rgb);
+    int32_t x = 0;
+    while (x < width) {
+#if FLIC_AVX2_LOOKUP
+        if (kFlicHasAvx2)
+            x += MapCachedPixelsAvx2(in + x, out + x, cache, width - x);
+#endif
+        // A group with a colour new to the cache (and the row's last few pixels) one by one.
+        for (const int32_t end = std::min(width, x + 8); x < end; ++x) {
+            const uint32_t rgb = in[x] & 0xFFFFFF;
+            const uint32_t entry = cache[(rgb * 0x9E3779B1u) >> 16];
+            out[x] = ((entry ^ rgb) & 0xFFFFFF) == 0 ? uint8_t(entry >> 24) : IndexOf(rgb);
+        }
     }
 }
 
