@@ -32,8 +32,7 @@ ModelObject* ModelRootOf(DesignDocument* document)
     return document != nullptr && document->world != nullptr ? document->world->root : nullptr;
 }
 
-int WriteClipObjects(
-    ChunkStream* s, ModelObject* root, const std::vector<DesignObject*>& objects)
+int WriteClipObjects(ChunkStream* s, ModelObject* root, const std::vector<DesignObject*>& objects)
 {
     int r = s->BeginChunk(kClipTagVersion);
     if (r == 0) {
@@ -74,15 +73,8 @@ int ReadClipObjects(ChunkStream* s, DesignDocument* document, std::vector<Design
     bool damaged = false;
     int32_t size = 0;
     s->GetSize(&size);
-    while (r == 0) {
-        const int32_t at = s->GetPosition();
-        const int32_t tag = NextBodyChunk(s, &damaged);
-        if (tag == 0) {
-            // A header cut short is no end of the record.
-            if (at < size)
-                damaged = true;
-            break;
-        }
+    r = ReadBodyChunks(s, size, kClipTagVersion, &damaged, [&](int32_t tag) {
+        int r = 0;
         if (tag == kClipTagObject || tag == kClipTagMesh || tag == kClipTagGroup) {
             auto* o = dynamic_cast<DesignObject*>(world->NewObject());
             if (o == nullptr) {
@@ -92,8 +84,8 @@ int ReadClipObjects(ChunkStream* s, DesignDocument* document, std::vector<Design
                 r = tag == kClipTagGroup ? o->TransferGroup(s) : o->Transfer(s);
                 // The chunk's name and the body must agree: a group's body read as a shape (or
                 // the other way round, leaving a group of nothing) is no object of either kind.
-                const bool fits = tag == kClipTagGroup ? o->IsGroup() && o->CountMembers() > 0
-                                                       : !o->IsGroup();
+                const bool fits
+                    = tag == kClipTagGroup ? o->IsGroup() && o->CountMembers() > 0 : !o->IsGroup();
                 if (r == 0 && (!fits || !o->IsValid() || o->IsSpecial()))
                     r = -3;
                 if (r != 0) {
@@ -111,11 +103,9 @@ int ReadClipObjects(ChunkStream* s, DesignDocument* document, std::vector<Design
             }
         } else if (tag == kClipTagTable) {
             r = TextureIO::StreamTable(s);
-        } else if (tag == kClipTagVersion) {
-            r = StreamBytesLeft(s) >= 4 ? TransferVersion1(s) : -3;
         }
-        s->EndChunk();
-    }
+        return r;
+    });
     // Bytes that make no whole chunk, or a refused header: a cut or crafted record.
     if (r == 0 && (damaged || s->GetChunkError() != 0 || BodyBytesLeft(s) > 0))
         r = -3;

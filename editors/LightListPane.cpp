@@ -89,10 +89,7 @@ void LightRow::Draw()
     }
 }
 
-void LightRow::SetSelected(int flag)
-{
-    ListItem::SetSelected(flag);
-}
+void LightRow::SetSelected(int flag) { ListItem::SetSelected(flag); }
 
 void LightRow::Click(int x)
 {
@@ -308,14 +305,8 @@ int LightListPane::TransferSelected(ChunkStream* s)
     int r = 0;
     int32_t size = 0;
     s->GetSize(&size);
-    while (r == 0) {
-        const int32_t at = s->GetPosition();
-        const int32_t tag = NextBodyChunk(s, &damaged);
-        if (tag == 0) {
-            if (at < size)
-                damaged = true;
-            break;
-        }
+    r = ReadBodyChunks(s, size, kLightClipVersion, &damaged, [&](int32_t tag) {
+        int r = 0;
         if (tag == kLightChunk) {
             auto* light = new Light();
             r = light->Transfer(s);
@@ -331,11 +322,9 @@ int LightListPane::TransferSelected(ChunkStream* s)
             // A flag before any light has no light to go to.
             if (r == 0 && !read.empty())
                 read.back()->SetEnabled(on & 1);
-        } else if (tag == kLightClipVersion) {
-            r = BodyBytesLeft(s) >= 4 ? TransferVersion1(s) : -3;
         }
-        s->EndChunk();
-    }
+        return r;
+    });
     if (r == 0 && (damaged || s->GetChunkError() != 0))
         r = -3;
     if (r > 0)

@@ -44,7 +44,8 @@ int WriteSurfaceClip(ChunkStream* s, const std::vector<DesignFeature*>& features
         s->EndChunk();
     }
     // The unit the features' points are in, so that a surface of another unit scales them.
-    if (const ModelUnit* unit = SurfaceClipUnitOf(features.front()->owner); r == 0 && unit != nullptr) {
+    if (const ModelUnit* unit = SurfaceClipUnitOf(features.front()->owner);
+        r == 0 && unit != nullptr) {
         ModelUnit written;
         unit->CopyTo(&written);
         if ((r = s->BeginChunk(kSurfaceClipUnit)) == 0) {
@@ -71,14 +72,8 @@ int ReadSurfaceClip(ChunkStream* s, DesignSurface* surface, std::vector<DesignFe
     s->GetSize(&size);
     ModelUnit clipUnit;
     bool hasUnit = false;
-    while (r == 0) {
-        const int32_t at = s->GetPosition();
-        const int32_t tag = NextBodyChunk(s, &damaged);
-        if (tag == 0) {
-            if (at < size)
-                damaged = true;
-            break;
-        }
+    r = ReadBodyChunks(s, size, kSurfaceClipVersion, &damaged, [&](int32_t tag) {
+        int r = 0;
         if (tag == kSurfaceClipUnit) {
             r = clipUnit.Transfer(s);
             hasUnit = true;
@@ -102,11 +97,9 @@ int ReadSurfaceClip(ChunkStream* s, DesignSurface* surface, std::vector<DesignFe
             }
         } else if (tag == kSurfaceClipTable) {
             r = TextureIO::StreamTable(s);
-        } else if (tag == kSurfaceClipVersion) {
-            r = StreamBytesLeft(s) >= 4 ? TransferVersion1(s) : -3;
         }
-        s->EndChunk();
-    }
+        return r;
+    });
     if (r == 0 && (damaged || s->GetChunkError() != 0 || BodyBytesLeft(s) > 0))
         r = -3;
     if (r > 0)
@@ -127,8 +120,8 @@ int ReadSurfaceClip(ChunkStream* s, DesignSurface* surface, std::vector<DesignFe
 
 } // namespace
 
-int CopyFeaturesToClipboard(ChunkStream* clipboard, DesignDocument* document,
-    const std::vector<DesignFeature*>& features)
+int CopyFeaturesToClipboard(
+    ChunkStream* clipboard, DesignDocument* document, const std::vector<DesignFeature*>& features)
 {
     if (clipboard == nullptr || document == nullptr)
         return -1;

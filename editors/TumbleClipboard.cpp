@@ -129,28 +129,21 @@ int TumbleCanvas::PasteSlice()
     ModelUnit own, unit;
     TumbleUnitOf(target_, &own);
     own.CopyTo(&unit);
-    while (r == 0) {
-        const int32_t at = s->GetPosition();
-        const int32_t tag = NextBodyChunk(s, &damaged);
-        if (tag == 0) {
-            if (at < size)
-                damaged = true;
-            break;
-        }
-        if (tag == kTumbleClipPlane) {
-            r = BodyBytesLeft(s) == kTumbleClipPlaneBytes ? read.SlicePlane::Transfer(s) : -3;
-            havePlane = r == 0;
-        } else if (tag == kTumbleClipExtras) {
-            // The angles and line belong to a plane read before them; alone they are skipped.
-            if (havePlane)
-                r = BodyBytesLeft(s) == kTumbleClipExtrasBytes ? read.TransferExtension(s) : -3;
-        } else if (tag == kTumbleClipUnit) {
-            r = BodyBytesLeft(s) == kTumbleClipUnitBytes && unit.Transfer(s) == 0 ? 0 : -3;
-        } else if (tag == kTumbleClipVersion) {
-            r = BodyBytesLeft(s) >= 4 ? TransferVersion1(s) : -3;
-        }
-        s->EndChunk();
-    }
+    if (r == 0)
+        r = ReadBodyChunks(s, size, kTumbleClipVersion, &damaged, [&](int32_t tag) {
+            int r = 0;
+            if (tag == kTumbleClipPlane) {
+                r = BodyBytesLeft(s) == kTumbleClipPlaneBytes ? read.SlicePlane::Transfer(s) : -3;
+                havePlane = r == 0;
+            } else if (tag == kTumbleClipExtras) {
+                // The angles and line belong to a plane read before them; alone they are skipped.
+                if (havePlane)
+                    r = BodyBytesLeft(s) == kTumbleClipExtrasBytes ? read.TransferExtension(s) : -3;
+            } else if (tag == kTumbleClipUnit) {
+                r = BodyBytesLeft(s) == kTumbleClipUnitBytes && unit.Transfer(s) == 0 ? 0 : -3;
+            }
+            return r;
+        });
     if (r == 0 && (damaged || s->GetChunkError() != 0 || !havePlane))
         r = -3;
     if (r == 0) {
@@ -167,8 +160,8 @@ int TumbleCanvas::PasteSlice()
         return r < 0 ? r : -3;
 
     ChangeGroup* group = Undo_NewGroup(kChangeModel);
-    auto* record = group != nullptr ? dynamic_cast<SliceChange*>(MakeChangeRecord(group, 39))
-                                    : nullptr;
+    auto* record
+        = group != nullptr ? dynamic_cast<SliceChange*>(MakeChangeRecord(group, 39)) : nullptr;
     if (record == nullptr) {
         Undo_NewGroup(kChangeNone);
         return -4;

@@ -27,6 +27,32 @@ inline int64_t BodyBytesLeft(const ChunkStream* stream)
     return int64_t(size) - stream->GetPosition();
 }
 
+// Walks the chunks of a record's body to its end (`size`: the stream's): `read` takes each tag
+// but the version chunk's, which is checked here, and answers 0 or the failure that ends the
+// walk; each chunk is closed after it. *damaged as for NextBodyChunk, and for a header cut short.
+template <typename ReadChunk>
+int ReadBodyChunks(
+    ChunkStream* stream, int32_t size, int32_t versionTag, bool* damaged, ReadChunk read)
+{
+    int r = 0;
+    while (r == 0) {
+        const int32_t at = stream->GetPosition();
+        const int32_t tag = NextBodyChunk(stream, damaged);
+        if (tag == 0) {
+            // A header cut short is no end of the record.
+            if (at < size)
+                *damaged = true;
+            break;
+        }
+        if (tag == versionTag)
+            r = BodyBytesLeft(stream) >= 4 ? TransferVersion1(stream) : -3;
+        else
+            r = read(tag);
+        stream->EndChunk();
+    }
+    return r;
+}
+
 // Reads a stored texture placement (offsets and turn as 16-bit values, then the two scales) into
 // `to`, which changes only when the whole record was read. 0, or -1 when the chunk ended inside
 // it, or the stream's own failure.
