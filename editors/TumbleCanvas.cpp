@@ -12,6 +12,7 @@
 #include "model/DesignObject.h"
 #include "model/ObjectChange.h"
 #include "model/Slice.h"
+#include "platform/Fixed.h"
 #include "platform/PortDrawing.h"
 #include "platform/Services.h"
 #include "platform/Transform.h"
@@ -29,8 +30,6 @@ Fixed TumbleToFixed(double v)
     const double scaled = std::round(v * 65536.0);
     return Fixed(std::clamp(scaled, double(INT32_MIN), double(INT32_MAX)));
 }
-
-double TumbleToDouble(Fixed v) { return double(v) / 65536.0; }
 
 // p moved by whole steps of (p - q) while it stays strictly inside the rectangle.
 void TumbleExtendEnd(POINT* p, POINT q, const RECT& r)
@@ -62,8 +61,8 @@ double TumbleDistanceToSegment(int x, int y, POINT p, POINT q)
 TumbleSlicePlane ComputeTumbleSlicePlane(
     const int32_t m[9], const Transform* shape, FixedPoint2 p, FixedPoint2 q)
 {
-    const double px = TumbleToDouble(p.x), py = TumbleToDouble(p.y);
-    const double qx = TumbleToDouble(q.x), qy = TumbleToDouble(q.y);
+    const double px = FixedToDouble(p.x), py = FixedToDouble(p.y);
+    const double qx = FixedToDouble(q.x), qy = FixedToDouble(q.y);
     // In the view's frame (x right, depth, y up) the plane holds the line and the depth axis.
     const double nv[3] = {py - qy, 0.0, qx - px};
     double d = px * qy - py * qx;
@@ -84,8 +83,8 @@ TumbleSlicePlane ComputeTumbleSlicePlane(
         const FixedPoint3 axes[3] = {{kFixedOne, 0, 0}, {0, kFixedOne, 0}, {0, 0, kFixedOne}};
         for (int k = 0; k < 3; k++) {
             const FixedPoint3 c = linear.Apply(axes[k]);
-            n[k] = TumbleToDouble(c.x) * ns[0] + TumbleToDouble(c.y) * ns[1]
-                + TumbleToDouble(c.z) * ns[2];
+            n[k] = FixedToDouble(c.x) * ns[0] + FixedToDouble(c.y) * ns[1]
+                + FixedToDouble(c.z) * ns[2];
         }
     }
     // The offset must fit 16.16: the plane is halved until it does.
@@ -189,7 +188,7 @@ void TumbleCanvas::ShowSlice(Slice* slice)
     }
     sliceShown = 1;
     const FixedPoint3 at = slice->GetPoint();
-    trackball.SetAngles(TumbleToDouble(at.x), TumbleToDouble(at.y), TumbleToDouble(at.z));
+    trackball.SetAngles(FixedToDouble(at.x), FixedToDouble(at.y), FixedToDouble(at.z));
     trackball.Orthonormalize();
 }
 
@@ -530,7 +529,7 @@ int TumbleCanvas::MoveSlice(FixedPoint2 end1, FixedPoint2 end2, int reverse)
     // The plane is taken at the angles the slice was drawn at, which the view shows it in.
     const FixedPoint3 angles = slice->GetPoint();
     Trackball at;
-    at.SetAngles(TumbleToDouble(angles.x), TumbleToDouble(angles.y), TumbleToDouble(angles.z));
+    at.SetAngles(FixedToDouble(angles.x), FixedToDouble(angles.y), FixedToDouble(angles.z));
     at.Orthonormalize();
     const TumbleSlicePlane plane = reverse
         ? ComputeTumbleSlicePlane(at.matrix, target_->localTransform, end1, end2)
