@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -24,6 +25,9 @@
 #define SPAN_WIDE 1
 #define SPAN_WIDE_TARGET __attribute__((target("avx512f")))
 #define SPAN_AVX2_TARGET __attribute__((target("avx2")))
+#ifndef SPAN_AVX2_PLAIN
+#define SPAN_AVX2_PLAIN 2
+#endif
 #else
 #define SPAN_WIDE 0
 #endif
@@ -486,12 +490,57 @@ SPAN_AVX2_TARGET inline __m256i GatherTexels8(
     }
 }
 
+// Eight texels read one by one with plain loads, only in the active lanes (the others answer 0),
+// each exactly its own bytes, widened to 32-bit lanes. The gather's lanes are slow on some
+// processors; eight loads assembled in general registers are not.
+template <int Bytes>
+SPAN_AVX2_TARGET inline __m256i LoadTexels8(
+    const TexelWindow& w, __m256i col, __m256i row, __m256i active)
+{
+    const __m256i bytes = Bytes == 1 ? col : _mm256_slli_epi32(col, Bytes == 2 ? 1 : 2);
+    const __m256i at
+        = _mm256_add_epi32(_mm256_mullo_epi32(row, _mm256_set1_epi32(w.stride)), bytes);
+    alignas(32) int32_t offset[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(offset), at);
+    // Read back from memory, one load each: extracting the lanes costs two operations a lane.
+    asm("" : "+m"(offset));
+    const uint8_t* const base = reinterpret_cast<const uint8_t*>(w.base);
+    const int lanes = _mm256_movemask_ps(_mm256_castsi256_ps(active));
+    // Each texel goes straight from memory into its lane; two halves keep the chains short.
+    const auto texel = [&](int k) -> const uint8_t* { return base + offset[k]; };
+    const auto put = [&](__m128i x, int k) __attribute__((always_inline, target("avx2"))) {
+        if ((lanes >> k & 1) == 0)
+            return x;
+        if constexpr (Bytes == 1)
+            return _mm_insert_epi8(x, *texel(k), k & 3);
+        else if constexpr (Bytes == 2)
+            return _mm_insert_epi16(x, Load<uint16_t>(texel(k)), k & 3);
+        else
+            return _mm_insert_epi32(x, Load<int32_t>(texel(k)), k & 3);
+    };
+    __m128i lo = _mm_setzero_si128(), hi = _mm_setzero_si128();
+    for (int k = 0; k < 4; ++k) {
+        lo = put(lo, k);
+        hi = put(hi, k + 4);
+    }
+    if constexpr (Bytes == 1)
+        return _mm256_cvtepu8_epi32(_mm_unpacklo_epi32(lo, hi));
+    else if constexpr (Bytes == 2)
+        return _mm256_cvtepu16_epi32(_mm_unpacklo_epi64(lo, hi));
+    else
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+}
+
 // GatherKeyed on eight lanes.
 template <int Bytes, bool Key, bool Clean = true>
 SPAN_AVX2_TARGET inline __m256i GatherKeyed8(const TexelWindow& w, __m256i col, __m256i row,
     __m256i active, uint32_t key, __m256i& keyed)
 {
-    const __m256i t = GatherTexels8 < Bytes, Key || Clean > (w, col, row, active);
+    __m256i t;
+    if constexpr ((SPAN_AVX2_PLAIN == 1 && Bytes < 4) || SPAN_AVX2_PLAIN == 2)
+        t = LoadTexels8<Bytes>(w, col, row, active);
+    else
+        t = GatherTexels8 < Bytes, Key || Clean > (w, col, row, active);
     if constexpr (Key)
         keyed = _mm256_cmpeq_epi32(t, _mm256_set1_epi32(int32_t(key)));
     return t;
@@ -556,9 +605,20 @@ struct Avx2Axis {
     }
 };
 
+// b in the lanes where the mask is all ones, a in the others. Written out, since the compiler
+// would first turn a mask it cannot see is one into a sign test, which costs an operation and
+// a register in the heaviest loops.
+SPAN_AVX2_TARGET inline __m256i Avx2Select(__m256i a, __m256i b, __m256i mask)
+{
+    __m256i r;
+    asm("vpblendvb %3, %2, %1, %0" : "=x"(r) : "x"(a), "x"(b), "x"(mask));
+    return r;
+}
+
 // WideSpan on eight lanes. Whole groups blend the drawn lanes into what is there and store all
-// eight (masked stores cost more on some processors); the last group stores only its drawn lanes,
-// so that nothing past the span is read or written.
+// eight (masked stores cost more on some processors); the last group, if any, stores only its
+// drawn lanes, so that nothing past the span is read or written. The whole groups run in a loop
+// of their own, which carries no lane mask.
 template <unsigned Flags, class Px, class U, class V>
 [[gnu::noinline]] SPAN_AVX2_TARGET void Avx2Span(
     const SpanRecord* span, Px& px, U& u, V& v, const TexelWindow& window)
@@ -575,41 +635,48 @@ template <unsigned Flags, class Px, class U, class V>
     uint32_t* write = span->depthWrite;
     uint8_t* dest = px.dest;
     const auto drawer = px.Avx2();
-    for (uint32_t n = uint32_t(span->count);; n -= 8) {
-        const bool whole = n >= 8;
-        const __m256i lanes
-            = whole ? _mm256_set1_epi32(-1) : _mm256_cmpgt_epi32(_mm256_set1_epi32(int32_t(n)), lane);
+    // One group; inlined twice, so that whole groups lose every test of their lanes.
+    const auto group = [&](bool whole, __m256i lanes) __attribute__((always_inline, target("avx2")))
+    {
         const __m256i depth = whole
             ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(test))
             : _mm256_maskload_epi32(reinterpret_cast<const int*>(test), lanes);
         // z >= depth, unsigned: the larger of the two is z.
-        __m256i draw
-            = _mm256_and_si256(lanes, _mm256_cmpeq_epi32(_mm256_max_epu32(zv, depth), zv));
-        if (!_mm256_testz_si256(draw, draw)) {
-            __m256i keyed = _mm256_setzero_si256();
-            const __m256i pixels = drawer.template Pixels8<(Flags & SpanKeyColor) != 0>(
-                w, wu.Index(), wv.Index(), lanes, keyed);
-            if constexpr ((Flags & SpanKeyColor) != 0)
-                draw = _mm256_andnot_si256(keyed, draw);
-            __m256i* d = reinterpret_cast<__m256i*>(dest);
-            __m256i* wr = reinterpret_cast<__m256i*>(write);
-            if (whole) {
-                _mm256_storeu_si256(d, _mm256_blendv_epi8(_mm256_loadu_si256(d), pixels, draw));
-                _mm256_storeu_si256(wr, _mm256_blendv_epi8(_mm256_loadu_si256(wr), zv, draw));
-            } else {
-                _mm256_maskstore_epi32(reinterpret_cast<int*>(dest), draw, pixels);
-                _mm256_maskstore_epi32(reinterpret_cast<int*>(write), draw, zv);
-            }
+        __m256i draw = _mm256_cmpeq_epi32(_mm256_max_epu32(zv, depth), zv);
+        if (!whole)
+            draw = _mm256_and_si256(lanes, draw);
+        if (_mm256_testz_si256(draw, draw))
+            return;
+        __m256i keyed = _mm256_setzero_si256();
+        const __m256i pixels = drawer.template Pixels8<(Flags & SpanKeyColor) != 0>(
+            w, wu.Index(), wv.Index(), lanes, keyed);
+        if constexpr ((Flags & SpanKeyColor) != 0)
+            draw = _mm256_andnot_si256(keyed, draw);
+        __m256i* d = reinterpret_cast<__m256i*>(dest);
+        __m256i* wr = reinterpret_cast<__m256i*>(write);
+        if (whole) {
+            _mm256_storeu_si256(d, Avx2Select(_mm256_loadu_si256(d), pixels, draw));
+            _mm256_storeu_si256(wr, Avx2Select(_mm256_loadu_si256(wr), zv, draw));
+        } else {
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(dest), draw, pixels);
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(write), draw, zv);
         }
-        if (n <= 8)
-            break;
+    };
+    uint32_t n = uint32_t(span->count);
+    for (;; n -= 8) {
+        group(true, _mm256_set1_epi32(-1));
+        if (n == 8)
+            return;
         wu.Advance();
         wv.Advance();
         zv = _mm256_add_epi32(zv, zStep);
         test += 8;
         write += 8;
         dest += 32;
+        if (n < 16)
+            break;
     }
+    group(false, _mm256_cmpgt_epi32(_mm256_set1_epi32(int32_t(n - 8)), lane));
 }
 #endif
 
