@@ -47,7 +47,7 @@ struct Dest32From16 : WordTexel<K> {
         SPAN_AVX2_TARGET __m256i Pixels8(const TexelWindow& w, __m256i col, __m256i row,
             __m256i active, __m256i& keyed) const
         {
-            Lanes8 e = Lanes8(GatherKeyed8<2, Key>(w, col, row, active, key, keyed));
+            Lanes8 e = Lanes8(LoadKeyed8<2, Key>(w, col, row, active, key, keyed));
             Widen555<K>(e);
             return __m256i(e);
         }

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
-#include <type_traits>
+#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -25,9 +25,6 @@
 #define SPAN_WIDE 1
 #define SPAN_WIDE_TARGET __attribute__((target("avx512f")))
 #define SPAN_AVX2_TARGET __attribute__((target("avx2")))
-#ifndef SPAN_AVX2_PLAIN
-#define SPAN_AVX2_PLAIN 2
-#endif
 #else
 #define SPAN_WIDE 0
 #endif
@@ -468,31 +465,30 @@ template <unsigned Flags, class Px, class U, class V>
 // The AVX2 path: the same steps as the wide one on eight lanes, whose masks are vectors of all
 // ones or all zeros.
 
-// GatherTexels on eight lanes. (Eight plain loads instead of the gather ran slower.)
-template <int Bytes, bool Clean = true>
-SPAN_AVX2_TARGET inline __m256i GatherTexels8(
-    const TexelWindow& w, __m256i col, __m256i row, __m256i active)
+// The texel at p into lane K of x, straight from memory.
+template <int Bytes, int K>
+SPAN_AVX2_TARGET inline __m128i InsertTexel(__m128i x, const uint8_t* p)
 {
-    const __m256i bytes = Bytes == 1 ? col : _mm256_slli_epi32(col, Bytes == 2 ? 1 : 2);
-    const __m256i at
-        = _mm256_add_epi32(_mm256_mullo_epi32(row, _mm256_set1_epi32(w.stride)), bytes);
-    const int* base = reinterpret_cast<const int*>(w.base);
-    if constexpr (Bytes == 4) {
-        return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, at, active, 1);
-    } else {
-        const __m256i back = _mm256_min_epu32(bytes, _mm256_set1_epi32(4 - Bytes));
-        const __m256i word = _mm256_mask_i32gather_epi32(
-            _mm256_setzero_si256(), base, _mm256_sub_epi32(at, back), active, 1);
-        const __m256i t = _mm256_srlv_epi32(word, _mm256_slli_epi32(back, 3));
-        if constexpr (!Clean)
-            return t;
-        return _mm256_and_si256(t, _mm256_set1_epi32(Bytes == 1 ? 0xFF : 0xFFFF));
-    }
+    if constexpr (Bytes == 1)
+        return _mm_insert_epi8(x, *p, K);
+    else if constexpr (Bytes == 2)
+        return _mm_insert_epi16(x, Load<uint16_t>(p), K);
+    else
+        return _mm_insert_epi32(x, Load<int32_t>(p), K);
 }
 
-// Eight texels read one by one with plain loads, only in the active lanes (the others answer 0),
-// each exactly its own bytes, widened to 32-bit lanes. The gather's lanes are slow on some
-// processors; eight loads assembled in general registers are not.
+// The texels at base + offset[K] into lanes K of x, for the lanes whose bit is set.
+template <int Bytes, int... K>
+SPAN_AVX2_TARGET inline __m128i InsertTexels(
+    __m128i x, const uint8_t* base, const int32_t* offset, int lanes, std::integer_sequence<int, K...>)
+{
+    ((x = (lanes >> K & 1) != 0 ? InsertTexel<Bytes, K>(x, base + offset[K]) : x), ...);
+    return x;
+}
+
+// Eight texels at the given columns and rows, read only in the active lanes (the others answer
+// 0), each exactly its own bytes, widened to 32-bit lanes. Plain loads straight into the lanes:
+// the gather ran slower on processors whose gathers split into a load per lane anyway.
 template <int Bytes>
 SPAN_AVX2_TARGET inline __m256i LoadTexels8(
     const TexelWindow& w, __m256i col, __m256i row, __m256i active)
@@ -506,23 +502,10 @@ SPAN_AVX2_TARGET inline __m256i LoadTexels8(
     asm("" : "+m"(offset));
     const uint8_t* const base = reinterpret_cast<const uint8_t*>(w.base);
     const int lanes = _mm256_movemask_ps(_mm256_castsi256_ps(active));
-    // Each texel goes straight from memory into its lane; two halves keep the chains short.
-    const auto texel = [&](int k) -> const uint8_t* { return base + offset[k]; };
-    const auto put = [&](__m128i x, int k) __attribute__((always_inline, target("avx2"))) {
-        if ((lanes >> k & 1) == 0)
-            return x;
-        if constexpr (Bytes == 1)
-            return _mm_insert_epi8(x, *texel(k), k & 3);
-        else if constexpr (Bytes == 2)
-            return _mm_insert_epi16(x, Load<uint16_t>(texel(k)), k & 3);
-        else
-            return _mm_insert_epi32(x, Load<int32_t>(texel(k)), k & 3);
-    };
-    __m128i lo = _mm_setzero_si128(), hi = _mm_setzero_si128();
-    for (int k = 0; k < 4; ++k) {
-        lo = put(lo, k);
-        hi = put(hi, k + 4);
-    }
+    // Two halves, which keeps the chains of inserts short.
+    const auto four = std::make_integer_sequence<int, 4>{};
+    const __m128i lo = InsertTexels<Bytes>(_mm_setzero_si128(), base, offset, lanes, four);
+    const __m128i hi = InsertTexels<Bytes>(_mm_setzero_si128(), base, offset + 4, lanes >> 4, four);
     if constexpr (Bytes == 1)
         return _mm256_cvtepu8_epi32(_mm_unpacklo_epi32(lo, hi));
     else if constexpr (Bytes == 2)
@@ -531,16 +514,12 @@ SPAN_AVX2_TARGET inline __m256i LoadTexels8(
         return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
 }
 
-// GatherKeyed on eight lanes.
-template <int Bytes, bool Key, bool Clean = true>
-SPAN_AVX2_TARGET inline __m256i GatherKeyed8(const TexelWindow& w, __m256i col, __m256i row,
+// LoadTexels8, and with Key the lanes whose texel equals key (already cut to the texel width).
+template <int Bytes, bool Key>
+SPAN_AVX2_TARGET inline __m256i LoadKeyed8(const TexelWindow& w, __m256i col, __m256i row,
     __m256i active, uint32_t key, __m256i& keyed)
 {
-    __m256i t;
-    if constexpr ((SPAN_AVX2_PLAIN == 1 && Bytes < 4) || SPAN_AVX2_PLAIN == 2)
-        t = LoadTexels8<Bytes>(w, col, row, active);
-    else
-        t = GatherTexels8 < Bytes, Key || Clean > (w, col, row, active);
+    const __m256i t = LoadTexels8<Bytes>(w, col, row, active);
     if constexpr (Key)
         keyed = _mm256_cmpeq_epi32(t, _mm256_set1_epi32(int32_t(key)));
     return t;

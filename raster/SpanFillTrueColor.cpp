@@ -54,7 +54,7 @@ struct Dest32From32 {
         SPAN_AVX2_TARGET __m256i Pixels8(const TexelWindow& w, __m256i col, __m256i row,
             __m256i active, __m256i& keyed) const
         {
-            return GatherKeyed8<4, Key>(w, col, row, active, key, keyed);
+            return LoadKeyed8<4, Key>(w, col, row, active, key, keyed);
         }
     };
     Avx2Drawer Avx2() const { return {key}; }
