@@ -9,6 +9,7 @@
 
 #include "model/ChunkRead.h"
 #include "model/DesignObject.h"
+#include "model/DocumentFile.h"
 #include "model/Layer.h"
 #include "model/ModelObject.h"
 #include "model/TextureEntry.h"
@@ -497,9 +498,10 @@ int Document::TransferBody(ChunkStream* s)
         s->SetVersion(version);
         ChunkStream* memory = nullptr;
         ChunkStream* body = s;
-        // The body is built in memory either way: a disk file takes it in one block, which is
-        // far quicker than the many small writes and length patches of its chunks.
-        if (r == 0) {
+        // The body is built in memory, since a disk file takes it far quicker in one block
+        // than in the many small writes and length patches of its chunks; a save's own file
+        // gathers its blocks and patches itself, and takes a plain body directly.
+        if (r == 0 && (kind != 0 || !IsSaveFile(s))) {
             memory = kind != 0 ? new ChunkStream(1) : new BodyStream(s->GetKind());
             body = memory;
             memory->SetCompression(kind);
