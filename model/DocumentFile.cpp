@@ -166,7 +166,7 @@ public:
 
 private:
     // Held bytes go to the disk once there are this many; the buffer has room for a value more.
-    static constexpr int64_t kFlushBytes = 1 << 18;
+    static constexpr int64_t kFlushBytes = 1 << 17;
     static constexpr int64_t kBufferBytes = kFlushBytes + (1 << 12);
     static constexpr int32_t kWriteBlock = 1 << 20;
     static constexpr int32_t kHookBlock = 256;

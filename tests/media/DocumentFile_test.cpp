@@ -751,7 +751,8 @@ TEST_F(DocumentFileTest, LargeDocumentsSaveAsTheFileLayerWritesThem)
         ASSERT_EQ(SaveDocumentFile(d, path.c_str(), kSaveCopy, compression), 0);
         const Bytes saved = ReadAll(path);
         if (compression == 0) {
-            EXPECT_GT(saved.size(), size_t(256) << 10);
+            // Two and a half of the save's blocks of 128 KiB at least.
+            EXPECT_GT(saved.size(), size_t(320) << 10);
         }
         EXPECT_TRUE(saved == ReadAll(direct)) << saved.size() << " bytes";
     }
