@@ -519,6 +519,7 @@ int Document::TransferBody(ChunkStream* s)
             if (r == 0)
                 r = s->BeginChunk(kTagCompressedData);
         }
+        const int32_t bodyStart = body->GetPosition();
         if (r == 0) {
             WriteLeadingChunks(body);
             StoreWindowLayout(preferences);
@@ -554,6 +555,10 @@ int Document::TransferBody(ChunkStream* s)
                     },
                     world->root);
         }
+        // A body written directly measures itself too: a compressed save after it takes its
+        // room at once.
+        if (r == 0 && !memory && body->GetPosition() > bodyStart)
+            lastBodyBytes = body->GetPosition() - bodyStart;
         if (memory) {
             if (r == 0) {
                 int32_t built = 0;
