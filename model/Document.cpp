@@ -9,6 +9,7 @@
 
 #include "model/ChunkRead.h"
 #include "model/DesignObject.h"
+#include "model/DocumentFile.h"
 #include "model/Layer.h"
 #include "model/ModelObject.h"
 #include "model/TextureEntry.h"
@@ -497,9 +498,10 @@ int Document::TransferBody(ChunkStream* s)
         s->SetVersion(version);
         ChunkStream* memory = nullptr;
         ChunkStream* body = s;
-        // The body is built in memory either way: a disk file takes it in one block, which is
-        // far quicker than the many small writes and length patches of its chunks.
-        if (r == 0) {
+        // The body is built in memory, since a disk file takes it far quicker in one block
+        // than in the many small writes and length patches of its chunks; a save's own file
+        // gathers its blocks and patches itself, and takes a plain body directly.
+        if (r == 0 && (kind != 0 || !IsSaveFile(s))) {
             memory = kind != 0 ? new ChunkStream(1) : new BodyStream(s->GetKind());
             body = memory;
             memory->SetCompression(kind);
@@ -517,6 +519,7 @@ int Document::TransferBody(ChunkStream* s)
             if (r == 0)
                 r = s->BeginChunk(kTagCompressedData);
         }
+        const int32_t bodyStart = body->GetPosition();
         if (r == 0) {
             WriteLeadingChunks(body);
             StoreWindowLayout(preferences);
@@ -552,6 +555,10 @@ int Document::TransferBody(ChunkStream* s)
                     },
                     world->root);
         }
+        // A body written directly measures itself too: a compressed save after it takes its
+        // room at once.
+        if (r == 0 && !memory && body->GetPosition() > bodyStart)
+            lastBodyBytes = body->GetPosition() - bodyStart;
         if (memory) {
             if (r == 0) {
                 int32_t built = 0;

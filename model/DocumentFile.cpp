@@ -24,9 +24,10 @@ namespace {
 // The save's file: its first failed write ends the writing, and the save itself says what went
 // wrong, once (the file layer would otherwise report every failed block).
 //
-// What is written collects in memory and goes to the disk in large blocks: a document's many
-// small chunks, each with its length patched in after its body, would otherwise cost a seek
-// and a system call apiece. Lengths patched into bytes already on the disk are written in place.
+// The document's body is written straight into it, value by value. What is written collects in
+// a buffer that is reused, and goes to the disk in large blocks; a chunk's length, patched in
+// after its body, lands in the buffer, or, for the few chunks that span a block already on the
+// disk, is written in place.
 class SaveFile : public File {
 public:
     SaveFile() : File(kFileSave, 0, 0, nullptr, nullptr) {}
@@ -54,6 +55,16 @@ public:
             StreamBusyHook(128);
         if (failed_)
             return 1;
+        // Most transfers are single values appended to what is held.
+        if (started_ && n >= 0 && position_ == base_ + held_ && held_ + n <= kBufferBytes
+            && int64_t(position_) + n <= INT32_MAX && IsOpen()) {
+            CopyValue(pending_.data() + held_, address, n);
+            held_ += n;
+            position_ += n;
+            if (held_ >= kFlushBytes)
+                Flush();
+            return 0;
+        }
         if (!IsOpen() || n < 0 || position_ < 0)
             return -1;
         int64_t at = position_;
@@ -61,13 +72,13 @@ public:
         if (end > INT32_MAX)
             return -4;
         const uint8_t* bytes = static_cast<const uint8_t*>(address);
-        const int64_t held = base_ + int64_t(pending_.size());
-        if (!started_ && at == 0 && held == 0) {
+        const int64_t heldEnd = base_ + held_;
+        if (!started_ && at == 0 && heldEnd == 0) {
             // The first bytes go to the disk at once: a file that takes nothing fails the save,
             // and the progress window is heard, before the model is written.
             WriteAt(0, bytes, n);
             base_ = end;
-        } else if (at == held && n >= kFlushBytes) {
+        } else if (at == heldEnd && n >= kFlushBytes) {
             // A large block at the end goes straight to the disk, after what is held.
             Flush();
             WriteAt(at, bytes, n);
@@ -80,16 +91,20 @@ public:
                 at += k;
             }
             if (at < end) {
-                // Bytes past the end leave a gap of zeros, as in a file.
                 const size_t offset = size_t(at - base_);
-                if (offset + size_t(end - at) > pending_.size())
-                    pending_.resize(offset + size_t(end - at));
+                const size_t last = offset + size_t(end - at);
+                if (last > pending_.size())
+                    pending_.resize(last);
+                // Bytes past the end leave a gap of zeros, as in a file.
+                if (offset > size_t(held_))
+                    std::memset(pending_.data() + held_, 0, offset - size_t(held_));
                 std::memcpy(pending_.data() + offset, bytes, size_t(end - at));
+                held_ = std::max<int64_t>(held_, int64_t(last));
             }
         }
         started_ = true;
         position_ = int32_t(end);
-        if (int64_t(pending_.size()) >= kFlushBytes && position_ == base_ + int64_t(pending_.size()))
+        if (held_ >= kFlushBytes && position_ == base_ + held_)
             Flush();
         return failed_ ? 1 : 0;
     }
@@ -130,11 +145,14 @@ public:
     // Puts what is held in memory on the disk.
     void Flush()
     {
-        if (pending_.empty())
+        if (held_ == 0)
             return;
-        WriteAt(base_, pending_.data(), int64_t(pending_.size()));
-        base_ += int64_t(pending_.size());
-        pending_.clear();
+        WriteAt(base_, pending_.data(), held_);
+        base_ += held_;
+        held_ = 0;
+        // A buffer grown by a long patch past the end goes back to its usual size.
+        if (pending_.size() > size_t(kBufferBytes))
+            pending_.resize(size_t(kBufferBytes));
     }
     int Close()
     {
@@ -147,10 +165,32 @@ public:
     int WriteError() const { return writeError_; }
 
 private:
-    static constexpr int64_t kFlushBytes = 1 << 16;
-    static constexpr int32_t kWriteBlock = 1 << 16;
+    // Held bytes go to the disk once there are this many; the buffer has room for a value more.
+    static constexpr int64_t kFlushBytes = 1 << 17;
+    static constexpr int64_t kBufferBytes = kFlushBytes + (1 << 12);
+    static constexpr int32_t kWriteBlock = 1 << 20;
     static constexpr int32_t kHookBlock = 256;
 
+    // Values of 1, 2, 4 and 8 bytes are copied without a call to the library.
+    static void CopyValue(uint8_t* to, const void* from, int32_t n)
+    {
+        switch (n) {
+        case 1:
+            *to = *static_cast<const uint8_t*>(from);
+            return;
+        case 2:
+            std::memcpy(to, from, 2);
+            return;
+        case 4:
+            std::memcpy(to, from, 4);
+            return;
+        case 8:
+            std::memcpy(to, from, 8);
+            return;
+        default:
+            std::memcpy(to, from, size_t(n));
+        }
+    }
     int32_t WriteChecked(const void* buffer, int32_t elementSize, int32_t count)
     {
         const int32_t bytes = elementSize * count;
@@ -194,9 +234,11 @@ private:
             base_ = size;
     }
 
-    std::vector<uint8_t> pending_;
-    // The file position of the first byte held in memory.
+    // Taken once for the whole save and reused block after block.
+    std::vector<uint8_t> pending_ = std::vector<uint8_t>(size_t(kBufferBytes));
+    // The file position of the first byte held in memory, and how many are held.
     int64_t base_ = 0;
+    int64_t held_ = 0;
     int writeError_ = 0;
     int64_t written_ = 0;
     bool started_ = false;
@@ -387,6 +429,8 @@ void ClearSaveLeftovers(const std::string& path)
 }
 
 } // namespace
+
+bool IsSaveFile(const ChunkStream* stream) { return dynamic_cast<const SaveFile*>(stream) != nullptr; }
 
 int SaveDocumentFile(Document* document, const char* path, int32_t kind, int32_t compression)
 {

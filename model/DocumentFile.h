@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+class ChunkStream;
 class DesignDocument;
 class Document;
 
@@ -14,6 +15,9 @@ enum : int32_t {
 
 // compression: 0 plain, 1 deflated. 0 on success; the document is clean after a kSaveDocument.
 int SaveDocumentFile(Document* document, const char* path, int32_t kind, int32_t compression);
+// Whether the stream is a save's own file, which gathers what is written and patches chunk
+// lengths in memory: a document's body is written to it directly, with no copy built first.
+bool IsSaveFile(const ChunkStream* stream);
 // A new design document read from the file, or an alert and no document at all.
 int OpenDocumentFile(const char* path, DesignDocument** out);
 

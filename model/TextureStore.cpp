@@ -209,6 +209,11 @@ void TextureEntry::SetName(const char* text)
     CopyText(name, text, sizeof name);
 }
 
+namespace {
+bool ImageRectsOf(const TextureEntry* e, IntRect rects[2]);
+bool ImageRectsChanged(const TextureEntry* e);
+} // namespace
+
 void TextureEntry::CountUser()
 {
     // Users met while a table is read are counted once the entry is complete.
@@ -216,8 +221,15 @@ void TextureEntry::CountUser()
         return;
     if (!image)
         return;
-    if (image->pixelUse == 0 && LoadPixels() != 0)
-        return;
+    if (image->pixelUse == 0) {
+        if (LoadPixels() != 0)
+            return;
+        // Users are mapped by the picture's rectangles, whole only once its pixels are in: they
+        // are taken now, and any user mapped before them is mapped again, so that neither the
+        // view nor the next save finds a user mapped by rectangles the picture does not have.
+        if (ImageRectsChanged(this))
+            ReloadUsers();
+    }
     ++loadedUsers;
     ++image->pixelUse;
 }
@@ -364,6 +376,15 @@ bool ImageRectsOf(const TextureEntry* e, IntRect rects[2])
     K_Offscreen* frame = e->image->source->GetFrame(0);
     rects[1] = frame ? IntRect{0, 0, frame->GetWidth(), frame->GetHeight()} : rects[0];
     return true;
+}
+
+// Whether the entry's picture now has other rectangles than those its users were mapped by (its
+// pixels loaded for a first user, or to be embedded by a save).
+bool ImageRectsChanged(const TextureEntry* e)
+{
+    IntRect rects[2];
+    return ImageRectsOf(e, rects)
+        && !(rects[0] == e->imageRects[0] && rects[1] == e->imageRects[1]);
 }
 
 } // namespace
@@ -822,15 +843,6 @@ void EndTransfer(ChunkStream* s) { EndAnyTransfer(true, Writing(s)); }
 void EndLibraryTransfer(ChunkStream* s) { EndAnyTransfer(false, Writing(s)); }
 
 namespace {
-
-// Whether writing the entry's pixels changed the rectangles its users were placed in (an image
-// loaded for the first time to be embedded); only then are they placed again after a write.
-bool ImageRectsChanged(const TextureEntry* e)
-{
-    IntRect rects[2];
-    return ImageRectsOf(e, rects)
-        && !(rects[0] == e->imageRects[0] && rects[1] == e->imageRects[1]);
-}
 
 void EndAnyTransfer(bool announce, bool writing)
 {

@@ -1,5 +1,6 @@
 #include "platform/ChunkStream.h"
 
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -15,6 +16,51 @@ struct ChunkFrame {
     int32_t length;
     int32_t start;
 };
+
+// Most of what a document writes is single values of 1, 2, 4 or 8 bytes: those are copied
+// without a call to the library. Each value is loaded whole before it is stored, and longer
+// runs use memmove, since a stream may be handed its own bytes (TransferStream to itself).
+inline void CopyIn(void* to, const void* from, int32_t n)
+{
+    switch (n) {
+    case 1:
+        *static_cast<uint8_t*>(to) = *static_cast<const uint8_t*>(from);
+        return;
+    case 2: {
+        uint16_t v;
+        std::memcpy(&v, from, 2);
+        std::memcpy(to, &v, 2);
+        return;
+    }
+    case 4: {
+        uint32_t v;
+        std::memcpy(&v, from, 4);
+        std::memcpy(to, &v, 4);
+        return;
+    }
+    case 8: {
+        uint64_t v;
+        std::memcpy(&v, from, 8);
+        std::memcpy(to, &v, 8);
+        return;
+    }
+    default:
+        std::memmove(to, from, size_t(n));
+    }
+}
+
+uint16_t ToBigEndian(uint16_t v)
+{
+    return std::endian::native == std::endian::big ? v : __builtin_bswap16(v);
+}
+uint32_t ToBigEndian(uint32_t v)
+{
+    return std::endian::native == std::endian::big ? v : __builtin_bswap32(v);
+}
+uint64_t ToBigEndian(uint64_t v)
+{
+    return std::endian::native == std::endian::big ? v : __builtin_bswap64(v);
+}
 
 int32_t ClampPosition(int64_t p)
 {
@@ -76,9 +122,8 @@ int ChunkStream::TransferBytes(void* address, int32_t n)
             if (int r = buffer_->SetCount(int32_t(end)); r != 0)
                 return r;
         }
-        // memmove: a stream may be handed its own bytes (TransferStream to itself).
         if (n > 0)
-            std::memmove(buffer_->ItemPtr(position_), address, size_t(n));
+            CopyIn(buffer_->ItemPtr(position_), address, n);
         position_ = int32_t(end);
         return 0;
     }
@@ -214,12 +259,30 @@ int ChunkStream::TransferValue(void* address, int type)
     default:
         return kStreamBadType;
     }
-    uint8_t swapped[8] = {};
     if (mode_ == 1) {
-        for (int i = 0; i < width; i++)
-            swapped[i] = value[width - 1 - i];
-        return TransferBytes(swapped, width);
+        // Big-endian on the stream whatever the processor's order.
+        switch (width) {
+        case 2: {
+            uint16_t v;
+            std::memcpy(&v, value, 2);
+            v = ToBigEndian(v);
+            return TransferBytes(&v, 2);
+        }
+        case 4: {
+            uint32_t v;
+            std::memcpy(&v, value, 4);
+            v = ToBigEndian(v);
+            return TransferBytes(&v, 4);
+        }
+        default: {
+            uint64_t v;
+            std::memcpy(&v, value, 8);
+            v = ToBigEndian(v);
+            return TransferBytes(&v, 8);
+        }
+        }
     }
+    uint8_t swapped[8] = {};
     int r = TransferBytes(swapped, width);
     // A value cut short by the chunk end leaves the destination as it was.
     if (r == 0 && mode_ == 0)
@@ -241,9 +304,12 @@ int ChunkStream::PushChunk()
         chunkStack_ = DynArray::Create(0, sizeof(ChunkFrame), 4);
     if (chunkStack_ == nullptr)
         return -4;
-    ChunkFrame frame{chunkLength_, chunkStart_};
-    int r = chunkStack_->Append(&frame);
-    return r < 0 ? r : 0;
+    // Pushed and popped once for every chunk written or read: the frame is set in place.
+    const int32_t count = chunkStack_->GetCount();
+    if (int r = chunkStack_->SetCount(count + 1); r != 0)
+        return r;
+    *static_cast<ChunkFrame*>(chunkStack_->ItemPtr(count)) = ChunkFrame{chunkLength_, chunkStart_};
+    return 0;
 }
 
 void ChunkStream::PopChunk()
@@ -253,9 +319,8 @@ void ChunkStream::PopChunk()
         chunkLength_ = -1;
         return;
     }
-    ChunkFrame frame{};
-    chunkStack_->GetItem(count - 1, &frame);
-    chunkStack_->RemoveAt(count - 1);
+    const ChunkFrame frame = *static_cast<const ChunkFrame*>(chunkStack_->ItemPtr(count - 1));
+    chunkStack_->SetCount(count - 1);
     chunkLength_ = frame.length;
     chunkStart_ = frame.start;
 }
@@ -309,10 +374,19 @@ int ChunkStream::BeginChunk(int32_t tag)
         if (int r = PushChunk(); r != 0)
             return r;
     chunkLength_ = 0;
-    int r = TransferValue(&tag, kValueInt32);
-    if (r == 0) {
-        int32_t placeholder = 0;
-        TransferValue(&placeholder, kValueInt32);
+    // The tag and a zero length, patched by EndChunk, in one transfer.
+    int r = 0;
+    if (mode_ == 1) {
+        const uint32_t big = ToBigEndian(uint32_t(tag));
+        uint8_t bytes[8] = {};
+        std::memcpy(bytes, &big, 4);
+        r = TransferBytes(bytes, 8);
+    } else {
+        r = TransferValue(&tag, kValueInt32);
+        if (r == 0) {
+            int32_t placeholder = 0;
+            TransferValue(&placeholder, kValueInt32);
+        }
     }
     chunkStart_ = position_;
     if (r != 0)

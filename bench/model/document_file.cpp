@@ -6,6 +6,9 @@
 // taken per object while the document is saved or opened.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
 
 #include <chrono>
@@ -174,6 +177,23 @@ double PlainRead(const std::string& path, std::vector<char>* bytes)
     return Seconds(start);
 }
 
+// What the earlier steps wrote goes to the disk before the next step is timed, outside the
+// timing: truncating or replacing a file whose pages are still being written waits for them, so
+// each side would otherwise pay for the other's writeback by turns, and the ratio wandered from
+// run to run. While timed, neither the save nor the plain write syncs: the save's own steps are
+// a new file beside the document and a rename over it, the plain write's a file rewritten in
+// place.
+void SettleSaveDisk(benchmark::State& state)
+{
+    state.PauseTiming();
+    const int folder = ::open(Folder().c_str(), O_RDONLY | O_DIRECTORY);
+    if (folder >= 0) {
+        ::syncfs(folder);
+        ::close(folder);
+    }
+    state.ResumeTiming();
+}
+
 void BM_SaveDocument(benchmark::State& state)
 {
     DesignDocument* d = Shared();
@@ -185,6 +205,7 @@ void BM_SaveDocument(benchmark::State& state)
     int64_t bytes = 0;
     int64_t allocations = 0;
     for (auto _ : state) {
+        SettleSaveDisk(state);
         const int64_t mallocsBefore = g_documentBenchMallocs.load();
         const Clock::time_point start = Clock::now();
         if (SaveDocumentFile(d, path.c_str(), kSaveCopy, compression) != 0)
@@ -192,12 +213,17 @@ void BM_SaveDocument(benchmark::State& state)
         documentTime += Seconds(start);
         allocations += g_documentBenchMallocs.load() - mallocsBefore;
         bytes = int64_t(std::filesystem::file_size(path));
+        SettleSaveDisk(state);
         plainTime += PlainWrite(plain, std::vector<char>(size_t(bytes), 'x'));
-        if (compression != 0)
+        if (compression != 0) {
+            SettleSaveDisk(state);
             unpackedTime += PlainWrite(plain, std::vector<char>(size_t(unpackedBytes), 'x'));
+        }
     }
     state.counters["bytes"] = double(bytes);
     state.counters["ratio_to_plain_io"] = documentTime / plainTime;
+    state.counters["save_ms"] = documentTime * 1e3 / double(state.iterations());
+    state.counters["plain_ms"] = plainTime * 1e3 / double(state.iterations());
     if (compression != 0)
         state.counters["ratio_to_unpacked_io"] = documentTime / unpackedTime;
     state.counters["allocations_per_object"]

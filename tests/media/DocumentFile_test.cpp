@@ -315,9 +315,9 @@ TEST_F(DocumentFileTest, SaveLoadSaveKeepsEveryByte)
     }
 }
 
-// Textures are mapped onto their users when the users are read before the pixels (on opening)
-// or when a save first loads pictures to embed them, never again by a save that changes nothing
-// the mapping rests on.
+// Textures are mapped onto their users when they are given them and when the users are read
+// before the pixels (on opening), never again by a save that changes nothing the mapping rests
+// on: not even by the first save of pictures whose pixels came in for their first user.
 TEST_F(DocumentFileTest, SavingMapsNoTextureAgain)
 {
     static int calls;
@@ -336,11 +336,12 @@ TEST_F(DocumentFileTest, SavingMapsNoTextureAgain)
     } counting;
     for (int compression : {0, 1}) {
         SCOPED_TRACE(compression);
-        DesignDocument* d = Generated(61, 40);
         calls = 0;
-        // The first save loads the pictures it embeds: their users are mapped onto them.
+        DesignDocument* d = Generated(61, 40);
+        EXPECT_GT(calls, 0) << "textured objects were not mapped";
+        calls = 0;
         const Bytes first = Save(d, compression);
-        EXPECT_GT(calls, 0);
+        EXPECT_EQ(calls, 0) << "the first save mapped textures again";
         calls = 0;
         EXPECT_TRUE(Save(d, compression) == first);
         EXPECT_EQ(calls, 0) << "a save mapped textures again";
@@ -480,6 +481,34 @@ TEST_F(DocumentFileTest, OpenedSurfacesSitAsWhenPlacedAgain)
         EXPECT_TRUE(Save(back, compression) == saved);
         delete back;
     }
+}
+
+// A texture's pixels come in for its first user, and with them the picture's rectangles: every
+// user is mapped by those, never by the empty rectangles of a picture not yet seen.
+TEST_F(DocumentFileTest, NewTexturesMapTheirUsersByThePicture)
+{
+    static int mapped, empty;
+    struct Rects {
+        decltype(ComputeSurfaceTextureCoordsHook) kept = ComputeSurfaceTextureCoordsHook;
+        Rects()
+        {
+            ComputeSurfaceTextureCoordsHook
+                = [](const DynArray*, int, const IntRect* rects, TextureEntry*, double,
+                      const TexturePlane*) -> DynArray* {
+                mapped++;
+                for (int r = 0; r < 2; r++)
+                    if (rects[r].right - rects[r].left <= 0 || rects[r].bottom - rects[r].top <= 0)
+                        empty++;
+                return nullptr;
+            };
+        }
+        ~Rects() { ComputeSurfaceTextureCoordsHook = kept; }
+    } rects;
+    mapped = empty = 0;
+    DesignDocument* d = Generated(83, 50);
+    EXPECT_GT(mapped, 10) << "too few mappings to judge";
+    EXPECT_EQ(empty, 0) << "users were mapped before their picture's rectangles were known";
+    delete d;
 }
 
 // The members of a read list meet once the list is whole, found by their bounds: the contacts
@@ -722,7 +751,8 @@ TEST_F(DocumentFileTest, LargeDocumentsSaveAsTheFileLayerWritesThem)
         ASSERT_EQ(SaveDocumentFile(d, path.c_str(), kSaveCopy, compression), 0);
         const Bytes saved = ReadAll(path);
         if (compression == 0) {
-            EXPECT_GT(saved.size(), size_t(256) << 10);
+            // Two and a half of the save's blocks of 128 KiB at least.
+            EXPECT_GT(saved.size(), size_t(320) << 10);
         }
         EXPECT_TRUE(saved == ReadAll(direct)) << saved.size() << " bytes";
     }
