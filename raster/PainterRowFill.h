@@ -188,14 +188,15 @@ template <class F, int Bytes>
 [[gnu::always_inline]] inline int WalkPackedRows(
     const ClipVertex* cv, int m, const TopLeftSource* topLeft, const PackedRows<F>& rows)
 {
-    return Walk<0>(
-        cv, m, NoCarriedValues{},
-        [rows](int y, const Chain& l, const Chain& r) {
-            const int xs = l.x >> 16, w = (r.x >> 16) - xs;
-            if (w > 0)
-                rows.template Row<Bytes>(xs, y, w);
-        },
-        topLeft);
+    const auto row = [rows](int y, const Chain& l, const Chain& r) __attribute__((always_inline)) {
+        const int xs = l.x >> 16, w = (r.x >> 16) - xs;
+        if (w > 0)
+            rows.template Row<Bytes>(xs, y, w);
+    };
+    // A walk of its own without the top-left rule, whose rows then skip the exact crossings.
+    if (topLeft == nullptr)
+        return Walk<0>(cv, m, NoCarriedValues{}, row, nullptr);
+    return Walk<0>(cv, m, NoCarriedValues{}, row, topLeft);
 }
 
 // The walk and its rows as one function for each path, so that a row costs no call: the
