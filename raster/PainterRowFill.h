@@ -19,20 +19,21 @@
 
 namespace painter {
 
-// Words of Bytes bytes at any word alignment, stored as one.
+// Words of Bytes bytes at any alignment (the 16- and 32-bit rows need not start on a word), stored
+// as one.
 template <int Bytes>
 struct RunVector;
 template <>
 struct RunVector<16> {
-    typedef uint32_t Type __attribute__((vector_size(16), aligned(4), may_alias));
+    typedef uint32_t Type __attribute__((vector_size(16), aligned(1), may_alias));
 };
 template <>
 struct RunVector<32> {
-    typedef uint32_t Type __attribute__((vector_size(32), aligned(4), may_alias));
+    typedef uint32_t Type __attribute__((vector_size(32), aligned(1), may_alias));
 };
 template <>
 struct RunVector<64> {
-    typedef uint32_t Type __attribute__((vector_size(64), aligned(4), may_alias));
+    typedef uint32_t Type __attribute__((vector_size(64), aligned(1), may_alias));
 };
 
 // Stores the vector of Bytes bytes holding word in every lane at p.
