@@ -44,10 +44,12 @@ template <int Bytes>
     *reinterpret_cast<Vector*>(p) = Vector{} + word;
 }
 
-// count copies of word from p on, up to Bytes at a time: whole vectors from p on, then, when
-// words are left, the vector that ends the run, overlapping the one before (every word being the
-// same). Aligning the stores ran no faster: its extra instructions cost what the straddled cache
-// lines saved. Shorter runs take the next narrower vector, down to two overlapping pairs of words.
+// count copies of word from p on, up to Bytes at a time: whole vectors from p on, four to a loop
+// pass while four fit (a row of a few hundred bytes then costs a few passes, not one per vector),
+// then, when words are left, the vector that ends the run, overlapping the one before (every word
+// being the same). Aligning the stores ran no faster: its extra instructions cost what the
+// straddled cache lines saved. Shorter runs take the next narrower vector, down to two
+// overlapping pairs of words.
 template <int Bytes>
 [[gnu::always_inline]] inline void StoreRun(uint8_t* p, uint32_t word, size_t count)
 {
