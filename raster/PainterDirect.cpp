@@ -2,65 +2,38 @@
 #include "raster/PainterDirect.h"
 
 #include "platform/Port.h"
+#include "raster/PainterRowFill.h"
 #include "raster/Painters.h"
 #include "raster/SpanFill.h"
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define KELBOR_WIDE_FILLS 1
-#else
-#define KELBOR_WIDE_FILLS 0
-#endif
 
 namespace painter {
 namespace {
 
-void FillWordsPortable(uint8_t* p, uint32_t word, size_t count)
+// The runs of the 16-, 24- and 32-bit rows take the packed rows' vector stores, one function for
+// each path's instruction set.
+#if KELBOR_ROW_VECTORS
+[[gnu::target("avx2")]] void FillWordsAvx2(uint8_t* p, uint32_t word, size_t count)
 {
-    for (size_t i = 0; i < count; ++i, p += 4)
-        Store32(p, word);
+    StoreRun<32>(p, word, count);
 }
 
-#if KELBOR_WIDE_FILLS
-// The words keep their phase however p is aligned, so the vector stores may overlap: the first
-// and last full vectors are stored unaligned, the ones between on aligned addresses when p is
-// word-aligned (as pixel rows are). count x 4 is at least one vector.
-inline uint8_t* FirstInner(uint8_t* p, size_t bytes)
+[[gnu::target("avx512f")]] void FillWordsAvx512(uint8_t* p, uint32_t word, size_t count)
 {
-    return p + ((bytes - (reinterpret_cast<uintptr_t>(p) & (bytes - 1))) & ~size_t(3));
-}
-
-__attribute__((target("avx2"))) void FillWordsAvx2(uint8_t* p, uint32_t word, size_t count)
-{
-    const __m256i v = _mm256_set1_epi32(int32_t(word));
-    uint8_t* const end = p + 4 * count;
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
-    for (uint8_t* q = FirstInner(p, 32); q + 32 <= end; q += 32)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(q), v);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - 32), v);
-}
-
-__attribute__((target("avx512f"))) void FillWordsAvx512(uint8_t* p, uint32_t word, size_t count)
-{
-    const __m512i v = _mm512_set1_epi32(int32_t(word));
-    uint8_t* const end = p + 4 * count;
-    _mm512_storeu_si512(p, v);
-    for (uint8_t* q = FirstInner(p, 64); q + 64 <= end; q += 64)
-        _mm512_storeu_si512(q, v);
-    _mm512_storeu_si512(end - 64, v);
+    StoreRun<64>(p, word, count);
 }
 #endif
+
+void FillWordsPortable(uint8_t* p, uint32_t word, size_t count) { StoreRun<16>(p, word, count); }
 
 } // namespace
 
 void FillWordsLong(uint8_t* p, uint32_t word, size_t count)
 {
-#if KELBOR_WIDE_FILLS
-    // Runs shorter than one vector go word by word.
+#if KELBOR_ROW_VECTORS
     const int path = SpanFillPath();
-    if (path == SpanPathAvx512 && count >= 16)
+    if (path == SpanPathAvx512)
         return FillWordsAvx512(p, word, count);
-    if (path >= SpanPathAvx2 && count >= 8)
+    if (path == SpanPathAvx2)
         return FillWordsAvx2(p, word, count);
 #endif
     FillWordsPortable(p, word, count);

@@ -24,9 +24,9 @@ inline void MaskedStore(uint8_t* p, uint32_t colour, uint32_t keep)
 {
     Store32(p, ((Load32(p) ^ colour) & keep) ^ colour);
 }
-// count copies of the 32-bit word from p on. Long runs store 32 or 64 bytes at a time where the
-// processor has AVX2 or AVX-512 and the span fillers' path allows it (SpanFillPath), as the
-// library's memset does; short ones are not worth the call.
+// count copies of the 32-bit word from p on. Long runs store a vector at a time, 32 or 64 bytes
+// where the processor has AVX2 or AVX-512 and the span fillers' path allows it (SpanFillPath),
+// else 16; short ones are not worth the call.
 void FillWordsLong(uint8_t* p, uint32_t word, size_t count);
 inline void StoreWords(uint8_t* p, uint32_t word, int count)
 {

@@ -19,20 +19,21 @@
 
 namespace painter {
 
-// Words of Bytes bytes at any word alignment, stored as one.
+// Words of Bytes bytes at any alignment (the 16- and 32-bit rows need not start on a word), stored
+// as one.
 template <int Bytes>
 struct RunVector;
 template <>
 struct RunVector<16> {
-    typedef uint32_t Type __attribute__((vector_size(16), aligned(4), may_alias));
+    typedef uint32_t Type __attribute__((vector_size(16), aligned(1), may_alias));
 };
 template <>
 struct RunVector<32> {
-    typedef uint32_t Type __attribute__((vector_size(32), aligned(4), may_alias));
+    typedef uint32_t Type __attribute__((vector_size(32), aligned(1), may_alias));
 };
 template <>
 struct RunVector<64> {
-    typedef uint32_t Type __attribute__((vector_size(64), aligned(4), may_alias));
+    typedef uint32_t Type __attribute__((vector_size(64), aligned(1), may_alias));
 };
 
 // Stores the vector of Bytes bytes holding word in every lane at p.
@@ -43,10 +44,12 @@ template <int Bytes>
     *reinterpret_cast<Vector*>(p) = Vector{} + word;
 }
 
-// count copies of word from p on, up to Bytes at a time: whole vectors from p on, then, when
-// words are left, the vector that ends the run, overlapping the one before (every word being the
-// same). Aligning the stores ran no faster: its extra instructions cost what the straddled cache
-// lines saved. Shorter runs take the next narrower vector, down to two overlapping pairs of words.
+// count copies of word from p on, up to Bytes at a time: whole vectors from p on, four to a loop
+// pass while four fit (a row of a few hundred bytes then costs a few passes, not one per vector),
+// then, when words are left, the vector that ends the run, overlapping the one before (every word
+// being the same). Aligning the stores ran no faster: its extra instructions cost what the
+// straddled cache lines saved. Shorter runs take the next narrower vector, down to two
+// overlapping pairs of words.
 template <int Bytes>
 [[gnu::always_inline]] inline void StoreRun(uint8_t* p, uint32_t word, size_t count)
 {
@@ -72,6 +75,12 @@ template <int Bytes>
             return;
         }
         uint8_t* q = p;
+        for (; q + 4 * Bytes <= end; q += 4 * Bytes) {
+            StoreVector<Bytes>(q, word);
+            StoreVector<Bytes>(q + Bytes, word);
+            StoreVector<Bytes>(q + 2 * Bytes, word);
+            StoreVector<Bytes>(q + 3 * Bytes, word);
+        }
         for (; q + Bytes <= end; q += Bytes)
             StoreVector<Bytes>(q, word);
         if (q < end)
@@ -79,11 +88,38 @@ template <int Bytes>
     }
 }
 
+// The same run of count words from p on in each of Planes planes (planeBytes apart), plane k
+// of words[2 * k]: the planes' vectors stored side by side, so that a short run per plane costs
+// one loop, not one per plane. Runs shorter than a vector go plane by plane.
+template <int Bytes, int Planes>
+[[gnu::always_inline]] inline void StorePlaneRuns(
+    uint8_t* p, ptrdiff_t planeBytes, const uint32_t* words, size_t count)
+{
+    if constexpr (!KELBOR_ROW_VECTORS || Planes == 1) {
+        for (int k = 0; k < Planes; ++k)
+            StoreRun<Bytes>(p + k * planeBytes, words[2 * k], count);
+    } else {
+        if (4 * count < Bytes) {
+            for (int k = 0; k < Planes; ++k)
+                StoreRun<Bytes / 2>(p + k * planeBytes, words[2 * k], count);
+            return;
+        }
+        const size_t bytes = 4 * count;
+        size_t at = 0;
+        for (; at + Bytes <= bytes; at += Bytes)
+            for (int k = 0; k < Planes; ++k)
+                StoreVector<Bytes>(p + k * planeBytes + at, words[2 * k]);
+        if (at < bytes)
+            for (int k = 0; k < Planes; ++k)
+                StoreVector<Bytes>(p + k * planeBytes + bytes - Bytes, words[2 * k]);
+    }
+}
+
 // A row's solid pixels: w pixels from pixel j of the word at p, in every plane (planeBytes
 // apart), plane k from words[2 * k]; keep (the checkerboard) keeps more bits in every word.
-// Plane by plane (the four planes unrolled): the first word's pixels from j on, the whole words
-// Bytes at a time, then the last word's pixels. Bytes 0 serves the checkerboard, every word
-// masked by keep; the others take keep 0.
+// The first word's pixels from j on in every plane, the whole words Bytes at a time, then the
+// last word's pixels. Bytes 0 serves the checkerboard, every word masked by keep; the others
+// take keep 0.
 template <class F, int Bytes>
 [[gnu::always_inline]] inline void SolidRowBody(
     uint8_t* p, int j, int w, const uint32_t* words, ptrdiff_t planeBytes, uint32_t keep)
@@ -100,38 +136,41 @@ template <class F, int Bytes>
     const uint32_t first = F::kStartKeep[j] | keep, last = F::kEndKeep[tail] | keep;
     // Words after the first masked one up to the last masked one.
     const int lead = j != 0 ? 1 : 0, inner = whole - lead;
-#pragma GCC unroll 4
-    for (int k = 0; k < F::kPlanes; ++k, p += planeBytes) {
-        const uint32_t cw = words[2 * k];
-        if (lead)
-            MaskedStore(p, cw, first);
-        uint8_t* q = p + 4 * lead;
-        if constexpr (Bytes == 0) {
+    if (lead)
+        for (int k = 0; k < F::kPlanes; ++k)
+            MaskedStore(p + k * planeBytes, words[2 * k], first);
+    uint8_t* const q = p + 4 * lead;
+    if constexpr (Bytes == 0) {
+        for (int k = 0; k < F::kPlanes; ++k)
             for (int i = 0; i < inner; ++i)
-                MaskedStore(q + 4 * i, cw, keep);
-        } else {
-            StoreRun<Bytes>(q, cw, size_t(inner));
-        }
-        if (tail)
-            MaskedStore(q + 4 * inner, cw, last);
+                MaskedStore(q + k * planeBytes + 4 * i, words[2 * k], keep);
+    } else {
+        StorePlaneRuns<Bytes, F::kPlanes>(q, planeBytes, words, size_t(inner));
     }
+    if (tail)
+        for (int k = 0; k < F::kPlanes; ++k)
+            MaskedStore(q + k * planeBytes + 4 * inner, words[2 * k], last);
 }
 
 // Where a polygon's rows land and what they hold, read once per polygon: words 2k + row parity
-// for plane k, as the layout's FillWords gives them.
+// for plane k, as the layout's FillWords gives them. The words are copied, and the walk keeps its
+// own copy of the whole, so that no pixel store (which may alias anything) makes a row read them
+// again.
 template <class F>
 struct PackedRows {
     uint8_t* const* rows;
     int32_t xOrigin, yOrigin;
     ptrdiff_t planeBytes;
-    const uint32_t* words;
+    uint32_t words[2 * F::kPlanes];
     uint32_t keep[2];
 
     PackedRows(const uint32_t* w, bool checker)
         : rows(CurrentPortCache.rowTable), xOrigin(CurrentPortCache.xOrigin),
-          yOrigin(CurrentPortCache.yOrigin), planeBytes(CurrentPortCache.rowBytes), words(w),
+          yOrigin(CurrentPortCache.yOrigin), planeBytes(CurrentPortCache.rowBytes),
           keep{checker ? F::kCheckerKeep[0] : 0u, checker ? F::kCheckerKeep[1] : 0u}
-    {}
+    {
+        std::memcpy(words, w, sizeof words);
+    }
     // Polygon row y, w > 0 pixels from column xs; Bytes as for SolidRowBody.
     template <int Bytes>
     [[gnu::always_inline]] void Row(int xs, int y, int w) const
@@ -152,14 +191,15 @@ template <class F, int Bytes>
 [[gnu::always_inline]] inline int WalkPackedRows(
     const ClipVertex* cv, int m, const TopLeftSource* topLeft, const PackedRows<F>& rows)
 {
-    return Walk<0>(
-        cv, m, NoCarriedValues{},
-        [&rows](int y, const Chain& l, const Chain& r) {
-            const int xs = l.x >> 16, w = (r.x >> 16) - xs;
-            if (w > 0)
-                rows.template Row<Bytes>(xs, y, w);
-        },
-        topLeft);
+    const auto row = [rows](int y, const Chain& l, const Chain& r) __attribute__((always_inline)) {
+        const int xs = l.x >> 16, w = (r.x >> 16) - xs;
+        if (w > 0)
+            rows.template Row<Bytes>(xs, y, w);
+    };
+    // A walk of its own without the top-left rule, whose rows then skip the exact crossings.
+    if (topLeft == nullptr)
+        return Walk<0>(cv, m, NoCarriedValues{}, row, nullptr);
+    return Walk<0>(cv, m, NoCarriedValues{}, row, topLeft);
 }
 
 // The walk and its rows as one function for each path, so that a row costs no call: the

@@ -4,12 +4,16 @@
 // fills to memset of the same pixel bytes (vs_memset); shaded and depth fills, which memset
 // cannot do, to a plain per-pixel loop doing the same work on the same layout (vs_pixel_loop):
 // a level stepped and looked up per pixel, or a depth test and write per pixel. Timings are the
-// best of short windows taken in turns, so that a busy machine slows both sides alike.
+// best of short windows taken in turns, so that a busy machine slows both sides alike. The plain
+// fills are measured on the widest path the processor has, and again held to the AVX2 path
+// ("/avx2") and to the portable one ("/portable"), as processors without AVX-512 or without AVX2
+// fill them; path= names the path allowed (0 portable, 1 AVX2, 2 AVX-512).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/ColorEnvironment.h"
@@ -17,6 +21,7 @@
 #include "raster/DitherTables.h"
 #include "raster/PainterShade.h"
 #include "raster/Painters.h"
+#include "raster/SpanFill.h"
 #include "walkview/PolygonClip.h"
 
 namespace {
@@ -163,8 +168,20 @@ std::vector<double> BestNanosecondsPerCall(const std::vector<std::function<void(
     return best;
 }
 
-void Fill(benchmark::State& state, const Layout& layout, Kind kind)
+// Holds the fills to one path for one benchmark, and back to the starting path after it.
+struct FillHeldPath {
+    int path;
+    explicit FillHeldPath(int widest) : path(SetSpanFillPath(widest)) {}
+    ~FillHeldPath() { SetSpanFillPath(SpanFillStartPath()); }
+};
+
+void Fill(benchmark::State& state, const Layout& layout, Kind kind, int widest)
 {
+    const FillHeldPath held(widest);
+    if (held.path != widest) {
+        state.SkipWithError("this processor lacks the path");
+        return;
+    }
     const int size = static_cast<int>(state.range(0));
     const int bits = layout.bits;
     Target target(bits / layout.planes, layout.planes, size);
@@ -225,28 +242,62 @@ void Fill(benchmark::State& state, const Layout& layout, Kind kind)
     state.counters["best_pixels/s"] = pixels * 1e9 / ns[0];
     state.counters["reference_pixels/s"] = pixels * 1e9 / ns[1];
     state.counters[name] = ns[1] / ns[0];
+    state.counters["path"] = held.path;
     ShadeDeviceRows = nullptr;
 }
 
+const int kSizes[] = {4, 16, 64, 256, 1024};
+
+struct FillBench {
+    const char* name;
+    const Layout* layout;
+    Kind kind;
+};
+
+const FillBench kFillBenches[] = {
+    {"Plain8", &k8, kPlain},
+    {"Plain32", &k32, kPlain},
+    {"PlainTopLeft8", &k8, kPlainTopLeft},
+    {"PlainTopLeft32", &k32, kPlainTopLeft},
+    {"Plain4", &k4, kPlain},
+    {"PlainPlanar", &kPlanes, kPlain},
+    {"Shaded8", &k8, kShaded},
+    {"Shaded32", &k32, kShaded},
+    {"Shaded4", &k4, kShaded},
+    {"ShadedPlanar", &kPlanes, kShaded},
+    {"Depth32", &k32, kDepth},
+    {"Depth8", &k8, kDepth},
+    {"Depth4", &k4, kDepth},
+    {"DepthPlanar", &kPlanes, kDepth},
+    // The depth-only fill writes no pixels: its reference tests and writes the depth cells alone.
+    {"DepthOnly", &k32, kDepthOnly},
+};
+
+// Every fill on the widest path; the plain ones, whose rows are stored a vector at a time, also
+// held to each narrower path this processor has.
+int RegisterFills()
+{
+    const int start = SpanFillStartPath();
+    for (const FillBench& b : kFillBenches)
+        for (const int path : {-1, int(SpanPathAvx2), int(SpanPathPortable)}) {
+            // -1: the widest path, whichever it is.
+            const bool widest = path < 0, plain = b.kind == kPlain || b.kind == kPlainTopLeft;
+            if (!widest && (!plain || path >= start))
+                continue;
+            const std::string name = std::string(b.name)
+                + (widest                      ? ""
+                        : path == SpanPathAvx2 ? "/avx2"
+                                               : "/portable");
+            auto* bench = benchmark::RegisterBenchmark(name.c_str(),
+                [b, held = widest ? start : path](
+                    benchmark::State& s) { Fill(s, *b.layout, b.kind, held); });
+            for (int size : kSizes)
+                bench->Arg(size);
+            bench->UseRealTime();
+        }
+    return 0;
+}
+
+const int kFillsRegistered = RegisterFills();
+
 } // namespace
-
-#define FILL_BENCH(name, layout, kind)                                                             \
-    void name(benchmark::State& s) { Fill(s, layout, kind); }                                      \
-    BENCHMARK(name)->Arg(4)->Arg(16)->Arg(64)->Arg(256)->Arg(1024)->UseRealTime();
-
-FILL_BENCH(Plain8, k8, kPlain)
-FILL_BENCH(Plain32, k32, kPlain)
-FILL_BENCH(PlainTopLeft8, k8, kPlainTopLeft)
-FILL_BENCH(PlainTopLeft32, k32, kPlainTopLeft)
-FILL_BENCH(Plain4, k4, kPlain)
-FILL_BENCH(PlainPlanar, kPlanes, kPlain)
-FILL_BENCH(Shaded8, k8, kShaded)
-FILL_BENCH(Shaded32, k32, kShaded)
-FILL_BENCH(Shaded4, k4, kShaded)
-FILL_BENCH(ShadedPlanar, kPlanes, kShaded)
-FILL_BENCH(Depth32, k32, kDepth)
-FILL_BENCH(Depth8, k8, kDepth)
-FILL_BENCH(Depth4, k4, kDepth)
-FILL_BENCH(DepthPlanar, kPlanes, kDepth)
-// The depth-only fill writes no pixels: its reference tests and writes the depth cells alone.
-FILL_BENCH(DepthOnly, k32, kDepthOnly)

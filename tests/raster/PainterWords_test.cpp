@@ -15,11 +15,17 @@ TEST(PainterWords, EveryPathStoresExactlyTheRun)
     const uint32_t word = 0x8877A655u;
     for (int path : {int(SpanPathPortable), int(SpanPathAvx2), int(SpanPathAvx512)}) {
         const int inUse = SetSpanFillPath(path);
+        // Every count up to 70 words, then about four of the widest vectors and beyond.
+        std::vector<int> counts;
+        for (int count = 0; count <= 70; ++count)
+            counts.push_back(count);
+        for (int count : {127, 128, 129, 131, 143, 144, 147, 160, 161})
+            counts.push_back(count);
         for (int offset = 0; offset < 72; ++offset)
-            for (int count = 0; count <= 70; ++count) {
+            for (int count : counts) {
                 SCOPED_TRACE("path " + std::to_string(inUse) + " offset "
                     + std::to_string(offset) + " count " + std::to_string(count));
-                std::vector<uint8_t> bytes(512);
+                std::vector<uint8_t> bytes(1024);
                 for (size_t i = 0; i < bytes.size(); ++i)
                     bytes[i] = uint8_t(i * 7 + 1);
                 std::vector<uint8_t> expected = bytes;
