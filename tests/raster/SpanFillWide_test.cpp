@@ -327,7 +327,7 @@ TEST(SpanFillPaths, EveryPathDrawsTheModelsPixels)
                 const bool pow2 = (flags & SpanPowerOfTwo) != 0;
                 const int w = pow2 ? 16 : width, h = pow2 ? 32 : height;
                 SpanScene s = WideScene(format, flags, w, h, rng);
-                s.pitch = w * TexelBytes(format) + 8;
+                s.pitch = w * WideTexelBytes(format) + 8;
                 s.texture.resize(size_t(s.pitch) * h);
                 for (auto& b : s.texture)
                     b = uint8_t(rng());
