@@ -142,6 +142,12 @@ private:
     void CreateFeature(int x0, int y0, int x1, int y1);
     void MoveSelection(int x0, int y0, int x1, int y1, int flags);
     void SelectInBand(int x0, int y0, int x1, int y1, int flags);
+    // The features a band between two pane points encloses that pass `mode` (the surface's
+    // SelectInRect); `whole`, when given, tells whether it enclosed the surface itself.
+    std::vector<DesignFeature*> FeaturesInBand(
+        int x0, int y0, int x1, int y1, int mode, bool* whole) const;
+    // A Hide or Lock band let go at (x, y): what it encloses is hidden or locked, one step.
+    void FlagBand(int x, int y, int flags);
     // The group performed as the document's one undoable step.
     void Perform(class ChangeGroup* group, const char* name);
     void DrawFeedback();
