@@ -1081,6 +1081,16 @@ void SurfaceCanvas::Drop(int x, int y, Pane* source, int)
         ApplyTexture(textures->DraggedTexture(), {});
 }
 
+void SurfaceCanvas::ApplyChosenTexture(TextureEntry* texture)
+{
+    if (surface_ == nullptr || pressed_)
+        return;
+    if (!selection_.empty())
+        ApplyTexture(texture, selection_);
+    else if (surfaceSelected_)
+        ApplyTexture(texture, {});
+}
+
 void SurfaceCanvas::ApplyTexture(TextureEntry* texture, const std::vector<DesignFeature*>& features)
 {
     ChangeGroup* group = Undo_NewGroup(kChangeSurfaceEditor);
@@ -1288,6 +1298,14 @@ void SurfacePane::BringToFront()
 {
     if (window_ != nullptr)
         window_->BringToFront();
+}
+
+void SurfacePane::HandleEvent(int32_t kind, int32_t event)
+{
+    // Only the window the user works in takes the double-clicked texture.
+    if (kind == 6 && event == 1007 && active_ && canvas_ != nullptr && window_ != nullptr
+        && window_->IsVisible() && CurrentTextureHook != nullptr)
+        canvas_->ApplyChosenTexture(CurrentTextureHook(dynamic_cast<DesignDocument*>(document_)));
 }
 
 int SurfacePane::HasSelection() const

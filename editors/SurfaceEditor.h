@@ -117,6 +117,10 @@ public:
     // The view: pixels per unit, and the pane pixel of the view's origin.
     Fixed GetZoom() const { return zoom_; }
 
+    // The texture on the selected features, or on the side shown of the selected surface, as
+    // one step; nothing without a selection.
+    void ApplyChosenTexture(class TextureEntry* texture);
+
     // Undoes (or redoes) the surface editor's last edit; 0 when the last edit is not one.
     int UndoSurfaceEdit();
 
@@ -286,6 +290,10 @@ public:
     void ForgetWindow() override;
     int HasSelection() const override;
     int CanAcceptClipboard() const override;
+    // (6, 1007), the texture double-clicked in the Textures windoid, goes onto the canvas's
+    // selection while the editor's window is the active one.
+    void HandleEvent(int32_t kind, int32_t event) override;
+    void WindowActivated(int active) override { active_ = active; }
 
     // Another surface: the canvas lets the shown one go first.
     void SetTarget(DesignSurface* target);
@@ -311,6 +319,7 @@ private:
     SurfaceToolStrip* strip_ = nullptr;
     int tool_ = kSurfaceToolSelect;
     uint16_t opacity_ = kSurfaceDecalOpacity;
+    int active_ = 0;
 };
 
 // The surface of the object that faces the view best: the one whose normal leans most along

@@ -12,6 +12,7 @@
 #include "framework/ClipboardStream.h"
 #include "framework/DocumentFrames.h"
 #include "framework/EditMenus.h"
+#include "media/panels/TexturePanes.h"
 #include "game/ModelMapExport.h"
 #include "editors/TextureAssign.h"
 #include "model/TextureEntry.h"
@@ -1679,4 +1680,115 @@ TEST_F(SurfaceStripTest, AHideOrLockBandActsOnTheFeaturesItEncloses)
     const ChangeGroup* last = Undo_CurrentGroup();
     Drag(At(0.05, 0.6), At(0.3, 0.9));
     EXPECT_EQ(Undo_CurrentGroup(), last);
+}
+
+// ---- A texture double-clicked in the Textures windoid ----
+
+class SurfaceChosenTextureTest : public SurfaceEditorTest {
+protected:
+    void SetUp() override
+    {
+        SurfaceEditorTest::SetUp();
+        InstallTexturePanes();
+    }
+    void TearDown() override
+    {
+        SurfaceEditorTest::TearDown();
+        RemoveTexturePanes();
+    }
+    // Window > Textures from the design view, the cell chosen there by single clicks.
+    void ChooseInTextures(int cell)
+    {
+        design->BringToFront();
+        Pump();
+        TestKeyDown(VK_MENU);
+        TestKeyPress('W');
+        TestKeyUp(VK_MENU);
+        TestKeyPress('X');
+        Pump();
+        Pump();
+        textures = FindTextureList(Front());
+        ASSERT_NE(textures, nullptr);
+        ASSERT_GT(textures->CellCount(), cell);
+        ClickCell(cell, 1);
+        ClickCell(cell, 1);
+    }
+    void ClickCell(int cell, int clicks)
+    {
+        RECT thumb;
+        textures->RowAt(cell)->GetThumbRect(&thumb);
+        POINT p{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2};
+        ClientToScreen(textures->GetHWND(), &p);
+        TestAdvanceClock(2000);
+        TestMouseMove(p.x, p.y);
+        for (int k = 0; k < clicks; k++) {
+            TestMouseDown(p.x, p.y, 0);
+            TestMouseUp(p.x, p.y, 0);
+        }
+        Pump();
+    }
+    DesignWindowChild* design = nullptr;
+    TextureListPane* textures = nullptr;
+};
+
+// The texture double-clicked goes where the active window has its selection: the surface
+// editor's selected decal (or, with the bare surface selected, the side shown), or the design
+// view's selected objects; never into a window the user is not working in. One step each.
+TEST_F(SurfaceChosenTextureTest, ADoubleClickedTextureGoesOntoTheActiveWindowsSelection)
+{
+    Open();
+    auto* slate = new TextureEntry(&Model()->textures);
+    slate->SetName("slate");
+    Button(1);
+    Drag(At(0.1, 0.2), At(0.3, 0.6));
+    Drag(At(0.5, 0.2), At(0.7, 0.6));
+    const std::vector<DesignFeature*> decals = SurfaceFeatures(surface);
+    ASSERT_EQ(decals.size(), 2u);
+    Button(0);
+    Click(At(0.2, 0.4));
+    ASSERT_EQ(Canvas()->Selection(), std::vector<DesignFeature*>{decals[0]});
+    design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(design, nullptr);
+    auto* designCanvas = dynamic_cast<DesignCanvas*>(design->GetViewPane()->GetCanvas());
+    ASSERT_NE(designCanvas, nullptr);
+    SelectObjects(designCanvas, {wall});
+    ChooseInTextures(1);
+    ASSERT_EQ(CurrentTextureHook(Model()), slate);
+    const ChangeGroup* before = Undo_CurrentGroup();
+
+    // The design view is the active window: the wall takes the texture on both sides.
+    ClickCell(1, 2);
+    EXPECT_EQ(wall->GetTexture(0), slate);
+    EXPECT_EQ(wall->GetTexture(2), slate);
+    EXPECT_EQ(decals[0]->GetTexture(), nullptr) << "the surface editor is not the active window";
+    ASSERT_NE(Undo_CurrentGroup(), before);
+    EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Texture");
+    design->BringToFront();
+    Pump();
+    Undo();
+    EXPECT_EQ(wall->GetTexture(2), nullptr);
+    before = Undo_CurrentGroup();
+
+    // The surface editor in front: its selected decal alone takes it.
+    pane->BringToFront();
+    Pump();
+    ClickCell(1, 2);
+    EXPECT_EQ(decals[0]->GetTexture(), slate);
+    EXPECT_EQ(decals[1]->GetTexture(), nullptr);
+    EXPECT_EQ(wall->GetTexture(2), nullptr) << "the design view is not the active window";
+    ASSERT_NE(Undo_CurrentGroup(), before);
+    EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Texture");
+    Undo();
+    EXPECT_EQ(decals[0]->GetTexture(), nullptr);
+
+    // The bare surface selected (at its right: the windoid stands over its left part): the
+    // side shown takes it.
+    Click(At(0.9, 0.85));
+    ASSERT_TRUE(Canvas()->Selection().empty());
+    ASSERT_TRUE(Canvas()->IsSurfaceSelected());
+    ClickCell(1, 2);
+    EXPECT_EQ(surface->GetTexture(2), slate);
+    EXPECT_EQ(decals[0]->GetTexture(), nullptr);
+    Undo();
+    EXPECT_EQ(surface->GetTexture(2), nullptr);
 }
