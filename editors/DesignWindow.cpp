@@ -56,6 +56,14 @@ DesignWindowChild::DesignWindowChild(Document* document) : document_(document)
         view_->ApplyPreferences(document_->GetPreferences(), 1);
 }
 
+void DesignWindowChild::HandleEvent(int32_t kind, int32_t event)
+{
+    // Only the window the user works in takes the double-clicked texture.
+    if (kind == 6 && event == 1007 && active_ && view_ != nullptr && window_ != nullptr
+        && window_->IsVisible())
+        view_->Notify(nullptr, 6, 1007, 0);
+}
+
 int DesignWindowChild::HasSelection() const
 {
     auto* canvas = view_ != nullptr ? dynamic_cast<DesignCanvas*>(view_->GetCanvas()) : nullptr;

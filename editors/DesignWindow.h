@@ -34,6 +34,11 @@ public:
     int Export(File* file, int32_t format) override;
     int GetViewSize(int32_t* size) const override;
 
+    // (6, 1007), the texture double-clicked in the Textures windoid, goes onto the view's
+    // selection while the design window is the active one.
+    void HandleEvent(int32_t kind, int32_t event) override;
+    void WindowActivated(int active) override { active_ = active; }
+
     ViewPane* GetViewPane() const { return view_; }
     Window* GetDesignWindow() const { return window_; }
     // The floating windoid of the tool palette and colour bar, once made.
@@ -68,6 +73,7 @@ private:
     std::map<int32_t, Pane*> components_;
     ViewPane* view_ = nullptr;
     Supervisor supervisor_{this};
+    int active_ = 0;
 };
 
 // Makes the design window ('M') of a document; null for other kinds or without a frame.

@@ -49,6 +49,9 @@ constexpr int kSurfaceDragSlop = 2;
 constexpr int kSurfaceStripWidths[] = {52, 66, 58, 48, 60, 58, 52, 52, 52, 62, 44, 44};
 // Where the second row of the strip starts.
 constexpr int kSurfaceStripSecondRow = 7;
+// A press's flags: the second press of a double click, and Ctrl held.
+constexpr int kSurfaceStripDoubleClick = 0x10000;
+constexpr int kSurfaceStripCtrl = 8;
 // Commands of the Edit and Surface menus the canvas answers.
 constexpr int32_t kSurfaceCommandSeal = FourCC('S', 'E', 'A', 'L');
 constexpr int32_t kSurfaceCommandDeal = FourCC('D', 'E', 'A', 'L');
@@ -203,7 +206,7 @@ void SurfaceToolStrip::Draw(int, int, int)
     EndDraw();
 }
 
-void SurfaceToolStrip::MouseDown(int x, int y, int)
+void SurfaceToolStrip::MouseDown(int x, int y, int flags)
 {
     if (owner_ == nullptr || y < 0 || y >= kHeight)
         return;
@@ -251,6 +254,30 @@ void SurfaceToolStrip::MouseDown(int x, int y, int)
         break;
     default:
         return;
+    }
+    // A double click takes back what the tool does: everything selected, the turns and the
+    // stretches gone, every hidden or locked feature back (Ctrl: into the 3-D view).
+    if ((flags & kSurfaceStripDoubleClick) && canvas != nullptr) {
+        const int modifiers = flags & kSurfaceStripCtrl;
+        switch (index) {
+        case 0:
+            canvas->SelectAll(1);
+            break;
+        case 7:
+            canvas->ResetTransform(kSurfaceToolRotate);
+            break;
+        case 8:
+            canvas->ResetTransform(kSurfaceToolResize);
+            break;
+        case 10:
+            canvas->SetObjectFlag(2, modifiers, 0);
+            break;
+        case 11:
+            canvas->SetObjectFlag(1, modifiers, 0);
+            break;
+        default:
+            break;
+        }
     }
     Refresh(1);
 }
@@ -419,7 +446,10 @@ void SurfaceCanvas::DrawFeedback()
     PortSetPenMode(1);
     const int x0 = std::min(startX_, curX_), x1 = std::max(startX_, curX_);
     const int y0 = std::min(startY_, curY_), y1 = std::max(startY_, curY_);
-    if (dragTool_ == kSurfaceToolRectangle || (dragTool_ == kSurfaceToolSelect && heldMark_ == 0)) {
+    const bool band = heldMark_ == 0 && held_ == nullptr
+        && (dragTool_ == kSurfaceToolSelect || dragTool_ == kSurfaceToolHide
+            || dragTool_ == kSurfaceToolLock);
+    if (dragTool_ == kSurfaceToolRectangle || band) {
         RECT band{x0, y0, x1 + 1, y1 + 1};
         PortFrameRect(&band);
     } else if (dragTool_ == kSurfaceToolRegular) {
@@ -634,6 +664,19 @@ void SurfaceCanvas::SelectInBand(int x0, int y0, int x1, int y1, int flags)
         return;
     if (!(flags & 4))
         SelectItem(nullptr, 0);
+    bool whole = false;
+    for (DesignFeature* f : FeaturesInBand(x0, y0, x1, y1, 4, &whole))
+        if (std::find(selection_.begin(), selection_.end(), f) == selection_.end()) {
+            f->editMark = 8;
+            selection_.push_back(f);
+        }
+    surfaceSelected_ = selection_.empty() && whole ? 1 : 0;
+}
+
+std::vector<DesignFeature*> SurfaceCanvas::FeaturesInBand(
+    int x0, int y0, int x1, int y1, int mode, bool* whole) const
+{
+    std::vector<DesignFeature*> enclosed;
     const FixedPoint2 a = PaneToPlane(x0, y0), b = PaneToPlane(x1, y1);
     // ContainedIn compares with the editor plane's whole units.
     const FixedPoint2 ea = surface_->ToEditorPlane(a), eb = surface_->ToEditorPlane(b);
@@ -641,18 +684,18 @@ void SurfaceCanvas::SelectInBand(int x0, int y0, int x1, int y1, int flags)
         (std::max(ea.x, eb.x) >> 16) + 1, std::min(ea.y, eb.y) >> 16};
     DynArray* list = DynArray::Create(0, int32_t(sizeof(DesignFeature*)), 4);
     if (list == nullptr)
-        return;
-    const bool whole = surface_->SelectInRect(list, band, 4);
+        return enclosed;
+    const bool all = surface_->SelectInRect(list, band, mode);
+    if (whole != nullptr)
+        *whole = all;
     for (int32_t i = 0; i < list->GetCount(); i++) {
         DesignFeature* f = nullptr;
         list->GetItem(i, &f);
-        if (f != nullptr && std::find(selection_.begin(), selection_.end(), f) == selection_.end()) {
-            f->editMark = 8;
-            selection_.push_back(f);
-        }
+        if (f != nullptr && std::find(enclosed.begin(), enclosed.end(), f) == enclosed.end())
+            enclosed.push_back(f);
     }
     list->Destroy();
-    surfaceSelected_ = selection_.empty() && whole ? 1 : 0;
+    return enclosed;
 }
 
 void SurfaceCanvas::Perform(ChangeGroup* group, const char* name)
@@ -1038,6 +1081,16 @@ void SurfaceCanvas::Drop(int x, int y, Pane* source, int)
         ApplyTexture(textures->DraggedTexture(), {});
 }
 
+void SurfaceCanvas::ApplyChosenTexture(TextureEntry* texture)
+{
+    if (surface_ == nullptr || pressed_)
+        return;
+    if (!selection_.empty())
+        ApplyTexture(texture, selection_);
+    else if (surfaceSelected_)
+        ApplyTexture(texture, {});
+}
+
 void SurfaceCanvas::ApplyTexture(TextureEntry* texture, const std::vector<DesignFeature*>& features)
 {
     ChangeGroup* group = Undo_NewGroup(kChangeSurfaceEditor);
@@ -1245,6 +1298,14 @@ void SurfacePane::BringToFront()
 {
     if (window_ != nullptr)
         window_->BringToFront();
+}
+
+void SurfacePane::HandleEvent(int32_t kind, int32_t event)
+{
+    // Only the window the user works in takes the double-clicked texture.
+    if (kind == 6 && event == 1007 && active_ && canvas_ != nullptr && window_ != nullptr
+        && window_->IsVisible() && CurrentTextureHook != nullptr)
+        canvas_->ApplyChosenTexture(CurrentTextureHook(dynamic_cast<DesignDocument*>(document_)));
 }
 
 int SurfacePane::HasSelection() const

@@ -117,6 +117,10 @@ public:
     // The view: pixels per unit, and the pane pixel of the view's origin.
     Fixed GetZoom() const { return zoom_; }
 
+    // The texture on the selected features, or on the side shown of the selected surface, as
+    // one step; nothing without a selection.
+    void ApplyChosenTexture(class TextureEntry* texture);
+
     // Undoes (or redoes) the surface editor's last edit; 0 when the last edit is not one.
     int UndoSurfaceEdit();
 
@@ -142,6 +146,12 @@ private:
     void CreateFeature(int x0, int y0, int x1, int y1);
     void MoveSelection(int x0, int y0, int x1, int y1, int flags);
     void SelectInBand(int x0, int y0, int x1, int y1, int flags);
+    // The features a band between two pane points encloses that pass `mode` (the surface's
+    // SelectInRect); `whole`, when given, tells whether it enclosed the surface itself.
+    std::vector<DesignFeature*> FeaturesInBand(
+        int x0, int y0, int x1, int y1, int mode, bool* whole) const;
+    // A Hide or Lock band let go at (x, y): what it encloses is hidden or locked, one step.
+    void FlagBand(int x, int y, int flags);
     // The group performed as the document's one undoable step.
     void Perform(class ChangeGroup* group, const char* name);
     void DrawFeedback();
@@ -280,6 +290,10 @@ public:
     void ForgetWindow() override;
     int HasSelection() const override;
     int CanAcceptClipboard() const override;
+    // (6, 1007), the texture double-clicked in the Textures windoid, goes onto the canvas's
+    // selection while the editor's window is the active one.
+    void HandleEvent(int32_t kind, int32_t event) override;
+    void WindowActivated(int active) override { active_ = active; }
 
     // Another surface: the canvas lets the shown one go first.
     void SetTarget(DesignSurface* target);
@@ -305,6 +319,7 @@ private:
     SurfaceToolStrip* strip_ = nullptr;
     int tool_ = kSurfaceToolSelect;
     uint16_t opacity_ = kSurfaceDecalOpacity;
+    int active_ = 0;
 };
 
 // The surface of the object that faces the view best: the one whose normal leans most along

@@ -125,9 +125,8 @@ void SurfaceCanvas::PressFeatureTool(int x, int y, int flags)
         // Ctrl with the Lock tool reaches the locked features, to unlock one.
         IntPoint p = {x + originX_, y + originY_};
         held_ = surface_->FindFeatureAt(&p, 0, 0, tool == kSurfaceToolLock && ctrl ? 1 : 4);
+        // A press beside every feature draws a band: what it encloses is hidden or locked.
         heldMark_ = held_ != nullptr ? 8 : 0;
-        if (held_ == nullptr)
-            pressed_ = 0;
         return;
     }
     if (tool == kSurfaceToolCorner) {
@@ -287,8 +286,13 @@ void SurfaceCanvas::DrawFeatureToolFeedback()
 
 void SurfaceCanvas::ReleaseFeatureTool(int x, int y, int flags, int moved)
 {
-    if (held_ == nullptr || surface_ == nullptr)
+    if (surface_ == nullptr)
         return;
+    if (held_ == nullptr) {
+        if (moved && (dragTool_ == kSurfaceToolHide || dragTool_ == kSurfaceToolLock))
+            FlagBand(x, y, flags);
+        return;
+    }
     switch (dragTool_) {
     case kSurfaceToolHide:
     case kSurfaceToolLock:
@@ -308,6 +312,24 @@ void SurfaceCanvas::ReleaseFeatureTool(int x, int y, int flags, int moved)
     default:
         break;
     }
+}
+
+void SurfaceCanvas::FlagBand(int x, int y, int flags)
+{
+    // The band selects what it encloses, as the Select tool's does, and the tool acts on that;
+    // Ctrl with the Lock tool encloses the locked features, to unlock them.
+    const bool ctrl = (flags & kSurfaceToolsCtrl) != 0;
+    SelectItem(nullptr, 0);
+    surfaceSelected_ = 0;
+    const std::vector<DesignFeature*> enclosed = FeaturesInBand(
+        startX_, startY_, x, y, dragTool_ == kSurfaceToolLock && ctrl ? 1 : 4, nullptr);
+    for (DesignFeature* f : enclosed) {
+        f->editMark = 8;
+        selection_.push_back(f);
+        if (f->editorOutline != nullptr)
+            f->editorOutline->SetMark(8);
+    }
+    FlagFeatures(enclosed, dragTool_, ctrl);
 }
 
 void SurfaceCanvas::FlagFeatures(const std::vector<DesignFeature*>& features, int tool, int ctrl)

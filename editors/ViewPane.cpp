@@ -7,6 +7,7 @@
 
 #include "editors/DesignViewState.h"
 #include "editors/DesignCanvas.h"
+#include "editors/DesignEditing.h"
 #include "editors/ViewCanvas.h"
 #include "framework/ColorPalette.h"
 #include "framework/Dialogs.h"
@@ -495,6 +496,14 @@ void ViewPane::Notify(void*, int32_t, int32_t code, int32_t)
         colour = colourBar->GetColor();
         if (kind == kDesignViewKind && canvas != nullptr)
             canvas->DoCommand(ColorBar::kCommandColor, 0);
+        return;
+    }
+    // The texture double-clicked in the Textures windoid: a design view's selection takes it,
+    // as one step.
+    if (code == 1007) {
+        auto* design = dynamic_cast<DesignCanvas*>(canvas);
+        if (kind == kDesignViewKind && design != nullptr && CurrentTextureHook != nullptr)
+            ApplySelectionTexture(design, CurrentTextureHook(document));
         return;
     }
     // Only the tool palette's zoom buttons reach here until the mode group exists.

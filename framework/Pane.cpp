@@ -20,6 +20,26 @@ Pane* g_bufferOwner = nullptr;
 // The pane that is the current drawing port.
 Pane* FocusedPane = nullptr;
 K_Offscreen* g_activeBuffer = nullptr;
+// Posted to a pane window when what a control's notification ran (a field's alert) took the
+// release of a press: the press still holding the mouse in that window is ended.
+constexpr UINT kPaneEndLostPress = WM_USER + 2002;
+
+bool PaneLeftButtonDown() { return GetKeyState(VK_LBUTTON) < 0; }
+
+// A control of the pane's window (a button) that still holds the mouse with no button down lets
+// it go, and with it its pressed look, as it does when anything else takes the mouse.
+void EndLostPress(HWND paneWindow)
+{
+    HWND held = GetCapture();
+    if (!held || PaneLeftButtonDown() || GetKeyState(VK_RBUTTON) < 0 || GetKeyState(VK_MBUTTON) < 0)
+        return;
+    HWND top = paneWindow;
+    for (HWND up; (GetWindowLongA(top, GWL_STYLE) & WS_CHILD) && (up = GetParent(top));)
+        top = up;
+    if (held != top && !IsChild(top, held))
+        return;
+    SendMessageA(held, WM_CANCELMODE, 0, 0);
+}
 
 void ReleaseHeldCapture()
 {
@@ -697,12 +717,20 @@ LRESULT CALLBACK Pane::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             || code == CBN_SELCHANGE) {
             // The owner is looked up first: what a control sets off may close the window.
             HWND owner = pane->window_ ? pane->window_->GetHWND() : nullptr;
+            // A field losing the focus to a pressed button may raise an alert, which takes the
+            // release: the button would hold the mouse, drawn pressed, once the alert closes.
+            const bool pressing = PaneLeftButtonDown();
             pane->ControlNotify((HWND)lParam, code);
+            if (pressing && !PaneLeftButtonDown() && IsWindow(hwnd))
+                PostMessageA(hwnd, kPaneEndLostPress, 0, 0);
             if (owner && IsWindow(owner))
                 PostMessageA(owner, kWindoidHandBack, 0, 0);
         }
         return 0;
     }
+    case kPaneEndLostPress:
+        EndLostPress(hwnd);
+        return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:

@@ -12,6 +12,7 @@
 #include "framework/ClipboardStream.h"
 #include "framework/DocumentFrames.h"
 #include "framework/EditMenus.h"
+#include "media/panels/TexturePanes.h"
 #include "game/ModelMapExport.h"
 #include "editors/TextureAssign.h"
 #include "model/TextureEntry.h"
@@ -1480,3 +1481,314 @@ TEST_F(SurfaceToolsTest, ARotateDragTurnsTheWayThePointerGoesFromEitherSide)
 }
 
 } // namespace
+
+// ---- Double clicks on the strip's tools, and the Hide and Lock bands ----
+
+class SurfaceStripTest : public SurfaceToolsTest {
+protected:
+    // Two presses on the strip's button within the double-click time, a modifier held.
+    void DoubleButton(int index, int modifier = 0)
+    {
+        RECT w;
+        GetWindowRect(pane->GetStrip()->GetHWND(), &w);
+        const auto& b = SurfaceToolStrip::Buttons()[size_t(index)];
+        const POINT at{w.left + b.left + 8, w.top + b.top + 10};
+        TestAdvanceClock(1000);
+        if (modifier)
+            TestKeyDown(modifier);
+        TestMouseMove(at.x, at.y);
+        TestClick(at.x, at.y);
+        TestClick(at.x, at.y);
+        Pump();
+        if (modifier)
+            TestKeyUp(modifier);
+    }
+    // The wall's features hidden, hidden from the 3-D view only, and locked.
+    std::vector<DesignFeature*> Flagged(int which)
+    {
+        std::vector<DesignFeature*> out;
+        for (DesignFeature* f : SurfaceFeatures(surface))
+            if (which == 2 ? (f->editFlags & kFeatureEditHidden) != 0
+                    : which == 3 ? f->hidden3D != 0
+                                 : (f->editFlags & 1) != 0)
+                out.push_back(f);
+        return out;
+    }
+};
+
+// A double click on Select selects every feature within reach; on Rotate and Resize it takes
+// the selection's turn and stretch back; on Hide and Lock it brings every hidden or locked
+// feature back (Ctrl: into the 3-D view). Each change is one named step Undo takes back.
+TEST_F(SurfaceStripTest, ADoubleClickedToolTakesBackWhatTheToolDoes)
+{
+    Open();
+    DesignFeature* a = NewRectangle(0.1, 0.2, 0.3, 0.5);
+    DesignFeature* b = NewRectangle(0.6, 0.2, 0.8, 0.5);
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    const POINT inA = At(0.2, 0.35), inB = At(0.7, 0.35), bare = At(0.45, 0.8);
+    struct StripCase {
+        const char* name;
+        int button;
+        int modifier;
+        std::function<void()> before;
+        const char* step; // null: selects, makes no step
+        std::function<void()> check;
+    };
+    const StripCase cases[] = {
+        {"Select selects all", 0, 0, [&] { Button(0); Click(bare); }, nullptr,
+            [&] {
+                std::vector<DesignFeature*> sel = Canvas()->Selection();
+                std::sort(sel.begin(), sel.end());
+                std::vector<DesignFeature*> both{a, b};
+                std::sort(both.begin(), both.end());
+                EXPECT_EQ(sel, both);
+            }},
+        {"Rotate unrotates", 7, 0,
+            [&] {
+                Button(0);
+                Click(bare);
+                Click(inA);
+                ASSERT_EQ(Canvas()->Selection().size(), 1u);
+                Button(7);
+                const SurfacePlaneBox box = SurfaceFeatureBox(a);
+                const POINT c = Screen((box.lx + box.hx) / 2, (box.ly + box.hy) / 2);
+                const POINT from = Screen(box.hx - 2, (box.ly + box.hy) / 2);
+                Drag(from, POINT{c.x, c.y - (from.x - c.x)});
+                ASSERT_TRUE(a->IsRotated());
+            },
+            "Unrotate", [&] { EXPECT_FALSE(a->IsRotated()); }},
+        {"Resize unscales", 8, 0,
+            [&] {
+                Button(0);
+                Click(bare);
+                Click(inB);
+                ASSERT_EQ(Canvas()->Selection().size(), 1u);
+                Button(8);
+                const SurfacePlaneBox box = SurfaceFeatureBox(b);
+                const POINT from = Screen(box.hx - 2, box.hy - 2);
+                Drag(from, POINT{from.x + 20, from.y - 10});
+                ASSERT_TRUE(b->IsScaled());
+            },
+            "Unscale", [&] { EXPECT_FALSE(b->IsScaled()); }},
+        {"Hide shows all", 10, 0,
+            [&] {
+                Button(10);
+                Click(inA);
+                Click(inB);
+                ASSERT_EQ(Flagged(2).size(), 2u);
+                EXPECT_FALSE(SurfaceToolsRed(PixelAt(inA)));
+            },
+            "Show All",
+            [&] {
+                EXPECT_TRUE(Flagged(2).empty());
+                EXPECT_TRUE(SurfaceToolsRed(PixelAt(inA))) << "drawn again";
+                EXPECT_TRUE(SurfaceToolsRed(PixelAt(inB)));
+            }},
+        {"Ctrl+Hide shows all in the 3-D view", 10, VK_CONTROL,
+            [&] {
+                Button(10);
+                Drag(inA, inA, VK_CONTROL);
+                Drag(inB, inB, VK_CONTROL);
+                ASSERT_EQ(Flagged(3).size(), 2u);
+            },
+            "Show All in 3-D View", [&] { EXPECT_TRUE(Flagged(3).empty()); }},
+        {"Lock unlocks all", 11, 0,
+            [&] {
+                Button(11);
+                Click(inA);
+                Click(inB);
+                ASSERT_EQ(Flagged(1).size(), 2u);
+            },
+            "Unlock All", [&] { EXPECT_TRUE(Flagged(1).empty()); }},
+    };
+    for (const StripCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        const ChangeGroup* last = Undo_CurrentGroup();
+        const std::string before = SavedBytes();
+        DoubleButton(c.button, c.modifier);
+        c.check();
+        if (c.step == nullptr) {
+            EXPECT_EQ(Undo_CurrentGroup(), last) << "no step";
+            continue;
+        }
+        ASSERT_NE(Undo_CurrentGroup(), last);
+        EXPECT_STREQ(Undo_CurrentGroup()->GetName(), c.step);
+        Undo();
+        EXPECT_EQ(SavedBytes(), before) << "undone";
+        Undo();
+        c.check();
+    }
+}
+
+// A band drawn with the Hide tool hides what it encloses and nothing it only touches; with the
+// Lock tool it locks them, and with Ctrl and the Lock tool it unlocks the locked ones it
+// encloses; with Ctrl and the Hide tool it hides them from the 3-D view. One step each.
+TEST_F(SurfaceStripTest, AHideOrLockBandActsOnTheFeaturesItEncloses)
+{
+    Open();
+    DesignFeature* a = NewRectangle(0.1, 0.2, 0.25, 0.45);
+    DesignFeature* b = NewRectangle(0.35, 0.2, 0.5, 0.45);
+    DesignFeature* c = NewRectangle(0.7, 0.2, 0.9, 0.45);
+    ASSERT_TRUE(a != nullptr && b != nullptr && c != nullptr);
+    const POINT inA = At(0.17, 0.3), inB = At(0.42, 0.3), inC = At(0.8, 0.3);
+    // Around a and b from the bare wall, across c's left part only.
+    const POINT from = At(0.05, 0.1), to = At(0.75, 0.55);
+    struct BandCase {
+        const char* name;
+        int button;
+        int modifier;
+        int which; // what the check counts: 2 hidden, 3 hidden from the 3-D view, 1 locked
+        const char* step;
+        size_t flaggedAfter;
+    };
+    const BandCase cases[] = {
+        {"Hide", 10, 0, 2, "Hide", 2},
+        {"Hide in 3-D View", 10, VK_CONTROL, 3, "Hide in 3-D View", 2},
+        {"Lock", 11, 0, 1, "Lock", 2},
+        {"Unlock", 11, VK_CONTROL, 1, "Unlock", 0},
+    };
+    for (const BandCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        Button(k.button);
+        const ChangeGroup* last = Undo_CurrentGroup();
+        const std::string before = SavedBytes();
+        const std::vector<DesignFeature*> was = Flagged(k.which);
+        Drag(from, to, k.modifier);
+        ASSERT_NE(Undo_CurrentGroup(), last) << "one step";
+        EXPECT_STREQ(Undo_CurrentGroup()->GetName(), k.step);
+        const std::vector<DesignFeature*> now = Flagged(k.which);
+        EXPECT_EQ(now.size(), k.flaggedAfter);
+        EXPECT_EQ(std::count(now.begin(), now.end(), c), 0) << "c is only crossed";
+        if (k.which == 2) {
+            EXPECT_FALSE(SurfaceToolsRed(PixelAt(inA)));
+            EXPECT_FALSE(SurfaceToolsRed(PixelAt(inB)));
+            EXPECT_TRUE(SurfaceToolsRed(PixelAt(inC)));
+        }
+        Undo();
+        EXPECT_EQ(SavedBytes(), before) << "undone";
+        EXPECT_EQ(Flagged(k.which), was);
+        Undo();
+        EXPECT_EQ(Flagged(k.which).size(), k.flaggedAfter) << "redone";
+        if (k.which == 2) {
+            // Back for the next case.
+            ASSERT_TRUE(MenuPick("Edit", EditMenu::kUnhideAll));
+        }
+    }
+    // A band over bare wall alone makes no step.
+    Button(10);
+    const ChangeGroup* last = Undo_CurrentGroup();
+    Drag(At(0.05, 0.6), At(0.3, 0.9));
+    EXPECT_EQ(Undo_CurrentGroup(), last);
+}
+
+// ---- A texture double-clicked in the Textures windoid ----
+
+class SurfaceChosenTextureTest : public SurfaceEditorTest {
+protected:
+    void SetUp() override
+    {
+        SurfaceEditorTest::SetUp();
+        InstallTexturePanes();
+    }
+    void TearDown() override
+    {
+        SurfaceEditorTest::TearDown();
+        RemoveTexturePanes();
+    }
+    // Window > Textures from the design view, the cell chosen there by single clicks.
+    void ChooseInTextures(int cell)
+    {
+        design->BringToFront();
+        Pump();
+        TestKeyDown(VK_MENU);
+        TestKeyPress('W');
+        TestKeyUp(VK_MENU);
+        TestKeyPress('X');
+        Pump();
+        Pump();
+        textures = FindTextureList(Front());
+        ASSERT_NE(textures, nullptr);
+        ASSERT_GT(textures->CellCount(), cell);
+        ClickCell(cell, 1);
+        ClickCell(cell, 1);
+    }
+    void ClickCell(int cell, int clicks)
+    {
+        RECT thumb;
+        textures->RowAt(cell)->GetThumbRect(&thumb);
+        POINT p{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2};
+        ClientToScreen(textures->GetHWND(), &p);
+        TestAdvanceClock(2000);
+        TestMouseMove(p.x, p.y);
+        for (int k = 0; k < clicks; k++) {
+            TestMouseDown(p.x, p.y, 0);
+            TestMouseUp(p.x, p.y, 0);
+        }
+        Pump();
+    }
+    DesignWindowChild* design = nullptr;
+    TextureListPane* textures = nullptr;
+};
+
+// The texture double-clicked goes where the active window has its selection: the surface
+// editor's selected decal (or, with the bare surface selected, the side shown), or the design
+// view's selected objects; never into a window the user is not working in. One step each.
+TEST_F(SurfaceChosenTextureTest, ADoubleClickedTextureGoesOntoTheActiveWindowsSelection)
+{
+    Open();
+    auto* slate = new TextureEntry(&Model()->textures);
+    slate->SetName("slate");
+    Button(1);
+    Drag(At(0.1, 0.2), At(0.3, 0.6));
+    Drag(At(0.5, 0.2), At(0.7, 0.6));
+    const std::vector<DesignFeature*> decals = SurfaceFeatures(surface);
+    ASSERT_EQ(decals.size(), 2u);
+    Button(0);
+    Click(At(0.2, 0.4));
+    ASSERT_EQ(Canvas()->Selection(), std::vector<DesignFeature*>{decals[0]});
+    design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(design, nullptr);
+    auto* designCanvas = dynamic_cast<DesignCanvas*>(design->GetViewPane()->GetCanvas());
+    ASSERT_NE(designCanvas, nullptr);
+    SelectObjects(designCanvas, {wall});
+    ChooseInTextures(1);
+    ASSERT_EQ(CurrentTextureHook(Model()), slate);
+    const ChangeGroup* before = Undo_CurrentGroup();
+
+    // The design view is the active window: the wall takes the texture on both sides.
+    ClickCell(1, 2);
+    EXPECT_EQ(wall->GetTexture(0), slate);
+    EXPECT_EQ(wall->GetTexture(2), slate);
+    EXPECT_EQ(decals[0]->GetTexture(), nullptr) << "the surface editor is not the active window";
+    ASSERT_NE(Undo_CurrentGroup(), before);
+    EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Texture");
+    design->BringToFront();
+    Pump();
+    Undo();
+    EXPECT_EQ(wall->GetTexture(2), nullptr);
+    before = Undo_CurrentGroup();
+
+    // The surface editor in front: its selected decal alone takes it.
+    pane->BringToFront();
+    Pump();
+    ClickCell(1, 2);
+    EXPECT_EQ(decals[0]->GetTexture(), slate);
+    EXPECT_EQ(decals[1]->GetTexture(), nullptr);
+    EXPECT_EQ(wall->GetTexture(2), nullptr) << "the design view is not the active window";
+    ASSERT_NE(Undo_CurrentGroup(), before);
+    EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Texture");
+    Undo();
+    EXPECT_EQ(decals[0]->GetTexture(), nullptr);
+
+    // The bare surface selected (at its right: the windoid stands over its left part): the
+    // side shown takes it.
+    Click(At(0.9, 0.85));
+    ASSERT_TRUE(Canvas()->Selection().empty());
+    ASSERT_TRUE(Canvas()->IsSurfaceSelected());
+    ClickCell(1, 2);
+    EXPECT_EQ(surface->GetTexture(2), slate);
+    EXPECT_EQ(decals[0]->GetTexture(), nullptr);
+    Undo();
+    EXPECT_EQ(surface->GetTexture(2), nullptr);
+}

@@ -460,3 +460,41 @@ TEST_F(SurfacePropsTest, ThePointerShowsTheEditorsHelpAndTheLabelOfWhatItIsOver)
 }
 
 } // namespace
+
+// Opened when the right button is let go, the dialog has the mouse: the canvas that took the
+// press holds no capture and no held button while the dialog runs, so the pointer moving over
+// the dialog reaches the dialog, not the canvas behind it.
+TEST_F(SurfacePropsTest, TheDialogOpenedByARightClickHasTheMouseWhileItRuns)
+{
+    Open();
+    static bool held, canvasCaptured;
+    static std::string infoBefore, infoAfter;
+    held = canvasCaptured = true;
+    static HWND canvasWindow;
+    canvasWindow = pane->GetCanvas()->GetHWND();
+    RunDialog(
+        [this] {
+            const POINT at = At(0.8, 0.8);
+            TestMouseMove(at.x, at.y);
+            TestClick(at.x, at.y, 1);
+        },
+        {
+            [] {
+                held = IsButtonHeld() != 0;
+                canvasCaptured = GetCapture() == canvasWindow;
+                // Over the dialog's Apply button: the canvas behind must not hear of it.
+                SetInfoLineText("over the dialog");
+                infoBefore = GetInfoLineText();
+                RECT r{};
+                GetWindowRect(Item(kSurfaceApplyButton), &r);
+                TestMouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            },
+            [] {
+                infoAfter = GetInfoLineText();
+                ClickItem(kSurfaceCancelButton);
+            },
+        });
+    EXPECT_FALSE(held) << "the right button counts as held in the dialog";
+    EXPECT_FALSE(canvasCaptured) << "the canvas behind the dialog holds the mouse";
+    EXPECT_EQ(infoAfter, infoBefore) << "the canvas behind the dialog took the pointer's move";
+}

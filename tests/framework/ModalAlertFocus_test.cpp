@@ -116,3 +116,60 @@ TEST_F(AlertFocusTest, TheKeyboardIsBackInTheDialogOnceTheFieldsAlertCloses)
     EXPECT_EQ(dialogsteps::Next(), 3u) << "Esc did not reach the dialog";
     EXPECT_EQ(AlertFocusDialog(), nullptr);
 }
+
+// A button pressed while the field it takes the focus from refuses its value: the alert opens
+// during the press and takes the release, and once it closes the button is up again, holds no
+// capture and was not clicked.
+TEST_F(AlertFocusTest, AButtonPressedAsTheFieldsAlertOpensIsUpAgainOnceItCloses)
+{
+    ASSERT_EQ(Start(""), 0);
+    Pump();
+    static bool alertShown, pushed, captured;
+    alertShown = pushed = captured = false;
+    dialogsteps::Steps() = {
+        [] {
+            AlertFocusClick(kGameCdTrack);
+            TestKeyPress(VK_HOME);
+            TestKeyDown(VK_SHIFT);
+            TestKeyPress(VK_END);
+            TestKeyUp(VK_SHIFT);
+            TestKeyPress(VK_DELETE);
+            TestTypeText("7x");
+        },
+        [] {
+            // The press on the WAD path's browse button moves the focus: the alert opens while
+            // the button is held, and the release lands while it is up.
+            RECT r{};
+            GetWindowRect(AlertFocusItem(kGameWadButton), &r);
+            static POINT at;
+            at = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+            OnNextBox([](ModalDialog*) {
+                alertShown = true;
+                TestMouseUp(at.x, at.y);
+                TestKeyPress(VK_RETURN);
+            });
+            TestMouseMove(at.x, at.y);
+            TestMouseDown(at.x, at.y);
+        },
+        [] {
+            HWND button = AlertFocusItem(kGameWadButton);
+            pushed = (SendMessageA(button, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0;
+            captured = GetCapture() == button;
+            TestImage shot;
+            if (TestCaptureDesktop(&shot))
+                TestWritePng(shot, (std::filesystem::temp_directory_path()
+                                       / "alert-focus-button.png").string().c_str());
+            TestKeyPress(VK_ESCAPE);
+        },
+        [] {
+            if (ModalDialog* open = ModalDialog::Current())
+                open->EndWith(2);
+        },
+    };
+    OnNextBox([](ModalDialog*) {});
+    FileMenuItem('G');
+    EXPECT_TRUE(alertShown);
+    EXPECT_FALSE(pushed) << "the button stays drawn pressed";
+    EXPECT_FALSE(captured) << "the button still holds the mouse";
+    EXPECT_EQ(dialogsteps::Next(), 3u) << "Esc did not reach the dialog";
+}
