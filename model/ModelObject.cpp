@@ -130,8 +130,9 @@ void ModelObject::Init(World* newWorld)
         localBounds[i] = worldBounds[i] = 0;
     localVertices = NewList(int32_t(sizeof(FixedPoint3)), 8);
     worldVertices = NewList(int32_t(sizeof(FixedPoint3)), 8);
-    screenVertices = NewList(14, 8);
-    cameraVertices = NewList(int32_t(sizeof(FixedPoint3)), 8);
+    // Nothing fills the screen and camera lists (the walk view keeps its own per node): four
+    // heap blocks per object that every open took for nothing.
+    screenVertices = cameraVertices = nullptr;
     renderNodes = nullptr;
     renderNode = nullptr;
     anchorCache = nullptr;
