@@ -378,7 +378,12 @@ void ModelObject::AddChild(ModelObject* child)
             o->IntersectMembers(child);
         }
     }
-    child->PropagateColor();
+    // A member of a list being read is lit when first drawn: relighting its tree here would
+    // light every polygon once more for each group around it.
+    if (defer)
+        child->PropagateColorLater();
+    else
+        child->PropagateColor();
     if (IsGroup())
         UpdateGroupBounds();
 }
@@ -662,6 +667,22 @@ void ModelObject::PropagateColor()
     for (int32_t i = 0; i < CountMembers(); i++)
         if (ModelObject* m = GetMember(i))
             m->PropagateColor();
+}
+
+void ModelObject::PropagateColorLater()
+{
+    if (kind == kKindEmpty)
+        return;
+    for (int32_t i = 0; surfaces != nullptr && i < surfaces->GetCount(); i++)
+        if (Surface* s = PtrAt<Surface>(surfaces, i))
+            s->SyncColors();
+    for (int32_t k = 0; k < CountRenderNodes(); k++)
+        GetRenderNode(k)->lightingStale = true;
+    if (world != nullptr)
+        world->BumpChangeStamp();
+    for (int32_t i = 0; i < CountMembers(); i++)
+        if (ModelObject* m = GetMember(i))
+            m->PropagateColorLater();
 }
 
 void ModelObject::RelightTree()

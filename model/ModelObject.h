@@ -116,6 +116,9 @@ public:
     void SetShading(uint8_t value, int side);
     uint8_t GetShading(int side) const;
     void PropagateColor();
+    // What PropagateColor does, with each render node's lighting left until the node is next
+    // drawn: the members of a list being read take it.
+    void PropagateColorLater();
     // Lights every polygon of the subtree again (after its lights changed).
     void RelightTree();
     void SetHidden(int16_t value);
