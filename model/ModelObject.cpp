@@ -124,8 +124,10 @@ void ModelObject::Init(World* newWorld)
     insideShading = outsideShading = 0;
     insideTexture = outsideTexture = nullptr;
     attributes = new (std::nothrow) AttributeList("");
-    localTransform = new (std::nothrow) Transform();
-    worldTransform = new (std::nothrow) Transform();
+    ownLocal_.SetIdentity();
+    ownWorld_.SetIdentity();
+    localTransform = &ownLocal_;
+    worldTransform = &ownWorld_;
     for (int i = 0; i < 6; i++)
         localBounds[i] = worldBounds[i] = 0;
     localVertices = NewList(int32_t(sizeof(FixedPoint3)), 8);
@@ -188,8 +190,6 @@ void ModelObject::Destroy()
         }
     }
     DestroyList(surfaces);
-    delete localTransform;
-    delete worldTransform;
     localTransform = worldTransform = nullptr;
     DestroyList(localVertices);
     DestroyList(worldVertices);

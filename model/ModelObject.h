@@ -8,6 +8,7 @@
 #include "model/SlabPool.h"
 #include "platform/Fixed.h"
 #include "platform/Persistent.h"
+#include "platform/Transform.h"
 
 class AttributeList;
 class DynArray;
@@ -313,6 +314,13 @@ protected:
     void SetSegments(int segments);
     void IntersectObjects(ModelObject* a, ModelObject* b);
     void MapCentreToParent(FixedPoint3& centre) const;
+
+private:
+    // Every object has both placements: they live in the object itself (localTransform and
+    // worldTransform point here), so that reading thousands of objects does not take two heap
+    // blocks for each.
+    Transform ownLocal_;
+    Transform ownWorld_;
 };
 
 // Texture-coordinate service of the walk view: a new list of texture coordinates (8 bytes each)
