@@ -477,12 +477,11 @@ int RenderNode::ClassifyPoint(int16_t x, int16_t y, int16_t z) const
     return near ? kPointNearFace : kPointInside;
 }
 
-// The drawing order names the members' nodes: it is made again after any change of them.
 namespace {
 
 // Lists shorter than this are searched in place; the table is made when a list reaches it.
 constexpr size_t kContainedTableFrom = 64;
-const ModelObject* const kContainedGone = reinterpret_cast<const ModelObject*>(uintptr_t(1));
+const ModelObject* const kGone = reinterpret_cast<const ModelObject*>(uintptr_t(1));
 
 size_t ContainedHash(const ModelObject* object, size_t mask)
 {
@@ -510,7 +509,7 @@ bool RenderNode::FindContained(const ModelObject* object, size_t* slot) const
             *slot = free != SIZE_MAX ? free : i;
             return false;
         }
-        if (at == kContainedGone && free == SIZE_MAX)
+        if (at == kGone && free == SIZE_MAX)
             free = i;
     }
 }
@@ -534,6 +533,7 @@ void RenderNode::RebuildContainedTable()
     }
 }
 
+// The drawing order names the members' nodes: it is made again after any change of them.
 void RenderNode::LinkObject(ModelObject* object)
 {
     if (containedTable_.empty()) {
@@ -546,7 +546,7 @@ void RenderNode::LinkObject(ModelObject* object)
         size_t slot = 0;
         if (!FindContained(object, &slot)) {
             contained_.push_back(object);
-            if (containedTable_[slot] == kContainedGone)
+            if (containedTable_[slot] == kGone)
                 containedGone_--;
             containedTable_[slot] = object;
             // At most half the table is taken, counting the slots of objects taken out.
@@ -563,7 +563,7 @@ void RenderNode::UnlinkObject(ModelObject* object)
     contained_.erase(std::remove(contained_.begin(), contained_.end(), object), contained_.end());
     size_t slot = 0;
     if (!containedTable_.empty() && FindContained(object, &slot)) {
-        containedTable_[slot] = kContainedGone;
+        containedTable_[slot] = kGone;
         containedGone_++;
         if (contained_.size() < kContainedTableFrom / 2)
             RebuildContainedTable();
