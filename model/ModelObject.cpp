@@ -124,14 +124,17 @@ void ModelObject::Init(World* newWorld)
     insideShading = outsideShading = 0;
     insideTexture = outsideTexture = nullptr;
     attributes = new (std::nothrow) AttributeList("");
-    localTransform = new (std::nothrow) Transform();
-    worldTransform = new (std::nothrow) Transform();
+    ownLocal_.SetIdentity();
+    ownWorld_.SetIdentity();
+    localTransform = &ownLocal_;
+    worldTransform = &ownWorld_;
     for (int i = 0; i < 6; i++)
         localBounds[i] = worldBounds[i] = 0;
     localVertices = NewList(int32_t(sizeof(FixedPoint3)), 8);
     worldVertices = NewList(int32_t(sizeof(FixedPoint3)), 8);
-    screenVertices = NewList(14, 8);
-    cameraVertices = NewList(int32_t(sizeof(FixedPoint3)), 8);
+    // Nothing fills the screen and camera lists (the walk view keeps its own per node): four
+    // heap blocks per object that every open took for nothing.
+    screenVertices = cameraVertices = nullptr;
     renderNodes = nullptr;
     renderNode = nullptr;
     anchorCache = nullptr;
@@ -187,8 +190,6 @@ void ModelObject::Destroy()
         }
     }
     DestroyList(surfaces);
-    delete localTransform;
-    delete worldTransform;
     localTransform = worldTransform = nullptr;
     DestroyList(localVertices);
     DestroyList(worldVertices);
@@ -377,7 +378,12 @@ void ModelObject::AddChild(ModelObject* child)
             o->IntersectMembers(child);
         }
     }
-    child->PropagateColor();
+    // A member of a list being read is lit when first drawn: relighting its tree here would
+    // light every polygon once more for each group around it.
+    if (defer)
+        child->PropagateColorLater();
+    else
+        child->PropagateColor();
     if (IsGroup())
         UpdateGroupBounds();
 }
@@ -661,6 +667,22 @@ void ModelObject::PropagateColor()
     for (int32_t i = 0; i < CountMembers(); i++)
         if (ModelObject* m = GetMember(i))
             m->PropagateColor();
+}
+
+void ModelObject::PropagateColorLater()
+{
+    if (kind == kKindEmpty)
+        return;
+    for (int32_t i = 0; surfaces != nullptr && i < surfaces->GetCount(); i++)
+        if (Surface* s = PtrAt<Surface>(surfaces, i))
+            s->SyncColors();
+    for (int32_t k = 0; k < CountRenderNodes(); k++)
+        GetRenderNode(k)->lightingStale = true;
+    if (world != nullptr)
+        world->BumpChangeStamp();
+    for (int32_t i = 0; i < CountMembers(); i++)
+        if (ModelObject* m = GetMember(i))
+            m->PropagateColorLater();
 }
 
 void ModelObject::RelightTree()

@@ -8,6 +8,7 @@
 #include "model/SlabPool.h"
 #include "platform/Fixed.h"
 #include "platform/Persistent.h"
+#include "platform/Transform.h"
 
 class AttributeList;
 class DynArray;
@@ -116,6 +117,9 @@ public:
     void SetShading(uint8_t value, int side);
     uint8_t GetShading(int side) const;
     void PropagateColor();
+    // What PropagateColor does, with each render node's lighting left until the node is next
+    // drawn: the members of a list being read take it.
+    void PropagateColorLater();
     // Lights every polygon of the subtree again (after its lights changed).
     void RelightTree();
     void SetHidden(int16_t value);
@@ -310,6 +314,13 @@ protected:
     void SetSegments(int segments);
     void IntersectObjects(ModelObject* a, ModelObject* b);
     void MapCentreToParent(FixedPoint3& centre) const;
+
+private:
+    // Every object has both placements: they live in the object itself (localTransform and
+    // worldTransform point here), so that reading thousands of objects does not take two heap
+    // blocks for each.
+    Transform ownLocal_;
+    Transform ownWorld_;
 };
 
 // Texture-coordinate service of the walk view: a new list of texture coordinates (8 bytes each)

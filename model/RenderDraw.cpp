@@ -295,6 +295,7 @@ void RenderFrame(RenderContext* view, Polygon2D* clip, int interruptsAllowed)
 
 int RenderNode::IsVisible(RenderContext* view)
 {
+    LightIfStale();
     if (!FrameGoesOn(view, this))
         return 0;
     const uint16_t stamp = StampOf(view);
@@ -372,6 +373,7 @@ void SortRenderNodes(std::vector<RenderNode*>& list, const RenderContext* view)
 void RenderNode::Draw(RenderContext* view, Polygon2D* clip, RenderNode* stop,
     SurfaceRender* through, uint32_t fogA, uint32_t fogB)
 {
+    LightIfStale();
     if (g_nesting > 25 || clip == nullptr)
         return;
     g_nesting++;
@@ -451,6 +453,7 @@ void RenderNode::Draw(RenderContext* view, Polygon2D* clip, RenderNode* stop,
 void RenderNode::DrawPolygons(
     RenderContext* view, Polygon2D* clip, int ownPass, uint32_t fogA, uint32_t fogB)
 {
+    LightIfStale();
     if (!FrameGoesOn(view, this))
         return;
     if (ownPass == 0 && ownDrawDepth != 0)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <utility>
 
@@ -476,11 +477,83 @@ int RenderNode::ClassifyPoint(int16_t x, int16_t y, int16_t z) const
     return near ? kPointNearFace : kPointInside;
 }
 
+namespace {
+
+// Lists shorter than this are searched in place; the table is made when a list reaches it.
+constexpr size_t kContainedTableFrom = 64;
+const ModelObject* const kGone = reinterpret_cast<const ModelObject*>(uintptr_t(1));
+
+size_t ContainedHash(const ModelObject* object, size_t mask)
+{
+    auto h = uint64_t(reinterpret_cast<uintptr_t>(object));
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 32;
+    return size_t(h) & mask;
+}
+
+} // namespace
+
+// The table's slot of the object, or the free slot where it would go.
+bool RenderNode::FindContained(const ModelObject* object, size_t* slot) const
+{
+    const size_t mask = containedTable_.size() - 1;
+    size_t free = SIZE_MAX;
+    for (size_t i = ContainedHash(object, mask);; i = (i + 1) & mask) {
+        const ModelObject* at = containedTable_[i];
+        if (at == object) {
+            *slot = i;
+            return true;
+        }
+        if (at == nullptr) {
+            *slot = free != SIZE_MAX ? free : i;
+            return false;
+        }
+        if (at == kGone && free == SIZE_MAX)
+            free = i;
+    }
+}
+
+void RenderNode::RebuildContainedTable()
+{
+    containedTable_.clear();
+    containedGone_ = 0;
+    if (contained_.size() < kContainedTableFrom / 2) {
+        containedTable_.shrink_to_fit();
+        return;
+    }
+    size_t size = 2 * kContainedTableFrom;
+    while (size < contained_.size() * 2)
+        size *= 2;
+    containedTable_.assign(size, nullptr);
+    for (const ModelObject* o : contained_) {
+        size_t slot = 0;
+        if (!FindContained(o, &slot))
+            containedTable_[slot] = o;
+    }
+}
+
 // The drawing order names the members' nodes: it is made again after any change of them.
 void RenderNode::LinkObject(ModelObject* object)
 {
-    if (!ContainsObject(object))
-        contained_.push_back(object);
+    if (containedTable_.empty()) {
+        if (!ContainsObject(object)) {
+            contained_.push_back(object);
+            if (contained_.size() >= kContainedTableFrom)
+                RebuildContainedTable();
+        }
+    } else {
+        size_t slot = 0;
+        if (!FindContained(object, &slot)) {
+            contained_.push_back(object);
+            if (containedTable_[slot] == kGone)
+                containedGone_--;
+            containedTable_[slot] = object;
+            // At most half the table is taken, counting the slots of objects taken out.
+            if ((contained_.size() + containedGone_) * 2 > containedTable_.size())
+                RebuildContainedTable();
+        }
+    }
     sorted_.clear();
     orderStamp = 0;
 }
@@ -488,6 +561,13 @@ void RenderNode::LinkObject(ModelObject* object)
 void RenderNode::UnlinkObject(ModelObject* object)
 {
     contained_.erase(std::remove(contained_.begin(), contained_.end(), object), contained_.end());
+    size_t slot = 0;
+    if (!containedTable_.empty() && FindContained(object, &slot)) {
+        containedTable_[slot] = kGone;
+        containedGone_++;
+        if (contained_.size() < kContainedTableFrom / 2)
+            RebuildContainedTable();
+    }
     sorted_.clear();
     orderStamp = 0;
 }
@@ -507,11 +587,15 @@ void RenderNode::UpdateNormals()
 
 void RenderNode::RelightAll()
 {
+    lightingStale = false;
     for (SurfaceRender* p : polygons_)
         p->Relight();
 }
 
 bool RenderNode::ContainsObject(const ModelObject* object) const
 {
+    size_t slot = 0;
+    if (!containedTable_.empty())
+        return FindContained(object, &slot);
     return std::find(contained_.begin(), contained_.end(), object) != contained_.end();
 }

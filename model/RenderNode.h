@@ -93,6 +93,15 @@ public:
     // Every polygon's world normal and lighting after the world placement or a colour changed.
     void UpdateNormals();
     void RelightAll();
+    // Set while the node's polygons wait for RelightAll: an object read from a file is lit
+    // when it is first drawn, not once per level of the tree it is added to. Whatever draws
+    // the node (or asks whether it shows) lights it first.
+    bool lightingStale = false;
+    void LightIfStale()
+    {
+        if (lightingStale)
+            RelightAll();
+    }
 
     // Drawing in the 3-D view. Draw draws the node's own inside faces and, back to front, the
     // nodes it contains, up to the stop node; through is the opening this node is seen through.
@@ -133,6 +142,13 @@ private:
     ModelObject* owner_;
     std::vector<SurfaceRender*> polygons_;
     std::vector<ModelObject*> contained_;
+    // Once a node contains many objects, a table of them (open addressing, a power of two in
+    // size, null for free and kGone for taken out) answers ContainsObject without a walk of the
+    // list: reading a level of thousands of objects links each into its space once.
+    std::vector<const ModelObject*> containedTable_;
+    size_t containedGone_ = 0;
+    void RebuildContainedTable();
+    bool FindContained(const ModelObject* object, size_t* slot) const;
     std::vector<Contact> contacts_;
     int16_t bounds_[6] = {32767, 32767, 32767, -32768, -32768, -32768};
     int16_t centre_[3] = {0, 0, 0};

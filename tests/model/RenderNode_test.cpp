@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <vector>
 
 #include "DesignTestWorld.h"
@@ -371,6 +372,51 @@ TEST(RenderNodeTest, FaceToleranceGrowsWithTheDistanceOfTheFirstVertex)
         w.Root()->AddChild(o);
         EXPECT_EQ(o->GetRenderNode(0)->ClassifyPoint(c.point[0], c.point[1], c.point[2]), c.want)
             << S << " " << c.point[2];
+    }
+}
+
+// A space holding thousands of objects answers which it contains from a table: linked, taken
+// out and linked again in a shuffled order, it answers as the plain list does, keeps the list
+// in linking order and never holds an object twice.
+TEST(RenderNodeTest, ContainedObjectsAnswerAsTheListThroughLinksAndUnlinks)
+{
+    std::vector<ModelObject> objects(3000);
+    RenderNode node(nullptr);
+    std::vector<ModelObject*> expected;
+    std::mt19937 random(11);
+    auto check = [&](const char* when) {
+        ASSERT_EQ(node.CountContainedObjects(), int32_t(expected.size())) << when;
+        for (size_t i = 0; i < expected.size(); ++i)
+            ASSERT_EQ(node.GetContainedObject(int32_t(i)), expected[i]) << when << " " << i;
+        for (ModelObject& o : objects)
+            ASSERT_EQ(node.ContainsObject(&o),
+                std::find(expected.begin(), expected.end(), &o) != expected.end())
+                << when << " " << (&o - objects.data());
+    };
+    for (int round = 0; round < 6; ++round) {
+        std::vector<ModelObject*> order;
+        for (ModelObject& o : objects)
+            order.push_back(&o);
+        std::shuffle(order.begin(), order.end(), random);
+        // Linking: some twice, which must not add them again.
+        const size_t linking = round % 2 == 0 ? 2000 : 400;
+        for (size_t i = 0; i < linking; ++i) {
+            node.LinkObject(order[i]);
+            if (std::find(expected.begin(), expected.end(), order[i]) == expected.end())
+                expected.push_back(order[i]);
+            if (i % 7 == 0)
+                node.LinkObject(order[i]);
+        }
+        check("linked");
+        // Taking most of them out, down below where the table is kept, in another order.
+        std::shuffle(order.begin(), order.end(), random);
+        const size_t leaving = round % 3 == 2 ? order.size() : order.size() * 3 / 4;
+        for (size_t i = 0; i < leaving; ++i) {
+            node.UnlinkObject(order[i]);
+            expected.erase(
+                std::remove(expected.begin(), expected.end(), order[i]), expected.end());
+        }
+        check("unlinked");
     }
 }
 

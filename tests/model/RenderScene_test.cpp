@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,9 @@
 #include "platform/LightList.h"
 #include "platform/Polygon2D.h"
 #include "platform/PortFixture.h"
+#include "model/ModelWalker.h"
+#include "platform/ChunkStream.h"
+#include "support/StreamBytes.h"
 
 namespace {
 
@@ -682,6 +687,242 @@ TEST_F(RenderPropertyTest, FeaturesOfLinkedFacesShowOnTheWall)
     };
     EXPECT_EQ(count(false), 0);
     EXPECT_GT(count(true), 100);
+}
+
+} // namespace
+
+namespace {
+
+// ---- An opened model against the one it was written from ----
+
+// Everything a reader of an object's geometry looks at, over the whole tree in member order:
+// kind, bounds, vertices, render records, contacts (by the other node's place in the tree) and
+// every surface's frame and outline.
+std::vector<std::string> OpenedGeometryFigures(ModelObject* root)
+{
+    std::map<const RenderNode*, std::string> place;
+    std::vector<std::pair<std::string, ModelObject*>> objects;
+    std::function<void(ModelObject*, const std::string&)> walk = [&](ModelObject* o,
+                                                                   const std::string& at) {
+        objects.emplace_back(at, o);
+        for (int32_t k = 0; k < o->CountRenderNodes(); ++k)
+            place[o->GetRenderNode(k)] = at + "#" + std::to_string(k);
+        for (int32_t i = 0; i < o->CountMembers(); ++i)
+            walk(o->GetMember(i), at + "/" + std::to_string(i));
+    };
+    walk(root, "");
+    auto points = [](const DynArray* list) {
+        std::string s;
+        for (int32_t i = 0; list != nullptr && i < list->GetCount(); ++i) {
+            FixedPoint3 p = {0, 0, 0};
+            list->GetItem(i, &p);
+            s += " " + std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z);
+        }
+        return s;
+    };
+    std::vector<std::string> out;
+    for (const auto& [at, o] : objects) {
+        std::string head = at + " kind " + std::to_string(o->kind) + " bounds";
+        for (int a = 0; a < 6; ++a)
+            head += " " + std::to_string(o->localBounds[a]) + "/" + std::to_string(o->worldBounds[a]);
+        out.push_back(head);
+        out.push_back(at + " local" + points(o->localVertices));
+        out.push_back(at + " world" + points(o->worldVertices));
+        for (int32_t k = 0; k < o->CountRenderNodes(); ++k) {
+            RenderNode* node = o->GetRenderNode(k);
+            for (int32_t i = 0; i < node->CountPolygons(); ++i) {
+                const SurfaceRender* r = node->GetPolygon(i);
+                std::string s = place[node] + " face " + std::to_string(r->face) + " normal "
+                    + std::to_string(r->normal[0]) + "," + std::to_string(r->normal[1]) + ","
+                    + std::to_string(r->normal[2]) + " corners";
+                for (uint16_t index : r->indices)
+                    s += " " + std::to_string(index);
+                out.push_back(s);
+            }
+            for (const RenderNode::Contact& c : node->GetContacts())
+                out.push_back(place[node] + " meets " + place[c.other] + " at "
+                    + std::to_string(c.point[0]) + "," + std::to_string(c.point[1]) + ","
+                    + std::to_string(c.point[2]) + " facing " + std::to_string(c.normal[0]) + ","
+                    + std::to_string(c.normal[1]) + "," + std::to_string(c.normal[2]));
+        }
+        for (int32_t f = 0; f < o->CountSurfaces(); ++f) {
+            const Surface* s = o->FindSurface(f);
+            if (s == nullptr)
+                continue;
+            const FixedPoint3 origin = s->frame->Apply({0, 0, 0});
+            const FixedPoint3 across = s->frame->Apply({kFixedOne, 0, 0});
+            const FixedPoint3 up = s->frame->Apply({0, kFixedOne, 0});
+            std::string line = at + " surface " + std::to_string(f) + " frame";
+            for (const FixedPoint3& p : {origin, across, up})
+                line += " " + std::to_string(p.x) + "," + std::to_string(p.y) + ","
+                    + std::to_string(p.z);
+            line += " outline";
+            for (int32_t i = 0; s->outline != nullptr && i < s->outline->GetCount(); ++i) {
+                FixedPoint2 p = {0, 0};
+                s->outline->GetItem(i, &p);
+                line += " " + std::to_string(p.x) + "," + std::to_string(p.y);
+            }
+            out.push_back(line);
+        }
+    }
+    return out;
+}
+
+// The export walk, call by call with every value the map writer takes.
+class OpenedGeometryWalker : public ModelWalker {
+public:
+    std::vector<std::string> log;
+    int BeginGroup(const DynArray* v, WalkColor in, WalkColor out, int32_t layer) override
+    {
+        std::string s = "group " + std::to_string(layer) + Colours(in, out);
+        for (int32_t i = 0; v != nullptr && i < v->GetCount(); ++i) {
+            FixedPoint3 p = {0, 0, 0};
+            v->GetItem(i, &p);
+            s += " " + std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z);
+        }
+        log.push_back(s);
+        return 0;
+    }
+    int EndGroup() override
+    {
+        log.push_back("end group");
+        return 0;
+    }
+    int BeginSurface(const std::vector<uint16_t>& indices, WalkColor in, WalkColor out, Fixed nx,
+        Fixed ny, Fixed nz) override
+    {
+        std::string s = "surface" + Colours(in, out) + " normal " + std::to_string(nx) + ","
+            + std::to_string(ny) + "," + std::to_string(nz) + " corners";
+        for (uint16_t i : indices)
+            s += " " + std::to_string(i);
+        log.push_back(s);
+        return 0;
+    }
+    int AddPolygon(
+        const DynArray* points, uint32_t a, uint32_t b, int32_t side, int32_t kind) override
+    {
+        std::string s = "polygon " + std::to_string(a) + " " + std::to_string(b) + " "
+            + std::to_string(side) + " " + std::to_string(kind);
+        for (int32_t i = 0; points != nullptr && i < points->GetCount(); ++i) {
+            FixedPoint3 p = {0, 0, 0};
+            points->GetItem(i, &p);
+            s += " " + std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z);
+        }
+        log.push_back(s);
+        return 0;
+    }
+
+private:
+    static std::string Colours(WalkColor in, WalkColor out)
+    {
+        return " " + std::to_string(in.redGreen) + "/" + std::to_string(in.blueOpacity) + " "
+            + std::to_string(out.redGreen) + "/" + std::to_string(out.blueOpacity);
+    }
+};
+
+// An object's place in its tree, for comparing what two trees answer.
+std::string OpenedGeometryPlace(ModelObject* root, const void* object)
+{
+    if (object == nullptr)
+        return "none";
+    if (object == root)
+        return "root";
+    for (int32_t i = 0; i < root->CountMembers(); ++i) {
+        ModelObject* m = root->GetMember(i);
+        if (m == object)
+            return "/" + std::to_string(i);
+        const std::string inner = OpenedGeometryPlace(m, object);
+        if (inner != "none")
+            return "/" + std::to_string(i) + inner;
+    }
+    return "none";
+}
+
+// The file keeps 8 bits of each colour channel and the high byte of an opacity: the built
+// model is brought to what its file holds, so that only the geometry can differ.
+void OpenedGeometryKeepStored(ModelObject* o)
+{
+    auto round = [](ModelColor& c) {
+        c.red &= 0xFF00;
+        c.green &= 0xFF00;
+        c.blue &= 0xFF00;
+    };
+    round(o->insideColor);
+    round(o->outsideColor);
+    o->opacity = StoredOpacity(o->opacity);
+    for (int32_t f = 0; f < o->CountSurfaces(); ++f) {
+        Surface* s = o->FindSurface(f);
+        if (s == nullptr)
+            continue;
+        round(s->insideColor);
+        round(s->outsideColor);
+        s->opacity = StoredOpacity(s->opacity);
+        for (int side = 0; side < 3; ++side)
+            for (int32_t i = 0; i < s->CountFeatures(side); ++i) {
+                SurfaceFeature* feature = s->GetFeature(side, i);
+                ModelColor c = feature->color;
+                round(c);
+                feature->SetColor(c, StoredOpacity(feature->opacity));
+            }
+    }
+    for (int32_t i = 0; i < o->CountMembers(); ++i)
+        OpenedGeometryKeepStored(o->GetMember(i));
+}
+
+// A model written and read back is, to everything that looks at it, the model that was built
+// and placed object by object: the same bounds, records, contacts and surface placements, the
+// same export walk, the same picture and the same object under every pixel.
+TEST_F(RenderPropertyTest, AnOpenedModelDrawsPicksBoundsAndExportsAsTheBuiltOne)
+{
+    RenderedScene built;
+    OpenedGeometryKeepStored(built.w.Root());
+    built.w.Root()->PropagateColor();
+    ChunkStream written(1);
+    ASSERT_EQ(built.w.Root()->TransferRoot(&written), 0);
+    DesignLayersWorld opened({"Walls", "Things"}, 0);
+    ChunkStream read(1);
+    streambytes::Load(read, streambytes::Contents(written));
+    ASSERT_EQ(ReadRootBody(&read, opened.world), 0);
+    ModelObject* builtRoot = built.w.Root();
+    ModelObject* openedRoot = opened.Root();
+    ASSERT_EQ(openedRoot->CountObjects(1), builtRoot->CountObjects(1));
+
+    EXPECT_EQ(OpenedGeometryFigures(openedRoot), OpenedGeometryFigures(builtRoot));
+
+    OpenedGeometryWalker builtWalk, openedWalk;
+    static_cast<DesignObject*>(builtRoot)->Export(&builtWalk);
+    static_cast<DesignObject*>(openedRoot)->Export(&openedWalk);
+    EXPECT_GT(builtWalk.log.size(), 20u);
+    EXPECT_EQ(openedWalk.log, builtWalk.log);
+
+    // The room is the first member in both trees: the eye stands in it.
+    RenderTestView builtView(kW, kH), openedView(kW, kH);
+    LookFromDoor(&builtView, built);
+    openedView.world = opened.world;
+    openedView.Place(100, 10, 50, 0);
+    openedView.eyeNode = openedRoot->GetMember(0)->GetRenderNode(0);
+    openedView.SetOptions(kViewInnerSeeThrough | kViewSeeThrough | kViewFills | kViewFrames
+        | kViewLighting | kViewVertexValues);
+    Render(&builtView);
+    const Image builtShot = Capture();
+    Render(&openedView);
+    const Image openedShot = Capture();
+    EXPECT_EQ(openedShot.rgb, builtShot.rgb);
+
+    int picked = 0;
+    for (int y = 4; y < kH; y += 9)
+        for (int x = 4; x < kW; x += 9) {
+            PickRecord builtPick = {}, openedPick = {};
+            PickByDrawing(DrawForPick, &builtView, x, y, &builtPick);
+            PickByDrawing(DrawForPick, &openedView, x, y, &openedPick);
+            EXPECT_EQ(OpenedGeometryPlace(openedRoot, openedPick.object),
+                OpenedGeometryPlace(builtRoot, builtPick.object))
+                << x << "," << y;
+            EXPECT_EQ(openedPick.surface, builtPick.surface) << x << "," << y;
+            EXPECT_EQ(openedPick.side, builtPick.side) << x << "," << y;
+            picked += builtPick.object != nullptr;
+        }
+    EXPECT_GT(picked, 50);
 }
 
 } // namespace
