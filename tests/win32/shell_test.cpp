@@ -481,7 +481,8 @@ TEST_F(ExecuteTest, AProgramNamedWithExeRunsWithoutIt)
 
 TEST_F(ExecuteTest, BatchFilesRunWithTheSystemShell)
 {
-    WriteBytes("Game.BAT", "echo ran > batch.out\n");
+    // Written aside and renamed, so the wait below never reads a half-written file.
+    WriteBytes("Game.BAT", "echo ran > batch.tmp\nmv batch.tmp batch.out\n");
     HINSTANCE h = ShellExecuteA(
         nullptr, nullptr, Path("game.bat").c_str(), nullptr, folder.c_str(), SW_SHOWNORMAL);
     EXPECT_GT(Code(h), 32);
