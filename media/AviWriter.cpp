@@ -130,17 +130,11 @@ int AviDriver::Attach(const MovieSettings* settings, AviFile* file)
 
 void AviDriver::FreeFrame()
 {
-    // The pipe's jobs read the blocks and write the streams: they end first.
-    if (pipe_)
-        pipe_->Close(true);
-    pipe_.reset();
     if (port_)
         port_->Dispose();
     port_ = nullptr;
-    for (uint8_t*& block : blocks_) {
-        std::free(block);
-        block = nullptr;
-    }
+    std::free(block_);
+    block_ = nullptr;
 }
 
 void AviDriver::Destroy()
@@ -173,22 +167,19 @@ int AviDriver::Begin(const RECT* rect, int, int32_t frames)
         return status_;
     }
     imageSize_ = DibImageSize(width, height);
-    nextBlock_ = 0;
-    for (uint8_t*& block : blocks_) {
-        block = static_cast<uint8_t*>(std::calloc(size_t(40) + size_t(imageSize_), 1));
-        if (!block) {
-            FreeFrame();
-            status_ = -1;
-            return status_;
-        }
-        auto* header = reinterpret_cast<BITMAPINFOHEADER*>(block);
-        header->biSize = 40;
-        header->biWidth = width;
-        header->biHeight = height;
-        header->biPlanes = 1;
-        header->biBitCount = 24;
-        header->biCompression = BI_RGB;
+    block_ = static_cast<uint8_t*>(std::calloc(size_t(40) + size_t(imageSize_), 1));
+    if (!block_) {
+        FreeFrame();
+        status_ = -1;
+        return status_;
     }
+    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(block_);
+    header->biSize = 40;
+    header->biWidth = width;
+    header->biHeight = height;
+    header->biPlanes = 1;
+    header->biBitCount = 24;
+    header->biCompression = BI_RGB;
     return 0;
 }
 
@@ -300,8 +291,7 @@ static int ReadFrame(K_Offscreen* port, uint8_t* block)
 
 int AviDriver::SetUpStreams()
 {
-    uint8_t* const block = blocks_[0];
-    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(block);
+    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(block_);
     const int32_t width = header->biWidth;
     const int32_t height = header->biHeight;
     AVISTREAMINFOA info;
@@ -338,13 +328,13 @@ int AviDriver::SetUpStreams()
         }
         stream_ = compressed_;
     }
-    if (ReadFrame(port_, block) < 1) {
+    if (ReadFrame(port_, block_) < 1) {
         AlertBox(kAviInterrogateText);
         ReleaseStreams();
         status_ = -1;
         return status_;
     }
-    r = AVIStreamSetFormat(stream_, 0, block, 40);
+    r = AVIStreamSetFormat(stream_, 0, block_, 40);
     if (r != AVIERR_OK) {
         ReportError(r);
         ReleaseStreams();
@@ -362,79 +352,47 @@ void AviDriver::ReleaseStreams()
     compressed_ = plain_ = stream_ = nullptr;
 }
 
-uint8_t* AviDriver::TakeFrame()
+int AviDriver::WriteFrame()
 {
     if (status_ != 0)
-        return nullptr;
-    uint8_t* block = blocks_[nextBlock_];
-    if (ReadFrame(port_, block) < 1) {
+        return status_;
+    const DWORD flags = frameIndex_ % keyFrameEvery_ == 0 ? AVIIF_KEYFRAME : 0;
+    if (ReadFrame(port_, block_) < 1) {
         AlertBox(kAviInterrogateText);
         status_ = -1;
-        return nullptr;
+        return status_;
     }
-    nextBlock_ = (nextBlock_ + 1) % kBlocks;
-    return block;
-}
-
-HRESULT AviDriver::PutFrame(uint8_t* block, int32_t index) const
-{
-    const DWORD flags = index % keyFrameEvery_ == 0 ? AVIIF_KEYFRAME : 0;
-    return AVIStreamWrite(stream_, index, 1, block + 40, imageSize_, flags, nullptr, nullptr);
-}
-
-int AviDriver::Settle(int code)
-{
-    if (code != AVIERR_OK && status_ == 0) {
-        ReportError(HRESULT(code));
+    const HRESULT r
+        = AVIStreamWrite(stream_, frameIndex_, 1, block_ + 40, imageSize_, flags, nullptr, nullptr);
+    if (r != AVIERR_OK) {
+        ReportError(r);
         status_ = -1;
     }
     return status_;
-}
-
-int AviDriver::WriteFrame()
-{
-    uint8_t* block = TakeFrame();
-    if (!block)
-        return status_;
-    return Settle(int(PutFrame(block, frameIndex_)));
 }
 
 int AviDriver::Run(const MovieFrameSource& source)
 {
     if (status_ != 0)
         return status_;
-    if (!file_ || !file_->GetHandle() || !port_ || !blocks_[0]) {
+    if (!file_ || !file_->GetHandle() || !port_ || !block_) {
         status_ = -1;
         return status_;
     }
     const MovieFrameCalls calls{source, status_};
     const auto draw = [&](int32_t point) { return calls.Draw(point, port_); };
     const auto step = [&](int32_t done, int32_t remaining) { calls.Step(done, remaining); };
-    // Each frame is read here into the next block, then written by the pipe while the frame
-    // after it is drawn. The streams are the pipe's until it closes.
-    const auto hand = [&](int32_t index) {
-        // The block about to be read was last written by the job kBlocks frames back.
-        if (Settle(pipe_->WaitFor(kBlocks - 1)) != 0)
-            return;
-        uint8_t* block = TakeFrame();
-        if (block)
-            Settle(pipe_->Post([this, block, index] { return int(PutFrame(block, index)); }));
-    };
     if (draw(0) == 0 && SetUpStreams() == 0) {
-        pipe_ = std::make_unique<MoviePipe>();
         step(0, frames_);
         frameIndex_ = 0;
-        hand(frameIndex_);
+        WriteFrame();
         for (frameIndex_ = 1; frameIndex_ < frames_ && status_ == 0; ++frameIndex_) {
             if (draw(frameIndex_) == 0)
-                hand(frameIndex_);
+                WriteFrame();
             step(frameIndex_, frames_ - frameIndex_);
         }
         step(frames_, 0);
     }
-    if (pipe_)
-        Settle(pipe_->Close(status_ != 0));
-    pipe_.reset();
     ReleaseStreams();
     return status_;
 }

@@ -2,12 +2,10 @@
 // it 24-bit frames from an offscreen, and the compressor queries the movie options offer from.
 #pragma once
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "media/MovieOutput.h"
-#include "media/MoviePipe.h"
 #include "platform/File.h"
 #include "win32/vfw.h"
 #include "win32/windows.h"
@@ -49,10 +47,7 @@ public:
     void Destroy();
     // The depth is not used: frames are always 24-bit.
     int Begin(const RECT* rect, int depth, int32_t frames);
-    // Draws and writes every frame; the frames are written on a thread of their own while the
-    // next one is drawn.
     int Run(const MovieFrameSource& source);
-    // The port's frame written at once as frame frameIndex_.
     int WriteFrame();
     int Finish();
 
@@ -70,16 +65,6 @@ private:
     void ReleaseStreams();
     void ReportError(HRESULT code);
     void FreeFrame();
-    // Reads the port into the next block of the ring; null after the failure's alert.
-    uint8_t* TakeFrame();
-    // Writes the block as frame `index`; touches only the block and the stream, so that the
-    // pipe may run it.
-    HRESULT PutFrame(uint8_t* block, int32_t index) const;
-    // Keeps a failed write as the status, with its alert; the status.
-    int Settle(int code);
-
-    // Frames read and not yet written are held in a ring of blocks.
-    static constexpr int kBlocks = 3;
 
     RECT rect_{};
     int32_t frames_ = 0;
@@ -87,10 +72,7 @@ private:
     int32_t depth_ = 24;
     int32_t status_ = 0;
     K_Offscreen* port_ = nullptr;
-    uint8_t* blocks_[kBlocks] = {};
-    int32_t nextBlock_ = 0;
-    // Writes the frames Run has read; only while Run runs.
-    std::unique_ptr<MoviePipe> pipe_;
+    uint8_t* block_ = nullptr;
     int32_t frameIndex_ = 0;
     uint32_t compressor_ = 0;
     int32_t quality_ = 5000;
