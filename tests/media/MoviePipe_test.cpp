@@ -139,9 +139,9 @@ protected:
     }
 };
 
-// Stop pressed while the first frame is still being written and two more wait behind it: the
-// movie ends with the stop's answer, the thread ends, no frame after those is drawn or written,
-// and the old file stays.
+// Stop pressed while the first frame is (or is about to be) written and two more wait behind
+// it: the movie ends with the stop's answer, the thread ends, no frame after those is drawn or
+// written, and the old file stays.
 TEST_F(MoviePipeWriterTest, FlicStopWhileFramesWaitDropsThemAndKeepsTheOldFile)
 {
     const std::string path = folder_ + "/kept.flc";
@@ -182,9 +182,9 @@ TEST_F(MoviePipeWriterTest, FlicStopWhileFramesWaitDropsThemAndKeepsTheOldFile)
     EXPECT_EQ(driver.Finish(), 1);
     driver.Destroy();
     EXPECT_EQ(drawn, 3);
-    // The header and the first frame; the two waiting may have gone through before the stop
-    // reached the pipe, or been dropped.
-    EXPECT_GE(file.calls_.load(), 2);
+    // The header, and of the three frames handed over those the pipe had started before the
+    // stop reached it (none, on a machine busy enough); none after them.
+    EXPECT_GE(file.calls_.load(), 1);
     EXPECT_LE(file.calls_.load(), 4);
     EXPECT_EQ(file.CloseAndSettle(1), 1);
     ExpectOldMovieAlone(path);
