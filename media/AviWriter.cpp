@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
 #include "platform/K_Offscreen.h"
 #include "platform/Path.h"
 #include "platform/Services.h"
@@ -179,12 +183,45 @@ int AviDriver::Begin(const RECT* rect, int, int32_t frames)
     return 0;
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define AVI_SSSE3_PACK 1
+// Sixteen pixels a step: each word's three low bytes gathered by a shuffle, the four runs of
+// twelve bytes joined into three stores. The pixels packed (a multiple of sixteen).
+__attribute__((target("ssse3"))) static int32_t PackPixels24Ssse3(
+    const uint32_t* in, int32_t width, uint8_t* out)
+{
+    const __m128i low3 = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    int32_t x = 0;
+    for (; x + 16 <= width; x += 16, out += 48) {
+        const auto* words = reinterpret_cast<const __m128i*>(in + x);
+        const __m128i a = _mm_shuffle_epi8(_mm_loadu_si128(words), low3);
+        const __m128i b = _mm_shuffle_epi8(_mm_loadu_si128(words + 1), low3);
+        const __m128i c = _mm_shuffle_epi8(_mm_loadu_si128(words + 2), low3);
+        const __m128i d = _mm_shuffle_epi8(_mm_loadu_si128(words + 3), low3);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(a, _mm_slli_si128(b, 12)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16),
+            _mm_or_si128(_mm_srli_si128(b, 4), _mm_slli_si128(c, 8)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32),
+            _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(d, 4)));
+    }
+    return x;
+}
+
+static const bool kAviHasSsse3 = __builtin_cpu_supports("ssse3");
+#endif
+
 // One row of 0x00RRGGBB words as the blue, green and red bytes of a 24-bit DIB row, four
 // pixels to three words at a time.
 static void PackRow24(const uint32_t* in, int32_t width, uint8_t* out)
 {
     static_assert(std::endian::native == std::endian::little);
     int32_t x = 0;
+#if AVI_SSSE3_PACK
+    if (kAviHasSsse3) {
+        x = PackPixels24Ssse3(in, width, out);
+        out += 3 * size_t(x);
+    }
+#endif
     for (; x + 4 <= width; x += 4, out += 12) {
         const uint32_t a = in[x], b = in[x + 1], c = in[x + 2], d = in[x + 3];
         // Word by word: one store of the three through a buffer would wait on its forwarding.

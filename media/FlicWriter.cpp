@@ -487,6 +487,10 @@ void FlicDriver::Destroy() { Release(); }
 
 void FlicDriver::Release()
 {
+    // The pipe's jobs read the bands and write the file: they end first.
+    if (pipe_)
+        pipe_->Close(true);
+    pipe_.reset();
     if (port_)
         port_->Dispose();
     port_ = nullptr;
@@ -602,11 +606,9 @@ int FlicDriver::WriteHeader()
 
 int FlicDriver::WriteBytes(const std::vector<uint8_t>& bytes)
 {
-    if (file_->TransferBytes(const_cast<uint8_t*>(bytes.data()), int32_t(bytes.size())) != 0) {
-        status_ = -1;
-        return -1;
-    }
-    return 0;
+    return file_->TransferBytes(const_cast<uint8_t*>(bytes.data()), int32_t(bytes.size())) != 0
+        ? -1
+        : 0;
 }
 
 int32_t FlicDriver::ReadBand(Band* band, int32_t y)
@@ -792,17 +794,6 @@ uint8_t FlicDriver::IndexOf(uint32_t rgb)
     return uint8_t(entry >> 24);
 }
 
-const uint8_t* FlicDriver::Row(Band* band, int32_t y)
-{
-    if (y < band->first || y >= band->first + band->count) {
-        if (ReadBand(band, y) == 0)
-            return nullptr;
-    }
-    if (y < band->first || y >= band->first + band->count)
-        return nullptr;
-    return band->pixels + size_t(y - band->first) * size_t(stride_);
-}
-
 void FlicDriver::AppendColourMap(const RGBQUAD* colours, std::vector<uint8_t>* out) const
 {
     const size_t chunk = BeginChunk(out, kColour256);
@@ -821,28 +812,35 @@ void FlicDriver::AppendColourMap(const RGBQUAD* colours, std::vector<uint8_t>* o
     EndChunk(out, chunk);
 }
 
-int FlicDriver::WriteFirstFrame()
+FlicDriver::Band* FlicDriver::TakeFrame(bool first)
 {
     if (status_ != 0)
-        return status_;
-    Band* band = &bands_[current_];
-    band->port = port_;
-    band->count = 0;
-    if (ReadBand(band, 0) == 0) {
+        return nullptr;
+    Band* now = &bands_[current_];
+    const Band* before = &bands_[(current_ + kBands - 1) % kBands];
+    now->port = port_;
+    if (!first && before->count == 0) {
         Fail(kFlicMemoryText);
-        return status_;
+        return nullptr;
     }
+    // The encoders take whole frames: a port that gave fewer lines fails as one that gave none.
+    if (ReadBand(now, 0) < height_) {
+        Fail(first ? kFlicMemoryText : kFlicDriverText);
+        return nullptr;
+    }
+    current_ = (current_ + 1) % kBands;
+    return now;
+}
+
+int FlicDriver::EncodeFirstFrame(const Band* band)
+{
     std::vector<uint8_t>& frame = frameBytes_;
     frame.assign(16, 0);
     Put16(frame.data() + 4, kFrameType);
     AppendColourMap(band->info.colours, &frame);
     const size_t chunk = BeginChunk(&frame, kByteRun);
     for (int32_t y = 0; y < height_; ++y) {
-        const uint8_t* row = Row(band, y);
-        if (!row) {
-            Fail(kFlicMemoryText);
-            return status_;
-        }
+        const uint8_t* row = band->pixels + size_t(y) * size_t(stride_);
         const size_t count = frame.size();
         frame.push_back(0);
         // Players take the line's width, not this count, which wraps on very wide lines.
@@ -851,28 +849,11 @@ int FlicDriver::WriteFirstFrame()
     EndChunk(&frame, chunk);
     Put32(frame.data(), uint32_t(frame.size()));
     Put16(frame.data() + 6, 2);
-    WriteBytes(frame);
-    return status_;
+    return WriteBytes(frame);
 }
 
-int FlicDriver::WriteFrame()
+int FlicDriver::EncodeDelta(const Band* now, const Band* before)
 {
-    if (status_ != 0)
-        return status_;
-    // The frame before is held from when it was written; the port holds only this one.
-    Band* now = &bands_[current_];
-    Band* before = &bands_[1 - current_];
-    now->port = port_;
-    before->port = port_;
-    if (before->count == 0) {
-        Fail(kFlicMemoryText);
-        return status_;
-    }
-    now->count = 0;
-    if (ReadBand(now, 0) == 0) {
-        Fail(kFlicDriverText);
-        return status_;
-    }
     std::vector<uint8_t>& frame = frameBytes_;
     frame.assign(16, 0);
     Put16(frame.data() + 4, kFrameType);
@@ -897,12 +878,8 @@ int FlicDriver::WriteFrame()
     int32_t lines = 0;
     int32_t unchanged = 0; // lines since the last stored one
     for (int32_t y = 0; y < height_; ++y) {
-        const uint8_t* a = Row(now, y);
-        const uint8_t* b = a ? Row(before, y) : nullptr;
-        if (!a || !b) {
-            Fail(a ? kFlicMemoryText : kFlicDriverText);
-            return status_;
-        }
+        const uint8_t* a = now->pixels + size_t(y) * size_t(stride_);
+        const uint8_t* b = before->pixels + size_t(y) * size_t(stride_);
         if (flc_) {
             if (EncodeSs2Line(a, b, width_, firstLine < 0 ? y : unchanged, &frame)) {
                 firstLine = firstLine < 0 ? y : firstLine;
@@ -942,8 +919,31 @@ int FlicDriver::WriteFrame()
     }
     Put32(frame.data(), uint32_t(frame.size()));
     Put16(frame.data() + 6, chunks);
-    WriteBytes(frame);
+    return WriteBytes(frame);
+}
+
+int FlicDriver::Settle(int failure)
+{
+    if (failure != 0 && status_ == 0)
+        status_ = failure;
     return status_;
+}
+
+int FlicDriver::WriteFirstFrame()
+{
+    const Band* band = TakeFrame(true);
+    if (!band)
+        return status_;
+    return Settle(EncodeFirstFrame(band));
+}
+
+int FlicDriver::WriteFrame()
+{
+    const Band* before = &bands_[(current_ + kBands - 1) % kBands];
+    const Band* now = TakeFrame(false);
+    if (!now)
+        return status_;
+    return Settle(EncodeDelta(now, before));
 }
 
 int FlicDriver::Run(const MovieFrameSource& source)
@@ -954,21 +954,45 @@ int FlicDriver::Run(const MovieFrameSource& source)
     const auto draw = [&](int32_t point) { return calls.Draw(point, port_); };
     const auto step = [&](int32_t done, int32_t remaining) { calls.Step(done, remaining); };
     frameOffsets_[0] = file_->GetPosition() - start_;
-    if (draw(0) == 0 && WriteFirstFrame() == 0)
-        current_ = 1 - current_;
+    // Each frame is read here into the next band, then encoded and written by the pipe while
+    // the frame after it is drawn. The file is the pipe's until it closes.
+    pipe_ = std::make_unique<MoviePipe>();
+    const auto hand = [&](bool first) {
+        // The band about to be read was last compared by the job two frames back.
+        if (Settle(pipe_->WaitFor(kBands - 2)) != 0)
+            return;
+        const Band* before = &bands_[(current_ + kBands - 1) % kBands];
+        const Band* now = TakeFrame(first);
+        if (!now)
+            return;
+        if (first) {
+            Settle(pipe_->Post([this, now] {
+                const int r = EncodeFirstFrame(now);
+                frameOffsets_[1] = file_->GetPosition() - start_;
+                return r;
+            }));
+        } else {
+            Settle(pipe_->Post([this, now, before] { return EncodeDelta(now, before); }));
+        }
+    };
+    if (draw(0) == 0)
+        hand(true);
     step(1, frames_ - 1);
-    frameOffsets_[1] = file_->GetPosition() - start_;
     for (int32_t i = 1; i < frames_ && status_ == 0; ++i) {
-        if (draw(i) == 0 && WriteFrame() == 0)
-            current_ = 1 - current_;
+        if (draw(i) == 0)
+            hand(false);
         step(i + 1, frames_ - 1 - i);
     }
     if (status_ == 0) {
         // The ring frame: from the last frame back to the first.
         if (draw(0) == 0)
-            WriteFrame();
+            hand(false);
         step(frames_ + 1, 0);
     }
+    // A failure after the pipe failed (its alert given) closed it already.
+    if (pipe_)
+        Settle(pipe_->Close(status_ != 0));
+    pipe_.reset();
     if (flc_ && status_ == 0)
         flags_ = 3;
     return status_;

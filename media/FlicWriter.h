@@ -3,9 +3,11 @@
 // before, and a last "ring" frame back to the first so that players can loop.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "media/MovieOutput.h"
+#include "media/MoviePipe.h"
 #include "win32/windows.h"
 
 class ChunkStream;
@@ -23,9 +25,12 @@ public:
     // Frees the offscreens and buffers; the driver object stays the caller's.
     void Destroy();
     int Begin(const RECT* rect, int depth, int32_t frames);
+    // Draws, encodes and writes every frame; the frames are encoded and written on a thread of
+    // their own while the next one is drawn.
     int Run(const MovieFrameSource& source);
+    // The port's frame written at once, as the first frame.
     int WriteFirstFrame();
-    // A frame as the difference between the current and the previous offscreen.
+    // The port's frame written at once, as its difference from the frame read before.
     int WriteFrame();
     // Completes the header; the status, which a failed or stopped movie keeps.
     int Finish();
@@ -54,8 +59,9 @@ public:
         int32_t skipped, std::vector<uint8_t>* out);
 
 private:
-    // A frame as palette indexes. Every frame is drawn into the one port; the two bands take
-    // turns, so that the frame before is held for the comparison with the next one.
+    // A frame as palette indexes. Every frame is drawn into the one port and read into the next
+    // band of a ring: the frame before is held for the comparison with this one, and the
+    // bands of the frames the pipe has not yet encoded are not overwritten.
     struct Band {
         K_Offscreen* port = nullptr;
         uint8_t* pixels = nullptr;
@@ -67,11 +73,19 @@ private:
         } info{};
     };
 
+    static constexpr int kBands = 4;
+
     int MakeBuffers();
     void Release();
     void Fail(const char* text);
-    // The row `y` of the band's frame, read when not held; null when the port gave no lines.
-    const uint8_t* Row(Band* band, int32_t y);
+    // Reads the port's frame into the next band of the ring; null after the failure's alert.
+    Band* TakeFrame(bool first);
+    // The frame's bytes written to the file: 0, or -1 when the file did not take them. They
+    // touch only the bands given, frameBytes_ and the file, so that the pipe may run them.
+    int EncodeFirstFrame(const Band* band);
+    int EncodeDelta(const Band* now, const Band* before);
+    // Keeps the first failure as the status; the status.
+    int Settle(int failure);
     // Reads the whole frame of the band's port: its lines, 0 when it gave none.
     int32_t ReadBand(Band* band, int32_t y);
     // The true-colour rows first..first + n - 1 of the port as indexes into the colours.
@@ -105,8 +119,8 @@ private:
     int32_t frameOffsets_[2] = {};
     uint8_t header_[128] = {};
     K_Offscreen* port_ = nullptr;
-    int current_ = 0;
-    Band bands_[2];
+    int current_ = 0; // the band the next frame is read into
+    Band bands_[kBands];
     // The 32-bit rows being converted, and the colour cache for the palette whose colours are
     // cachedColours_: each entry a colour with its index in the top byte. Every entry is
     // true from the start (all hold black), so a look-up is one compare.
@@ -116,4 +130,6 @@ private:
     RGBQUAD cachedColours_[256] = {};
     // The frame being encoded, kept from frame to frame so that its memory is reused.
     std::vector<uint8_t> frameBytes_;
+    // Encodes and writes the frames Run has read; only while Run runs.
+    std::unique_ptr<MoviePipe> pipe_;
 };

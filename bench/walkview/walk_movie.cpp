@@ -1,14 +1,18 @@
 // Movie export through the walk window of the running editor on the two-room level: frames per
 // second of a path movie (AVI uncompressed, FLC) of the 120-point walk at 640 x 480, against the
 // walk view drawing the same points in the window in the same iterations. "movie_to_view" is
-// the movie's frame rate over the view's (its goal is at least 0.5).
+// the movie's frame rate over the view's (its goal is at least 0.5): the median over the
+// iterations of each one's ratio, so that a burst of load from elsewhere on the machine, which
+// falls on one iteration, does not decide it.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "bench/walkview/WalkWindowEditor.h"
 #include "media/AviWriter.h"
@@ -70,6 +74,7 @@ void BM_WalkMovie(benchmark::State& state)
     const std::string path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp")
         + "/walk-movie-bench-" + std::to_string(::getpid()) + (format == 28 ? ".avi" : ".flc");
     double movieTime = 0, viewTime = 0;
+    std::vector<double> ratios;
     int64_t frames = 0;
     int failed = 0;
     for (auto _ : state) {
@@ -79,10 +84,13 @@ void BM_WalkMovie(benchmark::State& state)
             observer->GoToPoint(i);
             window->view->Refresh(1);
         }
-        viewTime += std::chrono::duration<double>(MovieClock::now() - t0).count();
+        const double view = std::chrono::duration<double>(MovieClock::now() - t0).count();
         t0 = MovieClock::now();
         failed += WriteWalkMovie(window, format, path) != 0;
-        movieTime += std::chrono::duration<double>(MovieClock::now() - t0).count();
+        const double movie = std::chrono::duration<double>(MovieClock::now() - t0).count();
+        viewTime += view;
+        movieTime += movie;
+        ratios.push_back(view / movie);
         frames += int64_t(walk.size());
     }
     std::remove(path.c_str());
@@ -92,9 +100,10 @@ void BM_WalkMovie(benchmark::State& state)
     }
     state.counters["fps_movie"] = double(frames) / movieTime;
     state.counters["fps_view"] = double(frames) / viewTime;
-    state.counters["movie_to_view"] = viewTime / movieTime;
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["movie_to_view"] = ratios[ratios.size() / 2];
 }
 
-BENCHMARK(BM_WalkMovie)->Arg(28)->Arg(26)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WalkMovie)->Arg(28)->Arg(26)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 } // namespace
