@@ -510,7 +510,12 @@ void FlicDriver::Release()
 void FlicDriver::Fail(const char* text)
 {
     AlertBox(text);
+    // The caller may still hold the port with the frame last drawn into it (the walk view
+    // copies it back once the run ends): it goes with the driver, not with the failure.
+    K_Offscreen* drawnInto = port_;
+    port_ = nullptr;
     Release();
+    port_ = drawnInto;
     status_ = -1;
 }
 
