@@ -44,10 +44,10 @@ struct Dest32From16 : WordTexel<K> {
     struct Avx2Drawer {
         uint32_t key;
         template <bool Key>
-        SPAN_AVX2_TARGET __m256i Pixels8(const TexelWindow& w, __m256i col, __m256i row,
-            __m256i active, __m256i& keyed) const
+        SPAN_AVX2_TARGET __m256i Pixels8(
+            const uint8_t* base, const int32_t* offset, int lanes, __m256i& keyed) const
         {
-            Lanes8 e = Lanes8(LoadKeyed8<2, Key>(w, col, row, active, key, keyed));
+            Lanes8 e = Lanes8(LoadKeyed8<2, Key>(base, offset, lanes, key, keyed));
             Widen555<K>(e);
             return __m256i(e);
         }

@@ -306,15 +306,16 @@ constexpr int SpanWideTexelBytes(int32_t format)
 // A 32-bit destination policy for the vector paths. TexelBytes gives the texel width (1, 2 or
 // 4); Wide() gives, once per span, a drawer whose Pixels16<Key>(w, col, row, active, keyed) gives
 // the pixels of the texels at those columns and rows in the active lanes and, when Key, sets the
-// bits of keyed whose texel is the key; Avx2() gives one whose Pixels8 does the same on eight
-// lanes, active and keyed lanes all ones. Such policies expose dest.
+// bits of keyed whose texel is the key; Avx2() gives one whose Pixels8<Key>(base, offset, lanes,
+// keyed) does the same on eight lanes for the texels at base + offset[k] (offset 32-byte aligned),
+// the active lanes the bits of lanes, keyed lanes all ones. Such policies expose dest.
 template <class Px>
 concept WidePixels = requires(const Px& p, const TexelWindow& w, __m512i c, __mmask16 a,
-    __mmask16& k, __m256i c8, __m256i& k8)
+    __mmask16& k, const uint8_t* b, const int32_t* o, int l, __m256i& k8)
 {
     Px::TexelBytes;
     p.Wide().template Pixels16<true>(w, c, c, a, k);
-    p.Avx2().template Pixels8<true>(w, c8, c8, c8, k8);
+    p.Avx2().template Pixels8<true>(b, o, l, k8);
 };
 
 // The texels at the given columns and rows, read only in the active lanes (the others answer 0):
@@ -486,22 +487,22 @@ SPAN_AVX2_TARGET inline __m128i InsertTexels(
     return x;
 }
 
-// Eight texels at the given columns and rows, read only in the active lanes (the others answer
-// 0), each exactly its own bytes, widened to 32-bit lanes. Plain loads straight into the lanes:
-// the gather ran slower on processors whose gathers split into a load per lane anyway.
+// The byte offsets from the window's base of the texels at the given columns and rows.
 template <int Bytes>
-SPAN_AVX2_TARGET inline __m256i LoadTexels8(
-    const TexelWindow& w, __m256i col, __m256i row, __m256i active)
+SPAN_AVX2_TARGET inline __m256i TexelOffsets8(__m256i stride, __m256i col, __m256i row)
 {
     const __m256i bytes = Bytes == 1 ? col : _mm256_slli_epi32(col, Bytes == 2 ? 1 : 2);
-    const __m256i at
-        = _mm256_add_epi32(_mm256_mullo_epi32(row, _mm256_set1_epi32(w.stride)), bytes);
-    alignas(32) int32_t offset[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(offset), at);
-    // Read back from memory, one load each: extracting the lanes costs two operations a lane.
-    asm("" : "+m"(offset));
-    const uint8_t* const base = reinterpret_cast<const uint8_t*>(w.base);
-    const int lanes = _mm256_movemask_ps(_mm256_castsi256_ps(active));
+    return _mm256_add_epi32(_mm256_mullo_epi32(row, stride), bytes);
+}
+
+// Eight texels at base + offset[k], read only in the lanes whose bit is set in lanes (the others
+// answer 0), each exactly its own bytes, widened to 32-bit lanes. Plain loads straight into the
+// lanes, one load from memory for each offset: the gather ran slower on processors whose gathers
+// split into a load per lane anyway, and extracting the offsets from a register costs two
+// operations a lane.
+template <int Bytes>
+SPAN_AVX2_TARGET inline __m256i LoadTexels8(const uint8_t* base, const int32_t* offset, int lanes)
+{
     // Two halves, which keeps the chains of inserts short.
     const auto four = std::make_integer_sequence<int, 4>{};
     const __m128i lo = InsertTexels<Bytes>(_mm_setzero_si128(), base, offset, lanes, four);
@@ -516,10 +517,10 @@ SPAN_AVX2_TARGET inline __m256i LoadTexels8(
 
 // LoadTexels8, and with Key the lanes whose texel equals key (already cut to the texel width).
 template <int Bytes, bool Key>
-SPAN_AVX2_TARGET inline __m256i LoadKeyed8(const TexelWindow& w, __m256i col, __m256i row,
-    __m256i active, uint32_t key, __m256i& keyed)
+SPAN_AVX2_TARGET inline __m256i LoadKeyed8(
+    const uint8_t* base, const int32_t* offset, int lanes, uint32_t key, __m256i& keyed)
 {
-    const __m256i t = LoadTexels8<Bytes>(w, col, row, active);
+    const __m256i t = LoadTexels8<Bytes>(base, offset, lanes);
     if constexpr (Key)
         keyed = _mm256_cmpeq_epi32(t, _mm256_set1_epi32(int32_t(key)));
     return t;
@@ -594,14 +595,19 @@ SPAN_AVX2_TARGET inline __m256i Avx2Select(__m256i a, __m256i b, __m256i mask)
     return r;
 }
 
-// WideSpan on eight lanes. Whole groups blend the drawn lanes into what is there and store all
-// eight (masked stores cost more on some processors); the last group, if any, stores only its
-// drawn lanes, so that nothing past the span is read or written. The whole groups run in a loop
-// of their own, which carries no lane mask.
+// WideSpan on eight lanes, a chunk of up to eight groups at a time in two stages: the first steps
+// the axes and stores the byte offsets of the chunk's texels, the second reads the texels at those
+// offsets, tests depth and key and writes. Each stage keeps only its own values in registers:
+// both at once (two mirrored axes, the depth, the key and the 5-5-5 widening masks) were more than
+// sixteen, and the busiest loops spilled. Whole groups blend the drawn lanes into what is there
+// and store all eight (masked stores cost more on some processors); the last group, if any,
+// stores only its drawn lanes, so that nothing past the span is read or written. The whole groups
+// run in a loop of their own, which carries no lane mask.
 template <unsigned Flags, class Px, class U, class V>
 [[gnu::noinline]] SPAN_AVX2_TARGET void Avx2Span(
     const SpanRecord* span, Px& px, U& u, V& v, const TexelWindow& window)
 {
+    constexpr uint32_t ChunkPixels = 64;
     Avx2Axis<(Flags & SpanMirrorColumns) != 0, (Flags & SpanPowerOfTwo) != 0> wu(u);
     Avx2Axis<(Flags & SpanMirrorRows) != 0, (Flags & SpanPowerOfTwo) != 0> wv(v);
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -609,13 +615,16 @@ template <unsigned Flags, class Px, class U, class V>
     const __m256i zStep = _mm256_set1_epi32(int32_t(8 * dz));
     __m256i zv = _mm256_add_epi32(_mm256_set1_epi32(int32_t(span->z)),
         _mm256_mullo_epi32(lane, _mm256_set1_epi32(int32_t(dz))));
-    const TexelWindow w = window;
+    const uint8_t* const base = reinterpret_cast<const uint8_t*>(window.base);
+    const __m256i stride = _mm256_set1_epi32(window.stride);
     const uint32_t* test = span->depthTest;
     uint32_t* write = span->depthWrite;
     uint8_t* dest = px.dest;
     const auto drawer = px.Avx2();
+    alignas(32) int32_t offsets[ChunkPixels];
     // One group; inlined twice, so that whole groups lose every test of their lanes.
-    const auto group = [&](bool whole, __m256i lanes) __attribute__((always_inline, target("avx2")))
+    const auto group = [&](bool whole, __m256i lanes, const int32_t* offset)
+        __attribute__((always_inline, target("avx2")))
     {
         const __m256i depth = whole
             ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(test))
@@ -627,8 +636,8 @@ template <unsigned Flags, class Px, class U, class V>
         if (_mm256_testz_si256(draw, draw))
             return;
         __m256i keyed = _mm256_setzero_si256();
-        const __m256i pixels = drawer.template Pixels8<(Flags & SpanKeyColor) != 0>(
-            w, wu.Index(), wv.Index(), lanes, keyed);
+        const __m256i pixels = drawer.template Pixels8<(Flags & SpanKeyColor) != 0>(base, offset,
+            whole ? 0xFF : _mm256_movemask_ps(_mm256_castsi256_ps(lanes)), keyed);
         if constexpr ((Flags & SpanKeyColor) != 0)
             draw = _mm256_andnot_si256(keyed, draw);
         __m256i* d = reinterpret_cast<__m256i*>(dest);
@@ -641,21 +650,31 @@ template <unsigned Flags, class Px, class U, class V>
             _mm256_maskstore_epi32(reinterpret_cast<int*>(write), draw, zv);
         }
     };
-    uint32_t n = uint32_t(span->count);
-    for (;; n -= 8) {
-        group(true, _mm256_set1_epi32(-1));
-        if (n == 8)
-            return;
-        wu.Advance();
-        wv.Advance();
-        zv = _mm256_add_epi32(zv, zStep);
-        test += 8;
-        write += 8;
-        dest += 32;
-        if (n < 16)
-            break;
+    for (uint32_t n = uint32_t(span->count); n > 0;) {
+        const uint32_t chunk = n < ChunkPixels ? n : ChunkPixels;
+        // Offsets past the span's end are stored too, but their texels are never read.
+        for (uint32_t k = 0; k < chunk; k += 8) {
+            _mm256_store_si256(reinterpret_cast<__m256i*>(offsets + k),
+                TexelOffsets8<Px::TexelBytes>(stride, wu.Index(), wv.Index()));
+            wu.Advance();
+            wv.Advance();
+        }
+        // Read back from memory, one load a lane, even where the compiler sees both stages.
+        asm("" : "+m"(offsets));
+        const uint32_t whole = chunk & ~7u;
+        for (uint32_t k = 0; k < whole; k += 8) {
+            group(true, _mm256_set1_epi32(-1), offsets + k);
+            zv = _mm256_add_epi32(zv, zStep);
+            test += 8;
+            write += 8;
+            dest += 32;
+        }
+        // Only the span's last chunk can end inside a group.
+        if (whole != chunk)
+            group(false, _mm256_cmpgt_epi32(_mm256_set1_epi32(int32_t(chunk - whole)), lane),
+                offsets + whole);
+        n -= chunk;
     }
-    group(false, _mm256_cmpgt_epi32(_mm256_set1_epi32(int32_t(n - 8)), lane));
 }
 #endif
 

@@ -113,17 +113,11 @@ struct Dest32From8 : ByteTexel {
         const uint32_t* map;
         uint32_t key;
         template <bool Key>
-        SPAN_AVX2_TARGET __m256i Pixels8(const TexelWindow& w, __m256i col, __m256i row,
-            __m256i active, __m256i& keyed) const
+        SPAN_AVX2_TARGET __m256i Pixels8(
+            const uint8_t* base, const int32_t* offset, int lanes, __m256i& keyed) const
         {
             // The byte texels are read one by one too, and only in the active lanes: a gather
             // of the words around them cost more than eight byte loads.
-            const __m256i at
-                = _mm256_add_epi32(_mm256_mullo_epi32(row, _mm256_set1_epi32(w.stride)), col);
-            alignas(32) int32_t offset[8];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(offset), at);
-            const uint8_t* const base = reinterpret_cast<const uint8_t*>(w.base);
-            const int lanes = _mm256_movemask_ps(_mm256_castsi256_ps(active));
             uint32_t t[8];
             if (lanes == 0xFF) {
                 for (int k = 0; k < 8; ++k)

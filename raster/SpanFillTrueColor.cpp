@@ -51,10 +51,10 @@ struct Dest32From32 {
     struct Avx2Drawer {
         uint32_t key;
         template <bool Key>
-        SPAN_AVX2_TARGET __m256i Pixels8(const TexelWindow& w, __m256i col, __m256i row,
-            __m256i active, __m256i& keyed) const
+        SPAN_AVX2_TARGET __m256i Pixels8(
+            const uint8_t* base, const int32_t* offset, int lanes, __m256i& keyed) const
         {
-            return LoadKeyed8<4, Key>(w, col, row, active, key, keyed);
+            return LoadKeyed8<4, Key>(base, offset, lanes, key, keyed);
         }
     };
     Avx2Drawer Avx2() const { return {key}; }

@@ -1,7 +1,8 @@
 // Keyed spans of the formats with vector paths, on every path: the key at the first pixel, at the
-// edges of a group of eight and at the last pixel, spans of odd lengths whose last group is
-// partial, and coordinates that wrap (mirrored or not) inside the span. Each path must draw what
-// the model draws: a keyed pixel keeps its colour and depth, its neighbours do not.
+// edges of a group of eight (also after 64 pixels) and at the last pixel, spans of odd lengths
+// whose last group is partial, and coordinates that wrap (mirrored or not) inside the span. Each
+// path must draw what the model draws: a keyed pixel keeps its colour and depth, its neighbours do
+// not.
 #include "raster/SpanFill.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +63,7 @@ TEST(SpanFillKeyEdges, KeyedPixelsAtEveryEdgeOnEveryPath)
         for (int format : KeyEdgeFormats)
             for (unsigned flags : {4u, 5u, 6u, 7u, 12u, 13u, 14u, 15u})
                 for (const KeyEdgeCase& c : KeyEdgeCases)
-                    for (int count : {16, 17, 23, 24, 25, 31, 33, 47}) {
+                    for (int count : {16, 17, 23, 24, 25, 31, 33, 47, 71, 72}) {
                         SCOPED_TRACE("path " + std::to_string(held) + " format "
                             + std::to_string(format) + " flags " + std::to_string(flags) + " "
                             + c.name + " count " + std::to_string(count));
@@ -130,7 +131,10 @@ TEST(SpanFillKeyEdges, KeyedPixelsAtEveryEdgeOnEveryPath)
                                 height, mirrorV);
                             return &s.texture[size_t(row) * s.pitch + size_t(col) * bytes];
                         };
-                        const int keyedAt[] = {0, 7, 8, count - 1};
+                        // Also the group edges at 63 and 64 in the longer spans: the AVX2
+                        // path draws them in runs of 64 pixels.
+                        const int keyedAt[] = {
+                            0, 7, 8, std::min(63, count - 1), std::min(64, count - 1), count - 1};
                         for (int i : keyedAt)
                             for (int b = 0; b < bytes; ++b)
                                 texelOf(i)[b] = uint8_t(key >> (8 * b));
