@@ -653,37 +653,33 @@ uint8_t ModelObject::GetShading(int side) const
     return side != 0 ? outsideShading : insideShading;
 }
 
-void ModelObject::PropagateColor()
+namespace {
+
+void SpreadColor(ModelObject* o, bool lightLater)
 {
-    if (kind == kKindEmpty)
+    if (o->kind == kKindEmpty)
         return;
-    for (int32_t i = 0; surfaces != nullptr && i < surfaces->GetCount(); i++)
-        if (Surface* s = PtrAt<Surface>(surfaces, i))
+    for (int32_t i = 0; o->surfaces != nullptr && i < o->surfaces->GetCount(); i++)
+        if (Surface* s = PtrAt<Surface>(o->surfaces, i))
             s->SyncColors();
-    for (int32_t k = 0; k < CountRenderNodes(); k++)
-        GetRenderNode(k)->RelightAll();
-    if (world != nullptr)
-        world->BumpChangeStamp();
-    for (int32_t i = 0; i < CountMembers(); i++)
-        if (ModelObject* m = GetMember(i))
-            m->PropagateColor();
+    for (int32_t k = 0; k < o->CountRenderNodes(); k++) {
+        if (lightLater)
+            o->GetRenderNode(k)->lightingStale = true;
+        else
+            o->GetRenderNode(k)->RelightAll();
+    }
+    if (o->world != nullptr)
+        o->world->BumpChangeStamp();
+    for (int32_t i = 0; i < o->CountMembers(); i++)
+        if (ModelObject* m = o->GetMember(i))
+            SpreadColor(m, lightLater);
 }
 
-void ModelObject::PropagateColorLater()
-{
-    if (kind == kKindEmpty)
-        return;
-    for (int32_t i = 0; surfaces != nullptr && i < surfaces->GetCount(); i++)
-        if (Surface* s = PtrAt<Surface>(surfaces, i))
-            s->SyncColors();
-    for (int32_t k = 0; k < CountRenderNodes(); k++)
-        GetRenderNode(k)->lightingStale = true;
-    if (world != nullptr)
-        world->BumpChangeStamp();
-    for (int32_t i = 0; i < CountMembers(); i++)
-        if (ModelObject* m = GetMember(i))
-            m->PropagateColorLater();
-}
+} // namespace
+
+void ModelObject::PropagateColor() { SpreadColor(this, false); }
+
+void ModelObject::PropagateColorLater() { SpreadColor(this, true); }
 
 void ModelObject::RelightTree()
 {
