@@ -210,6 +210,9 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN rgn, UINT flags)
                         UpdateAdd(x, r, (flags & RDW_ERASE) != 0);
                     if ((flags & RDW_FRAME) && (top || (flags & RDW_ALLCHILDREN)))
                         x->ncPaint = true;
+                    // A child the parent's fill passes over loses its border and scroll bars too.
+                    else if (!top && !EqualRect(&x->window, &x->client))
+                        x->ncPaint = true;
                 }
                 if (flags & RDW_INTERNALPAINT)
                     x->internalPaint = true;
