@@ -7,10 +7,14 @@
 #include "editors/DesignWindow.h"
 #include "framework/GameSettingsDialog.h"
 #include "platform/Path.h"
+#include "support/WaitUntil.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <strings.h>
+#include <vector>
 
 namespace {
 
@@ -58,6 +62,49 @@ protected:
         RECT r{};
         GetWindowRect(AlertFocusItem(id), &r);
         TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+    // Lets every paint the queue holds run, as the loop would before it waits again.
+    static void AlertFocusPaintAll()
+    {
+        testwait::WaitUntil([] { return !(HIWORD(GetQueueStatus(QS_PAINT)) & QS_PAINT); },
+            [] {
+                MSG m;
+                while (PeekMessageA(&m, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
+                    DispatchMessageA(&m);
+            });
+    }
+    // Pixels of the dialog's own face (its background and group boxes, not the controls that
+    // draw themselves) inside `area` that differ between the two pictures.
+    static int AlertFocusFaceDiffers(const TestImage& a, const TestImage& b, const RECT& area)
+    {
+        GameSettingsDialog* dialog = AlertFocusDialog();
+        if (!dialog || a.width != b.width || a.height != b.height)
+            return -1;
+        RECT face{};
+        GetClientRect(dialog->GetHWND(), &face);
+        MapWindowPoints(dialog->GetHWND(), nullptr, (POINT*)&face, 2);
+        IntersectRect(&face, &face, &area);
+        std::vector<RECT> controls;
+        for (HWND c : dialog->Controls()) {
+            char cls[32] = {};
+            GetClassNameA(c, cls, sizeof cls);
+            const LONG kind = GetWindowLongA(c, GWL_STYLE) & BS_TYPEMASK;
+            if (strcasecmp(cls, "BUTTON") == 0 && kind == BS_GROUPBOX)
+                continue;
+            RECT r{};
+            GetWindowRect(c, &r);
+            controls.push_back(r);
+        }
+        int differ = 0;
+        for (int y = std::max<int>(0, face.top); y < std::min<int>(face.bottom, a.height); y++)
+            for (int x = std::max<int>(0, face.left); x < std::min<int>(face.right, a.width); x++) {
+                const POINT p{x, y};
+                if (std::any_of(controls.begin(), controls.end(),
+                        [&](const RECT& r) { return PtInRect(&r, p); }))
+                    continue;
+                differ += a.At(x, y) != b.At(x, y);
+            }
+        return differ;
     }
     std::string settings, savedSettings;
     bool hadSettings = false;
@@ -119,13 +166,19 @@ TEST_F(AlertFocusTest, TheKeyboardIsBackInTheDialogOnceTheFieldsAlertCloses)
 
 // A button pressed while the field it takes the focus from refuses its value: the alert opens
 // during the press and takes the release, and once it closes the button is up again, holds no
-// capture and was not clicked.
+// capture and was not clicked; nothing of the alert box stays drawn over the dialog.
 TEST_F(AlertFocusTest, AButtonPressedAsTheFieldsAlertOpensIsUpAgainOnceItCloses)
 {
     ASSERT_EQ(Start(""), 0);
     Pump();
     static bool alertShown, pushed, captured;
+    static TestImage alertFocusBefore;
+    static RECT alertFocusBox;
+    static int alertFocusLeft;
     alertShown = pushed = captured = false;
+    alertFocusBefore = TestImage{};
+    alertFocusBox = RECT{};
+    alertFocusLeft = -1;
     dialogsteps::Steps() = {
         [] {
             AlertFocusClick(kGameCdTrack);
@@ -139,12 +192,16 @@ TEST_F(AlertFocusTest, AButtonPressedAsTheFieldsAlertOpensIsUpAgainOnceItCloses)
         [] {
             // The press on the WAD path's browse button moves the focus: the alert opens while
             // the button is held, and the release lands while it is up.
+            // The dialog as drawn before any alert covered it.
+            AlertFocusPaintAll();
+            TestCaptureDesktop(&alertFocusBefore);
             RECT r{};
             GetWindowRect(AlertFocusItem(kGameWadButton), &r);
             static POINT at;
             at = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-            OnNextBox([](ModalDialog*) {
+            OnNextBox([](ModalDialog* alert) {
                 alertShown = true;
+                GetWindowRect(alert->GetWindow()->GetHWND(), &alertFocusBox);
                 TestMouseUp(at.x, at.y);
                 TestKeyPress(VK_RETURN);
             });
@@ -155,10 +212,13 @@ TEST_F(AlertFocusTest, AButtonPressedAsTheFieldsAlertOpensIsUpAgainOnceItCloses)
             HWND button = AlertFocusItem(kGameWadButton);
             pushed = (SendMessageA(button, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0;
             captured = GetCapture() == button;
+            AlertFocusPaintAll();
             TestImage shot;
-            if (TestCaptureDesktop(&shot))
+            if (TestCaptureDesktop(&shot)) {
+                alertFocusLeft = AlertFocusFaceDiffers(alertFocusBefore, shot, alertFocusBox);
                 TestWritePng(shot, (std::filesystem::temp_directory_path()
                                        / "alert-focus-button.png").string().c_str());
+            }
             TestKeyPress(VK_ESCAPE);
         },
         [] {
@@ -172,4 +232,6 @@ TEST_F(AlertFocusTest, AButtonPressedAsTheFieldsAlertOpensIsUpAgainOnceItCloses)
     EXPECT_FALSE(pushed) << "the button stays drawn pressed";
     EXPECT_FALSE(captured) << "the button still holds the mouse";
     EXPECT_EQ(dialogsteps::Next(), 3u) << "Esc did not reach the dialog";
+    EXPECT_FALSE(IsRectEmpty(&alertFocusBox)) << "the alert had no place on screen";
+    EXPECT_EQ(alertFocusLeft, 0) << "pixels of the closed alert stay over the dialog's face";
 }

@@ -16,6 +16,7 @@ struct Scene {
     HWND button = nullptr;
     HWND label = nullptr;
     HWND list = nullptr;
+    HWND group = nullptr;
 };
 
 void EnsureParentClass()
@@ -46,6 +47,9 @@ Scene MakeScene(DWORD parentStyle)
     for (const char* item : {"maps/start.bsp", "progs/player.mdl", "gfx.wad", "sound/a.wav",
              "b.lmp", "c.spr", "d.pcx"})
         SendMessageA(s.list, LB_ADDSTRING, 0, (LPARAM)item);
+    // Draws only its frame and caption: inside it the parent's own fill shows.
+    s.group = CreateWindowExA(0, "BUTTON", "Game Options", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 140,
+        130, 240, 180, s.parent, (HMENU)4, nullptr, nullptr);
     return s;
 }
 
@@ -132,6 +136,10 @@ const Case kCases[] = {
             Pump();
             SetWindowPos(over, nullptr, 0, 0, 60, 40, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         }},
+    // Nothing covers it: the parent alone is painted again, and what its fill passes over
+    // (a group box's frame) must come back too.
+    {"the parent is invalidated",
+        [](const Scene& s) { InvalidateRect(s.parent, nullptr, TRUE); }},
 };
 
 class Uncover : public UserTest, public ::testing::WithParamInterface<std::tuple<int, DWORD>> {};

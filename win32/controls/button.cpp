@@ -184,6 +184,10 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     if (!b) {
         if (msg == WM_NCCREATE) {
             Attach(hwnd, std::make_shared<Button>());
+            // A group box only draws its frame and caption: what is inside shows the parent.
+            if ((GetWindowLongA(hwnd, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX)
+                SetWindowLongA(
+                    hwnd, GWL_EXSTYLE, GetWindowLongA(hwnd, GWL_EXSTYLE) | WS_EX_TRANSPARENT);
             return DefWindowProcA(hwnd, msg, wParam, lParam);
         }
         return DefWindowProcA(hwnd, msg, wParam, lParam);

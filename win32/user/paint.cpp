@@ -210,6 +210,9 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN rgn, UINT flags)
                         UpdateAdd(x, r, (flags & RDW_ERASE) != 0);
                     if ((flags & RDW_FRAME) && (top || (flags & RDW_ALLCHILDREN)))
                         x->ncPaint = true;
+                    // A child the parent's fill passes over loses its border and scroll bars too.
+                    else if (!top && !EqualRect(&x->window, &x->client))
+                        x->ncPaint = true;
                 }
                 if (flags & RDW_INTERNALPAINT)
                     x->internalPaint = true;
@@ -235,6 +238,12 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN rgn, UINT flags)
                     || (x == S().desktop && !(flags & RDW_ALLCHILDREN) && hwnd)))
                 for (Window* c : x->children)
                     apply(c, false);
+            else if (x != S().desktop && (x->style & WS_CLIPCHILDREN) && (flags & RDW_INVALIDATE)
+                && !(flags & RDW_NOCHILDREN))
+                // A see-through child is painted over by this window's fill: it draws again after.
+                for (Window* c : x->children)
+                    if ((c->exStyle & WS_EX_TRANSPARENT) && (c->style & WS_VISIBLE))
+                        apply(c, false);
         };
         apply(w, true);
     }

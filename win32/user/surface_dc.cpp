@@ -159,9 +159,11 @@ HRGN VisibleRegion(Window* w, bool client)
                 Subtract(rgn, ScreenRect(sib));
         }
     }
+    // A see-through child (a group box) draws no background of its own: the parent fills under
+    // it, or what an alert left there would stay.
     if (client && (w->style & WS_CLIPCHILDREN))
         for (Window* c : w->children)
-            if (c->style & WS_VISIBLE)
+            if ((c->style & WS_VISIBLE) && !(c->exStyle & WS_EX_TRANSPARENT))
                 Subtract(rgn, ScreenRect(c));
     return rgn;
 }
