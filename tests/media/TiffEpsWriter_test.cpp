@@ -3,6 +3,7 @@
 // holds the picture's box and its hex data decodes to its pixels; with a preview, the DOS header
 // points at the PostScript and at a TIFF of the same picture.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -303,4 +304,87 @@ TEST(TiffEpsWriter, EpsPreviewHeaderPointsAtBothParts)
             for (int ch = 0; ch < 3; ++ch)
                 wrong += TiffEpsSample(t, x, y, ch) != TiffEpsExpected(px, stride, TiffColour::rgb, x, y, ch);
     EXPECT_EQ(wrong, 0);
+}
+
+namespace {
+
+// Ghostscript's picture of an EPS at one pixel a point, as RGB bytes; false where it fails.
+bool TiffEpsGhostscript(const std::string& path, int w, int h, std::vector<uint8_t>* rgb)
+{
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return false;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(pipeEnds[1], 1);
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        const char* const argv[] = {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dEPSCrop",
+            "-r72", "-sDEVICE=ppmraw", "-sOutputFile=-", path.c_str(), nullptr};
+        ::execvp("gs", const_cast<char* const*>(argv));
+        ::_exit(127);
+    }
+    ::close(pipeEnds[1]);
+    std::string out;
+    char buffer[65536];
+    ssize_t n;
+    while ((n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+        out.append(buffer, size_t(n));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    // "P6", a comment line, the size, the largest value, then the pixels.
+    const std::string size = "\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+    const size_t at = out.find(size);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || out.rfind("P6\n", 0) != 0
+        || at == std::string::npos || out.size() != at + size.size() + size_t(w) * size_t(h) * 3)
+        return false;
+    rgb->assign(out.begin() + long(at + size.size()), out.end());
+    return true;
+}
+
+} // namespace
+
+// Ghostscript draws each kind (with and without the preview's DOS header) as the picture, pixel
+// for pixel, in the box the file gives.
+TEST(TiffEpsWriter, GhostscriptDrawsTheEps)
+{
+    if (::access("/usr/bin/gs", X_OK) != 0)
+        GTEST_SKIP() << "Ghostscript is not installed: the EPS files were not drawn with it";
+    const char* home = std::getenv("KELBOR_HOME");
+    const std::filesystem::path dir = std::filesystem::path(home ? home : "/tmp")
+        / ("eps-gs-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const int w = 53, h = 29, stride = w * 3;
+    const std::vector<uint8_t> px = TiffEpsScene(w, h, stride);
+    struct EpsGsCase {
+        const char* name;
+        bool grey, preview, illustrator;
+    };
+    for (const EpsGsCase& c : {EpsGsCase{"colour.eps", false, false, false},
+             EpsGsCase{"grey.eps", true, false, false}, EpsGsCase{"preview.eps", false, true, false},
+             EpsGsCase{"picture.ai", false, false, true}}) {
+        SCOPED_TRACE(c.name);
+        EpsOptions options;
+        options.grey = c.grey;
+        options.preview = c.preview;
+        options.illustrator = c.illustrator;
+        std::vector<uint8_t> bytes;
+        ASSERT_EQ(EncodeEps(px.data(), w, h, stride, options, &bytes), 0);
+        const std::string path = (dir / c.name).string();
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::vector<uint8_t> rgb;
+        ASSERT_TRUE(TiffEpsGhostscript(path, w, h, &rgb));
+        int wrong = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int ch = 0; ch < 3; ++ch)
+                    wrong += std::abs(rgb[(size_t(y) * w + size_t(x)) * 3 + size_t(ch)]
+                                 - TiffEpsExpected(px, stride,
+                                     c.grey ? TiffColour::grey : TiffColour::rgb, x, y, ch))
+                        > 1;
+        EXPECT_EQ(wrong, 0);
+    }
+    std::filesystem::remove_all(dir);
 }
