@@ -373,9 +373,10 @@ RECT ViewCanvas::PictureRect()
 
 int ViewCanvas::ExportPicture(File* file, int32_t format)
 {
-    // JPEG, BMP and PNG have writers; a picture of any other kind (PICT, EPS, TIFF,
-    // Illustrator) cannot be made here, which is a failure to report, not a success.
-    if (format != 14 && format != 24 && format != 29)
+    // JPEG, BMP, PNG, TIFF, EPS and Illustrator have writers; a PICT cannot be made here, which
+    // is a failure to report, not a success.
+    if (format != 14 && format != 24 && format != 29 && format != 25 && format != 8
+        && format != 27)
         return -1;
     if (file == nullptr || PictureWriterHook == nullptr)
         return -1;
@@ -388,7 +389,8 @@ int ViewCanvas::ExportPicture(File* file, int32_t format)
         return -1;
     Preferences* preferences = ownerPane != nullptr ? ownerPane->ForwardQuery() : nullptr;
     const ExportPreferences* e = preferences != nullptr ? preferences->Export() : nullptr;
-    const int asked = e != nullptr ? e->value12 : 24;
-    const int compress = e != nullptr && e->value18 != 0 ? 1 : 0;
+    const int asked = e != nullptr ? PanelPictureDepth(format, e->value12, e->value14) : 24;
+    const int compress
+        = e != nullptr ? PanelPictureCompress(format, e->value18, e->value16) : 0;
     return WritePanePicture(this, r, RGB16{0xFFFF, 0xFFFF, 0xFFFF}, format, asked, compress, path);
 }

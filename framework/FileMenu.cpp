@@ -42,6 +42,9 @@ FileMenu::FileMenu(FrameWindow* frame) : Menu("File", frame)
         {"Export JPEG...", 0, 7},
         {"Export FLC Movie...", 0, 7},
         {"Export AVI Movie...", 0, 8},
+        {"Export TIFF...", 0, 4},
+        {"Export EPS...", 0, -1},
+        {"Export Illustrator...", 0, 8},
         {nullptr, 0, 0},
         {"Page Setup...", 0, 8},
         {"Print...", kCtrl | 'P', 0},
@@ -115,6 +118,12 @@ int FileMenu::DoCommand(int item, int)
         return ExportFramePicture(frame, 29) >= 0 ? 1 : 0;
     case kExportJpeg:
         return ExportFramePicture(frame, 14) >= 0 ? 1 : 0;
+    case kExportTiff:
+        return ExportFramePicture(frame, 25) >= 0 ? 1 : 0;
+    case kExportEps:
+        return ExportFramePicture(frame, 8) >= 0 ? 1 : 0;
+    case kExportIllustrator:
+        return ExportFramePicture(frame, 27) >= 0 ? 1 : 0;
     case kExportFlc:
         return ExportFramePicture(frame, 26) >= 0 ? 1 : 0;
     case kExportAvi:
@@ -151,6 +160,8 @@ void FileMenu::UpdateItems()
     // Without a walk window or a path the movie commands say what is missing.
     EnableItem(kExportFlc, document && ExportableDocument(frame) != nullptr);
     EnableItem(kExportAvi, document && ExportableDocument(frame) != nullptr);
+    for (int n : {kExportTiff, kExportEps, kExportIllustrator})
+        EnableItem(n, document && ExportableDocument(frame) != nullptr);
     EnableItem(kExit, 1);
 }
 

@@ -517,9 +517,12 @@ public:
         kExportJpeg = 16,
         kExportFlc = 17,
         kExportAvi = 18,
-        kPageSetup = 20,
-        kPrint = 21,
-        kExit = 23,
+        kExportTiff = 19,
+        kExportEps = 20,
+        kExportIllustrator = 21,
+        kPageSetup = 23,
+        kPrint = 24,
+        kExit = 26,
     };
     explicit FileMenu(FrameWindow* frame);
     int DoCommand(int item, int modifiers) override;

@@ -40,7 +40,27 @@ int PictureWriterDepth(int32_t format, int asked)
     // The JPEG panel has no depth: its pictures are in colour.
     if (format == 14)
         return 24;
+    if (format == 25 && asked == 1)
+        return 1;
     return asked > 0 && asked <= 8 ? 8 : 24;
+}
+
+int PanelPictureDepth(int32_t format, int depth, int colour)
+{
+    if (format == 25)
+        return depth <= 1 ? 1 : colour != 0 ? 24 : 8;
+    if (format == 8 || format == 27)
+        return colour != 0 ? 24 : 8;
+    return depth;
+}
+
+int PanelPictureCompress(int32_t format, int compression, int preview)
+{
+    if (format == 25)
+        return compression >= 0 && compression <= 2 ? compression : 0;
+    if (format == 8 || format == 27)
+        return preview != 0 ? 1 : 0;
+    return compression != 0 ? 1 : 0;
 }
 
 int WritePanePicture(Pane* pane, const RECT& size, const RGB16& background, int32_t format,

@@ -1,4 +1,5 @@
-// A pane's picture written as a BMP (format 24), JPEG (14) or PNG (29) file: the pane is drawn
+// A pane's picture written as a BMP (format 24), JPEG (14), PNG (29), TIFF (25), EPS (8) or
+// Illustrator (27) file: the pane is drawn
 // whole into a picture port, the file made in memory, and the target replaced only once the file
 // is complete.
 #pragma once
@@ -23,6 +24,12 @@ bool UsablePictureSize(const RECT& size);
 // The depth the writers have for an asked one: BMP 1, 4, 8 or 24 bits, PNG a palette or RGB,
 // JPEG colour.
 int PictureWriterDepth(int32_t format, int asked);
+
+// What a picture kind's options panel chose, as the writers take it: the depth (TIFF 1 for black
+// and white, else 8 for grey or 24 for colour; EPS and Illustrator 8 or 24 by `colour`) and the
+// compression (TIFF 0 none, 1 LZW, 2 PackBits; EPS and Illustrator 1 with a preview).
+int PanelPictureDepth(int32_t format, int depth, int colour);
+int PanelPictureCompress(int32_t format, int compression, int preview);
 
 // Draws `pane` into a picture of `size` (from 0, 0) on `background` and writes it to `path` at
 // the writers' depth for `askedDepth`. 0 when written, negative (or the writer's failure) when

@@ -33,6 +33,9 @@ const ExportFormat kFormats[] = {
     {26, Tag("FLC\0"), Tag("    "), "Animator Pro (*.FLC)|*.FLC|", "Save Animator Pro As"},
     {28, Tag("AVI\0"), Tag("AVI "), "Video for Windows (*.AVI)|*.AVI|", "Save AVI As"},
     {29, Tag("PNG\0"), Tag("PNG "), "PNG (*.PNG)|*.PNG|", "Save PNG as:"},
+    {25, Tag("TIF\0"), Tag("    "), "TIFF (*.TIF)|*.TIF|", "Save TIFF as:"},
+    {8, Tag("EPS\0"), Tag("    "), "EPS (*.EPS)|*.EPS|", "Save EPS as:"},
+    {27, Tag("AI\0\0"), Tag("    "), "Illustrator (*.AI)|*.AI|", "Save Illustrator as:"},
 };
 
 // The step of the export under way; the model's hook carries no context of its own.
@@ -219,6 +222,9 @@ int ExportDocument(DesignDocument* document, int askOptions, int32_t format,
     case 26:
     case 28:
     case 29:
+    case 25:
+    case 8:
+    case 27:
         return ExportPictureOrMovie(document, fileKind, format, frameTitle, services);
     default:
         return 0;
@@ -263,7 +269,13 @@ int ExportPictureOrMovie(DesignDocument* document, int32_t fileKind, int32_t for
     const size_t dot = base.rfind('.');
     if (counter == 0 && dot != std::string::npos && dot > 0)
         base.resize(dot);
-    const std::string extension = filter ? std::string(filter).substr(std::string(filter).find("*.") + 2, 3) : "PIC";
+    std::string extension = "PIC";
+    if (filter) {
+        // The first pattern's extension, up to the bar that ends it.
+        const std::string f(filter);
+        const size_t from = f.find("*.") + 2;
+        extension = f.substr(from, f.find('|', from) - from);
+    }
     std::string path;
     if (fileKind == kFileSave && series && !series->folder.empty()) {
         path = series->folder + "/" + base + "." + extension;

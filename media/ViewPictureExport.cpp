@@ -3,8 +3,10 @@
 
 #include "framework/PanePicture.h"
 #include "media/BmpFile.h"
+#include "media/EpsWriter.h"
 #include "media/JpegWriter.h"
 #include "media/PngImporter.h"
+#include "media/TiffWriter.h"
 
 namespace {
 
@@ -19,6 +21,10 @@ int WriteViewPicture(
         writer = new PngExporter;
     else if (format == 14)
         writer = new JpegExporter;
+    else if (format == 25)
+        writer = new TiffExporter;
+    else if (format == 8 || format == 27)
+        writer = new EpsExporter(format == 27);
     else
         return -1;
     int result = writer->Init(out, picture);

@@ -74,7 +74,8 @@ WalkExportSettings ReadWalkExportSettings(WalkView* view)
 int WalkView::WritePicture(File* file, int32_t format)
 {
     // As the design views: only the kinds with a writer make a picture; the rest fail.
-    if (format != 14 && format != 24 && format != 29)
+    if (format != 14 && format != 24 && format != 29 && format != 25 && format != 8
+        && format != 27)
         return -1;
     if (file == nullptr || PictureWriterHook == nullptr)
         return -1;
@@ -84,7 +85,11 @@ int WalkView::WritePicture(File* file, int32_t format)
     char path[kPathCapacity] = {};
     if (file->GetFullPath(path) != 0 || path[0] == 0)
         return -1;
-    return WritePanePicture(this, s.rect, RGB16{0, 0, 0}, format, s.depth, s.compress, path);
+    const ExportPreferences* e = GetPreferences() != nullptr ? GetPreferences()->Export() : nullptr;
+    const int depth = e != nullptr ? PanelPictureDepth(format, e->value12, e->value14) : s.depth;
+    const int compress
+        = e != nullptr ? PanelPictureCompress(format, e->value18, e->value16) : s.compress;
+    return WritePanePicture(this, s.rect, RGB16{0, 0, 0}, format, depth, compress, path);
 }
 
 int WalkView::WritePathMovie(File* file, int32_t format)

@@ -318,7 +318,7 @@ TEST_F(JpegExportTest, FailedWriteLeavesNothingAndReports)
     }
 }
 
-// The picture kinds this platform has no writer for answer a failure, which the export reports,
+// The picture kinds this platform has no writer for (PICT, the picture sequence) answer a failure, which the export reports,
 // rather than success with no file: PICT from a design view and from the walk window, and the
 // walk window's picture sequence (its frames would go to picture resources, which are not kept
 // here) refused with "Error #-1" like QuickTime.
@@ -331,8 +331,7 @@ TEST_F(JpegExportTest, KindsWithoutAWriterReportAFailure)
     const std::filesystem::path never = dir / "never.pic";
     file.InitFromPath(never.string().c_str());
     auto* view = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'))->GetViewPane();
-    for (int32_t format : {3, 8, 25, 27})
-        EXPECT_LT(view->Export(&file, format), 0) << format;
+    EXPECT_LT(view->Export(&file, 3), 0);
 
     // PICT through the export command: its panel, its save dialog, then the report.
     TestScriptFileName(never.string().c_str());
