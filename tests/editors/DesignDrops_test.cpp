@@ -197,15 +197,6 @@ protected:
         std::ifstream in(path, std::ios::binary);
         return DropsBytes(std::istreambuf_iterator<char>(in), {});
     }
-    std::string UndoText()
-    {
-        for (Menu* m : MenuBar::Menus())
-            if (auto* edit = dynamic_cast<DocumentEditMenu*>(m)) {
-                edit->UpdateItems();
-                return edit->Item(EditMenu::kUndo)->text;
-            }
-        return "";
-    }
     // Window > Textures by the keyboard, with one texture dropped on its grid as a file.
     TextureEntry* OpenTexturesWithSlate()
     {

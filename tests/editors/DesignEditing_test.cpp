@@ -98,15 +98,6 @@ protected:
             TestKeyUp(modifier);
         Pump();
     }
-    std::string UndoText()
-    {
-        for (Menu* m : MenuBar::Menus())
-            if (auto* edit = dynamic_cast<DocumentEditMenu*>(m)) {
-                edit->UpdateItems();
-                return edit->Item(EditMenu::kUndo)->text;
-            }
-        return "";
-    }
     bool UndoEnabled()
     {
         for (Menu* m : MenuBar::Menus())

@@ -92,15 +92,6 @@ protected:
         return seen;
     }
     std::string Title() { return Caption(child->GetDesignWindow()->GetHWND()); }
-    std::string UndoText()
-    {
-        for (Menu* m : MenuBar::Menus())
-            if (auto* edit = dynamic_cast<DocumentEditMenu*>(m)) {
-                edit->UpdateItems();
-                return edit->Item(EditMenu::kUndo)->text;
-            }
-        return "";
-    }
     DesignObject* Add(DynArray* outline, int style, double height, double x, double y)
     {
         DesignDocument* doc = Model();

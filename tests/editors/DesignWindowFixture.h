@@ -8,9 +8,12 @@
 #include "editors/EditorHooks.h"
 #include "editors/ViewPane.h"
 #include "framework/DesignDocumentServices.h"
+#include "framework/EditMenus.h"
 #include "model/ChangeGroup.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 class DesignWindowShellTest : public DesignShellTest {
 protected:
@@ -26,6 +29,16 @@ protected:
         NewDesignWindowHook = nullptr;
         RemoveEditorHooks();
         Undo_Clear();
+    }
+    // The Edit menu's Undo item as a person would read it now.
+    std::string UndoText()
+    {
+        for (Menu* m : MenuBar::Menus())
+            if (auto* edit = dynamic_cast<DocumentEditMenu*>(m)) {
+                edit->UpdateItems();
+                return edit->Item(EditMenu::kUndo)->text;
+            }
+        return "";
     }
     // The front document's design window, view and canvas.
     void Attach()

@@ -49,15 +49,6 @@ protected:
         std::ifstream in(path, std::ios::binary);
         return LayerMoveBytes(std::istreambuf_iterator<char>(in), {});
     }
-    std::string UndoText()
-    {
-        for (Menu* m : MenuBar::Menus())
-            if (auto* edit = dynamic_cast<DocumentEditMenu*>(m)) {
-                edit->UpdateItems();
-                return edit->Item(EditMenu::kUndo)->text;
-            }
-        return "";
-    }
     // Window > Layers by the keyboard.
     LayerListPane* OpenLayers()
     {

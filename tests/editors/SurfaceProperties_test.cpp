@@ -149,32 +149,6 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    // Runs the steps inside the dialog that `open` brings up (input queued for the editor);
-    // the last step must end it.
-    void RunDialog(std::function<void()> open, std::vector<std::function<void()>> steps)
-    {
-        steps.push_back([] {
-            ADD_FAILURE() << "the dialog was still open after the last step";
-            if (ModalDialog* d = ModalDialog::Current())
-                d->EndWith(-99);
-        });
-        dialogsteps::Clear();
-        dialogsteps::Steps() = std::move(steps);
-        dialogsteps::StillShown() = [] { return ModalDialog::Current() != nullptr; };
-        static bool shown;
-        shown = false;
-        OnNextBox([](ModalDialog*) {
-            shown = true;
-            dialogsteps::Begin();
-        });
-        open();
-        EXPECT_TRUE(testwait::WaitUntil([] { return shown && ModalDialog::Current() == nullptr; },
-            [this] {
-                Pump();
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }));
-        ClearBoxScripts();
-    }
     // A double click with the Select tool, as a person makes it (the last click was in another
     // window, so these two make the pair).
     void DoubleClick(POINT at)

@@ -1,6 +1,8 @@
 // The shell with the design documents installed, and the steps the document tests take.
 #pragma once
+#include "DialogSteps.h"
 #include "ShellFixture.h"
+#include "support/WaitUntil.h"
 
 #include "framework/DesignDocumentServices.h"
 #include "model/DesignObject.h"
@@ -9,11 +11,42 @@
 #include "model/World.h"
 #include "tests/model/Tetrahedron.h"
 
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 class DesignShellTest : public ShellTest {
 protected:
+    // Runs the steps inside the dialog that `open` brings up (input queued for the program);
+    // the last step must end it.
+    void RunDialog(std::function<void()> open, std::vector<std::function<void()>> steps)
+    {
+        steps.push_back([] {
+            ADD_FAILURE() << "the dialog was still open after the last step";
+            if (ModalDialog* d = ModalDialog::Current())
+                d->EndWith(-99);
+        });
+        dialogsteps::Clear();
+        dialogsteps::Steps() = std::move(steps);
+        dialogsteps::StillShown() = [] { return ModalDialog::Current() != nullptr; };
+        static bool shown;
+        shown = false;
+        OnNextBox([](ModalDialog*) {
+            shown = true;
+            dialogsteps::Begin();
+        });
+        open();
+        // The dialog's loop runs inside the pumping; it is over once it was shown and nothing
+        // is current any more.
+        EXPECT_TRUE(testwait::WaitUntil([] { return shown && ModalDialog::Current() == nullptr; },
+            [this] {
+                Pump();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }));
+        ClearBoxScripts();
+    }
     void SetUp() override
     {
         ShellTest::SetUp();

@@ -104,27 +104,8 @@ protected:
         d->GetPreferences()->Navigation()->flags = 0;
         auto* observer = dynamic_cast<PathObserver*>(d->observer);
         ASSERT_NE(observer, nullptr);
-        // Window > Walk, by its keys.
-        TestKeyDown(VK_MENU);
-        TestKeyPress('W');
-        TestKeyUp(VK_MENU);
-        TestKeyPress('W');
-        Pump();
-        Pump();
-        auto* child = dynamic_cast<WalkWindowChild*>(d->FindChildWindow('P'));
-        ASSERT_NE(child, nullptr);
-        jpegWalk = child->Controller();
+        jpegWalk = OpenWalkSized(d, kJpegWalkW, kJpegWalkH);
         ASSERT_NE(jpegWalk, nullptr);
-        ASSERT_NE(jpegWalk->view, nullptr);
-        HWND hwnd = child->GetWalkWindow()->GetHWND();
-        RECT outer, inner;
-        GetWindowRect(hwnd, &outer);
-        GetClientRect(hwnd, &inner);
-        SetWindowPos(hwnd, nullptr, 0, 0, kJpegWalkW + (outer.right - outer.left) - inner.right,
-            kJpegWalkH + GetSystemMetrics(SM_CYVTHUMB) + (outer.bottom - outer.top) - inner.bottom,
-            SWP_NOMOVE | SWP_NOZORDER);
-        Pump();
-        jpegWalk->ApplyPreferences(d->GetPreferences(), 1);
         // The doorway between the two rooms, seen from the first.
         const int16_t at[3] = {30, 100, 50};
         observer->SetPosition(at);

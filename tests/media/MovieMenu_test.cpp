@@ -90,26 +90,8 @@ protected:
     // Window > Walk by its keys; the view sized 160 x 120.
     void OpenMovieWalk()
     {
-        TestKeyDown(VK_MENU);
-        TestKeyPress('W');
-        TestKeyUp(VK_MENU);
-        TestKeyPress('W');
-        Pump();
-        Pump();
-        auto* child = dynamic_cast<WalkWindowChild*>(Model()->FindChildWindow('P'));
-        ASSERT_NE(child, nullptr);
-        walk = child->Controller();
+        walk = OpenWalkSized(Model(), kMovieMenuW, kMovieMenuH);
         ASSERT_NE(walk, nullptr);
-        ASSERT_NE(walk->view, nullptr);
-        HWND hwnd = child->GetWalkWindow()->GetHWND();
-        RECT outer, inner;
-        GetWindowRect(hwnd, &outer);
-        GetClientRect(hwnd, &inner);
-        SetWindowPos(hwnd, nullptr, 0, 0, kMovieMenuW + (outer.right - outer.left) - inner.right,
-            kMovieMenuH + GetSystemMetrics(SM_CYVTHUMB) + (outer.bottom - outer.top) - inner.bottom,
-            SWP_NOMOVE | SWP_NOZORDER);
-        Pump();
-        walk->ApplyPreferences(Model()->GetPreferences(), 1);
         Pump();
     }
     void MovieMenuPress(ToolPalettePane* pane, int index)

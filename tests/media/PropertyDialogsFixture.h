@@ -19,6 +19,7 @@
 #include "model/Layer.h"
 #include "model/AttributeList.h"
 #include "platform/DynArray.h"
+#include "walkview/WalkWindow.h"
 #include "win32/golden_util.h"
 
 #include <functional>
@@ -27,6 +28,33 @@
 
 class PropertyDialogsTest : public DesignShellTest {
 protected:
+    // Window > Walk by its keys, the view's client sized w x h (plus the thumb row); its
+    // controller, or null (with a failure recorded) when the window did not open.
+    WalkWindow* OpenWalkSized(DesignDocument* d, int w, int h)
+    {
+        TestKeyDown(VK_MENU);
+        TestKeyPress('W');
+        TestKeyUp(VK_MENU);
+        TestKeyPress('W');
+        Pump();
+        Pump();
+        auto* child = dynamic_cast<WalkWindowChild*>(d->FindChildWindow('P'));
+        EXPECT_NE(child, nullptr);
+        WalkWindow* walk = child ? child->Controller() : nullptr;
+        EXPECT_TRUE(walk && walk->view);
+        if (!walk || !walk->view)
+            return nullptr;
+        HWND hwnd = child->GetWalkWindow()->GetHWND();
+        RECT outer, inner;
+        GetWindowRect(hwnd, &outer);
+        GetClientRect(hwnd, &inner);
+        SetWindowPos(hwnd, nullptr, 0, 0, w + (outer.right - outer.left) - inner.right,
+            h + GetSystemMetrics(SM_CYVTHUMB) + (outer.bottom - outer.top) - inner.bottom,
+            SWP_NOMOVE | SWP_NOZORDER);
+        Pump();
+        walk->ApplyPreferences(d->GetPreferences(), 1);
+        return walk;
+    }
     void SetUp() override
     {
         DesignShellTest::SetUp();
@@ -99,34 +127,6 @@ protected:
         return record->LoadFrom(object->attributes) == 1;
     }
 
-    // Runs the steps inside the dialog the view opens with `code` posted to the frame ('OBJP'),
-    // or with `open` called from the loop; the last step must end the dialog.
-    void RunDialog(std::function<void()> open, std::vector<std::function<void()>> steps)
-    {
-        steps.push_back([] {
-            ADD_FAILURE() << "the dialog was still open after the last step";
-            if (ModalDialog* d = ModalDialog::Current())
-                d->EndWith(-99);
-        });
-        dialogsteps::Clear();
-        dialogsteps::Steps() = std::move(steps);
-        dialogsteps::StillShown() = [] { return ModalDialog::Current() != nullptr; };
-        static bool shown;
-        shown = false;
-        OnNextBox([](ModalDialog*) {
-            shown = true;
-            dialogsteps::Begin();
-        });
-        open();
-        // The dialog's loop runs inside the pumping; it is over once it was shown and nothing
-        // is current any more.
-        EXPECT_TRUE(testwait::WaitUntil([] { return shown && ModalDialog::Current() == nullptr; },
-            [this] {
-                Pump();
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }));
-        ClearBoxScripts();
-    }
     // The entity dialog from the view's command, as the canvas's double click opens it too.
     void RunEntityDialog(std::vector<std::function<void()>> steps)
     {
