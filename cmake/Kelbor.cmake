@@ -122,9 +122,21 @@ function(kelbor_tests folder)
   math(EXPR last "${K_SHARDS} - 1")
   foreach(i RANGE ${last})
     set(home ${CMAKE_BINARY_DIR}/test-home/${folder}-${i})
-    add_test(NAME ${folder}_${i} COMMAND ${exe})
+    set(share ${CMAKE_CURRENT_BINARY_DIR}/share-${i})
+    add_test(NAME ${folder}_${i} COMMAND ${share}/${exe} WORKING_DIRECTORY ${share})
     set_tests_properties(${folder}_${i} PROPERTIES
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${K_SHARDS};GTEST_SHARD_INDEX=${i};KELBOR_HOME=${home};KELBOR_SOURCE_DIR=${PROJECT_SOURCE_DIR};XDG_DATA_HOME=${home}/share")
+  endforeach()
+  # After the folder's other steps, so what they put beside the program is there to copy.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL kelbor_test_share_folders ${exe} ${last})")
+endfunction()
+
+# Each share of a sharded test program runs from a folder of its own (see ShardFolder.cmake).
+function(kelbor_test_share_folders exe last)
+  foreach(i RANGE ${last})
+    add_custom_command(TARGET ${exe} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:${exe}> -DFOLDER=${CMAKE_CURRENT_BINARY_DIR}/share-${i}
+        -P ${PROJECT_SOURCE_DIR}/cmake/ShardFolder.cmake)
   endforeach()
 endfunction()
 
