@@ -85,6 +85,9 @@ void BM_WalkMovie(benchmark::State& state)
             window->view->Refresh(1);
         }
         const double view = std::chrono::duration<double>(MovieClock::now() - t0).count();
+        // Each movie is a new file, as an export to a fresh name: replacing the last one would
+        // time the file system freeing its pages too.
+        std::remove(path.c_str());
         t0 = MovieClock::now();
         failed += WriteWalkMovie(window, format, path) != 0;
         const double movie = std::chrono::duration<double>(MovieClock::now() - t0).count();
