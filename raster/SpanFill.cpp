@@ -97,6 +97,16 @@ SPAN_AVX2_TARGET bool RowsStepEvenly(
 }
 #endif
 
+// The same check one row at a time, for processors without AVX2.
+bool RowsStepEvenlyPortable(
+    const uint8_t* const* rows, int64_t a, int64_t b, intptr_t start, intptr_t stride)
+{
+    for (int64_t r = a; r <= b; ++r)
+        if (reinterpret_cast<intptr_t>(rows[r]) != start + (r - a) * stride)
+            return false;
+    return true;
+}
+
 } // namespace
 
 constinit const std::array<SpanFill, SpanFillCount> SpanFillTable
@@ -128,9 +138,12 @@ int SpanFillCanDraw(int entry)
 bool span_detail::FindTexelWindow(
     const SpanRecord* span, unsigned flags, int texelBytes, TexelWindow& window)
 {
-#if SPAN_WIDE
     const int path = PathInUse();
-    if (path == SpanPathPortable)
+    // The portable path's four lanes beat the pixel loop only on long spans whose axes wrap by
+    // mask or mirror: plain repeating axes run as unwrapped stretches there, cheaper per pixel.
+    if (path == SpanPathPortable
+        && (span->count < PortableMinimumPixels
+            || (flags & (SpanPowerOfTwo | SpanMirrorRows | SpanMirrorColumns)) == 0))
         return false;
     const bool mirrorRows = (flags & SpanMirrorRows) != 0;
     if ((flags & SpanPowerOfTwo) == 0) {
@@ -173,32 +186,36 @@ bool span_detail::FindTexelWindow(
         return false;
     const intptr_t start = reinterpret_cast<intptr_t>(span->rows[a]);
     const intptr_t stride = b > a ? reinterpret_cast<intptr_t>(span->rows[a + 1]) - start : 0;
-    if (stride != int32_t(stride) || !RowsStepEvenly(span->rows, a, b, start, stride))
+    if (stride != int32_t(stride))
         return false;
+#if SPAN_WIDE
+    if (path != SpanPathPortable ? !RowsStepEvenly(span->rows, a, b, start, stride)
+                                 : !RowsStepEvenlyPortable(span->rows, a, b, start, stride))
+        return false;
+#else
+    if (!RowsStepEvenlyPortable(span->rows, a, b, start, stride))
+        return false;
+#endif
     // Every offset, row x stride + column bytes, must fit 32 bits.
     const auto magnitude = [](int64_t x) { return x < 0 ? -x : x; };
     const int64_t reach = std::max(magnitude(a * stride), magnitude(b * stride));
     if (reach + int64_t(span->width) * texelBytes >= (int64_t(1) << 31))
         return false;
+    // The portable path works its row offsets out in single precision, exact below 2^24.
+    if (path == SpanPathPortable && reach >= (int64_t(1) << 24))
+        return false;
     window.base = start - intptr_t(a * stride);
     window.stride = int32_t(stride);
-    window.lanes = path == SpanPathAvx512 ? 16 : 8;
+    window.lanes = path == SpanPathAvx512 ? 16 : path == SpanPathAvx2 ? 8 : PortableLanes;
     return true;
-#else
-    (void)span;
-    (void)flags;
-    (void)texelBytes;
-    (void)window;
-    return false;
-#endif
 }
 
 int SpanFillStartPath() { return StartingPath(); }
 
 int SetSpanFillPath(int widest)
 {
-    const int path = std::clamp(std::min(widest, ProcessorPath()), int(SpanPathPortable),
-        int(SpanPathAvx512));
+    const int path
+        = std::clamp(std::min(widest, ProcessorPath()), int(SpanPathPortable), int(SpanPathAvx512));
     PathSet.store(path, std::memory_order_relaxed);
     return path;
 }
@@ -217,5 +234,18 @@ int SpanFillDrawsWide(int entry, const SpanRecord* span)
         return 0;
     const int bytes = SpanWideTexelBytes(entry % SpanFormatCount);
     TexelWindow window;
-    return bytes != 0 && FindTexelWindow(span, unsigned(entry / SpanFormatCount), bytes, window);
+    return bytes != 0 && FindTexelWindow(span, unsigned(entry / SpanFormatCount), bytes, window)
+        && window.lanes > PortableLanes;
+}
+
+int SpanFillDrawLanes(int entry, const SpanRecord* span)
+{
+    using namespace span_detail;
+    if (entry < 0 || entry >= SpanFillCount)
+        return 0;
+    const int bytes = SpanWideTexelBytes(entry % SpanFormatCount);
+    TexelWindow window;
+    if (bytes != 0 && FindTexelWindow(span, unsigned(entry / SpanFormatCount), bytes, window))
+        return window.lanes;
+    return 1;
 }

@@ -110,8 +110,9 @@ void SetSpanDeviceContexts(const SpanDeviceContexts* source);
 int SpanFillCanDraw(int entry);
 
 // Long spans of formats 4, 8 and 10 whose texture rows lie evenly apart draw sixteen pixels at a
-// time with AVX-512, or eight with AVX2, where the processor has them; every other span, and
-// every span on other processors, takes the portable path. The paths draw the same pixels.
+// time with AVX-512, or eight with AVX2, where the processor has them; on the portable path, those
+// of 256 pixels or more whose axes wrap by mask or mirror draw four at a time. Every other span
+// goes pixel by pixel. The paths draw the same pixels.
 enum : int {
     SpanPathPortable = 0,
     SpanPathAvx2 = 1,
@@ -129,3 +130,6 @@ int SpanFillPath();
 // span on one.
 bool SetSpanFillWide(bool on);
 int SpanFillDrawsWide(int entry, const SpanRecord* span);
+// How many pixels at a time the entry would draw this span: 16, 8 or 4 on the vector paths, 1
+// pixel by pixel, 0 for a bad index.
+int SpanFillDrawLanes(int entry, const SpanRecord* span);

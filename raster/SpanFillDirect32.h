@@ -26,9 +26,23 @@ struct Dest32From16 : WordTexel<K> {
         return __m128i(e);
     }
 #endif
-#if SPAN_WIDE
     static constexpr int TexelBytes = 2;
     static_assert(SpanWideTexelBytes(SpanFormat32From16) == TexelBytes);
+    struct PortableDrawer {
+        uint32_t key;
+        template <bool Key>
+        PortableU Pixels(
+            const uint8_t* base, const int32_t* offset, int lanes, PortableI& keyed) const
+        {
+            PortableU e = LoadTexelsPortable<2>(base, offset, lanes);
+            if constexpr (Key)
+                keyed = e == (PortableU{} + key);
+            Widen555<K>(e);
+            return e;
+        }
+    };
+    PortableDrawer Portable() const { return {this->key}; }
+#if SPAN_WIDE
     struct Drawer {
         uint32_t key;
         template <bool Key>

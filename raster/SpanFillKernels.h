@@ -41,11 +41,12 @@ void SpanFillEntry(const SpanRecord* span);
     void SpanFillEntry<F, G>(const SpanRecord* span);
 #define SPAN_DECLARE_COLUMN(F)                                                                     \
     SPAN_DECLARE_ENTRY(F, 0)                                                                       \
-    SPAN_DECLARE_ENTRY(F, 1) SPAN_DECLARE_ENTRY(F, 2) SPAN_DECLARE_ENTRY(F, 3)                     \
-        SPAN_DECLARE_ENTRY(F, 4) SPAN_DECLARE_ENTRY(F, 5) SPAN_DECLARE_ENTRY(F, 6)                 \
-            SPAN_DECLARE_ENTRY(F, 7) SPAN_DECLARE_ENTRY(F, 8) SPAN_DECLARE_ENTRY(F, 9)             \
-                SPAN_DECLARE_ENTRY(F, 10) SPAN_DECLARE_ENTRY(F, 11) SPAN_DECLARE_ENTRY(F, 12)      \
-                    SPAN_DECLARE_ENTRY(F, 13) SPAN_DECLARE_ENTRY(F, 14) SPAN_DECLARE_ENTRY(F, 15)
+    SPAN_DECLARE_ENTRY(F, 1)                                                                       \
+    SPAN_DECLARE_ENTRY(F, 2) SPAN_DECLARE_ENTRY(F, 3) SPAN_DECLARE_ENTRY(F, 4)                     \
+        SPAN_DECLARE_ENTRY(F, 5) SPAN_DECLARE_ENTRY(F, 6) SPAN_DECLARE_ENTRY(F, 7)                 \
+            SPAN_DECLARE_ENTRY(F, 8) SPAN_DECLARE_ENTRY(F, 9) SPAN_DECLARE_ENTRY(F, 10)            \
+                SPAN_DECLARE_ENTRY(F, 11) SPAN_DECLARE_ENTRY(F, 12) SPAN_DECLARE_ENTRY(F, 13)      \
+                    SPAN_DECLARE_ENTRY(F, 14) SPAN_DECLARE_ENTRY(F, 15)
 
 SPAN_DECLARE_COLUMN(0)
 SPAN_DECLARE_COLUMN(1)
@@ -74,12 +75,13 @@ const SpanDeviceContexts* GetSpanDeviceContexts();
     }
 #define SPAN_DEFINE_COLUMN(F, K)                                                                   \
     SPAN_DEFINE_ENTRY(F, 0, K)                                                                     \
-    SPAN_DEFINE_ENTRY(F, 1, K) SPAN_DEFINE_ENTRY(F, 2, K) SPAN_DEFINE_ENTRY(F, 3, K)               \
-        SPAN_DEFINE_ENTRY(F, 4, K) SPAN_DEFINE_ENTRY(F, 5, K) SPAN_DEFINE_ENTRY(F, 6, K)           \
-            SPAN_DEFINE_ENTRY(F, 7, K) SPAN_DEFINE_ENTRY(F, 8, K) SPAN_DEFINE_ENTRY(F, 9, K)       \
-                SPAN_DEFINE_ENTRY(F, 10, K) SPAN_DEFINE_ENTRY(F, 11, K)                            \
-                    SPAN_DEFINE_ENTRY(F, 12, K) SPAN_DEFINE_ENTRY(F, 13, K)                        \
-                        SPAN_DEFINE_ENTRY(F, 14, K) SPAN_DEFINE_ENTRY(F, 15, K)
+    SPAN_DEFINE_ENTRY(F, 1, K)                                                                     \
+    SPAN_DEFINE_ENTRY(F, 2, K) SPAN_DEFINE_ENTRY(F, 3, K) SPAN_DEFINE_ENTRY(F, 4, K)               \
+        SPAN_DEFINE_ENTRY(F, 5, K) SPAN_DEFINE_ENTRY(F, 6, K) SPAN_DEFINE_ENTRY(F, 7, K)           \
+            SPAN_DEFINE_ENTRY(F, 8, K) SPAN_DEFINE_ENTRY(F, 9, K) SPAN_DEFINE_ENTRY(F, 10, K)      \
+                SPAN_DEFINE_ENTRY(F, 11, K) SPAN_DEFINE_ENTRY(F, 12, K)                            \
+                    SPAN_DEFINE_ENTRY(F, 13, K) SPAN_DEFINE_ENTRY(F, 14, K)                        \
+                        SPAN_DEFINE_ENTRY(F, 15, K)
 
 // Defines a quarter of them, flags 4Q to 4Q + 3: the heaviest formats spread their kernels over
 // four files, which keeps each compile short and lets a parallel build run them side by side.
@@ -279,18 +281,21 @@ inline uint32_t QuadRun(uint32_t n, Px& px, U& u, V& v, uint32_t& z, uint32_t dz
 // Where the texels of a span lie when its row table steps evenly over every row the span can
 // reach: row r starts at base + r x stride (base need not itself be a row). The vector paths then
 // find a texel from its row and column alone, without a row table load per pixel. lanes: 16 for
-// the AVX-512 path, 8 for the AVX2 one.
+// the AVX-512 path, 8 for the AVX2 one, PortableLanes for the portable one.
 struct TexelWindow {
     intptr_t base;
     int32_t stride;
     int lanes;
 };
 
-// True, with the window filled, when a vector path may draw this span: the processor has
-// AVX2 or AVX-512 and that path is allowed, the span is long enough to pay for the check, a texel's
-// 32-bit read fits in a row (width x texelBytes >= 4), a repeating axis steps less than a period
-// per pixel (so that wrapping by whole periods is exact), and the rows the span can reach step
-// evenly.
+constexpr int PortableLanes = 4;
+// The shortest span the portable lanes draw: below it, setting them up costs more than they save.
+constexpr int PortableMinimumPixels = 256;
+
+// True, with the window filled, when a vector path may draw this span: the span is long enough
+// to pay for the check (and, on the portable path, its flags gain from it), a texel's 32-bit read fits in a row (width x texelBytes >= 4), a
+// repeating axis steps less than a period per pixel (so that wrapping by whole periods is exact),
+// and the rows the span can reach step evenly. The window's lanes name the widest path allowed.
 bool FindTexelWindow(const SpanRecord* span, unsigned flags, int texelBytes, TexelWindow& window);
 
 // The texel width of the formats that have a wide path, 0 for the others.
@@ -480,8 +485,8 @@ SPAN_AVX2_TARGET inline __m128i InsertTexel(__m128i x, const uint8_t* p)
 
 // The texels at base + offset[K] into lanes K of x, for the lanes whose bit is set.
 template <int Bytes, int... K>
-SPAN_AVX2_TARGET inline __m128i InsertTexels(
-    __m128i x, const uint8_t* base, const int32_t* offset, int lanes, std::integer_sequence<int, K...>)
+SPAN_AVX2_TARGET inline __m128i InsertTexels(__m128i x, const uint8_t* base, const int32_t* offset,
+    int lanes, std::integer_sequence<int, K...>)
 {
     ((x = (lanes >> K & 1) != 0 ? InsertTexel<Bytes, K>(x, base + offset[K]) : x), ...);
     return x;
@@ -636,8 +641,8 @@ template <unsigned Flags, class Px, class U, class V>
         if (_mm256_testz_si256(draw, draw))
             return;
         __m256i keyed = _mm256_setzero_si256();
-        const __m256i pixels = drawer.template Pixels8<(Flags & SpanKeyColor) != 0>(base, offset,
-            whole ? 0xFF : _mm256_movemask_ps(_mm256_castsi256_ps(lanes)), keyed);
+        const __m256i pixels = drawer.template Pixels8<(Flags & SpanKeyColor) != 0>(
+            base, offset, whole ? 0xFF : _mm256_movemask_ps(_mm256_castsi256_ps(lanes)), keyed);
         if constexpr ((Flags & SpanKeyColor) != 0)
             draw = _mm256_andnot_si256(keyed, draw);
         __m256i* d = reinterpret_cast<__m256i*>(dest);
@@ -678,6 +683,227 @@ template <unsigned Flags, class Px, class U, class V>
 }
 #endif
 
+// The portable vector path: the AVX2 path's two stages on PortableLanes lanes of the compiler's
+// generic vector types, which become SSE2 on any x86-64 and NEON on ARM without a processor
+// check. Comparisons give lanes of all ones or all zeros; blends are and, and-not and or.
+typedef uint32_t PortableU __attribute__((vector_size(4 * PortableLanes)));
+typedef int32_t PortableI __attribute__((vector_size(4 * PortableLanes)));
+
+// A 32-bit destination policy for the portable vector path: Portable() gives, once per span, a
+// drawer whose Pixels<Key>(base, offset, lanes, keyed) gives the pixels of the texels at
+// base + offset[k] for the first lanes lanes (the others are not read) and, when Key, sets the
+// lanes of keyed whose texel is the key. TexelBytes gives the texel width.
+template <class Px>
+concept PortableVectorPixels
+    = requires(const Px& p, const uint8_t* b, const int32_t* o, int l, PortableI& k)
+{
+    Px::TexelBytes;
+    p.Portable().template Pixels<true>(b, o, l, k);
+};
+
+// The texels at base + offset[k] in the first lanes lanes, 0 in the others, each exactly its own
+// bytes: plain loads, one a lane.
+template <int Bytes>
+inline uint32_t PortableTexel(const uint8_t* base, const int32_t* offset, int k, int lanes)
+{
+    if (k >= lanes)
+        return 0;
+    const uint8_t* p = base + offset[k];
+    if constexpr (Bytes == 1)
+        return *p;
+    else if constexpr (Bytes == 2)
+        return Load<uint16_t>(p);
+    else
+        return Load<uint32_t>(p);
+}
+
+template <int Bytes>
+inline PortableU LoadTexelsPortable(const uint8_t* base, const int32_t* offset, int lanes)
+{
+    static_assert(PortableLanes == 4);
+    // Built whole: setting lanes one by one shuffles the vector once for each.
+    return PortableU{PortableTexel<Bytes>(base, offset, 0, lanes),
+        PortableTexel<Bytes>(base, offset, 1, lanes), PortableTexel<Bytes>(base, offset, 2, lanes),
+        PortableTexel<Bytes>(base, offset, 3, lanes)};
+}
+
+// WideAxis on the portable lanes. A repeating axis keeps every lane below its period P, which
+// with the step's own distance stays below 2^31, so that lanes compare as signed numbers: a lane
+// past P - inc - 1 before the step wraps after it. A mirrored repeating axis holds its lanes less
+// size << 16: the integer part j then runs from -size to size - 1, and the index is j + size
+// below 0 and size - 1 - j from 0 on, both size - 1 - (j XOR its sign), with no compare.
+template <bool Mirror, bool PowerOfTwo>
+struct PortableAxis {
+    static constexpr bool Biased = Mirror && !PowerOfTwo;
+    PortableU c, inc, period;
+    PortableI last, mask, threshold;
+    // Lane k starts at pixel first + k, and each step moves every lane on by pixels.
+    template <class A>
+    PortableAxis(A& a, uint32_t first, uint32_t pixels)
+    {
+        last = PortableI{} + (Biased ? a.size - 1 : 2 * a.size - 1);
+        if constexpr (PowerOfTwo) {
+            for (int k = 0; k < PortableLanes; ++k)
+                c[k] = a.c + (first + uint32_t(k)) * a.step;
+            inc = PortableU{} + pixels * a.step;
+            mask = PortableI{} + a.period;
+        } else {
+            a.Index(); // brings the running coordinate inside the period
+            const uint32_t p = uint32_t(a.period) << 16;
+            const uint32_t bias = Biased ? uint32_t(a.size) << 16 : 0;
+            // The step taken modulo P, in [0, P); then the lanes and the step of the given
+            // pixels by additions that wrap once each, without a division per lane.
+            int64_t forward = int32_t(a.step);
+            if (forward < 0 || forward >= int64_t(p)) {
+                forward %= int64_t(p);
+                if (forward < 0)
+                    forward += p;
+            }
+            const auto add
+                = [p](uint32_t x, uint32_t y) { return x >= p - y ? x - (p - y) : x + y; };
+            uint32_t at = a.c, step = 0;
+            for (uint32_t k = 0; k < first + PortableLanes || k < pixels; ++k) {
+                if (k >= first && k < first + PortableLanes)
+                    c[k - first] = at - bias;
+                at = add(at, uint32_t(forward));
+                if (k < pixels)
+                    step = add(step, uint32_t(forward));
+            }
+            inc = PortableU{} + step;
+            period = PortableU{} + p;
+            threshold = PortableI{} + int32_t(p - step - 1 - bias);
+        }
+    }
+    PortableI Index() const
+    {
+        PortableI i;
+        if constexpr (Biased) {
+            const PortableI j = PortableI(c) >> 16;
+            i = last - (j ^ (PortableI(c) >> 31));
+        } else {
+            if constexpr (PowerOfTwo)
+                i = (PortableI(c) >> 16) & mask;
+            else
+                i = PortableI(c >> 16);
+            if constexpr (Mirror) {
+                const PortableI back = last - i;
+                i = i < back ? i : back;
+            }
+        }
+        return i;
+    }
+    void Advance()
+    {
+        if constexpr (PowerOfTwo) {
+            c += inc;
+        } else {
+            const PortableU over = PortableU(PortableI(c) > threshold);
+            c = c + inc - (over & period);
+        }
+    }
+};
+
+typedef float PortableF __attribute__((vector_size(4 * PortableLanes)));
+
+// row x stride in every lane. Single precision holds each product exactly, since the window keeps
+// every offset of the portable path below 2^24, and its three steps cost half what SSE2 takes to
+// multiply 32-bit lanes.
+inline PortableI RowOffsets(PortableI row, PortableF stride)
+{
+    return __builtin_convertvector(__builtin_convertvector(row, PortableF) * stride, PortableI);
+}
+
+// Avx2Span on the portable lanes: chunks of up to 64 pixels, the texel offsets of a chunk first,
+// then the loads, depth, key and writes a group at a time. Whole groups blend the drawn lanes
+// into what is there and store all lanes; the last group, if any, writes its drawn lanes one by
+// one, so that nothing past the span is read or written.
+template <unsigned Flags, class Px, class U, class V>
+[[gnu::noinline]] void PortableSpan(
+    const SpanRecord* span, Px& px, U& u, V& v, const TexelWindow& window)
+{
+    constexpr int L = PortableLanes;
+    constexpr uint32_t ChunkPixels = 64;
+    static_assert(ChunkPixels % (2 * L) == 0);
+    constexpr bool Key = (Flags & SpanKeyColor) != 0;
+    // Two sets of axes, for the first and the second four pixels of every eight: a repeating
+    // axis wraps through a chain of three operations, and two chains side by side keep the
+    // offsets from waiting on it.
+    using UAxis = PortableAxis<(Flags & SpanMirrorColumns) != 0, (Flags & SpanPowerOfTwo) != 0>;
+    using VAxis = PortableAxis<(Flags & SpanMirrorRows) != 0, (Flags & SpanPowerOfTwo) != 0>;
+    UAxis wu(u, 0, 2 * L), wu2(u, L, 2 * L);
+    VAxis wv(v, 0, 2 * L), wv2(v, L, 2 * L);
+    const uint32_t dz = uint32_t(span->dz);
+    // The depth runs with its top bit flipped, so that signed lanes compare it as unsigned.
+    PortableU zb;
+    for (int k = 0; k < L; ++k)
+        zb[k] = (span->z + uint32_t(k) * dz) ^ 0x80000000u;
+    const PortableU zStep = PortableU{} + uint32_t(L) * dz;
+    const PortableU sign = PortableU{} + 0x80000000u;
+    const uint8_t* const base = reinterpret_cast<const uint8_t*>(window.base);
+    const PortableF stride = PortableF{} + float(window.stride);
+    const uint32_t* test = span->depthTest;
+    uint32_t* write = span->depthWrite;
+    uint8_t* dest = px.dest;
+    const auto drawer = px.Portable();
+    alignas(16) int32_t offsets[ChunkPixels];
+    for (uint32_t n = uint32_t(span->count); n > 0;) {
+        const uint32_t chunk = n < ChunkPixels ? n : ChunkPixels;
+        // Offsets past the span's end are stored too, but their texels are never read.
+        for (uint32_t k = 0; k < chunk; k += 2 * L) {
+            const PortableI at = RowOffsets(wv.Index(), stride) + wu.Index() * Px::TexelBytes;
+            const PortableI at2 = RowOffsets(wv2.Index(), stride) + wu2.Index() * Px::TexelBytes;
+            std::memcpy(offsets + k, &at, sizeof at);
+            std::memcpy(offsets + k + L, &at2, sizeof at2);
+            wu.Advance();
+            wv.Advance();
+            wu2.Advance();
+            wv2.Advance();
+        }
+        // Read back from memory, one load a lane, even where the compiler sees both stages.
+        asm("" : "+m"(offsets));
+        const uint32_t whole = chunk & ~uint32_t(L - 1);
+        for (uint32_t k = 0; k < whole; k += L) {
+            PortableU depth;
+            std::memcpy(&depth, test, sizeof depth);
+            // z >= depth, unsigned.
+            PortableI draw = PortableI(zb) >= PortableI(depth ^ sign);
+            // Hidden groups are drawn too, unchanged: without a mask move, testing the lanes
+            // costs more than the group.
+            PortableI keyed{};
+            const PortableU pixels = drawer.template Pixels<Key>(base, offsets + k, L, keyed);
+            if constexpr (Key)
+                draw &= ~keyed;
+            const PortableU on = PortableU(draw);
+            PortableU d, w;
+            std::memcpy(&d, dest, sizeof d);
+            d = (d & ~on) | (pixels & on);
+            std::memcpy(dest, &d, sizeof d);
+            std::memcpy(&w, write, sizeof w);
+            w = (w & ~on) | ((zb ^ sign) & on);
+            std::memcpy(write, &w, sizeof w);
+            zb += zStep;
+            test += L;
+            write += L;
+            dest += 4 * L;
+        }
+        // Only the span's last chunk can end inside a group.
+        if (whole != chunk) {
+            const int lanes = int(chunk - whole);
+            PortableI keyed{};
+            const PortableU pixels
+                = drawer.template Pixels<Key>(base, offsets + whole, lanes, keyed);
+            for (int k = 0; k < lanes; ++k) {
+                const uint32_t z = zb[k] ^ 0x80000000u;
+                if (z >= test[k] && !(Key && keyed[k] != 0)) {
+                    Store<uint32_t>(dest + 4 * k, pixels[k]);
+                    write[k] = z;
+                }
+            }
+        }
+        n -= chunk;
+    }
+}
+
 // The per-pixel loop shared by the formats that write whole pixels (1 to 11). The policy Px
 // holds the destination cursor and the conversion: Fetch(row, col, rowIndex) gives the texel,
 // IsKey(t) compares it with the key at the format's width, Put(t) writes the pixel, Next() moves
@@ -717,18 +943,25 @@ template <class Px, unsigned Flags>
         }
         return;
     }
-#if SPAN_WIDE
-    if constexpr (WidePixels<Px>) {
+    if constexpr (PortableVectorPixels<Px>) {
         TexelWindow window;
         if (FindTexelWindow(span, Flags, Px::TexelBytes, window)) {
-            if (window.lanes == 16)
-                WideSpan<Flags>(span, px, u, v, window);
-            else
-                Avx2Span<Flags>(span, px, u, v, window);
+#if SPAN_WIDE
+            if constexpr (WidePixels<Px>) {
+                if (window.lanes == 16) {
+                    WideSpan<Flags>(span, px, u, v, window);
+                    return;
+                }
+                if (window.lanes == 8) {
+                    Avx2Span<Flags>(span, px, u, v, window);
+                    return;
+                }
+            }
+#endif
+            PortableSpan<Flags>(span, px, u, v, window);
             return;
         }
     }
-#endif
     // Longer spans run as stretches over which neither axis wraps, so the pixel step only shifts
     // (and masks) the coordinates. An axis is wrapped, and its stretch worked out, only when its
     // last stretch has ended; in between, wrapping would change nothing.

@@ -69,8 +69,27 @@ struct Dest32From8 : ByteTexel {
     {}
     void Put(uint32_t t) { Store<uint32_t>(dest, map[t]); }
     void Next() { dest += 4; }
-#if SPAN_WIDE
     static constexpr int TexelBytes = 1;
+    struct PortableDrawer {
+        const uint32_t* map;
+        uint32_t key;
+        template <bool Key>
+        PortableU Pixels(
+            const uint8_t* base, const int32_t* offset, int lanes, PortableI& keyed) const
+        {
+            // The texels stay scalars for the colour look-ups; the key test takes them as a vector.
+            static_assert(PortableLanes == 4);
+            const uint32_t t0 = PortableTexel<1>(base, offset, 0, lanes),
+                           t1 = PortableTexel<1>(base, offset, 1, lanes),
+                           t2 = PortableTexel<1>(base, offset, 2, lanes),
+                           t3 = PortableTexel<1>(base, offset, 3, lanes);
+            if constexpr (Key)
+                keyed = PortableU{t0, t1, t2, t3} == (PortableU{} + key);
+            return PortableU{map[t0], map[t1], map[t2], map[t3]};
+        }
+    };
+    PortableDrawer Portable() const { return {map, key}; }
+#if SPAN_WIDE
     // The 256 colours stay in sixteen registers for the span, and each texel's colour is picked
     // from them by permutes: a second gather, or sixteen plain loads, cost more.
     struct Drawer {
@@ -132,19 +151,19 @@ struct Dest32From8 : ByteTexel {
                 uint64_t packed = 0;
                 for (int k = 0; k < 8; ++k)
                     packed |= uint64_t(t[k]) << (8 * k);
-                keyed = _mm256_cmpeq_epi32(
-                    _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(int64_t(packed))),
+                keyed = _mm256_cmpeq_epi32(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(int64_t(packed))),
                     _mm256_set1_epi32(int32_t(key)));
             }
-            return _mm256_setr_epi32(int(map[t[0]]), int(map[t[1]]), int(map[t[2]]),
-                int(map[t[3]]), int(map[t[4]]), int(map[t[5]]), int(map[t[6]]), int(map[t[7]]));
+            return _mm256_setr_epi32(int(map[t[0]]), int(map[t[1]]), int(map[t[2]]), int(map[t[3]]),
+                int(map[t[4]]), int(map[t[5]]), int(map[t[6]]), int(map[t[7]]));
         }
     };
     Avx2Drawer Avx2() const { return {map, key}; }
 #endif
 };
+static_assert(PortableVectorPixels<Dest32From8> && SpanWideTexelBytes(SpanFormat32From8) == 1);
 #if SPAN_WIDE
-static_assert(WidePixels<Dest32From8> && SpanWideTexelBytes(SpanFormat32From8) == 1);
+static_assert(WidePixels<Dest32From8>);
 #endif
 
 // A 5-bit channel spread to 8 bits (c << 3) and rounded to 4 bits, already placed at its position

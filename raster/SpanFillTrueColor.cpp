@@ -36,8 +36,21 @@ struct Dest32From32 {
     bool IsKey(uint32_t t) const { return t == key; }
     void Put(uint32_t t) { Store<uint32_t>(dest, t); }
     void Next() { dest += 4; }
-#if SPAN_WIDE
     static constexpr int TexelBytes = 4;
+    struct PortableDrawer {
+        uint32_t key;
+        template <bool Key>
+        PortableU Pixels(
+            const uint8_t* base, const int32_t* offset, int lanes, PortableI& keyed) const
+        {
+            const PortableU t = LoadTexelsPortable<4>(base, offset, lanes);
+            if constexpr (Key)
+                keyed = t == (PortableU{} + key);
+            return t;
+        }
+    };
+    PortableDrawer Portable() const { return {key}; }
+#if SPAN_WIDE
     struct Drawer {
         uint32_t key;
         template <bool Key>
@@ -60,8 +73,9 @@ struct Dest32From32 {
     Avx2Drawer Avx2() const { return {key}; }
 #endif
 };
+static_assert(PortableVectorPixels<Dest32From32> && SpanWideTexelBytes(SpanFormat32From32) == 4);
 #if SPAN_WIDE
-static_assert(WidePixels<Dest32From32> && SpanWideTexelBytes(SpanFormat32From32) == 4);
+static_assert(WidePixels<Dest32From32>);
 #endif
 
 template <unsigned Flags>

@@ -6,7 +6,8 @@
 // both sides alike. Formats 4, 8 and 10 are measured on the widest path the processor has, and
 // again held to the AVX2 path ("/avx2") and to the portable one ("/portable"), as processors
 // without AVX-512 or without AVX2 draw them; path= names the path allowed (0 portable, 1 AVX2,
-// 2 AVX-512) and wide=1 says a vector path drew the span.
+// 2 AVX-512), wide=1 says the AVX2 or AVX-512 path drew the span and lanes= how many pixels at
+// a time it was drawn (1: pixel by pixel).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -311,6 +312,7 @@ void BM_SpanFill(benchmark::State& state, int format, Variant variant, int wides
     state.counters["vs_point_sample"] = sampleNs / fillNs;
     state.counters["path"] = held.path;
     state.counters["wide"] = SpanFillDrawsWide(SpanFillIndex(variant.flags, format), &scene.rec);
+    state.counters["lanes"] = SpanFillDrawLanes(SpanFillIndex(variant.flags, format), &scene.rec);
 }
 
 int RegisterAll()
@@ -327,7 +329,9 @@ int RegisterAll()
                 continue;
             for (const Variant& v : Variants) {
                 const std::string name = "SpanFill/format" + std::to_string(format) + "/" + v.name
-                    + (path == SpanPathAvx2 ? "/avx2" : path == SpanPathPortable ? "/portable" : "");
+                    + (path == SpanPathAvx2            ? "/avx2"
+                            : path == SpanPathPortable ? "/portable"
+                                                       : "");
                 benchmark::RegisterBenchmark(name.c_str(), BM_SpanFill, format, v, widest)
                     ->Arg(8)
                     ->Arg(64)
