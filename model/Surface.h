@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -138,9 +139,9 @@ public:
     void UnlinkAllExcept(const DynArray* objects, int relation);
     bool IsLinked(const ModelObject* other, const Surface* otherSurface, int relation) const;
     int32_t CountLinks() const;
-    int32_t CountLinks(int relation) const { return int32_t(links[relation].size()); }
-    const std::vector<Pair>& GetLinks(int relation) const { return links[relation]; }
-    const std::vector<Pair>& GetStack(int stack) const { return stacks[stack]; }
+    int32_t CountLinks(int relation) const { return int32_t(LinksOf(relation).size()); }
+    const std::vector<Pair>& GetLinks(int relation) const { return LinksOf(relation); }
+    const std::vector<Pair>& GetStack(int stack) const { return StackOf(stack); }
     void UpdateFacing();
     void UpdateMemberFacing();
     // Whether the faces of the stack leave part of this face uncovered (stackOpen).
@@ -158,8 +159,7 @@ public:
     // Placement in the face's plane.
     void SetFrame(const FixedPoint3& point, const int16_t normal[3]);
     void BuildOutline(std::span<const uint16_t> indices, const DynArray* points);
-    void Place(
-        const int16_t normal[3], std::span<const uint16_t> indices, const DynArray* points);
+    void Place(const int16_t normal[3], std::span<const uint16_t> indices, const DynArray* points);
     // Binds the surface to its face's record and places it on the face.
     void PlaceOn(SurfaceRender* record, const DynArray* localVertices);
     // Whether the frame and outline were last made by PlaceOn from this very record (nothing
@@ -215,8 +215,30 @@ private:
     void ReleaseTextures();
 
     ModelObject* owner_ = nullptr;
-    std::vector<Pair> links[3];
-    std::vector<Pair> stacks[2];
+    // Few faces are ever linked: the link lists and stacks are made with the first link, and
+    // then kept until the surface ends, so that a list being walked never moves.
+    struct LinkLists {
+        std::vector<Pair> links[3];
+        std::vector<Pair> stacks[2];
+    };
+    std::unique_ptr<LinkLists> linkLists_;
+    static const std::vector<Pair>& NoPairs();
+    const std::vector<Pair>& LinksOf(int relation) const
+    {
+        return linkLists_ != nullptr ? linkLists_->links[relation] : NoPairs();
+    }
+    const std::vector<Pair>& StackOf(int stack) const
+    {
+        return linkLists_ != nullptr ? linkLists_->stacks[stack] : NoPairs();
+    }
+    std::vector<Pair>& OwnLinks(int relation) { return MakeLinkLists().links[relation]; }
+    std::vector<Pair>& OwnStack(int stack) { return MakeLinkLists().stacks[stack]; }
+    LinkLists& MakeLinkLists()
+    {
+        if (linkLists_ == nullptr)
+            linkLists_ = std::make_unique<LinkLists>();
+        return *linkLists_;
+    }
     SurfaceRender* renderRecord_ = nullptr;
     std::vector<SurfaceRender*> renderRecords_;
     const SurfaceRender* placedOn_ = nullptr;

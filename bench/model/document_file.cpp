@@ -26,6 +26,7 @@
 #include "model/Document.h"
 #include "model/DocumentFile.h"
 #include "model/ModelObject.h"
+#include "model/SlabPool.h"
 #include "model/World.h"
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
@@ -153,6 +154,19 @@ int64_t UnpackedBytes(DesignDocument* d)
     return bytes;
 }
 
+// What the model's record pool holds: the bytes of its blocks (what the system clears for it)
+// and the bytes of the records live in them, over every size the pool serves. The open's
+// figures are what an open adds to them.
+void PoolFigures(double* blockBytes, double* recordBytes)
+{
+    *blockBytes = *recordBytes = 0;
+    for (size_t size = 16; size <= slabpool::kLargest; size += 16) {
+        *blockBytes += double(slabpool::BlocksHeld(size)) * double(slabpool::kBlockBytes);
+        *recordBytes += double(slabpool::RecordsLive(size)) * double(size);
+        if (getenv("POOLDUMP") && slabpool::BlocksHeld(size)) fprintf(stderr, "TMPDUMP %zu: blocks %zu live %zu\n", size, slabpool::BlocksHeld(size), slabpool::RecordsLive(size));
+    }
+}
+
 // Plain file I/O of n bytes: written in 64 KiB blocks and flushed, or read back the same way.
 double PlainWrite(const std::string& path, const std::vector<char>& bytes)
 {
@@ -247,7 +261,10 @@ void BM_OpenDocument(benchmark::State& state)
         PlainWrite(unpackedPlain, unpacked);
     double documentTime = 0, plainTime = 0, unpackedTime = 0;
     int64_t allocations = 0;
+    double poolBlockBytes = 0, poolRecordBytes = 0;
     for (auto _ : state) {
+        double blocksBefore = 0, recordsBefore = 0;
+        PoolFigures(&blocksBefore, &recordsBefore);
         const int64_t mallocsBefore = g_documentBenchMallocs.load();
         const Clock::time_point start = Clock::now();
         DesignDocument* back = nullptr;
@@ -255,6 +272,9 @@ void BM_OpenDocument(benchmark::State& state)
             state.SkipWithError("open failed");
         documentTime += Seconds(start);
         allocations += g_documentBenchMallocs.load() - mallocsBefore;
+        PoolFigures(&poolBlockBytes, &poolRecordBytes);
+        poolBlockBytes -= blocksBefore;
+        poolRecordBytes -= recordsBefore;
         delete back;
         plainTime += PlainRead(plain, &buffer);
         if (compressed)
@@ -266,6 +286,8 @@ void BM_OpenDocument(benchmark::State& state)
         state.counters["ratio_to_unpacked_io"] = documentTime / unpackedTime;
     state.counters["allocations_per_object"]
         = double(allocations) / double(state.iterations()) / kObjects;
+    state.counters["pool_block_bytes_per_object"] = poolBlockBytes / kObjects;
+    state.counters["pool_record_bytes_per_object"] = poolRecordBytes / kObjects;
 }
 BENCHMARK(BM_OpenDocument)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
