@@ -163,7 +163,6 @@ void PoolFigures(double* blockBytes, double* recordBytes)
     for (size_t size = 16; size <= slabpool::kLargest; size += 16) {
         *blockBytes += double(slabpool::BlocksHeld(size)) * double(slabpool::kBlockBytes);
         *recordBytes += double(slabpool::RecordsLive(size)) * double(size);
-        if (getenv("POOLDUMP") && slabpool::BlocksHeld(size)) fprintf(stderr, "TMPDUMP %zu: blocks %zu live %zu\n", size, slabpool::BlocksHeld(size), slabpool::RecordsLive(size));
     }
 }
 
