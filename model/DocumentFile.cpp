@@ -599,7 +599,24 @@ public:
             result = 1;
         }
         if (count > 0) {
-            std::memcpy(address, bytes_ + position_, size_t(count));
+            // Most reads are single values: copied without a call to the library.
+            const uint8_t* from = bytes_ + position_;
+            switch (count) {
+            case 1:
+                *static_cast<uint8_t*>(address) = *from;
+                break;
+            case 2:
+                std::memcpy(address, from, 2);
+                break;
+            case 4:
+                std::memcpy(address, from, 4);
+                break;
+            case 8:
+                std::memcpy(address, from, 8);
+                break;
+            default:
+                std::memcpy(address, from, size_t(count));
+            }
             position_ += int32_t(count);
         }
         return result;

@@ -139,7 +139,9 @@ void Surface::Destroy()
 {
     Unlink(nullptr, nullptr, -1);
     frame = nullptr;
-    DestroyList(outline);
+    if (outline != &ownOutline_)
+        DestroyList(outline);
+    outline = nullptr;
     FreeList(attributes);
     FreeList(attributes2);
     DestroyList(insideMapping);
@@ -1182,11 +1184,12 @@ void Surface::BuildOutline(std::span<const uint16_t> indices, const DynArray* po
     placedOn_ = nullptr;
     if (frame == nullptr)
         return;
-    // A new outline is made at its final size: one block, never grown.
-    if (outline == nullptr
-        && (outline = DynArray::Create(int32_t(indices.size()), int32_t(sizeof(FixedPoint2)), 4))
-            == nullptr)
-        return;
+    // A new outline is the surface's own list, made at its final size: one block, never grown.
+    if (outline == nullptr) {
+        if (ownOutline_.Init(int32_t(indices.size()), int32_t(sizeof(FixedPoint2)), 4) != 0)
+            return;
+        outline = &ownOutline_;
+    }
     outline->SetCount(0);
     if (indices.empty() || points == nullptr)
         return;

@@ -14,6 +14,7 @@
 #include "model/AttributeList.h"
 #include "model/ModelObject.h"
 #include "model/SlabPool.h"
+#include "platform/DynArray.h"
 #include "platform/Fixed.h"
 #include "platform/Persistent.h"
 #include "platform/Transform.h"
@@ -188,8 +189,8 @@ public:
     DynArray* outsideMapping = nullptr;
     uint8_t insideShading = 0;
     uint8_t outsideShading = 0;
-    DynArray* features[3] = {nullptr, nullptr, nullptr};
     int16_t outerSplit = 0;
+    DynArray* features[3] = {nullptr, nullptr, nullptr};
     ModelObject* facingSpace = nullptr;
     ModelObject* facingObject = nullptr;
     uint16_t contentCounts[3][2] = {{0, 0}, {0, 0}, {0, 0}};
@@ -247,6 +248,8 @@ private:
     // file replaces its own one on the heap.
     Transform ownFrame_;
     AttributeList ownAttributes_[2];
+    // The outline's list (its points stay on the heap); outline points here once it is made.
+    DynArray ownOutline_;
     void FreeList(AttributeList*& list);
 };
 

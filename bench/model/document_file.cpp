@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -166,6 +167,15 @@ void PoolFigures(double* blockBytes, double* recordBytes)
     }
 }
 
+// The page faults the process has taken: each is fresh memory the system maps and clears, which
+// on a virtual machine costs far more than the writes that follow.
+int64_t PageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return int64_t(usage.ru_minflt) + int64_t(usage.ru_majflt);
+}
+
 // Plain file I/O of n bytes: written in 64 KiB blocks and flushed, or read back the same way.
 double PlainWrite(const std::string& path, const std::vector<char>& bytes)
 {
@@ -261,15 +271,18 @@ void BM_OpenDocument(benchmark::State& state)
     double documentTime = 0, plainTime = 0, unpackedTime = 0;
     int64_t allocations = 0;
     double poolBlockBytes = 0, poolRecordBytes = 0;
+    int64_t faults = 0;
     for (auto _ : state) {
         double blocksBefore = 0, recordsBefore = 0;
         PoolFigures(&blocksBefore, &recordsBefore);
         const int64_t mallocsBefore = g_documentBenchMallocs.load();
+        const int64_t faultsBefore = PageFaults();
         const Clock::time_point start = Clock::now();
         DesignDocument* back = nullptr;
         if (OpenDocumentFile(path.c_str(), &back) != 0)
             state.SkipWithError("open failed");
         documentTime += Seconds(start);
+        faults += PageFaults() - faultsBefore;
         allocations += g_documentBenchMallocs.load() - mallocsBefore;
         PoolFigures(&poolBlockBytes, &poolRecordBytes);
         poolBlockBytes -= blocksBefore;
@@ -285,6 +298,7 @@ void BM_OpenDocument(benchmark::State& state)
         state.counters["ratio_to_unpacked_io"] = documentTime / unpackedTime;
     state.counters["allocations_per_object"]
         = double(allocations) / double(state.iterations()) / kObjects;
+    state.counters["page_faults"] = double(faults) / double(state.iterations());
     state.counters["pool_block_bytes_per_object"] = poolBlockBytes / kObjects;
     state.counters["pool_record_bytes_per_object"] = poolRecordBytes / kObjects;
 }
