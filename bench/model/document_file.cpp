@@ -3,7 +3,7 @@
 // in the same run. ratio_to_plain_io is the document's time over the plain time (1.0 would be
 // as fast as moving the bytes); a compressed document's ratio_to_unpacked_io compares it with
 // moving as many bytes as it holds unpacked. allocations_per_object counts the heap blocks
-// taken per object while the document is saved or opened.
+// taken per object while the document is saved or opened (zero-filled ones apart, on open).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -38,13 +38,22 @@
 // Every heap block the program takes, operator new's included, is counted on its way to the C
 // library's allocator.
 extern "C" void* __libc_malloc(size_t size);
+extern "C" void* __libc_calloc(size_t count, size_t size);
 namespace {
 std::atomic<int64_t> g_documentBenchMallocs{0};
+// Zero-filled blocks (the lists' element blocks among them) are counted apart, so that the
+// figure above stays comparable with earlier runs.
+std::atomic<int64_t> g_documentBenchCallocs{0};
 } // namespace
 extern "C" void* malloc(size_t size)
 {
     g_documentBenchMallocs.fetch_add(1, std::memory_order_relaxed);
     return __libc_malloc(size);
+}
+extern "C" void* calloc(size_t count, size_t size)
+{
+    g_documentBenchCallocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(count, size);
 }
 
 namespace {
@@ -272,10 +281,12 @@ void BM_OpenDocument(benchmark::State& state)
     int64_t allocations = 0;
     double poolBlockBytes = 0, poolRecordBytes = 0;
     int64_t faults = 0;
+    int64_t zeroedAllocations = 0;
     for (auto _ : state) {
         double blocksBefore = 0, recordsBefore = 0;
         PoolFigures(&blocksBefore, &recordsBefore);
         const int64_t mallocsBefore = g_documentBenchMallocs.load();
+        const int64_t callocsBefore = g_documentBenchCallocs.load();
         const int64_t faultsBefore = PageFaults();
         const Clock::time_point start = Clock::now();
         DesignDocument* back = nullptr;
@@ -284,6 +295,7 @@ void BM_OpenDocument(benchmark::State& state)
         documentTime += Seconds(start);
         faults += PageFaults() - faultsBefore;
         allocations += g_documentBenchMallocs.load() - mallocsBefore;
+        zeroedAllocations += g_documentBenchCallocs.load() - callocsBefore;
         PoolFigures(&poolBlockBytes, &poolRecordBytes);
         poolBlockBytes -= blocksBefore;
         poolRecordBytes -= recordsBefore;
@@ -298,6 +310,8 @@ void BM_OpenDocument(benchmark::State& state)
         state.counters["ratio_to_unpacked_io"] = documentTime / unpackedTime;
     state.counters["allocations_per_object"]
         = double(allocations) / double(state.iterations()) / kObjects;
+    state.counters["zeroed_allocations_per_object"]
+        = double(zeroedAllocations) / double(state.iterations()) / kObjects;
     state.counters["page_faults"] = double(faults) / double(state.iterations());
     state.counters["pool_block_bytes_per_object"] = poolBlockBytes / kObjects;
     state.counters["pool_record_bytes_per_object"] = poolRecordBytes / kObjects;
