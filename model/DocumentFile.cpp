@@ -397,7 +397,8 @@ bool IsSaveLeftover(const std::string& name, const std::string& document)
     const size_t tilde = rest.find_last_of('~');
     if (tilde != std::string::npos && rest.size() > tilde + 1 + extension.size()
         && rest.compare(rest.size() - extension.size(), extension.size(), extension) == 0) {
-        const std::string n = rest.substr(tilde + 1, rest.size() - tilde - 1 - extension.size());
+        const std::string n
+            = rest.substr(tilde + 1, rest.size() - tilde - 1 - extension.size());
         // Whole, as under long names, or shortened to the limit of this file system.
         const std::string head = name.substr(0, name.size() - extension.size());
         if (!n.empty() && n.size() < 9 && IsDigits(n)
@@ -405,8 +406,7 @@ bool IsSaveLeftover(const std::string& name, const std::string& document)
             return true;
     }
     const std::string tail = ".TMP";
-    if (rest.size() >= document.size() + tail.size()
-        && rest.compare(0, document.size(), document) == 0
+    if (rest.size() >= document.size() + tail.size() && rest.compare(0, document.size(), document) == 0
         && rest.compare(rest.size() - tail.size(), tail.size(), tail) == 0)
         return IsDigits(rest.substr(document.size(), rest.size() - document.size() - tail.size()));
     return false;
@@ -432,10 +432,7 @@ void ClearSaveLeftovers(const std::string& path)
 
 } // namespace
 
-bool IsSaveFile(const ChunkStream* stream)
-{
-    return dynamic_cast<const SaveFile*>(stream) != nullptr;
-}
+bool IsSaveFile(const ChunkStream* stream) { return dynamic_cast<const SaveFile*>(stream) != nullptr; }
 
 int SaveDocumentFile(Document* document, const char* path, int32_t kind, int32_t compression)
 {

@@ -27,7 +27,8 @@
 #include "platform/Transform.h"
 
 DynArray* (*ComputeSurfaceTextureCoordsHook)(const DynArray* points, int dimensions,
-    const IntRect rects[2], TextureEntry* texture, double unitScale, const TexturePlane* placement)
+    const IntRect rects[2], TextureEntry* texture, double unitScale,
+    const TexturePlane* placement)
     = nullptr;
 int (*ModelProgressHook)(int32_t position, int mode) = nullptr;
 

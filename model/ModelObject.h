@@ -337,7 +337,8 @@ private:
 // placement; FixedPoint3 in object space with the placement otherwise), mapped into the
 // texture's two image rectangles; or null. While it is null no coordinates are made.
 extern DynArray* (*ComputeSurfaceTextureCoordsHook)(const DynArray* points, int dimensions,
-    const IntRect rects[2], TextureEntry* texture, double unitScale, const TexturePlane* placement);
+    const IntRect rects[2], TextureEntry* texture, double unitScale,
+    const TexturePlane* placement);
 
 // The progress window while a model is read (mode 0: the position is the stream position) or
 // written (mode 1: one more object). Answers non-zero when the user cancels; null shows none.

@@ -160,7 +160,8 @@ public:
     // Placement in the face's plane.
     void SetFrame(const FixedPoint3& point, const int16_t normal[3]);
     void BuildOutline(std::span<const uint16_t> indices, const DynArray* points);
-    void Place(const int16_t normal[3], std::span<const uint16_t> indices, const DynArray* points);
+    void Place(
+        const int16_t normal[3], std::span<const uint16_t> indices, const DynArray* points);
     // Binds the surface to its face's record and places it on the face.
     void PlaceOn(SurfaceRender* record, const DynArray* localVertices);
     // Whether the frame and outline were last made by PlaceOn from this very record (nothing
