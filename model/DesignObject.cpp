@@ -42,7 +42,9 @@ ModelObject* DesignWorld::NewObject() { return new (std::nothrow) DesignObject()
 void DesignObject::Init(World* newWorld)
 {
     ModelObject::Init(newWorld);
-    outlines = DynArray::Create(0, int32_t(sizeof(Outline*)), 4);
+    // The views' outline list is made with the first outline a view builds: an object read
+    // from a file takes no heap blocks for it until it is shown.
+    outlines = nullptr;
     layer = nullptr;
     extrusionType = 1;
     flags = 0;

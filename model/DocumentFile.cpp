@@ -1,10 +1,12 @@
 #include "model/DocumentFile.h"
 
 #include <dirent.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -526,6 +528,116 @@ int SaveDocumentFile(Document* document, const char* path, int32_t kind, int32_t
     return r;
 }
 
+namespace {
+
+// The bytes of a document being opened, read whole into memory of their own and parsed from
+// there. Fresh memory costs most of all here (the system clears and maps it page by page), so
+// the bytes go to a block that the system may back with large pages, one fault per 2 MB rather
+// than per 4 KB, and that is handed back whole when the open ends. Reading only: the stream
+// takes the bytes of the file once and refuses to be written or resized.
+class OpenedBytes : public ChunkStream {
+public:
+    OpenedBytes() : ChunkStream(0) {}
+    ~OpenedBytes() override
+    {
+        if (bytes_ != nullptr)
+            munmap(mapping_, mappedBytes_);
+    }
+    OpenedBytes(const OpenedBytes&) = delete;
+    OpenedBytes& operator=(const OpenedBytes&) = delete;
+
+    // Reads size bytes of the file; 0, or -3 when the memory or the read fails.
+    int Fill(File* file, int32_t size)
+    {
+        if (size <= 0)
+            return size == 0 ? 0 : -3;
+        // Mapped a block larger and trimmed to the 2 MB boundary a large page needs.
+        constexpr size_t kLarge = size_t(2) << 20;
+        const size_t wanted = (size_t(size) + kLarge - 1) / kLarge * kLarge;
+        void* raw = mmap(
+            nullptr, wanted + kLarge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED)
+            return -3;
+        const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+        const uintptr_t aligned = (start + kLarge - 1) & ~(uintptr_t(kLarge) - 1);
+        if (aligned > start)
+            munmap(raw, aligned - start);
+        const uintptr_t end = start + wanted + kLarge;
+        if (end > aligned + wanted)
+            munmap(reinterpret_cast<void*>(aligned + wanted), end - aligned - wanted);
+        mapping_ = reinterpret_cast<void*>(aligned);
+        mappedBytes_ = wanted;
+#ifdef MADV_HUGEPAGE
+        madvise(mapping_, mappedBytes_, MADV_HUGEPAGE);
+#endif
+        bytes_ = static_cast<uint8_t*>(mapping_);
+        if (file->TransferBytes(bytes_, size) != 0)
+            return -3;
+        size_ = size;
+        return 0;
+    }
+
+    // As a memory stream reads: within the open chunk and the bytes, 1 for a short read.
+    int TransferBytes(void* address, int32_t n) override
+    {
+        if (StreamBusyHook != nullptr)
+            StreamBusyHook(128);
+        if (mode_ != 0 || n < 0 || position_ < 0)
+            return -1;
+        int64_t limit = size_;
+        if (chunkLength_ >= 0 && int64_t(chunkStart_) + chunkLength_ < limit)
+            limit = int64_t(chunkStart_) + chunkLength_;
+        int result = 0;
+        int64_t count = n;
+        if (position_ + count > limit) {
+            count = limit - position_;
+            if (count < 0)
+                return -1;
+            result = 1;
+        }
+        if (count > 0) {
+            // Most reads are single values: copied without a call to the library.
+            const uint8_t* from = bytes_ + position_;
+            switch (count) {
+            case 1:
+                *static_cast<uint8_t*>(address) = *from;
+                break;
+            case 2:
+                std::memcpy(address, from, 2);
+                break;
+            case 4:
+                std::memcpy(address, from, 4);
+                break;
+            case 8:
+                std::memcpy(address, from, 8);
+                break;
+            default:
+                std::memcpy(address, from, size_t(count));
+            }
+            position_ += int32_t(count);
+        }
+        return result;
+    }
+    int GetSize(int32_t* size) override
+    {
+        *size = size_;
+        return 0;
+    }
+    int SetMode(int32_t mode) override { return mode == 0 ? ChunkStream::SetMode(0) : -1; }
+    int SetSize(int32_t) override { return -1; }
+    int InsertBytes(int32_t, int32_t) override { return -1; }
+    int DeleteBytes(int32_t, int32_t) override { return -1; }
+    int TransferStream(ChunkStream*) override { return -1; }
+
+private:
+    void* mapping_ = nullptr;
+    size_t mappedBytes_ = 0;
+    uint8_t* bytes_ = nullptr;
+    int32_t size_ = 0;
+};
+
+} // namespace
+
 int OpenDocumentFile(const char* path, DesignDocument** out)
 {
     *out = nullptr;
@@ -541,15 +653,10 @@ int OpenDocumentFile(const char* path, DesignDocument** out)
     }
     // The file is read whole and parsed from memory: many small reads of a disk file are slow.
     int32_t size = 0;
-    auto* memory = new ChunkStream(1);
+    auto* memory = new OpenedBytes;
     int r = file->GetSize(&size) == 0 && size >= 0 ? 0 : -3;
-    if (r == 0 && size > 0) {
-        r = memory->SetSize(size);
-        if (r == 0)
-            r = file->TransferBytes(memory->GetBuffer()->ItemPtr(0), size) == 0 ? 0 : -3;
-    }
-    memory->SetMode(0);
-    memory->Seek(0);
+    if (r == 0)
+        r = memory->Fill(file, size);
     auto* document = new DesignDocument;
     if (r == 0)
         r = document->Init();

@@ -75,6 +75,20 @@ void DestroyList(DynArray*& list)
     list = nullptr;
 }
 
+// An object's own list, set up empty in place; null when its first block cannot be had.
+DynArray* OwnList(DynArray& own, int32_t elementSize, int32_t growth)
+{
+    return own.Init(0, elementSize, growth) == 0 ? &own : nullptr;
+}
+
+// Ends a list, which is either the object's own one or one on the heap.
+void DropList(DynArray*& list, const DynArray& own)
+{
+    if (list != &own)
+        DestroyList(list);
+    list = nullptr;
+}
+
 void SetBytes(DynArray*& list, const void* bytes, int32_t length, int32_t growth)
 {
     if (length < 0)
@@ -116,7 +130,7 @@ void ModelObject::Init(World* newWorld)
     bottomHeight = topHeight = 0;
     for (Fixed& o : endOffsets)
         o = 0;
-    outline = NewList(int32_t(sizeof(FixedPoint2)), 4);
+    outline = OwnList(ownOutline_, int32_t(sizeof(FixedPoint2)), 4);
     meshVertices = meshFaces = slices = nullptr;
     insideColor = outsideColor = ModelColor();
     opacity = 0;
@@ -130,8 +144,8 @@ void ModelObject::Init(World* newWorld)
     worldTransform = &ownWorld_;
     for (int i = 0; i < 6; i++)
         localBounds[i] = worldBounds[i] = 0;
-    localVertices = NewList(int32_t(sizeof(FixedPoint3)), 8);
-    worldVertices = NewList(int32_t(sizeof(FixedPoint3)), 8);
+    localVertices = OwnList(ownLocalVertices_, int32_t(sizeof(FixedPoint3)), 8);
+    worldVertices = OwnList(ownWorldVertices_, int32_t(sizeof(FixedPoint3)), 8);
     // Nothing fills the screen and camera lists (the walk view keeps its own per node): four
     // heap blocks per object that every open took for nothing.
     screenVertices = cameraVertices = nullptr;
@@ -168,7 +182,7 @@ void ModelObject::Destroy()
     if (outsideTexture != nullptr)
         outsideTexture->RemoveObjectUser(this);
     insideTexture = outsideTexture = nullptr;
-    DestroyList(outline);
+    DropList(outline, ownOutline_);
     DestroyList(meshVertices);
     if (meshFaces != nullptr) {
         for (int32_t i = 0; i < meshFaces->GetCount(); i++) {
@@ -191,8 +205,8 @@ void ModelObject::Destroy()
     }
     DestroyList(surfaces);
     localTransform = worldTransform = nullptr;
-    DestroyList(localVertices);
-    DestroyList(worldVertices);
+    DropList(localVertices, ownLocalVertices_);
+    DropList(worldVertices, ownWorldVertices_);
     DestroyList(screenVertices);
     DestroyList(cameraVertices);
     DestroyList(anchorCache);

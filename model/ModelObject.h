@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "model/SlabPool.h"
+#include "platform/DynArray.h"
 #include "platform/Fixed.h"
 #include "platform/Persistent.h"
 #include "platform/Transform.h"
@@ -56,6 +57,9 @@ class ModelObject : public Persistent {
 public:
     ModelObject() = default;
     ~ModelObject() override = default;
+    // An object owns its lists in place: a copy would share their blocks.
+    ModelObject(const ModelObject&) = delete;
+    ModelObject& operator=(const ModelObject&) = delete;
     SLABPOOL_ALLOCATION
 
     // Virtual operations after Transfer.
@@ -321,6 +325,11 @@ private:
     // blocks for each.
     Transform ownLocal_;
     Transform ownWorld_;
+    // Every object has an outline and two vertex lists: their lists live in the object too (the
+    // elements stay on the heap), and the pointers above name them.
+    DynArray ownOutline_;
+    DynArray ownLocalVertices_;
+    DynArray ownWorldVertices_;
 };
 
 // Texture-coordinate service of the walk view: a new list of texture coordinates (8 bytes each)

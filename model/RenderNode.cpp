@@ -237,17 +237,19 @@ void RenderNode::CutBySlice(const SlicePlane& plane, int32_t capFace)
 
 void RenderNode::DropEmptyPolygons()
 {
-    std::vector<SurfaceRender*> kept;
+    // In place, keeping the order: a node with nothing to drop (every node read from a file)
+    // takes no new list.
+    size_t kept = 0;
     for (SurfaceRender* p : polygons_) {
         if (p->indices.size() >= 3) {
-            kept.push_back(p);
+            polygons_[kept++] = p;
         } else {
             if (p->surface != nullptr)
                 p->surface->ClearRenderRecords();
             delete p;
         }
     }
-    polygons_.swap(kept);
+    polygons_.resize(kept);
 }
 
 void RenderNode::ComputeBounds(int mode)

@@ -91,8 +91,9 @@ void Surface::Init(ModelObject* owner)
 {
     owner_ = owner;
     placedOn_ = nullptr;
-    for (auto& l : links)
-        l.clear();
+    if (linkLists_ != nullptr)
+        for (auto& l : linkLists_->links)
+            l.clear();
     ownFrame_.SetIdentity();
     frame = &ownFrame_;
     flags = 0;
@@ -138,7 +139,9 @@ void Surface::Destroy()
 {
     Unlink(nullptr, nullptr, -1);
     frame = nullptr;
-    DestroyList(outline);
+    if (outline != &ownOutline_)
+        DestroyList(outline);
+    outline = nullptr;
     FreeList(attributes);
     FreeList(attributes2);
     DestroyList(insideMapping);
@@ -528,7 +531,7 @@ void AddCount(uint16_t& count, int delta)
 void Surface::AdjustLinkedCounts(int side, int delta)
 {
     for (int L = 0; L < 2; L++) {
-        const std::vector<Pair>& stack = stacks[L];
+        const std::vector<Pair>& stack = StackOf(L);
         for (size_t j = 0; j < stack.size(); j++) {
             int k = (L == kStackInner || int(j) < outerSplit) ? 0 : 1;
             int s2 = k == L ? 2 - side : side;
@@ -539,6 +542,12 @@ void Surface::AdjustLinkedCounts(int side, int delta)
 }
 
 // ---- Links ----
+
+const std::vector<Surface::Pair>& Surface::NoPairs()
+{
+    static const std::vector<Pair> none;
+    return none;
+}
 
 int Surface::Relation(const ModelObject* other) const
 {
@@ -580,7 +589,7 @@ void Surface::Link(ModelObject* other, Surface* otherSurface)
     int r = Relation(other);
     if (r < 0 || IsLinked(other, otherSurface, r))
         return;
-    links[r].push_back({other, otherSurface});
+    OwnLinks(r).push_back({other, otherSurface});
     int stack = 0, otherStack = 0;
     StacksFor(r, &stack, &otherStack);
     StackInsert(stack, {owner_, this}, {other, otherSurface}, otherStack);
@@ -590,7 +599,7 @@ void Surface::Link(ModelObject* other, Surface* otherSurface)
 
 void Surface::StackInsert(int stack, const Pair& key, const Pair& entry, int otherStack)
 {
-    std::vector<Pair>& list = stacks[stack];
+    std::vector<Pair>& list = OwnStack(stack);
     size_t p = list.size();
     for (size_t i = 0; i < list.size(); i++)
         if (list[i].surface == key.surface && list[i].object == key.object) {
@@ -599,7 +608,7 @@ void Surface::StackInsert(int stack, const Pair& key, const Pair& entry, int oth
         }
     std::vector<Pair> inserted;
     if (entry.surface != nullptr)
-        inserted = entry.surface->stacks[otherStack];
+        inserted = entry.surface->StackOf(otherStack);
     inserted.push_back(entry);
     list.insert(list.begin() + ptrdiff_t(p), inserted.begin(), inserted.end());
     const int behind = int(inserted.size()) - 1;
@@ -622,16 +631,17 @@ void Surface::StackInsert(int stack, const Pair& key, const Pair& entry, int oth
 
 void Surface::StackRemove(int stack, const Pair& entry, int otherStack)
 {
-    std::vector<Pair>& list = stacks[stack];
-    if (list.empty())
+    if (StackOf(stack).empty())
         return;
+    std::vector<Pair>& list = OwnStack(stack);
     ptrdiff_t q = ptrdiff_t(list.size()) - 1;
     for (size_t i = 0; i < list.size(); i++)
         if (list[i].surface == entry.surface && list[i].object == entry.object) {
             q = ptrdiff_t(i);
             break;
         }
-    const int behind = entry.surface != nullptr ? int(entry.surface->stacks[otherStack].size()) : 0;
+    const int behind
+        = entry.surface != nullptr ? int(entry.surface->StackOf(otherStack).size()) : 0;
     ptrdiff_t p = std::max<ptrdiff_t>(0, q - behind);
     list.erase(list.begin() + p, list.begin() + q + 1);
     if (stack == kStackOuter) {
@@ -658,15 +668,15 @@ void Surface::Spread(int stack, const Pair& key, const Pair& entry, int otherSta
 {
     std::vector<std::pair<Surface*, int>> targets;
     if (stack == kStackInner) {
-        if (!links[kRelationParent].empty()) {
-            for (const Pair& l : links[kRelationParent])
+        if (!LinksOf(kRelationParent).empty()) {
+            for (const Pair& l : LinksOf(kRelationParent))
                 targets.push_back({l.surface, kStackInner});
         } else {
-            for (const Pair& l : links[kRelationSibling])
+            for (const Pair& l : LinksOf(kRelationSibling))
                 targets.push_back({l.surface, kStackOuter});
         }
     } else {
-        for (const Pair& l : links[kRelationMember])
+        for (const Pair& l : LinksOf(kRelationMember))
             targets.push_back({l.surface, kStackOuter});
     }
     for (auto [s, onStack] : targets) {
@@ -681,8 +691,9 @@ void Surface::Spread(int stack, const Pair& key, const Pair& entry, int otherSta
 
 void Surface::DropLink(int relation, size_t index)
 {
-    Pair l = links[relation][index];
-    links[relation].erase(links[relation].begin() + ptrdiff_t(index));
+    std::vector<Pair>& list = OwnLinks(relation);
+    Pair l = list[index];
+    list.erase(list.begin() + ptrdiff_t(index));
     int stack = 0, otherStack = 0;
     StacksFor(relation, &stack, &otherStack);
     StackRemove(stack, l, otherStack);
@@ -692,8 +703,8 @@ void Surface::DropLink(int relation, size_t index)
         // The other side may sit in another relation list by now (its parent changed): drop
         // whatever still names this surface.
         for (int r = 0; r < 3; r++)
-            for (size_t i = 0; i < l.surface->links[r].size(); i++)
-                if (l.surface->links[r][i].surface == this) {
+            for (size_t i = 0; i < l.surface->LinksOf(r).size(); i++)
+                if (l.surface->LinksOf(r)[i].surface == this) {
                     l.surface->DropLink(r, i);
                     return;
                 }
@@ -707,8 +718,8 @@ void Surface::Unlink(const ModelObject* other, const Surface* otherSurface, int 
     for (int r = 0; r < 3; r++) {
         if (relation >= 0 && r != relation)
             continue;
-        for (size_t i = 0; i < links[r].size();) {
-            const Pair& l = links[r][i];
+        for (size_t i = 0; i < LinksOf(r).size();) {
+            const Pair& l = LinksOf(r)[i];
             if ((other == nullptr || l.object == other)
                 && (otherSurface == nullptr || l.surface == otherSurface))
                 DropLink(r, i);
@@ -723,8 +734,8 @@ void Surface::UnlinkAllExcept(const DynArray* objects, int relation)
     for (int r = 0; r < 3; r++) {
         if (relation >= 0 && r != relation)
             continue;
-        for (size_t i = 0; i < links[r].size();) {
-            ModelObject* o = links[r][i].object;
+        for (size_t i = 0; i < LinksOf(r).size();) {
+            ModelObject* o = LinksOf(r)[i].object;
             if (objects == nullptr || objects->Find(&o) < 0)
                 DropLink(r, i);
             else
@@ -739,7 +750,7 @@ bool Surface::IsLinked(const ModelObject* other, const Surface* otherSurface, in
         other = otherSurface->owner_;
     if (other == nullptr) {
         for (int r = 0; r < 3; r++)
-            if ((relation < 0 || r == relation) && !links[r].empty())
+            if ((relation < 0 || r == relation) && !LinksOf(r).empty())
                 return true;
         return false;
     }
@@ -748,7 +759,7 @@ bool Surface::IsLinked(const ModelObject* other, const Surface* otherSurface, in
     for (int r = 0; r < 3; r++) {
         if (relation >= 0 && r != relation)
             continue;
-        for (const Pair& l : links[r])
+        for (const Pair& l : LinksOf(r))
             if (l.object == other && (otherSurface == nullptr || l.surface == otherSurface))
                 return true;
     }
@@ -757,12 +768,12 @@ bool Surface::IsLinked(const ModelObject* other, const Surface* otherSurface, in
 
 int32_t Surface::CountLinks() const
 {
-    return int32_t(links[0].size() + links[1].size() + links[2].size());
+    return int32_t(LinksOf(0).size() + LinksOf(1).size() + LinksOf(2).size());
 }
 
 void Surface::UpdateFacing()
 {
-    const std::vector<Pair>& outer = stacks[kStackOuter];
+    const std::vector<Pair>& outer = StackOf(kStackOuter);
     facingObject = outerSplit >= 0 && size_t(outerSplit) < outer.size()
         ? outer[size_t(outerSplit)].object
         : owner_;
@@ -781,7 +792,7 @@ void Surface::CoverAfterStackChange(int stack)
 
 void Surface::UpdateCoverage(int stack)
 {
-    const std::vector<Pair>& list = stacks[stack];
+    const std::vector<Pair>& list = StackOf(stack);
     SurfaceRender* own = GetRenderRecord();
     if (opacity >= kOpaque || list.empty() || own == nullptr) {
         stackOpen[stack] = 1;
@@ -801,7 +812,7 @@ void Surface::UpdateCoverage(int stack)
 
 void Surface::UpdateMemberFacing()
 {
-    for (const Pair& l : links[kRelationMember]) {
+    for (const Pair& l : LinksOf(kRelationMember)) {
         if (l.surface != nullptr)
             l.surface->UpdateFacing();
         if (l.object != nullptr)
@@ -821,12 +832,12 @@ int Surface::WriteLinks(ChunkStream* stream, int16_t member, int16_t face, const
         if (r == 0 && count != nullptr)
             (*count)++;
     };
-    for (const Pair& l : links[kRelationParent]) {
+    for (const Pair& l : LinksOf(kRelationParent)) {
         int32_t index = SurfaceIndexIn(l.object, l.surface);
         if (index >= 0)
             record(-1, int16_t(index), member, face);
     }
-    for (const Pair& l : links[kRelationSibling]) {
+    for (const Pair& l : LinksOf(kRelationSibling)) {
         ModelObject* o = l.object;
         int32_t b = members != nullptr ? members->Find(&o) : -1;
         int32_t index = SurfaceIndexIn(l.object, l.surface);
@@ -1173,9 +1184,12 @@ void Surface::BuildOutline(std::span<const uint16_t> indices, const DynArray* po
     placedOn_ = nullptr;
     if (frame == nullptr)
         return;
-    if (outline == nullptr
-        && (outline = DynArray::Create(0, int32_t(sizeof(FixedPoint2)), 4)) == nullptr)
-        return;
+    // A new outline is the surface's own list, made at its final size: one block, never grown.
+    if (outline == nullptr) {
+        if (ownOutline_.Init(int32_t(indices.size()), int32_t(sizeof(FixedPoint2)), 4) != 0)
+            return;
+        outline = &ownOutline_;
+    }
     outline->SetCount(0);
     if (indices.empty() || points == nullptr)
         return;

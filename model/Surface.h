@@ -7,12 +7,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
 #include "model/AttributeList.h"
 #include "model/ModelObject.h"
 #include "model/SlabPool.h"
+#include "platform/DynArray.h"
 #include "platform/Fixed.h"
 #include "platform/Persistent.h"
 #include "platform/Transform.h"
@@ -138,9 +140,9 @@ public:
     void UnlinkAllExcept(const DynArray* objects, int relation);
     bool IsLinked(const ModelObject* other, const Surface* otherSurface, int relation) const;
     int32_t CountLinks() const;
-    int32_t CountLinks(int relation) const { return int32_t(links[relation].size()); }
-    const std::vector<Pair>& GetLinks(int relation) const { return links[relation]; }
-    const std::vector<Pair>& GetStack(int stack) const { return stacks[stack]; }
+    int32_t CountLinks(int relation) const { return int32_t(LinksOf(relation).size()); }
+    const std::vector<Pair>& GetLinks(int relation) const { return LinksOf(relation); }
+    const std::vector<Pair>& GetStack(int stack) const { return StackOf(stack); }
     void UpdateFacing();
     void UpdateMemberFacing();
     // Whether the faces of the stack leave part of this face uncovered (stackOpen).
@@ -188,8 +190,8 @@ public:
     DynArray* outsideMapping = nullptr;
     uint8_t insideShading = 0;
     uint8_t outsideShading = 0;
-    DynArray* features[3] = {nullptr, nullptr, nullptr};
     int16_t outerSplit = 0;
+    DynArray* features[3] = {nullptr, nullptr, nullptr};
     ModelObject* facingSpace = nullptr;
     ModelObject* facingObject = nullptr;
     uint16_t contentCounts[3][2] = {{0, 0}, {0, 0}, {0, 0}};
@@ -215,8 +217,30 @@ private:
     void ReleaseTextures();
 
     ModelObject* owner_ = nullptr;
-    std::vector<Pair> links[3];
-    std::vector<Pair> stacks[2];
+    // Few faces are ever linked: the link lists and stacks are made with the first link, and
+    // then kept until the surface ends, so that a list being walked never moves.
+    struct LinkLists {
+        std::vector<Pair> links[3];
+        std::vector<Pair> stacks[2];
+    };
+    std::unique_ptr<LinkLists> linkLists_;
+    static const std::vector<Pair>& NoPairs();
+    const std::vector<Pair>& LinksOf(int relation) const
+    {
+        return linkLists_ != nullptr ? linkLists_->links[relation] : NoPairs();
+    }
+    const std::vector<Pair>& StackOf(int stack) const
+    {
+        return linkLists_ != nullptr ? linkLists_->stacks[stack] : NoPairs();
+    }
+    std::vector<Pair>& OwnLinks(int relation) { return MakeLinkLists().links[relation]; }
+    std::vector<Pair>& OwnStack(int stack) { return MakeLinkLists().stacks[stack]; }
+    LinkLists& MakeLinkLists()
+    {
+        if (linkLists_ == nullptr)
+            linkLists_ = std::make_unique<LinkLists>();
+        return *linkLists_;
+    }
     SurfaceRender* renderRecord_ = nullptr;
     std::vector<SurfaceRender*> renderRecords_;
     const SurfaceRender* placedOn_ = nullptr;
@@ -225,6 +249,8 @@ private:
     // file replaces its own one on the heap.
     Transform ownFrame_;
     AttributeList ownAttributes_[2];
+    // The outline's list (its points stay on the heap); outline points here once it is made.
+    DynArray ownOutline_;
     void FreeList(AttributeList*& list);
 };
 

@@ -37,8 +37,8 @@ public:
     SurfaceRender& operator=(const SurfaceRender&) = delete;
     SLABPOOL_ALLOCATION
 
-    int32_t face = -1;
     IndexList indices;
+    int32_t face = -1;
     // In the object's local coordinates (the surface's plane frame is built on it).
     int16_t normal[3] = {0, 0, 0};
     // In model coordinates, pointing out of side 2; lighting, facing and the room tests read it.
@@ -53,14 +53,13 @@ public:
     uint8_t insidePalette = 0, outsidePalette = 0;
     uint16_t opacity = 0;
     int32_t insideShade = 255, outsideShade = 255;
-    // Per index: the 32-level shade of a smooth side; empty when the side is flat.
-    std::vector<int32_t> vertexShades[2];
-
     // Written by the view's clipping each frame: the side facing the eye (1 inside, 2 outside),
-    // whether the polygon is left out, and the clipped polygon as indexes into the node's
-    // screen points.
+    // whether the polygon is left out, and (below) the clipped polygon as indexes into the
+    // node's screen points. (The fields are in this order so that the record packs tight.)
     uint8_t facing = 0;
     uint8_t skip = 0;
+    // Per index: the 32-level shade of a smooth side; empty when the side is flat.
+    std::vector<int32_t> vertexShades[2];
     std::vector<int16_t> drawIndices;
 
     // The surface's own texture of that side when it has one, else the object's.

@@ -3,10 +3,11 @@
 // in the same run. ratio_to_plain_io is the document's time over the plain time (1.0 would be
 // as fast as moving the bytes); a compressed document's ratio_to_unpacked_io compares it with
 // moving as many bytes as it holds unpacked. allocations_per_object counts the heap blocks
-// taken per object while the document is saved or opened.
+// taken per object while the document is saved or opened (zero-filled ones apart, on open).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -26,6 +27,7 @@
 #include "model/Document.h"
 #include "model/DocumentFile.h"
 #include "model/ModelObject.h"
+#include "model/SlabPool.h"
 #include "model/World.h"
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
@@ -36,13 +38,22 @@
 // Every heap block the program takes, operator new's included, is counted on its way to the C
 // library's allocator.
 extern "C" void* __libc_malloc(size_t size);
+extern "C" void* __libc_calloc(size_t count, size_t size);
 namespace {
 std::atomic<int64_t> g_documentBenchMallocs{0};
+// Zero-filled blocks (the lists' element blocks among them) are counted apart, so that the
+// figure above stays comparable with earlier runs.
+std::atomic<int64_t> g_documentBenchCallocs{0};
 } // namespace
 extern "C" void* malloc(size_t size)
 {
     g_documentBenchMallocs.fetch_add(1, std::memory_order_relaxed);
     return __libc_malloc(size);
+}
+extern "C" void* calloc(size_t count, size_t size)
+{
+    g_documentBenchCallocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(count, size);
 }
 
 namespace {
@@ -153,6 +164,27 @@ int64_t UnpackedBytes(DesignDocument* d)
     return bytes;
 }
 
+// What the model's record pool holds: the bytes of its blocks (what the system clears for it)
+// and the bytes of the records live in them, over every size the pool serves. The open's
+// figures are what an open adds to them.
+void PoolFigures(double* blockBytes, double* recordBytes)
+{
+    *blockBytes = *recordBytes = 0;
+    for (size_t size = 16; size <= slabpool::kLargest; size += 16) {
+        *blockBytes += double(slabpool::BlocksHeld(size)) * double(slabpool::kBlockBytes);
+        *recordBytes += double(slabpool::RecordsLive(size)) * double(size);
+    }
+}
+
+// The page faults the process has taken: each is fresh memory the system maps and clears, which
+// on a virtual machine costs far more than the writes that follow.
+int64_t PageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return int64_t(usage.ru_minflt) + int64_t(usage.ru_majflt);
+}
+
 // Plain file I/O of n bytes: written in 64 KiB blocks and flushed, or read back the same way.
 double PlainWrite(const std::string& path, const std::vector<char>& bytes)
 {
@@ -247,14 +279,26 @@ void BM_OpenDocument(benchmark::State& state)
         PlainWrite(unpackedPlain, unpacked);
     double documentTime = 0, plainTime = 0, unpackedTime = 0;
     int64_t allocations = 0;
+    double poolBlockBytes = 0, poolRecordBytes = 0;
+    int64_t faults = 0;
+    int64_t zeroedAllocations = 0;
     for (auto _ : state) {
+        double blocksBefore = 0, recordsBefore = 0;
+        PoolFigures(&blocksBefore, &recordsBefore);
         const int64_t mallocsBefore = g_documentBenchMallocs.load();
+        const int64_t callocsBefore = g_documentBenchCallocs.load();
+        const int64_t faultsBefore = PageFaults();
         const Clock::time_point start = Clock::now();
         DesignDocument* back = nullptr;
         if (OpenDocumentFile(path.c_str(), &back) != 0)
             state.SkipWithError("open failed");
         documentTime += Seconds(start);
+        faults += PageFaults() - faultsBefore;
         allocations += g_documentBenchMallocs.load() - mallocsBefore;
+        zeroedAllocations += g_documentBenchCallocs.load() - callocsBefore;
+        PoolFigures(&poolBlockBytes, &poolRecordBytes);
+        poolBlockBytes -= blocksBefore;
+        poolRecordBytes -= recordsBefore;
         delete back;
         plainTime += PlainRead(plain, &buffer);
         if (compressed)
@@ -266,6 +310,11 @@ void BM_OpenDocument(benchmark::State& state)
         state.counters["ratio_to_unpacked_io"] = documentTime / unpackedTime;
     state.counters["allocations_per_object"]
         = double(allocations) / double(state.iterations()) / kObjects;
+    state.counters["zeroed_allocations_per_object"]
+        = double(zeroedAllocations) / double(state.iterations()) / kObjects;
+    state.counters["page_faults"] = double(faults) / double(state.iterations());
+    state.counters["pool_block_bytes_per_object"] = poolBlockBytes / kObjects;
+    state.counters["pool_record_bytes_per_object"] = poolRecordBytes / kObjects;
 }
 BENCHMARK(BM_OpenDocument)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 

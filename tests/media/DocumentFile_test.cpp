@@ -924,6 +924,7 @@ TEST_F(DocumentFileTest, DamagedDocumentsAreRefusedWhole)
             // The outer length still claims the whole file.
             cases.emplace_back("cut at " + std::to_string(cut), b);
         }
+        cases.emplace_back("empty", Bytes{});
         Bytes version = good;
         version[12 + 8] = 7; // VERS 0x07000000
         cases.emplace_back("version", version);

@@ -324,6 +324,57 @@ TEST(RenderNodeTest, RefittingDropsStaleTextureCoordinates)
     EXPECT_EQ(p->FindTextureMapping(0), nullptr);
 }
 
+// Polygons left with fewer than three corners go; the others stay in their order, and a
+// dropped polygon's surface no longer names it as its record.
+TEST(RenderNodeTest, DroppingEmptyPolygonsKeepsTheRestInOrder)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> corners; // per polygon, in order
+    };
+    const Case cases[] = {
+        {"none empty", {3, 4, 5}},
+        {"first and last empty", {2, 3, 0, 4, 1}},
+        {"all empty", {0, 1, 2}},
+        {"no polygons", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesignLayersWorld w({"L"}, 0);
+        DesignObject* box = w.Box(0, 0, 0, 10, 10);
+        RenderNode node(nullptr);
+        std::vector<Surface*> surfaces;
+        std::vector<int32_t> keptFaces;
+        const uint16_t corners[5] = {0, 1, 2, 3, 4};
+        for (size_t i = 0; i < c.corners.size(); i++) {
+            Surface* s = box->GetSurface(int32_t(i));
+            ASSERT_NE(s, nullptr);
+            s->ClearRenderRecords();
+            SurfaceRender* p = node.AddPolygon(corners, c.corners[i], int32_t(100 + i), s);
+            s->AddRenderRecord(p);
+            surfaces.push_back(s);
+            if (c.corners[i] >= 3)
+                keptFaces.push_back(int32_t(100 + i));
+        }
+        node.DropEmptyPolygons();
+        ASSERT_EQ(node.CountPolygons(), int32_t(keptFaces.size()));
+        for (int32_t k = 0; k < node.CountPolygons(); k++)
+            EXPECT_EQ(node.GetPolygon(k)->face, keptFaces[size_t(k)]);
+        for (size_t i = 0; i < surfaces.size(); i++) {
+            SurfaceRender* record = surfaces[i]->GetRenderRecord();
+            if (c.corners[i] >= 3) {
+                ASSERT_NE(record, nullptr);
+                EXPECT_EQ(record->face, int32_t(100 + i));
+            } else {
+                EXPECT_EQ(record, nullptr);
+            }
+            // The box's own records went with ClearRenderRecords; the node's die with it.
+            surfaces[i]->ClearRenderRecords();
+        }
+        box->Destroy();
+    }
+}
+
 // A slice closes its cut with a cap made by chaining the polygons' cut segments. A mesh with a
 // face missing leaves the chain open: the chaining stops after one round instead of running on,
 // and the cap is made from the corners on the plane.
