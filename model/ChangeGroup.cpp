@@ -252,6 +252,12 @@ ChangeRecord* ChangeGroup::FindRecordByCode(int32_t code) const
 
 void Undo_Init() { Holder(); }
 
+namespace {
+uint64_t gGroupsMade = 0;
+}
+
+uint64_t Undo_GroupsMade() { return gGroupsMade; }
+
 ChangeGroup* Undo_CurrentGroup()
 {
     DynArray* holder = gUndoHolder;
@@ -291,6 +297,7 @@ ChangeGroup* Undo_NewGroup(int32_t kind)
     }
     group->SetKind(kind);
     holder->Append(&group);
+    gGroupsMade++;
     Notify(group);
     return group;
 }

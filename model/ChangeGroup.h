@@ -102,6 +102,8 @@ void Undo_Init();
 ChangeGroup* Undo_NewGroup(int32_t kind);
 ChangeGroup* Undo_CurrentGroup();
 void Undo_Clear();
+// Groups made so far: tells a new step from the one it replaced, whose memory it may reuse.
+uint64_t Undo_GroupsMade();
 
 // A new record of the class that the group's kind and the code select, initialised, with its
 // code and kind set, appended to the group's prototypes; null for codes without a record.

@@ -178,14 +178,14 @@ TEST_F(LayerMovesTest, AMoveThatChangesNothingLeavesTheStepBefore)
     // An edit of the view to keep: a nudge.
     Chord(VK_CONTROL, VK_RIGHT);
     ASSERT_EQ(UndoText(), "Undo Move");
-    ChangeGroup* nudge = Undo_CurrentGroup();
+    const uint64_t nudge = Undo_GroupsMade();
     DoubleClickLayer(list, second);
     EXPECT_EQ(cube->GetLayer(), second);
-    EXPECT_EQ(Undo_CurrentGroup(), nudge);
+    EXPECT_EQ(Undo_GroupsMade(), nudge);
     EXPECT_EQ(UndoText(), "Undo Move");
     // Straight through the model: nothing to move, no step.
     EXPECT_EQ(MoveObjectsToLayer({cube}, second), 0);
-    EXPECT_EQ(Undo_CurrentGroup(), nudge);
+    EXPECT_EQ(Undo_GroupsMade(), nudge);
 }
 
 } // namespace

@@ -1102,7 +1102,7 @@ TEST_F(SurfaceToolsTest, ATriangleKeepsItsCornersAndNoCornerLeavesTheOutlineCros
     Button(9);
     Click(Screen(b.lx, b.ly));
     ASSERT_EQ(f->CountPoints(), 3);
-    const ChangeGroup* removed = Undo_CurrentGroup();
+    const uint64_t removed = Undo_GroupsMade();
     const std::vector<std::pair<double, double>> triangle = Corners(f);
     struct RefusedCase {
         const char* name;
@@ -1127,7 +1127,7 @@ TEST_F(SurfaceToolsTest, ATriangleKeepsItsCornersAndNoCornerLeavesTheOutlineCros
         c.act();
         EXPECT_EQ(f->CountPoints(), 3);
         EXPECT_EQ(Corners(f), triangle);
-        EXPECT_EQ(Undo_CurrentGroup(), removed) << "no step";
+        EXPECT_EQ(Undo_GroupsMade(), removed) << "no step";
         EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Remove Corner");
     }
 }
@@ -1604,15 +1604,15 @@ TEST_F(SurfaceStripTest, ADoubleClickedToolTakesBackWhatTheToolDoes)
     for (const StripCase& c : cases) {
         SCOPED_TRACE(c.name);
         c.before();
-        const ChangeGroup* last = Undo_CurrentGroup();
+        const uint64_t last = Undo_GroupsMade();
         const std::string before = SavedBytes();
         DoubleButton(c.button, c.modifier);
         c.check();
         if (c.step == nullptr) {
-            EXPECT_EQ(Undo_CurrentGroup(), last) << "no step";
+            EXPECT_EQ(Undo_GroupsMade(), last) << "no step";
             continue;
         }
-        ASSERT_NE(Undo_CurrentGroup(), last);
+        ASSERT_NE(Undo_GroupsMade(), last);
         EXPECT_STREQ(Undo_CurrentGroup()->GetName(), c.step);
         Undo();
         EXPECT_EQ(SavedBytes(), before) << "undone";
@@ -1651,11 +1651,11 @@ TEST_F(SurfaceStripTest, AHideOrLockBandActsOnTheFeaturesItEncloses)
     for (const BandCase& k : cases) {
         SCOPED_TRACE(k.name);
         Button(k.button);
-        const ChangeGroup* last = Undo_CurrentGroup();
+        const uint64_t last = Undo_GroupsMade();
         const std::string before = SavedBytes();
         const std::vector<DesignFeature*> was = Flagged(k.which);
         Drag(from, to, k.modifier);
-        ASSERT_NE(Undo_CurrentGroup(), last) << "one step";
+        ASSERT_NE(Undo_GroupsMade(), last) << "one step";
         EXPECT_STREQ(Undo_CurrentGroup()->GetName(), k.step);
         const std::vector<DesignFeature*> now = Flagged(k.which);
         EXPECT_EQ(now.size(), k.flaggedAfter);
@@ -1677,9 +1677,9 @@ TEST_F(SurfaceStripTest, AHideOrLockBandActsOnTheFeaturesItEncloses)
     }
     // A band over bare wall alone makes no step.
     Button(10);
-    const ChangeGroup* last = Undo_CurrentGroup();
+    const uint64_t last = Undo_GroupsMade();
     Drag(At(0.05, 0.6), At(0.3, 0.9));
-    EXPECT_EQ(Undo_CurrentGroup(), last);
+    EXPECT_EQ(Undo_GroupsMade(), last);
 }
 
 // ---- A texture double-clicked in the Textures windoid ----
@@ -1754,20 +1754,20 @@ TEST_F(SurfaceChosenTextureTest, ADoubleClickedTextureGoesOntoTheActiveWindowsSe
     SelectObjects(designCanvas, {wall});
     ChooseInTextures(1);
     ASSERT_EQ(CurrentTextureHook(Model()), slate);
-    const ChangeGroup* before = Undo_CurrentGroup();
+    uint64_t before = Undo_GroupsMade();
 
     // The design view is the active window: the wall takes the texture on both sides.
     ClickCell(1, 2);
     EXPECT_EQ(wall->GetTexture(0), slate);
     EXPECT_EQ(wall->GetTexture(2), slate);
     EXPECT_EQ(decals[0]->GetTexture(), nullptr) << "the surface editor is not the active window";
-    ASSERT_NE(Undo_CurrentGroup(), before);
+    ASSERT_NE(Undo_GroupsMade(), before);
     EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Texture");
     design->BringToFront();
     Pump();
     Undo();
     EXPECT_EQ(wall->GetTexture(2), nullptr);
-    before = Undo_CurrentGroup();
+    before = Undo_GroupsMade();
 
     // The surface editor in front: its selected decal alone takes it.
     pane->BringToFront();
@@ -1776,7 +1776,7 @@ TEST_F(SurfaceChosenTextureTest, ADoubleClickedTextureGoesOntoTheActiveWindowsSe
     EXPECT_EQ(decals[0]->GetTexture(), slate);
     EXPECT_EQ(decals[1]->GetTexture(), nullptr);
     EXPECT_EQ(wall->GetTexture(2), nullptr) << "the design view is not the active window";
-    ASSERT_NE(Undo_CurrentGroup(), before);
+    ASSERT_NE(Undo_GroupsMade(), before);
     EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Texture");
     Undo();
     EXPECT_EQ(decals[0]->GetTexture(), nullptr);

@@ -849,7 +849,7 @@ TEST_F(TumbleEditorTest, ATextureDroppedOnAFaceTexturesThatFaceAsOneStep)
     EXPECT_EQ(face->GetTexture(2), nullptr);
 
     // Dropped beside the object, it textures nothing and makes no step.
-    ChangeGroup* before = Undo_CurrentGroup();
+    const uint64_t before = Undo_GroupsMade();
     const POINT beside = OnDesktop(canvas, 4, 4);
     TestAdvanceClock(1000);
     TestMouseMove(from.x, from.y);
@@ -857,7 +857,7 @@ TEST_F(TumbleEditorTest, ATextureDroppedOnAFaceTexturesThatFaceAsOneStep)
     TestMouseMove(beside.x, beside.y);
     TestMouseUp(beside.x, beside.y);
     Pump();
-    EXPECT_EQ(Undo_CurrentGroup(), before);
+    EXPECT_EQ(Undo_GroupsMade(), before);
     for (size_t k = 0; k < canvas->model->Faces().size(); k++)
         EXPECT_EQ(canvas->GetFaceSurface(canvas->model->Faces()[k]->face)->GetTexture(2), nullptr);
     windoid->Destroy();
@@ -1062,16 +1062,16 @@ TEST_F(TumbleEditorTest, TheOpacityModifiersSetThePickedFacesOrTheWholeObjectAsO
         }
         const ModelColor colour = box->GetColor(2);
         const TumbleBytes before = TumbleSaved(Model(), dir, "before.gwx");
-        ChangeGroup* stepBefore = Undo_CurrentGroup();
+        const uint64_t stepBefore = Undo_GroupsMade();
         const TestImage pictureBefore = golden::WindowPicture(canvas->GetHWND());
         TumbleModifierClick(modifiers, c.button, c.clicks);
         Pump();
         if (c.step == nullptr) {
-            EXPECT_EQ(Undo_CurrentGroup(), stepBefore);
+            EXPECT_EQ(Undo_GroupsMade(), stepBefore);
             EXPECT_TRUE(TumbleSaved(Model(), dir, "after.gwx") == before);
             continue;
         }
-        ASSERT_NE(Undo_CurrentGroup(), stepBefore);
+        ASSERT_NE(Undo_GroupsMade(), stepBefore);
         EXPECT_STREQ(Undo_CurrentGroup()->GetName(), c.step);
         EXPECT_EQ(Undo_CurrentGroup()->GetKind(),
             c.pickFaces ? kChangeSurfaceEditor : kChangeModel);
@@ -1188,12 +1188,12 @@ TEST_F(TumbleTexturesTest, ADoubleClickedTextureGoesOntoThePickedFacesOfTheActiv
     ClickCell(1, 1);
     ClickCell(1, 1);
     ASSERT_EQ(CurrentTextureHook(Model()), slate);
-    ChangeGroup* stepBefore = Undo_CurrentGroup();
+    const uint64_t stepBefore = Undo_GroupsMade();
 
     // With the design view the active window, the tumble editor's faces take nothing.
     ClickCell(1, 2);
     EXPECT_EQ(picked->GetTexture(2), nullptr);
-    EXPECT_EQ(Undo_CurrentGroup(), stepBefore);
+    EXPECT_EQ(Undo_GroupsMade(), stepBefore);
 
     // Back in the tumble editor, the double click textures its picked face, as one step.
     editor->GetTumbleWindow()->BringToFront();
@@ -1207,7 +1207,7 @@ TEST_F(TumbleTexturesTest, ADoubleClickedTextureGoesOntoThePickedFacesOfTheActiv
             EXPECT_EQ(s->GetTexture(2), nullptr) << k;
         }
     }
-    ASSERT_NE(Undo_CurrentGroup(), stepBefore);
+    ASSERT_NE(Undo_GroupsMade(), stepBefore);
     EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Texture");
     editor->GetTumbleWindow()->BringToFront();
     Pump();

@@ -66,8 +66,10 @@ TEST(ChangeGroupTest, HolderKeepsOneGroup)
 {
     Undo_Clear();
     EXPECT_EQ(Undo_CurrentGroup(), nullptr);
+    const uint64_t made = Undo_GroupsMade();
     ChangeGroup* first = Undo_NewGroup(kChangeModel);
     ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Undo_GroupsMade(), made + 1);
     EXPECT_EQ(Undo_CurrentGroup(), first);
     EXPECT_EQ(first->GetKind(), kChangeModel);
     Reset();
@@ -76,6 +78,8 @@ TEST(ChangeGroupTest, HolderKeepsOneGroup)
     // A new group destroys the old one with its prototypes and item lists.
     ChangeGroup* second = Undo_NewGroup(kChangeNone);
     EXPECT_EQ(gDestroyed, 2);
+    // Counted as a new step even where it takes the memory of the one it replaced.
+    EXPECT_EQ(Undo_GroupsMade(), made + 2);
     EXPECT_EQ(Undo_CurrentGroup(), second);
     EXPECT_EQ(second->GetKind(), kChangeNone);
     EXPECT_EQ(second->CountLists(), 0);
