@@ -584,17 +584,10 @@ public:
             StreamBusyHook(128);
         if (mode_ != 0 || n < 0 || position_ < 0)
             return -1;
-        int64_t limit = size_;
-        if (chunkLength_ >= 0 && int64_t(chunkStart_) + chunkLength_ < limit)
-            limit = int64_t(chunkStart_) + chunkLength_;
-        int result = 0;
-        int64_t count = n;
-        if (position_ + count > limit) {
-            count = limit - position_;
-            if (count < 0)
-                return -1;
-            result = 1;
-        }
+        int64_t count = 0;
+        const int result = ReadableCount(size_, n, count);
+        if (result < 0)
+            return -1;
         if (count > 0) {
             // Most reads are single values: copied without a call to the library.
             const uint8_t* from = bytes_ + position_;

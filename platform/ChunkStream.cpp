@@ -127,17 +127,10 @@ int ChunkStream::TransferBytes(void* address, int32_t n)
         position_ = int32_t(end);
         return 0;
     }
-    int64_t limit = buffer_->GetCount();
-    if (chunkLength_ >= 0 && int64_t(chunkStart_) + chunkLength_ < limit)
-        limit = int64_t(chunkStart_) + chunkLength_;
-    int result = 0;
-    int64_t count = n;
-    if (position_ + count > limit) {
-        count = limit - position_;
-        if (count < 0)
-            return -1;
-        result = 1;
-    }
+    int64_t count = 0;
+    const int result = ReadableCount(buffer_->GetCount(), n, count);
+    if (result < 0)
+        return -1;
     if (count > 0) {
         std::memmove(address, buffer_->ItemPtr(position_), size_t(count));
         position_ += int32_t(count);

@@ -97,6 +97,20 @@ public:
     DynArray* GetBuffer() const { return buffer_; }
 
 protected:
+    // How many of n bytes a read at the position may take from `size` bytes, within the open
+    // chunk: 0 all of them, 1 a short read (count the rest), -1 the position is past the limit.
+    int ReadableCount(int64_t size, int32_t n, int64_t& count) const
+    {
+        int64_t limit = size;
+        if (chunkLength_ >= 0 && int64_t(chunkStart_) + chunkLength_ < limit)
+            limit = int64_t(chunkStart_) + chunkLength_;
+        count = n;
+        if (position_ + count <= limit)
+            return 0;
+        count = limit - position_;
+        return count < 0 ? -1 : 1;
+    }
+
     int32_t mode_ = 0;
     int32_t position_ = 0;
     DynArray* buffer_ = nullptr;

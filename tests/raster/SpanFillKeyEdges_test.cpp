@@ -19,7 +19,6 @@ namespace {
 
 const int KeyEdgeFormats[] = {SpanFormat32From8, SpanFormat32From16, SpanFormat32From32};
 
-int KeyEdgeTexelBytes(int format) { return format == 4 ? 1 : format == 8 ? 2 : 4; }
 
 uint32_t KeyEdgeKey(int format) { return format == 4 ? 0xFF : format == 8 ? 0x7FFF : 0x00FFFFFF; }
 
@@ -67,19 +66,9 @@ TEST(SpanFillKeyEdges, KeyedPixelsAtEveryEdgeOnEveryPath)
                         SCOPED_TRACE("path " + std::to_string(held) + " format "
                             + std::to_string(format) + " flags " + std::to_string(flags) + " "
                             + c.name + " count " + std::to_string(count));
-                        const int bytes = KeyEdgeTexelBytes(format);
+                        const int bytes = WideFormatTexelBytes(format);
                         const uint32_t key = KeyEdgeKey(format);
-                        SpanScene s;
-                        s.format = format;
-                        s.flags = flags;
-                        s.width = width;
-                        s.height = height;
-                        s.mapA.assign(256, 0);
-                        s.mapB.assign(256, 0);
-                        s.map32.resize(256);
-                        for (auto& m : s.map32)
-                            m = rng();
-                        s.otherMap32 = s.map32;
+                        SpanScene s = RandomMapScene(format, flags, width, height, rng);
                         s.pitch = width * bytes + 8;
                         s.texture.resize(size_t(s.pitch) * height);
                         for (auto& b : s.texture)

@@ -15,7 +15,6 @@ using namespace span_test;
 
 namespace {
 
-int PortableLaneTexelBytes(int format) { return format == 4 ? 1 : format == 8 ? 2 : 4; }
 
 uint32_t PortableLaneKey(int format)
 {
@@ -32,20 +31,10 @@ struct PortableLaneRestorePath {
 SpanScene PortableLaneScene(
     int format, unsigned flags, int width, int height, int pitch, int count, std::mt19937& rng)
 {
-    SpanScene s;
-    s.format = format;
-    s.flags = flags;
-    s.width = width;
-    s.height = height;
-    s.mapA.assign(256, 0);
-    s.mapB.assign(256, 0);
-    s.map32.resize(256);
-    for (auto& m : s.map32)
-        m = rng();
-    s.otherMap32 = s.map32;
+    SpanScene s = RandomMapScene(format, flags, width, height, rng);
     s.pitch = pitch;
     s.texture.resize(size_t(pitch) * size_t(height - 1) + size_t(width) * 4);
-    const int bytes = PortableLaneTexelBytes(format);
+    const int bytes = WideFormatTexelBytes(format);
     for (int r = 0; r < height; ++r)
         for (int x = 0; x < width; ++x)
             for (int b = 0; b < bytes; ++b)
@@ -122,7 +111,7 @@ TEST(SpanFillPortableLanes, KeyedEdgesMatchTheModel)
                 for (int count : {255, 256, 257, 258, 259, 263, 320, 333}) {
                     SCOPED_TRACE("format " + std::to_string(format) + " flags "
                         + std::to_string(flags) + " " + c.name + " count " + std::to_string(count));
-                    const int bytes = PortableLaneTexelBytes(format);
+                    const int bytes = WideFormatTexelBytes(format);
                     SpanScene s = PortableLaneScene(
                         format, flags, width, height, width * bytes + 12, count, rng);
                     SpanRecord& rec = s.rec;

@@ -20,22 +20,11 @@ namespace {
 
 const int WideFormats[] = {SpanFormat32From8, SpanFormat32From16, SpanFormat32From32};
 
-int WideTexelBytes(int format) { return format == 4 ? 1 : format == 8 ? 2 : 4; }
 
 // A scene of one of the wide formats on the given texture rows; the texels are set through rows.
 SpanScene WideScene(int format, unsigned flags, int width, int height, std::mt19937& rng)
 {
-    SpanScene s;
-    s.format = format;
-    s.flags = flags;
-    s.width = width;
-    s.height = height;
-    s.mapA.assign(256, 0);
-    s.mapB.assign(256, 0);
-    s.map32.resize(256);
-    for (auto& m : s.map32)
-        m = rng();
-    s.otherMap32 = s.map32;
+    SpanScene s = RandomMapScene(format, flags, width, height, rng);
     SpanRecord& r = s.rec;
     r.shadeLevel = 7;
     r.uMask = width - 1;
@@ -92,7 +81,7 @@ TEST(SpanFillWide, ReliesOnlyOnTheRowsTheSpanReaches)
         for (unsigned flags = 0; flags < 16; ++flags) {
             SCOPED_TRACE("format " + std::to_string(format) + " flags " + std::to_string(flags));
             SpanScene s = WideScene(format, flags, width, height, rng);
-            const int pitch = width * WideTexelBytes(format) + 4;
+            const int pitch = width * WideFormatTexelBytes(format) + 4;
             s.pitch = pitch;
             s.texture.resize(size_t(pitch) * height);
             std::vector<uint8_t> decoy(s.texture.size());
@@ -174,16 +163,16 @@ TEST(SpanFillWide, ReadsStayInsideTheRows)
     const bool available = SetSpanFillWide(true);
     std::mt19937 rng(7);
     for (int format : WideFormats)
-        for (int width : {4 / WideTexelBytes(format), 4 / WideTexelBytes(format) + 1})
+        for (int width : {4 / WideFormatTexelBytes(format), 4 / WideFormatTexelBytes(format) + 1})
             for (bool flushEnd : {false, true})
                 for (unsigned flags :
-                    {0u, unsigned(SpanPowerOfTwo) * (width == 4 / WideTexelBytes(format)),
+                    {0u, unsigned(SpanPowerOfTwo) * (width == 4 / WideFormatTexelBytes(format)),
                         unsigned(SpanMirrorColumns | SpanKeyColor)}) {
                     SCOPED_TRACE("format " + std::to_string(format) + " width "
                         + std::to_string(width) + (flushEnd ? " at the end" : " at the start")
                         + " flags " + std::to_string(flags));
                     const int height = 4;
-                    const int pitch = width * WideTexelBytes(format);
+                    const int pitch = width * WideFormatTexelBytes(format);
                     GuardedTexture guarded(size_t(pitch) * height, flushEnd);
                     ASSERT_NE(nullptr, guarded.texels);
                     SpanScene s = WideScene(format, flags, width, height, rng);
@@ -222,7 +211,7 @@ TEST(SpanFillWide, LanesPastTheSpanReadNothing)
                     SCOPED_TRACE("format " + std::to_string(format) + " flags "
                         + std::to_string(flags) + " count " + std::to_string(count)
                         + (backwards ? " backwards" : " forwards"));
-                    const int pitch = width * WideTexelBytes(format);
+                    const int pitch = width * WideFormatTexelBytes(format);
                     const int reached = bottom - top + 1;
                     GuardedTexture guarded(size_t(pitch) * reached, !backwards);
                     ASSERT_NE(nullptr, guarded.texels);
@@ -327,7 +316,7 @@ TEST(SpanFillPaths, EveryPathDrawsTheModelsPixels)
                 const bool pow2 = (flags & SpanPowerOfTwo) != 0;
                 const int w = pow2 ? 16 : width, h = pow2 ? 32 : height;
                 SpanScene s = WideScene(format, flags, w, h, rng);
-                s.pitch = w * WideTexelBytes(format) + 8;
+                s.pitch = w * WideFormatTexelBytes(format) + 8;
                 s.texture.resize(size_t(s.pitch) * h);
                 for (auto& b : s.texture)
                     b = uint8_t(rng());

@@ -299,4 +299,25 @@ inline void RunOracle(
     }
 }
 
+// Bytes per texel of the formats that draw 32-bit pixels from 8-, 16- and 32-bit texels.
+inline int WideFormatTexelBytes(int format) { return format == 4 ? 1 : format == 8 ? 2 : 4; }
+
+// A scene of one of those formats with random 32-bit colour maps and empty 8-bit ones; the
+// texture, destination and span are the test's own.
+inline SpanScene RandomMapScene(int format, unsigned flags, int width, int height, std::mt19937& rng)
+{
+    SpanScene s;
+    s.format = format;
+    s.flags = flags;
+    s.width = width;
+    s.height = height;
+    s.mapA.assign(256, 0);
+    s.mapB.assign(256, 0);
+    s.map32.resize(256);
+    for (auto& m : s.map32)
+        m = rng();
+    s.otherMap32 = s.map32;
+    return s;
+}
+
 } // namespace span_test
