@@ -229,13 +229,7 @@ bool SetSpanFillWide(bool on)
 
 int SpanFillDrawsWide(int entry, const SpanRecord* span)
 {
-    using namespace span_detail;
-    if (entry < 0 || entry >= SpanFillCount)
-        return 0;
-    const int bytes = SpanWideTexelBytes(entry % SpanFormatCount);
-    TexelWindow window;
-    return bytes != 0 && FindTexelWindow(span, unsigned(entry / SpanFormatCount), bytes, window)
-        && window.lanes > PortableLanes;
+    return SpanFillDrawLanes(entry, span) > span_detail::PortableLanes;
 }
 
 int SpanFillDrawLanes(int entry, const SpanRecord* span)

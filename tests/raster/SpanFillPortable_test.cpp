@@ -15,7 +15,6 @@ using namespace span_test;
 
 namespace {
 
-
 uint32_t PortableLaneKey(int format)
 {
     return format == 4 ? 0xFF : format == 8 ? 0x7FFF : 0x00FFFFFF;
@@ -69,17 +68,6 @@ SpanScene PortableLaneScene(
     rec.depthTest = s.depthTest.data() + Band;
     rec.depthWrite = s.depthWrite.data() + Band;
     return s;
-}
-
-// Draws the scene with its entry and compares destination and depth with the model's.
-void ExpectPortableLanesMatchModel(SpanScene& s)
-{
-    std::vector<uint8_t> dest = s.dest;
-    std::vector<uint32_t> depth = s.depthWrite;
-    RunOracle(s, dest, depth);
-    SpanFillTable[SpanFillIndex(s.flags, s.format)](&s.rec);
-    EXPECT_EQ(dest, s.dest);
-    EXPECT_EQ(depth, s.depthWrite);
 }
 
 struct PortableLaneCase {
@@ -141,7 +129,7 @@ TEST(SpanFillPortableLanes, KeyedEdgesMatchTheModel)
                     const bool lanes = count >= 256 && (pow2 || mirrorU || mirrorV);
                     ASSERT_EQ(lanes ? 4 : 1, SpanFillDrawLanes(entry, &rec));
                     EXPECT_EQ(0, SpanFillDrawsWide(entry, &rec));
-                    ExpectPortableLanesMatchModel(s);
+                    ExpectSpanDrawsAsModel(s);
                     if (HasFailure())
                         return;
                 }
@@ -172,7 +160,7 @@ TEST(SpanFillPortableLanes, RowsReachingPastSixteenMegabytesGoPixelByPixel)
         // Rows 0 to 2 lie 2 x pitch apart at most: below 2^24 for the first pitch only.
         const int expected = 2 * int64_t(pitch) < (int64_t(1) << 24) ? 4 : 1;
         ASSERT_EQ(expected, SpanFillDrawLanes(SpanFillIndex(flags, format), &s.rec));
-        ExpectPortableLanesMatchModel(s);
+        ExpectSpanDrawsAsModel(s);
     }
 }
 

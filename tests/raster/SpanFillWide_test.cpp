@@ -20,7 +20,6 @@ namespace {
 
 const int WideFormats[] = {SpanFormat32From8, SpanFormat32From16, SpanFormat32From32};
 
-
 // A scene of one of the wide formats on the given texture rows; the texels are set through rows.
 SpanScene WideScene(int format, unsigned flags, int width, int height, std::mt19937& rng)
 {
@@ -56,16 +55,6 @@ void PrepareTargets(SpanScene& s, int count, std::mt19937& rng)
         c = rng();
     s.rec.depthTest = s.depthTest.data() + Band;
     s.rec.depthWrite = s.depthWrite.data() + Band;
-}
-
-void ExpectMatchesModel(SpanScene& s)
-{
-    std::vector<uint8_t> dest = s.dest;
-    std::vector<uint32_t> depth = s.depthWrite;
-    RunOracle(s, dest, depth);
-    SpanFillTable[SpanFillIndex(s.flags, s.format)](&s.rec);
-    EXPECT_EQ(dest, s.dest);
-    EXPECT_EQ(depth, s.depthWrite);
 }
 
 // Rows 20 to 40 lie evenly apart in one texture; every other row points into a decoy texture of
@@ -126,7 +115,7 @@ TEST(SpanFillWide, ReliesOnlyOnTheRowsTheSpanReaches)
                             available && reach <= 40 ? 1 : 0, SpanFillDrawsWide(entry, &s.rec))
                             << "period " << period << (backwards ? " backwards" : "") << " to row "
                             << reach;
-                        ExpectMatchesModel(s);
+                        ExpectSpanDrawsAsModel(s);
                     }
         }
 }
@@ -189,7 +178,7 @@ TEST(SpanFillWide, ReadsStayInsideTheRows)
                         PrepareTargets(s, 64, rng);
                         EXPECT_EQ(available ? 1 : 0,
                             SpanFillDrawsWide(SpanFillIndex(flags, format), &s.rec));
-                        ExpectMatchesModel(s);
+                        ExpectSpanDrawsAsModel(s);
                     }
                 }
 }
@@ -243,7 +232,7 @@ TEST(SpanFillWide, LanesPastTheSpanReadNothing)
                     ASSERT_EQ(bottom, high);
                     EXPECT_EQ(
                         available ? 1 : 0, SpanFillDrawsWide(SpanFillIndex(flags, format), &s.rec));
-                    ExpectMatchesModel(s);
+                    ExpectSpanDrawsAsModel(s);
                 }
 }
 
@@ -343,7 +332,7 @@ TEST(SpanFillPaths, EveryPathDrawsTheModelsPixels)
                     const int entry = SpanFillIndex(flags, format);
                     ASSERT_EQ(expected != SpanPathPortable ? 1 : 0, SpanFillDrawsWide(entry, &s.rec))
                         << "count " << count;
-                    ExpectMatchesModel(s);
+                    ExpectSpanDrawsAsModel(s);
                     if (HasFailure())
                         break;
                 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "raster/SpanFill.h"
 
 namespace span_test {
@@ -318,6 +320,17 @@ inline SpanScene RandomMapScene(int format, unsigned flags, int width, int heigh
         m = rng();
     s.otherMap32 = s.map32;
     return s;
+}
+
+// Draws the scene with its entry and compares destination and depth with the model's.
+inline void ExpectSpanDrawsAsModel(SpanScene& s)
+{
+    std::vector<uint8_t> dest = s.dest;
+    std::vector<uint32_t> depth = s.depthWrite;
+    RunOracle(s, dest, depth);
+    SpanFillTable[SpanFillIndex(s.flags, s.format)](&s.rec);
+    EXPECT_EQ(dest, s.dest);
+    EXPECT_EQ(depth, s.depthWrite);
 }
 
 } // namespace span_test
