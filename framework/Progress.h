@@ -61,6 +61,10 @@ private:
 // The open progress window, or null.
 ProgressDialog* GetProgressDialog();
 
+// Told at each step, once the bar has moved and before the window takes its messages: input
+// posted from it is seen by that same step. Null unless a test drives the window.
+extern void (*ProgressStepHook)(ProgressDialog* progress);
+
 // 0, or -1 when a progress window is already open (which is left as it is).
 int Progress_Open();
 int Progress_OpenWithStop();

@@ -272,6 +272,8 @@ void ProgressDialog::Pump()
     }
 }
 
+void (*ProgressStepHook)(ProgressDialog* progress) = nullptr;
+
 int ProgressDialog::Step(int32_t amount)
 {
     if (GetResult())
@@ -285,6 +287,8 @@ int ProgressDialog::Step(int32_t amount)
     Refresh(-1);
     barRect_ = full;
     std::shared_ptr<int> alive = Alive();
+    if (ProgressStepHook != nullptr)
+        ProgressStepHook(this);
     Pump();
     return *alive ? GetResult() : 1;
 }

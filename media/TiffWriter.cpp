@@ -142,7 +142,6 @@ int EncodeTiff(const uint8_t* bgr, int width, int height, int stride, const Tiff
     if (out == nullptr || bgr == nullptr || width < 1 || height < 1 || width > 65535
         || height > 65535 || stride < 3 * width)
         return -1;
-    out->clear();
     const int samples = options.colour == TiffColour::rgb ? 3 : 1;
     const int bitsPerSample = options.colour == TiffColour::blackWhite ? 1 : 8;
     const size_t rowBytes = options.colour == TiffColour::blackWhite ? (size_t(width) + 7) / 8
@@ -151,7 +150,7 @@ int EncodeTiff(const uint8_t* bgr, int width, int height, int stride, const Tiff
     const int strips = (height + rowsPerStrip - 1) / rowsPerStrip;
 
     // The header; the directory's place is known once the strips are written.
-    out->insert(out->end(), {'I', 'I', 42, 0});
+    *out = {'I', 'I', 42, 0};
     Put32(*out, 0);
     std::vector<uint32_t> offsets, counts;
     std::vector<uint8_t> raw, row(rowBytes);

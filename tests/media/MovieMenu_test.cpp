@@ -223,12 +223,12 @@ protected:
 // Stop is pressed once the movie has written its first frame: a timer of the thread, served by
 // the progress window's own pumping while the movie runs.
 bool gMovieMenuStopPressed = false;
-void CALLBACK MovieMenuPressStop(HWND, UINT, UINT_PTR id, DWORD)
+// Presses Stop at the first step after a frame: input posted here is taken by that step.
+void MovieMenuPressStop(ProgressDialog* progress)
 {
-    ProgressDialog* progress = GetProgressDialog();
     if (!progress || progress->GetValue() < 1 || !progress->GetButton())
         return;
-    KillTimer(nullptr, id);
+    ProgressStepHook = nullptr;
     RECT r;
     GetWindowRect(progress->GetButton(), &r);
     TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
@@ -327,9 +327,12 @@ TEST_F(MovieMenuTest, StopMidMovieLeavesNoFile)
         const size_t entries = MovieMenuEntries();
         ClearBoxLog();
         gMovieMenuStopPressed = false;
-        const UINT_PTR timer = SetTimer(nullptr, 0, 0, MovieMenuPressStop);
+        struct MovieMenuStepHookGuard {
+            ~MovieMenuStepHookGuard() { ProgressStepHook = nullptr; }
+        } unhook;
+        ProgressStepHook = MovieMenuPressStop;
         ExportMovieByMenu(c.letter, "1", "8", "10", path);
-        KillTimer(nullptr, timer);
+        ProgressStepHook = nullptr;
         EXPECT_TRUE(gMovieMenuStopPressed);
         ASSERT_TRUE(testwait::WaitUntil([this] { return !Alerts().empty(); }, [this] { Pump(); }));
         EXPECT_EQ(Alerts(), std::vector<std::string>{"The movie was stopped; no file was written."});
