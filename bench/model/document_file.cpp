@@ -4,9 +4,13 @@
 // as fast as moving the bytes); a compressed document's ratio_to_unpacked_io compares it with
 // moving as many bytes as it holds unpacked. allocations_per_object counts the heap blocks
 // taken per object while the document is saved or opened (zero-filled ones apart, on open).
+// Beside them, floors over the same plain I/O: records_write_to_io writes as many bytes as an
+// open leaves in the model's record pool into fresh memory, deflate_to_unpacked_io and
+// inflate_to_unpacked_io run zlib alone on the unpacked document; no save or open can take less.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -16,9 +20,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
 
 #include "fuzz/media/MediaSetup.h"
 #include "media/BmpFile.h"
@@ -164,6 +171,51 @@ int64_t UnpackedBytes(DesignDocument* d)
     return bytes;
 }
 
+// The bytes of the shared document saved without compression.
+const std::vector<unsigned char>& UnpackedDocument(DesignDocument* d)
+{
+    static std::vector<unsigned char> bytes;
+    if (bytes.empty() && UnpackedBytes(d) > 0) {
+        bytes.resize(size_t(UnpackedBytes(d)));
+        FILE* f = std::fopen((Folder() + "/flat.GWX").c_str(), "rb");
+        if (f == nullptr || std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size())
+            bytes.clear();
+        if (f != nullptr)
+            std::fclose(f);
+    }
+    return bytes;
+}
+
+// zlib alone packing or unpacking the document's unpacked bytes in one call, at the level a
+// compressed document is saved with: what a compressed save or open costs at least, whatever
+// the model does around it.
+double DeflateAlone(const std::vector<unsigned char>& body)
+{
+    std::vector<unsigned char> packed(compressBound(uLong(body.size())));
+    uLongf length = uLongf(packed.size());
+    const Clock::time_point start = Clock::now();
+    compress2(packed.data(), &length, body.data(), uLong(body.size()), 6);
+    benchmark::DoNotOptimize(packed.data());
+    return Seconds(start);
+}
+
+double InflateAlone(const std::vector<unsigned char>& body)
+{
+    static std::vector<unsigned char> packed;
+    if (packed.empty()) {
+        packed.resize(compressBound(uLong(body.size())));
+        uLongf length = uLongf(packed.size());
+        compress2(packed.data(), &length, body.data(), uLong(body.size()), 6);
+        packed.resize(length);
+    }
+    std::vector<unsigned char> back(body.size());
+    uLongf length = uLongf(back.size());
+    const Clock::time_point start = Clock::now();
+    uncompress(back.data(), &length, packed.data(), uLong(packed.size()));
+    benchmark::DoNotOptimize(back.data());
+    return Seconds(start);
+}
+
 // What the model's record pool holds: the bytes of its blocks (what the system clears for it)
 // and the bytes of the records live in them, over every size the pool serves. The open's
 // figures are what an open adds to them.
@@ -183,6 +235,27 @@ int64_t PageFaults()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return int64_t(usage.ru_minflt) + int64_t(usage.ru_majflt);
+}
+
+// Writing n bytes into memory fresh from the system, as the record pool's blocks come: what
+// merely holding an opened document's records costs, before any of them is read or built.
+double FreshWrite(size_t n)
+{
+    if (n == 0)
+        return 0;
+    const Clock::time_point start = Clock::now();
+    void* at = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (at == MAP_FAILED)
+        return 0;
+#ifdef MADV_HUGEPAGE
+    madvise(at, n, MADV_HUGEPAGE);
+#endif
+    std::memset(at, 1, n);
+    benchmark::DoNotOptimize(at);
+    benchmark::ClobberMemory();
+    const double seconds = Seconds(start);
+    munmap(at, n);
+    return seconds;
 }
 
 // Plain file I/O of n bytes: written in 64 KiB blocks and flushed, or read back the same way.
@@ -232,7 +305,7 @@ void BM_SaveDocument(benchmark::State& state)
     const std::string path = Folder() + "/bench.GWX";
     const std::string plain = Folder() + "/plain.bin";
     const int compression = int(state.range(0));
-    double documentTime = 0, plainTime = 0, unpackedTime = 0;
+    double documentTime = 0, plainTime = 0, unpackedTime = 0, zlibTime = 0;
     const int64_t unpackedBytes = compression != 0 ? UnpackedBytes(d) : 0;
     int64_t bytes = 0;
     int64_t allocations = 0;
@@ -250,14 +323,17 @@ void BM_SaveDocument(benchmark::State& state)
         if (compression != 0) {
             SettleSaveDisk(state);
             unpackedTime += PlainWrite(plain, std::vector<char>(size_t(unpackedBytes), 'x'));
+            zlibTime += DeflateAlone(UnpackedDocument(d));
         }
     }
     state.counters["bytes"] = double(bytes);
     state.counters["ratio_to_plain_io"] = documentTime / plainTime;
     state.counters["save_ms"] = documentTime * 1e3 / double(state.iterations());
     state.counters["plain_ms"] = plainTime * 1e3 / double(state.iterations());
-    if (compression != 0)
+    if (compression != 0) {
         state.counters["ratio_to_unpacked_io"] = documentTime / unpackedTime;
+        state.counters["deflate_to_unpacked_io"] = zlibTime / unpackedTime;
+    }
     state.counters["allocations_per_object"]
         = double(allocations) / double(state.iterations()) / kObjects;
 }
@@ -277,7 +353,7 @@ void BM_OpenDocument(benchmark::State& state)
     std::vector<char> unpacked(compressed ? size_t(UnpackedBytes(d)) : 0, 'z');
     if (compressed)
         PlainWrite(unpackedPlain, unpacked);
-    double documentTime = 0, plainTime = 0, unpackedTime = 0;
+    double documentTime = 0, plainTime = 0, unpackedTime = 0, recordsTime = 0, zlibTime = 0;
     int64_t allocations = 0;
     double poolBlockBytes = 0, poolRecordBytes = 0;
     int64_t faults = 0;
@@ -301,13 +377,22 @@ void BM_OpenDocument(benchmark::State& state)
         poolRecordBytes -= recordsBefore;
         delete back;
         plainTime += PlainRead(plain, &buffer);
-        if (compressed)
+        recordsTime += FreshWrite(size_t(poolRecordBytes));
+        if (compressed) {
             unpackedTime += PlainRead(unpackedPlain, &unpacked);
+            zlibTime += InflateAlone(UnpackedDocument(d));
+        }
     }
     state.counters["bytes"] = double(bytes);
     state.counters["ratio_to_plain_io"] = documentTime / plainTime;
-    if (compressed)
+    if (compressed) {
         state.counters["ratio_to_unpacked_io"] = documentTime / unpackedTime;
+        state.counters["inflate_to_unpacked_io"] = zlibTime / unpackedTime;
+    }
+    // Writing the pooled records alone, over the same plain read of the bytes the model reads
+    // (unpacked, for a compressed document): a floor under the ratio above for as long as the
+    // model holds that many bytes per object.
+    state.counters["records_write_to_io"] = recordsTime / (compressed ? unpackedTime : plainTime);
     state.counters["allocations_per_object"]
         = double(allocations) / double(state.iterations()) / kObjects;
     state.counters["zeroed_allocations_per_object"]
