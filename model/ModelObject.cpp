@@ -413,7 +413,7 @@ void ModelObject::RemoveChild(ModelObject* child)
     child->UnlinkSurfaces(-1, nullptr, -1, 0);
     child->UnlinkSurfaces(-1, nullptr, -1, 1);
     if (members != nullptr) {
-        int index = members->Find(&child);
+        int index = members->FindFromEnds(&child);
         if (index >= 0) {
             members->RemoveAt(index);
             MemberIndexRemoved(this, child);
@@ -475,7 +475,7 @@ void ModelObject::RemoveMembers(const DynArray* list)
         child->UnlinkSurfacesExcept(-1, list, 0);
         child->UnlinkSurfaces(-1, nullptr, -1, 1);
         if (members != nullptr) {
-            int index = members->Find(&child);
+            int index = members->FindFromEnds(&child);
             if (index >= 0) {
                 members->RemoveAt(index);
                 MemberIndexRemoved(this, child);

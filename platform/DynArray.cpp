@@ -182,6 +182,20 @@ int DynArray::Find(const void* key) const
     return kArrayNotFound;
 }
 
+int DynArray::FindFromEnds(const void* key) const
+{
+    if (block_ == nullptr)
+        return kArrayNotFound;
+    const size_t size = size_t(elementSize_);
+    for (int32_t i = 0, j = count_ - 1; i <= j; i++, j--) {
+        if (std::memcmp(At(j), key, size) == 0)
+            return j;
+        if (std::memcmp(At(i), key, size) == 0)
+            return i;
+    }
+    return kArrayNotFound;
+}
+
 int DynArray::CopyTo(DynArray* target) const
 {
     if (target == this)

@@ -39,6 +39,9 @@ public:
     void* ItemPtr(int32_t index) const;
     int Swap(int32_t a, int32_t b);
     int Find(const void* key) const;
+    // Find for an element held at most once, looking from both ends in turn: an element near
+    // either end, as the newest or oldest of a long list, is found in a few steps.
+    int FindFromEnds(const void* key) const;
     int CopyTo(DynArray* target) const;
     void* Lock();
     void Unlock();

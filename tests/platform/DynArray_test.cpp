@@ -67,6 +67,28 @@ TEST(DynArrayTest, InitThatCannotAllocateAnswersOutOfMemory)
     EXPECT_EQ(DynArray::Create(0x40000000, 16, 1), nullptr);
 }
 
+// Looking from both ends finds every element held once where Find does, in lists of odd and
+// even length, and nothing in an empty or unset array.
+TEST(DynArrayTest, FindFromEndsAgreesWithFind)
+{
+    DynArray unset;
+    int32_t key = 1;
+    EXPECT_EQ(unset.FindFromEnds(&key), kArrayNotFound);
+    for (int32_t n = 0; n <= 7; ++n) {
+        DynArray a;
+        ASSERT_EQ(a.Init(0, 4, 4), 0);
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t v = 10 * i + 3;
+            a.Append(&v);
+        }
+        for (int32_t probe = -1; probe <= 10 * n + 3; ++probe) {
+            EXPECT_EQ(a.FindFromEnds(&probe), a.Find(&probe)) << n << " " << probe;
+            if (probe % 10 == 3 && probe < 10 * n)
+                EXPECT_EQ(a.FindFromEnds(&probe), probe / 10) << n << " " << probe;
+        }
+    }
+}
+
 TEST(DynArrayTest, GrowsByExactlyOneStepAndKeepsContents)
 {
     DynArray a;
