@@ -53,8 +53,7 @@ public:
     {
         if (IsWriting() != 1)
             return File::TransferBytes(address, n);
-        if (StreamBusyHook != nullptr)
-            StreamBusyHook(128);
+        NoteBusy();
         if (failed_)
             return 1;
         // Most transfers are single values appended to what is held.
@@ -580,8 +579,7 @@ public:
     // As a memory stream reads: within the open chunk and the bytes, 1 for a short read.
     int TransferBytes(void* address, int32_t n) override
     {
-        if (StreamBusyHook != nullptr)
-            StreamBusyHook(128);
+        NoteBusy();
         if (mode_ != 0 || n < 0 || position_ < 0)
             return -1;
         int64_t count = 0;

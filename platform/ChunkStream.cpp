@@ -100,8 +100,7 @@ int ChunkStream::TransferStream(ChunkStream* other)
 
 int ChunkStream::TransferBytes(void* address, int32_t n)
 {
-    if (StreamBusyHook != nullptr)
-        StreamBusyHook(128);
+    NoteBusy();
     if (int r = EnsureBuffer(); r != 0)
         return r;
     if (mode_ != 0 && mode_ != 1)

@@ -97,6 +97,15 @@ public:
     DynArray* GetBuffer() const { return buffer_; }
 
 protected:
+    // Shows the busy cursor's turn on a stream's first transfer and every 64th after: the check
+    // reads the clock, and at every one of a large document's values that cost a third of the
+    // work of a paste.
+    void NoteBusy()
+    {
+        if ((busyCalls_++ & 63u) == 0 && StreamBusyHook != nullptr)
+            StreamBusyHook(128);
+    }
+
     // How many of n bytes a read at the position may take from `size` bytes, within the open
     // chunk: 0 all of them, 1 a short read (count the rest), -1 the position is past the limit.
     int ReadableCount(int64_t size, int32_t n, int64_t& count) const
@@ -121,6 +130,7 @@ protected:
     int16_t filterIndex_ = 0;
     int32_t compression_ = 1;
     int chunkError_ = 0;
+    uint32_t busyCalls_ = 0;
 };
 
 // Bytes a reader may still take: the rest of the open chunk, else of the stream; never negative.

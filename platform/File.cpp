@@ -337,8 +337,7 @@ int32_t File::WriteRaw(const void* buffer, int32_t elementSize, int32_t count)
 
 int File::TransferBytes(void* address, int32_t n)
 {
-    if (StreamBusyHook != nullptr)
-        StreamBusyHook(128);
+    NoteBusy();
     if (handle_ == nullptr || n < 0 || position_ < 0)
         return -1;
     uint8_t staging[kStagingBytes];

@@ -421,9 +421,19 @@ TEST(ChunkStreamTest, BusyHookIsCalledWithTheBusyKind)
     ChunkStream s(1);
     int32_t v = 1;
     s.TransferValue(&v, kValueInt32);
-    StreamBusyHook = nullptr;
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(lastKind, 128);
+    // After the first, one transfer in 64 asks again: often enough to turn the cursor, rarely
+    // enough that reading the clock costs nothing beside the values.
+    for (int i = 1; i < 64; ++i)
+        s.TransferValue(&v, kValueInt32);
+    EXPECT_EQ(calls, 1);
+    s.TransferValue(&v, kValueInt32);
+    EXPECT_EQ(calls, 2);
+    ChunkStream other(1);
+    other.TransferValue(&v, kValueInt32);
+    StreamBusyHook = nullptr;
+    EXPECT_EQ(calls, 3) << "a new stream asks at its first transfer";
 }
 
 } // namespace

@@ -83,8 +83,9 @@ TEST(DynArrayTest, FindFromEndsAgreesWithFind)
         }
         for (int32_t probe = -1; probe <= 10 * n + 3; ++probe) {
             EXPECT_EQ(a.FindFromEnds(&probe), a.Find(&probe)) << n << " " << probe;
-            if (probe % 10 == 3 && probe < 10 * n)
+            if (probe % 10 == 3 && probe < 10 * n) {
                 EXPECT_EQ(a.FindFromEnds(&probe), probe / 10) << n << " " << probe;
+            }
         }
     }
 }

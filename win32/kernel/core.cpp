@@ -370,11 +370,8 @@ DWORD GetTickCount(void)
 {
     if (gTickFrozen)
         return gFrozenTick;
-    // The coarse clock steps every few milliseconds, as the tick does on the system the
-    // programs came from, and is read without asking the hardware: the busy cursor reads the
-    // tick at every value a stream moves, and the exact clock cost a third of a large paste.
     timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    clock_gettime(CLOCK_MONOTONIC, &ts);
     return DWORD(
         (unsigned long long)ts.tv_sec * 1000ULL + (unsigned long long)ts.tv_nsec / 1000000ULL);
 }
