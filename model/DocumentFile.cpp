@@ -23,6 +23,28 @@ int (*DocumentWriteFailHook)(int64_t written, int32_t bytes) = nullptr;
 
 namespace {
 
+// Most transfers are single values: those of 1, 2, 4 and 8 bytes are copied without a call to
+// the library.
+void CopyValue(void* to, const void* from, int64_t n)
+{
+    switch (n) {
+    case 1:
+        *static_cast<uint8_t*>(to) = *static_cast<const uint8_t*>(from);
+        return;
+    case 2:
+        std::memcpy(to, from, 2);
+        return;
+    case 4:
+        std::memcpy(to, from, 4);
+        return;
+    case 8:
+        std::memcpy(to, from, 8);
+        return;
+    default:
+        std::memcpy(to, from, size_t(n));
+    }
+}
+
 // The save's file: its first failed write ends the writing, and the save itself says what went
 // wrong, once (the file layer would otherwise report every failed block).
 //
@@ -172,26 +194,6 @@ private:
     static constexpr int32_t kWriteBlock = 1 << 20;
     static constexpr int32_t kHookBlock = 256;
 
-    // Values of 1, 2, 4 and 8 bytes are copied without a call to the library.
-    static void CopyValue(uint8_t* to, const void* from, int32_t n)
-    {
-        switch (n) {
-        case 1:
-            *to = *static_cast<const uint8_t*>(from);
-            return;
-        case 2:
-            std::memcpy(to, from, 2);
-            return;
-        case 4:
-            std::memcpy(to, from, 4);
-            return;
-        case 8:
-            std::memcpy(to, from, 8);
-            return;
-        default:
-            std::memcpy(to, from, size_t(n));
-        }
-    }
     int32_t WriteChecked(const void* buffer, int32_t elementSize, int32_t count)
     {
         const int32_t bytes = elementSize * count;
@@ -587,24 +589,7 @@ public:
         if (result < 0)
             return -1;
         if (count > 0) {
-            // Most reads are single values: copied without a call to the library.
-            const uint8_t* from = bytes_ + position_;
-            switch (count) {
-            case 1:
-                *static_cast<uint8_t*>(address) = *from;
-                break;
-            case 2:
-                std::memcpy(address, from, 2);
-                break;
-            case 4:
-                std::memcpy(address, from, 4);
-                break;
-            case 8:
-                std::memcpy(address, from, 8);
-                break;
-            default:
-                std::memcpy(address, from, size_t(count));
-            }
+            CopyValue(address, bytes_ + position_, count);
             position_ += int32_t(count);
         }
         return result;

@@ -59,7 +59,8 @@ bool SaveLinks(DesignObject* object, DynArray* lists[3])
 // The member's place in its owner's list, or -1.
 int32_t PlaceIn(const ModelObject* owner, const ModelObject* member)
 {
-    return owner != nullptr && owner->members != nullptr ? owner->members->FindFromEnds(&member) : -1;
+    return owner != nullptr && owner->members != nullptr ? owner->members->FindFromEnds(&member)
+                                                         : -1;
 }
 
 const ModelObject* Outermost(const ModelObject* object)

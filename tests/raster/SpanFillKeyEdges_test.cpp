@@ -19,9 +19,6 @@ namespace {
 
 const int KeyEdgeFormats[] = {SpanFormat32From8, SpanFormat32From16, SpanFormat32From32};
 
-
-uint32_t KeyEdgeKey(int format) { return format == 4 ? 0xFF : format == 8 ? 0x7FFF : 0x00FFFFFF; }
-
 // What the processor offers, found by asking for the widest path.
 int KeyEdgeProcessorPath()
 {
@@ -31,28 +28,18 @@ int KeyEdgeProcessorPath()
     return widest;
 }
 
-struct KeyEdgeCase {
-    const char* name;
-    int32_t u, du, v, dv; // 16.16; the texture is 16 x 8 texels
-};
-
 // Inside one period; across many periods forwards and backwards; down the rows while the columns
-// wrap.
-const KeyEdgeCase KeyEdgeCases[] = {
+// wrap. The texture is 16 x 8 texels.
+const SpanCoordinateCase KeyEdgeCases[] = {
     {"inside", 1 * 65536 + 0x1234, 0x2000, 2 * 65536 + 0x8000, 0x0800},
     {"wrapping forwards", 13 * 65536 + 0x4000, 0x15F00, 6 * 65536, 0x6A00},
     {"wrapping backwards", 2 * 65536 + 0x4000, -0x13300, 1 * 65536 + 0x100, -0x5100},
     {"from below zero", -37 * 65536 + 0x7000, 0x0E800, -9 * 65536, 0x3300},
 };
 
-// Back to the starting path however the test ends.
-struct KeyEdgeRestorePath {
-    ~KeyEdgeRestorePath() { SetSpanFillPath(SpanFillStartPath()); }
-};
-
 TEST(SpanFillKeyEdges, KeyedPixelsAtEveryEdgeOnEveryPath)
 {
-    const KeyEdgeRestorePath restore;
+    const RestoreSpanPath restore;
     const int processor = KeyEdgeProcessorPath();
     std::mt19937 rng(4242);
     const int width = 16, height = 8;
@@ -61,72 +48,30 @@ TEST(SpanFillKeyEdges, KeyedPixelsAtEveryEdgeOnEveryPath)
         ASSERT_EQ(std::min(path, processor), held);
         for (int format : KeyEdgeFormats)
             for (unsigned flags : {4u, 5u, 6u, 7u, 12u, 13u, 14u, 15u})
-                for (const KeyEdgeCase& c : KeyEdgeCases)
+                for (const SpanCoordinateCase& c : KeyEdgeCases)
                     for (int count : {16, 17, 23, 24, 25, 31, 33, 47, 71, 72}) {
                         SCOPED_TRACE("path " + std::to_string(held) + " format "
                             + std::to_string(format) + " flags " + std::to_string(flags) + " "
                             + c.name + " count " + std::to_string(count));
                         const int bytes = WideFormatTexelBytes(format);
-                        const uint32_t key = KeyEdgeKey(format);
-                        SpanScene s = RandomMapScene(format, flags, width, height, rng);
-                        s.pitch = width * bytes + 8;
-                        s.texture.resize(size_t(s.pitch) * height);
-                        for (auto& b : s.texture)
-                            b = uint8_t(rng());
-                        // No texel is the key unless placed below.
-                        for (int r = 0; r < height; ++r)
-                            for (int x = 0; x < width; ++x) {
-                                uint8_t* t = &s.texture[size_t(r) * s.pitch + size_t(x) * bytes];
-                                t[0] = uint8_t(t[0] & 0xFE);
-                            }
-                        for (int r = 0; r < height; ++r)
-                            s.rows.push_back(s.texture.data() + size_t(r) * s.pitch);
+                        const uint32_t key = WideFormatKey(format);
+                        SpanScene s = KeyedWideScene(
+                            format, flags, width, height, width * bytes + 8, count, 0, rng);
                         SpanRecord& rec = s.rec;
                         rec.shadeLevel = 11;
-                        rec.uMask = width - 1;
-                        rec.width = width;
-                        rec.vMask = height - 1;
-                        rec.height = height;
                         rec.keyColor = format == 8 ? 0x12347FFF : key | 0xAB000000u * (format == 4);
-                        rec.colorMapA = s.map32.data();
-                        rec.colorMapB = s.map32.data();
-                        rec.rows = s.rows.data();
                         rec.u = c.u;
                         rec.du = c.du;
                         rec.v = c.v;
                         rec.dv = c.dv;
-                        rec.count = count;
-                        rec.z = 7000;
-                        rec.dz = 2;
-                        s.destStart = Band;
-                        s.dest.resize(Band + size_t(count) * 4 + Band);
-                        for (auto& b : s.dest)
-                            b = uint8_t(rng());
-                        rec.dest = s.dest.data() + Band;
-                        s.depthTest.assign(size_t(count) + 2 * Band, 0);
-                        s.depthWrite.resize(s.depthTest.size());
-                        for (auto& d : s.depthWrite)
-                            d = rng();
-                        rec.depthTest = s.depthTest.data() + Band;
-                        rec.depthWrite = s.depthWrite.data() + Band;
                         // The key under the first pixel, the last of the first group, the first
                         // of the second, and the last pixel.
-                        const bool mirrorU = (flags & SpanMirrorColumns) != 0;
-                        const bool mirrorV = (flags & SpanMirrorRows) != 0;
-                        const auto texelOf = [&](int i) {
-                            const int col = AxisIndex(int64_t(rec.u) + int64_t(i) * rec.du, width,
-                                mirrorU);
-                            const int row = AxisIndex(int64_t(rec.v) + int64_t(i) * rec.dv,
-                                height, mirrorV);
-                            return &s.texture[size_t(row) * s.pitch + size_t(col) * bytes];
-                        };
                         // Also the group edges at 63 and 64 in the longer spans: the AVX2
                         // path draws them in runs of 64 pixels.
                         const int keyedAt[] = {
                             0, 7, 8, std::min(63, count - 1), std::min(64, count - 1), count - 1};
                         for (int i : keyedAt)
-                            for (int b = 0; b < bytes; ++b)
-                                texelOf(i)[b] = uint8_t(key >> (8 * b));
+                            SetTexelUnderPixel(s, i, key);
                         ASSERT_EQ(held != SpanPathPortable ? 1 : 0,
                             SpanFillDrawsWide(SpanFillIndex(flags, format), &rec));
                         std::vector<uint8_t> dest = s.dest;

@@ -15,67 +15,18 @@ using namespace span_test;
 
 namespace {
 
-uint32_t PortableLaneKey(int format)
-{
-    return format == 4 ? 0xFF : format == 8 ? 0x7FFF : 0x00FFFFFF;
-}
-
-// Back to the starting path however the test ends.
-struct PortableLaneRestorePath {
-    ~PortableLaneRestorePath() { SetSpanFillPath(SpanFillStartPath()); }
-};
-
-// A scene of one of the three formats over rows pitch bytes apart, no texel the key; the
-// destination and depth cells get random bytes, every fifth depth cell hides its pixel.
+// A keyed scene for the portable lanes: every fifth pixel hidden by depth.
 SpanScene PortableLaneScene(
     int format, unsigned flags, int width, int height, int pitch, int count, std::mt19937& rng)
 {
-    SpanScene s = RandomMapScene(format, flags, width, height, rng);
-    s.pitch = pitch;
-    s.texture.resize(size_t(pitch) * size_t(height - 1) + size_t(width) * 4);
-    const int bytes = WideFormatTexelBytes(format);
-    for (int r = 0; r < height; ++r)
-        for (int x = 0; x < width; ++x)
-            for (int b = 0; b < bytes; ++b)
-                s.texture[size_t(r) * pitch + size_t(x) * bytes + b]
-                    = uint8_t(rng() & (b ? 0xFF : 0xFE));
-    for (int r = 0; r < height; ++r)
-        s.rows.push_back(s.texture.data() + size_t(r) * pitch);
-    SpanRecord& rec = s.rec;
-    rec.shadeLevel = 5;
-    rec.uMask = width - 1;
-    rec.width = width;
-    rec.vMask = height - 1;
-    rec.height = height;
-    rec.keyColor = format == 8 ? 0x55557FFF : PortableLaneKey(format) | 0xCD000000u * (format == 4);
-    rec.colorMapA = s.map32.data();
-    rec.colorMapB = s.map32.data();
-    rec.rows = s.rows.data();
-    rec.count = count;
-    rec.z = 9000;
-    rec.dz = 3;
-    s.destStart = Band;
-    s.dest.resize(Band + size_t(count) * 4 + Band);
-    for (auto& b : s.dest)
-        b = uint8_t(rng());
-    rec.dest = s.dest.data() + Band;
-    s.depthTest.assign(size_t(count) + 2 * Band, 0);
-    for (int i = 0; i < count; i += 5)
-        s.depthTest[Band + size_t(i)] = 0xFFFFFF00u;
-    s.depthWrite.resize(s.depthTest.size());
-    for (auto& d : s.depthWrite)
-        d = rng();
-    rec.depthTest = s.depthTest.data() + Band;
-    rec.depthWrite = s.depthWrite.data() + Band;
+    SpanScene s = KeyedWideScene(format, flags, width, height, pitch, count, 5, rng);
+    s.rec.shadeLevel = 5;
+    s.rec.keyColor = format == 8 ? 0x55557FFF : WideFormatKey(format) | 0xCD000000u * (format == 4);
     return s;
 }
 
-struct PortableLaneCase {
-    const char* name;
-    int32_t u, du, v, dv; // 16.16; the texture is 16 x 8 texels
-};
-
-const PortableLaneCase PortableLaneCases[] = {
+// The texture is 16 x 8 texels.
+const SpanCoordinateCase PortableLaneCases[] = {
     {"inside", 2 * 65536 + 0x0100, 0x0300, 3 * 65536 + 0x4000, 0x0040},
     {"wrapping forwards", 11 * 65536 + 0x2000, 0x15F00, 5 * 65536, 0x6A00},
     {"wrapping backwards", 3 * 65536 + 0x4000, -0x13300, 1 * 65536 + 0x100, -0x5100},
@@ -89,13 +40,13 @@ const PortableLaneCase PortableLaneCases[] = {
 // one before the end, so that a keyed pixel also falls in the last, partial group.
 TEST(SpanFillPortableLanes, KeyedEdgesMatchTheModel)
 {
-    const PortableLaneRestorePath restore;
+    const RestoreSpanPath restore;
     ASSERT_EQ(int(SpanPathPortable), SetSpanFillPath(SpanPathPortable));
     std::mt19937 rng(1937);
     const int width = 16, height = 8;
     for (int format : {SpanFormat32From8, SpanFormat32From16, SpanFormat32From32})
         for (unsigned flags = 0; flags < 16; ++flags)
-            for (const PortableLaneCase& c : PortableLaneCases)
+            for (const SpanCoordinateCase& c : PortableLaneCases)
                 for (int count : {255, 256, 257, 258, 259, 263, 320, 333}) {
                     SCOPED_TRACE("format " + std::to_string(format) + " flags "
                         + std::to_string(flags) + " " + c.name + " count " + std::to_string(count));
@@ -112,19 +63,11 @@ TEST(SpanFillPortableLanes, KeyedEdgesMatchTheModel)
                     const bool pow2 = (flags & SpanPowerOfTwo) != 0;
                     // Power-of-two axes mask; the model wraps by the size, the same for sizes
                     // that are powers of two.
-                    const auto texelOf = [&](int i) {
-                        const int col
-                            = AxisIndex(int64_t(rec.u) + int64_t(i) * rec.du, width, mirrorU);
-                        const int row
-                            = AxisIndex(int64_t(rec.v) + int64_t(i) * rec.dv, height, mirrorV);
-                        return &s.texture[size_t(row) * s.pitch + size_t(col) * bytes];
-                    };
                     const int keyedAt[]
                         = {0, 3, 4, 7, 8, 63, 64, 127, 128, 255, count - 2, count - 1};
                     if ((flags & SpanKeyColor) != 0)
                         for (int i : keyedAt)
-                            for (int b = 0; b < bytes; ++b)
-                                texelOf(i)[b] = uint8_t(PortableLaneKey(format) >> (8 * b));
+                            SetTexelUnderPixel(s, i, WideFormatKey(format));
                     const int entry = SpanFillIndex(flags, format);
                     const bool lanes = count >= 256 && (pow2 || mirrorU || mirrorV);
                     ASSERT_EQ(lanes ? 4 : 1, SpanFillDrawLanes(entry, &rec));
@@ -139,7 +82,7 @@ TEST(SpanFillPortableLanes, KeyedEdgesMatchTheModel)
 // further are drawn pixel by pixel, and both draw the model's pixels.
 TEST(SpanFillPortableLanes, RowsReachingPastSixteenMegabytesGoPixelByPixel)
 {
-    const PortableLaneRestorePath restore;
+    const RestoreSpanPath restore;
     ASSERT_EQ(int(SpanPathPortable), SetSpanFillPath(SpanPathPortable));
     std::mt19937 rng(2424);
     const int format = SpanFormat32From32;
@@ -155,7 +98,7 @@ TEST(SpanFillPortableLanes, RowsReachingPastSixteenMegabytesGoPixelByPixel)
         for (int i = 0; i < 300; i += 37) {
             const int col = AxisIndex(int64_t(s.rec.u) + int64_t(i) * s.rec.du, 8, true);
             const int row = AxisIndex(int64_t(s.rec.v) + int64_t(i) * s.rec.dv, 3, true);
-            s.SetTexel(col, row, PortableLaneKey(format));
+            s.SetTexel(col, row, WideFormatKey(format));
         }
         // Rows 0 to 2 lie 2 x pitch apart at most: below 2^24 for the first pitch only.
         const int expected = 2 * int64_t(pitch) < (int64_t(1) << 24) ? 4 : 1;
@@ -167,7 +110,7 @@ TEST(SpanFillPortableLanes, RowsReachingPastSixteenMegabytesGoPixelByPixel)
 // Spans the lanes do not take: short ones and plain repeating axes, and entries without lanes.
 TEST(SpanFillPortableLanes, OtherSpansGoPixelByPixel)
 {
-    const PortableLaneRestorePath restore;
+    const RestoreSpanPath restore;
     ASSERT_EQ(int(SpanPathPortable), SetSpanFillPath(SpanPathPortable));
     std::mt19937 rng(77);
     SpanScene s = PortableLaneScene(SpanFormat32From32, SpanPowerOfTwo, 16, 8, 64 + 4, 300, rng);

@@ -38,25 +38,6 @@ SpanScene WideScene(int format, unsigned flags, int width, int height, std::mt19
     return s;
 }
 
-// Fills the destination and depth rows for count pixels, every third cell nearer than the span.
-void PrepareTargets(SpanScene& s, int count, std::mt19937& rng)
-{
-    s.rec.count = count;
-    s.destStart = Band;
-    s.dest.resize(Band + size_t(count) * 4 + Band);
-    for (auto& b : s.dest)
-        b = uint8_t(rng());
-    s.rec.dest = s.dest.data() + Band;
-    s.depthTest.assign(size_t(count) + 2 * Band, 0);
-    for (int i = 0; i < count; i += 3)
-        s.depthTest[Band + size_t(i)] = 0xFFFFFFF0u;
-    s.depthWrite.resize(s.depthTest.size());
-    for (auto& c : s.depthWrite)
-        c = rng();
-    s.rec.depthTest = s.depthTest.data() + Band;
-    s.rec.depthWrite = s.depthWrite.data() + Band;
-}
-
 // Rows 20 to 40 lie evenly apart in one texture; every other row points into a decoy texture of
 // other texels. Spans that reach only the even rows (in plain and mirrored periods, forwards and
 // backwards, near and far from 0) go wide; one more row and they may not. Either way they draw
@@ -99,7 +80,7 @@ TEST(SpanFillWide, ReliesOnlyOnTheRowsTheSpanReaches)
                         s.rec.dv = int32_t((last - first) * 65536 / (count - 1));
                         s.rec.u = int32_t(rng() % 41) * 65536 - 20 * 65536;
                         s.rec.du = 0x18000;
-                        PrepareTargets(s, count, rng);
+                        FillSpanTargets(s, count, 3, rng);
                         // The test's own premise: exactly rows 22 to reach are drawn from.
                         int low = height, high = -1;
                         for (int i = 0; i < count; ++i) {
@@ -175,7 +156,7 @@ TEST(SpanFillWide, ReadsStayInsideTheRows)
                         s.rec.du = 0x8000 / width + 0x1000; // every column, several times over
                         s.rec.v = row * 65536 + 0x4000;
                         s.rec.dv = 0;
-                        PrepareTargets(s, 64, rng);
+                        FillSpanTargets(s, 64, 3, rng);
                         EXPECT_EQ(available ? 1 : 0,
                             SpanFillDrawsWide(SpanFillIndex(flags, format), &s.rec));
                         ExpectSpanDrawsAsModel(s);
@@ -220,7 +201,7 @@ TEST(SpanFillWide, LanesPastTheSpanReadNothing)
                     s.rec.dv = int32_t((last - first) * 65536 / (count - 1));
                     s.rec.u = int32_t(rng() % 16) * 65536;
                     s.rec.du = 0x14000;
-                    PrepareTargets(s, count, rng);
+                    FillSpanTargets(s, count, 3, rng);
                     int low = height, high = -1;
                     for (int i = 0; i < count; ++i) {
                         const int row = AxisIndex(int64_t(s.rec.v) + int64_t(i) * s.rec.dv, height,
@@ -249,7 +230,7 @@ TEST(SpanFillWide, DeclinesWhatItCannotDrawSafely)
     s.rec.rows = s.rows.data();
     s.rec.du = 0x4000;
     s.rec.dv = 0x2000;
-    PrepareTargets(s, 64, rng);
+    FillSpanTargets(s, 64, 3, rng);
     EXPECT_EQ(0, SpanFillDrawsWide(4, &s.rec)) << "a byte texture 3 texels wide";
     s.rec.count = 15;
     EXPECT_EQ(0, SpanFillDrawsWide(10, &s.rec)) << "a 15-pixel span";
@@ -327,7 +308,7 @@ TEST(SpanFillPaths, EveryPathDrawsTheModelsPixels)
                     const int32_t sign = count % 2 ? -1 : 1;
                     s.rec.du = sign * int32_t(0x1000 + rng() % 0x30000);
                     s.rec.dv = -sign * int32_t(rng() % 0x20000);
-                    PrepareTargets(s, count, rng);
+                    FillSpanTargets(s, count, 3, rng);
                     s.rec.z = 5000 + uint32_t(rng() % 3);
                     const int entry = SpanFillIndex(flags, format);
                     ASSERT_EQ(expected != SpanPathPortable ? 1 : 0, SpanFillDrawsWide(entry, &s.rec))

@@ -306,7 +306,8 @@ inline int WideFormatTexelBytes(int format) { return format == 4 ? 1 : format ==
 
 // A scene of one of those formats with random 32-bit colour maps and empty 8-bit ones; the
 // texture, destination and span are the test's own.
-inline SpanScene RandomMapScene(int format, unsigned flags, int width, int height, std::mt19937& rng)
+inline SpanScene RandomMapScene(
+    int format, unsigned flags, int width, int height, std::mt19937& rng)
 {
     SpanScene s;
     s.format = format;
@@ -319,6 +320,86 @@ inline SpanScene RandomMapScene(int format, unsigned flags, int width, int heigh
     for (auto& m : s.map32)
         m = rng();
     s.otherMap32 = s.map32;
+    return s;
+}
+
+// The texel value a keyed span of those formats leaves undrawn.
+inline uint32_t WideFormatKey(int format)
+{
+    return format == 4 ? 0xFF : format == 8 ? 0x7FFF : 0x00FFFFFF;
+}
+
+// Puts the starting span path back however a test that forces one ends.
+struct RestoreSpanPath {
+    ~RestoreSpanPath() { SetSpanFillPath(SpanFillStartPath()); }
+};
+
+// Sets the span count pixels long over random destination bytes and depth cells, with every
+// hiddenEvery-th cell from the first (none for 0) nearer than any span.
+inline void FillSpanTargets(SpanScene& s, int count, int hiddenEvery, std::mt19937& rng)
+{
+    s.rec.count = count;
+    s.destStart = Band;
+    s.dest.resize(Band + size_t(count) * 4 + Band);
+    for (auto& b : s.dest)
+        b = uint8_t(rng());
+    s.rec.dest = s.dest.data() + Band;
+    s.depthTest.assign(size_t(count) + 2 * Band, 0);
+    for (int i = 0; hiddenEvery > 0 && i < count; i += hiddenEvery)
+        s.depthTest[Band + size_t(i)] = 0xFFFFFFF0u;
+    s.depthWrite.resize(s.depthTest.size());
+    for (auto& d : s.depthWrite)
+        d = rng();
+    s.rec.depthTest = s.depthTest.data() + Band;
+    s.rec.depthWrite = s.depthWrite.data() + Band;
+}
+
+// Sets the texel the scene's span reads at its pixel i to t.
+inline void SetTexelUnderPixel(SpanScene& s, int i, uint32_t t)
+{
+    const SpanRecord& r = s.rec;
+    const int col
+        = AxisIndex(int64_t(r.u) + int64_t(i) * r.du, s.width, (s.flags & SpanMirrorColumns) != 0);
+    const int row
+        = AxisIndex(int64_t(r.v) + int64_t(i) * r.dv, s.height, (s.flags & SpanMirrorRows) != 0);
+    s.SetTexel(col, row, t);
+}
+
+// Where a span starts and how it steps, 16.16.
+struct SpanCoordinateCase {
+    const char* name;
+    int32_t u, du, v, dv;
+};
+
+// A scene of one of those formats over rows pitch bytes apart, no texel the key (whose first
+// byte is odd), count pixels long; the destination and depth cells get random bytes and, with
+// hiddenEvery, every so many depth cells from the first hide their pixel. The span's coordinates,
+// shade level and key colour are the test's own.
+inline SpanScene KeyedWideScene(int format, unsigned flags, int width, int height, int pitch,
+    int count, int hiddenEvery, std::mt19937& rng)
+{
+    SpanScene s = RandomMapScene(format, flags, width, height, rng);
+    s.pitch = pitch;
+    s.texture.resize(size_t(pitch) * size_t(height - 1) + size_t(width) * 4);
+    const int bytes = WideFormatTexelBytes(format);
+    for (int r = 0; r < height; ++r)
+        for (int x = 0; x < width; ++x)
+            for (int b = 0; b < bytes; ++b)
+                s.texture[size_t(r) * pitch + size_t(x) * bytes + b]
+                    = uint8_t(rng() & (b ? 0xFF : 0xFE));
+    for (int r = 0; r < height; ++r)
+        s.rows.push_back(s.texture.data() + size_t(r) * pitch);
+    SpanRecord& rec = s.rec;
+    rec.uMask = width - 1;
+    rec.width = width;
+    rec.vMask = height - 1;
+    rec.height = height;
+    rec.colorMapA = s.map32.data();
+    rec.colorMapB = s.map32.data();
+    rec.rows = s.rows.data();
+    rec.z = 9000;
+    rec.dz = 3;
+    FillSpanTargets(s, count, hiddenEvery, rng);
     return s;
 }
 
