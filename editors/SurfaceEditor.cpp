@@ -25,8 +25,6 @@
 #include "platform/Services.h"
 #include "platform/Transform.h"
 
-void InstallSurfaceOutlineTexture();
-
 namespace {
 
 constexpr int32_t kSurfaceCommandUndo = FourCC('U', 'N', 'D', 'O');
@@ -1465,5 +1463,4 @@ void SurfaceEditorObjectRemoved(DesignObject* object)
 void InstallSurfaceEditor()
 {
     SetDocumentWindowFactory(kSurfaceWindowKind, NewSurfaceChild);
-    InstallSurfaceOutlineTexture();
 }

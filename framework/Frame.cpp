@@ -10,6 +10,8 @@
 #include "framework/PrintPort.h"
 #include "framework/WindowMenu.h"
 
+#include "game/ExportDispatch.h"
+
 #include "model/Document.h"
 #include "model/ModelObject.h"
 #include "model/WindowLayoutHooks.h"
@@ -712,6 +714,13 @@ void DocumentFrameBase::DoCommand(int32_t code, int32_t arg)
         break;
     }
 }
+
+DocumentFrame::DocumentFrame(DocumentServices* services)
+    : exportSeries_(std::make_unique<PictureExportSeries>()), services_(services)
+{
+}
+
+DocumentFrame::~DocumentFrame() = default;
 
 int DocumentFrame::Open(int mode, File* file)
 {

@@ -1,16 +1,17 @@
 // The editor's shell: application state, command routing, frames, windows, windoids, panes and
 // menus. Everything here lives on the one UI thread.
 #pragma once
-#include "game/ExportDispatch.h"
 #include "model/Document.h"
 #include "platform/Port.h"
 #include "win32/windows.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class PrintPort;
+struct PictureExportSeries;
 
 class File;
 class K_Offscreen;
@@ -575,7 +576,8 @@ protected:
 // A frame that shows one document, reached through the document services.
 class DocumentFrame : public DocumentFrameBase, public DocumentHost {
 public:
-    explicit DocumentFrame(DocumentServices* services) : services_(services) {}
+    explicit DocumentFrame(DocumentServices* services);
+    ~DocumentFrame() override;
     void SetTitle(const char* text) override;
     // The document hears of its windows; the kind letter it answers is the front kind.
     void WindowNotify(Window* window, int code) override;
@@ -610,12 +612,13 @@ public:
     int GetMode() const override { return 1; }
     FrameDocument* GetDocument() const { return document_; }
     // The numbered picture series of the frame's exports (format 0 writes its next picture).
-    PictureExportSeries* GetExportSeries() { return &exportSeries_; }
+    PictureExportSeries* GetExportSeries() { return exportSeries_.get(); }
     // A document already read from the frame's file; loading kind 9 takes it instead of reading.
     void SetPreloaded(FrameDocument* document) { preloaded_ = document; }
 
 private:
-    PictureExportSeries exportSeries_;
+    // Held apart so the frame's header needs nothing of the exports' layer.
+    std::unique_ptr<PictureExportSeries> exportSeries_;
     void TakeDocument(FrameDocument* document);
     int SendByMail(const char* title, int wasUntitled);
 

@@ -3,6 +3,7 @@
 #include "formats/FileIO.h"
 #include "framework/Framework.h"
 #include "platform/ChunkStream.h"
+#include "platform/DynArray.h"
 #include "platform/K_Offscreen.h"
 #include "platform/Port.h"
 

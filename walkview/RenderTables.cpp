@@ -6,6 +6,7 @@
 
 #include "platform/ColorEnvironment.h"
 #include "walkview/ObserverView.h"
+#include "walkview/SurfaceOutlineTexture.h"
 
 // ---- Shade tables ----
 
@@ -277,6 +278,7 @@ int InitRenderTables()
     PublishSplitLists();
     // Textured faces can be drawn from now on.
     InstallWalkTextureRenderer();
+    InstallSurfaceOutlineTexture();
     return 0;
 }
 

@@ -1,5 +1,7 @@
 // The surface editor's textured outlines: the walk view's flat textured polygon drawing into the
 // port the editor draws in, when that port is one of the software offscreens.
+#include "walkview/SurfaceOutlineTexture.h"
+
 #include <algorithm>
 
 #include "model/FeatureOutline.h"
