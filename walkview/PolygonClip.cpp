@@ -310,6 +310,37 @@ void Release(std::vector<V>& list)
     std::vector<V>().swap(list);
 }
 
+template <class T>
+void GrowTo(std::vector<T>& list, int n)
+{
+    if (static_cast<int>(list.size()) < n)
+        list.resize(n);
+}
+
+// Clips the ring whose vertex i is `make(i)` through `pair` into `points` and `extras`, which
+// `split` fills from each clipped vertex: the clipped count, or -1 when nothing stays or a vertex
+// strays outside. The outline clips differ only in what rides along with each point.
+template <class V, class P, class E, class Make, class Split>
+int ClipInto(const SoftClipPolygon& clip, std::vector<V> (&pair)[2], int count, Make make,
+    std::vector<P>& points, std::vector<E>& extras, Split split)
+{
+    Reserve(pair, clip.outline.size() + count);
+    for (int i = 0; i < count; ++i)
+        pair[0][i] = make(i);
+    int which = 0;
+    const int n = ClipRing(clip, pair, count, &which);
+    if (n < 0)
+        return -1;
+    const V* v = pair[which].data();
+    if (StraysOutside(clip, v, n))
+        return -1;
+    GrowTo(points, n);
+    GrowTo(extras, n);
+    for (int i = 0; i < n; ++i)
+        split(v[i], &points[i], &extras[i]);
+    return n;
+}
+
 // Room the lists are given at start-up: more corners than a clipped face of a level has.
 constexpr size_t kStartRoom = 64;
 
@@ -399,26 +430,20 @@ int SoftClipPolygon::ClipPolygon(const PainterVertex* points, int count, ClipVer
         return -1;
     if (outline.size() <= 2)
         return -1;
-    Reserve(gFlagPair, outline.size() + count);
-    for (int i = 0; i < count; ++i)
-        gFlagPair[0][i]
-            = {ToFixed(points[i].x), ToFixed(points[i].y), static_cast<Fixed>(points[i].z), 1};
-    int which = 0;
-    const int n = ClipRing(*this, gFlagPair, count, &which);
+    // The other clip routines grow only the list they fill, so each is grown on its own.
+    const int n = ClipInto(
+        *this, gFlagPair, count,
+        [&](int i) {
+            return FlagVertex{
+                ToFixed(points[i].x), ToFixed(points[i].y), static_cast<Fixed>(points[i].z), 1};
+        },
+        gOutPoints, gOutFlags,
+        [](const FlagVertex& v, auto* point, auto* extra) {
+            *point = {v.x, v.y, v.z};
+            *extra = v.flag;
+        });
     if (n < 0)
         return -1;
-    const FlagVertex* v = gFlagPair[which].data();
-    if (StraysOutside(*this, v, n))
-        return -1;
-    // The other clip routines grow only the list they fill, so each is checked on its own.
-    if (static_cast<int>(gOutPoints.size()) < n)
-        gOutPoints.resize(n);
-    if (static_cast<int>(gOutFlags.size()) < n)
-        gOutFlags.resize(n);
-    for (int i = 0; i < n; ++i) {
-        gOutPoints[i] = {v[i].x, v[i].y, v[i].z};
-        gOutFlags[i] = v[i].flag;
-    }
     *outPoints = gOutPoints.data();
     if (outFlags)
         *outFlags = gOutFlags.data();
@@ -435,25 +460,19 @@ int SoftClipPolygon::ClipPolygonWithValues(const PainterVertex* points, int coun
         return -1;
     if (outline.size() <= 2)
         return -1;
-    Reserve(gValuePair, outline.size() + count);
-    for (int i = 0; i < count; ++i)
-        gValuePair[0][i] = {
-            ToFixed(points[i].x), ToFixed(points[i].y), static_cast<Fixed>(points[i].z), values[i]};
-    int which = 0;
-    const int n = ClipRing(*this, gValuePair, count, &which);
+    const int n = ClipInto(
+        *this, gValuePair, count,
+        [&](int i) {
+            return ValueVertex{ToFixed(points[i].x), ToFixed(points[i].y),
+                static_cast<Fixed>(points[i].z), values[i]};
+        },
+        gOutPoints, gOutValues,
+        [](const ValueVertex& v, auto* point, auto* extra) {
+            *point = {v.x, v.y, v.z};
+            *extra = v.value;
+        });
     if (n < 0)
         return -1;
-    const ValueVertex* v = gValuePair[which].data();
-    if (StraysOutside(*this, v, n))
-        return -1;
-    if (static_cast<int>(gOutPoints.size()) < n)
-        gOutPoints.resize(n);
-    if (static_cast<int>(gOutValues.size()) < n)
-        gOutValues.resize(n);
-    for (int i = 0; i < n; ++i) {
-        gOutPoints[i] = {v[i].x, v[i].y, v[i].z};
-        gOutValues[i] = v[i].value;
-    }
     *outPoints = gOutPoints.data();
     *outValues = gOutValues.data();
     *outCount = n;
@@ -470,24 +489,18 @@ int SoftClipPolygon::ClipPolygonXY(const DevicePoint* points, int count, FixedPo
     if (outline.size() <= 2)
         return -1;
     // The ring carries its flags beside the points: clip (x, y) as flag vertices with z = 0.
-    Reserve(gFlagPair, outline.size() + count);
-    for (int i = 0; i < count; ++i)
-        gFlagPair[0][i] = {ToFixed(points[i].x), ToFixed(points[i].y), 0, 1};
-    int which = 0;
-    const int n = ClipRing(*this, gFlagPair, count, &which);
+    const int n = ClipInto(
+        *this, gFlagPair, count,
+        [&](int i) {
+            return FlagVertex{ToFixed(points[i].x), ToFixed(points[i].y), 0, 1};
+        },
+        gOutXY, gOutFlags,
+        [](const FlagVertex& v, auto* point, auto* extra) {
+            *point = {v.x, v.y};
+            *extra = v.flag;
+        });
     if (n < 0)
         return -1;
-    const FlagVertex* v = gFlagPair[which].data();
-    if (StraysOutside(*this, v, n))
-        return -1;
-    if (static_cast<int>(gOutXY.size()) < n)
-        gOutXY.resize(n);
-    if (static_cast<int>(gOutFlags.size()) < n)
-        gOutFlags.resize(n);
-    for (int i = 0; i < n; ++i) {
-        gOutXY[i] = {v[i].x, v[i].y};
-        gOutFlags[i] = v[i].flag;
-    }
     *outPoints = gOutXY.data();
     if (outFlags)
         *outFlags = gOutFlags.data();
@@ -507,24 +520,18 @@ int SoftClipPolygon::ClipShadedTexturedPolygon(const ClipVertex* points, const T
     }
     if (MissesBox(*this, minX, maxX, minY, maxY, margin))
         return -1; // PolygonMissesBox
-    Reserve(gTexPair, outline.size() + count);
-    for (int i = 0; i < count; ++i)
-        gTexPair[0][i] = {points[i].x, points[i].y, points[i].z, texcoords[i]};
-    int which = 0;
-    const int n = ClipRing(*this, gTexPair, count, &which);
+    const int n = ClipInto(
+        *this, gTexPair, count,
+        [&](int i) {
+            return TexVertex{points[i].x, points[i].y, points[i].z, texcoords[i]};
+        },
+        gOutPoints, gOutTex,
+        [](const TexVertex& v, auto* point, auto* extra) {
+            *point = {v.x, v.y, v.z};
+            *extra = v.tc;
+        });
     if (n < 0)
         return -1;
-    const TexVertex* v = gTexPair[which].data();
-    if (StraysOutside(*this, v, n))
-        return -1;
-    if (static_cast<int>(gOutPoints.size()) < n)
-        gOutPoints.resize(n);
-    if (static_cast<int>(gOutTex.size()) < n)
-        gOutTex.resize(n);
-    for (int i = 0; i < n; ++i) {
-        gOutPoints[i] = {v[i].x, v[i].y, v[i].z};
-        gOutTex[i] = v[i].tc;
-    }
     *outPoints = gOutPoints.data();
     *outTexcoords = gOutTex.data();
     *outCount = n;
