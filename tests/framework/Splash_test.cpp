@@ -389,6 +389,7 @@ namespace {
 // estimates it, not only the pages nobody uses.
 TEST(MemoryFiguresTest, AvailableMemoryCountsTheReclaimableCache)
 {
+    TestReleaseMemory();
     FILE* f = fopen("/proc/meminfo", "r");
     if (!f)
         GTEST_SKIP() << "no /proc/meminfo";
@@ -405,6 +406,22 @@ TEST(MemoryFiguresTest, AvailableMemoryCountsTheReclaimableCache)
     // Both readings move a little between them.
     EXPECT_NEAR((double)status.dwAvailPhys, (double)kb * 1024, 512.0 * 1024 * 1024);
     EXPECT_LE(status.dwAvailPhys, status.dwTotalPhys);
+}
+
+// Tests fix the memory the gauge shows, so pictures holding it do not follow the machine's load.
+TEST(MemoryFiguresTest, TestsSeeTheMemoryTheySet)
+{
+    TestSetMemory(1000000, 200000);
+    MEMORYSTATUS status{};
+    GlobalMemoryStatus(&status);
+    EXPECT_EQ(status.dwTotalPhys, 1000000u);
+    EXPECT_EQ(status.dwAvailPhys, 200000u);
+    EXPECT_EQ(status.dwMemoryLoad, 80u);
+    EXPECT_EQ(MemoryGaugeColor(GetFreeMemory(), GetTotalMemory()), RGB(225, 255, 0));
+    TestResetDesktop(640, 480);
+    GlobalMemoryStatus(&status);
+    EXPECT_EQ(status.dwAvailPhys * 4, status.dwTotalPhys * 3);
+    EXPECT_EQ(MemoryGaugeColor(GetFreeMemory(), GetTotalMemory()), RGB(0, 128, 0));
 }
 
 } // namespace

@@ -317,6 +317,20 @@ BOOL LocalUnlock(HLOCAL mem) { return GlobalUnlock(mem); }
 SIZE_T LocalSize(HLOCAL mem) { return GlobalSize(mem); }
 HLOCAL LocalFree(HLOCAL mem) { return GlobalFree(mem); }
 
+namespace {
+std::atomic<bool> gMemoryFixed{false};
+std::atomic<unsigned long long> gFixedTotal{0}, gFixedAvailable{0};
+} // namespace
+
+void kelbor::FixMemoryStatus(unsigned long long total, unsigned long long available)
+{
+    gFixedTotal = total;
+    gFixedAvailable = std::min(total, available);
+    gMemoryFixed = true;
+}
+
+void kelbor::ReleaseMemoryStatus() { gMemoryFixed = false; }
+
 void GlobalMemoryStatus(LPMEMORYSTATUS status)
 {
     if (!status)
@@ -325,9 +339,13 @@ void GlobalMemoryStatus(LPMEMORYSTATUS status)
     sysinfo(&info);
     unsigned long long unit = info.mem_unit ? info.mem_unit : 1;
     unsigned long long total = info.totalram * unit, avail = (info.freeram + info.bufferram) * unit;
-    // What Windows calls available counts the cache the system gives back on demand: the
-    // kernel's own estimate of that, where it has one.
-    if (FILE* meminfo = fopen("/proc/meminfo", "r")) {
+    if (gMemoryFixed) {
+        total = gFixedTotal;
+        avail = gFixedAvailable;
+        info.totalswap = info.freeswap = 0;
+    } else if (FILE* meminfo = fopen("/proc/meminfo", "r")) {
+        // What Windows calls available counts the cache the system gives back on demand: the
+        // kernel's own estimate of that, where it has one.
         char line[128];
         unsigned long long kb = 0;
         while (fgets(line, sizeof line, meminfo))

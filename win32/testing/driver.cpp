@@ -26,6 +26,13 @@ void TestAdvanceClock(DWORD ms)
 
 void TestReleaseClock(void) { kelbor::ReleaseTickCount(); }
 
+void TestSetMemory(unsigned long long total, unsigned long long available)
+{
+    kelbor::FixMemoryStatus(total, available);
+}
+
+void TestReleaseMemory(void) { kelbor::ReleaseMemoryStatus(); }
+
 static BOOL CALLBACK CollectWindow(HWND hwnd, LPARAM lParam)
 {
     ((std::vector<HWND>*)lParam)->push_back(hwnd);
@@ -58,6 +65,7 @@ void TestResetDesktop(int width, int height)
         s.currentCursor = nullptr;
     }
     TestReleaseClock();
+    TestSetMemory(1ull << 30, 3ull << 28);
     TestInteractiveMessageBoxes(FALSE);
     TestClearScripts();
     TestResetShellAndMedia();

@@ -14,6 +14,11 @@ void ReleaseTickCount();
 // Whether a test holds the clock.
 bool TickCountFrozen();
 
+// GlobalMemoryStatus answers this machine's memory as fixed figures until ReleaseMemoryStatus,
+// so what shows the free memory draws the same whatever else the machine runs.
+void FixMemoryStatus(unsigned long long total, unsigned long long available);
+void ReleaseMemoryStatus();
+
 // A path as the kernel calls see it: '\' and '/' separate, a drive prefix ("C:") is dropped, and
 // every component that does not exist as spelled is matched case-insensitively against its
 // folder. Components that match nothing stay as spelled.

@@ -73,6 +73,12 @@ void TestSetTickCount(DWORD ticks);
 void TestAdvanceClock(DWORD ms);
 void TestReleaseClock(void);
 
+// The memory GlobalMemoryStatus reports. TestResetDesktop fixes it at a gigabyte with three
+// quarters free, so a picture holding the free-memory gauge does not follow the machine's load;
+// TestReleaseMemory gives back the machine's own figures.
+void TestSetMemory(unsigned long long total, unsigned long long available);
+void TestReleaseMemory(void);
+
 // Pixels as 0x00RRGGBB, top-down.
 struct TestImage {
     int width = 0;
