@@ -283,13 +283,13 @@ int AddReadObjects(DesignCanvas* canvas, std::vector<DesignObject*>& objects,
         return -4;
     }
     if (by.x != 0 || by.y != 0 || by.z != 0) {
-        auto* move = static_cast<VectorChange*>(MakeChangeRecord(group, 1));
+        auto* move = MakeChange<VectorChange>(group, change::kMoveBy);
         if (move != nullptr) {
             move->SetValues({0, 0, 0}, by);
             move->SetSubIndex(0);
         }
     }
-    if (auto* add = static_cast<AddDeleteChange*>(MakeChangeRecord(group, 4)))
+    if (auto* add = MakeChange<AddDeleteChange>(group, change::kAdd))
         add->SetOldOwner(root);
     Layer* layer = CurrentLayer(canvas);
     for (DesignObject* o : objects) {
@@ -383,7 +383,7 @@ int MoveObjects(DesignCanvas* canvas, const std::vector<DesignObject*>& objects,
     if (objects.empty() || (by.x == 0 && by.y == 0 && by.z == 0))
         return 1;
     return RecordObjectEdit(canvas, "Move", objects, [&](ChangeGroup* group) {
-        auto* move = static_cast<VectorChange*>(MakeChangeRecord(group, 1));
+        auto* move = MakeChange<VectorChange>(group, change::kMoveBy);
         if (move == nullptr)
             return -4;
         move->SetValues({0, 0, 0}, by);
@@ -405,7 +405,7 @@ int ResizeObjects(DesignCanvas* canvas, const std::vector<DesignObject*>& object
     if (sized.empty() || (f.x == kFixedOne && f.y == kFixedOne && f.z == kFixedOne))
         return 1;
     return RecordObjectEdit(canvas, "Resize", sized, [&](ChangeGroup* group) {
-        auto* scale = static_cast<ScaleChange*>(MakeChangeRecord(group, 30));
+        auto* scale = MakeChange<ScaleChange>(group, change::kResize);
         if (scale == nullptr)
             return -4;
         scale->SetSecondValues(f, fixedPoint);
@@ -421,7 +421,7 @@ int RotateObjects(DesignCanvas* canvas, const std::vector<DesignObject*>& object
     if (objects.empty() || (angles.x == 0 && angles.y == 0 && angles.z == 0))
         return 1;
     return RecordObjectEdit(canvas, "Rotate", objects, [&](ChangeGroup* group) {
-        auto* turn = static_cast<TransformChange*>(MakeChangeRecord(group, 2));
+        auto* turn = MakeChange<TransformChange>(group, change::kRotate);
         if (turn == nullptr)
             return -4;
         turn->SetValues(centre, centre);
@@ -476,15 +476,15 @@ int SetObjectFlag(DesignCanvas* canvas, int which, int flags, int on)
     if (group == nullptr)
         return -4;
     if (flags & kEditCtrl) {
-        MakeChangeRecord(group, 45);
+        MakeChangeRecord(group, change::kSetHidden);
         SelectObjects(canvas, {});
     } else {
         if (which & 2)
-            MakeChangeRecord(group, 15);
+            MakeChangeRecord(group, change::kHide);
         if (which & 1)
-            MakeChangeRecord(group, 41);
+            MakeChangeRecord(group, change::kLock);
         if (which & 4)
-            MakeChangeRecord(group, 51);
+            MakeChangeRecord(group, change::kLockFlag);
     }
     PerformEdit(canvas, group, selected);
     return 1;
@@ -510,8 +510,7 @@ int FlipSelection(DesignCanvas* canvas, int16_t value)
     if (objects.empty())
         return 0;
     ChangeGroup* group = StartEdit("Flip");
-    auto* flip = group != nullptr ? static_cast<ValueRecordChange*>(MakeChangeRecord(group, 27))
-                                  : nullptr;
+    auto* flip = group != nullptr ? MakeChange<ValueRecordChange>(group, change::kFlip) : nullptr;
     if (flip == nullptr)
         return -4;
     flip->SetValue(value);
@@ -526,7 +525,7 @@ int SetSelectionColor(DesignCanvas* canvas, const ModelColor& color)
     if (objects.empty())
         return 0;
     ChangeGroup* group = StartEdit("Color");
-    auto* pair = group != nullptr ? static_cast<PairChange*>(MakeChangeRecord(group, 3)) : nullptr;
+    auto* pair = group != nullptr ? MakeChange<PairChange>(group, change::kColor) : nullptr;
     if (pair == nullptr)
         return -4;
     pair->SetValues(color, objects.front()->GetOpacity(), 1);
@@ -541,7 +540,7 @@ int SetSelectionOpacity(DesignCanvas* canvas, uint16_t opacity)
     if (objects.empty())
         return 0;
     ChangeGroup* group = StartEdit("Opacity");
-    auto* pair = group != nullptr ? static_cast<PairChange*>(MakeChangeRecord(group, 3)) : nullptr;
+    auto* pair = group != nullptr ? MakeChange<PairChange>(group, change::kColor) : nullptr;
     if (pair == nullptr)
         return -4;
     pair->SetValues(objects.front()->GetColor(2), opacity, 1);
@@ -556,8 +555,7 @@ int ApplySelectionTexture(DesignCanvas* canvas, TextureEntry* texture)
     if (objects.empty())
         return 0;
     ChangeGroup* group = StartEdit("Texture");
-    auto* word = group != nullptr ? static_cast<WordPairChange*>(MakeChangeRecord(group, 49))
-                                  : nullptr;
+    auto* word = group != nullptr ? MakeChange<WordPairChange>(group, change::kTexture) : nullptr;
     if (word == nullptr)
         return -4;
     word->SetValues(texture, 1);
@@ -572,8 +570,7 @@ int SetSelectionShading(DesignCanvas* canvas, int smooth)
     if (objects.empty())
         return 0;
     ChangeGroup* group = StartEdit("Shading");
-    auto* shade = group != nullptr ? static_cast<ShortChange*>(MakeChangeRecord(group, 50))
-                                   : nullptr;
+    auto* shade = group != nullptr ? MakeChange<ShortChange>(group, change::kShading) : nullptr;
     if (shade == nullptr)
         return -4;
     shade->SetValues(uint8_t(smooth != 0 ? 1 : 0), 1);
@@ -593,17 +590,17 @@ int ResetSelectionTransform(DesignCanvas* canvas, int toolId)
     if (group == nullptr)
         return -4;
     if (toolId == 73) {
-        auto* turn = static_cast<TransformChange*>(MakeChangeRecord(group, 20));
+        auto* turn = MakeChange<TransformChange>(group, change::kSetRotation);
         if (turn == nullptr)
             return -4;
         turn->SetSecondValues({0, 0, 0}, {0, 0, 0});
     } else if (toolId == 139) {
-        auto* skew = static_cast<SkewChange*>(MakeChangeRecord(group, 29));
+        auto* skew = MakeChange<SkewChange>(group, change::kSkew);
         if (skew == nullptr)
             return -4;
         skew->SetOffsets(0, 0, 0, 0);
     } else {
-        auto* scale = static_cast<ScaleChange*>(MakeChangeRecord(group, 31));
+        auto* scale = MakeChange<ScaleChange>(group, change::kSetScale);
         if (scale == nullptr)
             return -4;
         scale->SetSecondValues({kFixedOne, kFixedOne, kFixedOne}, {0, 0, 0});
@@ -634,7 +631,7 @@ int AlignToDepthRange(DesignCanvas* canvas, int axis)
         return FixedPoint3{axis == 1 ? v : 0, axis == 2 ? v : 0, axis == 3 ? v : 0};
     };
     ChangeGroup* group = StartEdit("Align");
-    auto* ends = group != nullptr ? static_cast<VectorChange*>(MakeChangeRecord(group, 25)) : nullptr;
+    auto* ends = group != nullptr ? MakeChange<VectorChange>(group, change::kSetEnds) : nullptr;
     if (ends == nullptr)
         return -4;
     ends->SetValues(onAxis(lower), onAxis(upper));
@@ -652,7 +649,7 @@ int SetSelectionSides(DesignCanvas* canvas, int32_t count, int isSides)
         return 0;
     ChangeGroup* group = StartEdit("Reshape");
     auto* sides = group != nullptr
-        ? static_cast<CountChange*>(MakeChangeRecord(group, isSides ? 47 : 48))
+        ? MakeChange<CountChange>(group, isSides ? change::kSides : change::kLevels)
         : nullptr;
     if (sides == nullptr)
         return -4;
@@ -673,13 +670,12 @@ int SetSelectionShape(DesignCanvas* canvas, int shape, int part)
         ? std::max<int16_t>(1, preferences->Defaults()->levels)
         : 1;
     ChangeGroup* group = StartEdit("Shape");
-    auto* sweep = group != nullptr ? static_cast<SweepChange*>(MakeChangeRecord(group, 13))
-                                   : nullptr;
+    auto* sweep = group != nullptr ? MakeChange<SweepChange>(group, change::kSweep) : nullptr;
     if (sweep == nullptr)
         return -4;
     sweep->SetValues(int8_t(shape), levels, int16_t(part));
     if (shape != -1 && part != -1)
-        if (auto* flip = static_cast<ValueRecordChange*>(MakeChangeRecord(group, 27)))
+        if (auto* flip = MakeChange<ValueRecordChange>(group, change::kFlip))
             flip->SetValue(int16_t(part));
     for (DesignObject* o : objects)
         o->SetMark(kMarkSelected);
@@ -713,8 +709,7 @@ int ClearSelection(DesignCanvas* canvas, int flags)
     if (objects.empty())
         return -1;
     ChangeGroup* group = StartEdit("Delete");
-    auto* remove = group != nullptr ? static_cast<AddDeleteChange*>(MakeChangeRecord(group, 5))
-                                    : nullptr;
+    auto* remove = group != nullptr ? MakeChange<AddDeleteChange>(group, change::kDelete) : nullptr;
     if (remove == nullptr)
         return -4;
     remove->SetWithMembers(int16_t((flags & kEditCtrl) ? 0 : 1));

@@ -438,22 +438,22 @@ void DesignCanvas::ApplyToolEdit(int flags)
         return RecordObjectEdit(this, name, targets,
             [code](ChangeGroup* g) { return MakeChangeRecord(g, code) != nullptr ? 0 : -4; });
     };
-    auto recordVector = [&](const char* name, int code, const FixedPoint3& a, const FixedPoint3& b,
-                            int sub) {
-        return RecordObjectEdit(this, name, targets, [&](ChangeGroup* g) {
-            auto* r = dynamic_cast<VectorChange*>(MakeChangeRecord(g, code));
-            if (r == nullptr)
-                return -4;
-            r->SetValues(a, b);
-            r->SetSubIndex(int16_t(sub));
-            r->SetWithMembers(int16_t(withMembers));
-            return 0;
-        });
-    };
+    auto recordVector
+        = [&](const char* name, int code, const FixedPoint3& a, const FixedPoint3& b, int sub) {
+              return RecordObjectEdit(this, name, targets, [&](ChangeGroup* g) {
+                  auto* r = MakeChange<VectorChange>(g, code);
+                  if (r == nullptr)
+                      return -4;
+                  r->SetValues(a, b);
+                  r->SetSubIndex(int16_t(sub));
+                  r->SetWithMembers(int16_t(withMembers));
+                  return 0;
+              });
+          };
     // The end the drag moves along the object's extrusion: 11 the bottom, 18 the top.
     auto endCode = [&](const DesignObject* o) {
         const int direction = o->ResizeDirectionInView(viewState);
-        return direction == 1 ? 11 : direction == 2 ? 18 : 0;
+        return direction == 1 ? change::kMoveBottom : direction == 2 ? change::kMoveTop : 0;
     };
     int result = 1;
     switch (tool) {
@@ -461,10 +461,12 @@ void DesignCanvas::ApplyToolEdit(int flags)
         if (!moved)
             return;
         if (mark == kMarkVertex) {
-            result = recordVector("Reshape", 9, from, to, first->GetHandleIndex(viewState));
+            result = recordVector(
+                "Reshape", change::kMovePoint, from, to, first->GetHandleIndex(viewState));
         } else if (mark == kMarkResize) {
             if (first->GetExtrusionAxis() == depth) {
-                result = recordVector("Reshape", 8, from, to, first->GetHandleIndex(viewState));
+                result = recordVector(
+                    "Reshape", change::kMoveEdge, from, to, first->GetHandleIndex(viewState));
             } else {
                 const int code = endCode(first);
                 if (code == 0)
@@ -480,19 +482,21 @@ void DesignCanvas::ApplyToolEdit(int flags)
         } else if (mark == kMarkEdge || mark == kMarkSelected) {
             result = MoveObjects(this, targets, Minus(to, from), withMembers);
         } else if (mark == kMarkOther) {
-            result = recordVector("Reshape", 17, from, to, first->GetHandleIndex(viewState));
+            result = recordVector(
+                "Reshape", change::kMoveOrigin, from, to, first->GetHandleIndex(viewState));
         } else {
             return;
         }
         break;
     case kToolHide:
-        result = recordOne("Hide", ctrl ? 45 : 15);
+        result = recordOne("Hide", ctrl ? change::kSetHidden : change::kHide);
         break;
     case kToolLock:
-        result = recordOne("Lock", ctrl ? 42 : 41);
+        result = recordOne("Lock", ctrl ? change::kUnlock : change::kLock);
         break;
     case kToolHandle:
-        result = recordVector("Reshape", mark == kMarkVertex ? 7 : 6, from, to,
+        result = recordVector("Reshape",
+            mark == kMarkVertex ? change::kRemovePoint : change::kInsertPoint, from, to,
             first->GetHandleIndex(viewState));
         break;
     case kToolRotate: {
@@ -617,11 +621,11 @@ void DesignCanvas::CreateObject(int, int, int)
     const Fixed half = (upper - lower) / 2;
     Axis(centre, depth) = lower + half;
     const int sub = o->GetHandleIndex(viewState);
-    if (auto* r = dynamic_cast<VectorChange*>(MakeChangeRecord(g, 1))) {
+    if (auto* r = MakeChange<VectorChange>(g, change::kMoveBy)) {
         r->SetValues(FixedPoint3{0, 0, 0}, centre);
         r->SetSubIndex(int16_t(sub));
     }
-    if (auto* r = dynamic_cast<TransformChange*>(MakeChangeRecord(g, 20))) {
+    if (auto* r = MakeChange<TransformChange>(g, change::kSetRotation)) {
         r->SetValues(FixedPoint3{0, 0, 0}, FixedPoint3{0, 0, 0});
         r->SetSecondValues(FixedPoint3{0, 0, 0}, FixedPoint3{0, 0, 0});
         r->SetSubIndex(int16_t(sub));
@@ -643,19 +647,19 @@ void DesignCanvas::CreateObject(int, int, int)
     if (shape == 4 || shape == 5)
         o->UpdateSweepEnds(levels);
     points->Destroy();
-    if (auto* r = dynamic_cast<PairChange*>(MakeChangeRecord(g, 3))) {
+    if (auto* r = MakeChange<PairChange>(g, change::kColor)) {
         const RGB16 c = ownerPane->colourBar != nullptr ? ownerPane->colourBar->GetColor() : RGB16{0xFFFF, 0xFFFF, 0xFFFF};
         r->SetValues(ModelColor{c.red, c.green, c.blue}, opacity, 1);
         r->SetSubIndex(int16_t(sub));
     }
     // New objects go into the model root; the model puts them into the room they stand in.
-    if (auto* r = dynamic_cast<AddDeleteChange*>(MakeChangeRecord(g, 4))) {
+    if (auto* r = MakeChange<AddDeleteChange>(g, change::kAdd)) {
         r->SetOldOwner(root);
         r->SetWithMembers(0);
     }
-    if (auto* r = dynamic_cast<WordPairChange*>(MakeChangeRecord(g, 49)))
+    if (auto* r = MakeChange<WordPairChange>(g, change::kTexture))
         r->SetValues(CurrentTextureHook != nullptr ? CurrentTextureHook(doc) : nullptr, 1);
-    if (auto* r = dynamic_cast<ShortChange*>(MakeChangeRecord(g, 50)))
+    if (auto* r = MakeChange<ShortChange>(g, change::kShading))
         r->SetValues(0, 1);
     g->AddTarget(o, nullptr, kChangeModel);
     g->Apply();

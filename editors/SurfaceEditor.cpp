@@ -95,12 +95,6 @@ FixedPoint2 FromEditorPlane(const DesignSurface* surface, const FixedPoint2& e)
     return {Fixed(std::lround(px * 65536.0)), Fixed(std::lround(py * 65536.0))};
 }
 
-template <typename T>
-T* SurfaceRecord(ChangeGroup* group, int32_t code)
-{
-    return dynamic_cast<T*>(MakeChangeRecord(group, code));
-}
-
 } // namespace
 
 // ---- The tool strip --------------------------------------------------------------------------
@@ -765,12 +759,12 @@ void SurfaceCanvas::CreateFeature(int x0, int y0, int x1, int y1)
     feature->MakePolygon(profile, 0, 0);
     profile->Destroy();
     feature->SetShape(uint16_t(shape));
-    auto* add = SurfaceRecord<FeatureChange>(group, 4);
-    auto* move = SurfaceRecord<FeaturePairChange>(group, 1);
-    auto* turn = SurfaceRecord<FeatureQuadChange>(group, 20);
-    auto* colour = SurfaceRecord<FeatureWordChange>(group, 3);
-    auto* texture = SurfaceRecord<FeatureFlagChange>(group, 49);
-    auto* opacity = SurfaceRecord<FeatureChange>(group, 32);
+    auto* add = MakeChange<FeatureChange>(group, change::kAdd);
+    auto* move = MakeChange<FeaturePairChange>(group, change::kMoveBy);
+    auto* turn = MakeChange<FeatureQuadChange>(group, change::kSetRotation);
+    auto* colour = MakeChange<FeatureWordChange>(group, change::kColor);
+    auto* texture = MakeChange<FeatureFlagChange>(group, change::kTexture);
+    auto* opacity = MakeChange<FeatureChange>(group, change::kOpacity);
     if (add == nullptr || move == nullptr || turn == nullptr || colour == nullptr
         || texture == nullptr || opacity == nullptr) {
         feature->Destroy();
@@ -806,7 +800,7 @@ void SurfaceCanvas::MoveSelection(int x0, int y0, int x1, int y1, int flags)
     std::vector<DesignFeature*> targets;
     const char* name = "Move";
     if (heldMark_ == 8) {
-        auto* move = SurfaceRecord<FeaturePairChange>(group, 1);
+        auto* move = MakeChange<FeaturePairChange>(group, change::kMoveBy);
         if (move == nullptr)
             return;
         move->SetValues(a.x, a.y, b.x, b.y);
@@ -814,11 +808,12 @@ void SurfaceCanvas::MoveSelection(int x0, int y0, int x1, int y1, int flags)
     } else if ((heldMark_ == 1 || heldMark_ == 2) && held_ != nullptr) {
         // Ctrl frees a rectangle or regular polygon to take any shape first.
         if (flags & 8) {
-            auto* free = SurfaceRecord<FeatureShapeChange>(group, 22);
+            auto* free = MakeChange<FeatureShapeChange>(group, change::kShapeKind);
             if (free != nullptr)
                 free->SetShape(kShapeFree);
         }
-        auto* reshape = SurfaceRecord<FeaturePairChange>(group, heldMark_ == 1 ? 9 : 8);
+        auto* reshape = MakeChange<FeaturePairChange>(
+            group, heldMark_ == 1 ? change::kMovePoint : change::kMoveEdge);
         if (reshape == nullptr)
             return;
         reshape->SetValues(a.x, a.y, b.x, b.y);
@@ -839,7 +834,7 @@ void SurfaceCanvas::Nudge(int dx, int dy)
         return;
     const FixedPoint2 a = PaneToPlane(0, 0), b = PaneToPlane(dx, dy);
     ChangeGroup* group = Undo_NewGroup(kChangeSurfaceEditor);
-    auto* move = group != nullptr ? SurfaceRecord<FeaturePairChange>(group, 1) : nullptr;
+    auto* move = group != nullptr ? MakeChange<FeaturePairChange>(group, change::kMoveBy) : nullptr;
     if (move == nullptr)
         return;
     move->SetValues(a.x, a.y, b.x, b.y);
@@ -935,7 +930,7 @@ void SurfaceCanvas::ClearSelection(const char* name)
     if (surface_ == nullptr || selection_.empty())
         return;
     ChangeGroup* group = Undo_NewGroup(kChangeSurfaceEditor);
-    if (group == nullptr || MakeChangeRecord(group, 5) == nullptr)
+    if (group == nullptr || MakeChangeRecord(group, change::kDelete) == nullptr)
         return;
     const std::vector<DesignFeature*> gone = selection_;
     selection_.clear();
@@ -983,8 +978,8 @@ void SurfaceCanvas::PlaceCopies(const std::vector<DesignFeature*>& pasted, Fixed
     int16_t side, const char* name)
 {
     ChangeGroup* group = Undo_NewGroup(kChangeSurfaceEditor);
-    auto* add = group != nullptr ? SurfaceRecord<FeatureChange>(group, 4) : nullptr;
-    auto* shift = add != nullptr ? SurfaceRecord<FeaturePairChange>(group, 1) : nullptr;
+    auto* add = group != nullptr ? MakeChange<FeatureChange>(group, change::kAdd) : nullptr;
+    auto* shift = add != nullptr ? MakeChange<FeaturePairChange>(group, change::kMoveBy) : nullptr;
     if (shift == nullptr) {
         for (DesignFeature* f : pasted)
             f->Destroy();
@@ -1092,7 +1087,8 @@ void SurfaceCanvas::ApplyChosenTexture(TextureEntry* texture)
 void SurfaceCanvas::ApplyTexture(TextureEntry* texture, const std::vector<DesignFeature*>& features)
 {
     ChangeGroup* group = Undo_NewGroup(kChangeSurfaceEditor);
-    auto* record = group != nullptr ? SurfaceRecord<FeatureFlagChange>(group, 49) : nullptr;
+    auto* record
+        = group != nullptr ? MakeChange<FeatureFlagChange>(group, change::kTexture) : nullptr;
     if (record == nullptr)
         return;
     // No feature: the surface itself, on the side shown.

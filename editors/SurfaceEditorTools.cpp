@@ -31,12 +31,6 @@ constexpr double kSurfaceLargestFactor = 64;
 constexpr int32_t kSurfaceFewestSides = 3;
 constexpr int32_t kSurfaceMostSides = 32;
 
-template <typename T>
-T* ToolRecord(ChangeGroup* group, int32_t code)
-{
-    return dynamic_cast<T*>(MakeChangeRecord(group, code));
-}
-
 bool ToolsSelected(const std::vector<DesignFeature*>& selection, const DesignFeature* f)
 {
     return std::find(selection.begin(), selection.end(), f) != selection.end();
@@ -340,14 +334,15 @@ void SurfaceCanvas::FlagFeatures(const std::vector<DesignFeature*>& features, in
     // unlocks (the Lock tool reached a locked feature).
     const bool all3D = std::all_of(
         features.begin(), features.end(), [](const DesignFeature* f) { return f->hidden3D != 0; });
-    const int32_t code
-        = tool == kSurfaceToolHide ? (ctrl ? (all3D ? 46 : 45) : 15) : (ctrl ? 42 : 41);
+    const int32_t code = tool == kSurfaceToolHide
+        ? (ctrl ? (all3D ? change::kClearHidden : change::kSetHidden) : change::kHide)
+        : (ctrl ? change::kUnlock : change::kLock);
     ChangeGroup* group = Undo_NewGroup(kChangeSurfaceEditor);
     if (group == nullptr || MakeChangeRecord(group, code) == nullptr)
         return;
     for (DesignFeature* f : features)
         group->AddFeatureTarget(surface_, f);
-    if (code == 15 || code == 41) {
+    if (code == change::kHide || code == change::kLock) {
         // Out of sight or out of reach: out of the selection.
         for (DesignFeature* f : features) {
             selection_.erase(
@@ -358,11 +353,11 @@ void SurfaceCanvas::FlagFeatures(const std::vector<DesignFeature*>& features, in
         lastDuplicate_ = nullptr;
     }
     Perform(group,
-        code == 15       ? "Hide"
-            : code == 45 ? "Hide in 3-D View"
-            : code == 46 ? "Show in 3-D View"
-            : code == 41 ? "Lock"
-                         : "Unlock");
+        code == change::kHide              ? "Hide"
+            : code == change::kSetHidden   ? "Hide in 3-D View"
+            : code == change::kClearHidden ? "Show in 3-D View"
+            : code == change::kLock        ? "Lock"
+                                           : "Unlock");
     // An unlocked feature comes back selected.
     KeepLiveSelection();
     Refresh(1);
@@ -395,11 +390,12 @@ void SurfaceCanvas::EditCorner(int x, int y, int flags)
         return;
     // A rectangle, or a regular polygon without Ctrl, takes any shape from here on.
     if (f->shape == kShapeRectangle || (f->shape == kShapeRegular && !regularKept)) {
-        auto* free = ToolRecord<FeatureShapeChange>(group, 22);
+        auto* free = MakeChange<FeatureShapeChange>(group, change::kShapeKind);
         if (free != nullptr)
             free->SetShape(kShapeFree);
     }
-    auto* corner = ToolRecord<FeaturePairChange>(group, heldMark_ == kOutlinePointHeld ? 7 : 6);
+    auto* corner = MakeChange<FeaturePairChange>(
+        group, heldMark_ == kOutlinePointHeld ? change::kRemovePoint : change::kInsertPoint);
     if (corner == nullptr) {
         Undo_NewGroup(kChangeNone);
         return;
@@ -424,7 +420,8 @@ void SurfaceCanvas::RotateSelection(int x, int y, int flags)
     // The inside view mirrors the surface: a turn seen counter-clockwise there is clockwise on it.
     const double turn = (view_.GetOrientation() == 7 ? -degrees : degrees) * M_PI / 180.0;
     ChangeGroup* group = Undo_NewGroup(kChangeSurfaceEditor);
-    auto* record = group != nullptr ? ToolRecord<FeatureQuadChange>(group, 2) : nullptr;
+    auto* record
+        = group != nullptr ? MakeChange<FeatureQuadChange>(group, change::kRotate) : nullptr;
     if (record == nullptr)
         return;
     record->SetValues(centre.x, centre.y, centre.x, centre.y);
@@ -442,7 +439,8 @@ void SurfaceCanvas::ResizeSelection(int x, int y, int flags)
     if (fx == kFixedOne && fy == kFixedOne)
         return;
     ChangeGroup* group = Undo_NewGroup(kChangeSurfaceEditor);
-    auto* record = group != nullptr ? ToolRecord<FeatureRectChange>(group, 30) : nullptr;
+    auto* record
+        = group != nullptr ? MakeChange<FeatureRectChange>(group, change::kResize) : nullptr;
     if (record == nullptr)
         return;
     record->SetRect(fx, fy, pivot.x, pivot.y);
@@ -478,7 +476,7 @@ void SurfaceCanvas::ChangeOrder(int32_t delta)
         return frontFirst ? l.place > r.place : l.place < r.place;
     });
     ChangeGroup* group = Undo_NewGroup(kChangeSurfaceEditor);
-    auto* record = group != nullptr ? ToolRecord<FeatureChange>(group, 33) : nullptr;
+    auto* record = group != nullptr ? MakeChange<FeatureChange>(group, change::kDepth) : nullptr;
     if (record == nullptr)
         return;
     record->SetOffset(delta);
@@ -510,7 +508,7 @@ void SurfaceCanvas::SetFeatureSide(int32_t command)
     if (moving.empty())
         return;
     ChangeGroup* group = Undo_NewGroup(kChangeSurfaceEditor);
-    auto* record = group != nullptr ? ToolRecord<FeatureChange>(group, 34) : nullptr;
+    auto* record = group != nullptr ? MakeChange<FeatureChange>(group, change::kOrder) : nullptr;
     if (record == nullptr)
         return;
     record->SetOffset(side);
@@ -535,7 +533,7 @@ void SurfaceCanvas::SetSides(int32_t count)
     if (regular.empty())
         return;
     ChangeGroup* group = Undo_NewGroup(kChangeSurfaceEditor);
-    auto* record = group != nullptr ? ToolRecord<FeatureChange>(group, 47) : nullptr;
+    auto* record = group != nullptr ? MakeChange<FeatureChange>(group, change::kSides) : nullptr;
     if (record == nullptr)
         return;
     record->SetOffset(count);
@@ -559,13 +557,13 @@ void SurfaceCanvas::ResetTransform(int tool)
     if (group == nullptr)
         return;
     if (tool == kSurfaceToolRotate) {
-        auto* record = ToolRecord<FeatureQuadChange>(group, 20);
+        auto* record = MakeChange<FeatureQuadChange>(group, change::kSetRotation);
         if (record == nullptr)
             return;
         record->SetValues(0, 0, 0, 0);
         record->SetExtra(0, 0);
     } else {
-        auto* record = ToolRecord<FeatureRectChange>(group, 31);
+        auto* record = MakeChange<FeatureRectChange>(group, change::kSetScale);
         if (record == nullptr)
             return;
         record->SetRect(kFixedOne, kFixedOne, 0, 0);
@@ -590,7 +588,7 @@ void SurfaceCanvas::SetObjectFlag(int which, int modifiers, int apply)
     }
     // Every hidden (or locked) feature of the surface back, as one step: each flag turned over.
     const bool in3D = ctrl && which == 2;
-    const int32_t code = in3D ? 46 : which == 2 ? 26 : 42;
+    const int32_t code = in3D ? change::kClearHidden : which == 2 ? change::kShow : change::kUnlock;
     std::vector<DesignFeature*> back;
     for (int side = 0; side < 3; side++)
         for (int32_t i = 0; i < surface_->CountFeatures(side); i++) {

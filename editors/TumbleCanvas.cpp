@@ -496,8 +496,7 @@ int TumbleCanvas::MakeSlice(FixedPoint2 start, FixedPoint2 end)
     const TumbleSlicePlane plane
         = ComputeTumbleSlicePlane(trackball.matrix, target_->localTransform, end, start);
     ChangeGroup* group = Undo_NewGroup(kChangeModel);
-    auto* record = group != nullptr ? dynamic_cast<SliceChange*>(MakeChangeRecord(group, 39))
-                                    : nullptr;
+    auto* record = group != nullptr ? MakeChange<SliceChange>(group, change::kAddSlice) : nullptr;
     if (record == nullptr) {
         Undo_NewGroup(kChangeNone);
         return -4;
@@ -535,8 +534,7 @@ int TumbleCanvas::MoveSlice(FixedPoint2 end1, FixedPoint2 end2, int reverse)
         ? ComputeTumbleSlicePlane(at.matrix, target_->localTransform, end1, end2)
         : ComputeTumbleSlicePlane(at.matrix, target_->localTransform, end2, end1);
     ChangeGroup* group = Undo_NewGroup(kChangeModel);
-    auto* record = group != nullptr ? dynamic_cast<SliceChange*>(MakeChangeRecord(group, 37))
-                                    : nullptr;
+    auto* record = group != nullptr ? MakeChange<SliceChange>(group, change::kSetSlice) : nullptr;
     if (record == nullptr) {
         Undo_NewGroup(kChangeNone);
         return -4;
@@ -563,8 +561,8 @@ int TumbleCanvas::ReverseSlice()
     if (target_ == nullptr || slice == nullptr)
         return -1;
     ChangeGroup* group = Undo_NewGroup(kChangeModel);
-    auto* record = group != nullptr ? dynamic_cast<SliceChange*>(MakeChangeRecord(group, 38))
-                                    : nullptr;
+    auto* record
+        = group != nullptr ? MakeChange<SliceChange>(group, change::kReverseSlice) : nullptr;
     if (record == nullptr) {
         Undo_NewGroup(kChangeNone);
         return -4;
@@ -593,8 +591,8 @@ int TumbleCanvas::DeleteSlice()
     if (target_ == nullptr || slice == nullptr)
         return -1;
     ChangeGroup* group = Undo_NewGroup(kChangeModel);
-    auto* record = group != nullptr ? dynamic_cast<SliceChange*>(MakeChangeRecord(group, 40))
-                                    : nullptr;
+    auto* record
+        = group != nullptr ? MakeChange<SliceChange>(group, change::kRemoveSlice) : nullptr;
     if (record == nullptr) {
         Undo_NewGroup(kChangeNone);
         return -4;

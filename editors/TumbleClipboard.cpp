@@ -160,8 +160,7 @@ int TumbleCanvas::PasteSlice()
         return r < 0 ? r : -3;
 
     ChangeGroup* group = Undo_NewGroup(kChangeModel);
-    auto* record
-        = group != nullptr ? dynamic_cast<SliceChange*>(MakeChangeRecord(group, 39)) : nullptr;
+    auto* record = group != nullptr ? MakeChange<SliceChange>(group, change::kAddSlice) : nullptr;
     if (record == nullptr) {
         Undo_NewGroup(kChangeNone);
         return -4;

@@ -99,19 +99,19 @@ int TumbleCanvas::EditFaces(int what, const ModelColor& color, int value, Textur
         if (group != nullptr) {
             switch (what) {
             case kTumbleFaceColor:
-                if (auto* r = dynamic_cast<FeatureWordChange*>(MakeChangeRecord(group, 3)))
+                if (auto* r = MakeChange<FeatureWordChange>(group, change::kColor))
                     r->SetValues(color, side), made = r;
                 break;
             case kTumbleFaceShading:
-                if (auto* r = dynamic_cast<FeatureShortChange*>(MakeChangeRecord(group, 50)))
+                if (auto* r = MakeChange<FeatureShortChange>(group, change::kShading))
                     r->SetValues(uint16_t(value != 0 ? 1 : 0), uint16_t(side)), made = r;
                 break;
             case kTumbleFaceOpacity:
-                if (auto* r = dynamic_cast<FeatureOpacityChange*>(MakeChangeRecord(group, 32)))
+                if (auto* r = MakeChange<FeatureOpacityChange>(group, change::kOpacity))
                     r->opacity = int32_t(uint16_t(value)), made = r;
                 break;
             default:
-                if (auto* r = dynamic_cast<FeatureFlagChange*>(MakeChangeRecord(group, 49)))
+                if (auto* r = MakeChange<FeatureFlagChange>(group, change::kTexture))
                     r->SetValues(texture, uint16_t(side)), made = r;
                 break;
             }
@@ -144,19 +144,19 @@ int TumbleCanvas::EditFaces(int what, const ModelColor& color, int value, Textur
         if (group != nullptr) {
             switch (what) {
             case kTumbleFaceColor:
-                if (auto* r = dynamic_cast<PairChange*>(MakeChangeRecord(group, 3)))
+                if (auto* r = MakeChange<PairChange>(group, change::kColor))
                     r->SetValues(color, target_->GetOpacity(), side), made = r;
                 break;
             case kTumbleFaceOpacity:
-                if (auto* r = dynamic_cast<PairChange*>(MakeChangeRecord(group, 3)))
+                if (auto* r = MakeChange<PairChange>(group, change::kColor))
                     r->SetValues(target_->GetColor(side), uint16_t(value), side), made = r;
                 break;
             case kTumbleFaceShading:
-                if (auto* r = dynamic_cast<ShortChange*>(MakeChangeRecord(group, 50)))
+                if (auto* r = MakeChange<ShortChange>(group, change::kShading))
                     r->SetValues(uint8_t(value != 0 ? 1 : 0), side), made = r;
                 break;
             default:
-                if (auto* r = dynamic_cast<WordPairChange*>(MakeChangeRecord(group, 49)))
+                if (auto* r = MakeChange<WordPairChange>(group, change::kTexture))
                     r->SetValues(texture, side), made = r;
                 break;
             }

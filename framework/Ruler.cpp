@@ -833,18 +833,18 @@ void Ruler::EndDrag(int pixel)
     ChangeGroup* group = Undo_NewGroup(kChangeRuler);
     if (group == nullptr)
         return;
-    auto* move = dynamic_cast<ValueChange*>(MakeChangeRecord(group, 21));
+    auto* move = MakeChange<ValueChange>(group, change::kMoveMarker);
     if (move == nullptr)
         return;
     move->SetNewValue(ClampFixed(delta));
     move->SetTarget(part, axis_, marker->kind);
     bool dropped = false;
     if (newGuide) {
-        if (auto* add = dynamic_cast<ValueChange*>(MakeChangeRecord(group, 43)))
+        if (auto* add = MakeChange<ValueChange>(group, change::kAddGuide))
             add->SetList(guideList);
         marker->colour = owner_->GuideColor();
     } else if (isGuide && FindGuideRef(marker) >= 0 && inBox) {
-        if (auto* off = dynamic_cast<ValueChange*>(MakeChangeRecord(group, 44)))
+        if (auto* off = MakeChange<ValueChange>(group, change::kRemoveGuide))
             off->SetList(guideList);
         dropped = true;
     }
@@ -885,8 +885,8 @@ int Ruler::DoCommand(int32_t code, int32_t)
     if (code == kCommandOrigin) {
         RulerMarker* origin = originRef_->marker;
         ChangeGroup* group = Undo_NewGroup(kChangeRuler);
-        auto* move = group != nullptr ? dynamic_cast<ValueChange*>(MakeChangeRecord(group, 21))
-                                      : nullptr;
+        auto* move
+            = group != nullptr ? MakeChange<ValueChange>(group, change::kMoveMarker) : nullptr;
         if (move == nullptr)
             return 0;
         move->SetNewValue(FixNegate(origin->position));

@@ -7,11 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "model/ChangeCodes.h"
 #include "platform/DynArray.h"
 
 // Codes of the two lists a bytes record may hold.
-constexpr int32_t kChangeNameBytes = 35;
-constexpr int32_t kChangeDataBytes = 36;
+constexpr int32_t kChangeNameBytes = change::kNameBytes;
+constexpr int32_t kChangeDataBytes = change::kDataBytes;
 
 // Replaces the record's copy with `n` bytes from `from` (none when `from` is null or `n` not
 // positive); 0, or -1 when the copy cannot be had, leaving the record empty.

@@ -168,54 +168,54 @@ const char* ChangeGroup::GetName() const
         ? PtrAt<ChangeRecord>(prototypes_, 0)->GetCode()
         : 0;
     switch (code) {
-    case 1:
+    case change::kMoveBy:
         return "Move";
-    case 2:
-    case 20:
+    case change::kRotate:
+    case change::kSetRotation:
         return "Rotate";
-    case 3:
+    case change::kColor:
         return "Color";
-    case 4:
+    case change::kAdd:
         return "Add";
-    case 5:
+    case change::kDelete:
         return "Delete";
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-    case 11:
-    case 17:
-    case 18:
-    case 22:
-    case 25:
-    case 29:
-    case 47:
-    case 48:
+    case change::kInsertPoint:
+    case change::kRemovePoint:
+    case change::kMoveEdge:
+    case change::kMovePoint:
+    case change::kMoveBottom:
+    case change::kMoveOrigin:
+    case change::kMoveTop:
+    case change::kShapeKind:
+    case change::kSetEnds:
+    case change::kSkew:
+    case change::kSides:
+    case change::kLevels:
         return "Reshape";
-    case 12:
+    case change::kConnect:
         return "Connect";
-    case 13:
+    case change::kSweep:
         return "Shape";
-    case 15:
-    case 45:
+    case change::kHide:
+    case change::kSetHidden:
         return "Hide";
-    case 41:
-    case 51:
+    case change::kLock:
+    case change::kLockFlag:
         return "Lock";
-    case 21:
-    case 43:
-    case 44:
+    case change::kMoveMarker:
+    case change::kAddGuide:
+    case change::kRemoveGuide:
         return "Guide";
-    case 23:
+    case change::kOwner:
         return "Regroup";
-    case 27:
+    case change::kFlip:
         return "Flip";
-    case 30:
-    case 31:
+    case change::kResize:
+    case change::kSetScale:
         return "Resize";
-    case 49:
+    case change::kTexture:
         return "Texture";
-    case 50:
+    case change::kShading:
         return "Shading";
     default:
         return "";
@@ -304,7 +304,7 @@ ChangeGroup* Undo_NewGroup(int32_t kind)
 
 ChangeRecord* MakeChangeRecord(ChangeGroup* group, int32_t code)
 {
-    if (group == nullptr || code < 1 || code > 51)
+    if (group == nullptr || code < change::kFirst || code > change::kLast)
         return nullptr;
     ChangeRecord* record = nullptr;
     switch (group->GetKind()) {

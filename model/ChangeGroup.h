@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "model/ChangeCodes.h"
 #include "platform/DynArray.h"
 
 class ChangeGroup;
@@ -108,6 +109,14 @@ uint64_t Undo_GroupsMade();
 // A new record of the class that the group's kind and the code select, initialised, with its
 // code and kind set, appended to the group's prototypes; null for codes without a record.
 ChangeRecord* MakeChangeRecord(ChangeGroup* group, int32_t code);
+
+// The same, as the record class the caller stores its values in; null also when the group's
+// kind makes another class for the code.
+template <class Record>
+Record* MakeChange(ChangeGroup* group, int32_t code)
+{
+    return dynamic_cast<Record*>(MakeChangeRecord(group, code));
+}
 
 // Told whenever the current group is replaced or cleared (the Edit menu's Undo item and the
 // document's modified state follow it). Null until the editor installs it.

@@ -153,7 +153,8 @@ int FeaturePairChange::Apply()
     if (KeepsFrame() && inverted && keptFrame != nullptr) {
         keptFrame->CopyTo(*feature->frame);
         feature->Update();
-        if (auto* r = dynamic_cast<FeatureRectChange*>(this); r != nullptr && code == 30) {
+        if (auto* r = dynamic_cast<FeatureRectChange*>(this);
+            r != nullptr && code == change::kResize) {
             r->factorX = r->keptFactors[0];
             r->factorY = r->keptFactors[1];
         }
@@ -173,19 +174,19 @@ int FeaturePairChange::ApplyByCode()
     const Fixed dx = FixSub(newPoint.x, oldPoint.x);
     const Fixed dy = FixSub(newPoint.y, oldPoint.y);
     switch (code) {
-    case 1:
+    case change::kMoveBy:
         feature->Translate(dx, dy);
         return 0;
-    case 6:
+    case change::kInsertPoint:
         feature->EditInsertPoint(newPoint.x, newPoint.y, subIndex);
         return 0;
-    case 7:
+    case change::kRemovePoint:
         feature->EditDeletePoint(subIndex, &newPoint);
         return 0;
-    case 8:
+    case change::kMoveEdge:
         subIndex = int16_t(feature->EditMoveEdge(dx, dy, subIndex));
         return 0;
-    case 9:
+    case change::kMovePoint:
         subIndex = int16_t(feature->EditMovePoint(dx, dy, subIndex));
         return 0;
     default:
@@ -197,12 +198,12 @@ int FeaturePairChange::Invert()
 {
     inverted = !inverted;
     switch (code) {
-    case 6:
-        code = 7;
+    case change::kInsertPoint:
+        code = change::kRemovePoint;
         subIndex = int16_t(subIndex + 1);
         break;
-    case 7:
-        code = 6;
+    case change::kRemovePoint:
+        code = change::kInsertPoint;
         subIndex = int16_t(subIndex - 1);
         break;
     default:
@@ -233,7 +234,7 @@ ChangeRecord* FeatureQuadChange::Clone() const
 int FeatureQuadChange::ApplyByCode()
 {
     switch (code) {
-    case 2: {
+    case change::kRotate: {
         if (surface == nullptr || surface->frame == nullptr || surface->GetOwner() == nullptr) {
             feature->Rotate(secondAngle, oldPoint.x, oldPoint.y);
             return 0;
@@ -264,7 +265,7 @@ int FeatureQuadChange::ApplyByCode()
         feature->Update();
         return 0;
     }
-    case 20:
+    case change::kSetRotation:
         firstAngle = feature->frame->GetRotation2D();
         feature->SetRotation(secondAngle);
         return 0;
@@ -276,12 +277,12 @@ int FeatureQuadChange::ApplyByCode()
 int FeatureQuadChange::Invert()
 {
     switch (code) {
-    case 2:
+    case change::kRotate:
         inverted = !inverted;
         firstAngle = FixNegate(firstAngle);
         secondAngle = FixNegate(secondAngle);
         return 0;
-    case 20:
+    case change::kSetRotation:
         std::swap(firstAngle, secondAngle);
         return 0;
     default:
@@ -316,14 +317,14 @@ ChangeRecord* FeatureRectChange::Clone() const
 int FeatureRectChange::ApplyByCode()
 {
     switch (code) {
-    case 30:
+    case change::kResize:
         keptFactors[0] = factorX;
         keptFactors[1] = factorY;
         feature->ScaleAbout(factorX, factorY, centreX, centreY);
         factorX = FixDiv(kFixedOne, factorX);
         factorY = FixDiv(kFixedOne, factorY);
         return 0;
-    case 31: {
+    case change::kSetScale: {
         const Fixed wantX = factorX, wantY = factorY, wantShear = keptShear;
         const FixedPoint2 present = feature->frame->GetScale2D();
         factorX = present.x;
@@ -564,8 +565,8 @@ int FeatureStateChange::Apply()
     auto* f = dynamic_cast<DesignFeature*>(feature);
     if (feature == nullptr)
         return -1;
-    if (code == 45 || code == 46) {
-        feature->hidden3D = code == 45 ? 1 : 0;
+    if (code == change::kSetHidden || code == change::kClearHidden) {
+        feature->hidden3D = code == change::kSetHidden ? 1 : 0;
         return 0;
     }
     if (f == nullptr)
@@ -573,17 +574,17 @@ int FeatureStateChange::Apply()
     int s = f->editFlags;
     int16_t mark = 0;
     switch (code) {
-    case 15:
+    case change::kHide:
         s |= 2;
         break;
-    case 26:
+    case change::kShow:
         s ^= 2;
         mark = 8;
         break;
-    case 41:
+    case change::kLock:
         s |= 1;
         break;
-    case 42:
+    case change::kUnlock:
         s ^= 1;
         mark = 8;
         break;
@@ -597,17 +598,7 @@ int FeatureStateChange::Apply()
 
 int FeatureStateChange::Invert()
 {
-    static const int16_t pairs[][2] = {{15, 26}, {41, 42}, {45, 46}};
-    for (const auto& p : pairs) {
-        if (code == p[0]) {
-            code = p[1];
-            break;
-        }
-        if (code == p[1]) {
-            code = p[0];
-            break;
-        }
-    }
+    code = change::InverseState(code);
     return 0;
 }
 
@@ -636,7 +627,7 @@ int FeatureAddDeleteChange::Apply()
 {
     if (feature == nullptr || surface == nullptr)
         return -1;
-    if (code == 4) {
+    if (code == change::kAdd) {
         surface->AddFeature(feature, side);
         PutBack(surface, feature, side, place);
         if (auto* d = dynamic_cast<DesignFeature*>(feature))
@@ -644,7 +635,7 @@ int FeatureAddDeleteChange::Apply()
         SetMark(feature, 8);
         return 0;
     }
-    if (code == 5) {
+    if (code == change::kDelete) {
         side = surface->FindFeatureSide(feature);
         place = PlaceOf(surface, feature, side);
         surface->RemoveFeature(feature, side);
@@ -656,10 +647,10 @@ int FeatureAddDeleteChange::Apply()
 
 int FeatureAddDeleteChange::Invert()
 {
-    if (code == 4)
-        code = 5;
-    else if (code == 5)
-        code = 4;
+    if (code == change::kAdd)
+        code = change::kDelete;
+    else if (code == change::kDelete)
+        code = change::kAdd;
     return 0;
 }
 
@@ -712,7 +703,7 @@ ChangeRecord* FeatureSidesChange::Clone() const
 
 int FeatureSidesChange::Apply()
 {
-    if (code != 47)
+    if (code != change::kSides)
         return 0;
     if (feature == nullptr || feature->outline == nullptr)
         return -1;
@@ -730,48 +721,48 @@ int FeatureSidesChange::Apply()
 ChangeRecord* MakeFeatureChangeRecord(int32_t code)
 {
     switch (code) {
-    case 1:
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-    case 17:
+    case change::kMoveBy:
+    case change::kInsertPoint:
+    case change::kRemovePoint:
+    case change::kMoveEdge:
+    case change::kMovePoint:
+    case change::kMoveOrigin:
         return NewRecord<FeaturePairChange>();
-    case 2:
-    case 20:
+    case change::kRotate:
+    case change::kSetRotation:
         return NewRecord<FeatureQuadChange>();
-    case 3:
+    case change::kColor:
         return NewRecord<FeatureWordChange>();
-    case 4:
-    case 5:
+    case change::kAdd:
+    case change::kDelete:
         return NewRecord<FeatureAddDeleteChange>();
-    case 15:
-    case 26:
-    case 41:
-    case 42:
-    case 45:
-    case 46:
-    case 51:
+    case change::kHide:
+    case change::kShow:
+    case change::kLock:
+    case change::kUnlock:
+    case change::kSetHidden:
+    case change::kClearHidden:
+    case change::kLockFlag:
         return NewRecord<FeatureStateChange>();
-    case 22:
+    case change::kShapeKind:
         return NewRecord<FeatureShapeChange>();
-    case 30:
-    case 31:
+    case change::kResize:
+    case change::kSetScale:
         return NewRecord<FeatureRectChange>();
-    case 32:
+    case change::kOpacity:
         return NewRecord<FeatureOpacityChange>();
-    case 33:
+    case change::kDepth:
         return NewRecord<FeatureDepthChange>();
-    case 34:
+    case change::kOrder:
         return NewRecord<FeatureOrderChange>();
-    case 35:
-    case 36:
+    case change::kNameBytes:
+    case change::kDataBytes:
         return NewRecord<FeatureBytesChange>();
-    case 47:
+    case change::kSides:
         return NewRecord<FeatureSidesChange>();
-    case 49:
+    case change::kTexture:
         return NewRecord<FeatureFlagChange>();
-    case 50:
+    case change::kShading:
         return NewRecord<FeatureShortChange>();
     default:
         return nullptr;

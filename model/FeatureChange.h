@@ -65,7 +65,10 @@ public:
 protected:
     void CopyPairFieldsTo(FeaturePairChange* other) const;
     virtual int ApplyByCode();
-    bool KeepsFrame() const { return code == 1 || code == 2 || code == 30; }
+    bool KeepsFrame() const
+    {
+        return code == change::kMoveBy || code == change::kRotate || code == change::kResize;
+    }
 };
 
 class FeatureQuadChange : public FeaturePairChange {

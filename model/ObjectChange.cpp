@@ -218,7 +218,8 @@ int VectorChange::Apply()
         }
     }
     int result = 0;
-    const bool placement = code == 1 || code == 2 || code == 30;
+    const bool placement
+        = code == change::kMoveBy || code == change::kRotate || code == change::kResize;
     if (placement && inverted && keptPlacement != nullptr) {
         if (keptSpace != nullptr && target->parent != keptSpace
             && Outermost(keptSpace) == Outermost(target))
@@ -252,31 +253,31 @@ int VectorChange::ApplyByCode()
         return -1;
     const FixedPoint3 d = Sub(newValue, oldValue);
     switch (code) {
-    case 1:
+    case change::kMoveBy:
         target->MoveBy(d.x, d.y, d.z);
         return 0;
-    case 6:
+    case change::kInsertPoint:
         target->InsertVertex(newValue.x, newValue.y, newValue.z, subIndex);
         return 0;
-    case 7:
+    case change::kRemovePoint:
         target->DeleteVertex(&newValue, subIndex);
         return 0;
-    case 8:
+    case change::kMoveEdge:
         subIndex = int16_t(target->MoveEdge(d.x, d.y, d.z, subIndex));
         return 0;
-    case 9:
+    case change::kMovePoint:
         subIndex = int16_t(target->MoveVertex(d.x, d.y, d.z, subIndex));
         return 0;
-    case 11:
+    case change::kMoveBottom:
         target->MoveEnds(d, {0, 0, 0});
         return 0;
-    case 17:
+    case change::kMoveOrigin:
         target->MoveOrigin(d.x, d.y, d.z);
         return 0;
-    case 18:
+    case change::kMoveTop:
         target->MoveEnds({0, 0, 0}, d);
         return 0;
-    case 25:
+    case change::kSetEnds:
         target->SetEndHeights(&oldValue, &newValue);
         return 0;
     default:
@@ -295,15 +296,15 @@ int VectorChange::Invert()
 {
     inverted = !inverted;
     switch (code) {
-    case 6:
-        code = 7;
+    case change::kInsertPoint:
+        code = change::kRemovePoint;
         subIndex = int16_t(subIndex + 1);
         break;
-    case 7:
-        code = 6;
+    case change::kRemovePoint:
+        code = change::kInsertPoint;
         subIndex = int16_t(subIndex - 1);
         break;
-    case 25:
+    case change::kSetEnds:
         break;
     default:
         std::swap(oldValue, newValue);
@@ -357,14 +358,14 @@ int TransformChange::ApplyByCode()
     if (target == nullptr)
         return -1;
     switch (code) {
-    case 2:
+    case change::kRotate:
         if (target->parent != nullptr)
             EditInParentFrame(target, [&](Transform& t) { t.RotateAbout(secondNew, oldValue); });
         else
             target->RotateAbout(
                 secondNew.x, secondNew.y, secondNew.z, oldValue.x, oldValue.y, oldValue.z);
         return 0;
-    case 20:
+    case change::kSetRotation:
         // The rotation that SetRotation replaces is the local one: saving the world's would put
         // the parent's turn into the object on undo.
         secondOld = target->localTransform->GetRotation();
@@ -378,12 +379,12 @@ int TransformChange::ApplyByCode()
 int TransformChange::Invert()
 {
     switch (code) {
-    case 2:
+    case change::kRotate:
         inverted = !inverted;
         secondOld = Negate(secondOld);
         secondNew = Negate(secondNew);
         return 0;
-    case 20:
+    case change::kSetRotation:
         std::swap(secondOld, secondNew);
         return 0;
     default:
@@ -393,13 +394,13 @@ int TransformChange::Invert()
 
 void ScaleChange::KeepBeforePlacement()
 {
-    if (code == 30)
+    if (code == change::kResize)
         keptFactors = secondOld;
 }
 
 void ScaleChange::RestoreAfterPlacement()
 {
-    if (code == 30)
+    if (code == change::kResize)
         secondOld = keptFactors;
 }
 
@@ -420,7 +421,7 @@ int ScaleChange::ApplyByCode()
     if (target == nullptr)
         return -1;
     switch (code) {
-    case 30: {
+    case change::kResize: {
         if (target->parent != nullptr)
             EditInParentFrame(target, [&](Transform& t) { t.ScaleAbout(secondOld, secondNew); });
         else
@@ -430,7 +431,7 @@ int ScaleChange::ApplyByCode()
             FixDiv(kFixedOne, secondOld.z)};
         return 0;
     }
-    case 31: {
+    case change::kSetScale: {
         // The local scale and shear are what this replaces; both are kept (the shear in the
         // second new triple) so that applying the record again puts them back.
         const FixedPoint3 wanted = secondOld;
@@ -469,7 +470,7 @@ int SkewChange::ApplyByCode()
 {
     if (target == nullptr)
         return -1;
-    if (code != 29)
+    if (code != change::kSkew)
         return VectorChange::ApplyByCode();
     Fixed present[4];
     std::memcpy(present, target->endOffsets, sizeof present);
@@ -713,7 +714,7 @@ int AddDeleteChange::Apply()
     if (withMembers == 0)
         target->ReleaseMembers();
     int result = 0;
-    if (code == 4) {
+    if (code == change::kAdd) {
         if (RefreshOutlinesHook != nullptr)
             RefreshOutlinesHook(target, 1);
         if (owner != nullptr) {
@@ -722,7 +723,7 @@ int AddDeleteChange::Apply()
         }
         target->SetMark(kMarkSelected);
         owner = nullptr;
-    } else if (code == 5) {
+    } else if (code == change::kDelete) {
         // The parent, not the room, so that undo puts a group's member back into its group.
         owner = target->parent;
         place = PlaceIn(owner, target);
@@ -745,10 +746,10 @@ int AddDeleteChange::Apply()
 
 int AddDeleteChange::Invert()
 {
-    if (code == 4)
-        code = 5;
-    else if (code == 5)
-        code = 4;
+    if (code == change::kAdd)
+        code = change::kDelete;
+    else if (code == change::kDelete)
+        code = change::kAdd;
     return 0;
 }
 
@@ -776,9 +777,9 @@ int ConnectionChange::Apply()
 {
     if (target == nullptr)
         return -1;
-    if (code == 12)
+    if (code == change::kConnect)
         target->ConnectSurfaces(subIndex, other, otherSurface);
-    else if (code == 19)
+    else if (code == change::kDisconnect)
         target->UnlinkSurfaces(subIndex, other, otherSurface, -1);
     else
         return -1;
@@ -787,10 +788,10 @@ int ConnectionChange::Apply()
 
 int ConnectionChange::Invert()
 {
-    if (code == 12)
-        code = 19;
-    else if (code == 19)
-        code = 12;
+    if (code == change::kConnect)
+        code = change::kDisconnect;
+    else if (code == change::kDisconnect)
+        code = change::kConnect;
     return 0;
 }
 
@@ -874,27 +875,27 @@ int ObjectStateChange::Apply()
     int s = target->GetLockState();
     int16_t mark = 0;
     switch (code) {
-    case 15:
+    case change::kHide:
         s |= 2;
         break;
-    case 26:
+    case change::kShow:
         s ^= 2;
         mark = kMarkSelected;
         break;
-    case 41:
+    case change::kLock:
         s |= 1;
         break;
-    case 42:
+    case change::kUnlock:
         s ^= 1;
         mark = kMarkSelected;
         break;
-    case 51:
+    case change::kLockFlag:
         s |= 4;
         break;
-    case 45:
+    case change::kSetHidden:
         target->SetHidden(1);
         return 0;
-    case 46:
+    case change::kClearHidden:
         target->SetHidden(0);
         return 0;
     default:
@@ -907,17 +908,7 @@ int ObjectStateChange::Apply()
 
 int ObjectStateChange::Invert()
 {
-    static const int16_t pairs[][2] = {{15, 26}, {41, 42}, {45, 46}};
-    for (const auto& p : pairs) {
-        if (code == p[0]) {
-            code = p[1];
-            break;
-        }
-        if (code == p[1]) {
-            code = p[0];
-            break;
-        }
-    }
+    code = change::InverseState(code);
     return 0;
 }
 
@@ -1011,7 +1002,7 @@ int SliceChange::Apply()
     SaveLinks(target, fresh);
     int result = 0;
     switch (code) {
-    case 37: {
+    case change::kSetSlice: {
         if (slice == nullptr) {
             result = -1;
             break;
@@ -1030,7 +1021,7 @@ int SliceChange::Apply()
         target->Rebuild();
         break;
     }
-    case 38:
+    case change::kReverseSlice:
         if (slice == nullptr) {
             result = -1;
             break;
@@ -1039,7 +1030,7 @@ int SliceChange::Apply()
             FixNegate(plane[0]), FixNegate(plane[1]), FixNegate(plane[2]), FixNegate(plane[3]));
         target->Rebuild();
         break;
-    case 39: {
+    case change::kAddSlice: {
         auto* made = dynamic_cast<Slice*>(target->NewSlice());
         if (made == nullptr) {
             result = -1;
@@ -1052,7 +1043,7 @@ int SliceChange::Apply()
         target->ApplySlice(made);
         break;
     }
-    case 40:
+    case change::kRemoveSlice:
         if (slice == nullptr || target->slices == nullptr || target->slices->Find(&slice) < 0) {
             result = -1;
             break;
@@ -1089,16 +1080,16 @@ int SliceChange::Apply()
 int SliceChange::Invert()
 {
     switch (code) {
-    case 38:
+    case change::kReverseSlice:
         for (Fixed& v : plane)
             v = FixNegate(v);
         std::swap(corners[0], corners[1]);
         break;
-    case 39:
-        code = 40;
+    case change::kAddSlice:
+        code = change::kRemoveSlice;
         break;
-    case 40:
-        code = 39;
+    case change::kRemoveSlice:
+        code = change::kAddSlice;
         break;
     default:
         break;
@@ -1123,7 +1114,7 @@ int CountChange::Apply()
 {
     if (target == nullptr)
         return -1;
-    if (code == 47) {
+    if (code == change::kSides) {
         DynArray* outline = target->outline;
         const int32_t present = outline != nullptr ? outline->GetCount() : 0;
         if (outline == nullptr || count < 3 || present == count)
@@ -1139,7 +1130,7 @@ int CountChange::Apply()
         count = present;
         return 0;
     }
-    if (code == 48) {
+    if (code == change::kLevels) {
         const int32_t present = target->segmentCount;
         if (present != count) {
             target->UpdateSweepEnds(count);
@@ -1155,61 +1146,61 @@ int CountChange::Apply()
 ChangeRecord* MakeObjectChangeRecord(int32_t code)
 {
     switch (code) {
-    case 1:
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-    case 11:
-    case 17:
-    case 18:
-    case 25:
+    case change::kMoveBy:
+    case change::kInsertPoint:
+    case change::kRemovePoint:
+    case change::kMoveEdge:
+    case change::kMovePoint:
+    case change::kMoveBottom:
+    case change::kMoveOrigin:
+    case change::kMoveTop:
+    case change::kSetEnds:
         return NewRecord<VectorChange>();
-    case 2:
-    case 20:
+    case change::kRotate:
+    case change::kSetRotation:
         return NewRecord<TransformChange>();
-    case 3:
+    case change::kColor:
         return NewRecord<PairChange>();
-    case 4:
-    case 5:
+    case change::kAdd:
+    case change::kDelete:
         return NewRecord<AddDeleteChange>();
-    case 12:
+    case change::kConnect:
         return NewRecord<ConnectionChange>();
-    case 13:
+    case change::kSweep:
         return NewRecord<SweepChange>();
-    case 15:
-    case 26:
-    case 41:
-    case 42:
-    case 45:
-    case 46:
-    case 51:
+    case change::kHide:
+    case change::kShow:
+    case change::kLock:
+    case change::kUnlock:
+    case change::kSetHidden:
+    case change::kClearHidden:
+    case change::kLockFlag:
         return NewRecord<ObjectStateChange>();
-    case 22:
+    case change::kShapeKind:
         return NewRecord<ExtrusionTypeChange>();
-    case 23:
+    case change::kOwner:
         return NewRecord<OwnerChange>();
-    case 27:
+    case change::kFlip:
         return NewRecord<ValueRecordChange>();
-    case 29:
+    case change::kSkew:
         return NewRecord<SkewChange>();
-    case 30:
-    case 31:
+    case change::kResize:
+    case change::kSetScale:
         return NewRecord<ScaleChange>();
-    case 35:
-    case 36:
+    case change::kNameBytes:
+    case change::kDataBytes:
         return NewRecord<BytesChange>();
-    case 37:
-    case 38:
-    case 39:
-    case 40:
+    case change::kSetSlice:
+    case change::kReverseSlice:
+    case change::kAddSlice:
+    case change::kRemoveSlice:
         return NewRecord<SliceChange>();
-    case 47:
-    case 48:
+    case change::kSides:
+    case change::kLevels:
         return NewRecord<CountChange>();
-    case 49:
+    case change::kTexture:
         return NewRecord<WordPairChange>();
-    case 50:
+    case change::kShading:
         return NewRecord<ShortChange>();
     default:
         return nullptr;

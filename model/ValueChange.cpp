@@ -45,7 +45,8 @@ void ValueChange::Destroy()
 {
     // A guide taken off its list lives only here. The check keeps a record whose apply never
     // ran (or failed) from freeing a marker that the list still holds.
-    if (code == 44 && marker != nullptr && (list == nullptr || list->Find(&marker) < 0))
+    if (code == change::kRemoveGuide && marker != nullptr
+        && (list == nullptr || list->Find(&marker) < 0))
         delete marker;
     marker = nullptr;
     ChangeRecord::Destroy();
@@ -65,17 +66,17 @@ int ValueChange::Apply()
     if (marker == nullptr)
         return 0;
     switch (code) {
-    case 21:
+    case change::kMoveMarker:
         if (part == 1 || part == 3)
             marker->position = FixAdd(marker->position, offset);
         if (part == 2 || part == 3)
             marker->secondPosition = FixAdd(marker->secondPosition, offset);
         break;
-    case 43:
+    case change::kAddGuide:
         if (list != nullptr)
             list->Append(&marker);
         break;
-    case 44:
+    case change::kRemoveGuide:
         if (list != nullptr) {
             int index = list->Find(&marker);
             if (index >= 0)
@@ -90,12 +91,12 @@ int ValueChange::Apply()
 
 int ValueChange::Invert()
 {
-    if (code == 21)
+    if (code == change::kMoveMarker)
         offset = FixNegate(offset);
-    else if (code == 43)
-        code = 44;
-    else if (code == 44)
-        code = 43;
+    else if (code == change::kAddGuide)
+        code = change::kRemoveGuide;
+    else if (code == change::kRemoveGuide)
+        code = change::kAddGuide;
     return 0;
 }
 
@@ -116,7 +117,7 @@ ChangeRecord* ValueChange::Clone() const
 
 ChangeRecord* MakeValueChangeRecord(int32_t code)
 {
-    if (code == 21 || code == 43 || code == 44)
+    if (code == change::kMoveMarker || code == change::kAddGuide || code == change::kRemoveGuide)
         return new (std::nothrow) ValueChange();
     return nullptr;
 }
