@@ -487,6 +487,24 @@ TEST_F(PakEditorTest, LooksAsReviewed)
     golden::Compare(shot, "pak_dialog.png");
 }
 
+TEST_F(PakEditorTest, TheExtractingWindowLooksAsReviewed)
+{
+    WriteBytes("out/pak0.pak", MakePack({{"big.bin", std::string(size_t(2 * kPakCopyBlock), 'b')}}));
+    static TestImage shot;
+    static bool taken;
+    taken = false;
+    ExtractProgressHook = [](HWND progress, uint64_t done, uint64_t) {
+        if (taken || done == 0)
+            return;
+        TestPump(50);
+        taken = TestCaptureWindow(progress, &shot);
+    };
+    ASSERT_TRUE(InPack({[](HWND d) { ClickItem(d, 1095); }}));
+    ExtractProgressHook = nullptr;
+    ASSERT_TRUE(taken);
+    golden::Compare(shot, "pak_extracting.png");
+}
+
 TEST_F(PakEditorTest, TheReplaceQuestionLooksAsReviewed)
 {
     WriteBytes("out/b.txt", "mine");
