@@ -8,7 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,10 +72,93 @@ int64_t FileLength(const std::string& path)
 
 namespace {
 
+constexpr const char kTempMark[] = ".tmp";
+constexpr size_t kTempMarkSize = sizeof kTempMark - 1;
+constexpr size_t kTempUnique = 6; // the letters and digits mkstemp puts in
+
+// "." + a target's name + ".tmp" + six letters or digits: a temporary of ours, and nothing else.
+bool IsTemporaryName(const char* name)
+{
+    size_t n = std::strlen(name);
+    if (n < 1 + 1 + kTempMarkSize + kTempUnique || name[0] != '.')
+        return false;
+    const char* mark = name + n - kTempUnique - kTempMarkSize;
+    if (std::memcmp(mark, kTempMark, kTempMarkSize) != 0)
+        return false;
+    for (size_t i = n - kTempUnique; i < n; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
+}
+
+// Temporaries that a killed write left in the folder, cleared once per folder per run. A live
+// writer holds a lock on its temporary, so only the dead ones can be locked here.
+void ClearLeftTemporaries(const std::string& folder)
+{
+    static std::mutex guard;
+    static std::set<std::string> cleared;
+    {
+        std::lock_guard<std::mutex> lock(guard);
+        if (!cleared.insert(folder).second)
+            return;
+    }
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* e = ::readdir(dir)) {
+        if (!IsTemporaryName(e->d_name))
+            continue;
+        std::string path = folder + e->d_name;
+        int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat held, named;
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+            && ::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev
+            && named.st_ino == held.st_ino)
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+// A locked temporary beside the target, hidden by its leading dot: `fd` to write through, and
+// `lockFd` holding the lock until the temporary has been renamed or removed.
+int MakeTemporary(const std::string& target, std::string* temp, int* lockFd)
+{
+    size_t slash = target.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    ClearLeftTemporaries(folder);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        *temp = folder + "." + target.substr(folder.size()) + kTempMark + "XXXXXX";
+        int fd = ::mkostemp(temp->data(), O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        struct stat st;
+        // Another run's clearing may take the file between its making and its lock: make another.
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0) {
+            *lockFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+            if (*lockFd >= 0)
+                return fd;
+            ::unlink(temp->c_str());
+        }
+        ::close(fd);
+    }
+    return -1;
+}
+
+void CloseLock(int* lockFd)
+{
+    if (*lockFd >= 0)
+        ::close(*lockFd);
+    *lockFd = -1;
+}
+
 int WriteReplacingTarget(const std::string& target, const void* data, size_t size, bool sync)
 {
-    std::string temp = target + ".tmpXXXXXX";
-    int fd = ::mkstemp(temp.data());
+    std::string temp;
+    int lockFd = -1;
+    int fd = MakeTemporary(target, &temp, &lockFd);
     if (fd < 0)
         return kFileCannotCreate;
     // Keep the old file's permission bits where there is one.
@@ -99,8 +186,10 @@ int WriteReplacingTarget(const std::string& target, const void* data, size_t siz
         ok = false;
     if (!ok || ::rename(temp.c_str(), target.c_str()) != 0) {
         ::unlink(temp.c_str());
+        CloseLock(&lockFd);
         return ok ? kFileCannotCreate : kFileWriteError;
     }
+    CloseLock(&lockFd);
     return kFileOk;
 }
 
@@ -128,8 +217,7 @@ int ReplacingFileWriter::Open(const std::string& path, bool exactName)
     if (path.empty())
         return kFileCannotCreate;
     m_target = exactName ? path : CFile::ResolvePath(path.c_str()).str();
-    m_temp = m_target + ".tmpXXXXXX";
-    m_fd = ::mkstemp(m_temp.data());
+    m_fd = MakeTemporary(m_target, &m_temp, &m_lockFd);
     if (m_fd < 0)
         return kFileCannotCreate;
     struct stat st;
@@ -263,8 +351,10 @@ int ReplacingFileWriter::Commit(bool sync)
     m_fd = -1;
     if (!ok || ::rename(m_temp.c_str(), m_target.c_str()) != 0) {
         ::unlink(m_temp.c_str());
+        CloseLock(&m_lockFd);
         return ok ? kFileCannotCreate : kFileWriteError;
     }
+    CloseLock(&m_lockFd);
     return kFileOk;
 }
 
@@ -274,5 +364,6 @@ void ReplacingFileWriter::Abort()
         ::close(m_fd);
         ::unlink(m_temp.c_str());
         m_fd = -1;
+        CloseLock(&m_lockFd);
     }
 }

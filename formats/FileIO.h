@@ -1,6 +1,7 @@
 // Whole-file reads and safe whole-file writes. Outside files are read whole after a size check;
 // every rewrite goes to a temporary file beside the target and is renamed over it, so a failure
-// leaves the old file as it was.
+// leaves the old file as it was. The temporaries are hidden (".name.tmpXXXXXX") and locked while
+// written; those a killed run left are removed at the first write into their folder.
 #pragma once
 #include "formats/ByteIO.h"
 
@@ -80,6 +81,7 @@ private:
     static constexpr size_t kBufferSize = size_t(1) << 20;
 
     int m_fd = -1;
+    int m_lockFd = -1; // keeps the temporary locked until it is renamed or removed
     bool m_failed = false;
     uint64_t m_position = 0; // bytes written so far, the buffered ones included
     std::string m_target;

@@ -465,7 +465,18 @@ int Document::Transfer(ChunkStream* s)
             s, kTagOuter,
             [](ChunkStream* st, void* d) { return static_cast<Document*>(d)->TransferBody(st); },
             this);
+    const int32_t start = s->GetPosition();
     const int32_t tag = s->NextChunk();
+    if (tag == 0 && s->GetChunkError() != 0) {
+        // A document's own tag whose length runs past the file: a cut or damaged document.
+        int32_t first = 0;
+        s->ClearChunkError();
+        s->Seek(start);
+        if (s->TransferValue(&first, kValueInt32) == 0 && first == kTagOuter) {
+            notDocument = false;
+            return -3;
+        }
+    }
     notDocument = tag != kTagOuter;
     if (tag != kTagOuter) {
         if (tag != 0)
@@ -667,7 +678,10 @@ int Document::ReadChunks(ChunkStream* s, bool preferencesUnread)
             break;
         }
         case kTagPreferences:
-            preferences->TransferForm(s);
+            // A chunk running past the form or the file is damage; other trouble in the form
+            // leaves the defaults.
+            if (preferences->TransferForm(s) == kStreamBadChunk)
+                r = -3;
             preferencesUnread = false;
             break;
         case kTagSettings:

@@ -63,6 +63,10 @@ int TraceRecord::Transfer(ChunkStream* s)
         s->EndChunk();
         if (r != 0)
             return r;
+        // A record read without a file is written without one: an empty file chunk would not
+        // read back.
+        if (!hasFileReference && traceFile == nullptr)
+            return 0;
         if ((r = s->BeginChunk(kTraceTagFile)) != 0)
             return r;
         if (hasFileReference) {

@@ -20,7 +20,12 @@ CCompilerApp theApp;
 
 class ConsoleSink : public kilnset::OutputSink {
 public:
-    void AddOutputLine(const std::string& line) override { std::printf("%s\n", line.c_str()); }
+    // Each line leaves at once, also into a pipe, where stdout would hold it back.
+    void AddOutputLine(const std::string& line) override
+    {
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    }
     void Alert(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
 };
 

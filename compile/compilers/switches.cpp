@@ -79,7 +79,9 @@ bool ReadIniValue(const std::string& file, const char* section, const char* key,
     std::string line;
     bool inSection = false;
     while (std::getline(in, line)) {
-        line = Trim(line);
+        // A line ends at a zero byte, as the profile functions read it: no switch may carry one
+        // into a command line, where it would cut off the words after it.
+        line = Trim(line.substr(0, line.find('\0')));
         if (line.empty() || line[0] == ';')
             continue;
         if (line[0] == '[') {

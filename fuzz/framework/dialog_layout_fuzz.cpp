@@ -6,6 +6,7 @@
 
 #include "framework/DialogTemplate.h"
 #include "framework/Framework.h"
+#include "fuzz/win32/MachineFonts.h"
 #include "win32/testing.h"
 #include "win32/windows.h"
 
@@ -15,6 +16,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     TestResetDesktop(640, 480);
     // The classes the editor registers at start-up, its custom controls' among them.
     RegisterWindowClasses(GetModuleHandleA(nullptr));
+    // A layout's font face reaches fontconfig through the hidden dialog that measures it.
+    LoadMachineFonts();
     return 0;
 }
 

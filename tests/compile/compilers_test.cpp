@@ -11,6 +11,7 @@
 
 #include <filesystem>
 
+#include "compile/compilers/switches.h"
 #include "compile/finish.h"
 #include "compile/run.h"
 #include "kilnset_fixture.h"
@@ -155,6 +156,19 @@ TEST_F(KilnsetCompilers, OnlySwitchesTheCompilerAcceptsArePassed)
                 notes.push_back(l);
         EXPECT_EQ(notes, c.notes);
     }
+}
+
+// A zero byte in gui.INI ends its line: the switch keeps what comes before it, and no word of a
+// command line carries one.
+TEST_F(KilnsetCompilers, AZeroByteInTheSwitchTableEndsItsLine)
+{
+    WriteSettings(std::string("[Switches]\nVisFast=-f\0ast -level 99\nVisVerbose=-v\n", 50));
+    SwitchTable t = ReadSwitchTable(Path("gui.INI"));
+    EXPECT_EQ(t.fast, "-f");
+    EXPECT_EQ(t.visVerbose, "-v");
+    VisOptions o;
+    o.fast = o.verbose = true;
+    EXPECT_EQ(VisSwitches(o, t), (std::vector<std::string>{"-f", "-v"}));
 }
 
 // The BSP builder ends with 0 on a leak but writes a point file and no portal file: the stage

@@ -4,10 +4,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 #include "compile/finish.h"
 #include "compile/run.h"
 #include "kilnset_fixture.h"
+#include "support/WaitUntil.h"
 
 using namespace kilnset;
 
@@ -269,6 +272,44 @@ TEST_F(KilnsetProgram, ExitCodesTheLauncherReads)
     EXPECT_EQ(Run(""), 1u);
     WriteBytes("ZLM.INI", "[QuakeInfo]\nMapName=" + map + "\n");
     EXPECT_EQ(Run(""), 0u);
+}
+
+// Into a pipe, each compiler line leaves as it comes: a compiler that prints a line and then
+// waits must have that line seen while it still waits.
+TEST_F(KilnsetProgram, BatchOutputIntoAPipeArrivesLineByLine)
+{
+    Install();
+    const std::string go = Path("go");
+    std::string slow = MakeCompiler("slow.sh", {"bsp"}, 0,
+        "echo \"slow.sh waiting\"\nwhile [ ! -e " + ShellQuote(go) + " ]; do sleep 0.05; done\n");
+    WriteSettings("[Compilers]\nBsp=" + slow + "\n");
+    std::string command = ShellQuote(Path("kilnset")) + " --batch KILN! " + ShellQuote(map) + " 2>/dev/null";
+    FILE* out = popen(command.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::mutex m;
+    std::vector<std::string> lines;
+    std::thread reader([&] {
+        char line[4096];
+        while (std::fgets(line, sizeof line, out)) {
+            std::lock_guard<std::mutex> lock(m);
+            lines.emplace_back(line);
+        }
+    });
+    auto seen = [&](const std::string& text) {
+        std::lock_guard<std::mutex> lock(m);
+        for (const std::string& l : lines)
+            if (l.find(text) != std::string::npos)
+                return true;
+        return false;
+    };
+    bool early = testwait::WaitUntil([&] { return seen("slow.sh waiting"); });
+    bool ended = seen("slow.sh ends");
+    WriteBytes("go", "");
+    reader.join();
+    pclose(out);
+    EXPECT_TRUE(early);
+    EXPECT_FALSE(ended);
+    EXPECT_TRUE(seen("slow.sh ends"));
 }
 
 // Without a display and without --batch nobody could close the dialog: the program says so and

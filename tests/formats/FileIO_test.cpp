@@ -4,8 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <filesystem>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 TEST(FileIO, ReplacingWritesKeepTheOldFileUntilCommit)
 {
@@ -98,4 +104,57 @@ TEST(FileIO, ExactNamesKeepLetterCase)
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path()))
         ++files;
     EXPECT_EQ(files, 2u);
+}
+
+namespace {
+
+std::vector<std::string> Entries(const TempDir& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+// A write killed mid-way leaves its temporary hidden; the next write into the folder removes it,
+// and only it: files of other names and a temporary still being written stay.
+TEST(FileIO, AKilledWritesTemporaryIsHiddenAndClearedByTheNextWrite)
+{
+    TempDir dir;
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ReplacingFileWriter w;
+        int r = w.Open(dir / "Pak1.pak");
+        if (r == kFileOk)
+            r = w.Write("PACK", 4);
+        ::_exit(r == kFileOk ? 0 : 1); // killed before its commit
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::vector<std::string> left = Entries(dir);
+    ASSERT_EQ(left.size(), 1u);
+    const std::string dead = left[0];
+    EXPECT_EQ(dead.rfind(".Pak1.pak.tmp", 0), 0u) << dead;
+    EXPECT_EQ(dead.size(), std::string(".Pak1.pak.tmp").size() + 6);
+
+    const std::vector<std::string> kept = {".live.pak.tmpQWErty", ".notes.tmpABC", ".tmpABCDEF",
+        ".x.tmpABCDE!", "notes.tmpABCDEF", "x.pak.tmpAbC123"};
+    for (const std::string& name : kept)
+        TempDir::Write(dir / name, {1});
+    // A writer still at work holds its temporary locked.
+    int live = ::open((dir / ".live.pak.tmpQWErty").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(::flock(live, LOCK_EX), 0);
+
+    ASSERT_EQ(WriteFileReplacing(dir / "other.bin", Bytes{5}), kFileOk);
+    std::vector<std::string> want = kept;
+    want.push_back("other.bin");
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(Entries(dir), want);
+    ::close(live);
 }

@@ -925,6 +925,19 @@ TEST_F(DocumentFileTest, DamagedDocumentsAreRefusedWhole)
             cases.emplace_back("cut at " + std::to_string(cut), b);
         }
         cases.emplace_back("empty", Bytes{});
+        if (!compression) {
+            // A chunk inside the preferences form whose length runs past the form and the file.
+            const Bytes kind = {'K', 'P', 'R', 'F'};
+            auto at = std::search(good.begin(), good.end(), kind.begin(), kind.end());
+            EXPECT_NE(at, good.end());
+            if (at != good.end()) {
+                Bytes prefs = good;
+                const size_t length = size_t(at - good.begin()) + 8;
+                for (size_t k : {size_t(0), size_t(1), size_t(2), size_t(3)})
+                    prefs[length + k] = k == 0 ? 0x7f : 0xff;
+                cases.emplace_back("preferences chunk length", prefs);
+            }
+        }
         Bytes version = good;
         version[12 + 8] = 7; // VERS 0x07000000
         cases.emplace_back("version", version);
@@ -942,9 +955,15 @@ TEST_F(DocumentFileTest, DamagedDocumentsAreRefusedWhole)
             EXPECT_NE(OpenDocumentFile(path.c_str(), &out), 0);
             EXPECT_EQ(out, nullptr);
             ASSERT_EQ(PortAlerts().size(), 1u);
-            EXPECT_TRUE(PortAlerts()[0] == "This is not a Gridwork file."
-                || PortAlerts()[0].find("bad.GWX") != std::string::npos)
-                << PortAlerts()[0];
+            // Only bytes too few to hold the document's tag may pass for another kind of file.
+            if (bytes.size() < 4) {
+                EXPECT_TRUE(PortAlerts()[0] == "This is not a Gridwork file."
+                    || PortAlerts()[0].find("bad.GWX") != std::string::npos)
+                    << PortAlerts()[0];
+            } else {
+                EXPECT_EQ(PortAlerts()[0],
+                    "Error in reading file \"bad.GWX.\"  The file is damaged or incomplete.");
+            }
         }
     }
     // Not a document at all.

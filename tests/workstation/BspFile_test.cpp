@@ -224,14 +224,39 @@ TEST(BspFile, DamagedMapsAreRefusedUntouched)
         EXPECT_EQ(msg.text, "Couldn't open bsp file!");
         EXPECT_EQ(TempDir::Read(path), bytes);
     }
-    // A huge texture count: no textures. A texture whose levels run past the lump: listed,
-    // never read.
-    b = good;
-    SetU32(&b[h.lumps[kBspTextures].offset], 0x40000000);
-    TempDir::Write(path, b);
+    // A texture count the lump has no room for: refused as damaged, whatever is asked.
+    const std::string room = std::to_string((h.lumps[kBspTextures].length - 4) / 4);
+    for (uint32_t count : {0x7fffffffu, 0x40000000u}) {
+        SCOPED_TRACE(count);
+        b = good;
+        SetU32(&b[h.lumps[kBspTextures].offset], count);
+        TempDir::Write(path, b);
+        const std::string text = "The bsp file is damaged: its texture lump counts "
+            + std::to_string(count) + " textures but has room for only " + room + ".";
+        FileMessage msg;
+        std::vector<std::string> listed{"stale"};
+        EXPECT_EQ(BspFile(path).LoadMipList(listed, &msg), 0);
+        EXPECT_EQ(msg.text, text);
+        EXPECT_EQ(msg.caption, path);
+        EXPECT_EQ(BspFile(path).SaveEntities(dir / "out.ent", &msg), 0);
+        EXPECT_EQ(msg.text, text);
+        EXPECT_EQ(TempDir::Read(path), b);
+    }
+    // A texture whose record lies outside the lump is skipped and said; -1 is a missing one.
     std::vector<std::string> names;
-    ASSERT_EQ(BspFile(path).LoadMipList(names), 1);
-    EXPECT_TRUE(names.empty());
+    for (uint32_t offset : {0x7ffffff0u, 0xFFFFFFFFu}) {
+        b = good;
+        SetU32(&b[h.lumps[kBspTextures].offset + 4], offset);
+        TempDir::Write(path, b);
+        FileMessage msg;
+        ASSERT_EQ(BspFile(path).LoadMipList(names, &msg), 1);
+        EXPECT_TRUE(names.empty());
+        EXPECT_EQ(msg.text,
+            offset == 0xFFFFFFFFu ? ""
+                                  : "The bsp file is damaged: 1 texture lies outside its texture "
+                                    "lump and was skipped.");
+    }
+    // A texture whose levels run past the lump: listed, never read.
     b = good;
     SetU32(&b[h.lumps[kBspTextures].offset + 8 + 16], 4096); // width 4096
     TempDir::Write(path, b);

@@ -12,13 +12,14 @@
 
 namespace fs = std::filesystem;
 
-TEST(FileListingTest, SizeTextRoundsUpToKilobytesWithOneComma)
+TEST(FileListingTest, SizeTextRoundsUpToKilobytesGroupedInThousands)
 {
     const struct {
         int64_t bytes;
         const char* text;
     } cases[] = {{0, "0KB"}, {1, "1KB"}, {1024, "1KB"}, {1025, "2KB"}, {1048576, "1,024KB"},
-        {1500 * 1024, "1,500KB"}, {2147483647, "2097,152KB"}, {-5, "0KB"}};
+        {1500 * 1024, "1,500KB"}, {2147483647, "2,097,152KB"}, {4294967296LL, "4,194,304KB"},
+        {(int64_t)1 << 40, "1,073,741,824KB"}, {999 * 1024, "999KB"}, {-5, "0KB"}};
     for (const auto& c : cases)
         EXPECT_EQ(SizeText(c.bytes), c.text) << c.bytes;
 }
@@ -130,6 +131,24 @@ TEST_F(ListDirectoryTest, ListsPlainDirectoriesAndKnownFilesThatAreNotHidden)
     EXPECT_FALSE(ListDirectory(Path("gone/"), s, {}, &items));
 }
 
+TEST_F(ListDirectoryTest, SizesPastTwoGigabytesAreKeptWhole)
+{
+    // A sparse file takes no room on disk.
+    const int64_t size = (int64_t)1 << 32;
+    WriteBytes("big/huge.pak", "");
+    fs::resize_file(Path("big/huge.pak"), (uintmax_t)size);
+    WorkstationSettings s;
+    s.m_ValidFileTypes = {{"pak", "Pack"}};
+    std::vector<listiteminfo> items;
+    ASSERT_TRUE(ListDirectory(Path("big/"), s, {}, &items));
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].size, size);
+    listiteminfo one;
+    ASSERT_TRUE(FileRecord(Path("big/huge.pak"), s, &one));
+    EXPECT_EQ(one.size, size);
+    EXPECT_EQ(SizeText(one.size), "4,194,304KB");
+}
+
 TEST_F(ListDirectoryTest, FileRecordTakesTheKnownTypeOrTheExtension)
 {
     WriteBytes("f/New.WAD", std::string(2000, 'w'));
@@ -143,6 +162,11 @@ TEST_F(ListDirectoryTest, FileRecordTakesTheKnownTypeOrTheExtension)
     EXPECT_EQ(i.kind, kFileItem);
     ASSERT_TRUE(FileRecord(Path("f/x.abc"), s, &i));
     EXPECT_EQ(i.type_name, "abc");
+    // Without an extension there is no type, whatever dots the folders' names hold.
+    WriteBytes("f.d/README", "r");
+    ASSERT_TRUE(FileRecord(Path("f.d/README"), s, &i));
+    EXPECT_EQ(i.type_name, "");
+    EXPECT_EQ(i.name, "Readme");
     EXPECT_FALSE(FileRecord(Path("f/none.wad"), s, &i));
     EXPECT_TRUE(LiesIn(Path("f/x.abc"), Path("F/")));
     EXPECT_FALSE(LiesIn(Path("f/x.abc"), Path("g/")));

@@ -143,3 +143,38 @@ TEST(ModelFile, SkinGroupsAndDamageAreRefused)
     EXPECT_EQ(msg.text, "Couldn't open the model file!");
     EXPECT_EQ(TempDir::Read(path), huge);
 }
+
+// A header with a negative count is refused with what is wrong, before anything is shown.
+TEST(ModelFile, NegativeCountsAreRefusedAsDamage)
+{
+    TempDir dir;
+    std::string path = dir / "m.mdl";
+    const struct {
+        size_t at;
+        const char* text;
+    } cases[] = {
+        {68, "The model file is damaged: its header counts -1 frames."},
+        {60, "The model file is damaged: its header counts -1 vertices."},
+        {64, "The model file is damaged: its header counts -1 triangles."},
+        {48, "The model file is damaged: its header counts -1 skins."},
+        {56, "The model file is damaged: its header gives a skin size of 2 x -1."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Bytes model = MakeModel(2, 2, {1});
+        SetU32(&model[c.at], 0xFFFFFFFFu);
+        TempDir::Write(path, model);
+        ModelHeader header;
+        FileMessage msg;
+        EXPECT_EQ(ModelFile(path).ReadHeader(header, &msg), 0);
+        EXPECT_EQ(msg.text, c.text);
+        EXPECT_EQ(msg.caption, path);
+        msg = {};
+        EXPECT_EQ(ModelFile(path).DeleteSkin(1, &msg), 0);
+        EXPECT_EQ(msg.text, c.text);
+        EXPECT_EQ(TempDir::Read(path), model);
+    }
+    ModelHeader header;
+    TempDir::Write(path, MakeModel(2, 2, {1}));
+    EXPECT_EQ(ModelFile(path).ReadHeader(header), 1);
+}

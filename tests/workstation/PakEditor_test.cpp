@@ -263,6 +263,64 @@ TEST_F(PakEditorTest, UnpackWritesEveryEntryAndExitCloses)
     EXPECT_EQ(ReadBytes("out/pak0.pak"), pack);
 }
 
+// A large entry is copied in blocks under the Extracting window, whose Cancel stops the copy
+// and leaves no part of the file behind.
+TEST_F(PakEditorTest, LargeEntriesAreCopiedInBlocksUnderAProgressWindowWithCancel)
+{
+    std::string huge(size_t(3 * kPakCopyBlock + 5), '\0');
+    for (size_t i = 0; i < huge.size(); ++i)
+        huge[i] = char(i * 131 + i / 4099);
+    WriteBytes("out/pak0.pak", MakePack({{"small.txt", "s"}, {"big/huge.bin", huge}}));
+    struct Seen {
+        uint64_t done, total;
+        std::string caption, line;
+    };
+    for (bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "whole");
+        fs::remove_all(Path("out/big"));
+        fs::remove(Path("out/small.txt"));
+        static std::vector<Seen> seen;
+        static bool pressCancel;
+        seen.clear();
+        pressCancel = cancel;
+        ExtractProgressHook = [](HWND progress, uint64_t done, uint64_t total) {
+            char caption[64] = "", line[64] = "";
+            ::GetWindowTextA(progress, caption, sizeof caption);
+            ::GetDlgItemTextA(progress, 1210, line, sizeof line);
+            seen.push_back({done, total, caption, line});
+            EXPECT_TRUE(::IsWindowVisible(progress));
+            if (pressCancel && done > kPakCopyBlock) {
+                RECT r;
+                ::GetWindowRect(::GetDlgItem(progress, IDCANCEL), &r);
+                TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+                pressCancel = false;
+            }
+        };
+        TestClearMessageBoxLog();
+        ASSERT_TRUE(InPack({[&](HWND d) { ClickItem(d, 1095); }}));
+        ExtractProgressHook = nullptr;
+        EXPECT_THAT(MessageTexts(), ElementsAre());
+        ASSERT_FALSE(seen.empty());
+        const uint64_t total = huge.size() + 1;
+        EXPECT_EQ(seen.front().caption, "Extracting");
+        EXPECT_EQ(seen.front().total, total);
+        for (size_t i = 1; i < seen.size(); ++i)
+            EXPECT_GE(seen[i].done, seen[i - 1].done);
+        if (!cancel) {
+            EXPECT_EQ(seen.size(), 6u) << "the start, the small entry and four blocks";
+            EXPECT_EQ(seen.back().done, total);
+            EXPECT_EQ(seen.back().line, "13 of 13 MB");
+            EXPECT_EQ(Written(), (std::map<std::string, std::string>{
+                                     {"big/huge.bin", huge}, {"small.txt", "s"}}));
+        } else {
+            EXPECT_LT(seen.back().done, total);
+            // Nothing of the cancelled file, not even its temporary.
+            EXPECT_EQ(Written(), (std::map<std::string, std::string>{{"small.txt", "s"}}));
+            EXPECT_TRUE(fs::is_empty(Path("out/big")));
+        }
+    }
+}
+
 TEST_F(PakEditorTest, EntriesGoIntoTheFolderTheListShows)
 {
     fs::create_directories(Path("shown"));
@@ -427,6 +485,24 @@ TEST_F(PakEditorTest, LooksAsReviewed)
         EXPECT_TRUE(TestCaptureWindow(d, &shot));
     }}));
     golden::Compare(shot, "pak_dialog.png");
+}
+
+TEST_F(PakEditorTest, TheExtractingWindowLooksAsReviewed)
+{
+    WriteBytes("out/pak0.pak", MakePack({{"big.bin", std::string(size_t(2 * kPakCopyBlock), 'b')}}));
+    static TestImage shot;
+    static bool taken;
+    taken = false;
+    ExtractProgressHook = [](HWND progress, uint64_t done, uint64_t) {
+        if (taken || done == 0)
+            return;
+        TestPump(50);
+        taken = TestCaptureWindow(progress, &shot);
+    };
+    ASSERT_TRUE(InPack({[](HWND d) { ClickItem(d, 1095); }}));
+    ExtractProgressHook = nullptr;
+    ASSERT_TRUE(taken);
+    golden::Compare(shot, "pak_extracting.png");
 }
 
 TEST_F(PakEditorTest, TheReplaceQuestionLooksAsReviewed)

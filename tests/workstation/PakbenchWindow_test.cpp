@@ -12,6 +12,7 @@
 #include "workstation/app/PathText.h"
 #include "workstation/views/DirectoryTreeView.h"
 #include "workstation/views/FileListView.h"
+#include "workstation/views/FileListing.h"
 
 // The win32 tests' golden helper, pointed at this folder's pictures.
 #define KELBOR_WIN32_TEST_DIR KELBOR_WORKSTATION_TEST_DIR
@@ -44,6 +45,26 @@ protected:
         ClickTree(tree->FindChild(id1, "maps"));
     }
 };
+
+TEST_F(PakbenchWindowTest, AFileWrittenIntoTheListShowsItsDateAndNoTypeWithoutAnExtension)
+{
+    StartAtTheReviewedMapsFolder();
+    WriteBytes("quake/id1/maps/NOTES", "n");
+    WriteBytes("quake/id1/maps/fresh.wad", "w");
+    struct stat st {};
+    ASSERT_EQ(stat(Path("quake/id1/maps/NOTES").c_str(), &st), 0);
+    list->CheckForFile(Path("quake/id1/maps/NOTES"));
+    list->CheckForFile(Path("quake/id1/maps/fresh.wad"));
+    int notes = ListRow("Notes"), wad = ListRow("fresh.wad");
+    ASSERT_NE(notes, -1);
+    ASSERT_NE(wad, -1);
+    EXPECT_EQ(list->CellText(notes, 2), "");
+    EXPECT_EQ(list->CellText(notes, 1), "1KB");
+    EXPECT_EQ(list->CellText(notes, 3), FormatDate(st.st_mtime, list->m_settings.m_DateUK));
+    EXPECT_NE(list->CellText(notes, 3), "");
+    EXPECT_EQ(list->CellText(wad, 2), list->m_settings.FindType("wad")->File_Type);
+    EXPECT_NE(list->CellText(wad, 3), "");
+}
 
 TEST_F(PakbenchWindowTest, FirstPlacementUsesTheDefaults)
 {

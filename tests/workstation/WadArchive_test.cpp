@@ -451,3 +451,51 @@ TEST(WadArchive, WastedSpaceCountsOnlyDataInsideTheFile)
     EXPECT_EQ(WadArchive(path).ExportEntry("missing", dir / "m.lmp", 0, nullptr, &msg), 0);
     EXPECT_EQ(msg.text, "There is no entry \"missing\" in the wad file.");
 }
+
+// A damaged archive lists what is sound and says what is not; one whose directory lies outside
+// the file is refused.
+TEST(WadArchive, DamagedDirectoriesAreSaid)
+{
+    const Bytes sound = MakeWad({{"a", 0x40, Bytes(8, 1)}, {"b", 0x40, Bytes(8, 2)}});
+    const size_t records = sound.size() - 2 * kWadLumpSize;
+    auto withU32 = [](Bytes b, size_t at, uint32_t v) {
+        SetU32(&b[at], v);
+        return b;
+    };
+    const struct {
+        const char* name;
+        Bytes bytes;
+        int result;
+        std::vector<std::string> names;
+        std::string text;
+    } cases[] = {
+        {"sound", sound, 1, {"a", "b"}, ""},
+        {"count past the file", withU32(sound, 4, 0x7fffffff), 1, {"a", "b"},
+            "The wad file is damaged: its header counts 2147483647 entries, but the file holds "
+            "only 2; the others were skipped."},
+        {"first entry outside", withU32(sound, records, 0xfffffff0), 1, {"a", "b"},
+            "The wad file is damaged: the data of entry \"a\" lies outside the file."},
+        {"both entries outside", withU32(withU32(sound, records, 4000), records + 32, 9000), 1,
+            {"a", "b"},
+            "The wad file is damaged: the data of 2 entries (the first \"a\") lies outside the "
+            "file."},
+        {"directory outside", withU32(sound, 8, 0x7fffffff), 0, {},
+            "The wad file is damaged: its directory lies outside the file."},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = dir / "d.wad";
+        TempDir::Write(path, c.bytes);
+        std::vector<std::string> names;
+        FileMessage msg;
+        EXPECT_EQ(WadArchive(path).LoadDirectory(names, &msg), c.result);
+        if (c.result) {
+            EXPECT_EQ(names, c.names);
+        }
+        EXPECT_EQ(msg.text, c.text);
+        if (!c.text.empty()) {
+            EXPECT_EQ(msg.caption, path);
+        }
+    }
+}

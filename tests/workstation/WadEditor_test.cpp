@@ -99,6 +99,25 @@ TEST_F(WadEditorTest, DeletingTwoEntriesKeepsTheRestByteForByte)
     EXPECT_THAT(names, ElementsAre("brick", "sky"));
 }
 
+// A header that counts more entries than the file holds: the editor lists those there are and
+// says the rest were skipped.
+TEST_F(WadEditorTest, ADamagedArchiveOpensWithWhatIsSoundAndSaysWhatWasSkipped)
+{
+    std::string bytes = ReadBytes("textures.wad");
+    Bytes count;
+    PutU32(count, 0x7fffffff);
+    bytes.replace(4, 4, std::string(count.begin(), count.end()));
+    WriteBytes("textures.wad", bytes);
+    TestClearMessageBoxLog();
+    ASSERT_TRUE(InEditor("textures.wad", "Wad Archive", [&](HWND d) {
+        EXPECT_THAT(Rows(d), ElementsAre("brick", "face", "sky", "wall"));
+        EXPECT_EQ(ItemText(d, 1020), "4");
+    }));
+    EXPECT_THAT(MessageTexts(),
+        ElementsAre("The wad file is damaged: its header counts 2147483647 entries, but the file "
+                    "holds only 4; the others were skipped."));
+}
+
 TEST_F(WadEditorTest, ExportRenameAndCancelledDelete)
 {
     ASSERT_TRUE(InEditor("textures.wad", "Wad Archive", [&](HWND d) {

@@ -546,8 +546,8 @@ TEST_F(WadFromListTest, AnArchiveEmptiedByDeleteTakesConsoleCharactersByImport)
     EXPECT_EQ(exported, chars);
 }
 
-// A record whose data lies past the end of the file: the dialog says so, writes nothing for it,
-// and the record can still be deleted.
+// A record whose data lies past the end of the file: the dialog says so when it opens and when
+// an operation needs the data, writes nothing for it, and the record can still be deleted.
 TEST_F(WadFromListTest, ADamagedRecordIsReportedAndCanBeDeleted)
 {
     std::vector<Entry> entries = {original[0], {"lost", 0, Bytes(16, 3)}};
@@ -556,7 +556,7 @@ TEST_F(WadFromListTest, ADamagedRecordIsReportedAndCanBeDeleted)
     SetU32(wad.data() + record, uint32_t(wad.size() + 100));
     WriteFile("textures.wad", wad);
     Start();
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 5; ++i)
         TestScriptMessageBox(IDOK);
     ASSERT_TRUE(Open({[&](HWND d) {
         EXPECT_THAT(WadRows(d), ElementsAre("brick", "lost"));
@@ -574,8 +574,10 @@ TEST_F(WadFromListTest, ADamagedRecordIsReportedAndCanBeDeleted)
     }}));
     std::string damaged
         = "The wad file is damaged: the data of entry \"lost\" lies outside the file.";
+    // Said once as the archive opens, then by each operation the record stops.
     EXPECT_THAT(MessageTexts(),
-        ElementsAre(damaged, "Sure you want to do this?", damaged, "Sure you want to do this?"));
+        ElementsAre(
+            damaged, damaged, "Sure you want to do this?", damaged, "Sure you want to do this?"));
     EXPECT_FALSE(std::filesystem::exists(Id1("lost.lmp")));
     EXPECT_EQ(OnDisk(), (std::vector<Entry>{original[0]}));
 }

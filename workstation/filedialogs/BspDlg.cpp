@@ -71,7 +71,7 @@ BOOL CBspDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     m_Preview.SetUp(m_hWnd);
-    if (LoadMipList())
+    if (LoadMipList(true))
         OnSelchangeMipList();
     return TRUE;
 }
@@ -90,7 +90,7 @@ void CBspDlg::Fail(const FileMessage& msg)
         EndDialog(IDOK);
 }
 
-bool CBspDlg::LoadMipList()
+bool CBspDlg::LoadMipList(bool sayDamage)
 {
     std::vector<std::string> names;
     FileMessage msg;
@@ -98,6 +98,9 @@ bool CBspDlg::LoadMipList()
         Fail(msg);
         return false;
     }
+    // The damage of a map that opens is said once, when it opens.
+    if (sayDamage && !msg.text.empty())
+        ShowFileMessage(msg);
     ::SendDlgItemMessageA(m_hWnd, 1021, LB_RESETCONTENT, 0, 0);
     for (const std::string& name : names)
         ::SendDlgItemMessageA(m_hWnd, 1021, LB_ADDSTRING, 0, (LPARAM)name.c_str());

@@ -25,7 +25,7 @@ public:
     bool Editing() const { return m_Runner.IsRunning(); }
 
 protected:
-    bool LoadMipList();
+    bool LoadMipList(bool sayDamage = false);
     void OnSelchangeMipList();
     void OnExtractMip();
     void OnReplaceMip();

@@ -5,6 +5,7 @@
 #include "workstation/filedialogs/EditorSupport.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -15,6 +16,13 @@ public:
     explicit ListSink(CWnd* owner) : m_owner(owner) {}
     void CheckForDirectory(const std::string& path) override { EditorCheckForDirectory(path); }
     void CheckForFile(const std::string& path) override { EditorCheckForFile(path); }
+    // The progress window shows once there is more than one block to copy.
+    bool Progress(uint64_t done, uint64_t total) override
+    {
+        if (!m_progress && total > kPakCopyBlock)
+            m_progress = std::make_unique<CExtractProgressDlg>(m_owner);
+        return !m_progress || m_progress->Step(done, total);
+    }
     PakReplace MayReplace(const std::string& path) override
     {
         if (m_all)
@@ -36,7 +44,16 @@ public:
 private:
     CWnd* m_owner;
     bool m_all = false; // Yes to All was chosen
+    std::unique_ptr<CExtractProgressDlg> m_progress;
 };
+
+std::string Megabytes(uint64_t bytes)
+{
+    std::string digits = std::to_string((bytes + (1u << 20) - 1) >> 20);
+    for (size_t at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, ",");
+    return digits;
+}
 
 } // namespace
 
@@ -221,6 +238,52 @@ void CPakDlg::Finish(int result, const FileMessage& msg, const PakExtractStats& 
         ShowMessage(skipped == 1 ? std::string("1 entry could not be extracted.")
                                  : std::to_string(skipped) + " entries could not be extracted.",
             m_PakPath);
+}
+
+void (*ExtractProgressHook)(HWND progress, uint64_t done, uint64_t total) = nullptr;
+
+CExtractProgressDlg::CExtractProgressDlg(CWnd* owner) : CDialog(171, owner), m_owner(owner)
+{
+    Create(171, owner);
+    if (m_owner && m_owner->m_hWnd)
+        ::EnableWindow(m_owner->m_hWnd, FALSE);
+    ::SendDlgItemMessageA(m_hWnd, 1211, PBM_SETRANGE32, 0, 1000);
+    ShowWindow(SW_SHOW);
+    UpdateWindow();
+}
+
+CExtractProgressDlg::~CExtractProgressDlg()
+{
+    // The owner takes input again before this window goes, so the activation returns to it.
+    if (m_owner && m_owner->m_hWnd)
+        ::EnableWindow(m_owner->m_hWnd, TRUE);
+    if (m_hWnd)
+        DestroyWindow();
+}
+
+bool CExtractProgressDlg::Step(uint64_t done, uint64_t total)
+{
+    if (!m_hWnd)
+        return !m_cancelled;
+    int permille = total ? int(done * 1000 / total) : 1000;
+    ::SendDlgItemMessageA(m_hWnd, 1211, PBM_SETPOS, (WPARAM)permille, 0);
+    std::string line = Megabytes(done) + " of " + Megabytes(total) + " MB";
+    ::SetDlgItemTextA(m_hWnd, 1210, line.c_str());
+    if (ExtractProgressHook)
+        ExtractProgressHook(m_hWnd, done, total);
+    MSG msg;
+    while (!m_cancelled && ::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            ::PostQuitMessage(int(msg.wParam));
+            m_cancelled = true;
+            break;
+        }
+        if (!::IsDialogMessageA(m_hWnd, &msg)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageA(&msg);
+        }
+    }
+    return !m_cancelled;
 }
 
 int ShowPakEditor(const EditorInputs& inputs)

@@ -54,6 +54,26 @@ private:
     std::string m_Name;
 };
 
+// Extracting (dialog 171): a modeless window over the pack dialog while entries are copied,
+// with the bytes copied, a bar and Cancel; the pack dialog takes no input meanwhile.
+class CExtractProgressDlg : public CDialog {
+public:
+    explicit CExtractProgressDlg(CWnd* owner);
+    ~CExtractProgressDlg() override;
+    // Shows the bytes copied and takes the input that came meanwhile; false once Cancel was
+    // pressed.
+    bool Step(uint64_t done, uint64_t total);
+    void OnCancel() override { m_cancelled = true; }
+    void OnOK() override {}
+
+private:
+    CWnd* m_owner;
+    bool m_cancelled = false;
+};
+
+// Told at each step once the window shows and before it takes its input (tests press Cancel).
+extern void (*ExtractProgressHook)(HWND progress, uint64_t done, uint64_t total);
+
 class CPakDlg : public CDialog {
 public:
     CPakDlg(const EditorInputs& inputs, CWnd* parent = nullptr);

@@ -86,7 +86,7 @@ BOOL CWadDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     m_Preview.SetUp(m_hWnd);
-    if (LoadDirectory()) {
+    if (LoadDirectory(true)) {
         ::SendDlgItemMessageA(m_hWnd, 1006, LB_SETSEL, TRUE, 0);
         OnSelchangeEntryList();
     }
@@ -103,12 +103,13 @@ BOOL CWadDlg::PreTranslateMessage(MSG* msg)
 void CWadDlg::Fail(const FileMessage& msg)
 {
     ShowFileMessage(msg);
-    if ((msg.text == "Couldn't open the wad file!" || msg.text == "Couldn't open this wad file!")
+    if ((msg.text == "Couldn't open the wad file!" || msg.text == "Couldn't open this wad file!"
+            || msg.text.rfind("The wad file is damaged: its directory", 0) == 0)
         && msg.caption == m_FullPath)
         EndDialog(IDOK);
 }
 
-bool CWadDlg::LoadDirectory()
+bool CWadDlg::LoadDirectory(bool sayDamage)
 {
     ::SendDlgItemMessageA(m_hWnd, 1006, LB_RESETCONTENT, 0, 0);
     std::vector<std::string> names;
@@ -118,6 +119,9 @@ bool CWadDlg::LoadDirectory()
         Fail(msg);
         return false;
     }
+    // The damage of an archive that opens is said once, when it opens.
+    if (sayDamage && !msg.text.empty())
+        ShowFileMessage(msg);
     m_Entries = int(names.size());
     for (const std::string& name : names)
         ::SendDlgItemMessageA(m_hWnd, 1006, LB_ADDSTRING, 0, (LPARAM)name.c_str());

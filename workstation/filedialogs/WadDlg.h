@@ -26,7 +26,7 @@ public:
     bool Editing() const { return m_Runner.IsRunning(); }
 
 protected:
-    bool LoadDirectory();
+    bool LoadDirectory(bool sayDamage = false);
     void OnSelchangeEntryList();
     void OnExport();
     void OnImport();

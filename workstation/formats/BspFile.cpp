@@ -51,6 +51,7 @@ struct BspFile::Map {
         bool levelsInside; // every level inside the texture lump
     };
     std::vector<Texture> textures;
+    size_t skipped = 0; // textures whose records lie outside the texture lump
 
     const uint8_t* Lump(int i) const { return data.data() + header.lumps[i].offset; }
 
@@ -78,16 +79,26 @@ int BspFile::Load(Map& map, FileMessage* msg, const char* text) const
         }
     const BspLump& tex = map.header.lumps[kBspTextures];
     map.textures.clear();
+    map.skipped = 0;
     if (tex.length >= 4) {
         uint64_t count = GetU32(map.Lump(kBspTextures));
-        // A count whose offset table does not fit the lump leaves the map without textures.
-        if (count > (tex.length - 4) / 4)
-            count = 0;
+        // A count whose offset table does not fit the lump is damage, not a map without textures.
+        if (count > (tex.length - 4) / 4) {
+            Report(msg,
+                "The bsp file is damaged: its texture lump counts " + std::to_string(count)
+                    + " textures but has room for only " + std::to_string((tex.length - 4) / 4)
+                    + ".",
+                m_path);
+            return 0;
+        }
         for (uint64_t i = 0; i < count; ++i) {
             uint32_t offset = GetU32(map.Lump(kBspTextures) + 4 + 4 * i);
             // Offsets of -1 stand for textures missing from the map; others outside are damage.
-            if (!RangeInside(offset, kMipHeaderSize, tex.length))
+            if (!RangeInside(offset, kMipHeaderSize, tex.length)) {
+                if (offset != 0xFFFFFFFFu)
+                    ++map.skipped;
                 continue;
+            }
             Map::Texture t;
             t.at = uint64_t(tex.offset) + offset;
             t.header = MipTexHeader::Parse(&map.data[size_t(t.at)]);
@@ -107,6 +118,13 @@ int BspFile::LoadMipList(std::vector<std::string>& names, FileMessage* msg) cons
     for (const Map::Texture& t : map.textures)
         if (!t.header.name.empty())
             names.push_back(t.header.name);
+    if (map.skipped)
+        Report(msg,
+            "The bsp file is damaged: " + std::to_string(map.skipped)
+                + (map.skipped == 1 ? " texture lies" : " textures lie")
+                + " outside its texture lump and " + (map.skipped == 1 ? "was" : "were")
+                + " skipped.",
+            m_path);
     return 1;
 }
 

@@ -15,9 +15,29 @@ ModelHeader ModelHeader::Parse(const uint8_t* p)
     h.numskins = GetS32(p + 48);
     h.skinwidth = GetS32(p + 52);
     h.skinheight = GetS32(p + 56);
+    h.numverts = GetS32(p + 60);
+    h.numtris = GetS32(p + 64);
+    h.numframes = GetS32(p + 68);
     h.synctype = GetS32(p + 72);
     h.flags = GetU32(p + 76);
     return h;
+}
+
+std::string ModelHeaderDamage(const ModelHeader& h)
+{
+    const struct {
+        int32_t value;
+        const char* what;
+    } counts[] = {{h.numskins, "skins"}, {h.numverts, "vertices"}, {h.numtris, "triangles"},
+        {h.numframes, "frames"}};
+    for (const auto& c : counts)
+        if (c.value < 0)
+            return "The model file is damaged: its header counts " + std::to_string(c.value) + " "
+                + c.what + ".";
+    if (h.skinwidth < 0 || h.skinheight < 0)
+        return "The model file is damaged: its header gives a skin size of "
+            + std::to_string(h.skinwidth) + " x " + std::to_string(h.skinheight) + ".";
+    return std::string();
 }
 
 namespace {
@@ -79,8 +99,8 @@ int ModelFile::Load(Model& m, FileMessage* msg, const char* text) const
         return 0;
     }
     m.header = ModelHeader::Parse(m.data.data());
-    if (m.header.numskins < 0 || m.header.skinwidth < 0 || m.header.skinheight < 0) {
-        Report(msg, text, m_path);
+    if (std::string damage = ModelHeaderDamage(m.header); !damage.empty()) {
+        Report(msg, damage, m_path);
         return 0;
     }
     m.skinSize = uint64_t(m.header.skinwidth) * uint64_t(m.header.skinheight);
@@ -111,7 +131,12 @@ int ModelFile::ReadHeader(ModelHeader& header, FileMessage* msg) const
         Report(msg, "Couldn't open the model file!", m_path);
         return 0;
     }
-    header = ModelHeader::Parse(h);
+    ModelHeader read = ModelHeader::Parse(h);
+    if (std::string damage = ModelHeaderDamage(read); !damage.empty()) {
+        Report(msg, damage, m_path);
+        return 0;
+    }
+    header = read;
     return 1;
 }
 

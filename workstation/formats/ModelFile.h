@@ -17,10 +17,16 @@ struct ModelHeader {
     int32_t numskins = 0;
     int32_t skinwidth = 0;
     int32_t skinheight = 0;
+    int32_t numverts = 0; // read only, to tell a damaged header
+    int32_t numtris = 0;
+    int32_t numframes = 0;
     int32_t synctype = 0;
     uint32_t flags = 0;
     static ModelHeader Parse(const uint8_t* p);
 };
+
+// Why the header cannot be a model's (a negative count or size), or empty.
+std::string ModelHeaderDamage(const ModelHeader& header);
 
 bool IsValidModel(const std::string& path);
 // Where skin n (1-based) has its pixels: 84 + 4n + (n - 1) * width * height.

@@ -48,8 +48,41 @@ bool EnterFolder(std::string& base, const std::string& component, PakExtractSink
     return true;
 }
 
+// The pack open for reading and the copy's progress over the whole extraction.
+struct ExtractSource {
+    int fd = -1;
+    uint64_t size = 0; // the pack's length now: it may have changed since its directory was read
+    uint64_t done = 0;
+    uint64_t total = 0;
+};
+
+// Copies the entry block by block into `out`, telling the sink after each block. Answers
+// kFileOk, kFileReadError (the entry's data could not be read whole), kFileWriteError, or
+// kFileCannotCreate when the sink stopped the copy; the target is only written on kFileOk.
+int CopyEntry(const PakDirEntry& e, ExtractSource& source, const std::string& out,
+    PakExtractSink* sink)
+{
+    ReplacingFileWriter writer;
+    if (writer.Open(out, true) != kFileOk)
+        return kFileWriteError;
+    uint64_t copied = 0;
+    while (copied < e.filelen) {
+        uint64_t block = std::min<uint64_t>(kPakCopyBlock, e.filelen - copied);
+        int64_t n = writer.CopyFrom(source.fd, block, int64_t(e.filepos + copied));
+        if (n == kFileWriteError)
+            return kFileWriteError;
+        if (n < 0 || uint64_t(n) != block)
+            return kFileReadError;
+        copied += block;
+        source.done += block;
+        if (sink && !sink->Progress(source.done, source.total))
+            return kFileCannotCreate;
+    }
+    return writer.Commit(false) == kFileOk ? kFileOk : kFileWriteError;
+}
+
 // destBase: the destination folder as resolved once for the whole extraction.
-bool ExtractOne(const PakDirectory& dir, const std::string& pak, size_t index,
+bool ExtractOne(const PakDirectory& dir, ExtractSource& source, size_t index,
     const std::string& destBase, PakExtractSink* sink, PakExtractStats& stats,
     std::set<std::string>& written)
 {
@@ -58,8 +91,7 @@ bool ExtractOne(const PakDirectory& dir, const std::string& pak, size_t index,
         ++stats.unsafeNames;
         return false;
     }
-    Bytes data;
-    if (dir.ReadEntry(pak, index, data) != kPakOk) {
+    if (!dir.EntryInside(index) || !RangeInside(e.filepos, e.filelen, source.size)) {
         ++stats.badEntries;
         return false;
     }
@@ -96,7 +128,16 @@ bool ExtractOne(const PakDirectory& dir, const std::string& pak, size_t index,
             return false;
         }
     }
-    if (WriteFileExactName(out, data.data(), data.size(), false) != kFileOk) {
+    int copied = CopyEntry(e, source, out, sink);
+    if (copied == kFileCannotCreate) {
+        stats.cancelled = true;
+        return false;
+    }
+    if (copied == kFileReadError) {
+        ++stats.badEntries;
+        return false;
+    }
+    if (copied != kFileOk) {
         ++stats.writeFailures;
         return false;
     }
@@ -119,18 +160,38 @@ int Extract(const std::string& pak, const std::string& destDir, PakExtractSink* 
             pak);
         return 0;
     }
+    ExtractSource source;
+    source.fd = ::open(CFile::ResolvePath(pak.c_str()).str().c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (source.fd < 0 || ::fstat(source.fd, &st) != 0) {
+        if (source.fd >= 0)
+            ::close(source.fd);
+        Report(msg, "Couldn't open pak file.", pak);
+        return 0;
+    }
+    source.size = uint64_t(st.st_size);
+    std::vector<size_t> chosen;
+    for (size_t i = 0; i < dir.Entries().size(); ++i)
+        if (rule(dir.Entries()[i].name)) {
+            chosen.push_back(i);
+            if (dir.EntryInside(i))
+                source.total += dir.Entries()[i].filelen;
+            if (firstOnly)
+                break;
+        }
     PakExtractStats stats;
     std::set<std::string> written;
     // The listed folder may be spelled the programs' way ("\", any letter case); the entries'
     // own names are then used exactly as stored. Resolved once: it names one folder throughout.
     const std::string base = StripTrailingSlash(CFile::ResolvePath(destDir.c_str()).str());
-    for (size_t i = 0; i < dir.Entries().size(); ++i) {
-        if (!rule(dir.Entries()[i].name))
-            continue;
-        ExtractOne(dir, pak, i, base, sink, stats, written);
-        if (firstOnly || stats.cancelled)
+    if (sink && !sink->Progress(0, source.total))
+        stats.cancelled = true;
+    for (size_t i : chosen) {
+        if (stats.cancelled)
             break;
+        ExtractOne(dir, source, i, base, sink, stats, written);
     }
+    ::close(source.fd);
     if (statsOut)
         *statsOut = stats;
     return 1;

@@ -20,7 +20,13 @@ public:
     virtual void CheckForDirectory(const std::string& path) {}
     virtual void CheckForFile(const std::string& path) {}
     virtual PakReplace MayReplace(const std::string& path) { return PakReplace::Yes; }
+    // Bytes copied of all the entries to extract, told before the first block and after each;
+    // false stops the extraction (the file being copied is left out, nothing half written).
+    virtual bool Progress(uint64_t done, uint64_t total) { return true; }
 };
+
+// Entries are copied in blocks of this size, never held whole.
+constexpr uint64_t kPakCopyBlock = uint64_t(1) << 22;
 
 struct PakExtractStats {
     int written = 0;
@@ -30,7 +36,7 @@ struct PakExtractStats {
     int clashes = 0; // passed over: the same name as an entry this extraction already wrote
     std::vector<std::string> clashNames;
     int kept = 0; // files that were there, kept as the sink answered
-    bool cancelled = false; // the sink stopped the extraction
+    bool cancelled = false; // the sink stopped the extraction (a question or the progress)
 };
 
 bool IsValidPak(const std::string& path);

@@ -28,6 +28,9 @@ std::string DamagedEntryText(const std::string& name)
     return "The wad file is damaged: the data of entry \"" + name + "\" lies outside the file.";
 }
 
+constexpr const char* kBadDirectoryText
+    = "The wad file is damaged: its directory lies outside the file.";
+
 constexpr const char* kTooLargeText = "The wad file would grow beyond 4 GB; nothing was changed.";
 
 Bytes QpicData(uint32_t width, uint32_t height, const Bytes& pixels)
@@ -68,11 +71,37 @@ int WadArchive::Open(Wad2File& wad, FileMessage* msg, const char* text) const
 int WadArchive::LoadDirectory(std::vector<std::string>& names, FileMessage* msg) const
 {
     Wad2File wad;
-    if (!Open(wad, msg))
+    int r = wad.LoadDirectory(m_path);
+    if (r == kWadBadDirectory) {
+        Report(msg, kBadDirectoryText, m_path);
         return 0;
+    }
+    if (r != kWadOk) {
+        Report(msg, "Couldn't open the wad file!", m_path);
+        return 0;
+    }
     names.clear();
-    for (const WadLumpInfo& l : wad.Lumps())
-        names.push_back(l.Name());
+    size_t outside = 0;
+    std::string firstOutside;
+    for (size_t i = 0; i < wad.Lumps().size(); ++i) {
+        names.push_back(wad.Lumps()[i].Name());
+        if (!wad.LumpInside(i) && outside++ == 0)
+            firstOutside = names.back();
+    }
+    // What is sound is listed; the damage is said, so nobody takes the list for the whole.
+    std::string said;
+    if (wad.Truncated())
+        said = "The wad file is damaged: its header counts " + std::to_string(wad.NumLumps())
+            + " entries, but the file holds only " + std::to_string(names.size())
+            + "; the others were skipped.";
+    if (outside == 1)
+        said += (said.empty() ? "" : "\n") + DamagedEntryText(firstOutside);
+    else if (outside > 1)
+        said += (said.empty() ? "" : "\n") + std::string("The wad file is damaged: the data of ")
+            + std::to_string(outside) + " entries (the first \"" + firstOutside
+            + "\") lies outside the file.";
+    if (!said.empty())
+        Report(msg, said, m_path);
     return 1;
 }
 

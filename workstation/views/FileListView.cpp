@@ -182,9 +182,9 @@ int CFileListView::GetItemCount() const
 
 // The control holds the names; it asks for the other cells as it shows them, so a folder of
 // many files is listed without formatting sizes and dates nobody looks at.
-void CFileListView::AddRow(listiteminfo info, bool dated)
+void CFileListView::AddRow(listiteminfo info)
 {
-    auto row = std::make_unique<Row>(Row{std::move(info), dated});
+    auto row = std::make_unique<Row>(Row{std::move(info)});
     LVITEMA it{};
     it.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
     it.iItem = GetItemCount();
@@ -213,7 +213,7 @@ void CFileListView::Fill(std::vector<listiteminfo> items)
     m_rows.reserve(m_rows.size() + items.size());
     SendMessage(LVM_SETITEMCOUNT, (WPARAM)(m_rows.size() + items.size()));
     for (listiteminfo& i : items)
-        AddRow(std::move(i), true);
+        AddRow(std::move(i));
     SortList();
     Invalidate();
 }
@@ -385,7 +385,7 @@ void CFileListView::CheckForFile(const std::string& path)
         }
     if (!found)
         return;
-    AddRow(std::move(info), false);
+    AddRow(std::move(info));
     SortList();
 }
 
@@ -403,7 +403,7 @@ void CFileListView::CheckForDirectory(const std::string& path)
     info.name = FormatName(name);
     info.type_name = "Directory";
     info.path = dir + kPathSeparator;
-    AddRow(std::move(info), true);
+    AddRow(std::move(info));
     SortList();
 }
 
@@ -423,7 +423,7 @@ std::string CFileListView::CellOf(const Row& r, int column) const
     case 2:
         return r.info.type_name;
     case 3:
-        return r.info.kind == kFileItem && r.dated
+        return r.info.kind == kFileItem
             ? FormatDate(r.info.modified, m_settings.m_DateUK)
             : std::string();
     default:

@@ -121,12 +121,11 @@ protected:
 private:
     struct Row {
         listiteminfo info;
-        bool dated = true; // the Modified text shows (a file added after a write waits)
     };
     Row* RowOf(int row) const;
     std::string CellOf(const Row& row, int column) const;
     static int CALLBACK CompareRows(LPARAM a, LPARAM b, LPARAM key);
-    void AddRow(listiteminfo info, bool dated);
+    void AddRow(listiteminfo info);
     void ClearList();
     void Fill(std::vector<listiteminfo> items);
     void ViewFiles(const std::string& path);

@@ -17,10 +17,10 @@ int64_t UnixTime(const FILETIME& ft)
     return (int64_t)(t / 10000000ULL) - 11644473600LL;
 }
 
-int32_t ClampedSize(const WIN32_FIND_DATAA& d)
+int64_t FileSize(const WIN32_FIND_DATAA& d)
 {
     uint64_t size = ((uint64_t)d.nFileSizeHigh << 32) | d.nFileSizeLow;
-    return size > (uint64_t)INT32_MAX ? INT32_MAX : (int32_t)size;
+    return size > (uint64_t)INT64_MAX ? INT64_MAX : (int64_t)size;
 }
 
 // The order of the two texts in lower case, without making the lower-case copies.
@@ -60,8 +60,8 @@ std::string SizeText(int64_t bytes)
         bytes = 0;
     uint64_t kb = ((uint64_t)bytes + 1023) / 1024;
     std::string digits = std::to_string(kb);
-    if (digits.size() > 3)
-        digits.insert(digits.size() - 3, ",");
+    for (size_t at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, ",");
     return digits + "KB";
 }
 
@@ -157,7 +157,7 @@ bool ListDirectory(const std::string& directory, const WorkstationSettings& sett
     // Each entry keeps only what the list shows, and goes to its types as it is read.
     struct Entry {
         std::string name;
-        int32_t size;
+        int64_t size;
         int64_t modified;
     };
     std::vector<Entry> files, directories;
@@ -187,7 +187,7 @@ bool ListDirectory(const std::string& directory, const WorkstationSettings& sett
                 continue;
             for (size_t t : found->second)
                 filesOf[t].push_back(files.size());
-            files.push_back({d.cFileName, ClampedSize(d), UnixTime(d.ftLastWriteTime)});
+            files.push_back({d.cFileName, FileSize(d), UnixTime(d.ftLastWriteTime)});
         } while (FindNextFileA(h, &d));
         FindClose(h);
     }
@@ -228,13 +228,16 @@ bool FileRecord(const std::string& path, const WorkstationSettings& settings, li
     if (h == INVALID_HANDLE_VALUE)
         return false;
     FindClose(h);
-    std::string extension = ExtensionOf(path);
-    const ValidFileType* type = settings.FindType(extension);
+    // Only the file's own name has an extension: a dot in a folder's name is not one.
+    std::string name = LastComponent(path);
+    size_t dot = name.rfind('.');
+    std::string extension = dot == std::string::npos ? std::string() : LowerText(name.substr(dot + 1));
+    const ValidFileType* type = extension.empty() ? nullptr : settings.FindType(extension);
     item->kind = kFileItem;
-    item->name = FormatName(LastComponent(path));
+    item->name = FormatName(name);
     item->type_name = type ? type->File_Type : extension;
     item->path = path;
-    item->size = ClampedSize(d);
+    item->size = FileSize(d);
     item->modified = UnixTime(d.ftLastWriteTime);
     return true;
 }

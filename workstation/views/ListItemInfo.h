@@ -15,7 +15,7 @@ struct listiteminfo {
     std::string type_name; // the Type column; empty for options
     std::string path; // full path, a directory's ending in a separator; empty for the others
     std::string name; // the Name column
-    int32_t size = 0; // bytes, files only
+    int64_t size = 0; // bytes, files only
     int64_t modified = 0; // last-write time in seconds, files only
     int number = 0; // option number or configuration position
 };
