@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <iomanip>
 #include <sstream>
 #include <string>
@@ -15,11 +16,14 @@
 #include <vector>
 
 #include "MapTestSupport.h"
+#include "game/KeptKeys.h"
 #include "game/MapImport.h"
 #include "game/MapReader.h"
 #include "game/ModelMapExport.h"
 #include "model/Document.h"
 #include "model/DocumentFile.h"
+#include "model/EntityRecord.h"
+#include "model/World.h"
 #include "platform/Preferences.h"
 
 namespace map_keeps {
@@ -486,6 +490,124 @@ TEST(MapKeepsEverything, ImportSaveReopenExportKeepsPlanesFacesCornersAndKeys)
             }
         }
     }
+}
+
+} // namespace map_keeps
+
+namespace map_keeps {
+
+namespace {
+
+// The first object under the root (groups searched) whose record has the class.
+ModelObject* EntityOf(ModelObject* o, int32_t classId)
+{
+    EntityRecord r;
+    if (r.LoadFrom(o->GetAttributes()) == 1 && r.class_id == classId)
+        return o;
+    for (int32_t i = 0; i < o->CountMembers(); i++)
+        if (ModelObject* found = EntityOf(o->GetMember(i), classId))
+            return found;
+    return nullptr;
+}
+
+void Edit(ModelObject* o, void (*change)(EntityRecord*))
+{
+    EntityRecord r;
+    ASSERT_EQ(r.LoadFrom(o->GetAttributes()), 1);
+    change(&r);
+    ASSERT_EQ(MapReader::AttachEntityRecord(o, r), 1);
+}
+
+} // namespace
+
+TEST(MapKeepsEverything, AFieldChangedAfterTheImportWritesItsNewValue)
+{
+    // "fadespeed" is a key of the trigger: its field holds 3 of the map's "3.5". The light has
+    // no "light" key in the map, and the reader's 0 in the field is not the game's 300.
+    const std::string map
+        = EntityText({{"classname", "worldspawn"}, {"CD", "7"}}, Block(AxialBox(0, 0, 0, 64, 64, 8)))
+        + EntityText({{"classname", "trigger_once"}, {"fadespeed", "3.5"}, {"noise1", "a.wav"}},
+            Block(AxialBox(0, 0, 8, 32, 32, 40)))
+        + EntityText({{"classname", "light"}, {"origin", "0 0 24"}}) + kStart;
+    const std::string dir = Folder();
+    std::ofstream(dir + "edit.map", std::ios::binary) << map;
+    MapImportServices s;
+    s.chooseWad = [](const char*, std::string*) { return false; };
+    ImportCounts counts;
+    DesignDocument* d = ImportMapDocument(dir + "edit.map", s, &counts);
+    ASSERT_NE(d, nullptr);
+    AlertCatcher alerts;
+    auto exported = [&](const std::string& name) {
+        EXPECT_EQ(ExportDocumentMap(d, dir + name, MapExportSetup(), 0), kMapExportDone);
+        std::map<std::string, MapEntity> out;
+        for (const MapEntity& e : Parse(ReadText(dir + name)))
+            out[e.Get("classname")] = e;
+        return out;
+    };
+    // Unchanged: the map's own texts, and no key the map did not have.
+    auto out = exported("edit-1.map");
+    EXPECT_EQ(out["worldspawn"].Get("CD"), "7");
+    EXPECT_EQ(out["worldspawn"].Get("cd"), "");
+    EXPECT_EQ(out["trigger_once"].Get("fadespeed"), "3.5");
+    EXPECT_EQ(out["trigger_once"].Get("noise1"), "a.wav");
+    EXPECT_EQ(out["light"].Get("light"), "");
+
+    // Changed in the fields: the new values, and the map's old texts no more.
+    Edit(d->world->root, [](EntityRecord* r) { r->soundtype = 9; });
+    ModelObject* trigger = EntityOf(d->world->root, 188);
+    ModelObject* light = EntityOf(d->world->root, 154);
+    ASSERT_NE(trigger, nullptr);
+    ASSERT_NE(light, nullptr);
+    Edit(trigger, [](EntityRecord* r) { r->fadespeed = 7; });
+    Edit(light, [](EntityRecord* r) { r->light = 250; });
+    out = exported("edit-2.map");
+    EXPECT_EQ(out["worldspawn"].Get("cd"), "9");
+    EXPECT_EQ(out["worldspawn"].Get("CD"), "");
+    EXPECT_EQ(out["trigger_once"].Get("fadespeed"), "7");
+    EXPECT_EQ(out["trigger_once"].Get("noise1"), "a.wav");
+    EXPECT_EQ(out["light"].Get("light"), "250");
+    d->Destroy();
+}
+
+TEST(MapKeepsEverything, KeptKeysReadBackOrNotAtAll)
+{
+    KeptKeys kept;
+    kept.flags = KeptKeys::kCornersAsRead;
+    kept.keys = {{"noise1", "ambience/wind.wav", true, "0", false}, {"_color", "1 0 0", false, "", false},
+        {"dmg", "", true, "10", true}};
+    const std::vector<uint8_t> bytes = EncodeKeptKeys(kept);
+    KeptKeys back;
+    ASSERT_TRUE(DecodeKeptKeys(bytes.data(), uint32_t(bytes.size()), &back));
+    EXPECT_EQ(back.flags, kept.flags);
+    ASSERT_EQ(back.keys.size(), 3u);
+    for (size_t i = 0; i < 3; i++) {
+        EXPECT_EQ(back.keys[i].key, kept.keys[i].key);
+        EXPECT_EQ(back.keys[i].value, kept.keys[i].value);
+        EXPECT_EQ(back.keys[i].written, kept.keys[i].written);
+        EXPECT_EQ(back.keys[i].writtenValue, kept.keys[i].writtenValue);
+        EXPECT_EQ(back.keys[i].absent, kept.keys[i].absent);
+    }
+    // Bytes cut short anywhere, another version or a bad mark byte: refused, nothing taken.
+    std::vector<size_t> whole; // lengths that end after a whole key: records of fewer keys
+    for (size_t k = 0; k <= kept.keys.size(); k++) {
+        KeptKeys part = kept;
+        part.keys.resize(k);
+        whole.push_back(EncodeKeptKeys(part).size());
+    }
+    for (size_t n = 0; n < bytes.size(); n++) {
+        KeptKeys none;
+        none.flags = 7;
+        if (std::find(whole.begin(), whole.end(), n) != whole.end())
+            continue;
+        EXPECT_FALSE(DecodeKeptKeys(bytes.data(), uint32_t(n), &none)) << n;
+        EXPECT_EQ(none.flags, 7);
+    }
+    std::vector<uint8_t> other = bytes;
+    other[0] = 2;
+    EXPECT_FALSE(DecodeKeptKeys(other.data(), uint32_t(other.size()), &back));
+    other = bytes;
+    other[2 + 7 + 18] = 4; // the mark byte of the first key
+    EXPECT_FALSE(DecodeKeptKeys(other.data(), uint32_t(other.size()), &back));
 }
 
 } // namespace map_keeps
