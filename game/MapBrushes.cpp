@@ -354,7 +354,10 @@ bool EnclosesSolid(const std::vector<std::array<Point3d, 3>>& lines)
         }
     if (!spans)
         return false;
-    std::vector<std::array<double, 3>> corners;
+    // Four corners inside all planes, not in one plane. The first three that span a plane are
+    // kept; the first corner off that plane ends the search.
+    std::vector<std::array<double, 3>> base;
+    double normal[3] = {0, 0, 0}, area = 0;
     for (size_t i = 0; i < n; i++)
         for (size_t j = i + 1; j < n; j++)
             for (size_t k = j + 1; k < n; k++) {
@@ -372,27 +375,25 @@ bool EnclosesSolid(const std::vector<std::array<Point3d, 3>>& lines)
                 bool inside = true;
                 for (const Plane& q : planes)
                     inside = inside && Dot3(q.n, p.data()) <= q.d + 1e-3;
-                if (inside)
-                    corners.push_back(p);
-            }
-    // Four corners not in one plane: some corner stands off the plane of three others.
-    for (size_t a = 0; a < corners.size(); a++)
-        for (size_t b = a + 1; b < corners.size(); b++)
-            for (size_t c = b + 1; c < corners.size(); c++) {
-                double u[3], v[3], m[3];
-                for (int k = 0; k < 3; k++) {
-                    u[k] = corners[b][size_t(k)] - corners[a][size_t(k)];
-                    v[k] = corners[c][size_t(k)] - corners[a][size_t(k)];
-                }
-                Cross3(u, v, m);
-                const double area = std::sqrt(Dot3(m, m));
-                if (area < 1e-6)
+                if (!inside)
                     continue;
-                for (const auto& q : corners) {
-                    const double w[3] = {q[0] - corners[a][0], q[1] - corners[a][1],
-                        q[2] - corners[a][2]};
-                    if (std::fabs(Dot3(m, w)) / area > 1e-3)
-                        return true;
+                double u[3] = {0, 0, 0}, v[3] = {0, 0, 0};
+                for (int c = 0; base.size() >= 1 && c < 3; c++)
+                    u[c] = p[size_t(c)] - base[0][size_t(c)];
+                if (base.size() == 0) {
+                    base.push_back(p);
+                } else if (base.size() == 1) {
+                    if (std::sqrt(Dot3(u, u)) > 1e-3)
+                        base.push_back(p);
+                } else if (base.size() == 2) {
+                    for (int c = 0; c < 3; c++)
+                        v[c] = base[1][size_t(c)] - base[0][size_t(c)];
+                    Cross3(v, u, normal);
+                    area = std::sqrt(Dot3(normal, normal));
+                    if (area > 1e-6)
+                        base.push_back(p);
+                } else if (std::fabs(Dot3(normal, u)) / area > 1e-3) {
+                    return true;
                 }
             }
     return false;
