@@ -783,6 +783,15 @@ int MapWriter::WriteOrigin(const EntityRecord* record)
             hi[k] = i == 0 ? c[k] : std::max(hi[k], c[k]);
         }
     }
+    if (cornersAsRead) {
+        // A map's origin off the grid keeps its fraction, as its corners do.
+        const double x = MapCoordinate((lo[0] + hi[0]) * scale / 2);
+        const double y = MapCoordinate((lo[1] + hi[1]) * scale / 2);
+        const double z = MapCoordinate(onFloor ? lo[2] * scale : (lo[2] + hi[2]) * scale / 2);
+        WriteLine(" \"origin\" \"" + CoordinateText(x) + " " + CoordinateText(y) + " "
+            + CoordinateText(z) + " \"\r\n");
+        return 0;
+    }
     float x = float((lo[0] + hi[0]) * scale / 2);
     float y = float((lo[1] + hi[1]) * scale / 2);
     float z = onFloor ? float(lo[2] * scale) : float((lo[2] + hi[2]) * scale / 2);

@@ -376,6 +376,7 @@ ModelObject* MapReader::ParseEntity(int depth, std::vector<int32_t>* refused)
     EntityRecord record;
     SetReaderDefaults(&record);
     int32_t origin[3] = {0, 0, 0};
+    double originFraction[3] = {0, 0, 0};
     DynArray* faces = DynArray::Create(0, int32_t(sizeof(MapFace)), 1);
     std::vector<ModelObject*> children;
     std::vector<int32_t> refusedChildren;
@@ -396,6 +397,16 @@ ModelObject* MapReader::ParseEntity(int depth, std::vector<int32_t>* refused)
         } else if (c == '"') {
             std::pair<std::string, std::string> pair;
             const bool keyLine = SplitKeyLine(line.c_str(), &pair);
+            if (keyLine && pair.first == "origin") {
+                // The origin's fractions, beyond the whole units the record's reading takes.
+                size_t at = 0;
+                std::string t;
+                for (int k = 0; k < 3; k++) {
+                    const double v
+                        = Token(pair.second.c_str(), &at, " ", &t) ? ToReal(t.c_str()) : 0.0;
+                    originFraction[k] = std::fabs(v) < 2147483647.0 ? v - std::trunc(v) : 0.0;
+                }
+            }
             if (keyLine)
                 keys.push_back(std::move(pair));
             // A key no field holds is kept with the entity; it counts as not recognised only
@@ -497,7 +508,7 @@ ModelObject* MapReader::ParseEntity(int depth, std::vector<int32_t>* refused)
                 object = MakeEntityGroup(children);
             } else {
                 object = MakePointEntityBox(origin, record.box_mode, record.box_size_x,
-                    record.box_size_y, record.box_size_z);
+                    record.box_size_y, record.box_size_z, originFraction);
                 if (!object) {
                     counts_.invalid_geometries++;
                     Note("The entity \"" + EntityNameOf(record) + "\" on line "

@@ -123,8 +123,9 @@ public:
     static bool MakeVertex(const double corner[3], int32_t out[3]);
     // Corners closer than this are one; a corner this far outside a plane is still inside.
     static constexpr double kCornerTolerance = 1e-3;
-    ModelObject* MakePointEntityBox(
-        const int32_t origin[3], int16_t mode, int32_t sx, int32_t sy, int32_t sz);
+    // `originFraction`, when given, is what the origin has beyond its whole units.
+    ModelObject* MakePointEntityBox(const int32_t origin[3], int16_t mode, int32_t sx, int32_t sy,
+        int32_t sz, const double originFraction[3] = nullptr);
 
 private:
     bool NextLine(std::string* line);

@@ -446,8 +446,8 @@ ModelObject* MapReader::BuildBrush(DynArray* faces)
     return o;
 }
 
-ModelObject* MapReader::MakePointEntityBox(
-    const int32_t origin[3], int16_t mode, int32_t sx, int32_t sy, int32_t sz)
+ModelObject* MapReader::MakePointEntityBox(const int32_t origin[3], int16_t mode, int32_t sx,
+    int32_t sy, int32_t sz, const double originFraction[3])
 {
     int64_t lo[3], hi[3];
     int64_t o[3] = {origin[0], origin[1], origin[2]};
@@ -481,9 +481,12 @@ ModelObject* MapReader::MakePointEntityBox(
         int64_t y = (b == 2 || b == 3) ? hi[1] : lo[1];
         int64_t z = c >= 4 ? hi[2] : lo[2];
         int32_t m[3] = {0, 0, 0};
+        // An origin off the grid moves the box by its fraction.
+        const double corner[3] = {double(x) + (originFraction ? originFraction[0] : 0.0),
+            double(y) + (originFraction ? originFraction[1] : 0.0),
+            double(z) + (originFraction ? originFraction[2] : 0.0)};
         bool fits = x >= INT32_MIN && x <= INT32_MAX && y >= INT32_MIN && y <= INT32_MAX
-            && z >= INT32_MIN && z <= INT32_MAX
-            && MakeVertex(int32_t(x), int32_t(y), int32_t(z), m);
+            && z >= INT32_MIN && z <= INT32_MAX && MakeVertex(corner, m);
         if (!fits) {
             vertices->Destroy();
             faceLists->Destroy();

@@ -408,7 +408,7 @@ TEST(MapKeepsEverything, ImportSaveReopenExportKeepsPlanesFacesCornersAndKeys)
                 Block(AxialBox(-512, -512, -16, 512, 512, 0)))
                 + EntityText({{"classname", "light_torch_small_walltorch"}, {"origin", "64 32 96"},
                     {"light", "350"}})
-                + EntityText({{"classname", "obj_statue_angel"}, {"origin", "128 0 0"},
+                + EntityText({{"classname", "obj_statue_angel"}, {"origin", "128.5 -0.25 0.125"},
                     {"health", "80"}, {"targetname", "angel"}})
                 + EntityText({{"classname", "breakable_brush"}, {"health", "25"},
                                  {"thingtype", "1"}, {"target", "angel"}},
