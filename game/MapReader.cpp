@@ -483,14 +483,8 @@ ModelObject* MapReader::ParseEntity(int depth, std::vector<int32_t>* refused)
             ModelObject* object = nullptr;
             if (record.class_id == kEntityClassCustom) {
                 // The writer takes a custom object's classname from its netname, and writes its
-                // brushes only when told to.
-                if (record.netname[0]
-                    && std::strncmp(record.netname, record.imported_classname,
-                           sizeof record.netname)
-                        != 0)
-                    Note("The \"netname\" of the entity \"" + EntityNameOf(record) + "\" on line "
-                        + std::to_string(startLine)
-                        + " was not kept: a custom entity keeps its classname there.");
+                // brushes only when told to. A "netname" of the map is kept with the entity's
+                // other keys.
                 std::memcpy(record.netname, record.imported_classname, sizeof record.netname);
                 record.netname[sizeof record.netname - 1] = 0;
                 if (!children.empty())

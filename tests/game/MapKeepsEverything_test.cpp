@@ -421,7 +421,8 @@ TEST(MapKeepsEverything, ImportSaveReopenExportKeepsPlanesFacesCornersAndKeys)
                     {{"classname", "light"}, {"origin", "-100 -100 50"}, {"mangle", "-30 90 0"},
                         {"style", "5"}, {"_color", "1 0.5 0.25"}, {"Light", "220"}})
                 + EntityText({{"classname", "monster_imp_lord_of_elsewhere"},
-                    {"origin", "300 0 24"}, {"health", "400"}, {"angle", "-1"}})
+                    {"origin", "300 0 24"}, {"health", "400"}, {"angle", "-1"},
+                    {"netname", "Lord of Elsewhere"}})
                 + kStart},
     };
     for (const auto& c : cases) {
