@@ -280,10 +280,11 @@ int MapReader::BuildFaces(DynArray* faces)
 {
     // A face that touches the solid only along an edge or at a corner, or that repeats an
     // earlier face, adds nothing to it: it is dropped and the brush kept, as the compilers do.
+    // Any face with an area, however small, is one of the brush's faces.
     int32_t fi = 0;
     while (fi < faces->GetCount()) {
         MapFace* f = FaceAt(faces, fi);
-        bool keep = OrderAroundFace(f) && TwiceArea(f->vertices) >= 0.02;
+        bool keep = OrderAroundFace(f) && TwiceArea(f->vertices) >= 1e-4;
         for (int32_t e = 0; keep && e < fi; e++) {
             const DynArray* other = FaceAt(faces, e)->vertices;
             if (other->GetCount() != f->vertices->GetCount())

@@ -391,7 +391,10 @@ TEST(MapKeepsEverything, ImportSaveReopenExportKeepsPlanesFacesCornersAndKeys)
             EntityText({{"classname", "worldspawn"}},
                 Block(SlopedPrism(pentagon, 128, 0.25, 0, 0, 0))
                     + Block(SlopedPrism(pentagon, 64, 0.5, 3000, -2500, 700))
-                    + Block(Chamfered(3000, 3000)))
+                    + Block(Chamfered(3000, 3000))
+                // A corner cut a tenth of a unit deep: a small face, but one of the brush's.
+                + Block(AxialBox(-200, -200, 0, -136, -136, 64)
+                    + Face({-136, -136, 63.9, -136, -136.1, 64, -136.1, -136, 64})))
                 + EntityText({{"classname", "func_wall"}},
                     Block(SlopedPrism(pentagon, 32, 0.125, -1900, 2400, -300)))
                 + kStart},
