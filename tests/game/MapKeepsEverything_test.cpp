@@ -392,9 +392,9 @@ TEST(MapKeepsEverything, ImportSaveReopenExportKeepsPlanesFacesCornersAndKeys)
                 Block(SlopedPrism(pentagon, 128, 0.25, 0, 0, 0))
                     + Block(SlopedPrism(pentagon, 64, 0.5, 3000, -2500, 700))
                     + Block(Chamfered(3000, 3000))
-                // A corner cut a tenth of a unit deep: a small face, but one of the brush's.
-                + Block(AxialBox(-200, -200, 0, -136, -136, 64)
-                    + Face({-136, -136, 63.9, -136, -136.1, 64, -136.1, -136, 64})))
+                    // A corner cut a tenth of a unit deep: a small face, but one of the brush's.
+                    + Block(AxialBox(-200, -200, 0, -136, -136, 64)
+                        + Face({-136, -136, 63.9, -136, -136.1, 64, -136.1, -136, 64})))
                 + EntityText({{"classname", "func_wall"}},
                     Block(SlopedPrism(pentagon, 32, 0.125, -1900, 2400, -300)))
                 + kStart},
@@ -423,9 +423,9 @@ TEST(MapKeepsEverything, ImportSaveReopenExportKeepsPlanesFacesCornersAndKeys)
                 + EntityText(
                     {{"classname", "light"}, {"origin", "-100 -100 50"}, {"mangle", "-30 90 0"},
                         {"style", "5"}, {"_color", "1 0.5 0.25"}, {"Light", "220"}})
-                + EntityText({{"classname", "monster_imp_lord_of_elsewhere"},
-                    {"origin", "300 0 24"}, {"health", "400"}, {"angle", "-1"},
-                    {"netname", "Lord of Elsewhere"}})
+                + EntityText(
+                    {{"classname", "monster_imp_lord_of_elsewhere"}, {"origin", "300 0 24"},
+                        {"health", "400"}, {"angle", "-1"}, {"netname", "Lord of Elsewhere"}})
                 + kStart},
     };
     for (const auto& c : cases) {
@@ -528,8 +528,8 @@ TEST(MapKeepsEverything, AFieldChangedAfterTheImportWritesItsNewValue)
 {
     // "fadespeed" is a key of the trigger: its field holds 3 of the map's "3.5". The light has
     // no "light" key in the map, and the reader's 0 in the field is not the game's 300.
-    const std::string map
-        = EntityText({{"classname", "worldspawn"}, {"CD", "7"}}, Block(AxialBox(0, 0, 0, 64, 64, 8)))
+    const std::string map = EntityText({{"classname", "worldspawn"}, {"CD", "7"}},
+                                Block(AxialBox(0, 0, 0, 64, 64, 8)))
         + EntityText({{"classname", "trigger_once"}, {"fadespeed", "3.5"}, {"noise1", "a.wav"}},
             Block(AxialBox(0, 0, 8, 32, 32, 40)))
         + EntityText({{"classname", "light"}, {"origin", "0 0 24"}}) + kStart;
@@ -577,8 +577,8 @@ TEST(MapKeepsEverything, KeptKeysReadBackOrNotAtAll)
 {
     KeptKeys kept;
     kept.flags = KeptKeys::kCornersAsRead;
-    kept.keys = {{"noise1", "ambience/wind.wav", true, "0", false}, {"_color", "1 0 0", false, "", false},
-        {"dmg", "", true, "10", true}};
+    kept.keys = {{"noise1", "ambience/wind.wav", true, "0", false},
+        {"_color", "1 0 0", false, "", false}, {"dmg", "", true, "10", true}};
     const std::vector<uint8_t> bytes = EncodeKeptKeys(kept);
     KeptKeys back;
     ASSERT_TRUE(DecodeKeptKeys(bytes.data(), uint32_t(bytes.size()), &back));
