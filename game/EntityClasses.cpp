@@ -65,7 +65,7 @@ int32_t EntityClassFromClassname(const char* classname)
     if (!classname)
         return 0;
     for (const EntityClassInfo& info : kClasses) {
-        if (!info.classname || info.id == 205 || info.id == 215 || info.id == 216)
+        if (!info.classname)
             continue;
         if (std::strcmp(info.classname, classname) == 0)
             return info.id;

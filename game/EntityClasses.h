@@ -27,8 +27,9 @@ const char* EntityClassDisplayName(int32_t classId);
 // Null for Geometry, Custom and numbers outside the table.
 const char* EntityClassName(int32_t classId);
 
-// The map reader's lookup: the class whose classname is exactly this text, 0 when none. The
-// classes 205, 215 and 216 are not recognised (such entities come back as Custom objects).
+// The map reader's lookup: the class whose classname is exactly this text, 0 when none. Every
+// class of the catalogue is known (an entity of 205, 215 or 216 read as Custom lost the keys of
+// its class).
 int32_t EntityClassFromClassname(const char* classname);
 // Classes whose "origin" is the floor under the object (the bottom of its box), not its centre.
 bool EntityClassStandsOnFloor(int32_t classId);

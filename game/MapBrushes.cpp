@@ -1,12 +1,14 @@
 // Brushes and face lines: one convex brush per solid object, or one thin slab per face for
 // hollow objects, plus the origin and spawnflags lines.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "game/EntityClasses.h"
+#include "game/KeptKeys.h"
 #include "game/MapNumbers.h"
 #include "game/MapWriter.h"
 #include "model/EntityRecord.h"
@@ -235,11 +237,55 @@ int32_t DropRepeatedPoints(Point3d* p, int32_t k)
     return kept;
 }
 
+bool Whole(const Point3d& p)
+{
+    return p.x == std::trunc(p.x) && p.y == std::trunc(p.y) && p.z == std::trunc(p.z);
+}
+
+double Distance(const Point3d& a, const Point3d& b)
+{
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+}
+
+double TwiceTriangleArea(const Point3d& a, const Point3d& b, const Point3d& c)
+{
+    const Point3d u = {b.x - a.x, b.y - a.y, b.z - a.z}, w = {c.x - a.x, c.y - a.y, c.z - a.z};
+    const Point3d n = {u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
+    return std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+}
+
 // Three of the face's points, in the face's order, that span its plane: the last three when
 // they do (the usual face line), else the first such triple from the end. False when all the
-// points lie on one line: the face has no plane.
+// points lie on one line: the face has no plane. A face with a corner off the grid is named by
+// three corners far apart instead, so that the plane written is the face's own to well within
+// the written digits.
 bool PlaneTriple(const Point3d* p, int32_t k, Point3d out[3])
 {
+    bool whole = true;
+    for (int32_t i = 0; i < k && whole; i++)
+        whole = Whole(p[i]);
+    if (!whole && k >= 3) {
+        int32_t a = 0, b = 0, c = 0;
+        for (int32_t i = 0; i < k; i++)
+            if (Distance(p[0], p[i]) > Distance(p[0], p[b]))
+                b = i;
+        for (int32_t i = 0; i < k; i++)
+            if (Distance(p[b], p[i]) > Distance(p[b], p[a]))
+                a = i;
+        double best = 0;
+        for (int32_t i = 0; i < k; i++) {
+            const double area = TwiceTriangleArea(p[a], p[b], p[i]);
+            if (area > best)
+                best = area, c = i;
+        }
+        if (!(best > 1e-6))
+            return false;
+        int32_t order[3] = {a, b, c};
+        std::sort(order, order + 3);
+        for (int i = 0; i < 3; i++)
+            out[i] = p[order[i]];
+        return true;
+    }
     for (int32_t c = k - 1; c >= 2; c--)
         for (int32_t b = c - 1; b >= 1; b--)
             for (int32_t a = b - 1; a >= 0; a--) {
@@ -252,11 +298,155 @@ bool PlaneTriple(const Point3d* p, int32_t k, Point3d out[3])
     return false;
 }
 
+double Dot3(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+void Cross3(const double a[3], const double b[3], double out[3])
+{
+    out[0] = a[1] * b[2] - a[2] * b[1];
+    out[1] = a[2] * b[0] - a[0] * b[2];
+    out[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+// Whether the planes of face lines, each turned outwards as the compilers read three points
+// ((p0 - p1) x (p2 - p1)), enclose a solid: no direction leads out past all of them, and four
+// corners at least, not in one plane, lie inside all of them.
+bool EnclosesSolid(const std::vector<std::array<Point3d, 3>>& lines)
+{
+    struct Plane {
+        double n[3];
+        double d;
+    };
+    std::vector<Plane> planes;
+    for (const auto& l : lines) {
+        const double a[3] = {l[0].x - l[1].x, l[0].y - l[1].y, l[0].z - l[1].z};
+        const double c[3] = {l[2].x - l[1].x, l[2].y - l[1].y, l[2].z - l[1].z};
+        Plane p;
+        Cross3(a, c, p.n);
+        const double length = std::sqrt(Dot3(p.n, p.n));
+        if (!(length > 0))
+            return false;
+        for (double& v : p.n)
+            v /= length;
+        const double o[3] = {l[1].x, l[1].y, l[1].z};
+        p.d = Dot3(p.n, o);
+        planes.push_back(p);
+    }
+    const size_t n = planes.size();
+    if (n < 4)
+        return false;
+    // Open: an edge direction (or its opposite) that no plane faces.
+    bool spans = false;
+    for (size_t i = 0; i < n; i++)
+        for (size_t j = i + 1; j < n; j++) {
+            double d[3];
+            Cross3(planes[i].n, planes[j].n, d);
+            if (Dot3(d, d) < 1e-12)
+                continue;
+            for (double sign : {1.0, -1.0}) {
+                bool open = true;
+                for (const Plane& q : planes)
+                    open = open && sign * Dot3(q.n, d) <= 1e-9;
+                if (open)
+                    return false;
+            }
+            for (const Plane& q : planes)
+                spans = spans || std::fabs(Dot3(q.n, d)) > 1e-6;
+        }
+    if (!spans)
+        return false;
+    // Four corners inside all planes, not in one plane. The first three that span a plane are
+    // kept; the first corner off that plane ends the search.
+    std::vector<std::array<double, 3>> base;
+    double normal[3] = {0, 0, 0}, area = 0;
+    for (size_t i = 0; i < n; i++)
+        for (size_t j = i + 1; j < n; j++)
+            for (size_t k = j + 1; k < n; k++) {
+                double ef[3], fa[3], ae[3];
+                Cross3(planes[j].n, planes[k].n, ef);
+                Cross3(planes[k].n, planes[i].n, fa);
+                Cross3(planes[i].n, planes[j].n, ae);
+                const double det = Dot3(planes[i].n, ef);
+                if (std::fabs(det) < 1e-9)
+                    continue;
+                std::array<double, 3> p;
+                for (int c = 0; c < 3; c++)
+                    p[size_t(c)]
+                        = (planes[i].d * ef[c] + planes[j].d * fa[c] + planes[k].d * ae[c]) / det;
+                bool inside = true;
+                for (const Plane& q : planes)
+                    inside = inside && Dot3(q.n, p.data()) <= q.d + 1e-3;
+                if (!inside)
+                    continue;
+                double u[3] = {0, 0, 0}, v[3] = {0, 0, 0};
+                for (int c = 0; base.size() >= 1 && c < 3; c++)
+                    u[c] = p[size_t(c)] - base[0][size_t(c)];
+                if (base.size() == 0) {
+                    base.push_back(p);
+                } else if (base.size() == 1) {
+                    if (std::sqrt(Dot3(u, u)) > 1e-3)
+                        base.push_back(p);
+                } else if (base.size() == 2) {
+                    for (int c = 0; c < 3; c++)
+                        v[c] = base[1][size_t(c)] - base[0][size_t(c)];
+                    Cross3(v, u, normal);
+                    area = std::sqrt(Dot3(normal, normal));
+                    if (area > 1e-6)
+                        base.push_back(p);
+                } else if (std::fabs(Dot3(normal, u)) / area > 1e-3) {
+                    return true;
+                }
+            }
+    return false;
+}
+
 } // namespace
+
+void MapWriter::BeginBrush()
+{
+    pendingBrush_ = true;
+    pendingLines_.clear();
+    pendingPlanes_.clear();
+}
+
+void MapWriter::BrushPlane(const Point3d& a, const Point3d& b, const Point3d& c)
+{
+    if (pendingBrush_)
+        pendingPlanes_.push_back({a, b, c});
+}
+
+bool MapWriter::EndBrush()
+{
+    pendingBrush_ = false;
+    const bool solid = EnclosesSolid(pendingPlanes_);
+    if (solid)
+        for (const std::string& line : pendingLines_)
+            WriteLine(line);
+    else
+        droppedBrushes++;
+    pendingLines_.clear();
+    pendingPlanes_.clear();
+    return solid;
+}
+
+// Whole numbers as before; a corner off the grid with the digits it needs, up to four.
+std::string CoordinateText(double v)
+{
+    if (v == std::trunc(v))
+        return Number(v, 0);
+    std::string text = Number(v, 4);
+    while (!text.empty() && text.back() == '0')
+        text.pop_back();
+    if (!text.empty() && text.back() == '.')
+        text.pop_back();
+    return text == "-0" ? "0" : text;
+}
+
+double MapCoordinate(double v) { return RoundHalfAway(v * 10000.0) / 10000.0; }
 
 std::string FacePointText(const Point3d& p)
 {
-    return " ( " + Number(p.x, 0) + " " + Number(p.y, 0) + " " + Number(p.z, 0) + " )";
+    return " ( " + CoordinateText(p.x) + " " + CoordinateText(p.y) + " " + CoordinateText(p.z)
+        + " )";
 }
 
 std::string FaceLineTexturePart(const char* texture, const FacePlacement& placement)
@@ -277,8 +467,10 @@ int32_t MapWriter::MapPoints(const PolygonRecord& record, int32_t heightOffset, 
         int16_t id = 0;
         record.ids->GetItem(i, &id);
         Point3d p = PointById(id);
-        out[i] = {RoundHalfAway(p.x * scale), RoundHalfAway(p.y * scale),
-            RoundHalfAway(p.z * scale + heightOffset)};
+        // A map's corners as they lie, to a ten-thousandth of a unit: rounding them to whole
+        // units tilted the planes through corners off the grid, and a sealed level leaked.
+        const auto round = cornersAsRead ? MapCoordinate : RoundHalfAway;
+        out[i] = {round(p.x * scale), round(p.y * scale), round(p.z * scale + heightOffset)};
     }
     return n;
 }
@@ -313,6 +505,7 @@ int MapWriter::WriteFaceLine(
 {
     if (count < 3)
         return 1;
+    BrushPlane(points[count - 1], points[count - 2], points[count - 3]);
     WriteLine(FacePointText(points[count - 1]) + FacePointText(points[count - 2])
         + FacePointText(points[count - 3]) + FaceLineTexturePart(texture, placement));
     return 1;
@@ -321,9 +514,18 @@ int MapWriter::WriteFaceLine(
 static void WriteSlab(MapWriter* w, const Point3d* p, int32_t k, const char* texture,
     const FacePlacement& placement, bool outwards)
 {
-    int64_t n[3];
-    TruncatedNormal(p, n);
-    double length = std::sqrt(double(n[0]) * n[0] + double(n[1]) * n[1] + double(n[2]) * n[2]);
+    int64_t t[3];
+    TruncatedNormal(p, t);
+    double n[3] = {double(t[0]), double(t[1]), double(t[2])};
+    if (!(Whole(p[0]) && Whole(p[1]) && Whole(p[2]))) {
+        // Differences of corners off the grid are not cut to whole units.
+        const Point3d a = {p[0].x - p[1].x, p[0].y - p[1].y, p[0].z - p[1].z};
+        const Point3d b = {p[1].x - p[2].x, p[1].y - p[2].y, p[1].z - p[2].z};
+        n[0] = a.y * b.z - a.z * b.y;
+        n[1] = a.z * b.x - a.x * b.z;
+        n[2] = a.x * b.y - a.y * b.x;
+    }
+    double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
     if (length == 0)
         return;
     double d[3];
@@ -338,8 +540,10 @@ static void WriteSlab(MapWriter* w, const Point3d* p, int32_t k, const char* tex
         q[i] = {p[i].x + d[0] + 0.0, p[i].y + d[1] + 0.0, p[i].z + d[2] + 0.0};
     std::string tail = FaceLineTexturePart(texture, placement);
     auto face = [&](const Point3d& a, const Point3d& b, const Point3d& c) {
+        w->BrushPlane(a, b, c);
         w->WriteLine(FacePointText(a) + FacePointText(b) + FacePointText(c) + tail);
     };
+    w->BeginBrush();
     w->WriteLine("{\r\n");
     for (int32_t i = 0; i < k; i++) {
         int32_t j = i + 1 < k ? i + 1 : 0;
@@ -356,6 +560,7 @@ static void WriteSlab(MapWriter* w, const Point3d* p, int32_t k, const char* tex
         face(q[0], q[1], q[2]);
     }
     w->WriteLine("}\r\n");
+    w->EndBrush();
 }
 
 // A slab per face, or per convex piece of a concave face: a brush must be convex.
@@ -514,8 +719,11 @@ int MapWriter::WriteBrushes(const EntityRecord* record)
         mode = 0x100;
     if (liquid)
         mode = 0x400;
-    if (mode & 0x400)
+    const bool brace = (mode & 0x400) != 0;
+    if (brace) {
+        BeginBrush();
         WriteLine("{\r\n");
+    }
     int32_t heightOffset = HeightOffsetOf(record);
     for (int32_t i = 0; i < n; i++) {
         PolygonRecord r;
@@ -547,8 +755,11 @@ int MapWriter::WriteBrushes(const EntityRecord* record)
         else
             WriteFaceLine(plane, 3, name.c_str(), placement);
     }
-    if (mode & 0x400)
+    if (brace) {
         WriteLine("}\r\n");
+        if (!EndBrush())
+            AlertBox("WARNING: An object whose faces enclose no solid was not written.");
+    }
     return 1;
 }
 
@@ -572,6 +783,15 @@ int MapWriter::WriteOrigin(const EntityRecord* record)
             hi[k] = i == 0 ? c[k] : std::max(hi[k], c[k]);
         }
     }
+    if (cornersAsRead) {
+        // A map's origin off the grid keeps its fraction, as its corners do.
+        const double x = MapCoordinate((lo[0] + hi[0]) * scale / 2);
+        const double y = MapCoordinate((lo[1] + hi[1]) * scale / 2);
+        const double z = MapCoordinate(onFloor ? lo[2] * scale : (lo[2] + hi[2]) * scale / 2);
+        WriteLine(" \"origin\" \"" + CoordinateText(x) + " " + CoordinateText(y) + " "
+            + CoordinateText(z) + " \"\r\n");
+        return 0;
+    }
     float x = float((lo[0] + hi[0]) * scale / 2);
     float y = float((lo[1] + hi[1]) * scale / 2);
     float z = onFloor ? float(lo[2] * scale) : float((lo[2] + hi[2]) * scale / 2);
@@ -584,20 +804,7 @@ int MapWriter::WriteSpawnFlags(const EntityRecord* record)
 {
     if (!record)
         return 0;
-    // All eight spawn flags the dialog and the reader hold.
-    uint32_t value = record->object_flags & 0xFF;
-    if (record->expert && !record->beginner && !record->intermediate && !record->advanced) {
-        value |= 0x700;
-    } else {
-        if (!record->beginner)
-            value |= 0x100;
-        if (!record->intermediate)
-            value |= 0x200;
-        if (!record->advanced)
-            value |= 0x400;
-        if (!record->expert)
-            value |= 0x800;
-    }
+    const uint32_t value = SpawnFlagsValue(*record);
     if (value != 0)
         WriteLine("\"spawnflags\" \"" + std::to_string(value) + "\"\r\n");
     return 0;

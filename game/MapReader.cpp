@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "game/EntityClasses.h"
+#include "game/KeptKeys.h"
 #include "model/Attribute.h"
 #include "model/AttributeList.h"
 #include "model/DesignObject.h"
@@ -40,6 +41,14 @@ double ToReal(const char* text)
     return std::isfinite(v) ? v : 0.0;
 }
 
+// A face point's coordinate with its fraction; beyond the int32 range it is held at the ends, as
+// whole numbers are (such a corner is refused later as outside the model).
+double ToCoordinate(const char* text)
+{
+    const double v = ToReal(text);
+    return std::min(std::max(v, -2147483648.0), 2147483647.0);
+}
+
 // The next token of s after position *at, skipping and ended by any of the separators.
 bool Token(const char* s, size_t* at, const char* separators, std::string* out)
 {
@@ -56,6 +65,22 @@ bool Token(const char* s, size_t* at, const char* separators, std::string* out)
         return false;
     *out = std::string(s + start, i - start);
     *at = i < n ? i + 1 : i;
+    return true;
+}
+
+// The key and value of a key line: the texts between its first and second and its third and
+// fourth double quotes. False when a quote is missing.
+bool SplitKeyLine(const char* line, std::pair<std::string, std::string>* out)
+{
+    const char* q[4];
+    const char* p = line;
+    for (int i = 0; i < 4; i++) {
+        q[i] = std::strchr(p, '"');
+        if (!q[i])
+            return false;
+        p = q[i] + 1;
+    }
+    *out = {std::string(q[0] + 1, q[1]), std::string(q[2] + 1, q[3])};
     return true;
 }
 
@@ -188,6 +213,13 @@ void MapReader::ReadMapText(const char* text, size_t size)
             first = false;
         else
             counts_.unknown_lines++;
+    }
+    if (world_ && world_->root && world_->root->GetAttributes()) {
+        // A document made from a map writes its corners as they lie.
+        KeptKeys kept;
+        LoadKeptKeys(world_->root->GetAttributes(), &kept);
+        kept.flags |= KeptKeys::kCornersAsRead;
+        StoreKeptKeys(world_->root->GetAttributes(), kept);
     }
     for (int32_t at : refused)
         Note("The brush on line " + std::to_string(at)
@@ -344,11 +376,16 @@ ModelObject* MapReader::ParseEntity(int depth, std::vector<int32_t>* refused)
     EntityRecord record;
     SetReaderDefaults(&record);
     int32_t origin[3] = {0, 0, 0};
+    double originFraction[3] = {0, 0, 0};
     DynArray* faces = DynArray::Create(0, int32_t(sizeof(MapFace)), 1);
     std::vector<ModelObject*> children;
     std::vector<int32_t> refusedChildren;
     bool done = false;
     ModelObject* result = nullptr;
+    // Every key line of the block, as read.
+    std::vector<std::pair<std::string, std::string>> keys;
+    int32_t unknownKeys = 0;
+    bool keysKept = false;
     MapFace face;
     std::string line;
     while (!done && !Stop() && NextLine(&line)) {
@@ -358,15 +395,35 @@ ModelObject* MapReader::ParseEntity(int depth, std::vector<int32_t>* refused)
         if (c == '\n') {
             counts_.unknown_lines++;
         } else if (c == '"') {
-            if (!SetKey(line.c_str(), &record, origin))
-                counts_.unknown_lines++;
+            std::pair<std::string, std::string> pair;
+            const bool keyLine = SplitKeyLine(line.c_str(), &pair);
+            if (keyLine && pair.first == "origin") {
+                // The origin's fractions, beyond the whole units the record's reading takes.
+                size_t at = 0;
+                std::string t;
+                for (int k = 0; k < 3; k++) {
+                    const double v
+                        = Token(pair.second.c_str(), &at, " ", &t) ? ToReal(t.c_str()) : 0.0;
+                    originFraction[k] = std::fabs(v) < 2147483647.0 ? v - std::trunc(v) : 0.0;
+                }
+            }
+            if (keyLine)
+                keys.push_back(std::move(pair));
+            // A key no field holds is kept with the entity; it counts as not recognised only
+            // when the block makes no entity to keep it.
+            if (!SetKey(line.c_str(), &record, origin)) {
+                if (keyLine)
+                    unknownKeys++;
+                else
+                    counts_.unknown_lines++;
+            }
         } else if (c == '(') {
             face = MapFace();
             if (ParseFaceLine(line.c_str(), &face)) {
                 record.class_id = 1;
                 if (face.valve220)
                     valveLines_++;
-                face.vertices = DynArray::Create(0, 12, 1);
+                face.vertices = DynArray::Create(0, int32_t(3 * sizeof(double)), 1);
                 if (faces && face.vertices && faces->Append(&face) >= 0)
                     face.vertices = nullptr;
                 if (face.vertices)
@@ -406,20 +463,28 @@ ModelObject* MapReader::ParseEntity(int depth, std::vector<int32_t>* refused)
         } else if (record.class_id == -1) {
             int32_t t = int32_t(record.object_flags);
             record.object_flags = t == 1 ? 0x20000 : t == 2 ? 0x10000 : t == 3 ? 0x40000 : 0x8000;
-            if (world_ && world_->root)
+            // The world's keys World Info has a field for: its CD track, MIDI file and light.
+            for (const auto& [key, value] : keys) {
+                if (strcasecmp(key.c_str(), "cd") == 0)
+                    record.soundtype = ToInt(value.c_str());
+                else if (key == "midi")
+                    CopyText(record.midi, value);
+                else if (key == "light")
+                    record.abslight = float(ToInt(value.c_str()));
+            }
+            if (world_ && world_->root) {
                 AttachEntityRecord(world_->root, record);
+                KeptKeys kept = KeepKeys(keys, WorldKeyValues(record), true);
+                kept.flags |= KeptKeys::kCornersAsRead;
+                StoreKeptKeys(world_->root->GetAttributes(), kept);
+                keysKept = true;
+            }
         } else if (record.class_id >= 2) {
             ModelObject* object = nullptr;
             if (record.class_id == kEntityClassCustom) {
                 // The writer takes a custom object's classname from its netname, and writes its
-                // brushes only when told to.
-                if (record.netname[0]
-                    && std::strncmp(record.netname, record.imported_classname,
-                           sizeof record.netname)
-                        != 0)
-                    Note("The \"netname\" of the entity \"" + EntityNameOf(record) + "\" on line "
-                        + std::to_string(startLine)
-                        + " was not kept: a custom entity keeps its classname there.");
+                // brushes only when told to. A "netname" of the map is kept with the entity's
+                // other keys.
                 std::memcpy(record.netname, record.imported_classname, sizeof record.netname);
                 record.netname[sizeof record.netname - 1] = 0;
                 if (!children.empty())
@@ -437,7 +502,7 @@ ModelObject* MapReader::ParseEntity(int depth, std::vector<int32_t>* refused)
                 object = MakeEntityGroup(children);
             } else {
                 object = MakePointEntityBox(origin, record.box_mode, record.box_size_x,
-                    record.box_size_y, record.box_size_z);
+                    record.box_size_y, record.box_size_z, originFraction);
                 if (!object) {
                     counts_.invalid_geometries++;
                     Note("The entity \"" + EntityNameOf(record) + "\" on line "
@@ -447,6 +512,11 @@ ModelObject* MapReader::ParseEntity(int depth, std::vector<int32_t>* refused)
             }
             if (object) {
                 AttachEntityRecord(object, record);
+                const KeptKeys kept
+                    = KeepKeys(keys, RecordKeyValues(record, record.class_id), false);
+                if (!kept.keys.empty())
+                    StoreKeptKeys(object->GetAttributes(), kept);
+                keysKept = true;
                 counts_.entities++;
             }
         }
@@ -460,6 +530,8 @@ ModelObject* MapReader::ParseEntity(int depth, std::vector<int32_t>* refused)
                     + " could not be made into a solid and was left out.");
         }
     }
+    if (!keysKept)
+        counts_.unknown_lines += unknownKeys;
     for (int32_t i = 0; faces && i < faces->GetCount(); i++) {
         MapFace f;
         faces->GetItem(i, &f);
@@ -475,15 +547,15 @@ int MapReader::ParseFaceLine(const char* line, MapFace* face)
 {
     size_t at = 0;
     std::string t;
-    int32_t* points[3] = {face->point1, face->point2, face->point3};
+    double* points[3] = {face->point1, face->point2, face->point3};
     for (int p = 0; p < 3; p++) {
         if (!Token(line, &at, p == 0 ? " ,\t(" : " ,\t)(", &t))
             return 0;
-        points[p][0] = ToInt(t.c_str());
+        points[p][0] = ToCoordinate(t.c_str());
         for (int k = 1; k < 3; k++) {
             if (!Token(line, &at, " ,\t", &t))
                 return 0;
-            points[p][k] = ToInt(t.c_str());
+            points[p][k] = ToCoordinate(t.c_str());
         }
     }
     if (!Token(line, &at, " ,\t)", &t))

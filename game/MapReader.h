@@ -29,12 +29,13 @@ struct ImportCounts {
 
 // One face line of a brush and the solid builder's working data.
 struct MapFace {
-    int32_t point1[3] = {0, 0, 0};
-    int32_t point2[3] = {0, 0, 0};
-    int32_t point3[3] = {0, 0, 0};
+    // Map units as written, fractions kept: other editors write corners off the grid.
+    double point1[3] = {0, 0, 0};
+    double point2[3] = {0, 0, 0};
+    double point3[3] = {0, 0, 0};
     double normal[3] = {0, 0, 0};
     double distance = 0;
-    DynArray* vertices = nullptr; // int32[3] in tenths of a map unit
+    DynArray* vertices = nullptr; // double[3] in map units
     char texture[19] = {};
     int32_t x_offset = 0;
     int32_t y_offset = 0;
@@ -117,8 +118,14 @@ public:
     static double CosAngle(const int32_t a[3], const int32_t b[3]);
     // False when the coordinate does not fit the model's 16.16 range.
     static bool MakeVertex(int32_t x, int32_t y, int32_t z, int32_t out[3]);
-    ModelObject* MakePointEntityBox(
-        const int32_t origin[3], int16_t mode, int32_t sx, int32_t sy, int32_t sz);
+    // The same for a corner off the grid: its fraction is kept to the nearest 16.16 step. A
+    // whole corner converts as above.
+    static bool MakeVertex(const double corner[3], int32_t out[3]);
+    // Corners closer than this are one; a corner this far outside a plane is still inside.
+    static constexpr double kCornerTolerance = 1e-3;
+    // `originFraction`, when given, is what the origin has beyond its whole units.
+    ModelObject* MakePointEntityBox(const int32_t origin[3], int16_t mode, int32_t sx, int32_t sy,
+        int32_t sz, const double originFraction[3] = nullptr);
 
 private:
     bool NextLine(std::string* line);

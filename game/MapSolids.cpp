@@ -17,7 +17,7 @@
 namespace {
 
 struct V3 {
-    int32_t v[3];
+    double v[3];
 };
 
 MapFace* FaceAt(DynArray* faces, int32_t i) { return static_cast<MapFace*>(faces->ItemPtr(i)); }
@@ -55,14 +55,27 @@ int32_t Saturate(double v)
     return int32_t(v);
 }
 
+bool Near(const V3& a, const V3& b)
+{
+    const double t = MapReader::kCornerTolerance;
+    return std::fabs(a.v[0] - b.v[0]) <= t && std::fabs(a.v[1] - b.v[1]) <= t
+        && std::fabs(a.v[2] - b.v[2]) <= t;
+}
+
 bool Contains(const DynArray* list, const V3& p)
 {
-    for (int32_t i = 0; i < list->GetCount(); i++) {
-        V3 q = VertexAt(list, i);
-        if (q.v[0] == p.v[0] && q.v[1] == p.v[1] && q.v[2] == p.v[2])
+    for (int32_t i = 0; i < list->GetCount(); i++)
+        if (Near(VertexAt(list, i), p))
             return true;
-    }
     return false;
+}
+
+// A corner that the arithmetic left a hair off a whole unit is that whole unit, so that a map
+// on the grid comes in exactly as before.
+double Snap(double v)
+{
+    const double whole = std::nearbyint(v);
+    return std::fabs(v - whole) <= 1e-6 ? whole + 0.0 : v;
 }
 
 } // namespace
@@ -73,8 +86,8 @@ void MapReader::PlaneFromPoints(DynArray* faces)
         MapFace* f = FaceAt(faces, i);
         double a[3], b[3];
         for (int k = 0; k < 3; k++) {
-            a[k] = double(int64_t(f->point1[k]) - f->point2[k]);
-            b[k] = double(int64_t(f->point2[k]) - f->point3[k]);
+            a[k] = f->point1[k] - f->point2[k];
+            b[k] = f->point2[k] - f->point3[k];
         }
         f->normal[0] = a[1] * b[2] - a[2] * b[1];
         f->normal[1] = a[2] * b[0] - a[0] * b[2];
@@ -121,12 +134,13 @@ void MapReader::SolveThreePlanes(MapFace* a, MapFace* b, MapFace* c)
         AddRowMultiple(m, e, 2, 0, -m[0][2]);
     if (m[1][2] != 0.0)
         AddRowMultiple(m, e, 2, 1, -m[1][2]);
+    // The corner keeps its fraction: whole units would tilt the planes through it.
     V3 p;
     for (int r = 0; r < 3; r++) {
-        double v = (e[r][0] * a->distance + e[r][1] * b->distance + e[r][2] * c->distance) * 10;
-        if (!(v <= 2147483647.0 && v >= -2147483647.0))
+        double v = e[r][0] * a->distance + e[r][1] * b->distance + e[r][2] * c->distance;
+        if (!(v <= 214748364.7 && v >= -214748364.7))
             return;
-        p.v[r] = int32_t(v < 0 ? v - 0.5 : v + 0.5);
+        p.v[r] = Snap(v);
     }
     for (MapFace* face : f)
         if (face->vertices && !Contains(face->vertices, p))
@@ -144,6 +158,9 @@ void MapReader::CollectVertices(DynArray* faces)
 
 void MapReader::DropOutsideVertices(DynArray* faces)
 {
+    // A corner stays when it lies inside every plane, or outside one by no more than the
+    // tolerance. A slack that grew with the distance from the origin kept corners that lie
+    // whole units outside the planes of brushes far out, and their faces came out wrong.
     int32_t n = faces->GetCount();
     for (int32_t i = 0; i < n; i++) {
         DynArray* set = FaceAt(faces, i)->vertices;
@@ -155,10 +172,13 @@ void MapReader::DropOutsideVertices(DynArray* faces)
             bool keep = true;
             for (int32_t k = 0; k < n && keep; k++) {
                 const MapFace* f = FaceAt(faces, k);
-                double s
-                    = (v.v[0] * f->normal[0] + v.v[1] * f->normal[1] + v.v[2] * f->normal[2]) / 10;
-                s = s > 0 ? s * 1.001 : s * 0.999;
-                keep = !(s < f->distance);
+                const double length = std::sqrt(f->normal[0] * f->normal[0]
+                    + f->normal[1] * f->normal[1] + f->normal[2] * f->normal[2]);
+                if (!(length > 0))
+                    continue;
+                const double s = v.v[0] * f->normal[0] + v.v[1] * f->normal[1]
+                    + v.v[2] * f->normal[2];
+                keep = !((s - f->distance) / length < -kCornerTolerance);
             }
             if (keep)
                 at++;
@@ -179,16 +199,16 @@ double MapReader::CosAngle(const int32_t a[3], const int32_t b[3])
 
 namespace {
 
-// Twice the area of a polygon of corners in tenths, by Newell's normal.
+// Twice the area of a polygon of corners in map units, by Newell's normal.
 double TwiceArea(const DynArray* set)
 {
     double n[3] = {0, 0, 0};
     const int32_t count = set->GetCount();
     for (int32_t i = 0; i < count; i++) {
         const V3 a = VertexAt(set, i), b = VertexAt(set, (i + 1) % count);
-        n[0] += (double(a.v[1]) - b.v[1]) * (double(a.v[2]) + b.v[2]);
-        n[1] += (double(a.v[2]) - b.v[2]) * (double(a.v[0]) + b.v[0]);
-        n[2] += (double(a.v[0]) - b.v[0]) * (double(a.v[1]) + b.v[1]);
+        n[0] += (a.v[1] - b.v[1]) * (a.v[2] + b.v[2]);
+        n[1] += (a.v[2] - b.v[2]) * (a.v[0] + b.v[0]);
+        n[2] += (a.v[0] - b.v[0]) * (a.v[1] + b.v[1]);
     }
     return std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
 }
@@ -213,7 +233,7 @@ bool OrderAroundFace(MapFace* f)
     for (int32_t i = 0; i < n; i++) {
         corners.push_back(VertexAt(set, i));
         for (int k = 0; k < 3; k++)
-            centre[k] += double(corners.back().v[k]) / n;
+            centre[k] += corners.back().v[k] / n;
     }
     // u: towards the corner farthest from the centre; w = axis x u.
     double u[3] = {0, 0, 0}, far = 0;
@@ -243,13 +263,10 @@ bool OrderAroundFace(MapFace* f)
     std::stable_sort(order.begin(), order.end(),
         [](const auto& a, const auto& b) { return a.first < b.first; });
     size_t first = 0;
-    for (size_t i = 0; i < order.size(); i++) {
-        const V3& c = order[i].second;
-        if (int64_t(c.v[0]) == int64_t(f->point1[0]) * 10
-            && int64_t(c.v[1]) == int64_t(f->point1[1]) * 10
-            && int64_t(c.v[2]) == int64_t(f->point1[2]) * 10)
+    const V3 point1 = {{f->point1[0], f->point1[1], f->point1[2]}};
+    for (size_t i = 0; i < order.size(); i++)
+        if (Near(order[i].second, point1))
             first = i;
-    }
     for (int32_t i = 0; i < n; i++) {
         V3 c = order[(first + size_t(i)) % order.size()].second;
         set->SetItem(i, &c);
@@ -263,10 +280,11 @@ int MapReader::BuildFaces(DynArray* faces)
 {
     // A face that touches the solid only along an edge or at a corner, or that repeats an
     // earlier face, adds nothing to it: it is dropped and the brush kept, as the compilers do.
+    // Any face with an area, however small, is one of the brush's faces.
     int32_t fi = 0;
     while (fi < faces->GetCount()) {
         MapFace* f = FaceAt(faces, fi);
-        bool keep = OrderAroundFace(f) && TwiceArea(f->vertices) >= 2.0;
+        bool keep = OrderAroundFace(f) && TwiceArea(f->vertices) >= 1e-4;
         for (int32_t e = 0; keep && e < fi; e++) {
             const DynArray* other = FaceAt(faces, e)->vertices;
             if (other->GetCount() != f->vertices->GetCount())
@@ -293,6 +311,29 @@ bool MapReader::MakeVertex(int32_t x, int32_t y, int32_t z, int32_t out[3])
     int32_t in[3] = {x, y, z};
     for (int k = 0; k < 3; k++) {
         double v = double(float(float(in[k]) * 1.2f)) * 65536.0;
+        if (!(v < 2147483648.0 && v > -2147483649.0))
+            return false;
+        out[k] = int32_t(v);
+    }
+    return true;
+}
+
+bool MapReader::MakeVertex(const double corner[3], int32_t out[3])
+{
+    for (int k = 0; k < 3; k++) {
+        const double c = corner[k];
+        if (!std::isfinite(c))
+            return false;
+        if (c == std::trunc(c) && c >= -2147483648.0 && c <= 2147483647.0) {
+            int32_t whole[3] = {0, 0, 0};
+            whole[k] = int32_t(c);
+            int32_t converted[3];
+            if (!MakeVertex(whole[0], whole[1], whole[2], converted))
+                return false;
+            out[k] = converted[k];
+            continue;
+        }
+        const double v = std::nearbyint(c * 1.2 * 65536.0);
         if (!(v < 2147483648.0 && v > -2147483649.0))
             return false;
         out[k] = int32_t(v);
@@ -336,17 +377,25 @@ ModelObject* MapReader::BuildBrush(DynArray* faces)
     DynArray* vertices = DynArray::Create(0, 12, 4);
     std::vector<std::vector<int16_t>> lists;
     bool ok = vertices != nullptr;
+    // One corner met by several faces is one corner, whichever three planes found it.
+    std::vector<V3> corners;
     for (int32_t fi = 0; ok && fi < faces->GetCount();) {
         MapFace* f = FaceAt(faces, fi);
         std::vector<int16_t> list;
         for (int32_t i = 0; ok && i < f->vertices->GetCount(); i++) {
             V3 t = VertexAt(f->vertices, i);
-            V3 m;
+            auto same = std::find_if(
+                corners.begin(), corners.end(), [&t](const V3& c) { return Near(c, t); });
+            if (same == corners.end())
+                corners.push_back(t);
+            else
+                t = *same;
+            int32_t m[3];
             // A corner beyond the model's range makes the brush unusable.
-            ok = MakeVertex(t.v[0] / 10, t.v[1] / 10, t.v[2] / 10, m.v);
-            int32_t at = ok ? vertices->Find(&m) : -1;
+            ok = MakeVertex(t.v, m);
+            int32_t at = ok ? vertices->Find(m) : -1;
             if (ok && at < 0)
-                at = vertices->Append(&m);
+                at = vertices->Append(m);
             ok = ok && at >= 0 && at <= INT16_MAX;
             if (ok && std::find(list.begin(), list.end(), int16_t(at)) == list.end())
                 list.push_back(int16_t(at));
@@ -398,8 +447,8 @@ ModelObject* MapReader::BuildBrush(DynArray* faces)
     return o;
 }
 
-ModelObject* MapReader::MakePointEntityBox(
-    const int32_t origin[3], int16_t mode, int32_t sx, int32_t sy, int32_t sz)
+ModelObject* MapReader::MakePointEntityBox(const int32_t origin[3], int16_t mode, int32_t sx,
+    int32_t sy, int32_t sz, const double originFraction[3])
 {
     int64_t lo[3], hi[3];
     int64_t o[3] = {origin[0], origin[1], origin[2]};
@@ -432,16 +481,19 @@ ModelObject* MapReader::MakePointEntityBox(
         int64_t x = (b == 1 || b == 2) ? hi[0] : lo[0];
         int64_t y = (b == 2 || b == 3) ? hi[1] : lo[1];
         int64_t z = c >= 4 ? hi[2] : lo[2];
-        V3 m = {};
+        int32_t m[3] = {0, 0, 0};
+        // An origin off the grid moves the box by its fraction.
+        const double corner[3] = {double(x) + (originFraction ? originFraction[0] : 0.0),
+            double(y) + (originFraction ? originFraction[1] : 0.0),
+            double(z) + (originFraction ? originFraction[2] : 0.0)};
         bool fits = x >= INT32_MIN && x <= INT32_MAX && y >= INT32_MIN && y <= INT32_MAX
-            && z >= INT32_MIN && z <= INT32_MAX
-            && MakeVertex(int32_t(x), int32_t(y), int32_t(z), m.v);
+            && z >= INT32_MIN && z <= INT32_MAX && MakeVertex(corner, m);
         if (!fits) {
             vertices->Destroy();
             faceLists->Destroy();
             return nullptr;
         }
-        vertices->Append(&m);
+        vertices->Append(m);
     }
     static const int16_t kFaces[6][4]
         = {{0, 1, 2, 3}, {7, 6, 5, 4}, {5, 6, 2, 1}, {4, 5, 1, 0}, {6, 7, 3, 2}, {0, 3, 7, 4}};

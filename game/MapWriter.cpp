@@ -7,6 +7,7 @@
 
 #include "game/EntityClasses.h"
 #include "game/GameSettings.h"
+#include "game/KeptKeys.h"
 #include "game/MapNumbers.h"
 #include "model/Attribute.h"
 #include "model/AttributeList.h"
@@ -67,6 +68,10 @@ MapWriter::~MapWriter()
 
 void MapWriter::WriteLine(const char* text)
 {
+    if (pendingBrush_) {
+        pendingLines_.push_back(text);
+        return;
+    }
     int32_t n = int32_t(std::strlen(text));
     if (!stream || stream->Write(text, n) != 0)
         failedWrites++;
@@ -112,24 +117,17 @@ int MapWriter::WriteWorldSpawn(ModelObject* root, const MapExportSetup& exportSe
 
     EntityRecord record;
     bool haveRecord = root && record.LoadFrom(root->GetAttributes()) == 1;
-    int32_t worldType = 0, cdTrack = 0, light = 0;
-    std::string midi, message;
+    std::string message;
     if (haveRecord) {
-        uint32_t f = record.object_flags;
-        worldType = (f & kEntityWorldMedieval) ? 0
-            : (f & kEntityWorldEgyptian)       ? 1
-            : (f & kEntityWorldMesoAmerican)   ? 2
-            : (f & kEntityWorldGrecoRoman)     ? 3
-                                               : 0;
-        cdTrack = record.soundtype;
-        light = int32_t(record.abslight);
-        midi = record.midi;
         message = record.message;
         if (record.wad[0])
             wadPath = record.wad;
         if (record.strings_file[0])
             stringsPath = record.strings_file;
     }
+    KeptKeys kept;
+    const bool haveKept = root && LoadKeptKeys(root->GetAttributes(), &kept);
+    cornersAsRead = haveKept && (kept.flags & KeptKeys::kCornersAsRead);
 
     WriteLine("{\r\n");
     WriteLine(" \"classname\" \"worldspawn\" \r\n");
@@ -165,13 +163,14 @@ int MapWriter::WriteWorldSpawn(ModelObject* root, const MapExportSetup& exportSe
             }
         }
     }
-    WriteLine(" \"worldtype\" \"" + std::to_string(worldType) + "\"\r\n");
-    if (!midi.empty())
-        WriteTextKey(" \"midi\"", midi.c_str());
-    if (cdTrack > 0)
-        WriteLine(" \"cd\" \"" + std::to_string(cdTrack) + "\"\r\n");
-    if (light >= 1)
-        WriteLine(" \"light\" \"" + std::to_string(light) + "\"\r\n");
+    // "worldtype", "midi", "cd" and "light" from World Info; the map's own keys after them.
+    UseKeptKeys(haveKept ? &kept : nullptr, true);
+    EntityRecord none;
+    for (auto [key, value] : WorldKeyValues(haveRecord ? record : none)) {
+        if (KeptInPlace(&key, &value))
+            WriteTextKey((" \"" + key + "\"").c_str(), value.c_str());
+    }
+    WriteKeptKeys();
     return 0;
 }
 

@@ -2,6 +2,7 @@
 // brushes and entities, the player start and the closing warnings.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -11,6 +12,7 @@
 
 class EntityRecord;
 class ModelObject;
+struct KeptKeys;
 class TextureEntry;
 
 // Texture placement of one face line.
@@ -104,6 +106,13 @@ public:
     // One line through the stream; a failed write is counted, and the export reports it.
     void WriteLine(const char* text);
     void WriteLine(const std::string& text) { WriteLine(text.c_str()); }
+    // Brushes left out because their planes enclose nothing or leave the solid open.
+    int32_t droppedBrushes = 0;
+    // A brush is held back until its planes are known to enclose a solid: an empty or open
+    // brush is never written (the compilers run without end on open ones).
+    void BeginBrush();
+    void BrushPlane(const Point3d& a, const Point3d& b, const Point3d& c);
+    bool EndBrush();
 
     uint32_t flags = 0; // bit 0: player start needed; bit 1: untextured face written
     int32_t entityDepth = 0;
@@ -116,6 +125,8 @@ public:
     MapTextureLookup* textures = nullptr;
     MapExportSetup setup;
     int32_t failedWrites = 0;
+    // The document came from a map: corners are written as they lie, not in whole units.
+    bool cornersAsRead = false;
 
 private:
     void FaceTexture(const PolygonRecord& record, std::string* name, FacePlacement* placement);
@@ -123,6 +134,20 @@ private:
     void WriteKeys(EntityRecord& record, int32_t classId, uint64_t mask1, uint64_t mask2);
     bool WriteTextKey(const char* key, const char* value);
     void Remember(DynArray* list, const char* text);
+    // The map's own keys of the entity being written: a key the writer writes with the value
+    // the import left in the field goes out as the map had it; the keys no field holds follow
+    // the writer's own.
+    bool pendingBrush_ = false;
+    std::vector<std::string> pendingLines_;
+    std::vector<std::array<Point3d, 3>> pendingPlanes_;
+    void UseKeptKeys(const KeptKeys* kept, bool world);
+    // False when the key is not to be written at all.
+    bool KeptInPlace(std::string* key, std::string* value);
+    void WriteKeptKeys();
+    const KeptKeys* keptKeys_ = nullptr;
+    bool keptWorld_ = false;
+    std::vector<bool> keptUsed_;
+    std::vector<std::string> writtenKeys_;
 };
 
 // True for a message text that is a strings file line number (digits only).

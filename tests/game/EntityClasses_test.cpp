@@ -89,19 +89,20 @@ TEST(EntityClasses, UnusedBitsAreClearInEveryClass)
     EXPECT_EQ(names.size(), 214u);
 }
 
-TEST(EntityClasses, ReaderLookupSkipsThreeClasses)
+TEST(EntityClasses, ReaderLookupKnowsEveryClass)
 {
     EXPECT_EQ(EntityClassFromClassname("monster_archer"), 3);
     EXPECT_EQ(EntityClassFromClassname("art_HealthBoost"), 44);
     EXPECT_EQ(EntityClassFromClassname("art_healthboost"), 0); // case matters
-    EXPECT_EQ(EntityClassFromClassname("fx_particle_explosion"), 0);
-    EXPECT_EQ(EntityClassFromClassname("obj_catapult2"), 0);
-    EXPECT_EQ(EntityClassFromClassname("light_torch_small_walltorch"), 0);
+    // Mended: the three classes the reader's table left out are known too.
+    EXPECT_EQ(EntityClassFromClassname("fx_particle_explosion"), 205);
+    EXPECT_EQ(EntityClassFromClassname("obj_catapult2"), 215);
+    EXPECT_EQ(EntityClassFromClassname("light_torch_small_walltorch"), 216);
     EXPECT_EQ(EntityClassFromClassname("worldspawn"), 0);
     EXPECT_EQ(EntityClassFromClassname(""), 0);
     int recognised = 0;
     for (int32_t id = 1; id <= kEntityClassCount; id++)
         if (const char* n = EntityClassName(id))
             recognised += EntityClassFromClassname(n) == id;
-    EXPECT_EQ(recognised, 211);
+    EXPECT_EQ(recognised, 214); // every class with a classname
 }

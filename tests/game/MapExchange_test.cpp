@@ -381,15 +381,17 @@ TEST(MapExchange, DegenerateFacesAreDroppedAndTheBrushKept)
     const struct {
         const char* name;
         std::string extra;
+        size_t planes;
     } cases[] = {
         // A seventh plane that touches the box along one edge only, as compilers accept.
-        {"edge-plane", FaceThrough({100, 0, 100}, {100, 100, 100}, {0, 0, 200}, mid)},
+        {"edge-plane", FaceThrough({100, 0, 100}, {100, 100, 100}, {0, 0, 200}, mid), 6},
         // Three points on one line: no plane.
-        {"collinear", "( 0 0 0 ) ( 10 10 10 ) ( 20 20 20 ) w 0 0 0 1 1\n"},
+        {"collinear", "( 0 0 0 ) ( 10 10 10 ) ( 20 20 20 ) w 0 0 0 1 1\n", 6},
         // The same plane twice.
-        {"repeated", FaceThrough({0, 0, 0}, {100, 0, 0}, {0, 100, 0}, mid)},
-        // A corner cut a third of a unit deep: its corners merge into the box's corner.
-        {"sliver-corner", FaceThrough({-1, 1, 0}, {9, -6, 0}, {-1, 0, 1}, mid)},
+        {"repeated", FaceThrough({0, 0, 0}, {100, 0, 0}, {0, 100, 0}, mid), 6},
+        // A corner cut a third of a unit deep (mended: its corners keep their fractions, and
+        // the small face is a face of the brush like any other).
+        {"sliver-corner", FaceThrough({-1, 1, 0}, {9, -6, 0}, {-1, 0, 1}, mid), 7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -404,7 +406,7 @@ TEST(MapExchange, DegenerateFacesAreDroppedAndTheBrushKept)
         const MapEntity* world = Find(out, "worldspawn");
         ASSERT_NE(world, nullptr);
         ASSERT_EQ(world->brushes.size(), 1u);
-        EXPECT_EQ(world->brushes[0].planes.size(), 6u);
+        EXPECT_EQ(world->brushes[0].planes.size(), c.planes);
         EXPECT_EQ(CheckClosedConvex(world->brushes[0], 0.5), "");
         EXPECT_EQ(OtherAlerts(alerts), "");
     }

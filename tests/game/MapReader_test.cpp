@@ -230,8 +230,11 @@ TEST(MapReader, ClassNames)
     EXPECT_STREQ(r.imported_classname, "Monster_Archer");
     EXPECT_EQ(r.box_mode, 8);
     EXPECT_EQ(r.box_size_z, 10); // kept from the earlier classname
+    // Mended: every class of the catalogue is known.
     MapReader::ClassIdFromName("fx_particle_explosion", &r);
-    EXPECT_EQ(r.class_id, 2);
+    EXPECT_EQ(r.class_id, 205);
+    MapReader::ClassIdFromName("light_torch_small_walltorch", &r);
+    EXPECT_EQ(r.class_id, 216);
 }
 
 TEST(MapReader, FaceLines)
@@ -249,7 +252,8 @@ TEST(MapReader, FaceLines)
     EXPECT_EQ(MapReader::ParseFaceLine("( 1 2 3 ) ( 4 5 6 ) tex 0 0 0 1 1", &f), 0);
     EXPECT_EQ(MapReader::ParseFaceLine("( 1 2 3 ) ( 4 5 6 ) ( 7 8 9 ) tex 0 0 0 1", &f), 0);
     EXPECT_EQ(MapReader::ParseFaceLine("(1.5, 2, 3) (4, 5, 6) (7, 8, 9) t 0 0 0 1 1", &f), 1);
-    EXPECT_EQ(f.point1[0], 1);
+    // Mended: a point off the grid keeps its fraction.
+    EXPECT_EQ(f.point1[0], 1.5);
 }
 
 TEST(MapReader, BrushValidity)

@@ -869,3 +869,35 @@ TEST(MapWriter, SolidWithMembersBecomesExpandOutExceptTeleports)
             EXPECT_EQ(CheckClosedConvex(b, 1e-9), "");
     }
 }
+
+TEST(MapWriter, AnOpenOrEmptyBrushIsNeverWritten)
+{
+    // Mended: the writer checks a brush's planes before it writes it; a solid whose faces leave
+    // it open, or whose planes enclose nothing, is not written and the person is told.
+    const TestSolid box = Box(0, 0, 0, 120, 120, 120);
+    TestSolid open = box, inside = box;
+    open.faces.erase(open.faces.begin()); // the top
+    for (TestSolid::Face& f : inside.faces)
+        if (f.normal[2] != 0) {
+            std::reverse(f.indices.begin(), f.indices.end());
+            f.normal[2] = -f.normal[2];
+        }
+    for (const TestSolid* s : {&open, &inside}) {
+        ExportRun run;
+        run.Add(*s);
+        MapWriter w;
+        AlertCatcher alerts;
+        EXPECT_TRUE(ParseBrushes(run.Run(w)).empty());
+        EXPECT_EQ(w.droppedBrushes, 1);
+        EXPECT_NE(std::find(AlertCatcher::Texts().begin(), AlertCatcher::Texts().end(),
+                      "WARNING: An object whose faces enclose no solid was not written."),
+            AlertCatcher::Texts().end());
+    }
+    // The box itself is written.
+    ExportRun whole;
+    whole.Add(box);
+    MapWriter w;
+    AlertCatcher alerts;
+    EXPECT_EQ(ParseBrushes(whole.Run(w)).size(), 1u);
+    EXPECT_EQ(w.droppedBrushes, 0);
+}
