@@ -15,6 +15,7 @@
 #include "editors/DesignWindow.h"
 #include "framework/ColorPalette.h"
 #include "media/MediaServices.h"
+#include "media/dialogs/PreferencesDialog.h"
 #include "media/WalkViewTables.h"
 #include "model/Attribute.h"
 #include "model/AttributeList.h"
@@ -602,6 +603,34 @@ TEST_F(WalkWindowShellTest, AHeldKeyWalksUntilItIsReleased)
 
 // The Navigation and Rendering preferences reach the view and the observer: options, the fixed
 // aspect with its black bars, the lens and the render flags.
+// The Preferences dialog opened from the walk window and closed (Cancel, then OK) leaves the
+// keyboard with the walk window: the arrow keys still walk.
+TEST_F(WalkWindowShellTest, TheArrowKeysStillWalkAfterThePreferencesWereOpen)
+{
+    OpenLevel(2);
+    OpenWalkWindow();
+    InstallPreferencesDialog();
+    const int16_t start[3] = {100, 100, 50};
+    for (int close : {VK_ESCAPE, VK_RETURN}) {
+        SCOPED_TRACE(close == VK_ESCAPE ? "cancelled" : "taken");
+        int dialogs = 0;
+        OnNextBox([&dialogs, close](ModalDialog*) {
+            dialogs++;
+            TestKeyPress(close);
+        });
+        // Edit > Preferences... by its key.
+        Key(0xBA, VK_CONTROL);
+        Pump();
+        EXPECT_EQ(dialogs, 1);
+        Place(start, 0);
+        Key(VK_UP);
+        EXPECT_EQ(observer->y, start[1] + 4);
+        Key(VK_LEFT);
+        EXPECT_EQ(observer->heading, 1);
+    }
+    RemovePreferencesDialog();
+}
+
 TEST_F(WalkWindowShellTest, PreferencesSetTheViewAndTheObserver)
 {
     OpenLevel(0);
