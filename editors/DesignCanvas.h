@@ -81,7 +81,10 @@ public:
     // 'UNLK') and the view's object commands; 0 for codes it does not know.
     int DoCommand(int32_t code, int32_t arg) override;
     // The arrow keys nudge the selection.
-    int KeyDown(int key, int modifiers) override;
+    void NudgeSelection(int key, int modifiers) override;
+    // Tab selects the object after the last selected one in its owner's members (Shift: before
+    // the first), wrapping at the model's ends; groups passed are walked through on the way.
+    void SelectNext(int key, int modifiers) override;
     // The source and the copy of the last Duplicate: while the copy alone is selected, the next
     // Duplicate repeats the step between them.
     DesignObject* lastDuplicateSource = nullptr;

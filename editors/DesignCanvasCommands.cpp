@@ -1097,12 +1097,122 @@ int DesignCanvas::DoCommand(int32_t code, int32_t arg)
     }
 }
 
-int DesignCanvas::KeyDown(int key, int modifiers)
+void DesignCanvas::NudgeSelection(int key, int modifiers)
 {
-    if (trackState == 0 && key >= 37 && key <= 40 && ownerPane != nullptr
-        && ownerPane->document != nullptr)
-        return NudgeSelection(this, key, modifiers);
-    return ViewCanvas::KeyDown(key, modifiers);
+    if (trackState == 0 && ownerPane != nullptr && ownerPane->document != nullptr)
+        ::NudgeSelection(this, key, modifiers);
+}
+
+namespace {
+
+int32_t MemberIndex(const ModelObject* owner, const ModelObject* object)
+{
+    for (int32_t i = 0; owner != nullptr && i < owner->CountMembers(); i++)
+        if (owner->GetMember(i) == object)
+            return i;
+    return -1;
+}
+
+bool HasMembers(const ModelObject* object) { return object->CountMembers() > 0; }
+
+bool InGroup(const ModelObject* object) { return object->parent != nullptr && object->parent->IsGroup(); }
+
+// One walk from the reference: the object it ends at, or null when the model gives none.
+ModelObject* WalkToNext(ModelObject* ref, bool backward)
+{
+    int deep = 0;
+    // Each step moves to another object; a model of n objects is walked in fewer than 4n.
+    for (int64_t steps = 0; ref != nullptr && ref->parent != nullptr && steps < 1 << 24; steps++) {
+        ModelObject* owner = ref->parent;
+        const int32_t index = MemberIndex(owner, ref);
+        const int32_t count = owner->CountMembers();
+        if (index < 0)
+            return nullptr;
+        if (!backward) {
+            if (HasMembers(ref) && deep == 0) {
+                if (!ref->IsGroup())
+                    return ref->GetMember(0);
+                ref = ref->GetMember(0);
+                continue;
+            }
+            if (index == count - 1) {
+                if (!owner->IsGroup())
+                    return owner->GetMember(0);
+                ref = owner;
+                deep = 1;
+                continue;
+            }
+            ref = owner->GetMember(index + 1);
+            deep = 0;
+            if (!owner->IsGroup())
+                return ref;
+            continue;
+        }
+        if (deep == 0 && index == 0) {
+            if (!owner->IsGroup()) {
+                ModelObject* last = owner->GetMember(count - 1);
+                if (!HasMembers(last))
+                    return last;
+                ref = last;
+                deep = 1;
+                continue;
+            }
+            if (InGroup(owner)) {
+                ModelObject* outer = owner->parent;
+                const int32_t at = MemberIndex(outer, owner);
+                if (at <= 0)
+                    return outer;
+                ref = outer->GetMember(at - 1);
+                deep = 1;
+                continue;
+            }
+            return owner;
+        }
+        if (deep == 0) {
+            ModelObject* before = owner->GetMember(index - 1);
+            if (HasMembers(before) && !before->IsGroup()) {
+                ref = before->GetMember(before->CountMembers() - 1);
+                deep = 1;
+                continue;
+            }
+            if (before->IsGroup()) {
+                ref = before;
+                deep = 1;
+                continue;
+            }
+            return before;
+        }
+        if (HasMembers(ref)) {
+            ref = ref->GetMember(ref->CountMembers() - 1);
+            continue;
+        }
+        if (owner->IsGroup()) {
+            if (index == 0)
+                return owner;
+            ref = owner->GetMember(index - 1);
+            continue;
+        }
+        return ref;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void DesignCanvas::SelectNext(int, int modifiers)
+{
+    if (trackState != 0)
+        return;
+    const std::vector<DesignObject*> selected = SelectedObjects(this);
+    if (selected.empty())
+        return;
+    const bool backward = (modifiers & kModifierShift) != 0;
+    ModelObject* reached = WalkToNext(backward ? selected.front() : selected.back(), backward);
+    auto* next = dynamic_cast<DesignObject*>(reached);
+    if (next == nullptr || next == ModelRoot())
+        return;
+    SelectObject(nullptr, 1);
+    SelectObject(next, 0);
 }
 
 int (*ShowPreferencesPageHook)(Document* document, int32_t page) = nullptr;

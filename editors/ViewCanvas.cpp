@@ -313,6 +313,33 @@ void ViewCanvas::MouseUp(int x, int y, int flags)
 // ---------------------------------------------------------------------------------------------
 // Commands
 
+int ViewCanvas::KeyDown(int key, int modifiers)
+{
+    if (modifiers & kModifierMouse)
+        return 0;
+    switch (key) {
+    case 8:
+        return DoCommand(FourCC('C', 'L', 'E', 'R'), modifiers) != 0 ? 1 : 0;
+    case 9:
+        SelectNext(key, modifiers);
+        return 1;
+    case 32:
+    case 202:
+        if (ownerPane == nullptr)
+            return 0;
+        ownerPane->SelectTool(modifiers, 2);
+        return 1;
+    case 37:
+    case 38:
+    case 39:
+    case 40:
+        NudgeSelection(key, modifiers);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
 int ViewCanvas::DoCommand(int32_t code, int32_t flags)
 {
     // A drag in progress owns the view until it ends.

@@ -36,6 +36,10 @@ public:
     // The view commands every canvas takes (zoom, grid, origin, orientation); none while a
     // track runs. Non-zero when the code was taken.
     int DoCommand(int32_t code, int32_t flags) override;
+    // Backspace (and Delete, which reaches the canvas as Backspace) clears the selection, Tab
+    // selects the next object, Space goes back to the previous tool (Ctrl: steps the tool's
+    // sub-palette), the arrows nudge. None while the left button is held.
+    int KeyDown(int key, int modifiers) override;
 
     // Draws the view into a picture file of the document's export settings (formats 14 JPEG,
     // 24 BMP and 29 PNG); the file is replaced only once the whole picture is written. 0 when
@@ -103,6 +107,9 @@ public:
     virtual int DragSelection() { return 0; }
     // The pixel and view point that resizing and rotating turn about: the view's centre here.
     virtual void GetReferencePoint(ScrollPoint* pixel, FixedPoint2* point);
+    // The keys' selection steps; nothing here.
+    virtual void NudgeSelection(int, int) {}
+    virtual void SelectNext(int, int) {}
 
     DesignViewState* GetViewState() const { return viewState; }
     ViewPane* GetOwnerPane() const { return ownerPane; }

@@ -204,6 +204,14 @@ Pane* ViewPane::GetControl(Controller*, int32_t id)
     }
 }
 
+void ViewPane::SelectTool(int32_t flags, int32_t mode)
+{
+    if (mode == 2 && (flags & kModifierControl))
+        mode = 3;
+    if (ButtonGroup* group = MainGroup())
+        group->SwitchTool(toolGroupIndex, mode);
+}
+
 ButtonGroup* ViewPane::MainGroup() const
 {
     return toolPane != nullptr ? dynamic_cast<ButtonGroup*>(toolPane->GetPalette()) : nullptr;
@@ -405,6 +413,12 @@ void ViewPane::DoToolCommand(int32_t tool, int32_t arg, int32_t how)
                                               : FourCC('S', 'K', 'E', 'W');
             canvas->DoCommand(undoing, arg);
         }
+        break;
+    case 0:
+        // The design tools' empty cell beside Select, down when Select is: going back to it
+        // (Space) goes back to Select.
+        if (kind == kDesignViewKind)
+            currentTool = 56;
         break;
     case 56:
         currentTool = 56;

@@ -78,6 +78,9 @@ public:
     double GetZoom() const;
     int GetCurrentTool() const { return mode == 1 ? 91 : currentTool; }
     void SetMode(int32_t value);
+    // The tool keys: mode 1 the Select tool, 2 the previous tool, and 2 with Ctrl (flag 8)
+    // steps the current tool's sub-palette instead.
+    void SelectTool(int32_t flags, int32_t mode);
     int GetPolygonSides() const { return defaultSides; }
     // Each coordinate of a canvas pixel moved to its ruler's position line: a view point.
     FixedPoint2 SnapPoint(int32_t x, int32_t y);

@@ -469,6 +469,24 @@ void Window::SetBounds(const RECT* rect)
     active_ = 1;
 }
 
+namespace {
+
+// The active document window of the current frame, when it is one of ours.
+Window* ActiveDocumentWindow()
+{
+    HWND client = GetMDIClientHWND();
+    HWND active = client != nullptr ? (HWND)SendMessageA(client, WM_MDIGETACTIVE, 0, 0) : nullptr;
+    if (active == nullptr)
+        return nullptr;
+    char cls[32] = {};
+    GetClassNameA(active, cls, sizeof cls);
+    if (std::strcmp(cls, "Kelbor:WindowProc") != 0)
+        return nullptr;
+    return (Window*)GetWindowLongPtrA(active, 0);
+}
+
+} // namespace
+
 LRESULT Window::Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     auto* w = (Window*)GetWindowLongPtrA(hwnd, 0);
@@ -508,8 +526,17 @@ LRESULT Window::Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             mm->ptMaxTrackSize = POINT{w->maxSize_.cx, w->maxSize_.cy};
         }
         return -1;
-    case WM_KEYDOWN:
-        return w->KeyDown((int)(wParam & 0xFF), GetModifierKeys());
+    case WM_KEYDOWN: {
+        const int key = (int)(wParam & 0xFF), modifiers = GetModifierKeys();
+        if (w->KeyDown(key, modifiers))
+            return 1;
+        // A palette windoid keeps the keyboard after a click on it; the keys it does not take
+        // belong to the document window in front, as they would without the click.
+        if (!w->IsWindoid() || (w->flags_ & (kWindowDialogLike | kWindowPopUp)))
+            return 0;
+        Window* front = ActiveDocumentWindow();
+        return front != nullptr && front != w ? front->KeyDown(key, modifiers) : 0;
+    }
     case WM_KEYUP:
     case WM_SYSKEYUP:
         return w->KeyUp((int)(wParam & 0xFF), GetModifierKeys());

@@ -622,6 +622,12 @@ int File::OpenDialog()
         pairs++;
         at = bar2 + 1;
     }
+    // Without a filter text the type's own extension is the one type offered.
+    if (pairs == 0 && typeExtension_[0] != 0) {
+        descriptions[0] = std::string(typeExtension_) + " files (*." + typeExtension_ + ")";
+        patterns[0] = std::string("*.") + typeExtension_;
+        pairs = 1;
+    }
     std::string filter;
     char fileName[kPathCapacity] = {};
     if (pairs > 1) {

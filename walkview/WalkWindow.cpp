@@ -311,6 +311,14 @@ HWND WalkView::WindowHandle() const
 
 int WalkView::KeyDown(int key, int modifiers)
 {
+    // A modifier let go while another window had the keyboard (the dialog Ctrl+; opens) never
+    // came here as a release: the keys held now are what count.
+    if (!(modifiers & kModifierControl))
+        navigator.keyCtrl = 0;
+    if (!(modifiers & kModifierShift))
+        navigator.keyShift = 0;
+    if (GetKeyState(VK_TAB) >= 0)
+        navigator.keyTab = 0;
     return navigator.KeyNavigate(key, modifiers, observer, WindowHandle());
 }
 

@@ -260,6 +260,26 @@ TEST_F(FileTest, WithoutAHookTheSystemDialogsAnswer)
     EXPECT_EQ(TestScriptsLeft(), 0);
 }
 
+// A picker made without a filter text (the import's "Find ... wad") offers its type's files.
+TEST_F(FileTest, OpenDialogWithoutAFilterOffersItsTypesFiles)
+{
+    std::string filter, proposed;
+    Dialog() = [&](FileDialogRequest* r) {
+        const char* p = r->filter;
+        while (*p) {
+            filter += p;
+            filter += '|';
+            p += std::strlen(p) + 1;
+        }
+        proposed = r->fileName;
+        return int(kDialogCancel);
+    };
+    File f(kFileOpenDialog, MakeTag("WAD"), MakeTag("WAD"), nullptr, "Find kelbor.wad:");
+    EXPECT_EQ(f.ChooseFile(), 1);
+    EXPECT_EQ(filter, "WAD files (*.WAD)|*.WAD|");
+    EXPECT_EQ(proposed, "*.WAD");
+}
+
 TEST_F(FileTest, MapSaveProposesAShortName)
 {
     std::string proposed;

@@ -15,6 +15,7 @@
 #include "editors/DesignWindow.h"
 #include "framework/ColorPalette.h"
 #include "media/MediaServices.h"
+#include "media/dialogs/PreferencesDialog.h"
 #include "media/WalkViewTables.h"
 #include "model/Attribute.h"
 #include "model/AttributeList.h"
@@ -602,6 +603,60 @@ TEST_F(WalkWindowShellTest, AHeldKeyWalksUntilItIsReleased)
 
 // The Navigation and Rendering preferences reach the view and the observer: options, the fixed
 // aspect with its black bars, the lens and the render flags.
+// The Preferences dialog opened from the walk window by its key and closed with the mouse
+// (Cancel, then OK) leaves the arrow keys walking: the Ctrl let go while the dialog was up is
+// not taken as still held.
+TEST_F(WalkWindowShellTest, TheArrowKeysStillWalkAfterThePreferencesWereOpen)
+{
+    OpenLevel(2);
+    OpenWalkWindow();
+    InstallPreferencesDialog();
+    const int16_t start[3] = {100, 100, 50};
+    for (const char* button : {"Cancel", "OK"}) {
+        SCOPED_TRACE(button);
+        int dialogs = 0;
+        static std::string wanted;
+        wanted = button;
+        OnNextBox([&dialogs](ModalDialog*) {
+            dialogs++;
+            TestKeyUp(VK_CONTROL);
+            HWND found = nullptr;
+            EnumChildWindows(
+                GetActiveWindow(),
+                [](HWND h, LPARAM out) -> BOOL {
+                    char text[32] = "";
+                    GetWindowTextA(h, text, sizeof text);
+                    if (wanted == text && IsWindowVisible(h)) {
+                        *(HWND*)out = h;
+                        return FALSE;
+                    }
+                    return TRUE;
+                },
+                (LPARAM)&found);
+            ASSERT_NE(found, nullptr);
+            RECT r;
+            GetWindowRect(found, &r);
+            TestMouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        });
+        // Edit > Preferences... by its key.
+        TestKeyDown(VK_CONTROL);
+        Pump();
+        TestKeyPress(0xBA);
+        Pump();
+        Pump();
+        EXPECT_EQ(dialogs, 1);
+        Place(start, 0);
+        Key(VK_UP);
+        EXPECT_EQ(observer->y, start[1] + 4);
+        EXPECT_EQ(observer->z, start[2]);
+        Key(VK_LEFT);
+        EXPECT_EQ(observer->heading, 1);
+        EXPECT_EQ(observer->x, start[0]);
+    }
+    RemovePreferencesDialog();
+}
+
 TEST_F(WalkWindowShellTest, PreferencesSetTheViewAndTheObserver)
 {
     OpenLevel(0);

@@ -269,6 +269,77 @@ TEST_F(Controls, DropDownListOpensAndPicksWithTheMouse)
     EXPECT_EQ(SendMessageA(cb, CB_LIMITTEXT, 3, 0), CB_ERR); // no field to limit
 }
 
+// A long drop-down list as a person meets it: letters find items, the wheel scrolls the open
+// list, and a press on its scroll bar scrolls it without closing it.
+TEST_F(Controls, LongDropDownListTypesAheadScrollsByWheelAndByItsScrollBar)
+{
+    HWND cb = Make("ComboBox", "", CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL, 43, 10, 10, 150, 120);
+    std::vector<std::string> names;
+    for (const char* stem : {"air", "func", "light", "monster", "weapon"})
+        for (int i = 0; i < 40; i++)
+            names.push_back(std::string(stem) + "_" + (char)('a' + i / 10) + (char)('a' + i % 10));
+    names.push_back("light");
+    names.push_back("monster_imp");
+    for (const std::string& n : names)
+        SendMessageA(cb, CB_ADDSTRING, 0, (LPARAM)n.c_str());
+    auto selected = [&] {
+        char buf[64] = "";
+        const int i = (int)SendMessageA(cb, CB_GETCURSEL, 0, 0);
+        SendMessageA(cb, CB_GETLBTEXT, (WPARAM)i, (LPARAM)buf);
+        return std::string(buf);
+    };
+    ClickAt(cb, 20, 8);
+    ClickAt(cb, 20, 8); // open, then closed again: the field has the focus
+    ASSERT_EQ(SendMessageA(cb, CB_GETDROPPEDSTATE, 0, 0), FALSE);
+    // Type-ahead on the closed list: letters typed together find the item they begin.
+    TestAdvanceClock(5000);
+    TestTypeText("mon");
+    Pump();
+    EXPECT_EQ(selected(), "monster_aa");
+    TestTypeText("ster_i");
+    Pump();
+    EXPECT_EQ(selected(), "monster_imp");
+    // After a pause a letter starts again; the same letter again steps through its items.
+    TestAdvanceClock(5000);
+    TestTypeText("l");
+    Pump();
+    EXPECT_EQ(selected(), "light");
+    TestTypeText("l");
+    Pump();
+    EXPECT_EQ(selected(), "light_aa");
+    // The open list: the wheel scrolls it, a press on its scroll bar scrolls it and it stays open.
+    SendMessageA(cb, CB_SHOWDROPDOWN, TRUE, 0);
+    Pump();
+    HWND list = nullptr;
+    for (HWND w = GetTopWindow(nullptr); w && !list; w = GetWindow(w, GW_HWNDNEXT)) {
+        char cls[32] = "";
+        GetClassNameA(w, cls, sizeof cls);
+        if (std::string(cls) == "ComboLBox" && IsWindowVisible(w))
+            list = w;
+    }
+    ASSERT_NE(list, nullptr);
+    SendMessageA(list, LB_SETTOPINDEX, 0, 0);
+    RECT lr;
+    GetWindowRect(list, &lr);
+    const POINT middle{(lr.left + lr.right) / 2 - 20, (lr.top + lr.bottom) / 2};
+    TestMouseMove(middle.x, middle.y);
+    TestMouseWheel(middle.x, middle.y, -2);
+    Pump();
+    EXPECT_EQ(SendMessageA(list, LB_GETTOPINDEX, 0, 0), 6);
+    EXPECT_EQ(SendMessageA(cb, CB_GETDROPPEDSTATE, 0, 0), TRUE);
+    // The bar's lower trough: a page down.
+    const POINT trough{lr.right - 1 - GetSystemMetrics(SM_CXVSCROLL) / 2,
+        lr.bottom - 2 - GetSystemMetrics(SM_CYVSCROLL) - 4};
+    TestMouseMove(trough.x, trough.y);
+    TestClick(trough.x, trough.y);
+    Pump();
+    EXPECT_GT(SendMessageA(list, LB_GETTOPINDEX, 0, 0), 6);
+    EXPECT_EQ(SendMessageA(cb, CB_GETDROPPEDSTATE, 0, 0), TRUE);
+    EXPECT_EQ(selected(), "light_aa");
+    Press(VK_ESCAPE);
+    EXPECT_EQ(SendMessageA(cb, CB_GETDROPPEDSTATE, 0, 0), FALSE);
+}
+
 TEST_F(Controls, DropDownComboEditsAndSimpleComboSelects)
 {
     HWND dd = Make("ComboBox", "", CBS_DROPDOWN, 41, 10, 10, 150, 120);
@@ -368,6 +439,41 @@ TEST_F(Controls, EditSelectsByDraggingAndDoubleClicking)
     GetWindowTextA(e, buf, sizeof buf);
     std::string word(buf + s, buf + t);
     EXPECT_TRUE(word == "two" || word == "three") << word;
+}
+
+// Ctrl+A and a triple click take the whole text, so that typing replaces what the field held.
+TEST_F(Controls, EditTakesAllItsTextWithCtrlAAndATripleClick)
+{
+    HWND e = Make("Edit", "old words here", ES_AUTOHSCROLL, 57, 10, 10, 200, 24);
+    const POINT at = At(e, 40, 10);
+    TestClick(at.x, at.y);
+    Pump();
+    Chord(VK_CONTROL, 'A');
+    TestTypeText("new");
+    Pump();
+    char buf[32] = "";
+    GetWindowTextA(e, buf, sizeof buf);
+    EXPECT_STREQ(buf, "new");
+    SetWindowTextA(e, "old words here");
+    TestAdvanceClock(5000);
+    for (int i = 0; i < 3; i++)
+        TestClick(at.x, at.y);
+    Pump();
+    TestTypeText("x");
+    Pump();
+    GetWindowTextA(e, buf, sizeof buf);
+    EXPECT_STREQ(buf, "x");
+    // Three clicks spread over more than the double-click time are single clicks.
+    SetWindowTextA(e, "old words here");
+    for (int i = 0; i < 3; i++) {
+        TestAdvanceClock(GetDoubleClickTime() + 10);
+        TestClick(at.x, at.y);
+        Pump();
+    }
+    TestTypeText("x");
+    Pump();
+    GetWindowTextA(e, buf, sizeof buf);
+    EXPECT_EQ(std::string(buf).size(), std::string("old words here").size() + 1);
 }
 
 TEST_F(Controls, EditLimitReadOnlyAndPassword)

@@ -139,6 +139,42 @@ TEST_F(Menus, ClickingTheBarThenAnItemPostsItsCommand)
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
+// Esc on a pop-up opened with the mouse leaves the menu; a bar left selected by the keyboard
+// hands the press that leaves it to the window under the pointer. Neither swallows what follows.
+TEST_F(Menus, AfterEscTheNextClickAndKeyReachTheWindow)
+{
+    const POINT inside = Middle(frame);
+    struct Entry {
+        const char* how;
+        bool mouse;
+    };
+    for (const Entry& e : {Entry{"mouse", true}, Entry{"keyboard", false}}) {
+        SCOPED_TRACE(e.how);
+        Recorder::Get().Clear();
+        if (e.mouse) {
+            TestClick(barLeft + 10, barTop + 9);
+        } else {
+            TestKeyDown(VK_MENU);
+            TestKeyPress('F');
+            TestKeyUp(VK_MENU);
+        }
+        // The menu's loop runs inside the pump: everything is queued first.
+        TestKeyPress(VK_ESCAPE);
+        TestClick(inside.x, inside.y);
+        TestKeyPress('Q');
+        Pump();
+        EXPECT_EQ(FindWindowA("#32768", nullptr), nullptr);
+        EXPECT_EQ(Seq({WM_INITMENUPOPUP}).size(), 1u);
+        EXPECT_EQ(Seq({WM_EXITMENULOOP}).size(), 1u);
+        EXPECT_EQ(Seq({WM_LBUTTONDOWN}).size(), 1u);
+        EXPECT_EQ(Seq({WM_LBUTTONUP}).size(), 1u);
+        auto keys = Recorder::Get().Of(WM_KEYDOWN);
+        ASSERT_EQ(keys.size(), 1u);
+        EXPECT_EQ(keys[0].wParam, (WPARAM)'Q');
+        EXPECT_EQ(GetCapture(), nullptr);
+    }
+}
+
 TEST_F(Menus, KeyboardWalksTheBarWithAltMnemonicsAndArrows)
 {
     // Alt+F opens File with its first item chosen; Enter carries it out.

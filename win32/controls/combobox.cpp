@@ -22,7 +22,12 @@ struct Combo : State {
     int accepting = -1; // the item picked while CBN_SELENDOK is out: what the owner reads then
     int dropHeight = 100;
     int fieldHeight = 0;
+    std::string typed; // the type-ahead's letters so far
+    DWORD typedAt = 0;
 };
+
+// Letters further apart than this start a new search.
+constexpr DWORD kTypeAheadMs = 1000;
 
 DWORD Kind(HWND hwnd) { return (DWORD)GetWindowLongA(hwnd, GWL_STYLE) & 3; }
 
@@ -426,10 +431,37 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_CHAR: {
         if (c->edit || wParam < 32)
             return 0;
-        char s[2] = {(char)wParam, 0};
-        int i = (int)SendMessageA(c->list, LB_FINDSTRING, (WPARAM)c->sel, (LPARAM)s);
-        if (i >= 0)
+        // Type-ahead: letters typed in quick succession find the item they begin; the same
+        // letter again steps to the next item it begins.
+        const DWORD now = GetMessageTime();
+        if (c->typed.empty() || now - c->typedAt > kTypeAheadMs)
+            c->typed.clear();
+        c->typedAt = now;
+        c->typed += (char)wParam;
+        const bool repeated = c->typed.size() > 1
+            && c->typed.find_first_not_of(c->typed[0]) == std::string::npos;
+        const std::string wanted = repeated ? c->typed.substr(0, 1) : c->typed;
+        const int cur = c->dropped ? (int)SendMessageA(c->list, LB_GETCURSEL, 0, 0) : c->sel;
+        // A longer prefix may still match the item shown; a new search starts after it.
+        const int from = c->typed.size() > 1 && !repeated ? cur - 1 : cur;
+        int i = (int)SendMessageA(c->list, LB_FINDSTRING, (WPARAM)from, (LPARAM)wanted.c_str());
+        if (i < 0)
+            return 0;
+        if (c->dropped)
+            SendMessageA(c->list, LB_SETCURSEL, (WPARAM)i, 0);
+        else
             Select(hwnd, c, i, true);
+        return 0;
+    }
+    case WM_MOUSEWHEEL: {
+        if (c->dropped)
+            return SendMessageA(c->list, WM_MOUSEWHEEL, wParam, lParam);
+        // A closed list steps its selection, a notch an item.
+        const int notches = (int)(short)HIWORD(wParam) / WHEEL_DELTA;
+        const int n = (int)SendMessageA(c->list, LB_GETCOUNT, 0, 0);
+        if (notches == 0 || n == 0 || kind == CBS_SIMPLE)
+            return 0;
+        Select(hwnd, c, std::clamp(c->sel - notches, 0, n - 1), true);
         return 0;
     }
     case WM_COMMAND: {

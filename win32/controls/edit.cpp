@@ -5,6 +5,7 @@
 #include "win32/internal/utf8.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -33,6 +34,10 @@ struct Edit : State {
     std::string undoText;
     size_t undoAnchor = 0, undoCaret = 0;
     bool canUndo = false;
+    // The last double click, for the third click that takes the line.
+    bool doubleClicked = false;
+    DWORD doubleClickAt = 0;
+    POINT doubleClickPoint{};
 };
 
 struct Line {
@@ -522,6 +527,10 @@ void Char(HWND hwnd, Edit* e, int ch)
     }
     bool readOnly = (StyleOf(hwnd) & ES_READONLY) != 0;
     switch (ch) {
+    case 1: // Ctrl+A
+        e->anchor = 0;
+        MoveCaret(hwnd, e, e->text.size(), true);
+        return;
     case 3: // Ctrl+C
         Copy(e);
         return;
@@ -706,6 +715,29 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             return 0;
         POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         size_t at = PosAt(hwnd, ed, p);
+        const DWORD now = GetMessageTime();
+        if (msg == WM_LBUTTONDOWN && ed->doubleClicked
+            && now - ed->doubleClickAt <= (DWORD)GetDoubleClickTime()
+            && std::abs(p.x - ed->doubleClickPoint.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2
+            && std::abs(p.y - ed->doubleClickPoint.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2) {
+            // A third click takes the line (the whole text of a one-line field).
+            ed->doubleClicked = false;
+            size_t a = 0, b = ed->text.size();
+            if (Multi(hwnd)) {
+                for (const Line& l : Lines(hwnd, ed))
+                    if (at >= l.start && at <= l.start + l.length) {
+                        a = l.start;
+                        b = l.start + l.length;
+                        break;
+                    }
+            }
+            ed->anchor = a;
+            MoveCaret(hwnd, ed, b, true);
+            return 0;
+        }
+        ed->doubleClicked = msg == WM_LBUTTONDBLCLK;
+        ed->doubleClickAt = now;
+        ed->doubleClickPoint = p;
         if (msg == WM_LBUTTONDBLCLK && !ed->password) { // a double click takes the word
             auto word = [&](size_t i) {
                 unsigned char c = (unsigned char)ed->text[i];

@@ -1,6 +1,7 @@
 // The LISTBOX class: single, multiple and extended selection, sorted lists, owner-drawn items
 // of fixed or variable height, and the list of a combo box.
 #include "win32/controls/controls_internal.h"
+#include "win32/user/ui_hooks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -707,6 +708,18 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (!IsWindow(hwnd))
             return 0;
         POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        if (lb->combo && GetCapture() == hwnd) {
+            // An open drop-down holds the mouse: a press on its own scroll bar scrolls it.
+            POINT screen = p;
+            ClientToScreen(hwnd, &screen);
+            const LRESULT hit = SendMessageA(hwnd, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
+            if (hit == HTVSCROLL) {
+                TrackWindowScrollBar(hwnd, (int)hit, screen);
+                if (IsWindow(hwnd) && IsWindowVisible(hwnd) && GetCapture() != hwnd)
+                    SetCapture(hwnd);
+                return 0;
+            }
+        }
         int i = ItemAt(hwnd, lb, p);
         if (i >= 0) {
             bool multi = (StyleOf(hwnd) & LBS_MULTIPLESEL) != 0;
@@ -773,6 +786,17 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_CAPTURECHANGED:
         lb->tracking = false;
         return 0;
+    case WM_MOUSEWHEEL: {
+        // Three rows a notch, as the system's wheel setting has it by default.
+        const int notches = (int)(short)HIWORD(wParam) / WHEEL_DELTA;
+        if (notches == 0 || n == 0)
+            return 0;
+        if (MultiColumn(hwnd))
+            SetTop(hwnd, lb, lb->top - notches * Rows(hwnd, lb));
+        else
+            SetTop(hwnd, lb, lb->top - notches * 3);
+        return 0;
+    }
     case WM_KEYDOWN:
         if (lb->combo)
             return SendMessageA(lb->combo, KELBOR_CB_LISTKEY, wParam, lParam);

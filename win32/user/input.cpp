@@ -547,6 +547,33 @@ bool RouteInput(InputEvent& ev)
     return RouteKeyboard(ev);
 }
 
+void RequeueMousePress(const MSG& taken)
+{
+    InputEvent ev;
+    ev.kind = InputEvent::Button;
+    ev.down = true;
+    switch (taken.message) {
+    case WM_RBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:
+        ev.button = 1;
+        break;
+    case WM_MBUTTONDOWN:
+        ev.button = 2;
+        break;
+    default:
+        break;
+    }
+    ev.pt = taken.pt;
+    ev.time = taken.time;
+    std::lock_guard<std::mutex> g(S().lock);
+    auto q = ThisQueue();
+    if (!q)
+        return;
+    ev.mouseKeys = MouseKeys();
+    q->input.push_front(ev);
+    Wake(*q, QS_MOUSEBUTTON);
+}
+
 void InputMouseMove(int x, int y)
 {
     POINT pt{x, y};

@@ -530,6 +530,11 @@ struct Loop {
     bool popupOnly = false;
     bool pressedOnBar = false;
     bool notify = true;
+    // Entered by a press on the bar: Esc on the bar's pop-up leaves the menu, as the mouse
+    // user expects, where a keyboard entry keeps the bar selected.
+    bool enteredByMouse = false;
+    // A press outside ended the loop while no pop-up was open: it goes on to its window.
+    bool passPress = false;
 };
 
 Loop* activeLoop = nullptr;
@@ -767,6 +772,7 @@ void Mouse(Loop& L, UINT kind, POINT p)
     }
     if (down) { // a press outside every menu ends the loop
         L.done = true;
+        L.passPress = L.levels.empty() && L.bar && !L.popupOnly;
         return;
     }
     if (up)
@@ -897,7 +903,8 @@ void Keys(Loop& L, UINT message, WPARAM vk)
     };
     switch (vk) {
     case VK_ESCAPE:
-        if (L.levels.size() > 1 || (!L.levels.empty() && L.bar && !L.popupOnly)) {
+        if (L.levels.size() > 1
+            || (!L.levels.empty() && L.bar && !L.popupOnly && !L.enteredByMouse)) {
             CloseFrom(L, L.levels.size() - 1);
             RepaintBar(L);
         } else {
@@ -972,6 +979,7 @@ void Run(Loop& L)
     HWND oldCapture = GetCapture();
     SetCapture(L.owner);
     MSG m;
+    MSG pass{};
     while (!L.done) {
         if (!IsWindow(L.owner))
             break;
@@ -990,6 +998,8 @@ void Run(Loop& L)
         UINT k = m.message;
         if ((k >= WM_MOUSEFIRST && k <= WM_MOUSELAST) || (k >= WM_NCMOUSEMOVE && k <= 0x00A9)) {
             Mouse(L, k, m.pt);
+            if (L.passPress)
+                pass = m;
         } else {
             TranslateMessage(&m);
             if (k == WM_SYSKEYUP && (m.wParam == VK_MENU || m.wParam == (VK_F1 + 9)))
@@ -1014,6 +1024,8 @@ void Run(Loop& L)
     if (L.barWindow && IsWindow(L.barWindow))
         PaintFrame(L.barWindow);
     SendSelect(L, nullptr, nullptr, 0, false);
+    if (L.passPress)
+        RequeueMousePress(pass);
 }
 
 void Deliver(const Loop& L, UINT flags)
@@ -1067,6 +1079,7 @@ void MenuBarLoop(HWND hwnd, int startItem, bool mouse, bool open)
     for (auto& r : L.barRects)
         OffsetRect(&r, origin.left, origin.top);
     L.pressedOnBar = mouse;
+    L.enteredByMouse = mouse;
     SelectBar(L, std::clamp(startItem, 0, (int)L.barItems.size() - 1), open, mouse);
     Run(L);
     SendMessageA(hwnd, WM_EXITMENULOOP, FALSE, 0);

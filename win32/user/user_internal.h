@@ -197,6 +197,9 @@ void InputMouseWheel(int delta, int x, int y); // delta in WHEEL_DELTA units, po
 // Routes raw input as its thread takes it (call without the lock). False when it is eaten or
 // was handed to another thread's queue; otherwise ev.msg is the message and ev.routed is set.
 bool RouteInput(InputEvent& ev);
+// Puts a mouse press taken from the queue back at the front of the calling thread's raw input,
+// to be routed again (a menu that ends on it leaves it to the window under it).
+void RequeueMousePress(const MSG& taken);
 
 // Non-client frame: sizes of the frame for a style.
 void FrameSize(DWORD style, DWORD exStyle, int* cx, int* cy);
