@@ -313,10 +313,11 @@ int ChooseEntryOfKind(int kind, int entry);
 int OfferFirstGallery(int kind)
 {
     const std::string folder = GalleryFolderPath(kind);
+    // The folder on a line of its own, so the box widens to show it whole.
     const std::string text = kind == 3
-        ? "No 3-D galleries were found in \"" + folder + "\".  Create a new gallery?"
-        : "No 2-D galleries were found in \"" + folder + "\".  Add a gallery to the list?";
-    const char* action = kind == 3 ? "Create New Gallery" : "Add Gallery to List...";
+        ? "No 3-D galleries were found in\n\"" + folder + "\".\nCreate a new gallery?"
+        : "No 2-D galleries were found in\n\"" + folder + "\".\nAdd a gallery to the list?";
+    const char* action = kind == 3 ? "Create" : "Add...";
     if (AskYesNo(text.c_str(), "Cancel", action, 0) != 1)
         return 1;
     return ChooseEntryOfKind(kind, kind == 3 ? kGalleryEntryCreate : kGalleryEntryAdd);

@@ -690,7 +690,7 @@ TEST_F(GalleryWindowsTest, GalleriesAreShownCreatedAndRemovedThroughThePopUp)
 }
 
 // No gallery folders beside the program: Window > 3-D Galleries says where none was found and
-// offers Create New Gallery, which makes a first gallery and shows it; 2-D Galleries says so too
+// offers the pop-up's Create New Gallery, which makes a first gallery and shows it; 2-D Galleries says so too
 // and offers to add a library to its list. Cancel shows and changes nothing.
 TEST_F(GalleryWindowsTest, WithoutGalleriesTheWindowMenuSaysSoAndOffersAFirstOne)
 {
@@ -723,13 +723,13 @@ TEST_F(GalleryWindowsTest, WithoutGalleriesTheWindowMenuSaysSoAndOffersAFirstOne
     answer(&cancelled, "Cancel");
     GalleryWindowMenu('G');
     EXPECT_EQ(cancelled.text,
-        "No 3-D galleries were found in \"" + where + "\".  Create a new gallery?");
+        "No 3-D galleries were found in\n\"" + where + "\".\nCreate a new gallery?");
     EXPECT_EQ(Gallery(3), nullptr);
     EXPECT_EQ(GalleryList3D()->GetCount(), 0);
 
     // Create New Gallery: named in the save dialog, written, listed and shown.
     Asked create;
-    answer(&create, "Create New Gallery");
+    answer(&create, "Create");
     const std::string first = (dir / "FIRST.AMZ").string();
     TestScriptFileName(first.c_str());
     GalleryWindowMenu('G');
@@ -742,12 +742,12 @@ TEST_F(GalleryWindowsTest, WithoutGalleriesTheWindowMenuSaysSoAndOffersAFirstOne
 
     // 2-D: said too; the library just made is added to its list and shown.
     Asked add;
-    answer(&add, "Add Gallery to List...");
+    answer(&add, "Add...");
     TestScriptFileName(first.c_str());
     GalleryWindowMenu('A');
     EXPECT_EQ(add.text,
-        "No 2-D galleries were found in \"" + (dir / "2GALLERY").string()
-            + "\".  Add a gallery to the list?");
+        "No 2-D galleries were found in\n\"" + (dir / "2GALLERY").string()
+            + "\".\nAdd a gallery to the list?");
     EXPECT_TRUE(add.offered);
     ASSERT_NE(Gallery(2), nullptr);
     EXPECT_EQ(GalleryShownName(2), "FIRST.AMZ");
