@@ -180,6 +180,8 @@ const char* DesignToolHelpText(int tool, bool ctrl)
     case kDropToolEditSurface:
         return "Click on a surface to edit it, or click on the edge of an object to edit that "
                "surface.";
+    case kDropToolLighting:
+        return "Click on an object to light it in the lighting window.";
     case 178:
         return ctrl ? kZoomIn : kZoomOut;
     case 180:

@@ -210,6 +210,12 @@ int DesignCanvas::HitTest(int x, int y, int flags)
     case 61:
     case 74:
     case 106:
+        // A single click opens the editor: the object the click just selected is tested again
+        // for the surface under the point, as a second click would be.
+        if (!handleHit) {
+            IntPoint p = point, out = point;
+            handleHit = hit->HitTestHandles(&p, &out, viewState) != 0;
+        }
         kind = handleHit ? kMarkSelected : 0;
         break;
     case kToolHandle:

@@ -10,6 +10,7 @@
 #include "framework/DocumentFrames.h"
 #include "framework/Framework.h"
 #include "framework/LayersWindoid.h"
+#include "framework/WindowMenu.h"
 #include "model/Document.h"
 #include "model/WindowLayoutHooks.h"
 #include "platform/Preferences.h"
@@ -185,6 +186,12 @@ std::vector<LayoutEntry> CurrentWindowLayout(const Document* document)
     Window* layers = FindLayersWindoid(frame);
     if (layers && layers->IsVisible())
         layout.push_back({ClientOnScreen(layers), kFixedOne, kPlacementLayers});
+    // The Textures windoid stands at the frame's texture panel place whenever it shows.
+    if (TexturesWindoidHook && TexturesWindoidHook(frame, 0) == 1) {
+        RECT panel{};
+        frame->GetTexturePanelRect(&panel);
+        layout.push_back({panel, kFixedOne, kPlacementTextures});
+    }
     // The document area: the windows inside it are placed against it, and move with it.
     layout.push_back({DocumentArea(frame), kFixedOne, kPlacementContent});
     for (DocumentChild* child : document->Children()) {
@@ -224,6 +231,9 @@ int32_t GetVisibleWindoids(const Document* document)
         mask |= 1;
     if (Window* layers = FindLayersWindoid(FrameOf(document)); layers && layers->IsVisible())
         mask |= 0x80;
+    if (FrameWindow* frame = FrameOf(document);
+        frame && TexturesWindoidHook && TexturesWindoidHook(frame, 0) == 1)
+        mask |= 4;
     return mask;
 }
 
@@ -319,6 +329,7 @@ int RestoreWindowLayout(DocumentFrame* frame)
     const WindowPlacement* tools = nullptr;
     const WindowPlacement* layers = nullptr;
     const WindowPlacement* walk = nullptr;
+    bool textures = false;
     RECT storedContent{};
     bool haveContent = false;
     const bool saved = placements && !IsDefaultLayout(placements);
@@ -337,6 +348,8 @@ int RestoreWindowLayout(DocumentFrame* frame)
             layers = p;
         } else if (p->kind == kPlacementWalk && !walk) {
             walk = p;
+        } else if (p->kind == kPlacementTextures) {
+            textures = true;
         }
     }
     // The document area may stand elsewhere than when the layout was saved: the windows in it
@@ -379,6 +392,8 @@ int RestoreWindowLayout(DocumentFrame* frame)
         }
         if (layers && ShowLayersWindoid(frame, 3) == 0)
             PlaceWindoid(FindLayersWindoid(frame), moved(layers));
+        if (textures && TexturesWindoidHook)
+            TexturesWindoidHook(frame, 3);
         // The walk window opens again once the program has one.
         if (walk && GetDocumentWindowFactory('P')) {
             const RECT w = moved(walk);
@@ -387,6 +402,17 @@ int RestoreWindowLayout(DocumentFrame* frame)
         }
         if (child && child->GetWindow())
             child->BringToFront();
+        // A view saved filling the whole document area was maximised: it comes back so.
+        HWND client = frame->GetMDIClient();
+        Window* window = child ? WindowOf(child) : nullptr;
+        if (client && window && window->GetHWND()) {
+            RECT inner{};
+            GetClientRect(client, &inner);
+            MapWindowPoints(client, nullptr, reinterpret_cast<POINT*>(&inner), 2);
+            if (designRect.left <= inner.left && designRect.top <= inner.top
+                && designRect.right >= inner.right && designRect.bottom >= inner.bottom)
+                SendMessageA(client, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(window->GetHWND()), 0);
+        }
     } else {
         child = document->CreateChildWindow(nullptr, 'M');
     }

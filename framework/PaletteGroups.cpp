@@ -152,7 +152,9 @@ void DesignToolGroup::Init()
                 "existing handle (ctrl key)."},
             {73, "The Rotate tool is used to rotate an object."},
             {61, "The Edit Surface tool selects surfaces for editing."},
-            {106, "The Slice tool allows you to create irregularly shaped objects."}});
+            {106, "The Slice tool allows you to create irregularly shaped objects."},
+            // Without this button no user could reach the lighting window.
+            {74, "The Lighting tool opens the lighting window on the object you click."}});
     home_ = previous_ = 3;
     SetSelected(3, 1);
 }

@@ -271,10 +271,15 @@ int ExportPictureOrMovie(DesignDocument* document, int32_t fileKind, int32_t for
         base.resize(dot);
     std::string extension = "PIC";
     if (filter) {
-        // The first pattern's extension, up to the bar that ends it.
+        // The first pattern's extension, up to the bar that ends it: the pattern is what
+        // follows the description's bar, since the description may quote it too.
         const std::string f(filter);
-        const size_t from = f.find("*.") + 2;
-        extension = f.substr(from, f.find('|', from) - from);
+        const size_t bar = f.find('|');
+        const size_t star = f.find("*.", bar == std::string::npos ? 0 : bar);
+        if (star != std::string::npos) {
+            const size_t from = star + 2;
+            extension = f.substr(from, f.find_first_of("|;", from) - from);
+        }
     }
     std::string path;
     if (fileKind == kFileSave && series && !series->folder.empty()) {
@@ -285,6 +290,9 @@ int ExportPictureOrMovie(DesignDocument* document, int32_t fileKind, int32_t for
                               : ChooseSavePath(row->title, filter, &path)))
             return 1;
     }
+    // The writers name their file through a path record: a longer path is refused, never cut.
+    if (!PathFitsRecord(path.c_str()))
+        return -1;
     // The series goes on from the name just chosen.
     if (series) {
         const size_t slash = path.find_last_of('/');

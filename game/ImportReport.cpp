@@ -43,6 +43,52 @@ int TextWidth(HDC dc, const std::string& text)
     return int(size.cx);
 }
 
+// The note broken into lines that each fit the width: at spaces, and inside a word too long
+// for a line after its path separators (else anywhere), so no part of it is cut off.
+std::string WrapNote(HDC dc, const std::string& text, int width)
+{
+    std::string out, line;
+    auto fits = [&](const std::string& t) { return TextWidth(dc, t) <= width; };
+    auto flush = [&] {
+        if (!out.empty())
+            out += '\n';
+        out += line;
+        line.clear();
+    };
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t space = text.find(' ', at);
+        const size_t end = space == std::string::npos ? text.size() : space;
+        std::string word = text.substr(at, end - at);
+        at = space == std::string::npos ? text.size() : space + 1;
+        const std::string joined = line.empty() ? word : line + " " + word;
+        if (fits(joined)) {
+            line = joined;
+            continue;
+        }
+        if (!line.empty())
+            flush();
+        while (!fits(word)) {
+            // The longest head that fits, ending after a separator when there is one.
+            size_t cut = 1;
+            while (cut < word.size() && fits(word.substr(0, cut + 1)))
+                ++cut;
+            const size_t sep = word.find_last_of("/\\", cut - 1);
+            if (sep != std::string::npos && sep + 1 < cut)
+                cut = sep + 1;
+            // Keep UTF-8 sequences whole.
+            while (cut > 1 && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80)
+                --cut;
+            line = word.substr(0, cut);
+            flush();
+            word.erase(0, cut);
+        }
+        line = word;
+    }
+    flush();
+    return out;
+}
+
 } // namespace
 
 int ShowResultsReport(const char* title, const ImportCounts& counts)
@@ -62,20 +108,27 @@ int ShowResultsReport(const char* title, const ImportCounts& counts)
     // Centred on the screen, at most 400 pixels or two thirds of the screen wide.
     const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
     const int width = std::min({int(w), 400, screenW * 2 / 3});
-    // Each note below the counts gets as many 13-pixel rows as its words need.
+    // Each note below the counts is broken into lines of the notes' width and gets the height
+    // those lines take, at least a 13-pixel row.
     const int noteWidth = std::max(40, width - 63 - 8);
-    std::vector<int> noteRows;
+    std::vector<std::string> wrapped;
+    std::vector<int> noteHeights;
     {
         HDC dc = GetDC(nullptr);
         HGDIOBJ before = SelectObject(dc, font);
-        for (const std::string& note : notes)
-            noteRows.push_back(1 + TextWidth(dc, note) / noteWidth);
+        for (const std::string& note : notes) {
+            wrapped.push_back(WrapNote(dc, note, noteWidth));
+            RECT r{0, 0, noteWidth, 0};
+            DrawTextA(dc, wrapped.back().c_str(), int(wrapped.back().size()), &r,
+                DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+            noteHeights.push_back(std::max(13, int(r.bottom - r.top)));
+        }
         SelectObject(dc, before);
         ReleaseDC(nullptr, dc);
     }
     int notesHeight = 0;
-    for (int rows : noteRows)
-        notesHeight += rows * 13 + 4;
+    for (int h : noteHeights)
+        notesHeight += h + 4;
     const int height = 163 + notesHeight;
     RECT frame{0, 0, width, height};
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_DLGFRAME;
@@ -113,10 +166,10 @@ int ShowResultsReport(const char* title, const ImportCounts& counts)
     for (size_t i = 0; i < lines.size() && i < 4; i++)
         child("STATIC", lines[i].c_str(), SS_LEFT, rows[i], 0);
     int top = 109;
-    for (size_t i = 0; i < notes.size(); i++) {
-        child("STATIC", notes[i].c_str(), SS_LEFT,
-            RECT{63, top, 63 + noteWidth, top + noteRows[i] * 13}, 0);
-        top += noteRows[i] * 13 + 4;
+    for (size_t i = 0; i < wrapped.size(); i++) {
+        child("STATIC", wrapped[i].c_str(), SS_LEFT | SS_NOPREFIX,
+            RECT{63, top, 63 + noteWidth, top + noteHeights[i]}, 0);
+        top += noteHeights[i] + 4;
     }
     RECT client{0, 0, width, height};
     GetClientRect(dialog, &client);

@@ -151,9 +151,11 @@ int LaunchGame(const std::string& mapPath, int32_t game, const LaunchServices& s
     std::string shortFolder = ShortPath(gameFolder);
     if (!shortFolder.empty() && shortFolder.back() != '\\' && shortFolder.back() != '/')
         shortFolder += SeparatorOf(shortFolder);
-    // A cancelled save question still starts the game: the map is written already.
-    if (services.confirmClose)
-        services.confirmClose();
+    // Both answers ask about saving; the editor gives way to the game only when that question
+    // was not cancelled, else unsaved work would go with it.
+    const int mayClose = services.confirmClose ? services.confirmClose() : 1;
+    if (answer == IDYES && !mayClose)
+        return 0;
     const std::vector<std::string> words
         = {batch, shortFolder, ShortPath(exe), playerClass, skill, LaunchMapName(mapPath)};
     std::vector<const char*> args = Pointers(words);

@@ -22,6 +22,8 @@ struct GalleryState {
     int32_t current3D = 0;
     std::vector<TextureList*> textureLists;
     TextureList* currentTextures = nullptr;
+    // Where the gallery folders were looked for.
+    std::string programFolder;
 };
 
 GalleryState& Galleries()
@@ -142,6 +144,9 @@ void LoadGalleriesFrom(const char* programFolder)
     GalleryState& s = Galleries();
     if (s.list2D || s.list3D)
         return;
+    s.programFolder = programFolder ? programFolder : "";
+    if (!s.programFolder.empty() && !IsPathSeparator(s.programFolder.back()))
+        s.programFolder += '/';
     s.list2D = new GalleryList(false);
     s.list3D = new GalleryList(true);
     s.list2D->Init();
@@ -177,6 +182,10 @@ void UnloadGalleries()
 }
 
 GalleryList* GalleryList2D() { return Galleries().list2D; }
+std::string GalleryFolderPath(int kind)
+{
+    return Galleries().programFolder + (kind == 3 ? "3GALLERY" : "2GALLERY");
+}
 GalleryList* GalleryList3D() { return Galleries().list3D; }
 int32_t& CurrentGallery2D() { return Galleries().current2D; }
 int32_t& CurrentGallery3D() { return Galleries().current3D; }

@@ -2,6 +2,7 @@
 // in the folders "2GALLERY" and "3GALLERY" beside the program.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "platform/ChunkStream.h"
 
@@ -56,6 +57,8 @@ void ScanGalleryFolder(GalleryList* list, const char* programFolder, const char*
 void LoadGalleries();
 // The same with the gallery folders in `programFolder`.
 void LoadGalleriesFrom(const char* programFolder);
+// The folder the galleries of the kind (2 or 3) were looked for in at start-up.
+std::string GalleryFolderPath(int kind);
 // Shut-down: both lists (closing their files) and the gallery texture lists.
 void UnloadGalleries();
 

@@ -316,6 +316,7 @@ RECT LibraryItemGrid::IconRect(const RECT& cell) const
 
 void LibraryItemGrid::MouseDown(int x, int y, int flags)
 {
+    GiveKeysToLibraryOf(this);
     const int hit = HitCell(x, y);
     if (hit < 0)
         return;
@@ -976,4 +977,16 @@ int OpenGalleryDocument(const File* galleryFile, int galleryKind)
     }
     Libraries().push_back(library);
     return 0;
+}
+
+void GiveKeysToLibraryOf(const Pane* pane)
+{
+    if (pane == nullptr || pane->GetWindow() == nullptr)
+        return;
+    for (LibraryDocument* open : OpenLibraries())
+        if (open->GetWindow() == pane->GetWindow() && open->Controller() != nullptr
+            && open->Controller()->grid != nullptr && open->Controller()->grid->GetHWND() != nullptr) {
+            SetFocus(open->Controller()->grid->GetHWND());
+            return;
+        }
 }

@@ -61,6 +61,10 @@ struct LibraryGridCell {
     bool iconToSave = false;
 };
 
+// A press in one of a library window's panes gives that library the keyboard (its grid), so the
+// Edit menu acts on it and not on the design view behind it.
+void GiveKeysToLibraryOf(const Pane* pane);
+
 class LibraryItemGrid : public Pane {
 public:
     explicit LibraryItemGrid(LibraryWindow* owner);
@@ -111,6 +115,7 @@ class ItemNamePane : public Pane {
 public:
     explicit ItemNamePane(LibraryWindow* owner) : owner_(owner) {}
     void Draw(int kind, int hScroll, int vScroll) override;
+    void MouseDown(int, int, int) override { GiveKeysToLibraryOf(this); }
     void ComputeLayout(RECT* rect, POINT* scroll, int mode, int flag) override;
 
 private:
@@ -121,7 +126,7 @@ private:
 class LibraryPreviewPane : public WalkView {
 public:
     void ComputeLayout(RECT* rect, POINT* scroll, int mode, int flag) override;
-    void MouseDown(int, int, int) override {}
+    void MouseDown(int, int, int) override { GiveKeysToLibraryOf(this); }
     void MouseUp(int, int, int) override {}
     void MouseMoved(int, int, int) override {}
     int AcceptsDrop(Pane*) override { return 0; }

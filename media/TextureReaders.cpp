@@ -3,13 +3,17 @@
 #include "media/BmpFile.h"
 #include "media/PngImporter.h"
 #include "library/textures/WadTextureImporter.h"
+#include <climits>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <cstring>
 #include <string>
 #include <vector>
 #include "model/TextureStore.h"
 #include "platform/File.h"
 #include "platform/K_Offscreen.h"
+#include "platform/Path.h"
 #include "platform/Services.h"
 
 namespace {
@@ -45,6 +49,31 @@ int ReadPicture(
         depth = -1;
     } else
         return -1;
+    if (std::strlen(path) >= size_t(kPathCapacity)) {
+        // Longer than a path record holds: the picture is read whole through memory.
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+        if (!in.good() && !in.eof()) {
+            FreeImageFile(importer);
+            return -1;
+        }
+        ChunkStream memory(1);
+        int r = bytes.empty() || bytes.size() > size_t(INT32_MAX) ? -1
+            : memory.TransferBytes(const_cast<char*>(bytes.data()), int32_t(bytes.size()));
+        if (r == 0) {
+            memory.SetMode(0);
+            memory.Seek(0);
+            if (kind == kImageBmp)
+                static_cast<BmpReader*>(importer)->Init(&memory);
+            else
+                importer->Init(&memory);
+            r = importer->Import(depth);
+            if (r == 0)
+                *out = importer->TakeOffscreen();
+        }
+        FreeImageFile(importer);
+        return r;
+    }
     File* file = new File(kFileRead, 0, 0, nullptr, nullptr);
     PathRecord record;
     record.Set(path);

@@ -588,6 +588,10 @@ int Document::TransferBody(ChunkStream* s)
             }
             memory->Destroy();
         }
+        // A texture the user added stays with the document even while nothing uses it yet:
+        // it is numbered after the used ones, so the table holds it too.
+        for (int32_t i = 0; r == 0 && i < textures.GetCount(); ++i)
+            TextureIO::IndexForEntry(textures.Get(i));
         if (r == 0)
             r = TextureIO::TransferTableChunk(s);
     } else {

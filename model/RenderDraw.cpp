@@ -831,3 +831,14 @@ void SurfaceFeature::Draw3D(RenderContext* view, Polygon2D* clip, SurfaceRender*
         clip->DrawPolygon(points, kDrawFrame, 0, 0, &fill, &edge, 1, pr);
     drawTexture();
 }
+
+int PickIsSeeThrough(const PickRecord& record)
+{
+    constexpr uint16_t kSeeThroughBelow = 4096;
+    if (record.featureData != nullptr)
+        return static_cast<const SurfaceFeature*>(record.featureData)->GetOpacity() < kSeeThroughBelow;
+    if (record.surface == -1 || record.node == nullptr)
+        return 0;
+    const SurfaceRender* s = static_cast<const RenderNode*>(record.node)->FindSurfaceRender(record.surface);
+    return s != nullptr && s->opacity < kSeeThroughBelow;
+}

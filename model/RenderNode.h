@@ -159,3 +159,8 @@ private:
 // Repairs a depth-sorted drawing order with the nodes' contact planes: a node that must be seen
 // behind an earlier one it overlaps on the screen is pulled in front of it.
 void SortRenderNodes(std::vector<RenderNode*>& list, const RenderContext* view);
+
+struct PickRecord;
+// Whether a picked polygon is see-through (an opening, or a surface below opacity 4096), so
+// picking passes it by; the walk view installs it as the platform's PickIsTransparentHook.
+int PickIsSeeThrough(const PickRecord& record);

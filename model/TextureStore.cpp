@@ -446,7 +446,7 @@ int ImageSource::SetPath(const char* path)
 {
     if (!IsFileBased() || !path)
         return -1;
-    std::snprintf(path_, sizeof path_, "%s", path);
+    path_ = path;
     return 0;
 }
 
@@ -465,10 +465,10 @@ int ImageSource::LoadPicture(K_Offscreen** picture)
     }
     if (!IsFileBased())
         return 0;
-    if (!TexturePictureReaderHook || !path_[0])
+    if (!TexturePictureReaderHook || path_.empty())
         return -1;
     return TexturePictureReaderHook(
-        kind_, path_, lump_.empty() ? nullptr : lump_.data(), int32_t(lump_.size()), picture);
+        kind_, path_.c_str(), lump_.empty() ? nullptr : lump_.data(), int32_t(lump_.size()), picture);
 }
 
 void ImageSource::ReleaseFrames(int first)
@@ -647,10 +647,10 @@ RECT ImageSource::GetFrameRect(int n) const
 
 int ImageSource::WriteReference(ChunkStream* stream)
 {
-    if (!IsFileBased() || !path_[0])
+    if (!IsFileBased() || path_.empty())
         return 0;
     File file(kFileNamed, 0, 0, nullptr, nullptr);
-    file.InitFromPath(path_);
+    file.InitFromPath(path_.c_str());
     if (stream->GetKind() == 2)
         file.SetBaseFile(static_cast<File*>(stream));
     int r = stream->BeginChunk(kTagReference);
@@ -987,7 +987,9 @@ int WriteTable(ChunkStream* s)
         }
         ImageSource* source = e->image->source;
         if (r == 0) {
-            if (Io().embed || s->GetKind() != 2 || source->Kind() == kImageMemory)
+            // A file whose path a reference cannot hold whole is kept by its pixels instead.
+            if (Io().embed || s->GetKind() != 2 || source->Kind() == kImageMemory
+                || std::strlen(source->GetPath()) >= size_t(kPathCapacity))
                 r = source->WritePixels(s);
             else
                 r = source->WriteReference(s);

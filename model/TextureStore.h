@@ -3,6 +3,7 @@
 // document's texture table is written or read.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "win32/windows.h"
@@ -85,7 +86,7 @@ public:
     int32_t GetFrameCount() const { return frameCount_; }
     const char* GetTypeText() const;
     const char* GetSizeText() const { return sizeText_; }
-    const char* GetPath() const { return path_; }
+    const char* GetPath() const { return path_.c_str(); }
     int SetPath(const char* path);
     void SetLump(const void* lump, int32_t size);
     const std::vector<uint8_t>& GetLump() const { return lump_; }
@@ -100,7 +101,8 @@ private:
     RECT frameRects_[10] = {};
     int32_t frameCount_ = 1;
     char sizeText_[64] = {};
-    char path_[MAX_PATH] = {};
+    // Held whole: a Linux path may be longer than any fixed buffer.
+    std::string path_;
     std::vector<uint8_t> lump_;
 };
 

@@ -49,22 +49,34 @@ int RunFileDialog(FileDialogRequest* request)
 {
     if (FileDialogHook != nullptr)
         return FileDialogHook(request);
+    // The dialog answers into a buffer roomy enough for any Linux path, so that one too long
+    // for the document's records is refused with a word instead of dropped without one.
+    std::string chosen(4096, '\0');
+    CopyText(chosen.data(), request->fileName, chosen.size());
     OPENFILENAMEA ofn{};
     ofn.lStructSize = sizeof ofn;
     ofn.lpstrFilter = request->filter;
     ofn.nFilterIndex = 1;
-    ofn.lpstrFile = request->fileName;
-    ofn.nMaxFile = kPathCapacity;
+    ofn.lpstrFile = chosen.data();
+    ofn.nMaxFile = DWORD(chosen.size());
     ofn.lpstrInitialDir = request->initialDir;
     ofn.lpstrTitle = request->title;
     ofn.lpstrDefExt = request->defaultExtension;
     ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | (request->shortNames ? 0 : OFN_EXPLORER);
+    BOOL taken;
     if (request->save) {
         ofn.Flags |= OFN_OVERWRITEPROMPT;
-        return GetSaveFileNameA(&ofn) ? kDialogOk : kDialogCancel;
+        taken = GetSaveFileNameA(&ofn);
+    } else {
+        ofn.Flags |= OFN_FILEMUSTEXIST;
+        taken = GetOpenFileNameA(&ofn);
     }
-    ofn.Flags |= OFN_FILEMUSTEXIST;
-    return GetOpenFileNameA(&ofn) ? kDialogOk : kDialogCancel;
+    if (!taken)
+        return kDialogCancel;
+    if (!PathFitsRecord(chosen.c_str()))
+        return kDialogCancel;
+    CopyText(request->fileName, chosen.c_str(), kPathCapacity);
+    return kDialogOk;
 }
 
 } // namespace
@@ -242,7 +254,15 @@ void File::GetBaseName(char* buffer) const { std::snprintf(buffer, 256, "%s", ba
 
 int File::GetFullPath(char* buffer) const
 {
-    if ((nameFlags_ & 1) && extension_[0] != 0)
+    const bool extension = (nameFlags_ & 1) && extension_[0] != 0;
+    const size_t length = std::strlen(directory_) + std::strlen(baseName_)
+        + (extension ? 1 + std::strlen(extension_) : 0);
+    // A path the buffer cannot hold whole is no path: cut, it would name another file.
+    if (length >= size_t(kPathCapacity)) {
+        buffer[0] = 0;
+        return -1;
+    }
+    if (extension)
         Join(buffer, kPathCapacity, {directory_, baseName_, ".", extension_});
     else
         Join(buffer, kPathCapacity, {directory_, baseName_});

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/DynArray.h"
+#include "platform/Services.h"
 #include "win32/kernel_hooks.h"
 #include "win32/windows.h"
 
@@ -22,6 +23,9 @@ void CopyText(char* to, const char* from, size_t capacity)
 void PathRecord::Set(const char* path)
 {
     Clear();
+    // A path the record cannot hold whole stays empty: cut, it would name another file.
+    if (path != nullptr && std::strlen(path) >= sizeof text)
+        return;
     CopyText(text, path ? path : "", sizeof text);
     int length = int(std::strlen(text));
     int p = PathExtensionOffset(text);
@@ -250,4 +254,16 @@ int PathExists(const char* path)
         return 0;
     std::fclose(f);
     return 1;
+}
+
+bool PathFitsRecord(const char* path)
+{
+    if (path == nullptr || std::strlen(path) < size_t(kPathCapacity))
+        return true;
+    std::string text = "The path \"";
+    text += path;
+    text += "\" is too long: a path of at most " + std::to_string(kPathCapacity - 1)
+        + " characters can be used here.  Nothing was read or written through it.";
+    AlertBox(text.c_str());
+    return false;
 }

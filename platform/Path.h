@@ -67,6 +67,10 @@ struct FileSystemInfo {
 extern FileSystemInfo gFileSystem;
 void InitFileSystemInfo();
 
+// True when the path fits a path record whole; else an alert names it and says nothing is read
+// or written through it, and false.
+bool PathFitsRecord(const char* path);
+
 // The native path for a C-runtime open, with the case-insensitive fallback of the stand-in.
 void ResolveNativePath(const char* path, char* buffer, int size);
 // 1 when the path names a file that can be opened for reading.

@@ -209,6 +209,8 @@ void InstallWalkTextureRenderer()
 {
     WalkTextureRenderer = RenderSurfaceTexture;
     WalkFeatureTextureRenderer = RenderFeatureTexture;
+    // Picking in the walk view passes see-through surfaces and openings by.
+    PickIsTransparentHook = PickIsSeeThrough;
 }
 
 void RemoveWalkTextureRenderer()
@@ -217,6 +219,8 @@ void RemoveWalkTextureRenderer()
         WalkTextureRenderer = nullptr;
     if (WalkFeatureTextureRenderer == RenderFeatureTexture)
         WalkFeatureTextureRenderer = nullptr;
+    if (PickIsTransparentHook == PickIsSeeThrough)
+        PickIsTransparentHook = nullptr;
     for (DynArray** list : {&g_coords, &g_points, &g_records}) {
         if (*list != nullptr)
             (*list)->Destroy();

@@ -89,7 +89,12 @@ int WalkView::WritePicture(File* file, int32_t format)
     const int depth = e != nullptr ? PanelPictureDepth(format, e->value12, e->value14) : s.depth;
     const int compress
         = e != nullptr ? PanelPictureCompress(format, e->value18, e->value16) : s.compress;
-    return WritePanePicture(this, s.rect, RGB16{0, 0, 0}, format, depth, compress, path);
+    // The still picture is the view alone: the navigation aids are for the window, as a movie's.
+    const int16_t savedOptions = navigator.options;
+    navigator.options = int16_t(navigator.options & ~(kWalkCrossHair | kWalkZoneTicks));
+    const int result = WritePanePicture(this, s.rect, RGB16{0, 0, 0}, format, depth, compress, path);
+    navigator.options = savedOptions;
+    return result;
 }
 
 int WalkView::WritePathMovie(File* file, int32_t format)

@@ -583,6 +583,53 @@ TEST_F(DesignDropsTest, TheEditorToolsOpenTheirEditorOnTheClickedObjectThroughTh
     EXPECT_EQ(UndoText(), undo);
 }
 
+TEST_F(DesignDropsTest, OneClickWithAnEditorToolOnAnUnselectedObjectOpensItsEditor)
+{
+    StartUntitled();
+    Boxes();
+    SetDocumentWindowFactory('N', DropsNewEditor);
+    SetDocumentWindowFactory('O', DropsNewEditor);
+    // Nothing selected before: one click, on an edge or inside the outline, is enough.
+    struct Case {
+        int tool;
+        int box;
+        double dx;
+        int32_t kind;
+    } const cases[] = {{61, 1, 0, 'N'}, {61, 2, 20, 'N'}, {106, 3, 20, 'O'}};
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool * 100 + c.box);
+        SelectObjects(canvas, {});
+        Pump();
+        view->DoToolCommand(c.tool, 0, 1);
+        ClickAt(Screen(240 + 80 * c.box + c.dx, -100));
+        EXPECT_EQ(gDropsEditors.kind, c.kind);
+        EXPECT_EQ(gDropsEditors.target.object, boxes[size_t(c.box)]);
+        if (c.kind == 'N') {
+            EXPECT_GE(gDropsEditors.target.surfaceIndex, 0);
+            EXPECT_EQ(gDropsEditors.target.surface,
+                boxes[size_t(c.box)]->GetSurface(gDropsEditors.target.surfaceIndex));
+        }
+        made = gDropsEditors.made + gDropsEditors.retargeted;
+        EXPECT_GE(made, 1);
+        EXPECT_EQ(canvas->GetTrackState(), 0);
+    }
+    EXPECT_EQ(gDropsEditors.made, 2);
+    EXPECT_EQ(gDropsEditors.retargeted, 1);
+    // The lighting tool alike; a click on empty floor opens nothing.
+    SelectObjects(canvas, {});
+    Pump();
+    view->DoToolCommand(74, 0, 1);
+    const POINT floor = Screen(200, -300);
+    TestMouseMove(floor.x, floor.y);
+    Pump();
+    EXPECT_STREQ(InfoLine(), "Click on an object to light it in the lighting window.");
+    ClickAt(floor);
+    EXPECT_EQ(FindLightingWindow(Model()), nullptr);
+    ClickAt(Screen(240 + 20, -100));
+    EXPECT_NE(FindLightingWindow(Model()), nullptr);
+}
+
 TEST_F(DesignDropsTest, AKindNobodyRegisteredAndAGroupOpenNothing)
 {
     StartUntitled();

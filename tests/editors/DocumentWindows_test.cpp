@@ -12,6 +12,9 @@
 #include "framework/DocumentFrames.h"
 #include "framework/LayersWindoid.h"
 #include "framework/WindowMenu.h"
+#include "media/TextureReaders.h"
+#include "media/panels/TexturePanes.h"
+#include "model/TextureStore.h"
 #include "model/ChangeGroup.h"
 #include "model/DocumentFile.h"
 #include "model/WindowLayoutHooks.h"
@@ -21,6 +24,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <fstream>
 #include <map>
 
 namespace {
@@ -358,6 +362,82 @@ TEST_F(DocumentWindowsTest, AHiddenToolWindoidStaysHiddenWhenTheLevelIsOpenedAga
     ASSERT_NE(Design()->GetToolWindoid(), nullptr);
     EXPECT_FALSE(Design()->GetToolWindoid()->IsVisible());
     EXPECT_EQ(Frame()->IsDirty(), 0);
+}
+
+// What the user set comes back when the level is opened again: a maximised design view, the
+// Textures windoid on show, and a texture added but not yet given to any object.
+TEST_F(DocumentWindowsTest, AMaximisedViewTheTexturesWindoidAndAnUnusedTextureComeBack)
+{
+    InstallTextureReaders();
+    InstallTexturePanes();
+    ASSERT_TRUE(std::filesystem::exists(SavedLevel()));
+    ASSERT_NE(DesignHwnd(), nullptr);
+    // The maximise box of the design window, clicked.
+    const POINT box = FindHit(DesignHwnd(), HTMAXBUTTON, true);
+    TestAdvanceClock(1000);
+    TestMouseMove(box.x, box.y);
+    TestMouseDown(box.x, box.y);
+    TestMouseUp(box.x, box.y);
+    Pump();
+    ASSERT_TRUE(IsZoomed(DesignHwnd()));
+    // Save As while the view is maximised: the frame is named after the new file, also once the
+    // view is restored.
+    const HWND frame = Frame()->GetHWND();
+    EXPECT_EQ(Caption(frame), "Kelbor Gridwork - windows.GWX - [Top View]");
+    const std::filesystem::path renamed = dir / "renamed.GWX";
+    TestScriptFileName(renamed.string().c_str());
+    FileMenuItem('A');
+    EXPECT_EQ(TestScriptsLeft(), 0);
+    ASSERT_TRUE(std::filesystem::exists(renamed));
+    EXPECT_EQ(Caption(frame), "Kelbor Gridwork - renamed.GWX - [Top View]");
+    SendMessageA(DesignHwnd(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    Pump();
+    EXPECT_EQ(Caption(frame), "Kelbor Gridwork - renamed.GWX");
+    SendMessageA(DesignHwnd(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    Pump();
+    ASSERT_TRUE(IsZoomed(DesignHwnd()));
+    WindowMenuKey('X', WindowMenu::kTextures);
+    ASSERT_EQ(TexturesWindoidHook(Frame(), 0), 1);
+    // An 8 x 8 grey picture dropped on the Textures windoid's grid.
+    const std::filesystem::path picture = dir / "grey.bmp";
+    {
+        std::vector<uint8_t> bmp(54, 0);
+        auto put = [&bmp](size_t at, uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                bmp[at + size_t(i)] = uint8_t(v >> (8 * i));
+        };
+        bmp[0] = 'B';
+        bmp[1] = 'M';
+        put(2, 54 + 192);
+        put(10, 54);
+        put(14, 40);
+        put(18, 8);
+        put(22, 8);
+        bmp[26] = 1;
+        bmp[28] = 24;
+        put(34, 192);
+        bmp.resize(54 + 192, 0x80);
+        std::ofstream(picture, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bmp.data()), std::streamsize(bmp.size()));
+    }
+    ASSERT_EQ(Model()->textures.GetCount(), 0);
+    const std::vector<const char*> files{picture.c_str()};
+    ASSERT_EQ(AddTextureFiles(&Model()->textures, files), 0);
+    Model()->SetDirty(1);
+    ASSERT_EQ(Model()->textures.GetCount(), 1);
+    Chord(VK_CONTROL, 'S');
+    EXPECT_EQ(Frame()->IsDirty(), 0);
+    Chord(VK_CONTROL, 'W');
+    ASSERT_EQ(Frame(), nullptr);
+    OpenThroughFileMenu(renamed);
+    ASSERT_NE(DesignHwnd(), nullptr);
+    EXPECT_TRUE(IsZoomed(DesignHwnd()));
+    EXPECT_EQ(TexturesWindoidHook(Frame(), 0), 1);
+    ASSERT_EQ(Model()->textures.GetCount(), 1);
+    EXPECT_STREQ(Model()->textures.Get(0)->GetName(), "grey");
+    EXPECT_EQ(Frame()->IsDirty(), 0);
+    RemoveTexturePanes();
+    RemoveTextureReaders();
 }
 
 TEST_F(DocumentWindowsTest, ADamagedStoredLayoutOpensTheDefaultPlaces)

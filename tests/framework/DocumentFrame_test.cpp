@@ -297,6 +297,26 @@ TEST_F(DocumentFrameTest, FailedSavesLeaveTheDocumentItsFile)
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "new.GWX"));
+    // Save As to a path longer than the document's records hold: refused with its name, never
+    // written under the path cut short.
+    std::filesystem::path deep = dir;
+    while (deep.string().size() < 300)
+        deep /= std::string(40, 'd');
+    std::filesystem::create_directories(deep);
+    const std::filesystem::path far = deep / "far.GWX";
+    ClearBoxLog();
+    TestScriptFileName(far.string().c_str());
+    FileMenuItem('A');
+    EXPECT_EQ(TestScriptsLeft(), 0);
+    EXPECT_EQ(Alerts(),
+        std::vector<std::string>{"The path \"" + far.string()
+            + "\" is too long: a path of at most 259 characters can be used here.  Nothing was "
+              "read or written through it."});
+    size_t written = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+        written += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(written, 1u) << "only the document's own file";
+    std::filesystem::remove_all(dir / std::string(40, 'd'));
     EXPECT_EQ(Caption(GetFrameHWND()), "Kelbor Gridwork - kept.GWX");
     EXPECT_EQ(Frame()->IsDirty(), 1);
     EXPECT_EQ(ReadAll(good), bytes);

@@ -329,6 +329,74 @@ TEST_F(GalleryWindowsTest, ObjectsCopiedInTheDesignViewAreAddedToTheLibrary)
     EXPECT_TRUE(kind == kLibraryKindObject || kind == kLibraryKindGroup) << kind;
 }
 
+// A click in any pane of the library window gives it the keyboard: Edit > Paste (Ctrl+V) then
+// adds to the library, never to the design view behind it.
+TEST_F(GalleryWindowsTest, AClickInAnyLibraryPaneMakesItTheTargetOfTheEditMenu)
+{
+    ASSERT_EQ(Start(""), 0);
+    const std::string path = MakeLibrary({"Pillar", "Torch"});
+    AddTetrahedron(0, 32);
+    OpenThroughFileMenu(path);
+    ASSERT_NE(Library(), nullptr);
+    auto* child = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(child, nullptr);
+    auto* canvas = dynamic_cast<DesignCanvas*>(child->GetViewPane()->GetCanvas());
+    ASSERT_NE(canvas, nullptr);
+    const int32_t objects = Model()->world->root->CountMembers();
+    SelectObjects(canvas, {static_cast<DesignObject*>(Model()->world->root->GetMember(0))});
+    SetFocus(canvas->GetHWND());
+    Pump();
+    Chord(VK_CONTROL, 'C');
+    int32_t copied = 0;
+    GetClipboardStream()->GetSize(&copied);
+    ASSERT_GT(copied, 4);
+    auto undoText = [] {
+        for (Menu* m : MenuBar::Menus())
+            if (auto* edit = dynamic_cast<DocumentEditMenu*>(m)) {
+                edit->UpdateItems();
+                return std::string(edit->Item(EditMenu::kUndo)->text);
+            }
+        return std::string();
+    };
+    const std::string undo = undoText();
+    struct Case {
+        const char* pane;
+        Pane* (*find)(LibraryWindow*);
+    } const cases[] = {
+        {"grid", [](LibraryWindow* w) -> Pane* { return w->grid; }},
+        {"preview", [](LibraryWindow* w) -> Pane* { return w->view; }},
+        {"name", [](LibraryWindow* w) -> Pane* { return w->namePane; }},
+        {"tabs", [](LibraryWindow* w) -> Pane* { return w->tabs; }},
+    };
+    int items = Library()->grid->CellCount();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pane);
+        // The design view had the keys last.
+        SetFocus(canvas->GetHWND());
+        Pump();
+        Pane* pane = c.find(Library());
+        ASSERT_NE(pane, nullptr);
+        ASSERT_NE(pane->GetHWND(), nullptr);
+        RECT r;
+        GetClientRect(pane->GetHWND(), &r);
+        // The grid's first cell; the middle of the others.
+        POINT p = pane == Library()->grid ? CellPoint(0) : POINT{r.right / 2, r.bottom / 2};
+        if (pane != Library()->grid)
+            ClientToScreen(pane->GetHWND(), &p);
+        TestAdvanceClock(2000);
+        TestMouseMove(p.x, p.y);
+        TestClick(p.x, p.y);
+        Pump();
+        Chord(VK_CONTROL, 'V');
+        Pump();
+        EXPECT_TRUE(Alerts().empty()) << (Alerts().empty() ? "" : Alerts()[0]);
+        EXPECT_EQ(Library()->grid->CellCount(), ++items);
+        EXPECT_EQ(int(ReadBackNames(path).size()), items);
+        EXPECT_EQ(Model()->world->root->CountMembers(), objects);
+        EXPECT_EQ(undoText(), undo);
+    }
+}
+
 // The drag source: the grid is a library pane (kind 1) and answers 'COPY' with the selected
 // item's body (kind word and chunks) in the program's clipboard, as a design view pastes it.
 TEST_F(GalleryWindowsTest, TheGridHandsADraggedItemToTheViewThatTakesIt)
@@ -364,6 +432,8 @@ TEST_F(GalleryWindowsTest, TheGridHandsADraggedItemToTheViewThatTakesIt)
     Window* design = GetDesignWindow(Front());
     ASSERT_NE(design, nullptr);
     design->BringToFront();
+    // The keys come back to the design view as a click in it gives them: the grid took them.
+    SetFocus(design->GetHWND());
     Pump();
     Chord(VK_CONTROL, 'V');
     EXPECT_EQ(Model()->world->root->CountMembers(), before + 1);
@@ -617,6 +687,70 @@ TEST_F(GalleryWindowsTest, GalleriesAreShownCreatedAndRemovedThroughThePopUp)
     EXPECT_EQ(ChooseGalleryEntry(Gallery(2), kGalleryEntryCreate), -1);
     ToggleMode();
     EXPECT_EQ(GalleryKindInFront(), 3);
+}
+
+// No gallery folders beside the program: Window > 3-D Galleries says where none was found and
+// offers the pop-up's Create New Gallery, which makes a first gallery and shows it; 2-D Galleries says so too
+// and offers to add a library to its list. Cancel shows and changes nothing.
+TEST_F(GalleryWindowsTest, WithoutGalleriesTheWindowMenuSaysSoAndOffersAFirstOne)
+{
+    ASSERT_EQ(Start(""), 0);
+    UnloadGalleries();
+    LoadGalleriesFrom(dir.string().c_str());
+    ASSERT_EQ(GalleryList3D()->GetCount(), 0);
+    ASSERT_EQ(GalleryList2D()->GetCount(), 0);
+    const std::string where = (dir / "3GALLERY").string();
+    struct Asked {
+        std::string text;
+        bool offered = false;
+    };
+    // Notes the question and whether it offers `press`, then presses it.
+    auto answer = [](Asked* asked, const char* press) {
+        OnNextBox([asked, press](ModalDialog* d) {
+            asked->text = shelltest::DialogText(d);
+            for (HWND h : d->Controls())
+                if (Caption(h) == press) {
+                    asked->offered = true;
+                    RECT r;
+                    GetWindowRect(h, &r);
+                    TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+                    return;
+                }
+            TestKeyPress(VK_ESCAPE);
+        });
+    };
+    Asked cancelled;
+    answer(&cancelled, "Cancel");
+    GalleryWindowMenu('G');
+    EXPECT_EQ(cancelled.text,
+        "No 3-D galleries were found in\n\"" + where + "\".\nCreate a new gallery?");
+    EXPECT_EQ(Gallery(3), nullptr);
+    EXPECT_EQ(GalleryList3D()->GetCount(), 0);
+
+    // Create New Gallery: named in the save dialog, written, listed and shown.
+    Asked create;
+    answer(&create, "Create");
+    const std::string first = (dir / "FIRST.AMZ").string();
+    TestScriptFileName(first.c_str());
+    GalleryWindowMenu('G');
+    EXPECT_TRUE(create.offered);
+    EXPECT_TRUE(Alerts().empty()) << (Alerts().empty() ? "" : Alerts()[0]);
+    EXPECT_TRUE(std::filesystem::exists(first));
+    EXPECT_EQ(GalleryLabels(GalleryList3D()), (std::vector<std::string>{"First 3-D Gallery"}));
+    ASSERT_NE(Gallery(3), nullptr);
+    EXPECT_EQ(GalleryShownName(3), "FIRST.AMZ");
+
+    // 2-D: said too; the library just made is added to its list and shown.
+    Asked add;
+    answer(&add, "Add...");
+    TestScriptFileName(first.c_str());
+    GalleryWindowMenu('A');
+    EXPECT_EQ(add.text,
+        "No 2-D galleries were found in\n\"" + (dir / "2GALLERY").string()
+            + "\".\nAdd a gallery to the list?");
+    EXPECT_TRUE(add.offered);
+    ASSERT_NE(Gallery(2), nullptr);
+    EXPECT_EQ(GalleryShownName(2), "FIRST.AMZ");
 }
 
 // A gallery added from another folder goes into the list in name order; the gallery on show

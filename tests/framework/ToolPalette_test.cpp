@@ -45,9 +45,9 @@ TEST(ToolPaletteLayout, TheDesignToolsSelectButtonSpansItsRowAndTheEmptyCellIsNe
     g->Init();
     RECT r{0, 0, 0, 0};
     g->Layout(&r, nullptr);
-    EXPECT_EQ(g->GetRows(), 7);
+    EXPECT_EQ(g->GetRows(), 8);
     EXPECT_EQ(r.right, 54);
-    EXPECT_EQ(r.bottom, 7 * 25);
+    EXPECT_EQ(r.bottom, 8 * 25);
     RECT select, empty;
     g->GetButtonRect(2, &select);
     g->GetButtonRect(3, &empty);
@@ -376,8 +376,8 @@ TEST_F(ToolPaletteShellTest, AClickSwitchesTheToolAndHoverShowsItsHelp)
     Open();
     // Placed: the main tools at the window's corner, the shapes right below them.
     EXPECT_EQ(main->FrameRect().left, 0);
-    EXPECT_EQ(main->FrameRect().bottom, 7 * 25);
-    EXPECT_EQ(below->FrameRect().top, 7 * 25);
+    EXPECT_EQ(main->FrameRect().bottom, 8 * 25);
+    EXPECT_EQ(below->FrameRect().top, 8 * 25);
     EXPECT_EQ(below->FrameRect().right - below->FrameRect().left, 27);
 
     const POINT rotate = Centre(main, 11);
@@ -401,6 +401,18 @@ TEST_F(ToolPaletteShellTest, AClickSwitchesTheToolAndHoverShowsItsHelp)
     EXPECT_EQ(owner.tools[2].id, 106);
     EXPECT_EQ(owner.tools[2].clicks, 2);
     EXPECT_EQ(tools->GetSelectedId(0), 106);
+
+    // The Lighting tool beside Edit Surface and Slice: its own help, and its id to the owner.
+    const POINT lighting = Centre(main, 14);
+    TestMouseMove(lighting.x, lighting.y);
+    Pump();
+    EXPECT_STREQ(Front()->InfoLineText(),
+        "The Lighting tool opens the lighting window on the object you click.");
+    TestClick(lighting.x, lighting.y);
+    Pump();
+    ASSERT_EQ(owner.tools.size(), 4u);
+    EXPECT_EQ(owner.tools[3].id, 74);
+    EXPECT_EQ(tools->GetSelectedId(0), 74);
 
     // Over the empty cell's place the Select button's help shows; over nothing an empty text.
     const POINT select = Centre(main, 2);

@@ -197,16 +197,23 @@ TEST(ExportDispatch, EachFormatGoesToItsCommand)
     AlertCatcher alerts;
     std::vector<std::string> titles;
     auto choose = s.choose;
-    s.choose = [&](const char* title, const char*, std::string*) {
+    std::vector<std::string> names;
+    s.choose = [&](const char* title, const char*, std::string* path) {
         titles.push_back(title);
+        names.push_back(*path);
         return false;
     };
-    for (int32_t format : {3, 4, 5, 14, 24, 26, 28, 29})
+    for (int32_t format : {3, 4, 5, 14, 24, 26, 28, 25, 8, 27, 29})
         EXPECT_EQ(ExportDocument(d, 1, format, "Level", s), 1) << format;
     EXPECT_EQ(titles,
         (std::vector<std::string>{"Save PICT As", "Save PICS As", "Save QuickTime As",
             "Save JPEG as:", "Save BMP As", "Save Animator Pro As", "Save AVI As",
-            "Save PNG as:"}));
+            "Save TIFF as:", "Save EPS as:", "Save Illustrator as:", "Save PNG as:"}));
+    // The suggested name takes the extension of the filter's pattern, not its description.
+    EXPECT_EQ(names,
+        (std::vector<std::string>{"Untitled.PIC", "Untitled.PIC", "Untitled.MOV", "Untitled.JPG",
+            "Untitled.BMP", "Untitled.FLC", "Untitled.AVI", "Untitled.TIF", "Untitled.EPS",
+            "Untitled.AI", "Untitled.PNG"}));
     // Format 0 repeats the last format.
     EXPECT_EQ(ExportDocument(d, 1, 0, "Level", s), 1);
     EXPECT_EQ(titles.back(), "Save PNG as:");

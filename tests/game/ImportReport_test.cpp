@@ -106,3 +106,78 @@ TEST(ImportReport, NotesStandUnderTheCountsAndTheReportGrowsForThem)
     gShown = nullptr;
     TestResetDesktop();
 }
+
+namespace {
+
+struct NoteFit {
+    std::string text;
+    RECT box{};
+    RECT needed{};
+};
+std::vector<NoteFit>* gNoteFits = nullptr;
+
+BOOL CALLBACK MeasureNote(HWND child, LPARAM)
+{
+    char text[1024] = {};
+    GetWindowTextA(child, text, sizeof text);
+    NoteFit fit;
+    fit.text = text;
+    GetClientRect(child, &fit.box);
+    HDC dc = GetDC(child);
+    HGDIOBJ old = SelectObject(dc, (HGDIOBJ)SendMessageA(child, WM_GETFONT, 0, 0));
+    fit.needed = RECT{0, 0, fit.box.right, 0};
+    DrawTextA(dc, text, -1, &fit.needed, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(child, dc);
+    gNoteFits->push_back(fit);
+    return TRUE;
+}
+
+void MeasureAndClose(HWND dialog)
+{
+    EnumChildWindows(dialog, MeasureNote, 0);
+    PostMessageA(dialog, WM_CLOSE, 0, 0);
+}
+
+std::string Squeezed(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+        if (c != ' ' && c != '\n')
+            out += c;
+    return out;
+}
+
+} // namespace
+
+// A note longer than a line, with a path longer than a line, is shown whole: every word of it,
+// in a box as wide and as high as its lines need.
+TEST(ImportReport, ALongNoteWithALongPathIsShownWhole)
+{
+    TestResetDesktop(800, 600);
+    std::vector<NoteFit> fits;
+    gNoteFits = &fits;
+    ImportReportShownHook = MeasureAndClose;
+    ImportCounts counts;
+    const std::string path = "/home/mapper/levels/hexen2/the-castle-of-the-four-winds/"
+                             "textures-that-came-with-the-level/castle.wad";
+    counts.notes.push_back("The WAD file \"" + path
+        + "\" that the map names was not found: its textures were not loaded.");
+    counts.notes.push_back("Short.");
+    EXPECT_EQ(ShowResultsReport("Hexen 2 Map Status", counts), 1);
+    int notesSeen = 0;
+    for (const NoteFit& fit : fits) {
+        bool note = false;
+        for (const std::string& wanted : counts.notes)
+            note = note || (!fit.text.empty() && Squeezed(fit.text) == Squeezed(wanted));
+        if (!note)
+            continue;
+        notesSeen++;
+        EXPECT_LE(fit.needed.right, fit.box.right) << fit.text;
+        EXPECT_LE(fit.needed.bottom, fit.box.bottom) << fit.text;
+    }
+    EXPECT_EQ(notesSeen, 2);
+    ImportReportShownHook = nullptr;
+    gNoteFits = nullptr;
+    TestResetDesktop();
+}

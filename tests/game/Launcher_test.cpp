@@ -180,4 +180,19 @@ TEST(Launcher, LaunchAnswerAsksThenStartsTheGameBatchFile)
     EXPECT_EQ(replaced[0], f.dir + "hx2.bat");
     EXPECT_EQ(replaced[5], "castle");
     EXPECT_TRUE(alerts.Texts().empty());
+
+    // Yes, then Cancel in the save question: the editor stays, with its unsaved work.
+    replaced.clear();
+    s.confirmClose = [&] { return closes++, 0; };
+    EXPECT_EQ(LaunchGame(map, 22, s), 0);
+    EXPECT_EQ(closes, 3);
+    EXPECT_TRUE(replaced.empty());
+    EXPECT_TRUE(alerts.Texts().empty());
+    // No, then Cancel: the game starts beside the editor, which keeps running.
+    std::filesystem::remove(f.dir + "game-args.txt");
+    answer = IDNO;
+    EXPECT_EQ(LaunchGame(map, 22, s), 0);
+    EXPECT_EQ(f.WaitFor("game-args.txt"), gameArgs);
+    EXPECT_EQ(closes, 4);
+    EXPECT_TRUE(replaced.empty());
 }

@@ -299,6 +299,38 @@ TEST_F(JpegExportTest, FailedWriteLeavesNothingAndReports)
     }
 }
 
+// A path longer than the picture writers' path records is refused with a message naming it:
+// nothing is written, neither under it nor under the path cut short.
+TEST_F(JpegExportTest, APathTooLongIsRefusedNeverCut)
+{
+    Open();
+    AddBox(0, 0);
+    Pump();
+    std::filesystem::path deep = dir;
+    while (deep.string().size() < 300)
+        deep /= std::string(40, 'd');
+    std::filesystem::create_directories(deep);
+    const std::filesystem::path path = deep / "picture.jpg";
+    ASSERT_GT(path.string().size(), 259u);
+    auto files = [this] {
+        size_t n = 0;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+            n += e.is_regular_file() ? 1 : 0;
+        return n;
+    };
+    const size_t before = files();
+    Settings()->value10 = 5;
+    TestScriptFileName(path.string().c_str());
+    ClearBoxLog();
+    ExportJpegByMenu({[] { JpegPanelOk(); }});
+    ASSERT_TRUE(testwait::WaitUntil([this] { return !Alerts().empty(); }, [this] { Pump(); }));
+    EXPECT_EQ(Alerts(),
+        std::vector<std::string>{"The path \"" + path.string()
+            + "\" is too long: a path of at most 259 characters can be used here.  Nothing was "
+              "read or written through it."});
+    EXPECT_EQ(files(), before);
+}
+
 // The picture kinds this platform has no writer for (PICT, the picture sequence) answer a failure, which the export reports,
 // rather than success with no file: PICT from a design view and from the walk window, and the
 // walk window's picture sequence (its frames would go to picture resources, which are not kept

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,33 @@ TEST_F(TextureFilesTest, FailedAddsAreReportedOnce)
     EXPECT_EQ(AddTextureFiles(&list, {notWad.c_str()}), kNotWad2File);
     EXPECT_EQ(gAlerts, std::vector<std::string>{"This file is not a WAD2 file."});
     EXPECT_EQ(list.GetCount(), 1);
+    list.DeleteAll(0);
+}
+
+// A picture whose path is longer than a path record holds is read from that path whole: its
+// source keeps the whole path, never one cut short.
+TEST_F(TextureFilesTest, APictureBehindALongPathIsReadFromItsWholePath)
+{
+    std::string folder;
+    while (folder.size() + dir_.size() < 300)
+        folder += std::string(40, 'p') + "/";
+    std::filesystem::create_directories(dir_ + "/" + folder);
+    const std::string path = Bmp(folder + "far.bmp", 120);
+    ASSERT_GT(path.size(), 259u);
+    TextureList list;
+    EXPECT_EQ(AddTextureFiles(&list, {path.c_str()}), 0);
+    EXPECT_TRUE(gAlerts.empty()) << (gAlerts.empty() ? "" : gAlerts[0]);
+    ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_STREQ(list.Get(0)->GetName(), "far");
+    ASSERT_NE(list.Get(0)->image, nullptr);
+    ASSERT_NE(list.Get(0)->image->source, nullptr);
+    EXPECT_EQ(std::string(list.Get(0)->image->source->GetPath()), path);
+    K_Offscreen* picture = nullptr;
+    ASSERT_EQ(list.Get(0)->image->source->LoadPicture(&picture), 0);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->GetWidth(), 8);
+    if (picture != list.Get(0)->image->source->GetFrame(0))
+        picture->Dispose();
     list.DeleteAll(0);
 }
 

@@ -78,9 +78,14 @@ TEST(PathTest, RecordLengths)
     ClearPathRecord(&copy);
     EXPECT_EQ(copy.text[0], 0);
     EXPECT_EQ(copy.fileNameLength, 0);
+    // A path the record cannot hold whole leaves it empty: cut, it would name another file.
     std::string tooLong(400, 'a');
     r.Set(tooLong.c_str());
-    EXPECT_EQ(std::string(r.text).size(), size_t(kPathCapacity - 1));
+    EXPECT_EQ(r.text[0], 0);
+    EXPECT_EQ(r.fileNameLength, 0);
+    const std::string fits(size_t(kPathCapacity - 1), 'b');
+    r.Set(fits.c_str());
+    EXPECT_EQ(std::string(r.text), fits);
 }
 
 TEST(PathTest, RelatedDocumentTypes)

@@ -466,6 +466,45 @@ TEST_F(WalkWindowShellTest, PicksLabelsAndTexturesSurfaces)
     level->roomA->flags = 0;
 }
 
+// With frames shown an opening is drawn as its outline, yet picking passes through it: a hover
+// or a click in the doorway reaches what lies behind, never the door itself.
+TEST_F(WalkWindowShellTest, PickingPassesThroughAnOpeningShownByItsFrame)
+{
+    OpenLevel(0);
+    Model()->GetPreferences()->Rendering()->shading |= 2;
+    OpenWalkWindow();
+    Place(kWalkWinPlaces[0].at, kWalkWinPlaces[0].heading);
+    WalkView* v = walk->view;
+    ASSERT_NE(level->doorA, nullptr);
+    int picked = 0;
+    for (int y = 1; y < kWalkWinViewH; y += 3)
+        for (int x = 1; x < kWalkWinViewW; x += 3) {
+            WalkPickResult pick;
+            if (v->Pick(x, y, &pick) != 1)
+                continue;
+            picked++;
+            EXPECT_NE(pick.feature, level->doorA) << x << "," << y;
+            EXPECT_NE(pick.feature, level->doorB) << x << "," << y;
+        }
+    EXPECT_GT(picked, 0);
+    // The middle of the view looks through both doors into room B.
+    WalkPickResult middle;
+    ASSERT_EQ(v->Pick(kWalkWinViewW / 2, kWalkWinViewH / 2, &middle), 1);
+    EXPECT_EQ(middle.object, level->roomB);
+    const POINT centre = OnDesktop(v, kWalkWinViewW / 2, kWalkWinViewH / 2);
+    TestMouseMove(centre.x, centre.y);
+    Pump();
+    EXPECT_NE(v->hoverItem, level->doorA);
+    // A texture click there paints room B, not the wall the doorway is cut in.
+    PressButton(walk->controls, 3);
+    ASSERT_EQ(walk->controls->GetMode(), kWalkModeTexture);
+    level->roomA->SetTexture(level->brick, 0);
+    level->roomB->SetTexture(level->brick, 0);
+    ClickAt(v, kWalkWinViewW / 2, kWalkWinViewH / 2, VK_CONTROL);
+    EXPECT_EQ(level->roomA->GetTexture(0), level->brick);
+    EXPECT_EQ(level->roomB->GetTexture(0), nullptr);
+}
+
 // Record, stop and play: each move while recording adds a point; playing goes back to the
 // first point and plays until a key is pressed; the path is saved with the document and read
 // back, and a crafted point count is refused.
@@ -930,7 +969,15 @@ TEST_F(WalkExportTest, StillPictureHoldsTheViewsPixels)
     OpenLevel(0);
     OpenWalkWindow();
     Place(kWalkWinPlaces[0].at, kWalkWinPlaces[0].heading);
+    // The window shows its cross hair and zone ticks; the picture leaves them out.
+    const int16_t options = walk->view->navigator.options;
+    walk->view->navigator.options = int16_t(options & ~(kWalkCrossHair | kWalkZoneTicks));
+    Redraw();
     const TestImage screen = ViewPicture();
+    walk->view->navigator.options = int16_t(options | kWalkCrossHair | kWalkZoneTicks);
+    Redraw();
+    const TestImage withAids = ViewPicture();
+    ASSERT_NE(withAids.pixels, screen.pixels);
     SetWalkExportSettings(0, 0, 24);
     const std::string path = (dir / "walk.bmp").string();
     File file(kFileFromPath, 0, 0, nullptr, nullptr);
@@ -957,6 +1004,7 @@ TEST_F(WalkExportTest, StillPictureHoldsTheViewsPixels)
         }
     EXPECT_EQ(differ, 0);
     picture->Dispose();
+    EXPECT_EQ(walk->view->navigator.options, int16_t(options | kWalkCrossHair | kWalkZoneTicks));
     EXPECT_LT(walk->Export(&file, 3), 0) << "no writer for that kind: a failure";
     EXPECT_EQ(walk->Export(&file, 22), -1) << "not the walk window's format";
 }

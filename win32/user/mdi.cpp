@@ -24,6 +24,8 @@ struct Client : ctl::State {
     bool listShown = false;
     std::string frameTitle;
     bool merged = false;
+    // While the client itself writes the merged caption, which is no new frame title.
+    bool titling = false;
 };
 
 std::shared_ptr<Client> ClientOf(HWND client) { return ctl::Get<Client>(client); }
@@ -94,7 +96,9 @@ void Merge(HWND client, Client* c, HWND child)
     c->merged = true;
     c->frameTitle = TextOf(frame);
     std::string t = c->frameTitle + " - [" + TextOf(child) + "]";
+    c->titling = true;
     SetWindowTextA(frame, t.c_str());
+    c->titling = false;
     DrawMenuBar(frame);
 }
 
@@ -459,6 +463,15 @@ LRESULT DefFrameProcA(HWND hwnd, HWND client, UINT message, WPARAM wParam, LPARA
         if (c && c->active && IsWindow(c->active))
             SendMessageA(c->active, WM_NCACTIVATE, wParam, 0);
         break;
+    case WM_SETTEXT:
+        // A new title while a child is maximised: it is the frame's own title from now on
+        // (restoring the child brings it back), shown with the child's title after it.
+        if (c && c->merged && !c->titling && c->active && IsWindow(c->active)) {
+            c->frameTitle = lParam ? reinterpret_cast<const char*>(lParam) : "";
+            const std::string t = c->frameTitle + " - [" + TextOf(c->active) + "]";
+            return DefWindowProcA(hwnd, message, wParam, reinterpret_cast<LPARAM>(t.c_str()));
+        }
+        break;
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
@@ -532,7 +545,9 @@ LRESULT DefMDIChildProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             RebuildList(client, c.get());
             if (c->merged && c->active == hwnd) {
                 std::string t = c->frameTitle + " - [" + TextOf(hwnd) + "]";
+                c->titling = true;
                 SetWindowTextA(Frame(client), t.c_str());
+                c->titling = false;
             }
         }
         return r;
