@@ -62,8 +62,11 @@ TEST_F(SignalTest, EachSignalClosesTheMainWindowAsItsCloseBoxDoes)
         ASSERT_TRUE(CloseCount(1));
         EXPECT_EQ(Closes(), std::vector<HWND>{main});
         EXPECT_TRUE(IsWindow(main));
+        // The next case starts a request of its own.
+        KelborCloseOnSignals(0);
         DestroyWindow(main);
         EXPECT_FALSE(IsWindow(tool));
+        ASSERT_EQ(KelborCloseOnSignals(1), 0);
     }
 }
 

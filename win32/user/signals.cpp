@@ -4,6 +4,7 @@
 #include "win32/user/user_internal.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -82,13 +83,61 @@ Step NextStep(HWND main, HWND closedBox)
     return {nullptr, m->hwnd};
 }
 
+// State of one close request between polls.
+struct Request {
+    HWND waiting = nullptr;   // the main window, behind boxes
+    HWND closedBox = nullptr; // the last box closed in front of it
+    HWND closing = nullptr;   // the main window whose close went out
+    std::chrono::steady_clock::time_point since{};
+};
+
+// One step of the request: a box or the main window closes, or the request waits.
+void Advance(Request& q)
+{
+    const Step step = NextStep(q.waiting, q.closedBox);
+    if (step.close)
+        PostMessageA(step.close, WM_SYSCOMMAND, SC_CLOSE, 0);
+    if (step.close && !step.waitFor) {
+        q.closing = step.close;
+        q.since = std::chrono::steady_clock::now();
+        q.waiting = q.closedBox = nullptr;
+        return;
+    }
+    if (step.waitFor && step.close)
+        q.closedBox = step.close;
+    q.waiting = step.waitFor;
+}
+
+// After the main window's close: once it is gone, the window the program shows next (its next
+// first question, or its main window) closes in turn; a main window that stays and takes input
+// for a second has refused (a question answered with Cancel) and the request is over.
+void FollowClose(Request& q)
+{
+    bool gone = false, takes = false;
+    {
+        std::lock_guard<std::mutex> g(S().lock);
+        Window* w = Find(q.closing);
+        gone = !w || w->dead || w->destroying;
+        takes = !gone && Takes(w);
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (gone) {
+        q.closing = nullptr;
+        Advance(q);
+    } else if (!takes) {
+        q.since = now;
+    } else if (now - q.since >= std::chrono::seconds(1)) {
+        q.closing = nullptr;
+    }
+}
+
 void Watch()
 {
-    HWND waiting = nullptr, closedBox = nullptr;
+    Request q;
     for (;;) {
         pollfd p{g_pipe[0], POLLIN, 0};
-        // While boxes stand in the way, the main window is looked at every tenth of a second.
-        const int r = poll(&p, 1, waiting ? 100 : -1);
+        // While a request goes on, the windows are looked at every tenth of a second.
+        const int r = poll(&p, 1, q.waiting || q.closing ? 100 : -1);
         if (r < 0 && errno != EINTR)
             return;
         if (r > 0) {
@@ -97,16 +146,13 @@ void Watch()
                 continue;
             if (c == kStop)
                 return;
-            waiting = closedBox = nullptr;
-        } else if (!waiting) {
-            continue;
+            q = Request{};
+            Advance(q);
+        } else if (q.closing) {
+            FollowClose(q);
+        } else if (q.waiting) {
+            Advance(q);
         }
-        const Step step = NextStep(waiting, closedBox);
-        if (step.close)
-            PostMessageA(step.close, WM_SYSCOMMAND, SC_CLOSE, 0);
-        if (step.waitFor && step.close)
-            closedBox = step.close;
-        waiting = step.waitFor;
     }
 }
 
