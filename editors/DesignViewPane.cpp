@@ -89,6 +89,10 @@ public:
     {
         if (index < 0 || index > 2 || index != downIndex || index >= GetCount())
             return;
+        // The press marked this button while the current view's stayed down: only one stays.
+        for (int i = 0; i < GetCount(); i++)
+            if (i != index)
+                SetSelected(i, 0);
         SelectAndRefresh(index);
         if (const int32_t code = owner_->CommandOf(index))
             PostFrameCommand(code);

@@ -62,6 +62,10 @@ void DesignWindowChild::HandleEvent(int32_t kind, int32_t event)
     if (kind == 6 && event == 1007 && active_ && view_ != nullptr && window_ != nullptr
         && window_->IsVisible())
         view_->Notify(nullptr, 6, 1007, 0);
+    // A layer's colour or flags, or the document redrawn: every object may look different.
+    if (kind == 5 && (event == 1013 || event == 1016) && view_ != nullptr)
+        if (Pane* canvas = view_->GetCanvas())
+            canvas->Invalidate();
 }
 
 int DesignWindowChild::HasSelection() const

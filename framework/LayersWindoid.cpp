@@ -33,6 +33,9 @@ public:
         } else if (document && (code == 1003 || code == 1013 || code == 1015)) {
             // Names, colours and flags are stored with the document.
             document->SetDirty(1);
+            // A colour or a flag changes how the layer's objects look in every view.
+            if (kind == 5 && code == 1013)
+                document->HandleEvent(5, 1013);
         }
         KeepInFront();
         list_->Refresh(1);

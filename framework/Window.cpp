@@ -186,6 +186,13 @@ void Window::Create(const RECT* rect, const char* title, int minW, int minH, int
     if (frame)
         frame->Unpark();
     HWND owner = GetFrameHWND();
+    // A windoid opens below the frame's menu bar: over it, it would hide the menus' titles.
+    if ((flags & kWindowFloating) && owner && GetMenu(owner)) {
+        POINT below{0, 0};
+        ClientToScreen(owner, &below);
+        if (r.top < below.y)
+            OffsetRect(&r, 0, below.y - r.top);
+    }
     int w = r.right - r.left, h = r.bottom - r.top;
     if (flags & kWindowModalPopUp) {
         hwnd_ = CreateWindowExA(0, "Kelbor:WindoidProc", title_, WS_POPUP | WS_BORDER | WS_SYSMENU,

@@ -914,7 +914,7 @@ void WalkWindow::Update(int32_t kindOf, int32_t code)
             Redraw(true);
         break;
     case 5:
-        if (any({1001, 1015, 1016, 1018, 1028}))
+        if (any({1001, 1013, 1015, 1016, 1018, 1028}))
             Redraw(false);
         break;
     default:

@@ -108,8 +108,11 @@ int main(int argc, char** argv)
     // A design view's one selected object opens the entity dialog and Object Properties.
     InstallEntityPropertiesDialog();
     InstallObjectPropertiesDialog();
+    // SIGINT and SIGTERM close the frame as its close box does, through the save question.
+    KelborCloseOnSignals(1);
     std::string line = JoinArguments(argc, argv);
     int result = WinMain(GetModuleHandleA(nullptr), nullptr, line.data(), SW_SHOWNORMAL);
+    KelborCloseOnSignals(0);
     KelborStopDesktop();
     return result;
 }

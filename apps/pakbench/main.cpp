@@ -30,10 +30,13 @@ int main(int argc, char** argv)
         KelborStopDesktop();
         return 1;
     }
+    // SIGINT and SIGTERM close the main window, as its close box does.
+    KelborCloseOnSignals(1);
     std::string line;
     for (int i = 1; i < argc; ++i)
         line += (line.empty() ? "" : " ") + std::string(argv[i]);
     int code = AfxWinMain(GetModuleHandleA(nullptr), nullptr, line.data(), SW_SHOWNORMAL);
+    KelborCloseOnSignals(0);
     KelborStopDesktop();
     return code;
 }

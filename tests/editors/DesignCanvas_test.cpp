@@ -36,6 +36,7 @@ protected:
         while (d->LayerCount() <= b.layer) {
             Layer* l = d->AddLayer("Things");
             l->color = {0x2000, 0x8000, 0x2000};
+            l->SetFlag(kLayerColored, 1);
         }
         auto* o = static_cast<DesignObject*>(d->world->NewObject());
         o->Init(d->world);
@@ -92,6 +93,7 @@ TEST_F(DesignCanvasShellTest, EveryObjectIsDrawnInItsLayerColourWhereTheViewPuts
 {
     Open();
     Model()->LayerAt(0)->color = {0xC000, 0x3000, 0x3000};
+    Model()->LayerAt(0)->SetFlag(kLayerColored, 1);
     const DesignCanvasBoxSpec boxes[] = {{100, -220, 80, 80, 10, 0}, {240, -140, 40, 40, 20, 1},
         {120, -400, 100, 100, 30, 0}};
     for (const auto& b : boxes)
@@ -163,6 +165,7 @@ TEST_F(DesignCanvasShellTest, AMovedObjectIsDrawnAgainAtItsNewPlace)
 {
     Open();
     Model()->LayerAt(0)->color = {0x3000, 0x3000, 0xC000};
+    Model()->LayerAt(0)->SetFlag(kLayerColored, 1);
     const uint32_t colour = DesignCanvasRgb(Model()->LayerAt(0)->color);
     DesignObject* box = AddBox({40, -100, 50, 50, 10, 0});
     const ScrollPoint old = At(65, -75), fresh = At(265, -175);
@@ -180,6 +183,7 @@ TEST_F(DesignCanvasShellTest, ASmallLevelWithItsSelectionMatchesItsReviewedPictu
 {
     Open();
     Model()->LayerAt(0)->color = {0x9000, 0x5000, 0x2000};
+    Model()->LayerAt(0)->SetFlag(kLayerColored, 1);
     std::vector<DesignObject*> made;
     for (const auto& b : kDesignCanvasRoom)
         made.push_back(AddBox(b));
@@ -201,6 +205,7 @@ TEST_F(DesignCanvasShellTest, EachOrientationDrawsTheObjectsWhereItProjectsThem)
 {
     Open();
     Model()->LayerAt(0)->color = {0x9000, 0x5000, 0x2000};
+    Model()->LayerAt(0)->SetFlag(kLayerColored, 1);
     // Below the world's origin, so that the side views show it from where they start.
     constexpr double floor = -200;
     for (const auto& b : kDesignCanvasRoom)

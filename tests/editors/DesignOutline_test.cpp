@@ -28,6 +28,7 @@ struct Scene {
     Scene()
     {
         w.layers[0].color = {0xC000, 0x3000, 0x3000};
+        w.layers[0].SetFlag(kLayerColored, 1);
         w.layers[1].SetFlag(kLayerColored, 0);
         DesignObject* root = w.Root();
         a = w.Box(10, 10, 0, 30, 20);

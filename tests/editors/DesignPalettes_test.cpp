@@ -13,6 +13,7 @@
 #include "model/ChangeGroup.h"
 #include "model/DesignObject.h"
 #include "model/Layer.h"
+#include "model/PtrAt.h"
 #include "tests/model/ModelTestSupport.h"
 #include "win32/golden_util.h"
 

@@ -44,6 +44,7 @@ protected:
         if (HasFatalFailure())
             return;
         Model()->LayerAt(0)->color = {0x9000, 0x5000, 0x2000};
+        Model()->LayerAt(0)->SetFlag(kLayerColored, 1);
     }
     DesignMenu* ViewCtlMenu()
     {

@@ -190,6 +190,12 @@ TEST_F(DesignViewPaneTest, TheSwitchButtonsAndCommandsTurnTheViewKeepingItsMiddl
         EXPECT_EQ(view->GetVerticalRuler()->GetAxis(), k.vAxis);
         EXPECT_EQ(depth->GetAxis(), k.depthAxis);
         EXPECT_EQ(view->GetViewSwitch()->GetPalette()->FirstDown(), k.down);
+        // No other button stays down (highlighted) beside it.
+        ButtonPalette* buttons = view->GetViewSwitch()->GetPalette();
+        int downs = 0;
+        for (int i = 0; i < buttons->GetCount(); i++)
+            downs += buttons->GetState(i) != 0 ? 1 : 0;
+        EXPECT_EQ(downs, k.down >= 0 ? 1 : 0);
         EXPECT_DOUBLE_EQ(view->GetZoom(), zoom);
         const FixedPoint2 now = canvas->GetViewState()->ProjectPoint(world);
         const ScrollPoint at = canvas->WorldToScreen(now.x, now.y, 1);
@@ -374,6 +380,7 @@ TEST_F(DesignViewPaneTest, APictureOfTheViewHoldsTheViewsOwnPixels)
     DesignDocument* d = Model();
     AddTetrahedron(300, 90, false);
     d->LayerAt(0)->color = {0x9000, 0x2000, 0x2000};
+    d->LayerAt(0)->SetFlag(kLayerColored, 1);
     // The view's corner away from the world's origin, where the observer stands.
     const FixedPoint2 corner = canvas->ScreenToWorld(0, 0, 1);
     canvas->ShiftOrigin(DesignViewF(250), DesignViewF(130), corner.x, corner.y);
@@ -501,8 +508,10 @@ TEST_F(DesignViewPaneTest, ASmallImportedLevelLooksAsReviewedFromThreeSides)
     Find();
     EXPECT_TRUE(Alerts().empty());
     // Walls in a colour of their own, so that their edges show.
-    for (int i = 0; i < Model()->LayerCount(); i++)
+    for (int i = 0; i < Model()->LayerCount(); i++) {
         Model()->LayerAt(i)->color = {0x9000, 0x5000, 0x2000};
+        Model()->LayerAt(i)->SetFlag(kLayerColored, 1);
+    }
     struct Case {
         int button;
         const char* golden;

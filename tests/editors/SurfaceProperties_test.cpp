@@ -18,6 +18,7 @@
 #include "model/DesignObject.h"
 #include "model/DesignSurface.h"
 #include "model/DocumentFile.h"
+#include "model/FeatureOutline.h"
 #include "platform/DynArray.h"
 #include "platform/PreferenceGroups.h"
 #include "platform/Preferences.h"

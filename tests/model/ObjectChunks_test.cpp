@@ -248,9 +248,11 @@ TEST(ObjectChunksTest, LayerRecords)
         const char* bytes;
     };
     const Case cases[] = {
-        {"Walls", kLayerNewFlags, {}, "05 57 61 6C 6C 73 00 00 00 00 00 0E"},
-        {"Ab", kLayerNewFlags | kLayerLocked, {0x1234, 0xFFFF, 0x0080},
-            "02 41 62 00 00 12 FF 00 00 0C"},
+        {"Walls", kLayerFeatures | kLayerRendered | kLayerColored, {},
+            "05 57 61 6C 6C 73 00 00 00 00 00 0E"},
+        {"Walls", kLayerNewFlags, {}, "05 57 61 6C 6C 73 00 00 00 00 00 0F"},
+        {"Ab", kLayerFeatures | kLayerRendered | kLayerColored | kLayerLocked,
+            {0x1234, 0xFFFF, 0x0080}, "02 41 62 00 00 12 FF 00 00 0C"},
         {"", uint16_t(kLayerTrace | kLayerHidden), {}, "00 00 00 00 00 00 00 13"},
     };
     for (const Case& c : cases) {

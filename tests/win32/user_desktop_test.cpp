@@ -7,6 +7,8 @@
 #include "win32/user/user_internal.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -255,8 +257,8 @@ public:
     void Poll(int ms) override
     {
         polls++;
-        // Waiting for input: this one ends the wait at once.
-        if (ms > 0)
+        // Waiting for input (a negative wait has no end): this one ends the wait at once.
+        if (ms != 0)
             PostThreadMessageA(owner, WM_USER + 7, 0, 0);
     }
     bool SetClipboardText(const char*) override { return false; }
@@ -324,4 +326,91 @@ TEST_F(UserTest, ABusyThreadPresentsAgainOnceAFrameHasPassed)
     EXPECT_TRUE(framed);
     // Input is read with every frame: a busy thread still answers a person.
     EXPECT_EQ(counting.polls, counting.presents);
+}
+
+namespace {
+
+// A backend that waits for input as the SDL one does, until woken or the wait is over, and
+// records each wait it was asked for.
+class WaitingBackend : public user::Backend {
+public:
+    bool Owns(DWORD thread) override { return thread == owner; }
+    void Present() override {}
+    void Poll(int ms) override
+    {
+        std::unique_lock<std::mutex> g(lock);
+        waits.push_back(ms);
+        changed.notify_all();
+        auto woken = [&] { return woke; };
+        if (ms < 0)
+            changed.wait(g, woken);
+        else
+            changed.wait_for(g, std::chrono::milliseconds(ms), woken);
+        woke = false;
+    }
+    void Wake() override
+    {
+        std::lock_guard<std::mutex> g(lock);
+        woke = true;
+        changed.notify_all();
+    }
+    bool SetClipboardText(const char*) override { return false; }
+    std::string GetClipboardText() override { return ""; }
+    size_t Waits()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return waits.size();
+    }
+
+    DWORD owner = GetCurrentThreadId();
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<int> waits;
+    bool woke = false;
+};
+
+} // namespace
+
+// A program with nothing to do sleeps in the backend's wait until something comes, however long
+// that is: no wake-ups on a clock while no timer is due.
+TEST_F(UserTest, AnIdleProgramWaitsForInputWithoutWakingUp)
+{
+    HWND h = Top("Idle", 10, 10, 200, 100);
+    Settle();
+    for (bool message : {true, false}) {
+        SCOPED_TRACE(message ? "GetMessage" : "WaitMessage");
+        WaitingBackend waiting;
+        std::optional<Installed> installed(&waiting);
+        std::thread other([&] {
+            testwait::WaitUntil([&] { return waiting.Waits() > 0; });
+            PostMessageA(h, WM_USER + 9, 0, 0);
+        });
+        MSG m;
+        if (message) {
+            ASSERT_TRUE(GetMessageA(&m, nullptr, 0, 0));
+            EXPECT_EQ(m.message, (UINT)WM_USER + 9u);
+        } else {
+            EXPECT_TRUE(WaitMessage());
+            EXPECT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+        }
+        other.join();
+        installed.reset();
+        EXPECT_EQ(waiting.waits, std::vector<int>{-1});
+    }
+    // A timer bounds the wait by its time.
+    TestSetTickCount(1000);
+    SetTimer(h, 3, 400, nullptr);
+    WaitingBackend waiting;
+    std::optional<Installed> installed(&waiting);
+    std::thread other([&] {
+        testwait::WaitUntil([&] { return waiting.Waits() > 0; });
+        PostMessageA(h, WM_USER + 9, 0, 0);
+    });
+    MSG m;
+    ASSERT_TRUE(GetMessageA(&m, nullptr, 0, 0));
+    other.join();
+    installed.reset();
+    KillTimer(h, 3);
+    ASSERT_FALSE(waiting.waits.empty());
+    EXPECT_EQ(waiting.waits.front(), 400);
 }

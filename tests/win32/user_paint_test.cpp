@@ -193,3 +193,31 @@ TEST_F(UserTest, ResizingTheDesktopRepaintsIt)
     EXPECT_EQ(img.At(600, 400), kTeal);
     (void)a;
 }
+
+// A DC taken before another window comes over its window (a pane holding its DC while a menu
+// opens above it) draws only where its window still shows, and again where it shows once more.
+TEST_F(UserTest, AHeldDcFollowsTheWindowsThatComeOverItsWindow)
+{
+    EnsureWhiteClass();
+    HWND below = White("Below", 50, 50, 300, 200, WS_POPUP | WS_VISIBLE);
+    TestPump(100);
+    HDC held = GetDC(below);
+    ASSERT_NE(held, nullptr);
+    HWND menu = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "RecorderWhite", "",
+        WS_POPUP | WS_BORDER, 150, 100, 120, 80, nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(menu, SW_SHOWNOACTIVATE);
+    TestPump(100);
+    HBRUSH red = CreateSolidBrush(RGB(0xFF, 0, 0));
+    RECT all{0, 0, 300, 200};
+    FillRect(held, &all, red);
+    // Around the window above: drawn; under it: the window above as it painted itself.
+    EXPECT_EQ(Pixel(60, 60), kRed);
+    EXPECT_EQ(Pixel(200, 140), kWhite);
+    // Gone again, the window below takes the held DC's drawing everywhere.
+    DestroyWindow(menu);
+    FillRect(held, &all, red);
+    EXPECT_EQ(Pixel(200, 140), kRed);
+    ReleaseDC(below, held);
+    DeleteObject(red);
+    DestroyWindow(below);
+}

@@ -430,6 +430,21 @@ BOOL DeleteDC(HDC h)
 
 BOOL GdiDeleteSurfaceDC(HDC h) { return DeleteDC(h); }
 
+BOOL GdiSetSurfaceDCClip(HDC h, HRGN clip)
+{
+    std::lock_guard<std::recursive_mutex> g(Lock());
+    DcObj* dc = GetDc(h);
+    if (!dc || !dc->surface)
+        return FALSE;
+    auto* r = clip ? static_cast<RegionObj*>(Lookup(clip, Kind::Region)) : nullptr;
+    if (clip && !r)
+        return FALSE;
+    dc->hasSystemClip = r != nullptr;
+    if (r)
+        dc->systemClip = r->rgn;
+    return TRUE;
+}
+
 HDC CreateCompatibleDC(HDC h)
 {
     std::lock_guard<std::recursive_mutex> g(Lock());

@@ -387,7 +387,8 @@ BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last)
         Backend* b = CurrentBackend();
         if (b && b->Owns(q->thread)) {
             g.unlock();
-            ServeBackend(*b, true, wait < 0 ? 20 : std::min(wait, 20));
+            // Without a timer the wait has no end: whatever comes wakes the backend.
+            ServeBackend(*b, true, wait);
             g.lock();
             continue;
         }
@@ -439,14 +440,14 @@ BOOL WaitMessage(void)
         while (HandleIncoming(*q, g)) {}
         if (Fetch(*q, &m, nullptr, 0, 0, false))
             return TRUE;
+        int wait = NextTimerWait(*q);
         Backend* b = CurrentBackend();
         if (b && b->Owns(q->thread)) {
             g.unlock();
-            ServeBackend(*b, true, 20);
+            ServeBackend(*b, true, wait);
             g.lock();
             continue;
         }
-        int wait = NextTimerWait(*q);
         if (wait < 0)
             q->cv.wait(g);
         else

@@ -168,6 +168,22 @@ HRGN VisibleRegion(Window* w, bool client)
     return rgn;
 }
 
+namespace {
+// The window DCs in use: a DC held while windows come over its window or go (a menu opened
+// while a pane keeps its DC) draws only where its window still shows, as in Windows.
+struct LiveDc {
+    HWND hwnd;
+    bool client;
+    HRGN update; // the paint's update region on the surface, or null
+};
+std::mutex g_liveLock;
+std::map<HDC, LiveDc>& LiveDcs()
+{
+    static std::map<HDC, LiveDc> live;
+    return live;
+}
+} // namespace
+
 HDC MakeWindowDC(HWND hwnd, bool client, bool update)
 {
     std::lock_guard<std::mutex> g(S().lock);
@@ -179,23 +195,53 @@ HDC MakeWindowDC(HWND hwnd, bool client, bool update)
         return GdiCreateSurfaceDC(&S().surface, 0, 0, nullptr);
     HRGN rgn = VisibleRegion(w, client);
     POINT o = client ? ClientOrigin(w) : WindowOrigin(w);
+    HRGN u = nullptr;
     if (update && w->update) {
-        HRGN u = CreateRectRgn(0, 0, 0, 0);
+        u = CreateRectRgn(0, 0, 0, 0);
         CombineRgn(u, w->update, nullptr, RGN_COPY);
         POINT c = ClientOrigin(w);
         OffsetRgn(u, c.x, c.y);
         CombineRgn(rgn, rgn, u, RGN_AND);
-        DeleteObject(u);
     }
     HDC dc = GdiCreateSurfaceDC(&S().surface, o.x, o.y, rgn);
     DeleteObject(rgn);
+    if (dc) {
+        std::lock_guard<std::mutex> l(g_liveLock);
+        LiveDcs()[dc] = LiveDc{hwnd, client, u};
+    } else if (u) {
+        DeleteObject(u);
+    }
     return dc;
 }
 
 void FreeWindowDC(HDC dc)
 {
-    if (dc)
-        GdiDeleteSurfaceDC(dc);
+    if (!dc)
+        return;
+    {
+        std::lock_guard<std::mutex> l(g_liveLock);
+        auto it = LiveDcs().find(dc);
+        if (it != LiveDcs().end()) {
+            if (it->second.update)
+                DeleteObject(it->second.update);
+            LiveDcs().erase(it);
+        }
+    }
+    GdiDeleteSurfaceDC(dc);
+}
+
+void RefreshWindowDCs()
+{
+    std::lock_guard<std::mutex> g(S().lock);
+    std::lock_guard<std::mutex> l(g_liveLock);
+    for (auto& [dc, live] : LiveDcs()) {
+        Window* w = Find(live.hwnd);
+        HRGN rgn = w ? VisibleRegion(w, live.client) : CreateRectRgn(0, 0, 0, 0);
+        if (live.update)
+            CombineRgn(rgn, rgn, live.update, RGN_AND);
+        GdiSetSurfaceDCClip(dc, rgn);
+        DeleteObject(rgn);
+    }
 }
 
 void DrawDesktop(const RECT& area)

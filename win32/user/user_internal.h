@@ -242,7 +242,8 @@ struct Backend {
     virtual ~Backend() = default;
     virtual bool Owns(DWORD thread) = 0;
     virtual void Present() = 0;
-    // Waits up to ms milliseconds for outside input and delivers it.
+    // Waits up to ms milliseconds for outside input and delivers it; a negative ms waits until
+    // input comes or Wake is called.
     virtual void Poll(int ms) = 0;
     virtual bool SetClipboardText(const char* text) = 0;
     virtual std::string GetClipboardText() = 0;

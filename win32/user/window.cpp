@@ -9,6 +9,7 @@
 namespace user {
 std::shared_ptr<WindowClass> LookupClass(LPCSTR name);
 void ExposeScreen(const RECT& area, HWND except);
+void RefreshWindowDCs();
 void InvalidateWhole(Window* w, bool erase, bool frame);
 void ForgetWindowInQueues(HWND hwnd);
 void ReleaseInputState(HWND hwnd);
@@ -1131,6 +1132,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
                 oldVisible, w, newScreen.left - oldScreen.left, newScreen.top - oldScreen.top);
     }
     bool visChange = (pos.flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) != 0;
+    if (moved || sized || visChange || zchange)
+        RefreshWindowDCs();
     if (!(pos.flags & SWP_NOREDRAW)
         && (moved || sized || visChange || zchange || (pos.flags & SWP_FRAMECHANGED))) {
         ExposeScreen(oldScreen, (pos.flags & SWP_HIDEWINDOW) ? nullptr : hwnd);

@@ -222,6 +222,8 @@ class SdlBackend : public Backend {
 public:
     bool Start()
     {
+        // SIGINT and SIGTERM are the program's (KelborCloseOnSignals), not SDL's quit event.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_Init(SDL_INIT_VIDEO) != 0)
             return false;
         wakeEvent_ = SDL_RegisterEvents(1);

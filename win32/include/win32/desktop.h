@@ -19,3 +19,6 @@ void KelborResizeDesktop(int width, int height);
 int KelborSetClipboardText(const char* text);
 // Copies the clipboard text into buffer (terminated); answers its length, or -1 when none.
 int KelborGetClipboardText(char* buffer, int size);
+// 1: SIGINT and SIGTERM close the main window (the root owner of the active window) as its close
+// box does, after closing the modal box in front of it; 0: the signals' earlier handlers again.
+int KelborCloseOnSignals(int on);

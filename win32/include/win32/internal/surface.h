@@ -18,6 +18,9 @@ struct Win32Surface {
 HDC GdiCreateSurfaceDC(Win32Surface* surface, int originX, int originY, HRGN clip);
 // Ends a surface DC (ReleaseDC and EndPaint come here).
 BOOL GdiDeleteSurfaceDC(HDC dc);
+// Replaces a surface DC's clip (surface coordinates; NULL: the whole surface), as a window DC's
+// visible region follows the windows that come over it or go.
+BOOL GdiSetSurfaceDCClip(HDC dc, HRGN clip);
 
 // The pixels and size of every surface are guarded by one lock, GDI's: drawing holds it, and so
 // must whoever reallocates a surface or reads its pixels outside a DC. Where the window manager's

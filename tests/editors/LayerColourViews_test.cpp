@@ -1,0 +1,118 @@
+// The Layers windoid in the running editor, as a person meets it: it opens clear of the menu
+// bar, its layer menu opens above it, and a new layer colour shows at once over the whole
+// design view, not only where the menu and the dialog stood.
+#include "tests/editors/DesignWindowFixture.h"
+
+#include "framework/LayerListPane.h"
+#include "framework/LayersWindoid.h"
+#include "model/Layer.h"
+#include "tests/model/ModelTestSupport.h"
+#include "../support/WaitUntil.h"
+
+#include <thread>
+
+namespace {
+
+class LayerColourTest : public DesignWindowShellTest {
+protected:
+    DesignObject* AddBox(double x, double y, double w, double d)
+    {
+        DesignDocument* doc = Model();
+        auto* o = static_cast<DesignObject*>(doc->world->NewObject());
+        o->Init(doc->world);
+        DynArray* outline = Outline({{0, 0}, {0, d}, {w, d}, {w, 0}});
+        o->MakeExtrusion(3, 1, outline, 0, F(40));
+        outline->Destroy();
+        o->SetTranslation(F(x), F(y), 0);
+        doc->world->root->AddChild(o);
+        o->SetLayer(doc->LayerAt(0), 1);
+        o->Update();
+        return o;
+    }
+    // The desktop pixel at a world point of the top view.
+    uint32_t PixelAt(double wx, double wy)
+    {
+        const ScrollPoint p = canvas->WorldToScreen(F(wx), F(wy), 1);
+        POINT s{p.x, p.y};
+        ClientToScreen(canvas->GetHWND(), &s);
+        TestImage shot;
+        EXPECT_TRUE(TestCaptureDesktop(&shot));
+        return shot.At(s.x, s.y);
+    }
+};
+
+TEST_F(LayerColourTest, TheLayerMenuOpensAboveTheWindoidAndANewColourShowsEverywhere)
+{
+    StartUntitled();
+    ASSERT_FALSE(HasFatalFailure());
+    // The layer draws its objects in its own colour.
+    Model()->LayerAt(0)->color = {0x9000, 0x5000, 0x2000};
+    Model()->LayerAt(0)->SetFlag(kLayerColored, 1);
+    // Boxes at both ends of the view: the dialog (answered from a script) covers neither.
+    AddBox(40, -100, 60, 60);
+    AddBox(300, -280, 40, 40);
+    canvas->Invalidate();
+    Pump();
+    EXPECT_EQ(PixelAt(70, -70), 0x905020u);
+    EXPECT_EQ(PixelAt(320, -260), 0x905020u);
+
+    // Window > Layers by the keyboard.
+    TestKeyDown(VK_MENU);
+    TestKeyPress('W');
+    TestKeyUp(VK_MENU);
+    TestKeyPress('L');
+    Pump();
+    Pump();
+    LayerListPane* list = FindLayerList(Front());
+    ASSERT_NE(list, nullptr);
+    Window* windoid = FindLayersWindoid(Front());
+    ASSERT_NE(windoid, nullptr);
+    // It opens below the frame's menu bar, whose titles it would hide.
+    RECT placed;
+    GetWindowRect(windoid->GetHWND(), &placed);
+    POINT content{0, 0};
+    ClientToScreen(GetFrameHWND(), &content);
+    EXPECT_GE(placed.top, content.y);
+
+    // A right click on the first row; while the menu is up, it is what shows at every point
+    // it shares with the windoid. Down, Down, Enter picks Change Color...
+    TestScriptColor(TRUE, RGB(0x20, 0x60, 0xC0));
+    HWND menuSeen = nullptr;
+    bool menuOnTop = true;
+    POINT row{30, 6};
+    ClientToScreen(list->GetHWND(), &row);
+    std::thread person([&] {
+        HWND menu = nullptr;
+        testwait::WaitUntil([&] {
+            menu = FindWindowA("#32768", nullptr);
+            return menu && IsWindowVisible(menu);
+        });
+        menuSeen = menu;
+        RECT m, w, both;
+        GetWindowRect(menu, &m);
+        GetWindowRect(windoid->GetHWND(), &w);
+        if (IntersectRect(&both, &m, &w))
+            for (int y = both.top; y < both.bottom; y += 2)
+                for (int x = both.left; x < both.right; x += 2)
+                    if (WindowFromPoint(POINT{x, y}) != menu)
+                        menuOnTop = false;
+        TestKeyPress(VK_DOWN);
+        TestKeyPress(VK_DOWN);
+        TestKeyPress(VK_RETURN);
+    });
+    TestAdvanceClock(2000);
+    TestMouseMove(row.x, row.y);
+    TestMouseDown(row.x, row.y, 1);
+    Pump();
+    person.join();
+    TestMouseUp(row.x, row.y, 1);
+    Pump();
+    Pump();
+    ASSERT_NE(menuSeen, nullptr);
+    EXPECT_TRUE(menuOnTop) << "the layer menu is partly under the Layers windoid";
+    ASSERT_EQ(Model()->LayerAt(0)->color, (ModelColor{0x2000, 0x6000, 0xC000}));
+    EXPECT_EQ(PixelAt(70, -70), 0x2060C0u);
+    EXPECT_EQ(PixelAt(320, -260), 0x2060C0u);
+}
+
+} // namespace
