@@ -83,6 +83,7 @@ public:
     void ComputeLayout(RECT* rect, POINT* scroll, int mode, int flag) override;
     void MouseDown(int x, int y, int flags) override;
     int KeyDown(int key, int modifiers) override;
+    void MouseMoved(int x, int y, int flags) override;
     // A design view that takes a dragged item asks for it with 'COPY'; the Edit menu's Copy,
     // Cut, Paste, Duplicate and Delete (asked first) come here while the grid has the keys.
     int DoCommand(int32_t code, int32_t arg) override;
@@ -112,6 +113,7 @@ public:
     explicit ItemNamePane(LibraryWindow* owner) : owner_(owner) {}
     void Draw(int kind, int hScroll, int vScroll) override;
     void ComputeLayout(RECT* rect, POINT* scroll, int mode, int flag) override;
+    void MouseMoved(int x, int y, int flags) override;
 
 private:
     LibraryWindow* owner_;
@@ -123,7 +125,7 @@ public:
     void ComputeLayout(RECT* rect, POINT* scroll, int mode, int flag) override;
     void MouseDown(int, int, int) override {}
     void MouseUp(int, int, int) override {}
-    void MouseMoved(int, int, int) override {}
+    void MouseMoved(int x, int y, int flags) override;
     int AcceptsDrop(Pane*) override { return 0; }
 };
 
