@@ -868,7 +868,7 @@ std::vector<Window*> WalkWindow::DesignWindoids() const
     if (auto* design = dynamic_cast<DesignWindowChild*>(document->FindChildWindow('M')))
         windoids.push_back(design->GetToolWindoid());
     windoids.push_back(FindLayersWindoid(FrontDocumentWindow()));
-    if (auto* tumble = dynamic_cast<TumbleEditor*>(document->FindChildWindow('O')))
+    if (auto* tumble = dynamic_cast<TumblePane*>(document->FindChildWindow('O')))
         windoids.push_back(tumble->GetSlicesWindoid());
     return windoids;
 }
