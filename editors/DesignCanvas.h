@@ -49,6 +49,8 @@ public:
     void SelectInRect(const RECT& rect, int flags) override;
     void PrepareFeedback(int x, int y, int flags, int phase) override;
     int DragSelection() override;
+    int CanDragToLibrary() override;
+    int CopySelectionForLibrary() override;
     void GetReferencePoint(ScrollPoint* pixel, FixedPoint2* point) override;
     int SelectionRefusesTransform() override;
     // Toggles with clear 0, replaces with 1; 1 when the object was refused (another room).

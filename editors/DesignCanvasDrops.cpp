@@ -18,9 +18,11 @@
 #include "model/DesignObject.h"
 #include "model/Document.h"
 #include "model/Layer.h"
+#include "model/PtrAt.h"
 #include "platform/PortDrawing.h"
 
 int (*LibraryItemCopyHook)(Pane* source) = nullptr;
+LibraryDropTarget* (*LibraryDropTargetHook)(POINT screenPoint) = nullptr;
 
 const char* const kObserverHelpText = "The Observer represents your eyes in the virtual world.";
 
@@ -295,3 +297,24 @@ void RemoveDesignDrops()
     if (LayerSelectionHook == TellViewsOfLayerAction)
         LayerSelectionHook = nullptr;
 }
+
+// ---- Objects dragged into a library ------------------------------------------------------------
+
+int DesignCanvas::CanDragToLibrary()
+{
+    if (editList == nullptr)
+        return 0;
+    const int32_t count = editList->GetCount();
+    if (count > 1)
+        return 1;
+    if (count != 1)
+        return 0;
+    // Picked whole or by its outline, the Select tool moves it whole: so it goes into a library;
+    // picked by a corner or a resize handle it does not.
+    const DesignObject* only = PtrAt<DesignObject>(editList, 0);
+    return only != nullptr && (only->GetMark() == kMarkSelected || only->GetMark() == kMarkEdge)
+        ? 1
+        : 0;
+}
+
+int DesignCanvas::CopySelectionForLibrary() { return CopySelection(this) < 0 ? -1 : 0; }

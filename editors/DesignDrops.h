@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/Fixed.h"
+#include "win32/windows.h"
 
 class Document;
 class DocumentChild;
@@ -18,6 +19,20 @@ class Surface;
 // library window. Installed by the layer that has the library windows; without it nothing
 // dragged from a library drops.
 extern int (*LibraryItemCopyHook)(Pane* source);
+
+// A library window that takes objects dragged out of a design view as a new item.
+class LibraryDropTarget {
+public:
+    virtual ~LibraryDropTarget() = default;
+    virtual bool IsReadOnly() const = 0;
+    virtual int ItemCount() const = 0;
+    virtual bool HasItemNamed(const char* name) const = 0;
+    // The object clipboard's objects become a new item of that name: 0 added.
+    virtual int AddClipboardItem(const char* name) = 0;
+};
+// The library window showing at a point of the screen, or null. Installed by the layer that has
+// the library windows; without it nothing is dragged into a library.
+extern LibraryDropTarget* (*LibraryDropTargetHook)(POINT screenPoint);
 
 // What a secondary editor window is opened on: the object, the hit surface (null for none) and
 // its index (-1 for none), and the view's zoom (16.16).

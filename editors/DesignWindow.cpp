@@ -259,6 +259,13 @@ void DesignWindowChild::ShowWindow()
     FitToolWindoid();
 }
 
+void DesignWindowChild::WindowActivated(int active)
+{
+    active_ = active;
+    if (active && view_ != nullptr && tools_ != nullptr && !tools_->IsVisible())
+        view_->ShowPalettes();
+}
+
 void DesignWindowChild::BringToFront()
 {
     if (window_ != nullptr)

@@ -37,7 +37,8 @@ public:
     // (6, 1007), the texture double-clicked in the Textures windoid, goes onto the view's
     // selection while the design window is the active one.
     void HandleEvent(int32_t kind, int32_t event) override;
-    void WindowActivated(int active) override { active_ = active; }
+    // Activated, the view brings back its tool windoid, which another window may have hidden.
+    void WindowActivated(int active) override;
 
     ViewPane* GetViewPane() const { return view_; }
     Window* GetDesignWindow() const { return window_; }

@@ -120,7 +120,7 @@ int TumbleMenu::DoCommand(int item, int)
 
 // ---- The canvas ------------------------------------------------------------------------------
 
-TumbleCanvas::TumbleCanvas(TumbleEditor* owner)
+TumbleCanvas::TumbleCanvas(TumblePane* owner)
     : PreviewCanvas(0, new WireframeModel()), owner_(owner)
 {
     model->SetDrawFlags(kWireFill | kWireFrame);

@@ -14,7 +14,7 @@ class Slice;
 class TextureEntry;
 struct ModelColor;
 class Transform;
-class TumbleEditor;
+class TumblePane;
 
 // The tumble palette's tools.
 enum : int32_t {
@@ -58,7 +58,7 @@ private:
 
 class TumbleCanvas : public PreviewCanvas {
 public:
-    explicit TumbleCanvas(TumbleEditor* owner);
+    explicit TumbleCanvas(TumblePane* owner);
     ~TumbleCanvas() override;
 
     void Draw(int kind, int hScroll, int vScroll) override;
@@ -122,7 +122,7 @@ private:
     int Perform(class ChangeGroup* group);
     int EditFaces(int what, const ModelColor& color, int value, TextureEntry* texture);
 
-    TumbleEditor* owner_;
+    TumblePane* owner_;
     TumbleMenu* menu_ = nullptr;
     DesignObject* target_ = nullptr;
     // 1 turning, 2 drawing a slice, 3 moving a slice's ends.

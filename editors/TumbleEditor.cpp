@@ -24,9 +24,9 @@ namespace {
 DesignObject* g_tumbleTarget = nullptr;
 
 // Every tumble editor there is, for the model's notices that name no document.
-std::vector<TumbleEditor*>& LiveTumbleEditors()
+std::vector<TumblePane*>& LiveTumbleEditors()
 {
-    static std::vector<TumbleEditor*> editors;
+    static std::vector<TumblePane*> editors;
     return editors;
 }
 
@@ -65,7 +65,7 @@ DocumentChild* NewTumbleChild(Document* document, int32_t kind)
     // The tumble editor works on one object: without one there is nothing to show.
     if (target == nullptr)
         return nullptr;
-    return new TumbleEditor(document, target);
+    return new TumblePane(document, target);
 }
 
 } // namespace
@@ -102,7 +102,7 @@ void TumbleToolGroup::Init()
     SetSelected(2, 1);
 }
 
-TumbleEditor::TumbleEditor(Document* document, DesignObject* target)
+TumblePane::TumblePane(Document* document, DesignObject* target)
     : document_(document), target_(target)
 {
     LiveTumbleEditors().push_back(this);
@@ -186,9 +186,9 @@ TumbleEditor::TumbleEditor(Document* document, DesignObject* target)
     SetTarget(target);
 }
 
-TumbleEditor::~TumbleEditor()
+TumblePane::~TumblePane()
 {
-    std::vector<TumbleEditor*>& live = LiveTumbleEditors();
+    std::vector<TumblePane*>& live = LiveTumbleEditors();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
     DestroySlicesWindoid();
     if (window_ != nullptr) {
@@ -201,7 +201,7 @@ TumbleEditor::~TumbleEditor()
     }
 }
 
-bool TumbleEditor::SlicesWindoidStands() const
+bool TumblePane::SlicesWindoidStands() const
 {
     if (slicesWindow_ == nullptr)
         return false;
@@ -211,7 +211,7 @@ bool TumbleEditor::SlicesWindoidStands() const
     return std::find(all.begin(), all.end(), slicesWindow_) != all.end();
 }
 
-void TumbleEditor::DestroySlicesWindoid()
+void TumblePane::DestroySlicesWindoid()
 {
     if (slicesWindow_ == nullptr)
         return;
@@ -223,7 +223,7 @@ void TumbleEditor::DestroySlicesWindoid()
         w->Destroy();
 }
 
-void TumbleEditor::WindowActivated(int active)
+void TumblePane::WindowActivated(int active)
 {
     active_ = active;
     if (window_ == nullptr || !SlicesWindoidStands())
@@ -237,7 +237,7 @@ void TumbleEditor::WindowActivated(int active)
         slicesWindow_->Hide();
 }
 
-void TumbleEditor::FollowTarget()
+void TumblePane::FollowTarget()
 {
     if (canvas_ != nullptr && TargetAlive()) {
         canvas_->model->MarkForBuild();
@@ -262,7 +262,7 @@ void TumbleEditor::FollowTarget()
         canvas_->Refresh(1);
 }
 
-void TumbleEditor::HandleEvent(int32_t kind, int32_t event)
+void TumblePane::HandleEvent(int32_t kind, int32_t event)
 {
     if (kind == 7 && (event == 1001 || event == 1013 || event == 1028)) {
         FollowTarget();
@@ -281,7 +281,7 @@ void TumbleEditor::HandleEvent(int32_t kind, int32_t event)
     }
 }
 
-void TumbleEditor::LetGoOfTarget()
+void TumblePane::LetGoOfTarget()
 {
     target_ = nullptr;
     if (canvas_ != nullptr)
@@ -292,7 +292,7 @@ void TumbleEditor::LetGoOfTarget()
         PostMessageA(window_->GetHWND(), WM_CLOSE, 0, 0);
 }
 
-void TumbleEditor::ForgetWindow()
+void TumblePane::ForgetWindow()
 {
     window_ = nullptr;
     canvas_ = nullptr;
@@ -302,14 +302,14 @@ void TumbleEditor::ForgetWindow()
     DestroySlicesWindoid();
 }
 
-void TumbleEditor::SetTitle(const char*)
+void TumblePane::SetTitle(const char*)
 {
     // Whatever the document calls it, the window is the "Tumble Editor".
     if (window_ != nullptr)
         window_->SetTitle("Tumble Editor");
 }
 
-void TumbleEditor::PlaceWindow(int32_t left, int32_t top, int32_t right, int32_t bottom)
+void TumblePane::PlaceWindow(int32_t left, int32_t top, int32_t right, int32_t bottom)
 {
     if (window_ == nullptr)
         return;
@@ -317,7 +317,7 @@ void TumbleEditor::PlaceWindow(int32_t left, int32_t top, int32_t right, int32_t
     window_->SetBounds(&r);
 }
 
-void TumbleEditor::ShowWindow()
+void TumblePane::ShowWindow()
 {
     if (window_ != nullptr)
         window_->Show();
@@ -325,7 +325,7 @@ void TumbleEditor::ShowWindow()
         slicesWindow_->Show();
 }
 
-void TumbleEditor::BringToFront()
+void TumblePane::BringToFront()
 {
     if (slicesWindow_ != nullptr)
         slicesWindow_->Show();
@@ -333,11 +333,11 @@ void TumbleEditor::BringToFront()
         window_->BringToFront();
 }
 
-int TumbleEditor::HasSelection() const { return GetCurrentSlice() != nullptr ? 1 : 0; }
+int TumblePane::HasSelection() const { return GetCurrentSlice() != nullptr ? 1 : 0; }
 
-int TumbleEditor::CanAcceptClipboard() const { return ClipboardHoldsSlice(); }
+int TumblePane::CanAcceptClipboard() const { return ClipboardHoldsSlice(); }
 
-void TumbleEditor::SetTarget(DesignObject* target)
+void TumblePane::SetTarget(DesignObject* target)
 {
     target_ = target;
     // Opening on an object starts a step of its own: Undo here never reaches an edit made
@@ -360,7 +360,7 @@ void TumbleEditor::SetTarget(DesignObject* target)
     }
 }
 
-void TumbleEditor::ApplyBarColor()
+void TumblePane::ApplyBarColor()
 {
     if (colorBar_ == nullptr || canvas_ == nullptr)
         return;
@@ -368,12 +368,12 @@ void TumbleEditor::ApplyBarColor()
     canvas_->SetFaceColor(ModelColor{c.red, c.green, c.blue});
 }
 
-Preferences* TumbleEditor::PaletteLink::OwnerPreferences()
+Preferences* TumblePane::PaletteLink::OwnerPreferences()
 {
     return editor_->document_ != nullptr ? editor_->document_->GetPreferences() : nullptr;
 }
 
-int TumbleEditor::TargetAlive()
+int TumblePane::TargetAlive()
 {
     if (target_ == nullptr)
         return 0;
@@ -387,12 +387,12 @@ int TumbleEditor::TargetAlive()
     return 0;
 }
 
-Slice* TumbleEditor::GetCurrentSlice() const
+Slice* TumblePane::GetCurrentSlice() const
 {
     return slices_ != nullptr ? slices_->GetSelectedSlice() : nullptr;
 }
 
-void TumbleEditor::SelectSlice(Slice* slice)
+void TumblePane::SelectSlice(Slice* slice)
 {
     if (slices_ == nullptr || canvas_ == nullptr || slice == nullptr)
         return;
@@ -403,7 +403,7 @@ void TumbleEditor::SelectSlice(Slice* slice)
     CanvasTurned();
 }
 
-void TumbleEditor::SlicesChanged(int select)
+void TumblePane::SlicesChanged(int select)
 {
     if (slices_ == nullptr)
         return;
@@ -423,7 +423,7 @@ void TumbleEditor::SlicesChanged(int select)
     CanvasTurned();
 }
 
-void TumbleEditor::CanvasTurned()
+void TumblePane::CanvasTurned()
 {
     if (canvas_ == nullptr || cube_ == nullptr)
         return;
@@ -431,7 +431,7 @@ void TumbleEditor::CanvasTurned()
     cube_->Refresh(1);
 }
 
-void TumbleEditor::DoToolCommand(int toolId, int, int clicks)
+void TumblePane::DoToolCommand(int toolId, int, int clicks)
 {
     if (canvas_ == nullptr)
         return;
@@ -468,14 +468,14 @@ void TumbleEditor::DoToolCommand(int toolId, int, int clicks)
     }
 }
 
-void TumbleEditor::Notify(Pane*, int kind, int code, int)
+void TumblePane::Notify(Pane*, int kind, int code, int)
 {
     // A row of the slice list was chosen.
     if (kind == 10 && slices_ != nullptr)
         SelectSlice(slices_->SliceAt(code));
 }
 
-void TumbleEditor::Notify(void*, int kind, int code, int)
+void TumblePane::Notify(void*, int kind, int code, int)
 {
     if (kind != 6 || canvas_ == nullptr)
         return;
@@ -494,7 +494,7 @@ void TumbleEditor::Notify(void*, int kind, int code, int)
     }
 }
 
-int TumbleEditor::GetControlRect(int id, RECT* rect)
+int TumblePane::GetControlRect(int id, RECT* rect)
 {
     if (id == kTumblePartSlices && slicesWindow_ != nullptr
         && slicesWindow_->GetHWND() != nullptr) {
@@ -529,15 +529,15 @@ int TumbleEditor::GetControlRect(int id, RECT* rect)
     return 0;
 }
 
-void TumbleEditor::GetControlRect(RECT* rect, int, int id) { GetControlRect(id, rect); }
+void TumblePane::GetControlRect(RECT* rect, int, int id) { GetControlRect(id, rect); }
 
-TumbleEditor* FindTumbleEditor(Document* document)
+TumblePane* FindTumbleEditor(Document* document)
 {
-    return document != nullptr ? dynamic_cast<TumbleEditor*>(document->FindChildWindow('O'))
+    return document != nullptr ? dynamic_cast<TumblePane*>(document->FindChildWindow('O'))
                                : nullptr;
 }
 
-TumbleEditor* OpenTumbleEditor(Document* document, DesignObject* target)
+TumblePane* OpenTumbleEditor(Document* document, DesignObject* target)
 {
     if (document == nullptr)
         return nullptr;
@@ -545,7 +545,7 @@ TumbleEditor* OpenTumbleEditor(Document* document, DesignObject* target)
         target = TumbleSelectedObject(document);
     if (target == nullptr)
         return nullptr;
-    if (TumbleEditor* open = FindTumbleEditor(document)) {
+    if (TumblePane* open = FindTumbleEditor(document)) {
         if (open->GetTarget() != target)
             open->SetTarget(target);
         open->BringToFront();
@@ -554,14 +554,14 @@ TumbleEditor* OpenTumbleEditor(Document* document, DesignObject* target)
     g_tumbleTarget = target;
     DocumentChild* child = document->CreateChildWindow(nullptr, 'O');
     g_tumbleTarget = nullptr;
-    return dynamic_cast<TumbleEditor*>(child);
+    return dynamic_cast<TumblePane*>(child);
 }
 
 void TumbleEditorObjectRemoved(DesignObject* object)
 {
     if (object == nullptr)
         return;
-    for (TumbleEditor* editor : std::vector<TumbleEditor*>(LiveTumbleEditors()))
+    for (TumblePane* editor : std::vector<TumblePane*>(LiveTumbleEditors()))
         if (editor->GetTarget() == object)
             editor->LetGoOfTarget();
 }

@@ -37,10 +37,10 @@ enum : int {
 // The palettes' column at the window's left.
 constexpr int kTumbleColumnWidth = 58;
 
-class TumbleEditor : public DocumentChild, public ListOwner, public PreviewTarget {
+class TumblePane : public DocumentChild, public ListOwner, public PreviewTarget {
 public:
-    TumbleEditor(Document* document, DesignObject* target);
-    ~TumbleEditor() override;
+    TumblePane(Document* document, DesignObject* target);
+    ~TumblePane() override;
 
     // DocumentChild.
     void SetTitle(const char*) override;
@@ -109,7 +109,7 @@ private:
     // The palettes' owner: what they press reaches the editor.
     class PaletteLink : public PaletteOwner {
     public:
-        explicit PaletteLink(TumbleEditor* editor) : editor_(editor) {}
+        explicit PaletteLink(TumblePane* editor) : editor_(editor) {}
         void DoToolCommand(int toolId, int modifiers, int clicks) override
         {
             editor_->DoToolCommand(toolId, modifiers, clicks);
@@ -126,7 +126,7 @@ private:
         Preferences* OwnerPreferences() override;
 
     private:
-        TumbleEditor* editor_;
+        TumblePane* editor_;
     };
 
     void DestroySlicesWindoid();
@@ -160,8 +160,8 @@ private:
 
 // Opens the document's tumble editor on the object (the design view's selected one when null),
 // or turns the open one to it; null when there is no object or no window can be shown.
-TumbleEditor* OpenTumbleEditor(Document* document, DesignObject* target);
-TumbleEditor* FindTumbleEditor(Document* document);
+TumblePane* OpenTumbleEditor(Document* document, DesignObject* target);
+TumblePane* FindTumbleEditor(Document* document);
 // An object leaving the model (deleted, cut, its creation undone): a tumble editor showing it
 // lets go of it at once and closes.
 void TumbleEditorObjectRemoved(DesignObject* object);

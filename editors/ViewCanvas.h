@@ -105,6 +105,13 @@ public:
     virtual int LayerChanged(Layer*, int) { return 0; }
     // Copies the selection into the drag list; answers its size.
     virtual int DragSelection() { return 0; }
+    // Whether the selection may be dragged into a library as an item: whole objects only.
+    virtual int CanDragToLibrary() { return 0; }
+    // The selection onto the object clipboard for a library: 0 copied.
+    virtual int CopySelectionForLibrary() { return -1; }
+    // The selection dropped onto a library window: named by the user ("Save object as"), a name
+    // no item has, then copied and added to the library as a new item.
+    void DragObjects(class LibraryDropTarget* target);
     // The pixel and view point that resizing and rotating turn about: the view's centre here.
     virtual void GetReferencePoint(ScrollPoint* pixel, FixedPoint2* point);
     // The keys' selection steps; nothing here.
@@ -156,6 +163,9 @@ public:
 protected:
     // The pixel box the canvas draws in: the pane, cut at the world's edge.
     RECT DrawBox() const;
+    // The writable library window under the pane point that a drag released there would drop
+    // the selection into; null when there is none or the selection cannot go.
+    class LibraryDropTarget* LibraryAt(int x, int y);
 
 private:
     // Draws the inverted rubber shape for the given points (pixels).

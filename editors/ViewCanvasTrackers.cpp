@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
+#include "editors/DesignDrops.h"
 #include "editors/DesignViewState.h"
 #include "editors/ViewPane.h"
+#include "framework/Dialogs.h"
 #include "platform/PortDrawing.h"
 #include "platform/Services.h"
 
@@ -447,6 +450,38 @@ void ViewCanvas::CreationTracker(int phase, int x, int y, int flags)
     }
 }
 
+LibraryDropTarget* ViewCanvas::LibraryAt(int x, int y)
+{
+    // A library window may lie over the view itself: what counts is the window under the point.
+    if (LibraryDropTargetHook == nullptr || !CanDragToLibrary() || GetHWND() == nullptr)
+        return nullptr;
+    POINT screen{x, y};
+    ClientToScreen(GetHWND(), &screen);
+    LibraryDropTarget* target = LibraryDropTargetHook(screen);
+    return target != nullptr && !target->IsReadOnly() ? target : nullptr;
+}
+
+void ViewCanvas::DragObjects(LibraryDropTarget* target)
+{
+    if (target == nullptr)
+        return;
+    // The questions take the mouse: the drag is over.
+    ReleaseCapture();
+    Refresh(1);
+    char name[256];
+    std::snprintf(name, sizeof name, "Object %i", target->ItemCount() + 1);
+    for (;;) {
+        if (AskText("Save object as", "Object Name:", name, int(sizeof name), 1) == 0)
+            return;
+        if (!target->HasItemNamed(name))
+            break;
+        AlertBox("Found an item with the same name.  Please enter a unique name.");
+    }
+    if (CopySelectionForLibrary() != 0)
+        return;
+    target->AddClipboardItem(name);
+}
+
 void ViewCanvas::SelectionTracker(int phase, int x, int y, int flags)
 {
     switch (phase) {
@@ -495,7 +530,15 @@ void ViewCanvas::SelectionTracker(int phase, int x, int y, int flags)
             if (moved && (pressed == 56 || pressed == 57 || pressed == 138))
                 SelectInRect(r, flags);
         } else if (trackState == 3) {
-            DrawEditFeedback(x, y, flags, 4);
+            LibraryDropTarget* library = tool == 56 ? LibraryAt(x, y) : nullptr;
+            if (library != nullptr) {
+                // Dropped onto a library: the objects stay where they were.
+                DrawEditFeedback(x, y, flags, 5);
+                ResetTrack(1);
+                DragObjects(library);
+            } else {
+                DrawEditFeedback(x, y, flags, 4);
+            }
         }
         if (savedTool >= 0) {
             tool = savedTool;
@@ -508,9 +551,11 @@ void ViewCanvas::SelectionTracker(int phase, int x, int y, int flags)
             ScrollBy(x, y);
             DrawRubberShape(2);
         } else if (trackState == 3) {
-            // Off while the picture moves; the next move draws it where the pointer is.
+            // Off while the picture moves; the next move draws it where the pointer is. Over a
+            // library that would take the selection the view stays still.
             DrawEditFeedback(x, y, flags, 5);
-            ScrollBy(x, y);
+            if (tool != 56 || LibraryAt(x, y) == nullptr)
+                ScrollBy(x, y);
         }
         break;
     default:

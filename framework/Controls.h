@@ -402,7 +402,7 @@ public:
     const RECT& GetFrame() const { return frame_; }
     void SetMarkCurrent(int flag) { markCurrent_ = flag; }
 
-private:
+protected:
     Menu* menu_ = nullptr;
     RECT frame_{};
     int current_ = 0;

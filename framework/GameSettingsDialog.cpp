@@ -25,7 +25,12 @@ void (*GameSettingsShownHook)(HWND dialog) = nullptr;
 
 namespace {
 
-constexpr const char* kSection = "Hexen2Info";
+// The program's string table holds the settings file's section, keys and defaults.
+std::string Res(int id)
+{
+    char text[260] = {};
+    return LoadResString(id, text, int(sizeof text)) > 0 ? std::string(text) : std::string();
+}
 
 int ComboValue(HWND combo)
 {
@@ -197,18 +202,23 @@ void GameSettingsPanel::Load()
 void GameSettingsPanel::ReadIni()
 {
     const std::string settings = GameSettingsFile(Folder());
-    int32_t playerClass = ReadIniInt(kSection, "PlayerClass", "1", settings.c_str());
+    const std::string section = Res(6410);
+    const char* kSection = section.c_str();
+    int32_t playerClass
+        = ReadIniInt(kSection, Res(6414).c_str(), Res(6416).c_str(), settings.c_str());
     if (playerClass < 1 || playerClass > 4)
         playerClass = 1;
     SetComboValue(playerClass_, playerClass);
-    const int32_t skill = ReadIniInt(kSection, "Skill", "0", settings.c_str());
+    const int32_t skill
+        = ReadIniInt(kSection, Res(6413).c_str(), Res(6417).c_str(), settings.c_str());
     FillLevelTitles(playerClass);
     SetComboValue(skill_, skill >= 0 && skill <= 3 ? skill + 1 : 0);
     char text[2048] = {};
     ReadIniString(
-        kSection, "ExeName", "C:\\hexen\\h2.exe", settings.c_str(), text, int(sizeof text));
+        kSection, Res(6412).c_str(), Res(6415).c_str(), settings.c_str(), text, int(sizeof text));
     SetWindowTextA(exe_, text);
-    ReadIniString(kSection, "Hexen2Path", "C:\\Hexen", settings.c_str(), text, int(sizeof text));
+    ReadIniString(
+        kSection, Res(6411).c_str(), Res(6409).c_str(), settings.c_str(), text, int(sizeof text));
     SetWindowTextA(strings_, (std::string(text) + "/data1/strings.txt").c_str());
 }
 

@@ -365,6 +365,9 @@ int GalleryTabPane::ShowPage(int pageId)
         && tabs_[(size_t)current_].value == ownPage_;
     FrameWindow* frame = FrontDocumentWindow();
     Window* panel = GalleryPanelOf(frame);
+    // A gallery in a floating window of its own is its own panel.
+    if (!panel)
+        panel = window_;
     if (pageId == ownPage_ || leavingOwn) {
         if (panel) {
             if (pageId == ownPage_)

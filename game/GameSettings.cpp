@@ -12,6 +12,13 @@
 
 namespace {
 
+// The program's string table holds the settings file's name, its section and its keys.
+std::string Res(int id)
+{
+    char text[260] = {};
+    return LoadResString(id, text, int(sizeof text)) > 0 ? std::string(text) : std::string();
+}
+
 std::string NativeOf(const std::string& path)
 {
     char native[1024];
@@ -51,14 +58,14 @@ std::string KeptGameSettingsFile()
     const UINT n = GetWindowsDirectoryA(windows, sizeof windows);
     if (n == 0 || n >= sizeof windows)
         return std::string();
-    return std::string(windows) + "/hx2.ini";
+    return std::string(windows) + "/" + Res(6404);
 }
 
 } // namespace
 
 std::string GameSettingsFile(const std::string& programFolder)
 {
-    const std::string beside = programFolder + "hx2.ini";
+    const std::string beside = programFolder + Res(6404);
     if (CanWriteIn(programFolder))
         return beside;
     const std::string kept = KeptGameSettingsFile();
@@ -67,7 +74,7 @@ std::string GameSettingsFile(const std::string& programFolder)
 
 std::string GameSettingsFileToWrite(const std::string& programFolder)
 {
-    const std::string beside = programFolder + "hx2.ini";
+    const std::string beside = programFolder + Res(6404);
     if (CanWriteIn(programFolder))
         return beside;
     const std::string kept = KeptGameSettingsFile();
@@ -83,15 +90,17 @@ std::string GameSettingsFileToWrite(const std::string& programFolder)
 int SaveGameSettings(
     const std::string& programFolder, int playerClass, int skill, const std::string& exe)
 {
-    constexpr const char* kSection = "Hexen2Info";
+    const std::string section = Res(6410);
+    const char* kSection = section.c_str();
     const std::string settings = GameSettingsFileToWrite(programFolder);
     const std::string classText = std::to_string(playerClass >= 1 && playerClass <= 4 ? playerClass : 1);
     // The launcher hands Skill to the game: it stays within 0 to 3.
     const std::string skillText = std::to_string(skill < 0 ? 0 : skill > 3 ? 3 : skill);
-    const bool written
-        = WritePrivateProfileStringA(kSection, "PlayerClass", classText.c_str(), settings.c_str())
-        && WritePrivateProfileStringA(kSection, "Skill", skillText.c_str(), settings.c_str())
-        && WritePrivateProfileStringA(kSection, "ExeName", exe.c_str(), settings.c_str());
+    const bool written = WritePrivateProfileStringA(
+                             kSection, Res(6414).c_str(), classText.c_str(), settings.c_str())
+        && WritePrivateProfileStringA(
+            kSection, Res(6413).c_str(), skillText.c_str(), settings.c_str())
+        && WritePrivateProfileStringA(kSection, Res(6412).c_str(), exe.c_str(), settings.c_str());
     if (written)
         return 1;
     std::string text = "The game options could not be saved in \"" + settings + "\".";

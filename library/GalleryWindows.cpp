@@ -9,6 +9,7 @@
 #include "framework/Dialogs.h"
 #include "framework/Framework.h"
 #include "framework/Palette.h"
+#include "framework/TabControl.h"
 #include "library/Galleries.h"
 #include "library/IconCache.h"
 #include "library/LibraryIndex.h"
@@ -52,15 +53,82 @@ std::string FitToWidth(const std::string& text, int width)
     return cut + "...";
 }
 
+// The gallery pop-up: its menu holds the commands, then the galleries of the kind on show, built
+// afresh at each click so that it follows the list; a choice is carried out for the window.
+class GalleryPopupButton : public PopupMenuControl {
+public:
+    explicit GalleryPopupButton(LibraryWindow* owner) : owner_(owner) {}
+
+    void BuildItems()
+    {
+        Menu* menu = GetMenu();
+        while (menu->ItemCount() > 0)
+            menu->DeleteItem(menu->ItemCount());
+        const int kind = WindowKind(owner_);
+        GalleryList* list = ListOfKind(kind);
+        AppendItem("Add Gallery to List...");
+        AppendItem("Remove Gallery from List...");
+        AppendItem("Create New Gallery");
+        AppendSeparator();
+        // Only 3-D galleries are made here.
+        menu->EnableItem(kGalleryEntryCreate, kind == 3);
+        const int32_t count = list ? list->GetCount() : 0;
+        for (int32_t i = 0; i < count; ++i)
+            AppendItem(EntryText(list, i).c_str());
+        const int shown = GallerySelectorShownEntry(owner_);
+        SetValue(shown >= kGalleryEntryFirst ? shown : 0);
+    }
+
+    // The pane draws the button's face and text, which may be longer than a menu entry holds.
+    void Draw() override {}
+    // The whole pane is the button, whatever its text; the menu opens beside its right edge,
+    // where the triangle points.
+    void SetRect(const RECT* rect) override
+    {
+        rect_ = *rect;
+        frame_ = *rect;
+    }
+
+    int Click(int x, int y, int flags) override
+    {
+        POINT p{x, y};
+        if (!PtInRect(&rect_, p))
+            return 0;
+        BuildItems();
+        return PopupMenuControl::Click(x, y, flags);
+    }
+
+    void Changed() override
+    {
+        // The show commands are posted, so this window may go only after the click is over.
+        ChooseGalleryEntry(owner_, GetValue());
+        if (owner_ && owner_->selector && owner_->selector->GetHWND())
+            owner_->selector->Refresh(1);
+    }
+
+private:
+    LibraryWindow* owner_;
+};
+
 class GallerySelectorPane : public Pane {
 public:
-    explicit GallerySelectorPane(LibraryWindow* owner) : Pane(0), owner_(owner) {}
+    explicit GallerySelectorPane(LibraryWindow* owner) : Pane(0), owner_(owner)
+    {
+        button_ = new GalleryPopupButton(owner);
+        AddControl(button_);
+    }
 
     void ComputeLayout(RECT* rect, POINT*, int, int) override
     {
         const LONG top = rect->top;
         rect->top = top + 25;
         rect->bottom = top + 45;
+    }
+
+    void MouseDown(int x, int y, int flags) override
+    {
+        GiveKeysToLibraryOf(this);
+        Pane::MouseDown(x, y, flags);
     }
 
     void Draw(int kind, int, int) override
@@ -96,29 +164,11 @@ public:
         CopyFromOffscreen(&all);
     }
 
-    void MouseDown(int, int, int) override
+    // The button covers the whole pane.
+    void LayoutChanged() override
     {
-        GiveKeysToLibraryOf(this);
-        const int kind = WindowKind(owner_);
-        GalleryList* list = ListOfKind(kind);
-        Menu menu("Galleries", nullptr);
-        menu.AppendItem("Add Gallery to List...");
-        menu.AppendItem("Remove Gallery from List...");
-        menu.AppendItem("Create New Gallery");
-        menu.AppendSeparator();
-        // Only 3-D galleries are made here.
-        menu.EnableItem(kGalleryEntryCreate, kind == 3);
-        const int32_t count = list ? list->GetCount() : 0;
-        for (int32_t i = 0; i < count; ++i)
-            menu.AppendItem(EntryText(list, i).c_str());
-        const int shown = GallerySelectorShownEntry(owner_);
-        if (shown >= kGalleryEntryFirst)
-            menu.CheckItem(shown, 1);
-        const int chosen = menu.PopUpAt(this, visibleRect_.left, visibleRect_.bottom);
-        if (chosen > 0)
-            ChooseGalleryEntry(owner_, chosen);
-        if (hwnd_)
-            Refresh(1);
+        const RECT all = visibleRect_;
+        button_->SetRect(&all);
     }
 
     void MouseMoved(int x, int y, int) override
@@ -128,6 +178,7 @@ public:
 
 private:
     LibraryWindow* owner_;
+    GalleryPopupButton* button_ = nullptr;
 };
 
 // 3 while the 3-D gallery was the last brought to the front, else 2.
@@ -188,40 +239,22 @@ int32_t InsertEntryFile(GalleryList* list, File* file, int kind)
     return i;
 }
 
-// The strip along the window's top with its one page, "Gallery".
-class GalleryTabStrip : public Pane {
+// What a gallery's tab strip works for: it takes its place from the window's layout.
+class GalleryTabClient : public TabbedWindoidClient {
 public:
-    GalleryTabStrip() : Pane(0) {}
-    void MouseDown(int, int, int) override { GiveKeysToLibraryOf(this); }
-    void ComputeLayout(RECT* rect, POINT*, int, int) override { rect->bottom = rect->top + 25; }
-    void Draw(int kind, int, int) override
+    int ShowWindoid(int, int) override { return 0; }
+    void GetControlRect(RECT* rect, int, int id) override
     {
-        if (kind < 1 || kind > 8 || !hwnd_ || BeginDraw() != 0)
-            return;
-        const RECT all = visibleRect_;
-        ToolButton face;
-        face.Init(0);
-        face.SetRect(&all);
-        face.SetState(0);
-        face.Draw();
-        // The current page's tab: raised, open at the bottom.
-        PortSelectFont(1, 9, 1);
-        const char* name = "Gallery";
-        const int w = GetTextWidth(name, 0, 7) + 16;
-        const RECT tab{all.left + 4, all.top + 4, all.left + 4 + w, all.bottom};
-        PortSetPenMode(7);
-        PortSetForeColor(RGB16{0xFFFF, 0xFFFF, 0xFFFF});
-        PortMoveTo(tab.left, tab.bottom - 1);
-        PortLineTo(tab.left, tab.top);
-        PortLineTo(tab.right - 1, tab.top);
-        PortSetForeColor(kGallerySelectorBlack);
-        PortLineTo(tab.right - 1, tab.bottom - 1);
-        PortSetTextMode(1);
-        PortDrawText(name, 0, 7, POINT{tab.left + 8, tab.top + 3});
-        EndDraw();
-        CopyFromOffscreen(&all);
+        if (rect && id == 97)
+            rect->bottom = rect->top + 25;
     }
 };
+
+GalleryTabClient& TabClient()
+{
+    static GalleryTabClient client;
+    return client;
+}
 
 // The two rotate buttons under the preview: the left half turns the item's camera to the left,
 // the right half to the right, by 4/256 of a turn a click.
@@ -287,7 +320,10 @@ Pane* NewGalleryRotatePane(LibraryWindow* owner) { return new GalleryRotatePane(
 
 Pane* NewGalleryTabPane()
 {
-    return new GalleryTabStrip();
+    auto* pane = new GalleryTabPane();
+    pane->InitGallery();
+    pane->SetClient(&TabClient());
+    return pane;
 }
 
 Pane* NewGallerySelectorPane(LibraryWindow* owner)
@@ -304,36 +340,9 @@ int GallerySelectorShownEntry(const LibraryWindow* owner)
     return list && current >= 0 && current < list->GetCount() ? kGalleryEntryFirst + current : 0;
 }
 
-namespace {
-
-int ChooseEntryOfKind(int kind, int entry);
-
-// Window > 3-D or 2-D Galleries with no gallery of that kind listed: says where none was found
-// and offers the pop-up's way to a first one (a new 3-D gallery; a library added to the 2-D list).
-int OfferFirstGallery(int kind)
-{
-    const std::string folder = GalleryFolderPath(kind);
-    // The folder on a line of its own, so the box widens to show it whole.
-    const std::string text = kind == 3
-        ? "No 3-D galleries were found in\n\"" + folder + "\".\nCreate a new gallery?"
-        : "No 2-D galleries were found in\n\"" + folder + "\".\nAdd a gallery to the list?";
-    const char* action = kind == 3 ? "Create" : "Add...";
-    if (AskYesNo(text.c_str(), "Cancel", action, 0) != 1)
-        return 1;
-    return ChooseEntryOfKind(kind, kind == 3 ? kGalleryEntryCreate : kGalleryEntryAdd);
-}
-
-} // namespace
-
 int ChooseGalleryEntry(LibraryWindow* owner, int entry)
 {
-    return ChooseEntryOfKind(WindowKind(owner), entry);
-}
-
-namespace {
-
-int ChooseEntryOfKind(int kind, int entry)
-{
+    const int kind = WindowKind(owner);
     GalleryList* list = ListOfKind(kind);
     if (!list)
         return -1;
@@ -398,8 +407,6 @@ int ChooseEntryOfKind(int kind, int entry)
         return -1;
     }
 }
-
-} // namespace
 
 int AddGalleryFile(GalleryList* list, const char* title)
 {
@@ -568,17 +575,10 @@ int DoGalleryCommand(FrameWindow*, int32_t code)
         SelectTextureGallery(0);
         return 1;
     case kCommandShow3DGallery:
-        // A window still showing a gallery just taken off the list closes instead.
-        if (GalleryList3D() && GalleryList3D()->GetCount() == 0 && !ShownGallery(3))
-            OfferFirstGallery(3);
-        else
-            Show3DGallery(CurrentGallery3D());
+        Show3DGallery(CurrentGallery3D());
         return 1;
     case kCommandShow2DGallery:
-        if (GalleryList2D() && GalleryList2D()->GetCount() == 0 && !ShownGallery(2))
-            OfferFirstGallery(2);
-        else
-            Show2DGallery(CurrentGallery2D());
+        Show2DGallery(CurrentGallery2D());
         return 1;
     default:
         return 0;

@@ -21,7 +21,7 @@ enum : int {
     kGalleryEntryFirst = 5,
 };
 
-// The library window's tab strip with the page "Gallery" (pane kind 'a').
+// The library window's tab strip (pane kind 'a'): the shared tab pages with "Gallery" first.
 Pane* NewGalleryTabPane();
 // The rotate buttons under the preview (pane kind '4').
 Pane* NewGalleryRotatePane(LibraryWindow* owner);

@@ -486,9 +486,26 @@ void ItemNamePane::Draw(int kind, int, int)
     CopyFromOffscreen(&all);
 }
 
+void ItemNamePane::MouseMoved(int x, int y, int)
+{
+    ShowInfoText(x, y, 0, "This is the name of the currently selected gallery item below.");
+}
+
 void LibraryPreviewPane::ComputeLayout(RECT* rect, POINT*, int, int)
 {
     LibraryPaneRect(kLibraryPanePreview, rect);
+}
+
+void LibraryPreviewPane::MouseMoved(int x, int y, int)
+{
+    // Only the help: the preview has no mouse navigation.
+    ShowInfoText(x, y, 0, "The preview window displays the curently selected gallery item.");
+}
+
+void LibraryItemGrid::MouseMoved(int x, int y, int)
+{
+    ShowInfoText(x, y, 0,
+        "Click on an item to display below; drag it to the Design window to add to your world.");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -87,6 +87,7 @@ public:
     void ComputeLayout(RECT* rect, POINT* scroll, int mode, int flag) override;
     void MouseDown(int x, int y, int flags) override;
     int KeyDown(int key, int modifiers) override;
+    void MouseMoved(int x, int y, int flags) override;
     // A design view that takes a dragged item asks for it with 'COPY'; the Edit menu's Copy,
     // Cut, Paste, Duplicate and Delete (asked first) come here while the grid has the keys.
     int DoCommand(int32_t code, int32_t arg) override;
@@ -117,6 +118,7 @@ public:
     void Draw(int kind, int hScroll, int vScroll) override;
     void MouseDown(int, int, int) override { GiveKeysToLibraryOf(this); }
     void ComputeLayout(RECT* rect, POINT* scroll, int mode, int flag) override;
+    void MouseMoved(int x, int y, int flags) override;
 
 private:
     LibraryWindow* owner_;
@@ -128,7 +130,7 @@ public:
     void ComputeLayout(RECT* rect, POINT* scroll, int mode, int flag) override;
     void MouseDown(int, int, int) override { GiveKeysToLibraryOf(this); }
     void MouseUp(int, int, int) override {}
-    void MouseMoved(int, int, int) override {}
+    void MouseMoved(int x, int y, int flags) override;
     int AcceptsDrop(Pane*) override { return 0; }
 };
 

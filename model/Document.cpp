@@ -241,8 +241,14 @@ void Document::ApplyPreferences(Preferences* from, int32_t force)
             // The views and the observer follow the model into the new unit.
             if (old && UsableScale(old->GetScale()))
                 r = ScaleModel(DoubleToFixed(old->GetScale() / units->metresPerUnit));
-            if (r == 0)
+            if (r == 0) {
                 root->RescaleToUnit(&fresh);
+            } else if (r == 1) {
+                // The model keeps its unit: the one asked for would have put the model outside
+                // the world or shrunk it to nothing.
+                AlertBox("The model cannot be changed to this unit: at the new size it would "
+                         "not fit in the world, or would be too small to edit.");
+            }
         }
     }
     for (DocumentChild* child : std::vector<DocumentChild*>(children))
@@ -1025,6 +1031,38 @@ void DesignDocument::GetModelBounds(FixedPoint3* minimum, FixedPoint3* maximum) 
 {
     *minimum = boundsMin;
     *maximum = boundsMax;
+}
+
+int DesignDocument::ScaleModel(Fixed factor)
+{
+    DefaultPreferences* box = preferences != nullptr ? preferences->Defaults() : nullptr;
+    ModelObject* root = world != nullptr ? world->root : nullptr;
+    if (box == nullptr)
+        return Document::ScaleModel(factor);
+    if (auto* model = dynamic_cast<DesignObject*>(root))
+        model->EncloseChildren(&box->from, &box->to);
+    const double f = FixedToDouble(factor);
+    Fixed* corner[6]
+        = {&box->from.x, &box->from.y, &box->from.z, &box->to.x, &box->to.y, &box->to.z};
+    bool tooLarge = false, tooSmall = true;
+    for (int i = 0; i < 6; i++) {
+        // Whole units, halves upwards.
+        const double whole
+            = double(std::clamp<int64_t>((int64_t(*corner[i]) + 0x8000) >> 16, -32768, 32767));
+        const double scaled = whole * f;
+        if (i < 3) {
+            tooLarge = tooLarge || scaled < -4800.0;
+            tooSmall = tooSmall && scaled >= -1.0;
+        } else {
+            tooLarge = tooLarge || scaled > 4800.0;
+            tooSmall = tooSmall && scaled <= 1.0;
+        }
+    }
+    if (tooLarge || tooSmall)
+        return 1;
+    for (Fixed* c : corner)
+        *c = FixMul(*c, factor);
+    return Document::ScaleModel(factor);
 }
 
 bool DesignDocument::UpdateModelBounds(ModelObject* object)

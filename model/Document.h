@@ -208,6 +208,10 @@ public:
     // For the model root or a direct member of it: the bounds grown as needed; true when they
     // changed.
     bool UpdateModelBounds(ModelObject* object);
+    // Scales only a model that stays inside the world (+-4800 units a side after scaling) and
+    // does not shrink to within one unit; 1 when refused (nothing scaled), else the views'
+    // result. The preferences' world box first grows to hold the model and follows the scale.
+    int ScaleModel(Fixed factor) override;
     FixedPoint3 boundsMin{9600 * 65536, 9600 * 65536, 9600 * 65536};
     FixedPoint3 boundsMax{-9600 * 65536, -9600 * 65536, -9600 * 65536};
     K_Offscreen* creditsPicture = nullptr;

@@ -78,6 +78,11 @@ public:
     // A new image for the file, keeping the old one when the new pixels cannot be had; 0 or the
     // failure.
     int ReplaceFromFile(const char* path);
+    // The same for a lump of a WAD2 file (its 80-byte directory entry); null for other files.
+    int ReplaceFromFileInfo(const char* path, const void* lump);
+    // The image read again from the file it came from (a picture without a file stays); 0 or
+    // the failure, the old image kept.
+    int ReloadFromSource();
     // Copies the stored properties (not the name, image or users).
     void CopyPropertiesFrom(const TextureEntry& other);
 

@@ -1608,14 +1608,16 @@ bool TextureEntry::IsUsedIn(const void* document) const
     return false;
 }
 
-int TextureEntry::ReplaceFromFile(const char* path)
+int TextureEntry::ReplaceFromFile(const char* path) { return ReplaceFromFileInfo(path, nullptr); }
+
+int TextureEntry::ReplaceFromFileInfo(const char* path, const void* lump)
 {
     // The old image stays aside until the new one has its pixels.
     TextureImage* old = image;
     const int32_t counted = loadedUsers;
     image = nullptr;
     loadedUsers = 0;
-    int r = LoadImage(path, nullptr);
+    int r = LoadImage(path, lump);
     if (r == 0 && image->pixelUse == 0)
         r = image->LoadPixels();
     if (r != 0) {
@@ -1629,4 +1631,15 @@ int TextureEntry::ReplaceFromFile(const char* path)
     ReleaseImage(old, counted);
     ReloadUsers();
     return 0;
+}
+
+int TextureEntry::ReloadFromSource()
+{
+    const ImageSource* source = image != nullptr ? image->source : nullptr;
+    if (source == nullptr || !source->IsFileBased() || source->GetPath()[0] == 0)
+        return 0;
+    // Copies: the image they belong to may go with the replacement.
+    const std::string path = source->GetPath();
+    const std::vector<uint8_t> lump = source->GetLump();
+    return ReplaceFromFileInfo(path.c_str(), lump.empty() ? nullptr : lump.data());
 }

@@ -9,6 +9,13 @@
 #include "framework/DesignDocumentServices.h"
 #include "framework/DocumentFrames.h"
 #include "framework/Framework.h"
+#include "framework/InfoLine.h"
+#include "editors/DesignCanvas.h"
+#include "editors/DesignWindow.h"
+#include "editors/ViewPane.h"
+#include "editors/SurfaceEditor.h"
+#include "editors/TumbleEditor.h"
+#include "framework/LayersWindoid.h"
 #include "model/DesignObject.h"
 #include "model/World.h"
 #include "model/ModelObject.h"
@@ -28,6 +35,7 @@ namespace {
 constexpr int kButtonBit = 1;
 constexpr int kShiftBit = 4;
 constexpr int kCtrlBit = 8;
+constexpr int kRightButtonBit = MK_RBUTTON;
 
 constexpr RGB16 kWalkBlack{0, 0, 0};
 constexpr RGB16 kWalkWhite{0xFFFF, 0xFFFF, 0xFFFF};
@@ -51,6 +59,10 @@ WalkView::WalkView() : Pane(0) {}
 
 WalkView::~WalkView()
 {
+    if (toolTip) {
+        ToolTip::Destroy(toolTip);
+        toolTip = nullptr;
+    }
     if (frame_) {
         if (WindowOffscreen == frame_)
             WindowOffscreen = nullptr;
@@ -68,6 +80,9 @@ void WalkView::Init(int)
     lastDrawKind = 0;
     hoverItem = nullptr;
     hoverLabel.clear();
+    toolTipShown = 0;
+    if (!toolTip)
+        toolTip = ToolTip::Create();
 }
 
 void WalkView::SetTarget(WalkWindow* window, PathObserver* pathObserver)
@@ -336,10 +351,21 @@ void WalkView::TrackControls(int x, int y, int flags, int inside)
         std::string text;
         if (inside && Pick(x, y, &pick))
             hoverItem = WalkHoverLabel(pick, &text);
-        if (!hoverItem)
+        if (!hoverItem) {
             hoverLabel.clear();
-        else if (hoverItem != previous)
+            if (toolTipShown && toolTip)
+                ToolTip::Hide(toolTip);
+            toolTipShown = 0;
+        } else if (hoverItem != previous) {
             hoverLabel = text;
+            if (toolTipShown && toolTip)
+                ToolTip::Hide(toolTip);
+            POINT corners[2]{{x - 16, y - 16}, {x + 16, y + 16}};
+            if (hwnd_)
+                MapWindowPoints(hwnd_, nullptr, corners, 2);
+            const RECT avoid{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+            toolTipShown = toolTip && ToolTip::Show(toolTip, &avoid, hoverLabel.c_str()) ? 1 : 0;
+        }
     }
     navigator.HoverNavigate(x, y, flags, inside, Mode(), observer);
 }
@@ -378,10 +404,13 @@ void WalkView::MouseDown(int x, int y, int flags)
     const int hit = Pick(x, y, &pick);
     switch (mode) {
     case kWalkModeSelectSurface:
-        // The surface editor opens through the document once it has one; until then the pick
-        // goes to it as a selection.
-        if (hit && !LockedOrRigid(pick.object))
-            Tell(6, 1019, pick.object, 1);
+        if (hit && !LockedOrRigid(pick.object) && controller) {
+            // Seen from the side the pick hit: inside (side 0) or outside (side 2).
+            SurfacePane* editor = OpenSurfaceEditor(
+                controller->GetDocument(), dynamic_cast<DesignObject*>(pick.object), pick.surface);
+            if (editor && editor->GetCanvas() && (pick.side == 0 || pick.side == 2))
+                editor->GetCanvas()->ShowSide(pick.side == 0 ? 7 : 8);
+        }
         break;
     case kWalkModeSelectObject: {
         if (!pick.object)
@@ -389,6 +418,9 @@ void WalkView::MouseDown(int x, int y, int flags)
         ModelObject* top = pick.object->GetTopGroup();
         ModelObject* chosen = top && top->IsGroup() ? top : pick.object;
         Tell(6, 1019, chosen, (flags & kShiftBit) ? 0 : 1);
+        // A right click also opens the object's properties in the design views.
+        if (flags & kRightButtonBit)
+            PostFrameCommand(MakeTag("OBJP"));
         break;
     }
     case kWalkModeTexture:
@@ -800,6 +832,11 @@ void WalkWindow::SetState(int32_t value)
         SetTitle(nullptr);
         break;
     case 7:
+        // The design views' tool palette, layer list and slice list have nothing for the walk
+        // view: they go while it is the active window.
+        for (Window* windoid : DesignWindoids())
+            if (windoid && windoid->IsVisible())
+                windoid->Hide();
         // The colour bar and the lighting command act on the document's object: its root.
         targetObject = document && document->world ? document->world->root : nullptr;
         Notify(nullptr, 7, kWalkClickEnded, 0);
@@ -819,6 +856,30 @@ void WalkWindow::SetTitle(const char*)
 }
 
 Window* WalkWindow::GetWindow(int32_t) { return window; }
+
+void WalkWindow::SelectInDesignView(ModelObject* object, int32_t clear)
+{
+    auto* design = document ? dynamic_cast<DesignWindowChild*>(document->FindChildWindow('M')) : nullptr;
+    ViewPane* pane = design ? design->GetViewPane() : nullptr;
+    auto* canvas = pane ? dynamic_cast<DesignCanvas*>(pane->GetCanvas()) : nullptr;
+    auto* chosen = dynamic_cast<DesignObject*>(object);
+    if (!canvas || (chosen && (chosen->flags & kDesignLocked)))
+        return;
+    canvas->SelectObject(chosen, clear);
+}
+
+std::vector<Window*> WalkWindow::DesignWindoids() const
+{
+    std::vector<Window*> windoids;
+    if (!document)
+        return windoids;
+    if (auto* design = dynamic_cast<DesignWindowChild*>(document->FindChildWindow('M')))
+        windoids.push_back(design->GetToolWindoid());
+    windoids.push_back(FindLayersWindoid(FrontDocumentWindow()));
+    if (auto* tumble = dynamic_cast<TumblePane*>(document->FindChildWindow('O')))
+        windoids.push_back(tumble->GetSlicesWindoid());
+    return windoids;
+}
 
 void* WalkWindow::GetSelectedTexture()
 {
@@ -865,6 +926,8 @@ void WalkWindow::Notify(void* sender, int32_t kindOf, int32_t code, int32_t valu
             if (code == 1019 && sender == targetObject)
                 sender = nullptr;
             forward(6, code);
+            if (code == 1019)
+                SelectInDesignView(static_cast<ModelObject*>(sender), value);
         }
         break;
     case 7:
@@ -1110,6 +1173,12 @@ void WalkWindowChild::ShowWindow()
     // Asked for by the user: it comes in front of the design window.
     window_->BringToFront();
     if (controller_)
+        controller_->SetState(7);
+}
+
+void WalkWindowChild::WindowActivated(int active)
+{
+    if (active && controller_)
         controller_->SetState(7);
 }
 

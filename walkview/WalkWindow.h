@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "framework/Controller.h"
 #include "framework/Palette.h"
@@ -17,6 +18,7 @@
 
 class ChunkStream;
 class ColorBar;
+struct ToolTip;
 class File;
 class K_Offscreen;
 class ModelObject;
@@ -86,6 +88,9 @@ public:
     // The feature, surface record or object whose label the pointer is over; null when none.
     const void* hoverItem = nullptr;
     std::string hoverLabel;
+    // Shows the label beside the pointer; made with the view and gone with it.
+    ToolTip* toolTip = nullptr;
+    int toolTipShown = 0;
     int16_t writingMovie = 0;
     int16_t lastDrawKind = 0;
 
@@ -203,6 +208,11 @@ public:
 
 private:
     void Redraw(bool reseat);
+    // The object clicked in select-object mode becomes the design view's selection (added to it
+    // unless `clear`); a locked object is left alone.
+    void SelectInDesignView(ModelObject* object, int32_t clear);
+    // The windoids of the document's design views (tool palette, layers, slices) that exist.
+    std::vector<Window*> DesignWindoids() const;
     Document* document = nullptr;
     Window* window = nullptr;
 };
@@ -214,6 +224,8 @@ public:
 
     void HandleEvent(int32_t kind, int32_t event) override;
     void ApplyPreferences(Preferences* preferences, int32_t force) override;
+    // Activated, the window takes over from the design views (state 7).
+    void WindowActivated(int active) override;
     void PlaceObserver(const FixedPoint3& position, const FixedPoint3& orientation) override;
     void SetTitle(const char* title) override;
     void* GetWindow() const override { return window_; }

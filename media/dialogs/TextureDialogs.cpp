@@ -108,8 +108,7 @@ int AddTexturesDialog(std::vector<std::string>* paths)
     std::string path = LevelWadPath();
     if (path.empty()) {
         char resource[MAX_PATH] = {};
-        if (LoadStringA(GetModuleHandleA(nullptr), 6418, resource, sizeof resource) <= 0)
-            std::snprintf(resource, sizeof resource, "%s", "Textures\\kelbor.wad");
+        LoadResString(6418, resource, int(sizeof resource));
         path = ProgramFolder() + resource;
     }
     // The names are written the Windows way; the files are looked for under Linux names.
@@ -340,6 +339,7 @@ int TextureOptionsDialog::Run(TextureOptionsOwner* owner)
             // Cancel undoes what Apply changed, the name among it.
             texture->SetName(dialog->saved_.name);
             texture->CopyPropertiesFrom(dialog->saved_);
+            texture->ReloadFromSource();
             break;
         }
     }

@@ -200,7 +200,7 @@ protected:
         return item != nullptr ? item->text : std::string("(none)");
     }
 
-    TumbleEditor* editor = nullptr;
+    TumblePane* editor = nullptr;
     TumbleCanvas* canvas = nullptr;
 };
 
@@ -220,7 +220,7 @@ TEST_F(TumbleEditorTest, TheDocumentOpensItOnTheDesignViewsSelectedObject)
     SelectObjects(designCanvas, {box});
     DocumentChild* child = Model()->CreateChildWindow(nullptr, 'O');
     Pump();
-    auto* opened = dynamic_cast<TumbleEditor*>(child);
+    auto* opened = dynamic_cast<TumblePane*>(child);
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->GetTarget(), box);
     EXPECT_EQ(opened->GetCanvas()->object, box);

@@ -15,7 +15,11 @@
 #include "editors/EditorHooks.h"
 #include "framework/DocumentFrames.h"
 #include "framework/EditMenus.h"
+#include "framework/InfoLine.h"
+#include "framework/TabControl.h"
 #include "media/LibraryDrops.h"
+#include "media/MediaServices.h"
+#include "media/panels/TexturePanes.h"
 #include "model/ChangeGroup.h"
 #include "platform/K_Offscreen.h"
 #include "walkview/PathObserver.h"
@@ -490,6 +494,106 @@ TEST_F(GalleryWindowsTest, AnItemDraggedFromTheGridOntoTheDesignViewIsPlaced)
     EXPECT_EQ(Model()->world->root->CountMembers(), before);
 }
 
+// Objects selected in the design view and dragged with the Select tool onto a library window
+// become a new item under a name the user gives ("Save object as"): a name an item has already
+// is refused with a message and asked again; the objects stay where they were in the model.
+TEST_F(GalleryWindowsTest, ObjectsDraggedOntoTheLibraryBecomeANamedItem)
+{
+    InstallLibraryDrops();
+    ASSERT_EQ(Start(""), 0);
+    const std::string path = MakeLibrary({"Pillar"});
+    auto* child = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(child, nullptr);
+    auto* canvas = dynamic_cast<DesignCanvas*>(child->GetViewPane()->GetCanvas());
+    ASSERT_NE(canvas, nullptr);
+    // Two tetrahedra in the top view's sight, a little in from its top-left corner.
+    const FixedPoint2 corner = canvas->ScreenToWorld(20, 60, 1);
+    std::vector<DesignObject*> both;
+    for (int i = 0; i < 2; ++i) {
+        DesignDocument* d = Model();
+        ModelObject* o = d->world->NewObject();
+        o->Init(d->world);
+        MakeTetrahedron(o, {corner.x + (i * 64 << 16), corner.y, 0}, (32 - 16 * i) << 16);
+        d->world->root->AddChild(o);
+        static_cast<DesignObject*>(o)->SetLayer(d->LayerAt(0), 1);
+        both.push_back(static_cast<DesignObject*>(o));
+    }
+    OpenThroughFileMenu(path);
+    ASSERT_NE(Library(), nullptr);
+    static_cast<Window*>(child->GetWindow())->BringToFront();
+    SelectObjects(canvas, both);
+    Pump();
+    EXPECT_EQ(canvas->CanDragToLibrary(), 1);
+    FixedPoint3 lo0, hi0;
+    both[0]->GetExtent(&lo0, &hi0);
+
+    static std::string refusal;
+    static std::vector<std::string> prompts;
+    refusal.clear();
+    prompts.clear();
+    OnNextBox([](ModalDialog* first) {
+        prompts.push_back(first->GetTitle());
+        TestTypeText("Pillar");
+        TestKeyPress(VK_RETURN);
+        OnNextBox([](ModalDialog* alert) {
+            refusal = shelltest::DialogText(alert);
+            TestKeyPress(VK_RETURN);
+            OnNextBox([](ModalDialog* again) {
+                prompts.push_back(again->GetTitle());
+                TestTypeText("Arch");
+                TestKeyPress(VK_RETURN);
+            });
+        });
+    });
+    const ScrollPoint on = canvas->WorldToScreen(corner.x + (8 << 16), corner.y + (8 << 16), 1);
+    POINT from{on.x, on.y};
+    ClientToScreen(canvas->GetHWND(), &from);
+    // The library window to the right of the pressed point, over the view.
+    HWND libraryWindow = OpenLibraries().back()->GetWindow()->GetHWND();
+    RECT placed;
+    GetWindowRect(libraryWindow, &placed);
+    SetWindowPos(libraryWindow, nullptr, from.x + 60, placed.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    Pump();
+    ASSERT_EQ(WindowFromPoint(from), canvas->GetHWND()) << "the pressed point is on the view";
+    const POINT to = CellPoint(0);
+    TestAdvanceClock(2000);
+    TestMouseMove(from.x, from.y);
+    TestMouseDown(from.x, from.y);
+    TestMouseMove((from.x + to.x) / 2, (from.y + to.y) / 2);
+    TestMouseMove(to.x, to.y);
+    TestMouseUp(to.x, to.y);
+    Pump();
+    Pump();
+
+    EXPECT_EQ(prompts, (std::vector<std::string>{"Save object as", "Save object as"}));
+    EXPECT_NE(refusal.find("Found an item with the same name.  Please enter a unique name."),
+        std::string::npos)
+        << refusal;
+    EXPECT_EQ(CellNames(), (std::vector<std::string>{"Arch", "Pillar"}));
+    EXPECT_EQ(ReadBackNames(path), (std::vector<std::string>{"Arch", "Pillar"}));
+    EXPECT_EQ(Model()->world->root->CountMembers(), 2);
+    FixedPoint3 lo1, hi1;
+    both[0]->GetExtent(&lo1, &hi1);
+    EXPECT_EQ(lo1.x, lo0.x) << "the dragged objects did not move";
+    EXPECT_EQ(lo1.y, lo0.y);
+    EXPECT_TRUE(Alerts().empty()) << (Alerts().empty() ? "" : Alerts()[0]);
+
+    // A single object goes when it was picked whole or by its outline (the Select tool moves it
+    // whole), not when picked by a corner or a resize handle.
+    SelectObjects(canvas, {both[1]});
+    const struct {
+        int16_t mark;
+        int can;
+    } marks[] = {{kMarkSelected, 1}, {kMarkEdge, 1}, {kMarkVertex, 0}, {kMarkResize, 0}};
+    for (const auto& m : marks) {
+        both[1]->SetMark(m.mark);
+        EXPECT_EQ(canvas->CanDragToLibrary(), m.can) << m.mark;
+    }
+    both[1]->SetMark(kMarkSelected);
+    SelectObjects(canvas, {});
+    EXPECT_EQ(canvas->CanDragToLibrary(), 0);
+}
+
 // Edit > Cut and Delete with the library window in front act on its selected item, never on the
 // objects selected in the design view behind it: Cut puts the item on the clipboard and takes
 // it out of the file, Delete asks first; each change reads back. A write that fails leaves the
@@ -776,6 +880,117 @@ TEST_F(GalleryWindowsTest, AnAddedGalleryKeepsTheCurrentOneCurrent)
     TestScriptFileName(nullptr);
     GallerySelectorEntry(Gallery(3), 0);
     EXPECT_EQ(GalleryLabels(GalleryList3D()).size(), 4u);
+}
+
+// The gallery window's tab strip is one of the shared tab panes: beside a Textures windoid it
+// shows both pages with "Gallery" first; a click on "Textures" hides the gallery and brings the
+// Textures windoid up, and "Gallery" in the Textures windoid shows the gallery again.
+TEST_F(GalleryWindowsTest, TheGalleryTabsAreTheSharedPages)
+{
+    InstallMediaServices();
+    InstallTexturePanes();
+    ASSERT_EQ(Start(""), 0);
+    GalleryFolders();
+    SetActiveWindow(GetFrameHWND());
+    Pump();
+    TestKeyDown(VK_MENU);
+    TestKeyPress('W');
+    TestKeyUp(VK_MENU);
+    TestKeyPress('X');
+    Pump();
+    Pump();
+    Window* texturesWindoid = FindTexturesWindoid(Front());
+    ASSERT_NE(texturesWindoid, nullptr) << "Window > Textures";
+    GalleryShowCommand('3');
+    ASSERT_NE(Gallery(3), nullptr);
+    Window* gallery = ShownGallery(3)->GetWindow();
+
+    auto* tabs = dynamic_cast<GalleryTabPane*>(Gallery(3)->tabs);
+    ASSERT_NE(tabs, nullptr);
+    TexturesTabPane* texturesTabs = nullptr;
+    for (TabbedWindoid* w : TabRegistry::Instance()->Windoids())
+        if (auto* t = dynamic_cast<TexturesTabPane*>(w))
+            texturesTabs = t;
+    ASSERT_NE(texturesTabs, nullptr);
+    auto names = [](const TabStripPane* p) {
+        std::vector<std::string> n;
+        for (int i = 0; i < p->TabCount(); ++i)
+            n.push_back(p->Tab(i).name);
+        return n;
+    };
+    const std::vector<std::string> both{"Gallery", "Textures"};
+    EXPECT_EQ(names(tabs), both);
+    EXPECT_EQ(names(texturesTabs), both);
+    EXPECT_EQ(tabs->Current(), 0);
+    EXPECT_EQ(texturesTabs->Current(), 0);
+    RECT strip;
+    GetWindowRect(tabs->GetHWND(), &strip);
+    EXPECT_EQ(strip.bottom - strip.top, 25);
+
+    auto click = [&](TabStripPane* p, int i) {
+        p->GetWindow()->BringToFront();
+        Pump();
+        p->Refresh(1);
+        const TabRecord& t = p->Tab(i);
+        POINT at{(t.left + t.right) / 2, 12};
+        ClientToScreen(p->GetHWND(), &at);
+        TestAdvanceClock(2000);
+        TestMouseMove(at.x, at.y);
+        TestClick(at.x, at.y);
+        Pump();
+    };
+    click(tabs, 1);
+    EXPECT_EQ(tabs->Current(), 1);
+    EXPECT_EQ(texturesTabs->Current(), 1);
+    EXPECT_FALSE(gallery->IsVisible());
+    EXPECT_TRUE(texturesWindoid->IsVisible());
+    click(texturesTabs, 0);
+    EXPECT_EQ(tabs->Current(), 0);
+    EXPECT_TRUE(gallery->IsVisible());
+
+    RemoveTexturePanes();
+    RemoveMediaServices();
+}
+
+// The panes of a gallery window say what they are for in the info line as the pointer moves
+// over them, and the pop-up reports a dismissed menu as the pop-up controls do.
+TEST_F(GalleryWindowsTest, ThePanesShowTheirHelpAndThePopUpItsChoice)
+{
+    ASSERT_EQ(Start(""), 0);
+    GalleryFolders();
+    GalleryShowCommand('3');
+    ASSERT_NE(Gallery(3), nullptr);
+    LibraryWindow* window = Gallery(3);
+    const struct {
+        Pane* pane;
+        const char* text;
+    } cases[] = {
+        {window->namePane, "This is the name of the currently selected gallery item below."},
+        {window->view, "The preview window displays the curently selected gallery item."},
+        {window->grid,
+            "Click on an item to display below; drag it to the Design window to add to your "
+            "world."},
+        {window->selector, "Click here for a pop-up list of available galleries."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_NE(c.pane, nullptr);
+        SetInfoLineText("");
+        RECT r;
+        GetWindowRect(c.pane->GetHWND(), &r);
+        TestAdvanceClock(2000);
+        TestMouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        Pump();
+        EXPECT_STREQ(GetInfoLineText(), c.text);
+    }
+
+    PopupMenuCancelled = 0;
+    GallerySelectorEntry(window, -1);
+    EXPECT_EQ(PopupMenuCancelled, 1);
+    EXPECT_EQ(GalleryShownName(3), "ROOMSNHALLS.AMZ");
+    GallerySelectorEntry(Gallery(3), 4);
+    EXPECT_EQ(PopupMenuCancelled, 0);
+    EXPECT_EQ(GalleryShownName(3), "ARCH.AMZ");
 }
 
 // The 3-D gallery's window: its caption, the pop-up naming the gallery on show (cut to the

@@ -776,6 +776,30 @@ TEST_F(TextureOptionsTest, ATakenNameIsRefusedOnOkAndCancelUndoesApply)
     EXPECT_FALSE(Model()->IsDirty());
 }
 
+// Cancel reads the texture's image again from its file as the file stands then: a WAD2 lump
+// changed on disk while the texture was loaded shows its new pixels.
+TEST_F(TextureOptionsTest, CancelReadsTheImageAgainFromItsFile)
+{
+    const std::string wad = WriteFile("level.wad", TexturesWad({"wall", "floor"}));
+    LevelWad(wad);
+    Open();
+    AnswerChooser({1}, "OK");
+    TextureMenu(1);
+    ASSERT_EQ(TextureNames(), std::vector<std::string>{"wall"});
+    TextureEntry* wall = Model()->textures.Get(0);
+    const uint32_t before = ThumbColour(wall);
+    ASSERT_NE(before, 0xFFFFFFFFu);
+    // The wall's pixels (after the 12-byte header and its 40-byte mip header) take the
+    // floor's palette index.
+    std::vector<uint8_t> changed = TexturesWad({"wall", "floor"});
+    std::fill(changed.begin() + 52, changed.begin() + 116, uint8_t(72 + 48));
+    WriteFile("level.wad", changed);
+    RunOptions({ClickCaption("Cancel")});
+    EXPECT_EQ(Model()->textures.Get(0), wall);
+    EXPECT_NE(ThumbColour(wall), before);
+    EXPECT_STREQ(wall->GetName(), "wall");
+}
+
 TEST_F(TextureOptionsTest, RevertShowsTheSavedValuesAgain)
 {
     TwoTextures();

@@ -13,6 +13,11 @@
 
 #include "bench/walkview/WalkLevel.h"
 #include "editors/DesignWindow.h"
+#include "editors/SurfaceEditor.h"
+#include "framework/InfoLine.h"
+#include "framework/PropertyDialogs.h"
+#include "model/DesignSurface.h"
+#include "model/PropertySnapshot.h"
 #include "framework/ColorPalette.h"
 #include "media/MediaServices.h"
 #include "media/dialogs/PreferencesDialog.h"
@@ -503,6 +508,149 @@ TEST_F(WalkWindowShellTest, PickingPassesThroughAnOpeningShownByItsFrame)
     ClickAt(v, kWalkWinViewW / 2, kWalkWinViewH / 2, VK_CONTROL);
     EXPECT_EQ(level->roomA->GetTexture(0), level->brick);
     EXPECT_EQ(level->roomB->GetTexture(0), nullptr);
+}
+
+// The label under the pointer shows in a tooltip just below it, until the pointer leaves what
+// carries it; a select-surface click opens the surface editor on the clicked surface, from the
+// side it was seen from; a select-object click selects the object, and a right click asks the
+// design views for its properties.
+TEST_F(WalkWindowShellTest, LabelsShowAndClicksEditWhatWasPicked)
+{
+    OpenLevel(1 | 2);
+    OpenWalkWindow();
+    const int16_t middle[3] = {100, 20, 60};
+    Place(middle, 0);
+    const char* sign = "Painted sign";
+    ASSERT_EQ(
+        level->decal->attributes->Add(kAttributeText, sign, uint32_t(std::strlen(sign)), "x", 1),
+        1);
+    WalkView* v = walk->view;
+    ASSERT_NE(v->toolTip, nullptr);
+    POINT onDecal{-1, -1};
+    for (int y = 1; y < kWalkWinViewH && onDecal.x < 0; y += 2)
+        for (int x = 1; x < kWalkWinViewW && onDecal.x < 0; x += 2) {
+            WalkPickResult pick;
+            if (v->Pick(x, y, &pick) == 1 && pick.feature == level->decal)
+                onDecal = POINT{x, y};
+        }
+    ASSERT_GE(onDecal.x, 0) << "the decal is in view";
+    const POINT centre = OnDesktop(v, onDecal.x, onDecal.y);
+    TestAdvanceClock(1000);
+    TestMouseMove(centre.x, centre.y);
+    Pump();
+    ASSERT_NE(v->toolTip->window, nullptr);
+    EXPECT_EQ(v->toolTipShown, 1);
+    EXPECT_TRUE(IsWindowVisible(v->toolTip->window));
+    EXPECT_STREQ(v->toolTip->text, "Painted sign");
+    RECT tip;
+    GetWindowRect(v->toolTip->window, &tip);
+    // Just below the 32-pixel square about the pointer (the text sits one pixel in).
+    EXPECT_EQ(tip.left, centre.x - 16 + 1);
+    EXPECT_EQ(tip.top, centre.y + 16 + 1);
+    // Along the same decal the tip stays where it is.
+    TestMouseMove(centre.x + 1, centre.y);
+    Pump();
+    RECT still;
+    GetWindowRect(v->toolTip->window, &still);
+    EXPECT_EQ(still.left, tip.left);
+    const POINT corner = OnDesktop(v, 6, 6);
+    TestMouseMove(corner.x, corner.y);
+    Pump();
+    EXPECT_EQ(v->toolTipShown, 0);
+    EXPECT_FALSE(IsWindowVisible(v->toolTip->window));
+
+    // Select surface: room A's back wall, seen from inside the room.
+    PressButton(walk->controls, 1);
+    ASSERT_EQ(walk->controls->GetMode(), kWalkModeSelectSurface);
+    WalkPickResult wall;
+    ASSERT_EQ(v->Pick(kWalkWinViewW / 2, 10, &wall), 1);
+    ASSERT_EQ(wall.object, level->roomA);
+    EXPECT_EQ(FindSurfaceEditor(Model()), nullptr);
+    ClickAt(v, kWalkWinViewW / 2, 10);
+    SurfacePane* editor = FindSurfaceEditor(Model());
+    ASSERT_NE(editor, nullptr) << "the surface editor opened";
+    ASSERT_NE(editor->GetCanvas(), nullptr);
+    EXPECT_EQ(editor->GetCanvas()->GetObject(), level->roomA);
+    EXPECT_EQ(static_cast<Surface*>(editor->GetCanvas()->GetSurface()),
+        level->roomA->GetSurface(wall.surface));
+    EXPECT_EQ(editor->GetCanvas()->GetOrientation(), wall.side == 0 ? 7 : 8);
+    // A locked object opens nothing.
+    editor->GetSurfaceWindow()->Destroy();
+    Pump();
+    ASSERT_EQ(FindSurfaceEditor(Model()), nullptr);
+    level->roomA->flags = kDesignLocked;
+    child->GetWalkWindow()->BringToFront();
+    Pump();
+    ClickAt(v, kWalkWinViewW / 2, 10);
+    EXPECT_EQ(FindSurfaceEditor(Model()), nullptr);
+    level->roomA->flags = 0;
+
+    // Select object, then a right click: the properties of the selected object are asked for.
+    PressButton(walk->controls, 2);
+    ASSERT_EQ(walk->controls->GetMode(), kWalkModeSelectObject);
+    static int asked;
+    static ModelObject* askedFor;
+    asked = 0;
+    askedFor = nullptr;
+    EntityPropertiesDialogHook = [](PropertySnapshot* snapshot, Document*, int) {
+        ++asked;
+        auto* o = dynamic_cast<ObjectSnapshot*>(snapshot);
+        askedFor = o ? o->target : nullptr;
+        return 0;
+    };
+    ClickAt(v, kWalkWinViewW / 2, 10);
+    EXPECT_EQ(asked, 0) << "a left click only selects";
+    TestAdvanceClock(1000);
+    const POINT p = OnDesktop(v, kWalkWinViewW / 2, 10);
+    TestMouseMove(p.x, p.y);
+    TestMouseDown(p.x, p.y, 1);
+    TestMouseUp(p.x, p.y, 1);
+    Pump();
+    Pump();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(askedFor, level->roomA);
+    EntityPropertiesDialogHook = nullptr;
+}
+
+// The design views' tool windoid goes while the walk window is the active one and comes back
+// when a design window is activated again.
+TEST_F(WalkWindowShellTest, TheToolWindoidGivesWayToTheWalkWindow)
+{
+    OpenLevel(1 | 2);
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(design, nullptr);
+    Window* tools = design->GetToolWindoid();
+    ASSERT_NE(tools, nullptr);
+    EXPECT_TRUE(tools->IsVisible());
+    OpenWalkWindow();
+    EXPECT_FALSE(tools->IsVisible()) << "Window > Walk";
+
+    // A click on the design window's caption where the walk window leaves it free.
+    RECT d, w;
+    GetWindowRect(design->GetDesignWindow()->GetHWND(), &d);
+    GetWindowRect(child->GetWalkWindow()->GetHWND(), &w);
+    POINT free{-1, -1};
+    for (int x = d.right - 60; x > d.left + 10 && free.x < 0; x -= 8) {
+        const POINT p{x, d.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2};
+        if (!PtInRect(&w, p) && WindowFromPoint(p) == design->GetDesignWindow()->GetHWND())
+            free = p;
+    }
+    ASSERT_GE(free.x, 0);
+    TestAdvanceClock(1000);
+    TestMouseMove(free.x, free.y);
+    TestClick(free.x, free.y);
+    Pump();
+    Pump();
+    EXPECT_TRUE(tools->IsVisible()) << "the design window active again";
+
+    // Ctrl+F6: the next window, the walk window, comes in front.
+    TestKeyDown(VK_CONTROL);
+    TestKeyPress(VK_F6);
+    TestKeyUp(VK_CONTROL);
+    Pump();
+    Pump();
+    ASSERT_EQ(GetActiveWindowObject(nullptr), child->GetWalkWindow());
+    EXPECT_FALSE(tools->IsVisible()) << "the walk window active again";
 }
 
 // Record, stop and play: each move while recording adds a point; playing goes back to the
