@@ -175,6 +175,19 @@ void InvalidateDesignCanvases()
         c->Invalidate();
 }
 
+void InvalidateDesignCanvasesOf(const World* world)
+{
+    if (world == nullptr || g_invalidationHolds > 0) {
+        InvalidateDesignCanvases();
+        return;
+    }
+    for (DesignCanvas* c : LiveCanvases()) {
+        const DesignDocument* d = c->ownerPane != nullptr ? c->ownerPane->document : nullptr;
+        if (d == nullptr || d->world == world)
+            c->Invalidate();
+    }
+}
+
 HeldCanvasInvalidation::HeldCanvasInvalidation() { g_invalidationHolds++; }
 
 HeldCanvasInvalidation::~HeldCanvasInvalidation()

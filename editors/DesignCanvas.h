@@ -9,6 +9,7 @@
 
 class DesignObject;
 class Layer;
+class World;
 
 // The command of Object Properties on the one selected object (the Design menu's item).
 constexpr int32_t kCommandObjectProperties = FourCC('P', 'R', 'O', 'P');
@@ -134,6 +135,9 @@ std::vector<DesignCanvas*> LiveDesignCanvases();
 
 // Every design canvas draws again at the next paint; the model calls it on its change notices.
 void InvalidateDesignCanvases();
+// Only the canvases that show that world (every one for none): a document read or imported
+// outside any window does not make the open ones draw again.
+void InvalidateDesignCanvasesOf(const World* world);
 
 // While one lives, InvalidateDesignCanvases only notes that it was asked; the last one to go
 // invalidates the canvases once. An edit of many objects holds it over their change notices.

@@ -17,8 +17,8 @@ void RefreshObjectOutlines(DesignObject* object, int rebuild)
     if (object == nullptr)
         return;
     object->RefreshOutlines(rebuild != 0 ? 1 : object->NeedsProjectedOutline());
-    // The views draw the change at their next paint, once for a whole batch of changes.
-    InvalidateDesignCanvases();
+    // The views of its world draw the change at their next paint, once for a whole batch.
+    InvalidateDesignCanvasesOf(object->world);
 }
 
 // A feature's view outlines are projected from its world points when drawn: they are marked.

@@ -1,9 +1,12 @@
 // The one progress window of long operations: a bar, up to two lines of text and a Cancel or
 // Stop button (or none); it can grow to show a picture and a block of text, and then waits for
-// OK when it closes. Every step pumps the thread's queue and tells whether the user stopped.
+// OK when it closes. A step serves the thread's queue (at most once a display frame; only this
+// window paints then, the others as it opens and once the work is over) and tells whether the
+// user stopped.
 #pragma once
 #include "framework/Dialogs.h"
 
+#include <chrono>
 #include <cstdint>
 
 class K_Offscreen;
@@ -41,7 +44,9 @@ private:
     void PlaceLines();
     void MakeLine(TextControl** line);
     void ShowLine(TextControl* line, const char* text);
-    void Pump();
+    // Serves the queue; the other windows paint only when `othersPaint`.
+    void Pump(bool othersPaint = false);
+    bool OwnsWindow(HWND hwnd) const;
 
     DialogButton* button_ = nullptr;
     TextControl* line1_ = nullptr;
@@ -52,6 +57,9 @@ private:
     double scale_ = 0;
     int32_t position_ = 0;
     int32_t total_ = 0;
+    // The bar's filled pixels as last drawn (-1: to be drawn), and when the queue was last served.
+    int drawnFill_ = -1;
+    std::chrono::steady_clock::time_point lastPump_{};
     RECT barRect_{};
     RECT workRect_{};
     char message_[256] = {};
@@ -78,7 +86,7 @@ void Progress_SetValue(int32_t value);
 int32_t Progress_GetValue();
 void Progress_Show();
 // Redraws the info line, then moves the bar by `amount` (sets it when the total is -1) and pumps
-// the queue: non-zero once the user has stopped the operation.
+// the queue (once a display frame): non-zero once the user has stopped the operation.
 int Progress_Step(int32_t amount);
 // Regrows the window for a picture (or none) and a text of `length` bytes (or none).
 void Progress_ShowPicture(K_Offscreen* picture, const char* text, int length);

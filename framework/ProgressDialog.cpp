@@ -6,6 +6,7 @@
 #include "platform/PortDrawing.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -163,7 +164,8 @@ void ProgressDialog::Layout()
     SetTotal(total_);
     Show();
     Refresh(1);
-    Pump();
+    // What a window closed just before left behind is drawn over as the work begins.
+    Pump(true);
 }
 
 void ProgressDialog::SetTotal(int32_t total)
@@ -231,6 +233,7 @@ void ProgressDialog::Draw(int kind, int, int)
     if (kind == -1) {
         DrawBar(dc, -1);
     } else {
+        drawnFill_ = -1;
         DrawBar(dc, kind);
         // The filled part comes back with the bar.
         if (position_ != 0 || total_ == -1) {
@@ -248,10 +251,23 @@ void ProgressDialog::Draw(int kind, int, int)
     }
 }
 
-void ProgressDialog::Pump()
+bool ProgressDialog::OwnsWindow(HWND hwnd) const
 {
+    HWND top = GetWindow() ? GetWindow()->GetHWND() : nullptr;
+    return top && hwnd && (hwnd == top || IsChild(top, hwnd));
+}
+
+void ProgressDialog::Pump(bool othersPaint)
+{
+    std::shared_ptr<int> alive = Alive();
     MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (*alive && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        // Between steps only this window paints: the other windows paint when it is over, not
+        // at each change the work makes to what they show. What is queued after their paints
+        // (timers) is served all the same.
+        if (msg.message == WM_PAINT && !othersPaint && !OwnsWindow(msg.hwnd)
+            && !PeekMessageA(&msg, nullptr, WM_PAINT + 1, 0xFFFFFFFF, PM_REMOVE))
+            break;
         if (msg.message == WM_QUIT) {
             g_quit = (int)msg.wParam;
             continue;
@@ -270,6 +286,9 @@ void ProgressDialog::Pump()
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
+    // This window's paints may wait behind another's in the queue.
+    if (*alive && GetWindow() && GetWindow()->GetHWND())
+        UpdateWindow(GetWindow()->GetHWND());
 }
 
 void (*ProgressStepHook)(ProgressDialog* progress) = nullptr;
@@ -283,13 +302,27 @@ int ProgressDialog::Step(int32_t amount)
     const int pixels = total_ == -1 || position_ > total_
         ? full.right - full.left
         : std::max(0, (int)(position_ * scale_ + 0.5));
-    barRect_.right = barRect_.left + std::min(pixels, (int)(full.right - full.left));
-    Refresh(-1);
-    barRect_ = full;
+    const int filled = std::min(pixels, (int)(full.right - full.left));
+    // Work that steps at every line of a file moves the bar by a pixel now and then: it is
+    // drawn when it has.
+    if (filled != drawnFill_) {
+        barRect_.right = barRect_.left + filled;
+        Refresh(-1);
+        barRect_ = full;
+        drawnFill_ = filled;
+    }
     std::shared_ptr<int> alive = Alive();
     if (ProgressStepHook != nullptr)
         ProgressStepHook(this);
-    Pump();
+    // What is already waiting is served at once; else the queue, and with it the display's
+    // events, once a display frame, which is as often as a person sees the window change or can
+    // press its button.
+    const auto now = std::chrono::steady_clock::now();
+    if (ProgressStepHook != nullptr || now - lastPump_ >= std::chrono::milliseconds(16)
+        || HIWORD(GetQueueStatus(QS_INPUT | QS_POSTMESSAGE | QS_SENDMESSAGE)) != 0) {
+        lastPump_ = now;
+        Pump();
+    }
     return *alive ? GetResult() : 1;
 }
 

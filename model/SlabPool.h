@@ -18,9 +18,11 @@ constexpr size_t kLargest = 1024;
 // fault instead of 512.
 constexpr size_t kBlockBytes = size_t(2) << 20;
 // Empty blocks kept, over all sizes: a document closed and another opened reuses the first
-// one's blocks instead of having the system clear new ones, and a record made and dropped in
-// turn does not map and unmap a block each time. Beyond these they go back to the system.
-constexpr size_t kKeptBlocks = 16;
+// one's blocks instead of having the system clear new ones (a third of an open's time went to
+// clearing fresh pages when a 10,000-object document's 46 blocks came back but 16 were kept),
+// and a record made and dropped in turn does not map and unmap a block each time. Beyond these
+// they go back to the system.
+constexpr size_t kKeptBlocks = 64;
 
 // Storage for a record of `size` bytes; null when there is no memory.
 void* Take(size_t size) noexcept;

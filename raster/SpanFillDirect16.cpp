@@ -1,4 +1,4 @@
-// Format 6's span fillers for repeating axes without a key colour (flags 0-3).
+// Format 6's span filler for repeating axes without a key colour, neither axis mirrored (flag 0).
 #include "raster/SpanFillDirect16.h"
 
-SPAN_DEFINE_QUARTER(6, Fill16From16, 0)
+SPAN_DEFINE_ENTRY(6, 0, Fill16From16)

@@ -1,4 +1,4 @@
-// Format 6's span fillers for power-of-two axes without a key colour (flags 8-11).
+// Format 6's span filler for power-of-two axes without a key colour, neither axis mirrored (flag 8).
 #include "raster/SpanFillDirect16.h"
 
-SPAN_DEFINE_QUARTER(6, Fill16From16, 2)
+SPAN_DEFINE_ENTRY(6, 8, Fill16From16)

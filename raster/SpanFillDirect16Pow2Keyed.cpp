@@ -1,4 +1,4 @@
-// Format 6's span fillers for power-of-two axes with a key colour (flags 12-15).
+// Format 6's span filler for power-of-two axes with a key colour, neither axis mirrored (flag 12).
 #include "raster/SpanFillDirect16.h"
 
-SPAN_DEFINE_QUARTER(6, Fill16From16, 3)
+SPAN_DEFINE_ENTRY(6, 12, Fill16From16)

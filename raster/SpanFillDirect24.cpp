@@ -1,4 +1,4 @@
-// Format 7's span fillers for repeating axes without a key colour (flags 0-3).
+// Format 7's span filler for repeating axes without a key colour, neither axis mirrored (flag 0).
 #include "raster/SpanFillDirect24.h"
 
-SPAN_DEFINE_QUARTER(7, Fill24From16, 0)
+SPAN_DEFINE_ENTRY(7, 0, Fill24From16)

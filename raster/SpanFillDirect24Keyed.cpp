@@ -1,4 +1,4 @@
-// Format 7's span fillers for repeating axes with a key colour (flags 4-7).
+// Format 7's span filler for repeating axes with a key colour, neither axis mirrored (flag 4).
 #include "raster/SpanFillDirect24.h"
 
-SPAN_DEFINE_QUARTER(7, Fill24From16, 1)
+SPAN_DEFINE_ENTRY(7, 4, Fill24From16)

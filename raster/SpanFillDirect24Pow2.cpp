@@ -1,4 +1,4 @@
-// Format 7's span fillers for power-of-two axes without a key colour (flags 8-11).
+// Format 7's span filler for power-of-two axes without a key colour, neither axis mirrored (flag 8).
 #include "raster/SpanFillDirect24.h"
 
-SPAN_DEFINE_QUARTER(7, Fill24From16, 2)
+SPAN_DEFINE_ENTRY(7, 8, Fill24From16)

@@ -1,4 +1,4 @@
-// Format 7's span fillers for power-of-two axes with a key colour (flags 12-15).
+// Format 7's span filler for power-of-two axes with a key colour, neither axis mirrored (flag 12).
 #include "raster/SpanFillDirect24.h"
 
-SPAN_DEFINE_QUARTER(7, Fill24From16, 3)
+SPAN_DEFINE_ENTRY(7, 12, Fill24From16)

@@ -1,4 +1,4 @@
-// Format 8's span fillers for repeating axes without a key colour (flags 0-3).
+// Format 8's span filler for repeating axes without a key colour, neither axis mirrored (flag 0).
 #include "raster/SpanFillDirect32.h"
 
-SPAN_DEFINE_QUARTER(8, Fill32From16, 0)
+SPAN_DEFINE_ENTRY(8, 0, Fill32From16)

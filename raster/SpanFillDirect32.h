@@ -1,6 +1,6 @@
 // Span fillers for 5-5-5 textures on 32-bit destinations (format 8): top byte 0.
-// The policy is shared by the four files that instantiate its kernels, a quarter of the flags
-// each, so that no one file compiles all sixteen.
+// The policy is shared by the sixteen files that instantiate its kernels, one flag each, so
+// that no file takes more than a few seconds to compile optimised.
 #pragma once
 #include "raster/SpanFillDirect.h"
 

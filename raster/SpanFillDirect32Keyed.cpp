@@ -1,4 +1,4 @@
-// Format 8's span fillers for repeating axes with a key colour (flags 4-7).
+// Format 8's span filler for repeating axes with a key colour, neither axis mirrored (flag 4).
 #include "raster/SpanFillDirect32.h"
 
-SPAN_DEFINE_QUARTER(8, Fill32From16, 1)
+SPAN_DEFINE_ENTRY(8, 4, Fill32From16)

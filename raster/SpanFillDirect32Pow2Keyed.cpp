@@ -1,4 +1,4 @@
-// Format 8's span fillers for power-of-two axes with a key colour (flags 12-15).
+// Format 8's span filler for power-of-two axes with a key colour, neither axis mirrored (flag 12).
 #include "raster/SpanFillDirect32.h"
 
-SPAN_DEFINE_QUARTER(8, Fill32From16, 3)
+SPAN_DEFINE_ENTRY(8, 12, Fill32From16)

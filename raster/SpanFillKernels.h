@@ -83,12 +83,9 @@ const SpanDeviceContexts* GetSpanDeviceContexts();
                     SPAN_DEFINE_ENTRY(F, 13, K) SPAN_DEFINE_ENTRY(F, 14, K)                        \
                         SPAN_DEFINE_ENTRY(F, 15, K)
 
-// Defines a quarter of them, flags 4Q to 4Q + 3: the heaviest formats spread their kernels over
-// four files, which keeps each compile short and lets a parallel build run them side by side.
-#define SPAN_DEFINE_QUARTER(F, K, Q)                                                               \
-    SPAN_DEFINE_ENTRY(F, 4 * (Q) + 0, K)                                                           \
-    SPAN_DEFINE_ENTRY(F, 4 * (Q) + 1, K)                                                           \
-    SPAN_DEFINE_ENTRY(F, 4 * (Q) + 2, K) SPAN_DEFINE_ENTRY(F, 4 * (Q) + 3, K)
+// The heaviest formats define each entry in a file of its own with SPAN_DEFINE_ENTRY: four
+// flags in one file took some 19 s to compile optimised, and a parallel build runs them side
+// by side.
 
 namespace span_detail {
 

@@ -78,6 +78,33 @@ TEST(SlabPool, EmptiedBlocksBeyondTheKeptFewGoBack)
     slabpool::Give(again, kSlabTestSize);
 }
 
+TEST(SlabPool, AClosedDocumentsBlocksWaitForTheNextOpen)
+{
+    // 24 blocks' worth: some 5,000 objects' records. Given back as a document closes, they stay,
+    // so that opening the next one does not have the system clear as many fresh pages.
+    const size_t blocks = 24;
+    const size_t count = slabpool::kBlockBytes / kSlabTestSize * blocks;
+    std::vector<void*> taken;
+    taken.reserve(count);
+    for (size_t i = 0; i < count; i++) {
+        void* p = slabpool::Take(kSlabTestSize);
+        ASSERT_NE(p, nullptr);
+        taken.push_back(p);
+    }
+    const size_t held = slabpool::BlocksHeld(kSlabTestSize);
+    ASSERT_GE(held, blocks);
+    for (void* p : taken)
+        slabpool::Give(p, kSlabTestSize);
+    EXPECT_EQ(slabpool::RecordsLive(kSlabTestSize), 0u);
+    EXPECT_GE(slabpool::BlocksHeld(kSlabTestSize), blocks - 1);
+    // The next records take those blocks: none is added.
+    for (size_t i = 0; i < count; i++)
+        taken[i] = slabpool::Take(kSlabTestSize);
+    EXPECT_EQ(slabpool::BlocksHeld(kSlabTestSize), held);
+    for (void* p : taken)
+        slabpool::Give(p, kSlabTestSize);
+}
+
 TEST(SlabPool, SurfacesAndRenderRecordsTakeAndLeaveTheirBlocks)
 {
     const size_t surfacesBefore = slabpool::RecordsLive(sizeof(DesignSurface));
