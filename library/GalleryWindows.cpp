@@ -314,13 +314,23 @@ private:
     int pressed_ = -1;
 };
 
+// A click on the tabs makes the library the Edit menu's target, as a click in its other panes.
+class LibraryTabPane : public GalleryTabPane {
+public:
+    void MouseDown(int x, int y, int flags) override
+    {
+        GiveKeysToLibraryOf(this);
+        GalleryTabPane::MouseDown(x, y, flags);
+    }
+};
+
 } // namespace
 
 Pane* NewGalleryRotatePane(LibraryWindow* owner) { return new GalleryRotatePane(owner); }
 
 Pane* NewGalleryTabPane()
 {
-    auto* pane = new GalleryTabPane();
+    auto* pane = new LibraryTabPane();
     pane->InitGallery();
     pane->SetClient(&TabClient());
     return pane;
@@ -340,9 +350,36 @@ int GallerySelectorShownEntry(const LibraryWindow* owner)
     return list && current >= 0 && current < list->GetCount() ? kGalleryEntryFirst + current : 0;
 }
 
+namespace {
+
+int ChooseEntryOfKind(int kind, int entry);
+
+// Window > 3-D or 2-D Galleries with no gallery of that kind listed: says where none was found
+// and offers the pop-up's way to a first one (a new 3-D gallery; a library added to the 2-D list).
+int OfferFirstGallery(int kind)
+{
+    const std::string folder = GalleryFolderPath(kind);
+    // The folder on a line of its own, so the box widens to show it whole.
+    const std::string text = kind == 3
+        ? "No 3-D galleries were found in\n\"" + folder + "\".\nCreate a new gallery?"
+        : "No 2-D galleries were found in\n\"" + folder + "\".\nAdd a gallery to the list?";
+    const char* action = kind == 3 ? "Create" : "Add...";
+    if (AskYesNo(text.c_str(), "Cancel", action, 0) != 1)
+        return 1;
+    return ChooseEntryOfKind(kind, kind == 3 ? kGalleryEntryCreate : kGalleryEntryAdd);
+}
+
+} // namespace
+
 int ChooseGalleryEntry(LibraryWindow* owner, int entry)
 {
-    const int kind = WindowKind(owner);
+    return ChooseEntryOfKind(WindowKind(owner), entry);
+}
+
+namespace {
+
+int ChooseEntryOfKind(int kind, int entry)
+{
     GalleryList* list = ListOfKind(kind);
     if (!list)
         return -1;
@@ -407,6 +444,8 @@ int ChooseGalleryEntry(LibraryWindow* owner, int entry)
         return -1;
     }
 }
+
+} // namespace
 
 int AddGalleryFile(GalleryList* list, const char* title)
 {
@@ -575,10 +614,17 @@ int DoGalleryCommand(FrameWindow*, int32_t code)
         SelectTextureGallery(0);
         return 1;
     case kCommandShow3DGallery:
-        Show3DGallery(CurrentGallery3D());
+        // A window still showing a gallery just taken off the list closes instead.
+        if (GalleryList3D() && GalleryList3D()->GetCount() == 0 && !ShownGallery(3))
+            OfferFirstGallery(3);
+        else
+            Show3DGallery(CurrentGallery3D());
         return 1;
     case kCommandShow2DGallery:
-        Show2DGallery(CurrentGallery2D());
+        if (GalleryList2D() && GalleryList2D()->GetCount() == 0 && !ShownGallery(2))
+            OfferFirstGallery(2);
+        else
+            Show2DGallery(CurrentGallery2D());
         return 1;
     default:
         return 0;
