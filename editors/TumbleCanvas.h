@@ -10,6 +10,8 @@
 #include "editors/PreviewCanvas.h"
 
 class DesignObject;
+class ChunkStream;
+class ModelUnit;
 class Slice;
 class TextureEntry;
 struct ModelColor;
@@ -30,6 +32,10 @@ constexpr int32_t kTumbleCommandReverse = FourCC('R', 'S', 'L', 'C');
 constexpr int32_t kSliceClipboardWord = FourCC('S', 'L', 'I', 'C');
 // Whether the editor's clipboard holds a slice record (its leading word).
 int ClipboardHoldsSlice();
+// The slice record on a stream: written whole (0) or left empty; read whole into `read` in the
+// model's unit `own` (0), or -3 for a record that is not a sound slice, nothing taken then.
+int WriteTumbleSliceRecord(ChunkStream* s, Slice* slice, const ModelUnit& unit);
+int ReadTumbleSliceRecord(ChunkStream* s, const ModelUnit& own, Slice* read);
 
 struct TumbleSlicePlane {
     Fixed a, b, c, d;

@@ -70,14 +70,54 @@ int ClipboardHoldsSlice()
     return TumbleLeadingWord(GetClipboardStream()) == uint32_t(kSliceClipboardWord) ? 1 : 0;
 }
 
-int TumbleCanvas::CopySlice()
+int ReadTumbleSliceRecord(ChunkStream* s, const ModelUnit& own, Slice* read)
 {
-    ChunkStream* s = GetClipboardStream();
-    Slice* slice = owner_ != nullptr ? owner_->GetCurrentSlice() : nullptr;
-    if (s == nullptr)
+    if (s == nullptr || read == nullptr)
         return -1;
-    if (slice == nullptr)
-        return 1;
+    int32_t size = 0;
+    s->GetSize(&size);
+    TumbleClipReset(s);
+    s->SetMode(0);
+    s->Seek(0);
+    int r = size >= 4 && TransferCheckWord(s, kSliceClipboardWord) == 1 ? 0 : -3;
+    bool damaged = false, havePlane = false;
+    // A record without a unit is taken to be in the model's own.
+    ModelUnit unit;
+    own.CopyTo(&unit);
+    if (r == 0)
+        r = ReadBodyChunks(s, size, kTumbleClipVersion, &damaged, [&](int32_t tag) {
+            int r = 0;
+            if (tag == kTumbleClipPlane) {
+                r = BodyBytesLeft(s) == kTumbleClipPlaneBytes ? read->SlicePlane::Transfer(s) : -3;
+                havePlane = r == 0;
+            } else if (tag == kTumbleClipExtras) {
+                // The angles and line belong to a plane read before them; alone they are skipped.
+                if (havePlane)
+                    r = BodyBytesLeft(s) == kTumbleClipExtrasBytes ? read->TransferExtension(s) : -3;
+            } else if (tag == kTumbleClipUnit) {
+                r = BodyBytesLeft(s) == kTumbleClipUnitBytes && unit.Transfer(s) == 0 ? 0 : -3;
+            }
+            return r;
+        });
+    if (r == 0 && (damaged || s->GetChunkError() != 0 || !havePlane))
+        r = -3;
+    if (r == 0) {
+        // Into the model's unit; a ratio no 16.16 factor can carry is no slice of this model.
+        double ratio = 1.0;
+        if (!ClipboardUnitRatio(unit, &own, &ratio))
+            r = -3;
+        else if (ratio != 1.0)
+            read->Scale(DoubleToFixed(ratio));
+    }
+    TumbleClipReset(s);
+    s->Seek(size);
+    return r == 0 ? 0 : r < 0 ? r : -3;
+}
+
+int WriteTumbleSliceRecord(ChunkStream* s, Slice* slice, const ModelUnit& unit)
+{
+    if (s == nullptr || slice == nullptr)
+        return -1;
     TumbleClipReset(s);
     s->SetMode(1);
     s->Seek(0);
@@ -88,9 +128,9 @@ int TumbleCanvas::CopySlice()
         s->EndChunk();
     }
     if (r == 0 && (r = s->BeginChunk(kTumbleClipUnit)) == 0) {
-        ModelUnit unit;
-        TumbleUnitOf(target_, &unit);
-        r = unit.Transfer(s);
+        ModelUnit written;
+        unit.CopyTo(&written);
+        r = written.Transfer(s);
         s->EndChunk();
     }
     if (r == 0 && (r = s->BeginChunk(kTumbleClipPlane)) == 0) {
@@ -110,52 +150,30 @@ int TumbleCanvas::CopySlice()
     return 0;
 }
 
+int TumbleCanvas::CopySlice()
+{
+    ChunkStream* s = GetClipboardStream();
+    Slice* slice = owner_ != nullptr ? owner_->GetCurrentSlice() : nullptr;
+    if (s == nullptr)
+        return -1;
+    if (slice == nullptr)
+        return 1;
+    ModelUnit unit;
+    TumbleUnitOf(target_, &unit);
+    return WriteTumbleSliceRecord(s, slice, unit);
+}
+
 int TumbleCanvas::PasteSlice()
 {
     ChunkStream* s = GetClipboardStream();
     if (s == nullptr || target_ == nullptr)
         return -1;
-    int32_t size = 0;
-    s->GetSize(&size);
-    TumbleClipReset(s);
-    s->SetMode(0);
-    s->Seek(0);
     // Only a slice record is read, and all of it before the object changes: a damaged one
     // pastes nothing.
-    int r = size >= 4 && TransferCheckWord(s, kSliceClipboardWord) == 1 ? 0 : -3;
-    bool damaged = false, havePlane = false;
-    Slice read;
-    // A record without a unit is taken to be in the model's own.
-    ModelUnit own, unit;
+    ModelUnit own;
     TumbleUnitOf(target_, &own);
-    own.CopyTo(&unit);
-    if (r == 0)
-        r = ReadBodyChunks(s, size, kTumbleClipVersion, &damaged, [&](int32_t tag) {
-            int r = 0;
-            if (tag == kTumbleClipPlane) {
-                r = BodyBytesLeft(s) == kTumbleClipPlaneBytes ? read.SlicePlane::Transfer(s) : -3;
-                havePlane = r == 0;
-            } else if (tag == kTumbleClipExtras) {
-                // The angles and line belong to a plane read before them; alone they are skipped.
-                if (havePlane)
-                    r = BodyBytesLeft(s) == kTumbleClipExtrasBytes ? read.TransferExtension(s) : -3;
-            } else if (tag == kTumbleClipUnit) {
-                r = BodyBytesLeft(s) == kTumbleClipUnitBytes && unit.Transfer(s) == 0 ? 0 : -3;
-            }
-            return r;
-        });
-    if (r == 0 && (damaged || s->GetChunkError() != 0 || !havePlane))
-        r = -3;
-    if (r == 0) {
-        // Into the model's unit; a ratio no 16.16 factor can carry is no slice of this model.
-        double ratio = 1.0;
-        if (!ClipboardUnitRatio(unit, &own, &ratio))
-            r = -3;
-        else if (ratio != 1.0)
-            read.Scale(DoubleToFixed(ratio));
-    }
-    TumbleClipReset(s);
-    s->Seek(size);
+    Slice read;
+    const int r = ReadTumbleSliceRecord(s, own, &read);
     if (r != 0)
         return r < 0 ? r : -3;
 
