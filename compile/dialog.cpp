@@ -121,7 +121,8 @@ BOOL CCompileDlg::OnInitDialog()
 void CCompileDlg::SetMapPath(const std::string& path)
 {
     m_mapName.SetWindowText(path.c_str());
-    SetWindowText(path.c_str());
+    // The program's name first, so its window is told from the editor's and the workstation's.
+    SetWindowText(("Kilnset - " + path).c_str());
 }
 
 std::string CCompileDlg::MapFieldText() const

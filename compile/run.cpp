@@ -252,17 +252,22 @@ void CompileRun::HandleRecords(std::chrono::steady_clock::time_point deadline)
         }
         if (tag == kStageLine) {
             sink_.AddOutputLine(payload);
-        } else if (tag == kStageLoadFailed || tag == kStageAddressFailed) {
+        } else if (tag == kStageLoadFailed || tag == kStageAddressFailed
+            || tag == kStageCompilerMissing) {
             int err = 0;
             std::string why;
             SplitStageFailure(payload, &err, &why);
+            // A missing compiler is what the user must mend: its message comes first.
+            const bool missing = tag == kStageCompilerMissing;
+            if (missing && !why.empty())
+                sink_.AddOutputLine(why);
             char line[64];
             std::snprintf(line, sizeof line,
-                tag == kStageLoadFailed ? text::kLoadFailed : text::kAddressFailed, err);
+                tag == kStageAddressFailed ? text::kAddressFailed : text::kLoadFailed, err);
             sink_.AddOutputLine(line);
-            if (tag == kStageLoadFailed && current_ == Stage::Bsp)
+            if (tag != kStageAddressFailed && current_ == Stage::Bsp)
                 sink_.AddOutputLine(LibraryPath(current_));
-            if (!why.empty())
+            if (!missing && !why.empty())
                 sink_.AddOutputLine(why);
             failed_ = true;
             gotResult_ = true;

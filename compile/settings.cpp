@@ -1,6 +1,7 @@
 #include "compile/settings.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -179,9 +180,33 @@ CompileSettings LoadSettings(const std::string& folder)
     return s;
 }
 
+namespace {
+
+// What a first settings file starts with: where the compilers are named, since none comes with
+// the suite.
+constexpr const char* kFirstSettings
+    = "; Kilnset's settings, written on Close.\n"
+      ";\n"
+      "; The Hexen II compilers Kilnset runs. Without a line here, qbsp, light and vis are\n"
+      "; looked for on PATH. To name your own, take out the ';' and give each program's path:\n"
+      "[Compilers]\n"
+      ";Bsp=/usr/local/bin/qbsp\n"
+      ";Light=/usr/local/bin/light\n"
+      ";Vis=/usr/local/bin/vis\n"
+      "\n";
+
+} // namespace
+
 bool SaveSettings(const std::string& folder, const CompileSettings& s)
 {
     Profile p{folder + kSettingsFile};
+    if (access(p.file.c_str(), F_OK) != 0) {
+        if (FILE* f = std::fopen(p.file.c_str(), "wx")) {
+            const bool written = std::fputs(kFirstSettings, f) >= 0;
+            if (std::fclose(f) != 0 || !written)
+                p.ok = false;
+        }
+    }
     const BspOptions& b = s.bspOptions;
     p.PutCheck("DialogInfo", "BSP", s.bsp);
     p.PutCheck("BspSettings", "NoTjunc", b.noTjunc);

@@ -4,12 +4,12 @@
 
 #include "framework/DialogTemplate.h"
 #include "framework/TabControl.h"
+#include "formats/GameFolder.h"
 #include "model/Document.h"
 #include "model/EntityRecord.h"
 #include "model/ModelObject.h"
 #include "model/World.h"
 #include "platform/Path.h"
-#include "platform/RegistryValue.h"
 #include "platform/Services.h"
 
 #include <strings.h>
@@ -173,12 +173,8 @@ int GameSettingsPanel::FindControls()
 void GameSettingsPanel::Load()
 {
     // The MIDI files of the game installation the registry names.
-    char folder[129] = {};
     std::vector<std::string> names;
-    if (ReadRegistryValue(HKEY_LOCAL_MACHINE,
-            "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Hexen2_exe", "Path", folder,
-            128)
-        > 0) {
+    if (const std::string folder = RegisteredGameFolder(); !folder.empty()) {
         const std::string pattern = std::string(folder) + "/data1/midi/*.mid";
         WIN32_FIND_DATAA found;
         HANDLE h = FindFirstFileA(pattern.c_str(), &found);
@@ -214,12 +210,20 @@ void GameSettingsPanel::ReadIni()
     FillLevelTitles(playerClass);
     SetComboValue(skill_, skill >= 0 && skill <= 3 ? skill + 1 : 0);
     char text[2048] = {};
-    ReadIniString(
-        kSection, Res(6412).c_str(), Res(6415).c_str(), settings.c_str(), text, int(sizeof text));
+    // Without a setting, the game folder kilnset --set-game-folder stored; with none set either,
+    // an empty field says so better than a warning about the missing key.
+    const std::string game = RegisteredGameFolder();
+    auto read = [&](const char* key, const std::string& fallback) {
+        if (fallback.empty())
+            GetPrivateProfileStringA(kSection, key, "", text, DWORD(sizeof text), settings.c_str());
+        else
+            ReadIniString(
+                kSection, key, fallback.c_str(), settings.c_str(), text, int(sizeof text));
+    };
+    read(Res(6412).c_str(), GameProgramIn(game));
     SetWindowTextA(exe_, text);
-    ReadIniString(
-        kSection, Res(6411).c_str(), Res(6409).c_str(), settings.c_str(), text, int(sizeof text));
-    SetWindowTextA(strings_, (std::string(text) + "/data1/strings.txt").c_str());
+    read(Res(6411).c_str(), game);
+    SetWindowTextA(strings_, GameStringsFile(text).c_str());
 }
 
 void GameSettingsPanel::ReadWorldRecord()

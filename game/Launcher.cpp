@@ -1,4 +1,6 @@
 #include "game/Launcher.h"
+
+#include "formats/GameFolder.h"
 #include "game/GameSettings.h"
 
 #include <sys/stat.h>
@@ -86,7 +88,9 @@ std::string GameDirectory(const std::string& programDirectory)
 {
     const std::string settings = GameSettingsFile(programDirectory);
     char buffer[2048] = {};
-    ReadIniString("Hexen2Info", "Hexen2Path", "C:\\Hexen", settings.c_str(), buffer, sizeof buffer);
+    const std::string game = RegisteredGameFolder();
+    GetPrivateProfileStringA(
+        "Hexen2Info", "Hexen2Path", game.c_str(), buffer, sizeof buffer, settings.c_str());
     std::string folder = buffer;
     return folder + SeparatorOf(folder);
 }
@@ -144,7 +148,8 @@ int LaunchGame(const std::string& mapPath, int32_t game, const LaunchServices& s
     const std::string settings = GameSettingsFile(folder);
     const std::string gameFolder = GameDirectory(folder);
     char exe[2048] = {}, playerClass[2048] = {}, skill[2048] = {};
-    ReadIniString("Hexen2Info", "ExeName", "C:\\hexen\\h2.exe", settings.c_str(), exe, sizeof exe);
+    GetPrivateProfileStringA("Hexen2Info", "ExeName", GameProgramIn(RegisteredGameFolder()).c_str(),
+        exe, sizeof exe, settings.c_str());
     ReadIniString(
         "Hexen2Info", "PlayerClass", "1", settings.c_str(), playerClass, sizeof playerClass);
     ReadIniString("Hexen2Info", "Skill", "0", settings.c_str(), skill, sizeof skill);

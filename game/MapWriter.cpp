@@ -1,5 +1,7 @@
 #include "game/MapWriter.h"
 
+#include "formats/GameFolder.h"
+
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -111,8 +113,8 @@ int MapWriter::WriteWorldSpawn(ModelObject* root, const MapExportSetup& exportSe
     setup = exportSetup;
     std::string settings = GameSettingsFile(setup.programDirectory);
     std::string gameDirectory
-        = ReadIniValue(settings, "Hexen2Info", "Hexen2Path", "C:\\Hexen", 259);
-    stringsPath = gameDirectory + "/data1/strings.txt";
+        = ReadIniValue(settings, "Hexen2Info", "Hexen2Path", RegisteredGameFolder().c_str(), 259);
+    stringsPath = GameStringsFile(gameDirectory);
     std::string wadPath = setup.programDirectory + "Textures/kelbor.wad";
 
     EntityRecord record;
@@ -149,7 +151,8 @@ int MapWriter::WriteWorldSpawn(ModelObject* root, const MapExportSetup& exportSe
     if (!wadList.empty())
         WriteTextKey(" \"wad\"", wadList.c_str());
     else
-        AlertBox("Could not find wad file.");
+        // The path looked in, so the user knows where to put the file.
+        AlertBox(("Could not find wad file.\n" + wadPath).c_str());
     if (!message.empty()) {
         if (message.find_first_of("\r\n") != std::string::npos) {
             AlertBox("WARNING: A message with a line break was not written.");

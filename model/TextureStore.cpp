@@ -1477,7 +1477,11 @@ int ImportWadTextures(TextureList* list, const char* wadPath, int32_t type, Text
 {
     *out = nullptr;
     if (!FileExists(wadPath)) {
-        AlertBox("Could not find kelbor.wad in the texture directory. Unable to load textures.");
+        // The path looked in, so the user knows where to put the file.
+        const std::string text = "Could not find kelbor.wad in the texture directory. Unable to "
+                                 "load textures.\n"
+            + std::string(wadPath);
+        AlertBox(text.c_str());
         gAlertShown = true;
         return -43;
     }

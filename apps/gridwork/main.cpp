@@ -53,6 +53,7 @@ static std::string JoinArguments(int argc, char** argv)
 int main(int argc, char** argv)
 {
     // SDL when a display is there (and KELBOR_BACKEND is not "headless"), else headless.
+    KelborSetDesktopWindow("Gridwork", 0);
     if (KelborStartDesktop(nullptr) != 0) {
         fprintf(stderr, "gridwork: the display could not be opened\n");
         return 1;

@@ -59,17 +59,43 @@ int BatchCompile(const std::vector<std::string>& args)
     return kilnset::ExitCode(settings.launch, run.LastRunFailed(), run.LastRunStopped());
 }
 
+const char* const kUsage
+    = "usage: kilnset [MARKER] [MAP]\n"
+      "       kilnset --batch [MARKER] MAP\n"
+      "       kilnset --set-game-folder FOLDER\n"
+      "       kilnset --help\n"
+      "\n"
+      "Runs the Hexen II map compilers (qbsp, light, vis) on a .map file and copies the\n"
+      "results into the game's data1/maps.\n"
+      "\n"
+      "  (no option)               opens the compile dialog on MAP, else on the map ZLM.INI\n"
+      "                            beside the program names; MARKER is the word the editor\n"
+      "                            puts before the map\n"
+      "  --batch                   compiles without a window with the stages and options kept\n"
+      "                            in gui.INI, prints the output; ends with 0 on success, 1 on\n"
+      "                            failure, 2 when stopped\n"
+      "  --set-game-folder FOLDER  stores the Hexen II folder (the one holding data1) that all\n"
+      "                            three programs start from\n"
+      "  --help                    prints this text\n"
+      "\n"
+      "The compilers are named in gui.INI beside the program, section [Compilers], keys Bsp=,\n"
+      "Light= and Vis=; without them qbsp, light and vis are looked for on PATH.\n";
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (!args.empty() && args[0] == "--batch")
         return BatchCompile(std::vector<std::string>(args.begin() + 1, args.end()));
     if (!args.empty() && args[0] == "--set-game-folder") {
         std::string why;
         if (args.size() != 2) {
-            std::fprintf(stderr, "usage: kilnset --set-game-folder FOLDER\n");
+            std::fputs(kUsage, stderr);
             return 1;
         }
         int r = kilnset::SetGameDirectory(args[1], &why);
@@ -78,6 +104,7 @@ int main(int argc, char** argv)
     }
 
     // SDL when a display is there (and KELBOR_BACKEND is not "headless"), else headless.
+    KelborSetDesktopWindow("Kilnset", 1);
     if (KelborStartDesktop(nullptr) != 0) {
         std::fprintf(stderr, "kilnset: the display could not be opened\n");
         return 1;

@@ -17,6 +17,7 @@ CPakbenchApp theApp;
 int main(int argc, char** argv)
 {
     // SDL when a display is there (and KELBOR_BACKEND is not "headless"), else headless.
+    KelborSetDesktopWindow("Pakbench", 2);
     if (KelborStartDesktop(nullptr) != 0) {
         std::fprintf(stderr, "pakbench: the display could not be opened\n");
         return 1;

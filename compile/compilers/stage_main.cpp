@@ -122,7 +122,7 @@ int main(int argc, char** argv)
     if (auto check = EntryAs<CompilerCheckProc>(GetProcAddress(library, "CompilerCheck"))) {
         char why[1024] = "";
         if (int err = check(why, sizeof why)) {
-            Send(kStageLoadFailed, std::to_string(err) + "\n" + why + "\r\n");
+            Send(kStageCompilerMissing, std::to_string(err) + "\n" + why + "\r\n");
             FreeLibrary(library);
             return 0;
         }

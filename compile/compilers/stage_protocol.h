@@ -14,6 +14,7 @@ enum StageRecord : char {
     kStageLine = 'L', // one output line of the compiler library
     kStageLoadFailed = 'F', // error number, a line feed, the system's or the library's text
     kStageAddressFailed = 'A', // the same for a missing entry point
+    kStageCompilerMissing = 'C', // the same for a compiler the library cannot find or run
     kStageResult = 'R', // the entry point's result as a decimal text
 };
 

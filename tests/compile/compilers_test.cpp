@@ -253,8 +253,8 @@ TEST_F(KilnsetCompilers, AMissingCompilerIsFoundBeforeTheFirstStage)
     ASSERT_TRUE(Finished(run));
     EXPECT_TRUE(Calls().empty());
     ASSERT_GE(sink.lines.size(), 3u);
-    EXPECT_EQ(sink.lines[0], "Load Failed: 2");
-    EXPECT_NE(sink.lines[1].find(Path("no-vis")), std::string::npos) << sink.lines[1];
+    EXPECT_NE(sink.lines[0].find(Path("no-vis")), std::string::npos) << sink.lines[0];
+    EXPECT_EQ(sink.lines[1], "Load Failed: 2");
     EXPECT_TRUE(run.LastRunFailed());
 }
 

@@ -265,7 +265,8 @@ TEST_F(KilnsetDialog, StartsWithTheDefaultsWhenThereIsNoSettingsFile)
     EXPECT_EQ(seen.level, "2");
     EXPECT_EQ(seen.dist, 100);
     EXPECT_EQ(seen.range, 50);
-    EXPECT_EQ(seen.title, map);
+    // The title names the program before the map, so its window is told from the others.
+    EXPECT_EQ(seen.title, "Kilnset - " + map);
     EXPECT_EQ(seen.field, map);
     EXPECT_EQ(seen.start, "Start Compiling");
     EXPECT_EQ(seen.close, "Close");
@@ -439,7 +440,9 @@ TEST_F(KilnsetDialog, ClosingDuringARunStopsItFirstAndSaves)
     TestCompileDlg dlg({"KILN!", map}, program, dir);
     DWORD stage = 0;
     bool runningAfterNo = false;
+    std::string title;
     INT_PTR result = Drive(dlg, [&](HWND h) {
+        title = TextOf(h);
         Tick(h, IDC_LIGHT);
         Click(h, IDC_START);
         ASSERT_TRUE(WaitFor([&] { return HasLine(h, "waiting"); }));
@@ -454,11 +457,13 @@ TEST_F(KilnsetDialog, ClosingDuringARunStopsItFirstAndSaves)
         WaitFor([&] { return !IsWindow(h); });
     });
     EXPECT_TRUE(runningAfterNo);
+    // The window's title names the program, then the map; its questions carry it.
+    EXPECT_EQ(title, "Kilnset - " + map);
     auto log = TestMessageBoxLog();
     ASSERT_EQ(log.size(), 2u);
     for (const auto& box : log) {
         EXPECT_EQ(box.text, "A compile is running. Stop it and close Kilnset?");
-        EXPECT_EQ(box.caption, map);
+        EXPECT_EQ(box.caption, "Kilnset - " + map);
         EXPECT_EQ(box.type & 0xFu, (UINT)MB_YESNO);
     }
     EXPECT_EQ(result, IDCANCEL);
@@ -672,7 +677,7 @@ TEST_F(KilnsetDialog, TheApplicationEndsWithTheDialogsExitCode)
         std::thread driver([&] {
             HWND h = nullptr;
             ASSERT_TRUE(WaitFor([&] {
-                h = FindWindowA(nullptr, map.c_str());
+                h = FindWindowA(nullptr, ("Kilnset - " + map).c_str());
                 return h && IsWindowVisible(h);
             }));
             Click(h, IDC_START);
@@ -909,7 +914,7 @@ TEST_F(KilnsetDialog, ARefusedTimerAndAMissingMapEndTheRunAtOnce)
     auto log = TestMessageBoxLog();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].text, "Bad Timer Value.   You shouldn't get this message.");
-    EXPECT_EQ(log[0].caption, missing);
+    EXPECT_EQ(log[0].caption, "Kilnset - " + missing);
     EXPECT_EQ(log[0].type & 0xF0u, (UINT)MB_ICONEXCLAMATION);
     EXPECT_EQ(dlg.GetExitCode(), kExitFailed);
 }
@@ -932,7 +937,7 @@ TEST_F(KilnsetDialog, BrowseShowsTheChosenMapInTheFieldAndTitle)
         fieldAfterCancel = TextOf(Item(h, IDC_MAPNAME));
     });
     EXPECT_EQ(field, other);
-    EXPECT_EQ(title, other);
+    EXPECT_EQ(title, "Kilnset - " + other);
     EXPECT_EQ(fieldAfterCancel, other);
     EXPECT_EQ(TestScriptsLeft(), 0);
 }
@@ -1029,7 +1034,7 @@ TEST_F(KilnsetDialog, AFailedCopyShowsItsBoxAndTheListFollowsTheLastLine)
     auto log = TestMessageBoxLog();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].text, "Files were not copied to the Hexen II Directory.");
-    EXPECT_EQ(log[0].caption, map);
+    EXPECT_EQ(log[0].caption, "Kilnset - " + map);
     EXPECT_EQ(dlg.GetExitCode(), kExitFailed);
 }
 
@@ -1052,7 +1057,7 @@ TEST_F(KilnsetDialog, TheDialogIsWholeRightAfterAMessageBoxCloses)
         // The box has the dialog's title for its caption; it is the other window of that name.
         boxSeen = testwait::WaitUntil([&] {
             HWND w = GetForegroundWindow();
-            if (w && w != h && IsWindowVisible(w) && TextOf(w) == title)
+            if (w && w != h && IsWindowVisible(w) && TextOf(w) == "Kilnset - " + std::string(title))
                 box = w;
             return box != nullptr;
         });

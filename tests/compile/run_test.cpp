@@ -138,11 +138,12 @@ TEST_F(KilnsetRun, CompilerThatCannotBeFoundIsALoadFailureNamingIt)
     CompileRun run(program, dir, sink);
     run.Start(LoadSettings(dir), map);
     ASSERT_TRUE(PollUntilDone(run));
+    // What to mend comes first, then the failure as the stage reports it.
     ASSERT_GE(sink.lines.size(), 3u);
-    EXPECT_EQ(sink.lines[0], "Load Failed: 2");
-    EXPECT_EQ(sink.lines[1], program + "Brushcut.dll");
-    EXPECT_NE(sink.lines[2].find(Path("no-such-qbsp")), std::string::npos) << sink.lines[2];
-    EXPECT_NE(sink.lines[2].find("[Compilers]"), std::string::npos);
+    EXPECT_NE(sink.lines[0].find(Path("no-such-qbsp")), std::string::npos) << sink.lines[0];
+    EXPECT_NE(sink.lines[0].find("[Compilers]"), std::string::npos);
+    EXPECT_EQ(sink.lines[1], "Load Failed: 2");
+    EXPECT_EQ(sink.lines[2], program + "Brushcut.dll");
     EXPECT_TRUE(run.LastRunFailed());
 
     // The default name is looked for on PATH.
@@ -157,9 +158,9 @@ TEST_F(KilnsetRun, CompilerThatCannotBeFoundIsALoadFailureNamingIt)
     PollUntilDone(run2);
     setenv("PATH", oldPath.c_str(), 1);
     ASSERT_GE(sink2.lines.size(), 2u);
-    EXPECT_EQ(sink2.lines[0], "Load Failed: 2");
-    EXPECT_NE(sink2.lines[1].find("\"vis\" was not found on PATH"), std::string::npos)
-        << sink2.lines[1];
+    EXPECT_NE(sink2.lines[0].find("\"vis\" was not found on PATH"), std::string::npos)
+        << sink2.lines[0];
+    EXPECT_EQ(sink2.lines[1], "Load Failed: 2");
 }
 
 TEST_F(KilnsetRun, MissingLibraryAndMissingEntryPoint)

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "compile/compilers/switches.h"
 #include "compile/settings.h"
 #include "kilnset_fixture.h"
@@ -265,4 +268,38 @@ TEST(KilnsetSwitches, FourDecimalTexts)
         {0.99996, "1.0000"}, {2.0, "2.0000"}};
     for (const Case& c : cases)
         EXPECT_EQ(FourDecimalText(c.v), c.want) << c.v;
+}
+
+TEST_F(KilnsetTest, AFirstSettingsFileShowsWhereTheCompilersAreNamed)
+{
+    auto text = [&] {
+        std::ifstream in(Path("gui.INI"));
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    CompileSettings s;
+    ASSERT_TRUE(SaveSettings(dir, s));
+    const std::string first = text();
+    // A commented block: nothing is named until the user takes a ';' out.
+    const size_t block = first.find("[Compilers]\n;Bsp=");
+    ASSERT_NE(block, std::string::npos) << first;
+    EXPECT_NE(first.find(";Light=", block), std::string::npos);
+    EXPECT_NE(first.find(";Vis=", block), std::string::npos);
+    EXPECT_TRUE(LoadSettings(dir).bspProgram.empty());
+
+    // A program named later lands in that section and the notes stay; a later save adds no
+    // second block.
+    s.visProgram = "/opt/h2/vis";
+    ASSERT_TRUE(SaveSettings(dir, s));
+    ASSERT_TRUE(SaveSettings(dir, s));
+    const std::string later = text();
+    EXPECT_EQ(LoadSettings(dir).visProgram, "/opt/h2/vis");
+    EXPECT_NE(later.find(";Bsp=/usr/local/bin/qbsp"), std::string::npos);
+    EXPECT_EQ(later.find("[Compilers]"), later.rfind("[Compilers]"));
+    EXPECT_EQ(later.find(";Bsp="), later.rfind(";Bsp="));
+
+    // A file the user already has is never given the block.
+    std::filesystem::remove(Path("gui.INI"));
+    std::ofstream(Path("gui.INI")) << "[DialogInfo]\nBSP=TRUE\n";
+    ASSERT_TRUE(SaveSettings(dir, s));
+    EXPECT_EQ(text().find(';'), std::string::npos);
 }

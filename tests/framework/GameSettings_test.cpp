@@ -191,6 +191,8 @@ protected:
 
 TEST_F(GameSettingsTest, WhatTheDialogShowsForTheSettingsFileAndCancelKeepsBoth)
 {
+    // Without a setting and without a game folder set, the program and strings are empty: no
+    // default is a path of another system.
     const struct {
         const char* ini;
         const char* playerClass;
@@ -198,16 +200,14 @@ TEST_F(GameSettingsTest, WhatTheDialogShowsForTheSettingsFileAndCancelKeepsBoth)
         const char* exe;
         const char* strings;
     } cases[] = {
-        {"", "Paladin", "Apprentice", "C:\\hexen\\h2.exe", "C:\\Hexen/data1/strings.txt"},
-        {"[Hexen2Info]\nPlayerClass=0\nSkill=1\n", "Paladin", "Squire", "C:\\hexen\\h2.exe",
-            "C:\\Hexen/data1/strings.txt"},
+        {"", "Paladin", "Apprentice", "", ""},
+        {"[Hexen2Info]\nPlayerClass=0\nSkill=1\n", "Paladin", "Squire", "", ""},
         {"[Hexen2Info]\nPlayerClass=9\nSkill=3\nExeName=D:\\h2\\h2.exe\n", "Paladin", "Lord",
-            "D:\\h2\\h2.exe", "C:\\Hexen/data1/strings.txt"},
+            "D:\\h2\\h2.exe", ""},
         {"[Hexen2Info]\nPlayerClass=2\nSkill=1\nHexen2Path=E:\\Games\\H2\n", "Crusader",
-            "Holy Avenger", "C:\\hexen\\h2.exe", "E:\\Games\\H2/data1/strings.txt"},
+            "Holy Avenger", "", "E:\\Games\\H2/data1/strings.txt"},
         // A skill outside 0 to 3 leaves the list without a selection.
-        {"[Hexen2Info]\nPlayerClass=3\nSkill=7\n", "Necromancer", "", "C:\\hexen\\h2.exe",
-            "C:\\Hexen/data1/strings.txt"},
+        {"[Hexen2Info]\nPlayerClass=3\nSkill=7\n", "Necromancer", "", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ini);
@@ -234,6 +234,40 @@ TEST_F(GameSettingsTest, WhatTheDialogShowsForTheSettingsFileAndCancelKeepsBoth)
         EXPECT_EQ(SlurpSettings(folder + "hx2.ini"), before);
         EntityRecord r;
         EXPECT_FALSE(Record(&r));
+    }
+}
+
+TEST_F(GameSettingsTest, WithoutSettingsTheDialogStartsFromTheGameFolderKilnsetStored)
+{
+    GameWithMidi({});
+    const std::string game = folder + "game";
+    const struct {
+        const char* engine; // the game program present in the folder, if any
+        const char* ini;
+        std::string exe, strings;
+    } cases[] = {
+        {nullptr, "", "", game + "/data1/strings.txt"},
+        {"hexen2", "", game + "/hexen2", game + "/data1/strings.txt"},
+        {"glhexen2", "", game + "/glhexen2", game + "/data1/strings.txt"},
+        // The settings file's own values still come first.
+        {"glhexen2", "[Hexen2Info]\nExeName=/opt/h2/h2\nHexen2Path=/opt/h2\n", "/opt/h2/h2",
+            "/opt/h2/data1/strings.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.engine ? c.engine : "none") + " " + c.ini);
+        std::filesystem::remove(folder + "hx2.ini");
+        if (*c.ini)
+            Ini(c.ini);
+        if (c.engine)
+            std::ofstream(game + "/" + c.engine) << "#!/bin/sh\n";
+        Shown shown;
+        Steps() = {[&](HWND dialog) {
+            shown = Look(dialog);
+            TestKeyPress(VK_ESCAPE);
+        }};
+        EXPECT_EQ(Run(), 2);
+        EXPECT_EQ(shown.exe, c.exe);
+        EXPECT_EQ(shown.strings, c.strings);
     }
 }
 
@@ -296,7 +330,8 @@ TEST_F(GameSettingsTest, OkWritesTheSettingsFileThenTheWorldRecord)
     const std::string ini = SlurpSettings(folder + "hx2.ini");
     EXPECT_NE(ini.find("PlayerClass=2"), std::string::npos) << ini;
     EXPECT_NE(ini.find("Skill=1"), std::string::npos) << ini;
-    EXPECT_NE(ini.find("ExeName=C:\\hexen\\h2.exe"), std::string::npos) << ini;
+    // No game program was set or found: the field stayed empty, and so is the setting.
+    EXPECT_NE(ini.find("ExeName=\n"), std::string::npos) << ini;
     EXPECT_NE(ini.find("Hexen2Path=C:\\Hexen"), std::string::npos) << ini;
     EntityRecord after;
     ASSERT_TRUE(Record(&after));

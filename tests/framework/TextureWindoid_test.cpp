@@ -420,20 +420,22 @@ TEST_F(TexturesWindoidTest, CancelOrNothingChosenAddsNothing)
 
 TEST_F(TexturesWindoidTest, WithoutAWorldWadTheProgramsKelborWadIsOffered)
 {
-    // No WAD beside the test program: the store's own alert names kelbor.wad, nothing is asked.
-    Open();
-    TextureMenu(1);
-    EXPECT_EQ(Alerts(),
-        (std::vector<std::string>{
-            "Could not find kelbor.wad in the texture directory. Unable to load textures."}));
-    EXPECT_EQ(Model()->textures.GetCount(), 0);
-    std::vector<std::string> paths;
-    ASSERT_EQ(AddTexturesDialog(&paths), 0);
-    ASSERT_EQ(paths.size(), 1u);
+    // No WAD beside the test program: the store's own alert names kelbor.wad and where it was
+    // looked for; nothing is asked.
     char program[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, program, sizeof program);
     std::string folder(program);
     folder = folder.substr(0, folder.find_last_of('/') + 1);
+    Open();
+    TextureMenu(1);
+    EXPECT_EQ(Alerts(),
+        (std::vector<std::string>{
+            "Could not find kelbor.wad in the texture directory. Unable to load textures.\n"
+            + folder + "Textures/kelbor.wad"}));
+    EXPECT_EQ(Model()->textures.GetCount(), 0);
+    std::vector<std::string> paths;
+    ASSERT_EQ(AddTexturesDialog(&paths), 0);
+    ASSERT_EQ(paths.size(), 1u);
     EXPECT_EQ(paths[0], folder + "Textures/kelbor.wad");
 }
 

@@ -193,7 +193,7 @@ std::string OtherAlerts(const AlertCatcher&)
 {
     std::string out;
     for (const std::string& a : AlertCatcher::Texts())
-        if (a != "Could not find wad file."
+        if (a.rfind("Could not find wad file.\n", 0) != 0
             && a != "WARNING: One or more geometric items without a texture were found.")
             out += a + "\n";
     return out;

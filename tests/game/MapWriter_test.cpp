@@ -167,7 +167,8 @@ TEST(MapWriter, CubeOf120IsOneBrushOfSixFaceLines)
     EXPECT_EQ(CheckClosedConvex(brushes[0], 1e-9), "");
     // The alerts: no wad, no player start, untextured faces.
     ASSERT_EQ(alerts.Texts().size(), 3u);
-    EXPECT_EQ(alerts.Texts()[0], "Could not find wad file.");
+    EXPECT_EQ(alerts.Texts()[0],
+        "Could not find wad file.\n" + run.setup.programDirectory + "Textures/kelbor.wad");
     EXPECT_EQ(
         alerts.Texts()[2], "WARNING: One or more geometric items without a texture were found.");
 }
@@ -654,7 +655,8 @@ TEST(MapWriter, PlayerStartNamesAndTargets)
     ASSERT_GE(lines.size(), 5u);
     EXPECT_EQ(lines[lines.size() - 3], " \"origin\" \"100 -100 1\"");
     EXPECT_EQ(lines[lines.size() - 2], " \"angle\" \"90\"");
-    std::vector<std::string> expected = {"Could not find wad file.",
+    std::vector<std::string> expected = {
+        "Could not find wad file.\n" + run.setup.programDirectory + "Textures/kelbor.wad",
         "WARNING: No player start position defined, placing one at the current view position in "
         "the walkview. If the observer is not inside a room he may fall into space when Hexen 2 "
         "is started.",

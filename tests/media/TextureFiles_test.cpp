@@ -143,7 +143,8 @@ TEST_F(TextureFilesTest, FailedAddsAreReportedOnce)
     EXPECT_NE(AddTextureFiles(&list, {missing.c_str()}), 0);
     EXPECT_EQ(gAlerts,
         std::vector<std::string>{"Could not find kelbor.wad in the texture "
-                                 "directory. Unable to load textures."});
+                                 "directory. Unable to load textures.\n"
+            + missing});
     EXPECT_EQ(gPickCalls, 0);
 
     // A file that is not a WAD2 file: the reader's own message only.

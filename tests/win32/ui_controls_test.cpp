@@ -1000,6 +1000,56 @@ TEST_F(Controls, MultiColumnListFillsColumnsAndScrollsSideways)
     EXPECT_TRUE(Codes(parent, lb).empty());
 }
 
+// A one-column list with WS_HSCROLL and a horizontal extent scrolls sideways, so a line wider
+// than the list can be read to its end.
+TEST_F(Controls, HorizontalExtentLetsALongLineBeReadWhole)
+{
+    HWND lb = Make("ListBox", "", WS_HSCROLL | LBS_NOINTEGRALHEIGHT, 61, 10, 10, 120, 80);
+    SendMessageA(lb, WM_SETFONT, (WPARAM)GetStockObject(DEFAULT_GUI_FONT), TRUE);
+    std::string line = "x" + std::string(70, ' ') + "WWWWWWWW"; // dark at the far end only
+    SendMessageA(lb, LB_ADDSTRING, 0, (LPARAM)line.c_str());
+    EXPECT_EQ(SendMessageA(lb, LB_GETHORIZONTALEXTENT, 0, 0), 0);
+    // The extent a program gives it: the line's width and a margin.
+    const int extent = TextWidthIn(lb, line.c_str()) + 8;
+    ASSERT_GT(extent, 160); // wider than the list
+    SendMessageA(lb, LB_SETHORIZONTALEXTENT, extent, 0);
+    EXPECT_EQ(SendMessageA(lb, LB_GETHORIZONTALEXTENT, 0, 0), extent);
+    RECT client{};
+    GetClientRect(lb, &client);
+    SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(GetScrollInfo(lb, SB_HORZ, &si));
+    EXPECT_EQ(si.nMax, extent - 1);
+    EXPECT_EQ((int)si.nPage, (int)client.right);
+    EXPECT_EQ(si.nPos, 0);
+    int ih = (int)SendMessageA(lb, LB_GETITEMHEIGHT, 0, 0);
+    auto darkPixels = [&] {
+        UpdateWindow(lb);
+        TestImage img;
+        EXPECT_TRUE(TestCaptureDesktop(&img));
+        int n = 0;
+        for (int x = 0; x < client.right; x++)
+            for (int y = 0; y < ih; y++) {
+                POINT p = At(lb, x, y);
+                if ((img.At(p.x, p.y) & 0xFF) < 0x80)
+                    n++;
+            }
+        return n;
+    };
+    const int atStart = darkPixels();
+    SendMessageA(lb, WM_HSCROLL, SB_RIGHT, 0);
+    ASSERT_TRUE(GetScrollInfo(lb, SB_HORZ, &si));
+    EXPECT_EQ(si.nPos, extent - (int)client.right);
+    // The wide letters at the line's end come into view.
+    EXPECT_GT(darkPixels(), atStart + 20);
+    SendMessageA(lb, WM_HSCROLL, SB_LINELEFT, 0);
+    ASSERT_TRUE(GetScrollInfo(lb, SB_HORZ, &si));
+    EXPECT_LT(si.nPos, extent - (int)client.right);
+    SendMessageA(lb, WM_HSCROLL, SB_LEFT, 0);
+    ASSERT_TRUE(GetScrollInfo(lb, SB_HORZ, &si));
+    EXPECT_EQ(si.nPos, 0);
+    EXPECT_EQ(darkPixels(), atStart);
+}
+
 // LBS_USETABSTOPS: tabs go to stops in dialog units (a quarter of the font's average character
 // width): every 32 by default, every n for one value, at each value for several.
 TEST_F(Controls, ListTabStopsFollowDialogUnits)

@@ -414,3 +414,30 @@ TEST_F(UserTest, AnIdleProgramWaitsForInputWithoutWakingUp)
     ASSERT_FALSE(waiting.waits.empty());
     EXPECT_EQ(waiting.waits.front(), 400);
 }
+
+TEST(DesktopWindow, EachProgramsWindowHasItsTitleAndItsOwnPlace)
+{
+    const struct {
+        int ux, uy, uw, uh, w, h, step, x, y;
+    } cases[] = {
+        {0, 0, 1600, 1200, 800, 600, 0, 400, 300}, // centred
+        {0, 0, 1600, 1200, 800, 600, 1, 448, 348}, // the next program beside it
+        {0, 0, 1600, 1200, 800, 600, 2, 496, 396},
+        {100, 50, 1600, 1200, 800, 600, 1, 548, 398}, // the usable area's own origin
+        {0, 0, 1600, 1200, 1560, 1180, 1, 40, 20}, // kept inside while it fits
+        {0, 0, 800, 600, 1024, 768, 1, 0, 0}, // larger than the area: its corner
+    };
+    for (const auto& c : cases) {
+        int x = -1, y = -1;
+        KelborDesktopWindowPlace(c.ux, c.uy, c.uw, c.uh, c.w, c.h, c.step, &x, &y);
+        EXPECT_EQ(x, c.x) << c.w << "x" << c.h << " step " << c.step;
+        EXPECT_EQ(y, c.y) << c.w << "x" << c.h << " step " << c.step;
+    }
+    EXPECT_STREQ(KelborDesktopWindowTitle(), "Kelbor");
+    KelborSetDesktopWindow("Kilnset", 1);
+    EXPECT_STREQ(KelborDesktopWindowTitle(), "Kilnset");
+    EXPECT_EQ(KelborDesktopWindowStep(), 1);
+    KelborSetDesktopWindow(nullptr, -3);
+    EXPECT_STREQ(KelborDesktopWindowTitle(), "Kelbor");
+    EXPECT_EQ(KelborDesktopWindowStep(), 0);
+}

@@ -2,6 +2,8 @@
 // and list, driven by input and checked on disk and in the settings file.
 #include "PakbenchFixture.h"
 #include "formats/Mip.h"
+#include "formats/GameFolder.h"
+#include "workstation/formats/PakFile.h"
 
 #include <gmock/gmock.h>
 #include "support/TempFolder.h"
@@ -704,6 +706,50 @@ TEST_F(PakbenchWindowTest, FirstRunAsksForTheGameAndAddsItsId1Project)
     Close();
     EXPECT_EQ(Profile("ProjectsDir", "0"), game + "id1/");
     EXPECT_EQ(Profile("Misc", "ThingData"), "1.3");
+}
+
+// A game folder set for the suite (kilnset --set-game-folder) is the game: nothing is asked, the
+// palette comes from data1/pak0.pak and Hexen II's data1 is the first project.
+TEST_F(PakbenchWindowTest, FirstRunTakesTheSuitesGameFolderWithoutAsking)
+{
+    const std::string hexen2 = Path("hexen2");
+    WriteBytes("hexen2/data1/pack/gfx/palette.lmp", std::string(768, '\x21'));
+    const std::string pack = CreatePak(hexen2 + "/data1/pack", true);
+    ASSERT_FALSE(pack.empty());
+    std::filesystem::rename(pack, hexen2 + "/data1/pak0.pak");
+    std::filesystem::remove_all(hexen2 + "/data1/pack");
+    struct KeyGuard {
+        ~KeyGuard() { RegDeleteKeyA(HKEY_LOCAL_MACHINE, kGameFolderKey); }
+    } guard;
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kGameFolderKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+                  nullptr, &key, nullptr),
+        ERROR_SUCCESS);
+    RegSetValueExA(key, kGameFolderValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(hexen2.c_str()),
+        DWORD(hexen2.size() + 1));
+    RegCloseKey(key);
+    std::atomic<bool> closed{false};
+    std::thread closer([&] {
+        testwait::WaitUntil(
+            [&] {
+                if (HWND about = FindWindowA(nullptr, "About Pakbench")) {
+                    PostMessageA(about, WM_COMMAND, IDOK, 0);
+                    closed = true;
+                }
+                return closed.load();
+            },
+            [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
+    });
+    Start();
+    closer.join();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{}) << "no setup question, no palette one";
+    EXPECT_EQ(Labels(tree->GetProjectsItem()), (std::vector<std::string>{"data1"}));
+    EXPECT_EQ(list->m_settings.m_DefaultPath, hexen2 + "/");
+    ASSERT_NE(list->m_settings.Palette(), nullptr);
+    EXPECT_EQ(list->m_settings.Palette()[5], 0x21);
+    Close();
+    EXPECT_EQ(Profile("ProjectsDir", "0"), hexen2 + "/data1/");
 }
 
 namespace {

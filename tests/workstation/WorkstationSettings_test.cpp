@@ -2,12 +2,15 @@
 #include "workstation/views/WorkstationSettings.h"
 
 #include "WorkstationFixture.h"
+#include "formats/GameFolder.h"
 #include "formats/Palette.h"
+#include "workstation/formats/PakFile.h"
 #include "workstation/formats/Colormap.h"
 
 #include <gmock/gmock.h>
 
 #include <cstring>
+#include <filesystem>
 
 using ::testing::ElementsAre;
 
@@ -140,7 +143,8 @@ TEST_F(SettingsTest, CancelledFirstRunLeavesAUsableWorkstation)
     EXPECT_EQ(Profile("Misc", "PakLower"), "FALSE");
     EXPECT_EQ(Profile("Misc", "GammaCorrect"), "5.000000e-01");
 
-    // The next start loads these as they are; its palette question cancelled keeps a palette.
+    // The next start loads these as they are and asks nothing again: the user has answered.
+    TestClearMessageBoxLog();
     ScriptedHost again;
     WorkstationSettings t;
     t.Startup(again);
@@ -149,6 +153,55 @@ TEST_F(SettingsTest, CancelledFirstRunLeavesAUsableWorkstation)
     EXPECT_EQ(t.m_GammaCorrect, 0.5);
     EXPECT_NE(t.Palette(), nullptr);
     EXPECT_EQ(again.abouts, 0);
+    EXPECT_TRUE(again.filters.empty());
+    EXPECT_TRUE(TestMessageBoxLog().empty());
+}
+
+TEST_F(SettingsTest, FirstRunStartsFromTheSuitesGameFolderAndItsPalette)
+{
+    // A Hexen II folder as kilnset --set-game-folder stores it, its palette inside data1/pak0.pak.
+    const std::string game = Path("hexen2");
+    std::filesystem::create_directories(game + "/data1/pack/gfx");
+    std::string lump(768, '\x03');
+    lump[0] = char(77);
+    WriteBytes("hexen2/data1/pack/gfx/palette.lmp", lump);
+    std::string pack = CreatePak(game + "/data1/pack", true);
+    ASSERT_FALSE(pack.empty());
+    std::filesystem::rename(pack, game + "/data1/pak0.pak");
+    std::filesystem::remove_all(game + "/data1/pack");
+    WriteBytes("hexen2/glhexen2", "#!/bin/sh\n");
+    struct KeyGuard {
+        ~KeyGuard() { RegDeleteKeyA(HKEY_LOCAL_MACHINE, kGameFolderKey); }
+    } guard;
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kGameFolderKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+                  nullptr, &key, nullptr),
+        ERROR_SUCCESS);
+    const std::string stored = game + "/";
+    RegSetValueExA(key, kGameFolderValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(stored.c_str()),
+        DWORD(stored.size() + 1));
+    RegCloseKey(key);
+
+    ScriptedHost host; // would cancel any question
+    WorkstationSettings s;
+    s.Startup(host);
+    EXPECT_TRUE(host.filters.empty()) << "neither the game nor a palette is asked for";
+    EXPECT_TRUE(MessageTexts().empty());
+    EXPECT_EQ(s.m_DefaultPath, game + "/");
+    EXPECT_EQ(s.m_ConfigExecDefault, game + "/glhexen2");
+    ASSERT_NE(s.Palette(), nullptr);
+    EXPECT_EQ(s.Palette()[0], 77);
+    EXPECT_EQ(host.firstTimes, 1);
+    ASSERT_EQ(s.Shutdown(host), 1);
+
+    // Later starts take the same palette and still ask nothing.
+    ScriptedHost again;
+    WorkstationSettings t;
+    t.Startup(again);
+    EXPECT_TRUE(again.filters.empty());
+    EXPECT_TRUE(MessageTexts().empty());
+    ASSERT_NE(t.Palette(), nullptr);
+    EXPECT_EQ(t.Palette()[0], 77);
 }
 
 TEST_F(SettingsTest, ValuesAndListsAreReadByTheFileRules)

@@ -30,6 +30,10 @@ struct ListBox : State {
     HWND combo = nullptr;
     bool scrolls = false; // made with WS_VSCROLL: the bar comes and goes with the need
     bool hscrolls = false; // WS_HSCROLL: a multi-column list scrolls sideways by columns
+    // A one-column list with WS_HSCROLL scrolls sideways by pixels over its horizontal extent,
+    // so lines wider than the list can be read whole.
+    int extent = 0;
+    int xScroll = 0;
     int columnWidth = 0; // LBS_MULTICOLUMN, in pixels (0: the default)
     std::vector<int> tabs; // LBS_USETABSTOPS, in dialog units; one value is an interval
     // The font's line height and average width, measured once per font: every layout question
@@ -225,6 +229,14 @@ void UpdateScroll(HWND hwnd, ListBox* lb)
             SCROLLINFO{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0,
                 std::max(columns - 1, 0), (UINT)VisibleColumns(hwnd, lb), lb->top / rows, 0});
         return;
+    }
+    if (lb->hscrolls) {
+        RECT rc;
+        GetClientRect(hwnd, &rc);
+        lb->xScroll = std::clamp(lb->xScroll, 0, std::max(lb->extent - (int)rc.right, 0));
+        SetBar(hwnd, lb, SB_HORZ,
+            SCROLLINFO{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0,
+                std::max(lb->extent - 1, 0), (UINT)std::max((int)rc.right, 0), lb->xScroll, 0});
     }
     if (!lb->scrolls)
         return;
@@ -517,6 +529,10 @@ void Paint(HWND hwnd, ListBox* lb, HDC dc)
             SendMessageA(owner, WM_DRAWITEM, di.CtlID, (LPARAM)&di);
             continue;
         }
+        if (!MultiColumn(hwnd) && lb->xScroll > 0) {
+            r.left -= lb->xScroll;
+            r.right = std::max(r.right - lb->xScroll, r.left + lb->extent);
+        }
         if (StyleOf(hwnd) & LBS_USETABSTOPS)
             TabbedRow(dc, lb, r, lb->items[(size_t)i].text, sel, enabled);
         else
@@ -652,8 +668,41 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_HSCROLL: {
-        if (!MultiColumn(hwnd))
+        if (!MultiColumn(hwnd)) {
+            if (!lb->hscrolls)
+                return 0;
+            RECT rc;
+            GetClientRect(hwnd, &rc);
+            MeasureFont(lb);
+            int x = lb->xScroll, page = std::max((int)rc.right, 1);
+            switch (LOWORD(wParam)) {
+            case SB_LINELEFT:
+                x -= lb->fontAverage;
+                break;
+            case SB_LINERIGHT:
+                x += lb->fontAverage;
+                break;
+            case SB_PAGELEFT:
+                x -= page;
+                break;
+            case SB_PAGERIGHT:
+                x += page;
+                break;
+            case SB_THUMBTRACK:
+            case SB_THUMBPOSITION:
+                x = (int)(short)HIWORD(wParam);
+                break;
+            case SB_LEFT:
+                x = 0;
+                break;
+            case SB_RIGHT:
+                x = lb->extent;
+                break;
+            }
+            lb->xScroll = std::clamp(x, 0, std::max(lb->extent - (int)rc.right, 0));
+            Redraw(hwnd, lb);
             return 0;
+        }
         int rows = Rows(hwnd, lb), column = lb->top / rows;
         int page = VisibleColumns(hwnd, lb);
         switch (LOWORD(wParam)) {
@@ -1016,8 +1065,11 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case LB_GETANCHORINDEX:
         return lb->anchor;
     case LB_SETHORIZONTALEXTENT:
-    case LB_GETHORIZONTALEXTENT:
+        lb->extent = std::max((int)wParam, 0);
+        Redraw(hwnd, lb);
         return 0;
+    case LB_GETHORIZONTALEXTENT:
+        return lb->extent;
     case WM_ENABLE:
         Redraw(hwnd, lb);
         return 0;

@@ -603,7 +603,13 @@ void CDirectoryTreeView::RunFirstTime()
         ShowWarning("Couldn't get FileListView!", "CDirectoryTreeView::RunFirstTime");
         return;
     }
-    std::string path = WithSeparator(list->m_settings.m_DefaultPath) + "id1" + kPathSeparator;
+    // Quake's data folder, or Hexen II's when the game has that one instead.
+    const std::string game = WithSeparator(list->m_settings.m_DefaultPath);
+    const DWORD id1 = GetFileAttributesA((game + "id1").c_str());
+    const DWORD data1 = GetFileAttributesA((game + "data1").c_str());
+    const bool hexen2 = (id1 == INVALID_FILE_ATTRIBUTES || !(id1 & FILE_ATTRIBUTE_DIRECTORY))
+        && data1 != INVALID_FILE_ATTRIBUTES && (data1 & FILE_ATTRIBUTE_DIRECTORY);
+    std::string path = game + (hexen2 ? "data1" : "id1") + kPathSeparator;
     InsertDirectory(m_hProjects, TVI_SORT, path, FormatName(LastComponent(path)));
 }
 

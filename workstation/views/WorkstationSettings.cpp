@@ -4,6 +4,7 @@
 #include "workstation/app/Messages.h"
 #include "workstation/app/PathText.h"
 #include "workstation/app/Pickers.h"
+#include "formats/GameFolder.h"
 #include "workstation/formats/Colormap.h"
 
 #include <win32/windows.h>
@@ -262,13 +263,47 @@ int WorkstationSettings::Load_Defaults()
     return 1;
 }
 
-int WorkstationSettings::Load_Palette(SettingsHost& host)
+namespace {
+
+// The palette of the game in the folder: loose or in the packs of the folder itself or of its
+// Hexen II (data1) or Quake (id1) data folder.
+bool FindPaletteOfGame(const std::string& folder, PaletteBytes& palette)
+{
+    if (folder.empty())
+        return false;
+    for (const char* data : {"", "data1", "id1"})
+        if (FindGamePalette(WithSeparator(folder) + data, palette) == kFileOk)
+            return true;
+    return false;
+}
+
+} // namespace
+
+int WorkstationSettings::Load_Palette(SettingsHost& host, bool mayAsk)
 {
     FileMessage msg;
     int ok = 0;
     if (m_PalettePath.empty()) {
-        ShowMessage(kNoPaletteText);
-        m_PalettePath = host.AskOpenFile({{"Palette Lump *.lmp", "*.lmp"}});
+        // The game's own palette (gfx/palette.lmp, in data1/pak0.pak for Hexen II) is the default;
+        // the question comes only on a first run without one, so an answer is never asked again.
+        // At start-up the palette is read before the other defaults: the game folder is then
+        // the stored one, else the suite's.
+        std::string folder = m_DefaultPath;
+        if (folder.empty())
+            if (SettingsProfile* p
+                = Profile("CFileView::Load_Palette", "Couldn't get pointer to application!"))
+                folder = p->Read(kPaths, "DefaultPath");
+        if (folder.empty())
+            folder = RegisteredGameFolder();
+        PaletteBytes game;
+        if (FindPaletteOfGame(folder, game)) {
+            m_palette = std::make_unique<PaletteBytes>(game);
+            return 1;
+        }
+        if (mayAsk) {
+            ShowMessage(kNoPaletteText);
+            m_PalettePath = host.AskOpenFile({{"Palette Lump *.lmp", "*.lmp"}});
+        }
     }
     if (!m_PalettePath.empty()) {
         PaletteBytes bytes;
@@ -302,27 +337,35 @@ int WorkstationSettings::Load_DefaultConfig()
 
 int WorkstationSettings::RunSetup(SettingsHost& host)
 {
-    ShowMessage(kFirstRunText, "Setup");
-    // Game programs on this system need not end in .exe, so every file can be chosen too.
-    std::string program
-        = host.AskOpenFile({{"Executable *.exe", "*.exe"}, {"All Files *.*", "*.*"}});
-    if (program.empty()) {
-        ShowMessage(kFirstRunCancelledText);
-        // Still a usable workstation: neutral previews and the game's palette.
-        m_GammaCorrect = 0.5;
-        if (!m_palette)
-            m_palette = std::make_unique<PaletteBytes>(GamePalette(std::string()));
-        return 0;
+    // The game folder set for the whole suite (kilnset --set-game-folder) is the game: the
+    // question is only for a user who has set none.
+    const std::string game = RegisteredGameFolder();
+    std::string program;
+    if (!game.empty()) {
+        program = GameProgramIn(game);
+        m_DefaultPath = WithSeparator(game);
+    } else {
+        ShowMessage(kFirstRunText, "Setup");
+        // Game programs on this system need not end in .exe, so every file can be chosen too.
+        program = host.AskOpenFile({{"Executable *.exe", "*.exe"}, {"All Files *.*", "*.*"}});
+        if (program.empty()) {
+            ShowMessage(kFirstRunCancelledText);
+            // Still a usable workstation: neutral previews and the game's palette.
+            m_GammaCorrect = 0.5;
+            if (!m_palette)
+                m_palette = std::make_unique<PaletteBytes>(GamePalette(std::string()));
+            return 0;
+        }
+        m_DefaultPath = ParentPart(program);
     }
     m_ConfigExecDefault = program;
-    m_DefaultPath = ParentPart(program);
     m_CommandLineDefault.clear();
     m_GammaCorrect = 0.5;
     m_DefaultRange = 2;
     m_DefaultBrights = 32;
     m_SortTypeByExtension = false;
     m_DateUK = false;
-    Load_Palette(host);
+    Load_Palette(host, true);
     Load_TempPath(host);
     Load_DefaultConfig();
     Load_DefaultValidFileTypes();

@@ -62,7 +62,9 @@ public:
     int Load_Gamma();
     int Load_TempPath(SettingsHost& host);
     int Load_Defaults();
-    int Load_Palette(SettingsHost& host);
+    // Without a palette file, the game's own; the user is asked only when `mayAsk` (the first
+    // run) and the game has none.
+    int Load_Palette(SettingsHost& host, bool mayAsk = false);
     int Load_DefaultValidFileTypes();
     int Load_DefaultConfig();
     int RunSetup(SettingsHost& host);

@@ -3,7 +3,9 @@
 #include "win32/desktop.h"
 #include "win32/user/user_internal.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <cstring>
 
 namespace user {
@@ -46,6 +48,34 @@ int KelborStartDesktop(const char* backend)
 #else
     return -1;
 #endif
+}
+
+namespace {
+std::string gWindowTitle = "Kelbor";
+int gWindowStep = 0;
+} // namespace
+
+void KelborSetDesktopWindow(const char* title, int step)
+{
+    gWindowTitle = title && *title ? title : "Kelbor";
+    gWindowStep = step < 0 ? 0 : step;
+}
+
+const char* KelborDesktopWindowTitle(void) { return gWindowTitle.c_str(); }
+
+int KelborDesktopWindowStep(void) { return gWindowStep; }
+
+void KelborDesktopWindowPlace(
+    int ux, int uy, int uw, int uh, int w, int h, int step, int* x, int* y)
+{
+    auto place = [step](int start, int room, int size) {
+        int at = start + (room - size) / 2 + 48 * std::max(step, 0);
+        if (at + size > start + room)
+            at = start + room - size;
+        return std::max(at, start);
+    };
+    *x = place(ux, uw, w);
+    *y = place(uy, uh, h);
 }
 
 void KelborStopDesktop(void)

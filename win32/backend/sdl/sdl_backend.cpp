@@ -2,6 +2,7 @@
 // raw mouse and keyboard input to the window manager. Window management stays in user/.
 #include "win32/user/user_internal.h"
 #include "win32/shell.h"
+#include "win32/desktop.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -239,7 +240,9 @@ public:
         }
         // The window fits the display: the scale comes down first, then the desktop itself.
         SDL_Rect usable;
+        bool haveUsable = false;
         if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w >= 64 && usable.h >= 64) {
+            haveUsable = true;
             while (scale_ > 1 && (w * scale_ > usable.w || h * scale_ > usable.h))
                 --scale_;
             if (w > usable.w || h > usable.h) {
@@ -248,8 +251,12 @@ public:
                 ResizeDesktop(w, h);
             }
         }
-        window_ = SDL_CreateWindow("Kelbor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-            w * scale_, h * scale_, SDL_WINDOW_RESIZABLE);
+        int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+        if (haveUsable)
+            KelborDesktopWindowPlace(usable.x, usable.y, usable.w, usable.h, w * scale_, h * scale_,
+                KelborDesktopWindowStep(), &x, &y);
+        window_ = SDL_CreateWindow(
+            KelborDesktopWindowTitle(), x, y, w * scale_, h * scale_, SDL_WINDOW_RESIZABLE);
         if (!window_)
             return false;
         renderer_ = SDL_CreateRenderer(window_, -1, 0);

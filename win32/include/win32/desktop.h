@@ -7,6 +7,16 @@
 // comes from KELBOR_DESKTOP ("800x600" by default), the SDL window's integer scale from
 // KELBOR_SCALE (1 to 8). Answers 0, or -1 when the backend cannot start (the desktop stays headless).
 int KelborStartDesktop(const char* backend);
+// The SDL window of the program: its title (else "Kelbor") and its cascade step, set before
+// KelborStartDesktop. A window of step n opens n * 48 pixels right of and below the display's
+// centre, so programs started together do not lie exactly over one another.
+void KelborSetDesktopWindow(const char* title, int step);
+const char* KelborDesktopWindowTitle(void);
+// Where a window of w x h at that step opens within the display's usable area (ux, uy, uw, uh):
+// centred, moved by the step, and kept inside the area while it fits.
+void KelborDesktopWindowPlace(
+    int ux, int uy, int uw, int uh, int w, int h, int step, int* x, int* y);
+int KelborDesktopWindowStep(void);
 // Ends the backend; windows stay, the desktop becomes headless.
 void KelborStopDesktop(void);
 // "headless" or "sdl".
