@@ -252,12 +252,14 @@ TEST_P(UncoverUnderNextBox, WhatAModalBoxUncoveredPaintsWhileTheNextBoxIsUp)
     next.Item(0x80, "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 35, 30, 50, 14);
 
     TestImage during;
-    RECT box{};
+    RECT box{}, pickerRect{};
     bool captured = false;
     Later::Run([&] {
-        Later::Run([] {
-            if (HWND d = FindWindowA(nullptr, "Picker"))
+        Later::Run([&] {
+            if (HWND d = FindWindowA(nullptr, "Picker")) {
+                GetWindowRect(d, &pickerRect);
                 EndDialog(d, IDOK);
+            }
         });
         DialogBoxIndirectParamA(nullptr, picker.Get(), owner, PlainDialog, 0);
         Later::Run(
@@ -279,15 +281,18 @@ TEST_P(UncoverUnderNextBox, WhatAModalBoxUncoveredPaintsWhileTheNextBoxIsUp)
     RECT client = ClientInWindow(s.parent), frame;
     GetWindowRect(s.parent, &frame);
     // What the second box covers is not the parent's to paint.
-    int diffs = 0, firstX = -1, firstY = -1;
+    int diffs = 0, firstX = -1, firstY = -1, uncovered = 0;
     for (int y = client.top; y < client.bottom; y++)
         for (int x = client.left; x < client.right; x++) {
             POINT screen{frame.left + x, frame.top + y};
             if (PtInRect(&box, screen))
                 continue;
+            uncovered += PtInRect(&pickerRect, screen) != 0;
             if (during.At(x, y) != before.At(x, y) && diffs++ == 0)
                 firstX = x, firstY = y;
         }
+    // The picker covered part of the client area that the second box leaves in view.
+    EXPECT_GT(uncovered, 1000);
     EXPECT_EQ(diffs, 0) << "first difference at " << firstX << "," << firstY;
     if (diffs) {
         std::string home = getenv("KELBOR_HOME") ? getenv("KELBOR_HOME") : ".";
