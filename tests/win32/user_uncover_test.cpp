@@ -1,6 +1,7 @@
 // Uncovering: whatever a closing, hidden, moved or shrunk top-level window uncovers is painted
 // again by the windows beneath it (frames, clients and child controls), through their own
 // WM_NCPAINT/WM_PAINT, with nothing forced from outside.
+#include "support/WaitUntil.h"
 #include "ui_helpers.h"
 
 #include <functional>
@@ -214,4 +215,93 @@ INSTANTIATE_TEST_SUITE_P(Cases, Uncover,
             if (!isalnum((unsigned char)ch))
                 ch = '_';
         return n + ((std::get<1>(info.param) & WS_CLIPCHILDREN) ? "_ClipChildren" : "_Plain");
+    });
+
+// A modal box over a window closes and a second modal box follows at once, from the same
+// handler: what the first box covered is painted again by the second box's loop, while the
+// second box is still up (not only once it ends).
+class UncoverUnderNextBox : public UserTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UncoverUnderNextBox, WhatAModalBoxUncoveredPaintsWhileTheNextBoxIsUp)
+{
+    // The boxes' owner: the window itself, or (as a program's editor dialogs and pickers) a
+    // main window under it that the window's own modal loop has disabled.
+    HWND main = nullptr;
+    if (GetParam()) {
+        EnsureParentClass();
+        main = CreateWindowExA(0, "UncoverParent", "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+            700, 560, nullptr, nullptr, nullptr, nullptr);
+    }
+    Scene s = MakeScene(WS_OVERLAPPEDWINDOW);
+    HWND owner = s.parent;
+    if (main) {
+        SetWindowLongPtrA(s.parent, GWL_HWNDPARENT, (LONG_PTR)main);
+        EnableWindow(main, FALSE);
+        owner = main;
+    }
+    Pump(1000);
+    TestImage before;
+    ASSERT_TRUE(TestCaptureWindow(s.parent, &before));
+
+    TemplateBuilder picker(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 60, 40,
+        240, 150, "Picker");
+    picker.Item(0x80, "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 90, 120, 50, 14);
+    // Placed clear of where the picker was, so the parent's middle shows beside it.
+    TemplateBuilder next(
+        WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 120, 50, "Next");
+    next.Item(0x80, "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 35, 30, 50, 14);
+
+    TestImage during;
+    RECT box{}, pickerRect{};
+    bool captured = false;
+    Later::Run([&] {
+        Later::Run([&] {
+            if (HWND d = FindWindowA(nullptr, "Picker")) {
+                GetWindowRect(d, &pickerRect);
+                EndDialog(d, IDOK);
+            }
+        });
+        DialogBoxIndirectParamA(nullptr, picker.Get(), owner, PlainDialog, 0);
+        Later::Run(
+            [&] {
+                HWND d = FindWindowA(nullptr, "Next");
+                captured = d && GetWindowRect(d, &box) && TestCaptureWindow(s.parent, &during);
+                if (d)
+                    EndDialog(d, IDOK);
+            },
+            300);
+        DialogBoxIndirectParamA(nullptr, next.Get(), owner, PlainDialog, 0);
+    });
+    ASSERT_TRUE(testwait::WaitUntil([&] {
+        Pump(10);
+        return captured;
+    }));
+    ASSERT_EQ(during.width, before.width);
+    ASSERT_EQ(during.height, before.height);
+    RECT client = ClientInWindow(s.parent), frame;
+    GetWindowRect(s.parent, &frame);
+    // What the second box covers is not the parent's to paint.
+    int diffs = 0, firstX = -1, firstY = -1, uncovered = 0;
+    for (int y = client.top; y < client.bottom; y++)
+        for (int x = client.left; x < client.right; x++) {
+            POINT screen{frame.left + x, frame.top + y};
+            if (PtInRect(&box, screen))
+                continue;
+            uncovered += PtInRect(&pickerRect, screen) != 0;
+            if (during.At(x, y) != before.At(x, y) && diffs++ == 0)
+                firstX = x, firstY = y;
+        }
+    // The picker covered part of the client area that the second box leaves in view.
+    EXPECT_GT(uncovered, 1000);
+    EXPECT_EQ(diffs, 0) << "first difference at " << firstX << "," << firstY;
+    if (diffs) {
+        std::string home = getenv("KELBOR_HOME") ? getenv("KELBOR_HOME") : ".";
+        TestWritePng(before, (home + "/uncover_next_before.png").c_str());
+        TestWritePng(during, (home + "/uncover_next_during.png").c_str());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, UncoverUnderNextBox, ::testing::Values(false, true),
+    [](const ::testing::TestParamInfo<bool>& info) {
+        return std::string(info.param ? "OwnedByAMainWindow" : "OwnedByTheWindow");
     });

@@ -4,8 +4,10 @@
 #include "GameTree.h"
 #include "ListInput.h"
 #include "ProgramFixture.h"
+#include "TestMaps.h"
 #include "formats/ByteIO.h"
 #include "formats/Mip.h"
+#include "workstation/filedialogs/BspDlg.h"
 #include "workstation/filedialogs/LumpDlg.h"
 #include "workstation/filedialogs/MipDlg.h"
 #include "workstation/filedialogs/ModelDlg.h"
@@ -155,6 +157,85 @@ TEST_F(EditorsFromTheListTest, MipEditIsReadBackOnlyWhenTheProgramLeftAPicture)
                         ? "Couldn't start " + NoProgram(folder) + ". The file was not changed."
                         : std::string("Not a valid pcx file!")));
             EXPECT_EQ(GameBytes("lava.mip"), before);
+        }
+    }
+}
+
+// The first Edit of a type asks for a program in a file picker that covers part of the dialog,
+// then at once for its command line: while the Command Line box is up, the part of the dialog
+// the picker covered is painted again (a preview's picture too), not left as the picker left it.
+struct PickerCase {
+    const char* file;
+    const char* caption;
+    int edit; // the button that edits outside
+};
+const PickerCase kPickerCases[] = {
+    {"lava.mip", "Multum In Parvo Texture", 1003},
+    {"e1m1.bsp", "BSP Map", 1037}, // its entities
+};
+
+TEST_F(EditorsFromTheListTest, WhatThePickerCoveredIsPaintedWhileTheCommandLineIsAsked)
+{
+    Bytes pixels = Pattern(256, 128, 5);
+    WriteGame("lava.mip", MakeMipTexture(pixels.data(), 256, 128, palette.data(), "lava"));
+    Bytes wall = Pattern(64, 64, 1);
+    WriteGame("e1m1.bsp",
+        MakeBsp("{\n\"classname\" \"worldspawn\"\n}\n",
+            {MakeMipTexture(wall.data(), 64, 64, palette.data(), "wall")}));
+    Start();
+    for (const PickerCase& c : kPickerCases) {
+        SCOPED_TRACE(c.caption);
+        TestImage before, during;
+        RECT ask{}, dialogRect{};
+        FileAnswer answer;
+        TestClearMessageBoxLog();
+        TestScriptMessageBox(IDOK); // "Please specify a program for editing this type."
+        ASSERT_TRUE(OpenFromList(c.file, c.caption,
+            {[&](HWND d) {
+                 ASSERT_TRUE(TestCaptureWindow(d, &before));
+                 ::GetWindowRect(d, &dialogRect);
+                 Answer(answer, "Open", KELBOR_EDIT_HELPER);
+                 ClickToOpen(d, c.edit);
+             },
+                [&](HWND d) {
+                    answer.Done();
+                    TestInteractiveCommonDialogs(FALSE);
+                    HWND box = FindWindowA(nullptr, "Command Line");
+                    ASSERT_NE(box, nullptr);
+                    ::GetWindowRect(box, &ask);
+                    // The box's own loop runs; nothing else is pumped.
+                    ASSERT_TRUE(
+                        testwait::WaitUntil([&] { return !::GetUpdateRect(d, nullptr, FALSE); }));
+                    ASSERT_TRUE(TestCaptureWindow(d, &during));
+                    // The helper leaves the file as it was written.
+                    TypeInto(box, 1000, "edit %file");
+                    ClickToOpen(box, 1069);
+                },
+                [&](HWND d) {
+                    WaitWhile(d, [d] {
+                        CWnd* w = CWnd::FromHandle(d);
+                        if (auto* mip = dynamic_cast<CMipDlg*>(w))
+                            return mip->Editing();
+                        auto* bsp = dynamic_cast<CBspDlg*>(w);
+                        return bsp && bsp->Editing();
+                    });
+                    ClickItem(d, 1004);
+                }}));
+        ASSERT_EQ(during.width, before.width);
+        ASSERT_EQ(during.height, before.height);
+        int diffs = 0, firstX = -1, firstY = -1;
+        // The caption shows the box's activation; the client area below it is compared.
+        int top = ::GetSystemMetrics(SM_CYCAPTION) + ::GetSystemMetrics(SM_CYDLGFRAME);
+        for (int y = top; y < before.height; ++y)
+            for (int x = 0; x < before.width; ++x) {
+                POINT screen{dialogRect.left + x, dialogRect.top + y};
+                if (!PtInRect(&ask, screen) && during.At(x, y) != before.At(x, y) && diffs++ == 0)
+                    firstX = x, firstY = y;
+            }
+        EXPECT_EQ(diffs, 0) << "first difference at " << firstX << "," << firstY;
+        if (diffs) {
+            TestWritePng(before, Path(std::string(c.file) + "_before.png").c_str());
+            TestWritePng(during, Path(std::string(c.file) + "_during.png").c_str());
         }
     }
 }
