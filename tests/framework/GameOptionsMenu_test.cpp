@@ -195,7 +195,8 @@ TEST_F(GameOptionsMenuTest, CancelStoresNothingTypedAndOkStoresWhatTheFieldsAcce
     const std::string after = Settings();
     EXPECT_NE(after.find("PlayerClass=3"), std::string::npos) << after;
     EXPECT_NE(after.find("Skill=2"), std::string::npos) << after;
-    EXPECT_NE(after.find("ExeName=C:\\hexen\\h2.exe"), std::string::npos) << after;
+    // No game folder is set here and the file names no program: none is made up.
+    EXPECT_NE(after.find("ExeName=\n"), std::string::npos) << after;
     EXPECT_NE(after.find("Hexen2Path=C:\\Hexen"), std::string::npos) << after;
     ASSERT_EQ(record.LoadFrom(d->world->root->GetAttributes()), 1);
     EXPECT_STREQ(record.message, "The Keep");
