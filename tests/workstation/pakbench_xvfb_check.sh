@@ -20,7 +20,8 @@ trap 'rm -rf "$out"' EXIT
 KELBOR_HOME="$out" "$build/tests/workstation/workstation_tests" \
   --gtest_filter='PakbenchWindowTest.StartupFrameForTheXvfbComparison' >/dev/null
 cp "$build/apps/pakbench/pakbench" "$out/pakbench-xvfb/pakbench"
-# SDL centres its 800x600 window on the 1024x768 screen; the pointer stays off the window.
+# Pakbench's 800x600 window opens two steps of 48 pixels right of and below the centre of the
+# 1024x768 screen, kept inside it: at (208, 168). The pointer stays off the window.
 KELBOR_HOME="$out" KELBOR_DESKTOP=800x600 KELBOR_SCALE=1 ASAN_OPTIONS=detect_leaks=0 \
   xvfb-run -n $((100 + RANDOM % 800)) -a -s "-screen 0 1024x768x24" sh -c "
     '$out/pakbench-xvfb/pakbench' & pid=\$!
@@ -28,14 +29,14 @@ KELBOR_HOME="$out" KELBOR_DESKTOP=800x600 KELBOR_SCALE=1 ASAN_OPTIONS=detect_lea
     for i in \$(seq 30); do
       sleep 1
       import -window root '$out/next.png'
-      if [ -f '$out/screen.png' ] && [ \$(convert '$out/next.png' -format '%[fx:p{112,84}.b > 0]' info:) = 1 ] \\
+      if [ -f '$out/screen.png' ] && [ \$(convert '$out/next.png' -format '%[fx:p{208,168}.b > 0]' info:) = 1 ] \\
          && [ \$(compare -metric AE '$out/next.png' '$out/screen.png' null: 2>&1 || true) = 0 ]; then
         break
       fi
       mv '$out/next.png' '$out/screen.png'
     done
     kill \$pid; wait \$pid || true"
-convert "$out/screen.png" -crop 800x600+112+84 +repage "$out/sdl.png"
+convert "$out/screen.png" -crop 800x600+208+168 +repage "$out/sdl.png"
 diff=$(compare -metric AE "$out/sdl.png" "$out/pakbench_headless.png" null: 2>&1 || true)
 cp "$out/sdl.png" "$out/pakbench_headless.png" "${KELBOR_XVFB_KEEP:-/tmp}/" 2>/dev/null || true
 echo "pixels that differ: $diff"
