@@ -968,8 +968,10 @@ int WriteTable(ChunkStream* s)
     TextureList* list = Io().list;
     // In the order the model met them, so that a document read and saved again keeps its bytes.
     std::vector<TextureEntry*> order;
+    // A document's texture without pixels (its WAD was not found) is kept by its name alone, so
+    // that its users keep it through a save.
     for (int32_t i = 0; list && i < list->GetCount(); ++i)
-        if (list->Get(i)->fileIndex != -1 && list->Get(i)->image)
+        if (list->Get(i)->fileIndex != -1 && (list->Get(i)->image || !Io().gallery))
             order.push_back(list->Get(i));
     std::stable_sort(order.begin(), order.end(),
         [](TextureEntry* a, TextureEntry* b) { return a->fileIndex < b->fileIndex; });
@@ -985,8 +987,8 @@ int WriteTable(ChunkStream* s)
             r = s->TransferBytes(e->name, sizeof e->name);
             s->EndChunk();
         }
-        ImageSource* source = e->image->source;
-        if (r == 0) {
+        ImageSource* source = e->image ? e->image->source : nullptr;
+        if (r == 0 && source) {
             // A file whose path a reference cannot hold whole is kept by its pixels instead.
             if (Io().embed || s->GetKind() != 2 || source->Kind() == kImageMemory
                 || std::strlen(source->GetPath()) >= size_t(kPathCapacity))
@@ -1123,6 +1125,7 @@ int ReadEntry(ChunkStream* s)
     TextureEntry* current = nullptr;
     TextureEntry* match = nullptr;
     bool resolved = false, dropped = false, damaged = false, unloaded = false;
+    bool pictured = false; // a reference or pixels came with the entry
     int r = 0;
     while (r == 0) {
         const int32_t tag = NextBodyChunk(s, &damaged);
@@ -1152,6 +1155,7 @@ int ReadEntry(ChunkStream* s)
             if (r == 0)
                 current->SetName(text);
         } else if (tag == kTagReference) {
+            pictured = true;
             const int got = ReadReference(s, current);
             if (got < 0)
                 r = got;
@@ -1164,6 +1168,7 @@ int ReadEntry(ChunkStream* s)
                 match = nullptr;
             }
         } else if (tag == kTagPixels) {
+            pictured = true;
             const int got = ReadPixels(s, current);
             if (got < 0)
                 r = got;
@@ -1188,7 +1193,7 @@ int ReadEntry(ChunkStream* s)
     if (!match) {
         // A file that could not be read leaves the entry without pixels, as the map import
         // leaves a texture its WAD lacks; it keeps its name and its users.
-        if (unloaded && !current->image)
+        if ((unloaded || (!pictured && !Io().gallery)) && !current->image)
             return 0;
         r = current->ReloadAll();
         if (r == 0)

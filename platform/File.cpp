@@ -284,10 +284,10 @@ void File::SetPathRecord(const PathRecord* record)
     std::memcpy(directory_, record->text, size_t(d));
     directory_[d] = 0;
     int n = record->nameLength;
-    if (n < 0 || d + n >= kPathCapacity)
+    // A name longer than the file system holds is left out, never cut: cut, it would name
+    // another file.
+    if (n < 0 || d + n >= kPathCapacity || n > MaxName())
         n = 0;
-    if (n > MaxName())
-        n = MaxName();
     std::memcpy(baseName_, record->text + d, size_t(n));
     baseName_[n] = 0;
     int e = record->extensionLength - 1;
@@ -516,7 +516,8 @@ int File::Open()
         open_ = 0;
     }
     char path[kPathCapacity];
-    GetFullPath(path);
+    if (GetFullPath(path) != 0)
+        return 1;
     char native[1024];
     ResolveNativePath(path, native, sizeof native);
     readOnly_ = 0;

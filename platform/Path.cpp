@@ -1,5 +1,6 @@
 #include "platform/Path.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -258,12 +259,22 @@ int PathExists(const char* path)
 
 bool PathFitsRecord(const char* path)
 {
-    if (path == nullptr || std::strlen(path) < size_t(kPathCapacity))
+    if (path == nullptr)
         return true;
-    std::string text = "The path \"";
-    text += path;
-    text += "\" is too long: a path of at most " + std::to_string(kPathCapacity - 1)
-        + " characters can be used here.  Nothing was read or written through it.";
+    const int length = int(std::strlen(path));
+    const int nameLength = length - PathDirectoryLength(path, length);
+    const int maxName = std::clamp(int(gFileSystem.maxNameLength), 1, 255);
+    std::string text;
+    if (length >= kPathCapacity)
+        text = "The path \"" + std::string(path) + "\" is too long: a path of at most "
+            + std::to_string(kPathCapacity - 1) + " characters can be used here.";
+    else if (nameLength > maxName)
+        text = "The name \"" + std::string(path + length - nameLength)
+            + "\" is too long: a file name of at most " + std::to_string(maxName)
+            + " characters can be used here.";
+    else
+        return true;
+    text += "  Nothing was read or written through it.";
     AlertBox(text.c_str());
     return false;
 }

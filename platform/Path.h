@@ -59,8 +59,10 @@ void ProgramDirectory(char* buffer);
 
 // File-system facts.
 struct FileSystemInfo {
-    int32_t maxNameLength = 8;
-    int32_t maxAppendLength = 3;
+    // Linux names hold 255 characters whatever the volume says later: a name cut before the
+    // volume was read would name another file.
+    int32_t maxNameLength = 255;
+    int32_t maxAppendLength = 255;
     int32_t platform = 0;
     int32_t newShell = 0;
 };

@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -145,6 +146,50 @@ TEST_F(DocumentFrameTest, NewSaveAsSaveCloseAndOpenAgain)
     Chord(VK_CONTROL, 'O');
     ASSERT_NE(Model(), nullptr);
     EXPECT_EQ(Model()->CountObjects(), objects + 1);
+}
+
+// Save, Save As and Open through the file dialog keep long names whole: each writes or reads the
+// file named, and no file under a shortened name appears.
+TEST_F(DocumentFrameTest, LongNamesSaveAndOpenWhole)
+{
+    ASSERT_EQ(Start(""), 0);
+    HWND hwnd = GetFrameHWND();
+    AddTetrahedron(0, 8);
+    std::string hundred = "a-room-whose-name-runs-on";
+    while (hundred.size() < 100)
+        hundred += "-and-on";
+    hundred.resize(100);
+    const std::string first = "sloped-seven-faces.GWX", second = hundred + ".GWX";
+    TestScriptFileName((dir / first).string().c_str());
+    Chord(VK_CONTROL, 'S');
+    EXPECT_EQ(TestScriptsLeft(), 0);
+    EXPECT_EQ(Caption(hwnd), "Kelbor Gridwork - " + first);
+    const FileBytes one = ReadAll(dir / first);
+    ASSERT_FALSE(one.empty());
+    TestScriptFileName((dir / second).string().c_str());
+    FileMenuItem('A');
+    EXPECT_EQ(TestScriptsLeft(), 0);
+    EXPECT_EQ(Caption(hwnd), "Kelbor Gridwork - " + second);
+    EXPECT_EQ(ReadAll(dir / second), one);
+    const int32_t objects = Model()->CountObjects();
+    Chord(VK_CONTROL, 'W');
+    ASSERT_EQ(Frame(), nullptr);
+    for (const std::string& name : {first, second}) {
+        SCOPED_TRACE(name);
+        TestScriptFileName((dir / name).string().c_str());
+        Chord(VK_CONTROL, 'O');
+        ASSERT_NE(Model(), nullptr);
+        EXPECT_EQ(Caption(hwnd), "Kelbor Gridwork - " + name);
+        EXPECT_EQ(Model()->CountObjects(), objects);
+        Chord(VK_CONTROL, 'W');
+        ASSERT_EQ(Frame(), nullptr);
+    }
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{second, first}));
+    EXPECT_TRUE(Alerts().empty());
 }
 
 TEST_F(DocumentFrameTest, DamagedFilesAndCancelledDialogsKeepTheCurrentDocument)

@@ -36,6 +36,7 @@ struct MapPlane {
 struct MapBrush {
     std::vector<std::array<double, 9>> points; // the three points of each face line
     std::vector<MapPlane> planes;
+    std::vector<std::string> textures; // each face line's texture name
 };
 
 struct MapEntity {
@@ -109,6 +110,11 @@ std::vector<MapEntity> Parse(const std::string& text)
             std::array<double, 9> p{};
             for (double& v : p)
                 ls >> v;
+            const size_t close = line.rfind(')');
+            std::istringstream rest(close == std::string::npos ? "" : line.substr(close + 1));
+            std::string texture;
+            rest >> texture;
+            out.back().brushes.back().textures.push_back(texture);
             out.back().brushes.back().points.push_back(p);
             out.back().brushes.back().planes.push_back(PlaneOf(p));
         }
@@ -287,8 +293,7 @@ std::string ThroughTheEditor(const std::string& name, const std::string& map, Im
         return "";
     }
     d->preferences->Export()->SetSaveFileType(0);
-    // Document names in the 8.3 form the document file's path record keeps.
-    const std::string saved = dir + name.substr(0, 8) + ".GWX";
+    const std::string saved = dir + name + ".GWX";
     const int save = SaveDocumentFile(d, saved.c_str(), kSaveDocument, 0);
     d->Destroy();
     EXPECT_EQ(save, 0);
@@ -523,6 +528,52 @@ void Edit(ModelObject* o, void (*change)(EntityRecord*))
 }
 
 } // namespace
+
+// A map whose WAD is not found keeps each face's texture name through the save and the reopen,
+// though no texture has pixels: the export names them as the map did.
+TEST(MapKeepsEverything, TextureNamesWithoutTheirWadSurviveSaveAndReopen)
+{
+    const std::vector<std::string> names
+        = {"wall", "floor_stone", "+0button", "*lava1", "sky_clouds", "trigger"};
+    // Two boxes apart on every axis, so that no two faces share a plane.
+    auto box = [&names](double x, double y, double z, size_t first) {
+        const double x1 = x + 64, y1 = y + 64, z1 = z + 64;
+        const std::array<double, 9> faces[6] = {{x, y, z1, x, y, z, x, y1, z},
+            {x1, y1, z1, x1, y1, z, x1, y, z}, {x1, y, z1, x1, y, z, x, y, z},
+            {x, y1, z1, x, y1, z, x1, y1, z}, {x, y1, z, x, y, z, x1, y, z},
+            {x1, y, z1, x, y, z1, x, y1, z1}};
+        std::string out;
+        for (size_t i = 0; i < 6; i++)
+            out += Face(faces[i], names[(first + i) % names.size()]);
+        return Block(out);
+    };
+    const std::string map = EntityText({{"classname", "worldspawn"}, {"wad", "absent.wad"}},
+                                box(0, 0, 0, 0) + box(128, 128, 128, 3))
+        + kStart;
+    ImportCounts counts;
+    const std::string out = ThroughTheEditor("textures-without-their-wad", map, &counts);
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.find("UNINITIALIZED"), std::string::npos) << out;
+    // Each face read back, found by its plane, carries the name its face went in with.
+    std::vector<std::pair<MapPlane, std::string>> wanted;
+    for (const MapEntity& e : Parse(map))
+        for (const MapBrush& b : e.brushes)
+            for (size_t i = 0; i < b.planes.size(); i++)
+                wanted.emplace_back(b.planes[i], b.textures[i]);
+    ASSERT_EQ(wanted.size(), 12u);
+    size_t found = 0;
+    for (const MapEntity& e : Parse(out))
+        for (const MapBrush& b : e.brushes)
+            for (size_t i = 0; i < b.planes.size(); i++) {
+                const MapPlane& p = b.planes[i];
+                for (const auto& [q, texture] : wanted)
+                    if (Dot(p.n, q.n) > 0.9999 && std::abs(p.d - q.d) < 0.01) {
+                        EXPECT_EQ(b.textures[i], texture) << "plane d " << p.d;
+                        found++;
+                    }
+            }
+    EXPECT_EQ(found, wanted.size()) << out;
+}
 
 TEST(MapKeepsEverything, AFieldChangedAfterTheImportWritesItsNewValue)
 {

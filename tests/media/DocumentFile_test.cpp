@@ -666,6 +666,54 @@ TEST_F(DocumentFileTest, SavedFilesKeepTheirBytesThroughOpenAndSave)
     EXPECT_TRUE(PortAlerts().empty());
 }
 
+// Names longer than eight characters are read and written whole, as the file system holds them,
+// before anything has read the volume: no file of the cut name is read, written or made.
+TEST_F(DocumentFileTest, LongNamesAreReadAndWrittenWhole)
+{
+    const std::string folder = dir_ + "/long-names";
+    std::filesystem::create_directories(folder);
+    std::string hundred = "a-room-whose-name-runs-on";
+    while (hundred.size() < 100)
+        hundred += "-and-on";
+    hundred.resize(100);
+    const Bytes decoy{'n', 'o', 't', ' ', 'a', ' ', 'd', 'o', 'c'};
+    for (const std::string& stem : {std::string("sloped-seven-faces"), hundred}) {
+        SCOPED_TRACE(stem);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        // A file under the cut name, which must be neither read nor written.
+        const std::string cut = folder + "/" + stem.substr(0, 8) + ".GWX";
+        WriteAll(cut, decoy);
+        const std::string path = folder + "/" + stem + ".GWX";
+        DesignDocument* d = Generated(71, 20);
+        d->preferences->Export()->SetSaveFileType(1);
+        ASSERT_EQ(SaveDocumentFile(d, path.c_str(), kSaveDocument, 0), 0);
+        delete d;
+        const Bytes saved = ReadAll(path);
+        ASSERT_GT(saved.size(), 100u);
+        DesignDocument* back = nullptr;
+        ASSERT_EQ(OpenDocumentFile(path.c_str(), &back), 0);
+        ASSERT_NE(back, nullptr);
+        // Save, then Save As under another long name: each writes its own file, the same bytes.
+        ASSERT_EQ(SaveDocumentFile(back, path.c_str(), kSaveDocument, 0), 0);
+        const std::string other = folder + "/" + stem + "-saved-as.GWX";
+        ASSERT_EQ(SaveDocumentFile(back, other.c_str(), kSaveDocument, 0), 0);
+        delete back;
+        EXPECT_TRUE(ReadAll(path) == saved);
+        EXPECT_TRUE(ReadAll(other) == saved);
+        EXPECT_TRUE(ReadAll(cut) == decoy);
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        std::vector<std::string> want
+            = {stem + "-saved-as.GWX", stem + ".GWX", stem.substr(0, 8) + ".GWX"};
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(names, want);
+    }
+    EXPECT_TRUE(PortAlerts().empty()) << PortAlerts().front();
+}
+
 // The progress of a read follows the file's bytes: a compressed document's unpacked positions
 // are mapped onto its packed size, so the bar neither runs past the end nor stops short.
 TEST_F(DocumentFileTest, ReadProgressStaysWithinTheFileAndReachesItsEnd)

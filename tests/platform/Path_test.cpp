@@ -7,6 +7,7 @@
 
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
+#include "platform/Services.h"
 
 namespace {
 
@@ -148,8 +149,9 @@ TEST(PathTest, AppendComponentsBuildsBelowTheSharedFolder)
 TEST(PathTest, FileSystemInfoReadsTheVolume)
 {
     FileSystemInfo saved = gFileSystem;
-    EXPECT_EQ(saved.maxNameLength, 8);
-    EXPECT_EQ(saved.maxAppendLength, 3);
+    // Before the volume is read names are held whole, as Linux holds them.
+    EXPECT_EQ(FileSystemInfo{}.maxNameLength, 255);
+    EXPECT_EQ(FileSystemInfo{}.maxAppendLength, 255);
     InitFileSystemInfo();
     EXPECT_GT(gFileSystem.maxNameLength, 8);
     EXPECT_LE(gFileSystem.maxNameLength, 255);
@@ -164,3 +166,24 @@ TEST(PathTest, FileSystemInfoReadsTheVolume)
 }
 
 } // namespace
+
+// A file name longer than the file system holds is refused with its name, never cut to one that
+// names another file; a name of exactly the limit passes.
+TEST(PathTest, NamesLongerThanTheFileSystemHoldsAreRefused)
+{
+    static std::vector<std::string> alerts;
+    alerts.clear();
+    AlertBoxHook = [](const char* text) { alerts.push_back(text); };
+    FileSystemInfo saved = gFileSystem;
+    gFileSystem.maxNameLength = 255;
+    const std::string fits = "/" + std::string(251, 'n') + ".GWX";
+    const std::string over = "/" + std::string(252, 'n') + ".GWX";
+    EXPECT_TRUE(PathFitsRecord(fits.c_str()));
+    EXPECT_TRUE(alerts.empty());
+    EXPECT_FALSE(PathFitsRecord(over.c_str()));
+    EXPECT_EQ(alerts, std::vector<std::string>{"The name \"" + over.substr(1)
+                          + "\" is too long: a file name of at most 255 characters can be used "
+                            "here.  Nothing was read or written through it."});
+    gFileSystem = saved;
+    AlertBoxHook = nullptr;
+}
