@@ -50,11 +50,12 @@ void ChangeRecord::Init()
 
 void ChangeRecord::Destroy() { delete this; }
 
-void ChangeRecord::CopyBaseTo(ChangeRecord* other) const
+int ChangeRecord::CopyFieldsTo(ChangeRecord* clone) const
 {
-    other->kind = kind;
-    other->code = code;
-    other->subIndex = subIndex;
+    clone->kind = kind;
+    clone->code = code;
+    clone->subIndex = subIndex;
+    return 0;
 }
 
 ChangeRecord* ChangeRecord::Clone() const

@@ -3,7 +3,10 @@
 // place and applies it again, so a second undo redoes the edit.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
+#include <type_traits>
 
 #include "model/ChangeCodes.h"
 #include "platform/DynArray.h"
@@ -49,13 +52,59 @@ public:
     void SetSubIndex(int16_t value) { subIndex = value; }
     int16_t GetSubIndex() const { return subIndex; }
 
+    // Copies kind, code and sub-index into a fresh clone. Each record class that keeps more
+    // declares its own CopyFieldsTo, which copies its base's values first and then its own; 0
+    // done, non-zero when the copy could not be had.
+    int CopyFieldsTo(ChangeRecord* clone) const;
+
     uint16_t kind = 0;
     int16_t code = -1;
     int16_t subIndex = -1;
+};
+
+// The Clone() of a record class: a new, initialised Derived that takes what Derived's
+// CopyFieldsTo copies (the target is left for the group to set, and values an apply keeps for
+// its undo are left out); null when it cannot be made or the copy fails.
+template <class Derived, class Base>
+class ClonedRecord : public Base {
+public:
+    ChangeRecord* Clone() const override
+    {
+        auto* r = new (std::nothrow) Derived();
+        if (r == nullptr)
+            return nullptr;
+        r->Init();
+        if (static_cast<const Derived*>(this)->CopyFieldsTo(r) != 0) {
+            r->Destroy();
+            return nullptr;
+        }
+        return r;
+    }
 
 protected:
-    // Copies kind, code and sub-index into a fresh clone.
-    void CopyBaseTo(ChangeRecord* other) const;
+    // What the base copies, then the named members (of this class or, like a held owner that
+    // only some classes take, of a base).
+    template <class... Members>
+    int CopyBaseAnd(Derived* clone, Members... members) const
+    {
+        if (int r = Base::CopyFieldsTo(clone); r != 0)
+            return r;
+        const auto& self = static_cast<const Derived&>(*this);
+        (CopyMember(clone->*members, self.*members), ...);
+        return 0;
+    }
+
+private:
+    template <class T>
+    static void CopyMember(T& to, const T& from)
+    {
+        if constexpr (std::is_array_v<T>) {
+            for (std::size_t i = 0; i < std::extent_v<T>; i++)
+                to[i] = from[i];
+        } else {
+            to = from;
+        }
+    }
 };
 
 class ChangeGroup : public DynArray {

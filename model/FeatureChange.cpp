@@ -74,8 +74,6 @@ void FeatureChange::GetTarget(Surface** s, SurfaceFeature** f) const
         *f = feature;
 }
 
-void FeatureChange::CopyFeatureBaseTo(FeatureChange* other) const { CopyBaseTo(other); }
-
 SurfaceLook FeatureChange::ReadLook(const Surface* s)
 {
     SurfaceLook look;
@@ -127,23 +125,6 @@ void FeaturePairChange::Destroy()
     delete keptFrame;
     keptFrame = nullptr;
     FeatureChange::Destroy();
-}
-
-void FeaturePairChange::CopyPairFieldsTo(FeaturePairChange* other) const
-{
-    CopyFeatureBaseTo(other);
-    other->oldPoint = oldPoint;
-    other->newPoint = newPoint;
-}
-
-ChangeRecord* FeaturePairChange::Clone() const
-{
-    auto* r = NewRecord<FeaturePairChange>();
-    if (r != nullptr) {
-        r->Init();
-        CopyPairFieldsTo(r);
-    }
-    return r;
 }
 
 int FeaturePairChange::Apply()
@@ -219,18 +200,6 @@ void FeatureQuadChange::SetExtra(Fixed first, Fixed second)
     secondAngle = second;
 }
 
-ChangeRecord* FeatureQuadChange::Clone() const
-{
-    auto* r = NewRecord<FeatureQuadChange>();
-    if (r != nullptr) {
-        r->Init();
-        CopyPairFieldsTo(r);
-        r->firstAngle = firstAngle;
-        r->secondAngle = secondAngle;
-    }
-    return r;
-}
-
 int FeatureQuadChange::ApplyByCode()
 {
     switch (code) {
@@ -299,21 +268,6 @@ void FeatureRectChange::SetRect(Fixed fx, Fixed fy, Fixed cx, Fixed cy)
     keptShear = 0;
 }
 
-ChangeRecord* FeatureRectChange::Clone() const
-{
-    auto* r = NewRecord<FeatureRectChange>();
-    if (r != nullptr) {
-        r->Init();
-        CopyPairFieldsTo(r);
-        r->factorX = factorX;
-        r->factorY = factorY;
-        r->centreX = centreX;
-        r->centreY = centreY;
-        r->keptShear = keptShear;
-    }
-    return r;
-}
-
 int FeatureRectChange::ApplyByCode()
 {
     switch (code) {
@@ -347,18 +301,6 @@ void FeatureWordChange::SetValues(const ModelColor& c, int16_t s)
     side = s;
 }
 
-ChangeRecord* FeatureWordChange::Clone() const
-{
-    auto* r = NewRecord<FeatureWordChange>();
-    if (r != nullptr) {
-        r->Init();
-        CopyFeatureBaseTo(r);
-        r->color = color;
-        r->side = side;
-    }
-    return r;
-}
-
 int FeatureWordChange::Apply()
 {
     if (feature != nullptr) {
@@ -381,18 +323,6 @@ void FeatureFlagChange::SetValues(TextureEntry* t, uint16_t s)
 {
     texture = t;
     side = s;
-}
-
-ChangeRecord* FeatureFlagChange::Clone() const
-{
-    auto* r = NewRecord<FeatureFlagChange>();
-    if (r != nullptr) {
-        r->Init();
-        CopyFeatureBaseTo(r);
-        r->texture = texture;
-        r->side = side;
-    }
-    return r;
 }
 
 int FeatureFlagChange::Apply()
@@ -419,18 +349,6 @@ void FeatureShortChange::SetValues(uint16_t shade, uint16_t s)
     side = s;
 }
 
-ChangeRecord* FeatureShortChange::Clone() const
-{
-    auto* r = NewRecord<FeatureShortChange>();
-    if (r != nullptr) {
-        r->Init();
-        CopyFeatureBaseTo(r);
-        r->shading = shading;
-        r->side = side;
-    }
-    return r;
-}
-
 int FeatureShortChange::Apply()
 {
     if (feature != nullptr) {
@@ -447,17 +365,6 @@ int FeatureShortChange::Apply()
     if (ModelObject* o = surface->GetOwner())
         o->Rebuild();
     return 0;
-}
-
-ChangeRecord* FeatureOpacityChange::Clone() const
-{
-    auto* r = NewRecord<FeatureOpacityChange>();
-    if (r != nullptr) {
-        r->Init();
-        CopyFeatureBaseTo(r);
-        r->opacity = opacity;
-    }
-    return r;
 }
 
 int FeatureOpacityChange::Apply()
@@ -479,17 +386,6 @@ int FeatureOpacityChange::Apply()
 
 // ---- Feature only ----
 
-ChangeRecord* FeatureDepthChange::Clone() const
-{
-    auto* r = NewRecord<FeatureDepthChange>();
-    if (r != nullptr) {
-        r->Init();
-        CopyFeatureBaseTo(r);
-        r->step = step;
-    }
-    return r;
-}
-
 int FeatureDepthChange::Apply()
 {
     if (feature == nullptr || surface == nullptr)
@@ -505,17 +401,6 @@ int FeatureDepthChange::Apply()
     return 0;
 }
 
-ChangeRecord* FeatureOrderChange::Clone() const
-{
-    auto* r = NewRecord<FeatureOrderChange>();
-    if (r != nullptr) {
-        r->Init();
-        CopyFeatureBaseTo(r);
-        r->side = side;
-    }
-    return r;
-}
-
 int FeatureOrderChange::Apply()
 {
     if (feature == nullptr || surface == nullptr)
@@ -529,17 +414,6 @@ int FeatureOrderChange::Apply()
     return 0;
 }
 
-ChangeRecord* FeatureShapeChange::Clone() const
-{
-    auto* r = NewRecord<FeatureShapeChange>();
-    if (r != nullptr) {
-        r->Init();
-        CopyFeatureBaseTo(r);
-        r->shape = shape;
-    }
-    return r;
-}
-
 int FeatureShapeChange::Apply()
 {
     if (feature == nullptr)
@@ -548,16 +422,6 @@ int FeatureShapeChange::Apply()
     feature->SetShape(uint16_t(shape));
     shape = int16_t(present);
     return 0;
-}
-
-ChangeRecord* FeatureStateChange::Clone() const
-{
-    auto* r = NewRecord<FeatureStateChange>();
-    if (r != nullptr) {
-        r->Init();
-        CopyFeatureBaseTo(r);
-    }
-    return r;
 }
 
 int FeatureStateChange::Apply()
@@ -612,17 +476,6 @@ void FeatureAddDeleteChange::Destroy()
     FeatureChange::Destroy();
 }
 
-ChangeRecord* FeatureAddDeleteChange::Clone() const
-{
-    auto* r = NewRecord<FeatureAddDeleteChange>();
-    if (r != nullptr) {
-        r->Init();
-        CopyFeatureBaseTo(r);
-        r->side = side;
-    }
-    return r;
-}
-
 int FeatureAddDeleteChange::Apply()
 {
     if (feature == nullptr || surface == nullptr)
@@ -674,32 +527,13 @@ int FeatureBytesChange::SetBytes(const void* from, int32_t n)
     return KeepChangeBytes(&bytes, &count, from, n);
 }
 
-ChangeRecord* FeatureBytesChange::Clone() const
+int FeatureBytesChange::CopyFieldsTo(FeatureBytesChange* clone) const
 {
-    auto* r = NewRecord<FeatureBytesChange>();
-    if (r != nullptr) {
-        r->Init();
-        CopyFeatureBaseTo(r);
-        if (r->SetBytes(bytes, count) != 0) {
-            r->Destroy();
-            return nullptr;
-        }
-    }
-    return r;
+    ChangeRecord::CopyFieldsTo(clone);
+    return clone->SetBytes(bytes, count);
 }
 
 int FeatureBytesChange::Apply() { return SwapChangeBytes(feature, code, &bytes, &count, &absent); }
-
-ChangeRecord* FeatureSidesChange::Clone() const
-{
-    auto* r = NewRecord<FeatureSidesChange>();
-    if (r != nullptr) {
-        r->Init();
-        CopyFeatureBaseTo(r);
-        r->count = count;
-    }
-    return r;
-}
 
 int FeatureSidesChange::Apply()
 {

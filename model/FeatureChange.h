@@ -42,18 +42,22 @@ public:
     SurfaceFeature* feature = nullptr;
 
 protected:
-    void CopyFeatureBaseTo(FeatureChange* other) const;
+    // For the editors' records that write their own Clone(); the model's use CopyFieldsTo.
+    void CopyFeatureBaseTo(FeatureChange* clone) const { ChangeRecord::CopyFieldsTo(clone); }
     // Exchanges the surface's look with the kept one; false when none was kept yet.
     bool ExchangeSurfaceLook(SurfaceLook* look) const;
     static SurfaceLook ReadLook(const Surface* s);
 };
 
-class FeaturePairChange : public FeatureChange {
+class FeaturePairChange : public ClonedRecord<FeaturePairChange, FeatureChange> {
 public:
     void Destroy() override;
     int Apply() override;
     int Invert() override;
-    ChangeRecord* Clone() const override;
+    int CopyFieldsTo(FeaturePairChange* clone) const
+    {
+        return CopyBaseAnd(clone, &FeaturePairChange::oldPoint, &FeaturePairChange::newPoint);
+    }
     void SetValues(Fixed oldX, Fixed oldY, Fixed newX, Fixed newY);
 
     FixedPoint2 oldPoint = {0, 0};
@@ -63,7 +67,6 @@ public:
     bool inverted = false;
 
 protected:
-    void CopyPairFieldsTo(FeaturePairChange* other) const;
     virtual int ApplyByCode();
     bool KeepsFrame() const
     {
@@ -71,10 +74,13 @@ protected:
     }
 };
 
-class FeatureQuadChange : public FeaturePairChange {
+class FeatureQuadChange : public ClonedRecord<FeatureQuadChange, FeaturePairChange> {
 public:
     int Invert() override;
-    ChangeRecord* Clone() const override;
+    int CopyFieldsTo(FeatureQuadChange* clone) const
+    {
+        return CopyBaseAnd(clone, &FeatureQuadChange::firstAngle, &FeatureQuadChange::secondAngle);
+    }
     void SetExtra(Fixed first, Fixed second);
 
     Fixed firstAngle = 0;
@@ -84,9 +90,14 @@ protected:
     int ApplyByCode() override;
 };
 
-class FeatureRectChange : public FeaturePairChange {
+class FeatureRectChange : public ClonedRecord<FeatureRectChange, FeaturePairChange> {
 public:
-    ChangeRecord* Clone() const override;
+    int CopyFieldsTo(FeatureRectChange* clone) const
+    {
+        return CopyBaseAnd(clone, &FeatureRectChange::factorX, &FeatureRectChange::factorY,
+            &FeatureRectChange::centreX, &FeatureRectChange::centreY,
+            &FeatureRectChange::keptShear);
+    }
     void SetRect(Fixed factorX, Fixed factorY, Fixed centreX, Fixed centreY);
 
     Fixed factorX = kFixedOne;
@@ -100,10 +111,13 @@ protected:
     int ApplyByCode() override;
 };
 
-class FeatureWordChange : public FeatureChange {
+class FeatureWordChange : public ClonedRecord<FeatureWordChange, FeatureChange> {
 public:
     int Apply() override;
-    ChangeRecord* Clone() const override;
+    int CopyFieldsTo(FeatureWordChange* clone) const
+    {
+        return CopyBaseAnd(clone, &FeatureWordChange::color, &FeatureWordChange::side);
+    }
     void SetValues(const ModelColor& c, int16_t s);
 
     ModelColor color;
@@ -111,10 +125,13 @@ public:
     SurfaceLook look;
 };
 
-class FeatureFlagChange : public FeatureChange {
+class FeatureFlagChange : public ClonedRecord<FeatureFlagChange, FeatureChange> {
 public:
     int Apply() override;
-    ChangeRecord* Clone() const override;
+    int CopyFieldsTo(FeatureFlagChange* clone) const
+    {
+        return CopyBaseAnd(clone, &FeatureFlagChange::texture, &FeatureFlagChange::side);
+    }
     void SetValues(TextureEntry* t, uint16_t s);
 
     TextureEntry* texture = nullptr;
@@ -122,10 +139,13 @@ public:
     SurfaceLook look;
 };
 
-class FeatureShortChange : public FeatureChange {
+class FeatureShortChange : public ClonedRecord<FeatureShortChange, FeatureChange> {
 public:
     int Apply() override;
-    ChangeRecord* Clone() const override;
+    int CopyFieldsTo(FeatureShortChange* clone) const
+    {
+        return CopyBaseAnd(clone, &FeatureShortChange::shading, &FeatureShortChange::side);
+    }
     void SetValues(uint16_t shade, uint16_t s);
 
     uint16_t shading = 0;
@@ -133,20 +153,26 @@ public:
     SurfaceLook look;
 };
 
-class FeatureOpacityChange : public FeatureChange {
+class FeatureOpacityChange : public ClonedRecord<FeatureOpacityChange, FeatureChange> {
 public:
     int Apply() override;
-    ChangeRecord* Clone() const override;
+    int CopyFieldsTo(FeatureOpacityChange* clone) const
+    {
+        return CopyBaseAnd(clone, &FeatureOpacityChange::opacity);
+    }
     void SetOffset(int32_t value) override { opacity = value; }
 
     int32_t opacity = 0;
     SurfaceLook look;
 };
 
-class FeatureDepthChange : public FeatureChange {
+class FeatureDepthChange : public ClonedRecord<FeatureDepthChange, FeatureChange> {
 public:
     int Apply() override;
-    ChangeRecord* Clone() const override;
+    int CopyFieldsTo(FeatureDepthChange* clone) const
+    {
+        return CopyBaseAnd(clone, &FeatureDepthChange::step);
+    }
     void SetOffset(int32_t value) override { step = value; }
 
     int32_t step = 0;
@@ -154,50 +180,58 @@ public:
     int32_t place = -1;
 };
 
-class FeatureOrderChange : public FeatureChange {
+class FeatureOrderChange : public ClonedRecord<FeatureOrderChange, FeatureChange> {
 public:
     int Apply() override;
-    ChangeRecord* Clone() const override;
+    int CopyFieldsTo(FeatureOrderChange* clone) const
+    {
+        return CopyBaseAnd(clone, &FeatureOrderChange::side);
+    }
     void SetOffset(int32_t value) override { side = value; }
 
     int32_t side = 0;
     int32_t place = -1;
 };
 
-class FeatureShapeChange : public FeatureChange {
+class FeatureShapeChange : public ClonedRecord<FeatureShapeChange, FeatureChange> {
 public:
     int Apply() override;
-    ChangeRecord* Clone() const override;
+    int CopyFieldsTo(FeatureShapeChange* clone) const
+    {
+        return CopyBaseAnd(clone, &FeatureShapeChange::shape);
+    }
     void SetShape(int16_t value) { shape = value; }
 
     int16_t shape = 0;
 };
 
-class FeatureStateChange : public FeatureChange {
+class FeatureStateChange : public ClonedRecord<FeatureStateChange, FeatureChange> {
 public:
     int Apply() override;
     int Invert() override;
-    ChangeRecord* Clone() const override;
 };
 
-class FeatureAddDeleteChange : public FeatureChange {
+class FeatureAddDeleteChange : public ClonedRecord<FeatureAddDeleteChange, FeatureChange> {
 public:
     void Destroy() override;
     int Apply() override;
     int Invert() override;
-    ChangeRecord* Clone() const override;
+    int CopyFieldsTo(FeatureAddDeleteChange* clone) const
+    {
+        return CopyBaseAnd(clone, &FeatureAddDeleteChange::side);
+    }
     void SetOffset(int32_t value) override { side = value; }
 
     int32_t side = 0;
     int32_t place = -1;
 };
 
-class FeatureBytesChange : public FeatureChange {
+class FeatureBytesChange : public ClonedRecord<FeatureBytesChange, FeatureChange> {
 public:
     void Init() override;
     void Destroy() override;
     int Apply() override;
-    ChangeRecord* Clone() const override;
+    int CopyFieldsTo(FeatureBytesChange* clone) const;
     int SetBytes(const void* bytes, int32_t count);
 
     uint8_t* bytes = nullptr;
@@ -205,10 +239,13 @@ public:
     bool absent = false;
 };
 
-class FeatureSidesChange : public FeatureChange {
+class FeatureSidesChange : public ClonedRecord<FeatureSidesChange, FeatureChange> {
 public:
     int Apply() override;
-    ChangeRecord* Clone() const override;
+    int CopyFieldsTo(FeatureSidesChange* clone) const
+    {
+        return CopyBaseAnd(clone, &FeatureSidesChange::count);
+    }
     void SetOffset(int32_t value) override { count = value; }
 
     int32_t count = 0;

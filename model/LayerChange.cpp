@@ -24,18 +24,6 @@ int LayerChange::Apply()
     return 0;
 }
 
-ChangeRecord* LayerChange::Clone() const
-{
-    auto* r = new (std::nothrow) LayerChange();
-    if (r != nullptr) {
-        r->Init();
-        CopyObjectFieldsTo(r, false);
-        r->layer = layer;
-        r->hidden = hidden;
-    }
-    return r;
-}
-
 namespace {
 
 void LayerMoveCollect(DesignObject* object, std::vector<DesignObject*>* out,

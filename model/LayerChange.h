@@ -11,12 +11,15 @@
 class DesignObject;
 class Layer;
 
-class LayerChange : public ObjectChange {
+class LayerChange : public ClonedRecord<LayerChange, ObjectChange> {
 public:
     int Apply() override;
     // The object stays where it is: no room or link to check again.
     int AfterApply() override { return 0; }
-    ChangeRecord* Clone() const override;
+    int CopyFieldsTo(LayerChange* clone) const
+    {
+        return CopyBaseAnd(clone, &LayerChange::layer, &LayerChange::hidden);
+    }
 
     Layer* layer = nullptr;
     int16_t hidden = 0;

@@ -150,10 +150,16 @@ int ObjectChange::Transfer(ChunkStream* stream)
 
 void ObjectChange::CopyObjectFieldsTo(ObjectChange* other, bool withOwner) const
 {
-    CopyBaseTo(other);
+    ChangeRecord::CopyFieldsTo(other);
     other->withMembers = withMembers;
     if (withOwner)
         other->owner = owner;
+}
+
+int ObjectChange::CopyFieldsTo(ObjectChange* clone) const
+{
+    CopyObjectFieldsTo(clone, false);
+    return 0;
 }
 
 void ObjectChange::RenewLinks()
@@ -187,23 +193,6 @@ void VectorChange::SetValues(const FixedPoint3& o, const FixedPoint3& n)
 {
     oldValue = o;
     newValue = n;
-}
-
-void VectorChange::CopyVectorFieldsTo(VectorChange* other) const
-{
-    CopyObjectFieldsTo(other, true);
-    other->oldValue = oldValue;
-    other->newValue = newValue;
-}
-
-ChangeRecord* VectorChange::Clone() const
-{
-    auto* r = NewRecord<VectorChange>();
-    if (r != nullptr) {
-        r->Init();
-        CopyVectorFieldsTo(r);
-    }
-    return r;
 }
 
 int VectorChange::Apply()
@@ -329,18 +318,6 @@ void TransformChange::SetSecondValues(const FixedPoint3& o, const FixedPoint3& n
     secondNew = n;
 }
 
-ChangeRecord* TransformChange::Clone() const
-{
-    auto* r = NewRecord<TransformChange>();
-    if (r != nullptr) {
-        r->Init();
-        CopyVectorFieldsTo(r);
-        r->secondOld = secondOld;
-        r->secondNew = secondNew;
-    }
-    return r;
-}
-
 // The target's local transform made from its world transform changed by `edit`.
 template <typename Edit>
 static void EditInParentFrame(DesignObject* target, Edit edit)
@@ -404,18 +381,6 @@ void ScaleChange::RestoreAfterPlacement()
         secondOld = keptFactors;
 }
 
-ChangeRecord* ScaleChange::Clone() const
-{
-    auto* r = NewRecord<ScaleChange>();
-    if (r != nullptr) {
-        r->Init();
-        CopyVectorFieldsTo(r);
-        r->secondOld = secondOld;
-        r->secondNew = secondNew;
-    }
-    return r;
-}
-
 int ScaleChange::ApplyByCode()
 {
     if (target == nullptr)
@@ -455,17 +420,6 @@ void SkewChange::SetOffsets(Fixed bx, Fixed by, Fixed tx, Fixed ty)
     offsets[3] = ty;
 }
 
-ChangeRecord* SkewChange::Clone() const
-{
-    auto* r = NewRecord<SkewChange>();
-    if (r != nullptr) {
-        r->Init();
-        CopyVectorFieldsTo(r);
-        std::memcpy(r->offsets, offsets, sizeof offsets);
-    }
-    return r;
-}
-
 int SkewChange::ApplyByCode()
 {
     if (target == nullptr)
@@ -489,19 +443,6 @@ void PairChange::SetValues(const ModelColor& c, uint16_t o, int16_t s)
     color[2] = c.blue;
     opacity = o;
     side = s;
-}
-
-ChangeRecord* PairChange::Clone() const
-{
-    auto* r = NewRecord<PairChange>();
-    if (r != nullptr) {
-        r->Init();
-        CopyObjectFieldsTo(r, false);
-        std::memcpy(r->color, color, sizeof color);
-        r->opacity = opacity;
-        r->side = side;
-    }
-    return r;
 }
 
 int PairChange::Apply()
@@ -530,18 +471,6 @@ void WordPairChange::SetValues(TextureEntry* t, int16_t s)
 {
     texture = t;
     side = s;
-}
-
-ChangeRecord* WordPairChange::Clone() const
-{
-    auto* r = NewRecord<WordPairChange>();
-    if (r != nullptr) {
-        r->Init();
-        CopyObjectFieldsTo(r, false);
-        r->texture = texture;
-        r->side = side;
-    }
-    return r;
 }
 
 namespace {
@@ -605,18 +534,6 @@ void ShortChange::SetValues(uint8_t value, int16_t s)
     side = s;
 }
 
-ChangeRecord* ShortChange::Clone() const
-{
-    auto* r = NewRecord<ShortChange>();
-    if (r != nullptr) {
-        r->Init();
-        CopyObjectFieldsTo(r, false);
-        r->shading = shading;
-        r->side = side;
-    }
-    return r;
-}
-
 int ShortChange::Apply()
 {
     if (target == nullptr)
@@ -637,17 +554,6 @@ int ShortChange::Apply()
     return 0;
 }
 
-ChangeRecord* ExtrusionTypeChange::Clone() const
-{
-    auto* r = NewRecord<ExtrusionTypeChange>();
-    if (r != nullptr) {
-        r->Init();
-        CopyObjectFieldsTo(r, false);
-        r->type = type;
-    }
-    return r;
-}
-
 int ExtrusionTypeChange::Apply()
 {
     if (target == nullptr)
@@ -656,16 +562,6 @@ int ExtrusionTypeChange::Apply()
     target->SetExtrusionType(uint16_t(type));
     type = int16_t(present);
     return 0;
-}
-
-ChangeRecord* OwnerChange::Clone() const
-{
-    auto* r = NewRecord<OwnerChange>();
-    if (r != nullptr) {
-        r->Init();
-        CopyObjectFieldsTo(r, true);
-    }
-    return r;
 }
 
 int OwnerChange::Apply()
@@ -693,16 +589,6 @@ void AddDeleteChange::Destroy()
         target->Destroy();
     target = nullptr;
     ObjectChange::Destroy();
-}
-
-ChangeRecord* AddDeleteChange::Clone() const
-{
-    auto* r = NewRecord<AddDeleteChange>();
-    if (r != nullptr) {
-        r->Init();
-        CopyObjectFieldsTo(r, true);
-    }
-    return r;
 }
 
 int AddDeleteChange::Apply()
@@ -761,18 +647,6 @@ void ConnectionChange::SetOther(DesignObject* object, int32_t surface)
     otherSurface = surface;
 }
 
-ChangeRecord* ConnectionChange::Clone() const
-{
-    auto* r = NewRecord<ConnectionChange>();
-    if (r != nullptr) {
-        r->Init();
-        CopyObjectFieldsTo(r, false);
-        r->other = other;
-        r->otherSurface = otherSurface;
-    }
-    return r;
-}
-
 int ConnectionChange::Apply()
 {
     if (target == nullptr)
@@ -802,19 +676,6 @@ void SweepChange::SetValues(int8_t s, int16_t n, int16_t p)
     style = s;
     segments = n;
     pairing = p;
-}
-
-ChangeRecord* SweepChange::Clone() const
-{
-    auto* r = NewRecord<SweepChange>();
-    if (r != nullptr) {
-        r->Init();
-        CopyObjectFieldsTo(r, false);
-        r->style = style;
-        r->segments = segments;
-        r->pairing = pairing;
-    }
-    return r;
 }
 
 int SweepChange::Apply()
@@ -857,16 +718,6 @@ int SweepChange::Apply()
 }
 
 // ---- State ----
-
-ChangeRecord* ObjectStateChange::Clone() const
-{
-    auto* r = NewRecord<ObjectStateChange>();
-    if (r != nullptr) {
-        r->Init();
-        CopyObjectFieldsTo(r, false);
-    }
-    return r;
-}
 
 int ObjectStateChange::Apply()
 {
@@ -912,17 +763,6 @@ int ObjectStateChange::Invert()
     return 0;
 }
 
-ChangeRecord* ValueRecordChange::Clone() const
-{
-    auto* r = NewRecord<ValueRecordChange>();
-    if (r != nullptr) {
-        r->Init();
-        CopyObjectFieldsTo(r, false);
-        r->condition = condition;
-    }
-    return r;
-}
-
 int ValueRecordChange::Apply()
 {
     if (target == nullptr)
@@ -946,18 +786,10 @@ int BytesChange::SetBytes(const void* from, int32_t n)
     return KeepChangeBytes(&bytes, &count, from, n);
 }
 
-ChangeRecord* BytesChange::Clone() const
+int BytesChange::CopyFieldsTo(BytesChange* clone) const
 {
-    auto* r = NewRecord<BytesChange>();
-    if (r != nullptr) {
-        r->Init();
-        CopyObjectFieldsTo(r, false);
-        if (r->SetBytes(bytes, count) != 0) {
-            r->Destroy();
-            return nullptr;
-        }
-    }
-    return r;
+    ObjectChange::CopyFieldsTo(clone);
+    return clone->SetBytes(bytes, count);
 }
 
 int BytesChange::Apply() { return SwapChangeBytes(target, code, &bytes, &count, &absent); }
@@ -978,20 +810,6 @@ void SliceChange::SetSecondRect(Fixed a, Fixed b, Fixed c, Fixed d)
     plane[1] = b;
     plane[2] = c;
     plane[3] = d;
-}
-
-ChangeRecord* SliceChange::Clone() const
-{
-    auto* r = NewRecord<SliceChange>();
-    if (r != nullptr) {
-        r->Init();
-        CopyObjectFieldsTo(r, true);
-        r->slice = slice;
-        r->point = point;
-        std::memcpy(r->corners, corners, sizeof corners);
-        std::memcpy(r->plane, plane, sizeof plane);
-    }
-    return r;
 }
 
 int SliceChange::Apply()
@@ -1098,17 +916,6 @@ int SliceChange::Invert()
 }
 
 // ---- Counts ----
-
-ChangeRecord* CountChange::Clone() const
-{
-    auto* r = NewRecord<CountChange>();
-    if (r != nullptr) {
-        r->Init();
-        CopyObjectFieldsTo(r, false);
-        r->count = count;
-    }
-    return r;
-}
 
 int CountChange::Apply()
 {

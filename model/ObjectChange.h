@@ -30,6 +30,8 @@ public:
     void SetOldOwner(ModelObject* value) { owner = value; }
     ModelObject* GetOldOwner() const { return owner; }
     void SetWithMembers(int16_t value) { withMembers = value; }
+    // A clone takes the member flag; the held owner only where the class says so.
+    int CopyFieldsTo(ObjectChange* clone) const;
 
     DesignObject* target = nullptr;
     ModelObject* owner = nullptr;
@@ -46,11 +48,15 @@ protected:
     void MoveIntoHeldOwner();
 };
 
-class VectorChange : public ObjectChange {
+class VectorChange : public ClonedRecord<VectorChange, ObjectChange> {
 public:
     int Apply() override;
     int Invert() override;
-    ChangeRecord* Clone() const override;
+    int CopyFieldsTo(VectorChange* clone) const
+    {
+        return CopyBaseAnd(
+            clone, &ObjectChange::owner, &VectorChange::oldValue, &VectorChange::newValue);
+    }
     int Transfer(ChunkStream* stream) override;
     virtual int ApplyByCode();
     void SetValues(const FixedPoint3& oldValue, const FixedPoint3& newValue);
@@ -68,28 +74,29 @@ public:
     bool inverted = false;
 
 protected:
-    void CopyVectorFieldsTo(VectorChange* other) const;
     // What a subclass keeps beside the placement, and gives back with it.
     virtual void KeepBeforePlacement() {}
     virtual void RestoreAfterPlacement() {}
 };
 
-class TransformChange : public VectorChange {
+class TransformChange : public ClonedRecord<TransformChange, VectorChange> {
 public:
     int ApplyByCode() override;
     int Invert() override;
-    ChangeRecord* Clone() const override;
+    int CopyFieldsTo(TransformChange* clone) const
+    {
+        return CopyBaseAnd(clone, &TransformChange::secondOld, &TransformChange::secondNew);
+    }
     void SetSecondValues(const FixedPoint3& oldValue, const FixedPoint3& newValue);
 
     FixedPoint3 secondOld = {0, 0, 0};
     FixedPoint3 secondNew = {0, 0, 0};
 };
 
-class ScaleChange : public TransformChange {
+class ScaleChange : public ClonedRecord<ScaleChange, TransformChange> {
 public:
     int ApplyByCode() override;
     int Invert() override { return VectorChange::Invert(); }
-    ChangeRecord* Clone() const override;
 
     FixedPoint3 keptFactors = {kFixedOne, kFixedOne, kFixedOne};
 
@@ -98,19 +105,22 @@ protected:
     void RestoreAfterPlacement() override;
 };
 
-class SkewChange : public VectorChange {
+class SkewChange : public ClonedRecord<SkewChange, VectorChange> {
 public:
     int ApplyByCode() override;
-    ChangeRecord* Clone() const override;
+    int CopyFieldsTo(SkewChange* clone) const { return CopyBaseAnd(clone, &SkewChange::offsets); }
     void SetOffsets(Fixed bottomX, Fixed bottomY, Fixed topX, Fixed topY);
 
     Fixed offsets[4] = {0, 0, 0, 0};
 };
 
-class PairChange : public ObjectChange {
+class PairChange : public ClonedRecord<PairChange, ObjectChange> {
 public:
     int Apply() override;
-    ChangeRecord* Clone() const override;
+    int CopyFieldsTo(PairChange* clone) const
+    {
+        return CopyBaseAnd(clone, &PairChange::color, &PairChange::opacity, &PairChange::side);
+    }
     void SetValues(const ModelColor& color, uint16_t opacity, int16_t side);
 
     uint16_t color[3] = {0, 0, 0};
@@ -121,10 +131,13 @@ public:
     uint16_t otherColor[3] = {0, 0, 0};
 };
 
-class WordPairChange : public ObjectChange {
+class WordPairChange : public ClonedRecord<WordPairChange, ObjectChange> {
 public:
     int Apply() override;
-    ChangeRecord* Clone() const override;
+    int CopyFieldsTo(WordPairChange* clone) const
+    {
+        return CopyBaseAnd(clone, &WordPairChange::texture, &WordPairChange::side);
+    }
     void SetValues(TextureEntry* texture, int16_t side);
 
     TextureEntry* texture = nullptr;
@@ -139,10 +152,13 @@ public:
     std::vector<int32_t> madeSurfaces;
 };
 
-class ShortChange : public ObjectChange {
+class ShortChange : public ClonedRecord<ShortChange, ObjectChange> {
 public:
     int Apply() override;
-    ChangeRecord* Clone() const override;
+    int CopyFieldsTo(ShortChange* clone) const
+    {
+        return CopyBaseAnd(clone, &ShortChange::shading, &ShortChange::side);
+    }
     void SetValues(uint8_t shading, int16_t side);
 
     uint8_t shading = 0;
@@ -151,49 +167,62 @@ public:
     uint8_t otherShading = 0;
 };
 
-class ExtrusionTypeChange : public ObjectChange {
+class ExtrusionTypeChange : public ClonedRecord<ExtrusionTypeChange, ObjectChange> {
 public:
     int Apply() override;
-    ChangeRecord* Clone() const override;
+    int CopyFieldsTo(ExtrusionTypeChange* clone) const
+    {
+        return CopyBaseAnd(clone, &ExtrusionTypeChange::type);
+    }
     void SetValue(int16_t value) { type = value; }
 
     int16_t type = 0;
 };
 
-class OwnerChange : public ObjectChange {
+class OwnerChange : public ClonedRecord<OwnerChange, ObjectChange> {
 public:
     int Apply() override;
-    ChangeRecord* Clone() const override;
+    int CopyFieldsTo(OwnerChange* clone) const { return CopyBaseAnd(clone, &ObjectChange::owner); }
 
     // The place in the held owner's member list the target goes back to; -1 the end.
     int32_t place = -1;
 };
 
-class AddDeleteChange : public ObjectChange {
+class AddDeleteChange : public ClonedRecord<AddDeleteChange, ObjectChange> {
 public:
     void Destroy() override;
     int Apply() override;
     int Invert() override;
-    ChangeRecord* Clone() const override;
+    int CopyFieldsTo(AddDeleteChange* clone) const
+    {
+        return CopyBaseAnd(clone, &ObjectChange::owner);
+    }
 
     int32_t place = -1;
 };
 
-class ConnectionChange : public ObjectChange {
+class ConnectionChange : public ClonedRecord<ConnectionChange, ObjectChange> {
 public:
     int Apply() override;
     int Invert() override;
-    ChangeRecord* Clone() const override;
+    int CopyFieldsTo(ConnectionChange* clone) const
+    {
+        return CopyBaseAnd(clone, &ConnectionChange::other, &ConnectionChange::otherSurface);
+    }
     void SetOther(DesignObject* object, int32_t surface);
 
     DesignObject* other = nullptr;
     int32_t otherSurface = 0;
 };
 
-class SweepChange : public ObjectChange {
+class SweepChange : public ClonedRecord<SweepChange, ObjectChange> {
 public:
     int Apply() override;
-    ChangeRecord* Clone() const override;
+    int CopyFieldsTo(SweepChange* clone) const
+    {
+        return CopyBaseAnd(
+            clone, &SweepChange::style, &SweepChange::segments, &SweepChange::pairing);
+    }
     void SetValues(int8_t style, int16_t segments, int16_t pairing);
 
     int16_t segments = 0;
@@ -201,27 +230,29 @@ public:
     int16_t pairing = 0;
 };
 
-class ObjectStateChange : public ObjectChange {
+class ObjectStateChange : public ClonedRecord<ObjectStateChange, ObjectChange> {
 public:
     int Apply() override;
     int Invert() override;
-    ChangeRecord* Clone() const override;
 };
 
-class ValueRecordChange : public ObjectChange {
+class ValueRecordChange : public ClonedRecord<ValueRecordChange, ObjectChange> {
 public:
     int Apply() override;
-    ChangeRecord* Clone() const override;
+    int CopyFieldsTo(ValueRecordChange* clone) const
+    {
+        return CopyBaseAnd(clone, &ValueRecordChange::condition);
+    }
     void SetValue(int16_t value) { condition = value; }
 
     int16_t condition = -1;
 };
 
-class BytesChange : public ObjectChange {
+class BytesChange : public ClonedRecord<BytesChange, ObjectChange> {
 public:
     void Destroy() override;
     int Apply() override;
-    ChangeRecord* Clone() const override;
+    int CopyFieldsTo(BytesChange* clone) const;
     // The record keeps its own copy; answers 0, or -1 when it cannot be had.
     int SetBytes(const void* bytes, int32_t count);
 
@@ -231,12 +262,16 @@ public:
     bool absent = false;
 };
 
-class SliceChange : public ObjectChange {
+class SliceChange : public ClonedRecord<SliceChange, ObjectChange> {
 public:
     void Destroy() override;
     int Apply() override;
     int Invert() override;
-    ChangeRecord* Clone() const override;
+    int CopyFieldsTo(SliceChange* clone) const
+    {
+        return CopyBaseAnd(clone, &ObjectChange::owner, &SliceChange::slice, &SliceChange::point,
+            &SliceChange::corners, &SliceChange::plane);
+    }
     void SetFirstRect(const FixedPoint2& first, const FixedPoint2& second);
     void SetPoint(const FixedPoint3& value) { point = value; }
     void SetSecondRect(Fixed a, Fixed b, Fixed c, Fixed d);
@@ -249,10 +284,10 @@ public:
     Fixed plane[4] = {0, 0, 0, 0};
 };
 
-class CountChange : public ObjectChange {
+class CountChange : public ClonedRecord<CountChange, ObjectChange> {
 public:
     int Apply() override;
-    ChangeRecord* Clone() const override;
+    int CopyFieldsTo(CountChange* clone) const { return CopyBaseAnd(clone, &CountChange::count); }
     void SetCount(int32_t value) { count = value; }
 
     int32_t count = 0;

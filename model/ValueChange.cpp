@@ -100,21 +100,6 @@ int ValueChange::Invert()
     return 0;
 }
 
-ChangeRecord* ValueChange::Clone() const
-{
-    auto* r = new (std::nothrow) ValueChange();
-    if (r != nullptr) {
-        r->Init();
-        CopyBaseTo(r);
-        r->list = list;
-        r->offset = offset;
-        r->markerKind = markerKind;
-        r->part = part;
-        r->axis = axis;
-    }
-    return r;
-}
-
 ChangeRecord* MakeValueChangeRecord(int32_t code)
 {
     if (code == change::kMoveMarker || code == change::kAddGuide || code == change::kRemoveGuide)

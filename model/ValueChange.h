@@ -43,13 +43,17 @@ enum : int32_t {
     kMarkerGuide = RulerMarker::kGuide,
 };
 
-class ValueChange : public ChangeRecord {
+class ValueChange : public ClonedRecord<ValueChange, ChangeRecord> {
 public:
     void Init() override;
     void Destroy() override;
     int Apply() override;
     int Invert() override;
-    ChangeRecord* Clone() const override;
+    int CopyFieldsTo(ValueChange* clone) const
+    {
+        return CopyBaseAnd(clone, &ValueChange::list, &ValueChange::offset,
+            &ValueChange::markerKind, &ValueChange::part, &ValueChange::axis);
+    }
     void SetTargetFor(void* target, void* extra) override;
     void* SelectionTarget() const override { return marker; }
 

@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+#include <functional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "UndoTestSupport.h"
 #include "model/FeatureChange.h"
+#include "model/LayerChange.h"
+#include "model/ModelObject.h"
 #include "model/ObjectChange.h"
 #include "model/ValueChange.h"
 
@@ -43,7 +49,7 @@ public:
     {
         auto* p = new Probe(name, applyAnswer);
         p->afterAnswer = afterAnswer;
-        CopyBaseTo(p);
+        CopyFieldsTo(p);
         return p;
     }
     void SetTargetFor(void* t, void*) override { target = static_cast<const char*>(t); }
@@ -387,4 +393,422 @@ TEST(ChangeGroupTest, SurfaceEditorRecordsThatCannotApply)
     Undo_Clear();
 }
 
+} // namespace
+
+// What a change record's clone takes from its prototype: the values that perform the edit, and
+// none of what an apply keeps for its undo or the target the group sets on each copy.
+namespace {
+namespace record_clone {
+
+// Stand-ins for the pointers a record only holds; they are never followed.
+alignas(16) char gSlots[8][64];
+template <class T>
+T* Fake(int i)
+{
+    return reinterpret_cast<T*>(gSlots[i]);
+}
+
+FixedPoint3 P(int x, int y, int z) { return {x, y, z}; }
+
+struct Case {
+    const char* name;
+    int32_t kind;
+    int16_t code;
+    // Sets the prototype's values; the clone is then checked against what the class copies.
+    std::function<void(ChangeRecord*)> fill;
+    std::function<void(const ChangeRecord*)> check;
+};
+
+// The held owner and member flag every object record has; `withOwner` where the class copies it.
+void FillObject(ObjectChange* r)
+{
+    r->owner = Fake<ModelObject>(0);
+    r->withMembers = 0;
+}
+void CheckObject(const ObjectChange* c, bool withOwner)
+{
+    EXPECT_EQ(c->withMembers, 0);
+    EXPECT_EQ(c->owner, withOwner ? Fake<ModelObject>(0) : nullptr);
+    EXPECT_EQ(c->target, nullptr);
+}
+
+template <class T>
+std::function<void(ChangeRecord*)> Fill(std::function<void(T*)> f)
+{
+    return [f](ChangeRecord* r) {
+        auto* t = dynamic_cast<T*>(r);
+        ASSERT_NE(t, nullptr);
+        f(t);
+    };
+}
+template <class T>
+std::function<void(const ChangeRecord*)> Check(std::function<void(const T*)> f)
+{
+    return [f](const ChangeRecord* r) {
+        auto* t = dynamic_cast<const T*>(r);
+        ASSERT_NE(t, nullptr);
+        f(t);
+    };
+}
+
+void FillVector(VectorChange* r)
+{
+    FillObject(r);
+    r->SetValues(P(1, 2, 3), P(4, 5, 6));
+    r->inverted = true;
+    r->keptSpace = Fake<ModelObject>(1);
+}
+void CheckVector(const VectorChange* c)
+{
+    CheckObject(c, true);
+    EXPECT_EQ(c->oldValue.z, 3);
+    EXPECT_EQ(c->newValue.x, 4);
+    EXPECT_FALSE(c->inverted);
+    EXPECT_EQ(c->keptSpace, nullptr);
+    EXPECT_EQ(c->keptPlacement, nullptr);
+}
+
+void FillPair(FeaturePairChange* r)
+{
+    r->SetValues(1, 2, 3, 4);
+    r->inverted = true;
+}
+void CheckPair(const FeaturePairChange* c)
+{
+    EXPECT_EQ(c->oldPoint.y, 2);
+    EXPECT_EQ(c->newPoint.x, 3);
+    EXPECT_FALSE(c->inverted);
+    EXPECT_EQ(c->surface, nullptr);
+    EXPECT_EQ(c->feature, nullptr);
+}
+
+const uint8_t kBytes[] = {'s', 't', 'o', 'n', 'e'};
+
+std::vector<Case> Cases()
+{
+    using namespace change;
+    const int32_t M = kChangeModel, S = kChangeSurfaceEditor, R = kChangeRuler;
+    return {
+        {"vector", M, kMoveBy, Fill<VectorChange>(FillVector), Check<VectorChange>(CheckVector)},
+        {"transform", M, kRotate, Fill<TransformChange>([](TransformChange* r) {
+             FillVector(r);
+             r->SetSecondValues(P(7, 8, 9), P(10, 11, 12));
+         }),
+            Check<TransformChange>([](const TransformChange* c) {
+                CheckVector(c);
+                EXPECT_EQ(c->secondOld.y, 8);
+                EXPECT_EQ(c->secondNew.z, 12);
+            })},
+        {"scale", M, kResize, Fill<ScaleChange>([](ScaleChange* r) {
+             FillVector(r);
+             r->SetSecondValues(P(7, 8, 9), P(10, 11, 12));
+             r->keptFactors = P(5, 5, 5);
+         }),
+            Check<ScaleChange>([](const ScaleChange* c) {
+                CheckVector(c);
+                EXPECT_EQ(c->secondOld.x, 7);
+                EXPECT_EQ(c->keptFactors.x, kFixedOne);
+            })},
+        {"skew", M, kSkew, Fill<SkewChange>([](SkewChange* r) {
+             FillVector(r);
+             r->SetOffsets(1, 2, 3, 4);
+         }),
+            Check<SkewChange>([](const SkewChange* c) {
+                CheckVector(c);
+                EXPECT_EQ(c->offsets[3], 4);
+            })},
+        {"colour", M, kColor, Fill<PairChange>([](PairChange* r) {
+             FillObject(r);
+             r->color[2] = 9;
+             r->opacity = 7;
+             r->side = 2;
+             r->keptBoth = true;
+             r->otherColor[0] = 5;
+         }),
+            Check<PairChange>([](const PairChange* c) {
+                CheckObject(c, false);
+                EXPECT_EQ(c->color[2], 9);
+                EXPECT_EQ(c->opacity, 7);
+                EXPECT_EQ(c->side, 2);
+                EXPECT_FALSE(c->keptBoth);
+                EXPECT_EQ(c->otherColor[0], 0);
+            })},
+        {"texture", M, kTexture, Fill<WordPairChange>([](WordPairChange* r) {
+             FillObject(r);
+             r->SetValues(Fake<TextureEntry>(2), 1);
+             r->keptBoth = true;
+             r->otherTexture = Fake<TextureEntry>(3);
+             r->madeSurfaces = {4};
+         }),
+            Check<WordPairChange>([](const WordPairChange* c) {
+                CheckObject(c, false);
+                EXPECT_EQ(c->texture, Fake<TextureEntry>(2));
+                EXPECT_EQ(c->side, 1);
+                EXPECT_FALSE(c->keptBoth);
+                EXPECT_EQ(c->otherTexture, nullptr);
+                EXPECT_TRUE(c->madeSurfaces.empty());
+            })},
+        {"shading", M, kShading, Fill<ShortChange>([](ShortChange* r) {
+             FillObject(r);
+             r->SetValues(1, 2);
+             r->keptBoth = true;
+             r->otherShading = 1;
+         }),
+            Check<ShortChange>([](const ShortChange* c) {
+                CheckObject(c, false);
+                EXPECT_EQ(c->shading, 1);
+                EXPECT_EQ(c->side, 2);
+                EXPECT_FALSE(c->keptBoth);
+                EXPECT_EQ(c->otherShading, 0);
+            })},
+        {"extrusion type", M, kShapeKind, Fill<ExtrusionTypeChange>([](ExtrusionTypeChange* r) {
+             FillObject(r);
+             r->SetValue(3);
+         }),
+            Check<ExtrusionTypeChange>([](const ExtrusionTypeChange* c) {
+                CheckObject(c, false);
+                EXPECT_EQ(c->type, 3);
+            })},
+        {"owner", M, kOwner, Fill<OwnerChange>([](OwnerChange* r) {
+             FillObject(r);
+             r->place = 4;
+         }),
+            Check<OwnerChange>([](const OwnerChange* c) {
+                CheckObject(c, true);
+                EXPECT_EQ(c->place, -1);
+            })},
+        {"add", M, kAdd, Fill<AddDeleteChange>([](AddDeleteChange* r) {
+             FillObject(r);
+             r->place = 4;
+         }),
+            Check<AddDeleteChange>([](const AddDeleteChange* c) {
+                CheckObject(c, true);
+                EXPECT_EQ(c->place, -1);
+            })},
+        {"connect", M, kConnect, Fill<ConnectionChange>([](ConnectionChange* r) {
+             FillObject(r);
+             r->SetOther(Fake<DesignObject>(4), 5);
+         }),
+            Check<ConnectionChange>([](const ConnectionChange* c) {
+                CheckObject(c, false);
+                EXPECT_EQ(c->other, Fake<DesignObject>(4));
+                EXPECT_EQ(c->otherSurface, 5);
+            })},
+        {"sweep", M, kSweep, Fill<SweepChange>([](SweepChange* r) {
+             FillObject(r);
+             r->SetValues(2, 6, 1);
+         }),
+            Check<SweepChange>([](const SweepChange* c) {
+                CheckObject(c, false);
+                EXPECT_EQ(c->style, 2);
+                EXPECT_EQ(c->segments, 6);
+                EXPECT_EQ(c->pairing, 1);
+            })},
+        {"hide", M, kHide, Fill<ObjectStateChange>(FillObject),
+            Check<ObjectStateChange>([](const ObjectStateChange* c) { CheckObject(c, false); })},
+        {"flip", M, kFlip, Fill<ValueRecordChange>([](ValueRecordChange* r) {
+             FillObject(r);
+             r->SetValue(2);
+         }),
+            Check<ValueRecordChange>([](const ValueRecordChange* c) {
+                CheckObject(c, false);
+                EXPECT_EQ(c->condition, 2);
+            })},
+        {"name bytes", M, kNameBytes, Fill<BytesChange>([](BytesChange* r) {
+             FillObject(r);
+             ASSERT_EQ(r->SetBytes(kBytes, 5), 0);
+             r->absent = true;
+         }),
+            Check<BytesChange>([](const BytesChange* c) {
+                CheckObject(c, false);
+                ASSERT_EQ(c->count, 5);
+                EXPECT_EQ(std::memcmp(c->bytes, kBytes, 5), 0);
+                EXPECT_FALSE(c->absent);
+            })},
+        {"slice", M, kSetSlice, Fill<SliceChange>([](SliceChange* r) {
+             FillObject(r);
+             r->SetSlice(Fake<Slice>(5));
+             r->SetPoint(P(1, 2, 3));
+             r->SetFirstRect({1, 2}, {3, 4});
+             r->SetSecondRect(5, 6, 7, 8);
+         }),
+            Check<SliceChange>([](const SliceChange* c) {
+                CheckObject(c, true);
+                EXPECT_EQ(c->GetSlice(), Fake<Slice>(5));
+                EXPECT_EQ(c->point.z, 3);
+                EXPECT_EQ(c->corners[1].y, 4);
+                EXPECT_EQ(c->plane[3], 8);
+            })},
+        {"sides", M, kSides, Fill<CountChange>([](CountChange* r) {
+             FillObject(r);
+             r->SetCount(9);
+         }),
+            Check<CountChange>([](const CountChange* c) {
+                CheckObject(c, false);
+                EXPECT_EQ(c->count, 9);
+            })},
+        {"feature move", S, kMoveBy, Fill<FeaturePairChange>(FillPair),
+            Check<FeaturePairChange>(CheckPair)},
+        {"feature rotate", S, kRotate, Fill<FeatureQuadChange>([](FeatureQuadChange* r) {
+             FillPair(r);
+             r->SetExtra(5, 6);
+         }),
+            Check<FeatureQuadChange>([](const FeatureQuadChange* c) {
+                CheckPair(c);
+                EXPECT_EQ(c->firstAngle, 5);
+                EXPECT_EQ(c->secondAngle, 6);
+            })},
+        {"feature resize", S, kResize, Fill<FeatureRectChange>([](FeatureRectChange* r) {
+             FillPair(r);
+             r->SetRect(5, 6, 7, 8);
+             r->keptShear = 9;
+             r->keptFactors[1] = 3;
+         }),
+            Check<FeatureRectChange>([](const FeatureRectChange* c) {
+                CheckPair(c);
+                EXPECT_EQ(c->factorY, 6);
+                EXPECT_EQ(c->centreX, 7);
+                EXPECT_EQ(c->centreY, 8);
+                EXPECT_EQ(c->keptShear, 9);
+                EXPECT_EQ(c->keptFactors[1], kFixedOne);
+            })},
+        {"feature colour", S, kColor, Fill<FeatureWordChange>([](FeatureWordChange* r) {
+             ModelColor colour;
+             colour.red = 11;
+             r->SetValues(colour, 2);
+             r->look.kept = true;
+         }),
+            Check<FeatureWordChange>([](const FeatureWordChange* c) {
+                EXPECT_EQ(c->color.red, 11);
+                EXPECT_EQ(c->side, 2);
+                EXPECT_FALSE(c->look.kept);
+            })},
+        {"feature texture", S, kTexture, Fill<FeatureFlagChange>([](FeatureFlagChange* r) {
+             r->SetValues(Fake<TextureEntry>(6), 1);
+             r->look.kept = true;
+         }),
+            Check<FeatureFlagChange>([](const FeatureFlagChange* c) {
+                EXPECT_EQ(c->texture, Fake<TextureEntry>(6));
+                EXPECT_EQ(c->side, 1);
+                EXPECT_FALSE(c->look.kept);
+            })},
+        {"feature shading", S, kShading, Fill<FeatureShortChange>([](FeatureShortChange* r) {
+             r->SetValues(1, 2);
+             r->look.kept = true;
+         }),
+            Check<FeatureShortChange>([](const FeatureShortChange* c) {
+                EXPECT_EQ(c->shading, 1);
+                EXPECT_EQ(c->side, 2);
+                EXPECT_FALSE(c->look.kept);
+            })},
+        {"feature opacity", S, kOpacity, Fill<FeatureOpacityChange>([](FeatureOpacityChange* r) {
+             r->SetOffset(40);
+             r->look.kept = true;
+         }),
+            Check<FeatureOpacityChange>([](const FeatureOpacityChange* c) {
+                EXPECT_EQ(c->opacity, 40);
+                EXPECT_FALSE(c->look.kept);
+            })},
+        {"feature depth", S, kDepth, Fill<FeatureDepthChange>([](FeatureDepthChange* r) {
+             r->SetOffset(-2);
+             r->place = 3;
+         }),
+            Check<FeatureDepthChange>([](const FeatureDepthChange* c) {
+                EXPECT_EQ(c->step, -2);
+                EXPECT_EQ(c->place, -1);
+            })},
+        {"feature order", S, kOrder, Fill<FeatureOrderChange>([](FeatureOrderChange* r) {
+             r->SetOffset(1);
+             r->place = 3;
+         }),
+            Check<FeatureOrderChange>([](const FeatureOrderChange* c) {
+                EXPECT_EQ(c->side, 1);
+                EXPECT_EQ(c->place, -1);
+            })},
+        {"feature shape", S, kShapeKind,
+            Fill<FeatureShapeChange>([](FeatureShapeChange* r) { r->SetShape(4); }),
+            Check<FeatureShapeChange>([](const FeatureShapeChange* c) { EXPECT_EQ(c->shape, 4); })},
+        {"feature hide", S, kHide, Fill<FeatureStateChange>([](FeatureStateChange*) {}),
+            Check<FeatureStateChange>(
+                [](const FeatureStateChange* c) { EXPECT_EQ(c->feature, nullptr); })},
+        {"feature add", S, kAdd, Fill<FeatureAddDeleteChange>([](FeatureAddDeleteChange* r) {
+             r->SetOffset(1);
+             r->place = 2;
+         }),
+            Check<FeatureAddDeleteChange>([](const FeatureAddDeleteChange* c) {
+                EXPECT_EQ(c->side, 1);
+                EXPECT_EQ(c->place, -1);
+            })},
+        {"feature data bytes", S, kDataBytes, Fill<FeatureBytesChange>([](FeatureBytesChange* r) {
+             ASSERT_EQ(r->SetBytes(kBytes, 3), 0);
+             r->absent = true;
+         }),
+            Check<FeatureBytesChange>([](const FeatureBytesChange* c) {
+                ASSERT_EQ(c->count, 3);
+                EXPECT_EQ(std::memcmp(c->bytes, kBytes, 3), 0);
+                EXPECT_FALSE(c->absent);
+            })},
+        {"feature sides", S, kSides,
+            Fill<FeatureSidesChange>([](FeatureSidesChange* r) { r->SetOffset(7); }),
+            Check<FeatureSidesChange>([](const FeatureSidesChange* c) { EXPECT_EQ(c->count, 7); })},
+        {"marker", R, kMoveMarker, Fill<ValueChange>([](ValueChange* r) {
+             r->SetList(Fake<DynArray>(7));
+             r->SetMarker(Fake<RulerMarker>(7));
+             r->SetNewValue(12);
+             r->SetTarget(3, 1, RulerMarker::kRange);
+         }),
+            Check<ValueChange>([](const ValueChange* c) {
+                EXPECT_EQ(c->list, Fake<DynArray>(7));
+                EXPECT_EQ(c->GetMarker(), nullptr);
+                EXPECT_EQ(c->offset, 12);
+                EXPECT_EQ(c->part, 3);
+                EXPECT_EQ(c->axis, 1);
+                EXPECT_EQ(c->markerKind, RulerMarker::kRange);
+            })},
+    };
+}
+
+TEST(RecordCloneTest, CloneTakesTheEditsValuesAndNoneOfTheKeptOnes)
+{
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        ChangeGroup* g = Undo_NewGroup(c.kind);
+        ASSERT_NE(g, nullptr);
+        ChangeRecord* prototype = MakeChangeRecord(g, c.code);
+        ASSERT_NE(prototype, nullptr);
+        prototype->SetSubIndex(5);
+        c.fill(prototype);
+        ChangeRecord* clone = prototype->Clone();
+        ASSERT_NE(clone, nullptr);
+        EXPECT_EQ(typeid(*clone), typeid(*prototype));
+        EXPECT_EQ(clone->GetCode(), c.code);
+        EXPECT_EQ(clone->GetKind(), uint16_t(c.kind));
+        EXPECT_EQ(clone->GetSubIndex(), 5);
+        c.check(clone);
+        clone->Destroy();
+        Undo_Clear();
+    }
+}
+
+// The layer move's record is made by hand, not by code; its clone takes the layer and hidden
+// word, and the member flag, but not the held owner.
+TEST(RecordCloneTest, LayerRecordCloneTakesLayerAndHiddenWord)
+{
+    auto* r = new LayerChange();
+    r->Init();
+    r->SetKind(uint16_t(kChangeModel));
+    FillObject(r);
+    r->layer = Fake<Layer>(1);
+    r->hidden = 3;
+    auto* c = dynamic_cast<LayerChange*>(r->Clone());
+    ASSERT_NE(c, nullptr);
+    CheckObject(c, false);
+    EXPECT_EQ(c->layer, Fake<Layer>(1));
+    EXPECT_EQ(c->hidden, 3);
+    EXPECT_EQ(c->GetKind(), uint16_t(kChangeModel));
+    c->Destroy();
+    r->Destroy();
+}
+
+} // namespace record_clone
 } // namespace
