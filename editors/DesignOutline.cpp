@@ -47,11 +47,9 @@ bool InRect(IntPoint p, const IntRect& r)
 
 Outline* MakeOutline(ViewState* view) { return new DesignOutline(view); }
 
-} // namespace
-
-std::vector<SurfaceRender*> OutlineFaces(const DynArray* nodes, RenderNode* node)
+void CollectFaces(const DynArray* nodes, RenderNode* node, std::vector<SurfaceRender*>& out)
 {
-    std::vector<SurfaceRender*> out;
+    out.clear();
     auto add = [&out](RenderNode* n) {
         for (int32_t k = 0; n != nullptr && k < n->CountPolygons(); k++)
             out.push_back(n->GetPolygon(k));
@@ -61,6 +59,24 @@ std::vector<SurfaceRender*> OutlineFaces(const DynArray* nodes, RenderNode* node
             add(PtrAt<RenderNode>(nodes, i));
     else
         add(node);
+}
+
+// The lists one outline's drawing works through, kept from outline to outline: a redraw draws
+// thousands of outlines and would otherwise take several heap blocks for each.
+struct DrawScratch {
+    std::vector<SurfaceRender*> faces;
+    std::vector<int> classes;
+    std::vector<int16_t> indices;
+    std::vector<IntPoint> clipped;
+};
+DrawScratch g_drawScratch;
+
+} // namespace
+
+std::vector<SurfaceRender*> OutlineFaces(const DynArray* nodes, RenderNode* node)
+{
+    std::vector<SurfaceRender*> out;
+    CollectFaces(nodes, node, out);
     return out;
 }
 
@@ -221,8 +237,18 @@ void DesignOutline::Draw(const OutlineDrawing& d)
     Polygon2D* painter = Polygon2D::New();
     if (painter == nullptr)
         return;
-    const std::vector<SurfaceRender*> faces = OutlineFaces(d.renderNodes, d.renderNode);
-    std::vector<int> classes;
+    // Drawing a feature below may draw another outline: it gets lists of its own.
+    DrawScratch local;
+    static int depth = 0;
+    DrawScratch& scratch = depth == 0 ? g_drawScratch : local;
+    struct Depth {
+        Depth() { depth++; }
+        ~Depth() { depth--; }
+    } nested;
+    std::vector<SurfaceRender*>& faces = scratch.faces;
+    CollectFaces(d.renderNodes, d.renderNode, faces);
+    std::vector<int>& classes = scratch.classes;
+    classes.clear();
     bool anyFacing = false;
     for (SurfaceRender* f : faces) {
         const auto* s = dynamic_cast<const DesignViewState*>(view);
@@ -235,14 +261,16 @@ void DesignOutline::Draw(const OutlineDrawing& d)
     for (size_t k = 0; k < faces.size(); k++) {
         if (anyFacing && !(classes[k] & 1))
             continue;
-        std::vector<int16_t> idx;
+        std::vector<int16_t>& idx = scratch.indices;
+        idx.clear();
         for (uint16_t i : faces[k]->indices)
             idx.push_back(int16_t(i));
         const std::vector<IntPoint>& clipped
             = ClipIndexedPolygonToRect(points, idx, hit, offset.x, offset.y);
         if (clipped.size() < 3)
             continue;
-        const std::vector<IntPoint> copy = clipped;
+        std::vector<IntPoint>& copy = scratch.clipped;
+        copy = clipped;
         painter->FillWinding(copy, 8 | 4, 0, d.unlocked ? 1 : 3, 0, &fill, &kBlack, 1, nullptr);
     }
     PortSetPattern(1);

@@ -290,7 +290,8 @@ void ModelObject::BuildGeometry()
 void ModelObject::BuildPrismVertices(ExtrusionShape* shape)
 {
     int32_t n = OutlineCount();
-    localVertices->SetCount(2 * n);
+    // Every vertex is written below.
+    localVertices->SetCountForWrite(2 * n);
     *shape = {n, 1, 1, 1};
     const bool bottomFirst = bottomHeight > topHeight;
     int32_t bottomStart = bottomFirst ? 0 : n, topStart = bottomFirst ? n : 0;
@@ -325,7 +326,8 @@ void ModelObject::BuildSweepVertices(ExtrusionShape* shape)
     shape->firstCap = startSwept ? 0 : 1;
     shape->lastCap = finishSwept ? 0 : 1;
     const int32_t A = (S - 1) * n + 1;
-    localVertices->SetCount(n + (both ? 2 * A : A));
+    // The rings and the points below write every vertex.
+    localVertices->SetCountForWrite(n + (both ? 2 * A : A));
     const int32_t middle = startSwept ? A : 0;
 
     Fixed Hm, dH, R;
@@ -447,7 +449,7 @@ void ModelObject::UpdateWorldGeometry()
         worldTransform->Concat(*parent->worldTransform);
     if (localVertices != nullptr && worldVertices != nullptr) {
         int32_t count = localVertices->GetCount();
-        worldVertices->SetCount(count);
+        worldVertices->SetCountForWrite(count);
         for (int32_t i = 0; i < count; i++) {
             FixedPoint3 p;
             localVertices->GetItem(i, &p);

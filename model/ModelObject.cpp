@@ -859,7 +859,10 @@ DynArray* ModelObject::GetAnchor()
 
 void ModelObject::EnsureSurfaceSlots(int32_t count)
 {
-    if (surfaces == nullptr && (surfaces = NewList(int32_t(sizeof(Surface*)), 4)) == nullptr)
+    // A new list is made with its slots at once: one block, never grown.
+    if (surfaces == nullptr
+        && (surfaces = DynArray::Create(std::max(count, 0), int32_t(sizeof(Surface*)), 4))
+            == nullptr)
         return;
     if (surfaces->GetCount() < count)
         surfaces->SetCount(count);

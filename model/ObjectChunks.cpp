@@ -113,7 +113,7 @@ void DestroyFaces(DynArray*& faces)
 DynArray* ReadBytes(ChunkStream* s, int* r)
 {
     int32_t left = std::max(s->ChunkBytesLeft(), 0);
-    DynArray* list = DynArray::Create(left, 1, 16);
+    DynArray* list = DynArray::CreateForWrite(left, 1, 16);
     if (list == nullptr) {
         *r = -4;
         return nullptr;
@@ -274,11 +274,15 @@ int ModelObject::TransferOutline(ChunkStream* s)
         if (outline == nullptr
             && (outline = DynArray::Create(0, int32_t(sizeof(FixedPoint2)), 4)) == nullptr)
             return -4;
-        if (outline->SetCount(count) != 0)
+        if (outline->SetCountForWrite(count) != 0)
             return -4;
     }
-    for (int32_t i = 0; r == 0 && i < count; i++)
+    int32_t i = 0;
+    for (; r == 0 && i < count; i++)
         r = Stream::TransferByCode(s, outline->ItemPtr(i), kRecordFixedPoint2);
+    // Points a damaged outline never reached are zero, as in a cleared list.
+    if (r != 0 && s->IsWriting() != 1 && i < count)
+        std::memset(outline->ItemPtr(i), 0, size_t(count - i) * sizeof(FixedPoint2));
     return Damaged(r);
 }
 
@@ -306,7 +310,8 @@ int ModelObject::TransferMesh(ChunkStream* s)
     int r = Damaged(s->TransferValue(&v, kValueInt16));
     if (r == 0 && int64_t(v) * 12 > BodyBytesLeft(s))
         r = kDamaged;
-    DynArray* vertices = r == 0 ? DynArray::Create(v, int32_t(sizeof(FixedPoint3)), 4) : nullptr;
+    DynArray* vertices
+        = r == 0 ? DynArray::CreateForWrite(v, int32_t(sizeof(FixedPoint3)), 4) : nullptr;
     if (r == 0 && vertices == nullptr)
         r = -4;
     for (int32_t i = 0; r == 0 && i < v; i++)
@@ -323,7 +328,7 @@ int ModelObject::TransferMesh(ChunkStream* s)
         r = Damaged(s->TransferValue(&n, kValueInt16));
         if (r == 0 && int64_t(n) * 2 > BodyBytesLeft(s))
             r = kDamaged;
-        DynArray* face = r == 0 ? DynArray::Create(n, 2, 4) : nullptr;
+        DynArray* face = r == 0 ? DynArray::CreateForWrite(n, 2, 4) : nullptr;
         if (r == 0 && (face == nullptr || faces->Append(&face) < 0)) {
             if (face != nullptr)
                 face->Destroy();

@@ -1184,18 +1184,26 @@ void Surface::BuildOutline(std::span<const uint16_t> indices, const DynArray* po
     placedOn_ = nullptr;
     if (frame == nullptr)
         return;
-    // A new outline is the surface's own list, made at its final size: one block, never grown.
+    const bool written = !indices.empty() && points != nullptr;
+    // A new outline is the surface's own list, made at its final size: one block, never grown,
+    // not cleared where the points below are written.
     if (outline == nullptr) {
-        if (ownOutline_.Init(int32_t(indices.size()), int32_t(sizeof(FixedPoint2)), 4) != 0)
+        const int32_t n = int32_t(indices.size()), size = int32_t(sizeof(FixedPoint2));
+        if ((written ? ownOutline_.InitForWrite(n, size, 4) : ownOutline_.Init(n, size, 4)) != 0)
             return;
         outline = &ownOutline_;
+    } else {
+        outline->SetCount(0);
     }
-    outline->SetCount(0);
-    if (indices.empty() || points == nullptr)
+    if (!written) {
+        outline->SetCount(0);
         return;
+    }
     // The outline takes its final size at once: one block, written in place.
-    if (outline->SetCount(int32_t(indices.size())) != 0)
+    if (outline->SetCountForWrite(int32_t(indices.size())) != 0) {
+        outline->SetCount(0);
         return;
+    }
     auto* out = static_cast<FixedPoint2*>(outline->ItemPtr(0));
     Fixed minX = 0x7FFFFFFF, minY = 0x7FFFFFFF;
     const int32_t available = points->GetCount();

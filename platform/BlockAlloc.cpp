@@ -24,15 +24,28 @@ void* BlockAlloc(size_t bytes)
     return std::calloc(bytes == 0 ? 1 : bytes, 1);
 }
 
+void* BlockAllocUnfilled(size_t bytes)
+{
+    if (Refused(bytes))
+        return nullptr;
+    return std::malloc(bytes == 0 ? 1 : bytes);
+}
+
 void* BlockRealloc(void* block, size_t keepBytes, size_t newBytes)
+{
+    return BlockReallocUnfilled(block, keepBytes, keepBytes, newBytes);
+}
+
+void* BlockReallocUnfilled(void* block, size_t keepBytes, size_t fillFrom, size_t newBytes)
 {
     if (Refused(newBytes))
         return nullptr;
     void* grown = std::realloc(block, newBytes == 0 ? 1 : newBytes);
     if (grown == nullptr)
         return nullptr;
-    if (newBytes > keepBytes)
-        std::memset(static_cast<char*>(grown) + keepBytes, 0, newBytes - keepBytes);
+    fillFrom = fillFrom > keepBytes ? fillFrom : keepBytes;
+    if (newBytes > fillFrom)
+        std::memset(static_cast<char*>(grown) + fillFrom, 0, newBytes - fillFrom);
     return grown;
 }
 

@@ -19,7 +19,27 @@ DynArray* DynArray::Create(int32_t count, int32_t elementSize, int32_t growthSte
     return array;
 }
 
+DynArray* DynArray::CreateForWrite(int32_t count, int32_t elementSize, int32_t growthStep)
+{
+    DynArray* array = new (std::nothrow) DynArray();
+    if (array != nullptr && array->InitForWrite(count, elementSize, growthStep) != 0) {
+        array->Destroy();
+        array = nullptr;
+    }
+    return array;
+}
+
 int DynArray::Init(int32_t count, int32_t elementSize, int32_t growthStep)
+{
+    return InitBlock(count, elementSize, growthStep, true);
+}
+
+int DynArray::InitForWrite(int32_t count, int32_t elementSize, int32_t growthStep)
+{
+    return InitBlock(count, elementSize, growthStep, false);
+}
+
+int DynArray::InitBlock(int32_t count, int32_t elementSize, int32_t growthStep, bool fill)
 {
     BlockFree(block_);
     block_ = nullptr;
@@ -35,8 +55,13 @@ int DynArray::Init(int32_t count, int32_t elementSize, int32_t growthStep)
     int64_t capacity
         = count > 0 ? (int64_t(count) + growthStep - 1) / growthStep * growthStep : growthStep;
     int64_t bytes = capacity * elementSize;
-    if (capacity <= INT32_MAX && bytes <= INT32_MAX)
-        block_ = static_cast<uint8_t*>(BlockAlloc(size_t(bytes)));
+    if (capacity <= INT32_MAX && bytes <= INT32_MAX) {
+        const int64_t written = fill ? 0 : int64_t(count) * elementSize;
+        block_ = static_cast<uint8_t*>(
+            written > 0 ? BlockAllocUnfilled(size_t(bytes)) : BlockAlloc(size_t(bytes)));
+        if (block_ != nullptr && written > 0 && bytes > written)
+            std::memset(block_ + written, 0, size_t(bytes - written));
+    }
     if (block_ == nullptr) {
         count_ = capacity_ = byteSize_ = 0;
         return kArrayNoMemory;
@@ -58,12 +83,12 @@ int DynArray::Transfer(ChunkStream* stream)
 }
 
 // Grows the block to newCapacity elements, keeping the contents (byteSize_ bytes).
-int DynArray::GrowTo(int64_t newCapacity)
+int DynArray::GrowTo(int64_t newCapacity, int64_t fillFrom)
 {
     int64_t bytes = newCapacity * elementSize_;
     if (newCapacity > INT32_MAX || bytes > INT32_MAX)
         return kArrayNoMemory;
-    void* grown = BlockRealloc(block_, size_t(byteSize_), size_t(bytes));
+    void* grown = BlockReallocUnfilled(block_, size_t(byteSize_), size_t(fillFrom), size_t(bytes));
     if (grown == nullptr)
         return kArrayNoMemory;
     block_ = static_cast<uint8_t*>(grown);
@@ -134,7 +159,11 @@ void* DynArray::ItemPtr(int32_t index) const
     return At(index);
 }
 
-int DynArray::SetCount(int32_t newCount)
+int DynArray::SetCount(int32_t newCount) { return Resize(newCount, true); }
+
+int DynArray::SetCountForWrite(int32_t newCount) { return Resize(newCount, false); }
+
+int DynArray::Resize(int32_t newCount, bool fill)
 {
     if (lockCount_ > 0)
         return kArrayLocked;
@@ -145,7 +174,7 @@ int DynArray::SetCount(int32_t newCount)
         int64_t capacity = (int64_t(newCount) + step - 1) / step * step;
         if (capacity < step)
             capacity = step;
-        if (int r = GrowTo(capacity); r != 0)
+        if (int r = GrowTo(capacity, fill ? 0 : int64_t(newCount) * elementSize_); r != 0)
             return r;
     }
     count_ = newCount;

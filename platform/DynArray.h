@@ -20,6 +20,10 @@ public:
 
     // Creates and initialises an array on the heap; null when it cannot be had.
     static DynArray* Create(int32_t count, int32_t elementSize, int32_t growthStep);
+    // Create and Init for a caller that writes all of the first count elements at once: those
+    // are not cleared first (the rest of the block is). Init here is the plain array's own.
+    static DynArray* CreateForWrite(int32_t count, int32_t elementSize, int32_t growthStep);
+    int InitForWrite(int32_t count, int32_t elementSize, int32_t growthStep);
 
     int Transfer(ChunkStream* stream) override;
     virtual int Init(int32_t count, int32_t elementSize, int32_t growthStep);
@@ -35,6 +39,9 @@ public:
 
     int32_t GetCount() const { return count_; }
     int SetCount(int32_t newCount);
+    // SetCount for a caller that writes every element from the old count to the new one at
+    // once: fresh block bytes past the new count are still cleared.
+    int SetCountForWrite(int32_t newCount);
     int GetItem(int32_t index, void* destination) const;
     void* ItemPtr(int32_t index) const;
     int Swap(int32_t a, int32_t b);
@@ -56,7 +63,10 @@ public:
     int32_t GetLockCount() const { return lockCount_; }
 
 private:
-    int GrowTo(int64_t newCapacity);
+    int InitBlock(int32_t count, int32_t elementSize, int32_t growthStep, bool fill);
+    // Bytes of the grown block before fillFrom are left for the caller; the rest are cleared.
+    int GrowTo(int64_t newCapacity, int64_t fillFrom = 0);
+    int Resize(int32_t newCount, bool fill);
     // An array that was never set up still grows one element at a time.
     int32_t Step() const { return growthStep_ > 0 ? growthStep_ : 1; }
     void QuickSort(int32_t lo, int32_t hi);

@@ -166,15 +166,13 @@ int PolygonWinding(const DynArray* points)
 {
     if (points == nullptr)
         return -1;
-    DynArray* copy = DynArray::Create(0, sizeof(FixedPoint2), 8);
+    // The copy is made at its final size and filled in one move.
+    const int32_t count = points->GetCount();
+    DynArray* copy = DynArray::CreateForWrite(count, sizeof(FixedPoint2), 8);
     if (copy == nullptr)
         return -1;
-    for (int32_t i = 0; i < points->GetCount(); ++i) {
-        if (copy->Append(points->ItemPtr(i)) < 0) {
-            copy->Destroy();
-            return -1;
-        }
-    }
+    if (count > 0)
+        std::memcpy(copy->ItemPtr(0), points->ItemPtr(0), size_t(count) * sizeof(FixedPoint2));
     int answer = -1;
     for (;;) {
         int32_t n = copy->GetCount();

@@ -194,6 +194,20 @@ std::vector<POINT> Points(const std::vector<IntPoint>& v)
     return out;
 }
 
+// The points of one GDI call, in a list kept from call to call: a redraw makes thousands of
+// such calls and would otherwise take a heap block for each.
+std::vector<POINT> g_gdiPoints;
+// A frame's closed ring, kept likewise.
+std::vector<IntPoint> g_closedFrame;
+
+const std::vector<POINT>& GdiPoints(const std::vector<IntPoint>& v)
+{
+    g_gdiPoints.clear();
+    for (const IntPoint& p : v)
+        g_gdiPoints.push_back({p.x, p.y});
+    return g_gdiPoints;
+}
+
 // Whether the polygon and every outline of the clip share some area, however thin: the
 // painters' clip keeps such a sliver, so GDI mode must not drop it as its whole-pixel slices
 // would. Crossings are found in double precision from whole-pixel points; less area than
@@ -298,7 +312,8 @@ void FrameInside(
     HDC dc = GetCurrentDC();
     if (!dc || device.size() < 2)
         return;
-    std::vector<IntPoint> closed = device;
+    std::vector<IntPoint>& closed = g_closedFrame;
+    closed.assign(device.begin(), device.end());
     if (Area(closed) < 0)
         std::reverse(closed.begin(), closed.end());
     closed.push_back(closed.front());
@@ -452,7 +467,7 @@ void GdiFillPolygon(const std::vector<IntPoint>& device)
     // The inside only: a pen would add its line along every edge, so a fill would reach one
     // pixel past its right and bottom edges and overlap its neighbours. Frames draw the edges.
     HGDIOBJ old = SelectObject(dc, GetStockObject(NULL_PEN));
-    const std::vector<POINT> pts = Points(device);
+    const std::vector<POINT>& pts = GdiPoints(device);
     Polygon(dc, pts.data(), int(pts.size()));
     if (old)
         SelectObject(dc, old);
@@ -463,7 +478,7 @@ void GdiPolyline(const std::vector<IntPoint>& device)
     HDC dc = GetCurrentDC();
     if (!dc || device.size() < 2)
         return;
-    const std::vector<POINT> pts = Points(device);
+    const std::vector<POINT>& pts = GdiPoints(device);
     Polyline(dc, pts.data(), int(pts.size()));
 }
 
@@ -715,11 +730,15 @@ int Polygon2D::FillWinding(const std::vector<IntPoint>& points, int flags, int p
 namespace {
 
 std::vector<IntPoint> g_rectClip;
+// The passes' working lists and the indexed polygon's points, kept from call to call so that
+// clipping takes no heap blocks once they have grown.
+std::vector<IntPoint> g_clipWork, g_clipSpare, g_clipIndexed;
 
 // One pass: keeps the points whose coordinate (x when onX) is on the kept side of e.
 void ClipPass(std::vector<IntPoint>& pts, int32_t e, bool onX, bool keepAbove)
 {
-    std::vector<IntPoint> out;
+    std::vector<IntPoint>& out = g_clipSpare;
+    out.clear();
     auto coord = [&](const IntPoint& p) { return onX ? p.x : p.y; };
     auto inside = [&](const IntPoint& p) { return keepAbove ? coord(p) >= e : coord(p) <= e; };
     auto cross = [&](const IntPoint& a, const IntPoint& b) {
@@ -750,7 +769,8 @@ const std::vector<IntPoint>& ClipPolygonToRect(
     const int32_t ox = o.x, oy = o.y;
     const int32_t left = r.left - ox, top = r.top - oy, right = r.right - ox,
                   bottom = r.bottom - oy;
-    std::vector<IntPoint> pts;
+    std::vector<IntPoint>& pts = g_clipWork;
+    pts.clear();
     for (const IntPoint& p : points)
         pts.push_back({p.x - ox - dx, p.y - oy - dy});
     g_rectClip.clear();
@@ -769,7 +789,8 @@ const std::vector<IntPoint>& ClipPolygonToRect(
 const std::vector<IntPoint>& ClipIndexedPolygonToRect(const std::vector<IntPoint>& array,
     const std::vector<int16_t>& indices, const IntRect& rect, int32_t dx, int32_t dy)
 {
-    std::vector<IntPoint> pts;
+    std::vector<IntPoint>& pts = g_clipIndexed;
+    pts.clear();
     for (int16_t i : indices)
         if (i >= 0 && size_t(i) < array.size())
             pts.push_back(array[size_t(i)]);

@@ -292,6 +292,58 @@ TEST(DynArrayTest, CopyToThatCannotGrowARedescribedTargetLeavesItAsItWas)
     EXPECT_EQ(target.ItemPtr(7), static_cast<uint8_t*>(target.ItemPtr(0)) + 7);
 }
 
+// Arrays made or grown for a caller that writes its elements at once: the count, capacity and
+// the elements kept are as SetCount and Init give, and every byte past the count is zero.
+TEST(DynArrayTest, ArraysForWriteClearEverythingPastTheirCount)
+{
+    auto zeroFrom = [](DynArray& a, int32_t first) {
+        const uint8_t* p = static_cast<const uint8_t*>(a.Lock());
+        bool zero = true;
+        for (int32_t i = first * a.GetElementSize(); i < a.GetCapacity() * a.GetElementSize(); i++)
+            zero = zero && p[i] == 0;
+        a.Unlock();
+        return zero;
+    };
+    struct Case {
+        int32_t count, step, capacity;
+    };
+    for (const Case c : {Case{0, 4, 4}, Case{3, 4, 4}, Case{5, 4, 8}, Case{9, 16, 16}}) {
+        SCOPED_TRACE(c.count);
+        DynArray* a = DynArray::CreateForWrite(c.count, 4, c.step);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->GetCount(), c.count);
+        EXPECT_EQ(a->GetByteSize(), c.count * 4);
+        EXPECT_EQ(a->GetCapacity(), c.capacity);
+        EXPECT_TRUE(zeroFrom(*a, c.count));
+        a->Destroy();
+    }
+    DynArray a;
+    ASSERT_EQ(a.Init(0, 4, 4), 0);
+    Fill(a, {1, 2, 3});
+    ASSERT_EQ(a.SetCountForWrite(10), 0);
+    EXPECT_EQ(a.GetCapacity(), 12);
+    EXPECT_EQ(a.GetByteSize(), 40);
+    EXPECT_TRUE(zeroFrom(a, 10));
+    for (int32_t i = 3; i < 10; i++)
+        a.SetItem(i, &i);
+    EXPECT_EQ(Items(a), (std::vector<int32_t>{1, 2, 3, 3, 4, 5, 6, 7, 8, 9}));
+    // Shrinking and growing within the block keeps the bytes, as SetCount does.
+    ASSERT_EQ(a.SetCountForWrite(2), 0);
+    ASSERT_EQ(a.SetCountForWrite(4), 0);
+    EXPECT_EQ(Items(a), (std::vector<int32_t>{1, 2, 3, 3}));
+    a.Lock();
+    EXPECT_EQ(a.SetCountForWrite(4), kArrayLocked);
+    a.Unlock();
+    BlockAllocFailHook = [](size_t) { return true; };
+    const int grown = a.SetCountForWrite(40);
+    const int made = a.InitForWrite(4, 4, 4);
+    BlockAllocFailHook = nullptr;
+    EXPECT_EQ(grown, kArrayNoMemory);
+    EXPECT_EQ(made, kArrayNoMemory);
+    EXPECT_EQ(a.GetCount(), 0);
+    EXPECT_EQ(a.GetCapacity(), 0);
+}
+
 TEST(DynArrayTest, FailedGrowthLeavesArrayUnchanged)
 {
     DynArray a;

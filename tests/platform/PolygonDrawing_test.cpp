@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -197,6 +198,46 @@ TEST(PolygonPointsTest, RectangleClipShiftsCutsAndNegates)
         EXPECT_EQ(cut[i].x, want[i].x) << i;
         EXPECT_EQ(cut[i].y, want[i].y) << i;
     }
+    PolygonOriginHook = nullptr;
+}
+
+// The clip keeps its working lists between calls: an answer passed back in as the polygon, and
+// calls of either kind in turn, give what the same points in a list of their own give.
+TEST(PolygonPointsTest, RectangleClipTakesItsOwnAnswerAndRepeats)
+{
+    PolygonOriginHook = [] { return POINT{0, 0}; };
+    const IntRect rect = {0, 0, 50, 50};
+    // A diamond over every edge of the rectangle: four cutting passes.
+    const std::vector<IntPoint> diamond = {{25, -20}, {70, 25}, {25, 70}, {-20, 25}};
+    const std::vector<IntPoint> first = ClipPolygonToRect(diamond, rect, 0, 0);
+    ASSERT_EQ(first.size(), 8u);
+    std::vector<IntPoint> flipped;
+    for (const IntPoint& p : first)
+        flipped.push_back({p.x, -p.y});
+    const std::vector<IntPoint> fromCopy = ClipPolygonToRect(flipped, rect, 0, 0);
+    ASSERT_EQ(ClipPolygonToRect(diamond, rect, 0, 0).size(), 8u);
+    const std::vector<IntPoint>& own = ClipPolygonToRect(diamond, rect, 0, 0);
+    std::vector<IntPoint> ownFlipped = own;
+    for (IntPoint& p : ownFlipped)
+        p.y = -p.y;
+    const std::vector<IntPoint> again = ClipPolygonToRect(ownFlipped, rect, 0, 0);
+    const std::vector<IntPoint> indexed
+        = ClipIndexedPolygonToRect(diamond, {0, 1, 2, 3, 7, -1}, rect, 0, 0);
+    const std::vector<IntPoint> last = ClipPolygonToRect(diamond, rect, 0, 0);
+    auto same = [](const std::vector<IntPoint>& a, const std::vector<IntPoint>& b) {
+        return a.size() == b.size()
+            && std::equal(a.begin(), a.end(), b.begin(),
+                [](const IntPoint& p, const IntPoint& q) { return p.x == q.x && p.y == q.y; });
+    };
+    EXPECT_TRUE(same(fromCopy, first));
+    EXPECT_TRUE(same(again, first));
+    EXPECT_TRUE(same(indexed, first));
+    EXPECT_TRUE(same(last, first));
+    const std::vector<IntPoint> expected
+        = ClipPolygonToRect(std::vector<IntPoint>(first), rect, 0, 0);
+    const std::vector<IntPoint>& self = ClipPolygonToRect(diamond, rect, 0, 0);
+    const std::vector<IntPoint> fromSelf = ClipPolygonToRect(self, rect, 0, 0);
+    EXPECT_TRUE(same(fromSelf, expected));
     PolygonOriginHook = nullptr;
 }
 
