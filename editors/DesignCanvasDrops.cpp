@@ -212,14 +212,14 @@ void DesignCanvas::ShowHoverHelp(int x, int y, int flags)
 
 const ObjectEditorTarget* PendingObjectEditorTarget() { return g_pendingEditorTarget; }
 
-DocumentChild* OpenObjectEditorWindow(
+ViewEntry* OpenObjectEditorWindow(
     Document* document, int32_t kind, const ObjectEditorTarget& target)
 {
     if (document == nullptr)
         return nullptr;
     if (kind == 'Q')
         return OpenLightingWindow(document, target.object);
-    if (DocumentChild* open = document->FindChildWindow(kind)) {
+    if (ViewEntry* open = document->FindChildWindow(kind)) {
         if (auto* editor = dynamic_cast<ObjectEditorWindow*>(open); editor != nullptr
             && !editor->ShowsTarget(target))
             editor->ShowTarget(target);
@@ -229,7 +229,7 @@ DocumentChild* OpenObjectEditorWindow(
     // A kind that no layer registered makes no window.
     const ObjectEditorTarget* before = g_pendingEditorTarget;
     g_pendingEditorTarget = &target;
-    DocumentChild* child = document->CreateChildWindow(nullptr, kind);
+    ViewEntry* child = document->CreateChildWindow(nullptr, kind);
     g_pendingEditorTarget = before;
     return child;
 }

@@ -9,7 +9,7 @@
 #include "win32/windows.h"
 
 class Document;
-class DocumentChild;
+class ViewEntry;
 class ModelObject;
 class Pane;
 class Surface;
@@ -60,7 +60,7 @@ public:
 // Opens the document's editor window of kind 'N' (surface editor), 'O' (tumble editor) or 'Q'
 // (lighting window) on the target, or brings the one already showing it forward. Null when no
 // layer registered a maker for the kind: then nothing opens and nothing changes.
-DocumentChild* OpenObjectEditorWindow(Document* document, int32_t kind,
+ViewEntry* OpenObjectEditorWindow(Document* document, int32_t kind,
     const ObjectEditorTarget& target);
 
 // The texts of hover help in a design view, for a tool (with Ctrl when ctrl), or null when the

@@ -292,7 +292,7 @@ void DesignWindowChild::Supervisor::Notify(void*, int32_t, int32_t code, int32_t
         child_->document_->SetDirty(1);
 }
 
-DocumentChild* NewDesignWindowChild(Document* document, int32_t kind)
+ViewEntry* NewDesignWindowChild(Document* document, int32_t kind)
 {
     if (kind != kDesignViewKind)
         return nullptr;

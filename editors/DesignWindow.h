@@ -12,7 +12,7 @@ class Pane;
 class ViewPane;
 class Window;
 
-class DesignWindowChild : public DocumentChild {
+class DesignWindowChild : public ViewEntry {
 public:
     explicit DesignWindowChild(Document* document);
     ~DesignWindowChild() override;
@@ -78,6 +78,6 @@ private:
 };
 
 // Makes the design window ('M') of a document; null for other kinds or without a frame.
-DocumentChild* NewDesignWindowChild(Document* document, int32_t kind);
+ViewEntry* NewDesignWindowChild(Document* document, int32_t kind);
 // The program's documents open in their design windows.
 void InstallDesignWindows();

@@ -28,14 +28,14 @@ FrameWindow* FrameOf(const Document* document)
     return document ? dynamic_cast<DocumentFrame*>(document->host) : nullptr;
 }
 
-Window* WindowOf(const DocumentChild* child)
+Window* WindowOf(const ViewEntry* child)
 {
     return child ? static_cast<Window*>(child->GetWindow()) : nullptr;
 }
 
 DesignWindowChild* DesignChildOf(const Document* document)
 {
-    for (DocumentChild* child : document->Children())
+    for (ViewEntry* child : document->Children())
         if (auto* design = dynamic_cast<DesignWindowChild*>(child); design && design->GetWindow())
             return design;
     return nullptr;
@@ -48,7 +48,7 @@ RECT ClientOnScreen(const Window* window)
     return r;
 }
 
-Fixed ZoomOf(const DocumentChild* child)
+Fixed ZoomOf(const ViewEntry* child)
 {
     auto* design = dynamic_cast<const DesignWindowChild*>(child);
     ViewPane* view = design ? design->GetViewPane() : nullptr;
@@ -58,7 +58,7 @@ Fixed ZoomOf(const DocumentChild* child)
     return zoom > 0 && zoom < 32767.0 ? Fixed(std::lround(zoom * 65536.0)) : kFixedOne;
 }
 
-int OrientationOf(const DocumentChild* child)
+int OrientationOf(const ViewEntry* child)
 {
     auto* design = dynamic_cast<const DesignWindowChild*>(child);
     ViewPane* view = design ? design->GetViewPane() : nullptr;
@@ -194,7 +194,7 @@ std::vector<LayoutEntry> CurrentWindowLayout(const Document* document)
     }
     // The document area: the windows inside it are placed against it, and move with it.
     layout.push_back({DocumentArea(frame), kFixedOne, kPlacementContent});
-    for (DocumentChild* child : document->Children()) {
+    for (ViewEntry* child : document->Children()) {
         Window* window = WindowOf(child);
         if (!window)
             continue;
@@ -297,7 +297,7 @@ void RemoveWindowlessChildren(Document* document)
 {
     if (!document)
         return;
-    std::vector<DocumentChild*> gone;
+    std::vector<ViewEntry*> gone;
     auto& children = document->children;
     for (auto it = children.begin(); it != children.end();) {
         if ((*it)->GetWindow()) {
@@ -309,7 +309,7 @@ void RemoveWindowlessChildren(Document* document)
             document->current = nullptr;
         it = children.erase(it);
     }
-    for (DocumentChild* child : gone)
+    for (ViewEntry* child : gone)
         delete child;
 }
 
@@ -370,7 +370,7 @@ int RestoreWindowLayout(DocumentFrame* frame)
             design = nullptr;
     }
 
-    DocumentChild* child = nullptr;
+    ViewEntry* child = nullptr;
     if (design) {
         const int32_t rect[4] = {designRect.left, designRect.top, designRect.right, designRect.bottom};
         child = document->CreateChildWindow(rect, 'M');

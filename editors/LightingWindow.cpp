@@ -60,7 +60,7 @@ ModelObject* LightingRoot(Document* document)
     return document != nullptr && document->world != nullptr ? document->world->root : nullptr;
 }
 
-DocumentChild* NewLightingChild(Document* document, int32_t kind)
+ViewEntry* NewLightingChild(Document* document, int32_t kind)
 {
     if (kind != 'Q' || document == nullptr)
         return nullptr;
@@ -232,7 +232,7 @@ void LightingPane::DoToolCommand(int toolId)
         returnPane_->Refresh(1);
     // Back to the design view the window was opened from.
     if (document_ != nullptr)
-        if (DocumentChild* design = document_->FindChildWindow('M'))
+        if (ViewEntry* design = document_->FindChildWindow('M'))
             design->BringToFront();
 }
 
@@ -389,7 +389,7 @@ LightingPane* OpenLightingWindow(Document* document, ModelObject* target)
         return open;
     }
     g_lightingTarget = target;
-    DocumentChild* child = document->CreateChildWindow(nullptr, 'Q');
+    ViewEntry* child = document->CreateChildWindow(nullptr, 'Q');
     g_lightingTarget = nullptr;
     return dynamic_cast<LightingPane*>(child);
 }

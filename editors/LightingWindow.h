@@ -29,12 +29,12 @@ constexpr int kLightingReverted = 1034;
 // The list's place: a column at the window's left.
 constexpr int kLightingListWidth = 66;
 
-class LightingPane : public DocumentChild, public ListOwner {
+class LightingPane : public ViewEntry, public ListOwner {
 public:
     LightingPane(Document* document, ModelObject* target);
     ~LightingPane() override;
 
-    // DocumentChild.
+    // ViewEntry.
     void SetTitle(const char*) override {}
     void* GetWindow() const override { return window_; }
     void PlaceWindow(int32_t left, int32_t top, int32_t right, int32_t bottom) override;

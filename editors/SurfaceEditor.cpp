@@ -1400,7 +1400,7 @@ DesignSurface* SurfaceOfDesignSelection(Document* document)
     return k >= 0 ? dynamic_cast<DesignSurface*>(selected[0]->GetSurface(k)) : nullptr;
 }
 
-DocumentChild* NewSurfaceChild(Document* document, int32_t kind)
+ViewEntry* NewSurfaceChild(Document* document, int32_t kind)
 {
     if (kind != kSurfaceWindowKind || document == nullptr)
         return nullptr;
@@ -1439,7 +1439,7 @@ SurfacePane* OpenSurfaceEditor(Document* document, DesignObject* object, int32_t
         return open;
     }
     g_surfaceTarget = surface;
-    DocumentChild* child = document->CreateChildWindow(nullptr, kSurfaceWindowKind);
+    ViewEntry* child = document->CreateChildWindow(nullptr, kSurfaceWindowKind);
     g_surfaceTarget = nullptr;
     return dynamic_cast<SurfacePane*>(child);
 }

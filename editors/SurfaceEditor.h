@@ -276,12 +276,12 @@ private:
     SurfaceCanvas* canvas_;
 };
 
-class SurfacePane : public DocumentChild {
+class SurfacePane : public ViewEntry {
 public:
     SurfacePane(Document* document, DesignSurface* target);
     ~SurfacePane() override;
 
-    // DocumentChild.
+    // ViewEntry.
     void SetTitle(const char*) override;
     void* GetWindow() const override { return window_; }
     void PlaceWindow(int32_t left, int32_t top, int32_t right, int32_t bottom) override;

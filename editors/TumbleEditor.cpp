@@ -56,7 +56,7 @@ bool TumbleInTree(const ModelObject* node, const ModelObject* wanted, int depth)
     return false;
 }
 
-DocumentChild* NewTumbleChild(Document* document, int32_t kind)
+ViewEntry* NewTumbleChild(Document* document, int32_t kind)
 {
     if (kind != 'O' || document == nullptr)
         return nullptr;
@@ -460,7 +460,7 @@ void TumblePane::DoToolCommand(int toolId, int, int clicks)
         if (returnPane_ != nullptr)
             returnPane_->Refresh(1);
         if (document_ != nullptr)
-            if (DocumentChild* design = document_->FindChildWindow('M'))
+            if (ViewEntry* design = document_->FindChildWindow('M'))
                 design->BringToFront();
         break;
     default:
@@ -552,7 +552,7 @@ TumblePane* OpenTumbleEditor(Document* document, DesignObject* target)
         return open;
     }
     g_tumbleTarget = target;
-    DocumentChild* child = document->CreateChildWindow(nullptr, 'O');
+    ViewEntry* child = document->CreateChildWindow(nullptr, 'O');
     g_tumbleTarget = nullptr;
     return dynamic_cast<TumblePane*>(child);
 }

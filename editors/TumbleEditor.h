@@ -37,12 +37,12 @@ enum : int {
 // The palettes' column at the window's left.
 constexpr int kTumbleColumnWidth = 58;
 
-class TumblePane : public DocumentChild, public ListOwner, public PreviewTarget {
+class TumblePane : public ViewEntry, public ListOwner, public PreviewTarget {
 public:
     TumblePane(Document* document, DesignObject* target);
     ~TumblePane() override;
 
-    // DocumentChild.
+    // ViewEntry.
     void SetTitle(const char*) override;
     void* GetWindow() const override { return window_; }
     void PlaceWindow(int32_t left, int32_t top, int32_t right, int32_t bottom) override;

@@ -109,25 +109,25 @@ int32_t DesignFrameDocument::WindowNotify(void* window, int32_t code)
 
 void* DesignFrameDocument::GetChildWindow(int32_t kind) const
 {
-    DocumentChild* child = model_ ? model_->FindChildWindow(kind) : nullptr;
+    ViewEntry* child = model_ ? model_->FindChildWindow(kind) : nullptr;
     return child ? child->GetWindow() : nullptr;
 }
 
 int32_t DesignFrameDocument::CurrentViewKind() const
 {
-    DocumentChild* child = model_ ? model_->CurrentChild() : nullptr;
+    ViewEntry* child = model_ ? model_->CurrentChild() : nullptr;
     return child ? child->kind : 'K';
 }
 
 int DesignFrameDocument::CurrentViewHasSelection() const
 {
-    DocumentChild* child = model_ ? model_->CurrentChild() : nullptr;
+    ViewEntry* child = model_ ? model_->CurrentChild() : nullptr;
     return child ? child->HasSelection() : 0;
 }
 
 int DesignFrameDocument::CurrentViewCanPaste() const
 {
-    DocumentChild* child = model_ ? model_->CurrentChild() : nullptr;
+    ViewEntry* child = model_ ? model_->CurrentChild() : nullptr;
     return child ? child->CanAcceptClipboard() : 0;
 }
 
@@ -147,9 +147,9 @@ void DesignFrameDocument::SetHost(DocumentHost* host)
 
 // ---- Gallery windows -------------------------------------------------------------------------
 
-DocumentChild* (*NewDesignWindowHook)(Document* document, int32_t kind) = nullptr;
+ViewEntry* (*NewDesignWindowHook)(Document* document, int32_t kind) = nullptr;
 
-DocumentChild* NewGalleryWindowChild(Document* document, int32_t kind)
+ViewEntry* NewGalleryWindowChild(Document* document, int32_t kind)
 {
     if (kind == 'M' && NewDesignWindowHook)
         return NewDesignWindowHook(document, kind);

@@ -47,7 +47,7 @@ public:
 
 // The controller of a document's gallery window ('P', or 'S' the frame's panel): a window
 // titled "Gallery" in the middle of the work area, and the observer placement it shows.
-class GalleryWindowChild : public DocumentChild {
+class GalleryWindowChild : public ViewEntry {
 public:
     GalleryWindowChild(Document* document, int32_t kind);
     ~GalleryWindowChild() override;
@@ -67,7 +67,7 @@ private:
     Window* window_ = nullptr;
     FixedPoint3 position_{}, orientation_{};
 };
-DocumentChild* NewGalleryWindowChild(Document* document, int32_t kind);
+ViewEntry* NewGalleryWindowChild(Document* document, int32_t kind);
 // The design window ('M') of a document, made by the layer with the design views; without it a
 // document opens without one.
-extern DocumentChild* (*NewDesignWindowHook)(Document* document, int32_t kind);
+extern ViewEntry* (*NewDesignWindowHook)(Document* document, int32_t kind);

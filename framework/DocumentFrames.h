@@ -5,7 +5,7 @@
 #include <cstdint>
 
 class Document;
-class DocumentChild;
+class ViewEntry;
 class DocumentFrame;
 class File;
 class FrameWindow;
@@ -24,7 +24,7 @@ void BringFrameToFront(FrameWindow* frame);
 // The layers that make a kind of document window ('M' design, 'N' surface, 'O' tumble, 'Q'
 // lighting, 'P' walk) register its maker here; a kind with none cannot be made, and asking for
 // it gives no window.
-using DocumentWindowFactory = DocumentChild* (*)(Document* document, int32_t kind);
+using DocumentWindowFactory = ViewEntry* (*)(Document* document, int32_t kind);
 void SetDocumentWindowFactory(int32_t kind, DocumentWindowFactory factory);
 DocumentWindowFactory GetDocumentWindowFactory(int32_t kind);
 

@@ -247,7 +247,7 @@ int ExportPictureOrMovie(DesignDocument* document, int32_t fileKind, int32_t for
         int32_t size[2] = {e ? e->value11.right : 0, e ? e->value11.bottom : 0};
         if (e && e->value10 != 0) {
             int32_t view[2] = {0, 0};
-            DocumentChild* child = document->CurrentChild();
+            ViewEntry* child = document->CurrentChild();
             RECT pane{0, 0, 0, 0};
             if (child && child->GetViewSize(view) == 0)
                 pane = RECT{0, 0, view[0], view[1]};

@@ -78,16 +78,16 @@ int Chunk(ChunkStream* s, int32_t tag, int (*body)(ChunkStream*, void*), void* c
 
 // Documents.
 
-DocumentChild* (*NewWindowControllerHook)(Document* document, int32_t kind) = nullptr;
+ViewEntry* (*NewWindowControllerHook)(Document* document, int32_t kind) = nullptr;
 void (*StoreWindowLayoutHook)(Document* document, Preferences* preferences) = nullptr;
 int (*WindowLayoutChangedHook)(const Document* document) = nullptr;
 
 void Document::DestroyChildren()
 {
-    std::vector<DocumentChild*> gone;
+    std::vector<ViewEntry*> gone;
     gone.swap(children);
     current = nullptr;
-    for (DocumentChild* child : gone)
+    for (ViewEntry* child : gone)
         delete child;
 }
 
@@ -120,7 +120,7 @@ void Document::DestroyObserver()
     observer = nullptr;
 }
 
-DocumentChild* Document::NewWindowController(int32_t kind)
+ViewEntry* Document::NewWindowController(int32_t kind)
 {
     return NewWindowControllerHook ? NewWindowControllerHook(this, kind) : nullptr;
 }
@@ -217,7 +217,7 @@ void Document::HandleEvent(int32_t kind, int32_t event)
     // The model read (or what of it was read) holds the observer anew.
     if (kind == 1 && (event == kDocumentRead || event == kDocumentNew) && observer)
         observer->Relocate();
-    for (DocumentChild* child : std::vector<DocumentChild*>(children))
+    for (ViewEntry* child : std::vector<ViewEntry*>(children))
         child->HandleEvent(kind, event);
 }
 
@@ -251,13 +251,13 @@ void Document::ApplyPreferences(Preferences* from, int32_t force)
             }
         }
     }
-    for (DocumentChild* child : std::vector<DocumentChild*>(children))
+    for (ViewEntry* child : std::vector<ViewEntry*>(children))
         child->ApplyPreferences(from, force);
 }
 
 int Document::ScaleModel(Fixed factor)
 {
-    for (DocumentChild* child : children)
+    for (ViewEntry* child : children)
         if (int r = child->ScaleView(factor); r != 0)
             return r;
     if (!observer)
@@ -282,17 +282,17 @@ bool IsChildWindowKind(int32_t kind)
 
 } // namespace
 
-DocumentChild* Document::CreateChildWindow(const int32_t rect[4], int32_t kind)
+ViewEntry* Document::CreateChildWindow(const int32_t rect[4], int32_t kind)
 {
     if (!IsChildWindowKind(kind))
         return nullptr;
-    if (DocumentChild* there = FindChildWindow(kind)) {
+    if (ViewEntry* there = FindChildWindow(kind)) {
         there->BringToFront();
         if (observer)
             there->PlaceObserver(observer->position, observer->orientation);
         return there;
     }
-    DocumentChild* child = NewWindowController(kind);
+    ViewEntry* child = NewWindowController(kind);
     if (!child)
         return nullptr;
     // A controller that got no window could never be shown, activated or closed: it is not kept.
@@ -327,7 +327,7 @@ int32_t Document::WindowNotify(void* window, int32_t code)
         ++it;
     if (it == children.end())
         return 'K';
-    DocumentChild* child = *it;
+    ViewEntry* child = *it;
     if (!IsChildWindowKind(child->kind))
         return -1;
     if (code == 1 || code == 2)
@@ -363,11 +363,11 @@ int32_t Document::WindowNotify(void* window, int32_t code)
 void Document::SetTitle(const char* text)
 {
     title = text ? text : "";
-    for (DocumentChild* child : children)
+    for (ViewEntry* child : children)
         child->SetTitle(title.c_str());
 }
 
-DocumentChild* Document::FindChildWindow(int32_t kind) const
+ViewEntry* Document::FindChildWindow(int32_t kind) const
 {
     for (auto it = children.rbegin(); it != children.rend(); ++it)
         if ((*it)->kind == kind)
@@ -393,7 +393,7 @@ void Document::GetObserverPlacement(FixedPoint3* position, FixedPoint3* orientat
 void Document::PlaceObserverEverywhere(const FixedPoint3& position, const FixedPoint3& orientation)
 {
     PlaceObserver(position, orientation);
-    for (DocumentChild* child : children)
+    for (ViewEntry* child : children)
         if (IsGallery(child->kind))
             child->PlaceObserver(position, orientation);
 }
@@ -831,7 +831,7 @@ void DesignDocument::ClearLayers()
 int DesignDocument::WritePicture(File* file, int32_t format)
 {
     if (format == 4 || format == 5 || format == 26 || format == 28) {
-        for (DocumentChild* child : children)
+        for (ViewEntry* child : children)
             if (child && child->kind == 'P')
                 return child->Export(file, format);
         return -1;

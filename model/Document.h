@@ -32,9 +32,9 @@ class File;
 // One window of a document (a walk or gallery window, a design view) with what drives it. The
 // document hands every child its events, preferences, rescaling and observer placement; the
 // frame tells the document when a child's window is activated or destroyed.
-class DocumentChild {
+class ViewEntry {
 public:
-    virtual ~DocumentChild() = default;
+    virtual ~ViewEntry() = default;
     virtual void HandleEvent(int32_t, int32_t) {}
     virtual void ApplyPreferences(Preferences*, int32_t) {}
     // Scales what the child shows by a 16.16 factor: 0, or negative to stop the rescaling.
@@ -74,7 +74,7 @@ public:
 
 // The walk-window controller of a gallery child ('P' or 'S'), made by the layer that has
 // windows; null leaves the document without one.
-extern DocumentChild* (*NewWindowControllerHook)(class Document* document, int32_t kind);
+extern ViewEntry* (*NewWindowControllerHook)(class Document* document, int32_t kind);
 
 class Document : public Persistent {
 public:
@@ -101,7 +101,7 @@ public:
     virtual World* NewWorld();
     // The walk view's path observer when it is installed, else the model's own placement.
     virtual ObserverPlacement* NewObserver();
-    virtual DocumentChild* NewWindowController(int32_t kind);
+    virtual ViewEntry* NewWindowController(int32_t kind);
 
     // The lens and the model unit from the groups that changed (every group with force), then
     // the children. A new unit rescales the views, the observer and the model.
@@ -110,7 +110,7 @@ public:
     virtual int ScaleModel(Fixed factor);
     // Gallery kinds 'P' and 'S': the one there is comes to the front; else a new child with its
     // window at the rectangle. Null when no child could be had.
-    virtual DocumentChild* CreateChildWindow(const int32_t rect[4], int32_t kind);
+    virtual ViewEntry* CreateChildWindow(const int32_t rect[4], int32_t kind);
     // Code 1 or 4 activated, 5 destroyed. The kind letter of the window's child ('K' when none
     // is left), the document's kind for a window it does not know, -1 for a kind it does not
     // handle.
@@ -118,7 +118,7 @@ public:
     void SetTitle(const char* title);
     void SetHost(DocumentHost* host) { this->host = host; }
 
-    DocumentChild* FindChildWindow(int32_t kind) const;
+    ViewEntry* FindChildWindow(int32_t kind) const;
     // Orientation in 1/256 of a turn.
     void PlaceObserver(const FixedPoint3& position, const FixedPoint3& orientation);
     // Orientation in radians.
@@ -131,11 +131,11 @@ public:
     void PlayPath();
     // On starts a new path; off keeps the one recorded.
     void SetPathRecording(int32_t on);
-    const std::vector<DocumentChild*>& Children() const { return children; }
+    const std::vector<ViewEntry*>& Children() const { return children; }
     void DestroyChildren();
     // The observer goes before the world whose spaces it holds.
     void DestroyObserver();
-    DocumentChild* CurrentChild() const { return current; }
+    ViewEntry* CurrentChild() const { return current; }
 
     Preferences* GetPreferences() const { return preferences; }
     bool IsDirty() const { return dirty != 0; }
@@ -155,8 +155,8 @@ public:
     TextureList textures;
     int32_t dirty = 0;
     // Owned; current is the one activated last (null: the document itself).
-    std::vector<DocumentChild*> children;
-    DocumentChild* current = nullptr;
+    std::vector<ViewEntry*> children;
+    ViewEntry* current = nullptr;
     DocumentHost* host = nullptr;
     std::string title;
     // The last read found no document's outer chunk (and said so).

@@ -90,13 +90,13 @@ public:
     static int PointInOpenings(const SurfaceRender* polygon, const int16_t p[3]);
     // The sound attached to a space's object: its first '@wav' attribute, else its first '@snd',
     // with a name. 1 when there is one.
-    struct ObjectSound {
+    struct SoundRecord {
         std::string name;
         int32_t flags[4] = {}; // loop, on entry, on collision, on activation
         uint8_t a = 0, b = 0;
         int32_t enabled = 0;
     };
-    static int FindObjectSound(const RenderNode* node, ObjectSound* out);
+    static int FindObjectSound(const RenderNode* node, SoundRecord* out);
     // The collision sound of the node's object, when its sound record asks for one.
     static void PlayCollisionSound(const RenderNode* target);
 

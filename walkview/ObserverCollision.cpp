@@ -216,7 +216,7 @@ int Observer::SegmentHitsSurface(const SurfaceRender* polygon, const Segment& s,
     return 1;
 }
 
-int Observer::FindObjectSound(const RenderNode* node, ObjectSound* out)
+int Observer::FindObjectSound(const RenderNode* node, SoundRecord* out)
 {
     const ModelObject* o = node != nullptr ? node->GetOwner() : nullptr;
     const AttributeList* list = o != nullptr ? o->GetAttributes() : nullptr;
@@ -240,7 +240,7 @@ int Observer::FindObjectSound(const RenderNode* node, ObjectSound* out)
 
 void Observer::PlayCollisionSound(const RenderNode* target)
 {
-    ObjectSound sound;
+    SoundRecord sound;
     // Flags: loop, on entry, on collision, on activation.
     if (FindObjectSound(target, &sound) != 1 || sound.flags[2] == 0 || CollisionSoundHook == nullptr)
         return;

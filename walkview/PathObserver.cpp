@@ -72,7 +72,7 @@ void PathObserver::PlayObjectSound()
     if (StopObserverSoundHook)
         StopObserverSoundHook();
     lastSpace = space;
-    ObjectSound sound;
+    SoundRecord sound;
     if (FindObjectSound(space, &sound) == 1 && sound.enabled != 0 && CollisionSoundHook)
         CollisionSoundHook(sound.name.c_str(), sound.flags[0], sound.a, sound.b, sound.enabled);
 }

@@ -1190,7 +1190,7 @@ void WalkWindowChild::BringToFront()
 
 void (*WalkEditLightingHook)(Document* document, ModelObject* object) = nullptr;
 
-DocumentChild* NewWalkWindowChild(Document* document, int32_t kind)
+ViewEntry* NewWalkWindowChild(Document* document, int32_t kind)
 {
     if (kind != 'P' || !dynamic_cast<DesignDocument*>(document))
         return nullptr;

@@ -217,7 +217,7 @@ private:
     Window* window = nullptr;
 };
 
-class WalkWindowChild : public DocumentChild {
+class WalkWindowChild : public ViewEntry {
 public:
     explicit WalkWindowChild(Document* document);
     ~WalkWindowChild() override;
@@ -251,7 +251,7 @@ private:
 
 // The walk window ('P') of a design document; null for other kinds, without a frame or without
 // the walk view's observer.
-DocumentChild* NewWalkWindowChild(Document* document, int32_t kind);
+ViewEntry* NewWalkWindowChild(Document* document, int32_t kind);
 // Opens the lighting window on the walk window's object; set by the layer that has one.
 extern void (*WalkEditLightingHook)(Document* document, ModelObject* object);
 // The program's design documents open their walk windows from the Window menu, which draw their

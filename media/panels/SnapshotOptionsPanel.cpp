@@ -68,7 +68,7 @@ bool SnapOn(Control* c) { return c && c->GetValue() != 0; }
 RECT SnapViewRect(DesignDocument* document)
 {
     int32_t size[2] = {0, 0};
-    DocumentChild* child = document ? document->CurrentChild() : nullptr;
+    ViewEntry* child = document ? document->CurrentChild() : nullptr;
     if (child && child->GetViewSize(size) == 0)
         return RECT{0, 0, size[0], size[1]};
     return RECT{0, 0, 0, 0};

@@ -103,7 +103,7 @@ public:
     }
 };
 
-DocumentChild* DropsNewEditor(Document* document, int32_t kind)
+ViewEntry* DropsNewEditor(Document* document, int32_t kind)
 {
     return new DropsEditorStandIn(document, kind);
 }

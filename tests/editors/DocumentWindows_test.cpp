@@ -30,7 +30,7 @@
 namespace {
 
 // A document window of a kind the test makes: an MDI window with a title, or none at all.
-class DocWindowsTestChild : public DocumentChild {
+class DocWindowsTestChild : public ViewEntry {
 public:
     explicit DocWindowsTestChild(bool withWindow)
     {
@@ -73,8 +73,8 @@ private:
 };
 int DocWindowsTestChild::alive = 0;
 
-DocumentChild* DocWindowsWindowless(Document*, int32_t) { return new DocWindowsTestChild(false); }
-DocumentChild* DocWindowsWithWindow(Document*, int32_t) { return new DocWindowsTestChild(true); }
+ViewEntry* DocWindowsWindowless(Document*, int32_t) { return new DocWindowsTestChild(false); }
+ViewEntry* DocWindowsWithWindow(Document*, int32_t) { return new DocWindowsTestChild(true); }
 
 // Counts the documents made, whatever became of their frames.
 struct DocWindowsCountingServices : DesignDocumentServices {
@@ -257,7 +257,7 @@ TEST_F(DocumentWindowsTest, AControllerThatGetsNoWindowIsNotKept)
     EXPECT_EQ(DocWindowsTestChild::alive, 0);
     // With a window it is made, listed and current.
     SetDocumentWindowFactory('N', DocWindowsWithWindow);
-    DocumentChild* made = d->CreateChildWindow(nullptr, 'N');
+    ViewEntry* made = d->CreateChildWindow(nullptr, 'N');
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(d->Children().size(), 1u);
     EXPECT_EQ(d->CurrentChild(), made);

@@ -290,7 +290,7 @@ TEST_F(SurfaceEditorTest, TheRegistryOpensTheDesignViewsSelectedWallOnTheFacingS
     // Nothing selected: there is no surface to open.
     EXPECT_EQ(Model()->CreateChildWindow(nullptr, kSurfaceWindowKind), nullptr);
     SelectObjects(canvas, {wall});
-    DocumentChild* child = Model()->CreateChildWindow(nullptr, kSurfaceWindowKind);
+    ViewEntry* child = Model()->CreateChildWindow(nullptr, kSurfaceWindowKind);
     auto* opened = dynamic_cast<SurfacePane*>(child);
     ASSERT_NE(opened, nullptr);
     // The top view looks down: the wall's top face.

@@ -218,7 +218,7 @@ TEST_F(TumbleEditorTest, TheDocumentOpensItOnTheDesignViewsSelectedObject)
     // The design view's command asks the document for the kind: the editor comes up on the
     // selected object, titled as the tumble editor, with its Slices windoid.
     SelectObjects(designCanvas, {box});
-    DocumentChild* child = Model()->CreateChildWindow(nullptr, 'O');
+    ViewEntry* child = Model()->CreateChildWindow(nullptr, 'O');
     Pump();
     auto* opened = dynamic_cast<TumblePane*>(child);
     ASSERT_NE(opened, nullptr);

@@ -25,7 +25,7 @@ namespace {
 constexpr Fixed Fx(double v) { return Fixed(std::lround(v * 65536.0)); }
 
 // What a document asks of one child, as a window's controller would see it.
-struct Recorder : DocumentChild {
+struct Recorder : ViewEntry {
     std::vector<std::string>* log;
     int windowTag = 0;
     int scaleAnswer = 0;
@@ -53,7 +53,7 @@ struct Recorder : DocumentChild {
 };
 
 std::vector<std::string>* g_log = nullptr;
-DocumentChild* NewRecorder(Document*, int32_t kind)
+ViewEntry* NewRecorder(Document*, int32_t kind)
 {
     return kind == 'P' || kind == 'S' ? new Recorder(g_log) : nullptr;
 }

@@ -480,7 +480,7 @@ TEST_F(PathObserverTest, EnteringASpacePlaysItsObjectsSoundOnce)
 
 // A window for the injected input, and a child of the document that watches each redraw of a
 // playback and presses keys or buttons at the redraws it is told.
-struct Watcher : DocumentChild {
+struct Watcher : ViewEntry {
     Document* document = nullptr;
     std::vector<int> seen; // the observer's x at each redraw
     std::vector<std::pair<size_t, std::function<void()>>> at;
