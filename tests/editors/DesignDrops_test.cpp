@@ -145,20 +145,6 @@ protected:
     }
     static constexpr int32_t kDropsEditorKinds[3] = {'N', 'O', 'Q'};
     DocumentWindowFactory dropsKeptFactories[3] = {};
-    DesignObject* AddBox(double x, double y, double w, double d, double height)
-    {
-        DesignDocument* doc = Model();
-        auto* o = static_cast<DesignObject*>(doc->world->NewObject());
-        o->Init(doc->world);
-        DynArray* outline = Outline({{0, 0}, {0, d}, {w, d}, {w, 0}});
-        o->MakeExtrusion(3, 1, outline, 0, F(height));
-        outline->Destroy();
-        o->SetTranslation(F(x), F(y), 0);
-        doc->world->root->AddChild(o);
-        o->SetLayer(doc->LayerAt(0), 1);
-        o->Update();
-        return o;
-    }
     // Four boxes in a row, 40 units wide, their left edges at x = 240, 320, 400 and 480 (clear
     // of the Textures windoid).
     void Boxes()

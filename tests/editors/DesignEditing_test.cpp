@@ -49,20 +49,6 @@ using EditingBytes = std::vector<char>;
 class DesignEditingTest : public DesignWindowShellTest {
 protected:
     void Open() { StartUntitled(); }
-    DesignObject* AddBox(double x, double y, double w, double d, double height)
-    {
-        DesignDocument* doc = Model();
-        auto* o = static_cast<DesignObject*>(doc->world->NewObject());
-        o->Init(doc->world);
-        DynArray* outline = Outline({{0, 0}, {0, d}, {w, d}, {w, 0}});
-        o->MakeExtrusion(3, 1, outline, 0, F(height));
-        outline->Destroy();
-        o->SetTranslation(F(x), F(y), 0);
-        doc->world->root->AddChild(o);
-        o->SetLayer(doc->LayerAt(0), 1);
-        o->Update();
-        return o;
-    }
     // Two boxes, the first selected.
     void Scene()
     {

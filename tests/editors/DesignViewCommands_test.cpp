@@ -23,27 +23,13 @@ namespace {
 
 class DesignViewCommandsTest : public DesignWindowShellTest {
 protected:
-    DesignObject* CommandsBox(double x, double y, double w, double d, double height)
-    {
-        DesignDocument* doc = Model();
-        auto* o = static_cast<DesignObject*>(doc->world->NewObject());
-        o->Init(doc->world);
-        DynArray* outline = Outline({{0, 0}, {0, d}, {w, d}, {w, 0}});
-        o->MakeExtrusion(3, 1, outline, 0, F(height));
-        outline->Destroy();
-        o->SetTranslation(F(x), F(y), 0);
-        doc->world->root->AddChild(o);
-        o->SetLayer(doc->LayerAt(0), 1);
-        o->Update();
-        return o;
-    }
     // Three boxes, the first selected.
     void CommandsScene()
     {
         StartUntitled();
-        first = CommandsBox(40, -80, 60, 40, 30);
-        second = CommandsBox(200, -160, 30, 30, 50);
-        third = CommandsBox(-120, 60, 20, 20, 20);
+        first = AddBox(40, -80, 60, 40, 30);
+        second = AddBox(200, -160, 30, 30, 50);
+        third = AddBox(-120, 60, 20, 20, 20);
         SelectObjects(canvas, {first});
         Pump();
     }

@@ -20,26 +20,12 @@ namespace {
 
 class DesignViewKeysTest : public DesignWindowShellTest {
 protected:
-    DesignObject* KeysBox(double x, double y, double w, double d, double height)
-    {
-        DesignDocument* doc = Model();
-        auto* o = static_cast<DesignObject*>(doc->world->NewObject());
-        o->Init(doc->world);
-        DynArray* outline = Outline({{0, 0}, {0, d}, {w, d}, {w, 0}});
-        o->MakeExtrusion(3, 1, outline, 0, F(height));
-        outline->Destroy();
-        o->SetTranslation(F(x), F(y), 0);
-        doc->world->root->AddChild(o);
-        o->SetLayer(doc->LayerAt(0), 1);
-        o->Update();
-        return o;
-    }
     // Four boxes along x, the first selected; the design window in front.
     void KeysScene()
     {
         StartUntitled();
         for (int i = 0; i < 4; i++)
-            boxes.push_back(KeysBox(40 + i * 80, -150, 40, 40, 30));
+            boxes.push_back(AddBox(40 + i * 80, -150, 40, 40, 30));
         SelectObjects(canvas, {boxes[0]});
         Pump();
     }

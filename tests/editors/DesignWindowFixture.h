@@ -2,6 +2,7 @@
 // document's design window, view pane and canvas at hand.
 #pragma once
 #include "tests/framework/DesignShellFixture.h"
+#include "tests/model/ModelTestSupport.h"
 
 #include "editors/DesignCanvas.h"
 #include "editors/DesignWindow.h"
@@ -29,6 +30,21 @@ protected:
         NewDesignWindowHook = nullptr;
         RemoveEditorHooks();
         Undo_Clear();
+    }
+    // A box w by d, `height` tall, at (x, y) in the front document's first layer.
+    DesignObject* AddBox(double x, double y, double w, double d, double height)
+    {
+        DesignDocument* doc = Model();
+        auto* o = static_cast<DesignObject*>(doc->world->NewObject());
+        o->Init(doc->world);
+        DynArray* outline = Outline({{0, 0}, {0, d}, {w, d}, {w, 0}});
+        o->MakeExtrusion(3, 1, outline, 0, F(height));
+        outline->Destroy();
+        o->SetTranslation(F(x), F(y), 0);
+        doc->world->root->AddChild(o);
+        o->SetLayer(doc->LayerAt(0), 1);
+        o->Update();
+        return o;
     }
     // The Edit menu's Undo item as a person would read it now.
     std::string UndoText()
