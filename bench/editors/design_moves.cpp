@@ -27,6 +27,7 @@
 #include "platform/DynArray.h"
 #include "win32/testing.h"
 #include "win32/windows.h"
+#include "tests/framework/ShellTeardown.h"
 
 namespace {
 
@@ -65,21 +66,7 @@ struct MovesEditor {
     {
         Undo_Clear();
         if (started) {
-            std::vector<FrameWindow*> frames = FrameList();
-            for (FrameWindow* f : frames) {
-                f->Destroy();
-                delete f;
-            }
-            if (FrameWindow* s = GetStartupFrame()) {
-                SetStartupFrame(nullptr);
-                s->Destroy();
-                delete s;
-            }
-            ShutdownSubsystems();
-            ExitApplication();
-            for (const char* c : {"Kelbor:DocProc", "Kelbor:WindowProc", "Kelbor:WindoidProc",
-                     "Kelbor:PaneProc", "KelborCustomControl", "KelborVToolTipsWindow"})
-                UnregisterClassA(c, GetModuleHandleA(nullptr));
+            StopEditorShell();
         }
         NewDesignWindowHook = nullptr;
         RemoveEditorHooks();

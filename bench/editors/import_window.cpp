@@ -28,6 +28,7 @@
 #include "win32/desktop.h"
 #include "win32/testing.h"
 #include "win32/windows.h"
+#include "tests/framework/ShellTeardown.h"
 
 namespace {
 
@@ -123,21 +124,7 @@ struct ImportEditor {
     ~ImportEditor()
     {
         if (started) {
-            std::vector<FrameWindow*> frames = FrameList();
-            for (FrameWindow* f : frames) {
-                f->Destroy();
-                delete f;
-            }
-            if (FrameWindow* s = GetStartupFrame()) {
-                SetStartupFrame(nullptr);
-                s->Destroy();
-                delete s;
-            }
-            ShutdownSubsystems();
-            ExitApplication();
-            for (const char* c : {"Kelbor:DocProc", "Kelbor:WindowProc", "Kelbor:WindoidProc",
-                     "Kelbor:PaneProc", "KelborCustomControl", "KelborVToolTipsWindow"})
-                UnregisterClassA(c, GetModuleHandleA(nullptr));
+            StopEditorShell();
         }
         GraphicsStartedHook = nullptr;
         RemoveMediaServices();

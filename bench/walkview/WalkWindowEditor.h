@@ -21,6 +21,7 @@
 #include "walkview/WalkWindow.h"
 #include "win32/testing.h"
 #include "win32/windows.h"
+#include "tests/framework/ShellTeardown.h"
 
 struct WalkWindowPlace {
     int16_t x, y, z, heading;
@@ -75,22 +76,7 @@ struct WalkWindowEditor {
     ~WalkWindowEditor()
     {
         if (started) {
-            std::vector<FrameWindow*> frames = FrameList();
-            for (FrameWindow* f : frames) {
-                f->Destroy();
-                delete f;
-            }
-            if (FrameWindow* s = GetStartupFrame()) {
-                SetStartupFrame(nullptr);
-                s->Destroy();
-                delete s;
-            }
-            ShutdownSubsystems();
-            ExitApplication();
-            // The next run starts the program again.
-            for (const char* c : {"Kelbor:DocProc", "Kelbor:WindowProc", "Kelbor:WindoidProc",
-                     "Kelbor:PaneProc", "KelborCustomControl", "KelborVToolTipsWindow"})
-                UnregisterClassA(c, GetModuleHandleA(nullptr));
+            StopEditorShell();
         }
         level.reset();
         GraphicsStartedHook = nullptr;

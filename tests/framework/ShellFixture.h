@@ -3,6 +3,7 @@
 #include "framework/Dialogs.h"
 #include "framework/DocumentServices.h"
 #include "framework/Framework.h"
+#include "tests/framework/ShellTeardown.h"
 
 #include "platform/File.h"
 #include "win32/testing.h"
@@ -231,21 +232,7 @@ protected:
         if (!started)
             return;
         started = false;
-        std::vector<FrameWindow*> frames = FrameList();
-        for (FrameWindow* f : frames) {
-            f->Destroy();
-            delete f;
-        }
-        if (FrameWindow* s = GetStartupFrame()) {
-            SetStartupFrame(nullptr);
-            s->Destroy();
-            delete s;
-        }
-        ShutdownSubsystems();
-        ExitApplication();
-        for (const char* c : {"Kelbor:DocProc", "Kelbor:WindowProc", "Kelbor:WindoidProc",
-                 "Kelbor:PaneProc", "KelborCustomControl", "KelborVToolTipsWindow"})
-            UnregisterClassA(c, GetModuleHandleA(nullptr));
+        StopEditorShell();
         TestResetDesktop(1024, 768);
     }
     int Pump(int limit = 400, int* quit = nullptr) { return PumpShellMessages(limit, quit); }

@@ -109,9 +109,7 @@ TEST_F(ShellTest, WinMainStartsRunsTheLoopAndShutsDown)
     EXPECT_EQ(services.opens.size(), 1u);
     EXPECT_TRUE(FrameList().empty());
     EXPECT_EQ(GetStartupFrame(), nullptr);
-    for (const char* c : {"Kelbor:DocProc", "Kelbor:WindowProc", "Kelbor:WindoidProc",
-             "Kelbor:PaneProc", "KelborCustomControl", "KelborVToolTipsWindow"})
-        UnregisterClassA(c, GetModuleHandleA(nullptr));
+    UnregisterShellClasses();
 }
 
 TEST_F(ShellTest, EmptyCommandLineOpensAnUntitledDocumentInTheFrameWindow)
