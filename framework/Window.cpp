@@ -1,6 +1,7 @@
 // MDI windows and windoids: the windows of a frame and the panes they hold.
 #include "framework/Dialogs.h"
 #include "framework/Framework.h"
+#include "framework/WindowCloseHook.h"
 
 #include "platform/PortDrawing.h"
 #include "platform/Services.h"
@@ -257,8 +258,12 @@ void Window::Destroy()
     delete this;
 }
 
+bool (*WindowCloseHook)(Window* window) = nullptr;
+
 void Window::Close()
 {
+    if (WindowCloseHook && WindowCloseHook(this))
+        return;
     PostFrameCommand(-128);
     FrameWindow* owner = owner_;
     if (closeMode_ == 0) {

@@ -867,26 +867,27 @@ TEST_F(TumbleEditorTest, ATextureDroppedOnAFaceTexturesThatFaceAsOneStep)
 TEST_F(TumbleEditorTest, TheSlicesWindoidHidesWhileAnotherWindowIsActive)
 {
     ASSERT_EQ(Start(""), 0);
-    Open(AddBox(32));
-    Window* slices = editor->GetSlicesWindoid();
+    DesignObject* box = AddBox(32);
+    Open(box);
     auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
     ASSERT_NE(design, nullptr);
     auto* designWindow = static_cast<Window*>(design->GetWindow());
     ASSERT_NE(designWindow, nullptr);
-    // The return button takes the user back to the design view, now the active window: the
-    // Slices windoid goes.
+    // The return button takes the user back to the design view, in the window the editor had:
+    // the editor closes and its Slices windoid goes.
     ToolPalettePane* back = editor->GetReturnPane();
     RECT r{};
     back->GetPalette()->GetButtonRect(0, &r);
     Click(back, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
     Pump();
-    ASSERT_NE(GetActiveWindowObject(Frame()), editor->GetTumbleWindow());
-    EXPECT_FALSE(slices->IsVisible());
-    // Back in the tumble editor's window, it shows again.
-    editor->GetTumbleWindow()->BringToFront();
-    Pump();
+    EXPECT_EQ(GetActiveWindowObject(Frame()), designWindow);
+    EXPECT_EQ(FindTumbleEditor(Model()), nullptr);
+    for (Window* w : Frame()->Windows())
+        EXPECT_NE(Caption(w->GetHWND()), "Slices");
+    // Opened again, it shows with the editor.
+    Open(box);
     EXPECT_EQ(GetActiveWindowObject(Frame()), editor->GetTumbleWindow());
-    EXPECT_TRUE(slices->IsVisible());
+    EXPECT_TRUE(editor->GetSlicesWindoid()->IsVisible());
 }
 
 // The model's unit, made when it has none.
