@@ -14,6 +14,7 @@
 #include "editors/TumbleCanvas.h"
 #include "editors/TumbleEditor.h"
 #include "editors/ViewPane.h"
+#include "editors/WindowBorrowing.h"
 #include "framework/ClipboardStream.h"
 #include "framework/ColorPalette.h"
 #include "framework/DocumentFrames.h"
@@ -1172,11 +1173,15 @@ TEST_F(TumbleTexturesTest, ADoubleClickedTextureGoesOntoThePickedFacesOfTheActiv
     Surface* picked = canvas->GetFaceSurface(canvas->selectedFaces.front());
     ASSERT_NE(picked, nullptr);
 
-    // Window > Textures, from the design view; the slate chosen there.
+    // Back in the design view (the editor gives the window back), Window > Textures; the slate
+    // chosen there.
     auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
     ASSERT_NE(design, nullptr);
-    design->BringToFront();
+    ReturnBorrowedWindow(Model(), nullptr);
     Pump();
+    ASSERT_EQ(FindTumbleEditor(Model()), nullptr);
+    editor = nullptr;
+    canvas = nullptr;
     TestKeyDown(VK_MENU);
     TestKeyPress('W');
     TestKeyUp(VK_MENU);
@@ -1189,16 +1194,23 @@ TEST_F(TumbleTexturesTest, ADoubleClickedTextureGoesOntoThePickedFacesOfTheActiv
     ClickCell(1, 1);
     ClickCell(1, 1);
     ASSERT_EQ(CurrentTextureHook(Model()), slate);
-    const uint64_t stepBefore = Undo_GroupsMade();
 
-    // With the design view the active window, the tumble editor's faces take nothing.
+    // With the design view the active window, the object's faces take nothing.
     ClickCell(1, 2);
     EXPECT_EQ(picked->GetTexture(2), nullptr);
-    EXPECT_EQ(Undo_GroupsMade(), stepBefore);
 
     // Back in the tumble editor, the double click textures its picked face, as one step.
-    editor->GetTumbleWindow()->BringToFront();
+    Open(box);
+    Drag({CanvasAt(-40, -30), CanvasAt(-25, -18), CanvasAt(-10, -6), CanvasAt(5, 6)});
+    // The Textures windoid stands over the editor's palettes now: the tool is chosen directly.
+    editor->DoToolCommand(kTumbleToolSelect, 0, 1);
+    const POINT again = TumbleFaceMiddle(canvas, TumbleFacingFaces(canvas)[0]);
+    TestAdvanceClock(1000);
+    TestClick(again.x, again.y);
     Pump();
+    ASSERT_EQ(canvas->selectedFaces.size(), 1u);
+    ASSERT_EQ(canvas->GetFaceSurface(canvas->selectedFaces.front()), picked);
+    const uint64_t stepInEditor = Undo_GroupsMade();
     ClickCell(1, 2);
     EXPECT_EQ(picked->GetTexture(2), slate);
     EXPECT_EQ(picked->GetTexture(0), slate);
@@ -1208,7 +1220,7 @@ TEST_F(TumbleTexturesTest, ADoubleClickedTextureGoesOntoThePickedFacesOfTheActiv
             EXPECT_EQ(s->GetTexture(2), nullptr) << k;
         }
     }
-    ASSERT_NE(Undo_GroupsMade(), stepBefore);
+    ASSERT_NE(Undo_GroupsMade(), stepInEditor);
     EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Texture");
     editor->GetTumbleWindow()->BringToFront();
     Pump();
