@@ -1247,12 +1247,11 @@ TEST_F(TumbleEditorTest, AnotherViewsEditsShowAtOnceAndDeletingTheObjectClosesTh
     ASSERT_NE(design, nullptr);
     auto* designCanvas = dynamic_cast<DesignCanvas*>(design->GetViewPane()->GetCanvas());
     ASSERT_NE(designCanvas, nullptr);
-    design->BringToFront();
+    // The design view waits aside while the editor holds its window; its commands still edit
+    // the model. Undo there takes the slice away: the editor's list and line follow at once, and
+    // it draws the whole box again.
+    ASSERT_NE(designCanvas->DoCommand(kCommandUndo, 0), 0);
     Pump();
-
-    // Undo in the design view takes the slice away: the editor's list and line follow at once,
-    // though its window is not the active one, and it draws the whole box again.
-    Chord(VK_CONTROL, 'Z');
     ASSERT_EQ(box->CountSlices(), 0);
     EXPECT_EQ(editor->GetSliceList()->GetRowCount(), 0);
     EXPECT_EQ(editor->GetCurrentSlice(), nullptr);
@@ -1271,7 +1270,7 @@ TEST_F(TumbleEditorTest, AnotherViewsEditsShowAtOnceAndDeletingTheObjectClosesTh
         EXPECT_TRUE(TumbleSameColor(f->outsideBase, red));
 
     // Deleting the object in the design view closes the editor and its Slices windoid.
-    ASSERT_NE(design->GetDesignWindow()->DoCommand(FourCC('C', 'L', 'E', 'R'), 0), 0);
+    ASSERT_NE(designCanvas->DoCommand(FourCC('C', 'L', 'E', 'R'), 0), 0);
     Pump();
     Pump();
     EXPECT_EQ(Model()->FindChildWindow('O'), nullptr);
