@@ -73,7 +73,7 @@ void EditDone(DesignCanvas* canvas)
     if (DesignDocument* d = EditDocument(canvas)) {
         d->SetDirty(1);
         d->UpdateModelBounds(d->world != nullptr ? d->world->root : nullptr);
-        d->HandleEvent(7, 1013);
+        d->HandleEvent(kEventUpdate, kCodeGeometry);
     }
     InvalidateDesignCanvases();
 }

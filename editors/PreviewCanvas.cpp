@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "model/DocumentEvents.h"
 #include "model/ModelObject.h"
 #include "model/Surface.h"
 #include "model/World.h"
@@ -253,7 +254,7 @@ TumblePreviewCanvas::~TumblePreviewCanvas() { ReleaseCube(); }
 void TumblePreviewCanvas::Report()
 {
     if (target != nullptr)
-        target->Notify(nullptr, 6, kPreviewTurned, 0);
+        target->Notify(nullptr, kEventEdit, kPreviewTurned, 0);
 }
 
 void TumblePreviewCanvas::MouseDown(int x, int y, int flags)

@@ -13,6 +13,7 @@
 #include "game/ExportDispatch.h"
 
 #include "model/Document.h"
+#include "model/DocumentEvents.h"
 #include "model/ModelObject.h"
 #include "model/WindowLayoutHooks.h"
 
@@ -788,9 +789,9 @@ int DocumentFrame::Load(int kind)
             SetTitle(name);
         }
         break;
-    case 9:
+    case kFileFromPath:
         if (preloaded_ || file_->ChooseFile() == 0)
-            state = TransferThroughFile(9);
+            state = TransferThroughFile(kFileFromPath);
         else
             state = 2;
         break;
@@ -808,8 +809,8 @@ int DocumentFrame::Load(int kind)
             return 1;
         if (!AskDiscardChanges(old))
             return 0;
-        file_->SetMode(9, "Open");
-        state = file_->ChooseFile() == 0 ? TransferThroughFile(9) : 2;
+        file_->SetMode(kFileFromPath, "Open");
+        state = file_->ChooseFile() == 0 ? TransferThroughFile(kFileFromPath) : 2;
         if (state != 1 && state != 7) {
             // The changed document is still there, whole: it keeps its file, title and changes.
             SetTitle(old);
@@ -851,20 +852,21 @@ int DocumentFrame::TransferThroughFile(int kind)
     char name[256] = {};
     file_->GetFullPath(path);
     file_->GetName(name);
-    const bool writing = kind == 1 || kind == 2 || kind == 3 || kind == 4 || kind == 12;
+    const bool writing = kind == kFileSave || kind == kFileSaveDialog || kind == kFileSaveCopyDialog
+        || kind == kFileWriteTemporary || kind == kFileWrite;
     char line[400];
     int r;
     int state = 0;
     if (writing) {
         snprintf(line, sizeof line, "Writing: %s", name);
         // A mail attachment is written without the window.
-        if (kind != 4)
+        if (kind != kFileWriteTemporary)
             OpenProgressWindow("Kelbor Gridwork", line, document_->CountObjects());
         int (*saved)(int32_t, int) = ModelProgressHook;
-        ModelProgressHook = kind != 4 ? WritingProgress : nullptr;
+        ModelProgressHook = kind != kFileWriteTemporary ? WritingProgress : nullptr;
         r = document_->Write(path, kind);
         ModelProgressHook = saved;
-        if (kind != 4)
+        if (kind != kFileWriteTemporary)
             CloseProgressWindow();
     } else {
         if (preloaded_) {
@@ -884,16 +886,16 @@ int DocumentFrame::TransferThroughFile(int kind)
         }
     }
     if (r == 0) {
-        if (kind != 12 && kind != 3 && kind != 4)
+        if (kind != kFileWrite && kind != kFileSaveCopyDialog && kind != kFileWriteTemporary)
             SetTitle(name);
         return state ? state : 1;
     }
     switch (r) {
-    case -2:
+    case kResultStopped:
         return 2;
     case -3:
         return writing ? 4 : 5;
-    case -4:
+    case kResultFailed:
         return 8;
     default:
         return 5;
@@ -904,34 +906,34 @@ int DocumentFrame::Save(int kind)
 {
     if (!document_)
         return 1;
-    if (kind == 1) {
+    if (kind == kFileSave) {
         if (!document_->IsDirty() && !document_->IsEmpty())
             return 0;
         if (untitled_)
-            kind = 2;
+            kind = kFileSaveDialog;
     }
     char oldTitle[256];
     GetTitle(oldTitle);
     const int wasUntitled = untitled_;
     int state;
-    if (kind == 4)
+    if (kind == kFileWriteTemporary)
         return SendByMail(oldTitle, wasUntitled);
-    if (kind == 3) {
+    if (kind == kFileSaveCopyDialog) {
         // Written under a chosen name; the document keeps its own file, title and changes.
         PathRecord before;
         file_->GetPathRecord(&before);
         file_->SetMode(kFileSaveDialog, "Save As");
-        state = file_->ChooseFile() == 0 ? TransferThroughFile(3) : 2;
+        state = file_->ChooseFile() == 0 ? TransferThroughFile(kFileSaveCopyDialog) : 2;
         file_->SetPathRecord(&before);
         SetTitle(oldTitle);
         untitled_ = wasUntitled;
         return state == 1 || state == 7 ? 0 : 1;
     }
-    if (kind == 12) {
+    if (kind == kFileWrite) {
         // A file of its own stands in for the document's while the copy is written.
         File* own = file_;
         file_ = new File(kFileSaveDialog, kTypeDocument, kCreator, kDocumentFilter, "Save a Copy");
-        state = file_->ChooseFile() == 0 ? TransferThroughFile(12) : 2;
+        state = file_->ChooseFile() == 0 ? TransferThroughFile(kFileWrite) : 2;
         delete file_;
         file_ = own;
         SetTitle(oldTitle);
@@ -940,7 +942,7 @@ int DocumentFrame::Save(int kind)
     }
     PathRecord before;
     file_->GetPathRecord(&before);
-    file_->SetMode(kind == 1 ? kFileSave : kFileSaveDialog, "Save As");
+    file_->SetMode(kind == kFileSave ? kFileSave : kFileSaveDialog, "Save As");
     state = file_->ChooseFile() == 0 ? TransferThroughFile(kind) : 2;
     if (state == 1 || state == 7) {
         document_->SetDirty(0);

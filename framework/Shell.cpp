@@ -165,7 +165,7 @@ void StopTextureList()
 }
 
 void StartFileCreator() { App().creator = FourCC('Z', 'L', 'M', ' '); }
-void StartClipboard() { App().clipboard = new ChunkStream(1); }
+void StartClipboard() { App().clipboard = new ChunkStream(kStreamWriting); }
 void StopClipboard()
 {
     delete App().clipboard;

@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "model/ChunkRead.h"
+#include "model/DocumentEvents.h"
 #include "model/ModelObject.h"
 #include "model/Surface.h"
 #include "model/SurfaceFeature.h"
@@ -279,7 +280,7 @@ int TextureEntry::LoadImage(const char* path, const void* lump)
     } else {
         next = TextureIO::NewImage(kind);
         if (!next)
-            return -4;
+            return kResultFailed;
         const int32_t lumpSize = lump ? 80 : 0;
         if (int r = next->Load(path, lump, lumpSize); r != 0) {
             delete next;
@@ -542,13 +543,13 @@ int ImageSource::SetPixelsFrom(K_Offscreen* picture)
     const int w = picture->GetWidth(), h = picture->GetHeight();
     K_Offscreen* scaled = NewWhiteOffscreen(PowerAtLeast(w), PowerAtLeast(h), DepthOf(picture));
     if (!scaled)
-        return -108;
+        return kResultNoMemory;
     RECT from, to;
     picture->GetBounds(&from);
     scaled->GetBounds(&to);
     picture->CopyBits(scaled, &from, &to);
     MemoryOffscreen* frame = NewMemoryOffscreen(&to, GetScreenDepth() < 16 ? 8 : 16, nullptr, 0);
-    int r = frame ? frame->CopyFrom(scaled) : -108;
+    int r = frame ? frame->CopyFrom(scaled) : kResultNoMemory;
     scaled->Dispose();
     if (r != 0) {
         if (frame)
@@ -604,16 +605,16 @@ int ImageSource::BuildFrames(int levels, K_Offscreen* picture)
     frameCount_ = 1;
     RgbBuffer above;
     if (count > 1 && above.FromPort(frames_[0]) != 0)
-        return -108;
+        return kResultNoMemory;
     for (int level = 1; level < count; ++level) {
         RgbBuffer next;
         if (next.HalveFrom(above.pixels, &above.rect, above.width, above.height) != 0
             || next.width <= 0 || next.height <= 0)
-            return -108;
+            return kResultNoMemory;
         const RECT r = {0, 0, next.width, next.height};
         MemoryOffscreen* frame = NewMemoryOffscreen(&r, depth, nullptr, 0);
         if (!frame)
-            return -108;
+            return kResultNoMemory;
         frame->BeginDraw();
         const uint8_t* px = next.pixels;
         for (int y = 0; y < next.height; ++y)
@@ -889,7 +890,7 @@ TextureList* BoundList() { return Io().list; }
 int32_t IndexForEntry(TextureEntry* entry)
 {
     if (!entry)
-        return -2;
+        return kNoTextureIndex;
     if (entry->fileIndex == -1)
         entry->fileIndex = Io().nextIndex++;
     return entry->fileIndex;
@@ -1007,15 +1008,15 @@ int WriteTable(ChunkStream* s)
     return r;
 }
 
-// Gives the entry the pixels of a 'TXPD' chunk; -108 when no offscreen can be made, 1 when the
-// record cannot be read.
+// Gives the entry the pixels of a 'TXPD' chunk; kResultNoMemory when no offscreen can be made, 1
+// when the record cannot be read.
 int ReadPixels(ChunkStream* s, TextureEntry* e)
 {
     auto* picture = new K_Offscreen;
     const RECT one = {0, 0, 1, 1};
     if (picture->Init(&one, -1, nullptr, 0, 0) != 0) {
         picture->Dispose();
-        return -108;
+        return kResultNoMemory;
     }
     if (picture->StreamImage(s, nullptr, 0) != 0 || picture->GetWidth() <= 0
         || picture->GetHeight() <= 0) {
@@ -1029,7 +1030,7 @@ int ReadPixels(ChunkStream* s, TextureEntry* e)
     picture->Dispose();
     if (r != 0) {
         delete image;
-        return r == -108 ? -108 : 1;
+        return r == kResultNoMemory ? kResultNoMemory : 1;
     }
     ReleaseImage(e->image, e->loadedUsers);
     e->loadedUsers = 0;
@@ -1052,7 +1053,7 @@ std::string StoredReferencePath(ChunkStream* s, int32_t at)
         uint8_t name[kPathCapacity] = {};
         int16_t n = 0;
         DynArray* folders = DynArray::Create(0, kPathCapacity, 4);
-        int r = folders ? s->TransferValue(name, kValuePString) : -4;
+        int r = folders ? s->TransferValue(name, kValuePString) : kResultFailed;
         if (r == 0)
             r = s->TransferValue(&n, kValueInt16);
         for (int16_t i = 0; r == 0 && i < n && i < 64; ++i) {
@@ -1488,7 +1489,7 @@ int ImportWadTextures(TextureList* list, const char* wadPath, int32_t type, Text
             + std::string(wadPath);
         AlertBox(text.c_str());
         gAlertShown = true;
-        return -43;
+        return kResultNotFound;
     }
     std::vector<WadLumpChoice> lumps;
     if (type == MakeTag("WAD")) {
