@@ -95,14 +95,12 @@ int PowerAtLeast(int n)
     return p;
 }
 
-K_Offscreen* NewWhiteOffscreen(int width, int height, int depth)
+OwnedOffscreen<> NewWhiteOffscreen(int width, int height, int depth)
 {
-    auto* o = new K_Offscreen;
+    OwnedOffscreen<> o(new K_Offscreen);
     const RECT r = {0, 0, width, height};
-    if (o->Init(&r, depth, &kWhite, 0, 0) != 0) {
-        o->Dispose();
+    if (o->Init(&r, depth, &kWhite, 0, 0) != 0)
         return nullptr;
-    }
     return o;
 }
 
@@ -313,7 +311,7 @@ K_Offscreen* TextureEntry::GetFrame(int n) const
     return image && image->source ? image->source->GetFrame(n) : nullptr;
 }
 
-K_Offscreen* TextureEntry::GetThumbnail() const { return image ? image->thumbnail : nullptr; }
+K_Offscreen* TextureEntry::GetThumbnail() const { return image ? image->thumbnail.get() : nullptr; }
 
 int32_t TextureEntry::GetFrameCount() const
 {
@@ -461,7 +459,7 @@ int ImageSource::LoadPicture(K_Offscreen** picture)
 {
     *picture = nullptr;
     if (frames_[0]) {
-        *picture = frames_[0];
+        *picture = frames_[0].get();
         return 0;
     }
     if (!IsFileBased())
@@ -475,24 +473,21 @@ int ImageSource::LoadPicture(K_Offscreen** picture)
 void ImageSource::ReleaseFrames(int first)
 {
     for (int i = std::max(first, 0); i < 10; ++i)
-        if (frames_[i]) {
-            frames_[i]->Dispose();
-            frames_[i] = nullptr;
-        }
+        frames_[i].reset();
     if (first <= 1)
         frameCount_ = 1;
 }
 
 void ImageSource::LockPixels()
 {
-    for (K_Offscreen* frame : frames_)
+    for (const OwnedOffscreen<>& frame : frames_)
         if (frame)
             frame->LockPixels();
 }
 
 void ImageSource::UnlockPixels()
 {
-    for (K_Offscreen* frame : frames_)
+    for (const OwnedOffscreen<>& frame : frames_)
         if (frame)
             frame->UnlockPixels();
 }
@@ -527,10 +522,9 @@ int ImageSource::MakeThumbnail(K_Offscreen* thumbnail, RECT* rect)
     int r = LoadPicture(&picture);
     if (r != 0 || !picture)
         return r;
+    const OwnedOffscreen<> read = TakeRead(picture);
     r = MakeThumbnailFrom(picture, thumbnail, rect);
     ReleaseFrames(1);
-    if (picture != frames_[0])
-        picture->Dispose();
     return r;
 }
 
@@ -541,22 +535,19 @@ int ImageSource::SetPixelsFrom(K_Offscreen* picture)
     if (!picture)
         return -1;
     const int w = picture->GetWidth(), h = picture->GetHeight();
-    K_Offscreen* scaled = NewWhiteOffscreen(PowerAtLeast(w), PowerAtLeast(h), DepthOf(picture));
+    const OwnedOffscreen<> scaled
+        = NewWhiteOffscreen(PowerAtLeast(w), PowerAtLeast(h), DepthOf(picture));
     if (!scaled)
         return kResultNoMemory;
     RECT from, to;
     picture->GetBounds(&from);
     scaled->GetBounds(&to);
-    picture->CopyBits(scaled, &from, &to);
-    MemoryOffscreen* frame = NewMemoryOffscreen(&to, GetScreenDepth() < 16 ? 8 : 16, nullptr, 0);
-    int r = frame ? frame->CopyFrom(scaled) : kResultNoMemory;
-    scaled->Dispose();
-    if (r != 0) {
-        if (frame)
-            frame->Dispose();
+    picture->CopyBits(scaled.get(), &from, &to);
+    OwnedOffscreen<MemoryOffscreen> frame(
+        NewMemoryOffscreen(&to, GetScreenDepth() < 16 ? 8 : 16, nullptr, 0));
+    if (int r = frame ? frame->CopyFrom(scaled.get()) : kResultNoMemory; r != 0)
         return r;
-    }
-    frames_[0] = frame;
+    frames_[0] = std::move(frame);
     frameRects_[0] = from;
     frameCount_ = 1;
     std::snprintf(sizeText_, sizeof sizeText_, "%dh x %dv", w, h);
@@ -569,27 +560,23 @@ int ImageSource::BuildFrames(int levels, K_Offscreen* picture)
         return -1;
     SetCursorKind(128);
     const int depth = GetScreenDepth();
-    if (picture != frames_[0]) {
+    if (picture != frames_[0].get()) {
         ReleaseFrames(0);
+        const OwnedOffscreen<> read(picture);
         const int p = PowerAtMost(picture->GetWidth()), q = PowerAtMost(picture->GetHeight());
-        K_Offscreen* scaled = NewWhiteOffscreen(p, q, depth);
+        const OwnedOffscreen<> scaled = NewWhiteOffscreen(p, q, depth);
         RECT from, to = {0, 0, p, q};
         picture->GetBounds(&from);
-        MemoryOffscreen* frame = nullptr;
+        OwnedOffscreen<MemoryOffscreen> frame;
         int r = scaled ? 0 : -1;
         if (r == 0) {
-            picture->CopyBits(scaled, &from, &to);
-            frame = NewMemoryOffscreen(&to, depth, nullptr, 0);
-            r = frame ? frame->CopyFrom(scaled) : -1;
-            scaled->Dispose();
+            picture->CopyBits(scaled.get(), &from, &to);
+            frame.reset(NewMemoryOffscreen(&to, depth, nullptr, 0));
+            r = frame ? frame->CopyFrom(scaled.get()) : -1;
         }
-        picture->Dispose();
-        if (r != 0) {
-            if (frame)
-                frame->Dispose();
+        if (r != 0)
             return -1;
-        }
-        frames_[0] = frame;
+        frames_[0] = std::move(frame);
         frameRects_[0] = from;
     } else
         ReleaseFrames(1);
@@ -604,7 +591,7 @@ int ImageSource::BuildFrames(int levels, K_Offscreen* picture)
     count = std::min({count, std::max(levels, 1), 10});
     frameCount_ = 1;
     RgbBuffer above;
-    if (count > 1 && above.FromPort(frames_[0]) != 0)
+    if (count > 1 && above.FromPort(frames_[0].get()) != 0)
         return kResultNoMemory;
     for (int level = 1; level < count; ++level) {
         RgbBuffer next;
@@ -612,7 +599,7 @@ int ImageSource::BuildFrames(int levels, K_Offscreen* picture)
             || next.width <= 0 || next.height <= 0)
             return kResultNoMemory;
         const RECT r = {0, 0, next.width, next.height};
-        MemoryOffscreen* frame = NewMemoryOffscreen(&r, depth, nullptr, 0);
+        OwnedOffscreen<MemoryOffscreen> frame(NewMemoryOffscreen(&r, depth, nullptr, 0));
         if (!frame)
             return kResultNoMemory;
         frame->BeginDraw();
@@ -622,7 +609,7 @@ int ImageSource::BuildFrames(int levels, K_Offscreen* picture)
                 frame->SetPixel(x, y,
                     RGB16{uint16_t(px[2] * 257), uint16_t(px[1] * 257), uint16_t(px[0] * 257)});
         frame->EndDraw();
-        frames_[level] = frame;
+        frames_[level] = std::move(frame);
         const RECT& base = frameRects_[0];
         frameRects_[level] = RECT{base.left, base.top, (base.right + base.left) >> level,
             (base.bottom + base.top) >> level};
@@ -638,7 +625,7 @@ int ImageSource::BuildFrames(int levels, K_Offscreen* picture)
 
 K_Offscreen* ImageSource::GetFrame(int n) const
 {
-    return n >= 0 && n < frameCount_ && n < 10 ? frames_[n] : nullptr;
+    return n >= 0 && n < frameCount_ && n < 10 ? frames_[n].get() : nullptr;
 }
 
 RECT ImageSource::GetFrameRect(int n) const
@@ -671,14 +658,13 @@ int ImageSource::WritePixels(ChunkStream* stream)
         return r;
     if (!picture)
         return -1;
+    const OwnedOffscreen<> read = TakeRead(picture);
     r = stream->BeginChunk(kTagPixels);
     if (r == 0) {
         r = picture->StreamImage(
             stream, nullptr, stream->GetCompression() ? kImagePng : kImagePlain);
         stream->EndChunk();
     }
-    if (picture != frames_[0])
-        picture->Dispose();
     return r;
 }
 
@@ -694,8 +680,6 @@ TextureImage::~TextureImage()
 {
     delete source;
     TextureIO::RemoveImage(this);
-    if (thumbnail)
-        thumbnail->Dispose();
 }
 
 int TextureImage::Load(const char* path, const void* lump, int32_t lumpSize)
@@ -712,9 +696,8 @@ int TextureImage::Load(const char* path, const void* lump, int32_t lumpSize)
         return r;
     if (!picture)
         return -1;
-    r = source->MakeThumbnailFrom(picture, thumbnail, &thumbnailRect);
-    picture->Dispose();
-    return r;
+    const OwnedOffscreen<> read = source->TakeRead(picture);
+    return source->MakeThumbnailFrom(picture, thumbnail.get(), &thumbnailRect);
 }
 
 int TextureImage::LoadPixels()
@@ -732,7 +715,7 @@ int TextureImage::MakeThumbnailFrom(K_Offscreen* picture)
 {
     if (!thumbnail || !picture)
         return -1;
-    return source->MakeThumbnailFrom(picture, thumbnail, &thumbnailRect);
+    return source->MakeThumbnailFrom(picture, thumbnail.get(), &thumbnailRect);
 }
 
 // The transfer context.
@@ -1012,22 +995,17 @@ int WriteTable(ChunkStream* s)
 // when the record cannot be read.
 int ReadPixels(ChunkStream* s, TextureEntry* e)
 {
-    auto* picture = new K_Offscreen;
+    const OwnedOffscreen<> picture(new K_Offscreen);
     const RECT one = {0, 0, 1, 1};
-    if (picture->Init(&one, -1, nullptr, 0, 0) != 0) {
-        picture->Dispose();
+    if (picture->Init(&one, -1, nullptr, 0, 0) != 0)
         return kResultNoMemory;
-    }
     if (picture->StreamImage(s, nullptr, 0) != 0 || picture->GetWidth() <= 0
-        || picture->GetHeight() <= 0) {
-        picture->Dispose();
+        || picture->GetHeight() <= 0)
         return 1;
-    }
     TextureImage* image = NewImage(kImageMemory);
-    int r = image->source->SetPixelsFrom(picture);
+    int r = image->source->SetPixelsFrom(picture.get());
     if (r == 0)
-        r = image->MakeThumbnailFrom(picture);
-    picture->Dispose();
+        r = image->MakeThumbnailFrom(picture.get());
     if (r != 0) {
         delete image;
         return r == kResultNoMemory ? kResultNoMemory : 1;
