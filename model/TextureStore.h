@@ -141,6 +141,9 @@ void Init();
 void Destroy();
 TextureImage* NewImage(int32_t kind);
 void RemoveImage(TextureImage* image);
+// An entry lets go of its image, with the users of it that had its pixels loaded: the image
+// drops their pixels when none is left, and goes when no entry shares it.
+void ReleaseImage(TextureImage* image, int32_t counted);
 TextureImage* FindImageByFile(const char* path);
 int32_t ImageCount();
 
@@ -173,6 +176,10 @@ int32_t LockDepth();
 void SetReferenceBase(File* base);
 
 } // namespace TextureIO
+
+// Whether the entry's picture now has other rectangles than those its users were mapped by (its
+// pixels loaded for a first user, or to be embedded by a save).
+bool ImageRectsChanged(const TextureEntry* entry);
 
 // Told of each texture of a document's list at the end of a document's table transfer (the
 // document's Textures windoid lists it).
