@@ -1,12 +1,13 @@
 // Document frames: the frame of one document, which opens, reads, saves, mails and closes it
 // and holds the windows that show it.
+#include "framework/DocumentFrame.h"
+
 #include "framework/Dialogs.h"
 #include "framework/DocumentFrames.h"
 #include "framework/DocumentServices.h"
 #include "framework/EditMenus.h"
 #include "framework/GallerySteps.h"
 #include "framework/InfoLine.h"
-#include "framework/Framework.h"
 #include "framework/Palette.h"
 #include "framework/PrintPort.h"
 #include "framework/WindowMenu.h"

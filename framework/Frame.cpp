@@ -1,8 +1,9 @@
 // Frame windows: one per open document plus the start-up frame, sharing one top-level window.
+#include "framework/FrameWindow.h"
+
 #include "framework/Dialogs.h"
 #include "framework/DocumentFrames.h"
 #include "framework/InfoLine.h"
-#include "framework/Framework.h"
 #include "framework/Palette.h"
 #include "framework/PrintPort.h"
 #include "framework/WindowMenu.h"
