@@ -26,9 +26,7 @@ ON_MESSAGE(WM_EDITDONE, OnEditDone)
 END_MESSAGE_MAP()
 
 CSpriteDlg::CSpriteDlg(const EditorInputs& inputs, CWnd* parent)
-    : CPreviewDlg(143, parent), m_FileName(inputs.name.c_str()), m_FullPath(inputs.path),
-      m_TempDir(inputs.tempDir), m_Palette(EditorPalette(inputs.palette)),
-      m_Preview(RECT{5, 25, 220, 155}, inputs.gamma, m_Palette)
+    : CPreviewDlg(143, inputs, RECT{5, 25, 220, 155}, parent)
 {}
 
 void CSpriteDlg::DoDataExchange(CDataExchange* dx)
