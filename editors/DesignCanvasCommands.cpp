@@ -135,7 +135,7 @@ int PerformEdit(
 {
     for (DesignObject* o : objects)
         if (group->AddTarget(o, nullptr, kChangeModel) == nullptr)
-            return -4;
+            return kResultFailed;
     {
         // The views are asked to draw again once, not once for each object's change notice.
         HeldCanvasInvalidation held;
@@ -281,7 +281,7 @@ int AddReadObjects(DesignCanvas* canvas, std::vector<DesignObject*>& objects,
         for (DesignObject* o : objects)
             o->Destroy();
         objects.clear();
-        return -4;
+        return kResultFailed;
     }
     if (by.x != 0 || by.y != 0 || by.z != 0) {
         auto* move = MakeChange<VectorChange>(group, change::kMoveBy);
@@ -366,7 +366,7 @@ int RecordObjectEdit(DesignCanvas* canvas, const char* name,
         return -1;
     ChangeGroup* group = StartEdit(name);
     if (group == nullptr)
-        return -4;
+        return kResultFailed;
     if (makeRecords(group) != 0 || group->GetPrototypes() == nullptr
         || group->GetPrototypes()->GetCount() == 0) {
         // Nothing to perform: the step is an empty one.
@@ -383,10 +383,10 @@ int MoveObjects(DesignCanvas* canvas, const std::vector<DesignObject*>& objects,
 {
     if (objects.empty() || (by.x == 0 && by.y == 0 && by.z == 0))
         return 1;
-    return RecordObjectEdit(canvas, "Move", objects, [&](ChangeGroup* group) {
+    return RecordObjectEdit(canvas, "Move", objects, [&](ChangeGroup* group) -> int {
         auto* move = MakeChange<VectorChange>(group, change::kMoveBy);
         if (move == nullptr)
-            return -4;
+            return kResultFailed;
         move->SetValues({0, 0, 0}, by);
         move->SetSubIndex(0);
         move->SetWithMembers(int16_t(withMembers));
@@ -405,10 +405,10 @@ int ResizeObjects(DesignCanvas* canvas, const std::vector<DesignObject*>& object
             *v = kFixedOne;
     if (sized.empty() || (f.x == kFixedOne && f.y == kFixedOne && f.z == kFixedOne))
         return 1;
-    return RecordObjectEdit(canvas, "Resize", sized, [&](ChangeGroup* group) {
+    return RecordObjectEdit(canvas, "Resize", sized, [&](ChangeGroup* group) -> int {
         auto* scale = MakeChange<ScaleChange>(group, change::kResize);
         if (scale == nullptr)
-            return -4;
+            return kResultFailed;
         scale->SetSecondValues(f, fixedPoint);
         scale->SetSubIndex(0);
         scale->SetWithMembers(int16_t(withMembers));
@@ -421,10 +421,10 @@ int RotateObjects(DesignCanvas* canvas, const std::vector<DesignObject*>& object
 {
     if (objects.empty() || (angles.x == 0 && angles.y == 0 && angles.z == 0))
         return 1;
-    return RecordObjectEdit(canvas, "Rotate", objects, [&](ChangeGroup* group) {
+    return RecordObjectEdit(canvas, "Rotate", objects, [&](ChangeGroup* group) -> int {
         auto* turn = MakeChange<TransformChange>(group, change::kRotate);
         if (turn == nullptr)
-            return -4;
+            return kResultFailed;
         turn->SetValues(centre, centre);
         turn->SetSecondValues({0, 0, 0}, angles);
         turn->SetWithMembers(int16_t(withMembers));
@@ -475,7 +475,7 @@ int SetObjectFlag(DesignCanvas* canvas, int which, int flags, int on)
         return 0;
     ChangeGroup* group = StartEdit((which & 2) ? "Hide" : "Lock");
     if (group == nullptr)
-        return -4;
+        return kResultFailed;
     if (flags & kEditCtrl) {
         MakeChangeRecord(group, change::kSetHidden);
         SelectObjects(canvas, {});
@@ -513,7 +513,7 @@ int FlipSelection(DesignCanvas* canvas, int16_t value)
     ChangeGroup* group = StartEdit("Flip");
     auto* flip = group != nullptr ? MakeChange<ValueRecordChange>(group, change::kFlip) : nullptr;
     if (flip == nullptr)
-        return -4;
+        return kResultFailed;
     flip->SetValue(value);
     for (DesignObject* o : objects)
         o->SetMark(kMarkSelected);
@@ -528,7 +528,7 @@ int SetSelectionColor(DesignCanvas* canvas, const ModelColor& color)
     ChangeGroup* group = StartEdit("Color");
     auto* pair = group != nullptr ? MakeChange<PairChange>(group, change::kColor) : nullptr;
     if (pair == nullptr)
-        return -4;
+        return kResultFailed;
     pair->SetValues(color, objects.front()->GetOpacity(), 1);
     for (DesignObject* o : objects)
         o->SetMark(kMarkSelected);
@@ -543,7 +543,7 @@ int SetSelectionOpacity(DesignCanvas* canvas, uint16_t opacity)
     ChangeGroup* group = StartEdit("Opacity");
     auto* pair = group != nullptr ? MakeChange<PairChange>(group, change::kColor) : nullptr;
     if (pair == nullptr)
-        return -4;
+        return kResultFailed;
     pair->SetValues(objects.front()->GetColor(2), opacity, 1);
     for (DesignObject* o : objects)
         o->SetMark(kMarkSelected);
@@ -558,7 +558,7 @@ int ApplySelectionTexture(DesignCanvas* canvas, TextureEntry* texture)
     ChangeGroup* group = StartEdit("Texture");
     auto* word = group != nullptr ? MakeChange<WordPairChange>(group, change::kTexture) : nullptr;
     if (word == nullptr)
-        return -4;
+        return kResultFailed;
     word->SetValues(texture, 1);
     for (DesignObject* o : objects)
         o->SetMark(kMarkSelected);
@@ -573,7 +573,7 @@ int SetSelectionShading(DesignCanvas* canvas, int smooth)
     ChangeGroup* group = StartEdit("Shading");
     auto* shade = group != nullptr ? MakeChange<ShortChange>(group, change::kShading) : nullptr;
     if (shade == nullptr)
-        return -4;
+        return kResultFailed;
     shade->SetValues(uint8_t(smooth != 0 ? 1 : 0), 1);
     for (DesignObject* o : objects)
         o->SetMark(kMarkSelected);
@@ -589,21 +589,21 @@ int ResetSelectionTransform(DesignCanvas* canvas, int toolId)
         return 0;
     ChangeGroup* group = StartEdit(toolId == 73 ? "Rotate" : toolId == 139 ? "Skew" : "Resize");
     if (group == nullptr)
-        return -4;
+        return kResultFailed;
     if (toolId == 73) {
         auto* turn = MakeChange<TransformChange>(group, change::kSetRotation);
         if (turn == nullptr)
-            return -4;
+            return kResultFailed;
         turn->SetSecondValues({0, 0, 0}, {0, 0, 0});
     } else if (toolId == 139) {
         auto* skew = MakeChange<SkewChange>(group, change::kSkew);
         if (skew == nullptr)
-            return -4;
+            return kResultFailed;
         skew->SetOffsets(0, 0, 0, 0);
     } else {
         auto* scale = MakeChange<ScaleChange>(group, change::kSetScale);
         if (scale == nullptr)
-            return -4;
+            return kResultFailed;
         scale->SetSecondValues({kFixedOne, kFixedOne, kFixedOne}, {0, 0, 0});
     }
     for (DesignObject* o : objects)
@@ -634,7 +634,7 @@ int AlignToDepthRange(DesignCanvas* canvas, int axis)
     ChangeGroup* group = StartEdit("Align");
     auto* ends = group != nullptr ? MakeChange<VectorChange>(group, change::kSetEnds) : nullptr;
     if (ends == nullptr)
-        return -4;
+        return kResultFailed;
     ends->SetValues(onAxis(lower), onAxis(upper));
     for (DesignObject* o : objects)
         o->SetMark(kMarkSelected);
@@ -653,7 +653,7 @@ int SetSelectionSides(DesignCanvas* canvas, int32_t count, int isSides)
         ? MakeChange<CountChange>(group, isSides ? change::kSides : change::kLevels)
         : nullptr;
     if (sides == nullptr)
-        return -4;
+        return kResultFailed;
     sides->SetCount(count);
     for (DesignObject* o : objects)
         o->SetMark(kMarkSelected);
@@ -673,7 +673,7 @@ int SetSelectionShape(DesignCanvas* canvas, int shape, int part)
     ChangeGroup* group = StartEdit("Shape");
     auto* sweep = group != nullptr ? MakeChange<SweepChange>(group, change::kSweep) : nullptr;
     if (sweep == nullptr)
-        return -4;
+        return kResultFailed;
     sweep->SetValues(int8_t(shape), levels, int16_t(part));
     if (shape != -1 && part != -1)
         if (auto* flip = MakeChange<ValueRecordChange>(group, change::kFlip))
@@ -712,7 +712,7 @@ int ClearSelection(DesignCanvas* canvas, int flags)
     ChangeGroup* group = StartEdit("Delete");
     auto* remove = group != nullptr ? MakeChange<AddDeleteChange>(group, change::kDelete) : nullptr;
     if (remove == nullptr)
-        return -4;
+        return kResultFailed;
     remove->SetWithMembers(int16_t((flags & kEditCtrl) ? 0 : 1));
     SelectObjects(canvas, {});
     PerformEdit(canvas, group, objects);
@@ -861,14 +861,14 @@ int GroupSelection(DesignCanvas* canvas, int on)
         Undo_NewGroup(kChangeModel);
         auto* group = dynamic_cast<DesignObject*>(document->world->NewObject());
         if (group == nullptr)
-            return -4;
+            return kResultFailed;
         group->Init(document->world);
         group->SetLayer(CurrentLayer(canvas), 0);
         group->MakeGroup();
         DynArray* list = DynArray::Create(0, int32_t(sizeof(DesignObject*)), 8);
         if (list == nullptr) {
             group->Destroy();
-            return -4;
+            return kResultFailed;
         }
         // The members come from one owner: the first object's.
         ModelObject* owner = selected.front()->parent;

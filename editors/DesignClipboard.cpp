@@ -78,7 +78,7 @@ int ReadClipObjects(ChunkStream* s, DesignDocument* document, std::vector<Design
         if (tag == kClipTagObject || tag == kClipTagMesh || tag == kClipTagGroup) {
             auto* o = dynamic_cast<DesignObject*>(world->NewObject());
             if (o == nullptr) {
-                r = -4;
+                r = kResultFailed;
             } else {
                 o->Init(world);
                 r = tag == kClipTagGroup ? o->TransferGroup(s) : o->Transfer(s);
