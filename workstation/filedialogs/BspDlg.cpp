@@ -80,13 +80,6 @@ BOOL CBspDlg::PreTranslateMessage(MSG* msg)
     return CDialog::PreTranslateMessage(msg);
 }
 
-void CBspDlg::Fail(const FileMessage& msg)
-{
-    ShowFileMessage(msg);
-    if (msg.caption == m_FullPath)
-        EndDialog(IDOK);
-}
-
 bool CBspDlg::LoadMipList(bool sayDamage)
 {
     std::vector<std::string> names;

@@ -39,8 +39,6 @@ protected:
 
     std::vector<std::string> SelectedNames() const;
     std::string TextureFileName(const std::string& name) const;
-    // Shows the operation's message; a map that cannot be opened ends the dialog.
-    void Fail(const struct FileMessage& msg);
 
     ExternalEditRunner m_Runner;
     std::string m_TempFile;

@@ -96,13 +96,6 @@ std::string CModelDlg::SkinName(int skin) const
     return NameBeforeDot((const char*)m_FileName) + "_" + std::to_string(skin) + ".pcx";
 }
 
-void CModelDlg::Fail(const FileMessage& msg)
-{
-    ShowFileMessage(msg);
-    if (msg.caption == m_FullPath)
-        EndDialog(IDOK);
-}
-
 bool CModelDlg::ReadHeader()
 {
     FileMessage msg;

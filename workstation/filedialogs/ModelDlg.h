@@ -56,9 +56,6 @@ protected:
     LRESULT OnEditDone(WPARAM, LPARAM);
     DECLARE_MESSAGE_MAP()
 
-    // Shows the operation's message; a model that cannot be read or rewritten ends the dialog.
-    void Fail(const FileMessage& msg);
-
     ExternalEditRunner m_Runner;
     std::string m_TempFile;
 };

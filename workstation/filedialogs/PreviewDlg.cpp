@@ -17,6 +17,13 @@ CPreviewDlg::CPreviewDlg(
       m_Preview(pane, inputs.gamma, m_Palette)
 {}
 
+void CPreviewDlg::Fail(const FileMessage& msg)
+{
+    ShowFileMessage(msg);
+    if (msg.caption == m_FullPath)
+        EndDialog(IDOK);
+}
+
 BOOL CPreviewDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();

@@ -28,6 +28,10 @@ protected:
     void OnDestroy();
     DECLARE_MESSAGE_MAP()
 
+    // Shows the operation's message; a file of its own that cannot be read or rewritten ends
+    // the dialog.
+    void Fail(const struct FileMessage& msg);
+
     double m_Gamma;
     // The pane draws with the palette, so the palette comes first.
     const uint8_t* m_Palette;

@@ -67,13 +67,6 @@ std::string CSpriteDlg::FrameName(int frame) const
     return NameBeforeDot((const char*)m_FileName) + "_" + std::to_string(frame) + ".pcx";
 }
 
-void CSpriteDlg::Fail(const FileMessage& msg)
-{
-    ShowFileMessage(msg);
-    if (msg.caption == m_FullPath)
-        EndDialog(IDOK);
-}
-
 void CSpriteDlg::ShowValues()
 {
     m_FrameText.Format("Frame %d of %d", m_Current, m_Frames);

@@ -44,8 +44,6 @@ protected:
     LRESULT OnEditDone(WPARAM, LPARAM);
     DECLARE_MESSAGE_MAP()
 
-    // Shows the operation's message; a sprite that cannot be read or rewritten ends the dialog.
-    void Fail(const struct FileMessage& msg);
     void ShowValues();
 
     ExternalEditRunner m_Runner;
