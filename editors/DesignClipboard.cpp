@@ -78,7 +78,7 @@ int ReadClipObjects(ChunkStream* s, DesignDocument* document, std::vector<Design
         if (tag == kClipTagObject || tag == kClipTagMesh || tag == kClipTagGroup) {
             auto* o = dynamic_cast<DesignObject*>(world->NewObject());
             if (o == nullptr) {
-                r = -4;
+                r = kResultFailed;
             } else {
                 o->Init(world);
                 r = tag == kClipTagGroup ? o->TransferGroup(s) : o->Transfer(s);
@@ -161,7 +161,7 @@ int CopyObjectsToClipboard(
     if (clipboard == nullptr)
         return -1;
     ResetChunkNesting(clipboard);
-    clipboard->SetMode(1);
+    clipboard->SetMode(kStreamWriting);
     clipboard->Seek(0);
     clipboard->SetSize(0);
     if (objects.empty())
@@ -189,7 +189,7 @@ int ReadObjectsFromClipboard(
         return 1;
     // Reading leaves the clipboard as it was for the next paste.
     ResetChunkNesting(clipboard);
-    clipboard->SetMode(0);
+    clipboard->SetMode(kStreamReading);
     clipboard->Seek(0);
     int r = StreamBytesLeft(clipboard) >= 4
             && TransferCheckWord(clipboard, kClipboardObjectsWord) == 1

@@ -13,6 +13,7 @@
 #include "platform/Polygon2D.h"
 #include "platform/PortDrawing.h"
 #include "platform/Transform.h"
+#include "raster/PainterTypes.h"
 
 namespace {
 
@@ -191,8 +192,9 @@ void WireframeModel::DrawFaces(int flags, int32_t onlyId)
                 const RGB16 contrast = depth < 4 || bright < 0x7FFF
                     ? kWireBlack
                     : RGB16{uint16_t(~fill.red), uint16_t(~fill.green), uint16_t(~fill.blue)};
-                painter->FillWinding(clipped, 8, 1, 6, 0, &contrast, nullptr, 1, nullptr);
-                painter->FillWinding(clipped, 4, 4, 0, 1, nullptr, &kWireBlack, 1, nullptr);
+                painter->FillWinding(clipped, kPaintFill, 1, 6, 0, &contrast, nullptr, 1, nullptr);
+                painter->FillWinding(
+                    clipped, kPaintStroke, 4, 0, 1, nullptr, &kWireBlack, 1, nullptr);
                 PortPenNormal();
             }
         }

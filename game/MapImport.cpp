@@ -179,7 +179,7 @@ DesignDocument* ImportMapDocument(
     if (services.close)
         services.close();
 
-    document->HandleEvent(1, kDocumentRead);
+    document->HandleEvent(kEventDone, kDocumentRead);
     if (counts)
         *counts = reader.Counts();
     if (services.report)

@@ -9,6 +9,7 @@
 #include "model/AttributeList.h"
 #include "model/ChunkRead.h"
 #include "model/Coverage.h"
+#include "model/DocumentEvents.h"
 #include "model/PtrAt.h"
 #include "model/ModelObject.h"
 #include "model/SurfaceFeature.h"
@@ -48,13 +49,13 @@ int TransferColor(ChunkStream* s, ModelColor* color, uint16_t* word)
 int32_t TextureIndex(TextureEntry* texture)
 {
     if (texture == nullptr || TextureIndexForEntryHook == nullptr)
-        return -2;
+        return kNoTextureIndex;
     return TextureIndexForEntryHook(texture);
 }
 
 TextureEntry* TextureAt(int32_t index)
 {
-    if (index == -2 || TextureEntryForIndexHook == nullptr)
+    if (index == kNoTextureIndex || TextureEntryForIndexHook == nullptr)
         return nullptr;
     return TextureEntryForIndexHook(index);
 }
@@ -1055,7 +1056,7 @@ int Surface::Read(ChunkStream* stream)
             if (first == nullptr || second == nullptr) {
                 delete first;
                 delete second;
-                r = -4;
+                r = kResultFailed;
             } else {
                 // The chunk holds the first list, then the second when that was not empty.
                 r = first->Transfer(stream) < 0 ? -1 : 0;
@@ -1080,7 +1081,7 @@ int Surface::Read(ChunkStream* stream)
             value(&side, kValueInt16);
             SurfaceFeature* f = r == 0 ? NewFeature() : nullptr;
             if (r == 0 && f == nullptr)
-                r = -4;
+                r = kResultFailed;
             if (f != nullptr) {
                 f->Init();
                 r = f->Transfer(stream);

@@ -9,6 +9,7 @@
 #include "model/AttributeList.h"
 #include "model/Coverage.h"
 #include "model/ChunkRead.h"
+#include "model/DocumentEvents.h"
 #include "model/RenderNode.h"
 #include "model/Surface.h"
 #include "model/SurfaceRender.h"
@@ -589,8 +590,9 @@ int SurfaceFeature::Transfer(ChunkStream* stream)
         });
         if (texture != nullptr) {
             chunk("SFTX", [&] {
-                int32_t index
-                    = TextureIndexForEntryHook != nullptr ? TextureIndexForEntryHook(texture) : -2;
+                int32_t index = TextureIndexForEntryHook != nullptr
+                    ? TextureIndexForEntryHook(texture)
+                    : kNoTextureIndex;
                 chunk("TXID", [&] { return stream->TransferValue(&index, kValueInt32); });
                 return chunk("TATR", [] { return 0; });
             });
@@ -675,7 +677,7 @@ int SurfaceFeature::Transfer(ChunkStream* stream)
                     int32_t index = 0;
                     value(&index, kValueInt32);
                     if (r == 0)
-                        SetTexture(index != -2 && TextureEntryForIndexHook != nullptr
+                        SetTexture(index != kNoTextureIndex && TextureEntryForIndexHook != nullptr
                                 ? TextureEntryForIndexHook(index)
                                 : nullptr);
                 }
@@ -728,6 +730,6 @@ int SurfaceFeature::Transfer(ChunkStream* stream)
     if (r == 0 && damaged)
         r = kStreamBadChunk;
     if (r == 0 && ModelProgressHook != nullptr && ModelProgressHook(stream->GetPosition(), 0) != 0)
-        r = -2;
+        r = kResultStopped;
     return r;
 }

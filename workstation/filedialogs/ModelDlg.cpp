@@ -56,9 +56,7 @@ ON_MESSAGE(WM_EDITDONE, OnEditDone)
 END_MESSAGE_MAP()
 
 CModelDlg::CModelDlg(const EditorInputs& inputs, CWnd* parent)
-    : CPreviewDlg(142, parent), m_FileName(inputs.name.c_str()), m_FullPath(inputs.path),
-      m_TempDir(inputs.tempDir), m_Palette(EditorPalette(inputs.palette)),
-      m_Preview(RECT{5, 30, 220, 155}, inputs.gamma, m_Palette)
+    : CPreviewDlg(142, inputs, RECT{5, 30, 220, 155}, parent)
 {}
 
 void CModelDlg::DoDataExchange(CDataExchange* dx)
@@ -78,8 +76,7 @@ void CModelDlg::DoDataExchange(CDataExchange* dx)
 
 BOOL CModelDlg::OnInitDialog()
 {
-    CDialog::OnInitDialog();
-    m_Preview.SetUp(m_hWnd);
+    CPreviewDlg::OnInitDialog();
     if (ReadHeader())
         LoadSkin();
     return TRUE;
@@ -97,13 +94,6 @@ BOOL CModelDlg::PreTranslateMessage(MSG* msg)
 std::string CModelDlg::SkinName(int skin) const
 {
     return NameBeforeDot((const char*)m_FileName) + "_" + std::to_string(skin) + ".pcx";
-}
-
-void CModelDlg::Fail(const FileMessage& msg)
-{
-    ShowFileMessage(msg);
-    if (msg.caption == m_FullPath)
-        EndDialog(IDOK);
 }
 
 bool CModelDlg::ReadHeader()

@@ -26,9 +26,7 @@ ON_MESSAGE(WM_EDITDONE, OnEditDone)
 END_MESSAGE_MAP()
 
 CSpriteDlg::CSpriteDlg(const EditorInputs& inputs, CWnd* parent)
-    : CPreviewDlg(143, parent), m_FileName(inputs.name.c_str()), m_FullPath(inputs.path),
-      m_TempDir(inputs.tempDir), m_Palette(EditorPalette(inputs.palette)),
-      m_Preview(RECT{5, 25, 220, 155}, inputs.gamma, m_Palette)
+    : CPreviewDlg(143, inputs, RECT{5, 25, 220, 155}, parent)
 {}
 
 void CSpriteDlg::DoDataExchange(CDataExchange* dx)
@@ -67,13 +65,6 @@ BOOL CSpriteDlg::PreTranslateMessage(MSG* msg)
 std::string CSpriteDlg::FrameName(int frame) const
 {
     return NameBeforeDot((const char*)m_FileName) + "_" + std::to_string(frame) + ".pcx";
-}
-
-void CSpriteDlg::Fail(const FileMessage& msg)
-{
-    ShowFileMessage(msg);
-    if (msg.caption == m_FullPath)
-        EndDialog(IDOK);
 }
 
 void CSpriteDlg::ShowValues()

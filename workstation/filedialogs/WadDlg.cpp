@@ -67,9 +67,7 @@ ON_MESSAGE(WM_EDITDONE, OnEditDone)
 END_MESSAGE_MAP()
 
 CWadDlg::CWadDlg(const EditorInputs& inputs, CWnd* parent)
-    : CPreviewDlg(145, parent), m_FileName(inputs.name.c_str()), m_FullPath(inputs.path),
-      m_TempDir(inputs.tempDir), m_Gamma(inputs.gamma), m_Palette(EditorPalette(inputs.palette)),
-      m_Preview(RECT{105, 25, 320, 150}, inputs.gamma, m_Palette)
+    : CPreviewDlg(145, inputs, RECT{105, 25, 320, 150}, parent)
 {}
 
 void CWadDlg::DoDataExchange(CDataExchange* dx)
@@ -84,8 +82,7 @@ void CWadDlg::DoDataExchange(CDataExchange* dx)
 
 BOOL CWadDlg::OnInitDialog()
 {
-    CDialog::OnInitDialog();
-    m_Preview.SetUp(m_hWnd);
+    CPreviewDlg::OnInitDialog();
     if (LoadDirectory(true)) {
         ::SendDlgItemMessageA(m_hWnd, 1006, LB_SETSEL, TRUE, 0);
         OnSelchangeEntryList();
