@@ -23,7 +23,7 @@ constexpr int kExclamationIcon = 32515;
 constexpr int kQuestionSide = 30, kQuestionGap = 20;
 
 // The font the boxes' controls draw their text in, for measuring it.
-HFONT BoxFontHandle()
+HFONT StandardBoxFont()
 {
     const FontSpec font = ModalDialog::BoxFont();
     return GetCachedFont(font.number, font.size, font.style);
@@ -40,7 +40,7 @@ Measure MeasureText(const char* text)
 {
     Measure m;
     HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, BoxFontHandle());
+    HGDIOBJ old = SelectObject(dc, StandardBoxFont());
     TEXTMETRICA tm{};
     if (GetTextMetricsA(dc, &tm))
         m.lineHeight = std::max(13, (int)tm.tmHeight);

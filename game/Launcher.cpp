@@ -26,7 +26,7 @@ std::string ProgramFolder(const LaunchServices& s)
     return buffer;
 }
 
-bool IsFile(const std::string& path)
+bool IsLaunchFile(const std::string& path)
 {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -101,9 +101,9 @@ std::vector<std::string> FrontEndArguments(
     // The installed name; a build of the front end for this system carries its plain name, and
     // the build tree keeps each program in a folder of its own (apps/gridwork, apps/kilnset).
     std::string program = programDirectory + "KILNSET.DLL";
-    if (!IsFile(program)) {
+    if (!IsLaunchFile(program)) {
         for (const char* other : {"kilnset", "../kilnset/kilnset"})
-            if (IsFile(programDirectory + other)) {
+            if (IsLaunchFile(programDirectory + other)) {
                 program = programDirectory + other;
                 break;
             }

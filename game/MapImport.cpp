@@ -15,7 +15,7 @@
 
 namespace {
 
-bool IsFile(const std::string& path)
+bool IsImportFile(const std::string& path)
 {
     struct stat st;
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -157,18 +157,18 @@ DesignDocument* ImportMapDocument(
     std::string wad = ImportWadPath(document, &title, path);
     std::vector<std::string> wads;
     for (const std::string& named : ImportWadPaths(document, path)) {
-        if (IsFile(named))
+        if (IsImportFile(named))
             wads.push_back(named);
         else
             reader.NoteMissingWad(named);
     }
     if (wads.empty()) {
-        if (!IsFile(wad) && services.chooseWad) {
+        if (!IsImportFile(wad) && services.chooseWad) {
             std::string chosen;
             if (services.chooseWad(title.c_str(), &chosen))
                 wad = chosen;
         }
-        if (IsFile(wad))
+        if (IsImportFile(wad))
             wads.push_back(wad);
     }
     const std::string adding = "Adding WAD2 textures from \""

@@ -39,10 +39,10 @@ constexpr int32_t kTagZlib = MakeTag("ZLIB");
 constexpr int32_t kTagGzip = MakeTag("GZIP");
 constexpr int32_t kTagCompressedData = MakeTag("CMPD");
 constexpr int32_t kTagPreferences = MakeTag("PREF");
-constexpr int32_t kTagSettings = MakeTag("CPRF");
+constexpr int32_t kDocumentTagSettings = MakeTag("CPRF");
 constexpr int32_t kTagObserver = MakeTag("KPRF");
 constexpr int32_t kTagRoot = MakeTag("ROOT");
-constexpr int32_t kTagTable = MakeTag("TXTB");
+constexpr int32_t kDocumentTagTable = MakeTag("TXTB");
 constexpr int32_t kTagLayers = MakeTag("LAYR");
 constexpr int32_t kTagTrace = MakeTag("TRAC");
 constexpr int32_t kTagViewpoints = MakeTag("VWPT");
@@ -550,7 +550,7 @@ int Document::TransferBody(ChunkStream* s)
                 preferences);
             if (r == 0)
                 r = Chunk(
-                    body, kTagSettings,
+                    body, kDocumentTagSettings,
                     [](ChunkStream* st, void* d) {
                         return static_cast<Preferences*>(d)->TransferDocumentSettings(st);
                     },
@@ -694,7 +694,7 @@ int Document::ReadChunks(ChunkStream* s, bool preferencesUnread)
                 r = -3;
             preferencesUnread = false;
             break;
-        case kTagSettings:
+        case kDocumentTagSettings:
             if (preferencesUnread)
                 preferences->TransferDocumentSettings(s);
             break;
@@ -706,7 +706,7 @@ int Document::ReadChunks(ChunkStream* s, bool preferencesUnread)
         case kTagRoot:
             r = ReadRootBody(s, world);
             break;
-        case kTagTable:
+        case kDocumentTagTable:
             r = TextureIO::StreamTable(s);
             break;
         default:

@@ -46,7 +46,7 @@ enum : uint16_t {
     kSeenAttributes = 0x1000,
 };
 
-constexpr int32_t kTagName
+constexpr int32_t kObjectTagName
     = MakeTag("NAME"),
     kTagData = MakeTag("DATA"), kTagAnchor = MakeTag("VRAN"), kTagAttributes = MakeTag("TDAT"),
     kTagUnit = MakeTag("UNIT"), kTagLights = MakeTag("LGHT"), kTagColors = MakeTag("COLR"),
@@ -71,7 +71,7 @@ uint16_t SeenBit(int32_t tag)
         return kSeenSlices;
     if (tag == kTagPosition)
         return kSeenPosition;
-    if (tag == kTagName)
+    if (tag == kObjectTagName)
         return kSeenName;
     if (tag == kTagData)
         return kSeenData;
@@ -155,7 +155,7 @@ int ModelObject::WriteBody(ChunkStream* s, Body body)
 {
     BeforeSave(s);
     if (name != nullptr)
-        WriteChunk(s, kTagName, [&] { WriteBytes(s, name); });
+        WriteChunk(s, kObjectTagName, [&] { WriteBytes(s, name); });
     if (data != nullptr)
         WriteChunk(s, kTagData, [&] { WriteBytes(s, data); });
     auto writeUnit = [&] {
@@ -613,10 +613,10 @@ int ModelObject::ReadChunk(ChunkStream* s, Body body, int32_t tag, DynArray** dr
     const bool root = body == Body::Root, group = body == Body::Group,
                object = body == Body::Object;
     int r = 0;
-    if (tag == kTagName || tag == kTagData) {
+    if (tag == kObjectTagName || tag == kTagData) {
         DynArray* bytes = ReadBytes(s, &r);
         if (bytes != nullptr) {
-            DynArray*& slot = tag == kTagName ? name : data;
+            DynArray*& slot = tag == kObjectTagName ? name : data;
             if (slot != nullptr)
                 slot->Destroy();
             slot = bytes;

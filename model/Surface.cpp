@@ -25,7 +25,7 @@ namespace {
 
 constexpr uint16_t kOpaque = 0xF000;
 
-void DestroyList(DynArray*& list)
+void DestroySurfaceList(DynArray*& list)
 {
     if (list != nullptr)
         list->Destroy();
@@ -141,18 +141,18 @@ void Surface::Destroy()
     Unlink(nullptr, nullptr, -1);
     frame = nullptr;
     if (outline != &ownOutline_)
-        DestroyList(outline);
+        DestroySurfaceList(outline);
     outline = nullptr;
     FreeList(attributes);
     FreeList(attributes2);
-    DestroyList(insideMapping);
-    DestroyList(outsideMapping);
+    DestroySurfaceList(insideMapping);
+    DestroySurfaceList(outsideMapping);
     ReleaseTextures();
     for (DynArray*& list : features) {
         for (int32_t i = 0; list != nullptr && i < list->GetCount(); i++)
             if (SurfaceFeature* f = PtrAt<SurfaceFeature>(list, i))
                 f->Destroy();
-        DestroyList(list);
+        DestroySurfaceList(list);
     }
     ClearRenderRecords();
     delete this;
@@ -429,7 +429,7 @@ int Surface::RemoveFeature(SurfaceFeature* feature, int side)
     features[side]->RemoveAt(index);
     feature->owner = nullptr;
     if (features[side]->GetCount() == 0) {
-        DestroyList(features[side]);
+        DestroySurfaceList(features[side]);
         flags &= uint16_t(~(0x0008 << side));
         if (!HasContent(side))
             AdjustLinkedCounts(side, -1);

@@ -24,7 +24,7 @@
 
 namespace {
 
-void DestroyList(DynArray*& list)
+void DestroyFeatureList(DynArray*& list)
 {
     if (list != nullptr)
         list->Destroy();
@@ -72,14 +72,14 @@ void SurfaceFeature::Init()
 
 void SurfaceFeature::Destroy()
 {
-    DestroyList(name);
-    DestroyList(data);
+    DestroyFeatureList(name);
+    DestroyFeatureList(data);
     delete attributes;
     attributes = nullptr;
-    DestroyList(textureCoords);
-    DestroyList(outline);
-    DestroyList(objectPoints);
-    DestroyList(worldPoints);
+    DestroyFeatureList(textureCoords);
+    DestroyFeatureList(outline);
+    DestroyFeatureList(objectPoints);
+    DestroyFeatureList(worldPoints);
     delete frame;
     frame = nullptr;
     if (texture != nullptr)
@@ -655,7 +655,7 @@ int SurfaceFeature::Transfer(ChunkStream* stream)
                 r = r > 0 ? -1 : r;
             } else {
                 DynArray*& slot = tag == MakeTag("NAME") ? name : data;
-                DestroyList(slot);
+                DestroyFeatureList(slot);
                 slot = bytes;
             }
         } else if (tag == MakeTag("COLR")) {

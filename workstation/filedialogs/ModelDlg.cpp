@@ -6,7 +6,7 @@
 
 namespace {
 
-const FileFilters kPcxFilter = {{"PCX *.pcx", "*.pcx"}, {"All Files *.*", "*.*"}};
+const FileFilters kSkinPcxFilter = {{"PCX *.pcx", "*.pcx"}, {"All Files *.*", "*.*"}};
 
 } // namespace
 
@@ -174,7 +174,7 @@ void CModelDlg::OnExportSkin()
 {
     if (m_Current == 0)
         return;
-    std::string path = PickSaveFile(kPcxFilter, "pcx", SkinName(m_Current), m_hWnd);
+    std::string path = PickSaveFile(kSkinPcxFilter, "pcx", SkinName(m_Current), m_hWnd);
     if (path.empty())
         return;
     WaitCursor wait;
@@ -189,7 +189,7 @@ void CModelDlg::OnReplaceSkin()
 {
     if (m_Current == 0)
         return;
-    std::string path = PickEditorFile(kPcxFilter, "pcx", SkinName(m_Current), m_hWnd);
+    std::string path = PickEditorFile(kSkinPcxFilter, "pcx", SkinName(m_Current), m_hWnd);
     if (path.empty())
         return;
     WaitCursor wait;
@@ -202,7 +202,7 @@ void CModelDlg::OnReplaceSkin()
 
 void CModelDlg::OnAddSkin()
 {
-    std::string path = PickEditorFile(kPcxFilter, "pcx", SkinName(m_Current + 1), m_hWnd);
+    std::string path = PickEditorFile(kSkinPcxFilter, "pcx", SkinName(m_Current + 1), m_hWnd);
     if (path.empty())
         return;
     WaitCursor wait;

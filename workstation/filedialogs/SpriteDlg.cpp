@@ -7,7 +7,7 @@
 
 namespace {
 
-const FileFilters kPcxFilter = {{"PCX *.pcx", "*.pcx"}, {"All Files *.*", "*.*"}};
+const FileFilters kFramePcxFilter = {{"PCX *.pcx", "*.pcx"}, {"All Files *.*", "*.*"}};
 const char* const kTypes[]
     = {"vp parallel upright", "facing upright", "vp parallel", "oriented", "vp parallel oriented"};
 
@@ -168,7 +168,7 @@ void CSpriteDlg::OnExport()
 {
     if (m_Current == 0)
         return;
-    std::string path = PickSaveFile(kPcxFilter, "pcx", FrameName(m_Current), m_hWnd);
+    std::string path = PickSaveFile(kFramePcxFilter, "pcx", FrameName(m_Current), m_hWnd);
     if (path.empty())
         return;
     WaitCursor wait;
@@ -183,7 +183,7 @@ void CSpriteDlg::OnReplace()
 {
     if (m_Current == 0)
         return;
-    std::string path = PickEditorFile(kPcxFilter, "pcx", FrameName(m_Current), m_hWnd);
+    std::string path = PickEditorFile(kFramePcxFilter, "pcx", FrameName(m_Current), m_hWnd);
     if (path.empty())
         return;
     WaitCursor wait;
@@ -198,7 +198,7 @@ void CSpriteDlg::OnReplace()
 
 void CSpriteDlg::OnAdd()
 {
-    std::string path = PickEditorFile(kPcxFilter, "pcx", FrameName(m_Current + 1), m_hWnd);
+    std::string path = PickEditorFile(kFramePcxFilter, "pcx", FrameName(m_Current + 1), m_hWnd);
     if (path.empty())
         return;
     WaitCursor wait;

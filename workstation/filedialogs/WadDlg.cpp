@@ -17,14 +17,14 @@ namespace {
 const FileFilters kValidTypes = {{"Valid Types", "*.mip;*.lmp;*.pcx"}, {"MIP *.mip", "*.mip"},
     {"LMP *.lmp", "*.lmp"}, {"PCX *.pcx", "*.pcx"}, {"All Files *.*", "*.*"}};
 
-std::string Lower(std::string s)
+std::string LowerWadName(std::string s)
 {
     for (char& c : s)
         c = char(std::tolower((unsigned char)c));
     return s;
 }
 
-std::string Trim(const std::string& s)
+std::string TrimWadName(const std::string& s)
 {
     size_t a = s.find_first_not_of(" \t\r\n");
     if (a == std::string::npos)
@@ -36,7 +36,7 @@ std::string Trim(const std::string& s)
 std::string ExtensionOf(const std::string& path)
 {
     size_t dot = path.rfind('.');
-    return dot == std::string::npos ? std::string() : Lower(path.substr(dot + 1));
+    return dot == std::string::npos ? std::string() : LowerWadName(path.substr(dot + 1));
 }
 
 std::string BaseName(const std::string& path)
@@ -246,7 +246,7 @@ bool CWadDlg::AskName(std::string& name)
     ask.m_Name = name.c_str();
     if (ask.DoModal() != IDOK)
         return false;
-    name = Trim((const char*)ask.m_Name);
+    name = TrimWadName((const char*)ask.m_Name);
     if (name.empty()) {
         ShowMessage("No name entered.", "Rename");
         return false;
@@ -277,7 +277,7 @@ void CWadDlg::OnImport()
         char text[64] = "";
         if (::SendMessageA(list, LB_GETTEXTLEN, (WPARAM)i, 0) < (LRESULT)sizeof text)
             ::SendMessageA(list, LB_GETTEXT, (WPARAM)i, (LPARAM)text);
-        if (Lower(text) == Lower(name)) {
+        if (LowerWadName(text) == LowerWadName(name)) {
             ShowMessage("Already an entry with that name!");
             return;
         }
@@ -288,7 +288,7 @@ void CWadDlg::OnImport()
         return;
     }
     if (LoadDirectory()) {
-        SelectName(Lower(name) == "conchars" ? "CONCHARS" : name.substr(0, 16));
+        SelectName(LowerWadName(name) == "conchars" ? "CONCHARS" : name.substr(0, 16));
         OnSelchangeEntryList();
     }
 }
@@ -327,7 +327,7 @@ void CWadDlg::OnRename()
             seenSelf = true;
             continue;
         }
-        if (Lower(text) == Lower(name)) {
+        if (LowerWadName(text) == LowerWadName(name)) {
             ShowMessage("Already an entry with that name.", name);
             return;
         }
