@@ -123,8 +123,6 @@ void ResetChunkNesting(ChunkStream* s)
     s->ClearChunkError();
 }
 
-} // namespace
-
 int WriteClipboardRecord(
     ChunkStream* stream, DesignDocument* document, const std::vector<DesignObject*>& objects)
 {
@@ -155,6 +153,17 @@ int ReadClipboardRecord(
     return r;
 }
 
+} // namespace
+
+int TransferClipboard(
+    ChunkStream* stream, DesignDocument* document, std::vector<DesignObject*>* objects)
+{
+    if (stream == nullptr || objects == nullptr)
+        return -1;
+    return stream->IsWriting() ? WriteClipboardRecord(stream, document, *objects)
+                               : ReadClipboardRecord(stream, document, objects);
+}
+
 int CopyObjectsToClipboard(
     ChunkStream* clipboard, DesignDocument* document, const std::vector<DesignObject*>& objects)
 {
@@ -167,8 +176,9 @@ int CopyObjectsToClipboard(
     if (objects.empty())
         return 1;
     int r = TransferCheckWord(clipboard, kClipboardObjectsWord);
+    std::vector<DesignObject*> copied = objects;
     if (r == 0)
-        r = WriteClipboardRecord(clipboard, document, objects);
+        r = TransferClipboard(clipboard, document, &copied);
     if (r != 0) {
         // A record cut short is no record: the clipboard is left empty.
         clipboard->Seek(0);
@@ -193,7 +203,7 @@ int ReadObjectsFromClipboard(
     clipboard->Seek(0);
     int r = StreamBytesLeft(clipboard) >= 4
             && TransferCheckWord(clipboard, kClipboardObjectsWord) == 1
-        ? ReadClipboardRecord(clipboard, document, objects)
+        ? TransferClipboard(clipboard, document, objects)
         : -3;
     // Left at its end, as after the copy: the views take a clipboard with bytes in it for one
     // they can paste.

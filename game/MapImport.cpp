@@ -11,6 +11,7 @@
 #include "model/ModelObject.h"
 #include "model/World.h"
 #include "platform/Path.h"
+#include "platform/ResStrings.h"
 #include "platform/Services.h"
 
 namespace {
@@ -91,10 +92,11 @@ std::string ImportWadPath(DesignDocument* document, std::string* title, const st
         *title = "Find " + named[0] + ":";
         return named[0];
     }
-    *title = "Find kelbor.wad:";
+    const std::string wad = ResString(6424);
+    *title = "Find " + wad + ":";
     char folder[2048] = {};
     ProgramDirectory(folder);
-    return std::string(folder) + "kelbor.wad";
+    return std::string(folder) + wad;
 }
 
 DesignDocument* ImportMapDocument(
