@@ -1170,6 +1170,25 @@ void WalkWindow::PlaceObserver(Fixed x, Fixed y, Fixed z, Fixed roll, Fixed pitc
 // ---------------------------------------------------------------------------------------------
 // The document's side
 
+namespace {
+
+// The walk window's MDI window: hidden (Window > Walk), it takes the Tools windoid along.
+class WalkMdiWindow : public Window {
+public:
+    explicit WalkMdiWindow(WalkWindowChild* child) : child_(child) {}
+    void Hide() override
+    {
+        Window::Hide();
+        if (WalkWindow* controller = child_->Controller())
+            controller->HideToolWindoid();
+    }
+
+private:
+    WalkWindowChild* child_;
+};
+
+} // namespace
+
 WalkWindowChild::WalkWindowChild(Document* document) : document_(document)
 {
     FrameWindow* frame = GetCurrentFrame();
@@ -1184,7 +1203,7 @@ WalkWindowChild::WalkWindowChild(Document* document) : document_(document)
     RECT r{std::max(0, w - width - 16), std::max(0, h - height - 16), 0, 0};
     r.right = r.left + width;
     r.bottom = r.top + height;
-    window_ = new Window;
+    window_ = new WalkMdiWindow(this);
     window_->Create(&r, "Walk Window", 160, 120, 32000, 32000, 160, 120,
         kWindowCaption | kWindowSizable | kWindowSysMenu, 2);
     if (window_->GetHWND() == nullptr) {
