@@ -274,6 +274,33 @@ Region DcObj::EffectiveClip() const
     return r;
 }
 
+bool DcObj::SingleClipRect(const Target& t, RECT* out) const
+{
+    RECT r{0, 0, t.width, t.height};
+    auto meet = [&r](const Region& g, int dx, int dy) {
+        if (g.bands.empty()) {
+            r = RECT{0, 0, 0, 0};
+            return true;
+        }
+        if (g.bands.size() != 1 || g.bands[0].spans.size() != 1)
+            return false;
+        const Band& b = g.bands[0];
+        r.left = std::max<LONG>(r.left, b.spans[0].x1 + dx);
+        r.right = std::min<LONG>(r.right, b.spans[0].x2 + dx);
+        r.top = std::max<LONG>(r.top, b.y1 + dy);
+        r.bottom = std::min<LONG>(r.bottom, b.y2 + dy);
+        return true;
+    };
+    if (hasSystemClip && !meet(systemClip, 0, 0))
+        return false;
+    if (st.hasClip && !meet(st.clip, originX, originY))
+        return false;
+    if (r.left >= r.right || r.top >= r.bottom)
+        r = RECT{0, 0, 0, 0};
+    *out = r;
+    return true;
+}
+
 COLORREF DcObj::Resolve(COLORREF c) const
 {
     BYTE kind = (BYTE)(c >> 24);
