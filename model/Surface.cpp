@@ -1131,6 +1131,7 @@ struct FrameTurns {
     FixMulProc mul = nullptr;
     FixDivProc div = nullptr;
     FixedPoint3 rotation = {0, 0, 0};
+    FixedPoint3 sine = {0, 0, 0}, cosine = {0, 0, 0};
 
     bool Holds(const int16_t n[3]) const
     {
@@ -1139,7 +1140,7 @@ struct FrameTurns {
     }
 };
 
-FixedPoint3 FrameRotation(const int16_t normal[3])
+const FrameTurns& FrameRotation(const int16_t normal[3])
 {
     // Pairs of places: the latest normal of a place first, the one before it second.
     constexpr int kBits = 10;
@@ -1151,19 +1152,23 @@ FixedPoint3 FrameRotation(const int16_t normal[3])
     key ^= key >> 33;
     FrameTurns* pair = &kept[2 * (key & ((1u << kBits) - 1))];
     if (pair[0].Holds(normal))
-        return pair[0].rotation;
+        return pair[0];
     if (pair[1].Holds(normal)) {
         std::swap(pair[0], pair[1]);
-        return pair[0].rotation;
+        return pair[0];
     }
     pair[1] = pair[0];
     FrameTurns& k = pair[0];
     k.rotation = FrameRotationFor(normal);
+    Transform turns;
+    turns.SetRotation(k.rotation);
+    k.sine = turns.GetSine();
+    k.cosine = turns.GetCosine();
     std::copy(normal, normal + 3, k.normal);
     k.mul = FixMulHook;
     k.div = FixDivHook;
     k.used = true;
-    return k.rotation;
+    return k;
 }
 
 } // namespace
@@ -1176,7 +1181,8 @@ void Surface::SetFrame(const FixedPoint3& point, const int16_t normal[3])
     // Turning the identity about the origin leaves it at the origin, unsheared and unscaled:
     // the frame is the turns for the normal, moved to the point.
     frame->SetIdentity();
-    frame->SetRotation(FrameRotation(normal));
+    const FrameTurns& turns = FrameRotation(normal);
+    frame->SetRotationCached(turns.rotation, turns.sine, turns.cosine);
     frame->Translate(point);
 }
 
@@ -1207,12 +1213,13 @@ void Surface::BuildOutline(std::span<const uint16_t> indices, const DynArray* po
     }
     auto* out = static_cast<FixedPoint2*>(outline->ItemPtr(0));
     Fixed minX = 0x7FFFFFFF, minY = 0x7FFFFFFF;
-    const int32_t available = points->GetCount();
+    const int32_t available
+        = points->GetElementSize() == int32_t(sizeof(FixedPoint3)) ? points->GetCount() : 0;
+    const auto* at = available > 0 ? static_cast<const FixedPoint3*>(points->ItemPtr(0)) : nullptr;
+    // The status the inverse would leave is written over below, so its points are taken quietly.
     for (size_t k = 0; k < indices.size(); k++) {
-        FixedPoint3 v = {0, 0, 0};
-        if (indices[k] < available)
-            points->GetItem(indices[k], &v);
-        const FixedPoint3 q = frame->ApplyInverse(v);
+        const FixedPoint3 v = indices[k] < available ? at[indices[k]] : FixedPoint3{0, 0, 0};
+        const FixedPoint3 q = frame->ApplyInverseQuiet(v);
         out[k] = {q.x, q.y};
         minX = std::min(minX, q.x);
         minY = std::min(minY, q.y);
