@@ -470,14 +470,7 @@ TEST_F(GalleryWindowsTest, AnItemDraggedFromTheGridOntoTheDesignViewIsPlaced)
         (onCanvas.top + onCanvas.bottom) / 2};
     ASSERT_LT(to.x, onCanvas.right) << "the design view is hidden behind the library window";
     const POINT from = CellPoint(1);
-    TestAdvanceClock(2000);
-    TestMouseMove(from.x, from.y);
-    TestMouseDown(from.x, from.y);
-    TestMouseMove((from.x + to.x) / 2, (from.y + to.y) / 2);
-    TestMouseMove(to.x, to.y);
-    TestMouseUp(to.x, to.y);
-    Pump();
-    Pump();
+    DragPointer(from, to);
 
     EXPECT_TRUE(Alerts().empty()) << (Alerts().empty() ? "" : Alerts()[0]);
     EXPECT_EQ(Library()->grid->GetSelected(), 1) << "the pressed cell is the dragged one";
@@ -559,14 +552,7 @@ TEST_F(GalleryWindowsTest, ObjectsDraggedOntoTheLibraryBecomeANamedItem)
     Pump();
     ASSERT_EQ(WindowFromPoint(from), canvas->GetHWND()) << "the pressed point is on the view";
     const POINT to = CellPoint(0);
-    TestAdvanceClock(2000);
-    TestMouseMove(from.x, from.y);
-    TestMouseDown(from.x, from.y);
-    TestMouseMove((from.x + to.x) / 2, (from.y + to.y) / 2);
-    TestMouseMove(to.x, to.y);
-    TestMouseUp(to.x, to.y);
-    Pump();
-    Pump();
+    DragPointer(from, to);
 
     EXPECT_EQ(prompts, (std::vector<std::string>{"Save object as", "Save object as"}));
     EXPECT_NE(refusal.find("Found an item with the same name.  Please enter a unique name."),
