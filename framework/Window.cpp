@@ -1,6 +1,7 @@
 // MDI windows and windoids: the windows of a frame and the panes they hold.
+#include "framework/Window.h"
+
 #include "framework/Dialogs.h"
-#include "framework/Framework.h"
 #include "framework/WindowCloseHook.h"
 
 #include "platform/PortDrawing.h"
