@@ -93,8 +93,6 @@ void CloseController(Document* document, ViewEntry* child)
     delete child;
 }
 
-void ClearClient(Window* window);
-
 // What an editor left in a window goes with it.
 void DestroyPanesIn(Window* window)
 {
@@ -102,22 +100,6 @@ void DestroyPanesIn(Window* window)
         Pane* pane = window->Panes().front();
         window->RemovePane(pane);
         delete pane;
-    }
-    ClearClient(window);
-}
-
-// A window that lost its panes shows white until the new ones draw, as a new window would: what
-// the new panes leave uncovered must not show the old ones.
-void ClearClient(Window* window)
-{
-    HWND hwnd = window->GetHWND();
-    if (hwnd == nullptr)
-        return;
-    RECT r{};
-    GetClientRect(hwnd, &r);
-    if (HDC dc = GetDC(hwnd)) {
-        FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-        ReleaseDC(hwnd, dc);
     }
 }
 
@@ -129,7 +111,6 @@ void SetAside(Window* window, std::vector<Pane*>* saved)
         window->RemovePane(pane);
         saved->push_back(pane);
     }
-    ClearClient(window);
 }
 
 // One level given back: the editor in the window closes, the lender's panes come back. False

@@ -504,7 +504,6 @@ TEST_F(TumbleEditorTest, TheSliceListShowsTheSlicesAndTurnsTheViewToTheChosenOne
     ASSERT_NE(design, nullptr);
     design->BringToFront();
     Pump();
-    fprintf(stderr, "DBG group=%s kind=%d active=%d\n", Undo_CurrentGroup() ? Undo_CurrentGroup()->GetName() : "-", Undo_CurrentGroup() ? int(Undo_CurrentGroup()->GetKind()) : -1, int(GetActiveWindowObject(Frame()) == design->GetWindow()));
     Chord(VK_CONTROL, 'Z');
     EXPECT_EQ(box->CountSlices(), 1);
     // Back in the tumble editor, the Slices windoid shows the list as it now stands.
