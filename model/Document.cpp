@@ -82,8 +82,22 @@ ViewEntry* (*NewWindowControllerHook)(Document* document, int32_t kind) = nullpt
 void (*StoreWindowLayoutHook)(Document* document, Preferences* preferences) = nullptr;
 int (*WindowLayoutChangedHook)(const Document* document) = nullptr;
 
+bool (*LendsWindowHook)(const Document* document, const ViewEntry* child) = nullptr;
+void (*GiveBackBorrowedWindowsHook)(Document* document, void* window) = nullptr;
+
+namespace {
+
+bool Lends(const Document* document, const ViewEntry* child)
+{
+    return LendsWindowHook && LendsWindowHook(document, child);
+}
+
+} // namespace
+
 void Document::DestroyChildren()
 {
+    if (GiveBackBorrowedWindowsHook)
+        GiveBackBorrowedWindowsHook(this, nullptr);
     std::vector<ViewEntry*> gone;
     gone.swap(children);
     current = nullptr;
@@ -322,8 +336,15 @@ ViewEntry* Document::CreateChildWindow(const int32_t rect[4], int32_t kind)
 
 int32_t Document::WindowNotify(void* window, int32_t code)
 {
+    // A lent window going away is first given back: what closes is then its lender's own view.
+    if (code == 5 && window && GiveBackBorrowedWindowsHook
+        && std::any_of(children.begin(), children.end(), [&](const ViewEntry* child) {
+               return child->GetWindow() == window && Lends(this, child);
+           }))
+        GiveBackBorrowedWindowsHook(this, window);
     auto it = children.begin();
-    while (it != children.end() && (!window || (*it)->GetWindow() != window))
+    while (it != children.end()
+        && (!window || (*it)->GetWindow() != window || Lends(this, *it)))
         ++it;
     if (it == children.end())
         return 'K';
