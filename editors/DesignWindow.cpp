@@ -20,6 +20,7 @@
 #include "framework/Framework.h"
 #include "framework/LayersWindoid.h"
 #include "platform/PortDrawing.h"
+#include "model/DocumentEvents.h"
 
 DesignWindowChild::DesignWindowChild(Document* document) : document_(document)
 {
@@ -60,11 +61,11 @@ DesignWindowChild::DesignWindowChild(Document* document) : document_(document)
 void DesignWindowChild::HandleEvent(int32_t kind, int32_t event)
 {
     // Only the window the user works in takes the double-clicked texture.
-    if (kind == 6 && event == 1007 && active_ && view_ != nullptr && window_ != nullptr
+    if (kind == kEventEdit && event == kCodeTexture && active_ && view_ != nullptr && window_ != nullptr
         && window_->IsVisible())
-        view_->Notify(nullptr, 6, 1007, 0);
+        view_->Notify(nullptr, kEventEdit, kCodeTexture, 0);
     // A layer's colour or flags, or the document redrawn: every object may look different.
-    if (kind == 5 && (event == 1013 || event == 1016) && view_ != nullptr)
+    if (kind == kEventRedraw && (event == kCodeGeometry || event == kDocumentRedraw) && view_ != nullptr)
         if (Pane* canvas = view_->GetCanvas())
             canvas->Invalidate();
 }
@@ -282,7 +283,7 @@ void DesignWindowChild::BringToFront()
 Window* DesignWindowChild::Supervisor::GetWindow(int32_t id)
 {
     // The layers' windoid comes with its pane.
-    if (id == 1012)
+    if (id == kWindowTools)
         return child_->ToolWindoid();
     return id == kDesignViewKind ? child_->window_ : nullptr;
 }
@@ -295,7 +296,7 @@ Preferences* DesignWindowChild::Supervisor::ForwardQuery()
 void DesignWindowChild::Supervisor::Notify(void*, int32_t, int32_t code, int32_t)
 {
     // A moved origin or depth range is kept in the document's preferences.
-    if ((code == 1027 || code == 1004) && child_->document_ != nullptr)
+    if ((code == kCodeRulerOrigin || code == kCodeRulerRange) && child_->document_ != nullptr)
         child_->document_->SetDirty(1);
 }
 

@@ -22,6 +22,7 @@
 #include "platform/Light.h"
 #include "platform/LightList.h"
 #include "platform/PortDrawing.h"
+#include "model/DocumentEvents.h"
 
 namespace {
 
@@ -309,7 +310,7 @@ void LightingPane::Notify(Pane*, int kind, int code, int)
 {
     if (canvas_ == nullptr || list_ == nullptr)
         return;
-    if (kind == 10) {
+    if (kind == kEventListCommand) {
         // -1: the "Subject" button: no light stays selected in the list.
         if (code == -1 && list_->GetSelectedIndex() >= 0) {
             if (ListItem* row = list_->GetSelectedItem())
@@ -322,9 +323,9 @@ void LightingPane::Notify(Pane*, int kind, int code, int)
             subject_->SetPressed(canvas_->SelectedLight() == nullptr);
         return;
     }
-    if (kind != 6)
+    if (kind != kEventEdit)
         return;
-    if (code == 1038) {
+    if (code == kCodeAxes) {
         // The axis toggles: the turns both trackballs may make.
         if (axes_ != nullptr)
             canvas_->SetAxes(uint8_t(axes_->GetFlags()));

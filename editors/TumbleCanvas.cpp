@@ -16,6 +16,7 @@
 #include "platform/PortDrawing.h"
 #include "platform/Services.h"
 #include "platform/Transform.h"
+#include "model/DocumentEvents.h"
 
 namespace {
 
@@ -471,7 +472,7 @@ int TumbleCanvas::Perform(ChangeGroup* group)
     }
     if (group->AddTarget(target_, nullptr, kChangeModel) == nullptr) {
         Undo_NewGroup(kChangeNone);
-        return -4;
+        return kResultFailed;
     }
     const int r = group->Apply();
     if (UndoChangedHook != nullptr)
@@ -499,7 +500,7 @@ int TumbleCanvas::MakeSlice(FixedPoint2 start, FixedPoint2 end)
     auto* record = group != nullptr ? MakeChange<SliceChange>(group, change::kAddSlice) : nullptr;
     if (record == nullptr) {
         Undo_NewGroup(kChangeNone);
-        return -4;
+        return kResultFailed;
     }
     group->SetName("Slice");
     record->SetPoint(ViewAngles());
@@ -537,7 +538,7 @@ int TumbleCanvas::MoveSlice(FixedPoint2 end1, FixedPoint2 end2, int reverse)
     auto* record = group != nullptr ? MakeChange<SliceChange>(group, change::kSetSlice) : nullptr;
     if (record == nullptr) {
         Undo_NewGroup(kChangeNone);
-        return -4;
+        return kResultFailed;
     }
     group->SetName("Move Slice");
     record->SetSlice(slice);
@@ -565,7 +566,7 @@ int TumbleCanvas::ReverseSlice()
         = group != nullptr ? MakeChange<SliceChange>(group, change::kReverseSlice) : nullptr;
     if (record == nullptr) {
         Undo_NewGroup(kChangeNone);
-        return -4;
+        return kResultFailed;
     }
     group->SetName("Reverse Slice");
     Fixed p[4];
@@ -595,7 +596,7 @@ int TumbleCanvas::DeleteSlice()
         = group != nullptr ? MakeChange<SliceChange>(group, change::kRemoveSlice) : nullptr;
     if (record == nullptr) {
         Undo_NewGroup(kChangeNone);
-        return -4;
+        return kResultFailed;
     }
     group->SetName("Delete Slice");
     record->SetSlice(slice);

@@ -17,6 +17,7 @@
 #include "model/Slice.h"
 #include "platform/ChunkStream.h"
 #include "platform/Services.h"
+#include "model/DocumentEvents.h"
 
 namespace {
 
@@ -181,7 +182,7 @@ int TumbleCanvas::PasteSlice()
     auto* record = group != nullptr ? MakeChange<SliceChange>(group, change::kAddSlice) : nullptr;
     if (record == nullptr) {
         Undo_NewGroup(kChangeNone);
-        return -4;
+        return kResultFailed;
     }
     group->SetName("Paste");
     FixedPoint2 c1, c2;

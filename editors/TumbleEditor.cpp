@@ -18,6 +18,7 @@
 #include "model/DesignObject.h"
 #include "model/Slice.h"
 #include "model/World.h"
+#include "model/DocumentEvents.h"
 
 namespace {
 
@@ -249,18 +250,19 @@ void TumblePane::FollowTarget()
 
 void TumblePane::HandleEvent(int32_t kind, int32_t event)
 {
-    if (kind == 7 && (event == 1001 || event == 1013 || event == 1028)) {
+    if (kind == kEventUpdate
+        && (event == kCodeObjectSetting || event == kCodeGeometry || event == kCodeSlices)) {
         FollowTarget();
-    } else if (kind == 7 && event == 1006) {
+    } else if (kind == kEventUpdate && event == kCodeColor) {
         if (canvas_ != nullptr && canvas_->IsAttached()) {
             canvas_->model->MarkForBuild();
             canvas_->Refresh(1);
         }
-    } else if (kind == 6 && event == 1007) {
+    } else if (kind == kEventEdit && event == kCodeTexture) {
         // Only the window the user works in takes the double-clicked texture.
         if (active_ && window_ != nullptr && window_->IsVisible())
-            Notify(static_cast<void*>(nullptr), 6, 1007, 0);
-    } else if (kind == 4 && event == kDocumentRead) {
+            Notify(static_cast<void*>(nullptr), kEventEdit, kCodeTexture, 0);
+    } else if (kind == kEventRemove && event == kDocumentRead) {
         // Reading the document anew replaces every object: this one is gone.
         LetGoOfTarget();
     }
@@ -458,18 +460,18 @@ void TumblePane::Notify(Pane*, int kind, int code, int)
 
 void TumblePane::Notify(void*, int kind, int code, int)
 {
-    if (kind != 6 || canvas_ == nullptr)
+    if (kind != kEventEdit || canvas_ == nullptr)
         return;
     if (code == kPreviewTurned && cube_ != nullptr) {
         // The cube was turned: the object follows, without its slice line.
         canvas_->SetMatrix(cube_->trackball.matrix);
         canvas_->sliceShown = 0;
         canvas_->Refresh(1);
-    } else if (code == 1038 && axes_ != nullptr) {
+    } else if (code == kCodeAxes && axes_ != nullptr) {
         canvas_->trackball.SetAxes(uint8_t(axes_->GetFlags()));
-    } else if (code == 1006) {
+    } else if (code == kCodeColor) {
         ApplyBarColor();
-    } else if (code == 1007 && CurrentTextureHook != nullptr) {
+    } else if (code == kCodeTexture && CurrentTextureHook != nullptr) {
         // The Textures windoid's current texture.
         canvas_->ApplyFaceTexture(CurrentTextureHook(dynamic_cast<DesignDocument*>(document_)));
     }

@@ -17,6 +17,7 @@
 #include "model/ObjectChange.h"
 #include "model/Surface.h"
 #include "platform/DynArray.h"
+#include "model/DocumentEvents.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ int TumbleCanvas::EditFaces(int what, const ModelColor& color, int value, Textur
         }
         if (made == nullptr) {
             Undo_NewGroup(kChangeNone);
-            return -4;
+            return kResultFailed;
         }
         group->SetName(names[what]);
         for (const auto& [face, s] : newSurfaces) {
@@ -130,7 +131,7 @@ int TumbleCanvas::EditFaces(int what, const ModelColor& color, int value, Textur
                 if (list != nullptr)
                     list->Destroy();
                 Undo_NewGroup(kChangeNone);
-                return -4;
+                return kResultFailed;
             }
         }
         for (Surface* s : surfaces)
@@ -163,7 +164,7 @@ int TumbleCanvas::EditFaces(int what, const ModelColor& color, int value, Textur
         }
         if (made == nullptr) {
             Undo_NewGroup(kChangeNone);
-            return -4;
+            return kResultFailed;
         }
         group->SetName(names[what]);
         if (Perform(group) != 0)
