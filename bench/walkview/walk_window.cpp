@@ -12,6 +12,7 @@
 #include "bench/walkview/WalkWindowEditor.h"
 #include "platform/K_Offscreen.h"
 #include "walkview/PathObserver.h"
+#include "walkview/WalkView.h"
 #include "walkview/WalkWindow.h"
 
 namespace {
