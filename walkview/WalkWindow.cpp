@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 
 #include "editors/DesignCanvas.h"
 #include "editors/DesignWindow.h"
@@ -26,6 +27,21 @@ namespace {
 int16_t RoundHalfUp(Fixed v) { return int16_t((v >> 16) + ((v >> 15) & 1)); }
 
 int ThumbHeight() { return GetSystemMetrics(SM_CYVTHUMB); }
+
+// A preference bit and the view option or render flag it turns on.
+struct PreferenceBit {
+    int32_t bit;
+    int32_t flag;
+};
+
+int MapBits(int32_t word, std::initializer_list<PreferenceBit> bits)
+{
+    int flags = 0;
+    for (const PreferenceBit& b : bits)
+        if (word & b.bit)
+            flags |= b.flag;
+    return flags;
+}
 
 // The path buttons stand at the right end of the controls strip.
 class PathButtonPane : public ToolPalettePane {
@@ -420,15 +436,8 @@ void WalkWindow::ApplyPreferences(Preferences* preferences, int32_t force)
     if (NavigationPreferences* n = preferences->Navigation(); n && (force || n->change != -1)) {
         if (n->lens[0] != observer->lens || n->lens[1] != observer->film)
             observer->SetLens(n->lens[0], n->lens[1]);
-        int16_t options = 0;
-        if (n->flags & 1)
-            options |= kWalkPressToMove;
-        if (n->flags & 2)
-            options |= kWalkCrossHair;
-        if (n->flags & 4)
-            options |= kWalkZoneTicks;
-        if (n->flags & 8)
-            options |= kWalkCollision;
+        const auto options = int16_t(MapBits(n->flags,
+            {{1, kWalkPressToMove}, {2, kWalkCrossHair}, {4, kWalkZoneTicks}, {8, kWalkCollision}}));
         if (view) {
             view->SetOptions(options);
             const bool fixed = n->sizeSwitch != 0;
@@ -439,27 +448,13 @@ void WalkWindow::ApplyPreferences(Preferences* preferences, int32_t force)
         r |= 1;
     }
     if (RenderingPreferences* g = preferences->Rendering(); g && (force || g->change != -1)) {
-        int flags = 0;
-        if (g->shading & 1)
-            flags |= kRenderFills;
-        if (g->shading & 2)
-            flags |= kRenderFrames;
-        if (!(g->shading & 8))
-            flags |= kRenderTextures;
-        if (!(g->shading & 0x10))
-            flags |= kRenderSmoothShading;
-        if (g->options & 1)
-            flags |= kRenderSeeThroughOuter;
-        if (g->options & 2)
-            flags |= kRenderSeeThroughInner;
-        if (g->options & 4)
-            flags |= kRenderSeeThroughConnected;
-        if (g->drawing & 4)
-            flags |= kRenderShaded;
-        if (g->drawing & 1)
-            flags |= kRenderUnshaded;
-        if (g->drawing & 2)
-            flags |= kRenderWhite;
+        // Textures and smooth shading are on unless their "off" bits are set.
+        int flags = MapBits(g->shading, {{1, kRenderFills}, {2, kRenderFrames}})
+            | MapBits(~g->shading, {{8, kRenderTextures}, {0x10, kRenderSmoothShading}})
+            | MapBits(g->options,
+                {{1, kRenderSeeThroughOuter}, {2, kRenderSeeThroughInner},
+                    {4, kRenderSeeThroughConnected}})
+            | MapBits(g->drawing, {{4, kRenderShaded}, {1, kRenderUnshaded}, {2, kRenderWhite}});
         if (g->bytes[0])
             flags |= kRenderBlackFrames;
         if (g->bytes[3])
