@@ -7,6 +7,7 @@
 #include "library/IconCache.h"
 #include "library/LibraryIndex.h"
 #include "library/LibraryWindow.h"
+#include "walkview/WalkView.h"
 #include "walkview/WalkWindow.h"
 
 void InstallGallerySteps()

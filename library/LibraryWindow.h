@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "library/LibraryIndex.h"
+#include "walkview/WalkView.h"
 #include "walkview/WalkWindow.h"
 
 class File;

@@ -341,6 +341,57 @@ int ClipInto(const SoftClipPolygon& clip, std::vector<V> (&pair)[2], int count, 
     return n;
 }
 
+// The clips of integer input: the box pre-test, then ClipInto, and the caller's pointers set to
+// the lists it filled (the extras only where the caller asks for them).
+template <class P, class V, class Out, class E, class Make, class Split>
+int ClipIntegerInput(const SoftClipPolygon& clip, const P* points, int count, int margin,
+    std::vector<V> (&pair)[2], Make make, std::vector<Out>& outList, std::vector<E>& extras,
+    Split split, Out** outPoints, E** outExtras, int* outCount)
+{
+    if (points == nullptr || count < 1)
+        return -1;
+    if (IntegerInputMisses(clip, points, count, margin))
+        return -1;
+    if (clip.outline.size() <= 2)
+        return -1;
+    // The other clip routines grow only the list they fill, so each is grown on its own.
+    const int n = ClipInto(clip, pair, count, make, outList, extras, split);
+    if (n < 0)
+        return -1;
+    *outPoints = outList.data();
+    if (outExtras)
+        *outExtras = extras.data();
+    *outCount = n;
+    return 0;
+}
+
+// The flag clips: screen points with depth (PainterVertex into ClipVertex) or without it
+// (DevicePoint into FixedPoint2, clipped at z = 0), each corner flagged 1 and a crossing taking
+// the flag of the edge it cuts.
+template <class P, class Out>
+int ClipFlagged(const SoftClipPolygon& clip, const P* points, int count, int margin,
+    std::vector<Out>& outList, Out** outPoints, uint8_t** outFlags, int* outCount)
+{
+    constexpr bool kDepth = std::is_same_v<Out, ClipVertex>;
+    return ClipIntegerInput(
+        clip, points, count, margin, gFlagPair,
+        [&](int i) {
+            Fixed z = 0;
+            if constexpr (kDepth)
+                z = static_cast<Fixed>(points[i].z);
+            return FlagVertex{ToFixed(points[i].x), ToFixed(points[i].y), z, 1};
+        },
+        outList, gOutFlags,
+        [](const FlagVertex& v, Out* point, uint8_t* extra) {
+            if constexpr (kDepth)
+                *point = {v.x, v.y, v.z};
+            else
+                *point = {v.x, v.y};
+            *extra = v.flag;
+        },
+        outPoints, outFlags, outCount);
+}
+
 // Room the lists are given at start-up: more corners than a clipped face of a level has.
 constexpr size_t kStartRoom = 64;
 
@@ -424,88 +475,32 @@ void SoftClipPolygon::SetOutline(const FixedPoint2* corners, int count)
 int SoftClipPolygon::ClipPolygon(const PainterVertex* points, int count, ClipVertex** outPoints,
     uint8_t** outFlags, int* outCount, int margin)
 {
-    if (points == nullptr || count < 1)
-        return -1;
-    if (IntegerInputMisses(*this, points, count, margin))
-        return -1;
-    if (outline.size() <= 2)
-        return -1;
-    // The other clip routines grow only the list they fill, so each is grown on its own.
-    const int n = ClipInto(
-        *this, gFlagPair, count,
-        [&](int i) {
-            return FlagVertex{
-                ToFixed(points[i].x), ToFixed(points[i].y), static_cast<Fixed>(points[i].z), 1};
-        },
-        gOutPoints, gOutFlags,
-        [](const FlagVertex& v, auto* point, auto* extra) {
-            *point = {v.x, v.y, v.z};
-            *extra = v.flag;
-        });
-    if (n < 0)
-        return -1;
-    *outPoints = gOutPoints.data();
-    if (outFlags)
-        *outFlags = gOutFlags.data();
-    *outCount = n;
-    return 0;
+    return ClipFlagged(*this, points, count, margin, gOutPoints, outPoints, outFlags, outCount);
 }
 
 int SoftClipPolygon::ClipPolygonWithValues(const PainterVertex* points, int count,
     ClipVertex** outPoints, int* outCount, const int32_t* values, int32_t** outValues, int margin)
 {
-    if (points == nullptr || values == nullptr || count < 1)
+    if (values == nullptr)
         return -1;
-    if (IntegerInputMisses(*this, points, count, margin))
-        return -1;
-    if (outline.size() <= 2)
-        return -1;
-    const int n = ClipInto(
-        *this, gValuePair, count,
+    return ClipIntegerInput(
+        *this, points, count, margin, gValuePair,
         [&](int i) {
             return ValueVertex{ToFixed(points[i].x), ToFixed(points[i].y),
                 static_cast<Fixed>(points[i].z), values[i]};
         },
         gOutPoints, gOutValues,
-        [](const ValueVertex& v, auto* point, auto* extra) {
+        [](const ValueVertex& v, ClipVertex* point, int32_t* extra) {
             *point = {v.x, v.y, v.z};
             *extra = v.value;
-        });
-    if (n < 0)
-        return -1;
-    *outPoints = gOutPoints.data();
-    *outValues = gOutValues.data();
-    *outCount = n;
-    return 0;
+        },
+        outPoints, outValues, outCount);
 }
 
 int SoftClipPolygon::ClipPolygonXY(const DevicePoint* points, int count, FixedPoint2** outPoints,
     uint8_t** outFlags, int* outCount, int margin)
 {
-    if (points == nullptr || count < 1)
-        return -1;
-    if (IntegerInputMisses(*this, points, count, margin))
-        return -1;
-    if (outline.size() <= 2)
-        return -1;
-    // The ring carries its flags beside the points: clip (x, y) as flag vertices with z = 0.
-    const int n = ClipInto(
-        *this, gFlagPair, count,
-        [&](int i) {
-            return FlagVertex{ToFixed(points[i].x), ToFixed(points[i].y), 0, 1};
-        },
-        gOutXY, gOutFlags,
-        [](const FlagVertex& v, auto* point, auto* extra) {
-            *point = {v.x, v.y};
-            *extra = v.flag;
-        });
-    if (n < 0)
-        return -1;
-    *outPoints = gOutXY.data();
-    if (outFlags)
-        *outFlags = gOutFlags.data();
-    *outCount = n;
-    return 0;
+    return ClipFlagged(*this, points, count, margin, gOutXY, outPoints, outFlags, outCount);
 }
 
 int SoftClipPolygon::ClipShadedTexturedPolygon(const ClipVertex* points, const TexCoord* texcoords,

@@ -19,6 +19,7 @@
 #include "walkview/MovieDriver.h"
 #include "walkview/PathObserver.h"
 #include "walkview/PathResample.h"
+#include "walkview/WalkView.h"
 #include "walkview/WalkWindow.h"
 
 MovieDriver* (*NewMovieDriverHook)(int32_t format) = nullptr;

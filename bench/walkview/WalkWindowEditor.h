@@ -18,7 +18,8 @@
 #include "platform/PreferenceGroups.h"
 #include "walkview/Observer.h"
 #include "walkview/PathObserver.h"
-#include "walkview/WalkWindow.h"
+#include "walkview/WalkView.h"
+#include "walkview/WalkWindowChild.h"
 #include "win32/testing.h"
 #include "win32/windows.h"
 #include "tests/framework/ShellTeardown.h"
@@ -87,7 +88,9 @@ struct WalkWindowEditor {
         SetWalkViewTables(WalkViewTables{});
         SetDocumentServices(nullptr);
     }
-    // The window sized so its view is width x height.
+    // The window sized so its view is width x height, and the frame round it grown so that its
+    // document area holds the whole window: a window larger than that area shows only part of
+    // its view on the screen.
     bool SizeView(int width, int height)
     {
         if (!child || !child->Controller())
@@ -96,15 +99,31 @@ struct WalkWindowEditor {
         RECT outer, inner;
         GetWindowRect(hwnd, &outer);
         GetClientRect(hwnd, &inner);
-        SetWindowPos(hwnd, nullptr, 0, 0, width + (outer.right - outer.left) - inner.right,
-            height + GetSystemMetrics(SM_CYVTHUMB) + (outer.bottom - outer.top) - inner.bottom,
-            SWP_NOZORDER);
+        const int windowWidth = width + (outer.right - outer.left) - inner.right;
+        const int windowHeight
+            = height + GetSystemMetrics(SM_CYVTHUMB) + (outer.bottom - outer.top) - inner.bottom;
+        FrameWindow* frame = FrontDocumentWindow();
+        HWND area = GetParent(hwnd);
+        if (!frame || !frame->GetHWND() || !area)
+            return false;
+        RECT frameRect, areaRect;
+        GetWindowRect(frame->GetHWND(), &frameRect);
+        GetClientRect(area, &areaRect);
+        const int growX = std::max<int>(0, windowWidth - areaRect.right);
+        const int growY = std::max<int>(0, windowHeight - areaRect.bottom);
+        SetWindowPos(frame->GetHWND(), nullptr, 0, 0, frameRect.right - frameRect.left + growX,
+            frameRect.bottom - frameRect.top + growY, SWP_NOZORDER);
+        PumpShellMessages(400);
+        SetWindowPos(hwnd, nullptr, 0, 0, windowWidth, windowHeight, SWP_NOZORDER);
         PumpShellMessages(400);
         child->Controller()->ApplyPreferences(model->GetPreferences(), 1);
         PumpShellMessages(400);
-        RECT view;
+        RECT view, shown;
         GetClientRect(child->Controller()->view->GetHWND(), &view);
-        return view.right == width && view.bottom == height;
+        GetClientRect(hwnd, &inner);
+        GetClientRect(area, &shown);
+        return view.right == width && view.bottom == height && shown.right >= windowWidth
+            && shown.bottom >= windowHeight;
     }
     // The share of the view's pixels its windows and the screen show: a view cut by its window
     // copies less to the screen on each frame.

@@ -12,6 +12,7 @@
 #include "bench/walkview/WalkWindowEditor.h"
 #include "platform/K_Offscreen.h"
 #include "walkview/PathObserver.h"
+#include "walkview/WalkView.h"
 #include "walkview/WalkWindow.h"
 
 namespace {
@@ -32,6 +33,17 @@ void BM_WalkWindow(benchmark::State& state)
     auto* port = new K_Offscreen;
     const RECT bounds{0, 0, w, h};
     port->Init(&bounds, -1, nullptr, 0, 0);
+    // One frame into the fresh port before timing: its first drawing touches every page of it,
+    // which the view's offscreen, drawn while the window was sized, has done already.
+    auto renderIntoPort = [&] {
+        K_Offscreen* saved = WindowOffscreen;
+        const int flash = SetFlashGraphicsEnabled(1);
+        WindowOffscreen = port;
+        observer->Render(0);
+        WindowOffscreen = saved;
+        SetFlashGraphicsEnabled(flash);
+    };
+    renderIntoPort();
     const std::vector<WalkWindowPlace> path = WalkWindowPath();
     std::vector<double> windowFrames, pipelineFrames;
     size_t i = 0;
@@ -51,12 +63,7 @@ void BM_WalkWindow(benchmark::State& state)
         };
         auto drawPipeline = [&] {
             const auto t0 = Clock::now();
-            K_Offscreen* saved = WindowOffscreen;
-            const int flash = SetFlashGraphicsEnabled(1);
-            WindowOffscreen = port;
-            observer->Render(0);
-            WindowOffscreen = saved;
-            SetFlashGraphicsEnabled(flash);
+            renderIntoPort();
             return std::chrono::duration<double>(Clock::now() - t0).count();
         };
         double windowTime = 0, pipelineTime = 0;

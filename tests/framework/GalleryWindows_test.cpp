@@ -23,7 +23,8 @@
 #include "model/ChangeGroup.h"
 #include "platform/K_Offscreen.h"
 #include "walkview/PathObserver.h"
-#include "walkview/WalkWindow.h"
+#include "walkview/WalkControls.h"
+#include "walkview/WalkWindowChild.h"
 #include "bench/walkview/WalkLevel.h"
 
 #ifndef KELBOR_GOLDEN_DIR

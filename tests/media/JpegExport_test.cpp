@@ -15,7 +15,8 @@
 #include "platform/Preferences.h"
 #include "support/JpegTestDecoder.h"
 #include "walkview/PathObserver.h"
-#include "walkview/WalkWindow.h"
+#include "walkview/WalkView.h"
+#include "walkview/WalkWindowChild.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -16,7 +16,8 @@
 #include "platform/PreferenceGroups.h"
 #include "platform/Preferences.h"
 #include "walkview/PathObserver.h"
-#include "walkview/WalkWindow.h"
+#include "walkview/WalkView.h"
+#include "walkview/WalkWindowChild.h"
 
 #include <filesystem>
 #include <fstream>

@@ -19,7 +19,7 @@
 #include "model/Layer.h"
 #include "model/AttributeList.h"
 #include "platform/DynArray.h"
-#include "walkview/WalkWindow.h"
+#include "walkview/WalkWindowChild.h"
 #include "win32/golden_util.h"
 
 #include <functional>

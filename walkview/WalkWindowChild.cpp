@@ -1,0 +1,167 @@
+#include "walkview/WalkWindowChild.h"
+
+#include <algorithm>
+
+#include "framework/DocumentFrames.h"
+#include "framework/Framework.h"
+#include "walkview/PathObserver.h"
+#include "walkview/SurfaceTextureCoords.h"
+
+namespace {
+
+// The walk window's MDI window: hidden (Window > Walk), it takes the Tools windoid along.
+class WalkMdiWindow : public Window {
+public:
+    explicit WalkMdiWindow(WalkWindowChild* child) : child_(child) {}
+    void Hide() override
+    {
+        Window::Hide();
+        if (WalkWindow* controller = child_->Controller())
+            controller->HideToolWindoid();
+    }
+
+private:
+    WalkWindowChild* child_;
+};
+
+} // namespace
+
+WalkWindowChild::WalkWindowChild(Document* document) : document_(document)
+{
+    FrameWindow* frame = GetCurrentFrame();
+    auto* observer = document ? dynamic_cast<PathObserver*>(document->observer) : nullptr;
+    if (!frame || !observer)
+        return;
+    // The lower right of the document area, beside the design window's corner.
+    RECT content{};
+    frame->GetDocumentAreaRect(&content);
+    const int w = content.right - content.left, h = content.bottom - content.top;
+    const int width = std::max(240, w / 2), height = std::max(200, h / 2);
+    RECT r{std::max(0, w - width - 16), std::max(0, h - height - 16), 0, 0};
+    r.right = r.left + width;
+    r.bottom = r.top + height;
+    window_ = new WalkMdiWindow(this);
+    window_->Create(&r, "Walk Window", 160, 120, 32000, 32000, 160, 120,
+        kWindowCaption | kWindowSizable | kWindowSysMenu, 2);
+    if (window_->GetHWND() == nullptr) {
+        delete window_;
+        window_ = nullptr;
+        return;
+    }
+    frame->AddWindow(window_);
+    controller_ = new WalkWindow(document, observer, window_);
+    controller_->Init(this);
+    controller_->SetState(3);
+    controller_->ApplyPreferences(document->GetPreferences(), 1);
+}
+
+WalkWindowChild::~WalkWindowChild()
+{
+    DestroyController();
+    if (window_) {
+        Window* w = window_;
+        window_ = nullptr;
+        w->Destroy();
+    }
+}
+
+void WalkWindowChild::DestroyController()
+{
+    if (controller_) {
+        WalkWindow* c = controller_;
+        controller_ = nullptr;
+        c->Destroy();
+    }
+}
+
+void WalkWindowChild::ForgetWindow()
+{
+    DestroyController();
+    window_ = nullptr;
+}
+
+void WalkWindowChild::HandleEvent(int32_t kind, int32_t event)
+{
+    if (controller_)
+        controller_->Update(kind, event);
+}
+
+void WalkWindowChild::ApplyPreferences(Preferences* preferences, int32_t force)
+{
+    if (controller_)
+        controller_->ApplyPreferences(preferences, force);
+}
+
+void WalkWindowChild::PlaceObserver(const FixedPoint3&, const FixedPoint3&)
+{
+    // The window shows the document's own observer, placed already: it only draws again.
+    if (controller_)
+        controller_->Update(5, 1016);
+}
+
+void WalkWindowChild::SetTitle(const char*)
+{
+    if (controller_)
+        controller_->SetTitle(nullptr);
+}
+
+void WalkWindowChild::PlaceWindow(int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    if (!window_)
+        return;
+    RECT r{left, top, right, bottom};
+    window_->SetBounds(&r);
+}
+
+void WalkWindowChild::ShowWindow()
+{
+    if (!window_)
+        return;
+    window_->Show();
+    // Asked for by the user: it comes in front of the design window.
+    window_->BringToFront();
+    if (controller_)
+        controller_->SetState(7);
+}
+
+void WalkWindowChild::WindowActivated(int active)
+{
+    if (!controller_)
+        return;
+    if (active)
+        controller_->SetState(7);
+    else
+        controller_->HideToolWindoid();
+}
+
+void WalkWindowChild::BringToFront()
+{
+    if (window_)
+        window_->BringToFront();
+}
+
+ViewEntry* NewWalkWindowChild(Document* document, int32_t kind)
+{
+    if (kind != 'P' || !dynamic_cast<DesignDocument*>(document))
+        return nullptr;
+    auto* child = new WalkWindowChild(document);
+    if (!child->GetWindow()) {
+        delete child;
+        return nullptr;
+    }
+    return child;
+}
+
+void InstallWalkWindows()
+{
+    SetDocumentWindowFactory('P', NewWalkWindowChild);
+    // The textured faces the window shows find their texture coordinates here.
+    InstallSurfaceTextureCoords();
+}
+
+void RemoveWalkWindows()
+{
+    if (GetDocumentWindowFactory('P') == NewWalkWindowChild)
+        SetDocumentWindowFactory('P', nullptr);
+    ComputeSurfaceTextureCoordsHook = nullptr;
+}
