@@ -155,6 +155,13 @@ void Undo_Clear();
 // Groups made so far: tells a new step from the one it replaced, whose memory it may reuse.
 uint64_t Undo_GroupsMade();
 
+// An empty record of a family's class, for its maker to initialise; null without memory.
+template <class Record>
+ChangeRecord* NewChangeRecord()
+{
+    return new (std::nothrow) Record();
+}
+
 // A new record of the class that the group's kind and the code select, initialised, with its
 // code and kind set, appended to the group's prototypes; null for codes without a record.
 ChangeRecord* MakeChangeRecord(ChangeGroup* group, int32_t code);
