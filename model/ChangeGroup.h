@@ -5,10 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <type_traits>
 
 #include "model/ChangeCodes.h"
+#include "model/ListOf.h"
 #include "platform/DynArray.h"
 
 class ChangeGroup;
@@ -107,6 +109,16 @@ private:
     }
 };
 
+// The records of one target, or a group's prototypes.
+using RecordList = ListOf<ChangeRecord>;
+
+// Destroys a record list with the records in it.
+struct RecordListDeleter {
+    void operator()(DynArray* list) const;
+};
+using OwnedRecordList = std::unique_ptr<DynArray, RecordListDeleter>;
+
+// The group is itself the array of its targets' record lists: undo reverses it in place.
 class ChangeGroup : public DynArray {
 public:
     ChangeGroup() = default;
@@ -129,8 +141,10 @@ public:
     ChangeRecord* FindRecordByCode(int32_t code) const;
 
     int32_t CountLists() const { return GetCount(); }
-    DynArray* GetList(int32_t index) const;
-    DynArray* GetPrototypes() const { return prototypes_; }
+    DynArray* GetList(int32_t index) const { return Lists()[index]; }
+    // The record lists, one a target, in the order the group applies them.
+    ListOf<DynArray> Lists() const { return ListOf<DynArray>(this); }
+    DynArray* GetPrototypes() const { return prototypes_.get(); }
     void AddPrototype(ChangeRecord* record);
 
     // What the Edit menu calls the change ("Move", "Paste"): a static text the editing code
@@ -141,7 +155,7 @@ public:
     bool IsUndone() const { return undone_; }
 
 private:
-    DynArray* prototypes_ = nullptr;
+    OwnedRecordList prototypes_;
     int32_t kind_ = 0;
     const char* name_ = nullptr;
     bool undone_ = false;
