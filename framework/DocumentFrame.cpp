@@ -363,7 +363,7 @@ int DocumentFrame::TransferThroughFile(int kind)
     switch (r) {
     case kResultStopped:
         return 2;
-    case -3:
+    case kResultIncomplete:
         return writing ? 4 : 5;
     case kResultFailed:
         return 8;
@@ -469,9 +469,10 @@ void DocumentFrame::WindowNotify(Window* window, int code)
 {
     if (!document_)
         return;
-    // The panel is told of before it shows or hides: the document area follows it.
-    if (window && window == document_->GetChildWindow('S') && code >= 3) {
-        panelShown_ = code == 3;
+    // The panel is told of before it shows, hides or goes: the document area follows it.
+    if (window && window == document_->GetChildWindow('S')
+        && (code == kWindowShowing || code == kWindowHiding || code == kWindowClosing)) {
+        panelShown_ = code == kWindowShowing;
         Arrange(0, 0);
     }
     const int32_t kind = document_->WindowNotify(window, code);

@@ -2,6 +2,9 @@
 #pragma once
 #include "framework/ShellBasics.h"
 
+// Posted whenever the front window or its title changes: the menu bar follows it.
+constexpr int32_t kCommandRebuildMenus = -128;
+
 int PostFrameCommand(int32_t code);
 int RouteMenuCommand(FrameWindow* frame, int number, int item, int modifiers);
 int TranslateCommandKey(HWND frameWindow, MSG* msg);

@@ -10,7 +10,3 @@ class Preferences;
 extern void (*StoreWindowLayoutHook)(Document* document, Preferences* preferences);
 // Non-zero when the windows no longer stand where the preferences' placements put them.
 extern int (*WindowLayoutChangedHook)(const Document* document);
-
-// What a document's host hears through ChildWindowNotify when the document's design window was
-// destroyed as its last window (never while the document itself takes its windows down).
-constexpr int32_t kLastChildWindowClosed = 6;
