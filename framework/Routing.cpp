@@ -62,8 +62,8 @@ void FrameWindow::DoCommand(int32_t code, int32_t arg)
         RebuildActiveMenuBar();
         return;
     }
-    if (code == 13) {
-        PostQuitMessage(13);
+    if (code == kCommandEndModal) {
+        PostQuitMessage(kCommandEndModal);
         return;
     }
     if (code == kCommandPageSetup) {
