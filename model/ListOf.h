@@ -3,6 +3,7 @@
 // users the untyped element copies.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 
@@ -29,6 +30,8 @@ public:
         return array_ != nullptr ? array_->InsertAt(i, &item) : kArrayNoMemory;
     }
 
+    // Reads the count at each step, as an index loop would: a list that grows while it is
+    // walked is walked to its new end.
     class Iterator {
     public:
         using iterator_category = std::forward_iterator_tag;
@@ -44,14 +47,18 @@ public:
             ++i_;
             return *this;
         }
-        bool operator==(const Iterator& other) const { return i_ == other.i_; }
+        // The end is any place at or past the count.
+        bool operator==(const Iterator&) const
+        {
+            return i_ >= (array_ != nullptr ? array_->GetCount() : 0);
+        }
 
     private:
         const DynArray* array_;
         int32_t i_;
     };
     Iterator begin() const { return Iterator(array_, 0); }
-    Iterator end() const { return Iterator(array_, Count()); }
+    Iterator end() const { return Iterator(array_, -1); }
 
 private:
     DynArray* array_ = nullptr;
