@@ -47,20 +47,20 @@ END_MESSAGE_MAP()
 
 CCompileDlg::CCompileDlg(std::vector<std::string> args, std::string programFolder,
     std::string settingsFolder, CWnd* parent)
-    : CDialog(IDD_COMPILE, parent), m_args(std::move(args))
+    : CDialog(IDD_COMPILE, parent), args_(std::move(args))
 {
-    m_programDir = programFolder.empty() ? ProgramFolder() : programFolder;
-    m_settingsDir = settingsFolder.empty() ? SettingsFolder(m_programDir) : settingsFolder;
-    m_settingsMoved = settingsFolder.empty() && m_settingsDir != m_programDir;
-    m_hIcon = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCE(IDI_KILNSET));
-    m_run = std::make_unique<CompileRun>(m_programDir, m_settingsDir, *this);
+    programDir_ = programFolder.empty() ? ProgramFolder() : programFolder;
+    settingsDir_ = settingsFolder.empty() ? SettingsFolder(programDir_) : settingsFolder;
+    settingsMoved_ = settingsFolder.empty() && settingsDir_ != programDir_;
+    icon_ = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCE(IDI_KILNSET));
+    run_ = std::make_unique<CompileRun>(programDir_, settingsDir_, *this);
 }
 
 CCompileDlg::~CCompileDlg()
 {
     // Ends a stage process that is still going; the dialog's window is gone by now.
-    if (m_run && m_run->Running())
-        m_run->Stop();
+    if (run_ && run_->Running())
+        run_->Stop();
 }
 
 CString CCompileDlg::Text(UINT id) const
@@ -73,20 +73,20 @@ CString CCompileDlg::Text(UINT id) const
 void CCompileDlg::DoDataExchange(CDataExchange* dx)
 {
     CDialog::DoDataExchange(dx);
-    const std::pair<int, CWnd*> controls[] = {{IDC_BSP, &m_bsp}, {IDC_LIGHT, &m_light},
-        {IDC_VIS, &m_vis}, {IDC_TAB, &m_tab}, {IDC_NOTJUNC, &m_noTjunc}, {IDC_NOFILL, &m_noFill},
-        {IDC_NOCLIP, &m_noClip}, {IDC_ONLYENTS, &m_onlyEnts}, {IDC_BSPVERBOSE, &m_bspVerbose},
-        {IDC_USEHULLS, &m_useHulls}, {IDC_WATERVIS, &m_waterVis}, {IDC_HULLLABEL, &m_hullLabel},
-        {IDC_HULLNUM, &m_hullNum}, {IDC_HULLSPIN, &m_hullSpin}, {IDC_SUBDIVLABEL, &m_subdivLabel},
-        {IDC_SUBDIVIDE, &m_subdivide}, {IDC_SUBDIVSPIN, &m_subdivSpin}, {IDC_EXTRA, &m_extra},
-        {IDC_DISTSLIDER, &m_distSlider}, {IDC_RANGESLIDER, &m_rangeSlider}, {IDC_NEAR, &m_near},
-        {IDC_FAR, &m_far}, {IDC_DIM, &m_dim}, {IDC_BRIGHT, &m_bright}, {IDC_FAST, &m_fast},
-        {IDC_VISVERBOSE, &m_visVerbose}, {IDC_GILMODE, &m_gilMode}, {IDC_LEVELLABEL, &m_levelLabel},
-        {IDC_TESTLEVEL, &m_testLevel}, {IDC_LEVELSPIN, &m_levelSpin}, {IDC_OUTPUT, &m_output},
-        {IDC_MAPNAME, &m_mapName}, {IDC_BROWSE, &m_browse}, {IDC_ELAPSED, &m_elapsed},
-        {IDC_PROGRESS, &m_progress}, {IDC_START, &m_start}, {IDC_SETDEFAULTS, &m_setDefaults},
-        {IDCANCEL, &m_close}, {IDC_BATCH, &m_batch}, {IDC_REMOVE, &m_remove},
-        {IDC_LAUNCH, &m_launch}, {IDC_CLEAR, &m_clear}};
+    const std::pair<int, CWnd*> controls[] = {{IDC_BSP, &bsp_}, {IDC_LIGHT, &light_},
+        {IDC_VIS, &vis_}, {IDC_TAB, &tab_}, {IDC_NOTJUNC, &noTjunc_}, {IDC_NOFILL, &noFill_},
+        {IDC_NOCLIP, &noClip_}, {IDC_ONLYENTS, &onlyEnts_}, {IDC_BSPVERBOSE, &bspVerbose_},
+        {IDC_USEHULLS, &useHulls_}, {IDC_WATERVIS, &waterVis_}, {IDC_HULLLABEL, &hullLabel_},
+        {IDC_HULLNUM, &hullNum_}, {IDC_HULLSPIN, &hullSpin_}, {IDC_SUBDIVLABEL, &subdivLabel_},
+        {IDC_SUBDIVIDE, &subdivide_}, {IDC_SUBDIVSPIN, &subdivSpin_}, {IDC_EXTRA, &extra_},
+        {IDC_DISTSLIDER, &distSlider_}, {IDC_RANGESLIDER, &rangeSlider_}, {IDC_NEAR, &near_},
+        {IDC_FAR, &far_}, {IDC_DIM, &dim_}, {IDC_BRIGHT, &bright_}, {IDC_FAST, &fast_},
+        {IDC_VISVERBOSE, &visVerbose_}, {IDC_GILMODE, &gilMode_}, {IDC_LEVELLABEL, &levelLabel_},
+        {IDC_TESTLEVEL, &testLevel_}, {IDC_LEVELSPIN, &levelSpin_}, {IDC_OUTPUT, &output_},
+        {IDC_MAPNAME, &mapName_}, {IDC_BROWSE, &browse_}, {IDC_ELAPSED, &elapsed_},
+        {IDC_PROGRESS, &progress_}, {IDC_START, &start_}, {IDC_SETDEFAULTS, &setDefaults_},
+        {IDCANCEL, &close_}, {IDC_BATCH, &batch_}, {IDC_REMOVE, &remove_},
+        {IDC_LAUNCH, &launch_}, {IDC_CLEAR, &clear_}};
     for (const auto& [id, control] : controls)
         DDX_Control(dx, id, *control);
 }
@@ -100,27 +100,27 @@ BOOL CCompileDlg::OnInitDialog()
         ::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
         ::AppendMenuA(menu, MF_STRING, IDM_ABOUTBOX, about);
     }
-    SendMessage(WM_SETICON, ICON_BIG, (LPARAM)m_hIcon);
-    SendMessage(WM_SETICON, ICON_SMALL, (LPARAM)m_hIcon);
+    SendMessage(WM_SETICON, ICON_BIG, (LPARAM)icon_);
+    SendMessage(WM_SETICON, ICON_SMALL, (LPARAM)icon_);
 
-    SetMapPath(InitialMapPath(m_settingsDir, m_args));
-    m_loaded = LoadSettings(m_settingsDir);
-    LoadBspSettings(m_loaded);
-    LoadLightSettings(m_loaded);
-    LoadVisSettings(m_loaded);
-    LoadGeneralSettings(m_loaded);
+    SetMapPath(InitialMapPath(settingsDir_, args_));
+    loaded_ = LoadSettings(settingsDir_);
+    LoadBspSettings(loaded_);
+    LoadLightSettings(loaded_);
+    LoadVisSettings(loaded_);
+    LoadGeneralSettings(loaded_);
     HideLaunchCheck();
     HideSubdivideControls();
-    if (m_settingsMoved)
-        AddOutputLine("The program's folder " + m_programDir + " cannot be written: the settings are "
-            "kept in " + m_settingsDir + kSettingsFile + ".");
+    if (settingsMoved_)
+        AddOutputLine("The program's folder " + programDir_ + " cannot be written: the settings are "
+            "kept in " + settingsDir_ + kSettingsFile + ".");
     SetTimer(kQuitWatchTimerId, 200, &CCompileDlg::QuitWatchTimerProc);
     return TRUE;
 }
 
 void CCompileDlg::SetMapPath(const std::string& path)
 {
-    m_mapName.SetWindowText(path.c_str());
+    mapName_.SetWindowText(path.c_str());
     // The program's name first, so its window is told from the editor's and the workstation's.
     SetWindowText(("Kilnset - " + path).c_str());
 }
@@ -128,7 +128,7 @@ void CCompileDlg::SetMapPath(const std::string& path)
 std::string CCompileDlg::MapFieldText() const
 {
     CString text;
-    m_mapName.GetWindowText(text);
+    mapName_.GetWindowText(text);
     return text.str();
 }
 
@@ -136,89 +136,89 @@ std::string CCompileDlg::MapFieldText() const
 
 void CCompileDlg::LoadBspSettings(const CompileSettings& s)
 {
-    m_bsp.SetCheck(s.bsp ? BST_CHECKED : BST_UNCHECKED);
+    bsp_.SetCheck(s.bsp ? BST_CHECKED : BST_UNCHECKED);
     OnBspCheck();
     const BspOptions& b = s.bspOptions;
-    m_noTjunc.SetCheck(b.noTjunc);
-    m_noFill.SetCheck(b.noFill);
-    m_noClip.SetCheck(b.noClip);
-    m_onlyEnts.SetCheck(b.onlyEnts);
-    m_bspVerbose.SetCheck(b.verbose);
-    m_useHulls.SetCheck(b.useHulls);
-    m_waterVis.SetCheck(b.waterVis);
-    m_hullSpin.SetBuddy(&m_hullNum);
-    m_hullSpin.SetRange(0, 5);
-    m_hullSpin.SetPos((int)LeadingInt(b.hullNum.c_str()));
+    noTjunc_.SetCheck(b.noTjunc);
+    noFill_.SetCheck(b.noFill);
+    noClip_.SetCheck(b.noClip);
+    onlyEnts_.SetCheck(b.onlyEnts);
+    bspVerbose_.SetCheck(b.verbose);
+    useHulls_.SetCheck(b.useHulls);
+    waterVis_.SetCheck(b.waterVis);
+    hullSpin_.SetBuddy(&hullNum_);
+    hullSpin_.SetRange(0, 5);
+    hullSpin_.SetPos((int)LeadingInt(b.hullNum.c_str()));
     ShowBspPage(SW_SHOW);
 }
 
 void CCompileDlg::LoadLightSettings(const CompileSettings& s)
 {
-    m_light.SetCheck(s.light ? BST_CHECKED : BST_UNCHECKED);
+    light_.SetCheck(s.light ? BST_CHECKED : BST_UNCHECKED);
     OnLightCheck();
-    m_extra.SetCheck(s.extra);
-    m_distSlider.SetRange(0, 200);
-    m_rangeSlider.SetRange(0, 200);
-    m_distSlider.SetPos(s.distPos);
-    m_distSlider.SetTicFreq(100);
-    m_rangeSlider.SetPos(s.rangePos);
-    m_rangeSlider.SetTicFreq(50);
+    extra_.SetCheck(s.extra);
+    distSlider_.SetRange(0, 200);
+    rangeSlider_.SetRange(0, 200);
+    distSlider_.SetPos(s.distPos);
+    distSlider_.SetTicFreq(100);
+    rangeSlider_.SetPos(s.rangePos);
+    rangeSlider_.SetTicFreq(50);
     ShowLightPage(SW_HIDE);
 }
 
 void CCompileDlg::LoadVisSettings(const CompileSettings& s)
 {
-    m_vis.SetCheck(s.vis ? BST_CHECKED : BST_UNCHECKED);
+    vis_.SetCheck(s.vis ? BST_CHECKED : BST_UNCHECKED);
     OnVisCheck();
     const VisOptions& v = s.visOptions;
-    m_fast.SetCheck(v.fast);
-    m_visVerbose.SetCheck(v.verbose);
-    m_gilMode.SetCheck(v.gilMode);
-    m_levelSpin.SetBuddy(&m_testLevel);
-    m_levelSpin.SetRange(1, 4);
-    m_levelSpin.SetPos((int)LeadingInt(v.testLevel.c_str()));
+    fast_.SetCheck(v.fast);
+    visVerbose_.SetCheck(v.verbose);
+    gilMode_.SetCheck(v.gilMode);
+    levelSpin_.SetBuddy(&testLevel_);
+    levelSpin_.SetRange(1, 4);
+    levelSpin_.SetPos((int)LeadingInt(v.testLevel.c_str()));
     ShowVisPage(SW_HIDE);
 }
 
 void CCompileDlg::LoadGeneralSettings(const CompileSettings& s)
 {
     for (UINT id : {IDS_BSPTAB, IDS_LIGHTTAB, IDS_VISTAB})
-        m_tab.InsertItem(m_tab.GetItemCount(), Text(id));
-    m_progress.SetRange(0, 10);
-    m_progress.SetStep(1);
-    m_remove.SetCheck(s.remove);
-    m_launch.SetCheck(BST_UNCHECKED);
+        tab_.InsertItem(tab_.GetItemCount(), Text(id));
+    progress_.SetRange(0, 10);
+    progress_.SetStep(1);
+    remove_.SetCheck(s.remove);
+    launch_.SetCheck(BST_UNCHECKED);
     OnLaunchCheck();
 }
 
 CompileSettings CCompileDlg::SettingsFromControls() const
 {
-    CompileSettings s = m_loaded;
-    s.bsp = Checked(m_bsp);
-    s.light = Checked(m_light);
-    s.vis = Checked(m_vis);
-    s.remove = Checked(m_remove);
-    s.launch = Checked(m_launch);
-    s.createBatch = Checked(m_batch);
+    CompileSettings s = loaded_;
+    s.bsp = Checked(bsp_);
+    s.light = Checked(light_);
+    s.vis = Checked(vis_);
+    s.remove = Checked(remove_);
+    s.launch = Checked(launch_);
+    s.createBatch = Checked(batch_);
     BspOptions& b = s.bspOptions;
-    b.noTjunc = Checked(m_noTjunc);
-    b.noFill = Checked(m_noFill);
-    b.noClip = Checked(m_noClip);
-    b.onlyEnts = Checked(m_onlyEnts);
-    b.verbose = Checked(m_bspVerbose);
-    b.useHulls = Checked(m_useHulls);
-    b.waterVis = Checked(m_waterVis);
+    b.noTjunc = Checked(noTjunc_);
+    b.noFill = Checked(noFill_);
+    b.noClip = Checked(noClip_);
+    b.onlyEnts = Checked(onlyEnts_);
+    b.verbose = Checked(bspVerbose_);
+    b.useHulls = Checked(useHulls_);
+    b.waterVis = Checked(waterVis_);
     CString text;
-    m_hullNum.GetWindowText(text);
+    hullNum_.GetWindowText(text);
     b.hullNum = text.str();
-    s.extra = Checked(m_extra);
-    s.distPos = m_distSlider.GetPos();
-    s.rangePos = m_rangeSlider.GetPos();
+    s.extra = Checked(extra_);
+    s.distPos = distSlider_.GetPos();
+    s.rangePos = rangeSlider_.GetPos();
     VisOptions& v = s.visOptions;
-    v.fast = Checked(m_fast);
-    v.verbose = Checked(m_visVerbose);
-    v.gilMode = Checked(m_gilMode);
-    m_testLevel.GetWindowText(text);
+    v.fast = Checked(fast_);
+    v.verbose = Checked(visVerbose_);
+    v.gilMode = Checked(gilMode_);
+    testLevel_.GetWindowText(text);
     v.testLevel = text.str();
     return s;
 }
@@ -227,17 +227,17 @@ void CCompileDlg::SaveSettings()
 {
     CompileSettings s = SettingsFromControls();
     // The spin positions are kept, whatever the fields hold.
-    s.bspOptions.hullNum = std::to_string(m_hullSpin.GetPos32());
-    s.visOptions.testLevel = std::to_string(m_levelSpin.GetPos32());
-    if (kilnset::SaveSettings(m_settingsDir, s))
+    s.bspOptions.hullNum = std::to_string(hullSpin_.GetPos32());
+    s.visOptions.testLevel = std::to_string(levelSpin_.GetPos32());
+    if (kilnset::SaveSettings(settingsDir_, s))
         return;
     // Nothing is lost silently: the settings go to the settings folder, and the box says so.
     DWORD err = GetLastError();
-    std::string text = "The settings could not be saved in " + m_settingsDir + kSettingsFile;
+    std::string text = "The settings could not be saved in " + settingsDir_ + kSettingsFile;
     if (std::string why = SystemErrorText(err); !why.empty())
         text += ": " + why;
     std::string fallback = FallbackSettingsFolder();
-    if (!fallback.empty() && fallback != m_settingsDir && kilnset::SaveSettings(fallback, s))
+    if (!fallback.empty() && fallback != settingsDir_ && kilnset::SaveSettings(fallback, s))
         text += "\nThey are saved in " + fallback + kSettingsFile + " instead.";
     CString title;
     GetWindowText(title);
@@ -247,36 +247,36 @@ void CCompileDlg::SaveSettings()
 void CCompileDlg::SetBspDefaults()
 {
     for (CButton* b :
-        {&m_noTjunc, &m_noFill, &m_noClip, &m_onlyEnts, &m_bspVerbose, &m_useHulls, &m_waterVis})
+        {&noTjunc_, &noFill_, &noClip_, &onlyEnts_, &bspVerbose_, &useHulls_, &waterVis_})
         b->SetCheck(BST_UNCHECKED);
-    m_hullSpin.SetPos(0);
+    hullSpin_.SetPos(0);
 }
 
 void CCompileDlg::SetLightDefaults()
 {
-    m_extra.SetCheck(BST_UNCHECKED);
-    m_distSlider.SetPos(100);
-    m_rangeSlider.SetPos(50);
+    extra_.SetCheck(BST_UNCHECKED);
+    distSlider_.SetPos(100);
+    rangeSlider_.SetPos(50);
 }
 
 void CCompileDlg::SetVisDefaults()
 {
-    m_fast.SetCheck(BST_UNCHECKED);
-    m_visVerbose.SetCheck(BST_UNCHECKED);
-    m_levelSpin.SetPos(2);
-    m_gilMode.SetCheck(BST_CHECKED);
+    fast_.SetCheck(BST_UNCHECKED);
+    visVerbose_.SetCheck(BST_UNCHECKED);
+    levelSpin_.SetPos(2);
+    gilMode_.SetCheck(BST_CHECKED);
 }
 
 void CCompileDlg::SetGeneralDefaults()
 {
-    m_bsp.SetCheck(BST_CHECKED);
+    bsp_.SetCheck(BST_CHECKED);
     OnBspCheck();
-    m_light.SetCheck(BST_UNCHECKED);
+    light_.SetCheck(BST_UNCHECKED);
     OnLightCheck();
-    m_vis.SetCheck(BST_UNCHECKED);
+    vis_.SetCheck(BST_UNCHECKED);
     OnVisCheck();
-    m_remove.SetCheck(BST_CHECKED);
-    m_launch.SetCheck(BST_UNCHECKED);
+    remove_.SetCheck(BST_CHECKED);
+    launch_.SetCheck(BST_UNCHECKED);
     OnLaunchCheck();
 }
 
@@ -292,66 +292,66 @@ void CCompileDlg::OnSetDefaults()
 
 void CCompileDlg::EnableBspPage(BOOL enable)
 {
-    for (CWnd* w : {(CWnd*)&m_noTjunc, (CWnd*)&m_noFill, (CWnd*)&m_noClip, (CWnd*)&m_onlyEnts,
-             (CWnd*)&m_bspVerbose, (CWnd*)&m_useHulls, (CWnd*)&m_hullNum, (CWnd*)&m_hullLabel,
-             (CWnd*)&m_hullSpin, (CWnd*)&m_waterVis})
+    for (CWnd* w : {(CWnd*)&noTjunc_, (CWnd*)&noFill_, (CWnd*)&noClip_, (CWnd*)&onlyEnts_,
+             (CWnd*)&bspVerbose_, (CWnd*)&useHulls_, (CWnd*)&hullNum_, (CWnd*)&hullLabel_,
+             (CWnd*)&hullSpin_, (CWnd*)&waterVis_})
         w->EnableWindow(enable);
 }
 
 void CCompileDlg::EnableLightPage(BOOL enable)
 {
-    for (CWnd* w : {(CWnd*)&m_extra, (CWnd*)&m_distSlider, (CWnd*)&m_rangeSlider, (CWnd*)&m_far,
-             (CWnd*)&m_bright, (CWnd*)&m_dim, (CWnd*)&m_near})
+    for (CWnd* w : {(CWnd*)&extra_, (CWnd*)&distSlider_, (CWnd*)&rangeSlider_, (CWnd*)&far_,
+             (CWnd*)&bright_, (CWnd*)&dim_, (CWnd*)&near_})
         w->EnableWindow(enable);
 }
 
 void CCompileDlg::EnableVisPage(BOOL enable)
 {
-    for (CWnd* w : {(CWnd*)&m_fast, (CWnd*)&m_visVerbose, (CWnd*)&m_levelSpin, (CWnd*)&m_testLevel,
-             (CWnd*)&m_levelLabel, (CWnd*)&m_gilMode})
+    for (CWnd* w : {(CWnd*)&fast_, (CWnd*)&visVerbose_, (CWnd*)&levelSpin_, (CWnd*)&testLevel_,
+             (CWnd*)&levelLabel_, (CWnd*)&gilMode_})
         w->EnableWindow(enable);
 }
 
 void CCompileDlg::EnableGeneralControls(BOOL enable)
 {
-    for (CWnd* w : {(CWnd*)&m_browse, (CWnd*)&m_bsp, (CWnd*)&m_light, (CWnd*)&m_vis,
-             (CWnd*)&m_launch, (CWnd*)&m_remove, (CWnd*)&m_close, (CWnd*)&m_clear,
-             (CWnd*)&m_setDefaults, (CWnd*)&m_mapName})
+    for (CWnd* w : {(CWnd*)&browse_, (CWnd*)&bsp_, (CWnd*)&light_, (CWnd*)&vis_,
+             (CWnd*)&launch_, (CWnd*)&remove_, (CWnd*)&close_, (CWnd*)&clear_,
+             (CWnd*)&setDefaults_, (CWnd*)&mapName_})
         w->EnableWindow(enable);
 }
 
 void CCompileDlg::ShowBspPage(int show)
 {
-    for (CWnd* w : {(CWnd*)&m_noTjunc, (CWnd*)&m_noFill, (CWnd*)&m_noClip, (CWnd*)&m_onlyEnts,
-             (CWnd*)&m_bspVerbose, (CWnd*)&m_useHulls, (CWnd*)&m_hullNum, (CWnd*)&m_hullLabel,
-             (CWnd*)&m_hullSpin, (CWnd*)&m_waterVis})
+    for (CWnd* w : {(CWnd*)&noTjunc_, (CWnd*)&noFill_, (CWnd*)&noClip_, (CWnd*)&onlyEnts_,
+             (CWnd*)&bspVerbose_, (CWnd*)&useHulls_, (CWnd*)&hullNum_, (CWnd*)&hullLabel_,
+             (CWnd*)&hullSpin_, (CWnd*)&waterVis_})
         w->ShowWindow(show);
 }
 
 void CCompileDlg::ShowLightPage(int show)
 {
-    for (CWnd* w : {(CWnd*)&m_extra, (CWnd*)&m_distSlider, (CWnd*)&m_rangeSlider, (CWnd*)&m_far,
-             (CWnd*)&m_bright, (CWnd*)&m_dim, (CWnd*)&m_near})
+    for (CWnd* w : {(CWnd*)&extra_, (CWnd*)&distSlider_, (CWnd*)&rangeSlider_, (CWnd*)&far_,
+             (CWnd*)&bright_, (CWnd*)&dim_, (CWnd*)&near_})
         w->ShowWindow(show);
 }
 
 void CCompileDlg::ShowVisPage(int show)
 {
-    for (CWnd* w : {(CWnd*)&m_fast, (CWnd*)&m_visVerbose, (CWnd*)&m_levelSpin, (CWnd*)&m_testLevel,
-             (CWnd*)&m_levelLabel, (CWnd*)&m_gilMode})
+    for (CWnd* w : {(CWnd*)&fast_, (CWnd*)&visVerbose_, (CWnd*)&levelSpin_, (CWnd*)&testLevel_,
+             (CWnd*)&levelLabel_, (CWnd*)&gilMode_})
         w->ShowWindow(show);
 }
 
 void CCompileDlg::UpdateStartButton()
 {
-    m_start.EnableWindow(Checked(m_bsp) || Checked(m_light) || Checked(m_vis));
+    start_.EnableWindow(Checked(bsp_) || Checked(light_) || Checked(vis_));
 }
 
-void CCompileDlg::HideLaunchCheck() { m_launch.ShowWindow(SW_HIDE); }
+void CCompileDlg::HideLaunchCheck() { launch_.ShowWindow(SW_HIDE); }
 
 void CCompileDlg::HideSubdivideControls()
 {
-    for (CWnd* w : {(CWnd*)&m_subdivLabel, (CWnd*)&m_subdivide, (CWnd*)&m_subdivSpin}) {
+    for (CWnd* w : {(CWnd*)&subdivLabel_, (CWnd*)&subdivide_, (CWnd*)&subdivSpin_}) {
         w->ShowWindow(SW_HIDE);
         w->EnableWindow(FALSE);
     }
@@ -359,37 +359,37 @@ void CCompileDlg::HideSubdivideControls()
 
 void CCompileDlg::OnBspCheck()
 {
-    bool on = Checked(m_bsp);
+    bool on = Checked(bsp_);
     EnableBspPage(on);
     if (on)
-        m_start.EnableWindow(TRUE);
+        start_.EnableWindow(TRUE);
     else
         UpdateStartButton();
 }
 
 void CCompileDlg::OnLightCheck()
 {
-    bool on = Checked(m_light);
+    bool on = Checked(light_);
     EnableLightPage(on);
     if (on)
-        m_start.EnableWindow(TRUE);
+        start_.EnableWindow(TRUE);
     else
         UpdateStartButton();
 }
 
 void CCompileDlg::OnVisCheck()
 {
-    bool on = Checked(m_vis);
+    bool on = Checked(vis_);
     EnableVisPage(on);
     if (on)
-        m_start.EnableWindow(TRUE);
+        start_.EnableWindow(TRUE);
     else
         UpdateStartButton();
 }
 
 void CCompileDlg::OnSelchangeTab(NMHDR*, LRESULT* result)
 {
-    int tab = m_tab.GetCurSel();
+    int tab = tab_.GetCurSel();
     ShowBspPage(tab == 0 ? SW_SHOW : SW_HIDE);
     ShowLightPage(tab == 1 ? SW_SHOW : SW_HIDE);
     ShowVisPage(tab == 2 ? SW_SHOW : SW_HIDE);
@@ -399,20 +399,20 @@ void CCompileDlg::OnSelchangeTab(NMHDR*, LRESULT* result)
 
 void CCompileDlg::OnBatchCheck()
 {
-    if (!m_compiling)
-        m_start.SetWindowText(Text(Checked(m_batch) ? IDS_MAKEBATCH : IDS_START));
+    if (!compiling_)
+        start_.SetWindowText(Text(Checked(batch_) ? IDS_MAKEBATCH : IDS_START));
 }
 
 void CCompileDlg::OnLaunchCheck()
 {
-    m_close.SetWindowText(Text(Checked(m_launch) ? IDS_LAUNCH : IDS_CLOSE));
+    close_.SetWindowText(Text(Checked(launch_) ? IDS_LAUNCH : IDS_CLOSE));
 }
 
 void CCompileDlg::OnClearOutput()
 {
-    m_output.ResetContent();
-    m_maxLineWidth = 0;
-    m_output.SetHorizontalExtent(0);
+    output_.ResetContent();
+    maxLineWidth_ = 0;
+    output_.SetHorizontalExtent(0);
 }
 
 void CCompileDlg::OnBrowse()
@@ -442,9 +442,9 @@ void CCompileDlg::OnBrowse()
 
 void CCompileDlg::OnStartCompiling()
 {
-    if (m_compiling)
+    if (compiling_)
         StopCompiling();
-    else if (Checked(m_batch))
+    else if (Checked(batch_))
         WriteBatchFile();
     else
         StartCompiling();
@@ -460,40 +460,40 @@ void CCompileDlg::StartCompiling()
     CompileSettings s = SettingsFromControls();
     if (!s.AnyStage())
         return;
-    m_compiling = 1;
-    m_start.SetWindowText(Text(IDS_STOP));
+    compiling_ = 1;
+    start_.SetWindowText(Text(IDS_STOP));
     EnableBspPage(FALSE);
     EnableLightPage(FALSE);
     EnableVisPage(FALSE);
     EnableGeneralControls(FALSE);
-    m_progress.SetPos(0);
-    m_elapsed.ShowWindow(SW_SHOW);
-    m_progress.ShowWindow(SW_SHOW);
-    m_timerId = StartElapsedTimer();
-    m_mapPath = MapFieldText();
+    progress_.SetPos(0);
+    elapsed_.ShowWindow(SW_SHOW);
+    progress_.ShowWindow(SW_SHOW);
+    timerId_ = StartElapsedTimer();
+    mapPath_ = MapFieldText();
     // A run that cannot begin ends inside Start, through RunFinished.
-    m_run->Start(s, m_mapPath, m_timerId == kElapsedTimerId);
+    run_->Start(s, mapPath_, timerId_ == kElapsedTimerId);
 }
 
 void CCompileDlg::StopCompiling()
 {
-    if (m_compiling)
-        m_run->Stop();
+    if (compiling_)
+        run_->Stop();
 }
 
 UINT CCompileDlg::CompileThreadProc(CCompileDlg* dialog, DWORD timeoutMs)
 {
-    if (dialog && dialog->m_compiling && dialog->m_run->Running())
-        dialog->m_run->Poll(timeoutMs);
+    if (dialog && dialog->compiling_ && dialog->run_->Running())
+        dialog->run_->Poll(timeoutMs);
     return 0;
 }
 
 void CALLBACK CCompileDlg::ElapsedTimerProc(HWND hwnd, UINT, UINT_PTR, DWORD)
 {
     auto* dlg = dynamic_cast<CCompileDlg*>(CWnd::FromHandlePermanent(hwnd));
-    if (!dlg || !dlg->m_compiling)
+    if (!dlg || !dlg->compiling_)
         return;
-    dlg->m_run->Tick();
+    dlg->run_->Tick();
     // Output keeps coming while another window's loop (a message box) runs.
     CompileThreadProc(dlg, 0);
 }
@@ -502,7 +502,7 @@ void CALLBACK CCompileDlg::QuitWatchTimerProc(HWND hwnd, UINT, UINT_PTR, DWORD)
 {
     auto* dlg = dynamic_cast<CCompileDlg*>(CWnd::FromHandlePermanent(hwnd));
     // A question box open on top finishes first; the next tick ends the dialog.
-    if (!dlg || dlg->m_asking || !QuitRequested())
+    if (!dlg || dlg->asking_ || !QuitRequested())
         return;
     dlg->KillTimer(kQuitWatchTimerId);
     dlg->StopSaveAndClose();
@@ -510,82 +510,82 @@ void CALLBACK CCompileDlg::QuitWatchTimerProc(HWND hwnd, UINT, UINT_PTR, DWORD)
 
 LRESULT CCompileDlg::OnKickIdle(WPARAM, LPARAM)
 {
-    if (!m_compiling || !m_run->Running())
+    if (!compiling_ || !run_->Running())
         return FALSE;
     // Waits a little for the stage, then hands the loop back for input.
     CompileThreadProc(this, 20);
-    return m_run->Running();
+    return run_->Running();
 }
 
 void CCompileDlg::RunFinished(bool failed)
 {
-    m_lastRunFailed = failed ? 1 : 0;
+    lastRunFailed_ = failed ? 1 : 0;
     if (!m_hWnd)
         return;
-    m_close.EnableWindow(TRUE);
-    m_elapsed.SetWindowText(Text(IDS_COMPILING));
-    m_elapsed.ShowWindow(SW_HIDE);
-    m_progress.ShowWindow(SW_HIDE);
-    m_compiling = 0;
-    m_start.SetWindowText(Text(Checked(m_batch) ? IDS_MAKEBATCH : IDS_START));
-    if (m_timerId == kElapsedTimerId) {
+    close_.EnableWindow(TRUE);
+    elapsed_.SetWindowText(Text(IDS_COMPILING));
+    elapsed_.ShowWindow(SW_HIDE);
+    progress_.ShowWindow(SW_HIDE);
+    compiling_ = 0;
+    start_.SetWindowText(Text(Checked(batch_) ? IDS_MAKEBATCH : IDS_START));
+    if (timerId_ == kElapsedTimerId) {
         KillTimer(kElapsedTimerId);
     } else {
         CString title;
         GetWindowText(title);
         MessageBox(Text(IDS_BADTIMER), title, MB_ICONEXCLAMATION | MB_OK);
     }
-    m_timerId = 0;
+    timerId_ = 0;
     ReenableControls();
 }
 
 void CCompileDlg::ReenableControls()
 {
-    EnableBspPage(Checked(m_bsp));
-    EnableLightPage(Checked(m_light));
-    EnableVisPage(Checked(m_vis));
+    EnableBspPage(Checked(bsp_));
+    EnableLightPage(Checked(light_));
+    EnableVisPage(Checked(vis_));
     EnableGeneralControls(TRUE);
     UpdateStartButton();
 }
 
 void CCompileDlg::WriteBatchFile()
 {
-    kilnset::WriteBatchFile(m_settingsDir, MapFieldText(), SettingsFromControls(), *this);
+    kilnset::WriteBatchFile(settingsDir_, MapFieldText(), SettingsFromControls(), *this);
 }
 
 // Output.
 
 void CCompileDlg::AddOutputLine(const std::string& line)
 {
-    if (!m_output.m_hWnd)
+    if (!output_.m_hWnd)
         return;
-    int index = m_output.AddString(line.c_str());
+    int index = output_.AddString(line.c_str());
     if (index >= 0)
-        m_output.SetCaretIndex(index, TRUE);
+        output_.SetCaretIndex(index, TRUE);
     // The horizontal scroll bar reaches the end of the longest line.
-    if (HDC dc = ::GetDC(m_output.m_hWnd)) {
-        HGDIOBJ old = ::SelectObject(dc, (HGDIOBJ)m_output.GetFont());
+    if (HDC dc = ::GetDC(output_.m_hWnd)) {
+        HGDIOBJ old = ::SelectObject(dc, (HGDIOBJ)output_.GetFont());
         SIZE size{};
         ::GetTextExtentPoint32A(dc, line.c_str(), (int)line.size(), &size);
         ::SelectObject(dc, old);
-        ::ReleaseDC(m_output.m_hWnd, dc);
-        if (size.cx + 8 > m_maxLineWidth) {
-            m_maxLineWidth = size.cx + 8;
-            m_output.SetHorizontalExtent(m_maxLineWidth);
+        ::ReleaseDC(output_.m_hWnd, dc);
+        if (size.cx + 8 > maxLineWidth_) {
+            maxLineWidth_ = size.cx + 8;
+            output_.SetHorizontalExtent(maxLineWidth_);
         }
     }
 }
 
 void CCompileDlg::ShowElapsed(const std::string& text)
 {
-    if (m_elapsed.m_hWnd)
-        m_elapsed.SetWindowText(text.c_str());
+    if (elapsed_.m_hWnd)
+        elapsed_.SetWindowText(text.c_str());
 }
 
 void CCompileDlg::SetProgress(int position)
 {
-    if (m_progress.m_hWnd)
-        m_progress.SetPos(position);
+    if (progress_.m_hWnd)
+        progress_.SetPos(position);
 }
 
 void CCompileDlg::Alert(const std::string& text)
@@ -603,11 +603,11 @@ bool CCompileDlg::ConfirmCloseDuringRun()
 {
     CString title;
     GetWindowText(title);
-    m_asking = true;
+    asking_ = true;
     bool yes = MessageBox("A compile is running. Stop it and close Kilnset?", title,
                    MB_YESNO | MB_ICONQUESTION)
         == IDYES;
-    m_asking = false;
+    asking_ = false;
     return yes;
 }
 
@@ -615,7 +615,7 @@ void CCompileDlg::OnCancel()
 {
     // Close, Esc or the close box during a run asks first; Yes ends the run before anything is
     // saved.
-    if (m_compiling && !ConfirmCloseDuringRun())
+    if (compiling_ && !ConfirmCloseDuringRun())
         return;
     StopSaveAndClose();
 }
@@ -623,7 +623,7 @@ void CCompileDlg::OnCancel()
 void CCompileDlg::StopSaveAndClose()
 {
     StopCompiling();
-    m_exitCode = ExitCode(Checked(m_launch), m_run->LastRunFailed(), m_run->LastRunStopped());
+    exitCode_ = ExitCode(Checked(launch_), run_->LastRunFailed(), run_->LastRunStopped());
     SaveSettings();
     CDialog::OnCancel();
 }
@@ -631,7 +631,7 @@ void CCompileDlg::StopSaveAndClose()
 void CCompileDlg::OnClose()
 {
     // The close box also works during a run (Close itself is disabled then).
-    if (m_compiling)
+    if (compiling_)
         OnCancel();
     else
         Default();
@@ -667,11 +667,11 @@ void CCompileDlg::OnPaint()
     int cx = ::GetSystemMetrics(SM_CXICON), cy = ::GetSystemMetrics(SM_CYICON);
     RECT r;
     GetClientRect(&r);
-    ::DrawIcon(dc, (r.right - r.left - cx + 1) / 2, (r.bottom - r.top - cy + 1) / 2, m_hIcon);
+    ::DrawIcon(dc, (r.right - r.left - cx + 1) / 2, (r.bottom - r.top - cy + 1) / 2, icon_);
     ::EndPaint(m_hWnd, &ps);
 }
 
-HCURSOR CCompileDlg::OnQueryDragIcon() { return (HCURSOR)m_hIcon; }
+HCURSOR CCompileDlg::OnQueryDragIcon() { return (HCURSOR)icon_; }
 
 LRESULT CCompileDlg::OnQueryDragIconMessage(WPARAM, LPARAM) { return (LRESULT)OnQueryDragIcon(); }
 
@@ -684,14 +684,14 @@ BOOL CCompileDlg::PreTranslateMessage(MSG* msg)
     }
     // The second click of a double click on Start would stop the run the first one started (or
     // start again what it stopped): a double click counts as one click.
-    if (msg->message == WM_LBUTTONDBLCLK && m_start.m_hWnd && msg->hwnd == m_start.m_hWnd)
+    if (msg->message == WM_LBUTTONDBLCLK && start_.m_hWnd && msg->hwnd == start_.m_hWnd)
         return TRUE;
     return CDialog::PreTranslateMessage(msg);
 }
 
 void CCompileDlg::CopySelectionToClipboard()
 {
-    int n = m_output.GetSelCount();
+    int n = output_.GetSelCount();
     if (n <= 0)
         return;
     std::unique_ptr<int[]> buffer(new (std::nothrow) int[(size_t)n + 1]);
@@ -699,14 +699,14 @@ void CCompileDlg::CopySelectionToClipboard()
         AddOutputLine("Failed to Allocate memory for data buffer.");
         return;
     }
-    int got = m_output.GetSelItems(n, buffer.get());
+    int got = output_.GetSelItems(n, buffer.get());
     std::vector<int> indices(buffer.get(), buffer.get() + std::clamp(got, 0, n));
     // The lines in ascending index order, each with its line end.
     std::sort(indices.begin(), indices.end());
     std::string text;
     for (int i : indices) {
         CString line;
-        m_output.GetText(i, line);
+        output_.GetText(i, line);
         text += line.str() + "\r\n";
     }
     PutTextOnClipboard(text);

@@ -37,9 +37,9 @@ public:
         std::string settingsFolder = "", CWnd* parent = nullptr);
     ~CCompileDlg() override;
 
-    int GetExitCode() const { return m_exitCode; }
-    bool IsCompiling() const { return m_compiling != 0; }
-    kilnset::CompileRun& Run() { return *m_run; }
+    int GetExitCode() const { return exitCode_; }
+    bool IsCompiling() const { return compiling_ != 0; }
+    kilnset::CompileRun& Run() { return *run_; }
     // The options as the controls show them.
     kilnset::CompileSettings SettingsFromControls() const;
     // The selected output lines, each with CR LF, to the clipboard; nothing when none is selected.
@@ -54,27 +54,29 @@ public:
     void RunFinished(bool failed) override;
 
     BOOL PreTranslateMessage(MSG* msg) override;
+    HICON Icon() const { return icon_; }
 
+private:
     // The controls.
-    CButton m_bsp, m_light, m_vis;
-    CTabCtrl m_tab;
-    CButton m_noTjunc, m_noFill, m_noClip, m_onlyEnts, m_bspVerbose, m_useHulls, m_waterVis;
-    CStatic m_hullLabel, m_subdivLabel;
-    CEdit m_hullNum, m_subdivide;
-    CSpinButtonCtrl m_hullSpin, m_subdivSpin;
-    CButton m_extra;
-    CSliderCtrl m_distSlider, m_rangeSlider;
-    CStatic m_near, m_far, m_dim, m_bright;
-    CButton m_fast, m_visVerbose, m_gilMode;
-    CStatic m_levelLabel;
-    CEdit m_testLevel;
-    CSpinButtonCtrl m_levelSpin;
-    CListBox m_output;
-    CEdit m_mapName;
-    CButton m_browse;
-    CStatic m_elapsed;
-    CProgressCtrl m_progress;
-    CButton m_start, m_setDefaults, m_close, m_batch, m_remove, m_launch, m_clear;
+    CButton bsp_, light_, vis_;
+    CTabCtrl tab_;
+    CButton noTjunc_, noFill_, noClip_, onlyEnts_, bspVerbose_, useHulls_, waterVis_;
+    CStatic hullLabel_, subdivLabel_;
+    CEdit hullNum_, subdivide_;
+    CSpinButtonCtrl hullSpin_, subdivSpin_;
+    CButton extra_;
+    CSliderCtrl distSlider_, rangeSlider_;
+    CStatic near_, far_, dim_, bright_;
+    CButton fast_, visVerbose_, gilMode_;
+    CStatic levelLabel_;
+    CEdit testLevel_;
+    CSpinButtonCtrl levelSpin_;
+    CListBox output_;
+    CEdit mapName_;
+    CButton browse_;
+    CStatic elapsed_;
+    CProgressCtrl progress_;
+    CButton start_, setDefaults_, close_, batch_, remove_, launch_, clear_;
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
@@ -141,24 +143,22 @@ private:
     std::string MapFieldText() const;
     CString Text(UINT id) const;
 
-    std::vector<std::string> m_args;
-    std::string m_settingsDir;
-    bool m_settingsMoved = false; // the program's folder cannot be written
-    kilnset::CompileSettings m_loaded; // what gui.INI held, for the keys the dialog has no room for
-    int m_maxLineWidth = 0;
+    std::vector<std::string> args_;
+    std::string settingsDir_;
+    bool settingsMoved_ = false; // the program's folder cannot be written
+    kilnset::CompileSettings loaded_; // what gui.INI held, for the keys the dialog has no room for
+    int maxLineWidth_ = 0;
 
-public:
     // The fields the dialog keeps beside its controls.
-    std::string m_programDir;
-    int m_compiling = 0;
-    UINT_PTR m_timerId = 0;
-    std::string m_mapPath;
-    HICON m_hIcon = nullptr;
-    int m_exitCode = 0;
-    bool m_asking = false;
-    int m_lastRunFailed = 0;
+    std::string programDir_;
+    int compiling_ = 0;
+    UINT_PTR timerId_ = 0;
+    std::string mapPath_;
+    HICON icon_ = nullptr;
+    int exitCode_ = 0;
+    bool asking_ = false;
+    int lastRunFailed_ = 0;
 
-private:
     // Declared last: a run still going when the dialog goes is stopped while the rest is alive.
-    std::unique_ptr<kilnset::CompileRun> m_run;
+    std::unique_ptr<kilnset::CompileRun> run_;
 };

@@ -5,22 +5,22 @@
 #include "compile/CompileDialog.h"
 #include "compile/resources/resource.h"
 
-CCompilerApp::CCompilerApp(std::vector<std::string> args)
-    : CWinApp("Kilnset"), m_args(std::move(args))
+CCompilerApp::CCompilerApp(std::vector<std::string> arguments)
+    : CWinApp("Kilnset"), args(std::move(arguments))
 {}
 
 BOOL CCompilerApp::InitInstance()
 {
-    m_exitCode = 0;
+    exitCode = 0;
     if (!AfxOleInit()) {
         AfxMessageBox(IDS_OLEFAILED);
         return FALSE;
     }
     AfxEnableControlContainer();
-    CCompileDlg dlg(m_args, m_programFolder, m_settingsFolder);
+    CCompileDlg dlg(args, programFolder, settingsFolder);
     m_pMainWnd = &dlg;
     dlg.DoModal();
-    m_exitCode = dlg.GetExitCode();
+    exitCode = dlg.GetExitCode();
     m_pMainWnd = nullptr;
     return FALSE;
 }
@@ -30,7 +30,7 @@ CCompilerAboutDlg::CCompilerAboutDlg(CWnd* parent) : CDialog(IDD_ABOUTBOX, paren
 BOOL CClipboardTextSource::SetText(const std::string& text)
 {
     Empty();
-    m_hGlobal = nullptr;
+    global_ = nullptr;
     HGLOBAL block = ::GlobalAlloc(GMEM_FIXED, text.size() + 1);
     if (!block)
         return FALSE;
@@ -42,7 +42,7 @@ BOOL CClipboardTextSource::SetText(const std::string& text)
     std::memcpy(p, text.c_str(), text.size() + 1);
     ::GlobalUnlock(block);
     CacheGlobalData(CF_TEXT, block);
-    m_hGlobal = block;
+    global_ = block;
     SetClipboard();
     return TRUE;
 }

@@ -15,12 +15,12 @@ public:
 
     // Runs the whole program: OLE, the dialog, its exit code; FALSE, so that no loop follows.
     BOOL InitInstance() override;
-    int ExitInstance() override { return m_exitCode; }
+    int ExitInstance() override { return exitCode; }
 
-    int m_exitCode = 0;
-    std::vector<std::string> m_args;
+    int exitCode = 0;
+    std::vector<std::string> args;
     // Where the libraries and the settings are; empty for the program's own folder.
-    std::string m_programFolder, m_settingsFolder;
+    std::string programFolder, settingsFolder;
 };
 
 class CCompilerAboutDlg : public CDialog {
@@ -35,5 +35,5 @@ public:
     BOOL SetText(const std::string& text);
 
 private:
-    HGLOBAL m_hGlobal = nullptr; // held by the data source's cache, freed with it
+    HGLOBAL global_ = nullptr; // held by the data source's cache, freed with it
 };

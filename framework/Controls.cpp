@@ -403,7 +403,7 @@ void DialogButton::Clicked()
     if (windowId_ != IDCANCEL && !pane->GetControls()->CheckValues(this))
         return;
     pane->SetDialogResult(result);
-    PostFrameCommand(13);
+    PostFrameCommand(kCommandEndModal);
 }
 
 int32_t RadioButton::GetStyle()

@@ -216,7 +216,7 @@ int DocumentFrame::Open(int mode, File* file)
     }
     if (file)
         file_ = file;
-    else if (mode >= 502 && mode <= kOpenMapImport)
+    else if (mode >= kOpenMapFirst && mode <= kOpenMapImport)
         file_ = new File(kFileOpenDialog, FourCC('M', 'A', 'P', 0), FourCC(' ', ' ', ' ', ' '),
             "Map files (*.map)|*.map|", "Import Hexen 2 Map File");
     else
@@ -238,15 +238,15 @@ int DocumentFrame::Load(int kind)
 {
     char old[256];
     GetTitle(old);
-    const int k = kind == 500 ? 6 : kind;
-    file_->SetMode(k >= 502 && k <= kOpenMapImport ? kFileOpenDialog : k, "Open");
+    const int k = kind == kOpenOrZero ? kFileOpenDialog : kind;
+    file_->SetMode(k >= kOpenMapFirst && k <= kOpenMapImport ? kFileOpenDialog : k, "Open");
     int state = 0;
     switch (k) {
     case kOpenMapImport:
         // The map was read before the frame was made; the frame's file becomes a document
         // file named after it.
         if (!preloaded_) {
-            state = 2;
+            state = kTransferCancelled;
             break;
         }
         delete document_;
@@ -263,16 +263,16 @@ int DocumentFrame::Load(int kind)
         if (preloaded_ || file_->ChooseFile() == 0)
             state = TransferThroughFile(kFileFromPath);
         else
-            state = 2;
+            state = kTransferCancelled;
         break;
-    case 6:
+    case kFileOpenDialog:
         if (!IsEmpty() || IsDirty()) {
-            OpenDocumentFile(nullptr, 6);
+            OpenDocumentFile(nullptr, kFileOpenDialog);
             return 0;
         }
-        state = file_->ChooseFile() == 0 ? TransferThroughFile(6) : 2;
+        state = file_->ChooseFile() == 0 ? TransferThroughFile(kFileOpenDialog) : kTransferCancelled;
         break;
-    case 5:
+    case kFileOpen:
         // Revert: the document's file read again in place of the changes. A document with no
         // file of its own has nothing to go back to.
         if (IsEmpty() || !IsDirty() || untitled_)
@@ -280,8 +280,8 @@ int DocumentFrame::Load(int kind)
         if (!AskDiscardChanges(old))
             return 0;
         file_->SetMode(kFileFromPath, "Open");
-        state = file_->ChooseFile() == 0 ? TransferThroughFile(kFileFromPath) : 2;
-        if (state != 1 && state != 7) {
+        state = file_->ChooseFile() == 0 ? TransferThroughFile(kFileFromPath) : kTransferCancelled;
+        if (state != kTransferDone && state != kTransferReadOnly) {
             // The changed document is still there, whole: it keeps its file, title and changes.
             SetTitle(old);
             return 1;
@@ -292,12 +292,12 @@ int DocumentFrame::Load(int kind)
     }
     switch (state) {
     case 0:
-    case 7:
+    case kTransferReadOnly:
         untitled_ = 1;
         return 0;
-    case 1:
+    case kTransferDone:
         return 0;
-    case 4: {
+    case kTransferNoMemory: {
         char name[256];
         file_->GetName(name);
         AlertWithName("There was not enough memory to load \"%s.\"", name);
@@ -311,13 +311,13 @@ int DocumentFrame::Load(int kind)
     if (document_)
         document_->SetDirty(0);
     untitled_ = 1;
-    return kind == 500 && state == 2 ? 0 : 1;
+    return kind == kOpenOrZero && state == kTransferCancelled ? 0 : 1;
 }
 
 int DocumentFrame::TransferThroughFile(int kind)
 {
     if (!document_)
-        return 5;
+        return kTransferError;
     char path[1024] = {};
     char name[256] = {};
     file_->GetFullPath(path);
@@ -352,23 +352,23 @@ int DocumentFrame::TransferThroughFile(int kind)
         ResolveNativePath(path, native, sizeof native);
         if (r == 0 && access(native, W_OK) != 0) {
             AlertWithName("\"%s\" is a read-only file, changes cannot be saved to it.", name);
-            state = 7;
+            state = kTransferReadOnly;
         }
     }
     if (r == 0) {
         if (kind != kFileWrite && kind != kFileSaveCopyDialog && kind != kFileWriteTemporary)
             SetTitle(name);
-        return state ? state : 1;
+        return state ? state : kTransferDone;
     }
     switch (r) {
     case kResultStopped:
-        return 2;
-    case -3:
-        return writing ? 4 : 5;
+        return kTransferCancelled;
+    case kResultIncomplete:
+        return writing ? kTransferNoMemory : kTransferError;
     case kResultFailed:
-        return 8;
+        return kTransferDiskFull;
     default:
-        return 5;
+        return kTransferError;
     }
 }
 
@@ -393,33 +393,33 @@ int DocumentFrame::Save(int kind)
         PathRecord before;
         file_->GetPathRecord(&before);
         file_->SetMode(kFileSaveDialog, "Save As");
-        state = file_->ChooseFile() == 0 ? TransferThroughFile(kFileSaveCopyDialog) : 2;
+        state = file_->ChooseFile() == 0 ? TransferThroughFile(kFileSaveCopyDialog) : kTransferCancelled;
         file_->SetPathRecord(&before);
         SetTitle(oldTitle);
         untitled_ = wasUntitled;
-        return state == 1 || state == 7 ? 0 : 1;
+        return state == kTransferDone || state == kTransferReadOnly ? 0 : 1;
     }
     if (kind == kFileWrite) {
         // A file of its own stands in for the document's while the copy is written.
         File* own = file_;
         file_ = new File(kFileSaveDialog, kTypeDocument, kCreator, kDocumentFilter, "Save a Copy");
-        state = file_->ChooseFile() == 0 ? TransferThroughFile(kFileWrite) : 2;
+        state = file_->ChooseFile() == 0 ? TransferThroughFile(kFileWrite) : kTransferCancelled;
         delete file_;
         file_ = own;
         SetTitle(oldTitle);
         untitled_ = wasUntitled;
-        return state == 1 || state == 7 ? 0 : 1;
+        return state == kTransferDone || state == kTransferReadOnly ? 0 : 1;
     }
     PathRecord before;
     file_->GetPathRecord(&before);
     file_->SetMode(kind == kFileSave ? kFileSave : kFileSaveDialog, "Save As");
-    state = file_->ChooseFile() == 0 ? TransferThroughFile(kind) : 2;
-    if (state == 1 || state == 7) {
+    state = file_->ChooseFile() == 0 ? TransferThroughFile(kind) : kTransferCancelled;
+    if (state == kTransferDone || state == kTransferReadOnly) {
         document_->SetDirty(0);
         return 0;
     }
     // Cancelled or failed: the document keeps the file and title it had.
-    if (state != 2 && !wasUntitled)
+    if (state != kTransferCancelled && !wasUntitled)
         file_->SetPathRecord(&before);
     SetTitle(oldTitle);
     untitled_ = wasUntitled;
@@ -469,9 +469,10 @@ void DocumentFrame::WindowNotify(Window* window, int code)
 {
     if (!document_)
         return;
-    // The panel is told of before it shows or hides: the document area follows it.
-    if (window && window == document_->GetChildWindow('S') && code >= 3) {
-        panelShown_ = code == 3;
+    // The panel is told of before it shows, hides or goes: the document area follows it.
+    if (window && window == document_->GetChildWindow('S')
+        && (code == kWindowShowing || code == kWindowHiding || code == kWindowClosing)) {
+        panelShown_ = code == kWindowShowing;
         Arrange(0, 0);
     }
     const int32_t kind = document_->WindowNotify(window, code);
@@ -523,15 +524,15 @@ int DocumentFrame::SendByMail(const char* title, int wasUntitled)
     PathRecord record;
     record.Set(temporary);
     file_->SetPathRecord(&record);
-    const int state = TransferThroughFile(4);
+    const int state = TransferThroughFile(kFileWriteTemporary);
     delete file_;
     file_ = own;
     SetTitle(title);
     untitled_ = wasUntitled;
     int answer = 1;
-    if (state == 1 || state == 7)
+    if (state == kTransferDone || state == kTransferReadOnly)
         answer = SendDocumentByMailHook(temporary, attachment.c_str()) == 0 ? 0 : 1;
-    else if (state == 5 || state == 8)
+    else if (state == kTransferError || state == kTransferDiskFull)
         AlertWithName("Error in saving file \"%s.\"", title);
     if (!DeleteFileA(temporary))
         AlertBox("Failed to delete TMP file");

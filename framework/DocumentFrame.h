@@ -5,6 +5,16 @@
 #include "framework/FrameWindow.h"
 #include "model/Document.h"
 
+// How a read or write through a frame's file ended.
+enum : int {
+    kTransferDone = 1,
+    kTransferCancelled = 2,
+    kTransferNoMemory = 4,
+    kTransferError = 5,
+    kTransferReadOnly = 7, // read, but the file cannot be written back
+    kTransferDiskFull = 8,
+};
+
 // The frame without a document: the start-up frame, with the File menu, holding the frame
 // window while no document is open.
 class DocumentFrameBase : public FrameWindow {
@@ -56,6 +66,7 @@ public:
     // 1 cancelled or failed, with the document, its file and its title as they were.
     int Save(int kind) override;
     // 1 done, 2 cancelled, 4 out of memory, 5 error, 7 done but read-only, 8 disk full.
+    // The document read from or written to the frame's file: a transfer state.
     int TransferThroughFile(int kind);
     int IsDirty() override;
     int IsEmpty() const;
@@ -98,5 +109,8 @@ int ExportFramePicture(FrameWindow* frame, int32_t format);
 // (progress with Cancel, the texture WAD file, the report), which then takes the front
 // document's place after its save question. 1 when a document was imported, else 0.
 int ImportHexenMap();
-// Open kind of a frame whose document comes from a Hexen II .map file.
+// Open kinds beside the file kinds: the open dialog where a cancel answers 0, and the kinds of a
+// frame whose document comes from a Hexen II .map file (kOpenMapImport: read before the frame).
+constexpr int kOpenOrZero = 500;
+constexpr int kOpenMapFirst = 502;
 constexpr int kOpenMapImport = 504;

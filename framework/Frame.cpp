@@ -8,6 +8,7 @@
 #include "framework/PrintPort.h"
 #include "framework/WindowMenu.h"
 
+#include "model/DocumentEvents.h"
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "platform/PortDrawing.h"
@@ -84,7 +85,7 @@ int FrameWindow::Initialize(int mode, File* file, int create)
     ShowInfoLine();
     if (Open(mode, file) == 0) {
         Destroy();
-        PostFrameCommand(-128);
+        PostFrameCommand(kCommandRebuildMenus);
         return 0;
     }
     return 1;
@@ -163,13 +164,13 @@ void FrameWindow::DrawInfoLine()
 void FrameWindow::Destroy()
 {
     destroying_ = 1;
-    WindowNotify(nullptr, 5);
+    WindowNotify(nullptr, kWindowClosing);
     while (!windows_.empty())
         windows_.front()->Destroy();
     ReleaseWindow();
     g_frames.erase(std::remove(g_frames.begin(), g_frames.end(), this), g_frames.end());
     menus_.clear();
-    PostFrameCommand(-128);
+    PostFrameCommand(kCommandRebuildMenus);
     if (link_)
         Unlink();
     for (FrameWindow* f : linked_)

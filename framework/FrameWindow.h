@@ -25,6 +25,7 @@ public:
     virtual int IsDirty() { return 0; }
     virtual int Open(int, File*) { return 1; }
     virtual void ReleaseDocument() {}
+    // code: kWindowActivated .. kWindowClosing (model/DocumentEvents.h).
     virtual void WindowNotify(Window*, int) {}
     virtual int IsDocumentFrame() const { return 0; }
 

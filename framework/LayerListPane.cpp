@@ -73,7 +73,7 @@ void LayerListPane::MouseDown(int x, int y, int flags)
     if (!layer || (layer->GetFlags() & kLayerTrace))
         return;
     if (LayerOwner* owner = GetLayerOwner())
-        owner->OnLayerAction(layer, 5, 0);
+        owner->OnLayerAction(layer, kLayerActionMoveSelection, 0);
     Notify(kEventEdit, kCodeGeometry);
 }
 
@@ -184,7 +184,7 @@ void LayerListPane::DoLayerMenuItem(int item)
         const uint16_t bit = item == kMenuLock ? kLayerLocked : kLayerHidden;
         layer->SetFlag(bit, !(layer->GetFlags() & bit));
         if (owner)
-            owner->OnLayerAction(layer, 6, 1002);
+            owner->OnLayerAction(layer, kLayerActionFlags, kCodeObjects);
         Notify(kEventRedraw, kCodeGeometry);
         break;
     }
@@ -195,7 +195,7 @@ void LayerListPane::DoLayerMenuItem(int item)
     case kMenuRender:
         layer->SetFlag(kLayerRendered, !(layer->GetFlags() & kLayerRendered));
         if (owner)
-            owner->OnLayerAction(layer, 6, 1015);
+            owner->OnLayerAction(layer, kLayerActionFlags, kCodeApply);
         Notify(kEventEdit, kCodeApply);
         break;
     default:
@@ -256,14 +256,14 @@ int OnLayerAction(const LayerActionTarget& target, Layer* layer, int action, int
 {
     DesignObject* root = ModelRoot(target.document);
     switch (action) {
-    case 4: {
+    case kLayerActionDelete: {
         const int answer = AskYesNo("Warning: This operation cannot be undone.  Are you sure you "
                                     "want to delete this layer?",
             "Cancel", "OK", 1);
         if (!answer || !layer)
             return answer;
         if (LayerSelectionHook && target.document)
-            LayerSelectionHook(target.document, layer, 4);
+            LayerSelectionHook(target.document, layer, kLayerActionDelete);
         if (root)
             root->DeleteLayerObjects(layer);
         // The undo may hold the deleted objects.
@@ -281,7 +281,7 @@ int OnLayerAction(const LayerActionTarget& target, Layer* layer, int action, int
             target.document->SetDirty(1);
         return answer;
     }
-    case 5: {
+    case kLayerActionMoveSelection: {
         if (!AskYesNo("Move selected objects to this layer?", "Cancel", "OK", 0))
             return 0;
         // One step of the model, which Edit > Undo takes back.
@@ -292,12 +292,12 @@ int OnLayerAction(const LayerActionTarget& target, Layer* layer, int action, int
             moved = MoveObjectsToLayer(selected, layer) > 0 ? 1 : 0;
         }
         if (LayerSelectionHook && target.document && layer)
-            LayerSelectionHook(target.document, layer, 5);
+            LayerSelectionHook(target.document, layer, kLayerActionMoveSelection);
         if (moved && target.document)
             target.document->SetDirty(1);
         return 1;
     }
-    case 6:
+    case kLayerActionFlags:
         if (!root || !layer)
             return 1;
         if (code == kCodeApply)
@@ -305,7 +305,7 @@ int OnLayerAction(const LayerActionTarget& target, Layer* layer, int action, int
         else if (layer->GetFlags() & (kLayerLocked | kLayerHidden)) {
             UnselectInLayer(root, layer);
             if (LayerSelectionHook && target.document)
-                LayerSelectionHook(target.document, layer, 6);
+                LayerSelectionHook(target.document, layer, kLayerActionFlags);
         }
         if (target.document)
             target.document->SetDirty(1);

@@ -44,11 +44,19 @@ struct LayerActionTarget {
     LayerListPane* list = nullptr;
 };
 
+// The layer actions of a view.
+enum : int {
+    kLayerActionDelete = 4,
+    kLayerActionMoveSelection = 5,
+    kLayerActionFlags = 6, // a layer's lock, hide or render flag changed
+};
+
 // The layer actions of a view (`ViewPane::OnLayerAction` calls this with its document and
-// layer list): 4 asks and deletes the layer with its objects (cannot be undone: the undo is
-// cleared); 5 asks and moves the selected objects into the layer (0 when refused); 6 with 1015
-// applies the layer's render flag to its objects, 6 otherwise unselects the objects of a locked
-// or hidden layer. Other actions answer 1.
+// layer list): kLayerActionDelete asks and deletes the layer with its objects (cannot be undone:
+// the undo is cleared); kLayerActionMoveSelection asks and moves the selected objects into the
+// layer (0 when refused); kLayerActionFlags with kCodeApply applies the layer's render flag to
+// its objects, otherwise unselects the objects of a locked or hidden layer. Other actions
+// answer 1.
 int OnLayerAction(const LayerActionTarget& target, Layer* layer, int action, int code);
 
 // The views of the document hear of the layer actions that touch their selection (4 the layer is

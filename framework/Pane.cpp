@@ -758,7 +758,7 @@ LRESULT CALLBACK Pane::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             ReleaseCapture();
             g_buttonHeld = 0;
             g_popUpActive = 0;
-            PostFrameCommand(13);
+            PostFrameCommand(kCommandEndModal);
             return 0;
         }
         if (msg == WM_MBUTTONDOWN || msg == WM_MBUTTONDBLCLK)
@@ -780,7 +780,7 @@ LRESULT CALLBACK Pane::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             g_buttonHeld = 0;
             ReleaseCapture();
             if (pane->popUpFlags_ & 0x10)
-                PostFrameCommand(13);
+                PostFrameCommand(kCommandEndModal);
             PostMessageA(hwnd, kHoverRepeatMessage, wParam, lParam);
         } else if (g_popUpActive) {
             pane->MouseUpEvent(x, y, (int)wParam);
@@ -789,7 +789,7 @@ LRESULT CALLBACK Pane::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             if ((pane->popUpFlags_ & 0x40) && PtInRect(&pane->frameRect_, p)) {
                 ReleaseCapture();
                 g_popUpActive = 0;
-                PostFrameCommand(13);
+                PostFrameCommand(kCommandEndModal);
             }
         }
         return 0;

@@ -2,6 +2,7 @@
 #include "framework/Framework.h"
 #include "framework/PrintPort.h"
 
+#include "model/DocumentEvents.h"
 #include "platform/File.h"
 #include "platform/Services.h"
 
@@ -57,12 +58,12 @@ void FrameWindow::DoCommand(int32_t code, int32_t arg)
         link_->DoCommand(code, arg);
         return;
     }
-    if (code == -128) {
+    if (code == kCommandRebuildMenus) {
         RebuildActiveMenuBar();
         return;
     }
-    if (code == 13) {
-        PostQuitMessage(13);
+    if (code == kCommandEndModal) {
+        PostQuitMessage(kCommandEndModal);
         return;
     }
     if (code == kCommandPageSetup) {
@@ -104,7 +105,7 @@ void RebuildActiveMenuBar()
     FrameWindow* front = FrontDocumentWindow();
     if (!front)
         return;
-    front->WindowNotify(nullptr, 1);
+    front->WindowNotify(nullptr, kWindowActivated);
     front->RebuildMenuBar();
 }
 

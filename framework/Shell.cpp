@@ -501,7 +501,7 @@ static int HandleLoopMessage(MSG* msg, int flags, LoopMode* mode)
         if (msg->wParam != 0 && GetMDIClientHWND() && TranslateMDISysAccel(GetMDIClientHWND(), msg))
             return 0;
     } else if (mode->dialog) {
-        if ((flags & 1) && msg->message == kCommandMessage && msg->lParam == 13)
+        if ((flags & 1) && msg->message == kCommandMessage && msg->lParam == kCommandEndModal)
             return 1;
         if (IsDialogMessageA(mode->dialog, msg))
             return 0;

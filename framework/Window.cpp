@@ -4,6 +4,7 @@
 #include "framework/Dialogs.h"
 #include "framework/WindowCloseHook.h"
 
+#include "model/DocumentEvents.h"
 #include "platform/PortDrawing.h"
 #include "platform/Services.h"
 
@@ -231,7 +232,7 @@ void Window::Destroy()
     if (flags_ & (kWindowDialogLike | kWindowPopUp | kWindowModalPopUp))
         EnableOthers(hwnd_, TRUE);
     if (owner_)
-        owner_->WindowNotify(this, 5);
+        owner_->WindowNotify(this, kWindowClosing);
     while (!panes_.empty()) {
         Pane* p = panes_.front();
         RemovePane(p);
@@ -265,7 +266,7 @@ void Window::Close()
 {
     if (WindowCloseHook && WindowCloseHook(this))
         return;
-    PostFrameCommand(-128);
+    PostFrameCommand(kCommandRebuildMenus);
     FrameWindow* owner = owner_;
     if (closeMode_ == 0) {
         if (owner)
@@ -298,7 +299,7 @@ void Window::Show()
     if (IsVisible())
         return;
     if (owner_)
-        owner_->WindowNotify(this, 3);
+        owner_->WindowNotify(this, kWindowShowing);
     if (IsWindoid() && owner_ && owner_->GetHWND()
         && (!IsWindowVisible(owner_->GetHWND()) || IsIconic(owner_->GetHWND()))) {
         ShowWindow(hwnd_, SW_HIDE);
@@ -317,7 +318,7 @@ void Window::Show()
 void Window::Hide()
 {
     if (owner_)
-        owner_->WindowNotify(this, 4);
+        owner_->WindowNotify(this, kWindowHiding);
     if (hwnd_)
         ShowWindow(hwnd_, SW_HIDE);
 }
@@ -412,8 +413,8 @@ void Window::Activated()
         for (Pane* p : panes_)
             p->Activate();
     if (owner_ && !owner_->IsDestroying())
-        owner_->WindowNotify(this, 1);
-    PostFrameCommand(-128);
+        owner_->WindowNotify(this, kWindowActivated);
+    PostFrameCommand(kCommandRebuildMenus);
 }
 
 void Window::Deactivated()
@@ -424,8 +425,8 @@ void Window::Deactivated()
         for (Pane* p : panes_)
             p->Deactivate();
     if (owner_)
-        owner_->WindowNotify(this, 2);
-    PostFrameCommand(-128);
+        owner_->WindowNotify(this, kWindowDeactivated);
+    PostFrameCommand(kCommandRebuildMenus);
 }
 
 void Window::BringToFront()
@@ -437,7 +438,7 @@ void Window::BringToFront()
     if (!IsWindoid() && owner_ && owner_->GetMDIClient())
         SendMessageA(owner_->GetMDIClient(), WM_MDIACTIVATE, (WPARAM)hwnd_, 0);
     BringWindowToTop(hwnd_);
-    PostFrameCommand(-128);
+    PostFrameCommand(kCommandRebuildMenus);
     active_ = 1;
 }
 
@@ -460,7 +461,7 @@ void Window::SetTitle(const char* text)
     if (hwnd_)
         SetWindowTextA(hwnd_, title_);
     if (!(flags_ & (kWindowDialogLike | kWindowPopUp)) && IsVisible())
-        PostFrameCommand(-128);
+        PostFrameCommand(kCommandRebuildMenus);
 }
 
 void Window::SetBounds(const RECT* rect)

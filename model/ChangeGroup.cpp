@@ -1,8 +1,7 @@
 #include "model/ChangeGroup.h"
 
 #include <new>
-
-#include "model/PtrAt.h"
+#include <utility>
 
 void (*UndoChangedHook)(ChangeGroup* current) = nullptr;
 
@@ -15,24 +14,10 @@ namespace {
 
 constexpr int32_t kPointerSize = int32_t(sizeof(void*));
 
-DynArray* gUndoHolder = nullptr;
+// The current group; the next replaces it.
+ChangeGroup* gCurrentGroup = nullptr;
 
-DynArray* Holder()
-{
-    if (gUndoHolder == nullptr)
-        gUndoHolder = DynArray::Create(0, kPointerSize, 4);
-    return gUndoHolder;
-}
-
-void DestroyRecords(DynArray* list)
-{
-    if (list == nullptr)
-        return;
-    for (int32_t i = 0; i < list->GetCount(); i++)
-        if (ChangeRecord* r = PtrAt<ChangeRecord>(list, i))
-            r->Destroy();
-    list->Destroy();
-}
+OwnedRecordList NewRecordList() { return OwnedRecordList(DynArray::Create(0, kPointerSize, 4)); }
 
 void Notify(ChangeGroup* group)
 {
@@ -41,6 +26,16 @@ void Notify(ChangeGroup* group)
 }
 
 } // namespace
+
+void RecordListDeleter::operator()(DynArray* list) const
+{
+    if (list == nullptr)
+        return;
+    for (ChangeRecord* r : RecordList(list))
+        if (r != nullptr)
+            r->Destroy();
+    list->Destroy();
+}
 
 void ChangeRecord::Init()
 {
@@ -73,49 +68,43 @@ void ChangeRecord::SetTargetFor(void*, void*) {}
 int ChangeGroup::Init(int32_t count, int32_t elementSize, int32_t growthStep)
 {
     int r = DynArray::Init(count, elementSize, growthStep);
-    prototypes_ = DynArray::Create(0, kPointerSize, 4);
+    prototypes_ = NewRecordList();
     kind_ = 0;
     return r != 0 ? r : (prototypes_ == nullptr ? kArrayNoMemory : 0);
 }
 
 void ChangeGroup::Destroy()
 {
-    for (int32_t i = 0; i < GetCount(); i++)
-        DestroyRecords(PtrAt<DynArray>(this, i));
-    DestroyRecords(prototypes_);
-    prototypes_ = nullptr;
+    for (DynArray* list : Lists())
+        RecordListDeleter()(list);
+    prototypes_.reset();
     DynArray::Destroy();
 }
 
-DynArray* ChangeGroup::GetList(int32_t index) const { return PtrAt<DynArray>(this, index); }
-
 void ChangeGroup::AddPrototype(ChangeRecord* record)
 {
-    if (prototypes_ != nullptr && record != nullptr)
-        prototypes_->Append(&record);
+    if (record != nullptr)
+        RecordList(prototypes_.get()).Append(record);
 }
 
 DynArray* ChangeGroup::AddTarget(void* target, void* extra, int32_t targetKind)
 {
-    DynArray* list = DynArray::Create(0, kPointerSize, 4);
+    OwnedRecordList list = NewRecordList();
     if (list == nullptr)
         return nullptr;
-    for (int32_t i = 0; prototypes_ != nullptr && i < prototypes_->GetCount(); i++) {
-        ChangeRecord* copy = PtrAt<ChangeRecord>(prototypes_, i)->Clone();
-        if (copy == nullptr)
-            continue;
-        if (list->Append(&copy) < 0)
+    RecordList records(list.get());
+    for (ChangeRecord* prototype : RecordList(prototypes_.get())) {
+        ChangeRecord* copy = prototype->Clone();
+        if (copy != nullptr && records.Append(copy) < 0)
             copy->Destroy();
     }
-    if (Append(&list) < 0) {
-        DestroyRecords(list);
+    if (Lists().Append(list.get()) < 0)
         return nullptr;
-    }
     if (targetKind == kChangeModel || targetKind == kChangeSurfaceEditor
         || targetKind == kChangeRuler)
-        for (int32_t i = 0; i < list->GetCount(); i++)
-            PtrAt<ChangeRecord>(list, i)->SetTargetFor(target, extra);
-    return list;
+        for (ChangeRecord* r : records)
+            r->SetTargetFor(target, extra);
+    return list.release();
 }
 
 DynArray* ChangeGroup::AddFeatureTarget(void* surface, void* feature)
@@ -126,14 +115,14 @@ DynArray* ChangeGroup::AddFeatureTarget(void* surface, void* feature)
 int ChangeGroup::Apply()
 {
     int result = 0;
-    for (int32_t i = 0; i < GetCount(); i++) {
-        DynArray* list = GetList(i);
-        if (list == nullptr || list->GetCount() == 0)
+    for (DynArray* list : Lists()) {
+        const RecordList records(list);
+        if (records.Empty())
             return -1;
-        for (int32_t k = 0; k < list->GetCount(); k++)
-            if (PtrAt<ChangeRecord>(list, k)->Apply() != 0)
+        for (ChangeRecord* r : records)
+            if (r->Apply() != 0)
                 break;
-        result = PtrAt<ChangeRecord>(list, 0)->AfterApply();
+        result = records[0]->AfterApply();
         if (result != 0)
             return result;
     }
@@ -142,13 +131,12 @@ int ChangeGroup::Apply()
 
 void ChangeGroup::Invert()
 {
-    for (int32_t i = 0; i < GetCount(); i++) {
-        DynArray* list = GetList(i);
+    for (DynArray* list : Lists()) {
         if (list == nullptr)
             continue;
         int stop = 0;
-        for (int32_t k = 0; k < list->GetCount(); k++) {
-            stop = PtrAt<ChangeRecord>(list, k)->Invert();
+        for (ChangeRecord* r : RecordList(list)) {
+            stop = r->Invert();
             if (stop != 0)
                 break;
         }
@@ -165,9 +153,8 @@ const char* ChangeGroup::GetName() const
     if (name_ != nullptr)
         return name_;
     // The prototypes keep the codes the edit was made with; the item lists' turn over.
-    const int32_t code = prototypes_ != nullptr && prototypes_->GetCount() > 0
-        ? PtrAt<ChangeRecord>(prototypes_, 0)->GetCode()
-        : 0;
+    const RecordList prototypes(prototypes_.get());
+    const int32_t code = prototypes.Empty() ? 0 : prototypes[0]->GetCode();
     switch (code) {
     case change::kMoveBy:
         return "Move";
@@ -229,12 +216,11 @@ int32_t ChangeGroup::CollectTargets(int32_t mask, DynArray* list) const
         return 0;
     if (list != nullptr && (kind_ & mask) != 0
         && (kind_ == kChangeModel || kind_ == kChangeSurfaceEditor || kind_ == kChangeRuler)) {
-        for (int32_t i = 0; i < GetCount(); i++) {
-            DynArray* items = GetList(i);
-            if (items == nullptr || items->GetCount() == 0)
+        for (DynArray* items : Lists()) {
+            const RecordList records(items);
+            if (records.Empty())
                 continue;
-            void* target = PtrAt<ChangeRecord>(items, 0)->SelectionTarget();
-            list->Append(&target);
+            ListOf<void>(list).Append(records[0]->SelectionTarget());
         }
     }
     return kind_;
@@ -242,16 +228,13 @@ int32_t ChangeGroup::CollectTargets(int32_t mask, DynArray* list) const
 
 ChangeRecord* ChangeGroup::FindRecordByCode(int32_t code) const
 {
-    DynArray* list = GetCount() > 0 ? GetList(0) : nullptr;
-    for (int32_t k = 0; list != nullptr && k < list->GetCount(); k++) {
-        ChangeRecord* r = PtrAt<ChangeRecord>(list, k);
+    for (ChangeRecord* r : RecordList(GetList(0)))
         if (r->GetCode() == code)
             return r;
-    }
     return nullptr;
 }
 
-void Undo_Init() { Holder(); }
+void Undo_Init() {}
 
 namespace {
 uint64_t gGroupsMade = 0;
@@ -259,19 +242,11 @@ uint64_t gGroupsMade = 0;
 
 uint64_t Undo_GroupsMade() { return gGroupsMade; }
 
-ChangeGroup* Undo_CurrentGroup()
-{
-    DynArray* holder = gUndoHolder;
-    if (holder == nullptr || holder->GetCount() == 0)
-        return nullptr;
-    return PtrAt<ChangeGroup>(holder, 0);
-}
+ChangeGroup* Undo_CurrentGroup() { return gCurrentGroup; }
 
 void Undo_Clear()
 {
-    ChangeGroup* old = Undo_CurrentGroup();
-    if (gUndoHolder != nullptr)
-        gUndoHolder->SetCount(0);
+    ChangeGroup* old = std::exchange(gCurrentGroup, nullptr);
     if (old != nullptr)
         old->Destroy();
     Notify(nullptr);
@@ -279,15 +254,11 @@ void Undo_Clear()
 
 ChangeGroup* Undo_NewGroup(int32_t kind)
 {
-    DynArray* holder = Holder();
-    ChangeGroup* old = Undo_CurrentGroup();
-    if (holder != nullptr)
-        holder->SetCount(0);
+    ChangeGroup* old = std::exchange(gCurrentGroup, nullptr);
     if (old != nullptr)
         old->Destroy();
     auto* group = new (std::nothrow) ChangeGroup();
-    if (group == nullptr || holder == nullptr) {
-        delete group;
+    if (group == nullptr) {
         Notify(nullptr);
         return nullptr;
     }
@@ -297,7 +268,7 @@ ChangeGroup* Undo_NewGroup(int32_t kind)
         return nullptr;
     }
     group->SetKind(kind);
-    holder->Append(&group);
+    gCurrentGroup = group;
     gGroupsMade++;
     Notify(group);
     return group;

@@ -5,10 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <type_traits>
 
 #include "model/ChangeCodes.h"
+#include "model/ListOf.h"
 #include "platform/DynArray.h"
 
 class ChangeGroup;
@@ -107,6 +109,16 @@ private:
     }
 };
 
+// The records of one target, or a group's prototypes.
+using RecordList = ListOf<ChangeRecord>;
+
+// Destroys a record list with the records in it.
+struct RecordListDeleter {
+    void operator()(DynArray* list) const;
+};
+using OwnedRecordList = std::unique_ptr<DynArray, RecordListDeleter>;
+
+// The group is itself the array of its targets' record lists: undo reverses it in place.
 class ChangeGroup : public DynArray {
 public:
     ChangeGroup() = default;
@@ -129,8 +141,10 @@ public:
     ChangeRecord* FindRecordByCode(int32_t code) const;
 
     int32_t CountLists() const { return GetCount(); }
-    DynArray* GetList(int32_t index) const;
-    DynArray* GetPrototypes() const { return prototypes_; }
+    DynArray* GetList(int32_t index) const { return Lists()[index]; }
+    // The record lists, one a target, in the order the group applies them.
+    ListOf<DynArray> Lists() const { return ListOf<DynArray>(this); }
+    DynArray* GetPrototypes() const { return prototypes_.get(); }
     void AddPrototype(ChangeRecord* record);
 
     // What the Edit menu calls the change ("Move", "Paste"): a static text the editing code
@@ -141,7 +155,7 @@ public:
     bool IsUndone() const { return undone_; }
 
 private:
-    DynArray* prototypes_ = nullptr;
+    OwnedRecordList prototypes_;
     int32_t kind_ = 0;
     const char* name_ = nullptr;
     bool undone_ = false;
@@ -154,6 +168,13 @@ ChangeGroup* Undo_CurrentGroup();
 void Undo_Clear();
 // Groups made so far: tells a new step from the one it replaced, whose memory it may reuse.
 uint64_t Undo_GroupsMade();
+
+// An empty record of a family's class, for its maker to initialise; null without memory.
+template <class Record>
+ChangeRecord* NewChangeRecord()
+{
+    return new (std::nothrow) Record();
+}
 
 // A new record of the class that the group's kind and the code select, initialised, with its
 // code and kind set, appended to the group's prototypes; null for codes without a record.

@@ -325,9 +325,9 @@ ViewEntry* Document::CreateChildWindow(const int32_t rect[4], int32_t kind)
     child->HandleEvent(kEventDone, kDocumentNew);
     if (void* window = child->GetWindow()) {
         if (host)
-            host->ChildWindowNotify(window, 1);
+            host->ChildWindowNotify(window, kWindowActivated);
         else
-            WindowNotify(window, 1);
+            WindowNotify(window, kWindowActivated);
         if (kind != 'S')
             child->ShowWindow();
     }
@@ -337,7 +337,7 @@ ViewEntry* Document::CreateChildWindow(const int32_t rect[4], int32_t kind)
 int32_t Document::WindowNotify(void* window, int32_t code)
 {
     // A lent window going away is first given back: what closes is then its lender's own view.
-    if (code == 5 && window && GiveBackBorrowedWindowsHook
+    if (code == kWindowClosing && window && GiveBackBorrowedWindowsHook
         && std::any_of(children.begin(), children.end(), [&](const ViewEntry* child) {
                return child->GetWindow() == window && Lends(this, child);
            }))
@@ -351,14 +351,14 @@ int32_t Document::WindowNotify(void* window, int32_t code)
     ViewEntry* child = *it;
     if (!IsChildWindowKind(child->kind))
         return -1;
-    if (code == 1 || code == 2)
-        child->WindowActivated(code == 1 ? 1 : 0);
-    if (code == 1 || code == 4) {
+    if (code == kWindowActivated || code == kWindowDeactivated)
+        child->WindowActivated(code == kWindowActivated ? 1 : 0);
+    if (code == kWindowActivated || code == kWindowHiding) {
         if (current != child) {
             child->state = current && current->kind == child->kind ? 1 : 7;
             current = child;
         }
-    } else if (code == 5) {
+    } else if (code == kWindowClosing) {
         // The design window is the document's own: closing it as the last one closes the
         // document. A gallery or walk window closed last leaves the document in front.
         const bool last = children.size() == 1 && child->kind == 'M';
@@ -501,7 +501,7 @@ int Document::Transfer(ChunkStream* s)
         s->Seek(start);
         if (s->TransferValue(&first, kValueInt32) == 0 && first == kTagOuter) {
             notDocument = false;
-            return -3;
+            return kResultIncomplete;
         }
     }
     notDocument = tag != kTagOuter;
@@ -705,14 +705,14 @@ int Document::ReadChunks(ChunkStream* s, bool preferencesUnread)
                 s->EndChunk();
             }
             if (r == 0 && inner)
-                r = -3;
+                r = kResultIncomplete;
             break;
         }
         case kTagPreferences:
             // A chunk running past the form or the file is damage; other trouble in the form
             // leaves the defaults.
             if (preferences->TransferForm(s) == kStreamBadChunk)
-                r = -3;
+                r = kResultIncomplete;
             preferencesUnread = false;
             break;
         case kDocumentTagSettings:
@@ -740,7 +740,7 @@ int Document::ReadChunks(ChunkStream* s, bool preferencesUnread)
     }
     // Bytes that make no whole chunk are a cut or damaged file.
     if (r == 0 && damaged)
-        r = -3;
+        r = kResultIncomplete;
     return r;
 }
 

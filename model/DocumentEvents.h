@@ -53,6 +53,19 @@ enum : int32_t {
     kCodeLibraryItem = 1039, // a library item was added or renamed
 };
 
+// What a window tells its document's frame about itself (WindowNotify); a null window is the
+// frame's own.
+enum : int32_t {
+    kWindowActivated = 1,
+    kWindowDeactivated = 2,
+    kWindowShowing = 3, // about to be shown
+    kWindowHiding = 4, // about to be hidden
+    kWindowClosing = 5, // being destroyed
+    // The document's design window was destroyed as its last window (never while the document
+    // itself takes its windows down).
+    kLastChildWindowClosed = 6,
+};
+
 // The windows a view asks its document for (by id, not by kind letter).
 enum : int32_t {
     kWindowTextures = 1009,
@@ -66,6 +79,9 @@ enum : int32_t {
 enum : int {
     kResultFailed = -4, // not done: no memory, a damaged or unreadable chunk, a failed write
     kResultStopped = -2, // the user stopped the read or write: nothing to tell them
+    // A read that could not be finished: data cut short or damaged, or no memory for what it
+    // makes (the frame tells the user there was not enough memory).
+    kResultIncomplete = -3,
     kResultNotFound = -43, // a file that must be there is not
     kResultNoMemory = -108, // no memory for an image or its pixels
 };

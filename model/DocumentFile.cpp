@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/Document.h"
+#include "model/DocumentEvents.h"
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
 #include "platform/File.h"
@@ -551,14 +552,14 @@ public:
     int Fill(File* file, int32_t size)
     {
         if (size <= 0)
-            return size == 0 ? 0 : -3;
+            return size == 0 ? 0 : kResultIncomplete;
         // Mapped a block larger and trimmed to the 2 MB boundary a large page needs.
         constexpr size_t kLarge = size_t(2) << 20;
         const size_t wanted = (size_t(size) + kLarge - 1) / kLarge * kLarge;
         void* raw = mmap(
             nullptr, wanted + kLarge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (raw == MAP_FAILED)
-            return -3;
+            return kResultIncomplete;
         const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
         const uintptr_t aligned = (start + kLarge - 1) & ~(uintptr_t(kLarge) - 1);
         if (aligned > start)
@@ -573,7 +574,7 @@ public:
 #endif
         bytes_ = static_cast<uint8_t*>(mapping_);
         if (file->TransferBytes(bytes_, size) != 0)
-            return -3;
+            return kResultIncomplete;
         size_ = size;
         return 0;
     }

@@ -15,12 +15,6 @@
 
 namespace {
 
-template <typename T>
-T* NewRecord()
-{
-    return new (std::nothrow) T();
-}
-
 constexpr uint16_t kLookBits
     = uint16_t(kSurfaceOwnColors & ~0x0002) | kSurfaceOwnTextures | kSurfaceOwnShading;
 
@@ -561,15 +555,15 @@ ChangeRecord* MakeFeatureChangeRecord(int32_t code)
     case change::kMoveEdge:
     case change::kMovePoint:
     case change::kMoveOrigin:
-        return NewRecord<FeaturePairChange>();
+        return NewChangeRecord<FeaturePairChange>();
     case change::kRotate:
     case change::kSetRotation:
-        return NewRecord<FeatureQuadChange>();
+        return NewChangeRecord<FeatureQuadChange>();
     case change::kColor:
-        return NewRecord<FeatureWordChange>();
+        return NewChangeRecord<FeatureWordChange>();
     case change::kAdd:
     case change::kDelete:
-        return NewRecord<FeatureAddDeleteChange>();
+        return NewChangeRecord<FeatureAddDeleteChange>();
     case change::kHide:
     case change::kShow:
     case change::kLock:
@@ -577,27 +571,27 @@ ChangeRecord* MakeFeatureChangeRecord(int32_t code)
     case change::kSetHidden:
     case change::kClearHidden:
     case change::kLockFlag:
-        return NewRecord<FeatureStateChange>();
+        return NewChangeRecord<FeatureStateChange>();
     case change::kShapeKind:
-        return NewRecord<FeatureShapeChange>();
+        return NewChangeRecord<FeatureShapeChange>();
     case change::kResize:
     case change::kSetScale:
-        return NewRecord<FeatureRectChange>();
+        return NewChangeRecord<FeatureRectChange>();
     case change::kOpacity:
-        return NewRecord<FeatureOpacityChange>();
+        return NewChangeRecord<FeatureOpacityChange>();
     case change::kDepth:
-        return NewRecord<FeatureDepthChange>();
+        return NewChangeRecord<FeatureDepthChange>();
     case change::kOrder:
-        return NewRecord<FeatureOrderChange>();
+        return NewChangeRecord<FeatureOrderChange>();
     case change::kNameBytes:
     case change::kDataBytes:
-        return NewRecord<FeatureBytesChange>();
+        return NewChangeRecord<FeatureBytesChange>();
     case change::kSides:
-        return NewRecord<FeatureSidesChange>();
+        return NewChangeRecord<FeatureSidesChange>();
     case change::kTexture:
-        return NewRecord<FeatureFlagChange>();
+        return NewChangeRecord<FeatureFlagChange>();
     case change::kShading:
-        return NewRecord<FeatureShortChange>();
+        return NewChangeRecord<FeatureShortChange>();
     default:
         return nullptr;
     }

@@ -18,12 +18,6 @@
 
 namespace {
 
-template <typename T>
-T* NewRecord()
-{
-    return new (std::nothrow) T();
-}
-
 FixedPoint3 Sub(const FixedPoint3& a, const FixedPoint3& b)
 {
     return {FixSub(a.x, b.x), FixSub(a.y, b.y), FixSub(a.z, b.z)};
@@ -962,19 +956,19 @@ ChangeRecord* MakeObjectChangeRecord(int32_t code)
     case change::kMoveOrigin:
     case change::kMoveTop:
     case change::kSetEnds:
-        return NewRecord<VectorChange>();
+        return NewChangeRecord<VectorChange>();
     case change::kRotate:
     case change::kSetRotation:
-        return NewRecord<TransformChange>();
+        return NewChangeRecord<TransformChange>();
     case change::kColor:
-        return NewRecord<PairChange>();
+        return NewChangeRecord<PairChange>();
     case change::kAdd:
     case change::kDelete:
-        return NewRecord<AddDeleteChange>();
+        return NewChangeRecord<AddDeleteChange>();
     case change::kConnect:
-        return NewRecord<ConnectionChange>();
+        return NewChangeRecord<ConnectionChange>();
     case change::kSweep:
-        return NewRecord<SweepChange>();
+        return NewChangeRecord<SweepChange>();
     case change::kHide:
     case change::kShow:
     case change::kLock:
@@ -982,33 +976,33 @@ ChangeRecord* MakeObjectChangeRecord(int32_t code)
     case change::kSetHidden:
     case change::kClearHidden:
     case change::kLockFlag:
-        return NewRecord<ObjectStateChange>();
+        return NewChangeRecord<ObjectStateChange>();
     case change::kShapeKind:
-        return NewRecord<ExtrusionTypeChange>();
+        return NewChangeRecord<ExtrusionTypeChange>();
     case change::kOwner:
-        return NewRecord<OwnerChange>();
+        return NewChangeRecord<OwnerChange>();
     case change::kFlip:
-        return NewRecord<ValueRecordChange>();
+        return NewChangeRecord<ValueRecordChange>();
     case change::kSkew:
-        return NewRecord<SkewChange>();
+        return NewChangeRecord<SkewChange>();
     case change::kResize:
     case change::kSetScale:
-        return NewRecord<ScaleChange>();
+        return NewChangeRecord<ScaleChange>();
     case change::kNameBytes:
     case change::kDataBytes:
-        return NewRecord<BytesChange>();
+        return NewChangeRecord<BytesChange>();
     case change::kSetSlice:
     case change::kReverseSlice:
     case change::kAddSlice:
     case change::kRemoveSlice:
-        return NewRecord<SliceChange>();
+        return NewChangeRecord<SliceChange>();
     case change::kSides:
     case change::kLevels:
-        return NewRecord<CountChange>();
+        return NewChangeRecord<CountChange>();
     case change::kTexture:
-        return NewRecord<WordPairChange>();
+        return NewChangeRecord<WordPairChange>();
     case change::kShading:
-        return NewRecord<ShortChange>();
+        return NewChangeRecord<ShortChange>();
     default:
         return nullptr;
     }

@@ -422,10 +422,10 @@ void Surface::AddFeature(SurfaceFeature* feature, int side)
 int Surface::RemoveFeature(SurfaceFeature* feature, int side)
 {
     if (side < 0 || side > 2 || features[side] == nullptr)
-        return -3;
+        return kArrayNotFound;
     int index = features[side]->Find(&feature);
     if (index < 0)
-        return -3;
+        return kArrayNotFound;
     features[side]->RemoveAt(index);
     feature->owner = nullptr;
     if (features[side]->GetCount() == 0) {

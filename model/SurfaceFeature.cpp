@@ -649,7 +649,7 @@ int SurfaceFeature::Transfer(ChunkStream* stream)
         if (tag == MakeTag("NAME") || tag == MakeTag("DATA")) {
             DynArray* bytes = DynArray::Create(stream->ChunkBytesLeft(), 1, 16);
             if (bytes == nullptr) {
-                r = -3;
+                r = kResultIncomplete;
             } else if ((r = bytes->Transfer(stream)) != 0) {
                 bytes->Destroy();
                 r = r > 0 ? -1 : r;
@@ -693,7 +693,7 @@ int SurfaceFeature::Transfer(ChunkStream* stream)
         } else if (tag == MakeTag("TDAT")) {
             AttributeList* list = new (std::nothrow) AttributeList("");
             if (list == nullptr) {
-                r = -3;
+                r = kResultIncomplete;
             } else if (list->Transfer(stream) < 0) {
                 delete list;
                 r = -1;
@@ -710,7 +710,7 @@ int SurfaceFeature::Transfer(ChunkStream* stream)
             if (r == 0 && int64_t(count) * 8 > BodyBytesLeft(stream))
                 r = -1;
             if (r == 0 && outline != nullptr && outline->SetCount(count) != 0)
-                r = -3;
+                r = kResultIncomplete;
             for (int32_t i = 0; r == 0 && i < count; i++)
                 if ((r = Stream::TransferByCode(stream, outline->ItemPtr(i), kRecordFixedPoint2))
                     > 0)

@@ -288,7 +288,7 @@ int Settings(ChunkStream* s, TextureEntry* e)
     // Older tables end before option E.
     if (r == 0 && (writing || s->ChunkBytesLeft() > 0))
         byte(&e->optionE);
-    return r > 0 ? -3 : r;
+    return r > 0 ? kResultIncomplete : r;
 }
 
 int WriteTable(ChunkStream* s)
@@ -409,7 +409,7 @@ int ReadReference(ChunkStream* s, TextureEntry* e)
     int r = file.TransferReference(s);
     file.SetBaseFile(nullptr);
     if (r != 0)
-        return r > 0 ? -3 : r;
+        return r > 0 ? kResultIncomplete : r;
     char path[MAX_PATH] = "";
     if (file.GetFullPath(path) != 0)
         return 1;
@@ -505,7 +505,7 @@ int ReadEntry(ChunkStream* s)
         s->EndChunk();
     }
     if (r > 0 || (r == 0 && damaged))
-        r = -3;
+        r = kResultIncomplete;
     if (!current)
         return r;
     if (r != 0 || (dropped && !match)) {
@@ -550,7 +550,7 @@ int StreamTable(ChunkStream* s)
         s->EndChunk();
     }
     if (r == 0 && damaged)
-        r = -3;
+        r = kResultIncomplete;
     return r;
 }
 
@@ -582,8 +582,8 @@ int TransferTableChunk(ChunkStream* s)
         s->EndChunk();
     }
     if (r == 0 && damaged)
-        r = -3;
-    return r > 0 ? -3 : r;
+        r = kResultIncomplete;
+    return r > 0 ? kResultIncomplete : r;
 }
 
 } // namespace TextureIO

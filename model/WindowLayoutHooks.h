@@ -12,10 +12,6 @@ extern void (*StoreWindowLayoutHook)(Document* document, Preferences* preference
 // Non-zero when the windows no longer stand where the preferences' placements put them.
 extern int (*WindowLayoutChangedHook)(const Document* document);
 
-// What a document's host hears through ChildWindowNotify when the document's design window was
-// destroyed as its last window (never while the document itself takes its windows down).
-constexpr int32_t kLastChildWindowClosed = 6;
-
 // Window borrowing (editors/WindowBorrowing.h). Whether the child's window is lent to an editor:
 // the window's notices then go to the borrower.
 extern bool (*LendsWindowHook)(const Document* document, const ViewEntry* child);

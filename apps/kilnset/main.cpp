@@ -120,7 +120,7 @@ int main(int argc, char** argv)
         return 1;
     }
     kilnset::InstallQuitSignals();
-    theApp.m_args = args;
+    theApp.args = args;
     std::string line;
     for (const std::string& a : args)
         line += (line.empty() ? "" : " ") + a;

@@ -672,8 +672,8 @@ TEST_F(KilnsetDialog, TheApplicationEndsWithTheDialogsExitCode)
         std::string bsp = MakeCompiler("qbsp.sh", {"bsp"}, failing);
         WriteSettings("[Compilers]\nBsp=" + bsp + "\n");
         CCompilerApp app({"KILN!", map});
-        app.m_programFolder = program;
-        app.m_settingsFolder = dir;
+        app.programFolder = program;
+        app.settingsFolder = dir;
         std::thread driver([&] {
             HWND h = nullptr;
             ASSERT_TRUE(WaitFor([&] {
@@ -992,9 +992,9 @@ TEST_F(KilnsetDialog, TheMinimisedDialogAnswersItsIcon)
         dlg.Settle();
     });
     EXPECT_TRUE(iconic);
-    EXPECT_EQ((HICON)dragIcon, dlg.m_hIcon);
+    EXPECT_EQ((HICON)dragIcon, dlg.Icon());
     // The program's own icon, at the system's icon size.
-    ASSERT_TRUE(GetIconInfo(dlg.m_hIcon, &info));
+    ASSERT_TRUE(GetIconInfo(dlg.Icon(), &info));
     ASSERT_TRUE(GetObjectA(info.hbmColor, sizeof bits, &bits));
     EXPECT_EQ(bits.bmWidth, GetSystemMetrics(SM_CXICON));
     DeleteObject(info.hbmColor);

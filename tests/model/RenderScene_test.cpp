@@ -95,7 +95,7 @@ bool ReadPng(const std::string& path, Image* im)
     return true;
 }
 
-SurfaceFeature* AddSquare(Surface* s, int side, double u, double v, double size)
+SurfaceFeature* AddSquareFeature(Surface* s, int side, double u, double v, double size)
 {
     DynArray* square = Outline({{0, 0}, {0, size}, {size, size}, {size, 0}});
     SurfaceFeature* f = s->NewFeature();
@@ -222,9 +222,9 @@ struct RenderedScene {
 
         Surface* back = FaceFacing(room, 0, 256, 0);
         if (back != nullptr) {
-            decal = AddSquare(back, 0, 20, 40, 30);
+            decal = AddSquareFeature(back, 0, 20, 40, 30);
             decal->SetColor({0x2000, 0x2000, 0xA000}, 0xFFFF);
-            opening = AddSquare(back, 1, 110, 30, 50);
+            opening = AddSquareFeature(back, 1, 110, 30, 50);
             opening->SetColor({0, 0, 0}, 0);
         }
     }
@@ -668,7 +668,7 @@ TEST_F(RenderPropertyTest, FeaturesOfLinkedFacesShowOnTheWall)
         EXPECT_NE(face, nullptr);
         if (face == nullptr || wallFace < 0 || nextFace < 0)
             return -1;
-        SurfaceFeature* decal = AddSquare(face, 1, 10, 10, 20);
+        SurfaceFeature* decal = AddSquareFeature(face, 1, 10, 10, 20);
         decal->SetColor({0xF000, 0x1000, 0xF000}, 0xFFFF);
         if (link)
             room->ConnectSurfaces(wallFace, next, nextFace);

@@ -2,46 +2,17 @@
 
 #include "workstation/app/Messages.h"
 #include "workstation/app/Pickers.h"
-#include "workstation/app/SettingsDialogs.h"
 #include "workstation/filedialogs/EditorSupport.h"
-#include "workstation/filedialogs/MipDlg.h"
 #include "workstation/formats/BspFile.h"
-#include "workstation/formats/WadArchive.h"
-
-#include <cctype>
 
 namespace {
 
 const FileFilters kEntFilter = {{"ENT *.ent", "*.ent"}, {"All Files *.*", "*.*"}};
 
-std::string Lower(std::string s)
-{
-    for (char& c : s)
-        c = char(std::tolower((unsigned char)c));
-    return s;
-}
-
-std::string Trim(const std::string& s)
-{
-    size_t a = s.find_first_not_of(" \t\r\n");
-    if (a == std::string::npos)
-        return std::string();
-    return s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1);
-}
-
-std::string ListText(HWND list, int i)
-{
-    char text[64] = "";
-    if (::SendMessageA(list, LB_GETTEXTLEN, (WPARAM)i, 0) < (LRESULT)sizeof text)
-        ::SendMessageA(list, LB_GETTEXT, (WPARAM)i, (LPARAM)text);
-    return text;
-}
-
 } // namespace
 
-BEGIN_MESSAGE_MAP(CBspDlg, CPreviewDlg)
-ON_LBN_SELCHANGE(1021, OnSelchangeMipList)
-ON_BN_CLICKED(1004, OnExit)
+BEGIN_MESSAGE_MAP(CBspDlg, CEntryListDlg)
+ON_LBN_SELCHANGE(1021, OnListChange)
 ON_BN_CLICKED(1008, OnExtractMip)
 ON_BN_CLICKED(1005, OnReplaceMip)
 ON_BN_CLICKED(1017, OnRenameMip)
@@ -50,64 +21,27 @@ ON_BN_CLICKED(1006, OnAddToWad)
 ON_BN_CLICKED(1035, OnExtractEntities)
 ON_BN_CLICKED(1036, OnReplaceEntities)
 ON_BN_CLICKED(1037, OnEditEntities)
-ON_MESSAGE(WM_EDITDONE, OnEditDone)
 END_MESSAGE_MAP()
 
 CBspDlg::CBspDlg(const EditorInputs& inputs, CWnd* parent)
-    : CPreviewDlg(138, inputs, RECT{95, 25, 310, 155}, parent)
+    : CEntryListDlg(138, 1021, inputs, RECT{95, 25, 310, 155}, parent)
 {}
 
 void CBspDlg::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Text(dx, 1007, m_FileName);
+    CEntryListDlg::DoDataExchange(dx);
     DDX_Text(dx, 1105, m_Count);
-    DDX_Text(dx, 1063, m_Width);
-    DDX_Text(dx, 1064, m_Height);
 }
 
-BOOL CBspDlg::OnInitDialog()
-{
-    CPreviewDlg::OnInitDialog();
-    if (LoadMipList(true))
-        OnSelchangeMipList();
-    return TRUE;
-}
-
-BOOL CBspDlg::PreTranslateMessage(MSG* msg)
-{
-    if (IsEnterIn(*this, msg, {1021, 1007, 1105, 1063, 1064}))
-        return TRUE;
-    return CDialog::PreTranslateMessage(msg);
-}
-
-bool CBspDlg::LoadMipList(bool sayDamage)
+bool CBspDlg::LoadList(bool sayDamage)
 {
     std::vector<std::string> names;
     FileMessage msg;
-    if (!BspFile(m_FullPath).LoadMipList(names, &msg)) {
-        Fail(msg);
+    if (!ShowLoaded(BspFile(m_FullPath).LoadMipList(names, &msg), msg, sayDamage, names))
         return false;
-    }
-    // The damage of a map that opens is said once, when it opens.
-    if (sayDamage && !msg.text.empty())
-        ShowFileMessage(msg);
-    ::SendDlgItemMessageA(m_hWnd, 1021, LB_RESETCONTENT, 0, 0);
-    for (const std::string& name : names)
-        ::SendDlgItemMessageA(m_hWnd, 1021, LB_ADDSTRING, 0, (LPARAM)name.c_str());
     m_Count = int(names.size());
     UpdateData(FALSE);
     return true;
-}
-
-std::vector<std::string> CBspDlg::SelectedNames() const
-{
-    std::vector<std::string> names;
-    HWND list = ::GetDlgItem(m_hWnd, 1021);
-    int n = (int)::SendMessageA(list, LB_GETCOUNT, 0, 0);
-    for (int i = 0; i < n; ++i)
-        if (::SendMessageA(list, LB_GETSEL, (WPARAM)i, 0) > 0)
-            names.push_back(ListText(list, i));
-    return names;
 }
 
 std::string CBspDlg::TextureFileName(const std::string& name) const
@@ -115,7 +49,7 @@ std::string CBspDlg::TextureFileName(const std::string& name) const
     return (name.empty() || name[0] != '*' ? name : name.substr(1)) + ".mip";
 }
 
-void CBspDlg::OnSelchangeMipList()
+void CBspDlg::OnListChange()
 {
     bool one = SelectedNames().size() == 1;
     for (int id : {1005, 1008, 1017, 1003})
@@ -128,7 +62,7 @@ void CBspDlg::OnSelchangeMipList()
     if (caret >= 0 && caret < m_Count) {
         FileMessage msg;
         if (!BspFile(m_FullPath)
-                 .ReadPreview(ListText(list, caret), &width, &height, pixels, &msg)) {
+                 .ReadPreview(ListText(caret), &width, &height, pixels, &msg)) {
             Fail(msg);
             return;
         }
@@ -169,7 +103,7 @@ void CBspDlg::OnReplaceMip()
         return;
     FileMessage msg;
     if (BspFile(m_FullPath).ReplaceMipData(selected[0], path, m_Palette, 32, &msg))
-        OnSelchangeMipList();
+        OnListChange();
     else
         Fail(msg);
 }
@@ -179,42 +113,20 @@ void CBspDlg::OnRenameMip()
     std::vector<std::string> selected = SelectedNames();
     if (selected.empty())
         return;
-    CChangeNameDlg ask(this);
-    ask.m_Name = selected[0].c_str();
-    if (ask.DoModal() != IDOK)
+    std::string name;
+    if (!AskRename(selected[0], name))
         return;
-    std::string name = Trim((const char*)ask.m_Name);
-    if (name.empty()) {
-        ShowMessage("No name entered.", "Rename");
-        return;
-    }
-    HWND list = ::GetDlgItem(m_hWnd, 1021);
-    int n = (int)::SendMessageA(list, LB_GETCOUNT, 0, 0);
-    bool seenSelf = false;
-    for (int i = 0; i < n; ++i) {
-        if (!seenSelf && ::SendMessageA(list, LB_GETSEL, (WPARAM)i, 0) > 0) {
-            seenSelf = true;
-            continue;
-        }
-        if (Lower(ListText(list, i)) == Lower(name)) {
-            ShowMessage("Already an entry with that name.", name);
-            return;
-        }
-    }
     FileMessage msg;
     if (!BspFile(m_FullPath).RenameMip(selected[0], name, &msg)) {
         Fail(msg);
         return;
     }
-    int old
-        = (int)::SendMessageA(list, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)selected[0].c_str());
-    if (old >= 0)
-        ::SendMessageA(list, LB_DELETESTRING, (WPARAM)old, 0);
-    int added = (int)::SendMessageA(list, LB_ADDSTRING, 0, (LPARAM)name.c_str());
+    const int added = RenameInList(selected[0], name);
+    HWND list = ::GetDlgItem(m_hWnd, 1021);
     ::SendMessageA(list, LB_SETSEL, FALSE, -1);
     ::SendMessageA(list, LB_SETSEL, TRUE, added);
     ::SendMessageA(list, LB_SETCARETINDEX, (WPARAM)added, 0);
-    OnSelchangeMipList();
+    OnListChange();
 }
 
 void CBspDlg::OnEditMip()
@@ -232,14 +144,7 @@ void CBspDlg::OnEditMip()
         Fail(msg);
         return;
     }
-    EditorInputs inputs;
-    inputs.path = temporary;
-    inputs.name = fileName;
-    inputs.tempDir = m_TempDir;
-    inputs.gamma = m_Gamma;
-    inputs.palette = m_Palette;
-    CMipDlg mip(inputs, this);
-    mip.DoModal();
+    EditMipFile(temporary, fileName);
     bool back = BspFile(m_FullPath).ReplaceMipData(selected[0], temporary, m_Palette, 32, &msg);
     DeleteFileA(temporary.c_str());
     if (!back) {
@@ -248,30 +153,23 @@ void CBspDlg::OnEditMip()
         if (msg.caption == m_FullPath)
             return;
     }
-    OnSelchangeMipList();
+    OnListChange();
 }
 
 void CBspDlg::OnAddToWad()
 {
     // With nothing selected a new archive is still made, empty.
     std::vector<std::string> selected = SelectedNames();
-    std::string path = PickEditorFile(
-        {{"WAD *.wad", "*.wad"}, {"All Files *.*", "*.*"}}, "wad", std::string(), m_hWnd);
-    if (path.empty())
+    std::string path;
+    const WadTarget target = ChooseWad(path);
+    if (target == WadTarget::None)
         return;
     WaitCursor wait;
     FileMessage msg;
     BspFile map(m_FullPath);
-    int ok = 0;
-    bool created = GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES;
-    if (created)
-        ok = map.CreateWadWithMip(selected, path, &msg);
-    else if (IsValidWad(path))
-        ok = map.AppendMipToWad(selected, path, &msg);
-    else {
-        ShowMessage("Not a valid Wad Archive.");
-        return;
-    }
+    const bool created = target == WadTarget::New;
+    const int ok = created ? map.CreateWadWithMip(selected, path, &msg)
+                           : map.AppendMipToWad(selected, path, &msg);
     if (!ok)
         Fail(msg);
     else if (created)

@@ -3,28 +3,23 @@
 // into WAD2 archives; the entity text extracted, replaced and edited outside. Every change is
 // written to the map at once.
 #pragma once
-#include "mfc/CDialog.h"
-#include "workstation/filedialogs/ExternalEdit.h"
-#include "workstation/filedialogs/PreviewDlg.h"
+#include "workstation/filedialogs/EntryListDlg.h"
 #include "workstation/views/FileOpener.h"
 
 #include <vector>
 
-class CBspDlg : public CPreviewDlg {
+class CBspDlg : public CEntryListDlg {
 public:
     CBspDlg(const EditorInputs& inputs, CWnd* parent = nullptr);
 
     int m_Count = 0;
-    int m_Width = 0, m_Height = 0;
 
-    BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
-    BOOL PreTranslateMessage(MSG* msg) override;
-    bool Editing() const { return m_Runner.IsRunning(); }
 
 protected:
-    bool LoadMipList(bool sayDamage = false);
-    void OnSelchangeMipList();
+    bool LoadList(bool sayDamage) override;
+    bool EnterInOwnField(const MSG* msg) const override { return IsEnterIn(*this, msg, {1105}); }
+    void OnListChange() override;
     void OnExtractMip();
     void OnReplaceMip();
     void OnRenameMip();
@@ -33,15 +28,10 @@ protected:
     void OnExtractEntities();
     void OnReplaceEntities();
     void OnEditEntities();
-    LRESULT OnEditDone(WPARAM, LPARAM);
-    void OnExit() { OnOK(); }
+    LRESULT OnEditDone(WPARAM, LPARAM) override;
     DECLARE_MESSAGE_MAP()
 
-    std::vector<std::string> SelectedNames() const;
     std::string TextureFileName(const std::string& name) const;
-
-    ExternalEditRunner m_Runner;
-    std::string m_TempFile;
 };
 
 int ShowBspEditor(const EditorInputs& inputs);

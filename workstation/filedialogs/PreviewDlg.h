@@ -30,7 +30,7 @@ protected:
 
     // Shows the operation's message; a file of its own that cannot be read or rewritten ends
     // the dialog.
-    void Fail(const struct FileMessage& msg);
+    virtual void Fail(const struct FileMessage& msg);
 
     double m_Gamma;
     // The pane draws with the palette, so the palette comes first.

@@ -2,42 +2,17 @@
 
 #include "formats/Mip.h"
 #include "workstation/app/Messages.h"
+#include "workstation/app/PathText.h"
 #include "workstation/app/Pickers.h"
-#include "workstation/app/SettingsDialogs.h"
 #include "workstation/filedialogs/EditorSupport.h"
-#include "workstation/filedialogs/MipDlg.h"
 #include "workstation/formats/WadArchive.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 
 namespace {
 
 const FileFilters kValidTypes = {{"Valid Types", "*.mip;*.lmp;*.pcx"}, {"MIP *.mip", "*.mip"},
     {"LMP *.lmp", "*.lmp"}, {"PCX *.pcx", "*.pcx"}, {"All Files *.*", "*.*"}};
-
-std::string LowerWadName(std::string s)
-{
-    for (char& c : s)
-        c = char(std::tolower((unsigned char)c));
-    return s;
-}
-
-std::string TrimWadName(const std::string& s)
-{
-    size_t a = s.find_first_not_of(" \t\r\n");
-    if (a == std::string::npos)
-        return std::string();
-    size_t b = s.find_last_not_of(" \t\r\n");
-    return s.substr(a, b - a + 1);
-}
-
-std::string ExtensionOf(const std::string& path)
-{
-    size_t dot = path.rfind('.');
-    return dot == std::string::npos ? std::string() : LowerWadName(path.substr(dot + 1));
-}
 
 std::string BaseName(const std::string& path)
 {
@@ -49,8 +24,8 @@ std::string BaseName(const std::string& path)
 
 } // namespace
 
-BEGIN_MESSAGE_MAP(CWadDlg, CPreviewDlg)
-ON_LBN_SELCHANGE(1006, OnSelchangeEntryList)
+BEGIN_MESSAGE_MAP(CWadDlg, CEntryListDlg)
+ON_LBN_SELCHANGE(1006, OnListChange)
 ON_BN_CLICKED(1008, OnExport)
 ON_BN_CLICKED(1009, OnImport)
 ON_BN_CLICKED(1005, OnReplace)
@@ -62,39 +37,18 @@ ON_BN_CLICKED(1037, OnAddTo)
 ON_BN_CLICKED(1098, OnMakeLump)
 ON_BN_CLICKED(1074, OnMakeMip)
 ON_BN_CLICKED(1100, OnMakeConchars)
-ON_BN_CLICKED(1004, OnExit)
-ON_MESSAGE(WM_EDITDONE, OnEditDone)
 END_MESSAGE_MAP()
 
 CWadDlg::CWadDlg(const EditorInputs& inputs, CWnd* parent)
-    : CPreviewDlg(145, inputs, RECT{105, 25, 320, 150}, parent)
+    : CEntryListDlg(145, 1006, inputs, RECT{105, 25, 320, 150}, parent)
 {}
 
 void CWadDlg::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Text(dx, 1007, m_FileName);
+    CEntryListDlg::DoDataExchange(dx);
     DDX_Text(dx, 1016, m_Kind);
     DDX_Text(dx, 1020, m_Entries);
-    DDX_Text(dx, 1063, m_Width);
-    DDX_Text(dx, 1064, m_Height);
     DDX_Text(dx, 1078, m_Wasted);
-}
-
-BOOL CWadDlg::OnInitDialog()
-{
-    CPreviewDlg::OnInitDialog();
-    if (LoadDirectory(true)) {
-        ::SendDlgItemMessageA(m_hWnd, 1006, LB_SETSEL, TRUE, 0);
-        OnSelchangeEntryList();
-    }
-    return TRUE;
-}
-
-BOOL CWadDlg::PreTranslateMessage(MSG* msg)
-{
-    if (IsEnterIn(*this, msg, {1006, 1007, 1016, 1020, 1063, 1064, 1078}))
-        return TRUE;
-    return CDialog::PreTranslateMessage(msg);
 }
 
 void CWadDlg::Fail(const FileMessage& msg)
@@ -106,41 +60,19 @@ void CWadDlg::Fail(const FileMessage& msg)
         EndDialog(IDOK);
 }
 
-bool CWadDlg::LoadDirectory(bool sayDamage)
+bool CWadDlg::LoadList(bool sayDamage)
 {
     ::SendDlgItemMessageA(m_hWnd, 1006, LB_RESETCONTENT, 0, 0);
     std::vector<std::string> names;
     FileMessage msg;
     WadArchive wad(m_FullPath);
-    if (!wad.LoadDirectory(names, &msg)) {
-        Fail(msg);
+    if (!ShowLoaded(wad.LoadDirectory(names, &msg), msg, sayDamage, names))
         return false;
-    }
-    // The damage of an archive that opens is said once, when it opens.
-    if (sayDamage && !msg.text.empty())
-        ShowFileMessage(msg);
     m_Entries = int(names.size());
-    for (const std::string& name : names)
-        ::SendDlgItemMessageA(m_hWnd, 1006, LB_ADDSTRING, 0, (LPARAM)name.c_str());
     m_Wasted = long(wad.GetWastedSpace());
     ::EnableWindow(::GetDlgItem(m_hWnd, 1061), m_Wasted != 0);
     UpdateData(FALSE);
     return true;
-}
-
-std::vector<std::string> CWadDlg::SelectedNames() const
-{
-    std::vector<std::string> names;
-    HWND list = ::GetDlgItem(m_hWnd, 1006);
-    int n = (int)::SendMessageA(list, LB_GETCOUNT, 0, 0);
-    for (int i = 0; i < n; ++i)
-        if (::SendMessageA(list, LB_GETSEL, (WPARAM)i, 0) > 0) {
-            char text[64] = "";
-            if (::SendMessageA(list, LB_GETTEXTLEN, (WPARAM)i, 0) < (LRESULT)sizeof text)
-                ::SendMessageA(list, LB_GETTEXT, (WPARAM)i, (LPARAM)text);
-            names.push_back(text);
-        }
-    return names;
 }
 
 std::string CWadDlg::FocusedName() const
@@ -165,7 +97,7 @@ void CWadDlg::SelectName(const std::string& name)
     }
 }
 
-void CWadDlg::OnSelchangeEntryList()
+void CWadDlg::OnListChange()
 {
     for (int id : {1098, 1074, 1100})
         ::EnableWindow(::GetDlgItem(m_hWnd, id), FALSE);
@@ -240,27 +172,13 @@ void CWadDlg::OnExport()
         Fail(msg);
 }
 
-bool CWadDlg::AskName(std::string& name)
-{
-    CChangeNameDlg ask(this);
-    ask.m_Name = name.c_str();
-    if (ask.DoModal() != IDOK)
-        return false;
-    name = TrimWadName((const char*)ask.m_Name);
-    if (name.empty()) {
-        ShowMessage("No name entered.", "Rename");
-        return false;
-    }
-    return true;
-}
-
 void CWadDlg::OnImport()
 {
     std::string path = PickOpenFile(kValidTypes, m_hWnd);
     if (path.empty())
         return;
     std::string name = BaseName(path);
-    if (ExtensionOf(path) == "mip") {
+    if (path.rfind('.') != std::string::npos && ExtensionOf(path) == "mip") {
         uint8_t header[kMipHeaderSize];
         if (!IsValidMip(path)
             || ReadFileHead(path, header, sizeof header) != int64_t(sizeof header)) {
@@ -271,16 +189,9 @@ void CWadDlg::OnImport()
     }
     if (!AskName(name))
         return;
-    HWND list = ::GetDlgItem(m_hWnd, 1006);
-    int n = (int)::SendMessageA(list, LB_GETCOUNT, 0, 0);
-    for (int i = 0; i < n; ++i) {
-        char text[64] = "";
-        if (::SendMessageA(list, LB_GETTEXTLEN, (WPARAM)i, 0) < (LRESULT)sizeof text)
-            ::SendMessageA(list, LB_GETTEXT, (WPARAM)i, (LPARAM)text);
-        if (LowerWadName(text) == LowerWadName(name)) {
-            ShowMessage("Already an entry with that name!");
-            return;
-        }
+    if (NameTaken(name, false)) {
+        ShowMessage("Already an entry with that name!");
+        return;
     }
     FileMessage msg;
     if (!WadArchive(m_FullPath).Import(path, name, m_Palette, &msg)) {
@@ -288,8 +199,8 @@ void CWadDlg::OnImport()
         return;
     }
     if (LoadDirectory()) {
-        SelectName(LowerWadName(name) == "conchars" ? "CONCHARS" : name.substr(0, 16));
-        OnSelchangeEntryList();
+        SelectName(LowerText(name) == "conchars" ? "CONCHARS" : name.substr(0, 16));
+        OnListChange();
     }
 }
 
@@ -303,7 +214,7 @@ void CWadDlg::OnReplace()
         return;
     FileMessage msg;
     if (WadArchive(m_FullPath).ReplaceEntryData(selected[0], path, m_Palette, 32, &msg))
-        OnSelchangeEntryList();
+        OnListChange();
     else
         Fail(msg);
 }
@@ -313,37 +224,17 @@ void CWadDlg::OnRename()
     std::vector<std::string> selected = SelectedNames();
     if (selected.size() != 1)
         return;
-    std::string name = selected[0];
-    if (!AskName(name))
+    std::string name;
+    if (!AskRename(selected[0], name))
         return;
-    HWND list = ::GetDlgItem(m_hWnd, 1006);
-    int n = (int)::SendMessageA(list, LB_GETCOUNT, 0, 0);
-    bool seenSelf = false;
-    for (int i = 0; i < n; ++i) {
-        char text[64] = "";
-        if (::SendMessageA(list, LB_GETTEXTLEN, (WPARAM)i, 0) < (LRESULT)sizeof text)
-            ::SendMessageA(list, LB_GETTEXT, (WPARAM)i, (LPARAM)text);
-        if (!seenSelf && ::SendMessageA(list, LB_GETSEL, (WPARAM)i, 0) > 0) {
-            seenSelf = true;
-            continue;
-        }
-        if (LowerWadName(text) == LowerWadName(name)) {
-            ShowMessage("Already an entry with that name.", name);
-            return;
-        }
-    }
     FileMessage msg;
     if (!WadArchive(m_FullPath).Rename(selected[0], name, &msg)) {
         Fail(msg);
         return;
     }
-    int old
-        = (int)::SendMessageA(list, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)selected[0].c_str());
-    if (old >= 0)
-        ::SendMessageA(list, LB_DELETESTRING, (WPARAM)old, 0);
-    ::SendMessageA(list, LB_ADDSTRING, 0, (LPARAM)name.c_str());
+    RenameInList(selected[0], name);
     SelectName(name);
-    OnSelchangeEntryList();
+    OnListChange();
 }
 
 void CWadDlg::OnDelete()
@@ -360,7 +251,7 @@ void CWadDlg::OnDelete()
     }
     if (LoadDirectory()) {
         ::SendDlgItemMessageA(m_hWnd, 1006, LB_SETSEL, TRUE, 0);
-        OnSelchangeEntryList();
+        OnListChange();
     }
 }
 
@@ -386,7 +277,7 @@ void CWadDlg::OnClean()
             (long long)saved, duplicates);
     if (LoadDirectory()) {
         ::SendDlgItemMessageA(m_hWnd, 1006, LB_SETSEL, TRUE, 0);
-        OnSelchangeEntryList();
+        OnListChange();
     }
     ShowMessage(text, "Clean Wad");
 }
@@ -396,22 +287,15 @@ void CWadDlg::OnAddTo()
     std::vector<std::string> selected = SelectedNames();
     if (selected.empty())
         return;
-    std::string path = PickEditorFile(
-        {{"WAD *.wad", "*.wad"}, {"All Files *.*", "*.*"}}, "wad", std::string(), m_hWnd);
-    if (path.empty())
+    std::string path;
+    const WadTarget target = ChooseWad(path);
+    if (target == WadTarget::None)
         return;
     WaitCursor wait;
     FileMessage msg;
     WadArchive wad(m_FullPath);
-    int ok = 0;
-    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
-        ok = wad.CopySelectedToNewWad(selected, path, &msg);
-    else if (IsValidWad(path))
-        ok = wad.MergeSelectedIntoWad(selected, path, &msg);
-    else {
-        ShowMessage("Not a valid Wad Archive.");
-        return;
-    }
+    const int ok = target == WadTarget::New ? wad.CopySelectedToNewWad(selected, path, &msg)
+                                            : wad.MergeSelectedIntoWad(selected, path, &msg);
     if (ok)
         EditorCheckForFile(path);
     else
@@ -426,7 +310,7 @@ void CWadDlg::Convert(int target)
     WaitCursor wait;
     FileMessage msg;
     if (WadArchive(m_FullPath).ConvertEntry(selected[0], target, m_Palette, 32, &msg))
-        OnSelchangeEntryList();
+        OnListChange();
     else
         Fail(msg);
 }
@@ -453,17 +337,10 @@ void CWadDlg::OnEdit()
             ShowFileMessage(msg);
             return;
         }
-        EditorInputs inputs;
-        inputs.path = m_TempFile;
-        inputs.name = choice.fileName;
-        inputs.tempDir = m_TempDir;
-        inputs.gamma = m_Gamma;
-        inputs.palette = m_Palette;
-        CMipDlg mip(inputs, this);
-        mip.DoModal();
+        EditMipFile(m_TempFile, choice.fileName);
         if (wad.ReplaceEntryData(m_EditedName, m_TempFile, m_Palette, 32, &msg)) {
             DeleteFileA(m_TempFile.c_str());
-            OnSelchangeEntryList();
+            OnListChange();
         } else {
             Fail(msg);
         }
@@ -488,7 +365,7 @@ LRESULT CWadDlg::OnEditDone(WPARAM, LPARAM)
         FileMessage msg;
         if (!WadArchive(m_FullPath).ReplaceEntryData(m_EditedName, m_TempFile, m_Palette, 32, &msg))
             ShowFileMessage(msg);
-        OnSelchangeEntryList();
+        OnListChange();
     });
 }
 

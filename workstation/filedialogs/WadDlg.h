@@ -3,30 +3,30 @@
 // into other archives and edited (mip textures in the Multum In Parvo Texture dialog). Every
 // change rewrites the archive at once.
 #pragma once
-#include "mfc/CDialog.h"
-#include "workstation/filedialogs/ExternalEdit.h"
-#include "workstation/filedialogs/PreviewDlg.h"
+#include "workstation/filedialogs/EntryListDlg.h"
 #include "workstation/views/FileOpener.h"
 
 #include <vector>
 
-class CWadDlg : public CPreviewDlg {
+class CWadDlg : public CEntryListDlg {
 public:
     CWadDlg(const EditorInputs& inputs, CWnd* parent = nullptr);
 
     CString m_Kind;
     int m_Entries = 0;
-    int m_Width = 0, m_Height = 0;
     long m_Wasted = 0;
 
-    BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
-    BOOL PreTranslateMessage(MSG* msg) override;
-    bool Editing() const { return m_Runner.IsRunning(); }
 
 protected:
-    bool LoadDirectory(bool sayDamage = false);
-    void OnSelchangeEntryList();
+    bool LoadList(bool sayDamage) override;
+    bool EnterInOwnField(const MSG* msg) const override
+    {
+        return IsEnterIn(*this, msg, {1016, 1020, 1078});
+    }
+    bool LoadDirectory() { return LoadList(false); }
+    void OnListChange() override;
+    bool SelectsFirstOnOpen() const override { return true; }
     void OnExport();
     void OnImport();
     void OnReplace();
@@ -35,23 +35,19 @@ protected:
     void OnClean();
     void OnAddTo();
     void OnEdit();
-    LRESULT OnEditDone(WPARAM, LPARAM);
+    LRESULT OnEditDone(WPARAM, LPARAM) override;
     void OnMakeLump() { Convert(0); }
     void OnMakeMip() { Convert(1); }
     void OnMakeConchars() { Convert(2); }
-    void OnExit() { OnOK(); }
     DECLARE_MESSAGE_MAP()
 
     void Convert(int target);
-    std::vector<std::string> SelectedNames() const;
     std::string FocusedName() const;
     void SelectName(const std::string& name);
     // Shows the operation's message; an archive that cannot be opened ends the dialog.
-    void Fail(const struct FileMessage& msg);
-    bool AskName(std::string& name);
+    void Fail(const struct FileMessage& msg) override;
 
-    ExternalEditRunner m_Runner;
-    std::string m_TempFile, m_EditedName;
+    std::string m_EditedName;
 };
 
 int ShowWadEditor(const EditorInputs& inputs);
