@@ -575,6 +575,7 @@ public:
         if (file->TransferBytes(bytes_, size) != 0)
             return -3;
         size_ = size;
+        SetReadWindow(bytes_, size_);
         return 0;
     }
 

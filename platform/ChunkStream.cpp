@@ -222,6 +222,26 @@ int ChunkStream::GetKind() { return 1; }
 int ChunkStream::TransferValue(void* address, int type)
 {
     uint8_t* value = static_cast<uint8_t*>(address);
+    switch (type) {
+    case kValueByte:
+        if (ReadFromWindow(value, 1, false))
+            return 0;
+        break;
+    case kValueInt16:
+    case kValueInt32:
+    case kValueDouble:
+        if (ReadFromWindow(value, type, std::endian::native != std::endian::big))
+            return 0;
+        break;
+    case kValueRaw2:
+    case kValueRaw4:
+    case kValueRaw8:
+        if (ReadFromWindow(value, type / 16, false))
+            return 0;
+        break;
+    default:
+        break;
+    }
     int width = 0;
     switch (type) {
     case kValueByte:
@@ -296,23 +316,23 @@ int ChunkStream::PushChunk()
         chunkStack_ = DynArray::Create(0, sizeof(ChunkFrame), 4);
     if (chunkStack_ == nullptr)
         return -4;
-    // Pushed and popped once for every chunk written or read: the frame is set in place.
-    const int32_t count = chunkStack_->GetCount();
-    if (int r = chunkStack_->SetCount(count + 1); r != 0)
-        return r;
-    *static_cast<ChunkFrame*>(chunkStack_->ItemPtr(count)) = ChunkFrame{chunkLength_, chunkStart_};
+    if (chunkDepth_ == chunkStack_->GetCount())
+        if (int r = chunkStack_->SetCount(chunkDepth_ + 1); r != 0)
+            return r;
+    *static_cast<ChunkFrame*>(chunkStack_->ItemPtr(chunkDepth_))
+        = ChunkFrame{chunkLength_, chunkStart_};
+    chunkDepth_++;
     return 0;
 }
 
 void ChunkStream::PopChunk()
 {
-    int32_t count = chunkStack_ != nullptr ? chunkStack_->GetCount() : 0;
-    if (count == 0) {
+    if (chunkDepth_ == 0) {
         chunkLength_ = -1;
         return;
     }
-    const ChunkFrame frame = *static_cast<const ChunkFrame*>(chunkStack_->ItemPtr(count - 1));
-    chunkStack_->SetCount(count - 1);
+    chunkDepth_--;
+    const ChunkFrame frame = *static_cast<const ChunkFrame*>(chunkStack_->ItemPtr(chunkDepth_));
     chunkLength_ = frame.length;
     chunkStart_ = frame.start;
 }

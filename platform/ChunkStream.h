@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/Persistent.h"
 
@@ -126,17 +127,77 @@ protected:
         return count < 0 ? -1 : 1;
     }
 
+    // For a reading stream whose TransferBytes reads exactly these bytes as a memory stream does,
+    // and which neither moves nor resizes them while it reads (a document read whole): whole
+    // values are then taken from them directly, without a call per value. Null turns it off.
+    void SetReadWindow(const uint8_t* bytes, int32_t size)
+    {
+        readBytes_ = bytes;
+        readSize_ = bytes != nullptr ? size : 0;
+    }
+
     int32_t mode_ = 0;
     int32_t position_ = 0;
     DynArray* buffer_ = nullptr;
     int32_t chunkLength_ = -1;
     int32_t chunkStart_ = 0;
+    // The enclosing chunks: the first chunkDepth_ frames of the list, which keeps its deepest
+    // count so that a push and a pop touch no allocation.
     DynArray* chunkStack_ = nullptr;
+    int32_t chunkDepth_ = 0;
     int32_t version_ = 0;
     int16_t filterIndex_ = 0;
     int32_t compression_ = 1;
     int chunkError_ = 0;
     uint32_t busyCalls_ = 0;
+
+private:
+    // A value of `width` bytes (1, 2, 4 or 8) read straight from the read window; false when it
+    // is not whole there (no window, not reading, or cut by the chunk or the bytes' end), and
+    // then nothing is done.
+    bool ReadFromWindow(uint8_t* to, int width, bool swap)
+    {
+        if (readBytes_ == nullptr || mode_ != kStreamReading || position_ < 0)
+            return false;
+        int64_t limit = readSize_;
+        if (chunkLength_ >= 0 && int64_t(chunkStart_) + chunkLength_ < limit)
+            limit = int64_t(chunkStart_) + chunkLength_;
+        if (int64_t(position_) + width > limit)
+            return false;
+        NoteBusy();
+        const uint8_t* from = readBytes_ + position_;
+        switch (width) {
+        case 1:
+            *to = *from;
+            break;
+        case 2: {
+            uint16_t v;
+            std::memcpy(&v, from, 2);
+            v = swap ? __builtin_bswap16(v) : v;
+            std::memcpy(to, &v, 2);
+            break;
+        }
+        case 4: {
+            uint32_t v;
+            std::memcpy(&v, from, 4);
+            v = swap ? __builtin_bswap32(v) : v;
+            std::memcpy(to, &v, 4);
+            break;
+        }
+        default: {
+            uint64_t v;
+            std::memcpy(&v, from, 8);
+            v = swap ? __builtin_bswap64(v) : v;
+            std::memcpy(to, &v, 8);
+            break;
+        }
+        }
+        position_ += width;
+        return true;
+    }
+
+    const uint8_t* readBytes_ = nullptr;
+    int32_t readSize_ = 0;
 };
 
 // Bytes a reader may still take: the rest of the open chunk, else of the stream; never negative.
