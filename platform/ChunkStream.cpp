@@ -11,6 +11,8 @@ void (*StreamBusyHook)(int kind) = nullptr;
 namespace {
 
 constexpr int32_t kBufferStep = 4096;
+// Values on the stream are big-endian.
+constexpr bool kSwapToNative = std::endian::native != std::endian::big;
 
 struct ChunkFrame {
     int32_t length;
@@ -222,26 +224,38 @@ int ChunkStream::GetKind() { return 1; }
 int ChunkStream::TransferValue(void* address, int type)
 {
     uint8_t* value = static_cast<uint8_t*>(address);
+    int read = kWindowPassed;
     switch (type) {
     case kValueByte:
-        if (ReadFromWindow(value, 1, false))
-            return 0;
+        read = ReadFromWindow<1, false>(value);
         break;
     case kValueInt16:
+        read = ReadFromWindow<2, kSwapToNative>(value);
+        break;
     case kValueInt32:
+        read = ReadFromWindow<4, kSwapToNative>(value);
+        break;
     case kValueDouble:
-        if (ReadFromWindow(value, type, std::endian::native != std::endian::big))
-            return 0;
+        read = ReadFromWindow<8, kSwapToNative>(value);
         break;
     case kValueRaw2:
+        read = ReadFromWindow<2, false>(value);
+        break;
     case kValueRaw4:
+        read = ReadFromWindow<4, false>(value);
+        break;
     case kValueRaw8:
-        if (ReadFromWindow(value, type / 16, false))
-            return 0;
+        read = ReadFromWindow<8, false>(value);
         break;
     default:
         break;
     }
+    return read != kWindowPassed ? read : TransferValueBytes(address, type);
+}
+
+int ChunkStream::TransferValueBytes(void* address, int type)
+{
+    uint8_t* value = static_cast<uint8_t*>(address);
     int width = 0;
     switch (type) {
     case kValueByte:
@@ -339,8 +353,9 @@ void ChunkStream::PopChunk()
 
 int32_t ChunkStream::NextChunk()
 {
-    int32_t size = 0;
-    GetSize(&size);
+    int32_t size = readBytes_ != nullptr ? readSize_ : 0;
+    if (readBytes_ == nullptr)
+        GetSize(&size);
     int64_t enclosingEnd = size;
     if (chunkLength_ >= 0 && int64_t(chunkStart_) + chunkLength_ < enclosingEnd)
         enclosingEnd = int64_t(chunkStart_) + chunkLength_;
@@ -354,9 +369,14 @@ int32_t ChunkStream::NextChunk()
     }
     int32_t tag = 0;
     int32_t length = 0;
-    int r = TransferValue(&tag, kValueInt32);
+    // Every chunk header is read here: straight from the read window when it lies whole there.
+    auto word = [this](int32_t* v) {
+        const int r = ReadFromWindow<4, kSwapToNative>(v);
+        return r != kWindowPassed ? r : TransferValue(v, kValueInt32);
+    };
+    int r = word(&tag);
     if (r == 0)
-        r = TransferValue(&length, kValueInt32);
+        r = word(&length);
     chunkLength_ = length;
     chunkStart_ = position_;
     // Answering 0 tells the caller that no chunk was opened, so a zero tag opens none.

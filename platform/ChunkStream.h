@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/Persistent.h"
 
@@ -152,48 +153,52 @@ protected:
     uint32_t busyCalls_ = 0;
 
 private:
-    // A value of `width` bytes (1, 2, 4 or 8) read straight from the read window; false when it
-    // is not whole there (no window, not reading, or cut by the chunk or the bytes' end), and
-    // then nothing is done.
-    bool ReadFromWindow(uint8_t* to, int width, bool swap)
+    // TransferValue through TransferBytes; kept out of line so that the window's reads stay
+    // short.
+    [[gnu::noinline]] int TransferValueBytes(void* address, int type);
+
+    // What ReadFromWindow answers when it leaves the value to TransferBytes.
+    static constexpr int kWindowPassed = 2;
+
+    // A value of Width bytes (1, 2, 4 or 8) read straight from the read window, its bytes
+    // reversed when Swap: 0 when read; 1, or -1 past the end, as TransferBytes answers when
+    // none of it is left before the chunk's or the bytes' end; kWindowPassed, nothing done, when
+    // there is no window, the stream is not reading, or only a part of the value is left.
+    template <int Width, bool Swap>
+    [[gnu::always_inline]] int ReadFromWindow(void* to)
     {
         if (readBytes_ == nullptr || mode_ != kStreamReading || position_ < 0)
-            return false;
+            return kWindowPassed;
         int64_t limit = readSize_;
         if (chunkLength_ >= 0 && int64_t(chunkStart_) + chunkLength_ < limit)
             limit = int64_t(chunkStart_) + chunkLength_;
-        if (int64_t(position_) + width > limit)
-            return false;
+        if (int64_t(position_) + Width > limit) {
+            if (position_ < limit)
+                return kWindowPassed;
+            NoteBusy();
+            return position_ > limit ? -1 : 1;
+        }
         NoteBusy();
         const uint8_t* from = readBytes_ + position_;
-        switch (width) {
-        case 1:
-            *to = *from;
-            break;
-        case 2: {
-            uint16_t v;
-            std::memcpy(&v, from, 2);
-            v = swap ? __builtin_bswap16(v) : v;
-            std::memcpy(to, &v, 2);
-            break;
+        if constexpr (Width == 1) {
+            *static_cast<uint8_t*>(to) = *from;
+        } else {
+            using Word = std::conditional_t<Width == 2, uint16_t,
+                std::conditional_t<Width == 4, uint32_t, uint64_t>>;
+            Word v;
+            std::memcpy(&v, from, Width);
+            if constexpr (Swap) {
+                if constexpr (Width == 2)
+                    v = __builtin_bswap16(v);
+                else if constexpr (Width == 4)
+                    v = __builtin_bswap32(v);
+                else
+                    v = __builtin_bswap64(v);
+            }
+            std::memcpy(to, &v, Width);
         }
-        case 4: {
-            uint32_t v;
-            std::memcpy(&v, from, 4);
-            v = swap ? __builtin_bswap32(v) : v;
-            std::memcpy(to, &v, 4);
-            break;
-        }
-        default: {
-            uint64_t v;
-            std::memcpy(&v, from, 8);
-            v = swap ? __builtin_bswap64(v) : v;
-            std::memcpy(to, &v, 8);
-            break;
-        }
-        }
-        position_ += width;
-        return true;
+        position_ += Width;
+        return 0;
     }
 
     const uint8_t* readBytes_ = nullptr;

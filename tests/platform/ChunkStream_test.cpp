@@ -523,6 +523,10 @@ TEST(ChunkStreamTest, ReadWindowReadsAsTheByteReadsDo)
     EXPECT_EQ(s.TransferValue(&v, kValueInt32), 1);
     EXPECT_EQ(v, int32_t(0x80010203u)) << "a value cut short leaves its destination alone";
     EXPECT_EQ(s.byteReads, before + 1);
+    // At the chunk's end the answer is known without one.
+    EXPECT_EQ(s.GetPosition(), 29);
+    EXPECT_EQ(s.TransferValue(&v, kValueInt16), 1);
+    EXPECT_EQ(s.byteReads, before + 1);
 }
 
 } // namespace
