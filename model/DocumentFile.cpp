@@ -576,6 +576,7 @@ public:
         if (file->TransferBytes(bytes_, size) != 0)
             return kResultIncomplete;
         size_ = size;
+        SetReadWindow(bytes_, size_);
         return 0;
     }
 

@@ -27,15 +27,42 @@ FixedPoint3 NodePointAt(const DynArray* list, int32_t i)
     return p;
 }
 
+// A vertex list read as NodePointAt reads it (a point outside the list is the origin), in place
+// when the list holds FixedPoint3s: bounds and normals visit every corner of every face.
+class NodePoints {
+public:
+    explicit NodePoints(const DynArray* list)
+        : list_(list), count_(list != nullptr ? list->GetCount() : 0),
+          at_(count_ > 0 && list->GetElementSize() == int32_t(sizeof(FixedPoint3))
+                  ? static_cast<const FixedPoint3*>(list->ItemPtr(0))
+                  : nullptr)
+    {}
+    int32_t Count() const { return count_; }
+    FixedPoint3 operator[](int32_t i) const
+    {
+        if (at_ == nullptr)
+            return NodePointAt(list_, i);
+        return i >= 0 && i < count_ ? at_[i] : FixedPoint3{0, 0, 0};
+    }
+
+private:
+    const DynArray* list_;
+    int32_t count_;
+    const FixedPoint3* at_;
+};
+
 // Polygons run clockwise seen from outside (the order the builders make): the outward normal is
 // Newell's sum taken against the right-hand rule, of twice the polygon's area.
 template <class Indexes>
 Vec NewellNormal(const DynArray* vertices, const Indexes& indices)
 {
     Vec n = {0, 0, 0};
-    for (size_t i = 0; i < indices.size(); i++) {
-        Vec a = ToVec(NodePointAt(vertices, indices[i]));
-        Vec b = ToVec(NodePointAt(vertices, indices[(i + 1) % indices.size()]));
+    const NodePoints points(vertices);
+    const size_t count = indices.size();
+    Vec b = count > 0 ? ToVec(points[indices[0]]) : Vec{0, 0, 0};
+    for (size_t i = 0; i < count; i++) {
+        const Vec a = b;
+        b = ToVec(points[indices[(i + 1) % count]]);
         n.x += (a.y - b.y) * (a.z + b.z);
         n.y += (a.z - b.z) * (a.x + b.x);
         n.z += (a.x - b.x) * (a.y + b.y);
@@ -259,11 +286,12 @@ void RenderNode::ComputeBounds(int mode)
         : mode == kBoundsWorld               ? owner_->worldVertices
                                              : owner_->localVertices;
     if (list != nullptr) {
+        const NodePoints points(list);
         for (const SurfaceRender* p : polygons_) {
             for (uint16_t i : p->indices) {
-                if (i >= list->GetCount())
+                if (i >= points.Count())
                     continue;
-                FixedPoint3 v = NodePointAt(list, i);
+                FixedPoint3 v = points[i];
                 const Fixed c[3] = {v.x, v.y, v.z};
                 for (int a = 0; a < 3; a++) {
                     int16_t low = WholeUnits(c[a] >> 16); // floor

@@ -1216,7 +1216,7 @@ void Surface::BuildOutline(std::span<const uint16_t> indices, const DynArray* po
     const int32_t available
         = points->GetElementSize() == int32_t(sizeof(FixedPoint3)) ? points->GetCount() : 0;
     const auto* at = available > 0 ? static_cast<const FixedPoint3*>(points->ItemPtr(0)) : nullptr;
-    // The status the inverse would leave is written over below, so its points are taken quietly.
+    // Nothing reads the fixed-point status a placing leaves, so its points are taken quietly.
     for (size_t k = 0; k < indices.size(); k++) {
         const FixedPoint3 v = indices[k] < available ? at[indices[k]] : FixedPoint3{0, 0, 0};
         const FixedPoint3 q = frame->ApplyInverseQuiet(v);
@@ -1231,7 +1231,7 @@ void Surface::BuildOutline(std::span<const uint16_t> indices, const DynArray* po
         out[k].y = FixSub(out[k].y, minY);
     }
     // The shift goes into the frame so every outline point still maps to its vertex.
-    frame->SetTranslation(frame->Apply({minX, minY, 0}));
+    frame->SetTranslation(frame->ApplyQuiet({minX, minY, 0}));
 }
 
 void Surface::Place(

@@ -11,6 +11,8 @@ void (*StreamBusyHook)(int kind) = nullptr;
 namespace {
 
 constexpr int32_t kBufferStep = 4096;
+// Values on the stream are big-endian.
+constexpr bool kSwapToNative = std::endian::native != std::endian::big;
 
 struct ChunkFrame {
     int32_t length;
@@ -222,6 +224,38 @@ int ChunkStream::GetKind() { return 1; }
 int ChunkStream::TransferValue(void* address, int type)
 {
     uint8_t* value = static_cast<uint8_t*>(address);
+    int read = kWindowPassed;
+    switch (type) {
+    case kValueByte:
+        read = ReadFromWindow<1, false>(value);
+        break;
+    case kValueInt16:
+        read = ReadFromWindow<2, kSwapToNative>(value);
+        break;
+    case kValueInt32:
+        read = ReadFromWindow<4, kSwapToNative>(value);
+        break;
+    case kValueDouble:
+        read = ReadFromWindow<8, kSwapToNative>(value);
+        break;
+    case kValueRaw2:
+        read = ReadFromWindow<2, false>(value);
+        break;
+    case kValueRaw4:
+        read = ReadFromWindow<4, false>(value);
+        break;
+    case kValueRaw8:
+        read = ReadFromWindow<8, false>(value);
+        break;
+    default:
+        break;
+    }
+    return read != kWindowPassed ? read : TransferValueBytes(address, type);
+}
+
+int ChunkStream::TransferValueBytes(void* address, int type)
+{
+    uint8_t* value = static_cast<uint8_t*>(address);
     int width = 0;
     switch (type) {
     case kValueByte:
@@ -296,31 +330,32 @@ int ChunkStream::PushChunk()
         chunkStack_ = DynArray::Create(0, sizeof(ChunkFrame), 4);
     if (chunkStack_ == nullptr)
         return -4;
-    // Pushed and popped once for every chunk written or read: the frame is set in place.
-    const int32_t count = chunkStack_->GetCount();
-    if (int r = chunkStack_->SetCount(count + 1); r != 0)
-        return r;
-    *static_cast<ChunkFrame*>(chunkStack_->ItemPtr(count)) = ChunkFrame{chunkLength_, chunkStart_};
+    if (chunkDepth_ == chunkStack_->GetCount())
+        if (int r = chunkStack_->SetCount(chunkDepth_ + 1); r != 0)
+            return r;
+    *static_cast<ChunkFrame*>(chunkStack_->ItemPtr(chunkDepth_))
+        = ChunkFrame{chunkLength_, chunkStart_};
+    chunkDepth_++;
     return 0;
 }
 
 void ChunkStream::PopChunk()
 {
-    int32_t count = chunkStack_ != nullptr ? chunkStack_->GetCount() : 0;
-    if (count == 0) {
+    if (chunkDepth_ == 0) {
         chunkLength_ = -1;
         return;
     }
-    const ChunkFrame frame = *static_cast<const ChunkFrame*>(chunkStack_->ItemPtr(count - 1));
-    chunkStack_->SetCount(count - 1);
+    chunkDepth_--;
+    const ChunkFrame frame = *static_cast<const ChunkFrame*>(chunkStack_->ItemPtr(chunkDepth_));
     chunkLength_ = frame.length;
     chunkStart_ = frame.start;
 }
 
 int32_t ChunkStream::NextChunk()
 {
-    int32_t size = 0;
-    GetSize(&size);
+    int32_t size = readBytes_ != nullptr ? readSize_ : 0;
+    if (readBytes_ == nullptr)
+        GetSize(&size);
     int64_t enclosingEnd = size;
     if (chunkLength_ >= 0 && int64_t(chunkStart_) + chunkLength_ < enclosingEnd)
         enclosingEnd = int64_t(chunkStart_) + chunkLength_;
@@ -334,9 +369,14 @@ int32_t ChunkStream::NextChunk()
     }
     int32_t tag = 0;
     int32_t length = 0;
-    int r = TransferValue(&tag, kValueInt32);
+    // Every chunk header is read here: straight from the read window when it lies whole there.
+    auto word = [this](int32_t* v) {
+        const int r = ReadFromWindow<4, kSwapToNative>(v);
+        return r != kWindowPassed ? r : TransferValue(v, kValueInt32);
+    };
+    int r = word(&tag);
     if (r == 0)
-        r = TransferValue(&length, kValueInt32);
+        r = word(&length);
     chunkLength_ = length;
     chunkStart_ = position_;
     // Answering 0 tells the caller that no chunk was opened, so a zero tag opens none.

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "platform/Persistent.h"
 
@@ -126,17 +128,81 @@ protected:
         return count < 0 ? -1 : 1;
     }
 
+    // For a reading stream whose TransferBytes reads exactly these bytes as a memory stream does,
+    // and which neither moves nor resizes them while it reads (a document read whole): whole
+    // values are then taken from them directly, without a call per value. Null turns it off.
+    void SetReadWindow(const uint8_t* bytes, int32_t size)
+    {
+        readBytes_ = bytes;
+        readSize_ = bytes != nullptr ? size : 0;
+    }
+
     int32_t mode_ = 0;
     int32_t position_ = 0;
     DynArray* buffer_ = nullptr;
     int32_t chunkLength_ = -1;
     int32_t chunkStart_ = 0;
+    // The enclosing chunks: the first chunkDepth_ frames of the list, which keeps its deepest
+    // count so that a push and a pop touch no allocation.
     DynArray* chunkStack_ = nullptr;
+    int32_t chunkDepth_ = 0;
     int32_t version_ = 0;
     int16_t filterIndex_ = 0;
     int32_t compression_ = 1;
     int chunkError_ = 0;
     uint32_t busyCalls_ = 0;
+
+private:
+    // TransferValue through TransferBytes; kept out of line so that the window's reads stay
+    // short.
+    [[gnu::noinline]] int TransferValueBytes(void* address, int type);
+
+    // What ReadFromWindow answers when it leaves the value to TransferBytes.
+    static constexpr int kWindowPassed = 2;
+
+    // A value of Width bytes (1, 2, 4 or 8) read straight from the read window, its bytes
+    // reversed when Swap: 0 when read; 1, or -1 past the end, as TransferBytes answers when
+    // none of it is left before the chunk's or the bytes' end; kWindowPassed, nothing done, when
+    // there is no window, the stream is not reading, or only a part of the value is left.
+    template <int Width, bool Swap>
+    [[gnu::always_inline]] int ReadFromWindow(void* to)
+    {
+        if (readBytes_ == nullptr || mode_ != kStreamReading || position_ < 0)
+            return kWindowPassed;
+        int64_t limit = readSize_;
+        if (chunkLength_ >= 0 && int64_t(chunkStart_) + chunkLength_ < limit)
+            limit = int64_t(chunkStart_) + chunkLength_;
+        if (int64_t(position_) + Width > limit) {
+            if (position_ < limit)
+                return kWindowPassed;
+            NoteBusy();
+            return position_ > limit ? -1 : 1;
+        }
+        NoteBusy();
+        const uint8_t* from = readBytes_ + position_;
+        if constexpr (Width == 1) {
+            *static_cast<uint8_t*>(to) = *from;
+        } else {
+            using Word = std::conditional_t<Width == 2, uint16_t,
+                std::conditional_t<Width == 4, uint32_t, uint64_t>>;
+            Word v;
+            std::memcpy(&v, from, Width);
+            if constexpr (Swap) {
+                if constexpr (Width == 2)
+                    v = __builtin_bswap16(v);
+                else if constexpr (Width == 4)
+                    v = __builtin_bswap32(v);
+                else
+                    v = __builtin_bswap64(v);
+            }
+            std::memcpy(to, &v, Width);
+        }
+        position_ += Width;
+        return 0;
+    }
+
+    const uint8_t* readBytes_ = nullptr;
+    int32_t readSize_ = 0;
 };
 
 // Bytes a reader may still take: the rest of the open chunk, else of the stream; never negative.

@@ -187,6 +187,13 @@ inline Fixed QuietSub(Fixed a, Fixed b)
 {
     return static_cast<Fixed>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
+inline void QuietTurn(Fixed& d, Fixed& e, Fixed s, Fixed c)
+{
+    const Fixed nd = QuietSub(QuietMul(d, c), QuietMul(e, s));
+    const Fixed ne = QuietAdd(QuietMul(d, s), QuietMul(e, c));
+    d = nd;
+    e = ne;
+}
 inline void QuietTurnBack(Fixed& d, Fixed& e, Fixed s, Fixed c)
 {
     const Fixed nd = QuietAdd(QuietMul(d, c), QuietMul(e, s));
@@ -196,6 +203,29 @@ inline void QuietTurnBack(Fixed& d, Fixed& e, Fixed s, Fixed c)
 }
 
 } // namespace
+
+FixedPoint3 Transform::ApplyQuiet(const FixedPoint3& p) const
+{
+    if (FixMulHook != &FixMul)
+        return Apply(p);
+    Fixed x = p.x, y = p.y, z = p.z;
+    if (!ScaleIsOne()) {
+        x = QuietMul(x, scale.x);
+        y = QuietMul(y, scale.y);
+        z = QuietMul(z, scale.z);
+    }
+    if (!ShearIsZero()) {
+        x = QuietAdd(x, QuietAdd(QuietMul(y, shear.x), QuietMul(z, shear.y)));
+        y = QuietAdd(y, QuietMul(z, shear.z));
+    }
+    if (rotation.z != 0)
+        QuietTurn(x, y, sine.z, cosine.z);
+    if (rotation.y != 0)
+        QuietTurn(y, z, sine.y, cosine.y);
+    if (rotation.x != 0)
+        QuietTurn(z, x, sine.x, cosine.x);
+    return {QuietAdd(x, translation.x), QuietAdd(y, translation.y), QuietAdd(z, translation.z)};
+}
 
 FixedPoint3 Transform::ApplyInverseQuiet(const FixedPoint3& p) const
 {

@@ -57,6 +57,8 @@ public:
     // is the system's own it leaves FixStatus and FixHighWord alone and calls nothing; with
     // another multiply installed it is ApplyInverse.
     FixedPoint3 ApplyInverseQuiet(const FixedPoint3& p) const;
+    // Apply's point, in the same way.
+    FixedPoint3 ApplyQuiet(const FixedPoint3& p) const;
 
     void Translate(const FixedPoint3& d);
     void Untranslate(const FixedPoint3& d);

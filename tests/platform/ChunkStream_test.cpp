@@ -436,4 +436,97 @@ TEST(ChunkStreamTest, BusyHookIsCalledWithTheBusyKind)
     EXPECT_EQ(calls, 3) << "a new stream asks at its first transfer";
 }
 
+// A memory stream that reads its values through the read window once asked to; its own byte
+// reads are counted, to see which values went around them.
+class WindowedStream : public ChunkStream {
+public:
+    WindowedStream() : ChunkStream(kStreamReading) {}
+    void OpenWindow()
+    {
+        int32_t size = 0;
+        GetSize(&size);
+        SetReadWindow(static_cast<const uint8_t*>(GetBuffer()->ItemPtr(0)), size);
+    }
+    int TransferBytes(void* address, int32_t n) override
+    {
+        byteReads++;
+        return ChunkStream::TransferBytes(address, n);
+    }
+    int byteReads = 0;
+};
+
+// Values read straight from the window answer, move and fill exactly as the byte reads do:
+// the same script of chunk steps, seeks and reads of every type, on a plain stream and on a
+// windowed one over the same bytes, leaves the same log, busy-cursor calls included.
+TEST(ChunkStreamTest, ReadWindowReadsAsTheByteReadsDo)
+{
+    const Bytes bytes = Cat({Header("OUTR", 31), Header("INNR", 13),
+        {0x80, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0xFE, 0xFF, 0x7F}, {0},
+        Header("TAIL", 1), {0x55}, {0}, Header("LAST", 5), {3, 'a', 'b', 'c', 0x99}, {0}});
+    const int types[] = {kValueByte, kValueInt16, kValueInt32, kValueDouble, kValuePString,
+        kValueRaw2, kValueRaw4, kValueRaw8, 3};
+    static int busyCalls = 0;
+    StreamBusyHook = [](int) { busyCalls++; };
+    std::vector<std::vector<int64_t>> logs;
+    for (bool windowed : {false, true}) {
+        WindowedStream s;
+        Load(s, bytes);
+        if (windowed)
+            s.OpenWindow();
+        busyCalls = 0;
+        std::vector<int64_t> log;
+        uint32_t seed = 12345;
+        auto next = [&seed](uint32_t n) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 16) % n;
+        };
+        for (int step = 0; step < 4000; step++) {
+            const uint32_t what = next(16);
+            if (what == 0) {
+                log.push_back(s.NextChunk());
+            } else if (what == 1) {
+                s.EndChunk();
+            } else if (what == 2) {
+                // Anywhere, before the start and past the end among them.
+                s.Seek(int32_t(next(uint32_t(bytes.size()) + 8)) - 4);
+            } else {
+                uint8_t value[260];
+                std::memset(value, 0xA5, sizeof value);
+                const int type = types[next(std::size(types))];
+                log.push_back(type);
+                log.push_back(s.TransferValue(value, type));
+                log.insert(log.end(), value, value + 9);
+            }
+            log.push_back(s.GetPosition());
+            log.push_back(s.GetChunkLength());
+            log.push_back(s.GetChunkStart());
+        }
+        log.push_back(busyCalls);
+        logs.push_back(log);
+    }
+    StreamBusyHook = nullptr;
+    EXPECT_EQ(logs[0], logs[1]);
+
+    // A whole value within the chunk takes no byte read; one cut by the chunk's end does.
+    WindowedStream s;
+    Load(s, bytes);
+    s.OpenWindow();
+    ASSERT_EQ(s.NextChunk(), MakeTag("OUTR"));
+    ASSERT_EQ(s.NextChunk(), MakeTag("INNR"));
+    const int before = s.byteReads;
+    int32_t v = 0;
+    EXPECT_EQ(s.TransferValue(&v, kValueInt32), 0);
+    EXPECT_EQ(v, int32_t(0x80010203u));
+    double d = 0;
+    EXPECT_EQ(s.TransferValue(&d, kValueDouble), 0);
+    EXPECT_EQ(s.byteReads, before);
+    EXPECT_EQ(s.TransferValue(&v, kValueInt32), 1);
+    EXPECT_EQ(v, int32_t(0x80010203u)) << "a value cut short leaves its destination alone";
+    EXPECT_EQ(s.byteReads, before + 1);
+    // At the chunk's end the answer is known without one.
+    EXPECT_EQ(s.GetPosition(), 29);
+    EXPECT_EQ(s.TransferValue(&v, kValueInt16), 1);
+    EXPECT_EQ(s.byteReads, before + 1);
+}
+
 } // namespace
