@@ -290,8 +290,10 @@ void DestroyFileList(DynArray* list)
     if (list == nullptr)
         return;
     for (int32_t i = 0; i < list->GetCount(); i++) {
-        File* file = nullptr;
-        list->GetItem(i, &file);
+        // Read through the item's own storage: a copy into one pointer is what the list holds,
+        // but an optimiser that inlines the copy cannot see that every item is one pointer.
+        auto* item = static_cast<File**>(list->ItemPtr(i));
+        File* file = item != nullptr ? *item : nullptr;
         if (file != nullptr)
             file->Destroy();
     }
