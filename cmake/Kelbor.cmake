@@ -155,18 +155,22 @@ function(kelbor_tests folder)
   target_link_libraries(${exe} PRIVATE ${K_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   kelbor_test_build_settings(${exe})
   if(NOT K_SHARDS OR K_SHARDS LESS 2)
+    # Each program's temporary files in its own home: side by side with another checkout's run
+    # (or another share), fixed folder names under /tmp would be shared.
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-home/${folder}/tmp)
     add_test(NAME ${folder} COMMAND ${exe})
     set_tests_properties(${folder} PROPERTIES
-      ENVIRONMENT "KELBOR_HOME=${CMAKE_BINARY_DIR}/test-home/${folder};KELBOR_SOURCE_DIR=${PROJECT_SOURCE_DIR};XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/${folder}/share")
+      ENVIRONMENT "KELBOR_HOME=${CMAKE_BINARY_DIR}/test-home/${folder};KELBOR_SOURCE_DIR=${PROJECT_SOURCE_DIR};XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/${folder}/share;TEST_TMPDIR=${CMAKE_BINARY_DIR}/test-home/${folder}/tmp")
     return()
   endif()
   math(EXPR last "${K_SHARDS} - 1")
   foreach(i RANGE ${last})
     set(home ${CMAKE_BINARY_DIR}/test-home/${folder}-${i})
     set(share ${CMAKE_CURRENT_BINARY_DIR}/share-${i})
+    file(MAKE_DIRECTORY ${home}/tmp)
     add_test(NAME ${folder}_${i} COMMAND ${share}/${exe} WORKING_DIRECTORY ${share})
     set_tests_properties(${folder}_${i} PROPERTIES
-      ENVIRONMENT "GTEST_TOTAL_SHARDS=${K_SHARDS};GTEST_SHARD_INDEX=${i};KELBOR_HOME=${home};KELBOR_SOURCE_DIR=${PROJECT_SOURCE_DIR};XDG_DATA_HOME=${home}/share")
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${K_SHARDS};GTEST_SHARD_INDEX=${i};KELBOR_HOME=${home};KELBOR_SOURCE_DIR=${PROJECT_SOURCE_DIR};XDG_DATA_HOME=${home}/share;TEST_TMPDIR=${home}/tmp")
   endforeach()
   # After the folder's other steps, so what they put beside the program is there to copy.
   cmake_language(EVAL CODE "cmake_language(DEFER CALL kelbor_test_share_folders ${exe} ${last})")
