@@ -69,7 +69,7 @@ void SurfaceCanvas::ShowHoverLabel(int x, int y, int force)
     int isSurface = labelIsSurface_;
     if (!force) {
         ProjectOutlines();
-        IntPoint p = {x + originX_, y + originY_};
+        IntPoint p = {x + originOffset.x, y + originOffset.y};
         IntPoint q = p;
         if (DesignFeature* hit = surface_->FindFeatureAt(&p, 0, 0, 4)) {
             item = hit;

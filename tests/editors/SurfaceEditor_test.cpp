@@ -8,6 +8,7 @@
 #include "editors/DesignWindow.h"
 #include "editors/EditorHooks.h"
 #include "editors/SurfaceEditor.h"
+#include "tests/editors/SurfacePaletteButtons.h"
 #include "editors/ViewPane.h"
 #include "framework/ClipboardStream.h"
 #include "framework/DocumentFrames.h"
@@ -187,6 +188,9 @@ protected:
         EXPECT_EQ(surface, wall->GetSurface(face));
     }
     SurfaceCanvas* Canvas() { return pane->GetCanvas(); }
+    // The rulers' grid steps in units: what pastes, Duplicate and Ctrl+arrows step by.
+    double GridX() { return Canvas()->GridSteps().x / 65536.0; }
+    double GridY() { return Canvas()->GridSteps().y / 65536.0; }
     // The screen point of a place on the surface, given as fractions of its editor bounds.
     POINT At(double fx, double fy)
     {
@@ -229,13 +233,13 @@ protected:
         TestMouseUp(at.x, at.y);
         Pump();
     }
-    // The strip's button by its place, row by row (Select 0 .. Inside 6, Rotate 7 .. Lock 11).
+    // A control of the editor by its place in the list of SurfaceControl: a click on its button
+    // in the tool windoid or in the view switch.
     void Button(int index)
     {
-        RECT w;
-        GetWindowRect(pane->GetStrip()->GetHWND(), &w);
-        const auto& b = SurfaceToolStrip::Buttons()[size_t(index)];
-        Click(POINT{w.left + b.left + 8, w.top + b.top + 10});
+        const POINT at = SurfaceControlPoint(pane, SurfaceControl(index));
+        ASSERT_GE(at.x, 0) << "control " << index << " is on the screen";
+        Click(at);
     }
     void Undo()
     {
@@ -335,7 +339,7 @@ TEST_F(SurfaceEditorTest, AnOpeningAndADecalAreDrawnMovedReshapedAndEachStepUndo
     DesignFeature* decal = features[0] == door ? features[1] : features[0];
     EXPECT_FALSE(decal->IsOpening());
     EXPECT_EQ(decal->shape, kShapeRegular);
-    EXPECT_EQ(decal->CountPoints(), kSurfaceRegularCorners);
+    EXPECT_EQ(decal->CountPoints(), pane->GetPolygonSides());
     EXPECT_LT(SurfaceWinding(door), 0) << "clockwise";
     EXPECT_LT(SurfaceWinding(decal), 0) << "clockwise, as the rectangle";
     EXPECT_EQ(Canvas()->Selection(), std::vector<DesignFeature*>{decal});
@@ -494,7 +498,7 @@ TEST_F(SurfaceEditorTest, FeaturesTravelToAnotherWallThroughTheClipboardAndACraf
     ASSERT_EQ(Canvas()->Selection().size(), 2u);
     const std::vector<DesignFeature*> sources = SurfaceFeatures(surface);
     Chord(VK_CONTROL, 'C');
-    EXPECT_TRUE(pane->CanAcceptClipboard());
+    EXPECT_TRUE(pane->CanAccept(GetClipboardStream()));
 
     // The wall's back face, clicked on its bare stone: the copies land there, the first one's
     // middle at the click as near as whole grid steps come, selected, as one step.
@@ -511,13 +515,13 @@ TEST_F(SurfaceEditorTest, FeaturesTravelToAnotherWallThroughTheClipboardAndACraf
     EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Paste");
     const FixedPoint2 clicked = surface->ToEditorPlane(PlaneAt(click));
     const FixedPoint2 firstAt = surface->ToEditorPlane(copies[0]->frame->GetTranslation2D());
-    EXPECT_LE(std::fabs(firstAt.x - clicked.x) / 65536.0, kSurfaceGridStep / 2.0 + 1e-3);
-    EXPECT_LE(std::fabs(firstAt.y - clicked.y) / 65536.0, kSurfaceGridStep / 2.0 + 1e-3);
+    EXPECT_LE(std::fabs(firstAt.x - clicked.x) / 65536.0, GridX() / 2.0 + 1e-3);
+    EXPECT_LE(std::fabs(firstAt.y - clicked.y) / 65536.0, GridY() / 2.0 + 1e-3);
     const SurfacePlaneBox firstWas = SurfaceFeatureBox(sources[0]);
     const SurfacePlaneBox firstNow = SurfaceFeatureBox(copies[0]);
     const double moveX = firstNow.lx - firstWas.lx, moveY = firstNow.hy - firstWas.hy;
-    EXPECT_NEAR(std::remainder(moveX, kSurfaceGridStep), 0, 1e-3) << moveX;
-    EXPECT_NEAR(std::remainder(moveY, kSurfaceGridStep), 0, 1e-3) << moveY;
+    EXPECT_NEAR(std::remainder(moveX, GridX()), 0, 1e-3) << moveX;
+    EXPECT_NEAR(std::remainder(moveY, GridY()), 0, 1e-3) << moveY;
     EXPECT_GT(std::fabs(moveX) + std::fabs(moveY), 1) << "the click is away from the originals";
     int openings = 0;
     for (size_t i = 0; i < 2; i++) {
@@ -580,7 +584,7 @@ TEST_F(SurfaceEditorTest, FeaturesTravelToAnotherWallThroughTheClipboardAndACraf
     clip->Seek(0);
     clip->SetSize(0);
     ASSERT_EQ(TransferCheckWord(clip, int32_t(0x5052534D)), 0);
-    EXPECT_FALSE(pane->CanAcceptClipboard());
+    EXPECT_FALSE(pane->CanAccept(GetClipboardStream()));
     ClearBoxLog();
     Chord(VK_CONTROL, 'V');
     EXPECT_EQ(SurfaceFeatures(surface).size(), 2u);
@@ -609,7 +613,7 @@ TEST_F(SurfaceEditorTest, DeletingTheWallInADesignViewClosesItsSurfaceEditor)
     Pump();
 }
 
-TEST_F(SurfaceEditorTest, ArrowKeysNudgeTheSelectionAPixelOrEightUnitsWithCtrl)
+TEST_F(SurfaceEditorTest, ArrowKeysNudgeTheSelectionAPixelOrAGridStepWithCtrl)
 {
     Open();
     Button(1);
@@ -618,17 +622,19 @@ TEST_F(SurfaceEditorTest, ArrowKeysNudgeTheSelectionAPixelOrEightUnitsWithCtrl)
     DesignFeature* decal = Canvas()->Selection()[0];
     const SurfacePlaneBox before = SurfaceFeatureBox(decal);
     const double pixel = 65536.0 / Canvas()->GetZoom();
+    ASSERT_GT(GridX(), 0);
+    ASSERT_GT(GridY(), 0);
     struct Step {
         int key;
         int modifier;
-        double dx, dy; // in pixels; y down on the pane is down on the surface
+        double dx, dy; // in units on the surface, y up
     };
-    const double eight = std::max(1, int(std::lround(8 * Canvas()->GetZoom() / 65536.0)));
     const Step steps[] = {
-        {VK_RIGHT, 0, 1, 0},
-        {VK_UP, 0, 0, 1},
-        {VK_LEFT, VK_CONTROL, -eight, 0},
-        {VK_DOWN, VK_CONTROL, 0, -eight},
+        {VK_RIGHT, 0, pixel, 0},
+        {VK_UP, 0, 0, pixel},
+        {VK_LEFT, VK_CONTROL, -GridX(), 0},
+        {VK_DOWN, VK_CONTROL, 0, -GridY()},
+        {VK_UP, VK_CONTROL, 0, GridY()},
     };
     SurfacePlaneBox at = before;
     for (const Step& step : steps) {
@@ -640,15 +646,15 @@ TEST_F(SurfaceEditorTest, ArrowKeysNudgeTheSelectionAPixelOrEightUnitsWithCtrl)
             Pump();
         }
         const SurfacePlaneBox now = SurfaceFeatureBox(decal);
-        EXPECT_NEAR(now.lx - at.lx, step.dx * pixel, 0.02);
-        EXPECT_NEAR(now.ly - at.ly, step.dy * pixel, 0.02);
+        EXPECT_NEAR(now.lx - at.lx, step.dx, 0.02);
+        EXPECT_NEAR(now.ly - at.ly, step.dy, 0.02);
         EXPECT_NEAR(now.hx - now.lx, at.hx - at.lx, 1e-3);
         at = now;
     }
     // Each press is its own step: one Undo takes back only the last.
     Undo();
     const SurfacePlaneBox undone = SurfaceFeatureBox(decal);
-    EXPECT_NEAR(undone.ly - at.ly, eight * pixel, 0.02);
+    EXPECT_NEAR(undone.ly - at.ly, -GridY(), 0.02);
     EXPECT_NEAR(undone.lx, at.lx, 1e-3);
 }
 
@@ -691,8 +697,8 @@ TEST_F(SurfaceEditorTest, DuplicateStandsAGridStepOffThenRepeatsTheMoveOfTheLast
     EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Duplicate");
     EXPECT_TRUE(Model()->IsDirty());
     const SurfacePlaneBox first = SurfaceFeatureBox(copy);
-    EXPECT_NEAR(first.lx - was.lx, kSurfaceGridStep, 1e-3);
-    EXPECT_NEAR(first.ly - was.ly, -kSurfaceGridStep, 1e-3);
+    EXPECT_NEAR(first.lx - was.lx, GridX(), 1e-3);
+    EXPECT_NEAR(first.ly - was.ly, -GridY(), 1e-3);
     EXPECT_NEAR(first.hx - first.lx, was.hx - was.lx, 1e-3);
     EXPECT_EQ(SurfaceFeatureBox(original).lx, was.lx) << "the original stays";
 
@@ -703,7 +709,7 @@ TEST_F(SurfaceEditorTest, DuplicateStandsAGridStepOffThenRepeatsTheMoveOfTheLast
     ASSERT_EQ(Canvas()->Selection(), std::vector<DesignFeature*>{copy});
     const SurfacePlaneBox moved = SurfaceFeatureBox(copy);
     const double stepX = moved.lx - was.lx, stepY = moved.ly - was.ly;
-    ASSERT_GT(std::fabs(stepX - kSurfaceGridStep), 4.0);
+    ASSERT_GT(std::fabs(stepX - GridX()), 4.0);
     Chord(VK_CONTROL, 'D');
     ASSERT_EQ(SurfaceFeatures(surface).size(), 3u);
     ASSERT_EQ(Canvas()->Selection().size(), 1u);
@@ -717,7 +723,7 @@ TEST_F(SurfaceEditorTest, DuplicateStandsAGridStepOffThenRepeatsTheMoveOfTheLast
     ASSERT_EQ(Canvas()->Selection(), std::vector<DesignFeature*>{original});
     Chord(VK_CONTROL, 'D');
     ASSERT_EQ(SurfaceFeatures(surface).size(), 4u);
-    EXPECT_NEAR(SurfaceFeatureBox(Canvas()->Selection()[0]).lx - was.lx, kSurfaceGridStep, 1e-3);
+    EXPECT_NEAR(SurfaceFeatureBox(Canvas()->Selection()[0]).lx - was.lx, GridX(), 1e-3);
 
     // The Duplicate is one step: Undo takes the last copy back, a second Undo redoes it, and
     // Undo again; the saved document holds what the surface holds.
@@ -1342,7 +1348,7 @@ TEST_F(SurfaceToolsTest, TheSurfaceMenuMovesFeaturesToASideSetsCornersAndTakesTr
     Drag(At(0.75, 0.5), At(0.85, 0.5));
     ASSERT_EQ(Canvas()->Selection().size(), 1u);
     DesignFeature* round = Canvas()->Selection()[0];
-    ASSERT_EQ(round->CountPoints(), kSurfaceRegularCorners);
+    ASSERT_EQ(round->CountPoints(), pane->GetPolygonSides());
     OnNextBox([](ModalDialog* d) {
         for (HWND h : d->Controls()) {
             char cls[32] = {};
@@ -1357,7 +1363,7 @@ TEST_F(SurfaceToolsTest, TheSurfaceMenuMovesFeaturesToASideSetsCornersAndTakesTr
     EXPECT_EQ(round->shape, kShapeRegular);
     EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Sides");
     Undo();
-    EXPECT_EQ(round->CountPoints(), kSurfaceRegularCorners);
+    EXPECT_EQ(round->CountPoints(), pane->GetPolygonSides());
     Undo();
     EXPECT_EQ(round->CountPoints(), 5);
 
@@ -1486,13 +1492,11 @@ TEST_F(SurfaceToolsTest, ARotateDragTurnsTheWayThePointerGoesFromEitherSide)
 
 class SurfaceStripTest : public SurfaceToolsTest {
 protected:
-    // Two presses on the strip's button within the double-click time, a modifier held.
+    // Two presses on the control's button within the double-click time, a modifier held.
     void DoubleButton(int index, int modifier = 0)
     {
-        RECT w;
-        GetWindowRect(pane->GetStrip()->GetHWND(), &w);
-        const auto& b = SurfaceToolStrip::Buttons()[size_t(index)];
-        const POINT at{w.left + b.left + 8, w.top + b.top + 10};
+        const POINT at = SurfaceControlPoint(pane, SurfaceControl(index));
+        ASSERT_GE(at.x, 0) << "control " << index << " is on the screen";
         TestAdvanceClock(1000);
         if (modifier)
             TestKeyDown(modifier);
@@ -1770,7 +1774,7 @@ TEST_F(SurfaceChosenTextureTest, ADoubleClickedTextureGoesOntoTheActiveWindowsSe
     before = Undo_GroupsMade();
 
     // The surface editor in front: its selected decal alone takes it.
-    pane->BringToFront();
+    pane->GetChild()->BringToFront();
     Pump();
     ClickCell(1, 2);
     EXPECT_EQ(decals[0]->GetTexture(), slate);

@@ -9,6 +9,7 @@
 #include "editors/DesignWindow.h"
 #include "editors/EditorHooks.h"
 #include "editors/SurfaceEditor.h"
+#include "tests/editors/SurfacePaletteButtons.h"
 #include "editors/SurfacePropertiesDialog.h"
 #include "framework/DocumentFrames.h"
 #include "framework/InfoLine.h"
@@ -128,12 +129,12 @@ protected:
         TestMouseUp(to.x, to.y);
         Pump();
     }
+    // A control of the editor by its place in the list of SurfaceControl.
     void Button(int index)
     {
-        RECT w;
-        GetWindowRect(pane->GetStrip()->GetHWND(), &w);
-        const auto& b = SurfaceToolStrip::Buttons()[size_t(index)];
-        TestClick(w.left + b.left + 8, w.top + 10);
+        const POINT at = SurfaceControlPoint(pane, SurfaceControl(index));
+        ASSERT_GE(at.x, 0) << "control " << index << " is on the screen";
+        TestClick(at.x, at.y);
         Pump();
     }
     void Undo()
