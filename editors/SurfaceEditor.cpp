@@ -1427,7 +1427,10 @@ int SurfacePane::GetSelectionState()
     return GetCanvas() != nullptr ? GetCanvas()->GetSelectionState() : 0;
 }
 
-ModelColor SurfacePane::GetFeatureColor() const { return ToModelColor(colour); }
+ModelColor SurfacePane::GetFeatureColor() const
+{
+    return ToModelColor(colourBar != nullptr ? colourBar->GetColor() : colour);
+}
 
 void SurfacePane::SetColor(const RGB16& value)
 {
@@ -1756,6 +1759,21 @@ void SurfaceWindowChild::HandleEvent(int32_t kind, int32_t event)
         pane_->Notify(nullptr, 6, 1007, 0);
 }
 
+int SurfaceWindowChild::ShowsTarget(const ObjectEditorTarget& target) const
+{
+    return pane_ != nullptr && target.surface != nullptr
+            && static_cast<Surface*>(pane_->GetTarget()) == target.surface
+        ? 1
+        : 0;
+}
+
+void SurfaceWindowChild::ShowTarget(const ObjectEditorTarget& target)
+{
+    if (pane_ != nullptr)
+        if (auto* surface = dynamic_cast<DesignSurface*>(target.surface))
+            pane_->SetTarget(surface);
+}
+
 int SurfaceWindowChild::HasSelection() const { return pane_ != nullptr ? pane_->HasSelection() : 0; }
 
 int SurfaceWindowChild::CanAcceptClipboard() const
@@ -1811,8 +1829,13 @@ ViewEntry* NewSurfaceChild(Document* document, int32_t kind)
 {
     if (kind != kSurfaceWindowKind || document == nullptr)
         return nullptr;
-    DesignSurface* target
-        = g_surfaceTarget != nullptr ? g_surfaceTarget : SurfaceOfDesignSelection(document);
+    // Asked for by a design view's Edit Surface tool: the surface it clicked.
+    const ObjectEditorTarget* pending = PendingObjectEditorTarget();
+    DesignSurface* clicked
+        = pending != nullptr ? dynamic_cast<DesignSurface*>(pending->surface) : nullptr;
+    DesignSurface* target = g_surfaceTarget != nullptr ? g_surfaceTarget
+        : clicked != nullptr                          ? clicked
+                                                      : SurfaceOfDesignSelection(document);
     if (target == nullptr)
         return nullptr;
     auto* child = new SurfaceWindowChild(document, target);

@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "editors/DesignDrops.h"
 #include "editors/DesignViewState.h"
 #include "editors/ViewCanvas.h"
 #include "editors/ViewPane.h"
@@ -353,7 +354,7 @@ private:
 
 // The surface editor in the document's list of windows: its window, its tool windoid and the
 // pane. The pane's supervisor keeps the palettes and bars the pane made for the windoid.
-class SurfaceWindowChild : public ViewEntry {
+class SurfaceWindowChild : public ViewEntry, public ObjectEditorWindow {
 public:
     SurfaceWindowChild(Document* document, DesignSurface* target);
     ~SurfaceWindowChild() override;
@@ -371,6 +372,10 @@ public:
     void HandleEvent(int32_t kind, int32_t event) override;
     void ApplyPreferences(Preferences* preferences, int32_t force) override;
     void WindowActivated(int active) override;
+
+    // A design view's editor tools: the clicked surface of the object.
+    int ShowsTarget(const ObjectEditorTarget& target) const override;
+    void ShowTarget(const ObjectEditorTarget& target) override;
 
     SurfacePane* GetPane() const { return pane_; }
     Window* GetSurfaceWindow() const { return window_; }

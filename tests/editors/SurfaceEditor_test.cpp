@@ -10,6 +10,10 @@
 #include "editors/SurfaceEditor.h"
 #include "tests/editors/SurfacePaletteButtons.h"
 #include "editors/ViewPane.h"
+#include "editors/InfoPalette.h"
+#include "editors/TumbleEditor.h"
+#include "framework/ColorPalette.h"
+#include "platform/Preferences.h"
 #include "framework/ClipboardStream.h"
 #include "framework/DocumentFrames.h"
 #include "framework/EditMenus.h"
@@ -1795,4 +1799,354 @@ TEST_F(SurfaceChosenTextureTest, ADoubleClickedTextureGoesOntoTheActiveWindowsSe
     EXPECT_EQ(decals[0]->GetTexture(), nullptr);
     Undo();
     EXPECT_EQ(surface->GetTexture(2), nullptr);
+}
+
+// ---- The editor as a view pane: opened from a design view, drawing, snapping, colours, return --
+
+class SurfacePaneTest : public SurfaceEditorTest {
+protected:
+    // The wall in the top view, its front edge clicked with the design view's Edit Surface tool
+    // (chosen on its palette): the editor opens on the wall's front face.
+    void OpenFromDesignView()
+    {
+        ASSERT_EQ(Start(""), 0);
+        AddWall();
+        Pump();
+        design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+        ASSERT_NE(design, nullptr);
+        ViewPane* view = design->GetViewPane();
+        const POINT tool = SurfacePaletteButtonPoint(view->toolPane, 61);
+        ASSERT_GE(tool.x, 0) << "the Edit Surface tool is on the design view's palette";
+        Click(tool);
+        ASSERT_EQ(view->GetCurrentTool(), 61);
+        ViewCanvas* c = view->GetCanvas();
+        const FixedPoint2 edge = c->viewState->ProjectPoint(FixedPoint3{64 << 16, 0, 48 << 16});
+        const ScrollPoint at = c->WorldToScreen(edge.x, edge.y, 1);
+        POINT p{at.x, at.y};
+        ClientToScreen(c->GetHWND(), &p);
+        Click(p);
+        pane = FindSurfaceEditor(Model());
+        ASSERT_NE(pane, nullptr) << "the Edit Surface tool opened the surface editor";
+        Pump();
+        surface = pane->GetTarget();
+        ASSERT_NE(surface, nullptr);
+        ASSERT_EQ(surface->GetOwner(), wall);
+        face = FacingSurface(wall, 0, -1, 0);
+        EXPECT_EQ(static_cast<Surface*>(surface), wall->GetSurface(face))
+            << "the face whose edge was clicked";
+    }
+    // Presses at each point in turn, the clock moved on between them so that none is a
+    // double click.
+    void ClickEach(const std::vector<POINT>& points)
+    {
+        for (const POINT& p : points) {
+            TestAdvanceClock(1000);
+            Click(p);
+        }
+    }
+    static std::string Trim(const std::string& text)
+    {
+        const size_t a = text.find_first_not_of(' ');
+        const size_t b = text.find_last_not_of(' ');
+        return a == std::string::npos ? std::string() : text.substr(a, b - a + 1);
+    }
+    std::string Shown(int k)
+    {
+        InfoField* f = pane->GetInfoBar() != nullptr ? pane->GetInfoBar()->ShownField(k) : nullptr;
+        return f != nullptr ? Trim(f->ValueText()) : "<none>";
+    }
+    std::string Length(Fixed value)
+    {
+        char text[kUnitTextSize];
+        pane->GetInfoBar()->GetUnit(kInfoUnitLength).FormatLength(value, text);
+        return Trim(text);
+    }
+    // The feature made by the last step: the one feature not among `before`.
+    DesignFeature* NewFeature(const std::vector<DesignFeature*>& before)
+    {
+        DesignFeature* made = nullptr;
+        for (DesignFeature* f : SurfaceFeatures(surface))
+            if (std::find(before.begin(), before.end(), f) == before.end()) {
+                EXPECT_EQ(made, nullptr) << "one feature made";
+                made = f;
+            }
+        return made;
+    }
+    std::vector<FixedPoint2> Corners(const DesignFeature* f)
+    {
+        std::vector<FixedPoint2> out;
+        for (int32_t i = 0; i < f->CountPoints(); i++)
+            out.push_back(f->frame != nullptr ? f->frame->Apply2D(f->GetPoint(i)) : f->GetPoint(i));
+        return out;
+    }
+    DesignWindowChild* design = nullptr;
+};
+
+TEST_F(SurfacePaneTest, TheEditorHasRulersPalettesAndBarsAroundItsCanvas)
+{
+    OpenFromDesignView();
+    Window* editor = pane->GetSurfaceWindow();
+    ASSERT_NE(editor, nullptr);
+    // Both rulers and the corner box in the editor's window, the canvas between them.
+    ASSERT_NE(pane->GetHorizontalRuler(), nullptr);
+    ASSERT_NE(pane->GetVerticalRuler(), nullptr);
+    for (Pane* p : {static_cast<Pane*>(pane->GetHorizontalRuler()),
+             static_cast<Pane*>(pane->GetVerticalRuler()), pane->GetRulerCorner(),
+             static_cast<Pane*>(Canvas()), static_cast<Pane*>(pane->GetViewSwitch())})
+        EXPECT_EQ(p->GetWindow(), editor);
+    RECT h, v, c;
+    GetWindowRect(pane->GetHorizontalRuler()->GetHWND(), &h);
+    GetWindowRect(pane->GetVerticalRuler()->GetHWND(), &v);
+    GetWindowRect(Canvas()->GetHWND(), &c);
+    EXPECT_EQ(c.top, h.bottom);
+    EXPECT_EQ(c.left, v.right);
+    // The palettes, one under another, then the colour bar and the info bar, in the editor's
+    // tool windoid; the design view's own windoid steps aside.
+    Window* tools = pane->GetChild()->GetToolWindoid();
+    ASSERT_NE(tools, nullptr);
+    EXPECT_TRUE(tools->IsVisible());
+    ASSERT_NE(design->GetToolWindoid(), nullptr);
+    EXPECT_FALSE(design->GetToolWindoid()->IsVisible());
+    int last = -1;
+    for (Pane* p : {static_cast<Pane*>(pane->GetReturnPane()), static_cast<Pane*>(pane->GetToolsPane()),
+             static_cast<Pane*>(pane->GetOpacityPane()), static_cast<Pane*>(pane->GetSidesPane()),
+             static_cast<Pane*>(pane->GetSecondToolsPane()), static_cast<Pane*>(pane->colourBar),
+             static_cast<Pane*>(pane->GetInfoBar())}) {
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->GetWindow(), tools);
+        RECT r;
+        GetWindowRect(p->GetHWND(), &r);
+        EXPECT_GE(r.top, last) << "each stands under the one before";
+        last = r.bottom - 1;
+    }
+    // The tool group's buttons and their help texts.
+    SurfaceToolPalette* group = pane->GetToolGroup();
+    ASSERT_NE(group, nullptr);
+    const int ids[] = {56, 0, 178, 180, 140, 50, 73, 138, 63, 53, 57, 101, 106};
+    ASSERT_EQ(group->GetCount(), int(std::size(ids)));
+    for (int i = 0; i < group->GetCount(); i++)
+        EXPECT_EQ(group->GetId(i), ids[i]) << i;
+    EXPECT_STREQ(group->GetHelpText(9), "The Create Irregular Object tool draws irregular-shaped objects.");
+    EXPECT_STREQ(group->GetHelpText(2), "The Zoom Out tool decreases magnification in the Design View.");
+    ASSERT_NE(pane->GetSecondToolGroup(), nullptr);
+    EXPECT_EQ(pane->GetSecondToolGroup()->GetId(0), 73);
+    EXPECT_EQ(pane->GetSecondToolGroup()->GetId(1), 140);
+    EXPECT_EQ(pane->GetTool(), kSurfaceToolSelect);
+}
+
+TEST_F(SurfacePaneTest, RectanglesPolygonsAndIrregularFeaturesAreDrawnWithTheirSizeOnTheInfoBar)
+{
+    OpenFromDesignView();
+    // A rectangle: while the button is held the info bar reads the drag's size; the feature
+    // made at the release has that size.
+    Button(kSurfaceRectangleButton);
+    ASSERT_EQ(pane->GetTool(), kSurfaceToolRectangle);
+    const POINT a = At(0.1, 0.1), b = At(0.35, 0.5);
+    std::vector<DesignFeature*> before = SurfaceFeatures(surface);
+    TestAdvanceClock(1000);
+    TestMouseMove(a.x, a.y);
+    TestMouseDown(a.x, a.y);
+    Pump();
+    const FixedPoint2 start = Canvas()->lastWorldPoint;
+    TestMouseMove((a.x + b.x) / 2, (a.y + b.y) / 2);
+    Pump();
+    TestMouseMove(b.x, b.y);
+    Pump();
+    const FixedPoint2 end = Canvas()->lastWorldPoint;
+    ASSERT_GE(pane->GetInfoBar()->ShownCount(), 4);
+    EXPECT_EQ(Shown(2), Length(end.x - start.x));
+    EXPECT_EQ(Shown(3), Length(end.y - start.y));
+    TestMouseUp(b.x, b.y);
+    Pump();
+    DesignFeature* rectangle = NewFeature(before);
+    ASSERT_NE(rectangle, nullptr);
+    EXPECT_EQ(rectangle->shape, kShapeRectangle);
+    EXPECT_EQ(rectangle->CountPoints(), 4);
+    const SurfacePlaneBox box = SurfaceFeatureBox(rectangle);
+    EXPECT_NEAR(box.hx - box.lx, std::fabs(end.x - start.x) / 65536.0, 1e-3);
+    EXPECT_NEAR(box.hy - box.ly, std::fabs(end.y - start.y) / 65536.0, 1e-3);
+    EXPECT_LT(SurfaceWinding(rectangle), 0) << "cut clockwise";
+    EXPECT_EQ(Canvas()->Selection(), std::vector<DesignFeature*>{rectangle});
+    EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "New Decal");
+
+    // Polygons take their sides from the shape group: three, four, six, eight.
+    const struct {
+        int id;
+        int sides;
+    } shapes[] = {{36, 3}, {37, 4}, {38, 6}, {39, 8}};
+    double x = 0.45;
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.id);
+        const POINT at = SurfacePaletteButtonPoint(pane->GetSidesPane(), shape.id);
+        ASSERT_GE(at.x, 0);
+        Click(at);
+        EXPECT_EQ(pane->GetTool(), kSurfaceToolRegular);
+        EXPECT_EQ(pane->GetPolygonSides(), shape.sides);
+        before = SurfaceFeatures(surface);
+        Drag(At(x, 0.3), At(x + 0.05, 0.3));
+        DesignFeature* polygon = NewFeature(before);
+        ASSERT_NE(polygon, nullptr);
+        EXPECT_EQ(polygon->shape, kShapeRegular);
+        EXPECT_EQ(polygon->CountPoints(), shape.sides);
+        EXPECT_LT(SurfaceWinding(polygon), 0);
+        x += 0.12;
+    }
+
+    // An irregular feature: each click a corner, a click on the first corner closes it.
+    Button(kSurfaceIrregularButton);
+    ASSERT_EQ(pane->GetTool(), kSurfaceToolIrregular);
+    before = SurfaceFeatures(surface);
+    const std::vector<POINT> corners = {At(0.15, 0.6), At(0.3, 0.9), At(0.5, 0.85), At(0.45, 0.62)};
+    ClickEach(corners);
+    EXPECT_EQ(SurfaceFeatures(surface).size(), before.size()) << "nothing until it closes";
+    ClickEach({corners[0]});
+    DesignFeature* irregular = NewFeature(before);
+    ASSERT_NE(irregular, nullptr);
+    EXPECT_EQ(irregular->shape, kShapeFree);
+    ASSERT_EQ(irregular->CountPoints(), 4);
+    EXPECT_LT(SurfaceWinding(irregular), 0);
+    // Each corner where it was clicked, within a pixel.
+    const double pixel = 65536.0 / Canvas()->GetZoom() + 1e-3;
+    for (const POINT& p : corners) {
+        const FixedPoint2 want = PlaneAt(p);
+        double nearest = 1e9;
+        for (const FixedPoint2& q : Corners(irregular))
+            nearest = std::min(nearest, std::hypot((q.x - want.x) / 65536.0, (q.y - want.y) / 65536.0));
+        EXPECT_LE(nearest, 1.5 * pixel);
+    }
+    // One step: Undo takes it off.
+    Undo();
+    EXPECT_EQ(SurfaceFeatures(surface).size(), before.size());
+}
+
+TEST_F(SurfacePaneTest, WithSnappingOnNewCornersLandOnTheRulersTicks)
+{
+    OpenFromDesignView();
+    Preferences* preferences = Model()->GetPreferences();
+    ASSERT_NE(preferences->Editor(), nullptr);
+    preferences->Editor()->flags |= kSnapToGrid;
+    pane->ApplyPreferences(preferences, 1);
+    Pump();
+    const FixedPoint2 grid = Canvas()->GridSteps();
+    ASSERT_GT(grid.x, 0);
+    const double gx = grid.x / 65536.0, gy = grid.y / 65536.0;
+    // Pixels between the ticks at both ends.
+    const double pixel = 65536.0 / Canvas()->GetZoom();
+    ASSERT_GT(gx, 2 * pixel) << "the ticks stand apart";
+    Button(kSurfaceRectangleButton);
+    const std::vector<DesignFeature*> before = SurfaceFeatures(surface);
+    POINT a = At(0.2, 0.2), b = At(0.6, 0.7);
+    a.x += 1, a.y += 1, b.x -= 1, b.y += 1;
+    Drag(a, b);
+    DesignFeature* made = NewFeature(before);
+    ASSERT_NE(made, nullptr);
+    for (const FixedPoint2& q : Corners(made)) {
+        const FixedPoint2 e = surface->ToEditorPlane(q);
+        EXPECT_NEAR(std::remainder(e.x / 65536.0, gx), 0, 1e-3) << e.x / 65536.0;
+        EXPECT_NEAR(std::remainder(e.y / 65536.0, gy), 0, 1e-3) << e.y / 65536.0;
+    }
+}
+
+TEST_F(SurfacePaneTest, TheColourBarColoursAndThePickUpToolTakesAColourBack)
+{
+    OpenFromDesignView();
+    ColorBar* bar = pane->colourBar;
+    ASSERT_NE(bar, nullptr);
+    // New features take the bar's colour.
+    const RGB16 green{0x2000, 0xC000, 0x3000};
+    bar->SetColor(green);
+    Button(kSurfaceRectangleButton);
+    std::vector<DesignFeature*> before = SurfaceFeatures(surface);
+    Drag(At(0.1, 0.1), At(0.3, 0.4));
+    DesignFeature* first = NewFeature(before);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetColors(), (ModelColor{green.red, green.green, green.blue}));
+    // A double click on the bar gives the selection the bar's colour, as one step.
+    const RGB16 blue{0x1000, 0x2000, 0xE000};
+    bar->SetColor(blue);
+    const RECT& r = bar->VisibleRect();
+    POINT on{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ClientToScreen(bar->GetHWND(), &on);
+    TestAdvanceClock(1000);
+    TestMouseMove(on.x, on.y);
+    TestClick(on.x, on.y);
+    TestClick(on.x, on.y);
+    Pump();
+    EXPECT_EQ(first->GetColors(), (ModelColor{blue.red, blue.green, blue.blue}));
+    EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Color");
+    Undo();
+    EXPECT_EQ(first->GetColors(), (ModelColor{green.red, green.green, green.blue}));
+
+    // The pick-up tool on the feature: the bar takes the feature's colour back, and the next
+    // new feature has it.
+    bar->SetColor(RGB16{0xFFFF, 0xFFFF, 0xFFFF});
+    Button(kSurfacePickButton);
+    ASSERT_EQ(pane->GetTool(), kSurfaceToolPick);
+    Click(At(0.2, 0.25));
+    EXPECT_EQ(bar->GetColor().red, green.red);
+    EXPECT_EQ(bar->GetColor().green, green.green);
+    EXPECT_EQ(bar->GetColor().blue, green.blue);
+    // On the bare surface: the side shown, and with Ctrl the other side.
+    wall->SetColor(ModelColor{0x7000, 0x6000, 0x5000}, 0xFFFF, 0);
+    Click(At(0.8, 0.8));
+    EXPECT_EQ(bar->GetColor().red, 0xB000) << "the outside's stone";
+    TestKeyDown(VK_CONTROL);
+    TestAdvanceClock(1000);
+    Click(At(0.8, 0.8));
+    TestKeyUp(VK_CONTROL);
+    EXPECT_EQ(bar->GetColor().red, 0x7000) << "the inside's colour";
+    EXPECT_EQ(bar->GetColor().blue, 0x5000);
+    // Picking changes nothing of the model.
+    EXPECT_EQ(first->GetColors(), (ModelColor{green.red, green.green, green.blue}));
+    Button(kSurfaceRectangleButton);
+    before = SurfaceFeatures(surface);
+    Drag(At(0.5, 0.1), At(0.7, 0.3));
+    DesignFeature* second = NewFeature(before);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetColors(), (ModelColor{0x7000, 0x6000, 0x5000}));
+}
+
+TEST_F(SurfacePaneTest, TheTumbleToolOpensTheTumbleEditorOnTheObject)
+{
+    OpenFromDesignView();
+    ASSERT_EQ(FindTumbleEditor(Model()), nullptr);
+    Button(kSurfaceTumbleButton);
+    ASSERT_EQ(pane->GetTool(), kSurfaceToolTumble);
+    // Beside the surface nothing opens.
+    RECT c;
+    GetWindowRect(Canvas()->GetHWND(), &c);
+    Click(POINT{c.left + 3, c.top + 3});
+    EXPECT_EQ(FindTumbleEditor(Model()), nullptr);
+    Click(At(0.5, 0.5));
+    TumblePane* tumble = FindTumbleEditor(Model());
+    ASSERT_NE(tumble, nullptr);
+    EXPECT_EQ(tumble->GetTarget(), wall);
+}
+
+TEST_F(SurfacePaneTest, TheReturnButtonGivesTheDesignViewBackAndLooksRight)
+{
+    OpenFromDesignView();
+    Button(kSurfaceOpeningButton);
+    Button(kSurfaceRectangleButton);
+    Drag(At(0.2, 0.0), At(0.45, 0.7));
+    Button(kSurfaceDecalButton);
+    const POINT four = SurfacePaletteButtonPoint(pane->GetSidesPane(), 37);
+    Click(four);
+    Drag(At(0.75, 0.6), At(0.85, 0.6));
+    Button(kSurfaceIrregularButton);
+    ClickEach({At(0.55, 0.1), At(0.6, 0.4), At(0.7, 0.35), At(0.68, 0.12), At(0.55, 0.1)});
+    Window* tools = pane->GetChild()->GetToolWindoid();
+    ASSERT_NE(tools, nullptr);
+    golden::Compare(golden::WindowPicture(pane->GetSurfaceWindow()->GetHWND()),
+        "surface_pane_window.png");
+    golden::Compare(golden::WindowPicture(tools->GetHWND()), "surface_pane_tools.png");
+
+    Button(kSurfaceReturnButton);
+    Pump();
+    EXPECT_EQ(GetActiveWindowObject(Frame()), design->GetDesignWindow())
+        << "the design view is in front again";
+    EXPECT_FALSE(tools->IsVisible());
+    ASSERT_NE(design->GetToolWindoid(), nullptr);
+    EXPECT_TRUE(design->GetToolWindoid()->IsVisible());
+    EXPECT_EQ(pane->GetReturnPane()->GetPalette()->FirstDown(), -1) << "the button is up again";
 }
