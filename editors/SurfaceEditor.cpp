@@ -183,7 +183,11 @@ void SurfaceCanvas::FitView()
     const int margin = 24;
     const double zx = double(std::max(8, w - 2 * margin)) / double(bw);
     const double zy = double(std::max(8, h - 2 * margin)) / double(bh);
-    owner_->SetZoom(std::clamp(std::min(zx, zy), 1.0 / 64, 64.0), 0);
+    // A power of two, as the zoom tools step: the rulers' units give exactly that scale.
+    double fit = 1.0 / 64;
+    while (fit * 2 <= std::min(zx, zy) && fit < 64.0)
+        fit *= 2;
+    owner_->SetZoom(fit, 0);
     // The middle of the surface at the middle of the pane.
     const Fixed cx = Fixed((int64_t(b.left) + b.right) << 15);
     const Fixed cy = Fixed((int64_t(b.top) + b.bottom) << 15);
@@ -222,9 +226,8 @@ FixedPoint2 SurfaceCanvas::ViewToPlane(const FixedPoint2& v) const
 
 FixedPoint2 SurfaceCanvas::PaneToPlane(int x, int y) const
 {
-    const Fixed vx = FixDiv(Fixed(x + originOffset.x) << 16, zoom);
-    const Fixed vy = FixDiv(Fixed(y + originOffset.y) << 16, zoom);
-    return FromEditorPlane(surface_, viewState->MapSurfacePoint(vx, -vy));
+    // As the rulers read the pixel: the drawing tools' corners come from them.
+    return ViewToPlane(ScreenToWorld(x, y, 1));
 }
 
 POINT SurfaceCanvas::PlaneToPane(const FixedPoint2& p) const

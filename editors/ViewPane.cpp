@@ -214,7 +214,9 @@ void ViewPane::SelectTool(int32_t flags, int32_t mode)
 
 ButtonGroup* ViewPane::MainGroup() const
 {
-    return toolPane != nullptr ? dynamic_cast<ButtonGroup*>(toolPane->GetPalette()) : nullptr;
+    // The surface editor's first palette is its way back; its tools are the second.
+    ToolPalettePane* pane = kind == kSurfaceEditorKind ? subPalette : toolPane;
+    return pane != nullptr ? dynamic_cast<ButtonGroup*>(pane->GetPalette()) : nullptr;
 }
 
 void ViewPane::LayoutRuler(RECT* rect, int orientation)

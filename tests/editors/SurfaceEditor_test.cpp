@@ -1828,12 +1828,16 @@ protected:
         pane = FindSurfaceEditor(Model());
         ASSERT_NE(pane, nullptr) << "the Edit Surface tool opened the surface editor";
         Pump();
-        surface = pane->GetTarget();
-        ASSERT_NE(surface, nullptr);
-        ASSERT_EQ(surface->GetOwner(), wall);
+        ASSERT_NE(pane->GetTarget(), nullptr);
+        ASSERT_GE(wall->GetEditIndex(), 0);
+        EXPECT_EQ(static_cast<Surface*>(pane->GetTarget()), wall->GetSurface(wall->GetEditIndex()))
+            << "the surface the click hit";
+        // The wall's front face, the largest, for the drawing: the open editor turns to it.
         face = FacingSurface(wall, 0, -1, 0);
-        EXPECT_EQ(static_cast<Surface*>(surface), wall->GetSurface(face))
-            << "the face whose edge was clicked";
+        ASSERT_EQ(OpenSurfaceEditor(Model(), wall, face), pane);
+        Pump();
+        surface = pane->GetTarget();
+        ASSERT_EQ(static_cast<Surface*>(surface), wall->GetSurface(face));
     }
     // Presses at each point in turn, the clock moved on between them so that none is a
     // double click.
