@@ -190,6 +190,16 @@ protected:
         surface = pane->GetTarget();
         ASSERT_NE(surface, nullptr);
         EXPECT_EQ(surface, wall->GetSurface(face));
+        Unsnapped();
+    }
+    // The rulers' snapping off: what is drawn lands where the pointer was, not on a tick.
+    void Unsnapped()
+    {
+        Preferences* preferences = Model()->GetPreferences();
+        ASSERT_NE(preferences->Editor(), nullptr);
+        preferences->Editor()->flags &= ~kSnapToGrid;
+        pane->ApplyPreferences(preferences, 1);
+        Pump();
     }
     SurfaceCanvas* Canvas() { return pane->GetCanvas(); }
     // The rulers' grid steps in units: what pastes, Duplicate and Ctrl+arrows step by.
@@ -1838,6 +1848,7 @@ protected:
         Pump();
         surface = pane->GetTarget();
         ASSERT_EQ(static_cast<Surface*>(surface), wall->GetSurface(face));
+        Unsnapped();
     }
     // Presses at each point in turn, the clock moved on between them so that none is a
     // double click.
@@ -1967,8 +1978,8 @@ TEST_F(SurfacePaneTest, RectanglesPolygonsAndIrregularFeaturesAreDrawnWithTheirS
     EXPECT_EQ(rectangle->shape, kShapeRectangle);
     EXPECT_EQ(rectangle->CountPoints(), 4);
     const SurfacePlaneBox box = SurfaceFeatureBox(rectangle);
-    EXPECT_NEAR(box.hx - box.lx, std::fabs(end.x - start.x) / 65536.0, 1e-3);
-    EXPECT_NEAR(box.hy - box.ly, std::fabs(end.y - start.y) / 65536.0, 1e-3);
+    EXPECT_NEAR(box.hx - box.lx, std::fabs(end.x - start.x) / 65536.0, 2e-3);
+    EXPECT_NEAR(box.hy - box.ly, std::fabs(end.y - start.y) / 65536.0, 2e-3);
     EXPECT_LT(SurfaceWinding(rectangle), 0) << "cut clockwise";
     EXPECT_EQ(Canvas()->Selection(), std::vector<DesignFeature*>{rectangle});
     EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "New Decal");

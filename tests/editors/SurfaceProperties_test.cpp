@@ -98,6 +98,10 @@ protected:
         Pump();
         surface = pane->GetTarget();
         ASSERT_NE(surface, nullptr);
+        // Snapping off: the decal stands where it was dragged.
+        d->GetPreferences()->Editor()->flags &= ~kSnapToGrid;
+        pane->ApplyPreferences(d->GetPreferences(), 1);
+        Pump();
         Button(1);
         Drag(At(0.2, 0.2), At(0.4, 0.6));
         ASSERT_EQ(pane->GetCanvas()->Selection().size(), 1u);
