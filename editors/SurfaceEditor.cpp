@@ -607,6 +607,15 @@ void SurfaceCanvas::CreateObject(int, int, int)
         return;
     if (area > 0)
         std::reverse(corners.begin(), corners.end());
+    // A rectangle starts at its low corner, its first and third edges upright: the corner and
+    // edge drags of rectangles count on that order, whichever corner the drag began at.
+    if (shape == kShapeRectangle)
+        std::rotate(corners.begin(),
+            std::min_element(corners.begin(), corners.end(),
+                [](const FixedPoint2& a, const FixedPoint2& b) {
+                    return int64_t(a.x) + a.y < int64_t(b.x) + b.y;
+                }),
+            corners.end());
     Fixed lo[2] = {corners[0].x, corners[0].y}, hi[2] = {corners[0].x, corners[0].y};
     for (const FixedPoint2& p : corners) {
         lo[0] = std::min(lo[0], p.x);

@@ -216,6 +216,17 @@ protected:
         GetWindowRect(Canvas()->GetHWND(), &w);
         return POINT{w.left + local.x, w.top + local.y};
     }
+    // The screen point of a point of the plain plane, in units.
+    POINT OnScreen(std::pair<double, double> p)
+    {
+        const POINT local = Canvas()->PlaneToPane(
+            {Fixed(std::lround(p.first * 65536.0)), Fixed(std::lround(p.second * 65536.0))});
+        RECT w;
+        GetWindowRect(Canvas()->GetHWND(), &w);
+        return POINT{w.left + local.x, w.top + local.y};
+    }
+    // Units on the surface as whole pixels at the present zoom.
+    LONG Scale(double units) { return LONG(std::lround(units * Canvas()->GetZoom() / 65536.0)); }
     // The plane point under a screen point.
     FixedPoint2 PlaneAt(POINT screen)
     {
@@ -717,9 +728,11 @@ TEST_F(SurfaceEditorTest, DuplicateStandsAGridStepOffThenRepeatsTheMoveOfTheLast
     EXPECT_EQ(SurfaceFeatureBox(original).lx, was.lx) << "the original stays";
 
     // The copy dragged further along: the next Duplicate repeats the whole move from the
-    // original to the moved copy.
-    // (A point of the copy clear of the original.)
-    Drag(At(0.38, 0.15), At(0.58, 0.25));
+    // original to the moved copy. The drag starts in the middle of the part of the copy clear
+    // of the original, away from the copy's edges.
+    const POINT grip = OnScreen({(std::max(was.hx, first.lx) + first.hx) / 2,
+        (first.ly + std::min(was.ly, first.hy)) / 2});
+    Drag(grip, POINT{grip.x + Scale(25.6), grip.y - Scale(9.6)});
     ASSERT_EQ(Canvas()->Selection(), std::vector<DesignFeature*>{copy});
     const SurfacePlaneBox moved = SurfaceFeatureBox(copy);
     const double stepX = moved.lx - was.lx, stepY = moved.ly - was.ly;
@@ -925,6 +938,13 @@ TEST_F(SurfaceTextureDropTest, ATextureDroppedOnADecalTexturesItOrItsSelectionOr
 
 class SurfaceToolsTest : public SurfaceEditorTest {
 protected:
+    // New decals take the colour bar's colour: a warm red, told apart from the grey stone.
+    void Open()
+    {
+        SurfaceEditorTest::Open();
+        ASSERT_NE(pane->colourBar, nullptr);
+        pane->colourBar->SetColor(RGB16{0xC000, 0x3000, 0x3000});
+    }
     // A person opens the menu (its items follow the selection) and picks the item; false when
     // the item is not there or greyed.
     bool MenuPick(const char* title, int item)
@@ -990,6 +1010,13 @@ protected:
         }
         return out;
     }
+    // The middle of the feature's bounds, in the plane's fixed point.
+    static FixedPoint2 Middle(const DesignFeature* f)
+    {
+        FixedPoint2 lo{}, hi{};
+        f->GetPlaneBounds(&lo, &hi);
+        return {lo.x + (hi.x - lo.x) / 2, lo.y + (hi.y - lo.y) / 2};
+    }
     // The feature's place in its side's list.
     int32_t PlaceOf(DesignFeature* f)
     {
@@ -1018,11 +1045,12 @@ TEST_F(SurfaceToolsTest, EachToolIsOneNamedStepThatUndoAndRedoTakeBackAndRedoByt
     };
     const ToolCase cases[] = {
         {"rotate a quarter turn", "Rotate",
-            [&](DesignFeature*, SurfacePlaneBox b) {
+            [&](DesignFeature* f, SurfacePlaneBox b) {
                 Button(7);
-                const double cx = (b.lx + b.hx) / 2, cy = (b.ly + b.hy) / 2;
-                const POINT c = Screen(cx, cy);
-                const POINT from = Screen(b.hx - 2, cy);
+                // The turn's pivot is the middle of the feature's bounds as the editor reckons
+                // it; the press stands level with it, so that the pixels make a right angle.
+                const POINT c = Screen(Middle(f));
+                const POINT from{Screen(b.hx - 2, (b.ly + b.hy) / 2).x, c.y};
                 // As far above the middle as the press was right of it: a quarter turn.
                 Drag(from, POINT{c.x, c.y - (from.x - c.x)});
             },
