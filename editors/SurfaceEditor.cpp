@@ -998,14 +998,23 @@ void SurfaceCanvas::ShowSide(int orientation)
         }
     }
     selection_ = kept;
-    // The mirror turns x over: the same middle stays in the middle.
+    // The mirror turns x over: the same middle stays in the middle. The pane's zoom, re-applied
+    // with the new side, keeps its own point in place: the middle is put back after it.
     const ScrollPoint extent = VisibleExtent();
     const FixedPoint2 c = ScreenToWorld(extent.x / 2, extent.y / 2, 1);
-    ShiftOrigin(FixNegate(c.x), c.y, c.x, c.y);
     if (owner_ != nullptr)
         owner_->SetOrientation(orientation);
     else
         viewState->SetSurfaceSide(orientation == 7 ? 0 : 2);
+    const FixedPoint2 now = ScreenToWorld(extent.x / 2, extent.y / 2, 1);
+    ShiftOrigin(FixNegate(c.x), c.y, now.x, now.y);
+    if (owner_ != nullptr) {
+        const FixedPoint2 aligned = owner_->SyncRulers(worldOrigin.x, worldOrigin.y);
+        SetWorldOrigin(aligned.x, aligned.y);
+    }
+    // The next zoom keeps the middle, not a point of the side left.
+    focusPixel = ScrollPoint{extent.x / 2, extent.y / 2};
+    focusPoint = ScreenToWorld(focusPixel.x, focusPixel.y, 1);
     if (IsAttached())
         AdjustToWindow();
     SetupView();

@@ -1479,6 +1479,46 @@ TEST_F(SurfaceToolsTest, TheExportedWallFollowsTheStackingOrderOfADecalOverAnOpe
     EXPECT_EQ(solid(c[0], c[1], c[2]), inFront);
 }
 
+// A rectangle drawn from any of its corners reshapes the same: its top edge pulled up raises the
+// top alone, its right edge pulled out widens it alone.
+TEST_F(SurfaceToolsTest, ARectangleDrawnFromAnyCornerReshapesByItsEdges)
+{
+    Open();
+    struct DrawnCase {
+        const char* name;
+        double x0, y0, x1, y1;
+    };
+    const DrawnCase cases[] = {
+        {"low left to high right", 0.1, 0.1, 0.3, 0.4},
+        {"high right to low left", 0.75, 0.4, 0.55, 0.1},
+        {"high left to low right", 0.6, 0.9, 0.8, 0.6},
+        {"low right to high left", 0.3, 0.6, 0.1, 0.9},
+    };
+    for (const DrawnCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesignFeature* f = NewRectangle(c.x0, c.y0, c.x1, c.y1);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->shape, kShapeRectangle);
+        const SurfacePlaneBox b = SurfaceFeatureBox(f);
+        const double step = 10 * 65536.0 / Canvas()->GetZoom();
+        Button(0);
+        const POINT top = Screen(FixedPoint2{Middle(f).x, Fixed(std::lround(b.hy * 65536))});
+        Drag(top, POINT{top.x, top.y - 10});
+        SurfacePlaneBox now = SurfaceFeatureBox(f);
+        EXPECT_NEAR(now.hy - b.hy, step, 1e-3);
+        EXPECT_NEAR(now.ly, b.ly, 1e-3);
+        EXPECT_NEAR(now.hx - now.lx, b.hx - b.lx, 1e-3);
+        const POINT right = Screen(FixedPoint2{Fixed(std::lround(now.hx * 65536)), Middle(f).y});
+        Drag(right, POINT{right.x + 10, right.y});
+        now = SurfaceFeatureBox(f);
+        EXPECT_NEAR(now.hx - b.hx, step, 1e-3);
+        EXPECT_NEAR(now.lx, b.lx, 1e-3);
+        EXPECT_NEAR(now.hy - b.hy, step, 1e-3);
+        EXPECT_EQ(f->shape, kShapeRectangle);
+        EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Reshape");
+    }
+}
+
 // A turn dragged counter-clockwise turns the feature counter-clockwise as the pane shows it, from
 // the outside and from the mirrored inside alike.
 TEST_F(SurfaceToolsTest, ARotateDragTurnsTheWayThePointerGoesFromEitherSide)
