@@ -40,6 +40,46 @@ find_package(ZLIB REQUIRED)
 find_package(PNG REQUIRED)
 find_package(Threads REQUIRED)
 
+# The libraries build in unity batches too: most of a library file's build under the sanitisers is
+# parsing the standard and the project's headers, which a batch parses once. A batch takes files
+# of one folder only (a folder's files share their private headers and using-directives), and
+# file-local names must differ between files of one folder. KELBOR_UNITY_BATCH=1 builds each file
+# on its own (to check that a file includes what it uses).
+set(KELBOR_UNITY_BATCH 8 CACHE STRING "Library files compiled together as one unity batch")
+function(kelbor_library_build_settings target)
+  if(KELBOR_UNITY_BATCH GREATER 1)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      # A source included by its batch counts for a header: a class of its own holding a type
+      # from its anonymous namespace is no fault there.
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+    # After the folder's other steps, so the files it keeps out of batches are known.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL kelbor_unity_groups ${target})")
+  endif()
+endfunction()
+
+function(kelbor_unity_groups target)
+  get_target_property(srcs ${target} SOURCES)
+  set(folders "")
+  foreach(src IN LISTS srcs)
+    get_source_file_property(skip ${src} SKIP_UNITY_BUILD_INCLUSION)
+    if(skip OR NOT src MATCHES "\\.(cpp|cc)$")
+      continue()
+    endif()
+    get_filename_component(folder ${src} DIRECTORY)
+    string(MAKE_C_IDENTIFIER "${folder}" key)
+    if(NOT DEFINED count_${key})
+      set(count_${key} 0)
+    endif()
+    math(EXPR batch "${count_${key}} / ${KELBOR_UNITY_BATCH}")
+    math(EXPR count_${key} "${count_${key}} + 1")
+    file(RELATIVE_PATH rel ${CMAKE_CURRENT_SOURCE_DIR} ${folder})
+    string(MAKE_C_IDENTIFIER "${target}_${rel}_${batch}" group)
+    set_source_files_properties(${src} PROPERTIES UNITY_GROUP ${group})
+  endforeach()
+endfunction()
+
 # kelbor_library(<name> [DEPS <targets...>])
 # One static library per folder, from every source under it.
 function(kelbor_library name)
@@ -52,6 +92,7 @@ function(kelbor_library name)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${KELBOR_WARNINGS})
+  kelbor_library_build_settings(${name})
   if(K_DEPS)
     target_link_libraries(${name} PUBLIC ${K_DEPS})
   endif()

@@ -33,6 +33,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -73,7 +74,7 @@ void EditDone(DesignCanvas* canvas)
     if (DesignDocument* d = EditDocument(canvas)) {
         d->SetDirty(1);
         d->UpdateModelBounds(d->world != nullptr ? d->world->root : nullptr);
-        d->HandleEvent(7, 1013);
+        d->HandleEvent(kEventUpdate, kCodeGeometry);
     }
     InvalidateDesignCanvases();
 }
@@ -134,7 +135,7 @@ int PerformEdit(
 {
     for (DesignObject* o : objects)
         if (group->AddTarget(o, nullptr, kChangeModel) == nullptr)
-            return -4;
+            return kResultFailed;
     {
         // The views are asked to draw again once, not once for each object's change notice.
         HeldCanvasInvalidation held;
@@ -280,7 +281,7 @@ int AddReadObjects(DesignCanvas* canvas, std::vector<DesignObject*>& objects,
         for (DesignObject* o : objects)
             o->Destroy();
         objects.clear();
-        return -4;
+        return kResultFailed;
     }
     if (by.x != 0 || by.y != 0 || by.z != 0) {
         auto* move = MakeChange<VectorChange>(group, change::kMoveBy);
@@ -365,7 +366,7 @@ int RecordObjectEdit(DesignCanvas* canvas, const char* name,
         return -1;
     ChangeGroup* group = StartEdit(name);
     if (group == nullptr)
-        return -4;
+        return kResultFailed;
     if (makeRecords(group) != 0 || group->GetPrototypes() == nullptr
         || group->GetPrototypes()->GetCount() == 0) {
         // Nothing to perform: the step is an empty one.
@@ -382,10 +383,10 @@ int MoveObjects(DesignCanvas* canvas, const std::vector<DesignObject*>& objects,
 {
     if (objects.empty() || (by.x == 0 && by.y == 0 && by.z == 0))
         return 1;
-    return RecordObjectEdit(canvas, "Move", objects, [&](ChangeGroup* group) {
+    return RecordObjectEdit(canvas, "Move", objects, [&](ChangeGroup* group) -> int {
         auto* move = MakeChange<VectorChange>(group, change::kMoveBy);
         if (move == nullptr)
-            return -4;
+            return kResultFailed;
         move->SetValues({0, 0, 0}, by);
         move->SetSubIndex(0);
         move->SetWithMembers(int16_t(withMembers));
@@ -404,10 +405,10 @@ int ResizeObjects(DesignCanvas* canvas, const std::vector<DesignObject*>& object
             *v = kFixedOne;
     if (sized.empty() || (f.x == kFixedOne && f.y == kFixedOne && f.z == kFixedOne))
         return 1;
-    return RecordObjectEdit(canvas, "Resize", sized, [&](ChangeGroup* group) {
+    return RecordObjectEdit(canvas, "Resize", sized, [&](ChangeGroup* group) -> int {
         auto* scale = MakeChange<ScaleChange>(group, change::kResize);
         if (scale == nullptr)
-            return -4;
+            return kResultFailed;
         scale->SetSecondValues(f, fixedPoint);
         scale->SetSubIndex(0);
         scale->SetWithMembers(int16_t(withMembers));
@@ -420,10 +421,10 @@ int RotateObjects(DesignCanvas* canvas, const std::vector<DesignObject*>& object
 {
     if (objects.empty() || (angles.x == 0 && angles.y == 0 && angles.z == 0))
         return 1;
-    return RecordObjectEdit(canvas, "Rotate", objects, [&](ChangeGroup* group) {
+    return RecordObjectEdit(canvas, "Rotate", objects, [&](ChangeGroup* group) -> int {
         auto* turn = MakeChange<TransformChange>(group, change::kRotate);
         if (turn == nullptr)
-            return -4;
+            return kResultFailed;
         turn->SetValues(centre, centre);
         turn->SetSecondValues({0, 0, 0}, angles);
         turn->SetWithMembers(int16_t(withMembers));
@@ -474,7 +475,7 @@ int SetObjectFlag(DesignCanvas* canvas, int which, int flags, int on)
         return 0;
     ChangeGroup* group = StartEdit((which & 2) ? "Hide" : "Lock");
     if (group == nullptr)
-        return -4;
+        return kResultFailed;
     if (flags & kEditCtrl) {
         MakeChangeRecord(group, change::kSetHidden);
         SelectObjects(canvas, {});
@@ -512,7 +513,7 @@ int FlipSelection(DesignCanvas* canvas, int16_t value)
     ChangeGroup* group = StartEdit("Flip");
     auto* flip = group != nullptr ? MakeChange<ValueRecordChange>(group, change::kFlip) : nullptr;
     if (flip == nullptr)
-        return -4;
+        return kResultFailed;
     flip->SetValue(value);
     for (DesignObject* o : objects)
         o->SetMark(kMarkSelected);
@@ -527,7 +528,7 @@ int SetSelectionColor(DesignCanvas* canvas, const ModelColor& color)
     ChangeGroup* group = StartEdit("Color");
     auto* pair = group != nullptr ? MakeChange<PairChange>(group, change::kColor) : nullptr;
     if (pair == nullptr)
-        return -4;
+        return kResultFailed;
     pair->SetValues(color, objects.front()->GetOpacity(), 1);
     for (DesignObject* o : objects)
         o->SetMark(kMarkSelected);
@@ -542,7 +543,7 @@ int SetSelectionOpacity(DesignCanvas* canvas, uint16_t opacity)
     ChangeGroup* group = StartEdit("Opacity");
     auto* pair = group != nullptr ? MakeChange<PairChange>(group, change::kColor) : nullptr;
     if (pair == nullptr)
-        return -4;
+        return kResultFailed;
     pair->SetValues(objects.front()->GetColor(2), opacity, 1);
     for (DesignObject* o : objects)
         o->SetMark(kMarkSelected);
@@ -557,7 +558,7 @@ int ApplySelectionTexture(DesignCanvas* canvas, TextureEntry* texture)
     ChangeGroup* group = StartEdit("Texture");
     auto* word = group != nullptr ? MakeChange<WordPairChange>(group, change::kTexture) : nullptr;
     if (word == nullptr)
-        return -4;
+        return kResultFailed;
     word->SetValues(texture, 1);
     for (DesignObject* o : objects)
         o->SetMark(kMarkSelected);
@@ -572,7 +573,7 @@ int SetSelectionShading(DesignCanvas* canvas, int smooth)
     ChangeGroup* group = StartEdit("Shading");
     auto* shade = group != nullptr ? MakeChange<ShortChange>(group, change::kShading) : nullptr;
     if (shade == nullptr)
-        return -4;
+        return kResultFailed;
     shade->SetValues(uint8_t(smooth != 0 ? 1 : 0), 1);
     for (DesignObject* o : objects)
         o->SetMark(kMarkSelected);
@@ -588,21 +589,21 @@ int ResetSelectionTransform(DesignCanvas* canvas, int toolId)
         return 0;
     ChangeGroup* group = StartEdit(toolId == 73 ? "Rotate" : toolId == 139 ? "Skew" : "Resize");
     if (group == nullptr)
-        return -4;
+        return kResultFailed;
     if (toolId == 73) {
         auto* turn = MakeChange<TransformChange>(group, change::kSetRotation);
         if (turn == nullptr)
-            return -4;
+            return kResultFailed;
         turn->SetSecondValues({0, 0, 0}, {0, 0, 0});
     } else if (toolId == 139) {
         auto* skew = MakeChange<SkewChange>(group, change::kSkew);
         if (skew == nullptr)
-            return -4;
+            return kResultFailed;
         skew->SetOffsets(0, 0, 0, 0);
     } else {
         auto* scale = MakeChange<ScaleChange>(group, change::kSetScale);
         if (scale == nullptr)
-            return -4;
+            return kResultFailed;
         scale->SetSecondValues({kFixedOne, kFixedOne, kFixedOne}, {0, 0, 0});
     }
     for (DesignObject* o : objects)
@@ -633,7 +634,7 @@ int AlignToDepthRange(DesignCanvas* canvas, int axis)
     ChangeGroup* group = StartEdit("Align");
     auto* ends = group != nullptr ? MakeChange<VectorChange>(group, change::kSetEnds) : nullptr;
     if (ends == nullptr)
-        return -4;
+        return kResultFailed;
     ends->SetValues(onAxis(lower), onAxis(upper));
     for (DesignObject* o : objects)
         o->SetMark(kMarkSelected);
@@ -652,7 +653,7 @@ int SetSelectionSides(DesignCanvas* canvas, int32_t count, int isSides)
         ? MakeChange<CountChange>(group, isSides ? change::kSides : change::kLevels)
         : nullptr;
     if (sides == nullptr)
-        return -4;
+        return kResultFailed;
     sides->SetCount(count);
     for (DesignObject* o : objects)
         o->SetMark(kMarkSelected);
@@ -672,7 +673,7 @@ int SetSelectionShape(DesignCanvas* canvas, int shape, int part)
     ChangeGroup* group = StartEdit("Shape");
     auto* sweep = group != nullptr ? MakeChange<SweepChange>(group, change::kSweep) : nullptr;
     if (sweep == nullptr)
-        return -4;
+        return kResultFailed;
     sweep->SetValues(int8_t(shape), levels, int16_t(part));
     if (shape != -1 && part != -1)
         if (auto* flip = MakeChange<ValueRecordChange>(group, change::kFlip))
@@ -711,7 +712,7 @@ int ClearSelection(DesignCanvas* canvas, int flags)
     ChangeGroup* group = StartEdit("Delete");
     auto* remove = group != nullptr ? MakeChange<AddDeleteChange>(group, change::kDelete) : nullptr;
     if (remove == nullptr)
-        return -4;
+        return kResultFailed;
     remove->SetWithMembers(int16_t((flags & kEditCtrl) ? 0 : 1));
     SelectObjects(canvas, {});
     PerformEdit(canvas, group, objects);
@@ -860,14 +861,14 @@ int GroupSelection(DesignCanvas* canvas, int on)
         Undo_NewGroup(kChangeModel);
         auto* group = dynamic_cast<DesignObject*>(document->world->NewObject());
         if (group == nullptr)
-            return -4;
+            return kResultFailed;
         group->Init(document->world);
         group->SetLayer(CurrentLayer(canvas), 0);
         group->MakeGroup();
         DynArray* list = DynArray::Create(0, int32_t(sizeof(DesignObject*)), 8);
         if (list == nullptr) {
             group->Destroy();
-            return -4;
+            return kResultFailed;
         }
         // The members come from one owner: the first object's.
         ModelObject* owner = selected.front()->parent;
@@ -925,77 +926,99 @@ int ApplyViewColor(DesignCanvas* canvas, const RGB16& colour)
 
 // ---- The canvas ------------------------------------------------------------------------------
 
-int DesignCanvas::DoCommand(int32_t code, int32_t arg)
+namespace {
+
+// Undo, the clipboard, selecting and grouping.
+std::optional<int> EditCommand(DesignCanvas* canvas, int32_t code, int flags)
 {
-    if (ownerPane == nullptr || ownerPane->document == nullptr || trackState != 0)
-        return ViewCanvas::DoCommand(code, arg);
-    // The commands come from the menus and their shortcuts, whose own Ctrl is no modifier of
-    // the command: what modifies one comes with it.
-    const int flags = arg;
     switch (code) {
     case FourCC('U', 'N', 'D', 'O'):
-        return UndoModelEdit(this);
-    case FourCC('E', 'L', 'I', 'T'): {
-        // The lighting window edits the one selected object's lights, else the whole model's.
-        const std::vector<DesignObject*> selected = SelectedObjects(this);
-        OpenLightingWindow(ownerPane->document, selected.size() == 1 ? selected[0] : nullptr);
-        return 1;
-    }
+        return UndoModelEdit(canvas);
     case FourCC('C', 'O', 'P', 'Y'):
-        CopySelection(this);
+        CopySelection(canvas);
         return 1;
     case FourCC('C', 'U', 'T', 'T'):
-        if (CopySelection(this) < 0)
+        if (CopySelection(canvas) < 0)
             return 1;
-        ClearSelection(this, flags);
+        ClearSelection(canvas, flags);
         return 1;
     case FourCC('C', 'L', 'E', 'R'):
-        if (ClearSelection(this, flags) < 0)
+        if (ClearSelection(canvas, flags) < 0)
             MessageBeep(0);
         return 1;
     case FourCC('P', 'A', 'S', 'T'):
-        PasteClipboard(this);
+        PasteClipboard(canvas);
         return 1;
     case FourCC('D', 'U', 'P', 'L'):
-        if (DuplicateSelection(this) < 0)
+        if (DuplicateSelection(canvas) < 0)
             MessageBeep(0);
         return 1;
+    case kCommandSelectAll:
+        canvas->SelectAll(1);
+        return 1;
+    case kCommandUnselectAll:
+        canvas->SelectAll(0);
+        return 1;
+    case FourCC('G', 'R', 'U', 'P'):
+        GroupSelection(canvas, 1);
+        return 1;
+    case FourCC('U', 'G', 'R', 'P'):
+        GroupSelection(canvas, 0);
+        return 1;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The selected objects' flags, shading, flips, reset transforms and properties.
+std::optional<int> ObjectCommand(DesignCanvas* canvas, int32_t code, int flags)
+{
+    switch (code) {
     case FourCC('H', 'I', 'A', 'L'):
-        SetObjectFlag(this, kDesignHidden, flags, 1);
+        SetObjectFlag(canvas, kDesignHidden, flags, 1);
         return 1;
     case FourCC('S', 'H', 'A', 'L'):
-        SetObjectFlag(this, kDesignHidden, flags, 0);
+        SetObjectFlag(canvas, kDesignHidden, flags, 0);
         return 1;
     case FourCC('L', 'O', 'C', 'K'):
-        SetObjectFlag(this, kDesignLocked, flags, 1);
+        SetObjectFlag(canvas, kDesignLocked, flags, 1);
         return 1;
     case FourCC('U', 'N', 'L', 'K'):
-        SetObjectFlag(this, kDesignLocked, flags, 0);
+        SetObjectFlag(canvas, kDesignLocked, flags, 0);
         return 1;
     case FourCC('F', 'L', 'I', 'P'):
-        FlipSelection(this, -1);
+        FlipSelection(canvas, -1);
         return 1;
     case FourCC('G', 'O', 'U', 'R'):
-        SetSelectionShading(this, 1);
+        SetSelectionShading(canvas, 1);
         return 1;
     case FourCC('F', 'L', 'A', 'T'):
-        SetSelectionShading(this, 0);
+        SetSelectionShading(canvas, 0);
         return 1;
     case FourCC('U', 'R', 'O', 'T'):
-        ResetSelectionTransform(this, 73);
+        ResetSelectionTransform(canvas, 73);
         return 1;
     case FourCC('S', 'K', 'E', 'W'):
-        ResetSelectionTransform(this, 139);
+        ResetSelectionTransform(canvas, 139);
         return 1;
     case FourCC('U', 'S', 'C', 'L'):
-        ResetSelectionTransform(this, 140);
+        ResetSelectionTransform(canvas, 140);
         return 1;
     case FourCC('O', 'B', 'J', 'P'):
-        EditEntityProperties();
+        canvas->EditEntityProperties();
         return 1;
     case kCommandObjectProperties:
-        EditProperties();
+        canvas->EditProperties();
         return 1;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The direction the view looks from.
+std::optional<int> ViewCommand(DesignCanvas* canvas, int32_t code, int flags)
+{
+    switch (code) {
     case FourCC('V', 'T', 'O', 'P'):
     case FourCC('V', 'B', 'O', 'T'):
     case FourCC('V', 'F', 'R', 'N'):
@@ -1006,95 +1029,126 @@ int DesignCanvas::DoCommand(int32_t code, int32_t arg)
             FourCC('V', 'F', 'R', 'N'), FourCC('V', 'B', 'A', 'K'), FourCC('V', 'R', 'I', 'T'),
             FourCC('V', 'L', 'F', 'T')};
         const int orientation = int(std::find(std::begin(views), std::end(views), code) - views) + 1;
-        ownerPane->SetOrientation(orientation);
+        canvas->ownerPane->SetOrientation(orientation);
         return 1;
     }
     case FourCC('V', 'O', 'P', 'P'): {
         // Top and bottom, front and back, right and left.
-        const int o = viewState != nullptr ? viewState->GetOrientation() : 0;
+        const int o = canvas->viewState != nullptr ? canvas->viewState->GetOrientation() : 0;
         if (o >= 1 && o <= 6)
-            ownerPane->SetOrientation(o % 2 == 1 ? o + 1 : o - 1);
+            canvas->ownerPane->SetOrientation(o % 2 == 1 ? o + 1 : o - 1);
         return 1;
     }
+    default:
+        return std::nullopt;
+    }
+}
+
+// The selected objects' shape: extrusion type, ends, sides and levels.
+std::optional<int> ShapeCommand(DesignCanvas* canvas, int32_t code, int flags)
+{
+    switch (code) {
     case FourCC('E', 'X', 'T', 'R'):
-        SetSelectionShape(this, 1, -1);
+        SetSelectionShape(canvas, 1, -1);
         return 1;
     case FourCC('C', 'O', 'N', 'V'):
-        SetSelectionShape(this, 2, -1);
+        SetSelectionShape(canvas, 2, -1);
         return 1;
     case FourCC('E', 'L', 'L', 'P'):
-        SetSelectionShape(this, 4, -1);
+        SetSelectionShape(canvas, 4, -1);
         return 1;
     case FourCC('D', 'O', 'B', 'L'):
-        SetSelectionShape(this, -1, 3);
+        SetSelectionShape(canvas, -1, 3);
         return 1;
     case FourCC('S', 'N', 'G', 'L'):
-        SetSelectionShape(this, -1, 4);
+        SetSelectionShape(canvas, -1, 4);
         return 1;
     case FourCC('S', 'I', 'D', 'S'): {
         // With Ctrl the view's number of sides is taken unasked, as Levels takes its own.
-        const int32_t present = ownerPane->GetPolygonSides();
+        const int32_t present = canvas->ownerPane->GetPolygonSides();
         const int32_t n = (flags & kEditCtrl)
             ? std::clamp<int32_t>(present, 3, 32)
             : AskCount("Sides", "Set Number of Sides", present, 3, 32);
         if (n > 0)
-            SetSelectionSides(this, n, 1);
+            SetSelectionSides(canvas, n, 1);
         return 1;
     }
-    case kCommandSelectAll:
-        SelectAll(1);
+    case FourCC('L', 'E', 'V', 'L'): {
+        Preferences* preferences = canvas->ownerPane->ForwardQuery();
+        DefaultPreferences* d = preferences != nullptr ? preferences->Defaults() : nullptr;
+        const int32_t present = d != nullptr ? d->levels : 1;
+        const int32_t n = (flags & kEditCtrl)
+            ? present
+            : AskCount("Levels", "Set Number of Levels", present, 1, 16);
+        if (n > 0)
+            SetSelectionSides(canvas, n, 0);
         return 1;
-    case kCommandUnselectAll:
-        SelectAll(0);
+    }
+
+    default:
+        return std::nullopt;
+    }
+}
+
+// How the selected objects look: opacity, colour, defaults and lighting.
+std::optional<int> LookCommand(DesignCanvas* canvas, int32_t code, int flags)
+{
+    switch (code) {
+    case FourCC('E', 'L', 'I', 'T'): {
+        // The lighting window edits the one selected object's lights, else the whole model's.
+        const std::vector<DesignObject*> selected = SelectedObjects(canvas);
+        OpenLightingWindow(
+            canvas->ownerPane->document, selected.size() == 1 ? selected[0] : nullptr);
         return 1;
-    case FourCC('G', 'R', 'U', 'P'):
-        GroupSelection(this, 1);
-        return 1;
-    case FourCC('U', 'G', 'R', 'P'):
-        GroupSelection(this, 0);
-        return 1;
+    }
     case FourCC('O', 'P', 'A', 'K'):
-        SetSelectionOpacity(this, 0xFFFF);
+        SetSelectionOpacity(canvas, 0xFFFF);
         return 1;
     case FourCC('T', 'L', 'U', 'C'):
-        SetSelectionOpacity(this, 0x8000);
+        SetSelectionOpacity(canvas, 0x8000);
         return 1;
     case FourCC('T', 'P', 'A', 'R'):
-        SetSelectionOpacity(this, 0);
+        SetSelectionOpacity(canvas, 0);
         return 1;
     case FourCC('C', 'O', 'L', 'R'):
-        ApplyViewColor(this, ownerPane->colour);
+        ApplyViewColor(canvas, canvas->ownerPane->colour);
         return 1;
     case FourCC('C', 'L', 'R', 'P'): {
-        RGB16 chosen = ownerPane->colour;
+        RGB16 chosen = canvas->ownerPane->colour;
         char title[64];
         std::snprintf(title, sizeof title, "%s", "Select Object Color");
         if (ChooseColorDialog(title, &chosen) != 0)
-            ApplyViewColor(this, chosen);
+            ApplyViewColor(canvas, chosen);
         return 1;
     }
     case FourCC('D', 'E', 'F', 'L'): {
         // The new objects' defaults; the dialog leaves the colour bar's colour as it was.
-        const RGB16 kept = ownerPane->colour;
+        const RGB16 kept = canvas->ownerPane->colour;
         if (ShowPreferencesPageHook != nullptr)
-            ShowPreferencesPageHook(ownerPane->document, 4);
-        ownerPane->colour = kept;
-        if (ownerPane->colourBar != nullptr)
-            ownerPane->colourBar->SetColor(kept);
-        return 1;
-    }
-    case FourCC('L', 'E', 'V', 'L'): {
-        Preferences* preferences = ownerPane->ForwardQuery();
-        DefaultPreferences* d = preferences != nullptr ? preferences->Defaults() : nullptr;
-        const int32_t present = d != nullptr ? d->levels : 1;
-        const int32_t n = (flags & kEditCtrl) ? present : AskCount("Levels", "Set Number of Levels", present, 1, 16);
-        if (n > 0)
-            SetSelectionSides(this, n, 0);
+            ShowPreferencesPageHook(canvas->ownerPane->document, 4);
+        canvas->ownerPane->colour = kept;
+        if (canvas->ownerPane->colourBar != nullptr)
+            canvas->ownerPane->colourBar->SetColor(kept);
         return 1;
     }
     default:
-        return ViewCanvas::DoCommand(code, arg);
+        return std::nullopt;
     }
+}
+
+} // namespace
+
+int DesignCanvas::DoCommand(int32_t code, int32_t arg)
+{
+    if (ownerPane == nullptr || ownerPane->document == nullptr || trackState != 0)
+        return ViewCanvas::DoCommand(code, arg);
+    // The commands come from the menus and their shortcuts, whose own Ctrl is no modifier of
+    // the command: what modifies one comes with it.
+    const int flags = arg;
+    for (auto group : {EditCommand, ObjectCommand, ViewCommand, ShapeCommand, LookCommand})
+        if (const std::optional<int> done = group(this, code, flags))
+            return *done;
+    return ViewCanvas::DoCommand(code, arg);
 }
 
 void DesignCanvas::NudgeSelection(int key, int modifiers)

@@ -442,14 +442,16 @@ void DesignCanvas::ApplyToolEdit(int flags)
     // One record of `code` over the dragged objects, through the edits the commands use too.
     auto recordOne = [&](const char* name, int code) {
         return RecordObjectEdit(this, name, targets,
-            [code](ChangeGroup* g) { return MakeChangeRecord(g, code) != nullptr ? 0 : -4; });
+            [code](ChangeGroup* g) -> int {
+                return MakeChangeRecord(g, code) != nullptr ? 0 : kResultFailed;
+            });
     };
     auto recordVector
         = [&](const char* name, int code, const FixedPoint3& a, const FixedPoint3& b, int sub) {
-              return RecordObjectEdit(this, name, targets, [&](ChangeGroup* g) {
+              return RecordObjectEdit(this, name, targets, [&](ChangeGroup* g) -> int {
                   auto* r = MakeChange<VectorChange>(g, code);
                   if (r == nullptr)
-                      return -4;
+                      return kResultFailed;
                   r->SetValues(a, b);
                   r->SetSubIndex(int16_t(sub));
                   r->SetWithMembers(int16_t(withMembers));

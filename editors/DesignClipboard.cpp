@@ -78,7 +78,7 @@ int ReadClipObjects(ChunkStream* s, DesignDocument* document, std::vector<Design
         if (tag == kClipTagObject || tag == kClipTagMesh || tag == kClipTagGroup) {
             auto* o = dynamic_cast<DesignObject*>(world->NewObject());
             if (o == nullptr) {
-                r = -4;
+                r = kResultFailed;
             } else {
                 o->Init(world);
                 r = tag == kClipTagGroup ? o->TransferGroup(s) : o->Transfer(s);
@@ -123,8 +123,6 @@ void ResetChunkNesting(ChunkStream* s)
     s->ClearChunkError();
 }
 
-} // namespace
-
 int WriteClipboardRecord(
     ChunkStream* stream, DesignDocument* document, const std::vector<DesignObject*>& objects)
 {
@@ -155,20 +153,32 @@ int ReadClipboardRecord(
     return r;
 }
 
+} // namespace
+
+int TransferClipboard(
+    ChunkStream* stream, DesignDocument* document, std::vector<DesignObject*>* objects)
+{
+    if (stream == nullptr || objects == nullptr)
+        return -1;
+    return stream->IsWriting() ? WriteClipboardRecord(stream, document, *objects)
+                               : ReadClipboardRecord(stream, document, objects);
+}
+
 int CopyObjectsToClipboard(
     ChunkStream* clipboard, DesignDocument* document, const std::vector<DesignObject*>& objects)
 {
     if (clipboard == nullptr)
         return -1;
     ResetChunkNesting(clipboard);
-    clipboard->SetMode(1);
+    clipboard->SetMode(kStreamWriting);
     clipboard->Seek(0);
     clipboard->SetSize(0);
     if (objects.empty())
         return 1;
     int r = TransferCheckWord(clipboard, kClipboardObjectsWord);
+    std::vector<DesignObject*> copied = objects;
     if (r == 0)
-        r = WriteClipboardRecord(clipboard, document, objects);
+        r = TransferClipboard(clipboard, document, &copied);
     if (r != 0) {
         // A record cut short is no record: the clipboard is left empty.
         clipboard->Seek(0);
@@ -189,11 +199,11 @@ int ReadObjectsFromClipboard(
         return 1;
     // Reading leaves the clipboard as it was for the next paste.
     ResetChunkNesting(clipboard);
-    clipboard->SetMode(0);
+    clipboard->SetMode(kStreamReading);
     clipboard->Seek(0);
     int r = StreamBytesLeft(clipboard) >= 4
             && TransferCheckWord(clipboard, kClipboardObjectsWord) == 1
-        ? ReadClipboardRecord(clipboard, document, objects)
+        ? TransferClipboard(clipboard, document, objects)
         : -3;
     // Left at its end, as after the copy: the views take a clipboard with bytes in it for one
     // they can paste.

@@ -14,14 +14,12 @@ class DesignObject;
 
 constexpr int32_t kClipboardObjectsWord = 0x5052534D; // 'PRSM'
 
-// Writes the record of the objects of the document's model. 0 written, 1 nothing to write,
-// negative on a failed write.
-int WriteClipboardRecord(
-    ChunkStream* stream, DesignDocument* document, const std::vector<DesignObject*>& objects);
-// Reads a record into new objects of the document's world, in its model's unit, outside the
-// model. 0 with the objects; 1 when the record holds none; negative when it is damaged, with
-// nothing read kept and the objects list left empty.
-int ReadClipboardRecord(
+// The record of objects of the document's model, as the stream goes. Writing: the objects
+// listed; 0 written, 1 nothing to write, negative on a failed write. Reading: new objects of the
+// document's world into the list, in its model's unit, outside the model; 0 with the objects, 1
+// when the record holds none, negative when it is damaged, with nothing read kept and the list
+// left empty.
+int TransferClipboard(
     ChunkStream* stream, DesignDocument* document, std::vector<DesignObject*>* objects);
 
 // The whole clipboard: emptied, its check word and the record written. 0, 1 or negative as above.

@@ -5,6 +5,7 @@
 #include "editors/DesignViewState.h"
 #include "editors/ViewPane.h"
 #include "model/DesignObject.h"
+#include "model/DocumentEvents.h"
 #include "platform/PortDrawing.h"
 
 #include <cstdio>
@@ -96,10 +97,10 @@ int DesignMenu::DoCommand(int item, int modifiers)
         return 1;
     switch (item) {
     case kNewLayer:
-        view->Notify(this, 3, 1003, 0);
+        view->Notify(this, kEventAdd, kCodeLayers, 0);
         return 1;
     case kDeleteLayer:
-        view->Notify(this, 4, 1003, 0);
+        view->Notify(this, kEventRemove, kCodeLayers, 0);
         return 1;
     case kGroup:
         GroupSelection(canvas, (modifiers & kModifierShift) ? 0 : 1);

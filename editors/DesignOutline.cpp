@@ -13,6 +13,7 @@
 #include "platform/Polygon2D.h"
 #include "platform/PortDrawing.h"
 #include "platform/Services.h"
+#include "raster/PainterTypes.h"
 
 namespace {
 
@@ -271,7 +272,8 @@ void DesignOutline::Draw(const OutlineDrawing& d)
             continue;
         std::vector<IntPoint>& copy = scratch.clipped;
         copy = clipped;
-        painter->FillWinding(copy, 8 | 4, 0, d.unlocked ? 1 : 3, 0, &fill, &kBlack, 1, nullptr);
+        painter->FillWinding(copy, kPaintFill | kPaintStroke, 0, d.unlocked ? 1 : 3, 0, &fill,
+            &kBlack, 1, nullptr);
     }
     PortSetPattern(1);
     // Features on faces that are seen or edge-on.
@@ -322,7 +324,7 @@ int DesignOutline::DrawHandles(const OutlineDrawing& d, int handleIndex, int obj
     if (clipped.size() >= 2) {
         Polygon2D* painter = Polygon2D::New();
         if (painter != nullptr) {
-            painter->FillWinding(clipped, 4, 0, 0, 6, nullptr, nullptr, 1, nullptr);
+            painter->FillWinding(clipped, kPaintStroke, 0, 0, 6, nullptr, nullptr, 1, nullptr);
             painter->Destroy();
         }
     }

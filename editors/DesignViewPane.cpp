@@ -10,6 +10,7 @@
 #include "editors/DesignMenu.h"
 #include "framework/Framework.h"
 #include "model/DesignObject.h"
+#include "model/DocumentEvents.h"
 #include "model/PtrAt.h"
 #include "platform/DynArray.h"
 #include "platform/PortDrawing.h"
@@ -348,7 +349,7 @@ void DesignPane::ShowPalettes()
     // The modifiers under the main tools, the shapes under the modifiers: added in that order,
     // so each is laid out after the pane it hangs from.
     if (supervisor != nullptr)
-        if (Window* tools = supervisor->GetWindow(1012)) {
+        if (Window* tools = supervisor->GetWindow(kWindowTools)) {
             ToolPalettePane* shapes = GetShapePane();
             if (subPalette != nullptr)
                 subPalette->SetPlacement(toolPane, 2);

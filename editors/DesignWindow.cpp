@@ -13,6 +13,7 @@
 #include "editors/TumbleEditor.h"
 #include "editors/ViewCanvas.h"
 #include "editors/ViewPane.h"
+#include "editors/WindowBorrowing.h"
 #include "framework/ClipboardStream.h"
 #include "framework/ColorPalette.h"
 #include "framework/DesignDocumentServices.h"
@@ -266,6 +267,12 @@ void DesignWindowChild::WindowActivated(int active)
         view_->ShowPalettes();
 }
 
+void DesignWindowChild::HidePalettes()
+{
+    if (tools_ != nullptr && tools_->IsVisible())
+        tools_->Hide();
+}
+
 void DesignWindowChild::BringToFront()
 {
     if (window_ != nullptr)
@@ -310,6 +317,7 @@ void InstallDesignWindows()
     InstallLightingWindow();
     InstallTumbleEditor();
     InstallSurfaceEditor();
+    InstallWindowBorrowing();
     // The windows' layout is kept with the document and comes back with it.
     InstallDocumentWindows();
 }

@@ -39,6 +39,8 @@ public:
     void HandleEvent(int32_t kind, int32_t event) override;
     // Activated, the view brings back its tool windoid, which another window may have hidden.
     void WindowActivated(int active) override;
+    // The window is lent to an editor: the view's palettes would act on a view no one sees.
+    void HidePalettes();
 
     ViewPane* GetViewPane() const { return view_; }
     Window* GetDesignWindow() const { return window_; }

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "editors/DesignViewState.h"
 #include "editors/DesignWindow.h"
+#include "editors/InfoPalette.h"
+#include "editors/TumbleEditor.h"
+#include "editors/WindowBorrowing.h"
 #include "editors/ViewPane.h"
 #include "framework/DesignDocumentServices.h"
 #include "framework/DocumentFrames.h"
@@ -159,6 +163,28 @@ int LayoutChangedHook(const Document* document)
 
 int RestoreHook(DocumentFrame* frame) { return DesignWindowsInstalled() ? RestoreWindowLayout(frame) : -1; }
 
+// Whole-window mode: the windoids that showed before it, and where the view's window stood.
+struct WholeWindowState {
+    int32_t mask = 0;
+    Window* window = nullptr;
+    RECT frameRect{};
+};
+
+std::map<const Document*, WholeWindowState>& WholeWindowStates()
+{
+    static std::map<const Document*, WholeWindowState> states;
+    return states;
+}
+
+// A windoid counts for the layout when it shows, or in whole-window mode when it showed before.
+bool CountsAsShown(const Document* document, const Window* windoid, int32_t bit)
+{
+    auto at = WholeWindowStates().find(document);
+    if (at != WholeWindowStates().end())
+        return windoid && (at->second.mask & bit) != 0;
+    return windoid && windoid->IsVisible();
+}
+
 } // namespace
 
 int16_t DesignPlacementKind(int orientation)
@@ -181,13 +207,19 @@ std::vector<LayoutEntry> CurrentWindowLayout(const Document* document)
         return layout;
     DesignWindowChild* design = DesignChildOf(document);
     Window* tools = design ? design->GetToolWindoid() : nullptr;
-    if (tools && tools->IsVisible())
+    // While an editor borrows the design window the palettes wait out of sight: they come back
+    // with the window.
+    if (tools && design && IsBorrowedWindow(document, design->GetDesignWindow()) && !IsWholeWindow(document))
+        layout.push_back({ClientOnScreen(tools), kFixedOne, kPlacementTools});
+    else if (CountsAsShown(document, tools, kWindoidTools))
         layout.push_back({ClientOnScreen(tools), kFixedOne, kPlacementTools});
     Window* layers = FindLayersWindoid(frame);
-    if (layers && layers->IsVisible())
+    if (CountsAsShown(document, layers, kWindoidLayers))
         layout.push_back({ClientOnScreen(layers), kFixedOne, kPlacementLayers});
     // The Textures windoid stands at the frame's texture panel place whenever it shows.
-    if (TexturesWindoidHook && TexturesWindoidHook(frame, 0) == 1) {
+    const auto whole = WholeWindowStates().find(document);
+    if (whole != WholeWindowStates().end() ? (whole->second.mask & kWindoidTextures) != 0
+                                           : TexturesWindoidHook && TexturesWindoidHook(frame, 0) == 1) {
         RECT panel{};
         frame->GetTexturePanelRect(&panel);
         layout.push_back({panel, kFixedOne, kPlacementTextures});
@@ -211,7 +243,11 @@ std::vector<LayoutEntry> CurrentWindowLayout(const Document* document)
             break;
         case 'P':
         case 'S':
-            layout.push_back({ClientOnScreen(window), kFixedOne, kPlacementWalk});
+            // In whole-window mode the walk window's place is the one it had before.
+            if (whole != WholeWindowStates().end() && whole->second.window == window)
+                layout.push_back({whole->second.frameRect, kFixedOne, kPlacementWalk});
+            else
+                layout.push_back({ClientOnScreen(window), kFixedOne, kPlacementWalk});
             break;
         case 'Q':
             layout.push_back({ClientOnScreen(window), kFixedOne / 2, kPlacementLighting});
@@ -226,15 +262,83 @@ std::vector<LayoutEntry> CurrentWindowLayout(const Document* document)
 int32_t GetVisibleWindoids(const Document* document)
 {
     int32_t mask = 0;
+    FrameWindow* frame = FrameOf(document);
     DesignWindowChild* design = document ? DesignChildOf(document) : nullptr;
-    if (Window* tools = design ? design->GetToolWindoid() : nullptr; tools && tools->IsVisible())
-        mask |= 1;
-    if (Window* layers = FindLayersWindoid(FrameOf(document)); layers && layers->IsVisible())
-        mask |= 0x80;
-    if (FrameWindow* frame = FrameOf(document);
-        frame && TexturesWindoidHook && TexturesWindoidHook(frame, 0) == 1)
-        mask |= 4;
+    if (Window* tools = design ? design->GetToolWindoid() : nullptr; tools && tools->IsVisible()) {
+        mask |= kWindoidTools;
+        // The info bar stands in the tool windoid, under the colour bar.
+        ViewPane* view = design->GetViewPane();
+        if (view && view->GetInfoBar() && view->GetInfoBar()->IsAttached())
+            mask |= kWindoidInfoBar;
+    }
+    if (frame && TexturesWindoidHook && TexturesWindoidHook(frame, 0) == 1)
+        mask |= kWindoidTextures;
+    // The document itself (kWindoidDocument) has no window of its own to be visible.
+    if (Window* layers = FindLayersWindoid(frame); layers && layers->IsVisible())
+        mask |= kWindoidLayers;
+    if (TumblePane* tumble = document ? FindTumbleEditor(const_cast<Document*>(document)) : nullptr)
+        if (Window* slices = tumble->GetSlicesWindoid(); slices && slices->IsVisible())
+            mask |= kWindoidSlices;
     return mask;
+}
+
+int RestoreWindows(Document* document, ViewEntry* child, int32_t flag)
+{
+    FrameWindow* frame = FrameOf(document);
+    if (!frame)
+        return -1;
+    auto& states = WholeWindowStates();
+    auto at = states.find(document);
+    DesignWindowChild* design = DesignChildOf(document);
+    Window* tools = design ? design->GetToolWindoid() : nullptr;
+    if (flag & 0xFF) {
+        Window* window = WindowOf(child);
+        if (at != states.end() || !window || !window->GetHWND())
+            return -1;
+        WholeWindowState& state = states[document];
+        state.mask = GetVisibleWindoids(document);
+        state.window = window;
+        GetWindowRect(window->GetHWND(), &state.frameRect);
+        if (tools && tools->IsVisible())
+            tools->Hide();
+        if (TexturesWindoidHook)
+            TexturesWindoidHook(frame, 4);
+        if (Window* layers = FindLayersWindoid(frame); layers && layers->IsVisible())
+            ShowLayersWindoid(frame, 4);
+        // The view fills the document area.
+        if (HWND client = frame->GetMDIClient())
+            SendMessageA(client, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(window->GetHWND()), 0);
+        return 0;
+    }
+    if (at == states.end())
+        return -1;
+    const WholeWindowState state = at->second;
+    states.erase(at);
+    // The view comes back to where it stood, unless it went meanwhile.
+    Window* window = nullptr;
+    for (ViewEntry* c : document->Children())
+        if (WindowOf(c) == state.window)
+            window = state.window;
+    if (window && window->GetHWND()) {
+        if (HWND client = frame->GetMDIClient())
+            SendMessageA(client, WM_MDIRESTORE, reinterpret_cast<WPARAM>(window->GetHWND()), 0);
+    }
+    if (tools) {
+        if (state.mask & kWindoidTools)
+            tools->Show();
+        else
+            tools->Hide();
+    }
+    if (TexturesWindoidHook)
+        TexturesWindoidHook(frame, (state.mask & kWindoidTextures) ? 3 : 4);
+    if ((state.mask & kWindoidLayers) || FindLayersWindoid(frame))
+        ShowLayersWindoid(frame, (state.mask & kWindoidLayers) ? 3 : 4);
+    return 0;
+}
+
+int IsWholeWindow(const Document* document)
+{
+    return WholeWindowStates().count(document) != 0;
 }
 
 void SaveWindowLayout(Document* document, Preferences* preferences)

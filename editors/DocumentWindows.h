@@ -9,6 +9,7 @@
 
 class Document;
 class DocumentFrame;
+class ViewEntry;
 class FrameWindow;
 class Preferences;
 class Window;
@@ -44,8 +45,22 @@ struct LayoutEntry {
 // windoids, the frame's content, then each window of the document.
 std::vector<LayoutEntry> CurrentWindowLayout(const Document* document);
 
-// Bits of the document's visible windoids: 1 tools, 0x80 Layers.
+// Bits of the document's visible windoids.
+enum : int32_t {
+    kWindoidTools = 1,
+    kWindoidInfoBar = 2, // the active design view's info bar, in the tool windoid
+    kWindoidTextures = 4,
+    kWindoidDocument = 0x20, // the document's own kind: it has no window
+    kWindoidLayers = 0x80,
+    kWindoidSlices = 0x200,
+};
 int32_t GetVisibleWindoids(const Document* document);
+
+// Whole-window mode: with the flag's low byte set the child's view fills the document area and
+// the windoids are hidden (which of them showed is kept); cleared, the view stands where it stood
+// and each windoid shows again as it did. 0, or -1 when there was nothing to do.
+int RestoreWindows(Document* document, ViewEntry* child, int32_t flag);
+int IsWholeWindow(const Document* document);
 
 // The layout into the preferences' placements. A document with no window keeps the layout it
 // has.

@@ -370,7 +370,7 @@ int LightListPane::EditCommand(int32_t code, ChunkStream* clipboard)
         if (SelectedLight() == nullptr)
             return 1;
         LightClipReset(clipboard);
-        clipboard->SetMode(1);
+        clipboard->SetMode(kStreamWriting);
         clipboard->Seek(0);
         clipboard->SetSize(0);
         int r = TransferCheckWord(clipboard, kLightClipboardWord);
@@ -397,7 +397,7 @@ int LightListPane::EditCommand(int32_t code, ChunkStream* clipboard)
         int32_t size = 0;
         clipboard->GetSize(&size);
         LightClipReset(clipboard);
-        clipboard->SetMode(0);
+        clipboard->SetMode(kStreamReading);
         clipboard->Seek(0);
         // Only a record of lights is read: any other record, or a word that does not match, is
         // refused before a byte of it is taken for a light.

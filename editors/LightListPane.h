@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "framework/ListPane.h"
+#include "model/DocumentEvents.h"
 #include "platform/ColorEnvironment.h"
 
 class ChunkStream;
@@ -18,8 +19,8 @@ constexpr int32_t kLightChunk = FourCC('L', 'G', 'H', 'T');
 constexpr int32_t kLightEnabledChunk = FourCC('E', 'L', 'G', 'T');
 
 // Codes the list tells its owner (ListOwner::Notify kind 6 and kind 10).
-constexpr int kLightsPasted = 1002;
-constexpr int kLightListCommand = 1022;
+constexpr int kLightsPasted = kCodeObjects;
+constexpr int kLightListCommand = kCodeLighting;
 
 class LightRow : public ListItem {
 public:

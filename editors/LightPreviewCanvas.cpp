@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "editors/LightingWindow.h"
+#include "model/DocumentEvents.h"
 #include "model/ModelObject.h"
 #include "model/Surface.h"
 #include "model/SurfaceRender.h"
@@ -232,7 +233,7 @@ void LightPreviewCanvas::MouseDown(int x, int y, int flags)
         if (face >= 0 && !arrowMode_) {
             TurnToFace(face);
             if (owner_ != nullptr)
-                owner_->Notify(this, 6, kLightingTurnedToFace, 0);
+                owner_->Notify(this, kEventEdit, kLightingTurnedToFace, 0);
         }
         return;
     }

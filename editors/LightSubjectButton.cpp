@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "editors/LightingWindow.h"
+#include "model/DocumentEvents.h"
 #include "platform/PortDrawing.h"
 
 void SubjectButtonPane::ComputeLayout(RECT* rect, POINT*, int, int)
@@ -45,7 +46,7 @@ void SubjectButtonPane::MouseDown(int, int, int)
 {
     MessageBeep(0);
     if (owner_ != nullptr)
-        owner_->Notify(this, 10, -1, 0);
+        owner_->Notify(this, kEventListCommand, -1, 0);
 }
 
 void SubjectButtonPane::SetPressed(int flag)

@@ -7,6 +7,8 @@
 #include "editors/LightListPane.h"
 #include "editors/LightPreviewCanvas.h"
 #include "editors/LightSubjectButton.h"
+#include "editors/WindowBorrowing.h"
+#include "framework/Controller.h"
 #include "framework/ClipboardStream.h"
 #include "framework/Dialogs.h"
 #include "editors/DocumentWindows.h"
@@ -77,28 +79,19 @@ LightingPane::LightingPane(Document* document, ModelObject* target)
     frame_ = frame;
     if (frame == nullptr)
         return;
-    RECT content{};
-    frame->GetDocumentAreaRect(&content);
-    const int left = std::max<int>(8, (content.right - content.left) / 2 - 200);
-    const int top = std::max<int>(8, (content.bottom - content.top) / 2 - 160);
-    RECT r{left, top, left + 400, top + 300};
-    window_ = NewEditorWindow(frame, r, "Light", 220, 180);
+    // The window is borrowed from the front design or tumble window; without one there is none.
+    window_ = CreateWindowByKind(document, kLightingWindowKind);
     if (window_ == nullptr)
         return;
     // The column at the left: the way back to the editor it came from, the axis toggles, the
     // "Subject" button and the light list.
-    back_ = new ReturnButtonGroup();
-    back_->Init();
-    back_->SetOwner(&link_);
+    returnPane_ = new ReturnPalettePane(document, &link_, 0);
+    returnPane_->SetOffset(4, 2);
     axes_ = new ToggleButtonGroup();
     axes_->Init();
     axes_->SetOwner(&link_);
     // The three toggles side by side in the column.
     axes_->SetCellWidth(20);
-    returnPane_ = new ToolPalettePane();
-    returnPane_->SetPalette(back_);
-    returnPane_->SetPlacement(nullptr, 0);
-    returnPane_->SetOffset(4, 2);
     axisPane_ = new ToolPalettePane();
     axisPane_->SetPalette(axes_);
     axisPane_->SetPlacement(returnPane_, 2);
@@ -112,22 +105,15 @@ LightingPane::LightingPane(Document* document, ModelObject* target)
     window_->AddPane(list_);
     window_->AddPane(canvas_);
     window_->SetTitle("Light");
+    window_->Resized();
     Load();
     changed_ = 0;
 }
 
 LightingPane::~LightingPane()
 {
+    // The window is borrowed: it and the panes in it are the lender's to dispose of.
     AskToApply();
-    if (window_ != nullptr) {
-        Window* w = window_;
-        window_ = nullptr;
-        canvas_ = nullptr;
-        list_ = nullptr;
-        subject_ = nullptr;
-        returnPane_ = axisPane_ = nullptr;
-        w->Destroy();
-    }
 }
 
 void LightingPane::ForgetWindow()
@@ -139,7 +125,8 @@ void LightingPane::ForgetWindow()
     canvas_ = nullptr;
     list_ = nullptr;
     subject_ = nullptr;
-    returnPane_ = axisPane_ = nullptr;
+    returnPane_ = nullptr;
+    axisPane_ = nullptr;
 }
 
 void LightingPane::AskToApply()
@@ -224,16 +211,9 @@ int LightingPane::GetControlRect(int id, RECT* rect)
 
 void LightingPane::DoToolCommand(int toolId)
 {
-    if (toolId != kButtonReturn)
-        return;
-    if (back_ != nullptr)
-        back_->Reset();
-    if (returnPane_ != nullptr)
-        returnPane_->Refresh(1);
-    // Back to the design view the window was opened from.
-    if (document_ != nullptr)
-        if (ViewEntry* design = document_->FindChildWindow('M'))
-            design->BringToFront();
+    // Back to the view the window was borrowed from.
+    if (toolId == kButtonReturn && returnPane_ != nullptr)
+        returnPane_->Pressed();
 }
 
 void LightingPane::Redraw()

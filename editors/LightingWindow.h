@@ -1,10 +1,12 @@
-// The lighting window: edits the lights of one object (the model root when none is named) on a
-// working copy, shown in the light list and lighting the preview's cube. "Apply Changes" gives
-// the object the copy as one undoable change; "Revert" copies the object's lights again; closing
-// with changes not applied asks first.
+// The lighting window, in the design or tumble window it borrows (editors/WindowBorrowing.h):
+// edits the lights of one object (the model root when none is named) on a working copy, shown in
+// the light list and lighting the preview's cube. "Apply Changes" gives the object the copy as
+// one undoable change; "Revert" copies the object's lights again; closing with changes not
+// applied asks first.
 #pragma once
 #include <cstdint>
 
+#include "editors/WindowBorrowing.h"
 #include "framework/ListPane.h"
 #include "framework/Palette.h"
 #include "model/Document.h"
@@ -14,7 +16,6 @@ class FrameWindow;
 class Light;
 class LightListPane;
 class LightPreviewCanvas;
-class ReturnButtonGroup;
 class SubjectButtonPane;
 class ToggleButtonGroup;
 class ModelObject;
@@ -72,8 +73,8 @@ public:
     Window* GetLightingWindow() const { return window_; }
     SubjectButtonPane* GetSubjectButton() const { return subject_; }
     ToolPalettePane* GetAxisPane() const { return axisPane_; }
-    ToolPalettePane* GetReturnPane() const { return returnPane_; }
-    // The palettes' presses: the way back (204) brings the design view to the front.
+    ReturnPalettePane* GetReturnPane() const { return returnPane_; }
+    // The palettes' presses: the way back (204) gives the window back to its lender.
     void DoToolCommand(int toolId);
 
 private:
@@ -101,9 +102,8 @@ private:
     LightPreviewCanvas* canvas_ = nullptr;
     LightListPane* list_ = nullptr;
     SubjectButtonPane* subject_ = nullptr;
-    ToolPalettePane* returnPane_ = nullptr;
+    ReturnPalettePane* returnPane_ = nullptr;
     ToolPalettePane* axisPane_ = nullptr;
-    ReturnButtonGroup* back_ = nullptr;
     ToggleButtonGroup* axes_ = nullptr;
     PaletteLink link_{this};
     ModelObject* target_ = nullptr;

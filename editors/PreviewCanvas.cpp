@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "model/DocumentEvents.h"
 #include "model/ModelObject.h"
 #include "model/Surface.h"
 #include "model/World.h"
@@ -81,7 +82,7 @@ int PreviewCanvas::MakeCube(Fixed a)
     ReleaseCube();
     DynArray* square = DynArray::Create(0, int32_t(sizeof(FixedPoint2)), 4);
     if (square == nullptr)
-        return -4;
+        return kResultFailed;
     const FixedPoint2 corners[4] = {{-a, -a}, {-a, a}, {a, a}, {a, -a}};
     for (const FixedPoint2& c : corners)
         square->Append(&c);
@@ -90,13 +91,13 @@ int PreviewCanvas::MakeCube(Fixed a)
         delete world;
         world = nullptr;
         square->Destroy();
-        return -4;
+        return kResultFailed;
     }
     cube_ = world->NewObject();
     if (cube_ == nullptr) {
         square->Destroy();
         ReleaseCube();
-        return -4;
+        return kResultFailed;
     }
     cube_->Init(world);
     cube_->MakeExtrusion(2, 1, square, a, -a);
@@ -253,7 +254,7 @@ TumblePreviewCanvas::~TumblePreviewCanvas() { ReleaseCube(); }
 void TumblePreviewCanvas::Report()
 {
     if (target != nullptr)
-        target->Notify(nullptr, 6, kPreviewTurned, 0);
+        target->Notify(nullptr, kEventEdit, kPreviewTurned, 0);
 }
 
 void TumblePreviewCanvas::MouseDown(int x, int y, int flags)

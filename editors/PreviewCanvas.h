@@ -10,6 +10,7 @@
 #include "editors/Trackball.h"
 #include "editors/WireframeModel.h"
 #include "framework/Framework.h"
+#include "model/DocumentEvents.h"
 
 class Surface;
 class World;
@@ -25,7 +26,7 @@ public:
 };
 
 // The code a tumble preview sends on each turn.
-constexpr int kPreviewTurned = 1021;
+constexpr int kPreviewTurned = kCodeTurned;
 // Pane flag of a double click.
 constexpr int kPaneDoubleClick = 0x10000;
 

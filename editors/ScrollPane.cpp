@@ -20,7 +20,7 @@ int32_t ClampPixel(int64_t v)
     return int32_t(std::clamp<int64_t>(v, -kScrollPixelClamp, kScrollPixelClamp));
 }
 
-Fixed ToFixed(double v)
+Fixed ScrollToFixed(double v)
 {
     return Fixed(std::clamp<int64_t>(std::llround(v * double(kOne)), int64_t(INT32_MIN) + 1,
         int64_t(INT32_MAX)));
@@ -161,8 +161,8 @@ void ScrollPane::RecomputeScale()
     yShift = 0;
     double ratio = baseScale / scale;
     inverseShift = Doublings(&ratio);
-    inverseZoom = ToFixed(ratio);
-    zoom = ToFixed(scale / baseScale);
+    inverseZoom = ScrollToFixed(ratio);
+    zoom = ScrollToFixed(scale / baseScale);
     SetScrollLimits(worldOrigin.x, worldOrigin.y);
     const FixedPoint2 p = ScreenToWorld(focusPixel.x, focusPixel.y, 1);
     ShiftOrigin(focusPoint.x, focusPoint.y, p.x, p.y);
@@ -203,7 +203,7 @@ FixedPoint2 ScrollPane::ScrollPositionToWorld(int32_t h, int32_t v) const
 {
     auto toWorld = [](int32_t position, Fixed factor, int32_t shift) {
         const double world = double(position) * (FixedToDouble(factor) / double(1 << shift));
-        return ToFixed(std::clamp(world, -double(kScrollPixelClamp), double(kScrollPixelClamp)));
+        return ScrollToFixed(std::clamp(world, -double(kScrollPixelClamp), double(kScrollPixelClamp)));
     };
     return FixedPoint2{toWorld(h, scrollFactorX, scrollShiftX),
         toWorld(-v, scrollFactorY, scrollShiftY)};
@@ -255,8 +255,8 @@ void ScrollPane::ComputeScrollLimits()
         const double t = std::max(high - low, 2.0);
         double f = t / kScrollHalfRange;
         *shift = Doublings(&f);
-        *factor = negated ? FixNegate(ToFixed(f)) : ToFixed(f);
-        const Fixed inv = ToFixed(kScrollHalfRange / t);
+        *factor = negated ? FixNegate(ScrollToFixed(f)) : ScrollToFixed(f);
+        const Fixed inv = ScrollToFixed(kScrollHalfRange / t);
         *inverse = negated ? FixNegate(inv) : inv;
     };
     const double originX = std::round(FixedToDouble(worldOrigin.x));
@@ -396,7 +396,7 @@ void ScrollPane::Draw(int kind, int hScroll, int vScroll)
         const double fit = std::min((visibleRect_.right - visibleRect_.left) / ww,
             (visibleRect_.bottom - visibleRect_.top) / wh);
         if (fit > 0)
-            zoom = ToFixed(fit);
+            zoom = ScrollToFixed(fit);
         SetScrollLimits(origin.x, origin.y);
         worldOrigin = origin;
         return;

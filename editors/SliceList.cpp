@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "model/DocumentEvents.h"
 #include "model/ModelObject.h"
 #include "model/Slice.h"
 #include "platform/DynArray.h"
@@ -145,7 +146,7 @@ void SliceListPane::Chosen(SliceListItem* item)
     for (int i = 0; i < GetRowCount(); i++)
         if (ItemAt(i) == item) {
             if (owner_ != nullptr)
-                owner_->Notify(this, 10, i, 0);
+                owner_->Notify(this, kEventListCommand, i, 0);
             return;
         }
 }

@@ -9,6 +9,7 @@
 #include "editors/SliceList.h"
 #include "editors/TumbleCanvas.h"
 #include "editors/ViewPane.h"
+#include "editors/WindowBorrowing.h"
 #include "framework/ColorPalette.h"
 #include "editors/DocumentWindows.h"
 #include "framework/DocumentFrames.h"
@@ -110,19 +111,13 @@ TumblePane::TumblePane(Document* document, DesignObject* target)
     frame_ = frame;
     if (frame == nullptr)
         return;
-    RECT content{};
-    frame->GetDocumentAreaRect(&content);
-    const int left = std::max<int>(8, (content.right - content.left) / 2 - 260);
-    const int top = std::max<int>(8, (content.bottom - content.top) / 2 - 190);
-    RECT r{left, top, left + 460, top + 360};
-    window_ = NewEditorWindow(frame, r, "Tumble Editor", 240, 240);
+    // The editor takes over the front design window; without one it makes nothing.
+    window_ = CreateWindowByKind(document, kTumbleEditorKind);
     if (window_ == nullptr)
         return;
 
-    back_ = new ReturnButtonGroup();
-    back_->Init();
-    back_->SetOwner(&link_);
-    back_->SetCellWidth(54);
+    returnPane_ = new ReturnPalettePane(document, &link_, 54);
+    returnPane_->SetOffset(2, 2);
     tools_ = new TumbleToolGroup();
     tools_->Init();
     tools_->SetOwner(&link_);
@@ -136,10 +131,6 @@ TumblePane::TumblePane(Document* document, DesignObject* target)
     modifiers_->SetOwner(&link_);
     modifiers_->SetCellWidth(27);
 
-    returnPane_ = new ToolPalettePane();
-    returnPane_->SetPalette(back_);
-    returnPane_->SetPlacement(nullptr, 0);
-    returnPane_->SetOffset(2, 2);
     toolPane_ = new ToolPalettePane();
     toolPane_->SetPalette(tools_);
     toolPane_->SetPlacement(returnPane_, 2);
@@ -162,6 +153,7 @@ TumblePane::TumblePane(Document* document, DesignObject* target)
     window_->AddPane(colorBar_);
     window_->AddPane(canvas_);
     window_->SetTitle("Tumble Editor");
+    window_->Resized();
 
     // The Slices windoid beside the editor's window.
     // A floating windoid is placed on the desktop: beside the editor's window, at its right
@@ -190,15 +182,8 @@ TumblePane::~TumblePane()
 {
     std::vector<TumblePane*>& live = LiveTumbleEditors();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    // The window is borrowed: it and the panes in it are the lender's to dispose of.
     DestroySlicesWindoid();
-    if (window_ != nullptr) {
-        Window* w = window_;
-        window_ = nullptr;
-        canvas_ = nullptr;
-        cube_ = nullptr;
-        colorBar_ = nullptr;
-        w->Destroy();
-    }
 }
 
 bool TumblePane::SlicesWindoidStands() const
@@ -298,7 +283,8 @@ void TumblePane::ForgetWindow()
     canvas_ = nullptr;
     cube_ = nullptr;
     colorBar_ = nullptr;
-    returnPane_ = toolPane_ = axisPane_ = modifierPane_ = nullptr;
+    returnPane_ = nullptr;
+    toolPane_ = axisPane_ = modifierPane_ = nullptr;
     DestroySlicesWindoid();
 }
 
@@ -454,14 +440,9 @@ void TumblePane::DoToolCommand(int toolId, int, int clicks)
                 0);
         break;
     case kButtonReturn:
-        // Back to the design view the editor was opened from.
-        if (back_ != nullptr)
-            back_->Reset();
+        // Back to the view the editor took the window from.
         if (returnPane_ != nullptr)
-            returnPane_->Refresh(1);
-        if (document_ != nullptr)
-            if (ViewEntry* design = document_->FindChildWindow('M'))
-                design->BringToFront();
+            returnPane_->Pressed();
         break;
     default:
         break;

@@ -1,11 +1,13 @@
-// The tumble editor: a window of its own on one object of a design document ('O'), with the
-// tumble canvas, a column of palettes at its left (the way back, the tumble tools, the axis
-// toggles) over the orientation cube, and the Slices windoid listing the object's slices. The
-// canvas and the cube turn together; choosing a slice in the list shows it.
+// The tumble editor: on one object of a design document ('O'), in the window it borrows from the
+// design view (editors/WindowBorrowing.h), with the tumble canvas, a column of palettes at its
+// left (the way back, the tumble tools, the axis toggles) over the orientation cube, and the
+// Slices windoid listing the object's slices. The canvas and the cube turn together; choosing a
+// slice in the list shows it.
 #pragma once
 #include <cstdint>
 
 #include "editors/PreviewCanvas.h"
+#include "editors/WindowBorrowing.h"
 #include "framework/ListPane.h"
 #include "framework/Palette.h"
 #include "model/Document.h"
@@ -14,7 +16,6 @@ class ColorBar;
 class DesignObject;
 class ModifierButtonGroup;
 class FrameWindow;
-class ReturnButtonGroup;
 class Slice;
 class SliceListPane;
 class ToggleButtonGroup;
@@ -101,7 +102,7 @@ public:
     Window* GetSlicesWindoid() const { return slicesWindow_; }
     ToolPalettePane* GetToolPane() const { return toolPane_; }
     ToolPalettePane* GetAxisPane() const { return axisPane_; }
-    ToolPalettePane* GetReturnPane() const { return returnPane_; }
+    ReturnPalettePane* GetReturnPane() const { return returnPane_; }
     ToolPalettePane* GetModifierPane() const { return modifierPane_; }
     ColorBar* GetColorBar() const { return colorBar_; }
 
@@ -145,7 +146,7 @@ private:
     TumbleCanvas* canvas_ = nullptr;
     TumblePreviewCanvas* cube_ = nullptr;
     SliceListPane* slices_ = nullptr;
-    ToolPalettePane* returnPane_ = nullptr;
+    ReturnPalettePane* returnPane_ = nullptr;
     ToolPalettePane* toolPane_ = nullptr;
     ToolPalettePane* axisPane_ = nullptr;
     ToolPalettePane* modifierPane_ = nullptr;
@@ -154,7 +155,6 @@ private:
     ToggleButtonGroup* axes_ = nullptr;
     ModifierButtonGroup* modifiers_ = nullptr;
     int active_ = 0;
-    ReturnButtonGroup* back_ = nullptr;
     DesignObject* target_ = nullptr;
 };
 

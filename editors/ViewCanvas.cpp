@@ -8,6 +8,7 @@
 #include "formats/FileIO.h"
 #include "framework/PanePicture.h"
 #include "framework/PrintPort.h"
+#include "model/DocumentEvents.h"
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
 #include "platform/File.h"
@@ -349,10 +350,10 @@ int ViewCanvas::DoCommand(int32_t code, int32_t flags)
         return 1;
     switch (code) {
     case FourCC('M', 'A', 'G', 'N'):
-        ownerPane->Notify(nullptr, 1012, 93, 0);
+        ownerPane->Notify(nullptr, kEventTool, 93, 0);
         return 1;
     case FourCC('M', 'I', 'N', 'I'):
-        ownerPane->Notify(nullptr, 1012, 92, 0);
+        ownerPane->Notify(nullptr, kEventTool, 92, 0);
         return 1;
     case FourCC('P', 'R', 'N', 'T'): {
         // The view on one page of its frame's printer.
@@ -371,7 +372,7 @@ int ViewCanvas::DoCommand(int32_t code, int32_t flags)
         for (Ruler* r : {ownerPane->GetHorizontalRuler(), ownerPane->GetVerticalRuler()})
             if (r != nullptr)
                 r->StepDivision(up);
-        ownerPane->Notify(nullptr, 5, 1012, 0);
+        ownerPane->Notify(nullptr, kEventRedraw, kCodeCanvas, 0);
         ownerPane->RedrawRulers();
         Refresh(1);
         return 1;

@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kTrackerNone = 0;
 constexpr int kTrackerCreate = 1;
-constexpr int kTrackerSelect = 2;
+constexpr int kViewTrackerSelect = 2;
 constexpr int kTrackerTransform = 3;
 
 constexpr int kFlagShift = 4;
@@ -54,7 +54,7 @@ int ViewCanvas::TrackerOf(int t)
     case 138:
     case 139:
     case 186:
-        return kTrackerSelect;
+        return kViewTrackerSelect;
     case 73:
     case 140:
         return kTrackerTransform;

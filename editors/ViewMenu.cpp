@@ -1,6 +1,7 @@
 #include "editors/ViewMenu.h"
 
 #include "editors/ViewPane.h"
+#include "model/DocumentEvents.h"
 #include "platform/Preferences.h"
 
 namespace {
@@ -57,10 +58,10 @@ int ViewMenu::DoViewCommand(ViewPane* owner, int item, int modifiers)
         return 1;
     }
     case 2:
-        owner->Notify(nullptr, 1012, (modifiers & kShiftModifier) ? 92 : 93, 0);
+        owner->Notify(nullptr, kEventTool, (modifiers & kShiftModifier) ? 92 : 93, 0);
         return 1;
     case 3:
-        owner->Notify(nullptr, 1012, 92, 0);
+        owner->Notify(nullptr, kEventTool, 92, 0);
         return 1;
     default:
         return 0;

@@ -12,6 +12,7 @@
 #include "framework/ColorPalette.h"
 #include "framework/Dialogs.h"
 #include "framework/LayerListPane.h"
+#include "model/DocumentEvents.h"
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
 #include "platform/PortDrawing.h"
@@ -21,7 +22,10 @@ namespace {
 
 // Supervisor windows a view pane does not own: the tool windoid, the surface editor's, the
 // tumble editor's slice list window and the layer windoid.
-bool IsSupervisorWindow(int32_t id) { return id == 1012 || id == 1025 || id == 1028 || id == 1041; }
+bool IsSupervisorWindow(int32_t id)
+{
+    return id == kWindowTools || id == kWindowInfo || id == kWindowSlices || id == kWindowLayers;
+}
 
 Fixed AxisValue(const FixedPoint3& p, int axis) { return axis == 1 ? p.x : axis == 2 ? p.y : p.z; }
 void SetAxisValue(FixedPoint3* p, int axis, Fixed v)
@@ -330,7 +334,7 @@ void ViewPane::SetState(int32_t value)
     }
     case 7:
         ShowPalettes();
-        NotifyUp(7, 1012);
+        NotifyUp(kEventUpdate, kCodeCanvas);
         if (canvas != nullptr)
             canvas->UpdateInfoFields(1);
         break;
@@ -344,7 +348,7 @@ void ViewPane::ShowPalettes()
     // The tool palettes and the layer list live in windoids of their own once they exist.
     if (supervisor == nullptr)
         return;
-    if (Window* tools = supervisor->GetWindow(1012)) {
+    if (Window* tools = supervisor->GetWindow(kWindowTools)) {
         if (subPalette != nullptr)
             subPalette->SetPlacement(toolPane, 2);
         // The colour bar sits under the tool palette in the same windoid.
@@ -355,7 +359,7 @@ void ViewPane::ShowPalettes()
         if (!tools->IsVisible() && (toolPane != nullptr || subPalette != nullptr))
             tools->Show();
     }
-    if (Window* layers = supervisor->GetWindow(1041))
+    if (Window* layers = supervisor->GetWindow(kWindowLayers))
         if (layerList != nullptr && !layerList->IsAttached())
             layers->AddPane(layerList);
 }
@@ -404,7 +408,7 @@ void ViewPane::NotifyUp(int32_t what, int32_t code)
 void ViewPane::Zoom(double factor)
 {
     SetZoom(GetZoom() * factor, 1);
-    NotifyUp(5, 1012);
+    NotifyUp(kEventRedraw, kCodeCanvas);
 }
 
 void ViewPane::DoToolCommand(int32_t tool, int32_t arg, int32_t how)
@@ -535,7 +539,7 @@ void ViewPane::DoToolCommand(int32_t tool, int32_t arg, int32_t how)
 
 void ViewPane::Notify(void*, int32_t, int32_t code, int32_t)
 {
-    if (code == 1006 && colourBar != nullptr) {
+    if (code == kCodeColor && colourBar != nullptr) {
         // The colour bar's colour is what new edits of this view apply; a design view's
         // selection takes it at once.
         colour = colourBar->GetColor();
@@ -545,7 +549,7 @@ void ViewPane::Notify(void*, int32_t, int32_t code, int32_t)
     }
     // The texture double-clicked in the Textures windoid: a design view's selection takes it,
     // as one step.
-    if (code == 1007) {
+    if (code == kCodeTexture) {
         auto* design = dynamic_cast<DesignCanvas*>(canvas);
         if (kind == kDesignViewKind && design != nullptr && CurrentTextureHook != nullptr)
             ApplySelectionTexture(design, CurrentTextureHook(document));
@@ -554,8 +558,8 @@ void ViewPane::Notify(void*, int32_t, int32_t code, int32_t)
     // Only the tool palette's zoom buttons reach here until the mode group exists.
     if (code == 92 || code == 93) {
         SetZoom(code == 92 ? GetZoom() / 2 : GetZoom() * 2, 1);
-        NotifyUp(5, 1012);
-        NotifyUp(7, 1004);
+        NotifyUp(kEventRedraw, kCodeCanvas);
+        NotifyUp(kEventUpdate, kCodeRulerRange);
     }
 }
 
@@ -576,7 +580,7 @@ int ViewPane::CanAccept(ChunkStream* stream)
     // Only a prism record can be pasted into a view.
     const int32_t position = stream->GetPosition();
     const int32_t writing = stream->IsWriting();
-    stream->SetMode(0);
+    stream->SetMode(kStreamReading);
     stream->Seek(0);
     const int fits = TransferCheckWord(stream, FourCC('P', 'R', 'S', 'M'));
     stream->Seek(position);
@@ -623,7 +627,7 @@ void ViewPane::SetOrientation(int orientation)
     ConfigureRulers();
     SetTitle(kept);
     SetZoom(GetZoom(), 0);
-    NotifyUp(5, 1012);
+    NotifyUp(kEventRedraw, kCodeCanvas);
     if (canvas != nullptr) {
         canvas->UpdateInfoFields(1);
         canvas->Refresh(1);
@@ -818,18 +822,18 @@ void ViewPane::RulerMarkerChanged(int32_t action, RulerMarker* marker)
     DefaultPreferences* defaults = preferences != nullptr ? preferences->Defaults() : nullptr;
     switch (action) {
     case RulerMarker::kGuide:
-        code = 1036;
+        code = kCodeRulerGuide;
         ShowMarkersOnRulers();
         break;
     case RulerMarker::kOrigin:
-        code = 1027;
+        code = kCodeRulerOrigin;
         if (kind == kDesignViewKind && defaults != nullptr && marker != nullptr) {
             SetAxisValue(&defaults->origin, marker->axis, marker->position);
             ConfigureRulers();
         }
         break;
     case RulerMarker::kRange:
-        code = 1004;
+        code = kCodeRulerRange;
         if (marker != nullptr) {
             if (marker->secondPosition < marker->position)
                 std::swap(marker->position, marker->secondPosition);
@@ -842,7 +846,7 @@ void ViewPane::RulerMarkerChanged(int32_t action, RulerMarker* marker)
     default:
         break;
     }
-    NotifyUp(6, code);
+    NotifyUp(kEventEdit, code);
     if (canvas != nullptr)
         canvas->Refresh(1);
 }

@@ -13,12 +13,13 @@
 #include "platform/Polygon2D.h"
 #include "platform/PortDrawing.h"
 #include "platform/Transform.h"
+#include "raster/PainterTypes.h"
 
 namespace {
 
 constexpr RGB16 kWireBlack = {0, 0, 0};
 
-inline int32_t R14(int64_t v) { return int32_t((v + 0x2000) >> 14); }
+inline int32_t RoundShift14(int64_t v) { return int32_t((v + 0x2000) >> 14); }
 
 // A 16.16 value to whole units, halves up.
 inline int32_t RoundHalfUp(Fixed v) { return (v >> 16) + ((v & 0x8000) ? 1 : 0); }
@@ -122,13 +123,13 @@ void WireframeModel::Project(const int32_t m[9])
     for (size_t i = 0; i < points.size(); i++) {
         const WirePoint& p = points[i];
         projected[i].x
-            = R14(int64_t(p.x) * m[0]) + R14(int64_t(p.y) * m[3]) + R14(int64_t(p.z) * m[6]);
+            = RoundShift14(int64_t(p.x) * m[0]) + RoundShift14(int64_t(p.y) * m[3]) + RoundShift14(int64_t(p.z) * m[6]);
         projected[i].y
-            = R14(-int64_t(p.x) * m[2]) + R14(-int64_t(p.y) * m[5]) + R14(-int64_t(p.z) * m[8]);
+            = RoundShift14(-int64_t(p.x) * m[2]) + RoundShift14(-int64_t(p.y) * m[5]) + RoundShift14(-int64_t(p.z) * m[8]);
     }
     for (size_t k = 0; k < facing.size(); k++)
-        facing[k] = int16_t(R14(int64_t(normals[3 * k]) * m[1])
-            + R14(int64_t(normals[3 * k + 1]) * m[4]) + R14(int64_t(normals[3 * k + 2]) * m[7]));
+        facing[k] = int16_t(RoundShift14(int64_t(normals[3 * k]) * m[1])
+            + RoundShift14(int64_t(normals[3 * k + 1]) * m[4]) + RoundShift14(int64_t(normals[3 * k + 2]) * m[7]));
 }
 
 void WireframeModel::Draw()
@@ -191,8 +192,9 @@ void WireframeModel::DrawFaces(int flags, int32_t onlyId)
                 const RGB16 contrast = depth < 4 || bright < 0x7FFF
                     ? kWireBlack
                     : RGB16{uint16_t(~fill.red), uint16_t(~fill.green), uint16_t(~fill.blue)};
-                painter->FillWinding(clipped, 8, 1, 6, 0, &contrast, nullptr, 1, nullptr);
-                painter->FillWinding(clipped, 4, 4, 0, 1, nullptr, &kWireBlack, 1, nullptr);
+                painter->FillWinding(clipped, kPaintFill, 1, 6, 0, &contrast, nullptr, 1, nullptr);
+                painter->FillWinding(
+                    clipped, kPaintStroke, 4, 0, 1, nullptr, &kWireBlack, 1, nullptr);
                 PortPenNormal();
             }
         }

@@ -2,6 +2,7 @@
 // panes and the swatch button of dialogs.
 #include "framework/ColorPalette.h"
 
+#include "model/DocumentEvents.h"
 #include "platform/Geometry.h"
 #include "platform/PortDrawing.h"
 #include "platform/PreferenceGroups.h"
@@ -476,7 +477,7 @@ void ColorBar::Draw(int, int, int)
 void ColorBar::NotifyOwner()
 {
     if (owner_)
-        owner_->Notify(nullptr, 6, 1006, 0);
+        owner_->Notify(nullptr, kEventEdit, kCodeColor, 0);
 }
 
 void ColorBar::MouseDown(int, int, int flags)

@@ -273,8 +273,14 @@ private:
 
 // ---- Alerts and standard questions -------------------------------------------------------------
 
-// The modal alert with OK (before the first frame: the system's message box). Answers 1.
-int AlertDialogRun(const char* text);
+// The modal alert with OK.
+class AlertDialog : public ModalDialog {
+public:
+    // Shows the text until OK (before the first frame: the system's message box), then closes
+    // and frees the dialog, as every box does. Answers 1.
+    int Run(const char* text);
+    using ModalDialog::Run;
+};
 // "Save changes to "name"?": 1 "&Yes", 2 "&No", 3 "Cancel".
 int AskSaveChanges(const char* name);
 // AskDiscardChanges ("Discard changes to "name"?", 1 Yes, 0 No) is declared in Framework.h.

@@ -10,6 +10,7 @@
 #include "model/ModelObject.h"
 #include "model/World.h"
 #include "platform/Path.h"
+#include "platform/ResStrings.h"
 #include "platform/Services.h"
 
 #include <strings.h>
@@ -24,13 +25,6 @@
 void (*GameSettingsShownHook)(HWND dialog) = nullptr;
 
 namespace {
-
-// The program's string table holds the settings file's section, keys and defaults.
-std::string Res(int id)
-{
-    char text[260] = {};
-    return LoadResString(id, text, int(sizeof text)) > 0 ? std::string(text) : std::string();
-}
 
 int ComboValue(HWND combo)
 {
@@ -175,7 +169,7 @@ void GameSettingsPanel::Load()
     // The MIDI files of the game installation the registry names.
     std::vector<std::string> names;
     if (const std::string folder = RegisteredGameFolder(); !folder.empty()) {
-        const std::string pattern = std::string(folder) + "/data1/midi/*.mid";
+        const std::string pattern = std::string(folder) + ResPath(6422);
         WIN32_FIND_DATAA found;
         HANDLE h = FindFirstFileA(pattern.c_str(), &found);
         if (h != INVALID_HANDLE_VALUE) {
@@ -198,15 +192,15 @@ void GameSettingsPanel::Load()
 void GameSettingsPanel::ReadIni()
 {
     const std::string settings = GameSettingsFile(Folder());
-    const std::string section = Res(6410);
+    const std::string section = ResString(6410);
     const char* kSection = section.c_str();
     int32_t playerClass
-        = ReadIniInt(kSection, Res(6414).c_str(), Res(6416).c_str(), settings.c_str());
+        = ReadIniInt(kSection, ResString(6414).c_str(), ResString(6416).c_str(), settings.c_str());
     if (playerClass < 1 || playerClass > 4)
         playerClass = 1;
     SetComboValue(playerClass_, playerClass);
     const int32_t skill
-        = ReadIniInt(kSection, Res(6413).c_str(), Res(6417).c_str(), settings.c_str());
+        = ReadIniInt(kSection, ResString(6413).c_str(), ResString(6417).c_str(), settings.c_str());
     FillLevelTitles(playerClass);
     SetComboValue(skill_, skill >= 0 && skill <= 3 ? skill + 1 : 0);
     char text[2048] = {};
@@ -220,9 +214,9 @@ void GameSettingsPanel::ReadIni()
             ReadIniString(
                 kSection, key, fallback.c_str(), settings.c_str(), text, int(sizeof text));
     };
-    read(Res(6412).c_str(), GameProgramIn(game));
+    read(ResString(6412).c_str(), GameProgramIn(game));
     SetWindowTextA(exe_, text);
-    read(Res(6411).c_str(), game);
+    read(ResString(6411).c_str(), game);
     SetWindowTextA(strings_, GameStringsFile(text).c_str());
 }
 
@@ -231,7 +225,7 @@ void GameSettingsPanel::ReadWorldRecord()
     uint32_t bits = 0x8000;
     std::string title = "Untitled Level", midi = "None";
     int32_t track = 0;
-    std::string wad = Folder() + "Textures/kelbor.wad";
+    std::string wad = Folder() + ResPath(6418);
     std::string strings = Text(strings_);
     EntityRecord record;
     ModelObject* root = document_ && document_->world ? document_->world->root : nullptr;

@@ -74,7 +74,7 @@ void LayerListPane::MouseDown(int x, int y, int flags)
         return;
     if (LayerOwner* owner = GetLayerOwner())
         owner->OnLayerAction(layer, 5, 0);
-    Notify(6, 1013);
+    Notify(kEventEdit, kCodeGeometry);
 }
 
 int LayerListPane::NewLayer()
@@ -161,7 +161,7 @@ void LayerListPane::DoLayerMenuItem(int item)
         std::snprintf(name, sizeof name, "%s", layer->name);
         if (AskText("Change Name", "Layer Name", name, int(sizeof name), 1) != 0) {
             std::snprintf(layer->name, sizeof layer->name, "%s", name);
-            Notify(6, 1003);
+            Notify(kEventEdit, kCodeLayers);
         }
         break;
     }
@@ -171,13 +171,13 @@ void LayerListPane::DoLayerMenuItem(int item)
         RGB16 colour{layer->color.red, layer->color.green, layer->color.blue};
         ChooseColorDialog(prompt, &colour);
         layer->color = ModelColor{colour.red, colour.green, colour.blue};
-        Notify(6, 1003);
-        Notify(5, 1013);
+        Notify(kEventEdit, kCodeLayers);
+        Notify(kEventRedraw, kCodeGeometry);
         break;
     }
     case kMenuColorByObject:
         layer->SetFlag(kLayerColored, !(layer->GetFlags() & kLayerColored));
-        Notify(5, 1013);
+        Notify(kEventRedraw, kCodeGeometry);
         break;
     case kMenuLock:
     case kMenuHide: {
@@ -185,18 +185,18 @@ void LayerListPane::DoLayerMenuItem(int item)
         layer->SetFlag(bit, !(layer->GetFlags() & bit));
         if (owner)
             owner->OnLayerAction(layer, 6, 1002);
-        Notify(5, 1013);
+        Notify(kEventRedraw, kCodeGeometry);
         break;
     }
     case kMenuFeatures:
         layer->SetFlag(kLayerFeatures, !(layer->GetFlags() & kLayerFeatures));
-        Notify(5, 1013);
+        Notify(kEventRedraw, kCodeGeometry);
         break;
     case kMenuRender:
         layer->SetFlag(kLayerRendered, !(layer->GetFlags() & kLayerRendered));
         if (owner)
             owner->OnLayerAction(layer, 6, 1015);
-        Notify(6, 1015);
+        Notify(kEventEdit, kCodeApply);
         break;
     default:
         break;
@@ -300,7 +300,7 @@ int OnLayerAction(const LayerActionTarget& target, Layer* layer, int action, int
     case 6:
         if (!root || !layer)
             return 1;
-        if (code == 1015)
+        if (code == kCodeApply)
             root->ApplyLayerVisibility(layer);
         else if (layer->GetFlags() & (kLayerLocked | kLayerHidden)) {
             UnselectInLayer(root, layer);

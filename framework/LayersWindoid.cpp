@@ -24,18 +24,19 @@ public:
     void Notify(Pane*, int kind, int code, int) override
     {
         DesignDocument* document = Document();
-        if (kind == 3 && code == 1003) {
+        if (kind == kEventAdd && code == kCodeLayers) {
             if (list_->NewLayer() && document)
                 document->SetDirty(1);
-        } else if (kind == 4 && code == 1003) {
+        } else if (kind == kEventRemove && code == kCodeLayers) {
             if (Layer* layer = list_->GetCurrentLayer())
                 OnLayerAction(layer, 4, 0);
-        } else if (document && (code == 1003 || code == 1013 || code == 1015)) {
+        } else if (document
+            && (code == kCodeLayers || code == kCodeGeometry || code == kCodeApply)) {
             // Names, colours and flags are stored with the document.
             document->SetDirty(1);
             // A colour or a flag changes how the layer's objects look in every view.
-            if (kind == 5 && code == 1013)
-                document->HandleEvent(5, 1013);
+            if (kind == kEventRedraw && code == kCodeGeometry)
+                document->HandleEvent(kEventRedraw, kCodeGeometry);
         }
         KeepInFront();
         list_->Refresh(1);

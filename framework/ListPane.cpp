@@ -2,6 +2,7 @@
 // scrolling by whole rows, and reordering by dragging an outline.
 #include "framework/ListPane.h"
 
+#include "model/DocumentEvents.h"
 #include "platform/DynArray.h"
 #include "platform/PortDrawing.h"
 #include "platform/Services.h"
@@ -524,12 +525,12 @@ int WindoidListPane::DoCommand(int32_t code, int32_t)
 {
     if (code == kCommandNewLayer) {
         if (owner_)
-            owner_->Notify(nullptr, 3, 1003, 0);
+            owner_->Notify(nullptr, kEventAdd, kCodeLayers, 0);
         return 1;
     }
     if (code == kCommandDeleteLayer) {
         if (owner_)
-            owner_->Notify(nullptr, 4, 1003, 0);
+            owner_->Notify(nullptr, kEventRemove, kCodeLayers, 0);
         return 1;
     }
     return 0;

@@ -10,7 +10,7 @@
 
 namespace {
 void (*g_observer)(ModalDialog*) = nullptr;
-ModalDialog* g_current = nullptr;
+ModalDialog* g_currentModal = nullptr;
 
 } // namespace
 
@@ -20,15 +20,15 @@ void ModalDialog::NotifyObserver(ModalDialog* dialog)
     if (g_observer)
         g_observer(dialog);
 }
-ModalDialog* ModalDialog::Current() { return g_current; }
+ModalDialog* ModalDialog::Current() { return g_currentModal; }
 
 ModalDialog::ModalDialog() : Pane(0), alive_(std::make_shared<int>(1)) {}
 
 ModalDialog::~ModalDialog()
 {
     *alive_ = 0;
-    if (g_current == this)
-        g_current = outer_;
+    if (g_currentModal == this)
+        g_currentModal = outer_;
 }
 
 int ModalDialog::FitRect(RECT* rect, int width, int height, int textWidth)
@@ -243,8 +243,8 @@ int ModalDialog::Run()
     HWND previous = GetActiveWindow();
     std::shared_ptr<int> alive = alive_;
     running_ = 1;
-    outer_ = g_current;
-    g_current = this;
+    outer_ = g_currentModal;
+    g_currentModal = this;
     NotifyObserver(this);
     MSG msg;
     // A button's press posts command 13, which ends the loop here (and goes no further).
@@ -267,7 +267,7 @@ int ModalDialog::Run()
     const int result = *alive ? result_ : 0;
     if (*alive) {
         running_ = 0;
-        g_current = outer_;
+        g_currentModal = outer_;
     }
     if (previous && IsWindow(previous))
         SetActiveWindow(previous);

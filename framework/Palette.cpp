@@ -16,8 +16,8 @@ namespace {
 // One value for all palettes: a press, or a move onto another button, forgets it.
 int32_t g_holdStart = -1;
 
-constexpr RGB16 kBlack{0, 0, 0};
-constexpr RGB16 kWhite{0xFFFF, 0xFFFF, 0xFFFF};
+constexpr RGB16 kPaletteBlack{0, 0, 0};
+constexpr RGB16 kPaletteWhite{0xFFFF, 0xFFFF, 0xFFFF};
 // A down button's glyph.
 constexpr RGB16 kDownGlyph{0xFFFF, 0xFFFF, 0x4000};
 constexpr int kButtonFont = 125;
@@ -64,7 +64,7 @@ void FrameWith(const RGB16& colour, const RECT& r)
 void DrawBevelFace(const RECT& rect, const RGB16* set)
 {
     RECT outer{rect.left - 1, rect.top - 1, rect.right, rect.bottom};
-    FrameWith(kBlack, outer);
+    FrameWith(kPaletteBlack, outer);
     RECT in{outer.left + 2, outer.top + 2, outer.right - 2, outer.bottom - 2};
     if (in.right > in.left && in.bottom > in.top)
         FillWith(set[0], in);
@@ -81,7 +81,7 @@ void DrawBevelFace(const RECT& rect, const RGB16* set)
 void DrawFlatFace(const RECT& rect, const RGB16* set)
 {
     RECT outer{rect.left - 1, rect.top - 1, rect.right, rect.bottom};
-    FrameWith(kBlack, outer);
+    FrameWith(kPaletteBlack, outer);
     RECT in{outer.left + 1, outer.top + 1, outer.right - 1, outer.bottom - 1};
     if (in.right > in.left && in.bottom > in.top)
         FillWith(set[0], in);
@@ -187,11 +187,11 @@ void ToolButton::DrawFlat()
     RECT outer{rect_.left - 1, rect_.top - 1, rect_.right, rect_.bottom};
     if (IsMarker(icon_)) {
         PortEraseRect(&outer);
-        FrameWith(kBlack, outer);
+        FrameWith(kPaletteBlack, outer);
         redraw_ = 0;
         return;
     }
-    PortSetForeColor(kBlack);
+    PortSetForeColor(kPaletteBlack);
     if (state_ != 0)
         PortPaintRect(&outer);
     else
@@ -200,7 +200,7 @@ void ToolButton::DrawFlat()
     const int x = rect_.left + ((rect_.right - 1 - rect_.left - 16) >> 1);
     const int y = tall ? (rect_.top + rect_.bottom - 11) / 2 : (rect_.top + rect_.bottom - 8) / 2;
     // Drawn over a down button's black face the glyph shows in white.
-    PortSetForeColor(state_ != 0 ? kWhite : kBlack);
+    PortSetForeColor(state_ != 0 ? kPaletteWhite : kPaletteBlack);
     DrawButtonGlyph(icon_, rect_, 0, POINT{x + 2, y - 3});
     if (sub_)
         DrawTriangle(tall);
@@ -500,7 +500,7 @@ void ButtonPalette::DrawButtons(int all, int depth)
             b->DrawFlat();
     }
     PortSetTextMode(4);
-    PortSetForeColor(kBlack);
+    PortSetForeColor(kPaletteBlack);
 }
 
 void ButtonPalette::DrawAll(const RECT*, int depth) { DrawButtons(1, depth); }
@@ -669,7 +669,7 @@ void ToolPalettePane::Draw(int kind, int, int)
     const int depth = GetPaneDepth();
     if (!palette_) {
         RECT r = visibleRect_;
-        PortSetForeColor(kBlack);
+        PortSetForeColor(kPaletteBlack);
         PortSetPattern(3);
         PortPaintRect(&r);
         PortSetPattern(1);

@@ -1,6 +1,7 @@
 // The button groups: palettes that report the chosen tool to the view pane that owns them, and
 // the contents of every group of the design views and the secondary editors.
 #include "framework/Palette.h"
+#include "model/DocumentEvents.h"
 
 #include <initializer_list>
 #include <new>
@@ -209,7 +210,7 @@ void ToggleButtonGroup::Press(int index, int)
         RebuildFlags();
     }
     if (owner_)
-        owner_->Notify(this, 6, 1038, 0);
+        owner_->Notify(this, kEventEdit, kCodeAxes, 0);
 }
 
 void SurfaceToolPalette::Init()

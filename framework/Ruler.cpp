@@ -943,8 +943,8 @@ void Ruler::ComputeLayout(RECT* rect, POINT*, int, int)
 
 namespace {
 
-const RGB16 kBlack{0, 0, 0};
-const RGB16 kWhite{0xFFFF, 0xFFFF, 0xFFFF};
+const RGB16 kRulerBlack{0, 0, 0};
+const RGB16 kRulerWhite{0xFFFF, 0xFFFF, 0xFFFF};
 const RGB16 kBoxGrey{0x87AE, 0x87AE, 0x87AE};
 constexpr int kSolid = 0;
 constexpr int kGrey = 2; // the 50 % pattern
@@ -1006,7 +1006,7 @@ void Ruler::DrawMarkerShape(const RulerMarkerRef* ref, int base, int grey)
         const int hi = std::max<int>(ref->pixel, ref->secondPixel);
         for (int h = 0; h < 7; h++)
             FillAlong(lo, hi, h, base);
-        PortSetForeColor(kBlack);
+        PortSetForeColor(kRulerBlack);
         static const int strokes[4] = {8, 6, 4, 2};
         for (int i = 0; i < 4; i++) {
             for (int h = 0; h < strokes[i]; h++) {
@@ -1125,7 +1125,7 @@ void Ruler::Draw(int kind, int hScroll, int vScroll)
     RECT box = orientation_ == 2 ? RECT{0, end - 15, across, end} : RECT{end - 15, 0, end, across};
     PortSetForeColor(kBoxGrey);
     PortPaintRect(&box);
-    PortSetForeColor(kBlack);
+    PortSetForeColor(kRulerBlack);
     PortFrameRect(&box);
     PortSetFont(2, 9, 0);
     const char letter = char('X' + std::clamp<int>(axis_ - 1, 0, 2));
@@ -1142,14 +1142,14 @@ void Ruler::Draw(int kind, int hScroll, int vScroll)
     if (limit_ < length) {
         RECT beyond = orientation_ == 2 ? RECT{0, limit_, across, length}
                                         : RECT{limit_, 0, length, across};
-        PortSetForeColor(kBlack);
+        PortSetForeColor(kRulerBlack);
         PortSetPattern(kGrey);
         PortPaintRect(&beyond);
         PortSetPattern(kSolid);
         DrawLine(limit_, 0, limit_, across);
     }
     if (dimInactive_) {
-        PortSetForeColor(kBlack);
+        PortSetForeColor(kRulerBlack);
         PortSetPattern(kGrey);
         PortSetPenMode(2);
         PortPaintRect(&all);

@@ -1,4 +1,6 @@
 // The application object: start-up, the one message loop, shut-down, and opening documents.
+#include "framework/Shell.h"
+
 #include "framework/Dialogs.h"
 #include "framework/DocumentFrames.h"
 #include "framework/DocumentServices.h"
@@ -8,7 +10,6 @@
 #include "framework/InfoLine.h"
 #include "framework/Progress.h"
 #include "framework/Splash.h"
-#include "framework/Framework.h"
 #include "framework/Palette.h"
 #include "framework/ClipboardStream.h"
 #include "platform/WindowPlacement.h"
@@ -165,7 +166,7 @@ void StopTextureList()
 }
 
 void StartFileCreator() { App().creator = FourCC('Z', 'L', 'M', ' '); }
-void StartClipboard() { App().clipboard = new ChunkStream(1); }
+void StartClipboard() { App().clipboard = new ChunkStream(kStreamWriting); }
 void StopClipboard()
 {
     delete App().clipboard;

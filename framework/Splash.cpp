@@ -7,6 +7,7 @@
 #include "platform/Polygon2D.h"
 #include "platform/PortDrawing.h"
 #include "platform/Services.h"
+#include "raster/PainterTypes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -216,9 +217,9 @@ void DrawFrame(Polygon2D& painter, const SlabPose& pose, int angle, int mode,
         g_origin = POINT{270, 140};
     }
     for (int i = 0; i < SlabPose::kPoints; ++i)
-        painter.DrawPolygon(SideQuad(pose, i), 8, 0, 0, &black, &black, 1, nullptr);
-    painter.DrawPolygon(Points(pose.back, false), 8, 0, 0, &black, &black, 1, nullptr);
-    painter.DrawPolygon(Points(pose.front, false), 8, 0, 0, &black, &black, 1, nullptr);
+        painter.DrawPolygon(SideQuad(pose, i), kPaintFill, 0, 0, &black, &black, 1, nullptr);
+    painter.DrawPolygon(Points(pose.back, false), kPaintFill, 0, 0, &black, &black, 1, nullptr);
+    painter.DrawPolygon(Points(pose.front, false), kPaintFill, 0, 0, &black, &black, 1, nullptr);
     g_origin = POINT{200, 100};
     int first = 0, last = SlabPose::kPoints - 1;
     if (mode != -1) {
@@ -229,7 +230,8 @@ void DrawFrame(Polygon2D& painter, const SlabPose& pose, int angle, int mode,
     for (int i = first; i <= last; ++i) {
         grey = SlabGrey(pose.sideNormals[(size_t)i]);
         const RGB16 fill = Grey(grey);
-        painter.DrawPolygon(SideQuad(pose, i), 8 | 4, 0, 0, &fill, &black, 1, nullptr);
+        painter.DrawPolygon(
+            SideQuad(pose, i), kPaintFill | kPaintStroke, 0, 0, &fill, &black, 1, nullptr);
     }
     // The face toward the viewer. Without its picture it takes its own shade: the last side
     // drawn faces away from the light for half the turn and would leave the face black.
@@ -243,8 +245,8 @@ void DrawFrame(Polygon2D& painter, const SlabPose& pose, int angle, int mode,
     }
     grey = SlabGrey(normal);
     const RGB16 fill = Grey(grey);
-    painter.DrawPolygon(Points(backFace ? pose.back : pose.front, backFace && mode != -1), 8 | 4,
-        0, 0, &fill, &black, 1, nullptr);
+    painter.DrawPolygon(Points(backFace ? pose.back : pose.front, backFace && mode != -1),
+        kPaintFill | kPaintStroke, 0, 0, &fill, &black, 1, nullptr);
 }
 
 } // namespace

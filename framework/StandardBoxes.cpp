@@ -23,7 +23,7 @@ constexpr int kExclamationIcon = 32515;
 constexpr int kQuestionSide = 30, kQuestionGap = 20;
 
 // The font the boxes' controls draw their text in, for measuring it.
-HFONT BoxFontHandle()
+HFONT StandardBoxFont()
 {
     const FontSpec font = ModalDialog::BoxFont();
     return GetCachedFont(font.number, font.size, font.style);
@@ -40,7 +40,7 @@ Measure MeasureText(const char* text)
 {
     Measure m;
     HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, BoxFontHandle());
+    HGDIOBJ old = SelectObject(dc, StandardBoxFont());
     TEXTMETRICA tm{};
     if (GetTextMetricsA(dc, &tm))
         m.lineHeight = std::max(13, (int)tm.tmHeight);
@@ -207,7 +207,7 @@ int TextureConflictBox(const char* message, int buttons)
     return ChoiceBox3(message, "Use New", "Use Old", "Rename New", 4);
 }
 
-void AlertHook(const char* text) { AlertDialogRun(text); }
+void AlertHook(const char* text) { (new AlertDialog())->Run(text); }
 
 int RunTextEntry(
     const char* title, const char* prompt, char* buffer, int size, int kind, int wider)
@@ -262,13 +262,15 @@ int RunTextEntry(
 
 int CaptionResult(const char* caption) { return ButtonControl::CaptionResult(caption); }
 
-int AlertDialogRun(const char* text)
+int AlertDialog::Run(const char* text)
 {
     if (!TitleFrame()) {
         MessageBoxA(nullptr, text ? text : "", nullptr, MB_OK | MB_ICONINFORMATION);
+        // Never shown: closing frees it.
+        CloseDialog();
         return 1;
     }
-    return RunAlert(new ModalDialog(), text ? text : "");
+    return RunAlert(this, text ? text : "");
 }
 
 int AskSaveChanges(const char* name)

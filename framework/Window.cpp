@@ -1,6 +1,8 @@
 // MDI windows and windoids: the windows of a frame and the panes they hold.
+#include "framework/Window.h"
+
 #include "framework/Dialogs.h"
-#include "framework/Framework.h"
+#include "framework/WindowCloseHook.h"
 
 #include "platform/PortDrawing.h"
 #include "platform/Services.h"
@@ -257,8 +259,12 @@ void Window::Destroy()
     delete this;
 }
 
+bool (*WindowCloseHook)(Window* window) = nullptr;
+
 void Window::Close()
 {
+    if (WindowCloseHook && WindowCloseHook(this))
+        return;
     PostFrameCommand(-128);
     FrameWindow* owner = owner_;
     if (closeMode_ == 0) {
@@ -523,6 +529,19 @@ LRESULT Window::Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_ERASEBKGND:
         return 0;
+    case WM_PAINT: {
+        // The panes paint themselves; what none of them covers in a document window (a lent
+        // window whose new panes take less room than the old) shows white, as in a new window,
+        // not what was there before.
+        if (w->IsWindoid())
+            return -1;
+        PAINTSTRUCT ps;
+        if (HDC dc = BeginPaint(hwnd, &ps)) {
+            FillRect(dc, &ps.rcPaint, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+            EndPaint(hwnd, &ps);
+        }
+        return 0;
+    }
     case WM_ACTIVATEAPP:
         w->AppActivated((int)wParam);
         return -1;

@@ -7,17 +7,11 @@
 #include <cstring>
 
 #include "platform/Path.h"
+#include "platform/ResStrings.h"
 #include "platform/Services.h"
 #include "win32/windows.h"
 
 namespace {
-
-// The program's string table holds the settings file's name, its section and its keys.
-std::string Res(int id)
-{
-    char text[260] = {};
-    return LoadResString(id, text, int(sizeof text)) > 0 ? std::string(text) : std::string();
-}
 
 std::string NativeOf(const std::string& path)
 {
@@ -58,14 +52,14 @@ std::string KeptGameSettingsFile()
     const UINT n = GetWindowsDirectoryA(windows, sizeof windows);
     if (n == 0 || n >= sizeof windows)
         return std::string();
-    return std::string(windows) + "/" + Res(6404);
+    return std::string(windows) + "/" + ResString(6404);
 }
 
 } // namespace
 
 std::string GameSettingsFile(const std::string& programFolder)
 {
-    const std::string beside = programFolder + Res(6404);
+    const std::string beside = programFolder + ResString(6404);
     if (CanWriteIn(programFolder))
         return beside;
     const std::string kept = KeptGameSettingsFile();
@@ -74,7 +68,7 @@ std::string GameSettingsFile(const std::string& programFolder)
 
 std::string GameSettingsFileToWrite(const std::string& programFolder)
 {
-    const std::string beside = programFolder + Res(6404);
+    const std::string beside = programFolder + ResString(6404);
     if (CanWriteIn(programFolder))
         return beside;
     const std::string kept = KeptGameSettingsFile();
@@ -90,17 +84,17 @@ std::string GameSettingsFileToWrite(const std::string& programFolder)
 int SaveGameSettings(
     const std::string& programFolder, int playerClass, int skill, const std::string& exe)
 {
-    const std::string section = Res(6410);
+    const std::string section = ResString(6410);
     const char* kSection = section.c_str();
     const std::string settings = GameSettingsFileToWrite(programFolder);
     const std::string classText = std::to_string(playerClass >= 1 && playerClass <= 4 ? playerClass : 1);
     // The launcher hands Skill to the game: it stays within 0 to 3.
     const std::string skillText = std::to_string(skill < 0 ? 0 : skill > 3 ? 3 : skill);
     const bool written = WritePrivateProfileStringA(
-                             kSection, Res(6414).c_str(), classText.c_str(), settings.c_str())
+                             kSection, ResString(6414).c_str(), classText.c_str(), settings.c_str())
         && WritePrivateProfileStringA(
-            kSection, Res(6413).c_str(), skillText.c_str(), settings.c_str())
-        && WritePrivateProfileStringA(kSection, Res(6412).c_str(), exe.c_str(), settings.c_str());
+            kSection, ResString(6413).c_str(), skillText.c_str(), settings.c_str())
+        && WritePrivateProfileStringA(kSection, ResString(6412).c_str(), exe.c_str(), settings.c_str());
     if (written)
         return 1;
     std::string text = "The game options could not be saved in \"" + settings + "\".";

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "platform/Path.h"
+#include "platform/ResStrings.h"
 #include "platform/Services.h"
 #include "win32/crt.h"
 #include "win32/windows.h"
@@ -26,7 +27,7 @@ std::string ProgramFolder(const LaunchServices& s)
     return buffer;
 }
 
-bool IsFile(const std::string& path)
+bool IsLaunchFile(const std::string& path)
 {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -89,8 +90,8 @@ std::string GameDirectory(const std::string& programDirectory)
     const std::string settings = GameSettingsFile(programDirectory);
     char buffer[2048] = {};
     const std::string game = RegisteredGameFolder();
-    GetPrivateProfileStringA(
-        "Hexen2Info", "Hexen2Path", game.c_str(), buffer, sizeof buffer, settings.c_str());
+    GetPrivateProfileStringA(ResString(6410).c_str(), ResString(6411).c_str(), game.c_str(), buffer,
+        sizeof buffer, settings.c_str());
     std::string folder = buffer;
     return folder + SeparatorOf(folder);
 }
@@ -100,10 +101,10 @@ std::vector<std::string> FrontEndArguments(
 {
     // The installed name; a build of the front end for this system carries its plain name, and
     // the build tree keeps each program in a folder of its own (apps/gridwork, apps/kilnset).
-    std::string program = programDirectory + "KILNSET.DLL";
-    if (!IsFile(program)) {
+    std::string program = programDirectory + ResString(6419);
+    if (!IsLaunchFile(program)) {
         for (const char* other : {"kilnset", "../kilnset/kilnset"})
-            if (IsFile(programDirectory + other)) {
+            if (IsLaunchFile(programDirectory + other)) {
                 program = programDirectory + other;
                 break;
             }
@@ -144,15 +145,17 @@ int LaunchGame(const std::string& mapPath, int32_t game, const LaunchServices& s
         : MessageBoxA(nullptr, question, "Hexen II Launcher", MB_YESNOCANCEL);
     if (answer != IDYES && answer != IDNO)
         return 0;
-    const std::string batch = folder + "hx2.bat";
+    const std::string batch = folder + ResString(6405);
     const std::string settings = GameSettingsFile(folder);
     const std::string gameFolder = GameDirectory(folder);
     char exe[2048] = {}, playerClass[2048] = {}, skill[2048] = {};
-    GetPrivateProfileStringA("Hexen2Info", "ExeName", GameProgramIn(RegisteredGameFolder()).c_str(),
-        exe, sizeof exe, settings.c_str());
-    ReadIniString(
-        "Hexen2Info", "PlayerClass", "1", settings.c_str(), playerClass, sizeof playerClass);
-    ReadIniString("Hexen2Info", "Skill", "0", settings.c_str(), skill, sizeof skill);
+    const std::string section = ResString(6410);
+    GetPrivateProfileStringA(section.c_str(), ResString(6412).c_str(),
+        GameProgramIn(RegisteredGameFolder()).c_str(), exe, sizeof exe, settings.c_str());
+    ReadIniString(section.c_str(), ResString(6414).c_str(), ResString(6416).c_str(),
+        settings.c_str(), playerClass, sizeof playerClass);
+    ReadIniString(section.c_str(), ResString(6413).c_str(), ResString(6417).c_str(),
+        settings.c_str(), skill, sizeof skill);
     std::string shortFolder = ShortPath(gameFolder);
     if (!shortFolder.empty() && shortFolder.back() != '\\' && shortFolder.back() != '/')
         shortFolder += SeparatorOf(shortFolder);

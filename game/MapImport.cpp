@@ -11,11 +11,12 @@
 #include "model/ModelObject.h"
 #include "model/World.h"
 #include "platform/Path.h"
+#include "platform/ResStrings.h"
 #include "platform/Services.h"
 
 namespace {
 
-bool IsFile(const std::string& path)
+bool IsImportFile(const std::string& path)
 {
     struct stat st;
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -91,10 +92,11 @@ std::string ImportWadPath(DesignDocument* document, std::string* title, const st
         *title = "Find " + named[0] + ":";
         return named[0];
     }
-    *title = "Find kelbor.wad:";
+    const std::string wad = ResString(6424);
+    *title = "Find " + wad + ":";
     char folder[2048] = {};
     ProgramDirectory(folder);
-    return std::string(folder) + "kelbor.wad";
+    return std::string(folder) + wad;
 }
 
 DesignDocument* ImportMapDocument(
@@ -157,18 +159,18 @@ DesignDocument* ImportMapDocument(
     std::string wad = ImportWadPath(document, &title, path);
     std::vector<std::string> wads;
     for (const std::string& named : ImportWadPaths(document, path)) {
-        if (IsFile(named))
+        if (IsImportFile(named))
             wads.push_back(named);
         else
             reader.NoteMissingWad(named);
     }
     if (wads.empty()) {
-        if (!IsFile(wad) && services.chooseWad) {
+        if (!IsImportFile(wad) && services.chooseWad) {
             std::string chosen;
             if (services.chooseWad(title.c_str(), &chosen))
                 wad = chosen;
         }
-        if (IsFile(wad))
+        if (IsImportFile(wad))
             wads.push_back(wad);
     }
     const std::string adding = "Adding WAD2 textures from \""
@@ -179,7 +181,7 @@ DesignDocument* ImportMapDocument(
     if (services.close)
         services.close();
 
-    document->HandleEvent(1, kDocumentRead);
+    document->HandleEvent(kEventDone, kDocumentRead);
     if (counts)
         *counts = reader.Counts();
     if (services.report)

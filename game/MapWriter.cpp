@@ -15,6 +15,7 @@
 #include "model/AttributeList.h"
 #include "model/EntityRecord.h"
 #include "model/ModelObject.h"
+#include "platform/ResStrings.h"
 #include "platform/Services.h"
 
 namespace {
@@ -113,9 +114,10 @@ int MapWriter::WriteWorldSpawn(ModelObject* root, const MapExportSetup& exportSe
     setup = exportSetup;
     std::string settings = GameSettingsFile(setup.programDirectory);
     std::string gameDirectory
-        = ReadIniValue(settings, "Hexen2Info", "Hexen2Path", RegisteredGameFolder().c_str(), 259);
+        = ReadIniValue(settings, ResString(6410).c_str(), ResString(6411).c_str(),
+            RegisteredGameFolder().c_str(), 259);
     stringsPath = GameStringsFile(gameDirectory);
-    std::string wadPath = setup.programDirectory + "Textures/kelbor.wad";
+    std::string wadPath = setup.programDirectory + ResPath(6418);
 
     EntityRecord record;
     bool haveRecord = root && record.LoadFrom(root->GetAttributes()) == 1;

@@ -18,14 +18,14 @@
 
 namespace {
 
-constexpr RGB16 kIconWhite{0xFFFF, 0xFFFF, 0xFFFF};
+constexpr RGB16 kLibraryIconWhite{0xFFFF, 0xFFFF, 0xFFFF};
 
 // A white 50 x 50 picture at the given depth (-1: the screen's); null without memory.
 K_Offscreen* NewIconPicture(int depth)
 {
     const RECT bounds{0, 0, kLibraryIconSize, kLibraryIconSize};
     auto* picture = new K_Offscreen;
-    if (picture->Init(&bounds, depth, &kIconWhite, 0, 0) != 0) {
+    if (picture->Init(&bounds, depth, &kLibraryIconWhite, 0, 0) != 0) {
         delete picture;
         return nullptr;
     }

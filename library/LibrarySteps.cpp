@@ -7,6 +7,7 @@
 #include "library/IconCache.h"
 #include "library/LibraryIndex.h"
 #include "library/LibraryWindow.h"
+#include "walkview/WalkWindow.h"
 
 void InstallGallerySteps()
 {
@@ -25,6 +26,11 @@ void InstallGallerySteps()
     // The Window menu's galleries and the frame's gallery commands.
     GalleryCommandHook = DoGalleryCommand;
     GalleryEditStatesHook = LibraryEditStates;
+    // An object chosen in the walk view brings the object gallery in front of the textures.
+    WalkObjectChosenHook = [] {
+        if (GalleryKindInFront() != 3)
+            ToggleMode();
+    };
     // Reading a library shows the progress window without a button.
     LibraryProgress.open = [](const char* message, const char* line, int32_t total) {
         OpenProgressWindow(message, line, total, nullptr);

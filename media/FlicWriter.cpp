@@ -36,16 +36,16 @@ constexpr uint16_t kByteRun = 15;
 constexpr int32_t kPacketMax = 127;
 constexpr int32_t kSkipMax = 254;
 
-void Put16(uint8_t* p, uint32_t v)
+void FlicPut16(uint8_t* p, uint32_t v)
 {
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
 }
 
-void Put32(uint8_t* p, uint32_t v)
+void FlicPut32(uint8_t* p, uint32_t v)
 {
-    Put16(p, v);
-    Put16(p + 2, v >> 16);
+    FlicPut16(p, v);
+    FlicPut16(p + 2, v >> 16);
 }
 
 void Append16(std::vector<uint8_t>* out, uint32_t v)
@@ -68,7 +68,7 @@ void EndChunk(std::vector<uint8_t>* out, size_t at)
 {
     if ((out->size() - at) & 1)
         out->push_back(0);
-    Put32(out->data() + at, uint32_t(out->size() - at));
+    FlicPut32(out->data() + at, uint32_t(out->size() - at));
 }
 
 // Whether the units (one byte or a word) at a and b are equal: compared in place, since a
@@ -460,7 +460,7 @@ bool FlicDriver::EncodeSs2Line(const uint8_t* current, const uint8_t* previous, 
     const size_t at = out->size();
     Append16(out, 0);
     const int32_t packets = EncodeDeltaLineFast<2>(current, previous, words, -1, out);
-    Put16(out->data() + at, uint32_t(packets));
+    FlicPut16(out->data() + at, uint32_t(packets));
     return true;
 }
 
@@ -583,22 +583,22 @@ int FlicDriver::Begin(const RECT* rect, int depth, int32_t frames)
 void FlicDriver::BuildHeader()
 {
     std::memset(header_, 0, sizeof header_);
-    Put16(header_ + 4, flc_ ? 0xAF12 : 0xAF11);
-    Put16(header_ + 6, uint32_t(frames_));
-    Put16(header_ + 8, uint32_t(flc_ ? width_ : 320));
-    Put16(header_ + 10, uint32_t(flc_ ? height_ : 200));
-    Put16(header_ + 12, 8);
-    Put16(header_ + 14, uint32_t(flags_));
-    Put32(header_ + 16, uint32_t(flc_ ? 1000 / frameRate_ : 70 / frameRate_));
+    FlicPut16(header_ + 4, flc_ ? 0xAF12 : 0xAF11);
+    FlicPut16(header_ + 6, uint32_t(frames_));
+    FlicPut16(header_ + 8, uint32_t(flc_ ? width_ : 320));
+    FlicPut16(header_ + 10, uint32_t(flc_ ? height_ : 200));
+    FlicPut16(header_ + 12, 8);
+    FlicPut16(header_ + 14, uint32_t(flags_));
+    FlicPut32(header_ + 16, uint32_t(flc_ ? 1000 / frameRate_ : 70 / frameRate_));
     if (flc_) {
-        Put32(header_ + 22, 1);
+        FlicPut32(header_ + 22, 1);
         std::memcpy(header_ + 26, "FLIB", 4);
         int32_t x = 1, y = 1;
         ReduceAspect(width_, height_, &x, &y);
-        Put16(header_ + 38, uint32_t(x));
-        Put16(header_ + 40, uint32_t(y));
-        Put32(header_ + 80, uint32_t(frameOffsets_[0]));
-        Put32(header_ + 84, uint32_t(frameOffsets_[1]));
+        FlicPut16(header_ + 38, uint32_t(x));
+        FlicPut16(header_ + 40, uint32_t(y));
+        FlicPut32(header_ + 80, uint32_t(frameOffsets_[0]));
+        FlicPut32(header_ + 84, uint32_t(frameOffsets_[1]));
     }
 }
 
@@ -841,7 +841,7 @@ int FlicDriver::EncodeFirstFrame(const Band* band)
 {
     std::vector<uint8_t>& frame = frameBytes_;
     frame.assign(16, 0);
-    Put16(frame.data() + 4, kFrameType);
+    FlicPut16(frame.data() + 4, kFrameType);
     AppendColourMap(band->info.colours, &frame);
     const size_t chunk = BeginChunk(&frame, kByteRun);
     for (int32_t y = 0; y < height_; ++y) {
@@ -852,8 +852,8 @@ int FlicDriver::EncodeFirstFrame(const Band* band)
         frame[count] = uint8_t(EncodeByteLine(row, width_, 0, 0, &frame));
     }
     EndChunk(&frame, chunk);
-    Put32(frame.data(), uint32_t(frame.size()));
-    Put16(frame.data() + 6, 2);
+    FlicPut32(frame.data(), uint32_t(frame.size()));
+    FlicPut16(frame.data() + 6, 2);
     return WriteBytes(frame);
 }
 
@@ -861,7 +861,7 @@ int FlicDriver::EncodeDelta(const Band* now, const Band* before)
 {
     std::vector<uint8_t>& frame = frameBytes_;
     frame.assign(16, 0);
-    Put16(frame.data() + 4, kFrameType);
+    FlicPut16(frame.data() + 4, kFrameType);
     uint16_t chunks = 0;
 
     const size_t colours = BeginChunk(&frame, kColour256);
@@ -869,7 +869,7 @@ int FlicDriver::EncodeDelta(const Band* now, const Band* before)
     const int32_t packets
         = EncodeColourDelta(before->info.colours, now->info.colours, grey_, &frame);
     if (packets > 0) {
-        Put16(frame.data() + colours + 6, uint32_t(packets));
+        FlicPut16(frame.data() + colours + 6, uint32_t(packets));
         EndChunk(&frame, colours);
         ++chunks;
     } else {
@@ -912,18 +912,18 @@ int FlicDriver::EncodeDelta(const Band* now, const Band* before)
     }
     if (firstLine >= 0) {
         if (flc_) {
-            Put16(frame.data() + counts, uint32_t(lines));
+            FlicPut16(frame.data() + counts, uint32_t(lines));
         } else {
-            Put16(frame.data() + counts, uint32_t(firstLine));
-            Put16(frame.data() + counts + 2, uint32_t(lines));
+            FlicPut16(frame.data() + counts, uint32_t(firstLine));
+            FlicPut16(frame.data() + counts + 2, uint32_t(lines));
         }
         EndChunk(&frame, pixels);
         ++chunks;
     } else {
         frame.resize(pixels);
     }
-    Put32(frame.data(), uint32_t(frame.size()));
-    Put16(frame.data() + 6, chunks);
+    FlicPut32(frame.data(), uint32_t(frame.size()));
+    FlicPut16(frame.data() + 6, chunks);
     return WriteBytes(frame);
 }
 
@@ -1009,7 +1009,7 @@ int FlicDriver::Finish()
         return status_;
     const int32_t end = file_->GetPosition();
     BuildHeader();
-    Put32(header_, uint32_t(end - start_));
+    FlicPut32(header_, uint32_t(end - start_));
     if (WriteHeader() != 0 || file_->Seek(end) != 0)
         status_ = -1;
     Release();

@@ -22,7 +22,7 @@ const char* const PngCodec::kWriteError = "Error writing PNG data.";
 namespace {
 
 // Pictures larger than this in either direction are not read.
-constexpr png_uint_32 kMaxSide = 8192;
+constexpr png_uint_32 kPngMaxSide = 8192;
 
 } // namespace
 
@@ -107,7 +107,7 @@ int PngCodec::Decode(ChunkStream* stream)
     }
     PNG_GUARD(-1);
     png_set_read_fn(png_, this, ReadData);
-    png_set_user_limits(png_, kMaxSide, kMaxSide);
+    png_set_user_limits(png_, kPngMaxSide, kPngMaxSide);
     png_read_info(png_, info_);
     const int type = png_get_color_type(png_, info_);
     const int bits = png_get_bit_depth(png_, info_);

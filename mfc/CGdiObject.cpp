@@ -7,7 +7,7 @@
 namespace {
 
 // Temporary wrappers of handles owned elsewhere, per thread as the library keeps them.
-std::map<HGDIOBJ, std::unique_ptr<CGdiObject>>& Temporaries()
+std::map<HGDIOBJ, std::unique_ptr<CGdiObject>>& GdiTemporaries()
 {
     thread_local std::map<HGDIOBJ, std::unique_ptr<CGdiObject>> map;
     return map;
@@ -18,7 +18,7 @@ T* Temporary(HGDIOBJ handle)
 {
     if (!handle)
         return nullptr;
-    auto& map = Temporaries();
+    auto& map = GdiTemporaries();
     auto it = map.find(handle);
     if (it != map.end()) {
         if (T* t = dynamic_cast<T*>(it->second.get()))
@@ -75,9 +75,9 @@ CGdiObject* CGdiObject::FromHandle(HGDIOBJ object) { return Temporary<CGdiObject
 
 void CGdiObject::DeleteTemporaryHandles()
 {
-    for (auto& [h, object] : Temporaries())
+    for (auto& [h, object] : GdiTemporaries())
         object->Detach();
-    Temporaries().clear();
+    GdiTemporaries().clear();
 }
 
 void CGdiObject::DeleteTempMap() { DeleteTemporaryHandles(); }

@@ -15,7 +15,7 @@ void (*RefreshFeatureOutlinesHook)(DesignFeature* feature) = nullptr;
 
 namespace {
 
-constexpr Fixed kFar = 9600 * kFixedOne;
+constexpr Fixed kSurfaceFar = 9600 * kFixedOne;
 
 void Widen(const FixedPoint2& p, FixedPoint2* low, FixedPoint2* high)
 {
@@ -87,8 +87,8 @@ void DesignFeature::PlaceInEditor(int16_t dirty)
 
 void DesignFeature::GetEditorPointBounds(FixedPoint2* low, FixedPoint2* high) const
 {
-    *low = {kFar, kFar};
-    *high = {-kFar, -kFar};
+    *low = {kSurfaceFar, kSurfaceFar};
+    *high = {-kSurfaceFar, -kSurfaceFar};
     for (int32_t i = 0; editorPoints != nullptr && i < editorPoints->GetCount(); i++) {
         FixedPoint2 p;
         editorPoints->GetItem(i, &p);
@@ -179,8 +179,8 @@ void DesignSurface::PlaceFeatures(int16_t dirty)
 
 void DesignSurface::GetOutlineBounds(FixedPoint2* low, FixedPoint2* high) const
 {
-    *low = {kFar, kFar};
-    *high = {-kFar, -kFar};
+    *low = {kSurfaceFar, kSurfaceFar};
+    *high = {-kSurfaceFar, -kSurfaceFar};
     ModelObject* object = GetOwner();
     Transform t;
     if (object != nullptr) {

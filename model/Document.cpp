@@ -39,10 +39,10 @@ constexpr int32_t kTagZlib = MakeTag("ZLIB");
 constexpr int32_t kTagGzip = MakeTag("GZIP");
 constexpr int32_t kTagCompressedData = MakeTag("CMPD");
 constexpr int32_t kTagPreferences = MakeTag("PREF");
-constexpr int32_t kTagSettings = MakeTag("CPRF");
+constexpr int32_t kDocumentTagSettings = MakeTag("CPRF");
 constexpr int32_t kTagObserver = MakeTag("KPRF");
 constexpr int32_t kTagRoot = MakeTag("ROOT");
-constexpr int32_t kTagTable = MakeTag("TXTB");
+constexpr int32_t kDocumentTagTable = MakeTag("TXTB");
 constexpr int32_t kTagLayers = MakeTag("LAYR");
 constexpr int32_t kTagTrace = MakeTag("TRAC");
 constexpr int32_t kTagViewpoints = MakeTag("VWPT");
@@ -57,7 +57,7 @@ constexpr int32_t kVersionCompressed = 0x02000000;
 // into it is what would have gone straight to the file.
 class BodyStream : public ChunkStream {
 public:
-    explicit BodyStream(int32_t kind) : ChunkStream(1), kind_(kind) {}
+    explicit BodyStream(int32_t kind) : ChunkStream(kStreamWriting), kind_(kind) {}
     int GetKind() override { return kind_; }
 
 private:
@@ -82,8 +82,22 @@ ViewEntry* (*NewWindowControllerHook)(Document* document, int32_t kind) = nullpt
 void (*StoreWindowLayoutHook)(Document* document, Preferences* preferences) = nullptr;
 int (*WindowLayoutChangedHook)(const Document* document) = nullptr;
 
+bool (*LendsWindowHook)(const Document* document, const ViewEntry* child) = nullptr;
+void (*GiveBackBorrowedWindowsHook)(Document* document, void* window) = nullptr;
+
+namespace {
+
+bool Lends(const Document* document, const ViewEntry* child)
+{
+    return LendsWindowHook && LendsWindowHook(document, child);
+}
+
+} // namespace
+
 void Document::DestroyChildren()
 {
+    if (GiveBackBorrowedWindowsHook)
+        GiveBackBorrowedWindowsHook(this, nullptr);
     std::vector<ViewEntry*> gone;
     gone.swap(children);
     current = nullptr;
@@ -148,14 +162,14 @@ int Document::Init()
     preferences = UserPreferences();
     world = NewWorld();
     if (!world || world->Attach(this) != 0)
-        return -4;
+        return kResultFailed;
     observer = NewObserver();
     if (!observer || observer->Init(world) != 0)
-        return -4;
+        return kResultFailed;
     observer->notifyTarget = this;
     textures.owner = this;
     ApplyPreferences(preferences, 1);
-    HandleEvent(1, kDocumentNew);
+    HandleEvent(kEventDone, kDocumentNew);
     return 0;
 }
 
@@ -178,13 +192,13 @@ void ClearLights(ModelObject* root)
 void Document::HandleEvent(int32_t kind, int32_t event)
 {
     ModelObject* root = world ? world->root : nullptr;
-    if (kind == 1 && event == kDocumentRead && root && !root->GetUnit()) {
+    if (kind == kEventDone && event == kDocumentRead && root && !root->GetUnit()) {
         // Documents from before units were stored are in inches.
         ModelUnit inch;
         inch.SetScale(kInch);
         root->RescaleToUnit(&inch);
     }
-    if (kind == 1 && event == kDocumentNew) {
+    if (kind == kEventDone && event == kDocumentNew) {
         if (root && preferences) {
             root->ClearUnit();
             ModelUnit unit;
@@ -210,12 +224,12 @@ void Document::HandleEvent(int32_t kind, int32_t event)
             root->RelightTree();
         }
     }
-    if (kind == 4 && event == kDocumentRead && root) {
+    if (kind == kEventRemove && event == kDocumentRead && root) {
         ClearLights(root);
         root->ClearUnit();
     }
     // The model read (or what of it was read) holds the observer anew.
-    if (kind == 1 && (event == kDocumentRead || event == kDocumentNew) && observer)
+    if (kind == kEventDone && (event == kDocumentRead || event == kDocumentNew) && observer)
         observer->Relocate();
     for (ViewEntry* child : std::vector<ViewEntry*>(children))
         child->HandleEvent(kind, event);
@@ -308,7 +322,7 @@ ViewEntry* Document::CreateChildWindow(const int32_t rect[4], int32_t kind)
     if (rect)
         child->PlaceWindow(rect[0], rect[1], rect[2], rect[3]);
     children.push_back(child);
-    child->HandleEvent(1, kDocumentNew);
+    child->HandleEvent(kEventDone, kDocumentNew);
     if (void* window = child->GetWindow()) {
         if (host)
             host->ChildWindowNotify(window, 1);
@@ -322,8 +336,15 @@ ViewEntry* Document::CreateChildWindow(const int32_t rect[4], int32_t kind)
 
 int32_t Document::WindowNotify(void* window, int32_t code)
 {
+    // A lent window going away is first given back: what closes is then its lender's own view.
+    if (code == 5 && window && GiveBackBorrowedWindowsHook
+        && std::any_of(children.begin(), children.end(), [&](const ViewEntry* child) {
+               return child->GetWindow() == window && Lends(this, child);
+           }))
+        GiveBackBorrowedWindowsHook(this, window);
     auto it = children.begin();
-    while (it != children.end() && (!window || (*it)->GetWindow() != window))
+    while (it != children.end()
+        && (!window || (*it)->GetWindow() != window || Lends(this, *it)))
         ++it;
     if (it == children.end())
         return 'K';
@@ -411,7 +432,7 @@ void Document::PlayPath()
     observer->SetRecording(0, 0);
     if (observer->GoToPoint(0) != 0)
         return;
-    HandleEvent(5, kDocumentRedraw);
+    HandleEvent(kEventRedraw, kDocumentRedraw);
     observer->PlayPath();
 }
 
@@ -490,9 +511,9 @@ int Document::Transfer(ChunkStream* s)
         AlertBox("This is not a Gridwork file.");
         return -1;
     }
-    HandleEvent(4, kDocumentRead);
+    HandleEvent(kEventRemove, kDocumentRead);
     int r = TransferBody(s);
-    HandleEvent(1, r == 0 ? kDocumentRead : kDocumentNew);
+    HandleEvent(kEventDone, r == 0 ? kDocumentRead : kDocumentNew);
     s->EndChunk();
     return r;
 }
@@ -519,7 +540,7 @@ int Document::TransferBody(ChunkStream* s)
         // than in the many small writes and length patches of its chunks; a save's own file
         // gathers its blocks and patches itself, and takes a plain body directly.
         if (r == 0 && (kind != 0 || !IsSaveFile(s))) {
-            memory = kind != 0 ? new ChunkStream(1) : new BodyStream(s->GetKind());
+            memory = kind != 0 ? new ChunkStream(kStreamWriting) : new BodyStream(s->GetKind());
             body = memory;
             memory->SetCompression(kind);
             // Room for a little more than last time, taken before anything is written; a
@@ -550,7 +571,7 @@ int Document::TransferBody(ChunkStream* s)
                 preferences);
             if (r == 0)
                 r = Chunk(
-                    body, kTagSettings,
+                    body, kDocumentTagSettings,
                     [](ChunkStream* st, void* d) {
                         return static_cast<Preferences*>(d)->TransferDocumentSettings(st);
                     },
@@ -660,7 +681,7 @@ int Document::ReadChunks(ChunkStream* s, bool preferencesUnread)
                 else if (sub == kTagGzip)
                     s->SetCompression(kCompressionGzip);
                 else if (sub == kTagCompressedData) {
-                    auto* memory = new ChunkStream(1);
+                    auto* memory = new ChunkStream(kStreamWriting);
                     const int32_t start = s->GetPosition();
                     r = CompressStream(memory, s);
                     if (r == 0) {
@@ -694,7 +715,7 @@ int Document::ReadChunks(ChunkStream* s, bool preferencesUnread)
                 r = -3;
             preferencesUnread = false;
             break;
-        case kTagSettings:
+        case kDocumentTagSettings:
             if (preferencesUnread)
                 preferences->TransferDocumentSettings(s);
             break;
@@ -706,7 +727,7 @@ int Document::ReadChunks(ChunkStream* s, bool preferencesUnread)
         case kTagRoot:
             r = ReadRootBody(s, world);
             break;
-        case kTagTable:
+        case kDocumentTagTable:
             r = TextureIO::StreamTable(s);
             break;
         default:
@@ -715,7 +736,7 @@ int Document::ReadChunks(ChunkStream* s, bool preferencesUnread)
         s->EndChunk();
         // The progress window moves with each chunk, and can stop the read.
         if (r == 0 && DocumentProgressHook && DocumentProgressHook(s->GetPosition()) != 0)
-            r = -2;
+            r = kResultStopped;
     }
     // Bytes that make no whole chunk are a cut or damaged file.
     if (r == 0 && damaged)
@@ -782,11 +803,11 @@ int DesignDocument::Init()
 {
     int r = Document::Init();
     if (r == 0 && LayerCount() == 0 && !AddLayer("Layer 1"))
-        r = -4;
+        r = kResultFailed;
     if (r == 0 && traceRoot == nullptr) {
         traceRoot = static_cast<DesignObject*>(world->NewObject());
         if (traceRoot == nullptr)
-            return -4;
+            return kResultFailed;
         traceRoot->Init(world);
         traceRoot->MakeRoot();
         UpdateModelBounds(world->root);
@@ -849,7 +870,7 @@ int DesignDocument::ReadExtraChunk(ChunkStream* s, int32_t tag)
         for (int16_t i = 0; i < count; ++i) {
             Layer* layer = AddLayer("");
             if (!layer)
-                return -4;
+                return kResultFailed;
             layer->Transfer(s);
             layer->SetNumber(uint16_t(i));
         }
@@ -876,7 +897,7 @@ int DesignDocument::ReadExtraChunk(ChunkStream* s, int32_t tag)
         return 0; // no viewpoints are kept: the table is passed over
     if (tag == kTagCredits) {
         if (DocumentProgressHook && DocumentProgressHook(s->GetPosition()) != 0)
-            return -2;
+            return kResultStopped;
         bool damaged = false;
         int r = 0;
         while (r == 0) {
@@ -903,7 +924,7 @@ int DesignDocument::ReadExtraChunk(ChunkStream* s, int32_t tag)
             s->EndChunk();
         }
         if (DocumentProgressHook && DocumentProgressHook(s->GetPosition()) != 0)
-            return -2;
+            return kResultStopped;
         if (DocumentCreditsHook && (creditsPicture || hasCreditsText))
             DocumentCreditsHook(creditsPicture,
                 hasCreditsText ? reinterpret_cast<const char*>(creditsText.data()) : nullptr,
@@ -1002,7 +1023,7 @@ void DesignDocument::AttachTraceObject(TraceRecord* record)
 
 void DesignDocument::HandleEvent(int32_t kind, int32_t event)
 {
-    if (kind == 4 && event == kDocumentRead) {
+    if (kind == kEventRemove && event == kDocumentRead) {
         // A document read again starts without the traces of the last one.
         DestroyTraces(this);
         if (world != nullptr) {
@@ -1013,7 +1034,7 @@ void DesignDocument::HandleEvent(int32_t kind, int32_t event)
             }
         }
     }
-    if (kind == 1 && event == kDocumentRead) {
+    if (kind == kEventDone && event == kDocumentRead) {
         for (TraceRecord* record : traceRecords) {
             if (record->traceFile != nullptr)
                 record->traceFile->ChooseFile();
@@ -1022,7 +1043,7 @@ void DesignDocument::HandleEvent(int32_t kind, int32_t event)
             AttachTraceObject(record);
         }
     }
-    if (kind == 1 && (event == kDocumentRead || event == kDocumentNew) && world != nullptr)
+    if (kind == kEventDone && (event == kDocumentRead || event == kDocumentNew) && world != nullptr)
         UpdateModelBounds(world->root);
     Document::HandleEvent(kind, event);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "model/DocumentEvents.h"
 #include "model/TextureStore.h"
 #include "platform/Fixed.h"
 #include "model/ObserverPlacement.h"
@@ -19,13 +20,6 @@ class ModelObject;
 class Preferences;
 class TraceRecord;
 class World;
-
-// Document events.
-enum : int32_t {
-    kDocumentRead = 1029, // kind 4: reading begins; kind 1: read
-    kDocumentNew = 1030, // kind 1: a new document, also after a failed read
-    kDocumentRedraw = 1016, // kind 5: the observer moved, the views draw again
-};
 
 class File;
 

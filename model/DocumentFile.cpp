@@ -93,7 +93,7 @@ public:
         int64_t at = position_;
         const int64_t end = at + n;
         if (end > INT32_MAX)
-            return -4;
+            return kResultFailed;
         const uint8_t* bytes = static_cast<const uint8_t*>(address);
         const int64_t heldEnd = base_ + held_;
         if (!started_ && at == 0 && heldEnd == 0) {
@@ -487,8 +487,8 @@ int SaveDocumentFile(Document* document, const char* path, int32_t kind, int32_t
         r = document->Transfer(file);
         file->Flush();
         // A cancel stays a cancel, whatever it cut short; any other failed write ends here.
-        if (r != -2 && file->Failed()) {
-            r = file->DiskFull() ? -4 : -1;
+        if (r != kResultStopped && file->Failed()) {
+            r = file->DiskFull() ? kResultFailed : -1;
             writeFailed = true;
             noteSystemError("Could not write", file->WriteError());
         }
@@ -496,7 +496,7 @@ int SaveDocumentFile(Document* document, const char* path, int32_t kind, int32_t
         errno = 0;
         if (file->Close() != 0 && r == 0) {
             AlertBox("Disk is full.  Save not completed");
-            r = -4;
+            r = kResultFailed;
         }
     }
     file->Destroy();
@@ -506,7 +506,7 @@ int SaveDocumentFile(Document* document, const char* path, int32_t kind, int32_t
         r = -1;
     } else if (r == 0 && (SizeOf(temporary) != end || end == 0)) {
         Alert(kDiskSpace, target);
-        r = -4;
+        r = kResultFailed;
     }
     errno = 0;
     if (r == 0 && std::rename(Native(temporary).c_str(), Native(target).c_str()) != 0) {
@@ -516,9 +516,9 @@ int SaveDocumentFile(Document* document, const char* path, int32_t kind, int32_t
     if (r != 0) {
         std::remove(Native(temporary).c_str());
         // A save the user stopped needs no message.
-        if (writeFailed && r == -4)
+        if (writeFailed && r == kResultFailed)
             Alert(kDiskSpace, target);
-        else if (r != -2)
+        else if (r != kResultStopped)
             Alert(kSaveError, target, why);
     }
     // The document file is either the old one or the whole new one: the copy is not needed.
@@ -538,7 +538,7 @@ namespace {
 // takes the bytes of the file once and refuses to be written or resized.
 class OpenedBytes : public ChunkStream {
 public:
-    OpenedBytes() : ChunkStream(0) {}
+    OpenedBytes() : ChunkStream(kStreamReading) {}
     ~OpenedBytes() override
     {
         if (bytes_ != nullptr)
@@ -599,7 +599,10 @@ public:
         *size = size_;
         return 0;
     }
-    int SetMode(int32_t mode) override { return mode == 0 ? ChunkStream::SetMode(0) : -1; }
+    int SetMode(int32_t mode) override
+    {
+        return mode == kStreamReading ? ChunkStream::SetMode(kStreamReading) : -1;
+    }
     int SetSize(int32_t) override { return -1; }
     int InsertBytes(int32_t, int32_t) override { return -1; }
     int DeleteBytes(int32_t, int32_t) override { return -1; }
@@ -647,7 +650,7 @@ int OpenDocumentFile(const char* path, DesignDocument** out)
     if (r != 0) {
         // Nothing of a document that did not read whole is kept.
         // A read the user stopped needs no message.
-        const bool said = document->notDocument || r == -2;
+        const bool said = document->notDocument || r == kResultStopped;
         delete document;
         if (!said)
             Alert("Error in reading file \"%s.\"  The file is damaged or incomplete.", source);

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "model/DesignObject.h"
+#include "model/DocumentEvents.h"
 #include "model/Layer.h"
 #include "model/World.h"
 
@@ -57,7 +58,7 @@ int MoveObjectsToLayer(const std::vector<DesignObject*>& objects, Layer* layer)
     auto* record = group != nullptr ? new (std::nothrow) LayerChange() : nullptr;
     if (record == nullptr) {
         Undo_NewGroup(kChangeNone);
-        return -4;
+        return kResultFailed;
     }
     record->Init();
     record->SetKind(uint16_t(kChangeModel));
@@ -69,7 +70,7 @@ int MoveObjectsToLayer(const std::vector<DesignObject*>& objects, Layer* layer)
         if (group->AddTarget(o, nullptr, kChangeModel) == nullptr) {
             // Nothing was changed yet: no half step is left behind.
             Undo_NewGroup(kChangeNone);
-            return -4;
+            return kResultFailed;
         }
     if (group->Apply() != 0)
         return -1;

@@ -68,7 +68,7 @@ DynArray* NewList(int32_t elementSize, int32_t growth)
     return DynArray::Create(0, elementSize, growth);
 }
 
-void DestroyList(DynArray*& list)
+void DestroyObjectList(DynArray*& list)
 {
     if (list != nullptr)
         list->Destroy();
@@ -85,7 +85,7 @@ DynArray* OwnList(DynArray& own, int32_t elementSize, int32_t growth)
 void DropList(DynArray*& list, const DynArray& own)
 {
     if (list != &own)
-        DestroyList(list);
+        DestroyObjectList(list);
     list = nullptr;
 }
 
@@ -168,13 +168,13 @@ void ModelObject::Destroy()
         if (m != nullptr)
             m->Destroy();
     }
-    DestroyList(members);
+    DestroyObjectList(members);
     if (lights != nullptr)
         lights->DeleteAll();
     lights = nullptr;
     ClearUnit();
-    DestroyList(name);
-    DestroyList(data);
+    DestroyObjectList(name);
+    DestroyObjectList(data);
     delete attributes;
     attributes = nullptr;
     if (insideTexture != nullptr)
@@ -183,17 +183,17 @@ void ModelObject::Destroy()
         outsideTexture->RemoveObjectUser(this);
     insideTexture = outsideTexture = nullptr;
     DropList(outline, ownOutline_);
-    DestroyList(meshVertices);
+    DestroyObjectList(meshVertices);
     if (meshFaces != nullptr) {
         for (int32_t i = 0; i < meshFaces->GetCount(); i++) {
             DynArray* face = PtrAt<DynArray>(meshFaces, i);
-            DestroyList(face);
+            DestroyObjectList(face);
         }
     }
-    DestroyList(meshFaces);
+    DestroyObjectList(meshFaces);
     for (int32_t i = 0; i < CountSlices(); i++)
         delete GetSlice(i);
-    DestroyList(slices);
+    DestroyObjectList(slices);
     // Nodes go before the surfaces they point to.
     DestroyRenderNodes();
     if (surfaces != nullptr) {
@@ -203,13 +203,13 @@ void ModelObject::Destroy()
                 s->Destroy();
         }
     }
-    DestroyList(surfaces);
+    DestroyObjectList(surfaces);
     localTransform = worldTransform = nullptr;
     DropList(localVertices, ownLocalVertices_);
     DropList(worldVertices, ownWorldVertices_);
-    DestroyList(screenVertices);
-    DestroyList(cameraVertices);
-    DestroyList(anchorCache);
+    DestroyObjectList(screenVertices);
+    DestroyObjectList(cameraVertices);
+    DestroyObjectList(anchorCache);
     delete this;
 }
 
@@ -237,13 +237,13 @@ void ModelObject::MakePolyhedron(DynArray* vertices, DynArray* faces)
     insideColor = outsideColor = ModelColor();
     opacity = 0xFFFF;
     if (meshVertices != vertices)
-        DestroyList(meshVertices);
+        DestroyObjectList(meshVertices);
     if (meshFaces != nullptr && meshFaces != faces) {
         for (int32_t i = 0; i < meshFaces->GetCount(); i++) {
             DynArray* face = PtrAt<DynArray>(meshFaces, i);
-            DestroyList(face);
+            DestroyObjectList(face);
         }
-        DestroyList(meshFaces);
+        DestroyObjectList(meshFaces);
     }
     meshVertices = vertices;
     meshFaces = faces;
@@ -829,7 +829,7 @@ bool ModelObject::HasAttributes() const
 
 void ModelObject::SetAnchorUrl(const char* text)
 {
-    DestroyList(anchorCache);
+    DestroyObjectList(anchorCache);
     if (attributes == nullptr)
         return;
     if (text != nullptr && *text != '\0')
@@ -845,7 +845,7 @@ bool ModelObject::HasAnchor() const
 
 DynArray* ModelObject::GetAnchor()
 {
-    DestroyList(anchorCache);
+    DestroyObjectList(anchorCache);
     Attribute* record = nullptr;
     const char* url = nullptr;
     if (!HasAttributes() || attributes->FindByType(kAttributeUrl, &record) == 0
@@ -991,7 +991,7 @@ void ModelObject::DestroyRenderNodes()
 {
     for (int32_t i = 0; renderNodes != nullptr && i < renderNodes->GetCount(); i++)
         delete PtrAt<RenderNode>(renderNodes, i);
-    DestroyList(renderNodes);
+    DestroyObjectList(renderNodes);
     delete renderNode;
     renderNode = nullptr;
 }

@@ -9,6 +9,7 @@
 
 #include "model/AttributeList.h"
 #include "model/ChunkRead.h"
+#include "model/DocumentEvents.h"
 #include "model/PtrAt.h"
 #include "model/ModelObject.h"
 #include "model/SlicePlane.h"
@@ -45,7 +46,7 @@ enum : uint16_t {
     kSeenAttributes = 0x1000,
 };
 
-constexpr int32_t kTagName
+constexpr int32_t kObjectTagName
     = MakeTag("NAME"),
     kTagData = MakeTag("DATA"), kTagAnchor = MakeTag("VRAN"), kTagAttributes = MakeTag("TDAT"),
     kTagUnit = MakeTag("UNIT"), kTagLights = MakeTag("LGHT"), kTagColors = MakeTag("COLR"),
@@ -70,7 +71,7 @@ uint16_t SeenBit(int32_t tag)
         return kSeenSlices;
     if (tag == kTagPosition)
         return kSeenPosition;
-    if (tag == kTagName)
+    if (tag == kObjectTagName)
         return kSeenName;
     if (tag == kTagData)
         return kSeenData;
@@ -115,7 +116,7 @@ DynArray* ReadBytes(ChunkStream* s, int* r)
     int32_t left = std::max(s->ChunkBytesLeft(), 0);
     DynArray* list = DynArray::CreateForWrite(left, 1, 16);
     if (list == nullptr) {
-        *r = -4;
+        *r = kResultFailed;
         return nullptr;
     }
     if (left > 0 && (*r = Damaged(list->Transfer(s))) != 0) {
@@ -154,7 +155,7 @@ int ModelObject::WriteBody(ChunkStream* s, Body body)
 {
     BeforeSave(s);
     if (name != nullptr)
-        WriteChunk(s, kTagName, [&] { WriteBytes(s, name); });
+        WriteChunk(s, kObjectTagName, [&] { WriteBytes(s, name); });
     if (data != nullptr)
         WriteChunk(s, kTagData, [&] { WriteBytes(s, data); });
     auto writeUnit = [&] {
@@ -216,7 +217,7 @@ int ModelObject::WriteBody(ChunkStream* s, Body body)
     AfterSave(s);
     int r = 0;
     if (ModelProgressHook != nullptr && ModelProgressHook(1, 1) != 0)
-        r = -2;
+        r = kResultStopped;
     if (r == 0 && CountMembers() > 0)
         r = TransferMembers(s);
     return r;
@@ -273,9 +274,9 @@ int ModelObject::TransferOutline(ChunkStream* s)
             return kDamaged;
         if (outline == nullptr
             && (outline = DynArray::Create(0, int32_t(sizeof(FixedPoint2)), 4)) == nullptr)
-            return -4;
+            return kResultFailed;
         if (outline->SetCountForWrite(count) != 0)
-            return -4;
+            return kResultFailed;
     }
     int32_t i = 0;
     for (; r == 0 && i < count; i++)
@@ -313,7 +314,7 @@ int ModelObject::TransferMesh(ChunkStream* s)
     DynArray* vertices
         = r == 0 ? DynArray::CreateForWrite(v, int32_t(sizeof(FixedPoint3)), 4) : nullptr;
     if (r == 0 && vertices == nullptr)
-        r = -4;
+        r = kResultFailed;
     for (int32_t i = 0; r == 0 && i < v; i++)
         r = Damaged(Stream::TransferByCode(s, vertices->ItemPtr(i), kRecordFixedPoint3));
     if (r == 0)
@@ -322,7 +323,7 @@ int ModelObject::TransferMesh(ChunkStream* s)
         r = kDamaged;
     DynArray* faces = r == 0 ? DynArray::Create(0, int32_t(sizeof(DynArray*)), 4) : nullptr;
     if (r == 0 && faces == nullptr)
-        r = -4;
+        r = kResultFailed;
     for (int32_t k = 0; r == 0 && k < f; k++) {
         uint16_t n = 0;
         r = Damaged(s->TransferValue(&n, kValueInt16));
@@ -332,7 +333,7 @@ int ModelObject::TransferMesh(ChunkStream* s)
         if (r == 0 && (face == nullptr || faces->Append(&face) < 0)) {
             if (face != nullptr)
                 face->Destroy();
-            r = -4;
+            r = kResultFailed;
         }
         for (int32_t i = 0; r == 0 && i < n; i++)
             r = Damaged(s->TransferValue(face->ItemPtr(i), kValueInt16));
@@ -362,7 +363,7 @@ int ModelObject::TransferSlices(ChunkStream* s)
     }
     EnsureSliceList();
     if (slices == nullptr)
-        return -4;
+        return kResultFailed;
     uint16_t count = 0;
     int r = Damaged(s->TransferValue(&count, kValueInt16));
     if (r == 0 && int64_t(count) * kSliceBytes > BodyBytesLeft(s))
@@ -370,10 +371,10 @@ int ModelObject::TransferSlices(ChunkStream* s)
     for (int32_t i = 0; r == 0 && i < count; i++) {
         SlicePlane* slice = NewSlice();
         if (slice == nullptr)
-            return -4;
+            return kResultFailed;
         r = slice->Transfer(s);
         if (r == 0 && slices->Append(&slice) < 0)
-            r = -4;
+            r = kResultFailed;
         if (r != 0)
             delete slice;
     }
@@ -408,12 +409,12 @@ int ModelObject::ReadSurface(ChunkStream* s)
         return 0;
     EnsureSurfaceSlots(count);
     if (surfaces == nullptr || face >= surfaces->GetCount())
-        return -4;
+        return kResultFailed;
     if (PtrAt<Surface>(surfaces, face) != nullptr)
         return 0;
     Surface* surface = NewSurface();
     if (surface == nullptr)
-        return -4;
+        return kResultFailed;
     surface->Init(this);
     r = surface->Transfer(s);
     if (r != 0) {
@@ -523,7 +524,7 @@ int ModelObject::ReadMember(ChunkStream* s, DynArray** dropped, bool isGroup)
         return 0;
     ModelObject* m = world != nullptr ? world->NewObject() : nullptr;
     if (m == nullptr)
-        return -4;
+        return kResultFailed;
     m->Init(world);
     int r = isGroup ? m->TransferGroup(s) : m->Transfer(s);
     if (r == 0 && m->IsValid()) {
@@ -576,7 +577,7 @@ int ModelObject::ReadBody(ChunkStream* s, Body body)
     readDepth++;
     int r = 0;
     if (ModelProgressHook != nullptr && ModelProgressHook(s->GetPosition(), 0) != 0)
-        r = -2;
+        r = kResultStopped;
     uint16_t seen = 0;
     DynArray* dropped = nullptr;
     bool damaged = false;
@@ -602,7 +603,7 @@ int ModelObject::ReadBody(ChunkStream* s, Body body)
     if (dropped != nullptr)
         dropped->Destroy();
     if (r == 0 && ModelProgressHook != nullptr && ModelProgressHook(s->GetPosition(), 0) != 0)
-        r = -2;
+        r = kResultStopped;
     readDepth--;
     return r;
 }
@@ -612,10 +613,10 @@ int ModelObject::ReadChunk(ChunkStream* s, Body body, int32_t tag, DynArray** dr
     const bool root = body == Body::Root, group = body == Body::Group,
                object = body == Body::Object;
     int r = 0;
-    if (tag == kTagName || tag == kTagData) {
+    if (tag == kObjectTagName || tag == kTagData) {
         DynArray* bytes = ReadBytes(s, &r);
         if (bytes != nullptr) {
-            DynArray*& slot = tag == kTagName ? name : data;
+            DynArray*& slot = tag == kObjectTagName ? name : data;
             if (slot != nullptr)
                 slot->Destroy();
             slot = bytes;
@@ -625,7 +626,7 @@ int ModelObject::ReadChunk(ChunkStream* s, Body body, int32_t tag, DynArray** dr
     if (tag == kTagUnit) {
         ModelUnit* u = new (std::nothrow) ModelUnit();
         if (u == nullptr)
-            return -4;
+            return kResultFailed;
         if ((r = Damaged(u->Transfer(s))) != 0) {
             delete u;
             return r;
@@ -637,7 +638,7 @@ int ModelObject::ReadChunk(ChunkStream* s, Body body, int32_t tag, DynArray** dr
     if (tag == kTagLights && (root || object)) {
         LightList* list = LightList::Create();
         if (list == nullptr)
-            return -4;
+            return kResultFailed;
         if ((r = Damaged(list->Transfer(s))) != 0) {
             list->DeleteAll();
             return r;
@@ -682,7 +683,7 @@ int ModelObject::ReadChunk(ChunkStream* s, Body body, int32_t tag, DynArray** dr
     if (tag == kTagAttributes) {
         AttributeList* list = new (std::nothrow) AttributeList("");
         if (list == nullptr)
-            return -4;
+            return kResultFailed;
         if (list->Transfer(s) < 0) {
             delete list;
             return kDamaged;
@@ -719,7 +720,7 @@ int ReadObjectChunk(ChunkStream* stream, World* world, ModelObject** result)
     ModelObject* object = world->NewObject();
     if (object == nullptr) {
         stream->EndChunk();
-        return -4;
+        return kResultFailed;
     }
     object->Init(world);
     int r = tag == kTagGroup ? object->TransferGroup(stream) : object->Transfer(stream);
@@ -753,7 +754,7 @@ int ReadRootBody(ChunkStream* stream, World* world)
         return -1;
     ModelObject* root = world->NewObject();
     if (root == nullptr)
-        return -4;
+        return kResultFailed;
     root->Init(world);
     root->MakeRoot();
     int r = root->TransferRoot(stream);

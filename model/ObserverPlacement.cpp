@@ -206,7 +206,7 @@ void ObserverPlacement::PlayPath()
         PlaceAt(point->position.x, point->position.y, point->position.z, point->orientation.x,
             point->orientation.y, point->orientation.z);
         if (notifyTarget)
-            notifyTarget->HandleEvent(5, kDocumentRedraw);
+            notifyTarget->HandleEvent(kEventRedraw, kDocumentRedraw);
         if (PlaybackInterrupted())
             break;
     }

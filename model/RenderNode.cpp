@@ -19,7 +19,7 @@ struct Vec {
 
 Vec ToVec(const FixedPoint3& p) { return {p.x / 65536.0, p.y / 65536.0, p.z / 65536.0}; }
 
-FixedPoint3 PointAt(const DynArray* list, int32_t i)
+FixedPoint3 NodePointAt(const DynArray* list, int32_t i)
 {
     FixedPoint3 p = {0, 0, 0};
     if (list != nullptr)
@@ -34,8 +34,8 @@ Vec NewellNormal(const DynArray* vertices, const Indexes& indices)
 {
     Vec n = {0, 0, 0};
     for (size_t i = 0; i < indices.size(); i++) {
-        Vec a = ToVec(PointAt(vertices, indices[i]));
-        Vec b = ToVec(PointAt(vertices, indices[(i + 1) % indices.size()]));
+        Vec a = ToVec(NodePointAt(vertices, indices[i]));
+        Vec b = ToVec(NodePointAt(vertices, indices[(i + 1) % indices.size()]));
         n.x += (a.y - b.y) * (a.z + b.z);
         n.y += (a.z - b.z) * (a.x + b.x);
         n.z += (a.x - b.x) * (a.y + b.y);
@@ -110,7 +110,7 @@ void RenderNode::CutBySlice(const SlicePlane& plane, int32_t capFace)
     // Corners made on an edge are shared by the two polygons of that edge.
     std::map<std::pair<uint16_t, uint16_t>, uint16_t> made;
     std::vector<uint16_t> onPlane;
-    auto value = [&](uint16_t i) { return plane.Evaluate(PointAt(vertices, i)); };
+    auto value = [&](uint16_t i) { return plane.Evaluate(NodePointAt(vertices, i)); };
     auto corner = [&](uint16_t a, uint16_t b) -> int32_t {
         std::pair<uint16_t, uint16_t> key = a < b ? std::make_pair(a, b) : std::make_pair(b, a);
         auto it = made.find(key);
@@ -118,7 +118,7 @@ void RenderNode::CutBySlice(const SlicePlane& plane, int32_t capFace)
             return it->second;
         if (vertices->GetCount() >= 0xFFFF)
             return -1;
-        FixedPoint3 pa = PointAt(vertices, a), pb = PointAt(vertices, b);
+        FixedPoint3 pa = NodePointAt(vertices, a), pb = NodePointAt(vertices, b);
         double va = double(value(a)), vb = double(value(b));
         double t = va / (va - vb);
         FixedPoint3 p = {Fixed(std::llround(pa.x + t * (double(pb.x) - pa.x))),
@@ -207,14 +207,14 @@ void RenderNode::CutBySlice(const SlicePlane& plane, int32_t capFace)
     Vec v = {n.y * u.z - n.z * u.y, n.z * u.x - n.x * u.z, n.x * u.y - n.y * u.x}; // n × u
     Vec centre = {0, 0, 0};
     for (uint16_t i : onPlane) {
-        Vec p = ToVec(PointAt(vertices, i));
+        Vec p = ToVec(NodePointAt(vertices, i));
         centre = {centre.x + p.x, centre.y + p.y, centre.z + p.z};
     }
     double k = double(onPlane.size());
     centre = {centre.x / k, centre.y / k, centre.z / k};
     std::vector<std::pair<double, uint16_t>> around;
     for (uint16_t i : onPlane) {
-        Vec p = ToVec(PointAt(vertices, i));
+        Vec p = ToVec(NodePointAt(vertices, i));
         Vec d = {p.x - centre.x, p.y - centre.y, p.z - centre.z};
         around.push_back(
             {std::atan2(d.x * v.x + d.y * v.y + d.z * v.z, d.x * u.x + d.y * u.y + d.z * u.z), i});
@@ -263,7 +263,7 @@ void RenderNode::ComputeBounds(int mode)
             for (uint16_t i : p->indices) {
                 if (i >= list->GetCount())
                     continue;
-                FixedPoint3 v = PointAt(list, i);
+                FixedPoint3 v = NodePointAt(list, i);
                 const Fixed c[3] = {v.x, v.y, v.z};
                 for (int a = 0; a < 3; a++) {
                     int16_t low = WholeUnits(c[a] >> 16); // floor
@@ -324,7 +324,7 @@ static bool FindSeparatingFace(
         WorldNormal(ao->worldVertices, p, n);
         if (n[0] == 0 && n[1] == 0 && n[2] == 0)
             continue;
-        FixedPoint3 f = PointAt(ao->worldVertices, p->indices[0]);
+        FixedPoint3 f = NodePointAt(ao->worldVertices, p->indices[0]);
         const int32_t v[3] = {Round16(f.x), Round16(f.y), Round16(f.z)};
         const int16_t* c = b->GetCentre();
         if (int64_t(c[0] - v[0]) * n[0] + int64_t(c[1] - v[1]) * n[1] + int64_t(c[2] - v[2]) * n[2]
@@ -334,7 +334,7 @@ static bool FindSeparatingFace(
         bool outside = true;
         for (int32_t j = 0; j < b->CountPolygons() && outside; j++)
             for (uint16_t i : b->GetPolygon(j)->indices) {
-                FixedPoint3 w = PointAt(bo->worldVertices, i);
+                FixedPoint3 w = NodePointAt(bo->worldVertices, i);
                 int32_t d[3] = {Round16(w.x) - v[0], Round16(w.y) - v[1], Round16(w.z) - v[2]};
                 for (int32_t& x : d)
                     if (x >= -1 && x <= 1)
@@ -463,7 +463,7 @@ int RenderNode::ClassifyPoint(int16_t x, int16_t y, int16_t z) const
     for (const SurfaceRender* poly : polygons_) {
         if (poly->indices.empty())
             continue;
-        const FixedPoint3 f = PointAt(list, poly->indices[0]);
+        const FixedPoint3 f = NodePointAt(list, poly->indices[0]);
         const int32_t v[3] = {Round16(f.x), Round16(f.y), Round16(f.z)};
         int64_t s = 0, u = 0;
         for (int a = 0; a < 3; a++) {

@@ -9,6 +9,7 @@
 #include "model/AttributeList.h"
 #include "model/ChunkRead.h"
 #include "model/Coverage.h"
+#include "model/DocumentEvents.h"
 #include "model/PtrAt.h"
 #include "model/ModelObject.h"
 #include "model/SurfaceFeature.h"
@@ -24,7 +25,7 @@ namespace {
 
 constexpr uint16_t kOpaque = 0xF000;
 
-void DestroyList(DynArray*& list)
+void DestroySurfaceList(DynArray*& list)
 {
     if (list != nullptr)
         list->Destroy();
@@ -48,13 +49,13 @@ int TransferColor(ChunkStream* s, ModelColor* color, uint16_t* word)
 int32_t TextureIndex(TextureEntry* texture)
 {
     if (texture == nullptr || TextureIndexForEntryHook == nullptr)
-        return -2;
+        return kNoTextureIndex;
     return TextureIndexForEntryHook(texture);
 }
 
 TextureEntry* TextureAt(int32_t index)
 {
-    if (index == -2 || TextureEntryForIndexHook == nullptr)
+    if (index == kNoTextureIndex || TextureEntryForIndexHook == nullptr)
         return nullptr;
     return TextureEntryForIndexHook(index);
 }
@@ -140,18 +141,18 @@ void Surface::Destroy()
     Unlink(nullptr, nullptr, -1);
     frame = nullptr;
     if (outline != &ownOutline_)
-        DestroyList(outline);
+        DestroySurfaceList(outline);
     outline = nullptr;
     FreeList(attributes);
     FreeList(attributes2);
-    DestroyList(insideMapping);
-    DestroyList(outsideMapping);
+    DestroySurfaceList(insideMapping);
+    DestroySurfaceList(outsideMapping);
     ReleaseTextures();
     for (DynArray*& list : features) {
         for (int32_t i = 0; list != nullptr && i < list->GetCount(); i++)
             if (SurfaceFeature* f = PtrAt<SurfaceFeature>(list, i))
                 f->Destroy();
-        DestroyList(list);
+        DestroySurfaceList(list);
     }
     ClearRenderRecords();
     delete this;
@@ -428,7 +429,7 @@ int Surface::RemoveFeature(SurfaceFeature* feature, int side)
     features[side]->RemoveAt(index);
     feature->owner = nullptr;
     if (features[side]->GetCount() == 0) {
-        DestroyList(features[side]);
+        DestroySurfaceList(features[side]);
         flags &= uint16_t(~(0x0008 << side));
         if (!HasContent(side))
             AdjustLinkedCounts(side, -1);
@@ -1055,7 +1056,7 @@ int Surface::Read(ChunkStream* stream)
             if (first == nullptr || second == nullptr) {
                 delete first;
                 delete second;
-                r = -4;
+                r = kResultFailed;
             } else {
                 // The chunk holds the first list, then the second when that was not empty.
                 r = first->Transfer(stream) < 0 ? -1 : 0;
@@ -1080,7 +1081,7 @@ int Surface::Read(ChunkStream* stream)
             value(&side, kValueInt16);
             SurfaceFeature* f = r == 0 ? NewFeature() : nullptr;
             if (r == 0 && f == nullptr)
-                r = -4;
+                r = kResultFailed;
             if (f != nullptr) {
                 f->Init();
                 r = f->Transfer(stream);
@@ -1130,6 +1131,7 @@ struct FrameTurns {
     FixMulProc mul = nullptr;
     FixDivProc div = nullptr;
     FixedPoint3 rotation = {0, 0, 0};
+    FixedPoint3 sine = {0, 0, 0}, cosine = {0, 0, 0};
 
     bool Holds(const int16_t n[3]) const
     {
@@ -1138,7 +1140,7 @@ struct FrameTurns {
     }
 };
 
-FixedPoint3 FrameRotation(const int16_t normal[3])
+const FrameTurns& FrameRotation(const int16_t normal[3])
 {
     // Pairs of places: the latest normal of a place first, the one before it second.
     constexpr int kBits = 10;
@@ -1150,19 +1152,23 @@ FixedPoint3 FrameRotation(const int16_t normal[3])
     key ^= key >> 33;
     FrameTurns* pair = &kept[2 * (key & ((1u << kBits) - 1))];
     if (pair[0].Holds(normal))
-        return pair[0].rotation;
+        return pair[0];
     if (pair[1].Holds(normal)) {
         std::swap(pair[0], pair[1]);
-        return pair[0].rotation;
+        return pair[0];
     }
     pair[1] = pair[0];
     FrameTurns& k = pair[0];
     k.rotation = FrameRotationFor(normal);
+    Transform turns;
+    turns.SetRotation(k.rotation);
+    k.sine = turns.GetSine();
+    k.cosine = turns.GetCosine();
     std::copy(normal, normal + 3, k.normal);
     k.mul = FixMulHook;
     k.div = FixDivHook;
     k.used = true;
-    return k.rotation;
+    return k;
 }
 
 } // namespace
@@ -1175,7 +1181,8 @@ void Surface::SetFrame(const FixedPoint3& point, const int16_t normal[3])
     // Turning the identity about the origin leaves it at the origin, unsheared and unscaled:
     // the frame is the turns for the normal, moved to the point.
     frame->SetIdentity();
-    frame->SetRotation(FrameRotation(normal));
+    const FrameTurns& turns = FrameRotation(normal);
+    frame->SetRotationCached(turns.rotation, turns.sine, turns.cosine);
     frame->Translate(point);
 }
 
@@ -1206,12 +1213,13 @@ void Surface::BuildOutline(std::span<const uint16_t> indices, const DynArray* po
     }
     auto* out = static_cast<FixedPoint2*>(outline->ItemPtr(0));
     Fixed minX = 0x7FFFFFFF, minY = 0x7FFFFFFF;
-    const int32_t available = points->GetCount();
+    const int32_t available
+        = points->GetElementSize() == int32_t(sizeof(FixedPoint3)) ? points->GetCount() : 0;
+    const auto* at = available > 0 ? static_cast<const FixedPoint3*>(points->ItemPtr(0)) : nullptr;
+    // The status the inverse would leave is written over below, so its points are taken quietly.
     for (size_t k = 0; k < indices.size(); k++) {
-        FixedPoint3 v = {0, 0, 0};
-        if (indices[k] < available)
-            points->GetItem(indices[k], &v);
-        const FixedPoint3 q = frame->ApplyInverse(v);
+        const FixedPoint3 v = indices[k] < available ? at[indices[k]] : FixedPoint3{0, 0, 0};
+        const FixedPoint3 q = frame->ApplyInverseQuiet(v);
         out[k] = {q.x, q.y};
         minX = std::min(minX, q.x);
         minY = std::min(minY, q.y);

@@ -9,6 +9,7 @@
 #include "model/AttributeList.h"
 #include "model/Coverage.h"
 #include "model/ChunkRead.h"
+#include "model/DocumentEvents.h"
 #include "model/RenderNode.h"
 #include "model/Surface.h"
 #include "model/SurfaceRender.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-void DestroyList(DynArray*& list)
+void DestroyFeatureList(DynArray*& list)
 {
     if (list != nullptr)
         list->Destroy();
@@ -71,14 +72,14 @@ void SurfaceFeature::Init()
 
 void SurfaceFeature::Destroy()
 {
-    DestroyList(name);
-    DestroyList(data);
+    DestroyFeatureList(name);
+    DestroyFeatureList(data);
     delete attributes;
     attributes = nullptr;
-    DestroyList(textureCoords);
-    DestroyList(outline);
-    DestroyList(objectPoints);
-    DestroyList(worldPoints);
+    DestroyFeatureList(textureCoords);
+    DestroyFeatureList(outline);
+    DestroyFeatureList(objectPoints);
+    DestroyFeatureList(worldPoints);
     delete frame;
     frame = nullptr;
     if (texture != nullptr)
@@ -589,8 +590,9 @@ int SurfaceFeature::Transfer(ChunkStream* stream)
         });
         if (texture != nullptr) {
             chunk("SFTX", [&] {
-                int32_t index
-                    = TextureIndexForEntryHook != nullptr ? TextureIndexForEntryHook(texture) : -2;
+                int32_t index = TextureIndexForEntryHook != nullptr
+                    ? TextureIndexForEntryHook(texture)
+                    : kNoTextureIndex;
                 chunk("TXID", [&] { return stream->TransferValue(&index, kValueInt32); });
                 return chunk("TATR", [] { return 0; });
             });
@@ -653,7 +655,7 @@ int SurfaceFeature::Transfer(ChunkStream* stream)
                 r = r > 0 ? -1 : r;
             } else {
                 DynArray*& slot = tag == MakeTag("NAME") ? name : data;
-                DestroyList(slot);
+                DestroyFeatureList(slot);
                 slot = bytes;
             }
         } else if (tag == MakeTag("COLR")) {
@@ -675,7 +677,7 @@ int SurfaceFeature::Transfer(ChunkStream* stream)
                     int32_t index = 0;
                     value(&index, kValueInt32);
                     if (r == 0)
-                        SetTexture(index != -2 && TextureEntryForIndexHook != nullptr
+                        SetTexture(index != kNoTextureIndex && TextureEntryForIndexHook != nullptr
                                 ? TextureEntryForIndexHook(index)
                                 : nullptr);
                 }
@@ -728,6 +730,6 @@ int SurfaceFeature::Transfer(ChunkStream* stream)
     if (r == 0 && damaged)
         r = kStreamBadChunk;
     if (r == 0 && ModelProgressHook != nullptr && ModelProgressHook(stream->GetPosition(), 0) != 0)
-        r = -2;
+        r = kResultStopped;
     return r;
 }

@@ -96,11 +96,16 @@ void SurfaceRender::UpdateWorldNormal()
         return;
     }
     // Newell's sum against the right-hand rule: polygons run clockwise seen from outside.
+    // The vertices are read in place; a corner naming no vertex counts as the origin.
+    const int32_t count
+        = list->GetElementSize() == int32_t(sizeof(FixedPoint3)) ? list->GetCount() : 0;
+    const auto* at = count > 0 ? static_cast<const FixedPoint3*>(list->ItemPtr(0)) : nullptr;
+    const auto vertex = [&](uint16_t k) { return k < count ? at[k] : FixedPoint3{0, 0, 0}; };
     double n[3] = {0, 0, 0};
+    FixedPoint3 b = vertex(indices[0]);
     for (size_t i = 0; i < indices.size(); i++) {
-        FixedPoint3 a = {0, 0, 0}, b = {0, 0, 0};
-        list->GetItem(indices[i], &a);
-        list->GetItem(indices[(i + 1) % indices.size()], &b);
+        const FixedPoint3 a = b;
+        b = vertex(indices[i + 1 < indices.size() ? i + 1 : 0]);
         const double ax = a.x / 65536.0, ay = a.y / 65536.0, az = a.z / 65536.0;
         const double bx = b.x / 65536.0, by = b.y / 65536.0, bz = b.z / 65536.0;
         n[0] -= (ay - by) * (az + bz);

@@ -125,6 +125,9 @@ private:
     std::vector<SurfaceFeature*> featureUsers_;
 };
 
+// The file index of no texture.
+constexpr int32_t kNoTextureIndex = -2;
+
 // The file indexes by which the texture chunks name textures while a transfer runs; the texture
 // table installs them. Without them nothing can be named: writing a set texture fails and
 // reading gives no texture.

@@ -7,10 +7,12 @@
 #include <strings.h>
 
 #include "model/ChunkRead.h"
+#include "model/DocumentEvents.h"
 #include "model/ModelObject.h"
 #include "model/Surface.h"
 #include "model/SurfaceFeature.h"
 #include "model/TextureEntry.h"
+#include "model/TextureTags.h"
 #include "model/World.h"
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
@@ -21,38 +23,9 @@
 #include "platform/Port.h"
 #include "platform/Services.h"
 
-int (*TexturePictureReaderHook)(
-    int32_t kind, const char* path, const uint8_t* lump, int32_t lumpSize, K_Offscreen** out)
-    = nullptr;
+using namespace texture_tags;
 
 namespace {
-
-// Moves each user off an entry: `release` lets the user go through its own setter, and one whose
-// setter did not drop it from the list is taken off by `remove`, so the loop always ends.
-template <typename User, typename Release, typename Remove>
-void ReleaseEach(std::vector<User*>& users, Release release, Remove remove)
-{
-    while (!users.empty()) {
-        User* u = users.back();
-        const size_t before = users.size();
-        release(u);
-        if (users.size() >= before)
-            remove(u);
-    }
-}
-
-constexpr int32_t kTagTable = MakeTag("TXTB");
-constexpr int32_t kTagEntry = MakeTag("TXTE");
-constexpr int32_t kTagIndex = MakeTag("TXID");
-constexpr int32_t kTagName = MakeTag("TXNM");
-constexpr int32_t kTagReference = MakeTag("TXRF");
-constexpr int32_t kTagPixels = MakeTag("TXPD");
-constexpr int32_t kTagSettings = MakeTag("TXST");
-constexpr int32_t kTagDrop = MakeTag("TXVD");
-constexpr int32_t kTagForm = MakeTag("FORM");
-constexpr int32_t kTagModelForm = MakeTag("KMDL");
-
-const RGB16 kWhite = {0xFFFF, 0xFFFF, 0xFFFF};
 
 struct IoState {
     std::vector<TextureImage*> images;
@@ -74,38 +47,11 @@ IoState& Io()
     return state;
 }
 
-// The largest power of two not above n (1 for n of 0 or 1), at most 1024.
-int PowerAtMost(int n)
-{
-    int p = 2;
-    while (p < n)
-        p *= 2;
-    if (p != n)
-        p /= 2;
-    return std::min(std::max(p, 1), 1024);
-}
+} // namespace
 
-// The smallest power of two of at least 2 not below n, at most 1024.
-int PowerAtLeast(int n)
-{
-    int p = 2;
-    while (p < n && p < 1024)
-        p *= 2;
-    return p;
-}
+// The transfer context.
 
-K_Offscreen* NewWhiteOffscreen(int width, int height, int depth)
-{
-    auto* o = new K_Offscreen;
-    const RECT r = {0, 0, width, height};
-    if (o->Init(&r, depth, &kWhite, 0, 0) != 0) {
-        o->Dispose();
-        return nullptr;
-    }
-    return o;
-}
-
-int32_t DepthOf(K_Offscreen* o) { return o->GetPixelMap().bitsPerPixel * o->GetPixelMap().planes; }
+namespace TextureIO {
 
 void ReleaseImage(TextureImage* image, int32_t counted)
 {
@@ -119,624 +65,6 @@ void ReleaseImage(TextureImage* image, int32_t counted)
     else if (image->shareCount > 1)
         --image->shareCount;
 }
-
-} // namespace
-
-// Texture lists.
-
-TextureEntry* TextureList::FindByName(const char* name) const
-{
-    for (TextureEntry* e : entries_)
-        if (std::strncmp(e->name, name, sizeof e->name) == 0)
-            return e;
-    return nullptr;
-}
-
-void TextureList::Remove(TextureEntry* entry)
-{
-    auto it = std::find(entries_.begin(), entries_.end(), entry);
-    if (it != entries_.end())
-        entries_.erase(it);
-}
-
-void TextureList::DeleteAll(int dropReference)
-{
-    const std::vector<TextureEntry*> copy = entries_;
-    for (TextureEntry* e : copy) {
-        if (dropReference == 1)
-            --e->referenceCount;
-        if (e->referenceCount < 1)
-            e->Destroy();
-    }
-}
-
-void TextureList::Init()
-{
-    entries_.clear();
-    owner = nullptr;
-}
-
-void TextureList::Destroy()
-{
-    std::vector<TextureEntry*>().swap(entries_);
-}
-
-namespace {
-TextureList* g_globalTextures = nullptr;
-}
-
-TextureList* GlobalTextureList() { return g_globalTextures; }
-void SetGlobalTextureList(TextureList* list) { g_globalTextures = list; }
-
-void TextureList::Sort()
-{
-    std::stable_sort(entries_.begin(), entries_.end(), [](TextureEntry* a, TextureEntry* b) {
-        return std::memcmp(a->name, b->name, sizeof a->name) < 0;
-    });
-}
-
-// Texture entries.
-
-TextureEntry::TextureEntry(TextureList* list) : owner(list)
-{
-    SetName("<UNINITIALIZED>");
-    mappingMode = 5;
-    if (owner)
-        owner->Append(this);
-}
-
-TextureEntry::~TextureEntry()
-{
-    if (owner)
-        owner->Remove(this);
-}
-
-void TextureEntry::Destroy()
-{
-    if (owner)
-        owner->Remove(this);
-    owner = nullptr;
-    if (image) {
-        ReleaseImage(image, loadedUsers);
-        image = nullptr;
-    }
-    delete this;
-}
-
-void TextureEntry::SetName(const char* text)
-{
-    std::memset(name, 0, sizeof name);
-    CopyText(name, text, sizeof name);
-}
-
-namespace {
-bool ImageRectsOf(const TextureEntry* e, IntRect rects[2]);
-bool ImageRectsChanged(const TextureEntry* e);
-} // namespace
-
-void TextureEntry::CountUser()
-{
-    // Users met while a table is read are counted once the entry is complete.
-    if (fileIndex != -1 && !counted)
-        return;
-    if (!image)
-        return;
-    if (image->pixelUse == 0) {
-        if (LoadPixels() != 0)
-            return;
-        // Users are mapped by the picture's rectangles, whole only once its pixels are in: they
-        // are taken now, and any user mapped before them is mapped again, so that neither the
-        // view nor the next save finds a user mapped by rectangles the picture does not have.
-        if (ImageRectsChanged(this))
-            ReloadUsers();
-    }
-    ++loadedUsers;
-    ++image->pixelUse;
-}
-
-void TextureEntry::UncountUser()
-{
-    if ((fileIndex != -1 && !counted) || !image || loadedUsers <= 0)
-        return;
-    if (image->pixelUse == 1)
-        UnloadPixels();
-    --loadedUsers;
-    --image->pixelUse;
-}
-
-int TextureEntry::LoadImage(const char* path, const void* lump)
-{
-    const int32_t type = TextureTypeForPath(path);
-    int32_t kind;
-    switch (type) {
-    case MakeTag("BMP"):
-    case MakeTag("DIB"):
-        kind = kImageBmp;
-        break;
-    case MakeTag("PNG"):
-        kind = kImagePngFile;
-        break;
-    case MakeTag("WAD"):
-        kind = kImageWad;
-        break;
-    case MakeTag("PIC"):
-        kind = 0;
-        break;
-    case MakeTag("MOV"):
-        kind = 2;
-        break;
-    case MakeTag("JPG"):
-        kind = 6;
-        break;
-    default:
-        return -1;
-    }
-    TextureImage* next = kind != kImageWad ? TextureIO::FindImageByFile(path) : nullptr;
-    if (next == image && next)
-        return 0;
-    if (next) {
-        ++next->shareCount;
-    } else {
-        next = TextureIO::NewImage(kind);
-        if (!next)
-            return -4;
-        const int32_t lumpSize = lump ? 80 : 0;
-        if (int r = next->Load(path, lump, lumpSize); r != 0) {
-            delete next;
-            return r;
-        }
-    }
-    const int32_t counted = loadedUsers;
-    ReleaseImage(image, counted);
-    image = next;
-    if (counted > 0) {
-        if (image->pixelUse == 0 && image->LoadPixels() != 0) {
-            loadedUsers = 0;
-            return 0;
-        }
-        image->pixelUse += counted;
-    }
-    return 0;
-}
-
-int TextureEntry::LoadPixels() { return image ? image->LoadPixels() : -1; }
-
-void TextureEntry::UnloadPixels()
-{
-    if (image && image->source)
-        image->source->ReleaseFrames(1);
-}
-
-K_Offscreen* TextureEntry::GetFrame(int n) const
-{
-    return image && image->source ? image->source->GetFrame(n) : nullptr;
-}
-
-K_Offscreen* TextureEntry::GetThumbnail() const { return image ? image->thumbnail : nullptr; }
-
-int32_t TextureEntry::GetFrameCount() const
-{
-    return image && image->source ? image->source->GetFrameCount() : 0;
-}
-
-int TextureEntry::ReloadAll()
-{
-    counted = true;
-    const size_t users = objectUsers_.size() + surfaceUsers_.size() + featureUsers_.size();
-    for (size_t i = 0; i < users; ++i) {
-        if (!image)
-            return -1;
-        if (image->pixelUse == 0)
-            if (int r = LoadPixels(); r != 0)
-                return r;
-        ++loadedUsers;
-        ++image->pixelUse;
-    }
-    return 0;
-}
-
-void TextureEntry::ReplaceWith(TextureEntry* other)
-{
-    ReleaseEach(
-        objectUsers_,
-        [&](ModelObject* o) {
-            for (int side : {0, 2})
-                if (o->GetTexture(side) == this)
-                    o->SetTexture(other, side);
-        },
-        [&](ModelObject* o) { RemoveObjectUser(o); });
-    ReleaseEach(
-        surfaceUsers_,
-        [&](Surface* s) {
-            for (int side : {0, 2})
-                if (s->GetOwnTexture(side) == this)
-                    s->SetTexture(other, side);
-        },
-        [&](Surface* s) { RemoveSurfaceUser(s); });
-    ReleaseEach(
-        featureUsers_,
-        [&](SurfaceFeature* f) {
-            if (f->GetTexture() == this)
-                f->SetTexture(other);
-        },
-        [&](SurfaceFeature* f) { RemoveFeatureUser(f); });
-}
-
-void TextureEntry::DetachUsers() { ReplaceWith(nullptr); }
-
-namespace {
-
-// The whole picture and the frame that is drawn, from the entry's image; false without one.
-bool ImageRectsOf(const TextureEntry* e, IntRect rects[2])
-{
-    if (!e->image || !e->image->source)
-        return false;
-    const RECT r = e->image->source->GetFrameRect(0);
-    rects[0] = IntRect{r.left, r.top, r.right, r.bottom};
-    K_Offscreen* frame = e->image->source->GetFrame(0);
-    rects[1] = frame ? IntRect{0, 0, frame->GetWidth(), frame->GetHeight()} : rects[0];
-    return true;
-}
-
-// Whether the entry's picture now has other rectangles than those its users were mapped by (its
-// pixels loaded for a first user, or to be embedded by a save).
-bool ImageRectsChanged(const TextureEntry* e)
-{
-    IntRect rects[2];
-    return ImageRectsOf(e, rects)
-        && !(rects[0] == e->imageRects[0] && rects[1] == e->imageRects[1]);
-}
-
-} // namespace
-
-void TextureEntry::ReloadUsers(bool surfacesPlaced)
-{
-    ImageRectsOf(this, imageRects);
-    const std::vector<ModelObject*> objects = objectUsers_;
-    for (ModelObject* o : objects)
-        o->ReprojectObjectTextures(surfacesPlaced);
-    const std::vector<Surface*> surfaces = surfaceUsers_;
-    for (Surface* s : surfaces)
-        s->ReprojectTextures();
-    const std::vector<SurfaceFeature*> features = featureUsers_;
-    for (SurfaceFeature* f : features)
-        f->ReprojectTexture();
-}
-
-void TextureEntry::CopyPropertiesFrom(const TextureEntry& o)
-{
-    std::copy(o.flags, o.flags + 3, flags);
-    std::copy(o.values, o.values + 3, values);
-    std::copy(o.options, o.options + 4, options);
-    optionE = o.optionE;
-    repeatX = o.repeatX;
-    repeatY = o.repeatY;
-    tileWidth = o.tileWidth;
-    tileHeight = o.tileHeight;
-    tileWidthUnit = o.tileWidthUnit;
-    tileHeightUnit = o.tileHeightUnit;
-    tileX = o.tileX;
-    tileY = o.tileY;
-    mappingMode = o.mappingMode;
-}
-
-// Image sources.
-
-ImageSource::ImageSource(int32_t kind) : kind_(kind) {}
-
-ImageSource::~ImageSource() { ReleaseFrames(0); }
-
-const char* ImageSource::GetTypeText() const
-{
-    switch (kind_) {
-    case kImageMemory:
-        return "Embed";
-    case kImageBmp:
-        return "BMP";
-    case kImagePngFile:
-        return "PNG";
-    case kImageWad:
-        return "WAD2";
-    default:
-        return "";
-    }
-}
-
-int ImageSource::SetPath(const char* path)
-{
-    if (!IsFileBased() || !path)
-        return -1;
-    path_ = path;
-    return 0;
-}
-
-void ImageSource::SetLump(const void* lump, int32_t size)
-{
-    if (lump && size > 0)
-        lump_.assign(static_cast<const uint8_t*>(lump), static_cast<const uint8_t*>(lump) + size);
-}
-
-int ImageSource::LoadPicture(K_Offscreen** picture)
-{
-    *picture = nullptr;
-    if (frames_[0]) {
-        *picture = frames_[0];
-        return 0;
-    }
-    if (!IsFileBased())
-        return 0;
-    if (!TexturePictureReaderHook || path_.empty())
-        return -1;
-    return TexturePictureReaderHook(
-        kind_, path_.c_str(), lump_.empty() ? nullptr : lump_.data(), int32_t(lump_.size()), picture);
-}
-
-void ImageSource::ReleaseFrames(int first)
-{
-    for (int i = std::max(first, 0); i < 10; ++i)
-        if (frames_[i]) {
-            frames_[i]->Dispose();
-            frames_[i] = nullptr;
-        }
-    if (first <= 1)
-        frameCount_ = 1;
-}
-
-void ImageSource::LockPixels()
-{
-    for (K_Offscreen* frame : frames_)
-        if (frame)
-            frame->LockPixels();
-}
-
-void ImageSource::UnlockPixels()
-{
-    for (K_Offscreen* frame : frames_)
-        if (frame)
-            frame->UnlockPixels();
-}
-
-int ImageSource::MakeThumbnailFrom(K_Offscreen* picture, K_Offscreen* thumbnail, RECT* rect)
-{
-    if (!picture || !thumbnail)
-        return -1;
-    const int w = picture->GetWidth(), h = picture->GetHeight();
-    if (w <= 0 || h <= 0)
-        return -1;
-    RECT r;
-    if (w > h) {
-        const double scaled = double(h) * 32.0 / double(w);
-        r = RECT{0, int((32.0 - scaled) / 2), 32, int(32.0 - (32.0 - scaled) / 2)};
-    } else {
-        const double scaled = double(w) * 32.0 / double(h);
-        r = RECT{int((32.0 - scaled) / 2), 0, int(32.0 - (32.0 - scaled) / 2), 32};
-    }
-    if (rect)
-        *rect = r;
-    std::snprintf(sizeText_, sizeof sizeText_, "%dh x %dv", w, h);
-    RECT source;
-    picture->GetBounds(&source);
-    picture->CopyBits(thumbnail, &source, &r);
-    return 0;
-}
-
-int ImageSource::MakeThumbnail(K_Offscreen* thumbnail, RECT* rect)
-{
-    K_Offscreen* picture = nullptr;
-    int r = LoadPicture(&picture);
-    if (r != 0 || !picture)
-        return r;
-    r = MakeThumbnailFrom(picture, thumbnail, rect);
-    ReleaseFrames(1);
-    if (picture != frames_[0])
-        picture->Dispose();
-    return r;
-}
-
-int ImageSource::SetPixelsFrom(K_Offscreen* picture)
-{
-    if (kind_ != kImageMemory || frames_[0])
-        return 0;
-    if (!picture)
-        return -1;
-    const int w = picture->GetWidth(), h = picture->GetHeight();
-    K_Offscreen* scaled = NewWhiteOffscreen(PowerAtLeast(w), PowerAtLeast(h), DepthOf(picture));
-    if (!scaled)
-        return -108;
-    RECT from, to;
-    picture->GetBounds(&from);
-    scaled->GetBounds(&to);
-    picture->CopyBits(scaled, &from, &to);
-    MemoryOffscreen* frame = NewMemoryOffscreen(&to, GetScreenDepth() < 16 ? 8 : 16, nullptr, 0);
-    int r = frame ? frame->CopyFrom(scaled) : -108;
-    scaled->Dispose();
-    if (r != 0) {
-        if (frame)
-            frame->Dispose();
-        return r;
-    }
-    frames_[0] = frame;
-    frameRects_[0] = from;
-    frameCount_ = 1;
-    std::snprintf(sizeText_, sizeof sizeText_, "%dh x %dv", w, h);
-    return 0;
-}
-
-int ImageSource::BuildFrames(int levels, K_Offscreen* picture)
-{
-    if (!picture)
-        return -1;
-    SetCursorKind(128);
-    const int depth = GetScreenDepth();
-    if (picture != frames_[0]) {
-        ReleaseFrames(0);
-        const int p = PowerAtMost(picture->GetWidth()), q = PowerAtMost(picture->GetHeight());
-        K_Offscreen* scaled = NewWhiteOffscreen(p, q, depth);
-        RECT from, to = {0, 0, p, q};
-        picture->GetBounds(&from);
-        MemoryOffscreen* frame = nullptr;
-        int r = scaled ? 0 : -1;
-        if (r == 0) {
-            picture->CopyBits(scaled, &from, &to);
-            frame = NewMemoryOffscreen(&to, depth, nullptr, 0);
-            r = frame ? frame->CopyFrom(scaled) : -1;
-            scaled->Dispose();
-        }
-        picture->Dispose();
-        if (r != 0) {
-            if (frame)
-                frame->Dispose();
-            return -1;
-        }
-        frames_[0] = frame;
-        frameRects_[0] = from;
-    } else
-        ReleaseFrames(1);
-    int count = 1;
-    int w = frames_[0]->GetWidth(), h = frames_[0]->GetHeight();
-    if (levels != 1)
-        while (w > 1 && h > 1) {
-            w /= 2;
-            h /= 2;
-            ++count;
-        }
-    count = std::min({count, std::max(levels, 1), 10});
-    frameCount_ = 1;
-    RgbBuffer above;
-    if (count > 1 && above.FromPort(frames_[0]) != 0)
-        return -108;
-    for (int level = 1; level < count; ++level) {
-        RgbBuffer next;
-        if (next.HalveFrom(above.pixels, &above.rect, above.width, above.height) != 0
-            || next.width <= 0 || next.height <= 0)
-            return -108;
-        const RECT r = {0, 0, next.width, next.height};
-        MemoryOffscreen* frame = NewMemoryOffscreen(&r, depth, nullptr, 0);
-        if (!frame)
-            return -108;
-        frame->BeginDraw();
-        const uint8_t* px = next.pixels;
-        for (int y = 0; y < next.height; ++y)
-            for (int x = 0; x < next.width; ++x, px += 4)
-                frame->SetPixel(x, y,
-                    RGB16{uint16_t(px[2] * 257), uint16_t(px[1] * 257), uint16_t(px[0] * 257)});
-        frame->EndDraw();
-        frames_[level] = frame;
-        const RECT& base = frameRects_[0];
-        frameRects_[level] = RECT{base.left, base.top, (base.right + base.left) >> level,
-            (base.bottom + base.top) >> level};
-        frameCount_ = level + 1;
-        std::swap(above.pixels, next.pixels);
-        std::swap(above.rect, next.rect);
-        std::swap(above.width, next.width);
-        std::swap(above.height, next.height);
-        std::swap(above.count, next.count);
-    }
-    return 0;
-}
-
-K_Offscreen* ImageSource::GetFrame(int n) const
-{
-    return n >= 0 && n < frameCount_ && n < 10 ? frames_[n] : nullptr;
-}
-
-RECT ImageSource::GetFrameRect(int n) const
-{
-    return n >= 0 && n < 10 ? frameRects_[n] : RECT{0, 0, 0, 0};
-}
-
-int ImageSource::WriteReference(ChunkStream* stream)
-{
-    if (!IsFileBased() || path_.empty())
-        return 0;
-    File file(kFileNamed, 0, 0, nullptr, nullptr);
-    file.InitFromPath(path_.c_str());
-    if (stream->GetKind() == 2)
-        file.SetBaseFile(static_cast<File*>(stream));
-    int r = stream->BeginChunk(kTagReference);
-    if (r == 0) {
-        r = file.TransferReference(stream);
-        stream->EndChunk();
-    }
-    file.SetBaseFile(nullptr);
-    return r;
-}
-
-int ImageSource::WritePixels(ChunkStream* stream)
-{
-    K_Offscreen* picture = nullptr;
-    int r = LoadPicture(&picture);
-    if (r != 0)
-        return r;
-    if (!picture)
-        return -1;
-    r = stream->BeginChunk(kTagPixels);
-    if (r == 0) {
-        r = picture->StreamImage(
-            stream, nullptr, stream->GetCompression() ? kImagePng : kImagePlain);
-        stream->EndChunk();
-    }
-    if (picture != frames_[0])
-        picture->Dispose();
-    return r;
-}
-
-// Texture images.
-
-TextureImage::TextureImage(int32_t k) : kind(k)
-{
-    thumbnail = NewWhiteOffscreen(32, 32, 8);
-    source = new ImageSource(k);
-}
-
-TextureImage::~TextureImage()
-{
-    delete source;
-    TextureIO::RemoveImage(this);
-    if (thumbnail)
-        thumbnail->Dispose();
-}
-
-int TextureImage::Load(const char* path, const void* lump, int32_t lumpSize)
-{
-    if (!source || !source->IsFileBased())
-        return -1;
-    if (lump)
-        source->SetLump(lump, lumpSize);
-    if (int r = source->SetPath(path); r != 0)
-        return r;
-    K_Offscreen* picture = nullptr;
-    int r = source->LoadPicture(&picture);
-    if (r != 0)
-        return r;
-    if (!picture)
-        return -1;
-    r = source->MakeThumbnailFrom(picture, thumbnail, &thumbnailRect);
-    picture->Dispose();
-    return r;
-}
-
-int TextureImage::LoadPixels()
-{
-    if (!source)
-        return -1;
-    K_Offscreen* picture = nullptr;
-    int r = source->LoadPicture(&picture);
-    if (r != 0)
-        return r;
-    return picture ? source->BuildFrames(10, picture) : -1;
-}
-
-int TextureImage::MakeThumbnailFrom(K_Offscreen* picture)
-{
-    if (!thumbnail || !picture)
-        return -1;
-    return source->MakeThumbnailFrom(picture, thumbnail, &thumbnailRect);
-}
-
-// The transfer context.
-
-namespace TextureIO {
 
 void Init()
 {
@@ -889,7 +217,7 @@ TextureList* BoundList() { return Io().list; }
 int32_t IndexForEntry(TextureEntry* entry)
 {
     if (!entry)
-        return -2;
+        return kNoTextureIndex;
     if (entry->fileIndex == -1)
         entry->fileIndex = Io().nextIndex++;
     return entry->fileIndex;
@@ -1007,29 +335,24 @@ int WriteTable(ChunkStream* s)
     return r;
 }
 
-// Gives the entry the pixels of a 'TXPD' chunk; -108 when no offscreen can be made, 1 when the
-// record cannot be read.
+// Gives the entry the pixels of a 'TXPD' chunk; kResultNoMemory when no offscreen can be made, 1
+// when the record cannot be read.
 int ReadPixels(ChunkStream* s, TextureEntry* e)
 {
-    auto* picture = new K_Offscreen;
+    const OwnedOffscreen<> picture(new K_Offscreen);
     const RECT one = {0, 0, 1, 1};
-    if (picture->Init(&one, -1, nullptr, 0, 0) != 0) {
-        picture->Dispose();
-        return -108;
-    }
+    if (picture->Init(&one, -1, nullptr, 0, 0) != 0)
+        return kResultNoMemory;
     if (picture->StreamImage(s, nullptr, 0) != 0 || picture->GetWidth() <= 0
-        || picture->GetHeight() <= 0) {
-        picture->Dispose();
+        || picture->GetHeight() <= 0)
         return 1;
-    }
     TextureImage* image = NewImage(kImageMemory);
-    int r = image->source->SetPixelsFrom(picture);
+    int r = image->source->SetPixelsFrom(picture.get());
     if (r == 0)
-        r = image->MakeThumbnailFrom(picture);
-    picture->Dispose();
+        r = image->MakeThumbnailFrom(picture.get());
     if (r != 0) {
         delete image;
-        return r == -108 ? -108 : 1;
+        return r == kResultNoMemory ? kResultNoMemory : 1;
     }
     ReleaseImage(e->image, e->loadedUsers);
     e->loadedUsers = 0;
@@ -1052,7 +375,7 @@ std::string StoredReferencePath(ChunkStream* s, int32_t at)
         uint8_t name[kPathCapacity] = {};
         int16_t n = 0;
         DynArray* folders = DynArray::Create(0, kPathCapacity, 4);
-        int r = folders ? s->TransferValue(name, kValuePString) : -4;
+        int r = folders ? s->TransferValue(name, kValuePString) : kResultFailed;
         if (r == 0)
             r = s->TransferValue(&n, kValueInt16);
         for (int16_t i = 0; r == 0 && i < n && i < 64; ++i) {
@@ -1488,7 +811,7 @@ int ImportWadTextures(TextureList* list, const char* wadPath, int32_t type, Text
             + std::string(wadPath);
         AlertBox(text.c_str());
         gAlertShown = true;
-        return -43;
+        return kResultNotFound;
     }
     std::vector<WadLumpChoice> lumps;
     if (type == MakeTag("WAD")) {
@@ -1597,58 +920,4 @@ int AddTextureFiles(TextureList* list, const std::vector<const char*>& paths)
     if (r != 0 && !gAlertShown && r != kNotWad2File)
         AlertBox("Couldn't load all the textures.  Memory may be low.");
     return r;
-}
-
-bool TextureEntry::IsUsedIn(const void* document) const
-{
-    if (!document)
-        return referenceCount > 0;
-    auto inDocument
-        = [document](const ModelObject* o) { return o && o->world && o->world->owner == document; };
-    for (const ModelObject* o : objectUsers_)
-        if (inDocument(o))
-            return true;
-    for (const Surface* s : surfaceUsers_)
-        if (inDocument(s->GetOwner()))
-            return true;
-    for (const SurfaceFeature* f : featureUsers_)
-        if (f->owner && inDocument(f->owner->GetOwner()))
-            return true;
-    return false;
-}
-
-int TextureEntry::ReplaceFromFile(const char* path) { return ReplaceFromFileInfo(path, nullptr); }
-
-int TextureEntry::ReplaceFromFileInfo(const char* path, const void* lump)
-{
-    // The old image stays aside until the new one has its pixels.
-    TextureImage* old = image;
-    const int32_t counted = loadedUsers;
-    image = nullptr;
-    loadedUsers = 0;
-    int r = LoadImage(path, lump);
-    if (r == 0 && image->pixelUse == 0)
-        r = image->LoadPixels();
-    if (r != 0) {
-        ReleaseImage(image, 0);
-        image = old;
-        loadedUsers = counted;
-        return r;
-    }
-    image->pixelUse += counted;
-    loadedUsers = counted;
-    ReleaseImage(old, counted);
-    ReloadUsers();
-    return 0;
-}
-
-int TextureEntry::ReloadFromSource()
-{
-    const ImageSource* source = image != nullptr ? image->source : nullptr;
-    if (source == nullptr || !source->IsFileBased() || source->GetPath()[0] == 0)
-        return 0;
-    // Copies: the image they belong to may go with the replacement.
-    const std::string path = source->GetPath();
-    const std::vector<uint8_t> lump = source->GetLump();
-    return ReplaceFromFileInfo(path.c_str(), lump.empty() ? nullptr : lump.data());
 }

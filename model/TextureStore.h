@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/OwnedOffscreen.h"
 #include "win32/windows.h"
 
 class ChunkStream;
@@ -67,9 +68,14 @@ public:
     {
         return kind_ == kImageBmp || kind_ == kImagePngFile || kind_ == kImageWad;
     }
-    // The picture read from the source (frame 0 when held); the caller disposes of a picture
-    // that is not frame 0.
+    // The picture read from the source (frame 0 when held); the caller owns a picture that is
+    // not frame 0 (TakeRead).
     int LoadPicture(K_Offscreen** picture);
+    // What the caller of LoadPicture owns: the picture, or nothing when it is frame 0.
+    OwnedOffscreen<> TakeRead(K_Offscreen* picture) const
+    {
+        return OwnedOffscreen<>(picture != frames_[0].get() ? picture : nullptr);
+    }
     void ReleaseFrames(int first);
     // Every frame held locked (nesting) while a picture is made from it, then unlocked.
     void LockPixels();
@@ -97,7 +103,7 @@ public:
 
 private:
     int32_t kind_;
-    K_Offscreen* frames_[10] = {};
+    OwnedOffscreen<> frames_[10];
     RECT frameRects_[10] = {};
     int32_t frameCount_ = 1;
     char sizeText_[64] = {};
@@ -117,7 +123,7 @@ public:
 
     int32_t kind;
     ImageSource* source = nullptr;
-    K_Offscreen* thumbnail = nullptr;
+    OwnedOffscreen<> thumbnail;
     RECT thumbnailRect = {0, 0, 32, 32};
     int32_t shareCount = 1;
     int32_t pixelUse = 0;
@@ -135,6 +141,9 @@ void Init();
 void Destroy();
 TextureImage* NewImage(int32_t kind);
 void RemoveImage(TextureImage* image);
+// An entry lets go of its image, with the users of it that had its pixels loaded: the image
+// drops their pixels when none is left, and goes when no entry shares it.
+void ReleaseImage(TextureImage* image, int32_t counted);
 TextureImage* FindImageByFile(const char* path);
 int32_t ImageCount();
 
@@ -167,6 +176,10 @@ int32_t LockDepth();
 void SetReferenceBase(File* base);
 
 } // namespace TextureIO
+
+// Whether the entry's picture now has other rectangles than those its users were mapped by (its
+// pixels loaded for a first user, or to be embedded by a save).
+bool ImageRectsChanged(const TextureEntry* entry);
 
 // Told of each texture of a document's list at the end of a document's table transfer (the
 // document's Textures windoid lists it).

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "model/DocumentEvents.h"
 #include "model/ModelObject.h"
 
 ModelObject* World::NewObject() { return new (std::nothrow) ModelObject(); }
@@ -12,7 +13,7 @@ int World::Attach(void* newOwner)
     changeStamp = 1;
     root = NewObject();
     if (root == nullptr)
-        return -4;
+        return kResultFailed;
     root->Init(this);
     root->MakeRoot();
     // A new world starts at 1 whatever making its root counted.

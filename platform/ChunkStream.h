@@ -40,6 +40,12 @@ constexpr int kStreamBadChunk = -3;
 // cursor routine at start-up. Null means no cursor.
 extern void (*StreamBusyHook)(int kind);
 
+// Which way a stream transfers: the mode it is made with and set to, and what IsWriting answers.
+enum : int32_t {
+    kStreamReading = 0,
+    kStreamWriting = 1,
+};
+
 class ChunkStream : public Persistent {
 public:
     explicit ChunkStream(int32_t mode);

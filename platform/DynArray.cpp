@@ -148,7 +148,29 @@ int DynArray::GetItem(int32_t index, void* destination) const
 {
     if (index < 0 || index >= count_)
         return kArrayBadIndex;
-    std::memmove(destination, At(index), size_t(elementSize_));
+    // The sizes most lists hold (indexes, points, vertices) are copied inline: through the
+    // library's copy of any length, a vertex read cost several times the read.
+    const uint8_t* from = At(index);
+    switch (elementSize_) {
+    case 2:
+        std::memmove(destination, from, 2);
+        break;
+    case 4:
+        std::memmove(destination, from, 4);
+        break;
+    case 8:
+        std::memmove(destination, from, 8);
+        break;
+    case 12:
+        std::memmove(destination, from, 12);
+        break;
+    case 16:
+        std::memmove(destination, from, 16);
+        break;
+    default:
+        std::memmove(destination, from, size_t(elementSize_));
+        break;
+    }
     return 0;
 }
 

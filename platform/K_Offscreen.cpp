@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/DynArray.h"
+#include "platform/OwnedOffscreen.h"
 #include "platform/Picture.h"
 #include "platform/PortCache.h"
 #include "platform/PortDrawing.h"
@@ -46,6 +47,8 @@ K_Offscreen::~K_Offscreen()
 }
 
 void K_Offscreen::Dispose() { delete this; }
+
+void OffscreenDisposer::operator()(K_Offscreen* offscreen) const { offscreen->Dispose(); }
 
 void K_Offscreen::FreeRowTable()
 {

@@ -13,7 +13,7 @@ std::vector<IntPoint> g_outline;
 const SoftClipRoutines* g_softClip = nullptr;
 Fixed g_minimumSize = 0;
 
-int RoundFixed(Fixed a) { return (a >> 16) + ((a >> 15) & 1); }
+int RoundPolygonFixed(Fixed a) { return (a >> 16) + ((a >> 15) & 1); }
 
 int32_t Interpolate(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t y)
 {
@@ -52,8 +52,8 @@ bool EnclosesArea(const std::vector<FixedPoint2>& p)
     int64_t sum = 0;
     for (size_t i = 0; i < p.size(); ++i) {
         const FixedPoint2& prev = p[i == 0 ? p.size() - 1 : i - 1];
-        sum += int64_t(RoundFixed(prev.x) - RoundFixed(p[i].x))
-            * (RoundFixed(prev.y) + RoundFixed(p[i].y));
+        sum += int64_t(RoundPolygonFixed(prev.x) - RoundPolygonFixed(p[i].x))
+            * (RoundPolygonFixed(prev.y) + RoundPolygonFixed(p[i].y));
     }
     return sum > 0;
 }
@@ -446,7 +446,7 @@ Polygon2D* Polygon2D::Intersect(Polygon2D* other)
         // A software polygon cut by this GDI one: its outline rounded to whole pixels.
         std::vector<IntPoint> points;
         for (const FixedPoint2& p : other->outline_)
-            points.push_back({RoundFixed(p.x), RoundFixed(p.y)});
+            points.push_back({RoundPolygonFixed(p.x), RoundPolygonFixed(p.y)});
         const int otherEmpty = other->empty_;
         other->Destroy();
         points = Vertices(points);

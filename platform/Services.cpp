@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/ChunkStream.h"
+#include "platform/ResStrings.h"
 #include "win32/windows.h"
 
 void (*AlertBoxHook)(const char* text) = nullptr;
@@ -42,6 +43,20 @@ int LoadResString(int id, char* buffer, int size)
         std::snprintf(text, sizeof text, "Error %lu", (unsigned long)code);
     AlertBox(text);
     return 0;
+}
+
+std::string ResString(int id)
+{
+    char text[260] = {};
+    return LoadResString(id, text, int(sizeof text)) > 0 ? std::string(text) : std::string();
+}
+
+std::string ResPath(int id)
+{
+    char text[260] = {};
+    if (LoadResString(id, text, int(sizeof text)) <= 0)
+        return std::string();
+    return ReplaceChar(text, '\\', '/', int(sizeof text));
 }
 
 namespace {

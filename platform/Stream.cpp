@@ -6,7 +6,7 @@
 
 namespace {
 
-int TransferInt16(ChunkStream* s, int16_t* v) { return s->TransferValue(v, kValueInt16); }
+int TransferStreamInt16(ChunkStream* s, int16_t* v) { return s->TransferValue(v, kValueInt16); }
 
 // Stored as its high half, then its low half: the bytes of the big-endian int32.
 int TransferFixed(ChunkStream* s, int32_t* v)
@@ -14,18 +14,18 @@ int TransferFixed(ChunkStream* s, int32_t* v)
     if (s->IsWriting() == 1) {
         int16_t high = int16_t(uint32_t(*v) >> 16);
         int16_t low = int16_t(uint32_t(*v) & 0xFFFF);
-        int r = TransferInt16(s, &high);
+        int r = TransferStreamInt16(s, &high);
         if (r == 0)
-            r = TransferInt16(s, &low);
+            r = TransferStreamInt16(s, &low);
         return r;
     }
     int16_t high = 0;
-    int r = TransferInt16(s, &high);
+    int r = TransferStreamInt16(s, &high);
     if (r != 0)
         return r;
     *v = int32_t((uint32_t(uint16_t(high)) << 16) | (uint32_t(*v) & 0xFFFF));
     int16_t low = 0;
-    r = TransferInt16(s, &low);
+    r = TransferStreamInt16(s, &low);
     if (r != 0)
         return r;
     *v = int32_t((uint32_t(*v) & 0xFFFF0000u) | uint16_t(low));
@@ -36,7 +36,7 @@ int TransferFixed(ChunkStream* s, int32_t* v)
 int TransferLow16(ChunkStream* s, int32_t* v)
 {
     int16_t low = int16_t(uint32_t(*v) & 0xFFFF);
-    int r = TransferInt16(s, &low);
+    int r = TransferStreamInt16(s, &low);
     if (r == 0 && s->IsWriting() != 1)
         *v = int32_t((uint32_t(*v) & 0xFFFF0000u) | uint16_t(low));
     return r;
@@ -139,7 +139,7 @@ int Stream::TransferByCode(ChunkStream* s, void* record, int kind)
         return TransferEach<int32_t>(s, record, 4, TransferLow16);
     case kRecordInt16x3:
     case kRecordColour:
-        return TransferEach<int16_t>(s, record, 3, TransferInt16);
+        return TransferEach<int16_t>(s, record, 3, TransferStreamInt16);
     case kRecordFixedPoint2:
         return TransferEach<int32_t>(s, record, 2, TransferFixed);
     case kRecordFixedPoint3:

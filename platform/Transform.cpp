@@ -168,6 +168,59 @@ FixedPoint3 Transform::ApplyInverse(const FixedPoint3& p) const
     return {x, y, z};
 }
 
+namespace {
+
+// FixMulInline's product and the wrapping sum and difference, with no status written: the
+// magnitudes' product rounded half up at 2^-16, cut to 32 bits, then signed.
+inline Fixed QuietMul(Fixed a, Fixed b)
+{
+    const uint64_t ma = a < 0 ? 0u - static_cast<uint32_t>(a) : static_cast<uint32_t>(a);
+    const uint64_t mb = b < 0 ? 0u - static_cast<uint32_t>(b) : static_cast<uint32_t>(b);
+    const auto r = static_cast<uint32_t>((ma * mb + 0x8000) >> 16);
+    return static_cast<Fixed>((a < 0) != (b < 0) ? 0u - r : r);
+}
+inline Fixed QuietAdd(Fixed a, Fixed b)
+{
+    return static_cast<Fixed>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+inline Fixed QuietSub(Fixed a, Fixed b)
+{
+    return static_cast<Fixed>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+inline void QuietTurnBack(Fixed& d, Fixed& e, Fixed s, Fixed c)
+{
+    const Fixed nd = QuietAdd(QuietMul(d, c), QuietMul(e, s));
+    const Fixed ne = QuietSub(QuietMul(e, c), QuietMul(d, s));
+    d = nd;
+    e = ne;
+}
+
+} // namespace
+
+FixedPoint3 Transform::ApplyInverseQuiet(const FixedPoint3& p) const
+{
+    if (FixMulHook != &FixMul)
+        return ApplyInverse(p);
+    Fixed x = QuietSub(p.x, translation.x), y = QuietSub(p.y, translation.y),
+          z = QuietSub(p.z, translation.z);
+    if (rotation.x != 0)
+        QuietTurnBack(z, x, sine.x, cosine.x);
+    if (rotation.y != 0)
+        QuietTurnBack(y, z, sine.y, cosine.y);
+    if (rotation.z != 0)
+        QuietTurnBack(x, y, sine.z, cosine.z);
+    if (!ShearIsZero()) {
+        y = QuietSub(y, QuietMul(z, shear.z));
+        x = QuietSub(x, QuietAdd(QuietMul(y, shear.x), QuietMul(z, shear.y)));
+    }
+    if (!ScaleIsOne()) {
+        x = QuietMul(x, reciprocal.x);
+        y = QuietMul(y, reciprocal.y);
+        z = QuietMul(z, reciprocal.z);
+    }
+    return {x, y, z};
+}
+
 void Transform::Translate(const FixedPoint3& d)
 {
     translation

@@ -21,6 +21,13 @@ public:
     void SetTranslation(const FixedPoint3& t) { translation = t; }
     void SetRotation(const FixedPoint3& r); // r1 about y, r2 about x, r3 about z (radians)
     void SetShear(const FixedPoint3& h) { shear = h; }
+    // SetRotation(r) for a caller that keeps the sines and cosines SetRotation gave for r.
+    void SetRotationCached(const FixedPoint3& r, const FixedPoint3& s, const FixedPoint3& c)
+    {
+        rotation = r;
+        sine = s;
+        cosine = c;
+    }
     void SetScale(const FixedPoint3& s);
     FixedPoint3 GetTranslation() const { return translation; }
     FixedPoint3 GetRotation() const { return rotation; }
@@ -46,6 +53,10 @@ public:
 
     FixedPoint3 Apply(const FixedPoint3& p) const;
     FixedPoint3 ApplyInverse(const FixedPoint3& p) const;
+    // The point ApplyInverse gives, for callers mapping many points in a row: while the multiply
+    // is the system's own it leaves FixStatus and FixHighWord alone and calls nothing; with
+    // another multiply installed it is ApplyInverse.
+    FixedPoint3 ApplyInverseQuiet(const FixedPoint3& p) const;
 
     void Translate(const FixedPoint3& d);
     void Untranslate(const FixedPoint3& d);

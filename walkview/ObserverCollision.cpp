@@ -21,7 +21,7 @@ namespace {
 
 constexpr uint16_t kSeeThrough = 4096; // opacities below this let the observer pass
 
-int16_t Clamp16(int32_t v) { return int16_t(v < -32768 ? -32768 : (v > 32767 ? 32767 : v)); }
+int16_t ClampCoord16(int32_t v) { return int16_t(v < -32768 ? -32768 : (v > 32767 ? 32767 : v)); }
 
 bool GetPoint(const SurfaceRender* polygon, int i, double out[3])
 {
@@ -203,7 +203,7 @@ int Observer::SegmentHitsSurface(const SurfaceRender* polygon, const Segment& s,
     // Where the path meets this surface's own plane (a joined plane's distance may be none).
     int16_t p[3];
     for (int k = 0; k < 3; k++)
-        p[k] = Clamp16(int32_t(std::trunc(s.origin[k]) + s.direction[k] * *t));
+        p[k] = ClampCoord16(int32_t(std::trunc(s.origin[k]) + s.direction[k] * *t));
     if (PointInOpenings(polygon, p) == 2)
         return 0;
     for (int stack = 0; stack < 2; stack++)
@@ -276,7 +276,7 @@ void Observer::MoveWithCollision(int forward, int side, int up, int dHeading, in
     collision = nullptr;
     const int16_t old[3] = {x, y, z};
     RenderNode* oldSpace = space;
-    int16_t cur[3] = {Clamp16(x + dx), Clamp16(y + dy), Clamp16(z + up)};
+    int16_t cur[3] = {ClampCoord16(x + dx), ClampCoord16(y + dy), ClampCoord16(z + up)};
     x = cur[0];
     y = cur[1];
     z = cur[2];

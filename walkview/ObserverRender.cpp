@@ -22,7 +22,7 @@
 
 namespace {
 
-int64_t Shl(int64_t v, int s) { return v * (int64_t(1) << s); }
+int64_t ShiftLeft(int64_t v, int s) { return v * (int64_t(1) << s); }
 
 // The coordinates a side of the face carries: the surface's own list when it has its own
 // texture there, else the record's.
@@ -52,13 +52,13 @@ int64_t Observer::PlaneValue(const CameraPoint& p, int pass) const
 {
     switch (pass) {
     case 0:
-        return Shl(p.y, sideShiftA) + Shl(-int64_t(p.x), sideShiftB);
+        return ShiftLeft(p.y, sideShiftA) + ShiftLeft(-int64_t(p.x), sideShiftB);
     case 1:
-        return Shl(p.y, vertShiftA) + Shl(-int64_t(p.z), vertShiftB);
+        return ShiftLeft(p.y, vertShiftA) + ShiftLeft(-int64_t(p.z), vertShiftB);
     case 2:
-        return Shl(p.y, sideShiftA) + Shl(p.x, sideShiftB);
+        return ShiftLeft(p.y, sideShiftA) + ShiftLeft(p.x, sideShiftB);
     default:
-        return Shl(p.y, vertShiftA) + Shl(p.z, vertShiftB);
+        return ShiftLeft(p.y, vertShiftA) + ShiftLeft(p.z, vertShiftB);
     }
 }
 

@@ -62,7 +62,7 @@ struct EdgeForm {
 
 int Classify(Fixed d) { return d < 0 ? 1 : d == 0 ? 0 : -1; }
 
-Fixed Lerp(Fixed start, Fixed end, Fixed t)
+Fixed ClipLerp(Fixed start, Fixed end, Fixed t)
 {
     return start == end ? start : WrapAdd(start, FixMulHook(WrapSub(end, start), t));
 }
@@ -103,10 +103,10 @@ struct TexVertex {
 template <class V>
 void SetPosition(V& out, const V& s, const V& e, Fixed t, const EdgeForm& form)
 {
-    out.x = form.kind == EdgeForm::kVertical ? form.coord : Lerp(s.x, e.x, t);
-    out.y = form.kind == EdgeForm::kHorizontal ? form.coord : Lerp(s.y, e.y, t);
+    out.x = form.kind == EdgeForm::kVertical ? form.coord : ClipLerp(s.x, e.x, t);
+    out.y = form.kind == EdgeForm::kHorizontal ? form.coord : ClipLerp(s.y, e.y, t);
     if constexpr (!std::is_same_v<V, PlainXY>)
-        out.z = Lerp(s.z, e.z, t);
+        out.z = ClipLerp(s.z, e.z, t);
 }
 
 // The vertex where the polygon edge from P (edge value dP) to Q (dQ) meets the clip edge.
@@ -121,7 +121,7 @@ V Crossing(const V& p, Fixed dP, const V& q, Fixed dQ, const EdgeForm& form)
     V out = s;
     SetPosition(out, s, e, t, form);
     if constexpr (std::is_same_v<V, ValueVertex>)
-        out.value = Lerp(s.value, e.value, t);
+        out.value = ClipLerp(s.value, e.value, t);
     if constexpr (std::is_same_v<V, TexVertex>)
         out.tc = LerpTexturePerspective(
             {s.x, s.y, s.z}, s.tc, {e.x, e.y, e.z}, e.tc, t, {out.x, out.y, out.z});
@@ -572,7 +572,7 @@ TexCoord LerpTexturePerspective(const ClipVertex& s, const TexCoord& st, const C
     const TexCoord& et, Fixed t, const ClipVertex& x)
 {
     if (s.z == e.z)
-        return {Lerp(st.u, et.u, t), Lerp(st.v, et.v, t)};
+        return {ClipLerp(st.u, et.u, t), ClipLerp(st.v, et.v, t)};
     Fixed rS = FixDivHook(s.z, x.z), rE = FixDivHook(e.z, x.z);
     const int b1 = ShiftLength(static_cast<uint32_t>(rS >> 16));
     const int b2 = ShiftLength(std::max(Magnitude(st.u >> 16), Magnitude(st.v >> 16)));

@@ -33,15 +33,15 @@ void FreeRows(ShadeSlotRow*& rows)
     rows = nullptr;
 }
 
-uint8_t* Bytes(ShadeSlotRow* rows, int level, int slot)
+uint8_t* SlotData(ShadeSlotRow* rows, int level, int slot)
 {
     return static_cast<uint8_t*>(rows[level][slot]);
 }
 
 void StoreBoth(int level, int slot, int index, uint8_t v)
 {
-    Bytes(deviceRows, level, slot)[index] = v;
-    Bytes(environmentRows, level, slot)[index] = v;
+    SlotData(deviceRows, level, slot)[index] = v;
+    SlotData(environmentRows, level, slot)[index] = v;
 }
 
 template <typename T>
@@ -123,8 +123,8 @@ void ShadeTables::Remap(const uint8_t* deviceIndexOf, int entryCount)
         entryCount = 256;
     for (int level = 0; level < kShadeLevels; level++)
         for (int slot = 12; slot < 16; slot++) {
-            uint8_t* dev = Bytes(deviceRows, level, slot);
-            const uint8_t* env = Bytes(environmentRows, level, slot);
+            uint8_t* dev = SlotData(deviceRows, level, slot);
+            const uint8_t* env = SlotData(environmentRows, level, slot);
             if (dev == nullptr || env == nullptr)
                 continue;
             for (int i = 0; i < entryCount; i++)

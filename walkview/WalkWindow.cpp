@@ -418,6 +418,8 @@ void WalkView::MouseDown(int x, int y, int flags)
         ModelObject* top = pick.object->GetTopGroup();
         ModelObject* chosen = top && top->IsGroup() ? top : pick.object;
         Tell(6, 1019, chosen, (flags & kShiftBit) ? 0 : 1);
+        if (WalkObjectChosenHook)
+            WalkObjectChosenHook();
         // A right click also opens the object's properties in the design views.
         if (flags & kRightButtonBit)
             PostFrameCommand(MakeTag("OBJP"));
@@ -732,6 +734,7 @@ void WalkWindow::Init(void* ownerObject)
     view = static_cast<WalkView*>(CreatePaneByKind(kWalkPaneView));
     controls = static_cast<WalkControls*>(CreatePaneByKind(kWalkPaneControls));
     CreatePaneByKind(kWalkPanePathButtons);
+    CreatePaneByKind(kWalkPanePreview);
 }
 
 void WalkWindow::Destroy()
@@ -741,6 +744,13 @@ void WalkWindow::Destroy()
              static_cast<Pane*>(toolPalette), static_cast<Pane*>(colorBar)})
         if (p)
             p->Destroy();
+    // The windoid takes the preview with it; one never shown has not taken it yet.
+    if (ToolWindoidStands())
+        tools_->Destroy();
+    else if (!tools_ && preview)
+        preview->Destroy();
+    tools_ = nullptr;
+    preview = nullptr;
     colorBar = nullptr;
     view = nullptr;
     controls = nullptr;
@@ -767,6 +777,12 @@ Pane* WalkWindow::CreatePaneByKind(int32_t paneKind)
         controls = made;
         return made;
     }
+    case kWalkPanePreview: {
+        auto* cube = new TumblePreviewCanvas();
+        cube->SetTarget(this);
+        preview = cube;
+        return cube;
+    }
     case kWalkPaneColorBar: {
         auto* bar = new ColorBar();
         bar->SetPane(this);
@@ -789,12 +805,25 @@ Pane* WalkWindow::CreatePaneByKind(int32_t paneKind)
     }
 }
 
-void WalkWindow::Layout(RECT* rect, int, int32_t paneKind)
+void WalkWindow::Layout(RECT* rect, int flag, int32_t paneKind)
 {
     switch (paneKind) {
     case kWalkPaneColorBar:
         rect->bottom = rect->top + 15;
         break;
+    case kWalkPanePreview: {
+        // The cube stands at the foot of the tool palette's column when the palette shares its
+        // window, else at the foot of the windoid.
+        RECT column = *rect;
+        if (toolPalette && preview && toolPalette->GetWindow()
+            && toolPalette->GetWindow() == preview->GetWindow())
+            toolPalette->GetBounds(&column);
+        rect->left = column.left;
+        rect->right = column.right;
+        rect->bottom = column.bottom;
+        rect->top = column.bottom - (flag ? 50 : 83);
+        break;
+    }
     case kWalkPaneView:
         rect->bottom -= ThumbHeight();
         break;
@@ -837,6 +866,12 @@ void WalkWindow::SetState(int32_t value)
         for (Window* windoid : DesignWindoids())
             if (windoid && windoid->IsVisible())
                 windoid->Hide();
+        if (Window* windoid = ToolWindoid()) {
+            if (preview && !preview->IsAttached())
+                windoid->AddPane(preview);
+            if (!windoid->IsVisible())
+                windoid->Show();
+        }
         // The colour bar and the lighting command act on the document's object: its root.
         targetObject = document && document->world ? document->world->root : nullptr;
         Notify(nullptr, 7, kWalkClickEnded, 0);
@@ -879,6 +914,61 @@ std::vector<Window*> WalkWindow::DesignWindoids() const
     if (auto* tumble = dynamic_cast<TumblePane*>(document->FindChildWindow('O')))
         windoids.push_back(tumble->GetSlicesWindoid());
     return windoids;
+}
+
+Window* WalkWindow::ToolWindoid()
+{
+    if (tools_ || !window || !window->GetHWND())
+        return tools_;
+    FrameWindow* frame = GetCurrentFrame();
+    if (!frame)
+        return nullptr;
+    // Beside the walk window's top right corner, at its left when the screen has no room.
+    constexpr int kWidth = 100, kHeight = 83;
+    RECT w{};
+    GetWindowRect(window->GetHWND(), &w);
+    const int screen = GetSystemMetrics(SM_CXSCREEN);
+    const int left
+        = w.right + kWidth + 12 <= screen ? w.right + 6 : std::max<int>(0, w.left - kWidth - 12);
+    RECT r{left, w.top, left + kWidth, w.top + kHeight};
+    tools_ = new Window;
+    tools_->Create(&r, "Tools", 20, 20, 800, 800, 0, 0,
+        kWindowCaption | kWindowFloating | kWindowToolCaption, 1);
+    if (!tools_->GetHWND()) {
+        delete tools_;
+        tools_ = nullptr;
+        return nullptr;
+    }
+    frame->AddWindow(tools_);
+    toolsFrame_ = frame;
+    RECT client{};
+    tools_->GetClientScreenRect(&client);
+    const RECT fitted{client.left, client.top, client.left + kWidth, client.top + kHeight};
+    tools_->SetBounds(&fitted);
+    return tools_;
+}
+
+bool WalkWindow::ToolWindoidStands() const
+{
+    if (!tools_)
+        return false;
+    if (!toolsFrame_)
+        return true;
+    const std::vector<Window*>& all = toolsFrame_->Windows();
+    return std::find(all.begin(), all.end(), tools_) != all.end();
+}
+
+void WalkWindow::HideToolWindoid()
+{
+    if (ToolWindoidStands() && tools_->IsVisible())
+        tools_->Hide();
+}
+
+void WalkWindow::TurnPreview()
+{
+    if (preview && observer)
+        preview->Rotate(int32_t(uint16_t(observer->roll)) | (int32_t(observer->pitch) << 16),
+            observer->heading);
 }
 
 void* WalkWindow::GetSelectedTexture()
@@ -931,8 +1021,10 @@ void WalkWindow::Notify(void* sender, int32_t kindOf, int32_t code, int32_t valu
         }
         break;
     case 7:
-        // The end of a click or a held button turns the trackball preview, which this window
-        // does not have: nothing goes on from it.
+        // Levelled, or at the end of a click or a held button: the preview turns as the
+        // observer did. The end of a click goes no further.
+        if (code == kWalkMoved || code == kWalkClickEnded)
+            TurnPreview();
         if (code != kWalkClickEnded)
             forward(7, code);
         break;
@@ -1078,6 +1170,25 @@ void WalkWindow::PlaceObserver(Fixed x, Fixed y, Fixed z, Fixed roll, Fixed pitc
 // ---------------------------------------------------------------------------------------------
 // The document's side
 
+namespace {
+
+// The walk window's MDI window: hidden (Window > Walk), it takes the Tools windoid along.
+class WalkMdiWindow : public Window {
+public:
+    explicit WalkMdiWindow(WalkWindowChild* child) : child_(child) {}
+    void Hide() override
+    {
+        Window::Hide();
+        if (WalkWindow* controller = child_->Controller())
+            controller->HideToolWindoid();
+    }
+
+private:
+    WalkWindowChild* child_;
+};
+
+} // namespace
+
 WalkWindowChild::WalkWindowChild(Document* document) : document_(document)
 {
     FrameWindow* frame = GetCurrentFrame();
@@ -1092,7 +1203,7 @@ WalkWindowChild::WalkWindowChild(Document* document) : document_(document)
     RECT r{std::max(0, w - width - 16), std::max(0, h - height - 16), 0, 0};
     r.right = r.left + width;
     r.bottom = r.top + height;
-    window_ = new Window;
+    window_ = new WalkMdiWindow(this);
     window_->Create(&r, "Walk Window", 160, 120, 32000, 32000, 160, 120,
         kWindowCaption | kWindowSizable | kWindowSysMenu, 2);
     if (window_->GetHWND() == nullptr) {
@@ -1178,8 +1289,12 @@ void WalkWindowChild::ShowWindow()
 
 void WalkWindowChild::WindowActivated(int active)
 {
-    if (active && controller_)
+    if (!controller_)
+        return;
+    if (active)
         controller_->SetState(7);
+    else
+        controller_->HideToolWindoid();
 }
 
 void WalkWindowChild::BringToFront()
@@ -1189,6 +1304,7 @@ void WalkWindowChild::BringToFront()
 }
 
 void (*WalkEditLightingHook)(Document* document, ModelObject* object) = nullptr;
+void (*WalkObjectChosenHook)() = nullptr;
 
 ViewEntry* NewWalkWindowChild(Document* document, int32_t kind)
 {

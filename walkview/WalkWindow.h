@@ -2,8 +2,9 @@
 // observer and lets the user walk through it. `WalkWindow` is its controller; `WalkView` the
 // pane that draws the observer's frame and turns keys, the pointer and clicks into moves, picks
 // and texturing; `WalkControls` the strip of mode, move, level and home buttons below it;
-// `PathButtons` record, stop and play the observer's path. `WalkWindowChild` is the document's
-// side of the window (its events, preferences and placement).
+// `PathButtons` record, stop and play the observer's path. While the window is the active one
+// its Tools windoid shows a trackball cube turned as the observer is. `WalkWindowChild` is the
+// document's side of the window (its events, preferences and placement).
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "framework/Controller.h"
+#include "editors/PreviewCanvas.h"
 #include "framework/Palette.h"
 #include "model/Document.h"
 #include "walkview/WalkNavigation.h"
@@ -20,6 +22,7 @@ class ChunkStream;
 class ColorBar;
 struct ToolTip;
 class File;
+class FrameWindow;
 class K_Offscreen;
 class ModelObject;
 class PathObserver;
@@ -30,6 +33,7 @@ class Window;
 enum : int32_t {
     kWalkPaneToolPalette = 5,
     kWalkPaneColorBar = 8,
+    kWalkPanePreview = 27,
     kWalkPanePathButtons = 29,
     kWalkPaneView = 38,
     kWalkPaneControls = 39,
@@ -166,7 +170,7 @@ public:
     WalkWindow* owner = nullptr;
 };
 
-class WalkWindow : public Controller, public PaletteOwner {
+class WalkWindow : public Controller, public PaletteOwner, public PreviewTarget {
 public:
     WalkWindow(Document* document, PathObserver* observer, Window* window);
     ~WalkWindow() override;
@@ -177,6 +181,9 @@ public:
     Window* GetWindow(int32_t kind) override;
     void* GetSelectedTexture() override;
     void Notify(void* sender, int32_t kind, int32_t code, int32_t value) override;
+    // The preview's place in the Tools windoid.
+    using Controller::GetControlRect;
+    void GetControlRect(RECT* rect, int flag, int id) override { Layout(rect, flag, id); }
     void ApplyPreferences(Preferences* preferences, int32_t force) override;
     void SetTitle(const char* text) override;
     int Export(File* file, int32_t format) override { return WritePicture(file, format); }
@@ -196,6 +203,11 @@ public:
     // The view's options and aspect, the observer's lens and render flags from the preferences.
     Preferences* DocumentPreferences() const;
     Document* GetDocument() const { return document; }
+    // The floating windoid that holds the preview while this window is the active one; made the
+    // first time it is, null until then.
+    Window* GetToolWindoid() const { return tools_; }
+    // The windoid goes when another window takes over.
+    void HideToolWindoid();
 
     ModelObject* targetObject = nullptr;
     WalkView* view = nullptr;
@@ -203,11 +215,17 @@ public:
     PathObserver* observer = nullptr;
     ToolPalettePane* toolPalette = nullptr;
     ColorBar* colorBar = nullptr;
+    TumblePreviewCanvas* preview = nullptr;
     PathButtons* pathButtons = nullptr;
     int32_t pathMode = kPathStopped;
 
 private:
     void Redraw(bool reseat);
+    // The preview takes the observer's roll, pitch and heading.
+    void TurnPreview();
+    Window* ToolWindoid();
+    // The frame may have closed the windoid (and its panes) already when the window goes.
+    bool ToolWindoidStands() const;
     // The object clicked in select-object mode becomes the design view's selection (added to it
     // unless `clear`); a locked object is left alone.
     void SelectInDesignView(ModelObject* object, int32_t clear);
@@ -215,6 +233,8 @@ private:
     std::vector<Window*> DesignWindoids() const;
     Document* document = nullptr;
     Window* window = nullptr;
+    Window* tools_ = nullptr;
+    FrameWindow* toolsFrame_ = nullptr;
 };
 
 class WalkWindowChild : public ViewEntry {
@@ -254,6 +274,9 @@ private:
 ViewEntry* NewWalkWindowChild(Document* document, int32_t kind);
 // Opens the lighting window on the walk window's object; set by the layer that has one.
 extern void (*WalkEditLightingHook)(Document* document, ModelObject* object);
+// After an object was chosen in the walk view: the front frame's galleries switch to the object
+// gallery when the texture gallery is the one in front; set by the layer that has galleries.
+extern void (*WalkObjectChosenHook)();
 // The program's design documents open their walk windows from the Window menu, which draw their
 // faces textured.
 void InstallWalkWindows();

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "compile/app.h"
-#include "compile/finish.h"
-#include "compile/run.h"
-#include "compile/settings.h"
+#include "compile/CompilerApp.h"
+#include "compile/RunFinish.h"
+#include "compile/CompileRun.h"
+#include "compile/CompileSettings.h"
 #include "win32/desktop.h"
 #include "win32/windows.h"
 

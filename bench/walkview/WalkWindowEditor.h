@@ -44,7 +44,7 @@ inline std::vector<WalkWindowPlace> WalkWindowPath()
 struct WalkWindowEditor {
     WalkWindowEditor()
     {
-        TestResetDesktop(2400, 1500);
+        TestResetDesktop(4200, 2600); // room for a 3840 x 2160 view and the window round it
         GraphicsStartedHook = [] { InstallMediaServices(); };
         SetDocumentServices(&documents);
         InstallDesignWindows();
@@ -105,6 +105,30 @@ struct WalkWindowEditor {
         RECT view;
         GetClientRect(child->Controller()->view->GetHWND(), &view);
         return view.right == width && view.bottom == height;
+    }
+    // The share of the view's pixels its windows and the screen show: a view cut by its window
+    // copies less to the screen on each frame.
+    double ShownFraction() const
+    {
+        HWND viewHwnd = child->Controller()->view->GetHWND();
+        RECT view;
+        GetClientRect(viewHwnd, &view);
+        POINT at{0, 0};
+        ClientToScreen(viewHwnd, &at);
+        RECT shown{at.x, at.y, at.x + view.right, at.y + view.bottom};
+        const double whole = double(view.right) * view.bottom;
+        for (HWND w = GetParent(viewHwnd); w; w = GetParent(w)) {
+            RECT c;
+            GetClientRect(w, &c);
+            POINT o{0, 0};
+            ClientToScreen(w, &o);
+            const RECT inside{o.x, o.y, o.x + c.right, o.y + c.bottom};
+            IntersectRect(&shown, &shown, &inside);
+        }
+        const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        IntersectRect(&shown, &shown, &screen);
+        const double seen = double(shown.right - shown.left) * (shown.bottom - shown.top);
+        return whole > 0 ? seen / whole : 0;
     }
 
     DesignDocumentServices documents;

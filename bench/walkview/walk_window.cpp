@@ -1,5 +1,5 @@
 // Frames per second through the walk window of the running editor on the two-room level, at
-// 640 x 480 and 1920 x 1080 views on a 32-bit desktop, against the pipeline alone drawing the same
+// 640 x 480, 1920 x 1080 and 3840 x 2160 views on a 32-bit desktop, against the pipeline alone drawing the same
 // frames into an offscreen of the same size in the same iterations. "window_cost" is the window's
 // time per frame over the pipeline's, less one: what the window adds (its goal is under 0.10).
 #include <benchmark/benchmark.h>
@@ -84,10 +84,16 @@ void BM_WalkWindow(benchmark::State& state)
     state.counters["fps_pipeline"] = 1.0 / median(pipelineFrames);
     state.counters["window_cost"] = windowTotal / pipelineTotal - 1.0;
     state.counters["frames_drawn"] = double(window->view->FramesDrawn());
+    // 1 when the whole view reaches the screen; less means the window shows part of it.
+    state.counters["view_shown"] = editor.ShownFraction();
     // Frames the window's render left for waiting input; none are expected here.
     state.counters["interrupted"] = double(interrupted);
 }
 
-BENCHMARK(BM_WalkWindow)->Args({640, 480})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalkWindow)
+    ->Args({640, 480})
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,6 +1,6 @@
 // The desktop on both backends. Cross-thread sends: 100 SendMessage calls from a worker to a
 // window whose thread waits in GetMessage, SDL reported as a ratio to headless measured in the same
-// run. Dragging: frames per second while a window's caption is dragged across a 1920x1080
+// run (medians of the rounds). Dragging: frames per second while a window's caption is dragged across a 1920x1080
 // desktop (move, pump, present), with the rate of copying the whole desktop once per frame (what
 // presenting used to cost) as the reference. The SDL cases need a display, e.g.
 //   xvfb-run -s "-screen 0 1920x1200x24" bench_desktop_bench
@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -106,25 +107,29 @@ void BM_CrossThreadSends(benchmark::State& state)
     const int n = 100;
     TestResetDesktop(800, 600);
     RegisterClasses();
-    double headless = 0;
-    for (int i = 0; i < 3; i++)
-        headless += SendRound(n) / 3;
+    // Medians: on a loaded machine a round now and then waits long for a core.
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    std::vector<double> reference;
+    for (int i = 0; i < 11; i++)
+        reference.push_back(SendRound(n));
+    const double headless = median(reference);
     if (sdl && !StartSdl(state))
         return;
-    double total = 0;
-    int rounds = 0;
+    std::vector<double> rounds;
     for (auto _ : state) {
         double s = SendRound(n);
         state.SetIterationTime(s);
-        total += s;
-        ++rounds;
+        rounds.push_back(s);
     }
     if (sdl)
         KelborStopDesktop();
-    double mean = rounds ? total / rounds : 0;
-    state.counters["ms_per_100_sends"] = mean * 1e3;
+    const double typical = median(rounds);
+    state.counters["ms_per_100_sends"] = typical * 1e3;
     state.counters["headless_ms_per_100_sends"] = headless * 1e3;
-    state.counters["ratio_to_headless"] = headless > 0 ? mean / headless : 0;
+    state.counters["ratio_to_headless"] = headless > 0 ? typical / headless : 0;
 }
 BENCHMARK(BM_CrossThreadSends)->Arg(0)->Arg(1)->ArgNames({"sdl"})->UseManualTime()->Iterations(20);
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "compile/settings.h"
+#include "compile/CompileSettings.h"
 #include "fuzz/formats/FuzzFile.h"
 
 using namespace kilnset;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "compile/compilers/stage_protocol.h"
+#include "compile/compilers/StageProtocol.h"
 
 using namespace kilnset;
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "compile/compilers/switches.h"
-#include "compile/run.h"
+#include "compile/compilers/Switches.h"
+#include "compile/CompileRun.h"
 #include "fuzz/formats/FuzzFile.h"
 #include "win32/kernel_hooks.h"
 

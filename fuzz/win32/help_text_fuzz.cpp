@@ -1,13 +1,12 @@
 // Help files are plain text read from anywhere: any bytes either show in the help window, which
 // then paints and scrolls, or are refused as not text, never a read outside them.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "fuzz/formats/FuzzFile.h"
 #include "fuzz/win32/MachineFonts.h"
 #include "win32/testing.h"
 #include "win32/testing_media.h"
@@ -25,13 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 16))
         return 0;
-    static const std::string path = "/tmp/kelbor-fuzz-help-" + std::to_string(getpid()) + ".txt";
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        std::abort();
-    if (size)
-        std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    static const FuzzFolder folder;
+    const std::string path = folder.Write("input.txt", data, size);
     const std::string text(reinterpret_cast<const char*>(data), size);
     const bool isText = text.find('\0') == std::string::npos;
     if ((WinHelpA(nullptr, path.c_str(), HELP_CONTENTS, 0) != FALSE) != isText)
@@ -50,6 +44,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     WinHelpA(nullptr, path.c_str(), HELP_QUIT, 0);
     TestClearMessageBoxLog();
     TestResetDesktop(640, 480);
-    std::remove(path.c_str());
     return 0;
 }

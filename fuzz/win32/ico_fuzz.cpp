@@ -1,12 +1,11 @@
 // .ico files are read from anywhere on disk: any bytes either give an icon of the asked size
 // that draws, or are refused, never a read outside the file.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/formats/FuzzFile.h"
 #include "win32/testing.h"
 #include "win32/windows.h"
 
@@ -21,13 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 20))
         return 0;
-    static const std::string path = "/tmp/kelbor-fuzz-icon-" + std::to_string(getpid()) + ".ico";
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        std::abort();
-    if (size)
-        std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    static const FuzzFolder folder;
+    const std::string path = folder.Write("input.ico", data, size);
     // The first directory entry, the one nearest 32 x 32, and one resized to 16 x 16.
     const int sizes[][2] = {{0, 0}, {32, 32}, {16, 16}};
     HDC dc = CreateCompatibleDC(nullptr);
@@ -54,6 +48,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SelectObject(dc, old);
     DeleteObject(bits);
     DeleteDC(dc);
-    std::remove(path.c_str());
     return 0;
 }

@@ -29,7 +29,7 @@ namespace {
 constexpr const char* kNoSound = "<no sound>";
 constexpr const char* kTabNames[] = {"Geometry", "Appearance", "Text", "Sound", "URL"};
 
-int RunForDesignViews(PropertySnapshot* snapshot, Document* document, int page)
+int RunObjectPropertiesDialog(PropertySnapshot* snapshot, Document* document, int page)
 {
     return ObjectPropertiesDialog::Run(snapshot, document, page);
 }
@@ -765,4 +765,4 @@ int ObjectPropertiesDialog::Run(PropertySnapshot* snapshot, Document* document, 
     return result;
 }
 
-void InstallObjectPropertiesDialog() { ObjectPropertiesDialogHook = RunForDesignViews; }
+void InstallObjectPropertiesDialog() { ObjectPropertiesDialogHook = RunObjectPropertiesDialog; }

@@ -11,9 +11,9 @@
 
 #include <filesystem>
 
-#include "compile/compilers/switches.h"
-#include "compile/finish.h"
-#include "compile/run.h"
+#include "compile/compilers/Switches.h"
+#include "compile/RunFinish.h"
+#include "compile/CompileRun.h"
 #include "kilnset_fixture.h"
 #include "support/WaitUntil.h"
 

@@ -11,9 +11,9 @@
 #include <set>
 #include <thread>
 
-#include "compile/app.h"
-#include "compile/dialog.h"
-#include "compile/finish.h"
+#include "compile/CompilerApp.h"
+#include "compile/CompileDialog.h"
+#include "compile/RunFinish.h"
 #include "compile/resources/resource.h"
 #include "kilnset_fixture.h"
 #include "support/WaitUntil.h"

@@ -7,8 +7,8 @@
 #include <mutex>
 #include <thread>
 
-#include "compile/finish.h"
-#include "compile/run.h"
+#include "compile/RunFinish.h"
+#include "compile/CompileRun.h"
 #include "kilnset_fixture.h"
 #include "support/WaitUntil.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "compile/output.h"
+#include "compile/OutputSink.h"
 #include "support/TempFolder.h"
 #include "win32/kernel_hooks.h"
 #include "win32/windows.h"

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "compile/finish.h"
-#include "compile/run.h"
+#include "compile/RunFinish.h"
+#include "compile/CompileRun.h"
 #include "kilnset_fixture.h"
 #include "support/WaitUntil.h"
 

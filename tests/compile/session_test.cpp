@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "compile/finish.h"
-#include "compile/session.h"
+#include "compile/RunFinish.h"
+#include "compile/CompileSession.h"
 #include "kilnset_fixture.h"
 #include "support/WaitUntil.h"
 

@@ -2,7 +2,7 @@
 // ends there, so the settings read are ones the save can write back as they were read.
 #include <gtest/gtest.h>
 
-#include "compile/settings.h"
+#include "compile/CompileSettings.h"
 #include "kilnset_fixture.h"
 
 using namespace kilnset;

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "compile/compilers/switches.h"
-#include "compile/settings.h"
+#include "compile/compilers/Switches.h"
+#include "compile/CompileSettings.h"
 #include "kilnset_fixture.h"
 
 using namespace kilnset;

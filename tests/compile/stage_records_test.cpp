@@ -7,8 +7,8 @@
 #include <climits>
 #include <cstdio>
 
-#include "compile/compilers/stage_protocol.h"
-#include "compile/run.h"
+#include "compile/compilers/StageProtocol.h"
+#include "compile/CompileRun.h"
 #include "kilnset_fixture.h"
 
 using namespace kilnset;

@@ -880,6 +880,22 @@ TEST(DesignClipboardRecord, ObjectsTravelBetweenTwoDocumentsInTheUnitOfEach)
     EXPECT_EQ(CopyObjectsToClipboard(&clip, from, {}), 1);
     EXPECT_EQ(ReadObjectsFromClipboard(&clip, to, &read), 1);
     EXPECT_TRUE(read.empty());
+    // The record alone goes the way its stream goes: written from the list, read into it.
+    ChunkStream record(1);
+    std::vector<DesignObject*> listed{o};
+    ASSERT_EQ(TransferClipboard(&record, from, &listed), 0);
+    EXPECT_EQ(listed, std::vector<DesignObject*>{o}) << "writing leaves the list as it was";
+    record.SetMode(0);
+    record.Seek(0);
+    std::vector<DesignObject*> back;
+    ASSERT_EQ(TransferClipboard(&record, to, &back), 0);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_NE(back[0], o);
+    EXPECT_EQ(back[0]->world, to->world);
+    back[0]->Destroy();
+    std::vector<DesignObject*> none;
+    ChunkStream empty(1);
+    EXPECT_EQ(TransferClipboard(&empty, from, &none), 1) << "nothing to write";
     from->Destroy();
     to->Destroy();
     TextureIO::Destroy();

@@ -8,6 +8,10 @@
 #include "editors/DesignViewState.h"
 #include "editors/DesignWindow.h"
 #include "editors/DocumentWindows.h"
+#include "editors/DesignCanvas.h"
+#include "editors/DesignEditing.h"
+#include "editors/TumbleEditor.h"
+#include "editors/WindowBorrowing.h"
 #include "editors/ViewPane.h"
 #include "framework/DocumentFrames.h"
 #include "framework/LayersWindoid.h"
@@ -101,7 +105,31 @@ protected:
         WindowLayoutChangedHook = nullptr;
         RestoreDocumentWindowsHook = nullptr;
         SetDocumentWindowFactory('N', nullptr);
+        SetDocumentWindowFactory('O', nullptr);
+        SetDocumentWindowFactory('Q', nullptr);
         Undo_Clear();
+    }
+    // The stored placements' kinds, in their order.
+    std::vector<int16_t> PlacementKinds()
+    {
+        std::vector<int16_t> kinds;
+        WindowPreferences* placements = Model()->GetPreferences()->Windows();
+        for (int32_t i = 0; i < placements->GetCount(); ++i)
+            kinds.push_back(placements->GetPlacement(i)->kind);
+        return kinds;
+    }
+    // The tumble editor on the level's object, opened from the design view's selection.
+    TumblePane* OpenTumble()
+    {
+        auto* canvas = dynamic_cast<DesignCanvas*>(Design()->GetViewPane()->GetCanvas());
+        auto* object = static_cast<DesignObject*>(Model()->world->root->GetMember(0));
+        if (canvas == nullptr || object == nullptr)
+            return nullptr;
+        SelectObjects(canvas, {object});
+        TumblePane* editor = OpenTumbleEditor(Model(), nullptr);
+        Pump();
+        Pump();
+        return editor;
     }
     DesignWindowChild* Design()
     {
@@ -689,4 +717,108 @@ TEST_F(DocumentWindowsTest, TheStartsLayoutOfTheFrameIsNoChange)
     EXPECT_EQ(WindowLayoutChanged(Model()), 0);
     EXPECT_EQ(Frame()->IsDirty(), 0);
 }
+} // namespace
+
+namespace {
+
+TEST_F(DocumentWindowsTest, ALevelSavedWhileTheTumbleEditorHoldsTheDesignWindowReopensInItsView)
+{
+    const std::filesystem::path path = SavedLevel();
+    ASSERT_NE(Design(), nullptr);
+    Window* window = Design()->GetDesignWindow();
+    const RECT place = ClientOnScreen(window);
+    ASSERT_TRUE(Design()->GetToolWindoid()->IsVisible());
+    TumblePane* editor = OpenTumble();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->GetTumbleWindow(), window);
+    ASSERT_FALSE(Design()->GetToolWindoid()->IsVisible());
+    // Saved now: the design view's place and its palettes, which come back with the window, and
+    // the editor in the same place.
+    Model()->SetDirty(1);
+    Chord(VK_CONTROL, 'S');
+    EXPECT_EQ(Frame()->IsDirty(), 0);
+    const std::vector<int16_t> kinds = PlacementKinds();
+    EXPECT_EQ(kinds, (std::vector<int16_t>{kPlacementTools, kPlacementContent, 1, kPlacementTumble}));
+    const WindowPlacement* view = Model()->GetPreferences()->Windows()->GetPlacement(2);
+    EXPECT_TRUE(EqualRect(&view->rect, &place));
+    // Closed with the editor still open, and opened again: the design view, where it was, with
+    // its palettes, and no editor.
+    Chord(VK_CONTROL, 'W');
+    ASSERT_EQ(Frame(), nullptr);
+    OpenThroughFileMenu(path);
+    ASSERT_NE(Design(), nullptr);
+    EXPECT_EQ(FindTumbleEditor(Model()), nullptr);
+    EXPECT_EQ(GetBorrowMode(Model()), kBorrowNone);
+    const RECT again = ClientOnScreen(Design()->GetDesignWindow());
+    EXPECT_TRUE(EqualRect(&again, &place));
+    EXPECT_TRUE(Design()->GetToolWindoid()->IsVisible());
+    EXPECT_EQ(Frame()->IsDirty(), 0);
+}
+
+TEST_F(DocumentWindowsTest, TheVisibleWindoidsCarryABitEach)
+{
+    InstallTextureReaders();
+    InstallTexturePanes();
+    ASSERT_TRUE(std::filesystem::exists(SavedLevel()));
+    FrameWindow* frame = Frame();
+    // The tool windoid shows the palettes with the view's info bar under them.
+    EXPECT_EQ(GetVisibleWindoids(Model()), kWindoidTools | kWindoidInfoBar);
+    ASSERT_EQ(ShowLayersWindoid(frame, 3), 0);
+    ASSERT_EQ(TexturesWindoidHook(frame, 3), 0);
+    Pump();
+    EXPECT_EQ(GetVisibleWindoids(Model()),
+        kWindoidTools | kWindoidInfoBar | kWindoidLayers | kWindoidTextures);
+    // The tumble editor holds the design window: the palettes wait hidden, its Slices show.
+    TumblePane* editor = OpenTumble();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(GetVisibleWindoids(Model()), kWindoidLayers | kWindoidTextures | kWindoidSlices);
+    ReturnBorrowedWindow(Model(), nullptr);
+    Pump();
+    EXPECT_EQ(GetVisibleWindoids(Model()),
+        kWindoidTools | kWindoidInfoBar | kWindoidLayers | kWindoidTextures);
+    // A windoid whose window was destroyed counts as hidden.
+    FindLayersWindoid(frame)->Destroy();
+    Pump();
+    EXPECT_EQ(GetVisibleWindoids(Model()), kWindoidTools | kWindoidInfoBar | kWindoidTextures);
+}
+
+TEST_F(DocumentWindowsTest, WholeWindowModeHidesTheWindoidsAndBringsBackThoseThatShowed)
+{
+    InstallTextureReaders();
+    InstallTexturePanes();
+    ASSERT_TRUE(std::filesystem::exists(SavedLevel()));
+    FrameWindow* frame = Frame();
+    ASSERT_EQ(ShowLayersWindoid(frame, 3), 0);
+    Pump();
+    HWND view = DesignHwnd();
+    RECT before;
+    GetWindowRect(view, &before);
+    const int32_t shown = GetVisibleWindoids(Model());
+    ASSERT_EQ(shown, kWindoidTools | kWindoidInfoBar | kWindoidLayers);
+
+    ASSERT_EQ(RestoreWindows(Model(), Design(), 1), 0);
+    Pump();
+    EXPECT_EQ(IsWholeWindow(Model()), 1);
+    EXPECT_EQ(GetVisibleWindoids(Model()), 0);
+    EXPECT_TRUE(IsZoomed(view));
+    // Saved meanwhile, the layout keeps the windoids that showed before.
+    SaveWindowLayout(Model(), Model()->GetPreferences());
+    const std::vector<int16_t> kinds = PlacementKinds();
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), kPlacementTools), 1);
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), kPlacementLayers), 1);
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), kPlacementTextures), 0);
+    // Asked again while on, nothing changes.
+    EXPECT_EQ(RestoreWindows(Model(), Design(), 1), -1);
+
+    ASSERT_EQ(RestoreWindows(Model(), Design(), 0), 0);
+    Pump();
+    EXPECT_EQ(IsWholeWindow(Model()), 0);
+    EXPECT_EQ(GetVisibleWindoids(Model()), shown) << "the Textures windoid stays hidden";
+    EXPECT_FALSE(IsZoomed(view));
+    RECT after;
+    GetWindowRect(view, &after);
+    EXPECT_TRUE(EqualRect(&before, &after));
+    EXPECT_EQ(RestoreWindows(Model(), Design(), 0), -1);
+}
+
 } // namespace

@@ -184,11 +184,16 @@ TEST_F(LightingControlsTest, TheReturnButtonBringsTheDesignViewBack)
     auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
     ASSERT_NE(design, nullptr);
     ASSERT_EQ(GetActiveWindowObject(nullptr), pane->GetLightingWindow());
+    // The lighting window holds the design view's own window; the button gives it back.
+    ASSERT_EQ(pane->GetLightingWindow(), design->GetDesignWindow());
     ClickButton(back, 0);
+    Pump();
     EXPECT_EQ(GetActiveWindowObject(nullptr), design->GetDesignWindow());
-    EXPECT_EQ(back->GetPalette()->GetState(0), 0) << "the button comes back up";
-    // The lighting window stays open behind it.
-    EXPECT_EQ(FindLightingWindow(Model()), pane);
+    EXPECT_EQ(FindLightingWindow(Model()), nullptr);
+    pane = nullptr;
+    EXPECT_EQ(Model()->CurrentChild(), design);
+    ASSERT_NE(design->GetViewPane()->GetCanvas(), nullptr);
+    EXPECT_TRUE(design->GetViewPane()->GetCanvas()->IsAttached());
 }
 
 } // namespace

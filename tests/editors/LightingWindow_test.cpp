@@ -8,6 +8,7 @@
 #include "editors/LightListPane.h"
 #include "editors/LightPreviewCanvas.h"
 #include "editors/LightingWindow.h"
+#include "editors/WindowBorrowing.h"
 #include "framework/ClipboardStream.h"
 #include "framework/DocumentFrames.h"
 #include "model/ChangeGroup.h"
@@ -196,8 +197,11 @@ TEST_F(LightingWindowTest, EditsOfTheCopyChangeThePreviewAndApplyIsOneUndoableSt
     // redoes.
     auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
     ASSERT_NE(design, nullptr);
-    design->BringToFront();
+    // Back in the design view: the lighting window gives the window back.
+    ReturnBorrowedWindow(Model(), nullptr);
     Pump();
+    pane = nullptr;
+    ASSERT_EQ(GetActiveWindowObject(Frame()), design->GetDesignWindow());
     Chord(VK_CONTROL, 'Z');
     EXPECT_EQ(Target(), original);
     Chord(VK_CONTROL, 'Z');
@@ -301,8 +305,11 @@ TEST_F(LightingWindowTest, CopiedLightsPasteAtOnceEachWithItsRow)
     EXPECT_EQ(Target()[4], four[3]);
     auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
     ASSERT_NE(design, nullptr);
-    design->BringToFront();
+    // Back in the design view: the lighting window gives the window back.
+    ReturnBorrowedWindow(Model(), nullptr);
     Pump();
+    pane = nullptr;
+    ASSERT_EQ(GetActiveWindowObject(Frame()), design->GetDesignWindow());
     Chord(VK_CONTROL, 'Z');
     EXPECT_EQ(Target(), four);
 }

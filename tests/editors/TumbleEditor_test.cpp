@@ -14,6 +14,7 @@
 #include "editors/TumbleCanvas.h"
 #include "editors/TumbleEditor.h"
 #include "editors/ViewPane.h"
+#include "editors/WindowBorrowing.h"
 #include "framework/ClipboardStream.h"
 #include "framework/ColorPalette.h"
 #include "framework/DocumentFrames.h"
@@ -503,7 +504,6 @@ TEST_F(TumbleEditorTest, TheSliceListShowsTheSlicesAndTurnsTheViewToTheChosenOne
     ASSERT_NE(design, nullptr);
     design->BringToFront();
     Pump();
-    fprintf(stderr, "DBG group=%s kind=%d active=%d\n", Undo_CurrentGroup() ? Undo_CurrentGroup()->GetName() : "-", Undo_CurrentGroup() ? int(Undo_CurrentGroup()->GetKind()) : -1, int(GetActiveWindowObject(Frame()) == design->GetWindow()));
     Chord(VK_CONTROL, 'Z');
     EXPECT_EQ(box->CountSlices(), 1);
     // Back in the tumble editor, the Slices windoid shows the list as it now stands.
@@ -867,26 +867,27 @@ TEST_F(TumbleEditorTest, ATextureDroppedOnAFaceTexturesThatFaceAsOneStep)
 TEST_F(TumbleEditorTest, TheSlicesWindoidHidesWhileAnotherWindowIsActive)
 {
     ASSERT_EQ(Start(""), 0);
-    Open(AddBox(32));
-    Window* slices = editor->GetSlicesWindoid();
+    DesignObject* box = AddBox(32);
+    Open(box);
     auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
     ASSERT_NE(design, nullptr);
     auto* designWindow = static_cast<Window*>(design->GetWindow());
     ASSERT_NE(designWindow, nullptr);
-    // The return button takes the user back to the design view, now the active window: the
-    // Slices windoid goes.
+    // The return button takes the user back to the design view, in the window the editor had:
+    // the editor closes and its Slices windoid goes.
     ToolPalettePane* back = editor->GetReturnPane();
     RECT r{};
     back->GetPalette()->GetButtonRect(0, &r);
     Click(back, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
     Pump();
-    ASSERT_NE(GetActiveWindowObject(Frame()), editor->GetTumbleWindow());
-    EXPECT_FALSE(slices->IsVisible());
-    // Back in the tumble editor's window, it shows again.
-    editor->GetTumbleWindow()->BringToFront();
-    Pump();
+    EXPECT_EQ(GetActiveWindowObject(Frame()), designWindow);
+    EXPECT_EQ(FindTumbleEditor(Model()), nullptr);
+    for (Window* w : Frame()->Windows())
+        EXPECT_NE(Caption(w->GetHWND()), "Slices");
+    // Opened again, it shows with the editor.
+    Open(box);
     EXPECT_EQ(GetActiveWindowObject(Frame()), editor->GetTumbleWindow());
-    EXPECT_TRUE(slices->IsVisible());
+    EXPECT_TRUE(editor->GetSlicesWindoid()->IsVisible());
 }
 
 // The model's unit, made when it has none.
@@ -1171,11 +1172,15 @@ TEST_F(TumbleTexturesTest, ADoubleClickedTextureGoesOntoThePickedFacesOfTheActiv
     Surface* picked = canvas->GetFaceSurface(canvas->selectedFaces.front());
     ASSERT_NE(picked, nullptr);
 
-    // Window > Textures, from the design view; the slate chosen there.
+    // Back in the design view (the editor gives the window back), Window > Textures; the slate
+    // chosen there.
     auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
     ASSERT_NE(design, nullptr);
-    design->BringToFront();
+    ReturnBorrowedWindow(Model(), nullptr);
     Pump();
+    ASSERT_EQ(FindTumbleEditor(Model()), nullptr);
+    editor = nullptr;
+    canvas = nullptr;
     TestKeyDown(VK_MENU);
     TestKeyPress('W');
     TestKeyUp(VK_MENU);
@@ -1188,16 +1193,23 @@ TEST_F(TumbleTexturesTest, ADoubleClickedTextureGoesOntoThePickedFacesOfTheActiv
     ClickCell(1, 1);
     ClickCell(1, 1);
     ASSERT_EQ(CurrentTextureHook(Model()), slate);
-    const uint64_t stepBefore = Undo_GroupsMade();
 
-    // With the design view the active window, the tumble editor's faces take nothing.
+    // With the design view the active window, the object's faces take nothing.
     ClickCell(1, 2);
     EXPECT_EQ(picked->GetTexture(2), nullptr);
-    EXPECT_EQ(Undo_GroupsMade(), stepBefore);
 
     // Back in the tumble editor, the double click textures its picked face, as one step.
-    editor->GetTumbleWindow()->BringToFront();
+    Open(box);
+    Drag({CanvasAt(-40, -30), CanvasAt(-25, -18), CanvasAt(-10, -6), CanvasAt(5, 6)});
+    // The Textures windoid stands over the editor's palettes now: the tool is chosen directly.
+    editor->DoToolCommand(kTumbleToolSelect, 0, 1);
+    const POINT again = TumbleFaceMiddle(canvas, TumbleFacingFaces(canvas)[0]);
+    TestAdvanceClock(1000);
+    TestClick(again.x, again.y);
     Pump();
+    ASSERT_EQ(canvas->selectedFaces.size(), 1u);
+    ASSERT_EQ(canvas->GetFaceSurface(canvas->selectedFaces.front()), picked);
+    const uint64_t stepInEditor = Undo_GroupsMade();
     ClickCell(1, 2);
     EXPECT_EQ(picked->GetTexture(2), slate);
     EXPECT_EQ(picked->GetTexture(0), slate);
@@ -1207,7 +1219,7 @@ TEST_F(TumbleTexturesTest, ADoubleClickedTextureGoesOntoThePickedFacesOfTheActiv
             EXPECT_EQ(s->GetTexture(2), nullptr) << k;
         }
     }
-    ASSERT_NE(Undo_GroupsMade(), stepBefore);
+    ASSERT_NE(Undo_GroupsMade(), stepInEditor);
     EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Texture");
     editor->GetTumbleWindow()->BringToFront();
     Pump();
@@ -1234,12 +1246,11 @@ TEST_F(TumbleEditorTest, AnotherViewsEditsShowAtOnceAndDeletingTheObjectClosesTh
     ASSERT_NE(design, nullptr);
     auto* designCanvas = dynamic_cast<DesignCanvas*>(design->GetViewPane()->GetCanvas());
     ASSERT_NE(designCanvas, nullptr);
-    design->BringToFront();
+    // The design view waits aside while the editor holds its window; its commands still edit
+    // the model. Undo there takes the slice away: the editor's list and line follow at once, and
+    // it draws the whole box again.
+    ASSERT_NE(designCanvas->DoCommand(kCommandUndo, 0), 0);
     Pump();
-
-    // Undo in the design view takes the slice away: the editor's list and line follow at once,
-    // though its window is not the active one, and it draws the whole box again.
-    Chord(VK_CONTROL, 'Z');
     ASSERT_EQ(box->CountSlices(), 0);
     EXPECT_EQ(editor->GetSliceList()->GetRowCount(), 0);
     EXPECT_EQ(editor->GetCurrentSlice(), nullptr);
@@ -1258,7 +1269,7 @@ TEST_F(TumbleEditorTest, AnotherViewsEditsShowAtOnceAndDeletingTheObjectClosesTh
         EXPECT_TRUE(TumbleSameColor(f->outsideBase, red));
 
     // Deleting the object in the design view closes the editor and its Slices windoid.
-    ASSERT_NE(design->GetDesignWindow()->DoCommand(FourCC('C', 'L', 'E', 'R'), 0), 0);
+    ASSERT_NE(designCanvas->DoCommand(FourCC('C', 'L', 'E', 'R'), 0), 0);
     Pump();
     Pump();
     EXPECT_EQ(Model()->FindChildWindow('O'), nullptr);

@@ -247,7 +247,7 @@ TEST_F(DialogsTest, AlertWidthAndLinesFollowTheText)
             Look(d, &seen);
             Keys({VK_ESCAPE});
         });
-        EXPECT_EQ(AlertDialogRun(c.text.c_str()), 1);
+        EXPECT_EQ((new AlertDialog())->Run(c.text.c_str()), 1);
         EXPECT_TRUE(seen.shown);
         EXPECT_EQ(seen.size.cx, c.width) << c.text;
         // One line: 110 and 4 more; every further line adds its height.

@@ -23,6 +23,8 @@
 #include "model/ChangeGroup.h"
 #include "platform/K_Offscreen.h"
 #include "walkview/PathObserver.h"
+#include "walkview/WalkWindow.h"
+#include "bench/walkview/WalkLevel.h"
 
 #ifndef KELBOR_GOLDEN_DIR
 #define KELBOR_GOLDEN_DIR KELBOR_FRAMEWORK_TEST_DIR "/golden"
@@ -33,6 +35,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <strings.h>
 #include <thread>
 
@@ -467,14 +470,7 @@ TEST_F(GalleryWindowsTest, AnItemDraggedFromTheGridOntoTheDesignViewIsPlaced)
         (onCanvas.top + onCanvas.bottom) / 2};
     ASSERT_LT(to.x, onCanvas.right) << "the design view is hidden behind the library window";
     const POINT from = CellPoint(1);
-    TestAdvanceClock(2000);
-    TestMouseMove(from.x, from.y);
-    TestMouseDown(from.x, from.y);
-    TestMouseMove((from.x + to.x) / 2, (from.y + to.y) / 2);
-    TestMouseMove(to.x, to.y);
-    TestMouseUp(to.x, to.y);
-    Pump();
-    Pump();
+    DragPointer(from, to);
 
     EXPECT_TRUE(Alerts().empty()) << (Alerts().empty() ? "" : Alerts()[0]);
     EXPECT_EQ(Library()->grid->GetSelected(), 1) << "the pressed cell is the dragged one";
@@ -556,14 +552,7 @@ TEST_F(GalleryWindowsTest, ObjectsDraggedOntoTheLibraryBecomeANamedItem)
     Pump();
     ASSERT_EQ(WindowFromPoint(from), canvas->GetHWND()) << "the pressed point is on the view";
     const POINT to = CellPoint(0);
-    TestAdvanceClock(2000);
-    TestMouseMove(from.x, from.y);
-    TestMouseDown(from.x, from.y);
-    TestMouseMove((from.x + to.x) / 2, (from.y + to.y) / 2);
-    TestMouseMove(to.x, to.y);
-    TestMouseUp(to.x, to.y);
-    Pump();
-    Pump();
+    DragPointer(from, to);
 
     EXPECT_EQ(prompts, (std::vector<std::string>{"Save object as", "Save object as"}));
     EXPECT_NE(refusal.find("Found an item with the same name.  Please enter a unique name."),
@@ -791,6 +780,92 @@ TEST_F(GalleryWindowsTest, GalleriesAreShownCreatedAndRemovedThroughThePopUp)
     EXPECT_EQ(ChooseGalleryEntry(Gallery(2), kGalleryEntryCreate), -1);
     ToggleMode();
     EXPECT_EQ(GalleryKindInFront(), 3);
+}
+
+// The walk window beside the galleries: a small level in the untitled document.
+class GalleryWalkTest : public GalleryWindowsTest {
+protected:
+    void SetUp() override
+    {
+        GalleryWindowsTest::SetUp();
+        InstallWalkWindows();
+    }
+    void TearDown() override
+    {
+        GalleryWindowsTest::TearDown();
+        // The documents are gone: the level's textures can go.
+        level.reset();
+        RemoveWalkWindows();
+    }
+    std::unique_ptr<walklevel::Level> level;
+};
+
+// Select Object in the walk window: a click on an object brings the 3-D (object) gallery in front
+// of the 2-D one; with the 3-D gallery in front, a click leaves it there.
+TEST_F(GalleryWalkTest, AnObjectChosenInTheWalkWindowBringsTheObjectGalleryInFront)
+{
+    ASSERT_EQ(Start(""), 0);
+    GalleryFolders();
+    GalleryWindowMenu('G');
+    GalleryWindowMenu('A');
+    ASSERT_NE(Gallery(3), nullptr);
+    ASSERT_NE(Gallery(2), nullptr);
+    ASSERT_EQ(GalleryKindInFront(), 2);
+
+    DesignDocument* d = Model();
+    ASSERT_NE(d, nullptr);
+    level = std::make_unique<walklevel::Level>(static_cast<DesignWorld*>(d->world), d->LayerAt(0));
+    auto* observer = dynamic_cast<PathObserver*>(d->observer);
+    ASSERT_NE(observer, nullptr);
+    const int16_t middle[3] = {100, 20, 60};
+    observer->SetPosition(middle);
+    observer->SetAngles(0, 0, 0);
+    observer->FindContainingSpace();
+    // Window > Walk.
+    GalleryWindowMenu('W');
+    auto* child = dynamic_cast<WalkWindowChild*>(d->FindChildWindow('P'));
+    ASSERT_NE(child, nullptr);
+    WalkWindow* walk = child->Controller();
+    ASSERT_NE(walk, nullptr);
+    ASSERT_EQ(GalleryKindInFront(), 2) << "opening the walk window switches nothing";
+
+    auto click = [&](ToolPalettePane* pane, POINT at) {
+        POINT p = at;
+        ClientToScreen(pane ? pane->GetHWND() : walk->view->GetHWND(), &p);
+        TestAdvanceClock(1000);
+        TestMouseMove(p.x, p.y);
+        TestMouseDown(p.x, p.y);
+        TestMouseUp(p.x, p.y);
+        Pump();
+        Pump();
+    };
+    RECT button;
+    walk->controls->GetPalette()->GetButtonRect(2, &button);
+    click(walk->controls, POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2});
+    ASSERT_EQ(walk->controls->GetMode(), kWalkModeSelectObject);
+    WalkPickResult pick;
+    RECT view;
+    GetClientRect(walk->view->GetHWND(), &view);
+    const POINT onWall{view.right / 2, 10};
+    ASSERT_EQ(walk->view->Pick(onWall.x, onWall.y, &pick), 1);
+    ASSERT_EQ(pick.object, level->roomA);
+
+    click(nullptr, onWall);
+    EXPECT_EQ(GalleryKindInFront(), 3) << "the object gallery in front";
+    LibraryDocument* objects = ShownGallery(3);
+    ASSERT_NE(objects, nullptr);
+    EXPECT_TRUE(objects->GetWindow()->IsVisible());
+    click(nullptr, onWall);
+    EXPECT_EQ(GalleryKindInFront(), 3) << "and it stays there";
+
+    // In walk mode a click chooses nothing: the 2-D gallery brought back in front stays there.
+    ToggleMode();
+    ASSERT_EQ(GalleryKindInFront(), 2);
+    walk->controls->GetPalette()->GetButtonRect(0, &button);
+    click(walk->controls, POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2});
+    ASSERT_EQ(walk->controls->GetMode(), kWalkModeWalk);
+    click(nullptr, onWall);
+    EXPECT_EQ(GalleryKindInFront(), 2);
 }
 
 // No gallery folders beside the program: Window > 3-D Galleries says where none was found and

@@ -142,6 +142,18 @@ protected:
         TestClick(p.x, p.y);
         Pump();
     }
+    // A left-button drag from one screen point to another, by way of the middle.
+    void DragPointer(POINT from, POINT to)
+    {
+        TestAdvanceClock(2000);
+        TestMouseMove(from.x, from.y);
+        TestMouseDown(from.x, from.y);
+        TestMouseMove((from.x + to.x) / 2, (from.y + to.y) / 2);
+        TestMouseMove(to.x, to.y);
+        TestMouseUp(to.x, to.y);
+        Pump();
+        Pump();
+    }
     // A right click on the cell, and the item menu's entry picked by `downs` Down keys.
     void ItemMenu(int index, int downs)
     {

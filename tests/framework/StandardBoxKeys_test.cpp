@@ -118,7 +118,7 @@ TEST_P(BoxKeysTest, KeysReachTheRightButton)
     } parts{};
     switch (c.kind) {
     case kBoxKeysAlert:
-        got = AlertDialogRun("Disk is full.");
+        got = (new AlertDialog())->Run("Disk is full.");
         parts = {1, 1, 1, 0, "OK"};
         break;
     case kBoxKeysSave:

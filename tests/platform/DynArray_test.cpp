@@ -197,6 +197,30 @@ TEST(DynArrayTest, ItemAccessAndFind)
     EXPECT_EQ(Items(a), (std::vector<int32_t>{7, 5, 6}));
 }
 
+// Reading an item copies exactly its own bytes, whatever its size, and an item read into the
+// list's own storage (a neighbour's place) arrives whole.
+TEST(DynArrayTest, GetItemCopiesExactlyOneItemOfEverySize)
+{
+    for (int32_t size = 1; size <= 20; ++size) {
+        DynArray a;
+        ASSERT_EQ(a.Init(3, size, 4), 0) << size;
+        for (int32_t i = 0; i < 3 * size; ++i)
+            static_cast<uint8_t*>(a.ItemPtr(0))[i] = uint8_t(i * 7 + 1);
+        std::vector<uint8_t> out(size_t(size) + 8, 0xEE);
+        ASSERT_EQ(a.GetItem(1, out.data() + 4), 0) << size;
+        for (int32_t i = 0; i < size; ++i)
+            ASSERT_EQ(out[size_t(4 + i)], uint8_t((size + i) * 7 + 1)) << size << " " << i;
+        for (size_t i : {size_t(0), size_t(3), size_t(size) + 4, size_t(size) + 7})
+            ASSERT_EQ(out[i], 0xEE) << size << " " << i;
+        ASSERT_EQ(a.GetItem(2, a.ItemPtr(1)), 0) << size;
+        for (int32_t i = 0; i < size; ++i)
+            ASSERT_EQ(static_cast<uint8_t*>(a.ItemPtr(1))[i], uint8_t((2 * size + i) * 7 + 1))
+                << size << " " << i;
+        EXPECT_EQ(a.GetItem(3, out.data()), kArrayBadIndex);
+        EXPECT_EQ(out[0], 0xEE);
+    }
+}
+
 TEST(DynArrayTest, InsertAllKeepsSourceOrderAndRemoveRange)
 {
     DynArray target;

@@ -1,3 +1,4 @@
+#include "platform/ResStrings.h"
 #include "platform/Services.h"
 
 #include <gtest/gtest.h>
@@ -221,6 +222,22 @@ TEST_F(ServicesTest, StringTable)
     EXPECT_STREQ(missing, "");
     ASSERT_EQ(Alerts().size(), 1u);
     EXPECT_FALSE(Alerts()[0].empty()) << "the system's text for the error";
+}
+
+// The table's texts as strings, and as paths with slashes for the files they name.
+TEST_F(ServicesTest, StringTableTextsAndPaths)
+{
+#ifdef KELBOR_PLATFORM_STRINGS
+    EXPECT_EQ(ResString(6410), "Hexen2Info");
+    EXPECT_EQ(ResString(6418), "Textures\\kelbor.wad");
+    EXPECT_EQ(ResPath(6418), "Textures/kelbor.wad");
+    EXPECT_EQ(ResPath(6422), "/data1/midi/*.mid");
+    EXPECT_EQ(ResPath(6404), "hx2.ini");
+    EXPECT_TRUE(Alerts().empty());
+#endif
+    EXPECT_EQ(ResString(6499), "");
+    EXPECT_EQ(ResPath(6499), "");
+    EXPECT_EQ(Alerts().size(), 2u) << "each missing text says so";
 }
 
 } // namespace

@@ -274,6 +274,56 @@ TEST(Transform, PlacementsAgainstDoubleReference)
     }
 }
 
+Fixed g_hookCalls = 0;
+Fixed CountingMul(Fixed a, Fixed b)
+{
+    ++g_hookCalls;
+    return FixMul(a, b);
+}
+
+// The quiet inverse gives ApplyInverse's bits exactly, overflowing, wrapping and exact-one
+// factors among them, and leaves the fixed-point status alone; with another multiply installed
+// it goes through that multiply.
+TEST(Transform, QuietInverseMatchesApplyInverse)
+{
+    Placements g(77);
+    const Fixed extremes[] = {0, kOne, -kOne, INT32_MIN, INT32_MAX, 0x7FFF8000, -0x12345678, 1};
+    for (int i = 0; i < 3000; ++i) {
+        Transform t;
+        g.Fill(t);
+        if (i % 4 == 1)
+            t.SetShear({0, 0, 0});
+        if (i % 4 == 2)
+            t.SetScale({kOne, kOne, kOne});
+        if (i % 8 == 3)
+            t.SetRotation({0, t.GetRotation().y, 0});
+        FixedPoint3 p = g.Point();
+        if (i % 3 == 0)
+            p = {DoubleToFixed(g.U(-32000, 32000)), extremes[i % 8], extremes[(i / 8) % 8]};
+        const FixedPoint3 want = t.ApplyInverse(p);
+        FixStatus = 12345;
+        FixHighWord = -777;
+        const FixedPoint3 got = t.ApplyInverseQuiet(p);
+        ASSERT_EQ(got.x, want.x) << i;
+        ASSERT_EQ(got.y, want.y) << i;
+        ASSERT_EQ(got.z, want.z) << i;
+        ASSERT_EQ(FixStatus, 12345) << i;
+        ASSERT_EQ(FixHighWord, -777) << i;
+    }
+    Transform t;
+    g.Fill(t);
+    const FixedPoint3 p = g.Point();
+    const FixedPoint3 want = t.ApplyInverse(p);
+    FixMulHook = CountingMul;
+    g_hookCalls = 0;
+    const FixedPoint3 got = t.ApplyInverseQuiet(p);
+    FixMulHook = FixMul;
+    EXPECT_GT(g_hookCalls, 0);
+    EXPECT_EQ(got.x, want.x);
+    EXPECT_EQ(got.y, want.y);
+    EXPECT_EQ(got.z, want.z);
+}
+
 // Composition against the double-precision composition of the two mappings; the composed
 // transform is decomposed into truncated angles and factors, so the bound is relative.
 TEST(Transform, ConcatAndUnconcatOverRandomPlacements)

@@ -5,6 +5,7 @@
 #include "tests/framework/DesignShellFixture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -613,7 +614,8 @@ TEST_F(WalkWindowShellTest, LabelsShowAndClicksEditWhatWasPicked)
 }
 
 // The design views' tool windoid goes while the walk window is the active one and comes back
-// when a design window is activated again.
+// when a design window is activated again; the walk window's own Tools windoid does the
+// opposite.
 TEST_F(WalkWindowShellTest, TheToolWindoidGivesWayToTheWalkWindow)
 {
     OpenLevel(1 | 2);
@@ -642,6 +644,8 @@ TEST_F(WalkWindowShellTest, TheToolWindoidGivesWayToTheWalkWindow)
     Pump();
     Pump();
     EXPECT_TRUE(tools->IsVisible()) << "the design window active again";
+    ASSERT_NE(walk->GetToolWindoid(), nullptr);
+    EXPECT_FALSE(walk->GetToolWindoid()->IsVisible()) << "the walk window's Tools go";
 
     // Ctrl+F6: the next window, the walk window, comes in front.
     TestKeyDown(VK_CONTROL);
@@ -651,6 +655,80 @@ TEST_F(WalkWindowShellTest, TheToolWindoidGivesWayToTheWalkWindow)
     Pump();
     ASSERT_EQ(GetActiveWindowObject(nullptr), child->GetWalkWindow());
     EXPECT_FALSE(tools->IsVisible()) << "the walk window active again";
+    EXPECT_TRUE(walk->GetToolWindoid()->IsVisible()) << "its own Tools are back";
+}
+
+// While the walk window is the active one its Tools windoid stands beside it with the trackball
+// cube, which takes the observer's turn when a click or a strip button ends and when the
+// observer is levelled; it is hidden and shown with the walk window.
+TEST_F(WalkWindowShellTest, TheToolsWindoidsCubeTurnsWithTheObserver)
+{
+    OpenLevel(0);
+    OpenWalkWindow();
+    Window* tools = walk->GetToolWindoid();
+    ASSERT_NE(tools, nullptr);
+    EXPECT_TRUE(tools->IsVisible());
+    EXPECT_EQ(Caption(tools->GetHWND()), "Tools");
+    TumblePreviewCanvas* cube = walk->preview;
+    ASSERT_NE(cube, nullptr);
+    ASSERT_EQ(cube->GetWindow(), tools);
+    RECT client, pane, walkRect, toolsRect;
+    GetClientRect(tools->GetHWND(), &client);
+    GetWindowRect(cube->GetHWND(), &pane);
+    EXPECT_EQ(client.right, 100);
+    EXPECT_EQ(client.bottom, 83);
+    EXPECT_EQ(pane.right - pane.left, 100) << "across the windoid";
+    EXPECT_EQ(pane.bottom - pane.top, 83) << "83 high at its foot";
+    GetWindowRect(child->GetWalkWindow()->GetHWND(), &walkRect);
+    GetWindowRect(tools->GetHWND(), &toolsRect);
+    EXPECT_GE(toolsRect.left, walkRect.right) << "beside the walk window";
+
+    // The cube's matrix at a heading (1/256 turns): about the screen's up axis, which stays.
+    auto expectHeading = [&](int heading, const char* what) {
+        int32_t m[9];
+        cube->GetMatrix(m);
+        const double angle = 2 * 3.14159265358979 * heading / 256;
+        EXPECT_NEAR(m[0], 16384 * std::cos(angle), 300) << what;
+        EXPECT_NEAR(std::abs(m[1]), 16384 * std::abs(std::sin(angle)), 300) << what;
+        EXPECT_NEAR(m[8], 16384, 300) << what;
+        EXPECT_NEAR(m[2], 0, 300) << what;
+        EXPECT_NEAR(m[5], 0, 300) << what;
+    };
+    const int16_t start[3] = {100, 100, 50};
+    Place(start, 0);
+    Key(VK_LEFT);
+    ClickAt(walk->view, kWalkWinViewW / 2, kWalkWinViewH / 2);
+    ASSERT_NE(observer->heading, 0);
+    expectHeading(observer->heading, "keys, then a click");
+
+    // The strip's turn-left button: eight steps of 4 from heading 0 are an eighth of a turn.
+    Place(start, 0);
+    for (int i = 0; i < 8; ++i)
+        PressButton(walk->controls, 7);
+    ASSERT_EQ(observer->heading, 32);
+    expectHeading(32, "eight presses of Turn Left");
+    Pump();
+    golden::Compare(golden::WindowPicture(tools->GetHWND()), "walk_tools_cube_eighth.png");
+
+    // Tilted and rolled, then Level Observer: the cube is level again at the same heading.
+    observer->SetAngles(10, 20, 64);
+    walk->Notify(nullptr, 7, 1021, 0);
+    int32_t tilted[9];
+    cube->GetMatrix(tilted);
+    EXPECT_GT(std::abs(tilted[5]) + std::abs(tilted[2]), 2000) << "the cube shows the tilt";
+    PressButton(walk->controls, 12);
+    Pump();
+    ASSERT_EQ(observer->pitch, 0);
+    ASSERT_EQ(observer->roll, 0);
+    expectHeading(observer->heading, "levelled");
+
+    // Window > Walk hides the walk window and the windoid with it; asked again, both are back.
+    WindowMenuWalk();
+    ASSERT_FALSE(child->GetWalkWindow()->IsVisible());
+    EXPECT_FALSE(tools->IsVisible());
+    WindowMenuWalk();
+    ASSERT_TRUE(child->GetWalkWindow()->IsVisible());
+    EXPECT_TRUE(tools->IsVisible());
 }
 
 // Record, stop and play: each move while recording adds a point; playing goes back to the

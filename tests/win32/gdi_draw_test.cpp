@@ -197,3 +197,81 @@ TEST(GdiDraw, FillRgnAndFrameRgn)
 }
 
 } // namespace
+
+// Fills, lines and raster operations reach exactly the pixels of the clip, whether the clip is
+// one rectangle or not, set by the window manager or by the program, with the DC moved on its
+// surface: each case against the same drawing without a clip, masked by the clip's regions.
+TEST(GdiDraw, ClippedDrawingKeepsToTheClip)
+{
+    struct Case {
+        const char* name;
+        int ox, oy;
+        RECT system; // target coordinates; empty for none
+        RECT hole; // cut out of the system clip when not empty
+        RECT program; // device coordinates; empty for none
+        bool programEmpty; // the program selects an empty region
+    } cases[] = {
+        {"none", 0, 0, {}, {}, {}, false},
+        {"system rect", 0, 0, {5, 4, 30, 33}, {}, {}, false},
+        {"system with a hole", 0, 0, {5, 4, 30, 33}, {10, 10, 20, 14}, {}, false},
+        {"program rect, moved DC", 3, 2, {}, {}, {6, 1, 25, 29}, false},
+        {"both rects, moved DC", 3, 2, {5, 4, 30, 33}, {}, {8, 9, 40, 40}, false},
+        {"program rect over a holed system clip", 1, 3, {0, 0, 36, 36}, {12, 0, 15, 40},
+            {2, 2, 30, 30}, false},
+        {"program clip empty", 2, 2, {5, 4, 30, 33}, {}, {}, true},
+    };
+    const POINT star[5] = {{20, 0}, {32, 38}, {0, 14}, {40, 14}, {8, 38}};
+    auto draw = [&](HDC dc) {
+        SelectObject(dc, GetStockObject(NULL_PEN));
+        SelectObject(dc, GetStockObject(WHITE_BRUSH));
+        SetPolyFillMode(dc, WINDING);
+        Polygon(dc, star, 5);
+        HPEN red = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
+        SelectObject(dc, red);
+        for (int k = 0; k < 40; k += 7) {
+            MoveToEx(dc, -3, k, nullptr);
+            LineTo(dc, 44, 40 - k);
+        }
+        SelectObject(dc, GetStockObject(BLACK_PEN));
+        DeleteObject(red);
+        PatBlt(dc, 4, 20, 30, 9, DSTINVERT);
+    };
+    for (const Case& c : cases) {
+        auto has = [](const RECT& r) { return r.right > r.left && r.bottom > r.top; };
+        TestSurface plain(44, 42), clipped(44, 42);
+        HDC ref = plain.Dc(c.ox, c.oy);
+        draw(ref);
+        HRGN system = nullptr;
+        if (has(c.system)) {
+            system = CreateRectRgnIndirect(&c.system);
+            if (has(c.hole)) {
+                HRGN hole = CreateRectRgnIndirect(&c.hole);
+                CombineRgn(system, system, hole, RGN_DIFF);
+                DeleteObject(hole);
+            }
+        }
+        HDC dc = clipped.Dc(c.ox, c.oy, system);
+        HRGN program = nullptr;
+        if (has(c.program) || c.programEmpty) {
+            program = c.programEmpty ? CreateRectRgn(0, 0, 0, 0) : CreateRectRgnIndirect(&c.program);
+            SelectClipRgn(dc, program);
+        }
+        draw(dc);
+        int drawn = 0;
+        for (int y = 0; y < 42; ++y)
+            for (int x = 0; x < 44; ++x) {
+                bool in = (!system || PtInRegion(system, x, y))
+                    && (!program || PtInRegion(program, x - c.ox, y - c.oy));
+                ASSERT_EQ(in ? plain.At(x, y) : 0u, clipped.At(x, y)) << c.name << " " << x << "," << y;
+                drawn += clipped.At(x, y) != 0;
+            }
+        // The drawing reaches the clip at all (a case that draws nothing would prove nothing).
+        EXPECT_EQ(c.programEmpty, drawn == 0) << c.name;
+        GdiDeleteSurfaceDC(ref);
+        GdiDeleteSurfaceDC(dc);
+        if (system)
+            DeleteObject(system);
+        if (program)
+            DeleteObject(program);
+    }
+}

@@ -29,7 +29,7 @@ struct Combo : State {
 // Letters further apart than this start a new search.
 constexpr DWORD kTypeAheadMs = 1000;
 
-DWORD Kind(HWND hwnd) { return (DWORD)GetWindowLongA(hwnd, GWL_STYLE) & 3; }
+DWORD ComboKind(HWND hwnd) { return (DWORD)GetWindowLongA(hwnd, GWL_STYLE) & 3; }
 
 int FieldHeight(Combo* c)
 {
@@ -52,7 +52,7 @@ void Layout(HWND hwnd, Combo* c)
     RECT rc;
     GetClientRect(hwnd, &rc);
     int fh = FieldHeight(c);
-    DWORD kind = Kind(hwnd);
+    DWORD kind = ComboKind(hwnd);
     if (c->edit) {
         if (kind == CBS_SIMPLE)
             MoveWindow(c->edit, 0, 0, rc.right, fh, TRUE);
@@ -129,7 +129,7 @@ void Close(HWND hwnd, Combo* c, bool ok)
 
 void Drop(HWND hwnd, Combo* c, bool byMouse)
 {
-    if (c->dropped || Kind(hwnd) == CBS_SIMPLE)
+    if (c->dropped || ComboKind(hwnd) == CBS_SIMPLE)
         return;
     Notify(hwnd, CBN_DROPDOWN);
     if (!IsWindow(hwnd))
@@ -155,7 +155,7 @@ void PaintCombo(HWND hwnd, Combo* c, HDC dc)
 {
     RECT rc;
     GetClientRect(hwnd, &rc);
-    DWORD kind = Kind(hwnd);
+    DWORD kind = ComboKind(hwnd);
     bool enabled = IsWindowEnabled(hwnd) != FALSE;
     HBRUSH back = ParentColor(hwnd, dc, WM_CTLCOLORSTATIC);
     FillRect(dc, &rc, back);
@@ -252,7 +252,7 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             SendMessageA(c->edit, WM_SETFONT, wParam, lParam);
         if (c->list)
             SendMessageA(c->list, WM_SETFONT, wParam, lParam);
-        if (Kind(hwnd) != CBS_SIMPLE) {
+        if (ComboKind(hwnd) != CBS_SIMPLE) {
             RECT wr;
             GetWindowRect(hwnd, &wr);
             SetWindowPos(hwnd, nullptr, 0, 0, wr.right - wr.left, FieldHeight(c),
@@ -263,13 +263,13 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     if (msg == WM_NCDESTROY) {
-        if (c->list && IsWindow(c->list) && Kind(hwnd) != CBS_SIMPLE)
+        if (c->list && IsWindow(c->list) && ComboKind(hwnd) != CBS_SIMPLE)
             DestroyWindow(c->list);
     }
     LRESULT common;
     if (Common(c, hwnd, msg, wParam, lParam, &common))
         return common;
-    DWORD kind = Kind(hwnd);
+    DWORD kind = ComboKind(hwnd);
     switch (msg) {
     case WM_CREATE: {
         auto* cs = (CREATESTRUCTA*)lParam;

@@ -40,7 +40,7 @@ struct Edit : State {
     POINT doubleClickPoint{};
 };
 
-struct Line {
+struct EditLine {
     size_t start, length;
 };
 
@@ -122,7 +122,7 @@ int LineHeight(Edit* e)
 
 // The lines as shown: hard breaks at CR LF (or LF), and in a multi-line edit without
 // horizontal scrolling, soft breaks after the last space that fits the width.
-std::vector<Line> Lines(HWND hwnd, Edit* e)
+std::vector<EditLine> Lines(HWND hwnd, Edit* e)
 {
     Measure(e);
     const std::string& t = e->text;
@@ -130,7 +130,7 @@ std::vector<Line> Lines(HWND hwnd, Edit* e)
     bool wrap = (style & ES_MULTILINE) && !(style & (ES_AUTOHSCROLL | WS_HSCROLL));
     RECT fr = FormatRect(hwnd);
     int width = std::max((int)(fr.right - fr.left), 1);
-    std::vector<Line> out;
+    std::vector<EditLine> out;
     auto hard = [&](size_t from, size_t to) {
         if (!wrap) {
             out.push_back({from, to - from});
@@ -171,10 +171,10 @@ std::vector<Line> Lines(HWND hwnd, Edit* e)
     return out;
 }
 
-int LineOf(const std::vector<Line>& lines, size_t pos)
+int LineOf(const std::vector<EditLine>& lines, size_t pos)
 {
     auto it = std::upper_bound(
-        lines.begin() + 1, lines.end(), pos, [](size_t p, const Line& l) { return p < l.start; });
+        lines.begin() + 1, lines.end(), pos, [](size_t p, const EditLine& l) { return p < l.start; });
     return (int)(it - lines.begin()) - 1;
 }
 
@@ -183,7 +183,7 @@ std::string Shown(const Edit* e, const std::string& s)
     return e->password ? std::string(utf8::Count(s.data(), s.size()), e->password) : s;
 }
 
-int XOf(HWND hwnd, Edit* e, const Line& line, size_t column)
+int XOf(HWND hwnd, Edit* e, const EditLine& line, size_t column)
 {
     return FormatRect(hwnd).left
         + SpanWidth(e, line.start, line.start + std::min(column, line.length)) - e->scrollX;
@@ -198,7 +198,7 @@ size_t PosAt(HWND hwnd, Edit* e, POINT p)
     if (p.y < fr.top && Multi(hwnd))
         index = e->firstLine - 1;
     index = std::clamp(index, 0, (int)lines.size() - 1);
-    const Line& ln = lines[(size_t)index];
+    const EditLine& ln = lines[(size_t)index];
     // The character boundary nearest the point.
     int x = XOf(hwnd, e, ln, 0);
     size_t c = 0;
@@ -225,7 +225,7 @@ void PlaceCaret(HWND hwnd, Edit* e)
     SetCaretPos(XOf(hwnd, e, lines[(size_t)line], e->caret - lines[(size_t)line].start), y);
 }
 
-void Redraw(HWND hwnd)
+void RedrawEdit(HWND hwnd)
 {
     auto e = Get<Edit>(hwnd);
     // The parent hears of a scroll before the screen changes.
@@ -278,7 +278,7 @@ void Changed(HWND hwnd, Edit* e)
 {
     e->modified = true;
     ShowCaretPos(hwnd, e);
-    Redraw(hwnd);
+    RedrawEdit(hwnd);
     Notify(hwnd, EN_UPDATE);
     if (IsWindow(hwnd))
         Notify(hwnd, EN_CHANGE);
@@ -367,7 +367,7 @@ void MoveCaret(HWND hwnd, Edit* e, size_t pos, bool extend)
     if (!extend)
         e->anchor = e->caret;
     ShowCaretPos(hwnd, e);
-    Redraw(hwnd);
+    RedrawEdit(hwnd);
 }
 
 size_t Prev(const Edit* e, size_t p)
@@ -397,7 +397,7 @@ void Key(HWND hwnd, Edit* e, int vk)
     size_t column = e->caret - lines[(size_t)line].start;
     auto lineMove = [&](int to) {
         to = std::clamp(to, 0, (int)lines.size() - 1);
-        const Line& l = lines[(size_t)to];
+        const EditLine& l = lines[(size_t)to];
         MoveCaret(hwnd, e, l.start + std::min(column, l.length), shift);
     };
     int page = 1;
@@ -602,7 +602,7 @@ void PaintEdit(HWND hwnd, Edit* e, HDC dc)
     SetBkMode(dc, TRANSPARENT);
     for (size_t i = Multi(hwnd) ? (size_t)e->firstLine : 0; i < lines.size() && y < fr.bottom;
          i++, y += lh) {
-        const Line& ln = lines[i];
+        const EditLine& ln = lines[i];
         std::string shown = Shown(e, e->text.substr(ln.start, ln.length));
         int x = fr.left - e->scrollX;
         SetTextColor(dc, fg);
@@ -667,7 +667,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         ed->scrollX = ed->toldX = 0;
         ed->modified = false;
         ed->canUndo = false;
-        Redraw(hwnd);
+        RedrawEdit(hwnd);
         if (!Multi(hwnd)) {
             Notify(hwnd, EN_UPDATE);
             if (IsWindow(hwnd))
@@ -695,17 +695,17 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         CreateCaret(hwnd, nullptr, 1, LineHeight(ed));
         PlaceCaret(hwnd, ed);
         ShowCaret(hwnd);
-        Redraw(hwnd);
+        RedrawEdit(hwnd);
         Notify(hwnd, EN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
         ed->focused = false;
         DestroyCaret();
-        Redraw(hwnd);
+        RedrawEdit(hwnd);
         Notify(hwnd, EN_KILLFOCUS);
         return 0;
     case WM_ENABLE:
-        Redraw(hwnd);
+        RedrawEdit(hwnd);
         return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
@@ -724,7 +724,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             ed->doubleClicked = false;
             size_t a = 0, b = ed->text.size();
             if (Multi(hwnd)) {
-                for (const Line& l : Lines(hwnd, ed))
+                for (const EditLine& l : Lines(hwnd, ed))
                     if (at >= l.start && at <= l.start + l.length) {
                         a = l.start;
                         b = l.start + l.length;
@@ -827,7 +827,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             ed->caret = (size_t)b;
         }
         ShowCaretPos(hwnd, ed);
-        Redraw(hwnd);
+        RedrawEdit(hwnd);
         return 0;
     }
     case EM_REPLACESEL:
@@ -848,13 +848,13 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case EM_SETREADONLY: {
         LONG style = (LONG)GetWindowLongA(hwnd, GWL_STYLE);
         SetWindowLongA(hwnd, GWL_STYLE, wParam ? style | ES_READONLY : style & ~ES_READONLY);
-        Redraw(hwnd);
+        RedrawEdit(hwnd);
         return TRUE;
     }
     case EM_SETPASSWORDCHAR:
         if (!Multi(hwnd)) {
             ed->password = (char)wParam;
-            Redraw(hwnd);
+            RedrawEdit(hwnd);
         }
         return 0;
     case EM_GETPASSWORDCHAR:
@@ -903,7 +903,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             int count = (int)Lines(hwnd, ed).size();
             ed->firstLine = std::clamp(ed->firstLine + (int)lParam, 0, std::max(count - 1, 0));
             ed->scrollX = std::max(ed->scrollX + (int)wParam * TextWidth(FontOf(ed), "x"), 0);
-            Redraw(hwnd);
+            RedrawEdit(hwnd);
             return TRUE;
         }
         return FALSE;
@@ -919,14 +919,14 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             : wParam == SB_PAGEDOWN    ? page
                                        : 0;
         ed->firstLine = std::clamp(ed->firstLine + step, 0, std::max(count - 1, 0));
-        Redraw(hwnd);
+        RedrawEdit(hwnd);
         return MAKELONG(ed->firstLine - before, 1);
     }
     case WM_VSCROLL:
         if (LOWORD(wParam) == SB_THUMBTRACK || LOWORD(wParam) == SB_THUMBPOSITION) {
             int count = (int)Lines(hwnd, ed).size();
             ed->firstLine = std::clamp((int)(short)HIWORD(wParam), 0, std::max(count - 1, 0));
-            Redraw(hwnd);
+            RedrawEdit(hwnd);
         } else if (LOWORD(wParam) <= SB_PAGEDOWN) {
             EditProc(hwnd, EM_SCROLL, LOWORD(wParam), 0);
         }
@@ -936,13 +936,13 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             int count = (int)Lines(hwnd, ed).size();
             int notches = (short)HIWORD(wParam) / WHEEL_DELTA;
             ed->firstLine = std::clamp(ed->firstLine - 3 * notches, 0, std::max(count - 1, 0));
-            Redraw(hwnd);
+            RedrawEdit(hwnd);
             return 0;
         }
         break;
     case EM_SCROLLCARET:
         ShowCaretPos(hwnd, ed);
-        Redraw(hwnd);
+        RedrawEdit(hwnd);
         return TRUE;
     case EM_GETRECT:
         if (lParam)

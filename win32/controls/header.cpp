@@ -26,7 +26,7 @@ struct Header : State {
     int trackFrom = 0; // mouse x minus width at the start
 };
 
-DWORD StyleOf(HWND hwnd) { return (DWORD)GetWindowLongA(hwnd, GWL_STYLE); }
+DWORD HeaderStyle(HWND hwnd) { return (DWORD)GetWindowLongA(hwnd, GWL_STYLE); }
 
 RECT ItemRect(HWND hwnd, Header* h, int i)
 {
@@ -184,11 +184,11 @@ LRESULT CALLBACK HeaderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             SetCapture(hwnd);
             return 0;
         }
-        if (msg == WM_LBUTTONDBLCLK && (StyleOf(hwnd) & HDS_BUTTONS)) {
+        if (msg == WM_LBUTTONDBLCLK && (HeaderStyle(hwnd) & HDS_BUTTONS)) {
             Tell(hwnd, HDN_ITEMDBLCLICKA, i, nullptr);
             return 0;
         }
-        if (StyleOf(hwnd) & HDS_BUTTONS) {
+        if (HeaderStyle(hwnd) & HDS_BUTTONS) {
             h->pressed = i;
             h->pressedIn = true;
             SetCapture(hwnd);
@@ -289,7 +289,7 @@ LRESULT CALLBACK HeaderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         HDLAYOUT* l = (HDLAYOUT*)lParam;
         if (!l || !l->prc || !l->pwpos)
             return FALSE;
-        int height = (StyleOf(hwnd) & HDS_HIDDEN) ? 0 : TextHeight(FontOf(h.get())) + 7;
+        int height = (HeaderStyle(hwnd) & HDS_HIDDEN) ? 0 : TextHeight(FontOf(h.get())) + 7;
         RECT* r = l->prc;
         *l->pwpos = WINDOWPOS{};
         l->pwpos->hwnd = hwnd;

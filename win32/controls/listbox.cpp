@@ -58,13 +58,13 @@ void MeasureFont(const ListBox* lb)
     lb->fontAverage = std::max((w / 26 + 1) / 2, 1);
 }
 
-DWORD StyleOf(HWND hwnd) { return (DWORD)GetWindowLongA(hwnd, GWL_STYLE); }
-bool MultiSel(HWND hwnd) { return (StyleOf(hwnd) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
+DWORD ListBoxStyle(HWND hwnd) { return (DWORD)GetWindowLongA(hwnd, GWL_STYLE); }
+bool MultiSel(HWND hwnd) { return (ListBoxStyle(hwnd) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
 bool OwnerDraw(HWND hwnd)
 {
-    return (StyleOf(hwnd) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
+    return (ListBoxStyle(hwnd) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
 }
-bool HasStrings(HWND hwnd) { return !OwnerDraw(hwnd) || (StyleOf(hwnd) & LBS_HASSTRINGS); }
+bool HasStrings(HWND hwnd) { return !OwnerDraw(hwnd) || (ListBoxStyle(hwnd) & LBS_HASSTRINGS); }
 
 // Where notifications and owner-draw requests go: the combo box's parent for a combo's list.
 HWND Owner(HWND hwnd, const ListBox* lb)
@@ -79,7 +79,7 @@ void ListNotify(HWND hwnd, ListBox* lb, int code)
         SendMessageA(lb->combo, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), code), (LPARAM)hwnd);
         return;
     }
-    if (StyleOf(hwnd) & LBS_NOTIFY)
+    if (ListBoxStyle(hwnd) & LBS_NOTIFY)
         Notify(hwnd, code);
 }
 
@@ -92,12 +92,12 @@ int DefaultHeight(const ListBox* lb)
 }
 int HeightOf(HWND hwnd, const ListBox* lb, int i)
 {
-    if ((StyleOf(hwnd) & LBS_OWNERDRAWVARIABLE) && lb->items[(size_t)i].height)
+    if ((ListBoxStyle(hwnd) & LBS_OWNERDRAWVARIABLE) && lb->items[(size_t)i].height)
         return lb->items[(size_t)i].height;
     return std::max(DefaultHeight(lb), 1);
 }
 
-bool MultiColumn(HWND hwnd) { return (StyleOf(hwnd) & LBS_MULTICOLUMN) != 0; }
+bool MultiColumn(HWND hwnd) { return (ListBoxStyle(hwnd) & LBS_MULTICOLUMN) != 0; }
 
 // The average character width of the list's font, the unit of tab stops (a quarter of it).
 int AverageWidth(const ListBox* lb)
@@ -124,7 +124,7 @@ int VisibleColumns(HWND hwnd, const ListBox* lb)
     return std::max((int)rc.right / ColumnWidth(lb), 1);
 }
 
-bool VariableHeights(HWND hwnd) { return (StyleOf(hwnd) & LBS_OWNERDRAWVARIABLE) != 0; }
+bool VariableHeights(HWND hwnd) { return (ListBoxStyle(hwnd) & LBS_OWNERDRAWVARIABLE) != 0; }
 
 int Visible(HWND hwnd, const ListBox* lb)
 {
@@ -204,14 +204,14 @@ bool StillInvalid(HWND hwnd, bool flagged) { return flagged && GetUpdateRect(hwn
 
 void SetBar(HWND hwnd, ListBox* lb, int bar, SCROLLINFO si)
 {
-    if (StyleOf(hwnd) & LBS_DISABLENOSCROLL)
+    if (ListBoxStyle(hwnd) & LBS_DISABLENOSCROLL)
         si.fMask |= SIF_DISABLENOSCROLL;
     SCROLLINFO was{sizeof was, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
-    DWORD shown = StyleOf(hwnd) & (WS_VSCROLL | WS_HSCROLL);
+    DWORD shown = ListBoxStyle(hwnd) & (WS_VSCROLL | WS_HSCROLL);
     bool same = GetScrollInfo(hwnd, bar, &was) && was.nMin == si.nMin && was.nMax == si.nMax
         && was.nPage == si.nPage && was.nPos == si.nPos;
     SetScrollInfo(hwnd, bar, &si, FALSE);
-    bool changed = !same || shown != (StyleOf(hwnd) & (WS_VSCROLL | WS_HSCROLL));
+    bool changed = !same || shown != (ListBoxStyle(hwnd) & (WS_VSCROLL | WS_HSCROLL));
     if (changed && !StillInvalid(hwnd, lb->frameDirty)) {
         RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOCHILDREN);
         lb->frameDirty = lb->dirty = true;
@@ -316,7 +316,7 @@ bool IsSelected(HWND hwnd, const ListBox* lb, int i)
 // Without LBS_NOINTEGRALHEIGHT a list is cut to show whole items only.
 void FitWholeItems(HWND hwnd, ListBox* lb)
 {
-    DWORD style = StyleOf(hwnd);
+    DWORD style = ListBoxStyle(hwnd);
     if (lb->combo || (style & (LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWVARIABLE)))
         return;
     RECT rc, wr;
@@ -381,7 +381,7 @@ LRESULT Insert(HWND hwnd, ListBox* lb, int index, LPARAM value, bool sorted)
         lb->cur++;
     else if (MultiSel(hwnd) && lb->cur >= index)
         lb->cur++;
-    if (StyleOf(hwnd) & LBS_OWNERDRAWVARIABLE)
+    if (ListBoxStyle(hwnd) & LBS_OWNERDRAWVARIABLE)
         Measure(hwnd, lb, index);
     Redraw(hwnd, lb);
     return index;
@@ -415,7 +415,7 @@ bool Choose(HWND hwnd, ListBox* lb, int i, bool shift, bool ctrl, bool toggle)
 {
     if (i < 0 || i >= (int)lb->items.size())
         return false;
-    DWORD style = StyleOf(hwnd);
+    DWORD style = ListBoxStyle(hwnd);
     bool changed = false;
     if (style & LBS_NOSEL) {
         lb->cur = i;
@@ -533,7 +533,7 @@ void Paint(HWND hwnd, ListBox* lb, HDC dc)
             r.left -= lb->xScroll;
             r.right = std::max(r.right - lb->xScroll, r.left + lb->extent);
         }
-        if (StyleOf(hwnd) & LBS_USETABSTOPS)
+        if (ListBoxStyle(hwnd) & LBS_USETABSTOPS)
             TabbedRow(dc, lb, r, lb->items[(size_t)i].text, sel, enabled);
         else
             ListRow(dc, FontOf(lb), r, lb->items[(size_t)i].text, sel, enabled);
@@ -579,7 +579,7 @@ void Key(HWND hwnd, ListBox* lb, int vk)
         to = n - 1;
         break;
     case VK_SPACE:
-        if (StyleOf(hwnd) & LBS_MULTIPLESEL) {
+        if (ListBoxStyle(hwnd) & LBS_MULTIPLESEL) {
             if (Choose(hwnd, lb, at, false, false, true))
                 ListNotify(hwnd, lb, LBN_SELCHANGE);
         }
@@ -588,14 +588,14 @@ void Key(HWND hwnd, ListBox* lb, int vk)
         return;
     }
     to = std::clamp(to, 0, n - 1);
-    if (StyleOf(hwnd) & LBS_MULTIPLESEL) {
+    if (ListBoxStyle(hwnd) & LBS_MULTIPLESEL) {
         lb->cur = to;
         ShowItem(hwnd, lb, to);
         Redraw(hwnd, lb);
         return;
     }
     bool changed = Choose(hwnd, lb, to, shift, false, false);
-    if (changed || (StyleOf(hwnd) & LBS_EXTENDEDSEL))
+    if (changed || (ListBoxStyle(hwnd) & LBS_EXTENDEDSEL))
         ListNotify(hwnd, lb, LBN_SELCHANGE);
 }
 
@@ -627,14 +627,14 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     auto valid = [&](int i) { return i >= 0 && i < n; };
     switch (msg) {
     case WM_CREATE:
-        if (StyleOf(hwnd) & LBS_OWNERDRAWFIXED)
+        if (ListBoxStyle(hwnd) & LBS_OWNERDRAWFIXED)
             Measure(hwnd, lb, -1);
         FitWholeItems(hwnd, lb);
         UpdateScroll(hwnd, lb);
         return 0;
     case KELBOR_LB_SETCOMBO:
         lb->combo = (HWND)wParam;
-        if (StyleOf(hwnd) & LBS_OWNERDRAWFIXED)
+        if (ListBoxStyle(hwnd) & LBS_OWNERDRAWFIXED)
             Measure(hwnd, lb, -1);
         return 0;
     case WM_GETDLGCODE:
@@ -738,7 +738,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         Redraw(hwnd, lb);
         return 0;
     case LB_SETTABSTOPS: {
-        if (!(StyleOf(hwnd) & LBS_USETABSTOPS))
+        if (!(ListBoxStyle(hwnd) & LBS_USETABSTOPS))
             return FALSE;
         int count = (int)wParam;
         const int* stops = (const int*)lParam;
@@ -771,7 +771,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         }
         int i = ItemAt(hwnd, lb, p);
         if (i >= 0) {
-            bool multi = (StyleOf(hwnd) & LBS_MULTIPLESEL) != 0;
+            bool multi = (ListBoxStyle(hwnd) & LBS_MULTIPLESEL) != 0;
             lb->changed
                 |= Choose(hwnd, lb, i, (wParam & MK_SHIFT) != 0, (wParam & MK_CONTROL) != 0, multi);
         }
@@ -795,11 +795,11 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             }
             return 0;
         }
-        if (lb->tracking && !(StyleOf(hwnd) & LBS_MULTIPLESEL)) {
+        if (lb->tracking && !(ListBoxStyle(hwnd) & LBS_MULTIPLESEL)) {
             int i = ItemAt(hwnd, lb, p);
             if (i >= 0 && i != lb->cur)
                 lb->changed
-                    |= Choose(hwnd, lb, i, (StyleOf(hwnd) & LBS_EXTENDEDSEL) != 0, false, false);
+                    |= Choose(hwnd, lb, i, (ListBoxStyle(hwnd) & LBS_EXTENDEDSEL) != 0, false, false);
         }
         return 0;
     }
@@ -856,14 +856,14 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             return 0;
         char s[2] = {(char)wParam, 0};
         int i = Find(hwnd, lb, lb->cur, s, false);
-        if (i >= 0 && !(StyleOf(hwnd) & LBS_MULTIPLESEL)) {
+        if (i >= 0 && !(ListBoxStyle(hwnd) & LBS_MULTIPLESEL)) {
             Choose(hwnd, lb, i, false, false, false);
             ListNotify(hwnd, lb, LBN_SELCHANGE);
         }
         return 0;
     }
     case LB_ADDSTRING:
-        return Insert(hwnd, lb, -1, lParam, (StyleOf(hwnd) & LBS_SORT) != 0);
+        return Insert(hwnd, lb, -1, lParam, (ListBoxStyle(hwnd) & LBS_SORT) != 0);
     case LB_INSERTSTRING:
         return Insert(hwnd, lb, (int)wParam, lParam, false);
     case LB_DELETESTRING: {
@@ -1015,14 +1015,14 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         SetTop(hwnd, lb, (int)wParam);
         return 0;
     case LB_GETITEMHEIGHT:
-        if ((StyleOf(hwnd) & LBS_OWNERDRAWVARIABLE) && valid((int)wParam))
+        if ((ListBoxStyle(hwnd) & LBS_OWNERDRAWVARIABLE) && valid((int)wParam))
             return lb->items[wParam].height;
         return DefaultHeight(lb);
     case LB_SETITEMHEIGHT: {
         int h = (int)LOWORD(lParam);
         if (h <= 0 || h > 255)
             return LB_ERR;
-        if (StyleOf(hwnd) & LBS_OWNERDRAWVARIABLE) {
+        if (ListBoxStyle(hwnd) & LBS_OWNERDRAWVARIABLE) {
             if (!valid((int)wParam))
                 return LB_ERR;
             lb->items[wParam].height = h;

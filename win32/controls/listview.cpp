@@ -18,7 +18,7 @@ struct Cell {
     bool callback = false;
 };
 
-struct Item {
+struct ListItem {
     Cell label;
     std::vector<Cell> subs; // subitem 1 is subs[0]
     int image = 0;
@@ -28,7 +28,7 @@ struct Item {
     int width = -1; // the label's text width, measured when first needed
 };
 
-struct Column {
+struct ListColumn {
     std::string text;
     int fmt = LVCFMT_LEFT;
     int width = 60;
@@ -38,8 +38,8 @@ struct Column {
 const int kTimerEdit = 0x7E2;
 
 struct ListView : State {
-    std::vector<std::unique_ptr<Item>> items;
-    std::vector<Column> columns;
+    std::vector<std::unique_ptr<ListItem>> items;
+    std::vector<ListColumn> columns;
     HWND header = nullptr;
     int top = 0; // report: first row; icon modes: first grid row; list: first column
     int xoff = 0; // report: pixels scrolled right
@@ -65,8 +65,8 @@ struct ListView : State {
     bool pressRight = false;
 };
 
-DWORD StyleOf(HWND hwnd) { return (DWORD)GetWindowLongA(hwnd, GWL_STYLE); }
-int Mode(HWND hwnd) { return (int)(StyleOf(hwnd) & LVS_TYPEMASK); }
+DWORD ListViewStyle(HWND hwnd) { return (DWORD)GetWindowLongA(hwnd, GWL_STYLE); }
+int Mode(HWND hwnd) { return (int)(ListViewStyle(hwnd) & LVS_TYPEMASK); }
 
 COLORREF Resolve(COLORREF c, int sys) { return c == CLR_DEFAULT ? GetSysColor(sys) : c; }
 
@@ -82,7 +82,7 @@ SIZE ImageSize(HIMAGELIST list)
 
 int HeaderHeight(HWND hwnd, ListView* lv)
 {
-    if (Mode(hwnd) != LVS_REPORT || (StyleOf(hwnd) & LVS_NOCOLUMNHEADER) || !lv->header)
+    if (Mode(hwnd) != LVS_REPORT || (ListViewStyle(hwnd) & LVS_NOCOLUMNHEADER) || !lv->header)
         return 0;
     return TextH(lv) + 7;
 }
@@ -93,7 +93,7 @@ int RowHeight(ListView* lv)
     return std::max({TextH(lv) + 3, (int)s.cy + 1, (int)st.cy + 1, 1});
 }
 
-int LabelWidth(ListView* lv, Item* it, HDC dc)
+int LabelWidth(ListView* lv, ListItem* it, HDC dc)
 {
     if (it->width < 0 || it->label.callback) {
         SIZE sz{};
@@ -234,7 +234,7 @@ Parts PartsOf(HWND hwnd, ListView* lv, const Grid& g, int i, HDC dc, std::string
 {
     Parts p;
     p.bounds = Bounds(hwnd, lv, g, i);
-    Item* it = lv->items[(size_t)i].get();
+    ListItem* it = lv->items[(size_t)i].get();
     // A label the parent supplies is measured as the parent answers it now.
     int labelWidth = LabelWidth(lv, it, dc);
     if (it->label.callback) {
@@ -311,7 +311,7 @@ void PlaceHeader(HWND hwnd, ListView* lv)
 {
     if (!lv->header)
         return;
-    bool show = Mode(hwnd) == LVS_REPORT && !(StyleOf(hwnd) & LVS_NOCOLUMNHEADER);
+    bool show = Mode(hwnd) == LVS_REPORT && !(ListViewStyle(hwnd) & LVS_NOCOLUMNHEADER);
     if (!show) {
         if (IsWindowVisible(lv->header))
             ShowWindow(lv->header, SW_HIDE);
@@ -331,7 +331,7 @@ void PlaceHeader(HWND hwnd, ListView* lv)
 
 void UpdateScroll(HWND hwnd, ListView* lv)
 {
-    if (StyleOf(hwnd) & LVS_NOSCROLL)
+    if (ListViewStyle(hwnd) & LVS_NOSCROLL)
         return;
     Grid g = GridOf(hwnd, lv);
     int lines = Lines(hwnd, lv, g);
@@ -371,7 +371,7 @@ void AskParent(HWND hwnd, ListView* lv, int i, int sub, UINT mask, std::string* 
 {
     if (lv->asking > 4)
         return;
-    Item* it = lv->items[(size_t)i].get();
+    ListItem* it = lv->items[(size_t)i].get();
     NMLVDISPINFOA di{};
     char buf[MAX_PATH + 1] = {0};
     di.item.mask = mask;
@@ -408,7 +408,7 @@ void AskParent(HWND hwnd, ListView* lv, int i, int sub, UINT mask, std::string* 
 
 std::string TextOf(HWND hwnd, ListView* lv, int i, int sub)
 {
-    Item* it = lv->items[(size_t)i].get();
+    ListItem* it = lv->items[(size_t)i].get();
     const Cell* c = sub == 0             ? &it->label
         : sub - 1 < (int)it->subs.size() ? &it->subs[(size_t)sub - 1]
                                          : nullptr;
@@ -498,9 +498,9 @@ bool SetState(HWND hwnd, std::shared_ptr<ListView> lv, int i, UINT state, UINT m
 {
     if (i < 0 || i >= Count(lv.get()))
         return false;
-    Item* it = lv->items[(size_t)i].get();
+    ListItem* it = lv->items[(size_t)i].get();
     UINT old = it->state, now = (old & ~mask) | (state & mask);
-    if ((StyleOf(hwnd) & LVS_SINGLESEL) && (now & LVIS_SELECTED) && !(old & LVIS_SELECTED)) {
+    if ((ListViewStyle(hwnd) & LVS_SINGLESEL) && (now & LVIS_SELECTED) && !(old & LVIS_SELECTED)) {
         // Only one: the others let go first.
         for (int k = 0; k < Count(lv.get()) && OthersSelected(lv.get(), i) > 0; k++)
             if (k != i && (lv->items[(size_t)k]->state & LVIS_SELECTED))
@@ -640,11 +640,11 @@ std::string Fit(std::string s, const RECT& r)
 
 void PaintItem(HWND hwnd, ListView* lv, const Grid& g, int i, HDC dc, bool focused)
 {
-    Item* it = lv->items[(size_t)i].get();
+    ListItem* it = lv->items[(size_t)i].get();
     std::string askedLabel;
     Parts p = PartsOf(hwnd, lv, g, i, dc, &askedLabel);
     int mode = Mode(hwnd);
-    DWORD style = StyleOf(hwnd);
+    DWORD style = ListViewStyle(hwnd);
     bool enabled = IsWindowEnabled(hwnd) != FALSE;
     bool selected = (it->state & (LVIS_SELECTED | LVIS_DROPHILITED)) != 0;
     bool hot = selected && enabled && (focused || (it->state & LVIS_DROPHILITED));
@@ -703,7 +703,7 @@ void PaintItem(HWND hwnd, ListView* lv, const Grid& g, int i, HDC dc, bool focus
         bool full = (lv->ex & LVS_EX_FULLROWSELECT) != 0;
         int x = p.bounds.left;
         for (size_t c = 0; c < lv->columns.size(); c++) {
-            const Column& col = lv->columns[c];
+            const ListColumn& col = lv->columns[c];
             int left = x;
             x += col.width;
             if (c == 0 || col.sub == 0)
@@ -776,7 +776,7 @@ void SetHeaderItem(ListView* lv, int c, bool insert)
 {
     if (!lv->header)
         return;
-    const Column& col = lv->columns[(size_t)c];
+    const ListColumn& col = lv->columns[(size_t)c];
     HDITEMA hi{};
     hi.mask = HDI_TEXT | HDI_WIDTH | HDI_FORMAT;
     hi.pszText = (LPSTR)col.text.c_str();
@@ -790,7 +790,7 @@ int AutoWidth(HWND hwnd, ListView* lv, int c, bool useHeader)
     HDC dc = GetDC(hwnd);
     HGDIOBJ old = SelectObject(dc, FontOf(lv));
     int w = 0;
-    const Column& col = lv->columns[(size_t)c];
+    const ListColumn& col = lv->columns[(size_t)c];
     for (int i = 0; i < Count(lv); i++) {
         std::string s = TextOf(hwnd, lv, i, col.sub);
         SIZE sz{};
@@ -826,7 +826,7 @@ void EndEdit(HWND hwnd, std::shared_ptr<ListView> lv, bool keep)
     std::string text = WindowText(edit);
     int i = lv->editing;
     if (i >= 0 && i < Count(lv.get())) {
-        Item* it = lv->items[(size_t)i].get();
+        ListItem* it = lv->items[(size_t)i].get();
         NMLVDISPINFOA di{};
         di.item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_STATE;
         di.item.iItem = i;
@@ -864,7 +864,7 @@ HWND BeginEdit(HWND hwnd, std::shared_ptr<ListView> lv, int i)
         EndEdit(hwnd, lv, true);
     if (!IsWindow(hwnd) || i < 0 || i >= Count(lv.get()) || lv->edit)
         return nullptr;
-    Item* it = lv->items[(size_t)i].get();
+    ListItem* it = lv->items[(size_t)i].get();
     std::string text = TextOf(hwnd, lv.get(), i, 0);
     NMLVDISPINFOA di{};
     di.item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_STATE;
@@ -901,7 +901,7 @@ int Insert(HWND hwnd, std::shared_ptr<ListView> lv, const LVITEMA* in)
 {
     if (!in || in->iSubItem != 0 || lv->sorting)
         return -1;
-    auto it = std::make_unique<Item>();
+    auto it = std::make_unique<ListItem>();
     if (in->mask & LVIF_TEXT) {
         if (in->pszText == LPSTR_TEXTCALLBACKA)
             it->label.callback = true;
@@ -917,7 +917,7 @@ int Insert(HWND hwnd, std::shared_ptr<ListView> lv, const LVITEMA* in)
     UINT state = (in->mask & LVIF_STATE) ? in->state & in->stateMask : 0;
     int n = Count(lv.get());
     int at = std::clamp(in->iItem, 0, n);
-    DWORD style = StyleOf(hwnd);
+    DWORD style = ListViewStyle(hwnd);
     if (style & (LVS_SORTASCENDING | LVS_SORTDESCENDING)) {
         bool down = (style & LVS_SORTDESCENDING) != 0;
         const std::string& key = it->label.text;
@@ -953,7 +953,7 @@ bool Delete(HWND hwnd, std::shared_ptr<ListView> lv, int i)
 {
     if (lv->sorting || i < 0 || i >= Count(lv.get()))
         return false;
-    Item* it = lv->items[(size_t)i].get();
+    ListItem* it = lv->items[(size_t)i].get();
     TellItem(hwnd, lv.get(), LVN_DELETEITEM, i);
     if (!IsWindow(hwnd))
         return true;
@@ -961,7 +961,7 @@ bool Delete(HWND hwnd, std::shared_ptr<ListView> lv, int i)
     auto pos = i < Count(lv.get()) && lv->items[(size_t)i].get() == it
         ? lv->items.begin() + i
         : std::find_if(lv->items.begin(), lv->items.end(),
-            [&](const std::unique_ptr<Item>& p) { return p.get() == it; });
+            [&](const std::unique_ptr<ListItem>& p) { return p.get() == it; });
     if (pos == lv->items.end())
         return true;
     i = (int)(pos - lv->items.begin());
@@ -1024,7 +1024,7 @@ bool Store(HWND hwnd, std::shared_ptr<ListView> lv, const LVITEMA* in)
 {
     if (!in || in->iItem < 0 || in->iItem >= Count(lv.get()) || in->iSubItem < 0)
         return false;
-    Item* it = lv->items[(size_t)in->iItem].get();
+    ListItem* it = lv->items[(size_t)in->iItem].get();
     if (in->iSubItem > 0) {
         if (!(in->mask & LVIF_TEXT))
             return true;
@@ -1069,7 +1069,7 @@ int Fetch(HWND hwnd, ListView* lv, LVITEMA* out, bool textOnly)
     int i = out->iItem;
     if (i < 0 || i >= Count(lv) || out->iSubItem < 0)
         return -1;
-    Item* it = lv->items[(size_t)i].get();
+    ListItem* it = lv->items[(size_t)i].get();
     int len = 0;
     if (textOnly || (out->mask & LVIF_TEXT)) {
         std::string s = TextOf(hwnd, lv, i, out->iSubItem);
@@ -1160,7 +1160,7 @@ void Choose(HWND hwnd, std::shared_ptr<ListView> lv, int i, bool shift, bool ctr
     int n = Count(lv.get());
     if (i < 0 || i >= n)
         return;
-    bool single = (StyleOf(hwnd) & LVS_SINGLESEL) != 0;
+    bool single = (ListViewStyle(hwnd) & LVS_SINGLESEL) != 0;
     if (single)
         shift = ctrl = toggle = false;
     if (shift && lv->anchor >= 0 && lv->anchor < n) {
@@ -1205,7 +1205,7 @@ void Key(HWND hwnd, std::shared_ptr<ListView> lv, int vk)
         return;
     }
     if (vk == VK_F1 + 1) { // F2
-        if ((StyleOf(hwnd) & LVS_EDITLABELS) && lv->focus >= 0)
+        if ((ListViewStyle(hwnd) & LVS_EDITLABELS) && lv->focus >= 0)
             BeginEdit(hwnd, lv, lv->focus);
         return;
     }
@@ -1265,7 +1265,7 @@ void Key(HWND hwnd, std::shared_ptr<ListView> lv, int vk)
     Choose(hwnd, lv, to, shift, ctrl, false);
 }
 
-void Scroll(HWND hwnd, ListView* lv, int bar, int code)
+void ScrollList(HWND hwnd, ListView* lv, int bar, int code)
 {
     Sync(hwnd, lv);
     Grid g = GridOf(hwnd, lv);
@@ -1333,7 +1333,7 @@ void Press(HWND hwnd, std::shared_ptr<ListView> lv, UINT msg, WPARAM keys, POINT
         if (!IsWindow(hwnd))
             return;
         if (!right && again && !shift && !ctrl && (flags & LVHT_ONITEMLABEL)
-            && (StyleOf(hwnd) & LVS_EDITLABELS))
+            && (ListViewStyle(hwnd) & LVS_EDITLABELS))
             lv->editDue = i;
     }
     // The press may become a drag; the release is the click.
@@ -1398,7 +1398,7 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     auto valid = [&](WPARAM i) { return (int)i >= 0 && (int)i < Count(p); };
     switch (msg) {
     case WM_CREATE: {
-        DWORD hs = WS_CHILD | HDS_HORZ | (StyleOf(hwnd) & LVS_NOSORTHEADER ? 0 : HDS_BUTTONS);
+        DWORD hs = WS_CHILD | HDS_HORZ | (ListViewStyle(hwnd) & LVS_NOSORTHEADER ? 0 : HDS_BUTTONS);
         p->header
             = CreateWindowExA(0, WC_HEADER, "", hs, 0, 0, 0, 0, hwnd, nullptr, nullptr, nullptr);
         Relayout(hwnd, p);
@@ -1419,7 +1419,7 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_STYLECHANGED:
         if (msg == WM_STYLECHANGED && p->header && wParam == (WPARAM)GWL_STYLE) {
             DWORD hs = (DWORD)GetWindowLongA(p->header, GWL_STYLE);
-            hs = (StyleOf(hwnd) & LVS_NOSORTHEADER) ? hs & ~(DWORD)HDS_BUTTONS : hs | HDS_BUTTONS;
+            hs = (ListViewStyle(hwnd) & LVS_NOSORTHEADER) ? hs & ~(DWORD)HDS_BUTTONS : hs | HDS_BUTTONS;
             SetWindowLongA(p->header, GWL_STYLE, (LONG)hs);
         }
         p->maxWidth = -1;
@@ -1440,11 +1440,11 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_HSCROLL:
         if (p->edit)
             EndEdit(hwnd, lv, true);
-        Scroll(hwnd, p, msg == WM_VSCROLL ? SB_VERT : SB_HORZ, LOWORD(wParam));
+        ScrollList(hwnd, p, msg == WM_VSCROLL ? SB_VERT : SB_HORZ, LOWORD(wParam));
         return 0;
     case WM_MOUSEWHEEL:
         for (int k = 0; k < 3; k++)
-            Scroll(hwnd, p, Mode(hwnd) == LVS_LIST ? SB_HORZ : SB_VERT,
+            ScrollList(hwnd, p, Mode(hwnd) == LVS_LIST ? SB_HORZ : SB_VERT,
                 (short)HIWORD(wParam) > 0 ? SB_LINEUP : SB_LINEDOWN);
         return 0;
     case WM_LBUTTONDOWN:
@@ -1504,7 +1504,7 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             break;
         NMHEADERA* nh = (NMHEADERA*)h;
         if (h->code == HDN_ITEMCLICKA) {
-            if (!(StyleOf(hwnd) & LVS_NOSORTHEADER))
+            if (!(ListViewStyle(hwnd) & LVS_NOSORTHEADER))
                 TellItem(hwnd, p, LVN_COLUMNCLICK, -1, nh->iItem);
             return 0;
         }
@@ -1682,7 +1682,7 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (!c || (int)wParam < 0)
             return -1;
         int at = std::min((int)wParam, (int)p->columns.size());
-        Column col;
+        ListColumn col;
         if (c->mask & LVCF_FMT)
             col.fmt = c->fmt;
         if (c->mask & LVCF_WIDTH)
@@ -1707,7 +1707,7 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         LVCOLUMNA* c = (LVCOLUMNA*)lParam;
         if (!c || (int)wParam < 0 || (int)wParam >= (int)p->columns.size())
             return FALSE;
-        const Column& col = p->columns[wParam];
+        const ListColumn& col = p->columns[wParam];
         if (c->mask & LVCF_FMT)
             c->fmt = col.fmt;
         if (c->mask & LVCF_WIDTH)
@@ -1722,7 +1722,7 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         const LVCOLUMNA* c = (const LVCOLUMNA*)lParam;
         if (!c || (int)wParam < 0 || (int)wParam >= (int)p->columns.size())
             return FALSE;
-        Column& col = p->columns[wParam];
+        ListColumn& col = p->columns[wParam];
         if (c->mask & LVCF_FMT)
             col.fmt = c->fmt;
         if (c->mask & LVCF_WIDTH)
@@ -1784,7 +1784,7 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             UINT mask = it->stateMask, state = it->state & mask;
             if (TellItem(hwnd, p, LVN_ITEMCHANGING, -1, 0, state, 0, LVIF_STATE) || !IsWindow(hwnd))
                 return FALSE;
-            bool single = (StyleOf(hwnd) & LVS_SINGLESEL) != 0;
+            bool single = (ListViewStyle(hwnd) & LVS_SINGLESEL) != 0;
             int sel = 0;
             for (int i = 0; i < Count(p); i++) {
                 UINT& s = p->items[(size_t)i]->state;
@@ -1844,14 +1844,14 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             EndEdit(hwnd, lv, true);
         // The comparisons run on a copy: the parent may look at the list meanwhile, but may
         // not add or remove items until the sort is over.
-        std::vector<Item*> order;
+        std::vector<ListItem*> order;
         order.reserve(p->items.size());
         for (auto& it : p->items)
             order.push_back(it.get());
         p->sorting = true;
         LPARAM sortParam = (LPARAM)wParam;
-        MergeSort<Item*>(order,
-            [&](Item* const& a, Item* const& b) { return cmp(a->param, b->param, sortParam) < 0; });
+        MergeSort<ListItem*>(order,
+            [&](ListItem* const& a, ListItem* const& b) { return cmp(a->param, b->param, sortParam) < 0; });
         p->sorting = false;
         if (!IsWindow(hwnd))
             return TRUE;

@@ -107,7 +107,7 @@ void Fill(const Scroll& s, SCROLLINFO* si)
         si->nTrackPos = s.tracking ? s.track : s.pos;
 }
 
-void Redraw(HWND hwnd) { InvalidateRect(hwnd, nullptr, FALSE); }
+void RedrawBar(HWND hwnd) { InvalidateRect(hwnd, nullptr, FALSE); }
 
 void TrackControl(HWND hwnd, POINT client)
 {
@@ -128,7 +128,7 @@ void TrackControl(HWND hwnd, POINT client)
         [hwnd](int pressed) {
             if (auto sb = Get<ScrollBar>(hwnd)) {
                 sb->pressed = pressed;
-                Redraw(hwnd);
+                RedrawBar(hwnd);
                 UpdateWindow(hwnd);
             }
         });
@@ -211,7 +211,7 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         s.pos = (int)wParam;
         s.Clamp();
         if (lParam)
-            Redraw(hwnd);
+            RedrawBar(hwnd);
         return old;
     }
     case SBM_GETPOS:
@@ -223,7 +223,7 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         s.max = (int)lParam;
         s.Clamp();
         if (msg == SBM_SETRANGEREDRAW)
-            Redraw(hwnd);
+            RedrawBar(hwnd);
         return old;
     }
     case SBM_GETRANGE:
@@ -234,7 +234,7 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         return 0;
     case SBM_ENABLE_ARROWS:
         s.enabled = wParam != ESB_DISABLE_BOTH;
-        Redraw(hwnd);
+        RedrawBar(hwnd);
         return TRUE;
     case SBM_SETSCROLLINFO: {
         auto* si = (const SCROLLINFO*)lParam;
@@ -242,7 +242,7 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
             return 0;
         int r = Apply(s, si);
         if (wParam)
-            Redraw(hwnd);
+            RedrawBar(hwnd);
         return r;
     }
     case SBM_GETSCROLLINFO: {
@@ -253,7 +253,7 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         return TRUE;
     }
     case WM_ENABLE:
-        Redraw(hwnd);
+        RedrawBar(hwnd);
         return 0;
     }
     return DefWindowProcA(hwnd, msg, wParam, lParam);

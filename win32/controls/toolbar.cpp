@@ -17,7 +17,7 @@ const int kIndent = 4;
 const int kSeparator = 8;
 const UINT_PTR kHotTimer = 1;
 
-struct Button {
+struct BarButton {
     int image = 0;
     int id = 0;
     BYTE state = TBSTATE_ENABLED;
@@ -28,7 +28,7 @@ struct Button {
 };
 
 struct Toolbar : State {
-    std::vector<Button> buttons;
+    std::vector<BarButton> buttons;
     std::vector<std::vector<COLORREF>> images; // bitmap-sized, top-down
     SIZE bitmap{16, 15};
     SIZE button{24, 22};
@@ -68,7 +68,7 @@ void SyncTools(HWND hwnd, Toolbar* st)
         SendMessageA(st->tips, TTM_DELTOOLA, 0, (LPARAM)&ti);
     }
     st->tools.clear();
-    for (const Button& b : st->buttons) {
+    for (const BarButton& b : st->buttons) {
         if ((b.style & TBSTYLE_SEP) || (b.state & TBSTATE_HIDDEN))
             continue;
         ti.uId = (UINT_PTR)b.id;
@@ -82,7 +82,7 @@ void SyncTools(HWND hwnd, Toolbar* st)
 void LayOut(HWND hwnd, Toolbar* st)
 {
     int x = kIndent, y = Top(hwnd);
-    for (Button& b : st->buttons) {
+    for (BarButton& b : st->buttons) {
         if (b.state & TBSTATE_HIDDEN) {
             b.rect = RECT{x, y, x, y};
             continue;
@@ -217,7 +217,7 @@ void PaintToolbar(HWND hwnd, Toolbar* st, HDC dc)
     }
     bool flat = Flat(hwnd);
     for (int i = 0; i < (int)st->buttons.size(); i++) {
-        const Button& b = st->buttons[(size_t)i];
+        const BarButton& b = st->buttons[(size_t)i];
         RECT r = b.rect;
         if (b.state & TBSTATE_HIDDEN)
             continue;
@@ -258,7 +258,7 @@ void PaintToolbar(HWND hwnd, Toolbar* st, HDC dc)
 int HitTest(Toolbar* st, POINT pt)
 {
     for (size_t i = 0; i < st->buttons.size(); i++) {
-        const Button& b = st->buttons[i];
+        const BarButton& b = st->buttons[i];
         if (!(b.state & TBSTATE_HIDDEN) && PtInRect(&b.rect, pt))
             return (int)i;
     }
@@ -280,7 +280,7 @@ void Relay(HWND hwnd, Toolbar* st, UINT msg, WPARAM wParam, LPARAM lParam)
 
 void SetState(HWND hwnd, Toolbar* st, int i, BYTE state)
 {
-    Button& b = st->buttons[(size_t)i];
+    BarButton& b = st->buttons[(size_t)i];
     bool relayout = ((b.state ^ state) & TBSTATE_HIDDEN) != 0;
     b.state = state;
     if (relayout)
@@ -298,7 +298,7 @@ void SetFlag(HWND hwnd, Toolbar* st, int i, BYTE flag, bool on)
 // A click on a check button: it toggles; in a group it is checked and the others not.
 void Toggle(HWND hwnd, Toolbar* st, int i)
 {
-    Button& b = st->buttons[(size_t)i];
+    BarButton& b = st->buttons[(size_t)i];
     if (!(b.style & TBSTYLE_CHECK))
         return;
     if (!(b.style & TBSTYLE_GROUP)) {
@@ -306,7 +306,7 @@ void Toggle(HWND hwnd, Toolbar* st, int i)
         return;
     }
     auto inGroup = [&](int k) {
-        const Button& o = st->buttons[(size_t)k];
+        const BarButton& o = st->buttons[(size_t)k];
         return (o.style & TBSTYLE_CHECKGROUP) == TBSTYLE_CHECKGROUP;
     };
     for (int k = i - 1; k >= 0 && inGroup(k); k--)
@@ -324,7 +324,7 @@ bool Insert(HWND hwnd, Toolbar* st, size_t at, const BYTE* data, size_t count)
     for (size_t k = 0; k < count; k++) {
         TBBUTTON tb{};
         memcpy(&tb, data + k * st->structSize, std::min(st->structSize, sizeof tb));
-        Button b;
+        BarButton b;
         b.image = tb.iBitmap;
         b.id = tb.idCommand;
         b.state = tb.fsState;
@@ -517,7 +517,7 @@ LRESULT CALLBACK ToolbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         TBBUTTON* tb = (TBBUTTON*)lParam;
         if (wParam >= st->buttons.size() || !tb)
             return FALSE;
-        const Button& b = st->buttons[wParam];
+        const BarButton& b = st->buttons[wParam];
         *tb = TBBUTTON{};
         tb->iBitmap = b.image;
         tb->idCommand = b.id;

@@ -24,7 +24,7 @@ struct TrackBar : State {
     int Clamp(long long v) const { return (int)std::clamp<long long>(v, low, std::max(low, high)); }
 };
 
-bool Vertical(HWND hwnd) { return (GetWindowLongA(hwnd, GWL_STYLE) & TBS_VERT) != 0; }
+bool TrackVertical(HWND hwnd) { return (GetWindowLongA(hwnd, GWL_STYLE) & TBS_VERT) != 0; }
 
 // The channel's ends along the bar, and the thumb's rectangle.
 struct Geometry {
@@ -36,7 +36,7 @@ Geometry Measure(HWND hwnd, const TrackBar* st)
 {
     RECT rc;
     GetClientRect(hwnd, &rc);
-    bool vertical = Vertical(hwnd);
+    bool vertical = TrackVertical(hwnd);
     int length = vertical ? rc.bottom : rc.right;
     int depth = std::min(kThumbDepth, std::max((vertical ? rc.right : rc.bottom) - 8, 6));
     Geometry g;
@@ -59,7 +59,7 @@ Geometry Measure(HWND hwnd, const TrackBar* st)
 int PosAt(HWND hwnd, const TrackBar* st, POINT pt)
 {
     Geometry g = Measure(hwnd, st);
-    int along = Vertical(hwnd) ? pt.y : pt.x;
+    int along = TrackVertical(hwnd) ? pt.y : pt.x;
     if (g.to <= g.from)
         return st->low;
     long long span = (long long)st->high - st->low;
@@ -76,7 +76,7 @@ void PaintTrackBar(HWND hwnd, TrackBar* st, HDC dc)
     Geometry g = Measure(hwnd, st);
     Edge(dc, g.channel, EDGE_SUNKEN);
     DWORD style = (DWORD)GetWindowLongA(hwnd, GWL_STYLE);
-    bool vertical = Vertical(hwnd);
+    bool vertical = TrackVertical(hwnd);
     if ((style & TBS_AUTOTICKS) && !(style & TBS_NOTICKS) && st->high > st->low) {
         long long span = (long long)st->high - st->low;
         // At most one tick per two pixels, and always the last.
@@ -107,7 +107,7 @@ void Report(HWND hwnd, int code, int pos = 0)
     HWND parent = GetParent(hwnd);
     if (parent)
         SendMessageA(
-            parent, Vertical(hwnd) ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, pos), (LPARAM)hwnd);
+            parent, TrackVertical(hwnd) ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, pos), (LPARAM)hwnd);
 }
 
 // Moves the thumb and tells the parent; false when it did not move.
@@ -193,8 +193,8 @@ LRESULT CALLBACK TrackBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         }
         // Beside the thumb: a page towards the click.
         st->paging = true;
-        int along = Vertical(hwnd) ? pt.y : pt.x;
-        int thumbAt = Vertical(hwnd) ? g.thumb.top : g.thumb.left;
+        int along = TrackVertical(hwnd) ? pt.y : pt.x;
+        int thumbAt = TrackVertical(hwnd) ? g.thumb.top : g.thumb.left;
         if (along < thumbAt)
             MoveTo(hwnd, st.get(), (long long)st->pos - st->page, TB_PAGEUP);
         else

@@ -39,7 +39,7 @@ struct Node {
 
 HTREEITEM H(Node* n) { return reinterpret_cast<HTREEITEM>(n); }
 
-const int kTimerEdit = 0x7E1;
+const int kTreeTimerEdit = 0x7E1;
 
 struct Tree : State {
     Node root;
@@ -63,7 +63,7 @@ struct Tree : State {
     bool allInvalid = false; // the whole view waits for WM_PAINT
 };
 
-DWORD StyleOf(HWND hwnd) { return (DWORD)GetWindowLongA(hwnd, GWL_STYLE); }
+DWORD TreeStyle(HWND hwnd) { return (DWORD)GetWindowLongA(hwnd, GWL_STYLE); }
 
 Node* Find(Tree* t, HTREEITEM h)
 {
@@ -94,7 +94,7 @@ int PageRows(HWND hwnd, Tree* t)
     return std::max((int)rc.bottom / ItemHeight(t), 1);
 }
 
-bool RootLines(HWND hwnd) { return (StyleOf(hwnd) & TVS_LINESATROOT) != 0; }
+bool RootLines(HWND hwnd) { return (TreeStyle(hwnd) & TVS_LINESATROOT) != 0; }
 
 // Asks the parent for what the item leaves to it (TVN_GETDISPINFO); `mask` says what.
 void AskParent(HWND hwnd, Tree* t, Node* n, UINT mask, std::string* text, int* image, int* selImage,
@@ -351,7 +351,7 @@ LRESULT TellTree(HWND hwnd, Tree* t, UINT code, UINT action, Node* oldItem, Node
     return SendNotify(hwnd, &nm.hdr, code);
 }
 
-LRESULT TellPlain(HWND hwnd, UINT code)
+LRESULT TellTreePlain(HWND hwnd, UINT code)
 {
     NMHDR hdr{};
     return SendNotify(hwnd, &hdr, code);
@@ -767,7 +767,7 @@ Node* HitTest(HWND hwnd, Tree* t, POINT pt, UINT* flags)
                 SelectObject(dc, old);
                 ReleaseDC(hwnd, dc);
             }
-            bool buttons = (StyleOf(hwnd) & TVS_HASBUTTONS) && (n->depth > 0 || RootLines(hwnd));
+            bool buttons = (TreeStyle(hwnd) & TVS_HASBUTTONS) && (n->depth > 0 || RootLines(hwnd));
             if (pt.x < left) {
                 f = TVHT_ONITEMINDENT;
                 if (buttons && pt.x >= left - t->indent && HasKids(hwnd, t, n))
@@ -807,7 +807,7 @@ void PaintTree(HWND hwnd, Tree* t, HDC dc)
     GetClientRect(hwnd, &rc);
     FillSys(dc, rc, COLOR_WINDOW);
     Rebuild(t);
-    DWORD style = StyleOf(hwnd);
+    DWORD style = TreeStyle(hwnd);
     bool lines = style & TVS_HASLINES, buttons = style & TVS_HASBUTTONS;
     bool rootLines = RootLines(hwnd);
     bool focused = GetFocus() == hwnd;
@@ -1057,11 +1057,11 @@ void Key(HWND hwnd, std::shared_ptr<Tree> t, int vk)
             Expand(hwnd, t, cur, TVE_COLLAPSE, true);
         break;
     case VK_F1 + 1: // F2
-        if (cur && (StyleOf(hwnd) & TVS_EDITLABELS))
+        if (cur && (TreeStyle(hwnd) & TVS_EDITLABELS))
             BeginEdit(hwnd, t, cur);
         break;
     case VK_RETURN:
-        TellPlain(hwnd, NM_RETURN);
+        TellTreePlain(hwnd, NM_RETURN);
         break;
     }
 }
@@ -1139,11 +1139,11 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_SETFOCUS:
         InvalidateRect(hwnd, nullptr, TRUE);
-        TellPlain(hwnd, NM_SETFOCUS);
+        TellTreePlain(hwnd, NM_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
         InvalidateRect(hwnd, nullptr, TRUE);
-        TellPlain(hwnd, NM_KILLFOCUS);
+        TellTreePlain(hwnd, NM_KILLFOCUS);
         return 0;
     case WM_ENABLE:
         InvalidateRect(hwnd, nullptr, TRUE);
@@ -1190,24 +1190,24 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         UINT flags = 0;
         Node* n = HitTest(hwnd, tp, pt, &flags);
         if (msg == WM_RBUTTONDOWN) {
-            if (!TellPlain(hwnd, NM_RCLICK) && IsWindow(hwnd)) {
+            if (!TellTreePlain(hwnd, NM_RCLICK) && IsWindow(hwnd)) {
                 POINT s = pt;
                 ClientToScreen(hwnd, &s);
                 SendMessageA(hwnd, WM_CONTEXTMENU, (WPARAM)hwnd, MAKELPARAM(s.x, s.y));
             }
             return 0;
         }
-        KillTimer(hwnd, kTimerEdit);
+        KillTimer(hwnd, kTreeTimerEdit);
         tp->editDue = nullptr;
         if (msg == WM_LBUTTONDBLCLK) {
-            if (TellPlain(hwnd, NM_DBLCLK) || !IsWindow(hwnd))
+            if (TellTreePlain(hwnd, NM_DBLCLK) || !IsWindow(hwnd))
                 return 0;
             if (n && t->live.count(n) && (flags & (TVHT_ONITEM | TVHT_ONITEMBUTTON)))
                 Expand(hwnd, t, n, TVE_TOGGLE, true);
             return 0;
         }
         // The parent hears of the click before the selection moves, and may take it over.
-        if (TellPlain(hwnd, NM_CLICK) || !IsWindow(hwnd))
+        if (TellTreePlain(hwnd, NM_CLICK) || !IsWindow(hwnd))
             return 0;
         if (!n || !t->live.count(n))
             return 0;
@@ -1216,17 +1216,17 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         } else if (flags & (TVHT_ONITEMICON | TVHT_ONITEMLABEL)) {
             bool again = tp->sel == n && hadFocus;
             Select(hwnd, t, n, TVC_BYMOUSE);
-            if (again && (flags & TVHT_ONITEMLABEL) && (StyleOf(hwnd) & TVS_EDITLABELS)
+            if (again && (flags & TVHT_ONITEMLABEL) && (TreeStyle(hwnd) & TVS_EDITLABELS)
                 && IsWindow(hwnd)) {
                 tp->editDue = n;
-                SetTimer(hwnd, kTimerEdit, GetDoubleClickTime(), nullptr);
+                SetTimer(hwnd, kTreeTimerEdit, GetDoubleClickTime(), nullptr);
             }
         }
         return 0;
     }
     case WM_TIMER:
-        if (wParam == kTimerEdit) {
-            KillTimer(hwnd, kTimerEdit);
+        if (wParam == kTreeTimerEdit) {
+            KillTimer(hwnd, kTreeTimerEdit);
             Node* n = tp->editDue;
             tp->editDue = nullptr;
             if (n && t->live.count(n) && tp->sel == n)

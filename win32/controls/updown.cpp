@@ -20,7 +20,7 @@ struct UpDown : State {
     int High() const { return std::max(lower, upper); }
 };
 
-DWORD StyleOf(HWND hwnd) { return (DWORD)GetWindowLongA(hwnd, GWL_STYLE); }
+DWORD UpDownStyle(HWND hwnd) { return (DWORD)GetWindowLongA(hwnd, GWL_STYLE); }
 
 // The buddy's number, when it holds one (thousands separators allowed).
 bool ReadBuddy(UpDown* st, int* out)
@@ -42,12 +42,12 @@ bool ReadBuddy(UpDown* st, int* out)
 
 void WriteBuddy(HWND hwnd, UpDown* st)
 {
-    if (!(StyleOf(hwnd) & UDS_SETBUDDYINT) || !st->buddy || !IsWindow(st->buddy))
+    if (!(UpDownStyle(hwnd) & UDS_SETBUDDYINT) || !st->buddy || !IsWindow(st->buddy))
         return;
     char text[32];
     snprintf(text, sizeof text, "%d", st->pos);
     std::string shown = text;
-    if (!(StyleOf(hwnd) & UDS_NOTHOUSANDS)) {
+    if (!(UpDownStyle(hwnd) & UDS_NOTHOUSANDS)) {
         size_t digitsFrom = shown[0] == '-' ? 1 : 0;
         for (int i = (int)shown.size() - 3; i > (int)digitsFrom; i -= 3)
             shown.insert((size_t)i, ",");
@@ -58,7 +58,7 @@ void WriteBuddy(HWND hwnd, UpDown* st)
 // Places the control against the buddy's right or left edge, taking its width from the buddy.
 void Align(HWND hwnd, UpDown* st)
 {
-    DWORD style = StyleOf(hwnd);
+    DWORD style = UpDownStyle(hwnd);
     if (!(style & (UDS_ALIGNRIGHT | UDS_ALIGNLEFT)) || !st->buddy || !IsWindow(st->buddy))
         return;
     HWND parent = GetParent(hwnd);
@@ -89,12 +89,12 @@ void Step(HWND hwnd, std::shared_ptr<UpDown> st, int direction)
         = direction > 0 ? (st->upper >= st->lower ? 1 : -1) : (st->upper >= st->lower ? -1 : 1);
     long long next = (long long)st->pos + toward;
     if (next < st->Low() || next > st->High()) {
-        if (!(StyleOf(hwnd) & UDS_WRAP))
+        if (!(UpDownStyle(hwnd) & UDS_WRAP))
             next = st->pos;
         else
             next = next < st->Low() ? st->High() : st->Low();
     }
-    if (next == st->pos && !(StyleOf(hwnd) & UDS_WRAP))
+    if (next == st->pos && !(UpDownStyle(hwnd) & UDS_WRAP))
         return;
     HWND parent = GetParent(hwnd);
     NMUPDOWN nm{};
@@ -110,7 +110,7 @@ void Step(HWND hwnd, std::shared_ptr<UpDown> st, int direction)
     st->pos = (int)std::clamp<long long>((long long)nm.iPos + nm.iDelta, st->Low(), st->High());
     WriteBuddy(hwnd, st.get());
     if (parent && IsWindow(hwnd))
-        SendMessageA(parent, (StyleOf(hwnd) & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL,
+        SendMessageA(parent, (UpDownStyle(hwnd) & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL,
             MAKEWPARAM(SB_THUMBPOSITION, (WORD)st->pos), (LPARAM)hwnd);
 }
 
@@ -118,7 +118,7 @@ RECT ArrowRect(HWND hwnd, int which)
 {
     RECT rc;
     GetClientRect(hwnd, &rc);
-    if (StyleOf(hwnd) & UDS_HORZ) {
+    if (UpDownStyle(hwnd) & UDS_HORZ) {
         int mid = rc.right / 2;
         // which 0 is the right (upper) arrow
         return which == 0 ? RECT{mid, 0, rc.right, rc.bottom} : RECT{0, 0, mid, rc.bottom};
@@ -130,7 +130,7 @@ RECT ArrowRect(HWND hwnd, int which)
 void PaintUpDown(HWND hwnd, UpDown* st, HDC dc)
 {
     bool enabled = IsWindowEnabled(hwnd) != FALSE;
-    bool horizontal = (StyleOf(hwnd) & UDS_HORZ) != 0;
+    bool horizontal = (UpDownStyle(hwnd) & UDS_HORZ) != 0;
     for (int which = 0; which < 2; which++) {
         RECT r = ArrowRect(hwnd, which);
         FillSys(dc, r, COLOR_3DFACE);
@@ -156,7 +156,7 @@ LRESULT CALLBACK UpDownProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return common;
     switch (msg) {
     case WM_CREATE:
-        if (StyleOf(hwnd) & UDS_AUTOBUDDY) {
+        if (UpDownStyle(hwnd) & UDS_AUTOBUDDY) {
             st->buddy = GetWindow(hwnd, GW_HWNDPREV);
             Align(hwnd, st.get());
         }
@@ -188,7 +188,7 @@ LRESULT CALLBACK UpDownProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     case WM_KEYDOWN:
-        if ((StyleOf(hwnd) & UDS_ARROWKEYS) && (wParam == VK_UP || wParam == VK_DOWN)) {
+        if ((UpDownStyle(hwnd) & UDS_ARROWKEYS) && (wParam == VK_UP || wParam == VK_DOWN)) {
             Step(hwnd, st, wParam == VK_UP ? 1 : -1);
             return 0;
         }

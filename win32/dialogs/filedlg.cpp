@@ -243,7 +243,7 @@ struct FileDialogState {
     HWND child = nullptr;
 };
 
-FileDialogState* StateOf(HWND dlg) { return (FileDialogState*)GetWindowLongA(dlg, DWL_USER); }
+FileDialogState* FileStateOf(HWND dlg) { return (FileDialogState*)GetWindowLongA(dlg, DWL_USER); }
 
 std::string ItemText(HWND dlg, int id)
 {
@@ -358,7 +358,7 @@ void Complain(HWND dlg, const std::string& path, const char* what)
 {
     std::string text = path + "\n" + what;
     MessageBoxA(
-        dlg, text.c_str(), StateOf(dlg)->save ? "Save As" : "Open", MB_OK | MB_ICONEXCLAMATION);
+        dlg, text.c_str(), FileStateOf(dlg)->save ? "Save As" : "Open", MB_OK | MB_ICONEXCLAMATION);
 }
 
 // OK: navigates, filters or accepts what the name field holds. Answers true to close.
@@ -602,7 +602,7 @@ LRESULT Query(HWND dlg, FileDialogState* st, UINT msg, WPARAM wParam, LPARAM lPa
 
 INT_PTR CALLBACK FileDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    FileDialogState* st = StateOf(dlg);
+    FileDialogState* st = FileStateOf(dlg);
     if (msg == WM_INITDIALOG) {
         st = (FileDialogState*)lParam;
         SetWindowLongA(dlg, DWL_USER, (LONG_PTR)st);

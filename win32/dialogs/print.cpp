@@ -33,7 +33,7 @@ enum : int {
     kCopies = 1154,
     kPortrait = 1056,
     kLandscape = 1057,
-    kName = 1093
+    kPrinterName = 1093
 };
 
 struct Page {
@@ -213,7 +213,7 @@ INT_PTR CALLBACK PrintProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
     if (msg == WM_INITDIALOG) {
         st = (PrintState*)lParam;
         SetWindowLongA(dlg, DWL_USER, (LONG_PTR)st);
-        SetDlgItemTextA(dlg, kName, kPrinter);
+        SetDlgItemTextA(dlg, kPrinterName, kPrinter);
         if (GetDlgItem(dlg, kCopies))
             SetDlgItemInt(dlg, kCopies, (UINT)st->copies, FALSE);
         if (GetDlgItem(dlg, kPortrait))
@@ -252,7 +252,7 @@ bool ShowPrintDialog(PrintState* st)
     dialogs::Template t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, 200, 86,
         setup ? "Print Setup" : "Print");
     t.Item(dialogs::kStatic, "Printer:", -1, SS_LEFT, 6, 8, 40, 8)
-        .Item(dialogs::kStatic, "", kName, SS_LEFT | SS_NOPREFIX, 48, 8, 146, 8);
+        .Item(dialogs::kStatic, "", kPrinterName, SS_LEFT | SS_NOPREFIX, 48, 8, 146, 8);
     if (setup)
         t.Item(dialogs::kStatic, "Orientation:", -1, SS_LEFT, 6, 24, 120, 8)
             .Item(dialogs::kButton, "P&ortrait", kPortrait,

@@ -106,18 +106,16 @@ void FillRegionBrush(DcObj* dc, const Region& shape, BrushObj* brush, int rop2)
     Target t = dc->target();
     if (!t.bits)
         return;
-    Region r = Combine(shape, dc->EffectiveClip(), RGN_AND);
     uint32_t mask = t.Mask();
-    for (const Band& b : r.bands)
-        for (int y = b.y1; y < b.y2; ++y)
-            for (const Span& s : b.spans) {
-                if (t.bpp == 32 && bp.solid && rop2 == R2_COPYPEN) {
-                    FillSpan32(reinterpret_cast<uint32_t*>(t.Row(y)) + s.x1, s.x2 - s.x1, bp.value);
-                    continue;
-                }
-                for (int x = s.x1; x < s.x2; ++x)
-                    t.Put(x, y, Rop2(rop2, bp.At(x, y), t.Get(x, y), mask));
-            }
+    const bool solidCopy = t.bpp == 32 && bp.solid && rop2 == R2_COPYPEN;
+    ForEachClippedSpan(dc, t, shape, [&](int y, int x1, int x2) {
+        if (solidCopy) {
+            FillSpan32(reinterpret_cast<uint32_t*>(t.Row(y)) + x1, x2 - x1, bp.value);
+            return;
+        }
+        for (int x = x1; x < x2; ++x)
+            t.Put(x, y, Rop2(rop2, bp.At(x, y), t.Get(x, y), mask));
+    });
 }
 
 void FillRegionRop3(DcObj* dc, const Region& shape, DWORD rop)
@@ -129,20 +127,18 @@ void FillRegionRop3(DcObj* dc, const Region& shape, DWORD rop)
     Target t = dc->target();
     if (!t.bits)
         return;
-    Region r = Combine(shape, dc->EffectiveClip(), RGN_AND);
     uint32_t mask = t.Mask();
-    for (const Band& b : r.bands)
-        for (int y = b.y1; y < b.y2; ++y)
-            for (const Span& s : b.spans) {
-                if (t.bpp == 32 && rop == PATCOPY && bp.solid) {
-                    FillSpan32(reinterpret_cast<uint32_t*>(t.Row(y)) + s.x1, s.x2 - s.x1, bp.value);
-                    continue;
-                }
-                for (int x = s.x1; x < s.x2; ++x) {
-                    uint32_t p = pat ? bp.At(x, y) : 0;
-                    t.Put(x, y, Rop3(rop, p, 0, t.Get(x, y)) & mask);
-                }
-            }
+    const bool solidCopy = t.bpp == 32 && rop == PATCOPY && bp.solid;
+    ForEachClippedSpan(dc, t, shape, [&](int y, int x1, int x2) {
+        if (solidCopy) {
+            FillSpan32(reinterpret_cast<uint32_t*>(t.Row(y)) + x1, x2 - x1, bp.value);
+            return;
+        }
+        for (int x = x1; x < x2; ++x) {
+            uint32_t p = pat ? bp.At(x, y) : 0;
+            t.Put(x, y, Rop3(rop, p, 0, t.Get(x, y)) & mask);
+        }
+    });
 }
 
 // Maps source pixel values to destination pixel values.

@@ -22,23 +22,23 @@ static const BYTE kVga16[16][3] = {{0, 0, 0}, {128, 0, 0}, {0, 128, 0}, {128, 12
     {128, 0, 128}, {0, 128, 128}, {192, 192, 192}, {128, 128, 128}, {255, 0, 0}, {0, 255, 0},
     {255, 255, 0}, {0, 0, 255}, {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
 
-static RGBQUAD Quad(BYTE r, BYTE g, BYTE b) { return RGBQUAD{b, g, r, 0}; }
+static RGBQUAD StockQuad(BYTE r, BYTE g, BYTE b) { return RGBQUAD{b, g, r, 0}; }
 
 static std::vector<RGBQUAD> DefaultSystemPalette()
 {
     std::vector<RGBQUAD> p(256);
     for (int i = 0; i < 10; ++i)
-        p[i] = Quad(kStatic20[i][0], kStatic20[i][1], kStatic20[i][2]);
+        p[i] = StockQuad(kStatic20[i][0], kStatic20[i][1], kStatic20[i][2]);
     for (int i = 10; i < 20; ++i)
-        p[236 + i] = Quad(kStatic20[i][0], kStatic20[i][1], kStatic20[i][2]);
+        p[236 + i] = StockQuad(kStatic20[i][0], kStatic20[i][1], kStatic20[i][2]);
     // the free entries start as a colour cube and a grey ramp until a palette is realised
     int k = 10;
     for (int r = 0; r < 6; ++r)
         for (int g = 0; g < 6; ++g)
             for (int b = 0; b < 6; ++b)
-                p[k++] = Quad(r * 51, g * 51, b * 51);
+                p[k++] = StockQuad(r * 51, g * 51, b * 51);
     for (int i = 0; k < 246; ++i, ++k)
-        p[k] = Quad(8 + i * 12, 8 + i * 12, 8 + i * 12);
+        p[k] = StockQuad(8 + i * 12, 8 + i * 12, 8 + i * 12);
     return p;
 }
 
@@ -55,7 +55,7 @@ static const std::vector<RGBQUAD>& Vga16()
     static std::vector<RGBQUAD> p = [] {
         std::vector<RGBQUAD> v;
         for (auto& c : kVga16)
-            v.push_back(Quad(c[0], c[1], c[2]));
+            v.push_back(StockQuad(c[0], c[1], c[2]));
         return v;
     }();
     return p;
@@ -63,7 +63,7 @@ static const std::vector<RGBQUAD>& Vga16()
 
 static const std::vector<RGBQUAD>& Mono2()
 {
-    static std::vector<RGBQUAD> p = {Quad(0, 0, 0), Quad(255, 255, 255)};
+    static std::vector<RGBQUAD> p = {StockQuad(0, 0, 0), StockQuad(255, 255, 255)};
     return p;
 }
 
@@ -274,6 +274,33 @@ Region DcObj::EffectiveClip() const
     return r;
 }
 
+bool DcObj::SingleClipRect(const Target& t, RECT* out) const
+{
+    RECT r{0, 0, t.width, t.height};
+    auto meet = [&r](const Region& g, int dx, int dy) {
+        if (g.bands.empty()) {
+            r = RECT{0, 0, 0, 0};
+            return true;
+        }
+        if (g.bands.size() != 1 || g.bands[0].spans.size() != 1)
+            return false;
+        const Band& b = g.bands[0];
+        r.left = std::max<LONG>(r.left, b.spans[0].x1 + dx);
+        r.right = std::min<LONG>(r.right, b.spans[0].x2 + dx);
+        r.top = std::max<LONG>(r.top, b.y1 + dy);
+        r.bottom = std::min<LONG>(r.bottom, b.y2 + dy);
+        return true;
+    };
+    if (hasSystemClip && !meet(systemClip, 0, 0))
+        return false;
+    if (st.hasClip && !meet(st.clip, originX, originY))
+        return false;
+    if (r.left >= r.right || r.top >= r.bottom)
+        r = RECT{0, 0, 0, 0};
+    *out = r;
+    return true;
+}
+
 COLORREF DcObj::Resolve(COLORREF c) const
 {
     BYTE kind = (BYTE)(c >> 24);
@@ -287,7 +314,7 @@ COLORREF DcObj::Resolve(COLORREF c) const
     if (kind == 2 && pal && !pal->entries.empty() && (g_displayDepth == 8)) {
         std::vector<RGBQUAD> q;
         for (const auto& e : pal->entries)
-            q.push_back(Quad(e.peRed, e.peGreen, e.peBlue));
+            q.push_back(StockQuad(e.peRed, e.peGreen, e.peBlue));
         int i = NearestIndex(q.data(), (int)q.size(), c & 0xFFFFFF);
         return RGB(q[i].rgbRed, q[i].rgbGreen, q[i].rgbBlue);
     }

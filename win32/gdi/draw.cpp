@@ -13,6 +13,9 @@ namespace {
 struct PenPlotter {
     DcObj* dc;
     Target t;
+    // The clip as one rectangle where it is one (most DCs), else as the region.
+    bool rectClip = false;
+    RECT clipRect{};
     Region clip;
     uint32_t pen = 0, bk = 0, mask = 0;
     int style = PS_SOLID;
@@ -34,11 +37,21 @@ struct PenPlotter {
         width = std::max<int>(1, p->lp.lopnWidth.x);
         if (width > 1)
             style = PS_SOLID; // geometric pens draw solid
-        clip = d->EffectiveClip();
+        rectClip = d->SingleClipRect(t, &clipRect);
+        if (!rectClip)
+            clip = d->EffectiveClip();
         pen = d->PixelFor(p->lp.lopnColor);
         bk = d->PixelFor(d->st.bkColor);
         mask = t.Mask();
         opaqueGaps = d->st.bkMode == OPAQUE;
+    }
+
+    bool Inside(int x, int y) const
+    {
+        if (rectClip)
+            return x >= clipRect.left && x < clipRect.right && y >= clipRect.top
+                && y < clipRect.bottom;
+        return clip.Contains(x, y);
     }
 
     bool On()
@@ -67,7 +80,7 @@ struct PenPlotter {
         bool on = On();
         if (!on && !opaqueGaps)
             return;
-        if (!clip.Contains(x, y))
+        if (!Inside(x, y))
             return;
         t.Put(x, y, Rop2(dc->st.rop2, on ? pen : bk, t.Get(x, y), mask));
     }
@@ -95,7 +108,10 @@ struct PenPlotter {
                 next.push_back(parts.back());
             parts.swap(next);
         }
-        r = Combine(parts[0], clip, RGN_AND);
+        r = Combine(parts[0], rectClip ? Region::FromRect(clipRect.left, clipRect.top,
+                                         clipRect.right, clipRect.bottom)
+                                       : clip,
+            RGN_AND);
         for (const Band& b : r.bands)
             for (int y = b.y1; y < b.y2; ++y)
                 for (const Span& s : b.spans)
@@ -202,9 +218,7 @@ BOOL Polygon(HDC h, const POINT* pts, int count)
     std::vector<POINT> tp(count);
     for (int i = 0; i < count; ++i)
         tp[i] = dc->ToTarget(pts[i].x, pts[i].y);
-    int top = 0;
-    auto rows = PolygonRows(tp.data(), &count, 1, dc->st.fillMode, &top);
-    FillShape(dc, Region::FromRowSpans(top, rows));
+    FillShape(dc, PolygonRegion(tp.data(), &count, 1, dc->st.fillMode));
     PenPlotter pp(dc);
     if (!pp.null) {
         for (int i = 0; i < count; ++i)

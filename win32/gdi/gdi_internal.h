@@ -4,6 +4,7 @@
 #include "win32/kernel.h"
 #include "win32/internal/surface.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -41,9 +42,8 @@ struct Region {
 };
 Region Combine(const Region& a, const Region& b, int mode);
 Region Intersect(const Region& a, const RECT& rc);
-// Rows of spans inside a polygon, pixel centres tested; rows start at *top.
-std::vector<std::vector<Span>> PolygonRows(
-    const POINT* pts, const int* counts, int polys, int mode, int* top);
+// The pixels inside polygons, pixel centres tested.
+Region PolygonRegion(const POINT* pts, const int* counts, int polys, int mode);
 
 // ---- Objects ----
 enum class Kind {
@@ -173,6 +173,9 @@ struct DcObj : Object {
 
     Target target() const;
     Region EffectiveClip() const; // target coordinates
+    // The effective clip when it is one rectangle (perhaps empty) on target `t`, found
+    // without building it; false when it is not.
+    bool SingleClipRect(const Target& t, RECT* out) const;
     POINT ToTarget(int x, int y) const
     {
         return {x - st.windowOrg.x + st.viewportOrg.x + originX,
@@ -209,6 +212,32 @@ std::vector<RGBQUAD>& MutableSystemPalette();
 Win32Surface* ScreenSurface();
 
 // Painting helpers
+// Calls f(y, x1, x2) for each row span of `shape` (target coordinates) inside the DC's clip on
+// target `t`, top down.
+template <class F>
+void ForEachClippedSpan(const DcObj* dc, const Target& t, const Region& shape, F&& f)
+{
+    RECT c;
+    if (dc->SingleClipRect(t, &c)) {
+        for (const Band& b : shape.bands) {
+            if (b.y1 >= c.bottom)
+                break;
+            int y1 = std::max<int>(b.y1, c.top), y2 = std::min<int>(b.y2, c.bottom);
+            for (int y = y1; y < y2; ++y)
+                for (const Span& s : b.spans) {
+                    int x1 = std::max<int>(s.x1, c.left), x2 = std::min<int>(s.x2, c.right);
+                    if (x1 < x2)
+                        f(y, x1, x2);
+                }
+        }
+        return;
+    }
+    Region r = Combine(shape, dc->EffectiveClip(), RGN_AND);
+    for (const Band& b : r.bands)
+        for (int y = b.y1; y < b.y2; ++y)
+            for (const Span& s : b.spans)
+                f(y, s.x1, s.x2);
+}
 void FillRegionBrush(DcObj* dc, const Region& shape, BrushObj* brush, int rop2);
 void FillRegionRop3(DcObj* dc, const Region& shape, DWORD rop);
 uint32_t Rop3(uint32_t rop, uint32_t p, uint32_t s, uint32_t d);

@@ -107,7 +107,9 @@ UINT GetNearestPaletteIndex(HPALETTE hp, COLORREF color)
     PaletteObj* p = Pal(hp);
     if (!p || p->entries.empty())
         return CLR_INVALID;
-    std::vector<RGBQUAD> q;
+    // Callers ask once per pixel (movie frames): the table is rebuilt in place, not allocated.
+    static std::vector<RGBQUAD> q;
+    q.clear();
     for (const auto& e : p->entries)
         q.push_back(RGBQUAD{e.peBlue, e.peGreen, e.peRed, 0});
     if ((color >> 24) == 1)

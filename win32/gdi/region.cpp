@@ -41,13 +41,26 @@ static void Append(Region& g, int y1, int y2, std::vector<Span>&& spans)
     g.bands.push_back({y1, y2, std::move(spans)});
 }
 
+// As Append, copying the spans only when they start a band of their own.
+static void AppendCopy(Region& g, int y1, int y2, const std::vector<Span>& spans)
+{
+    if (spans.empty() || y1 >= y2)
+        return;
+    if (!g.bands.empty()) {
+        Band& last = g.bands.back();
+        if (last.y2 == y1 && SameSpans(last.spans, spans)) {
+            last.y2 = y2;
+            return;
+        }
+    }
+    g.bands.push_back({y1, y2, spans});
+}
+
 Region Region::FromRowSpans(int top, const std::vector<std::vector<Span>>& rows)
 {
     Region g;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        std::vector<Span> s = rows[i];
-        Append(g, top + (int)i, top + (int)i + 1, std::move(s));
-    }
+    for (size_t i = 0; i < rows.size(); ++i)
+        AppendCopy(g, top + (int)i, top + (int)i + 1, rows[i]);
     return g;
 }
 
@@ -243,14 +256,21 @@ Region Intersect(const Region& a, const RECT& rc)
     return out;
 }
 
-std::vector<std::vector<Span>> PolygonRows(
-    const POINT* pts, const int* counts, int polys, int mode, int* top)
+Region PolygonRegion(const POINT* pts, const int* counts, int polys, int mode)
 {
     struct Edge {
         double x0, y0, x1, y1;
         int dir;
     };
-    std::vector<Edge> edges;
+    struct Hit {
+        double x;
+        int dir;
+    };
+    // Views fill thousands of small polygons a frame: the working lists are kept.
+    thread_local std::vector<Edge> edges;
+    thread_local std::vector<Hit> hits;
+    thread_local std::vector<Span> row;
+    edges.clear();
     int ymin = INT_MAX, ymax = INT_MIN;
     const POINT* p = pts;
     for (int k = 0; k < polys; ++k) {
@@ -268,18 +288,9 @@ std::vector<std::vector<Span>> PolygonRows(
         }
         p += n;
     }
-    std::vector<std::vector<Span>> rows;
-    if (edges.empty() || ymin >= ymax) {
-        *top = 0;
-        return rows;
-    }
-    *top = ymin;
-    rows.resize(ymax - ymin);
-    struct Hit {
-        double x;
-        int dir;
-    };
-    std::vector<Hit> hits;
+    Region g;
+    if (edges.empty() || ymin >= ymax)
+        return g;
     for (int y = ymin; y < ymax; ++y) {
         double cy = y + 0.5;
         hits.clear();
@@ -290,7 +301,7 @@ std::vector<std::vector<Span>> PolygonRows(
             hits.push_back({x, e.dir});
         }
         std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.x < b.x; });
-        std::vector<Span>& row = rows[y - ymin];
+        row.clear();
         int wind = 0;
         for (size_t i = 0; i + 1 < hits.size(); ++i) {
             wind += hits[i].dir;
@@ -307,8 +318,9 @@ std::vector<std::vector<Span>> PolygonRows(
             else
                 row.push_back({x1, x2});
         }
+        AppendCopy(g, y, y + 1, row);
     }
-    return rows;
+    return g;
 }
 
 } // namespace gdi
@@ -341,9 +353,7 @@ HRGN CreatePolygonRgn(const POINT* pts, int count, int fillMode)
     if (!pts || count < 2 || (fillMode != ALTERNATE && fillMode != WINDING))
         return nullptr;
     auto* o = new RegionObj;
-    int top = 0;
-    auto rows = PolygonRows(pts, &count, 1, fillMode, &top);
-    o->rgn = Region::FromRowSpans(top, rows);
+    o->rgn = PolygonRegion(pts, &count, 1, fillMode);
     Register(o);
     return HandleAs<HRGN>(o);
 }

@@ -87,7 +87,7 @@ const char* RootName(HKEY key)
 
 std::string StorePath() { return kelbor::HomeDirectory() + "/registry.ini"; }
 
-std::string Trim(const std::string& s)
+std::string TrimRegLine(const std::string& s)
 {
     size_t b = s.find_first_not_of(" \t\r");
     if (b == std::string::npos)
@@ -155,7 +155,7 @@ void ParseValueLine(const std::string& line, Key& key)
         ++i;
     if (i >= line.size() || line[i] != '=')
         return;
-    std::string rest = Trim(line.substr(i + 1));
+    std::string rest = TrimRegLine(line.substr(i + 1));
     if (!rest.empty() && rest[0] == '"') {
         size_t j = 0;
         std::string text;
@@ -198,13 +198,13 @@ Store Load(bool* readable = nullptr)
     std::string line;
     Key* current = nullptr;
     while (std::getline(in, line)) {
-        line = Trim(line);
+        line = TrimRegLine(line);
         if (line.empty() || line[0] == ';')
             continue;
         if (line[0] == '[') {
             size_t close = line.rfind(']');
             std::string path
-                = Trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+                = TrimRegLine(line.substr(1, close == std::string::npos ? std::string::npos : close - 1));
             std::string id = ToUpper(path);
             auto it = store.keys.find(id);
             if (it == store.keys.end())

@@ -30,15 +30,15 @@ std::vector<Registered>& Tables()
 HMODULE Canonical(HMODULE module) { return IsProgramModule(module) ? ProgramModule() : module; }
 
 // An id, or a name in upper case ("#12" is the id 12).
-struct Key {
+struct ResourceKey {
     WORD id = 0;
     std::string name;
     bool valid = true;
 };
 
-Key KeyOf(LPCSTR p)
+ResourceKey KeyOf(LPCSTR p)
 {
-    Key k;
+    ResourceKey k;
     if (IS_INTRESOURCE(p)) {
         k.id = WORD(reinterpret_cast<ULONG_PTR>(p));
         k.valid = k.id != 0;
@@ -58,7 +58,7 @@ Key KeyOf(LPCSTR p)
     return k;
 }
 
-bool Matches(WORD id, const char* name, const Key& k)
+bool Matches(WORD id, const char* name, const ResourceKey& k)
 {
     if (k.id)
         return id == k.id;
@@ -74,7 +74,7 @@ const KelborResourceEntry* Find(HMODULE module, LPCSTR name, LPCSTR type,
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    Key n = KeyOf(name), t = KeyOf(type);
+    ResourceKey n = KeyOf(name), t = KeyOf(type);
     if (!n.valid || !t.valid) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;

@@ -32,30 +32,30 @@ struct Icons {
     uintptr_t next = 0x50000;
 };
 
-Icons& All()
+Icons& AllIcons()
 {
     static Icons* i = new Icons();
     return *i;
 }
 
-uint32_t Le32(const BYTE* p) { return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24; }
+uint32_t IconLe32(const BYTE* p) { return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24; }
 
 // Decodes an icon image as .ico files hold it (BITMAPINFOHEADER with doubled height, colour
 // table, XOR rows, AND rows, bottom-up), checking every size against the data.
 bool DecodeIcon(const BYTE* d, DWORD size, IconPixels* out)
 {
-    if (!d || size < 40 || Le32(d) < 40 || Le32(d) > size)
+    if (!d || size < 40 || IconLe32(d) < 40 || IconLe32(d) > size)
         return false;
-    int w = (int32_t)Le32(d + 4), h2 = (int32_t)Le32(d + 8);
+    int w = (int32_t)IconLe32(d + 4), h2 = (int32_t)IconLe32(d + 8);
     int bits = d[14] | d[15] << 8;
-    if (w <= 0 || w > 256 || h2 <= 0 || h2 > 512 || (h2 & 1) || Le32(d + 16) != 0)
+    if (w <= 0 || w > 256 || h2 <= 0 || h2 > 512 || (h2 & 1) || IconLe32(d + 16) != 0)
         return false;
     int h = h2 / 2;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)
         return false;
-    size_t header = Le32(d);
+    size_t header = IconLe32(d);
     size_t colors = bits <= 8 ? (size_t)1 << bits : 0;
-    uint32_t used = Le32(d + 32);
+    uint32_t used = IconLe32(d + 32);
     if (bits <= 8 && used && used < colors)
         colors = used;
     size_t xorStride = (((size_t)w * bits + 31) / 32) * 4, andStride = (((size_t)w + 31) / 32) * 4;
@@ -181,7 +181,7 @@ IconPixels StandardPixels(int id)
 
 HICON Register(IconObj obj)
 {
-    Icons& a = All();
+    Icons& a = AllIcons();
     std::lock_guard<std::mutex> g(a.lock);
     HICON h = reinterpret_cast<HICON>(a.next);
     a.next += 4;
@@ -194,7 +194,7 @@ HICON StandardIcon(int id)
     if (id < 32512 || id > 32517)
         return nullptr;
     {
-        Icons& a = All();
+        Icons& a = AllIcons();
         std::lock_guard<std::mutex> g(a.lock);
         auto it = a.standard.find(id);
         if (it != a.standard.end())
@@ -204,7 +204,7 @@ HICON StandardIcon(int id)
     obj.px = StandardPixels(id);
     obj.shared = true;
     HICON h = Register(std::move(obj));
-    Icons& a = All();
+    Icons& a = AllIcons();
     std::lock_guard<std::mutex> g(a.lock);
     auto [it, added] = a.standard.emplace(id, h);
     if (!added)
@@ -250,7 +250,7 @@ HBITMAP MaskBitmap(const IconPixels& px)
 
 bool Lookup(HICON icon, IconObj* out)
 {
-    Icons& a = All();
+    Icons& a = AllIcons();
     std::lock_guard<std::mutex> g(a.lock);
     auto it = a.all.find(icon);
     if (it == a.all.end()) {
@@ -310,7 +310,7 @@ HICON FromIcoFile(LPCSTR name, int cx, int cy)
         }
     }
     const BYTE* e = bytes.data() + 6 + 16 * best;
-    uint32_t size = Le32(e + 8), offset = Le32(e + 12);
+    uint32_t size = IconLe32(e + 8), offset = IconLe32(e + 12);
     IconObj obj;
     if (offset > bytes.size() || size > bytes.size() - offset
         || !DecodeIcon(bytes.data() + offset, size, &obj.px)) {
@@ -486,7 +486,7 @@ HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR name)
     if (!name || !KelborFindBitmapResource(instance, name, &dib, &size))
         return nullptr;
     // Every size is checked against the resource before GDI reads it.
-    if (size < sizeof(BITMAPINFOHEADER) || Le32(dib) != sizeof(BITMAPINFOHEADER)) {
+    if (size < sizeof(BITMAPINFOHEADER) || IconLe32(dib) != sizeof(BITMAPINFOHEADER)) {
         SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
         return nullptr;
     }
@@ -583,7 +583,7 @@ HICON CopyIcon(HICON icon)
 
 BOOL DestroyIcon(HICON icon)
 {
-    Icons& a = All();
+    Icons& a = AllIcons();
     std::lock_guard<std::mutex> g(a.lock);
     auto it = a.all.find(icon);
     if (it == a.all.end()) {

@@ -54,9 +54,7 @@ ON_MESSAGE(WM_EDITDONE, OnEditDone)
 END_MESSAGE_MAP()
 
 CBspDlg::CBspDlg(const EditorInputs& inputs, CWnd* parent)
-    : CPreviewDlg(138, parent), m_FileName(inputs.name.c_str()), m_FullPath(inputs.path),
-      m_TempDir(inputs.tempDir), m_Gamma(inputs.gamma), m_Palette(EditorPalette(inputs.palette)),
-      m_Preview(RECT{95, 25, 310, 155}, inputs.gamma, m_Palette)
+    : CPreviewDlg(138, inputs, RECT{95, 25, 310, 155}, parent)
 {}
 
 void CBspDlg::DoDataExchange(CDataExchange* dx)
@@ -69,8 +67,7 @@ void CBspDlg::DoDataExchange(CDataExchange* dx)
 
 BOOL CBspDlg::OnInitDialog()
 {
-    CDialog::OnInitDialog();
-    m_Preview.SetUp(m_hWnd);
+    CPreviewDlg::OnInitDialog();
     if (LoadMipList(true))
         OnSelchangeMipList();
     return TRUE;
@@ -81,13 +78,6 @@ BOOL CBspDlg::PreTranslateMessage(MSG* msg)
     if (IsEnterIn(*this, msg, {1021, 1007, 1105, 1063, 1064}))
         return TRUE;
     return CDialog::PreTranslateMessage(msg);
-}
-
-void CBspDlg::Fail(const FileMessage& msg)
-{
-    ShowFileMessage(msg);
-    if (msg.caption == m_FullPath)
-        EndDialog(IDOK);
 }
 
 bool CBspDlg::LoadMipList(bool sayDamage)

@@ -14,10 +14,8 @@ class CBspDlg : public CPreviewDlg {
 public:
     CBspDlg(const EditorInputs& inputs, CWnd* parent = nullptr);
 
-    CString m_FileName;
     int m_Count = 0;
     int m_Width = 0, m_Height = 0;
-    std::string m_FullPath, m_TempDir;
 
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
@@ -37,17 +35,11 @@ protected:
     void OnEditEntities();
     LRESULT OnEditDone(WPARAM, LPARAM);
     void OnExit() { OnOK(); }
-    ImagePreview& PreviewPane() override { return m_Preview; }
     DECLARE_MESSAGE_MAP()
 
     std::vector<std::string> SelectedNames() const;
     std::string TextureFileName(const std::string& name) const;
-    // Shows the operation's message; a map that cannot be opened ends the dialog.
-    void Fail(const struct FileMessage& msg);
 
-    double m_Gamma;
-    const uint8_t* m_Palette;
-    ImagePreview m_Preview;
     ExternalEditRunner m_Runner;
     std::string m_TempFile;
 };

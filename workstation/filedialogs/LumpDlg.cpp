@@ -14,9 +14,7 @@ ON_MESSAGE(WM_EDITDONE, OnEditDone)
 END_MESSAGE_MAP()
 
 CLumpDlg::CLumpDlg(const EditorInputs& inputs, CWnd* parent)
-    : CPreviewDlg(139, parent), m_FileName(inputs.name.c_str()), m_FullPath(inputs.path),
-      m_TempDir(inputs.tempDir), m_Palette(EditorPalette(inputs.palette)),
-      m_Preview(RECT{5, 20, 220, 145}, inputs.gamma, m_Palette)
+    : CPreviewDlg(139, inputs, RECT{5, 20, 220, 145}, parent)
 {}
 
 void CLumpDlg::DoDataExchange(CDataExchange* dx)
@@ -28,8 +26,7 @@ void CLumpDlg::DoDataExchange(CDataExchange* dx)
 
 BOOL CLumpDlg::OnInitDialog()
 {
-    CDialog::OnInitDialog();
-    m_Preview.SetUp(m_hWnd);
+    CPreviewDlg::OnInitDialog();
     LoadLump();
     return TRUE;
 }

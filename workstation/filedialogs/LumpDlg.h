@@ -10,9 +10,7 @@ class CLumpDlg : public CPreviewDlg {
 public:
     CLumpDlg(const EditorInputs& inputs, CWnd* parent = nullptr);
 
-    CString m_FileName;
     UINT m_Width = 0, m_Height = 0;
-    std::string m_FullPath, m_TempDir;
 
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
@@ -27,11 +25,8 @@ protected:
     void OnEdit();
     LRESULT OnEditDone(WPARAM, LPARAM);
     void OnExit() { OnOK(); }
-    ImagePreview& PreviewPane() override { return m_Preview; }
     DECLARE_MESSAGE_MAP()
 
-    const uint8_t* m_Palette;
-    ImagePreview m_Preview;
     ExternalEditRunner m_Runner;
     std::string m_TempFile;
 };

@@ -27,9 +27,7 @@ ON_MESSAGE(WM_EDITDONE, OnEditDone)
 END_MESSAGE_MAP()
 
 CMipDlg::CMipDlg(const EditorInputs& inputs, CWnd* parent)
-    : CPreviewDlg(140, parent), m_FileName(inputs.name.c_str()), m_FullPath(inputs.path),
-      m_TempDir(inputs.tempDir), m_Palette(EditorPalette(inputs.palette)),
-      m_Preview(RECT{5, 25, 220, 150}, inputs.gamma, m_Palette)
+    : CPreviewDlg(140, inputs, RECT{5, 25, 220, 150}, parent)
 {}
 
 void CMipDlg::DoDataExchange(CDataExchange* dx)

@@ -11,10 +11,8 @@ class CMipDlg : public CPreviewDlg {
 public:
     CMipDlg(const EditorInputs& inputs, CWnd* parent = nullptr);
 
-    CString m_FileName;
     CString m_Name;
     int m_Width = 0, m_Height = 0;
-    std::string m_FullPath, m_TempDir;
 
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
@@ -36,11 +34,8 @@ protected:
     void OnExit();
     void OnEdit();
     LRESULT OnEditDone(WPARAM, LPARAM);
-    ImagePreview& PreviewPane() override { return m_Preview; }
     DECLARE_MESSAGE_MAP()
 
-    const uint8_t* m_Palette;
-    ImagePreview m_Preview;
     ExternalEditRunner m_Runner;
     std::string m_TempFile;
 };

@@ -6,7 +6,7 @@
 
 namespace {
 
-const FileFilters kPcxFilter = {{"PCX *.pcx", "*.pcx"}, {"All Files *.*", "*.*"}};
+const FileFilters kSkinPcxFilter = {{"PCX *.pcx", "*.pcx"}, {"All Files *.*", "*.*"}};
 
 } // namespace
 
@@ -56,9 +56,7 @@ ON_MESSAGE(WM_EDITDONE, OnEditDone)
 END_MESSAGE_MAP()
 
 CModelDlg::CModelDlg(const EditorInputs& inputs, CWnd* parent)
-    : CPreviewDlg(142, parent), m_FileName(inputs.name.c_str()), m_FullPath(inputs.path),
-      m_TempDir(inputs.tempDir), m_Palette(EditorPalette(inputs.palette)),
-      m_Preview(RECT{5, 30, 220, 155}, inputs.gamma, m_Palette)
+    : CPreviewDlg(142, inputs, RECT{5, 30, 220, 155}, parent)
 {}
 
 void CModelDlg::DoDataExchange(CDataExchange* dx)
@@ -78,8 +76,7 @@ void CModelDlg::DoDataExchange(CDataExchange* dx)
 
 BOOL CModelDlg::OnInitDialog()
 {
-    CDialog::OnInitDialog();
-    m_Preview.SetUp(m_hWnd);
+    CPreviewDlg::OnInitDialog();
     if (ReadHeader())
         LoadSkin();
     return TRUE;
@@ -97,13 +94,6 @@ BOOL CModelDlg::PreTranslateMessage(MSG* msg)
 std::string CModelDlg::SkinName(int skin) const
 {
     return NameBeforeDot((const char*)m_FileName) + "_" + std::to_string(skin) + ".pcx";
-}
-
-void CModelDlg::Fail(const FileMessage& msg)
-{
-    ShowFileMessage(msg);
-    if (msg.caption == m_FullPath)
-        EndDialog(IDOK);
 }
 
 bool CModelDlg::ReadHeader()
@@ -184,7 +174,7 @@ void CModelDlg::OnExportSkin()
 {
     if (m_Current == 0)
         return;
-    std::string path = PickSaveFile(kPcxFilter, "pcx", SkinName(m_Current), m_hWnd);
+    std::string path = PickSaveFile(kSkinPcxFilter, "pcx", SkinName(m_Current), m_hWnd);
     if (path.empty())
         return;
     WaitCursor wait;
@@ -199,7 +189,7 @@ void CModelDlg::OnReplaceSkin()
 {
     if (m_Current == 0)
         return;
-    std::string path = PickEditorFile(kPcxFilter, "pcx", SkinName(m_Current), m_hWnd);
+    std::string path = PickEditorFile(kSkinPcxFilter, "pcx", SkinName(m_Current), m_hWnd);
     if (path.empty())
         return;
     WaitCursor wait;
@@ -212,7 +202,7 @@ void CModelDlg::OnReplaceSkin()
 
 void CModelDlg::OnAddSkin()
 {
-    std::string path = PickEditorFile(kPcxFilter, "pcx", SkinName(m_Current + 1), m_hWnd);
+    std::string path = PickEditorFile(kSkinPcxFilter, "pcx", SkinName(m_Current + 1), m_hWnd);
     if (path.empty())
         return;
     WaitCursor wait;

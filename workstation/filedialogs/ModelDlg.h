@@ -27,14 +27,13 @@ class CModelDlg : public CPreviewDlg {
 public:
     CModelDlg(const EditorInputs& inputs, CWnd* parent = nullptr);
 
-    CString m_FileName, m_SkinText;
+    CString m_SkinText;
     UINT m_Width = 0, m_Height = 0;
     int m_Synchronize = 1;
     ModelHeader m_Header; // the header values as edited
     ExactFloatFields m_Floats;
     int m_Skins = 0;
     int m_Current = 0; // 1-based; 0 for a model without skins
-    std::string m_FullPath, m_TempDir;
 
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
@@ -55,14 +54,8 @@ protected:
     void OnDeleteSkin();
     void OnEditSkin();
     LRESULT OnEditDone(WPARAM, LPARAM);
-    ImagePreview& PreviewPane() override { return m_Preview; }
     DECLARE_MESSAGE_MAP()
 
-    // Shows the operation's message; a model that cannot be read or rewritten ends the dialog.
-    void Fail(const FileMessage& msg);
-
-    const uint8_t* m_Palette;
-    ImagePreview m_Preview;
     ExternalEditRunner m_Runner;
     std::string m_TempFile;
 };

@@ -19,9 +19,7 @@ ON_MESSAGE(WM_EDITDONE, OnEditDone)
 END_MESSAGE_MAP()
 
 CPcxDlg::CPcxDlg(const EditorInputs& inputs, CWnd* parent)
-    : CPreviewDlg(137, parent), m_FileName(inputs.name.c_str()), m_FullPath(inputs.path),
-      m_Palette(EditorPalette(inputs.palette)),
-      m_Preview(RECT{5, 25, 220, 150}, inputs.gamma, m_Palette)
+    : CPreviewDlg(137, inputs, RECT{5, 25, 220, 150}, parent)
 {}
 
 void CPcxDlg::DoDataExchange(CDataExchange* dx)
@@ -33,8 +31,7 @@ void CPcxDlg::DoDataExchange(CDataExchange* dx)
 
 BOOL CPcxDlg::OnInitDialog()
 {
-    CDialog::OnInitDialog();
-    m_Preview.SetUp(m_hWnd);
+    CPreviewDlg::OnInitDialog();
     LoadImage();
     return TRUE;
 }

@@ -11,9 +11,7 @@ class CPcxDlg : public CPreviewDlg {
 public:
     CPcxDlg(const EditorInputs& inputs, CWnd* parent = nullptr);
 
-    CString m_FileName;
     UINT m_Width = 0, m_Height = 0;
-    std::string m_FullPath;
 
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
@@ -31,15 +29,12 @@ protected:
     void OnEdit();
     LRESULT OnEditDone(WPARAM, LPARAM);
     void OnExit() { OnOK(); }
-    ImagePreview& PreviewPane() override { return m_Preview; }
     DECLARE_MESSAGE_MAP()
 
     // Asks where a conversion goes; empty on Cancel.
     std::string AskSavePath(const char* extension, const char* filterName, const std::string& name);
     void Write(const std::string& path, const Bytes& data, const char* failure);
 
-    const uint8_t* m_Palette;
-    ImagePreview m_Preview;
     ExternalEditRunner m_Runner;
 };
 

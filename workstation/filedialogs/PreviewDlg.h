@@ -4,17 +4,36 @@
 #include "mfc/CDialog.h"
 #include "workstation/filedialogs/ImagePreview.h"
 
+#include <cstdint>
+#include <string>
+
+struct EditorInputs;
+
+// What every file editor sets up the same way: the file's name and paths, the gamma and palette
+// its pictures are shown with, and the pane at its place in the dialog.
 class CPreviewDlg : public CDialog {
 public:
-    using CDialog::CDialog;
+    CPreviewDlg(UINT templateId, const EditorInputs& inputs, const RECT& pane, CWnd* parent);
+
+    CString m_FileName;
+    std::string m_FullPath, m_TempDir;
+
+    // The dialog set up, then the pane on it.
+    BOOL OnInitDialog() override;
 
 protected:
-    // The pane lives in the editor, built after the palette it draws with.
-    virtual ImagePreview& PreviewPane() = 0;
-
     void OnPaint();
     void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
     void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
     void OnDestroy();
     DECLARE_MESSAGE_MAP()
+
+    // Shows the operation's message; a file of its own that cannot be read or rewritten ends
+    // the dialog.
+    void Fail(const struct FileMessage& msg);
+
+    double m_Gamma;
+    // The pane draws with the palette, so the palette comes first.
+    const uint8_t* m_Palette;
+    ImagePreview m_Preview;
 };

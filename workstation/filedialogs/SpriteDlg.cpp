@@ -7,7 +7,7 @@
 
 namespace {
 
-const FileFilters kPcxFilter = {{"PCX *.pcx", "*.pcx"}, {"All Files *.*", "*.*"}};
+const FileFilters kFramePcxFilter = {{"PCX *.pcx", "*.pcx"}, {"All Files *.*", "*.*"}};
 const char* const kTypes[]
     = {"vp parallel upright", "facing upright", "vp parallel", "oriented", "vp parallel oriented"};
 
@@ -26,9 +26,7 @@ ON_MESSAGE(WM_EDITDONE, OnEditDone)
 END_MESSAGE_MAP()
 
 CSpriteDlg::CSpriteDlg(const EditorInputs& inputs, CWnd* parent)
-    : CPreviewDlg(143, parent), m_FileName(inputs.name.c_str()), m_FullPath(inputs.path),
-      m_TempDir(inputs.tempDir), m_Palette(EditorPalette(inputs.palette)),
-      m_Preview(RECT{5, 25, 220, 155}, inputs.gamma, m_Palette)
+    : CPreviewDlg(143, inputs, RECT{5, 25, 220, 155}, parent)
 {}
 
 void CSpriteDlg::DoDataExchange(CDataExchange* dx)
@@ -67,13 +65,6 @@ BOOL CSpriteDlg::PreTranslateMessage(MSG* msg)
 std::string CSpriteDlg::FrameName(int frame) const
 {
     return NameBeforeDot((const char*)m_FileName) + "_" + std::to_string(frame) + ".pcx";
-}
-
-void CSpriteDlg::Fail(const FileMessage& msg)
-{
-    ShowFileMessage(msg);
-    if (msg.caption == m_FullPath)
-        EndDialog(IDOK);
 }
 
 void CSpriteDlg::ShowValues()
@@ -177,7 +168,7 @@ void CSpriteDlg::OnExport()
 {
     if (m_Current == 0)
         return;
-    std::string path = PickSaveFile(kPcxFilter, "pcx", FrameName(m_Current), m_hWnd);
+    std::string path = PickSaveFile(kFramePcxFilter, "pcx", FrameName(m_Current), m_hWnd);
     if (path.empty())
         return;
     WaitCursor wait;
@@ -192,7 +183,7 @@ void CSpriteDlg::OnReplace()
 {
     if (m_Current == 0)
         return;
-    std::string path = PickEditorFile(kPcxFilter, "pcx", FrameName(m_Current), m_hWnd);
+    std::string path = PickEditorFile(kFramePcxFilter, "pcx", FrameName(m_Current), m_hWnd);
     if (path.empty())
         return;
     WaitCursor wait;
@@ -207,7 +198,7 @@ void CSpriteDlg::OnReplace()
 
 void CSpriteDlg::OnAdd()
 {
-    std::string path = PickEditorFile(kPcxFilter, "pcx", FrameName(m_Current + 1), m_hWnd);
+    std::string path = PickEditorFile(kFramePcxFilter, "pcx", FrameName(m_Current + 1), m_hWnd);
     if (path.empty())
         return;
     WaitCursor wait;

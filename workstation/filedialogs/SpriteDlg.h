@@ -12,7 +12,7 @@ class CSpriteDlg : public CPreviewDlg {
 public:
     CSpriteDlg(const EditorInputs& inputs, CWnd* parent = nullptr);
 
-    CString m_FileName, m_FrameText;
+    CString m_FrameText;
     int m_OriginX = 0, m_OriginY = 0;
     UINT m_Width = 0, m_Height = 0;
     float m_Radius = 0, m_BeamLength = 0;
@@ -21,7 +21,6 @@ public:
     int m_Type = 0;
     int m_Frames = 0;
     int m_Current = 0; // 1-based; 0 for a sprite without frames
-    std::string m_FullPath, m_TempDir;
 
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
@@ -43,15 +42,10 @@ protected:
     void OnDelete();
     void OnEdit();
     LRESULT OnEditDone(WPARAM, LPARAM);
-    ImagePreview& PreviewPane() override { return m_Preview; }
     DECLARE_MESSAGE_MAP()
 
-    // Shows the operation's message; a sprite that cannot be read or rewritten ends the dialog.
-    void Fail(const struct FileMessage& msg);
     void ShowValues();
 
-    const uint8_t* m_Palette;
-    ImagePreview m_Preview;
     ExternalEditRunner m_Runner;
     std::string m_TempFile;
 };

@@ -17,14 +17,14 @@ namespace {
 const FileFilters kValidTypes = {{"Valid Types", "*.mip;*.lmp;*.pcx"}, {"MIP *.mip", "*.mip"},
     {"LMP *.lmp", "*.lmp"}, {"PCX *.pcx", "*.pcx"}, {"All Files *.*", "*.*"}};
 
-std::string Lower(std::string s)
+std::string LowerWadName(std::string s)
 {
     for (char& c : s)
         c = char(std::tolower((unsigned char)c));
     return s;
 }
 
-std::string Trim(const std::string& s)
+std::string TrimWadName(const std::string& s)
 {
     size_t a = s.find_first_not_of(" \t\r\n");
     if (a == std::string::npos)
@@ -36,7 +36,7 @@ std::string Trim(const std::string& s)
 std::string ExtensionOf(const std::string& path)
 {
     size_t dot = path.rfind('.');
-    return dot == std::string::npos ? std::string() : Lower(path.substr(dot + 1));
+    return dot == std::string::npos ? std::string() : LowerWadName(path.substr(dot + 1));
 }
 
 std::string BaseName(const std::string& path)
@@ -67,9 +67,7 @@ ON_MESSAGE(WM_EDITDONE, OnEditDone)
 END_MESSAGE_MAP()
 
 CWadDlg::CWadDlg(const EditorInputs& inputs, CWnd* parent)
-    : CPreviewDlg(145, parent), m_FileName(inputs.name.c_str()), m_FullPath(inputs.path),
-      m_TempDir(inputs.tempDir), m_Gamma(inputs.gamma), m_Palette(EditorPalette(inputs.palette)),
-      m_Preview(RECT{105, 25, 320, 150}, inputs.gamma, m_Palette)
+    : CPreviewDlg(145, inputs, RECT{105, 25, 320, 150}, parent)
 {}
 
 void CWadDlg::DoDataExchange(CDataExchange* dx)
@@ -84,8 +82,7 @@ void CWadDlg::DoDataExchange(CDataExchange* dx)
 
 BOOL CWadDlg::OnInitDialog()
 {
-    CDialog::OnInitDialog();
-    m_Preview.SetUp(m_hWnd);
+    CPreviewDlg::OnInitDialog();
     if (LoadDirectory(true)) {
         ::SendDlgItemMessageA(m_hWnd, 1006, LB_SETSEL, TRUE, 0);
         OnSelchangeEntryList();
@@ -249,7 +246,7 @@ bool CWadDlg::AskName(std::string& name)
     ask.m_Name = name.c_str();
     if (ask.DoModal() != IDOK)
         return false;
-    name = Trim((const char*)ask.m_Name);
+    name = TrimWadName((const char*)ask.m_Name);
     if (name.empty()) {
         ShowMessage("No name entered.", "Rename");
         return false;
@@ -280,7 +277,7 @@ void CWadDlg::OnImport()
         char text[64] = "";
         if (::SendMessageA(list, LB_GETTEXTLEN, (WPARAM)i, 0) < (LRESULT)sizeof text)
             ::SendMessageA(list, LB_GETTEXT, (WPARAM)i, (LPARAM)text);
-        if (Lower(text) == Lower(name)) {
+        if (LowerWadName(text) == LowerWadName(name)) {
             ShowMessage("Already an entry with that name!");
             return;
         }
@@ -291,7 +288,7 @@ void CWadDlg::OnImport()
         return;
     }
     if (LoadDirectory()) {
-        SelectName(Lower(name) == "conchars" ? "CONCHARS" : name.substr(0, 16));
+        SelectName(LowerWadName(name) == "conchars" ? "CONCHARS" : name.substr(0, 16));
         OnSelchangeEntryList();
     }
 }
@@ -330,7 +327,7 @@ void CWadDlg::OnRename()
             seenSelf = true;
             continue;
         }
-        if (Lower(text) == Lower(name)) {
+        if (LowerWadName(text) == LowerWadName(name)) {
             ShowMessage("Already an entry with that name.", name);
             return;
         }

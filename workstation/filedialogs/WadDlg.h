@@ -14,11 +14,10 @@ class CWadDlg : public CPreviewDlg {
 public:
     CWadDlg(const EditorInputs& inputs, CWnd* parent = nullptr);
 
-    CString m_FileName, m_Kind;
+    CString m_Kind;
     int m_Entries = 0;
     int m_Width = 0, m_Height = 0;
     long m_Wasted = 0;
-    std::string m_FullPath, m_TempDir;
 
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
@@ -41,7 +40,6 @@ protected:
     void OnMakeMip() { Convert(1); }
     void OnMakeConchars() { Convert(2); }
     void OnExit() { OnOK(); }
-    ImagePreview& PreviewPane() override { return m_Preview; }
     DECLARE_MESSAGE_MAP()
 
     void Convert(int target);
@@ -52,9 +50,6 @@ protected:
     void Fail(const struct FileMessage& msg);
     bool AskName(std::string& name);
 
-    double m_Gamma;
-    const uint8_t* m_Palette;
-    ImagePreview m_Preview;
     ExternalEditRunner m_Runner;
     std::string m_TempFile, m_EditedName;
 };

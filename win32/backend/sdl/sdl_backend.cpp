@@ -12,6 +12,10 @@
 #include <map>
 #include <vector>
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #if defined(__SANITIZE_ADDRESS__)
 #define KELBOR_LEAK_CHECKED 1
 #elif defined(__has_feature)
@@ -58,6 +62,8 @@ void KeepLoadedLibraries() {}
 #endif
 
 namespace user {
+
+int SdlX11ConnectionFd(SDL_Window* window);
 
 namespace {
 
@@ -265,6 +271,7 @@ public:
         if (!renderer_)
             return false;
         thread_ = ThisThread();
+        WatchDisplayConnection();
         // A busy program presents once per frame of the display the window is on.
         SDL_DisplayMode mode;
         if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
@@ -296,6 +303,8 @@ public:
             SDL_DestroyRenderer(renderer_);
         if (window_)
             SDL_DestroyWindow(window_);
+        if (wakeFd_ >= 0)
+            close(wakeFd_);
         SDL_Quit(); // everything SDL started, its D-Bus connection included
     }
 
@@ -307,9 +316,18 @@ public:
 
     void Wake() override
     {
-        // One wake event at a time is enough: Poll drains them all.
-        if (wakeEvent_ == (Uint32)-1 || wakePending_.exchange(true))
+        // One wake at a time is enough: Poll drains them all.
+        if (wakePending_.exchange(true))
             return;
+        if (wakeFd_ >= 0) {
+            const uint64_t one = 1;
+            [[maybe_unused]] ssize_t n = write(wakeFd_, &one, sizeof one);
+            return;
+        }
+        if (wakeEvent_ == (Uint32)-1) {
+            wakePending_ = false;
+            return;
+        }
         SDL_Event e{};
         e.type = wakeEvent_;
         SDL_PushEvent(&e);
@@ -407,11 +425,34 @@ public:
     void Poll(int ms) override
     {
         SDL_Event e;
-        if (!SDL_WaitEventTimeout(&e, ms))
+        if (wakeFd_ < 0) {
+            if (!SDL_WaitEventTimeout(&e, ms))
+                return;
+            do
+                Handle(e);
+            while (SDL_PollEvent(&e));
             return;
-        do
+        }
+        // Reading the events also flushes what we asked of the display and leaves nothing
+        // buffered on our side, so the connection's descriptor tells when the next one comes.
+        bool any = false;
+        while (SDL_PollEvent(&e)) {
             Handle(e);
-        while (SDL_PollEvent(&e));
+            any = true;
+        }
+        if (any || ms == 0)
+            return;
+        pollfd fds[2] = {{displayFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+        if (poll(fds, 2, ms < 0 ? -1 : ms) <= 0)
+            return;
+        if (fds[1].revents & POLLIN) {
+            uint64_t count;
+            [[maybe_unused]] ssize_t n = read(wakeFd_, &count, sizeof count);
+            wakePending_ = false; // the queue is read next; a later wake writes again
+        }
+        if (fds[0].revents)
+            while (SDL_PollEvent(&e))
+                Handle(e);
     }
 
     bool SetClipboardText(const char* text) override { return SDL_SetClipboardText(text) == 0; }
@@ -425,6 +466,16 @@ public:
     }
 
 private:
+    // On X11 a thread waking the program writes to a descriptor of ours, waited on together
+    // with the display connection: SDL's own wake-up is a round trip through the X server.
+    // Other video drivers keep SDL's wait.
+    void WatchDisplayConnection()
+    {
+        displayFd_ = SdlX11ConnectionFd(window_);
+        if (displayFd_ >= 0)
+            wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    }
+
     void Handle(const SDL_Event& e)
     {
         if (e.type == wakeEvent_) {
@@ -539,6 +590,7 @@ private:
     bool dropping_ = false;
     Uint32 wakeEvent_ = (Uint32)-1;
     std::atomic<bool> wakePending_{false};
+    int displayFd_ = -1, wakeFd_ = -1;
     std::vector<uint32_t> stage_;
     int stageW_ = 0, stageH_ = 0;
     SDL_Window* window_ = nullptr;

@@ -3,8 +3,8 @@
 #pragma once
 #include <string>
 
-#include "compile/output.h"
-#include "compile/settings.h"
+#include "compile/OutputSink.h"
+#include "compile/CompileSettings.h"
 #include "win32/types.h"
 
 namespace kilnset {

@@ -1,8 +1,8 @@
-#include "compile/app.h"
+#include "compile/CompilerApp.h"
 
 #include <cstring>
 
-#include "compile/dialog.h"
+#include "compile/CompileDialog.h"
 #include "compile/resources/resource.h"
 
 CCompilerApp::CCompilerApp(std::vector<std::string> args)

@@ -1,4 +1,4 @@
-#include "compile/run.h"
+#include "compile/CompileRun.h"
 
 #include <signal.h>
 
@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "compile/compilers/stage_protocol.h"
-#include "compile/finish.h"
+#include "compile/compilers/StageProtocol.h"
+#include "compile/RunFinish.h"
 #include "win32/windows.h"
 
 namespace kilnset {

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "compile/compilers/runner.h"
+#include "compile/compilers/Runner.h"
 
 using namespace kilnset;
 

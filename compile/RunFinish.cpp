@@ -1,9 +1,9 @@
-#include "compile/finish.h"
+#include "compile/RunFinish.h"
 
 #include <cstdio>
 #include <vector>
 
-#include "compile/compilers/switches.h"
+#include "compile/compilers/Switches.h"
 #include "win32/kernel_hooks.h"
 #include "win32/windows.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "compile/compilers/switches.h"
+#include "compile/compilers/Switches.h"
 
 namespace kilnset {
 

@@ -1,7 +1,7 @@
 // Lampcast.dll: runs the light tool.
 #include <cstring>
 
-#include "compile/compilers/runner.h"
+#include "compile/compilers/Runner.h"
 
 using namespace kilnset;
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "compile/output.h"
-#include "compile/run.h"
-#include "compile/settings.h"
+#include "compile/OutputSink.h"
+#include "compile/CompileRun.h"
+#include "compile/CompileSettings.h"
 #include "mfc/CCommonCtrls.h"
 #include "mfc/CControls.h"
 #include "mfc/CDialog.h"

@@ -1,8 +1,8 @@
-#include "compile/session.h"
+#include "compile/CompileSession.h"
 
 #include <algorithm>
 
-#include "compile/finish.h"
+#include "compile/RunFinish.h"
 
 namespace kilnset {
 

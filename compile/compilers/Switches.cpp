@@ -1,4 +1,4 @@
-#include "compile/compilers/switches.h"
+#include "compile/compilers/Switches.h"
 
 #include <strings.h>
 

@@ -1,5 +1,5 @@
 // Sightmap.dll: runs the visibility tool.
-#include "compile/compilers/runner.h"
+#include "compile/compilers/Runner.h"
 
 using namespace kilnset;
 

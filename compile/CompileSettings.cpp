@@ -1,4 +1,4 @@
-#include "compile/settings.h"
+#include "compile/CompileSettings.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "compile/output.h"
-#include "compile/settings.h"
+#include "compile/OutputSink.h"
+#include "compile/CompileSettings.h"
 #include "win32/types.h"
 
 namespace kilnset {

@@ -1,4 +1,4 @@
-#include "compile/compilers/runner.h"
+#include "compile/compilers/Runner.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>

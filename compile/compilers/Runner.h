@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "compile/compilers/switches.h"
+#include "compile/compilers/Switches.h"
 
 #define KILNSET_EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -13,8 +13,8 @@
 #include <cstring>
 #include <string>
 
-#include "compile/compilers/stage_protocol.h"
-#include "compile/compilers/switches.h"
+#include "compile/compilers/StageProtocol.h"
+#include "compile/compilers/Switches.h"
 #include "win32/windows.h"
 
 using namespace kilnset;

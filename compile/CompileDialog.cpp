@@ -1,12 +1,12 @@
-#include "compile/dialog.h"
+#include "compile/CompileDialog.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
-#include "compile/app.h"
-#include "compile/finish.h"
+#include "compile/CompilerApp.h"
+#include "compile/RunFinish.h"
 #include "compile/resources/resource.h"
 #include "mfc/CWinApp.h"
 

@@ -1,0 +1,571 @@
+// Document frames: the frame of one document, which opens, reads, saves, mails and closes it
+// and holds the windows that show it.
+#include "framework/DocumentFrame.h"
+
+#include "framework/Dialogs.h"
+#include "framework/DocumentFrames.h"
+#include "framework/DocumentServices.h"
+#include "framework/EditMenus.h"
+#include "framework/GallerySteps.h"
+#include "framework/InfoLine.h"
+#include "framework/Palette.h"
+#include "framework/PrintPort.h"
+#include "framework/WindowMenu.h"
+
+#include "game/ExportDispatch.h"
+
+#include "model/Document.h"
+#include "model/DocumentEvents.h"
+#include "model/ModelObject.h"
+#include "model/WindowLayoutHooks.h"
+
+#include "platform/File.h"
+#include "platform/Path.h"
+#include "platform/PortDrawing.h"
+#include "platform/Services.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int32_t kTypeDocument = FourCC('G', 'W', 'X', 0);
+constexpr int32_t kCreator = FourCC('Z', 'L', 'M', ' ');
+const char* const kDocumentFilter = "Gridwork (*.GWX)|*.GWX|";
+
+void AlertWithName(const char* pattern, const char* name)
+{
+    char text[1200];
+    snprintf(text, sizeof text, pattern, name);
+    AlertBox(text);
+}
+
+// The reading document's position moves the progress bar; Stop ends the read.
+int ReadingProgress(int32_t position)
+{
+    SetProgressValue(position);
+    return ProgressStopped();
+}
+
+// Each object written moves the bar by one; Stop ends the save.
+int WritingProgress(int32_t, int mode)
+{
+    if (mode == 1)
+        StepProgress();
+    return ProgressStopped();
+}
+
+} // namespace
+
+int (*SendDocumentByMailHook)(const char* path, const char* attachment) = nullptr;
+
+int ReadDocumentWithProgress(FrameDocument* document, const char* path, const char* name)
+{
+    int32_t size = 0;
+    {
+        File probe(kFileRead, 0, 0, nullptr, nullptr);
+        PathRecord record;
+        record.Set(path);
+        probe.SetPathRecord(&record);
+        if (probe.Open() == 0) {
+            probe.GetSize(&size);
+            probe.Close();
+        }
+    }
+    char line[400];
+    snprintf(line, sizeof line, "Reading: %s", name);
+    // A read leaves nothing half done: it is cancelled, not stopped.
+    OpenProgressWindow("Kelbor Gridwork", line, size, "Cancel");
+    int (*saved)(int32_t) = DocumentProgressHook;
+    DocumentProgressHook = ReadingProgress;
+    const int r = document->Read(path);
+    DocumentProgressHook = saved;
+    CloseProgressWindow();
+    return r;
+}
+
+DocumentFrameBase::~DocumentFrameBase() { CloseMenus(); }
+
+void DocumentFrameBase::BuildMenus(int documentEdit)
+{
+    if (fileMenu_)
+        return;
+    helpMenu_ = new HelpMenu(this);
+    fileMenu_ = new FileMenu(this);
+    editMenu_ = documentEdit ? new DocumentEditMenu(this) : new EditMenu(this);
+    for (Menu* m : {helpMenu_, static_cast<Menu*>(fileMenu_), static_cast<Menu*>(editMenu_)})
+        menus_.push_back(m);
+    if (documentEdit) {
+        windowMenu_ = new WindowMenu(this);
+        menus_.push_back(windowMenu_);
+    }
+}
+
+void DocumentFrameBase::CloseMenus()
+{
+    for (Menu* m : {helpMenu_, static_cast<Menu*>(fileMenu_), static_cast<Menu*>(editMenu_)})
+        menus_.erase(std::remove(menus_.begin(), menus_.end(), m), menus_.end());
+    delete helpMenu_;
+    delete fileMenu_;
+    delete editMenu_;
+    menus_.erase(std::remove(menus_.begin(), menus_.end(), windowMenu_), menus_.end());
+    delete windowMenu_;
+    windowMenu_ = nullptr;
+    helpMenu_ = nullptr;
+    fileMenu_ = nullptr;
+    editMenu_ = nullptr;
+    delete file_;
+    file_ = nullptr;
+}
+
+int DocumentFrameBase::Open(int, File* file)
+{
+    BuildMenus();
+    delete file_;
+    file_ = file;
+    SetTitlePrefix("Kelbor Gridwork");
+    return 1;
+}
+
+void DocumentFrameBase::DoCommand(int32_t code, int32_t arg)
+{
+    if (link_) {
+        FrameWindow::DoCommand(code, arg);
+        return;
+    }
+    // The galleries' commands, and the Edit menu's while a library window has the keyboard.
+    if (GalleryCommandHook && GalleryCommandHook(this, code))
+        return;
+    switch (code) {
+    case kCommandNew:
+        OpenDocumentFile(nullptr, 8);
+        break;
+    case kCommandOpen:
+        OpenDocumentFile(nullptr, 6);
+        break;
+    case kCommandClose:
+        if (GetMode() == 1)
+            Close(); // frees this frame when it closed
+        break;
+    case kCommandSave:
+        Save(1);
+        break;
+    case kCommandSaveAs:
+        Save(2);
+        break;
+    case kCommandSaveCopy:
+        Save(12);
+        break;
+    case kCommandSendMail:
+        Save(4);
+        break;
+    case kCommandImportMap:
+        ImportHexenMap(); // may free this frame
+        break;
+    case kCommandLastWindowClosed:
+        if (auto* self = dynamic_cast<DocumentFrame*>(this); self && self->GetDocument()) {
+            FrameDocument* document = self->GetDocument();
+            for (int32_t kind : {'M', 'N', 'O', 'P', 'Q', 'S'})
+                if (document->GetChildWindow(kind))
+                    return; // a window came back meanwhile
+            if (ConfirmClose() == 1) {
+                Destroy();
+                delete this;
+            } else if (!RestoreDocumentWindowsHook || RestoreDocumentWindowsHook(self) != 0) {
+                self->OpenChildWindow('M');
+            }
+        }
+        break;
+    default:
+        FrameWindow::DoCommand(code, arg);
+        break;
+    }
+}
+
+DocumentFrame::DocumentFrame(DocumentServices* services)
+    : exportSeries_(std::make_unique<PictureExportSeries>()), services_(services)
+{
+}
+
+DocumentFrame::~DocumentFrame() = default;
+
+int DocumentFrame::Open(int mode, File* file)
+{
+    BuildMenus(1);
+    if (file) {
+        char name[256];
+        file->GetName(name);
+        SetTitle(name);
+    }
+    SetTitlePrefix("Kelbor Gridwork");
+    char title[256];
+    GetTitle(title);
+    SetTitle(title);
+    frontKind_ = 'K';
+    TakeDocument(services_->NewDocument());
+    if (!document_ || document_->InitNew(mode) != 0) {
+        delete document_;
+        document_ = nullptr;
+        delete file;
+        AlertBox("There is not enough memory allocated to complete this operation.");
+        return 0;
+    }
+    if (file)
+        file_ = file;
+    else if (mode >= 502 && mode <= kOpenMapImport)
+        file_ = new File(kFileOpenDialog, FourCC('M', 'A', 'P', 0), FourCC(' ', ' ', ' ', ' '),
+            "Map files (*.map)|*.map|", "Import Hexen 2 Map File");
+    else
+        file_ = new File(mode, kTypeDocument, kCreator, kDocumentFilter, "Save As");
+    // A parked frame comes into view with its first window; the document makes none of its own
+    // yet, so the frame is brought into view here.
+    Unpark();
+    RebuildMenuBar();
+    if (Load(mode) != 0)
+        return 0;
+    // The document shows itself in its design window where the program has one, in the
+    // layout it was saved with when the program can restore it.
+    if (!RestoreDocumentWindowsHook || RestoreDocumentWindowsHook(this) != 0)
+        OpenChildWindow('M');
+    return 1;
+}
+
+int DocumentFrame::Load(int kind)
+{
+    char old[256];
+    GetTitle(old);
+    const int k = kind == 500 ? 6 : kind;
+    file_->SetMode(k >= 502 && k <= kOpenMapImport ? kFileOpenDialog : k, "Open");
+    int state = 0;
+    switch (k) {
+    case kOpenMapImport:
+        // The map was read before the frame was made; the frame's file becomes a document
+        // file named after it.
+        if (!preloaded_) {
+            state = 2;
+            break;
+        }
+        delete document_;
+        document_ = preloaded_;
+        preloaded_ = nullptr;
+        file_->SetTypeAndFilter(kTypeDocument, kDocumentFilter);
+        {
+            char name[256];
+            file_->GetName(name);
+            SetTitle(name);
+        }
+        break;
+    case kFileFromPath:
+        if (preloaded_ || file_->ChooseFile() == 0)
+            state = TransferThroughFile(kFileFromPath);
+        else
+            state = 2;
+        break;
+    case 6:
+        if (!IsEmpty() || IsDirty()) {
+            OpenDocumentFile(nullptr, 6);
+            return 0;
+        }
+        state = file_->ChooseFile() == 0 ? TransferThroughFile(6) : 2;
+        break;
+    case 5:
+        // Revert: the document's file read again in place of the changes. A document with no
+        // file of its own has nothing to go back to.
+        if (IsEmpty() || !IsDirty() || untitled_)
+            return 1;
+        if (!AskDiscardChanges(old))
+            return 0;
+        file_->SetMode(kFileFromPath, "Open");
+        state = file_->ChooseFile() == 0 ? TransferThroughFile(kFileFromPath) : 2;
+        if (state != 1 && state != 7) {
+            // The changed document is still there, whole: it keeps its file, title and changes.
+            SetTitle(old);
+            return 1;
+        }
+        break;
+    default:
+        break;
+    }
+    switch (state) {
+    case 0:
+    case 7:
+        untitled_ = 1;
+        return 0;
+    case 1:
+        return 0;
+    case 4: {
+        char name[256];
+        file_->GetName(name);
+        AlertWithName("There was not enough memory to load \"%s.\"", name);
+        break;
+    }
+    default:
+        // The reader has said what was wrong.
+        break;
+    }
+    SetTitle(old);
+    if (document_)
+        document_->SetDirty(0);
+    untitled_ = 1;
+    return kind == 500 && state == 2 ? 0 : 1;
+}
+
+int DocumentFrame::TransferThroughFile(int kind)
+{
+    if (!document_)
+        return 5;
+    char path[1024] = {};
+    char name[256] = {};
+    file_->GetFullPath(path);
+    file_->GetName(name);
+    const bool writing = kind == kFileSave || kind == kFileSaveDialog || kind == kFileSaveCopyDialog
+        || kind == kFileWriteTemporary || kind == kFileWrite;
+    char line[400];
+    int r;
+    int state = 0;
+    if (writing) {
+        snprintf(line, sizeof line, "Writing: %s", name);
+        // A mail attachment is written without the window.
+        if (kind != kFileWriteTemporary)
+            OpenProgressWindow("Kelbor Gridwork", line, document_->CountObjects());
+        int (*saved)(int32_t, int) = ModelProgressHook;
+        ModelProgressHook = kind != kFileWriteTemporary ? WritingProgress : nullptr;
+        r = document_->Write(path, kind);
+        ModelProgressHook = saved;
+        if (kind != kFileWriteTemporary)
+            CloseProgressWindow();
+    } else {
+        if (preloaded_) {
+            delete document_;
+            document_ = nullptr;
+            TakeDocument(preloaded_);
+            preloaded_ = nullptr;
+            r = 0;
+        } else {
+            r = ReadDocumentWithProgress(document_, path, name);
+        }
+        char native[1024];
+        ResolveNativePath(path, native, sizeof native);
+        if (r == 0 && access(native, W_OK) != 0) {
+            AlertWithName("\"%s\" is a read-only file, changes cannot be saved to it.", name);
+            state = 7;
+        }
+    }
+    if (r == 0) {
+        if (kind != kFileWrite && kind != kFileSaveCopyDialog && kind != kFileWriteTemporary)
+            SetTitle(name);
+        return state ? state : 1;
+    }
+    switch (r) {
+    case kResultStopped:
+        return 2;
+    case -3:
+        return writing ? 4 : 5;
+    case kResultFailed:
+        return 8;
+    default:
+        return 5;
+    }
+}
+
+int DocumentFrame::Save(int kind)
+{
+    if (!document_)
+        return 1;
+    if (kind == kFileSave) {
+        if (!document_->IsDirty() && !document_->IsEmpty())
+            return 0;
+        if (untitled_)
+            kind = kFileSaveDialog;
+    }
+    char oldTitle[256];
+    GetTitle(oldTitle);
+    const int wasUntitled = untitled_;
+    int state;
+    if (kind == kFileWriteTemporary)
+        return SendByMail(oldTitle, wasUntitled);
+    if (kind == kFileSaveCopyDialog) {
+        // Written under a chosen name; the document keeps its own file, title and changes.
+        PathRecord before;
+        file_->GetPathRecord(&before);
+        file_->SetMode(kFileSaveDialog, "Save As");
+        state = file_->ChooseFile() == 0 ? TransferThroughFile(kFileSaveCopyDialog) : 2;
+        file_->SetPathRecord(&before);
+        SetTitle(oldTitle);
+        untitled_ = wasUntitled;
+        return state == 1 || state == 7 ? 0 : 1;
+    }
+    if (kind == kFileWrite) {
+        // A file of its own stands in for the document's while the copy is written.
+        File* own = file_;
+        file_ = new File(kFileSaveDialog, kTypeDocument, kCreator, kDocumentFilter, "Save a Copy");
+        state = file_->ChooseFile() == 0 ? TransferThroughFile(kFileWrite) : 2;
+        delete file_;
+        file_ = own;
+        SetTitle(oldTitle);
+        untitled_ = wasUntitled;
+        return state == 1 || state == 7 ? 0 : 1;
+    }
+    PathRecord before;
+    file_->GetPathRecord(&before);
+    file_->SetMode(kind == kFileSave ? kFileSave : kFileSaveDialog, "Save As");
+    state = file_->ChooseFile() == 0 ? TransferThroughFile(kind) : 2;
+    if (state == 1 || state == 7) {
+        document_->SetDirty(0);
+        return 0;
+    }
+    // Cancelled or failed: the document keeps the file and title it had.
+    if (state != 2 && !wasUntitled)
+        file_->SetPathRecord(&before);
+    SetTitle(oldTitle);
+    untitled_ = wasUntitled;
+    return 1;
+}
+
+int DocumentFrame::IsDirty() { return document_ ? document_->IsDirty() : 0; }
+int DocumentFrame::IsEmpty() const { return document_ ? document_->IsEmpty() : 1; }
+
+void DocumentFrame::ReleaseWindow()
+{
+    FrameWindow* startup = GetStartupFrame();
+    if (startup && hwnd_)
+        TakeOverWindow(this, startup);
+}
+
+void DocumentFrame::ReleaseDocument()
+{
+    // Windows the document closes on its way out find no document to tell.
+    FrameDocument* document = document_;
+    document_ = nullptr;
+    delete document;
+    delete preloaded_;
+    preloaded_ = nullptr;
+    CloseMenus();
+}
+
+void DocumentFrame::TakeDocument(FrameDocument* document)
+{
+    document_ = document;
+    if (!document_)
+        return;
+    document_->SetHost(this);
+    char title[256];
+    GetTitle(title);
+    document_->SetTitle(title);
+}
+
+void DocumentFrame::SetTitle(const char* text)
+{
+    FrameWindow::SetTitle(text);
+    if (document_)
+        document_->SetTitle(text);
+}
+
+void DocumentFrame::WindowNotify(Window* window, int code)
+{
+    if (!document_)
+        return;
+    // The panel is told of before it shows or hides: the document area follows it.
+    if (window && window == document_->GetChildWindow('S') && code >= 3) {
+        panelShown_ = code == 3;
+        Arrange(0, 0);
+    }
+    const int32_t kind = document_->WindowNotify(window, code);
+    if (kind > 0)
+        frontKind_ = kind;
+}
+
+void DocumentFrame::ChildWindowNotify(void* window, int32_t code)
+{
+    // The document's last window was closed: the document goes too, once that close is over.
+    if (code == kLastChildWindowClosed) {
+        if (!IsDestroying() && document_)
+            PostFrameCommand(kCommandLastWindowClosed);
+        return;
+    }
+    WindowNotify(static_cast<Window*>(window), code);
+}
+
+int DocumentFrame::OpenChildWindow(int kind)
+{
+    if (!document_)
+        return -1;
+    // A document that came in by another way (an import) learns its frame here.
+    document_->SetHost(this);
+    return document_->OpenChildWindow(kind);
+}
+
+int DocumentFrame::SendByMail(const char* title, int wasUntitled)
+{
+    // The attachment is named by the title; an untitled one gets the document extension.
+    std::string attachment = title;
+    if (wasUntitled && attachment.find('.') == std::string::npos)
+        attachment += ".RCB";
+    if (!SendDocumentByMailHook) {
+        AlertWithName(
+            "Mail is not available on this system, so \"%s\" was not sent.", attachment.c_str());
+        return 1;
+    }
+    char folder[MAX_PATH] = {};
+    char temporary[MAX_PATH] = {};
+    if (GetTempPathA(sizeof folder, folder) == 0
+        || GetTempFileNameA(folder, "KVR", 0, temporary) == 0) {
+        AlertBox("Failed to create TMP file");
+        return 1;
+    }
+    // A file of its own stands in for the document's while the attachment is written.
+    File* own = file_;
+    file_ = new File(kFileSave, kTypeDocument, kCreator, kDocumentFilter, "Save As");
+    PathRecord record;
+    record.Set(temporary);
+    file_->SetPathRecord(&record);
+    const int state = TransferThroughFile(4);
+    delete file_;
+    file_ = own;
+    SetTitle(title);
+    untitled_ = wasUntitled;
+    int answer = 1;
+    if (state == 1 || state == 7)
+        answer = SendDocumentByMailHook(temporary, attachment.c_str()) == 0 ? 0 : 1;
+    else if (state == 5 || state == 8)
+        AlertWithName("Error in saving file \"%s.\"", title);
+    if (!DeleteFileA(temporary))
+        AlertBox("Failed to delete TMP file");
+    return answer;
+}
+
+Window* DocumentFrame::GetPanelWindow()
+{
+    return document_ && panelShown_ ? static_cast<Window*>(document_->GetChildWindow('S'))
+                                    : nullptr;
+}
+
+void DocumentFrame::Arrange(int, int)
+{
+    if (!hwnd_ || !mdiClient_)
+        return;
+    RECT client;
+    GetClientRect(hwnd_, &client);
+    const int bottom = std::max(0L, (long)client.bottom - kInfoLineStripHeight);
+    int left = 0;
+    if (Window* panel = GetPanelWindow()) {
+        RECT r;
+        panel->GetScreenRect(&r);
+        left = std::clamp(int(r.right - r.left), 0, int(client.right));
+    }
+    MoveWindow(mdiClient_, left, 0, client.right - left, bottom, TRUE);
+}
+
+void DocumentFrame::ShowPreferences()
+{
+    if (!document_)
+        return;
+    if (!ShowPreferencesHook)
+        AlertBox("The preferences dialog is not available.");
+    else
+        ShowPreferencesHook(this);
+}

@@ -1,0 +1,67 @@
+// The File menu, the commands it posts and the progress window of its reads and writes.
+#pragma once
+#include "framework/Menu.h"
+
+// Commands the File menu posts to its frame; the frame may be gone once one has run.
+constexpr int32_t kCommandNew = FourCC('N', 'E', 'W', 'D');
+constexpr int32_t kCommandOpen = FourCC('O', 'P', 'E', 'N');
+constexpr int32_t kCommandClose = FourCC('C', 'L', 'O', 'S');
+constexpr int32_t kCommandSave = FourCC('S', 'A', 'V', 'E');
+constexpr int32_t kCommandSaveAs = FourCC('S', 'A', 'V', 'A');
+constexpr int32_t kCommandSaveCopy = FourCC('S', 'C', 'P', 'Y');
+constexpr int32_t kCommandImportMap = FourCC('I', 'M', 'P', 'M');
+constexpr int32_t kCommandSendMail = FourCC('M', 'A', 'I', 'L');
+// The printer set-up of the frame, and printing the front view on one page.
+constexpr int32_t kCommandPageSetup = -130;
+constexpr int32_t kCommandPrint = FourCC('P', 'R', 'N', 'T');
+
+class FileMenu : public Menu {
+public:
+    enum Item {
+        kNew = 1,
+        kOpen = 2,
+        kClose = 3,
+        kSave = 5,
+        kSaveAs = 6,
+        kSaveCopy = 7,
+        kSendMail = 8,
+        kGameOptions = 10,
+        kWorldInfo = 11,
+        kHexenExport = 12,
+        kHexenImport = 13,
+        kExportBmp = 14,
+        kExportPng = 15,
+        kExportJpeg = 16,
+        kExportFlc = 17,
+        kExportAvi = 18,
+        kExportTiff = 19,
+        kExportEps = 20,
+        kExportIllustrator = 21,
+        kPageSetup = 23,
+        kPrint = 24,
+        kExit = 26,
+    };
+    explicit FileMenu(FrameWindow* frame);
+    int DoCommand(int item, int modifiers) override;
+    void UpdateItems() override;
+};
+
+// One progress window at a time: a message as its title, a line of text, a bar and a button
+// with the given caption ("Stop", "Cancel"; none for work that cannot be stopped).
+void OpenProgressWindow(
+    const char* message, const char* line, int32_t total, const char* button = "Stop");
+void SetProgressLine(const char* text);
+void SetProgressValue(int32_t value);
+void StepProgress();
+void CloseProgressWindow();
+HWND GetProgressWindow();
+// Non-zero once the person pressed the window's Stop button.
+int ProgressStopped();
+// A document read under the progress window, which can stop it (then -2).
+int ReadDocumentWithProgress(FrameDocument* document, const char* path, const char* name);
+
+// "Discard changes to ..." with Yes and No: 1 for Yes.
+int AskDiscardChanges(const char* title);
+// Sending a document by mail: the written file and the attachment's name; 0 when sent. Without
+// one (no mail system) sending says it is not available and writes nothing.
+extern int (*SendDocumentByMailHook)(const char* path, const char* attachment);

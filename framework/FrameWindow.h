@@ -1,0 +1,112 @@
+// Frame windows: one per open document plus the start-up frame, sharing one top-level window,
+// and the list of them.
+#pragma once
+#include "framework/Window.h"
+
+#include <vector>
+
+class FrameWindow {
+public:
+    FrameWindow() = default;
+    virtual ~FrameWindow() = default;
+
+    int Initialize(int mode, File* file, int create);
+
+    virtual Window* GetPanelWindow() { return nullptr; }
+    virtual void Arrange(int, int) {}
+    virtual void ReleaseWindow() {}
+    virtual void CreateFrameWindow(int showMode);
+    virtual void ShowInfoLine();
+    virtual void Destroy();
+    virtual void SetTitle(const char* text);
+    virtual void GetTitle(char* buffer) const;
+    virtual void DoCommand(int32_t code, int32_t arg);
+    virtual int Save(int) { return 0; }
+    virtual int IsDirty() { return 0; }
+    virtual int Open(int, File*) { return 1; }
+    virtual void ReleaseDocument() {}
+    virtual void WindowNotify(Window*, int) {}
+    virtual int IsDocumentFrame() const { return 0; }
+
+    HWND GetHWND() const { return hwnd_; }
+    HWND GetMDIClient() const { return mdiClient_; }
+    void AddWindow(Window* window);
+    void RemoveWindow(Window* window);
+    void ActivateWindow(Window* window);
+    const std::vector<Window*>& Windows() const { return windows_; }
+    MenuList* GetMenuList();
+    MenuList* OwnMenus() { return &menus_; }
+
+    int AskSaveChanges();
+    int ConfirmClose();
+    void Close(); // frees the frame when it closed
+    static int CloseAll(FrameWindow* frame);
+
+    void SetTitlePrefix(const char* text);
+    const char* GetTitlePrefix() const { return prefix_; }
+    int IsUntitled() const { return untitled_; }
+    void GetContentRect(RECT* out) const;
+    // Where its document windows are placed: the document area's client rectangle, else the
+    // content rectangle.
+    void GetDocumentAreaRect(RECT* out) const;
+    void SetContentRect(int l, int t, int r, int b);
+    void GetInfoLineRect(RECT* out) const;
+    void GetToolWindoidRect(RECT* out) const;
+    void GetTexturePanelRect(RECT* out) const;
+    Window* GetTexturePanel() const { return texturePanel_; }
+    void SetTexturePanel(Window* w) { texturePanel_ = w; }
+    void Park();
+    void Unpark();
+    int IsParked() const { return parked_; }
+    int IsDestroying() const { return destroying_; }
+    int GetToolStripMode() const { return toolStripMode_; }
+    void SetToolStripMode(int mode) { toolStripMode_ = mode; }
+    Window* GetToolWindoid() const { return toolWindoid_; }
+    void SetToolWindoid(Window* w) { toolWindoid_ = w; }
+
+    void LinkTo(FrameWindow* other);
+    void Unlink();
+    FrameWindow* GetTarget() { return link_ ? link_ : this; }
+    // The target's page-setup record (its print port), made when absent.
+    PrintPort* GetPrintSettings();
+    static void TakeOverWindow(FrameWindow* from, FrameWindow* to);
+
+    void RebuildMenuBar();
+    void UpdateMenus();
+    int DispatchMenuItem(Menu* menu, int item, int modifiers);
+    void SetInfoLineText(const char* text);
+    const char* InfoLineText() const { return infoText_; }
+
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+protected:
+    void Layout();
+    void DrawInfoLine();
+
+    MenuList menus_;
+    std::vector<Window*> windows_;
+    FrameWindow* link_ = nullptr;
+    PrintPort* printPort_ = nullptr;
+    std::vector<FrameWindow*> linked_;
+    char title_[256] = {};
+    char prefix_[256] = {};
+    int untitled_ = 0;
+    int destroying_ = 0;
+    Window* toolWindoid_ = nullptr;
+    Window* texturePanel_ = nullptr;
+    int toolStripMode_ = 3;
+    HWND hwnd_ = nullptr;
+    HWND mdiClient_ = nullptr;
+    int parked_ = 0;
+    RECT savedRect_{};
+    char infoText_[256] = {};
+};
+
+std::vector<FrameWindow*>& FrameList();
+FrameWindow* FrontDocumentWindow();
+void SetStartupFrame(FrameWindow* frame);
+FrameWindow* GetStartupFrame();
+void SetCurrentFrame(FrameWindow* frame);
+FrameWindow* GetCurrentFrame();
+int ShowCommandIsVisible(int show);
+void FramePlacement(const RECT& work, RECT* out);

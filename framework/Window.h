@@ -1,0 +1,89 @@
+// Windows and windoids: the windows that hold panes.
+#pragma once
+#include "framework/Pane.h"
+
+enum WindowFlags : int {
+    kWindowCaption = 0x1,
+    kWindowSizable = 0x2,
+    kWindowSysMenu = 0x4,
+    kWindowFloating = 0x8,
+    kWindowDialogLike = 0x10,
+    kWindowPopUp = 0x40,
+    kWindowStartsActive = 0x100,
+    kWindowModalPopUp = 0x200,
+    kWindowTopLevel = 0x400,
+    kWindowMaxBox = 0x800,
+    kWindowToolCaption = 0x1000,
+    kWindowNoFrame = 0x4000,
+};
+
+class Window {
+public:
+    Window() = default;
+    virtual ~Window() = default;
+
+    void Create(const RECT* rect, const char* title, int minW, int minH, int maxW, int maxH,
+        int layoutW, int layoutH, int flags, int closeMode);
+    void Destroy();
+    void Close();
+    virtual void Show();
+    virtual void Hide();
+
+    void AddPane(Pane* pane);
+    void RemovePane(Pane* pane);
+    Pane* FindPaneAt(int x, int y) const;
+    void RelayoutPanes(int tooSmall);
+    void Resized();
+    int KeyDown(int key, int modifiers);
+    int KeyUp(int key, int modifiers);
+    int DoCommand(int32_t code, int32_t arg);
+    void Activated();
+    void Deactivated();
+    void BringToFront();
+    void AppActivated(int active);
+    void SetTitle(const char* text);
+    void OuterFromClient(RECT* rect) const;
+    void ClientFromOuter(RECT* rect) const;
+    void GetClientScreenRect(RECT* out) const;
+    void GetScreenRect(RECT* out) const;
+    void KeepOnScreen();
+    void GetBounds(RECT* out) const;
+    void SetBounds(const RECT* rect);
+
+    HWND GetHWND() const { return hwnd_; }
+    int IsVisible() const { return hwnd_ && IsWindowVisible(hwnd_); }
+    int IsWindoid() const
+    {
+        return (flags_ & (kWindowFloating | kWindowDialogLike | kWindowPopUp | kWindowTopLevel))
+            != 0;
+    }
+    int IsMinimised() const { return minimised_; }
+    int Flags() const { return flags_; }
+    MenuList* GetMenuList() { return &menus_; }
+    FrameWindow* Owner() const { return owner_; }
+    void SetOwner(FrameWindow* frame) { owner_ = frame; }
+    const std::vector<Pane*>& Panes() const { return panes_; }
+    // The owner frame's page-setup record, or null.
+    PrintPort* GetPrintSettings();
+
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK WindoidProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    static LRESULT Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+private:
+    FrameWindow* owner_ = nullptr;
+    MenuList menus_;
+    HWND hwnd_ = nullptr;
+    int wasVisible_ = 0;
+    int sizable_ = 0;
+    SIZE minSize_{}, maxSize_{}, layoutMin_{};
+    std::vector<Pane*> panes_;
+    int minimised_ = 0;
+    int flags_ = 0;
+    int closeMode_ = 0;
+    int active_ = 0;
+    char title_[256] = {};
+};
+
+// The Window of the frame's active MDI child (the current frame when null).
+Window* GetActiveWindowObject(FrameWindow* frame);

@@ -1,0 +1,154 @@
+// A program waiting for messages on the SDL desktop under a virtual X display is woken both by
+// its other threads and by the display: every send from a worker is answered while it waits in
+// GetMessage with no timer running, and the pointer moved over its window by another X client
+// reaches it as WM_MOUSEMOVE. Answers 77 ("skipped") when the SDL desktop cannot start, 1 on a
+// wrong answer and 2 when a wait never ends (after minutes).
+#include "win32/desktop.h"
+#include "win32/windows.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// Moves the pointer of the display to (x, y) of its screen through a connection of its own.
+bool WarpPointerElsewhere(int x, int y, int* screenWidth, int* screenHeight);
+
+namespace {
+
+std::atomic<int> moves{0};
+std::atomic<bool> watchingMoves{false};
+
+LRESULT CALLBACK Echo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_USER:
+        return (LRESULT)wParam * 3;
+    case WM_USER + 1:
+        PostQuitMessage(0);
+        return 0;
+    case WM_MOUSEMOVE:
+        if (watchingMoves && moves++ == 0)
+            PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+// Ends the program if a wait lasts minutes: a lost wake-up would otherwise hang it.
+struct Watchdog {
+    std::mutex lock;
+    std::condition_variable cv;
+    bool done = false;
+    std::thread thread;
+    Watchdog()
+    {
+        thread = std::thread([this] {
+            std::unique_lock<std::mutex> g(lock);
+            if (!cv.wait_for(g, std::chrono::minutes(3), [this] { return done; })) {
+                std::printf("a wait for messages was never woken\n");
+                std::fflush(stdout);
+                std::_Exit(2);
+            }
+        });
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard<std::mutex> g(lock);
+            done = true;
+        }
+        cv.notify_all();
+        thread.join();
+    }
+};
+
+int RunLoop()
+{
+    MSG m;
+    while (GetMessageA(&m, nullptr, 0, 0) > 0)
+        DispatchMessageA(&m);
+    return (int)m.wParam;
+}
+
+} // namespace
+
+int main()
+{
+    if (KelborStartDesktop("sdl") != 0) {
+        std::printf("skipped: the SDL desktop cannot start here\n");
+        return 77;
+    }
+    Watchdog watchdog;
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = Echo;
+    wc.lpszClassName = "WakeEcho";
+    RegisterClassA(&wc);
+    // The window covers the desktop, so the pointer anywhere over the desktop is over it.
+    HWND h = CreateWindowExA(0, "WakeEcho", "", WS_POPUP | WS_VISIBLE, 0, 0,
+        GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, nullptr,
+        nullptr);
+    if (!h)
+        return 1;
+    UpdateWindow(h);
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&m);
+
+    // Sends from another thread, one after another, each answered while this thread waits.
+    const int n = 300;
+    std::vector<LRESULT> answers;
+    std::thread worker([&] {
+        for (int i = 0; i < n; i++)
+            answers.push_back(SendMessageA(h, WM_USER, (WPARAM)i, 0));
+        PostMessageA(h, WM_USER + 1, 0, 0);
+    });
+    RunLoop();
+    worker.join();
+    int wrong = n - (int)answers.size();
+    for (size_t i = 0; i < answers.size(); i++)
+        wrong += (int)(answers[i] != 3 * (LRESULT)i);
+    if (wrong) {
+        std::printf("%d of %d sends were answered wrongly\n", wrong, n);
+        return 1;
+    }
+
+    // Input from the display: another client moves the pointer to and fro over the middle of
+    // the screen, where the desktop's window is, until this thread has seen a move.
+    std::atomic<bool> seen{false};
+    std::atomic<bool> warped{true};
+    watchingMoves = true;
+    std::thread mover([&] {
+        for (int k = 0; !seen; k++) {
+            int w = 0, ht = 0;
+            if (!WarpPointerElsewhere(0, 0, &w, &ht)
+                || !WarpPointerElsewhere(w / 2 + (k % 2 ? 7 : -7), ht / 2, &w, &ht)) {
+                warped = false;
+                PostMessageA(h, WM_USER + 1, 0, 0);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    RunLoop();
+    seen = true;
+    mover.join();
+    if (!warped) {
+        std::printf("skipped: no second connection to the display\n");
+        return 77;
+    }
+    if (moves == 0) {
+        std::printf("the pointer's moves never arrived\n");
+        return 1;
+    }
+    DestroyWindow(h);
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&m);
+    KelborStopDesktop();
+    std::printf("%d sends answered, %d pointer moves seen\n", n, moves.load());
+    return 0;
+}
