@@ -15,6 +15,7 @@
 #include "framework/ColorPalette.h"
 #include "editors/InfoPalette.h"
 #include "editors/ViewPane.h"
+#include "editors/WindowBorrowing.h"
 #include "framework/ClipboardStream.h"
 #include "editors/DocumentWindows.h"
 #include "framework/DocumentFrames.h"
@@ -62,6 +63,8 @@ constexpr int32_t kSurfaceCommandUnrotate = FourCC('U', 'R', 'O', 'T');
 constexpr int32_t kSurfaceCommandUnscale = FourCC('U', 'S', 'C', 'L');
 constexpr int32_t kSurfaceCommandReturn = FourCC('V', 'R', 'G', 'B');
 constexpr int32_t kSurfaceCommandBoth = FourCC('B', 'O', 'T', 'H');
+// The tumble editor opened on the object once the press that asked for it is over.
+constexpr int32_t kSurfaceCommandOpenObject = FourCC('S', 'O', 'B', 'J');
 
 // The surface the next window of kind 'N' is made on: the maker has only the document.
 DesignSurface* g_surfaceTarget = nullptr;
@@ -357,7 +360,7 @@ void SurfaceCanvas::MouseDown(int x, int y, int flags)
         IntPoint q = p;
         if (surface_->FindFeatureAt(&p, 0, 0, 4) != nullptr
             || surface_->HitTestOutline(&q, 0, 0) != nullptr)
-            OpenObjectEditor();
+            PostFrameCommand(kSurfaceCommandOpenObject);
         return;
     }
     pressed_ = 1;
@@ -1045,9 +1048,20 @@ int SurfaceCanvas::DoCommand(int32_t code, int32_t arg)
     if (pressed_ || trackState != 0)
         return 0;
     switch (code) {
-    case kSurfaceCommandReturn:
-        if (owner_ != nullptr && owner_->GetChild() != nullptr)
-            owner_->GetChild()->ReturnToDesign();
+    case kSurfaceCommandReturn: {
+        Document* document = owner_ != nullptr ? owner_->GetDocument() : nullptr;
+        Window* window = GetWindow();
+        if (window == nullptr || !IsBorrowedWindow(document, window))
+            return 0;
+        // The window goes back to its lender: this canvas goes with the editor's other panes,
+        // and nothing of it is touched after.
+        ReturnBorrowedWindow(document, window);
+        return 1;
+    }
+    case kSurfaceCommandOpenObject:
+        // Posted by the tumble tools: the tumble editor takes this editor's window, and this
+        // canvas goes with it.
+        OpenObjectEditor();
         return 1;
     case kSurfaceCommandBoth:
         ShowSide(8);
@@ -1558,14 +1572,9 @@ SurfaceWindowChild::SurfaceWindowChild(Document* document, DesignSurface* target
     frame_ = frame;
     if (frame == nullptr || target == nullptr)
         return;
-    RECT content{};
-    frame->GetDocumentAreaRect(&content);
-    const int width = 440, height = 340;
-    // At the left: the palettes' windoids stand at the right.
-    const int left = 8;
-    const int top = std::max<int>(8, (content.bottom - content.top - height) / 2);
-    RECT r{left, top, left + width, top + height};
-    window_ = NewEditorWindow(frame, r, "Surface", 240, 160);
+    // The editor takes over the front design window (or an open surface editor's); without one
+    // it makes nothing.
+    window_ = CreateWindowByKind(document, kSurfaceEditorKind);
     if (window_ == nullptr)
         return;
     pane_ = new SurfacePane(document, this);
@@ -1575,6 +1584,7 @@ SurfaceWindowChild::SurfaceWindowChild(Document* document, DesignSurface* target
     if (document_ != nullptr)
         pane_->ApplyPreferences(document_->GetPreferences(), 1);
     pane_->SetTitle("Surface");
+    window_->Resized();
     pane_->SetTarget(target);
     if (document_ != nullptr && document_->GetPreferences() != nullptr)
         if (ColorBar* bar = pane_->colourBar)
@@ -1583,12 +1593,9 @@ SurfaceWindowChild::SurfaceWindowChild(Document* document, DesignSurface* target
 
 SurfaceWindowChild::~SurfaceWindowChild()
 {
+    // The window is borrowed: it and the panes left in it are the lender's to dispose of.
     DestroyPane();
-    if (window_ != nullptr) {
-        Window* w = window_;
-        window_ = nullptr;
-        w->Destroy();
-    }
+    window_ = nullptr;
     // The windoid takes its panes with it; a frame on its way out may have taken it already.
     if (tools_ != nullptr && frame_ != nullptr) {
         const std::vector<Window*>& all = frame_->Windows();
@@ -1754,18 +1761,6 @@ void SurfaceWindowChild::WindowActivated(int active)
     pane_->ShowPalettes();
 }
 
-void SurfaceWindowChild::ReturnToDesign()
-{
-    if (document_ == nullptr)
-        return;
-    if (tools_ != nullptr && tools_->IsVisible())
-        tools_->Hide();
-    if (ViewEntry* design = document_->FindChildWindow(kDesignViewKind)) {
-        design->BringToFront();
-        design->WindowActivated(1);
-    }
-}
-
 void SurfaceWindowChild::ApplyPreferences(Preferences* preferences, int32_t force)
 {
     if (pane_ != nullptr)
@@ -1861,7 +1856,11 @@ ViewEntry* NewSurfaceChild(Document* document, int32_t kind)
         return nullptr;
     auto* child = new SurfaceWindowChild(document, target);
     if (child->GetWindow() == nullptr || child->GetPane() == nullptr) {
+        Window* lent = child->GetSurfaceWindow();
         delete child;
+        // A window lent to an editor that could not be made goes straight back.
+        if (lent != nullptr)
+            ReturnBorrowedWindow(document, lent);
         return nullptr;
     }
     return child;

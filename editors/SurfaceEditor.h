@@ -352,8 +352,10 @@ private:
     class TextureEntry* pickedTexture_ = nullptr;
 };
 
-// The surface editor in the document's list of windows: its window, its tool windoid and the
-// pane. The pane's supervisor keeps the palettes and bars the pane made for the windoid.
+// The surface editor in the document's list of windows: the window it borrows from the design
+// view (editors/WindowBorrowing.h), its tool windoid and the pane. The pane's supervisor keeps the
+// palettes and bars the pane made for the windoid. The return button, 'VRGB' and the close box
+// give the window back to the view it came from.
 class SurfaceWindowChild : public ViewEntry, public ObjectEditorWindow {
 public:
     SurfaceWindowChild(Document* document, DesignSurface* target);
@@ -381,8 +383,6 @@ public:
     Window* GetSurfaceWindow() const { return window_; }
     Window* GetToolWindoid() const { return tools_; }
     Document* GetDocument() const { return document_; }
-    // Back to the design view the editor came from: it comes to the front.
-    void ReturnToDesign();
 
 private:
     class Supervisor : public Controller {

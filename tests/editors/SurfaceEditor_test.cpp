@@ -10,6 +10,7 @@
 #include "editors/SurfaceEditor.h"
 #include "tests/editors/SurfacePaletteButtons.h"
 #include "editors/ViewPane.h"
+#include "editors/WindowBorrowing.h"
 #include "editors/InfoPalette.h"
 #include "editors/TumbleEditor.h"
 #include "framework/ColorPalette.h"
@@ -319,9 +320,12 @@ TEST_F(SurfaceEditorTest, TheRegistryOpensTheDesignViewsSelectedWallOnTheFacingS
     // Nothing selected: there is no surface to open.
     EXPECT_EQ(Model()->CreateChildWindow(nullptr, kSurfaceWindowKind), nullptr);
     SelectObjects(canvas, {wall});
-    ViewEntry* child = Model()->CreateChildWindow(nullptr, kSurfaceWindowKind);
-    auto* opened = dynamic_cast<SurfacePane*>(child);
+    auto* child = dynamic_cast<SurfaceWindowChild*>(
+        Model()->CreateChildWindow(nullptr, kSurfaceWindowKind));
+    ASSERT_NE(child, nullptr);
+    SurfacePane* opened = child->GetPane();
     ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->GetSurfaceWindow(), design->GetDesignWindow()) << "in the design view's window";
     // The top view looks down: the wall's top face.
     EXPECT_EQ(opened->GetTarget(), wall->GetSurface(FacingSurface(wall, 0, 0, 1)));
     EXPECT_EQ(FindSurfaceEditor(Model()), opened);
@@ -628,7 +632,8 @@ TEST_F(SurfaceEditorTest, DeletingTheWallInADesignViewClosesItsSurfaceEditor)
     auto* canvas = dynamic_cast<DesignCanvas*>(design->GetViewPane()->GetCanvas());
     ASSERT_NE(canvas, nullptr);
     SelectObjects(canvas, {wall});
-    ASSERT_NE(design->GetDesignWindow()->DoCommand(FourCC('C', 'L', 'E', 'R'), 0), 0);
+    // Through the design view that waits aside while the editor holds its window.
+    ASSERT_NE(canvas->DoCommand(FourCC('C', 'L', 'E', 'R'), 0), 0);
     Pump();
     EXPECT_EQ(FindSurfaceEditor(Model()), nullptr);
     EXPECT_FALSE(surface->IsOpenInEditor());
@@ -1892,6 +1897,10 @@ protected:
         Pump();
         design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
         ASSERT_NE(design, nullptr);
+        designWindow = design->GetDesignWindow();
+        ASSERT_NE(designWindow, nullptr);
+        designPanes = designWindow->Panes();
+        designCaption = Caption(designWindow->GetHWND());
         ViewPane* view = design->GetViewPane();
         const POINT tool = SurfacePaletteButtonPoint(view->toolPane, 61);
         ASSERT_GE(tool.x, 0) << "the Edit Surface tool is on the design view's palette";
@@ -1963,6 +1972,9 @@ protected:
         return out;
     }
     DesignWindowChild* design = nullptr;
+    Window* designWindow = nullptr;
+    std::vector<Pane*> designPanes;
+    std::string designCaption;
 };
 
 TEST_F(SurfacePaneTest, TheEditorHasRulersPalettesAndBarsAroundItsCanvas)
@@ -2206,30 +2218,132 @@ TEST_F(SurfacePaneTest, TheTumbleToolOpensTheTumbleEditorOnTheObject)
     EXPECT_EQ(tumble->GetTarget(), wall);
 }
 
-TEST_F(SurfacePaneTest, TheReturnButtonGivesTheDesignViewBackAndLooksRight)
+// The whole round from a design view: the Edit Surface tool opens the editor in the design view's
+// own window; a rectangle, a polygon with the sides chosen in the shape group and an irregular
+// feature are drawn with the rulers' snapping on, the rectangle's size read on the info bar while
+// it is dragged; the colour bar colours the irregular feature and the pick-up tool takes the
+// rectangle's colour back; the return button gives the design view its window back.
+TEST_F(SurfacePaneTest, TheEditSurfaceToolBorrowsTheDesignWindowAndTheReturnButtonGivesItBack)
 {
     OpenFromDesignView();
-    Button(kSurfaceOpeningButton);
+    Window* editor = pane->GetSurfaceWindow();
+    EXPECT_EQ(editor, designWindow) << "the design view's own window";
+    EXPECT_TRUE(IsBorrowedWindow(Model(), designWindow));
+    EXPECT_EQ(GetBorrowMode(Model()), kBorrowDesign);
+    for (Pane* p : designWindow->Panes())
+        EXPECT_EQ(std::count(designPanes.begin(), designPanes.end(), p), 0)
+            << "the design view's panes wait aside";
+    EXPECT_EQ(Caption(designWindow->GetHWND()), "Surface");
+    EXPECT_EQ(Canvas()->GetWindow(), designWindow);
+    Preferences* preferences = Model()->GetPreferences();
+    preferences->Editor()->flags |= kSnapToGrid;
+    pane->ApplyPreferences(preferences, 1);
+    Pump();
+    const FixedPoint2 grid = Canvas()->GridSteps();
+    const double gx = grid.x / 65536.0, gy = grid.y / 65536.0;
+    const auto onTicks = [&](const DesignFeature* f) {
+        for (const FixedPoint2& q : Corners(f)) {
+            const FixedPoint2 e = surface->ToEditorPlane(q);
+            EXPECT_NEAR(std::remainder(e.x / 65536.0, gx), 0, 1e-3) << e.x / 65536.0;
+            EXPECT_NEAR(std::remainder(e.y / 65536.0, gy), 0, 1e-3) << e.y / 65536.0;
+        }
+    };
+
+    // A rectangle, its size on the info bar while the button is held.
+    const RGB16 green{0x2000, 0xC000, 0x3000};
+    pane->colourBar->SetColor(green);
     Button(kSurfaceRectangleButton);
-    Drag(At(0.2, 0.0), At(0.45, 0.7));
-    Button(kSurfaceDecalButton);
-    const POINT four = SurfacePaletteButtonPoint(pane->GetSidesPane(), 37);
-    Click(four);
-    Drag(At(0.75, 0.6), At(0.85, 0.6));
+    std::vector<DesignFeature*> before = SurfaceFeatures(surface);
+    const POINT a = At(0.1, 0.15), b = At(0.4, 0.55);
+    TestAdvanceClock(1000);
+    TestMouseMove(a.x, a.y);
+    TestMouseDown(a.x, a.y);
+    Pump();
+    const FixedPoint2 start = Canvas()->lastWorldPoint;
+    TestMouseMove((a.x + b.x) / 2, (a.y + b.y) / 2);
+    Pump();
+    TestMouseMove(b.x, b.y);
+    Pump();
+    const FixedPoint2 end = Canvas()->lastWorldPoint;
+    ASSERT_GE(pane->GetInfoBar()->ShownCount(), 4);
+    EXPECT_EQ(Shown(2), Length(end.x - start.x));
+    EXPECT_EQ(Shown(3), Length(end.y - start.y));
+    EXPECT_NE(Shown(2), Length(0));
+    TestMouseUp(b.x, b.y);
+    Pump();
+    DesignFeature* rectangle = NewFeature(before);
+    ASSERT_NE(rectangle, nullptr);
+    EXPECT_EQ(rectangle->shape, kShapeRectangle);
+    const SurfacePlaneBox box = SurfaceFeatureBox(rectangle);
+    EXPECT_NEAR(box.hx - box.lx, std::fabs(end.x - start.x) / 65536.0, 2e-3);
+    EXPECT_NEAR(box.hy - box.ly, std::fabs(end.y - start.y) / 65536.0, 2e-3);
+    onTicks(rectangle);
+
+    // A hexagon: the shape group's six sides.
+    const POINT six = SurfacePaletteButtonPoint(pane->GetSidesPane(), 38);
+    ASSERT_GE(six.x, 0);
+    Click(six);
+    EXPECT_EQ(pane->GetPolygonSides(), 6);
+    before = SurfaceFeatures(surface);
+    Drag(At(0.7, 0.3), At(0.8, 0.3));
+    DesignFeature* hexagon = NewFeature(before);
+    ASSERT_NE(hexagon, nullptr);
+    EXPECT_EQ(hexagon->shape, kShapeRegular);
+    EXPECT_EQ(hexagon->CountPoints(), 6);
+
+    // An irregular feature, closed on its first corner, its corners on the ticks.
     Button(kSurfaceIrregularButton);
-    ClickEach({At(0.55, 0.1), At(0.6, 0.4), At(0.7, 0.35), At(0.68, 0.12), At(0.55, 0.1)});
+    before = SurfaceFeatures(surface);
+    const std::vector<POINT> corners = {At(0.5, 0.6), At(0.55, 0.9), At(0.75, 0.85), At(0.7, 0.62)};
+    ClickEach(corners);
+    ClickEach({corners[0]});
+    DesignFeature* irregular = NewFeature(before);
+    ASSERT_NE(irregular, nullptr);
+    EXPECT_EQ(irregular->shape, kShapeFree);
+    EXPECT_EQ(irregular->CountPoints(), 4);
+    onTicks(irregular);
+    EXPECT_EQ(Canvas()->Selection(), std::vector<DesignFeature*>{irregular});
+
+    // The colour bar: a double click colours the selection, one step.
+    const RGB16 blue{0x1000, 0x2000, 0xE000};
+    pane->colourBar->SetColor(blue);
+    const RECT& r = pane->colourBar->VisibleRect();
+    POINT on{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ClientToScreen(pane->colourBar->GetHWND(), &on);
+    TestAdvanceClock(1000);
+    TestMouseMove(on.x, on.y);
+    TestClick(on.x, on.y);
+    TestClick(on.x, on.y);
+    Pump();
+    EXPECT_EQ(irregular->GetColors(), (ModelColor{blue.red, blue.green, blue.blue}));
+    EXPECT_EQ(rectangle->GetColors(), (ModelColor{green.red, green.green, green.blue}));
+    EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Color");
+
+    // The pick-up tool on the rectangle: the bar takes its green back.
+    Button(kSurfacePickButton);
+    Click(At(0.25, 0.35));
+    EXPECT_EQ(pane->colourBar->GetColor().green, green.green);
+    EXPECT_EQ(pane->colourBar->GetColor().blue, green.blue);
     Window* tools = pane->GetChild()->GetToolWindoid();
     ASSERT_NE(tools, nullptr);
-    golden::Compare(golden::WindowPicture(pane->GetSurfaceWindow()->GetHWND()),
-        "surface_pane_window.png");
+    golden::Compare(golden::WindowPicture(designWindow->GetHWND()), "surface_pane_window.png");
     golden::Compare(golden::WindowPicture(tools->GetHWND()), "surface_pane_tools.png");
 
+    // The return button: the editor closes and the design view is back in its window.
     Button(kSurfaceReturnButton);
     Pump();
-    EXPECT_EQ(GetActiveWindowObject(Frame()), design->GetDesignWindow())
-        << "the design view is in front again";
-    EXPECT_FALSE(tools->IsVisible());
+    Pump();
+    EXPECT_EQ(FindSurfaceEditor(Model()), nullptr);
+    EXPECT_EQ(Model()->FindChildWindow(kSurfaceWindowKind), nullptr);
+    EXPECT_EQ(designWindow->Panes(), designPanes);
+    EXPECT_EQ(Caption(designWindow->GetHWND()), designCaption);
+    EXPECT_EQ(design->GetDesignWindow(), designWindow);
+    EXPECT_EQ(GetActiveWindowObject(Frame()), designWindow) << "the design view is in front again";
+    EXPECT_FALSE(IsBorrowedWindow(Model(), designWindow));
+    EXPECT_EQ(GetBorrowMode(Model()), kBorrowNone);
     ASSERT_NE(design->GetToolWindoid(), nullptr);
     EXPECT_TRUE(design->GetToolWindoid()->IsVisible());
-    EXPECT_EQ(pane->GetReturnPane()->GetPalette()->FirstDown(), -1) << "the button is up again";
+    // What was drawn stays on the wall, and the design view shows the wall with it.
+    EXPECT_EQ(SurfaceFeatures(surface).size(), 3u);
+    golden::Compare(golden::WindowPicture(designWindow->GetHWND()), "surface_returned_design.png");
 }
