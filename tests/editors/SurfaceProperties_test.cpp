@@ -9,6 +9,7 @@
 #include "editors/DesignWindow.h"
 #include "editors/EditorHooks.h"
 #include "editors/SurfaceEditor.h"
+#include "platform/PortDrawing.h"
 #include "tests/editors/SurfacePaletteButtons.h"
 #include "editors/SurfacePropertiesDialog.h"
 #include "framework/DocumentFrames.h"
@@ -413,14 +414,16 @@ TEST_F(SurfacePropsTest, ThePointerShowsTheEditorsHelpAndTheLabelOfWhatItIsOver)
     EXPECT_EQ(pane->GetCanvas()->GetLabelText(), "Database Text Label:  North wall");
     EXPECT_EQ(std::string(Frame()->InfoLineText()), help);
 
-    // The strip stands at the foot of the pane, grey with the label in black over it.
+    // The strip stands at the foot of the pane, over its scroll bar, grey with the label in
+    // black over it.
     RECT w;
     GetWindowRect(pane->GetCanvas()->GetHWND(), &w);
     const RECT& r = pane->GetCanvas()->VisibleRect();
+    const int bar = pane->GetCanvas()->GetHScrollBar() != nullptr ? GetScrollThumbHeight() : 0;
     TestImage shot{};
     ASSERT_TRUE(TestCaptureDesktop(&shot));
     int dark = 0, grey = 0;
-    for (int y = r.bottom - 16; y < r.bottom - 2; y++)
+    for (int y = r.bottom - bar - 16; y < r.bottom - bar - 2; y++)
         for (int x = r.left + 77; x < r.left + 260; x++) {
             const uint32_t p = shot.At(w.left + x, w.top + y) & 0xFFFFFF;
             dark += p == 0;
