@@ -1787,16 +1787,10 @@ protected:
         SurfaceEditorTest::TearDown();
         RemoveTexturePanes();
     }
-    // Window > Textures from the design view, the cell chosen there by single clicks.
+    // The Textures windoid shown, the cell chosen there by single clicks.
     void ChooseInTextures(int cell)
     {
-        design->BringToFront();
-        Pump();
-        TestKeyDown(VK_MENU);
-        TestKeyPress('W');
-        TestKeyUp(VK_MENU);
-        TestKeyPress('X');
-        Pump();
+        ShowTexturesWindoid(Frame(), 3);
         Pump();
         textures = FindTextureList(Front());
         ASSERT_NE(textures, nullptr);
@@ -1823,8 +1817,9 @@ protected:
 };
 
 // The texture double-clicked goes where the active window has its selection: the surface
-// editor's selected decal (or, with the bare surface selected, the side shown), or the design
-// view's selected objects; never into a window the user is not working in. One step each.
+// editor's selected decal (or, with the bare surface selected, the side shown), or, once the
+// editor has given the design view its window back, the design view's selected objects; never
+// into the design view that waits aside while the editor holds its window. One step each.
 TEST_F(SurfaceChosenTextureTest, ADoubleClickedTextureGoesOntoTheActiveWindowsSelection)
 {
     Open();
@@ -1845,28 +1840,16 @@ TEST_F(SurfaceChosenTextureTest, ADoubleClickedTextureGoesOntoTheActiveWindowsSe
     SelectObjects(designCanvas, {wall});
     ChooseInTextures(1);
     ASSERT_EQ(CurrentTextureHook(Model()), slate);
-    uint64_t before = Undo_GroupsMade();
-
-    // The design view is the active window: the wall takes the texture on both sides.
-    ClickCell(1, 2);
-    EXPECT_EQ(wall->GetTexture(0), slate);
-    EXPECT_EQ(wall->GetTexture(2), slate);
-    EXPECT_EQ(decals[0]->GetTexture(), nullptr) << "the surface editor is not the active window";
-    ASSERT_NE(Undo_GroupsMade(), before);
-    EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Texture");
-    design->BringToFront();
-    Pump();
-    Undo();
-    EXPECT_EQ(wall->GetTexture(2), nullptr);
-    before = Undo_GroupsMade();
 
     // The surface editor in front: its selected decal alone takes it.
     pane->GetChild()->BringToFront();
     Pump();
+    uint64_t before = Undo_GroupsMade();
     ClickCell(1, 2);
     EXPECT_EQ(decals[0]->GetTexture(), slate);
     EXPECT_EQ(decals[1]->GetTexture(), nullptr);
-    EXPECT_EQ(wall->GetTexture(2), nullptr) << "the design view is not the active window";
+    EXPECT_EQ(wall->GetTexture(0), nullptr) << "the design view waiting aside is not at work";
+    EXPECT_EQ(wall->GetTexture(2), nullptr);
     ASSERT_NE(Undo_GroupsMade(), before);
     EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Texture");
     Undo();
@@ -1882,6 +1865,24 @@ TEST_F(SurfaceChosenTextureTest, ADoubleClickedTextureGoesOntoTheActiveWindowsSe
     EXPECT_EQ(decals[0]->GetTexture(), nullptr);
     Undo();
     EXPECT_EQ(surface->GetTexture(2), nullptr);
+
+    // The design view given its window back and in front: the wall takes it on both sides.
+    Button(kSurfaceReturnButton);
+    Pump();
+    ASSERT_EQ(FindSurfaceEditor(Model()), nullptr);
+    design->BringToFront();
+    Pump();
+    before = Undo_GroupsMade();
+    ClickCell(1, 2);
+    EXPECT_EQ(wall->GetTexture(0), slate);
+    EXPECT_EQ(wall->GetTexture(2), slate);
+    EXPECT_EQ(decals[0]->GetTexture(), nullptr);
+    ASSERT_NE(Undo_GroupsMade(), before);
+    EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Texture");
+    design->BringToFront();
+    Pump();
+    Undo();
+    EXPECT_EQ(wall->GetTexture(2), nullptr);
 }
 
 // ---- The editor as a view pane: opened from a design view, drawing, snapping, colours, return --
