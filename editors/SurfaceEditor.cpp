@@ -2,14 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "editors/DesignCanvas.h"
 #include "editors/DesignEditing.h"
+#include "editors/DesignViewPane.h"
 #include "editors/DesignWindow.h"
 #include "editors/SurfaceClipboard.h"
 #include "editors/TextureAssign.h"
+#include "editors/TumbleEditor.h"
+#include "framework/ColorPalette.h"
+#include "editors/InfoPalette.h"
 #include "editors/ViewPane.h"
+#include "editors/WindowBorrowing.h"
 #include "framework/ClipboardStream.h"
 #include "editors/DocumentWindows.h"
 #include "framework/DocumentFrames.h"
@@ -38,18 +44,10 @@ constexpr int32_t kSurfaceCommandCut = FourCC('C', 'U', 'T', 'T');
 constexpr int32_t kSurfaceCommandClear = FourCC('C', 'L', 'E', 'R');
 constexpr int32_t kSurfaceCommandPaste = FourCC('P', 'A', 'S', 'T');
 constexpr int32_t kSurfaceCommandDuplicate = FourCC('D', 'U', 'P', 'L');
-// A new feature's colour: decals start a warm red; openings show black anyway.
-constexpr ModelColor kSurfaceNewColor = {0xC000, 0x3000, 0x3000};
 // Every edit record of the editor lies on both sides of the surface.
 constexpr int16_t kSurfaceEditSide = 1;
 // Pixels a press must travel before it counts as a drag.
 constexpr int kSurfaceDragSlop = 2;
-constexpr int kSurfaceStripWidths[] = {52, 66, 58, 48, 60, 58, 52, 52, 52, 62, 44, 44};
-// Where the second row of the strip starts.
-constexpr int kSurfaceStripSecondRow = 7;
-// A press's flags: the second press of a double click, and Ctrl held.
-constexpr int kSurfaceStripDoubleClick = 0x10000;
-constexpr int kSurfaceStripCtrl = 8;
 // Commands of the Edit and Surface menus the canvas answers.
 constexpr int32_t kSurfaceCommandSeal = FourCC('S', 'E', 'A', 'L');
 constexpr int32_t kSurfaceCommandDeal = FourCC('D', 'E', 'A', 'L');
@@ -63,6 +61,10 @@ constexpr int32_t kSurfaceCommandBackward = FourCC('P', 'P', 'U', 'S');
 constexpr int32_t kSurfaceCommandForward = FourCC('P', 'P', 'O', 'P');
 constexpr int32_t kSurfaceCommandUnrotate = FourCC('U', 'R', 'O', 'T');
 constexpr int32_t kSurfaceCommandUnscale = FourCC('U', 'S', 'C', 'L');
+constexpr int32_t kSurfaceCommandReturn = FourCC('V', 'R', 'G', 'B');
+constexpr int32_t kSurfaceCommandBoth = FourCC('B', 'O', 'T', 'H');
+// The tumble editor opened on the object once the press that asked for it is over.
+constexpr int32_t kSurfaceCommandOpenObject = FourCC('S', 'O', 'B', 'J');
 
 // The surface the next window of kind 'N' is made on: the maker has only the document.
 DesignSurface* g_surfaceTarget = nullptr;
@@ -97,189 +99,10 @@ FixedPoint2 FromEditorPlane(const DesignSurface* surface, const FixedPoint2& e)
 
 } // namespace
 
-// ---- The tool strip --------------------------------------------------------------------------
-
-const std::vector<SurfaceToolStrip::Button>& SurfaceToolStrip::Buttons()
-{
-    static const std::vector<Button> buttons = [] {
-        static const char* const texts[] = {"Select", "Rectangle", "Polygon", "Decal", "Opening",
-            "Outside", "Inside", "Rotate", "Resize", "Corners", "Hide", "Lock"};
-        std::vector<Button> b;
-        int x = 2, top = 0;
-        for (int i = 0; i < int(std::size(texts)); i++) {
-            if (i == kSurfaceStripSecondRow) {
-                x = 2;
-                top = kRowHeight;
-            }
-            // A gap between the tools, the kind of feature and the side; between the tools
-            // that change a feature's shape and those that take it out of reach.
-            if (i == 3 || i == 5 || i == 10)
-                x += 8;
-            b.push_back({texts[i], x, x + kSurfaceStripWidths[i], top});
-            x += kSurfaceStripWidths[i] + 2;
-        }
-        return b;
-    }();
-    return buttons;
-}
-
-bool SurfaceToolStrip::IsDown(int index) const
-{
-    if (owner_ == nullptr)
-        return false;
-    const SurfaceCanvas* canvas = owner_->GetCanvas();
-    const int orientation = canvas != nullptr ? canvas->GetOrientation() : 8;
-    switch (index) {
-    case 0:
-        return owner_->GetTool() == kSurfaceToolSelect;
-    case 1:
-        return owner_->GetTool() == kSurfaceToolRectangle;
-    case 2:
-        return owner_->GetTool() == kSurfaceToolRegular;
-    case 3:
-        return owner_->GetOpacity() > 0x0FFF;
-    case 4:
-        return owner_->GetOpacity() <= 0x0FFF;
-    case 5:
-        return orientation == 8;
-    case 6:
-        return orientation == 7;
-    case 7:
-        return owner_->GetTool() == kSurfaceToolRotate;
-    case 8:
-        return owner_->GetTool() == kSurfaceToolResize;
-    case 9:
-        return owner_->GetTool() == kSurfaceToolCorner;
-    case 10:
-        return owner_->GetTool() == kSurfaceToolHide;
-    case 11:
-        return owner_->GetTool() == kSurfaceToolLock;
-    default:
-        return false;
-    }
-}
-
-void SurfaceToolStrip::ComputeLayout(RECT* rect, POINT*, int, int)
-{
-    if (GetWindow() == nullptr || GetWindow()->GetHWND() == nullptr)
-        return;
-    RECT client{};
-    GetClientRect(GetWindow()->GetHWND(), &client);
-    *rect = RECT{0, 0, client.right, kHeight};
-}
-
-void SurfaceToolStrip::Draw(int, int, int)
-{
-    if (BeginDraw() != 0)
-        return;
-    const RECT& r = VisibleRect();
-    PortPenNormal();
-    PortSetPattern(1);
-    PortSetForeColor(RGB16{0xC000, 0xC000, 0xC000});
-    PortPaintRect(&r);
-    PortSetFont(1, 9, 0);
-    PortSetTextMode(5);
-    for (size_t i = 0; i < Buttons().size(); i++) {
-        const Button& b = Buttons()[i];
-        RECT box{b.left, b.top + 2, b.right, b.top + kRowHeight - 2};
-        const bool down = IsDown(int(i));
-        PortSetForeColor(down ? RGB16{0x4000, 0x4000, 0x8000} : RGB16{0xF000, 0xF000, 0xF000});
-        PortPaintRect(&box);
-        PortSetForeColor(RGB16{0, 0, 0});
-        PortFrameRect(&box);
-        PortSetForeColor(down ? RGB16{0xFFFF, 0xFFFF, 0xFFFF} : RGB16{0, 0, 0});
-        const int count = int(std::char_traits<char>::length(b.text));
-        PortDrawText(b.text, 0, count, POINT{b.left + 5, b.top + 5});
-    }
-    PortSetForeColor(RGB16{0, 0, 0});
-    PortMoveTo(r.left, r.bottom - 1);
-    PortLineTo(r.right, r.bottom - 1);
-    CopyFromOffscreen(&r);
-    EndDraw();
-}
-
-void SurfaceToolStrip::MouseDown(int x, int y, int flags)
-{
-    if (owner_ == nullptr || y < 0 || y >= kHeight)
-        return;
-    int index = -1;
-    for (size_t i = 0; i < Buttons().size(); i++)
-        if (x >= Buttons()[i].left && x < Buttons()[i].right && y >= Buttons()[i].top
-            && y < Buttons()[i].top + kRowHeight)
-            index = int(i);
-    SurfaceCanvas* canvas = owner_->GetCanvas();
-    switch (index) {
-    case 0:
-        owner_->SetTool(kSurfaceToolSelect);
-        break;
-    case 1:
-        owner_->SetTool(kSurfaceToolRectangle);
-        break;
-    case 2:
-        owner_->SetTool(kSurfaceToolRegular);
-        break;
-    case 3:
-        owner_->SetOpacity(kSurfaceDecalOpacity);
-        break;
-    case 4:
-        owner_->SetOpacity(kSurfaceOpeningOpacity);
-        break;
-    case 5:
-    case 6:
-        if (canvas != nullptr)
-            canvas->DoCommand(index == 5 ? kSurfaceCommandOutside : kSurfaceCommandInside, 0);
-        break;
-    case 7:
-        owner_->SetTool(kSurfaceToolRotate);
-        break;
-    case 8:
-        owner_->SetTool(kSurfaceToolResize);
-        break;
-    case 9:
-        owner_->SetTool(kSurfaceToolCorner);
-        break;
-    case 10:
-        owner_->SetTool(kSurfaceToolHide);
-        break;
-    case 11:
-        owner_->SetTool(kSurfaceToolLock);
-        break;
-    default:
-        return;
-    }
-    // A double click takes back what the tool does: everything selected, the turns and the
-    // stretches gone, every hidden or locked feature back (Ctrl: into the 3-D view).
-    if ((flags & kSurfaceStripDoubleClick) && canvas != nullptr) {
-        const int modifiers = flags & kSurfaceStripCtrl;
-        switch (index) {
-        case 0:
-            canvas->SelectAll(1);
-            break;
-        case 7:
-            canvas->ResetTransform(kSurfaceToolRotate);
-            break;
-        case 8:
-            canvas->ResetTransform(kSurfaceToolResize);
-            break;
-        case 10:
-            canvas->SetObjectFlag(2, modifiers, 0);
-            break;
-        case 11:
-            canvas->SetObjectFlag(1, modifiers, 0);
-            break;
-        default:
-            break;
-        }
-    }
-    Refresh(1);
-}
-
 // ---- The canvas ------------------------------------------------------------------------------
 
 SurfaceCanvas::SurfaceCanvas(SurfacePane* owner) : owner_(owner)
 {
-    view_.Init();
-    view_.SetSurfaceSide(2);
     LiveSurfaceCanvases().push_back(this);
     // The menu bar shows the canvas's menus while its window is active.
     menu_ = new SurfaceMenu(this);
@@ -295,6 +118,13 @@ SurfaceCanvas::~SurfaceCanvas()
     SetSurface(nullptr);
     auto& live = LiveSurfaceCanvases();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+int SurfaceCanvas::Init(int flags)
+{
+    const int r = ViewCanvas::Init(flags);
+    viewState->SetSurfaceSide(2);
+    return r;
 }
 
 void SurfaceCanvas::SetSurface(DesignSurface* value)
@@ -317,43 +147,61 @@ void SurfaceCanvas::SetSurface(DesignSurface* value)
     surfaceSelected_ = 0;
     if (surface_ == nullptr)
         return;
-    surface_->AttachEditor(&view_);
-    FitView();
-    if (IsAttached())
+    surface_->AttachEditor(viewState);
+    needsFit_ = true;
+    if (IsAttached()) {
+        FitView();
         Refresh(1);
+    }
 }
 
-void SurfaceCanvas::ComputeLayout(RECT* rect, POINT*, int, int)
+void SurfaceCanvas::LayoutChanged()
 {
-    if (GetWindow() == nullptr || GetWindow()->GetHWND() == nullptr)
-        return;
-    RECT client{};
-    GetClientRect(GetWindow()->GetHWND(), &client);
-    *rect = RECT{0, SurfaceToolStrip::kHeight, client.right, client.bottom};
+    if (needsFit_)
+        FitView();
 }
 
-void SurfaceCanvas::LayoutChanged() { FitView(); }
+void SurfaceCanvas::ScaleChanged()
+{
+    if (surface_ != nullptr && viewState != nullptr && !fitting_) {
+        SetupView();
+        surface_->PlaceFeatures(1);
+    }
+}
 
 void SurfaceCanvas::FitView()
 {
-    if (surface_ == nullptr)
+    if (surface_ == nullptr || owner_ == nullptr || fitting_)
         return;
+    const ScrollPoint extent = VisibleExtent();
     const RECT& r = VisibleRect();
-    const int w = std::max<int>(1, int(r.right - r.left)), h = std::max<int>(1, int(r.bottom - r.top));
+    const int w = int(r.right - r.left), h = int(r.bottom - r.top);
+    if (w <= 0 || h <= 0)
+        return;
+    needsFit_ = false;
+    fitting_ = true;
     const IntRect b = surface_->GetEditorBounds(); // whole units, top the larger y
     const int64_t bw = std::max<int64_t>(1, int64_t(b.right) - b.left);
     const int64_t bh = std::max<int64_t>(1, int64_t(b.top) - b.bottom);
     const int margin = 24;
-    const int64_t zx = (int64_t(std::max(8, w - 2 * margin)) << 16) / bw;
-    const int64_t zy = (int64_t(std::max(8, h - 2 * margin)) << 16) / bh;
-    zoom_ = Fixed(std::clamp<int64_t>(std::min(zx, zy), 0x400, 64 << 16));
+    const double zx = double(std::max(8, w - 2 * margin)) / double(bw);
+    const double zy = double(std::max(8, h - 2 * margin)) / double(bh);
+    // A power of two, as the zoom tools step: the rulers' units give exactly that scale.
+    double fit = 1.0 / 64;
+    while (fit * 2 <= std::min(zx, zy) && fit < 64.0)
+        fit *= 2;
+    owner_->SetZoom(fit, 0);
     // The middle of the surface at the middle of the pane.
     const Fixed cx = Fixed((int64_t(b.left) + b.right) << 15);
     const Fixed cy = Fixed((int64_t(b.top) + b.bottom) << 15);
-    int32_t vx = FixMulToInt(view_.MapSurfaceCoordinate(cx), zoom_);
-    int32_t vy = -FixMulToInt(cy, zoom_);
-    originX_ = vx - (r.left + r.right) / 2;
-    originY_ = vy - (r.top + r.bottom) / 2;
+    const FixedPoint2 now = ScreenToWorld(extent.x / 2, extent.y / 2, 1);
+    ShiftOrigin(viewState->MapSurfaceCoordinate(cx), cy, now.x, now.y);
+    const FixedPoint2 aligned = owner_->SyncRulers(worldOrigin.x, worldOrigin.y);
+    SetWorldOrigin(aligned.x, aligned.y);
+    SetScrollLimits(worldOrigin.x, worldOrigin.y);
+    if (IsAttached())
+        AdjustToWindow();
+    fitting_ = false;
     SetupView();
     surface_->PlaceFeatures(1);
 }
@@ -361,37 +209,52 @@ void SurfaceCanvas::FitView()
 void SurfaceCanvas::SetupView()
 {
     const RECT& r = VisibleRect();
+    const int32_t ox = originOffset.x, oy = originOffset.y;
     // The visible world in whole units around the pane, a unit more on each side.
-    const auto world = [&](int32_t v) { return int32_t(FixDiv(v << 16, zoom_) >> 16); };
-    IntRect visible = {world(originX_ + r.left) - 1, -world(originY_ + r.top) + 1,
-        world(originX_ + r.right) + 1, -world(originY_ + r.bottom) - 1};
-    if (view_.GetOrientation() == 7)
+    const auto world = [&](int32_t v) { return int32_t(FixDiv(v << 16, zoom) >> 16); };
+    IntRect visible = {world(ox + r.left) - 1, -world(oy + r.top) + 1, world(ox + r.right) + 1,
+        -world(oy + r.bottom) - 1};
+    if (viewState->GetOrientation() == 7)
         visible = {-visible.right, visible.top, -visible.left, visible.bottom};
-    view_.Setup({r.left, r.top, r.right, r.bottom}, visible, originX_, originY_, zoom_,
+    viewState->Setup({r.left, r.top, r.right, r.bottom}, visible, ox, oy, zoom,
         GetPaneDepth() >= 4 ? 8 : 2);
     // Every outline in view units, whatever the side: the culling rectangle covers the pane.
-    view_.rect = {originX_ + r.left - 8, originY_ + r.top - 8, originX_ + r.right + 8,
-        originY_ + r.bottom + 8};
+    viewState->rect = {ox + r.left - 8, oy + r.top - 8, ox + r.right + 8, oy + r.bottom + 8};
+}
+
+FixedPoint2 SurfaceCanvas::ViewToPlane(const FixedPoint2& v) const
+{
+    return FromEditorPlane(surface_, viewState->MapSurfacePoint(v.x, v.y));
 }
 
 FixedPoint2 SurfaceCanvas::PaneToPlane(int x, int y) const
 {
-    const Fixed vx = FixDiv(Fixed(x + originX_) << 16, zoom_);
-    const Fixed vy = FixDiv(Fixed(y + originY_) << 16, zoom_);
-    return FromEditorPlane(surface_, view_.MapSurfacePoint(vx, -vy));
+    // As the rulers read the pixel: the drawing tools' corners come from them.
+    return ViewToPlane(ScreenToWorld(x, y, 1));
 }
 
 POINT SurfaceCanvas::PlaneToPane(const FixedPoint2& p) const
 {
     const FixedPoint2 e = surface_ != nullptr ? surface_->ToEditorPlane(p) : p;
-    const FixedPoint2 m = view_.MapSurfacePoint(e.x, e.y);
-    return POINT{FixMulToInt(m.x, zoom_) - originX_, -FixMulToInt(m.y, zoom_) - originY_};
+    const FixedPoint2 m = viewState->MapSurfacePoint(e.x, e.y);
+    return POINT{FixMulToInt(m.x, zoom) - originOffset.x, -FixMulToInt(m.y, zoom) - originOffset.y};
+}
+
+FixedPoint2 SurfaceCanvas::GridSteps() const
+{
+    Fixed h = 0, v = 0;
+    if (owner_ != nullptr)
+        owner_->GetGridSteps(&h, &v);
+    const Fixed fallback = Fixed(kSurfaceFallbackGridStep) << 16;
+    return FixedPoint2{h > 0 ? h : fallback, v > 0 ? v : fallback};
 }
 
 void SurfaceCanvas::ProjectOutlines()
 {
     if (surface_ == nullptr)
         return;
+    // Hits are judged where the outlines stand at the present zoom and scroll.
+    SetupView();
     if (surface_->editorOutline != nullptr && surface_->editorOutline->dirty)
         surface_->editorOutline->Project();
     for (int side = 0; side < 3; side++)
@@ -402,31 +265,25 @@ void SurfaceCanvas::ProjectOutlines()
         }
 }
 
-void SurfaceCanvas::Draw(int, int, int)
+void SurfaceCanvas::DrawContents(int kind)
 {
-    if (BeginDraw() != 0)
-        return;
-    const RECT& r = VisibleRect();
-    PortPenNormal();
-    PortSetPattern(1);
-    PortSetForeColor(GetPaneDepth() >= 4 ? RGB16{0xE000, 0xE000, 0xE000} : RGB16{0xFFFF, 0xFFFF, 0xFFFF});
-    PortPaintRect(&r);
     if (surface_ != nullptr) {
         SetupView();
         surface_->DrawEditor();
         PortSetForeColor(RGB16{0, 0, 0});
         PortSetPattern(1);
-        for (DesignFeature* f : selection_)
-            if (f->editorOutline != nullptr)
-                f->editorOutline->DrawHandles();
-        if (surfaceSelected_ && surface_->editorOutline != nullptr)
-            surface_->editorOutline->DrawHandles();
+        if (kind != 11) {
+            for (DesignFeature* f : selection_)
+                if (f->editorOutline != nullptr)
+                    f->editorOutline->DrawHandles();
+            if (surfaceSelected_ && surface_->editorOutline != nullptr)
+                surface_->editorOutline->DrawHandles();
+        }
         DrawFeedback();
         DrawLabelStrip();
     }
     PortPenNormal();
-    CopyFromOffscreen(&r);
-    EndDraw();
+    ViewCanvas::DrawContents(kind);
 }
 
 void SurfaceCanvas::DrawFeedback()
@@ -441,25 +298,13 @@ void SurfaceCanvas::DrawFeedback()
     const bool band = heldMark_ == 0 && held_ == nullptr
         && (dragTool_ == kSurfaceToolSelect || dragTool_ == kSurfaceToolHide
             || dragTool_ == kSurfaceToolLock);
-    if (dragTool_ == kSurfaceToolRectangle || band) {
-        RECT band{x0, y0, x1 + 1, y1 + 1};
-        PortFrameRect(&band);
-    } else if (dragTool_ == kSurfaceToolRegular) {
-        const double radius = std::hypot(curX_ - startX_, curY_ - startY_);
-        const double turn = std::atan2(curY_ - startY_, curX_ - startX_);
-        for (int i = 0; i <= kSurfaceRegularCorners; i++) {
-            const double a = turn + 2 * M_PI * i / kSurfaceRegularCorners;
-            const int px = startX_ + int(std::lround(radius * std::cos(a)));
-            const int py = startY_ + int(std::lround(radius * std::sin(a)));
-            if (i == 0)
-                PortMoveTo(px, py);
-            else
-                PortLineTo(px, py);
-        }
+    if (band) {
+        RECT frame{x0, y0, x1 + 1, y1 + 1};
+        PortFrameRect(&frame);
     } else if (dragTool_ == kSurfaceToolSelect) {
         // The outlines as the drop would leave them, in view units.
-        const int a = startX_ + originX_, b = startY_ + originY_;
-        const int c = curX_ + originX_, d = curY_ + originY_;
+        const int a = startX_ + originOffset.x, b = startY_ + originOffset.y;
+        const int c = curX_ + originOffset.x, d = curY_ + originOffset.y;
         if (heldMark_ == 8) {
             for (DesignFeature* f : selection_)
                 if (f->editorOutline != nullptr) {
@@ -477,12 +322,47 @@ void SurfaceCanvas::DrawFeedback()
     PortSetPenMode(7);
 }
 
+namespace {
+
+// The tools the view's own tracks run: drawing new features and zooming.
+bool ViewTracked(int tool)
+{
+    return tool == kSurfaceToolRegular || tool == kSurfaceToolRectangle
+        || tool == kSurfaceToolIrregular || tool == kSurfaceToolZoomIn
+        || tool == kSurfaceToolZoomOut;
+}
+
+} // namespace
+
 void SurfaceCanvas::MouseDown(int x, int y, int flags)
 {
+    if (surface_ == nullptr || owner_ == nullptr)
+        return;
+    // An irregular outline under way takes every press until it closes.
+    if (trackState != 0 || (ViewTracked(owner_->GetTool()) && !(flags & 0x40000))) {
+        lastClick_ = POINT{x, y};
+        hasClick_ = true;
+        ViewCanvas::MouseDown(x, y, flags);
+        return;
+    }
     if (OpensSurfaceProperties(x, y, flags))
         return;
-    if (surface_ == nullptr || owner_ == nullptr || (flags & 0x40000))
+    if (flags & 0x40000)
         return;
+    if (owner_->GetTool() == kSurfaceToolPick) {
+        PickColor(x, y, flags);
+        return;
+    }
+    if (owner_->GetTool() == kSurfaceToolTumble || owner_->GetTool() == kSurfaceToolTumbleToo) {
+        // A click on the surface, or on one of its features, opens the object.
+        ProjectOutlines();
+        IntPoint p = {x + originOffset.x, y + originOffset.y};
+        IntPoint q = p;
+        if (surface_->FindFeatureAt(&p, 0, 0, 4) != nullptr
+            || surface_->HitTestOutline(&q, 0, 0) != nullptr)
+            PostFrameCommand(kSurfaceCommandOpenObject);
+        return;
+    }
     pressed_ = 1;
     moved_ = 0;
     lastClick_ = POINT{x, y};
@@ -500,7 +380,7 @@ void SurfaceCanvas::MouseDown(int x, int y, int flags)
     ProjectOutlines();
     // The selected features first, with their handles.
     for (DesignFeature* f : selection_) {
-        IntPoint p = {x + originX_, y + originY_};
+        IntPoint p = {x + originOffset.x, y + originOffset.y};
         if (f->HitTest(&p, flags, 1, 4) != nullptr && f->editorOutline != nullptr) {
             held_ = f;
             heldMark_ = f->editorOutline->GetMark();
@@ -516,7 +396,7 @@ void SurfaceCanvas::MouseDown(int x, int y, int flags)
         return;
     }
     if (held_ == nullptr) {
-        IntPoint p = {x + originX_, y + originY_};
+        IntPoint p = {x + originOffset.x, y + originOffset.y};
         DesignFeature* hit = surface_->FindFeatureAt(&p, 0, 0, 4);
         if (hit != nullptr) {
             SelectItem(hit, flags & 4);
@@ -529,7 +409,7 @@ void SurfaceCanvas::MouseDown(int x, int y, int flags)
         } else {
             if (!(flags & 4))
                 SelectItem(nullptr, 0);
-            IntPoint q = {x + originX_, y + originY_};
+            IntPoint q = {x + originOffset.x, y + originOffset.y};
             surfaceSelected_ = selection_.empty() && surface_->HitTestOutline(&q, 0, 0) != nullptr;
         }
     }
@@ -540,9 +420,15 @@ void SurfaceCanvas::MouseDown(int x, int y, int flags)
     Refresh(1);
 }
 
-void SurfaceCanvas::TrackControls(int x, int y, int flags, int)
+void SurfaceCanvas::TrackControls(int x, int y, int flags, int inside)
 {
-    if (!pressed_ || !(flags & 1))
+    if (!pressed_) {
+        // The rulers' position lines and the info bar follow the pointer; a creation track
+        // draws its outline.
+        ViewCanvas::TrackControls(x, y, flags, inside);
+        return;
+    }
+    if (!(flags & 1))
         return;
     curX_ = x;
     curY_ = y;
@@ -553,6 +439,10 @@ void SurfaceCanvas::TrackControls(int x, int y, int flags, int)
 
 void SurfaceCanvas::MouseUp(int x, int y, int flags)
 {
+    if (trackState != 0) {
+        ViewCanvas::MouseUp(x, y, flags);
+        return;
+    }
     if (OpensSurfacePropertiesOnRelease())
         return;
     if (!pressed_)
@@ -566,10 +456,6 @@ void SurfaceCanvas::MouseUp(int x, int y, int flags)
     moved_ = 0;
     if (wasMoved) {
         switch (dragTool_) {
-        case kSurfaceToolRectangle:
-        case kSurfaceToolRegular:
-            CreateFeature(startX_, startY_, x, y);
-            break;
         case kSurfaceToolSelect:
             if (heldMark_ == 0)
                 SelectInBand(startX_, startY_, x, y, flags);
@@ -702,36 +588,37 @@ void SurfaceCanvas::Perform(ChangeGroup* group, const char* name)
         owner_->EditDone();
 }
 
-void SurfaceCanvas::CreateFeature(int x0, int y0, int x1, int y1)
+void SurfaceCanvas::CreateObject(int, int, int)
 {
-    if (surface_ == nullptr || owner_ == nullptr)
+    if (surface_ == nullptr || owner_ == nullptr || worldPath.size() < 3)
         return;
     // The corners in the plain plane, clockwise with y up, as openings are cut.
     std::vector<FixedPoint2> corners;
-    int16_t shape = kShapeRectangle;
-    if (dragTool_ == kSurfaceToolRectangle) {
-        if (std::abs(x1 - x0) < kSurfaceDragSlop || std::abs(y1 - y0) < kSurfaceDragSlop)
-            return;
-        const FixedPoint2 a = PaneToPlane(x0, y0), b = PaneToPlane(x1, y1);
-        const Fixed lx = std::min(a.x, b.x), hx = std::max(a.x, b.x);
-        const Fixed ly = std::min(a.y, b.y), hy = std::max(a.y, b.y);
-        corners = {{lx, ly}, {lx, hy}, {hx, hy}, {hx, ly}};
-    } else {
-        shape = kShapeRegular;
-        const double radius = std::hypot(x1 - x0, y1 - y0);
-        if (radius < kSurfaceDragSlop)
-            return;
-        const double turn = std::atan2(y1 - y0, x1 - x0);
-        // Clockwise on the pane is clockwise on the surface seen from outside; the inside view
-        // mirrors it.
-        for (int i = 0; i < kSurfaceRegularCorners; i++) {
-            const double a = turn + 2 * M_PI * i / kSurfaceRegularCorners;
-            corners.push_back(PaneToPlane(x0 + int(std::lround(radius * std::cos(a))),
-                y0 + int(std::lround(radius * std::sin(a)))));
-        }
-        if (view_.GetOrientation() == 7)
-            std::reverse(corners.begin(), corners.end());
+    for (const FixedPoint2& v : worldPath)
+        corners.push_back(ViewToPlane(v));
+    const int16_t shape = tool == kSurfaceToolRectangle ? kShapeRectangle
+        : tool == kSurfaceToolRegular                   ? kShapeRegular
+                                                        : kShapeFree;
+    double area = 0;
+    for (size_t i = 0; i < corners.size(); i++) {
+        const FixedPoint2& a = corners[i];
+        const FixedPoint2& b = corners[(i + 1) % corners.size()];
+        area += (a.x / 65536.0) * (b.y / 65536.0) - (b.x / 65536.0) * (a.y / 65536.0);
     }
+    // Nothing to cut or paint: an outline without area.
+    if (std::fabs(area) < 1e-6)
+        return;
+    if (area > 0)
+        std::reverse(corners.begin(), corners.end());
+    // A rectangle starts at its low corner, its first and third edges upright: the corner and
+    // edge drags of rectangles count on that order, whichever corner the drag began at.
+    if (shape == kShapeRectangle)
+        std::rotate(corners.begin(),
+            std::min_element(corners.begin(), corners.end(),
+                [](const FixedPoint2& a, const FixedPoint2& b) {
+                    return int64_t(a.x) + a.y < int64_t(b.x) + b.y;
+                }),
+            corners.end());
     Fixed lo[2] = {corners[0].x, corners[0].y}, hi[2] = {corners[0].x, corners[0].y};
     for (const FixedPoint2& p : corners) {
         lo[0] = std::min(lo[0], p.x);
@@ -775,8 +662,8 @@ void SurfaceCanvas::CreateFeature(int x0, int y0, int x1, int y1)
     move->SetValues(0, 0, centre.x, centre.y);
     turn->SetValues(0, 0, 0, 0);
     turn->SetExtra(0, 0);
-    colour->SetValues(kSurfaceNewColor, kSurfaceEditSide);
-    texture->SetValues(nullptr, uint16_t(kSurfaceEditSide));
+    colour->SetValues(owner_->GetFeatureColor(), kSurfaceEditSide);
+    texture->SetValues(owner_->GetPickedTexture(), uint16_t(kSurfaceEditSide));
     opacity->SetOffset(owner_->GetOpacity());
     // From here the group owns the feature: its add record gives it back when undone.
     if (group->AddFeatureTarget(surface_, feature) == nullptr) {
@@ -828,11 +715,10 @@ void SurfaceCanvas::MoveSelection(int x0, int y0, int x1, int y1, int flags)
     Perform(group, name);
 }
 
-void SurfaceCanvas::Nudge(int dx, int dy)
+void SurfaceCanvas::Nudge(const FixedPoint2& a, const FixedPoint2& b)
 {
     if (surface_ == nullptr || selection_.empty())
         return;
-    const FixedPoint2 a = PaneToPlane(0, 0), b = PaneToPlane(dx, dy);
     ChangeGroup* group = Undo_NewGroup(kChangeSurfaceEditor);
     auto* move = group != nullptr ? MakeChange<FeaturePairChange>(group, change::kMoveBy) : nullptr;
     if (move == nullptr)
@@ -846,26 +732,22 @@ void SurfaceCanvas::Nudge(int dx, int dy)
 
 int SurfaceCanvas::KeyDown(int key, int modifiers)
 {
-    // Ctrl moves by the editor's grid step, as near as whole pixels come.
-    const int step = (modifiers & 8)
-        ? std::max(1, int(std::lround(kSurfaceGridStep * double(zoom_) / 65536.0)))
-        : 1;
-    switch (key) {
-    case VK_LEFT:
-        Nudge(-step, 0);
+    if (key < VK_LEFT || key > VK_DOWN)
+        return ViewCanvas::KeyDown(key, modifiers);
+    if (modifiers & 8) {
+        // Ctrl moves by the rulers' grid step, up being up on the surface.
+        const FixedPoint2 g = GridSteps();
+        const FixedPoint2 step = key == VK_LEFT ? FixedPoint2{-g.x, 0}
+            : key == VK_RIGHT                   ? FixedPoint2{g.x, 0}
+            : key == VK_UP                      ? FixedPoint2{0, g.y}
+                                                : FixedPoint2{0, -g.y};
+        Nudge(ViewToPlane(FixedPoint2{0, 0}), ViewToPlane(step));
         return 1;
-    case VK_RIGHT:
-        Nudge(step, 0);
-        return 1;
-    case VK_UP:
-        Nudge(0, -step);
-        return 1;
-    case VK_DOWN:
-        Nudge(0, step);
-        return 1;
-    default:
-        return Pane::KeyDown(key, modifiers);
     }
+    const int dx = key == VK_LEFT ? -1 : key == VK_RIGHT ? 1 : 0;
+    const int dy = key == VK_UP ? -1 : key == VK_DOWN ? 1 : 0;
+    Nudge(PaneToPlane(0, 0), PaneToPlane(dx, dy));
+    return 1;
 }
 
 void SurfaceCanvas::KeepLiveSelection()
@@ -966,12 +848,12 @@ FixedPoint2 SurfaceCanvas::PasteMove(const DesignFeature* first) const
     const FixedPoint2 to = surface_->ToEditorPlane(PaneToPlane(at.x, at.y));
     const FixedPoint2 from = surface_->ToEditorPlane(
         first->frame != nullptr ? first->frame->GetTranslation2D() : FixedPoint2{0, 0});
-    const auto align = [](int64_t d) {
-        const int64_t grid = int64_t(kSurfaceGridStep) << 16;
-        return Fixed(std::llround(double(d) / double(grid)) * grid);
+    const FixedPoint2 grid = GridSteps();
+    const auto align = [](int64_t d, int64_t step) {
+        return Fixed(std::llround(double(d) / double(step)) * step);
     };
-    return FromEditorPlane(
-        surface_, {align(int64_t(to.x) - from.x), align(int64_t(to.y) - from.y)});
+    return FromEditorPlane(surface_,
+        {align(int64_t(to.x) - from.x, grid.x), align(int64_t(to.y) - from.y, grid.y)});
 }
 
 void SurfaceCanvas::PlaceCopies(const std::vector<DesignFeature*>& pasted, FixedPoint2 move,
@@ -1041,8 +923,8 @@ void SurfaceCanvas::Duplicate()
         side = int16_t(surface_->FindFeatureSide(previous));
     } else {
         // One grid step right and one down, as the side shown sees it.
-        const Fixed step = Fixed(kSurfaceGridStep) << 16;
-        move = FromEditorPlane(surface_, view_.MapSurfacePoint(step, -step));
+        const FixedPoint2 step = GridSteps();
+        move = FromEditorPlane(surface_, viewState->MapSurfacePoint(step.x, -step.y));
     }
     PlaceCopies(pasted, move, side, "Duplicate");
     lastDuplicate_ = first;
@@ -1062,14 +944,14 @@ void SurfaceCanvas::Drop(int x, int y, Pane* source, int)
     lastClick_ = POINT{x, y};
     hasClick_ = true;
     ProjectOutlines();
-    IntPoint p = {x + originX_, y + originY_};
+    IntPoint p = {x + originOffset.x, y + originOffset.y};
     DesignFeature* hit = surface_->FindFeatureAt(&p, 0, 0, 4);
     if (hit != nullptr) {
         const bool selected = std::find(selection_.begin(), selection_.end(), hit) != selection_.end();
         ApplyTexture(textures->DraggedTexture(), selected ? selection_ : std::vector{hit});
         return;
     }
-    IntPoint q = {x + originX_, y + originY_};
+    IntPoint q = {x + originOffset.x, y + originOffset.y};
     if (surface_->HitTestOutline(&q, 0, 0) != nullptr)
         ApplyTexture(textures->DraggedTexture(), {});
 }
@@ -1093,7 +975,7 @@ void SurfaceCanvas::ApplyTexture(TextureEntry* texture, const std::vector<Design
         return;
     // No feature: the surface itself, on the side shown.
     record->SetValues(texture,
-        uint16_t(features.empty() ? (view_.GetOrientation() == 7 ? 0 : 2) : kSurfaceEditSide));
+        uint16_t(features.empty() ? (viewState->GetOrientation() == 7 ? 0 : 2) : kSurfaceEditSide));
     if (features.empty())
         group->AddFeatureTarget(surface_, nullptr);
     for (DesignFeature* f : features)
@@ -1104,9 +986,9 @@ void SurfaceCanvas::ApplyTexture(TextureEntry* texture, const std::vector<Design
 
 void SurfaceCanvas::ShowSide(int orientation)
 {
-    if ((orientation != 7 && orientation != 8) || orientation == view_.GetOrientation())
+    if ((orientation != 7 && orientation != 8) || orientation == viewState->GetOrientation())
         return;
-    const int leaving = view_.GetOrientation() == 7 ? 0 : 2;
+    const int leaving = viewState->GetOrientation() == 7 ? 0 : 2;
     // Features of the side left behind leave the selection.
     std::vector<DesignFeature*> kept;
     for (DesignFeature* f : selection_) {
@@ -1119,10 +1001,25 @@ void SurfaceCanvas::ShowSide(int orientation)
         }
     }
     selection_ = kept;
-    view_.SetSurfaceSide(orientation == 7 ? 0 : 2);
-    // The mirror turns x over: the same middle stays in the middle.
-    const RECT& r = VisibleRect();
-    originX_ = -(originX_ + (r.left + r.right) / 2) - (r.left + r.right) / 2;
+    // The mirror turns x over: the same middle stays in the middle. The pane's zoom, re-applied
+    // with the new side, keeps its own point in place: the middle is put back after it.
+    const ScrollPoint extent = VisibleExtent();
+    const FixedPoint2 c = ScreenToWorld(extent.x / 2, extent.y / 2, 1);
+    if (owner_ != nullptr)
+        owner_->SetOrientation(orientation);
+    else
+        viewState->SetSurfaceSide(orientation == 7 ? 0 : 2);
+    const FixedPoint2 now = ScreenToWorld(extent.x / 2, extent.y / 2, 1);
+    ShiftOrigin(FixNegate(c.x), c.y, now.x, now.y);
+    if (owner_ != nullptr) {
+        const FixedPoint2 aligned = owner_->SyncRulers(worldOrigin.x, worldOrigin.y);
+        SetWorldOrigin(aligned.x, aligned.y);
+    }
+    // The next zoom keeps the middle, not a point of the side left.
+    focusPixel = ScrollPoint{extent.x / 2, extent.y / 2};
+    focusPoint = ScreenToWorld(focusPixel.x, focusPixel.y, 1);
+    if (IsAttached())
+        AdjustToWindow();
     SetupView();
     if (surface_ != nullptr)
         surface_->PlaceFeatures(1);
@@ -1148,9 +1045,31 @@ int SurfaceCanvas::GetSelectionState() const
 
 int SurfaceCanvas::DoCommand(int32_t code, int32_t arg)
 {
-    if (pressed_)
+    if (pressed_ || trackState != 0)
         return 0;
     switch (code) {
+    case kSurfaceCommandReturn: {
+        Document* document = owner_ != nullptr ? owner_->GetDocument() : nullptr;
+        Window* window = GetWindow();
+        if (window == nullptr || !IsBorrowedWindow(document, window))
+            return 0;
+        // The window goes back to its lender: this canvas goes with the editor's other panes,
+        // and nothing of it is touched after.
+        ReturnBorrowedWindow(document, window);
+        return 1;
+    }
+    case kSurfaceCommandOpenObject:
+        // Posted by the tumble tools: the tumble editor takes this editor's window, and this
+        // canvas goes with it.
+        OpenObjectEditor();
+        return 1;
+    case kSurfaceCommandBoth:
+        ShowSide(8);
+        return 1;
+    case ColorBar::kCommandColor:
+        if (owner_ != nullptr)
+            ApplyColor(owner_->GetFeatureColor());
+        return 1;
     case kSurfaceCommandUndo:
         return UndoSurfaceEdit();
     case kSurfaceCommandSelectAll:
@@ -1185,7 +1104,7 @@ int SurfaceCanvas::DoCommand(int32_t code, int32_t arg)
         ShowSide(8);
         return 1;
     case kSurfaceCommandOpposite:
-        ShowSide(view_.GetOrientation() == 7 ? 8 : 7);
+        ShowSide(viewState->GetOrientation() == 7 ? 8 : 7);
         return 1;
     case kSurfaceCommandHide:
     case kSurfaceCommandShow:
@@ -1214,139 +1133,359 @@ int SurfaceCanvas::DoCommand(int32_t code, int32_t arg)
         ResetTransform(kSurfaceToolResize);
         return 1;
     default:
-        return Pane::DoCommand(code, arg);
+        return ViewCanvas::DoCommand(code, arg);
     }
 }
 
 // ---- The pane --------------------------------------------------------------------------------
 
-SurfacePane::SurfacePane(Document* document, DesignSurface* target) : document_(document)
+namespace {
+
+constexpr int32_t kSurfaceReturnPaneId = 122;
+constexpr int32_t kSurfaceToolsPaneId = 125;
+constexpr int32_t kSurfaceOpacityPaneId = 100;
+constexpr int32_t kSurfaceSidesPaneId = 88;
+constexpr int32_t kSurfaceSecondToolsPaneId = 69;
+constexpr int32_t kSurfaceToolsWindoid = 1012;
+
+ModelColor ToModelColor(const RGB16& c) { return ModelColor{c.red, c.green, c.blue}; }
+RGB16 ToRGB16(const ModelColor& c) { return RGB16{c.red, c.green, c.blue}; }
+
+// The group a palette pane shows, made on first use and owned by the pane from then on.
+template <class Group> Group* ShowGroup(ToolPalettePane* pane, PaletteOwner* owner, int cellWidth)
 {
-    FrameWindow* frame = GetCurrentFrame();
-    frame_ = frame;
-    if (frame == nullptr || target == nullptr)
-        return;
-    RECT content{};
-    frame->GetDocumentAreaRect(&content);
-    const int width = 440, height = 340;
-    // Beside the design window's palettes, which stand at the right.
-    const int left = 8;
-    const int top = std::max<int>(8, (content.bottom - content.top - height) / 2);
-    RECT r{left, top, left + width, top + height};
-    window_ = NewEditorWindow(frame, r, "Surface", 240, 160);
-    if (window_ == nullptr)
-        return;
-    strip_ = new SurfaceToolStrip(this);
-    canvas_ = new SurfaceCanvas(this);
-    window_->AddPane(strip_);
-    window_->AddPane(canvas_);
-    window_->SetTitle("Surface");
-    canvas_->SetSurface(target);
+    if (pane == nullptr)
+        return nullptr;
+    auto* group = dynamic_cast<Group*>(pane->GetPalette());
+    if (group == nullptr) {
+        group = new Group();
+        group->Init();
+        if (cellWidth > 0)
+            group->SetCellWidth(cellWidth);
+        pane->SetPalette(group);
+    }
+    group->SetOwner(owner);
+    return group;
+}
+
+} // namespace
+
+SurfacePane::SurfacePane(Document* document, SurfaceWindowChild* child)
+    : document_(document), child_(child)
+{
+    kind = kSurfaceEditorKind;
+    this->document = dynamic_cast<DesignDocument*>(document);
 }
 
 SurfacePane::~SurfacePane()
 {
-    if (canvas_ != nullptr)
-        canvas_->SetSurface(nullptr);
-    if (window_ != nullptr) {
-        Window* w = window_;
-        window_ = nullptr;
-        canvas_ = nullptr;
-        strip_ = nullptr;
-        w->Destroy();
+    if (designToolPane == viewSwitch_)
+        designToolPane = nullptr;
+    if (viewSwitch_ != nullptr)
+        viewSwitch_->Destroy();
+}
+
+void SurfacePane::SetOrientation(int orientation)
+{
+    ViewPane::SetOrientation(orientation);
+    if (viewSwitch_ != nullptr && viewSwitch_->GetPalette() != nullptr) {
+        ButtonPalette* palette = viewSwitch_->GetPalette();
+        const int button = orientation == 7 ? 1 : 0;
+        if (palette->FirstDown() != button && viewSwitch_->IsAttached())
+            palette->SelectAndRefresh(button);
+        else if (palette->FirstDown() != button) {
+            if (palette->FirstDown() >= 0)
+                palette->SetSelected(palette->FirstDown(), 0);
+            palette->SetSelected(button, 1);
+        }
     }
 }
 
-void SurfacePane::ForgetWindow()
+ViewCanvas* SurfacePane::CreateCanvas() { return new SurfaceCanvas(this); }
+
+SurfaceCanvas* SurfacePane::GetCanvas() const { return dynamic_cast<SurfaceCanvas*>(canvas); }
+
+Window* SurfacePane::GetSurfaceWindow() const
 {
-    // The panes go with the window: the surface's outlines go first, while it is still there.
-    if (canvas_ != nullptr)
-        canvas_->SetSurface(nullptr);
-    window_ = nullptr;
-    canvas_ = nullptr;
-    strip_ = nullptr;
+    return child_ != nullptr ? child_->GetSurfaceWindow() : nullptr;
+}
+
+void SurfacePane::Init(void* ownerObject)
+{
+    ViewPane::Init(ownerObject);
+    if (supervisor != nullptr) {
+        palette88 = supervisor->GetControl(this, kSurfaceSidesPaneId);
+        secondPane_ = dynamic_cast<ToolPalettePane*>(
+            supervisor->GetControl(this, kSurfaceSecondToolsPaneId));
+    }
+    // The groups the pane's palettes show; the panes own them.
+    returnGroup = ShowGroup<ReturnButtonGroup>(toolPane, this, 54);
+    toolGroup_ = ShowGroup<SurfaceToolPalette>(subPalette, this, 27);
+    modifierGroup = ShowGroup<ModifierButtonGroup>(GetOpacityPane(), this, 27);
+    shapeGroup = ShowGroup<SidesToolGroup>(GetSidesPane(), this, 0);
+    secondGroup_ = ShowGroup<SurfaceModifierPalette>(secondPane_, this, 27);
+    viewSwitch_ = new ViewSwitchPane();
+    viewSwitch_->SetUp(this, 0);
+    designToolPane = viewSwitch_;
+    currentTool = 56;
+    if (canvas != nullptr)
+        canvas->tool = 56;
+}
+
+Pane* SurfacePane::GetControl(Controller* requester, int32_t id)
+{
+    switch (id) {
+    case kSurfaceReturnPaneId:
+    case kSurfaceToolsPaneId:
+    case kSurfaceOpacityPaneId:
+    case kSurfaceSidesPaneId:
+    case kSurfaceSecondToolsPaneId: {
+        auto* pane = new ToolPalettePane();
+        if (id == kSurfaceReturnPaneId) {
+            pane->SetPlacement(nullptr, 5);
+            pane->SetOffset(2, 2);
+        }
+        return pane;
+    }
+    default:
+        return ViewPane::GetControl(requester, id);
+    }
+}
+
+void SurfacePane::GetPaletteColumn(RECT* out) const
+{
+    *out = RECT{0, 0, 0, 0};
+    bool first = true;
+    for (Pane* p : {static_cast<Pane*>(toolPane), static_cast<Pane*>(subPalette), palette100,
+             palette88, static_cast<Pane*>(secondPane_)}) {
+        if (p == nullptr || !p->IsAttached())
+            continue;
+        RECT b;
+        p->GetBounds(&b);
+        if (first) {
+            *out = b;
+            first = false;
+        } else {
+            out->left = std::min(out->left, b.left);
+            out->right = std::max(out->right, b.right);
+            out->bottom = std::max(out->bottom, b.bottom);
+        }
+    }
+}
+
+void SurfacePane::GetControlRect(RECT* rect, Controller* requester, int32_t id)
+{
+    if (id == kLayoutColourBar) {
+        // Under the lowest palette of the tool windoid.
+        RECT column;
+        GetPaletteColumn(&column);
+        if (column.right > column.left)
+            *rect = RECT{column.left, column.bottom - 1, column.right, column.bottom - 1 + 15};
+        return;
+    }
+    const RECT full = *rect;
+    switch (id) {
+    case kLayoutCanvas:
+        // The row of the view switch under it; the vertical ruler goes down beside that row.
+        ViewPane::GetControlRect(rect, requester, id);
+        rect->bottom = std::max<LONG>(rect->top, full.bottom - kViewSwitchRowHeight);
+        break;
+    case kLayoutViewSwitch:
+        *rect = RECT{21, std::max<LONG>(full.top, full.bottom - kViewSwitchRowHeight),
+            std::min<LONG>(96, full.right), full.bottom};
+        break;
+    default:
+        ViewPane::GetControlRect(rect, requester, id);
+        break;
+    }
+}
+
+void SurfacePane::SetState(int32_t value)
+{
+    if (value != 2 && value != 12) {
+        // The palettes of the tool windoid speak to this pane.
+        for (ToolPalettePane* p : {toolPane, subPalette, GetOpacityPane(), GetSidesPane(), secondPane_})
+            if (p != nullptr && p->GetPalette() != nullptr) {
+                if (auto* group = dynamic_cast<ButtonGroup*>(p->GetPalette()))
+                    group->SetOwner(this);
+                else if (auto* plain = dynamic_cast<PlainButtonGroup*>(p->GetPalette()))
+                    plain->SetOwner(this);
+            }
+    }
+    ViewPane::SetState(value);
+    switch (value) {
+    case 1:
+        if (toolGroup_ != nullptr) {
+            const int id = toolGroup_->GetSelectedId(0);
+            DoToolCommand(id == 0 ? 56 : id, 0, 1);
+        }
+        break;
+    case 3:
+        SetTitle(nullptr);
+        break;
+    default:
+        break;
+    }
+}
+
+void SurfacePane::ShowPalettes()
+{
+    Window* tools = supervisor != nullptr ? supervisor->GetWindow(kSurfaceToolsWindoid) : nullptr;
+    if (tools != nullptr) {
+        // One under another, each laid out after the pane it hangs from.
+        Pane* above = toolPane;
+        for (ToolPalettePane* p : {subPalette, GetOpacityPane(), GetSidesPane(), secondPane_})
+            if (p != nullptr) {
+                p->SetPlacement(above, 2);
+                above = p;
+            }
+        for (Pane* p : {static_cast<Pane*>(toolPane), static_cast<Pane*>(subPalette), palette100,
+                 palette88, static_cast<Pane*>(secondPane_), static_cast<Pane*>(colourBar),
+                 static_cast<Pane*>(infoBar)})
+            if (p != nullptr && !p->IsAttached())
+                tools->AddPane(p);
+        if (!tools->IsVisible())
+            tools->Show();
+    }
+    if (child_ != nullptr)
+        child_->FitToolWindoid();
+}
+
+void SurfacePane::DoToolCommand(int32_t tool, int32_t arg, int32_t mode)
+{
+    const int before = GetCurrentTool();
+    switch (tool) {
+    case kSurfaceSideThis:
+    case kSurfaceSideBoth:
+    case kSurfaceSideOther:
+        // The side commands act only on a double click.
+        if (mode == 2 && GetCanvas() != nullptr)
+            GetCanvas()->SetFeatureSide(tool);
+        break;
+    case kSurfaceToolHide:
+    case kSurfaceToolLock:
+        currentTool = int16_t(tool);
+        // A double click brings every hidden or locked feature back (Ctrl: into the 3-D view).
+        if (mode == 2 && GetCanvas() != nullptr)
+            GetCanvas()->SetObjectFlag(tool == kSurfaceToolHide ? 2 : 1, arg & 8, 0);
+        break;
+    case kSurfaceToolRotate:
+    case kSurfaceToolResize:
+        currentTool = int16_t(tool);
+        if (mode == 2 && GetCanvas() != nullptr)
+            GetCanvas()->ResetTransform(tool);
+        break;
+    case 0:
+    case kSurfaceToolSelect:
+        currentTool = 56;
+        // A double click selects everything.
+        if (mode == 2 && GetCanvas() != nullptr)
+            GetCanvas()->SelectAll(1);
+        break;
+    case 94:
+    case 95:
+    case 96:
+        // The opacity of new features; a double click makes the selection so.
+        if (mode == 2 && GetCanvas() != nullptr)
+            GetCanvas()->SetOpacity(tool == 96 ? 0xFFFF : tool == 95 ? 0x8000 : 0);
+        break;
+    default:
+        ViewPane::DoToolCommand(tool, arg, mode);
+        break;
+    }
+    if (canvas != nullptr) {
+        canvas->tool = GetCurrentTool();
+        // Choosing another tool ends an irregular outline under way.
+        if (before == kSurfaceToolIrregular && canvas->GetTrackState() != 0) {
+            canvas->DrawRubberShape(1);
+            canvas->ResetTrack(1);
+        }
+    }
+    if (tool != 91 && mode != 0 && this->mode == 1)
+        SetMode(0);
+}
+
+void SurfacePane::Notify(void* sender, int32_t what, int32_t code, int32_t value)
+{
+    SurfaceCanvas* c = GetCanvas();
+    switch (code) {
+    case 1006:
+        // The colour bar's colour: what new features take, and the selection at once.
+        if (colourBar != nullptr) {
+            colour = colourBar->GetColor();
+            colourBar->Refresh(3);
+            if (c != nullptr)
+                c->ApplyColor(ToModelColor(colour));
+        }
+        return;
+    case 1007:
+        pickedTexture_ = nullptr;
+        if (c != nullptr && CurrentTextureHook != nullptr)
+            c->ApplyChosenTexture(CurrentTextureHook(document));
+        return;
+    default:
+        ViewPane::Notify(sender, what, code, value);
+        return;
+    }
 }
 
 void SurfacePane::SetTitle(const char*)
 {
     // The editor's title stays its own, whatever the document is called.
-    if (window_ != nullptr)
-        window_->SetTitle("Surface");
+    std::snprintf(title, sizeof title, "%s", "Surface");
+    if (Window* w = GetSurfaceWindow())
+        w->SetTitle("Surface");
 }
 
-void SurfacePane::PlaceWindow(int32_t left, int32_t top, int32_t right, int32_t bottom)
+int SurfacePane::HasSelection()
 {
-    if (window_ == nullptr)
-        return;
-    RECT r{left, top, right, bottom};
-    window_->SetBounds(&r);
+    return GetCanvas() != nullptr && !GetCanvas()->Selection().empty() ? 1 : 0;
 }
 
-void SurfacePane::ShowWindow()
+int SurfacePane::CanAccept(ChunkStream* stream)
 {
-    if (window_ != nullptr)
-        window_->Show();
-}
-
-void SurfacePane::BringToFront()
-{
-    if (window_ != nullptr)
-        window_->BringToFront();
-}
-
-void SurfacePane::HandleEvent(int32_t kind, int32_t event)
-{
-    // Only the window the user works in takes the double-clicked texture.
-    if (kind == 6 && event == 1007 && active_ && canvas_ != nullptr && window_ != nullptr
-        && window_->IsVisible() && CurrentTextureHook != nullptr)
-        canvas_->ApplyChosenTexture(CurrentTextureHook(dynamic_cast<DesignDocument*>(document_)));
-}
-
-int SurfacePane::HasSelection() const
-{
-    return canvas_ != nullptr && !canvas_->Selection().empty() ? 1 : 0;
-}
-
-int SurfacePane::CanAcceptClipboard() const
-{
-    ChunkStream* clipboard = GetClipboardStream();
     int32_t size = 0;
-    if (clipboard == nullptr || clipboard->GetSize(&size) != 0 || size < 4
-        || clipboard->GetBuffer() == nullptr)
+    if (stream == nullptr || stream->GetSize(&size) != 0 || size < 4 || stream->GetBuffer() == nullptr)
         return 0;
     // Only a record of surface features: its check word leads.
-    const auto* bytes = static_cast<const uint8_t*>(clipboard->GetBuffer()->Lock());
+    const auto* bytes = static_cast<const uint8_t*>(stream->GetBuffer()->Lock());
     if (bytes == nullptr)
         return 0;
     const uint32_t word = (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16)
         | (uint32_t(bytes[2]) << 8) | bytes[3];
-    clipboard->GetBuffer()->Unlock();
+    stream->GetBuffer()->Unlock();
     return word == uint32_t(kClipboardFeaturesWord) ? 1 : 0;
+}
+
+int SurfacePane::GetSelectionState()
+{
+    return GetCanvas() != nullptr ? GetCanvas()->GetSelectionState() : 0;
+}
+
+ModelColor SurfacePane::GetFeatureColor() const
+{
+    return ToModelColor(colourBar != nullptr ? colourBar->GetColor() : colour);
+}
+
+void SurfacePane::SetColor(const RGB16& value)
+{
+    colour = value;
+    if (colourBar != nullptr) {
+        colourBar->SelectInPalette(value);
+        colourBar->SetColor(value);
+        colourBar->Refresh(3);
+    }
 }
 
 void SurfacePane::SetTarget(DesignSurface* target)
 {
-    if (canvas_ != nullptr && target != nullptr)
-        canvas_->SetSurface(target);
+    if (GetCanvas() != nullptr && target != nullptr)
+        GetCanvas()->SetSurface(target);
 }
 
 DesignSurface* SurfacePane::GetTarget() const
 {
-    return canvas_ != nullptr ? canvas_->GetSurface() : nullptr;
-}
-
-void SurfacePane::SetTool(int tool)
-{
-    tool_ = tool;
-    if (strip_ != nullptr)
-        strip_->Refresh(1);
-}
-
-void SurfacePane::SetOpacity(uint16_t value)
-{
-    opacity_ = value;
-    if (strip_ != nullptr)
-        strip_->Refresh(1);
+    return GetCanvas() != nullptr ? GetCanvas()->GetSurface() : nullptr;
 }
 
 void SurfacePane::EditDone()
@@ -1354,6 +1493,308 @@ void SurfacePane::EditDone()
     if (document_ != nullptr)
         document_->SetDirty(1);
     InvalidateDesignCanvases();
+}
+
+// ---- The canvas's pick-up and colour --------------------------------------------------------
+
+int SurfaceCanvas::PickColor(int x, int y, int flags)
+{
+    if (surface_ == nullptr || owner_ == nullptr)
+        return 0;
+    ProjectOutlines();
+    IntPoint p = {x + originOffset.x, y + originOffset.y};
+    IntPoint q = p;
+    if (DesignFeature* hit = surface_->FindFeatureAt(&p, 0, 0, 4)) {
+        owner_->SetColor(ToRGB16(hit->GetColors()));
+        owner_->SetPickedTexture(hit->GetTexture());
+        return 1;
+    }
+    if (surface_->HitTestOutline(&q, 0, 0) == nullptr)
+        return 0;
+    int side = viewState->GetOrientation() == 7 ? 0 : 2;
+    if (flags & 8)
+        side = 2 - side;
+    owner_->SetColor(ToRGB16(surface_->GetColor(side)));
+    owner_->SetPickedTexture(surface_->GetTexture(side));
+    return 1;
+}
+
+void SurfaceCanvas::ApplyColor(const ModelColor& colour)
+{
+    if (surface_ == nullptr || pressed_ || (selection_.empty() && !surfaceSelected_))
+        return;
+    ChangeGroup* group = Undo_NewGroup(kChangeSurfaceEditor);
+    auto* record = group != nullptr ? MakeChange<FeatureWordChange>(group, change::kColor) : nullptr;
+    if (record == nullptr)
+        return;
+    // No feature: the surface itself, on the side shown.
+    const bool whole = selection_.empty();
+    record->SetValues(
+        colour, int16_t(whole ? (viewState->GetOrientation() == 7 ? 0 : 2) : kSurfaceEditSide));
+    if (whole)
+        group->AddFeatureTarget(surface_, nullptr);
+    for (DesignFeature* f : selection_)
+        group->AddFeatureTarget(surface_, f);
+    Perform(group, "Color");
+    Refresh(1);
+}
+
+void SurfaceCanvas::SetOpacity(uint16_t value)
+{
+    if (surface_ == nullptr || pressed_ || (selection_.empty() && !surfaceSelected_))
+        return;
+    ChangeGroup* group = Undo_NewGroup(kChangeSurfaceEditor);
+    auto* record = group != nullptr ? MakeChange<FeatureOpacityChange>(group, change::kOpacity) : nullptr;
+    if (record == nullptr)
+        return;
+    record->SetOffset(value);
+    if (selection_.empty())
+        group->AddFeatureTarget(surface_, nullptr);
+    for (DesignFeature* f : selection_)
+        group->AddFeatureTarget(surface_, f);
+    Perform(group, value <= 0x0FFF ? "Transparent" : value < 0xF000 ? "Translucent" : "Opaque");
+    Refresh(1);
+}
+
+void SurfaceCanvas::OpenObjectEditor()
+{
+    ViewCanvas::OpenObjectEditor();
+    if (object_ != nullptr && owner_ != nullptr && owner_->GetDocument() != nullptr)
+        OpenTumbleEditor(owner_->GetDocument(), object_);
+}
+
+// ---- The editor's window ----------------------------------------------------------------------
+
+SurfaceWindowChild::SurfaceWindowChild(Document* document, DesignSurface* target)
+    : document_(document)
+{
+    FrameWindow* frame = GetCurrentFrame();
+    frame_ = frame;
+    if (frame == nullptr || target == nullptr)
+        return;
+    // The editor takes over the front design window (or an open surface editor's); without one
+    // it makes nothing.
+    window_ = CreateWindowByKind(document, kSurfaceEditorKind);
+    if (window_ == nullptr)
+        return;
+    pane_ = new SurfacePane(document, this);
+    pane_->SetSupervisor(&supervisor_);
+    pane_->Init(this);
+    pane_->SetState(3);
+    if (document_ != nullptr)
+        pane_->ApplyPreferences(document_->GetPreferences(), 1);
+    pane_->SetTitle("Surface");
+    window_->Resized();
+    pane_->SetTarget(target);
+    if (document_ != nullptr && document_->GetPreferences() != nullptr)
+        if (ColorBar* bar = pane_->colourBar)
+            pane_->SetColor(bar->GetColor());
+}
+
+SurfaceWindowChild::~SurfaceWindowChild()
+{
+    // The window is borrowed: it and the panes left in it are the lender's to dispose of.
+    DestroyPane();
+    window_ = nullptr;
+    // The windoid takes its panes with it; a frame on its way out may have taken it already.
+    if (tools_ != nullptr && frame_ != nullptr) {
+        const std::vector<Window*>& all = frame_->Windows();
+        if (std::find(all.begin(), all.end(), tools_) != all.end())
+            tools_->Destroy();
+        else
+            for (auto& [id, pane] : components_)
+                if (pane != nullptr && !pane->IsAttached())
+                    delete pane;
+    } else {
+        for (auto& [id, pane] : components_)
+            delete pane;
+    }
+    tools_ = nullptr;
+    components_.clear();
+}
+
+void SurfaceWindowChild::DestroyPane()
+{
+    if (pane_ != nullptr) {
+        SurfacePane* p = pane_;
+        pane_ = nullptr;
+        // The surface's outlines go first, while it is still there.
+        if (p->GetCanvas() != nullptr)
+            p->GetCanvas()->SetSurface(nullptr);
+        p->Destroy();
+    }
+}
+
+void SurfaceWindowChild::ForgetWindow()
+{
+    // The panes go with the window.
+    DestroyPane();
+    window_ = nullptr;
+    // Nothing is left to use the tool windoid.
+    if (tools_ != nullptr && tools_->IsVisible())
+        tools_->Hide();
+}
+
+Window* SurfaceWindowChild::ToolWindoid()
+{
+    if (tools_ != nullptr || frame_ == nullptr || window_ == nullptr)
+        return tools_;
+    // Beside the editor's window, at its right.
+    RECT content;
+    frame_->GetContentRect(&content);
+    RECT editor;
+    window_->GetScreenRect(&editor);
+    const int left = std::min<int>(editor.right + 8, content.right - 90);
+    RECT r{left, editor.top + 24, left + 60, editor.top + 24 + 200};
+    tools_ = new Window;
+    tools_->Create(&r, "Tools", 20, 20, 800, 800, 0, 0,
+        kWindowCaption | kWindowFloating | kWindowToolCaption, 1);
+    if (tools_->GetHWND() == nullptr) {
+        delete tools_;
+        tools_ = nullptr;
+        return nullptr;
+    }
+    frame_->AddWindow(tools_);
+    return tools_;
+}
+
+void SurfaceWindowChild::FitToolWindoid()
+{
+    if (tools_ == nullptr || pane_ == nullptr)
+        return;
+    RECT column;
+    pane_->GetPaletteColumn(&column);
+    if (column.right <= column.left)
+        return;
+    RECT client;
+    tools_->GetClientScreenRect(&client);
+    const int height = column.bottom + (pane_->colourBar != nullptr ? 14 : 0)
+        + (pane_->infoBar != nullptr ? kInfoBarHeight - 1 : 0);
+    const int width = column.right + 2;
+    if (client.right - client.left == width && client.bottom - client.top == height)
+        return;
+    RECT r{client.left, client.top, client.left + width, client.top + height};
+    tools_->SetBounds(&r);
+}
+
+Pane* SurfaceWindowChild::Supervisor::GetControl(Controller* requester, int32_t id)
+{
+    auto at = child_->components_.find(id);
+    if (at != child_->components_.end())
+        return at->second;
+    Pane* made = requester != nullptr ? requester->GetControl(requester, id) : nullptr;
+    if (made != nullptr)
+        child_->components_[id] = made;
+    return made;
+}
+
+void SurfaceWindowChild::Supervisor::GetControlRect(RECT* rect, Controller*, int32_t id)
+{
+    SurfacePane* pane = child_->pane_;
+    if (id != kLayoutInfoBar || pane == nullptr)
+        return;
+    RECT t;
+    pane->GetPaletteColumn(&t);
+    const int top = t.bottom - 1 + (pane->colourBar != nullptr ? 14 : 0);
+    *rect = RECT{t.left, top, t.right, top + kInfoBarHeight};
+}
+
+Window* SurfaceWindowChild::Supervisor::GetWindow(int32_t id)
+{
+    if (id == kSurfaceToolsWindoid)
+        return child_->ToolWindoid();
+    return id == kSurfaceEditorKind ? child_->window_ : nullptr;
+}
+
+Preferences* SurfaceWindowChild::Supervisor::ForwardQuery()
+{
+    return child_->document_ != nullptr ? child_->document_->GetPreferences() : nullptr;
+}
+
+void SurfaceWindowChild::Supervisor::Notify(void*, int32_t, int32_t code, int32_t)
+{
+    if ((code == 1027 || code == 1004) && child_->document_ != nullptr)
+        child_->document_->SetDirty(1);
+}
+
+void SurfaceWindowChild::SetTitle(const char*)
+{
+    if (pane_ != nullptr)
+        pane_->SetTitle(nullptr);
+}
+
+void SurfaceWindowChild::PlaceWindow(int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    if (window_ == nullptr)
+        return;
+    RECT r{left, top, right, bottom};
+    window_->SetBounds(&r);
+}
+
+void SurfaceWindowChild::ShowWindow()
+{
+    if (window_ == nullptr)
+        return;
+    window_->Show();
+    if (pane_ != nullptr)
+        pane_->SetState(7);
+}
+
+void SurfaceWindowChild::BringToFront()
+{
+    if (window_ != nullptr)
+        window_->BringToFront();
+}
+
+void SurfaceWindowChild::WindowActivated(int active)
+{
+    active_ = active;
+    if (!active || pane_ == nullptr)
+        return;
+    // The design window's tool windoid makes room for the editor's own; it comes back with
+    // its window.
+    if (frame_ != nullptr)
+        if (Window* design = frame_->GetToolWindoid(); design != nullptr && design != tools_
+            && design->IsVisible())
+            design->Hide();
+    pane_->SetState(1);
+    pane_->ShowPalettes();
+}
+
+void SurfaceWindowChild::ApplyPreferences(Preferences* preferences, int32_t force)
+{
+    if (pane_ != nullptr)
+        pane_->ApplyPreferences(preferences, force);
+}
+
+void SurfaceWindowChild::HandleEvent(int32_t kind, int32_t event)
+{
+    // Only the window the user works in takes the double-clicked texture.
+    if (kind == 6 && event == 1007 && active_ && pane_ != nullptr && window_ != nullptr
+        && window_->IsVisible())
+        pane_->Notify(nullptr, 6, 1007, 0);
+}
+
+int SurfaceWindowChild::ShowsTarget(const ObjectEditorTarget& target) const
+{
+    return pane_ != nullptr && target.surface != nullptr
+            && static_cast<Surface*>(pane_->GetTarget()) == target.surface
+        ? 1
+        : 0;
+}
+
+void SurfaceWindowChild::ShowTarget(const ObjectEditorTarget& target)
+{
+    if (pane_ != nullptr)
+        if (auto* surface = dynamic_cast<DesignSurface*>(target.surface))
+            pane_->SetTarget(surface);
+}
+
+int SurfaceWindowChild::HasSelection() const { return pane_ != nullptr ? pane_->HasSelection() : 0; }
+
+int SurfaceWindowChild::CanAcceptClipboard() const
+{
+    return pane_ != nullptr ? pane_->CanAccept(GetClipboardStream()) : 0;
 }
 
 // ---- Opening it ------------------------------------------------------------------------------
@@ -1404,25 +1845,35 @@ ViewEntry* NewSurfaceChild(Document* document, int32_t kind)
 {
     if (kind != kSurfaceWindowKind || document == nullptr)
         return nullptr;
-    DesignSurface* target
-        = g_surfaceTarget != nullptr ? g_surfaceTarget : SurfaceOfDesignSelection(document);
+    // Asked for by a design view's Edit Surface tool: the surface it clicked.
+    const ObjectEditorTarget* pending = PendingObjectEditorTarget();
+    DesignSurface* clicked
+        = pending != nullptr ? dynamic_cast<DesignSurface*>(pending->surface) : nullptr;
+    DesignSurface* target = g_surfaceTarget != nullptr ? g_surfaceTarget
+        : clicked != nullptr                          ? clicked
+                                                      : SurfaceOfDesignSelection(document);
     if (target == nullptr)
         return nullptr;
-    auto* pane = new SurfacePane(document, target);
-    if (pane->GetWindow() == nullptr) {
-        delete pane;
+    auto* child = new SurfaceWindowChild(document, target);
+    if (child->GetWindow() == nullptr || child->GetPane() == nullptr) {
+        Window* lent = child->GetSurfaceWindow();
+        delete child;
+        // A window lent to an editor that could not be made goes straight back.
+        if (lent != nullptr)
+            ReturnBorrowedWindow(document, lent);
         return nullptr;
     }
-    return pane;
+    return child;
 }
 
 } // namespace
 
 SurfacePane* FindSurfaceEditor(Document* document)
 {
-    return document != nullptr
-        ? dynamic_cast<SurfacePane*>(document->FindChildWindow(kSurfaceWindowKind))
+    auto* child = document != nullptr
+        ? dynamic_cast<SurfaceWindowChild*>(document->FindChildWindow(kSurfaceWindowKind))
         : nullptr;
+    return child != nullptr ? child->GetPane() : nullptr;
 }
 
 SurfacePane* OpenSurfaceEditor(Document* document, DesignObject* object, int32_t surfaceIndex)
@@ -1435,13 +1886,15 @@ SurfacePane* OpenSurfaceEditor(Document* document, DesignObject* object, int32_t
         return nullptr;
     if (SurfacePane* open = FindSurfaceEditor(document)) {
         open->SetTarget(surface);
-        open->BringToFront();
+        if (open->GetChild() != nullptr)
+            open->GetChild()->BringToFront();
         return open;
     }
     g_surfaceTarget = surface;
     ViewEntry* child = document->CreateChildWindow(nullptr, kSurfaceWindowKind);
     g_surfaceTarget = nullptr;
-    return dynamic_cast<SurfacePane*>(child);
+    auto* made = dynamic_cast<SurfaceWindowChild*>(child);
+    return made != nullptr ? made->GetPane() : nullptr;
 }
 
 void SurfaceEditorObjectRemoved(DesignObject* object)

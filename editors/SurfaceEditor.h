@@ -5,11 +5,17 @@
 // back and a second Undo redoes. The document opens it as its window kind 'N'.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <vector>
 
+#include "editors/DesignDrops.h"
 #include "editors/DesignViewState.h"
+#include "editors/ViewCanvas.h"
+#include "editors/ViewPane.h"
 #include "framework/Framework.h"
+#include "framework/Palette.h"
 #include "model/Document.h"
+#include "model/ModelObject.h"
 
 class DesignFeature;
 class DesignObject;
@@ -25,12 +31,18 @@ constexpr int32_t kSurfaceWindowKind = 'N';
 enum : int32_t {
     kSurfaceToolRegular = 35,
     kSurfaceToolRectangle = 50,
+    kSurfaceToolIrregular = 53,
     kSurfaceToolSelect = 56,
     kSurfaceToolHide = 57,
     kSurfaceToolCorner = 63,
     kSurfaceToolRotate = 73,
     kSurfaceToolLock = 138,
     kSurfaceToolResize = 140,
+    kSurfaceToolPick = 101,
+    kSurfaceToolTumble = 106,
+    kSurfaceToolTumbleToo = 74,
+    kSurfaceToolZoomOut = 178,
+    kSurfaceToolZoomIn = 180,
 };
 // The side commands of the Surface menu: a feature on the side shown only, on both sides, on
 // the other side only.
@@ -42,43 +54,26 @@ enum : int32_t {
 // What a new feature is: a decal covers the surface, an opening lets one see (and walk) through.
 constexpr uint16_t kSurfaceDecalOpacity = 0xFFFF;
 constexpr uint16_t kSurfaceOpeningOpacity = 0;
-// Regular polygons drawn with the polygon tool have this many corners.
-constexpr int kSurfaceRegularCorners = 8;
-// The editor's grid step in units: pasted features move by whole steps, a first Duplicate
-// stands one step right and one down, Ctrl+arrow nudges by one.
-constexpr int kSurfaceGridStep = 8;
+// The grid step in units while the rulers have none to give: pasted features move by whole
+// steps, a first Duplicate stands one step right and one down, Ctrl+arrow nudges by one.
+constexpr int kSurfaceFallbackGridStep = 8;
 
-// The strip over the canvas: the tool buttons, what new features are, and the side shown.
-class SurfaceToolStrip : public Pane {
-public:
-    explicit SurfaceToolStrip(SurfacePane* owner) : owner_(owner) {}
-    void Draw(int kind, int hScroll, int vScroll) override;
-    void ComputeLayout(RECT* rect, POINT* scroll, int mode, int flag) override;
-    void MouseDown(int x, int y, int flags) override;
-
-    struct Button {
-        const char* text;
-        int left, right, top;
-    };
-    // The buttons from left to right, first row: Select, Rectangle, Polygon, Decal, Opening,
-    // Outside, Inside; second row: Rotate, Resize, Corners, Hide, Lock.
-    static const std::vector<Button>& Buttons();
-    static constexpr int kRowHeight = 20;
-    static constexpr int kHeight = 2 * kRowHeight;
-
-private:
-    bool IsDown(int index) const;
-    SurfacePane* owner_;
-};
-
-class SurfaceCanvas : public Pane {
+// The surface editor's canvas: the surface flat between the pane's rulers. The drawing tools
+// (rectangle, polygon, irregular) run the view's creation track, snapped to the rulers, with the
+// size on the info bar; the tools that act on features take the press themselves.
+class SurfaceCanvas : public ViewCanvas {
 public:
     explicit SurfaceCanvas(SurfacePane* owner);
     ~SurfaceCanvas() override;
 
-    void Draw(int kind, int hScroll, int vScroll) override;
-    void ComputeLayout(RECT* rect, POINT* scroll, int mode, int flag) override;
+    int Init(int flags) override;
+    void DrawContents(int kind) override;
     void LayoutChanged() override;
+    void ScaleChanged() override;
+    // The end of a creation track: the outline in the view's points becomes a feature.
+    void CreateObject(int x, int y, int flags) override;
+    // The tumble editor on the object whose surface this is.
+    void OpenObjectEditor() override;
     void MouseDown(int x, int y, int flags) override;
     void MouseUp(int x, int y, int flags) override;
     void TrackControls(int x, int y, int flags, int inside) override;
@@ -98,7 +93,7 @@ public:
     // 8 the outside (side 2), 7 the inside (side 0); the selection keeps only features of both
     // sides or of the side shown.
     void ShowSide(int orientation);
-    int GetOrientation() const { return view_.GetOrientation(); }
+    int GetOrientation() const { return viewState != nullptr ? viewState->GetOrientation() : 8; }
 
     const std::vector<DesignFeature*>& Selection() const { return selection_; }
     int IsSurfaceSelected() const { return surfaceSelected_; }
@@ -114,8 +109,19 @@ public:
     // Pane pixels to the surface's plain plane (16.16), and back.
     FixedPoint2 PaneToPlane(int x, int y) const;
     POINT PlaneToPane(const FixedPoint2& p) const;
-    // The view: pixels per unit, and the pane pixel of the view's origin.
-    Fixed GetZoom() const { return zoom_; }
+    // A view point (as the rulers give it) on the plain plane.
+    FixedPoint2 ViewToPlane(const FixedPoint2& v) const;
+    // The rulers' grid steps in units (16.16), horizontal then vertical.
+    FixedPoint2 GridSteps() const;
+    // The colour and texture of what lies under the pane point go to the pane: a feature's, else
+    // the side shown of the surface (Ctrl, 8: the other side). 1 when something was picked.
+    int PickColor(int x, int y, int flags);
+    // The colour on the selected features, or on the side shown of the selected surface, as one
+    // step; nothing without a selection.
+    void ApplyColor(const ModelColor& colour);
+    // The opacity (0xFFFF opaque, 0x8000 translucent, 0 open) of the selected features, or of
+    // the selected surface, as one step.
+    void SetOpacity(uint16_t value);
 
     // The texture on the selected features, or on the side shown of the selected surface, as
     // one step; nothing without a selection.
@@ -155,7 +161,8 @@ private:
     // The group performed as the document's one undoable step.
     void Perform(class ChangeGroup* group, const char* name);
     void DrawFeedback();
-    void Nudge(int dx, int dy);
+    // The selection moved from a to b on the plain plane, one step.
+    void Nudge(const FixedPoint2& a, const FixedPoint2& b);
     // The edit commands: the selection into the clipboard (0 written), taken off the surface
     // as one step, and the clipboard's features put on this surface as one step, selected.
     class DesignDocument* EditDocument() const;
@@ -200,9 +207,9 @@ private:
     SurfacePane* owner_;
     DesignObject* object_ = nullptr;
     DesignSurface* surface_ = nullptr;
-    DesignViewState view_;
-    Fixed zoom_ = 0x10000;
-    int32_t originX_ = 0, originY_ = 0;
+    // The view fits the surface at the next layout with a size.
+    bool needsFit_ = false;
+    bool fitting_ = false;
     std::vector<DesignFeature*> selection_;
     int surfaceSelected_ = 0;
 
@@ -276,12 +283,84 @@ private:
     SurfaceCanvas* canvas_;
 };
 
-class SurfacePane : public ViewEntry {
+class SurfaceWindowChild;
+
+// The surface editor's view pane: the canvas between its rulers, and in the tool windoid the way
+// back, the tools, the opacity of new features, the polygons' sides and the second tools, with
+// the colour bar and the info bar under them.
+class SurfacePane : public ViewPane {
 public:
-    SurfacePane(Document* document, DesignSurface* target);
+    SurfacePane(Document* document, SurfaceWindowChild* child);
     ~SurfacePane() override;
 
-    // ViewEntry.
+    void Init(void* owner) override;
+    void SetState(int32_t value) override;
+    Pane* GetControl(Controller* requester, int32_t id) override;
+    void GetControlRect(RECT* rect, Controller* requester, int32_t id) override;
+    using ViewPane::GetControlRect;
+    void DoToolCommand(int32_t tool, int32_t arg, int32_t mode) override;
+    void Notify(void* sender, int32_t what, int32_t code, int32_t value) override;
+    void SetTitle(const char* text) override;
+    int HasSelection() override;
+    int CanAccept(ChunkStream* stream) override;
+    int GetSelectionState() override;
+    ViewCanvas* CreateCanvas() override;
+    void ShowPalettes() override;
+    // The view switch follows the side shown.
+    void SetOrientation(int orientation) override;
+
+    // Another surface: the canvas lets the shown one go first.
+    void SetTarget(DesignSurface* target);
+    DesignSurface* GetTarget() const;
+    Document* GetDocument() const { return document_; }
+    SurfaceCanvas* GetCanvas() const;
+    Window* GetSurfaceWindow() const;
+    SurfaceWindowChild* GetChild() const { return child_; }
+    // The tool the next press uses (the Select tool for the palette's empty cell).
+    int GetTool() const { return GetCurrentTool() == 0 ? 56 : GetCurrentTool(); }
+
+    // New features' colour: the colour bar's.
+    ModelColor GetFeatureColor() const;
+    // The texture the pick-up tool took, for new features; none until one was picked.
+    class TextureEntry* GetPickedTexture() const { return pickedTexture_; }
+    void SetPickedTexture(class TextureEntry* texture) { pickedTexture_ = texture; }
+    void SetColor(const RGB16& value);
+
+    // The palettes' panes in the tool windoid, top to bottom, and their groups.
+    ToolPalettePane* GetReturnPane() const { return toolPane; }
+    ToolPalettePane* GetToolsPane() const { return subPalette; }
+    ToolPalettePane* GetOpacityPane() const { return dynamic_cast<ToolPalettePane*>(palette100); }
+    ToolPalettePane* GetSidesPane() const { return dynamic_cast<ToolPalettePane*>(palette88); }
+    ToolPalettePane* GetSecondToolsPane() const { return secondPane_; }
+    // Under the canvas: outside, inside and both.
+    class ViewSwitchPane* GetViewSwitch() const { return viewSwitch_; }
+    SurfaceToolPalette* GetToolGroup() const { return toolGroup_; }
+    SurfaceModifierPalette* GetSecondToolGroup() const { return secondGroup_; }
+    // The palettes' column in the tool windoid.
+    void GetPaletteColumn(RECT* out) const;
+
+    // Changes the canvas made: the document is changed, the design views redraw.
+    void EditDone();
+
+private:
+    Document* document_ = nullptr;
+    SurfaceWindowChild* child_ = nullptr;
+    SurfaceToolPalette* toolGroup_ = nullptr;
+    SurfaceModifierPalette* secondGroup_ = nullptr;
+    ToolPalettePane* secondPane_ = nullptr;
+    class ViewSwitchPane* viewSwitch_ = nullptr;
+    class TextureEntry* pickedTexture_ = nullptr;
+};
+
+// The surface editor in the document's list of windows: the window it borrows from the design
+// view (editors/WindowBorrowing.h), its tool windoid and the pane. The pane's supervisor keeps the
+// palettes and bars the pane made for the windoid. The return button, 'VRGB' and the close box
+// give the window back to the view it came from.
+class SurfaceWindowChild : public ViewEntry, public ObjectEditorWindow {
+public:
+    SurfaceWindowChild(Document* document, DesignSurface* target);
+    ~SurfaceWindowChild() override;
+
     void SetTitle(const char*) override;
     void* GetWindow() const override { return window_; }
     void PlaceWindow(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
@@ -293,32 +372,43 @@ public:
     // (6, 1007), the texture double-clicked in the Textures windoid, goes onto the canvas's
     // selection while the editor's window is the active one.
     void HandleEvent(int32_t kind, int32_t event) override;
-    void WindowActivated(int active) override { active_ = active; }
+    void ApplyPreferences(Preferences* preferences, int32_t force) override;
+    void WindowActivated(int active) override;
 
-    // Another surface: the canvas lets the shown one go first.
-    void SetTarget(DesignSurface* target);
-    DesignSurface* GetTarget() const;
+    // A design view's editor tools: the clicked surface of the object.
+    int ShowsTarget(const ObjectEditorTarget& target) const override;
+    void ShowTarget(const ObjectEditorTarget& target) override;
 
-    int GetTool() const { return tool_; }
-    void SetTool(int tool);
-    uint16_t GetOpacity() const { return opacity_; }
-    void SetOpacity(uint16_t value);
+    SurfacePane* GetPane() const { return pane_; }
+    Window* GetSurfaceWindow() const { return window_; }
+    Window* GetToolWindoid() const { return tools_; }
     Document* GetDocument() const { return document_; }
 
-    SurfaceCanvas* GetCanvas() const { return canvas_; }
-    SurfaceToolStrip* GetStrip() const { return strip_; }
-    Window* GetSurfaceWindow() const { return window_; }
-    // Changes the canvas made: the document is changed, the design views redraw.
-    void EditDone();
-
 private:
+    class Supervisor : public Controller {
+    public:
+        explicit Supervisor(SurfaceWindowChild* child) : child_(child) {}
+        Pane* GetControl(Controller* requester, int32_t id) override;
+        void GetControlRect(RECT* rect, Controller* requester, int32_t id) override;
+        Window* GetWindow(int32_t id) override;
+        Preferences* ForwardQuery() override;
+        void Notify(void* sender, int32_t what, int32_t code, int32_t value) override;
+
+    private:
+        SurfaceWindowChild* child_;
+    };
+    friend class SurfacePane;
+    Window* ToolWindoid();
+    void FitToolWindoid();
+    void DestroyPane();
+
     Document* document_ = nullptr;
     FrameWindow* frame_ = nullptr;
     Window* window_ = nullptr;
-    SurfaceCanvas* canvas_ = nullptr;
-    SurfaceToolStrip* strip_ = nullptr;
-    int tool_ = kSurfaceToolSelect;
-    uint16_t opacity_ = kSurfaceDecalOpacity;
+    Window* tools_ = nullptr;
+    std::map<int32_t, Pane*> components_;
+    SurfacePane* pane_ = nullptr;
+    Supervisor supervisor_{this};
     int active_ = 0;
 };
 

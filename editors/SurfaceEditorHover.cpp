@@ -69,7 +69,7 @@ void SurfaceCanvas::ShowHoverLabel(int x, int y, int force)
     int isSurface = labelIsSurface_;
     if (!force) {
         ProjectOutlines();
-        IntPoint p = {x + originX_, y + originY_};
+        IntPoint p = {x + originOffset.x, y + originOffset.y};
         IntPoint q = p;
         if (DesignFeature* hit = surface_->FindFeatureAt(&p, 0, 0, 4)) {
             item = hit;
@@ -119,8 +119,8 @@ bool SurfaceCanvas::DrawLabelStrip(RECT* drawn)
 {
     if (!labelDrawn_ || !LabelsShown())
         return false;
-    // Along the foot of the pane (which has no scroll bar under it).
-    const RECT& pane = VisibleRect();
+    // Along the foot of the pane, over its scroll bar.
+    const RECT pane = AreaLessBars();
     const RECT r{pane.left + kSurfaceLabelIndent, pane.bottom - kSurfaceLabelHeight,
         pane.right + 1, pane.bottom};
     if (r.right <= r.left || r.bottom <= r.top)

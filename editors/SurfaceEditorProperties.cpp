@@ -97,11 +97,11 @@ int SurfaceCanvas::OpensSurfaceProperties(int x, int y, int flags)
     ProjectOutlines();
     lastClick_ = POINT{x, y};
     hasClick_ = true;
-    IntPoint p = {x + originX_, y + originY_};
+    IntPoint p = {x + originOffset.x, y + originOffset.y};
     DesignFeature* hit = surface_->FindFeatureAt(&p, 0, 0, 4);
     SelectItem(hit, 0);
     if (hit == nullptr) {
-        IntPoint q = {x + originX_, y + originY_};
+        IntPoint q = {x + originOffset.x, y + originOffset.y};
         surfaceSelected_ = surface_->HitTestOutline(&q, 0, 0) != nullptr ? 1 : 0;
     }
     Refresh(1);

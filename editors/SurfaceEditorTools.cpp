@@ -117,7 +117,7 @@ void SurfaceCanvas::PressFeatureTool(int x, int y, int flags)
     const bool ctrl = (flags & kSurfaceToolsCtrl) != 0;
     if (tool == kSurfaceToolHide || tool == kSurfaceToolLock) {
         // Ctrl with the Lock tool reaches the locked features, to unlock one.
-        IntPoint p = {x + originX_, y + originY_};
+        IntPoint p = {x + originOffset.x, y + originOffset.y};
         held_ = surface_->FindFeatureAt(&p, 0, 0, tool == kSurfaceToolLock && ctrl ? 1 : 4);
         // A press beside every feature draws a band: what it encloses is hidden or locked.
         heldMark_ = held_ != nullptr ? 8 : 0;
@@ -126,15 +126,15 @@ void SurfaceCanvas::PressFeatureTool(int x, int y, int flags)
     if (tool == kSurfaceToolCorner) {
         // A corner or an edge of a selected feature; anything else only selects.
         for (DesignFeature* f : selection_) {
-            IntPoint p = {x + originX_, y + originY_};
+            IntPoint p = {x + originOffset.x, y + originOffset.y};
             if (f->HitTest(&p, flags, 1, 4) != nullptr && f->editorOutline != nullptr) {
                 const int16_t mark = f->editorOutline->GetMark();
                 if (mark == kOutlinePointHeld || mark == kOutlineEdgeHeld) {
                     held_ = f;
                     heldMark_ = mark;
                     heldIndex_ = f->editorOutline->GetHitIndex();
-                    startX_ = p.x - originX_;
-                    startY_ = p.y - originY_;
+                    startX_ = p.x - originOffset.x;
+                    startY_ = p.y - originOffset.y;
                     break;
                 }
             }
@@ -145,7 +145,7 @@ void SurfaceCanvas::PressFeatureTool(int x, int y, int flags)
     }
     if (tool == kSurfaceToolRotate || tool == kSurfaceToolResize
         || (tool == kSurfaceToolCorner && held_ == nullptr)) {
-        IntPoint p = {x + originX_, y + originY_};
+        IntPoint p = {x + originOffset.x, y + originOffset.y};
         DesignFeature* hit = surface_->FindFeatureAt(&p, 0, 0, 4);
         if (hit == nullptr || !ToolsSelected(selection_, hit) || (flags & kSurfaceToolsShift))
             SelectItem(hit, flags & kSurfaceToolsShift);
@@ -241,7 +241,7 @@ void SurfaceCanvas::DrawFeatureToolFeedback()
         for (DesignFeature* f : selection_)
             if (f->editorOutline != nullptr)
                 f->editorOutline->DrawRotateFeedback(
-                    pivot_.x + originX_, pivot_.y + originY_, degrees);
+                    pivot_.x + originOffset.x, pivot_.y + originOffset.y, degrees);
         break;
     }
     case kSurfaceToolResize: {
@@ -263,7 +263,7 @@ void SurfaceCanvas::DrawFeatureToolFeedback()
             break;
         const auto at = [&](int32_t i) {
             const IntPoint p = outline->GetPoint(((i % n) + n) % n);
-            return POINT{p.x - originX_, p.y - originY_};
+            return POINT{p.x - originOffset.x, p.y - originOffset.y};
         };
         const POINT from = at(heldIndex_ - (heldMark_ == kOutlinePointHeld ? 1 : 0));
         const POINT to = at(heldIndex_ + 1);
@@ -418,7 +418,7 @@ void SurfaceCanvas::RotateSelection(int x, int y, int flags)
         return;
     const FixedPoint2 centre{low.x + (high.x - low.x) / 2, low.y + (high.y - low.y) / 2};
     // The inside view mirrors the surface: a turn seen counter-clockwise there is clockwise on it.
-    const double turn = (view_.GetOrientation() == 7 ? -degrees : degrees) * M_PI / 180.0;
+    const double turn = (viewState->GetOrientation() == 7 ? -degrees : degrees) * M_PI / 180.0;
     ChangeGroup* group = Undo_NewGroup(kChangeSurfaceEditor);
     auto* record
         = group != nullptr ? MakeChange<FeatureQuadChange>(group, change::kRotate) : nullptr;
@@ -494,7 +494,7 @@ void SurfaceCanvas::SetFeatureSide(int32_t command)
 {
     if (surface_ == nullptr || selection_.empty())
         return;
-    const int shown = view_.GetOrientation() == 7 ? 0 : 2;
+    const int shown = viewState->GetOrientation() == 7 ? 0 : 2;
     const int side = command == kSurfaceSideThis ? shown
         : command == kSurfaceSideOther           ? 2 - shown
         : command == kSurfaceSideBoth            ? 1
@@ -678,7 +678,9 @@ int SurfaceMenu::DoCommand(int item, int)
         canvas_->SetFeatureSide(kSurfaceSideOther);
         return 1;
     case kNumberOfSides: {
-        int32_t present = kSurfaceRegularCorners;
+        int32_t present = canvas_->GetOwnerPane() != nullptr
+            ? canvas_->GetOwnerPane()->GetPolygonSides()
+            : 8;
         for (const DesignFeature* f : canvas_->Selection())
             if (f->shape == kShapeRegular) {
                 present = f->CountPoints();

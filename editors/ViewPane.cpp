@@ -218,7 +218,9 @@ void ViewPane::SelectTool(int32_t flags, int32_t mode)
 
 ButtonGroup* ViewPane::MainGroup() const
 {
-    return toolPane != nullptr ? dynamic_cast<ButtonGroup*>(toolPane->GetPalette()) : nullptr;
+    // The surface editor's first palette is its way back; its tools are the second.
+    ToolPalettePane* pane = kind == kSurfaceEditorKind ? subPalette : toolPane;
+    return pane != nullptr ? dynamic_cast<ButtonGroup*>(pane->GetPalette()) : nullptr;
 }
 
 void ViewPane::LayoutRuler(RECT* rect, int orientation)
@@ -362,6 +364,33 @@ void ViewPane::ShowPalettes()
             layers->AddPane(layerList);
 }
 
+int ViewPane::GetPolygonSides() const
+{
+    const int id = shapeGroup != nullptr ? shapeGroup->GetSelectedId(0) : 35;
+    switch (id) {
+    case 36:
+        return 3;
+    case 37:
+        return 4;
+    case 38:
+        return 6;
+    case 39:
+        return 8;
+    default:
+        return defaultSides;
+    }
+}
+
+uint16_t ViewPane::GetOpacity() const
+{
+    if (modifierGroup == nullptr)
+        return 0xFFFF;
+    for (int i = 0; i < modifierGroup->GetCount(); ++i)
+        if (modifierGroup->GetState(i))
+            return modifierGroup->GetId(i) == 96 ? 0xFFFF : modifierGroup->GetId(i) == 95 ? 0x8000 : 0;
+    return 0;
+}
+
 void ViewPane::SetMode(int32_t value)
 {
     mode = value;
@@ -421,7 +450,7 @@ void ViewPane::DoToolCommand(int32_t tool, int32_t arg, int32_t how)
     case 0:
         // The design tools' empty cell beside Select, down when Select is: going back to it
         // (Space) goes back to Select.
-        if (kind == kDesignViewKind)
+        if (kind == kDesignViewKind || kind == kSurfaceEditorKind)
             currentTool = 56;
         break;
     case 56:
@@ -497,6 +526,8 @@ void ViewPane::DoToolCommand(int32_t tool, int32_t arg, int32_t how)
         break;
     case 204:
         PostFrameCommand(FourCC('V', 'R', 'G', 'B'));
+        if (auto* back = dynamic_cast<ReturnButtonGroup*>(returnGroup))
+            back->Reset();
         break;
     default:
         break;

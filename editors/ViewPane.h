@@ -81,7 +81,12 @@ public:
     // The tool keys: mode 1 the Select tool, 2 the previous tool, and 2 with Ctrl (flag 8)
     // steps the current tool's sub-palette instead.
     void SelectTool(int32_t flags, int32_t mode);
-    int GetPolygonSides() const { return defaultSides; }
+    // The shape group's chosen sides: 36 three, 37 four, 38 six, 39 eight, 35 (or no group) the
+    // stored default.
+    int GetPolygonSides() const;
+    // The modifier group's chosen opacity: 96 opaque (0xFFFF), 95 translucent (0x8000), else
+    // transparent; opaque without the group.
+    uint16_t GetOpacity() const;
     // Each coordinate of a canvas pixel moved to its ruler's position line: a view point.
     FixedPoint2 SnapPoint(int32_t x, int32_t y);
     void ShowMarkersOnRulers();
@@ -138,6 +143,10 @@ public:
     ColorBar* colourBar = nullptr;
     InfoPalette* infoBar = nullptr;
     Pane* designToolPane = nullptr;
+    // A subclass's groups: the opacity modifiers, the way back and the polygon sides.
+    ButtonPalette* modifierGroup = nullptr;
+    ButtonGroup* returnGroup = nullptr;
+    ButtonGroup* shapeGroup = nullptr;
     void* model = nullptr;
     DesignDocument* document = nullptr;
     DesignViewState* viewState = nullptr;

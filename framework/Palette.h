@@ -290,6 +290,18 @@ private:
     int RebuildFlags();
     int32_t flags_ = 0;
 };
+// The surface editor's tools: select, zoom out and in, resize, rectangle, rotate, lock,
+// corners and irregular features; then hide, the colour pick-up and the tumble editor, which
+// no user could reach otherwise.
+class SurfaceToolPalette : public ButtonGroup {
+public:
+    void Init() override;
+};
+// The surface editor's second tools: rotate and resize.
+class SurfaceModifierPalette : public ButtonGroup {
+public:
+    void Init() override;
+};
 // Make opaque and make transparent.
 class ModifierButtonGroup : public PlainButtonGroup {
 public:

@@ -213,6 +213,39 @@ void ToggleButtonGroup::Press(int index, int)
         owner_->Notify(this, kEventEdit, kCodeAxes, 0);
 }
 
+void SurfaceToolPalette::Init()
+{
+    Fill(this, 2,
+        {{56, "The Select tool selects, moves, and reshapes objects."}, {0, ""},
+            {178, "The Zoom Out tool decreases magnification in the Design View."},
+            {180, "The Zoom In tool to magnifies the Design View."},
+            {140, "The Resize tool changes the size of an object."},
+            {50, "The Create Rectangular Object tool draws rectangular objects."},
+            {73, "The Rotate tool is used to rotate an object."},
+            {138,
+                "The Lock Object tool allows you to lock objects in place so they cannot be "
+                "edited."},
+            {63,
+                "The Add/Remove Handle tool adds a new handle (vertex) to a surface or removes an "
+                "existing handle (ctrl key)."},
+            {53, "The Create Irregular Object tool draws irregular-shaped objects."},
+            // Without these buttons no user could hide a feature with a click, pick a colour
+            // up or reach the tumble editor from here.
+            {57, "The Hide Object tool allows you to hide objects."},
+            {101, "The Eyedropper tool picks up the color and texture of a surface or feature."},
+            {106, "The Tumble tool opens the tumble editor on the object."}});
+    owner_ = nullptr;
+    home_ = previous_ = 1;
+    SetSelected(1, 1);
+}
+
+void SurfaceModifierPalette::Init()
+{
+    Fill(this, 2, {{73, nullptr}, {140, nullptr}});
+    owner_ = nullptr;
+    SetSelected(0, 1);
+}
+
 void ModifierButtonGroup::Init()
 {
     Fill(this, 2,

@@ -8,7 +8,13 @@
 #include "editors/DesignWindow.h"
 #include "editors/EditorHooks.h"
 #include "editors/SurfaceEditor.h"
+#include "tests/editors/SurfacePaletteButtons.h"
 #include "editors/ViewPane.h"
+#include "editors/WindowBorrowing.h"
+#include "editors/InfoPalette.h"
+#include "editors/TumbleEditor.h"
+#include "framework/ColorPalette.h"
+#include "platform/Preferences.h"
 #include "framework/ClipboardStream.h"
 #include "framework/DocumentFrames.h"
 #include "framework/EditMenus.h"
@@ -185,8 +191,21 @@ protected:
         surface = pane->GetTarget();
         ASSERT_NE(surface, nullptr);
         EXPECT_EQ(surface, wall->GetSurface(face));
+        Unsnapped();
+    }
+    // The rulers' snapping off: what is drawn lands where the pointer was, not on a tick.
+    void Unsnapped()
+    {
+        Preferences* preferences = Model()->GetPreferences();
+        ASSERT_NE(preferences->Editor(), nullptr);
+        preferences->Editor()->flags &= ~kSnapToGrid;
+        pane->ApplyPreferences(preferences, 1);
+        Pump();
     }
     SurfaceCanvas* Canvas() { return pane->GetCanvas(); }
+    // The rulers' grid steps in units: what pastes, Duplicate and Ctrl+arrows step by.
+    double GridX() { return Canvas()->GridSteps().x / 65536.0; }
+    double GridY() { return Canvas()->GridSteps().y / 65536.0; }
     // The screen point of a place on the surface, given as fractions of its editor bounds.
     POINT At(double fx, double fy)
     {
@@ -198,6 +217,17 @@ protected:
         GetWindowRect(Canvas()->GetHWND(), &w);
         return POINT{w.left + local.x, w.top + local.y};
     }
+    // The screen point of a point of the plain plane, in units.
+    POINT OnScreen(std::pair<double, double> p)
+    {
+        const POINT local = Canvas()->PlaneToPane(
+            {Fixed(std::lround(p.first * 65536.0)), Fixed(std::lround(p.second * 65536.0))});
+        RECT w;
+        GetWindowRect(Canvas()->GetHWND(), &w);
+        return POINT{w.left + local.x, w.top + local.y};
+    }
+    // Units on the surface as whole pixels at the present zoom.
+    LONG Scale(double units) { return LONG(std::lround(units * Canvas()->GetZoom() / 65536.0)); }
     // The plane point under a screen point.
     FixedPoint2 PlaneAt(POINT screen)
     {
@@ -229,13 +259,13 @@ protected:
         TestMouseUp(at.x, at.y);
         Pump();
     }
-    // The strip's button by its place, row by row (Select 0 .. Inside 6, Rotate 7 .. Lock 11).
+    // A control of the editor by its place in the list of SurfaceControl: a click on its button
+    // in the tool windoid or in the view switch.
     void Button(int index)
     {
-        RECT w;
-        GetWindowRect(pane->GetStrip()->GetHWND(), &w);
-        const auto& b = SurfaceToolStrip::Buttons()[size_t(index)];
-        Click(POINT{w.left + b.left + 8, w.top + b.top + 10});
+        const POINT at = SurfaceControlPoint(pane, SurfaceControl(index));
+        ASSERT_GE(at.x, 0) << "control " << index << " is on the screen";
+        Click(at);
     }
     void Undo()
     {
@@ -290,9 +320,12 @@ TEST_F(SurfaceEditorTest, TheRegistryOpensTheDesignViewsSelectedWallOnTheFacingS
     // Nothing selected: there is no surface to open.
     EXPECT_EQ(Model()->CreateChildWindow(nullptr, kSurfaceWindowKind), nullptr);
     SelectObjects(canvas, {wall});
-    ViewEntry* child = Model()->CreateChildWindow(nullptr, kSurfaceWindowKind);
-    auto* opened = dynamic_cast<SurfacePane*>(child);
+    auto* child = dynamic_cast<SurfaceWindowChild*>(
+        Model()->CreateChildWindow(nullptr, kSurfaceWindowKind));
+    ASSERT_NE(child, nullptr);
+    SurfacePane* opened = child->GetPane();
     ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->GetSurfaceWindow(), design->GetDesignWindow()) << "in the design view's window";
     // The top view looks down: the wall's top face.
     EXPECT_EQ(opened->GetTarget(), wall->GetSurface(FacingSurface(wall, 0, 0, 1)));
     EXPECT_EQ(FindSurfaceEditor(Model()), opened);
@@ -335,7 +368,7 @@ TEST_F(SurfaceEditorTest, AnOpeningAndADecalAreDrawnMovedReshapedAndEachStepUndo
     DesignFeature* decal = features[0] == door ? features[1] : features[0];
     EXPECT_FALSE(decal->IsOpening());
     EXPECT_EQ(decal->shape, kShapeRegular);
-    EXPECT_EQ(decal->CountPoints(), kSurfaceRegularCorners);
+    EXPECT_EQ(decal->CountPoints(), pane->GetPolygonSides());
     EXPECT_LT(SurfaceWinding(door), 0) << "clockwise";
     EXPECT_LT(SurfaceWinding(decal), 0) << "clockwise, as the rectangle";
     EXPECT_EQ(Canvas()->Selection(), std::vector<DesignFeature*>{decal});
@@ -494,7 +527,7 @@ TEST_F(SurfaceEditorTest, FeaturesTravelToAnotherWallThroughTheClipboardAndACraf
     ASSERT_EQ(Canvas()->Selection().size(), 2u);
     const std::vector<DesignFeature*> sources = SurfaceFeatures(surface);
     Chord(VK_CONTROL, 'C');
-    EXPECT_TRUE(pane->CanAcceptClipboard());
+    EXPECT_TRUE(pane->CanAccept(GetClipboardStream()));
 
     // The wall's back face, clicked on its bare stone: the copies land there, the first one's
     // middle at the click as near as whole grid steps come, selected, as one step.
@@ -511,13 +544,13 @@ TEST_F(SurfaceEditorTest, FeaturesTravelToAnotherWallThroughTheClipboardAndACraf
     EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Paste");
     const FixedPoint2 clicked = surface->ToEditorPlane(PlaneAt(click));
     const FixedPoint2 firstAt = surface->ToEditorPlane(copies[0]->frame->GetTranslation2D());
-    EXPECT_LE(std::fabs(firstAt.x - clicked.x) / 65536.0, kSurfaceGridStep / 2.0 + 1e-3);
-    EXPECT_LE(std::fabs(firstAt.y - clicked.y) / 65536.0, kSurfaceGridStep / 2.0 + 1e-3);
+    EXPECT_LE(std::fabs(firstAt.x - clicked.x) / 65536.0, GridX() / 2.0 + 1e-3);
+    EXPECT_LE(std::fabs(firstAt.y - clicked.y) / 65536.0, GridY() / 2.0 + 1e-3);
     const SurfacePlaneBox firstWas = SurfaceFeatureBox(sources[0]);
     const SurfacePlaneBox firstNow = SurfaceFeatureBox(copies[0]);
     const double moveX = firstNow.lx - firstWas.lx, moveY = firstNow.hy - firstWas.hy;
-    EXPECT_NEAR(std::remainder(moveX, kSurfaceGridStep), 0, 1e-3) << moveX;
-    EXPECT_NEAR(std::remainder(moveY, kSurfaceGridStep), 0, 1e-3) << moveY;
+    EXPECT_NEAR(std::remainder(moveX, GridX()), 0, 1e-3) << moveX;
+    EXPECT_NEAR(std::remainder(moveY, GridY()), 0, 1e-3) << moveY;
     EXPECT_GT(std::fabs(moveX) + std::fabs(moveY), 1) << "the click is away from the originals";
     int openings = 0;
     for (size_t i = 0; i < 2; i++) {
@@ -580,7 +613,7 @@ TEST_F(SurfaceEditorTest, FeaturesTravelToAnotherWallThroughTheClipboardAndACraf
     clip->Seek(0);
     clip->SetSize(0);
     ASSERT_EQ(TransferCheckWord(clip, int32_t(0x5052534D)), 0);
-    EXPECT_FALSE(pane->CanAcceptClipboard());
+    EXPECT_FALSE(pane->CanAccept(GetClipboardStream()));
     ClearBoxLog();
     Chord(VK_CONTROL, 'V');
     EXPECT_EQ(SurfaceFeatures(surface).size(), 2u);
@@ -599,7 +632,8 @@ TEST_F(SurfaceEditorTest, DeletingTheWallInADesignViewClosesItsSurfaceEditor)
     auto* canvas = dynamic_cast<DesignCanvas*>(design->GetViewPane()->GetCanvas());
     ASSERT_NE(canvas, nullptr);
     SelectObjects(canvas, {wall});
-    ASSERT_NE(design->GetDesignWindow()->DoCommand(FourCC('C', 'L', 'E', 'R'), 0), 0);
+    // Through the design view that waits aside while the editor holds its window.
+    ASSERT_NE(canvas->DoCommand(FourCC('C', 'L', 'E', 'R'), 0), 0);
     Pump();
     EXPECT_EQ(FindSurfaceEditor(Model()), nullptr);
     EXPECT_FALSE(surface->IsOpenInEditor());
@@ -609,7 +643,7 @@ TEST_F(SurfaceEditorTest, DeletingTheWallInADesignViewClosesItsSurfaceEditor)
     Pump();
 }
 
-TEST_F(SurfaceEditorTest, ArrowKeysNudgeTheSelectionAPixelOrEightUnitsWithCtrl)
+TEST_F(SurfaceEditorTest, ArrowKeysNudgeTheSelectionAPixelOrAGridStepWithCtrl)
 {
     Open();
     Button(1);
@@ -618,17 +652,19 @@ TEST_F(SurfaceEditorTest, ArrowKeysNudgeTheSelectionAPixelOrEightUnitsWithCtrl)
     DesignFeature* decal = Canvas()->Selection()[0];
     const SurfacePlaneBox before = SurfaceFeatureBox(decal);
     const double pixel = 65536.0 / Canvas()->GetZoom();
+    ASSERT_GT(GridX(), 0);
+    ASSERT_GT(GridY(), 0);
     struct Step {
         int key;
         int modifier;
-        double dx, dy; // in pixels; y down on the pane is down on the surface
+        double dx, dy; // in units on the surface, y up
     };
-    const double eight = std::max(1, int(std::lround(8 * Canvas()->GetZoom() / 65536.0)));
     const Step steps[] = {
-        {VK_RIGHT, 0, 1, 0},
-        {VK_UP, 0, 0, 1},
-        {VK_LEFT, VK_CONTROL, -eight, 0},
-        {VK_DOWN, VK_CONTROL, 0, -eight},
+        {VK_RIGHT, 0, pixel, 0},
+        {VK_UP, 0, 0, pixel},
+        {VK_LEFT, VK_CONTROL, -GridX(), 0},
+        {VK_DOWN, VK_CONTROL, 0, -GridY()},
+        {VK_UP, VK_CONTROL, 0, GridY()},
     };
     SurfacePlaneBox at = before;
     for (const Step& step : steps) {
@@ -640,15 +676,15 @@ TEST_F(SurfaceEditorTest, ArrowKeysNudgeTheSelectionAPixelOrEightUnitsWithCtrl)
             Pump();
         }
         const SurfacePlaneBox now = SurfaceFeatureBox(decal);
-        EXPECT_NEAR(now.lx - at.lx, step.dx * pixel, 0.02);
-        EXPECT_NEAR(now.ly - at.ly, step.dy * pixel, 0.02);
+        EXPECT_NEAR(now.lx - at.lx, step.dx, 0.02);
+        EXPECT_NEAR(now.ly - at.ly, step.dy, 0.02);
         EXPECT_NEAR(now.hx - now.lx, at.hx - at.lx, 1e-3);
         at = now;
     }
     // Each press is its own step: one Undo takes back only the last.
     Undo();
     const SurfacePlaneBox undone = SurfaceFeatureBox(decal);
-    EXPECT_NEAR(undone.ly - at.ly, eight * pixel, 0.02);
+    EXPECT_NEAR(undone.ly - at.ly, -GridY(), 0.02);
     EXPECT_NEAR(undone.lx, at.lx, 1e-3);
 }
 
@@ -691,19 +727,21 @@ TEST_F(SurfaceEditorTest, DuplicateStandsAGridStepOffThenRepeatsTheMoveOfTheLast
     EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Duplicate");
     EXPECT_TRUE(Model()->IsDirty());
     const SurfacePlaneBox first = SurfaceFeatureBox(copy);
-    EXPECT_NEAR(first.lx - was.lx, kSurfaceGridStep, 1e-3);
-    EXPECT_NEAR(first.ly - was.ly, -kSurfaceGridStep, 1e-3);
+    EXPECT_NEAR(first.lx - was.lx, GridX(), 1e-3);
+    EXPECT_NEAR(first.ly - was.ly, -GridY(), 1e-3);
     EXPECT_NEAR(first.hx - first.lx, was.hx - was.lx, 1e-3);
     EXPECT_EQ(SurfaceFeatureBox(original).lx, was.lx) << "the original stays";
 
     // The copy dragged further along: the next Duplicate repeats the whole move from the
-    // original to the moved copy.
-    // (A point of the copy clear of the original.)
-    Drag(At(0.38, 0.15), At(0.58, 0.25));
+    // original to the moved copy. The drag starts in the middle of the part of the copy clear
+    // of the original, away from the copy's edges.
+    const POINT grip = OnScreen({(std::max(was.hx, first.lx) + first.hx) / 2,
+        (first.ly + std::min(was.ly, first.hy)) / 2});
+    Drag(grip, POINT{grip.x + Scale(25.6), grip.y - Scale(9.6)});
     ASSERT_EQ(Canvas()->Selection(), std::vector<DesignFeature*>{copy});
     const SurfacePlaneBox moved = SurfaceFeatureBox(copy);
     const double stepX = moved.lx - was.lx, stepY = moved.ly - was.ly;
-    ASSERT_GT(std::fabs(stepX - kSurfaceGridStep), 4.0);
+    ASSERT_GT(std::fabs(stepX - GridX()), 4.0);
     Chord(VK_CONTROL, 'D');
     ASSERT_EQ(SurfaceFeatures(surface).size(), 3u);
     ASSERT_EQ(Canvas()->Selection().size(), 1u);
@@ -717,7 +755,7 @@ TEST_F(SurfaceEditorTest, DuplicateStandsAGridStepOffThenRepeatsTheMoveOfTheLast
     ASSERT_EQ(Canvas()->Selection(), std::vector<DesignFeature*>{original});
     Chord(VK_CONTROL, 'D');
     ASSERT_EQ(SurfaceFeatures(surface).size(), 4u);
-    EXPECT_NEAR(SurfaceFeatureBox(Canvas()->Selection()[0]).lx - was.lx, kSurfaceGridStep, 1e-3);
+    EXPECT_NEAR(SurfaceFeatureBox(Canvas()->Selection()[0]).lx - was.lx, GridX(), 1e-3);
 
     // The Duplicate is one step: Undo takes the last copy back, a second Undo redoes it, and
     // Undo again; the saved document holds what the surface holds.
@@ -905,6 +943,13 @@ TEST_F(SurfaceTextureDropTest, ATextureDroppedOnADecalTexturesItOrItsSelectionOr
 
 class SurfaceToolsTest : public SurfaceEditorTest {
 protected:
+    // New decals take the colour bar's colour: a warm red, told apart from the grey stone.
+    void Open()
+    {
+        SurfaceEditorTest::Open();
+        ASSERT_NE(pane->colourBar, nullptr);
+        pane->colourBar->SetColor(RGB16{0xC000, 0x3000, 0x3000});
+    }
     // A person opens the menu (its items follow the selection) and picks the item; false when
     // the item is not there or greyed.
     bool MenuPick(const char* title, int item)
@@ -970,6 +1015,13 @@ protected:
         }
         return out;
     }
+    // The middle of the feature's bounds, in the plane's fixed point.
+    static FixedPoint2 Middle(const DesignFeature* f)
+    {
+        FixedPoint2 lo{}, hi{};
+        f->GetPlaneBounds(&lo, &hi);
+        return {lo.x + (hi.x - lo.x) / 2, lo.y + (hi.y - lo.y) / 2};
+    }
     // The feature's place in its side's list.
     int32_t PlaceOf(DesignFeature* f)
     {
@@ -998,11 +1050,12 @@ TEST_F(SurfaceToolsTest, EachToolIsOneNamedStepThatUndoAndRedoTakeBackAndRedoByt
     };
     const ToolCase cases[] = {
         {"rotate a quarter turn", "Rotate",
-            [&](DesignFeature*, SurfacePlaneBox b) {
+            [&](DesignFeature* f, SurfacePlaneBox b) {
                 Button(7);
-                const double cx = (b.lx + b.hx) / 2, cy = (b.ly + b.hy) / 2;
-                const POINT c = Screen(cx, cy);
-                const POINT from = Screen(b.hx - 2, cy);
+                // The turn's pivot is the middle of the feature's bounds as the editor reckons
+                // it; the press stands level with it, so that the pixels make a right angle.
+                const POINT c = Screen(Middle(f));
+                const POINT from{Screen(b.hx - 2, (b.ly + b.hy) / 2).x, c.y};
                 // As far above the middle as the press was right of it: a quarter turn.
                 Drag(from, POINT{c.x, c.y - (from.x - c.x)});
             },
@@ -1342,7 +1395,7 @@ TEST_F(SurfaceToolsTest, TheSurfaceMenuMovesFeaturesToASideSetsCornersAndTakesTr
     Drag(At(0.75, 0.5), At(0.85, 0.5));
     ASSERT_EQ(Canvas()->Selection().size(), 1u);
     DesignFeature* round = Canvas()->Selection()[0];
-    ASSERT_EQ(round->CountPoints(), kSurfaceRegularCorners);
+    ASSERT_EQ(round->CountPoints(), pane->GetPolygonSides());
     OnNextBox([](ModalDialog* d) {
         for (HWND h : d->Controls()) {
             char cls[32] = {};
@@ -1357,7 +1410,7 @@ TEST_F(SurfaceToolsTest, TheSurfaceMenuMovesFeaturesToASideSetsCornersAndTakesTr
     EXPECT_EQ(round->shape, kShapeRegular);
     EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Sides");
     Undo();
-    EXPECT_EQ(round->CountPoints(), kSurfaceRegularCorners);
+    EXPECT_EQ(round->CountPoints(), pane->GetPolygonSides());
     Undo();
     EXPECT_EQ(round->CountPoints(), 5);
 
@@ -1431,6 +1484,46 @@ TEST_F(SurfaceToolsTest, TheExportedWallFollowsTheStackingOrderOfADecalOverAnOpe
     EXPECT_EQ(solid(c[0], c[1], c[2]), inFront);
 }
 
+// A rectangle drawn from any of its corners reshapes the same: its top edge pulled up raises the
+// top alone, its right edge pulled out widens it alone.
+TEST_F(SurfaceToolsTest, ARectangleDrawnFromAnyCornerReshapesByItsEdges)
+{
+    Open();
+    struct DrawnCase {
+        const char* name;
+        double x0, y0, x1, y1;
+    };
+    const DrawnCase cases[] = {
+        {"low left to high right", 0.1, 0.1, 0.3, 0.4},
+        {"high right to low left", 0.75, 0.4, 0.55, 0.1},
+        {"high left to low right", 0.6, 0.9, 0.8, 0.6},
+        {"low right to high left", 0.3, 0.6, 0.1, 0.9},
+    };
+    for (const DrawnCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesignFeature* f = NewRectangle(c.x0, c.y0, c.x1, c.y1);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->shape, kShapeRectangle);
+        const SurfacePlaneBox b = SurfaceFeatureBox(f);
+        const double step = 10 * 65536.0 / Canvas()->GetZoom();
+        Button(0);
+        const POINT top = Screen(FixedPoint2{Middle(f).x, Fixed(std::lround(b.hy * 65536))});
+        Drag(top, POINT{top.x, top.y - 10});
+        SurfacePlaneBox now = SurfaceFeatureBox(f);
+        EXPECT_NEAR(now.hy - b.hy, step, 1e-3);
+        EXPECT_NEAR(now.ly, b.ly, 1e-3);
+        EXPECT_NEAR(now.hx - now.lx, b.hx - b.lx, 1e-3);
+        const POINT right = Screen(FixedPoint2{Fixed(std::lround(now.hx * 65536)), Middle(f).y});
+        Drag(right, POINT{right.x + 10, right.y});
+        now = SurfaceFeatureBox(f);
+        EXPECT_NEAR(now.hx - b.hx, step, 1e-3);
+        EXPECT_NEAR(now.lx, b.lx, 1e-3);
+        EXPECT_NEAR(now.hy - b.hy, step, 1e-3);
+        EXPECT_EQ(f->shape, kShapeRectangle);
+        EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Reshape");
+    }
+}
+
 // A turn dragged counter-clockwise turns the feature counter-clockwise as the pane shows it, from
 // the outside and from the mirrored inside alike.
 TEST_F(SurfaceToolsTest, ARotateDragTurnsTheWayThePointerGoesFromEitherSide)
@@ -1486,13 +1579,11 @@ TEST_F(SurfaceToolsTest, ARotateDragTurnsTheWayThePointerGoesFromEitherSide)
 
 class SurfaceStripTest : public SurfaceToolsTest {
 protected:
-    // Two presses on the strip's button within the double-click time, a modifier held.
+    // Two presses on the control's button within the double-click time, a modifier held.
     void DoubleButton(int index, int modifier = 0)
     {
-        RECT w;
-        GetWindowRect(pane->GetStrip()->GetHWND(), &w);
-        const auto& b = SurfaceToolStrip::Buttons()[size_t(index)];
-        const POINT at{w.left + b.left + 8, w.top + b.top + 10};
+        const POINT at = SurfaceControlPoint(pane, SurfaceControl(index));
+        ASSERT_GE(at.x, 0) << "control " << index << " is on the screen";
         TestAdvanceClock(1000);
         if (modifier)
             TestKeyDown(modifier);
@@ -1696,16 +1787,10 @@ protected:
         SurfaceEditorTest::TearDown();
         RemoveTexturePanes();
     }
-    // Window > Textures from the design view, the cell chosen there by single clicks.
+    // The Textures windoid shown, the cell chosen there by single clicks.
     void ChooseInTextures(int cell)
     {
-        design->BringToFront();
-        Pump();
-        TestKeyDown(VK_MENU);
-        TestKeyPress('W');
-        TestKeyUp(VK_MENU);
-        TestKeyPress('X');
-        Pump();
+        ShowTexturesWindoid(Frame(), 3);
         Pump();
         textures = FindTextureList(Front());
         ASSERT_NE(textures, nullptr);
@@ -1732,8 +1817,9 @@ protected:
 };
 
 // The texture double-clicked goes where the active window has its selection: the surface
-// editor's selected decal (or, with the bare surface selected, the side shown), or the design
-// view's selected objects; never into a window the user is not working in. One step each.
+// editor's selected decal (or, with the bare surface selected, the side shown), or, once the
+// editor has given the design view its window back, the design view's selected objects; never
+// into the design view that waits aside while the editor holds its window. One step each.
 TEST_F(SurfaceChosenTextureTest, ADoubleClickedTextureGoesOntoTheActiveWindowsSelection)
 {
     Open();
@@ -1754,28 +1840,16 @@ TEST_F(SurfaceChosenTextureTest, ADoubleClickedTextureGoesOntoTheActiveWindowsSe
     SelectObjects(designCanvas, {wall});
     ChooseInTextures(1);
     ASSERT_EQ(CurrentTextureHook(Model()), slate);
-    uint64_t before = Undo_GroupsMade();
-
-    // The design view is the active window: the wall takes the texture on both sides.
-    ClickCell(1, 2);
-    EXPECT_EQ(wall->GetTexture(0), slate);
-    EXPECT_EQ(wall->GetTexture(2), slate);
-    EXPECT_EQ(decals[0]->GetTexture(), nullptr) << "the surface editor is not the active window";
-    ASSERT_NE(Undo_GroupsMade(), before);
-    EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Texture");
-    design->BringToFront();
-    Pump();
-    Undo();
-    EXPECT_EQ(wall->GetTexture(2), nullptr);
-    before = Undo_GroupsMade();
 
     // The surface editor in front: its selected decal alone takes it.
-    pane->BringToFront();
+    pane->GetChild()->BringToFront();
     Pump();
+    uint64_t before = Undo_GroupsMade();
     ClickCell(1, 2);
     EXPECT_EQ(decals[0]->GetTexture(), slate);
     EXPECT_EQ(decals[1]->GetTexture(), nullptr);
-    EXPECT_EQ(wall->GetTexture(2), nullptr) << "the design view is not the active window";
+    EXPECT_EQ(wall->GetTexture(0), nullptr) << "the design view waiting aside is not at work";
+    EXPECT_EQ(wall->GetTexture(2), nullptr);
     ASSERT_NE(Undo_GroupsMade(), before);
     EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Texture");
     Undo();
@@ -1791,4 +1865,486 @@ TEST_F(SurfaceChosenTextureTest, ADoubleClickedTextureGoesOntoTheActiveWindowsSe
     EXPECT_EQ(decals[0]->GetTexture(), nullptr);
     Undo();
     EXPECT_EQ(surface->GetTexture(2), nullptr);
+
+    // The design view given its window back and in front: the wall takes it on both sides.
+    Button(kSurfaceReturnButton);
+    Pump();
+    ASSERT_EQ(FindSurfaceEditor(Model()), nullptr);
+    design->BringToFront();
+    Pump();
+    before = Undo_GroupsMade();
+    ClickCell(1, 2);
+    EXPECT_EQ(wall->GetTexture(0), slate);
+    EXPECT_EQ(wall->GetTexture(2), slate);
+    EXPECT_EQ(decals[0]->GetTexture(), nullptr);
+    ASSERT_NE(Undo_GroupsMade(), before);
+    EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Texture");
+    design->BringToFront();
+    Pump();
+    Undo();
+    EXPECT_EQ(wall->GetTexture(2), nullptr);
+}
+
+// ---- The editor as a view pane: opened from a design view, drawing, snapping, colours, return --
+
+class SurfacePaneTest : public SurfaceEditorTest {
+protected:
+    // The wall in the top view, its front edge clicked with the design view's Edit Surface tool
+    // (chosen on its palette): the editor opens on the wall's front face.
+    void OpenFromDesignView()
+    {
+        ASSERT_EQ(Start(""), 0);
+        AddWall();
+        Pump();
+        design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+        ASSERT_NE(design, nullptr);
+        designWindow = design->GetDesignWindow();
+        ASSERT_NE(designWindow, nullptr);
+        designPanes = designWindow->Panes();
+        designCaption = Caption(designWindow->GetHWND());
+        ViewPane* view = design->GetViewPane();
+        const POINT tool = SurfacePaletteButtonPoint(view->toolPane, 61);
+        ASSERT_GE(tool.x, 0) << "the Edit Surface tool is on the design view's palette";
+        Click(tool);
+        ASSERT_EQ(view->GetCurrentTool(), 61);
+        ViewCanvas* c = view->GetCanvas();
+        const FixedPoint2 edge = c->viewState->ProjectPoint(FixedPoint3{64 << 16, 0, 48 << 16});
+        const ScrollPoint at = c->WorldToScreen(edge.x, edge.y, 1);
+        POINT p{at.x, at.y};
+        ClientToScreen(c->GetHWND(), &p);
+        Click(p);
+        pane = FindSurfaceEditor(Model());
+        ASSERT_NE(pane, nullptr) << "the Edit Surface tool opened the surface editor";
+        Pump();
+        ASSERT_NE(pane->GetTarget(), nullptr);
+        ASSERT_GE(wall->GetEditIndex(), 0);
+        EXPECT_EQ(static_cast<Surface*>(pane->GetTarget()), wall->GetSurface(wall->GetEditIndex()))
+            << "the surface the click hit";
+        // The wall's front face, the largest, for the drawing: the open editor turns to it.
+        face = FacingSurface(wall, 0, -1, 0);
+        ASSERT_EQ(OpenSurfaceEditor(Model(), wall, face), pane);
+        Pump();
+        surface = pane->GetTarget();
+        ASSERT_EQ(static_cast<Surface*>(surface), wall->GetSurface(face));
+        Unsnapped();
+    }
+    // Presses at each point in turn, the clock moved on between them so that none is a
+    // double click.
+    void ClickEach(const std::vector<POINT>& points)
+    {
+        for (const POINT& p : points) {
+            TestAdvanceClock(1000);
+            Click(p);
+        }
+    }
+    static std::string Trim(const std::string& text)
+    {
+        const size_t a = text.find_first_not_of(' ');
+        const size_t b = text.find_last_not_of(' ');
+        return a == std::string::npos ? std::string() : text.substr(a, b - a + 1);
+    }
+    std::string Shown(int k)
+    {
+        InfoField* f = pane->GetInfoBar() != nullptr ? pane->GetInfoBar()->ShownField(k) : nullptr;
+        return f != nullptr ? Trim(f->ValueText()) : "<none>";
+    }
+    std::string Length(Fixed value)
+    {
+        char text[kUnitTextSize];
+        pane->GetInfoBar()->GetUnit(kInfoUnitLength).FormatLength(value, text);
+        return Trim(text);
+    }
+    // The feature made by the last step: the one feature not among `before`.
+    DesignFeature* NewFeature(const std::vector<DesignFeature*>& before)
+    {
+        DesignFeature* made = nullptr;
+        for (DesignFeature* f : SurfaceFeatures(surface))
+            if (std::find(before.begin(), before.end(), f) == before.end()) {
+                EXPECT_EQ(made, nullptr) << "one feature made";
+                made = f;
+            }
+        return made;
+    }
+    std::vector<FixedPoint2> Corners(const DesignFeature* f)
+    {
+        std::vector<FixedPoint2> out;
+        for (int32_t i = 0; i < f->CountPoints(); i++)
+            out.push_back(f->frame != nullptr ? f->frame->Apply2D(f->GetPoint(i)) : f->GetPoint(i));
+        return out;
+    }
+    DesignWindowChild* design = nullptr;
+    Window* designWindow = nullptr;
+    std::vector<Pane*> designPanes;
+    std::string designCaption;
+};
+
+TEST_F(SurfacePaneTest, TheEditorHasRulersPalettesAndBarsAroundItsCanvas)
+{
+    OpenFromDesignView();
+    Window* editor = pane->GetSurfaceWindow();
+    ASSERT_NE(editor, nullptr);
+    // Both rulers and the corner box in the editor's window, the canvas between them.
+    ASSERT_NE(pane->GetHorizontalRuler(), nullptr);
+    ASSERT_NE(pane->GetVerticalRuler(), nullptr);
+    for (Pane* p : {static_cast<Pane*>(pane->GetHorizontalRuler()),
+             static_cast<Pane*>(pane->GetVerticalRuler()), pane->GetRulerCorner(),
+             static_cast<Pane*>(Canvas()), static_cast<Pane*>(pane->GetViewSwitch())})
+        EXPECT_EQ(p->GetWindow(), editor);
+    RECT h, v, c;
+    GetWindowRect(pane->GetHorizontalRuler()->GetHWND(), &h);
+    GetWindowRect(pane->GetVerticalRuler()->GetHWND(), &v);
+    GetWindowRect(Canvas()->GetHWND(), &c);
+    EXPECT_EQ(c.top, h.bottom);
+    EXPECT_EQ(c.left, v.right);
+    // The palettes, one under another, then the colour bar and the info bar, in the editor's
+    // tool windoid; the design view's own windoid steps aside.
+    Window* tools = pane->GetChild()->GetToolWindoid();
+    ASSERT_NE(tools, nullptr);
+    EXPECT_TRUE(tools->IsVisible());
+    ASSERT_NE(design->GetToolWindoid(), nullptr);
+    EXPECT_FALSE(design->GetToolWindoid()->IsVisible());
+    int last = -1;
+    for (Pane* p : {static_cast<Pane*>(pane->GetReturnPane()), static_cast<Pane*>(pane->GetToolsPane()),
+             static_cast<Pane*>(pane->GetOpacityPane()), static_cast<Pane*>(pane->GetSidesPane()),
+             static_cast<Pane*>(pane->GetSecondToolsPane()), static_cast<Pane*>(pane->colourBar),
+             static_cast<Pane*>(pane->GetInfoBar())}) {
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->GetWindow(), tools);
+        RECT r;
+        GetWindowRect(p->GetHWND(), &r);
+        EXPECT_GE(r.top, last) << "each stands under the one before";
+        last = r.bottom - 1;
+    }
+    // The tool group's buttons and their help texts.
+    SurfaceToolPalette* group = pane->GetToolGroup();
+    ASSERT_NE(group, nullptr);
+    const int ids[] = {56, 0, 178, 180, 140, 50, 73, 138, 63, 53, 57, 101, 106};
+    ASSERT_EQ(group->GetCount(), int(std::size(ids)));
+    for (int i = 0; i < group->GetCount(); i++)
+        EXPECT_EQ(group->GetId(i), ids[i]) << i;
+    EXPECT_STREQ(group->GetHelpText(9), "The Create Irregular Object tool draws irregular-shaped objects.");
+    EXPECT_STREQ(group->GetHelpText(2), "The Zoom Out tool decreases magnification in the Design View.");
+    ASSERT_NE(pane->GetSecondToolGroup(), nullptr);
+    EXPECT_EQ(pane->GetSecondToolGroup()->GetId(0), 73);
+    EXPECT_EQ(pane->GetSecondToolGroup()->GetId(1), 140);
+    EXPECT_EQ(pane->GetTool(), kSurfaceToolSelect);
+}
+
+TEST_F(SurfacePaneTest, RectanglesPolygonsAndIrregularFeaturesAreDrawnWithTheirSizeOnTheInfoBar)
+{
+    OpenFromDesignView();
+    // A rectangle: while the button is held the info bar reads the drag's size; the feature
+    // made at the release has that size.
+    Button(kSurfaceRectangleButton);
+    ASSERT_EQ(pane->GetTool(), kSurfaceToolRectangle);
+    const POINT a = At(0.1, 0.1), b = At(0.35, 0.5);
+    std::vector<DesignFeature*> before = SurfaceFeatures(surface);
+    TestAdvanceClock(1000);
+    TestMouseMove(a.x, a.y);
+    TestMouseDown(a.x, a.y);
+    Pump();
+    const FixedPoint2 start = Canvas()->lastWorldPoint;
+    TestMouseMove((a.x + b.x) / 2, (a.y + b.y) / 2);
+    Pump();
+    TestMouseMove(b.x, b.y);
+    Pump();
+    const FixedPoint2 end = Canvas()->lastWorldPoint;
+    ASSERT_GE(pane->GetInfoBar()->ShownCount(), 4);
+    EXPECT_EQ(Shown(2), Length(end.x - start.x));
+    EXPECT_EQ(Shown(3), Length(end.y - start.y));
+    TestMouseUp(b.x, b.y);
+    Pump();
+    DesignFeature* rectangle = NewFeature(before);
+    ASSERT_NE(rectangle, nullptr);
+    EXPECT_EQ(rectangle->shape, kShapeRectangle);
+    EXPECT_EQ(rectangle->CountPoints(), 4);
+    const SurfacePlaneBox box = SurfaceFeatureBox(rectangle);
+    EXPECT_NEAR(box.hx - box.lx, std::fabs(end.x - start.x) / 65536.0, 2e-3);
+    EXPECT_NEAR(box.hy - box.ly, std::fabs(end.y - start.y) / 65536.0, 2e-3);
+    EXPECT_LT(SurfaceWinding(rectangle), 0) << "cut clockwise";
+    EXPECT_EQ(Canvas()->Selection(), std::vector<DesignFeature*>{rectangle});
+    EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "New Decal");
+
+    // Polygons take their sides from the shape group: three, four, six, eight.
+    const struct {
+        int id;
+        int sides;
+    } shapes[] = {{36, 3}, {37, 4}, {38, 6}, {39, 8}};
+    double x = 0.45;
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.id);
+        const POINT at = SurfacePaletteButtonPoint(pane->GetSidesPane(), shape.id);
+        ASSERT_GE(at.x, 0);
+        Click(at);
+        EXPECT_EQ(pane->GetTool(), kSurfaceToolRegular);
+        EXPECT_EQ(pane->GetPolygonSides(), shape.sides);
+        before = SurfaceFeatures(surface);
+        Drag(At(x, 0.3), At(x + 0.05, 0.3));
+        DesignFeature* polygon = NewFeature(before);
+        ASSERT_NE(polygon, nullptr);
+        EXPECT_EQ(polygon->shape, kShapeRegular);
+        EXPECT_EQ(polygon->CountPoints(), shape.sides);
+        EXPECT_LT(SurfaceWinding(polygon), 0);
+        x += 0.12;
+    }
+
+    // An irregular feature: each click a corner, a click on the first corner closes it.
+    Button(kSurfaceIrregularButton);
+    ASSERT_EQ(pane->GetTool(), kSurfaceToolIrregular);
+    before = SurfaceFeatures(surface);
+    const std::vector<POINT> corners = {At(0.15, 0.6), At(0.3, 0.9), At(0.5, 0.85), At(0.45, 0.62)};
+    ClickEach(corners);
+    EXPECT_EQ(SurfaceFeatures(surface).size(), before.size()) << "nothing until it closes";
+    ClickEach({corners[0]});
+    DesignFeature* irregular = NewFeature(before);
+    ASSERT_NE(irregular, nullptr);
+    EXPECT_EQ(irregular->shape, kShapeFree);
+    ASSERT_EQ(irregular->CountPoints(), 4);
+    EXPECT_LT(SurfaceWinding(irregular), 0);
+    // Each corner where it was clicked, within a pixel.
+    const double pixel = 65536.0 / Canvas()->GetZoom() + 1e-3;
+    for (const POINT& p : corners) {
+        const FixedPoint2 want = PlaneAt(p);
+        double nearest = 1e9;
+        for (const FixedPoint2& q : Corners(irregular))
+            nearest = std::min(nearest, std::hypot((q.x - want.x) / 65536.0, (q.y - want.y) / 65536.0));
+        EXPECT_LE(nearest, 1.5 * pixel);
+    }
+    // One step: Undo takes it off.
+    Undo();
+    EXPECT_EQ(SurfaceFeatures(surface).size(), before.size());
+}
+
+TEST_F(SurfacePaneTest, WithSnappingOnNewCornersLandOnTheRulersTicks)
+{
+    OpenFromDesignView();
+    Preferences* preferences = Model()->GetPreferences();
+    ASSERT_NE(preferences->Editor(), nullptr);
+    preferences->Editor()->flags |= kSnapToGrid;
+    pane->ApplyPreferences(preferences, 1);
+    Pump();
+    const FixedPoint2 grid = Canvas()->GridSteps();
+    ASSERT_GT(grid.x, 0);
+    const double gx = grid.x / 65536.0, gy = grid.y / 65536.0;
+    // Pixels between the ticks at both ends.
+    const double pixel = 65536.0 / Canvas()->GetZoom();
+    ASSERT_GT(gx, 2 * pixel) << "the ticks stand apart";
+    Button(kSurfaceRectangleButton);
+    const std::vector<DesignFeature*> before = SurfaceFeatures(surface);
+    POINT a = At(0.2, 0.2), b = At(0.6, 0.7);
+    a.x += 1, a.y += 1, b.x -= 1, b.y += 1;
+    Drag(a, b);
+    DesignFeature* made = NewFeature(before);
+    ASSERT_NE(made, nullptr);
+    for (const FixedPoint2& q : Corners(made)) {
+        const FixedPoint2 e = surface->ToEditorPlane(q);
+        EXPECT_NEAR(std::remainder(e.x / 65536.0, gx), 0, 1e-3) << e.x / 65536.0;
+        EXPECT_NEAR(std::remainder(e.y / 65536.0, gy), 0, 1e-3) << e.y / 65536.0;
+    }
+}
+
+TEST_F(SurfacePaneTest, TheColourBarColoursAndThePickUpToolTakesAColourBack)
+{
+    OpenFromDesignView();
+    ColorBar* bar = pane->colourBar;
+    ASSERT_NE(bar, nullptr);
+    // New features take the bar's colour.
+    const RGB16 green{0x2000, 0xC000, 0x3000};
+    bar->SetColor(green);
+    Button(kSurfaceRectangleButton);
+    std::vector<DesignFeature*> before = SurfaceFeatures(surface);
+    Drag(At(0.1, 0.1), At(0.3, 0.4));
+    DesignFeature* first = NewFeature(before);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetColors(), (ModelColor{green.red, green.green, green.blue}));
+    // A double click on the bar gives the selection the bar's colour, as one step.
+    const RGB16 blue{0x1000, 0x2000, 0xE000};
+    bar->SetColor(blue);
+    const RECT& r = bar->VisibleRect();
+    POINT on{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ClientToScreen(bar->GetHWND(), &on);
+    TestAdvanceClock(1000);
+    TestMouseMove(on.x, on.y);
+    TestClick(on.x, on.y);
+    TestClick(on.x, on.y);
+    Pump();
+    EXPECT_EQ(first->GetColors(), (ModelColor{blue.red, blue.green, blue.blue}));
+    EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Color");
+    Undo();
+    EXPECT_EQ(first->GetColors(), (ModelColor{green.red, green.green, green.blue}));
+
+    // The pick-up tool on the feature: the bar takes the feature's colour back, and the next
+    // new feature has it.
+    bar->SetColor(RGB16{0xFFFF, 0xFFFF, 0xFFFF});
+    Button(kSurfacePickButton);
+    ASSERT_EQ(pane->GetTool(), kSurfaceToolPick);
+    Click(At(0.2, 0.25));
+    EXPECT_EQ(bar->GetColor().red, green.red);
+    EXPECT_EQ(bar->GetColor().green, green.green);
+    EXPECT_EQ(bar->GetColor().blue, green.blue);
+    // On the bare surface: the side shown, and with Ctrl the other side.
+    wall->SetColor(ModelColor{0x7000, 0x6000, 0x5000}, 0xFFFF, 0);
+    Click(At(0.8, 0.8));
+    EXPECT_EQ(bar->GetColor().red, 0xB000) << "the outside's stone";
+    TestKeyDown(VK_CONTROL);
+    TestAdvanceClock(1000);
+    Click(At(0.8, 0.8));
+    TestKeyUp(VK_CONTROL);
+    EXPECT_EQ(bar->GetColor().red, 0x7000) << "the inside's colour";
+    EXPECT_EQ(bar->GetColor().blue, 0x5000);
+    // Picking changes nothing of the model.
+    EXPECT_EQ(first->GetColors(), (ModelColor{green.red, green.green, green.blue}));
+    Button(kSurfaceRectangleButton);
+    before = SurfaceFeatures(surface);
+    Drag(At(0.5, 0.1), At(0.7, 0.3));
+    DesignFeature* second = NewFeature(before);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetColors(), (ModelColor{0x7000, 0x6000, 0x5000}));
+}
+
+TEST_F(SurfacePaneTest, TheTumbleToolOpensTheTumbleEditorOnTheObject)
+{
+    OpenFromDesignView();
+    ASSERT_EQ(FindTumbleEditor(Model()), nullptr);
+    Button(kSurfaceTumbleButton);
+    ASSERT_EQ(pane->GetTool(), kSurfaceToolTumble);
+    // Beside the surface nothing opens.
+    RECT c;
+    GetWindowRect(Canvas()->GetHWND(), &c);
+    Click(POINT{c.left + 3, c.top + 3});
+    EXPECT_EQ(FindTumbleEditor(Model()), nullptr);
+    Click(At(0.5, 0.5));
+    TumblePane* tumble = FindTumbleEditor(Model());
+    ASSERT_NE(tumble, nullptr);
+    EXPECT_EQ(tumble->GetTarget(), wall);
+}
+
+// The whole round from a design view: the Edit Surface tool opens the editor in the design view's
+// own window; a rectangle, a polygon with the sides chosen in the shape group and an irregular
+// feature are drawn with the rulers' snapping on, the rectangle's size read on the info bar while
+// it is dragged; the colour bar colours the irregular feature and the pick-up tool takes the
+// rectangle's colour back; the return button gives the design view its window back.
+TEST_F(SurfacePaneTest, TheEditSurfaceToolBorrowsTheDesignWindowAndTheReturnButtonGivesItBack)
+{
+    OpenFromDesignView();
+    Window* editor = pane->GetSurfaceWindow();
+    EXPECT_EQ(editor, designWindow) << "the design view's own window";
+    EXPECT_TRUE(IsBorrowedWindow(Model(), designWindow));
+    EXPECT_EQ(GetBorrowMode(Model()), kBorrowDesign);
+    for (Pane* p : designWindow->Panes())
+        EXPECT_EQ(std::count(designPanes.begin(), designPanes.end(), p), 0)
+            << "the design view's panes wait aside";
+    EXPECT_EQ(Caption(designWindow->GetHWND()), "Surface");
+    EXPECT_EQ(Canvas()->GetWindow(), designWindow);
+    Preferences* preferences = Model()->GetPreferences();
+    preferences->Editor()->flags |= kSnapToGrid;
+    pane->ApplyPreferences(preferences, 1);
+    Pump();
+    const FixedPoint2 grid = Canvas()->GridSteps();
+    const double gx = grid.x / 65536.0, gy = grid.y / 65536.0;
+    const auto onTicks = [&](const DesignFeature* f) {
+        for (const FixedPoint2& q : Corners(f)) {
+            const FixedPoint2 e = surface->ToEditorPlane(q);
+            EXPECT_NEAR(std::remainder(e.x / 65536.0, gx), 0, 1e-3) << e.x / 65536.0;
+            EXPECT_NEAR(std::remainder(e.y / 65536.0, gy), 0, 1e-3) << e.y / 65536.0;
+        }
+    };
+
+    // A rectangle, its size on the info bar while the button is held.
+    const RGB16 green{0x2000, 0xC000, 0x3000};
+    pane->colourBar->SetColor(green);
+    Button(kSurfaceRectangleButton);
+    std::vector<DesignFeature*> before = SurfaceFeatures(surface);
+    const POINT a = At(0.1, 0.15), b = At(0.4, 0.55);
+    TestAdvanceClock(1000);
+    TestMouseMove(a.x, a.y);
+    TestMouseDown(a.x, a.y);
+    Pump();
+    const FixedPoint2 start = Canvas()->lastWorldPoint;
+    TestMouseMove((a.x + b.x) / 2, (a.y + b.y) / 2);
+    Pump();
+    TestMouseMove(b.x, b.y);
+    Pump();
+    const FixedPoint2 end = Canvas()->lastWorldPoint;
+    ASSERT_GE(pane->GetInfoBar()->ShownCount(), 4);
+    EXPECT_EQ(Shown(2), Length(end.x - start.x));
+    EXPECT_EQ(Shown(3), Length(end.y - start.y));
+    EXPECT_NE(Shown(2), Length(0));
+    TestMouseUp(b.x, b.y);
+    Pump();
+    DesignFeature* rectangle = NewFeature(before);
+    ASSERT_NE(rectangle, nullptr);
+    EXPECT_EQ(rectangle->shape, kShapeRectangle);
+    const SurfacePlaneBox box = SurfaceFeatureBox(rectangle);
+    EXPECT_NEAR(box.hx - box.lx, std::fabs(end.x - start.x) / 65536.0, 2e-3);
+    EXPECT_NEAR(box.hy - box.ly, std::fabs(end.y - start.y) / 65536.0, 2e-3);
+    onTicks(rectangle);
+
+    // A hexagon: the shape group's six sides.
+    const POINT six = SurfacePaletteButtonPoint(pane->GetSidesPane(), 38);
+    ASSERT_GE(six.x, 0);
+    Click(six);
+    EXPECT_EQ(pane->GetPolygonSides(), 6);
+    before = SurfaceFeatures(surface);
+    Drag(At(0.7, 0.3), At(0.8, 0.3));
+    DesignFeature* hexagon = NewFeature(before);
+    ASSERT_NE(hexagon, nullptr);
+    EXPECT_EQ(hexagon->shape, kShapeRegular);
+    EXPECT_EQ(hexagon->CountPoints(), 6);
+
+    // An irregular feature, closed on its first corner, its corners on the ticks.
+    Button(kSurfaceIrregularButton);
+    before = SurfaceFeatures(surface);
+    const std::vector<POINT> corners = {At(0.5, 0.6), At(0.55, 0.9), At(0.75, 0.85), At(0.7, 0.62)};
+    ClickEach(corners);
+    ClickEach({corners[0]});
+    DesignFeature* irregular = NewFeature(before);
+    ASSERT_NE(irregular, nullptr);
+    EXPECT_EQ(irregular->shape, kShapeFree);
+    EXPECT_EQ(irregular->CountPoints(), 4);
+    onTicks(irregular);
+    EXPECT_EQ(Canvas()->Selection(), std::vector<DesignFeature*>{irregular});
+
+    // The colour bar: a double click colours the selection, one step.
+    const RGB16 blue{0x1000, 0x2000, 0xE000};
+    pane->colourBar->SetColor(blue);
+    const RECT& r = pane->colourBar->VisibleRect();
+    POINT on{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ClientToScreen(pane->colourBar->GetHWND(), &on);
+    TestAdvanceClock(1000);
+    TestMouseMove(on.x, on.y);
+    TestClick(on.x, on.y);
+    TestClick(on.x, on.y);
+    Pump();
+    EXPECT_EQ(irregular->GetColors(), (ModelColor{blue.red, blue.green, blue.blue}));
+    EXPECT_EQ(rectangle->GetColors(), (ModelColor{green.red, green.green, green.blue}));
+    EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Color");
+
+    // The pick-up tool on the rectangle: the bar takes its green back.
+    Button(kSurfacePickButton);
+    Click(At(0.25, 0.35));
+    EXPECT_EQ(pane->colourBar->GetColor().green, green.green);
+    EXPECT_EQ(pane->colourBar->GetColor().blue, green.blue);
+    Window* tools = pane->GetChild()->GetToolWindoid();
+    ASSERT_NE(tools, nullptr);
+    golden::Compare(golden::WindowPicture(designWindow->GetHWND()), "surface_pane_window.png");
+    golden::Compare(golden::WindowPicture(tools->GetHWND()), "surface_pane_tools.png");
+
+    // The return button: the editor closes and the design view is back in its window.
+    Button(kSurfaceReturnButton);
+    Pump();
+    Pump();
+    EXPECT_EQ(FindSurfaceEditor(Model()), nullptr);
+    EXPECT_EQ(Model()->FindChildWindow(kSurfaceWindowKind), nullptr);
+    EXPECT_EQ(designWindow->Panes(), designPanes);
+    EXPECT_EQ(Caption(designWindow->GetHWND()), designCaption);
+    EXPECT_EQ(design->GetDesignWindow(), designWindow);
+    EXPECT_EQ(GetActiveWindowObject(Frame()), designWindow) << "the design view is in front again";
+    EXPECT_FALSE(IsBorrowedWindow(Model(), designWindow));
+    EXPECT_EQ(GetBorrowMode(Model()), kBorrowNone);
+    ASSERT_NE(design->GetToolWindoid(), nullptr);
+    EXPECT_TRUE(design->GetToolWindoid()->IsVisible());
+    // What was drawn stays on the wall, and the design view shows the wall with it.
+    EXPECT_EQ(SurfaceFeatures(surface).size(), 3u);
+    golden::Compare(golden::WindowPicture(designWindow->GetHWND()), "surface_returned_design.png");
 }

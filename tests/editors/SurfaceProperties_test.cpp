@@ -9,6 +9,8 @@
 #include "editors/DesignWindow.h"
 #include "editors/EditorHooks.h"
 #include "editors/SurfaceEditor.h"
+#include "platform/PortDrawing.h"
+#include "tests/editors/SurfacePaletteButtons.h"
 #include "editors/SurfacePropertiesDialog.h"
 #include "framework/DocumentFrames.h"
 #include "framework/InfoLine.h"
@@ -97,6 +99,10 @@ protected:
         Pump();
         surface = pane->GetTarget();
         ASSERT_NE(surface, nullptr);
+        // Snapping off: the decal stands where it was dragged.
+        d->GetPreferences()->Editor()->flags &= ~kSnapToGrid;
+        pane->ApplyPreferences(d->GetPreferences(), 1);
+        Pump();
         Button(1);
         Drag(At(0.2, 0.2), At(0.4, 0.6));
         ASSERT_EQ(pane->GetCanvas()->Selection().size(), 1u);
@@ -128,12 +134,12 @@ protected:
         TestMouseUp(to.x, to.y);
         Pump();
     }
+    // A control of the editor by its place in the list of SurfaceControl.
     void Button(int index)
     {
-        RECT w;
-        GetWindowRect(pane->GetStrip()->GetHWND(), &w);
-        const auto& b = SurfaceToolStrip::Buttons()[size_t(index)];
-        TestClick(w.left + b.left + 8, w.top + 10);
+        const POINT at = SurfaceControlPoint(pane, SurfaceControl(index));
+        ASSERT_GE(at.x, 0) << "control " << index << " is on the screen";
+        TestClick(at.x, at.y);
         Pump();
     }
     void Undo()
@@ -408,14 +414,16 @@ TEST_F(SurfacePropsTest, ThePointerShowsTheEditorsHelpAndTheLabelOfWhatItIsOver)
     EXPECT_EQ(pane->GetCanvas()->GetLabelText(), "Database Text Label:  North wall");
     EXPECT_EQ(std::string(Frame()->InfoLineText()), help);
 
-    // The strip stands at the foot of the pane, grey with the label in black over it.
+    // The strip stands at the foot of the pane, over its scroll bar, grey with the label in
+    // black over it.
     RECT w;
     GetWindowRect(pane->GetCanvas()->GetHWND(), &w);
     const RECT& r = pane->GetCanvas()->VisibleRect();
+    const int bar = pane->GetCanvas()->GetHScrollBar() != nullptr ? GetScrollThumbHeight() : 0;
     TestImage shot{};
     ASSERT_TRUE(TestCaptureDesktop(&shot));
     int dark = 0, grey = 0;
-    for (int y = r.bottom - 16; y < r.bottom - 2; y++)
+    for (int y = r.bottom - bar - 16; y < r.bottom - bar - 2; y++)
         for (int x = r.left + 77; x < r.left + 260; x++) {
             const uint32_t p = shot.At(w.left + x, w.top + y) & 0xFFFFFF;
             dark += p == 0;

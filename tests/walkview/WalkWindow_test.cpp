@@ -579,8 +579,9 @@ TEST_F(WalkWindowShellTest, LabelsShowAndClicksEditWhatWasPicked)
     EXPECT_EQ(static_cast<Surface*>(editor->GetCanvas()->GetSurface()),
         level->roomA->GetSurface(wall.surface));
     EXPECT_EQ(editor->GetCanvas()->GetOrientation(), wall.side == 0 ? 7 : 8);
-    // A locked object opens nothing.
-    editor->GetSurfaceWindow()->Destroy();
+    // A locked object opens nothing. (The editor is closed with its close box: it gives the
+    // design view back the window it borrowed.)
+    SendMessageA(editor->GetSurfaceWindow()->GetHWND(), WM_CLOSE, 0, 0);
     Pump();
     ASSERT_EQ(FindSurfaceEditor(Model()), nullptr);
     level->roomA->flags = kDesignLocked;
