@@ -31,7 +31,7 @@ int& Threads()
 }
 
 // Measured on the walk window: below this a batch is done before the helpers are awake.
-int64_t Threshold = 24000;
+int64_t Threshold = 8000;
 int64_t Shared = 0;
 
 struct Job {
