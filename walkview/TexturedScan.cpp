@@ -1,8 +1,6 @@
 #include "walkview/TexturedScan.h"
 
 #include <cstdlib>
-#include <new>
-#include <vector>
 
 #include "platform/K_Offscreen.h"
 #include "raster/PainterDepth.h"
@@ -10,44 +8,10 @@
 #include "raster/PainterShade.h"
 #include "walkview/DepthBuffer.h"
 #include "walkview/RenderTables.h"
-#include "walkview/SpanThreads.h"
 
 int64_t gTexturedSpanPixels = 0;
 
 namespace {
-
-// The spans of the polygon being drawn, while ScanConvertTexturedPolygon gathers them.
-struct SpanBatch {
-    bool open = false;
-    std::vector<QueuedSpan> spans;
-    int64_t pixels = 0;
-};
-SpanBatch Batch;
-
-void FillGathered();
-
-// Gathers the polygon's spans from here to the end of the scope, then fills them. With one
-// thread set, spans are filled as they come.
-class GatheredSpans {
-public:
-    GatheredSpans() : owner_(!Batch.open && SpanFillThreads() > 1) { Batch.open |= owner_; }
-    ~GatheredSpans()
-    {
-        if (!owner_)
-            return;
-        FillGathered();
-        Batch.open = false;
-    }
-    GatheredSpans(const GatheredSpans&) = delete;
-    GatheredSpans& operator=(const GatheredSpans&) = delete;
-
-private:
-    bool owner_;
-};
-
-// Kinds whose fillers read the start bit from a global, and the device-context kind, are filled
-// at once; every other kind's span is whole bytes of one row.
-bool CanGather(int kind) { return kind != 2 && kind != 7 && kind != 8 && kind != 9; }
 
 bool IsPowerOfTwo(int32_t v) { return v > 0 && (v & (v - 1)) == 0; }
 
@@ -120,28 +84,6 @@ void Step(Edge& e)
     e.z = WrapAdd(e.z, e.dz);
     e.u = WrapAdd(e.u, e.du);
     e.v = WrapAdd(e.v, e.dv);
-}
-
-void FillGathered()
-{
-    FillQueuedSpans(Batch.spans.data(), Batch.spans.size(), Batch.pixels,
-        {DepthBuffer.scratchWriteRow, DepthBuffer.scratchCells});
-    Batch.spans.clear();
-    Batch.pixels = 0;
-}
-
-// False when the batch cannot grow: those gathered are filled, and the span is left to the
-// caller to fill after them.
-bool Gather(const SpanRecord& span, SpanFill fill)
-{
-    try {
-        Batch.spans.push_back({span, fill});
-    } catch (const std::bad_alloc&) {
-        FillGathered();
-        return false;
-    }
-    Batch.pixels += span.count;
-    return true;
 }
 
 Fixed MaxAbs(Fixed a, Fixed b)
@@ -302,7 +244,6 @@ int ScanConvertTextured(
         }
     }
     int current = 0;
-    const bool gather = Batch.open && CanGather(kind);
 
     SpanRecord span{};
     span.shadeLevel = setup->shadeLevel;
@@ -394,8 +335,7 @@ int ScanConvertTextured(
                     ChooseMipLevel(&span, setup->desc, levelCache);
                 span.rows = span.texture->GetRowTable();
                 if (span.count > 0 && span.rows != nullptr && (span.dest != nullptr || kind == 9)) {
-                    if (!gather || !Gather(span, setup->fill))
-                        setup->fill(&span);
+                    setup->fill(&span);
                     gTexturedSpanPixels += span.count;
                 }
                 current ^= 1;
@@ -444,7 +384,6 @@ int ScanConvertTexturedPolygon(K_Offscreen* dest, const TexCoord* coords, const 
         return 1;
     SpanSetup setup{};
     SetupTextureSpans(desc, dest, desc->levels[0], ct, cn, &setup);
-    const GatheredSpans gathered;
     if (IsConstantDepth(cp, cn) || !RenderTablesReady()) {
         int32_t cache = -1;
         ScanConvertTextured(&setup, ct, cp, cn, &cache);

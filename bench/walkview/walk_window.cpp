@@ -2,8 +2,6 @@
 // 640 x 480, 1920 x 1080 and 3840 x 2160 views on a 32-bit desktop, against the pipeline alone drawing the same
 // frames into an offscreen of the same size in the same iterations. "window_cost" is the window's
 // time per frame over the pipeline's, less one: what the window adds (its goal is under 0.10).
-// "threads_speedup" is the pipeline's frame time with spans filled on the drawing thread alone
-// over its time with them shared among threads.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,7 +12,6 @@
 #include "bench/walkview/WalkWindowEditor.h"
 #include "platform/K_Offscreen.h"
 #include "walkview/PathObserver.h"
-#include "walkview/SpanThreads.h"
 #include "walkview/WalkView.h"
 #include "walkview/WalkWindow.h"
 
@@ -48,7 +45,7 @@ void BM_WalkWindow(benchmark::State& state)
     };
     renderIntoPort();
     const std::vector<WalkWindowPlace> path = WalkWindowPath();
-    std::vector<double> windowFrames, pipelineFrames, oneThreadFrames;
+    std::vector<double> windowFrames, pipelineFrames;
     size_t i = 0;
     int interrupted = 0;
     for (auto _ : state) {
@@ -69,16 +66,6 @@ void BM_WalkWindow(benchmark::State& state)
             renderIntoPort();
             return std::chrono::duration<double>(Clock::now() - t0).count();
         };
-        // The same pipeline frame with every span filled on the drawing thread.
-        auto drawOneThread = [&] {
-            const int threads = SetSpanFillThreads(1);
-            const auto t0 = Clock::now();
-            renderIntoPort();
-            const double t = std::chrono::duration<double>(Clock::now() - t0).count();
-            SetSpanFillThreads(threads);
-            return t;
-        };
-        oneThreadFrames.push_back(drawOneThread());
         double windowTime = 0, pipelineTime = 0;
         if (i % 2) {
             windowTime = drawWindow();
@@ -102,8 +89,6 @@ void BM_WalkWindow(benchmark::State& state)
     }
     state.counters["fps_window"] = 1.0 / median(windowFrames);
     state.counters["fps_pipeline"] = 1.0 / median(pipelineFrames);
-    // Above 1 where filling spans on several threads pays.
-    state.counters["threads_speedup"] = median(oneThreadFrames) / median(pipelineFrames);
     state.counters["window_cost"] = windowTotal / pipelineTotal - 1.0;
     state.counters["frames_drawn"] = double(window->view->FramesDrawn());
     // 1 when the whole view reaches the screen; less means the window shows part of it.

@@ -2,18 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <random>
-#include <vector>
 
 #include "platform/MemoryOffscreen.h"
 #include "platform/ColorEnvironment.h"
 #include "walkview/DepthBuffer.h"
 #include "walkview/RenderTables.h"
-#include "walkview/SpanThreads.h"
 
 namespace {
 
@@ -404,178 +400,6 @@ TEST(TexturedScanTest, SlabLimitKeepsToTheLowerVertex)
     const uint32_t lim = SlabLimit(near, far);
     EXPECT_LT(lim, 4000000u);
     EXPECT_GT(lim, 1000000u);
-}
-
-} // namespace
-
-// Spans filled on several threads.
-namespace {
-
-// A texture whose texels tell where they came from; every seventh one is the key colour.
-void Paint(Offscreen32& t, int w, int h, uint32_t marker)
-{
-    const RECT b{0, 0, w, h};
-    ASSERT_EQ(t.Init(&b, 32, nullptr, 0), 0);
-    const PixelMap& m = t.GetPixelMap();
-    for (int v = 0; v < h; v++)
-        for (int u = 0; u < w; u++)
-            reinterpret_cast<uint32_t*>(m.rowTable[v])[u]
-                = (u * 3 + v * 5) % 7 == 0 ? 0x00FFFFFFu : uint32_t(u | (v & 0xFF) << 8 | marker << 16);
-}
-
-struct Frame {
-    std::vector<uint32_t> pixels, depth;
-    int sharedBatches = 0;
-};
-
-// Overlapping quadrilaterals, some reaching past the port, at depths that vary across them so
-// that they are split, through textures that repeat, mirror, are keyed, have mip levels or sizes
-// that are not powers of two; the same every call.
-class ThreadScene {
-public:
-    static constexpr int W = 480, H = 320;
-
-    ThreadScene()
-    {
-        EXPECT_EQ(InitRenderTables(), 0);
-        Paint(square_, 64, 64, 0x11);
-        Paint(half_, 32, 32, 0x22);
-        Paint(quarter_, 16, 16, 0x33);
-        Paint(odd_, 45, 27, 0x44);
-    }
-    ~ThreadScene() { FreeRenderTables(); }
-
-    Frame Draw(int threads, bool fullDepth)
-    {
-        const int oldThreads = SetSpanFillThreads(threads);
-        const int64_t oldThreshold = SetSpanThreadThreshold(0);
-        const int64_t sharedBefore = SpanBatchesShared();
-        Offscreen32 dest;
-        const RECT db{0, 0, W, H};
-        EXPECT_EQ(dest.Init(&db, 32, nullptr, 0), 0);
-        const PixelMap& dm = dest.GetPixelMap();
-        for (int y = 0; y < H; y++)
-            std::fill_n(reinterpret_cast<uint32_t*>(dm.rowTable[y]), W, 0xFF000000u);
-        DepthBuffersReset();
-        DepthBuffersPortResized(0, 0, W, H);
-        SetDepthRenderPort(&dest);
-        SetDepthBufferCapability(fullDepth ? 1 : 0);
-        if (fullDepth) {
-            EXPECT_EQ(PrepareDepthBuffers(&dest), 0);
-        }
-        SoftClipPolygon clip;
-        const FixedPoint2 corners[4] = {{0, 0}, {Fx(W), 0}, {Fx(W), Fx(H)}, {0, Fx(H)}};
-        clip.SetOutline(corners, 4);
-
-        std::mt19937 random(1234);
-        auto uniform = [&random](double a, double b) {
-            return std::uniform_real_distribution<double>(a, b)(random);
-        };
-        for (int i = 0; i < 60; i++) {
-            TextureDesc desc;
-            const int kind = i % 5;
-            desc.levels[0] = kind == 4 ? &odd_ : &square_;
-            if (kind == 1 || kind == 3) {
-                desc.levels[1] = &half_;
-                desc.levels[2] = &quarter_;
-                desc.levelCount = 3;
-                desc.choosePerSpan = kind == 3;
-            }
-            desc.keyed = (i % 3) == 0;
-            desc.mirrorColumns = (i % 4) == 1;
-            desc.mirrorRows = (i % 4) == 2 || (i % 7) == 0;
-            desc.flipH = (i % 6) == 5;
-            desc.swapAxes = (i % 8) == 3;
-            const double cx = uniform(-40, W + 40), cy = uniform(-40, H + 40);
-            const double r = uniform(30, 260);
-            double angles[4];
-            for (double& a : angles)
-                a = uniform(0, 2 * M_PI);
-            std::sort(angles, angles + 4);
-            const double depth = uniform(3000, 60000), tilt = uniform(-0.6, 0.6);
-            const double scale = uniform(0.2, 6.0);
-            ClipVertex p[4];
-            TexCoord t[4];
-            for (int k = 0; k < 4; k++) {
-                const double x = cx + r * std::cos(angles[k]), y = cy + r * std::sin(angles[k]);
-                p[k] = {Fx(x), Fx(y), Fixed(depth * (1.0 + tilt * (y - cy) / r))};
-                t[k] = {Fx(x * scale), Fx(y * scale)};
-            }
-            ScanConvertTexturedPolygon(&dest, t, p, 4, &clip, &desc);
-        }
-
-        Frame f;
-        for (int y = 0; y < H; y++) {
-            const auto* row = reinterpret_cast<const uint32_t*>(dm.rowTable[y]);
-            f.pixels.insert(f.pixels.end(), row, row + W);
-            if (fullDepth)
-                f.depth.insert(f.depth.end(), DepthBuffer.rowTable[y], DepthBuffer.rowTable[y] + W);
-        }
-        if (fullDepth)
-            FinishDepthBuffers(&dest);
-        SetDepthBufferCapability(0);
-        SetDepthRenderPort(nullptr);
-        FreeDepthBuffers(kFreeFullDepthBuffer);
-        f.sharedBatches = int(SpanBatchesShared() - sharedBefore);
-        SetSpanThreadThreshold(oldThreshold);
-        SetSpanFillThreads(oldThreads);
-        return f;
-    }
-
-private:
-    Offscreen32 square_, half_, quarter_, odd_;
-};
-
-int CountDiffering(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
-{
-    if (a.size() != b.size())
-        return -1;
-    int n = 0;
-    for (size_t i = 0; i < a.size(); i++)
-        n += a[i] != b[i];
-    return n;
-}
-
-TEST(SpanThreadsTest, SeveralThreadsDrawTheOneThreadPicture)
-{
-    ThreadScene scene;
-    for (const bool fullDepth : {false, true}) {
-        SCOPED_TRACE(fullDepth ? "full depth buffer" : "no depth buffer");
-        const Frame one = scene.Draw(1, fullDepth);
-        EXPECT_EQ(one.sharedBatches, 0);
-        // The scene must draw enough that a wrong order or a lost row would show.
-        const auto covered = std::count_if(one.pixels.begin(), one.pixels.end(),
-            [](uint32_t p) { return p != 0xFF000000u; });
-        EXPECT_GT(covered, ThreadScene::W * ThreadScene::H / 2);
-        for (const int threads : {2, 3, 8}) {
-            SCOPED_TRACE(threads);
-            const Frame many = scene.Draw(threads, fullDepth);
-            EXPECT_GT(many.sharedBatches, 0) << "the helpers never filled a batch";
-            EXPECT_EQ(CountDiffering(one.pixels, many.pixels), 0);
-            EXPECT_EQ(CountDiffering(one.depth, many.depth), 0);
-        }
-    }
-}
-
-TEST(SpanThreadsTest, SmallBatchesStayOnTheDrawingThread)
-{
-    std::vector<uint32_t> row(64, 0);
-    std::vector<QueuedSpan> spans(2);
-    for (size_t i = 0; i < spans.size(); i++) {
-        spans[i].record = SpanRecord{};
-        spans[i].record.y = int32_t(i);
-        spans[i].record.count = 10;
-        spans[i].fill = [](const SpanRecord*) {};
-    }
-    const int oldThreads = SetSpanFillThreads(4);
-    const int64_t oldThreshold = SetSpanThreadThreshold(1000);
-    const int64_t before = SpanBatchesShared();
-    FillQueuedSpans(spans.data(), spans.size(), 20, {row.data(), uint32_t(row.size())});
-    EXPECT_EQ(SpanBatchesShared(), before);
-    FillQueuedSpans(spans.data(), spans.size(), 1000, {row.data(), uint32_t(row.size())});
-    EXPECT_EQ(SpanBatchesShared(), before + 1);
-    SetSpanThreadThreshold(oldThreshold);
-    SetSpanFillThreads(oldThreads);
 }
 
 } // namespace
