@@ -140,26 +140,33 @@ void PaletteColumn(ViewPane* view, RECT* out)
 
 } // namespace
 
+Window* NewToolWindoidBeside(FrameWindow* frame, Window* window)
+{
+    // At the right of the document area, beside the window.
+    RECT content;
+    frame->GetContentRect(&content);
+    RECT beside;
+    window->GetScreenRect(&beside);
+    const int left = std::min<int>(beside.right + 8, content.right - 90);
+    RECT r{left, beside.top + 24, left + 60, beside.top + 24 + 200};
+    auto* tools = new Window;
+    tools->Create(&r, "Tools", 20, 20, 800, 800, 0, 0,
+        kWindowCaption | kWindowFloating | kWindowToolCaption, 1);
+    if (tools->GetHWND() == nullptr) {
+        delete tools;
+        return nullptr;
+    }
+    frame->AddWindow(tools);
+    return tools;
+}
+
 Window* DesignWindowChild::ToolWindoid()
 {
     if (tools_ != nullptr || frame_ == nullptr || window_ == nullptr)
         return tools_;
-    // At the right of the document area, beside the design window.
-    RECT content;
-    frame_->GetContentRect(&content);
-    RECT design;
-    window_->GetScreenRect(&design);
-    const int left = std::min<int>(design.right + 8, content.right - 90);
-    RECT r{left, design.top + 24, left + 60, design.top + 24 + 200};
-    tools_ = new Window;
-    tools_->Create(&r, "Tools", 20, 20, 800, 800, 0, 0,
-        kWindowCaption | kWindowFloating | kWindowToolCaption, 1);
-    if (tools_->GetHWND() == nullptr) {
-        delete tools_;
-        tools_ = nullptr;
+    tools_ = NewToolWindoidBeside(frame_, window_);
+    if (tools_ == nullptr)
         return nullptr;
-    }
-    frame_->AddWindow(tools_);
     // The frame's Window menu shows and hides it.
     frame_->SetToolWindoid(tools_);
     return tools_;

@@ -12,6 +12,10 @@ class Pane;
 class ViewPane;
 class Window;
 
+// A new "Tools" windoid at the right of the frame's document area, beside the window; null when
+// it could not be made.
+Window* NewToolWindoidBeside(FrameWindow* frame, Window* window);
+
 class DesignWindowChild : public ViewEntry {
 public:
     explicit DesignWindowChild(Document* document);

@@ -1639,22 +1639,7 @@ Window* SurfaceWindowChild::ToolWindoid()
 {
     if (tools_ != nullptr || frame_ == nullptr || window_ == nullptr)
         return tools_;
-    // Beside the editor's window, at its right.
-    RECT content;
-    frame_->GetContentRect(&content);
-    RECT editor;
-    window_->GetScreenRect(&editor);
-    const int left = std::min<int>(editor.right + 8, content.right - 90);
-    RECT r{left, editor.top + 24, left + 60, editor.top + 24 + 200};
-    tools_ = new Window;
-    tools_->Create(&r, "Tools", 20, 20, 800, 800, 0, 0,
-        kWindowCaption | kWindowFloating | kWindowToolCaption, 1);
-    if (tools_->GetHWND() == nullptr) {
-        delete tools_;
-        tools_ = nullptr;
-        return nullptr;
-    }
-    frame_->AddWindow(tools_);
+    tools_ = NewToolWindoidBeside(frame_, window_);
     return tools_;
 }
 
