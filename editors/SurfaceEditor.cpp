@@ -22,6 +22,7 @@
 #include "model/ChangeGroup.h"
 #include "model/DesignObject.h"
 #include "model/DesignSurface.h"
+#include "model/DocumentEvents.h"
 #include "model/FeatureChange.h"
 #include "model/FeatureOutline.h"
 #include "model/SurfaceRender.h"
@@ -1698,7 +1699,7 @@ Preferences* SurfaceWindowChild::Supervisor::ForwardQuery()
 
 void SurfaceWindowChild::Supervisor::Notify(void*, int32_t, int32_t code, int32_t)
 {
-    if ((code == 1027 || code == 1004) && child_->document_ != nullptr)
+    if ((code == kCodeRulerOrigin || code == kCodeRulerRange) && child_->document_ != nullptr)
         child_->document_->SetDirty(1);
 }
 
@@ -1755,9 +1756,9 @@ void SurfaceWindowChild::ApplyPreferences(Preferences* preferences, int32_t forc
 void SurfaceWindowChild::HandleEvent(int32_t kind, int32_t event)
 {
     // Only the window the user works in takes the double-clicked texture.
-    if (kind == 6 && event == 1007 && active_ && pane_ != nullptr && window_ != nullptr
+    if (kind == kEventEdit && event == kCodeTexture && active_ && pane_ != nullptr && window_ != nullptr
         && window_->IsVisible())
-        pane_->Notify(nullptr, 6, 1007, 0);
+        pane_->Notify(nullptr, kEventEdit, kCodeTexture, 0);
 }
 
 int SurfaceWindowChild::ShowsTarget(const ObjectEditorTarget& target) const
