@@ -742,9 +742,12 @@ TEST_F(WalkLevelTest, SmoothWallShadesRunBetweenItsCornersThroughTheCut)
     EXPECT_LT(mid, d0 + (b0 - d0) * 3 / 5);
     EXPECT_GT(int32_t(left), mid + (b0 - d0) / 20);
     EXPECT_LT(int32_t(right), mid - (b0 - d0) / 20);
-    // Darkening from left to right, allowing the dither's steps.
-    for (size_t k = 8; k < n; k++)
-        EXPECT_LE(along[k], along[k - 8] + 12) << "at " << k;
+    // Darkening from left to right. The levels are dithered by thresholds that repeat every
+    // 16 pixels along a row, so a pixel is never brighter than the one a repeat before it,
+    // which meets the same threshold (and the mean over a repeat never rises).
+    const size_t repeat = 16;
+    for (size_t k = repeat; k < n; k++)
+        EXPECT_LE(along[k], along[k - repeat]) << "at " << k;
 }
 
 } // namespace

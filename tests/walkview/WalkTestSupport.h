@@ -10,6 +10,7 @@
 #include "model/TextureEntry.h"
 #include "model/TextureStore.h"
 #include "platform/PortFixture.h"
+#include "raster/DitherTables.h"
 #include "walkview/RenderTables.h"
 
 class WalkFixture : public PortFixture {
@@ -20,6 +21,9 @@ protected:
         // Built again with the pipeline installed, so the shade tables exist.
         UseDisplay(depth);
         ASSERT_EQ(InitRenderTables(), 0);
+        // The program fills the shaded painters' dither thresholds at start-up and keeps them,
+        // so the frames here are the program's whether or not an earlier test started it.
+        InitDitherTables();
     }
     void TearDown() override
     {
