@@ -12,26 +12,11 @@ const FileFilters kEntFilter = {{"ENT *.ent", "*.ent"}, {"All Files *.*", "*.*"}
 } // namespace
 
 BEGIN_MESSAGE_MAP(CBspDlg, CEntryListDlg)
-ON_LBN_SELCHANGE(1021, OnListChange)
-ON_BN_CLICKED(1008, OnExtractMip)
-ON_BN_CLICKED(1005, OnReplaceMip)
-ON_BN_CLICKED(1017, OnRenameMip)
-ON_BN_CLICKED(1003, OnEditMip)
 ON_BN_CLICKED(1006, OnAddToWad)
 ON_BN_CLICKED(1035, OnExtractEntities)
 ON_BN_CLICKED(1036, OnReplaceEntities)
 ON_BN_CLICKED(1037, OnEditEntities)
 END_MESSAGE_MAP()
-
-CBspDlg::CBspDlg(const EditorInputs& inputs, CWnd* parent)
-    : CEntryListDlg(138, 1021, inputs, RECT{95, 25, 310, 155}, parent)
-{}
-
-void CBspDlg::DoDataExchange(CDataExchange* dx)
-{
-    CEntryListDlg::DoDataExchange(dx);
-    DDX_Text(dx, 1105, m_Count);
-}
 
 bool CBspDlg::LoadList(bool sayDamage)
 {
@@ -39,7 +24,6 @@ bool CBspDlg::LoadList(bool sayDamage)
     FileMessage msg;
     if (!ShowLoaded(BspFile(m_FullPath).LoadMipList(names, &msg), msg, sayDamage, names))
         return false;
-    m_Count = int(names.size());
     UpdateData(FALSE);
     return true;
 }
@@ -75,7 +59,7 @@ void CBspDlg::OnListChange()
         m_Preview.DrawPreview();
 }
 
-void CBspDlg::OnExtractMip()
+void CBspDlg::OnExtractEntry()
 {
     std::vector<std::string> selected = SelectedNames();
     if (selected.empty())
@@ -85,51 +69,27 @@ void CBspDlg::OnExtractMip()
     if (path.empty())
         return;
     FileMessage msg;
-    if (BspFile(m_FullPath).SaveMip(selected[0], path, &msg))
-        EditorCheckForFile(path);
-    else
-        Fail(msg);
+    ListWritten(BspFile(m_FullPath).SaveMip(selected[0], path, &msg), path, msg);
 }
 
-void CBspDlg::OnReplaceMip()
+std::string CBspDlg::PickReplacement(const std::string& entry)
 {
-    std::vector<std::string> selected = SelectedNames();
-    if (selected.empty())
-        return;
-    std::string path = PickEditorFile(
+    return PickEditorFile(
         {{"Valid Types", "*.mip;*.pcx"}, {"MIP *.mip", "*.mip"}, {"All Files *.*", "*.*"}}, "mip",
-        TextureFileName(selected[0]), m_hWnd);
-    if (path.empty())
-        return;
-    FileMessage msg;
-    if (BspFile(m_FullPath).ReplaceMipData(selected[0], path, m_Palette, 32, &msg))
-        OnListChange();
-    else
-        Fail(msg);
+        TextureFileName(entry), m_hWnd);
 }
 
-void CBspDlg::OnRenameMip()
+bool CBspDlg::ReplaceEntry(const std::string& entry, const std::string& path, FileMessage* msg)
 {
-    std::vector<std::string> selected = SelectedNames();
-    if (selected.empty())
-        return;
-    std::string name;
-    if (!AskRename(selected[0], name))
-        return;
-    FileMessage msg;
-    if (!BspFile(m_FullPath).RenameMip(selected[0], name, &msg)) {
-        Fail(msg);
-        return;
-    }
-    const int added = RenameInList(selected[0], name);
-    HWND list = ::GetDlgItem(m_hWnd, 1021);
-    ::SendMessageA(list, LB_SETSEL, FALSE, -1);
-    ::SendMessageA(list, LB_SETSEL, TRUE, added);
-    ::SendMessageA(list, LB_SETCARETINDEX, (WPARAM)added, 0);
-    OnListChange();
+    return BspFile(m_FullPath).ReplaceMipData(entry, path, m_Palette, 32, msg);
 }
 
-void CBspDlg::OnEditMip()
+bool CBspDlg::RenameEntry(const std::string& old, const std::string& name, FileMessage* msg)
+{
+    return BspFile(m_FullPath).RenameMip(old, name, msg);
+}
+
+void CBspDlg::OnEditEntry()
 {
     std::vector<std::string> selected = SelectedNames();
     if (selected.empty() || m_TempDir.empty())
@@ -145,7 +105,7 @@ void CBspDlg::OnEditMip()
         return;
     }
     EditMipFile(temporary, fileName);
-    bool back = BspFile(m_FullPath).ReplaceMipData(selected[0], temporary, m_Palette, 32, &msg);
+    bool back = ReplaceEntry(selected[0], temporary, &msg);
     DeleteFileA(temporary.c_str());
     if (!back) {
         Fail(msg);
@@ -159,21 +119,12 @@ void CBspDlg::OnEditMip()
 void CBspDlg::OnAddToWad()
 {
     // With nothing selected a new archive is still made, empty.
-    std::vector<std::string> selected = SelectedNames();
-    std::string path;
-    const WadTarget target = ChooseWad(path);
-    if (target == WadTarget::None)
-        return;
-    WaitCursor wait;
-    FileMessage msg;
-    BspFile map(m_FullPath);
-    const bool created = target == WadTarget::New;
-    const int ok = created ? map.CreateWadWithMip(selected, path, &msg)
-                           : map.AppendMipToWad(selected, path, &msg);
-    if (!ok)
-        Fail(msg);
-    else if (created)
-        EditorCheckForFile(path);
+    const std::vector<std::string> selected = SelectedNames();
+    AddToWad(false, [&](bool made, const std::string& path, FileMessage* msg) {
+        BspFile map(m_FullPath);
+        return made ? map.CreateWadWithMip(selected, path, msg)
+                    : map.AppendMipToWad(selected, path, msg);
+    });
 }
 
 void CBspDlg::OnExtractEntities()
@@ -184,10 +135,7 @@ void CBspDlg::OnExtractEntities()
         return;
     WaitCursor wait;
     FileMessage msg;
-    if (BspFile(m_FullPath).SaveEntities(path, &msg))
-        EditorCheckForFile(path);
-    else
-        Fail(msg);
+    ListWritten(BspFile(m_FullPath).SaveEntities(path, &msg), path, msg);
 }
 
 void CBspDlg::OnReplaceEntities()

@@ -10,20 +10,18 @@
 
 class CBspDlg : public CEntryListDlg {
 public:
-    CBspDlg(const EditorInputs& inputs, CWnd* parent = nullptr);
-
-    int m_Count = 0;
-
-    void DoDataExchange(CDataExchange* dx) override;
+    CBspDlg(const EditorInputs& inputs, CWnd* parent = nullptr)
+        : CEntryListDlg({138, 1021, 1105, {95, 25, 310, 155}}, inputs, parent)
+    {}
 
 protected:
     bool LoadList(bool sayDamage) override;
-    bool EnterInOwnField(const MSG* msg) const override { return IsEnterIn(*this, msg, {1105}); }
     void OnListChange() override;
-    void OnExtractMip();
-    void OnReplaceMip();
-    void OnRenameMip();
-    void OnEditMip();
+    void OnExtractEntry() override;
+    std::string PickReplacement(const std::string& entry) override;
+    bool ReplaceEntry(const std::string& entry, const std::string& path, FileMessage* msg) override;
+    bool RenameEntry(const std::string& old, const std::string& name, FileMessage* msg) override;
+    void OnEditEntry() override;
     void OnAddToWad();
     void OnExtractEntities();
     void OnReplaceEntities();

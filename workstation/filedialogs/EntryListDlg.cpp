@@ -22,12 +22,17 @@ std::string TrimmedName(const std::string& s)
 
 BEGIN_MESSAGE_MAP(CEntryListDlg, CPreviewDlg)
 ON_BN_CLICKED(1004, OnExit)
+ON_BN_CLICKED(1008, OnExtractEntry)
+ON_BN_CLICKED(1005, OnReplaceEntry)
+ON_BN_CLICKED(1017, OnRenameEntry)
+ON_BN_CLICKED(1003, OnEditEntry)
 ON_MESSAGE(WM_EDITDONE, OnEditDone)
 END_MESSAGE_MAP()
 
 CEntryListDlg::CEntryListDlg(
-    UINT templateId, int listId, const EditorInputs& inputs, const RECT& pane, CWnd* parent)
-    : CPreviewDlg(templateId, inputs, pane, parent), m_ListId(listId)
+    const EntryListLayout& layout, const EditorInputs& inputs, CWnd* parent)
+    : CPreviewDlg(layout.templateId, inputs, layout.pane, parent), m_ListId(layout.listId),
+      m_CountId(layout.countId)
 {}
 
 void CEntryListDlg::DoDataExchange(CDataExchange* dx)
@@ -35,11 +40,23 @@ void CEntryListDlg::DoDataExchange(CDataExchange* dx)
     DDX_Text(dx, 1007, m_FileName);
     DDX_Text(dx, 1063, m_Width);
     DDX_Text(dx, 1064, m_Height);
+    DDX_Text(dx, m_CountId, m_Count);
+}
+
+BOOL CEntryListDlg::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo)
+{
+    if (id != UINT(m_ListId) || code != LBN_SELCHANGE)
+        return CPreviewDlg::OnCmdMsg(id, code, extra, handlerInfo);
+    if (handlerInfo)
+        handlerInfo->pTarget = this;
+    else
+        OnListChange();
+    return TRUE;
 }
 
 BOOL CEntryListDlg::PreTranslateMessage(MSG* msg)
 {
-    if (IsEnterIn(*this, msg, {m_ListId, 1007, 1063, 1064}) || EnterInOwnField(msg))
+    if (IsEnterIn(*this, msg, {m_ListId, 1007, m_CountId, 1063, 1064}) || EnterInOwnField(msg))
         return TRUE;
     return CDialog::PreTranslateMessage(msg);
 }
@@ -67,6 +84,7 @@ bool CEntryListDlg::ShowLoaded(
     ::SendDlgItemMessageA(m_hWnd, m_ListId, LB_RESETCONTENT, 0, 0);
     for (const std::string& name : names)
         ::SendDlgItemMessageA(m_hWnd, m_ListId, LB_ADDSTRING, 0, (LPARAM)name.c_str());
+    m_Count = int(names.size());
     return true;
 }
 
@@ -132,13 +150,43 @@ bool CEntryListDlg::AskRename(const std::string& old, std::string& name)
     return true;
 }
 
-int CEntryListDlg::RenameInList(const std::string& old, const std::string& name)
+void CEntryListDlg::OnReplaceEntry()
 {
+    std::vector<std::string> selected = SelectedNames();
+    if (selected.size() != 1)
+        return;
+    std::string path = PickReplacement(selected[0]);
+    if (path.empty())
+        return;
+    FileMessage msg;
+    if (ReplaceEntry(selected[0], path, &msg))
+        OnListChange();
+    else
+        Fail(msg);
+}
+
+void CEntryListDlg::OnRenameEntry()
+{
+    std::vector<std::string> selected = SelectedNames();
+    if (selected.size() != 1)
+        return;
+    std::string name;
+    if (!AskRename(selected[0], name))
+        return;
+    FileMessage msg;
+    if (!RenameEntry(selected[0], name, &msg)) {
+        Fail(msg);
+        return;
+    }
     HWND list = ::GetDlgItem(m_hWnd, m_ListId);
-    int row = (int)::SendMessageA(list, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)old.c_str());
+    int row = (int)::SendMessageA(list, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)selected[0].c_str());
     if (row >= 0)
         ::SendMessageA(list, LB_DELETESTRING, (WPARAM)row, 0);
-    return (int)::SendMessageA(list, LB_ADDSTRING, 0, (LPARAM)name.c_str());
+    row = (int)::SendMessageA(list, LB_ADDSTRING, 0, (LPARAM)name.c_str());
+    ::SendMessageA(list, LB_SETSEL, FALSE, -1);
+    ::SendMessageA(list, LB_SETSEL, TRUE, row);
+    ::SendMessageA(list, LB_SETCARETINDEX, (WPARAM)row, 0);
+    OnListChange();
 }
 
 void CEntryListDlg::EditMipFile(const std::string& path, const std::string& fileName)
@@ -153,16 +201,22 @@ void CEntryListDlg::EditMipFile(const std::string& path, const std::string& file
     mip.DoModal();
 }
 
-CEntryListDlg::WadTarget CEntryListDlg::ChooseWad(std::string& path)
+void CEntryListDlg::AddToWad(bool listExisting,
+    const std::function<int(bool made, const std::string& path, FileMessage* msg)>& copy)
 {
-    path = PickEditorFile(
+    const std::string path = PickEditorFile(
         {{"WAD *.wad", "*.wad"}, {"All Files *.*", "*.*"}}, "wad", std::string(), m_hWnd);
     if (path.empty())
-        return WadTarget::None;
-    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
-        return WadTarget::New;
-    if (IsValidWad(path))
-        return WadTarget::Existing;
-    ShowMessage("Not a valid Wad Archive.");
-    return WadTarget::None;
+        return;
+    const bool made = GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+    if (!made && !IsValidWad(path)) {
+        ShowMessage("Not a valid Wad Archive.");
+        return;
+    }
+    WaitCursor wait;
+    FileMessage msg;
+    if (!copy(made, path, &msg))
+        Fail(msg);
+    else if (made || listExisting)
+        EditorCheckForFile(path);
 }

@@ -179,10 +179,7 @@ void CModelDlg::OnExportSkin()
         return;
     WaitCursor wait;
     FileMessage msg;
-    if (ModelFile(m_FullPath).ExportSkin(m_Current, path, m_Palette, &msg))
-        EditorCheckForFile(path);
-    else
-        Fail(msg);
+    ListWritten(ModelFile(m_FullPath).ExportSkin(m_Current, path, m_Palette, &msg), path, msg);
 }
 
 void CModelDlg::OnReplaceSkin()

@@ -24,6 +24,14 @@ void CPreviewDlg::Fail(const FileMessage& msg)
         EndDialog(IDOK);
 }
 
+void CPreviewDlg::ListWritten(bool written, const std::string& path, const FileMessage& msg)
+{
+    if (written)
+        EditorCheckForFile(path);
+    else
+        Fail(msg);
+}
+
 BOOL CPreviewDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();

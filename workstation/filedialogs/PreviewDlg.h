@@ -31,6 +31,8 @@ protected:
     // Shows the operation's message; a file of its own that cannot be read or rewritten ends
     // the dialog.
     virtual void Fail(const struct FileMessage& msg);
+    // A file the dialog wrote shows in the file list; one it could not write is failed.
+    void ListWritten(bool written, const std::string& path, const FileMessage& msg);
 
     double m_Gamma;
     // The pane draws with the palette, so the palette comes first.

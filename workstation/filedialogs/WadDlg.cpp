@@ -25,29 +25,19 @@ std::string BaseName(const std::string& path)
 } // namespace
 
 BEGIN_MESSAGE_MAP(CWadDlg, CEntryListDlg)
-ON_LBN_SELCHANGE(1006, OnListChange)
-ON_BN_CLICKED(1008, OnExport)
 ON_BN_CLICKED(1009, OnImport)
-ON_BN_CLICKED(1005, OnReplace)
-ON_BN_CLICKED(1017, OnRename)
 ON_BN_CLICKED(1019, OnDelete)
 ON_BN_CLICKED(1061, OnClean)
-ON_BN_CLICKED(1003, OnEdit)
 ON_BN_CLICKED(1037, OnAddTo)
 ON_BN_CLICKED(1098, OnMakeLump)
 ON_BN_CLICKED(1074, OnMakeMip)
 ON_BN_CLICKED(1100, OnMakeConchars)
 END_MESSAGE_MAP()
 
-CWadDlg::CWadDlg(const EditorInputs& inputs, CWnd* parent)
-    : CEntryListDlg(145, 1006, inputs, RECT{105, 25, 320, 150}, parent)
-{}
-
 void CWadDlg::DoDataExchange(CDataExchange* dx)
 {
     CEntryListDlg::DoDataExchange(dx);
     DDX_Text(dx, 1016, m_Kind);
-    DDX_Text(dx, 1020, m_Entries);
     DDX_Text(dx, 1078, m_Wasted);
 }
 
@@ -68,7 +58,6 @@ bool CWadDlg::LoadList(bool sayDamage)
     WadArchive wad(m_FullPath);
     if (!ShowLoaded(wad.LoadDirectory(names, &msg), msg, sayDamage, names))
         return false;
-    m_Entries = int(names.size());
     m_Wasted = long(wad.GetWastedSpace());
     ::EnableWindow(::GetDlgItem(m_hWnd, 1061), m_Wasted != 0);
     UpdateData(FALSE);
@@ -103,7 +92,7 @@ void CWadDlg::OnListChange()
         ::EnableWindow(::GetDlgItem(m_hWnd, id), FALSE);
     m_Preview.BeginLoad();
     std::vector<std::string> selected = SelectedNames();
-    if (m_Entries == 0 || selected.empty()) {
+    if (m_Count == 0 || selected.empty()) {
         for (int id : {1008, 1017, 1005, 1019, 1037})
             ::EnableWindow(::GetDlgItem(m_hWnd, id), FALSE);
         m_Kind = "";
@@ -144,7 +133,7 @@ void CWadDlg::OnListChange()
     m_Preview.Show(std::move(info.pixels), info.width, info.height);
 }
 
-void CWadDlg::OnExport()
+void CWadDlg::OnExtractEntry()
 {
     std::vector<std::string> selected = SelectedNames();
     if (selected.size() != 1)
@@ -166,10 +155,7 @@ void CWadDlg::OnExport()
     std::string path = PickSaveFile(filter, choice.extension, choice.fileName, m_hWnd);
     if (path.empty())
         return;
-    if (wad.ExportEntry(selected[0], path, choice.mode, m_Palette, &msg))
-        EditorCheckForFile(path);
-    else
-        Fail(msg);
+    ListWritten(wad.ExportEntry(selected[0], path, choice.mode, m_Palette, &msg), path, msg);
 }
 
 void CWadDlg::OnImport()
@@ -204,37 +190,19 @@ void CWadDlg::OnImport()
     }
 }
 
-void CWadDlg::OnReplace()
+std::string CWadDlg::PickReplacement(const std::string& entry)
 {
-    std::vector<std::string> selected = SelectedNames();
-    if (selected.size() != 1)
-        return;
-    std::string path = PickEditorFile(kValidTypes, std::string(), selected[0], m_hWnd);
-    if (path.empty())
-        return;
-    FileMessage msg;
-    if (WadArchive(m_FullPath).ReplaceEntryData(selected[0], path, m_Palette, 32, &msg))
-        OnListChange();
-    else
-        Fail(msg);
+    return PickEditorFile(kValidTypes, std::string(), entry, m_hWnd);
 }
 
-void CWadDlg::OnRename()
+bool CWadDlg::ReplaceEntry(const std::string& entry, const std::string& path, FileMessage* msg)
 {
-    std::vector<std::string> selected = SelectedNames();
-    if (selected.size() != 1)
-        return;
-    std::string name;
-    if (!AskRename(selected[0], name))
-        return;
-    FileMessage msg;
-    if (!WadArchive(m_FullPath).Rename(selected[0], name, &msg)) {
-        Fail(msg);
-        return;
-    }
-    RenameInList(selected[0], name);
-    SelectName(name);
-    OnListChange();
+    return WadArchive(m_FullPath).ReplaceEntryData(entry, path, m_Palette, 32, msg);
+}
+
+bool CWadDlg::RenameEntry(const std::string& old, const std::string& name, FileMessage* msg)
+{
+    return WadArchive(m_FullPath).Rename(old, name, msg);
 }
 
 void CWadDlg::OnDelete()
@@ -284,22 +252,14 @@ void CWadDlg::OnClean()
 
 void CWadDlg::OnAddTo()
 {
-    std::vector<std::string> selected = SelectedNames();
+    const std::vector<std::string> selected = SelectedNames();
     if (selected.empty())
         return;
-    std::string path;
-    const WadTarget target = ChooseWad(path);
-    if (target == WadTarget::None)
-        return;
-    WaitCursor wait;
-    FileMessage msg;
-    WadArchive wad(m_FullPath);
-    const int ok = target == WadTarget::New ? wad.CopySelectedToNewWad(selected, path, &msg)
-                                            : wad.MergeSelectedIntoWad(selected, path, &msg);
-    if (ok)
-        EditorCheckForFile(path);
-    else
-        Fail(msg);
+    AddToWad(true, [&](bool made, const std::string& path, FileMessage* msg) {
+        WadArchive wad(m_FullPath);
+        return made ? wad.CopySelectedToNewWad(selected, path, msg)
+                    : wad.MergeSelectedIntoWad(selected, path, msg);
+    });
 }
 
 void CWadDlg::Convert(int target)
@@ -315,7 +275,7 @@ void CWadDlg::Convert(int target)
         Fail(msg);
 }
 
-void CWadDlg::OnEdit()
+void CWadDlg::OnEditEntry()
 {
     std::vector<std::string> selected = SelectedNames();
     if (selected.empty())
@@ -338,7 +298,7 @@ void CWadDlg::OnEdit()
             return;
         }
         EditMipFile(m_TempFile, choice.fileName);
-        if (wad.ReplaceEntryData(m_EditedName, m_TempFile, m_Palette, 32, &msg)) {
+        if (ReplaceEntry(m_EditedName, m_TempFile, &msg)) {
             DeleteFileA(m_TempFile.c_str());
             OnListChange();
         } else {
@@ -363,7 +323,7 @@ LRESULT CWadDlg::OnEditDone(WPARAM, LPARAM)
 {
     return m_Runner.Finish([this] {
         FileMessage msg;
-        if (!WadArchive(m_FullPath).ReplaceEntryData(m_EditedName, m_TempFile, m_Palette, 32, &msg))
+        if (!ReplaceEntry(m_EditedName, m_TempFile, &msg))
             ShowFileMessage(msg);
         OnListChange();
     });

@@ -10,10 +10,11 @@
 
 class CWadDlg : public CEntryListDlg {
 public:
-    CWadDlg(const EditorInputs& inputs, CWnd* parent = nullptr);
+    CWadDlg(const EditorInputs& inputs, CWnd* parent = nullptr)
+        : CEntryListDlg({145, 1006, 1020, {105, 25, 320, 150}}, inputs, parent)
+    {}
 
     CString m_Kind;
-    int m_Entries = 0;
     long m_Wasted = 0;
 
     void DoDataExchange(CDataExchange* dx) override;
@@ -22,19 +23,20 @@ protected:
     bool LoadList(bool sayDamage) override;
     bool EnterInOwnField(const MSG* msg) const override
     {
-        return IsEnterIn(*this, msg, {1016, 1020, 1078});
+        return IsEnterIn(*this, msg, {1016, 1078});
     }
     bool LoadDirectory() { return LoadList(false); }
     void OnListChange() override;
     bool SelectsFirstOnOpen() const override { return true; }
-    void OnExport();
+    void OnExtractEntry() override;
     void OnImport();
-    void OnReplace();
-    void OnRename();
+    std::string PickReplacement(const std::string& entry) override;
+    bool ReplaceEntry(const std::string& entry, const std::string& path, FileMessage* msg) override;
+    bool RenameEntry(const std::string& old, const std::string& name, FileMessage* msg) override;
     void OnDelete();
     void OnClean();
     void OnAddTo();
-    void OnEdit();
+    void OnEditEntry() override;
     LRESULT OnEditDone(WPARAM, LPARAM) override;
     void OnMakeLump() { Convert(0); }
     void OnMakeMip() { Convert(1); }
@@ -45,7 +47,7 @@ protected:
     std::string FocusedName() const;
     void SelectName(const std::string& name);
     // Shows the operation's message; an archive that cannot be opened ends the dialog.
-    void Fail(const struct FileMessage& msg) override;
+    void Fail(const FileMessage& msg) override;
 
     std::string m_EditedName;
 };
