@@ -339,20 +339,8 @@ TEST_F(BspFromListTest, FilesThatCannotBeReadLeaveTheMapAlone)
 
 TEST_F(BspFromListTest, EnterInTheListOrAnEditLeavesTheDialogOpen)
 {
-    Start();
-    std::vector<bool> open;
-    ASSERT_TRUE(Open({[&](HWND d) {
-                          ::SetFocus(::GetDlgItem(d, 1021));
-                          TestKeyPress(VK_RETURN);
-                      },
-        [&](HWND d) {
-            open.push_back(!Ended(d));
-            ::SetFocus(::GetDlgItem(d, 1063));
-            TestKeyPress(VK_RETURN);
-        },
-        [&](HWND d) { open.push_back(!Ended(d)); }}));
-    EXPECT_THAT(open, ElementsAre(true, true));
-    EXPECT_TRUE(leftOpen);
+    // The list, the file's name, the texture count, the width and the height.
+    ExpectEnterLeavesOpen("e1m1.bsp", "BSP Map", {1021, 1007, 1105, 1063, 1064});
 }
 
 TEST_F(BspFromListTest, AnEntityEditThatLeavesNoFileKeepsTheEntities)

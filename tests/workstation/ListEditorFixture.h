@@ -145,6 +145,29 @@ protected:
         return ran;
     }
 
+    // Opens the file's dialog and presses Enter in each of the fields in turn: the dialog stays
+    // open after every press (the fields it survived are compared, so a failure names the one
+    // that closed it).
+    void ExpectEnterLeavesOpen(
+        const std::string& file, const char* caption, const std::vector<int>& fields)
+    {
+        Start();
+        std::vector<int> survived;
+        std::vector<Step> steps;
+        for (size_t i = 0; i <= fields.size(); ++i)
+            steps.push_back([&fields, &survived, i](HWND d) {
+                if (i > 0)
+                    survived.push_back(fields[i - 1]);
+                if (i < fields.size()) {
+                    ::SetFocus(::GetDlgItem(d, fields[i]));
+                    TestKeyPress(VK_RETURN);
+                }
+            });
+        ASSERT_TRUE(OpenFromList(file, caption, std::move(steps)));
+        EXPECT_EQ(survived, fields);
+        EXPECT_TRUE(leftOpen);
+    }
+
     // Clicks a button of the dialog and returns at once: the dialog it opens runs the next step.
     static void ClickToOpen(HWND dialog, int id)
     {

@@ -584,20 +584,9 @@ TEST_F(WadFromListTest, ADamagedRecordIsReportedAndCanBeDeleted)
 
 TEST_F(WadFromListTest, EnterInTheListOrAnEditLeavesTheDialogOpen)
 {
-    Start();
-    std::vector<bool> open;
-    ASSERT_TRUE(Open({[&](HWND d) {
-                          ::SetFocus(::GetDlgItem(d, 1006));
-                          TestKeyPress(VK_RETURN);
-                      },
-        [&](HWND d) {
-            open.push_back(!Ended(d));
-            ::SetFocus(::GetDlgItem(d, 1063));
-            TestKeyPress(VK_RETURN);
-        },
-        [&](HWND d) { open.push_back(!Ended(d)); }}));
-    EXPECT_THAT(open, ElementsAre(true, true));
-    EXPECT_TRUE(leftOpen);
+    // The list, the file's name, the kind, the entry count, the width, the height and the
+    // wasted bytes.
+    ExpectEnterLeavesOpen("textures.wad", "Wad Archive", {1006, 1007, 1016, 1020, 1063, 1064, 1078});
 }
 
 // A program that takes the file away, and one that cannot be started: both are told, and the
