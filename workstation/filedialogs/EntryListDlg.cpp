@@ -21,12 +21,10 @@ std::string TrimmedName(const std::string& s)
 } // namespace
 
 BEGIN_MESSAGE_MAP(CEntryListDlg, CPreviewDlg)
-ON_BN_CLICKED(1004, OnExit)
 ON_BN_CLICKED(1008, OnExtractEntry)
 ON_BN_CLICKED(1005, OnReplaceEntry)
 ON_BN_CLICKED(1017, OnRenameEntry)
 ON_BN_CLICKED(1003, OnEditEntry)
-ON_MESSAGE(WM_EDITDONE, OnEditDone)
 END_MESSAGE_MAP()
 
 CEntryListDlg::CEntryListDlg(

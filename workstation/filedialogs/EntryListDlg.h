@@ -4,7 +4,6 @@
 // Extract, Replace, Rename and Edit on the same buttons, so their commands are routed here.
 #pragma once
 #include "workstation/app/DialogKeys.h"
-#include "workstation/filedialogs/ExternalEdit.h"
 #include "workstation/filedialogs/PreviewDlg.h"
 
 #include <functional>
@@ -33,8 +32,6 @@ public:
     void DoDataExchange(CDataExchange* dx) override;
     // Enter in the list or a field never closes the dialog.
     BOOL PreTranslateMessage(MSG* msg) override;
-    // An outside program runs on an entry until its end has been handled.
-    bool Editing() const { return m_Runner.IsRunning(); }
 
 protected:
     // Fills the list from the file; false when the file could not be read (the dialog ends).
@@ -45,8 +42,6 @@ protected:
     virtual bool EnterInOwnField(const MSG*) const { return false; }
     // Whether the dialog opens with the first entry selected.
     virtual bool SelectsFirstOnOpen() const { return false; }
-    // The outside program has ended: what it wrote is taken back.
-    virtual LRESULT OnEditDone(WPARAM, LPARAM) = 0;
     // The entry commands on the buttons every such dialog has.
     virtual void OnExtractEntry() = 0;
     virtual void OnEditEntry() = 0;
@@ -60,7 +55,6 @@ protected:
     // in `msg`).
     virtual bool ReplaceEntry(const std::string& entry, const std::string& path, FileMessage* msg) = 0;
     virtual bool RenameEntry(const std::string& old, const std::string& name, FileMessage* msg) = 0;
-    void OnExit() { OnOK(); }
     // The list's own control differs from dialog to dialog, so its selection change cannot
     // stand in a map.
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
@@ -93,6 +87,5 @@ protected:
         const std::function<int(bool made, const std::string& path, FileMessage* msg)>& copy);
 
     const int m_ListId, m_CountId;
-    ExternalEditRunner m_Runner;
     std::string m_TempFile;
 };

@@ -9,8 +9,6 @@
 BEGIN_MESSAGE_MAP(CLumpDlg, CPreviewDlg)
 ON_BN_CLICKED(1054, OnConvert)
 ON_BN_CLICKED(1003, OnEdit)
-ON_BN_CLICKED(1004, OnExit)
-ON_MESSAGE(WM_EDITDONE, OnEditDone)
 END_MESSAGE_MAP()
 
 CLumpDlg::CLumpDlg(const EditorInputs& inputs, CWnd* parent)

@@ -2,7 +2,6 @@
 // the paint program leaves after an external edit.
 #pragma once
 #include "mfc/CDialog.h"
-#include "workstation/filedialogs/ExternalEdit.h"
 #include "workstation/filedialogs/PreviewDlg.h"
 #include "workstation/views/FileOpener.h"
 
@@ -15,19 +14,15 @@ public:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
     BOOL PreTranslateMessage(MSG* msg) override;
-    // An outside program runs on the dialog's content until its end has been handled.
-    bool Editing() const { return m_Runner.IsRunning(); }
     // False (after the message, with the dialog ended) when the lump cannot be read.
     bool LoadLump();
 
 protected:
     void OnConvert();
     void OnEdit();
-    LRESULT OnEditDone(WPARAM, LPARAM);
-    void OnExit() { OnOK(); }
+    LRESULT OnEditDone(WPARAM, LPARAM) override;
     DECLARE_MESSAGE_MAP()
 
-    ExternalEditRunner m_Runner;
     std::string m_TempFile;
 };
 

@@ -17,13 +17,11 @@ const char* const kLevelSuffix[4] = {"_1", "_2", "_4", "_8"};
 
 BEGIN_MESSAGE_MAP(CMipDlg, CPreviewDlg)
 ON_BN_CLICKED(1003, OnEdit)
-ON_BN_CLICKED(1004, OnExit)
 ON_BN_CLICKED(1008, OnExport)
 ON_BN_CLICKED(1005, OnReplace)
 ON_CBN_SELCHANGE(1071, OnSelchangeLevel)
 ON_BN_CLICKED(1034, OnRebuild)
 ON_EN_CHANGE(1075, OnChangeName)
-ON_MESSAGE(WM_EDITDONE, OnEditDone)
 END_MESSAGE_MAP()
 
 CMipDlg::CMipDlg(const EditorInputs& inputs, CWnd* parent)

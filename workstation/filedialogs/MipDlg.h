@@ -3,7 +3,6 @@
 // change is written to the file at once.
 #pragma once
 #include "mfc/CDialog.h"
-#include "workstation/filedialogs/ExternalEdit.h"
 #include "workstation/filedialogs/PreviewDlg.h"
 #include "workstation/views/FileOpener.h"
 
@@ -17,8 +16,6 @@ public:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
     BOOL PreTranslateMessage(MSG* msg) override;
-    // An outside program runs on the dialog's content until its end has been handled.
-    bool Editing() const { return m_Runner.IsRunning(); }
 
     int Level() const;
     // The name Export, Replace and Edit offer for the level shown.
@@ -31,12 +28,11 @@ protected:
     void OnReplace();
     void OnRebuild();
     void OnChangeName() { UpdateData(TRUE); }
-    void OnExit();
+    void OnExit() override;
     void OnEdit();
-    LRESULT OnEditDone(WPARAM, LPARAM);
+    LRESULT OnEditDone(WPARAM, LPARAM) override;
     DECLARE_MESSAGE_MAP()
 
-    ExternalEditRunner m_Runner;
     std::string m_TempFile;
 };
 

@@ -4,7 +4,6 @@
 #pragma once
 #include "mfc/CDialog.h"
 #include "workstation/filedialogs/EditorSupport.h"
-#include "workstation/filedialogs/ExternalEdit.h"
 #include "workstation/filedialogs/PreviewDlg.h"
 #include "workstation/formats/ModelFile.h"
 #include "workstation/views/FileOpener.h"
@@ -38,7 +37,6 @@ public:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
     BOOL PreTranslateMessage(MSG* msg) override;
-    bool Editing() const { return m_Runner.IsRunning(); }
     std::string SkinName(int skin) const;
 
 protected:
@@ -46,17 +44,16 @@ protected:
     bool LoadSkin();
     void OnNext();
     void OnPrevious();
-    void OnExit();
+    void OnExit() override;
     void OnFlags();
     void OnExportSkin();
     void OnReplaceSkin();
     void OnAddSkin();
     void OnDeleteSkin();
     void OnEditSkin();
-    LRESULT OnEditDone(WPARAM, LPARAM);
+    LRESULT OnEditDone(WPARAM, LPARAM) override;
     DECLARE_MESSAGE_MAP()
 
-    ExternalEditRunner m_Runner;
     std::string m_TempFile;
 };
 

@@ -10,12 +10,10 @@
 
 BEGIN_MESSAGE_MAP(CPcxDlg, CPreviewDlg)
 ON_BN_CLICKED(1003, OnEdit)
-ON_BN_CLICKED(1004, OnExit)
 ON_BN_CLICKED(1054, OnMakeLump)
 ON_BN_CLICKED(1074, OnMakeMip)
 ON_BN_CLICKED(1070, OnMakeSprite)
 ON_BN_CLICKED(1087, OnExtractPalette)
-ON_MESSAGE(WM_EDITDONE, OnEditDone)
 END_MESSAGE_MAP()
 
 CPcxDlg::CPcxDlg(const EditorInputs& inputs, CWnd* parent)

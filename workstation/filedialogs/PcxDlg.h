@@ -3,7 +3,6 @@
 // on the file itself and shows the result. The PCX file itself is never written here.
 #pragma once
 #include "mfc/CDialog.h"
-#include "workstation/filedialogs/ExternalEdit.h"
 #include "workstation/filedialogs/PreviewDlg.h"
 #include "workstation/views/FileOpener.h"
 
@@ -16,8 +15,6 @@ public:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
     BOOL PreTranslateMessage(MSG* msg) override;
-    // An outside program runs on the dialog's content until its end has been handled.
-    bool Editing() const { return m_Runner.IsRunning(); }
     void LoadImage();
     const ImagePreview& Preview() const { return m_Preview; }
 
@@ -27,15 +24,13 @@ protected:
     void OnMakeSprite();
     void OnExtractPalette();
     void OnEdit();
-    LRESULT OnEditDone(WPARAM, LPARAM);
-    void OnExit() { OnOK(); }
+    LRESULT OnEditDone(WPARAM, LPARAM) override;
     DECLARE_MESSAGE_MAP()
 
     // Asks where a conversion goes; empty on Cancel.
     std::string AskSavePath(const char* extension, const char* filterName, const std::string& name);
     void Write(const std::string& path, const Bytes& data, const char* failure);
 
-    ExternalEditRunner m_Runner;
 };
 
 int ShowPcxEditor(const EditorInputs& inputs);

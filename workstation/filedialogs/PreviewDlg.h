@@ -1,7 +1,9 @@
 // A file editor dialog with a picture pane: the pane takes the dialog's paint, scroll-bar and
-// destroy messages.
+// destroy messages. Every such dialog has Exit on the same button and edits in an outside
+// program, whose end comes back as a message.
 #pragma once
 #include "mfc/CDialog.h"
+#include "workstation/filedialogs/ExternalEdit.h"
 #include "workstation/filedialogs/ImagePreview.h"
 
 #include <cstdint>
@@ -20,12 +22,18 @@ public:
 
     // The dialog set up, then the pane on it.
     BOOL OnInitDialog() override;
+    // An outside program runs on the dialog's file or entry until its end has been handled.
+    bool Editing() const { return m_Runner.IsRunning(); }
 
 protected:
     void OnPaint();
     void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
     void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
     void OnDestroy();
+    // Ends the dialog as OK does; a dialog with unsaved work asks first.
+    virtual void OnExit() { OnOK(); }
+    // The outside program has ended: what it wrote is taken back.
+    virtual LRESULT OnEditDone(WPARAM, LPARAM) = 0;
     DECLARE_MESSAGE_MAP()
 
     // Shows the operation's message; a file of its own that cannot be read or rewritten ends
@@ -38,4 +46,5 @@ protected:
     // The pane draws with the palette, so the palette comes first.
     const uint8_t* m_Palette;
     ImagePreview m_Preview;
+    ExternalEditRunner m_Runner;
 };

@@ -14,7 +14,6 @@ const char* const kTypes[]
 } // namespace
 
 BEGIN_MESSAGE_MAP(CSpriteDlg, CPreviewDlg)
-ON_BN_CLICKED(1004, OnExit)
 ON_BN_CLICKED(1039, OnNext)
 ON_BN_CLICKED(1038, OnPrevious)
 ON_BN_CLICKED(1008, OnExport)
@@ -22,7 +21,6 @@ ON_BN_CLICKED(1005, OnReplace)
 ON_BN_CLICKED(1019, OnDelete)
 ON_BN_CLICKED(1021, OnAdd)
 ON_BN_CLICKED(1003, OnEdit)
-ON_MESSAGE(WM_EDITDONE, OnEditDone)
 END_MESSAGE_MAP()
 
 CSpriteDlg::CSpriteDlg(const EditorInputs& inputs, CWnd* parent)

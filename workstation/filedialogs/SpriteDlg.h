@@ -4,7 +4,6 @@
 #pragma once
 #include "mfc/CDialog.h"
 #include "workstation/filedialogs/EditorSupport.h"
-#include "workstation/filedialogs/ExternalEdit.h"
 #include "workstation/filedialogs/PreviewDlg.h"
 #include "workstation/views/FileOpener.h"
 
@@ -25,7 +24,6 @@ public:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
     BOOL PreTranslateMessage(MSG* msg) override;
-    bool Editing() const { return m_Runner.IsRunning(); }
     // The name Export and Edit offer for a frame: torch_2.pcx for torch.spr at frame 2.
     std::string FrameName(int frame) const;
 
@@ -35,18 +33,17 @@ protected:
     bool WriteFrameInfo();
     void OnNext();
     void OnPrevious();
-    void OnExit();
+    void OnExit() override;
     void OnExport();
     void OnReplace();
     void OnAdd();
     void OnDelete();
     void OnEdit();
-    LRESULT OnEditDone(WPARAM, LPARAM);
+    LRESULT OnEditDone(WPARAM, LPARAM) override;
     DECLARE_MESSAGE_MAP()
 
     void ShowValues();
 
-    ExternalEditRunner m_Runner;
     std::string m_TempFile;
 };
 
