@@ -586,7 +586,8 @@ TEST_F(WadFromListTest, EnterInTheListOrAnEditLeavesTheDialogOpen)
 {
     // The list, the file's name, the kind, the entry count, the width, the height and the
     // wasted bytes.
-    ExpectEnterLeavesOpen("textures.wad", "Wad Archive", {1006, 1007, 1016, 1020, 1063, 1064, 1078});
+    ExpectEnterLeavesOpen(
+        "textures.wad", "Wad Archive", {1006, 1007, 1016, 1020, 1063, 1064, 1078});
 }
 
 // A program that takes the file away, and one that cannot be started: both are told, and the

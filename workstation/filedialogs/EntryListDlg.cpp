@@ -177,7 +177,8 @@ void CEntryListDlg::OnRenameEntry()
         return;
     }
     HWND list = ::GetDlgItem(m_hWnd, m_ListId);
-    int row = (int)::SendMessageA(list, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)selected[0].c_str());
+    int row
+        = (int)::SendMessageA(list, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)selected[0].c_str());
     if (row >= 0)
         ::SendMessageA(list, LB_DELETESTRING, (WPARAM)row, 0);
     row = (int)::SendMessageA(list, LB_ADDSTRING, 0, (LPARAM)name.c_str());

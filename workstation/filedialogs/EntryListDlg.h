@@ -53,7 +53,8 @@ protected:
     virtual std::string PickReplacement(const std::string& entry) = 0;
     // The file's own operations on one entry; false when they could not be done (the message
     // in `msg`).
-    virtual bool ReplaceEntry(const std::string& entry, const std::string& path, FileMessage* msg) = 0;
+    virtual bool ReplaceEntry(const std::string& entry, const std::string& path, FileMessage* msg)
+        = 0;
     virtual bool RenameEntry(const std::string& old, const std::string& name, FileMessage* msg) = 0;
     // The list's own control differs from dialog to dialog, so its selection change cannot
     // stand in a map.
@@ -63,8 +64,8 @@ protected:
     // A load of the file's names done: one that failed is reported (the file's own failure ends
     // the dialog); the damage of a file that loaded is said when asked (once, when it opens); the
     // names fill the list and give the count. False when the load failed.
-    bool ShowLoaded(bool loaded, const FileMessage& msg, bool sayDamage,
-        const std::vector<std::string>& names);
+    bool ShowLoaded(
+        bool loaded, const FileMessage& msg, bool sayDamage, const std::vector<std::string>& names);
 
     std::vector<std::string> SelectedNames() const;
     // The entry's text; empty when it does not fit a name.

@@ -30,7 +30,6 @@ protected:
     // Asks where a conversion goes; empty on Cancel.
     std::string AskSavePath(const char* extension, const char* filterName, const std::string& name);
     void Write(const std::string& path, const Bytes& data, const char* failure);
-
 };
 
 int ShowPcxEditor(const EditorInputs& inputs);
