@@ -249,6 +249,12 @@ struct Backend {
     virtual std::string GetClipboardText() = 0;
     // Ends the backend thread's wait in Poll at once (any thread; called with the lock held).
     virtual void Wake() {}
+    // The backend notifies its thread's queue itself when the display has sent input (lock held
+    // then), so that thread sleeps on its queue as every other thread does and is woken by
+    // others directly; Poll is then only asked to read what came, never to wait.
+    virtual bool WakesQueue() { return false; }
+    // With WakesQueue: input from the display waits to be read (lock held).
+    virtual bool InputWaiting() { return false; }
     // How many screen pixels show one desktop pixel.
     virtual int Scale() { return 1; }
     // Milliseconds of one display frame: a busy thread presents at most once in each.
