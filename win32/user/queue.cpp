@@ -206,7 +206,7 @@ void AwaitQueue(Queue& q, std::unique_lock<std::mutex>& g, bool& served)
         return;
     }
     served = false;
-    if (owner && b->InputWaiting())
+    if (owner && b->Pending())
         return;
     if (wait < 0)
         q.cv.wait(g);

@@ -253,8 +253,9 @@ struct Backend {
     // then), so that thread sleeps on its queue as every other thread does and is woken by
     // others directly; Poll is then only asked to read what came, never to wait.
     virtual bool WakesQueue() { return false; }
-    // With WakesQueue: input from the display waits to be read (lock held).
-    virtual bool InputWaiting() { return false; }
+    // With WakesQueue: the backend has work before its thread may sleep, input the display
+    // sent or a frame to show (asked on that thread, lock held).
+    virtual bool Pending() { return false; }
     // How many screen pixels show one desktop pixel.
     virtual int Scale() { return 1; }
     // Milliseconds of one display frame: a busy thread presents at most once in each.

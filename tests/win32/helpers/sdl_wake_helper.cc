@@ -1,7 +1,8 @@
 // A program waiting for messages on the SDL desktop under a virtual X display is woken both by
 // its other threads and by the display: every send from a worker is answered while it waits in
-// GetMessage with no timer running, and the pointer moved over its window by another X client
-// reaches it as WM_MOUSEMOVE. Answers 77 ("skipped") when the SDL desktop cannot start, 1 on a
+// GetMessage with no timer running (half of them repaint the window, so that some waits begin
+// right after a frame went to the display), a post, a thread message and a timer each end a
+// wait, and the pointer moved over its window by another X client reaches it as WM_MOUSEMOVE. Answers 77 ("skipped") when the SDL desktop cannot start, 1 on a
 // wrong answer and 2 when a wait never ends (after minutes).
 #include "win32/desktop.h"
 #include "win32/windows.h"
@@ -11,6 +12,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -27,6 +29,8 @@ LRESULT CALLBACK Echo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case WM_USER:
+        if (wParam % 2)
+            InvalidateRect(hwnd, nullptr, TRUE);
         return (LRESULT)wParam * 3;
     case WM_USER + 1:
         PostQuitMessage(0);
@@ -115,6 +119,56 @@ int main()
     if (wrong) {
         std::printf("%d of %d sends were answered wrongly\n", wrong, n);
         return 1;
+    }
+
+    // Each of these alone ends a wait of this thread, which has nothing else to do. The other
+    // thread's send is answered inside GetMessage, so its post comes while this thread is in
+    // there, most often asleep.
+    const DWORD self = GetCurrentThreadId();
+    auto fromAnotherThread = [&](std::function<void()> post) {
+        return std::thread([&, post] {
+            SendMessageA(h, WM_USER, 0, 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            post();
+        });
+    };
+    struct Waker {
+        const char* what;
+        std::function<std::thread()> start;
+        HWND hwnd;
+        UINT message;
+    };
+    const Waker wakers[] = {
+        {"a message posted by another thread",
+            [&] { return fromAnotherThread([&] { PostMessageA(h, WM_USER + 2, 0, 0); }); }, h,
+            WM_USER + 2},
+        {"a thread message from another thread",
+            [&] {
+                return fromAnotherThread([&] { PostThreadMessageA(self, WM_USER + 3, 0, 0); });
+            },
+            nullptr, WM_USER + 3},
+        {"a timer",
+            [&] {
+                SetTimer(h, 7, 20, nullptr);
+                return std::thread();
+            },
+            h, WM_TIMER},
+    };
+    for (const Waker& w : wakers) {
+        InvalidateRect(h, nullptr, TRUE);
+        std::thread other = w.start();
+        bool arrived = false;
+        while (!arrived && GetMessageA(&m, nullptr, 0, 0) > 0) {
+            arrived = m.hwnd == w.hwnd && m.message == w.message;
+            DispatchMessageA(&m);
+        }
+        if (other.joinable())
+            other.join();
+        KillTimer(h, 7);
+        if (!arrived) {
+            std::printf("%s did not end the wait\n", w.what);
+            return 1;
+        }
     }
 
     // Input from the display: another client moves the pointer to and fro over the middle of

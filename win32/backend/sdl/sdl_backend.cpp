@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -319,7 +320,8 @@ public:
 
     bool WakesQueue() override { return watcher_.joinable(); }
 
-    bool InputWaiting() override { return displayReady_; }
+    // Reading the display's events may ask for a frame (an exposed window) or leave some behind.
+    bool Pending() override { return displayReady_ || !drained_ || (dirty_ && texture_); }
 
     void Wake() override
     {
@@ -446,12 +448,15 @@ public:
         // Reading the events also flushes what we asked of the display and leaves nothing
         // buffered on our side, so the connection's descriptor tells when the next one comes;
         // until SDL is called again that stays true, and a thread woken by another one goes
-        // back to sleep without asking the display.
-        if (drained_ && !displayReady_)
+        // back to sleep without asking the display. SDL holds some events back for a while (a
+        // lost focus), so a thread that wakes often still reads once per frame.
+        auto now = std::chrono::steady_clock::now();
+        if (drained_ && !displayReady_ && now - lastDrain_ < std::chrono::milliseconds(frameMs_))
             return;
         while (SDL_PollEvent(&e))
             Handle(e);
         drained_ = true;
+        lastDrain_ = now;
         if (displayReady_) {
             {
                 std::lock_guard<std::mutex> g(watchLock_);
@@ -656,6 +661,7 @@ private:
     // No SDL call since the last drain of SDL's events: nothing asked of the display waits in
     // our buffers and nothing it sent is held on our side.
     bool drained_ = false;
+    std::chrono::steady_clock::time_point lastDrain_{};
     std::vector<uint32_t> stage_;
     int stageW_ = 0, stageH_ = 0;
     SDL_Window* window_ = nullptr;
