@@ -1,4 +1,6 @@
-// A program waiting for messages on the SDL desktop under a virtual X display is woken both by
+// A program waiting for messages on the SDL desktop under a virtual X display shows its window
+// on the display, and what another thread's send makes it repaint, while it waits; it is woken
+// both by
 // its other threads and by the display: every send from a worker is answered while it waits in
 // GetMessage with no timer running (half of them repaint the window, so that some waits begin
 // right after a frame went to the display), a post, a thread message and a timer each end a
@@ -19,10 +21,12 @@
 
 // Moves the pointer of the display to (x, y) of its screen through a connection of its own.
 bool WarpPointerElsewhere(int x, int y, int* screenWidth, int* screenHeight);
+bool ReadScreenMiddle(unsigned* rgb);
 
 namespace {
 
 std::atomic<int> moves{0};
+std::atomic<COLORREF> colour{RGB(200, 40, 90)};
 std::atomic<bool> watchingMoves{false};
 
 LRESULT CALLBACK Echo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -35,6 +39,18 @@ LRESULT CALLBACK Echo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_USER + 1:
         PostQuitMessage(0);
         return 0;
+    case WM_USER + 5:
+        colour = (COLORREF)wParam;
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    case WM_ERASEBKGND: {
+        RECT r;
+        GetClientRect(hwnd, &r);
+        HBRUSH b = CreateSolidBrush(colour);
+        FillRect((HDC)wParam, &r, b);
+        DeleteObject(b);
+        return 1;
+    }
     case WM_MOUSEMOVE:
         if (watchingMoves && moves++ == 0)
             PostQuitMessage(0);
@@ -102,6 +118,42 @@ int main()
     MSG m;
     while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
         DispatchMessageA(&m);
+
+    // While this thread waits, another one watches the middle of the screen, where the window
+    // is, until the window's colour is there (or a minute has passed), then has it repainted in
+    // another colour by a send and watches for that one.
+    std::atomic<bool> shown{false}, screenRead{true};
+    std::thread looker([&] {
+        auto showsUp = [&](COLORREF c) {
+            const unsigned want = (unsigned)GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c);
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+            unsigned seen = 0;
+            while (std::chrono::steady_clock::now() < deadline) {
+                if (!(screenRead = ReadScreenMiddle(&seen)))
+                    return false;
+                if (seen == want)
+                    return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            return false;
+        };
+        shown = showsUp(colour);
+        if (shown) {
+            SendMessageA(h, WM_USER + 5, (WPARAM)RGB(30, 160, 70), 0);
+            shown = showsUp(RGB(30, 160, 70));
+        }
+        PostMessageA(h, WM_USER + 1, 0, 0);
+    });
+    RunLoop();
+    looker.join();
+    if (!screenRead) {
+        std::printf("skipped: no second connection to the display\n");
+        return 77;
+    }
+    if (!shown) {
+        std::printf("the window never reached the screen while the program waited\n");
+        return 1;
+    }
 
     // Sends from another thread, one after another, each answered while this thread waits.
     const int n = 300;
@@ -202,6 +254,7 @@ int main()
     DestroyWindow(h);
     while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
         DispatchMessageA(&m);
+    UnregisterClassA("WakeEcho", nullptr);
     KelborStopDesktop();
     std::printf("%d sends answered, %d pointer moves seen\n", n, moves.load());
     return 0;
