@@ -1,6 +1,8 @@
-// The desktop on both backends. Cross-thread sends: 100 SendMessage calls from a worker to a
-// window whose thread waits in GetMessage, SDL reported as a ratio to headless measured in the same
-// run (medians of the rounds). Dragging: frames per second while a window's caption is dragged across a 1920x1080
+// The desktop on both backends. Cross-thread sends: a worker sends to a window whose thread waits
+// in GetMessage. The reference is the same round to a window of a plain thread (its wait is the
+// headless one even while the SDL desktop runs), taken in turn with each measured round so that a
+// change of load on the machine falls on both alike; the figure is the median of the rounds'
+// ratios. Dragging: frames per second while a window's caption is dragged across a 1920x1080
 // desktop (move, pump, present), with the rate of copying the whole desktop once per frame (what
 // presenting used to cost) as the reference. The SDL cases need a display, e.g.
 //   xvfb-run -s "-screen 0 1920x1200x24" bench_desktop_bench
@@ -13,8 +15,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -68,24 +72,64 @@ void RegisterClasses()
     done = true;
 }
 
-// Seconds for `n` sends from a worker thread while this thread runs its message loop.
-double SendRound(int n)
+// Seconds for `n` sends to `h` from a fresh worker thread; `serve` runs the receiving loop when
+// `h` belongs to this thread and is null when another thread's loop serves it.
+template <class Serve> double SendRound(HWND h, int n, bool ownLoop, Serve serve)
 {
-    HWND h = CreateWindowExA(
-        0, "BenchEcho", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     auto t0 = Clock::now();
     std::thread worker([&] {
         for (int i = 0; i < n; i++)
             benchmark::DoNotOptimize(SendMessageA(h, WM_USER, (WPARAM)i, 0));
-        PostMessageA(h, WM_USER + 1, 0, 0);
+        if (ownLoop)
+            PostMessageA(h, WM_USER + 1, 0, 0);
     });
-    MSG m;
-    while (GetMessageA(&m, nullptr, 0, 0) > 0)
-        DispatchMessageA(&m);
+    if (ownLoop)
+        serve();
     worker.join();
-    double s = std::chrono::duration<double>(Clock::now() - t0).count();
-    DestroyWindow(h);
-    return s;
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+// A thread of its own with a window and a message loop, which no backend owns.
+class PlainReceiver {
+public:
+    PlainReceiver()
+    {
+        thread_ = std::thread([this] {
+            HWND h = CreateWindowExA(
+                0, "BenchEcho", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+            {
+                std::lock_guard<std::mutex> g(lock_);
+                window_ = h;
+            }
+            ready_.notify_all();
+            MSG m;
+            while (GetMessageA(&m, nullptr, 0, 0) > 0)
+                DispatchMessageA(&m);
+            DestroyWindow(h);
+        });
+        std::unique_lock<std::mutex> g(lock_);
+        ready_.wait(g, [this] { return window_ != nullptr; });
+    }
+    ~PlainReceiver()
+    {
+        PostMessageA(window_, WM_USER + 1, 0, 0);
+        thread_.join();
+    }
+    HWND Window() const { return window_; }
+
+private:
+    std::mutex lock_;
+    std::condition_variable ready_;
+    HWND window_ = nullptr;
+    std::thread thread_;
+};
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 bool StartSdl(benchmark::State& state)
@@ -104,34 +148,47 @@ bool StartSdl(benchmark::State& state)
 void BM_CrossThreadSends(benchmark::State& state)
 {
     const bool sdl = state.range(0) != 0;
-    const int n = 100;
+    const int n = 200;
     TestResetDesktop(800, 600);
     RegisterClasses();
-    // Medians: on a loaded machine a round now and then waits long for a core.
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[v.size() / 2];
-    };
-    std::vector<double> reference;
-    for (int i = 0; i < 11; i++)
-        reference.push_back(SendRound(n));
-    const double headless = median(reference);
     if (sdl && !StartSdl(state))
         return;
-    std::vector<double> rounds;
-    for (auto _ : state) {
-        double s = SendRound(n);
-        state.SetIterationTime(s);
-        rounds.push_back(s);
+    HWND own = CreateWindowExA(
+        0, "BenchEcho", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    auto serve = [] {
+        MSG m;
+        while (GetMessageA(&m, nullptr, 0, 0) > 0)
+            DispatchMessageA(&m);
+    };
+    // The desktop's first frame and the threads' first wake-ups are not what is measured.
+    SendRound(own, n, true, serve);
+    std::vector<double> measured, reference, ratios;
+    {
+        PlainReceiver plain;
+        SendRound(plain.Window(), n, false, serve);
+        bool referenceFirst = false;
+        for (auto _ : state) {
+            double r = 0, s = 0;
+            if (referenceFirst)
+                r = SendRound(plain.Window(), n, false, serve);
+            s = SendRound(own, n, true, serve);
+            if (!referenceFirst)
+                r = SendRound(plain.Window(), n, false, serve);
+            referenceFirst = !referenceFirst;
+            state.SetIterationTime(s);
+            measured.push_back(s);
+            reference.push_back(r);
+            ratios.push_back(s / r);
+        }
     }
+    DestroyWindow(own);
     if (sdl)
         KelborStopDesktop();
-    const double typical = median(rounds);
-    state.counters["ms_per_100_sends"] = typical * 1e3;
-    state.counters["headless_ms_per_100_sends"] = headless * 1e3;
-    state.counters["ratio_to_headless"] = headless > 0 ? typical / headless : 0;
+    state.counters["us_per_send"] = Median(measured) / n * 1e6;
+    state.counters["plain_us_per_send"] = Median(reference) / n * 1e6;
+    state.counters["ratio_to_plain"] = Median(ratios);
 }
-BENCHMARK(BM_CrossThreadSends)->Arg(0)->Arg(1)->ArgNames({"sdl"})->UseManualTime()->Iterations(20);
+BENCHMARK(BM_CrossThreadSends)->Arg(0)->Arg(1)->ArgNames({"sdl"})->UseManualTime()->Iterations(41);
 
 // Frames per second of copying a whole 1920x1080 desktop, the reference for one frame.
 double FullCopyFps()

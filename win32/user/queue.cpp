@@ -188,6 +188,32 @@ int NextTimerWait(Queue& q)
     return best;
 }
 
+// Waits for what may be new for this thread: a message, a due timer or the display's input.
+// `served` carries between the caller's rounds: a thread that owns the backend presents and reads
+// the display first and looks at its queue once more before it sleeps. Expects the lock held.
+void AwaitQueue(Queue& q, std::unique_lock<std::mutex>& g, bool& served)
+{
+    int wait = NextTimerWait(q);
+    Backend* b = CurrentBackend();
+    bool owner = b && b->Owns(q.thread);
+    if (owner && !served) {
+        bool wakesQueue = b->WakesQueue();
+        g.unlock();
+        // Without a timer the backend's own wait has no end: whatever comes wakes it.
+        ServeBackend(*b, true, wakesQueue ? 0 : wait);
+        g.lock();
+        served = wakesQueue;
+        return;
+    }
+    served = false;
+    if (owner && b->Pending())
+        return;
+    if (wait < 0)
+        q.cv.wait(g);
+    else
+        q.cv.wait_for(g, std::chrono::milliseconds(std::max(1, std::min(wait, 50))));
+}
+
 bool FilterValid(HWND filter)
 {
     if (!filter || filter == (HWND)-1)
@@ -378,24 +404,13 @@ BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last)
         return -1;
     }
     auto q = ThisQueue();
+    bool served = false;
     for (;;) {
         if (FetchRouted(q, g, msg, hwnd, first, last, true)) {
             q->last = *msg;
             return msg->message != WM_QUIT;
         }
-        int wait = NextTimerWait(*q);
-        Backend* b = CurrentBackend();
-        if (b && b->Owns(q->thread)) {
-            g.unlock();
-            // Without a timer the wait has no end: whatever comes wakes the backend.
-            ServeBackend(*b, true, wait);
-            g.lock();
-            continue;
-        }
-        if (wait < 0)
-            q->cv.wait(g);
-        else
-            q->cv.wait_for(g, std::chrono::milliseconds(std::max(1, std::min(wait, 50))));
+        AwaitQueue(*q, g, served);
     }
 }
 
@@ -436,22 +451,12 @@ BOOL WaitMessage(void)
     std::unique_lock<std::mutex> g(S().lock);
     auto q = ThisQueue();
     MSG m;
+    bool served = false;
     for (;;) {
         while (HandleIncoming(*q, g)) {}
         if (Fetch(*q, &m, nullptr, 0, 0, false))
             return TRUE;
-        int wait = NextTimerWait(*q);
-        Backend* b = CurrentBackend();
-        if (b && b->Owns(q->thread)) {
-            g.unlock();
-            ServeBackend(*b, true, wait);
-            g.lock();
-            continue;
-        }
-        if (wait < 0)
-            q->cv.wait(g);
-        else
-            q->cv.wait_for(g, std::chrono::milliseconds(std::max(1, std::min(wait, 50))));
+        AwaitQueue(*q, g, served);
     }
 }
 

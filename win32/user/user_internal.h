@@ -249,6 +249,13 @@ struct Backend {
     virtual std::string GetClipboardText() = 0;
     // Ends the backend thread's wait in Poll at once (any thread; called with the lock held).
     virtual void Wake() {}
+    // The backend notifies its thread's queue itself when the display has sent input (lock held
+    // then), so that thread sleeps on its queue as every other thread does and is woken by
+    // others directly; Poll is then only asked to read what came, never to wait.
+    virtual bool WakesQueue() { return false; }
+    // With WakesQueue: the backend has work before its thread may sleep, input the display
+    // sent or a frame to show (asked on that thread, lock held).
+    virtual bool Pending() { return false; }
     // How many screen pixels show one desktop pixel.
     virtual int Scale() { return 1; }
     // Milliseconds of one display frame: a busy thread presents at most once in each.

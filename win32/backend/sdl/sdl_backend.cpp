@@ -7,9 +7,14 @@
 #include <SDL.h>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include <poll.h>
@@ -287,6 +292,7 @@ public:
     ~SdlBackend() override
     {
         KeepLoadedLibraries();
+        StopWatching();
         {
             std::lock_guard<std::mutex> g(S().lock);
             S().textInput = false;
@@ -303,8 +309,6 @@ public:
             SDL_DestroyRenderer(renderer_);
         if (window_)
             SDL_DestroyWindow(window_);
-        if (wakeFd_ >= 0)
-            close(wakeFd_);
         SDL_Quit(); // everything SDL started, its D-Bus connection included
     }
 
@@ -314,16 +318,19 @@ public:
 
     int FrameInterval() override { return frameMs_; }
 
+    bool WakesQueue() override { return watcher_.joinable(); }
+
+    // Reading the display's events may ask for a frame (an exposed window) or leave some behind.
+    bool Pending() override { return displayReady_ || !drained_ || (dirty_ && texture_); }
+
     void Wake() override
     {
+        // The watched thread sleeps on its queue, which the waker has notified already.
+        if (watcher_.joinable())
+            return;
         // One wake at a time is enough: Poll drains them all.
         if (wakePending_.exchange(true))
             return;
-        if (wakeFd_ >= 0) {
-            const uint64_t one = 1;
-            [[maybe_unused]] ssize_t n = write(wakeFd_, &one, sizeof one);
-            return;
-        }
         if (wakeEvent_ == (Uint32)-1) {
             wakePending_ = false;
             return;
@@ -359,6 +366,10 @@ public:
                         s.bits + (size_t)y * s.stride + r.left, (size_t)(r.right - r.left) * 4);
         }
         GdiUnlockSurfaces();
+        // Whatever SDL is asked for below may leave requests or events in our buffers.
+        if (!areas.empty() || cursor != shownCursor_ || !texture_ || texW_ != stageW_
+            || texH_ != stageH_)
+            drained_ = false;
         if (!texture_ || texW_ != stageW_ || texH_ != stageH_) {
             if (texture_)
                 SDL_DestroyTexture(texture_);
@@ -420,12 +431,13 @@ public:
         SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
         SDL_RenderPresent(renderer_);
         dirty_ = false;
+        drained_ = false;
     }
 
     void Poll(int ms) override
     {
         SDL_Event e;
-        if (wakeFd_ < 0) {
+        if (!watcher_.joinable()) {
             if (!SDL_WaitEventTimeout(&e, ms))
                 return;
             do
@@ -434,31 +446,35 @@ public:
             return;
         }
         // Reading the events also flushes what we asked of the display and leaves nothing
-        // buffered on our side, so the connection's descriptor tells when the next one comes.
-        bool any = false;
-        while (SDL_PollEvent(&e)) {
+        // buffered on our side, so the connection's descriptor tells when the next one comes;
+        // until SDL is called again that stays true, and a thread woken by another one goes
+        // back to sleep without asking the display. SDL holds some events back for a while (a
+        // lost focus), so a thread that wakes often still reads once per frame.
+        auto now = std::chrono::steady_clock::now();
+        if (drained_ && !displayReady_ && now - lastDrain_ < std::chrono::milliseconds(frameMs_))
+            return;
+        while (SDL_PollEvent(&e))
             Handle(e);
-            any = true;
+        drained_ = true;
+        lastDrain_ = now;
+        if (displayReady_) {
+            {
+                std::lock_guard<std::mutex> g(watchLock_);
+                displayReady_ = false;
+            }
+            watchCv_.notify_one();
         }
-        if (any || ms == 0)
-            return;
-        pollfd fds[2] = {{displayFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-        if (poll(fds, 2, ms < 0 ? -1 : ms) <= 0)
-            return;
-        if (fds[1].revents & POLLIN) {
-            uint64_t count;
-            [[maybe_unused]] ssize_t n = read(wakeFd_, &count, sizeof count);
-            wakePending_ = false; // the queue is read next; a later wake writes again
-        }
-        if (fds[0].revents)
-            while (SDL_PollEvent(&e))
-                Handle(e);
     }
 
-    bool SetClipboardText(const char* text) override { return SDL_SetClipboardText(text) == 0; }
+    bool SetClipboardText(const char* text) override
+    {
+        drained_ = false;
+        return SDL_SetClipboardText(text) == 0;
+    }
 
     std::string GetClipboardText() override
     {
+        drained_ = false;
         char* t = SDL_GetClipboardText();
         std::string r = t ? t : "";
         SDL_free(t);
@@ -466,14 +482,58 @@ public:
     }
 
 private:
-    // On X11 a thread waking the program writes to a descriptor of ours, waited on together
-    // with the display connection: SDL's own wake-up is a round trip through the X server.
-    // Other video drivers keep SDL's wait.
+    // On X11 the program's thread sleeps on its message queue like any other thread, so that a
+    // send from another thread wakes it directly; a thread of ours waits on the display
+    // connection and notifies the queue when input comes. (SDL's own wake-up is a round trip
+    // through the X server.) Other video drivers keep SDL's wait.
     void WatchDisplayConnection()
     {
         displayFd_ = SdlX11ConnectionFd(window_);
-        if (displayFd_ >= 0)
-            wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        if (displayFd_ < 0)
+            return;
+        stopFd_ = eventfd(0, EFD_CLOEXEC);
+        if (stopFd_ < 0)
+            return;
+        watcher_ = std::thread([this] { WatchDisplay(); });
+    }
+
+    void WatchDisplay()
+    {
+        for (;;) {
+            {
+                // Until the program's thread has read what came, the descriptor stays readable.
+                std::unique_lock<std::mutex> g(watchLock_);
+                watchCv_.wait(g, [this] { return !displayReady_ || stopping_; });
+                if (stopping_)
+                    return;
+            }
+            pollfd fds[2] = {{displayFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
+            int n = poll(fds, 2, -1);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 || fds[1].revents)
+                return;
+            std::lock_guard<std::mutex> g(S().lock);
+            displayReady_ = true;
+            if (auto q = QueueFor(thread_))
+                q->cv.notify_all();
+        }
+    }
+
+    void StopWatching()
+    {
+        if (!watcher_.joinable())
+            return;
+        {
+            std::lock_guard<std::mutex> g(watchLock_);
+            stopping_ = true;
+        }
+        watchCv_.notify_one();
+        const uint64_t one = 1;
+        [[maybe_unused]] ssize_t n = write(stopFd_, &one, sizeof one);
+        watcher_.join();
+        close(stopFd_);
+        stopFd_ = -1;
     }
 
     void Handle(const SDL_Event& e)
@@ -590,7 +650,18 @@ private:
     bool dropping_ = false;
     Uint32 wakeEvent_ = (Uint32)-1;
     std::atomic<bool> wakePending_{false};
-    int displayFd_ = -1, wakeFd_ = -1;
+    int displayFd_ = -1, stopFd_ = -1;
+    std::thread watcher_;
+    std::mutex watchLock_;
+    std::condition_variable watchCv_;
+    bool stopping_ = false;
+    // Set by the watching thread under the window lock, cleared by the program's thread once it
+    // has read the display's events.
+    std::atomic<bool> displayReady_{false};
+    // No SDL call since the last drain of SDL's events: nothing asked of the display waits in
+    // our buffers and nothing it sent is held on our side.
+    bool drained_ = false;
+    std::chrono::steady_clock::time_point lastDrain_{};
     std::vector<uint32_t> stage_;
     int stageW_ = 0, stageH_ = 0;
     SDL_Window* window_ = nullptr;
