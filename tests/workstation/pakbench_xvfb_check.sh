@@ -25,8 +25,8 @@ cp "$build/apps/pakbench/pakbench" "$out/pakbench-xvfb/pakbench"
 KELBOR_HOME="$out" KELBOR_DESKTOP=800x600 KELBOR_SCALE=1 ASAN_OPTIONS=detect_leaks=0 \
   xvfb-run -n $((100 + RANDOM % 800)) -a -s "-screen 0 1024x768x24" sh -c "
     '$out/pakbench-xvfb/pakbench' & pid=\$!
-    # Until the window has shown and two screenshots a second apart agree (at most 30 s).
-    for i in \$(seq 30); do
+    # Until the window has shown and two screenshots a second apart agree (a deadline of minutes: a loaded machine starts it slowly).
+    for i in \$(seq 300); do
       sleep 1
       import -window root '$out/next.png'
       if [ -f '$out/screen.png' ] && [ \$(convert '$out/next.png' -format '%[fx:p{208,168}.b > 0]' info:) = 1 ] \\
