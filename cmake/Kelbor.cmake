@@ -138,6 +138,15 @@ function(kelbor_test_build_settings target)
   endif()
 endfunction()
 
+# The sanitisers' run-time defaults for a test program.
+function(kelbor_sanitised_test_defaults target)
+  if(KELBOR_SANITIZE)
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/AsanDefaults.cpp)
+    set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/support/AsanDefaults.cpp
+      TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+endfunction()
+
 # kelbor_tests(<folder> [SHARDS <n>] [DEPS <targets...>])
 # One GoogleTest program per folder of tests/, registered with CTest; a long program runs as n
 # CTest entries, each a share of its tests with a home of its own, so they can run side by side
@@ -150,6 +159,7 @@ function(kelbor_tests folder)
   endif()
   set(exe ${folder}_tests)
   add_executable(${exe} ${srcs})
+  kelbor_sanitised_test_defaults(${exe})
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_compile_options(${exe} PRIVATE ${KELBOR_WARNINGS})
   target_link_libraries(${exe} PRIVATE ${K_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
@@ -192,17 +202,19 @@ function(kelbor_fuzz name)
   cmake_parse_arguments(K "" "" "DEPS" ${ARGN})
   set(src ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
   if(KELBOR_TESTS)
-    # One replay driver object for every target.
-    if(NOT TARGET kelbor_fuzz_replay_main)
-      add_library(kelbor_fuzz_replay_main OBJECT ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
-      target_compile_options(kelbor_fuzz_replay_main PRIVATE ${KELBOR_WARNINGS})
-    endif()
-    add_executable(${name}_replay ${src} $<TARGET_OBJECTS:kelbor_fuzz_replay_main>)
+    # Every target's entry, renamed to its own, goes into one replay program (see
+    # kelbor_fuzz_replay_program): linking a sanitised program per target cost more than
+    # building the targets.
+    add_library(${name}_replay OBJECT ${src})
     target_include_directories(${name}_replay PRIVATE ${PROJECT_SOURCE_DIR})
     target_compile_options(${name}_replay PRIVATE ${KELBOR_WARNINGS})
+    target_compile_definitions(${name}_replay PRIVATE
+      LLVMFuzzerTestOneInput=KelborFuzzEntry_${name} LLVMFuzzerInitialize=KelborFuzzSetUp_${name})
     target_link_libraries(${name}_replay PRIVATE ${K_DEPS})
+    set_property(GLOBAL APPEND PROPERTY KELBOR_FUZZ_REPLAYS ${name})
+    set_property(GLOBAL APPEND PROPERTY KELBOR_FUZZ_REPLAY_DEPS ${K_DEPS})
     add_test(NAME fuzz_${name}
-      COMMAND ${name}_replay ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
+      COMMAND $<TARGET_FILE:kelbor_fuzz_replay> ${name} ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
   endif()
   if(KELBOR_FUZZ)
     add_executable(${name}_fuzz ${src})
@@ -211,6 +223,36 @@ function(kelbor_fuzz name)
     target_link_options(${name}_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_libraries(${name}_fuzz PRIVATE ${K_DEPS})
   endif()
+endfunction()
+
+# The replay program of every kelbor_fuzz target: `kelbor_fuzz_replay <name> <corpus folder>`.
+function(kelbor_fuzz_replay_program)
+  get_property(names GLOBAL PROPERTY KELBOR_FUZZ_REPLAYS)
+  get_property(deps GLOBAL PROPERTY KELBOR_FUZZ_REPLAY_DEPS)
+  if(NOT names)
+    return()
+  endif()
+  list(REMOVE_DUPLICATES deps)
+  set(table "// The fuzz targets the replay program knows, by name.\n#include \"fuzz/ReplayTargets.h\"\n\n")
+  set(rows "")
+  foreach(name IN LISTS names)
+    string(APPEND table "extern \"C\" int KelborFuzzEntry_${name}(const uint8_t*, size_t);\n")
+    string(APPEND table "extern \"C\" __attribute__((weak)) int KelborFuzzSetUp_${name}(int*, char***);\n")
+    string(APPEND rows "    {\"${name}\", KelborFuzzEntry_${name}, KelborFuzzSetUp_${name}},\n")
+  endforeach()
+  string(APPEND table "\nconst FuzzReplayTarget kFuzzReplayTargets[] = {\n${rows}};\n"
+    "const size_t kFuzzReplayTargetCount = sizeof kFuzzReplayTargets / sizeof kFuzzReplayTargets[0];\n")
+  set(table_file ${CMAKE_BINARY_DIR}/fuzz/ReplayTargets.cpp)
+  file(CONFIGURE OUTPUT ${table_file} CONTENT "${table}" @ONLY)
+  set(objects "")
+  foreach(name IN LISTS names)
+    list(APPEND objects $<TARGET_OBJECTS:${name}_replay>)
+  endforeach()
+  add_executable(kelbor_fuzz_replay ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp ${table_file} ${objects})
+  kelbor_sanitised_test_defaults(kelbor_fuzz_replay)
+  target_include_directories(kelbor_fuzz_replay PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(kelbor_fuzz_replay PRIVATE ${KELBOR_WARNINGS})
+  target_link_libraries(kelbor_fuzz_replay PRIVATE ${deps})
 endfunction()
 
 # kelbor_bench(<name> [DEPS <targets...>]): one Google Benchmark program from <name>.cpp.

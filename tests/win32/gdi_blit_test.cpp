@@ -216,6 +216,55 @@ TEST(GdiBlit, PatternBrushTilesFromBrushOrigin)
     DeleteObject(br);
 }
 
+// A colour pattern of any size tiles from the brush origin, also behind an origin left of and
+// above the surface and inside a clip of two pieces; each pixel takes its pattern place.
+TEST(GdiBlit, ColourPatternOfAnySizeTilesFromTheOriginInsideTheClip)
+{
+    struct Case {
+        int pw, ph;
+        POINT org;
+        bool split; // clip to two rectangles instead of none
+    };
+    const Case cases[] = {
+        {3, 2, {0, 0}, false}, {5, 3, {-7, -4}, false}, {1, 4, {2, 9}, true}, {7, 1, {-1, 3}, true},
+        {8, 8, {11, -13}, true}};
+    for (const Case& c : cases) {
+        Dib pat(c.pw, c.ph, 32);
+        auto* pp = static_cast<uint32_t*>(pat.bits);
+        for (int i = 0; i < c.pw * c.ph; ++i)
+            pp[i] = 0x010203u * (uint32_t)(i + 1);
+        HBRUSH br = CreatePatternBrush(pat.bmp);
+        ASSERT_NE(br, nullptr);
+        TestSurface s(23, 19, 0xABCDEFu);
+        HRGN clip = nullptr;
+        if (c.split) {
+            clip = CreateRectRgn(0, 0, 9, 19);
+            HRGN right = CreateRectRgn(13, 4, 23, 15);
+            CombineRgn(clip, clip, right, RGN_OR);
+            DeleteObject(right);
+        }
+        HDC dc = s.Dc(0, 0, clip);
+        SetBrushOrgEx(dc, c.org.x, c.org.y, nullptr);
+        RECT rc{1, 2, 22, 18};
+        FillRect(dc, &rc, br);
+        for (int y = 0; y < 19; ++y)
+            for (int x = 0; x < 23; ++x) {
+                const bool inClip = !c.split || x < 9 || (x >= 13 && y >= 4 && y < 15);
+                uint32_t want = 0xABCDEFu;
+                if (inClip && x >= 1 && x < 22 && y >= 2 && y < 18) {
+                    const int px = ((x - c.org.x) % c.pw + c.pw) % c.pw;
+                    const int py = ((y - c.org.y) % c.ph + c.ph) % c.ph;
+                    want = pp[py * c.pw + px];
+                }
+                ASSERT_EQ(want, s.At(x, y)) << c.pw << "x" << c.ph << " at " << x << "," << y;
+            }
+        GdiDeleteSurfaceDC(dc);
+        if (clip)
+            DeleteObject(clip);
+        DeleteObject(br);
+    }
+}
+
 TEST(GdiBlit, PatBltWithPatternAndInvert)
 {
     Dib d(8, 2, 32);

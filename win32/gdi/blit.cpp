@@ -108,9 +108,22 @@ void FillRegionBrush(DcObj* dc, const Region& shape, BrushObj* brush, int rop2)
         return;
     uint32_t mask = t.Mask();
     const bool solidCopy = t.bpp == 32 && bp.solid && rop2 == R2_COPYPEN;
+    // Pattern backgrounds cover whole views on every redraw: a copy walks the pattern's row
+    // instead of finding each pixel's place in it.
+    const bool patternCopy = t.bpp == 32 && !bp.solid && rop2 == R2_COPYPEN;
     ForEachClippedSpan(dc, t, shape, [&](int y, int x1, int x2) {
         if (solidCopy) {
             FillSpan32(reinterpret_cast<uint32_t*>(t.Row(y)) + x1, x2 - x1, bp.value);
+            return;
+        }
+        if (patternCopy) {
+            const uint32_t* pattern = bp.PatternRow(y);
+            uint32_t* row = reinterpret_cast<uint32_t*>(t.Row(y));
+            for (int x = x1, px = bp.PlaceInRow(x1); x < x2; ++x) {
+                row[x] = pattern[px] & mask;
+                if (++px == bp.w)
+                    px = 0;
+            }
             return;
         }
         for (int x = x1; x < x2; ++x)

@@ -254,9 +254,11 @@ struct BrushPainter {
     {
         if (solid)
             return value;
-        int px = ((x - ox) % w + w) % w, py = ((y - oy) % h + h) % h;
-        return pattern[(size_t)py * w + px];
+        return PatternRow(y)[PlaceInRow(x)];
     }
+    // A patterned brush's row of pixels at target row y, and target column x's place in it.
+    const uint32_t* PatternRow(int y) const { return pattern.data() + (size_t)(((y - oy) % h + h) % h) * w; }
+    int PlaceInRow(int x) const { return ((x - ox) % w + w) % w; }
 };
 
 // Colours a blit needs besides the two pixel formats.
