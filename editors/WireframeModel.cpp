@@ -57,6 +57,9 @@ std::vector<SurfaceRender*> WireframeModel::Faces() const
 {
     std::vector<SurfaceRender*> out;
     RenderNode* node = object != nullptr ? object->renderNode : nullptr;
+    // The faces' colours are the lighting's: an object read from a file has it on first use.
+    if (node != nullptr)
+        node->LightIfStale();
     for (int32_t k = 0; node != nullptr && k < node->CountPolygons(); k++)
         if (SurfaceRender* f = node->GetPolygon(k))
             out.push_back(f);

@@ -458,10 +458,11 @@ void ModelObject::UpdateWorldGeometry()
         }
     }
     int16_t b[6] = {32767, 32767, 32767, -32768, -32768, -32768};
+    const bool lightLater = LightingLater();
     for (int32_t k = 0; k < CountRenderNodes(); k++) {
         RenderNode* node = GetRenderNode(k);
         node->ComputeBounds(kBoundsWorld);
-        node->UpdateNormals();
+        node->UpdateNormals(lightLater);
         const int16_t* nb = node->GetBounds();
         for (int a = 0; a < 3; a++) {
             b[a] = std::min(b[a], nb[a]);

@@ -34,6 +34,9 @@ int (*ModelProgressHook)(int32_t position, int mode) = nullptr;
 
 namespace {
 
+// Set while RebuildRead rebuilds: the world geometry leaves the lighting for the first draw.
+thread_local bool g_lightLater = false;
+
 // Meetings owed by members read into a list: the owner, the member, and how many members the
 // list held when it was added (itself included).
 struct DeferredMeeting {
@@ -1114,6 +1117,16 @@ void ModelObject::Rebuild()
         UpdateGroupBounds();
     if (parent != nullptr && parent->IsGroup())
         parent->UpdateGroupBounds();
+}
+
+bool ModelObject::LightingLater() { return g_lightLater; }
+
+void ModelObject::RebuildRead()
+{
+    const bool outer = g_lightLater;
+    g_lightLater = true;
+    Rebuild();
+    g_lightLater = outer;
 }
 
 void ModelObject::Update()

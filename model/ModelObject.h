@@ -67,6 +67,9 @@ public:
     virtual void Destroy();
     virtual void Rebuild();
     virtual void Update();
+    // Rebuild for an object being read: its polygons are lit when first drawn, as every member
+    // of a read list is, instead of by lights it has not joined yet.
+    void RebuildRead();
     virtual SlicePlane* NewSlice();
     virtual Surface* NewSurface();
     virtual int ReadUnknownChunk(ChunkStream*, int32_t) { return 0; }
@@ -320,6 +323,9 @@ protected:
     void MapCentreToParent(FixedPoint3& centre) const;
 
 private:
+    // Whether the rebuild under way is RebuildRead's.
+    static bool LightingLater();
+
     // Every object has both placements: they live in the object itself (localTransform and
     // worldTransform point here), so that reading thousands of objects does not take two heap
     // blocks for each.

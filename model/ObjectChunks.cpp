@@ -555,7 +555,7 @@ bool ModelObject::AcceptChunk(int32_t tag, uint16_t* seen)
             return false;
         if ((*seen & kSeenMembers) == 0) {
             // The object's own geometry and surfaces stand before its members arrive.
-            Rebuild();
+            RebuildRead();
             *seen |= kSeenMembers;
         }
         return true;
@@ -599,7 +599,7 @@ int ModelObject::ReadBody(ChunkStream* s, Body body)
     else
         DiscardDeferredMembers();
     if (r == 0 && (seen & kSeenMembers) == 0)
-        Rebuild();
+        RebuildRead();
     if (dropped != nullptr)
         dropped->Destroy();
     if (r == 0 && ModelProgressHook != nullptr && ModelProgressHook(s->GetPosition(), 0) != 0)

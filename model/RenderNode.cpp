@@ -287,19 +287,26 @@ void RenderNode::ComputeBounds(int mode)
                                              : owner_->localVertices;
     if (list != nullptr) {
         const NodePoints points(list);
+        // Whole units round monotonically, so the corners' extremes are rounded once at the
+        // end rather than every corner on its way.
+        Fixed lo[3] = {INT32_MAX, INT32_MAX, INT32_MAX}, hi[3] = {INT32_MIN, INT32_MIN, INT32_MIN};
+        bool any = false;
         for (const SurfaceRender* p : polygons_) {
             for (uint16_t i : p->indices) {
                 if (i >= points.Count())
                     continue;
-                FixedPoint3 v = points[i];
+                const FixedPoint3 v = points[i];
                 const Fixed c[3] = {v.x, v.y, v.z};
                 for (int a = 0; a < 3; a++) {
-                    int16_t low = WholeUnits(c[a] >> 16); // floor
-                    int16_t high = WholeUnits((int64_t(c[a]) + 0xFFFF) >> 16); // ceiling
-                    b[a] = std::min(b[a], low);
-                    b[a + 3] = std::max(b[a + 3], high);
+                    lo[a] = std::min(lo[a], c[a]);
+                    hi[a] = std::max(hi[a], c[a]);
                 }
+                any = true;
             }
+        }
+        for (int a = 0; any && a < 3; a++) {
+            b[a] = WholeUnits(lo[a] >> 16); // floor
+            b[a + 3] = WholeUnits((int64_t(hi[a]) + 0xFFFF) >> 16); // ceiling
         }
     }
     std::copy(b, b + 6, bounds_);
@@ -607,10 +614,14 @@ ModelObject* RenderNode::GetContainedObject(int32_t index) const
     return index >= 0 && index < CountContainedObjects() ? contained_[size_t(index)] : nullptr;
 }
 
-void RenderNode::UpdateNormals()
+void RenderNode::UpdateNormals(bool lightLater)
 {
     for (SurfaceRender* p : polygons_)
         p->UpdateWorldNormal();
+    if (lightLater) {
+        lightingStale = true;
+        return;
+    }
     // Smooth sides read their neighbours' new normals, so lighting comes after all of them.
     RelightAll();
 }

@@ -90,8 +90,9 @@ public:
 
     ModelObject* GetContainedObject(int32_t index) const;
 
-    // Every polygon's world normal and lighting after the world placement or a colour changed.
-    void UpdateNormals();
+    // Every polygon's world normal and lighting after the world placement or a colour changed;
+    // with lightLater the lighting waits for LightIfStale.
+    void UpdateNormals(bool lightLater = false);
     void RelightAll();
     // Set while the node's polygons wait for RelightAll: an object read from a file is lit
     // when it is first drawn, not once per level of the tree it is added to. Whatever draws

@@ -1216,13 +1216,22 @@ void Surface::BuildOutline(std::span<const uint16_t> indices, const DynArray* po
     const int32_t available
         = points->GetElementSize() == int32_t(sizeof(FixedPoint3)) ? points->GetCount() : 0;
     const auto* at = available > 0 ? static_cast<const FixedPoint3*>(points->ItemPtr(0)) : nullptr;
-    // Nothing reads the fixed-point status a placing leaves, so its points are taken quietly.
-    for (size_t k = 0; k < indices.size(); k++) {
-        const FixedPoint3 v = indices[k] < available ? at[indices[k]] : FixedPoint3{0, 0, 0};
-        const FixedPoint3 q = frame->ApplyInverseQuiet(v);
-        out[k] = {q.x, q.y};
-        minX = std::min(minX, q.x);
-        minY = std::min(minY, q.y);
+    // Nothing reads the fixed-point status a placing leaves, so its points are taken quietly,
+    // a few at a time.
+    constexpr size_t kBatch = 32;
+    FixedPoint3 batch[kBatch];
+    for (size_t first = 0; first < indices.size(); first += kBatch) {
+        const size_t n = std::min(kBatch, indices.size() - first);
+        for (size_t k = 0; k < n; k++) {
+            const uint16_t index = indices[first + k];
+            batch[k] = index < available ? at[index] : FixedPoint3{0, 0, 0};
+        }
+        frame->ApplyInverseQuietEach(batch, n);
+        for (size_t k = 0; k < n; k++) {
+            out[first + k] = {batch[k].x, batch[k].y};
+            minX = std::min(minX, batch[k].x);
+            minY = std::min(minY, batch[k].y);
+        }
     }
     // A face 32,768 units or more across has no 16.16 outline from 0: the shift wraps as
     // the frame's own fixed-point arithmetic does, so each point still maps to its vertex.

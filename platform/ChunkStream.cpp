@@ -221,38 +221,6 @@ int ChunkStream::Query() { return 0; }
 
 int ChunkStream::GetKind() { return 1; }
 
-int ChunkStream::TransferValue(void* address, int type)
-{
-    uint8_t* value = static_cast<uint8_t*>(address);
-    int read = kWindowPassed;
-    switch (type) {
-    case kValueByte:
-        read = ReadFromWindow<1, false>(value);
-        break;
-    case kValueInt16:
-        read = ReadFromWindow<2, kSwapToNative>(value);
-        break;
-    case kValueInt32:
-        read = ReadFromWindow<4, kSwapToNative>(value);
-        break;
-    case kValueDouble:
-        read = ReadFromWindow<8, kSwapToNative>(value);
-        break;
-    case kValueRaw2:
-        read = ReadFromWindow<2, false>(value);
-        break;
-    case kValueRaw4:
-        read = ReadFromWindow<4, false>(value);
-        break;
-    case kValueRaw8:
-        read = ReadFromWindow<8, false>(value);
-        break;
-    default:
-        break;
-    }
-    return read != kWindowPassed ? read : TransferValueBytes(address, type);
-}
-
 int ChunkStream::TransferValueBytes(void* address, int type)
 {
     uint8_t* value = static_cast<uint8_t*>(address);
@@ -353,6 +321,39 @@ void ChunkStream::PopChunk()
 
 int32_t ChunkStream::NextChunk()
 {
+    // A document read whole has some sixty chunks per object: one whose header and body lie
+    // whole in the read window, inside the enclosing chunk, is opened here directly, and so is
+    // the end of a chunk read to its last byte told.
+    if (readBytes_ != nullptr && mode_ == kStreamReading && position_ >= 0) {
+        int64_t end = readSize_;
+        if (chunkLength_ >= 0 && int64_t(chunkStart_) + chunkLength_ < end)
+            end = int64_t(chunkStart_) + chunkLength_;
+        if (chunkLength_ >= 0 && position_ == end) {
+            // The tag's read stops at the end, as the general path's does.
+            NoteBusy();
+            return 0;
+        }
+        if (int64_t(position_) + 8 <= end) {
+            uint32_t header[2];
+            std::memcpy(header, readBytes_ + position_, sizeof header);
+            if constexpr (kSwapToNative) {
+                header[0] = __builtin_bswap32(header[0]);
+                header[1] = __builtin_bswap32(header[1]);
+            }
+            const auto tag = int32_t(header[0]), length = int32_t(header[1]);
+            if (tag != 0 && length >= 0 && int64_t(position_) + 8 + length <= end) {
+                if (chunkLength_ >= 0 && PushChunk() != 0)
+                    return 0;
+                // Two values read, as the general path counts them for the busy cursor.
+                NoteBusy();
+                NoteBusy();
+                position_ += 8;
+                chunkLength_ = length;
+                chunkStart_ = position_;
+                return tag;
+            }
+        }
+    }
     int32_t size = readBytes_ != nullptr ? readSize_ : 0;
     if (readBytes_ == nullptr)
         GetSize(&size);

@@ -1,6 +1,7 @@
 // The editor's byte stream: a direction, IFF-style chunk framing and big-endian typed values.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -77,7 +78,59 @@ public:
     int EnsureBuffer();
     int32_t IsWriting() const { return mode_; }
     int32_t GetPosition() const { return position_; }
-    int TransferValue(void* address, int type);
+    // Reading a 32-bit big-endian word stored as two 16-bit halves: true when both lay whole in
+    // the read window and were taken at once (counted as the two reads they stand for); false,
+    // nothing done, when the halves are left to two TransferValue reads.
+    bool ReadHalvesFromWindow(int32_t* v)
+    {
+        if (readBytes_ == nullptr || mode_ != kStreamReading || position_ < 0)
+            return false;
+        int64_t limit = readSize_;
+        if (chunkLength_ >= 0 && int64_t(chunkStart_) + chunkLength_ < limit)
+            limit = int64_t(chunkStart_) + chunkLength_;
+        if (int64_t(position_) + 4 > limit)
+            return false;
+        NoteBusy();
+        NoteBusy();
+        uint32_t word;
+        std::memcpy(&word, readBytes_ + position_, 4);
+        if constexpr (kValuesSwapped)
+            word = __builtin_bswap32(word);
+        *v = int32_t(word);
+        position_ += 4;
+        return true;
+    }
+    // Inline, so that a caller's constant type leaves only the window read of that width.
+    int TransferValue(void* address, int type)
+    {
+        int read = kWindowPassed;
+        switch (type) {
+        case kValueByte:
+            read = ReadFromWindow<1, false>(address);
+            break;
+        case kValueInt16:
+            read = ReadFromWindow<2, kValuesSwapped>(address);
+            break;
+        case kValueInt32:
+            read = ReadFromWindow<4, kValuesSwapped>(address);
+            break;
+        case kValueDouble:
+            read = ReadFromWindow<8, kValuesSwapped>(address);
+            break;
+        case kValueRaw2:
+            read = ReadFromWindow<2, false>(address);
+            break;
+        case kValueRaw4:
+            read = ReadFromWindow<4, false>(address);
+            break;
+        case kValueRaw8:
+            read = ReadFromWindow<8, false>(address);
+            break;
+        default:
+            break;
+        }
+        return read != kWindowPassed ? read : TransferValueBytes(address, type);
+    }
     int TransferValueAt(void* address, int type, int32_t position);
 
     // Reading: opens the next chunk and answers its tag, or 0 when there is none.
@@ -159,6 +212,8 @@ private:
 
     // What ReadFromWindow answers when it leaves the value to TransferBytes.
     static constexpr int kWindowPassed = 2;
+    // Values on the stream are big-endian.
+    static constexpr bool kValuesSwapped = std::endian::native != std::endian::big;
 
     // A value of Width bytes (1, 2, 4 or 8) read straight from the read window, its bytes
     // reversed when Swap: 0 when read; 1, or -1 past the end, as TransferBytes answers when

@@ -19,6 +19,8 @@ int TransferFixed(ChunkStream* s, int32_t* v)
             r = TransferStreamInt16(s, &low);
         return r;
     }
+    if (s->ReadHalvesFromWindow(v))
+        return 0;
     int16_t high = 0;
     int r = TransferStreamInt16(s, &high);
     if (r != 0)

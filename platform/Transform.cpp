@@ -251,6 +251,38 @@ FixedPoint3 Transform::ApplyInverseQuiet(const FixedPoint3& p) const
     return {x, y, z};
 }
 
+void Transform::ApplyInverseQuietEach(FixedPoint3* points, size_t n) const
+{
+    if (FixMulHook != &FixMul) {
+        for (size_t i = 0; i < n; i++)
+            points[i] = ApplyInverse(points[i]);
+        return;
+    }
+    const bool turnX = rotation.x != 0, turnY = rotation.y != 0, turnZ = rotation.z != 0;
+    const bool sheared = !ShearIsZero(), scaled = !ScaleIsOne();
+    for (size_t i = 0; i < n; i++) {
+        const FixedPoint3& p = points[i];
+        Fixed x = QuietSub(p.x, translation.x), y = QuietSub(p.y, translation.y),
+              z = QuietSub(p.z, translation.z);
+        if (turnX)
+            QuietTurnBack(z, x, sine.x, cosine.x);
+        if (turnY)
+            QuietTurnBack(y, z, sine.y, cosine.y);
+        if (turnZ)
+            QuietTurnBack(x, y, sine.z, cosine.z);
+        if (sheared) {
+            y = QuietSub(y, QuietMul(z, shear.z));
+            x = QuietSub(x, QuietAdd(QuietMul(y, shear.x), QuietMul(z, shear.y)));
+        }
+        if (scaled) {
+            x = QuietMul(x, reciprocal.x);
+            y = QuietMul(y, reciprocal.y);
+            z = QuietMul(z, reciprocal.z);
+        }
+        points[i] = {x, y, z};
+    }
+}
+
 void Transform::Translate(const FixedPoint3& d)
 {
     translation

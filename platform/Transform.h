@@ -57,6 +57,8 @@ public:
     // is the system's own it leaves FixStatus and FixHighWord alone and calls nothing; with
     // another multiply installed it is ApplyInverse.
     FixedPoint3 ApplyInverseQuiet(const FixedPoint3& p) const;
+    // ApplyInverseQuiet of each of n points, in place: the transform's own checks made once.
+    void ApplyInverseQuietEach(FixedPoint3* points, size_t n) const;
     // Apply's point, in the same way.
     FixedPoint3 ApplyQuiet(const FixedPoint3& p) const;
 

@@ -483,6 +483,53 @@ TEST_F(DocumentFileTest, OpenedSurfacesSitAsWhenPlacedAgain)
     }
 }
 
+// The lighting of every polygon of every opened node, drawing's way: each node lit first if it
+// waits for it. Counts the nodes that waited.
+std::vector<int64_t> DrawnLighting(ModelObject* o, int* waiting)
+{
+    std::vector<int64_t> out;
+    for (int32_t n = 0; n < o->CountRenderNodes(); n++) {
+        RenderNode* node = o->GetRenderNode(n);
+        *waiting += node->lightingStale ? 1 : 0;
+        node->LightIfStale();
+        for (int32_t i = 0; i < node->CountPolygons(); i++) {
+            const SurfaceRender* p = node->GetPolygon(i);
+            out.insert(out.end(), {p->face, p->insideLit.red, p->insideLit.green,
+                                      p->insideLit.blue, p->outsideLit.red, p->outsideLit.green,
+                                      p->outsideLit.blue, p->insideShade, p->outsideShade,
+                                      p->insidePalette, p->outsidePalette, p->opacity});
+            for (const std::vector<int32_t>& shades : p->vertexShades)
+                out.insert(out.end(), shades.begin(), shades.end());
+        }
+    }
+    for (int32_t i = 0; i < o->CountMembers(); i++) {
+        const std::vector<int64_t> member = DrawnLighting(o->GetMember(i), waiting);
+        out.insert(out.end(), member.begin(), member.end());
+    }
+    return out;
+}
+
+// An opened document's objects are lit when first drawn, by the lights of the tree they were
+// read into: what drawing finds is what lighting the whole tree at once gives.
+TEST_F(DocumentFileTest, OpenedObjectsAreLitWhenFirstDrawn)
+{
+    DesignDocument* d = Generated(37, 50);
+    const Bytes saved = Save(d, 0);
+    delete d;
+    int result = -9;
+    DesignDocument* back = Load(saved, &result);
+    ASSERT_EQ(result, 0);
+    int waiting = 0;
+    const std::vector<int64_t> drawn = DrawnLighting(back->world->root, &waiting);
+    EXPECT_GT(waiting, 40) << "the read objects were lit before joining their tree";
+    EXPECT_GT(drawn.size(), 500u) << "too few polygons to compare";
+    back->world->root->PropagateColor();
+    int again = 0;
+    EXPECT_TRUE(DrawnLighting(back->world->root, &again) == drawn);
+    EXPECT_EQ(again, 0);
+    delete back;
+}
+
 // A texture's pixels come in for its first user, and with them the picture's rectangles: every
 // user is mapped by those, never by the empty rectangles of a picture not yet seen.
 TEST_F(DocumentFileTest, NewTexturesMapTheirUsersByThePicture)

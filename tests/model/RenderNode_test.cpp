@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -322,6 +323,66 @@ TEST(RenderNodeTest, RefittingDropsStaleTextureCoordinates)
     EXPECT_EQ(p->FindTextureMapping(0)->GetCount(), 1);
     box->Update();
     EXPECT_EQ(p->FindTextureMapping(0), nullptr);
+}
+
+// A node's bounds are the whole units around its polygons' corners: each corner's floor and
+// ceiling, held to 16 bits; a corner naming no vertex does not count, and a node without one
+// keeps the empty bounds.
+TEST(RenderNodeTest, BoundsAreTheWholeUnitsAroundTheCorners)
+{
+    constexpr Fixed kOne = 0x10000;
+    struct Case {
+        const char* name;
+        std::vector<FixedPoint3> vertices;
+        std::vector<std::vector<uint16_t>> polygons;
+    };
+    const Case cases[] = {
+        {"whole units", {{0, 0, 0}, {2 * kOne, 3 * kOne, -4 * kOne}, {kOne, -kOne, kOne}},
+            {{0, 1, 2}}},
+        {"fractions both ways",
+            {{kOne / 2, -kOne / 2, 1}, {-3 * kOne - 1, 5 * kOne + 1, -1}, {7, -7, kOne - 1}},
+            {{0, 1, 2}}},
+        {"past sixteen bits", {{INT32_MAX, INT32_MIN, INT32_MAX - 5}, {0, 0, INT32_MIN + 7},
+                                  {kOne, kOne, kOne}},
+            {{0, 1, 2}}},
+        {"corners shared and missing",
+            {{kOne, kOne, kOne}, {-2 * kOne, kOne / 4, 0}, {kOne / 3, -kOne, 9 * kOne}},
+            {{0, 1, 2}, {2, 1, 9, 0}, {7, 8, 9}}},
+        {"no corner names a vertex", {{kOne, kOne, kOne}}, {{4, 5, 6}}},
+        {"no polygons", {{kOne, kOne, kOne}}, {}},
+    };
+    auto whole = [](int64_t v) { return int16_t(std::clamp<int64_t>(v, -32768, 32767)); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesignLayersWorld w({"L"}, 0);
+        DesignObject* box = w.Box(0, 0, 0, 10, 10);
+        box->localVertices->SetCount(int32_t(c.vertices.size()));
+        for (size_t i = 0; i < c.vertices.size(); i++)
+            box->localVertices->SetItem(int32_t(i), &c.vertices[i]);
+        RenderNode node(box);
+        int16_t want[6] = {32767, 32767, 32767, -32768, -32768, -32768};
+        for (const std::vector<uint16_t>& polygon : c.polygons) {
+            node.AddPolygon(polygon.data(), int32_t(polygon.size()), 0, nullptr);
+            for (uint16_t i : polygon) {
+                if (i >= c.vertices.size())
+                    continue;
+                const Fixed v[3] = {c.vertices[i].x, c.vertices[i].y, c.vertices[i].z};
+                for (int a = 0; a < 3; a++) {
+                    want[a] = std::min(want[a], whole(int64_t(std::floor(v[a] / 65536.0))));
+                    want[a + 3] = std::max(want[a + 3], whole(int64_t(std::ceil(v[a] / 65536.0))));
+                }
+            }
+        }
+        node.ComputeBounds(kBoundsLocal);
+        for (int a = 0; a < 6; a++)
+            EXPECT_EQ(node.GetBounds()[a], want[a]) << "bound " << a;
+        const bool empty = want[0] > want[3];
+        for (int a = 0; a < 3; a++)
+            EXPECT_EQ(node.GetLocalCentre()[a],
+                empty ? 0 : int16_t((int32_t(want[a]) + want[a + 3]) >> 1))
+                << "centre " << a;
+        box->Destroy();
+    }
 }
 
 // Polygons left with fewer than three corners go; the others stay in their order, and a

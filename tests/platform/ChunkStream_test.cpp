@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/Stream.h"
 #include "support/StreamBytes.h"
 
 namespace {
@@ -527,6 +528,124 @@ TEST(ChunkStreamTest, ReadWindowReadsAsTheByteReadsDo)
     EXPECT_EQ(s.GetPosition(), 29);
     EXPECT_EQ(s.TransferValue(&v, kValueInt16), 1);
     EXPECT_EQ(s.byteReads, before + 1);
+}
+
+// Every kind of chunk header opens (or is refused) alike from the read window and through byte
+// reads: a whole chunk, one ending its parent exactly, an empty one, the end of a chunk read to
+// its last byte, a zero tag, a length past the parent or the stream, and a header cut short.
+TEST(ChunkStreamTest, WindowedHeadersOpenAsByteReadHeadersDo)
+{
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        int steps; // NextChunk calls, each after reading the opened chunk's body whole
+    };
+    const Case cases[] = {
+        {"nested chunks ending together", Cat({Header("OUTR", 12), Header("INNR", 4), {1, 2, 3, 4}}),
+            4},
+        {"empty chunk", Cat({Header("OUTR", 8), Header("NONE", 0)}), 3},
+        {"two in a row", Cat({Header("OUTR", 20), Header("ONE ", 2), {5, 6}, Header("TWO ", 2),
+                                {7, 8}}),
+            4},
+        {"zero tag", Cat({Header("OUTR", 8), {0, 0, 0, 0, 0, 0, 0, 2}}), 2},
+        {"length past the parent", Cat({Header("OUTR", 10), Header("LONG", 4), {1, 2}}), 2},
+        {"length past the stream", Cat({Header("LONG", 40), {1, 2}}), 1},
+        {"negative length", Cat({Header("OUTR", 8), Header("NEG ", 0x80000000u)}), 2},
+        {"header cut by the parent", Cat({Header("OUTR", 6), {'C', 'U', 'T', ' ', 0, 0}}), 2},
+        {"header cut by the stream", Cat({{'C', 'U', 'T', ' ', 0, 0}}), 1},
+    };
+    static int busyCalls = 0;
+    StreamBusyHook = [](int) { busyCalls++; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<int64_t>> logs;
+        for (bool windowed : {false, true}) {
+            WindowedStream s;
+            Load(s, c.bytes);
+            if (windowed)
+                s.OpenWindow();
+            busyCalls = 0;
+            std::vector<int64_t> log;
+            for (int step = 0; step < c.steps; step++) {
+                const int32_t tag = s.NextChunk();
+                log.insert(log.end(), {tag, s.GetPosition(), s.GetChunkLength(),
+                                          s.GetChunkStart(), s.GetChunkError()});
+                // Leaf chunks are read to their end; the next call then finds none left.
+                if (tag != 0 && s.GetChunkLength() <= 4 && s.GetChunkLength() > 0) {
+                    uint8_t body[4];
+                    log.push_back(s.TransferBytes(body, s.GetChunkLength()));
+                }
+            }
+            log.push_back(busyCalls);
+            logs.push_back(log);
+        }
+        EXPECT_EQ(logs[0], logs[1]);
+        EXPECT_FALSE(logs[0].empty());
+    }
+    StreamBusyHook = nullptr;
+
+    // The windowed path opens headers without a byte read.
+    WindowedStream s;
+    Load(s, Cat({Header("OUTR", 12), Header("INNR", 4), {1, 2, 3, 4}}));
+    s.OpenWindow();
+    const int loaded = s.byteReads;
+    EXPECT_EQ(s.NextChunk(), MakeTag("OUTR"));
+    EXPECT_EQ(s.NextChunk(), MakeTag("INNR"));
+    EXPECT_EQ(s.GetChunkStart(), 16);
+    EXPECT_EQ(s.GetChunkLength(), 4);
+    s.EndChunk();
+    EXPECT_EQ(s.NextChunk(), 0) << "the outer chunk is read to its end";
+    EXPECT_EQ(s.GetChunkStart(), 8);
+    EXPECT_EQ(s.byteReads, loaded);
+}
+
+// A 16.16 number is stored as its high and low halves: read from the window both come at once,
+// with the same value, position, answer and busy-cursor count as two half reads, and a number
+// cut after its high half keeps its old low half as the half reads leave it.
+TEST(ChunkStreamTest, WindowedFixedNumbersReadAsTheirHalvesDo)
+{
+    struct Case {
+        const char* name;
+        Bytes body;
+        int kind;
+    };
+    const Case cases[] = {
+        {"one number", {0x80, 0x01, 0xFE, 0xFF}, kRecordFixed},
+        {"a point of three", {0, 1, 0, 0, 0xFF, 0xFF, 0x80, 0, 0x12, 0x34, 0x56, 0x78},
+            kRecordFixedPoint3},
+        {"cut after the high half", {0x12, 0x34}, kRecordFixed},
+        {"cut inside the second number", {0, 2, 0, 0, 0x7F}, kRecordFixedPoint2},
+        {"nothing left", {}, kRecordFixed},
+    };
+    static int busyCalls = 0;
+    StreamBusyHook = [](int) { busyCalls++; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<int64_t>> logs;
+        for (bool windowed : {false, true}) {
+            WindowedStream s;
+            Load(s, Cat({Header("NUMS", uint32_t(c.body.size())), c.body, {0, 0, 0, 0}}));
+            if (windowed)
+                s.OpenWindow();
+            ASSERT_EQ(s.NextChunk(), MakeTag("NUMS"));
+            busyCalls = 0;
+            int32_t values[3] = {0x0A0B0C0D, 0x0A0B0C0D, 0x0A0B0C0D};
+            std::vector<int64_t> log = {Stream::TransferByCode(&s, values, c.kind)};
+            log.insert(log.end(), {values[0], values[1], values[2], s.GetPosition(), busyCalls});
+            logs.push_back(log);
+        }
+        EXPECT_EQ(logs[0], logs[1]);
+    }
+    StreamBusyHook = nullptr;
+    WindowedStream s;
+    Load(s, Cat({Header("NUMS", 4), {0x80, 0x01, 0xFE, 0xFF}}));
+    s.OpenWindow();
+    const int loaded = s.byteReads;
+    ASSERT_EQ(s.NextChunk(), MakeTag("NUMS"));
+    int32_t v = 0;
+    EXPECT_EQ(Stream::TransferByCode(&s, &v, kRecordFixed), 0);
+    EXPECT_EQ(v, int32_t(0x8001FEFFu));
+    EXPECT_EQ(s.byteReads, loaded);
 }
 
 } // namespace

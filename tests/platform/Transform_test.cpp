@@ -575,3 +575,60 @@ TEST(TransformStream, ShortChunkReadsDefaults)
 }
 
 } // namespace
+
+// Mapping a run of points at once gives each point ApplyInverse's bits, whichever stages the
+// placement has (the run's checks are made once for all of them), and leaves the fixed-point
+// status alone; with another multiply installed every point goes through that multiply.
+TEST(Transform, InverseOfARunMatchesEachPoint)
+{
+    Placements g(91);
+    for (int i = 0; i < 600; ++i) {
+        Transform t;
+        g.Fill(t);
+        if (i % 4 == 1)
+            t.SetShear({0, 0, 0});
+        if (i % 4 == 2)
+            t.SetScale({kOne, kOne, kOne});
+        if (i % 8 == 3)
+            t.SetRotation({0, t.GetRotation().y, 0});
+        if (i % 8 == 7)
+            t.SetRotation({0, 0, 0});
+        // Runs of none, one, and several points, extremes among them.
+        std::vector<FixedPoint3> run(size_t(i % 7 == 0 ? 0 : 1 + i % 40));
+        for (size_t k = 0; k < run.size(); k++)
+            run[k] = k % 5 == 4 ? FixedPoint3{INT32_MAX, INT32_MIN, 0x7FFF8000} : g.Point();
+        std::vector<FixedPoint3> want;
+        for (const FixedPoint3& p : run)
+            want.push_back(t.ApplyInverse(p));
+        FixStatus = 12345;
+        FixHighWord = -777;
+        t.ApplyInverseQuietEach(run.data(), run.size());
+        ASSERT_EQ(FixStatus, 12345) << i;
+        ASSERT_EQ(FixHighWord, -777) << i;
+        for (size_t k = 0; k < run.size(); k++) {
+            ASSERT_EQ(run[k].x, want[k].x) << i << " point " << k;
+            ASSERT_EQ(run[k].y, want[k].y) << i << " point " << k;
+            ASSERT_EQ(run[k].z, want[k].z) << i << " point " << k;
+        }
+    }
+    Transform t;
+    g.Fill(t);
+    FixedPoint3 run[3] = {g.Point(), g.Point(), g.Point()};
+    FixedPoint3 want[3];
+    FixMulHook = CountingMul;
+    g_hookCalls = 0;
+    for (int k = 0; k < 3; k++)
+        want[k] = t.ApplyInverse(run[k]);
+    const Fixed each = g_hookCalls;
+    g_hookCalls = 0;
+    t.ApplyInverseQuietEach(run, 3);
+    const Fixed calls = g_hookCalls;
+    FixMulHook = FixMul;
+    EXPECT_GT(each, 0);
+    EXPECT_EQ(calls, each);
+    for (int k = 0; k < 3; k++) {
+        EXPECT_EQ(run[k].x, want[k].x);
+        EXPECT_EQ(run[k].y, want[k].y);
+        EXPECT_EQ(run[k].z, want[k].z);
+    }
+}
