@@ -46,8 +46,7 @@ Window* NewToolWindoidBeside(FrameWindow* frame, Window* window)
 
 PaneWindowEntry::PaneWindowEntry(Document* document, int32_t windowKind)
     : document_(document), frame_(GetCurrentFrame()), windowKind_(windowKind)
-{
-}
+{}
 
 void PaneWindowEntry::ApplyPreferences(Preferences* preferences, int32_t force)
 {

@@ -50,7 +50,12 @@ protected:
     }
 };
 
-enum class Step { Show, Front, Place, Forget };
+enum class Step {
+    Show,
+    Front,
+    Place,
+    Forget
+};
 
 void RunStep(WindowEntry* entry, Step step)
 {
