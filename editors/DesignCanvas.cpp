@@ -135,9 +135,9 @@ void DesignCanvas::DrawContents(int kind)
     if (root != nullptr && viewState != nullptr) {
         root->DrawTree(viewState);
         // The traces are drawn everywhere but in a picture of the model.
-        if (DesignObject* traces = TraceRoot(); traces != nullptr && kind != 11)
+        if (DesignObject* traces = TraceRoot(); traces != nullptr && kind != kDrawPicture)
             traces->DrawTree(viewState);
-        if (kind != 10 && kind != 11) {
+        if (kind != kDrawPrint && kind != kDrawPicture) {
             // Handles over every outline, so that no object covers them.
             if (editList != nullptr && editList->GetCount() > 0) {
                 std::unordered_set<const void*> chosen;

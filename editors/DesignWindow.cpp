@@ -22,10 +22,10 @@
 #include "platform/PortDrawing.h"
 #include "model/DocumentEvents.h"
 
-DesignWindowChild::DesignWindowChild(Document* document) : document_(document)
+DesignWindowChild::DesignWindowChild(Document* document)
+    : PaneWindowEntry(document, kDesignViewKind)
 {
-    FrameWindow* frame = GetCurrentFrame();
-    frame_ = frame;
+    FrameWindow* frame = frame_;
     if (frame == nullptr)
         return;
     // The document area's upper left, its frame and caption inside the area too, leaving room
@@ -100,118 +100,33 @@ int DesignWindowChild::GetViewSize(int32_t* size) const
 DesignWindowChild::~DesignWindowChild()
 {
     DestroyView();
-    if (window_ != nullptr) {
-        Window* w = window_;
-        window_ = nullptr;
-        w->Destroy();
-    }
-    if (tools_ != nullptr && frame_ != nullptr && frame_->GetToolWindoid() == tools_)
-        frame_->SetToolWindoid(nullptr);
-    // The windoid takes its panes with it; a frame on its way out may have taken it already.
-    if (tools_ != nullptr && frame_ != nullptr) {
-        const std::vector<Window*>& all = frame_->Windows();
-        if (std::find(all.begin(), all.end(), tools_) != all.end())
-            tools_->Destroy();
-        else
-            for (auto& [id, pane] : components_)
-                if (pane != nullptr && !pane->IsAttached())
-                    delete pane;
-    } else {
-        for (auto& [id, pane] : components_)
-            delete pane;
-    }
-    tools_ = nullptr;
-    components_.clear();
+    DestroyWindow();
+    DestroyToolWindoid();
     // The colour bar is gone with the windoid: the document's colour palette can go too.
     if (document_ != nullptr && document_->GetPreferences() != nullptr)
         ReleaseDocumentColorPalette(document_->GetPreferences());
 }
 
-namespace {
-
-// The palettes' column of the Tools windoid, over the colour bar and the info bar.
-void PaletteColumn(ViewPane* view, RECT* out)
+bool DesignWindowChild::PaletteColumn(RECT* out) const
 {
-    if (auto* design = dynamic_cast<DesignPane*>(view))
+    if (view_ == nullptr || view_->toolPane == nullptr)
+        return false;
+    if (auto* design = dynamic_cast<DesignPane*>(view_))
         design->GetPaletteColumn(out);
     else
-        view->toolPane->GetBounds(out);
+        view_->toolPane->GetBounds(out);
+    return true;
 }
 
-} // namespace
-
-Window* NewToolWindoidBeside(FrameWindow* frame, Window* window)
+bool DesignWindowChild::FramePart(int32_t id, Pane** pane)
 {
-    // At the right of the document area, beside the window.
-    RECT content;
-    frame->GetContentRect(&content);
-    RECT beside;
-    window->GetScreenRect(&beside);
-    const int left = std::min<int>(beside.right + 8, content.right - 90);
-    RECT r{left, beside.top + 24, left + 60, beside.top + 24 + 200};
-    auto* tools = new Window;
-    tools->Create(&r, "Tools", 20, 20, 800, 800, 0, 0,
-        kWindowCaption | kWindowFloating | kWindowToolCaption, 1);
-    if (tools->GetHWND() == nullptr) {
-        delete tools;
-        return nullptr;
-    }
-    frame->AddWindow(tools);
-    return tools;
+    if (id != kLayoutLayerList)
+        return false;
+    *pane = frame_ != nullptr ? FindLayerList(frame_) : nullptr;
+    return true;
 }
 
-Window* DesignWindowChild::ToolWindoid()
-{
-    if (tools_ != nullptr || frame_ == nullptr || window_ == nullptr)
-        return tools_;
-    tools_ = NewToolWindoidBeside(frame_, window_);
-    if (tools_ == nullptr)
-        return nullptr;
-    // The frame's Window menu shows and hides it.
-    frame_->SetToolWindoid(tools_);
-    return tools_;
-}
-
-void DesignWindowChild::FitToolWindoid()
-{
-    if (tools_ == nullptr || view_ == nullptr || view_->toolPane == nullptr)
-        return;
-    RECT palette;
-    PaletteColumn(view_, &palette);
-    RECT client;
-    tools_->GetClientScreenRect(&client);
-    const int height = palette.bottom + (view_->colourBar != nullptr ? 14 : 0)
-        + (view_->infoBar != nullptr ? kInfoBarHeight - 1 : 0);
-    if (client.right - client.left == palette.right && client.bottom - client.top == height)
-        return;
-    RECT r{client.left, client.top, client.left + palette.right, client.top + height};
-    tools_->SetBounds(&r);
-}
-
-Pane* DesignWindowChild::Supervisor::GetControl(Controller* requester, int32_t id)
-{
-    // The layer list is the frame's Layers windoid's, when it is open.
-    if (id == kLayoutLayerList)
-        return child_->frame_ != nullptr ? FindLayerList(child_->frame_) : nullptr;
-    auto at = child_->components_.find(id);
-    if (at != child_->components_.end())
-        return at->second;
-    Pane* made = requester != nullptr ? requester->GetControl(requester, id) : nullptr;
-    if (made != nullptr)
-        child_->components_[id] = made;
-    return made;
-}
-
-void DesignWindowChild::Supervisor::GetControlRect(RECT* rect, Controller*, int32_t id)
-{
-    ViewPane* view = child_->view_;
-    if (id != kLayoutInfoBar || view == nullptr || view->toolPane == nullptr)
-        return;
-    RECT t;
-    PaletteColumn(view, &t);
-    const int top = t.bottom - 1 + (view->colourBar != nullptr ? 14 : 0);
-    *rect = RECT{t.left, top, t.right, top + kInfoBarHeight};
-}
+void DesignWindowChild::ToolWindoidMade() { frame_->SetToolWindoid(tools_); }
 
 void DesignWindowChild::DestroyView()
 {
@@ -220,18 +135,6 @@ void DesignWindowChild::DestroyView()
         view_ = nullptr;
         v->Destroy();
     }
-}
-
-void DesignWindowChild::ForgetWindow()
-{
-    DestroyView();
-    window_ = nullptr;
-}
-
-void DesignWindowChild::ApplyPreferences(Preferences* preferences, int32_t force)
-{
-    if (view_ != nullptr)
-        view_->ApplyPreferences(preferences, force);
 }
 
 int DesignWindowChild::ScaleView(Fixed factor)
@@ -250,19 +153,8 @@ void DesignWindowChild::SetTitle(const char*)
     window_->SetTitle(text);
 }
 
-void DesignWindowChild::PlaceWindow(int32_t left, int32_t top, int32_t right, int32_t bottom)
+void DesignWindowChild::WindowShown()
 {
-    if (window_ == nullptr)
-        return;
-    RECT r{left, top, right, bottom};
-    window_->SetBounds(&r);
-}
-
-void DesignWindowChild::ShowWindow()
-{
-    if (window_ == nullptr)
-        return;
-    window_->Show();
     if (view_ != nullptr)
         view_->SetState(7);
     FitToolWindoid();
@@ -279,32 +171,6 @@ void DesignWindowChild::HidePalettes()
 {
     if (tools_ != nullptr && tools_->IsVisible())
         tools_->Hide();
-}
-
-void DesignWindowChild::BringToFront()
-{
-    if (window_ != nullptr)
-        window_->BringToFront();
-}
-
-Window* DesignWindowChild::Supervisor::GetWindow(int32_t id)
-{
-    // The layers' windoid comes with its pane.
-    if (id == kWindowTools)
-        return child_->ToolWindoid();
-    return id == kDesignViewKind ? child_->window_ : nullptr;
-}
-
-Preferences* DesignWindowChild::Supervisor::ForwardQuery()
-{
-    return child_->document_ != nullptr ? child_->document_->GetPreferences() : nullptr;
-}
-
-void DesignWindowChild::Supervisor::Notify(void*, int32_t, int32_t code, int32_t)
-{
-    // A moved origin or depth range is kept in the document's preferences.
-    if ((code == kCodeRulerOrigin || code == kCodeRulerRange) && child_->document_ != nullptr)
-        child_->document_->SetDirty(1);
 }
 
 ViewEntry* NewDesignWindowChild(Document* document, int32_t kind)

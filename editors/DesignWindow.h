@@ -1,35 +1,20 @@
 // A design document's design window: an MDI child of the document's frame whose view pane shows
 // the rulers around the canvas. The document makes it through its frame when it opens.
 #pragma once
-#include "framework/Controller.h"
+#include "editors/PaneWindowEntry.h"
 #include "model/Document.h"
 
-#include <map>
-#include <memory>
-
-class FrameWindow;
 class Pane;
 class ViewPane;
 class Window;
 
-// A new "Tools" windoid at the right of the frame's document area, beside the window; null when
-// it could not be made.
-Window* NewToolWindoidBeside(FrameWindow* frame, Window* window);
-
-class DesignWindowChild : public ViewEntry {
+class DesignWindowChild : public PaneWindowEntry {
 public:
     explicit DesignWindowChild(Document* document);
     ~DesignWindowChild() override;
 
-    void ApplyPreferences(Preferences* preferences, int32_t force) override;
     int ScaleView(Fixed factor) override;
     void SetTitle(const char* title) override;
-    void* GetWindow() const override { return window_; }
-    void PlaceWindow(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
-    void ShowWindow() override;
-    void BringToFront() override;
-    // The window goes away by itself: the view's panes go first, while the window still has them.
-    void ForgetWindow() override;
 
     // The Edit menu's view of the design view: its selection and whether it can paste.
     int HasSelection() const override;
@@ -48,38 +33,22 @@ public:
 
     ViewPane* GetViewPane() const { return view_; }
     Window* GetDesignWindow() const { return window_; }
-    // The floating windoid of the tool palette and colour bar, once made.
-    Window* GetToolWindoid() const { return tools_; }
 
 private:
-    // The view pane's supervisor: the document's side of the window.
-    class Supervisor : public Controller {
-    public:
-        explicit Supervisor(DesignWindowChild* child) : child_(child) {}
-        // The components are kept here once a view made them: the palettes are shared.
-        Pane* GetControl(Controller* requester, int32_t id) override;
-        // The info bar stands under the colour bar in the tool windoid.
-        void GetControlRect(RECT* rect, Controller* requester, int32_t id) override;
-        Window* GetWindow(int32_t id) override;
-        Preferences* ForwardQuery() override;
-        void Notify(void* sender, int32_t what, int32_t code, int32_t value) override;
-
-    private:
-        DesignWindowChild* child_;
-    };
-
+    ViewPane* ShownPane() const override { return view_; }
+    bool PaletteColumn(RECT* out) const override;
+    int ToolWindoidWidth(const RECT& column) const override { return column.right; }
+    // The layer list is the frame's Layers windoid's, when it is open.
+    bool FramePart(int32_t id, Pane** pane) override;
+    // The frame's Window menu shows and hides the windoid.
+    void ToolWindoidMade() override;
+    // The view's windoid fits what it shows.
+    void WindowShown() override;
+    // The window goes away by itself: the view's panes go first, while the window still has them.
+    void ReleaseWindow() override { DestroyView(); }
     void DestroyView();
-    Window* ToolWindoid();
-    // The windoid fits the tool palette with the colour bar under it.
-    void FitToolWindoid();
 
-    Document* document_ = nullptr;
-    FrameWindow* frame_ = nullptr;
-    Window* window_ = nullptr;
-    Window* tools_ = nullptr;
-    std::map<int32_t, Pane*> components_;
     ViewPane* view_ = nullptr;
-    Supervisor supervisor_{this};
     int active_ = 0;
 };
 

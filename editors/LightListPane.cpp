@@ -10,6 +10,7 @@
 #include "platform/LightList.h"
 #include "platform/PortDrawing.h"
 #include "platform/Services.h"
+#include "model/DocumentEvents.h"
 
 namespace {
 
@@ -154,7 +155,7 @@ void LightListPane::AddRow(Light* light)
     SelectItem(GetRowCount() - 1);
     AdjustToWindow();
     Refresh(1);
-    Tell(10, GetSelectedIndex(), 0);
+    Tell(kEventListCommand, GetSelectedIndex(), 0);
 }
 
 void LightListPane::NewLight()
@@ -180,13 +181,13 @@ void LightListPane::DeleteLight()
     Refresh(1);
     NotifySelection();
     if (GetSelectedItem() == nullptr)
-        Tell(10, -1, 0);
+        Tell(kEventListCommand, -1, 0);
 }
 
 void LightListPane::NotifySelection()
 {
     if (GetSelectedItem() != nullptr)
-        Tell(10, GetSelectedIndex(), 0);
+        Tell(kEventListCommand, GetSelectedIndex(), 0);
 }
 
 int LightListPane::SetSelectedColor(const RGB16& c)
@@ -201,7 +202,7 @@ int LightListPane::SetSelectedColor(const RGB16& c)
         light->color[1] = c.green;
         light->color[2] = c.blue;
         Refresh(1);
-        Tell(6, kLightListCommand, 0);
+        Tell(kEventEdit, kLightListCommand, 0);
     }
     NotifySelection();
     return changed;
@@ -241,15 +242,15 @@ void LightListPane::MouseDown(int x, int y, int flags)
     const int rowX = x - visible.left;
     if (y < r.top || y >= r.bottom) {
         if (GetSelectedIndex() != before)
-            Tell(10, GetSelectedIndex(), 0);
+            Tell(kEventListCommand, GetSelectedIndex(), 0);
         return;
     }
     const bool box = rowX < 27;
     row->Click(rowX);
     Refresh(1);
     if (box)
-        Tell(6, kLightListCommand, 0);
-    Tell(10, GetSelectedIndex(), 0);
+        Tell(kEventEdit, kLightListCommand, 0);
+    Tell(kEventListCommand, GetSelectedIndex(), 0);
 }
 
 int LightListPane::KeyDown(int key, int modifiers)
@@ -348,7 +349,7 @@ int LightListPane::TransferSelected(ChunkStream* s)
     SelectItem(GetRowCount() - 1);
     AdjustToWindow();
     Refresh(1);
-    Tell(10, GetSelectedIndex(), 0);
+    Tell(kEventListCommand, GetSelectedIndex(), 0);
     return 0;
 }
 
@@ -359,7 +360,7 @@ int LightListPane::EditCommand(int32_t code, ChunkStream* clipboard)
         if (SelectedLight() == nullptr)
             return 0;
         DeleteLight();
-        Tell(6, kLightListCommand, 0);
+        Tell(kEventEdit, kLightListCommand, 0);
         return 0;
     case kLightCommandUndo:
         return 0;
@@ -387,7 +388,7 @@ int LightListPane::EditCommand(int32_t code, ChunkStream* clipboard)
         }
         if (code == kLightCommandCut) {
             DeleteLight();
-            Tell(6, kLightListCommand, 0);
+            Tell(kEventEdit, kLightListCommand, 0);
         }
         return 0;
     }
@@ -408,7 +409,7 @@ int LightListPane::EditCommand(int32_t code, ChunkStream* clipboard)
         clipboard->Seek(size);
         if (r != 0)
             return r;
-        Tell(6, kLightsPasted, 0);
+        Tell(kEventEdit, kLightsPasted, 0);
         return 0;
     }
     case kLightCommandDuplicate: {

@@ -117,12 +117,9 @@ LightingPane::~LightingPane()
     AskToApply();
 }
 
-void LightingPane::ForgetWindow()
+void LightingPane::ReleaseWindow()
 {
-    // The panes go with the window right after this: the question comes while they still show
-    // what would be applied.
     AskToApply();
-    window_ = nullptr;
     canvas_ = nullptr;
     list_ = nullptr;
     subject_ = nullptr;
@@ -137,26 +134,6 @@ void LightingPane::AskToApply()
     changed_ = 0;
     if (AskYesNo("Apply changes to Lighting Model?", "Cancel", "Apply", 0) == 1)
         Apply();
-}
-
-void LightingPane::PlaceWindow(int32_t left, int32_t top, int32_t right, int32_t bottom)
-{
-    if (window_ == nullptr)
-        return;
-    RECT r{left, top, right, bottom};
-    window_->SetBounds(&r);
-}
-
-void LightingPane::ShowWindow()
-{
-    if (window_ != nullptr)
-        window_->Show();
-}
-
-void LightingPane::BringToFront()
-{
-    if (window_ != nullptr)
-        window_->BringToFront();
 }
 
 int LightingPane::HasSelection() const

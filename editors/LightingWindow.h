@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "editors/WindowBorrowing.h"
+#include "framework/WindowEntry.h"
 #include "framework/ListPane.h"
 #include "framework/Palette.h"
 #include "model/Document.h"
@@ -30,18 +31,13 @@ constexpr int kLightingReverted = 1034;
 // The list's place: a column at the window's left.
 constexpr int kLightingListWidth = 66;
 
-class LightingPane : public ViewEntry, public ListOwner {
+class LightingPane : public WindowEntry, public ListOwner {
 public:
     LightingPane(Document* document, ModelObject* target);
     ~LightingPane() override;
 
     // ViewEntry.
     void SetTitle(const char*) override {}
-    void* GetWindow() const override { return window_; }
-    void PlaceWindow(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
-    void ShowWindow() override;
-    void BringToFront() override;
-    void ForgetWindow() override;
     int HasSelection() const override;
     int CanAcceptClipboard() const override;
 
@@ -92,13 +88,15 @@ private:
         LightingPane* pane_;
     };
 
+    // The panes go with the window right after this: the question comes while they still show
+    // what would be applied.
+    void ReleaseWindow() override;
     // Asks "Apply changes to Lighting Model?" while there are changes; "Apply" applies.
     void AskToApply();
     void Redraw();
 
     Document* document_ = nullptr;
     FrameWindow* frame_ = nullptr;
-    Window* window_ = nullptr;
     LightPreviewCanvas* canvas_ = nullptr;
     LightListPane* list_ = nullptr;
     SubjectButtonPane* subject_ = nullptr;

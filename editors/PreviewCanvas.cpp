@@ -197,14 +197,14 @@ void PreviewCanvas::TrackControls(int x, int y, int flags, int)
         if (dx != 0 || dy != 0) {
             trackball.SetAxes(use);
             trackball.Drag(px, py, dx, dy, r);
-            Draw(-1, 0, 0);
+            Draw(kDrawInPlace, 0, 0);
             trackball.SetAxes(saved);
         }
         lastX = x;
         lastY = y;
     } else if (momentum) {
         trackball.Drag(px, py, dx, dy, r);
-        Draw(-1, 0, 0);
+        Draw(kDrawInPlace, 0, 0);
     }
 }
 
@@ -235,9 +235,9 @@ void PreviewCanvas::TurnToFace(int32_t i)
         for (int k = 0; k < 6; k++)
             trackball.matrix[k] = (target[k] * step + m0[k] * (4 - step)) >> 2;
         trackball.Orthonormalize();
-        Refresh(-1);
+        Refresh(kDrawInPlace);
     }
-    Refresh(-1);
+    Refresh(kDrawInPlace);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -365,7 +365,7 @@ int ScrollPane::ScrollBy(int x, int y)
     if (!scrolled)
         return 0;
     Focus();
-    Draw(-2, x, y);
+    Draw(kDrawShifted, x, y);
     ComputeScrollLimits();
     UpdateScrollBars(0);
     Unfocus();
@@ -382,12 +382,12 @@ int ScrollPane::ScrollBy(int x, int y)
 void ScrollPane::Draw(int kind, int hScroll, int vScroll)
 {
     FixedPoint2 origin = worldOrigin;
-    if (kind == -2)
-        kind = 2;
+    if (kind == kDrawShifted)
+        kind = kDrawScrolled;
     else if (IsAttached() && (hScrollBar_ != nullptr || vScrollBar_ != nullptr))
         origin = ScrollPositionToWorld(hScroll, -vScroll);
 
-    if (kind == 10) {
+    if (kind == kDrawPrint) {
         // Printing: what the pane shows on screen is fitted into the printable area.
         const FixedPoint2 shown = ScreenToWorld(frameRect_.right - frameRect_.left,
             -(frameRect_.bottom - frameRect_.top), 2);
@@ -401,7 +401,7 @@ void ScrollPane::Draw(int kind, int hScroll, int vScroll)
         worldOrigin = origin;
         return;
     }
-    if (kind == 11) {
+    if (kind == kDrawPicture) {
         SetScrollLimits(origin.x, origin.y);
         PortSetForeColor(fillColour);
         RECT r = visibleRect_;
@@ -409,7 +409,7 @@ void ScrollPane::Draw(int kind, int hScroll, int vScroll)
         worldOrigin = origin;
         return;
     }
-    if (kind == 2) {
+    if (kind == kDrawScrolled) {
         focusPoint.x = Fixed(int64_t(focusPoint.x) + (int64_t(origin.x) - worldOrigin.x));
         focusPoint.y = Fixed(int64_t(focusPoint.y) + (int64_t(origin.y) - worldOrigin.y));
     }

@@ -273,7 +273,7 @@ void SurfaceCanvas::DrawContents(int kind)
         surface_->DrawEditor();
         PortSetForeColor(RGB16{0, 0, 0});
         PortSetPattern(1);
-        if (kind != 11) {
+        if (kind != kDrawPicture) {
             for (DesignFeature* f : selection_)
                 if (f->editorOutline != nullptr)
                     f->editorOutline->DrawHandles();
@@ -1147,7 +1147,6 @@ constexpr int32_t kSurfaceToolsPaneId = 125;
 constexpr int32_t kSurfaceOpacityPaneId = 100;
 constexpr int32_t kSurfaceSidesPaneId = 88;
 constexpr int32_t kSurfaceSecondToolsPaneId = 69;
-constexpr int32_t kSurfaceToolsWindoid = 1012;
 
 ModelColor ToModelColor(const RGB16& c) { return ModelColor{c.red, c.green, c.blue}; }
 RGB16 ToRGB16(const ModelColor& c) { return RGB16{c.red, c.green, c.blue}; }
@@ -1331,7 +1330,7 @@ void SurfacePane::SetState(int32_t value)
 
 void SurfacePane::ShowPalettes()
 {
-    Window* tools = supervisor != nullptr ? supervisor->GetWindow(kSurfaceToolsWindoid) : nullptr;
+    Window* tools = supervisor != nullptr ? supervisor->GetWindow(kWindowTools) : nullptr;
     if (tools != nullptr) {
         // One under another, each laid out after the pane it hangs from.
         Pane* above = toolPane;
@@ -1410,7 +1409,7 @@ void SurfacePane::Notify(void* sender, int32_t what, int32_t code, int32_t value
 {
     SurfaceCanvas* c = GetCanvas();
     switch (code) {
-    case 1006:
+    case kCodeColor:
         // The colour bar's colour: what new features take, and the selection at once.
         if (colourBar != nullptr) {
             colour = colourBar->GetColor();
@@ -1419,7 +1418,7 @@ void SurfacePane::Notify(void* sender, int32_t what, int32_t code, int32_t value
                 c->ApplyColor(ToModelColor(colour));
         }
         return;
-    case 1007:
+    case kCodeTexture:
         pickedTexture_ = nullptr;
         if (c != nullptr && CurrentTextureHook != nullptr)
             c->ApplyChosenTexture(CurrentTextureHook(document));
@@ -1567,11 +1566,9 @@ void SurfaceCanvas::OpenObjectEditor()
 // ---- The editor's window ----------------------------------------------------------------------
 
 SurfaceWindowChild::SurfaceWindowChild(Document* document, DesignSurface* target)
-    : document_(document)
+    : PaneWindowEntry(document, kSurfaceEditorKind)
 {
-    FrameWindow* frame = GetCurrentFrame();
-    frame_ = frame;
-    if (frame == nullptr || target == nullptr)
+    if (frame_ == nullptr || target == nullptr)
         return;
     // The editor takes over the front design window (or an open surface editor's); without one
     // it makes nothing.
@@ -1597,21 +1594,7 @@ SurfaceWindowChild::~SurfaceWindowChild()
     // The window is borrowed: it and the panes left in it are the lender's to dispose of.
     DestroyPane();
     window_ = nullptr;
-    // The windoid takes its panes with it; a frame on its way out may have taken it already.
-    if (tools_ != nullptr && frame_ != nullptr) {
-        const std::vector<Window*>& all = frame_->Windows();
-        if (std::find(all.begin(), all.end(), tools_) != all.end())
-            tools_->Destroy();
-        else
-            for (auto& [id, pane] : components_)
-                if (pane != nullptr && !pane->IsAttached())
-                    delete pane;
-    } else {
-        for (auto& [id, pane] : components_)
-            delete pane;
-    }
-    tools_ = nullptr;
-    components_.clear();
+    DestroyToolWindoid();
 }
 
 void SurfaceWindowChild::DestroyPane()
@@ -1626,81 +1609,21 @@ void SurfaceWindowChild::DestroyPane()
     }
 }
 
-void SurfaceWindowChild::ForgetWindow()
+void SurfaceWindowChild::ReleaseWindow()
 {
-    // The panes go with the window.
     DestroyPane();
-    window_ = nullptr;
-    // Nothing is left to use the tool windoid.
     if (tools_ != nullptr && tools_->IsVisible())
         tools_->Hide();
 }
 
-Window* SurfaceWindowChild::ToolWindoid()
-{
-    if (tools_ != nullptr || frame_ == nullptr || window_ == nullptr)
-        return tools_;
-    tools_ = NewToolWindoidBeside(frame_, window_);
-    return tools_;
-}
+ViewPane* SurfaceWindowChild::ShownPane() const { return pane_; }
 
-void SurfaceWindowChild::FitToolWindoid()
+bool SurfaceWindowChild::PaletteColumn(RECT* out) const
 {
-    if (tools_ == nullptr || pane_ == nullptr)
-        return;
-    RECT column;
-    pane_->GetPaletteColumn(&column);
-    if (column.right <= column.left)
-        return;
-    RECT client;
-    tools_->GetClientScreenRect(&client);
-    const int height = column.bottom + (pane_->colourBar != nullptr ? 14 : 0)
-        + (pane_->infoBar != nullptr ? kInfoBarHeight - 1 : 0);
-    const int width = column.right + 2;
-    if (client.right - client.left == width && client.bottom - client.top == height)
-        return;
-    RECT r{client.left, client.top, client.left + width, client.top + height};
-    tools_->SetBounds(&r);
-}
-
-Pane* SurfaceWindowChild::Supervisor::GetControl(Controller* requester, int32_t id)
-{
-    auto at = child_->components_.find(id);
-    if (at != child_->components_.end())
-        return at->second;
-    Pane* made = requester != nullptr ? requester->GetControl(requester, id) : nullptr;
-    if (made != nullptr)
-        child_->components_[id] = made;
-    return made;
-}
-
-void SurfaceWindowChild::Supervisor::GetControlRect(RECT* rect, Controller*, int32_t id)
-{
-    SurfacePane* pane = child_->pane_;
-    if (id != kLayoutInfoBar || pane == nullptr)
-        return;
-    RECT t;
-    pane->GetPaletteColumn(&t);
-    const int top = t.bottom - 1 + (pane->colourBar != nullptr ? 14 : 0);
-    *rect = RECT{t.left, top, t.right, top + kInfoBarHeight};
-}
-
-Window* SurfaceWindowChild::Supervisor::GetWindow(int32_t id)
-{
-    if (id == kSurfaceToolsWindoid)
-        return child_->ToolWindoid();
-    return id == kSurfaceEditorKind ? child_->window_ : nullptr;
-}
-
-Preferences* SurfaceWindowChild::Supervisor::ForwardQuery()
-{
-    return child_->document_ != nullptr ? child_->document_->GetPreferences() : nullptr;
-}
-
-void SurfaceWindowChild::Supervisor::Notify(void*, int32_t, int32_t code, int32_t)
-{
-    if ((code == kCodeRulerOrigin || code == kCodeRulerRange) && child_->document_ != nullptr)
-        child_->document_->SetDirty(1);
+    if (pane_ == nullptr)
+        return false;
+    pane_->GetPaletteColumn(out);
+    return true;
 }
 
 void SurfaceWindowChild::SetTitle(const char*)
@@ -1709,27 +1632,10 @@ void SurfaceWindowChild::SetTitle(const char*)
         pane_->SetTitle(nullptr);
 }
 
-void SurfaceWindowChild::PlaceWindow(int32_t left, int32_t top, int32_t right, int32_t bottom)
+void SurfaceWindowChild::WindowShown()
 {
-    if (window_ == nullptr)
-        return;
-    RECT r{left, top, right, bottom};
-    window_->SetBounds(&r);
-}
-
-void SurfaceWindowChild::ShowWindow()
-{
-    if (window_ == nullptr)
-        return;
-    window_->Show();
     if (pane_ != nullptr)
         pane_->SetState(7);
-}
-
-void SurfaceWindowChild::BringToFront()
-{
-    if (window_ != nullptr)
-        window_->BringToFront();
 }
 
 void SurfaceWindowChild::WindowActivated(int active)
@@ -1745,12 +1651,6 @@ void SurfaceWindowChild::WindowActivated(int active)
             design->Hide();
     pane_->SetState(1);
     pane_->ShowPalettes();
-}
-
-void SurfaceWindowChild::ApplyPreferences(Preferences* preferences, int32_t force)
-{
-    if (pane_ != nullptr)
-        pane_->ApplyPreferences(preferences, force);
 }
 
 void SurfaceWindowChild::HandleEvent(int32_t kind, int32_t event)

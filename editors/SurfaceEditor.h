@@ -10,6 +10,7 @@
 
 #include "editors/DesignDrops.h"
 #include "editors/DesignViewState.h"
+#include "editors/PaneWindowEntry.h"
 #include "editors/ViewCanvas.h"
 #include "editors/ViewPane.h"
 #include "framework/Framework.h"
@@ -356,23 +357,17 @@ private:
 // view (editors/WindowBorrowing.h), its tool windoid and the pane. The pane's supervisor keeps the
 // palettes and bars the pane made for the windoid. The return button, 'VRGB' and the close box
 // give the window back to the view it came from.
-class SurfaceWindowChild : public ViewEntry, public ObjectEditorWindow {
+class SurfaceWindowChild : public PaneWindowEntry, public ObjectEditorWindow {
 public:
     SurfaceWindowChild(Document* document, DesignSurface* target);
     ~SurfaceWindowChild() override;
 
     void SetTitle(const char*) override;
-    void* GetWindow() const override { return window_; }
-    void PlaceWindow(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
-    void ShowWindow() override;
-    void BringToFront() override;
-    void ForgetWindow() override;
     int HasSelection() const override;
     int CanAcceptClipboard() const override;
     // (6, 1007), the texture double-clicked in the Textures windoid, goes onto the canvas's
     // selection while the editor's window is the active one.
     void HandleEvent(int32_t kind, int32_t event) override;
-    void ApplyPreferences(Preferences* preferences, int32_t force) override;
     void WindowActivated(int active) override;
 
     // A design view's editor tools: the clicked surface of the object.
@@ -381,34 +376,23 @@ public:
 
     SurfacePane* GetPane() const { return pane_; }
     Window* GetSurfaceWindow() const { return window_; }
-    Window* GetToolWindoid() const { return tools_; }
     Document* GetDocument() const { return document_; }
 
 private:
-    class Supervisor : public Controller {
-    public:
-        explicit Supervisor(SurfaceWindowChild* child) : child_(child) {}
-        Pane* GetControl(Controller* requester, int32_t id) override;
-        void GetControlRect(RECT* rect, Controller* requester, int32_t id) override;
-        Window* GetWindow(int32_t id) override;
-        Preferences* ForwardQuery() override;
-        void Notify(void* sender, int32_t what, int32_t code, int32_t value) override;
-
-    private:
-        SurfaceWindowChild* child_;
-    };
     friend class SurfacePane;
-    Window* ToolWindoid();
-    void FitToolWindoid();
+    ViewPane* ShownPane() const override;
+    bool PaletteColumn(RECT* out) const override;
+    // A column with room for its right edge; none leaves the windoid as it is.
+    int ToolWindoidWidth(const RECT& column) const override
+    {
+        return column.right <= column.left ? -1 : column.right + 2;
+    }
+    void WindowShown() override;
+    // The panes go with the window, and nothing is left to use the tool windoid.
+    void ReleaseWindow() override;
     void DestroyPane();
 
-    Document* document_ = nullptr;
-    FrameWindow* frame_ = nullptr;
-    Window* window_ = nullptr;
-    Window* tools_ = nullptr;
-    std::map<int32_t, Pane*> components_;
     SurfacePane* pane_ = nullptr;
-    Supervisor supervisor_{this};
     int active_ = 0;
 };
 

@@ -279,9 +279,8 @@ void TumblePane::LetGoOfTarget()
         PostMessageA(window_->GetHWND(), WM_CLOSE, 0, 0);
 }
 
-void TumblePane::ForgetWindow()
+void TumblePane::ReleaseWindow()
 {
-    window_ = nullptr;
     canvas_ = nullptr;
     cube_ = nullptr;
     colorBar_ = nullptr;
@@ -297,29 +296,13 @@ void TumblePane::SetTitle(const char*)
         window_->SetTitle("Tumble Editor");
 }
 
-void TumblePane::PlaceWindow(int32_t left, int32_t top, int32_t right, int32_t bottom)
+void TumblePane::WindowShown()
 {
-    if (window_ == nullptr)
-        return;
-    RECT r{left, top, right, bottom};
-    window_->SetBounds(&r);
-}
-
-void TumblePane::ShowWindow()
-{
-    if (window_ != nullptr)
-        window_->Show();
     if (slicesWindow_ != nullptr)
         slicesWindow_->Show();
 }
 
-void TumblePane::BringToFront()
-{
-    if (slicesWindow_ != nullptr)
-        slicesWindow_->Show();
-    if (window_ != nullptr)
-        window_->BringToFront();
-}
+void TumblePane::ComingToFront() { WindowShown(); }
 
 int TumblePane::HasSelection() const { return GetCurrentSlice() != nullptr ? 1 : 0; }
 
@@ -454,7 +437,7 @@ void TumblePane::DoToolCommand(int toolId, int, int clicks)
 void TumblePane::Notify(Pane*, int kind, int code, int)
 {
     // A row of the slice list was chosen.
-    if (kind == 10 && slices_ != nullptr)
+    if (kind == kEventListCommand && slices_ != nullptr)
         SelectSlice(slices_->SliceAt(code));
 }
 

@@ -10,6 +10,7 @@
 #include "editors/WindowBorrowing.h"
 #include "framework/ListPane.h"
 #include "framework/Palette.h"
+#include "framework/WindowEntry.h"
 #include "model/Document.h"
 
 class ColorBar;
@@ -38,18 +39,13 @@ enum : int {
 // The palettes' column at the window's left.
 constexpr int kTumbleColumnWidth = 58;
 
-class TumblePane : public ViewEntry, public ListOwner, public PreviewTarget {
+class TumblePane : public WindowEntry, public ListOwner, public PreviewTarget {
 public:
     TumblePane(Document* document, DesignObject* target);
     ~TumblePane() override;
 
     // ViewEntry.
     void SetTitle(const char*) override;
-    void* GetWindow() const override { return window_; }
-    void PlaceWindow(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
-    void ShowWindow() override;
-    void BringToFront() override;
-    void ForgetWindow() override;
     // The Slices windoid is shown while the editor is the active window, hidden otherwise.
     void WindowActivated(int active) override;
     // The document's events: (7, 1001 / 1013 / 1028) the object changed elsewhere (a design
@@ -130,6 +126,10 @@ private:
         TumblePane* editor_;
     };
 
+    // The Slices windoid comes with the window, and goes with it.
+    void WindowShown() override;
+    void ComingToFront() override;
+    void ReleaseWindow() override;
     void DestroySlicesWindoid();
     // The object changed outside the editor: the wireframe is built again, picked faces that
     // are gone are dropped, and the slice list is made again, keeping its row while it stands.
@@ -141,7 +141,6 @@ private:
 
     Document* document_ = nullptr;
     FrameWindow* frame_ = nullptr;
-    Window* window_ = nullptr;
     Window* slicesWindow_ = nullptr;
     TumbleCanvas* canvas_ = nullptr;
     TumblePreviewCanvas* cube_ = nullptr;

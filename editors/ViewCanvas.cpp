@@ -69,7 +69,7 @@ void ViewCanvas::SetScale(double value)
 
 void ViewCanvas::Draw(int kind, int hScroll, int vScroll)
 {
-    const bool screen = kind != 10 && kind != 11;
+    const bool screen = kind != kDrawPrint && kind != kDrawPicture;
     if (screen && (hwnd_ == nullptr || BeginDraw() != 0))
         return;
     ScrollPane::Draw(kind, hScroll, vScroll);
@@ -246,7 +246,7 @@ void ViewCanvas::TrackControls(int x, int y, int flags, int inside)
         const FixedPoint2 d = ScreenToWorld(x - previousPoint.x, y - previousPoint.y, 2);
         ShiftOrigin(0, 0, d.x, d.y);
         previousPoint = ScrollPoint{x, y};
-        Refresh(-2);
+        Refresh(kDrawShifted);
         return;
     }
     if (dragging && (x != anchorPoint.x || y != anchorPoint.y))
@@ -350,10 +350,10 @@ int ViewCanvas::DoCommand(int32_t code, int32_t flags)
         return 1;
     switch (code) {
     case FourCC('M', 'A', 'G', 'N'):
-        ownerPane->Notify(nullptr, kEventTool, 93, 0);
+        ownerPane->Notify(nullptr, kEventTool, kZoomInStep, 0);
         return 1;
     case FourCC('M', 'I', 'N', 'I'):
-        ownerPane->Notify(nullptr, kEventTool, 92, 0);
+        ownerPane->Notify(nullptr, kEventTool, kZoomOutStep, 0);
         return 1;
     case FourCC('P', 'R', 'N', 'T'): {
         // The view on one page of its frame's printer.

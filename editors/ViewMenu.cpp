@@ -58,10 +58,11 @@ int ViewMenu::DoViewCommand(ViewPane* owner, int item, int modifiers)
         return 1;
     }
     case 2:
-        owner->Notify(nullptr, kEventTool, (modifiers & kShiftModifier) ? 92 : 93, 0);
+        owner->Notify(
+            nullptr, kEventTool, (modifiers & kShiftModifier) ? kZoomOutStep : kZoomInStep, 0);
         return 1;
     case 3:
-        owner->Notify(nullptr, kEventTool, 92, 0);
+        owner->Notify(nullptr, kEventTool, kZoomOutStep, 0);
         return 1;
     default:
         return 0;

@@ -556,8 +556,8 @@ void ViewPane::Notify(void*, int32_t, int32_t code, int32_t)
         return;
     }
     // Only the tool palette's zoom buttons reach here until the mode group exists.
-    if (code == 92 || code == 93) {
-        SetZoom(code == 92 ? GetZoom() / 2 : GetZoom() * 2, 1);
+    if (code == kZoomOutStep || code == kZoomInStep) {
+        SetZoom(code == kZoomOutStep ? GetZoom() / 2 : GetZoom() * 2, 1);
         NotifyUp(kEventRedraw, kCodeCanvas);
         NotifyUp(kEventUpdate, kCodeRulerRange);
     }

@@ -26,6 +26,12 @@ enum ViewPaneLayoutId : int32_t {
     kLayoutVerticalRuler = 1037,
 };
 
+// The zoom buttons' tool notices (kEventTool) a view takes: half or twice the scale.
+enum : int32_t {
+    kZoomOutStep = 92,
+    kZoomInStep = 93,
+};
+
 // The box where the two rulers meet: it only erases itself.
 class RulerCornerPane : public Pane {
 public:

@@ -721,5 +721,5 @@ void ScrollBarControl::Track(int code, int thumb)
     }
     SetScrollPos(w, bar_, pos, TRUE);
     if (code != SB_THUMBTRACK && owner_)
-        owner_->Refresh(2);
+        owner_->Refresh(kDrawScrolled);
 }

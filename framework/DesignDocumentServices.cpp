@@ -6,6 +6,7 @@
 #include "model/Document.h"
 #include "model/DocumentFile.h"
 #include "model/WindowLayoutHooks.h"
+#include "platform/File.h"
 #include "platform/PortDrawing.h"
 
 FrameDocument* DesignDocumentServices::NewDocument()
@@ -63,7 +64,7 @@ int DesignFrameDocument::Write(const char* path, int kind)
         return -1;
     // The editor writes its documents compressed.
     // Copies, attachments and writes under another name leave the document as it is.
-    const bool copy = kind == 12 || kind == 3 || kind == 4;
+    const bool copy = kind == kFileWrite || kind == kFileSaveCopyDialog || kind == kFileWriteTemporary;
     return SaveDocumentFile(model_, path, copy ? kSaveCopy : kSaveDocument, 1);
 }
 
@@ -192,12 +193,8 @@ GalleryWindowChild::GalleryWindowChild(Document*, int32_t kind)
 
 GalleryWindowChild::~GalleryWindowChild()
 {
-    if (window_) {
-        Window* w = window_;
-        window_ = nullptr;
-        // Its owner is told and asks the document, which no longer lists this child.
-        w->Destroy();
-    }
+    // Its owner is told and asks the document, which no longer lists this child.
+    DestroyWindow();
 }
 
 int GalleryWindowChild::ScaleView(Fixed factor)
@@ -217,24 +214,4 @@ void GalleryWindowChild::PlaceObserver(const FixedPoint3& position, const FixedP
 void GalleryWindowChild::SetTitle(const char*)
 {
     // A gallery keeps its own title.
-}
-
-void GalleryWindowChild::PlaceWindow(int32_t left, int32_t top, int32_t right, int32_t bottom)
-{
-    if (!window_)
-        return;
-    RECT r{left, top, right, bottom};
-    window_->SetBounds(&r);
-}
-
-void GalleryWindowChild::ShowWindow()
-{
-    if (window_)
-        window_->Show();
-}
-
-void GalleryWindowChild::BringToFront()
-{
-    if (window_)
-        window_->BringToFront();
 }

@@ -1,6 +1,7 @@
 // The editor's documents: design documents read from and written to document files.
 #pragma once
 #include "framework/DocumentServices.h"
+#include "framework/WindowEntry.h"
 #include "model/Document.h"
 
 #include <string>
@@ -47,24 +48,18 @@ public:
 
 // The controller of a document's gallery window ('P', or 'S' the frame's panel): a window
 // titled "Gallery" in the middle of the work area, and the observer placement it shows.
-class GalleryWindowChild : public ViewEntry {
+class GalleryWindowChild : public WindowEntry {
 public:
     GalleryWindowChild(Document* document, int32_t kind);
     ~GalleryWindowChild() override;
     int ScaleView(Fixed factor) override;
     void PlaceObserver(const FixedPoint3& position, const FixedPoint3& orientation) override;
     void SetTitle(const char* title) override;
-    void* GetWindow() const override { return window_; }
-    void PlaceWindow(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
-    void ShowWindow() override;
-    void BringToFront() override;
-    void ForgetWindow() override { window_ = nullptr; }
     Window* GetGalleryWindow() const { return window_; }
     const FixedPoint3& Position() const { return position_; }
     const FixedPoint3& Orientation() const { return orientation_; }
 
 private:
-    Window* window_ = nullptr;
     FixedPoint3 position_{}, orientation_{};
 };
 ViewEntry* NewGalleryWindowChild(Document* document, int32_t kind);

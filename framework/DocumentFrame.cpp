@@ -142,10 +142,10 @@ void DocumentFrameBase::DoCommand(int32_t code, int32_t arg)
         return;
     switch (code) {
     case kCommandNew:
-        OpenDocumentFile(nullptr, 8);
+        OpenDocumentFile(nullptr, kOpenUntitled);
         break;
     case kCommandOpen:
-        OpenDocumentFile(nullptr, 6);
+        OpenDocumentFile(nullptr, kFileOpenDialog);
         break;
     case kCommandClose:
         if (GetMode() == 1)

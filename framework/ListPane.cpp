@@ -136,7 +136,7 @@ void ListPane::Draw(int kind, int, int vScroll)
     GetListRect(&list);
     ClipToList();
     PortEraseRect(&list);
-    if (kind == 2)
+    if (kind == kDrawScrolled)
         DrawRows(vScroll, lastRow_ < vScroll ? 1 : 2);
     else
         DrawRows(vScroll, kind);
@@ -467,7 +467,7 @@ void WindoidListPane::ComputeLayout(RECT* rect, POINT*, int, int)
 
 void WindoidListPane::Draw(int kind, int hScroll, int vScroll)
 {
-    if (kind == 2 || !hwnd_) {
+    if (kind == kDrawScrolled || !hwnd_) {
         ListPane::Draw(kind, hScroll, vScroll);
         return;
     }

@@ -561,7 +561,7 @@ void ButtonPalette::SelectAndRefresh(int index)
     if (index >= 0)
         SetSelected(index, 1);
     if (pane_)
-        pane_->Refresh(-1000);
+        pane_->Refresh(kDrawPaletteChanges);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -676,7 +676,7 @@ void ToolPalettePane::Draw(int kind, int, int)
         Line(r.right - 1, r.top, r.right - 1, r.bottom);
         return;
     }
-    if (kind == -1000) {
+    if (kind == kDrawPaletteChanges) {
         palette_->DrawChanged(depth);
         return;
     }

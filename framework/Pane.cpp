@@ -429,7 +429,7 @@ int Pane::ScrollBy(int dx, int dy)
         SetHScrollValue(nh);
     if (nv != v)
         SetVScrollValue(nv);
-    Refresh(2);
+    Refresh(kDrawScrolled);
     return 0;
 }
 

@@ -19,6 +19,17 @@ struct PopUpPlacement {
     const RECT* beside = nullptr;
 };
 
+// What a pane's Draw (or Refresh) is asked for; the kinds not named here draw the whole pane
+// (4, 6 and 8 dim it while its window is inactive).
+enum PaneDrawKind : int {
+    kDrawPaletteChanges = -1000, // only a palette's buttons whose state changed
+    kDrawShifted = -2, // the content moved by (h, v) pixels, not read from the scroll bars
+    kDrawInPlace = -1, // what changed, as laid out: nothing measured or counted again
+    kDrawScrolled = 2, // the scroll bars moved
+    kDrawPrint = 10, // into the printer's page
+    kDrawPicture = 11, // a picture of the content: no screen-only marks
+};
+
 // A rectangular area of a window with its own child window, scroll bars, controls and menus.
 // While it draws (between Focus and Unfocus) it is the current drawing port.
 class Pane : public Port {

@@ -196,7 +196,7 @@ void ProgressDialog::SetLine2(const char* text)
 
 void ProgressDialog::DrawBar(HDC dc, int kind)
 {
-    if (kind == -1) {
+    if (kind == kDrawInPlace) {
         RECT inside = barRect_;
         InflateRect(&inside, -1, -1);
         if (inside.right > inside.left && inside.bottom > inside.top) {
@@ -230,8 +230,8 @@ void ProgressDialog::Draw(int kind, int, int)
     HDC dc = GetCurrentDC();
     if (!hwnd_ || !dc)
         return;
-    if (kind == -1) {
-        DrawBar(dc, -1);
+    if (kind == kDrawInPlace) {
+        DrawBar(dc, kDrawInPlace);
     } else {
         drawnFill_ = -1;
         DrawBar(dc, kind);
@@ -242,7 +242,7 @@ void ProgressDialog::Draw(int kind, int, int)
                 ? full.right - full.left
                 : std::max(0, (int)(position_ * scale_ + 0.5));
             barRect_.right = barRect_.left + std::min(pixels, (int)(full.right - full.left));
-            DrawBar(dc, -1);
+            DrawBar(dc, kDrawInPlace);
             barRect_ = full;
         }
         // The lines, the credits text and the button over the bar's background.
@@ -307,7 +307,7 @@ int ProgressDialog::Step(int32_t amount)
     // drawn when it has.
     if (filled != drawnFill_) {
         barRect_.right = barRect_.left + filled;
-        Refresh(-1);
+        Refresh(kDrawInPlace);
         barRect_ = full;
         drawnFill_ = filled;
     }

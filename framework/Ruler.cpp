@@ -771,7 +771,7 @@ void Ruler::TrackControls(int x, int y, int flags, int inside)
         mousePixel_ = int16_t(along);
     }
     if (hwnd_ != nullptr)
-        Draw(-1, 0, 0);
+        Draw(kDrawInPlace, 0, 0);
 }
 
 int Ruler::ScrollBy(int dx, int dy)
@@ -811,7 +811,7 @@ void Ruler::EndDrag(int pixel)
         // A click without a move changes nothing.
         dragged_->hitPart = 0;
         if (hwnd_ != nullptr)
-            Draw(-1, 0, 0);
+            Draw(kDrawInPlace, 0, 0);
         return;
     }
     RulerMarker* marker = dragged_->marker;
@@ -1056,15 +1056,15 @@ void Ruler::DrawLine(int a0, int c0, int a1, int c1)
 
 void Ruler::Draw(int kind, int hScroll, int vScroll)
 {
-    if (kind == 2) {
+    if (kind == kDrawScrolled) {
         AlignOrigin(PixelToDistance(orientation_ == 2 ? vScroll : hScroll));
         if (dragging_)
             dragPixel_ = Pixel16(ValueToPixel(dragValue_, 1));
-    } else if (kind == -2) {
+    } else if (kind == kDrawShifted) {
         AlignOrigin(ClampFixed(int64_t(origin_) +
                                PixelToDistance(orientation_ == 2 ? vScroll : hScroll)));
         return;
-    } else if (kind != -1 && (flags_ & kRulerTickBand)) {
+    } else if (kind != kDrawInPlace && (flags_ & kRulerTickBand)) {
         ComputeTicks();
     }
     if (hwnd_ == nullptr || BeginDraw() != 0)

@@ -68,7 +68,7 @@ UntitledDocumentServices& Untitled()
 void StartStartupFrame()
 {
     FrameWindow* frame = new DocumentFrameBase();
-    frame->Initialize(7, nullptr, 1);
+    frame->Initialize(kOpenStartUntitled, nullptr, 1);
     SetStartupFrame(frame);
 }
 void TextureProgressOpen(const char* message, int32_t total)
@@ -322,16 +322,16 @@ void ShutdownSubsystems()
     }
 }
 
-static int MakeSharedOffscreen(K_Offscreen** slot)
+static bool MakeSharedOffscreen(K_Offscreen** slot)
 {
     RECT r{0, 0, 32, 32};
     auto* offscreen = new K_Offscreen();
     if (offscreen->Init(&r, GetScreenDepth(), nullptr, 0, 0) != 0) {
         delete offscreen;
-        return -1;
+        return false;
     }
     *slot = offscreen;
-    return 0;
+    return true;
 }
 
 K_Offscreen*& PaneBufferSlot(); // Pane.cpp
@@ -340,7 +340,7 @@ int InitApplication(HINSTANCE instance, HINSTANCE previous, const char* commandL
 {
     (void)show;
     if (!previous && !RegisterWindowClasses(instance))
-        return -1;
+        return kStartNoWindowClasses;
     InitGraphics(instance);
     LoadSystemColors();
     if (GraphicsStartedHook)
@@ -352,10 +352,9 @@ int InitApplication(HINSTANCE instance, HINSTANCE previous, const char* commandL
     TextureProgress.value = SetProgressValue;
     TextureProgress.step = StepProgress;
     TextureProgress.close = CloseProgressWindow;
-    if (MakeSharedOffscreen(&App().pictureScratch) != 0
-        || MakeSharedOffscreen(&PaneBufferSlot()) != 0) {
+    if (!MakeSharedOffscreen(&App().pictureScratch) || !MakeSharedOffscreen(&PaneBufferSlot())) {
         AlertBox("Insufficient memory to continue!");
-        return -2;
+        return kStartNoMemory;
     }
     InitScreenPorts();
     InitFileSystemInfo();
@@ -369,24 +368,24 @@ int InitApplication(HINSTANCE instance, HINSTANCE previous, const char* commandL
             "executable.",
             "ZLM.FON");
         AlertBox(text);
-        return -3;
+        return kStartNoFont;
     }
     const char* line = commandLine ? commandLine : "";
     while (*line == ' ')
         ++line;
     if (!*line) {
-        OpenDocumentFile(nullptr, 7);
+        OpenDocumentFile(nullptr, kOpenStartUntitled);
     } else {
         std::string whole(line, strnlen(line, 259));
-        File probe(9, 0, 0, nullptr, nullptr);
+        File probe(kFileFromPath, 0, 0, nullptr, nullptr);
         probe.InitFromPath(whole.c_str());
         if (probe.Exists() == 0 && probe.Open() == 0) {
             probe.Close();
             CanonicalFileName(&whole);
-            auto* file = new File(9, 0, 0, nullptr, nullptr);
+            auto* file = new File(kFileFromPath, 0, 0, nullptr, nullptr);
             file->InitFromPath(whole.c_str());
             file->AddFilter(FourCC('G', 'W', 'X', 0), "Gridwork (*.GWX)|*.GWX|");
-            OpenDocumentFile(file, 9);
+            OpenDocumentFile(file, kFileFromPath);
         } else {
             std::vector<std::string> names;
             SplitCommandLine(line, &names);
@@ -397,7 +396,7 @@ int InitApplication(HINSTANCE instance, HINSTANCE previous, const char* commandL
         for (FrameWindow* f : FrameList())
             haveDocument = haveDocument || f->IsDocumentFrame();
         if (!haveDocument)
-            OpenDocumentFile(nullptr, 7);
+            OpenDocumentFile(nullptr, kOpenStartUntitled);
     }
     FrameWindow* front = FrontDocumentWindow();
     if (front && front->GetPanelWindow())
@@ -596,9 +595,9 @@ int OpenCommandLineFiles(const std::vector<std::string>& list)
             continue;
         std::string path = name;
         CanonicalFileName(&path);
-        auto* file = new File(9, 0, 0, nullptr, nullptr);
+        auto* file = new File(kFileFromPath, 0, 0, nullptr, nullptr);
         file->InitFromPath(path.c_str());
-        OpenDocumentFile(file, 9);
+        OpenDocumentFile(file, kFileFromPath);
         return 1;
     }
     return 0;
@@ -693,7 +692,7 @@ static int OpenChosenDocument(DocumentServices* services)
     }
     auto* frame = new DocumentFrame(services);
     frame->SetPreloaded(read);
-    if (frame->Initialize(9, chosen, 2) == 0) {
+    if (frame->Initialize(kFileFromPath, chosen, 2) == 0) {
         delete frame;
         return 0;
     }
@@ -704,7 +703,7 @@ static int OpenChosenDocument(DocumentServices* services)
 int OpenDocumentFile(File* file, int mode)
 {
     DocumentServices* services = GetDocumentServices();
-    if (!file && mode == 6)
+    if (!file && mode == kFileOpenDialog)
         return OpenChosenDocument(services);
     int32_t marker = file ? services->ReadMarker(file) : 0;
     if (marker == FourCC('K', 'C', 'L', 'P')) {
@@ -734,7 +733,7 @@ int OpenDocumentFile(File* file, int mode)
     }
     auto* frame = new DocumentFrame(services);
     if (file && marker != FourCC('K', 'M', 'D', 'L')) {
-        frame->Initialize(8, nullptr, 2);
+        frame->Initialize(kOpenUntitled, nullptr, 2);
         char path[1024] = {};
         file->GetFullPath(path);
         AlertCannotLoad(path);
@@ -743,7 +742,7 @@ int OpenDocumentFile(File* file, int mode)
         delete frame;
         return 0;
     }
-    frame->Arrange(0, mode == 6);
+    frame->Arrange(0, mode == kFileOpenDialog);
     return 1;
 }
 

@@ -18,6 +18,12 @@ HWND GetMDIClientHWND();
 // painters and codecs live in layers above this one).
 extern void (*GraphicsStartedHook)();
 int RegisterWindowClasses(HINSTANCE instance);
+// Why the start-up stopped; InitApplication answers 0 when it did not.
+enum : int {
+    kStartNoWindowClasses = -1,
+    kStartNoMemory = -2, // the shared offscreens could not be made
+    kStartNoFont = -3, // the font file is missing
+};
 int InitApplication(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int show);
 int ShellWinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int show);
 void RunMessageLoop(int flags);
@@ -30,6 +36,13 @@ int PumpShellMessages(int limit, int* quitCode = nullptr);
 void InitSubsystems();
 void ShutdownSubsystems();
 void ExitApplication();
+// What OpenDocumentFile and a frame's Initialize open besides the file kinds (platform/File.h):
+// an untitled document, the one the program starts with or a new one (File > New, or the one put
+// in place of a file that cannot be read).
+enum : int {
+    kOpenStartUntitled = 7,
+    kOpenUntitled = 8,
+};
 int OpenDocumentFile(File* file, int mode);
 void SplitCommandLine(const char* text, std::vector<std::string>* list);
 void CanonicalFileName(std::string* path);

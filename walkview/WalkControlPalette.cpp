@@ -6,6 +6,7 @@
 #include "walkview/WalkControls.h"
 #include "walkview/WalkView.h"
 #include "walkview/WalkWindow.h"
+#include "model/DocumentEvents.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ void WalkControlPalette::Release(int index, int, int)
         SetSelected(i, 0);
     SetSelected(13, 0);
     if (walkWindow)
-        walkWindow->Notify(nullptr, 7, kWalkClickEnded, 0);
+        walkWindow->Notify(nullptr, kEventUpdate, kWalkClickEnded, 0);
     if (strip)
         strip->Focus();
 }

@@ -5,6 +5,7 @@
 #include "platform/Preferences.h"
 #include "platform/Services.h"
 #include "walkview/PathObserver.h"
+#include "model/DocumentEvents.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ void WalkNavigator::MoveObserver(PathObserver* observer, const WalkMove& m)
         observer->MoveWithCollision(m.forward, m.side, m.up, m.dHeading, m.dPitch, m.dRoll);
     else
         observer->Move(m.forward, m.side, m.up, m.dHeading, m.dPitch, m.dRoll);
-    Notify(5, kWalkMoved);
+    Notify(kEventRedraw, kWalkMoved);
 }
 
 int WalkNavigator::KeyNavigate(int key, int modifiers, PathObserver* observer, HWND window)
@@ -342,7 +343,7 @@ const char* WalkNavigator::CursorHelp(int32_t x, int32_t y, int modifiers, int m
 void WalkNavigator::Click(int mode)
 {
     if (mode == kWalkModeWalk && !(options & kWalkPressToMove))
-        Notify(7, kWalkClickEnded);
+        Notify(kEventUpdate, kWalkClickEnded);
 }
 
 int WalkNavigator::MouseUp(int mode)
@@ -350,7 +351,7 @@ int WalkNavigator::MouseUp(int mode)
     if (mode != kWalkModeWalk)
         return mode;
     if (options & kWalkPressToMove)
-        Notify(7, kWalkClickEnded);
+        Notify(kEventUpdate, kWalkClickEnded);
     return 0;
 }
 
@@ -360,17 +361,17 @@ int WalkNavigator::DoCommand(int32_t code, PathObserver* observer, Preferences* 
         const FixedPoint3 home = preferences ? preferences->Defaults()->origin : FixedPoint3{};
         if (observer)
             observer->PlaceAt(home.x, home.y, home.z, 0, 0, 0);
-        Notify(5, kWalkMoved);
+        Notify(kEventRedraw, kWalkMoved);
         return 1;
     }
     if (code == MakeTag("TILT")) {
         if (observer)
             observer->Level();
-        Notify(7, kWalkMoved);
+        Notify(kEventUpdate, kWalkMoved);
         return 1;
     }
     if (code == MakeTag("ELIT")) {
-        Notify(6, kWalkEditLighting);
+        Notify(kEventEdit, kWalkEditLighting);
         return 1;
     }
     return code == MakeTag("ORBT") ? 1 : 0;

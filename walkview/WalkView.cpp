@@ -16,6 +16,7 @@
 #include "walkview/PathObserver.h"
 #include "walkview/WalkControls.h"
 #include "walkview/WalkWindow.h"
+#include "model/DocumentEvents.h"
 
 namespace {
 
@@ -370,7 +371,7 @@ void WalkView::ApplyTexture(const WalkPickResult& pick, int side, bool wholeObje
     }
     if (texture)
         texture->ReloadUsers();
-    Tell(5, 1015);
+    Tell(kEventRedraw, kCodeApply);
 }
 
 void WalkView::MouseDown(int x, int y, int flags)
@@ -397,7 +398,7 @@ void WalkView::MouseDown(int x, int y, int flags)
             break;
         ModelObject* top = pick.object->GetTopGroup();
         ModelObject* chosen = top && top->IsGroup() ? top : pick.object;
-        Tell(6, 1019, chosen, (flags & kShiftBit) ? 0 : 1);
+        Tell(kEventEdit, kCodeObjectSelected, chosen, (flags & kShiftBit) ? 0 : 1);
         if (WalkObjectChosenHook)
             WalkObjectChosenHook();
         // A right click also opens the object's properties in the design views.

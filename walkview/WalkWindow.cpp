@@ -21,6 +21,7 @@
 #include "walkview/PathObserver.h"
 #include "walkview/WalkControls.h"
 #include "walkview/WalkView.h"
+#include "model/DocumentEvents.h"
 
 namespace {
 
@@ -225,7 +226,7 @@ void WalkWindow::SetState(int32_t value)
         }
         // The colour bar and the lighting command act on the document's object: its root.
         targetObject = document && document->world ? document->world->root : nullptr;
-        Notify(nullptr, 7, kWalkClickEnded, 0);
+        Notify(nullptr, kEventUpdate, kWalkClickEnded, 0);
         break;
     default:
         break;
@@ -341,13 +342,13 @@ void WalkWindow::Notify(void* sender, int32_t kindOf, int32_t code, int32_t valu
             document->HandleEvent(k, c);
     };
     switch (kindOf) {
-    case 5:
-        forward(5, code);
+    case kEventRedraw:
+        forward(kEventRedraw, code);
         if (code == kWalkMoved && document)
             document->SetDirty(1);
         break;
-    case 6:
-        if (code == 1006) {
+    case kEventEdit:
+        if (code == kCodeColor) {
             // Without an object to colour there is nothing to change.
             if (!targetObject || !colorBar)
                 break;
@@ -364,27 +365,27 @@ void WalkWindow::Notify(void* sender, int32_t kindOf, int32_t code, int32_t valu
             if (WalkEditLightingHook && document)
                 WalkEditLightingHook(document, targetObject);
         } else {
-            if (code == 1019 && sender == targetObject)
+            if (code == kCodeObjectSelected && sender == targetObject)
                 sender = nullptr;
-            forward(6, code);
-            if (code == 1019)
+            forward(kEventEdit, code);
+            if (code == kCodeObjectSelected)
                 SelectInDesignView(static_cast<ModelObject*>(sender), value);
         }
         break;
-    case 7:
+    case kEventUpdate:
         // Levelled, or at the end of a click or a held button: the preview turns as the
         // observer did. The end of a click goes no further.
         if (code == kWalkMoved || code == kWalkClickEnded)
             TurnPreview();
         if (code != kWalkClickEnded)
-            forward(7, code);
+            forward(kEventUpdate, code);
         break;
-    case 8:
-        if (code == 1016 && document)
+    case kEventRecord:
+        if (code == kDocumentRedraw && document)
             document->SetPathRecording(value);
         break;
-    case 9:
-        if (code == 1016 && document)
+    case kEventPlay:
+        if (code == kDocumentRedraw && document)
             document->PlayPath();
         break;
     default:
@@ -406,21 +407,22 @@ void WalkWindow::Update(int32_t kindOf, int32_t code)
         return std::find(codes.begin(), codes.end(), code) != codes.end();
     };
     switch (kindOf) {
-    case 1:
-    case 7:
-        if (any({1001, 1002, 1016, 1028}))
+    case kEventDone:
+    case kEventUpdate:
+        if (any({kCodeObjectSetting, kCodeObjects, kDocumentRedraw, kCodeSlices}))
             Redraw(true);
-        else if (any({1015, 1029, 1030}))
-            ApplyPreferences(DocumentPreferences(), kindOf == 1 ? 1 : 0);
+        else if (any({kCodeApply, kDocumentRead, kDocumentNew}))
+            ApplyPreferences(DocumentPreferences(), kindOf == kEventDone ? 1 : 0);
         break;
-    case 3:
-    case 4:
-    case 6:
-        if (any({1001, 1002, 1015, 1016, 1028}))
+    case kEventAdd:
+    case kEventRemove:
+    case kEventEdit:
+        if (any({kCodeObjectSetting, kCodeObjects, kCodeApply, kDocumentRedraw, kCodeSlices}))
             Redraw(true);
         break;
-    case 5:
-        if (any({1001, 1013, 1015, 1016, 1018, 1028}))
+    case kEventRedraw:
+        if (any({kCodeObjectSetting, kCodeGeometry, kCodeApply, kDocumentRedraw, kCodePick,
+                kCodeSlices}))
             Redraw(false);
         break;
     default:
@@ -475,13 +477,13 @@ void WalkWindow::SetPathMode(int32_t mode)
 {
     pathMode = mode;
     if (mode == kPathRecording) {
-        Notify(nullptr, 8, 1016, 1);
+        Notify(nullptr, kEventRecord, kDocumentRedraw, 1);
     } else if (mode == kPathStopped) {
-        Notify(nullptr, 8, 1016, 0);
+        Notify(nullptr, kEventRecord, kDocumentRedraw, 0);
     } else if (mode == kPathPlaying) {
         if (pathButtons)
             pathButtons->ShowMode(kPathPlaying);
-        Notify(nullptr, 9, 1016, 0);
+        Notify(nullptr, kEventPlay, kDocumentRedraw, 0);
         pathMode = kPathStopped;
     }
     if (pathButtons)

@@ -6,6 +6,7 @@
 #include "framework/Framework.h"
 #include "walkview/PathObserver.h"
 #include "walkview/SurfaceTextureCoords.h"
+#include "model/DocumentEvents.h"
 
 namespace {
 
@@ -58,11 +59,7 @@ WalkWindowChild::WalkWindowChild(Document* document) : document_(document)
 WalkWindowChild::~WalkWindowChild()
 {
     DestroyController();
-    if (window_) {
-        Window* w = window_;
-        window_ = nullptr;
-        w->Destroy();
-    }
+    DestroyWindow();
 }
 
 void WalkWindowChild::DestroyController()
@@ -72,12 +69,6 @@ void WalkWindowChild::DestroyController()
         controller_ = nullptr;
         c->Destroy();
     }
-}
-
-void WalkWindowChild::ForgetWindow()
-{
-    DestroyController();
-    window_ = nullptr;
 }
 
 void WalkWindowChild::HandleEvent(int32_t kind, int32_t event)
@@ -96,7 +87,7 @@ void WalkWindowChild::PlaceObserver(const FixedPoint3&, const FixedPoint3&)
 {
     // The window shows the document's own observer, placed already: it only draws again.
     if (controller_)
-        controller_->Update(5, 1016);
+        controller_->Update(kEventRedraw, kDocumentRedraw);
 }
 
 void WalkWindowChild::SetTitle(const char*)
@@ -105,20 +96,8 @@ void WalkWindowChild::SetTitle(const char*)
         controller_->SetTitle(nullptr);
 }
 
-void WalkWindowChild::PlaceWindow(int32_t left, int32_t top, int32_t right, int32_t bottom)
+void WalkWindowChild::WindowShown()
 {
-    if (!window_)
-        return;
-    RECT r{left, top, right, bottom};
-    window_->SetBounds(&r);
-}
-
-void WalkWindowChild::ShowWindow()
-{
-    if (!window_)
-        return;
-    window_->Show();
-    // Asked for by the user: it comes in front of the design window.
     window_->BringToFront();
     if (controller_)
         controller_->SetState(7);
@@ -132,12 +111,6 @@ void WalkWindowChild::WindowActivated(int active)
         controller_->SetState(7);
     else
         controller_->HideToolWindoid();
-}
-
-void WalkWindowChild::BringToFront()
-{
-    if (window_)
-        window_->BringToFront();
 }
 
 ViewEntry* NewWalkWindowChild(Document* document, int32_t kind)

@@ -3,12 +3,13 @@
 
 #include <cstdint>
 
+#include "framework/WindowEntry.h"
 #include "model/Document.h"
 #include "walkview/WalkWindow.h"
 
 class Window;
 
-class WalkWindowChild : public ViewEntry {
+class WalkWindowChild : public WindowEntry {
 public:
     explicit WalkWindowChild(Document* document);
     ~WalkWindowChild() override;
@@ -19,11 +20,6 @@ public:
     void WindowActivated(int active) override;
     void PlaceObserver(const FixedPoint3& position, const FixedPoint3& orientation) override;
     void SetTitle(const char* title) override;
-    void* GetWindow() const override { return window_; }
-    void PlaceWindow(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
-    void ShowWindow() override;
-    void BringToFront() override;
-    void ForgetWindow() override;
     // The document's picture and movie exports reach the window's own when it is in front.
     int Export(File* file, int32_t format) override
     {
@@ -34,9 +30,12 @@ public:
     Window* GetWalkWindow() const { return window_; }
 
 private:
+    // Shown, asked for by the user: it comes in front of the design window.
+    void WindowShown() override;
+    // The controller goes with the window.
+    void ReleaseWindow() override { DestroyController(); }
     void DestroyController();
     Document* document_ = nullptr;
-    Window* window_ = nullptr;
     WalkWindow* controller_ = nullptr;
 };
 

@@ -373,7 +373,7 @@ void TextureListPane::MouseDown(int x, int y, int flags)
     if (inactive_ || !IsActive() || CellCount() == 0)
         return;
     if (flags & kTextureDoubleClick) {
-        TextureEvent(6, 1007);
+        TextureEvent(kEventEdit, kCodeTexture);
         return;
     }
     const int old = selected_;
@@ -586,7 +586,7 @@ TextureEntry* TextureListPane::CurrentTexture()
 void TextureListPane::TextureEvent(int, int code)
 {
     // A renamed or re-set texture shows its new name; its objects are drawn again.
-    if (code == 1002 || code == 1015)
+    if (code == kCodeObjects || code == kCodeApply)
         for (int i = 0; i < CellCount(); ++i)
             if (TextureRow* row = RowAt(i); row && row->GetTexture())
                 row->SetName(row->GetTexture()->GetName());
@@ -594,12 +594,12 @@ void TextureListPane::TextureEvent(int, int code)
         Refresh(1);
     if (swatch_ && swatch_->GetHWND())
         swatch_->Refresh(1);
-    if (document_ && code == 1008)
-        document_->HandleEvent(5, code);
+    if (document_ && code == kCodeTextureList)
+        document_->HandleEvent(kEventRedraw, code);
     // A double-clicked texture: the document's windows hear of it, and the active editor puts
     // it onto what it has picked.
-    if (document_ && code == 1007)
-        document_->HandleEvent(6, code);
+    if (document_ && code == kCodeTexture)
+        document_->HandleEvent(kEventEdit, code);
 }
 
 void TextureListPane::TextureChanged(int)
@@ -653,8 +653,8 @@ int TexturePopupMenu::DoCommand(int item, int)
             list_->DeleteSelected();
             document->SetDirty(1);
         }
-        for (int code : {1002, 1008, 1009, 1015})
-            list_->TextureEvent(5, code);
+        for (int code : {kCodeObjects, kCodeTextureList, kCodeTextureFiles, kCodeApply})
+            list_->TextureEvent(kEventRedraw, code);
         return 1;
     }
     case kOptions:
@@ -800,7 +800,7 @@ void TextureSwatchPane::MouseDown(int x, int y, int flags)
         return;
     if (flags & kTextureDoubleClick) {
         if (list_)
-            list_->TextureEvent(6, 1007);
+            list_->TextureEvent(kEventEdit, kCodeTexture);
         return;
     }
     const RECT button = PopupButtonRect();

@@ -69,7 +69,7 @@ TEST_F(FrameTest, FramesHandTheOneFrameWindowOn)
     // File > New with nothing changed: the new document's frame takes the same window. It may
     // also take the freed frame's address, so the count of documents made tells it apart.
     const int made = services.made;
-    ASSERT_EQ(OpenDocumentFile(nullptr, 8), 1);
+    ASSERT_EQ(OpenDocumentFile(nullptr, kOpenUntitled), 1);
     FrameWindow* second = Front();
     EXPECT_EQ(services.made, made + 1);
     EXPECT_EQ(second->GetHWND(), hwnd);
@@ -115,7 +115,7 @@ TEST_F(FrameTest, CancelOnTheSaveQuestionLeavesEverythingUntouched)
     // Opening another document and cancelling keeps the old one too.
     ScriptBox(IDCANCEL);
     size_t opened = services.opens.size();
-    EXPECT_EQ(OpenDocumentFile(nullptr, 8), 0);
+    EXPECT_EQ(OpenDocumentFile(nullptr, kOpenUntitled), 0);
     EXPECT_EQ(Front(), frame);
     EXPECT_EQ(services.opens.size(), opened);
     // Yes with a failing save keeps it as well; an untitled document saves under a new name.

@@ -244,7 +244,7 @@ TEST_F(ShellTest, LibraryWithoutItsGalleryChangesNothing)
     std::string lib = MakeFile("objects.lib", "KCLP");
     auto* file = new File(9, 0, 0, nullptr, nullptr);
     file->InitFromPath(lib.c_str());
-    EXPECT_EQ(OpenDocumentFile(file, 9), 0);
+    EXPECT_EQ(OpenDocumentFile(file, kFileFromPath), 0);
     EXPECT_EQ(Front(), before);
     EXPECT_EQ(services.opens.size(), 1u);
     EXPECT_TRUE(BoxLog().empty());

@@ -1,0 +1,72 @@
+// The window entry of a design view or a surface editor: its window shows one view pane, whose
+// palettes, colour bar and info bar stand in a "Tools" windoid beside it. The entry is the pane's
+// supervisor: it keeps the parts the pane made for the windoid and tells the document of a moved
+// ruler origin or depth range.
+#pragma once
+#include <cstdint>
+#include <map>
+
+#include "framework/Controller.h"
+#include "framework/WindowEntry.h"
+
+class Document;
+class FrameWindow;
+class Pane;
+class ViewPane;
+class Window;
+
+class PaneWindowEntry : public WindowEntry {
+public:
+    void ApplyPreferences(Preferences* preferences, int32_t force) override;
+    // The floating windoid of the palettes and bars, once made.
+    Window* GetToolWindoid() const { return tools_; }
+
+protected:
+    // `windowKind` is the id the pane asks its window by.
+    PaneWindowEntry(Document* document, int32_t windowKind);
+
+    // The view pane in the window, or null.
+    virtual ViewPane* ShownPane() const = 0;
+    // The palettes' column in the windoid, in its client's coordinates; false without one.
+    virtual bool PaletteColumn(RECT* out) const = 0;
+    // The windoid's client width for the column, or -1 to leave the windoid as it is.
+    virtual int ToolWindoidWidth(const RECT& column) const = 0;
+    // A part the frame rather than the pane provides: true when `id` is one, `pane` it (or
+    // null while the frame has none).
+    virtual bool FramePart(int32_t /*id*/, Pane** /*pane*/) { return false; }
+    // The windoid was just made.
+    virtual void ToolWindoidMade() {}
+
+    // The windoid, made at the first asking once there is a window; null when it cannot be.
+    Window* ToolWindoid();
+    // The windoid's client fits the palettes' column with the colour bar and info bar under it.
+    void FitToolWindoid();
+    // The windoid goes, and with it its panes; a frame on its way out may have taken it already,
+    // leaving the parts it never held.
+    void DestroyToolWindoid();
+
+    Document* document_ = nullptr;
+    FrameWindow* frame_ = nullptr;
+    Window* tools_ = nullptr;
+    std::map<int32_t, Pane*> components_;
+
+    // The pane's supervisor: the document's side of the window.
+    class Supervisor : public Controller {
+    public:
+        explicit Supervisor(PaneWindowEntry* entry) : entry_(entry) {}
+        // The parts are kept here once a pane made them: the palettes are shared.
+        Pane* GetControl(Controller* requester, int32_t id) override;
+        // The info bar stands under the colour bar in the tool windoid.
+        void GetControlRect(RECT* rect, Controller* requester, int32_t id) override;
+        Window* GetWindow(int32_t id) override;
+        Preferences* ForwardQuery() override;
+        void Notify(void* sender, int32_t what, int32_t code, int32_t value) override;
+
+    private:
+        PaneWindowEntry* entry_;
+    };
+    Supervisor supervisor_{this};
+
+private:
+    int32_t windowKind_;
+};
