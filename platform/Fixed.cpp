@@ -1,4 +1,5 @@
 #include "platform/Fixed.h"
+#include "platform/FixedDivide.h"
 
 #include <cmath>
 #include <limits>
@@ -88,39 +89,7 @@ Fixed FixShift(Fixed a, int32_t n)
 
 Fixed FixNegate(Fixed a) { return WrapNeg(static_cast<uint32_t>(a)); }
 
-Fixed FixDiv(Fixed a, Fixed b)
-{
-    FixStatus = kFixOk;
-    if (a == 0)
-        return 0;
-    if (b == kFixedOne)
-        return a;
-    bool negative = (a < 0) != (b < 0);
-    uint32_t ma = Magnitude(a);
-    uint32_t mb = Magnitude(b);
-    if (mb == 0) {
-        FixStatus = kFixDivideByZero;
-        return kFixedDivByZero;
-    }
-    uint32_t q = ma / mb;
-    uint32_t r = ma - q * mb;
-    uint32_t f;
-    if (r <= 0xFFFF) {
-        f = (r << 16) / mb;
-    } else {
-        // Keep to 32-bit division: bring r to the top of the word and round the divisor up,
-        // which may leave the fraction up to two units short but never above.
-        int k = BitLength(r);
-        uint32_t top = ShiftLeft(r, 32 - k);
-        int down = k - 16;
-        uint32_t divisor
-            = static_cast<uint32_t>((static_cast<uint64_t>(mb) + (1u << down) - 1) >> down);
-        f = top / divisor;
-    }
-    uint32_t whole = ((q & 0xFFFF) + ((f >> 16) & 1)) << 16;
-    Fixed result = Wrap(whole + (f & 0xFFFF));
-    return negative ? FixNegate(result) : result;
-}
+Fixed FixDiv(Fixed a, Fixed b) { return FixDivInline(a, b); }
 
 Fixed DoubleToFixed(double x)
 {

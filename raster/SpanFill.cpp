@@ -31,14 +31,29 @@ int ProcessorPath()
     return SpanPathPortable;
 }
 
+// AMD processors (measured on an EPYC) drew the walk view's frames 1.3 to 2 times faster on the
+// AVX2 path than on the AVX-512 one, whose gathers and masked stores they run slowly, so they
+// start on AVX2; KELBOR_SPAN_PATH=avx512 still chooses the wider path.
+int PreferredPath(int processor)
+{
+#if SPAN_WIDE
+    if (processor == SpanPathAvx512 && __builtin_cpu_is("amd"))
+        return SpanPathAvx2;
+#endif
+    return processor;
+}
+
 int StartPath()
 {
-    int path = ProcessorPath();
+    const int processor = ProcessorPath();
+    int path = PreferredPath(processor);
     if (const char* forced = std::getenv("KELBOR_SPAN_PATH")) {
         if (std::strcmp(forced, "portable") == 0)
             path = SpanPathPortable;
         else if (std::strcmp(forced, "avx2") == 0)
-            path = std::min(path, int(SpanPathAvx2));
+            path = std::min(processor, int(SpanPathAvx2));
+        else if (std::strcmp(forced, "avx512") == 0)
+            path = processor;
     }
     return path;
 }
@@ -181,21 +196,30 @@ bool span_detail::FindTexelWindow(
             }
         }
     }
-    // Checking costs about a quarter of a pixel per row; beyond that the span is cheaper without.
-    if (b - a + 1 > 4 * count)
-        return false;
-    const intptr_t start = reinterpret_cast<intptr_t>(span->rows[a]);
-    const intptr_t stride = b > a ? reinterpret_cast<intptr_t>(span->rows[a + 1]) - start : 0;
-    if (stride != int32_t(stride))
-        return false;
+    intptr_t start, stride;
+    if (span->rowStep != 0) {
+        stride = span->rowStep;
+        start = reinterpret_cast<intptr_t>(span->rows[0]) + intptr_t(a) * stride;
+        if (stride != int32_t(stride))
+            return false;
+    } else {
+        // Checking costs about a quarter of a pixel per row; beyond that the span is cheaper
+        // without.
+        if (b - a + 1 > 4 * count)
+            return false;
+        start = reinterpret_cast<intptr_t>(span->rows[a]);
+        stride = b > a ? reinterpret_cast<intptr_t>(span->rows[a + 1]) - start : 0;
+        if (stride != int32_t(stride))
+            return false;
 #if SPAN_WIDE
-    if (path != SpanPathPortable ? !RowsStepEvenly(span->rows, a, b, start, stride)
-                                 : !RowsStepEvenlyPortable(span->rows, a, b, start, stride))
-        return false;
+        if (path != SpanPathPortable ? !RowsStepEvenly(span->rows, a, b, start, stride)
+                                     : !RowsStepEvenlyPortable(span->rows, a, b, start, stride))
+            return false;
 #else
-    if (!RowsStepEvenlyPortable(span->rows, a, b, start, stride))
-        return false;
+        if (!RowsStepEvenlyPortable(span->rows, a, b, start, stride))
+            return false;
 #endif
+    }
     // Every offset, row x stride + column bytes, must fit 32 bits.
     const auto magnitude = [](int64_t x) { return x < 0 ? -x : x; };
     const int64_t reach = std::max(magnitude(a * stride), magnitude(b * stride));
@@ -210,7 +234,24 @@ bool span_detail::FindTexelWindow(
     return true;
 }
 
+intptr_t SpanRowStep(const uint8_t* const* rows, int32_t height)
+{
+    if (rows == nullptr || height < 2)
+        return 0;
+    const intptr_t start = reinterpret_cast<intptr_t>(rows[0]);
+    const intptr_t step = reinterpret_cast<intptr_t>(rows[1]) - start;
+    if (step == 0)
+        return 0;
+#if SPAN_WIDE
+    if (PathInUse() != SpanPathPortable)
+        return RowsStepEvenly(rows, 0, height - 1, start, step) ? step : 0;
+#endif
+    return RowsStepEvenlyPortable(rows, 0, height - 1, start, step) ? step : 0;
+}
+
 int SpanFillStartPath() { return StartingPath(); }
+
+int SpanFillProcessorPath() { return ProcessorPath(); }
 
 int SetSpanFillPath(int widest)
 {

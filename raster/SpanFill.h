@@ -39,9 +39,17 @@ struct SpanRecord {
     int32_t dz;
     const uint32_t* depthTest;
     uint32_t* depthWrite;
+    // 0, or how far apart the texture's rows start when the caller knows that every row below
+    // height starts that far after the one before: the vector paths then need not check the rows
+    // a span reaches.
+    intptr_t rowStep;
 };
 
 typedef void (*SpanFill)(const SpanRecord* span);
+
+// The rowStep of a span over these rows: how far apart they start when all height of them step
+// evenly, else 0.
+intptr_t SpanRowStep(const uint8_t* const* rows, int32_t height);
 
 // Flag bits: the table row.
 enum : uint32_t {
@@ -118,9 +126,12 @@ enum : int {
     SpanPathAvx2 = 1,
     SpanPathAvx512 = 2,
 };
-// The widest path allowed at start: the processor's, lowered by KELBOR_SPAN_PATH ("portable",
-// "avx2" or "avx512") so that a whole test or benchmark run can be held to one path.
+// The path in use at start: the processor's fastest (AVX2 on AMD processors that also have
+// AVX-512), or the one KELBOR_SPAN_PATH names ("portable", "avx2" or "avx512", never beyond what
+// the processor has), so that a whole test or benchmark run can be held to one path.
 int SpanFillStartPath();
+// The widest path the processor has.
+int SpanFillProcessorPath();
 // Allows paths up to `widest` (never beyond what the processor has) and answers the widest
 // now in use.
 int SetSpanFillPath(int widest);

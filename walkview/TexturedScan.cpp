@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/FixedDivide.h"
 #include "platform/K_Offscreen.h"
 #include "raster/PainterDepth.h"
 #include "raster/PainterEdge.h"
@@ -150,6 +151,9 @@ void SetupTextureSpans(const TextureDesc* desc, K_Offscreen* dest, K_Offscreen* 
     if (IsPowerOfTwo(w) && IsPowerOfTwo(h))
         flags |= SpanPowerOfTwo;
     out->fill = SpanFillTable[size_t(SpanFillIndex(flags, c.format))];
+    out->stepTexture = nullptr;
+    out->stepHeight = 0;
+    out->rowStep = 0;
 }
 
 int ChooseMipLevel(SpanRecord* span, const TextureDesc* desc, int32_t* levelCache)
@@ -302,9 +306,9 @@ int ScanConvertTextured(
                 span.u = L.u;
                 span.v = L.v;
                 span.z = uint32_t(L.z);
-                span.du = FixDiv(WrapSub(R.u, L.u), w);
-                span.dv = FixDiv(WrapSub(R.v, L.v), w);
-                span.dz = FixDiv(WrapSub(R.z, L.z), w);
+                span.du = FixDivInline(WrapSub(R.u, L.u), w);
+                span.dv = FixDivInline(WrapSub(R.v, L.v), w);
+                span.dz = FixDivInline(WrapSub(R.z, L.z), w);
                 span.colorMapA = pair[current][0];
                 span.colorMapB = pair[current][1];
                 span.width = setup->width;
@@ -334,6 +338,18 @@ int ScanConvertTextured(
                 if (setup->desc->levelCount > 1)
                     ChooseMipLevel(&span, setup->desc, levelCache);
                 span.rows = span.texture->GetRowTable();
+                // Spans long enough for the vector paths read the level's row step; it is worked
+                // out once for the polygon, on the first of them.
+                if (span.count >= 16
+                    && (setup->stepTexture != span.texture || setup->stepHeight != span.height)) {
+                    setup->stepTexture = span.texture;
+                    setup->stepHeight = span.height;
+                    setup->rowStep = SpanRowStep(span.rows, span.height);
+                }
+                span.rowStep
+                    = setup->stepTexture == span.texture && setup->stepHeight == span.height
+                    ? setup->rowStep
+                    : 0;
                 if (span.count > 0 && span.rows != nullptr && (span.dest != nullptr || kind == 9)) {
                     setup->fill(&span);
                     gTexturedSpanPixels += span.count;

@@ -41,6 +41,11 @@ struct SpanSetup {
     void* const* shadeRow;
     uint32_t keyColor;
     SpanFill fill;
+    // The row step (SpanRowStep) of the texture level the polygon's spans last read, worked out
+    // once for all of them.
+    mutable const K_Offscreen* stepTexture;
+    mutable int32_t stepHeight;
+    mutable intptr_t rowStep;
 };
 
 // Rewrites the coordinates in place (swap, flips) and picks the filler.

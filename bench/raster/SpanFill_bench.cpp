@@ -3,9 +3,8 @@
 // run: a plain per-pixel copy loop over the same destination bytes (vs_copy = 1 means as fast as
 // copying pixel by pixel), memcpy of those bytes (vs_memcpy), and a bare point-sampling loop
 // (vs_point_sample). Every ratio compares best-of-several timings, so that a busy machine skews
-// both sides alike. Formats 4, 8 and 10 are measured on the widest path the processor has, and
-// again held to the AVX2 path ("/avx2") and to the portable one ("/portable"), as processors
-// without AVX-512 or without AVX2 draw them; path= names the path allowed (0 portable, 1 AVX2,
+// both sides alike. Formats 4, 8 and 10 are measured on the path the run starts on, and again
+// held to each other path the processor has ("/avx512", "/avx2", "/portable"); path= names the path allowed (0 portable, 1 AVX2,
 // 2 AVX-512), wide=1 says the AVX2 or AVX-512 path drew the span and lanes= how many pixels at
 // a time it was drawn (1: pixel by pixel).
 #include <benchmark/benchmark.h>
@@ -318,18 +317,18 @@ void BM_SpanFill(benchmark::State& state, int format, Variant variant, int wides
 int RegisterAll()
 {
     const int formats[] = {1, 2, 4, 5, 6, 8, 10, 11};
+    // Unnamed: the path this processor (or KELBOR_SPAN_PATH) starts on; the others it has by name.
+    const int start = SpanFillStartPath(), processor = SpanFillProcessorPath();
     for (int format : formats) {
         const bool vector = format == 4 || format == 8 || format == 10;
-        for (int path : {int(SpanPathAvx512), int(SpanPathAvx2), int(SpanPathPortable)}) {
-            if (path != SpanPathAvx512 && !vector)
+        for (int path : {-1, int(SpanPathAvx512), int(SpanPathAvx2), int(SpanPathPortable)}) {
+            if (path >= 0 && (!vector || path == start || path > processor))
                 continue;
-            // Widest: what this processor (or KELBOR_SPAN_PATH) allows.
-            const int widest = path == SpanPathAvx512 ? SpanFillStartPath() : path;
-            if (path != SpanPathAvx512 && widest >= SpanFillStartPath())
-                continue;
+            const int widest = path < 0 ? start : path;
             for (const Variant& v : Variants) {
                 const std::string name = "SpanFill/format" + std::to_string(format) + "/" + v.name
-                    + (path == SpanPathAvx2            ? "/avx2"
+                    + (path == SpanPathAvx512          ? "/avx512"
+                            : path == SpanPathAvx2     ? "/avx2"
                             : path == SpanPathPortable ? "/portable"
                                                        : "");
                 benchmark::RegisterBenchmark(name.c_str(), BM_SpanFill, format, v, widest)

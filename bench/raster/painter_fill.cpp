@@ -273,21 +273,23 @@ const FillBench kFillBenches[] = {
     {"DepthOnly", &k32, kDepthOnly},
 };
 
-// Every fill on the widest path; the plain ones, whose rows are stored a vector at a time, also
-// held to each narrower path this processor has.
+// Every fill on the path the run starts on; the plain ones, whose rows are stored a vector at a
+// time, also held to each other path this processor has.
 int RegisterFills()
 {
-    const int start = SpanFillStartPath();
+    const int start = SpanFillStartPath(), processor = SpanFillProcessorPath();
     for (const FillBench& b : kFillBenches)
-        for (const int path : {-1, int(SpanPathAvx2), int(SpanPathPortable)}) {
-            // -1: the widest path, whichever it is.
+        for (const int path :
+            {-1, int(SpanPathAvx512), int(SpanPathAvx2), int(SpanPathPortable)}) {
+            // -1: the path the run starts on, whichever it is.
             const bool widest = path < 0, plain = b.kind == kPlain || b.kind == kPlainTopLeft;
-            if (!widest && (!plain || path >= start))
+            if (!widest && (!plain || path == start || path > processor))
                 continue;
             const std::string name = std::string(b.name)
-                + (widest                      ? ""
-                        : path == SpanPathAvx2 ? "/avx2"
-                                               : "/portable");
+                + (widest                        ? ""
+                        : path == SpanPathAvx512 ? "/avx512"
+                        : path == SpanPathAvx2   ? "/avx2"
+                                                 : "/portable");
             auto* bench = benchmark::RegisterBenchmark(name.c_str(),
                 [b, held = widest ? start : path](
                     benchmark::State& s) { Fill(s, *b.layout, b.kind, held); });

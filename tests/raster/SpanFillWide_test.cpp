@@ -101,6 +101,82 @@ TEST(SpanFillWide, ReliesOnlyOnTheRowsTheSpanReaches)
         }
 }
 
+// A span told its rows' step draws wide even where it reaches more rows than the per-span check
+// would look at (every row of a 128-row texture from sixteen pixels), and draws the model's
+// pixels either way; told nothing, it is checked as before and drawn pixel by pixel.
+TEST(SpanFillWide, TakesTheRowStepTheCallerGives)
+{
+    const bool available = SetSpanFillWide(true);
+    std::mt19937 rng(62);
+    const int width = 16, height = 128, count = 16;
+    for (int format : WideFormats)
+        for (unsigned flags : {0u, unsigned(SpanPowerOfTwo), unsigned(SpanMirrorRows | SpanKeyColor),
+                 unsigned(SpanPowerOfTwo | SpanMirrorRows | SpanMirrorColumns)})
+            for (bool told : {false, true}) {
+                SCOPED_TRACE("format " + std::to_string(format) + " flags "
+                    + std::to_string(flags) + (told ? " told" : " not told"));
+                SpanScene s = WideScene(format, flags, width, height, rng);
+                const int pitch = width * WideFormatTexelBytes(format) + 8;
+                s.pitch = pitch;
+                s.texture.resize(size_t(pitch) * height);
+                for (auto& b : s.texture)
+                    b = uint8_t(rng());
+                for (int r = 0; r < height; ++r)
+                    s.rows.push_back(s.texture.data() + size_t(r) * pitch);
+                s.rec.rows = s.rows.data();
+                s.rec.rowStep = told ? SpanRowStep(s.rec.rows, height) : 0;
+                ASSERT_EQ(told ? pitch : 0, s.rec.rowStep);
+                s.rec.v = 3 * 65536 + 0x4000;
+                s.rec.dv = 9 * 65536 + 0x1234;
+                s.rec.u = -5 * 65536;
+                s.rec.du = 0x14000;
+                FillSpanTargets(s, count, 3, rng);
+                const int entry = SpanFillIndex(flags, format);
+                EXPECT_EQ(available && told ? 1 : 0, SpanFillDrawsWide(entry, &s.rec));
+                ExpectSpanDrawsAsModel(s);
+            }
+}
+
+// The step of a whole row table: the distance between rows when every row keeps it, else 0.
+TEST(SpanFillWide, RowStepOfATable)
+{
+    std::vector<uint8_t> texels(64 * 40);
+    auto table = [&](int pitch, int rows) {
+        std::vector<const uint8_t*> t;
+        for (int r = 0; r < rows; ++r)
+            t.push_back(texels.data() + size_t(r) * pitch);
+        return t;
+    };
+    std::vector<const uint8_t*> even = table(40, 64), backwards = table(40, 64),
+                                lastOff = table(40, 64), middleOff = table(40, 64), one = table(40, 1),
+                                same = table(0, 8);
+    std::reverse(backwards.begin(), backwards.end());
+    lastOff.back() += 1;
+    middleOff[37] -= 40;
+    const struct {
+        const char* name;
+        const uint8_t* const* rows;
+        int32_t height;
+        intptr_t step;
+    } cases[] = {
+        {"even", even.data(), 64, 40},
+        {"even, fewer rows asked", even.data(), 5, 40},
+        {"backwards", backwards.data(), 64, -40},
+        {"last row off", lastOff.data(), 64, 0},
+        {"last row off, not asked", lastOff.data(), 63, 40},
+        {"a middle row off", middleOff.data(), 64, 0},
+        {"one row", one.data(), 1, 0},
+        {"every row the same", same.data(), 8, 0},
+        {"no table", nullptr, 8, 0},
+    };
+    for (int path : {int(SpanPathPortable), int(SpanPathAvx2), int(SpanPathAvx512)}) {
+        const int held = SetSpanFillPath(path);
+        for (const auto& c : cases)
+            EXPECT_EQ(c.step, SpanRowStep(c.rows, c.height)) << c.name << " on path " << held;
+    }
+    SetSpanFillPath(SpanFillStartPath());
+}
+
 // A texture whose first row starts on an unreadable page, or whose last row ends on one, at the
 // narrowest widths the wide path takes: every texel of the first and last row is drawn, and no
 // read may leave the rows.
@@ -323,15 +399,24 @@ TEST(SpanFillPaths, EveryPathDrawsTheModelsPixels)
 }
 
 // KELBOR_SPAN_PATH holds a whole run to one path, so that the tests can run on each; without it
-// the run starts on the processor's widest.
+// the run starts on the processor's widest, except that AMD processors with AVX-512 start on
+// AVX2, which drew the walk view faster there.
 TEST(SpanFillPaths, StartFromTheEnvironmentsPath)
 {
     const char* forced = std::getenv("KELBOR_SPAN_PATH");
     const std::string name = forced ? forced : "";
     const int processor = ProcessorPath();
+    EXPECT_EQ(processor, SpanFillProcessorPath());
+    bool amd = false;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    __builtin_cpu_init();
+    amd = __builtin_cpu_is("amd");
+#endif
+    const int preferred = amd ? std::min(processor, int(SpanPathAvx2)) : processor;
     const int expected = name == "portable" ? SpanPathPortable
         : name == "avx2"                    ? std::min(processor, int(SpanPathAvx2))
-                                            : processor;
+        : name == "avx512"                  ? processor
+                                            : preferred;
     EXPECT_EQ(expected, SpanFillStartPath()) << "KELBOR_SPAN_PATH=" << name;
     EXPECT_EQ(expected != SpanPathPortable, SetSpanFillWide(true));
     EXPECT_EQ(expected, SpanFillPath());
