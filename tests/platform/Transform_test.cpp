@@ -281,6 +281,19 @@ Fixed CountingMul(Fixed a, Fixed b)
     return FixMul(a, b);
 }
 
+// A random placement, every few without shear, scale or tilt, so the mappings' shortcuts for
+// those are taken as well as their general paths.
+void FillVaried(Placements& g, Transform& t, int i)
+{
+    g.Fill(t);
+    if (i % 4 == 1)
+        t.SetShear({0, 0, 0});
+    if (i % 4 == 2)
+        t.SetScale({kOne, kOne, kOne});
+    if (i % 8 == 3)
+        t.SetRotation({0, t.GetRotation().y, 0});
+}
+
 // The quiet mappings give Apply's and ApplyInverse's bits exactly, overflowing, wrapping and
 // exact-one factors among them, and leave the fixed-point status alone; with another multiply
 // installed they go through that multiply.
@@ -301,13 +314,7 @@ TEST(Transform, QuietMappingsMatchTheirExactOnes)
         const Fixed extremes[] = {0, kOne, -kOne, INT32_MIN, INT32_MAX, 0x7FFF8000, -0x12345678, 1};
         for (int i = 0; i < 3000; ++i) {
             Transform t;
-            g.Fill(t);
-            if (i % 4 == 1)
-                t.SetShear({0, 0, 0});
-            if (i % 4 == 2)
-                t.SetScale({kOne, kOne, kOne});
-            if (i % 8 == 3)
-                t.SetRotation({0, t.GetRotation().y, 0});
+            FillVaried(g, t, i);
             if (i % 16 == 5)
                 t.SetScale({extremes[i % 8], kOne, extremes[(i / 16) % 8]});
             FixedPoint3 p = g.Point();
@@ -584,13 +591,7 @@ TEST(Transform, InverseOfARunMatchesEachPoint)
     Placements g(91);
     for (int i = 0; i < 600; ++i) {
         Transform t;
-        g.Fill(t);
-        if (i % 4 == 1)
-            t.SetShear({0, 0, 0});
-        if (i % 4 == 2)
-            t.SetScale({kOne, kOne, kOne});
-        if (i % 8 == 3)
-            t.SetRotation({0, t.GetRotation().y, 0});
+        FillVaried(g, t, i);
         if (i % 8 == 7)
             t.SetRotation({0, 0, 0});
         // Runs of none, one, and several points, extremes among them.
