@@ -1,7 +1,7 @@
 // The lighting window's own controls in the running editor: the "Subject" button (pressed while
 // no light is selected; a click deselects the light so that drags turn the cube again), the axis
 // toggles (the turns the preview's drags may make) and the way back to the design view.
-#include "tests/framework/DesignShellFixture.h"
+#include "tests/editors/EditorWindowsFixture.h"
 #include "editors/DesignWindow.h"
 #include "editors/LightListPane.h"
 #include "editors/LightPreviewCanvas.h"
@@ -18,21 +18,8 @@
 
 namespace {
 
-class LightingControlsTest : public DesignShellTest {
+class LightingControlsTest : public EditorWindowsShellTest {
 protected:
-    void SetUp() override
-    {
-        DesignShellTest::SetUp();
-        InstallDesignWindows();
-    }
-    void TearDown() override
-    {
-        DesignShellTest::TearDown();
-        NewDesignWindowHook = nullptr;
-        SetDocumentWindowFactory('Q', nullptr);
-        SetDocumentWindowFactory('O', nullptr);
-        Undo_Clear();
-    }
     // The lighting window on an object with one directional light of its own.
     void Open()
     {

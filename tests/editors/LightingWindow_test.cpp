@@ -3,7 +3,7 @@
 // recoloured, deleted) that the preview shows; "Apply Changes" gives the object the copy as one
 // step that Undo takes back, "Revert" drops the edits, closing with edits asks; lights travel
 // through the editor's clipboard and a record that is not one of lights pastes nothing.
-#include "tests/framework/DesignShellFixture.h"
+#include "tests/editors/EditorWindowsFixture.h"
 #include "editors/DesignWindow.h"
 #include "editors/LightListPane.h"
 #include "editors/LightPreviewCanvas.h"
@@ -43,20 +43,8 @@ std::vector<LightingSeen> LightingSnapshot(const LightList* list)
     return seen;
 }
 
-class LightingWindowTest : public DesignShellTest {
+class LightingWindowTest : public EditorWindowsShellTest {
 protected:
-    void SetUp() override
-    {
-        DesignShellTest::SetUp();
-        InstallDesignWindows();
-    }
-    void TearDown() override
-    {
-        DesignShellTest::TearDown();
-        NewDesignWindowHook = nullptr;
-        SetDocumentWindowFactory('Q', nullptr);
-        Undo_Clear();
-    }
     // A level with one object that carries one grey ambient light of its own, and the lighting
     // window open on it.
     void Open()

@@ -3,7 +3,7 @@
 // the test clock), slices drawn across it with the Slice tool cut the object (a table of objects,
 // turns and lines), the Slices windoid lists them and shows the chosen one, and each slice edit
 // is one step that Edit > Undo takes back and a second Undo redoes.
-#include "tests/framework/DesignShellFixture.h"
+#include "tests/editors/EditorWindowsFixture.h"
 #include "editors/DesignCanvas.h"
 #include "editors/DesignEditing.h"
 #include "editors/DesignWindow.h"
@@ -78,21 +78,8 @@ TumbleExtent TumbleExtentOf(const std::vector<FixedPoint3>& points)
     return e;
 }
 
-class TumbleEditorTest : public DesignShellTest {
+class TumbleEditorTest : public EditorWindowsShellTest {
 protected:
-    void SetUp() override
-    {
-        DesignShellTest::SetUp();
-        InstallDesignWindows();
-    }
-    void TearDown() override
-    {
-        DesignShellTest::TearDown();
-        NewDesignWindowHook = nullptr;
-        SetDocumentWindowFactory('Q', nullptr);
-        SetDocumentWindowFactory('O', nullptr);
-        Undo_Clear();
-    }
     // A box of half edge `half` units about the origin, on the first layer.
     DesignObject* AddBox(int half)
     {

@@ -2,7 +2,7 @@
 // window instead of opening their own: the design view's panes wait aside in their order, the
 // return button (or the close box) gives the window back with those very panes, and the borrow
 // modes decide how far a return goes when the lighting window sits in the tumble editor's window.
-#include "tests/framework/DesignShellFixture.h"
+#include "tests/editors/EditorWindowsFixture.h"
 #include "editors/DesignCanvas.h"
 #include "editors/DesignEditing.h"
 #include "editors/DesignWindow.h"
@@ -23,21 +23,8 @@
 
 namespace {
 
-class WindowBorrowingTest : public DesignShellTest {
+class WindowBorrowingTest : public EditorWindowsShellTest {
 protected:
-    void SetUp() override
-    {
-        DesignShellTest::SetUp();
-        InstallDesignWindows();
-    }
-    void TearDown() override
-    {
-        DesignShellTest::TearDown();
-        NewDesignWindowHook = nullptr;
-        SetDocumentWindowFactory('Q', nullptr);
-        SetDocumentWindowFactory('O', nullptr);
-        Undo_Clear();
-    }
     // A level with one object, selected in the design view; the design window and its panes
     // as they stand before any editor opens.
     void Begin()
