@@ -453,17 +453,17 @@ void DesignPane::GetControlRect(RECT* rect, Controller* requester, int32_t id)
     case kLayoutCanvas:
         // The row of the view switch under it; the vertical ruler goes down beside that row.
         ViewPane::GetControlRect(rect, requester, id);
-        rect->bottom = std::max<LONG>(rect->top, full.bottom - kViewSwitchRowHeight);
+        rect->bottom = std::max<LONG>(rect->top, ViewSwitchRowTop(full));
         break;
     case kLayoutDepthRuler:
         *rect = RECT{std::max<LONG>(full.left, full.right - kDepthColumnWidth), full.top,
-            full.right, std::max<LONG>(full.top, full.bottom - kViewSwitchRowHeight)};
+            full.right, ViewSwitchRowTop(full)};
         break;
     case kLayoutDepthStrip: {
         RECT switcher = full;
         GetControlRect(&switcher, requester, kLayoutViewSwitch);
         *rect = RECT{std::min<LONG>(switcher.right, full.right),
-            std::max<LONG>(full.top, full.bottom - kViewSwitchRowHeight), full.right, full.bottom};
+            ViewSwitchRowTop(full), full.right, full.bottom};
         break;
     }
     case kLayoutColourBar: {
@@ -476,8 +476,7 @@ void DesignPane::GetControlRect(RECT* rect, Controller* requester, int32_t id)
     }
     case kLayoutViewSwitch:
         // The row under the canvas, from the canvas's left edge.
-        *rect = RECT{21, std::max<LONG>(full.top, full.bottom - kViewSwitchRowHeight),
-            std::min<LONG>(96, full.right), full.bottom};
+        *rect = ViewSwitchRowRect(full);
         break;
     default:
         ViewPane::GetControlRect(rect, requester, id);

@@ -6,6 +6,8 @@
 #pragma once
 #include "editors/ViewPane.h"
 
+#include <algorithm>
+
 class DesignPane;
 class ViewMenu;
 
@@ -156,3 +158,14 @@ private:
 // The width of the depth ruler's column and the height of the row under the canvas.
 constexpr int kDepthColumnWidth = 21;
 constexpr int kViewSwitchRowHeight = 18;
+
+// The top of the row of view-switch buttons under a pane's canvas, and the row's buttons, which
+// start at the canvas's left edge.
+inline LONG ViewSwitchRowTop(const RECT& full)
+{
+    return std::max<LONG>(full.top, full.bottom - kViewSwitchRowHeight);
+}
+inline RECT ViewSwitchRowRect(const RECT& full)
+{
+    return RECT{21, ViewSwitchRowTop(full), std::min<LONG>(96, full.right), full.bottom};
+}

@@ -1288,11 +1288,10 @@ void SurfacePane::GetControlRect(RECT* rect, Controller* requester, int32_t id)
     case kLayoutCanvas:
         // The row of the view switch under it; the vertical ruler goes down beside that row.
         ViewPane::GetControlRect(rect, requester, id);
-        rect->bottom = std::max<LONG>(rect->top, full.bottom - kViewSwitchRowHeight);
+        rect->bottom = std::max<LONG>(rect->top, ViewSwitchRowTop(full));
         break;
     case kLayoutViewSwitch:
-        *rect = RECT{21, std::max<LONG>(full.top, full.bottom - kViewSwitchRowHeight),
-            std::min<LONG>(96, full.right), full.bottom};
+        *rect = ViewSwitchRowRect(full);
         break;
     default:
         ViewPane::GetControlRect(rect, requester, id);
