@@ -302,7 +302,8 @@ int DesignOutline::DrawHandles(const OutlineDrawing& d, int handleIndex, int obj
     const IntPoint offset = view->GetOrigin();
     PortSetPattern(kind == 4 ? 3 : 1);
     PortSetPenMode(1);
-    PortSetForeColor((objectFlags & 4) ? RGB16{0xFFFF, 0, 0} : kBlack);
+    const RGB16 selection = (objectFlags & 4) ? RGB16{0xFFFF, 0, 0} : kBlack;
+    PortSetForeColor(selection);
     PortSetBackColor(kWhite);
     for (size_t k = 0; k < order.size(); k++) {
         const int16_t i = order[k];
@@ -324,7 +325,9 @@ int DesignOutline::DrawHandles(const OutlineDrawing& d, int handleIndex, int obj
     if (clipped.size() >= 2) {
         Polygon2D* painter = Polygon2D::New();
         if (painter != nullptr) {
-            painter->FillWinding(clipped, kPaintStroke, 0, 0, 6, nullptr, nullptr, 1, nullptr);
+            // Copied, not inverted: the frame lies on the edges just drawn, and inverting them
+            // would take them away while the object is selected.
+            painter->FillWinding(clipped, kPaintStroke, 7, 0, 6, nullptr, &selection, 1, nullptr);
             painter->Destroy();
         }
     }

@@ -5,6 +5,7 @@
 #include "tests/editors/DesignWindowFixture.h"
 
 #include "editors/DesignCanvas.h"
+#include "editors/DesignOutline.h"
 #include "editors/DesignViewState.h"
 #include "editors/DesignWindow.h"
 #include "editors/EditorHooks.h"
@@ -15,6 +16,7 @@
 #include "model/PtrAt.h"
 #include "platform/PreferenceGroups.h"
 #include "platform/Preferences.h"
+#include "tests/editors/SelectionPixels.h"
 #include "tests/model/ModelTestSupport.h"
 #include "tests/model/UndoTestSupport.h"
 #include "win32/golden_util.h"
@@ -375,6 +377,76 @@ TEST_F(DesignToolsTest, EachCreationToolMakesItsObjectAsOneUndoableChange)
         EXPECT_EQ(Root()->GetMember(count), made);
         canvas->SelectObject(nullptr, 1);
         view->DoToolCommand(56, 0, 1);
+        Pump();
+    }
+}
+
+// A new object is selected with its handles at its corners and its edges as they are when it
+// is not selected, and so is one that the arrow picks; whatever the tool drew.
+TEST_F(DesignToolsTest, ASelectedObjectKeepsItsEdgesBetweenItsHandles)
+{
+    Open();
+    struct Make {
+        const char* what;
+        int tool;
+    };
+    const Make cases[] = {
+        {"rectangle", 50},
+        {"regular polygon", 35},
+        {"irregular outline", 53},
+    };
+    auto picture = [&] {
+        TestImage shot;
+        EXPECT_TRUE(TestCaptureDesktop(&shot));
+        RECT r;
+        GetClientRect(canvas->GetHWND(), &r);
+        MapWindowPoints(canvas->GetHWND(), nullptr, reinterpret_cast<POINT*>(&r), 2);
+        return golden::Crop(shot, r);
+    };
+    for (const Make& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t count = Root()->CountMembers();
+        view->DoToolCommand(c.tool, 0, 1);
+        if (c.tool == 53) {
+            Click(300, -60);
+            Click(370, -60);
+            Click(380, -120);
+            Click(320, -130);
+            Click(301, -61);
+        } else if (c.tool == 35) {
+            Drag(340, -90, 380, -90);
+        } else {
+            Drag(300, -60, 380, -120);
+        }
+        ASSERT_EQ(Root()->CountMembers(), count + 1);
+        auto* made = dynamic_cast<DesignObject*>(Root()->GetMember(count));
+        ASSERT_NE(made, nullptr);
+        ASSERT_EQ(Selection(), std::vector<DesignObject*>{made});
+        const TestImage created = picture();
+        auto* outline = dynamic_cast<DesignOutline*>(made->GetOutline(canvas->viewState));
+        ASSERT_NE(outline, nullptr);
+        const IntPoint origin = canvas->viewState->GetOrigin();
+        std::vector<ViewPixel> corners;
+        for (int16_t i : outline->order)
+            corners.push_back(
+                {outline->points[size_t(i)].x - origin.x, outline->points[size_t(i)].y - origin.y});
+        ASSERT_GE(corners.size(), 3u);
+
+        view->DoToolCommand(56, 0, 1);
+        Click(200, -250);
+        ASSERT_TRUE(Selection().empty());
+        const TestImage plain = picture();
+        Click(340, -90);
+        ASSERT_EQ(Selection(), std::vector<DesignObject*>{made});
+        const TestImage picked = picture();
+
+        for (const TestImage* selected : {&created, &picked}) {
+            EXPECT_EQ(HandlesShown(plain, *selected, corners), int(corners.size()));
+            const std::vector<ViewPixel> lost = EdgePixelsLost(plain, *selected, corners);
+            EXPECT_TRUE(lost.empty()) << lost.size() << " edge pixels lost, the first at "
+                                      << lost.front().x << "," << lost.front().y;
+        }
+        canvas->SelectObject(nullptr, 1);
         Pump();
     }
 }

@@ -12,6 +12,7 @@
 #include "model/SurfaceRender.h"
 #include "platform/PortDrawing.h"
 #include "platform/PortFixture.h"
+#include "tests/editors/SelectionPixels.h"
 #include "tests/model/SceneParts.h"
 #include "win32/golden_util.h"
 
@@ -125,6 +126,49 @@ TEST_F(DesignOutlineTest, TopAndFrontViewsMatchTheirReviewedPicture)
     s.a->DrawEditHandles(&top);
     s.a->DrawEditHandles(&front);
     golden::Compare(Shot(), "design_views.png");
+}
+
+// Selecting an object adds its handles and keeps its edges: in the view that looks down on the
+// boxes' outlines and in the one that sees their sides, filled in a layer's colour or their own,
+// and for a group, whose members keep theirs.
+TEST_F(DesignOutlineTest, ASelectedObjectKeepsItsEdgesBetweenItsHandles)
+{
+    struct Case {
+        const char* what;
+        DesignObject* Scene::*object;
+        bool inFront;
+    };
+    const Case cases[] = {
+        {"box in the layer's colour, top", &Scene::a, false},
+        {"box in the layer's colour, front", &Scene::a, true},
+        {"box in its own colour, top", &Scene::b, false},
+        {"box in its own colour, front", &Scene::b, true},
+        {"group, top", &Scene::group, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene s;
+        PatBlt(dc_, 0, 0, kW, kH, WHITENESS);
+        DrawView(s, &top);
+        DrawView(s, &front);
+        const TestImage plain = Shot();
+        DesignViewState* view = c.inFront ? &front : &top;
+        DesignObject* o = s.*c.object;
+        EXPECT_EQ(o->DrawEditHandles(view), 0);
+        const TestImage selected = Shot();
+        auto* outline = dynamic_cast<DesignOutline*>(o->GetOutline(view));
+        ASSERT_NE(outline, nullptr);
+        std::vector<ViewPixel> vertices;
+        for (int16_t i : outline->order) {
+            const IntPoint p = outline->points[size_t(i)];
+            vertices.push_back({p.x - view->GetOrigin().x, p.y - view->GetOrigin().y});
+        }
+        ASSERT_GE(vertices.size(), 4u);
+        EXPECT_EQ(HandlesShown(plain, selected, vertices), int(vertices.size()));
+        const std::vector<ViewPixel> lost = EdgePixelsLost(plain, selected, vertices);
+        EXPECT_TRUE(lost.empty()) << lost.size() << " edge pixels lost, the first at "
+                                  << lost.front().x << "," << lost.front().y;
+    }
 }
 
 TEST_F(DesignOutlineTest, FacesFillWhereTheGeometrySaysAndTheFarBoxIsNotProjected)
