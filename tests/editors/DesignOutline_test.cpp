@@ -130,13 +130,14 @@ TEST_F(DesignOutlineTest, TopAndFrontViewsMatchTheirReviewedPicture)
 
 // Selecting an object adds its handles and keeps its edges: in the view that looks down on the
 // boxes' outlines and in the one that sees their sides, filled in a layer's colour or their own,
-// and for a group, whose members keep theirs.
+// and for a group, whose members keep theirs. A rigid object's outline turns red.
 TEST_F(DesignOutlineTest, ASelectedObjectKeepsItsEdgesBetweenItsHandles)
 {
     struct Case {
         const char* what;
         DesignObject* Scene::*object;
         bool inFront;
+        bool rigid = false;
     };
     const Case cases[] = {
         {"box in the layer's colour, top", &Scene::a, false},
@@ -144,10 +145,14 @@ TEST_F(DesignOutlineTest, ASelectedObjectKeepsItsEdgesBetweenItsHandles)
         {"box in its own colour, top", &Scene::b, false},
         {"box in its own colour, front", &Scene::b, true},
         {"group, top", &Scene::group, false},
+        {"rigid box, top", &Scene::a, false, true},
+        {"rigid box, front", &Scene::a, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Scene s;
+        if (c.rigid)
+            (s.*c.object)->flags |= kDesignRigid;
         PatBlt(dc_, 0, 0, kW, kH, WHITENESS);
         DrawView(s, &top);
         DrawView(s, &front);
@@ -165,9 +170,13 @@ TEST_F(DesignOutlineTest, ASelectedObjectKeepsItsEdgesBetweenItsHandles)
         }
         ASSERT_GE(vertices.size(), 4u);
         EXPECT_EQ(HandlesShown(plain, selected, vertices), int(vertices.size()));
-        const std::vector<ViewPixel> lost = EdgePixelsLost(plain, selected, vertices);
+        const uint32_t selection = c.rigid ? 0xFF0000u : 0u;
+        const std::vector<ViewPixel> lost = EdgePixelsLost(plain, selected, vertices, selection);
         EXPECT_TRUE(lost.empty()) << lost.size() << " edge pixels lost, the first at "
                                   << lost.front().x << "," << lost.front().y;
+        if (c.rigid) {
+            EXPECT_GT(EdgePixelsIn(plain, selected, selection), 20);
+        }
     }
 }
 
