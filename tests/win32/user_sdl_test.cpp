@@ -105,7 +105,7 @@ TEST_F(UserTest, SdlServesSendsAndPostsFromOtherThreadsWhileWaiting)
 }
 
 #ifdef KELBOR_TEST_SDL
-#include <SDL.h>
+#include "sdl_window_pixels.h"
 
 TEST_F(UserTest, SdlTextAndWheelBecomeMessages)
 {
@@ -165,19 +165,12 @@ TEST_F(UserTest, SdlShowsWhatTheDesktopHolds)
         HWND a = Top("Shown", 10, 10, 150, 100);
         HWND b = Top("Other", 200, 150, 100, 80);
         TestPump(100);
-        SDL_Window* window = nullptr;
-        for (Uint32 id = 1; id < 10000 && !window; id++)
-            window = SDL_GetWindowFromID(id);
+        SDL_Window* window = SdlDesktopWindow();
         ASSERT_NE(window, nullptr);
         SDL_Surface* out = SDL_GetWindowSurface(window);
         ASSERT_NE(out, nullptr) << SDL_GetError();
         ASSERT_EQ(out->format->BytesPerPixel, 4);
-        auto shown = [&](int x, int y) {
-            const auto* row = (const uint8_t*)out->pixels + (size_t)y * out->pitch;
-            Uint8 r, g, bl;
-            SDL_GetRGB(((const Uint32*)row)[x], out->format, &r, &g, &bl);
-            return (uint32_t)r << 16 | (uint32_t)g << 8 | bl;
-        };
+        auto shown = [&](int x, int y) { return SdlShownPixel(out, x, y); };
         // The desktop's corner, far from both windows.
         const int markX = 395 * s, markY = 295 * s;
         ((Uint32*)((uint8_t*)out->pixels + (size_t)markY * out->pitch))[markX]
