@@ -258,9 +258,11 @@ int ImportHexenMap()
         return 0;
     }
     MapImportServices s;
+    // Reading and adding the textures share one window, closed once the map is read.
     s.open = [](const char* message, const char* line, int64_t total) {
         g_importValue = 0;
-        OpenProgressWindow(message, line, int32_t(std::min<int64_t>(total, INT32_MAX)), "Cancel");
+        ContinueProgressWindow(
+            message, line, int32_t(std::min<int64_t>(total, INT32_MAX)), "Cancel");
     };
     s.value = [](int64_t value) {
         g_importValue = int32_t(std::min<int64_t>(value, INT32_MAX));
@@ -271,7 +273,7 @@ int ImportHexenMap()
         SetProgressValue(g_importValue);
         return ProgressStopped();
     };
-    s.close = [] { CloseProgressWindow(); };
+    s.close = [] {};
     s.chooseWad = [](const char* title, std::string* wad) {
         File file(kFileOpenDialog, kTypeWad, kTypeWad, nullptr, title);
         char found[2048] = {};
@@ -282,6 +284,7 @@ int ImportHexenMap()
     };
     ImportCounts counts;
     DesignDocument* model = ImportMapDocument(path, s, &counts);
+    CloseProgressWindow();
     if (!model) {
         delete chosen;
         return 0;

@@ -50,6 +50,11 @@ public:
 // with the given caption ("Stop", "Cancel"; none for work that cannot be stopped).
 void OpenProgressWindow(
     const char* message, const char* line, int32_t total, const char* button = "Stop");
+// The next stage of the same work: the open window with the same button takes the new title,
+// line and total and starts its bar again, so that nothing under it is uncovered and drawn
+// between the stages; else as OpenProgressWindow.
+void ContinueProgressWindow(
+    const char* message, const char* line, int32_t total, const char* button = "Stop");
 void SetProgressLine(const char* text);
 void SetProgressValue(int32_t value);
 void StepProgress();

@@ -22,6 +22,9 @@ public:
     void SetMessage(const char* text);
     void SetTotal(int32_t total);
     void SetValue(int32_t value) { position_ = value; }
+    // The next stage of the work in the same window: new title and line, an empty bar.
+    void Restart(const char* message, const char* line, int32_t total);
+    int GetMode() const { return mode_; }
     int32_t GetValue() const { return position_; }
     int32_t GetTotal() const { return total_; }
     double GetScale() const { return scale_; }

@@ -72,6 +72,30 @@ void ShortenToFit(TextControl* line)
     line->SetText(text.c_str());
 }
 
+// The part of a window's update region under `cover` (screen coordinates).
+BOOL CALLBACK ValidateCovered(HWND hwnd, LPARAM lParam)
+{
+    RECT r = *reinterpret_cast<const RECT*>(lParam);
+    if (IsWindowVisible(hwnd)) {
+        MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&r), 2);
+        ValidateRect(hwnd, &r);
+    }
+    return TRUE;
+}
+
+// The windows below `top` are not drawn where it hides them: they would draw nothing anyone
+// sees, and what it hides is drawn again when it goes or moves.
+void ValidateHiddenBelow(HWND top)
+{
+    RECT cover;
+    if (!top || !IsWindowVisible(top) || !GetWindowRect(top, &cover))
+        return;
+    for (HWND below = GetWindow(top, GW_HWNDNEXT); below; below = GetWindow(below, GW_HWNDNEXT)) {
+        ValidateCovered(below, (LPARAM)&cover);
+        EnumChildWindows(below, ValidateCovered, (LPARAM)&cover);
+    }
+}
+
 } // namespace
 
 ProgressDialog* GetProgressDialog() { return g_progress; }
@@ -164,7 +188,9 @@ void ProgressDialog::Layout()
     SetTotal(total_);
     Show();
     Refresh(1);
-    // What a window closed just before left behind is drawn over as the work begins.
+    // What a window closed just before left behind is drawn over as the work begins, where
+    // this one does not cover it.
+    ValidateHiddenBelow(GetWindow()->GetHWND());
     Pump(true);
 }
 
@@ -192,6 +218,21 @@ void ProgressDialog::SetLine2(const char* text)
 {
     MakeLine(&line2_);
     ShowLine(line2_, text);
+}
+
+void ProgressDialog::Restart(const char* message, const char* line, int32_t total)
+{
+    SetMessage(message);
+    if (line && *line)
+        MakeLine(&line1_);
+    if (line1_) {
+        line1_->SetText(line ? line : "");
+        ShortenToFit(line1_);
+    }
+    SetTotal(total);
+    position_ = 0;
+    drawnFill_ = -1;
+    Refresh(1);
 }
 
 void ProgressDialog::DrawBar(HDC dc, int kind)
@@ -530,6 +571,18 @@ void OpenProgressWindow(const char* message, const char* line, int32_t total, co
     Progress_SetTotal(total);
     Progress_SetValue(0);
     Progress_Show();
+}
+
+void ContinueProgressWindow(
+    const char* message, const char* line, int32_t total, const char* button)
+{
+    const int mode = !button ? 2 : std::strcmp(button, "Stop") == 0 ? 1 : 0;
+    if (!g_progress || !g_progress->GetWindow() || g_progress->GetMode() != mode
+        || g_progress->GetResult()) {
+        OpenProgressWindow(message, line, total, button);
+        return;
+    }
+    g_progress->Restart(message, line, total);
 }
 
 void SetProgressLine(const char* text)

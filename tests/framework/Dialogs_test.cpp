@@ -6,6 +6,7 @@
 #include "win32/golden_util.h"
 
 #include "framework/Dialogs.h"
+#include "framework/FileMenu.h"
 #include "framework/Progress.h"
 #include "framework/Splash.h"
 #include "model/Document.h"
@@ -619,6 +620,123 @@ TEST_F(DialogsTest, ProgressWindowBarLinesAndStop)
     EXPECT_EQ(quit, -1);
     EXPECT_EQ(GetProgressDialog(), nullptr);
     EXPECT_TRUE(IsWindowEnabled(GetFrameHWND()));
+}
+
+namespace {
+
+// WM_PAINTs served to each window of the class "PaintCounted".
+std::vector<std::pair<HWND, int>> g_paintCounts;
+
+LRESULT CALLBACK CountedProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_PAINT)
+        for (auto& [h, n] : g_paintCounts)
+            if (h == hwnd)
+                n++;
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+int PaintsOf(HWND hwnd)
+{
+    for (auto& [h, n] : g_paintCounts)
+        if (h == hwnd)
+            return n;
+    return -1;
+}
+
+} // namespace
+
+// The next stage of the same work keeps the window: its title and line change and the bar starts
+// again; another kind of window, or one the person stopped, is opened anew.
+TEST_F(DialogsTest, ProgressWindowGoesOnToTheNextStageInPlace)
+{
+    ASSERT_EQ(Start(""), 0);
+    OpenProgressWindow("Kelbor Gridwork", "Reading: castle.map", 100, "Cancel");
+    ProgressDialog* p = GetProgressDialog();
+    ASSERT_NE(p, nullptr);
+    HWND top = p->GetWindow()->GetHWND();
+    const RECT bar = p->GetBarRect();
+    auto filled = [&](int x) {
+        TestImage shot;
+        TestCaptureWindow(p->GetHWND(), &shot);
+        return shot.At(x, (bar.top + bar.bottom) / 2) == 0x454545;
+    };
+    SetProgressValue(90);
+    EXPECT_TRUE(filled(bar.left + 2));
+    ContinueProgressWindow("Kelbor Gridwork - textures", "Adding WAD2 textures", 4, "Cancel");
+    ASSERT_EQ(GetProgressDialog(), p);
+    EXPECT_EQ(p->GetWindow()->GetHWND(), top);
+    EXPECT_TRUE(IsWindowVisible(top));
+    EXPECT_EQ(Caption(top), "Kelbor Gridwork - textures");
+    EXPECT_EQ(p->GetLine1()->StoredText(), "Adding WAD2 textures");
+    EXPECT_EQ(p->GetValue(), 0);
+    EXPECT_EQ(p->GetTotal(), 4);
+    Pump();
+    EXPECT_FALSE(filled(bar.left + 2));
+    SetProgressValue(2);
+    const int half = bar.left + (bar.right - bar.left) / 2;
+    EXPECT_TRUE(filled(half - 3));
+    EXPECT_FALSE(filled(half + 3));
+
+    // Without a button it is another window.
+    ContinueProgressWindow("Kelbor Gridwork", "Saving", 10, nullptr);
+    ASSERT_NE(GetProgressDialog(), nullptr);
+    EXPECT_EQ(GetProgressDialog()->GetButton(), nullptr);
+    CloseProgressWindow();
+
+    // Stopped, the work's next stage starts in a window that has not been.
+    OpenProgressWindow("Kelbor Gridwork", "Reading: castle.map", 100, "Cancel");
+    ClickOn(GetProgressDialog()->GetButton());
+    EXPECT_NE(Progress_Step(0), 0);
+    ContinueProgressWindow("Kelbor Gridwork", "Adding WAD2 textures", 4, "Cancel");
+    ASSERT_NE(GetProgressDialog(), nullptr);
+    EXPECT_EQ(ProgressStopped(), 0);
+    EXPECT_EQ(Caption(GetProgressDialog()->GetButton()), "Cancel");
+    CloseProgressWindow();
+    EXPECT_EQ(GetProgressDialog(), nullptr);
+}
+
+// As the progress window opens, the windows under it are not drawn where it hides them; once it
+// closes they are.
+TEST_F(DialogsTest, ProgressWindowLeavesWhatItHidesUndrawnUntilItCloses)
+{
+    ASSERT_EQ(Start(""), 0);
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = CountedProc;
+    wc.hbrBackground = (HBRUSH)(uintptr_t)(COLOR_WINDOW + 1);
+    wc.lpszClassName = "PaintCounted";
+    RegisterClassA(&wc);
+    RECT work;
+    GetScreenWorkRect(&work);
+    const int cx = (work.left + work.right) / 2, cy = (work.top + work.bottom) / 2;
+    // One well inside where the window comes, one reaching out of it.
+    HWND hidden = CreateWindowExA(0, "PaintCounted", "", WS_POPUP | WS_VISIBLE, cx - 40, cy - 15,
+        80, 30, nullptr, nullptr, nullptr, nullptr);
+    HWND across = CreateWindowExA(0, "PaintCounted", "", WS_POPUP | WS_VISIBLE, cx - 60, cy - 10,
+        40, 300, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(hidden && across);
+    Pump();
+    g_paintCounts = {{hidden, 0}, {across, 0}};
+    // Both to be drawn again, as a window closed over them just before would leave them.
+    InvalidateRect(hidden, nullptr, TRUE);
+    InvalidateRect(across, nullptr, TRUE);
+    OpenProgressWindow("Kelbor Gridwork", "Reading: castle.map", 100, "Cancel");
+    RECT shown;
+    GetWindowRect(GetProgressWindow(), &shown);
+    RECT inside;
+    GetWindowRect(hidden, &inside);
+    ASSERT_TRUE(IntersectRect(&inside, &inside, &shown) && inside.left == cx - 40
+        && inside.right == cx + 40 && inside.top == cy - 15 && inside.bottom == cy + 15);
+    for (int i = 1; i <= 5; i++)
+        SetProgressValue(i);
+    EXPECT_EQ(PaintsOf(hidden), 0);
+    EXPECT_GT(PaintsOf(across), 0);
+    CloseProgressWindow();
+    Pump();
+    EXPECT_GT(PaintsOf(hidden), 0);
+    g_paintCounts.clear();
+    DestroyWindow(hidden);
+    DestroyWindow(across);
 }
 
 // After a picture, closing waits for OK under "Finished loading."; a window without a button

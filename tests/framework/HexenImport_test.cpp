@@ -4,6 +4,8 @@
 #include "support/WaitUntil.h"
 
 #include "framework/GameSettingsDialog.h"
+#include "framework/FileMenu.h"
+#include "framework/Progress.h"
 #include "game/ImportReport.h"
 #include "model/DesignObject.h"
 #include "model/Document.h"
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -123,6 +126,59 @@ TEST_F(HexenImportTest, AMapTheExportWroteComesBackAsANewDocumentWithItsReport)
     EXPECT_EQ(TestScriptsLeft(), 0);
     EXPECT_TRUE(std::filesystem::exists(saved));
     EXPECT_FALSE(Model()->IsDirty());
+}
+
+namespace {
+
+// The progress window's line at each step, and whether it was still the window the reading
+// opened.
+struct StageStep {
+    std::string line;
+    bool firstWindow;
+};
+std::vector<StageStep> g_steps;
+std::weak_ptr<int> g_firstWindow;
+
+void RecordStage(ProgressDialog* progress)
+{
+    if (g_steps.empty())
+        g_firstWindow = progress->Alive();
+    const std::shared_ptr<int> first = g_firstWindow.lock();
+    g_steps.push_back(StageStep{progress->GetLine1() ? progress->GetLine1()->StoredText() : "",
+        first && first == progress->Alive()});
+}
+
+} // namespace
+
+// Reading the map and adding its textures go on in one progress window, which is gone once the
+// new document is there.
+TEST_F(HexenImportTest, ReadingAndAddingTexturesShareOneProgressWindow)
+{
+    ASSERT_EQ(Start(""), 0);
+    AddTetrahedron(0, 60);
+    const std::string map = (dir / "stages.map").string();
+    TestScriptFileName(map.c_str());
+    FileMenuItem('E');
+    ASSERT_TRUE(std::filesystem::exists(map));
+    Model()->SetDirty(0);
+    g_steps.clear();
+    ProgressStepHook = RecordStage;
+    TestScriptFileName(map.c_str());
+    TestScriptFileName(nullptr);
+    FileMenuItem('I');
+    ProgressStepHook = nullptr;
+    Pump();
+    EXPECT_EQ(TestScriptsLeft(), 0);
+    EXPECT_EQ(g_reports, 1);
+    EXPECT_EQ(GetProgressWindow(), nullptr);
+    bool reading = false, textures = false;
+    for (const StageStep& step : g_steps) {
+        reading |= step.line.rfind("Reading: ", 0) == 0;
+        textures |= step.line.rfind("Adding WAD2 textures", 0) == 0;
+        EXPECT_TRUE(step.firstWindow) << step.line;
+    }
+    EXPECT_TRUE(reading);
+    EXPECT_TRUE(textures);
 }
 
 TEST_F(HexenImportTest, CancelsAndARefusedSaveQuestionKeepTheDocumentThereWas)

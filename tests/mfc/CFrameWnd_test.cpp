@@ -22,7 +22,7 @@
 #include <vector>
 
 #ifdef KELBOR_TEST_SDL
-#include <SDL.h>
+#include "win32/sdl_window_pixels.h"
 #endif
 
 namespace {
@@ -868,22 +868,19 @@ TEST_F(SampleFrame, OnSdlUnderXItLooksAsHeadless)
     AppPump();
     // The idle pump never waits; a program about to wait presents the last frame, as this does.
     TestPump(10);
-    SDL_Window* window = nullptr;
-    for (Uint32 id = 1; id < 10000 && !window; id++)
-        window = SDL_GetWindowFromID(id);
+    SDL_Window* window = SdlDesktopWindow();
     ASSERT_NE(window, nullptr);
-    SDL_Renderer* renderer = SDL_GetRenderer(window);
-    ASSERT_NE(renderer, nullptr);
+    SDL_Surface* shown = SDL_GetWindowSurface(window);
+    ASSERT_NE(shown, nullptr) << SDL_GetError();
+    ASSERT_EQ(shown->format->BytesPerPixel, 4);
     TestImage desk;
     ASSERT_TRUE(TestCaptureDesktop(&desk));
-    std::vector<uint32_t> shown((size_t)desk.width * desk.height);
-    ASSERT_EQ(SDL_RenderReadPixels(
-                  renderer, nullptr, SDL_PIXELFORMAT_RGB888, shown.data(), desk.width * 4),
-        0)
-        << SDL_GetError();
+    ASSERT_GE(shown->w, desk.width);
+    ASSERT_GE(shown->h, desk.height);
     size_t differ = 0;
-    for (size_t i = 0; i < shown.size(); i++)
-        differ += (shown[i] & 0xFFFFFF) != desk.pixels[i];
+    for (int y = 0; y < desk.height; y++)
+        for (int x = 0; x < desk.width; x++)
+            differ += SdlShownPixel(shown, x, y) != desk.pixels[(size_t)y * desk.width + x];
     EXPECT_EQ(differ, 0u);
     TestImage shot;
     ASSERT_TRUE(TestCaptureWindow(frame->m_hWnd, &shot));

@@ -2,6 +2,7 @@
 #include "user_recorder.h"
 
 #include <cstdio>
+#include <functional>
 #include <filesystem>
 #include <cstdlib>
 #include <string>
@@ -220,4 +221,48 @@ TEST_F(UserTest, AHeldDcFollowsTheWindowsThatComeOverItsWindow)
     ReleaseDC(below, held);
     DeleteObject(red);
     DestroyWindow(below);
+}
+
+// What is not on the screen uncovers nothing: a hidden window, or one inside a hidden window, is
+// moved, sized or shown without the window beneath it painting, while a shown one that moves off
+// it makes it paint. An area uncovered inside that window's client leaves its frame as it is.
+TEST_F(UserTest, OnlyWhatWasOnTheScreenUncoversTheWindowBeneath)
+{
+    HWND beneath = Top("Beneath", 20, 20, 400, 300);
+    HWND hidden = Top("Hidden", 60, 60, 200, 150, WS_OVERLAPPEDWINDOW);
+    HWND inner = Child(hidden, 1, 10, 10, 100, 80, WS_CHILD);
+    // Over the frame of the window beneath and into its client.
+    HWND shown = Top("Shown", 10, 10, 80, 60, WS_POPUP | WS_VISIBLE);
+    const UINT still = SWP_NOZORDER | SWP_NOACTIVATE;
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        bool paints, paintsFrame;
+    } cases[] = {
+        {"a hidden window moved",
+            [&] { SetWindowPos(hidden, nullptr, 90, 80, 0, 0, SWP_NOSIZE | still); }, false, false},
+        {"a hidden window sized",
+            [&] { SetWindowPos(hidden, nullptr, 0, 0, 300, 250, SWP_NOMOVE | still); }, false,
+            false},
+        {"a child shown in a hidden window", [&] { ShowWindow(inner, SW_SHOWNA); }, false, false},
+        {"a child moved in a hidden window",
+            [&] { SetWindowPos(inner, nullptr, 40, 30, 0, 0, SWP_NOSIZE | still); }, false, false},
+        {"a shown window moved off the frame",
+            [&] { SetWindowPos(shown, nullptr, 150, 120, 0, 0, SWP_NOSIZE | still); }, true, true},
+        {"a shown window moved within the client",
+            [&] { SetWindowPos(shown, nullptr, 170, 140, 0, 0, SWP_NOSIZE | still); }, true, false},
+    };
+    for (const Case& c : cases) {
+        TestPump(100);
+        Recorder::Get().Clear();
+        c.act();
+        TestPump(100);
+        int paints = 0, frames = 0;
+        for (const Rec& r : Recorder::Get().Of(WM_PAINT))
+            paints += r.hwnd == beneath;
+        for (const Rec& r : Recorder::Get().Of(WM_NCPAINT))
+            frames += r.hwnd == beneath;
+        EXPECT_EQ(paints > 0, c.paints) << c.what;
+        EXPECT_EQ(frames > 0, c.paintsFrame) << c.what;
+    }
 }

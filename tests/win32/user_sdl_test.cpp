@@ -105,7 +105,7 @@ TEST_F(UserTest, SdlServesSendsAndPostsFromOtherThreadsWhileWaiting)
 }
 
 #ifdef KELBOR_TEST_SDL
-#include <SDL.h>
+#include "sdl_window_pixels.h"
 
 TEST_F(UserTest, SdlTextAndWheelBecomeMessages)
 {
@@ -151,38 +151,51 @@ TEST_F(UserTest, SdlTextAndWheelBecomeMessages)
 }
 
 // End to end: after windows move and repaint, what the SDL window shows is the desktop's pixels,
-// though only the drawn areas were uploaded frame by frame.
+// each one scaled up, though only the drawn areas were sent frame by frame: a mark put in the
+// window where nothing was drawn since stays.
 TEST_F(UserTest, SdlShowsWhatTheDesktopHolds)
 {
-    if (!StartDummySdl(nullptr))
-        GTEST_SKIP() << "SDL is not built in or cannot start here";
-    HWND a = Top("Shown", 20, 20, 300, 200);
-    HWND b = Top("Other", 400, 300, 200, 150);
-    TestPump(100);
-    for (int i = 1; i <= 6; i++) {
-        SetWindowPos(a, nullptr, 20 + 50 * i, 20 + 30 * i, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-        if (i == 3)
-            InvalidateRect(b, nullptr, TRUE);
-        TestPump(100); // presents at its end
+    for (const char* scale : {"1", "2"}) {
+        SCOPED_TRACE(scale);
+        KelborResizeDesktop(400, 300);
+        if (!StartDummySdl(scale))
+            GTEST_SKIP() << "SDL is not built in or cannot start here";
+        const int s = KelborDesktopScale();
+        ASSERT_EQ(s, atoi(scale));
+        HWND a = Top("Shown", 10, 10, 150, 100);
+        HWND b = Top("Other", 200, 150, 100, 80);
+        TestPump(100);
+        SDL_Window* window = SdlDesktopWindow();
+        ASSERT_NE(window, nullptr);
+        SDL_Surface* out = SDL_GetWindowSurface(window);
+        ASSERT_NE(out, nullptr) << SDL_GetError();
+        ASSERT_EQ(out->format->BytesPerPixel, 4);
+        auto shown = [&](int x, int y) { return SdlShownPixel(out, x, y); };
+        // The desktop's corner, far from both windows.
+        const int markX = 395 * s, markY = 295 * s;
+        ((Uint32*)((uint8_t*)out->pixels + (size_t)markY * out->pitch))[markX]
+            = SDL_MapRGB(out->format, 1, 2, 3);
+        for (int i = 1; i <= 6; i++) {
+            SetWindowPos(a, nullptr, 10 + 10 * i, 10 + 8 * i, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+            if (i == 3)
+                InvalidateRect(b, nullptr, TRUE);
+            TestPump(100); // presents at its end
+        }
+        TestImage desk;
+        ASSERT_TRUE(TestCaptureDesktop(&desk));
+        ASSERT_GE(out->w, desk.width * s);
+        ASSERT_GE(out->h, desk.height * s);
+        size_t differ = 0;
+        for (int y = 0; y < desk.height * s; y++)
+            for (int x = 0; x < desk.width * s; x++)
+                if (!(x == markX && y == markY))
+                    differ += shown(x, y) != desk.pixels[(size_t)(y / s) * desk.width + x / s];
+        EXPECT_EQ(differ, 0u);
+        EXPECT_EQ(shown(markX, markY), 0x010203u);
+        DestroyWindow(a);
+        DestroyWindow(b);
+        StopDummySdl();
     }
-    SDL_Window* window = nullptr;
-    for (Uint32 id = 1; id < 10000 && !window; id++)
-        window = SDL_GetWindowFromID(id);
-    ASSERT_NE(window, nullptr);
-    SDL_Renderer* renderer = SDL_GetRenderer(window);
-    ASSERT_NE(renderer, nullptr);
-    TestImage desk;
-    ASSERT_TRUE(TestCaptureDesktop(&desk));
-    std::vector<uint32_t> shown((size_t)desk.width * desk.height);
-    ASSERT_EQ(SDL_RenderReadPixels(
-                  renderer, nullptr, SDL_PIXELFORMAT_RGB888, shown.data(), desk.width * 4),
-        0)
-        << SDL_GetError();
-    size_t differ = 0;
-    for (size_t i = 0; i < shown.size(); i++)
-        differ += (shown[i] & 0xFFFFFF) != desk.pixels[i];
-    EXPECT_EQ(differ, 0u);
-    StopDummySdl();
 }
 #endif
 

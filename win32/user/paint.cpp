@@ -150,7 +150,10 @@ void ExposeScreen(const RECT& area, HWND except)
                 OffsetRect(&inClient, -cr.left, -cr.top);
                 UpdateAdd(w, inClient, true);
             }
-            if (!EqualRect(&sr, &cr))
+            // The frame draws again only where the area reaches it.
+            RECT inside;
+            if (!EqualRect(&sr, &cr)
+                && !(IntersectRect(&inside, &cr, &hit) && EqualRect(&inside, &hit)))
                 w->ncPaint = true;
             if (w->queue)
                 Wake(*w->queue, QS_PAINT);

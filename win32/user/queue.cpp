@@ -478,10 +478,12 @@ DWORD GetQueueStatus(UINT flags)
     }
     if (!q->incoming.empty())
         now |= QS_SENDMESSAGE;
+    // Timers and paints are looked for only when asked: finding them walks the queue and the
+    // window tree, and a busy loop asks only whether input waits.
     MSG m;
-    if (Fetch(*q, &m, nullptr, WM_TIMER, WM_TIMER, false))
+    if ((flags & QS_TIMER) && Fetch(*q, &m, nullptr, WM_TIMER, WM_TIMER, false))
         now |= QS_TIMER;
-    if (FindPaintWindow(*q, nullptr))
+    if ((flags & QS_PAINT) && FindPaintWindow(*q, nullptr))
         now |= QS_PAINT;
     DWORD changed = q->changed & flags;
     q->changed &= ~flags;

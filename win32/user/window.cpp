@@ -981,6 +981,9 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     DWORD style;
     RECT oldWindow, oldClient, oldScreen;
     HRGN oldVisible = nullptr;
+    // Whether the window's ancestors are all shown: under a hidden one it has nothing on the
+    // screen to uncover, whatever it does.
+    bool ancestorsShown = true;
     {
         std::lock_guard<std::mutex> g(S().lock);
         EnsureDesktop();
@@ -995,6 +998,9 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         oldWindow = w->window;
         oldClient = w->client;
         oldScreen = ScreenRect(w);
+        for (Window* a = w->parent; a && a != S().desktop; a = a->parent)
+            if (!(a->style & WS_VISIBLE))
+                ancestorsShown = false;
         if ((style & WS_VISIBLE) && (flags & SWP_SHOWWINDOW))
             pos.flags &= ~SWP_SHOWWINDOW;
         if (!(style & WS_VISIBLE) && (flags & SWP_HIDEWINDOW))
@@ -1134,10 +1140,16 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     bool visChange = (pos.flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) != 0;
     if (moved || sized || visChange || zchange)
         RefreshWindowDCs();
-    if (!(pos.flags & SWP_NOREDRAW)
+    // A window that was not on the screen uncovers nothing where it was; one that is not on it
+    // now has nothing to draw where it went.
+    const bool shownBefore = ancestorsShown && (style & WS_VISIBLE);
+    const bool shownAfter = ancestorsShown && ((style & WS_VISIBLE) || (pos.flags & SWP_SHOWWINDOW))
+        && !(pos.flags & SWP_HIDEWINDOW);
+    if (!(pos.flags & SWP_NOREDRAW) && (shownBefore || shownAfter)
         && (moved || sized || visChange || zchange || (pos.flags & SWP_FRAMECHANGED))) {
-        ExposeScreen(oldScreen, (pos.flags & SWP_HIDEWINDOW) ? nullptr : hwnd);
-        if (!(pos.flags & SWP_HIDEWINDOW) && !carried) {
+        if (shownBefore)
+            ExposeScreen(oldScreen, (pos.flags & SWP_HIDEWINDOW) ? nullptr : hwnd);
+        if (shownAfter && !carried) {
             ExposeScreen(newScreen, hwnd);
             std::lock_guard<std::mutex> g(S().lock);
             if (Window* w = Find(hwnd))

@@ -270,10 +270,12 @@ public:
             KelborDesktopWindowTitle(), x, y, w * scale_, h * scale_, SDL_WINDOW_RESIZABLE);
         if (!window_)
             return false;
-        renderer_ = SDL_CreateRenderer(window_, -1, 0);
-        if (!renderer_)
-            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        if (!renderer_)
+        // On X11 the window's pixels go to the display through shared memory, only the areas that
+        // changed; SDL would otherwise keep them in a GL texture and draw the whole window at
+        // every frame. Other video drivers keep SDL's choice.
+        if (const char* driver = SDL_GetCurrentVideoDriver(); driver && !strcmp(driver, "x11"))
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (!SDL_GetWindowSurface(window_))
             return false;
         thread_ = ThisThread();
         WatchDisplayConnection();
@@ -303,10 +305,6 @@ public:
         for (auto& [h, c] : programCursors_)
             if (c)
                 SDL_FreeCursor(c);
-        if (texture_)
-            SDL_DestroyTexture(texture_);
-        if (renderer_)
-            SDL_DestroyRenderer(renderer_);
         if (window_)
             SDL_DestroyWindow(window_);
         SDL_Quit(); // everything SDL started, its D-Bus connection included
@@ -321,7 +319,7 @@ public:
     bool WakesQueue() override { return watcher_.joinable(); }
 
     // Reading the display's events may ask for a frame (an exposed window) or leave some behind.
-    bool Pending() override { return displayReady_ || !drained_ || (dirty_ && texture_); }
+    bool Pending() override { return displayReady_ || !drained_ || wholeFrame_; }
 
     void Wake() override
     {
@@ -347,46 +345,46 @@ public:
             std::lock_guard<std::mutex> g(S().lock);
             cursor = S().currentCursor;
         }
-        // Only the areas drawn since the last frame are copied, under the surface lock alone;
-        // the upload to the texture runs with no lock held.
-        std::vector<RECT> areas;
-        GdiLockSurfaces();
-        {
+        // The areas drawn since the last frame are copied to the window's pixels under the
+        // surface lock; sending them to the display runs with no lock held.
+        SDL_Surface* out = SDL_GetWindowSurface(window_);
+        std::vector<SDL_Rect> sent;
+        bool whole = false;
+        if (out) {
+            GdiLockSurfaces();
             Win32Surface& s = S().surface;
-            if (s.width != stageW_ || s.height != stageH_) {
-                stageW_ = s.width;
-                stageH_ = s.height;
-                stage_.assign((size_t)stageW_ * stageH_, 0);
+            if (wholeFrame_ || s.width != shownW_ || s.height != shownH_) {
+                shownW_ = s.width;
+                shownH_ = s.height;
                 GdiSurfaceDirty(&s, nullptr);
+                // What the desktop does not cover of a window sized by hand.
+                SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
+                whole = true;
             }
-            areas = GdiTakeSurfaceDirty(&s);
-            for (const RECT& r : areas)
-                for (int y = r.top; y < r.bottom; y++)
-                    std::memcpy(&stage_[(size_t)y * stageW_ + r.left],
-                        s.bits + (size_t)y * s.stride + r.left, (size_t)(r.right - r.left) * 4);
+            const std::vector<RECT> areas = GdiTakeSurfaceDirty(&s);
+            SDL_Surface* in = areas.empty() ? nullptr
+                                            : SDL_CreateRGBSurfaceWithFormatFrom(s.bits, s.width,
+                                                s.height, 32, s.stride * 4, SDL_PIXELFORMAT_RGB888);
+            if (in)
+                for (const RECT& r : areas) {
+                    SDL_Rect from{r.left, r.top, r.right - r.left, r.bottom - r.top};
+                    SDL_Rect to{from.x * scale_, from.y * scale_, from.w * scale_, from.h * scale_};
+                    // The blit leaves in `to` what it drew, cut to the window.
+                    if ((scale_ == 1 ? SDL_BlitSurface(in, &from, out, &to)
+                                     : SDL_BlitScaled(in, &from, out, &to))
+                            == 0
+                        && to.w > 0 && to.h > 0)
+                        sent.push_back(to);
+                }
+            if (in)
+                SDL_FreeSurface(in);
+            GdiUnlockSurfaces();
         }
-        GdiUnlockSurfaces();
+        // Without pixels of its own the window waits for the next resize or exposure.
+        wholeFrame_ = false;
         // Whatever SDL is asked for below may leave requests or events in our buffers.
-        if (!areas.empty() || cursor != shownCursor_ || !texture_ || texW_ != stageW_
-            || texH_ != stageH_)
+        if (whole || !sent.empty() || cursor != shownCursor_)
             drained_ = false;
-        if (!texture_ || texW_ != stageW_ || texH_ != stageH_) {
-            if (texture_)
-                SDL_DestroyTexture(texture_);
-            texW_ = stageW_;
-            texH_ = stageH_;
-            texture_ = SDL_CreateTexture(
-                renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, texW_, texH_);
-            areas.assign(1, RECT{0, 0, texW_, texH_});
-        }
-        if (texture_)
-            for (const RECT& r : areas) {
-                SDL_Rect sr{r.left, r.top, r.right - r.left, r.bottom - r.top};
-                SDL_UpdateTexture(
-                    texture_, &sr, &stage_[(size_t)r.top * stageW_ + r.left], stageW_ * 4);
-            }
-        if (!areas.empty())
-            dirty_ = true;
         if (cursor != shownCursor_) {
             SDL_Cursor* shown = nullptr;
             CursorImage image;
@@ -423,15 +421,10 @@ public:
                 SDL_SetCursor(shown);
             shownCursor_ = cursor;
         }
-        if (!dirty_ || !texture_)
-            return;
-        SDL_Rect dst{0, 0, texW_ * scale_, texH_ * scale_};
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
-        SDL_RenderPresent(renderer_);
-        dirty_ = false;
-        drained_ = false;
+        if (whole)
+            SDL_UpdateWindowSurface(window_);
+        else if (!sent.empty())
+            SDL_UpdateWindowSurfaceRects(window_, sent.data(), (int)sent.size());
     }
 
     void Poll(int ms) override
@@ -557,10 +550,13 @@ private:
             break;
         }
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            // A resized window has new pixels, an exposed one lost what the display showed.
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 ResizeDesktop(e.window.data1 / scale_, e.window.data2 / scale_);
+                wholeFrame_ = true;
+            }
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED)
-                dirty_ = true;
+                wholeFrame_ = true;
             // The desktop's active window follows the OS window's focus, as applications do.
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 lastActive_ = GetActiveWindow();
@@ -662,17 +658,15 @@ private:
     // our buffers and nothing it sent is held on our side.
     bool drained_ = false;
     std::chrono::steady_clock::time_point lastDrain_{};
-    std::vector<uint32_t> stage_;
-    int stageW_ = 0, stageH_ = 0;
+    // The desktop's size as last shown.
+    int shownW_ = 0, shownH_ = 0;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    int texW_ = 0, texH_ = 0;
     int scale_ = 1;
     int frameMs_ = 16;
     DWORD thread_ = 0;
     HWND lastActive_ = nullptr;
-    bool dirty_ = true;
+    // The whole window is to be sent at the next frame.
+    bool wholeFrame_ = true;
     HCURSOR shownCursor_ = (HCURSOR)(uintptr_t)1;
     SDL_Cursor* cursors_[SDL_NUM_SYSTEM_CURSORS] = {};
     std::map<HCURSOR, SDL_Cursor*> programCursors_;
