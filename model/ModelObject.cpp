@@ -1245,11 +1245,11 @@ void ModelObject::ReprojectObjectTextures(bool surfacesPlaced)
                 coords = ComputeSurfaceTextureCoordsHook(
                     points, 3, texture->imageRects, texture, unitScale, &placement);
                 points->Destroy();
-            } else if (surface != nullptr && surface->outline != nullptr) {
+            } else if (surface != nullptr && surface->GetOutline() != nullptr) {
                 // The face in its plane: the outline is the record's polygon through the
                 // inverse of the surface frame.
                 coords = ComputeSurfaceTextureCoordsHook(
-                    surface->outline, 2, texture->imageRects, texture, unitScale, nullptr);
+                    surface->GetOutline(), 2, texture->imageRects, texture, unitScale, nullptr);
             }
             if (coords == nullptr)
                 continue;
