@@ -198,6 +198,9 @@ void ModelObject::Destroy()
         delete GetSlice(i);
     DestroyObjectList(slices);
     // Nodes go before the surfaces they point to.
+    for (int32_t i = 0; surfaces != nullptr && i < surfaces->GetCount(); i++)
+        if (Surface* s = PtrAt<Surface>(surfaces, i))
+            s->EndingWithObject();
     DestroyRenderNodes();
     if (surfaces != nullptr) {
         for (int32_t i = 0; i < surfaces->GetCount(); i++) {

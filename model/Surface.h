@@ -187,6 +187,13 @@ public:
     }
     // Whether the placing is left for the first use of the frame or outline.
     bool WaitsToBePlaced() const { return pendingOn_ != nullptr; }
+    // For a surface about to end with its object: a placing left for first use is not made
+    // when the records go, unless a linked face may still look at this one.
+    void EndingWithObject()
+    {
+        if (CountLinks() == 0)
+            pendingOn_ = nullptr;
+    }
     // For an object whose points are multiplied by the factor.
     void Scale(Fixed factor) { ScaleFeatures(factor); }
     // Facing and member facing after the object's placement changed; kept for the object.
