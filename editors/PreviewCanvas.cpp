@@ -218,11 +218,11 @@ Surface* PreviewCanvas::GetFaceSurface(int32_t i)
 void PreviewCanvas::TurnToFace(int32_t i)
 {
     Surface* s = GetFaceSurface(i);
-    if (s == nullptr || s->frame == nullptr)
+    if (s == nullptr || s->GetFrame() == nullptr)
         return;
     Transform t;
     t.RotateAbout({0, -0x19220, 0}, {0, 0, 0});
-    t.Concat(*s->frame);
+    t.Concat(*s->GetFrame());
     t.SetTranslation({0, 0, 0});
     const FixedPoint3 a = t.ApplyInverse({16384 << 16, 0, 0});
     const FixedPoint3 b = t.ApplyInverse({0, 16384 << 16, 0});

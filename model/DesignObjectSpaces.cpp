@@ -583,7 +583,7 @@ void DesignObject::Recenter()
     FixedPoint3 lo3 = {0, 0, 0}, hi3 = {0, 0, 0};
     for (int32_t i = 0; i < surfaces->GetCount(); i++) {
         Surface* s = PtrAt<Surface>(surfaces, i);
-        if (s == nullptr || !(s->flags & kSurfaceFeatureBits) || s->frame == nullptr)
+        if (s == nullptr || !(s->flags & kSurfaceFeatureBits) || s->GetFrame() == nullptr)
             continue;
         FixedPoint2 lo = {kFar, kFar}, hi = {-kFar, -kFar};
         for (int side = 0; side < 3; side++)
@@ -596,8 +596,8 @@ void DesignObject::Recenter()
         for (int side = 0; side < 3; side++)
             for (int32_t k = 0; k < s->CountFeatures(side); k++)
                 s->GetFeature(side, k)->Translate(-lo.x, -lo.y);
-        lo3 = s->frame->Apply({lo.x, lo.y, 0});
-        hi3 = s->frame->Apply({hi.x, hi.y, 0});
+        lo3 = s->GetFrame()->Apply({lo.x, lo.y, 0});
+        hi3 = s->GetFrame()->Apply({hi.x, hi.y, 0});
         any = true;
     }
     if (!any || kind != kKindExtrusion) {

@@ -141,6 +141,7 @@ void DesignSurface::CloseInEditor()
 FixedPoint2 DesignSurface::ToEditorPlane(const FixedPoint2& p) const
 {
     ModelObject* object = GetOwner();
+    const Transform* frame = GetFrame();
     if (frame == nullptr || object == nullptr)
         return p;
     Transform t;
@@ -155,6 +156,7 @@ FixedPoint2 DesignSurface::ToEditorPlane(const FixedPoint2& p) const
 
 void DesignSurface::PlaceFeatures(int16_t dirty)
 {
+    const DynArray* outline = GetOutline();
     if (openInEditor && outline != nullptr) {
         if (editorPoints == nullptr)
             editorPoints = DynArray::Create(0, int32_t(sizeof(FixedPoint2)), 4);
@@ -188,6 +190,7 @@ void DesignSurface::GetOutlineBounds(FixedPoint2* low, FixedPoint2* high) const
         t.SetScale2D(s.x, s.y);
         t.SetShear2D(object->worldTransform->GetShear().x);
     }
+    const DynArray* outline = GetOutline();
     for (int32_t i = 0; outline != nullptr && i < outline->GetCount(); i++) {
         FixedPoint2 p;
         outline->GetItem(i, &p);

@@ -198,14 +198,14 @@ int FeatureQuadChange::ApplyByCode()
 {
     switch (code) {
     case change::kRotate: {
-        if (surface == nullptr || surface->frame == nullptr || surface->GetOwner() == nullptr) {
+        if (surface == nullptr || surface->GetFrame() == nullptr || surface->GetOwner() == nullptr) {
             feature->Rotate(secondAngle, oldPoint.x, oldPoint.y);
             return 0;
         }
         // The turn in the scaled surface's own terms: the surface frame without its
         // translation, with the object's scale and shear, taken back out of that frame.
         Transform base;
-        surface->frame->CopyTo(base);
+        surface->GetFrame()->CopyTo(base);
         base.SetTranslation({0, 0, 0});
         Transform stretch;
         stretch.SetIdentity();

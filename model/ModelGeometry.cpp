@@ -479,11 +479,15 @@ void ModelObject::RefitSurfaces()
     for (int32_t n = 0; n < CountRenderNodes(); n++)
         for (int32_t i = 0; i < GetRenderNode(n)->CountPolygons(); i++)
             GetRenderNode(n)->GetPolygon(i)->DropTextureMappings();
+    // An object being read is shown before any of its faces' places is asked for.
+    const bool whenUsed = LightingLater();
     for (int32_t k = 0; surfaces != nullptr && k < surfaces->GetCount(); k++) {
         Surface* s = PtrAt<Surface>(surfaces, k);
         if (s == nullptr)
             continue;
-        if (SurfaceRender* record = GetSurfacePolygon(k))
+        if (SurfaceRender* record = GetSurfacePolygon(k); record != nullptr && whenUsed)
+            s->PlaceOnWhenUsed(record, localVertices);
+        else if (record != nullptr)
             s->PlaceOn(record, localVertices);
         else
             s->ClearRenderRecords();

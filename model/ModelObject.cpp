@@ -198,6 +198,9 @@ void ModelObject::Destroy()
         delete GetSlice(i);
     DestroyObjectList(slices);
     // Nodes go before the surfaces they point to.
+    for (int32_t i = 0; surfaces != nullptr && i < surfaces->GetCount(); i++)
+        if (Surface* s = PtrAt<Surface>(surfaces, i))
+            s->EndingWithObject();
     DestroyRenderNodes();
     if (surfaces != nullptr) {
         for (int32_t i = 0; i < surfaces->GetCount(); i++) {
@@ -1245,11 +1248,11 @@ void ModelObject::ReprojectObjectTextures(bool surfacesPlaced)
                 coords = ComputeSurfaceTextureCoordsHook(
                     points, 3, texture->imageRects, texture, unitScale, &placement);
                 points->Destroy();
-            } else if (surface != nullptr && surface->outline != nullptr) {
+            } else if (surface != nullptr && surface->GetOutline() != nullptr) {
                 // The face in its plane: the outline is the record's polygon through the
                 // inverse of the surface frame.
                 coords = ComputeSurfaceTextureCoordsHook(
-                    surface->outline, 2, texture->imageRects, texture, unitScale, nullptr);
+                    surface->GetOutline(), 2, texture->imageRects, texture, unitScale, nullptr);
             }
             if (coords == nullptr)
                 continue;

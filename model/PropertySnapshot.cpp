@@ -272,7 +272,7 @@ void PropertySnapshot::CaptureSurface(Surface* surface)
     attributes1 = CopyList(surface->GetAttributes());
     attributes2 = CopyList(surface->GetAttributes2());
     delete transform;
-    transform = CopyTransform(surface->frame);
+    transform = CopyTransform(surface->GetFrame());
     if (auto* self = dynamic_cast<SurfaceSnapshot*>(this))
         self->target = surface;
 }

@@ -92,15 +92,16 @@ void Surface::Init(ModelObject* owner)
 {
     owner_ = owner;
     placedOn_ = nullptr;
+    pendingOn_ = nullptr;
     if (linkLists_ != nullptr)
         for (auto& l : linkLists_->links)
             l.clear();
     ownFrame_.SetIdentity();
-    frame = &ownFrame_;
+    frame_ = &ownFrame_;
     flags = 0;
     insideColor = outsideColor = ModelColor();
     opacity = 0;
-    outline = nullptr;
+    outline_ = nullptr;
     attributes = &ownAttributes_[0];
     attributes2 = &ownAttributes_[1];
     insideTexture = outsideTexture = nullptr;
@@ -139,10 +140,11 @@ void Surface::ReplaceAttributes(AttributeList* first, AttributeList* second)
 void Surface::Destroy()
 {
     Unlink(nullptr, nullptr, -1);
-    frame = nullptr;
-    if (outline != &ownOutline_)
-        DestroySurfaceList(outline);
-    outline = nullptr;
+    pendingOn_ = nullptr;
+    frame_ = nullptr;
+    if (outline_ != &ownOutline_)
+        DestroySurfaceList(outline_);
+    outline_ = nullptr;
     FreeList(attributes);
     FreeList(attributes2);
     DestroySurfaceList(insideMapping);
@@ -300,10 +302,11 @@ void Surface::ReprojectTextures()
         if (texture->mappingMode == 0) {
             // The face in plane coordinates: the outline is the record's polygon through the
             // inverse frame.
-            if (outline == nullptr)
+            DynArray* planar = GetOutline();
+            if (planar == nullptr)
                 continue;
             coords = ComputeSurfaceTextureCoordsHook(
-                outline, 2, texture->imageRects, texture, unitScale, nullptr);
+                planar, 2, texture->imageRects, texture, unitScale, nullptr);
         } else {
             DynArray* points = RecordPoints(record, owner_->localVertices);
             if (points == nullptr)
@@ -329,7 +332,7 @@ void Surface::ReprojectTextures()
 
 void Surface::FillPlacement(TexturePlane* placement, const SurfaceRender* record) const
 {
-    placement->surfaceFrame = frame;
+    placement->surfaceFrame = GetFrame();
     placement->objectTransform = owner_ != nullptr ? owner_->worldTransform : nullptr;
     for (int a = 0; a < 3; a++)
         placement->normal[a] = record != nullptr ? record->normal[a] : 0;
@@ -404,6 +407,7 @@ void Surface::AddFeature(SurfaceFeature* feature, int side)
     if (feature == nullptr || feature->kind == kFeatureNone || side < 0 || side > 2)
         return;
     // A new feature has not been fitted to the surface's place yet.
+    Settle();
     placedOn_ = nullptr;
     if (features[side] == nullptr) {
         if (!HasContent(side))
@@ -867,6 +871,8 @@ void Surface::AddRenderRecord(SurfaceRender* record)
 
 void Surface::ClearRenderRecords()
 {
+    // The record is still whole here: a placing left for later is made from it now.
+    Settle();
     placedOn_ = nullptr;
     if (renderRecord_ != nullptr && renderRecord_->surface == this)
         renderRecord_->surface = nullptr;
@@ -977,6 +983,7 @@ int Surface::Transfer(ChunkStream* stream)
 
 int Surface::Read(ChunkStream* stream)
 {
+    Settle();
     placedOn_ = nullptr;
     int r = 0;
     auto value = [&](void* v, int type) {
@@ -1175,43 +1182,45 @@ const FrameTurns& FrameRotation(const int16_t normal[3])
 
 void Surface::SetFrame(const FixedPoint3& point, const int16_t normal[3])
 {
+    Settle();
     placedOn_ = nullptr;
-    if (frame == nullptr)
+    if (frame_ == nullptr)
         return;
     // Turning the identity about the origin leaves it at the origin, unsheared and unscaled:
     // the frame is the turns for the normal, moved to the point.
-    frame->SetIdentity();
+    frame_->SetIdentity();
     const FrameTurns& turns = FrameRotation(normal);
-    frame->SetRotationCached(turns.rotation, turns.sine, turns.cosine);
-    frame->Translate(point);
+    frame_->SetRotationCached(turns.rotation, turns.sine, turns.cosine);
+    frame_->Translate(point);
 }
 
 void Surface::BuildOutline(std::span<const uint16_t> indices, const DynArray* points)
 {
+    Settle();
     placedOn_ = nullptr;
-    if (frame == nullptr)
+    if (frame_ == nullptr)
         return;
     const bool written = !indices.empty() && points != nullptr;
     // A new outline is the surface's own list, made at its final size: one block, never grown,
     // not cleared where the points below are written.
-    if (outline == nullptr) {
+    if (outline_ == nullptr) {
         const int32_t n = int32_t(indices.size()), size = int32_t(sizeof(FixedPoint2));
         if ((written ? ownOutline_.InitForWrite(n, size, 4) : ownOutline_.Init(n, size, 4)) != 0)
             return;
-        outline = &ownOutline_;
+        outline_ = &ownOutline_;
     } else {
-        outline->SetCount(0);
+        outline_->SetCount(0);
     }
     if (!written) {
-        outline->SetCount(0);
+        outline_->SetCount(0);
         return;
     }
     // The outline takes its final size at once: one block, written in place.
-    if (outline->SetCountForWrite(int32_t(indices.size())) != 0) {
-        outline->SetCount(0);
+    if (outline_->SetCountForWrite(int32_t(indices.size())) != 0) {
+        outline_->SetCount(0);
         return;
     }
-    auto* out = static_cast<FixedPoint2*>(outline->ItemPtr(0));
+    auto* out = static_cast<FixedPoint2*>(outline_->ItemPtr(0));
     Fixed minX = 0x7FFFFFFF, minY = 0x7FFFFFFF;
     const int32_t available
         = points->GetElementSize() == int32_t(sizeof(FixedPoint3)) ? points->GetCount() : 0;
@@ -1226,7 +1235,7 @@ void Surface::BuildOutline(std::span<const uint16_t> indices, const DynArray* po
             const uint16_t index = indices[first + k];
             batch[k] = index < available ? at[index] : FixedPoint3{0, 0, 0};
         }
-        frame->ApplyInverseQuietEach(batch, n);
+        frame_->ApplyInverseQuietEach(batch, n);
         for (size_t k = 0; k < n; k++) {
             out[first + k] = {batch[k].x, batch[k].y};
             minX = std::min(minX, batch[k].x);
@@ -1240,10 +1249,10 @@ void Surface::BuildOutline(std::span<const uint16_t> indices, const DynArray* po
         out[k].y = FixSub(out[k].y, minY);
     }
     // The shift goes into the frame so every outline point still maps to its vertex.
-    frame->SetTranslation(frame->ApplyQuiet({minX, minY, 0}));
+    frame_->SetTranslation(frame_->ApplyQuiet({minX, minY, 0}));
 }
 
-void Surface::Place(
+void Surface::PlaceShape(
     const int16_t normal[3], std::span<const uint16_t> indices, const DynArray* points)
 {
     FixedPoint3 first = {0, 0, 0};
@@ -1251,21 +1260,65 @@ void Surface::Place(
         points->GetItem(indices[0], &first);
     SetFrame(first, normal);
     BuildOutline(indices, points);
+}
+
+void Surface::Place(
+    const int16_t normal[3], std::span<const uint16_t> indices, const DynArray* points)
+{
+    // Both the frame and the outline are made again whole: a placing left for later would be
+    // undone at once.
+    pendingOn_ = nullptr;
+    PlaceShape(normal, indices, points);
     for (int side = 0; side < 3; side++)
         for (int32_t i = 0; i < CountFeatures(side); i++)
             GetFeature(side, i)->Update();
     ReprojectTextures();
 }
 
-void Surface::PlaceOn(SurfaceRender* record, const DynArray* localVertices)
+void Surface::Bind(SurfaceRender* record)
 {
-    if (record == nullptr)
-        return;
+    // A surface the record leaves makes the placing it left for later from the record now, while
+    // the record is sure to be whole.
+    if (record->surface != nullptr && record->surface != this)
+        record->surface->Settle();
     bool held = renderRecord_ == record
         || std::find(renderRecords_.begin(), renderRecords_.end(), record) != renderRecords_.end();
     if (!held)
         AddRenderRecord(record);
     record->surface = this;
+}
+
+void Surface::PlaceOn(SurfaceRender* record, const DynArray* localVertices)
+{
+    if (record == nullptr)
+        return;
+    Bind(record);
     Place(record->normal, record->indices, localVertices);
+    placedOn_ = record;
+}
+
+void Surface::PlaceOnWhenUsed(SurfaceRender* record, const DynArray* localVertices)
+{
+    if (record == nullptr)
+        return;
+    // Fitting features or mapping textures reads the place at once.
+    bool fitsMore = ComputeSurfaceTextureCoordsHook != nullptr && (flags & kSurfaceOwnTextures);
+    for (int side = 0; side < 3 && !fitsMore; side++)
+        fitsMore = CountFeatures(side) > 0;
+    if (fitsMore || frame_ == nullptr) {
+        PlaceOn(record, localVertices);
+        return;
+    }
+    Bind(record);
+    pendingOn_ = record;
+    pendingVertices_ = localVertices;
+    placedOn_ = record;
+}
+
+void Surface::PlacePending()
+{
+    const SurfaceRender* record = pendingOn_;
+    pendingOn_ = nullptr;
+    PlaceShape(record->normal, record->indices, pendingVertices_);
     placedOn_ = record;
 }

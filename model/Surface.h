@@ -164,11 +164,35 @@ public:
         const int16_t normal[3], std::span<const uint16_t> indices, const DynArray* points);
     // Binds the surface to its face's record and places it on the face.
     void PlaceOn(SurfaceRender* record, const DynArray* localVertices);
+    // As PlaceOn, for an object being read: a surface whose placing would change nothing but its
+    // frame and outline is bound now and placed when either is first asked for.
+    void PlaceOnWhenUsed(SurfaceRender* record, const DynArray* localVertices);
+    // The frame that places the face's plane in the object, and the face's outline in that
+    // plane; null once the surface has ended (the frame) or before it is placed (the outline).
+    Transform* GetFrame() const
+    {
+        Settle();
+        return frame_;
+    }
+    DynArray* GetOutline() const
+    {
+        Settle();
+        return outline_;
+    }
     // Whether the frame and outline were last made by PlaceOn from this very record (nothing
     // has placed the surface otherwise or dropped its records since).
     bool PlacedOn(const SurfaceRender* record) const
     {
         return record != nullptr && placedOn_ == record;
+    }
+    // Whether the placing is left for the first use of the frame or outline.
+    bool WaitsToBePlaced() const { return pendingOn_ != nullptr; }
+    // For a surface about to end with its object: a placing left for first use is not made
+    // when the records go, unless a linked face may still look at this one.
+    void EndingWithObject()
+    {
+        if (CountLinks() == 0)
+            pendingOn_ = nullptr;
     }
     // For an object whose points are multiplied by the factor.
     void Scale(Fixed factor) { ScaleFeatures(factor); }
@@ -176,12 +200,10 @@ public:
     void SyncAfterMove() {}
 
     // The record.
-    Transform* frame = nullptr;
     uint16_t flags = 0;
     ModelColor insideColor;
     ModelColor outsideColor;
     uint16_t opacity = 0;
-    DynArray* outline = nullptr;
     AttributeList* attributes = nullptr;
     AttributeList* attributes2 = nullptr;
     TextureEntry* insideTexture = nullptr;
@@ -216,7 +238,26 @@ private:
     static void StacksFor(int relation, int* stack, int* otherStack);
     void ReleaseTextures();
 
+    // Sets the frame and outline alone: what placing does besides is the caller's.
+    void PlaceShape(
+        const int16_t normal[3], std::span<const uint16_t> indices, const DynArray* points);
+    // Carries out a placing left for first use. Everything that reads or changes the frame,
+    // the outline or what a placing fits to them settles first, so the surface is as it would
+    // be had it been placed at once.
+    void Settle() const
+    {
+        if (pendingOn_ != nullptr)
+            const_cast<Surface*>(this)->PlacePending();
+    }
+    void PlacePending();
+    void Bind(SurfaceRender* record);
+
     ModelObject* owner_ = nullptr;
+    Transform* frame_ = nullptr;
+    DynArray* outline_ = nullptr;
+    // The record and vertices of a placing left for first use.
+    const SurfaceRender* pendingOn_ = nullptr;
+    const DynArray* pendingVertices_ = nullptr;
     // Few faces are ever linked: the link lists and stacks are made with the first link, and
     // then kept until the surface ends, so that a list being walked never moves.
     struct LinkLists {

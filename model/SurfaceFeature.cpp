@@ -223,12 +223,12 @@ void SurfaceFeature::Update()
 
 void SurfaceFeature::UpdateObjectPoints()
 {
-    if (owner == nullptr || objectPoints == nullptr || frame == nullptr || owner->frame == nullptr)
+    if (owner == nullptr || objectPoints == nullptr || frame == nullptr || owner->GetFrame() == nullptr)
         return;
     objectPoints->SetCount(0);
     for (int32_t i = 0; i < CountPoints(); i++) {
         FixedPoint2 q = frame->Apply2D(GetPoint(i));
-        FixedPoint3 r = owner->frame->Apply({q.x, q.y, 0});
+        FixedPoint3 r = owner->GetFrame()->Apply({q.x, q.y, 0});
         objectPoints->Append(&r);
     }
     FixedPoint2 s = frame->GetScale2D();
@@ -273,7 +273,7 @@ void SurfaceFeature::ReprojectTexture()
     SurfaceRender* record = owner->GetRenderRecord();
     if (record != nullptr && texture->mappingMode != 0) {
         UpdateWorldPoints();
-        placement.surfaceFrame = owner->frame;
+        placement.surfaceFrame = owner->GetFrame();
         placement.objectTransform = object->worldTransform;
         for (int a = 0; a < 3; a++)
             placement.normal[a] = record->normal[a];

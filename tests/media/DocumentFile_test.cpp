@@ -366,14 +366,14 @@ std::vector<int64_t> OpenPlacementFigures(ModelObject* o, int* mappings)
     for (int32_t k = 0; o->surfaces != nullptr && k < o->surfaces->GetCount(); k++) {
         Surface* s = PtrAt<Surface>(o->surfaces, k);
         out.push_back(s != nullptr ? k : -1);
-        if (s == nullptr || s->frame == nullptr)
+        if (s == nullptr || s->GetFrame() == nullptr)
             continue;
-        point3(s->frame->GetTranslation());
-        point3(s->frame->GetRotation());
-        point3(s->frame->GetScale());
-        for (int32_t i = 0; s->outline != nullptr && i < s->outline->GetCount(); i++) {
+        point3(s->GetFrame()->GetTranslation());
+        point3(s->GetFrame()->GetRotation());
+        point3(s->GetFrame()->GetScale());
+        for (int32_t i = 0; s->GetOutline() != nullptr && i < s->GetOutline()->GetCount(); i++) {
             FixedPoint2 p = {0, 0};
-            s->outline->GetItem(i, &p);
+            s->GetOutline()->GetItem(i, &p);
             out.insert(out.end(), {p.x, p.y});
         }
         for (int side = 0; side < 2; side++)
@@ -481,6 +481,75 @@ TEST_F(DocumentFileTest, OpenedSurfacesSitAsWhenPlacedAgain)
         EXPECT_TRUE(Save(back, compression) == saved);
         delete back;
     }
+}
+
+// Visits the object and everything under it.
+void EachObject(ModelObject* o, const std::function<void(ModelObject*)>& visit)
+{
+    visit(o);
+    for (int32_t i = 0; i < o->CountMembers(); i++)
+        EachObject(o->GetMember(i), visit);
+}
+
+int CountWaitingSurfaces(ModelObject* root)
+{
+    int waiting = 0;
+    EachObject(root, [&](ModelObject* o) {
+        for (int32_t k = 0; o->surfaces != nullptr && k < o->surfaces->GetCount(); k++)
+            if (Surface* s = PtrAt<Surface>(o->surfaces, k))
+                waiting += s->WaitsToBePlaced() ? 1 : 0;
+    });
+    return waiting;
+}
+
+// Surfaces read with nothing to fit to their place are placed when their frame or outline is
+// first asked for. Each must then sit exactly where placing it at once puts it, also when its
+// object loses the face before anyone asked.
+TEST_F(DocumentFileTest, SurfacesPlacedOnFirstUseSitAsPlacedAtOnce)
+{
+    struct NoCoords {
+        decltype(ComputeSurfaceTextureCoordsHook) kept = ComputeSurfaceTextureCoordsHook;
+        NoCoords() { ComputeSurfaceTextureCoordsHook = nullptr; }
+        ~NoCoords() { ComputeSurfaceTextureCoordsHook = kept; }
+    } noCoords;
+    DesignDocument* d = Generated(83, 60);
+    const Bytes saved = Save(d, 0);
+    delete d;
+    int result = -9;
+    DesignDocument* later = Load(saved, &result);
+    ASSERT_EQ(result, 0);
+    DesignDocument* atOnce = Load(saved, &result);
+    ASSERT_EQ(result, 0);
+    EXPECT_GT(CountWaitingSurfaces(later->world->root), 40) << "no placing was left for later";
+    EachObject(atOnce->world->root, [](ModelObject* o) {
+        for (int32_t k = 0; o->surfaces != nullptr && k < o->surfaces->GetCount(); k++)
+            if (Surface* s = PtrAt<Surface>(o->surfaces, k))
+                if (SurfaceRender* record = o->GetSurfacePolygon(k))
+                    s->PlaceOn(record, o->localVertices);
+    });
+    ASSERT_EQ(CountWaitingSurfaces(atOnce->world->root), 0);
+    // Some extrusions become triangles: the faces of their other sides go.
+    int cut = 0;
+    for (DesignDocument* doc : {later, atOnce}) {
+        cut = 0;
+        EachObject(doc->world->root, [&](ModelObject* o) {
+            if (o->kind == kKindExtrusion && o->outline != nullptr
+                && o->outline->GetCount() > 3 && cut++ % 2 == 0) {
+                o->outline->SetCount(3);
+                o->Rebuild();
+            }
+        });
+    }
+    EXPECT_GT(cut, 5) << "too few objects lost faces";
+    int mappings = 0, mappingsAtOnce = 0;
+    const std::vector<int64_t> placed = OpenPlacementFigures(later->world->root, &mappings);
+    EXPECT_GT(placed.size(), 2000u) << "too few surfaces to compare";
+    EXPECT_TRUE(placed == OpenPlacementFigures(atOnce->world->root, &mappingsAtOnce));
+    EXPECT_EQ(mappings, mappingsAtOnce);
+    EXPECT_EQ(CountWaitingSurfaces(later->world->root), 0);
+    EXPECT_TRUE(Save(later, 0) == Save(atOnce, 0));
+    delete later;
+    delete atOnce;
 }
 
 // The lighting of every polygon of every opened node, drawing's way: each node lit first if it

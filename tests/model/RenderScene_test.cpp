@@ -749,17 +749,17 @@ std::vector<std::string> OpenedGeometryFigures(ModelObject* root)
             const Surface* s = o->FindSurface(f);
             if (s == nullptr)
                 continue;
-            const FixedPoint3 origin = s->frame->Apply({0, 0, 0});
-            const FixedPoint3 across = s->frame->Apply({kFixedOne, 0, 0});
-            const FixedPoint3 up = s->frame->Apply({0, kFixedOne, 0});
+            const FixedPoint3 origin = s->GetFrame()->Apply({0, 0, 0});
+            const FixedPoint3 across = s->GetFrame()->Apply({kFixedOne, 0, 0});
+            const FixedPoint3 up = s->GetFrame()->Apply({0, kFixedOne, 0});
             std::string line = at + " surface " + std::to_string(f) + " frame";
             for (const FixedPoint3& p : {origin, across, up})
                 line += " " + std::to_string(p.x) + "," + std::to_string(p.y) + ","
                     + std::to_string(p.z);
             line += " outline";
-            for (int32_t i = 0; s->outline != nullptr && i < s->outline->GetCount(); ++i) {
+            for (int32_t i = 0; s->GetOutline() != nullptr && i < s->GetOutline()->GetCount(); ++i) {
                 FixedPoint2 p = {0, 0};
-                s->outline->GetItem(i, &p);
+                s->GetOutline()->GetItem(i, &p);
                 line += " " + std::to_string(p.x) + "," + std::to_string(p.y);
             }
             out.push_back(line);

@@ -155,23 +155,23 @@ TEST(SurfaceTest, FeaturePlacementAgainstDoubleReference)
             V n = {double(record->normal[0]), double(record->normal[1]), double(record->normal[2])};
             n = {n.x / Len(n), n.y / Len(n), n.z / Len(n)};
             // The frame's z axis is the normal.
-            V z = Sub(ToV(s->frame->Apply({0, 0, kFixedOne})), ToV(s->frame->Apply({0, 0, 0})));
+            V z = Sub(ToV(s->GetFrame()->Apply({0, 0, kFixedOne})), ToV(s->GetFrame()->Apply({0, 0, 0})));
             EXPECT_NEAR(Dot(z, n), 1.0, 2e-3);
             // The outline starts at (0, 0) and maps back onto the corners.
             Fixed minX = 0x7FFFFFFF, minY = 0x7FFFFFFF;
-            ASSERT_EQ(s->outline->GetCount(), int32_t(record->indices.size()));
+            ASSERT_EQ(s->GetOutline()->GetCount(), int32_t(record->indices.size()));
             // The frame is built from the record's 16-bit normal: off the axes it may lean by
             // up to 1/256, which over a 20-unit face moves corners out of the plane by 0.08.
             const bool onAxis
                 = (record->normal[0] != 0) + (record->normal[1] != 0) + (record->normal[2] != 0)
                 == 1;
             const double tolerance = onAxis ? 3e-3 : 0.08;
-            for (int32_t i = 0; i < s->outline->GetCount(); i++) {
+            for (int32_t i = 0; i < s->GetOutline()->GetCount(); i++) {
                 FixedPoint2 p;
-                s->outline->GetItem(i, &p);
+                s->GetOutline()->GetItem(i, &p);
                 minX = std::min(minX, p.x);
                 minY = std::min(minY, p.y);
-                V back = ToV(s->frame->Apply({p.x, p.y, 0}));
+                V back = ToV(s->GetFrame()->Apply({p.x, p.y, 0}));
                 V corner = ToV(At(o->localVertices, record->indices[size_t(i)]));
                 EXPECT_LT(Len(Sub(back, corner)), tolerance);
             }
@@ -235,11 +235,11 @@ TEST(SurfaceTest, OutlinesOfFacesWiderThanTheFixedRangeMapBackOntoTheirCorners)
                     || record->normal[2] <= 0)
                     continue;
                 flat++;
-                ASSERT_EQ(s->outline->GetCount(), int32_t(record->indices.size()));
-                for (int32_t i = 0; i < s->outline->GetCount(); i++) {
+                ASSERT_EQ(s->GetOutline()->GetCount(), int32_t(record->indices.size()));
+                for (int32_t i = 0; i < s->GetOutline()->GetCount(); i++) {
                     FixedPoint2 p;
-                    s->outline->GetItem(i, &p);
-                    FixedPoint3 back = s->frame->Apply({p.x, p.y, 0});
+                    s->GetOutline()->GetItem(i, &p);
+                    FixedPoint3 back = s->GetFrame()->Apply({p.x, p.y, 0});
                     FixedPoint3 corner = At(o->localVertices, record->indices[size_t(i)]);
                     EXPECT_EQ(back.x, corner.x) << "face " << face << " point " << i;
                     EXPECT_EQ(back.y, corner.y) << "face " << face << " point " << i;
@@ -306,7 +306,7 @@ TEST(SurfaceTest, FeatureEditsByShape)
     m->SetScale(-kFixedOne, kFixedOne);
     FixedPoint2 q0 = m->frame->Apply2D(m->GetPoint(0));
     FixedPoint3 last = At(m->objectPoints, 3);
-    FixedPoint3 direct = s->frame->Apply({q0.x, q0.y, 0});
+    FixedPoint3 direct = s->GetFrame()->Apply({q0.x, q0.y, 0});
     EXPECT_EQ(last.x, direct.x);
     EXPECT_EQ(last.y, direct.y);
     (void)first;
@@ -457,7 +457,7 @@ TEST(SurfaceTest, LinkedFacesCoverWhatLiesBehind)
         // Placed by world height: find the plane point whose object point has z = featureY.
         for (double u = 0; u <= 14; u += 1)
             for (double v = 0; v <= 14; v += 1) {
-                FixedPoint3 p = s->frame->Apply({F(u), F(v), 0});
+                FixedPoint3 p = s->GetFrame()->Apply({F(u), F(v), 0});
                 if (std::fabs(FixedToDouble(p.z) - c.featureY) < 1e-3
                     && std::fabs(FixedToDouble(p.y) - 6) < 3) {
                     hole->Translate(F(u), F(v));
