@@ -429,13 +429,15 @@ void SurfaceCanvas::TrackControls(int x, int y, int flags, int inside)
         ViewCanvas::TrackControls(x, y, flags, inside);
         return;
     }
-    if (!(flags & 1))
+    // A held button repeats the hover while the pointer rests: only a move changes the feedback.
+    if (!(flags & 1) || (x == curX_ && y == curY_))
         return;
     curX_ = x;
     curY_ = y;
     if (std::abs(x - startX_) >= kSurfaceDragSlop || std::abs(y - startY_) >= kSurfaceDragSlop)
         moved_ = 1;
-    Refresh(1);
+    // Drawn once the moves queued so far are taken, not once per move.
+    Invalidate();
 }
 
 void SurfaceCanvas::MouseUp(int x, int y, int flags)

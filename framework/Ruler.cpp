@@ -519,7 +519,9 @@ Fixed Ruler::SnapPosition(int32_t* pixel)
 Fixed Ruler::TrackPosition(int32_t* pixel, int mode)
 {
     const Fixed value = SnapPosition(pixel);
-    if (*pixel != indicator_ || mode != 0) {
+    // Shown again where it is shown already, it would be drawn twice for the same picture.
+    const bool shown = indicatorState_ == 1;
+    if (*pixel != indicator_ || (mode != 0 && shown != ((mode & 1) != 0))) {
         // The indicator is drawn inverted, so drawing it again takes it off.
         const bool drawable = (flags_ & kRulerTickBand) && hwnd_ != nullptr;
         if (indicatorState_ == 1) {

@@ -1287,6 +1287,68 @@ TEST_F(SurfaceToolsTest, HiddenFeaturesAreNotDrawnOrPickedAndLockedOnesCannotBeM
     EXPECT_GT(SurfaceFeatureBox(f).lx, box.lx + 1) << "movable again";
 }
 
+// WM_PAINTs the surface canvas was served while counted.
+struct SurfacePaintCount {
+    HWND hwnd = nullptr;
+    WNDPROC old = nullptr;
+    int paints = 0;
+};
+SurfacePaintCount g_surfacePaints;
+
+LRESULT CALLBACK SurfaceCountPaints(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_PAINT && hwnd == g_surfacePaints.hwnd)
+        g_surfacePaints.paints++;
+    return CallWindowProcA(g_surfacePaints.old, hwnd, msg, wParam, lParam);
+}
+
+// A drag is drawn once per move when the queue is taken, not again and again while the button
+// rests: the held button's repeats leave the canvas and what the screen shows as they are.
+TEST_F(SurfaceToolsTest, ARestingDragPaintsOnceAMoveAndNotWhileThePointerRests)
+{
+    Open();
+    DesignFeature* f = NewRectangle(0.3, 0.25, 0.5, 0.8);
+    ASSERT_NE(f, nullptr);
+    const SurfacePlaneBox box = SurfaceFeatureBox(f);
+    Button(0);
+    HWND canvas = Canvas()->GetHWND();
+    g_surfacePaints = SurfacePaintCount{canvas, nullptr, 0};
+    g_surfacePaints.old = (WNDPROC)SetWindowLongPtrA(canvas, GWLP_WNDPROC, (LONG_PTR)SurfaceCountPaints);
+    auto shot = [canvas] {
+        TestImage image;
+        EXPECT_TRUE(TestCaptureWindow(canvas, &image));
+        return image.pixels;
+    };
+
+    const POINT from = At(0.4, 0.5), to = At(0.7, 0.4);
+    TestMouseMove(from.x, from.y);
+    TestMouseDown(from.x, from.y);
+    Pump();
+    const std::vector<uint32_t> pressed = shot();
+    const int atPress = g_surfacePaints.paints;
+    // Many repeats of the resting button: nothing to draw again.
+    for (int i = 0; i < 3; i++)
+        Pump();
+    EXPECT_EQ(g_surfacePaints.paints, atPress);
+    EXPECT_EQ(shot(), pressed);
+
+    TestMouseMove(to.x, to.y);
+    Pump();
+    EXPECT_EQ(g_surfacePaints.paints, atPress + 1) << "one paint for the move";
+    const std::vector<uint32_t> moved = shot();
+    EXPECT_NE(moved, pressed) << "the outline where the drop would leave the decal";
+    for (int i = 0; i < 3; i++)
+        Pump();
+    EXPECT_EQ(g_surfacePaints.paints, atPress + 1) << "none while the pointer rests";
+    EXPECT_EQ(shot(), moved);
+
+    TestMouseUp(to.x, to.y);
+    Pump();
+    SetWindowLongPtrA(canvas, GWLP_WNDPROC, (LONG_PTR)g_surfacePaints.old);
+    EXPECT_GT(SurfaceFeatureBox(f).lx, box.lx + 1) << "the drop moved it";
+    EXPECT_TRUE(SurfaceToolsRed(PixelAt(At(0.65, 0.4))));
+}
+
 // The stacking order: what stands in front covers what is behind on the pane, and the saved
 // document keeps the order; each command is a step.
 TEST_F(SurfaceToolsTest, StackingOrderChangesTheDrawingAndTheSavedDocument)
