@@ -45,7 +45,7 @@ find_package(Threads REQUIRED)
 # of one folder only (a folder's files share their private headers and using-directives), and
 # file-local names must differ between files of one folder. KELBOR_UNITY_BATCH=1 builds each file
 # on its own (to check that a file includes what it uses).
-set(KELBOR_UNITY_BATCH 16 CACHE STRING "Library files compiled together as one unity batch")
+set(KELBOR_UNITY_BATCH 8 CACHE STRING "Library files compiled together as one unity batch")
 function(kelbor_library_build_settings target)
   if(KELBOR_UNITY_BATCH GREATER 1)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
