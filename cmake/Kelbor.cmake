@@ -205,13 +205,8 @@ function(kelbor_fuzz name)
     # Every target's entry, renamed to its own, goes into one replay program (see
     # kelbor_fuzz_replay_program): linking a sanitised program per target cost more than
     # building the targets.
-    add_library(${name}_replay OBJECT ${src})
-    target_include_directories(${name}_replay PRIVATE ${PROJECT_SOURCE_DIR})
-    target_compile_options(${name}_replay PRIVATE ${KELBOR_WARNINGS})
-    target_compile_definitions(${name}_replay PRIVATE
-      LLVMFuzzerTestOneInput=KelborFuzzEntry_${name} LLVMFuzzerInitialize=KelborFuzzSetUp_${name})
-    target_link_libraries(${name}_replay PRIVATE ${K_DEPS})
     set_property(GLOBAL APPEND PROPERTY KELBOR_FUZZ_REPLAYS ${name})
+    set_property(GLOBAL APPEND PROPERTY KELBOR_FUZZ_REPLAY_SOURCES ${src})
     set_property(GLOBAL APPEND PROPERTY KELBOR_FUZZ_REPLAY_DEPS ${K_DEPS})
     add_test(NAME fuzz_${name}
       COMMAND $<TARGET_FILE:kelbor_fuzz_replay> ${name} ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
@@ -244,14 +239,42 @@ function(kelbor_fuzz_replay_program)
     "const size_t kFuzzReplayTargetCount = sizeof kFuzzReplayTargets / sizeof kFuzzReplayTargets[0];\n")
   set(table_file ${CMAKE_BINARY_DIR}/fuzz/ReplayTargets.cpp)
   file(CONFIGURE OUTPUT ${table_file} CONTENT "${table}" @ONLY)
-  set(objects "")
-  foreach(name IN LISTS names)
-    list(APPEND objects $<TARGET_OBJECTS:${name}_replay>)
+  # The targets of one folder build in batches, as library files do: most of a target's build is
+  # parsing the headers it reads, which its folder's other targets share. Each is included under
+  # its entry's own name.
+  get_property(srcs GLOBAL PROPERTY KELBOR_FUZZ_REPLAY_SOURCES)
+  set(batches "")
+  foreach(name src IN ZIP_LISTS names srcs)
+    get_filename_component(folder ${src} DIRECTORY)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/fuzz ${folder})
+    string(MAKE_C_IDENTIFIER "${rel}" key)
+    if(NOT DEFINED count_${key})
+      set(count_${key} 0)
+    endif()
+    math(EXPR batch "${count_${key}} / ${KELBOR_UNITY_BATCH}")
+    math(EXPR count_${key} "${count_${key}} + 1")
+    set(batch_file ${CMAKE_BINARY_DIR}/fuzz/replay_${key}_${batch}.cpp)
+    if(NOT batch_file IN_LIST batches)
+      list(APPEND batches ${batch_file})
+      set(content_${key}_${batch} "// Fuzz targets of one folder, each entry under a name of its own.\n")
+    endif()
+    string(APPEND content_${key}_${batch}
+      "\n#define LLVMFuzzerTestOneInput KelborFuzzEntry_${name}\n"
+      "#define LLVMFuzzerInitialize KelborFuzzSetUp_${name}\n"
+      "#include \"${src}\"\n"
+      "#undef LLVMFuzzerTestOneInput\n#undef LLVMFuzzerInitialize\n")
   endforeach()
-  add_executable(kelbor_fuzz_replay ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp ${table_file} ${objects})
+  foreach(batch_file IN LISTS batches)
+    string(REGEX REPLACE ".*/replay_(.*)\\.cpp$" "\\1" id ${batch_file})
+    file(CONFIGURE OUTPUT ${batch_file} CONTENT "${content_${id}}" @ONLY)
+  endforeach()
+  add_executable(kelbor_fuzz_replay ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp ${table_file} ${batches})
   kelbor_sanitised_test_defaults(kelbor_fuzz_replay)
   target_include_directories(kelbor_fuzz_replay PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(kelbor_fuzz_replay PRIVATE ${KELBOR_WARNINGS})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(kelbor_fuzz_replay PRIVATE -Wno-subobject-linkage)
+  endif()
   target_link_libraries(kelbor_fuzz_replay PRIVATE ${deps})
 endfunction()
 

@@ -9,18 +9,11 @@
 #include "model/DesignObject.h"
 #include "model/Layer.h"
 #include "model/ModelObject.h"
+#include "fuzz/ChunkInput.h"
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
 
 namespace {
-
-void Load(ChunkStream& s, const uint8_t* data, size_t size)
-{
-    if (size > 0)
-        s.TransferBytes(const_cast<uint8_t*>(data), int32_t(size));
-    s.SetMode(0);
-    s.Seek(0);
-}
 
 std::vector<uint8_t> Bytes(ChunkStream& s)
 {
@@ -41,7 +34,7 @@ std::vector<uint8_t> WriteRead(ModelObject* object, World* world, ModelObject** 
         std::abort();
     std::vector<uint8_t> bytes = Bytes(out);
     ChunkStream in(1);
-    Load(in, bytes.data(), bytes.size());
+    LoadChunkInput(in, bytes.data(), bytes.size());
     // What was written must read whole.
     if (ReadObjectChunk(&in, world, again) != 0)
         std::abort();
@@ -84,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         world->layers.layers = list;
         world->Attach(nullptr);
         ChunkStream s(1);
-        Load(s, data, size);
+        LoadChunkInput(s, data, size);
         for (int i = 0; i < 4; i++) {
             ModelObject* o = nullptr;
             if (ReadObjectChunk(&s, world, &o) != 0)
@@ -100,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         World* world = new World();
         world->Attach(nullptr);
         ChunkStream s(1);
-        Load(s, data, size);
+        LoadChunkInput(s, data, size);
         if (ReadRootBody(&s, world) == 0) {
             ChunkStream out(1);
             world->root->TransferRoot(&out);

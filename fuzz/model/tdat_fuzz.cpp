@@ -5,17 +5,10 @@
 
 #include "model/AttributeList.h"
 #include "model/EntityRecord.h"
+#include "fuzz/ChunkInput.h"
 #include "platform/ChunkStream.h"
 
 namespace {
-
-void Load(ChunkStream& s, const uint8_t* data, size_t size)
-{
-    if (size > 0)
-        s.TransferBytes(const_cast<uint8_t*>(data), int32_t(size));
-    s.SetMode(0);
-    s.Seek(0);
-}
 
 void Exercise(AttributeList& list)
 {
@@ -49,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     {
         ChunkStream s(1);
-        Load(s, data, size);
+        LoadChunkInput(s, data, size);
         AttributeList list;
         list.Transfer(&s);
         Exercise(list);

@@ -7,18 +7,11 @@
 #include <vector>
 
 #include "model/TraceRecord.h"
+#include "fuzz/ChunkInput.h"
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
 
 namespace {
-
-void Load(ChunkStream& s, const uint8_t* data, size_t size)
-{
-    if (size > 0)
-        s.TransferBytes(const_cast<uint8_t*>(data), int32_t(size));
-    s.SetMode(0);
-    s.Seek(0);
-}
 
 std::vector<uint8_t> Written(TraceRecord* record)
 {
@@ -42,13 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > (1u << 20))
         return 0;
     ChunkStream in(1);
-    Load(in, data, size);
+    LoadChunkInput(in, data, size);
     auto* record = new TraceRecord;
     record->Init();
     if (record->Transfer(&in) == 0) {
         const std::vector<uint8_t> once = Written(record);
         ChunkStream again(1);
-        Load(again, once.data(), once.size());
+        LoadChunkInput(again, once.data(), once.size());
         auto* back = new TraceRecord;
         back->Init();
         if (back->Transfer(&again) != 0 || Written(back) != once)
