@@ -14,11 +14,6 @@ constexpr int32_t kBufferStep = 4096;
 // Values on the stream are big-endian.
 constexpr bool kSwapToNative = std::endian::native != std::endian::big;
 
-struct ChunkFrame {
-    int32_t length;
-    int32_t start;
-};
-
 // Most of what a document writes is single values of 1, 2, 4 or 8 bytes: those are copied
 // without a call to the library. Each value is loaded whole before it is stored, and longer
 // runs use memmove, since a stream may be handed its own bytes (TransferStream to itself).
@@ -292,31 +287,24 @@ int ChunkStream::TransferValueAt(void* address, int type, int32_t position)
     return TransferValue(address, type);
 }
 
-int ChunkStream::PushChunk()
+int ChunkStream::PushDeepChunk()
 {
     if (chunkStack_ == nullptr)
         chunkStack_ = DynArray::Create(0, sizeof(ChunkFrame), 4);
     if (chunkStack_ == nullptr)
         return -4;
-    if (chunkDepth_ == chunkStack_->GetCount())
-        if (int r = chunkStack_->SetCount(chunkDepth_ + 1); r != 0)
+    const int32_t at = chunkDepth_ - kInlineFrames;
+    if (at == chunkStack_->GetCount())
+        if (int r = chunkStack_->SetCount(at + 1); r != 0)
             return r;
-    *static_cast<ChunkFrame*>(chunkStack_->ItemPtr(chunkDepth_))
-        = ChunkFrame{chunkLength_, chunkStart_};
+    *static_cast<ChunkFrame*>(chunkStack_->ItemPtr(at)) = ChunkFrame{chunkLength_, chunkStart_};
     chunkDepth_++;
     return 0;
 }
 
-void ChunkStream::PopChunk()
+ChunkStream::ChunkFrame ChunkStream::DeepFrame(int32_t depth) const
 {
-    if (chunkDepth_ == 0) {
-        chunkLength_ = -1;
-        return;
-    }
-    chunkDepth_--;
-    const ChunkFrame frame = *static_cast<const ChunkFrame*>(chunkStack_->ItemPtr(chunkDepth_));
-    chunkLength_ = frame.length;
-    chunkStart_ = frame.start;
+    return *static_cast<const ChunkFrame*>(chunkStack_->ItemPtr(depth - kInlineFrames));
 }
 
 int32_t ChunkStream::NextChunk()
@@ -345,8 +333,7 @@ int32_t ChunkStream::NextChunk()
                 if (chunkLength_ >= 0 && PushChunk() != 0)
                     return 0;
                 // Two values read, as the general path counts them for the busy cursor.
-                NoteBusy();
-                NoteBusy();
+                NoteBusyTwice();
                 position_ += 8;
                 chunkLength_ = length;
                 chunkStart_ = position_;

@@ -90,8 +90,7 @@ public:
             limit = int64_t(chunkStart_) + chunkLength_;
         if (int64_t(position_) + 4 > limit)
             return false;
-        NoteBusy();
-        NoteBusy();
+        NoteBusyTwice();
         uint32_t word;
         std::memcpy(&word, readBytes_ + position_, 4);
         if constexpr (kValuesSwapped)
@@ -138,8 +137,28 @@ public:
     // Writing: opens a chunk; answers the result of writing the tag.
     int BeginChunk(int32_t tag);
     void EndChunk();
-    int PushChunk();
-    void PopChunk();
+    // Inline for the shallow depths a document nests to; deeper frames go to the list.
+    int PushChunk()
+    {
+        if (chunkDepth_ < kInlineFrames) {
+            inlineFrames_[chunkDepth_] = ChunkFrame{chunkLength_, chunkStart_};
+            chunkDepth_++;
+            return 0;
+        }
+        return PushDeepChunk();
+    }
+    void PopChunk()
+    {
+        if (chunkDepth_ == 0) {
+            chunkLength_ = -1;
+            return;
+        }
+        chunkDepth_--;
+        const ChunkFrame frame
+            = chunkDepth_ < kInlineFrames ? inlineFrames_[chunkDepth_] : DeepFrame(chunkDepth_);
+        chunkLength_ = frame.length;
+        chunkStart_ = frame.start;
+    }
     int32_t ChunkBytesLeft() const { return chunkLength_ - (position_ - chunkStart_); }
     int32_t GetChunkLength() const { return chunkLength_; }
     int32_t GetChunkStart() const { return chunkStart_; }
@@ -164,6 +183,14 @@ protected:
     void NoteBusy()
     {
         if ((busyCalls_++ & 63u) == 0 && StreamBusyHook != nullptr)
+            StreamBusyHook(128);
+    }
+    // Two NoteBusy calls in one: at most one of two turns in a row falls on the 64th.
+    void NoteBusyTwice()
+    {
+        const uint32_t n = busyCalls_;
+        busyCalls_ += 2;
+        if (((n & 63u) == 0 || ((n + 1) & 63u) == 0) && StreamBusyHook != nullptr)
             StreamBusyHook(128);
     }
 
@@ -195,8 +222,15 @@ protected:
     DynArray* buffer_ = nullptr;
     int32_t chunkLength_ = -1;
     int32_t chunkStart_ = 0;
-    // The enclosing chunks: the first chunkDepth_ frames of the list, which keeps its deepest
-    // count so that a push and a pop touch no allocation.
+    struct ChunkFrame {
+        int32_t length;
+        int32_t start;
+    };
+    static constexpr int32_t kInlineFrames = 16;
+    // The enclosing chunks, chunkDepth_ of them: the first kInlineFrames here, the rest in the
+    // list (from its first item), which keeps its deepest count so that a push and a pop touch
+    // no allocation.
+    ChunkFrame inlineFrames_[kInlineFrames] = {};
     DynArray* chunkStack_ = nullptr;
     int32_t chunkDepth_ = 0;
     int32_t version_ = 0;
@@ -209,6 +243,8 @@ private:
     // TransferValue through TransferBytes; kept out of line so that the window's reads stay
     // short.
     [[gnu::noinline]] int TransferValueBytes(void* address, int type);
+    int PushDeepChunk();
+    ChunkFrame DeepFrame(int32_t depth) const;
 
     // What ReadFromWindow answers when it leaves the value to TransferBytes.
     static constexpr int kWindowPassed = 2;

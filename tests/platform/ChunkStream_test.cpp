@@ -599,6 +599,58 @@ TEST(ChunkStreamTest, WindowedHeadersOpenAsByteReadHeadersDo)
     EXPECT_EQ(s.byteReads, loaded);
 }
 
+// Chunks nested deeper than a document goes (two hundred levels, each a 16-bit value then the
+// next level) open and close to the same frames, plain or windowed, and the busy cursor turns on
+// the same reads, its 64th falling on each of a level's three reads in turn; every enclosing
+// chunk comes back whole on the way out.
+TEST(ChunkStreamTest, DeeplyNestedChunksComeBackWhole)
+{
+    constexpr int kDepth = 200;
+    Bytes bytes;
+    for (int level = kDepth - 1; level >= 0; level--) {
+        Bytes inner = bytes;
+        bytes = Cat({Header("NEST", uint32_t(2 + inner.size())), {uint8_t(level >> 8), uint8_t(level)}, inner});
+    }
+    static int busyCalls = 0;
+    StreamBusyHook = [](int) { busyCalls++; };
+    std::vector<std::vector<int64_t>> logs;
+    for (bool windowed : {false, true}) {
+        SCOPED_TRACE(windowed ? "windowed" : "plain");
+        WindowedStream s;
+        Load(s, bytes);
+        if (windowed)
+            s.OpenWindow();
+        busyCalls = 0;
+        std::vector<int64_t> log;
+        for (int level = 0; level < kDepth; level++) {
+            ASSERT_EQ(s.NextChunk(), MakeTag("NEST"));
+            EXPECT_EQ(s.GetChunkStart(), 10 * level + 8);
+            EXPECT_EQ(s.GetChunkLength(), 10 * (kDepth - level) - 8);
+            uint16_t v = 0xFFFF;
+            ASSERT_EQ(s.TransferValue(&v, kValueInt16), 0);
+            EXPECT_EQ(v, level);
+            log.insert(log.end(), {s.GetPosition(), s.GetChunkLength(), busyCalls});
+        }
+        EXPECT_EQ(s.NextChunk(), 0);
+        for (int level = kDepth - 1; level >= 0; level--) {
+            s.EndChunk();
+            if (level > 0) {
+                EXPECT_EQ(s.GetChunkStart(), 10 * (level - 1) + 8);
+                EXPECT_EQ(s.GetChunkLength(), 10 * (kDepth - level + 1) - 8);
+            }
+            log.insert(log.end(), {s.GetPosition(), s.GetChunkLength(), s.GetChunkStart()});
+        }
+        EXPECT_EQ(s.GetChunkLength(), -1);
+        EXPECT_EQ(s.GetPosition(), int32_t(bytes.size()));
+        log.push_back(busyCalls);
+        logs.push_back(log);
+    }
+    StreamBusyHook = nullptr;
+    ASSERT_EQ(logs.size(), 2u);
+    EXPECT_EQ(logs[0], logs[1]);
+    EXPECT_GE(logs[0].back(), 3 * kDepth / 64);
+}
+
 // A 16.16 number is stored as its high and low halves: read from the window both come at once,
 // with the same value, position, answer and busy-cursor count as two half reads, and a number
 // cut after its high half keeps its old low half as the half reads leave it.
