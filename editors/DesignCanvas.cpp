@@ -157,6 +157,12 @@ void DesignCanvas::DrawContents(int kind)
         PortSetPattern(1);
         PortSetForeColor(RGB16{0, 0, 0});
     }
+    if (kind != kDrawPrint && kind != kDrawPicture) {
+        RedrawStrip();
+        PortSetPenMode(7);
+        PortSetPattern(1);
+        PortSetForeColor(RGB16{0, 0, 0});
+    }
     ViewCanvas::DrawContents(kind);
 }
 

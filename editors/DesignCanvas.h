@@ -103,6 +103,8 @@ public:
     void ShowHoverLabel(int x, int y, int force);
     // The entity class of the object under the point.
     void DrawStatusStrip(int x, int y, int force);
+    // The strip with what it shows now, into the canvas being drawn.
+    void RedrawStrip();
     int HasSingleSelection();
     // What the strip shows now.
     const std::string& GetStripText() const { return stripText; }

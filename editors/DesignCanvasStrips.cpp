@@ -51,19 +51,21 @@ DesignObject* StripObjectAt(DesignCanvas* canvas, int x, int y)
     return o != root ? o : nullptr;
 }
 
-// Frames the strip and writes the text in it (at most 255 characters).
-void DrawStripText(DesignCanvas* canvas, const std::string& text)
+// The strip's rectangle in the canvas, empty when the canvas is too small for it.
+RECT StripRect(DesignCanvas* canvas)
 {
-    canvas->stripText = text.substr(0, kStripLongest);
-    HWND hwnd = canvas->GetHWND();
-    if (hwnd == nullptr)
-        return;
-    RECT client{};
-    GetClientRect(hwnd, &client);
-    const int bottom = client.bottom - GetSystemMetrics(SM_CXHSCROLL);
-    RECT r{client.left + kStripIndent, bottom - kStripHeight, client.right + 1, bottom};
-    if (r.right <= r.left || r.bottom <= r.top || canvas->BeginDraw() != 0)
-        return;
+    // The pane's bounds hold its scroll bars: the strip sits just above the horizontal one.
+    const RECT& bounds = canvas->VisibleRect();
+    const int bottom = bounds.bottom - GetSystemMetrics(SM_CXHSCROLL);
+    RECT r{bounds.left + kStripIndent, bottom - kStripHeight, bounds.right + 1, bottom};
+    if (r.right <= r.left || r.bottom <= r.top)
+        return RECT{0, 0, 0, 0};
+    return r;
+}
+
+// Frames the strip and writes its text, into the port being drawn.
+void PaintStrip(DesignCanvas* canvas, const RECT& r)
+{
     PortPenNormal();
     RECT inside{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
     const bool colour = canvas->GetPaneDepth() >= 4;
@@ -88,6 +90,18 @@ void DrawStripText(DesignCanvas* canvas, const std::string& text)
         PortSetForeColor(RGB16{0, 0, 0});
         PortDrawText(canvas->stripText.c_str(), 0, count, at);
     }
+}
+
+// Frames the strip and writes the text in it (at most 255 characters).
+void DrawStripText(DesignCanvas* canvas, const std::string& text)
+{
+    canvas->stripText = text.substr(0, kStripLongest);
+    if (canvas->GetHWND() == nullptr)
+        return;
+    const RECT r = StripRect(canvas);
+    if (IsRectEmpty(&r) || canvas->BeginDraw() != 0)
+        return;
+    PaintStrip(canvas, r);
     canvas->EndDraw();
     canvas->CopyFromOffscreen(&r);
 }
@@ -137,6 +151,16 @@ void DesignCanvas::ShowHoverLabel(int x, int y, int force)
         text = "Database Text Label:  " + label;
     }
     DrawStripText(this, text);
+}
+
+void DesignCanvas::RedrawStrip()
+{
+    // Part of the canvas's picture: a repaint would otherwise wipe what the pointer last showed.
+    if (!(guideFlags & (8 | 16)) || GetHWND() == nullptr)
+        return;
+    const RECT r = StripRect(this);
+    if (!IsRectEmpty(&r))
+        PaintStrip(this, r);
 }
 
 void DesignCanvas::DrawStatusStrip(int x, int y, int force)

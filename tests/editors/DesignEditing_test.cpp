@@ -36,6 +36,7 @@
 #include "tests/model/ModelTestSupport.h"
 #include "win32/golden_util.h"
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -717,6 +718,68 @@ TEST_F(DesignEditingTest, TheStripNamesTheEntityClassUnderThePointerAndTheLinkOp
     EXPECT_EQ(canvas->labelShown, second);
     pointTo(40, -60);
     EXPECT_EQ(canvas->GetStripText(), "");
+}
+
+// The canvas's strip band as shown on the screen, one pixel per entry.
+// The band is the 18 rows right above the horizontal scroll bar, from 75 pixels in.
+std::vector<uint32_t> StripBand(DesignCanvas* canvas)
+{
+    HWND canvasWindow = canvas->GetHWND();
+    TestImage shot;
+    EXPECT_TRUE(TestCaptureWindow(canvasWindow, &shot));
+    RECT window{}, client{};
+    GetWindowRect(canvasWindow, &window);
+    GetClientRect(canvasWindow, &client);
+    POINT origin{0, 0};
+    ClientToScreen(canvasWindow, &origin);
+    const int dx = origin.x - window.left, dy = origin.y - window.top;
+    const RECT& pane = canvas->VisibleRect();
+    const int bottom = pane.bottom - GetSystemMetrics(SM_CXHSCROLL);
+    // Below the band: the scroll bar, with no canvas rows between.
+    EXPECT_EQ(bottom, std::min<LONG>(client.bottom, pane.bottom - GetSystemMetrics(SM_CYHSCROLL)));
+    std::vector<uint32_t> band;
+    for (int y = bottom - 18; y < bottom; y++)
+        for (int x = 75; x < client.right; x++)
+            if (x + dx < shot.width && y + dy >= 0 && y + dy < shot.height)
+                band.push_back(shot.At(x + dx, y + dy));
+    return band;
+}
+
+TEST_F(DesignEditingTest, TheStripStaysThroughARepaintOfTheCanvas)
+{
+    EntityClassNameHook = DesignStripClassName;
+    Open();
+    Scene();
+    EntityRecord entity;
+    entity.class_id = 3;
+    ASSERT_EQ(entity.StoreIn(second->GetAttributes()), 1);
+    canvas->SetGuideFlags(uint8_t(canvas->guideFlags | 8));
+    Pump();
+    const ScrollPoint at = canvas->WorldToScreen(F(215), F(-160), 1);
+    POINT p{at.x, at.y};
+    ClientToScreen(canvas->GetHWND(), &p);
+    TestMouseMove(p.x, p.y);
+    Pump();
+    ASSERT_EQ(canvas->GetStripText(), "(Monster) Archer");
+    const std::vector<uint32_t> shown = StripBand(canvas);
+    ASSERT_FALSE(shown.empty());
+    // Framed in black, filled in grey: what the pointer showed is on the screen.
+    EXPECT_EQ(shown.front(), 0x000000u);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), 0xC0C0C0u), shown.end());
+
+    // A repaint of the whole canvas (the pointer has not moved) draws the same strip again
+    // rather than leaving it to the next move, or wiping it.
+    InvalidateRect(canvas->GetHWND(), nullptr, TRUE);
+    Pump();
+    EXPECT_EQ(StripBand(canvas), shown);
+    // Its text stays the object's under the pointer, and it goes with the flag.
+    EXPECT_EQ(canvas->GetStripText(), "(Monster) Archer");
+    canvas->SetGuideFlags(uint8_t(canvas->guideFlags & ~8));
+    InvalidateRect(canvas->GetHWND(), nullptr, TRUE);
+    Pump();
+    const std::vector<uint32_t> off = StripBand(canvas);
+    EXPECT_EQ(std::count(off.begin(), off.end(), 0xC0C0C0u), 0);
+    EntityClassNameHook = nullptr;
 }
 
 TEST_F(DesignEditingTest, ADoubleClickedRangeMarkerPutsTheSelectionOnTheDepthRange)

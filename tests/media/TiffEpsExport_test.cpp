@@ -78,6 +78,8 @@ bool TiffEpsScreenOnly(int x, int y)
 TEST_F(TiffEpsExportTest, TiffFollowsThePanelAndTheView)
 {
     Open();
+    // The strip under the pointer is the screen's alone: the picture is the view's drawing.
+    canvas->SetGuideFlags(uint8_t(canvas->guideFlags & ~8));
     AddBox(20, -100);
     AddBox(120, -200);
     Pump();
@@ -156,6 +158,7 @@ TEST_F(TiffEpsExportTest, TiffFollowsThePanelAndTheView)
 TEST_F(TiffEpsExportTest, IllustratorWithPreviewHoldsTheView)
 {
     Open();
+    canvas->SetGuideFlags(uint8_t(canvas->guideFlags & ~8));
     AddBox(20, -100);
     Pump();
     TiffEpsSettings()->value10 = 5;
