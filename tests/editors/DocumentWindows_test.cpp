@@ -3,7 +3,7 @@
 // file already open is brought to the front instead of being read twice, the Window menu lists
 // the document's windows and brings the chosen one to the front, and closing the last window
 // closes the document.
-#include "tests/framework/DesignShellFixture.h"
+#include "tests/editors/EditorWindowsFixture.h"
 
 #include "editors/DesignViewState.h"
 #include "editors/DesignWindow.h"
@@ -90,17 +90,11 @@ struct DocWindowsCountingServices : DesignDocumentServices {
     }
 };
 
-class DocumentWindowsTest : public DesignShellTest {
+class DocumentWindowsTest : public DesignWindowsShellTest {
 protected:
-    void SetUp() override
-    {
-        DesignShellTest::SetUp();
-        InstallDesignWindows();
-    }
     void TearDown() override
     {
-        DesignShellTest::TearDown();
-        NewDesignWindowHook = nullptr;
+        DesignWindowsShellTest::TearDown();
         StoreWindowLayoutHook = nullptr;
         WindowLayoutChangedHook = nullptr;
         RestoreDocumentWindowsHook = nullptr;

@@ -1,6 +1,6 @@
-// The running editor with the design windows installed, for the editors that open in a design
-// view's window (lighting, tumble): their window kinds are unregistered again after each test,
-// so a test that installs one leaves the next as it found it.
+// The running editor with the design windows installed. The editors that open in a design
+// view's window (lighting, tumble) unregister their window kinds again after each test, so a
+// test that installs one leaves the next as it found it.
 #pragma once
 #include "tests/framework/DesignShellFixture.h"
 
@@ -9,7 +9,8 @@
 #include "framework/DocumentFrames.h"
 #include "model/ChangeGroup.h"
 
-class EditorWindowsShellTest : public DesignShellTest {
+// The running editor with the design windows installed.
+class DesignWindowsShellTest : public DesignShellTest {
 protected:
     void SetUp() override
     {
@@ -20,6 +21,14 @@ protected:
     {
         DesignShellTest::TearDown();
         NewDesignWindowHook = nullptr;
+    }
+};
+
+class EditorWindowsShellTest : public DesignWindowsShellTest {
+protected:
+    void TearDown() override
+    {
+        DesignWindowsShellTest::TearDown();
         SetDocumentWindowFactory('Q', nullptr);
         SetDocumentWindowFactory('O', nullptr);
         Undo_Clear();

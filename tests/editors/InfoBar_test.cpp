@@ -1,7 +1,7 @@
 // The coordinate info bar: each read-out computed from the measure record and the view's
 // projection and written in its unit; in the running editor it stands under the colour bar in
 // the tool windoid and follows the pointer over the design view in the preferences' unit.
-#include "tests/framework/DesignShellFixture.h"
+#include "tests/editors/EditorWindowsFixture.h"
 
 #include "editors/DesignViewState.h"
 #include "editors/DesignWindow.h"
@@ -190,18 +190,8 @@ TEST(InfoBar, DepthReadOutsComeFromTheDocumentsRangeAlongTheDepthAxis)
 // ---------------------------------------------------------------------------------------------
 // In the running editor
 
-class InfoBarShellTest : public DesignShellTest {
+class InfoBarShellTest : public DesignWindowsShellTest {
 protected:
-    void SetUp() override
-    {
-        DesignShellTest::SetUp();
-        InstallDesignWindows();
-    }
-    void TearDown() override
-    {
-        DesignShellTest::TearDown();
-        NewDesignWindowHook = nullptr;
-    }
     void Open()
     {
         ASSERT_EQ(Start(""), 0);

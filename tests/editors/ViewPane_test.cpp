@@ -2,7 +2,7 @@
 // the canvas in every orientation, snaps the pointer to the rulers, keeps the guides dragged out
 // of them (undone and redone from the Edit menu's key), zooms about the clicked point within the
 // rulers' scales, and scrolls while a drag leaves the canvas, up to the world's edge.
-#include "tests/framework/DesignShellFixture.h"
+#include "tests/editors/EditorWindowsFixture.h"
 
 #include "editors/DesignViewPane.h"
 #include "editors/DesignViewState.h"
@@ -21,17 +21,11 @@ namespace {
 
 constexpr Fixed ViewPaneF(double v) { return Fixed(v * 65536.0); }
 
-class ViewPaneShellTest : public DesignShellTest {
+class ViewPaneShellTest : public DesignWindowsShellTest {
 protected:
-    void SetUp() override
-    {
-        DesignShellTest::SetUp();
-        InstallDesignWindows();
-    }
     void TearDown() override
     {
-        DesignShellTest::TearDown();
-        NewDesignWindowHook = nullptr;
+        DesignWindowsShellTest::TearDown();
         Undo_Clear();
     }
     // The editor with its untitled document in the design window.
