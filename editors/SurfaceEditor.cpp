@@ -281,7 +281,9 @@ void SurfaceCanvas::DrawContents(int kind)
                 surface_->editorOutline->DrawHandles();
         }
         DrawFeedback();
-        DrawLabelStrip();
+        // The strip follows the pointer on the screen; a printed or exported picture has none.
+        if (kind != kDrawPrint && kind != kDrawPicture)
+            DrawLabelStrip();
     }
     PortPenNormal();
     ViewCanvas::DrawContents(kind);

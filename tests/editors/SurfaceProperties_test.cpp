@@ -22,10 +22,13 @@
 #include "model/DocumentFile.h"
 #include "model/FeatureOutline.h"
 #include "platform/DynArray.h"
+#include "platform/K_Offscreen.h"
+#include "platform/Port.h"
 #include "platform/PreferenceGroups.h"
 #include "platform/Preferences.h"
 #include "win32/golden_util.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -440,6 +443,106 @@ TEST_F(SurfacePropsTest, ThePointerShowsTheEditorsHelpAndTheLabelOfWhatItIsOver)
     GetWindowRect(pane->GetCanvas()->GetHWND(), &c);
     pointTo(POINT{c.left + 4, c.top + r.top + 4});
     EXPECT_EQ(pane->GetCanvas()->GetLabelText(), "");
+}
+
+// A page or picture the canvas is drawn into, as Print and the picture exports do.
+struct SurfacePropsPicturePort : K_Offscreen {
+    int Open() override { return BeginDraw(); }
+    int Close() override
+    {
+        EndDraw();
+        return 0;
+    }
+};
+
+// The canvas drawn into a port of the kind, one 0xRRGGBB entry per pixel. The port is twice the
+// pane's size, so that a page shows the whole pane at the screen's scale.
+std::vector<uint32_t> SurfacePropsDrawn(SurfaceCanvas* canvas, int32_t kind)
+{
+    const RECT& pane = canvas->VisibleRect();
+    RECT bounds{0, 0, 2 * (pane.right - pane.left), 2 * (pane.bottom - pane.top)};
+    auto* port = new SurfacePropsPicturePort();
+    std::vector<uint32_t> pixels;
+    if (port->Init(&bounds, 32, nullptr, 0, 1) != 0) {
+        ADD_FAILURE() << "no picture port";
+        port->Dispose();
+        return pixels;
+    }
+    port->SetKind(kind);
+    EXPECT_EQ(canvas->DrawIntoPort(port), 0);
+    for (int y = 0; y < bounds.bottom; y++)
+        for (int x = 0; x < bounds.right; x++) {
+            const RGB16 c = port->GetPixel(x, y);
+            pixels.push_back(
+                uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8 | uint32_t(c.blue >> 8));
+        }
+    port->Dispose();
+    return pixels;
+}
+
+TEST_F(SurfacePropsTest, TheLabelStripStaysOnTheScreenButStaysOutOfPrintsAndPictures)
+{
+    Open();
+    static const char kDecalLabel[] = "Door sign";
+    if (decal->attributes == nullptr)
+        decal->attributes = new AttributeList();
+    ASSERT_EQ(
+        decal->attributes->Add(kAttributeText, "Label", 5, kDecalLabel, sizeof kDecalLabel), 1);
+    int32_t& flags = Model()->GetPreferences()->Editor()->flags;
+    flags |= 0x80;
+    const POINT over = At(0.3, 0.4);
+    TestMouseMove(over.x, over.y);
+    Pump();
+    SurfaceCanvas* canvas = pane->GetCanvas();
+    ASSERT_EQ(canvas->GetLabelText(), "Label: Door sign");
+
+    // On the screen a repaint of the whole pane draws the strip again, as it was.
+    RECT w;
+    GetWindowRect(canvas->GetHWND(), &w);
+    // The strip's place: the foot of the pane less its scroll bars, from 75 pixels in.
+    RECT strip = canvas->VisibleRect();
+    if (canvas->GetHScrollBar() != nullptr)
+        strip.bottom -= GetScrollThumbHeight();
+    if (canvas->GetVScrollBar() != nullptr)
+        strip.right -= GetScrollThumbHeight();
+    auto band = [&] {
+        TestImage shot{};
+        EXPECT_TRUE(TestCaptureDesktop(&shot));
+        std::vector<uint32_t> pixels;
+        for (int y = strip.bottom - 18; y < strip.bottom; y++)
+            for (int x = strip.left + 75; x < strip.right; x++)
+                pixels.push_back(shot.At(w.left + x, w.top + y) & 0xFFFFFF);
+        return pixels;
+    };
+    const std::vector<uint32_t> shown = band();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), 0u) << "the strip's frame";
+    EXPECT_GT(std::count(shown.begin(), shown.end(), 0xC0C0C0u), 1000) << "the strip's ground";
+    InvalidateRect(canvas->GetHWND(), nullptr, TRUE);
+    Pump();
+    EXPECT_TRUE(band() == shown) << "the strip as the pointer left it";
+
+    // A printed page or an exported picture is the same with the labels on as with them off:
+    // the pointer's strip is no part of the surface.
+    for (const int32_t kind : {int32_t(kPortPrintJob), int32_t(kPortPicture)}) {
+        SCOPED_TRACE(kind);
+        flags |= 0x80;
+        const std::vector<uint32_t> labelled = SurfacePropsDrawn(canvas, kind);
+        flags &= ~0x80;
+        const std::vector<uint32_t> bare = SurfacePropsDrawn(canvas, kind);
+        ASSERT_EQ(labelled.size(), bare.size());
+        EXPECT_GT(std::count(bare.begin(), bare.end(), 0xB0B0A0u), 1000) << "the wall was drawn";
+        size_t differing = 0;
+        for (size_t i = 0; i < bare.size(); i++)
+            differing += labelled[i] != bare[i];
+        EXPECT_EQ(differing, 0u) << "pixels the pointer's strip put in";
+    }
+    // Drawing the pictures left the strip as it was on the screen.
+    flags |= 0x80;
+    EXPECT_EQ(canvas->GetLabelText(), "Label: Door sign");
+    InvalidateRect(canvas->GetHWND(), nullptr, TRUE);
+    Pump();
+    EXPECT_TRUE(band() == shown) << "the strip as the pointer left it";
 }
 
 } // namespace
