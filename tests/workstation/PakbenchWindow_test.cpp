@@ -848,3 +848,43 @@ TEST_F(PakbenchWindowTest, StartupFrameForTheXvfbComparison)
     std::ifstream(ini) >> text;
     EXPECT_EQ(text, "[Misc]");
 }
+
+// The first start shows the About box before the frame: once it is answered, the frame that
+// paints itself through its own messages is the frame drawn whole (the list's column titles
+// were lost under the list's own fill when its scroll bar came during its first paint).
+TEST_F(PakbenchWindowTest, TheFirstStartPaintsTheWholeFrameAfterTheAboutBox)
+{
+    WriteBytes("palette.lmp", std::string(768, '\x40'));
+    WriteBytes("quake/hexen2", "program");
+    TestScriptFileName(Path("quake/hexen2").c_str());
+    TestScriptFileName(Path("palette.lmp").c_str());
+    std::atomic<bool> closed{false};
+    std::thread closer([&] {
+        testwait::WaitUntil(
+            [&] {
+                if (HWND about = FindWindowA(nullptr, "About Pakbench")) {
+                    PostMessageA(about, WM_COMMAND, IDOK, 0);
+                    closed = true;
+                }
+                return closed.load();
+            },
+            [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
+    });
+    Start();
+    closer.join();
+    ASSERT_TRUE(closed);
+    app.OnIdle(0);
+    Pump();
+    TestImage painted;
+    ASSERT_TRUE(TestCaptureWindow(frame->m_hWnd, &painted));
+    RedrawWindow(frame->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Pump();
+    TestImage whole;
+    ASSERT_TRUE(TestCaptureWindow(frame->m_hWnd, &whole));
+    ASSERT_EQ(painted.width, whole.width);
+    ASSERT_EQ(painted.height, whole.height);
+    int diffs = 0;
+    for (size_t i = 0; i < painted.pixels.size(); i++)
+        diffs += painted.pixels[i] != whole.pixels[i];
+    EXPECT_EQ(diffs, 0) << "pixels the frame's own paint left stale";
+}
