@@ -670,6 +670,42 @@ TEST_F(Controls, WindowScrollBarsFollowTheirRangeAndAnswerClicks)
     UpdateWindow(w);
 }
 
+// A button disabled while it has the focus (one that disables itself when clicked) loses the
+// focus with it, and so its focus frame.
+TEST_F(Controls, AFocusedButtonThatIsDisabledDropsItsFocusFrame)
+{
+    HWND b = Make("Button", "Go", BS_PUSHBUTTON, 72, 10, 10, 80, 24);
+    SetFocus(b);
+    Pump();
+    ASSERT_EQ(GetFocus(), b);
+    EXPECT_EQ(SendMessageA(b, BM_GETSTATE, 0, 0) & BST_FOCUS, BST_FOCUS);
+    EnableWindow(b, FALSE);
+    Pump();
+    EXPECT_NE(GetFocus(), b);
+    EXPECT_EQ(SendMessageA(b, BM_GETSTATE, 0, 0) & BST_FOCUS, 0);
+    EnableWindow(b, TRUE);
+    EXPECT_EQ(SendMessageA(b, BM_GETSTATE, 0, 0) & BST_FOCUS, 0);
+}
+
+// Two quick clicks on a window scroll bar's arrow are two steps, not a step and a double click
+// that does nothing.
+TEST_F(Controls, QuickClicksOnAWindowScrollArrowEachStep)
+{
+    HWND lb = Make("ListBox", "", WS_VSCROLL, 71, 10, 10, 150, 100);
+    for (int i = 0; i < 40; i++)
+        SendMessageA(lb, LB_ADDSTRING, 0, (LPARAM)std::to_string(i).c_str());
+    ASSERT_EQ(SendMessageA(lb, LB_GETTOPINDEX, 0, 0), 0);
+    RECT wr;
+    GetWindowRect(lb, &wr);
+    const int x = wr.right - 1 - GetSystemMetrics(SM_CXVSCROLL) / 2;
+    const int y = wr.bottom - 1 - GetSystemMetrics(SM_CYVSCROLL) / 2; // the down arrow
+    for (int clicks = 1; clicks <= 4; clicks++) {
+        TestClick(x, y);
+        Pump();
+        EXPECT_EQ(SendMessageA(lb, LB_GETTOPINDEX, 0, 0), clicks);
+    }
+}
+
 TEST_F(Controls, StaticTakesItsColourFromTheParent)
 {
     HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));

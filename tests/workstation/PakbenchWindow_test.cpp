@@ -848,3 +848,83 @@ TEST_F(PakbenchWindowTest, StartupFrameForTheXvfbComparison)
     std::ifstream(ini) >> text;
     EXPECT_EQ(text, "[Misc]");
 }
+
+// The first start shows the About box before the frame: once it is answered, the frame that
+// paints itself through its own messages is the frame drawn whole (the list's column titles
+// were lost under the list's own fill when its scroll bar came during its first paint).
+TEST_F(PakbenchWindowTest, TheFirstStartPaintsTheWholeFrameAfterTheAboutBox)
+{
+    WriteBytes("palette.lmp", std::string(768, '\x40'));
+    WriteBytes("quake/hexen2", "program");
+    TestScriptFileName(Path("quake/hexen2").c_str());
+    TestScriptFileName(Path("palette.lmp").c_str());
+    std::atomic<bool> closed{false};
+    std::thread closer([&] {
+        testwait::WaitUntil(
+            [&] {
+                if (HWND about = FindWindowA(nullptr, "About Pakbench")) {
+                    PostMessageA(about, WM_COMMAND, IDOK, 0);
+                    closed = true;
+                }
+                return closed.load();
+            },
+            [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
+    });
+    Start();
+    closer.join();
+    ASSERT_TRUE(closed);
+    app.OnIdle(0);
+    Pump();
+    TestImage painted;
+    ASSERT_TRUE(TestCaptureWindow(frame->m_hWnd, &painted));
+    RedrawWindow(frame->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Pump();
+    TestImage whole;
+    ASSERT_TRUE(TestCaptureWindow(frame->m_hWnd, &whole));
+    ASSERT_EQ(painted.width, whole.width);
+    ASSERT_EQ(painted.height, whole.height);
+    int diffs = 0;
+    for (size_t i = 0; i < painted.pixels.size(); i++)
+        diffs += painted.pixels[i] != whole.pixels[i];
+    EXPECT_EQ(diffs, 0) << "pixels the frame's own paint left stale";
+}
+
+// Dragging the bar between the tree and the list moves both panes: each paints itself again at
+// once, and nothing the frame or the splitter paints afterwards covers them (they were left
+// grey until the next click).
+TEST_F(PakbenchWindowTest, DraggingTheSplitterBarRepaintsBothPanes)
+{
+    WriteSettings();
+    Start();
+    HWND splitter = frame->m_wndSplitter.m_hWnd;
+    int width = 0, min = 0;
+    frame->m_wndSplitter.GetColumnInfo(0, width, min);
+    const int barX = width + 2 * CSplitterWnd::kBorder + 1;
+    POINT down{barX, 100}, moved{barX + 60, 100};
+    ClientToScreen(splitter, &down);
+    ClientToScreen(splitter, &moved);
+    auto paintedAsWhole = [&](const char* when) {
+        TestImage painted;
+        ASSERT_TRUE(TestCaptureWindow(frame->m_hWnd, &painted));
+        RedrawWindow(
+            frame->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        Pump();
+        TestImage whole;
+        ASSERT_TRUE(TestCaptureWindow(frame->m_hWnd, &whole));
+        ASSERT_EQ(painted.pixels.size(), whole.pixels.size());
+        int diffs = 0;
+        for (size_t i = 0; i < painted.pixels.size(); i++)
+            diffs += painted.pixels[i] != whole.pixels[i];
+        EXPECT_EQ(diffs, 0) << "pixels left unpainted " << when;
+    };
+    TestMouseDown(down.x, down.y);
+    Pump();
+    TestMouseMove(moved.x, moved.y);
+    Pump();
+    frame->m_wndSplitter.GetColumnInfo(0, width, min);
+    EXPECT_EQ(width, 60 + (barX - 2 * CSplitterWnd::kBorder - 1));
+    paintedAsWhole("while the bar is held");
+    TestMouseUp(moved.x, moved.y);
+    Pump();
+    paintedAsWhole("after the bar is let go");
+}

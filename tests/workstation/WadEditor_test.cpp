@@ -217,4 +217,19 @@ TEST_F(WadEditorTest, LooksAsReviewed)
     golden::Compare(shot, "wad_dialog.png");
 }
 
+// Make Lump disables itself once the texture is a lump: the focus it took with the click goes,
+// and with it the button's focus frame.
+TEST_F(WadEditorTest, AButtonThatDisablesItselfDropsItsFocusFrame)
+{
+    ASSERT_TRUE(InEditor("textures.wad", "Wad Archive", [&](HWND d) {
+        ClickRow(d, 0); // brick, a mip texture
+        HWND makeLump = GetDlgItem(d, 1098);
+        ClickItem(d, 1098);
+        EXPECT_EQ(ItemText(d, 1016), "Graphical Lump");
+        EXPECT_FALSE(IsWindowEnabled(makeLump));
+        EXPECT_NE(GetFocus(), makeLump);
+        EXPECT_EQ(SendMessageA(makeLump, BM_GETSTATE, 0, 0) & BST_FOCUS, 0);
+    }));
+}
+
 } // namespace

@@ -216,6 +216,10 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_ERASEBKGND:
         return 1;
     case WM_ENABLE:
+        // Disabling takes the focus away without a WM_KILLFOCUS: no focus frame stays behind.
+        if (b->focused && GetFocus() != hwnd)
+            b->focused = false;
+        [[fallthrough]];
     case WM_SETTEXT: {
         LRESULT r = DefWindowProcA(hwnd, msg, wParam, lParam);
         Redraw(hwnd);

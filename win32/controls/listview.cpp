@@ -739,6 +739,13 @@ void Paint(HWND hwnd, ListView* lv, HDC dc)
     Sync(hwnd, lv);
     RECT rc;
     GetClientRect(hwnd, &rc);
+    // The header is a child the view does not clip: its own paint may already have come.
+    if (lv->header && IsWindowVisible(lv->header)) {
+        RECT h;
+        GetWindowRect(lv->header, &h);
+        MapWindowPoints(nullptr, hwnd, (POINT*)&h, 2);
+        ExcludeClipRect(dc, h.left, h.top, h.right, h.bottom);
+    }
     COLORREF bk = Resolve(lv->bk, COLOR_WINDOW);
     if (lv->bk == CLR_NONE)
         bk = GetSysColor(COLOR_WINDOW);

@@ -1161,6 +1161,14 @@ LRESULT DefUiProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool* h
             return 0;
         }
         break;
+    case WM_NCLBUTTONDBLCLK:
+        // The second of two quick clicks on a scroll bar steps it again.
+        if (wParam == HTVSCROLL || wParam == HTHSCROLL) {
+            ctl::TrackWindowScrollBar(
+                hwnd, (int)wParam, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            return 0;
+        }
+        break;
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_MOUSEMENU) {
             POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};

@@ -147,8 +147,19 @@ void ExposeScreen(const RECT& area, HWND except)
                 return false;
             RECT cr = ScreenClientRect(w), inClient;
             if (IntersectRect(&inClient, &cr, &hit)) {
-                OffsetRect(&inClient, -cr.left, -cr.top);
-                UpdateAdd(w, inClient, true);
+                // What its shown children cover is theirs to draw: a parent that does not clip
+                // them and painted after them would cover them again.
+                HRGN rgn = CreateRectRgnIndirect(&inClient);
+                for (Window* c : w->children)
+                    if ((c->style & WS_VISIBLE) && !(c->exStyle & WS_EX_TRANSPARENT)) {
+                        RECT cs = ScreenRect(c);
+                        HRGN t = CreateRectRgnIndirect(&cs);
+                        CombineRgn(rgn, rgn, t, RGN_DIFF);
+                        DeleteObject(t);
+                    }
+                OffsetRgn(rgn, -cr.left, -cr.top);
+                UpdateAddRgn(w, rgn, true);
+                DeleteObject(rgn);
             }
             // The frame draws again only where the area reaches it.
             RECT inside;

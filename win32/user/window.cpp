@@ -1145,12 +1145,15 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     const bool shownBefore = ancestorsShown && (style & WS_VISIBLE);
     const bool shownAfter = ancestorsShown && ((style & WS_VISIBLE) || (pos.flags & SWP_SHOWWINDOW))
         && !(pos.flags & SWP_HIDEWINDOW);
+    // A frame changed in place (a scroll bar come or gone) uncovers nothing beneath the window.
+    const bool inPlace = !(moved || sized || visChange || zchange);
     if (!(pos.flags & SWP_NOREDRAW) && (shownBefore || shownAfter)
         && (moved || sized || visChange || zchange || (pos.flags & SWP_FRAMECHANGED))) {
-        if (shownBefore)
+        if (shownBefore && !inPlace)
             ExposeScreen(oldScreen, (pos.flags & SWP_HIDEWINDOW) ? nullptr : hwnd);
         if (shownAfter && !carried) {
-            ExposeScreen(newScreen, hwnd);
+            if (!inPlace)
+                ExposeScreen(newScreen, hwnd);
             std::lock_guard<std::mutex> g(S().lock);
             if (Window* w = Find(hwnd))
                 InvalidateWhole(w, true, true);
