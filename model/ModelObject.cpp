@@ -314,27 +314,71 @@ void ModelObject::IntersectDeferredMembers()
     if (mine.empty())
         return;
     DiscardDeferredMembers();
-    // The members by their left edge: a member that touches an object starts at most the widest
-    // member's width left of the object's left edge.
-    // Each member's bounds are copied beside its edge: the sweep then tests its candidates
-    // without visiting the members themselves.
-    struct Edge {
-        int32_t left;
+    // The members in a grid of cells by their lower corner in x and y: a member that touches an
+    // object has its corner at most the widest member's width left of the object's left edge and
+    // the tallest one's height below its lower edge, so a few cells hold every candidate. Within
+    // a cell the members keep their order, so those added after the object are passed over at
+    // once. Each member's bounds are copied into its place: the candidates are tested without
+    // visiting the members themselves.
+    struct Placed {
         int32_t index;
         int16_t bounds[6];
     };
-    std::vector<Edge> edges;
-    edges.reserve(size_t(CountMembers()));
-    int32_t widest = 0;
-    for (int32_t i = 0; i < CountMembers(); i++)
+    const int32_t n = CountMembers();
+    int32_t widest = 0, tallest = 0;
+    int32_t minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
+    for (int32_t i = 0; i < n; i++)
         if (ModelObject* m = GetMember(i)) {
-            Edge e = {m->worldBounds[0], i, {}};
-            std::copy(m->worldBounds, m->worldBounds + 6, e.bounds);
-            edges.push_back(e);
-            widest = std::max(widest, int32_t(m->worldBounds[3]) - m->worldBounds[0]);
+            const int16_t* b = m->worldBounds;
+            widest = std::max(widest, int32_t(b[3]) - b[0]);
+            tallest = std::max(tallest, int32_t(b[4]) - b[1]);
+            minX = std::min(minX, int32_t(b[0]));
+            maxX = std::max(maxX, int32_t(b[0]));
+            minY = std::min(minY, int32_t(b[1]));
+            maxY = std::max(maxY, int32_t(b[1]));
         }
-    std::sort(
-        edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.left < b.left; });
+    if (minX > maxX)
+        minX = maxX = minY = maxY = 0;
+    // Cells as wide and tall as the largest member, made larger while they would far outnumber
+    // the members (a few spread far apart).
+    int64_t cellW = std::max(widest, 1), cellH = std::max(tallest, 1);
+    int64_t columns = 0, rows = 0;
+    for (;;) {
+        columns = (int64_t(maxX) - minX) / cellW + 1;
+        rows = (int64_t(maxY) - minY) / cellH + 1;
+        if (columns * rows <= 2 * int64_t(n) + 64)
+            break;
+        if (columns >= rows)
+            cellW *= 2;
+        else
+            cellH *= 2;
+    }
+    auto cellOf = [&](const int16_t* b) {
+        return size_t((int64_t(b[1]) - minY) / cellH * columns + (int64_t(b[0]) - minX) / cellW);
+    };
+    std::vector<int32_t> starts(size_t(columns * rows) + 1, 0);
+    for (int32_t i = 0; i < n; i++)
+        if (ModelObject* m = GetMember(i))
+            starts[cellOf(m->worldBounds) + 1]++;
+    for (size_t c = 1; c < starts.size(); c++)
+        starts[c] += starts[c - 1];
+    std::vector<Placed> placed(size_t(starts.back()));
+    {
+        std::vector<int32_t> fill(starts.begin(), starts.end() - 1);
+        for (int32_t i = 0; i < n; i++)
+            if (ModelObject* m = GetMember(i)) {
+                Placed& p = placed[size_t(fill[cellOf(m->worldBounds)]++)];
+                p.index = i;
+                std::copy(m->worldBounds, m->worldBounds + 6, p.bounds);
+            }
+    }
+    // The cells whose corners fall in [low, high] along one side, clipped to the grid; empty
+    // when high < low.
+    auto span = [](int64_t low, int64_t high, int64_t origin, int64_t size, int64_t count,
+                    int64_t* first, int64_t* last) {
+        *first = std::max<int64_t>(0, low - origin) / size;
+        *last = high < origin ? -1 : std::min(count - 1, (high - origin) / size);
+    };
     std::vector<int32_t> near;
     // Groups meet member by member, as they did when added.
     std::function<void(ModelObject*, int32_t)> meet = [&](ModelObject* object, int32_t count) {
@@ -346,12 +390,18 @@ void ModelObject::IntersectDeferredMembers()
             return;
         }
         near.clear();
-        const int32_t from = int32_t(object->worldBounds[0]) - widest;
-        auto it = std::lower_bound(edges.begin(), edges.end(), from,
-            [](const Edge& e, int32_t value) { return e.left < value; });
-        for (; it != edges.end() && it->left <= object->worldBounds[3]; ++it)
-            if (it->index < count && BoundsTouch(it->bounds, object->worldBounds))
-                near.push_back(it->index);
+        const int16_t* o = object->worldBounds;
+        int64_t x0, x1, y0, y1;
+        span(int64_t(o[0]) - widest, o[3], minX, cellW, columns, &x0, &x1);
+        span(int64_t(o[1]) - tallest, o[4], minY, cellH, rows, &y0, &y1);
+        for (int64_t y = y0; y <= y1; y++)
+            for (int64_t x = x0; x <= x1; x++) {
+                const size_t c = size_t(y * columns + x);
+                for (int32_t k = starts[c]; k < starts[c + 1] && placed[size_t(k)].index < count;
+                     k++)
+                    if (BoundsTouch(placed[size_t(k)].bounds, o))
+                        near.push_back(placed[size_t(k)].index);
+            }
         std::sort(near.begin(), near.end());
         for (int32_t i : near) {
             ModelObject* m = GetMember(i);

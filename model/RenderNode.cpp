@@ -10,6 +10,7 @@
 #include "model/SlicePlane.h"
 #include "model/Surface.h"
 #include "platform/DynArray.h"
+#include "platform/RoundNearest.h"
 
 namespace {
 
@@ -78,9 +79,9 @@ void SetNormal(SurfaceRender* record, const DynArray* vertices)
         record->normal[0] = record->normal[1] = record->normal[2] = 0;
         return;
     }
-    record->normal[0] = int16_t(std::lround(n.x / length * 256.0));
-    record->normal[1] = int16_t(std::lround(n.y / length * 256.0));
-    record->normal[2] = int16_t(std::lround(n.z / length * 256.0));
+    record->normal[0] = int16_t(RoundNearest(n.x / length * 256.0));
+    record->normal[1] = int16_t(RoundNearest(n.y / length * 256.0));
+    record->normal[2] = int16_t(RoundNearest(n.z / length * 256.0));
 }
 
 int16_t WholeUnits(int64_t v) { return int16_t(std::clamp<int64_t>(v, -32768, 32767)); }
@@ -333,9 +334,9 @@ void WorldNormal(const DynArray* vertices, const SurfaceRender* p, int32_t n[3])
         n[0] = n[1] = n[2] = 0;
         return;
     }
-    n[0] = int32_t(std::lround(v.x / length * 256));
-    n[1] = int32_t(std::lround(v.y / length * 256));
-    n[2] = int32_t(std::lround(v.z / length * 256));
+    n[0] = int32_t(RoundNearest(v.x / length * 256));
+    n[1] = int32_t(RoundNearest(v.y / length * 256));
+    n[2] = int32_t(RoundNearest(v.z / length * 256));
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "model/SlabPool.h"
 
+#include <malloc.h>
+#include <sched.h>
 #include <sys/mman.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 
@@ -47,11 +50,26 @@ struct SizeClass {
     size_t live = 0;
 };
 
-std::mutex& Lock()
-{
-    static std::mutex* lock = new std::mutex;
-    return *lock;
-}
+// Opening a document takes and gives back some 200,000 records on one thread, so the lock is
+// nearly always free: a flag taken with one exchange costs a fraction of a mutex's call, and
+// the few records a section handles keep any wait short.
+class SpinLock {
+public:
+    void lock() noexcept
+    {
+        while (taken_.exchange(true, std::memory_order_acquire))
+            while (taken_.load(std::memory_order_relaxed))
+                sched_yield();
+    }
+    void unlock() noexcept { taken_.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool> taken_{false};
+};
+
+constinit SpinLock g_lock;
+
+SpinLock& Lock() { return g_lock; }
 
 SizeClass g_classes[kClasses];
 
@@ -67,6 +85,17 @@ Block* MapBlock(size_t slotBytes)
     if (at == nullptr)
         return nullptr;
 #else
+    static const bool heapKept = [] {
+        // Fresh memory is what an open waits on most: on a virtual machine each 4 KB page the
+        // system maps costs tens of microseconds. The C library otherwise hands the heap's top
+        // back after a document closes and maps its larger arrays afresh each time, its limit
+        // moving with what was last freed, so every open faulted in some 150 pages again; with
+        // fixed limits the next open finds them in place.
+        mallopt(M_MMAP_THRESHOLD, 4 << 20);
+        mallopt(M_TRIM_THRESHOLD, 32 << 20);
+        return true;
+    }();
+    (void)heapKept;
     // Twice the size is mapped and trimmed to one aligned block.
     void* raw = mmap(nullptr, kBlockBytes * 2, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
         -1, 0);
@@ -130,7 +159,7 @@ void* Take(size_t size) noexcept
     if (size == 0 || size > kLargest)
         return ::operator new(size == 0 ? 1 : size, std::nothrow);
     const size_t k = ClassOf(size);
-    std::lock_guard<std::mutex> guard(Lock());
+    std::lock_guard<SpinLock> guard(Lock());
     SizeClass& c = g_classes[k];
     Block* b = c.withRoom;
     if (b == nullptr) {
@@ -179,7 +208,7 @@ void Give(void* p, size_t size) noexcept
     }
     const size_t k = ClassOf(size);
     Block* b = reinterpret_cast<Block*>(reinterpret_cast<uintptr_t>(p) & ~(uintptr_t(kBlockBytes) - 1));
-    std::lock_guard<std::mutex> guard(Lock());
+    std::lock_guard<SpinLock> guard(Lock());
     SizeClass& c = g_classes[k];
     SLABPOOL_POISON(p, b->slotBytes);
     SLABPOOL_UNPOISON(p, sizeof(FreeSlot));
@@ -217,13 +246,13 @@ void Give(void* p, size_t size) noexcept
 
 size_t BlocksHeld(size_t size)
 {
-    std::lock_guard<std::mutex> guard(Lock());
+    std::lock_guard<SpinLock> guard(Lock());
     return size == 0 || size > kLargest ? 0 : g_classes[ClassOf(size)].blocks;
 }
 
 size_t RecordsLive(size_t size)
 {
-    std::lock_guard<std::mutex> guard(Lock());
+    std::lock_guard<SpinLock> guard(Lock());
     return size == 0 || size > kLargest ? 0 : g_classes[ClassOf(size)].live;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/ColorEnvironment.h"
 #include "platform/DynArray.h"
 #include "platform/LightList.h"
+#include "platform/RoundNearest.h"
 #include "platform/Services.h"
 
 SurfaceRender::~SurfaceRender() { DropTextureMappings(); }
@@ -117,8 +118,8 @@ void SurfaceRender::UpdateWorldNormal()
         std::copy(normal, normal + 3, worldNormal);
         return;
     }
-    PackNormal(int32_t(std::lround(n[0] / length * 32767)),
-        int32_t(std::lround(n[1] / length * 32767)), int32_t(std::lround(n[2] / length * 32767)),
+    PackNormal(int32_t(RoundNearest(n[0] / length * 32767)),
+        int32_t(RoundNearest(n[1] / length * 32767)), int32_t(RoundNearest(n[2] / length * 32767)),
         worldNormal);
 }
 

@@ -112,21 +112,10 @@ int32_t IntSqrt(int32_t a)
 {
     if (a <= 1)
         return a;
-    uint32_t v = static_cast<uint32_t>(a);
-    uint32_t root = 0;
-    uint32_t bit = 1u << 30;
-    while (bit > v)
-        bit >>= 2;
-    while (bit != 0) {
-        if (v >= root + bit) {
-            v -= root + bit;
-            root = (root >> 1) + bit;
-        } else {
-            root >>= 1;
-        }
-        bit >>= 2;
-    }
-    return static_cast<int32_t>(root);
+    // Every polygon's normal takes a root: the machine's square root, cut to a whole number,
+    // is the exact floor for any 31-bit value (the root of k * k - 1 lies far more than a
+    // rounding step below k), in a fraction of the instructions of a bit-by-bit root.
+    return static_cast<int32_t>(std::sqrt(static_cast<double>(a)));
 }
 
 int32_t BitLength(uint32_t u) { return u == 0 ? 0 : 32 - __builtin_clz(u); }

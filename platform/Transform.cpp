@@ -54,10 +54,22 @@ Transform::Transform() { SetIdentity(); }
 
 void Transform::SetIdentity()
 {
+    // Every surface starts from here, some 80,000 of them in a large document: the identity's
+    // cached values are written directly rather than worked out. The system's own divide of one
+    // by one answers one and leaves FixStatus ok; another installed divide is asked as before.
+    constexpr FixedPoint3 kOnes{kFixedOne, kFixedOne, kFixedOne};
     translation = kOrigin;
     shear = kOrigin;
-    SetRotation(kOrigin);
-    SetScale({kFixedOne, kFixedOne, kFixedOne});
+    rotation = kOrigin;
+    sine = kOrigin;
+    cosine = kOnes;
+    if (FixDivHook == FixDiv) {
+        scale = kOnes;
+        reciprocal = kOnes;
+        FixStatus = kFixOk;
+    } else {
+        SetScale(kOnes);
+    }
 }
 
 void Transform::SetRotation(const FixedPoint3& r)

@@ -358,6 +358,7 @@ void BM_OpenDocument(benchmark::State& state)
     double poolBlockBytes = 0, poolRecordBytes = 0;
     int64_t faults = 0;
     int64_t zeroedAllocations = 0;
+    double firstOpen = 0;
     for (auto _ : state) {
         double blocksBefore = 0, recordsBefore = 0;
         PoolFigures(&blocksBefore, &recordsBefore);
@@ -368,7 +369,10 @@ void BM_OpenDocument(benchmark::State& state)
         DesignDocument* back = nullptr;
         if (OpenDocumentFile(path.c_str(), &back) != 0)
             state.SkipWithError("open failed");
-        documentTime += Seconds(start);
+        const double openTime = Seconds(start);
+        documentTime += openTime;
+        if (firstOpen == 0)
+            firstOpen = openTime;
         faults += PageFaults() - faultsBefore;
         allocations += g_documentBenchMallocs.load() - mallocsBefore;
         zeroedAllocations += g_documentBenchCallocs.load() - callocsBefore;
@@ -398,6 +402,14 @@ void BM_OpenDocument(benchmark::State& state)
     state.counters["zeroed_allocations_per_object"]
         = double(zeroedAllocations) / double(state.iterations()) / kObjects;
     state.counters["page_faults"] = double(faults) / double(state.iterations());
+    // The first open of the process maps the record pool's blocks fresh, how long that takes
+    // depends on whether the system has large pages free or must first compact memory for them
+    // (on a virtual machine anywhere from 5 to 200 ms for a 10,000-object document); the later
+    // opens reuse the blocks. Shown apart, so that a slow first open is told from a slow model.
+    state.counters["first_open_ms"] = firstOpen * 1e3;
+    if (state.iterations() > 1)
+        state.counters["later_open_ms"]
+            = (documentTime - firstOpen) * 1e3 / double(state.iterations() - 1);
     state.counters["pool_block_bytes_per_object"] = poolBlockBytes / kObjects;
     state.counters["pool_record_bytes_per_object"] = poolRecordBytes / kObjects;
 }

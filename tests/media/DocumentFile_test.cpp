@@ -135,7 +135,8 @@ protected:
     // A document with every kind of object, surface features, layers (one a trace layer),
     // textures of files and of embedded pixels, changed preferences, an observer path and
     // credits.
-    DesignDocument* Generated(uint32_t seed, int objects)
+    // spread scales the objects' places apart; wide adds one object far wider than the rest.
+    DesignDocument* Generated(uint32_t seed, int objects, int spread = 1, bool wide = false)
     {
         auto* d = new DesignDocument;
         EXPECT_EQ(d->Init(), 0);
@@ -161,7 +162,9 @@ protected:
         for (int i = 0; i < objects; ++i) {
             ModelObject* o;
             const int what = pick(10);
-            if (what < 2) {
+            if (wide && i == objects / 2)
+                o = Extrusion(d, 6, 40.0 * spread, 1, 1);
+            else if (what < 2) {
                 o = NewObject(d);
                 o->MakeGroup();
                 o->AddChild(Extrusion(d, 3 + pick(4), 3 + pick(3), 1 + pick(3), 1 + pick(5)));
@@ -171,7 +174,7 @@ protected:
                 o = Tetrahedron(d);
             else
                 o = Extrusion(d, 3 + pick(5), 4 + pick(4), 1 + pick(3), 1 + pick(5));
-            o->SetTranslation(F(pick(40) * 3), F(pick(20)), 0);
+            o->SetTranslation(F(pick(40) * 3 * spread), F(pick(20) * spread), 0);
             o->SetColor({uint16_t(pick(16) << 12), 0x4400, 0}, pick(2) ? 0xFF00 : 0x8000, 1);
             if (pick(3) == 0)
                 o->SetTexture(textures[size_t(pick(3))], pick(2) * 2);
@@ -628,50 +631,60 @@ TEST_F(DocumentFileTest, NewTexturesMapTheirUsersByThePicture)
 }
 
 // The members of a read list meet once the list is whole, found by their bounds: the contacts
-// come out as when each member met its siblings as it was added.
+// come out as when each member met its siblings as it was added, whether the members crowd
+// together, lie far apart or one of them spans many others.
 TEST_F(DocumentFileTest, MembersReadTogetherMeetAsOneByOne)
 {
-    DesignDocument* d = Generated(21, 90);
-    const Bytes bytes = Save(d, 0);
-    delete d;
-    // Every render node of the tree by its place, and its contacts by the other node's place.
-    auto contacts = [](DesignDocument* doc) {
-        std::map<const RenderNode*, std::string> place;
-        std::vector<std::pair<std::string, const RenderNode*>> nodes;
-        std::function<void(ModelObject*, const std::string&)> walk
-            = [&](ModelObject* o, const std::string& at) {
-                  for (int32_t k = 0; k < o->CountRenderNodes(); ++k) {
-                      const std::string name = at + "#" + std::to_string(k);
-                      place[o->GetRenderNode(k)] = name;
-                      nodes.emplace_back(name, o->GetRenderNode(k));
-                  }
-                  for (int32_t i = 0; i < o->CountMembers(); ++i)
-                      walk(o->GetMember(i), at + "/" + std::to_string(i));
-              };
-        walk(doc->world->root, "");
-        std::vector<std::string> out;
-        for (const auto& [name, node] : nodes)
-            for (const RenderNode::Contact& c : node->GetContacts())
-                out.push_back(name + " " + place[c.other] + " " + std::to_string(c.point[0]) + ","
-                    + std::to_string(c.point[1]) + "," + std::to_string(c.point[2]) + " "
-                    + std::to_string(c.normal[0]) + "," + std::to_string(c.normal[1]) + ","
-                    + std::to_string(c.normal[2]));
-        return out;
-    };
-    int result = -1;
-    DeferMemberMeetings = false;
-    DesignDocument* oneByOne = Load(bytes, &result);
-    DeferMemberMeetings = true;
-    ASSERT_EQ(result, 0);
-    DesignDocument* together = Load(bytes, &result);
-    ASSERT_EQ(result, 0);
-    const auto expected = contacts(oneByOne);
-    EXPECT_GT(expected.size(), 100u);
-    EXPECT_EQ(contacts(together), expected);
-    // And the model saves the same.
-    EXPECT_EQ(Save(together, 0), Save(oneByOne, 0));
-    delete oneByOne;
-    delete together;
+    const struct {
+        uint32_t seed;
+        int objects, spread;
+        bool wide;
+        size_t fewestContacts;
+    } layouts[] = {{21, 90, 1, false, 100}, {7, 120, 1, true, 100}, {3, 150, 9, false, 4}};
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE("seed " + std::to_string(layout.seed));
+        DesignDocument* d = Generated(layout.seed, layout.objects, layout.spread, layout.wide);
+        const Bytes bytes = Save(d, 0);
+        delete d;
+        // Every render node of the tree by its place, and its contacts by the other node's place.
+        auto contacts = [](DesignDocument* doc) {
+            std::map<const RenderNode*, std::string> place;
+            std::vector<std::pair<std::string, const RenderNode*>> nodes;
+            std::function<void(ModelObject*, const std::string&)> walk
+                = [&](ModelObject* o, const std::string& at) {
+                      for (int32_t k = 0; k < o->CountRenderNodes(); ++k) {
+                          const std::string name = at + "#" + std::to_string(k);
+                          place[o->GetRenderNode(k)] = name;
+                          nodes.emplace_back(name, o->GetRenderNode(k));
+                      }
+                      for (int32_t i = 0; i < o->CountMembers(); ++i)
+                          walk(o->GetMember(i), at + "/" + std::to_string(i));
+                  };
+            walk(doc->world->root, "");
+            std::vector<std::string> out;
+            for (const auto& [name, node] : nodes)
+                for (const RenderNode::Contact& c : node->GetContacts())
+                    out.push_back(name + " " + place[c.other] + " " + std::to_string(c.point[0])
+                        + "," + std::to_string(c.point[1]) + "," + std::to_string(c.point[2]) + " "
+                        + std::to_string(c.normal[0]) + "," + std::to_string(c.normal[1]) + ","
+                        + std::to_string(c.normal[2]));
+            return out;
+        };
+        int result = -1;
+        DeferMemberMeetings = false;
+        DesignDocument* oneByOne = Load(bytes, &result);
+        DeferMemberMeetings = true;
+        ASSERT_EQ(result, 0);
+        DesignDocument* together = Load(bytes, &result);
+        ASSERT_EQ(result, 0);
+        const auto expected = contacts(oneByOne);
+        EXPECT_GT(expected.size(), layout.fewestContacts);
+        EXPECT_EQ(contacts(together), expected);
+        // And the model saves the same.
+        EXPECT_EQ(Save(together, 0), Save(oneByOne, 0));
+        delete oneByOne;
+        delete together;
+    }
 }
 
 TEST_F(DocumentFileTest, DiskFilesRoundTripWithReferencesAndBackups)

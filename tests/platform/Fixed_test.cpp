@@ -182,6 +182,22 @@ TEST(Fixed, Conversions)
     EXPECT_EQ(DoubleToFixed(-1e12), INT32_MIN);
 }
 
+// The whole root of every square, of its neighbours either side and of values spread over the
+// whole range: r * r never passes the value and (r + 1) squared always does.
+TEST(Fixed, IntSqrtIsTheFloorOfTheRoot)
+{
+    const auto check = [](int32_t a) {
+        const int64_t r = IntSqrt(a);
+        EXPECT_TRUE(r * r <= a && (r + 1) * (r + 1) > a) << a << " gave " << r;
+    };
+    for (int64_t k = 2; k <= 46340; k++)
+        for (int64_t a : {k * k - 1, k * k, k * k + 1})
+            check(int32_t(a));
+    for (uint32_t a = 2; a < 0x7FFF0000u; a += 0x10001u)
+        check(int32_t(a));
+    check(INT32_MAX);
+}
+
 TEST(Fixed, Helpers)
 {
     struct {

@@ -132,6 +132,40 @@ TEST(Transform, NewTransformIsIdentity)
     EXPECT_EQ(t.ApplyInverse(p), p);
 }
 
+// SetIdentity on a placement that was turned, sheared and scaled, after a divide by zero: every
+// cached value is the identity's again and the status reads ok, as when it is worked out; with
+// another divide installed that divide still gives the reciprocals.
+TEST(Transform, SetIdentityRestoresEveryCacheAndStatus)
+{
+    const auto check = [](const Transform& t, Fixed reciprocal) {
+        EXPECT_EQ(t.GetTranslation(), (FixedPoint3{0, 0, 0}));
+        EXPECT_EQ(t.GetRotation(), (FixedPoint3{0, 0, 0}));
+        EXPECT_EQ(t.GetShear(), (FixedPoint3{0, 0, 0}));
+        EXPECT_EQ(t.GetScale(), (FixedPoint3{kOne, kOne, kOne}));
+        EXPECT_EQ(t.GetSine(), (FixedPoint3{0, 0, 0}));
+        EXPECT_EQ(t.GetCosine(), (FixedPoint3{kOne, kOne, kOne}));
+        EXPECT_EQ(t.GetReciprocal(), (FixedPoint3{reciprocal, reciprocal, reciprocal}));
+    };
+    Transform t;
+    t.SetTranslation({kOne, 2 * kOne, 3 * kOne});
+    t.SetRotation({kQuarter, 0x8000, -kQuarter});
+    t.SetShear({0x4000, 0x2000, 0});
+    t.SetScale({0x20000, 0x8000, 0});
+    ASSERT_EQ(FixStatus, 2);
+    t.SetIdentity();
+    EXPECT_EQ(FixStatus, kFixOk);
+    check(t, kOne);
+    FixedPoint3 p{0x12345, -0x7654321, 0x7FFFFFFF};
+    EXPECT_EQ(t.Apply(p), p);
+
+    const FixDivProc saved = FixDivHook;
+    FixDivHook = [](Fixed, Fixed) -> Fixed { return 0x12345; };
+    t.SetScale({0x20000, 0x20000, 0x20000});
+    t.SetIdentity();
+    FixDivHook = saved;
+    check(t, 0x12345);
+}
+
 TEST(Transform, QuarterTurns)
 {
     struct {
