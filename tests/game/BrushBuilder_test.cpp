@@ -393,6 +393,10 @@ TEST(FeatureOutlines, OutlinesAgainstAFaceList)
 TEST(BrushBuilder, RunningOutOfPointIdsDropsTheSurface)
 {
     GeometryBench g(3);
+    // The list holds its whole capacity before the loop: growing it four points at a time would
+    // spend a minute in the address checker's reallocations, not in the builder.
+    ASSERT_EQ(g.b.addedPoints->SetCount(kMaxAddedPoints), 0);
+    ASSERT_EQ(g.b.addedPoints->SetCount(0), 0);
     for (int32_t i = 0; i < kMaxAddedPoints; i++)
         ASSERT_EQ(g.b.AddPoint({double(i), 0, 0}), int16_t(-(i + 1)));
     EXPECT_FALSE(g.b.surfaceOverflow);
