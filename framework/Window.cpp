@@ -531,14 +531,15 @@ LRESULT Window::Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_ERASEBKGND:
         return 0;
     case WM_PAINT: {
-        // The panes paint themselves; what none of them covers in a document window (a lent
-        // window whose new panes take less room than the old) shows white, as in a new window,
-        // not what was there before.
-        if (w->IsWindoid())
-            return -1;
+        // The panes paint themselves; what none of them covers shows white in a document window
+        // (a lent window whose new panes take less room than the old) and the button face in a
+        // windoid (beside a palette row wider than the column), not what was there before: a
+        // dragged windoid would otherwise keep the desktop and its own old pieces there.
         PAINTSTRUCT ps;
         if (HDC dc = BeginPaint(hwnd, &ps)) {
-            FillRect(dc, &ps.rcPaint, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+            FillRect(dc, &ps.rcPaint,
+                w->IsWindoid() ? GetSysColorBrush(COLOR_BTNFACE)
+                               : static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
             EndPaint(hwnd, &ps);
         }
         return 0;

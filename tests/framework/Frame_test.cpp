@@ -166,6 +166,79 @@ TEST_F(FrameTest, WindoidsFloatAboveTheirFrame)
     EXPECT_FALSE(IsWindowVisible(windoid->GetHWND()));
 }
 
+// A narrow pane in a wider windoid: dragged by its caption partly off the desktop and back, the
+// windoid shows the button face wherever no pane is, not the desktop or its own old pieces, and
+// the desktop is what a full repaint of it shows.
+TEST_F(FrameTest, ADraggedWindoidPaintsWhatNoPaneCovers)
+{
+    FrameWindow* frame = Front();
+    RECT fr;
+    GetWindowRect(frame->GetHWND(), &fr);
+    RECT r{fr.left + 300, fr.top + 120, fr.left + 420, fr.top + 340};
+    Window* windoid = MakeWindow(kWindowCaption | kWindowFloating | kWindowToolCaption, r);
+    auto* pane = new ScrollPane();
+    windoid->AddPane(pane);
+    windoid->Show();
+    Pump();
+    HWND h = windoid->GetHWND();
+    HWND paneWindow = GetWindow(h, GW_CHILD);
+    ASSERT_NE(paneWindow, nullptr);
+    // Only the left part of the client is the pane's.
+    RECT client;
+    GetClientRect(h, &client);
+    SetWindowPos(paneWindow, nullptr, 0, 0, client.right / 3, client.bottom / 2,
+        SWP_NOZORDER | SWP_NOACTIVATE);
+    Pump();
+    RECT wr;
+    GetWindowRect(h, &wr);
+    RECT desk;
+    GetWindowRect(GetDesktopWindow(), &desk);
+    const int desktopBottom = desk.bottom;
+    // Down until most of it is below the desktop's edge, then back, painting on the way: each
+    // step is a press on the caption, a move and a release.
+    const POINT home{(wr.left + wr.right) / 2, wr.top + 5};
+    const int away = desktopBottom - 40 - home.y;
+    POINT grab = home;
+    auto step = [&](int i) {
+        POINT to{home.x - 10 * i, home.y + away * i / 8};
+        TestMouseDown(grab.x, grab.y);
+        Pump();
+        TestMouseMove(to.x, to.y);
+        Pump();
+        TestMouseUp(to.x, to.y);
+        Pump();
+        grab = to;
+    };
+    for (int i = 1; i <= 8; i++)
+        step(i);
+    for (int i = 7; i >= 0; i--)
+        step(i);
+    RECT now;
+    GetWindowRect(h, &now);
+    ASSERT_TRUE(EqualRect(&now, &wr))
+        << "the windoid did not come back: " << now.left << "," << now.top << " not " << wr.left
+        << "," << wr.top;
+    TestImage dragged;
+    ASSERT_TRUE(TestCaptureDesktop(&dragged));
+    RECT cs = client, ps;
+    MapWindowPoints(h, nullptr, (POINT*)&cs, 2);
+    GetWindowRect(paneWindow, &ps);
+    const uint32_t face = 0xC0C0C0;
+    int stale = 0;
+    for (int y = cs.top; y < cs.bottom; y++)
+        for (int x = cs.left; x < cs.right; x++) {
+            POINT p{x, y};
+            if (!PtInRect(&ps, p) && dragged.At(x, y) != face)
+                ++stale;
+        }
+    EXPECT_EQ(stale, 0) << "pixels beside the pane are not the button face";
+    RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    Pump();
+    TestImage fresh;
+    ASSERT_TRUE(TestCaptureDesktop(&fresh));
+    EXPECT_TRUE(fresh.pixels == dragged.pixels) << "the desktop differs from a full repaint";
+}
+
 TEST_F(FrameTest, ClosingTheActiveWindowActivatesTheNext)
 {
     Window* a = MakeWindow(kWindowCaption | kWindowSizable, RECT{0, 0, 200, 150}, 2);

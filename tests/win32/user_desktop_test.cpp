@@ -441,3 +441,114 @@ TEST(DesktopWindow, EachProgramsWindowHasItsTitleAndItsOwnPlace)
     EXPECT_STREQ(KelborDesktopWindowTitle(), "Kelbor");
     EXPECT_EQ(KelborDesktopWindowStep(), 0);
 }
+
+// A tool window with child controls dragged partly off the desktop or under another top-level
+// window and back: afterwards the desktop shows exactly what a full repaint of the same layout
+// shows (no teal or old pieces left inside it, nothing lost beneath it).
+namespace {
+
+struct DragCase {
+    const char* name;
+    std::vector<POINT> path; // the tool window's positions, ending where it began
+    bool pumpEachStep;
+};
+
+std::vector<POINT> Steps(POINT from, POINT to, int n)
+{
+    std::vector<POINT> out;
+    for (int i = 1; i <= n; i++)
+        out.push_back(POINT{from.x + (to.x - from.x) * i / n, from.y + (to.y - from.y) * i / n});
+    return out;
+}
+
+std::vector<POINT> Trip(POINT home, POINT away, int n)
+{
+    std::vector<POINT> go = Steps(home, away, n), back = Steps(away, home, n);
+    go.insert(go.end(), back.begin(), back.end());
+    return go;
+}
+
+const POINT kHome{460, 120};
+
+const DragCase kDrags[] = {
+    {"off the bottom, painting on the way", Trip(kHome, POINT{400, 470}, 8), true},
+    {"off the bottom, painting at the end", Trip(kHome, POINT{400, 470}, 8), false},
+    {"off the right, painting on the way", Trip(kHome, POINT{720, 160}, 6), true},
+    {"under a window, painting on the way", Trip(kHome, POINT{560, 330}, 6), true},
+    {"under a window, painting at the end", Trip(kHome, POINT{560, 330}, 6), false},
+    {"under a window then off the bottom", [] {
+         std::vector<POINT> p = Steps(kHome, POINT{560, 330}, 5), q = Steps(POINT{560, 330},
+             POINT{560, 520}, 5), r = Steps(POINT{560, 520}, kHome, 7);
+         p.insert(p.end(), q.begin(), q.end());
+         p.insert(p.end(), r.begin(), r.end());
+         return p;
+     }(), true},
+};
+
+class DragBack : public UserTest, public ::testing::WithParamInterface<int> {};
+
+} // namespace
+
+TEST_P(DragBack, TheDesktopMatchesAFreshRepaint)
+{
+    const DragCase& c = kDrags[GetParam()];
+    HWND main = PainterWindow(20, 20, 560, 420);
+    // Children of the window beneath too: what the tool window uncovers of them draws again.
+    CreateWindowExA(0, "BUTTON", "Beneath", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 300, 300, 120,
+        30, main, (HMENU)9, nullptr, nullptr);
+    HWND tools = CreateWindowExA(WS_EX_TOOLWINDOW, "Painter", "Tools",
+        WS_CAPTION | WS_CLIPCHILDREN | WS_VISIBLE, kHome.x, kHome.y, 110, 230, main, nullptr,
+        nullptr, nullptr);
+    ASSERT_NE(tools, nullptr);
+    // Buttons in a column, a row that reaches over the right part, and a patterned pane.
+    const char* names[] = {"Zoom", "Pick", "Lock", "Eye", "Box", "Cone"};
+    for (int i = 0; i < 6; i++)
+        CreateWindowExA(0, "BUTTON", names[i], WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
+            2 + (i % 2) * 26, 2 + (i / 2) * 26, 26, 26, tools, (HMENU)(uintptr_t)(10 + i), nullptr,
+            nullptr);
+    CreateWindowExA(0, "BUTTON", "Row", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 2, 82, 100, 24,
+        tools, (HMENU)20, nullptr, nullptr);
+    CreateWindowExA(0, "Painter", "", WS_CHILD | WS_VISIBLE, 4, 110, 96, 60, tools, nullptr,
+        nullptr, nullptr);
+    // Another top-level window the tool window goes under.
+    HWND other = CreateWindowExA(0, "Painter", "Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 600, 380,
+        190, 180, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    SetWindowPos(other, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    Settle();
+    for (POINT p : c.path) {
+        ASSERT_TRUE(SetWindowPos(
+            tools, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
+        if (c.pumpEachStep)
+            Settle();
+    }
+    Settle();
+    TestImage dragged, fresh;
+    ASSERT_TRUE(TestCaptureDesktop(&dragged));
+    RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    Settle();
+    ASSERT_TRUE(TestCaptureDesktop(&fresh));
+    ASSERT_EQ(dragged.width, fresh.width);
+    ASSERT_EQ(dragged.height, fresh.height);
+    int diffs = 0, firstX = -1, firstY = -1;
+    for (int y = 0; y < fresh.height; y++)
+        for (int x = 0; x < fresh.width; x++)
+            if (dragged.At(x, y) != fresh.At(x, y) && diffs++ == 0)
+                firstX = x, firstY = y;
+    EXPECT_EQ(diffs, 0) << c.name << ": first difference at " << firstX << "," << firstY;
+    if (diffs) {
+        std::string home = getenv("KELBOR_HOME") ? getenv("KELBOR_HOME") : ".";
+        TestWritePng(dragged, (home + "/drag_back_dragged.png").c_str());
+        TestWritePng(fresh, (home + "/drag_back_fresh.png").c_str());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, DragBack,
+    ::testing::Range(0, (int)(sizeof kDrags / sizeof kDrags[0])),
+    [](const ::testing::TestParamInfo<int>& info) {
+        std::string n = kDrags[info.param].name;
+        for (char& ch : n)
+            if (!isalnum((unsigned char)ch))
+                ch = '_';
+        return n;
+    });

@@ -210,6 +210,51 @@ TEST_F(UserTest, DoubleClickNeedsTheClassStyleAndTime)
     (void)a;
 }
 
+// A window dragged away by its caption or border and back to the very point where the drag
+// began ends where it began, whether the release comes there or after a last move there.
+TEST_F(UserTest, ADragBackToItsStartPutsTheWindowBack)
+{
+    struct Case {
+        const char* what;
+        int grabX, grabY; // from the window's top left
+        bool moveBeforeRelease;
+    } cases[] = {
+        {"caption, moved back then released", 60, 10, true},
+        {"caption, released at the start", 60, 10, false},
+        {"right border, moved back then released", 299, 80, true},
+        {"right border, released at the start", 299, 80, false},
+    };
+    HWND a = Top("Frame", 100, 100, 300, 200);
+    SettleInput();
+    for (const Case& c : cases) {
+        TestAdvanceClock(1000); // each press its own, not a double click on the caption
+        RECT start;
+        GetWindowRect(a, &start);
+        const POINT grab{start.left + c.grabX, start.top + c.grabY};
+        TestMouseDown(grab.x, grab.y);
+        SettleInput();
+        for (int i = 1; i <= 3; i++) {
+            TestMouseMove(grab.x + 15 * i, grab.y + 10 * i);
+            SettleInput();
+        }
+        RECT away;
+        GetWindowRect(a, &away);
+        EXPECT_FALSE(EqualRect(&away, &start)) << c.what << ": the drag did not move it";
+        if (c.moveBeforeRelease) {
+            TestMouseMove(grab.x, grab.y);
+            SettleInput();
+        }
+        TestMouseUp(grab.x, grab.y);
+        SettleInput();
+        RECT back;
+        GetWindowRect(a, &back);
+        EXPECT_TRUE(EqualRect(&back, &start))
+            << c.what << ": at " << back.left << "," << back.top << "," << back.right << ","
+            << back.bottom << " not " << start.left << "," << start.top << "," << start.right
+            << "," << start.bottom;
+    }
+}
+
 TEST_F(UserTest, CaptionDragMovesAndCloseBoxCloses)
 {
     HWND a = Top("Frame", 100, 100, 300, 200);

@@ -270,7 +270,15 @@ bool TrackingInput(UINT message, POINT pt)
             break;
         }
         bool button = t.hit == HTCLOSE || t.hit == HTMINBUTTON || t.hit == HTMAXBUTTON;
-        if (!button && !EqualRect(&r, &t.startRect))
+        // Against where the window is now, not where the drag began: dragged away and back to
+        // the very point it was taken at, it goes back too.
+        RECT now = t.startRect;
+        {
+            std::lock_guard<std::mutex> g(S().lock);
+            if (Window* w = Find(t.hwnd))
+                now = w->window;
+        }
+        if (!button && !EqualRect(&r, &now))
             SetWindowPos(t.hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                 SWP_NOZORDER | SWP_NOACTIVATE | (t.hit == HTCAPTION ? SWP_NOSIZE : 0));
         if (message == WM_LBUTTONUP) {
